@@ -286,12 +286,26 @@ int32_t NamedId(const ResourceFile& file, OSType type, const std::string& name) 
     return search.id;
 }
 
+// Deletes the Win32 bitmap a picture made from a module's bitmap names; nothing for other entries.
+void DeletePictureBitmap(const Loaded& entry) {
+    if (entry.handle == nullptr || entry.type != kPictureType || !entry.named ||
+        entry.name != kBitmapPictureName || *entry.handle == nullptr ||
+        GetHandleSize(entry.handle) < kBitmapPictureBytes)
+        return;
+    uint32_t value = 0;
+    std::memcpy(&value, *entry.handle + kBitmapPictureHandleAt, sizeof value);
+    gdi::DeleteObject(reinterpret_cast<gdi::HBITMAP>(uintptr_t{value}));
+}
+
 void CloseSlot(ResourceFile& file, bool libraryToo) {
     if (!file.InUse()) return;
     const bool library = &file == &g_files[0] && file.module == hResInst;
     if (library && !libraryToo) return;
-    for (Loaded& item : file.loaded)
+    // The handles go, and with a picture's handle the bitmap it alone names.
+    for (Loaded& item : file.loaded) {
+        DeletePictureBitmap(item);
         if (item.handle != nullptr) DisposeHandle(item.handle);
+    }
     file.loaded.clear();
     if (file.module != kNoModule && !library && file.module != nullptr) win32::FreeLibrary(file.module);
     const int16_t number = file.number;
@@ -559,11 +573,8 @@ void ReleaseResource(Handle resource) {
     if (!Find(resource, &file, &entry)) return;
     if (std::find(std::begin(kMenuTypes), std::end(kMenuTypes), entry->type) != std::end(kMenuTypes)) {
         if (g_menuRelease != nullptr) g_menuRelease(resource);
-    } else if (entry->type == kPictureType && entry->named && entry->name == kBitmapPictureName &&
-               *resource != nullptr && GetHandleSize(resource) >= kBitmapPictureBytes) {
-        uint32_t value = 0;
-        std::memcpy(&value, *resource + kBitmapPictureHandleAt, sizeof value);
-        gdi::DeleteObject(reinterpret_cast<gdi::HBITMAP>(uintptr_t{value}));
+    } else {
+        DeletePictureBitmap(*entry);
     }
     *entry = Loaded{};
     DisposeHandle(resource);

@@ -28,8 +28,8 @@ ELVAST_C int16_t HOpenResFile(int16_t volume, int32_t directory, const uint8_t* 
 // HOpenResFile of the location record's volume, parent directory and name; -1 with -50 for none.
 ELVAST_C int16_t FSpOpenResFile(const struct FSSpec* location, int8_t permission);
 ELVAST_C int16_t HCreateResFile(int16_t volume, int32_t directory, const uint8_t* name);
-// Disposes the file's handles and frees its slot (the library's own module stays open); 1000
-// becomes current when the closed file was. -51 outside 1000 to 1009.
+// Disposes the file's handles (a picture made from a bitmap with its bitmap) and frees its slot (the
+// library's own module stays open); 1000 becomes current when the closed file was. -51 outside 1000 to 1009.
 ELVAST_C void CloseResFile(int16_t file);
 ELVAST_C void* GetResFileInst(int16_t file);
 ELVAST_C int16_t HomeResFile(Handle resource);

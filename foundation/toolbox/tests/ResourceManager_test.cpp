@@ -209,6 +209,14 @@ TEST_F(ResourceManagerTest, APictureAModuleLacksIsMadeFromItsBitmap) {
     // A bitmap whose pixels are not in its resource makes no picture.
     EXPECT_EQ(Get1Resource(kPict, 131), nullptr);
     EXPECT_EQ(ResError(), -192);
+    // Closing the file disposes the picture's handle, and so its bitmap, which nothing else names.
+    Handle again = GetResource(kPict, 128);
+    ASSERT_NE(again, nullptr);
+    std::memcpy(&value, *again + 10, sizeof value);
+    const auto second = reinterpret_cast<gdi::HBITMAP>(uintptr_t{value});
+    ASSERT_NE(gdi::GetObjectA(second, sizeof description, &description), 0);
+    CloseResFile(1001);
+    EXPECT_EQ(gdi::GetObjectA(second, sizeof description, &description), 0);
 }
 
 // The hooks the Menu Manager and the cursors fill: menu types on release, any handle on detaching.
