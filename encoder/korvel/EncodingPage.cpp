@@ -14,6 +14,11 @@
 #include "encoder/korvel/PresetSummary.h"
 #include "outside/encoder-framework/Ports.h"
 #include "outside/encoder-framework/Presets.h"
+#include "outside/gdi/Brushes.h"
+#include "outside/gdi/GdiFonts.h"
+#include "outside/gdi/Pens.h"
+#include "outside/win32-ui/Monitors.h"
+#include "outside/win32-ui/OwnerDraw.h"
 #include "outside/win32-ui/Windows.h"
 #include "outside/win32/AsciiCase.h"
 #include "outside/win32/files/Files.h"
@@ -40,6 +45,10 @@ constexpr uint32_t kTextFields = 2023;
 constexpr uint32_t kTextCustomName = 2070;
 constexpr uint32_t kTextDescription = 2074;
 constexpr char kTempPrefix[] = "Tondrel";
+// The preset list's owner-drawn items, in pixels.
+constexpr uint32_t kItemWidth = 200;
+constexpr uint32_t kItemHeight = 16;
+constexpr int32_t kTextInset = 2;
 constexpr uint32_t kCopyPiece = 4096;
 
 // A new file of the temporary folder; empty when there is no folder or no name could be made.
@@ -74,6 +83,17 @@ void AddTexts(win32::Hwnd list, std::initializer_list<uint32_t> ids) {
         win32::SendMessageA(list, win32::kCbAddString, 0,
                             win32::LParam(reinterpret_cast<intptr_t>(text.c_str())));
     }
+}
+
+// The text of an entry of the list; empty for an index it does not have.
+std::string ItemText(win32::Hwnd list, int32_t index) {
+    const win32::LResult length = win32::SendMessageA(list, win32::kCbGetLbTextLen, uint64_t(index), 0);
+    if (length <= 0) return {};
+    std::string text(size_t(length) + 1, '\0');
+    win32::SendMessageA(list, win32::kCbGetLbText, uint64_t(index),
+                        win32::LParam(reinterpret_cast<intptr_t>(text.data())));
+    text.resize(size_t(length));
+    return text;
 }
 
 bool IsChecked(uint32_t dialog, int32_t id) {
@@ -114,14 +134,7 @@ bool CEncodingControls::EntryIsSystem(int32_t index) const {
 
 std::string CEncodingControls::EntryText(int32_t index) const {
     if (index < 0 || index >= EntryCount()) return {};
-    const win32::LResult length =
-        win32::SendDlgItemMessageA(dialog_, kIdPresetList, win32::kCbGetLbTextLen, uint64_t(index), 0);
-    if (length <= 0) return {};
-    std::string text(size_t(length) + 1, '\0');
-    win32::SendDlgItemMessageA(dialog_, kIdPresetList, win32::kCbGetLbText, uint64_t(index),
-                               win32::LParam(reinterpret_cast<intptr_t>(text.data())));
-    text.resize(size_t(length));
-    return text;
+    return ItemText(win32::GetDlgItem(dialog_, kIdPresetList), index);
 }
 
 int32_t CEncodingControls::FirstCustomEntry() const {
@@ -421,12 +434,15 @@ int32_t CEncodingControls::EditPreset() {
     (void)dialog.SetConfigManager(userPresets_);
     (void)dialog.Init(ProvideService);
     const bool isNew = settings_.presetId == kPresetNew;
+    // An edit of the chosen preset opens the dialog on it (a copy the dialog reads); a new one on
+    // the dialog's own choice.
     if (!isNew && preset_ != nullptr) {
         (void)CopyPresetToTempFile();
         (void)preset_->Seek(0);
+        (void)dialog.LoadPresetData(*preset_);
     }
     dialog.SetEnabledElements(1, false);
-    const Tondrel::VResult status = dialog.DoDialog(0, nullptr, 0);
+    const Tondrel::VResult status = dialog.DoDialog(0, nullptr, isNew ? 0 : 1);
     userPresets_->SetSystemListMode(false);
     if (status != 0) {
         RefillIfChanged();
@@ -499,6 +515,52 @@ CSummary* CEncodingControls::GetSummary() {
     summary_.SetItem(encoding, KorvelText(kTextForceVbr),
                      KorvelText(settings_.estimate.forceVBR != 0 ? kTextOverrideOn : kTextOverrideOff));
     return &summary_;
+}
+
+int32_t CEncodingControls::OnMeasureItem(int32_t id, MeasureItemStruct* item) {
+    if (id != kIdPresetList || item == nullptr) return 1;
+    item->itemWidth = kItemWidth;
+    item->itemHeight = kItemHeight;
+    return 1;
+}
+
+int32_t CEncodingControls::OnDrawItem(int32_t id, DrawItemStruct* item) {
+    if (id != kIdPresetList || item == nullptr || item->hDC == nullptr) return 1;
+    const gdi::HDC dc = item->hDC;
+    const win32::Rect& area = item->rcItem;
+    if ((item->itemState & win32::kOdsFocus) != 0) win32::DrawFocusRect(dc, &area);
+    if (item->itemID == win32::kNoItem) return 1; // an empty selection field: no entry to draw
+    const auto entryId = int32_t(uint32_t(uint64_t(item->itemData)));
+    const bool separator = entryId == kPresetSeparator;
+    const bool highlighted = (item->itemState & win32::kOdsSelected) != 0 && !separator;
+    const uint32_t keptText = highlighted
+                                  ? gdi::SetTextColor(dc, win32::GetSysColor(win32::kColorHighlightText))
+                                  : gdi::kClrInvalid;
+    const int32_t keptMode = gdi::SetBkMode(dc, gdi::kTransparent);
+    gdi::HBRUSH brush =
+        gdi::CreateSolidBrush(highlighted ? win32::GetSysColor(win32::kColorHighlight) : gdi::GetBkColor(dc));
+    if (brush != nullptr) win32::FillRect(dc, &area, brush);
+    if (separator) {
+        gdi::HPEN pen = gdi::CreatePen(gdi::kPsSolid, 1, win32::GetSysColor(win32::kColorBtnShadow));
+        const gdi::HPEN keptPen = pen != nullptr ? gdi::SelectObject(dc, pen) : nullptr;
+        const int32_t middle = (area.top + area.bottom) / 2;
+        gdi::MoveToEx(dc, area.left, middle, nullptr);
+        gdi::LineTo(dc, area.right, middle);
+        if (keptPen != nullptr) gdi::SelectObject(dc, keptPen);
+        if (pen != nullptr) gdi::DeleteObject(pen);
+    } else {
+        const std::string text = ItemText(item->hwndItem, int32_t(item->itemID));
+        const gdi::HFONT keptFont = gdi::SelectObject(dc, gdi::GetDefaultGuiFont());
+        win32::Rect inset = area;
+        inset.left += kTextInset;
+        win32::DrawTextA(dc, text.c_str(), int32_t(text.size()), &inset,
+                         win32::kDtLeft | win32::kDtSingleLine | win32::kDtVCenter | win32::kDtNoPrefix);
+        if (keptFont != nullptr) gdi::SelectObject(dc, keptFont);
+    }
+    if (keptMode != 0) gdi::SetBkMode(dc, keptMode);
+    if (keptText != gdi::kClrInvalid) gdi::SetTextColor(dc, keptText);
+    if (brush != nullptr) gdi::DeleteObject(brush);
+    return 1;
 }
 
 void CEncodingControls::Cleanup() {

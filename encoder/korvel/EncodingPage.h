@@ -63,6 +63,14 @@ public:
     void Hide() override;
     // 1022, 1028 and 1033 (selection changes), 1034 and 1035 (clicks).
     int32_t OnCommand(uint16_t code, int32_t id, Hwnd control, int32_t* handled) override;
+    // The preset list's items, 200 x 16 pixels; answers 1 (other ids: nothing changed).
+    int32_t OnMeasureItem(int32_t id, MeasureItemStruct* item) override;
+    // Draws a preset list entry into the record's dc: a selected entry (not a separator) on the
+    // highlight colour in the highlight text colour, any other on the dc's background colour; a
+    // separator as a one-pixel line across the middle in the button-shadow colour, any other entry
+    // its text in the default GUI font, 2 pixels in, vertically centred. The dc's colours, mode,
+    // pen and font are given back. Answers 1.
+    int32_t OnDrawItem(int32_t id, DrawItemStruct* item) override;
     void Cleanup() override;
     // Rebuilt afresh: the preset and its description, the preset's own sections, then the
     // page's overrides.

@@ -8,6 +8,11 @@
 #include <string>
 #include <vector>
 
+namespace win32 {
+struct DrawItemStruct;
+struct MeasureItemStruct;
+} // namespace win32
+
 namespace korvel {
 
 // Categories by the position they had when added, each with its lines in order of first insertion.
@@ -52,8 +57,8 @@ private:
 std::string CodePageText(const std::u16string& wide);
 
 // The owner-draw records of a combo box item, as the window system passes them.
-struct DrawItemStruct;
-struct MeasureItemStruct;
+using DrawItemStruct = win32::DrawItemStruct;
+using MeasureItemStruct = win32::MeasureItemStruct;
 
 // A page of the export settings dialog, driven by the dialog frame through this table. The dialog
 // handle is 0 until Create; every page answers draw and measure with 1 unless it draws items.

@@ -1,5 +1,6 @@
 // The Toolbox Memory Manager over the emulation heap, with its retry loop, usage estimate and limits.
 #include "foundation/toolbox/MemoryManager.h"
+#include "foundation/toolbox/FileManager.h"
 #include "foundation/toolbox/Profile.h"
 #include "foundation/toolbox/Regions.h"
 
@@ -393,6 +394,7 @@ ELVAST_C int32_t EMUL_InitMem() {
 
 ELVAST_C void EMUL_ShutdownMemory() {
     elvast::toolbox::FreeRegionScanBuffer();
+    elvast::toolbox::ClearDirectories();
     if (g_emulationHeap != nullptr) MEM_DisposeHeap(g_emulationHeap);
     g_emulationHeap = nullptr;
 }

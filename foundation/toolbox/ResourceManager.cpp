@@ -1,9 +1,11 @@
 // The Resource Manager over the module stand-in's resource tables and private-profile text files.
 #include "foundation/toolbox/ResourceManager.h"
 #include "foundation/toolbox/Errors.h"
+#include "foundation/toolbox/FileManager.h"
 #include "foundation/toolbox/Frame.h"
 #include "foundation/toolbox/MemoryManager.h"
 
+#include "outside/gdi/Gdi.h"
 #include "outside/win32/AsciiCase.h"
 #include "outside/win32/LastError.h"
 #include "outside/win32/Modules.h"
@@ -22,13 +24,20 @@ constexpr int32_t kFiles = 10;
 constexpr int16_t kFirstUniqueId = 128;
 constexpr size_t kLongestName = 63;
 constexpr OSErr kTooManyFiles = -41;
+constexpr OSErr kDirectoryNotFound = -120;
 constexpr OSErr kBadName = -50;
 constexpr OSErr kBadFileNumber = -51;
 constexpr OSErr kBadResource = -185;
 constexpr OSErr kNotFound = -192;
 constexpr OSErr kAddFailed = -194;
 constexpr OSErr kRemoveFailed = -196;
-constexpr OSType kMenuBarType = 0x4D424152; // 'MBAR'
+constexpr OSType kMenuBarType = 0x4D424152;               // 'MBAR'
+constexpr OSType kPictureType = 0x50494354;               // 'PICT'
+constexpr OSType kMenuTypes[] = {0x48434D4E, 0x484D4E55}; // 'HCMN', 'HMNU'
+// A picture made from a module's bitmap: the record of BitmapPicture, named so.
+constexpr char kBitmapPictureName[] = "_BTMP_";
+constexpr int16_t kBitmapPictureBytes = 14;
+constexpr size_t kBitmapPictureHandleAt = 10;
 void* const kNoModule = reinterpret_cast<void*>(~uintptr_t(0));
 
 struct Loaded {
@@ -54,6 +63,8 @@ OSErr g_error = 0;
 uint8_t g_loadLite = 0;
 uint8_t g_textSearch = 0;
 Boolean g_resLoad = 1;
+elvast::toolbox::ResourceHook g_menuRelease = nullptr;
+elvast::toolbox::ResourceHook g_cursorForget = nullptr;
 
 std::string PlainText(const uint8_t* text) {
     return text != nullptr ? std::string(reinterpret_cast<const char*>(text + 1), text[0]) : std::string();
@@ -92,6 +103,52 @@ bool NameIsStorable(const std::string& name) {
     return name.find_first_of("=[]\r\n") == std::string::npos;
 }
 
+// A handle of size bytes: the reused one resized, or a new one. Null with the memory error.
+Handle SizedHandle(Handle reuse, uint32_t bytes) {
+    Handle handle = reuse;
+    if (handle != nullptr)
+        ReallocateHandle(handle, Size(bytes));
+    else
+        handle = NewHandle(Size(bytes));
+    g_error = MemError();
+    if (handle == nullptr || *handle == nullptr || g_error != 0) {
+        if (g_error == 0) g_error = -108;
+        return nullptr;
+    }
+    return handle;
+}
+
+void PutInt16(char* at, int16_t value) {
+    std::memcpy(at, &value, sizeof value);
+}
+
+// The 14-byte picture of a module's bitmap of that id: size, frame (0, 0, height, width) and the
+// bitmap's handle in 32 bits, named "_BTMP_". Null with -192 when the module has no such bitmap.
+Handle ReadBitmapPicture(const ResourceFile& file, int16_t id, Handle reuse, std::string* name, bool* named) {
+    gdi::HBITMAP bitmap = gdi::LoadBitmapA(file.module, win32::MakeIntResourceA(uint16_t(id)));
+    gdi::BitmapDescription description;
+    if (bitmap == nullptr || gdi::GetObjectA(bitmap, sizeof description, &description) == 0) {
+        if (bitmap != nullptr) gdi::DeleteObject(bitmap);
+        g_error = kNotFound;
+        return nullptr;
+    }
+    Handle handle = SizedHandle(reuse, kBitmapPictureBytes);
+    if (handle == nullptr) {
+        gdi::DeleteObject(bitmap);
+        return nullptr;
+    }
+    PutInt16(*handle, kBitmapPictureBytes);
+    PutInt16(*handle + 2, 0);
+    PutInt16(*handle + 4, 0);
+    PutInt16(*handle + 6, int16_t(description.height));
+    PutInt16(*handle + 8, int16_t(description.width));
+    const auto value = uint32_t(reinterpret_cast<uintptr_t>(bitmap));
+    std::memcpy(*handle + kBitmapPictureHandleAt, &value, sizeof value);
+    *name = kBitmapPictureName;
+    *named = true;
+    return handle;
+}
+
 // Handle data for one resource of a module: the payload after the flags and the name. Null with the
 // error set when it is not there or malformed.
 Handle ReadModuleResource(const ResourceFile& file, OSType type, int16_t id, Handle reuse, std::string* name,
@@ -100,6 +157,7 @@ Handle ReadModuleResource(const ResourceFile& file, OSType type, int16_t id, Han
     win32::HRSRC found =
         win32::FindResourceA(file.module, win32::MakeIntResourceA(uint16_t(id)), typeName.c_str());
     if (found == nullptr) {
+        if (type == kPictureType) return ReadBitmapPicture(file, id, reuse, name, named);
         g_error = kNotFound;
         return nullptr;
     }
@@ -124,16 +182,8 @@ Handle ReadModuleResource(const ResourceFile& file, OSType type, int16_t id, Han
     }
     const bool menuBar = type == kMenuBarType;
     const uint32_t bytes = menuBar ? size : size - payload;
-    Handle handle = reuse;
-    if (handle != nullptr)
-        ReallocateHandle(handle, Size(bytes));
-    else
-        handle = NewHandle(Size(bytes));
-    g_error = MemError();
-    if (handle == nullptr || *handle == nullptr || g_error != 0) {
-        if (g_error == 0) g_error = -108;
-        return nullptr;
-    }
+    Handle handle = SizedHandle(reuse, bytes);
+    if (handle == nullptr) return nullptr;
     if (menuBar) {
         const int16_t count = int16_t((size - 4) / 2);
         std::memcpy(*handle, &count, sizeof count);
@@ -167,16 +217,8 @@ Handle ReadTextResource(const ResourceFile& file, OSType type, int16_t id, Handl
                                     path.c_str());
     name->assign(text);
     *named = !name->empty();
-    Handle handle = reuse;
-    if (handle != nullptr)
-        ReallocateHandle(handle, Size(size));
-    else
-        handle = NewHandle(Size(size));
-    g_error = MemError();
-    if (handle == nullptr || *handle == nullptr || g_error != 0) {
-        if (g_error == 0) g_error = -108;
-        return nullptr;
-    }
+    Handle handle = SizedHandle(reuse, size);
+    if (handle == nullptr) return nullptr;
     if (!win32::GetPrivateProfileStructA(section.c_str(), key.c_str(), *handle, size, path.c_str())) {
         g_error = kBadResource;
         if (reuse == nullptr) DisposeHandle(handle);
@@ -244,12 +286,26 @@ int32_t NamedId(const ResourceFile& file, OSType type, const std::string& name) 
     return search.id;
 }
 
+// Deletes the Win32 bitmap a picture made from a module's bitmap names; nothing for other entries.
+void DeletePictureBitmap(const Loaded& entry) {
+    if (entry.handle == nullptr || entry.type != kPictureType || !entry.named ||
+        entry.name != kBitmapPictureName || *entry.handle == nullptr ||
+        GetHandleSize(entry.handle) < kBitmapPictureBytes)
+        return;
+    uint32_t value = 0;
+    std::memcpy(&value, *entry.handle + kBitmapPictureHandleAt, sizeof value);
+    gdi::DeleteObject(reinterpret_cast<gdi::HBITMAP>(uintptr_t{value}));
+}
+
 void CloseSlot(ResourceFile& file, bool libraryToo) {
     if (!file.InUse()) return;
     const bool library = &file == &g_files[0] && file.module == hResInst;
     if (library && !libraryToo) return;
-    for (Loaded& item : file.loaded)
+    // The handles go, and with a picture's handle the bitmap it alone names.
+    for (Loaded& item : file.loaded) {
+        DeletePictureBitmap(item);
         if (item.handle != nullptr) DisposeHandle(item.handle);
+    }
     file.loaded.clear();
     if (file.module != kNoModule && !library && file.module != nullptr) win32::FreeLibrary(file.module);
     const int16_t number = file.number;
@@ -316,7 +372,10 @@ int16_t OpenResFile(const uint8_t* name) {
         return -1;
     }
     free->path = path;
-    win32::HMODULE module = win32::LoadLibraryA(path.c_str());
+    // Data-only: the module's resource table is read from its file; none of its code is loaded.
+    win32::HMODULE module = g_loadLite != 0
+                                ? win32::LoadLibraryExA(path.c_str(), nullptr, win32::kLoadLibraryAsDatafile)
+                                : win32::LoadLibraryA(path.c_str());
     if (module != nullptr) {
         free->module = module;
     } else {
@@ -337,11 +396,31 @@ int16_t OpenResFile(const uint8_t* name) {
 }
 
 int16_t HOpenResFile(int16_t, int32_t directory, const uint8_t* name, int8_t) {
-    if (directory > 0) {
-        g_error = -120; // no directory ids are kept here
+    if (directory <= 0) return OpenResFile(name);
+    // An id never handed out has no path: refused, where a bare "\name" would open (or, for a
+    // text file, later write) a file at the root of the current drive.
+    const std::string folder = elvast::toolbox::DirectoryPath(directory);
+    if (folder.empty()) {
+        g_error = kDirectoryNotFound;
         return -1;
     }
-    return OpenResFile(name);
+    const std::string path = folder + "\\" + PlainText(name);
+    if (path.size() > 255) {
+        g_error = kBadName;
+        return -1;
+    }
+    uint8_t pascal[256];
+    pascal[0] = uint8_t(path.size());
+    std::memcpy(pascal + 1, path.data(), path.size());
+    return OpenResFile(pascal);
+}
+
+int16_t FSpOpenResFile(const FSSpec* location, int8_t permission) {
+    if (location == nullptr) {
+        g_error = kBadName;
+        return -1;
+    }
+    return HOpenResFile(location->vRefNum, location->parID, location->name, permission);
 }
 
 int16_t HCreateResFile(int16_t volume, int32_t directory, const uint8_t* name) {
@@ -492,6 +571,11 @@ void ReleaseResource(Handle resource) {
     ResourceFile* file = nullptr;
     Loaded* entry = nullptr;
     if (!Find(resource, &file, &entry)) return;
+    if (std::find(std::begin(kMenuTypes), std::end(kMenuTypes), entry->type) != std::end(kMenuTypes)) {
+        if (g_menuRelease != nullptr) g_menuRelease(resource);
+    } else {
+        DeletePictureBitmap(*entry);
+    }
     *entry = Loaded{};
     DisposeHandle(resource);
 }
@@ -502,6 +586,15 @@ void DetachResource(Handle resource) {
     for (ResourceFile& file : g_files)
         for (Loaded& item : file.loaded)
             if (item.handle == resource) item = Loaded{};
+    if (g_cursorForget != nullptr) g_cursorForget(resource);
+}
+
+void elvast::toolbox::SetMenuReleaseHook(ResourceHook hook) {
+    g_menuRelease = hook;
+}
+
+void elvast::toolbox::SetCursorForgetHook(ResourceHook hook) {
+    g_cursorForget = hook;
 }
 
 void GetResInfo(Handle resource, int16_t* id, OSType* type, uint8_t* name) {

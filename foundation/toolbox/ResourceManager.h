@@ -1,6 +1,8 @@
 // The Resource Manager: ten resource files (reference numbers 1000 to 1009), each a module whose
 // Win32 resources carry the Toolbox resources or a text file of private-profile sections, and the
-// handles handed out from them. Every call but ResError, GetResFileInst, HomeResFile and the EMUL_
+// handles handed out from them. A 'PICT' a module lacks is made from its Win32 bitmap of the same id:
+// a 14-byte record (size 14, frame 0, 0, height, width as i16, then the bitmap's handle in 32 bits)
+// named "_BTMP_". Every call but ResError, GetResFileInst, HomeResFile and the EMUL_
 // ones first clears the resource error. Main thread only.
 #pragma once
 
@@ -19,11 +21,15 @@ ELVAST_C void UseResFile(int16_t file);
 // current file; a new file becomes current. -1 with -41 when all ten are open, 1 or the system's
 // code when the path is neither.
 ELVAST_C int16_t OpenResFile(const uint8_t* path);
-// Directory ids are not kept here: the name is the path (directory id 0 or less).
+// The name is the path for a directory id of 0 or less, else it is joined to the directory's path
+// (GetDirectoryID) with a backslash. An id never handed out: -1 with -120; a joined path over 255
+// characters: -1 with -50. The volume and the permission are not used.
 ELVAST_C int16_t HOpenResFile(int16_t volume, int32_t directory, const uint8_t* name, int8_t permission);
+// HOpenResFile of the location record's volume, parent directory and name; -1 with -50 for none.
+ELVAST_C int16_t FSpOpenResFile(const struct FSSpec* location, int8_t permission);
 ELVAST_C int16_t HCreateResFile(int16_t volume, int32_t directory, const uint8_t* name);
-// Disposes the file's handles and frees its slot (the library's own module stays open); 1000
-// becomes current when the closed file was. -51 outside 1000 to 1009.
+// Disposes the file's handles (a picture made from a bitmap with its bitmap) and frees its slot (the
+// library's own module stays open); 1000 becomes current when the closed file was. -51 outside 1000 to 1009.
 ELVAST_C void CloseResFile(int16_t file);
 ELVAST_C void* GetResFileInst(int16_t file);
 ELVAST_C int16_t HomeResFile(Handle resource);
@@ -37,7 +43,12 @@ ELVAST_C Handle Get1IndResource(OSType type, int16_t index);
 ELVAST_C int16_t Count1Resources(OSType type);
 ELVAST_C int16_t Unique1ID(OSType type);
 ELVAST_C void _LoadResource(Handle resource);
+// Disposes the handle and takes it out of its file's list. A menu resource ('HMNU', 'HCMN') first
+// goes through the menu release hook; a picture made from a module's bitmap ('PICT' named
+// "_BTMP_") first deletes the bitmap its record names.
 ELVAST_C void ReleaseResource(Handle resource);
+// Takes the handle out of every list, then tells the cursor forget hook; the handle stays valid
+// and belongs to the caller.
 ELVAST_C void DetachResource(Handle resource);
 ELVAST_C void GetResInfo(Handle resource, int16_t* id, OSType* type, uint8_t* name);
 ELVAST_C int32_t GetResourceSize(Handle resource);
@@ -61,5 +72,12 @@ namespace elvast::toolbox {
 // The Win32 resource type and profile section name of a type: trailing blanks removed, "_" before a
 // leading digit.
 std::string ResourceTypeName(OSType type);
+
+// Where the Menu Manager and the cursors take part in letting resources go: a released menu
+// resource's handle (its Win32 menu destroyed, the menu taken out of the menu list), a detached
+// handle (forgotten by the cursor cache). Null, the default, does nothing; main thread only.
+using ResourceHook = void (*)(Handle resource);
+void SetMenuReleaseHook(ResourceHook hook);
+void SetCursorForgetHook(ResourceHook hook);
 
 } // namespace elvast::toolbox

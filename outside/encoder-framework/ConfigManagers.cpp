@@ -80,6 +80,14 @@ VResult StoredBytes(const Preset& preset, std::vector<uint8_t>* bytes) {
     }
 }
 
+// A preset read from the stream's position, the stream put back where it was either way.
+VResult ReadPresetInPlace(CPort& stream, Preset* preset) {
+    const uint64_t start = stream.Tell();
+    const VResult read = ReadPreset(stream, preset);
+    (void)stream.Seek(start);
+    return read;
+}
+
 } // namespace
 
 void QueueOptionsDialogAnswer(const OptionsDialogAnswer& answer) {
@@ -333,7 +341,7 @@ std::optional<uint32_t> CEncOptionsDialog::ListPresets(const std::u16string& wan
     return wanted.empty() ? marked : named;
 }
 
-VResult CEncOptionsDialog::DoDialog(uint32_t /*mode*/, const char16_t* /*text*/, uint32_t /*reserved*/) {
+VResult CEncOptionsDialog::DoDialog(uint32_t /*mode*/, const char16_t* /*text*/, uint32_t reserved) {
     if (const VResult result = OnSetupDialog(); VFailed(result)) return result;
     if (manager_ == nullptr) return kVErrNotFound;
     if (const VResult result = manager_->OnInitEncOptionsDialog(this); VFailed(result)) return result;
@@ -344,7 +352,12 @@ VResult CEncOptionsDialog::DoDialog(uint32_t /*mode*/, const char16_t* /*text*/,
         if (const VResult result = manager_->OnInitEncOptionsDialog(this); VFailed(result)) return result;
         ListFormats();
     }
-    const std::optional<uint32_t> preset = ListPresets(answer ? answer->preset : std::u16string());
+    const std::u16string wanted = answer ? answer->preset : std::u16string();
+    std::optional<uint32_t> preset = ListPresets(wanted);
+    if (reserved != 0 && loaded_) {
+        manager_->SetCurrentPreset(*loaded_);
+        if (wanted.empty()) preset.reset(); // the given preset, not the marked one
+    }
     if (preset && manager_->OnLoadPresetData(*preset) == kVOk) {
         const std::u16string name = win32::detail::Utf8ToUtf16(manager_->CurrentPreset().name);
         (void)OnPresetChosen(*preset, name.c_str());
@@ -359,6 +372,13 @@ VResult CEncOptionsDialog::DoDialog(uint32_t /*mode*/, const char16_t* /*text*/,
     }
     interacted_ = interacted_ || accept;
     return accept ? 0 : 1;
+}
+
+VResult CEncOptionsDialog::LoadPresetData(CPort& stream) {
+    Preset preset;
+    if (const VResult read = ReadPresetInPlace(stream, &preset); read != kVOk) return read;
+    loaded_ = std::move(preset);
+    return kVOk;
 }
 
 VResult CEncOptionsDialog::GetCurrentPresetSize(uint32_t* size) const {
@@ -432,11 +452,8 @@ void CEncOptionsDialog::DisplayErrorMessage(const char16_t* title, const char16_
 }
 
 bool CEncOptionsDialog::OnImportPreset(CPort& stream) {
-    const uint64_t start = stream.Tell();
     Preset preset;
-    const VResult read = ReadPreset(stream, &preset);
-    (void)stream.Seek(start);
-    return read == kVOk;
+    return ReadPresetInPlace(stream, &preset) == kVOk;
 }
 
 VResult CEncOptionsDialog::ImportPreset(CPort& stream) {
@@ -445,9 +462,7 @@ VResult CEncOptionsDialog::ImportPreset(CPort& stream) {
     (void)stream.Seek(start);
     if (!accepted) return kVErrNotFound;
     Preset preset;
-    const VResult read = ReadPreset(stream, &preset);
-    (void)stream.Seek(start);
-    if (read != kVOk) return read;
+    if (const VResult read = ReadPresetInPlace(stream, &preset); read != kVOk) return read;
     imported_ = std::move(preset);
     return kVOk;
 }

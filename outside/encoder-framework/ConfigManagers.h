@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "outside/encoder-framework/DependencyRegistry.h"
@@ -91,6 +92,8 @@ public:
     // Reads preset index of the folder as a system preset into CurrentPreset().
     VResult LoadSystemPresetData(uint32_t index);
     const Preset& CurrentPreset() const { return current_; }
+    // Replaces the current preset (a dialog starting from a preset it was given).
+    void SetCurrentPreset(Preset preset) { current_ = std::move(preset); }
 
 protected:
     // The preset file names of the folder, in name order.
@@ -163,7 +166,14 @@ public:
     // listing) loaded and given to OnPresetChosen, and the answer's choice. Without a queued answer
     // the choice is a message box (OK or Cancel) answered from the user-interface stand-in's
     // script. 0 accepted, 1 cancelled.
+    // With reserved (the preset-loaded flag) not 0 and a preset given by LoadPresetData, the
+    // showing starts from that preset: it becomes the manager's current preset, the marked one is
+    // not loaded, and only a preset the answer names replaces it.
     VResult DoDialog(uint32_t mode, const char16_t* text, uint32_t reserved);
+    // Reads a preset from the stream's position (the stream is put back where it was) for the
+    // showings of DoDialog with the preset-loaded flag. The reader's failure is the answer, and
+    // the preset given before is kept.
+    VResult LoadPresetData(CPort& stream);
     // The format marked current in the last listing (empty: none), and the listed formats.
     const std::u16string& MarkedFormat() const { return markedFormat_; }
     const std::vector<std::u16string>& ListedFormats() const { return listedFormats_; }
@@ -242,6 +252,7 @@ private:
     uint32_t enabled_ = 0xFFFFFFFF;
     bool interacted_ = false;
     std::optional<Preset> imported_;
+    std::optional<Preset> loaded_;
 };
 
 } // namespace Tondrel

@@ -7,6 +7,7 @@
 #include "outside/gdi/Fail.h"
 #include "outside/gdi/Raster.h"
 #include "outside/win32/LastError.h"
+#include "outside/win32/Resources.h"
 
 #include <algorithm>
 #include <atomic>
@@ -876,6 +877,32 @@ HBITMAP CreateDIBitmap(HDC dc, const BitmapInfoHeader* header, uint32_t init, co
         return nullptr;
     }
     return bitmap;
+}
+
+HBITMAP LoadBitmapA(void* module, const char* name) {
+    win32::HRSRC found = win32::FindResourceA(module, name, win32::MakeIntResourceA(kResourceTypeBitmap));
+    if (found == nullptr) return nullptr;
+    const auto* data = static_cast<const uint8_t*>(win32::LockResource(win32::LoadResource(module, found)));
+    const uint32_t size = win32::SizeofResource(module, found);
+    uint32_t headerSize = 0;
+    if (data == nullptr || size < 4 || (std::memcpy(&headerSize, data, 4), headerSize > size) ||
+        (headerSize != sizeof(BitmapCoreHeader) && headerSize < sizeof(BitmapInfoHeader)))
+        return Fail<HBITMAP>(win32::kErrorInvalidParameter, nullptr);
+    // The header is read from a copy padded by the largest masks and table the reader may look
+    // at; what it describes is then checked against the resource's own size.
+    std::vector<uint8_t> info(size_t(size) + 3 * sizeof(uint32_t) + 256 * sizeof(RgbQuad), 0);
+    std::memcpy(info.data(), data, size);
+    detail::DibFormat format;
+    if (!detail::ReadDibFormat(info.data(), format))
+        return Fail<HBITMAP>(win32::kErrorInvalidParameter, nullptr);
+    const uint64_t tableBytes = uint64_t(format.tableEntries) * (format.core ? 3 : 4);
+    const uint64_t pixelsAt = uint64_t(format.headerSize) + tableBytes;
+    if (pixelsAt > size || format.imageBytes > size - pixelsAt)
+        return Fail<HBITMAP>(win32::kErrorInvalidParameter, nullptr);
+    BitmapInfoHeader header;
+    header.width = format.width;
+    header.height = format.height;
+    return CreateDIBitmap(nullptr, &header, kCbmInit, data + pixelsAt, info.data(), kDibRgbColors);
 }
 
 } // namespace gdi

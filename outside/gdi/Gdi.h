@@ -162,6 +162,14 @@ HBITMAP CreateBitmapIndirect(const struct BitmapDescription* description);
 inline constexpr uint32_t kCbmInit = 4;
 HBITMAP CreateDIBitmap(HDC dc, const BitmapInfoHeader* header, uint32_t init, const void* bits,
                        const void* info, uint32_t usage);
+// A bitmap of a module's resources (type kResourceTypeBitmap of the kernel stand-in: a DIB header,
+// its masks and colour table, then the pixels, without a file header), compatible with the
+// screen. name is an identifier as FindResourceA takes it. Null with the last error of
+// FindResourceA when there is none, kErrorInvalidParameter when the header, table or pixels are
+// not all inside the resource or are of a kind CreateDIBSection refuses. Bitmap handles are small
+// counts, so a record that keeps one in 32 bits gives it back whole.
+inline constexpr uint16_t kResourceTypeBitmap = 2;
+HBITMAP LoadBitmapA(void* module, const char* name);
 // Fills out with the bitmap's BitmapDescription and answers its size (the size alone when out is
 // null); 0 with kErrorInvalidHandle for a bad handle, kErrorInvalidParameter when size is too small.
 int32_t GetObjectA(HGDIOBJ object, int32_t size, void* out);

@@ -140,6 +140,21 @@ public:
         if (found != fonts_.end()) kept_[id] = found->second;
     }
 
+    // The default GUI font: the configuration's default face at 11 pixels per em (8 points at 96
+    // dots per inch), made on first use; like the stock font it is never deleted.
+    uintptr_t GuiFontId() {
+        std::call_once(guiOnce_, [this] {
+            LogFontA record;
+            record.height = -11;
+            record.charSet = kDefaultCharSet;
+            std::shared_ptr<Font> gui = MakeFont(record);
+            if (!gui) gui = std::make_shared<Font>();
+            gui->stock = true;
+            guiId_ = Add(std::move(gui));
+        });
+        return guiId_;
+    }
+
 private:
     uintptr_t StockId() {
         std::call_once(stockOnce_, [this] {
@@ -152,8 +167,8 @@ private:
     }
 
     std::mutex mutex_;
-    std::once_flag stockOnce_;
-    uintptr_t stockId_ = 0;
+    std::once_flag stockOnce_, guiOnce_;
+    uintptr_t stockId_ = 0, guiId_ = 0;
     uintptr_t next_ = uintptr_t{1} << 30; // apart from the ids of bitmaps and dcs
     std::unordered_map<uintptr_t, std::shared_ptr<Font>> fonts_, kept_;
     std::unordered_map<uintptr_t, uintptr_t> selected_;
@@ -187,6 +202,10 @@ HFONT CreateFontIndirectA(const LogFontA* font) {
     std::shared_ptr<Font> made = MakeFont(*font);
     if (!made) return Fail<HFONT>(win32::kErrorInvalidParameter, nullptr);
     return reinterpret_cast<HFONT>(Fonts().Add(std::move(made)));
+}
+
+HFONT GetDefaultGuiFont() {
+    return reinterpret_cast<HFONT>(Fonts().GuiFontId());
 }
 
 HFONT SelectObject(HDC dc, HFONT font) {

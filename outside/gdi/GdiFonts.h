@@ -48,6 +48,9 @@ using HFONT = FontObject*;
 // (every field zero: the configuration's default face, regular, 16 pixels per em). Null with
 // kErrorInvalidParameter for a null record or when nothing matches.
 HFONT CreateFontIndirectA(const LogFontA* font);
+// The font controls draw their text in (the stock object DEFAULT_GUI_FONT): the configuration's
+// default face at 11 pixels per em; it cannot be deleted.
+HFONT GetDefaultGuiFont();
 // Selects a font into a memory dc and answers the one selected before (the stock font, which cannot be
 // deleted, until another is selected); null with kErrorInvalidHandle for a bad handle.
 HFONT SelectObject(HDC dc, HFONT font);

@@ -67,6 +67,8 @@ int32_t GetSystemMetrics(int32_t index);
 // The colours of the screen elements 0 to 30 (0x00BBGGRR), fixed values of this stand-in; 0 for
 // other indexes.
 uint32_t GetSysColor(int32_t index);
+inline constexpr int32_t kColorHighlight = 13;
+inline constexpr int32_t kColorHighlightText = 14;
 inline constexpr int32_t kColorBtnFace = 15;
 inline constexpr int32_t kColorBtnShadow = 16;
 inline constexpr int32_t kColorBtnHighlight = 20;

@@ -1,6 +1,7 @@
 // Windows of the user-interface stand-in: class and window tables under one lock, messages queued per
 // thread, paints into a memory device context per window. No procedure is called under the lock.
 #include "outside/win32-ui/Windows.h"
+#include "outside/win32-ui/OwnerDraw.h"
 
 #include <algorithm>
 #include <array>
@@ -65,6 +66,8 @@ struct WindowRecord {
     int32_t selection = -1;
     Hwnd buddy = 0; // up-down: rangeLow, rangeHigh and position hold its range and position
     uint32_t base = 10;
+    bool ownerDrawn = false; // a combo box of kCbsOwnerDrawFixed: its owner measures and draws items
+    uint32_t itemHeight = 0; // what the owner answered to WM_MEASUREITEM
 };
 
 struct Tables {
@@ -965,7 +968,67 @@ LResult ComboProc(WindowRecord& w, uint32_t message, WParam wParam, LParam lPara
     }
 }
 
+// The item height a combo box offers its owner to change.
+constexpr uint32_t kDefaultItemHeight = 16;
+
+// An owner-drawn combo box asks its parent for the item size once, when it is created.
+void MeasureOwnerDrawnItems(Hwnd window, const CreateStructA& create) {
+    if (create.className == nullptr || Lower(create.className) != "combobox" ||
+        (create.style & kCbsOwnerDrawFixed) == 0)
+        return;
+    MeasureItemStruct measure;
+    measure.ctlType = kOdtComboBox;
+    measure.ctlID = static_cast<uint32_t>(static_cast<uintptr_t>(create.menu));
+    measure.itemHeight = kDefaultItemHeight;
+    if (create.parent != 0)
+        SendMessageA(create.parent, kWmMeasureItem, measure.ctlID,
+                     static_cast<LParam>(reinterpret_cast<intptr_t>(&measure)));
+    UnderLock(window, [&](Tables&, WindowRecord& w) {
+        w.ownerDrawn = true;
+        w.itemHeight = measure.itemHeight;
+    });
+}
+
+// Painting an owner-drawn combo box: its parent draws the selected item (selected and focused
+// while the box has the focus) over the whole client area.
+LResult PaintOwnerDrawnCombo(Hwnd window) {
+    DrawItemStruct draw;
+    Hwnd parent = 0;
+    const bool found = UnderLock(window, [&](Tables& t, WindowRecord& w) {
+        parent = w.parent;
+        draw.ctlType = kOdtComboBox;
+        draw.ctlID = static_cast<uint32_t>(w.id);
+        draw.hwndItem = window;
+        const bool chosen = w.selection >= 0 && w.selection < static_cast<int32_t>(w.comboItems.size());
+        draw.itemID = chosen ? static_cast<uint32_t>(w.selection) : kNoItem;
+        draw.itemData = chosen ? static_cast<uintptr_t>(w.comboItems[size_t(w.selection)].data) : 0;
+        draw.itemAction = kOdaDrawEntire;
+        draw.itemState = kOdsComboBoxEdit | (t.focus == window ? kOdsSelected | kOdsFocus : 0);
+    });
+    if (!found) return 0;
+    PaintStruct paint;
+    draw.hDC = BeginPaint(window, &paint);
+    GetClientRect(window, &draw.rcItem);
+    if (parent != 0 && draw.hDC != nullptr)
+        SendMessageA(parent, kWmDrawItem, draw.ctlID, static_cast<LParam>(reinterpret_cast<intptr_t>(&draw)));
+    EndPaint(window, &paint);
+    return 0;
+}
+
 LResult SystemControlProc(Hwnd window, uint32_t message, WParam wParam, LParam lParam) {
+    if (message == kWmCreate && lParam != 0)
+        MeasureOwnerDrawnItems(window,
+                               *reinterpret_cast<const CreateStructA*>(static_cast<intptr_t>(lParam)));
+    if (message == kWmPaint || message == kCbGetItemHeight) {
+        bool ownerDrawn = false;
+        uint32_t height = 0;
+        UnderLock(window, [&](Tables&, WindowRecord& w) {
+            ownerDrawn = w.ownerDrawn;
+            height = w.itemHeight;
+        });
+        if (message == kCbGetItemHeight) return ownerDrawn ? static_cast<LResult>(height) : kCbErr;
+        if (ownerDrawn) return PaintOwnerDrawnCombo(window);
+    }
     if (message == kSbmSetPos || (message >= kPbmSetRange && message <= kPbmGetPos)) {
         Tables& t = State();
         std::lock_guard<std::mutex> guard(t.lock);

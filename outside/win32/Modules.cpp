@@ -52,6 +52,20 @@ struct LoadedLibrary {
     uint32_t loads = 0;
 };
 std::map<void*, LoadedLibrary> g_libraries;
+// Modules mapped as data: the bytes of their resource section. A list, so that entries keep their
+// addresses; the handle is the entry's address with the lowest bit set.
+struct DataModule {
+    std::vector<uint8_t> resources;
+};
+std::list<DataModule> g_dataModules;
+
+DataModule* FindDataModule(HMODULE handle) {
+    const auto value = reinterpret_cast<uintptr_t>(handle);
+    if ((value & 1) == 0) return nullptr;
+    for (DataModule& module : g_dataModules)
+        if (reinterpret_cast<uintptr_t>(&module) == (value & ~uintptr_t(1))) return &module;
+    return nullptr;
+}
 
 // "advapi32" and "ADVAPI32.DLL" -> "advapi32.dll"; other extensions are kept.
 std::string ModuleKey(std::string_view name) {
@@ -227,10 +241,68 @@ HMODULE LoadLibraryA(const char* path) {
     return module;
 }
 
+HMODULE LoadLibraryExA(const char* path, void* file, uint32_t flags) {
+    if ((flags & kLoadLibraryAsDatafile) == 0 && file == nullptr && flags == 0) return LoadLibraryA(path);
+    if (file != nullptr || (flags & ~kLoadLibraryAsDatafile) != 0) {
+        SetLastError(kErrorInvalidParameter);
+        return nullptr;
+    }
+    const void* caller = __builtin_return_address(0);
+    if (path == nullptr || *path == '\0') {
+        SetLastError(kErrorModNotFound);
+        return nullptr;
+    }
+    const std::string text(path);
+    {
+        std::lock_guard lock(g_moduleMutex);
+        if (const auto failure = g_loadFailures.find(ModuleKey(text)); failure != g_loadFailures.end()) {
+            SetLastError(failure->second);
+            return nullptr;
+        }
+    }
+    std::string host;
+    if (text.find_first_of("\\/:") == std::string::npos) {
+        if (const auto found = SearchBareName(text, caller)) host = found->first;
+    } else {
+        const detail::HostPath where = detail::ResolvePath(detail::AnsiToWide(path));
+        if (where.error == 0 && where.exists && !where.IsDirectory()) host = where.path;
+    }
+    if (host.empty()) {
+        SetLastError(kErrorModNotFound);
+        return nullptr;
+    }
+    uint32_t error = 0;
+    std::optional<std::vector<uint8_t>> resources = detail::ReadResourceSection(host, &error);
+    if (!resources) {
+        SetLastError(error);
+        return nullptr;
+    }
+    std::lock_guard lock(g_moduleMutex);
+    DataModule& module = g_dataModules.emplace_back(DataModule{std::move(*resources)});
+    return reinterpret_cast<HMODULE>(reinterpret_cast<uintptr_t>(&module) | 1);
+}
+
+bool detail::DataModuleBytes(HMODULE module, const uint8_t** bytes, size_t* size) {
+    std::lock_guard lock(g_moduleMutex);
+    const DataModule* found = FindDataModule(module);
+    if (found == nullptr) return false;
+    *bytes = found->resources.data();
+    *size = found->resources.size();
+    return true;
+}
+
 void* GetProcAddress(HMODULE module, const char* name) {
     if (module == nullptr || (name == nullptr)) {
         SetLastError(kErrorInvalidHandle);
         return nullptr;
+    }
+    {
+        std::lock_guard lock(g_moduleMutex);
+        // A data image runs nothing; an odd handle no longer mapped is no loader handle either.
+        if ((reinterpret_cast<uintptr_t>(module) & 1) != 0) {
+            SetLastError(FindDataModule(module) != nullptr ? kErrorProcNotFound : kErrorInvalidHandle);
+            return nullptr;
+        }
     }
     const std::string plain = IsOrdinal(name) ? std::string() : PlainExportName(name);
     void* address = nullptr;
@@ -262,6 +334,15 @@ void* GetProcAddress(HMODULE module, const char* name) {
 bool FreeLibrary(HMODULE module) {
     {
         std::lock_guard lock(g_moduleMutex);
+        if ((reinterpret_cast<uintptr_t>(module) & 1) != 0) {
+            const DataModule* data = FindDataModule(module);
+            if (data == nullptr) {
+                SetLastError(kErrorInvalidHandle);
+                return false;
+            }
+            g_dataModules.remove_if([data](const DataModule& item) { return &item == data; });
+            return true;
+        }
         if (NamedModule* entry = FindHandle(module)) {
             if (entry->references == 0) {
                 SetLastError(kErrorInvalidHandle);

@@ -37,6 +37,17 @@ inline const char* OrdinalArgument(uint16_t ordinal) {
 // (kErrorBadExeFormat), or a failure was asked for (SetModuleLoadFailureForTesting).
 HMODULE LoadLibraryA(const char* path);
 
+// LoadLibraryExA's flag that maps a module as data: its resource table is read from the file (the
+// ELF section kResourceSection of Resources.h) and nothing of it runs or is linked. The handle
+// has its lowest bit set, finds resources and no exports, and is released by FreeLibrary.
+inline constexpr uint32_t kLoadLibraryAsDatafile = 2;
+// Without kLoadLibraryAsDatafile, LoadLibraryA; file must be null. A data load of the same path
+// twice gives two handles. Null with kErrorModNotFound for a missing file (or a folder),
+// kErrorBadExeFormat for one that is no ELF file of this platform or is cut short, and
+// kErrorInvalidParameter for a file argument or unknown flags. A library without a resource
+// section maps with an empty table (FindResourceA then gives kErrorResourceDataNotFound).
+HMODULE LoadLibraryExA(const char* path, void* file, uint32_t flags);
+
 // The address of the export of that name, or of that ordinal when name is an OrdinalArgument; null
 // with kErrorProcNotFound. A decorated name such as "_name@16" is looked up by its plain name
 // "name". A shared library is asked for ordinals through its kOrdinalExportTable.

@@ -1,5 +1,5 @@
 // Resource tables read in place from a loaded module's exported table symbol, whose size the
-// dynamic loader's symbol entry gives.
+// dynamic loader's symbol entry gives, or from the resource section of a module mapped as data.
 #include "outside/win32/Resources.h"
 
 #include <dlfcn.h>
@@ -9,12 +9,14 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <tuple>
 
 #include "outside/win32/AsciiCase.h"
 #include "outside/win32/LastError.h"
+#include "outside/win32/ModulePaths.h"
 #include "outside/win32/files/WinPath.h"
 
 namespace win32 {
@@ -46,6 +48,8 @@ bool IsIntResource(const char* name) {
 
 // The table of a module and its size; false when it exports none.
 bool ModuleTable(HMODULE module, const uint8_t** table, size_t* size) {
+    if (detail::DataModuleBytes(module, table, size)) return *size != 0;
+    if ((reinterpret_cast<uintptr_t>(module) & 1) != 0) return false; // a data image since freed
     // The executable's handle is opened for the look-up only: the executable stays loaded.
     void* handle = module != nullptr ? module : dlopen(nullptr, RTLD_NOW);
     void* symbol = handle != nullptr ? dlsym(handle, kResourceTableSymbol) : nullptr;
@@ -95,7 +99,82 @@ bool TypeMatches(const ResourceEntry& entry, const char* type) {
     return !entry.typeName.empty() && detail::EqualAsciiNoCase(entry.typeName, type);
 }
 
+uint64_t ReadLe(const uint8_t* bytes, size_t count) {
+    uint64_t value = 0;
+    for (size_t i = count; i-- > 0;) value = value << 8 | bytes[i];
+    return value;
+}
+
+// Bytes [offset, offset + count) of an open file; false when the file is shorter.
+bool ReadAt(std::ifstream& file, uint64_t offset, size_t count, uint8_t* out) {
+    file.clear();
+    file.seekg(std::streamoff(offset));
+    file.read(reinterpret_cast<char*>(out), std::streamsize(count));
+    return file && size_t(file.gcount()) == count;
+}
+
 } // namespace
+
+std::optional<std::vector<uint8_t>> detail::ReadResourceSection(const std::string& hostPath,
+                                                                uint32_t* error) {
+    std::ifstream file(hostPath, std::ios::binary);
+    if (!file) {
+        *error = kErrorModNotFound;
+        return std::nullopt;
+    }
+    *error = kErrorBadExeFormat;
+    file.seekg(0, std::ios::end);
+    const auto end = file.tellg();
+    if (end < 0) return std::nullopt;
+    const auto fileSize = uint64_t(end);
+    // The ELF header: magic, class 2 (64-bit), data 1 (little-endian); the section header table's
+    // offset, entry size, count and the index of the section-name section.
+    uint8_t header[64];
+    if (!ReadAt(file, 0, sizeof header, header) ||
+        std::memcmp(header,
+                    "\x7F"
+                    "ELF",
+                    4) != 0 ||
+        header[4] != 2 || header[5] != 1)
+        return std::nullopt;
+    const uint64_t tableOffset = ReadLe(header + 0x28, 8);
+    const size_t entrySize = size_t(ReadLe(header + 0x3A, 2));
+    const size_t count = size_t(ReadLe(header + 0x3C, 2));
+    const size_t namesIndex = size_t(ReadLe(header + 0x3E, 2));
+    constexpr size_t kSectionHeaderBytes = 64;
+    if (count == 0) return std::vector<uint8_t>();
+    if (entrySize < kSectionHeaderBytes || namesIndex >= count || tableOffset > fileSize ||
+        uint64_t(count) * entrySize > fileSize - tableOffset)
+        return std::nullopt;
+    std::vector<uint8_t> sections(count * entrySize);
+    if (!ReadAt(file, tableOffset, sections.size(), sections.data())) return std::nullopt;
+    // A section's name offset, type, file offset and size; false when its bytes lie outside the
+    // file (a section without file bytes, type 8, has none to read).
+    const auto section = [&](size_t index, uint64_t* name, uint64_t* offset, uint64_t* size) {
+        const uint8_t* row = sections.data() + index * entrySize;
+        *name = ReadLe(row, 4);
+        *offset = ReadLe(row + 0x18, 8);
+        *size = ReadLe(row + 0x20, 8);
+        if (ReadLe(row + 4, 4) == 8) *size = 0;
+        return *offset <= fileSize && *size <= fileSize - *offset;
+    };
+    uint64_t unused = 0, namesOffset = 0, namesSize = 0;
+    if (!section(namesIndex, &unused, &namesOffset, &namesSize)) return std::nullopt;
+    std::vector<uint8_t> names(static_cast<size_t>(namesSize));
+    if (!ReadAt(file, namesOffset, names.size(), names.data())) return std::nullopt;
+    const size_t wantedLength = std::strlen(kResourceSection) + 1;
+    for (size_t index = 0; index < count; ++index) {
+        uint64_t name = 0, offset = 0, size = 0;
+        if (!section(index, &name, &offset, &size)) return std::nullopt;
+        if (name >= names.size() || names.size() - name < wantedLength ||
+            std::memcmp(names.data() + name, kResourceSection, wantedLength) != 0)
+            continue;
+        std::vector<uint8_t> bytes(static_cast<size_t>(size));
+        if (!ReadAt(file, offset, bytes.size(), bytes.data())) return std::nullopt;
+        return bytes;
+    }
+    return std::vector<uint8_t>();
+}
 
 std::optional<std::vector<ResourceEntry>> ParseResourceTable(const uint8_t* table, size_t size) {
     if (table == nullptr || size < kTableHeaderBytes || std::memcmp(table, "CVRS", 4) != 0)

@@ -1,9 +1,12 @@
 // Tests of the Encoding page's preset list: its shape, the start entry, entries that cannot be
-// chosen, the name lookup, the switch to the custom preset and a preset that cannot be loaded.
+// chosen, the name lookup, the switch to the custom preset, a preset that cannot be loaded, and the
+// owner-drawn items read back from their pixels.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -17,8 +20,12 @@
 #include "encoder/korvel/tests/PageDialog.h"
 #include "encoder/korvel/tests/SummaryLines.h"
 #include "outside/encoder-framework/ConfigManagers.h"
+#include "outside/encoder-framework/Ports.h"
 #include "outside/encoder-framework/Presets.h"
+#include "outside/gdi/GdiFonts.h"
+#include "outside/gdi/tests/GdiTestDibs.h"
 #include "outside/win32-ui/MessageBox.h"
+#include "outside/win32-ui/OwnerDraw.h"
 #include "outside/win32-ui/Windows.h"
 #include "outside/win32/CodePages.h"
 #include "outside/win32/Process.h"
@@ -299,6 +306,35 @@ TEST_F(EncodingPageTest, AnEditKeptUnderTheCustomNameStaysCustomOverATemporaryFi
     EXPECT_EQ(std::distance(fs::directory_iterator(root_ / "temp"), fs::directory_iterator()), 2);
 }
 
+TEST_F(EncodingPageTest, TheOptionsDialogOpensOnTheChosenPreset) {
+    WritePreset("user", "Mine", 2);
+    WritePreset("system", "DVD NTSC", 1, "NTSC disc");
+    CEncodingControls page(&user_, &system_);
+    page.Create(dialog);
+    Pick(page, korvel::kIdPresetList, 3); // DVD NTSC, a system preset
+    ASSERT_EQ(page.Settings().presetName, "DVD NTSC");
+    // Confirmed as it was shown: the dialog's preset is the page's, so it is found again.
+    win32::QueueMessageBoxAnswer(win32::kIdOk);
+    int32_t handled = 0;
+    page.OnCommand(uint16_t(win32::kBnClicked), korvel::kIdEditPreset, 0, &handled);
+    ASSERT_EQ(win32::MessageBoxCalls().size(), 1u);
+    EXPECT_EQ(win32::MessageBoxCalls().back().text, "DVD NTSC") << "the dialog shows the chosen preset";
+    EXPECT_EQ(Selected(), 3);
+    EXPECT_EQ(page.Settings().presetName, "DVD NTSC");
+    // Both files of the temporary folder (the copy made before, the dialog's preset) hold it.
+    size_t files = 0;
+    for (const fs::directory_entry& file : fs::directory_iterator(root_ / "temp")) {
+        ++files;
+        Tondrel::CFilePort port;
+        ASSERT_EQ(port.Open(win32::HostPathToDriveC(file.path().string()).c_str(), false), Tondrel::kVOk);
+        Tondrel::Preset read;
+        ASSERT_EQ(Tondrel::ReadPreset(port, &read), Tondrel::kVOk) << file.path();
+        EXPECT_EQ(read.name, "DVD NTSC") << file.path();
+        EXPECT_EQ(read.description, "NTSC disc");
+    }
+    EXPECT_EQ(files, 2u);
+}
+
 TEST_F(EncodingPageTest, ANewPresetConfirmedUnderItsNameIsSelected) {
     WritePreset("user", "Mine", 2);
     WritePreset("system", "DVD NTSC", 1);
@@ -338,6 +374,182 @@ TEST_F(EncodingPageTest, TheSummaryIsRebuiltWithThePresetsSectionsBetweenThePage
     // With the maximum bit rate on, the preset line reads "自定义预设".
     page.Settings().estimate.maxBitrate = 1;
     EXPECT_EQ(korvel_test::LinesOf(*page.GetSummary(), 0).front().second, kCustomPresetText);
+}
+
+// A memory dc over a 32-bit section of one list item (200 x 16), filled with a colour that no
+// drawing below uses.
+class ItemCanvas {
+public:
+    ItemCanvas() : section_(gditest::TestDib(kWidth, -kHeight, 32)) {
+        std::memset(section_.Bits(), 0x11, size_t(kWidth) * kHeight * 4);
+    }
+    gdi::HDC Dc() const { return section_.Dc(); }
+    uint32_t Pixel(int32_t x, int32_t y) const { return gditest::ColourAt(section_.Dc(), x, y); }
+    static constexpr int32_t kWidth = 200;
+    static constexpr int32_t kHeight = 16;
+
+private:
+    gditest::SectionDc section_;
+};
+
+// The pixels of the item that differ from its fill: where the text's ink lies.
+struct TextInk {
+    int32_t left = 1 << 30, right = -1, top = 1 << 30, bottom = -1, pixels = 0;
+    uint32_t colour = 0;
+};
+TextInk InkOver(const ItemCanvas& canvas, uint32_t fill) {
+    TextInk ink;
+    for (int32_t y = 0; y < ItemCanvas::kHeight; ++y)
+        for (int32_t x = 0; x < ItemCanvas::kWidth; ++x) {
+            const uint32_t pixel = canvas.Pixel(x, y);
+            if (pixel == fill) continue;
+            ++ink.pixels;
+            ink.colour = pixel;
+            ink.left = std::min(ink.left, x);
+            ink.right = std::max(ink.right, x);
+            ink.top = std::min(ink.top, y);
+            ink.bottom = std::max(ink.bottom, y);
+        }
+    return ink;
+}
+
+constexpr uint32_t kHighlight = 0xD77800;    // the stand-in's highlight colour
+constexpr uint32_t kButtonShadow = 0xA0A0A0; // and its button-shadow colour
+
+TEST_F(EncodingPageTest, OwnerDrawnEntriesAreFilledLinedAndLabelled) {
+    WritePreset("user", "Mine", 2);
+    WritePreset("system", "DVD NTSC", 1);
+    CEncodingControls page(&user_, &system_);
+    page.Create(dialog);
+    ASSERT_EQ(Entries()[2].id, korvel::kPresetSeparator);
+    win32::MeasureItemStruct measure;
+    measure.itemHeight = 99;
+    EXPECT_EQ(page.OnMeasureItem(korvel::kIdPresetList, &measure), 1);
+    EXPECT_EQ(measure.itemWidth, 200u);
+    EXPECT_EQ(measure.itemHeight, 16u);
+    win32::MeasureItemStruct other;
+    EXPECT_EQ(page.OnMeasureItem(korvel::kIdFieldOrder, &other), 1);
+    EXPECT_EQ(other.itemHeight, 0u) << "not the preset list's";
+
+    const auto draw = [&](const ItemCanvas& canvas, int32_t index, uint32_t state) {
+        win32::DrawItemStruct item;
+        item.ctlType = win32::kOdtComboBox;
+        item.ctlID = korvel::kIdPresetList;
+        item.itemID = uint32_t(index);
+        item.itemAction = win32::kOdaDrawEntire;
+        item.itemState = state;
+        item.hwndItem = Item(korvel::kIdPresetList);
+        item.hDC = canvas.Dc();
+        item.rcItem = {0, 0, ItemCanvas::kWidth, ItemCanvas::kHeight};
+        item.itemData =
+            uintptr_t(win32::SendMessageA(item.hwndItem, win32::kCbGetItemData, win32::WParam(index), 0));
+        EXPECT_EQ(page.OnDrawItem(korvel::kIdPresetList, &item), 1);
+    };
+    constexpr uint32_t kBackground = 0x00FF00;
+
+    // A separator, even selected: the background, and one line at mid-height in the shadow colour.
+    {
+        ItemCanvas canvas;
+        gdi::SetBkColor(canvas.Dc(), kBackground);
+        draw(canvas, 2, win32::kOdsSelected);
+        for (int32_t y = 0; y < ItemCanvas::kHeight; ++y)
+            for (int32_t x = 0; x < ItemCanvas::kWidth; x += 7)
+                EXPECT_EQ(canvas.Pixel(x, y), y == 8 ? kButtonShadow : kBackground) << x << "," << y;
+        EXPECT_EQ(canvas.Pixel(ItemCanvas::kWidth - 1, 8), kButtonShadow);
+        EXPECT_EQ(gdi::GetBkMode(canvas.Dc()), gdi::kOpaque) << "given back";
+    }
+    // A selected preset: highlight fill, its text in the highlight text colour from 2 pixels in,
+    // as wide as the default GUI font makes it and centred in the item's height.
+    {
+        ItemCanvas canvas;
+        draw(canvas, 3, win32::kOdsSelected);
+        const TextInk ink = InkOver(canvas, kHighlight);
+        ASSERT_GT(ink.pixels, 0) << "the text";
+        EXPECT_EQ(ink.colour, 0xFFFFFFu);
+        gdi::HFONT kept = gdi::SelectObject(canvas.Dc(), gdi::GetDefaultGuiFont());
+        gdi::Size extent;
+        ASSERT_TRUE(gdi::GetTextExtentPoint32A(canvas.Dc(), "DVD NTSC", 8, &extent));
+        gdi::SelectObject(canvas.Dc(), kept);
+        EXPECT_GE(ink.left, 2);
+        EXPECT_LT(ink.left, 2 + 3) << "starts at the inset";
+        EXPECT_LE(ink.right, 2 + extent.cx);
+        EXPECT_GT(ink.right, 2 + extent.cx / 2) << "as wide as the text";
+        const int32_t cellTop = (ItemCanvas::kHeight - extent.cy) / 2;
+        EXPECT_GE(ink.top, std::max(0, cellTop));
+        EXPECT_LE(ink.bottom, cellTop + extent.cy);
+        EXPECT_EQ(gdi::GetTextColor(canvas.Dc()), 0u) << "the text colour given back";
+    }
+    // Not selected: the dc's background colour and text colour.
+    {
+        ItemCanvas canvas;
+        gdi::SetBkColor(canvas.Dc(), kBackground);
+        gdi::SetTextColor(canvas.Dc(), 0x0000FF);
+        draw(canvas, 0, 0);
+        const TextInk ink = InkOver(canvas, kBackground);
+        ASSERT_GT(ink.pixels, 0);
+        EXPECT_EQ(ink.colour, 0x0000FFu);
+        EXPECT_EQ(canvas.Pixel(ItemCanvas::kWidth - 1, 0), kBackground);
+    }
+    // An empty selection field and other controls draw nothing.
+    {
+        ItemCanvas canvas;
+        win32::DrawItemStruct none;
+        none.itemID = win32::kNoItem;
+        none.hDC = canvas.Dc();
+        none.rcItem = {0, 0, ItemCanvas::kWidth, ItemCanvas::kHeight};
+        EXPECT_EQ(page.OnDrawItem(korvel::kIdPresetList, &none), 1);
+        EXPECT_EQ(page.OnDrawItem(korvel::kIdFieldOrder, &none), 1);
+        EXPECT_EQ(page.OnDrawItem(korvel::kIdPresetList, nullptr), 1);
+        EXPECT_EQ(InkOver(canvas, 0x111111).pixels, 0);
+    }
+}
+
+// A dialog window that hands the owner-draw messages to the page under test, as the dialog frame does.
+CEncodingControls* g_drawingPage = nullptr;
+win32::LResult DrawingDialogProc(win32::Hwnd window, uint32_t message, win32::WParam wParam,
+                                 win32::LParam lParam) {
+    if (g_drawingPage != nullptr && message == win32::kWmMeasureItem)
+        return g_drawingPage->OnMeasureItem(int32_t(wParam),
+                                            reinterpret_cast<win32::MeasureItemStruct*>(intptr_t(lParam)));
+    if (g_drawingPage != nullptr && message == win32::kWmDrawItem)
+        return g_drawingPage->OnDrawItem(int32_t(wParam),
+                                         reinterpret_cast<win32::DrawItemStruct*>(intptr_t(lParam)));
+    return win32::DefWindowProcA(window, message, wParam, lParam);
+}
+
+TEST_F(EncodingPageTest, TheListAsksThePageToMeasureAndDrawItsItems) {
+    WritePreset("system", "DVD NTSC", 1);
+    CEncodingControls page(&user_, &system_);
+    g_drawingPage = &page;
+    win32::WndClassA drawing{};
+    drawing.windowProc = DrawingDialogProc;
+    drawing.className = "KorvelDrawingDialog";
+    ASSERT_NE(win32::RegisterClassA(&drawing), 0);
+    const win32::Hwnd owner = win32::CreateWindowExA(0, "KorvelDrawingDialog", "", win32::kWsVisible, 0, 0,
+                                                     400, 300, 0, 0, nullptr, nullptr);
+    const win32::Hwnd list = win32::CreateWindowExA(
+        0, "combobox", "",
+        win32::kWsChild | win32::kWsVisible | win32::kCbsDropDownList | win32::kCbsOwnerDrawFixed |
+            win32::kCbsHasStrings,
+        0, 0, 200, 16, owner, win32::HMenu(uint32_t(korvel::kIdPresetList)), nullptr, nullptr);
+    EXPECT_EQ(win32::SendMessageA(list, win32::kCbGetItemHeight, 0, 0), 16) << "measured by the page";
+    page.Create(owner);
+    ASSERT_EQ(win32::SendMessageA(list, win32::kCbGetCurSel, 0, 0), 2); // DVD NTSC
+    win32::SetFocus(list);
+    win32::InvalidateRect(list, nullptr, true);
+    ASSERT_TRUE(win32::UpdateWindow(list));
+    const gdi::HDC dc = win32::GetDC(list);
+    EXPECT_EQ(gditest::ColourAt(dc, 199, 0), kHighlight) << "the focused field's entry, highlighted";
+    int32_t textPixels = 0;
+    for (int32_t y = 0; y < 16; ++y)
+        for (int32_t x = 0; x < 200; ++x) textPixels += gditest::ColourAt(dc, x, y) == 0xFFFFFF ? 1 : 0;
+    EXPECT_GT(textPixels, 0);
+    win32::ReleaseDC(list, dc);
+    win32::SetFocus(0);
+    page.Cleanup();
+    win32::DestroyWindow(owner);
+    win32::UnregisterClassA("KorvelDrawingDialog", nullptr);
+    g_drawingPage = nullptr;
 }
 
 } // namespace

@@ -9,15 +9,20 @@
 #include "foundation/frame/Services.h"
 #include "foundation/frame/StringTables.h"
 #include "foundation/toolbox/ColorTables.h"
+#include "foundation/toolbox/FileManager.h"
 #include "foundation/toolbox/Frame.h"
 #include "foundation/toolbox/Load.h"
 #include "foundation/toolbox/MemoryManager.h"
 #include "foundation/toolbox/ResourceManager.h"
 
+#include "outside/gdi/Gdi.h"
+#include "outside/win32/Modules.h"
 #include "outside/win32/Profile.h"
 #include "outside/win32/files/Drives.h"
 
 #include <gtest/gtest.h>
+
+#include <dlfcn.h>
 
 #include <array>
 #include <cstdio>
@@ -33,6 +38,7 @@ constexpr OSType kMbar = 0x4D424152;  // 'MBAR'
 constexpr OSType kDigit = 0x31414220; // '1AB '
 constexpr OSType kData = 0x44415441;  // 'DATA'
 constexpr OSType kOMin = 0x4F4D696E;  // 'OMin'
+constexpr OSType kPict = 0x50494354;  // 'PICT'
 
 // A length-prefixed copy of a text.
 struct Pascal {
@@ -143,6 +149,132 @@ TEST_F(ResourceManagerTest, ModuleLayout) {
     DetachResource(hello);
     EXPECT_EQ(HomeResFile(hello), -1);
     DisposeHandle(hello);
+}
+
+TEST_F(ResourceManagerTest, DataOnlyLoadingReadsTheModuleFileWithoutLoadingIt) {
+    EMUL_SetLoadLibraryLite(1);
+    EXPECT_EQ(EMUL_GetLoadLibraryLite(), 1);
+    const int16_t file = Open(ModulePath());
+    EMUL_SetLoadLibraryLite(0);
+    ASSERT_EQ(file, 1001) << ResError();
+    EXPECT_EQ(dlopen(TEST_RESOURCE_MODULE, RTLD_NOW | RTLD_NOLOAD), nullptr) << "not loaded";
+    EXPECT_EQ(win32::GetProcAddress(GetResFileInst(file), "toolbox_test_resource_module"), nullptr);
+    EXPECT_EQ(Bytes(Get1Resource(kStr, 128)), "hello");
+    EXPECT_EQ(Bytes(GetNamedResource(kStr, Pascal("greeting").get())), "payload");
+    EXPECT_EQ(Count1Resources(kStr), 4);
+    EXPECT_EQ(Get1Resource(kStr, 130), nullptr);
+    EXPECT_EQ(ResError(), -185);
+    CloseResFile(file);
+    EXPECT_EQ(ResError(), 0);
+    EXPECT_EQ(GetResFileInst(file), reinterpret_cast<void*>(~uintptr_t(0))) << "slot freed";
+    // A file that is no module of this platform, as data: neither a module nor a text file.
+    std::ofstream(folder_ / "fake.dll") << "MZ";
+    EMUL_SetLoadLibraryLite(1);
+    EXPECT_EQ(Open("P:\\fake.dll"), -1);
+    EMUL_SetLoadLibraryLite(0);
+    EXPECT_NE(ResError(), 0);
+}
+
+TEST_F(ResourceManagerTest, APictureAModuleLacksIsMadeFromItsBitmap) {
+    ASSERT_EQ(Open(ModulePath()), 1001);
+    Handle picture = GetResource(kPict, 128);
+    ASSERT_NE(picture, nullptr) << ResError();
+    ASSERT_EQ(GetHandleSize(picture), 14);
+    // size, frame top, left, bottom (height), right (width), then the bitmap in 32 bits
+    int16_t fields[5] = {};
+    std::memcpy(fields, *picture, sizeof fields);
+    EXPECT_EQ(fields[0], 14);
+    EXPECT_EQ(fields[1], 0);
+    EXPECT_EQ(fields[2], 0);
+    EXPECT_EQ(fields[3], 2);
+    EXPECT_EQ(fields[4], 3);
+    uint32_t value = 0;
+    std::memcpy(&value, *picture + 10, sizeof value);
+    const auto bitmap = reinterpret_cast<gdi::HBITMAP>(uintptr_t{value});
+    gdi::BitmapDescription description;
+    ASSERT_NE(gdi::GetObjectA(bitmap, sizeof description, &description), 0);
+    EXPECT_EQ(description.width, 3);
+    uint8_t name[256] = {};
+    GetResInfo(picture, nullptr, nullptr, name);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(name + 1), name[0]), "_BTMP_");
+    EXPECT_EQ(GetResource(kPict, 128), picture) << "listed like any other";
+    // Released, the record's bitmap goes with it.
+    ReleaseResource(picture);
+    EXPECT_EQ(gdi::GetObjectA(bitmap, sizeof description, &description), 0);
+    EXPECT_EQ(HomeResFile(picture), -1);
+    // A 'PICT' the module carries wins over its bitmap; neither: -192.
+    EXPECT_EQ(Bytes(GetResource(kPict, 129)), "picture");
+    EXPECT_EQ(GetResource(kPict, 130), nullptr);
+    EXPECT_EQ(ResError(), -192);
+    // A bitmap whose pixels are not in its resource makes no picture.
+    EXPECT_EQ(Get1Resource(kPict, 131), nullptr);
+    EXPECT_EQ(ResError(), -192);
+    // Closing the file disposes the picture's handle, and so its bitmap, which nothing else names.
+    Handle again = GetResource(kPict, 128);
+    ASSERT_NE(again, nullptr);
+    std::memcpy(&value, *again + 10, sizeof value);
+    const auto second = reinterpret_cast<gdi::HBITMAP>(uintptr_t{value});
+    ASSERT_NE(gdi::GetObjectA(second, sizeof description, &description), 0);
+    CloseResFile(1001);
+    EXPECT_EQ(gdi::GetObjectA(second, sizeof description, &description), 0);
+}
+
+// The hooks the Menu Manager and the cursors fill: menu types on release, any handle on detaching.
+Handle g_hooked = nullptr;
+int g_hookCalls = 0;
+void RecordHook(Handle handle) {
+    g_hooked = handle;
+    ++g_hookCalls;
+}
+
+TEST_F(ResourceManagerTest, MenusAndCursorsTakePartInLettingResourcesGo) {
+    ASSERT_EQ(Open("P:\\menus.txt"), 1001);
+    elvast::toolbox::SetMenuReleaseHook(&RecordHook);
+    elvast::toolbox::SetCursorForgetHook(nullptr);
+    g_hookCalls = 0;
+    for (const OSType type : {OSType(0x484D4E55), OSType(0x48434D4E)}) { // 'HMNU', 'HCMN'
+        Handle menu = Add(type, 300, "menu");
+        ReleaseResource(menu);
+        EXPECT_EQ(g_hooked, menu);
+        EXPECT_EQ(HomeResFile(menu), -1);
+    }
+    EXPECT_EQ(g_hookCalls, 2);
+    ReleaseResource(Add(0x4D454E55, 300, "plain")); // 'MENU' is no Win32 menu record
+    EXPECT_EQ(g_hookCalls, 2);
+    elvast::toolbox::SetMenuReleaseHook(nullptr);
+    elvast::toolbox::SetCursorForgetHook(&RecordHook);
+    Handle cursor = Add(0x43555253, 1, std::string(68, '\0')); // 'CURS'
+    DetachResource(cursor);
+    EXPECT_EQ(g_hooked, cursor);
+    EXPECT_EQ(g_hookCalls, 3);
+    elvast::toolbox::SetCursorForgetHook(nullptr);
+    DisposeHandle(cursor);
+}
+
+TEST_F(ResourceManagerTest, DirectoryIdsAndLocationRecordsNameTheFile) {
+    std::filesystem::create_directory(folder_ / "res");
+    const int32_t directory = GetDirectoryID("P:\\res\\");
+    ASSERT_GE(directory, 3);
+    const int16_t text = HOpenResFile(0, directory, Pascal("one.txt").get(), 1);
+    ASSERT_EQ(text, 1001) << ResError();
+    Add(kData, 1, "in the folder");
+    EXPECT_TRUE(std::filesystem::exists(folder_ / "res" / "one.txt"));
+    FSSpec location{};
+    location.parID = directory;
+    std::memcpy(location.name, Pascal("ONE.txt").get(), 8);
+    EXPECT_EQ(FSpOpenResFile(&location, 1), 1001) << "the same path, another letter case";
+    location.parID = 0;
+    std::memcpy(location.name, Pascal("P:\\res\\two.txt").get(), 15);
+    EXPECT_EQ(FSpOpenResFile(&location, 3), 1002) << "a whole path with no directory";
+    EXPECT_EQ(HCreateResFile(0, directory, Pascal("three.ini").get()), 1003);
+    // A directory id never handed out, a joined path too long, no location record.
+    EXPECT_EQ(HOpenResFile(0, directory + 50, Pascal("x.txt").get(), 1), -1);
+    EXPECT_EQ(ResError(), -120);
+    EXPECT_EQ(HOpenResFile(0, directory, Pascal(std::string(250, 'n') + ".txt").get(), 1), -1);
+    EXPECT_EQ(ResError(), -50);
+    EXPECT_EQ(FSpOpenResFile(nullptr, 1), -1);
+    EXPECT_EQ(ResError(), -50);
+    EXPECT_EQ(CurResFile(), 1003);
 }
 
 TEST_F(ResourceManagerTest, ReopeningAPathAndTheSlotOrder) {

@@ -192,6 +192,43 @@ TEST_F(ConfigManagerTest, ScriptedDialogListsFormatsAndPresetsThroughTheManager)
     EXPECT_EQ(dialog.AcquireComponentInterface(4, kIID_IVUnknown, &object), kVErrNotFound);
 }
 
+TEST_F(ConfigManagerTest, TheDialogStartsFromAGivenPresetWhenToldOne) {
+    ClearOptionsDialogAnswers();
+    MarkingManager manager;
+    ASSERT_EQ(manager.SetPresetsFolderPath(u"S:\\Sarnel\\Presets\\system"), kVOk);
+    LoggingDialog dialog(0, 0);
+    ASSERT_EQ(dialog.SetConfigManager(&manager), kVOk);
+    Preset given;
+    given.name = "Given";
+    given.components = {{"Video", {}}, {"Audio", {}}};
+    std::vector<uint8_t> block(4096);
+    CStaticRamFilePort out(block.data(), uint32_t(block.size()), 0);
+    ASSERT_EQ(WritePreset(out, given), kVOk);
+    CStaticRamFilePort in(block.data(), uint32_t(block.size()), uint32_t(out.Size()));
+    ASSERT_EQ(dialog.LoadPresetData(in), kVOk);
+    EXPECT_EQ(in.Tell(), 0u) << "put back";
+    // Told a preset was loaded: it is the current one, the marked preset is not loaded.
+    QueueOptionsDialogAnswer({u"", u"", true});
+    EXPECT_EQ(dialog.DoDialog(0, nullptr, 1), 0);
+    EXPECT_EQ(manager.CurrentPreset().name, "Given");
+    EXPECT_EQ(dialog.log, (std::vector<std::u16string>{u"setup"}));
+    // A preset the answer names still replaces it; without the flag the marked one is loaded.
+    dialog.log.clear();
+    QueueOptionsDialogAnswer({u"", u"archive", true});
+    EXPECT_EQ(dialog.DoDialog(0, nullptr, 1), 0);
+    EXPECT_EQ(manager.CurrentPreset().name, "Archive");
+    QueueOptionsDialogAnswer({u"", u"", false});
+    EXPECT_EQ(dialog.DoDialog(0, nullptr, 0), 1);
+    EXPECT_EQ(manager.CurrentPreset().name, "DVD NTSC");
+    // Bytes that hold no preset: refused, and the given preset stays.
+    std::vector<uint8_t> junk(64, 0x5A);
+    CStaticRamFilePort bad(junk.data(), uint32_t(junk.size()), uint32_t(junk.size()));
+    EXPECT_NE(dialog.LoadPresetData(bad), kVOk);
+    QueueOptionsDialogAnswer({u"", u"", true});
+    EXPECT_EQ(dialog.DoDialog(0, nullptr, 1), 0);
+    EXPECT_EQ(manager.CurrentPreset().name, "Given");
+}
+
 TEST(EncOptionsDialogImport, KeepsAReadablePresetAndRefusesOtherBytes) {
     Preset preset;
     preset.name = "Imported";

@@ -49,6 +49,22 @@ TEST(GdiFonts, AllZeroRecordGivesTheConfigurationsDefaultFace) {
     EXPECT_EQ(win32::GetLastError(), win32::kErrorInvalidHandle);
 }
 
+TEST(GdiFonts, TheDefaultGuiFontIsTheDefaultFaceAtElevenPixels) {
+    gdi::fonts::InstalledFace expected;
+    ASSERT_TRUE(gdi::fonts::MatchFace("", 0, false, &expected));
+    MemoryDc memory;
+    gdi::HFONT gui = gdi::GetDefaultGuiFont();
+    ASSERT_NE(gui, nullptr);
+    EXPECT_EQ(gdi::GetDefaultGuiFont(), gui) << "one object";
+    ASSERT_NE(gdi::SelectObject(memory.dc, gui), nullptr);
+    EXPECT_EQ(Face(memory.dc), expected.families.front().substr(0, 31));
+    gdi::TextMetricA metrics;
+    ASSERT_TRUE(gdi::GetTextMetricsA(memory.dc, &metrics));
+    EXPECT_GE(metrics.height, 11);
+    EXPECT_LT(metrics.height, 16) << "smaller than the stock font's 16 pixels per em";
+    EXPECT_FALSE(gdi::DeleteObject(gui));
+}
+
 TEST(GdiFonts, NamedBoldFaceAndPixelHeight) {
     MemoryDc memory;
     gdi::LogFontA request{};

@@ -1,9 +1,11 @@
-// Test helper of the GDI stand-in: DIB headers with colour tables built in memory, and a dc holding a
-// section.
+// Test helper of the GDI stand-in and of the drawing code over it: DIB headers with colour tables
+// built in memory, a dc holding a section, and its pixels read back as colours.
 #pragma once
 
 #include "outside/gdi/Gdi.h"
+#include "outside/gdi/Raster.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -60,5 +62,16 @@ private:
     gdi::HGDIOBJ previous_ = nullptr;
     void* bits_ = nullptr;
 };
+
+// A pixel of the bitmap selected into a memory dc as a colour 0x00BBGGRR (32-bit bitmaps);
+// 0xFFFFFFFF outside it or for a bad dc.
+inline uint32_t ColourAt(gdi::HDC dc, int32_t x, int32_t y) {
+    gdi::PixelImage image;
+    if (!gdi::GetDCImage(dc, image) || x < 0 || y < 0 || x >= image.width || y >= image.height)
+        return 0xFFFFFFFF;
+    uint32_t value = 0;
+    std::memcpy(&value, image.top + std::ptrdiff_t(y) * image.stride + std::ptrdiff_t(x) * 4, 4);
+    return (value & 0xFF) << 16 | (value & 0xFF00) | (value >> 16 & 0xFF);
+}
 
 } // namespace gditest

@@ -1,10 +1,12 @@
 // Tests of the GDI stand-in: DIB sections, handles, colour tables, StretchDIBits conversions, row order,
-// stretching, mirroring, raster operations, GetDIBits and copies between dcs.
+// stretching, mirroring, raster operations, GetDIBits, copies between dcs and bitmaps of the program's
+// resources.
 #include "outside/gdi/Brushes.h"
 #include "outside/gdi/Gdi.h"
 #include "outside/gdi/Raster.h"
 #include "outside/gdi/tests/GdiTestDibs.h"
 #include "outside/win32/LastError.h"
+#include "outside/win32/Resources.h"
 
 #include <gtest/gtest.h>
 
@@ -722,6 +724,50 @@ TEST(GdiDibToDevice, ABandOfScanLinesCountedFromTheBottom) {
     EXPECT_EQ(gdi::SetDIBitsToDevice(target.Dc(), 0, 0, 4, 3, 0, 0, 1, 2, nullptr, whole.Info(),
                                      gdi::kDibRgbColors),
               0);
+}
+
+// The pixels of a bitmap as 32-bit values 0x00RRGGBB, top row first.
+std::vector<uint32_t> BitmapPixels(gdi::HBITMAP bitmap, int32_t width, int32_t height) {
+    TestDib dib(width, -height, 32);
+    std::vector<uint32_t> pixels(size_t(width) * size_t(height));
+    gdi::HDC dc = gdi::CreateCompatibleDC(nullptr);
+    EXPECT_EQ(
+        gdi::GetDIBits(dc, bitmap, 0, uint32_t(height), pixels.data(), dib.info.data(), gdi::kDibRgbColors),
+        height)
+        << win32::GetLastError();
+    gdi::DeleteDC(dc);
+    return pixels;
+}
+
+TEST(GdiLoadBitmapTest, ReadsBitmapsOfTheModulesResources) {
+    gdi::HBITMAP colour = gdi::LoadBitmapA(nullptr, win32::MakeIntResourceA(128));
+    ASSERT_NE(colour, nullptr) << win32::GetLastError();
+    gdi::BitmapDescription description;
+    ASSERT_EQ(gdi::GetObjectA(colour, sizeof description, &description), int32_t(sizeof description));
+    EXPECT_EQ(description.width, 3);
+    EXPECT_EQ(description.height, 2);
+    EXPECT_EQ(uint64_t(reinterpret_cast<uintptr_t>(colour)), uint32_t(reinterpret_cast<uintptr_t>(colour)))
+        << "a handle fits 32 bits";
+    const std::vector<uint32_t> expected = {0xFFFFFF, 0x000000, 0x808080, 0xFF0000, 0x00FF00, 0x0000FF};
+    const std::vector<uint32_t> pixels = BitmapPixels(colour, 3, 2);
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(pixels[i] & 0xFFFFFF, expected[i]) << i;
+    EXPECT_TRUE(gdi::DeleteObject(colour));
+    gdi::HBITMAP mono = gdi::LoadBitmapA(nullptr, "#129");
+    ASSERT_NE(mono, nullptr);
+    const std::vector<uint32_t> bits = BitmapPixels(mono, 8, 1);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(bits[size_t(i)] & 0xFFFFFF, (0xA5 >> (7 - i) & 1) ? 0xFFFFFFu : 0u) << i;
+    EXPECT_TRUE(gdi::DeleteObject(mono));
+}
+
+TEST(GdiLoadBitmapTest, RefusesBitmapsThatDoNotFitTheirResource) {
+    for (const uint16_t id : {130, 131, 132, 133}) {
+        win32::SetLastError(0);
+        EXPECT_EQ(gdi::LoadBitmapA(nullptr, win32::MakeIntResourceA(id)), nullptr) << id;
+        EXPECT_EQ(win32::GetLastError(), win32::kErrorInvalidParameter) << id;
+    }
+    EXPECT_EQ(gdi::LoadBitmapA(nullptr, win32::MakeIntResourceA(500)), nullptr);
+    EXPECT_EQ(win32::GetLastError(), win32::kErrorResourceNameNotFound);
 }
 
 } // namespace

@@ -1,15 +1,21 @@
 // Tests of the resource stand-ins: the table linked into this program (from tests/resources.manifest),
-// string texts through the code page, and tables cut short or pointing outside themselves.
+// string texts through the code page, tables cut short or pointing outside themselves, and the
+// program's own file mapped as data.
 #include "outside/win32/Resources.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
+#include "Files_TestDrive.h"
 #include "outside/win32/CodePages.h"
 #include "outside/win32/LastError.h"
+#include "outside/win32/Process.h"
 
 namespace win32 {
 namespace {
@@ -95,6 +101,78 @@ TEST(Resources, ParsesATableAndRefusesOnesCutShortOrPointingOutside) {
         EXPECT_FALSE(ParseResourceTable(bytes.data(), bytes.size())) << row.what;
     }
     EXPECT_FALSE(ParseResourceTable(nullptr, 0));
+}
+
+// The test program's own file, mapped as data: its table is read from the file's section.
+class DataModuleTest : public filetest::TestDrive {
+protected:
+    static std::string SelfPath() {
+        char exe[4096];
+        const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+        return n > 0 ? std::string(exe, size_t(n)) : std::string();
+    }
+};
+
+TEST_F(DataModuleTest, ReadsTheResourceTableFromTheFileWithoutLoadingIt) {
+    const std::string self = HostPathToDriveC(SelfPath());
+    HMODULE data = LoadLibraryExA(self.c_str(), nullptr, kLoadLibraryAsDatafile);
+    ASSERT_NE(data, nullptr) << GetLastError();
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(data) & 1, 1u);
+    EXPECT_EQ(ResourceText(data, MakeIntResourceA(1000), "TYPE"), std::string("\0\0MPMC", 6));
+    EXPECT_EQ(ResourceText(data, MakeIntResourceA(1001), "TYPE"), "<none 1814>");
+    char text[8] = {};
+    EXPECT_EQ(LoadStringA(data, 18, text, sizeof text), 2);
+    EXPECT_STREQ(text, "ok");
+    int count = 0;
+    EXPECT_TRUE(EnumResourceNamesA(
+        data, "PIPL",
+        [](HMODULE, const char*, const char*, intptr_t n) { return ++*reinterpret_cast<int*>(n) > 0; },
+        reinterpret_cast<intptr_t>(&count)));
+    EXPECT_EQ(count, 1);
+    // Nothing of it runs: no exports, though the table's symbol is one in the loaded program.
+    EXPECT_EQ(GetProcAddress(data, kResourceTableSymbol), nullptr);
+    EXPECT_EQ(GetLastError(), kErrorProcNotFound);
+    HMODULE second = LoadLibraryExA(self.c_str(), nullptr, kLoadLibraryAsDatafile);
+    EXPECT_NE(second, data);
+    EXPECT_TRUE(FreeLibrary(second));
+    EXPECT_TRUE(FreeLibrary(data));
+    EXPECT_EQ(FindResourceA(data, MakeIntResourceA(1000), "TYPE"), nullptr) << "freed";
+    EXPECT_EQ(GetLastError(), kErrorResourceDataNotFound);
+    EXPECT_FALSE(FreeLibrary(data));
+    EXPECT_EQ(GetLastError(), kErrorInvalidHandle);
+}
+
+TEST_F(DataModuleTest, RefusesFilesThatAreNoModuleOrAreCutShort) {
+    std::ifstream in(SelfPath(), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 4096u);
+    MakeHostFile("text.dll", "MZ not a module of this platform");
+    MakeHostFile("header.dll", bytes.substr(0, 64)); // section headers beyond the end
+    MakeHostFile("cut.dll", bytes.substr(0, 40));    // inside the ELF header
+    MakeHostFile("half.dll", bytes.substr(0, bytes.size() / 2));
+    struct Row {
+        const char* path;
+        uint32_t flags;
+        uint32_t error;
+    };
+    const std::vector<Row> rows = {
+        {"T:\\text.dll", kLoadLibraryAsDatafile, kErrorBadExeFormat},
+        {"T:\\header.dll", kLoadLibraryAsDatafile, kErrorBadExeFormat},
+        {"T:\\cut.dll", kLoadLibraryAsDatafile, kErrorBadExeFormat},
+        {"T:\\missing.dll", kLoadLibraryAsDatafile, kErrorModNotFound},
+        {"T:\\", kLoadLibraryAsDatafile, kErrorModNotFound},
+        {"T:\\text.dll", kLoadLibraryAsDatafile | 0x100, kErrorInvalidParameter},
+    };
+    for (const Row& row : rows) {
+        SetLastError(0);
+        EXPECT_EQ(LoadLibraryExA(row.path, nullptr, row.flags), nullptr) << row.path;
+        EXPECT_EQ(GetLastError(), row.error) << row.path;
+    }
+    // Cut after its sections but before the section header table at the end: refused; a module
+    // whose table lies outside the file never reads past it.
+    HMODULE half = LoadLibraryExA("T:\\half.dll", nullptr, kLoadLibraryAsDatafile);
+    EXPECT_EQ(half, nullptr);
+    EXPECT_EQ(GetLastError(), kErrorBadExeFormat);
 }
 
 } // namespace
