@@ -2,12 +2,26 @@
 // engine's Windows paths on drive C: (the host's root).
 #pragma once
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
 
 #include "dvd/api/DravelAPI.h"
+
+// The test queries Parvane exports in builds with tests (dvd/ParvaneTestHooks.cpp); names are 64 bytes.
+extern "C" {
+bool ParvaneTestPGCAt(void* handle, uint32_t index, char* name, int32_t* domain);
+bool ParvaneTestAddMenu(void* handle, char* name);
+bool ParvaneTestPGCTiming(void* handle, const char* pgcName, double* userPlayTime, uint32_t* stillTime);
+int32_t ParvaneTestEndAction(void* handle, const char* movieName, char* target);
+int32_t ParvaneTestTrackCount(void* handle, const char* pgcName, int32_t type);
+bool ParvaneTestEntryPoint(void* handle, const char* pgcName, uint32_t index, double* time, bool* chapter,
+                           bool* seamless);
+int32_t ParvaneTestTrackSegments(void* handle, const char* pgcName, int32_t type, uint32_t n,
+                                 double* endTime);
+}
 
 namespace apitest {
 
