@@ -9,6 +9,7 @@
 #include "dvd/model/DREditor.h"
 #include "dvd/model/EntryPointEditor.h"
 #include "dvd/model/PGCEditor.h"
+#include "dvd/model/PaletteEditors.h"
 #include "dvd/model/TrackEditor.h"
 #include "dvd/platform/devices/Transport.h"
 #include "dvd/platform/geometry/Rectangles.h"
@@ -187,6 +188,23 @@ PARVANE_TEST_EXPORT int32_t ParvaneTestTrackSegments(void* handle, const char* p
         if (!track.IsValid()) return -1;
         *endTime = track.GetEndTime();
         return int32_t(track.GetSegmentCount());
+    } catch (...) {
+        return -1;
+    }
+}
+
+// The number of elements of the media palette's top "Entries" list; with `erase`, they are all
+// erased afterwards (as a user deleting them from the palette would). -1 for a bad handle.
+PARVANE_TEST_EXPORT int32_t ParvaneTestPaletteEntries(void* handle, bool erase) {
+    try {
+        DREditor* root = TestRootOf(handle);
+        if (root == nullptr) return -1;
+        PaletteEntryArray entries;
+        root->GetPalette().GetPaletteEntry().GetEntriesArray(entries);
+        const uint32_t count = entries.GetCount();
+        if (erase)
+            for (uint32_t i = count; i > 0; --i) entries.Erase(i - 1);
+        return int32_t(count);
     } catch (...) {
         return -1;
     }

@@ -114,7 +114,8 @@ int32_t DR_EmptyTemporaryDir(DR_Project project);
    project holds the file, fills info (the index stays the caller's when not) and gives the stream a
    palette element again when it lost its own. The stream questions answer false or 0.0 after a
    failure (an unknown entry, an index at or past the entry's stream count: -19803). Line-21 data
-   is taken by still pictures only (0); a video stream answers -19010, any other -19904. */
+   is taken by MPEG stills only (0); a video stream answers -19010, any other (an imported picture
+   among them) -19904. */
 int32_t DR_AddMediaFile(DR_Project project, DR_String* path, DR_MediaFileInfo* info,
                         DR_ProgressCallback callback, uintptr_t userValue);
 bool DR_HasTheMediaFileAdded(DR_Project project, DR_String* path, DR_MediaFileInfo* info);
