@@ -8,6 +8,7 @@
 #include "dvd/model/CommandEditor.h"
 #include "dvd/model/DREditor.h"
 #include "dvd/model/EntryPointEditor.h"
+#include "dvd/model/HistoryEditor.h"
 #include "dvd/model/PGCEditor.h"
 #include "dvd/model/PaletteEditors.h"
 #include "dvd/model/TrackEditor.h"
@@ -205,6 +206,29 @@ PARVANE_TEST_EXPORT int32_t ParvaneTestPaletteEntries(void* handle, bool erase) 
         if (erase)
             for (uint32_t i = count; i > 0; --i) entries.Erase(i - 1);
         return int32_t(count);
+    } catch (...) {
+        return -1;
+    }
+}
+
+// The project's history: the number of records, and the latest one's application kind, date (engine
+// seconds) and application name (64 bytes). -1 for a bad handle.
+PARVANE_TEST_EXPORT int32_t ParvaneTestLastEdit(void* handle, uint32_t* kind, uint32_t* date,
+                                                char* application) {
+    try {
+        DREditor* root = TestRootOf(handle);
+        if (root == nullptr) return -1;
+        HistoryEditor history = root->GetHistory();
+        if (!history.HasEditHistory()) return 0;
+        HistoryEditorArray records;
+        history.GetEditHistoryArray(records);
+        DravelCore::eApplication app{};
+        uint32_t version = 0, features = 0;
+        std::string serial, name;
+        history.GetLastEditValues(app, version, *date, serial, name, features);
+        *kind = uint32_t(app);
+        if (!TestCopyName(name, application)) return -1;
+        return int32_t(records.GetCount());
     } catch (...) {
         return -1;
     }
