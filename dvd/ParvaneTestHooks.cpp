@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "dvd/files/SupportFiles.h"
 #include "dvd/model/CommandEditor.h"
 #include "dvd/model/DREditor.h"
 #include "dvd/model/EntryPointEditor.h"
@@ -17,8 +18,10 @@
 #include "dvd/platform/pixmaps/PreviewPreferences.h"
 #include "dvd/session/EngineSession.h"
 #include "dvd/session/NavLayout.h"
+#include "dvd/tree/diagnostics/ErrorText.h"
 #include "dvd/vocabulary/KeyGroup.h"
 #include "dvd/vocabulary/MenuCommonKeys.h"
+#include "outside/win32/Process.h"
 
 #define PARVANE_TEST_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -232,4 +235,12 @@ PARVANE_TEST_EXPORT int32_t ParvaneTestLastEdit(void* handle, uint32_t* kind, ui
     } catch (...) {
         return -1;
     }
+}
+
+// The engine takes `windowsPath` as its host program's path (empty: the real one again), so that the
+// message folders beside it are looked for anew, and starts over in English.
+PARVANE_TEST_EXPORT void ParvaneTestSetHostProgram(const char* windowsPath) {
+    win32::SetHostProgramPathForTesting(windowsPath != nullptr ? windowsPath : "");
+    ReleaseAppSpec();
+    (void)CErrorMessageFinder::SetLanguage(2);
 }

@@ -1,10 +1,15 @@
 // The string, last-error, language and life-cycle exports, called as a C program calls them.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "dvd/api/DravelAPI.h"
+#include "dvd/api/tests/ApiTestSupport.h"
 
 namespace {
 
@@ -130,6 +135,56 @@ TEST(ApiLanguages, NamesAreWholeAndTerminated) {
     }
     EXPECT_EQ(DR_ErrorLanguageIndexCount(), 13);
     EXPECT_EQ(DR_SetErrorLanguage(2), 0);
+}
+
+// Message folders beside a host program of the test's own: an English and a French text of the
+// frame's message for a refused argument (high-level code -15).
+class ApiErrorLanguages : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/corvane-api-languages-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        base_ = pattern;
+        WriteMessages("English", "-15 S Refused:");
+        WriteMessages("French", "-15 S Refus :");
+        std::ofstream(base_ / "prog.exe") << "program";
+        ASSERT_EQ(DR_Initialize(), 0); // the file layer the finder looks through
+        std::string program = "C:" + (base_ / "prog.exe").string();
+        for (char& c : program)
+            if (c == '/') c = '\\';
+        ParvaneTestSetHostProgram(program.c_str());
+    }
+    void TearDown() override {
+        ParvaneTestSetHostProgram("");
+        DR_Deinitialize();
+        std::error_code ignored;
+        std::filesystem::remove_all(base_, ignored);
+    }
+    // A little-endian UTF-16 message file of the high-level domain with one line.
+    void WriteMessages(const std::string& language, const std::string& line) const {
+        const std::filesystem::path folder = base_ / "Error Strings" / language;
+        std::filesystem::create_directories(folder);
+        std::string bytes("\xFF\xFE", 2);
+        for (const char c : line + "\n") bytes += std::string{c, '\0'};
+        std::ofstream(folder / "HighLevelErrMessages.txt", std::ios::binary) << bytes;
+    }
+
+    std::filesystem::path base_;
+};
+
+TEST_F(ApiErrorLanguages, LanguageSwitchPicksTheOtherFolderAndBadIndexesChangeNothing) {
+    EXPECT_EQ(FailOnce().rfind("Refused: ", 0), 0u);
+    EXPECT_EQ(DR_SetErrorLanguage(3), 0);
+    EXPECT_EQ(FailOnce().rfind("Refus : ", 0), 0u);
+    for (const int32_t index : {13, -1}) {
+        EXPECT_EQ(DR_SetErrorLanguage(index), 0) << index;
+        EXPECT_EQ(FailOnce().rfind("Refus : ", 0), 0u) << index;
+    }
+    // A language without a folder of its own has no text for the code: the built-in default.
+    EXPECT_EQ(DR_SetErrorLanguage(4), 0);
+    EXPECT_EQ(FailOnce().rfind("Unknown error ", 0), 0u);
+    EXPECT_EQ(DR_SetErrorLanguage(2), 0);
+    EXPECT_EQ(FailOnce().rfind("Refused: ", 0), 0u);
 }
 
 TEST(ApiLifeCycle, StopsWithoutAStartAndTwice) {
