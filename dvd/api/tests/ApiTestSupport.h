@@ -63,19 +63,34 @@ inline bool MakeDVDClip(const std::filesystem::path& clip, int seconds, const st
     return std::system(command.c_str()) == 0;
 }
 
-// A fresh folder below /tmp holding a clip ffmpeg makes (MakeDVDClip), the engine started, and an NTSC
-// DVD project made in the folder with the clip added: its video and audio stream selectors. TearDown
-// disposes of the project, stops the engine and removes the folder.
-class ClipProject : public ::testing::Test {
+// A fresh folder below /tmp and the engine started; TearDown stops the engine and removes the folder.
+class EngineFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/corvane-api-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        base_ = pattern;
+        ASSERT_EQ(DR_Initialize(), 0);
+    }
+    void TearDown() override {
+        DR_Deinitialize();
+        std::error_code ignored;
+        std::filesystem::remove_all(base_, ignored);
+    }
+
+    std::filesystem::path base_;
+};
+
+// EngineFolder holding a clip ffmpeg makes (MakeDVDClip) and an NTSC DVD project made in the folder
+// with the clip added: its video and audio stream selectors. TearDown disposes of the project first.
+class ClipProject : public EngineFolder {
 protected:
     ClipProject(int seconds, std::string videoRate) : seconds_(seconds), videoRate_(std::move(videoRate)) {}
     void SetUp() override {
-        char pattern[] = "/tmp/corvane-api-clip-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        base_ = pattern;
+        EngineFolder::SetUp();
+        if (HasFatalFailure()) return;
         clip_ = base_ / "clip.mpg";
         ASSERT_TRUE(MakeDVDClip(clip_, seconds_, videoRate_)) << "ffmpeg is required (scripts/packages.txt)";
-        ASSERT_EQ(DR_Initialize(), 0);
         std::filesystem::create_directories(base_ / "projects");
         Text name("clip"), folder(OnDriveC(base_ / "projects"));
         project_ = DR_NewDR(name.record, folder.record, 1, 0);
@@ -93,12 +108,10 @@ protected:
     }
     void TearDown() override {
         DR_DisposeProject(project_);
-        DR_Deinitialize();
-        std::error_code ignored;
-        std::filesystem::remove_all(base_, ignored);
+        EngineFolder::TearDown();
     }
 
-    std::filesystem::path base_, clip_;
+    std::filesystem::path clip_;
     DR_Project project_ = nullptr;
     DR_MediaStream video_{}, audio_{};
 

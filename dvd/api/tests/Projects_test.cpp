@@ -20,23 +20,10 @@ namespace fs = std::filesystem;
 using apitest::OnDriveC;
 using apitest::Text;
 
-class ApiProjects : public ::testing::Test {
+class ApiProjects : public apitest::EngineFolder {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/corvane-api-projects-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        base_ = pattern;
-        ASSERT_EQ(DR_Initialize(), 0);
-    }
-    void TearDown() override {
-        DR_Deinitialize();
-        std::error_code ignored;
-        fs::remove_all(base_, ignored);
-    }
     // The project folder DR_NewDR makes for `name` below the base.
     fs::path ProjectFolder(const std::string& name) const { return base_ / "SS0" / "0000Tesmar" / name; }
-
-    fs::path base_;
 };
 
 TEST_F(ApiProjects, EmptyNameMakesProjectOneInTheBaseFolder) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "dvd/api/DravelAPI.h"
 #include "dvd/api/tests/ApiTestSupport.h"
@@ -112,6 +113,37 @@ TEST(ApiErrors, NullRecordsFailTheFramedExports) {
     EXPECT_EQ(DR_GetErrorLanguageName(0, nullptr), -1);
     DR_SetApplicationName(nullptr);
     EXPECT_EQ(DR_GetLastError(), -1);
+}
+
+TEST(ApiErrors, RecordsOfBadShapeAreReadSafelyOrRefused) {
+    ASSERT_EQ(DR_Initialize(), 0);
+    // A folder record whose buffer (length + 1 bytes) holds no zero: read up to its length only.
+    char pattern[] = "/tmp/corvane-api-records-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::filesystem::path base = pattern;
+    std::filesystem::create_directories(base / "inside");
+    std::string path = "C:" + base.string();
+    for (char& c : path)
+        if (c == '/') c = '\\';
+    std::vector<char> unterminated(path.begin(), path.end());
+    unterminated.push_back('Z');
+    DR_String folder{unterminated.data(), uint32_t(path.size()), 0};
+    Record inside(0, 6);
+    std::memcpy(inside.record->data, "inside", 6);
+    EXPECT_TRUE(DR_DRExist(nullptr, &folder, inside.record));
+    // A negative length: refused, nothing read.
+    char16_t unit = u'x';
+    DR_String negative{&unit, 0xFFFFFFFFu, 2};
+    DR_SetApplicationName(&negative);
+    EXPECT_EQ(DR_GetLastError(), -1);
+    EXPECT_FALSE(DR_DRExist(nullptr, &negative, inside.record));
+    // A kind without text is an empty name.
+    DR_String other{&unit, 1, 7};
+    DR_SetApplicationName(&other);
+    EXPECT_EQ(DR_GetLastError(), 0);
+    std::error_code ignored;
+    std::filesystem::remove_all(base, ignored);
+    EXPECT_EQ(DR_Deinitialize(), 0);
 }
 
 TEST(ApiLanguages, NamesAreWholeAndTerminated) {
