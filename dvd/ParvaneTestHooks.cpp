@@ -18,6 +18,9 @@
 #include "dvd/platform/pixmaps/PreviewPreferences.h"
 #include "dvd/session/EngineSession.h"
 #include "dvd/session/NavLayout.h"
+#include "dvd/sessions/BasicSessionFileMgr.h"
+#include "dvd/streams/DVDBaseStream.h"
+#include "dvd/streams/DVDStream.h"
 #include "dvd/tree/diagnostics/ErrorText.h"
 #include "dvd/vocabulary/KeyGroup.h"
 #include "dvd/vocabulary/MenuCommonKeys.h"
@@ -243,4 +246,25 @@ PARVANE_TEST_EXPORT void ParvaneTestSetHostProgram(const char* windowsPath) {
     win32::SetHostProgramPathForTesting(windowsPath != nullptr ? windowsPath : "");
     ReleaseAppSpec();
     (void)CErrorMessageFinder::SetLanguage(2);
+}
+
+// Stream `index` of the session-file entry gets a chapter point of `type` at `time` seconds, saved
+// with its session file; false when the entry or stream cannot be opened.
+PARVANE_TEST_EXPORT bool ParvaneTestAddStreamChapter(void* handle, const char* entry, uint32_t index,
+                                                     double time, uint32_t type) {
+    try {
+        DREditor* root = TestRootOf(handle);
+        if (root == nullptr || entry == nullptr) return false;
+        BasicSessionFileMgr manager(*root, entry);
+        DVDStream stream;
+        manager.OpenStreamByIndex(index, stream);
+        DVDChapterPoint point;
+        point.time = time;
+        point.type = type;
+        stream.AddChapterPoint(point);
+        stream.SaveSession();
+        return true;
+    } catch (...) {
+        return false;
+    }
 }

@@ -24,6 +24,7 @@ int32_t ParvaneTestEndAction(void* handle, const char* movieName, char* target);
 int32_t ParvaneTestTrackCount(void* handle, const char* pgcName, int32_t type);
 bool ParvaneTestEntryPoint(void* handle, const char* pgcName, uint32_t index, double* time, bool* chapter,
                            bool* seamless);
+bool ParvaneTestAddStreamChapter(void* handle, const char* entry, uint32_t index, double time, uint32_t type);
 void ParvaneTestSetHostProgram(const char* windowsPath);
 int32_t ParvaneTestLastEdit(void* handle, uint32_t* kind, uint32_t* date, char* application);
 int32_t ParvaneTestPaletteEntries(void* handle, bool erase);

@@ -191,6 +191,33 @@ int32_t EntryPointAt(DR_Project project, const char* movie, double time) {
     return -1;
 }
 
+TEST_F(ApiMovies, NewMovieTakesTheStreamsChapterPointsOfOneKind) {
+    // Points of kinds 1 and 2 only, on GOP starts (18 frames at 30000/1001, where the stream keeps
+    // them): the default chapter at 0 and one per kind-1 point.
+    const double gop = 18 * 1001 / 30000.0;
+    const struct {
+        int gops;
+        uint32_t type;
+    } points[] = {{1, 2}, {2, 1}, {4, 1}, {5, 2}};
+    for (const auto& point : points)
+        ASSERT_TRUE(
+            ParvaneTestAddStreamChapter(project_, video_.name, video_.stream, point.gops * gop, point.type));
+    char movie[DR_MOVIE_NAME_SIZE] = {};
+    ASSERT_EQ(DR_CreateMovie(project_, video_, movie, nullptr, 0), 0);
+    ASSERT_EQ(DR_ChapterCount(project_, movie), 3);
+    double times[3] = {};
+    ASSERT_EQ(DR_GetChapterPoints(project_, movie, times), 0);
+    EXPECT_EQ(times[0], 0.0);
+    EXPECT_NEAR(times[1], 2 * gop, 1e-3);
+    EXPECT_NEAR(times[2], 4 * gop, 1e-3);
+    // A kind-0 point takes precedence over both.
+    ASSERT_TRUE(ParvaneTestAddStreamChapter(project_, video_.name, video_.stream, 3 * gop, 0));
+    ASSERT_EQ(DR_CreateMovie(project_, video_, movie, nullptr, 0), 0);
+    ASSERT_EQ(DR_ChapterCount(project_, movie), 2);
+    ASSERT_EQ(DR_GetChapterPoints(project_, movie, times), 0);
+    EXPECT_NEAR(times[1], 3 * gop, 1e-3);
+}
+
 TEST_F(ApiMovies, AddedVideoStartsAChapterWhoseSeamlessFlagFollowsTheCall) {
     char movie[DR_MOVIE_NAME_SIZE] = {};
     ASSERT_EQ(DR_CreateMovie(project_, video_, movie, nullptr, 0), 0);
