@@ -9,7 +9,6 @@
 // (cycled to fill the buffer; a length is cut to at most 4096 units).
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -31,8 +30,6 @@ size_t UnitBytes(int32_t kind) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     (void)DR_Initialize();
-    // Stopped at exit as a host stops it, before the libraries' own statics go.
-    std::atexit([] { (void)DR_Deinitialize(); });
     return 0;
 }
 

@@ -3,6 +3,7 @@
 
 #include <stdlib.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -234,6 +235,18 @@ TEST(ApiLifeCycle, StartsWithoutPluginsOrRegistryValuesAndStopsAgain) {
     EXPECT_EQ(DR_Initialize(), 0); // a second start replaces what the first made
     EXPECT_EQ(DR_Deinitialize(), 0);
     EXPECT_EQ(DR_Deinitialize(), 0);
+}
+
+// A host that exits without stopping the engine: the engine's objects go with the process's statics,
+// and the exit stays clean (the sanitizer turns a double free there into a failed exit).
+TEST(ApiLifeCycleDeathTest, ExitWithoutStoppingTheEngineIsClean) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            if (DR_Initialize() != 0) std::_Exit(3);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(ApiLifeCycle, QuickTimeStartsCountAndStop) {
