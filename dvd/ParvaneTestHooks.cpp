@@ -1,13 +1,30 @@
 // Queries that only the deliverable's own tests call, built into Parvane when tests are built: they
-// show what a fresh load of the library holds and let a test reach the recording module as the
-// engine does.
+// show what a fresh load of the library holds, let a test reach the recording module as the engine
+// does, and look into the project behind a handle of the C interface.
 #include <cstdint>
+#include <cstring>
+#include <string>
 
+#include "dvd/files/SupportFiles.h"
+#include "dvd/model/CommandEditor.h"
+#include "dvd/model/DREditor.h"
+#include "dvd/model/EntryPointEditor.h"
+#include "dvd/model/HistoryEditor.h"
+#include "dvd/model/PGCEditor.h"
+#include "dvd/model/PaletteEditors.h"
+#include "dvd/model/TrackEditor.h"
 #include "dvd/platform/devices/Transport.h"
 #include "dvd/platform/geometry/Rectangles.h"
 #include "dvd/platform/pixmaps/PreviewPreferences.h"
+#include "dvd/session/EngineSession.h"
+#include "dvd/session/NavLayout.h"
+#include "dvd/sessions/BasicSessionFileMgr.h"
+#include "dvd/streams/DVDBaseStream.h"
+#include "dvd/streams/DVDStream.h"
+#include "dvd/tree/diagnostics/ErrorText.h"
 #include "dvd/vocabulary/KeyGroup.h"
 #include "dvd/vocabulary/MenuCommonKeys.h"
+#include "outside/win32/Process.h"
 
 #define PARVANE_TEST_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -51,4 +68,203 @@ PARVANE_TEST_EXPORT int32_t ParvaneTestRecorderDeviceCount() {
     }
     block_device::OstrelDeviceManager::Reset();
     return count;
+}
+
+// ---- Looks into a project behind a handle of the C interface, for the export tests. Each answers
+// false (or -1) for a null handle, a project never made or a name of no chain.
+
+namespace {
+
+DREditor* TestRootOf(void* handle) {
+    auto* cell = static_cast<DR_UTILITIES::DR**>(handle);
+    if (cell == nullptr || *cell == nullptr || !(*cell)->rootEditor) return nullptr;
+    return (*cell)->rootEditor.get();
+}
+
+PGCEditor TestPGCNamed(void* handle, const char* name) {
+    DREditor* root = TestRootOf(handle);
+    if (root == nullptr || name == nullptr || name[0] == '\0') return PGCEditor();
+    return root->GetPGCByName(name);
+}
+
+// Copies a chain name with its zero into a 64-byte buffer; false when it does not fit.
+bool TestCopyName(const std::string& name, char* out) {
+    if (out == nullptr || name.size() >= 64) return false;
+    std::memcpy(out, name.c_str(), name.size() + 1);
+    return true;
+}
+
+} // namespace
+
+// Chain `index` of the project's chain array: its name (64 bytes) and domain code.
+PARVANE_TEST_EXPORT bool ParvaneTestPGCAt(void* handle, uint32_t index, char* name, int32_t* domain) {
+    try {
+        DREditor* root = TestRootOf(handle);
+        if (root == nullptr || index >= root->GetPGCCount()) return false;
+        PGCEditor pgc = root->GetPGCAt(index);
+        *domain = pgc.GetDomainType();
+        return TestCopyName(pgc.GetName(), name);
+    } catch (...) {
+        return false;
+    }
+}
+
+// A video-manager menu (menu 3, English) whose highlight track plays one 10 s segment of an entry
+// that holds no menu; its name into `name` (64 bytes).
+PARVANE_TEST_EXPORT bool ParvaneTestAddMenu(void* handle, char* name) {
+    try {
+        DREditor* root = TestRootOf(handle);
+        if (root == nullptr) return false;
+        PGCEditor menu;
+        root->AddPGC(menu);
+        NavLayout::PlacePGC(*root, menu, 2, true, std::string(), 0, 3, 0x656E, true);
+        TrackEditor hilite;
+        if (!menu.FindTrackOfType(4, hilite)) hilite = menu.InsertTrackOfType(4, true);
+        hilite.AddSegment("nomenu", 0, "menu", Stream::eStreamClassType(0x40001), 0.0, 10.0);
+        return TestCopyName(menu.GetName(), name);
+    } catch (...) {
+        return false;
+    }
+}
+
+// The chain's "userPlayTime" and its first entry point's "stillTime".
+PARVANE_TEST_EXPORT bool ParvaneTestPGCTiming(void* handle, const char* pgcName, double* userPlayTime,
+                                              uint32_t* stillTime) {
+    try {
+        PGCEditor pgc = TestPGCNamed(handle, pgcName);
+        if (!pgc.IsValid() || pgc.GetEntryPointCount() == 0) return false;
+        *userPlayTime = pgc.GetUserPlayTime();
+        *stillTime = pgc.GetEntryPointAt(0).GetStillTime();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+// The movie's end action: its target chain into `target` (64 bytes) and the button highlighted on
+// arrival (0 for none); -1 when the movie has no link post-command.
+PARVANE_TEST_EXPORT int32_t ParvaneTestEndAction(void* handle, const char* movieName, char* target) {
+    try {
+        PGCEditor movie = TestPGCNamed(handle, movieName);
+        if (!movie.IsValid()) return -1;
+        CommandEditor link;
+        movie.GetPostCommandArray().FindDestinationCommand(link);
+        if (!link.IsValid()) return -1;
+        ComponentsEditor components = link.GetComponents();
+        if (!TestCopyName(components.GetMainDestination(), target)) return -1;
+        return int32_t(components.GetSetSysHL_BTNN());
+    } catch (...) {
+        return -1;
+    }
+}
+
+// The number of the chain's tracks of a type code (1 video, 2 audio, 3 subpicture, 4 highlight).
+PARVANE_TEST_EXPORT int32_t ParvaneTestTrackCount(void* handle, const char* pgcName, int32_t type) {
+    try {
+        PGCEditor pgc = TestPGCNamed(handle, pgcName);
+        return pgc.IsValid() ? int32_t(pgc.CountTracksOfType(type)) : -1;
+    } catch (...) {
+        return -1;
+    }
+}
+
+// Entry point `index` of the chain: its time (seconds), whether it is a chapter and its seamless flag.
+PARVANE_TEST_EXPORT bool ParvaneTestEntryPoint(void* handle, const char* pgcName, uint32_t index,
+                                               double* time, bool* chapter, bool* seamless) {
+    try {
+        PGCEditor pgc = TestPGCNamed(handle, pgcName);
+        if (!pgc.IsValid() || index >= pgc.GetEntryPointCount()) return false;
+        EntryPointEditor point = pgc.GetEntryPointAt(index);
+        *time = point.GetPgcRelativeTime();
+        *chapter = point.GetIsPTT();
+        *seamless = point.GetUserSeamlessFlag();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+// Track `n` (from 0) of a type code of the chain: its number of segments and, into `endTime`, where
+// its last segment ends (seconds); -1 when there is no such track.
+PARVANE_TEST_EXPORT int32_t ParvaneTestTrackSegments(void* handle, const char* pgcName, int32_t type,
+                                                     uint32_t n, double* endTime) {
+    try {
+        PGCEditor pgc = TestPGCNamed(handle, pgcName);
+        if (!pgc.IsValid()) return -1;
+        TrackEditor track = pgc.GetTrackOfType(type, n);
+        if (!track.IsValid()) return -1;
+        *endTime = track.GetEndTime();
+        return int32_t(track.GetSegmentCount());
+    } catch (...) {
+        return -1;
+    }
+}
+
+// The number of elements of the media palette's top "Entries" list; with `erase`, they are all
+// erased afterwards (as a user deleting them from the palette would). -1 for a bad handle.
+PARVANE_TEST_EXPORT int32_t ParvaneTestPaletteEntries(void* handle, bool erase) {
+    try {
+        DREditor* root = TestRootOf(handle);
+        if (root == nullptr) return -1;
+        PaletteEntryArray entries;
+        root->GetPalette().GetPaletteEntry().GetEntriesArray(entries);
+        const uint32_t count = entries.GetCount();
+        if (erase)
+            for (uint32_t i = count; i > 0; --i) entries.Erase(i - 1);
+        return int32_t(count);
+    } catch (...) {
+        return -1;
+    }
+}
+
+// The project's history: the number of records, and the latest one's application kind, date (engine
+// seconds) and application name (64 bytes). -1 for a bad handle.
+PARVANE_TEST_EXPORT int32_t ParvaneTestLastEdit(void* handle, uint32_t* kind, uint32_t* date,
+                                                char* application) {
+    try {
+        DREditor* root = TestRootOf(handle);
+        if (root == nullptr) return -1;
+        HistoryEditor history = root->GetHistory();
+        if (!history.HasEditHistory()) return 0;
+        HistoryEditorArray records;
+        history.GetEditHistoryArray(records);
+        DravelCore::eApplication app{};
+        uint32_t version = 0, features = 0;
+        std::string serial, name;
+        history.GetLastEditValues(app, version, *date, serial, name, features);
+        *kind = uint32_t(app);
+        if (!TestCopyName(name, application)) return -1;
+        return int32_t(records.GetCount());
+    } catch (...) {
+        return -1;
+    }
+}
+
+// The engine takes `windowsPath` as its host program's path (empty: the real one again), so that the
+// message folders beside it are looked for anew, and starts over in English.
+PARVANE_TEST_EXPORT void ParvaneTestSetHostProgram(const char* windowsPath) {
+    win32::SetHostProgramPathForTesting(windowsPath != nullptr ? windowsPath : "");
+    ReleaseAppSpec();
+    (void)CErrorMessageFinder::SetLanguage(2);
+}
+
+// Stream `index` of the session-file entry gets a chapter point of `type` at `time` seconds, saved
+// with its session file; false when the entry or stream cannot be opened.
+PARVANE_TEST_EXPORT bool ParvaneTestAddStreamChapter(void* handle, const char* entry, uint32_t index,
+                                                     double time, uint32_t type) {
+    try {
+        DREditor* root = TestRootOf(handle);
+        if (root == nullptr || entry == nullptr) return false;
+        BasicSessionFileMgr manager(*root, entry);
+        DVDStream stream;
+        manager.OpenStreamByIndex(index, stream);
+        DVDChapterPoint point;
+        point.time = time;
+        point.type = type;
+        stream.AddChapterPoint(point);
+        stream.SaveSession();
+        return true;
+    } catch (...) {
+        return false;
+    }
 }

@@ -114,7 +114,8 @@ int32_t DR_EmptyTemporaryDir(DR_Project project);
    project holds the file, fills info (the index stays the caller's when not) and gives the stream a
    palette element again when it lost its own. The stream questions answer false or 0.0 after a
    failure (an unknown entry, an index at or past the entry's stream count: -19803). Line-21 data
-   is taken by still pictures only (0); a video stream answers -19010, any other -19904. */
+   is taken by MPEG stills only (0); a video stream answers -19010, any other (an imported picture
+   among them) -19904. */
 int32_t DR_AddMediaFile(DR_Project project, DR_String* path, DR_MediaFileInfo* info,
                         DR_ProgressCallback callback, uintptr_t userValue);
 bool DR_HasTheMediaFileAdded(DR_Project project, DR_String* path, DR_MediaFileInfo* info);
@@ -140,6 +141,16 @@ int32_t DR_CreateMovie(DR_Project project, DR_MediaStream stream, char* movieNam
                        DR_ProgressCallback callback, uintptr_t userValue);
 int32_t DR_AddAudio(DR_Project project, DR_MediaStream stream, const char* movieName, int32_t trackIndex);
 int32_t DR_GetNumOfTracks(DR_Project project, const char* movieName, int32_t kind);
+/* DR_DeleteMovie removes the movie with its navigation; links that led to it are broken (their
+   lists emptied, a menu button falling back to its menu); a name of no movie fails (-1).
+   DR_AddVideo appends the stream to the movie's video track with a chapter where it starts;
+   seamless 0 makes that join a break. DR_SetAudio makes the stream the whole of the first audio
+   track (added when missing). DR_DeleteLastTrack removes the last audio (kind 1), subpicture (kind
+   2, with the last highlight track) or video track (any other kind); an unknown movie answers 0. */
+int32_t DR_DeleteMovie(DR_Project project, const char* movieName);
+int32_t DR_AddVideo(DR_Project project, DR_MediaStream stream, const char* movieName, uint8_t seamless);
+int32_t DR_SetAudio(DR_Project project, DR_MediaStream stream, const char* movieName);
+int32_t DR_DeleteLastTrack(DR_Project project, const char* movieName, int32_t kind);
 
 /* Movies and chapters. DR_MovieCount counts the titles; DR_GetMovie writes the name of title
    `index` (from 0) with its zero into movieName (DR_MOVIE_NAME_SIZE bytes) and answers whether there
@@ -166,6 +177,13 @@ int32_t DR_ClearChapterPoints(DR_Project project, const char* movieName);
    movie changes nothing and answers 0, an unknown target fails. */
 int32_t DR_SetFirstPlay(DR_Project project, const char* pgcName);
 int32_t DR_SetMovieEndAction(DR_Project project, const char* movieName, const char* targetName);
+/* DR_SetFirstPlayTimeOut holds a first-play menu on screen for `seconds` (255 or more: for good);
+   it does nothing when the first play goes to a movie or nowhere. The highlight form sets the end
+   action as DR_SetMovieEndAction does, to a menu, and then highlights button `buttonIndex` (from 0,
+   at most 35) on arrival; another index keeps the end action without a highlight and answers 0. */
+int32_t DR_SetFirstPlayTimeOut(DR_Project project, uint32_t seconds);
+int32_t DR_SetMovieEndActionWithHighlightButton(DR_Project project, const char* movieName,
+                                                const char* menuName, int32_t buttonIndex);
 
 #ifdef __cplusplus
 }

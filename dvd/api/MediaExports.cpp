@@ -103,13 +103,13 @@ DR_API_EXPORT double DR_GetMediaStreamDuration(DR_Project handle, DR_MediaStream
     return seconds;
 }
 
-DR_API_EXPORT int32_t DR_SetLine21Data(DR_Project handle, DR_MediaStream stream, int32_t /*field1Value*/,
-                                       DR_String* field1Path, uint32_t field1Start, int32_t /*field2Value*/,
+DR_API_EXPORT int32_t DR_SetLine21Data(DR_Project handle, DR_MediaStream stream, int32_t field1Value,
+                                       DR_String* field1Path, uint32_t field1Start, int32_t field2Value,
                                        DR_String* field2Path, uint32_t field2Start) {
     return RunStatusFramed([&] {
         WithStream(handle, stream, [&](DVDStream& s) {
-            s.SetLine21Data(ExportSupport::NarrowText(field1Path), int64_t(field1Start),
-                            ExportSupport::NarrowText(field2Path), int64_t(field2Start));
+            s.SetLine21Data(field1Value, ExportSupport::NarrowText(field1Path), double(field1Start),
+                            field2Value, ExportSupport::NarrowText(field2Path), double(field2Start));
         });
     });
 }

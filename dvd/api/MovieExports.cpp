@@ -7,11 +7,14 @@
 #include "dvd/api/DravelAPI.h"
 #include "dvd/api/ExportSupport.h"
 #include "dvd/model/DREditor.h"
+#include "dvd/model/EntryPointEditor.h"
 #include "dvd/model/PGCEditor.h"
 #include "dvd/model/PaletteEditors.h"
+#include "dvd/model/SegmentEditor.h"
 #include "dvd/model/SessionFileEditors.h"
 #include "dvd/model/TrackEditor.h"
 #include "dvd/operations/MovieBuilding.h"
+#include "dvd/operations/MovieLookup.h"
 #include "dvd/operations/TrackContent.h"
 #include "dvd/session/DRTickler.h"
 #include "dvd/session/ExportFrame.h"
@@ -24,13 +27,38 @@ using DR_UTILITIES::RunStatusFramed;
 
 namespace {
 
+constexpr int32_t kVideoTrackType = 1;
 constexpr int32_t kAudioTrackType = 2;
+constexpr int32_t kSubpictureTrackType = 3;
+constexpr int32_t kHiliteTrackType = 4;
 // Audio tracks a title can hold.
 constexpr int32_t kMaxAudioTracks = 8;
 
 const char* RequireName(const char* name) {
     if (name == nullptr) throw std::invalid_argument("no movie name given");
     return name;
+}
+
+// A menu's highlight and subpicture pictures last as long as the audio the track now ends with.
+void FitMenuToAudio(PGCEditor& pgc, TrackEditor& audio) {
+    if (!pgc.IsMenu()) return;
+    SegmentEditor last = audio.GetLastSegment();
+    if (!last.IsValid()) return;
+    const double seconds = last.GetPgcRelativePlayTime();
+    for (const int32_t type : {kHiliteTrackType, kSubpictureTrackType}) {
+        TrackEditor track;
+        if (!pgc.FindTrackOfType(type, track) || track.GetSegmentCount() == 0) continue;
+        track.GetFirstSegment().SetPgcRelativePlayTime(seconds);
+    }
+}
+
+// The last track of the type is marked alone and erased; nothing without one.
+void EraseLastTrackOfType(PGCEditor& movie, int32_t type) {
+    movie.SetAllTracksSelected(false);
+    TrackEditor last;
+    if (!movie.FindLastTrackOfType(type, last)) return;
+    last.GetOverview().SetSelected(true);
+    movie.EraseSelectedTracks();
 }
 
 } // namespace
@@ -75,6 +103,63 @@ DR_API_EXPORT int32_t DR_AddAudio(DR_Project handle, DR_MediaStream stream, cons
             manager.OpenStreamByIndex(stream.stream, opened);
             TrackContent::AppendStreamToTrack(track, sessionFile, opened);
         }
+        FitMenuToAudio(movie, track);
+    });
+}
+
+DR_API_EXPORT int32_t DR_DeleteMovie(DR_Project handle, const char* movieName) {
+    return RunStatusFramed([&] {
+        DREditor& root = ExportSupport::RootOf(handle);
+        PGCEditor movie = root.GetPGCByName(RequireName(movieName));
+        // A name that names no title (a menu) raises NamedItemNotFound before anything changes.
+        MediaActions::DeleteMovieAt(root, TitleNumberOfPGC(movie));
+    });
+}
+
+DR_API_EXPORT int32_t DR_AddVideo(DR_Project handle, DR_MediaStream stream, const char* movieName,
+                                  uint8_t seamless) {
+    return RunStatusFramed([&] {
+        DREditor& root = ExportSupport::RootOf(handle);
+        const std::vector<PaletteEntryEditor> selected =
+            MediaActions::SelectStream(root, ExportSupport::EntryName(stream), stream.stream);
+        PGCEditor movie = root.GetPGCByName(RequireName(movieName));
+        TrackEditor video = movie.GetVideoTrack();
+        MovieBuilding::AddVideoToMovie(root, video, selected);
+        // The new segment starts a chapter; seamless 0 makes the join a break.
+        SegmentEditor last = video.GetLastSegment();
+        const double start = last.IsValid() ? last.GetPgcRelativeStartTime() : 0.0;
+        if (start > 0) MediaActions::AddChapterEntryPoint(movie, start);
+        if (video.GetSegmentCount() == 0 || seamless != 0) return;
+        EntryPointEditor nearest = movie.GetNearestEntryPoint(start);
+        if (nearest.IsValid()) nearest.SetUserSeamlessFlag(false);
+    });
+}
+
+DR_API_EXPORT int32_t DR_SetAudio(DR_Project handle, DR_MediaStream stream, const char* movieName) {
+    return RunStatusFramed([&] {
+        DREditor& root = ExportSupport::RootOf(handle);
+        const std::vector<PaletteEntryEditor> selected =
+            MediaActions::SelectStream(root, ExportSupport::EntryName(stream), stream.stream);
+        PGCEditor movie = root.GetPGCByName(RequireName(movieName));
+        if (movie.CountTracksOfType(kAudioTrackType) == 0) MovieBuilding::AddAudioTrackToPGC(movie);
+        TrackEditor track = movie.GetAudioTrack();
+        if (track.GetSegmentCount() != 0) {
+            track.SetAllSegmentsSelected(true);
+            track.EraseSelectedSegments();
+        }
+        MovieBuilding::SetTrackStream(root, track, selected);
+        FitMenuToAudio(movie, track);
+    });
+}
+
+DR_API_EXPORT int32_t DR_DeleteLastTrack(DR_Project handle, const char* movieName, int32_t kind) {
+    return RunStatusFramed([&] {
+        PGCEditor movie = ExportSupport::RootOf(handle).GetPGCByName(RequireName(movieName));
+        if (!movie.IsValid()) return; // no such movie: nothing to remove
+        // Kind 1 audio, 2 subpicture (with the highlight track that goes with it), any other video.
+        const int32_t type = kind == 1 ? kAudioTrackType : kind == 2 ? kSubpictureTrackType : kVideoTrackType;
+        EraseLastTrackOfType(movie, type);
+        if (type == kSubpictureTrackType) EraseLastTrackOfType(movie, kHiliteTrackType);
     });
 }
 

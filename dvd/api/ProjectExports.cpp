@@ -34,6 +34,9 @@ using DR_UTILITIES::RunStatusFramed;
 
 namespace {
 
+// History kind of a project the engine made (not from a style).
+constexpr uint32_t kMadeByEngine = 2;
+
 // 'DVer' code of a project name that is not one plain path component.
 constexpr int32_t kBadProjectName = -43025;
 // 'DVer' code of a folder the engine refuses to empty.
@@ -108,6 +111,7 @@ DR_API_EXPORT DR_Project DR_NewDR(DR_String* name, DR_String* folder, int32_t vi
         project.madeFromStyle = false;
         project.rootEditor->SetProjectType(eProjectType(projectType));
         SetTVStandard(*project.rootEditor, videoStandard == 1);
+        ProjectPreparation::AddHistoryEntry(*project.rootEditor, kMadeByEngine, std::string(), "Dravel");
         const std::string application =
             DravelImagerAPI::HasInstance() ? DravelImagerAPI::Instance().GetApplicationName() : std::string();
         ProjectPreparation::SetApplicationNameAndFolders(*project.rootEditor, application);

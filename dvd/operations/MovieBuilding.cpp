@@ -186,9 +186,9 @@ void AddVideoToMovie(DREditor& root, TrackEditor& track, const std::vector<Palet
 void AddAudioTrackToPGC(PGCEditor& pgc) {
     DREditor& root = GetDREditor(pgc);
     AVUndo::Action action(root, kUndoAddAudioTrack);
-    VTSEditor titleSet = TitleSetOf(root, pgc);
-    StreamAttributesEditor attributes =
-        pgc.IsMenu() ? titleSet.GetMenuStreamAttributes() : titleSet.GetTitleStreamAttributes();
+    // The attributes of the chain's domain: a video-manager menu has no title set.
+    StreamAttributesEditor attributes;
+    pgc.GetStreamAttributes(attributes);
     AudioSPUAttributeEditor audio = attributes.GetAudio();
     audio.SetStreamCount(audio.GetStreamCount() + 1);
     const int32_t domain = pgc.GetDomainType();

@@ -185,8 +185,8 @@ int32_t CTrackESAccessor::OpenStream() {
         DVDStream& stream = manager_->GetStream();
         if ((format_ == kTrackAccessorStillMPEG || format_ == kTrackAccessorMPEGVideo) &&
             (segment.flag1 != 0 || segment.flag2 != 0)) {
-            stream.SetLine21Data(segment.texts[3], static_cast<int64_t>(segment.value1), segment.texts[4],
-                                 static_cast<int64_t>(segment.value2));
+            stream.SetLine21Data(int32_t(segment.flag1), segment.texts[3], double(segment.value1),
+                                 int32_t(segment.flag2), segment.texts[4], double(segment.value2));
         }
         if (format_ != kTrackAccessorHLI && stream.HasSourceFile()) {
             if (!manager_->SeekToTime(TrackAccessorSeconds(segment.startTime))) return kStreamEndReached;

@@ -13,11 +13,12 @@ namespace DRStrings {
 DR_String* Create(int32_t kind, uint32_t length);
 // Frees the buffer and the record; a null record is accepted.
 void Free(DR_String* record);
-// Kind 0: the bytes up to the first zero byte (the length is not read); kind 2: the first `length`
-// units converted to the ANSI code page; any other kind leaves `out` as it was. Returns `out`.
+// Kind 0: the bytes up to the first zero byte, at most `length` of them (a buffer without a zero is
+// never read past the text it was made for); kind 2: the first `length` units converted to the ANSI
+// code page; any other kind leaves `out` as it was. A null buffer reads as empty; a negative length
+// (above INT32_MAX in the unsigned field) of kind 0 or 2 raises std::invalid_argument. Returns `out`.
 std::string& ToNarrow(const DR_String& record, std::string& out);
-// Kind 0: the bytes up to the first zero byte converted from the ANSI code page; kind 2: the first
-// `length` units as they are; any other kind leaves `out` as it was. Returns `out`.
+// The same reading, kind 0 converted from the ANSI code page and kind 2 as it is. Returns `out`.
 std::u16string& ToWide(const DR_String& record, std::u16string& out);
 
 } // namespace DRStrings

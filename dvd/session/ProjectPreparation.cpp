@@ -8,6 +8,7 @@
 #include "dvd/files/PathText.h"
 #include "dvd/files/SupportFiles.h"
 #include "dvd/model/DREditor.h"
+#include "dvd/model/HistoryEditor.h"
 #include "dvd/model/PGCEditor.h"
 #include "dvd/model/RootLookup.h"
 #include "dvd/model/SegmentEditor.h"
@@ -17,6 +18,7 @@
 #include "dvd/schemas/image/ImageEditors.h"
 #include "dvd/schemas/image/ImageOptions.h"
 #include "dvd/schemas/stream/StreamFileEditors.h"
+#include "dvd/session/EngineTime.h"
 #include "dvd/sessions/BasicSessionFileMgr.h"
 #include "dvd/streams/DVDStream.h"
 #include "dvd/streams/VideoAccessUnit.h"
@@ -56,6 +58,12 @@ double PlayTimeOnAccessUnit(DVDStream& stream, double esStart, double wanted, do
 }
 
 } // namespace
+
+void AddHistoryEntry(DREditor& root, uint32_t kind, const std::string& text, const std::string& application) {
+    const double now = EngineTime::Now();
+    const uint32_t date = now > 0 ? uint32_t(now) : 0; // whole seconds; before the clock's base: 0
+    root.GetHistory().RecordEdit(DravelCore::eApplication(kind), 0, date, text, application, 0);
+}
 
 void SetApplicationNameAndFolders(DREditor& root, const std::string& applicationName) {
     root.GetVolInfo().SetApplication_name(applicationName);

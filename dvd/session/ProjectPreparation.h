@@ -19,6 +19,10 @@ namespace ProjectPreparation {
 // name too and folder 0 becomes that folder, with the name as its click-me application.
 void SetApplicationNameAndFolders(DREditor& root, const std::string& applicationName);
 
+// The project's history records an edit of `kind` (1 made from a style or without menus, 2 otherwise)
+// by `application`, dated now on the engine clock, with `text` as its serial text. An undoable change.
+void AddHistoryEntry(DREditor& root, uint32_t kind, const std::string& text, const std::string& application);
+
 // TrimTitleAudioToVideo for every title of the project, in array order.
 void TrimAudioToVideo(DREditor& root);
 // Audio segments that start at or after the end of the title's first video track (the end of its

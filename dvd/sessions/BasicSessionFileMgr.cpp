@@ -99,8 +99,9 @@ DVDSession BasicSessionFileMgr::GetSession() {
 void BasicSessionFileMgr::OpenStream(uint32_t uniqueID, bool line21Field1, bool line21Field2) {
     Entry().OpenStream(uniqueID, *stream_, rateFlag_);
     if ((line21Field1 || line21Field2) && stream_->IsVideoOrStill() && IsReadable()) {
-        // No caption file is named at open: empty paths, start values 0.
-        stream_->SetLine21Data(std::string(), 0, std::string(), 0);
+        // The fields asked for; no caption file is named at open: empty paths, start values 0.
+        stream_->SetLine21Data(line21Field1 ? 1 : 0, std::string(), 0.0, line21Field2 ? 1 : 0, std::string(),
+                               0.0);
     }
 }
 

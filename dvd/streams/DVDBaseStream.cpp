@@ -249,7 +249,7 @@ bool DVDBaseStream::HasAuxiliaryFile() {
 bool DVDBaseStream::AreThumbsEncoded() {
     ThrowDVDErr(kStreamNotSupported);
 }
-void DVDBaseStream::SetLine21Data(const std::string&, int64_t, const std::string&, int64_t) {
+void DVDBaseStream::SetLine21Data(int32_t, const std::string&, double, int32_t, const std::string&, double) {
     ThrowStreamMessage(kStreamNoLine21);
 }
 

@@ -119,8 +119,10 @@ public:
     virtual FileSpec GetSessionFileSpec();
     virtual FileSpec GetSessionFolderSpec();
     virtual void CollectDataFiles(std::vector<std::string>& paths);
-    virtual void SetLine21Data(const std::string& field1Path, int64_t field1Start,
-                               const std::string& field2Path, int64_t field2Start);
+    // Line-21 caption data for each field: a value, a caption file's path and a start value (no stream
+    // kind reads them: stills accept the call, the video classes raise -19010, the base -19904).
+    virtual void SetLine21Data(int32_t field1Value, const std::string& field1Path, double field1Start,
+                               int32_t field2Value, const std::string& field2Path, double field2Start);
     virtual uint64_t GetSizeBetween(double startSeconds, double endSeconds, bool wholeUnits);
     virtual uint64_t GetSize(bool withOverhead);
     virtual void PrepareData(int64_t value);

@@ -133,9 +133,9 @@ void DVDStream::Close() {
 void DVDStream::SaveSession() {
     Checked().SaveSession();
 }
-void DVDStream::SetLine21Data(const std::string& field1Path, int64_t field1Start,
-                              const std::string& field2Path, int64_t field2Start) {
-    Checked().SetLine21Data(field1Path, field1Start, field2Path, field2Start);
+void DVDStream::SetLine21Data(int32_t field1Value, const std::string& field1Path, double field1Start,
+                              int32_t field2Value, const std::string& field2Path, double field2Start) {
+    Checked().SetLine21Data(field1Value, field1Path, field1Start, field2Value, field2Path, field2Start);
 }
 uint64_t DVDStream::GetSizeBetween(double startSeconds, double endSeconds, bool wholeUnits) const {
     return Checked().GetSizeBetween(startSeconds, endSeconds, wholeUnits);

@@ -66,8 +66,8 @@ public:
     bool IsProxy() const;
     void Close();
     void SaveSession();
-    void SetLine21Data(const std::string& field1Path, int64_t field1Start, const std::string& field2Path,
-                       int64_t field2Start);
+    void SetLine21Data(int32_t field1Value, const std::string& field1Path, double field1Start,
+                       int32_t field2Value, const std::string& field2Path, double field2Start);
     uint64_t GetSizeBetween(double startSeconds, double endSeconds, bool wholeUnits) const;
     void PrepareData(int64_t value);
     EditorBase& GetEncoderParams();

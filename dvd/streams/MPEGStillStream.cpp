@@ -224,7 +224,8 @@ void MPEGStillStream::CollectDataFiles(std::vector<std::string>& paths) {
     if (HasThumbFile()) paths.push_back(GetThumbFile().GetPath());
 }
 
-void MPEGStillStream::SetLine21Data(const std::string&, int64_t, const std::string&, int64_t) {}
+void MPEGStillStream::SetLine21Data(int32_t, const std::string&, double, int32_t, const std::string&,
+                                    double) {}
 
 // ---- Import
 

@@ -64,8 +64,8 @@ public:
     void OpenData() override;
     void CloseData() override;
     void CollectDataFiles(std::vector<std::string>& paths) override;
-    void SetLine21Data(const std::string& field1Path, int64_t field1Start, const std::string& field2Path,
-                       int64_t field2Start) override;
+    void SetLine21Data(int32_t field1Value, const std::string& field1Path, double field1Start,
+                       int32_t field2Value, const std::string& field2Path, double field2Start) override;
     // GetSize(false) whatever the times.
     uint64_t GetSizeBetween(double startSeconds, double endSeconds, bool wholeUnits) override;
     // StreamInfo "Size" with a source file, else kUnencodedStillSize.

@@ -464,7 +464,8 @@ void MPEGVideoStreamAVTree::SaveSession() {
     MPEGMotionVideoStream::SaveSession();
 }
 
-void MPEGVideoStreamAVTree::SetLine21Data(const std::string&, int64_t, const std::string&, int64_t) {
+void MPEGVideoStreamAVTree::SetLine21Data(int32_t, const std::string&, double, int32_t, const std::string&,
+                                          double) {
     ThrowDVDErr(kStreamNotSupported);
 }
 

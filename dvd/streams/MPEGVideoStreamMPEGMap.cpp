@@ -402,6 +402,7 @@ void MPEGVideoStreamMPEGMap::SaveSession() {
     DVDBaseStream::SaveSession();
 }
 
-void MPEGVideoStreamMPEGMap::SetLine21Data(const std::string&, int64_t, const std::string&, int64_t) {
+void MPEGVideoStreamMPEGMap::SetLine21Data(int32_t, const std::string&, double, int32_t, const std::string&,
+                                           double) {
     ThrowDVDErr(kStreamNotSupported);
 }

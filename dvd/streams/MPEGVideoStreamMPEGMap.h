@@ -46,8 +46,8 @@ public:
     void OpenData() override;
     void CloseData() override;
     void SaveSession() override;
-    void SetLine21Data(const std::string& field1Path, int64_t field1Start, const std::string& field2Path,
-                       int64_t field2Start) override;
+    void SetLine21Data(int32_t field1Value, const std::string& field1Path, double field1Start,
+                       int32_t field2Value, const std::string& field2Path, double field2Start) override;
     uint64_t GetSizeBetween(double startSeconds, double endSeconds, bool withLine21) override;
     uint64_t GetSize(bool withLine21) override;
     uint64_t GetOffsetAtTime(double seconds) override;

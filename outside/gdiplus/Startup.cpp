@@ -8,9 +8,11 @@ namespace gdiplus {
 namespace {
 
 std::mutex gSessionMutex;
+// Never destroyed: a library still holding a session may shut it down from its own static
+// destructors at exit, which can run after a function-local static made later would be gone.
 std::set<uintptr_t>& Sessions() {
-    static std::set<uintptr_t> sessions;
-    return sessions;
+    static auto* sessions = new std::set<uintptr_t>();
+    return *sessions;
 }
 uintptr_t gLastToken = 0;
 

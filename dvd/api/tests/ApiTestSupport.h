@@ -2,12 +2,35 @@
 // engine's Windows paths on drive C: (the host's root).
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "dvd/api/DravelAPI.h"
+
+// The test queries Parvane exports in builds with tests (dvd/ParvaneTestHooks.cpp); names are 64 bytes.
+extern "C" {
+bool ParvaneTestPGCAt(void* handle, uint32_t index, char* name, int32_t* domain);
+bool ParvaneTestAddMenu(void* handle, char* name);
+bool ParvaneTestPGCTiming(void* handle, const char* pgcName, double* userPlayTime, uint32_t* stillTime);
+int32_t ParvaneTestEndAction(void* handle, const char* movieName, char* target);
+int32_t ParvaneTestTrackCount(void* handle, const char* pgcName, int32_t type);
+bool ParvaneTestEntryPoint(void* handle, const char* pgcName, uint32_t index, double* time, bool* chapter,
+                           bool* seamless);
+bool ParvaneTestAddStreamChapter(void* handle, const char* entry, uint32_t index, double time, uint32_t type);
+void ParvaneTestSetHostProgram(const char* windowsPath);
+int32_t ParvaneTestLastEdit(void* handle, uint32_t* kind, uint32_t* date, char* application);
+int32_t ParvaneTestPaletteEntries(void* handle, bool erase);
+int32_t ParvaneTestTrackSegments(void* handle, const char* pgcName, int32_t type, uint32_t n,
+                                 double* endTime);
+}
 
 namespace apitest {
 
@@ -29,15 +52,73 @@ inline std::string OnDriveC(const std::filesystem::path& host) {
     return path;
 }
 
-// Makes `clip`, seconds of NTSC DVD video (test pattern) and AC-3 audio (a sine), with ffmpeg pinned
-// to one thread so the bytes never depend on the machine; false when ffmpeg fails or is missing.
-inline bool MakeDVDClip(const std::filesystem::path& clip, int seconds) {
+// Makes `clip`, seconds of NTSC DVD video (test pattern; at the target's bit rate unless `videoRate`,
+// ffmpeg's form such as "800k", is given) and AC-3 audio (a sine), with ffmpeg pinned to one thread
+// so the bytes never depend on the machine; false when ffmpeg fails or is missing.
+inline bool MakeDVDClip(const std::filesystem::path& clip, int seconds, const std::string& videoRate = "") {
     const std::string command =
         "ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=720x480:rate=30000/1001 -f lavfi -i "
         "sine=sample_rate=48000 -t " +
-        std::to_string(seconds) + " -threads 1 -target ntsc-dvd -slices 1 -bitexact '" + clip.string() +
-        "' 2>&1";
+        std::to_string(seconds) + " -threads 1 -target ntsc-dvd" +
+        (videoRate.empty() ? "" : " -b:v " + videoRate) + " -slices 1 -bitexact '" + clip.string() + "' 2>&1";
     return std::system(command.c_str()) == 0;
 }
+
+// A fresh folder below /tmp and the engine started; TearDown stops the engine and removes the folder.
+class EngineFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/corvane-api-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        base_ = pattern;
+        ASSERT_EQ(DR_Initialize(), 0);
+    }
+    void TearDown() override {
+        DR_Deinitialize();
+        std::error_code ignored;
+        std::filesystem::remove_all(base_, ignored);
+    }
+
+    std::filesystem::path base_;
+};
+
+// EngineFolder holding a clip ffmpeg makes (MakeDVDClip) and an NTSC DVD project made in the folder
+// with the clip added: its video and audio stream selectors. TearDown disposes of the project first.
+class ClipProject : public EngineFolder {
+protected:
+    ClipProject(int seconds, std::string videoRate) : seconds_(seconds), videoRate_(std::move(videoRate)) {}
+    void SetUp() override {
+        EngineFolder::SetUp();
+        if (HasFatalFailure()) return;
+        clip_ = base_ / "clip.mpg";
+        ASSERT_TRUE(MakeDVDClip(clip_, seconds_, videoRate_)) << "ffmpeg is required (scripts/packages.txt)";
+        std::filesystem::create_directories(base_ / "projects");
+        Text name("clip"), folder(OnDriveC(base_ / "projects"));
+        project_ = DR_NewDR(name.record, folder.record, 1, 0);
+        ASSERT_EQ(DR_GetLastError(), 0);
+        Text path(OnDriveC(clip_));
+        DR_MediaFileInfo info{};
+        ASSERT_EQ(DR_AddMediaFile(project_, path.record, &info, nullptr, 0), 0);
+        ASSERT_EQ(info.streamCount, 2u);
+        for (uint32_t index = 0; index < 2; ++index) {
+            DR_MediaStream stream{};
+            std::memcpy(stream.name, info.name, sizeof stream.name);
+            stream.stream = index;
+            (DR_IsVideo(project_, stream) ? video_ : audio_) = stream;
+        }
+    }
+    void TearDown() override {
+        DR_DisposeProject(project_);
+        EngineFolder::TearDown();
+    }
+
+    std::filesystem::path clip_;
+    DR_Project project_ = nullptr;
+    DR_MediaStream video_{}, audio_{};
+
+private:
+    int seconds_;
+    std::string videoRate_;
+};
 
 } // namespace apitest

@@ -133,3 +133,57 @@ TEST_F(ApiMedia, NullAndUnknownSelectorsFail) {
 }
 
 } // namespace
+
+namespace {
+
+// A still picture (a 320x240 picture ffmpeg makes) is neither video nor audio. Line-21 data is taken
+// by MPEG stills alone; an imported picture is a plain still and refuses it as audio does.
+TEST_F(ApiMedia, StillPictureIsOnlyAStill) {
+    const fs::path still = base_ / "still.bmp";
+    const std::string command = "ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=320x240 -frames:v 1 "
+                                "-threads 1 -bitexact '" +
+                                still.string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << "ffmpeg is required (scripts/packages.txt)";
+    Text path(OnDriveC(still));
+    DR_MediaFileInfo info{};
+    ASSERT_EQ(DR_AddMediaFile(project_, path.record, &info, nullptr, 0), 0);
+    ASSERT_EQ(info.streamCount, 1u);
+    DR_MediaStream stream{};
+    std::memcpy(stream.name, info.name, sizeof stream.name);
+    stream.stream = info.firstStream;
+    EXPECT_TRUE(DR_IsStill(project_, stream));
+    EXPECT_FALSE(DR_IsVideo(project_, stream));
+    EXPECT_FALSE(DR_IsAudio(project_, stream));
+    Text caption("C:\\captions.scc"), none("");
+    EXPECT_EQ(DR_SetLine21Data(project_, stream, 1, caption.record, 30, 0, none.record, 0), -19904);
+    EXPECT_EQ(DR_SetLine21Data(project_, stream, 1, nullptr, 0, 0, nullptr, 0), -1); // no path records
+}
+
+// A stream whose palette element the user deleted gets one again when the file is looked up.
+TEST_F(ApiMedia, LookingUpAFileRestoresItsDeletedPaletteElements) {
+    Text clip(OnDriveC(clip_));
+    DR_MediaFileInfo info{};
+    ASSERT_EQ(DR_AddMediaFile(project_, clip.record, &info, nullptr, 0), 0);
+    const int32_t listed = ParvaneTestPaletteEntries(project_, true);
+    ASSERT_GT(listed, 0);
+    ASSERT_EQ(ParvaneTestPaletteEntries(project_, false), 0);
+    DR_MediaFileInfo again{};
+    again.firstStream = 5;
+    EXPECT_TRUE(DR_HasTheMediaFileAdded(project_, clip.record, &again));
+    EXPECT_STREQ(again.name, info.name);
+    EXPECT_EQ(again.firstStream, info.firstStream);
+    EXPECT_EQ(again.streamCount, 2u);
+    EXPECT_EQ(ParvaneTestPaletteEntries(project_, false), listed);
+    // Found again, nothing is added twice.
+    EXPECT_TRUE(DR_HasTheMediaFileAdded(project_, clip.record, &again));
+    EXPECT_EQ(ParvaneTestPaletteEntries(project_, false), listed);
+    // A movie can be made from it as before.
+    DR_MediaStream video{};
+    std::memcpy(video.name, info.name, sizeof video.name);
+    for (video.stream = 0; video.stream < 2 && !DR_IsVideo(project_, video); ++video.stream) {
+    }
+    char movie[DR_MOVIE_NAME_SIZE] = {};
+    EXPECT_EQ(DR_CreateMovie(project_, video, movie, nullptr, 0), 0);
+}
+
+} // namespace

@@ -19,40 +19,10 @@ namespace fs = std::filesystem;
 using apitest::OnDriveC;
 using apitest::Text;
 
-class ApiMovies : public ::testing::Test {
+// A 4 s clip in a DVD project.
+class ApiMovies : public apitest::ClipProject {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/corvane-api-movies-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        base_ = pattern;
-        const fs::path clip = base_ / "clip.mpg";
-        ASSERT_TRUE(apitest::MakeDVDClip(clip, 4)) << "ffmpeg is required (scripts/packages.txt)";
-        ASSERT_EQ(DR_Initialize(), 0);
-        fs::create_directories(base_ / "projects");
-        Text name("movies"), folder(OnDriveC(base_ / "projects"));
-        project_ = DR_NewDR(name.record, folder.record, 1, 0);
-        ASSERT_EQ(DR_GetLastError(), 0);
-        Text path(OnDriveC(clip));
-        DR_MediaFileInfo info{};
-        ASSERT_EQ(DR_AddMediaFile(project_, path.record, &info, nullptr, 0), 0);
-        ASSERT_EQ(info.streamCount, 2u);
-        for (uint32_t index = 0; index < 2; ++index) {
-            DR_MediaStream stream{};
-            std::memcpy(stream.name, info.name, sizeof stream.name);
-            stream.stream = index;
-            (DR_IsVideo(project_, stream) ? video_ : audio_) = stream;
-        }
-    }
-    void TearDown() override {
-        DR_DisposeProject(project_);
-        DR_Deinitialize();
-        std::error_code ignored;
-        fs::remove_all(base_, ignored);
-    }
-
-    fs::path base_;
-    DR_Project project_ = nullptr;
-    DR_MediaStream video_{}, audio_{};
+    ApiMovies() : ClipProject(4, std::string()) {}
 };
 
 TEST_F(ApiMovies, MovieFromVideoThenAudioOnTheTrackAsked) {
@@ -141,7 +111,7 @@ TEST_F(ApiMovies, ChaptersKeepTheirSpacingAndSitOnKeyFrames) {
     ASSERT_EQ(DR_ChapterCount(project_, movie), 3);
     double times[3] = {};
     ASSERT_EQ(DR_GetChapterPoints(project_, movie, times), 0);
-    const std::vector<double> keys = KeyFrameTimes(base_ / "clip.mpg");
+    const std::vector<double> keys = KeyFrameTimes(clip_);
     ASSERT_GT(keys.size(), 2u) << "ffprobe is required (scripts/packages.txt)";
     for (const double time : times) {
         bool onKey = false;
@@ -194,6 +164,252 @@ TEST_F(ApiMovies, UnknownMoviesStreamsAndNullsFail) {
     EXPECT_EQ(DR_CreateMovie(project_, video_, nullptr, nullptr, 0), -1);
     EXPECT_EQ(DR_AddAudio(project_, audio_, nullptr, 0), -1);
     EXPECT_EQ(DR_CreateMovie(nullptr, video_, movie, nullptr, 0), -1);
+}
+
+} // namespace
+
+namespace {
+
+// The chains of the project's array whose domain is `domain`, by name.
+std::vector<std::string> ChainsOfDomain(DR_Project project, int32_t domain) {
+    std::vector<std::string> names;
+    char name[64];
+    int32_t at = 0;
+    for (uint32_t i = 0; ParvaneTestPGCAt(project, i, name, &at); ++i) {
+        if (at == domain) names.emplace_back(name);
+    }
+    return names;
+}
+
+// The index of the movie's entry point at `time` (within 1 ms); -1 when none.
+int32_t EntryPointAt(DR_Project project, const char* movie, double time) {
+    double at = 0;
+    bool chapter = false, seamless = false;
+    for (uint32_t i = 0; ParvaneTestEntryPoint(project, movie, i, &at, &chapter, &seamless); ++i) {
+        if (std::fabs(at - time) < 0.001) return int32_t(i);
+    }
+    return -1;
+}
+
+TEST_F(ApiMovies, NewMovieTakesTheStreamsChapterPointsOfOneKind) {
+    // Points of kinds 1 and 2 only, on GOP starts (18 frames at 30000/1001, where the stream keeps
+    // them): the default chapter at 0 and one per kind-1 point.
+    const double gop = 18 * 1001 / 30000.0;
+    const struct {
+        int gops;
+        uint32_t type;
+    } points[] = {{1, 2}, {2, 1}, {4, 1}, {5, 2}};
+    for (const auto& point : points)
+        ASSERT_TRUE(
+            ParvaneTestAddStreamChapter(project_, video_.name, video_.stream, point.gops * gop, point.type));
+    char movie[DR_MOVIE_NAME_SIZE] = {};
+    ASSERT_EQ(DR_CreateMovie(project_, video_, movie, nullptr, 0), 0);
+    ASSERT_EQ(DR_ChapterCount(project_, movie), 3);
+    double times[3] = {};
+    ASSERT_EQ(DR_GetChapterPoints(project_, movie, times), 0);
+    EXPECT_EQ(times[0], 0.0);
+    EXPECT_NEAR(times[1], 2 * gop, 1e-3);
+    EXPECT_NEAR(times[2], 4 * gop, 1e-3);
+    // A kind-0 point takes precedence over both.
+    ASSERT_TRUE(ParvaneTestAddStreamChapter(project_, video_.name, video_.stream, 3 * gop, 0));
+    ASSERT_EQ(DR_CreateMovie(project_, video_, movie, nullptr, 0), 0);
+    ASSERT_EQ(DR_ChapterCount(project_, movie), 2);
+    ASSERT_EQ(DR_GetChapterPoints(project_, movie, times), 0);
+    EXPECT_NEAR(times[1], 3 * gop, 1e-3);
+}
+
+TEST_F(ApiMovies, AddedVideoStartsAChapterWhoseSeamlessFlagFollowsTheCall) {
+    char movie[DR_MOVIE_NAME_SIZE] = {};
+    ASSERT_EQ(DR_CreateMovie(project_, video_, movie, nullptr, 0), 0);
+    const double length = DR_GetMovieDuration(project_, movie);
+    const struct {
+        uint8_t seamless;
+        bool flag;
+    } rows[] = {{0, false}, {1, true}};
+    double end = length;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(int(row.seamless));
+        ASSERT_EQ(DR_AddVideo(project_, video_, movie, row.seamless), 0);
+        const int32_t at = EntryPointAt(project_, movie, end);
+        ASSERT_GE(at, 0);
+        double time = 0;
+        bool chapter = false, seamless = !row.flag;
+        ASSERT_TRUE(ParvaneTestEntryPoint(project_, movie, uint32_t(at), &time, &chapter, &seamless));
+        EXPECT_TRUE(chapter);
+        EXPECT_EQ(seamless, row.flag);
+        end += length;
+        EXPECT_NEAR(DR_GetMovieDuration(project_, movie), end, 1e-6);
+    }
+    EXPECT_EQ(DR_GetNumOfTracks(project_, movie, 0), 1);
+    EXPECT_EQ(DR_AddVideo(project_, video_, "nosuch", 1), -1);
+    EXPECT_EQ(DR_AddVideo(project_, video_, nullptr, 1), -1);
+}
+
+TEST_F(ApiMovies, SetAudioReplacesTheFirstAudioTrackAndFitsAMenuToIt) {
+    char movie[DR_MOVIE_NAME_SIZE] = {};
+    ASSERT_EQ(DR_CreateMovie(project_, video_, movie, nullptr, 0), 0);
+    const double length = DR_GetMediaStreamDuration(project_, audio_);
+    ASSERT_GT(length, 3.0);
+    // No audio track yet: one is added.
+    ASSERT_EQ(DR_SetAudio(project_, audio_, movie), 0);
+    double end = 0;
+    EXPECT_EQ(ParvaneTestTrackSegments(project_, movie, 2, 0, &end), 1);
+    ASSERT_EQ(DR_AddAudio(project_, audio_, movie, 0), 0);
+    EXPECT_EQ(ParvaneTestTrackSegments(project_, movie, 2, 0, &end), 2);
+    EXPECT_NEAR(end, 2 * length, 1e-6);
+    ASSERT_EQ(DR_SetAudio(project_, audio_, movie), 0);
+    EXPECT_EQ(ParvaneTestTrackSegments(project_, movie, 2, 0, &end), 1);
+    EXPECT_NEAR(end, length, 1e-6);
+    EXPECT_EQ(DR_GetNumOfTracks(project_, movie, 1), 1);
+
+    // A menu's 10 s highlight picture lasts as long as its audio afterwards.
+    char menu[64] = {};
+    ASSERT_TRUE(ParvaneTestAddMenu(project_, menu));
+    ASSERT_EQ(ParvaneTestTrackSegments(project_, menu, 4, 0, &end), 1);
+    EXPECT_EQ(end, 10.0);
+    // (a video-manager menu: its audio track is declared in the manager's menu attributes)
+    ASSERT_EQ(DR_SetAudio(project_, audio_, menu), 0);
+    EXPECT_EQ(ParvaneTestTrackSegments(project_, menu, 4, 0, &end), 1);
+    EXPECT_NEAR(end, length, 1e-6);
+    EXPECT_EQ(DR_SetAudio(project_, audio_, "nosuch"), -1);
+}
+
+TEST_F(ApiMovies, DeleteLastTrackTakesTheKindsTrackAndVideoForAnyOtherKind) {
+    char movie[DR_MOVIE_NAME_SIZE] = {};
+    ASSERT_EQ(DR_CreateMovie(project_, video_, movie, nullptr, 0), 0);
+    ASSERT_EQ(DR_AddAudio(project_, audio_, movie, 2), 0);
+    ASSERT_EQ(DR_GetNumOfTracks(project_, movie, 1), 3);
+    EXPECT_EQ(DR_DeleteLastTrack(project_, movie, 1), 0);
+    EXPECT_EQ(DR_GetNumOfTracks(project_, movie, 1), 2);
+    // The second track, not the third, keeps its segment: the one filled was the last.
+    double end = 0;
+    EXPECT_EQ(ParvaneTestTrackSegments(project_, movie, 2, 1, &end), 0);
+    EXPECT_EQ(DR_DeleteLastTrack(project_, movie, 7), 0);
+    EXPECT_EQ(DR_GetNumOfTracks(project_, movie, 0), 0);
+    EXPECT_EQ(DR_GetNumOfTracks(project_, movie, 1), 2);
+
+    // Kind 2 takes the highlight track with the subpicture track.
+    char menu[64] = {};
+    ASSERT_TRUE(ParvaneTestAddMenu(project_, menu));
+    const int32_t subpictures = ParvaneTestTrackCount(project_, menu, 3);
+    ASSERT_EQ(ParvaneTestTrackCount(project_, menu, 4), 1);
+    EXPECT_EQ(DR_DeleteLastTrack(project_, menu, 2), 0);
+    EXPECT_EQ(ParvaneTestTrackCount(project_, menu, 3), subpictures > 0 ? subpictures - 1 : 0);
+    EXPECT_EQ(ParvaneTestTrackCount(project_, menu, 4), 0);
+
+    EXPECT_EQ(DR_DeleteLastTrack(project_, "nosuch", 1), 0);
+    EXPECT_EQ(DR_GetLastError(), 0);
+}
+
+TEST_F(ApiMovies, DeletedMovieTakesItsLinksAlong) {
+    char first[DR_MOVIE_NAME_SIZE] = {}, second[DR_MOVIE_NAME_SIZE] = {};
+    ASSERT_EQ(DR_CreateMovie(project_, video_, first, nullptr, 0), 0);
+    ASSERT_EQ(DR_CreateMovie(project_, video_, second, nullptr, 0), 0);
+    ASSERT_EQ(DR_SetFirstPlay(project_, first), 0);
+    ASSERT_EQ(DR_SetMovieEndAction(project_, second, first), 0);
+    char target[64] = {};
+    ASSERT_EQ(ParvaneTestEndAction(project_, second, target), 0);
+    EXPECT_STREQ(target, first);
+
+    char menu[64] = {};
+    ASSERT_TRUE(ParvaneTestAddMenu(project_, menu));
+    EXPECT_EQ(DR_DeleteMovie(project_, menu), -1); // a menu is no movie, and stays
+    EXPECT_EQ(ChainsOfDomain(project_, 2).size(), 1u);
+    EXPECT_EQ(DR_DeleteMovie(project_, "nosuch"), -1);
+    EXPECT_EQ(DR_DeleteMovie(project_, nullptr), -1);
+    EXPECT_EQ(DR_MovieCount(project_), 2);
+
+    ASSERT_EQ(DR_DeleteMovie(project_, first), 0);
+    EXPECT_EQ(DR_MovieCount(project_), 1);
+    EXPECT_FALSE(DR_IsMovie(project_, first));
+    char listed[DR_MOVIE_NAME_SIZE] = {};
+    ASSERT_TRUE(DR_GetMovie(project_, 0, listed));
+    EXPECT_STREQ(listed, second);
+    // The end action to it is gone; first play can go to the movie left.
+    EXPECT_EQ(ParvaneTestEndAction(project_, second, target), -1);
+    EXPECT_EQ(DR_SetFirstPlay(project_, second), 0);
+    EXPECT_EQ(ChainsOfDomain(project_, 1).size(), 1u);
+}
+
+TEST_F(ApiMovies, FirstPlayChainIsKeptForTheSameTargetAndReplacedForAnother) {
+    char first[DR_MOVIE_NAME_SIZE] = {}, second[DR_MOVIE_NAME_SIZE] = {};
+    ASSERT_EQ(DR_CreateMovie(project_, video_, first, nullptr, 0), 0);
+    ASSERT_EQ(DR_CreateMovie(project_, video_, second, nullptr, 0), 0);
+    ASSERT_EQ(DR_SetFirstPlay(project_, first), 0);
+    const std::vector<std::string> made = ChainsOfDomain(project_, 1);
+    ASSERT_EQ(made.size(), 1u);
+    ASSERT_EQ(DR_SetFirstPlay(project_, first), 0);
+    EXPECT_EQ(ChainsOfDomain(project_, 1), made);
+    ASSERT_EQ(DR_SetFirstPlay(project_, second), 0);
+    const std::vector<std::string> replaced = ChainsOfDomain(project_, 1);
+    ASSERT_EQ(replaced.size(), 1u);
+    EXPECT_NE(replaced[0], made[0]);
+    EXPECT_FALSE(DR_IsMovie(project_, made[0].c_str())); // no chain of that name is left
+    EXPECT_EQ(DR_GetLastError(), -1);
+}
+
+TEST_F(ApiMovies, FirstPlayTimeOutHoldsAFirstPlayMenuOnly) {
+    char menu[64] = {}, movie[DR_MOVIE_NAME_SIZE] = {};
+    ASSERT_TRUE(ParvaneTestAddMenu(project_, menu));
+    ASSERT_EQ(DR_CreateMovie(project_, video_, movie, nullptr, 0), 0);
+    // Without first play there is nothing to hold.
+    EXPECT_EQ(DR_SetFirstPlayTimeOut(project_, 20), 0);
+    double playTime = -1;
+    uint32_t still = 99;
+    ASSERT_TRUE(ParvaneTestPGCTiming(project_, menu, &playTime, &still));
+    EXPECT_EQ(still, 0u);
+
+    ASSERT_EQ(DR_SetFirstPlay(project_, menu), 0);
+    const struct {
+        uint32_t seconds;
+        uint32_t still;
+        double playTime;
+    } rows[] = {{254, 254, 254.0}, {255, 255, 0.0}, {1000, 255, 0.0}, {0xFFFFFFFFu, 255, 0.0}, {0, 0, 0.0}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.seconds);
+        ASSERT_EQ(DR_SetFirstPlayTimeOut(project_, row.seconds), 0);
+        ASSERT_TRUE(ParvaneTestPGCTiming(project_, menu, &playTime, &still));
+        EXPECT_EQ(still, row.still);
+        EXPECT_EQ(playTime, row.playTime);
+    }
+    // First play to a movie: the menu keeps what it had, the movie gets nothing.
+    ASSERT_EQ(DR_SetFirstPlayTimeOut(project_, 30), 0);
+    ASSERT_EQ(DR_SetFirstPlay(project_, movie), 0);
+    EXPECT_EQ(DR_SetFirstPlayTimeOut(project_, 100), 0);
+    ASSERT_TRUE(ParvaneTestPGCTiming(project_, menu, &playTime, &still));
+    EXPECT_EQ(still, 30u);
+    ASSERT_TRUE(ParvaneTestPGCTiming(project_, movie, &playTime, &still));
+    EXPECT_EQ(still, 0u);
+    EXPECT_EQ(playTime, 0.0);
+    EXPECT_EQ(DR_SetFirstPlayTimeOut(nullptr, 1), -1);
+}
+
+TEST_F(ApiMovies, EndActionHighlightsButtonsOneToThirtySixOnly) {
+    char movie[DR_MOVIE_NAME_SIZE] = {}, other[DR_MOVIE_NAME_SIZE] = {}, menu[64] = {};
+    ASSERT_EQ(DR_CreateMovie(project_, video_, movie, nullptr, 0), 0);
+    ASSERT_EQ(DR_CreateMovie(project_, video_, other, nullptr, 0), 0);
+    ASSERT_TRUE(ParvaneTestAddMenu(project_, menu));
+    // Each call rewrites the end action; the highlight follows only for indexes 0 to 35.
+    const struct {
+        int32_t index;
+        int32_t highlighted;
+    } rows[] = {{35, 36}, {36, 0}, {0, 1}, {-1, 0}, {7, 8}, {2000000000, 0}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.index);
+        EXPECT_EQ(DR_SetMovieEndActionWithHighlightButton(project_, movie, menu, row.index), 0);
+        EXPECT_EQ(DR_GetLastError(), 0);
+        char target[64] = {};
+        EXPECT_EQ(ParvaneTestEndAction(project_, movie, target), row.highlighted);
+        EXPECT_STREQ(target, menu);
+    }
+    // A menu as the movie changes nothing; a movie as the target keeps the end action and fails.
+    EXPECT_EQ(DR_SetMovieEndActionWithHighlightButton(project_, menu, menu, 0), 0);
+    EXPECT_EQ(ParvaneTestEndAction(project_, menu, nullptr), -1);
+    EXPECT_EQ(DR_SetMovieEndActionWithHighlightButton(project_, movie, other, 0), -1);
+    char target[64] = {};
+    EXPECT_EQ(ParvaneTestEndAction(project_, movie, target), 0);
+    EXPECT_STREQ(target, other);
+    EXPECT_EQ(DR_SetMovieEndActionWithHighlightButton(project_, movie, "nosuch", 0), -1);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -19,23 +20,10 @@ namespace fs = std::filesystem;
 using apitest::OnDriveC;
 using apitest::Text;
 
-class ApiProjects : public ::testing::Test {
+class ApiProjects : public apitest::EngineFolder {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/corvane-api-projects-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        base_ = pattern;
-        ASSERT_EQ(DR_Initialize(), 0);
-    }
-    void TearDown() override {
-        DR_Deinitialize();
-        std::error_code ignored;
-        fs::remove_all(base_, ignored);
-    }
     // The project folder DR_NewDR makes for `name` below the base.
     fs::path ProjectFolder(const std::string& name) const { return base_ / "SS0" / "0000Tesmar" / name; }
-
-    fs::path base_;
 };
 
 TEST_F(ApiProjects, EmptyNameMakesProjectOneInTheBaseFolder) {
@@ -47,6 +35,25 @@ TEST_F(ApiProjects, EmptyNameMakesProjectOneInTheBaseFolder) {
     Text inside(OnDriveC(base_ / "SS0" / "0000Tesmar"));
     EXPECT_TRUE(DR_DRExist(nullptr, inside.record, name.record));
     EXPECT_EQ(DR_SaveDR(project), 0);
+    DR_DisposeProject(project);
+}
+
+TEST_F(ApiProjects, NewProjectRecordsTheEngineInItsHistory) {
+    Text name("history"), folder(OnDriveC(base_));
+    DR_Project project = DR_NewDR(name.record, folder.record, 0, 0);
+    ASSERT_EQ(DR_GetLastError(), 0);
+    // Engine seconds count from local midnight starting 1 January 2000.
+    std::tm base{};
+    base.tm_year = 100;
+    base.tm_mday = 1;
+    base.tm_isdst = -1;
+    const double now = std::difftime(std::time(nullptr), std::mktime(&base));
+    uint32_t kind = 0, date = 0;
+    char application[64] = {};
+    EXPECT_EQ(ParvaneTestLastEdit(project, &kind, &date, application), 1);
+    EXPECT_EQ(kind, 2u);
+    EXPECT_STREQ(application, "Dravel");
+    EXPECT_NEAR(double(date), now, 5.0);
     DR_DisposeProject(project);
 }
 

@@ -1,10 +1,17 @@
 // The string, last-error, language and life-cycle exports, called as a C program calls them.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "dvd/api/DravelAPI.h"
+#include "dvd/api/tests/ApiTestSupport.h"
 
 namespace {
 
@@ -109,6 +116,37 @@ TEST(ApiErrors, NullRecordsFailTheFramedExports) {
     EXPECT_EQ(DR_GetLastError(), -1);
 }
 
+TEST(ApiErrors, RecordsOfBadShapeAreReadSafelyOrRefused) {
+    ASSERT_EQ(DR_Initialize(), 0);
+    // A folder record whose buffer (length + 1 bytes) holds no zero: read up to its length only.
+    char pattern[] = "/tmp/corvane-api-records-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::filesystem::path base = pattern;
+    std::filesystem::create_directories(base / "inside");
+    std::string path = "C:" + base.string();
+    for (char& c : path)
+        if (c == '/') c = '\\';
+    std::vector<char> unterminated(path.begin(), path.end());
+    unterminated.push_back('Z');
+    DR_String folder{unterminated.data(), uint32_t(path.size()), 0};
+    Record inside(0, 6);
+    std::memcpy(inside.record->data, "inside", 6);
+    EXPECT_TRUE(DR_DRExist(nullptr, &folder, inside.record));
+    // A negative length: refused, nothing read.
+    char16_t unit = u'x';
+    DR_String negative{&unit, 0xFFFFFFFFu, 2};
+    DR_SetApplicationName(&negative);
+    EXPECT_EQ(DR_GetLastError(), -1);
+    EXPECT_FALSE(DR_DRExist(nullptr, &negative, inside.record));
+    // A kind without text is an empty name.
+    DR_String other{&unit, 1, 7};
+    DR_SetApplicationName(&other);
+    EXPECT_EQ(DR_GetLastError(), 0);
+    std::error_code ignored;
+    std::filesystem::remove_all(base, ignored);
+    EXPECT_EQ(DR_Deinitialize(), 0);
+}
+
 TEST(ApiLanguages, NamesAreWholeAndTerminated) {
     const struct {
         int32_t index;
@@ -132,6 +170,56 @@ TEST(ApiLanguages, NamesAreWholeAndTerminated) {
     EXPECT_EQ(DR_SetErrorLanguage(2), 0);
 }
 
+// Message folders beside a host program of the test's own: an English and a French text of the
+// frame's message for a refused argument (high-level code -15).
+class ApiErrorLanguages : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/corvane-api-languages-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        base_ = pattern;
+        WriteMessages("English", "-15 S Refused:");
+        WriteMessages("French", "-15 S Refus :");
+        std::ofstream(base_ / "prog.exe") << "program";
+        ASSERT_EQ(DR_Initialize(), 0); // the file layer the finder looks through
+        std::string program = "C:" + (base_ / "prog.exe").string();
+        for (char& c : program)
+            if (c == '/') c = '\\';
+        ParvaneTestSetHostProgram(program.c_str());
+    }
+    void TearDown() override {
+        ParvaneTestSetHostProgram("");
+        DR_Deinitialize();
+        std::error_code ignored;
+        std::filesystem::remove_all(base_, ignored);
+    }
+    // A little-endian UTF-16 message file of the high-level domain with one line.
+    void WriteMessages(const std::string& language, const std::string& line) const {
+        const std::filesystem::path folder = base_ / "Error Strings" / language;
+        std::filesystem::create_directories(folder);
+        std::string bytes("\xFF\xFE", 2);
+        for (const char c : line + "\n") bytes += std::string{c, '\0'};
+        std::ofstream(folder / "HighLevelErrMessages.txt", std::ios::binary) << bytes;
+    }
+
+    std::filesystem::path base_;
+};
+
+TEST_F(ApiErrorLanguages, LanguageSwitchPicksTheOtherFolderAndBadIndexesChangeNothing) {
+    EXPECT_EQ(FailOnce().rfind("Refused: ", 0), 0u);
+    EXPECT_EQ(DR_SetErrorLanguage(3), 0);
+    EXPECT_EQ(FailOnce().rfind("Refus : ", 0), 0u);
+    for (const int32_t index : {13, -1}) {
+        EXPECT_EQ(DR_SetErrorLanguage(index), 0) << index;
+        EXPECT_EQ(FailOnce().rfind("Refus : ", 0), 0u) << index;
+    }
+    // A language without a folder of its own has no text for the code: the built-in default.
+    EXPECT_EQ(DR_SetErrorLanguage(4), 0);
+    EXPECT_EQ(FailOnce().rfind("Unknown error ", 0), 0u);
+    EXPECT_EQ(DR_SetErrorLanguage(2), 0);
+    EXPECT_EQ(FailOnce().rfind("Refused: ", 0), 0u);
+}
+
 TEST(ApiLifeCycle, StopsWithoutAStartAndTwice) {
     EXPECT_EQ(DR_Deinitialize(), 0);
     EXPECT_EQ(DR_Deinitialize(), 0);
@@ -147,6 +235,18 @@ TEST(ApiLifeCycle, StartsWithoutPluginsOrRegistryValuesAndStopsAgain) {
     EXPECT_EQ(DR_Initialize(), 0); // a second start replaces what the first made
     EXPECT_EQ(DR_Deinitialize(), 0);
     EXPECT_EQ(DR_Deinitialize(), 0);
+}
+
+// A host that exits without stopping the engine: the engine's objects go with the process's statics,
+// and the exit stays clean (the sanitizer turns a double free there into a failed exit).
+TEST(ApiLifeCycleDeathTest, ExitWithoutStoppingTheEngineIsClean) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            if (DR_Initialize() != 0) std::_Exit(3);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(ApiLifeCycle, QuickTimeStartsCountAndStop) {

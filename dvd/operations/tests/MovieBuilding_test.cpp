@@ -252,6 +252,25 @@ TEST_F(MovieBuildingTest, MovingAChapterTakesTheNearestFreeGOPStart) {
     }
 }
 
+TEST_F(MovieBuildingTest, AnAudioTrackGoesToEveryTitleOfTheTitleSetOnly) {
+    // Two titles of one title set (sub-project type 2), then one of a title set of its own.
+    project->editor.GetOverview().SetSubProjectType(static_cast<eSubProjectType>(2));
+    PGCEditor first = Build();
+    PGCEditor second = Build();
+    project->editor.GetOverview().SetSubProjectType(static_cast<eSubProjectType>(0));
+    PGCEditor apart = Build();
+    ASSERT_EQ(first.GetVtsIDReference(), second.GetVtsIDReference());
+    ASSERT_NE(first.GetVtsIDReference(), apart.GetVtsIDReference());
+    const uint32_t before[] = {first.CountTracksOfType(2), second.CountTracksOfType(2),
+                               apart.CountTracksOfType(2)};
+    AddAudioTrackToPGC(second);
+    EXPECT_EQ(first.CountTracksOfType(2), before[0] + 1);
+    EXPECT_EQ(second.CountTracksOfType(2), before[1] + 1);
+    EXPECT_EQ(apart.CountTracksOfType(2), before[2]);
+    VTSEditor set = project->editor.GetVTSByName(first.GetVtsIDReference());
+    EXPECT_EQ(set.GetTitleStreamAttributes().GetAudio().GetStreamCount(), before[0] + 1);
+}
+
 TEST_F(MovieBuildingTest, AudioTracksAndLanguagesFollowTheTitleSet) {
     PGCEditor pgc = Build();
     VTSEditor set = project->editor.GetVTSByName(pgc.GetVtsIDReference());

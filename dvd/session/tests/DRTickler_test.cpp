@@ -5,10 +5,12 @@
 
 #include <cmath>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "dvd/platform/text/TextConversion.h"
 #include "dvd/session/DRMessageFunc.h"
 #include "dvd/session/DRStrings.h"
 #include "dvd/session/StatusTickler.h"
@@ -225,6 +227,42 @@ TEST(DRString, ReadingFollowsTheKind) {
     EXPECT_EQ(DRStrings::ToNarrow(*wide32, text), "kept");
     EXPECT_EQ(DRStrings::ToWide(*wide32, wide), u"kept");
     for (DR_String* r : {narrow, utf16, wide32}) DRStrings::Free(r);
+}
+
+TEST(DRString, ReadingNeverPassesTheRecordsText) {
+    // Buffers of exactly length + 1 units without a zero (the sanitizer sees a read past them), a
+    // negative length in the unsigned field, a kind that holds no text, and no buffer at all.
+    std::vector<char> bytes{'a', 'b', 'c', 'd', 'e'};
+    std::vector<char16_t> units{u'x', u'y', u'z'};
+    const struct {
+        void* data;
+        uint32_t length;
+        int32_t kind;
+        const char* text; // null: std::invalid_argument
+    } rows[] = {
+        {bytes.data(), 4, 0, "abcd"},
+        {bytes.data(), 0, 0, ""},
+        {units.data(), 2, 2, "xy"},
+        {bytes.data(), 0x80000000u, 0, nullptr},
+        {units.data(), 0xFFFFFFFFu, 2, nullptr},
+        {bytes.data(), 0xFFFFFFFFu, 7, "kept"},
+        {nullptr, 0xFFFFFFFFu, 3, "kept"},
+        {nullptr, 9, 0, ""},
+        {nullptr, 9, 2, ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::to_string(row.kind) + " " + std::to_string(row.length));
+        const DR_String record{row.data, row.length, row.kind};
+        std::string text = "kept";
+        std::u16string wide = u"kept";
+        if (row.text == nullptr) {
+            EXPECT_THROW(DRStrings::ToNarrow(record, text), std::invalid_argument);
+            EXPECT_THROW(DRStrings::ToWide(record, wide), std::invalid_argument);
+            continue;
+        }
+        EXPECT_EQ(DRStrings::ToNarrow(record, text), row.text);
+        EXPECT_EQ(DRStrings::ToWide(record, wide), NarrowToWide(row.text));
+    }
 }
 
 TEST(DRMessageFunc, ResetEmptiesTheLastError) {

@@ -221,7 +221,7 @@ TEST_F(AVTreeStream, WriteRangeAndSizes) {
     const double field = 1001.0 / 60000.0;
     EXPECT_EQ(stream->GetSizeBetween(entries[1].sort.key * field, entries[2].sort.key * field, false),
               entries[2].sort.offset - entries[1].sort.offset);
-    EXPECT_EQ(AVTreeErrorOf([&] { stream->SetLine21Data("", 0, "", 0); }), -19010);
+    EXPECT_EQ(AVTreeErrorOf([&] { stream->SetLine21Data(1, "", 0.0, 0, "", 0.0); }), -19010);
 }
 
 TEST_F(AVTreeStream, VideoFormatComesFromTheTVSystem) {

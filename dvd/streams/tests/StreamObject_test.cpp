@@ -225,7 +225,32 @@ TEST_F(StreamBase, APlainStreamReportsWhatItCannotCollect) {
     EXPECT_EQ(paths[0], "stream type not implemented stream=(" + Folder() + "Intro Menu.str)");
     double reached = 0;
     EXPECT_EQ(Outcome([&] { s.SeekToTimeEx(1.0, reached); }), "KV_X DVer -19010");
-    EXPECT_EQ(Outcome([&] { s.SetLine21Data("a", 0, "b", 0); }), "KV_X DVer -19904");
+    EXPECT_EQ(Outcome([&] { s.SetLine21Data(1, "a", 0.0, 1, "b", 0.0); }), "KV_X DVer -19904");
+}
+
+TEST_F(StreamBase, LineTwentyOneDataIsTakenByMPEGStillsAlone) {
+    // Each stream class the factory makes, without media: its answer to caption data for both fields.
+    const struct {
+        uint32_t classType;
+        const char* outcome;
+    } rows[] = {
+        {0x20009, "no error"},         // MPEG still: accepted, nothing changes
+        {0x10001, "KV_X DVer -19010"}, // MPEG video over its tree
+        {0x10002, "KV_X DVer -19010"}, // the encoder's MPEG video
+        {0x10003, "KV_X DVer -19010"}, // MPEG video over its map
+        {0x20000, "KV_X DVer -19904"}, // a generic still
+        {0x30003, "KV_X DVer -19904"}, // MPEG audio
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.classType);
+        OneStream one(*this, false, 20.0, "Captioned", row.classType);
+        one.session->Open(FileSpec(File("captioned.ses")));
+        DVDStream s;
+        one.session->GetStreamByUniqueID(one.session, 7, s);
+        EXPECT_EQ(Outcome([&] { s.SetLine21Data(1, "C:\\field1.scc", 2.5, 0, "", 0.0); }), row.outcome);
+    }
+    DVDStream empty;
+    EXPECT_EQ(Outcome([&] { empty.SetLine21Data(1, "", 0.0, 1, "", 0.0); }), "KV_X DVer -19926");
 }
 
 TEST_F(StreamBase, FrameCacheEntriesAreReadEmptyUntilSet) {

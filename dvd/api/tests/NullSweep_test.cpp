@@ -1,0 +1,197 @@
+// Every export, called with null handles, a handle whose cell is empty, a project that was never
+// made, and a real project with null names, records and buffers: nothing crashes (the sanitizer
+// builds watch every access), framed exports fail with -1 and the exports without the frame answer
+// their empty values and leave the last error alone.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "dvd/api/DravelAPI.h"
+#include "dvd/api/tests/ApiTestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using apitest::OnDriveC;
+using apitest::Text;
+
+// What a row's export answers to null input.
+enum class Answer {
+    kStatus,    // framed status export: -1, and the last error -1
+    kValue,     // framed value export: its empty value, and the last error -1
+    kVoid,      // framed export without result: the last error -1
+    kFrameless, // no frame: its empty value, the last error as it was
+    kAny,       // takes no pointer (or accepts null): only called
+};
+
+struct Row {
+    const char* name;
+    Answer answer;
+    // Whether the row's null arguments still fail it when the handle is a real project.
+    bool failsWithProject;
+    std::function<double(DR_Project)> call;
+};
+
+std::vector<Row> Rows(const std::string& folder) {
+    const DR_MediaStream none{};
+    return {
+        {"DR_NewString", Answer::kFrameless, false,
+         [](DR_Project) { return DR_NewString(0, -1) != nullptr; }},
+        {"DR_FreeString", Answer::kAny, false, [](DR_Project) { return DR_FreeString(nullptr), 0.0; }},
+        {"DR_GetLastError", Answer::kAny, false, [](DR_Project) { return DR_GetLastError(); }},
+        {"DR_GetLastErrorMessage", Answer::kAny, false,
+         [](DR_Project) { return DR_GetLastErrorMessage(nullptr); }},
+        {"DR_GetStatusMessage", Answer::kStatus, false,
+         [](DR_Project) { return DR_GetStatusMessage(nullptr); }},
+        {"DR_ErrorLanguageIndexCount", Answer::kAny, false,
+         [](DR_Project) { return DR_ErrorLanguageIndexCount(); }},
+        {"DR_GetErrorLanguageName", Answer::kStatus, false,
+         [](DR_Project) { return DR_GetErrorLanguageName(0, nullptr); }},
+        {"DR_SetErrorLanguage", Answer::kAny, false, [](DR_Project) { return DR_SetErrorLanguage(2); }},
+        {"DR_Initialize", Answer::kAny, false, [](DR_Project) { return DR_Initialize(); }},
+        {"DR_Deinitialize", Answer::kAny, false,
+         [](DR_Project) {
+             const int32_t result = DR_Deinitialize();
+             EXPECT_EQ(DR_Initialize(), 0); // the rows after it run on a started engine
+             return result;
+         }},
+        {"DR_QTInitialize", Answer::kAny, false, [](DR_Project) { return DR_QTInitialize(); }},
+        {"DR_QTDeinitialize", Answer::kAny, false, [](DR_Project) { return DR_QTDeinitialize(); }},
+        {"DR_SetApplicationName", Answer::kVoid, false,
+         [](DR_Project) { return DR_SetApplicationName(nullptr), 0.0; }},
+        {"DR_DRExist", Answer::kFrameless, false,
+         [](DR_Project) { return DR_DRExist(nullptr, nullptr, nullptr); }},
+        {"DR_NewDR", Answer::kAny, false,
+         [folder](DR_Project) {
+             // A null name is "project1", made in the test's folder.
+             Text base(folder);
+             DR_DisposeProject(DR_NewDR(nullptr, base.record, 0, 0));
+             return 0.0;
+         }},
+        {"DR_SaveDR", Answer::kStatus, false, [](DR_Project p) { return DR_SaveDR(p); }},
+        {"DR_SaveAsDR", Answer::kStatus, true,
+         [](DR_Project p) { return DR_SaveAsDR(p, nullptr, nullptr, true); }},
+        {"DR_DisposeProject", Answer::kAny, false,
+         [](DR_Project) { return DR_DisposeProject(nullptr), 0.0; }},
+        {"DR_EmptyTemporaryDir", Answer::kStatus, false,
+         [](DR_Project p) { return DR_EmptyTemporaryDir(p); }},
+        {"DR_AddMediaFile", Answer::kStatus, true,
+         [](DR_Project p) { return DR_AddMediaFile(p, nullptr, nullptr, nullptr, 0); }},
+        {"DR_HasTheMediaFileAdded", Answer::kValue, true,
+         [](DR_Project p) { return DR_HasTheMediaFileAdded(p, nullptr, nullptr); }},
+        {"DR_IsVideo", Answer::kValue, true, [none](DR_Project p) { return DR_IsVideo(p, none); }},
+        {"DR_IsAudio", Answer::kValue, true, [none](DR_Project p) { return DR_IsAudio(p, none); }},
+        {"DR_IsStill", Answer::kValue, true, [none](DR_Project p) { return DR_IsStill(p, none); }},
+        {"DR_GetMediaStreamDuration", Answer::kValue, true,
+         [none](DR_Project p) { return DR_GetMediaStreamDuration(p, none); }},
+        {"DR_SetLine21Data", Answer::kStatus, true,
+         [none](DR_Project p) { return DR_SetLine21Data(p, none, 0, nullptr, 0, 0, nullptr, 0); }},
+        {"DR_CreateMovie", Answer::kStatus, true,
+         [none](DR_Project p) { return DR_CreateMovie(p, none, nullptr, nullptr, 0); }},
+        {"DR_AddAudio", Answer::kStatus, true,
+         [none](DR_Project p) { return DR_AddAudio(p, none, nullptr, 0); }},
+        {"DR_GetNumOfTracks", Answer::kValue, true,
+         [](DR_Project p) { return DR_GetNumOfTracks(p, nullptr, 0); }},
+        {"DR_MovieCount", Answer::kValue, false, [](DR_Project p) { return DR_MovieCount(p); }},
+        {"DR_IsMovie", Answer::kValue, true, [](DR_Project p) { return DR_IsMovie(p, nullptr); }},
+        {"DR_GetMovie", Answer::kValue, true, [](DR_Project p) { return DR_GetMovie(p, 0, nullptr); }},
+        {"DR_GetMovieDuration", Answer::kFrameless, true,
+         [](DR_Project p) { return DR_GetMovieDuration(p, nullptr); }},
+        {"DR_ChapterCount", Answer::kValue, true, [](DR_Project p) { return DR_ChapterCount(p, nullptr); }},
+        {"DR_GetChapterPoints", Answer::kStatus, true,
+         [](DR_Project p) { return DR_GetChapterPoints(p, nullptr, nullptr); }},
+        {"DR_SetChapterPoints", Answer::kStatus, true,
+         [](DR_Project p) { return DR_SetChapterPoints(p, nullptr, nullptr, 3); }},
+        {"DR_ClearChapterPoints", Answer::kStatus, true,
+         [](DR_Project p) { return DR_ClearChapterPoints(p, nullptr); }},
+        {"DR_SetFirstPlay", Answer::kStatus, true, [](DR_Project p) { return DR_SetFirstPlay(p, nullptr); }},
+        {"DR_SetMovieEndAction", Answer::kStatus, true,
+         [](DR_Project p) { return DR_SetMovieEndAction(p, nullptr, nullptr); }},
+        // Movie edits and first-play timing.
+        {"DR_DeleteMovie", Answer::kStatus, true, [](DR_Project p) { return DR_DeleteMovie(p, nullptr); }},
+        {"DR_AddVideo", Answer::kStatus, true,
+         [none](DR_Project p) { return DR_AddVideo(p, none, nullptr, 0); }},
+        {"DR_SetAudio", Answer::kStatus, true,
+         [none](DR_Project p) { return DR_SetAudio(p, none, nullptr); }},
+        {"DR_DeleteLastTrack", Answer::kStatus, true,
+         [](DR_Project p) { return DR_DeleteLastTrack(p, nullptr, 1); }},
+        {"DR_SetFirstPlayTimeOut", Answer::kStatus, false,
+         [](DR_Project p) { return DR_SetFirstPlayTimeOut(p, 5); }},
+        {"DR_SetMovieEndActionWithHighlightButton", Answer::kStatus, true,
+         [](DR_Project p) { return DR_SetMovieEndActionWithHighlightButton(p, nullptr, nullptr, 0); }},
+    };
+}
+
+class ApiNullSweep : public apitest::EngineFolder {
+protected:
+    // Calls the row with the handle and checks its answer, when the input is bad for this row.
+    static void Check(const Row& row, DR_Project handle, bool fails) {
+        if (!fails) return;
+        DR_SetApplicationName(nullptr); // a known last error: -1
+        const int32_t before = DR_GetLastError();
+        const double result = row.call(handle);
+        switch (row.answer) {
+        case Answer::kStatus:
+            EXPECT_EQ(result, -1.0);
+            EXPECT_EQ(DR_GetLastError(), -1);
+            break;
+        case Answer::kValue:
+            EXPECT_EQ(result, 0.0);
+            EXPECT_EQ(DR_GetLastError(), -1);
+            break;
+        case Answer::kVoid:
+            EXPECT_EQ(DR_GetLastError(), -1);
+            break;
+        case Answer::kFrameless:
+            EXPECT_EQ(result, 0.0);
+            EXPECT_EQ(DR_GetLastError(), before);
+            break;
+        case Answer::kAny:
+            break;
+        }
+    }
+};
+
+TEST_F(ApiNullSweep, TheSweepCoversEveryExport) {
+    std::set<std::string> listed, swept;
+    std::ifstream list(PARVANE_EXPORT_LIST);
+    ASSERT_TRUE(list.good());
+    for (std::string name; std::getline(list, name);)
+        if (!name.empty()) listed.insert(name);
+    for (const Row& row : Rows(OnDriveC(base_))) EXPECT_TRUE(swept.insert(row.name).second) << row.name;
+    EXPECT_EQ(swept, listed);
+}
+
+TEST_F(ApiNullSweep, NullInputFailsWithoutHarm) {
+    // A project that was never made: its name is refused, so the cell holds an object without tree.
+    Text folderText(OnDriveC(base_)), bad("..");
+    DR_Project unmade = DR_NewDR(bad.record, folderText.record, 0, 0);
+    ASSERT_NE(unmade, nullptr);
+    ASSERT_NE(DR_GetLastError(), 0);
+    Text good("sweep");
+    DR_Project project = DR_NewDR(good.record, folderText.record, 0, 0);
+    ASSERT_EQ(DR_GetLastError(), 0);
+    void* emptyCell = nullptr;
+    for (const Row& row : Rows(OnDriveC(base_))) {
+        SCOPED_TRACE(row.name);
+        Check(row, nullptr, true);
+        Check(row, &emptyCell, true);
+        Check(row, unmade, true);
+        Check(row, project, row.failsWithProject);
+    }
+    // The real project came through whole.
+    EXPECT_EQ(DR_SaveDR(project), 0);
+    EXPECT_EQ(DR_MovieCount(project), 0);
+    EXPECT_EQ(DR_GetLastError(), 0);
+    DR_DisposeProject(project);
+    DR_DisposeProject(unmade);
+}
+
+} // namespace
