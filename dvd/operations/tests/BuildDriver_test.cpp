@@ -45,6 +45,9 @@
 #include "dvd/session/EditorMacros.h"
 #include "dvd/session/FrameRetrieval.h"
 #include "dvd/session/NavLayout.h"
+#include "dvd/session/OldProjects.h"
+#include "dvd/session/ProjectFiles.h"
+#include "dvd/session/SessionHooks.h"
 #include "dvd/sessions/BasicSessionFileMgr.h"
 #include "dvd/sessions/SessionFileBuildHook.h"
 #include "dvd/streams/DVDStream.h"
@@ -500,6 +503,39 @@ TEST_F(BuildDriverTest, AFailureThatIsNoCancelReachesTheCaller) {
         EXPECT_EQ(error.GetDomain(), kDomainDVD);
     }
     EXPECT_EQ(project_.GetRemoteCommand().GetRootCommandArray().GetCount(), 1u);
+}
+
+// A project saved by version 9 (segments naming their streams by "sfReference" and "streamID")
+// opens through the start-up conversion as version 12 and builds into a disc of one title.
+TEST_F(BuildDriverTest, AVersionNineProjectOpensAndBuilds) {
+    AddTitle();
+    if (HasFatalFailure()) return;
+    PGCEditor title = project_.GetPGCArray().GetAt(0);
+    ForEachSegment(title, [](SegmentEditor& segment) {
+        StreamRefEditor reference = segment.GetStreamRef();
+        segment.SetSfReference(reference.GetSFRef());
+        segment.SetStreamID(static_cast<int32_t>(reference.GetStreamID()));
+        reference.SetSFRef("");
+        reference.SetStreamID(0);
+    });
+    project_.SetVersionNumber(9);
+    ProjectFile::WriteTree(FileSpec("T:\\work\\old.dr"), *root_);
+
+    SessionHooks hooks = GetSessionHooks();
+    hooks.upgradeProject = [](DREditor& root) { ConvertOldProject(root); };
+    const SessionHooks saved = InstallSessionHooks(hooks);
+    NodePtr opened(new AVTree(InternName("DR")));
+    ProjectFile::Open(*opened->AsMultiNode(), FileSpec("T:\\work\\old.dr"), FileSpec(), AVUndoAccessor());
+    (void)InstallSessionHooks(saved);
+    project_ = DREditor(opened->AsMultiNode(), AVUndoAccessor());
+    root_ = opened;
+    EXPECT_EQ(project_.GetVersionNumber(), 12u);
+    BuildDriver::Build(project_, Tickler());
+    ASSERT_TRUE(outsidetool::InUsrBin("lsdvd")) << "lsdvd is required (scripts/packages.txt)";
+    const std::string listing =
+        outsidetool::Run("lsdvd -c '" + (Host() / "out" / "DISC").string() + "' 2>/dev/null");
+    EXPECT_NE(listing.find("Title: 01"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("Chapters: 02"), std::string::npos) << listing;
 }
 
 // A jacket picture taken from the title's video: the image carries "JACKET_P" beside VIDEO_TS with

@@ -12,6 +12,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "dvd/files/FileRef.h"
 #include "dvd/files/FileSpec.h"
 #include "dvd/model/DREditor.h"
 #include "dvd/model/HistoryEditor.h"
@@ -282,6 +283,25 @@ TEST_F(OldProjects, TitlePlayTimesFollowTheirStreamOnlyInEggProjects) {
                                         "stream = 7.25; pgc = 7\n"
                                       : "");
     }
+}
+
+// Each entry's reference resolves against the project file: a session file that moved up out of its
+// folder is found and the reference rewritten; an entry without one, or one whose file is gone, is
+// passed over, and the engine-wide resolve flags are given back.
+TEST_F(OldProjects, SessionFileReferencesResolveAndErrorsOfOneEntryAreIgnored) {
+    WriteBytes(File("a.ses"), "");
+    WriteBytes(File("p.dr"), "");
+    const NodePtr files = roottest::ParseTree(R"(sessionFiles = { a = { SessionFileRef = { } }; b = { }; c = {
+        SessionFileRef = { } } })");
+    AVTreeMultiNode& node = *files->AsMultiNode();
+    FileRef(node.FindPath("a/SessionFileRef").AsMultiNode(), FileSpec(File("old/a.ses")), FileSpec(Folder()));
+    FileRef(node.FindPath("c/SessionFileRef").AsMultiNode(), FileSpec(File("old/gone.ses")),
+            FileSpec(Folder()));
+    const int32_t flags = GetDefaultResolveFlags();
+    EXPECT_NO_THROW(ResolveSessionFileRefs(node, FileSpec(File("p.dr"))));
+    EXPECT_EQ(GetDefaultResolveFlags(), flags);
+    EXPECT_EQ(FileRef(node.FindPath("a/SessionFileRef").AsMultiNode()).GetFullPath(), File("a.ses"));
+    EXPECT_EQ(FileRef(node.FindPath("c/SessionFileRef").AsMultiNode()).GetFullPath(), File("old/gone.ses"));
 }
 
 TEST_F(OldProjects, HistoryRecordsAppendAndTheFirstNamesTheApplication) {
