@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <iostream>
 #include <sstream>
@@ -173,6 +174,47 @@ TEST_F(OldProjects, StreamRecordsBecomeStreamFilesAndSegmentsTakeTheirClass) {
     EXPECT_EQ(At(node, "sessionFiles/sf/streamDescriptions/ID_1"), "-");
     EXPECT_EQ(At(node, "PGC/P/track/v/Stream/s/streamClassType"), std::to_string(0x10001));
     EXPECT_NE(At(node, "PGC/P/track/v/Stream/s/sfReference"), "\"sf\"");
+}
+
+// A media session entry of version 8 names its session file through its older reference: the session
+// takes the reference and is saved where it is, or, when its folder cannot be written, moved into the
+// project's "Sources" under its folder's name.
+TEST_F(OldProjects, MediaSessionsAreSavedWhereTheyAreOrMovedIntoTheSources) {
+    for (const bool readOnly : {false, true}) {
+        SCOPED_TRACE(readOnly);
+        std::filesystem::remove_all(HostOf(Folder()));
+        std::filesystem::create_directories(HostOf(File("media")));
+        // The session file, made by a current project.
+        {
+            const NodePtr maker = roottest::ParseTree("DR = { }");
+            DREditor made(maker->AsMultiNode(), AVUndoAccessor());
+            made.BindSchema(10);
+            made.SetProjectFile(FileSpec(File("p.dr")));
+            const std::string name = made.GetSessionFilesSet().AddNew().GetName();
+            BasicSessionFileMgr manager(made, name);
+            DVDStream stream;
+            manager.GetSession().AddStream(2, 0x20009, stream);
+            manager.GetSession().Open(FileSpec(File("media/clip.ses")));
+        }
+        ASSERT_TRUE(Exists(File("media/clip.ses")));
+        const std::string bytes = ReadBytes(File("media/clip.ses"));
+        DREditor root = Read(
+            R"(DR = { VersionNumber = 8; sessionFiles = { sf = { SFType = 0; SessionFileRef = { } } } })");
+        FileRef(tree->AsMultiNode()->FindPath("sessionFiles/sf/SessionFileRef").AsMultiNode(),
+                FileSpec(File("media/clip.ses")), FileSpec(Folder()));
+        namespace fs = std::filesystem;
+        const fs::perms writable = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+        if (readOnly) fs::permissions(HostOf(File("media")), writable, fs::perm_options::remove);
+        ConvertOldSessionFileEntries(root);
+        if (readOnly) fs::permissions(HostOf(File("media")), fs::perms::owner_write, fs::perm_options::add);
+        const AVTreeMultiNode& node = *tree->AsMultiNode();
+        EXPECT_EQ(At(node, "sessionFiles/sf/SessionFileRef"), "-");
+        SFEditor entry = root.GetSessionFileByName("sf");
+        const std::string where = readOnly ? "Sources/media/clip.ses" : "media/clip.ses";
+        EXPECT_EQ(entry.GetSessionFileRef().GetFullPath(), File(where));
+        EXPECT_TRUE(Exists(File(where)));
+        if (readOnly) EXPECT_EQ(ReadBytes(File("media/clip.ses")), bytes);
+    }
 }
 
 TEST_F(OldProjects, SessionEntryKeepsItsDescriptionsThenItsReference) {
