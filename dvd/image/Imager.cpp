@@ -462,6 +462,8 @@ void image::Prepare() {
         formatter_->AddProjectArchive(archived, temporary, folder);
         archived.ClearSessionFileCache();
         working.ClearSessionFileCache();
+        // The jacket pictures of a DVD project join the image beside VIDEO_TS.
+        formatter_->PrepareProject(working, folder);
         status_->SetTotal(0);
         break; // one project per image
     }

@@ -319,6 +319,21 @@ public:
     static void RegisterPrototypes();
 };
 
+// Calls `each` (a callable taking a SegmentEditor&) with every segment of every track of the program
+// chain, tracks and segments in list order. Counts are read once: `each` must not add or remove
+// tracks or segments.
+template <class Each> void ForEachSegment(PGCEditor& pgc, Each&& each) {
+    const uint32_t tracks = pgc.GetTrackCount();
+    for (uint32_t t = 0; t < tracks; ++t) {
+        TrackEditor track = pgc.GetTrackAt(t);
+        const uint32_t segments = track.GetSegmentCount();
+        for (uint32_t s = 0; s < segments; ++s) {
+            SegmentEditor segment = track.GetSegmentAt(s);
+            each(segment);
+        }
+    }
+}
+
 // Walks an array of program chains from an index, visiting only those for which Filter holds
 // (Filter: a predicate object over a PGCEditor). It holds a copy of the array editor and its index:
 // made at an index, it first moves forward to the first index at or past the array's count or whose

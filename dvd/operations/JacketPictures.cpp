@@ -1,13 +1,26 @@
-// Jacket picture program streams.
+// Jacket pictures: the frame taken, scaled, encoded as stills and wrapped into program streams.
 #include "dvd/operations/JacketPictures.h"
 
+#include <array>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "dvd/files/FileCopy.h"
 #include "dvd/files/FileError.h"
 #include "dvd/files/FileSpec.h"
+#include "dvd/ifo/StillFormats.h"
+#include "dvd/model/DREditor.h"
+#include "dvd/model/OverviewEditors.h"
+#include "dvd/model/SessionFileEditors.h"
 #include "dvd/planning/PackHeaders.h"
+#include "dvd/platform/pixmaps/Pixmap.h"
+#include "dvd/preview/decoders/WinDecoders.h"
+#include "dvd/session/EditorMacros.h"
+#include "dvd/session/ProjectFiles.h"
+#include "dvd/sessions/BasicSessionFileMgr.h"
+#include "dvd/streams/DVDStream.h"
+#include "dvd/transcode/MPEGStillEncoder.h"
 
 namespace {
 
@@ -86,4 +99,81 @@ void WriteJacketProgramStream(bool ntsc, const FileSpec& input, const FileSpec& 
     if (const int32_t error = out.Remove(); error != 0 && error != -16019) ThrowFileError(error, output);
     out.CreateFile();
     WriteFileData(out, packs.data(), static_cast<uint32_t>(packs.size()));
+}
+
+namespace {
+
+struct JacketSize {
+    const char* ntscName;
+    const char* palName;
+    int32_t width;
+    int32_t ntscHeight;
+    int32_t palHeight;
+};
+// Large, medium and small, in the order they are made.
+constexpr std::array<JacketSize, 3> kJacketSizes{{
+    {"J00___5L", "J00___6L", 720, 480, 576},
+    {"J00___5M", "J00___6M", 176, 112, 144},
+    {"J00___5S", "J00___6S", 96, 64, 80},
+}};
+// The decoders' own frame choice for a source opened for frames.
+constexpr double kDefaultFrameTime = -1.0;
+
+// One frame of the stream as a 32-bit picture (empty when the stream has no picture).
+void TakeJacketFrame(DREditor& root, const std::string& entry, uint32_t id, DVDStream& stream,
+                     WinPIPixmap& frame) {
+    const FileSpec data(stream.GetDataPath());
+    if (stream.IsDataAvailable()) {
+        DREditorMacros::RetrieveFrame(root, entry, id, 0.0, &frame);
+        return;
+    }
+    if (!stream.IsVideoOrStill()) return;
+    CWinDecoders decoders;
+    if (stream.IsVideo())
+        decoders.OpenForFrames(data, FileSpec(), true);
+    else
+        decoders.OpenStill(data, 0);
+    (void)decoders.GrabFrame(&frame, kDefaultFrameTime, nullptr, nullptr);
+}
+
+} // namespace
+
+bool MakeJacketPictures(DREditor& root) {
+    StreamRefEditor reference = root.GetJacket_P();
+    const std::string entry = reference.GetSFRef();
+    const auto id = static_cast<uint32_t>(reference.GetStreamID());
+    if (entry.empty() || id == 0) return false;
+
+    WinPIPixmap frame(0, 0, 32);
+    {
+        BasicSessionFileMgr manager(root, entry, id);
+        TakeJacketFrame(root, entry, id, manager.GetStream(), frame);
+    }
+    const bool ntsc = root.GetOverview().GetIsNTSC();
+    const FileSpec video = ProjectFolders::Video(root);
+    for (const JacketSize& size : kJacketSizes) {
+        FileSpec still = video.GetChild(std::string(ntsc ? size.ntscName : size.palName) + ".M2V");
+        // Nothing there yet (-16019) is the usual case.
+        if (const int32_t error = still.Remove(); error != 0 && error != -16019) ThrowFileError(error, still);
+        const int32_t height = ntsc ? size.ntscHeight : size.palHeight;
+        // The still encoder takes 32-bit pictures; the decoders may give 24-bit frames.
+        WinPIPixmap scaled(size.width, height, 32);
+        if (frame.GetWidth() > 0 && frame.GetHeight() > 0)
+            scaled.Draw(&frame, PixelRect{0, 0, size.width, height},
+                        PixelRect{0, 0, frame.GetWidth(), frame.GetHeight()}, 0);
+        StillEncodeSettings settings;
+        settings.videoMode = ntsc ? 2 : 1;
+        settings.aspect = 1;
+        settings.format = 1;
+        settings.width = size.width;
+        settings.height = height;
+        MPEGStillEncoder().EncodeFile(still, settings, scaled);
+        WrapJacketStill(root, still);
+    }
+    return true;
+}
+
+void WrapJacketStill(DREditor& root, const FileSpec& still) {
+    const FileSpec output = ProjectFolders::Jacket(root).GetChild(still.GetBaseName() + ".MP2");
+    WriteJacketProgramStream(root.GetOverview().GetIsNTSC(), still, output);
 }

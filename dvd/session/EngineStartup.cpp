@@ -15,6 +15,7 @@
 #include "dvd/session/ImagerAPI.h"
 #include "dvd/session/MenuTemplate.h"
 #include "dvd/session/NavLayout.h"
+#include "dvd/session/OldProjects.h"
 #include "dvd/session/SessionHooks.h"
 #include "dvd/session/TranscoderRegistryView.h"
 #include "dvd/sessions/SessionFileBuildHook.h"
@@ -54,8 +55,8 @@ void StartCompositorMgr() {
 
 // The engine's own services behind the hooks of the lower layers: the file systems, the build
 // sweeps' stream loader and program-chain placement, the menu template maps, the compositor's frame
-// retrieval, the decoder set's stream descriptions, and the releases the project files call.
-// Project upgrades are not installed: old projects are refused until conversion exists.
+// retrieval, the decoder set's stream descriptions, the releases the project files call, and the
+// conversion of projects of older versions on open.
 void InstallEngineHooks() {
     InstallWindowsFileSystems();
     InstallSessionFileMgrBuildHook();
@@ -63,6 +64,7 @@ void InstallEngineHooks() {
     InstallTemplateMapFactory();
     DREditorMacros::InstallStreamFrameRetrieval(&DREditorMacros::RetrieveProjectStreamFrame);
     SessionHooks hooks = GetSessionHooks();
+    hooks.upgradeProject = [](DREditor& root) { ConvertOldProject(root); };
     hooks.releaseDecoderFactories = [] { DestroyDecoderFactories(); };
     hooks.releaseTranscoders = [] { return TranscoderRegistry::Shutdown(); };
     hooks.describeStreams = [](CWinDecoders& decoders, const FileSpec& file, Stream::StreamInfoArray& list) {

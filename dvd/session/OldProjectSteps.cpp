@@ -1,15 +1,40 @@
-// Raw-tree conversion steps of older project trees.
+// Conversion steps of older project trees, on the raw tree and through the project's editors.
 #include "dvd/session/OldProjectSteps.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <iostream>
 #include <utility>
 
+#include "dvd/files/FileRef.h"
+#include "dvd/files/FileSpec.h"
 #include "dvd/model/DREditor.h"
 #include "dvd/model/HistoryEditor.h"
+#include "dvd/model/OverviewEditors.h"
+#include "dvd/model/PGCEditor.h"
+#include "dvd/model/SegmentEditor.h"
+#include "dvd/model/SessionFileEditors.h"
+#include "dvd/model/TrackEditor.h"
+#include "dvd/platform/system/Clock.h"
+#include "dvd/platform/system/MovieTime.h"
 #include "dvd/platform/text/NameAtom.h"
+#include "dvd/schemas/stream/HighlightSchemas.h"
+#include "dvd/schemas/stream/HighlightTracks.h"
+#include "dvd/schemas/stream/SessionFileEditor.h"
+#include "dvd/schemas/stream/StreamFileEditors.h"
+#include "dvd/schemas/stream/StreamSchemas.h"
+#include "dvd/session/MenuCreation.h"
+#include "dvd/session/ProjectFiles.h"
+#include "dvd/sessions/BasicSessionFileMgr.h"
+#include "dvd/sessions/LegacyProjectEntries.h"
+#include "dvd/sessions/SessionFileMgrCache.h"
+#include "dvd/streams/DVDStream.h"
+#include "dvd/streams/SessionUpgrade.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/AVTreeKey.h"
+#include "dvd/tree/diagnostics/KV_X.h"
+#include "dvd/tree/undo/AVUndoAccessor.h"
 
 namespace {
 
@@ -279,4 +304,282 @@ bool WasEditedByApplication1(DREditor& project) {
     HistoryEditorArray records;
     history.GetEditHistoryArray(records);
     return records.GetCount() != 0 && static_cast<uint32_t>(records.GetAt(0).GetApplication()) == 1;
+}
+
+namespace {
+
+// The engine-wide resolve flags while the session-file references of an older project resolve.
+constexpr int32_t kOldReferenceResolveFlags = 50;
+// The tolerance of a stream duration compared with a title's play time, seconds.
+constexpr double kPlayTimeTolerance = 5e-06;
+
+// Puts the engine-wide resolve flags back when the step ends, also on an error.
+class ResolveFlagsScope {
+public:
+    explicit ResolveFlagsScope(int32_t flags) : saved_(SetDefaultResolveFlags(flags)) {}
+    ResolveFlagsScope(const ResolveFlagsScope&) = delete;
+    ResolveFlagsScope& operator=(const ResolveFlagsScope&) = delete;
+    ~ResolveFlagsScope() { (void)SetDefaultResolveFlags(saved_); }
+
+private:
+    int32_t saved_;
+};
+
+} // namespace
+
+void ResolveSessionFileRefs(AVTreeMultiNode& sessionFiles, const FileSpec& projectFile) {
+    const ResolveFlagsScope flags(kOldReferenceResolveFlags);
+    ForEachChildNode(sessionFiles, [&projectFile](AVTreeMultiNode& entry) {
+        try {
+            AVTreeMultiNode* node = entry.GetChild("SessionFileRef").AsMultiNode();
+            if (node == nullptr) return;
+            FileRef reference(node);
+            reference.SetBaseFolder(projectFile);
+            FileSpec resolved;
+            (void)reference.Resolve(resolved, GetDefaultResolveFlags(), nullptr);
+        } catch (...) {
+            // One entry's reference that cannot be resolved leaves the others to go on.
+        }
+    });
+}
+
+void SetSegmentStreamClassTypes(DREditor& project) {
+    const uint32_t count = project.GetPGCCount();
+    for (uint32_t i = 0; i < count; ++i) {
+        PGCEditor pgc = project.GetPGCAt(i);
+        ForEachSegment(pgc, [&project](SegmentEditor& segment) {
+            StreamRefEditor reference = segment.GetStreamRef();
+            BasicSessionFileMgr manager(project, reference.GetSFRef(), reference.GetStreamID());
+            segment.SetStreamClassType(
+                static_cast<Stream::eStreamClassType>(manager.GetStream().GetStreamClassType()));
+        });
+    }
+}
+
+void FixTitlePlayTimes(DREditor& project) {
+    if (!project.GetOverview().GetIsEgg()) return;
+    const uint32_t count = project.GetPGCCount();
+    for (uint32_t i = 0; i < count; ++i) {
+        PGCEditor pgc = project.GetPGCAt(i);
+        if (!pgc.IsTitle() || pgc.IsSlideshow()) continue;
+        TrackEditor video = pgc.GetVideoTrack();
+        if (!video.IsValid() || video.GetSegmentCount() != 1) continue;
+        SegmentEditor segment = video.GetSegmentAt(0);
+        StreamRefEditor reference = segment.GetStreamRef();
+        BasicSessionFileMgr manager(project, reference.GetSFRef(), reference.GetStreamID());
+        const double duration = FuzzyTime(manager.GetStream().GetDuration(), kPlayTimeTolerance).GetValue();
+        const double playTime = segment.GetPgcRelativePlayTime();
+        if (duration == playTime) continue;
+        std::cout << "Found mismatched PGC relative start time vs. stream duration; stream = " << duration
+                  << "; pgc = " << playTime << std::endl;
+        ForEachSegment(pgc, [duration](SegmentEditor& each) { each.SetPgcRelativePlayTime(duration); });
+    }
+}
+
+void FixMenuAudio(DREditor& project) {
+    EnsureMenuAudioAttribute(project);
+    const uint32_t count = project.GetPGCCount();
+    for (uint32_t i = 0; i < count; ++i) {
+        PGCEditor pgc = project.GetPGCAt(i);
+        if (pgc.IsMenu()) EnsureAudioTrack(pgc);
+    }
+}
+
+namespace {
+
+const AVTreeKey kHiliteStreamID = AVTreeKey::MakeInt("streamID", 0, 0, -1);
+
+// The button count of the stream's highlight and its "buttons1" array (null when absent).
+struct HighlightButtons {
+    uint32_t count = 0;
+    NodePtr buttons; // a copy of "buttons1", so that it outlives the session manager
+};
+
+HighlightButtons ReadHighlightButtons(DREditor& project, const AVTreeMultiNode& stream) {
+    const std::string session = FieldKey::Get<std::string>(kOldSfReference, stream);
+    const auto id = static_cast<uint32_t>(FieldKey::Get<int32_t>(kHiliteStreamID, stream));
+    BasicSessionFileMgr manager(project, session, id);
+    auto* params = dynamic_cast<Stream::HLIParamsEditor*>(&manager.GetStream().GetEncoderParams());
+    if (params == nullptr) ThrowKVErr(kErrOutOfMemory);
+    Stream::HLIEditor highlight;
+    params->GetHLI(highlight);
+    HighlightButtons read;
+    read.count = highlight.GetButtonCount();
+    const AVTreeMultiNode* node = highlight.GetNode();
+    const AVTreeMultiNode* buttons = node != nullptr ? ChildNode(*node, "buttons1") : nullptr;
+    if (buttons != nullptr) read.buttons = NodePtr(buttons->Clone());
+    return read;
+}
+
+} // namespace
+
+void ConvertHiliteButtons(AVTreeMultiNode& project) {
+    DREditor editor(&project, AVUndoAccessor());
+    AVTreeMultiNode* pgcs = ChildNode(project, "PGC");
+    if (pgcs == nullptr) return;
+    ForEachChildNode(*pgcs, [&editor](AVTreeMultiNode& pgc) {
+        AVTreeMultiNode* tracks = ChildNode(pgc, "track");
+        if (tracks == nullptr) return;
+        ForEachChildNode(*tracks, [&editor, &pgc](AVTreeMultiNode& track) {
+            if (track.GetChild("trackType").GetString() != "HILITE") return;
+            AVTreeMultiNode* streams = ChildNode(track, "stream");
+            if (streams == nullptr) return;
+            ForEachChildNode(*streams, [&editor, &pgc](AVTreeMultiNode& stream) {
+                const HighlightButtons read = ReadHighlightButtons(editor, stream);
+                if (stream.FindConst("buttons").IsValid()) stream.RemoveChild("buttons");
+                AVTreeArray* buttons = stream.NewChildArray("buttons");
+                const AVTreeMultiNode* source = read.buttons ? read.buttons->AsMultiNode() : nullptr;
+                // A count beyond the array names buttons that were never stored: none is read.
+                const uint32_t made = std::min(read.count, source != nullptr ? source->ChildCount() : 0u);
+                for (uint32_t j = 0; j < made; ++j) {
+                    AVTree* button = buttons->NewChildTree();
+                    const AVTreeMultiNode* old = source->GetChildRefAt(j).AsMultiNode();
+                    const AVTreeBase::ConstChildIterator command =
+                        old != nullptr ? old->FindConst("buttonCommand") : AVTreeBase::ConstChildIterator();
+                    if (command.IsValid())
+                        button->AddChildNamed(command->Unconst(), "Command");
+                    else
+                        button->NewChildArray("Command");
+                }
+                AVTreeMultiNode* menu = ChildNode(pgc, "menu");
+                if (menu == nullptr) return;
+                if (const AVTreeMultiNode* events = ChildNode(*menu, stream.GetName().Text().c_str())) {
+                    const uint32_t n = std::min(made, events->ChildCount());
+                    for (uint32_t j = 0; j < n; ++j) {
+                        const AVTreeMultiNode* element = events->GetChildRefAt(j).AsMultiNode();
+                        if (element == nullptr) continue;
+                        const AVTreeBase::ConstChildIterator event = element->FindConst("eDVDEvent");
+                        if (!event.IsValid()) continue;
+                        AVTreeMultiNode* target = buttons->GetChildRefAt(j).AsMultiNode();
+                        target->AddChildCopy(event->Unconst());
+                    }
+                }
+                pgc.RemoveChild("menu");
+            });
+        });
+    });
+}
+
+void AddHistoryRecord(DREditor& project, const HistoryRecordValues& values) {
+    HistoryEditor history = project.GetHistory();
+    HistoryEditorArray records;
+    history.GetEditHistoryArray(records);
+    ScriptEdited record;
+    records.InsertNewAt(records.GetCount(), record);
+    record.SetApplication(static_cast<DravelCore::eApplication>(values.application));
+    record.SetVersion(values.version);
+    record.SetMod_date(values.modDate);
+    record.SetSerial_number(values.serialNumber);
+    record.SetApplicationName(values.applicationName);
+    record.SetFeatures(values.features);
+}
+
+namespace {
+
+// The session file's stream records of the older current layout.
+constexpr uint32_t kStreamRecordsSessionVersion = 6;
+// A media session still in the older layout: loading it converts it.
+constexpr uint32_t kOlderSessionVersion = 5;
+
+// One older stream record into a new stream file of the entry.
+void ConvertOldStreamRecord(OldSF::SFStreamEditor& record, SFEditor& entry) {
+    Stream::StreamFileEditor file;
+    entry.AddStreamFile(static_cast<uint32_t>(record.GetId()), file);
+    Stream::StreamInfoEditor info;
+    file.GetStreamInfo(info);
+    info.SetDecoderIDOffset(record.GetDecoderIDOffset());
+    info.SetName(record.GetName());
+    info.SetSize(record.GetSize());
+    info.SetSizeEnd(record.GetSizeEnd());
+    info.SetSizeLine21(record.GetSizeLine21());
+    info.SetSizeStart(record.GetSizeStart());
+    FileRef source;
+    record.GetSourceFileRef(source);
+    file.SetSingleSourceFile(source);
+
+    OldStreams::SrcBasicParamsEditor basic;
+    record.GetBasicParams(basic);
+    CopySourceBasicParams(basic, info);
+    info.SetStreamClassType(static_cast<Stream::eStreamClassType>(basic.GetStreamClassType()));
+    if (record.IsVideoStream() || record.IsStillStream()) {
+        OldStreams::SrcVideoParamsEditor picture;
+        record.GetVideoParams(picture);
+        OldStreams::SrcMPEGVideoParamsEditor mpeg(picture.GetSrcMPEGVideoParamsLocator());
+        CopySourcePictureParams(picture, mpeg, info);
+        info.SetMissingSeqHdr(mpeg.GetMissingSeqHdr());
+    }
+    if (record.IsAudioStream()) {
+        OldStreams::SrcAudioParamsEditor format;
+        record.GetAudioParams(format);
+        OldStreams::SrcMPEGAudioParamsEditor mpeg(format.GetSrcMPEGAudioParamsLocator());
+        CopySourceAudioParams(format, mpeg, info);
+    }
+}
+
+void ClearOlderRecords(AVTreeMultiNode& entry) {
+    if (AVTreeMultiNode* records = ChildNode(entry, "streamDescriptions"))
+        while (records->ChildCount() != 0) records->Erase(records->ChildBegin());
+}
+
+void ClearOlderReference(AVTreeMultiNode& entry) {
+    if (entry.FindConst("SessionFileRef").IsValid()) entry.RemoveChild("SessionFileRef");
+}
+
+// A media session: saved where it is, or moved into the project's sources when it cannot stay.
+void ConvertOlderMediaSession(DREditor& project, SFEditor& entry, AVTreeMultiNode& node) {
+    Stream::SessionFileEditor session;
+    entry.GetSession(session);
+    OldSF::SFEditor older(entry.GetLocator());
+    FileRef reference;
+    older.GetSessionFileRef(reference);
+    session.SetSessionFileRef(reference);
+    session.SetCurrentVersion(kOlderSessionVersion);
+    ClearOlderReference(node);
+    ClearOlderRecords(node);
+    {
+        BasicSessionFileMgr manager(entry);
+        DVDSession opened = manager.GetSession();
+        const FileSpec file = opened.GetSessionFileSpec();
+        if (file.IsSet() && opened.IsReadOnly()) {
+            const FileSpec sources = ProjectFolders::Sources(project);
+            std::string name = file.GetParent().GetName();
+            if (sources.GetChild(name).Exists())
+                name += "-" + std::to_string(static_cast<uint32_t>(GetMilliseconds()) / 100u);
+            FileSpec folder = sources.GetChild(name);
+            if (!folder.Exists()) folder.CreateFolder();
+            opened.Open(FileSpec(folder.GetPath()).GetChild(file.GetName()));
+        } else {
+            opened.Save();
+        }
+    }
+    if (SessionFileMgrCache* cache = project.GetSessionFileMgrCache())
+        cache->RemoveSessionFromCache(entry.GetName());
+}
+
+} // namespace
+
+void ConvertOldSessionFileEntries(DREditor& project) {
+    SFSet set = project.GetSessionFilesSet();
+    const uint32_t count = set.GetCount();
+    for (uint32_t i = 0; i < count; ++i) {
+        SFEditor entry = set.GetAt(i);
+        OldSF::SFEditor older(entry.GetLocator());
+        const int32_t type = older.GetSFType();
+        entry.SetSFType(static_cast<DravelCore::SFType>(type));
+        AVTreeMultiNode& node = *entry.GetNode();
+        if (type == 2) {
+            entry.SetSessionCurrentVersion();
+            OldSF::SFStreamSet records = older.GetstreamDescriptions();
+            const uint32_t recordCount = records.GetCount();
+            for (uint32_t r = 0; r < recordCount; ++r) {
+                OldSF::SFStreamEditor record = records.GetAt(r);
+                ConvertOldStreamRecord(record, entry);
+            }
+            ClearOlderRecords(node);
+        } else if (type == 0) {
+            ConvertOlderMediaSession(project, entry, node);
+        } else if (type == 1) {
+            ClearOlderReference(node);
+        }
+    }
 }

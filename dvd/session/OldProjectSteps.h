@@ -1,11 +1,15 @@
-// Conversion steps of project trees of older schema versions that work on the raw tree: reference
-// resolvers, renames and moves of older nodes, older transition names and string leaves.
+// Conversion steps of project trees of older schema versions: reference resolvers, renames and moves
+// of older nodes, older transition names and string leaves on the raw tree; session-file references,
+// segment stream classes, title play times, menu audio, highlight buttons and the edit history
+// through the project's editors.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 class AVTreeBase;
 class AVTreeMultiNode;
+class FileSpec;
 
 // The first element of the array whose "srpIDReference" equals `text` replaces `text` with the
 // element's node name; `text` is unchanged when none matches or the array is null.
@@ -52,3 +56,52 @@ void ConvertCommandDestinations(AVTreeMultiNode& pgcArray);
 class DREditor;
 // Whether the project's "History" holds a record and the "application" of its first record is 1.
 bool WasEditedByApplication1(DREditor& project);
+
+// Every entry of the "sessionFiles" node: its "SessionFileRef" is given the project file as its base
+// and resolved, with the engine-wide resolve flags 50 for the duration (restored after, also on an
+// error). An error of one entry (a missing reference, a file not found) is ignored: the next goes on.
+void ResolveSessionFileRefs(AVTreeMultiNode& sessionFiles, const FileSpec& projectFile);
+// Every segment of every track of every program chain: its stream ("streamRef" "SFRef" and
+// "StreamID") is opened and the stream's class code written into "streamClassType". Errors of the
+// session-file manager (an unknown entry, a missing stream) pass on.
+void SetSegmentStreamClassTypes(DREditor& project);
+// Only with the overview's "isEgg": every title that is not a slideshow and whose video track has
+// exactly one segment whose stream lasts otherwise than the segment's "pgcRelativePlayTime" prints
+// "Found mismatched PGC relative start time vs. stream duration; stream = <d>; pgc = <t>" on the
+// standard output, and every segment of every track of the title gets "pgcRelativePlayTime" d.
+void FixTitlePlayTimes(DREditor& project);
+// The project's first title set gets its one menu audio stream, and every menu an audio track.
+void FixMenuAudio(DREditor& project);
+// Every "stream" element of every "HILITE" track: its session ("sfReference", "streamID") is opened
+// through an editor over the tree, and its highlight parameters' first highlight gives the button
+// count n; the element's "buttons" is made anew with one tree per button, each holding a "Command"
+// array copied from that button's "buttonCommand" (at most as many as "buttons1" holds, so a count
+// beyond the array reads nothing past it). The program chain's older "menu" tree gives, per button,
+// its "eDVDEvent" from the child named like the stream element, and is then removed. A stream whose
+// encoder parameters are not highlight parameters raises KV_X ('KVer', 1); a track without
+// "trackType" and the session's errors are the tree's and the manager's errors.
+void ConvertHiliteButtons(AVTreeMultiNode& project);
+
+// Over the project's "sessionFiles", each entry read both as an older entry and as a current one:
+// "SFType" is written through the current view, then by type. 2 (stream records): the session's
+// "CurrentVersion" becomes 6 and every older stream record becomes a stream file of its "id" whose
+// "StreamInfo" takes the record's fields and measured parameters (video ones for video and still
+// records, audio ones for audio records); the records are cleared. 0 (media session): the session
+// takes the older file reference and "CurrentVersion" 5, the older reference and records are
+// cleared, and the session is saved where it is, or, when its file or folder cannot be written,
+// moved into the project's "Sources\<its folder's name>" (numbered "-<clock / 100>" when that name
+// is taken); the session then leaves the project's cache. 1 (menu): the older file reference is
+// cleared. Editor, session and file errors pass on.
+void ConvertOldSessionFileEntries(DREditor& project);
+
+// The values of one edit record (the "EditHistory" record fields).
+struct HistoryRecordValues {
+    uint32_t application = 0; // a small number naming the editing application
+    uint32_t version = 0;
+    uint32_t modDate = 0; // whole seconds since 1 January 2000, local time
+    std::string serialNumber;
+    std::string applicationName;
+    uint32_t features = 0;
+};
+// Appends one record with every value to the end of the project's "EditHistory" (an undoable change).
+void AddHistoryRecord(DREditor& project, const HistoryRecordValues& values);

@@ -176,6 +176,8 @@ void ProjectFile::Open(AVTreeMultiNode& tree, const FileSpec& file, const FileSp
         ThrowTesmarMessageWithContext(kUnknownVersion, "Unrecognized Dravel version");
     if (version < kProjectFileVersion && !GetSessionHooks().upgradeProject) ThrowKVErr(kErrOutOfMemory);
 
+    // A conversion that fails gives the caller back the tree it had.
+    const NodePtr before(version < kProjectFileVersion ? tree.Clone() : nullptr);
     tree.Assign(*readRoot);
     read = NodePtr();
     DREditor root(&tree, undo);
@@ -187,7 +189,14 @@ void ProjectFile::Open(AVTreeMultiNode& tree, const FileSpec& file, const FileSp
         root.SetProjectFolder(TemporaryCopyFolder(engineTemp, file.GetParent().GetName()));
         root.SetTemporaryCopy(true);
     }
-    if (version < kProjectFileVersion) GetSessionHooks().upgradeProject(root);
+    if (version < kProjectFileVersion) {
+        try {
+            GetSessionHooks().upgradeProject(root);
+        } catch (...) {
+            tree.Assign(*before);
+            throw;
+        }
+    }
     root.BindSchema(10);
     SetUpCache(root, false);
 }

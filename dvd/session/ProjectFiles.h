@@ -32,7 +32,8 @@ void Create(AVTreeMultiNode& tree, const FileSpec& file, const FileSpec& tempFol
 // Errors, with `tree` left as it was: anything thrown while reading gives KV_X ('DVer', -45013
 // "Invalid project file"); no tree KV_X ('KVer', 1); a root that is no multi-node -45013;
 // "VersionNumber" 0 or above 12 KV_X ('DVer', -45000 "Unknown Version", context "Unrecognized
-// Dravel version").
+// Dravel version"); an older version without the upgrade service KV_X ('KVer', 1); the upgrade's
+// own error (the tree then gets back the contents it had before the call).
 void Open(AVTreeMultiNode& tree, const FileSpec& file, const FileSpec& tempFolder,
           const AVUndoAccessor& undo);
 // Flushes an initialised frame cache and writes the tree into the project file (replacing its

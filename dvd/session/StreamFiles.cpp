@@ -239,26 +239,21 @@ std::vector<std::string> StreamFiles::CollectUsedSessionFiles(DREditor& project)
     const uint32_t pgcCount = pgcs.GetChildCount();
     for (uint32_t p = 0; p < pgcCount; ++p) {
         PGCEditor pgc = pgcs.GetAt(p);
-        const uint32_t trackCount = pgc.GetTrackCount();
-        for (uint32_t t = 0; t < trackCount; ++t) {
-            TrackEditor track = pgc.GetTrackAt(t);
-            const uint32_t segmentCount = track.GetSegmentCount();
-            for (uint32_t s = 0; s < segmentCount; ++s) {
-                const std::string name = track.GetSegmentAt(s).GetStreamRef().GetSFRef();
-                if (name.empty()) continue;
-                names.push_back(name);
-                SFEditor entry = project.GetSessionFileByName(name);
-                if (!entry.IsValid() || static_cast<uint32_t>(entry.GetSFType()) != 1) continue;
-                MenuCore::MenuEditor menu;
-                entry.GetMenu(menu);
-                MenuCore::MenuItemArray items = menu.GetMenuItems();
-                const uint32_t itemCount = items.GetChildCount();
-                for (uint32_t i = 0; i < itemCount; ++i) {
-                    MenuCore::MenuItemEditor item = items.GetAt(i);
-                    CollectItemNames(item, names);
-                }
+        ForEachSegment(pgc, [&](SegmentEditor& segment) {
+            const std::string name = segment.GetStreamRef().GetSFRef();
+            if (name.empty()) return;
+            names.push_back(name);
+            SFEditor entry = project.GetSessionFileByName(name);
+            if (!entry.IsValid() || static_cast<uint32_t>(entry.GetSFType()) != 1) return;
+            MenuCore::MenuEditor menu;
+            entry.GetMenu(menu);
+            MenuCore::MenuItemArray items = menu.GetMenuItems();
+            const uint32_t itemCount = items.GetChildCount();
+            for (uint32_t i = 0; i < itemCount; ++i) {
+                MenuCore::MenuItemEditor item = items.GetAt(i);
+                CollectItemNames(item, names);
             }
-        }
+        });
         if (!pgc.IsSlideshow()) continue;
         TrackEditor video = pgc.GetVideoTrack();
         if (!video.IsValid()) continue;

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "dvd/files/FileCopy.h"
 #include "dvd/files/FileRef.h"
@@ -77,13 +78,6 @@ bool IsAudioKind(uint32_t type) {
     return type == 2 || type == 3 || type == 4 || type == 10 || type == 17 || type == 18 || type == 19;
 }
 
-void CopyBasicParams(OldStreams::SrcBasicParamsEditor& basic, Stream::StreamInfoEditor& info) {
-    info.SetStreamFileType(static_cast<Stream::eStreamFileType>(basic.GetStreamFileType()));
-    info.SetDuration(basic.GetDuration());
-    info.SetBitRate(basic.GetBitRate());
-    info.SetAssetModDate(static_cast<uint32_t>(basic.GetSrcModificationDate()));
-}
-
 // True when the map lists an entry that starts with a GOP header.
 bool HasGOPHeaderEntry(Stream::MPEGMapEditor& map) {
     Stream::EntryArray entries = map.GetEntryPoints();
@@ -110,17 +104,8 @@ void ConvertVideo(OldStreams::StreamFileEditor& legacy, Stream::StreamFileEditor
     OldStreams::SrcVideoParamsEditor picture(source.GetVideoParamsLocator());
     OldStreams::SrcMPEGVideoParamsEditor mpeg(picture.GetSrcMPEGVideoParamsLocator());
 
-    CopyBasicParams(basic, info);
-    info.SetFrameRate(picture.GetFrameRate());
-    RectEditor rect;
-    CopyChildren(info.GetFrameRectNode(), picture.GetFrameRect(rect).GetNode());
-    CopyChildren(info.GetBoundingRectNode(), picture.GetBoundingRect(rect).GetNode());
-    info.SetTVSystem(static_cast<eVideoFormatType>(mpeg.GetTVSystem()));
-    info.SetCompression(static_cast<eMPEGType>(mpeg.GetCompression()));
-    info.SetAspectRatio(static_cast<eAspectRatioType>(mpeg.GetAspectRatio()));
-    info.SetProgSeq(mpeg.GetProgSeq());
-    info.SetUserData(mpeg.GetUserData());
-    info.SetMissingSysHdr(mpeg.GetMissingSysHdr());
+    CopySourceBasicParams(basic, info);
+    CopySourcePictureParams(picture, mpeg, info);
     Stream::MPEGMapEditor map;
     info.SetMissingSeqHdr(HasGOPHeaderEntry(file.GetMPEGMap(map)));
 
@@ -146,11 +131,8 @@ void ConvertAudio(OldStreams::StreamFileEditor& legacy, Stream::StreamFileEditor
     OldStreams::SrcAudioParamsEditor format(source.GetAudioParamsLocator());
     OldStreams::SrcMPEGAudioParamsEditor mpeg(format.GetSrcMPEGAudioParamsLocator());
 
-    CopyBasicParams(basic, info);
-    info.SetSampleRate(format.GetSampleRate());
-    info.SetSampleSize(static_cast<uint32_t>(format.GetSampleSize()));
-    info.SetNumChannels(static_cast<uint32_t>(format.GetNumChannels()));
-    info.SetLayer(static_cast<M1ATypes::eMPEGAudioLayer>(mpeg.GetLayer()));
+    CopySourceBasicParams(basic, info);
+    CopySourceAudioParams(format, mpeg, info);
     FileRef navData;
     file.SetMPEGAudioNavDataFile(audio.GetParamDataFile(navData));
 }
@@ -245,19 +227,62 @@ void EmptyChild(AVTreeMultiNode* node, const char* name) {
 
 } // namespace session_upgrade
 
+void CopySourceBasicParams(OldStreams::SrcBasicParamsEditor& basic, Stream::StreamInfoEditor& info) {
+    info.SetStreamFileType(static_cast<Stream::eStreamFileType>(basic.GetStreamFileType()));
+    info.SetDuration(basic.GetDuration());
+    info.SetBitRate(basic.GetBitRate());
+    info.SetAssetModDate(static_cast<uint32_t>(basic.GetSrcModificationDate()));
+}
+
+void CopySourcePictureParams(OldStreams::SrcVideoParamsEditor& picture,
+                             OldStreams::SrcMPEGVideoParamsEditor& mpeg, Stream::StreamInfoEditor& info) {
+    info.SetFrameRate(picture.GetFrameRate());
+    RectEditor rect;
+    session_upgrade::CopyChildren(info.GetFrameRectNode(), picture.GetFrameRect(rect).GetNode());
+    session_upgrade::CopyChildren(info.GetBoundingRectNode(), picture.GetBoundingRect(rect).GetNode());
+    info.SetTVSystem(static_cast<eVideoFormatType>(mpeg.GetTVSystem()));
+    info.SetCompression(static_cast<eMPEGType>(mpeg.GetCompression()));
+    info.SetAspectRatio(static_cast<eAspectRatioType>(mpeg.GetAspectRatio()));
+    info.SetProgSeq(mpeg.GetProgSeq());
+    info.SetUserData(mpeg.GetUserData());
+    info.SetMissingSysHdr(mpeg.GetMissingSysHdr());
+}
+
+void CopySourceAudioParams(OldStreams::SrcAudioParamsEditor& format,
+                           OldStreams::SrcMPEGAudioParamsEditor& mpeg, Stream::StreamInfoEditor& info) {
+    info.SetSampleRate(format.GetSampleRate());
+    info.SetSampleSize(static_cast<uint32_t>(format.GetSampleSize()));
+    info.SetNumChannels(static_cast<uint32_t>(format.GetNumChannels()));
+    info.SetLayer(static_cast<M1ATypes::eMPEGAudioLayer>(mpeg.GetLayer()));
+}
+
 void ClearEditorBindings(AVTreeMultiNode* node) {
     if (node == nullptr) return;
-    // Only the subtrees that exist: an absent slot of a bound node is not created.
-    for (uint32_t i = 0; i < node->ChildCount(); ++i) {
-        if (AVTree* tree = AVTree::GetChildTreeAt(*node, i)) {
-            ClearEditorBindings(tree->AsMultiNode());
-        } else if (AVTreeArray* array = AVTree::GetChildArrayAt(*node, i)) {
-            ClearEditorBindings(array->AsMultiNode());
+    // Children before their parent, with a stack of its own: the depth comes from a file. Only the
+    // subtrees that exist are entered: an absent slot of a bound node is not created.
+    struct Frame {
+        AVTreeMultiNode* node;
+        uint32_t next;
+    };
+    std::vector<Frame> stack{{node, 0}};
+    while (!stack.empty()) {
+        Frame& top = stack.back();
+        if (top.next < top.node->ChildCount()) {
+            const uint32_t i = top.next++;
+            AVTreeMultiNode* child = nullptr;
+            if (AVTree* tree = AVTree::GetChildTreeAt(*top.node, i))
+                child = tree->AsMultiNode();
+            else if (AVTreeArray* array = AVTree::GetChildArrayAt(*top.node, i))
+                child = array->AsMultiNode();
+            if (child != nullptr) stack.push_back({child, 0});
+            continue;
         }
+        AVTreeMultiNode* done = top.node;
+        stack.pop_back();
+        if (AVUndo::FindCache(done) == nullptr) continue;
+        AVUndo::ClearCache(done);
+        AVUndo::SetChildFactory(done, AVUndo::ChildFactory());
     }
-    if (AVUndo::FindCache(node) == nullptr) return;
-    AVUndo::ClearCache(node);
-    AVUndo::SetChildFactory(node, AVUndo::ChildFactory());
 }
 
 void DVDBaseSession::ConvertFromVersion5(Stream::SessionFileEditor& editor) {

@@ -33,6 +33,7 @@
 #include "dvd/model/VTSEditor.h"
 #include "dvd/model/VolInfoEditor.h"
 #include "dvd/operations/FileMovers.h"
+#include "dvd/operations/JacketPictures.h"
 #include "dvd/operations/RemoteKeys.h"
 #include "dvd/operations/SimpleAlert.h"
 #include "dvd/operations/StructureEstimator.h"
@@ -46,6 +47,7 @@
 #include "dvd/schemas/image/DirEntryEditor.h"
 #include "dvd/schemas/image/ImageEditors.h"
 #include "dvd/schemas/image/ImageSink.h"
+#include "dvd/session/ProjectFiles.h"
 #include "dvd/streams/DVDBaseSession.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/diagnostics/KV_X.h"
@@ -454,6 +456,11 @@ void DVDFormatter::AddDiscSessionFiles(DREditor& project, FileDescriptor& folder
         stream.SetSessionFileRef(reference);
         discFiles[name] = session;
     }
+}
+
+void DVDFormatter::PrepareProject(DREditor& project, FileDescriptor& folder) {
+    if (!MakeJacketPictures(project)) return;
+    ReplaceRootFolderEntry(folder, "JACKET_P", ProjectFolders::Project(project).GetChild("JACKET_P"));
 }
 
 void DVDFormatter::GetFormatFolders(std::set<std::string>& folders) {

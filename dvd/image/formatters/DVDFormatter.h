@@ -52,9 +52,8 @@ std::string ProjectVolumeName(DREditor& project);
 // The formatter of DVD-Video projects. Each PrepareVolume and ReplanVolume makes a fresh volume object
 // (the previous one is deleted); WriteVolume, GetFormatFileStream, SetImageAdditions and CompletePlan
 // work on the current one: called before any, they raise KV_X ('KVer', 1). The status object is
-// disabled while PrepareVolume and WriteVolume run and enabled again when they end normally. The jacket
-// pictures (PrepareProject) keep the base's body, and the planning passes get no existing folder unless
-// the image lists one.
+// disabled while PrepareVolume and WriteVolume run and enabled again when they end normally. The planning
+// passes get no existing folder unless the image lists one.
 class DVDFormatter : public Formatter {
 public:
     explicit DVDFormatter(TesmarStatus* status = nullptr);
@@ -104,6 +103,10 @@ public:
     // "mpegMapPath" pointing at it; discFiles maps each VOB name to its session name. A missing
     // "VIDEO_TS", "Velmarin" or "Sources" raises -19024 naming it.
     void AddDiscSessionFiles(DREditor& project, FileDescriptor& folder, NameMap& discFiles) override;
+    // The jacket pictures: when the project names one (MakeJacketPictures made them), the image root's
+    // "JACKET_P" becomes the project's "JACKET_P" folder with its files; nothing otherwise. Session,
+    // decoder, encoder and file errors pass on.
+    void PrepareProject(DREditor& project, FileDescriptor& folder) override;
     // "VIDEO_TS" and "AUDIO_TS" only.
     void GetFormatFolders(std::set<std::string>& folders) override;
     // The writer stream of the VIDEO_TS file of the entry's name; `value` non-zero asks for the sector

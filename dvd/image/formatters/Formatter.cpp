@@ -394,6 +394,17 @@ void Formatter::QuerySourceHandling(FileDescriptor& /*folder*/, const FileSpec& 
 
 void Formatter::PrepareProject(DREditor& /*project*/, FileDescriptor& /*folder*/) {}
 
+void Formatter::ReplaceRootFolderEntry(FileDescriptor& folder, const std::string& name, FileSpec source) {
+    DirEntry root;
+    folder.GetDirEntry(root);
+    DirEntryArray top = root.GetEntries();
+    ArchiveEraseEntry(top, name);
+    DirEntry entry = ArchiveAddFolder(top, name, false);
+    ArchiveEnsureFolder(source);
+    DirEntryArray entries = entry.GetEntries();
+    AddFolderEntries(source, entries);
+}
+
 void Formatter::SetImageAdditions(ImageAdditions& /*additions*/) {}
 
 void Formatter::BeginBuildLog(const std::string& folder, DREditor& project) {

@@ -193,6 +193,10 @@ public:
     uint32_t GetTimeStamp() const noexcept { return timeStamp_; }
 
 protected:
+    // The image root's entry `name` becomes a new folder entry of that name holding the entries of
+    // `source` (AddFolderEntries); `source` is made when missing, and -27325 "Can't Create Working
+    // Directory" naming it is raised when it still does not exist.
+    void ReplaceRootFolderEntry(FileDescriptor& folder, const std::string& name, FileSpec source);
     // Stores one session file of its own for GatherSources (the source map keys it by path) and
     // answers the name of its folder in "Sources".
     std::string GatherSessionFile(Stream::SessionFileEditor& session, const FileSpec& sessionFile,

@@ -42,7 +42,12 @@
 #include "dvd/schemas/stream/StreamEditors.h"
 #include "dvd/session/CommandLinks.h"
 #include "dvd/session/DRTickler.h"
+#include "dvd/session/EditorMacros.h"
+#include "dvd/session/FrameRetrieval.h"
 #include "dvd/session/NavLayout.h"
+#include "dvd/session/OldProjects.h"
+#include "dvd/session/ProjectFiles.h"
+#include "dvd/session/SessionHooks.h"
 #include "dvd/sessions/BasicSessionFileMgr.h"
 #include "dvd/sessions/SessionFileBuildHook.h"
 #include "dvd/streams/DVDStream.h"
@@ -81,6 +86,22 @@ int32_t BuildLogCallback(float fraction, uintptr_t) {
     gBuildCallbackLog->calls.emplace_back(phase, fraction);
     return !gBuildCallbackLog->cancelInPhase.empty() && phase == gBuildCallbackLog->cancelInPhase ? 1 : 0;
 }
+
+// The real decoder set for the life of the object: COM, the filter-graph classes and the decoder
+// factories.
+struct BuildDecoderSet {
+    BuildDecoderSet() {
+        com::CoInitialize(nullptr);
+        dshow::RegisterSystemClasses();
+        BuildDecoderFactories();
+    }
+    BuildDecoderSet(const BuildDecoderSet&) = delete;
+    BuildDecoderSet& operator=(const BuildDecoderSet&) = delete;
+    ~BuildDecoderSet() {
+        DestroyDecoderFactories();
+        com::CoUninitialize();
+    }
+};
 
 class BuildDriverTest : public filespectest::FileSpecDrive {
 protected:
@@ -165,6 +186,15 @@ protected:
         CommandArray commands = firstPlay.GetPreCommandArray();
         CommandEditor jump = CommandLinks::InsertCommandAt(commands, 0);
         CommandLinks::SetLinkToPGC(jump, title);
+    }
+    // The build writes the image file T:\img\disc.iso instead of a folder.
+    void SinkToImageFile() {
+        Image::ImageScript script = project_.GetImageScript();
+        Image::ImageSink sink;
+        script.GetSink(sink);
+        sink.SetIsFolder(false);
+        sink.SetPathName("T:\\img\\disc.iso");
+        std::filesystem::create_directory(Host() / "img");
     }
     // Builds through a DR_Tickler over BuildLogCallback into `log`; answers the error that left the
     // build (0 when it returned).
@@ -367,14 +397,7 @@ TEST_F(BuildDriverTest, AnImageFileReadsBackAsTheFolder) {
     BuildDriver::Build(project_, Tickler());
     const std::filesystem::path folderVob = Host() / "out" / "DISC" / "VIDEO_TS" / "VTS_01_1.VOB";
     ASSERT_TRUE(std::filesystem::is_regular_file(folderVob));
-    {
-        Image::ImageScript script = project_.GetImageScript();
-        Image::ImageSink sink;
-        script.GetSink(sink);
-        sink.SetIsFolder(false);
-        sink.SetPathName("T:\\img\\disc.iso");
-    }
-    std::filesystem::create_directory(Host() / "img");
+    SinkToImageFile();
     BuildDriver::Build(project_, Tickler());
     const std::filesystem::path iso = Host() / "img" / "disc.iso";
     ASSERT_TRUE(std::filesystem::is_regular_file(iso));
@@ -421,17 +444,7 @@ TEST_F(BuildDriverTest, AudioTheDiscCannotCarryIsReEncoded) {
     AddTitle("4:3", "-c:a mp2 -ar 44100 -b:a 224k");
     if (HasFatalFailure()) return;
     // The re-encode decodes its source through the real decoder set.
-    struct DecoderSet {
-        DecoderSet() {
-            com::CoInitialize(nullptr);
-            dshow::RegisterSystemClasses();
-            BuildDecoderFactories();
-        }
-        ~DecoderSet() {
-            DestroyDecoderFactories();
-            com::CoUninitialize();
-        }
-    } decoders;
+    const BuildDecoderSet decoders;
     {
         TranscodeParamsEditor params = project_.GetTranscodeParams();
         Stream::AudioEncParamsEditor audio;
@@ -490,6 +503,84 @@ TEST_F(BuildDriverTest, AFailureThatIsNoCancelReachesTheCaller) {
         EXPECT_EQ(error.GetDomain(), kDomainDVD);
     }
     EXPECT_EQ(project_.GetRemoteCommand().GetRootCommandArray().GetCount(), 1u);
+}
+
+// A project saved by version 9 (segments naming their streams by "sfReference" and "streamID")
+// opens through the start-up conversion as version 12 and builds into a disc of one title.
+TEST_F(BuildDriverTest, AVersionNineProjectOpensAndBuilds) {
+    AddTitle();
+    if (HasFatalFailure()) return;
+    PGCEditor title = project_.GetPGCArray().GetAt(0);
+    ForEachSegment(title, [](SegmentEditor& segment) {
+        StreamRefEditor reference = segment.GetStreamRef();
+        segment.SetSfReference(reference.GetSFRef());
+        segment.SetStreamID(static_cast<int32_t>(reference.GetStreamID()));
+        reference.SetSFRef("");
+        reference.SetStreamID(0);
+    });
+    project_.SetVersionNumber(9);
+    ProjectFile::WriteTree(FileSpec("T:\\work\\old.dr"), *root_);
+
+    SessionHooks hooks = GetSessionHooks();
+    hooks.upgradeProject = [](DREditor& root) { ConvertOldProject(root); };
+    const SessionHooks saved = InstallSessionHooks(hooks);
+    NodePtr opened(new AVTree(InternName("DR")));
+    ProjectFile::Open(*opened->AsMultiNode(), FileSpec("T:\\work\\old.dr"), FileSpec(), AVUndoAccessor());
+    (void)InstallSessionHooks(saved);
+    project_ = DREditor(opened->AsMultiNode(), AVUndoAccessor());
+    root_ = opened;
+    EXPECT_EQ(project_.GetVersionNumber(), 12u);
+    BuildDriver::Build(project_, Tickler());
+    ASSERT_TRUE(outsidetool::InUsrBin("lsdvd")) << "lsdvd is required (scripts/packages.txt)";
+    const std::string listing =
+        outsidetool::Run("lsdvd -c '" + (Host() / "out" / "DISC").string() + "' 2>/dev/null");
+    EXPECT_NE(listing.find("Title: 01"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("Chapters: 02"), std::string::npos) << listing;
+}
+
+// A jacket picture taken from the title's video: the image carries "JACKET_P" beside VIDEO_TS with
+// the three NTSC sizes, each a program stream ffprobe decodes at its size, and mpeg2desc sees one
+// video packet in every pack.
+TEST_F(BuildDriverTest, AJacketPictureGoesBesideVideoTS) {
+    AddTitle();
+    if (HasFatalFailure()) return;
+    const BuildDecoderSet decoders;
+    DREditorMacros::InstallStreamFrameRetrieval(&DREditorMacros::RetrieveProjectStreamFrame);
+    {
+        SegmentEditor segment = project_.GetPGCArray().GetAt(0).GetVideoTrack().GetFirstSegment();
+        StreamRefEditor jacket = project_.GetJacket_P();
+        jacket.SetSFRef(segment.GetStreamRef().GetSFRef());
+        jacket.SetStreamID(segment.GetStreamRef().GetStreamID());
+    }
+    SinkToImageFile();
+    BuildDriver::Build(project_, Tickler());
+    DREditorMacros::InstallStreamFrameRetrieval(nullptr);
+    for (const char* tool : {"7z", "ffprobe", "mpeg2desc"})
+        ASSERT_TRUE(outsidetool::OnPath(tool)) << tool << " is required (scripts/packages.txt)";
+    const std::filesystem::path unpacked = Host() / "unpacked";
+    int status = 0;
+    const std::string list = outsidetool::Run("7z x -tUdf -y -o'" + unpacked.string() + "' '" +
+                                                  (Host() / "img" / "disc.iso").string() + "' 2>&1",
+                                              &status);
+    ASSERT_EQ(status, 0) << list;
+    EXPECT_TRUE(std::filesystem::is_directory(unpacked / "VIDEO_TS"));
+    const std::pair<const char*, const char*> sizes[] = {
+        {"J00___5L.MP2", "720,480"}, {"J00___5M.MP2", "176,112"}, {"J00___5S.MP2", "96,64"}};
+    for (const auto& [name, size] : sizes) {
+        const std::filesystem::path file = unpacked / "JACKET_P" / name;
+        ASSERT_TRUE(std::filesystem::is_regular_file(file)) << name << "\n" << list;
+        const std::string probe = outsidetool::Run(
+            "ffprobe -v error -threads 1 -select_streams v -show_entries stream=width,height -of csv=p=0 '" +
+            file.string() + "' 2>&1");
+        // csv ends the row with an empty field of its own.
+        EXPECT_EQ(probe.substr(0, probe.find_first_of(",\n", probe.find(',') + 1)), size) << probe;
+        const std::string desc = outsidetool::Run("mpeg2desc -s < '" + file.string() + "' 2>&1");
+        std::istringstream lines(desc);
+        std::size_t videoPackets = 0;
+        for (std::string line; std::getline(lines, line);)
+            if (line.find("pes video 0") != std::string::npos) ++videoPackets;
+        EXPECT_EQ(videoPackets, std::filesystem::file_size(file) / 2048) << name << "\n" << desc;
+    }
 }
 
 } // namespace

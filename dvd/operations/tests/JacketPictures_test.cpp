@@ -1,4 +1,5 @@
-// Tests of the jacket picture program streams: pack layout of stills of the sizes that matter.
+// Tests of the jacket pictures: pack layout of stills of the sizes that matter, and the pictures of a
+// project's jacket stream as outside readers decode them.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -8,8 +9,12 @@
 
 #include "dvd/files/FileSpec.h"
 #include "dvd/files/tests/FileSpecTestDrive.h"
+#include "dvd/model/OverviewEditors.h"
 #include "dvd/operations/JacketPictures.h"
+#include "dvd/operations/tests/DecoderSetProject.h"
 #include "dvd/platform/system/tests/OutsideTools.h"
+#include "dvd/session/EditorMacros.h"
+#include "dvd/session/FrameRetrieval.h"
 
 namespace jacket_pictures_test {
 
@@ -152,6 +157,77 @@ TEST_F(JacketFiles, OutsideToolsReadTheWrappedStill) {
     }
     EXPECT_EQ(videoPackets, bytes / 2048) << desc;
     EXPECT_EQ(packs, bytes / 2048) << desc;
+}
+
+// A project whose jacket reference names an ffmpeg clip's video stream; the frame retrieval of the
+// engine installed as start-up installs it.
+class JacketProject : public decoderproject::DecoderSetProjectTest {
+protected:
+    void SetUp() override {
+        DecoderSetProjectTest::SetUp();
+        DREditorMacros::InstallStreamFrameRetrieval(&DREditorMacros::RetrieveProjectStreamFrame);
+    }
+    void TearDown() override {
+        DREditorMacros::InstallStreamFrameRetrieval(nullptr);
+        DecoderSetProjectTest::TearDown();
+    }
+    void PointJacketAtClip() {
+        ImportClip("1", "");
+        StreamRefEditor jacket = root.GetJacket_P();
+        jacket.SetSFRef(clipEntries[0].GetName());
+        jacket.SetStreamID(clip.GetUniqueID());
+    }
+    // ffprobe's "<width>x<height> <frames>" of a program stream of the working folder.
+    std::string Decoded(const std::string& name) {
+        const std::string probe =
+            outsidetool::Run("ffprobe -v error -threads 1 -select_streams v -count_frames -show_entries "
+                             "stream=width,height,nb_read_frames -of csv=p=0:s=x '" +
+                             HostOf(File(name)) + "'");
+        // csv ends the row with an empty field of its own.
+        return probe.substr(0, probe.find_last_not_of("x\n") + 1);
+    }
+};
+
+TEST_F(JacketProject, ThreeSizesPerTVStandardDecodeAtTheirSize) {
+    ASSERT_TRUE(outsidetool::InUsrBin("ffprobe")) << "ffprobe is required (scripts/packages.txt)";
+    PointJacketAtClip();
+    if (HasFatalFailure()) return;
+    const struct {
+        bool ntsc;
+        const char* names[3];
+        const char* decoded[3];
+    } rows[] = {
+        {true, {"J00___5L", "J00___5M", "J00___5S"}, {"720x480x1", "176x112x1", "96x64x1"}},
+        {false, {"J00___6L", "J00___6M", "J00___6S"}, {"720x576x1", "176x144x1", "96x80x1"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.ntsc);
+        root.GetOverview().SetIsNTSC(row.ntsc);
+        ASSERT_TRUE(MakeJacketPictures(root));
+        for (int i = 0; i < 3; ++i) {
+            const std::string name = row.names[i];
+            EXPECT_TRUE(Exists(File("Sources/Video/" + name + ".M2V"))) << name;
+            const std::string wrapped = "JACKET_P/" + name + ".MP2";
+            ASSERT_TRUE(Exists(File(wrapped))) << name;
+            EXPECT_EQ(ReadBytes(File(wrapped)).size() % 2048, 0u) << name;
+            EXPECT_EQ(Decoded(wrapped), row.decoded[i]) << name;
+        }
+    }
+}
+
+TEST_F(JacketProject, NoReferenceMakesNothing) {
+    const struct {
+        const char* entry;
+        uint32_t stream;
+    } rows[] = {{"", 3}, {"Asf", 0}};
+    for (const auto& row : rows) {
+        StreamRefEditor jacket = root.GetJacket_P();
+        jacket.SetSFRef(row.entry);
+        jacket.SetStreamID(row.stream);
+        EXPECT_FALSE(MakeJacketPictures(root)) << row.entry;
+    }
+    EXPECT_FALSE(Exists(File("JACKET_P")));
+    EXPECT_FALSE(Exists(File("Sources")));
 }
 
 } // namespace jacket_pictures_test

@@ -202,7 +202,8 @@ TEST_F(EngineStartup, QuickTimePair) {
 }
 
 // Start-up installs what only a host program did before: the file systems, the build sweeps' stream
-// loader and program-chain placement, and the releases the project files call.
+// loader and program-chain placement, the conversion of older projects, and the releases the
+// project files call.
 TEST_F(EngineStartup, StartUpInstallsTheEngineHooks) {
     const BuildHooks previousBuild = InstallBuildHooks(BuildHooks{});
     const SessionHooks previousSession = InstallSessionHooks(SessionHooks{});
@@ -271,6 +272,19 @@ TEST_F(EngineStartup, StartUpInstallsTheEngineHooks) {
         EXPECT_EQ(error.GetError(), -19803);
     }
     DREditorMacros::InstallStreamFrameRetrieval(nullptr);
+
+    // Older project files are converted on open, not refused: a version-9 file opens as version 12
+    // with its older fade names renamed.
+    MakeHostFile("proj/old.dr", "DR = { VersionNumber = 9; Fades = { f = { x = 1 } }; PGC = [ S = { domain = "
+                                "\"VTS\"; slideshow = { isSlideshow = true; transition = { fadeReference = "
+                                "\"DefaultCrossfade\" } } } ] }\n");
+    NodePtr opened(new AVTree(InternName("DR")));
+    ProjectFile::Open(*opened->AsMultiNode(), FileSpec("T:\\proj\\old.dr"), FileSpec(), AVUndoAccessor());
+    DREditor converted(opened->AsMultiNode(), AVUndoAccessor());
+    EXPECT_EQ(converted.GetVersionNumber(), 12u);
+    const auto fade = opened->AsMultiNode()->FindConstPath("PGC/S/slideshow/transition/fadeReference");
+    ASSERT_TRUE(fade.IsValid());
+    EXPECT_EQ(fade->GetString(), "a_CrossFade");
 
     // The release of the engine services takes the decoder factories (QuickTime stops once) and the
     // transcoder registry; a second release finds nothing left.

@@ -21,6 +21,7 @@
 #include "dvd/session/MenuPGC.h"
 #include "dvd/session/MenuTemplate.h"
 #include "dvd/session/NavLayout.h"
+#include "dvd/session/OldProjects.h"
 #include "dvd/session/StyleButtons.h"
 #include "dvd/session/tests/NavProject.h"
 #include "dvd/session/tests/StyleTemplate.h"
@@ -148,6 +149,23 @@ TEST_F(MenuCreationTest, PruningKeepsTheFirstEntryButtonAndDoesNothingWhenNothin
     styletemplate::MenuOf(menu).SetCompiled(true);
     EXPECT_EQ(MenuPGC::PruneMovieChapterButtons(movie), 0u);
     EXPECT_TRUE(styletemplate::MenuOf(menu).GetCompiled());
+}
+
+// The chapters-menu step of the old-project conversion: a button leading to a movie of three chapters
+// gets a chapters menu under it; one leading to a movie of one chapter keeps leading to the movie.
+TEST_F(MenuCreationTest, OldProjectsGetChaptersMenusForMoviesWithChapters) {
+    PGCEditor page = AddMenu();
+    PGCEditor holiday = AddMovie(3, u"Holiday");
+    PGCEditor short_ = AddMovie(1, u"Short");
+    MenuPGC::LinkMovieToMenu(page, holiday, u"Holiday");
+    MenuPGC::LinkMovieToMenu(page, short_, u"Short");
+    AddChaptersMenus(p.root);
+    PGCEditor first = Target(page, 1);
+    ASSERT_TRUE(first.IsValid());
+    EXPECT_TRUE(first.IsChaptersMenu());
+    EXPECT_EQ(first.GetOverview().GetRelatedPGCName(), holiday.GetName());
+    EXPECT_EQ(MenuPGC::CountChainButtons(first, false), 3u);
+    EXPECT_TRUE(Target(page, 2).IsSameNode(short_));
 }
 
 TEST_F(MenuCreationTest, AStyleCopyNeedsPageButtons) {
