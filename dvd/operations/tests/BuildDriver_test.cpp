@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "dvd/files/FileSpec.h"
+#include "dvd/files/SupportFiles.h"
 #include "dvd/files/tests/FileSpecTestDrive.h"
 #include "dvd/ifo/tests/DvdNavPlay.h"
 #include "dvd/ifo/tests/VideoTsCheck.h"
@@ -46,11 +47,13 @@
 #include "dvd/sessions/BasicSessionFileMgr.h"
 #include "dvd/sessions/SessionFileBuildHook.h"
 #include "dvd/streams/DVDStream.h"
+#include "dvd/transcode/pipes/TranscoderRegistry.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/tree/undo/AVUndoAccessor.h"
 #include "outside/com/Com.h"
 #include "outside/dshow/Graph.h"
+#include "outside/win32/Process.h"
 
 namespace {
 
@@ -81,6 +84,21 @@ int32_t BuildLogCallback(float fraction, uintptr_t) {
     gBuildCallbackLog->calls.emplace_back(phase, fraction);
     return !gBuildCallbackLog->cancelInPhase.empty() && phase == gBuildCallbackLog->cancelInPhase ? 1 : 0;
 }
+
+// The real decoder set and media graph classes for the length of a re-encoding build.
+struct BuildDecoderSet {
+    BuildDecoderSet() {
+        com::CoInitialize(nullptr);
+        dshow::RegisterSystemClasses();
+        BuildDecoderFactories();
+    }
+    ~BuildDecoderSet() {
+        DestroyDecoderFactories();
+        com::CoUninitialize();
+    }
+    BuildDecoderSet(const BuildDecoderSet&) = delete;
+    BuildDecoderSet& operator=(const BuildDecoderSet&) = delete;
+};
 
 class BuildDriverTest : public filespectest::FileSpecDrive {
 protected:
@@ -115,9 +133,9 @@ protected:
         root_ = NodePtr();
         FileSpecDrive::TearDown();
     }
-    // A title of ten seconds of NTSC DVD video and AC-3 audio made by ffmpeg, chapters at 0 and near 5 s,
-    // and a first play that jumps to it.
-    void AddTitle(const std::string& aspect = "4:3", const std::string& audio = "") {
+    // A title of `seconds` (ten by default) of NTSC DVD video and AC-3 audio made by ffmpeg, chapters at
+    // 0 and near the middle, and a first play that jumps to it.
+    void AddTitle(const std::string& aspect = "4:3", const std::string& audio = "", int seconds = 10) {
         InstallSessionFileMgrBuildHook();
         NavLayout::InstallNavLayoutBuildHooks();
         ASSERT_TRUE(outsidetool::InUsrBin("ffmpeg")) << "ffmpeg is required (scripts/packages.txt)";
@@ -125,8 +143,9 @@ protected:
         const std::string out = (Host() / "work" / "clip.mpg").string();
         const std::string log = outsidetool::Run(
             "ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=720x480:rate=30000/1001 -f lavfi -i "
-            "sine=sample_rate=48000 -t 10 -threads 1 -target ntsc-dvd -aspect " +
-                aspect + " -slices 1 " + audio + " -bitexact '" + out + "' 2>&1",
+            "sine=sample_rate=48000 -t " +
+                std::to_string(seconds) + " -threads 1 -target ntsc-dvd -aspect " + aspect + " -slices 1 " +
+                audio + " -bitexact '" + out + "' 2>&1",
             &status);
         ASSERT_EQ(status, 0) << log;
         SFEditor entry = project_.GetSessionFilesSet().AddNew();
@@ -137,24 +156,24 @@ protected:
             manager.GetSession().ImportFile(FileSpec("T:\\work\\clip.mpg"), 6, 0, made, Tickler());
         }
         ASSERT_EQ(made.size(), 2u);
-        const double seconds = made[0].GetStreamInfo().GetDuration();
+        const double duration = made[0].GetStreamInfo().GetDuration();
         PGCEditor title;
         project_.AddPGC(title);
-        title.SetUserPlayTime(seconds);
+        title.SetUserPlayTime(duration);
         for (int32_t type : {1, 2}) {
             const DVDStream& stream = made[type - 1];
             SegmentEditor segment = title.InsertTrackOfType(type, true).AppendSegment();
             segment.GetStreamRef().SetSFRef(name);
             segment.GetStreamRef().SetStreamID(stream.GetUniqueID());
             segment.SetStreamClassType(stream.GetStreamInfo().GetStreamClassType());
-            segment.SetPgcRelativePlayTime(seconds);
+            segment.SetPgcRelativePlayTime(duration);
         }
         NavLayout::PlaceTitleInOwnTitleSet(project_, title);
-        // The chapter goes to the legal position nearest 5 s: a group start of ffmpeg's 18-picture
-        // groups (0.6 s).
+        // The chapter goes to the legal position nearest the middle: a group start of ffmpeg's
+        // 18-picture groups (0.6 s).
         double at = 0.0;
-        ASSERT_TRUE(MovieBuilding::FindLegalEntryPointTime(title, 5.0, at));
-        EXPECT_NEAR(at, 5.0, 0.6);
+        ASSERT_TRUE(MovieBuilding::FindLegalEntryPointTime(title, seconds / 2.0, at));
+        EXPECT_NEAR(at, seconds / 2.0, 0.6);
         EntryPointEditor chapter = title.InsertEntryPointAtTime(at);
         chapter.SetPgcRelativeTime(at);
         chapter.SetIsPTT(true);
@@ -165,6 +184,17 @@ protected:
         CommandArray commands = firstPlay.GetPreCommandArray();
         CommandEditor jump = CommandLinks::InsertCommandAt(commands, 0);
         CommandLinks::SetLinkToPGC(jump, title);
+    }
+    // The session-file entry the first segment of track `track` of the title names.
+    std::string SegmentSource(uint32_t track) {
+        return project_.GetPGCArray()
+            .GetAt(0)
+            .GetTrackArray()
+            .GetAt(track)
+            .GetStreamArray()
+            .GetAt(0)
+            .GetStreamRef()
+            .GetSFRef();
     }
     // Builds through a DR_Tickler over BuildLogCallback into `log`; answers the error that left the
     // build (0 when it returned).
@@ -421,17 +451,7 @@ TEST_F(BuildDriverTest, AudioTheDiscCannotCarryIsReEncoded) {
     AddTitle("4:3", "-c:a mp2 -ar 44100 -b:a 224k");
     if (HasFatalFailure()) return;
     // The re-encode decodes its source through the real decoder set.
-    struct DecoderSet {
-        DecoderSet() {
-            com::CoInitialize(nullptr);
-            dshow::RegisterSystemClasses();
-            BuildDecoderFactories();
-        }
-        ~DecoderSet() {
-            DestroyDecoderFactories();
-            com::CoUninitialize();
-        }
-    } decoders;
+    BuildDecoderSet decoders;
     {
         TranscodeParamsEditor params = project_.GetTranscodeParams();
         Stream::AudioEncParamsEditor audio;
@@ -442,16 +462,7 @@ TEST_F(BuildDriverTest, AudioTheDiscCannotCarryIsReEncoded) {
         audio.SetAudioBitsPerChannel(16);
         audio.SetAudioChannels(2);
     }
-    const auto audioRef = [&] {
-        return project_.GetPGCArray()
-            .GetAt(0)
-            .GetTrackArray()
-            .GetAt(1)
-            .GetStreamArray()
-            .GetAt(0)
-            .GetStreamRef()
-            .GetSFRef();
-    };
+    const auto audioRef = [&] { return SegmentSource(1); };
     const std::string sourceRef = audioRef();
     BuildDriver::Build(project_, Tickler());
     const std::filesystem::path transcodes = Host() / "work" / "Transcodes";
@@ -476,20 +487,95 @@ TEST_F(BuildDriverTest, AudioTheDiscCannotCarryIsReEncoded) {
     EXPECT_NEAR(std::stod(bytes) / 4.0, seconds * 48000.0, seconds * 480.0) << bytes;
 }
 
-// A source the disc cannot carry (square pixels of 720 x 480: a 3:2 picture) stops the build in the
-// transcode pass; the failure reaches the caller unchanged, and the user's project keeps its form.
+// Video the disc cannot carry (square pixels of 720 x 480: a 3:2 picture, -26558) with no transcoder
+// to re-encode it stops the build in the transcode pass; the failure ('KVer' 1: no transcoder
+// registry) reaches the caller unchanged, and the user's project keeps its form.
 TEST_F(BuildDriverTest, AFailureThatIsNoCancelReachesTheCaller) {
-    AddTitle("3:2");
+    AddTitle("3:2", "", 2);
     if (HasFatalFailure()) return;
+    BuildDecoderSet decoders;
     BuildProgress progress;
     try {
         BuildDriver::Build(project_, Tickler(&progress));
         FAIL() << "the build passed";
     } catch (const KV_X& error) {
-        EXPECT_EQ(error.GetError(), -26558);
-        EXPECT_EQ(error.GetDomain(), kDomainDVD);
+        EXPECT_EQ(error.GetError(), 1);
+        EXPECT_EQ(error.GetDomain(), kDomainKV);
     }
     EXPECT_EQ(project_.GetRemoteCommand().GetRootCommandArray().GetCount(), 1u);
+}
+
+// The same 3:2 video with the MPEG video transcoder plug-in in the host program's folder: the build
+// re-encodes it to the project's 720 x 480 4:3 MPEG-2 settings into "Transcodes", showing the
+// "Transcoding Video" and "Importing Video" steps with the source's path, and the disc carries the
+// re-encode: a 4:3 title of two chapters whose pictures ffmpeg decodes strictly, as many as the
+// source has, with the source's AC-3 audio beside them. The user's project still names its source.
+TEST_F(BuildDriverTest, VideoTheDiscCannotCarryIsReEncoded) {
+    AddTitle("3:2", "", 2);
+    if (HasFatalFailure()) return;
+    MakeHostFile("app/prog.exe", "program");
+    win32::SetHostProgramPathForTesting("T:\\app\\prog.exe");
+    ReleaseAppSpec();
+    std::filesystem::create_directories(Host() / "app" / "TranscoderPlugins");
+    std::filesystem::copy_file(PLUGIN_CORVANEMPEGVIDEO, Host() / "app" / "TranscoderPlugins" / "mpv.dll");
+    struct Registry {
+        Registry() { code = CreateTranscoderRegistry(); }
+        ~Registry() {
+            (void)DestroyTranscoderRegistry();
+            ReleaseAppSpec();
+            win32::SetHostProgramPathForTesting("");
+        }
+        Registry(const Registry&) = delete;
+        Registry& operator=(const Registry&) = delete;
+        int32_t code = 0;
+    } registry;
+    ASSERT_EQ(registry.code, 0);
+    BuildDecoderSet decoders;
+    const std::string sourceRef = SegmentSource(0);
+
+    BuildProgress progress;
+    BuildDriver::Build(project_, Tickler(&progress));
+    const std::filesystem::path reencode = Host() / "work" / "Transcodes" / "clip_mpg" / "clip_mpg.m2v";
+    EXPECT_TRUE(std::filesystem::is_regular_file(reencode));
+    const auto shown = [&](const std::string& step) {
+        for (const std::string& text : progress.texts)
+            if (text.rfind(step + " ", 0) == 0 && text.find("clip.mpg") != std::string::npos) return true;
+        return false;
+    };
+    EXPECT_TRUE(shown("Transcoding Video"));
+    EXPECT_TRUE(shown("Importing Video"));
+    EXPECT_EQ(SegmentSource(0), sourceRef);
+
+    const std::filesystem::path disc = Host() / "out" / "DISC";
+    const std::filesystem::path vob = disc / "VIDEO_TS" / "VTS_01_1.VOB";
+    ASSERT_TRUE(std::filesystem::is_regular_file(vob));
+    EXPECT_EQ(videots::TableProblems(disc), "");
+    for (const char* tool : {"lsdvd", "ffmpeg", "ffprobe"})
+        ASSERT_TRUE(outsidetool::InUsrBin(tool)) << tool << " is required (scripts/packages.txt)";
+    const std::string listing = outsidetool::Run("lsdvd -a -c -v '" + disc.string() + "' 2>/dev/null");
+    EXPECT_NE(listing.find("Title: 01"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("Chapters: 02"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("Aspect ratio: 4/3"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("ac3"), std::string::npos) << listing;
+    const std::string quotedVob = "'" + vob.string() + "'";
+    int status = 0;
+    const std::string decode = outsidetool::Run(
+        "ffmpeg -nostdin -v error -threads 1 -err_detect explode -i " + quotedVob + " -f null - 2>&1",
+        &status);
+    EXPECT_EQ(status, 0) << decode;
+    const auto probe = [](const std::filesystem::path& file, const char* stream, const char* entries) {
+        return outsidetool::Run("ffprobe -v error -threads 1 -count_frames -select_streams " +
+                                std::string(stream) + " -show_entries stream=" + entries + " -of csv=p=0 '" +
+                                file.string() + "' 2>/dev/null");
+    };
+    const std::filesystem::path source = Host() / "work" / "clip.mpg";
+    const std::string pictures = probe(source, "v:0", "nb_read_frames");
+    ASSERT_FALSE(pictures.empty());
+    EXPECT_GE(std::stoul(pictures), 59u); // two seconds at 29.97 pictures a second
+    EXPECT_EQ(probe(vob, "v:0", "nb_read_frames"), pictures);
+    const std::string picture = probe(vob, "v:0", "width,height,display_aspect_ratio");
+    EXPECT_EQ(picture.rfind("720,480,4:3", 0), 0u) << picture;
+    EXPECT_EQ(probe(vob, "a:0", "nb_read_frames"), probe(source, "a:0", "nb_read_frames"));
 }
 
 } // namespace
