@@ -35,6 +35,7 @@
 #include "dvd/operations/MovieBuilding.h"
 #include "dvd/operations/PGCSizeEstimate.h"
 #include "dvd/operations/Tickler.h"
+#include "dvd/platform/streams/tests/MemoryStream.h"
 #include "dvd/platform/system/tests/OutsideTools.h"
 #include "dvd/preview/decoders/DecoderFactory.h"
 #include "dvd/schemas/image/DirEntryEditor.h"
@@ -50,6 +51,7 @@
 #include "dvd/transcode/pipes/TranscoderRegistry.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/diagnostics/KV_X.h"
+#include "dvd/tree/formats/TreeBinary.h"
 #include "dvd/tree/undo/AVUndoAccessor.h"
 #include "outside/com/Com.h"
 #include "outside/dshow/Graph.h"
@@ -57,7 +59,8 @@
 
 namespace {
 
-// Records what the build reports; cancels at the first progress value past `cancelAbove`.
+// Records what the build reports; cancels at the first progress value past `cancelAbove`, or at
+// the first status text that starts with `cancelAtText` (when not empty).
 class BuildProgress : public TickleImplBase {
 public:
     void Refresh() override {}
@@ -65,10 +68,14 @@ public:
         values.push_back(value);
         if (value > cancelAbove) SetCancelled();
     }
-    void SetStatusText(const std::string& text) override { texts.push_back(text); }
+    void SetStatusText(const std::string& text) override {
+        texts.push_back(text);
+        if (!cancelAtText.empty() && text.rfind(cancelAtText, 0) == 0) SetCancelled();
+    }
     std::vector<double> values;
     std::vector<std::string> texts;
     double cancelAbove = 2.0;
+    std::string cancelAtText;
 };
 
 // What a caller's progress callback saw through the exports' tickler: the engine's phase text and
@@ -98,6 +105,28 @@ struct BuildDecoderSet {
     }
     BuildDecoderSet(const BuildDecoderSet&) = delete;
     BuildDecoderSet& operator=(const BuildDecoderSet&) = delete;
+};
+
+// The MPEG video transcoder plug-in in the host program's folder (T:\\app) and the transcoder registry
+// over it, for the length of a video re-encoding build; `code` is the registry's result.
+struct VideoTranscoder {
+    // `host` is the folder of drive T:.
+    explicit VideoTranscoder(const std::filesystem::path& host) {
+        std::filesystem::create_directories(host / "app" / "TranscoderPlugins");
+        std::ofstream(host / "app" / "prog.exe") << "program";
+        win32::SetHostProgramPathForTesting("T:\\app\\prog.exe");
+        ReleaseAppSpec();
+        std::filesystem::copy_file(PLUGIN_CORVANEMPEGVIDEO, host / "app" / "TranscoderPlugins" / "mpv.dll");
+        code = CreateTranscoderRegistry();
+    }
+    ~VideoTranscoder() {
+        (void)DestroyTranscoderRegistry();
+        ReleaseAppSpec();
+        win32::SetHostProgramPathForTesting("");
+    }
+    VideoTranscoder(const VideoTranscoder&) = delete;
+    VideoTranscoder& operator=(const VideoTranscoder&) = delete;
+    int32_t code = 0;
 };
 
 class BuildDriverTest : public filespectest::FileSpecDrive {
@@ -513,23 +542,8 @@ TEST_F(BuildDriverTest, AFailureThatIsNoCancelReachesTheCaller) {
 TEST_F(BuildDriverTest, VideoTheDiscCannotCarryIsReEncoded) {
     AddTitle("3:2", "", 2);
     if (HasFatalFailure()) return;
-    MakeHostFile("app/prog.exe", "program");
-    win32::SetHostProgramPathForTesting("T:\\app\\prog.exe");
-    ReleaseAppSpec();
-    std::filesystem::create_directories(Host() / "app" / "TranscoderPlugins");
-    std::filesystem::copy_file(PLUGIN_CORVANEMPEGVIDEO, Host() / "app" / "TranscoderPlugins" / "mpv.dll");
-    struct Registry {
-        Registry() { code = CreateTranscoderRegistry(); }
-        ~Registry() {
-            (void)DestroyTranscoderRegistry();
-            ReleaseAppSpec();
-            win32::SetHostProgramPathForTesting("");
-        }
-        Registry(const Registry&) = delete;
-        Registry& operator=(const Registry&) = delete;
-        int32_t code = 0;
-    } registry;
-    ASSERT_EQ(registry.code, 0);
+    VideoTranscoder transcoder(Host());
+    ASSERT_EQ(transcoder.code, 0);
     BuildDecoderSet decoders;
     const std::string sourceRef = SegmentSource(0);
 
@@ -545,6 +559,13 @@ TEST_F(BuildDriverTest, VideoTheDiscCannotCarryIsReEncoded) {
     EXPECT_TRUE(shown("Transcoding Video"));
     EXPECT_TRUE(shown("Importing Video"));
     EXPECT_EQ(SegmentSource(0), sourceRef);
+    // Nothing the build copy got reached the user's tree: it equals the project file saved before.
+    const std::string savedBytes = videots::check::Bytes(Host() / "work" / "p.dr");
+    MemoryStream savedFile(std::vector<uint8_t>(savedBytes.begin(), savedBytes.end()));
+    NodePtr saved(ReadAVTreeBinary(savedFile));
+    ASSERT_TRUE(saved);
+    DREditor(saved->AsMultiNode(), AVUndoAccessor()).BindSchema(10);
+    EXPECT_EQ(roottest::TreeText(*saved), roottest::TreeText(*root_));
 
     const std::filesystem::path disc = Host() / "out" / "DISC";
     const std::filesystem::path vob = disc / "VIDEO_TS" / "VTS_01_1.VOB";
@@ -576,6 +597,65 @@ TEST_F(BuildDriverTest, VideoTheDiscCannotCarryIsReEncoded) {
     const std::string picture = probe(vob, "v:0", "width,height,display_aspect_ratio");
     EXPECT_EQ(picture.rfind("720,480,4:3", 0), 0u) << picture;
     EXPECT_EQ(probe(vob, "a:0", "nb_read_frames"), probe(source, "a:0", "nb_read_frames"));
+}
+
+} // namespace
+
+namespace {
+
+// A cancel while the video is re-encoded: the encoder stops and leaves no output, the build returns
+// normally after the imager was aborted and closed, and no volume is written.
+TEST_F(BuildDriverTest, ACancelWhileTranscodingReturnsNormally) {
+    AddTitle("3:2", "", 2);
+    if (HasFatalFailure()) return;
+    VideoTranscoder transcoder(Host());
+    ASSERT_EQ(transcoder.code, 0);
+    BuildDecoderSet decoders;
+    BuildProgress progress;
+    progress.cancelAtText = "Transcoding Video";
+    EXPECT_NO_THROW(BuildDriver::Build(project_, Tickler(&progress)));
+    ASSERT_TRUE(progress.IsCancelled());
+    EXPECT_FALSE(std::filesystem::exists(Host() / "work" / "Transcodes" / "clip_mpg" / "clip_mpg.m2v"));
+    EXPECT_FALSE(std::filesystem::exists(Host() / "out" / "DISC" / "VIDEO_TS" / "VIDEO_TS.IFO"));
+    EXPECT_TRUE(progress.values.empty() || progress.values.back() != 1.0);
+}
+
+// A manager menu made only of commands (its video track empty) is built with a blank still of the
+// project's format, encoded by the engine's MPEG still encoder into the project's "Video" folder: the
+// manager's menu VOB holds one 720 x 480 picture that ffmpeg decodes strictly, the tables read
+// cleanly, and the user's menu keeps its empty track.
+TEST_F(BuildDriverTest, AMenuWithoutVideoIsBuiltWithABlankStill) {
+    AddTitle("4:3", "", 2);
+    if (HasFatalFailure()) return;
+    std::filesystem::create_directory(Host() / "work" / "Video");
+    PGCEditor menu;
+    project_.AddPGC(menu);
+    NavLayout::PlacePGC(project_, menu, 2, true, "", 0, 2, 0x656E, true);
+    TrackEditor video;
+    ASSERT_TRUE(menu.GetTrackArray().FindFirstOfType(1, video));
+    ASSERT_EQ(video.GetSegmentCount(), 0u);
+
+    BuildDriver::Build(project_, Tickler());
+    EXPECT_TRUE(std::filesystem::is_regular_file(Host() / "work" / "Video" / "mp24x3NTSC720x480.mpg"));
+    ASSERT_TRUE(menu.GetTrackArray().FindFirstOfType(1, video));
+    EXPECT_EQ(video.GetSegmentCount(), 0u);
+    const std::filesystem::path disc = Host() / "out" / "DISC";
+    const std::filesystem::path menuVob = disc / "VIDEO_TS" / "VIDEO_TS.VOB";
+    ASSERT_TRUE(std::filesystem::is_regular_file(menuVob));
+    EXPECT_EQ(videots::TableProblems(disc), "");
+    for (const char* tool : {"ffmpeg", "ffprobe"})
+        ASSERT_TRUE(outsidetool::InUsrBin(tool)) << tool << " is required (scripts/packages.txt)";
+    int status = 0;
+    const std::string decode =
+        outsidetool::Run("ffmpeg -nostdin -v error -threads 1 -err_detect explode -i '" + menuVob.string() +
+                             "' -f null - 2>&1",
+                         &status);
+    EXPECT_EQ(status, 0) << decode;
+    const std::string picture =
+        outsidetool::Run("ffprobe -v error -threads 1 -count_frames -select_streams v:0 -show_entries "
+                         "stream=width,height,nb_read_frames -of csv=p=0 '" +
+                         menuVob.string() + "' 2>/dev/null");
+    EXPECT_EQ(picture.rfind("720,480,1", 0), 0u) << picture;
 }
 
 } // namespace
