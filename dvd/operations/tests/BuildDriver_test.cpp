@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -376,6 +377,44 @@ TEST_F(BuildDriverTest, TheFolderAsOutsideReadersTakeIt) {
             vobuStarts.push_back(titleSet->vts_vobu_admap->vobu_start_sectors[i]);
     }
     ASSERT_FALSE(vobuStarts.empty());
+    // With no menu nothing answers the root-menu key: of the user operations the title prohibits
+    // only that one (11).
+    {
+        videots::Reader reader(disc);
+        videots::Reader::Ifo titleSet = reader.Open(1);
+        ASSERT_NE(titleSet, nullptr) << reader.log;
+        ASSERT_NE(titleSet->vts_pgcit, nullptr);
+        ASSERT_GE(videots::ByValue(titleSet->vts_pgcit->nr_of_pgci_srp), 1u);
+        const pgc_t* chain = titleSet->vts_pgcit->pgci_srp[0].pgc;
+        ASSERT_NE(chain, nullptr);
+        user_ops_t onlyRootMenu{};
+        onlyRootMenu.root_menu_call = 1;
+        EXPECT_EQ(std::memcmp(&chain->prohibited_ops, &onlyRootMenu, sizeof onlyRootMenu), 0);
+        EXPECT_EQ(videots::ByValue(chain->prohibited_ops.root_menu_call), 1u);
+    }
+    // dvdunauthor decompiles the folder: first play jumps to title 1, which has its two chapters.
+    // genisoimage accepts it as a DVD-Video folder.
+    for (const char* tool : {"dvdunauthor", "genisoimage"})
+        ASSERT_TRUE(outsidetool::InUsrBin(tool)) << tool << " is required (scripts/packages.txt)";
+    {
+        const std::filesystem::path work = Host() / "unauthor";
+        std::filesystem::create_directory(work);
+        int status = 0;
+        const std::string errors = outsidetool::Run("cd '" + work.string() + "' && dvdunauthor '" +
+                                                        (disc / "VIDEO_TS").string() + "' 2>&1 >/dev/null",
+                                                    &status);
+        EXPECT_EQ(status, 0) << errors;
+        std::string xml;
+        {
+            std::istringstream words(videots::check::Bytes(work / "dvdauthor.xml"));
+            for (std::string word; words >> word;) xml += (xml.empty() ? "" : " ") + word;
+        }
+        EXPECT_NE(xml.find("<fpc> jump title 1; </fpc>"), std::string::npos) << xml;
+        const std::string iso = outsidetool::Run(
+            "genisoimage -quiet -dvd-video -udf -o /dev/null '" + disc.string() + "' 2>&1", &status);
+        EXPECT_EQ(status, 0) << iso;
+        EXPECT_EQ(iso, "");
+    }
 
     for (const char* tool : {"mpeg2desc", "ffmpeg", "ffprobe"})
         ASSERT_TRUE(outsidetool::InUsrBin(tool)) << tool << " is required (scripts/packages.txt)";
