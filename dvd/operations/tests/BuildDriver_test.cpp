@@ -36,6 +36,7 @@
 #include "dvd/operations/MovieBuilding.h"
 #include "dvd/operations/PGCSizeEstimate.h"
 #include "dvd/operations/Tickler.h"
+#include "dvd/operations/tests/OneTitleProject.h"
 #include "dvd/platform/streams/tests/MemoryStream.h"
 #include "dvd/platform/system/tests/OutsideTools.h"
 #include "dvd/preview/decoders/DecoderFactory.h"
@@ -140,20 +141,8 @@ protected:
         root_ = roottest::ReadProject("DR = { }");
         project_ = DREditor(root_->AsMultiNode(), AVUndoAccessor());
         ToDoEditor(project_.GetToDoNode()).SetHasBeenChecked(true);
-        project_.SetProjectFile(FileSpec("T:\\work\\p.dr"));
         project_.SetTemporaryCopy(false);
-        project_.GetVolInfo().SetDisk_name(u"DISC");
-        Image::ImageScript script = project_.GetImageScript();
-        Image::ImageSource source;
-        script.GetSource(source);
-        Image::FileDescriptor folder;
-        source.GetAuthoringScriptFolder(folder);
-        folder.SetIsAuthoringScript(true);
-        folder.SetIncludeAs(static_cast<Image::as_inclusions>(0));
-        Image::ImageSink sink;
-        script.GetSink(sink);
-        sink.SetIsFolder(true);
-        sink.SetPathName("T:\\out");
+        onetitle::SetBuildSink(project_, "T:\\work\\p.dr", true, "T:\\out");
         // A root key the build copy loses (there is no menu); the user's project keeps it.
         CommandEditor command = project_.GetRemoteCommand().GetRootCommandArray().Append();
         CommandLinks::MakeDefaultLink(command);
@@ -178,42 +167,11 @@ protected:
                 audio + " -bitexact '" + out + "' 2>&1",
             &status);
         ASSERT_EQ(status, 0) << log;
-        SFEditor entry = project_.GetSessionFilesSet().AddNew();
-        const std::string name = entry.GetName();
-        std::vector<DVDStream> made;
-        {
-            BasicSessionFileMgr manager(project_, name);
-            manager.GetSession().ImportFile(FileSpec("T:\\work\\clip.mpg"), 6, 0, made, Tickler());
-        }
-        ASSERT_EQ(made.size(), 2u);
-        const double duration = made[0].GetStreamInfo().GetDuration();
-        PGCEditor title;
-        project_.AddPGC(title);
-        title.SetUserPlayTime(duration);
-        for (int32_t type : {1, 2}) {
-            const DVDStream& stream = made[type - 1];
-            SegmentEditor segment = title.InsertTrackOfType(type, true).AppendSegment();
-            segment.GetStreamRef().SetSFRef(name);
-            segment.GetStreamRef().SetStreamID(stream.GetUniqueID());
-            segment.SetStreamClassType(stream.GetStreamInfo().GetStreamClassType());
-            segment.SetPgcRelativePlayTime(duration);
-        }
-        NavLayout::PlaceTitleInOwnTitleSet(project_, title);
         // The chapter goes to the legal position nearest the middle: a group start of ffmpeg's
         // 18-picture groups (0.6 s).
         double at = 0.0;
-        ASSERT_TRUE(MovieBuilding::FindLegalEntryPointTime(title, seconds / 2.0, at));
+        ASSERT_TRUE(onetitle::AddOneTitle(project_, "T:\\work\\clip.mpg", seconds / 2.0, at));
         EXPECT_NEAR(at, seconds / 2.0, 0.6);
-        EntryPointEditor chapter = title.InsertEntryPointAtTime(at);
-        chapter.SetPgcRelativeTime(at);
-        chapter.SetIsPTT(true);
-        chapter.SetBPointType("PGENTRY");
-        PGCEditor firstPlay;
-        project_.AddPGC(firstPlay);
-        NavLayout::PlacePGC(project_, firstPlay, 1, true, "", 0, 0, 0, true);
-        CommandArray commands = firstPlay.GetPreCommandArray();
-        CommandEditor jump = CommandLinks::InsertCommandAt(commands, 0);
-        CommandLinks::SetLinkToPGC(jump, title);
     }
     // The session-file entry the first segment of track `track` of the title names.
     std::string SegmentSource(uint32_t track) {
