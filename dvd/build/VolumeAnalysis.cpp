@@ -20,6 +20,7 @@
 #include "dvd/model/VMGEditor.h"
 #include "dvd/model/VTSEditor.h"
 #include "dvd/operations/VariantProject.h"
+#include "dvd/planning/VideoFillIn.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 
 namespace {
@@ -76,8 +77,11 @@ void VolumeAnalysis::Run(int prepareFlag) {
     VTSArray titleSets = root.GetVTSArray();
     if (titleSets.GetChildCount() >= 2) SortTitleSets(titleSets, plan);
 
-    // Before the navigation records: the generated menus and trampolines are program chains too.
+    // Before the navigation records: the generated menus and trampolines are program chains too, and
+    // with a still encoder every chain of a domain then plays video of the domain's format (a blank
+    // still where it has none).
     PrepareCommands(root);
+    if (stills_ != nullptr) FillEmptyVideo(root, *stills_);
 
     VMGEditor vmg = root.GetVMG();
     CVMGNode& manager = volume_.Manager();

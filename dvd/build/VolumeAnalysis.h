@@ -5,15 +5,21 @@
 class CNavNode;
 class CVolumeNode;
 class LUArray;
+class StillEncoder;
 class TitlePlan;
 class VTSArray;
 class VTSEditor;
 
 // Runs on the build's thread over the volume's project. Changes the project (preparation, title-set
-// order, unreferenced titles removed) and appends one title-set node per project title set.
+// order, unreferenced titles removed, the generated command chains, and, with a still encoder, a blank
+// still of the domain's format encoded into the project's "Video" folder in every chain whose video
+// track is empty) and appends one title-set node per project title set.
 class VolumeAnalysis {
 public:
-    explicit VolumeAnalysis(CVolumeNode& volume) : volume_(volume) {}
+    // `stills` (not owned; it must outlive the analysis) encodes the blank stills; without one no
+    // chain is filled in.
+    explicit VolumeAnalysis(CVolumeNode& volume, StillEncoder* stills = nullptr)
+        : volume_(volume), stills_(stills) {}
 
     // The whole analysis. `prepareFlag` 1 adds the variant build's project preparation (size tables
     // only). Errors of the preparation, of project lookups, of the title plan and the search-pointer
@@ -34,4 +40,5 @@ public:
 
 private:
     CVolumeNode& volume_;
+    StillEncoder* stills_;
 };

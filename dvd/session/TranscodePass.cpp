@@ -16,6 +16,7 @@
 #include "dvd/model/TrackEditor.h"
 #include "dvd/model/TranscodeParamsEditor.h"
 #include "dvd/schemas/stream/StreamEditors.h"
+#include "dvd/schemas/stream/VideoEncoderParams.h"
 #include "dvd/session/ChapterAlignment.h"
 #include "dvd/session/ParamViolations.h"
 #include "dvd/session/Transcode.h"
@@ -24,7 +25,6 @@
 #include "dvd/sessions/BasicSessionFileMgr.h"
 #include "dvd/streams/DVDStream.h"
 #include "dvd/tree/AVTree.h"
-#include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/tree/undo/AVUndoAccessor.h"
 
 namespace TranscodePass {
@@ -45,12 +45,13 @@ std::string FolderFileName(const FileSpec& folder, const std::string& extension)
     return name + extension;
 }
 
-// Re-encodes the used span of the segment's audio source into a folder of its own under the
-// project's "Transcodes" folder and points the segment at the result, stream 1 of a new session
-// beside it; the segment's play time follows the new stream. Errors pass on (the segment may then
+// Re-encodes the used span of the segment's video or audio source into a folder of its own under
+// the project's "Transcodes" folder and points the segment at the result, stream 1 of a new session
+// beside it; the segment's play time follows the new stream and, after a video re-encode, the
+// PGC's entry points move to the new stream's GOP starts. Errors pass on (the segment may then
 // already name the new session).
-void TranscodeAudioSegment(DREditor& project, SegmentEditor& segment, DVDStream& source,
-                           const Tickler& tickler) {
+void TranscodeSegment(DREditor& project, PGCEditor& pgc, SegmentEditor& segment, DVDStream& source,
+                      const Tickler& tickler) {
     const double in = segment.GetEsRelativeStart();
     const double out = in + segment.GetPgcRelativePlayTime();
     FileSpec parent = project.GetProjectFolder().GetChild("Transcodes");
@@ -64,19 +65,29 @@ void TranscodeAudioSegment(DREditor& project, SegmentEditor& segment, DVDStream&
     ref.SetSFRef(entry.GetName());
     ref.SetStreamID(1);
 
-    // The encoder settings are a copy: nothing written below reaches the project's own.
+    // The encoder settings are a copy: nothing written below reaches the project's own. The copy's
+    // document root is a plain tree of its own, which holds the unique-name counters of what the
+    // encoders add to the copy (the bound settings node has no place for them).
     NodePtr copyTree(new AVTree(InternName("TranscodeParams")));
+    NodePtr copyRoot(new AVTree(InternName("TranscodeCopy")));
     TranscodeParamsEditor params(
-        EditorLocator{copyTree->AsMultiNode(), copyTree->AsMultiNode(), AVUndoAccessor(), nullptr});
+        EditorLocator{copyTree->AsMultiNode(), copyRoot->AsMultiNode(), AVUndoAccessor(), nullptr});
     params.AssignTree(project.GetTranscodeParams().GetNode());
     params.BindSchema(8);
-    Stream::AudioEncParamsEditor target;
-    params.GetAudioEncodeParams(target);
-    if (Transcode::IsForcedForProject(project, source)) {
-        const uint32_t requested = Transcode::GetTargetBitRate(project, source);
+    const uint32_t requested =
+        Transcode::IsForcedForProject(project, source) ? Transcode::GetTargetBitRate(project, source) : 0;
+    const bool video = source.IsVideo();
+    if (video) {
+        Stream::MPVEPARAMEditor target;
+        params.GetMPEGEncodeParams(target);
+        if (requested != 0) target.SetMeanBitRate(requested);
+        TranscodeUtilities::TranscodeVideoStream(source, session, folder, target, in, out, tickler);
+    } else {
+        Stream::AudioEncParamsEditor target;
+        params.GetAudioEncodeParams(target);
         if (requested != 0) target.SetAudioBitRate(requested);
+        TranscodeUtilities::TranscodeAudioStream(source, session, folder, target, in, out, tickler);
     }
-    TranscodeUtilities::TranscodeAudioStream(source, session, folder, target, in, out, tickler);
 
     segment.SetEsRelativeStart(0.0);
     session.Open(folder.GetChild(FolderFileName(folder, ".ses")));
@@ -88,6 +99,7 @@ void TranscodeAudioSegment(DREditor& project, SegmentEditor& segment, DVDStream&
     segment.SetStreamClassType(static_cast<Stream::eStreamClassType>(made.GetStreamClassType()));
     session.Save();
     ChapterAlignment::AlignSegmentToGOPs(segment, project);
+    if (video) ChapterAlignment::AlignEntryPointsToGOPs(pgc);
 }
 
 } // namespace
@@ -135,15 +147,10 @@ void Run(DREditor& project, const Tickler& tickler) {
                 if (!NeedsTranscode(project, pgc, source, violations)) continue;
                 for (const auto& violation : violations)
                     std::printf("%s\n", violation.message.GetDefaultText());
-                SegmentEditor segment = segments.GetAt(s);
-                if (source.IsAudio()) {
-                    TranscodeAudioSegment(project, segment, source, tickler);
-                    continue;
-                }
                 // A still has no re-encode: its violations are printed and the segment stays.
-                if (!source.IsVideo()) continue;
-                if (!violations.empty()) throw KV_X(violations.begin()->message);
-                throw KV_X("Re-encoding a source for the disc is not available.");
+                if (!source.IsAudio() && !source.IsVideo()) continue;
+                SegmentEditor segment = segments.GetAt(s);
+                TranscodeSegment(project, pgc, segment, source, tickler);
             }
         }
     }

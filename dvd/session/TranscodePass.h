@@ -20,15 +20,14 @@ namespace TranscodePass {
 // Visits every segment of every track of every chain in array order, after the multiplex check of
 // each (S)VCD chain, and decides for each whether its source must be re-encoded (NeedsTranscode).
 //
-// An audio source that must be re-encoded is, over the span the segment uses, into a folder of its
-// own under the project folder's "Transcodes" (MakeUniqueTranscodeFolder), with the copied
+// A video or audio source that must be re-encoded is, over the span the segment uses, into a folder
+// of its own under the project folder's "Transcodes" (MakeUniqueTranscodeFolder), with the copied
 // "TranscodeParams" (a marked source's own bit rate); the segment then names stream 1 of a new
-// session in that folder, starts at 0, plays the new stream's length and is aligned to it. The
-// violations of every source that must be re-encoded are printed, one per line. A still is left as it
-// is. Video re-encoding is not part of this form: such a segment stops the pass with KV_X carrying
-// its first violation (or, for a marked source, "Re-encoding a source for the disc is not
-// available."). Segments that name no stream are passed over; session, decoder, encoder and cancel
-// errors pass on.
+// session in that folder, starts at 0, plays the new stream's length and is aligned to it; after a
+// video re-encode the chain's entry points move to GOP starts of the new stream. The violations of
+// every source that must be re-encoded are printed, one per line. A still is left as it is.
+// Segments that name no stream are passed over; session, decoder, encoder (a video re-encode
+// without a transcoder registry: 'KVer' 1) and cancel errors pass on.
 void Run(DREditor& project, const Tickler& tickler);
 
 // Whether the stream of a segment of `pgc` must be re-encoded, its violations collected into

@@ -1,4 +1,4 @@
-// The audio encoder chains of a re-encode and the WAV header of a PCM result.
+// The video and audio re-encodes of a source's span, the audio encoder chains and the WAV header.
 #include "dvd/session/TranscodeUtilities.h"
 
 #include <algorithm>
@@ -9,14 +9,18 @@
 #include <string>
 #include <vector>
 
+#include "dvd/files/FileRef.h"
 #include "dvd/files/FileSpec.h"
 #include "dvd/operations/Tickler.h"
 #include "dvd/platform/streams/FileStreams.h"
 #include "dvd/platform/streams/rt_stream.h"
 #include "dvd/preview/decoders/WinDecoders.h"
 #include "dvd/schemas/stream/StreamEditors.h"
+#include "dvd/schemas/stream/VideoEncoderParams.h"
 #include "dvd/streams/DVDStream.h"
+#include "dvd/transcode/MPEGPluginEncoder.h"
 #include "dvd/transcode/pipes/Filters.h"
+#include "dvd/transcode/pipes/M2VPluginTranscoder.h"
 #include "dvd/transcode/pipes/SampleConverters.h"
 #include "dvd/transcode/pipes/StereoPCMMPAEncoder.h"
 #include "dvd/tree/diagnostics/ErrorText.h"
@@ -36,6 +40,34 @@ constexpr uint32_t kGeneratedAudioFileType = 5;
 constexpr int32_t kConverterRingBytes = 92160;
 constexpr uint32_t kImportSessionMode = 2;
 constexpr int32_t kUnknownTargetFormat = -26571;
+constexpr uint32_t kMPEGVideoClass = 0x10001;
+constexpr uint32_t kVideoFormatPAL = 1;
+constexpr uint32_t kAspectWide = 2;
+
+// The status text of a re-encode step: the message's text (message files first), a blank and the
+// source's data path.
+void ShowStep(const Tickler& tickler, const TesmarMessage& message, const DVDStream& source) {
+    CErrorMessageFinder messages;
+    tickler.SetStatusText(messages.GetMessage(message) + " " + source.GetDataPath());
+    tickler.Tickle(0.0);
+}
+
+// Progress of the encode and of the navigation build as done of total through the tickler; true
+// (cancel) when the tickler is cancelled, never without one.
+bool ReportTranscodeProgress(double done, double total, const Tickler* tickler) {
+    if (tickler == nullptr) return false;
+    tickler->Tickle(total > 0.0 ? done / total : 0.0);
+    return tickler->IsCancelled();
+}
+
+int32_t EncodeProgress(int64_t done, int64_t total, void* userData) {
+    return ReportTranscodeProgress(double(done), double(total), static_cast<const Tickler*>(userData)) ? 1
+                                                                                                       : 0;
+}
+
+bool NavigationProgress(double fraction, void* userValue) {
+    return ReportTranscodeProgress(fraction, 1.0, static_cast<const Tickler*>(userValue));
+}
 
 // The output file with its extension (if any) replaced.
 FileSpec WithExtension(const FileSpec& file, const std::string& extension) {
@@ -136,13 +168,36 @@ int32_t FinishWavData(rt_stream& stream, int64_t headerStart, uint32_t channels,
     return stream.SetWritePos(end);
 }
 
+void TranscodeVideoStream(DVDStream& source, const DVDSession& session, const FileSpec& folder,
+                          Stream::MPVEPARAMEditor& target, double in, double out, const Tickler& tickler) {
+    M2VMotionPluginTranscoder transcoder;
+    transcoder.Init(static_cast<uint32_t>(target.GetVideoFormat()) == kVideoFormatPAL ? 1 : 0,
+                    static_cast<uint32_t>(target.GetMPEGFormat()) != 0 ? 1 : 0,
+                    static_cast<int32_t>(target.GetSourceWidth()),
+                    static_cast<int32_t>(target.GetSourceHeight()),
+                    static_cast<uint32_t>(target.GetAspectRatio()) == kAspectWide ? 1 : 0,
+                    target.GetProgressiveSequence() ? 1 : 0);
+    transcoder.SetBitRate(static_cast<int32_t>(target.GetMeanBitRate()));
+    transcoder.SetStartTime(in);
+    transcoder.SetEndTime(out);
+    DVDStreamEncoders::MPEGPluginEncoder encoder(transcoder);
+
+    const FileSpec input = source.GetDataFileSpec(GetDefaultResolveFlags());
+    const FileSpec output = WithExtension(folder.GetChild(folder.GetName()), ".m2v");
+    ShowStep(tickler, EngineMessages::kTranscodingProgress[0], source);
+    void* progressTarget = const_cast<Tickler*>(&tickler);
+    encoder.Encode(input, output, &EncodeProgress, progressTarget);
+
+    ShowStep(tickler, EngineMessages::kTranscodingProgress[2], source);
+    std::vector<DVDStream> imported;
+    session.ImportFile(output, kImportSessionMode, kMPEGVideoClass, imported, tickler);
+    source.BuildNavigation(&NavigationProgress, progressTarget);
+}
+
 void TranscodeAudioStream(DVDStream& source, const DVDSession& session, const FileSpec& folder,
                           Stream::AudioEncParamsEditor& target, double in, double out,
                           const Tickler& tickler) {
-    CErrorMessageFinder messages;
-    tickler.SetStatusText(messages.GetMessage(EngineMessages::kTranscodingProgress[1]) + " " +
-                          source.GetDataPath());
-    tickler.Tickle(0.0);
+    ShowStep(tickler, EngineMessages::kTranscodingProgress[1], source);
     Stream::StreamInfoEditor info = source.GetStreamInfo();
     CWinDecoders decoders;
     decoders.OpenAudio(source.GetDataFileSpec(0));

@@ -1,5 +1,6 @@
-// Pieces of the audio re-encode: the encoder the target parameters ask for, added to a filter net,
-// and the WAV header of a PCM result.
+// Re-encodes of one source stream's used span for the disc: video through the plug-in transcoder,
+// audio through the decoders and a filter net, with the encoder choice and the WAV header of a PCM
+// result.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +14,8 @@ class rt_stream;
 
 namespace Stream {
 class AudioEncParamsEditor;
-}
+class MPVEPARAMEditor;
+} // namespace Stream
 
 namespace TesmarPipes {
 class FilterNet;
@@ -56,6 +58,20 @@ BuildAudioEncodeChain(TesmarPipes::FilterNet& net, FileSpec& output, uint32_t& i
 void TranscodeAudioStream(DVDStream& source, const DVDSession& session, const FileSpec& folder,
                           Stream::AudioEncParamsEditor& target, double in, double out,
                           const Tickler& tickler);
+
+// Re-encodes the span [in, out] seconds of the video source into an MPEG video elementary stream
+// (the file named after `folder` with ".m2v", in it) through the registry's current plug-in
+// transcoder, and imports it as the first stream of `session` (class 0x10001). The transcoder takes
+// the target's first static settings: NTSC unless "VIDEOFORMAT" is 1, MPEG-2 unless "MPEGFORMAT" is
+// 0, "SRCHDIM" x "SRCVDIM", wide when "ASPECTRATIO" is 2, "PROGRESSIVESEQ" and "MEANBITRATE" (the
+// parameters' defaults where the settings are missing; they are then created in `target`). Status
+// texts "Transcoding Video" and "Importing Video" ('HLer' -3000 and -3002) with the source's data
+// path; progress through the tickler, whose cancel ends the encode as KV_X ('DVer', -19012) with no
+// output left behind. Afterwards the source's navigation is built. Without a transcoder registry the
+// transcoder's KV_X ('KVer', 1) passes on, as do encoder, file and import errors (a failed encode
+// removes its output file first).
+void TranscodeVideoStream(DVDStream& source, const DVDSession& session, const FileSpec& folder,
+                          Stream::MPVEPARAMEditor& target, double in, double out, const Tickler& tickler);
 
 // Ends the WAV data written after a WriteWavHeader whose header starts at `headerStart`, with the
 // stream's write position at the end of what the decoder delivered. Short of the `frames` the header

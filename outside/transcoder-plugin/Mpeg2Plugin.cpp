@@ -74,6 +74,20 @@ struct Unit {
         });
         return drained ? 0 : kFail;
     }
+    // Parameter 10 is the aspect code less one: for MPEG-2 1 (4:3), 2 (16:9) and 3 (2.21:1) are display
+    // aspects, 0 square samples; for MPEG-1 7 and 11 are the 625- and 525-line pel aspects of a 4:3
+    // picture. Any other value keeps square samples.
+    void DisplayAspect(avmpeg::VideoSettings& settings) const {
+        const int32_t code = values.at(10);
+        int32_t numerator = 0;
+        int32_t denominator = 1;
+        if (settings.mpeg2 && code == 1) numerator = 4, denominator = 3;
+        if (settings.mpeg2 && code == 2) numerator = 16, denominator = 9;
+        if (settings.mpeg2 && code == 3) numerator = 221, denominator = 100;
+        if (!settings.mpeg2 && (code == 7 || code == 11)) numerator = 4, denominator = 3;
+        settings.aspectNumerator = numerator;
+        settings.aspectDenominator = denominator;
+    }
     int32_t Prepare() {
         Free();
         avmpeg::VideoSettings settings;
@@ -95,6 +109,7 @@ struct Unit {
         settings.bufferBits = settings.mpeg2 ? 1835008 : 327680;
         settings.gopSize = values[11];
         settings.bFrames = values[13];
+        DisplayAspect(settings);
         return encoder.Open(settings) ? 0 : kFail;
     }
     // Converts the host picture into the next frame and encodes it; the picture is released as soon as

@@ -49,6 +49,7 @@
 #include "dvd/schemas/image/ImageSink.h"
 #include "dvd/session/ProjectFiles.h"
 #include "dvd/streams/DVDBaseSession.h"
+#include "dvd/transcode/MPEGStillEncoder.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/tree/diagnostics/TesmarMessage.h"
@@ -253,7 +254,9 @@ void DVDFormatter::RunPhases(DREditor& project, FileDescriptor& folder, bool edi
     // The volume name is checked against the output folder before any folder is made.
     volume.SetupFolders(ProjectVolumeName(project), buildToFolder_ != 0);
     ui.SetPhase(kDvdPhaseAnalysis, 0, &volume);
-    VolumeAnalysis(volume).Run(0);
+    // Chains without video (command menus, the generated remote-control menus) get blank stills.
+    MPEGStillEncoder stills;
+    VolumeAnalysis(volume, &stills).Run(0);
     ui.SetPhase(kDvdPhasePlanning, 0, &volume);
 
     PlanningContext context{&volume, &ui};

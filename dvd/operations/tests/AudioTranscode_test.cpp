@@ -28,15 +28,20 @@ class AudioTranscodeTest : public decoderproject::DecoderSetProjectTest {};
 // bytes and a file of 480,044 that soxi reads as 120,000 frames at 48 kHz, whatever the decoder
 // delivered; imported as the new session's WAV stream (0x30001); the phase is "Transcoding Audio" and
 // the source's path. A 48 kHz source needs no converter, a 44.1 kHz one goes through it; neither
-// prints a refused converter.
+// prints a refused converter. The converter refuses a 96 kHz source (rates above 65,534 Hz): the
+// refusal is printed and the source is decoded straight at 48 kHz. (That source is AIFF: the WAV
+// reader takes only 44.1 and 48 kHz, and ffmpeg writes a 96 kHz WAV in its extensible form, which
+// the reader refuses first.)
 TEST_F(AudioTranscodeTest, ASpanOfSourceAudioBecomesAWavFileOfItsLength) {
     struct Row {
         const char* name;
         std::string ffmpeg;
+        bool refused;
     };
     const Row rows[] = {
-        {"t48.mp2", "-ar 48000 -c:a mp2 -b:a 224k"},
-        {"t44.mp2", "-ar 44100 -c:a mp2 -b:a 224k"},
+        {"t48.mp2", "-ar 48000 -c:a mp2 -b:a 224k", false},
+        {"t44.mp2", "-ar 44100 -c:a mp2 -b:a 224k", false},
+        {"t96.aif", "-ar 96000 -c:a pcm_s16be", true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -73,7 +78,11 @@ TEST_F(AudioTranscodeTest, ASpanOfSourceAudioBecomesAWavFileOfItsLength) {
         TranscodeUtilities::TranscodeAudioStream(source, newMgr.GetSession(), folder, target, 0.5, 3.0,
                                                  Tickler(&recorder));
         const std::string printed = ::testing::internal::GetCapturedStdout();
-        EXPECT_EQ(printed.find("failed to setup SRC"), std::string::npos) << printed;
+        const std::string refusal =
+            "TranscodeUtilities::TranscodeAudioStream() - failed to setup SRC because "
+            "SRClinterp::Prepare - rates must be less than 65535 Hz\n";
+        EXPECT_EQ(printed.find(refusal) != std::string::npos, row.refused) << printed;
+        if (!row.refused) EXPECT_EQ(printed.find("failed to setup SRC"), std::string::npos) << printed;
         ASSERT_FALSE(recorder.texts.empty());
         EXPECT_EQ(recorder.texts.front(), "Transcoding Audio " + source.GetDataPath());
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "dvd/files/FileSpec.h"
+#include "dvd/files/SupportFiles.h"
 #include "dvd/files/tests/FileSpecTestDrive.h"
 #include "dvd/ifo/tests/DvdNavPlay.h"
 #include "dvd/ifo/tests/VideoTsCheck.h"
@@ -34,6 +36,8 @@
 #include "dvd/operations/MovieBuilding.h"
 #include "dvd/operations/PGCSizeEstimate.h"
 #include "dvd/operations/Tickler.h"
+#include "dvd/operations/tests/OneTitleProject.h"
+#include "dvd/platform/streams/tests/MemoryStream.h"
 #include "dvd/platform/system/tests/OutsideTools.h"
 #include "dvd/preview/decoders/DecoderFactory.h"
 #include "dvd/schemas/image/DirEntryEditor.h"
@@ -51,15 +55,19 @@
 #include "dvd/sessions/BasicSessionFileMgr.h"
 #include "dvd/sessions/SessionFileBuildHook.h"
 #include "dvd/streams/DVDStream.h"
+#include "dvd/transcode/pipes/TranscoderRegistry.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/diagnostics/KV_X.h"
+#include "dvd/tree/formats/TreeBinary.h"
 #include "dvd/tree/undo/AVUndoAccessor.h"
 #include "outside/com/Com.h"
 #include "outside/dshow/Graph.h"
+#include "outside/win32/Process.h"
 
 namespace {
 
-// Records what the build reports; cancels at the first progress value past `cancelAbove`.
+// Records what the build reports; cancels at the first progress value past `cancelAbove`, or at
+// the first status text that starts with `cancelAtText` (when not empty).
 class BuildProgress : public TickleImplBase {
 public:
     void Refresh() override {}
@@ -67,10 +75,14 @@ public:
         values.push_back(value);
         if (value > cancelAbove) SetCancelled();
     }
-    void SetStatusText(const std::string& text) override { texts.push_back(text); }
+    void SetStatusText(const std::string& text) override {
+        texts.push_back(text);
+        if (!cancelAtText.empty() && text.rfind(cancelAtText, 0) == 0) SetCancelled();
+    }
     std::vector<double> values;
     std::vector<std::string> texts;
     double cancelAbove = 2.0;
+    std::string cancelAtText;
 };
 
 // What a caller's progress callback saw through the exports' tickler: the engine's phase text and
@@ -87,20 +99,41 @@ int32_t BuildLogCallback(float fraction, uintptr_t) {
     return !gBuildCallbackLog->cancelInPhase.empty() && phase == gBuildCallbackLog->cancelInPhase ? 1 : 0;
 }
 
-// The real decoder set for the life of the object: COM, the filter-graph classes and the decoder
-// factories.
+// The real decoder set and media graph classes for the length of a re-encoding build.
 struct BuildDecoderSet {
     BuildDecoderSet() {
         com::CoInitialize(nullptr);
         dshow::RegisterSystemClasses();
         BuildDecoderFactories();
     }
-    BuildDecoderSet(const BuildDecoderSet&) = delete;
-    BuildDecoderSet& operator=(const BuildDecoderSet&) = delete;
     ~BuildDecoderSet() {
         DestroyDecoderFactories();
         com::CoUninitialize();
     }
+    BuildDecoderSet(const BuildDecoderSet&) = delete;
+    BuildDecoderSet& operator=(const BuildDecoderSet&) = delete;
+};
+
+// The MPEG video transcoder plug-in in the host program's folder (T:\\app) and the transcoder registry
+// over it, for the length of a video re-encoding build; `code` is the registry's result.
+struct VideoTranscoder {
+    // `host` is the folder of drive T:.
+    explicit VideoTranscoder(const std::filesystem::path& host) {
+        std::filesystem::create_directories(host / "app" / "TranscoderPlugins");
+        std::ofstream(host / "app" / "prog.exe") << "program";
+        win32::SetHostProgramPathForTesting("T:\\app\\prog.exe");
+        ReleaseAppSpec();
+        std::filesystem::copy_file(PLUGIN_CORVANEMPEGVIDEO, host / "app" / "TranscoderPlugins" / "mpv.dll");
+        code = CreateTranscoderRegistry();
+    }
+    ~VideoTranscoder() {
+        (void)DestroyTranscoderRegistry();
+        ReleaseAppSpec();
+        win32::SetHostProgramPathForTesting("");
+    }
+    VideoTranscoder(const VideoTranscoder&) = delete;
+    VideoTranscoder& operator=(const VideoTranscoder&) = delete;
+    int32_t code = 0;
 };
 
 class BuildDriverTest : public filespectest::FileSpecDrive {
@@ -113,20 +146,8 @@ protected:
         root_ = roottest::ReadProject("DR = { }");
         project_ = DREditor(root_->AsMultiNode(), AVUndoAccessor());
         ToDoEditor(project_.GetToDoNode()).SetHasBeenChecked(true);
-        project_.SetProjectFile(FileSpec("T:\\work\\p.dr"));
         project_.SetTemporaryCopy(false);
-        project_.GetVolInfo().SetDisk_name(u"DISC");
-        Image::ImageScript script = project_.GetImageScript();
-        Image::ImageSource source;
-        script.GetSource(source);
-        Image::FileDescriptor folder;
-        source.GetAuthoringScriptFolder(folder);
-        folder.SetIsAuthoringScript(true);
-        folder.SetIncludeAs(static_cast<Image::as_inclusions>(0));
-        Image::ImageSink sink;
-        script.GetSink(sink);
-        sink.SetIsFolder(true);
-        sink.SetPathName("T:\\out");
+        onetitle::SetBuildSink(project_, "T:\\work\\p.dr", true, "T:\\out");
         // A root key the build copy loses (there is no menu); the user's project keeps it.
         CommandEditor command = project_.GetRemoteCommand().GetRootCommandArray().Append();
         CommandLinks::MakeDefaultLink(command);
@@ -136,9 +157,9 @@ protected:
         root_ = NodePtr();
         FileSpecDrive::TearDown();
     }
-    // A title of ten seconds of NTSC DVD video and AC-3 audio made by ffmpeg, chapters at 0 and near 5 s,
-    // and a first play that jumps to it.
-    void AddTitle(const std::string& aspect = "4:3", const std::string& audio = "") {
+    // A title of `seconds` (ten by default) of NTSC DVD video and AC-3 audio made by ffmpeg, chapters at
+    // 0 and near the middle, and a first play that jumps to it.
+    void AddTitle(const std::string& aspect = "4:3", const std::string& audio = "", int seconds = 10) {
         InstallSessionFileMgrBuildHook();
         NavLayout::InstallNavLayoutBuildHooks();
         ASSERT_TRUE(outsidetool::InUsrBin("ffmpeg")) << "ffmpeg is required (scripts/packages.txt)";
@@ -146,46 +167,27 @@ protected:
         const std::string out = (Host() / "work" / "clip.mpg").string();
         const std::string log = outsidetool::Run(
             "ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=720x480:rate=30000/1001 -f lavfi -i "
-            "sine=sample_rate=48000 -t 10 -threads 1 -target ntsc-dvd -aspect " +
-                aspect + " -slices 1 " + audio + " -bitexact '" + out + "' 2>&1",
+            "sine=sample_rate=48000 -t " +
+                std::to_string(seconds) + " -threads 1 -target ntsc-dvd -aspect " + aspect + " -slices 1 " +
+                audio + " -bitexact '" + out + "' 2>&1",
             &status);
         ASSERT_EQ(status, 0) << log;
-        SFEditor entry = project_.GetSessionFilesSet().AddNew();
-        const std::string name = entry.GetName();
-        std::vector<DVDStream> made;
-        {
-            BasicSessionFileMgr manager(project_, name);
-            manager.GetSession().ImportFile(FileSpec("T:\\work\\clip.mpg"), 6, 0, made, Tickler());
-        }
-        ASSERT_EQ(made.size(), 2u);
-        const double seconds = made[0].GetStreamInfo().GetDuration();
-        PGCEditor title;
-        project_.AddPGC(title);
-        title.SetUserPlayTime(seconds);
-        for (int32_t type : {1, 2}) {
-            const DVDStream& stream = made[type - 1];
-            SegmentEditor segment = title.InsertTrackOfType(type, true).AppendSegment();
-            segment.GetStreamRef().SetSFRef(name);
-            segment.GetStreamRef().SetStreamID(stream.GetUniqueID());
-            segment.SetStreamClassType(stream.GetStreamInfo().GetStreamClassType());
-            segment.SetPgcRelativePlayTime(seconds);
-        }
-        NavLayout::PlaceTitleInOwnTitleSet(project_, title);
-        // The chapter goes to the legal position nearest 5 s: a group start of ffmpeg's 18-picture
-        // groups (0.6 s).
+        // The chapter goes to the legal position nearest the middle: a group start of ffmpeg's
+        // 18-picture groups (0.6 s).
         double at = 0.0;
-        ASSERT_TRUE(MovieBuilding::FindLegalEntryPointTime(title, 5.0, at));
-        EXPECT_NEAR(at, 5.0, 0.6);
-        EntryPointEditor chapter = title.InsertEntryPointAtTime(at);
-        chapter.SetPgcRelativeTime(at);
-        chapter.SetIsPTT(true);
-        chapter.SetBPointType("PGENTRY");
-        PGCEditor firstPlay;
-        project_.AddPGC(firstPlay);
-        NavLayout::PlacePGC(project_, firstPlay, 1, true, "", 0, 0, 0, true);
-        CommandArray commands = firstPlay.GetPreCommandArray();
-        CommandEditor jump = CommandLinks::InsertCommandAt(commands, 0);
-        CommandLinks::SetLinkToPGC(jump, title);
+        ASSERT_TRUE(onetitle::AddOneTitle(project_, "T:\\work\\clip.mpg", seconds / 2.0, at));
+        EXPECT_NEAR(at, seconds / 2.0, 0.6);
+    }
+    // The session-file entry the first segment of track `track` of the title names.
+    std::string SegmentSource(uint32_t track) {
+        return project_.GetPGCArray()
+            .GetAt(0)
+            .GetTrackArray()
+            .GetAt(track)
+            .GetStreamArray()
+            .GetAt(0)
+            .GetStreamRef()
+            .GetSFRef();
     }
     // The build writes the image file T:\img\disc.iso instead of a folder.
     void SinkToImageFile() {
@@ -347,6 +349,44 @@ TEST_F(BuildDriverTest, TheFolderAsOutsideReadersTakeIt) {
             vobuStarts.push_back(titleSet->vts_vobu_admap->vobu_start_sectors[i]);
     }
     ASSERT_FALSE(vobuStarts.empty());
+    // With no menu nothing answers the root-menu key: of the user operations the title prohibits
+    // only that one (11).
+    {
+        videots::Reader reader(disc);
+        videots::Reader::Ifo titleSet = reader.Open(1);
+        ASSERT_NE(titleSet, nullptr) << reader.log;
+        ASSERT_NE(titleSet->vts_pgcit, nullptr);
+        ASSERT_GE(videots::ByValue(titleSet->vts_pgcit->nr_of_pgci_srp), 1u);
+        const pgc_t* chain = titleSet->vts_pgcit->pgci_srp[0].pgc;
+        ASSERT_NE(chain, nullptr);
+        user_ops_t onlyRootMenu{};
+        onlyRootMenu.root_menu_call = 1;
+        EXPECT_EQ(std::memcmp(&chain->prohibited_ops, &onlyRootMenu, sizeof onlyRootMenu), 0);
+        EXPECT_EQ(videots::ByValue(chain->prohibited_ops.root_menu_call), 1u);
+    }
+    // dvdunauthor decompiles the folder: first play jumps to title 1, which has its two chapters.
+    // genisoimage accepts it as a DVD-Video folder.
+    for (const char* tool : {"dvdunauthor", "genisoimage"})
+        ASSERT_TRUE(outsidetool::InUsrBin(tool)) << tool << " is required (scripts/packages.txt)";
+    {
+        const std::filesystem::path work = Host() / "unauthor";
+        std::filesystem::create_directory(work);
+        int status = 0;
+        const std::string errors = outsidetool::Run("cd '" + work.string() + "' && dvdunauthor '" +
+                                                        (disc / "VIDEO_TS").string() + "' 2>&1 >/dev/null",
+                                                    &status);
+        EXPECT_EQ(status, 0) << errors;
+        std::string xml;
+        {
+            std::istringstream words(videots::check::Bytes(work / "dvdauthor.xml"));
+            for (std::string word; words >> word;) xml += (xml.empty() ? "" : " ") + word;
+        }
+        EXPECT_NE(xml.find("<fpc> jump title 1; </fpc>"), std::string::npos) << xml;
+        const std::string iso = outsidetool::Run(
+            "genisoimage -quiet -dvd-video -udf -o /dev/null '" + disc.string() + "' 2>&1", &status);
+        EXPECT_EQ(status, 0) << iso;
+        EXPECT_EQ(iso, "");
+    }
 
     for (const char* tool : {"mpeg2desc", "ffmpeg", "ffprobe"})
         ASSERT_TRUE(outsidetool::InUsrBin(tool)) << tool << " is required (scripts/packages.txt)";
@@ -455,16 +495,7 @@ TEST_F(BuildDriverTest, AudioTheDiscCannotCarryIsReEncoded) {
         audio.SetAudioBitsPerChannel(16);
         audio.SetAudioChannels(2);
     }
-    const auto audioRef = [&] {
-        return project_.GetPGCArray()
-            .GetAt(0)
-            .GetTrackArray()
-            .GetAt(1)
-            .GetStreamArray()
-            .GetAt(0)
-            .GetStreamRef()
-            .GetSFRef();
-    };
+    const auto audioRef = [&] { return SegmentSource(1); };
     const std::string sourceRef = audioRef();
     BuildDriver::Build(project_, Tickler());
     const std::filesystem::path transcodes = Host() / "work" / "Transcodes";
@@ -489,18 +520,20 @@ TEST_F(BuildDriverTest, AudioTheDiscCannotCarryIsReEncoded) {
     EXPECT_NEAR(std::stod(bytes) / 4.0, seconds * 48000.0, seconds * 480.0) << bytes;
 }
 
-// A source the disc cannot carry (square pixels of 720 x 480: a 3:2 picture) stops the build in the
-// transcode pass; the failure reaches the caller unchanged, and the user's project keeps its form.
+// Video the disc cannot carry (square pixels of 720 x 480: a 3:2 picture, -26558) with no transcoder
+// to re-encode it stops the build in the transcode pass; the failure ('KVer' 1: no transcoder
+// registry) reaches the caller unchanged, and the user's project keeps its form.
 TEST_F(BuildDriverTest, AFailureThatIsNoCancelReachesTheCaller) {
-    AddTitle("3:2");
+    AddTitle("3:2", "", 2);
     if (HasFatalFailure()) return;
+    BuildDecoderSet decoders;
     BuildProgress progress;
     try {
         BuildDriver::Build(project_, Tickler(&progress));
         FAIL() << "the build passed";
     } catch (const KV_X& error) {
-        EXPECT_EQ(error.GetError(), -26558);
-        EXPECT_EQ(error.GetDomain(), kDomainDVD);
+        EXPECT_EQ(error.GetError(), 1);
+        EXPECT_EQ(error.GetDomain(), kDomainKV);
     }
     EXPECT_EQ(project_.GetRemoteCommand().GetRootCommandArray().GetCount(), 1u);
 }
@@ -581,6 +614,130 @@ TEST_F(BuildDriverTest, AJacketPictureGoesBesideVideoTS) {
             if (line.find("pes video 0") != std::string::npos) ++videoPackets;
         EXPECT_EQ(videoPackets, std::filesystem::file_size(file) / 2048) << name << "\n" << desc;
     }
+}
+
+// The same 3:2 video with the MPEG video transcoder plug-in in the host program's folder: the build
+// re-encodes it to the project's 720 x 480 4:3 MPEG-2 settings into "Transcodes", showing the
+// "Transcoding Video" and "Importing Video" steps with the source's path, and the disc carries the
+// re-encode: a 4:3 title of two chapters whose pictures ffmpeg decodes strictly, as many as the
+// source has, with the source's AC-3 audio beside them. The user's project still names its source.
+TEST_F(BuildDriverTest, VideoTheDiscCannotCarryIsReEncoded) {
+    AddTitle("3:2", "", 2);
+    if (HasFatalFailure()) return;
+    VideoTranscoder transcoder(Host());
+    ASSERT_EQ(transcoder.code, 0);
+    BuildDecoderSet decoders;
+    const std::string sourceRef = SegmentSource(0);
+
+    BuildProgress progress;
+    BuildDriver::Build(project_, Tickler(&progress));
+    const std::filesystem::path reencode = Host() / "work" / "Transcodes" / "clip_mpg" / "clip_mpg.m2v";
+    EXPECT_TRUE(std::filesystem::is_regular_file(reencode));
+    const auto shown = [&](const std::string& step) {
+        for (const std::string& text : progress.texts)
+            if (text.rfind(step + " ", 0) == 0 && text.find("clip.mpg") != std::string::npos) return true;
+        return false;
+    };
+    EXPECT_TRUE(shown("Transcoding Video"));
+    EXPECT_TRUE(shown("Importing Video"));
+    EXPECT_EQ(SegmentSource(0), sourceRef);
+    // Nothing the build copy got reached the user's tree: it equals the project file saved before.
+    const std::string savedBytes = videots::check::Bytes(Host() / "work" / "p.dr");
+    MemoryStream savedFile(std::vector<uint8_t>(savedBytes.begin(), savedBytes.end()));
+    NodePtr saved(ReadAVTreeBinary(savedFile));
+    ASSERT_TRUE(saved);
+    DREditor(saved->AsMultiNode(), AVUndoAccessor()).BindSchema(10);
+    EXPECT_EQ(roottest::TreeText(*saved), roottest::TreeText(*root_));
+
+    const std::filesystem::path disc = Host() / "out" / "DISC";
+    const std::filesystem::path vob = disc / "VIDEO_TS" / "VTS_01_1.VOB";
+    ASSERT_TRUE(std::filesystem::is_regular_file(vob));
+    EXPECT_EQ(videots::TableProblems(disc), "");
+    for (const char* tool : {"lsdvd", "ffmpeg", "ffprobe"})
+        ASSERT_TRUE(outsidetool::InUsrBin(tool)) << tool << " is required (scripts/packages.txt)";
+    const std::string listing = outsidetool::Run("lsdvd -a -c -v '" + disc.string() + "' 2>/dev/null");
+    EXPECT_NE(listing.find("Title: 01"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("Chapters: 02"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("Aspect ratio: 4/3"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("ac3"), std::string::npos) << listing;
+    const std::string quotedVob = "'" + vob.string() + "'";
+    int status = 0;
+    const std::string decode = outsidetool::Run(
+        "ffmpeg -nostdin -v error -threads 1 -err_detect explode -i " + quotedVob + " -f null - 2>&1",
+        &status);
+    EXPECT_EQ(status, 0) << decode;
+    const auto probe = [](const std::filesystem::path& file, const char* stream, const char* entries) {
+        return outsidetool::Run("ffprobe -v error -threads 1 -count_frames -select_streams " +
+                                std::string(stream) + " -show_entries stream=" + entries + " -of csv=p=0 '" +
+                                file.string() + "' 2>/dev/null");
+    };
+    const std::filesystem::path source = Host() / "work" / "clip.mpg";
+    const std::string pictures = probe(source, "v:0", "nb_read_frames");
+    ASSERT_FALSE(pictures.empty());
+    EXPECT_GE(std::stoul(pictures), 59u); // two seconds at 29.97 pictures a second
+    EXPECT_EQ(probe(vob, "v:0", "nb_read_frames"), pictures);
+    const std::string picture = probe(vob, "v:0", "width,height,display_aspect_ratio");
+    EXPECT_EQ(picture.rfind("720,480,4:3", 0), 0u) << picture;
+    EXPECT_EQ(probe(vob, "a:0", "nb_read_frames"), probe(source, "a:0", "nb_read_frames"));
+}
+
+} // namespace
+
+namespace {
+
+// A cancel while the video is re-encoded: the encoder stops and leaves no output, the build returns
+// normally after the imager was aborted and closed, and no volume is written.
+TEST_F(BuildDriverTest, ACancelWhileTranscodingReturnsNormally) {
+    AddTitle("3:2", "", 2);
+    if (HasFatalFailure()) return;
+    VideoTranscoder transcoder(Host());
+    ASSERT_EQ(transcoder.code, 0);
+    BuildDecoderSet decoders;
+    BuildProgress progress;
+    progress.cancelAtText = "Transcoding Video";
+    EXPECT_NO_THROW(BuildDriver::Build(project_, Tickler(&progress)));
+    ASSERT_TRUE(progress.IsCancelled());
+    EXPECT_FALSE(std::filesystem::exists(Host() / "work" / "Transcodes" / "clip_mpg" / "clip_mpg.m2v"));
+    EXPECT_FALSE(std::filesystem::exists(Host() / "out" / "DISC" / "VIDEO_TS" / "VIDEO_TS.IFO"));
+    EXPECT_TRUE(progress.values.empty() || progress.values.back() != 1.0);
+}
+
+// A manager menu made only of commands (its video track empty) is built with a blank still of the
+// project's format, encoded by the engine's MPEG still encoder into the project's "Video" folder: the
+// manager's menu VOB holds one 720 x 480 picture that ffmpeg decodes strictly, the tables read
+// cleanly, and the user's menu keeps its empty track.
+TEST_F(BuildDriverTest, AMenuWithoutVideoIsBuiltWithABlankStill) {
+    AddTitle("4:3", "", 2);
+    if (HasFatalFailure()) return;
+    std::filesystem::create_directory(Host() / "work" / "Video");
+    PGCEditor menu;
+    project_.AddPGC(menu);
+    NavLayout::PlacePGC(project_, menu, 2, true, "", 0, 2, 0x656E, true);
+    TrackEditor video;
+    ASSERT_TRUE(menu.GetTrackArray().FindFirstOfType(1, video));
+    ASSERT_EQ(video.GetSegmentCount(), 0u);
+
+    BuildDriver::Build(project_, Tickler());
+    EXPECT_TRUE(std::filesystem::is_regular_file(Host() / "work" / "Video" / "mp24x3NTSC720x480.mpg"));
+    ASSERT_TRUE(menu.GetTrackArray().FindFirstOfType(1, video));
+    EXPECT_EQ(video.GetSegmentCount(), 0u);
+    const std::filesystem::path disc = Host() / "out" / "DISC";
+    const std::filesystem::path menuVob = disc / "VIDEO_TS" / "VIDEO_TS.VOB";
+    ASSERT_TRUE(std::filesystem::is_regular_file(menuVob));
+    EXPECT_EQ(videots::TableProblems(disc), "");
+    for (const char* tool : {"ffmpeg", "ffprobe"})
+        ASSERT_TRUE(outsidetool::InUsrBin(tool)) << tool << " is required (scripts/packages.txt)";
+    int status = 0;
+    const std::string decode =
+        outsidetool::Run("ffmpeg -nostdin -v error -threads 1 -err_detect explode -i '" + menuVob.string() +
+                             "' -f null - 2>&1",
+                         &status);
+    EXPECT_EQ(status, 0) << decode;
+    const std::string picture =
+        outsidetool::Run("ffprobe -v error -threads 1 -count_frames -select_streams v:0 -show_entries "
+                         "stream=width,height,nb_read_frames -of csv=p=0 '" +
+                         menuVob.string() + "' 2>/dev/null");
+    EXPECT_EQ(picture.rfind("720,480,1", 0), 0u) << picture;
 }
 
 } // namespace
