@@ -8,7 +8,9 @@
 #include "title/layers/mavrel/ChannelFilters.h"
 #include "title/layers/mavrel/Channels.h"
 #include "title/layers/mavrel/Contours.h"
+#include "title/layers/mavrel/Gradients.h"
 #include "title/layers/mavrel/LayerUtilities.h"
+#include "title/layers/mavrel/Noise.h"
 
 #define MAVREL_API extern "C" __attribute__((visibility("default")))
 // Clang's sanitizer checks one definition per global name; GCC takes no such attribute on a variable.
@@ -182,6 +184,40 @@ MAVREL_API int32_t GetContourData(void* contour, void* header, void* buffer, int
 MAVREL_API void DeleteContour(void* contour) {
     mavrel::DeleteContour(static_cast<mavrel::Contour*>(contour));
 }
+
+MAVREL_API void initialize_prng(PrngState* state) {
+    mavrel::InitializePrng(state);
+}
+MAVREL_API int32_t get_prng(PrngState* state) {
+    return mavrel::NextPrng(state);
+}
+#define MAVREL_GRADIENT_EXPORTS(kind)                                                                        \
+    MAVREL_API void* kind##Gradient_Begin(int32_t width, int32_t height, int32_t a, int32_t b, int32_t c,    \
+                                          int32_t d, const double* positions, const uint32_t* colours,       \
+                                          int32_t count, double noise) {                                     \
+        return mavrel::BeginGradient(mavrel::GradientKind::kind, width, height, a, b, c, d, positions,       \
+                                     colours, count, noise);                                                 \
+    }                                                                                                        \
+    MAVREL_API void kind##Gradient_offset(void* state, int32_t firstColumn, int32_t row,                     \
+                                          int32_t columnCount) {                                             \
+        mavrel::OffsetGradient(state, firstColumn, row, columnCount);                                        \
+    }                                                                                                        \
+    MAVREL_API int32_t kind##Gradient_render(void* state, uint32_t* pixels) {                                \
+        return mavrel::RenderGradient(state, pixels);                                                        \
+    }                                                                                                        \
+    MAVREL_API void kind##Gradient_End(void* state) {                                                        \
+        mavrel::EndGradient(state);                                                                          \
+    }                                                                                                        \
+    MAVREL_API int32_t kind##Gradient_scanline(CompositLayer* layer, int32_t a, int32_t b, int32_t c,        \
+                                               int32_t d, const double* positions, const uint32_t* colours,  \
+                                               int32_t count, double noise) {                                \
+        return mavrel::GradientScanline(mavrel::GradientKind::kind, layer, a, b, c, d, positions, colours,   \
+                                        count, noise);                                                       \
+    }
+MAVREL_GRADIENT_EXPORTS(Linear)
+MAVREL_GRADIENT_EXPORTS(Radial)
+MAVREL_GRADIENT_EXPORTS(Spherical)
+#undef MAVREL_GRADIENT_EXPORTS
 
 // Every deliverable names its table alike, and Mavrel loads Hesker (and through it Nostrel and the DV
 // codec) with it: the sanitizer's one-definition check would take the like names for a clash.

@@ -7,6 +7,7 @@
 
 struct CompositLayer;
 struct CompositLayerAccess;
+struct PrngState;
 
 extern "C" {
 
@@ -94,5 +95,32 @@ void* CreateContourFromChannel(Channel* channel, double threshold);
 void* CreateContourFromChannelAccess(ChannelAccess access, double threshold);
 int32_t GetContourData(void* contour, void* header, void* buffer, int32_t bufferSize);
 void DeleteContour(void* contour);
+
+// The additive generator on a caller's 59-word state: seed words and cursors, then values 0 to 32767.
+void initialize_prng(PrngState* state);
+int32_t get_prng(PrngState* state);
+
+// Multi-stop gradients (stop positions ascending fractions, colours 0xAARRGGBB; noise divides the
+// per-pixel noise, so a large value makes it faint), one family of five calls per kind. a, b, c, d
+// are (x0, y0, x1, y1) for Linear, the stops lying on that segment, and (cx, cy, ex, ey) for Radial
+// and Spherical: the centre and a point on the full radius. Begin
+// answers an opaque state at row 0 (its first int is 1 while rows remain), or null for fewer than two
+// stops, a noise of 0 or short memory. Render fills the state's columns of the row whose column 0 it
+// is given and answers the next row number; End takes null. The scanline calls fill every row of a
+// layer's access and answer 0 (nothing drawn where Begin would refuse).
+#define MAVREL_GRADIENT_CALLS(kind)                                                                          \
+    void* kind##Gradient_Begin(int32_t width, int32_t height, int32_t a, int32_t b, int32_t c, int32_t d,    \
+                               const double* positions, const uint32_t* colours, int32_t count,              \
+                               double noise);                                                                \
+    void kind##Gradient_offset(void* state, int32_t firstColumn, int32_t row, int32_t columnCount);          \
+    int32_t kind##Gradient_render(void* state, uint32_t* pixels);                                            \
+    void kind##Gradient_End(void* state);                                                                    \
+    int32_t kind##Gradient_scanline(CompositLayer* layer, int32_t a, int32_t b, int32_t c, int32_t d,        \
+                                    const double* positions, const uint32_t* colours, int32_t count,         \
+                                    double noise);
+MAVREL_GRADIENT_CALLS(Linear)
+MAVREL_GRADIENT_CALLS(Radial)
+MAVREL_GRADIENT_CALLS(Spherical)
+#undef MAVREL_GRADIENT_CALLS
 
 } // extern "C"
