@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -245,7 +246,7 @@ int32_t GradientScanline(GradientKind kind, CompositLayer* layer, int32_t a, int
     if (state == nullptr) return 0;
     for (int32_t row = 0; row < access.record.height; ++row)
         RenderGradient(state, reinterpret_cast<uint32_t*>(access.record.firstA +
-                                                          ptrdiff_t(row) * access.record.strideA));
+                                                          std::ptrdiff_t(row) * access.record.strideA));
     EndGradient(state);
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "title/layers/mavrel/Mavrel.h"
 
 #include "outside/win32/Modules.h"
+#include "title/layers/mavrel/Backdrops.h"
 #include "title/layers/mavrel/ChannelArithmetic.h"
 #include "title/layers/mavrel/ChannelFilters.h"
 #include "title/layers/mavrel/Channels.h"
@@ -218,6 +219,37 @@ MAVREL_GRADIENT_EXPORTS(Linear)
 MAVREL_GRADIENT_EXPORTS(Radial)
 MAVREL_GRADIENT_EXPORTS(Spherical)
 #undef MAVREL_GRADIENT_EXPORTS
+
+MAVREL_API int32_t bdgradient_Setup_Size() {
+    return mavrel::kBackdropGradientSize;
+}
+MAVREL_API void* bdgradient_Setup(void* block, CompositLayer* layer, const void* colour1, const void* colour2,
+                                  const void* colour3, int32_t pos1, int32_t pos2, int32_t angle,
+                                  int32_t width, int32_t height, int32_t waves, int32_t radial,
+                                  int32_t dither) {
+    return mavrel::SetupBackdropGradient(
+        block, layer, static_cast<const uint8_t*>(colour1), static_cast<const uint8_t*>(colour2),
+        static_cast<const uint8_t*>(colour3), pos1, pos2, angle, width, height, waves, radial, dither);
+}
+MAVREL_API void bdgradient_RampRGBA(void* block, uint32_t* row, int32_t x, int32_t y, int32_t count,
+                                    int32_t start) {
+    mavrel::RampRow(static_cast<mavrel::BackdropGradient*>(block), row, x, y, count, start);
+}
+MAVREL_API void bdgradient_cleanup(void* block) {
+    mavrel::CleanupBackdropGradient(static_cast<mavrel::BackdropGradient*>(block));
+}
+MAVREL_API void background_gradient(CompositLayer* layer, const void* colour1, const void* colour2,
+                                    const void* colour3, int32_t pos1, int32_t pos2, int32_t angle,
+                                    int32_t width, int32_t height, int32_t waves, int32_t radial,
+                                    int32_t dither) {
+    mavrel::BackgroundGradient(layer, static_cast<const uint8_t*>(colour1),
+                               static_cast<const uint8_t*>(colour2), static_cast<const uint8_t*>(colour3),
+                               pos1, pos2, angle, width, height, waves, radial, dither);
+}
+MAVREL_API int32_t BackdropPattern(CompositLayer* layer, int32_t type, int32_t scale, uint32_t colour1,
+                                   uint32_t colour2, double aspect) {
+    return mavrel::BackdropPattern(layer, type, scale, colour1, colour2, aspect);
+}
 
 // Every deliverable names its table alike, and Mavrel loads Hesker (and through it Nostrel and the DV
 // codec) with it: the sanitizer's one-definition check would take the like names for a clash.

@@ -123,4 +123,22 @@ MAVREL_GRADIENT_CALLS(Radial)
 MAVREL_GRADIENT_CALLS(Spherical)
 #undef MAVREL_GRADIENT_CALLS
 
+// Backdrop gradients in a caller's block of bdgradient_Setup_Size() bytes (96). Colours are B, G, R,
+// A bytes (colour3 may be null); pos1 and pos2 lie on 0..255; angle is in half-degrees (a horizontal
+// centre shift when radial); dither −1 marks pos1 and pos2 on the ramp, 0 is none. Setup answers the
+// block, or null when the layer cannot be accessed or memory runs short; cleanup frees the ramp.
+// Dithered gradients share one generator state: not for two threads at once.
+int32_t bdgradient_Setup_Size();
+void* bdgradient_Setup(void* block, CompositLayer* layer, const void* colour1, const void* colour2,
+                       const void* colour3, int32_t pos1, int32_t pos2, int32_t angle, int32_t width,
+                       int32_t height, int32_t waves, int32_t radial, int32_t dither);
+void bdgradient_RampRGBA(void* block, uint32_t* row, int32_t x, int32_t y, int32_t count, int32_t start);
+void bdgradient_cleanup(void* block);
+void background_gradient(CompositLayer* layer, const void* colour1, const void* colour2, const void* colour3,
+                         int32_t pos1, int32_t pos2, int32_t angle, int32_t width, int32_t height,
+                         int32_t waves, int32_t radial, int32_t dither);
+// Draws tiled pattern 1 to 23 (colours 0x00RRGGBB, opaque strokes) over the layer; answers type.
+int32_t BackdropPattern(CompositLayer* layer, int32_t type, int32_t scale, uint32_t colour1, uint32_t colour2,
+                        double aspect);
+
 } // extern "C"

@@ -24,9 +24,9 @@ const MavrelOrdinal kMavrelOrdinals[] = {
 
 TEST(MavrelDeliverable, EveryOrdinalResolvesToItsNamedExport) {
     // The channel records, windows, copies, fill and tile (14), the channel arithmetic (23) and the
-    // layer utilities (9), blur and convolution (2), the contours (4), the generator (2) and the
-    // gradients (15).
-    ASSERT_EQ(std::size(kMavrelOrdinals), 69u);
+    // layer utilities (9), blur and convolution (2), the contours (4), the generator (2), the
+    // gradients (15) and the backdrops (6).
+    ASSERT_EQ(std::size(kMavrelOrdinals), 75u);
     win32::HMODULE module = win32::LoadLibraryA(win32::HostPathToDriveC(MAVREL_FILE).c_str());
     ASSERT_NE(module, nullptr);
     std::set<uint16_t> ordinals;
