@@ -727,6 +727,7 @@ intptr_t RemovePropA(Hwnd window, const char* name) {
 }
 
 gdi::HDC GetDC(Hwnd window) {
+    if (window == 0) window = GetDesktopWindow();
     Tables& t = State();
     std::lock_guard<std::mutex> guard(t.lock);
     ++t.dcCalls.gets;
@@ -737,6 +738,7 @@ gdi::HDC GetDC(Hwnd window) {
 }
 
 int32_t ReleaseDC(Hwnd window, gdi::HDC dc) {
+    if (window == 0) window = GetDesktopWindow();
     Tables& t = State();
     std::lock_guard<std::mutex> guard(t.lock);
     ++t.dcCalls.releases;
