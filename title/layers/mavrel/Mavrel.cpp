@@ -9,6 +9,7 @@
 #include "title/layers/mavrel/ChannelFilters.h"
 #include "title/layers/mavrel/Channels.h"
 #include "title/layers/mavrel/Contours.h"
+#include "title/layers/mavrel/FourCorner.h"
 #include "title/layers/mavrel/Gradients.h"
 #include "title/layers/mavrel/LayerUtilities.h"
 #include "title/layers/mavrel/Noise.h"
@@ -249,6 +250,37 @@ MAVREL_API void background_gradient(CompositLayer* layer, const void* colour1, c
 MAVREL_API int32_t BackdropPattern(CompositLayer* layer, int32_t type, int32_t scale, uint32_t colour1,
                                    uint32_t colour2, double aspect) {
     return mavrel::BackdropPattern(layer, type, scale, colour1, colour2, aspect);
+}
+
+MAVREL_API int32_t FourCornerMapLayerEx(CompositLayer* destination, CompositLayer* source,
+                                        CompositLayer* transposed, const double* x, const double* y) {
+    return mavrel::FourCornerMap(destination, source, transposed, mavrel::SourceCornerMatrix(source, x, y),
+                                 -1);
+}
+MAVREL_API int32_t FourCornerMapLayerMatrix(CompositLayer* destination, CompositLayer* source,
+                                            CompositLayer* transposed, const double* matrix) {
+    return mavrel::FourCornerMap(destination, source, transposed,
+                                 mavrel::SourceMatrixThroughCorners(source, matrix), -1);
+}
+MAVREL_API int32_t FourCornerMapLayerField(CompositLayer* destination, CompositLayer* source,
+                                           CompositLayer* transposed, const double* x, const double* y,
+                                           int32_t odd) {
+    return mavrel::FourCornerMap(destination, source, transposed, mavrel::SourceCornerMatrix(source, x, y),
+                                 odd != 0 ? 1 : 0);
+}
+MAVREL_API int32_t FourCornerMapLayerFieldMatrix(CompositLayer* destination, CompositLayer* source,
+                                                 CompositLayer* transposed, const double* matrix,
+                                                 int32_t odd) {
+    return mavrel::FourCornerMap(destination, source, transposed,
+                                 mavrel::SourceMatrixThroughCorners(source, matrix), odd != 0 ? 1 : 0);
+}
+MAVREL_API int32_t TestFourCornerMatrix(const double* matrix, int32_t width, int32_t height) {
+    return matrix != nullptr ? mavrel::TestFourCornerMatrix(mavrel::MatrixFromArray(matrix), width, height)
+                             : 0;
+}
+MAVREL_API int32_t TestFourCornerEx(const double* x, const double* y) {
+    if (x == nullptr || y == nullptr) return 0;
+    return mavrel::TestFourCornerMatrix(mavrel::MatrixFromCorners(x, y, 1, 1), 1, 1);
 }
 
 // Every deliverable names its table alike, and Mavrel loads Hesker (and through it Nostrel and the DV

@@ -141,4 +141,23 @@ void background_gradient(CompositLayer* layer, const void* colour1, const void* 
 int32_t BackdropPattern(CompositLayer* layer, int32_t type, int32_t scale, uint32_t colour1, uint32_t colour2,
                         double aspect);
 
+// Projective four-corner maps of the source (its access size) onto a quadrilateral of the destination,
+// over its pixels. Corners x[4], y[4] top-left, top-right, bottom-right, bottom-left; a matrix of eight
+// doubles A to H maps (u, v) to ((A u + B v + C) / W, (D u + E v + F) / W), W = G u + H v + 1. The
+// transposed source (may be null) is the source with rows and columns exchanged, read where the stage
+// order would read the source by columns. The field forms draw the even destination rows (odd 0) or the
+// odd ones. 0 for a quadrilateral that fails the test, a transposed source of the wrong size, or a
+// scratch layer that cannot be made.
+int32_t FourCornerMapLayerEx(CompositLayer* destination, CompositLayer* source, CompositLayer* transposed,
+                             const double* x, const double* y);
+int32_t FourCornerMapLayerMatrix(CompositLayer* destination, CompositLayer* source, CompositLayer* transposed,
+                                 const double* matrix);
+int32_t FourCornerMapLayerField(CompositLayer* destination, CompositLayer* source, CompositLayer* transposed,
+                                const double* x, const double* y, int32_t odd);
+int32_t FourCornerMapLayerFieldMatrix(CompositLayer* destination, CompositLayer* source,
+                                      CompositLayer* transposed, const double* matrix, int32_t odd);
+// 1 when width G > −1, height H > −1 and their sum > −1 (the quadrilateral on the visible side).
+int32_t TestFourCornerMatrix(const double* matrix, int32_t width, int32_t height);
+int32_t TestFourCornerEx(const double* x, const double* y);
+
 } // extern "C"
