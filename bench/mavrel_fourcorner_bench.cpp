@@ -1,5 +1,6 @@
-// Mavrel's projective four-corner map of a 720 × 576 source onto a turned quadrilateral of a frame of
-// the same size, beside ImageMagick's -distort Perspective of the same bytes.
+// The projective four-corner maps of a 720 × 576 source onto a turned quadrilateral (Mavrel's into a
+// frame of the same size, Hesker's two-pass map into its box), beside ImageMagick's -distort
+// Perspective of the same bytes.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -40,6 +41,23 @@ void BM_FourCornerMapLayerEx(benchmark::State& state) {
     DeleteLayer(source);
 }
 BENCHMARK(BM_FourCornerMapLayerEx)->Unit(benchmark::kMillisecond);
+
+// Hesker's two-pass map of the same source onto the same corners, into a layer of TestFourCorner's box.
+void BM_HeskerFourCornerMapLayer(benchmark::State& state) {
+    const std::vector<uint8_t> bytes = MapSourceBytes();
+    CompositLayer* source =
+        CreateCompatibleLayer(const_cast<uint8_t*>(bytes.data()), kMapWidth, kMapHeight, kMapWidth * 4);
+    CompositRect box;
+    TestFourCorner(kMapX, kMapY, &box);
+    CompositLayer* frame = CreateLayer(box.right - box.left, box.bottom - box.top, 1);
+    for (auto _ : state) {
+        FourCornerMapLayer(frame, source, kMapX, kMapY);
+        benchmark::ClobberMemory();
+    }
+    DeleteLayer(frame);
+    DeleteLayer(source);
+}
+BENCHMARK(BM_HeskerFourCornerMapLayer)->Unit(benchmark::kMillisecond);
 
 void BM_ImageMagickPerspective(benchmark::State& state) {
     const double u[4] = {0, kMapWidth, kMapWidth, 0}, v[4] = {0, 0, kMapHeight, kMapHeight};

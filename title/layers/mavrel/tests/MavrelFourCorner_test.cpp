@@ -5,19 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <random>
-#include <string>
-#include <system_error>
 #include <vector>
 
-#include <stdlib.h>
-
+#include "title/layers/common/tests/ImageMagickDistort.h"
 #include "title/layers/hesker/Hesker.h"
 #include "title/layers/mavrel/FourCorner.h"
 #include "title/layers/mavrel/Mavrel.h"
@@ -251,76 +244,18 @@ TEST(MavrelFourCorner, HostileCornersDrawNothingOrStayInside) {
     EXPECT_EQ(FourCornerMapLayerEx(nullptr, source, nullptr, x, y), 0);
 }
 
-// PSNR in dB of the colour bytes over the pixels where both pictures, and every neighbour, are opaque.
-double InteriorPsnr(const std::vector<uint32_t>& a, const std::vector<uint8_t>& b, int w, int h) {
-    auto opaqueAround = [&](int x, int y) {
-        for (int dy = -1; dy <= 1; ++dy)
-            for (int dx = -1; dx <= 1; ++dx) {
-                const size_t i = size_t((y + dy) * w + x + dx);
-                if (a[i] >> 24 != 255 || b[4 * i + 3] != 255) return false;
-            }
-        return true;
-    };
-    double squared = 0;
-    int count = 0;
-    for (int y = 1; y < h - 1; ++y)
-        for (int x = 1; x < w - 1; ++x) {
-            if (!opaqueAround(x, y)) continue;
-            const size_t i = size_t(y * w + x);
-            for (int k = 0; k < 3; ++k) {
-                const double d = double(a[i] >> (8 * k) & 0xFF) - double(b[4 * i + size_t(k)]);
-                squared += d * d;
-            }
-            ++count;
-        }
-    if (count < 100) return 0;
-    const double mse = squared / (3.0 * count);
-    return mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
-}
-
-// ImageMagick's perspective distort of the same source onto the same corners; its PSNR over the interior.
+// Our map and ImageMagick's perspective distort of the same smooth source onto the same corners: the
+// PSNR over the interior (−1 when ours refuses, −3 when the tool fails).
 double PerspectivePsnr(const double* x, const double* y) {
     HeldLayers held;
     constexpr int W = 64, H = 48, DW = 96, DH = 72;
-    CompositLayer* source = held(CreateLayer(W, H, 1));
-    std::vector<uint8_t> bytes;
-    for (int v = 0; v < H; ++v)
-        for (int u = 0; u < W; ++u) {
-            const auto r = uint32_t(127.5 + 127 * std::sin(u * 0.21));
-            const auto g = uint32_t(127.5 + 127 * std::cos(v * 0.17));
-            const auto b = uint32_t((u * 4 + v * 3) & 0xFF);
-            SetLayerPixel(source, u, v, 0xFF000000u | r << 16 | g << 8 | b);
-            bytes.insert(bytes.end(), {uint8_t(b), uint8_t(g), uint8_t(r), 255});
-        }
+    std::vector<uint8_t> bytes = SmoothTestPicture(W, H);
+    CompositLayer* source = held(CreateCompatibleLayer(bytes.data(), W, H, W * 4));
     CompositLayer* destination = held(CreateLayer(DW, DH, 1));
-    const int32_t mapped = FourCornerMapLayerEx(destination, source, nullptr, x, y);
-    const std::vector<uint32_t> ours = CornerAll(destination);
-    if (mapped != 1) return -1;
-
-    std::string pattern = (std::filesystem::temp_directory_path() / "mavrel-corner-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) return -2;
-    const std::filesystem::path folder = pattern;
-    std::ofstream(folder / "src.bgra", std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    std::string points;
-    const double u[4] = {0, W, W, 0}, v[4] = {0, 0, H, H};
-    for (int i = 0; i < 4; ++i)
-        points += std::to_string(u[i]) + "," + std::to_string(v[i]) + " " + std::to_string(x[i]) + "," +
-                  std::to_string(y[i]) + " ";
-    const std::string command = "/usr/bin/convert -size " + std::to_string(W) + "x" + std::to_string(H) +
-                                " -depth 8 bgra:" + (folder / "src.bgra").string() +
-                                " -virtual-pixel transparent -define distort:viewport=" + std::to_string(DW) +
-                                "x" + std::to_string(DH) + "+0+0 -distort Perspective '" + points +
-                                "' bgra:" + (folder / "out.bgra").string() + " 2>&1";
-    const int status = std::system(command.c_str());
-    std::ifstream judged(folder / "out.bgra", std::ios::binary);
-    const std::vector<uint8_t> reference((std::istreambuf_iterator<char>(judged)),
-                                         std::istreambuf_iterator<char>());
-    judged.close();
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-    if (status != 0 || reference.size() != size_t(DW * DH * 4)) return -3;
-    return InteriorPsnr(ours, reference, DW, DH);
+    if (FourCornerMapLayerEx(destination, source, nullptr, x, y) != 1) return -1;
+    const std::vector<uint8_t> reference = ImageMagickDistort(bytes, W, H, DW, DH, "Perspective", x, y);
+    if (reference.empty()) return -3;
+    return InteriorPsnr(CornerAll(destination), reference, DW, DH);
 }
 
 TEST(MavrelFourCorner, AgreesWithImageMagicksPerspectiveInTheInterior) {
