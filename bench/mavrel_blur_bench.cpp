@@ -3,16 +3,11 @@
 // files (its time includes reading and writing them).
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <random>
 #include <string>
-#include <system_error>
 #include <vector>
 
-#include <stdlib.h>
-
+#include "bench/ImageMagickRun.h"
 #include "title/layers/mavrel/ChannelFilters.h"
 #include "title/layers/mavrel/Channels.h"
 
@@ -42,26 +37,10 @@ void BM_BlurChannel(benchmark::State& state) {
 BENCHMARK(BM_BlurChannel)->Arg(1)->Arg(20)->Unit(benchmark::kMillisecond);
 
 void BM_ImageMagickGaussianBlur(benchmark::State& state) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "mavrel-blur-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-        state.SkipWithError("no scratch folder");
-        return;
-    }
-    const std::filesystem::path folder = pattern;
-    const std::vector<uint8_t> bytes = NoiseBytes();
-    std::ofstream(folder / "in.gray", std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     const std::string side = std::to_string(kBlurSide);
-    const std::string command = "/usr/bin/convert -size " + side + "x" + side +
-                                " -depth 8 gray:" + (folder / "in.gray").string() + " -gaussian-blur 0x" +
-                                std::to_string(state.range(0)) + " gray:" + (folder / "out.gray").string();
-    for (auto _ : state)
-        if (std::system(command.c_str()) != 0) {
-            state.SkipWithError("/usr/bin/convert failed");
-            break;
-        }
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
+    RunImageMagick(state, NoiseBytes(),
+                   "-size " + side + "x" + side + " -depth 8 gray:{in} -gaussian-blur 0x" +
+                       std::to_string(state.range(0)) + " gray:{out}");
 }
 BENCHMARK(BM_ImageMagickGaussianBlur)->Arg(1)->Arg(20)->Unit(benchmark::kMillisecond);
 

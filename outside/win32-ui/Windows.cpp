@@ -730,6 +730,7 @@ intptr_t RemovePropA(Hwnd window, const char* name) {
 }
 
 gdi::HDC GetDC(Hwnd window) {
+    if (window == 0) window = GetDesktopWindow();
     Tables& t = State();
     std::lock_guard<std::mutex> guard(t.lock);
     ++t.dcCalls.gets;
@@ -740,6 +741,7 @@ gdi::HDC GetDC(Hwnd window) {
 }
 
 int32_t ReleaseDC(Hwnd window, gdi::HDC dc) {
+    if (window == 0) window = GetDesktopWindow();
     Tables& t = State();
     std::lock_guard<std::mutex> guard(t.lock);
     ++t.dcCalls.releases;

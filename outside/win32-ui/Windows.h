@@ -322,8 +322,9 @@ bool SetPropA(Hwnd window, const char* name, intptr_t data);
 intptr_t GetPropA(Hwnd window, const char* name);
 intptr_t RemovePropA(Hwnd window, const char* name);
 
-// The window's memory device context (as BeginPaint gives it, without validating); null for a handle
-// that is no window. ReleaseDC answers 1 for the window's own context, else 0.
+// The window's memory device context (as BeginPaint gives it, without validating); no window (0)
+// gives the screen's, the desktop window's; null for a handle that is no window. ReleaseDC answers 1
+// for the window's own context (the screen's with no window), else 0.
 gdi::HDC GetDC(Hwnd window);
 int32_t ReleaseDC(Hwnd window, gdi::HDC dc);
 

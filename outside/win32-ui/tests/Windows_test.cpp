@@ -189,6 +189,12 @@ TEST_F(WindowsTest, GetDCGivesTheWindowsOwnContext) {
     EXPECT_EQ(win32::BeginPaint(window, &paint), dc);
     win32::EndPaint(window, &paint);
     EXPECT_EQ(win32::GetDC(0x7FFFFFF0u), nullptr);
+    // No window: the screen, which is the desktop window's surface.
+    const gdi::HDC screen = win32::GetDC(0);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen, win32::GetDC(win32::GetDesktopWindow()));
+    EXPECT_EQ(win32::ReleaseDC(0, screen), 1);
+    EXPECT_EQ(win32::ReleaseDC(0, dc), 0);
 }
 
 TEST_F(WindowsTest, PostedMessagesArriveInOrderThroughPeekAndDispatch) {

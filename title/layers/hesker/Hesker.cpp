@@ -6,6 +6,7 @@
 
 #include "outside/win32/Modules.h"
 #include "title/layers/hesker/Compositing.h"
+#include "title/layers/hesker/FourCornerPasses.h"
 #include "title/layers/hesker/LayerOps.h"
 #include "title/layers/hesker/Layers.h"
 #include "title/layers/hesker/Resize.h"
@@ -148,6 +149,13 @@ HESKER_API CompositLayer* ClipToAlphaLayerEx(CompositLayer* layer, int32_t* x, i
     return hesker::ClipToAlphaLayerEx(layer, x, y, width, height);
 }
 
+HESKER_API int32_t FourCornerMapLayer(CompositLayer* destination, CompositLayer* source, const double* xs,
+                                      const double* ys) {
+    return hesker::FourCornerMapLayer(destination, source, xs, ys);
+}
+HESKER_API int32_t TestFourCorner(const double* xs, const double* ys, CompositRect* rect) {
+    return hesker::TestFourCorner(xs, ys, rect);
+}
 HESKER_API int32_t ResizeLayer(CompositLayer* destination, CompositLayer* source) {
     return hesker::ResizeLayer(destination, source);
 }

@@ -77,4 +77,14 @@ int32_t EndScaleScanline(void* scaler);
 // Overwrites a destination rectangle with the source rectangle its pixels read.
 int32_t ConvertRectangleScaleScanline(void* scaler, CompositRect* rect);
 
+// The source mapped projectively onto the quadrilateral of corners xs[4], ys[4] (top-left, top-right,
+// bottom-right, bottom-left, destination pixels; the destination's pixel (0, 0) stands for the point
+// TestFourCorner gives as the rectangle's top-left). Only covered pixels are written; 1 when mapped, 0
+// for no source, refused corners, four folding pass orders or short memory.
+int32_t FourCornerMapLayer(CompositLayer* destination, CompositLayer* source, const double* xs,
+                           const double* ys);
+// Writes where the mapped image lies (also for refused corners) and answers whether the corners can be
+// mapped; 0 for no rectangle, (0, 0, 0, 0) and 0 for a missing corner array.
+int32_t TestFourCorner(const double* xs, const double* ys, CompositRect* rect);
+
 } // extern "C"

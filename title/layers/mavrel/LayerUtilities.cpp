@@ -4,24 +4,11 @@
 #include "title/layers/hesker/Hesker.h"
 #include "title/layers/mavrel/ChannelArithmetic.h"
 #include "title/layers/mavrel/Channels.h"
+#include "title/layers/mavrel/SoleAccess.h"
 
 #include <cstring>
 
 namespace mavrel {
-
-namespace {
-
-// A single-layer access, ended when it goes out of scope.
-struct SoleAccess {
-    CompositLayerAccess record;
-    bool granted;
-    explicit SoleAccess(CompositLayer* layer) : granted(BeginLayerAccess(&record, layer, nullptr) != 0) {}
-    ~SoleAccess() { EndLayerAccess(&record); }
-    SoleAccess(const SoleAccess&) = delete;
-    SoleAccess& operator=(const SoleAccess&) = delete;
-};
-
-} // namespace
 
 void GetLayerWidthAndHeight(CompositLayer* layer, int32_t* width, int32_t* height) {
     if (layer == nullptr) return;

@@ -4,11 +4,15 @@
 #include "title/layers/mavrel/Mavrel.h"
 
 #include "outside/win32/Modules.h"
+#include "title/layers/mavrel/Backdrops.h"
 #include "title/layers/mavrel/ChannelArithmetic.h"
 #include "title/layers/mavrel/ChannelFilters.h"
 #include "title/layers/mavrel/Channels.h"
 #include "title/layers/mavrel/Contours.h"
+#include "title/layers/mavrel/FourCorner.h"
+#include "title/layers/mavrel/Gradients.h"
 #include "title/layers/mavrel/LayerUtilities.h"
+#include "title/layers/mavrel/Noise.h"
 
 #define MAVREL_API extern "C" __attribute__((visibility("default")))
 // Clang's sanitizer checks one definition per global name; GCC takes no such attribute on a variable.
@@ -181,6 +185,102 @@ MAVREL_API int32_t GetContourData(void* contour, void* header, void* buffer, int
 }
 MAVREL_API void DeleteContour(void* contour) {
     mavrel::DeleteContour(static_cast<mavrel::Contour*>(contour));
+}
+
+MAVREL_API void initialize_prng(PrngState* state) {
+    mavrel::InitializePrng(state);
+}
+MAVREL_API int32_t get_prng(PrngState* state) {
+    return mavrel::NextPrng(state);
+}
+#define MAVREL_GRADIENT_EXPORTS(kind)                                                                        \
+    MAVREL_API void* kind##Gradient_Begin(int32_t width, int32_t height, int32_t a, int32_t b, int32_t c,    \
+                                          int32_t d, const double* positions, const uint32_t* colours,       \
+                                          int32_t count, double noise) {                                     \
+        return mavrel::BeginGradient(mavrel::GradientKind::kind, width, height, a, b, c, d, positions,       \
+                                     colours, count, noise);                                                 \
+    }                                                                                                        \
+    MAVREL_API void kind##Gradient_offset(void* state, int32_t firstColumn, int32_t row,                     \
+                                          int32_t columnCount) {                                             \
+        mavrel::OffsetGradient(state, firstColumn, row, columnCount);                                        \
+    }                                                                                                        \
+    MAVREL_API int32_t kind##Gradient_render(void* state, uint32_t* pixels) {                                \
+        return mavrel::RenderGradient(state, pixels);                                                        \
+    }                                                                                                        \
+    MAVREL_API void kind##Gradient_End(void* state) {                                                        \
+        mavrel::EndGradient(state);                                                                          \
+    }                                                                                                        \
+    MAVREL_API int32_t kind##Gradient_scanline(CompositLayer* layer, int32_t a, int32_t b, int32_t c,        \
+                                               int32_t d, const double* positions, const uint32_t* colours,  \
+                                               int32_t count, double noise) {                                \
+        return mavrel::GradientScanline(mavrel::GradientKind::kind, layer, a, b, c, d, positions, colours,   \
+                                        count, noise);                                                       \
+    }
+MAVREL_GRADIENT_EXPORTS(Linear)
+MAVREL_GRADIENT_EXPORTS(Radial)
+MAVREL_GRADIENT_EXPORTS(Spherical)
+#undef MAVREL_GRADIENT_EXPORTS
+
+MAVREL_API int32_t bdgradient_Setup_Size() {
+    return mavrel::kBackdropGradientSize;
+}
+MAVREL_API void* bdgradient_Setup(void* block, CompositLayer* layer, const void* colour1, const void* colour2,
+                                  const void* colour3, int32_t pos1, int32_t pos2, int32_t angle,
+                                  int32_t width, int32_t height, int32_t waves, int32_t radial,
+                                  int32_t dither) {
+    return mavrel::SetupBackdropGradient(
+        block, layer, static_cast<const uint8_t*>(colour1), static_cast<const uint8_t*>(colour2),
+        static_cast<const uint8_t*>(colour3), pos1, pos2, angle, width, height, waves, radial, dither);
+}
+MAVREL_API void bdgradient_RampRGBA(void* block, uint32_t* row, int32_t x, int32_t y, int32_t count,
+                                    int32_t start) {
+    mavrel::RampRow(static_cast<mavrel::BackdropGradient*>(block), row, x, y, count, start);
+}
+MAVREL_API void bdgradient_cleanup(void* block) {
+    mavrel::CleanupBackdropGradient(static_cast<mavrel::BackdropGradient*>(block));
+}
+MAVREL_API void background_gradient(CompositLayer* layer, const void* colour1, const void* colour2,
+                                    const void* colour3, int32_t pos1, int32_t pos2, int32_t angle,
+                                    int32_t width, int32_t height, int32_t waves, int32_t radial,
+                                    int32_t dither) {
+    mavrel::BackgroundGradient(layer, static_cast<const uint8_t*>(colour1),
+                               static_cast<const uint8_t*>(colour2), static_cast<const uint8_t*>(colour3),
+                               pos1, pos2, angle, width, height, waves, radial, dither);
+}
+MAVREL_API int32_t BackdropPattern(CompositLayer* layer, int32_t type, int32_t scale, uint32_t colour1,
+                                   uint32_t colour2, double aspect) {
+    return mavrel::BackdropPattern(layer, type, scale, colour1, colour2, aspect);
+}
+
+MAVREL_API int32_t FourCornerMapLayerEx(CompositLayer* destination, CompositLayer* source,
+                                        CompositLayer* transposed, const double* x, const double* y) {
+    return mavrel::FourCornerMap(destination, source, transposed, mavrel::SourceCornerMatrix(source, x, y),
+                                 -1);
+}
+MAVREL_API int32_t FourCornerMapLayerMatrix(CompositLayer* destination, CompositLayer* source,
+                                            CompositLayer* transposed, const double* matrix) {
+    return mavrel::FourCornerMap(destination, source, transposed,
+                                 mavrel::SourceMatrixThroughCorners(source, matrix), -1);
+}
+MAVREL_API int32_t FourCornerMapLayerField(CompositLayer* destination, CompositLayer* source,
+                                           CompositLayer* transposed, const double* x, const double* y,
+                                           int32_t odd) {
+    return mavrel::FourCornerMap(destination, source, transposed, mavrel::SourceCornerMatrix(source, x, y),
+                                 odd != 0 ? 1 : 0);
+}
+MAVREL_API int32_t FourCornerMapLayerFieldMatrix(CompositLayer* destination, CompositLayer* source,
+                                                 CompositLayer* transposed, const double* matrix,
+                                                 int32_t odd) {
+    return mavrel::FourCornerMap(destination, source, transposed,
+                                 mavrel::SourceMatrixThroughCorners(source, matrix), odd != 0 ? 1 : 0);
+}
+MAVREL_API int32_t TestFourCornerMatrix(const double* matrix, int32_t width, int32_t height) {
+    return matrix != nullptr ? mavrel::TestFourCornerMatrix(mavrel::MatrixFromArray(matrix), width, height)
+                             : 0;
+}
+MAVREL_API int32_t TestFourCornerEx(const double* x, const double* y) {
+    if (x == nullptr || y == nullptr) return 0;
+    return mavrel::TestFourCornerMatrix(mavrel::MatrixFromCorners(x, y, 1, 1), 1, 1);
 }
 
 // Every deliverable names its table alike, and Mavrel loads Hesker (and through it Nostrel and the DV

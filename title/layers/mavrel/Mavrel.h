@@ -7,6 +7,7 @@
 
 struct CompositLayer;
 struct CompositLayerAccess;
+struct PrngState;
 
 extern "C" {
 
@@ -94,5 +95,69 @@ void* CreateContourFromChannel(Channel* channel, double threshold);
 void* CreateContourFromChannelAccess(ChannelAccess access, double threshold);
 int32_t GetContourData(void* contour, void* header, void* buffer, int32_t bufferSize);
 void DeleteContour(void* contour);
+
+// The additive generator on a caller's 59-word state: seed words and cursors, then values 0 to 32767.
+void initialize_prng(PrngState* state);
+int32_t get_prng(PrngState* state);
+
+// Multi-stop gradients (stop positions ascending fractions, colours 0xAARRGGBB; noise divides the
+// per-pixel noise, so a large value makes it faint), one family of five calls per kind. a, b, c, d
+// are (x0, y0, x1, y1) for Linear, the stops lying on that segment, and (cx, cy, ex, ey) for Radial
+// and Spherical: the centre and a point on the full radius. Begin
+// answers an opaque state at row 0 (its first int is 1 while rows remain), or null for fewer than two
+// stops, a noise of 0 or short memory. Render fills the state's columns of the row whose column 0 it
+// is given and answers the next row number; End takes null. The scanline calls fill every row of a
+// layer's access and answer 0 (nothing drawn where Begin would refuse).
+#define MAVREL_GRADIENT_CALLS(kind)                                                                          \
+    void* kind##Gradient_Begin(int32_t width, int32_t height, int32_t a, int32_t b, int32_t c, int32_t d,    \
+                               const double* positions, const uint32_t* colours, int32_t count,              \
+                               double noise);                                                                \
+    void kind##Gradient_offset(void* state, int32_t firstColumn, int32_t row, int32_t columnCount);          \
+    int32_t kind##Gradient_render(void* state, uint32_t* pixels);                                            \
+    void kind##Gradient_End(void* state);                                                                    \
+    int32_t kind##Gradient_scanline(CompositLayer* layer, int32_t a, int32_t b, int32_t c, int32_t d,        \
+                                    const double* positions, const uint32_t* colours, int32_t count,         \
+                                    double noise);
+MAVREL_GRADIENT_CALLS(Linear)
+MAVREL_GRADIENT_CALLS(Radial)
+MAVREL_GRADIENT_CALLS(Spherical)
+#undef MAVREL_GRADIENT_CALLS
+
+// Backdrop gradients in a caller's block of bdgradient_Setup_Size() bytes (96). Colours are B, G, R,
+// A bytes (colour3 may be null); pos1 and pos2 lie on 0..255; angle is in half-degrees (a horizontal
+// centre shift when radial); dither −1 marks pos1 and pos2 on the ramp, 0 is none. Setup answers the
+// block, or null when the layer cannot be accessed or memory runs short; cleanup frees the ramp.
+// Dithered gradients share one generator state: not for two threads at once.
+int32_t bdgradient_Setup_Size();
+void* bdgradient_Setup(void* block, CompositLayer* layer, const void* colour1, const void* colour2,
+                       const void* colour3, int32_t pos1, int32_t pos2, int32_t angle, int32_t width,
+                       int32_t height, int32_t waves, int32_t radial, int32_t dither);
+void bdgradient_RampRGBA(void* block, uint32_t* row, int32_t x, int32_t y, int32_t count, int32_t start);
+void bdgradient_cleanup(void* block);
+void background_gradient(CompositLayer* layer, const void* colour1, const void* colour2, const void* colour3,
+                         int32_t pos1, int32_t pos2, int32_t angle, int32_t width, int32_t height,
+                         int32_t waves, int32_t radial, int32_t dither);
+// Draws tiled pattern 1 to 23 (colours 0x00RRGGBB, opaque strokes) over the layer; answers type.
+int32_t BackdropPattern(CompositLayer* layer, int32_t type, int32_t scale, uint32_t colour1, uint32_t colour2,
+                        double aspect);
+
+// Projective four-corner maps of the source (its access size) onto a quadrilateral of the destination,
+// over its pixels. Corners x[4], y[4] top-left, top-right, bottom-right, bottom-left; a matrix of eight
+// doubles A to H maps (u, v) to ((A u + B v + C) / W, (D u + E v + F) / W), W = G u + H v + 1. The
+// transposed source (may be null) is the source with rows and columns exchanged, read where the stage
+// order would read the source by columns. The field forms draw the even destination rows (odd 0) or the
+// odd ones. 0 for a quadrilateral that fails the test, a transposed source of the wrong size, or a
+// scratch layer that cannot be made.
+int32_t FourCornerMapLayerEx(CompositLayer* destination, CompositLayer* source, CompositLayer* transposed,
+                             const double* x, const double* y);
+int32_t FourCornerMapLayerMatrix(CompositLayer* destination, CompositLayer* source, CompositLayer* transposed,
+                                 const double* matrix);
+int32_t FourCornerMapLayerField(CompositLayer* destination, CompositLayer* source, CompositLayer* transposed,
+                                const double* x, const double* y, int32_t odd);
+int32_t FourCornerMapLayerFieldMatrix(CompositLayer* destination, CompositLayer* source,
+                                      CompositLayer* transposed, const double* matrix, int32_t odd);
+// 1 when width G > −1, height H > −1 and their sum > −1 (the quadrilateral on the visible side).
+int32_t TestFourCornerMatrix(const double* matrix, int32_t width, int32_t height);
+int32_t TestFourCornerEx(const double* x, const double* y);
 
 } // extern "C"

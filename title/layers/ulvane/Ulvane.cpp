@@ -4,9 +4,12 @@
 // GetProcAddress by ordinal.
 #include "title/layers/ulvane/Ulvane.h"
 
+#include "outside/gdi/Gdi.h"
+#include "outside/win32-ui/Windows.h"
 #include "outside/win32/Modules.h"
 #include "title/layers/ulvane/AreaScaler.h"
 #include "title/layers/ulvane/LayerOperations.h"
+#include "title/layers/ulvane/Patterns.h"
 #include "title/layers/ulvane/PixelKernels.h"
 #include "title/layers/ulvane/PixelLayer.h"
 
@@ -213,6 +216,134 @@ ULVANE_API int32_t PLMapScalerRect(PLScaler scaler, LayerRect* rect) {
 ULVANE_API int32_t PLScaleLayer(PLLayer destination, PLLayer source, int32_t notify) {
     return ulvane::ScaleLayer(destination, source, (notify & 0xFF) != 0) ? 1 : 0;
 }
+
+ULVANE_API PLLayer PLGetCheckerboardLayer() {
+    return ulvane::CheckerboardLayer();
+}
+ULVANE_API PLLayer PLGetPatternLayer(int32_t key) {
+    return ulvane::PatternLayer(key);
+}
+ULVANE_API int32_t PLCompositeOverPattern(PLLayer destination, PLLayer source, PLLayer pattern,
+                                          int32_t notify) {
+    return ulvane::CompositeOverPattern(destination, source, pattern, (notify & 0xFF) != 0);
+}
+ULVANE_API PLPatternCursor PLCreatePatternCursor(int32_t width) {
+    return ulvane::CreatePatternCursor(width, nullptr);
+}
+ULVANE_API PLPatternCursor PLCreatePatternCursorOnLayer(int32_t width, PLLayer pattern) {
+    return ulvane::CreatePatternCursor(width, pattern);
+}
+ULVANE_API PLPatternCursor PLCreatePatternCursorForKey(int32_t width, int32_t key) {
+    return ulvane::CreatePatternCursor(width, ulvane::PatternLayer(key));
+}
+ULVANE_API void PLCompositeRowOverPattern(uint32_t* destination, const uint32_t* source,
+                                          PLPatternCursor cursor) {
+    ulvane::CompositeRowOverPattern(destination, source, cursor);
+}
+ULVANE_API void PLCompositeSpanOverPattern(const PixelSpan* destination, const PixelSpan* source,
+                                           PLPatternCursor cursor) {
+    ulvane::CompositeSpanOverPattern(destination, source, cursor);
+}
+ULVANE_API void PLDestroyPatternCursor(PLPatternCursor cursor) {
+    ulvane::DestroyPatternCursor(cursor);
+}
+ULVANE_API PLPatternCursor PLSetPatternCursorOrigin(int32_t x, int32_t y, int32_t width,
+                                                    PLPatternCursor cursor) {
+    return ulvane::SetPatternCursorOrigin(x, y, width, cursor);
+}
+ULVANE_API PLLayer PLGetBuiltInPicture() {
+    return ulvane::CopyBuiltInPicture();
+}
+
+namespace {
+
+// A top-down 32-bit DIB section of width × height made on the screen's dc, and a layer over its bits
+// (no release routine: the bits stay the bitmap's). Null and no bitmap when either cannot be made.
+struct DibLayer {
+    gdi::HBITMAP bitmap = nullptr;
+    PLLayer layer = nullptr;
+};
+DibLayer MakeDibLayer(int32_t width, int32_t height) {
+    DibLayer made;
+    if (width <= 0 || height <= 0) return made;
+    gdi::BitmapInfoHeader header;
+    header.size = 40;
+    header.width = width;
+    header.height = -height;
+    header.planes = 1;
+    header.bitCount = 32;
+    header.compression = gdi::kBiRgb;
+    gdi::HDC screen = win32::GetDC(0);
+    void* bits = nullptr;
+    made.bitmap = gdi::CreateDIBSection(screen, &header, gdi::kDibRgbColors, &bits, nullptr, 0);
+    win32::ReleaseDC(0, screen);
+    if (made.bitmap == nullptr) return made;
+    made.layer = PLCreateLayerOnBuffer(bits, width, height, width * 4, nullptr, nullptr);
+    if (made.layer == nullptr) {
+        gdi::DeleteObject(made.bitmap);
+        made.bitmap = nullptr;
+    }
+    return made;
+}
+
+gdi::HBITMAP DibFromLayer(PLLayer layer, int32_t width, int32_t height, bool backdrop) {
+    DibLayer dib = MakeDibLayer(width, height);
+    if (dib.bitmap == nullptr) return nullptr;
+    PLScaleLayer(dib.layer, layer, 1);
+    if (backdrop) PLCompositeOverPattern(dib.layer, dib.layer, nullptr, 1);
+    PLReleaseLayer(dib.layer);
+    return dib.bitmap;
+}
+
+// Paints a DIB of the layer's own size at (0, 0) of the window's dc (the screen's for no window).
+int32_t ShowLayer(PLLayer layer, win32::Hwnd window) {
+    if (layer == nullptr) return 0;
+    int32_t width = 0, height = 0;
+    if (PLGetLayerSize(layer, &width, &height) == 0) return 0;
+    gdi::HBITMAP bitmap = DibFromLayer(layer, width, height, false);
+    if (bitmap == nullptr) return 0;
+    gdi::HDC target = win32::GetDC(window);
+    gdi::HDC memory = gdi::CreateCompatibleDC(target);
+    gdi::HGDIOBJ before = gdi::SelectObject(memory, bitmap);
+    gdi::BitmapDescription description;
+    if (gdi::GetObjectA(bitmap, int32_t(sizeof description), &description) != 0)
+        gdi::BitBlt(target, 0, 0, description.width, description.height, memory, 0, 0, gdi::kSrcCopy);
+    gdi::SelectObject(memory, before);
+    gdi::DeleteDC(memory);
+    win32::ReleaseDC(window, target);
+    return gdi::DeleteObject(bitmap) ? 1 : 0;
+}
+
+} // namespace
+
+ULVANE_API void* PLCreateDIBFromLayer(PLLayer layer, int32_t width, int32_t height) {
+    return DibFromLayer(layer, width, height, false);
+}
+ULVANE_API void* PLCreateBackdropDIBFromLayer(PLLayer layer, int32_t width, int32_t height) {
+    return DibFromLayer(layer, width, height, true);
+}
+ULVANE_API int32_t PLShowLayerInWindow(PLLayer layer, uint32_t window) {
+    return ShowLayer(layer, window);
+}
+ULVANE_API int32_t PLShowLayerOnScreen(PLLayer layer) {
+    return ShowLayer(layer, 0);
+}
+
+// The resource table linked into this module (made from the picture at build time).
+extern "C" const uint8_t win32_resource_table[];
+
+namespace {
+
+// Makes the library-wide layers when the module is loaded and releases them when it is unloaded.
+struct UlvaneLifetime {
+    UlvaneLifetime() { ulvane::LoadPatterns(win32_resource_table); }
+    ~UlvaneLifetime() { ulvane::UnloadPatterns(); }
+    UlvaneLifetime(const UlvaneLifetime&) = delete;
+    UlvaneLifetime& operator=(const UlvaneLifetime&) = delete;
+};
+const UlvaneLifetime ulvaneLifetime;
+
+} // namespace
 
 #define ULVANE_ROUTINE(get, set, name, type)                                                                 \
     ULVANE_API ulvane::type PLGet##name##Routine() {                                                         \

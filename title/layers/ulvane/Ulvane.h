@@ -14,6 +14,12 @@ struct AreaScaler;
 // A row-streaming scaler; its first two 32-bit fields (produced, wants row) are read by callers
 // after each PLScaleRow (AreaScaler.h).
 using PLScaler = ulvane::AreaScaler*;
+namespace ulvane {
+struct PatternCursor;
+}
+// A cursor laying rows over a repeating opaque pattern (Patterns.h); the caller's until destroyed.
+using PLPatternCursor = ulvane::PatternCursor*;
+struct PixelSpan;
 
 extern "C" {
 
@@ -107,6 +113,37 @@ int32_t PLMapScalerRect(PLScaler scaler, LayerRect* rect);
 // Resamples the source onto the destination's valid rectangle (a copy when the two valid
 // rectangles are equal).
 int32_t PLScaleLayer(PLLayer destination, PLLayer source, int32_t notify);
+
+// The library's own layers (no reference added for the caller): the 16 × 16 checkerboard, and the
+// pattern of a key (failing that key 0's, failing that the checkerboard; keys 1 and 3 to 8 exist).
+PLLayer PLGetCheckerboardLayer();
+PLLayer PLGetPatternLayer(int32_t key);
+// The source (null: the destination) over the pattern (null: the default, key 0's) into the
+// destination, pattern columns and rows those of the destination; non-zero once a cursor was made.
+int32_t PLCompositeOverPattern(PLLayer destination, PLLayer source, PLLayer pattern, int32_t notify);
+// Cursors of width pixels (> 0) on the default pattern, a layer (null: the default) or a key's pattern;
+// null on failure.
+PLPatternCursor PLCreatePatternCursor(int32_t width);
+PLPatternCursor PLCreatePatternCursorOnLayer(int32_t width, PLLayer pattern);
+PLPatternCursor PLCreatePatternCursorForKey(int32_t width, int32_t key);
+// The run's source pixels (null source: the destination's) over the pattern, the pattern's alpha
+// taken as 255; each call moves to the next pattern row.
+void PLCompositeRowOverPattern(uint32_t* destination, const uint32_t* source, PLPatternCursor cursor);
+void PLCompositeSpanOverPattern(const PixelSpan* destination, const PixelSpan* source,
+                                PLPatternCursor cursor);
+void PLDestroyPatternCursor(PLPatternCursor cursor);
+// Pattern column and row of the next run, and its width (0: the full width; at most the full width).
+PLPatternCursor PLSetPatternCursorOrigin(int32_t x, int32_t y, int32_t width, PLPatternCursor cursor);
+// A new 768 × 512 layer holding a copy of the built-in picture (the caller's), or null.
+PLLayer PLGetBuiltInPicture();
+// Top-down 32-bit DIB sections (an HBITMAP) of width × height holding the layer scaled, over the default
+// pattern for the backdrop form; null for a zero size or when the bitmap cannot be made.
+void* PLCreateDIBFromLayer(PLLayer layer, int32_t width, int32_t height);
+void* PLCreateBackdropDIBFromLayer(PLLayer layer, int32_t width, int32_t height);
+// Paints the layer at (0, 0) of the window's surface (the screen's); DeleteObject's answer for the
+// bitmap it went through, 0 on failure.
+int32_t PLShowLayerInWindow(PLLayer layer, uint32_t window);
+int32_t PLShowLayerOnScreen(PLLayer layer);
 
 // The routine table: each getter answers the current routine; each setter installs its routine
 // (null brings back the default) and answers its argument.

@@ -24,8 +24,8 @@ const HeskerOrdinal kHeskerOrdinals[] = {
 
 TEST(HeskerDeliverable, EveryOrdinalResolvesToItsNamedExport) {
     // The layer exports (12), the pixel compositing exports (8), the layer operations (20) and the
-    // resizing exports (8).
-    ASSERT_EQ(std::size(kHeskerOrdinals), 48u);
+    // resizing exports (8) and the two-pass four-corner map (2).
+    ASSERT_EQ(std::size(kHeskerOrdinals), 50u);
     win32::HMODULE module = win32::LoadLibraryA(win32::HostPathToDriveC(HESKER_FILE).c_str());
     ASSERT_NE(module, nullptr);
     std::set<uint16_t> ordinals;

@@ -3,6 +3,8 @@
 // call for a layer reaching past its root, and ResizeLayerCorrect against ImageMagick's box filter.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -198,6 +200,33 @@ TEST(HeskerResize, EqualSizesCopyExactlyThroughTheRenderer) {
             EXPECT_EQ(PixelAt(destination, x, y), pixels[size_t(y * 6 + x)]) << x << "," << y;
     DeleteLayer(destination);
     DeleteLayer(source);
+}
+
+// Between different sizes the renderer picks the nearest source pixel (smooth 0); for whole-number
+// enlargements ImageMagick's box filter replicates pixels alike, so it judges the pixels.
+TEST(HeskerResize, EnlargingThroughTheRendererMatchesImageMagicksBoxFilter) {
+    struct Case {
+        int width, height, newWidth, newHeight;
+    };
+    for (const Case& c : {Case{6, 5, 12, 15}, Case{4, 4, 16, 8}, Case{7, 3, 7, 9}}) {
+        CompositLayer* source = CreateLayer(c.width, c.height, 1);
+        CompositLayer* destination = CreateLayer(c.newWidth, c.newHeight, 1);
+        const std::vector<uint32_t> pixels = OpaqueNoise(c.width * c.height, 17);
+        Fill(source, pixels);
+        EXPECT_EQ(ResizeLayer(destination, source), 1);
+        const std::vector<uint32_t> reference =
+            ImageMagickBoxResize(pixels, c.width, c.height, c.newWidth, c.newHeight);
+        ASSERT_EQ(reference.size(), size_t(c.newWidth * c.newHeight)) << "/usr/bin/convert failed";
+        int worst = 0;
+        for (int i = 0; i < c.newWidth * c.newHeight; ++i)
+            for (int k = 0; k < 32; k += 8)
+                worst = std::max(
+                    worst, std::abs(int(PixelAt(destination, i % c.newWidth, i / c.newWidth) >> k & 0xFF) -
+                                    int(reference[size_t(i)] >> k & 0xFF)));
+        EXPECT_LE(worst, 1) << c.width << "x" << c.height << " to " << c.newWidth << "x" << c.newHeight;
+        DeleteLayer(destination);
+        DeleteLayer(source);
+    }
 }
 
 TEST(HeskerResize, CorrectMatchesImageMagicksBoxFilterWithinOne) {

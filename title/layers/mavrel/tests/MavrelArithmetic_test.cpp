@@ -7,6 +7,7 @@
 
 #include "title/layers/hesker/Hesker.h"
 #include "title/layers/mavrel/Mavrel.h"
+#include "title/layers/mavrel/tests/LayerPixels.h"
 
 namespace {
 
@@ -93,16 +94,6 @@ TEST(MavrelArithmetic, OverlapOnlyExceptIntersectClearsTheRest) {
     DeleteChannel(big);
 }
 
-uint32_t PixelOf(const CompositLayer* layer, int x, int y) {
-    uint32_t p;
-    std::memcpy(&p, layer->pixels + ptrdiff_t(y) * layer->stride + 4 * x, 4);
-    return p;
-}
-
-void SetPixel(CompositLayer* layer, int x, int y, uint32_t p) {
-    std::memcpy(layer->pixels + ptrdiff_t(y) * layer->stride + 4 * x, &p, 4);
-}
-
 TEST(MavrelArithmetic, LayerPlanesWithAChannel) {
     CompositLayer* layer = CreateLayer(1, 1, 1);
     struct Case {
@@ -120,20 +111,20 @@ TEST(MavrelArithmetic, LayerPlanesWithAChannel) {
         {SetChannel, 7, 0x11223344u, 0x99, 0x11223344u},
     };
     for (const Case& c : cases) {
-        SetPixel(layer, 0, 0, c.before);
+        SetLayerPixel(layer, 0, 0, c.before);
         Channel* one = OneByte(c.c);
         EXPECT_EQ(c.op(layer, one, c.plane), 1);
-        EXPECT_EQ(PixelOf(layer, 0, 0), c.after) << std::hex << c.before;
+        EXPECT_EQ(LayerPixel(layer, 0, 0), c.after) << std::hex << c.before;
         EXPECT_EQ(c.op(layer, nullptr, c.plane), 0);
         EXPECT_EQ(c.op(nullptr, one, c.plane), 1);
         DeleteChannel(one);
     }
     Channel* nine = OneByte(9);
-    SetPixel(layer, 0, 0, 0);
+    SetLayerPixel(layer, 0, 0, 0);
     EXPECT_EQ(ChannelToLayer(layer, nine), 1);
-    EXPECT_EQ(PixelOf(layer, 0, 0), 0xFF090909u);
+    EXPECT_EQ(LayerPixel(layer, 0, 0), 0xFF090909u);
     EXPECT_EQ(SetAlphaChannel(layer, nine), 1);
-    EXPECT_EQ(PixelOf(layer, 0, 0), 0x09090909u);
+    EXPECT_EQ(LayerPixel(layer, 0, 0), 0x09090909u);
     DeleteChannel(nine);
     DeleteLayer(layer);
 }
@@ -151,7 +142,7 @@ TEST(MavrelArithmetic, GetChannelLuminanceAndClearing) {
         {0x11223344u, 0, 0x44}, {0x11223344u, 3, 0x11}, {0x11223344u, 9, 0xEE},
     };
     for (const Case& c : cases) {
-        SetPixel(layer, 0, 0, c.pixel);
+        SetLayerPixel(layer, 0, 0, c.pixel);
         FillChannel(channel, 0xEE);
         EXPECT_EQ(GetChannel(channel, layer, c.selector), 1);
         EXPECT_EQ(channel->data[0], c.expected) << std::hex << c.pixel << " " << c.selector;

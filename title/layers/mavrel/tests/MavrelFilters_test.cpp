@@ -13,6 +13,7 @@
 
 #include <stdlib.h>
 
+#include "title/layers/mavrel/ChannelFilters.h"
 #include "title/layers/mavrel/Mavrel.h"
 
 namespace {
@@ -29,6 +30,27 @@ Channel* Noise(int32_t w, int32_t h, unsigned seed) {
     std::mt19937 random(seed);
     for (int32_t i = 0; i < w * h; ++i) c->data[i] = uint8_t(random());
     return c;
+}
+
+// Coefficients for sigma 2 worked out apart from this code, in double precision, from the recursive
+// Gaussian's closed form with its eight constants (rows N, D, R, P, Q; index 0 of D is the implied 1).
+TEST(MavrelBlur, CoefficientsForSigmaTwo) {
+    struct Row {
+        const char* name;
+        const double* ours;
+        int first; // R, P and Q have no entry 0
+        double golden[5];
+    };
+    const mavrel::DericheCoefficients c = mavrel::ComputeDeriche(2.0);
+    const Row rows[] = {
+        {"N", c.n, 0, {0.199471140200716, -0.0706949935302981, 0.0435162130584078, -0.00425222393393265, 0}},
+        {"D", c.d, 0, {1, -1.23715217683063, 0.703402439995136, -0.216110378628142, 0.0300167415892091}},
+        {"R", c.r, 1, {0, 0.176081161783905, -0.096792273667388, 0.0388555597002314, -0.0059874736699098}},
+        {"P", c.p, 1, {0, -0.742053552930718, 0.421906285672717, -0.12962469556255, 0.0180042764025507}},
+        {"Q", c.q, 1, {0, -0.495277397616514, 0.281597798946922, -0.0865169119283855, 0.0120168027326409}},
+    };
+    for (const Row& row : rows)
+        for (int i = row.first; i < 5; ++i) EXPECT_NEAR(row.ours[i], row.golden[i], 1e-14) << row.name << i;
 }
 
 TEST(MavrelBlur, FlatFieldStaysFlatWithExtendedEdges) {
@@ -96,7 +118,8 @@ TEST(MavrelBlur, ApproximatesImageMagicksGaussianInTheInterior) {
     for (int32_t y = 8; y < H - 8; ++y)
         for (int32_t x = 8; x < W - 8; ++x)
             worst = std::max(worst, std::abs(int(c->data[y * W + x]) - int(reference[size_t(y * W + x)])));
-    EXPECT_LE(worst, 3);
+    // Measured on the first run: 1 (the two filters differ in their tails, not in the interior).
+    EXPECT_LE(worst, 1);
     DeleteChannel(c);
 }
 
@@ -121,6 +144,20 @@ TEST(MavrelConvolve, OnesKernelAndRefusals) {
     EXPECT_EQ(AllBytes(c), before);
     DeleteChannel(zero);
     DeleteChannel(ones);
+    DeleteChannel(c);
+}
+
+// A kernel of 16,843,010 bytes of 255 sums to 2^32 + 254: a 32-bit total would wrap to 254 and turn
+// the one pixel 200 × 255 / 254 into 200 instead of 0. A 1 × 1 channel keeps the sums themselves cheap.
+TEST(MavrelConvolve, KernelTotalsPastThirtyTwoBits) {
+    Channel* c = CreateChannel(1, 1);
+    c->data[0] = 200;
+    Channel* kernel = CreateChannel(16843010, 1);
+    ASSERT_NE(kernel, nullptr);
+    FillChannel(kernel, 255);
+    EXPECT_EQ(ConvolveChannel(c, kernel), 1);
+    EXPECT_EQ(c->data[0], 0);
+    DeleteChannel(kernel);
     DeleteChannel(c);
 }
 

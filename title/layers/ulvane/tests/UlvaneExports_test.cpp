@@ -26,8 +26,9 @@ const OrdinalRow kUlvaneOrdinals[] = {
 };
 
 TEST(UlvaneDeliverable, EveryOrdinalResolvesToItsNamedExport) {
-    // PLInitialize, the 37 layer exports and 29 get/set pairs.
-    ASSERT_EQ(std::size(kUlvaneOrdinals), 96u);
+    // PLInitialize, the 37 layer exports, 29 get/set pairs, and the 15 pattern, picture and display
+    // exports.
+    ASSERT_EQ(std::size(kUlvaneOrdinals), 111u);
     win32::HMODULE module = win32::LoadLibraryA(win32::HostPathToDriveC(ULVANE_FILE).c_str());
     ASSERT_NE(module, nullptr);
     std::set<uint16_t> ordinals;
@@ -46,11 +47,12 @@ TEST(UlvaneDeliverable, EveryOrdinalResolvesToItsNamedExport) {
     EXPECT_TRUE(win32::FreeLibrary(module));
 }
 
-TEST(UlvaneDeliverable, ShowsOnlyItsExportsAndTheOrdinalTable) {
+TEST(UlvaneDeliverable, ShowsOnlyItsExportsAndItsTables) {
     bool ok = false;
     const std::set<std::string> shown = DefinedDynamicSymbols(ULVANE_FILE, ok);
     ASSERT_TRUE(ok) << "nm failed";
-    std::set<std::string> expected{"win32_ordinal_exports"};
+    // The ordinal table and the resource table that holds the built-in picture.
+    std::set<std::string> expected{"win32_ordinal_exports", "win32_resource_table"};
     for (const OrdinalRow& row : kUlvaneOrdinals) expected.insert(row.name);
     EXPECT_EQ(shown, expected);
 }
