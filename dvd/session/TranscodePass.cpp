@@ -64,14 +64,9 @@ void TranscodeAudioSegment(DREditor& project, SegmentEditor& segment, DVDStream&
     ref.SetSFRef(entry.GetName());
     ref.SetStreamID(1);
 
-    // The encoder settings are a copy: nothing written below reaches the project's own.
-    NodePtr copyTree(new AVTree(InternName("TranscodeParams")));
-    TranscodeParamsEditor params(
-        EditorLocator{copyTree->AsMultiNode(), copyTree->AsMultiNode(), AVUndoAccessor(), nullptr});
-    params.AssignTree(project.GetTranscodeParams().GetNode());
-    params.BindSchema(8);
+    NodePtr copyTree;
     Stream::AudioEncParamsEditor target;
-    params.GetAudioEncodeParams(target);
+    CopyAudioEncodeParams(project, copyTree, target);
     if (Transcode::IsForcedForProject(project, source)) {
         const uint32_t requested = Transcode::GetTargetBitRate(project, source);
         if (requested != 0) target.SetAudioBitRate(requested);
@@ -147,6 +142,15 @@ void Run(DREditor& project, const Tickler& tickler) {
             }
         }
     }
+}
+
+void CopyAudioEncodeParams(DREditor& project, NodePtr& copy, Stream::AudioEncParamsEditor& target) {
+    copy = NodePtr(new AVTree(InternName("TranscodeParams")));
+    TranscodeParamsEditor params(
+        EditorLocator{copy->AsMultiNode(), copy->AsMultiNode(), AVUndoAccessor(), nullptr});
+    params.AssignTree(project.GetTranscodeParams().GetNode());
+    params.BindSchema(8);
+    params.GetAudioEncodeParams(target);
 }
 
 FileSpec MakeUniqueTranscodeFolder(const FileSpec& parent, const std::string& name) {

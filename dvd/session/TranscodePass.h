@@ -8,11 +8,15 @@
 class DREditor;
 class DVDStream;
 class FileSpec;
+class NodePtr;
 class PGCEditor;
 class Tickler;
 
 namespace SourceMedia {
 class ParamViolationSet;
+}
+namespace Stream {
+class AudioEncParamsEditor;
 }
 
 namespace TranscodePass {
@@ -50,5 +54,10 @@ void CheckVCDMultiplexing(DREditor& project, PGCEditor& pgc, const Tickler& tick
 // characters without their extension + a three-digit counter from 001 (+ "." and the extension when
 // there is one). All 1,000 taken: FileError -16027 ("Name already exists") for the parent.
 FileSpec MakeUniqueTranscodeFolder(const FileSpec& parent, const std::string& name);
+
+// A scratch copy of the project's "TranscodeParams", held by `copy` (which must outlive the
+// editor), with `target` bound to its audio encoding parameters: nothing written there reaches
+// the project.
+void CopyAudioEncodeParams(DREditor& project, NodePtr& copy, Stream::AudioEncParamsEditor& target);
 
 } // namespace TranscodePass
