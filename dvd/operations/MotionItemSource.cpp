@@ -95,7 +95,7 @@ double LinkedSegmentEnd(DREditor& project, CommandArray& commands) {
             EntryPointEditor entryPoint = pgc.FindEntryPointByName(entryPointName);
             if (entryPoint.IsValid()) time = entryPoint.GetPgcRelativeTime();
         }
-        segment = track.GetSegmentAtTime(time);
+        segment = track.FindSegmentByTime(time, 0.0, PGCEditor::kTimeTolerance);
     } else if (track.GetSegmentCount() != 0) {
         segment = track.GetLastSegment();
     }
@@ -147,8 +147,7 @@ bool CollectMotionItemSource(MenuCore::MenuItemEditor& item, MotionItemSource& s
             }
             MenuCore::HLILayerEditor layer;
             CommandArray commands = item.GetHLILayer(layer).GetCommands();
-            TesmarCompositor::ResolveLinkStream(project, commands, FirstLink(commands), reference, streamId,
-                                                start);
+            TesmarCompositor::ResolveLinkStream(project, commands, 0.0, reference, streamId, start);
             end = LinkedSegmentEnd(project, commands);
         }
     }
