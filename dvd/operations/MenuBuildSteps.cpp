@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "dvd/files/FileSpec.h"
 #include "dvd/model/DREditor.h"
@@ -15,8 +16,11 @@
 #include "dvd/model/TrackArray.h"
 #include "dvd/model/TrackEditor.h"
 #include "dvd/operations/MenuCompiler.h"
+#include "dvd/operations/MotionItemSource.h"
+#include "dvd/operations/MotionMenuSetup.h"
 #include "dvd/operations/Tickler.h"
 #include "dvd/schemas/stream/StreamEditors.h"
+#include "dvd/session/MenuPGC.h"
 #include "dvd/session/StatusTickler.h"
 #include "dvd/session/TranscodePass.h"
 #include "dvd/session/TranscodeUtilities.h"
@@ -41,6 +45,8 @@ constexpr int32_t kMenuAudioTrack = 2;
 constexpr uint32_t kMenuForbiddenOperations[] = {6, 7, 8, 9, 19};
 // Menu audio behind moving video stops here, in seconds.
 constexpr double kMenuAudioCap = 60.5;
+// A progress fraction never reaches this: each render wait lasts until its job ends.
+constexpr double kNoProgressLimit = 100.0;
 // A menu picture longer than this many frames is moving video.
 constexpr double kStillFrames = 1.5;
 
@@ -94,8 +100,27 @@ void PrepareMenuAudio(DREditor& project, SegmentEditor& segment, bool longVideo,
 
 } // namespace
 
-void RenderMotionMenus(DREditor&, const Tickler& tickler) {
-    tickler.SetStatusText("Building Menus...");
+void RenderMotionMenus(DREditor& project, const Tickler& tickler) {
+    RenderMotionMenus(project, tickler, MotionMenu::EngineRenderer());
+}
+
+void RenderMotionMenus(DREditor& project, const Tickler& tickler, MotionMenu::Renderer& renderer) {
+    tickler.SetStatusText(CErrorMessageFinder().GetMessage(kBuildingMenus));
+    std::vector<PGCEditor> pgcs;
+    CollectMotionMenuPGCs(project, pgcs);
+    // The renderer holds the pass's own handle on the caller's reporter until the pass ends.
+    Tickler progress = tickler;
+    struct Release {
+        MotionMenu::Renderer& renderer;
+        ~Release() { renderer.SetTickler(nullptr); }
+    } release{renderer};
+    renderer.SetTickler(&progress);
+    for (PGCEditor& pgc : pgcs) {
+        if (renderer.IsCancelled()) break;
+        MenuCore::MenuEditor menu;
+        MenuPGC::GetMenu(pgc, menu);
+        RenderMotionMenuAndWait(pgc, menu, kNoProgressLimit, renderer);
+    }
 }
 
 void CompileProjectMenus(DREditor& project, const Tickler& tickler) {
