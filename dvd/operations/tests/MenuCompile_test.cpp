@@ -10,17 +10,22 @@
 #include <vector>
 
 #include "dvd/files/tests/FileSpecTestDrive.h"
+#include "dvd/model/CommandEditor.h"
 #include "dvd/model/DREditor.h"
+#include "dvd/model/EntryPointEditor.h"
 #include "dvd/model/GlobalPaletteArray.h"
 #include "dvd/model/OverviewEditors.h"
 #include "dvd/model/PaletteEditors.h"
 #include "dvd/model/SegmentEditor.h"
+#include "dvd/model/SvcdEditors.h"
 #include "dvd/model/TrackArray.h"
 #include "dvd/model/TrackEditor.h"
+#include "dvd/operations/DefaultVCDMenu.h"
 #include "dvd/operations/MenuButtons.h"
 #include "dvd/operations/MenuCompiler.h"
 #include "dvd/operations/MenuFromMedia.h"
 #include "dvd/operations/Tickler.h"
+#include "dvd/operations/VCDDefaults.h"
 #include "dvd/operations/tests/DecoderSetProject.h"
 #include "dvd/platform/pixmaps/Pixmap.h"
 #include "dvd/platform/system/tests/OutsideTools.h"
@@ -200,6 +205,64 @@ TEST_F(MenuCompileTest, ChainsSharingAMenuCompileItOnceForTheLastAndAProjectWith
               "Video_" + second.GetName() + "_" + SessionOf(menu).GetName() + ".mpg");
     EXPECT_TRUE(second.GetUOP(19));
     EXPECT_TRUE(first.GetUOP(19));
+}
+
+TEST_F(MenuCompileTest, AnSVCDOrVCDWithoutMenuGetsTheDefaultMenuOfOneButtonPerTitle) {
+    InstallDefaultVCDMenuBuilder(&BuildDefaultVCDMenu);
+    // Nineteen titles with video; the 19th button starts the second row.
+    std::vector<PGCEditor> titles(19);
+    for (PGCEditor& title : titles) {
+        root.AddPGC(title);
+        title.SetDomainType(4);
+        title.InsertTrackOfType(1, true).AppendSegment().SetPgcRelativePlayTime(1.0);
+    }
+    // A DVD project is left alone.
+    MakeDefaultVCDMenu(root);
+    EXPECT_EQ(root.GetPGCCount(), 19u);
+    EXPECT_FALSE(Exists(File("Sources\\Video\\defaultvcdmenu.bmp")));
+
+    root.SetProjectType(static_cast<eProjectType>(2));
+    MakeDefaultVCDMenu(root);
+    InstallDefaultVCDMenuBuilder(nullptr);
+    ASSERT_EQ(root.GetPGCCount(), 20u);
+    EXPECT_TRUE(Exists(File("Sources\\Video\\defaultvcdmenu.bmp")));
+    EXPECT_TRUE(root.GetSVCD().GetHasDefaultMenu());
+    PGCEditor menuPGC;
+    for (uint32_t i = 0; i < root.GetPGCCount() && !menuPGC.IsValid(); ++i)
+        if (root.GetPGCArray().GetAt(i).IsMenu()) menuPGC = root.GetPGCArray().GetAt(i);
+    ASSERT_TRUE(menuPGC.IsValid());
+    MenuCore::MenuEditor menu = MenuOf(menuPGC);
+    const PixelRect frame{0, 0, 720, 480};
+    for (uint32_t n = 1; n <= 19; ++n) {
+        SCOPED_TRACE(n);
+        MenuCore::MenuItemEditor button = menu.FindButton(n);
+        ASSERT_TRUE(button.IsValid());
+        const PixelRect rect = button.GetPixelBounds(frame, PixelSize{1, 1});
+        const int32_t column = int32_t(n - 1) % 18, row = int32_t(n - 1) / 18;
+        EXPECT_EQ(rect, (PixelRect{16 + 36 * column, 16 + 36 * row, 32, 32}));
+        MenuCore::HLILayerEditor layer;
+        CommandArray commands = button.GetHLILayer(layer).GetCommands();
+        ASSERT_EQ(commands.GetCount(), 1u);
+        EXPECT_EQ(commands.GetAt(0).GetComponents().GetMainDestination(), titles[n - 1].GetName());
+        EXPECT_EQ(commands.GetAt(0).GetComponents().GetSubDestination(),
+                  titles[n - 1].GetEntryPointAt(0).GetName());
+    }
+    // Compiled: the highlight holds the nineteen buttons; the VCD still and its second still exist.
+    BasicSessionFileMgr mgr(SessionOf(menu));
+    mgr.OpenStream(kMenuHighlightStreamID);
+    auto* params = dynamic_cast<Stream::HLIParamsEditor*>(&mgr.GetStream().GetEncoderParams());
+    ASSERT_NE(params, nullptr);
+    Stream::HLIEditor hli;
+    params->GetHLI(hli);
+    EXPECT_EQ(hli.GetButtonCount(), 19u);
+    EXPECT_EQ(hli.GetButton(19, 1).GetTop(), 52u);
+    EXPECT_TRUE(mgr.GetSession().HasStream(kMenuSecondVideoStreamID));
+
+    // The project now has a menu with buttons: no second default menu.
+    InstallDefaultVCDMenuBuilder(&BuildDefaultVCDMenu);
+    MakeDefaultVCDMenu(root);
+    InstallDefaultVCDMenuBuilder(nullptr);
+    EXPECT_EQ(root.GetPGCCount(), 20u);
 }
 
 } // namespace menu_compile_test
