@@ -265,4 +265,50 @@ TEST_F(MenuCompileTest, AnSVCDOrVCDWithoutMenuGetsTheDefaultMenuOfOneButtonPerTi
     EXPECT_EQ(root.GetPGCCount(), 20u);
 }
 
+TEST_F(MenuCompileTest, MenuAudioIsCutBehindMovingVideoAndMadeStereoPCM) {
+    // 61.5 s of a tone: behind moving video it stops at 60.5 s, behind a one-frame still it plays whole.
+    Ffmpeg("-f lavfi -i sine=frequency=440:sample_rate=44100 -t 61.5 -threads 1 -c:a mp2 -b:a 64k -ac 1 "
+           "-bitexact tone.mpa");
+    std::vector<SFEditor> tone;
+    {
+        CWinDecoders decoders;
+        SourceMediaImporter importer(decoders);
+        ImportMediaFile(root, FileSpec(File("tone.mpa")), FileSpec(), importer, clipTickler, tone);
+    }
+    ASSERT_EQ(tone.size(), 1u);
+    DVDStream audio;
+    BasicSessionFileMgr toneMgr(tone[0]);
+    toneMgr.OpenStreamByIndex(0, audio);
+    ASSERT_TRUE(audio.IsAudio());
+    const struct {
+        double video;
+        double expected;
+    } rows[] = {{1.0, 60.5}, {1001.0 / 30000, 61.5}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.video);
+        PGCEditor pgc = MakeMenu("m" + std::to_string(int(row.expected * 10)) + ".bmp", 1);
+        ASSERT_TRUE(pgc.IsValid());
+        pgc.GetVideoTrack().GetFirstSegment().SetPgcRelativePlayTime(row.video);
+        SegmentEditor segment = pgc.GetAudioTrack().AppendSegment();
+        segment.GetStreamRef().SetSFRef(tone[0].GetName());
+        segment.GetStreamRef().SetStreamID(audio.GetUniqueID());
+        segment.SetStreamClassType(static_cast<Stream::eStreamClassType>(audio.GetStreamClassType()));
+        segment.SetPgcRelativePlayTime(61.5);
+        CompileProjectMenus(root, Tickler());
+
+        SegmentEditor made = pgc.GetAudioTrack().GetFirstSegment();
+        EXPECT_NE(made.GetStreamRef().GetSFRef(), tone[0].GetName());
+        EXPECT_EQ(made.GetStreamRef().GetStreamID(), 1u);
+        EXPECT_EQ(made.GetEsRelativeStart(), 0.0);
+        EXPECT_DOUBLE_EQ(made.GetPgcRelativePlayTime(), row.expected);
+        BasicSessionFileMgr pcm(root, made.GetStreamRef().GetSFRef(), 1);
+        EXPECT_EQ(uint32_t(made.GetStreamClassType()), pcm.GetStream().GetStreamClassType());
+        const std::string probed = outsidetool::Run(
+            "ffprobe -v error -show_entries stream=codec_name,sample_rate,channels,duration -of csv=p=0 '" +
+            HostOf(pcm.GetStream().GetDataFileSpec(0).GetPath()) + "'");
+        EXPECT_EQ(probed.substr(0, 18), "pcm_s16le,48000,2,") << probed;
+        EXPECT_NEAR(std::stod(probed.substr(18)), row.expected, 0.05) << probed;
+    }
+}
+
 } // namespace menu_compile_test
