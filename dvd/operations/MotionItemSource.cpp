@@ -20,10 +20,12 @@
 #include "dvd/preview/compositor/LinkStream.h"
 #include "dvd/schemas/menu/MenuSchemas.h"
 #include "dvd/session/CommandLinks.h"
+#include "dvd/session/MenuPGC.h"
 #include "dvd/sessions/BasicSessionFileMgr.h"
 #include "dvd/streams/DVDBaseStream.h"
 #include "dvd/streams/DVDStream.h"
 #include "dvd/tree/diagnostics/KV_X.h"
+#include "dvd/vocabulary/AuthoringMessages.h"
 
 namespace {
 
@@ -95,7 +97,7 @@ double LinkedSegmentEnd(DREditor& project, CommandArray& commands) {
             EntryPointEditor entryPoint = pgc.FindEntryPointByName(entryPointName);
             if (entryPoint.IsValid()) time = entryPoint.GetPgcRelativeTime();
         }
-        segment = track.GetSegmentAtTime(time);
+        segment = track.FindSegmentByTime(time, 0.0, PGCEditor::kTimeTolerance);
     } else if (track.GetSegmentCount() != 0) {
         segment = track.GetLastSegment();
     }
@@ -147,8 +149,7 @@ bool CollectMotionItemSource(MenuCore::MenuItemEditor& item, MotionItemSource& s
             }
             MenuCore::HLILayerEditor layer;
             CommandArray commands = item.GetHLILayer(layer).GetCommands();
-            TesmarCompositor::ResolveLinkStream(project, commands, FirstLink(commands), reference, streamId,
-                                                start);
+            TesmarCompositor::ResolveLinkStream(project, commands, 0.0, reference, streamId, start);
             end = LinkedSegmentEnd(project, commands);
         }
     }
@@ -188,4 +189,31 @@ bool CollectMotionItemSource(MenuCore::MenuItemEditor& item, MotionItemSource& s
         source.file = stream.GetDataFileSpec(GetDefaultResolveFlags() & ~kResolveInteractive);
     }
     return true;
+}
+
+bool MenuNeedsMotionRender(PGCEditor& pgc) {
+    if (!SetupMotionMenuFromIni(pgc)) return false;
+    MenuCore::MenuEditor menu;
+    MenuPGC::GetMenu(pgc, menu);
+    if (!menu.IsValid()) return false;
+    if (menu.IsBackgroundMotion()) return true;
+    MenuCore::MenuItemArray items = menu.GetMenuItems();
+    MotionItemSource scratch;
+    for (uint32_t i = 0, count = items.GetCount(); i < count; ++i) {
+        MenuCore::MenuItemEditor item = items.GetAt(i);
+        if (CollectMotionItemSource(item, scratch)) return true;
+    }
+    return false;
+}
+
+void CollectMotionMenuPGCs(DREditor& project, std::vector<PGCEditor>& out) {
+    if (!project.IsValid()) ThrowTesmarMessage(AuthoringMessages::kMenuBuildMessages[1]);
+    PGCArray pgcs = project.GetPGCArray();
+    for (uint32_t i = 0, count = pgcs.GetCount(); i < count; ++i) {
+        PGCEditor pgc = pgcs.GetAt(i);
+        if (!MenuNeedsMotionRender(pgc)) continue;
+        MenuCore::MenuEditor menu;
+        MenuPGC::GetMenu(pgc, menu);
+        if (!menu.GetCompiled()) out.push_back(pgc);
+    }
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "dvd/files/FileSpec.h"
 #include "dvd/model/PGCEditor.h"
@@ -53,3 +54,11 @@ double LinkedSegmentEnd(DREditor& project, CommandArray& commands);
 // that are not video give false; a part that cannot be found or joined raises the file layer's
 // error.
 bool CollectMotionItemSource(MenuCore::MenuItemEditor& item, MotionItemSource& source);
+
+// Whether the menu chain needs the motion-menu renderer: it is a motion menu (after the support
+// file's test settings, SetupMotionMenuFromIni) and its menu has a moving background or an item
+// with a moving source (CollectMotionItemSource).
+bool MenuNeedsMotionRender(PGCEditor& pgc);
+// Appends, in the project's chain order, every chain that needs rendering and whose menu is not
+// compiled yet. An unbound project raises 'DVer' -19001 "Not Initialized".
+void CollectMotionMenuPGCs(DREditor& project, std::vector<PGCEditor>& out);

@@ -191,6 +191,9 @@ void BuilderRenderer::Invalidate(const std::string& chainName) {
 void BuilderRenderer::Forget(const std::string& chainName) {
     builder_.Forget(chainName);
 }
+void BuilderRenderer::SetTickler(Tickler* tickler) {
+    builder_.progress = tickler;
+}
 
 Renderer& EngineRenderer() {
     static BuilderRenderer renderer(MotionMenuBuilder::Instance());

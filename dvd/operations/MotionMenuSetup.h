@@ -8,6 +8,7 @@
 
 class DREditor;
 class PGCEditor;
+class Tickler;
 class TrackEditor;
 namespace MenuCore {
 class MenuEditor;
@@ -54,6 +55,9 @@ public:
     // The job of the chain of that name is built again / dropped (stopped when it runs).
     virtual void Invalidate(const std::string& chainName) = 0;
     virtual void Forget(const std::string& chainName) = 0;
+    // The progress and cancel of the jobs of a render pass go to the tickler (which must outlive
+    // its use); null ends the pass and takes the tickler back.
+    virtual void SetTickler(Tickler* tickler) = 0;
 };
 class MotionMenuBuilder;
 // The Renderer calls on a motion-menu builder, which must outlive this object.
@@ -72,6 +76,7 @@ public:
     void Resume() override;
     void Invalidate(const std::string& chainName) override;
     void Forget(const std::string& chainName) override;
+    void SetTickler(Tickler* tickler) override;
 
 private:
     MotionMenuBuilder& builder_;

@@ -1,5 +1,5 @@
-// (S)VCD program-chain queries and the completion of an (S)VCD project with a dummy movie (the default
-// menu is a least form).
+// (S)VCD program-chain queries and the completion of an (S)VCD project with a default menu and a
+// dummy movie.
 #include "dvd/operations/VCDDefaults.h"
 
 #include <memory>
@@ -26,6 +26,7 @@
 #include "dvd/streams/DVDStream.h"
 #include "dvd/transcode/MPEGStillEncoder.h"
 #include "dvd/tree/diagnostics/KV_X.h"
+#include "dvd/vcd/formatter/SVCDMenuButtonList.h"
 
 namespace {
 
@@ -85,7 +86,25 @@ bool IsVCDCompliant(DREditor& root) {
     return root.GetSVCD().GetVCDCompliance();
 }
 
-void MakeDefaultVCDMenu(DREditor&) {}
+namespace {
+DefaultVCDMenuBuilder gDefaultVCDMenuBuilder = nullptr;
+} // namespace
+
+void InstallDefaultVCDMenuBuilder(DefaultVCDMenuBuilder builder) {
+    gDefaultVCDMenuBuilder = builder;
+}
+
+void MakeDefaultVCDMenu(DREditor& root) {
+    if (static_cast<uint32_t>(root.GetProjectType()) == 0) return;
+    PGCArray pgcs = root.GetPGCArray();
+    for (uint32_t i = 0, count = pgcs.GetCount(); i < count; ++i) {
+        PGCEditor pgc = pgcs.GetAt(i);
+        if (!pgc.IsMenu()) continue;
+        // The buttons of the chain's menu (none without a menu).
+        if (SVCDMenuButtonList(pgc).GetCount() > 0) return;
+    }
+    if (gDefaultVCDMenuBuilder != nullptr) gDefaultVCDMenuBuilder(root);
+}
 
 namespace {
 

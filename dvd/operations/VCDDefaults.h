@@ -25,8 +25,15 @@ bool IsSilentSlideshow(PGCEditor& pgc);
 // The "VCDCompliance" setting of the project's (S)VCD description.
 bool IsVCDCompliant(DREditor& root);
 
-// Completion of an (S)VCD project before a build. The default menu is a least form that adds nothing.
+// Completion of an (S)VCD project before a build. Nothing for a DVD project (type 0) or one with a
+// menu chain whose menu has buttons; otherwise the default-menu builder installed by the engine
+// (InstallDefaultVCDMenuBuilder) makes the menu. Without a builder nothing is made. Errors of the
+// builder pass through.
 void MakeDefaultVCDMenu(DREditor& root);
+// What makes the default menu of an (S)VCD project that needs one; null removes it. The engine
+// installs BuildDefaultVCDMenu at start-up (the menu's making lies above this layer).
+using DefaultVCDMenuBuilder = void (*)(DREditor& root);
+void InstallDefaultVCDMenuBuilder(DefaultVCDMenuBuilder builder);
 // Nothing for a DVD project (type 0) or one with a title chain of real video (video segments, not
 // the dummy movie, not a slideshow). Otherwise a black still of the kind's size (VCD 352 x 240/288,
 // SVCD 480 x 480/576 by the overview's "isNTSC"; MPEG-1 or MPEG-2) is encoded into

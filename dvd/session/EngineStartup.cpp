@@ -5,6 +5,8 @@
 #include "dvd/files/LocateFiles.h"
 #include "dvd/files/api/fsapi/WinFileSystems.h"
 #include "dvd/model/EditorPrototypes.h"
+#include "dvd/operations/DefaultVCDMenu.h"
+#include "dvd/operations/VCDDefaults.h"
 #include "dvd/preview/compositor/CompositorMgr.h"
 #include "dvd/preview/compositor/MenuCompositor.h"
 #include "dvd/preview/decoders/DecoderFactory.h"
@@ -55,13 +57,14 @@ void StartCompositorMgr() {
 
 // The engine's own services behind the hooks of the lower layers: the file systems, the build
 // sweeps' stream loader and program-chain placement, the menu template maps, the compositor's frame
-// retrieval, the decoder set's stream descriptions, the releases the project files call, and the
-// conversion of projects of older versions on open.
+// retrieval, the (S)VCD default menu, the decoder set's stream descriptions, the releases the
+// project files call, and the conversion of projects of older versions on open.
 void InstallEngineHooks() {
     InstallWindowsFileSystems();
     InstallSessionFileMgrBuildHook();
     NavLayout::InstallNavLayoutBuildHooks();
     InstallTemplateMapFactory();
+    InstallDefaultVCDMenuBuilder(&BuildDefaultVCDMenu);
     DREditorMacros::InstallStreamFrameRetrieval(&DREditorMacros::RetrieveProjectStreamFrame);
     SessionHooks hooks = GetSessionHooks();
     hooks.upgradeProject = [](DREditor& root) { ConvertOldProject(root); };

@@ -66,11 +66,31 @@ std::string RecordTail(const PGCEditor& pgc, const MenuCore::MenuEditor& menu, c
     return pgc.GetName() + "_" + OwnerOf(menu).GetName() + extension;
 }
 
-// Deletes the stream's data file when it is set, exists and may be written: the next build makes
-// it anew. A read-only file is kept.
-void DropDataFile(const DVDStream& stream) {
+// Whether the path lies below the folder (at any depth): it starts with the folder's path and a
+// backslash, letters compared without case as the file system compares names, and no part of it
+// climbs with "..".
+bool LiesInside(const std::string& path, const FileSpec& folder) {
+    if (!folder.IsSet()) return false;
+    std::string prefix = folder.GetPath();
+    if (prefix.empty()) return false;
+    if (prefix.back() != '\\') prefix += '\\';
+    if (path.size() <= prefix.size()) return false;
+    const auto lower = [](char c) { return char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); };
+    for (size_t i = 0; i < prefix.size(); ++i)
+        if (lower(path[i]) != lower(prefix[i])) return false;
+    const std::string rest = "\\" + path.substr(prefix.size()) + "\\";
+    return rest.find("\\..\\") == std::string::npos;
+}
+
+// Deletes the stream's data file when it is set, exists, may be written and lies in one of the
+// project's folders (the project folder or its temporary folder): the next build makes it anew. A
+// read-only file is kept, and so is a file elsewhere, whatever the session file names.
+void DropDataFile(const DVDStream& stream, DREditor& project) {
     FileSpec data = stream.GetDataFileSpec(GetDefaultResolveFlags() & ~kResolveInteractive);
-    if (data.IsSet() && data.Exists() && !data.IsReadOnly()) (void)data.Remove();
+    if (!data.IsSet() || !data.Exists() || data.IsReadOnly()) return;
+    const std::string path = data.GetPath();
+    if (!LiesInside(path, project.GetProjectFolder()) && !LiesInside(path, project.GetTempFolder())) return;
+    (void)data.Remove();
 }
 
 // The folder "Sources" inside `folder`, created when missing.
@@ -153,7 +173,8 @@ void StreamFiles::WriteSPU(BasicSessionFileMgr& mgr, PGCEditor& pgc, MenuCore::M
                            DVDStream& out) {
     PrepareStream(mgr, kMenuSubpictureStreamID, kKindStream, kClassSubpicture,
                   "SPU_" + RecordTail(pgc, menu, ".spu"), out);
-    DropDataFile(out);
+    DREditor project = OwnerOf(menu).GetDREditor();
+    DropDataFile(out, project);
 }
 
 void StreamFiles::WriteHLI(BasicSessionFileMgr& mgr, PGCEditor& pgc, MenuCore::MenuEditor& menu,
@@ -166,7 +187,8 @@ void StreamFiles::WriteSecondVideo(BasicSessionFileMgr& mgr, PGCEditor& pgc, Men
                                    DVDStream& out) {
     PrepareStream(mgr, kMenuSecondVideoStreamID, kKindStream, kClassStill,
                   "Video_2nd" + RecordTail(pgc, menu, ".mpg"), out);
-    DropDataFile(out);
+    DREditor project = OwnerOf(menu).GetDREditor();
+    DropDataFile(out, project);
 }
 
 // ---- Source session files ------------------------------------------------------------------------

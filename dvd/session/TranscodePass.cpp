@@ -65,26 +65,19 @@ void TranscodeSegment(DREditor& project, PGCEditor& pgc, SegmentEditor& segment,
     ref.SetSFRef(entry.GetName());
     ref.SetStreamID(1);
 
-    // The encoder settings are a copy: nothing written below reaches the project's own. The copy's
-    // document root is a plain tree of its own, which holds the unique-name counters of what the
-    // encoders add to the copy (the bound settings node has no place for them).
-    NodePtr copyTree(new AVTree(InternName("TranscodeParams")));
-    NodePtr copyRoot(new AVTree(InternName("TranscodeCopy")));
-    TranscodeParamsEditor params(
-        EditorLocator{copyTree->AsMultiNode(), copyRoot->AsMultiNode(), AVUndoAccessor(), nullptr});
-    params.AssignTree(project.GetTranscodeParams().GetNode());
-    params.BindSchema(8);
+    // The encoder settings are a copy: nothing written below reaches the project's own.
+    NodePtr copyTree, copyRoot;
     const uint32_t requested =
         Transcode::IsForcedForProject(project, source) ? Transcode::GetTargetBitRate(project, source) : 0;
     const bool video = source.IsVideo();
     if (video) {
         Stream::MPVEPARAMEditor target;
-        params.GetMPEGEncodeParams(target);
+        CopyVideoEncodeParams(project, copyTree, copyRoot, target);
         if (requested != 0) target.SetMeanBitRate(requested);
         TranscodeUtilities::TranscodeVideoStream(source, session, folder, target, in, out, tickler);
     } else {
         Stream::AudioEncParamsEditor target;
-        params.GetAudioEncodeParams(target);
+        CopyAudioEncodeParams(project, copyTree, copyRoot, target);
         if (requested != 0) target.SetAudioBitRate(requested);
         TranscodeUtilities::TranscodeAudioStream(source, session, folder, target, in, out, tickler);
     }
@@ -154,6 +147,31 @@ void Run(DREditor& project, const Tickler& tickler) {
             }
         }
     }
+}
+
+namespace {
+
+// The copy lives in `tree` with `root` as its own document root, which holds the unique-name
+// counters of what the encoders add to the copy (the bound settings node has no place for them).
+TranscodeParamsEditor CopyTranscodeParams(DREditor& project, NodePtr& tree, NodePtr& root) {
+    tree = NodePtr(new AVTree(InternName("TranscodeParams")));
+    root = NodePtr(new AVTree(InternName("TranscodeCopy")));
+    TranscodeParamsEditor params(
+        EditorLocator{tree->AsMultiNode(), root->AsMultiNode(), AVUndoAccessor(), nullptr});
+    params.AssignTree(project.GetTranscodeParams().GetNode());
+    params.BindSchema(8);
+    return params;
+}
+
+} // namespace
+
+void CopyAudioEncodeParams(DREditor& project, NodePtr& tree, NodePtr& root,
+                           Stream::AudioEncParamsEditor& target) {
+    CopyTranscodeParams(project, tree, root).GetAudioEncodeParams(target);
+}
+
+void CopyVideoEncodeParams(DREditor& project, NodePtr& tree, NodePtr& root, Stream::MPVEPARAMEditor& target) {
+    CopyTranscodeParams(project, tree, root).GetMPEGEncodeParams(target);
 }
 
 FileSpec MakeUniqueTranscodeFolder(const FileSpec& parent, const std::string& name) {

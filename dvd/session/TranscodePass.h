@@ -8,12 +8,17 @@
 class DREditor;
 class DVDStream;
 class FileSpec;
+class NodePtr;
 class PGCEditor;
 class Tickler;
 
 namespace SourceMedia {
 class ParamViolationSet;
 }
+namespace Stream {
+class AudioEncParamsEditor;
+class MPVEPARAMEditor;
+} // namespace Stream
 
 namespace TranscodePass {
 
@@ -49,5 +54,12 @@ void CheckVCDMultiplexing(DREditor& project, PGCEditor& pgc, const Tickler& tick
 // characters without their extension + a three-digit counter from 001 (+ "." and the extension when
 // there is one). All 1,000 taken: FileError -16027 ("Name already exists") for the parent.
 FileSpec MakeUniqueTranscodeFolder(const FileSpec& parent, const std::string& name);
+
+// A scratch copy of the project's "TranscodeParams", held by `tree` with its own document root
+// `root` (both must outlive the editor), with `target` bound to its audio or MPEG video encoding
+// parameters: nothing written there reaches the project.
+void CopyAudioEncodeParams(DREditor& project, NodePtr& tree, NodePtr& root,
+                           Stream::AudioEncParamsEditor& target);
+void CopyVideoEncodeParams(DREditor& project, NodePtr& tree, NodePtr& root, Stream::MPVEPARAMEditor& target);
 
 } // namespace TranscodePass

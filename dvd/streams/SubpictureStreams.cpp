@@ -139,7 +139,9 @@ void SPUStream::EncodeSubpicture(const FileSpec& output, DVDEncodeProgressProc p
             ThrowStreamMessageWithContext(kSpuEncodeFailed, "Error encoding SPU data");
         }
         params.SetPXDSize(pixelSize);
-        params.SetPXDHeight(static_cast<uint32_t>(pixmap_->GetHeight()));
+        // Top -1 codes a blank line above the pixmap: the picture is one line taller than the pixmap.
+        const int32_t blankLine = top_ == -1 ? 1 : 0;
+        params.SetPXDHeight(static_cast<uint32_t>(pixmap_->GetHeight() + blankLine));
         params.SetPXDWidth(static_cast<uint32_t>(pixmap_->GetWidth()));
         if (lines.size() < 2) throw std::out_of_range("invalid vector<T> subscript");
         params.SetPXDTopFieldOffset(lines[0]);

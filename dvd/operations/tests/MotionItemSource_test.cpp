@@ -14,6 +14,7 @@
 #include "dvd/model/tests/RootTestSupport.h"
 #include "dvd/operations/tests/MotionSourceProject.h"
 #include "dvd/platform/streams/MultiFileStream.h"
+#include "dvd/preview/compositor/LinkStream.h"
 
 namespace {
 
@@ -199,6 +200,40 @@ TEST_F(MotionItemSourceTest, LinkedSegmentEndByLink) {
         EditorLocator{roottest::NodeAt(none, {"HLILayer"}), none->AsMultiNode(), AVUndoAccessor(), nullptr});
     CommandArray commands = layer.GetCommands();
     EXPECT_EQ(LinkedSegmentEnd(project_->editor, commands), 0.0);
+}
+
+TEST_F(MotionItemSourceTest, ALinksStreamAtATimeAndNothingChangedWithoutOne) {
+    const struct {
+        const char* pgc;
+        const char* entryPoint;
+        double time;
+        const char* sessionFile;
+        uint32_t streamId;
+        double streamTime;
+    } rows[] = {
+        {"Mv", "C12", 0.0, "V", 1, 14.0}, // at the chapter: 12 s into a segment from 2 s of the stream
+        {"Mv", "C12", 3.0, "V", 1, 5.0},  // a time given wins over the entry point
+        {"Mv", "", 0.0, "V", 1, 2.0},
+        {"Mv", "", 31.0, "keep", 99, -7.5}, // past the chain's only segment
+        {"Lost", "", 0.0, "keep", 99, -7.5},
+        {"", "", 0.0, "keep", 99, -7.5},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.pgc) + " " + row.entryPoint + " " + std::to_string(row.time));
+        NodePtr node = roottest::ParseTree("Hl = { " + Link(row.pgc, row.entryPoint) + " }");
+        ASSERT_TRUE(node);
+        MenuCore::HLILayerEditor layer(EditorLocator{roottest::NodeAt(node, {"HLILayer"}),
+                                                     node->AsMultiNode(), AVUndoAccessor(), nullptr});
+        CommandArray commands = layer.GetCommands();
+        std::string sessionFile = "keep";
+        uint32_t streamId = 99;
+        double streamTime = -7.5;
+        TesmarCompositor::ResolveLinkStream(project_->editor, commands, row.time, sessionFile, streamId,
+                                            streamTime);
+        EXPECT_EQ(sessionFile, row.sessionFile);
+        EXPECT_EQ(streamId, row.streamId);
+        EXPECT_DOUBLE_EQ(streamTime, row.streamTime);
+    }
 }
 
 } // namespace

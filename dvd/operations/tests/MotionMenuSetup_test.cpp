@@ -1,7 +1,10 @@
 // The motion-menu frame size: the picture size of the project's MPEG encoding parameters; the
 // motion-menu set-up of a menu chain over an ffmpeg clip ("MotionMenu.ini", the background clip,
 // audio cut on the access units ffprobe lists), and the render wait over a scripted renderer.
+#include "dvd/operations/MenuBuildSteps.h"
+#include "dvd/operations/MotionItemSource.h"
 #include "dvd/operations/MotionMenuSetup.h"
+#include "dvd/operations/Tickler.h"
 
 #include <gtest/gtest.h>
 
@@ -328,7 +331,10 @@ public:
     enum class End { Done, Cancel, Limit, Throw };
     explicit ScriptedRenderer(End end) : end_(end) {}
 
-    void Select(const PGCEditor& pgc, const MenuCore::MenuEditor&) override { selected = pgc.GetName(); }
+    void Select(const PGCEditor& pgc, const MenuCore::MenuEditor&) override {
+        selected = pgc.GetName();
+        selections.push_back(selected);
+    }
     void StopCurrent() override { ++stops; }
     void Step() override {
         stepTimes.push_back(std::chrono::steady_clock::now());
@@ -345,6 +351,7 @@ public:
     void Resume() override { --pauses; }
     void Invalidate(const std::string& name) override { invalidated.push_back(name); }
     void Forget(const std::string& name) override { forgotten.push_back(name); }
+    void SetTickler(Tickler* tickler) override { ticklers.push_back(tickler != nullptr); }
 
     std::string selected;
     int stops = 0;
@@ -353,7 +360,8 @@ public:
     uint32_t stepClass = 0;
     int32_t stepThread = 0;
     std::vector<std::chrono::steady_clock::time_point> stepTimes;
-    std::vector<std::string> invalidated, forgotten;
+    std::vector<std::string> invalidated, forgotten, selections;
+    std::vector<bool> ticklers;
 
 private:
     End end_;
@@ -415,6 +423,47 @@ TEST_F(MotionChainTest, InvalidatingAMenuWaitsForAnIdleRendererWhenAsked) {
     PGCEditor unbound;
     InvalidateMenu(unbound, false, renderer);
     EXPECT_EQ(renderer.forgotten.size(), 1u);
+}
+
+TEST_F(MotionChainTest, TheRenderPassTakesEachUncompiledMotionMenuInOrderUntilACancel) {
+    using End = ScriptedRenderer::End;
+    Background(clip.id, true);
+    MenuCore::TextLayerEditor text;
+    menu.AddMenuItem(PixelRect{}, false).GetTextLayer(text).SetOn(true);
+    // The chain plays the menu's own moving stream.
+    StreamRefEditor reference = video.GetSegmentAt(0).GetStreamRef();
+    reference.SetSFRef(menuName);
+    reference.SetStreamID(1);
+    video.GetSegmentAt(0).SetStreamClassType(static_cast<Stream::eStreamClassType>(0x10003));
+    // A second chain playing the same menu.
+    PGCEditor second;
+    project->editor.AddPGC(second);
+    second.AssignTree(movie.GetNode());
+    std::vector<PGCEditor> chains;
+    CollectMotionMenuPGCs(project->editor, chains);
+    ASSERT_EQ(chains.size(), 2u);
+    EXPECT_TRUE(chains[0].IsSameNode(movie));
+    const struct {
+        End end;
+        std::vector<std::string> selections;
+    } rows[] = {
+        {End::Done, {movie.GetName(), second.GetName()}},
+        {End::Cancel, {movie.GetName()}}, // the later menu stays for the next build
+    };
+    for (const auto& row : rows) {
+        ScriptedRenderer renderer(row.end);
+        RenderMotionMenus(project->editor, Tickler(), renderer);
+        EXPECT_EQ(renderer.selections, row.selections);
+        // The pass's reporter is given first and taken back at its end.
+        EXPECT_EQ(renderer.ticklers, (std::vector<bool>{true, false}));
+    }
+    // Compiled menus are not rendered again.
+    menu.SetCompiled(true);
+    ScriptedRenderer none(End::Done);
+    RenderMotionMenus(project->editor, Tickler(), none);
+    EXPECT_TRUE(none.selections.empty());
+    DREditor unbound;
+    EXPECT_EQ(mgrtest::Outcome([&] { RenderMotionMenus(unbound, Tickler(), none); }), "KV_X DVer -19001");
 }
 
 } // namespace motion_chain_test

@@ -57,8 +57,8 @@ inline std::string Chain(const std::string& name, const std::string& sessionFile
                          double play, double esStart, const std::string& rest = "") {
     return name + " = { " + rest + " track = [ Avid = { trackType = \"VIDEO\"; Stream = [ Aseg = { " +
            "pgcRelativeStartTime = " + std::to_string(start) +
-           "; pgcRelativePlayTime = " + std::to_string(play) + "; sfReference = \"" + sessionFile +
-           "\"; streamID = " + std::to_string(id) + "; esRelativeStart = " + std::to_string(esStart) +
+           "; pgcRelativePlayTime = " + std::to_string(play) + "; streamRef = { SFRef = \"" + sessionFile +
+           "\"; StreamID = " + std::to_string(id) + "; }; esRelativeStart = " + std::to_string(esStart) +
            "; } ]; } ]; }";
 }
 

@@ -113,8 +113,8 @@ TEST(VCDQueries, SlideCountsAndTimes) {
     EXPECT_DOUBLE_EQ(GetAverageSlideTime(empty.pgc), 0.0);
 }
 
-// Compliance; a VideoCD with a title of motion video gets no dummy movie, and the default menu (a
-// least form) adds nothing.
+// Compliance; a VideoCD with a title of motion video gets no dummy movie, and without the engine's
+// default-menu builder installed no default menu either.
 TEST(VCDQueries, ComplianceAndAProjectWithAMovieKeepsItsChains) {
     QueryChain c(4, false, {0.0}, 0.0);
     c.project.editor.GetSVCD().SetVCDCompliance(false);

@@ -44,8 +44,8 @@ constexpr int32_t kMaxMiniatureDepth = 4;
 constexpr double kTextScaleWidth = 0.001388888888888889;  // 1 / 720
 constexpr double kTextScaleHeight = 0.001851851851851852; // 1 / 540
 
-// ResolveLinkStream of the item's first command; "" for an item without commands (whose highlight
-// layer is then not created).
+// ResolveLinkStream of the item's first link command at its linked entry point; "" for an item
+// without commands (whose highlight layer is then not created) or a link that leads to no stream.
 void ResolveItemLink(DREditor& project, MenuCore::MenuItemEditor& item, std::string& sessionFile,
                      uint32_t& streamId, double& offset) {
     sessionFile.clear();
@@ -54,7 +54,7 @@ void ResolveItemLink(DREditor& project, MenuCore::MenuItemEditor& item, std::str
     if (!item.IsValid() || !item.HasCommands()) return;
     MenuCore::HLILayerEditor layer;
     CommandArray commands = item.GetHLILayer(layer).GetCommands();
-    ResolveLinkStream(project, commands, 0, sessionFile, streamId, offset);
+    ResolveLinkStream(project, commands, 0.0, sessionFile, streamId, offset);
 }
 
 double ThumbStreamPos(MenuCore::MenuItemEditor& item) {

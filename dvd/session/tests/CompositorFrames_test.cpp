@@ -103,8 +103,8 @@ TesmarCompositor::MenuCompositor* DrawMenu(TesmarCompositor::CompositorMgr& mana
         title.SetDomainType(4);
         EntryPointEditor point = title.InsertEntryPointAt(0);
         SegmentEditor segment = title.InsertTrackOfType(1, true).AppendSegment();
-        segment.SetSfReference(entry.GetName());
-        segment.SetStreamID(int32_t(clip.GetUniqueID()));
+        segment.GetStreamRef().SetSFRef(entry.GetName());
+        segment.GetStreamRef().SetStreamID(clip.GetUniqueID());
         segment.SetPgcRelativePlayTime(2.0);
         MenuPGC::SetButtonLinkToEntryPoint(title, point, page, MenuTemplate::kChapter, 1);
         MenuCore::MenuItemEditor button;

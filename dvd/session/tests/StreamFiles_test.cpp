@@ -120,6 +120,36 @@ TEST_F(StreamFilesTest, SecondUpdateRenamesAndDeletesTheStaleSubpictureAgainButK
     EXPECT_EQ(StreamOf(mgr, 2).GetName(), "SPU_pgcB_sfC.spu");
 }
 
+TEST_F(StreamFilesTest, ADataFileOutsideTheProjectFoldersIsNeverDeleted) {
+    // The session file names the files; only those inside the project's folder go.
+    std::filesystem::create_directories(HostOf("T:\\other"));
+    std::filesystem::create_directories(HostOf(File("Menus")));
+    const struct {
+        std::string path;
+        bool deleted;
+    } rows[] = {
+        {"T:\\other\\keep.spu", false},
+        {File("..\\other\\climb.spu"), false},
+        {"T:\\workshop.spu", false}, // shares the folder's name as a prefix only
+        {File("Menus\\old.spu"), true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.path);
+        LoadProject(kMenuProject);
+        root.SetProjectType(static_cast<eProjectType>(2));
+        BasicSessionFileMgr mgr;
+        Update("pgcB", mgr);
+        const std::string second = row.path + ".mpg";
+        WriteBytes(row.path, "data");
+        WriteBytes(second, "data");
+        StreamOf(mgr, 2).Get()->SetDataFile(FileSpec(row.path));
+        StreamOf(mgr, 4).Get()->SetDataFile(FileSpec(second));
+        Update("pgcD", mgr);
+        EXPECT_EQ(Exists(row.path), !row.deleted);
+        EXPECT_EQ(Exists(second), !row.deleted);
+    }
+}
+
 TEST_F(StreamFilesTest, SessionFilePathChoices) {
     std::filesystem::create_directories(Host() / "work/src");
     std::filesystem::create_directories(Host() / "work/proj");

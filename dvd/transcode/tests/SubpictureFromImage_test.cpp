@@ -76,15 +76,8 @@ TEST_F(SubpictureFromImage, AreaOffsetAndRowFollowTheTopLine) {
         inks.colour[0] = 1;
         inks.colour[3] = 15;
         inks.contrast[1] = 9;
-        try {
-            EncodeSubpictureFromImage(handle_, image.get(), FileSpec(File("m.spu")), row.lines525, false,
-                                      inks, row.topLine, 0, row.rowOffset, 0, 0, 0);
-        } catch (const std::exception& error) {
-            // The subpicture stream records the pixmap's height as its pixel-data height, without the blank
-            // line that row -1 adds, and so refuses the area of an odd top line when it assembles the unit;
-            // the entry and the source are set up by then.
-            EXPECT_EQ(row.row, -1) << error.what();
-        }
+        EncodeSubpictureFromImage(handle_, image.get(), FileSpec(File("m.spu")), row.lines525, false, inks,
+                                  row.topLine, 0, row.rowOffset, 0, 0, 0);
         uint32_t count = 0;
         Stream::DataEditor entry = Entry(count);
         EXPECT_EQ(count, 1u);
@@ -104,6 +97,23 @@ TEST_F(SubpictureFromImage, AreaOffsetAndRowFollowTheTopLine) {
         EXPECT_EQ(pat, 9u);
         EXPECT_EQ(SpuRowPeek::Row(Spu()), row.row) << row.topLine;
     }
+}
+
+TEST_F(SubpictureFromImage, AnOddTopLineCodesABlankLineAboveTheImage) {
+    // Top 101: the area starts on line 100 and the unit holds one line more than the image, blank
+    // first, then the image rows in order.
+    auto image = Image(720, 300);
+    EncodeSubpictureFromImage(handle_, image.get(), FileSpec(File("m.spu")), true, false, SubpictureInks(),
+                              101, 0, 0, 0, 0, 0);
+    EXPECT_EQ(Spu().GetSPUParams().GetPXDHeight(), 301u);
+    WinPIPixmap decoded(720, -301, 8);
+    Spu().DecodeToPixmap(&decoded);
+    uint32_t wrong = 0;
+    for (int32_t x = 0; x < 720; ++x) wrong += decoded.GetRowAddress(0)[x] != 0;
+    for (int32_t y = 1; y < 301; ++y)
+        for (int32_t x = 0; x < 720; ++x)
+            wrong += decoded.GetRowAddress(uint16_t(y))[x] != image->GetRowAddress(uint16_t(y - 1))[x];
+    EXPECT_EQ(wrong, 0u);
 }
 
 TEST_F(SubpictureFromImage, OverridesShowFlagAndRightEdge) {

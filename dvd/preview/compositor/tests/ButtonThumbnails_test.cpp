@@ -38,8 +38,9 @@ const char kWhole[] = "Left = 0.0; Top = 0.0; Right = 1.0; Bottom = 1.0;";
 std::string Chain(const std::string& name, const std::string& sessionFile) {
     return name +
            " = { track = [ Avid = { trackType = \"VIDEO\"; Stream = [ Aseg = { pgcRelativePlayTime = " +
-           "1.0; sfReference = \"" + sessionFile + "\"; } ]; }, Hl = { trackType = \"HILITE\"; Stream = [ " +
-           "Hseg = { streamRef = { SFRef = \"" + sessionFile + "\"; }; } ]; } ]; }";
+           "1.0; streamRef = { SFRef = \"" + sessionFile +
+           "\"; }; } ]; }, Hl = { trackType = \"HILITE\"; Stream = [ " + "Hseg = { streamRef = { SFRef = \"" +
+           sessionFile + "\"; }; } ]; } ]; }";
 }
 
 // On a 720 x 480 canvas (menu S): A (144 x 96 at (72, 48)) links to P's entry point E1 (5 s into P,
@@ -80,9 +81,8 @@ std::string ThumbProject() {
         Item("Z", kWhole, Link("Rp", "")) + " ]; }; }; ";
     const std::string p =
         "P = { entryPoint = [ E0 = { }, E1 = { pgcRelativeTime = 5.0; } ]; track = [ Avid = { trackType = "
-        "\"VIDEO\"; Stream = [ Aseg = { pgcRelativeStartTime = 0.0; pgcRelativePlayTime = 10.0; sfReference "
-        "= "
-        "\"V\"; streamID = 224; esRelativeStart = 0.5; } ]; } ]; }";
+        "\"VIDEO\"; Stream = [ Aseg = { pgcRelativeStartTime = 0.0; pgcRelativePlayTime = 10.0; streamRef = "
+        "{ SFRef = \"V\"; StreamID = 224; }; esRelativeStart = 0.5; } ]; } ]; }";
     return "DR = { sessionFiles = { " + s + "V = { SFType = 0; }; " + n + r + "}; PGC = [ " + p + ", " +
            Chain("Q", "N") + ", " + Chain("Rp", "R") + ", " + Chain("X", "Gone") + " ]; }";
 }
