@@ -9,6 +9,7 @@
 #include "foundation/toolbox/Ports.h"
 #include "foundation/toolbox/Profile.h"
 #include "foundation/toolbox/ResourceManager.h"
+#include "foundation/toolbox/TextUtilities.h"
 
 #include "foundation/frame/Services.h"
 
@@ -24,6 +25,11 @@ void MainScreenBounds(Rect* bounds) {
 int16_t MainScreenDepth() {
     GDHandle device = GetMainDevice();
     return device != nullptr && (*device)->gdPMap != nullptr ? (*(*device)->gdPMap)->pixelSize : 0;
+}
+
+// The frame's byte classification over the Script Manager's.
+int16_t FrameCharByte(const char* text, int16_t offset) {
+    return CharByte(text, offset);
 }
 
 } // namespace
@@ -51,5 +57,8 @@ void elvast::toolbox::InstallToolboxServices() {
     services.getResource = GetResource;
     services.detachResource = DetachResource;
     services.resError = ResError;
+    services.charByte = FrameCharByte;
+    services.compareText = CompareText;
+    services.getScriptManagerVariable = GetScriptManagerVariable;
     InstallFrameServices(services);
 }
