@@ -3,6 +3,7 @@
 // empty (the frame's fallbacks apply).
 #include "foundation/toolbox/Load.h"
 #include "foundation/toolbox/Errors.h"
+#include "foundation/toolbox/EventManager.h"
 #include "foundation/toolbox/MemoryManager.h"
 #include "foundation/toolbox/OSUtilities.h"
 #include "foundation/toolbox/PixMaps.h"
@@ -25,6 +26,11 @@ void MainScreenBounds(Rect* bounds) {
 int16_t MainScreenDepth() {
     GDHandle device = GetMainDevice();
     return device != nullptr && (*device)->gdPMap != nullptr ? (*(*device)->gdPMap)->pixelSize : 0;
+}
+
+// The modifier bits as the frame reads them.
+uint32_t FrameModifiers() {
+    return GetModifiersState();
 }
 
 // The frame's byte classification over the Script Manager's.
@@ -60,5 +66,7 @@ void elvast::toolbox::InstallToolboxServices() {
     services.charByte = FrameCharByte;
     services.compareText = CompareText;
     services.getScriptManagerVariable = GetScriptManagerVariable;
+    services.getModifiersState = FrameModifiers;
+    services.stillDown = StillDown;
     InstallFrameServices(services);
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "outside/win32-ui/FolderBrowser.h"
+#include "outside/win32-ui/Input.h"
 #include "outside/win32-ui/Monitors.h"
 #include "outside/win32-ui/RichEdit.h"
 #include "outside/win32/Clock.h"
@@ -74,6 +75,7 @@ struct Tables {
     std::map<Hwnd, WindowRecord> windows;
     Hwnd nextHandle = 0x10000;
     std::map<std::thread::id, std::deque<Msg>> queues;
+    std::map<std::thread::id, uint32_t> arrived; // queue status kinds posted since GetQueueStatus
     Hwnd focus = 0; // the window with the keyboard focus (no messages are sent for it)
     Hwnd desktop = 0;
     DcCalls dcCalls;
@@ -102,6 +104,16 @@ void RegisterSystemClasses(Tables& t) {
         c.record.className = c.name.c_str();
         c.atom = t.nextAtom++;
     }
+}
+
+// The queue status kind of a posted message.
+uint32_t QueueKind(uint32_t message) {
+    if (message >= kWmKeyDown && message <= 0x0109) return kQsKey;
+    if (message == kWmMouseMove || message == 0x00A0) return kQsMouseMove;
+    if ((message >= kWmLButtonDown && message <= 0x0209) ||
+        (message >= kWmNcLButtonDown && message <= 0x00A9))
+        return kQsMouseButton;
+    return kQsPostMessage;
 }
 
 Tables& State() {
@@ -543,8 +555,25 @@ bool PostMessageA(Hwnd window, uint32_t message, WParam wParam, LParam lParam) {
         SetLastError(kErrorInvalidWindowHandle);
         return false;
     }
-    t.queues[w->thread].push_back(Msg{window, message, wParam, lParam, timeGetTime(), Point{}});
+    Point cursor;
+    GetCursorPos(&cursor);
+    t.queues[w->thread].push_back(Msg{window, message, wParam, lParam, timeGetTime(), cursor});
+    t.arrived[w->thread] |= QueueKind(message);
     return true;
+}
+
+uint32_t GetQueueStatus(uint32_t flags) {
+    Tables& t = State();
+    std::lock_guard<std::mutex> guard(t.lock);
+    const std::thread::id self = std::this_thread::get_id();
+    uint32_t now = 0;
+    for (const Msg& m : t.queues[self]) now |= QueueKind(m.message);
+    for (const auto& [handle, w] : t.windows)
+        if (w.thread == self && w.needsPaint) now |= kQsPaint;
+    uint32_t& arrived = t.arrived[self];
+    const uint32_t fresh = arrived & flags;
+    arrived &= ~flags;
+    return ((now & flags) << 16) | fresh;
 }
 
 bool PeekMessageA(Msg* message, Hwnd window, uint32_t filterMin, uint32_t filterMax, uint32_t remove) {

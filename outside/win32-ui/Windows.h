@@ -75,6 +75,12 @@ inline constexpr uint32_t kWmLButtonDown = 0x0201;
 inline constexpr uint32_t kWmLButtonUp = 0x0202;
 inline constexpr uint32_t kWmRButtonDown = 0x0204;
 inline constexpr uint32_t kWmRButtonUp = 0x0205;
+inline constexpr uint32_t kWmLButtonDblClk = 0x0203;
+inline constexpr uint32_t kWmRButtonDblClk = 0x0206;
+inline constexpr uint32_t kWmNcLButtonDown = 0x00A1;
+inline constexpr uint32_t kWmNcLButtonUp = 0x00A2;
+inline constexpr uint32_t kWmNcRButtonDown = 0x00A4;
+inline constexpr uint32_t kWmNcRButtonUp = 0x00A5;
 inline constexpr uint32_t kWmEnterSizeMove = 0x0231;
 inline constexpr uint32_t kWmExitSizeMove = 0x0232;
 inline constexpr uint32_t kWmUser = 0x0400;
@@ -363,9 +369,20 @@ bool PostMessageA(Hwnd window, uint32_t message, WParam wParam, LParam lParam);
 // removed: it comes until the window is painted or validated.
 bool PeekMessageA(Msg* message, Hwnd window, uint32_t filterMin, uint32_t filterMax, uint32_t remove);
 // The time and pointer position (x in the low 16 bits, y in the high 16 bits) of the last message
-// PeekMessageA gave the calling thread; 0 before any. There is no pointer here: positions are 0.
+// PeekMessageA gave the calling thread; 0 before any. A message keeps the pointer's screen position
+// (GetCursorPos, Input.h) of the moment it was posted.
 uint32_t GetMessageTime();
 uint32_t GetMessagePos();
+// Queue status bits: keys (WM_KEYDOWN to WM_KEYLAST), pointer moves, mouse buttons (client and
+// frame button messages), other posted messages, and windows that need painting.
+inline constexpr uint32_t kQsKey = 0x0001;
+inline constexpr uint32_t kQsMouseMove = 0x0002;
+inline constexpr uint32_t kQsMouseButton = 0x0004;
+inline constexpr uint32_t kQsPostMessage = 0x0008;
+inline constexpr uint32_t kQsPaint = 0x0020;
+// Of the kinds asked for: in the high 16 bits those that are in the calling thread's queue now, in
+// the low 16 bits those that arrived since the last call (which this call then forgets).
+uint32_t GetQueueStatus(uint32_t flags);
 // Calls the procedure of the message's window with it; 0 when the window is gone.
 LResult DispatchMessageA(const Msg* message);
 // The default processing: WM_NCCREATE answers 1; WM_PAINT paints nothing and validates;
