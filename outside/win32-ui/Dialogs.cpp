@@ -132,9 +132,13 @@ intptr_t DialogBoxIndirectParamA(HInstance instance, const DialogTemplate* dialo
     if (owner == 0 || !GetWindowRect(owner, &around)) SystemParametersInfoA(kSpiGetWorkArea, 0, &around, 0);
     const int32_t x = around.left + (around.right - around.left - size.right) / 2;
     const int32_t y = around.top + (around.bottom - around.top - size.bottom) / 2;
+    // The template gives the client area; the window grows by its frame and caption around it.
+    const uint32_t style = dialogTemplate->style | kWsCaption;
+    Rect outer = size;
+    AdjustWindowRectEx(&outer, style, false, 0);
     const Hwnd dialog =
-        CreateWindowExA(0, kDialogClass, dialogTemplate->caption, dialogTemplate->style | kWsCaption, x, y,
-                        size.right, size.bottom, 0, 0, instance, nullptr);
+        CreateWindowExA(0, kDialogClass, dialogTemplate->caption, style, x, y, outer.right - outer.left,
+                        outer.bottom - outer.top, 0, 0, instance, nullptr);
     if (dialog == 0) return -1;
     for (size_t i = 0; i < dialogTemplate->itemCount; ++i) {
         const DialogItem& item = dialogTemplate->items[i];

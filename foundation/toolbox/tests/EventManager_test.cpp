@@ -57,7 +57,13 @@ protected:
     std::vector<uint32_t> Drain() {
         std::vector<uint32_t> left;
         win32::Msg message;
-        while (win32::PeekMessageA(&message, 0, 0, 0, win32::kPmRemove)) left.push_back(message.message);
+        while (win32::PeekMessageA(&message, 0, 0, 0, win32::kPmRemove)) {
+            if (message.message == win32::kWmPaint) {
+                win32::ValidateRect(message.window, nullptr); // paint messages stay until validated
+                continue;
+            }
+            left.push_back(message.message);
+        }
         win32::GetQueueStatus(0xFFFF); // forget what arrived
         return left;
     }

@@ -23,8 +23,8 @@ protected:
     }
     void TearDown() override {
         win32::Msg message;
-        while (win32::PeekMessageA(&message, 0, 0, 0, win32::kPmRemove)) {
-        }
+        while (win32::PeekMessageA(&message, 0, 0, 0, win32::kPmRemove))
+            if (message.message == win32::kWmPaint) win32::ValidateRect(message.window, nullptr);
         win32::GetQueueStatus(0xFFFF);
         win32::DestroyWindow(window_);
         win32::UnregisterClassA("InputTestWindow", nullptr);
