@@ -214,7 +214,8 @@ ELVAST_C void BringToFront(WindowPtr window) {
 }
 
 ELVAST_C void SendBehind(WindowPtr window, WindowPtr behind) {
-    if (window == nullptr || behind == nullptr || window == behind || !IsListedWindow(window) || !IsListedWindow(behind))
+    if (window == nullptr || behind == nullptr || window == behind || !IsListedWindow(window) ||
+        !IsListedWindow(behind))
         return;
     UnlinkWindow(window);
     window->nextWindow = behind->nextWindow;

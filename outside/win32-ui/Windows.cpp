@@ -69,6 +69,11 @@ struct WindowRecord {
     Hwnd buddy = 0; // up-down: rangeLow, rangeHigh and position hold its range and position
     uint32_t base = 10;
     gdi::HRGN update = nullptr; // the update region in client coordinates; null: the whole client area
+    int32_t scrollLow = 0;      // "scrollbar": the range of scrollPosition, once SBM_SETRANGE set one
+    int32_t scrollHigh = 100;
+    bool scrollRangeSet = false;
+    uintptr_t font = 0;    // WM_SETFONT
+    std::string className; // as created
     bool iconic = false;
     bool zoomed = false;
 };
@@ -402,6 +407,7 @@ Hwnd CreateWindowExA(uint32_t exStyle, const char* className, const char* window
         w.thread = std::this_thread::get_id();
         w.extra.assign(static_cast<size_t>(std::max(0, found->second.record.windowExtra)), 0);
         w.text = windowName ? windowName : "";
+        w.className = found->second.name;
         w.id = (style & kWsChild) ? static_cast<int32_t>(menu) : 0;
         w.iconic = (style & kWsMinimize) != 0;
         w.zoomed = (style & kWsMaximize) != 0;
@@ -849,6 +855,17 @@ LResult DefWindowProcA(Hwnd window, uint32_t message, WParam wParam, LParam lPar
     }
     case kWmNcCreate:
         return 1;
+    case kWmSetFont:
+    case kWmGetFont: {
+        Tables& t = State();
+        std::lock_guard<std::mutex> guard(t.lock);
+        WindowRecord* w = Find(t, window);
+        if (!w) return 0;
+        if (message == kWmGetFont) return static_cast<LResult>(w->font);
+        w->font = static_cast<uintptr_t>(wParam);
+        if (lParam != 0) InvalidateAll(*w);
+        return 0;
+    }
     case kWmNcHitTest: {
         Tables& t = State();
         std::lock_guard<std::mutex> guard(t.lock);
@@ -1310,15 +1327,41 @@ LResult ComboProc(WindowRecord& w, uint32_t message, WParam wParam, LParam lPara
 }
 
 LResult SystemControlProc(Hwnd window, uint32_t message, WParam wParam, LParam lParam) {
-    if (message == kSbmSetPos || (message >= kPbmSetRange && message <= kPbmGetPos)) {
+    if ((message >= kSbmSetPos && message <= kSbmGetRange) ||
+        (message >= kPbmSetRange && message <= kPbmGetPos)) {
         Tables& t = State();
         std::lock_guard<std::mutex> guard(t.lock);
         WindowRecord* w = Find(t, window);
         if (!w) return 0;
-        if (message != kSbmSetPos) return ProgressProc(*w, message, wParam, lParam);
-        const WParam before = w->scrollPosition;
-        w->scrollPosition = wParam;
-        return static_cast<LResult>(before);
+        if (message >= kPbmSetRange) return ProgressProc(*w, message, wParam, lParam);
+        const LResult before = static_cast<LResult>(static_cast<int32_t>(w->scrollPosition));
+        const auto clamp = [&](int64_t position) {
+            if (!w->scrollRangeSet) {
+                w->scrollPosition =
+                    static_cast<WParam>(static_cast<uint32_t>(static_cast<int32_t>(position)));
+                return;
+            }
+            w->scrollPosition = static_cast<WParam>(static_cast<uint32_t>(
+                static_cast<int32_t>(std::clamp<int64_t>(position, std::min(w->scrollLow, w->scrollHigh),
+                                                         std::max(w->scrollLow, w->scrollHigh)))));
+        };
+        switch (message) {
+        case kSbmSetPos:
+            clamp(static_cast<int32_t>(wParam));
+            return before;
+        case kSbmGetPos:
+            return before;
+        case kSbmSetRange:
+            w->scrollLow = static_cast<int32_t>(wParam);
+            w->scrollHigh = static_cast<int32_t>(lParam);
+            w->scrollRangeSet = true;
+            clamp(static_cast<int32_t>(w->scrollPosition));
+            return before;
+        default: // kSbmGetRange
+            if (int32_t* low = reinterpret_cast<int32_t*>(wParam)) *low = w->scrollLow;
+            if (int32_t* high = reinterpret_cast<int32_t*>(lParam)) *high = w->scrollHigh;
+            return 0;
+        }
     }
     if (message >= kUdmSetBuddy && message <= kUdmGetPos32) {
         Hwnd buddy = 0;
@@ -1456,6 +1499,42 @@ bool DrawFrameControl(gdi::HDC dc, const Rect* rect, uint32_t type, uint32_t sta
     gdi::DeleteObject(light);
     gdi::DeleteObject(dark);
     return true;
+}
+
+int32_t SetScrollPos(Hwnd window, int32_t bar, int32_t position, bool redraw) {
+    if (bar != kSbCtl) return 0;
+    const LResult before =
+        SendMessageA(window, kSbmSetPos, static_cast<WParam>(static_cast<uint32_t>(position)), 0);
+    if (redraw) InvalidateRect(window, nullptr, true);
+    return static_cast<int32_t>(before);
+}
+
+int32_t GetScrollPos(Hwnd window, int32_t bar) {
+    return bar == kSbCtl ? static_cast<int32_t>(SendMessageA(window, kSbmGetPos, 0, 0)) : 0;
+}
+
+bool SetScrollRange(Hwnd window, int32_t bar, int32_t low, int32_t high, bool redraw) {
+    if (bar != kSbCtl || !IsWindow(window)) return false;
+    SendMessageA(window, kSbmSetRange, static_cast<WParam>(static_cast<uint32_t>(low)), high);
+    if (redraw) InvalidateRect(window, nullptr, true);
+    return true;
+}
+
+bool GetScrollRange(Hwnd window, int32_t bar, int32_t* low, int32_t* high) {
+    if (bar != kSbCtl || !IsWindow(window)) return false;
+    SendMessageA(window, kSbmGetRange, reinterpret_cast<WParam>(low), reinterpret_cast<LParam>(high));
+    return true;
+}
+
+int32_t GetClassNameA(Hwnd window, char* buffer, int32_t size) {
+    Tables& t = State();
+    std::lock_guard<std::mutex> guard(t.lock);
+    const WindowRecord* w = Find(t, window);
+    if (!w || !buffer || size <= 0) return 0;
+    const size_t copied = std::min<size_t>(w->className.size(), static_cast<size_t>(size) - 1);
+    std::copy_n(w->className.data(), copied, buffer);
+    buffer[copied] = '\0';
+    return static_cast<int32_t>(copied);
 }
 
 } // namespace win32

@@ -122,6 +122,25 @@ inline constexpr uint32_t kBsGroupBox = 0x0007;
 inline constexpr uint32_t kBsAutoCheckBox = 0x0003; // a press flips the check state before telling
 inline constexpr WParam kBstUnchecked = 0;
 inline constexpr WParam kBstChecked = 1;
+inline constexpr WParam kBstIndeterminate = 2;
+// Button styles (the low four bits), and the scroll bar's direction.
+inline constexpr uint32_t kBsPushButton = 0x0000;
+inline constexpr uint32_t kBsDefPushButton = 0x0001;
+inline constexpr uint32_t kBsCheckBox = 0x0002;
+inline constexpr uint32_t kBsRadioButton = 0x0004;
+inline constexpr uint32_t kBsOwnerDraw = 0x000B;
+inline constexpr uint32_t kSbsHorz = 0x0000;
+inline constexpr uint32_t kSbsVert = 0x0001;
+inline constexpr uint32_t kWsGroup = 0x00020000;
+inline constexpr uint32_t kWsTabStop = 0x00010000;
+// Scroll bars ("scrollbar" windows, bar kSbCtl): SBM_SETPOS above, and the position and range.
+inline constexpr uint32_t kSbmGetPos = 0x00E1;
+inline constexpr uint32_t kSbmSetRange = 0x00E2; // wParam: low, lParam: high; answers the position before
+inline constexpr uint32_t kSbmGetRange = 0x00E3; // wParam, lParam: int32_t* low, high
+inline constexpr int32_t kSbCtl = 2;
+// Fonts of windows: WM_SETFONT keeps wParam (the font) for WM_GETFONT; lParam nonzero redraws.
+inline constexpr uint32_t kWmSetFont = 0x0030;
+inline constexpr uint32_t kWmGetFont = 0x0031;
 
 inline constexpr uint32_t kWmSize = 0x0005;
 
@@ -480,6 +499,17 @@ bool UpdateWindow(Hwnd window);
 // window.
 gdi::HDC BeginPaint(Hwnd window, PaintStruct* paint);
 bool EndPaint(Hwnd window, const PaintStruct* paint);
+
+// Position and range of a scroll bar window (bar kSbCtl; other bars answer 0 or false). The position
+// is kept within the range once one is set (SetScrollRange pulls it in; before that the range reads
+// 0 to 100 and holds any position); SetScrollPos answers the position before.
+int32_t SetScrollPos(Hwnd window, int32_t bar, int32_t position, bool redraw);
+int32_t GetScrollPos(Hwnd window, int32_t bar);
+bool SetScrollRange(Hwnd window, int32_t bar, int32_t low, int32_t high, bool redraw);
+bool GetScrollRange(Hwnd window, int32_t bar, int32_t* low, int32_t* high);
+// The class name the window was created with, cut to size - 1 and terminated; answers the characters
+// copied, 0 for a handle that is no window.
+int32_t GetClassNameA(Hwnd window, char* buffer, int32_t size);
 
 // A child window's control identifier: the menu argument it was created with (0 for a top-level
 // window or a handle that is no window).

@@ -187,10 +187,9 @@ TEST_F(TextUtilitiesTest, InternationalResourcesAreCopiedOnce) {
     ASSERT_GT(OpenResFile(file), 0);
     EMUL_BeginEnableSearchResourcesInTextFiles();
     const auto add = [](OSType type, int32_t size) {
-        Handle data = NewHandle(size);
-        for (int32_t i = 0; i < size; ++i) (*data)[i] = static_cast<char>(i + 1);
-        AddResource(data, type, 128, reinterpret_cast<const uint8_t*>("\0"));
-        ReleaseResource(data);
+        std::string bytes;
+        for (int32_t i = 0; i < size; ++i) bytes.push_back(static_cast<char>(i + 1));
+        toolboxtest::AddResourceBytes(type, 128, bytes);
     };
     add(0x69746C30, 40);
     add(0x69746C31, 400);

@@ -8,6 +8,7 @@
 #include "foundation/toolbox/PixMaps.h"
 #include "foundation/toolbox/Ports.h"
 #include "foundation/toolbox/Profile.h"
+#include "foundation/toolbox/ResourceManager.h"
 #include "foundation/toolbox/TextDrawing.h"
 
 #include "outside/gdi/Regions.h"
@@ -16,6 +17,7 @@
 #include "outside/win32/files/Drives.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -82,6 +84,14 @@ void FontPortTest::TearDown() {
     DisposeGWorld(world_);
     EXPECT_EQ(EMUL_ShutdownFonts(), 0) << "no font left locked";
     GraphicsTest::TearDown();
+}
+
+void AddResourceBytes(OSType type, int16_t id, const std::string& bytes) {
+    Handle data = NewHandle(Size(bytes.size()));
+    ASSERT_NE(data, nullptr);
+    std::memcpy(*data, bytes.data(), bytes.size());
+    AddResource(data, type, id, reinterpret_cast<const uint8_t*>("\0"));
+    ReleaseResource(data);
 }
 
 std::string RectText(const Rect& rect) {

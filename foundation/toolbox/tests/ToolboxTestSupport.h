@@ -52,6 +52,9 @@ protected:
     GWorldPtr world_ = nullptr;
 };
 
+// Adds the bytes as resource (type, id), unnamed, to the current resource file and releases it.
+void AddResourceBytes(OSType type, int16_t id, const std::string& bytes);
+
 // A rectangle as "top,left,bottom,right"; a region's box the same way.
 std::string RectText(const Rect& rect);
 std::string BoxText(RgnHandle region);

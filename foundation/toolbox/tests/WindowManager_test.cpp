@@ -375,10 +375,7 @@ TEST_F(WindowManagerTest, WindResources) {
     ASSERT_GT(OpenResFile(reinterpret_cast<const uint8_t*>("\x0AP:\\win.txt")), 0);
     EMUL_BeginEnableSearchResourcesInTextFiles();
     const auto add = [](int16_t id, const std::string& bytes) {
-        Handle data = NewHandle(Size(bytes.size()));
-        std::memcpy(*data, bytes.data(), bytes.size());
-        AddResource(data, 0x57494E44, id, reinterpret_cast<const uint8_t*>("\0"));
-        ReleaseResource(data);
+        toolboxtest::AddResourceBytes(0x57494E44, id, bytes);
     };
     // bounds (10, 20, 110, 220), procID 4, visible, go-away, refCon 0x01020304, "Notes".
     const std::string fixed("\x0A\x00\x14\x00\x6E\x00\xDC\x00\x04\x00\x01\x00\x01\x00\x04\x03\x02\x01", 18);
