@@ -3,6 +3,7 @@
 
 #include "foundation/toolbox/FontManager.h"
 #include "foundation/toolbox/MemoryManager.h"
+#include "foundation/toolbox/ResourceFields.h"
 #include "foundation/toolbox/ResourceManager.h"
 #include "foundation/toolbox/TextUtilities.h"
 
@@ -29,14 +30,6 @@ ControlPtr Record(ControlHandle control) {
 
 bool IsButtonKind(ControlKind kind) {
     return kind == ControlKind::Push || kind == ControlKind::Check || kind == ControlKind::Radio;
-}
-
-int16_t LE16(const uint8_t* p) {
-    return static_cast<int16_t>(p[0] | p[1] << 8);
-}
-
-std::string TextOf(const uint8_t* title) {
-    return title != nullptr ? std::string(reinterpret_cast<const char*>(title + 1), title[0]) : std::string();
 }
 
 // Redraws the window at once: all of it invalid with erasing, then painted.
@@ -125,8 +118,9 @@ ELVAST_C ControlHandle NewControl(WindowPtr owner, const Rect* bounds, const uin
         style |= win32::kBsRadioButton;
     }
     const Rect& r = c->contrlRect;
-    c->window = win32::CreateWindowExA(0, elvast::toolbox::ButtonClassName(), TextOf(c->contrlTitle).c_str(),
-                                       style, r.left, r.top, r.right - r.left, r.bottom - r.top, parent,
+    c->window = win32::CreateWindowExA(0, elvast::toolbox::ButtonClassName(),
+                                       elvast::toolbox::PascalText(c->contrlTitle).c_str(), style, r.left,
+                                       r.top, r.right - r.left, r.bottom - r.top, parent,
                                        static_cast<win32::HMenu>(id), hExeInst, nullptr);
     gdi::HFONT font = nullptr;
     if (c->window != 0 && elvast::toolbox::ApplicationFont(&font) == 0 && font != nullptr)
@@ -140,14 +134,16 @@ ELVAST_C ControlHandle GetNewControl(int16_t id, WindowPtr owner) {
     const size_t size = static_cast<size_t>(std::max<Size>(GetHandleSize(resource), 0));
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(*resource);
     if (size < kCntlFixedBytes - 1) return nullptr;
-    const Rect bounds{LE16(bytes), LE16(bytes + 2), LE16(bytes + 4), LE16(bytes + 6)};
-    const int16_t value = LE16(bytes + 8);
-    const Boolean visible = LE16(bytes + 10) != 0;
-    const int16_t max = LE16(bytes + 12);
-    const int16_t min = LE16(bytes + 14);
-    const int16_t procID = LE16(bytes + 16);
+    const Rect bounds{elvast::toolbox::Field16(bytes), elvast::toolbox::Field16(bytes + 2),
+                      elvast::toolbox::Field16(bytes + 4), elvast::toolbox::Field16(bytes + 6)};
+    const int16_t value = elvast::toolbox::Field16(bytes + 8);
+    const Boolean visible = elvast::toolbox::Field16(bytes + 10) != 0;
+    const int16_t max = elvast::toolbox::Field16(bytes + 12);
+    const int16_t min = elvast::toolbox::Field16(bytes + 14);
+    const int16_t procID = elvast::toolbox::Field16(bytes + 16);
     const int32_t refCon =
-        static_cast<int32_t>(uint32_t(uint16_t(LE16(bytes + 18))) << 16 | uint16_t(LE16(bytes + 20)));
+        static_cast<int32_t>(uint32_t(uint16_t(elvast::toolbox::Field16(bytes + 18))) << 16 |
+                             uint16_t(elvast::toolbox::Field16(bytes + 20)));
     uint8_t title[256] = {};
     if (bytes[22] != 0) {
         // The characters stop at their terminator, which must lie within the resource.
@@ -203,7 +199,7 @@ ELVAST_C void SetControlTitle(ControlHandle control, const uint8_t* title) {
     ControlPtr c = Record(control);
     if (c == nullptr) return;
     elvast::toolbox::CopyString(c->contrlTitle, title);
-    if (c->window != 0) win32::SetWindowTextA(c->window, TextOf(c->contrlTitle).c_str());
+    if (c->window != 0) win32::SetWindowTextA(c->window, elvast::toolbox::PascalText(c->contrlTitle).c_str());
 }
 
 ELVAST_C void GetControlTitle(ControlHandle control, uint8_t* title) {

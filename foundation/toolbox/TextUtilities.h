@@ -6,6 +6,8 @@
 
 #include "foundation/toolbox/Types.h"
 
+#include <string>
+
 // In place: a NUL-terminated text becomes length-prefixed (its first 255 characters); returns it.
 ELVAST_C char* c2pstr(char* text);
 // In place: a length-prefixed text becomes NUL-terminated; returns it.
@@ -61,6 +63,11 @@ ELVAST_C void IUTimeString(uint32_t seconds, Boolean wantSeconds, uint8_t* resul
 ELVAST_C int16_t TruncText(int16_t width, char* text, int16_t* length, int16_t truncWhere);
 
 namespace elvast::toolbox {
+
+// The characters of a length-prefixed text ("" for null).
+inline std::string PascalText(const uint8_t* text) {
+    return text != nullptr ? std::string(reinterpret_cast<const char*>(text + 1), text[0]) : std::string();
+}
 
 // Length-prefixed appends: as many of the bytes as fit within maxLength, the length byte grown by
 // that many; a null string or bytes do nothing.

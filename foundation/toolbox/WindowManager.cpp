@@ -6,6 +6,7 @@
 #include "foundation/toolbox/MemoryManager.h"
 #include "foundation/toolbox/PixMaps.h"
 #include "foundation/toolbox/Regions.h"
+#include "foundation/toolbox/ResourceFields.h"
 #include "foundation/toolbox/ResourceManager.h"
 #include "foundation/toolbox/TextUtilities.h"
 
@@ -68,10 +69,6 @@ bool ClientOnScreen(win32::Hwnd window, win32::Rect& client) {
 using elvast::toolbox::IsListedWindow;
 using elvast::toolbox::UnlinkWindow;
 
-int16_t LE16(const uint8_t* p) {
-    return static_cast<int16_t>(p[0] | p[1] << 8);
-}
-
 // Invalidation and validation on a colour port with a Win32 window: the region moved into port
 // coordinates joins (or leaves) updateRgn and the Win32 update region.
 void ChangeUpdate(WindowPtr window, RgnHandle region, const Rect* rect, bool invalidate) {
@@ -129,12 +126,12 @@ ELVAST_C WindowPtr GetNewCWindow(int16_t id, void* storage, WindowPtr behind) {
     if (size <= kWindFixedBytes) return nullptr;
     const void* end = std::memchr(bytes + kWindFixedBytes, 0, size - kWindFixedBytes);
     if (end == nullptr) return nullptr; // the title runs past the resource
-    const Rect bounds{LE16(bytes), LE16(bytes + 2), LE16(bytes + 4), LE16(bytes + 6)};
-    const int16_t procID = LE16(bytes + 8);
-    const Boolean visible = LE16(bytes + 10) != 0;
-    const Boolean goAway = LE16(bytes + 12) != 0;
-    const int32_t refCon =
-        static_cast<int32_t>(bytes[14] | bytes[15] << 8 | bytes[16] << 16 | uint32_t(bytes[17]) << 24);
+    const Rect bounds{elvast::toolbox::Field16(bytes), elvast::toolbox::Field16(bytes + 2),
+                      elvast::toolbox::Field16(bytes + 4), elvast::toolbox::Field16(bytes + 6)};
+    const int16_t procID = elvast::toolbox::Field16(bytes + 8);
+    const Boolean visible = elvast::toolbox::Field16(bytes + 10) != 0;
+    const Boolean goAway = elvast::toolbox::Field16(bytes + 12) != 0;
+    const int32_t refCon = elvast::toolbox::Field32(bytes + 14);
     const size_t length = static_cast<size_t>(static_cast<const uint8_t*>(end) - (bytes + kWindFixedBytes));
     uint8_t title[256] = {};
     elvast::toolbox::AppendBytes(title, kTitleLimit, bytes + kWindFixedBytes, static_cast<int32_t>(length));
@@ -148,8 +145,7 @@ ELVAST_C WindowPtr GetNewWindow(int16_t id, void* storage, WindowPtr behind) {
 ELVAST_C void SetWTitle(WindowPtr window, const uint8_t* title) {
     if (window == nullptr || title == nullptr) return;
     if (const win32::Hwnd hwnd = Win(window); hwnd != 0) {
-        const std::string text(reinterpret_cast<const char*>(title + 1), title[0]);
-        win32::SetWindowTextA(hwnd, text.c_str());
+        win32::SetWindowTextA(hwnd, elvast::toolbox::PascalText(title).c_str());
     }
     if (window->titleHandle != nullptr && *window->titleHandle != nullptr)
         elvast::toolbox::CopyString(reinterpret_cast<uint8_t*>(*window->titleHandle), title);

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -72,6 +74,8 @@ struct WindowRecord {
     int32_t scrollLow = 0;      // "scrollbar": the range of scrollPosition, once SBM_SETRANGE set one
     int32_t scrollHigh = 100;
     bool scrollRangeSet = false;
+    int32_t selStart = 0; // "edit": the selection
+    int32_t selEnd = 0;
     uintptr_t font = 0;    // WM_SETFONT
     std::string className; // as created
     bool iconic = false;
@@ -86,6 +90,7 @@ struct Tables {
     Hwnd nextHandle = 0x10000;
     std::map<std::thread::id, std::deque<Msg>> queues;
     std::map<std::thread::id, uint32_t> arrived; // queue status kinds posted since GetQueueStatus
+    std::condition_variable posted;              // a message was posted (WaitMessage)
     Hwnd focus = 0; // the window with the keyboard focus (no messages are sent for it)
     Hwnd active = 0;
     std::vector<Hwnd> order; // every window, front first
@@ -772,6 +777,49 @@ bool PostMessageA(Hwnd window, uint32_t message, WParam wParam, LParam lParam) {
     GetCursorPos(&cursor);
     t.queues[w->thread].push_back(Msg{window, message, wParam, lParam, timeGetTime(), cursor});
     t.arrived[w->thread] |= QueueKind(message);
+    t.posted.notify_all();
+    return true;
+}
+
+bool TranslateMessage(const Msg*) {
+    return false;
+}
+
+bool WaitMessage() {
+    Tables& t = State();
+    std::unique_lock<std::mutex> guard(t.lock);
+    const std::thread::id self = std::this_thread::get_id();
+    const auto ready = [&] {
+        if (!t.queues[self].empty()) return true;
+        for (const auto& [handle, w] : t.windows)
+            if (w.thread == self && w.needsPaint) return true;
+        return false;
+    };
+    // Paint needs arise without a post: look again now and then.
+    while (!ready()) t.posted.wait_for(guard, std::chrono::milliseconds(20));
+    return true;
+}
+
+bool IsDialogMessageA(Hwnd dialog, Msg* message) {
+    if (!message || message->message < kWmKeyDown || message->message > 0x0109) return false;
+    bool inside = false;
+    {
+        Tables& t = State();
+        std::lock_guard<std::mutex> guard(t.lock);
+        Hwnd at = message->window;
+        for (int depth = 0; at != 0 && depth < 64 && !inside; ++depth) {
+            inside = at == dialog;
+            const WindowRecord* w = Find(t, at);
+            at = w ? w->parent : 0;
+        }
+    }
+    if (!inside) return false;
+    if (message->message == kWmKeyDown && (message->wParam == 0x0D || message->wParam == 0x1B)) {
+        const WParam id = message->wParam == 0x0D ? 1 : 2;
+        SendMessageA(dialog, kWmCommand, id | (WParam{kBnClicked} << 16), 0);
+        return true;
+    }
+    DispatchMessageA(message);
     return true;
 }
 
@@ -1378,7 +1426,7 @@ LResult SystemControlProc(Hwnd window, uint32_t message, WParam wParam, LParam l
     }
     const bool combo = message >= kCbAddString && message <= kCbSetItemData;
     if (combo || message == kEmLimitText || message == kEmGetLimitText || message == kBmGetCheck ||
-        message == kBmSetCheck) {
+        message == kBmSetCheck || message == kEmSetSel || message == kEmGetSel) {
         Tables& t = State();
         std::lock_guard<std::mutex> guard(t.lock);
         WindowRecord* w = Find(t, window);
@@ -1387,6 +1435,23 @@ LResult SystemControlProc(Hwnd window, uint32_t message, WParam wParam, LParam l
         switch (message) {
         case kEmGetLimitText:
             return static_cast<LResult>(w->textLimit);
+        case kEmSetSel: {
+            const int32_t length = static_cast<int32_t>(w->text.size());
+            const int32_t start = static_cast<int32_t>(wParam);
+            const int32_t end = static_cast<int32_t>(lParam);
+            if (start == -1) {
+                w->selStart = w->selEnd;
+                return 1;
+            }
+            w->selStart = std::clamp(start, 0, length);
+            w->selEnd = end < 0 || end > length ? length : end;
+            if (w->selEnd < w->selStart) std::swap(w->selStart, w->selEnd);
+            return 1;
+        }
+        case kEmGetSel:
+            if (int32_t* start = reinterpret_cast<int32_t*>(wParam)) *start = w->selStart;
+            if (int32_t* end = reinterpret_cast<int32_t*>(lParam)) *end = w->selEnd;
+            return static_cast<LResult>((uint32_t(w->selStart) & 0xFFFF) | (uint32_t(w->selEnd) << 16));
         case kEmLimitText:
             w->textLimit = wParam == 0 ? 30000 : static_cast<uint32_t>(wParam);
             return 0;

@@ -51,8 +51,13 @@ inline constexpr uint32_t kWmNcPaint = 0x0085;
 inline constexpr uint32_t kWmKeyDown = 0x0100;
 inline constexpr uint32_t kWmKeyUp = 0x0101;
 inline constexpr uint32_t kWmChar = 0x0102;
-inline constexpr uint32_t kSbmSetPos = 0x00E0;      // wParam: the position; answers the one before
-inline constexpr uint32_t kEmLimitText = 0x00C5;    // edit: wParam the most bytes typing keeps (0: 30000)
+inline constexpr uint32_t kSbmSetPos = 0x00E0;   // wParam: the position; answers the one before
+inline constexpr uint32_t kEmLimitText = 0x00C5; // edit: wParam the most bytes typing keeps (0: 30000)
+// Edit selection: EM_SETSEL wParam start, lParam end (an end of -1 or beyond the text: its end; a start of
+// -1 removes the selection); EM_GETSEL fills the int32_t start and end its parameters point at (either
+// may be 0) and answers start | end << 16.
+inline constexpr uint32_t kEmGetSel = 0x00B0;
+inline constexpr uint32_t kEmSetSel = 0x00B1;
 inline constexpr uint32_t kEmGetLimitText = 0x00D5; // edit: answers the limit
 inline constexpr uint32_t kBmGetCheck = 0x00F0;     // a button's check state (kBstUnchecked, kBstChecked)
 inline constexpr uint32_t kBmSetCheck = 0x00F1;     // wParam: the state; answers 0
@@ -469,6 +474,14 @@ inline constexpr uint32_t kQsPaint = 0x0020;
 uint32_t GetQueueStatus(uint32_t flags);
 // Calls the procedure of the message's window with it; 0 when the window is gone.
 LResult DispatchMessageA(const Msg* message);
+// No characters are made from key messages here: always false.
+bool TranslateMessage(const Msg* message);
+// Waits until the calling thread has a posted message or a window that needs painting.
+bool WaitMessage();
+// A keyboard message of the dialog or one of its descendants: Return presses item 1 and Escape
+// item 2 (WM_COMMAND with BN_CLICKED to the dialog), other keys go to their window; true. Any other
+// message, or one of another window: false (the caller dispatches it).
+bool IsDialogMessageA(Hwnd dialog, Msg* message);
 // The default processing: WM_NCCREATE answers 1; WM_PAINT paints nothing and validates;
 // WM_NCHITTEST answers where the point lies (kHtClient, kHtCaption, kHtVScroll, kHtHScroll,
 // kHtBorder for the rest of the frame, kHtNoWhere outside);
