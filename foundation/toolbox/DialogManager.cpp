@@ -3,18 +3,25 @@
 
 #include "foundation/toolbox/Frame.h"
 #include "foundation/toolbox/MemoryManager.h"
+#include "foundation/toolbox/PixMaps.h"
+#include "foundation/toolbox/Ports.h"
 #include "foundation/toolbox/ResourceFields.h"
 #include "foundation/toolbox/ResourceManager.h"
 #include "foundation/toolbox/TextUtilities.h"
 #include "foundation/toolbox/WindowManager.h"
 
+#include "outside/win32-ui/Dialogs.h"
+#include "outside/win32-ui/MessageBox.h"
 #include "outside/win32-ui/Monitors.h"
 #include "outside/win32-ui/Windows.h"
+#include "outside/win32/Resources.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
+#include <vector>
 
 namespace {
 
@@ -533,6 +540,149 @@ ELVAST_C void DisposeDialog(DialogPtr dialog) {
     if (qd.thePort == &dialog->port) qd.thePort = nullptr;
     CloseDialog(dialog);
     DisposePtr(reinterpret_cast<Ptr>(dialog));
+}
+
+namespace {
+
+constexpr int32_t kAlertTemplate = 10001;
+constexpr uint32_t kStmSetIcon = 0x0170;
+constexpr uint32_t kMbIconError = 0x10;
+
+// One alert item as the "ALRT" data holds it.
+struct AlertItem {
+    std::string className;
+    std::string text;
+    uint16_t icon = 0;
+    int16_t x = 0, y = 0, width = 0, height = 0;
+    uint32_t style = 0;
+};
+
+struct AlertData {
+    int16_t number = 0;
+    int16_t width = 0;
+    int16_t height = 0;
+    std::vector<AlertItem> items;
+};
+
+// Reads the alert description; false when it is short or an item runs past the data.
+bool ReadAlert(const std::vector<uint8_t>& bytes, AlertData& alert) {
+    using elvast::toolbox::Field16;
+    if (bytes.size() < 10) return false;
+    alert.number = Field16(bytes.data());
+    alert.width = Field16(bytes.data() + 4);
+    alert.height = Field16(bytes.data() + 6);
+    const int16_t count = Field16(bytes.data() + 8);
+    size_t at = 10;
+    const auto text = [&](std::string& out) {
+        const void* end = at < bytes.size() ? std::memchr(bytes.data() + at, 0, bytes.size() - at) : nullptr;
+        if (end == nullptr) return false;
+        const size_t length = static_cast<size_t>(static_cast<const uint8_t*>(end) - (bytes.data() + at));
+        out.assign(reinterpret_cast<const char*>(bytes.data() + at), length);
+        at += length + 1;
+        return true;
+    };
+    for (int16_t i = 0; i < count; ++i) {
+        AlertItem item;
+        if (!text(item.className) || !text(item.text) || at + 14 > bytes.size()) return false;
+        const uint8_t* p = bytes.data() + at;
+        item.icon = static_cast<uint16_t>(Field16(p));
+        item.x = Field16(p + 2);
+        item.y = Field16(p + 4);
+        item.width = Field16(p + 6);
+        item.height = Field16(p + 8);
+        item.style = static_cast<uint32_t>(elvast::toolbox::Field32(p + 10));
+        at += 14;
+        alert.items.push_back(std::move(item));
+    }
+    return true;
+}
+
+// Sizes and places the box and makes its items; false when the description cannot be read.
+bool BuildAlert(win32::Hwnd box, const std::vector<uint8_t>& bytes) {
+    AlertData alert;
+    if (!ReadAlert(bytes, alert)) return false;
+    const int32_t width = alert.width + 2 * win32::GetSystemMetrics(win32::kSmCxDlgFrame);
+    const int32_t height = alert.height + win32::GetSystemMetrics(win32::kSmCyCaption) +
+                           2 * win32::GetSystemMetrics(win32::kSmCyDlgFrame) + 3;
+    const int32_t left = (win32::GetSystemMetrics(win32::kSmCxScreen) - width) / 2;
+    const int32_t top = (win32::GetSystemMetrics(win32::kSmCyScreen) - height) / 3;
+    win32::SetWindowPos(box, 0, left, top, width, height, win32::kSwpNoZOrder);
+    const win32::HBrush font = win32::GetStockObject(17);
+    for (size_t i = 0; i < alert.items.size(); ++i) {
+        AlertItem& item = alert.items[i];
+        std::string className = item.className;
+        std::string text = elvast::toolbox::ParamSubstituted(item.text);
+        int32_t itemHeight = item.height;
+        uint32_t style = item.style | win32::kWsChild;
+        const bool button = strcasecmp(className.c_str(), "button") == 0;
+        if (button) {
+            style |= win32::kWsTabStop;
+            itemHeight = std::max(itemHeight, 23);
+        }
+        if (strcasecmp(className.c_str(), "useritem") == 0) {
+            className = "static";
+            text = std::to_string(alert.number);
+            itemHeight = std::max(itemHeight, 14);
+        }
+        const win32::Hwnd child =
+            win32::CreateWindowExA(0, className.c_str(), text.c_str(), style, item.x, item.y, item.width,
+                                   itemHeight, box, static_cast<win32::HMenu>(i + 1), hResInst, nullptr);
+        if (child == 0) continue;
+        if (font != 0) win32::SendMessageA(child, win32::kWmSetFont, font, 0);
+        if (item.icon != 0)
+            win32::SendMessageA(child, kStmSetIcon,
+                                win32::LoadIconA(nullptr, win32::MakeIntResourceA(item.icon)), 0);
+        if (button && (item.style & 0x0F) == win32::kBsDefPushButton) win32::SetFocus(child);
+    }
+    return true;
+}
+
+intptr_t AlertProc(win32::Hwnd box, uint32_t message, win32::WParam wParam, win32::LParam lParam) {
+    if (message == win32::kWmInitDialog) {
+        const auto* bytes = reinterpret_cast<const std::vector<uint8_t>*>(lParam);
+        const win32::Hwnd owner = EMUL_GetModalOwner();
+        char caption[129] = {};
+        if (owner != 0 && win32::GetWindowTextA(owner, caption, sizeof caption) > 0)
+            win32::SetWindowTextA(box, caption);
+        if (bytes == nullptr || !BuildAlert(box, *bytes)) win32::EndDialog(box, 0);
+        return 1;
+    }
+    if (message == win32::kWmCommand) {
+        win32::EndDialog(box, static_cast<intptr_t>(wParam & 0xFFFF));
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+ELVAST_C int16_t Alert(int16_t alertID, void*) {
+    GrafPtr saved = qd.thePort;
+    const win32::Hwnd owner = EMUL_GetModalOwner();
+    intptr_t result = 0;
+    const win32::HRSRC found =
+        win32::FindResourceA(hResInst, win32::MakeIntResourceA(static_cast<uint16_t>(alertID)), "ALRT");
+    if (found != nullptr) {
+        const auto* data = static_cast<const uint8_t*>(win32::LoadResource(hResInst, found));
+        const std::vector<uint8_t> copy(
+            data, data + (data != nullptr ? win32::SizeofResource(hResInst, found) : 0));
+        result = win32::DialogBoxParamA(hResInst, win32::MakeIntResourceA(kAlertTemplate), owner, AlertProc,
+                                        reinterpret_cast<win32::LParam>(&copy));
+    }
+    if (result == 0 || result == -1)
+        win32::MessageBoxA(owner, "Tondrel cannot load alert resource.", nullptr,
+                           win32::kMbOk | kMbIconError);
+    _SetPort(saved);
+    win32::EnableWindow(hWndMain, true);
+    return static_cast<int16_t>(result);
+}
+
+ELVAST_C int16_t StopAlert(int16_t alertID, void* filter) {
+    return Alert(alertID, filter);
+}
+
+ELVAST_C int16_t CautionAlert(int16_t alertID, void* filter) {
+    return Alert(alertID, filter);
 }
 
 ELVAST_C void InitDialogs(void*) {}

@@ -73,6 +73,17 @@ ELVAST_C void SelectDialogItemText(DialogPtr dialog, int16_t item, int16_t start
 ELVAST_C void DrawDialog(DialogPtr dialog);
 ELVAST_C void CloseDialog(DialogPtr dialog);
 ELVAST_C void DisposeDialog(DialogPtr dialog);
+// An alert from the "ALRT" resource alertID of hResInst, shown in dialog template 10001 owned by the
+// modal owner: the box sized to the alert's client size with its frame, centred across and a third
+// down the screen, one child window per item (identifier = item number from 1; buttons at least 23
+// pixels tall with a tab stop, the default one focused; "useritem" as a static showing the alert
+// number, at least 14 tall; texts with ^0 to ^3 replaced, cut to 255 characters). Answers the pressed
+// item; a missing resource or a box that cannot be made (or built) shows "Tondrel cannot load alert
+// resource." and answers 0 or -1. The current port comes back and hWndMain is enabled again. The
+// filter is not used.
+ELVAST_C int16_t Alert(int16_t alertID, void* filter);
+ELVAST_C int16_t StopAlert(int16_t alertID, void* filter);
+ELVAST_C int16_t CautionAlert(int16_t alertID, void* filter);
 ELVAST_C void InitDialogs(void* resume);
 ELVAST_C void UpdateDialog(DialogPtr dialog, RgnHandle region);
 ELVAST_C void DialogCut(DialogPtr dialog);

@@ -10,6 +10,7 @@
 #include "foundation/toolbox/ResourceManager.h"
 #include "foundation/toolbox/TextUtilities.h"
 
+#include "outside/gdi/Brushes.h"
 #include "outside/gdi/Regions.h"
 #include "outside/win32-ui/Windows.h"
 

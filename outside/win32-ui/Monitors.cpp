@@ -111,6 +111,11 @@ int32_t GetSystemMetrics(int32_t index) {
         return 1;
     case kSmCyMenu:
         return 20;
+    case kSmCyCaption:
+        return kCaptionHeight;
+    case kSmCxDlgFrame:
+    case kSmCyDlgFrame:
+        return kDlgFrameWidth;
     case kSmSwapButton:
         return MouseButtonsSwapped() ? 1 : 0;
     case kSmDbcsEnabled: {

@@ -11,8 +11,11 @@
 #include "foundation/toolbox/TextDrawing.h"
 #include "foundation/toolbox/WindowManager.h"
 
+#include "outside/win32-ui/Dialogs.h"
+#include "outside/win32-ui/MessageBox.h"
 #include "outside/win32-ui/Monitors.h"
 #include "outside/win32-ui/Windows.h"
+#include "outside/win32/Modules.h"
 
 #include <gtest/gtest.h>
 
@@ -107,8 +110,10 @@ protected:
         Handle items = NewHandle(Size(ditl.size()));
         std::memcpy(*items, ditl.data(), ditl.size());
         const Rect bounds{50, 60, 250, 360};
-        DialogPtr dialog = NewDialog(nullptr, &bounds, reinterpret_cast<const uint8_t*>("\x04" "Find"), 1, 0,
-                                     nullptr, 0, 0, items);
+        DialogPtr dialog = NewDialog(nullptr, &bounds,
+                                     reinterpret_cast<const uint8_t*>("\x04"
+                                                                      "Find"),
+                                     1, 0, nullptr, 0, 0, items);
         DisposeHandle(items);
         if (dialog != nullptr) made_.push_back(dialog);
         return dialog;
@@ -324,6 +329,86 @@ TEST_F(DialogManagerTest, DlogResourcesAndTheCentredPosition) {
     EXPECT_EQ(GetNewDialog(4, nullptr, nullptr), nullptr) << "missing";
     EMUL_EndEnableSearchResourcesInTextFiles();
     EMUL_ShutdownResources();
+}
+
+// What the alert box showed when the script pressed its button: its place and its children.
+struct SeenAlert {
+    win32::Rect box;
+    std::string caption;
+    std::vector<std::string> texts;
+    std::vector<win32::Rect> places;
+    win32::Hwnd focus = 0;
+    win32::Hwnd button = 0;
+};
+
+TEST_F(DialogManagerTest, AlertsFromAlrtDataAndTemplate10001) {
+    win32::HMODULE module = win32::LoadLibraryA(TEST_RESOURCE_MODULE);
+    ASSERT_NE(module, nullptr);
+    win32::HInstance savedRes = hResInst;
+    hResInst = module;
+    win32::ResetDialogScript();
+    win32::ResetMessageBoxes();
+    ParamText(reinterpret_cast<const uint8_t*>("\x04"
+                                               "file"),
+              nullptr, nullptr, nullptr);
+    win32::EnableWindow(hWndMain, false);
+    // The box as the script's press finds it.
+    static SeenAlert seen;
+    seen = SeenAlert{};
+    std::thread watcher([] {
+        // Until the box is built: its last item shows its text.
+        win32::Hwnd box = 0;
+        for (int i = 0; i < 1000; ++i) {
+            box = win32::RunningDialog();
+            if (box != 0 && win32::WindowText(win32::GetDlgItem(box, 3)) == "Lost file") break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        if (box == 0) return;
+        win32::GetWindowRect(box, &seen.box);
+        seen.caption = win32::WindowText(box);
+        for (int id = 1; id <= 3; ++id) {
+            const win32::Hwnd child = win32::GetDlgItem(box, id);
+            seen.texts.push_back(win32::WindowText(child));
+            win32::Rect place;
+            win32::GetWindowRect(child, &place);
+            seen.places.push_back(place);
+        }
+        seen.button = win32::GetDlgItem(box, 1);
+        seen.focus = win32::GetFocus();
+        win32::QueueDialogClick(1);
+    });
+    const int16_t pressed = Alert(1, nullptr);
+    watcher.join();
+    EXPECT_EQ(pressed, 1);
+    const int32_t width = 200 + 2 * win32::kDlgFrameWidth;
+    const int32_t height = 80 + win32::kCaptionHeight + 2 * win32::kDlgFrameWidth + 3;
+    EXPECT_EQ(seen.box.right - seen.box.left, width);
+    EXPECT_EQ(seen.box.bottom - seen.box.top, height);
+    EXPECT_EQ(seen.box.left, (win32::GetSystemMetrics(win32::kSmCxScreen) - width) / 2);
+    EXPECT_EQ(seen.box.top, (win32::GetSystemMetrics(win32::kSmCyScreen) - height) / 3)
+        << "a third from the top";
+    EXPECT_EQ(seen.caption, "Main title") << "the owner's text";
+    ASSERT_EQ(seen.texts.size(), 3u);
+    EXPECT_EQ(seen.texts[0], "OK");
+    EXPECT_EQ(seen.places[0].bottom - seen.places[0].top, 23) << "buttons at least 23 tall";
+    EXPECT_EQ(seen.texts[1], "7") << "the user item shows the alert number";
+    EXPECT_EQ(seen.places[1].bottom - seen.places[1].top, 14);
+    EXPECT_EQ(seen.texts[2], "Lost file");
+    EXPECT_EQ(seen.focus, seen.button) << "the default button has the focus";
+    EXPECT_TRUE(win32::IsWindowEnabled(hWndMain));
+    EXPECT_TRUE(win32::MessageBoxCalls().empty());
+    // Missing and broken descriptions: the message, and hWndMain enabled again.
+    win32::EnableWindow(hWndMain, false);
+    EXPECT_EQ(Alert(3, nullptr), 0);
+    EXPECT_EQ(Alert(2, nullptr), 0);
+    const auto calls = win32::MessageBoxCalls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].text, "Tondrel cannot load alert resource.");
+    EXPECT_TRUE(win32::IsWindowEnabled(hWndMain));
+    win32::ResetMessageBoxes();
+    win32::ResetDialogScript();
+    hResInst = savedRes;
+    win32::FreeLibrary(module);
 }
 
 } // namespace
