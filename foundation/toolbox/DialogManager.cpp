@@ -96,7 +96,7 @@ void RegisterDialogClass() {
     record.instance = hExeInst;
     record.icon = win32::LoadIconA(hResInst, "#1000");
     record.cursor = win32::LoadCursorA(nullptr, win32::kIdcArrow);
-    record.background = win32::GetStockObject(win32::kColorBtnFace + 1);
+    record.background = static_cast<win32::HBrush>(win32::kColorBtnFace + 1); // the button-face colour
     record.className = kDialogClass;
     g_classRegistered = win32::RegisterClassA(&record) != 0;
 }
@@ -246,8 +246,7 @@ ELVAST_C DialogPtr NewDialog(void* storage, const Rect* bounds, const uint8_t* t
     d->editField = -1;
     d->editOpen = 0;
     d->aDefItem = 1;
-    CreateDialogControls(window, dialog, 0);
-    if (visible) win32::ShowWindow(window, win32::kSwShowNoActivate);
+    CreateDialogControls(window, dialog, 0); // ModalDialog shows the window
     return dialog;
 }
 
