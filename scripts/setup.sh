@@ -5,15 +5,19 @@ set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 list="$here/packages.txt"
 
-# The German locale that the foundation library's number tests compare with (Python's locale module).
+# The locales the tests compare with: German for the foundation library's numbers (Python's locale module),
+# German and Japanese for the user locale's collation and day and month names.
 ensure_locale() {
-    if locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then return 0; fi
     local sudo=""
     [ "$(id -u)" -eq 0 ] || sudo="sudo"
-    if ! $sudo localedef -i de_DE -f UTF-8 de_DE.UTF-8; then
-        echo "setup: could not generate the locale de_DE.UTF-8" >&2
-        exit 1
-    fi
+    local name
+    for name in de_DE ja_JP; do
+        if locale -a 2>/dev/null | grep -qi "^${name}\.utf-\?8$"; then continue; fi
+        if ! $sudo localedef -i "$name" -f UTF-8 "$name.UTF-8"; then
+            echo "setup: could not generate the locale $name.UTF-8" >&2
+            exit 1
+        fi
+    done
 }
 
 missing=()

@@ -131,6 +131,10 @@ ELVAST_C WindowPtr GetHwndMacWindowPtr(win32::Hwnd window) {
 }
 
 // A window record starts with its colour port, so the port's fields are read through the pointer.
+void elvast::toolbox::ClearHwndMacWindowPtr(win32::Hwnd window) {
+    win32::RemovePropA(window, kWindowPtrProperty);
+}
+
 ELVAST_C win32::Hwnd GetMacWindowPtrHwnd(WindowPtr windowPtr) {
     const GrafPort* port = reinterpret_cast<const GrafPort*>(windowPtr);
     if (port == nullptr || !elvast::toolbox::IsColourPort(*port) || port->colour.portPixMap == nullptr ||

@@ -83,5 +83,7 @@ namespace elvast::toolbox {
 const char* ButtonClassName();
 // The modal stack's depth (0 empty).
 int32_t ModalDepth();
+// Removes the window pointer property "Jostrum WindowPtr" from the Win32 window.
+void ClearHwndMacWindowPtr(win32::Hwnd window);
 
 } // namespace elvast::toolbox

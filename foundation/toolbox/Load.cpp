@@ -3,12 +3,14 @@
 // empty (the frame's fallbacks apply).
 #include "foundation/toolbox/Load.h"
 #include "foundation/toolbox/Errors.h"
+#include "foundation/toolbox/EventManager.h"
 #include "foundation/toolbox/MemoryManager.h"
 #include "foundation/toolbox/OSUtilities.h"
 #include "foundation/toolbox/PixMaps.h"
 #include "foundation/toolbox/Ports.h"
 #include "foundation/toolbox/Profile.h"
 #include "foundation/toolbox/ResourceManager.h"
+#include "foundation/toolbox/TextUtilities.h"
 
 #include "foundation/frame/Services.h"
 
@@ -24,6 +26,16 @@ void MainScreenBounds(Rect* bounds) {
 int16_t MainScreenDepth() {
     GDHandle device = GetMainDevice();
     return device != nullptr && (*device)->gdPMap != nullptr ? (*(*device)->gdPMap)->pixelSize : 0;
+}
+
+// The modifier bits as the frame reads them.
+uint32_t FrameModifiers() {
+    return GetModifiersState();
+}
+
+// The frame's byte classification over the Script Manager's.
+int16_t FrameCharByte(const char* text, int16_t offset) {
+    return CharByte(text, offset);
 }
 
 } // namespace
@@ -51,5 +63,10 @@ void elvast::toolbox::InstallToolboxServices() {
     services.getResource = GetResource;
     services.detachResource = DetachResource;
     services.resError = ResError;
+    services.charByte = FrameCharByte;
+    services.compareText = CompareText;
+    services.getScriptManagerVariable = GetScriptManagerVariable;
+    services.getModifiersState = FrameModifiers;
+    services.stillDown = StillDown;
     InstallFrameServices(services);
 }

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int32_t kFarthestCoordinate = 32760;
+constexpr int32_t kRegionFarthestCoordinate = 32760;
 constexpr int32_t kMostRecordedPoints = 100;
 constexpr OSErr kRgnDepthErr = -148;
 constexpr OSErr kRegionMemFullErr = -108;
@@ -219,7 +219,8 @@ ELVAST_C void MacOffsetRgn(RgnHandle region, int16_t dh, int16_t dv) {
     if (gdi::GetRgnBox(SystemOf(region), &box) != 0) {
         const int32_t moved[4] = {box.left + dh, box.right + dh, box.top + dv, box.bottom + dv};
         bool inReach = true;
-        for (int32_t c : moved) inReach = inReach && c >= -kFarthestCoordinate && c <= kFarthestCoordinate;
+        for (int32_t c : moved)
+            inReach = inReach && c >= -kRegionFarthestCoordinate && c <= kRegionFarthestCoordinate;
         if (inReach) gdi::OffsetRgn(SystemOf(region), dh, dv);
     }
     RefreshBox(region);

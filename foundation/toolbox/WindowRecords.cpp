@@ -2,6 +2,7 @@
 #include "foundation/toolbox/WindowRecords.h"
 #include "foundation/toolbox/MemoryManager.h"
 #include "foundation/toolbox/PixMaps.h"
+#include "foundation/toolbox/WindowManager.h"
 
 #include <cstring>
 
@@ -31,17 +32,6 @@ void DisposeUnlessShared(RgnHandle& region) {
     region = nullptr;
 }
 
-// Unlinks the window; an empty list or a window not in it stays as it is.
-void Unlink(WindowPtr window) {
-    for (WindowPtr* link = &gFrontWindow; *link != nullptr; link = &(*link)->nextWindow) {
-        if (*link == window) {
-            *link = window->nextWindow;
-            window->nextWindow = nullptr;
-            return;
-        }
-    }
-}
-
 // Releases the record's own parts after a failure, before or after its port was opened.
 void ReleaseParts(WindowRecord& record, bool portOpened) {
     DisposeUnlessShared(record.updateRgn);
@@ -63,13 +53,12 @@ WindowPtr NewCWindow(void* storage, const Rect* bounds, const uint8_t* title, Bo
                                               : reinterpret_cast<WindowRecord*>(NewPtr(sizeof(WindowRecord)));
     if (record == nullptr) return nullptr;
     std::memset(static_cast<void*>(record), 0, sizeof(WindowRecord));
+    // Whatever failed, no window is answered: caller storage holding a half-made record would be
+    // taken for a window.
     const auto fail = [&](bool portOpened) -> WindowPtr {
         ReleaseParts(*record, portOpened);
-        if (storage == nullptr) {
-            DisposePtr(reinterpret_cast<Ptr>(record));
-            return nullptr;
-        }
-        return portOpened ? record : nullptr;
+        if (storage == nullptr) DisposePtr(reinterpret_cast<Ptr>(record));
+        return nullptr;
     };
     record->windowKind = kUserWindowKind;
     record->strucRgn = WindowRegion(SharedRegion::Structure);
@@ -114,7 +103,8 @@ WindowPtr NewCWindow(void* storage, const Rect* bounds, const uint8_t* title, Bo
     } else {
         record->port.windowReserved = 1;
     }
-    return record; // structure and content follow a Win32 window once the client gives it one
+    AdjustStrucRgn(record); // structure and content follow a Win32 window once the client gives it one
+    return record;
 }
 
 WindowPtr NewWindow(void* storage, const Rect* bounds, const uint8_t* title, Boolean visible, int16_t procID,
@@ -131,13 +121,35 @@ void DisposeWindow(WindowPtr window) {
 
 namespace elvast::toolbox {
 
+void UnlinkWindow(WindowPtr window) {
+    for (WindowPtr* link = &gFrontWindow; *link != nullptr; link = &(*link)->nextWindow) {
+        if (*link == window) {
+            *link = window->nextWindow;
+            window->nextWindow = nullptr;
+            return;
+        }
+    }
+}
+
+bool IsListedWindow(WindowPtr window) {
+    for (WindowPtr w = gFrontWindow; w != nullptr; w = w->nextWindow)
+        if (w == window) return true;
+    return false;
+}
+
 void CloseWindowRecord(WindowPtr window) {
     if (window == nullptr) return;
-    Unlink(window);
+    UnlinkWindow(window);
     DisposeUnlessShared(window->updateRgn);
     DisposeUnlessShared(window->strucRgn);
     DisposeUnlessShared(window->contRgn);
-    // The Win32 window is the client's: the port lets go of its dc and forgets it before closing.
+    // The Win32 window is the client's: it is unlinked from the record and asked to close.
+    const win32::Hwnd hwnd = GetMacWindowPtrHwnd(window);
+    if (hwnd != 0 && hwnd != hWndMain && hwnd != win32::GetDesktopWindow()) {
+        ClearHwndMacWindowPtr(hwnd);
+        win32::SendMessageA(hwnd, win32::kWmClose, 0, 0);
+    }
+    // The port lets go of the window's dc and forgets it before closing.
     if (window->port.colour.portPixMap != nullptr && *window->port.colour.portPixMap != nullptr) {
         PixMap& map = **window->port.colour.portPixMap;
         if (map.dc != nullptr && !map.ownsDC && map.window != 0) {
@@ -153,6 +165,14 @@ void CloseWindowRecord(WindowPtr window) {
     window->dataHandle = nullptr;
     window->titleHandle = nullptr;
     window->auxiliary = nullptr;
+    // Control records: each begins with the next control's handle; their child windows go with the
+    // parent window.
+    for (Handle control = window->controlList; control != nullptr;) {
+        Handle next = *control != nullptr ? *reinterpret_cast<Handle*>(*control) : nullptr;
+        DisposeHandle(control);
+        control = next;
+    }
+    window->controlList = nullptr;
 }
 
 } // namespace elvast::toolbox

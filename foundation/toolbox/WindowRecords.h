@@ -47,8 +47,7 @@ inline constexpr int16_t kUserWindowKind = 8;
 // creation mode the shared regions, also for the update region), a pixel map of the screen depth
 // with the window flags and no Win32 window yet, the zoom handle and the title. Window kinds 0 to 16
 // of procID join the front of the window list; others stay out of it. behind is not used. Null when
-// a part cannot be made (what was made is released); caller storage is answered when the failure
-// came after the port was opened.
+// a part cannot be made (what was made is released), with either storage.
 ELVAST_C WindowPtr NewCWindow(void* storage, const Rect* bounds, const uint8_t* title, Boolean visible,
                               int16_t procID, WindowPtr behind, Boolean goAwayFlag, int32_t refCon);
 ELVAST_C WindowPtr NewWindow(void* storage, const Rect* bounds, const uint8_t* title, Boolean visible,
@@ -59,8 +58,13 @@ ELVAST_C void DisposeWindow(WindowPtr window);
 
 namespace elvast::toolbox {
 
-// Takes the window out of the list, disposes its regions (shared ones excepted), closes its port
-// (leaving the client's Win32 window alone) and disposes its zoom, title and auxiliary handles.
+// Takes the window out of the window list; an empty list or a window not in it stays as it is.
+void UnlinkWindow(WindowPtr window);
+bool IsListedWindow(WindowPtr window);
+
+// Takes the window out of the list, disposes its regions (shared ones excepted), clears the window
+// property of its Win32 window and sends it WM_CLOSE (not to hWndMain or the desktop), closes its port
+// and disposes its zoom, title and auxiliary handles and its control records.
 void CloseWindowRecord(WindowPtr window);
 
 } // namespace elvast::toolbox

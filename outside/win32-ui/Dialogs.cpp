@@ -6,11 +6,13 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "outside/win32-ui/Monitors.h"
 #include "outside/win32/CodePages.h"
+#include "outside/win32/Resources.h"
 
 namespace win32 {
 
@@ -132,9 +134,13 @@ intptr_t DialogBoxIndirectParamA(HInstance instance, const DialogTemplate* dialo
     if (owner == 0 || !GetWindowRect(owner, &around)) SystemParametersInfoA(kSpiGetWorkArea, 0, &around, 0);
     const int32_t x = around.left + (around.right - around.left - size.right) / 2;
     const int32_t y = around.top + (around.bottom - around.top - size.bottom) / 2;
+    // The template gives the client area; the window grows by its frame and caption around it.
+    const uint32_t style = dialogTemplate->style | kWsCaption;
+    Rect outer = size;
+    AdjustWindowRectEx(&outer, style, false, 0);
     const Hwnd dialog =
-        CreateWindowExA(0, kDialogClass, dialogTemplate->caption, dialogTemplate->style | kWsCaption, x, y,
-                        size.right, size.bottom, 0, 0, instance, nullptr);
+        CreateWindowExA(0, kDialogClass, dialogTemplate->caption, style, x, y, outer.right - outer.left,
+                        outer.bottom - outer.top, 0, 0, instance, nullptr);
     if (dialog == 0) return -1;
     for (size_t i = 0; i < dialogTemplate->itemCount; ++i) {
         const DialogItem& item = dialogTemplate->items[i];
@@ -171,6 +177,41 @@ intptr_t DialogBoxIndirectParamA(HInstance instance, const DialogTemplate* dialo
     d.running.erase(dialog);
     std::erase(d.order, dialog);
     return result;
+}
+
+intptr_t DialogBoxParamA(HInstance instance, const char* templateName, Hwnd owner, DlgProc procedure,
+                         LParam init) {
+    const HRSRC found = FindResourceA(instance, templateName, MakeIntResourceA(5));
+    const auto* bytes = static_cast<const uint8_t*>(LoadResource(instance, found));
+    const size_t size = SizeofResource(instance, found);
+    // style, extended style, item count, x, y, cx, cy, then the menu, class and caption fields.
+    if (!bytes || size < 18) return -1;
+    const auto u16 = [&](size_t at) { return static_cast<uint16_t>(bytes[at] | bytes[at + 1] << 8); };
+    DialogTemplate dialogTemplate;
+    dialogTemplate.style = u16(0) | uint32_t(u16(2)) << 16;
+    dialogTemplate.cx = static_cast<int16_t>(u16(14));
+    dialogTemplate.cy = static_cast<int16_t>(u16(16));
+    size_t at = 18;
+    for (int field = 0; field < 2; ++field) { // menu and class: none, 0xFFFF and an ordinal, or a text
+        if (at + 2 > size) return -1;
+        if (u16(at) == 0xFFFF) {
+            at += 4;
+            continue;
+        }
+        while (at + 2 <= size && u16(at) != 0) at += 2;
+        at += 2;
+    }
+    std::u16string caption;
+    for (; at + 2 <= size && u16(at) != 0; at += 2) caption.push_back(static_cast<char16_t>(u16(at)));
+    std::string narrow(caption.size() * 2 + 1, '\0');
+    if (!caption.empty())
+        narrow.resize(static_cast<size_t>(
+            WideCharToMultiByte(kCodePageAnsi, caption.data(), static_cast<int32_t>(caption.size()),
+                                narrow.data(), static_cast<int32_t>(narrow.size()))));
+    else
+        narrow.clear();
+    dialogTemplate.caption = narrow.c_str();
+    return DialogBoxIndirectParamA(instance, &dialogTemplate, owner, procedure, init);
 }
 
 bool EndDialog(Hwnd dialog, intptr_t result) {

@@ -46,6 +46,10 @@ bool MapDialogRect(Hwnd dialog, Rect* rect);
 // procedure, or when the dialog cannot be made.
 intptr_t DialogBoxIndirectParamA(HInstance instance, const DialogTemplate* dialogTemplate, Hwnd owner,
                                  DlgProc procedure, LParam init);
+// The same from the instance's dialog template resource (type 5; the binary template's style, size
+// and caption: its own items are not made here). -1 when the template is missing or short.
+intptr_t DialogBoxParamA(HInstance instance, const char* templateName, Hwnd owner, DlgProc procedure,
+                         LParam init);
 // Ends a modal dialog with result; any thread may call it (the loop ends at its next round). False
 // for a window that is no running dialog.
 bool EndDialog(Hwnd dialog, intptr_t result);

@@ -3,6 +3,8 @@
 #include "outside/win32-ui/Monitors.h"
 
 #include "outside/gdi/Raster.h"
+#include "outside/win32-ui/Input.h"
+#include "outside/win32/CodePages.h"
 #include "outside/win32/Modules.h"
 
 #include <algorithm>
@@ -109,6 +111,17 @@ int32_t GetSystemMetrics(int32_t index) {
         return 1;
     case kSmCyMenu:
         return 20;
+    case kSmCyCaption:
+        return kCaptionHeight;
+    case kSmCxDlgFrame:
+    case kSmCyDlgFrame:
+        return kDlgFrameWidth;
+    case kSmSwapButton:
+        return MouseButtonsSwapped() ? 1 : 0;
+    case kSmDbcsEnabled: {
+        const uint32_t page = GetACP();
+        return page == 932 || page == 936 || page == 949 || page == 950 ? 1 : 0;
+    }
     default:
         return 0;
     }

@@ -18,7 +18,12 @@ using HMonitor = uintptr_t;
 // Metric indexes in use.
 inline constexpr int32_t kSmCxScreen = 0;
 inline constexpr int32_t kSmCyScreen = 1;
-inline constexpr int32_t kSmCyMenu = 15; // a menu bar's height: 20 here
+inline constexpr int32_t kSmSwapButton = 23;  // 1 while the buttons are swapped (SwapMouseButton)
+inline constexpr int32_t kSmCyCaption = 4;    // kCaptionHeight
+inline constexpr int32_t kSmCxDlgFrame = 7;   // kDlgFrameWidth
+inline constexpr int32_t kSmCyDlgFrame = 8;   // kDlgFrameWidth
+inline constexpr int32_t kSmCyMenu = 15;      // a menu bar's height: 20 here
+inline constexpr int32_t kSmDbcsEnabled = 42; // 1 when the ANSI code page is a double-byte one
 inline constexpr int32_t kSmXVirtualScreen = 76;
 inline constexpr int32_t kSmYVirtualScreen = 77;
 inline constexpr int32_t kSmCxVirtualScreen = 78;
@@ -62,7 +67,9 @@ struct MonitorLayout {
 };
 
 // Screen sizes are the primary monitor's; the virtual screen spans all monitors; SM_CMONITORS counts
-// them; SM_SAMEDISPLAYFORMAT is 1; SM_CYMENU is 20. Other indexes answer 0.
+// them; SM_SAMEDISPLAYFORMAT is 1; SM_CYMENU is 20; SM_CYCAPTION, SM_CXDLGFRAME and SM_CYDLGFRAME are the
+// frame metrics of Windows.h; SM_SWAPBUTTON follows SwapMouseButton; SM_DBCSENABLED is 1 for the ANSI code
+// pages 932, 936, 949 and 950. Other indexes answer 0.
 int32_t GetSystemMetrics(int32_t index);
 // The colours of the screen elements 0 to 30 (0x00BBGGRR), fixed values of this stand-in; 0 for
 // other indexes.

@@ -24,7 +24,7 @@ inline constexpr uint32_t kCfeBold = 0x00000001;
 inline constexpr WParam kScfDefault = 0;
 inline constexpr WParam kScfSelection = 1;
 
-inline constexpr uint32_t kEmSetSel = 0x00B1;        // wParam: start, lParam: end (-1: the end)
+// kEmSetSel (Windows.h): wParam start, lParam end (-1: the end).
 inline constexpr uint32_t kEmReplaceSel = 0x00C2;    // lParam: the text, in the selection's format
 inline constexpr uint32_t kEmGetCharFormat = 0x043A; // wParam: kScfDefault or kScfSelection, lParam: record
 inline constexpr uint32_t kEmSetBkgndColor = 0x0443; // lParam: 0x00BBGGRR; answers the colour before

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -15,7 +17,10 @@
 #include <thread>
 #include <vector>
 
+#include "outside/gdi/Pens.h"
+#include "outside/gdi/Regions.h"
 #include "outside/win32-ui/FolderBrowser.h"
+#include "outside/win32-ui/Input.h"
 #include "outside/win32-ui/Monitors.h"
 #include "outside/win32-ui/RichEdit.h"
 #include "outside/win32/Clock.h"
@@ -66,8 +71,18 @@ struct WindowRecord {
     int32_t selection = -1;
     Hwnd buddy = 0; // up-down: rangeLow, rangeHigh and position hold its range and position
     uint32_t base = 10;
-    bool ownerDrawn = false; // a combo box of kCbsOwnerDrawFixed: its owner measures and draws items
-    uint32_t itemHeight = 0; // what the owner answered to WM_MEASUREITEM
+    bool ownerDrawn = false;    // a combo box of kCbsOwnerDrawFixed: its owner measures and draws items
+    uint32_t itemHeight = 0;    // what the owner answered to WM_MEASUREITEM
+    gdi::HRGN update = nullptr; // the update region in client coordinates; null: the whole client area
+    int32_t scrollLow = 0;      // "scrollbar": the range of scrollPosition, once SBM_SETRANGE set one
+    int32_t scrollHigh = 100;
+    bool scrollRangeSet = false;
+    int32_t selStart = 0; // "edit": the selection
+    int32_t selEnd = 0;
+    uintptr_t font = 0;    // WM_SETFONT
+    std::string className; // as created
+    bool iconic = false;
+    bool zoomed = false;
 };
 
 struct Tables {
@@ -77,7 +92,11 @@ struct Tables {
     std::map<Hwnd, WindowRecord> windows;
     Hwnd nextHandle = 0x10000;
     std::map<std::thread::id, std::deque<Msg>> queues;
+    std::map<std::thread::id, uint32_t> arrived; // queue status kinds posted since GetQueueStatus
+    std::condition_variable posted;              // a message was posted (WaitMessage)
     Hwnd focus = 0; // the window with the keyboard focus (no messages are sent for it)
+    Hwnd active = 0;
+    std::vector<Hwnd> order; // every window, front first
     Hwnd desktop = 0;
     DcCalls dcCalls;
     std::map<uintptr_t, char> cursors; // the tokens LoadCursorA hands out, by name
@@ -87,6 +106,8 @@ struct Tables {
 thread_local Msg tLastMessage;
 
 LResult SystemControlProc(Hwnd window, uint32_t message, WParam wParam, LParam lParam);
+bool ClientOrigin(Tables& t, Hwnd window, Point& origin);
+Point ParentOrigin(Tables& t, const WindowRecord& w);
 
 std::string Lower(const char* text);
 
@@ -105,6 +126,16 @@ void RegisterSystemClasses(Tables& t) {
         c.record.className = c.name.c_str();
         c.atom = t.nextAtom++;
     }
+}
+
+// The queue status kind of a posted message.
+uint32_t QueueKind(uint32_t message) {
+    if (message >= kWmKeyDown && message <= 0x0109) return kQsKey;
+    if (message == kWmMouseMove || message == 0x00A0) return kQsMouseMove;
+    if ((message >= kWmLButtonDown && message <= 0x0209) ||
+        (message >= kWmNcLButtonDown && message <= 0x00A9))
+        return kQsMouseButton;
+    return kQsPostMessage;
 }
 
 Tables& State() {
@@ -130,6 +161,83 @@ int32_t Width(const Rect& r) {
 }
 int32_t Height(const Rect& r) {
     return std::max(0, r.bottom - r.top);
+}
+
+// The frame widths the style gives on each side (left, top, right, bottom), scroll bars included.
+Rect FrameOf(uint32_t style) {
+    Rect frame;
+    AdjustWindowRectEx(&frame, style, false, 0);
+    Rect insets{-frame.left, -frame.top, frame.right, frame.bottom};
+    if (style & kWsVScroll) insets.right += kScrollBarSize;
+    if (style & kWsHScroll) insets.bottom += kScrollBarSize;
+    return insets;
+}
+
+// The client area in the window's own coordinates (its outer top-left at (0, 0)).
+Rect ClientArea(const WindowRecord& w) {
+    const Rect insets = FrameOf(w.style);
+    const int32_t width = Width(w.rect);
+    const int32_t height = Height(w.rect);
+    const int32_t left = std::min(insets.left, width);
+    const int32_t top = std::min(insets.top, height);
+    return Rect{left, top, std::max(left, width - insets.right), std::max(top, height - insets.bottom)};
+}
+
+// The client area's size as a rectangle from (0, 0).
+Rect ClientRectOf(const WindowRecord& w) {
+    const Rect area = ClientArea(w);
+    return Rect{0, 0, Width(area), Height(area)};
+}
+
+void ForgetUpdate(WindowRecord& w) {
+    if (w.update) gdi::DeleteObject(w.update);
+    w.update = nullptr;
+    w.needsPaint = false;
+}
+
+// Adds (or with subtract, takes out) a client-coordinate region to the update region; the result is
+// cut to the client area.
+void ChangeUpdate(WindowRecord& w, gdi::HRGN region, bool subtract) {
+    const Rect client = ClientRectOf(w);
+    gdi::HRGN whole = gdi::CreateRectRgn(client.left, client.top, client.right, client.bottom);
+    if (!whole) return;
+    if (!w.update) {
+        w.update = gdi::CreateRectRgn(0, 0, 0, 0);
+        if (w.update && w.needsPaint) gdi::CombineRgn(w.update, whole, nullptr, gdi::kRgnCopy);
+    }
+    if (!w.update) {
+        gdi::DeleteObject(whole);
+        return;
+    }
+    gdi::CombineRgn(w.update, w.update, region ? region : whole, subtract ? gdi::kRgnDiff : gdi::kRgnOr);
+    gdi::CombineRgn(w.update, w.update, whole, gdi::kRgnAnd);
+    gdi::DeleteObject(whole);
+    Rect box;
+    w.needsPaint = gdi::GetRgnBox(w.update, reinterpret_cast<gdi::Rect*>(&box)) != gdi::kNullRegion;
+}
+
+// Cuts a kept update region to the (new) client area.
+void CutUpdateToClient(WindowRecord& w) {
+    gdi::HRGN none = gdi::CreateRectRgn(0, 0, 0, 0);
+    if (!none) return;
+    ChangeUpdate(w, none, false);
+    gdi::DeleteObject(none);
+}
+
+// The update region's box in client coordinates (zeros when nothing needs painting).
+Rect UpdateBox(const WindowRecord& w) {
+    if (!w.needsPaint) return Rect{};
+    if (!w.update) return ClientRectOf(w);
+    Rect box;
+    gdi::GetRgnBox(w.update, reinterpret_cast<gdi::Rect*>(&box));
+    return box;
+}
+
+// Marks the whole client area as needing paint.
+void InvalidateAll(WindowRecord& w) {
+    if (w.update) gdi::DeleteObject(w.update);
+    w.update = nullptr;
+    w.needsPaint = true;
 }
 
 void PutLE32(uint8_t* p, uint32_t v) {
@@ -160,8 +268,9 @@ uint8_t* ExtraSlot(WindowRecord& w, int32_t index) {
 void FitSurface(WindowRecord& w) {
     if (!w.dc) w.dc = gdi::CreateCompatibleDC(nullptr);
     if (!w.dc) return;
-    const int32_t width = Width(w.rect);
-    const int32_t height = Height(w.rect);
+    const Rect client = ClientRectOf(w);
+    const int32_t width = client.right;
+    const int32_t height = client.bottom;
     if (w.surface && width == w.surfaceWidth && height == w.surfaceHeight) return;
     if (w.surface) {
         gdi::SelectObject(w.dc, w.previous);
@@ -306,7 +415,11 @@ Hwnd CreateWindowExA(uint32_t exStyle, const char* className, const char* window
         w.thread = std::this_thread::get_id();
         w.extra.assign(static_cast<size_t>(std::max(0, found->second.record.windowExtra)), 0);
         w.text = windowName ? windowName : "";
+        w.className = found->second.name;
         w.id = (style & kWsChild) ? static_cast<int32_t>(menu) : 0;
+        w.iconic = (style & kWsMinimize) != 0;
+        w.zoomed = (style & kWsMaximize) != 0;
+        t.order.insert(t.order.begin(), handle);
         create = CreateStructA{param, instance, menu,  parent,     height,    width,
                                y,     x,        style, windowName, className, exStyle};
     }
@@ -340,7 +453,10 @@ bool DestroyWindow(Hwnd window) {
     WindowRecord* w = Find(t, window);
     if (!w) return true;
     ReleaseSurface(*w);
+    ForgetUpdate(*w);
     t.windows.erase(window);
+    t.order.erase(std::remove(t.order.begin(), t.order.end(), window), t.order.end());
+    if (t.active == window) t.active = 0;
     for (auto& [thread, queue] : t.queues)
         queue.erase(
             std::remove_if(queue.begin(), queue.end(), [&](const Msg& m) { return m.window == window; }),
@@ -354,22 +470,37 @@ bool IsWindow(Hwnd window) {
     return Find(t, window) != nullptr;
 }
 
-Hwnd SetFocus(Hwnd window) {
+namespace {
+
+// Points a window slot of the tables (the focus, the active window) at the window (0: none) and answers
+// the window it held while that is still a window; a handle that is no window answers 0 with the last
+// error and changes nothing.
+Hwnd ExchangeSlot(Hwnd Tables::*slot, Hwnd window) {
     Tables& t = State();
     std::lock_guard<std::mutex> guard(t.lock);
-    const Hwnd before = Find(t, t.focus) ? t.focus : 0;
+    const Hwnd before = Find(t, t.*slot) ? t.*slot : 0;
     if (window != 0 && !Find(t, window)) {
         SetLastError(kErrorInvalidWindowHandle);
         return 0;
     }
-    t.focus = window;
+    t.*slot = window;
     return before;
 }
 
-Hwnd GetFocus() {
+Hwnd SlotWindow(Hwnd Tables::*slot) {
     Tables& t = State();
     std::lock_guard<std::mutex> guard(t.lock);
-    return Find(t, t.focus) ? t.focus : 0;
+    return Find(t, t.*slot) ? t.*slot : 0;
+}
+
+} // namespace
+
+Hwnd SetFocus(Hwnd window) {
+    return ExchangeSlot(&Tables::focus, window);
+}
+
+Hwnd GetFocus() {
+    return SlotWindow(&Tables::focus);
 }
 
 Hwnd GetParent(Hwnd window) {
@@ -437,7 +568,13 @@ bool ShowWindow(Hwnd window, int32_t command) {
     if (!w) return false;
     const bool was = w->visible;
     w->visible = command != kSwHide;
-    if (w->visible && !was) w->needsPaint = w->needsErase = true;
+    if (w->visible && !was) {
+        InvalidateAll(*w);
+        w->needsErase = true;
+    }
+    if (command == kSwMinimize) w->iconic = true, w->zoomed = false;
+    if (command == kSwMaximize) w->zoomed = true, w->iconic = false;
+    if (command == kSwRestore) w->iconic = w->zoomed = false;
     if (w->visible)
         w->style |= kWsVisible;
     else
@@ -456,7 +593,12 @@ bool MoveWindow(Hwnd window, int32_t x, int32_t y, int32_t width, int32_t height
             return false;
         }
         w->rect = Rect{x, y, x + std::max(0, width), y + std::max(0, height)};
-        if (repaint) w->needsPaint = w->needsErase = true;
+        if (repaint) {
+            InvalidateAll(*w);
+            w->needsErase = true;
+        } else if (w->update) {
+            CutUpdateToClient(*w);
+        }
         placed = WindowPos{window, 0, x, y, std::max(0, width), std::max(0, height), 0};
     }
     SendMessageA(window, kWmWindowPosChanged, 0, static_cast<LParam>(reinterpret_cast<intptr_t>(&placed)));
@@ -477,8 +619,96 @@ bool GetClientRect(Hwnd window, Rect* rect) {
     std::lock_guard<std::mutex> guard(t.lock);
     const WindowRecord* w = Find(t, window);
     if (!w || !rect) return false;
-    *rect = Rect{0, 0, Width(w->rect), Height(w->rect)};
+    *rect = ClientRectOf(*w);
     return true;
+}
+
+bool SetWindowPos(Hwnd window, Hwnd insertAfter, int32_t x, int32_t y, int32_t cx, int32_t cy,
+                  uint32_t flags) {
+    WindowPos placed;
+    {
+        Tables& t = State();
+        std::lock_guard<std::mutex> guard(t.lock);
+        WindowRecord* w = Find(t, window);
+        const bool special = insertAfter == kHwndTop || insertAfter == kHwndBottom;
+        if (!w || (!(flags & kSwpNoZOrder) && !special && !Find(t, insertAfter))) {
+            SetLastError(kErrorInvalidWindowHandle);
+            return false;
+        }
+        if (!(flags & kSwpNoZOrder) && insertAfter != window) {
+            t.order.erase(std::remove(t.order.begin(), t.order.end(), window), t.order.end());
+            if (insertAfter == kHwndTop)
+                t.order.insert(t.order.begin(), window);
+            else if (insertAfter == kHwndBottom)
+                t.order.push_back(window);
+            else
+                t.order.insert(std::find(t.order.begin(), t.order.end(), insertAfter) + 1, window);
+        }
+        const int32_t left = (flags & kSwpNoMove) ? w->rect.left : x;
+        const int32_t top = (flags & kSwpNoMove) ? w->rect.top : y;
+        const int32_t width = (flags & kSwpNoSize) ? Width(w->rect) : std::max(0, cx);
+        const int32_t height = (flags & kSwpNoSize) ? Height(w->rect) : std::max(0, cy);
+        const bool changed = left != w->rect.left || top != w->rect.top || width != Width(w->rect) ||
+                             height != Height(w->rect);
+        w->rect = Rect{left, top, left + width, top + height};
+        if (changed && !(flags & kSwpNoRedraw)) {
+            InvalidateAll(*w);
+            w->needsErase = true;
+        }
+        if (!(flags & kSwpNoActivate) && !(w->style & kWsChild)) t.active = window;
+        placed = WindowPos{window, insertAfter, left, top, width, height, flags};
+    }
+    SendMessageA(window, kWmWindowPosChanged, 0, static_cast<LParam>(reinterpret_cast<intptr_t>(&placed)));
+    return true;
+}
+
+Hwnd GetWindow(Hwnd window, uint32_t command) {
+    Tables& t = State();
+    std::lock_guard<std::mutex> guard(t.lock);
+    const WindowRecord* w = Find(t, window);
+    if (!w) return 0;
+    const Hwnd parent = command == kGwChild ? window : w->parent;
+    std::vector<Hwnd> siblings;
+    for (const Hwnd h : t.order)
+        if (const WindowRecord* s = Find(t, h); s && s->parent == parent && h != t.desktop)
+            siblings.push_back(h);
+    if (siblings.empty()) return 0;
+    const auto at = std::find(siblings.begin(), siblings.end(), window);
+    switch (command) {
+    case kGwHwndFirst:
+    case kGwChild:
+        return siblings.front();
+    case kGwHwndLast:
+        return siblings.back();
+    case kGwHwndNext:
+        return at != siblings.end() && at + 1 != siblings.end() ? *(at + 1) : 0;
+    case kGwHwndPrev:
+        return at != siblings.end() && at != siblings.begin() ? *(at - 1) : 0;
+    default:
+        return 0;
+    }
+}
+
+bool IsIconic(Hwnd window) {
+    Tables& t = State();
+    std::lock_guard<std::mutex> guard(t.lock);
+    const WindowRecord* w = Find(t, window);
+    return w && w->iconic;
+}
+
+bool IsZoomed(Hwnd window) {
+    Tables& t = State();
+    std::lock_guard<std::mutex> guard(t.lock);
+    const WindowRecord* w = Find(t, window);
+    return w && w->zoomed;
+}
+
+Hwnd SetActiveWindow(Hwnd window) {
+    return ExchangeSlot(&Tables::active, window);
+}
+
+Hwnd GetActiveWindow() {
+    return SlotWindow(&Tables::active);
 }
 
 intptr_t SetWindowLongPtrA(Hwnd window, int32_t index, intptr_t value) {
@@ -546,8 +776,68 @@ bool PostMessageA(Hwnd window, uint32_t message, WParam wParam, LParam lParam) {
         SetLastError(kErrorInvalidWindowHandle);
         return false;
     }
-    t.queues[w->thread].push_back(Msg{window, message, wParam, lParam, timeGetTime(), Point{}});
+    Point cursor;
+    GetCursorPos(&cursor);
+    t.queues[w->thread].push_back(Msg{window, message, wParam, lParam, timeGetTime(), cursor});
+    t.arrived[w->thread] |= QueueKind(message);
+    t.posted.notify_all();
     return true;
+}
+
+bool TranslateMessage(const Msg*) {
+    return false;
+}
+
+bool WaitMessage() {
+    Tables& t = State();
+    std::unique_lock<std::mutex> guard(t.lock);
+    const std::thread::id self = std::this_thread::get_id();
+    const auto ready = [&] {
+        if (!t.queues[self].empty()) return true;
+        for (const auto& [handle, w] : t.windows)
+            if (w.thread == self && w.needsPaint) return true;
+        return false;
+    };
+    // Paint needs arise without a post: look again now and then.
+    while (!ready()) t.posted.wait_for(guard, std::chrono::milliseconds(20));
+    return true;
+}
+
+bool IsDialogMessageA(Hwnd dialog, Msg* message) {
+    if (!message || message->message < kWmKeyDown || message->message > 0x0109) return false;
+    bool inside = false;
+    {
+        Tables& t = State();
+        std::lock_guard<std::mutex> guard(t.lock);
+        Hwnd at = message->window;
+        for (int depth = 0; at != 0 && depth < 64 && !inside; ++depth) {
+            inside = at == dialog;
+            const WindowRecord* w = Find(t, at);
+            at = w ? w->parent : 0;
+        }
+    }
+    if (!inside) return false;
+    if (message->message == kWmKeyDown && (message->wParam == 0x0D || message->wParam == 0x1B)) {
+        const WParam id = message->wParam == 0x0D ? 1 : 2;
+        SendMessageA(dialog, kWmCommand, id | (WParam{kBnClicked} << 16), 0);
+        return true;
+    }
+    DispatchMessageA(message);
+    return true;
+}
+
+uint32_t GetQueueStatus(uint32_t flags) {
+    Tables& t = State();
+    std::lock_guard<std::mutex> guard(t.lock);
+    const std::thread::id self = std::this_thread::get_id();
+    uint32_t now = 0;
+    for (const Msg& m : t.queues[self]) now |= QueueKind(m.message);
+    for (const auto& [handle, w] : t.windows)
+        if (w.thread == self && w.needsPaint) now |= kQsPaint;
+    uint32_t& arrived = t.arrived[self];
+    const uint32_t fresh = arrived & flags;
+    arrived &= ~flags;
+    return ((now & flags) << 16) | fresh;
 }
 
 bool PeekMessageA(Msg* message, Hwnd window, uint32_t filterMin, uint32_t filterMax, uint32_t remove) {
@@ -616,6 +906,40 @@ LResult DefWindowProcA(Hwnd window, uint32_t message, WParam wParam, LParam lPar
     }
     case kWmNcCreate:
         return 1;
+    case kWmSetFont:
+    case kWmGetFont: {
+        Tables& t = State();
+        std::lock_guard<std::mutex> guard(t.lock);
+        WindowRecord* w = Find(t, window);
+        if (!w) return 0;
+        if (message == kWmGetFont) return static_cast<LResult>(w->font);
+        w->font = static_cast<uintptr_t>(wParam);
+        if (lParam != 0) InvalidateAll(*w);
+        return 0;
+    }
+    case kWmNcHitTest: {
+        Tables& t = State();
+        std::lock_guard<std::mutex> guard(t.lock);
+        const WindowRecord* w = Find(t, window);
+        if (!w) return kHtNoWhere;
+        const Point base = ParentOrigin(t, *w);
+        const int32_t x = static_cast<int16_t>(lParam & 0xFFFF) - base.x - w->rect.left;
+        const int32_t y = static_cast<int16_t>((lParam >> 16) & 0xFFFF) - base.y - w->rect.top;
+        if (x < 0 || y < 0 || x >= Width(w->rect) || y >= Height(w->rect)) return kHtNoWhere;
+        const Rect area = ClientArea(*w);
+        if (x >= area.left && x < area.right && y >= area.top && y < area.bottom) return kHtClient;
+        if ((w->style & kWsVScroll) && x >= area.right && x < area.right + kScrollBarSize && y >= area.top &&
+            y < area.bottom)
+            return kHtVScroll;
+        if ((w->style & kWsHScroll) && y >= area.bottom && y < area.bottom + kScrollBarSize &&
+            x >= area.left && x < area.right)
+            return kHtHScroll;
+        const Rect insets = FrameOf(w->style & ~(kWsVScroll | kWsHScroll));
+        if ((w->style & kWsCaption) == kWsCaption && y >= insets.top - kCaptionHeight && y < insets.top &&
+            x >= insets.left && x < Width(w->rect) - insets.right)
+            return kHtCaption;
+        return kHtBorder;
+    }
     case kWmPaint: {
         PaintStruct paint;
         BeginPaint(window, &paint);
@@ -629,22 +953,63 @@ LResult DefWindowProcA(Hwnd window, uint32_t message, WParam wParam, LParam lPar
     }
 }
 
-bool InvalidateRect(Hwnd window, const Rect*, bool erase) {
+bool InvalidateRect(Hwnd window, const Rect* rect, bool erase) {
     Tables& t = State();
     std::lock_guard<std::mutex> guard(t.lock);
     WindowRecord* w = Find(t, window);
     if (!w) return false;
-    w->needsPaint = true;
+    if (rect == nullptr) {
+        InvalidateAll(*w);
+    } else {
+        gdi::HRGN region = gdi::CreateRectRgn(rect->left, rect->top, rect->right, rect->bottom);
+        if (!region) return false;
+        ChangeUpdate(*w, region, false);
+        gdi::DeleteObject(region);
+    }
     w->needsErase = w->needsErase || erase;
     return true;
 }
 
-bool ValidateRect(Hwnd window, const Rect*) {
+bool ValidateRect(Hwnd window, const Rect* rect) {
     Tables& t = State();
     std::lock_guard<std::mutex> guard(t.lock);
     WindowRecord* w = Find(t, window);
     if (!w) return false;
-    w->needsPaint = w->needsErase = false;
+    if (rect == nullptr) {
+        ForgetUpdate(*w);
+    } else if (w->needsPaint) {
+        gdi::HRGN region = gdi::CreateRectRgn(rect->left, rect->top, rect->right, rect->bottom);
+        if (!region) return false;
+        ChangeUpdate(*w, region, true);
+        gdi::DeleteObject(region);
+    }
+    if (!w->needsPaint) w->needsErase = false;
+    return true;
+}
+
+bool InvalidateRgn(Hwnd window, gdi::HRGN region, bool erase) {
+    Tables& t = State();
+    std::lock_guard<std::mutex> guard(t.lock);
+    WindowRecord* w = Find(t, window);
+    if (!w) return false;
+    if (region == nullptr)
+        InvalidateAll(*w);
+    else
+        ChangeUpdate(*w, region, false);
+    w->needsErase = w->needsErase || erase;
+    return true;
+}
+
+bool ValidateRgn(Hwnd window, gdi::HRGN region) {
+    Tables& t = State();
+    std::lock_guard<std::mutex> guard(t.lock);
+    WindowRecord* w = Find(t, window);
+    if (!w) return false;
+    if (region == nullptr)
+        ForgetUpdate(*w);
+    else if (w->needsPaint)
+        ChangeUpdate(*w, region, true);
+    if (!w->needsPaint) w->needsErase = false;
     return true;
 }
 
@@ -653,8 +1018,20 @@ bool GetUpdateRect(Hwnd window, Rect* rect, bool) {
     std::lock_guard<std::mutex> guard(t.lock);
     const WindowRecord* w = Find(t, window);
     const bool needs = w && w->needsPaint;
-    if (rect) *rect = needs ? Rect{0, 0, Width(w->rect), Height(w->rect)} : Rect{};
+    if (rect) *rect = needs ? UpdateBox(*w) : Rect{};
     return needs;
+}
+
+int32_t GetUpdateRgn(Hwnd window, gdi::HRGN region, bool) {
+    Tables& t = State();
+    std::lock_guard<std::mutex> guard(t.lock);
+    const WindowRecord* w = Find(t, window);
+    if (!w || !region) return 0;
+    if (!w->needsPaint) return gdi::SetRectRgn(region, 0, 0, 0, 0) ? gdi::kNullRegion : 0;
+    if (w->update) return gdi::CombineRgn(region, w->update, nullptr, gdi::kRgnCopy);
+    const Rect client = ClientRectOf(*w);
+    return gdi::SetRectRgn(region, client.left, client.top, client.right, client.bottom) ? gdi::kSimpleRegion
+                                                                                         : 0;
 }
 
 bool UpdateWindow(Hwnd window) {
@@ -679,12 +1056,13 @@ gdi::HDC BeginPaint(Hwnd window, PaintStruct* paint) {
     std::lock_guard<std::mutex> guard(t.lock);
     WindowRecord* w = Find(t, window);
     if (!w) return nullptr;
-    w->needsPaint = false;
+    const Rect box = UpdateBox(*w);
+    ForgetUpdate(*w);
     FitSurface(*w);
     if (paint) {
         paint->dc = w->dc;
         paint->erase = erase && !erased;
-        paint->paint = Rect{0, 0, Width(w->rect), Height(w->rect)};
+        paint->paint = box.right > box.left ? box : ClientRectOf(*w);
     }
     return w->dc;
 }
@@ -778,14 +1156,45 @@ bool ClientOrigin(Tables& t, Hwnd window, Point& origin) {
     const WindowRecord* w = Find(t, window);
     if (!w) return false;
     for (int depth = 0; w && depth < 1024; ++depth) {
-        origin.x += w->rect.left;
-        origin.y += w->rect.top;
+        const Rect area = ClientArea(*w);
+        origin.x += w->rect.left + area.left;
+        origin.y += w->rect.top + area.top;
         w = w->parent != 0 ? Find(t, w->parent) : nullptr;
     }
     return true;
 }
 
+// The origin on the screen of the client area of the window's parent (the screen's for a top-level
+// window), under the lock.
+Point ParentOrigin(Tables& t, const WindowRecord& w) {
+    Point origin;
+    if (w.parent != 0) ClientOrigin(t, w.parent, origin);
+    return origin;
+}
+
+// The front visible window among the children of parent (0: top-level windows) whose outer rectangle
+// holds the screen point, then the same among its children; 0 for none. Under the lock.
+Hwnd WindowAt(Tables& t, Hwnd parent, Point point, int depth) {
+    for (const Hwnd h : t.order) {
+        const WindowRecord* w = Find(t, h);
+        if (!w || w->parent != parent || !w->visible || h == t.desktop) continue;
+        const Point base = ParentOrigin(t, *w);
+        const int32_t x = point.x - base.x;
+        const int32_t y = point.y - base.y;
+        if (x < w->rect.left || x >= w->rect.right || y < w->rect.top || y >= w->rect.bottom) continue;
+        const Hwnd inner = depth < 64 ? WindowAt(t, h, point, depth + 1) : 0;
+        return inner != 0 ? inner : h;
+    }
+    return 0;
+}
+
 } // namespace
+
+Hwnd WindowFromPoint(Point point) {
+    Tables& t = State();
+    std::lock_guard<std::mutex> guard(t.lock);
+    return WindowAt(t, 0, point, 0);
+}
 
 bool ClientToScreen(Hwnd window, Point* point) {
     Tables& t = State();
@@ -1031,15 +1440,41 @@ LResult SystemControlProc(Hwnd window, uint32_t message, WParam wParam, LParam l
         if (message == kCbGetItemHeight) return ownerDrawn ? static_cast<LResult>(height) : kCbErr;
         if (ownerDrawn) return PaintOwnerDrawnCombo(window);
     }
-    if (message == kSbmSetPos || (message >= kPbmSetRange && message <= kPbmGetPos)) {
+    if ((message >= kSbmSetPos && message <= kSbmGetRange) ||
+        (message >= kPbmSetRange && message <= kPbmGetPos)) {
         Tables& t = State();
         std::lock_guard<std::mutex> guard(t.lock);
         WindowRecord* w = Find(t, window);
         if (!w) return 0;
-        if (message != kSbmSetPos) return ProgressProc(*w, message, wParam, lParam);
-        const WParam before = w->scrollPosition;
-        w->scrollPosition = wParam;
-        return static_cast<LResult>(before);
+        if (message >= kPbmSetRange) return ProgressProc(*w, message, wParam, lParam);
+        const LResult before = static_cast<LResult>(static_cast<int32_t>(w->scrollPosition));
+        const auto clamp = [&](int64_t position) {
+            if (!w->scrollRangeSet) {
+                w->scrollPosition =
+                    static_cast<WParam>(static_cast<uint32_t>(static_cast<int32_t>(position)));
+                return;
+            }
+            w->scrollPosition = static_cast<WParam>(static_cast<uint32_t>(
+                static_cast<int32_t>(std::clamp<int64_t>(position, std::min(w->scrollLow, w->scrollHigh),
+                                                         std::max(w->scrollLow, w->scrollHigh)))));
+        };
+        switch (message) {
+        case kSbmSetPos:
+            clamp(static_cast<int32_t>(wParam));
+            return before;
+        case kSbmGetPos:
+            return before;
+        case kSbmSetRange:
+            w->scrollLow = static_cast<int32_t>(wParam);
+            w->scrollHigh = static_cast<int32_t>(lParam);
+            w->scrollRangeSet = true;
+            clamp(static_cast<int32_t>(w->scrollPosition));
+            return before;
+        default: // kSbmGetRange
+            if (int32_t* low = reinterpret_cast<int32_t*>(wParam)) *low = w->scrollLow;
+            if (int32_t* high = reinterpret_cast<int32_t*>(lParam)) *high = w->scrollHigh;
+            return 0;
+        }
     }
     if (message >= kUdmSetBuddy && message <= kUdmGetPos32) {
         Hwnd buddy = 0;
@@ -1056,7 +1491,7 @@ LResult SystemControlProc(Hwnd window, uint32_t message, WParam wParam, LParam l
     }
     const bool combo = message >= kCbAddString && message <= kCbSetItemData;
     if (combo || message == kEmLimitText || message == kEmGetLimitText || message == kBmGetCheck ||
-        message == kBmSetCheck) {
+        message == kBmSetCheck || message == kEmSetSel || message == kEmGetSel) {
         Tables& t = State();
         std::lock_guard<std::mutex> guard(t.lock);
         WindowRecord* w = Find(t, window);
@@ -1065,6 +1500,23 @@ LResult SystemControlProc(Hwnd window, uint32_t message, WParam wParam, LParam l
         switch (message) {
         case kEmGetLimitText:
             return static_cast<LResult>(w->textLimit);
+        case kEmSetSel: {
+            const int32_t length = static_cast<int32_t>(w->text.size());
+            const int32_t start = static_cast<int32_t>(wParam);
+            const int32_t end = static_cast<int32_t>(lParam);
+            if (start == -1) {
+                w->selStart = w->selEnd;
+                return 1;
+            }
+            w->selStart = std::clamp(start, 0, length);
+            w->selEnd = end < 0 || end > length ? length : end;
+            if (w->selEnd < w->selStart) std::swap(w->selStart, w->selEnd);
+            return 1;
+        }
+        case kEmGetSel:
+            if (int32_t* start = reinterpret_cast<int32_t*>(wParam)) *start = w->selStart;
+            if (int32_t* end = reinterpret_cast<int32_t*>(lParam)) *end = w->selEnd;
+            return static_cast<LResult>((uint32_t(w->selStart) & 0xFFFF) | (uint32_t(w->selEnd) << 16));
         case kEmLimitText:
             w->textLimit = wParam == 0 ? 30000 : static_cast<uint32_t>(wParam);
             return 0;
@@ -1151,6 +1603,68 @@ bool SetDlgItemTextA(Hwnd dialog, int32_t id, const char* text) {
 LResult SendDlgItemMessageA(Hwnd dialog, int32_t id, uint32_t message, WParam wParam, LParam lParam) {
     const Hwnd item = GetDlgItem(dialog, id);
     return item != 0 ? SendMessageA(item, message, wParam, lParam) : 0;
+}
+
+bool DrawFrameControl(gdi::HDC dc, const Rect* rect, uint32_t type, uint32_t state) {
+    if (!dc || !rect || type != kDfcScroll || (state & kDfcsScrollSizeGrip) == 0) return false;
+    const int32_t side = std::min(Width(*rect), Height(*rect));
+    if (side <= 0) return true;
+    gdi::HPEN light = gdi::CreatePen(gdi::kPsSolid, 1, 0xFFFFFF);
+    gdi::HPEN dark = gdi::CreatePen(gdi::kPsSolid, 1, 0xA0A0A0);
+    if (!light || !dark) {
+        if (light) gdi::DeleteObject(light);
+        if (dark) gdi::DeleteObject(dark);
+        return false;
+    }
+    const gdi::HPEN before = gdi::SelectObject(dc, light);
+    // Each pair: a highlight line and two shadow lines below it, from the bottom edge up to the right edge.
+    for (int32_t step = side - 1; step > 0; step -= 4) {
+        for (int32_t k = 0; k < 3 && step - k > 0; ++k) {
+            gdi::SelectObject(dc, k == 0 ? light : dark);
+            gdi::MoveToEx(dc, rect->right - 1, rect->bottom - 1 - (step - k), nullptr);
+            gdi::LineTo(dc, rect->right - 1 - (step - k), rect->bottom - 1);
+        }
+    }
+    gdi::SelectObject(dc, before);
+    gdi::DeleteObject(light);
+    gdi::DeleteObject(dark);
+    return true;
+}
+
+int32_t SetScrollPos(Hwnd window, int32_t bar, int32_t position, bool redraw) {
+    if (bar != kSbCtl) return 0;
+    const LResult before =
+        SendMessageA(window, kSbmSetPos, static_cast<WParam>(static_cast<uint32_t>(position)), 0);
+    if (redraw) InvalidateRect(window, nullptr, true);
+    return static_cast<int32_t>(before);
+}
+
+int32_t GetScrollPos(Hwnd window, int32_t bar) {
+    return bar == kSbCtl ? static_cast<int32_t>(SendMessageA(window, kSbmGetPos, 0, 0)) : 0;
+}
+
+bool SetScrollRange(Hwnd window, int32_t bar, int32_t low, int32_t high, bool redraw) {
+    if (bar != kSbCtl || !IsWindow(window)) return false;
+    SendMessageA(window, kSbmSetRange, static_cast<WParam>(static_cast<uint32_t>(low)), high);
+    if (redraw) InvalidateRect(window, nullptr, true);
+    return true;
+}
+
+bool GetScrollRange(Hwnd window, int32_t bar, int32_t* low, int32_t* high) {
+    if (bar != kSbCtl || !IsWindow(window)) return false;
+    SendMessageA(window, kSbmGetRange, reinterpret_cast<WParam>(low), reinterpret_cast<LParam>(high));
+    return true;
+}
+
+int32_t GetClassNameA(Hwnd window, char* buffer, int32_t size) {
+    Tables& t = State();
+    std::lock_guard<std::mutex> guard(t.lock);
+    const WindowRecord* w = Find(t, window);
+    if (!w || !buffer || size <= 0) return 0;
+    const size_t copied = std::min<size_t>(w->className.size(), static_cast<size_t>(size) - 1);
+    std::copy_n(w->className.data(), copied, buffer);
+    buffer[copied] = '\0';
+    return static_cast<int32_t>(copied);
 }
 
 } // namespace win32

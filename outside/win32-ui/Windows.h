@@ -9,6 +9,11 @@
 #include "outside/gdi/Gdi.h"
 #include "outside/win32/Cursor.h"
 
+namespace gdi {
+struct RegionObject;
+using HRGN = RegionObject*; // outside/gdi/Regions.h
+} // namespace gdi
+
 namespace win32 {
 
 // A window handle, 32 bits as on the platform; 0 is no window.
@@ -46,8 +51,13 @@ inline constexpr uint32_t kWmNcPaint = 0x0085;
 inline constexpr uint32_t kWmKeyDown = 0x0100;
 inline constexpr uint32_t kWmKeyUp = 0x0101;
 inline constexpr uint32_t kWmChar = 0x0102;
-inline constexpr uint32_t kSbmSetPos = 0x00E0;      // wParam: the position; answers the one before
-inline constexpr uint32_t kEmLimitText = 0x00C5;    // edit: wParam the most bytes typing keeps (0: 30000)
+inline constexpr uint32_t kSbmSetPos = 0x00E0;   // wParam: the position; answers the one before
+inline constexpr uint32_t kEmLimitText = 0x00C5; // edit: wParam the most bytes typing keeps (0: 30000)
+// Edit selection: EM_SETSEL wParam start, lParam end (an end of -1 or beyond the text: its end; a start of
+// -1 removes the selection); EM_GETSEL fills the int32_t start and end its parameters point at (either
+// may be 0) and answers start | end << 16.
+inline constexpr uint32_t kEmGetSel = 0x00B0;
+inline constexpr uint32_t kEmSetSel = 0x00B1;
 inline constexpr uint32_t kEmGetLimitText = 0x00D5; // edit: answers the limit
 inline constexpr uint32_t kBmGetCheck = 0x00F0;     // a button's check state (kBstUnchecked, kBstChecked)
 inline constexpr uint32_t kBmSetCheck = 0x00F1;     // wParam: the state; answers 0
@@ -75,6 +85,12 @@ inline constexpr uint32_t kWmLButtonDown = 0x0201;
 inline constexpr uint32_t kWmLButtonUp = 0x0202;
 inline constexpr uint32_t kWmRButtonDown = 0x0204;
 inline constexpr uint32_t kWmRButtonUp = 0x0205;
+inline constexpr uint32_t kWmLButtonDblClk = 0x0203;
+inline constexpr uint32_t kWmRButtonDblClk = 0x0206;
+inline constexpr uint32_t kWmNcLButtonDown = 0x00A1;
+inline constexpr uint32_t kWmNcLButtonUp = 0x00A2;
+inline constexpr uint32_t kWmNcRButtonDown = 0x00A4;
+inline constexpr uint32_t kWmNcRButtonUp = 0x00A5;
 inline constexpr uint32_t kWmEnterSizeMove = 0x0231;
 inline constexpr uint32_t kWmExitSizeMove = 0x0232;
 inline constexpr uint32_t kWmUser = 0x0400;
@@ -111,11 +127,35 @@ inline constexpr uint32_t kBsGroupBox = 0x0007;
 inline constexpr uint32_t kBsAutoCheckBox = 0x0003; // a press flips the check state before telling
 inline constexpr WParam kBstUnchecked = 0;
 inline constexpr WParam kBstChecked = 1;
+inline constexpr WParam kBstIndeterminate = 2;
+// Button styles (the low four bits), and the scroll bar's direction.
+inline constexpr uint32_t kBsPushButton = 0x0000;
+inline constexpr uint32_t kBsDefPushButton = 0x0001;
+inline constexpr uint32_t kBsCheckBox = 0x0002;
+inline constexpr uint32_t kBsRadioButton = 0x0004;
+inline constexpr uint32_t kBsOwnerDraw = 0x000B;
+inline constexpr uint32_t kSbsHorz = 0x0000;
+inline constexpr uint32_t kSbsVert = 0x0001;
+inline constexpr uint32_t kWsGroup = 0x00020000;
+inline constexpr uint32_t kWsTabStop = 0x00010000;
+// Scroll bars ("scrollbar" windows, bar kSbCtl): SBM_SETPOS above, and the position and range.
+inline constexpr uint32_t kSbmGetPos = 0x00E1;
+inline constexpr uint32_t kSbmSetRange = 0x00E2; // wParam: low, lParam: high; answers the position before
+inline constexpr uint32_t kSbmGetRange = 0x00E3; // wParam, lParam: int32_t* low, high
+inline constexpr int32_t kSbCtl = 2;
+// Fonts of windows: WM_SETFONT keeps wParam (the font) for WM_GETFONT; lParam nonzero redraws.
+inline constexpr uint32_t kWmSetFont = 0x0030;
+inline constexpr uint32_t kWmGetFont = 0x0031;
 
 inline constexpr uint32_t kWmSize = 0x0005;
 
 // Window styles.
+inline constexpr uint32_t kWsPopup = 0x80000000;
 inline constexpr uint32_t kWsChild = 0x40000000;
+inline constexpr uint32_t kWsMinimize = 0x20000000;
+inline constexpr uint32_t kWsMaximize = 0x01000000;
+inline constexpr uint32_t kWsVScroll = 0x00200000; // a vertical scroll bar right of the client area
+inline constexpr uint32_t kWsHScroll = 0x00100000; // a horizontal one below it
 inline constexpr uint32_t kWsVisible = 0x10000000;
 inline constexpr uint32_t kWsDisabled = 0x08000000;
 inline constexpr uint32_t kWsClipSiblings = 0x04000000;
@@ -132,6 +172,10 @@ inline constexpr uint32_t kCsDblClks = 0x0008;
 // ShowWindow commands.
 inline constexpr int32_t kSwHide = 0;
 inline constexpr int32_t kSwShow = 5;
+inline constexpr int32_t kSwMaximize = 3;
+inline constexpr int32_t kSwShowNoActivate = 4;
+inline constexpr int32_t kSwMinimize = 6;
+inline constexpr int32_t kSwRestore = 9;
 // Window data indexes (kGwlpWndProc: the window's procedure).
 inline constexpr int32_t kGwlpWndProc = -4;
 inline constexpr int32_t kGwlStyle = -16;
@@ -147,6 +191,21 @@ inline constexpr int32_t kBorderWidth = 1;
 inline constexpr int32_t kDlgFrameWidth = 3;
 inline constexpr int32_t kThickFrameWidth = 4;
 inline constexpr int32_t kCaptionHeight = 19;
+inline constexpr int32_t kScrollBarSize = 17; // the width of kWsVScroll's bar, the height of kWsHScroll's
+
+// Hit codes of WM_NCHITTEST (lParam: the screen point, x in the low 16 bits, y in the high 16 bits,
+// both signed).
+inline constexpr uint32_t kWmNcHitTest = 0x0084;
+inline constexpr LResult kHtNoWhere = 0;
+inline constexpr LResult kHtClient = 1;
+inline constexpr LResult kHtCaption = 2;
+inline constexpr LResult kHtHScroll = 6;
+inline constexpr LResult kHtVScroll = 7;
+inline constexpr LResult kHtBorder = 18;
+// WM_SETREDRAW: wParam 0 stops drawing, 1 starts it again (kept, nothing else changes here).
+inline constexpr uint32_t kWmSetRedraw = 0x000B;
+// An MDI client's active child (answered by the client's procedure; DefWindowProcA answers 0).
+inline constexpr uint32_t kWmMdiGetActive = 0x0229;
 
 // Notification codes of WM_NOTIFY.
 inline constexpr uint32_t kNmSetFocus = static_cast<uint32_t>(-7);
@@ -301,12 +360,48 @@ bool IsWindowEnabled(Hwnd window);
 // Shows (kSwShow) or hides (kSwHide; other commands show) the window and answers whether it was
 // visible before. Showing a hidden window makes it need painting.
 bool ShowWindow(Hwnd window, int32_t command);
-// Moves and sizes the window (relative to its parent) and sends it WM_WINDOWPOSCHANGED with a
-// WindowPos of its new place; with repaint it needs painting.
+// Moves and sizes the window (relative to its parent's client area) and sends it WM_WINDOWPOSCHANGED
+// with a WindowPos of its new place; with repaint it needs painting.
 bool MoveWindow(Hwnd window, int32_t x, int32_t y, int32_t width, int32_t height, bool repaint);
-// The window's rectangle relative to its parent; the client rectangle from (0, 0).
+// The window's outer rectangle relative to its parent's client area (the screen for a top-level
+// window); the client rectangle from (0, 0). The client area lies inside the frame the style gives
+// (AdjustWindowRectEx's widths: thick frame, dialog frame or border on every side, the caption
+// above) and left of and above the scroll bars of kWsVScroll and kWsHScroll.
 bool GetWindowRect(Hwnd window, Rect* rect);
 bool GetClientRect(Hwnd window, Rect* rect);
+
+// Window order: every window is placed in one order, front first; a new window goes to the front.
+// Places the window after insertAfter (kHwndTop: the front; kHwndBottom: the back) unless
+// kSwpNoZOrder, moves it (x, y, relative to the parent's client area) unless kSwpNoMove and sizes it
+// (cx, cy) unless kSwpNoSize; without kSwpNoRedraw a move or size makes it need painting. Sends
+// WM_WINDOWPOSCHANGED. False for a handle that is no window (or an insertAfter that is none).
+inline constexpr Hwnd kHwndTop = 0;
+inline constexpr Hwnd kHwndBottom = 1;
+inline constexpr uint32_t kSwpNoSize = 0x0001;
+inline constexpr uint32_t kSwpNoMove = 0x0002;
+inline constexpr uint32_t kSwpNoZOrder = 0x0004;
+inline constexpr uint32_t kSwpNoRedraw = 0x0008;
+inline constexpr uint32_t kSwpNoActivate = 0x0010;
+bool SetWindowPos(Hwnd window, Hwnd insertAfter, int32_t x, int32_t y, int32_t cx, int32_t cy,
+                  uint32_t flags);
+// The first or last sibling, the next or previous sibling in the order, or the front child; 0 for
+// none.
+inline constexpr uint32_t kGwHwndFirst = 0;
+inline constexpr uint32_t kGwHwndLast = 1;
+inline constexpr uint32_t kGwHwndNext = 2;
+inline constexpr uint32_t kGwHwndPrev = 3;
+inline constexpr uint32_t kGwChild = 5;
+Hwnd GetWindow(Hwnd window, uint32_t command);
+// The front visible top-level window whose outer rectangle holds the screen point, then its front
+// visible child holding it, and so on down; 0 for none.
+Hwnd WindowFromPoint(Point point);
+// Minimised (kSwMinimize) and maximised (kSwMaximize) states; kSwRestore ends both.
+bool IsIconic(Hwnd window);
+bool IsZoomed(Hwnd window);
+// The active window (0: none); SetActiveWindow answers the one before, 0 with the last error for a
+// handle that is no window.
+Hwnd SetActiveWindow(Hwnd window);
+Hwnd GetActiveWindow();
 
 // Window data: kGwlUserData (pointer-sized, as 64-bit callers store objects there), kGwlpWndProc
 // (the procedure as a WndProc; a null one is refused), kGwlStyle (read only), and indexes from 0 into
@@ -364,30 +459,71 @@ bool PostMessageA(Hwnd window, uint32_t message, WParam wParam, LParam lParam);
 // removed: it comes until the window is painted or validated.
 bool PeekMessageA(Msg* message, Hwnd window, uint32_t filterMin, uint32_t filterMax, uint32_t remove);
 // The time and pointer position (x in the low 16 bits, y in the high 16 bits) of the last message
-// PeekMessageA gave the calling thread; 0 before any. There is no pointer here: positions are 0.
+// PeekMessageA gave the calling thread; 0 before any. A message keeps the pointer's screen position
+// (GetCursorPos, Input.h) of the moment it was posted.
 uint32_t GetMessageTime();
 uint32_t GetMessagePos();
+// Queue status bits: keys (WM_KEYDOWN to WM_KEYLAST), pointer moves, mouse buttons (client and
+// frame button messages), other posted messages, and windows that need painting.
+inline constexpr uint32_t kQsKey = 0x0001;
+inline constexpr uint32_t kQsMouseMove = 0x0002;
+inline constexpr uint32_t kQsMouseButton = 0x0004;
+inline constexpr uint32_t kQsPostMessage = 0x0008;
+inline constexpr uint32_t kQsPaint = 0x0020;
+// Of the kinds asked for: in the high 16 bits those that are in the calling thread's queue now, in
+// the low 16 bits those that arrived since the last call (which this call then forgets).
+uint32_t GetQueueStatus(uint32_t flags);
 // Calls the procedure of the message's window with it; 0 when the window is gone.
 LResult DispatchMessageA(const Msg* message);
+// No characters are made from key messages here: always false.
+bool TranslateMessage(const Msg* message);
+// Waits until the calling thread has a posted message or a window that needs painting.
+bool WaitMessage();
+// A keyboard message of the dialog or one of its descendants: Return presses item 1 and Escape
+// item 2 (WM_COMMAND with BN_CLICKED to the dialog), other keys go to their window; true. Any other
+// message, or one of another window: false (the caller dispatches it).
+bool IsDialogMessageA(Hwnd dialog, Msg* message);
 // The default processing: WM_NCCREATE answers 1; WM_PAINT paints nothing and validates;
+// WM_NCHITTEST answers where the point lies (kHtClient, kHtCaption, kHtVScroll, kHtHScroll,
+// kHtBorder for the rest of the frame, kHtNoWhere outside);
 // WM_ERASEBKGND answers 1 (there is no screen to erase); WM_SETTEXT keeps the window's text (1),
 // WM_GETTEXT copies it cut to the buffer and terminated (answers the characters copied),
 // WM_GETTEXTLENGTH answers its length; everything else 0.
 LResult DefWindowProcA(Hwnd window, uint32_t message, WParam wParam, LParam lParam);
 
-// Marks the window's client area (rect ignored: all of it) as needing paint, with erasing.
+// Adds the rectangle (null: the whole client area), cut to the client area, to the window's update
+// region, with erasing when asked.
 bool InvalidateRect(Hwnd window, const Rect* rect, bool erase);
-// Marks the client area painted.
+// Takes the rectangle (null: all) out of the update region.
 bool ValidateRect(Hwnd window, const Rect* rect);
-// True when the window needs painting; the rectangle (may be null) gets the client area or zeros.
+// The same with regions in client coordinates (null: the whole client area).
+bool InvalidateRgn(Hwnd window, gdi::HRGN region, bool erase);
+bool ValidateRgn(Hwnd window, gdi::HRGN region);
+// True when the update region is not empty; the rectangle (may be null) gets its bounding box or
+// zeros.
 bool GetUpdateRect(Hwnd window, Rect* rect, bool erase);
+// Copies the update region into region; answers its kind (gdi::kNullRegion when there is none), 0
+// for a handle that is no window or a bad region.
+int32_t GetUpdateRgn(Hwnd window, gdi::HRGN region, bool erase);
 // Sends WM_PAINT when the window needs painting; true for a window.
 bool UpdateWindow(Hwnd window);
-// Starts a paint: sends WM_ERASEBKGND when erasing is pending, validates the window and answers
-// the window's memory device context (a 32-bit DIB section of the client size, or the stock
-// bitmap for an empty client area). Null for a handle that is no window.
+// Starts a paint: sends WM_ERASEBKGND when erasing is pending, validates the window (the paint
+// rectangle is the update region's bounding box) and answers the window's memory device context (a 32-bit DIB
+// section of the client size, or the stock bitmap for an empty client area). Null for a handle that is no
+// window.
 gdi::HDC BeginPaint(Hwnd window, PaintStruct* paint);
 bool EndPaint(Hwnd window, const PaintStruct* paint);
+
+// Position and range of a scroll bar window (bar kSbCtl; other bars answer 0 or false). The position
+// is kept within the range once one is set (SetScrollRange pulls it in; before that the range reads
+// 0 to 100 and holds any position); SetScrollPos answers the position before.
+int32_t SetScrollPos(Hwnd window, int32_t bar, int32_t position, bool redraw);
+int32_t GetScrollPos(Hwnd window, int32_t bar);
+bool SetScrollRange(Hwnd window, int32_t bar, int32_t low, int32_t high, bool redraw);
+bool GetScrollRange(Hwnd window, int32_t bar, int32_t* low, int32_t* high);
+// The class name the window was created with, cut to size - 1 and terminated; answers the characters
+// copied, 0 for a handle that is no window.
+int32_t GetClassNameA(Hwnd window, char* buffer, int32_t size);
 
 // A child window's control identifier: the menu argument it was created with (0 for a top-level
 // window or a handle that is no window).
@@ -403,5 +539,12 @@ std::string WindowText(Hwnd window);
 bool SetDlgItemTextA(Hwnd dialog, int32_t id, const char* text);
 // SendMessageA to the dialog's control; 0 when it has none of that identifier.
 LResult SendDlgItemMessageA(Hwnd dialog, int32_t id, uint32_t message, WParam wParam, LParam lParam);
+
+// Draws a frame control into the dc: only the size grip (kDfcScroll with kDfcsScrollSizeGrip), as
+// three pairs of diagonal lines (highlight and shadow) rising to the rectangle's bottom-right corner.
+// False for other kinds, a null rectangle or a bad dc.
+inline constexpr uint32_t kDfcScroll = 3;
+inline constexpr uint32_t kDfcsScrollSizeGrip = 0x0008;
+bool DrawFrameControl(gdi::HDC dc, const Rect* rect, uint32_t type, uint32_t state);
 
 } // namespace win32

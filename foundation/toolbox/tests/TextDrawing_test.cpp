@@ -15,27 +15,7 @@
 
 namespace {
 
-class TextDrawingTest : public toolboxtest::GraphicsTest {
-protected:
-    void SetUp() override {
-        GraphicsTest::SetUp();
-        ASSERT_EQ(InitFonts(), 0);
-        previous_ = qd.thePort;
-        const Rect bounds{0, 0, 20, 40};
-        ASSERT_EQ(NewGWorld(&world_, 32, &bounds, nullptr, nullptr, 0), 0);
-        _SetPort(world_);
-    }
-    void TearDown() override {
-        EMUL_UnselectFont(world_);
-        _SetPort(previous_);
-        EMUL_UnselectFont(previous_); // binding selected the font there too
-        DisposeGWorld(world_);
-        EXPECT_EQ(EMUL_ShutdownFonts(), 0) << "no font left locked";
-        GraphicsTest::TearDown();
-    }
-    GrafPtr previous_ = nullptr;
-    GWorldPtr world_ = nullptr;
-};
+using TextDrawingTest = toolboxtest::FontPortTest;
 
 TEST_F(TextDrawingTest, FontIsReselectedOnlyAfterAChange) {
     TextFont(2);

@@ -2,11 +2,14 @@
 #include "ToolboxTestSupport.h"
 
 #include "foundation/frame/Heaps.h"
+#include "foundation/toolbox/FontManager.h"
 #include "foundation/toolbox/Frame.h"
 #include "foundation/toolbox/MemoryManager.h"
 #include "foundation/toolbox/PixMaps.h"
 #include "foundation/toolbox/Ports.h"
 #include "foundation/toolbox/Profile.h"
+#include "foundation/toolbox/ResourceManager.h"
+#include "foundation/toolbox/TextDrawing.h"
 
 #include "outside/gdi/Regions.h"
 #include "outside/win32/MemoryStatus.h"
@@ -14,6 +17,7 @@
 #include "outside/win32/files/Drives.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -63,6 +67,31 @@ void GraphicsTest::TearDown() {
     gbits_per_pixel = savedDepth_;
     elvast::toolbox::ReleaseMainDeviceForTesting();
     ToolboxTest::TearDown();
+}
+
+void FontPortTest::SetUp() {
+    GraphicsTest::SetUp();
+    ASSERT_EQ(InitFonts(), 0);
+    previous_ = qd.thePort;
+    ASSERT_EQ(NewGWorld(&world_, 32, &worldBounds_, nullptr, nullptr, 0), 0);
+    _SetPort(world_);
+}
+
+void FontPortTest::TearDown() {
+    EMUL_UnselectFont(world_);
+    _SetPort(previous_);
+    EMUL_UnselectFont(previous_); // binding selected the font there too
+    DisposeGWorld(world_);
+    EXPECT_EQ(EMUL_ShutdownFonts(), 0) << "no font left locked";
+    GraphicsTest::TearDown();
+}
+
+void AddResourceBytes(OSType type, int16_t id, const std::string& bytes) {
+    Handle data = NewHandle(Size(bytes.size()));
+    ASSERT_NE(data, nullptr);
+    std::memcpy(*data, bytes.data(), bytes.size());
+    AddResource(data, type, id, reinterpret_cast<const uint8_t*>("\0"));
+    ReleaseResource(data);
 }
 
 std::string RectText(const Rect& rect) {

@@ -2,6 +2,7 @@
 // figures of the kernel stand-in pinned, and the emulation heap made and disposed around each test.
 #pragma once
 
+#include "foundation/toolbox/PixMaps.h"
 #include "foundation/toolbox/Ports.h"
 #include "foundation/toolbox/Regions.h"
 
@@ -39,6 +40,20 @@ protected:
     void TearDown() override;
     int16_t savedDepth_ = 0;
 };
+
+// The graphics fixture with the Font Manager started and a 32-bit world of worldBounds_ as the
+// current port; the font is given back, the world disposed and the port restored afterwards.
+class FontPortTest : public GraphicsTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    Rect worldBounds_{0, 0, 20, 40};
+    GrafPtr previous_ = nullptr;
+    GWorldPtr world_ = nullptr;
+};
+
+// Adds the bytes as resource (type, id), unnamed, to the current resource file and releases it.
+void AddResourceBytes(OSType type, int16_t id, const std::string& bytes);
 
 // A rectangle as "top,left,bottom,right"; a region's box the same way.
 std::string RectText(const Rect& rect);
