@@ -3,13 +3,29 @@
 // engine does.
 #include <cstdint>
 
+#include "dvd/api/ExportSupport.h"
+#include "dvd/platform/devices/MtFujiRecorder.h"
 #include "dvd/platform/devices/Transport.h"
 #include "dvd/platform/geometry/Rectangles.h"
 #include "dvd/platform/pixmaps/PreviewPreferences.h"
+#include "dvd/platform/system/Clock.h"
 #include "dvd/vocabulary/KeyGroup.h"
 #include "dvd/vocabulary/MenuCommonKeys.h"
 
 #define PARVANE_TEST_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+// The engine's sleeps while counted: how many and how long, none of them waited.
+uint32_t gHookSleeps = 0;
+uint64_t gHookSleptMs = 0;
+void CountHookSleep(uint32_t milliseconds) {
+    ++gHookSleeps;
+    gHookSleptMs += milliseconds;
+}
+void SkipHookPause(uint32_t) {}
+
+} // namespace
 
 // Number of key groups whose prototype slot holds an editor.
 PARVANE_TEST_EXPORT int32_t ParvaneTestFilledPrototypeSlots() {
@@ -51,4 +67,28 @@ PARVANE_TEST_EXPORT int32_t ParvaneTestRecorderDeviceCount() {
     }
     block_device::OstrelDeviceManager::Reset();
     return count;
+}
+
+// On: the engine's sleeps are counted (from 0) and return at once, and the recorder's own retry
+// sleeps and pauses are skipped. Off: real sleeps again.
+PARVANE_TEST_EXPORT void ParvaneTestCountSleeps(int32_t on) {
+    gHookSleeps = 0;
+    gHookSleptMs = 0;
+    SetSleepFunction(on ? &CountHookSleep : nullptr);
+    mt_fuji_recorder::SetSleepFunction(on ? &SkipHookPause : nullptr);
+    mt_fuji_recorder::SetPauseFunction(on ? &SkipHookPause : nullptr);
+}
+
+// The engine's sleeps counted since ParvaneTestCountSleeps, and their milliseconds in all.
+PARVANE_TEST_EXPORT uint32_t ParvaneTestSleeps() {
+    return gHookSleeps;
+}
+PARVANE_TEST_EXPORT uint64_t ParvaneTestSleptMilliseconds() {
+    return gHookSleptMs;
+}
+
+// Back to the recorder state of a fresh load: no selection, nothing counted, no module objects kept.
+PARVANE_TEST_EXPORT void ParvaneTestForgetRecorders() {
+    ExportSupport::ForgetRecorderSelection();
+    block_device::OstrelDeviceManager::Reset();
 }

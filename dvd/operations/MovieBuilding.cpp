@@ -208,6 +208,11 @@ void SetAudioLanguageCode(PGCEditor& pgc, TrackEditor& track, uint32_t languageI
     DREditor& root = GetDREditor(pgc);
     AVUndo::Action action(root, kUndoSetLanguage);
     StreamAttributesEditor attributes = TitleSetOf(root, pgc).GetTitleStreamAttributes();
+    // Adding an audio track raises the declared stream count only; the records it declares are
+    // made here, so that the track's own record exists to take the language.
+    AudioSPUAttributeEditor audio = attributes.GetAudio();
+    if (audio.GetStreams().GetChildCount() < audio.GetStreamCount())
+        audio.ResizeStreams(audio.GetStreamCount());
     TrackContent::SetTrackStreamLanguage(track, attributes, 1, LanguageTable::CodeAt(languageIndex), 0);
     action.Commit();
 }

@@ -40,7 +40,8 @@ void AddVideoToMovie(DREditor& root, TrackEditor& track, const std::vector<Palet
 // track.
 void AddAudioTrackToPGC(PGCEditor& pgc);
 // The track's stream attribute in the title set's title attributes: type 1 (language given) with
-// the code of language `languageIndex` of the language table.
+// the code of language `languageIndex` of the language table. The title attributes' audio records
+// are first filled up to their declared count.
 void SetAudioLanguageCode(PGCEditor& pgc, TrackEditor& track, uint32_t languageIndex);
 // The video segment the entry point starts: the first segment for time 0, else the one starting
 // at the entry point's time; `out` unchanged when the track has no segments or none starts there.

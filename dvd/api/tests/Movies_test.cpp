@@ -113,25 +113,6 @@ TEST_F(ApiMovies, MoviesAreListedWithLengthAndChapters) {
     EXPECT_EQ(DR_GetChapterPoints(project_, movie, nullptr), -1);
 }
 
-// Key-frame times of the clip's video from its first one, as ffprobe reads them.
-std::vector<double> KeyFrameTimes(const fs::path& clip) {
-    const std::string command = "ffprobe -v error -threads 1 -select_streams v -show_entries "
-                                "frame=key_frame,pts_time -of csv=p=0 '" +
-                                clip.string() + "'";
-    std::vector<double> times;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char line[256];
-        while (std::fgets(line, sizeof line, pipe) != nullptr) {
-            int key = 0;
-            double t = 0;
-            if (std::sscanf(line, "%d,%lf", &key, &t) == 2 && key == 1) times.push_back(t);
-        }
-        pclose(pipe);
-    }
-    for (size_t i = times.size(); i-- > 0;) times[i] -= times.front();
-    return times;
-}
-
 TEST_F(ApiMovies, ChaptersKeepTheirSpacingAndSitOnKeyFrames) {
     char movie[DR_MOVIE_NAME_SIZE] = {};
     ASSERT_EQ(DR_CreateMovie(project_, video_, movie, nullptr, 0), 0);
@@ -141,7 +122,7 @@ TEST_F(ApiMovies, ChaptersKeepTheirSpacingAndSitOnKeyFrames) {
     ASSERT_EQ(DR_ChapterCount(project_, movie), 3);
     double times[3] = {};
     ASSERT_EQ(DR_GetChapterPoints(project_, movie, times), 0);
-    const std::vector<double> keys = KeyFrameTimes(base_ / "clip.mpg");
+    const std::vector<double> keys = apitest::KeyFrameTimes(base_ / "clip.mpg");
     ASSERT_GT(keys.size(), 2u) << "ffprobe is required (scripts/packages.txt)";
     for (const double time : times) {
         bool onKey = false;
