@@ -241,6 +241,18 @@ void DR_SetSpeedOnInsert(bool on);
 void DR_EjectMedia(void);
 bool DR_EraseMedia(DR_EraseCallback callback);
 
+/* Builds. DR_BuildVolume saves the project, then builds it into the volume folder (created when
+   missing; its parent must exist), the DVD-Video folder named after the volume inside it; progress
+   goes to callback per phase, from 0.0 rising to 1.0, and a non-zero answer cancels: 0, no error,
+   the volume unwritten. DR_BuildVolumeToDisc records a volume folder built before to the selected
+   recorder (DR_SelectDevice), with the choices made there (test mode writes nothing), as a disc of
+   the project's own type (projectType is not used) named by label; a folder not set or missing
+   fails with -19005 and writes nothing. */
+int32_t DR_BuildVolume(DR_Project project, DR_String* folder, DR_ProgressCallback callback,
+                       uintptr_t userValue);
+int32_t DR_BuildVolumeToDisc(DR_Project project, DR_String* folder, DR_String* label, int32_t projectType,
+                             DR_ProgressCallback callback, uintptr_t userValue);
+
 #ifdef __cplusplus
 }
 #endif

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <stdlib.h>
 
 #include <cstdio>
@@ -14,6 +15,16 @@
 #include <vector>
 
 #include "dvd/api/DravelAPI.h"
+#include "outside/qorvel/Simulator.h"
+#include "outside/win32/files/Drives.h"
+
+// Parvane's queries for its own tests (builds with tests).
+extern "C" {
+void ParvaneTestCountSleeps(int32_t on);
+uint32_t ParvaneTestSleeps();
+uint64_t ParvaneTestSleptMilliseconds();
+void ParvaneTestForgetRecorders();
+}
 
 namespace apitest {
 
@@ -44,14 +55,14 @@ inline std::string OnDriveC(const std::filesystem::path& host) {
     return path;
 }
 
-// Makes `clip`, seconds of NTSC DVD video (test pattern) and AC-3 audio (a sine), with ffmpeg pinned
+// Makes `clip`, seconds of NTSC DVD video (test pattern, 4:3) and AC-3 audio (a sine), with ffmpeg pinned
 // to one thread so the bytes never depend on the machine; false when ffmpeg fails or is missing.
 inline bool MakeDVDClip(const std::filesystem::path& clip, int seconds) {
     const std::string command =
         "ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=720x480:rate=30000/1001 -f lavfi -i "
         "sine=sample_rate=48000 -t " +
-        std::to_string(seconds) + " -threads 1 -target ntsc-dvd -slices 1 -bitexact '" + clip.string() +
-        "' 2>&1";
+        std::to_string(seconds) + " -threads 1 -target ntsc-dvd -aspect 4:3 -slices 1 -bitexact '" +
+        clip.string() + "' 2>&1";
     return std::system(command.c_str()) == 0;
 }
 
@@ -91,6 +102,19 @@ protected:
         project_ = DR_NewDR(projectName.record, folder.record, 1, 0);
         ASSERT_EQ(DR_GetLastError(), 0);
     }
+    // Adds a clip of MakeDVDClip to the project; `video` and `audio` name its two streams.
+    void AddClip(const std::filesystem::path& clip, DR_MediaStream& video, DR_MediaStream& audio) {
+        Text path(OnDriveC(clip));
+        DR_MediaFileInfo info{};
+        ASSERT_EQ(DR_AddMediaFile(project_, path.record, &info, nullptr, 0), 0);
+        ASSERT_EQ(info.streamCount, 2u);
+        for (uint32_t index = 0; index < 2; ++index) {
+            DR_MediaStream stream{};
+            std::memcpy(stream.name, info.name, sizeof stream.name);
+            stream.stream = index;
+            (DR_IsVideo(project_, stream) ? video : audio) = stream;
+        }
+    }
     void TearDown() override {
         DR_DisposeProject(project_);
         DR_Deinitialize();
@@ -100,6 +124,74 @@ protected:
 
     std::filesystem::path base_;
     DR_Project project_ = nullptr;
+};
+
+// The simulated recorders as a host meets them: Start gives a fresh recorder state as after loading
+// the engine (engine stopped), the recording module loaded and registered in a registry of its own,
+// drive R: an optical drive, one simulated adapter, and the engine's sleeps counted (none waited);
+// Stop undoes it all and removes the folder. Call both from the fixture's SetUp and TearDown.
+class SimRecorders {
+public:
+    void Start() {
+        char pattern[] = "/tmp/corvane-api-recorders-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder_ = pattern;
+        std::filesystem::create_directories(folder_ / "cdrom");
+        setenv("CORVANE_WIN32_REGISTRY", (folder_ / "registry").c_str(), 1);
+        DR_Deinitialize();
+        ParvaneTestForgetRecorders();
+        qorvel::Reset();
+        module_ = dlopen(ILBRANE_PATH, RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(module_, nullptr) << dlerror();
+        const auto registerServer = reinterpret_cast<int32_t (*)()>(dlsym(module_, "DllRegisterServer"));
+        ASSERT_NE(registerServer, nullptr);
+        ASSERT_EQ(registerServer(), 0);
+        win32::DriveConfig cdrom;
+        cdrom.hostFolder = (folder_ / "cdrom").string();
+        cdrom.driveType = win32::kDriveCdrom;
+        ASSERT_TRUE(win32::MapDrive('R', cdrom));
+        adapter_ = qorvel::AddAdapter();
+        ParvaneTestCountSleeps(1);
+    }
+    void Stop() {
+        DR_UnSelectDevice();
+        DR_Deinitialize();
+        ParvaneTestForgetRecorders();
+        ParvaneTestCountSleeps(0);
+        qorvel::Reset();
+        win32::UnmapDrive('R');
+        if (module_ != nullptr) {
+            const auto unregister = reinterpret_cast<int32_t (*)()>(dlsym(module_, "DllUnregisterServer"));
+            if (unregister != nullptr) unregister();
+            dlclose(module_);
+            module_ = nullptr;
+        }
+        unsetenv("CORVANE_WIN32_REGISTRY");
+        std::error_code ignored;
+        if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
+    }
+    // A blank DVD-R in a DVD-R/-RW recorder at that target, named drive R:, its disc the file
+    // ImagePath(target).
+    qorvel::RecorderConfig DvdRecorder(int target) const {
+        qorvel::RecorderConfig config;
+        config.features = {0x001F, 0x002F};
+        config.sequential = true;
+        config.immediatePolls = 0;
+        config.info.driveLetter = 'R' - 'A';
+        config.imagePath = ImagePath(target).string();
+        return config;
+    }
+    int AddDvdRecorder(int target) { return qorvel::AddRecorder(adapter_, target, DvdRecorder(target)); }
+    std::filesystem::path ImagePath(int target) const {
+        return folder_ / ("recorder-" + std::to_string(target) + ".img");
+    }
+    const std::filesystem::path& Folder() const { return folder_; }
+    int Adapter() const { return adapter_; }
+
+private:
+    std::filesystem::path folder_;
+    void* module_ = nullptr;
+    int adapter_ = -1;
 };
 
 } // namespace apitest

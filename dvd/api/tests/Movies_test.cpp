@@ -19,39 +19,17 @@ namespace fs = std::filesystem;
 using apitest::OnDriveC;
 using apitest::Text;
 
-class ApiMovies : public ::testing::Test {
+class ApiMovies : public apitest::ProjectTest {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/corvane-api-movies-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        base_ = pattern;
+        ProjectTest::SetUp();
         const fs::path clip = base_ / "clip.mpg";
         ASSERT_TRUE(apitest::MakeDVDClip(clip, 4)) << "ffmpeg is required (scripts/packages.txt)";
-        ASSERT_EQ(DR_Initialize(), 0);
-        fs::create_directories(base_ / "projects");
-        Text name("movies"), folder(OnDriveC(base_ / "projects"));
-        project_ = DR_NewDR(name.record, folder.record, 1, 0);
-        ASSERT_EQ(DR_GetLastError(), 0);
-        Text path(OnDriveC(clip));
-        DR_MediaFileInfo info{};
-        ASSERT_EQ(DR_AddMediaFile(project_, path.record, &info, nullptr, 0), 0);
-        ASSERT_EQ(info.streamCount, 2u);
-        for (uint32_t index = 0; index < 2; ++index) {
-            DR_MediaStream stream{};
-            std::memcpy(stream.name, info.name, sizeof stream.name);
-            stream.stream = index;
-            (DR_IsVideo(project_, stream) ? video_ : audio_) = stream;
-        }
-    }
-    void TearDown() override {
-        DR_DisposeProject(project_);
-        DR_Deinitialize();
-        std::error_code ignored;
-        fs::remove_all(base_, ignored);
+        MakeProject("movies");
+        if (HasFatalFailure()) return;
+        AddClip(clip, video_, audio_);
     }
 
-    fs::path base_;
-    DR_Project project_ = nullptr;
     DR_MediaStream video_{}, audio_{};
 };
 

@@ -2,9 +2,6 @@
 // recording module loaded and registered as a host does it, the engine's sleeps counted.
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-#include <stdlib.h>
-
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -14,13 +11,6 @@
 #include "dvd/api/tests/ApiTestSupport.h"
 #include "outside/qorvel/Simulator.h"
 #include "outside/win32/files/Drives.h"
-
-extern "C" {
-void ParvaneTestCountSleeps(int32_t on);
-uint32_t ParvaneTestSleeps();
-uint64_t ParvaneTestSleptMilliseconds();
-void ParvaneTestForgetRecorders();
-}
 
 namespace {
 
@@ -34,63 +24,20 @@ int32_t RecordErase(int32_t percent) {
     return gEraseAnswer;
 }
 
-// Each test: a fresh recorder state as after loading, the recording module registered in a registry
-// of its own, drive R: an optical drive, one simulated adapter, and the engine's sleeps counted.
+// Each test: the simulated recorders of apitest::SimRecorders, the engine's sleeps counted.
 class ApiRecorders : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/corvane-api-recorders-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        base_ = pattern;
-        fs::create_directories(base_ / "cdrom");
-        setenv("CORVANE_WIN32_REGISTRY", (base_ / "registry").c_str(), 1);
-        DR_Deinitialize();
-        ParvaneTestForgetRecorders();
-        qorvel::Reset();
-        module_ = dlopen(ILBRANE_PATH, RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(module_, nullptr) << dlerror();
-        using ServerFunction = int32_t (*)();
-        const auto registerServer = reinterpret_cast<ServerFunction>(dlsym(module_, "DllRegisterServer"));
-        ASSERT_NE(registerServer, nullptr);
-        ASSERT_EQ(registerServer(), 0);
-        win32::DriveConfig cdrom;
-        cdrom.hostFolder = (base_ / "cdrom").string();
-        cdrom.driveType = win32::kDriveCdrom;
-        ASSERT_TRUE(win32::MapDrive('R', cdrom));
-        adapter_ = qorvel::AddAdapter();
-        ParvaneTestCountSleeps(1);
+        sim_.Start();
+        base_ = sim_.Folder();
+        adapter_ = sim_.Adapter();
     }
-    void TearDown() override {
-        DR_UnSelectDevice();
-        DR_Deinitialize();
-        ParvaneTestForgetRecorders();
-        ParvaneTestCountSleeps(0);
-        qorvel::Reset();
-        win32::UnmapDrive('R');
-        if (module_ != nullptr) {
-            using ServerFunction = int32_t (*)();
-            const auto unregister = reinterpret_cast<ServerFunction>(dlsym(module_, "DllUnregisterServer"));
-            if (unregister != nullptr) unregister();
-            dlclose(module_);
-        }
-        unsetenv("CORVANE_WIN32_REGISTRY");
-        std::error_code ignored;
-        fs::remove_all(base_, ignored);
-    }
-    // A blank DVD-R in a DVD-R/-RW recorder at that target, writing at 2x, 4x and 8x.
-    qorvel::RecorderConfig DvdRecorder(int target) const {
-        qorvel::RecorderConfig config;
-        config.features = {0x001F, 0x002F};
-        config.sequential = true;
-        config.immediatePolls = 0;
-        config.info.driveLetter = 'R' - 'A';
-        config.imagePath = (base_ / ("recorder-" + std::to_string(target) + ".img")).string();
-        return config;
-    }
-    int AddDvdRecorder(int target) { return qorvel::AddRecorder(adapter_, target, DvdRecorder(target)); }
+    void TearDown() override { sim_.Stop(); }
+    qorvel::RecorderConfig DvdRecorder(int target) const { return sim_.DvdRecorder(target); }
+    int AddDvdRecorder(int target) { return sim_.AddDvdRecorder(target); }
 
+    apitest::SimRecorders sim_;
     fs::path base_;
-    void* module_ = nullptr;
     int adapter_ = -1;
 };
 

@@ -30,17 +30,9 @@ protected:
     void MakeMovie(int seconds) {
         clip_ = base_ / ("clip" + std::to_string(seconds) + ".mpg");
         ASSERT_TRUE(apitest::MakeDVDClip(clip_, seconds)) << "ffmpeg is required (scripts/packages.txt)";
-        Text path(OnDriveC(clip_));
-        DR_MediaFileInfo info{};
-        ASSERT_EQ(DR_AddMediaFile(project_, path.record, &info, nullptr, 0), 0);
-        ASSERT_EQ(info.streamCount, 2u);
         DR_MediaStream video{}, audio{};
-        for (uint32_t index = 0; index < 2; ++index) {
-            DR_MediaStream stream{};
-            std::memcpy(stream.name, info.name, sizeof stream.name);
-            stream.stream = index;
-            (DR_IsVideo(project_, stream) ? video : audio) = stream;
-        }
+        AddClip(clip_, video, audio);
+        if (HasFatalFailure()) return;
         ASSERT_EQ(DR_CreateMovie(project_, video, movie_, nullptr, 0), 0);
         ASSERT_EQ(DR_AddAudio(project_, audio, movie_, 0), 0);
     }
