@@ -190,7 +190,8 @@ void AddAudioTrackToPGC(PGCEditor& pgc) {
     StreamAttributesEditor attributes =
         pgc.IsMenu() ? titleSet.GetMenuStreamAttributes() : titleSet.GetTitleStreamAttributes();
     AudioSPUAttributeEditor audio = attributes.GetAudio();
-    audio.SetStreamCount(audio.GetStreamCount() + 1);
+    // The new stream's record too, so that the build and the language setter find it.
+    audio.ResizeStreams(audio.GetStreamCount() + 1);
     const int32_t domain = pgc.GetDomainType();
     const std::string setName = pgc.GetVtsIDReference();
     PGCArray chains = root.GetPGCArray();
@@ -208,11 +209,6 @@ void SetAudioLanguageCode(PGCEditor& pgc, TrackEditor& track, uint32_t languageI
     DREditor& root = GetDREditor(pgc);
     AVUndo::Action action(root, kUndoSetLanguage);
     StreamAttributesEditor attributes = TitleSetOf(root, pgc).GetTitleStreamAttributes();
-    // Adding an audio track raises the declared stream count only; the records it declares are
-    // made here, so that the track's own record exists to take the language.
-    AudioSPUAttributeEditor audio = attributes.GetAudio();
-    if (audio.GetStreams().GetChildCount() < audio.GetStreamCount())
-        audio.ResizeStreams(audio.GetStreamCount());
     TrackContent::SetTrackStreamLanguage(track, attributes, 1, LanguageTable::CodeAt(languageIndex), 0);
     action.Commit();
 }

@@ -35,13 +35,12 @@ void SetTrackStream(DREditor& root, TrackEditor& track, const std::vector<Palett
 // The first entry's whole stream is added after the track's content (a Video CD still's second
 // picture after the chain's second video track's).
 void AddVideoToMovie(DREditor& root, TrackEditor& track, const std::vector<PaletteEntryEditor>& entries);
-// The chain's title set declares one audio stream more (its menu attributes for a menu chain,
-// else its title attributes), and every chain of the same domain and title set gets an audio
-// track.
+// The chain's title set declares one audio stream more, with its attribute record (its menu
+// attributes for a menu chain, else its title attributes), and every chain of the same domain and
+// title set gets an audio track.
 void AddAudioTrackToPGC(PGCEditor& pgc);
 // The track's stream attribute in the title set's title attributes: type 1 (language given) with
-// the code of language `languageIndex` of the language table. The title attributes' audio records
-// are first filled up to their declared count.
+// the code of language `languageIndex` of the language table.
 void SetAudioLanguageCode(PGCEditor& pgc, TrackEditor& track, uint32_t languageIndex);
 // The video segment the entry point starts: the first segment for time 0, else the one starting
 // at the entry point's time; `out` unchanged when the track has no segments or none starts there.

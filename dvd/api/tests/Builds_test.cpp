@@ -60,7 +60,6 @@ protected:
         const double chapters[] = {2.0};
         ASSERT_EQ(DR_SetChapterPoints(project_, movie_, chapters, 1), 0);
         ASSERT_EQ(DR_AddAudio(project_, audio, movie_, 0), 0);
-        ASSERT_EQ(DR_SetAudioLanguageCode(project_, movie_, 0, 0), 0); // "ab"
         ASSERT_EQ(DR_SetFirstPlay(project_, movie_), 0);
         out_ = base_ / "out";
     }
@@ -78,6 +77,7 @@ protected:
 };
 
 TEST_F(ApiBuilds, TheMovieRoadBuildsAVolumePlayersTake) {
+    ASSERT_EQ(DR_SetAudioLanguageCode(project_, movie_, 0, 0), 0); // "ab"
     BuildCalls calls;
     ASSERT_EQ(Build(calls), 0) << apitest::LastErrorText();
     EXPECT_EQ(DR_GetLastError(), 0);
@@ -153,8 +153,8 @@ TEST_F(ApiBuilds, AVolumeFolderWhoseParentIsMissingFails) {
     EXPECT_EQ(DR_BuildVolume(nullptr, folder.record, nullptr, 0), -1);
 }
 
-// Recording the volume: in test mode the disc stays unwritten; otherwise it holds the volume as a
-// UDF bridge image of that label, whose title VOB 7z extracts byte for byte.
+// Recording the volume (its audio of no language): in test mode the disc stays unwritten; otherwise it holds
+// the volume as a UDF bridge image of that label, whose title VOB 7z extracts byte for byte.
 class ApiRecordedBuilds : public ApiBuilds {
 protected:
     void SetUp() override {
