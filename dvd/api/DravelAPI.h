@@ -131,7 +131,8 @@ int32_t DR_SetLine21Data(DR_Project project, DR_MediaStream stream, int32_t fiel
 
 /* Movies. DR_CreateMovie makes a title from the stream (a chapter at its start and one per
    chapter point of the stream) and writes its name with the zero into movieName, which must hold
-   DR_MOVIE_NAME_SIZE bytes; a cancel through the callback answers 0 and writes no name.
+   DR_MOVIE_NAME_SIZE bytes; the callback sees one phase, 0.0 to 1.0, and a cancel through it
+   answers 0 and writes no name (at 0.0 nothing is made).
    DR_AddAudio puts the stream on audio track trackIndex (0 to 7; another index fails, -1, before
    any change), adding audio tracks up to it to every chain of the title set, and appends to a track
    that already plays something. DR_GetNumOfTracks counts the movie's video (kind 0), audio (1) or
