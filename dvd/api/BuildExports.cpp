@@ -9,7 +9,9 @@
 #include "dvd/files/SupportFiles.h"
 #include "dvd/image/Imager.h"
 #include "dvd/model/DREditor.h"
+#include "dvd/model/VolInfoEditor.h"
 #include "dvd/operations/BuildDriver.h"
+#include "dvd/platform/text/NameAtom.h"
 #include "dvd/schemas/image/ImageEditors.h"
 #include "dvd/schemas/image/ImageOptions.h"
 #include "dvd/schemas/image/ImageSchemas.h"
@@ -28,6 +30,8 @@ using DR_UTILITIES::RunStatusFramed;
 
 namespace {
 
+// The root name of the project copy a disc is built from.
+constexpr char kDiscCopyName[] = "DrCopy";
 // 'DVer' code of a volume folder to record that is not set or does not exist.
 constexpr int32_t kVolumeFolderMissing = -19005;
 // Project types whose discs carry no UDF part.
@@ -74,6 +78,49 @@ DR_API_EXPORT int32_t DR_BuildVolume(DR_Project handle, DR_String* folder, DR_Pr
         video.SetIsAuthoringScript(true);
         ProjectPreparation::TrimAudioToVideo(root);
         BuildDriver::Build(root, tickler);
+    });
+}
+
+DR_API_EXPORT int32_t DR_DirectBuildToDisc(DR_Project handle, DR_String* label, DR_ProgressCallback callback,
+                                           uintptr_t userValue) {
+    (void)DR_SaveDR(handle); // its report is replaced by the build's own
+    return RunStatusFramed([&] {
+        DREditor& root = ExportSupport::RootOf(handle);
+        DR_Tickler tickler(callback, userValue);
+        const std::u16string name = WideText(label);
+        DravelImagerAPI& facade = DravelImagerAPI::Instance();
+        Image::ImageScript* recording = facade.GetScript();
+        if (recording == nullptr) ThrowKVErr(kErrOutOfMemory);
+        // The disc is built from a copy, which the recorder's script and the label go into; the
+        // user's project keeps its own script.
+        NodePtr copyTree(new AVTree(InternName(kDiscCopyName)));
+        DREditor copy(copyTree->AsMultiNode(), AVUndoAccessor());
+        copy.AssignTree(root.GetNode());
+        copy.BindSchema(8);
+        copy.SetProjectFile(root.GetProjectFile());
+        copy.SetProjectFolder(root.GetProjectFolder());
+        copy.SetTempFolder(root.GetTempFolder());
+        Image::ImageScript projectScript = root.GetImageScript();
+        Image::ImageSource projectSource;
+        projectScript.GetSource(projectSource);
+        Image::FileDescriptor projectData;
+        projectSource.GetDataFolder(projectData);
+        Image::ImageScript script = copy.GetImageScript();
+        script.CopyChildrenFrom(*recording);
+        Image::ImageSource source;
+        script.GetSource(source);
+        Image::FileDescriptor video, data;
+        source.GetAuthoringScriptFolder(video);
+        video.SetIsAuthoringScript(true);
+        source.GetDataFolder(data);
+        data.AssignTree(projectData.GetNode());
+        Image::ImageOptions options;
+        script.GetOptions(options);
+        SetImageProjectType(options, int32_t(root.GetProjectType()));
+        copy.GetVolInfo().SetDisk_name(name);
+        ProjectPreparation::SetApplicationNameAndFolders(copy, facade.GetApplicationName());
+        ProjectPreparation::TrimAudioToVideo(copy);
+        BuildDriver::Build(copy, tickler);
     });
 }
 

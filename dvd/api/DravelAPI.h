@@ -251,6 +251,10 @@ bool DR_EraseMedia(DR_EraseCallback callback);
    fails with -19005 and writes nothing. */
 int32_t DR_BuildVolume(DR_Project project, DR_String* folder, DR_ProgressCallback callback,
                        uintptr_t userValue);
+/* DR_DirectBuildToDisc saves the project and builds a copy of it, named by label, straight to the
+   selected recorder with the choices made there; progress and cancel as for DR_BuildVolume. */
+int32_t DR_DirectBuildToDisc(DR_Project project, DR_String* label, DR_ProgressCallback callback,
+                             uintptr_t userValue);
 int32_t DR_BuildVolumeToDisc(DR_Project project, DR_String* folder, DR_String* label, int32_t projectType,
                              DR_ProgressCallback callback, uintptr_t userValue);
 

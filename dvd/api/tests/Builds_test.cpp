@@ -218,4 +218,52 @@ TEST_F(ApiRecordedBuilds, TheVolumeIsRecordedAsABridgeImage) {
     EXPECT_EQ(status, 0) << compared;
 }
 
+// A disc built straight from the project: the recorder's disc holds a bridge image of that label that
+// lsdvd and a strict decode take as they take a folder build; the user's project keeps its own volume
+// name.
+TEST_F(ApiRecordedBuilds, AProjectIsBuiltStraightToTheDisc) {
+    sim_.AddDvdRecorder(1);
+    ASSERT_EQ(DR_SelectDevice(0), 0);
+    DR_SetMediaInTest(false);
+    Text label("STRAIGHT");
+    BuildCalls calls;
+    gBuildCalls = &calls;
+    ASSERT_EQ(DR_DirectBuildToDisc(project_, label.record, &LogBuildProgress, 5), 0)
+        << apitest::LastErrorText();
+    gBuildCalls = nullptr;
+    ASSERT_FALSE(calls.fractions.empty());
+    EXPECT_EQ(calls.fractions.back(), 1.0f);
+    DR_UnSelectDevice();
+    BuildCalls folderCalls;
+    ASSERT_EQ(Build(folderCalls), 0) << apitest::LastErrorText();
+    const fs::path volume = VolumeBelow(out_);
+    ASSERT_FALSE(volume.empty());
+    EXPECT_NE(volume.filename(), "STRAIGHT");
+
+    const fs::path image = sim_.ImagePath(1);
+    for (const char* tool : {"udfinfo", "7z", "cmp"})
+        ASSERT_TRUE(outsidetool::InUsrBin(tool)) << tool << " is required (scripts/packages.txt)";
+    int status = 0;
+    const std::string udf = outsidetool::Run("udfinfo " + Quoted(image) + " 2>&1", &status);
+    EXPECT_EQ(status, 0) << udf;
+    EXPECT_NE(udf.find("vid=STRAIGHT"), std::string::npos) << udf;
+    const fs::path unpacked = base_ / "unpacked";
+    const std::string extracted = outsidetool::Run(
+        "7z x -y -o" + Quoted(unpacked) + " " + Quoted(image) + " VIDEO_TS/VTS_01_1.VOB 2>&1", &status);
+    ASSERT_EQ(status, 0) << extracted;
+    // Its title VOB is as long as the folder build's and decodes strictly; a player's reader lists the
+    // disc as the folder: one title of the project's chapters.
+    EXPECT_EQ(fs::file_size(unpacked / "VIDEO_TS" / "VTS_01_1.VOB"),
+              fs::file_size(volume / "VIDEO_TS" / "VTS_01_1.VOB"));
+    const std::string decode =
+        outsidetool::Run("ffmpeg -nostdin -v error -threads 1 -err_detect explode -i " +
+                             Quoted(unpacked / "VIDEO_TS" / "VTS_01_1.VOB") + " -f null - 2>&1",
+                         &status);
+    EXPECT_EQ(status, 0) << decode;
+    const std::string listing = outsidetool::Run("lsdvd " + Quoted(image) + " 2>/dev/null");
+    EXPECT_NE(listing.find("Title: 01"), std::string::npos) << listing;
+    EXPECT_EQ(listing.find("Title: 02"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("Chapters: 02"), std::string::npos) << listing;
+}
+
 } // namespace
