@@ -5,49 +5,25 @@
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <string>
 
+#include "bench/NoisyDvdStream.h"
+
 namespace {
 
-// The made stream and its folder, removed when the program ends.
-struct AuthorBenchInput {
-    std::string folder;
-    std::string source;
-    off_t bytes = 0;
-    ~AuthorBenchInput() {
-        if (!folder.empty()) std::system(("rm -rf '" + folder + "'").c_str());
-    }
-};
-
-const AuthorBenchInput& Input() {
-    static const AuthorBenchInput input = [] {
-        AuthorBenchInput in;
-        char pattern[] = "/tmp/author_dvd_bench_XXXXXX";
-        if (mkdtemp(pattern) == nullptr) return in;
-        in.folder = pattern;
-        in.source = in.folder + "/source.mpg";
-        // Noise at a fine quantiser makes the video most of the file; B pictures and open GOPs as DVD
-        // encoders make them.
-        const std::string command = "ffmpeg -nostdin -hide_banner -loglevel quiet -y -f lavfi -i "
-                                    "testsrc2=size=720x480:rate=30000/1001,noise=alls=30:allf=t -f lavfi -i "
-                                    "sine=frequency=440:sample_rate=48000 -t 80 -threads 1 -target ntsc-dvd "
-                                    "-aspect 4:3 -q:v 2 -bf 2 '" +
-                                    in.source + "' >/dev/null 2>&1";
-        if (std::system(command.c_str()) != 0) return in;
-        struct stat info {};
-        if (stat(in.source.c_str(), &info) == 0) in.bytes = info.st_size;
-        return in;
-    }();
+const NoisyDvdStream& Input() {
+    static NoisyDvdStream input;
+    static const bool made = (MakeNoisyDvdStream(input, "/tmp/author_dvd_bench_XXXXXX", 80), true);
+    (void)made;
     return input;
 }
 
 // Runs the command once per iteration after emptying the output folder (not timed).
 void RunEach(benchmark::State& state, const std::string& out, const std::string& command) {
-    const AuthorBenchInput& in = Input();
+    const NoisyDvdStream& in = Input();
     if (in.bytes == 0) {
         state.SkipWithError("ffmpeg made no program stream");
         return;
@@ -65,7 +41,7 @@ void RunEach(benchmark::State& state, const std::string& out, const std::string&
 }
 
 void BM_AuthorDvdExample(benchmark::State& state) {
-    const AuthorBenchInput& in = Input();
+    const NoisyDvdStream& in = Input();
     const std::string out = in.folder + "/ours";
     RunEach(state, out,
             std::string(AUTHOR_DVD_BENCH_EXAMPLE) + " '" + in.source + "' '" + out + "' >/dev/null 2>&1");
@@ -74,7 +50,7 @@ BENCHMARK(BM_AuthorDvdExample)->Unit(benchmark::kMillisecond)->UseRealTime()->It
 
 // dvdauthor: the title with chapters at 0 and 5 s, then the manager's tables (no image).
 void BM_DvdauthorVideoTS(benchmark::State& state) {
-    const AuthorBenchInput& in = Input();
+    const NoisyDvdStream& in = Input();
     if (access("/usr/bin/dvdauthor", X_OK) != 0) {
         state.SkipWithError("dvdauthor is missing");
         return;

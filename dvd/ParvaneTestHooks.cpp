@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "dvd/api/ExportSupport.h"
 #include "dvd/files/SupportFiles.h"
 #include "dvd/model/CommandEditor.h"
 #include "dvd/model/DREditor.h"
@@ -13,9 +14,11 @@
 #include "dvd/model/PGCEditor.h"
 #include "dvd/model/PaletteEditors.h"
 #include "dvd/model/TrackEditor.h"
+#include "dvd/platform/devices/MtFujiRecorder.h"
 #include "dvd/platform/devices/Transport.h"
 #include "dvd/platform/geometry/Rectangles.h"
 #include "dvd/platform/pixmaps/PreviewPreferences.h"
+#include "dvd/platform/system/Clock.h"
 #include "dvd/session/EngineSession.h"
 #include "dvd/session/NavLayout.h"
 #include "dvd/sessions/BasicSessionFileMgr.h"
@@ -27,6 +30,19 @@
 #include "outside/win32/Process.h"
 
 #define PARVANE_TEST_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+// The engine's sleeps while counted: how many and how long, none of them waited.
+uint32_t gHookSleeps = 0;
+uint64_t gHookSleptMs = 0;
+void CountHookSleep(uint32_t milliseconds) {
+    ++gHookSleeps;
+    gHookSleptMs += milliseconds;
+}
+void SkipHookPause(uint32_t) {}
+
+} // namespace
 
 // Number of key groups whose prototype slot holds an editor.
 PARVANE_TEST_EXPORT int32_t ParvaneTestFilledPrototypeSlots() {
@@ -267,4 +283,26 @@ PARVANE_TEST_EXPORT bool ParvaneTestAddStreamChapter(void* handle, const char* e
     } catch (...) {
         return false;
     }
-}
+    // On: the engine's sleeps are counted (from 0) and return at once, and the recorder's own retry
+    // sleeps and pauses are skipped. Off: real sleeps again.
+    PARVANE_TEST_EXPORT void ParvaneTestCountSleeps(int32_t on) {
+        gHookSleeps = 0;
+        gHookSleptMs = 0;
+        SetSleepFunction(on ? &CountHookSleep : nullptr);
+        mt_fuji_recorder::SetSleepFunction(on ? &SkipHookPause : nullptr);
+        mt_fuji_recorder::SetPauseFunction(on ? &SkipHookPause : nullptr);
+    }
+
+    // The engine's sleeps counted since ParvaneTestCountSleeps, and their milliseconds in all.
+    PARVANE_TEST_EXPORT uint32_t ParvaneTestSleeps() {
+        return gHookSleeps;
+    }
+    PARVANE_TEST_EXPORT uint64_t ParvaneTestSleptMilliseconds() {
+        return gHookSleptMs;
+    }
+
+    // Back to the recorder state of a fresh load: no selection, nothing counted, no module objects kept.
+    PARVANE_TEST_EXPORT void ParvaneTestForgetRecorders() {
+        ExportSupport::ForgetRecorderSelection();
+        block_device::OstrelDeviceManager::Reset();
+    }

@@ -132,7 +132,8 @@ int32_t DR_SetLine21Data(DR_Project project, DR_MediaStream stream, int32_t fiel
 
 /* Movies. DR_CreateMovie makes a title from the stream (a chapter at its start and one per
    chapter point of the stream) and writes its name with the zero into movieName, which must hold
-   DR_MOVIE_NAME_SIZE bytes; a cancel through the callback answers 0 and writes no name.
+   DR_MOVIE_NAME_SIZE bytes; the callback sees one phase, 0.0 to 1.0, and a cancel through it
+   answers 0 and writes no name (at 0.0 nothing is made).
    DR_AddAudio puts the stream on audio track trackIndex (0 to 7; another index fails, -1, before
    any change), adding audio tracks up to it to every chain of the title set, and appends to a track
    that already plays something. DR_GetNumOfTracks counts the movie's video (kind 0), audio (1) or
@@ -184,6 +185,96 @@ int32_t DR_SetMovieEndAction(DR_Project project, const char* movieName, const ch
 int32_t DR_SetFirstPlayTimeOut(DR_Project project, uint32_t seconds);
 int32_t DR_SetMovieEndActionWithHighlightButton(DR_Project project, const char* movieName,
                                                 const char* menuName, int32_t buttonIndex);
+
+/* Trims and languages. The durations answer the whole stream length (seconds) behind the last
+   segment of the movie's video track or of its audio track trackIndex (from 0), 0.0 for a track
+   without segments or after a failure (an unknown movie or track, -1). The trims make that segment
+   start inPoint seconds into its stream (nothing for 0 or less, which counts as 0; an in point at or past the
+   stream's end fails, -19901, before any change) and play length seconds (cut to what is left of the stream;
+   nothing unless it is then above 0 and below the stream's length), both moved onto group-of-picture
+   starts when the stream's media can be read. DR_TrimLastVideo writes the values used to inUsed and
+   lengthUsed unless they are null. DR_SetAudioLanguageCode gives audio track trackIndex the language
+   at languageIndex (0 to DR_GetNumOfLanguages() - 1; another fails, -1); a track index the movie
+   has no track at changes nothing and answers 0. DR_GetLanguageCode (no frame) answers the
+   language's two ISO 639 letters, the first in the high byte of the low 16 bits ("ab" 0x6162 at 0),
+   0 for an index outside the table; DR_GetLanguageName writes its English name and zero into
+   buffer, which must hold DR_LANGUAGE_NAME_SIZE bytes. */
+double DR_GetLastVideoDuration(DR_Project project, const char* movieName);
+int32_t DR_TrimLastVideo(DR_Project project, const char* movieName, double inPoint, double length,
+                         double* inUsed, double* lengthUsed);
+double DR_GetLastAudioDuration(DR_Project project, const char* movieName, int32_t trackIndex);
+int32_t DR_TrimLastAudio(DR_Project project, const char* movieName, int32_t trackIndex, double inPoint,
+                         double length);
+int32_t DR_SetAudioLanguageCode(DR_Project project, const char* movieName, int32_t trackIndex,
+                                int32_t languageIndex);
+int32_t DR_GetNumOfLanguages(void);
+int32_t DR_GetLanguageCode(int32_t index);
+int32_t DR_GetLanguageName(int32_t index, char* buffer);
+
+/* The bytes a DR_GetDriveLetter buffer must hold: the drive name ("R:") and its zero. */
+#define DR_DRIVE_NAME_SIZE 32
+
+/* Recorders and discs, engine-wide (no project). DR_CountDevices writes the number of recorders,
+   found once per engine start (0 without an optical drive letter), and selects recorder 0 when none
+   was selected; DR_GetCurSelectedDeviceID (no frame) answers the index last selected, -1 before any.
+   DR_SelectDevice takes exclusive use of recorder index (counting first when nothing was counted)
+   and waits while it settles (up to 30 s); the test, eject and erase choices and the application name
+   carry over to it, the speed does not. An index outside the recorders fails (-1) and keeps the
+   selection. DR_UnSelectDevice (no frame) gives the recorder back; the selection and its choices stay.
+   DR_IsDVDDevice asks recorder index (after counting) whether it writes DVD-R or DVD+RW. The queries
+   below read the selected recorder and fail (-1, their start value: false, 0, copies 1) before a
+   selection. DR_DeviceName copies the three texts, each cut to its record's length, with their zeros;
+   DR_GetDriveLetter writes the drive name and zero into DR_DRIVE_NAME_SIZE bytes. DR_GetMediaState is
+   0 unless the device state is 5 (disc identified). DR_GetDiscCapacity is in 2048-byte sectors.
+   DR_SetNumOfDiscCopies ignores 0. DR_GetSupportedSpeedArray needs room for
+   DR_GetNumOfSupportedSpeeds entries; DR_SetDeviceSpeed takes the speed at index, past the end the
+   last (fastest). The setters work also before a selection. DR_EraseMedia erases the disc (true when
+   erased, the disc then blank), reporting percentages to callback (null keeps the one given before),
+   whose answer 0 cancels: false with no error. */
+int32_t DR_CountDevices(int32_t* count);
+int32_t DR_GetCurSelectedDeviceID(void);
+int32_t DR_SelectDevice(int32_t index);
+void DR_UnSelectDevice(void);
+bool DR_IsDVDDevice(int32_t index);
+int32_t DR_DeviceName(DR_String* vendor, DR_String* product, DR_String* version);
+int32_t DR_GetDriveLetter(char* driveName);
+int32_t DR_GetDeviceState(void);
+bool DR_DeviceHasTestMode(void);
+bool DR_CanBurnVCD(void);
+bool DR_CanBurnDVD(void);
+int32_t DR_GetMediaType(void);
+int32_t DR_GetMediaState(void);
+bool DR_IsMediaErasable(void);
+bool DR_IsMediaFormattable(void);
+bool DR_IsMediaBlank(void);
+uint64_t DR_GetDiscCapacity(void);
+int32_t DR_GetNumOfDiscCopies(void);
+void DR_SetNumOfDiscCopies(uint32_t copies);
+int32_t DR_GetNumOfSupportedSpeeds(void);
+void DR_GetSupportedSpeedArray(uint32_t* speeds);
+void DR_SetDeviceSpeed(uint32_t index);
+void DR_SetMediaInTest(bool on);
+void DR_SetToEraseMedia(bool on);
+void DR_SetToEjectMedia(bool on);
+void DR_SetSpeedOnInsert(bool on);
+void DR_EjectMedia(void);
+bool DR_EraseMedia(DR_EraseCallback callback);
+
+/* Builds. DR_BuildVolume saves the project, then builds it into the volume folder (created when
+   missing; its parent must exist), the DVD-Video folder named after the volume inside it; progress
+   goes to callback per phase, from 0.0 rising to 1.0, and a non-zero answer cancels: 0, no error,
+   the volume unwritten. DR_BuildVolumeToDisc records a volume folder built before to the selected
+   recorder (DR_SelectDevice), with the choices made there (test mode writes nothing), as a disc of
+   the project's own type (projectType is not used) named by label; a folder not set or missing
+   fails with -19005 and writes nothing. */
+int32_t DR_BuildVolume(DR_Project project, DR_String* folder, DR_ProgressCallback callback,
+                       uintptr_t userValue);
+/* DR_DirectBuildToDisc saves the project and builds a copy of it, named by label, straight to the
+   selected recorder with the choices made there; progress and cancel as for DR_BuildVolume. */
+int32_t DR_DirectBuildToDisc(DR_Project project, DR_String* label, DR_ProgressCallback callback,
+                             uintptr_t userValue);
+int32_t DR_BuildVolumeToDisc(DR_Project project, DR_String* folder, DR_String* label, int32_t projectType,
+                             DR_ProgressCallback callback, uintptr_t userValue);
 
 #ifdef __cplusplus
 }

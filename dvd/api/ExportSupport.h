@@ -27,4 +27,8 @@ std::string EntryName(const DR_MediaStream& stream);
 // The record's 8-bit text by the interface's reading rule; a null record raises.
 std::string NarrowText(const DR_String* record);
 
+// The recorder selection of the device exports back to its state at library load (the test hooks
+// call it; the exports themselves never do).
+void ForgetRecorderSelection();
+
 } // namespace ExportSupport

@@ -31,6 +31,8 @@ constexpr int32_t kVideoTrackType = 1;
 constexpr int32_t kAudioTrackType = 2;
 constexpr int32_t kSubpictureTrackType = 3;
 constexpr int32_t kHiliteTrackType = 4;
+// The phase a movie's creation reports under (the status text while it runs).
+constexpr char kCreatingMovieText[] = "Creating Movie...";
 // Audio tracks a title can hold.
 constexpr int32_t kMaxAudioTracks = 8;
 
@@ -69,9 +71,14 @@ DR_API_EXPORT int32_t DR_CreateMovie(DR_Project handle, DR_MediaStream stream, c
         if (movieName == nullptr) throw std::invalid_argument("no buffer for the movie's name");
         DREditor& root = ExportSupport::RootOf(handle);
         DR_Tickler tickler(callback, userValue);
+        // The work reports only inside a phase: without one the callback would never be called and
+        // could never cancel. A cancel at the first report changes nothing; one at the last leaves
+        // the movie made but, like any cancel, no name written.
+        tickler.SetStatusText(kCreatingMovieText);
         PGCEditor movie;
         MediaActions::CreateMovieFromStream(root, ExportSupport::EntryName(stream), stream.stream, movie,
                                             tickler);
+        tickler.Progress(1.0);
         const std::string name = movie.GetName();
         if (name.size() >= DR_MOVIE_NAME_SIZE)
             throw std::length_error("the movie's name does not fit the buffer");

@@ -190,7 +190,8 @@ void AddAudioTrackToPGC(PGCEditor& pgc) {
     StreamAttributesEditor attributes;
     pgc.GetStreamAttributes(attributes);
     AudioSPUAttributeEditor audio = attributes.GetAudio();
-    audio.SetStreamCount(audio.GetStreamCount() + 1);
+    // The new stream's record too, so that the build and the language setter find it.
+    audio.ResizeStreams(audio.GetStreamCount() + 1);
     const int32_t domain = pgc.GetDomainType();
     const std::string setName = pgc.GetVtsIDReference();
     PGCArray chains = root.GetPGCArray();

@@ -35,10 +35,10 @@ void SetTrackStream(DREditor& root, TrackEditor& track, const std::vector<Palett
 // The first entry's whole stream is added after the track's content (a Video CD still's second
 // picture after the chain's second video track's).
 void AddVideoToMovie(DREditor& root, TrackEditor& track, const std::vector<PaletteEntryEditor>& entries);
-// The chain's domain declares one audio stream more (the video manager's menu attributes for a
-// manager menu, its title set's menu attributes for a title-set menu, else its title set's title
-// attributes), and every chain of the same domain and title set gets an audio
-// track.
+// The chain's domain declares one audio stream more, with its attribute record (the video
+// manager's menu attributes for a manager menu, its title set's menu attributes for a title-set
+// menu, else its title set's title attributes), and every chain of the same domain and title set
+// gets an audio track.
 void AddAudioTrackToPGC(PGCEditor& pgc);
 // The track's stream attribute in the title set's title attributes: type 1 (language given) with
 // the code of language `languageIndex` of the language table.

@@ -125,6 +125,13 @@ Image::DeviceInfo& DravelImagerAPI::Device() {
     return selectedDescription_;
 }
 
+Image::DeviceInfo& DravelImagerAPI::SinkDevice() {
+    if (!script_) ThrowKVErr(kErrOutOfMemory);
+    Image::ImageSink sink;
+    script_->GetSink(sink).GetDevice(selectedDescription_);
+    return selectedDescription_;
+}
+
 int32_t DravelImagerAPI::CountDevices(int32_t& count) {
     if (deviceCount_ >= 0) {
         count = deviceCount_;
@@ -218,31 +225,31 @@ int32_t DravelImagerAPI::SetDeviceSpeed(int32_t index) {
 }
 
 void DravelImagerAPI::SetTestMode(bool on) {
-    Device().SetIntest(Image::testOptions(on ? 1 : 0));
+    SinkDevice().SetIntest(Image::testOptions(on ? 1 : 0));
 }
 
 bool DravelImagerAPI::IsTestMode() {
-    return int32_t(Device().GetIntest()) == 1;
+    return int32_t(SinkDevice().GetIntest()) == 1;
 }
 
 void DravelImagerAPI::SetSpeedOnInsert(bool on) {
-    Device().SetNoSpeedOnInsert(!on);
+    SinkDevice().SetNoSpeedOnInsert(!on);
 }
 
 void DravelImagerAPI::SetEjectOnCompletion(bool on) {
-    Device().SetDontEjectOnCompletion(!on);
+    SinkDevice().SetDontEjectOnCompletion(!on);
 }
 
 bool DravelImagerAPI::IsEjectOnCompletion() {
-    return !Device().GetDontEjectOnCompletion();
+    return !SinkDevice().GetDontEjectOnCompletion();
 }
 
 void DravelImagerAPI::SetEraseMedia(bool on) {
-    Device().SetEraseDisk(on);
+    SinkDevice().SetEraseDisk(on);
 }
 
 bool DravelImagerAPI::IsEraseMedia() {
-    return Device().GetEraseDisk();
+    return SinkDevice().GetEraseDisk();
 }
 
 void DravelImagerAPI::SetApplicationName(const std::string& name) {

@@ -79,6 +79,8 @@ public:
     // Device "speed" := supported speed `index`; an index past the end or negative takes the last
     // one; no supported speeds changes nothing. 0.
     int32_t SetDeviceSpeed(int32_t index);
+    // The recording choices (test mode, ejection, erasing, speed on insert) work on the sink's
+    // device record also before a selection, which then keeps its defaults for the others.
     void SetTestMode(bool on);
     bool IsTestMode();
     void SetSpeedOnInsert(bool on);
@@ -120,6 +122,9 @@ public:
 
 private:
     Image::DeviceInfo& Device();
+    // The selection's editor bound anew to the sink's "device" (created empty before a selection):
+    // the recording choices below are set and read there at any time.
+    Image::DeviceInfo& SinkDevice();
 
     NodePtr scriptTree_;
     std::unique_ptr<Image::image> imager_;

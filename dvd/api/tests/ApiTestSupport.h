@@ -4,16 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <stdlib.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "dvd/api/DravelAPI.h"
+#include "outside/qorvel/Simulator.h"
+#include "outside/win32/files/Drives.h"
 
 // The test queries Parvane exports in builds with tests (dvd/ParvaneTestHooks.cpp); names are 64 bytes.
 extern "C" {
@@ -30,6 +35,10 @@ int32_t ParvaneTestLastEdit(void* handle, uint32_t* kind, uint32_t* date, char* 
 int32_t ParvaneTestPaletteEntries(void* handle, bool erase);
 int32_t ParvaneTestTrackSegments(void* handle, const char* pgcName, int32_t type, uint32_t n,
                                  double* endTime);
+void ParvaneTestCountSleeps(int32_t on);
+uint32_t ParvaneTestSleeps();
+uint64_t ParvaneTestSleptMilliseconds();
+void ParvaneTestForgetRecorders();
 }
 
 namespace apitest {
@@ -45,6 +54,15 @@ struct Text {
     Text& operator=(const Text&) = delete;
 };
 
+// The last error's text, as DR_GetLastErrorMessage copies it.
+inline std::string LastErrorText() {
+    DR_String* text = DR_NewString(0, 1024);
+    DR_GetLastErrorMessage(text);
+    std::string message(static_cast<const char*>(text->data));
+    DR_FreeString(text);
+    return message;
+}
+
 inline std::string OnDriveC(const std::filesystem::path& host) {
     std::string path = "C:" + host.string();
     for (char& c : path)
@@ -52,16 +70,35 @@ inline std::string OnDriveC(const std::filesystem::path& host) {
     return path;
 }
 
-// Makes `clip`, seconds of NTSC DVD video (test pattern; at the target's bit rate unless `videoRate`,
+// Makes `clip`, seconds of NTSC DVD video (test pattern, 4:3; at the target's bit rate unless `videoRate`,
 // ffmpeg's form such as "800k", is given) and AC-3 audio (a sine), with ffmpeg pinned to one thread
 // so the bytes never depend on the machine; false when ffmpeg fails or is missing.
 inline bool MakeDVDClip(const std::filesystem::path& clip, int seconds, const std::string& videoRate = "") {
     const std::string command =
         "ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=720x480:rate=30000/1001 -f lavfi -i "
         "sine=sample_rate=48000 -t " +
-        std::to_string(seconds) + " -threads 1 -target ntsc-dvd" +
+        std::to_string(seconds) + " -threads 1 -target ntsc-dvd -aspect 4:3" +
         (videoRate.empty() ? "" : " -b:v " + videoRate) + " -slices 1 -bitexact '" + clip.string() + "' 2>&1";
     return std::system(command.c_str()) == 0;
+}
+
+// Key-frame times of the clip's video from its first one, as ffprobe reads them.
+inline std::vector<double> KeyFrameTimes(const std::filesystem::path& clip) {
+    const std::string command = "ffprobe -v error -threads 1 -select_streams v -show_entries "
+                                "frame=key_frame,pts_time -of csv=p=0 '" +
+                                clip.string() + "'";
+    std::vector<double> times;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, pipe) != nullptr) {
+            int key = 0;
+            double t = 0;
+            if (std::sscanf(line, "%d,%lf", &key, &t) == 2 && key == 1) times.push_back(t);
+        }
+        pclose(pipe);
+    }
+    for (size_t i = times.size(); i-- > 0;) times[i] -= times.front();
+    return times;
 }
 
 // A fresh folder below /tmp and the engine started; TearDown stops the engine and removes the folder.
@@ -119,6 +156,115 @@ protected:
 private:
     int seconds_;
     std::string videoRate_;
+};
+
+// A test with its own temporary folder `base_` (removed afterwards) and, once MakeProject ran, the
+// engine started and an NTSC DVD project in base_/projects; the project is disposed of and the
+// engine stopped after the test.
+class ProjectTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/corvane-api-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        base_ = pattern;
+    }
+    void MakeProject(const std::string& name) {
+        ASSERT_EQ(DR_Initialize(), 0);
+        std::filesystem::create_directories(base_ / "projects");
+        Text projectName(name), folder(OnDriveC(base_ / "projects"));
+        project_ = DR_NewDR(projectName.record, folder.record, 1, 0);
+        ASSERT_EQ(DR_GetLastError(), 0);
+    }
+    // Adds a clip of MakeDVDClip to the project; `video` and `audio` name its two streams.
+    void AddClip(const std::filesystem::path& clip, DR_MediaStream& video, DR_MediaStream& audio) {
+        Text path(OnDriveC(clip));
+        DR_MediaFileInfo info{};
+        ASSERT_EQ(DR_AddMediaFile(project_, path.record, &info, nullptr, 0), 0);
+        ASSERT_EQ(info.streamCount, 2u);
+        for (uint32_t index = 0; index < 2; ++index) {
+            DR_MediaStream stream{};
+            std::memcpy(stream.name, info.name, sizeof stream.name);
+            stream.stream = index;
+            (DR_IsVideo(project_, stream) ? video : audio) = stream;
+        }
+    }
+    void TearDown() override {
+        DR_DisposeProject(project_);
+        DR_Deinitialize();
+        std::error_code ignored;
+        std::filesystem::remove_all(base_, ignored);
+    }
+
+    std::filesystem::path base_;
+    DR_Project project_ = nullptr;
+};
+
+// The simulated recorders as a host meets them: Start gives a fresh recorder state as after loading
+// the engine (engine stopped), the recording module loaded and registered in a registry of its own,
+// drive R: an optical drive, one simulated adapter, and the engine's sleeps counted (none waited);
+// Stop undoes it all and removes the folder. Call both from the fixture's SetUp and TearDown.
+class SimRecorders {
+public:
+    void Start() {
+        char pattern[] = "/tmp/corvane-api-recorders-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder_ = pattern;
+        std::filesystem::create_directories(folder_ / "cdrom");
+        setenv("CORVANE_WIN32_REGISTRY", (folder_ / "registry").c_str(), 1);
+        DR_Deinitialize();
+        ParvaneTestForgetRecorders();
+        qorvel::Reset();
+        module_ = dlopen(ILBRANE_PATH, RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(module_, nullptr) << dlerror();
+        const auto registerServer = reinterpret_cast<int32_t (*)()>(dlsym(module_, "DllRegisterServer"));
+        ASSERT_NE(registerServer, nullptr);
+        ASSERT_EQ(registerServer(), 0);
+        win32::DriveConfig cdrom;
+        cdrom.hostFolder = (folder_ / "cdrom").string();
+        cdrom.driveType = win32::kDriveCdrom;
+        ASSERT_TRUE(win32::MapDrive('R', cdrom));
+        adapter_ = qorvel::AddAdapter();
+        ParvaneTestCountSleeps(1);
+    }
+    void Stop() {
+        DR_UnSelectDevice();
+        DR_Deinitialize();
+        ParvaneTestForgetRecorders();
+        ParvaneTestCountSleeps(0);
+        qorvel::Reset();
+        win32::UnmapDrive('R');
+        if (module_ != nullptr) {
+            const auto unregister = reinterpret_cast<int32_t (*)()>(dlsym(module_, "DllUnregisterServer"));
+            if (unregister != nullptr) unregister();
+            dlclose(module_);
+            module_ = nullptr;
+        }
+        unsetenv("CORVANE_WIN32_REGISTRY");
+        std::error_code ignored;
+        if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
+    }
+    // A blank DVD-R in a DVD-R/-RW recorder at that target, named drive R:, its disc the file
+    // ImagePath(target).
+    qorvel::RecorderConfig DvdRecorder(int target) const {
+        qorvel::RecorderConfig config;
+        config.features = {0x001F, 0x002F};
+        config.sequential = true;
+        config.immediatePolls = 0;
+        config.info.driveLetter = 'R' - 'A';
+        config.imagePath = ImagePath(target).string();
+        return config;
+    }
+    int AddDvdRecorder(int target) { return qorvel::AddRecorder(adapter_, target, DvdRecorder(target)); }
+    std::filesystem::path ImagePath(int target) const {
+        return folder_ / ("recorder-" + std::to_string(target) + ".img");
+    }
+    const std::filesystem::path& Folder() const { return folder_; }
+    int Adapter() const { return adapter_; }
+
+private:
+    std::filesystem::path folder_;
+    void* module_ = nullptr;
+    int adapter_ = -1;
 };
 
 } // namespace apitest

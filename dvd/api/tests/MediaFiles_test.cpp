@@ -23,29 +23,16 @@ int32_t CancelAtOnce(float, uintptr_t) {
     return 1;
 }
 
-class ApiMedia : public ::testing::Test {
+class ApiMedia : public apitest::ProjectTest {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/corvane-api-media-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        base_ = pattern;
+        ProjectTest::SetUp();
         clip_ = base_ / "clip.mpg";
         ASSERT_TRUE(apitest::MakeDVDClip(clip_, 4)) << "ffmpeg is required (scripts/packages.txt)";
-        ASSERT_EQ(DR_Initialize(), 0);
-        Text name("media"), folder(OnDriveC(base_ / "projects"));
-        fs::create_directories(base_ / "projects");
-        project_ = DR_NewDR(name.record, folder.record, 1, 0);
-        ASSERT_EQ(DR_GetLastError(), 0);
-    }
-    void TearDown() override {
-        DR_DisposeProject(project_);
-        DR_Deinitialize();
-        std::error_code ignored;
-        fs::remove_all(base_, ignored);
+        MakeProject("media");
     }
 
-    fs::path base_, clip_;
-    DR_Project project_ = nullptr;
+    fs::path clip_;
 };
 
 TEST_F(ApiMedia, AddedStreamsAreNamedCountedAndKnownByKind) {

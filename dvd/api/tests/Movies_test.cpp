@@ -50,6 +50,43 @@ TEST_F(ApiMovies, MovieFromVideoThenAudioOnTheTrackAsked) {
     EXPECT_EQ(DR_GetLastError(), 0);
 }
 
+// What a movie's progress callback saw; the call numbered `cancelAt` (from 0) answers 1.
+struct MovieCalls {
+    std::vector<float> fractions;
+    int32_t cancelAt = -1;
+};
+MovieCalls* gMovieCalls = nullptr;
+int32_t LogMovieProgress(float fraction, uintptr_t) {
+    gMovieCalls->fractions.push_back(fraction);
+    return int32_t(gMovieCalls->fractions.size()) - 1 == gMovieCalls->cancelAt ? 1 : 0;
+}
+
+// The callback sees the movie's phase from 0.0 to 1.0. One that cancels at its first report leaves
+// no error, no movie and no name; one that cancels at the last leaves the movie but no name.
+TEST_F(ApiMovies, AMovieCancelledWritesNoName) {
+    const struct {
+        int32_t cancelAt; // the call (from 0) that answers 1; -1 none
+        int32_t movies;
+        bool named;
+    } rows[] = {{-1, 1, true}, {0, 1, false}, {1, 2, false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.cancelAt);
+        MovieCalls calls;
+        calls.cancelAt = row.cancelAt;
+        gMovieCalls = &calls;
+        char movie[DR_MOVIE_NAME_SIZE];
+        std::memset(movie, 'x', sizeof movie);
+        EXPECT_EQ(DR_CreateMovie(project_, video_, movie, &LogMovieProgress, 0), 0);
+        gMovieCalls = nullptr;
+        EXPECT_EQ(DR_GetLastError(), 0);
+        const std::vector<float> all = {0.0f, 1.0f};
+        EXPECT_EQ(calls.fractions,
+                  row.cancelAt < 0 ? all : std::vector<float>(all.begin(), all.begin() + row.cancelAt + 1));
+        EXPECT_EQ(movie[0] != 'x', row.named);
+        EXPECT_EQ(DR_MovieCount(project_), row.movies);
+    }
+}
+
 TEST_F(ApiMovies, MoviesAreListedWithLengthAndChapters) {
     char movie[DR_MOVIE_NAME_SIZE] = {};
     ASSERT_EQ(DR_CreateMovie(project_, video_, movie, nullptr, 0), 0);
@@ -83,25 +120,6 @@ TEST_F(ApiMovies, MoviesAreListedWithLengthAndChapters) {
     EXPECT_EQ(DR_GetChapterPoints(project_, movie, nullptr), -1);
 }
 
-// Key-frame times of the clip's video from its first one, as ffprobe reads them.
-std::vector<double> KeyFrameTimes(const fs::path& clip) {
-    const std::string command = "ffprobe -v error -threads 1 -select_streams v -show_entries "
-                                "frame=key_frame,pts_time -of csv=p=0 '" +
-                                clip.string() + "'";
-    std::vector<double> times;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char line[256];
-        while (std::fgets(line, sizeof line, pipe) != nullptr) {
-            int key = 0;
-            double t = 0;
-            if (std::sscanf(line, "%d,%lf", &key, &t) == 2 && key == 1) times.push_back(t);
-        }
-        pclose(pipe);
-    }
-    for (size_t i = times.size(); i-- > 0;) times[i] -= times.front();
-    return times;
-}
-
 TEST_F(ApiMovies, ChaptersKeepTheirSpacingAndSitOnKeyFrames) {
     char movie[DR_MOVIE_NAME_SIZE] = {};
     ASSERT_EQ(DR_CreateMovie(project_, video_, movie, nullptr, 0), 0);
@@ -111,7 +129,7 @@ TEST_F(ApiMovies, ChaptersKeepTheirSpacingAndSitOnKeyFrames) {
     ASSERT_EQ(DR_ChapterCount(project_, movie), 3);
     double times[3] = {};
     ASSERT_EQ(DR_GetChapterPoints(project_, movie, times), 0);
-    const std::vector<double> keys = KeyFrameTimes(clip_);
+    const std::vector<double> keys = apitest::KeyFrameTimes(clip_);
     ASSERT_GT(keys.size(), 2u) << "ffprobe is required (scripts/packages.txt)";
     for (const double time : times) {
         bool onKey = false;

@@ -282,7 +282,6 @@ TEST_F(MovieBuildingTest, AudioTracksAndLanguagesFollowTheTitleSet) {
     EXPECT_EQ(audio.GetStreamCount(), count + 1);
     EXPECT_EQ(pgc.CountTracksOfType(2), tracks + 1);
     TrackEditor track = pgc.GetTrackOfType(2, tracks);
-    audio.ResizeStreams(audio.GetStreamCount());
     SetAudioLanguageCode(pgc, track, LanguageTable::IndexOfCode(0x656E));
     uint32_t type = 0, code = 0, extension = 9;
     audio.GetStreamAttributes(track.GetLogicalSequence() - 1, type, code, extension);

@@ -251,10 +251,15 @@ TEST_F(ImagerFacade, AnEntryOnAnotherTransportIsNotSelected) {
     EXPECT_NO_THROW((void)facade.CanBurnVCD());
 }
 
+// The queries of the selected device raise before a selection; the recording choices work.
 TEST_F(ImagerFacade, QueriesBeforeASelectionRaiseTheUnboundEditorError) {
     DravelImagerAPI& facade = DravelImagerAPI::Instance();
     EXPECT_ANY_THROW((void)facade.GetVendor());
-    EXPECT_ANY_THROW(facade.SetTestMode(true));
+    // The recording choices reach the sink's empty device record, whose defaults they start from.
+    EXPECT_TRUE(facade.IsTestMode());
+    EXPECT_TRUE(facade.IsEjectOnCompletion());
+    facade.SetTestMode(false);
+    EXPECT_FALSE(facade.IsTestMode());
     EXPECT_FALSE(facade.EraseMedia());
     EXPECT_EQ(facade.EjectMedia(), 0);
 }

@@ -1,0 +1,39 @@
+// A program stream of NTSC DVD video and a sine, made once per benchmark run by ffmpeg in a temporary
+// folder that goes with it: noise at a fine quantiser makes the video most of the file, with B pictures
+// and open GOPs as DVD encoders make them.
+#pragma once
+
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <string>
+
+struct NoisyDvdStream {
+    std::string folder;
+    std::string source; // "<folder>/source.mpg"
+    off_t bytes = 0;    // 0 when ffmpeg made nothing
+    NoisyDvdStream() = default;
+    NoisyDvdStream(const NoisyDvdStream&) = delete;
+    NoisyDvdStream& operator=(const NoisyDvdStream&) = delete;
+    ~NoisyDvdStream() {
+        if (!folder.empty()) std::system(("rm -rf '" + folder + "'").c_str());
+    }
+};
+
+// Makes the stream of that many seconds in a new folder named by the mkdtemp pattern.
+inline void MakeNoisyDvdStream(NoisyDvdStream& in, const std::string& pattern, int seconds) {
+    std::string name = pattern;
+    if (mkdtemp(name.data()) == nullptr) return;
+    in.folder = name;
+    in.source = in.folder + "/source.mpg";
+    const std::string command = "ffmpeg -nostdin -hide_banner -loglevel quiet -y -f lavfi -i "
+                                "testsrc2=size=720x480:rate=30000/1001,noise=alls=30:allf=t -f lavfi -i "
+                                "sine=frequency=440:sample_rate=48000 -t " +
+                                std::to_string(seconds) +
+                                " -threads 1 -target ntsc-dvd -aspect 4:3 -q:v 2 -bf 2 '" + in.source +
+                                "' >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) return;
+    struct stat info {};
+    if (stat(in.source.c_str(), &info) == 0) in.bytes = info.st_size;
+}

@@ -1,0 +1,120 @@
+// Speed of DR_BuildVolume, called through the engine's C interface as a caller does, on a program stream
+// of about 116 MB made by ffmpeg once per run (a movie of one title with chapters at 0 and 5 s, its audio
+// and a first play, made once), beside dvdauthor building a VIDEO_TS folder of one title with the same
+// chapters from the same stream. Each run writes into a fresh folder.
+#include <benchmark/benchmark.h>
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "bench/NoisyDvdStream.h"
+#include "dvd/api/DravelAPI.h"
+
+namespace {
+
+const NoisyDvdStream& BuildInput() {
+    static NoisyDvdStream input;
+    static const bool made = (MakeNoisyDvdStream(input, "/tmp/build_volume_bench_XXXXXX", 98), true);
+    (void)made;
+    return input;
+}
+
+// A kind-0 record of the text.
+DR_String* TextRecord(const std::string& text) {
+    DR_String* record = DR_NewString(0, int32_t(text.size()));
+    std::memcpy(record->data, text.data(), text.size());
+    return record;
+}
+
+// A host path as the engine's path on drive C: (the host's root), in a kind-0 record.
+DR_String* EnginePath(const std::string& host) {
+    std::string path = "C:" + host;
+    for (char& c : path)
+        if (c == '/') c = '\\';
+    return TextRecord(path);
+}
+
+// The project of the movie road over the stream; null after a failure (its step in `failed`).
+DR_Project MakeRoadProject(const NoisyDvdStream& in, std::string& failed) {
+    if (DR_Initialize() != 0) return failed = "DR_Initialize", nullptr;
+    DR_String* name = TextRecord("bench");
+    DR_String* base = EnginePath(in.folder);
+    DR_Project project = DR_NewDR(name, base, 1, 0);
+    DR_FreeString(name);
+    DR_FreeString(base);
+    if (DR_GetLastError() != 0) return failed = "DR_NewDR", project;
+    DR_String* path = EnginePath(in.source);
+    DR_MediaFileInfo info{};
+    const int32_t added = DR_AddMediaFile(project, path, &info, nullptr, 0);
+    DR_FreeString(path);
+    if (added != 0 || info.streamCount != 2) return failed = "DR_AddMediaFile", project;
+    DR_MediaStream video{}, audio{};
+    for (uint32_t index = 0; index < 2; ++index) {
+        DR_MediaStream stream{};
+        std::memcpy(stream.name, info.name, sizeof stream.name);
+        stream.stream = index;
+        (DR_IsVideo(project, stream) ? video : audio) = stream;
+    }
+    char movie[DR_MOVIE_NAME_SIZE] = {};
+    const double chapters[] = {5.0};
+    if (DR_CreateMovie(project, video, movie, nullptr, 0) != 0 ||
+        DR_SetChapterPoints(project, movie, chapters, 1) != 0 || DR_AddAudio(project, audio, movie, 0) != 0 ||
+        DR_SetFirstPlay(project, movie) != 0)
+        failed = "the movie";
+    return project;
+}
+
+void BM_BuildVolumeExport(benchmark::State& state) {
+    const NoisyDvdStream& in = BuildInput();
+    if (in.bytes == 0) {
+        state.SkipWithError("ffmpeg made no program stream");
+        return;
+    }
+    std::string failed;
+    DR_Project project = MakeRoadProject(in, failed);
+    const std::string out = in.folder + "/ours";
+    DR_String* volume = EnginePath(out);
+    for (auto _ : state) {
+        if (!failed.empty()) break;
+        state.PauseTiming();
+        std::system(("rm -rf '" + out + "'").c_str());
+        state.ResumeTiming();
+        if (DR_BuildVolume(project, volume, nullptr, 0) != 0) failed = "DR_BuildVolume";
+    }
+    if (!failed.empty()) state.SkipWithError(("failed: " + failed).c_str());
+    DR_FreeString(volume);
+    DR_DisposeProject(project);
+    DR_Deinitialize();
+    state.SetBytesProcessed(state.iterations() * int64_t(in.bytes));
+}
+BENCHMARK(BM_BuildVolumeExport)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// dvdauthor: the title with chapters at 0 and 5 s, then the manager's tables (no image).
+void BM_DvdauthorVolume(benchmark::State& state) {
+    const NoisyDvdStream& in = BuildInput();
+    if (in.bytes == 0 || access("/usr/bin/dvdauthor", X_OK) != 0) {
+        state.SkipWithError("no program stream, or dvdauthor is missing");
+        return;
+    }
+    const std::string out = in.folder + "/dvdauthor";
+    const std::string command = "VIDEO_FORMAT=NTSC dvdauthor -o '" + out + "' -t -c 0,5 '" + in.source +
+                                "' >/dev/null 2>&1 && VIDEO_FORMAT=NTSC dvdauthor -o '" + out +
+                                "' -T >/dev/null 2>&1";
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::system(("rm -rf '" + out + "'").c_str());
+        state.ResumeTiming();
+        if (std::system(command.c_str()) != 0) {
+            state.SkipWithError("dvdauthor failed");
+            break;
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * int64_t(in.bytes));
+}
+BENCHMARK(BM_DvdauthorVolume)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+} // namespace

@@ -1,0 +1,178 @@
+// The engine's exported C functions that build a project into a volume folder and record a built
+// volume folder to the selected recorder.
+#include <memory>
+#include <string>
+
+#include "dvd/api/DravelAPI.h"
+#include "dvd/api/ExportSupport.h"
+#include "dvd/files/FileSpec.h"
+#include "dvd/files/SupportFiles.h"
+#include "dvd/image/Imager.h"
+#include "dvd/model/DREditor.h"
+#include "dvd/model/VolInfoEditor.h"
+#include "dvd/operations/BuildDriver.h"
+#include "dvd/platform/text/NameAtom.h"
+#include "dvd/schemas/image/ImageEditors.h"
+#include "dvd/schemas/image/ImageOptions.h"
+#include "dvd/schemas/image/ImageSchemas.h"
+#include "dvd/schemas/image/ImageSink.h"
+#include "dvd/session/DRStrings.h"
+#include "dvd/session/DRTickler.h"
+#include "dvd/session/ExportFrame.h"
+#include "dvd/session/ImagerAPI.h"
+#include "dvd/session/ProjectPreparation.h"
+#include "dvd/session/StatusTickler.h"
+#include "dvd/tree/AVTree.h"
+#include "dvd/tree/diagnostics/KV_X.h"
+#include "dvd/tree/undo/AVUndoAccessor.h"
+
+using DR_UTILITIES::RunStatusFramed;
+
+namespace {
+
+// The root name of the project copy a disc is built from.
+constexpr char kDiscCopyName[] = "DrCopy";
+// 'DVer' code of a volume folder to record that is not set or does not exist.
+constexpr int32_t kVolumeFolderMissing = -19005;
+// Project types whose discs carry no UDF part.
+constexpr int32_t kSVCDProject = 1;
+constexpr int32_t kVCDProject = 2;
+
+std::u16string WideText(const DR_String* record) {
+    std::u16string text;
+    DRStrings::ToWide(ExportSupport::RequireRecord(record), text);
+    return text;
+}
+
+// The options' project type, and no UDF part for (S)VCD.
+void SetImageProjectType(Image::ImageOptions& options, int32_t type) {
+    options.SetProjectType(eProjectType(type));
+    if (type == kSVCDProject || type == kVCDProject) options.SetBuildUdf(false);
+}
+
+} // namespace
+
+DR_API_EXPORT int32_t DR_BuildVolume(DR_Project handle, DR_String* folder, DR_ProgressCallback callback,
+                                     uintptr_t userValue) {
+    (void)DR_SaveDR(handle); // its report is replaced by the build's own
+    return RunStatusFramed([&] {
+        DREditor& root = ExportSupport::RootOf(handle);
+        DR_Tickler tickler(callback, userValue);
+        const std::string application =
+            DravelImagerAPI::HasInstance() ? DravelImagerAPI::Instance().GetApplicationName() : std::string();
+        ProjectPreparation::SetApplicationNameAndFolders(root, application);
+        const std::string path = ExportSupport::NarrowText(folder);
+        CreateFolderIfMissing(path);
+        const FileSpec volume(path);
+        root.SetDirectoryReferenceFile(volume);
+        Image::ImageScript script = root.GetImageScript();
+        Image::ImageSink sink;
+        script.GetSink(sink);
+        sink.SetFileSpec(volume);
+        sink.SetIsSegmented(false);
+        sink.SetIsFolder(true);
+        Image::ImageSource source;
+        script.GetSource(source);
+        Image::FileDescriptor video;
+        source.GetAuthoringScriptFolder(video);
+        video.SetIsAuthoringScript(true);
+        ProjectPreparation::TrimAudioToVideo(root);
+        BuildDriver::Build(root, tickler);
+    });
+}
+
+DR_API_EXPORT int32_t DR_DirectBuildToDisc(DR_Project handle, DR_String* label, DR_ProgressCallback callback,
+                                           uintptr_t userValue) {
+    (void)DR_SaveDR(handle); // its report is replaced by the build's own
+    return RunStatusFramed([&] {
+        DREditor& root = ExportSupport::RootOf(handle);
+        DR_Tickler tickler(callback, userValue);
+        const std::u16string name = WideText(label);
+        DravelImagerAPI& facade = DravelImagerAPI::Instance();
+        Image::ImageScript* recording = facade.GetScript();
+        if (recording == nullptr) ThrowKVErr(kErrOutOfMemory);
+        // The disc is built from a copy, which the recorder's script and the label go into; the
+        // user's project keeps its own script.
+        NodePtr copyTree(new AVTree(InternName(kDiscCopyName)));
+        DREditor copy(copyTree->AsMultiNode(), AVUndoAccessor());
+        copy.AssignTree(root.GetNode());
+        copy.BindSchema(8);
+        copy.SetProjectFile(root.GetProjectFile());
+        copy.SetProjectFolder(root.GetProjectFolder());
+        copy.SetTempFolder(root.GetTempFolder());
+        Image::ImageScript projectScript = root.GetImageScript();
+        Image::ImageSource projectSource;
+        projectScript.GetSource(projectSource);
+        Image::FileDescriptor projectData;
+        projectSource.GetDataFolder(projectData);
+        Image::ImageScript script = copy.GetImageScript();
+        script.CopyChildrenFrom(*recording);
+        Image::ImageSource source;
+        script.GetSource(source);
+        Image::FileDescriptor video, data;
+        source.GetAuthoringScriptFolder(video);
+        video.SetIsAuthoringScript(true);
+        source.GetDataFolder(data);
+        data.AssignTree(projectData.GetNode());
+        Image::ImageOptions options;
+        script.GetOptions(options);
+        SetImageProjectType(options, int32_t(root.GetProjectType()));
+        copy.GetVolInfo().SetDisk_name(name);
+        ProjectPreparation::SetApplicationNameAndFolders(copy, facade.GetApplicationName());
+        ProjectPreparation::TrimAudioToVideo(copy);
+        BuildDriver::Build(copy, tickler);
+    });
+}
+
+DR_API_EXPORT int32_t DR_BuildVolumeToDisc(DR_Project handle, DR_String* folder, DR_String* label,
+                                           int32_t projectType, DR_ProgressCallback callback,
+                                           uintptr_t userValue) {
+    return RunStatusFramed([&] {
+        DREditor& root = ExportSupport::RootOf(handle);
+        DR_Tickler tickler(callback, userValue);
+        Image::ImageScript* recording = DravelImagerAPI::Instance().GetScript();
+        if (recording == nullptr) ThrowKVErr(kErrOutOfMemory);
+        NodePtr tree(new AVTree);
+        AVTreeMultiNode* node = tree->AsMultiNode();
+        Image::ImageScript script(EditorLocator{node, node, AVUndoAccessor(), nullptr});
+        script.BindSchema(8);
+        script.CopyChildrenFrom(*recording);
+        Image::ImageOptions options;
+        script.GetOptions(options);
+        options.SetProjectType(eProjectType(projectType));
+        const std::u16string name = WideText(label); // the options keep 32 units of it
+        options.SetVolumeId(name);
+        options.SetVolumeSetId(name);
+        const std::string path = folder != nullptr ? ExportSupport::NarrowText(folder) : std::string();
+        const FileSpec volume(path);
+        if (path.empty() || !volume.Exists()) ThrowDVDErrMsg(kVolumeFolderMissing, path.c_str());
+        Image::ImageSource source;
+        script.GetSource(source);
+        Image::FileDescriptor video;
+        source.GetAuthoringScriptFolder(video);
+        video.SetFileRef(volume, FileSpec());
+        Image::ImageSink sink;
+        script.GetSink(sink);
+        sink.SetIsPhysical(false);
+        options.SetUseLongFileNames(true);
+        // The project's own type decides, whatever the caller passed.
+        SetImageProjectType(options, int32_t(root.GetProjectType()));
+        TesmarStatusTickler status{tickler};
+        Image::image imager(script, &status);
+        try {
+            imager.Prepare();
+            imager.Build();
+            imager.Finish();
+        } catch (...) {
+            try {
+                imager.Abort();
+            } catch (...) {
+                // the build's own error is the one reported
+            }
+            // A cancel answered on a target's status thread reaches this thread as the status
+            // object's own exception: it is the user's cancel, reported as such (no error).
+            if (tickler.IsCancelled()) throw KV_X(kDomainDVD, kErrUserCancel, "Operation cancelled by user");
+            throw;
+        }
+    });
+}

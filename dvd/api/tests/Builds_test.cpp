@@ -1,0 +1,269 @@
+// The movie road through the exports, as a C program drives it: a clip ffmpeg makes becomes a movie
+// with chapters, audio and a first play, built into a volume folder that lsdvd, dvdunauthor, a strict
+// ffmpeg decode and libdvdnav read, then recorded to a simulated recorder as a bridge image that
+// udfinfo and 7z read.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "dvd/api/DravelAPI.h"
+#include "dvd/api/tests/ApiTestSupport.h"
+#include "dvd/ifo/tests/DvdNavPlay.h"
+#include "dvd/platform/system/tests/OutsideTools.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using apitest::OnDriveC;
+using apitest::Text;
+
+// What the build's progress callback saw; it answers `answer`.
+struct BuildCalls {
+    std::vector<float> fractions;
+    std::vector<uintptr_t> users;
+    int32_t answer = 0;
+};
+BuildCalls* gBuildCalls = nullptr;
+int32_t LogBuildProgress(float fraction, uintptr_t user) {
+    gBuildCalls->fractions.push_back(fraction);
+    gBuildCalls->users.push_back(user);
+    return gBuildCalls->answer;
+}
+
+// The folder below `top` that holds VIDEO_TS ("" when none does).
+fs::path VolumeBelow(const fs::path& top) {
+    std::error_code ignored;
+    for (const auto& entry : fs::recursive_directory_iterator(top, ignored))
+        if (entry.is_directory() && entry.path().filename() == "VIDEO_TS") return entry.path().parent_path();
+    return fs::path();
+}
+
+std::string Quoted(const fs::path& path) {
+    return "'" + path.string() + "'";
+}
+
+class ApiBuilds : public apitest::ProjectTest {
+protected:
+    void SetUp() override {
+        ProjectTest::SetUp();
+        const fs::path clip = base_ / "clip.mpg";
+        ASSERT_TRUE(apitest::MakeDVDClip(clip, 4)) << "ffmpeg is required (scripts/packages.txt)";
+        MakeProject("road");
+        if (HasFatalFailure()) return;
+        DR_MediaStream video{}, audio{};
+        AddClip(clip, video, audio);
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(DR_CreateMovie(project_, video, movie_, nullptr, 0), 0);
+        const double chapters[] = {2.0};
+        ASSERT_EQ(DR_SetChapterPoints(project_, movie_, chapters, 1), 0);
+        ASSERT_EQ(DR_AddAudio(project_, audio, movie_, 0), 0);
+        ASSERT_EQ(DR_SetFirstPlay(project_, movie_), 0);
+        out_ = base_ / "out";
+    }
+    // DR_BuildVolume into out_ with LogBuildProgress answering `answer`; its result.
+    int32_t Build(BuildCalls& calls) {
+        gBuildCalls = &calls;
+        Text folder(OnDriveC(out_));
+        const int32_t result = DR_BuildVolume(project_, folder.record, &LogBuildProgress, 77);
+        gBuildCalls = nullptr;
+        return result;
+    }
+
+    char movie_[DR_MOVIE_NAME_SIZE] = {};
+    fs::path out_;
+};
+
+TEST_F(ApiBuilds, TheMovieRoadBuildsAVolumePlayersTake) {
+    ASSERT_EQ(DR_SetAudioLanguageCode(project_, movie_, 0, 0), 0); // "ab"
+    BuildCalls calls;
+    ASSERT_EQ(Build(calls), 0) << apitest::LastErrorText();
+    EXPECT_EQ(DR_GetLastError(), 0);
+    // Phases: each opens at 0.0, rises, and the last report is 1.0; the user value passes through.
+    ASSERT_FALSE(calls.fractions.empty());
+    EXPECT_EQ(calls.fractions.front(), 0.0f);
+    EXPECT_EQ(calls.fractions.back(), 1.0f);
+    int phases = 0;
+    for (size_t i = 0; i < calls.fractions.size(); ++i) {
+        const float value = calls.fractions[i];
+        EXPECT_TRUE(value >= 0.0f && value <= 1.0f) << value;
+        if (i > 0 && !(value > calls.fractions[i - 1])) {
+            EXPECT_EQ(value, 0.0f) << "call " << i;
+            EXPECT_EQ(calls.fractions[i - 1], 1.0f) << "call " << i;
+        }
+        if (value == 0.0f) ++phases;
+        EXPECT_EQ(calls.users[i], 77u);
+    }
+    EXPECT_GE(phases, 2);
+
+    const fs::path volume = VolumeBelow(out_);
+    ASSERT_FALSE(volume.empty()) << "no VIDEO_TS";
+    for (const char* tool : {"lsdvd", "dvdunauthor", "ffmpeg"})
+        ASSERT_TRUE(outsidetool::InUsrBin(tool)) << tool << " is required (scripts/packages.txt)";
+    // One title with the project's chapters and its audio in Abkhazian.
+    const int32_t chapters = DR_ChapterCount(project_, movie_);
+    ASSERT_EQ(chapters, 2);
+    const std::string listing = outsidetool::Run("lsdvd -a -c " + Quoted(volume) + " 2>/dev/null");
+    EXPECT_NE(listing.find("Title: 01"), std::string::npos) << listing;
+    EXPECT_EQ(listing.find("Title: 02"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("Chapters: 02"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("Language: ab"), std::string::npos) << listing;
+    // First play jumps to title 1.
+    const fs::path unauthored = base_ / "unauthored";
+    fs::create_directories(unauthored);
+    int status = 0;
+    const std::string said =
+        outsidetool::Run("cd " + Quoted(unauthored) + " && dvdunauthor " + Quoted(volume) + " 2>&1", &status);
+    EXPECT_EQ(status, 0) << said;
+    const std::string xml = outsidetool::Run("cat " + Quoted(unauthored / "dvdauthor.xml"));
+    EXPECT_NE(xml.find("<fpc>\n      jump title 1;\n    </fpc>"), std::string::npos) << xml;
+    // Every picture of the title decodes strictly.
+    const std::string decode =
+        outsidetool::Run("ffmpeg -nostdin -v error -threads 1 -err_detect explode -i " +
+                             Quoted(volume / "VIDEO_TS" / "VTS_01_1.VOB") + " -f null - 2>&1",
+                         &status);
+    EXPECT_EQ(status, 0) << decode;
+    // A player starts in title 1 and stops at its end.
+    int32_t title = 0;
+    const std::string played = dvdnavplay::Play(volume, 20000, [&](dvdnav_t* nav, int event, const uint8_t*) {
+        if (event == DVDNAV_BLOCK_OK && title == 0) title = dvdnavplay::CurrentTitle(nav);
+    });
+    EXPECT_EQ(played, "");
+    EXPECT_EQ(title, 1);
+}
+
+TEST_F(ApiBuilds, ACancelAtTheFirstReportWritesNothing) {
+    BuildCalls calls;
+    calls.answer = 1;
+    EXPECT_EQ(Build(calls), 0);
+    EXPECT_EQ(DR_GetLastError(), 0);
+    EXPECT_EQ(calls.fractions, std::vector<float>{0.0f});
+    const fs::path volume = VolumeBelow(out_);
+    EXPECT_TRUE(volume.empty() || !fs::exists(volume / "VIDEO_TS" / "VIDEO_TS.IFO")) << volume;
+}
+
+TEST_F(ApiBuilds, AVolumeFolderWhoseParentIsMissingFails) {
+    Text folder(OnDriveC(base_ / "missing" / "out"));
+    EXPECT_NE(DR_BuildVolume(project_, folder.record, nullptr, 0), 0);
+    EXPECT_NE(DR_GetLastError(), 0);
+    EXPECT_FALSE(fs::exists(base_ / "missing"));
+    EXPECT_EQ(DR_BuildVolume(project_, nullptr, nullptr, 0), -1);
+    EXPECT_EQ(DR_BuildVolume(nullptr, folder.record, nullptr, 0), -1);
+}
+
+// Recording the volume (its audio of no language): in test mode the disc stays unwritten; otherwise it holds
+// the volume as a UDF bridge image of that label, whose title VOB 7z extracts byte for byte.
+class ApiRecordedBuilds : public ApiBuilds {
+protected:
+    void SetUp() override {
+        sim_.Start();
+        if (HasFatalFailure()) return;
+        ApiBuilds::SetUp();
+    }
+    void TearDown() override {
+        ApiBuilds::TearDown();
+        sim_.Stop();
+    }
+    int32_t Record(const fs::path& volume, const char* label) {
+        Text folder(OnDriveC(volume)), name(label);
+        return DR_BuildVolumeToDisc(project_, folder.record, name.record, 2, nullptr, 0);
+    }
+    apitest::SimRecorders sim_;
+};
+
+TEST_F(ApiRecordedBuilds, TheVolumeIsRecordedAsABridgeImage) {
+    sim_.AddDvdRecorder(1);
+    sim_.AddDvdRecorder(2);
+    BuildCalls calls;
+    ASSERT_EQ(Build(calls), 0) << apitest::LastErrorText();
+    const fs::path volume = VolumeBelow(out_);
+    ASSERT_FALSE(volume.empty());
+    EXPECT_EQ(Record(base_ / "nosuch", "ROAD"), -19005);
+    EXPECT_EQ(DR_BuildVolumeToDisc(project_, nullptr, nullptr, 0, nullptr, 0), -1);
+
+    // Recorder 1 in test mode (the default of a selection): nothing reaches its disc.
+    ASSERT_EQ(DR_SelectDevice(1), 0);
+    ASSERT_EQ(Record(volume, "ROAD"), 0) << apitest::LastErrorText();
+    std::error_code missing;
+    const auto tested = fs::file_size(sim_.ImagePath(2), missing);
+    EXPECT_TRUE(
+        missing || tested == 0 ||
+        outsidetool::Run("cmp -n 1048576 " + Quoted(sim_.ImagePath(2)) + " /dev/zero 2>&1").find("differ") ==
+            std::string::npos)
+        << "a test recording wrote to the disc";
+    DR_UnSelectDevice();
+
+    ASSERT_EQ(DR_SelectDevice(0), 0);
+    DR_SetMediaInTest(false);
+    ASSERT_EQ(Record(volume, "ROAD"), 0) << apitest::LastErrorText();
+    DR_UnSelectDevice();
+    const fs::path image = sim_.ImagePath(1);
+    ASSERT_TRUE(fs::is_regular_file(image));
+    for (const char* tool : {"udfinfo", "7z", "cmp"})
+        ASSERT_TRUE(outsidetool::InUsrBin(tool)) << tool << " is required (scripts/packages.txt)";
+    int status = 0;
+    const std::string udf = outsidetool::Run("udfinfo " + Quoted(image) + " 2>&1", &status);
+    EXPECT_EQ(status, 0) << udf;
+    EXPECT_NE(udf.find("vid=ROAD"), std::string::npos) << udf;
+    const fs::path unpacked = base_ / "unpacked";
+    const std::string extracted = outsidetool::Run(
+        "7z x -y -o" + Quoted(unpacked) + " " + Quoted(image) + " VIDEO_TS/VTS_01_1.VOB 2>&1", &status);
+    ASSERT_EQ(status, 0) << extracted;
+    const std::string compared =
+        outsidetool::Run("cmp " + Quoted(unpacked / "VIDEO_TS" / "VTS_01_1.VOB") + " " +
+                             Quoted(volume / "VIDEO_TS" / "VTS_01_1.VOB") + " 2>&1",
+                         &status);
+    EXPECT_EQ(status, 0) << compared;
+}
+
+// A disc built straight from the project: the recorder's disc holds a bridge image of that label that
+// lsdvd and a strict decode take as they take a folder build; the user's project keeps its own volume
+// name.
+TEST_F(ApiRecordedBuilds, AProjectIsBuiltStraightToTheDisc) {
+    sim_.AddDvdRecorder(1);
+    ASSERT_EQ(DR_SelectDevice(0), 0);
+    DR_SetMediaInTest(false);
+    Text label("STRAIGHT");
+    BuildCalls calls;
+    gBuildCalls = &calls;
+    ASSERT_EQ(DR_DirectBuildToDisc(project_, label.record, &LogBuildProgress, 5), 0)
+        << apitest::LastErrorText();
+    gBuildCalls = nullptr;
+    ASSERT_FALSE(calls.fractions.empty());
+    EXPECT_EQ(calls.fractions.back(), 1.0f);
+    DR_UnSelectDevice();
+    BuildCalls folderCalls;
+    ASSERT_EQ(Build(folderCalls), 0) << apitest::LastErrorText();
+    const fs::path volume = VolumeBelow(out_);
+    ASSERT_FALSE(volume.empty());
+    EXPECT_NE(volume.filename(), "STRAIGHT");
+
+    const fs::path image = sim_.ImagePath(1);
+    for (const char* tool : {"udfinfo", "7z", "cmp"})
+        ASSERT_TRUE(outsidetool::InUsrBin(tool)) << tool << " is required (scripts/packages.txt)";
+    int status = 0;
+    const std::string udf = outsidetool::Run("udfinfo " + Quoted(image) + " 2>&1", &status);
+    EXPECT_EQ(status, 0) << udf;
+    EXPECT_NE(udf.find("vid=STRAIGHT"), std::string::npos) << udf;
+    const fs::path unpacked = base_ / "unpacked";
+    const std::string extracted = outsidetool::Run(
+        "7z x -y -o" + Quoted(unpacked) + " " + Quoted(image) + " VIDEO_TS/VTS_01_1.VOB 2>&1", &status);
+    ASSERT_EQ(status, 0) << extracted;
+    // Its title VOB is as long as the folder build's and decodes strictly; a player's reader lists the
+    // disc as the folder: one title of the project's chapters.
+    EXPECT_EQ(fs::file_size(unpacked / "VIDEO_TS" / "VTS_01_1.VOB"),
+              fs::file_size(volume / "VIDEO_TS" / "VTS_01_1.VOB"));
+    const std::string decode =
+        outsidetool::Run("ffmpeg -nostdin -v error -threads 1 -err_detect explode -i " +
+                             Quoted(unpacked / "VIDEO_TS" / "VTS_01_1.VOB") + " -f null - 2>&1",
+                         &status);
+    EXPECT_EQ(status, 0) << decode;
+    const std::string listing = outsidetool::Run("lsdvd " + Quoted(image) + " 2>/dev/null");
+    EXPECT_NE(listing.find("Title: 01"), std::string::npos) << listing;
+    EXPECT_EQ(listing.find("Title: 02"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("Chapters: 02"), std::string::npos) << listing;
+}
+
+} // namespace
