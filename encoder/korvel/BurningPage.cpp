@@ -24,6 +24,7 @@ constexpr uint32_t kTextAutomatic = 2064;
 
 constexpr int32_t kBurningControlIds[] = {1037, 1038, 1039, 1040, 1041, 1042, 1051,
                                           1052, 1045, 1046, 1047, 1048, 1049, 1050};
+constexpr uint16_t kEnUpdateCode = 0x0400; // the edit's text is about to show changed
 constexpr int32_t kTestModeIds[] = {kIdTestOnly, kIdTestThenBurn};
 constexpr int32_t kBurnOptionIds[] = {kIdBurnOnly, kIdTestOnly, kIdTestThenBurn};
 
@@ -170,7 +171,8 @@ int32_t CDVDBurningControls::OnCommand(uint16_t code, int32_t id, Hwnd, int32_t*
             settings_.burnOption = id - kIdBurnOnly;
         break;
     case kIdCopies:
-        if (code != win32::kEnChange || dialog_ == 0) break;
+        // The dialog passes the edit's update notification on; the change notification counts too.
+        if ((code != win32::kEnChange && code != kEnUpdateCode) || dialog_ == 0) break;
         settings_.copies = CopiesOf(ControlText(win32::GetDlgItem(dialog_, kIdCopies)));
         win32::SendDlgItemMessageA(dialog_, kIdCopiesSpinner, win32::kUdmSetPos32, 0,
                                    settings_.copies & 0xFFFF);
