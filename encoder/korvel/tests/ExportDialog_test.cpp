@@ -463,3 +463,40 @@ TEST_F(ExportDialogTest, HelpOpensTheRegisteredFileAndIsSilentWithout) {
 
 } // namespace
 } // namespace korvel_test
+
+namespace korvel_test {
+namespace {
+
+// The settings selector with the module's own dialog: the user waits for the recorders, asks for
+// two copies and burns; the session then holds the choices, the preferences file is written, and
+// the export selector runs the export (which fails at once in its encoding here).
+TEST_F(KorvelTest, TheSettingsSelectorRunsTheDialogAndKeepsItsChoices) {
+    ASSERT_TRUE(MapRecorderDrive('E', root_ / "Temp"));
+    FakeRecorder recorder;
+    EngineControl<FakeEngineSetRecordersFn>("FakeEngineSetRecorders")(&recorder, 1);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    win32::QueueDialogStep([deadline](win32::Hwnd dialog) {
+        if (!win32::IsWindowEnabled(win32::GetDlgItem(dialog, korvel::kIdBurnButton)))
+            return std::chrono::steady_clock::now() > deadline;
+        const win32::Hwnd copies = win32::GetDlgItem(dialog, korvel::kIdCopies);
+        win32::SetWindowTextA(copies, "2");
+        win32::SendMessageA(dialog, win32::kWmCommand, korvel::kIdCopies | (korvel::kEnUpdate << 16),
+                            win32::LParam(copies));
+        return true;
+    });
+    win32::QueueDialogClick(korvel::kIdBurnButton);
+    ASSERT_EQ(Call(15), 0);
+    ASSERT_NE(korvel::Module().currentSession, nullptr);
+    const korvel::ExportSettings& chosen = korvel::Module().currentSession->settings;
+    EXPECT_EQ(chosen.copies, 2);
+    EXPECT_EQ(chosen.recorderIndex, 0);
+    EXPECT_STREQ(chosen.burnerName, "E:\\QORVEL DVD-R SIM");
+    EXPECT_EQ(chosen.outputVideo, 1);
+    EXPECT_EQ(fs::file_size(PreferencesFile()), korvel::kPreferencesBytes);
+    EXPECT_EQ(Call(14), 0);
+    EXPECT_EQ(korvel::Module().currentSession, nullptr);
+    win32::UnmapDrive('E');
+}
+
+} // namespace
+} // namespace korvel_test
