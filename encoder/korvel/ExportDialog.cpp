@@ -133,6 +133,8 @@ const win32::DialogTemplate kExportDialog{"\xCA\xE4\xB3\xF6\xB5\xBD DVD",
                                           sizeof kExportDialogItems / sizeof kExportDialogItems[0]};
 
 constexpr char kCategoryListProperty[] = "KorvelCategoryList";
+// Sent by the loading thread when the pages are loaded.
+constexpr uint32_t kLoadedMessage = win32::kWmUser + 1;
 
 // A text into one of the record's 260-byte fields, cut to 259 bytes and terminated.
 void CopyField(char (&field)[kRecordTextBytes], const std::string& text) {
@@ -272,6 +274,9 @@ intptr_t CKorvelUIDlg::Dispatch(uint32_t message, win32::WParam wParam, win32::L
         return encoding_.OnMeasureItem(int32_t(wParam), reinterpret_cast<MeasureItemStruct*>(lParam));
     case win32::kWmTimer:
         CancelTimer(uintptr_t(wParam));
+        return 1;
+    case kLoadedMessage:
+        Loaded();
         return 1;
     case win32::kWmNotify: {
         const auto* header = reinterpret_cast<const win32::NmHdr*>(lParam);
@@ -416,6 +421,14 @@ void CKorvelUIDlg::Load() {
     }
     encoding_.Load();
     summary_.Load();
+    // The rest runs on the dialog's thread (the send waits for it): the pages' state it reads and
+    // writes is the one the user's commands reach once the controls are enabled.
+    win32::SendMessageA(dialog_, kLoadedMessage, 0, 0);
+    com::CoUninitialize();
+    win32::SetCursor(previous);
+}
+
+void CKorvelUIDlg::Loaded() {
     win32::EnableWindow(categories_.Window(), true);
     ready_.store(true);
     EnableItem(dialog_, kIdCancelButton, true);
@@ -424,8 +437,6 @@ void CKorvelUIDlg::Load() {
     general_.Enable();
     UpdateSpaceStatus();
     ApplyBurnRule();
-    com::CoUninitialize();
-    win32::SetCursor(previous);
 }
 
 bool CKorvelUIDlg::LoadingRuns() const {

@@ -69,8 +69,9 @@ struct PageSnapshot {
 };
 
 // The modal dialog over the host's window. `core` and the preset managers (either may be null)
-// outlive the dialog. Runs on the host's thread; its loading thread calls the pages' Load and
-// reaches the frame's windows through messages, which run on the dialog's thread.
+// outlive the dialog. Runs on the host's thread; its loading thread calls the pages' Load, reaches
+// the frame's windows through messages (run on the dialog's thread) and hands the end of the
+// loading (enabling, ready flag, status line, Burn rule) to the dialog's thread.
 class CKorvelUIDlg {
 public:
     CKorvelUIDlg(win32::Hwnd parent, DiscBuilder& core, CDVDConfigManager* userPresets,
@@ -114,6 +115,7 @@ private:
     intptr_t Dispatch(uint32_t message, win32::WParam wParam, win32::LParam lParam);
     void Open();
     void Load();
+    void Loaded();
     bool Command(uint16_t code, int32_t id, win32::Hwnd control);
     void EncodingFollowUp();
     void BurningFollowUp();
