@@ -99,7 +99,11 @@ void CDVDBurningControls::Load() {
     const win32::Hwnd spinner = win32::GetDlgItem(dialog_, kIdCopiesSpinner);
     win32::SendMessageA(spinner, win32::kUdmSetBase, 10, 0);
     win32::SendMessageA(spinner, win32::kUdmSetRange32, kMinCopies, kMaxCopies);
-    win32::SetDlgItemTextA(dialog_, kIdCopies, std::to_string(uint32_t(settings_.copies)).c_str());
+    const std::string copies = std::to_string(uint32_t(settings_.copies));
+    win32::SetDlgItemTextA(dialog_, kIdCopies, copies.c_str());
+    // What the edit's update notification does with the text: a record's value outside the range
+    // (a negative one reads as a large unsigned number) is pulled in.
+    settings_.copies = CopiesOf(copies);
     win32::SendMessageA(spinner, win32::kUdmSetPos32, 0, settings_.copies);
     CheckBurnOption();
 

@@ -12,6 +12,7 @@
 #include "encoder/korvel/EncodingPage.h"
 #include "encoder/korvel/GeneralPage.h"
 #include "encoder/korvel/SummaryPage.h"
+#include "outside/win32-ui/Windows.h"
 
 namespace win32 {
 class Thread;

@@ -2,6 +2,7 @@
 // their own, with their sizes kept (nothing is drawn).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "outside/win32-ui/Windows.h"

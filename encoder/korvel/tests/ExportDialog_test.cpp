@@ -402,6 +402,29 @@ TEST_F(ExportDialogTest, BurnWritesTheRecordAndChecksTheTemporaryFolder) {
     }
 }
 
+TEST_F(ExportDialogTest, ABadRecordGoesThroughThePagesAndLongNamesAreCut) {
+    FakeRecorder recorder;
+    std::memset(recorder.vendor, 'V', 299);
+    std::memset(recorder.product, 'P', 299);
+    EngineControl<FakeEngineSetRecordersFn>("FakeEngineSetRecorders")(&recorder, 1);
+    settings_.recorderIndex = 7;
+    settings_.copies = -3;
+    std::memset(settings_.presetName, 'n', sizeof settings_.presetName);
+    std::memset(settings_.burnerName, 'b', sizeof settings_.burnerName);
+    Step(Loaded(), [&](win32::Hwnd dialog) {
+        dialog_->Encoding().Settings().estimate.estimatedSize = 1;
+        win32::SendMessageA(dialog, win32::kWmCommand, korvel::kIdBurnButton, 0);
+    });
+    EXPECT_EQ(Run(), korvel::kIdBurnButton);
+    EXPECT_EQ(settings_.recorderIndex, 0);
+    // -3 is written into the copies edit as an unsigned number, which the page pulls in.
+    EXPECT_EQ(settings_.copies, korvel::kMaxCopies);
+    const std::string name = core_.RecorderDisplayName(0);
+    ASSERT_GT(name.size(), 259u);
+    EXPECT_EQ(std::string(settings_.burnerName), name.substr(0, 259));
+    EXPECT_LT(strnlen(settings_.presetName, sizeof settings_.presetName), sizeof settings_.presetName);
+}
+
 TEST_F(ExportDialogTest, FreeSpaceThatCannotBeReadStopsBurn) {
     OneRecorder();
     korvel::Module().temporaryFolder = "Q:\\";
