@@ -24,6 +24,7 @@ constexpr uint32_t kTextAutomatic = 2064;
 
 constexpr int32_t kBurningControlIds[] = {1037, 1038, 1039, 1040, 1041, 1042, 1051,
                                           1052, 1045, 1046, 1047, 1048, 1049, 1050};
+constexpr uint16_t kEnUpdateCode = 0x0400; // the edit's text is about to show changed
 constexpr int32_t kTestModeIds[] = {kIdTestOnly, kIdTestThenBurn};
 constexpr int32_t kBurnOptionIds[] = {kIdBurnOnly, kIdTestOnly, kIdTestThenBurn};
 
@@ -98,7 +99,11 @@ void CDVDBurningControls::Load() {
     const win32::Hwnd spinner = win32::GetDlgItem(dialog_, kIdCopiesSpinner);
     win32::SendMessageA(spinner, win32::kUdmSetBase, 10, 0);
     win32::SendMessageA(spinner, win32::kUdmSetRange32, kMinCopies, kMaxCopies);
-    win32::SetDlgItemTextA(dialog_, kIdCopies, std::to_string(uint32_t(settings_.copies)).c_str());
+    const std::string copies = std::to_string(uint32_t(settings_.copies));
+    win32::SetDlgItemTextA(dialog_, kIdCopies, copies.c_str());
+    // What the edit's update notification does with the text: a record's value outside the range
+    // (a negative one reads as a large unsigned number) is pulled in.
+    settings_.copies = CopiesOf(copies);
     win32::SendMessageA(spinner, win32::kUdmSetPos32, 0, settings_.copies);
     CheckBurnOption();
 
@@ -170,7 +175,8 @@ int32_t CDVDBurningControls::OnCommand(uint16_t code, int32_t id, Hwnd, int32_t*
             settings_.burnOption = id - kIdBurnOnly;
         break;
     case kIdCopies:
-        if (code != win32::kEnChange || dialog_ == 0) break;
+        // The dialog passes the edit's update notification on; the change notification counts too.
+        if ((code != win32::kEnChange && code != kEnUpdateCode) || dialog_ == 0) break;
         settings_.copies = CopiesOf(ControlText(win32::GetDlgItem(dialog_, kIdCopies)));
         win32::SendDlgItemMessageA(dialog_, kIdCopiesSpinner, win32::kUdmSetPos32, 0,
                                    settings_.copies & 0xFFFF);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "encoder/korvel/ExportDialog.h"
 #include "encoder/korvel/ExportSession.h"
 #include "encoder/korvel/ExportWorker.h"
 #include "outside/host/HostRecords.h"
@@ -14,11 +15,17 @@ namespace korvel {
 
 namespace {
 
-int32_t NoDialog(void* /*owner*/, ExportSettings& /*settings*/) {
-    return kEntryCancelled;
+// The export settings dialog over the session being set up (the services session, whose record
+// `settings` is); anything but Burn is a cancel.
+int32_t RunSettingsDialog(void* owner, ExportSettings& settings) {
+    ExportSession* session = Module().servicesSession;
+    if (session == nullptr || &session->settings != &settings) return kEntryCancelled;
+    CKorvelUIDlg dialog(win32::Hwnd(reinterpret_cast<uintptr_t>(owner)), session->discBuilder,
+                        &session->userPresets, &session->systemPresets);
+    return dialog.Run(&settings) == kIdBurnButton ? kEntryOk : kEntryCancelled;
 }
 
-SettingsDialog g_dialog = NoDialog;
+SettingsDialog g_dialog = RunSettingsDialog;
 
 int32_t Startup(host::ExporterInfo* info) {
     std::memcpy(&info->fileType, "DVD ", 4);
@@ -134,7 +141,7 @@ void AttachModuleOf(const void* address) noexcept {
 }
 
 void SetSettingsDialog(SettingsDialog dialog) {
-    g_dialog = dialog != nullptr ? dialog : NoDialog;
+    g_dialog = dialog != nullptr ? dialog : RunSettingsDialog;
 }
 
 int32_t CompileEntry(int32_t selector, const host::StandardParms* parms, void* first, void* second) noexcept {

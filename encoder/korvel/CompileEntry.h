@@ -24,7 +24,7 @@ int32_t CompileEntry(int32_t selector, const host::StandardParms* parms, void* f
 
 // The export settings dialog, modal over the host's main window: fills the settings and answers 2
 // when the user cancelled, anything else when they confirmed. Replaceable (tests answer it); the
-// default answers 2, as no dialog is built into this module yet.
+// default (also after null) is the module's own dialog over the session being set up.
 using SettingsDialog = int32_t (*)(void* owner, ExportSettings& settings);
 void SetSettingsDialog(SettingsDialog dialog);
 

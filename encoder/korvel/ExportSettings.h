@@ -33,7 +33,8 @@ private:
 // Every choice of one export; owned by the export session. Texts are narrow, code page of the
 // process, NUL-terminated within their 260 bytes.
 struct ExportSettings {
-    std::unique_ptr<PresetStream> presetStream; // set by the dialog, dropped by the encoder
+    std::unique_ptr<Tondrel::CPort>
+        presetStream; // set by the dialog (a preset file in memory or on disk), dropped by the encoder
     char presetName[260] = {};
     char burnerName[260] = {};
     int32_t presetFromSystemList = 0;

@@ -106,10 +106,11 @@ bool CProgressWindow::AskCancel(bool ask) {
 }
 
 void CProgressWindow::Finish(const std::string& title, const std::string& message) {
+    // Finished before the button says "close": a press as soon as it does must end the window.
+    finished_ = true;
     Text(kIdTaskName, title);
     Text(kIdErrorText, message);
     Text(kIdCancelButton, KorvelText(kTextClose));
-    finished_ = true;
 }
 
 intptr_t CProgressWindow::Run(win32::Hwnd owner) {

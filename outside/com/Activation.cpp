@@ -8,8 +8,10 @@
 
 #include <climits>
 #include <cstdlib>
+#include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace com {
@@ -28,7 +30,8 @@ struct AnnouncedServer {
 
 struct ActivationState {
     std::mutex mutex;
-    int32_t initialisations = 0;
+    int32_t initialisations = 0; // of all threads
+    std::map<std::thread::id, int32_t> threadInitialisations;
     std::vector<ClassEntry> classes;
     std::vector<AnnouncedServer> servers;
 };
@@ -109,13 +112,24 @@ std::string ModuleFileOf(const void* address) {
 HRESULT CoInitialize(void* /*reserved*/) {
     ActivationState& state = State();
     std::lock_guard lock(state.mutex);
-    return state.initialisations++ == 0 ? kSOk : kSFalse;
+    ++state.initialisations;
+    return state.threadInitialisations[std::this_thread::get_id()]++ == 0 ? kSOk : kSFalse;
 }
 
 void CoUninitialize() {
     ActivationState& state = State();
     std::lock_guard lock(state.mutex);
-    if (state.initialisations > 0) --state.initialisations;
+    const auto mine = state.threadInitialisations.find(std::this_thread::get_id());
+    if (mine == state.threadInitialisations.end() || mine->second == 0) return;
+    if (--mine->second == 0) state.threadInitialisations.erase(mine);
+    --state.initialisations;
+}
+
+int32_t CoInitializeCountOfThread() {
+    ActivationState& state = State();
+    std::lock_guard lock(state.mutex);
+    const auto mine = state.threadInitialisations.find(std::this_thread::get_id());
+    return mine != state.threadInitialisations.end() ? mine->second : 0;
 }
 
 HRESULT CoCreateInstance(const GUID& clsid, IUnknown* outer, uint32_t context, const GUID& iid,
@@ -180,6 +194,7 @@ void ResetForTesting() {
     ActivationState& state = State();
     std::lock_guard lock(state.mutex);
     state.initialisations = 0;
+    state.threadInitialisations.clear();
     state.classes.clear();
     state.servers.clear();
 }

@@ -74,9 +74,13 @@ protected:
 // Makes an object of a registered class and asks it for iid; answers its result.
 using ClassFactoryFunction = HRESULT (*)(const GUID& iid, void** object);
 
-// Counts initialisations of the calling process; every call succeeds (kSFalse after the first).
+// Counts initialisations per thread; every call succeeds (kSFalse after the thread's first).
+// CoUninitialize undoes one of the calling thread's, none below zero. Activation needs any thread
+// of the process to be initialised.
 HRESULT CoInitialize(void* reserved);
 void CoUninitialize();
+// The calling thread's initialisations not yet undone, for tests.
+int32_t CoInitializeCountOfThread();
 // Looks the class up in the in-process class table, then in the registry's class entries
 // (HKEY_CLASSES_ROOT\CLSID\{clsid}\InprocServer32 names the server file, whose DllGetClassObject
 // gives the class factory; a server announced by AnnounceServer in Server.h is used as loaded,

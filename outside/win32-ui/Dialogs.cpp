@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -29,7 +30,8 @@ struct RunningRecord {
 struct Click {
     int32_t id;
     std::string whenText;
-    bool typing = false; // whenText is the text to type
+    bool typing = false;            // whenText is the text to type
+    std::function<bool(Hwnd)> step; // a test's step, run when the loop is idle
 };
 
 struct DialogState {
@@ -70,8 +72,29 @@ void RegisterDialogClass() {
     (void)registered;
 }
 
+// Runs the script's first entry when it is a step and the loop is idle; true when it was a step
+// (done or to be tried again).
+bool RunStep(Hwnd dialog, bool idle) {
+    std::function<bool(Hwnd)> step;
+    {
+        DialogState& d = Dialogs();
+        std::lock_guard<std::mutex> hold(d.lock);
+        if (d.script.empty() || !d.script.front().step) return false;
+        if (!idle) return true;
+        step = std::move(d.script.front().step);
+        d.script.pop_front();
+    }
+    if (!step(dialog)) {
+        DialogState& d = Dialogs();
+        std::lock_guard<std::mutex> hold(d.lock);
+        d.script.push_front(Click{0, {}, false, std::move(step)});
+    }
+    return true;
+}
+
 // The first scripted press whose control this dialog has, made when its text is as awaited.
-void RunScript(Hwnd dialog) {
+void RunScript(Hwnd dialog, bool idle) {
+    if (RunStep(dialog, idle)) return;
     Hwnd control = 0;
     bool typing = false;
     std::string typed;
@@ -168,7 +191,7 @@ intptr_t DialogBoxIndirectParamA(HInstance instance, const DialogTemplate* dialo
             if (Ended(dialog, &result)) break;
         }
         if (Ended(dialog, &result)) break;
-        RunScript(dialog);
+        RunScript(dialog, !any);
         if (!any) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     DestroyWindow(dialog);
@@ -230,13 +253,19 @@ bool EndDialog(Hwnd dialog, intptr_t result) {
 void QueueDialogClick(int32_t id, const std::string& whenText) {
     DialogState& d = Dialogs();
     std::lock_guard<std::mutex> hold(d.lock);
-    d.script.push_back(Click{id, whenText});
+    d.script.push_back(Click{id, whenText, false, {}});
+}
+
+void QueueDialogStep(std::function<bool(Hwnd dialog)> step) {
+    DialogState& d = Dialogs();
+    std::lock_guard<std::mutex> hold(d.lock);
+    d.script.push_back(Click{0, {}, false, std::move(step)});
 }
 
 void QueueDialogTyping(int32_t id, const std::string& text) {
     DialogState& d = Dialogs();
     std::lock_guard<std::mutex> hold(d.lock);
-    d.script.push_back(Click{id, text, true});
+    d.script.push_back(Click{id, text, true, {}});
 }
 
 Hwnd RunningDialog() {

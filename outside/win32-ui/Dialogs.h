@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "outside/win32-ui/Windows.h"
@@ -63,6 +64,10 @@ void QueueDialogClick(int32_t id, const std::string& whenText = "");
 // the presses: the edit's text becomes as much of text as its limit (EM_LIMITTEXT, bytes) takes,
 // whole characters of the process's code page only.
 void QueueDialogTyping(int32_t id, const std::string& text);
+// Queues a step of the test, in order with the presses: the loop of the most recent running dialog
+// runs it on the dialog's thread when it finds no message; a step answering false is run again
+// at the next idle round (it waits for something), true goes on with the script.
+void QueueDialogStep(std::function<bool(Hwnd dialog)> step);
 // The dialogs running now, most recent last; 0 when none.
 Hwnd RunningDialog();
 // Empties the script.

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -21,8 +22,11 @@
 #include "outside/gdi/Regions.h"
 #include "outside/win32-ui/FolderBrowser.h"
 #include "outside/win32-ui/Input.h"
+#include "outside/win32-ui/ListBox.h"
 #include "outside/win32-ui/Monitors.h"
 #include "outside/win32-ui/RichEdit.h"
+#include "outside/win32-ui/StatusBar.h"
+#include "outside/win32-ui/Timers.h"
 #include "outside/win32/Clock.h"
 #include "outside/win32/LastError.h"
 
@@ -85,8 +89,18 @@ struct WindowRecord {
     bool zoomed = false;
 };
 
+// A message sent to a window of another thread, waiting for that thread to take it.
+struct SentMessage {
+    Msg message;
+    LResult result = 0;
+    bool done = false;
+};
+
 struct Tables {
     std::mutex lock;
+    // Messages sent across threads, by the receiving thread; senders wait on `delivered`.
+    std::map<std::thread::id, std::deque<std::shared_ptr<SentMessage>>> sent;
+    std::condition_variable delivered;
     std::map<std::string, ClassRecord> classes; // by lower-case name
     uint16_t nextAtom = 0xC000;
     std::map<Hwnd, WindowRecord> windows;
@@ -116,12 +130,16 @@ void RegisterSystemClasses(Tables& t) {
     static const struct {
         const char* name;
         int32_t extra;
-    } kSystemClasses[] = {{"button", 8},    {"combobox", 16},    {"edit", 24},      {"static", 16},
-                          {"scrollbar", 0}, {kProgressClass, 0}, {kUpDownClass, 0}, {kRichEditClass, 0}};
+    } kSystemClasses[] = {{"button", 8},       {"combobox", 16},    {"edit", 24},      {"static", 16},
+                          {"scrollbar", 0},    {kProgressClass, 0}, {kUpDownClass, 0}, {kRichEditClass, 0},
+                          {kListBoxClass, 16}, {kStatusBarClass, 0}};
     for (const auto& system : kSystemClasses) {
         ClassRecord& c = t.classes[Lower(system.name)];
         c.name = system.name;
-        c.record.windowProc = c.name == kRichEditClass ? RichEditProc : SystemControlProc;
+        c.record.windowProc = c.name == kRichEditClass    ? RichEditProc
+                              : c.name == kListBoxClass   ? ListBoxProc
+                              : c.name == kStatusBarClass ? StatusBarProc
+                                                          : SystemControlProc;
         c.record.windowExtra = system.extra;
         c.record.className = c.name.c_str();
         c.atom = t.nextAtom++;
@@ -763,7 +781,51 @@ LResult CallWindowProcA(WndProc procedure, Hwnd window, uint32_t message, WParam
     return procedure ? procedure(window, message, wParam, lParam) : 0;
 }
 
+// Runs the messages other threads sent to this thread's windows, oldest first, and wakes their
+// senders.
+void DeliverSentMessages() {
+    Tables& t = State();
+    for (;;) {
+        std::shared_ptr<SentMessage> next;
+        {
+            std::lock_guard<std::mutex> guard(t.lock);
+            const auto queue = t.sent.find(std::this_thread::get_id());
+            if (queue == t.sent.end() || queue->second.empty()) return;
+            next = queue->second.front();
+            queue->second.pop_front();
+        }
+        const Msg& m = next->message;
+        const WndProc proc = ProcOf(m.window);
+        const LResult result = proc ? proc(m.window, m.message, m.wParam, m.lParam) : 0;
+        std::lock_guard<std::mutex> guard(t.lock);
+        next->result = result;
+        next->done = true;
+        t.delivered.notify_all();
+    }
+}
+
 LResult SendMessageA(Hwnd window, uint32_t message, WParam wParam, LParam lParam) {
+    Tables& t = State();
+    {
+        std::unique_lock<std::mutex> guard(t.lock);
+        const WindowRecord* w = Find(t, window);
+        if (w && w->thread != std::this_thread::get_id()) {
+            // As on the platform: the owner's thread runs the procedure when its message loop next
+            // looks for messages; the sender waits, and gives up when the window goes meanwhile.
+            auto sent = std::make_shared<SentMessage>();
+            sent->message = Msg{window, message, wParam, lParam, timeGetTime(), Point{}};
+            std::deque<std::shared_ptr<SentMessage>>& queue = t.sent[w->thread];
+            queue.push_back(sent);
+            while (!sent->done) {
+                t.delivered.wait_for(guard, std::chrono::milliseconds(5));
+                if (!sent->done && !Find(t, window)) {
+                    std::erase(queue, sent);
+                    return 0;
+                }
+            }
+            return sent->result;
+        }
+    }
     const WndProc proc = ProcOf(window);
     return proc ? proc(window, message, wParam, lParam) : SendBrowserMessage(window, message, wParam, lParam);
 }
@@ -842,6 +904,7 @@ uint32_t GetQueueStatus(uint32_t flags) {
 
 bool PeekMessageA(Msg* message, Hwnd window, uint32_t filterMin, uint32_t filterMax, uint32_t remove) {
     if (!message) return false;
+    DeliverSentMessages();
     const auto inRange = [&](uint32_t m) {
         return (filterMin == 0 && filterMax == 0) || (m >= filterMin && m <= filterMax);
     };
@@ -856,6 +919,13 @@ bool PeekMessageA(Msg* message, Hwnd window, uint32_t filterMin, uint32_t filter
         *message = *posted;
         if (remove & kPmRemove) queue.erase(posted);
         tLastMessage = *message;
+        return true;
+    }
+    // Timers come after posted messages; the timer table's lock never takes this one.
+    if (inRange(kWmTimer) &&
+        TakeDueTimer(
+            self, window, [&](Hwnd timerWindow) { return Find(t, timerWindow) != nullptr; }, message)) {
+        if (remove & kPmRemove) tLastMessage = *message;
         return true;
     }
     if (!inRange(kWmPaint)) return false;

@@ -448,15 +448,19 @@ void ResetDcCallsForTesting();
 // Calls `procedure` (a procedure taken from kGwlpWndProc) with the message; 0 for null.
 LResult CallWindowProcA(WndProc procedure, Hwnd window, uint32_t message, WParam wParam, LParam lParam);
 
-// Calls the window's procedure at once, on the calling thread. A handle that is no created window
-// goes to the folder browser's window (see SendBrowserMessage), which answers 0 for others.
+// Calls the window's procedure at once when the window belongs to the calling thread. A window of
+// another thread gets the message on its own thread, when that thread next looks for messages
+// (PeekMessageA runs the messages sent to it first); the caller waits for the answer, and answers 0
+// when the window is destroyed before. A handle that is no created window goes to the folder
+// browser's window (see SendBrowserMessage), which answers 0 for others.
 LResult SendMessageA(Hwnd window, uint32_t message, WParam wParam, LParam lParam);
 // Queues the message for the thread that owns the window; false for a handle that is no window.
 bool PostMessageA(Hwnd window, uint32_t message, WParam wParam, LParam lParam);
 // The calling thread's next message (of `window` when not 0; with a filter range other than 0, 0
-// only messages from filterMin to filterMax, both included): posted messages in order, then WM_PAINT
-// for a window of the thread that needs painting. False when there is none. WM_PAINT is never
-// removed: it comes until the window is painted or validated.
+// only messages from filterMin to filterMax, both included), after running the messages other
+// threads sent: posted messages in order, then a due WM_TIMER (Timers.h; taken even without
+// kPmRemove), then WM_PAINT for a window of the thread that needs painting. False when there is none.
+// WM_PAINT is never removed: it comes until the window is painted or validated.
 bool PeekMessageA(Msg* message, Hwnd window, uint32_t filterMin, uint32_t filterMax, uint32_t remove);
 // The time and pointer position (x in the low 16 bits, y in the high 16 bits) of the last message
 // PeekMessageA gave the calling thread; 0 before any. A message keeps the pointer's screen position

@@ -374,8 +374,12 @@ uint32_t RegOpenKeyExA(HKey key, const char* subKey, uint32_t /*options*/, uint3
     std::lock_guard lock(g_registryMutex);
     const RegistryKey* parent = Resolve(key);
     if (parent == nullptr) return kErrorInvalidHandle;
+    // One trailing backslash after a name is ignored when opening, as the platform does.
+    std::string trimmed = subKey != nullptr ? subKey : "";
+    if (trimmed.size() > 1 && trimmed.back() == '\\' && trimmed[trimmed.size() - 2] != '\\')
+        trimmed.pop_back();
     std::string path;
-    if (!FullPath(*parent, subKey, path)) return kErrorBadPathname;
+    if (!FullPath(*parent, trimmed.c_str(), path)) return kErrorBadPathname;
     Hive hive;
     if (const uint32_t status = LoadHive(parent->hive, hive); status != kErrorSuccess) return status;
     const Key* found = FindKey(hive, path);

@@ -63,7 +63,8 @@ inline constexpr uint32_t kErrorKeyDeleted = 1018;
 // subKey null or empty opens key itself again. Answers 0 and the handle in *result.
 uint32_t RegCreateKeyA(HKey key, const char* subKey, HKey* result);
 
-// Opens an existing key; kErrorFileNotFound when it does not exist, kErrorCantOpen when the hive
+// Opens an existing key (one trailing backslash after the last name is ignored); kErrorFileNotFound
+// when it does not exist, kErrorCantOpen when the hive
 // cannot be read. options is not read. A handle opened without kKeySetValue cannot set values,
 // one without kKeyCreateSubKey cannot create sub-keys (kErrorAccessDenied).
 uint32_t RegOpenKeyExA(HKey key, const char* subKey, uint32_t options, uint32_t access, HKey* result);

@@ -24,11 +24,8 @@ class BurningPageTest : public KorvelTest {
 protected:
     void SetUp() override {
         KorvelTest::SetUp();
-        win32::DriveConfig cd;
-        cd.hostFolder = (root_ / "Temp").string();
-        cd.driveType = win32::kDriveCdrom;
-        ASSERT_TRUE(win32::MapDrive('E', cd));
-        ASSERT_TRUE(win32::MapDrive('G', cd));
+        ASSERT_TRUE(MapRecorderDrive('E', root_ / "Temp"));
+        ASSERT_TRUE(MapRecorderDrive('G', root_ / "Temp"));
         korvel::RecorderListCancel() = 0;
         ASSERT_EQ(core_.InitializeEngine(), 0);
         dialog = win32::CreateWindowExA(0, "static", "", win32::kWsVisible, 0, 0, 500, 400, 0, 0, nullptr,

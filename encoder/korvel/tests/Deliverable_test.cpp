@@ -11,6 +11,7 @@
 
 #include "outside/host/HostRecords.h"
 #include "outside/host/TestHost.h"
+#include "outside/win32-ui/Dialogs.h"
 #include "outside/win32/CodePages.h"
 #include "outside/win32/Environment.h"
 #include "outside/win32/Modules.h"
@@ -59,16 +60,19 @@ TEST(KorvelDeliverable, TheHostFindsItAndItStartsTheEngineOfItsApplicationFolder
         host::ExporterInfo info = {};
         ASSERT_EQ(host.Startup(0, &info), 0);
         EXPECT_EQ(std::string(info.displayName), "\xCA\xE4\xB3\xF6\xB5\xBD DVD");
-        // No settings dialog is built in yet: the settings selector answers cancel, after starting
-        // and ending the engine found on "Path".
+        // The user cancels the settings dialog at once: the selector answers cancel, after starting
+        // the engine found on "Path", counting its recorders on the dialog's loading thread and
+        // ending the engine.
+        win32::QueueDialogClick(2);
         EXPECT_EQ(host.ExportSettings(0), 2);
         EXPECT_EQ(host.Export(0), 0);
         win32::HMODULE engine = win32::LoadLibraryA((app + "\\Dravel\\Parvane.dll").c_str());
         ASSERT_NE(engine, nullptr);
         const auto log = reinterpret_cast<const char* (*)()>(win32::GetProcAddress(engine, "FakeEngineLog"));
         ASSERT_NE(log, nullptr);
-        EXPECT_EQ(std::string(log()),
-                  "DR_Initialize\nDR_SetApplicationName Corvane Marquel Pro\nDR_Deinitialize\n");
+        EXPECT_EQ(
+            std::string(log()),
+            "DR_Initialize\nDR_SetApplicationName Corvane Marquel Pro\nDR_CountDevices\nDR_Deinitialize\n");
         win32::FreeLibrary(engine);
     }
     win32::SetEnvironmentVariableA("Path", savedPath.c_str());

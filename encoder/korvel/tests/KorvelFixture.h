@@ -23,6 +23,7 @@
 #include "outside/win32/Environment.h"
 #include "outside/win32/Modules.h"
 #include "outside/win32/Process.h"
+#include "outside/win32/files/Drives.h"
 
 namespace korvel_test {
 
@@ -103,6 +104,14 @@ protected:
 
     int32_t Call(int32_t selector) {
         return korvel::CompileEntry(selector, host_->Parms(), &host_->Compile(), &host_->Range());
+    }
+    // Maps the letter to a CD drive over the temporary folder, where the stand-in engine's
+    // recorders are found.
+    static bool MapRecorderDrive(char letter, const fs::path& folder) {
+        win32::DriveConfig cd;
+        cd.hostFolder = folder.string();
+        cd.driveType = win32::kDriveCdrom;
+        return win32::MapDrive(letter, cd);
     }
     fs::path PreferencesFile() const {
         return root_ / "AppData" / "Corvane" / "Marquel Pro" / "7.0" / "Korvel.preferences";

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <thread>
 
 namespace com {
 namespace {
@@ -181,6 +182,27 @@ TEST_F(ComActivation, UninitialiseAndUnregisterTakeEffect) {
     CoUninitialize(); // not below zero
     EXPECT_EQ(CoCreateInstance(kClsidTest, nullptr, kClsctxInprocServer, kIidTest, &raw), kCoENotInitialized);
     EXPECT_EQ(CoInitialize(nullptr), kSOk);
+}
+
+TEST_F(ComActivation, InitialisationsAreCountedPerThread) {
+    ASSERT_EQ(CoInitialize(nullptr), kSOk);
+    HRESULT other = kEFail;
+    int32_t otherAfter = -1;
+    std::thread([&] {
+        other = CoInitialize(nullptr);
+        CoUninitialize();
+        CoUninitialize(); // nothing of this thread's left: the first thread's stays
+        otherAfter = CoInitializeCountOfThread();
+    }).join();
+    EXPECT_EQ(other, kSOk);
+    EXPECT_EQ(otherAfter, 0);
+    EXPECT_EQ(CoInitializeCountOfThread(), 1);
+    RegisterInprocClass(kClsidTest, &MakeTestObject);
+    void* raw = nullptr;
+    ASSERT_EQ(CoCreateInstance(kClsidTest, nullptr, kClsctxInprocServer, kIidTest, &raw), kSOk);
+    static_cast<ITest*>(raw)->Release();
+    CoUninitialize();
+    EXPECT_EQ(CoInitializeCountOfThread(), 0);
 }
 
 TEST(ComVariant, ByReferenceKeepsTheWholePointer) {

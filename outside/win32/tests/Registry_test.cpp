@@ -97,6 +97,11 @@ TEST_F(RegistryTest, AccessAndHandles) {
     RegCloseKey(key);
 
     EXPECT_EQ(RegOpenKeyExA(kHKeyCurrentUser, "Software\\Missing", 0, kKeyRead, &key), kErrorFileNotFound);
+    // Opening ignores one trailing backslash; two, or a name made of it alone, stay bad.
+    ASSERT_EQ(RegOpenKeyExA(kHKeyCurrentUser, "Software\\Access\\", 0, kKeyRead, &key), kErrorSuccess);
+    RegCloseKey(key);
+    EXPECT_EQ(RegOpenKeyExA(kHKeyCurrentUser, "Software\\Access\\\\", 0, kKeyRead, &key), kErrorBadPathname);
+    EXPECT_EQ(RegOpenKeyExA(kHKeyCurrentUser, "\\", 0, kKeyRead, &key), kErrorBadPathname);
     const std::string longName(256, 'k');
     for (const char* bad : {"\\Software", "Software\\\\Access", "Software\\", longName.c_str()}) {
         EXPECT_EQ(RegCreateKeyA(kHKeyCurrentUser, bad, &key), kErrorBadPathname) << bad;

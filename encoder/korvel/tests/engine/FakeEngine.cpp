@@ -3,6 +3,7 @@
 // with the failures and progress the tests script (FakeEngineControl.h). Calls may come from the
 // export worker's thread; one lock guards the state, never held while a progress function runs.
 #include <algorithm>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -47,6 +48,10 @@ struct State {
     uint32_t copies = 1;
     bool eject = false;
     int project = 0;
+    // The gate: while held, the recorder count waits (gateWaiting set) until it is released.
+    bool gateHeld = false;
+    bool gateWaiting = false;
+    std::condition_variable gate;
 };
 
 State& S() {
@@ -238,7 +243,10 @@ FAKE_ENGINE_EXPORT int32_t DR_DirectBuildToDisc(korvel::EngineProject /*project*
 
 FAKE_ENGINE_EXPORT int32_t DR_CountDevices(int32_t* count) {
     Log("DR_CountDevices");
-    std::lock_guard<std::mutex> hold(S().lock);
+    std::unique_lock<std::mutex> hold(S().lock);
+    S().gateWaiting = S().gateHeld;
+    S().gate.wait(hold, [] { return !S().gateHeld; });
+    S().gateWaiting = false;
     *count = int32_t(S().recorders.size());
     return 0;
 }
@@ -360,6 +368,19 @@ FAKE_ENGINE_EXPORT void FakeEngineReset(int32_t initResult) {
     s.speed = 0;
     s.copies = 1;
     s.eject = false;
+    s.gateHeld = s.gateWaiting = false;
+    s.gate.notify_all();
+}
+
+FAKE_ENGINE_EXPORT void FakeEngineHoldEnumeration(int32_t hold) {
+    std::lock_guard<std::mutex> guard(S().lock);
+    S().gateHeld = hold != 0;
+    S().gate.notify_all();
+}
+
+FAKE_ENGINE_EXPORT int32_t FakeEngineEnumerationWaiting() {
+    std::lock_guard<std::mutex> guard(S().lock);
+    return S().gateWaiting ? 1 : 0;
 }
 
 FAKE_ENGINE_EXPORT void FakeEngineSetRecorders(const FakeRecorder* recorders, int32_t count) {

@@ -26,8 +26,11 @@ struct FakeRecorder {
 // call of that export fails with the code and leaves the text as the last error;
 // FakeEngineProgress(export, fractions, count): the fractions that export reports (it stops at the
 // first answer that cancels); FakeEngineSetStreams(first, count): the media record the next imports
-// fill; FakeEngineLog(): the calls so far, one a line.
+// fill; FakeEngineLog(): the calls so far, one a line; FakeEngineHoldEnumeration(hold): while held,
+// DR_CountDevices waits (a reset releases it); FakeEngineEnumerationWaiting(): 1 while a count waits.
 using FakeEngineSetRecordersFn = void (*)(const FakeRecorder* recorders, int32_t count);
 using FakeEngineFailFn = void (*)(const char* name, int32_t code, const char* text);
 using FakeEngineProgressFn = void (*)(const char* name, const float* fractions, int32_t count);
 using FakeEngineSetStreamsFn = void (*)(uint32_t first, uint32_t count);
+using FakeEngineHoldEnumerationFn = void (*)(int32_t hold);
+using FakeEngineEnumerationWaitingFn = int32_t (*)();
