@@ -17,6 +17,7 @@
 #include "dvd/session/StatusTickler.h"
 #include "dvd/tree/diagnostics/DebugLog.h"
 #include "dvd/tree/diagnostics/KV_X.h"
+#include "dvd/tree/editors/EditorErrors.h"
 #include "dvd/tree/undo/AVUndoAccessor.h"
 #include "outside/win32/Process.h"
 
@@ -286,6 +287,8 @@ bool DravelImagerAPI::HasTestMode() { return Device().GetHasTestMode(); }
 // clang-format on
 
 bool DravelImagerAPI::CanBurnVCD() {
-    if (!selectedDevice_) ThrowKVErr(kErrOutOfMemory);
+    // Before a selection there is no device address: the same invalid-editor failure (-1 at the
+    // interface) as the other queries of the selected recorder.
+    if (!selectedDevice_) throw BadEditorExcept("no recorder selected");
     return block_device::IsModuleCDWriter(*selectedDevice_);
 }

@@ -461,17 +461,9 @@ void ConvertHiliteButtons(AVTreeMultiNode& project) {
 }
 
 void AddHistoryRecord(DREditor& project, const HistoryRecordValues& values) {
-    HistoryEditor history = project.GetHistory();
-    HistoryEditorArray records;
-    history.GetEditHistoryArray(records);
-    ScriptEdited record;
-    records.InsertNewAt(records.GetCount(), record);
-    record.SetApplication(static_cast<DravelCore::eApplication>(values.application));
-    record.SetVersion(values.version);
-    record.SetMod_date(values.modDate);
-    record.SetSerial_number(values.serialNumber);
-    record.SetApplicationName(values.applicationName);
-    record.SetFeatures(values.features);
+    project.GetHistory().RecordEdit(static_cast<DravelCore::eApplication>(values.application), values.version,
+                                    values.modDate, values.serialNumber, values.applicationName,
+                                    values.features);
 }
 
 namespace {

@@ -103,5 +103,7 @@ struct HistoryRecordValues {
     std::string applicationName;
     uint32_t features = 0;
 };
-// Appends one record with every value to the end of the project's "EditHistory" (an undoable change).
+// Records one edit with these values, newest first: a record at the start of the project's
+// "EditHistory" holding the values that differ from "LastEdit", which then holds them all (undoable
+// changes). The same recording as ProjectPreparation::AddHistoryEntry, with every value given.
 void AddHistoryRecord(DREditor& project, const HistoryRecordValues& values);

@@ -20,7 +20,8 @@ namespace ProjectPreparation {
 void SetApplicationNameAndFolders(DREditor& root, const std::string& applicationName);
 
 // The project's history records an edit of `kind` (1 made from a style or without menus, 2 otherwise)
-// by `application`, dated now on the engine clock, with `text` as its serial text. An undoable change.
+// by `application`, dated now on the engine clock, with `text` as its serial text: the project's
+// history editor records it newest first (HistoryEditor::RecordEdit). An undoable change.
 void AddHistoryEntry(DREditor& root, uint32_t kind, const std::string& text, const std::string& application);
 
 // TrimTitleAudioToVideo for every title of the project, in array order.

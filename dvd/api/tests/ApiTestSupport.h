@@ -101,7 +101,8 @@ inline std::vector<double> KeyFrameTimes(const std::filesystem::path& clip) {
     return times;
 }
 
-// A fresh folder below /tmp and the engine started; TearDown stops the engine and removes the folder.
+// A fresh folder below /tmp and the engine started, and once MakeProject ran an NTSC DVD project in
+// base_/projects; TearDown disposes of the project, stops the engine and removes the folder.
 class EngineFolder : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -110,66 +111,7 @@ protected:
         base_ = pattern;
         ASSERT_EQ(DR_Initialize(), 0);
     }
-    void TearDown() override {
-        DR_Deinitialize();
-        std::error_code ignored;
-        std::filesystem::remove_all(base_, ignored);
-    }
-
-    std::filesystem::path base_;
-};
-
-// EngineFolder holding a clip ffmpeg makes (MakeDVDClip) and an NTSC DVD project made in the folder
-// with the clip added: its video and audio stream selectors. TearDown disposes of the project first.
-class ClipProject : public EngineFolder {
-protected:
-    ClipProject(int seconds, std::string videoRate) : seconds_(seconds), videoRate_(std::move(videoRate)) {}
-    void SetUp() override {
-        EngineFolder::SetUp();
-        if (HasFatalFailure()) return;
-        clip_ = base_ / "clip.mpg";
-        ASSERT_TRUE(MakeDVDClip(clip_, seconds_, videoRate_)) << "ffmpeg is required (scripts/packages.txt)";
-        std::filesystem::create_directories(base_ / "projects");
-        Text name("clip"), folder(OnDriveC(base_ / "projects"));
-        project_ = DR_NewDR(name.record, folder.record, 1, 0);
-        ASSERT_EQ(DR_GetLastError(), 0);
-        Text path(OnDriveC(clip_));
-        DR_MediaFileInfo info{};
-        ASSERT_EQ(DR_AddMediaFile(project_, path.record, &info, nullptr, 0), 0);
-        ASSERT_EQ(info.streamCount, 2u);
-        for (uint32_t index = 0; index < 2; ++index) {
-            DR_MediaStream stream{};
-            std::memcpy(stream.name, info.name, sizeof stream.name);
-            stream.stream = index;
-            (DR_IsVideo(project_, stream) ? video_ : audio_) = stream;
-        }
-    }
-    void TearDown() override {
-        DR_DisposeProject(project_);
-        EngineFolder::TearDown();
-    }
-
-    std::filesystem::path clip_;
-    DR_Project project_ = nullptr;
-    DR_MediaStream video_{}, audio_{};
-
-private:
-    int seconds_;
-    std::string videoRate_;
-};
-
-// A test with its own temporary folder `base_` (removed afterwards) and, once MakeProject ran, the
-// engine started and an NTSC DVD project in base_/projects; the project is disposed of and the
-// engine stopped after the test.
-class ProjectTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/corvane-api-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        base_ = pattern;
-    }
     void MakeProject(const std::string& name) {
-        ASSERT_EQ(DR_Initialize(), 0);
         std::filesystem::create_directories(base_ / "projects");
         Text projectName(name), folder(OnDriveC(base_ / "projects"));
         project_ = DR_NewDR(projectName.record, folder.record, 1, 0);
@@ -190,6 +132,7 @@ protected:
     }
     void TearDown() override {
         DR_DisposeProject(project_);
+        project_ = nullptr;
         DR_Deinitialize();
         std::error_code ignored;
         std::filesystem::remove_all(base_, ignored);
@@ -197,6 +140,29 @@ protected:
 
     std::filesystem::path base_;
     DR_Project project_ = nullptr;
+};
+
+// EngineFolder holding a clip ffmpeg makes (MakeDVDClip) and the project "clip" with the clip added:
+// its video and audio stream selectors.
+class ClipProject : public EngineFolder {
+protected:
+    ClipProject(int seconds, std::string videoRate) : seconds_(seconds), videoRate_(std::move(videoRate)) {}
+    void SetUp() override {
+        EngineFolder::SetUp();
+        if (HasFatalFailure()) return;
+        clip_ = base_ / "clip.mpg";
+        ASSERT_TRUE(MakeDVDClip(clip_, seconds_, videoRate_)) << "ffmpeg is required (scripts/packages.txt)";
+        MakeProject("clip");
+        if (HasFatalFailure()) return;
+        AddClip(clip_, video_, audio_);
+    }
+
+    std::filesystem::path clip_;
+    DR_MediaStream video_{}, audio_{};
+
+private:
+    int seconds_;
+    std::string videoRate_;
 };
 
 // The simulated recorders as a host meets them: Start gives a fresh recorder state as after loading

@@ -45,10 +45,11 @@ std::string Quoted(const fs::path& path) {
     return "'" + path.string() + "'";
 }
 
-class ApiBuilds : public apitest::ProjectTest {
+class ApiBuilds : public apitest::EngineFolder {
 protected:
     void SetUp() override {
-        ProjectTest::SetUp();
+        EngineFolder::SetUp();
+        if (HasFatalFailure()) return;
         const fs::path clip = base_ / "clip.mpg";
         ASSERT_TRUE(apitest::MakeDVDClip(clip, 4)) << "ffmpeg is required (scripts/packages.txt)";
         MakeProject("road");

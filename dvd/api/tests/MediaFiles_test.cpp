@@ -23,10 +23,11 @@ int32_t CancelAtOnce(float, uintptr_t) {
     return 1;
 }
 
-class ApiMedia : public apitest::ProjectTest {
+class ApiMedia : public apitest::EngineFolder {
 protected:
     void SetUp() override {
-        ProjectTest::SetUp();
+        EngineFolder::SetUp();
+        if (HasFatalFailure()) return;
         clip_ = base_ / "clip.mpg";
         ASSERT_TRUE(apitest::MakeDVDClip(clip_, 4)) << "ffmpeg is required (scripts/packages.txt)";
         MakeProject("media");

@@ -126,11 +126,79 @@ std::vector<Row> Rows(const std::string& folder) {
          [](DR_Project p) { return DR_SetFirstPlayTimeOut(p, 5); }},
         {"DR_SetMovieEndActionWithHighlightButton", Answer::kStatus, true,
          [](DR_Project p) { return DR_SetMovieEndActionWithHighlightButton(p, nullptr, nullptr, 0); }},
+        // Trims and the language table.
+        {"DR_GetLastVideoDuration", Answer::kValue, true,
+         [](DR_Project p) { return DR_GetLastVideoDuration(p, nullptr); }},
+        {"DR_TrimLastVideo", Answer::kStatus, true,
+         [](DR_Project p) { return DR_TrimLastVideo(p, nullptr, 5.0, 100.0, nullptr, nullptr); }},
+        {"DR_GetLastAudioDuration", Answer::kValue, true,
+         [](DR_Project p) { return DR_GetLastAudioDuration(p, nullptr, 0); }},
+        {"DR_TrimLastAudio", Answer::kStatus, true,
+         [](DR_Project p) { return DR_TrimLastAudio(p, nullptr, 0, 5.0, 100.0); }},
+        {"DR_SetAudioLanguageCode", Answer::kStatus, true,
+         [](DR_Project p) { return DR_SetAudioLanguageCode(p, nullptr, 0, 0); }},
+        {"DR_GetNumOfLanguages", Answer::kAny, false, [](DR_Project) { return DR_GetNumOfLanguages(); }},
+        {"DR_GetLanguageCode", Answer::kFrameless, true, [](DR_Project) { return DR_GetLanguageCode(-1); }},
+        {"DR_GetLanguageName", Answer::kStatus, true,
+         [](DR_Project) { return DR_GetLanguageName(0, nullptr); }},
+        // Recorders and discs, with no recording module loaded and nothing selected: the queries of
+        // the selected recorder fail, the recording choices and the disc actions do nothing harmful.
+        // The rows keep the list's order: the choices bind the facade's device record, after which
+        // the queries would read its defaults. Each choice passes the default (test mode on, no
+        // erase, eject, speed on insert), so the facade ends as it began.
+        {"DR_CountDevices", Answer::kStatus, true, [](DR_Project) { return DR_CountDevices(nullptr); }},
+        {"DR_GetCurSelectedDeviceID", Answer::kAny, false,
+         [](DR_Project) { return DR_GetCurSelectedDeviceID(); }},
+        {"DR_SelectDevice", Answer::kAny, false, [](DR_Project) { return DR_SelectDevice(-1); }},
+        {"DR_UnSelectDevice", Answer::kAny, false, [](DR_Project) { return DR_UnSelectDevice(), 0.0; }},
+        {"DR_IsDVDDevice", Answer::kValue, true, [](DR_Project) { return DR_IsDVDDevice(-1); }},
+        {"DR_DeviceName", Answer::kStatus, true,
+         [](DR_Project) { return DR_DeviceName(nullptr, nullptr, nullptr); }},
+        {"DR_GetDriveLetter", Answer::kStatus, true, [](DR_Project) { return DR_GetDriveLetter(nullptr); }},
+        {"DR_GetDeviceState", Answer::kValue, true, [](DR_Project) { return DR_GetDeviceState(); }},
+        {"DR_DeviceHasTestMode", Answer::kValue, true, [](DR_Project) { return DR_DeviceHasTestMode(); }},
+        {"DR_CanBurnVCD", Answer::kValue, true, [](DR_Project) { return DR_CanBurnVCD(); }},
+        {"DR_CanBurnDVD", Answer::kValue, true, [](DR_Project) { return DR_CanBurnDVD(); }},
+        {"DR_GetMediaType", Answer::kValue, true, [](DR_Project) { return DR_GetMediaType(); }},
+        {"DR_GetMediaState", Answer::kValue, true, [](DR_Project) { return DR_GetMediaState(); }},
+        {"DR_IsMediaErasable", Answer::kValue, true, [](DR_Project) { return DR_IsMediaErasable(); }},
+        {"DR_IsMediaFormattable", Answer::kValue, true, [](DR_Project) { return DR_IsMediaFormattable(); }},
+        {"DR_IsMediaBlank", Answer::kValue, true, [](DR_Project) { return DR_IsMediaBlank(); }},
+        {"DR_GetDiscCapacity", Answer::kAny, false, [](DR_Project) { return double(DR_GetDiscCapacity()); }},
+        {"DR_GetNumOfDiscCopies", Answer::kAny, false, [](DR_Project) { return DR_GetNumOfDiscCopies(); }},
+        {"DR_SetNumOfDiscCopies", Answer::kAny, false,
+         [](DR_Project) { return DR_SetNumOfDiscCopies(0), 0.0; }},
+        {"DR_GetNumOfSupportedSpeeds", Answer::kValue, true,
+         [](DR_Project) { return DR_GetNumOfSupportedSpeeds(); }},
+        {"DR_GetSupportedSpeedArray", Answer::kVoid, true,
+         [](DR_Project) { return DR_GetSupportedSpeedArray(nullptr), 0.0; }},
+        {"DR_SetDeviceSpeed", Answer::kVoid, true, [](DR_Project) { return DR_SetDeviceSpeed(0), 0.0; }},
+        {"DR_SetMediaInTest", Answer::kAny, false, [](DR_Project) { return DR_SetMediaInTest(true), 0.0; }},
+        {"DR_SetToEraseMedia", Answer::kAny, false,
+         [](DR_Project) { return DR_SetToEraseMedia(false), 0.0; }},
+        {"DR_SetToEjectMedia", Answer::kAny, false, [](DR_Project) { return DR_SetToEjectMedia(true), 0.0; }},
+        {"DR_SetSpeedOnInsert", Answer::kAny, false,
+         [](DR_Project) { return DR_SetSpeedOnInsert(true), 0.0; }},
+        {"DR_EjectMedia", Answer::kAny, false, [](DR_Project) { return DR_EjectMedia(), 0.0; }},
+        {"DR_EraseMedia", Answer::kAny, false, [](DR_Project) { return DR_EraseMedia(nullptr); }},
+        // Builds: a null folder or label fails before anything is written.
+        {"DR_BuildVolume", Answer::kStatus, true,
+         [](DR_Project p) { return DR_BuildVolume(p, nullptr, nullptr, 0); }},
+        {"DR_BuildVolumeToDisc", Answer::kStatus, true,
+         [](DR_Project p) { return DR_BuildVolumeToDisc(p, nullptr, nullptr, 0, nullptr, 0); }},
+        {"DR_DirectBuildToDisc", Answer::kStatus, true,
+         [](DR_Project p) { return DR_DirectBuildToDisc(p, nullptr, nullptr, 0); }},
     };
 }
 
 class ApiNullSweep : public apitest::EngineFolder {
 protected:
+    // The recorder rows run without a recording module; the selection goes back to its state at
+    // load whatever they did, so that the recorder tests after them start from it.
+    void TearDown() override {
+        EngineFolder::TearDown();
+        ParvaneTestForgetRecorders();
+    }
     // Calls the row with the handle and checks its answer, when the input is bad for this row.
     static void Check(const Row& row, DR_Project handle, bool fails) {
         if (!fails) return;
@@ -190,6 +258,9 @@ TEST_F(ApiNullSweep, NullInputFailsWithoutHarm) {
     EXPECT_EQ(DR_SaveDR(project), 0);
     EXPECT_EQ(DR_MovieCount(project), 0);
     EXPECT_EQ(DR_GetLastError(), 0);
+    // Nothing was selected, and the recording choices kept their defaults.
+    EXPECT_EQ(DR_GetCurSelectedDeviceID(), -1);
+    EXPECT_EQ(DR_GetNumOfDiscCopies(), 1);
     DR_DisposeProject(project);
     DR_DisposeProject(unmade);
 }

@@ -20,10 +20,11 @@ namespace fs = std::filesystem;
 using apitest::OnDriveC;
 using apitest::Text;
 
-class ApiTrims : public apitest::ProjectTest {
+class ApiTrims : public apitest::EngineFolder {
 protected:
     void SetUp() override {
-        ProjectTest::SetUp();
+        EngineFolder::SetUp();
+        if (HasFatalFailure()) return;
         MakeProject("trims");
     }
     // A movie of a clip of that many seconds (its audio added on track 0); the clip is `clip_`.

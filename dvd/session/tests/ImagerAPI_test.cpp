@@ -16,6 +16,7 @@
 #include "dvd/session/DRTickler.h"
 #include "dvd/session/EngineStartup.h"
 #include "dvd/tree/diagnostics/KV_X.h"
+#include "dvd/tree/editors/EditorErrors.h"
 #include "outside/vxblock/VxBlock.h"
 
 namespace {
@@ -246,7 +247,7 @@ TEST_F(ImagerFacade, AnEntryOnAnotherTransportIsNotSelected) {
     address.kind = 6; // the placeholder transport: it answers no INQUIRY
     targets.Append().SetDevice(address, nullptr);
     EXPECT_EQ(facade.SelectDevice(1), -1);
-    EXPECT_THROW((void)facade.CanBurnVCD(), KV_X) << "no device was selected";
+    EXPECT_THROW((void)facade.CanBurnVCD(), BadEditorExcept) << "no device was selected";
     ASSERT_EQ(facade.SelectDevice(0), 0);
     EXPECT_NO_THROW((void)facade.CanBurnVCD());
 }

@@ -346,21 +346,42 @@ TEST_F(OldProjects, SessionFileReferencesResolveAndErrorsOfOneEntryAreIgnored) {
     EXPECT_EQ(FileRef(node.FindPath("c/SessionFileRef").AsMultiNode()).GetFullPath(), File("old/gone.ses"));
 }
 
-TEST_F(OldProjects, HistoryRecordsAppendAndTheFirstNamesTheApplication) {
+// Edits are listed newest first, each record holding what changed since the one before; "LastEdit"
+// holds the latest in full, and the newest record names the application that last wrote the project.
+TEST_F(OldProjects, HistoryRecordsComeNewestFirstAndTheFirstNamesTheApplication) {
     DREditor root = Read("DR = { }");
     EXPECT_FALSE(WasEditedByApplication1(root));
     AddHistoryRecord(root, {1, 3, 77, "S-1", "Dravel", 5});
+    EXPECT_TRUE(WasEditedByApplication1(root));
     AddHistoryRecord(root, {2, 4, 78, "", "Other", 0});
+    EXPECT_FALSE(WasEditedByApplication1(root));
+    AddHistoryRecord(root, {2, 4, 79, "", "Other", 0});
     const AVTreeMultiNode& node = *tree->AsMultiNode();
     const AVTreeMultiNode* records = node.FindConstPath("History/EditHistory").AsMultiNode();
     ASSERT_NE(records, nullptr);
-    ASSERT_EQ(records->ChildCount(), 2u);
-    const AVTreeMultiNode& first = *records->GetChildRefAt(0).AsMultiNode();
-    EXPECT_EQ(At(first, "application"), "1");
-    EXPECT_EQ(At(first, "applicationName"), "\"Dravel\"");
-    EXPECT_EQ(At(first, "serial_number"), "\"S-1\"");
-    EXPECT_EQ(At(*records->GetChildRefAt(1).AsMultiNode(), "applicationName"), "\"Other\"");
-    EXPECT_TRUE(WasEditedByApplication1(root));
+    ASSERT_EQ(records->ChildCount(), 3u);
+    const AVTreeMultiNode& newest = *records->GetChildRefAt(0).AsMultiNode();
+    EXPECT_EQ(At(newest, "mod_date"), "79");
+    EXPECT_EQ(At(newest, "application"), "-") << "unchanged since the edit before";
+    EXPECT_EQ(At(newest, "applicationName"), "-");
+    const AVTreeMultiNode& second = *records->GetChildRefAt(1).AsMultiNode();
+    EXPECT_EQ(At(second, "application"), "2");
+    EXPECT_EQ(At(second, "applicationName"), "\"Other\"");
+    const AVTreeMultiNode& oldest = *records->GetChildRefAt(2).AsMultiNode();
+    EXPECT_EQ(At(oldest, "application"), "1");
+    EXPECT_EQ(At(oldest, "applicationName"), "\"Dravel\"");
+    EXPECT_EQ(At(oldest, "serial_number"), "\"S-1\"");
+    EXPECT_EQ(At(oldest, "features"), "5");
+    DravelCore::eApplication application{};
+    uint32_t version = 0, date = 0, features = 9;
+    std::string serial = "x", name;
+    root.GetHistory().GetLastEditValues(application, version, date, serial, name, features);
+    EXPECT_EQ(uint32_t(application), 2u);
+    EXPECT_EQ(version, 4u);
+    EXPECT_EQ(date, 79u);
+    EXPECT_EQ(serial, "");
+    EXPECT_EQ(name, "Other");
+    EXPECT_EQ(features, 0u);
 }
 
 // Opening older files through the installed conversion.
