@@ -1,6 +1,6 @@
-// The projective four-corner maps of a 720 × 576 source onto a turned quadrilateral (Mavrel's into a
-// frame of the same size, Hesker's two-pass map into its box), beside ImageMagick's -distort
-// Perspective of the same bytes.
+// The four-corner maps of a 720 × 576 source onto a turned quadrilateral (Mavrel's projective and
+// bilinear maps into a frame of the same size, Hesker's two-pass map into its box), beside ImageMagick's
+// -distort Perspective and BilinearForward of the same bytes.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -9,6 +9,7 @@
 
 #include "bench/ImageMagickRun.h"
 #include "title/layers/hesker/Hesker.h"
+#include "title/layers/mavrel/BilinearMap.h"
 #include "title/layers/mavrel/FourCorner.h"
 
 namespace {
@@ -59,16 +60,43 @@ void BM_HeskerFourCornerMapLayer(benchmark::State& state) {
 }
 BENCHMARK(BM_HeskerFourCornerMapLayer)->Unit(benchmark::kMillisecond);
 
-void BM_ImageMagickPerspective(benchmark::State& state) {
+// Mavrel's bilinear map of the same source onto the same corners, into a frame of the same size.
+void BM_BiLinFourCornerMapLayer(benchmark::State& state) {
+    const std::vector<uint8_t> bytes = MapSourceBytes();
+    CompositLayer* source =
+        CreateCompatibleLayer(const_cast<uint8_t*>(bytes.data()), kMapWidth, kMapHeight, kMapWidth * 4);
+    CompositLayer* frame = CreateLayer(kMapWidth, kMapHeight, 1);
+    const mavrel::BilinearTransform transform =
+        mavrel::BilinearTransform::FromCorners(kMapX, kMapY, kMapWidth, kMapHeight);
+    for (auto _ : state) {
+        mavrel::BilinearMap(frame, source, transform);
+        benchmark::ClobberMemory();
+    }
+    DeleteLayer(frame);
+    DeleteLayer(source);
+}
+BENCHMARK(BM_BiLinFourCornerMapLayer)->Unit(benchmark::kMillisecond);
+
+// ImageMagick's distort `method` of the same bytes onto the same corners.
+void RunImageMagickDistort(benchmark::State& state, const std::string& method) {
     const double u[4] = {0, kMapWidth, kMapWidth, 0}, v[4] = {0, 0, kMapHeight, kMapHeight};
     std::string points;
     for (int i = 0; i < 4; ++i)
         points += std::to_string(u[i]) + "," + std::to_string(v[i]) + " " + std::to_string(kMapX[i]) + "," +
                   std::to_string(kMapY[i]) + " ";
     RunImageMagick(state, MapSourceBytes(),
-                   "-size 720x576 -depth 8 bgra:{in} -virtual-pixel transparent -distort Perspective '" +
+                   "-size 720x576 -depth 8 bgra:{in} -virtual-pixel transparent -distort " + method + " '" +
                        points + "' bgra:{out}");
 }
+
+void BM_ImageMagickPerspective(benchmark::State& state) {
+    RunImageMagickDistort(state, "Perspective");
+}
 BENCHMARK(BM_ImageMagickPerspective)->Unit(benchmark::kMillisecond);
+
+void BM_ImageMagickBilinearForward(benchmark::State& state) {
+    RunImageMagickDistort(state, "BilinearForward");
+}
+BENCHMARK(BM_ImageMagickBilinearForward)->Unit(benchmark::kMillisecond);
 
 } // namespace

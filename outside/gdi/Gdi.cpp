@@ -98,6 +98,7 @@ struct Bitmap {
 
 struct Dc {
     uintptr_t bitmap = 0;
+    bool screen = false; // draws into the screen's bitmap, whatever `bitmap` holds
     int32_t stretchMode = kBlackOnWhite;
     Point windowOrigin;
     uint32_t backgroundColour = 0x00FFFFFF;
@@ -160,13 +161,31 @@ public:
         auto it = dcs_.find(id);
         return it == dcs_.end() ? nullptr : it->second;
     }
-    // The bitmap selected into a dc, or null for a bad dc.
+    // The bitmap selected into a dc (the screen's for a screen dc), or null for a bad dc.
     std::shared_ptr<Bitmap> SelectedBitmap(uintptr_t dcId) {
         std::lock_guard<std::mutex> lock(mutex_);
         auto dc = dcs_.find(dcId);
         if (dc == dcs_.end()) return nullptr;
-        auto it = bitmaps_.find(dc->second->bitmap);
+        auto it = bitmaps_.find(dc->second->screen ? screen_ : dc->second->bitmap);
         return it == bitmaps_.end() ? nullptr : it->second;
+    }
+
+    // The screen's bitmap: held selected by no dc, so that no dc takes it and DeleteObject refuses it.
+    bool HasScreen() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return screen_ != 0;
+    }
+    std::shared_ptr<Bitmap> Screen() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto it = bitmaps_.find(screen_);
+        return it == bitmaps_.end() ? nullptr : it->second;
+    }
+    void ReplaceScreen(std::shared_ptr<Bitmap> bitmap) {
+        bitmap->selectedInto = kScreenHolder;
+        const uintptr_t id = Add(std::move(bitmap));
+        std::lock_guard<std::mutex> lock(mutex_);
+        bitmaps_.erase(screen_);
+        screen_ = id;
     }
 
     // Selection and deletion change several objects at once, so they run under the lock.
@@ -179,7 +198,8 @@ public:
             return 0;
         }
         Bitmap& chosen = *bitmap->second;
-        if (!chosen.stock && chosen.selectedInto != 0 && chosen.selectedInto != dcId) {
+        if (dc->second->screen ||
+            (!chosen.stock && chosen.selectedInto != 0 && chosen.selectedInto != dcId)) {
             error = win32::kErrorInvalidParameter;
             return 0;
         }
@@ -210,9 +230,12 @@ public:
         return 0;
     }
 
+    static constexpr uintptr_t kScreenHolder = ~uintptr_t(0);
+
 private:
     std::mutex mutex_;
     uintptr_t next_ = 0x100;
+    uintptr_t screen_ = 0;
     uintptr_t stockId_ = 0;
     std::unordered_map<uintptr_t, std::shared_ptr<Bitmap>> bitmaps_;
     std::unordered_map<uintptr_t, std::shared_ptr<Dc>> dcs_;
@@ -316,6 +339,61 @@ HBITMAP CreateDIBSection(HDC, const void* bitmapInfo, uint32_t usage, void** bit
     if (bitmap->format.bitCount <= 8) bitmap->format.colours.resize(size_t(1) << bitmap->format.bitCount);
     if (bits) *bits = bitmap->memory.get();
     return BitmapHandle(Objects().Add(std::move(bitmap)));
+}
+
+namespace {
+
+// The screen's size until FitScreen gives it one: the window stand-in's primary screen at first.
+constexpr int32_t kFirstScreenWidth = 1920;
+constexpr int32_t kFirstScreenHeight = 1080;
+
+// A black top-down 32-bit bitmap of width × height, or null when it cannot be made.
+std::shared_ptr<Bitmap> MakeScreenBitmap(int32_t width, int32_t height) {
+    uint8_t header[40] = {};
+    const auto put32 = [&header](int at, uint32_t value) {
+        for (int k = 0; k < 4; ++k) header[at + k] = uint8_t(value >> (8 * k));
+    };
+    put32(0, 40);
+    put32(4, uint32_t(width));
+    put32(8, uint32_t(-height));
+    header[12] = 1;  // planes
+    header[14] = 32; // bits per pixel; BI_RGB
+    auto bitmap = std::make_shared<Bitmap>();
+    if (!detail::ReadDibFormat(header, bitmap->format)) return nullptr;
+    bitmap->memory.reset(new (std::nothrow) uint8_t[size_t(bitmap->format.imageBytes)]());
+    return bitmap->memory ? bitmap : nullptr;
+}
+
+std::mutex& ScreenLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+} // namespace
+
+bool FitScreen(int32_t width, int32_t height) {
+    if (width <= 0 || height <= 0) return Fail(win32::kErrorInvalidParameter, false);
+    std::lock_guard<std::mutex> guard(ScreenLock());
+    const std::shared_ptr<Bitmap> now = Objects().Screen();
+    if (now && now->format.width == width && now->format.height == -height) return true;
+    std::shared_ptr<Bitmap> made = MakeScreenBitmap(width, height);
+    if (!made) return Fail(win32::kErrorNotEnoughMemory, false);
+    Objects().ReplaceScreen(std::move(made));
+    return true;
+}
+
+HDC CreateScreenDC() {
+    {
+        std::lock_guard<std::mutex> guard(ScreenLock());
+        if (!Objects().HasScreen()) {
+            std::shared_ptr<Bitmap> made = MakeScreenBitmap(kFirstScreenWidth, kFirstScreenHeight);
+            if (!made) return Fail<HDC>(win32::kErrorNotEnoughMemory, nullptr);
+            Objects().ReplaceScreen(std::move(made));
+        }
+    }
+    HDC dc = CreateCompatibleDC(nullptr);
+    if (dc) Objects().FindDc(Id(dc))->screen = true;
+    return dc;
 }
 
 HBITMAP CreateBitmap(int32_t width, int32_t height, uint32_t planes, uint32_t bitsPerPixel,

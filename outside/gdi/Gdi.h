@@ -116,6 +116,14 @@ void FailNextCreationsForTesting(uint32_t count);
 HDC CreateCompatibleDC(HDC dc);
 // Deletes a memory dc; the bitmap selected into it is not deleted.
 bool DeleteDC(HDC dc);
+// The screen: one process-wide black top-down 32-bit surface, 1920 x 1080 until FitScreen sizes it.
+// A screen dc (deleted with DeleteDC) draws into and reads from it; no bitmap can be selected into
+// one. The "DISPLAY" dcs of CreateDCA are screen dcs, and so is the window stand-in's desktop dc.
+// Null with the last error when the screen cannot be made.
+HDC CreateScreenDC();
+// Makes the screen width x height: kept when the size is the same, else a new black surface. False
+// for an empty size or one that cannot be made (the screen stays).
+bool FitScreen(int32_t width, int32_t height);
 // Selects a bitmap into a dc and answers the one selected before; null with the last error when
 // either handle is bad or the bitmap is selected into another dc.
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);

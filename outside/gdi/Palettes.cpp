@@ -123,7 +123,7 @@ HDC CreateDCA(const char* driver, const char*, const char*, const void*) {
     bool display = driver != nullptr && std::strlen(driver) == 7;
     for (size_t i = 0; display && i < 7; ++i) display = lower(driver[i]) == "display"[i];
     if (!display) return Fail<HDC>(win32::kErrorInvalidParameter, nullptr);
-    return CreateCompatibleDC(nullptr);
+    return CreateScreenDC();
 }
 
 HPALETTE SelectPalette(HDC dc, HPALETTE palette, bool background) {

@@ -52,6 +52,7 @@ struct WindowRecord {
     bool needsErase = false;
     std::thread::id thread;
     gdi::HDC dc = nullptr;
+    bool screen = false; // the desktop window: its dc is a screen dc of the GDI stand-in
     gdi::HBITMAP surface = nullptr;
     gdi::HBITMAP previous = nullptr;
     int32_t surfaceWidth = 0;
@@ -282,13 +283,18 @@ uint8_t* ExtraSlot(WindowRecord& w, int32_t index) {
 }
 
 // Makes the window's memory dc fit its client size: a top-down 32-bit DIB section, or the stock
-// bitmap for an empty client area.
+// bitmap for an empty client area; the desktop window's screen dc makes the screen that size.
 void FitSurface(WindowRecord& w) {
-    if (!w.dc) w.dc = gdi::CreateCompatibleDC(nullptr);
+    if (!w.dc) w.dc = w.screen ? gdi::CreateScreenDC() : gdi::CreateCompatibleDC(nullptr);
     if (!w.dc) return;
     const Rect client = ClientRectOf(w);
     const int32_t width = client.right;
     const int32_t height = client.bottom;
+    // The desktop window paints the one screen that "DISPLAY" dcs show as well.
+    if (w.screen) {
+        if (width > 0 && height > 0) gdi::FitScreen(width, height);
+        return;
+    }
     if (w.surface && width == w.surfaceWidth && height == w.surfaceHeight) return;
     if (w.surface) {
         gdi::SelectObject(w.dc, w.previous);
@@ -1205,6 +1211,7 @@ Hwnd GetDesktopWindow() {
     if (t.desktop == 0) {
         t.desktop = t.nextHandle++;
         WindowRecord& w = t.windows[t.desktop];
+        w.screen = true;
         w.proc = DefWindowProcA;
         w.style = kWsVisible;
         w.visible = true;

@@ -418,7 +418,8 @@ intptr_t GetPropA(Hwnd window, const char* name);
 intptr_t RemovePropA(Hwnd window, const char* name);
 
 // The window's memory device context (as BeginPaint gives it, without validating); no window (0)
-// gives the screen's, the desktop window's; null for a handle that is no window. ReleaseDC answers 1
+// gives the screen's, the desktop window's: a screen dc of the GDI stand-in, on the surface that
+// "DISPLAY" dcs show, sized to the primary screen; null for a handle that is no window. ReleaseDC answers 1
 // for the window's own context (the screen's with no window), else 0.
 gdi::HDC GetDC(Hwnd window);
 int32_t ReleaseDC(Hwnd window, gdi::HDC dc);

@@ -1,10 +1,14 @@
 // Tests of the GDI stand-in's logical palettes: the LOGPALETTE block, reading back, nearest entries.
 #include "outside/gdi/Palettes.h"
 
+#include "outside/gdi/Gdi.h"
+#include "outside/gdi/Raster.h"
+
 #include "outside/win32/LastError.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -68,6 +72,50 @@ TEST(PalettesTest, StockPaletteDisplayDcsAndRecordedCalls) {
 } // namespace
 
 namespace {
+
+TEST(GdiScreenTest, DisplayDcsShareOneScreen) {
+    gdi::HDC first = gdi::CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
+    gdi::HDC second = gdi::CreateScreenDC();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    ASSERT_TRUE(gdi::FitScreen(64, 32));
+    // A pixel copied into one screen dc reads back through the other.
+    uint8_t header[40] = {40, 0, 0, 0, 2, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 1, 0, 32, 0};
+    void* bits = nullptr;
+    gdi::HBITMAP source = gdi::CreateDIBSection(nullptr, header, gdi::kDibRgbColors, &bits, nullptr, 0);
+    ASSERT_NE(source, nullptr);
+    const uint32_t pixels[2] = {0x00123456u, 0x00ABCDEFu};
+    std::memcpy(bits, pixels, sizeof pixels);
+    gdi::HDC memory = gdi::CreateCompatibleDC(nullptr);
+    gdi::HGDIOBJ before = gdi::SelectObject(memory, source);
+    EXPECT_TRUE(gdi::BitBlt(first, 10, 5, 2, 1, memory, 0, 0, gdi::kSrcCopy));
+    gdi::PixelImage a, b;
+    ASSERT_TRUE(gdi::GetDCImage(first, a));
+    ASSERT_TRUE(gdi::GetDCImage(second, b));
+    EXPECT_EQ(a.top, b.top);
+    EXPECT_EQ(b.width, 64);
+    EXPECT_EQ(b.height, 32);
+    uint32_t read[2];
+    std::memcpy(read, b.top + 5 * b.stride + 40, sizeof read);
+    EXPECT_EQ(read[0] & 0xFFFFFFu, pixels[0]);
+    EXPECT_EQ(read[1] & 0xFFFFFFu, pixels[1]);
+    // No bitmap goes into a screen dc, and the screen keeps its size for an empty one.
+    EXPECT_EQ(gdi::SelectObject(second, source), nullptr);
+    EXPECT_FALSE(gdi::FitScreen(0, 10));
+    ASSERT_TRUE(gdi::GetDCImage(first, a));
+    EXPECT_EQ(a.width, 64);
+    // A new size starts black.
+    ASSERT_TRUE(gdi::FitScreen(1920, 1080));
+    ASSERT_TRUE(gdi::GetDCImage(first, a));
+    EXPECT_EQ(a.width, 1920);
+    std::memcpy(read, a.top + 5 * a.stride + 40, sizeof read);
+    EXPECT_EQ(read[0], 0u);
+    gdi::SelectObject(memory, before);
+    gdi::DeleteDC(memory);
+    EXPECT_TRUE(gdi::DeleteObject(source));
+    EXPECT_TRUE(gdi::DeleteDC(first));
+    EXPECT_TRUE(gdi::DeleteDC(second));
+}
 
 TEST(GdiPaletteTest, SystemPaletteOnlyOnEightBitScreens) {
     gdi::HDC dc = gdi::CreateDCA("DISPLAY", nullptr, nullptr, nullptr);

@@ -5,6 +5,7 @@
 
 #include "outside/win32/Modules.h"
 #include "title/layers/mavrel/Backdrops.h"
+#include "title/layers/mavrel/BilinearMap.h"
 #include "title/layers/mavrel/ChannelArithmetic.h"
 #include "title/layers/mavrel/ChannelFilters.h"
 #include "title/layers/mavrel/Channels.h"
@@ -281,6 +282,20 @@ MAVREL_API int32_t TestFourCornerMatrix(const double* matrix, int32_t width, int
 MAVREL_API int32_t TestFourCornerEx(const double* x, const double* y) {
     if (x == nullptr || y == nullptr) return 0;
     return mavrel::TestFourCornerMatrix(mavrel::MatrixFromCorners(x, y, 1, 1), 1, 1);
+}
+
+MAVREL_API int32_t BiLinFourCornerMapLayer(CompositLayer* destination, CompositLayer* source, const double* x,
+                                           const double* y) {
+    if (source == nullptr || x == nullptr || y == nullptr) return 0;
+    int32_t w = 0, h = 0;
+    mavrel::GetLayerWidthAndHeight(source, &w, &h);
+    if (w <= 0 || h <= 0) return 0;
+    return mavrel::BilinearMap(destination, source, mavrel::BilinearTransform::FromCorners(x, y, w, h));
+}
+MAVREL_API int32_t BiLinFourCornerMapLayerMatrix(CompositLayer* destination, CompositLayer* source,
+                                                 const double* coefficients) {
+    if (coefficients == nullptr) return 0;
+    return mavrel::BilinearMap(destination, source, mavrel::BilinearTransform(coefficients));
 }
 
 // Every deliverable names its table alike, and Mavrel loads Hesker (and through it Nostrel and the DV

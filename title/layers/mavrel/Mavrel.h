@@ -160,4 +160,15 @@ int32_t FourCornerMapLayerFieldMatrix(CompositLayer* destination, CompositLayer*
 int32_t TestFourCornerMatrix(const double* matrix, int32_t width, int32_t height);
 int32_t TestFourCornerEx(const double* x, const double* y);
 
+// Bilinear four-corner maps of the source (its access size) onto a quadrilateral of the destination,
+// over its pixels: (u, v) goes to x = x0 + dxdu u + dxdv v + dxduv u v, y likewise, so that the
+// source's edges run along the quadrilateral's edges; where the quadrilateral folds, the branch drawn
+// last covers. Corners as for the projective maps; coefficients x0, dxdv, dxdu, dxduv, y0, dydv, dydu,
+// dyduv. 0 for a missing argument, a layer of size 0, non-finite or huge values, a quadrilateral of no
+// area, or a scratch layer that cannot be made (nothing drawn); otherwise 1.
+int32_t BiLinFourCornerMapLayer(CompositLayer* destination, CompositLayer* source, const double* x,
+                                const double* y);
+int32_t BiLinFourCornerMapLayerMatrix(CompositLayer* destination, CompositLayer* source,
+                                      const double* coefficients);
+
 } // extern "C"

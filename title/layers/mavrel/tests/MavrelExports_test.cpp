@@ -25,8 +25,8 @@ const MavrelOrdinal kMavrelOrdinals[] = {
 TEST(MavrelDeliverable, EveryOrdinalResolvesToItsNamedExport) {
     // The channel records, windows, copies, fill and tile (14), the channel arithmetic (23) and the
     // layer utilities (9), blur and convolution (2), the contours (4), the generator (2), the
-    // gradients (15), the backdrops (6) and the projective four-corner maps (6).
-    ASSERT_EQ(std::size(kMavrelOrdinals), 81u);
+    // gradients (15), the backdrops (6), the projective four-corner maps (6) and the bilinear ones (2).
+    ASSERT_EQ(std::size(kMavrelOrdinals), 83u);
     win32::HMODULE module = win32::LoadLibraryA(win32::HostPathToDriveC(MAVREL_FILE).c_str());
     ASSERT_NE(module, nullptr);
     std::set<uint16_t> ordinals;

@@ -14,25 +14,10 @@
 #include "title/layers/hesker/Hesker.h"
 #include "title/layers/mavrel/FourCorner.h"
 #include "title/layers/mavrel/Mavrel.h"
+#include "title/layers/mavrel/tests/DistortJudge.h"
 #include "title/layers/mavrel/tests/LayerPixels.h"
 
 namespace {
-
-std::vector<uint32_t> CornerAll(const CompositLayer* layer) {
-    std::vector<uint32_t> out;
-    for (int y = 0; y < layer->height; ++y)
-        for (int x = 0; x < layer->width; ++x) out.push_back(LayerPixel(layer, x, y));
-    return out;
-}
-
-CompositLayer* CornerNoise(int w, int h, unsigned seed, uint32_t alphaMask = 0xFF000000u) {
-    CompositLayer* layer = CreateLayer(w, h, 1);
-    std::mt19937 random(seed);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            SetLayerPixel(layer, x, y, (uint32_t(random()) & 0x00FFFFFFu) | alphaMask);
-    return layer;
-}
 
 TEST(MavrelFourCorner, MatricesFromCorners) {
     HeldLayers held;
@@ -75,11 +60,11 @@ TEST(MavrelFourCorner, VisibilityTest) {
     EXPECT_EQ(TestFourCornerEx(cx, cy), 1);
     const double bx[4] = {0, 1, 0, 1}, by[4] = {0, 0, 1, 1}; // a bow tie
     EXPECT_EQ(TestFourCornerEx(bx, by), 0);
-    CompositLayer* source = held(CornerNoise(40, 30, 1));
+    CompositLayer* source = held(NoiseLayer(40, 30, 1));
     CompositLayer* destination = held(CreateLayer(60, 50, 1));
     EXPECT_EQ(FourCornerMapLayerMatrix(destination, source, nullptr, edge), 0);
     EXPECT_EQ(FourCornerMapLayerEx(destination, source, nullptr, nullptr, cy), 0);
-    EXPECT_EQ(CornerAll(destination), std::vector<uint32_t>(3000, 0));
+    EXPECT_EQ(AllLayerPixels(destination), std::vector<uint32_t>(3000, 0));
 }
 
 TEST(MavrelFourCorner, StageOrderChoice) {
@@ -132,20 +117,20 @@ TEST(MavrelFourCorner, StageOrderChoice) {
 
 TEST(MavrelFourCorner, IdentityTakesTheFastPath) {
     HeldLayers held;
-    CompositLayer* source = held(CornerNoise(8, 6, 2, 0x80000000u));
-    CompositLayer* destination = held(CornerNoise(20, 10, 3));
-    CompositLayer* expected = held(CornerNoise(20, 10, 3));
+    CompositLayer* source = held(NoiseLayer(8, 6, 2, 0x80000000u));
+    CompositLayer* destination = held(NoiseLayer(20, 10, 3));
+    CompositLayer* expected = held(NoiseLayer(20, 10, 3));
     const double x[4] = {0, 8, 8, 0}, y[4] = {0, 0, 6, 6};
     EXPECT_EQ(FourCornerMapLayerEx(destination, source, nullptr, x, y), 1);
     CompositLayer* child = held(CreateClippedLayer(expected));
     ClipLayerXYWH(child, 0, 0, 8, 6);
     CompositOnBottomLayerCorrect(source, child);
-    EXPECT_EQ(CornerAll(destination), CornerAll(expected));
+    EXPECT_EQ(AllLayerPixels(destination), AllLayerPixels(expected));
 }
 
 TEST(MavrelFourCorner, HalfPixelTranslationTakesEqualHalves) {
     HeldLayers held;
-    CompositLayer* source = held(CornerNoise(8, 4, 4));
+    CompositLayer* source = held(NoiseLayer(8, 4, 4));
     CompositLayer* destination = held(CreateLayer(30, 12, 1));
     const double x[4] = {10.5, 18.5, 18.5, 10.5}, y[4] = {3, 3, 7, 7};
     EXPECT_EQ(FourCornerMapLayerEx(destination, source, nullptr, x, y), 1);
@@ -174,17 +159,17 @@ TEST(MavrelFourCorner, FieldsTransparencyAndTransposedCopies) {
         {{4, 40, 40, 4}, {3, 3, 21, 21}},
         {{34, 36, 10, 6}, {4, 30, 33, 7}},
     };
-    CompositLayer* source = held(CornerNoise(24, 18, 5));
+    CompositLayer* source = held(NoiseLayer(24, 18, 5));
     CompositLayer* transposed = held(CreateLayer(18, 24, 1));
     for (int y = 0; y < 18; ++y)
         for (int x = 0; x < 24; ++x) SetLayerPixel(transposed, y, x, LayerPixel(source, x, y));
     CompositLayer* clear = held(CreateLayer(24, 18, 1));
     CompositLayer* wrong = held(CreateLayer(24, 18, 1));
     for (const auto& q : quads) {
-        CompositLayer* original = held(CornerNoise(40, 36, 6));
-        const std::vector<uint32_t> background = CornerAll(original);
+        CompositLayer* original = held(NoiseLayer(40, 36, 6));
+        const std::vector<uint32_t> background = AllLayerPixels(original);
         for (int32_t odd : {0, 1}) {
-            CompositLayer* destination = held(CornerNoise(40, 36, 6));
+            CompositLayer* destination = held(NoiseLayer(40, 36, 6));
             EXPECT_EQ(FourCornerMapLayerField(destination, source, nullptr, q[0], q[1], odd), 1);
             int changed = 0;
             for (int y = 0; y < 36; ++y)
@@ -196,21 +181,16 @@ TEST(MavrelFourCorner, FieldsTransparencyAndTransposedCopies) {
             EXPECT_GT(changed, 100);
         }
         // A transparent source leaves the destination.
-        CompositLayer* destination = held(CornerNoise(40, 36, 6));
+        CompositLayer* destination = held(NoiseLayer(40, 36, 6));
         EXPECT_EQ(FourCornerMapLayerEx(destination, clear, nullptr, q[0], q[1]), 1);
-        EXPECT_EQ(CornerAll(destination), background);
+        EXPECT_EQ(AllLayerPixels(destination), background);
         // A transposed copy gives the same picture within a level; one of the wrong size is refused
         // where the order reads it.
-        CompositLayer* plain = held(CornerNoise(40, 36, 6));
-        CompositLayer* viaCopy = held(CornerNoise(40, 36, 6));
+        CompositLayer* plain = held(NoiseLayer(40, 36, 6));
+        CompositLayer* viaCopy = held(NoiseLayer(40, 36, 6));
         EXPECT_EQ(FourCornerMapLayerEx(plain, source, nullptr, q[0], q[1]), 1);
         EXPECT_EQ(FourCornerMapLayerEx(viaCopy, source, transposed, q[0], q[1]), 1);
-        const std::vector<uint32_t> a = CornerAll(plain), b = CornerAll(viaCopy);
-        int worst = 0;
-        for (size_t i = 0; i < a.size(); ++i)
-            for (int k = 0; k < 32; k += 8)
-                worst = std::max(worst, std::abs(int(a[i] >> k & 0xFF) - int(b[i] >> k & 0xFF)));
-        EXPECT_LE(worst, 1);
+        EXPECT_LE(WorstLevel(AllLayerPixels(plain), AllLayerPixels(viaCopy)), 1);
         const int32_t refused = FourCornerMapLayerEx(destination, source, wrong, q[0], q[1]);
         EXPECT_EQ(refused, &q == &quads[2] ? 0 : 1);
     }
@@ -218,19 +198,15 @@ TEST(MavrelFourCorner, FieldsTransparencyAndTransposedCopies) {
 
 TEST(MavrelFourCorner, HostileCornersDrawNothingOrStayInside) {
     HeldLayers held;
-    CompositLayer* source = held(CornerNoise(16, 12, 7));
+    CompositLayer* source = held(NoiseLayer(16, 12, 7));
     CompositLayer* destination = held(CreateLayer(32, 24, 1));
-    const double inf = std::numeric_limits<double>::infinity();
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    const double rows[][8] = {
-        {0, inf, 10, 0, 0, 0, 10, 10},
-        {0, 10, 10, 0, nan, 0, 10, 10},
-        {-1e300, 1e300, 1e300, -1e300, -1e300, -1e300, 1e300, 1e300},
-        {5, 5, 5, 5, 5, 5, 5, 5},
-        {0, 1e9, 1e9, 0, 0, 0, 1e9, 1e9},
-        {-40, 60, 70, -50, -30, -20, 50, 40},
-        {3, 3.0000001, 3, 3, 0, 0, 20, 20},
-    };
+    std::vector<std::array<double, 8>> rows = UndrawableCorners();
+    rows.insert(rows.end(), {
+                                {5, 5, 5, 5, 5, 5, 5, 5},
+                                {0, 1e9, 1e9, 0, 0, 0, 1e9, 1e9},
+                                {-40, 60, 70, -50, -30, -20, 50, 40},
+                                {3, 3.0000001, 3, 3, 0, 0, 20, 20},
+                            });
     for (const auto& r : rows) {
         const double x[4] = {r[0], r[1], r[2], r[3]}, y[4] = {r[4], r[5], r[6], r[7]};
         const int32_t result = FourCornerMapLayerEx(destination, source, nullptr, x, y);
@@ -244,26 +220,14 @@ TEST(MavrelFourCorner, HostileCornersDrawNothingOrStayInside) {
     EXPECT_EQ(FourCornerMapLayerEx(nullptr, source, nullptr, x, y), 0);
 }
 
-// Our map and ImageMagick's perspective distort of the same smooth source onto the same corners: the
-// PSNR over the interior (−1 when ours refuses, −3 when the tool fails).
-double PerspectivePsnr(const double* x, const double* y) {
-    HeldLayers held;
-    constexpr int W = 64, H = 48, DW = 96, DH = 72;
-    std::vector<uint8_t> bytes = SmoothTestPicture(W, H);
-    CompositLayer* source = held(CreateCompatibleLayer(bytes.data(), W, H, W * 4));
-    CompositLayer* destination = held(CreateLayer(DW, DH, 1));
-    if (FourCornerMapLayerEx(destination, source, nullptr, x, y) != 1) return -1;
-    const std::vector<uint8_t> reference = ImageMagickDistort(bytes, W, H, DW, DH, "Perspective", x, y);
-    if (reference.empty()) return -3;
-    return InteriorPsnr(CornerAll(destination), reference, DW, DH);
-}
-
 TEST(MavrelFourCorner, AgreesWithImageMagicksPerspectiveInTheInterior) {
     HeldLayers held;
     // A perspective quadrilateral (rows or columns first) and a turned one (the source read by columns).
     const double quads[2][2][4] = {{{8, 84, 70, 14}, {6, 12, 64, 58}}, {{80, 86, 16, 6}, {6, 62, 68, 10}}};
     for (const auto& q : quads) {
-        const double psnr = PerspectivePsnr(q[0], q[1]);
+        const double psnr = DistortPsnr("Perspective", q[0], q[1], [&q](CompositLayer* d, CompositLayer* s) {
+            return FourCornerMapLayerEx(d, s, nullptr, q[0], q[1]);
+        });
         ASSERT_NE(psnr, -3) << "/usr/bin/convert failed";
         RecordProperty("psnr", std::to_string(psnr));
         // Measured on the first run: 48.9 and 45.6 dB (the filters differ; the edges are left out).

@@ -5,9 +5,11 @@
 
 #include <cstring>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "outside/gdi/Gdi.h"
+#include "outside/gdi/Palettes.h"
 #include "outside/gdi/Raster.h"
 #include "outside/win32-ui/Windows.h"
 #include "title/layers/ulvane/Patterns.h"
@@ -266,7 +268,14 @@ TEST(UlvaneDisplay, ShowsCopyIntoTheWindowsAndTheScreensSurfaces) {
     win32::ReleaseDC(window, dc);
     EXPECT_EQ(PLShowLayerOnScreen(layer), 1);
     gdi::HDC screen = win32::GetDC(0);
-    EXPECT_EQ(SurfacePixel(screen, 4, 2) & 0xFFFFFFu, PixelOf(layer, 4, 2) & 0xFFFFFFu);
+    // One screen: a "DISPLAY" dc reads back what the screen's dc shows.
+    gdi::HDC display = gdi::CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
+    ASSERT_NE(display, nullptr);
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{4, 2}, std::pair{2, 1}}) {
+        EXPECT_EQ(SurfacePixel(screen, x, y) & 0xFFFFFFu, PixelOf(layer, x, y) & 0xFFFFFFu) << x << "," << y;
+        EXPECT_EQ(SurfacePixel(display, x, y) & 0xFFFFFFu, PixelOf(layer, x, y) & 0xFFFFFFu) << x << "," << y;
+    }
+    gdi::DeleteDC(display);
     win32::ReleaseDC(0, screen);
     EXPECT_EQ(PLShowLayerInWindow(nullptr, window), 0);
     PLReleaseLayer(layer);
