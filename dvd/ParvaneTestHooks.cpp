@@ -6,6 +6,7 @@
 #include <string>
 
 #include "dvd/api/ExportSupport.h"
+#include "dvd/files/FileSpec.h"
 #include "dvd/files/SupportFiles.h"
 #include "dvd/model/CommandEditor.h"
 #include "dvd/model/DREditor.h"
@@ -19,6 +20,9 @@
 #include "dvd/platform/geometry/Rectangles.h"
 #include "dvd/platform/pixmaps/PreviewPreferences.h"
 #include "dvd/platform/system/Clock.h"
+#include "dvd/schemas/image/DirEntryEditor.h"
+#include "dvd/schemas/image/ImageEditors.h"
+#include "dvd/session/DiscDataFiles.h"
 #include "dvd/session/EngineSession.h"
 #include "dvd/session/NavLayout.h"
 #include "dvd/sessions/BasicSessionFileMgr.h"
@@ -307,4 +311,56 @@ PARVANE_TEST_EXPORT uint64_t ParvaneTestSleptMilliseconds() {
 PARVANE_TEST_EXPORT void ParvaneTestForgetRecorders() {
     ExportSupport::ForgetRecorderSelection();
     block_device::OstrelDeviceManager::Reset();
+}
+
+namespace {
+
+// The data-file folder of the project's disc-image script.
+Image::FileDescriptor TestDataFolder(DREditor& root) {
+    Image::ImageScript script = root.GetImageScript();
+    Image::ImageSource source;
+    script.GetSource(source);
+    Image::FileDescriptor data;
+    source.GetDataFolder(data);
+    return data;
+}
+
+} // namespace
+
+// The project's data-file folder lists the file at `windowsPath` and refers to the file's folder on
+// the host, as a caller that chose its data files would leave it. False on any failure.
+PARVANE_TEST_EXPORT bool ParvaneTestAddDataFile(void* handle, const char* windowsPath) {
+    try {
+        DREditor* root = TestRootOf(handle);
+        if (root == nullptr || windowsPath == nullptr) return false;
+        Image::FileDescriptor data = TestDataFolder(*root);
+        const FileSpec file(windowsPath);
+        data.SetFileRef(FileSpec(file.GetParentPath()), FileSpec());
+        Image::DirEntry top;
+        Image::DirEntryArray entries;
+        data.GetDirEntry(top).GetEntries(entries);
+        AddFileEntry(file, entries);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+// The project's data-file folder: whether it refers to a host file or folder, whether its directory
+// entry is a folder, and that entry's name (64 bytes). False on any failure.
+PARVANE_TEST_EXPORT bool ParvaneTestDataFolder(void* handle, bool* hasFile, bool* isDirectory, char* name) {
+    try {
+        DREditor* root = TestRootOf(handle);
+        if (root == nullptr) return false;
+        Image::FileDescriptor data = TestDataFolder(*root);
+        *hasFile = !data.IsUnused(); // a data folder is never the authoring script
+        Image::DirEntry top;
+        data.GetDirEntry(top);
+        *isDirectory = top.GetIsDirectory();
+        std::string entryName;
+        top.GetName(&entryName);
+        return TestCopyName(entryName, name);
+    } catch (...) {
+        return false;
+    }
 }

@@ -12,14 +12,17 @@
 #include "dvd/model/VolInfoEditor.h"
 #include "dvd/operations/BuildDriver.h"
 #include "dvd/platform/text/NameAtom.h"
+#include "dvd/schemas/image/DirEntryEditor.h"
 #include "dvd/schemas/image/ImageEditors.h"
 #include "dvd/schemas/image/ImageOptions.h"
 #include "dvd/schemas/image/ImageSchemas.h"
 #include "dvd/schemas/image/ImageSink.h"
 #include "dvd/session/DRStrings.h"
 #include "dvd/session/DRTickler.h"
+#include "dvd/session/EngineSession.h"
 #include "dvd/session/ExportFrame.h"
 #include "dvd/session/ImagerAPI.h"
+#include "dvd/session/MenuActions.h"
 #include "dvd/session/ProjectPreparation.h"
 #include "dvd/session/StatusTickler.h"
 #include "dvd/tree/AVTree.h"
@@ -50,6 +53,32 @@ void SetImageProjectType(Image::ImageOptions& options, int32_t type) {
     if (type == kSVCDProject || type == kVCDProject) options.SetBuildUdf(false);
 }
 
+// The application a build records in the project's history.
+constexpr char kBuildingApplication[] = "Dravel";
+// History kinds of a build: a project made from a style or without a title-set menu that shows
+// anything, and every other project.
+constexpr uint32_t kPlainBuild = 1;
+constexpr uint32_t kMenuBuild = 2;
+
+// Records the build in the project's history, dated now.
+void RecordBuild(DR_Project handle, DREditor& root) {
+    const bool plain =
+        ExportSupport::ProjectOf(handle).madeFromStyle || MenuActions::CountRealMenus(root) == 0;
+    ProjectPreparation::AddHistoryEntry(root, plain ? kPlainBuild : kMenuBuild, std::string(),
+                                        kBuildingApplication);
+}
+
+// A data-file folder that lists entries goes on the disc from its directory entry, which must be a
+// folder for the imager's scan to take it (the disc's root receives its entries); `name`, when given,
+// names that entry. Its file reference stays: the imager leaves a folder without one off the disc,
+// and its files with it. A folder without entries is left alone.
+void PrepareDataFolder(Image::FileDescriptor& data, const std::string* name) {
+    if (!data.HasEntries()) return;
+    Image::DirEntry top;
+    data.GetDirEntry(top).SetIsDirectory(true);
+    if (name != nullptr) top.SetName(*name);
+}
+
 } // namespace
 
 DR_API_EXPORT int32_t DR_BuildVolume(DR_Project handle, DR_String* folder, DR_ProgressCallback callback,
@@ -58,24 +87,29 @@ DR_API_EXPORT int32_t DR_BuildVolume(DR_Project handle, DR_String* folder, DR_Pr
     return RunStatusFramed([&] {
         DREditor& root = ExportSupport::RootOf(handle);
         DR_Tickler tickler(callback, userValue);
+        RecordBuild(handle, root);
         const std::string application =
             DravelImagerAPI::HasInstance() ? DravelImagerAPI::Instance().GetApplicationName() : std::string();
         ProjectPreparation::SetApplicationNameAndFolders(root, application);
+        Image::ImageScript script = root.GetImageScript();
+        Image::ImageSource source;
+        script.GetSource(source);
+        Image::FileDescriptor data;
+        source.GetDataFolder(data);
+        PrepareDataFolder(data, nullptr);
         const std::string path = ExportSupport::NarrowText(folder);
         CreateFolderIfMissing(path);
         const FileSpec volume(path);
         root.SetDirectoryReferenceFile(volume);
-        Image::ImageScript script = root.GetImageScript();
         Image::ImageSink sink;
         script.GetSink(sink);
         sink.SetFileSpec(volume);
         sink.SetIsSegmented(false);
         sink.SetIsFolder(true);
-        Image::ImageSource source;
-        script.GetSource(source);
         Image::FileDescriptor video;
         source.GetAuthoringScriptFolder(video);
         video.SetIsAuthoringScript(true);
+        MenuActions::SettleMotionMenuDurations(root);
         ProjectPreparation::TrimAudioToVideo(root);
         BuildDriver::Build(root, tickler);
     });
@@ -87,6 +121,7 @@ DR_API_EXPORT int32_t DR_DirectBuildToDisc(DR_Project handle, DR_String* label, 
     return RunStatusFramed([&] {
         DREditor& root = ExportSupport::RootOf(handle);
         DR_Tickler tickler(callback, userValue);
+        RecordBuild(handle, root);
         const std::u16string name = WideText(label);
         DravelImagerAPI& facade = DravelImagerAPI::Instance();
         Image::ImageScript* recording = facade.GetScript();
@@ -114,11 +149,14 @@ DR_API_EXPORT int32_t DR_DirectBuildToDisc(DR_Project handle, DR_String* label, 
         video.SetIsAuthoringScript(true);
         source.GetDataFolder(data);
         data.AssignTree(projectData.GetNode());
+        const std::string dataFolderName = ExportSupport::NarrowText(label);
+        PrepareDataFolder(data, &dataFolderName);
         Image::ImageOptions options;
         script.GetOptions(options);
         SetImageProjectType(options, int32_t(root.GetProjectType()));
         copy.GetVolInfo().SetDisk_name(name);
         ProjectPreparation::SetApplicationNameAndFolders(copy, facade.GetApplicationName());
+        MenuActions::SettleMotionMenuDurations(copy);
         ProjectPreparation::TrimAudioToVideo(copy);
         BuildDriver::Build(copy, tickler);
     });

@@ -39,6 +39,8 @@ void ParvaneTestCountSleeps(int32_t on);
 uint32_t ParvaneTestSleeps();
 uint64_t ParvaneTestSleptMilliseconds();
 void ParvaneTestForgetRecorders();
+bool ParvaneTestAddDataFile(void* handle, const char* windowsPath);
+bool ParvaneTestDataFolder(void* handle, bool* hasFile, bool* isDirectory, char* name);
 }
 
 namespace apitest {

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -135,6 +136,32 @@ TEST_F(ApiBuilds, TheMovieRoadBuildsAVolumePlayersTake) {
     EXPECT_EQ(title, 1);
 }
 
+// A build enters the project's history (a project without menus as kind 1), and a data-file folder
+// that lists files is marked as the folder the image's root takes them from.
+TEST_F(ApiBuilds, ABuildIsRecordedAndItsDataFolderIsMarkedAFolder) {
+    uint32_t kind = 0, date = 0;
+    char application[64] = {};
+    ASSERT_EQ(ParvaneTestLastEdit(project_, &kind, &date, application), 1);
+    const fs::path notes = base_ / "notes.txt";
+    std::ofstream(notes) << "disc notes";
+    ASSERT_TRUE(ParvaneTestAddDataFile(project_, OnDriveC(notes).c_str()));
+    bool hasFile = false, isDirectory = true;
+    char name[64] = {};
+    ASSERT_TRUE(ParvaneTestDataFolder(project_, &hasFile, &isDirectory, name));
+    ASSERT_TRUE(hasFile);
+    ASSERT_FALSE(isDirectory);
+    BuildCalls calls;
+    ASSERT_EQ(Build(calls), 0) << apitest::LastErrorText();
+    EXPECT_EQ(ParvaneTestLastEdit(project_, &kind, &date, application), 2);
+    EXPECT_EQ(kind, 1u);
+    EXPECT_STREQ(application, "Dravel");
+    ASSERT_TRUE(ParvaneTestDataFolder(project_, &hasFile, &isDirectory, name));
+    EXPECT_TRUE(hasFile) << "the imager leaves a data folder without a reference off the disc";
+    EXPECT_TRUE(isDirectory);
+    EXPECT_STREQ(name, "") << "a folder build names no data folder";
+    ASSERT_FALSE(VolumeBelow(out_).empty());
+}
+
 TEST_F(ApiBuilds, ACancelAtTheFirstReportWritesNothing) {
     BuildCalls calls;
     calls.answer = 1;
@@ -220,18 +247,31 @@ TEST_F(ApiRecordedBuilds, TheVolumeIsRecordedAsABridgeImage) {
 }
 
 // A disc built straight from the project: the recorder's disc holds a bridge image of that label that
-// lsdvd and a strict decode take as they take a folder build; the user's project keeps its own volume
-// name.
+// lsdvd and a strict decode take as they take a folder build, and its data files at its root; the
+// user's project keeps its own volume name and data folder, and records the build.
 TEST_F(ApiRecordedBuilds, AProjectIsBuiltStraightToTheDisc) {
     sim_.AddDvdRecorder(1);
     ASSERT_EQ(DR_SelectDevice(0), 0);
     DR_SetMediaInTest(false);
+    const fs::path notes = base_ / "notes.txt";
+    std::ofstream(notes) << "disc notes";
+    ASSERT_TRUE(ParvaneTestAddDataFile(project_, OnDriveC(notes).c_str()));
     Text label("STRAIGHT");
     BuildCalls calls;
     gBuildCalls = &calls;
     ASSERT_EQ(DR_DirectBuildToDisc(project_, label.record, &LogBuildProgress, 5), 0)
         << apitest::LastErrorText();
     gBuildCalls = nullptr;
+    uint32_t kind = 0, date = 0;
+    char application[64] = {};
+    EXPECT_EQ(ParvaneTestLastEdit(project_, &kind, &date, application), 2);
+    EXPECT_EQ(kind, 1u);
+    bool hasFile = false, isDirectory = true;
+    char name[64] = {};
+    ASSERT_TRUE(ParvaneTestDataFolder(project_, &hasFile, &isDirectory, name));
+    EXPECT_TRUE(hasFile);
+    EXPECT_FALSE(isDirectory);
+    EXPECT_STREQ(name, "");
     ASSERT_FALSE(calls.fractions.empty());
     EXPECT_EQ(calls.fractions.back(), 1.0f);
     DR_UnSelectDevice();
@@ -248,6 +288,14 @@ TEST_F(ApiRecordedBuilds, AProjectIsBuiltStraightToTheDisc) {
     const std::string udf = outsidetool::Run("udfinfo " + Quoted(image) + " 2>&1", &status);
     EXPECT_EQ(status, 0) << udf;
     EXPECT_NE(udf.find("vid=STRAIGHT"), std::string::npos) << udf;
+    // The data file sits at the disc's root, whole.
+    const fs::path dataFiles = base_ / "datafiles";
+    const std::string data =
+        outsidetool::Run("7z x -y -o" + Quoted(dataFiles) + " " + Quoted(image) + " notes.txt 2>&1", &status);
+    EXPECT_EQ(status, 0) << data;
+    const std::string same =
+        outsidetool::Run("cmp " + Quoted(dataFiles / "notes.txt") + " " + Quoted(notes) + " 2>&1", &status);
+    EXPECT_EQ(status, 0) << same;
     const fs::path unpacked = base_ / "unpacked";
     const std::string extracted = outsidetool::Run(
         "7z x -y -o" + Quoted(unpacked) + " " + Quoted(image) + " VIDEO_TS/VTS_01_1.VOB 2>&1", &status);
