@@ -16,7 +16,9 @@
 #include "dvd/platform/devices/Transport.h"
 #include "dvd/platform/geometry/Rectangles.h"
 #include "dvd/platform/pixmaps/PreviewPreferences.h"
+#include "dvd/schemas/menu/MenuEditors.h"
 #include "dvd/session/EngineSession.h"
+#include "dvd/session/MenuPGC.h"
 #include "dvd/session/NavLayout.h"
 #include "dvd/sessions/BasicSessionFileMgr.h"
 #include "dvd/streams/DVDBaseStream.h"
@@ -264,6 +266,27 @@ PARVANE_TEST_EXPORT bool ParvaneTestAddStreamChapter(void* handle, const char* e
         stream.AddChapterPoint(point);
         stream.SaveSession();
         return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+// The menu a menu chain plays: "IsMotion" of its background item's image layer, its
+// "motionDuration" and the background's session-file name (64 bytes); false for no such menu.
+PARVANE_TEST_EXPORT bool ParvaneTestMenuState(void* handle, const char* menuName, bool* backgroundMotion,
+                                              double* motionDuration, char* backgroundEntry) {
+    try {
+        PGCEditor pgc = TestPGCNamed(handle, menuName);
+        if (!pgc.IsValid()) return false;
+        MenuCore::MenuEditor menu;
+        MenuPGC::GetMenu(pgc, menu);
+        if (!menu.IsValid()) return false;
+        *backgroundMotion = menu.IsBackgroundMotion();
+        *motionDuration = menu.GetMotionDuration();
+        std::string entry;
+        uint32_t streamId = 0;
+        (void)MenuPGC::GetBackgroundStreamRef(pgc, entry, streamId);
+        return TestCopyName(entry, backgroundEntry);
     } catch (...) {
         return false;
     }

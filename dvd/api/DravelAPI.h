@@ -185,6 +185,29 @@ int32_t DR_SetFirstPlayTimeOut(DR_Project project, uint32_t seconds);
 int32_t DR_SetMovieEndActionWithHighlightButton(DR_Project project, const char* movieName,
                                                 const char* menuName, int32_t buttonIndex);
 
+/* ---- Menus. A menu is named by its chain's name, which DR_CreateMenu and DR_GetMenu write with its
+   zero into a buffer of DR_MENU_NAME_SIZE bytes; DR_GetMenuLanguageName writes into one of
+   DR_LANGUAGE_NAME_SIZE bytes. DR_CreateMenu makes a menu of the stream: a video stream gets a black
+   picture of the project's size ("PGCDefaultMenuBkgd.bmp" in the project's Sources\Video folder) and
+   then the video as its moving background (a failure of that step is answered while the menu
+   stays); a still sets the process-wide frame of button coordinates to the project's picture; audio
+   fails (-37007) and makes nothing. In a DVD project a language name of the language table (null:
+   English) puts the menu into that language's unit. DR_GetMenu writes nothing for an index outside
+   0 to DR_MenuCount - 1 and answers 0. DR_SetMenuBackground takes a video or still (another stream
+   changes nothing); DR_SetMenuSubpict puts a still on the menu's subpicture picture, a video as its
+   moving background, audio as its sound. DR_SetupMotionMenu reads the low byte of each flag and
+   keeps a duration over 60 s at 60; a duration that is not a number fails before any change. */
+#define DR_MENU_NAME_SIZE 64
+int32_t DR_CreateMenu(DR_Project project, DR_MediaStream stream, const char* languageName, char* menuName);
+int32_t DR_DeleteMenu(DR_Project project, const char* menuName);
+int32_t DR_MenuCount(DR_Project project);
+int32_t DR_GetMenu(DR_Project project, int32_t index, char* menuName);
+int32_t DR_GetMenuLanguageName(DR_Project project, const char* menuName, char* languageName);
+int32_t DR_SetMenuBackground(DR_Project project, DR_MediaStream stream, const char* menuName);
+int32_t DR_SetMenuSubpict(DR_Project project, DR_MediaStream stream, const char* menuName);
+int32_t DR_SetupMotionMenu(DR_Project project, const char* menuName, uint32_t motionBackground,
+                           uint32_t motionThumbs, double seconds);
+
 #ifdef __cplusplus
 }
 #endif

@@ -30,6 +30,10 @@ int32_t ParvaneTestLastEdit(void* handle, uint32_t* kind, uint32_t* date, char* 
 int32_t ParvaneTestPaletteEntries(void* handle, bool erase);
 int32_t ParvaneTestTrackSegments(void* handle, const char* pgcName, int32_t type, uint32_t n,
                                  double* endTime);
+bool ParvaneTestMenuState(void* handle, const char* menuName, bool* backgroundMotion, double* motionDuration,
+                          char* backgroundEntry);
+void ParvaneTestGetDefaultFrame(int32_t edges[4]);
+void ParvaneTestSetDefaultFrame(int32_t left, int32_t top, int32_t right, int32_t bottom);
 }
 
 namespace apitest {

@@ -126,6 +126,20 @@ std::vector<Row> Rows(const std::string& folder) {
          [](DR_Project p) { return DR_SetFirstPlayTimeOut(p, 5); }},
         {"DR_SetMovieEndActionWithHighlightButton", Answer::kStatus, true,
          [](DR_Project p) { return DR_SetMovieEndActionWithHighlightButton(p, nullptr, nullptr, 0); }},
+        // Menus.
+        {"DR_CreateMenu", Answer::kStatus, true,
+         [none](DR_Project p) { return DR_CreateMenu(p, none, nullptr, nullptr); }},
+        {"DR_DeleteMenu", Answer::kStatus, true, [](DR_Project p) { return DR_DeleteMenu(p, nullptr); }},
+        {"DR_MenuCount", Answer::kValue, false, [](DR_Project p) { return DR_MenuCount(p); }},
+        {"DR_GetMenu", Answer::kStatus, false, [](DR_Project p) { return DR_GetMenu(p, 0, nullptr); }},
+        {"DR_GetMenuLanguageName", Answer::kStatus, true,
+         [](DR_Project p) { return DR_GetMenuLanguageName(p, nullptr, nullptr); }},
+        {"DR_SetMenuBackground", Answer::kStatus, true,
+         [none](DR_Project p) { return DR_SetMenuBackground(p, none, nullptr); }},
+        {"DR_SetMenuSubpict", Answer::kStatus, true,
+         [none](DR_Project p) { return DR_SetMenuSubpict(p, none, nullptr); }},
+        {"DR_SetupMotionMenu", Answer::kStatus, true,
+         [](DR_Project p) { return DR_SetupMotionMenu(p, nullptr, 1, 1, 10.0); }},
     };
 }
 

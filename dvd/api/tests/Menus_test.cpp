@@ -1,0 +1,273 @@
+// Menu exports on media ffmpeg makes (DVD video with audio, a still picture), called as a C program
+// calls them.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "dvd/api/DravelAPI.h"
+#include "dvd/api/tests/ApiTestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using apitest::OnDriveC;
+using apitest::Text;
+
+uint32_t LittleEndianAt(const std::vector<uint8_t>& bytes, size_t at, size_t width) {
+    uint32_t value = 0;
+    for (size_t i = 0; i < width; ++i) value |= uint32_t(bytes[at + i]) << (8 * i);
+    return value;
+}
+
+// A project of the standard and type with the media ffmpeg makes added: `clip` (DVD video and audio
+// of that standard, 2 s) and a 320x240 still picture.
+class MenuProject : public apitest::EngineFolder {
+protected:
+    void Open(bool ntsc, int32_t projectType) {
+        const fs::path clip = base_ / "clip.mpg", still = base_ / "still.bmp";
+        const std::string size = ntsc ? "720x480:rate=30000/1001" : "720x576:rate=25";
+        const std::string target = ntsc ? "ntsc-dvd" : "pal-dvd";
+        const std::string makeClip = "ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=" + size +
+                                     " -f lavfi -i sine=sample_rate=48000 -t 2 -threads 1 -target " + target +
+                                     " -slices 1 -bitexact '" + clip.string() + "' 2>&1";
+        const std::string makeStill =
+            "ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=320x240 -frames:v 1 "
+            "-threads 1 '" +
+            still.string() + "' 2>&1";
+        ASSERT_EQ(std::system(makeClip.c_str()), 0) << "ffmpeg is required (scripts/packages.txt)";
+        ASSERT_EQ(std::system(makeStill.c_str()), 0) << "ffmpeg is required (scripts/packages.txt)";
+        fs::create_directories(base_ / "projects");
+        Text name("menus"), folder(OnDriveC(base_ / "projects"));
+        project_ = DR_NewDR(name.record, folder.record, ntsc ? 1 : 0, projectType);
+        ASSERT_EQ(DR_GetLastError(), 0);
+        Add(clip, 2);
+        for (DR_MediaStream& stream : streams_) (DR_IsVideo(project_, stream) ? video_ : audio_) = stream;
+        streams_.clear();
+        Add(still, 1);
+        still_ = streams_.front();
+    }
+    void Add(const fs::path& file, uint32_t expectedStreams) {
+        Text path(OnDriveC(file));
+        DR_MediaFileInfo info{};
+        ASSERT_EQ(DR_AddMediaFile(project_, path.record, &info, nullptr, 0), 0);
+        ASSERT_EQ(info.streamCount, expectedStreams);
+        for (uint32_t i = 0; i < info.streamCount; ++i) {
+            DR_MediaStream stream{};
+            std::memcpy(stream.name, info.name, sizeof stream.name);
+            stream.stream = info.firstStream + i;
+            streams_.push_back(stream);
+        }
+    }
+    void TearDown() override {
+        DR_DisposeProject(project_);
+        EngineFolder::TearDown();
+    }
+    fs::path FindBelowBase(const std::string& fileName) const {
+        for (const auto& item : fs::recursive_directory_iterator(base_))
+            if (item.path().filename() == fileName) return item.path();
+        return {};
+    }
+
+    DR_Project project_ = nullptr;
+    std::vector<DR_MediaStream> streams_;
+    DR_MediaStream video_{}, audio_{}, still_{};
+};
+
+TEST_F(MenuProject, VideoMenuInPalShowsTheVideoOverABlackPicture) {
+    Open(false, 0);
+    char menu[DR_MENU_NAME_SIZE] = {};
+    ASSERT_EQ(DR_CreateMenu(project_, video_, nullptr, menu), 0);
+    ASSERT_GT(std::strlen(menu), 0u);
+    EXPECT_EQ(DR_MenuCount(project_), 1);
+
+    // The plain picture: a 24-bit BMP of 720 x 576 black pixels in the project's Sources/Video.
+    const fs::path picture = FindBelowBase("PGCDefaultMenuBkgd.bmp");
+    ASSERT_FALSE(picture.empty());
+    EXPECT_EQ(picture.parent_path().filename(), "Video");
+    EXPECT_EQ(picture.parent_path().parent_path().filename(), "Sources");
+    std::ifstream in(picture, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 54u);
+    EXPECT_EQ(bytes[0], 'B');
+    EXPECT_EQ(bytes[1], 'M');
+    EXPECT_EQ(LittleEndianAt(bytes, 18, 4), 720u);
+    EXPECT_EQ(LittleEndianAt(bytes, 22, 4), 576u);
+    EXPECT_EQ(LittleEndianAt(bytes, 28, 2), 24u);
+    const uint32_t pixels = LittleEndianAt(bytes, 10, 4);
+    ASSERT_EQ(bytes.size() - pixels, 720u * 576u * 3u);
+    for (size_t i = pixels; i < bytes.size(); ++i) ASSERT_EQ(bytes[i], 0) << i;
+
+    // The menu's background is the video, moving.
+    bool moving = false;
+    double duration = -1;
+    char entry[64] = {};
+    ASSERT_TRUE(ParvaneTestMenuState(project_, menu, &moving, &duration, entry));
+    EXPECT_TRUE(moving);
+    EXPECT_STREQ(entry, video_.name);
+
+    char found[DR_MENU_NAME_SIZE] = {};
+    EXPECT_EQ(DR_GetMenu(project_, DR_MenuCount(project_) - 1, found), 0);
+    EXPECT_STREQ(found, menu);
+    for (const int32_t index : {-1, DR_MenuCount(project_)}) {
+        char untouched[DR_MENU_NAME_SIZE];
+        std::memset(untouched, 'x', sizeof untouched);
+        EXPECT_EQ(DR_GetMenu(project_, index, untouched), 0) << index;
+        EXPECT_EQ(untouched[0], 'x') << index;
+        EXPECT_EQ(untouched[DR_MENU_NAME_SIZE - 1], 'x') << index;
+    }
+}
+
+// A still menu sets the process-wide frame of button coordinates to the project's picture.
+TEST_F(MenuProject, StillMenuSetsTheFrameOfItsStandard) {
+    for (const bool ntsc : {true, false}) {
+        SCOPED_TRACE(ntsc ? "NTSC" : "PAL");
+        if (project_ != nullptr) {
+            DR_DisposeProject(project_);
+            project_ = nullptr;
+            fs::remove_all(base_ / "projects");
+        }
+        Open(ntsc, 0);
+        ParvaneTestSetDefaultFrame(0, 0, 1, 1);
+        char menu[DR_MENU_NAME_SIZE] = {};
+        ASSERT_EQ(DR_CreateMenu(project_, still_, nullptr, menu), 0);
+        int32_t edges[4] = {};
+        ParvaneTestGetDefaultFrame(edges);
+        EXPECT_EQ(edges[0], 0);
+        EXPECT_EQ(edges[1], 0);
+        EXPECT_EQ(edges[2], 720);
+        EXPECT_EQ(edges[3], ntsc ? 480 : 576);
+        bool moving = true;
+        double duration = -1;
+        char entry[64] = {};
+        ASSERT_TRUE(ParvaneTestMenuState(project_, menu, &moving, &duration, entry));
+        EXPECT_FALSE(moving);
+        EXPECT_STREQ(entry, still_.name);
+    }
+}
+
+// Every menu of a language's unit reads that language back, the second one too (each search pointer
+// of the unit is looked at); null and English leave the menu in the English unit.
+TEST_F(MenuProject, MenusReadTheirLanguageBack) {
+    Open(true, 0);
+    const char* asked[] = {"French", "French", nullptr, "English"};
+    const char* expected[] = {"French", "French", "English", "English"};
+    for (size_t i = 0; i < 4; ++i) {
+        char menu[DR_MENU_NAME_SIZE] = {};
+        ASSERT_EQ(DR_CreateMenu(project_, still_, asked[i], menu), 0) << i;
+        char language[DR_LANGUAGE_NAME_SIZE];
+        std::memset(language, 'x', sizeof language);
+        EXPECT_EQ(DR_GetMenuLanguageName(project_, menu, language), 0) << i;
+        EXPECT_STREQ(language, expected[i]) << i;
+    }
+    // Both French menus are still found after the English ones were added.
+    char first[DR_MENU_NAME_SIZE] = {}, language[DR_LANGUAGE_NAME_SIZE] = {};
+    ASSERT_EQ(DR_GetMenu(project_, 1, first), 0);
+    EXPECT_EQ(DR_GetMenuLanguageName(project_, first, language), 0);
+    EXPECT_STREQ(language, "French");
+    // A movie belongs to no menu language: empty text.
+    char movie[DR_MOVIE_NAME_SIZE] = {};
+    ASSERT_EQ(DR_CreateMovie(project_, video_, movie, nullptr, 0), 0);
+    std::memset(language, 'x', sizeof language);
+    EXPECT_EQ(DR_GetMenuLanguageName(project_, movie, language), 0);
+    EXPECT_STREQ(language, "");
+    EXPECT_EQ(DR_GetMenuLanguageName(project_, "no such menu", language), -1);
+}
+
+TEST_F(MenuProject, VideoCompactDiscsIgnoreTheLanguage) {
+    Open(true, 2);
+    char menu[DR_MENU_NAME_SIZE] = {}, language[DR_LANGUAGE_NAME_SIZE] = {};
+    ASSERT_EQ(DR_CreateMenu(project_, still_, "French", menu), 0);
+    EXPECT_EQ(DR_GetMenuLanguageName(project_, menu, language), 0);
+    EXPECT_STREQ(language, "English");
+}
+
+TEST_F(MenuProject, AudioMakesNoMenu) {
+    Open(true, 0);
+    char menu[DR_MENU_NAME_SIZE];
+    std::memset(menu, 'x', sizeof menu);
+    EXPECT_EQ(DR_CreateMenu(project_, audio_, nullptr, menu), -37007);
+    EXPECT_EQ(DR_GetLastError(), -37007);
+    EXPECT_EQ(menu[0], 'x');
+    EXPECT_EQ(DR_MenuCount(project_), 0);
+}
+
+TEST_F(MenuProject, MotionDurationIsHeldToAMinute) {
+    Open(true, 0);
+    char menu[DR_MENU_NAME_SIZE] = {};
+    ASSERT_EQ(DR_CreateMenu(project_, still_, nullptr, menu), 0);
+    bool moving = false;
+    double duration = -1;
+    char entry[64] = {};
+    for (const double asked : {90.0, 60.0, 12.5, 12.5}) {
+        EXPECT_EQ(DR_SetupMotionMenu(project_, menu, 0x100 | 1, 0, asked), 0) << asked;
+        ASSERT_TRUE(ParvaneTestMenuState(project_, menu, &moving, &duration, entry));
+        EXPECT_EQ(duration, asked > 60.0 ? 60.0 : asked) << asked;
+        EXPECT_TRUE(moving) << asked;
+    }
+    // Only the flag's low byte is read: 0x100 is false.
+    EXPECT_EQ(DR_SetupMotionMenu(project_, menu, 0x100, 0, 12.5), 0);
+    ASSERT_TRUE(ParvaneTestMenuState(project_, menu, &moving, &duration, entry));
+    EXPECT_FALSE(moving);
+    // A duration that is no number is refused before anything changes.
+    for (const double bad :
+         {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+        EXPECT_EQ(DR_SetupMotionMenu(project_, menu, 1, 0, bad), -1);
+        ASSERT_TRUE(ParvaneTestMenuState(project_, menu, &moving, &duration, entry));
+        EXPECT_FALSE(moving);
+        EXPECT_EQ(duration, 12.5);
+    }
+    EXPECT_EQ(DR_SetupMotionMenu(project_, "no such menu", 1, 0, 5.0), -1);
+}
+
+TEST_F(MenuProject, BackgroundTakesVideoOrStillOnly) {
+    Open(true, 0);
+    char menu[DR_MENU_NAME_SIZE] = {};
+    ASSERT_EQ(DR_CreateMenu(project_, video_, nullptr, menu), 0);
+    bool moving = false;
+    double duration = -1;
+    char entry[64] = {};
+    // Audio changes nothing.
+    EXPECT_EQ(DR_SetMenuBackground(project_, audio_, menu), 0);
+    ASSERT_TRUE(ParvaneTestMenuState(project_, menu, &moving, &duration, entry));
+    EXPECT_STREQ(entry, video_.name);
+    // A still replaces the video and leaves the motion flag as it was.
+    EXPECT_EQ(DR_SetMenuBackground(project_, still_, menu), 0);
+    ASSERT_TRUE(ParvaneTestMenuState(project_, menu, &moving, &duration, entry));
+    EXPECT_STREQ(entry, still_.name);
+    EXPECT_TRUE(moving);
+    EXPECT_EQ(DR_SetMenuBackground(project_, still_, "no such menu"), -37002);
+    DR_MediaStream beyond = still_;
+    beyond.stream = 99;
+    EXPECT_NE(DR_SetMenuBackground(project_, beyond, menu), 0);
+}
+
+TEST_F(MenuProject, DeletingMenusOnlyTakesMenus) {
+    Open(true, 0);
+    char first[DR_MENU_NAME_SIZE] = {}, second[DR_MENU_NAME_SIZE] = {}, movie[DR_MOVIE_NAME_SIZE] = {};
+    ASSERT_EQ(DR_CreateMenu(project_, still_, nullptr, first), 0);
+    ASSERT_EQ(DR_CreateMenu(project_, still_, nullptr, second), 0);
+    ASSERT_EQ(DR_CreateMovie(project_, video_, movie, nullptr, 0), 0);
+    ASSERT_EQ(DR_SetFirstPlay(project_, first), 0);
+    EXPECT_EQ(DR_MenuCount(project_), 2);
+    EXPECT_EQ(DR_DeleteMenu(project_, movie), -1);
+    EXPECT_EQ(DR_MovieCount(project_), 1);
+    EXPECT_EQ(DR_DeleteMenu(project_, "no such menu"), -1);
+    EXPECT_EQ(DR_DeleteMenu(project_, first), 0);
+    EXPECT_EQ(DR_MenuCount(project_), 1);
+    char left[DR_MENU_NAME_SIZE] = {};
+    ASSERT_EQ(DR_GetMenu(project_, 0, left), 0);
+    EXPECT_STREQ(left, second);
+    EXPECT_EQ(DR_SaveDR(project_), 0);
+}
+
+} // namespace
