@@ -6,6 +6,7 @@
 #include <string>
 
 #include "dvd/files/SupportFiles.h"
+#include "dvd/model/ColorPaletteEditor.h"
 #include "dvd/model/CommandEditor.h"
 #include "dvd/model/DREditor.h"
 #include "dvd/model/EntryPointEditor.h"
@@ -16,6 +17,7 @@
 #include "dvd/platform/devices/Transport.h"
 #include "dvd/platform/geometry/Rectangles.h"
 #include "dvd/platform/pixmaps/PreviewPreferences.h"
+#include "dvd/schemas/menu/ColorInfo.h"
 #include "dvd/schemas/menu/MenuEditors.h"
 #include "dvd/session/EngineSession.h"
 #include "dvd/session/MenuPGC.h"
@@ -287,6 +289,56 @@ PARVANE_TEST_EXPORT bool ParvaneTestMenuState(void* handle, const char* menuName
         uint32_t streamId = 0;
         (void)MenuPGC::GetBackgroundStreamRef(pgc, entry, streamId);
         return TestCopyName(entry, backgroundEntry);
+    } catch (...) {
+        return false;
+    }
+}
+
+// The chain's "UseGlobalPalette" and the entries of its own palette ("PGC_PLT"); -1 for no chain.
+// With `keep` at or above 0 the palette is first cut down to its first `keep` entries.
+PARVANE_TEST_EXPORT int32_t ParvaneTestOwnPalette(void* handle, const char* pgcName, int32_t keep,
+                                                  bool* useGlobal) {
+    try {
+        PGCEditor pgc = TestPGCNamed(handle, pgcName);
+        if (!pgc.IsValid()) return -1;
+        ColorPaletteArray palette = pgc.GetPGC_PLTArray();
+        while (keep >= 0 && palette.GetChildCount() > uint32_t(keep))
+            palette.EraseChildAt(palette.GetChildCount() - 1);
+        *useGlobal = pgc.GetUseGlobalPalette();
+        return int32_t(palette.GetChildCount());
+    } catch (...) {
+        return -1;
+    }
+}
+
+// One colour set of the menu a chain plays, back, pat, e1, e2: `which` 0 "SPUColors", 1
+// "SPUContrast", else 2 + 4 x (button colour set 1 to 3, less 1) + member (0 "selectionColor",
+// 1 "selectionContrast", 2 "actionColor", 3 "actionContrast"). False for no such menu or set.
+PARVANE_TEST_EXPORT bool ParvaneTestMenuColourSet(void* handle, const char* menuName, int32_t which,
+                                                  uint32_t values[4]) {
+    try {
+        PGCEditor pgc = TestPGCNamed(handle, menuName);
+        if (!pgc.IsValid() || which < 0 || which >= 14) return false;
+        MenuCore::MenuEditor menu;
+        MenuPGC::GetMenu(pgc, menu);
+        MenuCore::ColorInfoEditor info;
+        menu.GetColorInfo(info);
+        Stream::HLIColorEditor colours;
+        if (which < 2) {
+            which == 0 ? info.GetSPUColors(colours) : info.GetSPUContrast(colours);
+        } else {
+            Stream::HLIButtonColorEditor set;
+            const int32_t kind = (which - 2) / 4, member = (which - 2) % 4;
+            kind == 0   ? info.GetButtonColor1(set)
+            : kind == 1 ? info.GetButtonColor2(set)
+                        : info.GetButtonColor3(set);
+            member == 0   ? set.GetSelectionColor(colours)
+            : member == 1 ? set.GetSelectionContrast(colours)
+            : member == 2 ? set.GetActionColor(colours)
+                          : set.GetActionContrast(colours);
+        }
+        colours.GetValues(values[0], values[1], values[2], values[3]);
+        return true;
     } catch (...) {
         return false;
     }

@@ -208,6 +208,33 @@ int32_t DR_SetMenuSubpict(DR_Project project, DR_MediaStream stream, const char*
 int32_t DR_SetupMotionMenu(DR_Project project, const char* menuName, uint32_t motionBackground,
                            uint32_t motionThumbs, double seconds);
 
+/* ---- Menu colours. A colour of red, green and blue bytes; four subpicture values in the order
+   background, pattern, emphasis 1, emphasis 2 (palette entries 0 to 15 as colours, 0 transparent to
+   15 opaque as contrasts; stored as given). The palette exports take any chain's name: they first
+   switch the chain to its own palette, filled from the project's global palette when empty (reading
+   changes the project too), and refuse an index outside 0 to 15 (-53000) after that. Colours are
+   stored as studio-range Y, Cr, Cb, so a colour read back can differ by one step (255, 0, 0 reads
+   back as 254, 0, 0). The button exports write both button colour sets alike. */
+typedef struct DR_RGBColor {
+    uint8_t red;
+    uint8_t green;
+    uint8_t blue;
+} DR_RGBColor;
+typedef struct DR_SubpictureValues {
+    uint8_t background;
+    uint8_t pattern;
+    uint8_t emphasis1;
+    uint8_t emphasis2;
+} DR_SubpictureValues;
+int32_t DR_SetColorPaletteEntry(DR_Project project, const char* menuName, int32_t index, DR_RGBColor colour);
+int32_t DR_GetColorPaletteEntry(DR_Project project, const char* menuName, int32_t index, DR_RGBColor* colour);
+int32_t DR_SetSubpictureColorAndContrast(DR_Project project, const char* menuName,
+                                         DR_SubpictureValues colours, DR_SubpictureValues contrasts);
+int32_t DR_SetButtonSelectionColorAndContrast(DR_Project project, const char* menuName,
+                                              DR_SubpictureValues colours, DR_SubpictureValues contrasts);
+int32_t DR_SetButtonActionColorAndContrast(DR_Project project, const char* menuName,
+                                           DR_SubpictureValues colours, DR_SubpictureValues contrasts);
+
 #ifdef __cplusplus
 }
 #endif

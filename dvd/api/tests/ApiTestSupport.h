@@ -33,6 +33,8 @@ int32_t ParvaneTestTrackSegments(void* handle, const char* pgcName, int32_t type
 bool ParvaneTestMenuState(void* handle, const char* menuName, bool* backgroundMotion, double* motionDuration,
                           char* backgroundEntry);
 void ParvaneTestGetDefaultFrame(int32_t edges[4]);
+int32_t ParvaneTestOwnPalette(void* handle, const char* pgcName, int32_t keep, bool* useGlobal);
+bool ParvaneTestMenuColourSet(void* handle, const char* menuName, int32_t which, uint32_t values[4]);
 void ParvaneTestSetDefaultFrame(int32_t left, int32_t top, int32_t right, int32_t bottom);
 }
 

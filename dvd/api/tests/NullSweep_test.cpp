@@ -140,6 +140,17 @@ std::vector<Row> Rows(const std::string& folder) {
          [none](DR_Project p) { return DR_SetMenuSubpict(p, none, nullptr); }},
         {"DR_SetupMotionMenu", Answer::kStatus, true,
          [](DR_Project p) { return DR_SetupMotionMenu(p, nullptr, 1, 1, 10.0); }},
+        // Menu colours.
+        {"DR_SetColorPaletteEntry", Answer::kStatus, true,
+         [](DR_Project p) { return DR_SetColorPaletteEntry(p, nullptr, 0, DR_RGBColor{}); }},
+        {"DR_GetColorPaletteEntry", Answer::kStatus, true,
+         [](DR_Project p) { return DR_GetColorPaletteEntry(p, nullptr, 0, nullptr); }},
+        {"DR_SetSubpictureColorAndContrast", Answer::kStatus, true,
+         [](DR_Project p) { return DR_SetSubpictureColorAndContrast(p, nullptr, {}, {}); }},
+        {"DR_SetButtonSelectionColorAndContrast", Answer::kStatus, true,
+         [](DR_Project p) { return DR_SetButtonSelectionColorAndContrast(p, nullptr, {}, {}); }},
+        {"DR_SetButtonActionColorAndContrast", Answer::kStatus, true,
+         [](DR_Project p) { return DR_SetButtonActionColorAndContrast(p, nullptr, {}, {}); }},
     };
 }
 
