@@ -19,6 +19,8 @@
 #include "dvd/platform/pixmaps/PreviewPreferences.h"
 #include "dvd/schemas/menu/ColorInfo.h"
 #include "dvd/schemas/menu/MenuEditors.h"
+#include "dvd/schemas/menu/MenuItemEditor.h"
+#include "dvd/schemas/menu/MenuStyleRecords.h"
 #include "dvd/session/EngineSession.h"
 #include "dvd/session/MenuPGC.h"
 #include "dvd/session/NavLayout.h"
@@ -338,6 +340,68 @@ PARVANE_TEST_EXPORT bool ParvaneTestMenuColourSet(void* handle, const char* menu
                           : set.GetActionContrast(colours);
         }
         colours.GetValues(values[0], values[1], values[2], values[3]);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+// Item `index` of the menu a chain plays: its pixel bounds in the current menu frame (left, top,
+// width, height), its "ButtonNumber", "AutoActivate", the main destination of its first highlight
+// command and its text (ASCII, both 64 bytes), and whether its subpicture layer is on. Answers the
+// menu's item count; -1 for no such menu or item.
+PARVANE_TEST_EXPORT int32_t ParvaneTestMenuItem(void* handle, const char* menuName, uint32_t index,
+                                                int32_t bounds[4], uint32_t* number, bool* autoActivate,
+                                                char* linkTarget, char* text, bool* subpictureOn) {
+    try {
+        PGCEditor pgc = TestPGCNamed(handle, menuName);
+        if (!pgc.IsValid()) return -1;
+        MenuCore::MenuEditor menu;
+        MenuPGC::GetMenu(pgc, menu);
+        const uint32_t count = menu.GetMenuItemCount();
+        if (index >= count) return -1;
+        MenuCore::MenuItemEditor item = menu.GetMenuItem(index);
+        const PixelRect rect = item.GetPixelBounds();
+        bounds[0] = rect.left;
+        bounds[1] = rect.top;
+        bounds[2] = rect.width;
+        bounds[3] = rect.height;
+        *number = item.GetButtonNumber();
+        MenuCore::HLILayerEditor hli;
+        item.GetHLILayer(hli);
+        *autoActivate = hli.GetAutoActivate();
+        CommandArray commands = hli.GetCommands();
+        std::string target;
+        if (commands.GetCount() > 0) {
+            CommandEditor first = commands.GetAt(0);
+            target = first.GetComponents().GetMainDestination();
+        }
+        MenuCore::TextLayerEditor layer;
+        std::string words;
+        for (const char16_t unit : item.GetTextLayer(layer).GetText()) words += char(unit);
+        MenuCore::SubpictureLayerEditor subpicture;
+        *subpictureOn = item.GetSubpictureLayer(subpicture).GetOn();
+        if (!TestCopyName(target, linkTarget) || !TestCopyName(words, text)) return -1;
+        return int32_t(count);
+    } catch (...) {
+        return -1;
+    }
+}
+
+// Hue, saturation and lightness of the colour of the default font of the menu a chain plays.
+PARVANE_TEST_EXPORT bool ParvaneTestMenuFontColour(void* handle, const char* menuName, double hsl[3]) {
+    try {
+        PGCEditor pgc = TestPGCNamed(handle, menuName);
+        if (!pgc.IsValid()) return false;
+        MenuCore::MenuEditor menu;
+        MenuPGC::GetMenu(pgc, menu);
+        MenuCore::DefaultsEffectsEditor defaults;
+        MenuCore::FontEditor font;
+        MenuCore::HSLEditor colour;
+        menu.GetDefaults(defaults).GetFont(font).GetColor(colour);
+        hsl[0] = colour.GetHue();
+        hsl[1] = colour.GetSaturation();
+        hsl[2] = colour.GetLightness();
         return true;
     } catch (...) {
         return false;

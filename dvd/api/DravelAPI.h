@@ -235,6 +235,32 @@ int32_t DR_SetButtonSelectionColorAndContrast(DR_Project project, const char* me
 int32_t DR_SetButtonActionColorAndContrast(DR_Project project, const char* menuName,
                                            DR_SubpictureValues colours, DR_SubpictureValues contrasts);
 
+/* ---- Buttons. Rectangles are given by their edges in pixels of the menu frame (a negative width or
+   height counts as 0). Each add export writes the new button's index (the menu's button count less
+   one) through buttonIndex; a new button is numbered next and links to its own menu. A highlight
+   button narrower or lower than 4 pixels adds nothing (0, and the index of the last button). A text
+   button of size 0 x 0 is 64 x 20; its font arguments become the menu's default font and
+   colourIndex names one of 140 named colours (0 to 139, another index fails); an empty text shows
+   "Text". An image button takes a still and the caller's rectangle. A 37th button fails (-37011)
+   and leaves the menu as it was. DR_SetButtonAutoActivation reaches the button numbered
+   buttonIndex + 1; DR_DeleteButton the item at position buttonIndex + 1 (index -1 is the locked
+   background item: nothing goes, the call answers true), and the buttons left are numbered 1, 2,
+   3, ... DR_ButtonCount answers 0 for a name of no menu, without an error. */
+int32_t DR_ButtonCount(DR_Project project, const char* menuName);
+int32_t DR_SetButtonAutoActivation(DR_Project project, const char* menuName, int32_t buttonIndex,
+                                   uint32_t autoActivate);
+bool DR_DeleteButton(DR_Project project, const char* menuName, int32_t buttonIndex);
+int32_t DR_AddHighLightButton(DR_Project project, const char* menuName, int32_t left, int32_t top,
+                              int32_t right, int32_t bottom, int32_t* buttonIndex);
+/* The slots after fontScript, after bottom and after colourIndex are not read. */
+int32_t DR_AddTextButton(DR_Project project, const char* menuName, DR_String* text, uint32_t fontScript,
+                         uint32_t unread1, DR_String* faceName, uint32_t fontSize, uint32_t fontStyle,
+                         int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_t unread2,
+                         uint32_t colourIndex, uint32_t unread3, uint32_t unread4, uint32_t unread5,
+                         int32_t* buttonIndex);
+int32_t DR_AddImageButton(DR_Project project, DR_MediaStream stream, int32_t left, int32_t top, int32_t right,
+                          int32_t bottom, const char* menuName, int32_t* buttonIndex);
+
 #ifdef __cplusplus
 }
 #endif

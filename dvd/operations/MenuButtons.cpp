@@ -285,6 +285,7 @@ void AddChapterStillButton(PGCEditor& menuPGC, PaletteEntryEditor& entry, const 
 void AddHighlightButton(DREditor&, MenuCore::MenuEditor& menu, PGCEditor& target, const PixelRect& rect) {
     if (std::abs(rect.width) < kMinHighlightSide || std::abs(rect.height) < kMinHighlightSide) return;
     RequireMenu(menu);
+    RequireFreeButtonNumber(menu);
     AVUndo::Action action(menu, MenuCore::kUndoAddMenuItem);
     MenuCore::MenuItemEditor item = menu.AddMenuItem(rect, true);
     item.Select();
@@ -293,6 +294,29 @@ void AddHighlightButton(DREditor&, MenuCore::MenuEditor& menu, PGCEditor& target
     CommandLinks::SetLinkToPGC(command, target);
     AssignButtonNumber(menu, hli);
     action.Commit();
+}
+
+void FinishMenuButton(PGCEditor& menuPGC, MenuCore::MenuEditor& menu, bool alreadyLinked,
+                      bool ownSubpicture) {
+    RequireMenu(menu);
+    MenuCore::MenuItemEditor item = menu.GetMenuItem(menu.GetMenuItemCount() - 1);
+    if (!alreadyLinked) {
+        MenuCore::HLILayerEditor hli;
+        CommandEditor command = FirstHighlightCommand(item, hli);
+        CommandLinks::SetLinkToPGC(command, menuPGC);
+        AssignButtonNumber(menu, hli);
+    }
+    if (!ownSubpicture) {
+        MenuCore::SubpictureLayerEditor background;
+        StreamRefEditor shown;
+        if (!menu.GetMenuItem(0).GetSubpictureLayer(background).GetStream(shown).GetSFRef().empty()) return;
+    }
+    MenuCore::SubpictureLayerEditor subpicture;
+    item.GetSubpictureLayer(subpicture);
+    subpicture.SetSource(kSubpictureFromPicture);
+    MenuCore::SubRectEditor sub;
+    SetFull(std::move(subpicture.GetSubRect(sub)));
+    subpicture.SetOn(true);
 }
 
 void SetHighlightedButton(MenuCore::MenuItemEditor& item, uint32_t button) {

@@ -270,4 +270,149 @@ TEST_F(MenuProject, DeletingMenusOnlyTakesMenus) {
     EXPECT_EQ(DR_SaveDR(project_), 0);
 }
 
+// A still menu of an NTSC DVD project, with what its items show.
+class MenuButtons : public MenuProject {
+protected:
+    void SetUp() override {
+        MenuProject::SetUp();
+        if (HasFatalFailure()) return;
+        Open(true, 0);
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(DR_CreateMenu(project_, still_, nullptr, menu_), 0);
+    }
+    struct Item {
+        int32_t bounds[4] = {};
+        uint32_t number = 0;
+        bool autoActivate = false, subpictureOn = false;
+        char link[64] = {}, text[64] = {};
+    };
+    Item ItemAt(uint32_t index) {
+        Item item;
+        EXPECT_GT(ParvaneTestMenuItem(project_, menu_, index, item.bounds, &item.number, &item.autoActivate,
+                                      item.link, item.text, &item.subpictureOn),
+                  0);
+        return item;
+    }
+    int32_t ItemCount() {
+        Item item;
+        return ParvaneTestMenuItem(project_, menu_, 0, item.bounds, &item.number, &item.autoActivate,
+                                   item.link, item.text, &item.subpictureOn);
+    }
+    static void ExpectBounds(const Item& item, int32_t left, int32_t top, int32_t width, int32_t height) {
+        EXPECT_EQ(item.bounds[0], left);
+        EXPECT_EQ(item.bounds[1], top);
+        EXPECT_EQ(item.bounds[2], width);
+        EXPECT_EQ(item.bounds[3], height);
+    }
+    int32_t AddHighlight(int32_t left) {
+        int32_t index = -100;
+        EXPECT_EQ(DR_AddHighLightButton(project_, menu_, left, 50, left + 10, 70, &index), 0);
+        return index;
+    }
+
+    char menu_[DR_MENU_NAME_SIZE] = {};
+};
+
+TEST_F(MenuButtons, NarrowHighlightAddsNothing) {
+    const int32_t items = ItemCount();
+    int32_t index = -100;
+    EXPECT_EQ(DR_AddHighLightButton(project_, menu_, 100, 50, 102, 200, &index), 0);
+    EXPECT_EQ(index, -1);
+    EXPECT_EQ(ItemCount(), items);
+    // Right before left is width 0: nothing either.
+    EXPECT_EQ(DR_AddHighLightButton(project_, menu_, 300, 50, 200, 200, &index), 0);
+    EXPECT_EQ(ItemCount(), items);
+    EXPECT_EQ(DR_ButtonCount(project_, menu_), 0);
+}
+
+TEST_F(MenuButtons, ButtonsAreNumberedAndRenumberedAfterADelete) {
+    for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(AddHighlight(100 + 50 * i), i);
+    EXPECT_EQ(DR_ButtonCount(project_, menu_), 3);
+    for (uint32_t i = 1; i <= 3; ++i) {
+        const Item item = ItemAt(i);
+        EXPECT_EQ(item.number, i);
+        EXPECT_STREQ(item.link, menu_); // each new button links to its own menu
+        EXPECT_TRUE(item.subpictureOn);
+    }
+    EXPECT_TRUE(DR_DeleteButton(project_, menu_, 0));
+    EXPECT_EQ(DR_ButtonCount(project_, menu_), 2);
+    EXPECT_EQ(ItemAt(1).number, 1u);
+    EXPECT_EQ(ItemAt(1).bounds[0], 150); // the former second button
+    EXPECT_EQ(ItemAt(2).number, 2u);
+    EXPECT_EQ(DR_SetButtonAutoActivation(project_, menu_, 0, 0x100 | 1), 0);
+    EXPECT_TRUE(ItemAt(1).autoActivate);
+    EXPECT_FALSE(ItemAt(2).autoActivate);
+    EXPECT_EQ(AddHighlight(400), 2);
+    EXPECT_EQ(ItemAt(3).number, 3u);
+
+    // Index -1 is the locked background item: nothing goes, and the answer is still true.
+    EXPECT_TRUE(DR_DeleteButton(project_, menu_, -1));
+    EXPECT_EQ(DR_ButtonCount(project_, menu_), 3);
+    EXPECT_FALSE(DR_DeleteButton(project_, menu_, 3));
+    EXPECT_EQ(DR_GetLastError(), -1);
+    EXPECT_EQ(DR_ButtonCount(project_, menu_), 3);
+    for (const int32_t index : {3, -1, 2147483647})
+        EXPECT_EQ(DR_SetButtonAutoActivation(project_, menu_, index, 1), -1) << index;
+    EXPECT_EQ(DR_ButtonCount(project_, "no such menu"), 0);
+    EXPECT_EQ(DR_GetLastError(), 0);
+}
+
+// A 37th button of any kind fails and leaves the menu with its 36.
+TEST_F(MenuButtons, TheThirtySeventhButtonLeavesNothingBehind) {
+    for (int32_t i = 0; i < 36; ++i) ASSERT_EQ(AddHighlight(10 * i), i);
+    const int32_t items = ItemCount();
+    int32_t index = -100;
+    EXPECT_EQ(DR_AddHighLightButton(project_, menu_, 0, 300, 50, 350, &index), -37011);
+    Text words("More"), face("");
+    EXPECT_EQ(DR_AddTextButton(project_, menu_, words.record, 0, 0, face.record, 20, 0, 0, 300, 0, 300, 0, 9,
+                               0, 0, 0, &index),
+              -37011);
+    EXPECT_EQ(DR_AddImageButton(project_, still_, 0, 300, 100, 400, menu_, &index), -37011);
+    EXPECT_EQ(index, -100);
+    EXPECT_EQ(DR_ButtonCount(project_, menu_), 36);
+    EXPECT_EQ(ItemCount(), items);
+}
+
+TEST_F(MenuButtons, TextButtonTakesTheDefaultSizeTextAndNamedColour) {
+    Text empty(""), face("Serif");
+    int32_t index = -100;
+    ASSERT_EQ(DR_AddTextButton(project_, menu_, empty.record, 0, 0, face.record, 24, 0, 120, 80, 120, 80, 0,
+                               9, 0, 0, 0, &index),
+              0);
+    EXPECT_EQ(index, 0);
+    const Item item = ItemAt(1);
+    ExpectBounds(item, 120, 80, 64, 20);
+    EXPECT_STREQ(item.text, "Text");
+    EXPECT_EQ(item.number, 1u);
+    EXPECT_STREQ(item.link, menu_);
+    // Blue, 0x0000FF, is the menu's default font colour now.
+    double hsl[3] = {};
+    ASSERT_TRUE(ParvaneTestMenuFontColour(project_, menu_, hsl));
+    EXPECT_NEAR(hsl[0], 2.0 / 3.0, 1e-9);
+    EXPECT_EQ(hsl[1], 1.0);
+    EXPECT_EQ(hsl[2], 0.5);
+    // Colours past the table's 140 are refused before anything changes.
+    const int32_t items = ItemCount();
+    for (const uint32_t colour : {140u, 0xFFFFFFFFu})
+        EXPECT_EQ(DR_AddTextButton(project_, menu_, empty.record, 0, 0, face.record, 24, 0, 0, 0, 0, 0, 0,
+                                   colour, 0, 0, 0, &index),
+                  -1);
+    EXPECT_EQ(ItemCount(), items);
+}
+
+TEST_F(MenuButtons, ImageButtonTakesTheCallersRectangle) {
+    int32_t index = -100;
+    ASSERT_EQ(DR_AddImageButton(project_, still_, 100, 100, 300, 200, menu_, &index), 0);
+    EXPECT_EQ(index, 0);
+    const Item item = ItemAt(1);
+    ExpectBounds(item, 100, 100, 200, 100);
+    EXPECT_TRUE(item.subpictureOn);
+    EXPECT_STREQ(item.link, menu_);
+    // Video is no still.
+    const int32_t items = ItemCount();
+    EXPECT_EQ(DR_AddImageButton(project_, video_, 100, 100, 300, 200, menu_, &index), -37000);
+    EXPECT_EQ(ItemCount(), items);
+    EXPECT_EQ(index, 0);
+}
+
 } // namespace

@@ -151,6 +151,21 @@ std::vector<Row> Rows(const std::string& folder) {
          [](DR_Project p) { return DR_SetButtonSelectionColorAndContrast(p, nullptr, {}, {}); }},
         {"DR_SetButtonActionColorAndContrast", Answer::kStatus, true,
          [](DR_Project p) { return DR_SetButtonActionColorAndContrast(p, nullptr, {}, {}); }},
+        // Buttons.
+        {"DR_ButtonCount", Answer::kValue, true, [](DR_Project p) { return DR_ButtonCount(p, nullptr); }},
+        {"DR_SetButtonAutoActivation", Answer::kStatus, true,
+         [](DR_Project p) { return DR_SetButtonAutoActivation(p, nullptr, 0, 1); }},
+        {"DR_DeleteButton", Answer::kValue, true,
+         [](DR_Project p) { return DR_DeleteButton(p, nullptr, 0); }},
+        {"DR_AddHighLightButton", Answer::kStatus, true,
+         [](DR_Project p) { return DR_AddHighLightButton(p, nullptr, 0, 0, 100, 100, nullptr); }},
+        {"DR_AddTextButton", Answer::kStatus, true,
+         [](DR_Project p) {
+             return DR_AddTextButton(p, nullptr, nullptr, 0, 0, nullptr, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                     nullptr);
+         }},
+        {"DR_AddImageButton", Answer::kStatus, true,
+         [none](DR_Project p) { return DR_AddImageButton(p, none, 0, 0, 10, 10, nullptr, nullptr); }},
     };
 }
 
