@@ -13,6 +13,7 @@
 #include "dvd/model/HistoryEditor.h"
 #include "dvd/model/PGCEditor.h"
 #include "dvd/model/PaletteEditors.h"
+#include "dvd/model/RemoteCommandEditor.h"
 #include "dvd/model/TrackEditor.h"
 #include "dvd/platform/devices/Transport.h"
 #include "dvd/platform/geometry/Rectangles.h"
@@ -405,5 +406,44 @@ PARVANE_TEST_EXPORT bool ParvaneTestMenuFontColour(void* handle, const char* men
         return true;
     } catch (...) {
         return false;
+    }
+}
+
+// The main destination (64 bytes) of the first command of the chain's own Menu key ("RootCommand");
+// -1 when it has none, else the number of the key's commands.
+PARVANE_TEST_EXPORT int32_t ParvaneTestMenuKey(void* handle, const char* pgcName, char* target) {
+    try {
+        PGCEditor pgc = TestPGCNamed(handle, pgcName);
+        if (!pgc.IsValid()) return -1;
+        CommandArray commands = pgc.GetRemoteCommand().GetRootCommandArray();
+        if (!commands.IsValid() || commands.GetCount() == 0) return -1;
+        CommandEditor first = commands.GetAt(0);
+        if (!TestCopyName(first.GetComponents().GetMainDestination(), target)) return -1;
+        return int32_t(commands.GetCount());
+    } catch (...) {
+        return -1;
+    }
+}
+
+// Of item `index` of the menu a chain plays: its highlight commands, and through `highlighted` the
+// "SetSysHL_BTNN" of the first; -1 for no such item.
+PARVANE_TEST_EXPORT int32_t ParvaneTestButtonCommands(void* handle, const char* menuName, uint32_t index,
+                                                      uint32_t* highlighted) {
+    try {
+        PGCEditor pgc = TestPGCNamed(handle, menuName);
+        if (!pgc.IsValid()) return -1;
+        MenuCore::MenuEditor menu;
+        MenuPGC::GetMenu(pgc, menu);
+        if (index >= menu.GetMenuItemCount()) return -1;
+        MenuCore::HLILayerEditor hli;
+        CommandArray commands = menu.GetMenuItem(index).GetHLILayer(hli).GetCommands();
+        *highlighted = 0;
+        if (commands.GetCount() > 0) {
+            CommandEditor first = commands.GetAt(0);
+            *highlighted = first.GetComponents().GetSetSysHL_BTNN();
+        }
+        return int32_t(commands.GetCount());
+    } catch (...) {
+        return -1;
     }
 }

@@ -261,6 +261,28 @@ int32_t DR_AddTextButton(DR_Project project, const char* menuName, DR_String* te
 int32_t DR_AddImageButton(DR_Project project, DR_MediaStream stream, int32_t left, int32_t top, int32_t right,
                           int32_t bottom, const char* menuName, int32_t* buttonIndex);
 
+/* ---- Button links. A button is named by its index i, the button numbered i + 1. A link replaces
+   the button's whole highlight settings with one link to the start of the named movie or menu, or
+   to a movie's chapter (an entry point index from 0); the button keeps its number while it had a
+   link, else gets the next one (-37011 past 36). A link to a movie also makes the movie's Menu key
+   lead back to the button's menu. DR_LinkThumbnailButtonAndChapterPoint makes a new button showing
+   the chapter's picture over the edges (both inside: right 251 after left 100 is 152 pixels wide)
+   and writes that new button's index; a movie without video fails (-43006) and adds nothing.
+   DR_RemoveButtonLink takes the link away, the number stays. DR_GetButtonLinkTo writes the target's
+   name (DR_MENU_NAME_SIZE bytes) and the chapter index; no link gives an empty name and 0.
+   DR_SetHighlightedButton makes the button highlighted when its link returns to the menu. */
+int32_t DR_LinkButtonToDst(DR_Project project, const char* menuName, int32_t buttonIndex,
+                           const char* targetName);
+int32_t DR_LinkButtonAndChapterPoint(DR_Project project, const char* menuName, const char* movieName,
+                                     int32_t buttonIndex, int32_t chapterIndex);
+int32_t DR_LinkThumbnailButtonAndChapterPoint(DR_Project project, const char* menuName, const char* movieName,
+                                              int32_t chapterIndex, int32_t left, int32_t top, int32_t right,
+                                              int32_t bottom, int32_t* buttonIndex);
+bool DR_RemoveButtonLink(DR_Project project, const char* menuName, int32_t buttonIndex);
+int32_t DR_GetButtonLinkTo(DR_Project project, const char* menuName, int32_t buttonIndex, char* targetName,
+                           int32_t* chapterIndex);
+int32_t DR_SetHighlightedButton(DR_Project project, const char* menuName, int32_t buttonIndex);
+
 #ifdef __cplusplus
 }
 #endif

@@ -191,11 +191,16 @@ void AddTextButton(DREditor&, MenuCore::MenuEditor& menu, const std::u16string& 
 void AddThumbnailButton(DREditor& root, MenuCore::MenuEditor& menu, EntryPointEditor& entryPoint,
                         const PixelPoint& position, bool withLabel) {
     RequireMenu(menu);
+    // What can refuse the button (a menu of 36 numbered buttons, a movie without video track) is
+    // asked before the item is made.
+    RequireFreeButtonNumber(menu);
+    PGCEditor* movie = entryPoint.GetParentPGC();
+    SegmentEditor segment;
+    MovieBuilding::SegmentAtEntryPoint(*movie, entryPoint, segment);
     AVUndo::Action action(menu, kUndoThumbnailButton);
     MenuCore::MenuItemEditor item = AddSizedItem(menu, position, kThumbButtonWidth,
                                                  withLabel ? kLabelledThumbButtonHeight : kThumbButtonHeight);
     item.Select();
-    PGCEditor* movie = entryPoint.GetParentPGC();
     CommandLinks::LinkButton(item, *movie, entryPoint);
 
     MenuCore::ThumbLayerEditor thumb;
@@ -207,8 +212,6 @@ void AddThumbnailButton(DREditor& root, MenuCore::MenuEditor& menu, EntryPointEd
     else
         SetFull(std::move(thumbRect));
 
-    SegmentEditor segment;
-    MovieBuilding::SegmentAtEntryPoint(*movie, entryPoint, segment);
     if (segment.IsValid()) {
         StreamRefEditor ref = segment.GetStreamRef();
         if (root.GetSessionFileByName(ref.GetSFRef()).IsValid()) {

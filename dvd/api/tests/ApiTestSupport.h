@@ -37,6 +37,8 @@ int32_t ParvaneTestOwnPalette(void* handle, const char* pgcName, int32_t keep, b
 int32_t ParvaneTestMenuItem(void* handle, const char* menuName, uint32_t index, int32_t bounds[4],
                             uint32_t* number, bool* autoActivate, char* linkTarget, char* text,
                             bool* subpictureOn);
+int32_t ParvaneTestMenuKey(void* handle, const char* pgcName, char* target);
+int32_t ParvaneTestButtonCommands(void* handle, const char* menuName, uint32_t index, uint32_t* highlighted);
 bool ParvaneTestMenuFontColour(void* handle, const char* menuName, double hsl[3]);
 bool ParvaneTestMenuColourSet(void* handle, const char* menuName, int32_t which, uint32_t values[4]);
 void ParvaneTestSetDefaultFrame(int32_t left, int32_t top, int32_t right, int32_t bottom);

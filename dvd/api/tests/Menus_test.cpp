@@ -33,13 +33,14 @@ uint32_t LittleEndianAt(const std::vector<uint8_t>& bytes, size_t at, size_t wid
 // of that standard, 2 s) and a 320x240 still picture.
 class MenuProject : public apitest::EngineFolder {
 protected:
-    void Open(bool ntsc, int32_t projectType) {
+    void Open(bool ntsc, int32_t projectType, int seconds = 2) {
         const fs::path clip = base_ / "clip.mpg", still = base_ / "still.bmp";
         const std::string size = ntsc ? "720x480:rate=30000/1001" : "720x576:rate=25";
         const std::string target = ntsc ? "ntsc-dvd" : "pal-dvd";
         const std::string makeClip = "ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=" + size +
-                                     " -f lavfi -i sine=sample_rate=48000 -t 2 -threads 1 -target " + target +
-                                     " -slices 1 -bitexact '" + clip.string() + "' 2>&1";
+                                     " -f lavfi -i sine=sample_rate=48000 -t " + std::to_string(seconds) +
+                                     " -threads 1 -target " + target + " -slices 1 -bitexact '" +
+                                     clip.string() + "' 2>&1";
         const std::string makeStill =
             "ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=320x240 -frames:v 1 "
             "-threads 1 '" +
@@ -413,6 +414,135 @@ TEST_F(MenuButtons, ImageButtonTakesTheCallersRectangle) {
     EXPECT_EQ(DR_AddImageButton(project_, video_, 100, 100, 300, 200, menu_, &index), -37000);
     EXPECT_EQ(ItemCount(), items);
     EXPECT_EQ(index, 0);
+}
+
+// A still menu with three highlight buttons and a 7 s movie with chapters at 0, about 2 and about 4 s.
+class MenuLinks : public MenuButtons {
+protected:
+    void SetUp() override {
+        EngineFolder::SetUp();
+        if (HasFatalFailure()) return;
+        Open(true, 0, 7);
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(DR_CreateMenu(project_, still_, nullptr, menu_), 0);
+        ASSERT_EQ(DR_CreateMovie(project_, video_, movie_, nullptr, 0), 0);
+        const double times[] = {2.0, 4.0};
+        ASSERT_EQ(DR_SetChapterPoints(project_, movie_, times, 2), 0);
+        ASSERT_EQ(DR_ChapterCount(project_, movie_), 3);
+        for (int32_t i = 0; i < 3; ++i) ASSERT_EQ(AddHighlight(100 + 50 * i), i);
+    }
+    void ExpectLink(int32_t button, const char* target, int32_t chapter) {
+        char name[DR_MENU_NAME_SIZE];
+        std::memset(name, 'x', sizeof name);
+        int32_t index = -100;
+        EXPECT_EQ(DR_GetButtonLinkTo(project_, menu_, button, name, &index), 0) << button;
+        EXPECT_STREQ(name, target) << button;
+        EXPECT_EQ(index, chapter) << button;
+    }
+
+    char movie_[DR_MOVIE_NAME_SIZE] = {};
+};
+
+TEST_F(MenuLinks, LinksToMoviesAndChaptersLeadTheMenuKeyBack) {
+    char key[64] = {};
+    EXPECT_EQ(ParvaneTestMenuKey(project_, movie_, key), -1);
+    ASSERT_EQ(DR_LinkButtonToDst(project_, menu_, 0, movie_), 0);
+    uint32_t highlighted = 99;
+    EXPECT_EQ(ParvaneTestButtonCommands(project_, menu_, 1, &highlighted), 1);
+    EXPECT_STREQ(ItemAt(1).link, movie_);
+    EXPECT_EQ(ItemAt(1).number, 1u);
+    ExpectLink(0, movie_, 0);
+    EXPECT_EQ(ParvaneTestMenuKey(project_, movie_, key), 1);
+    EXPECT_STREQ(key, menu_);
+
+    // Chapter 2, then chapter 1: the second link replaces the first and the number stays.
+    ASSERT_EQ(DR_LinkButtonAndChapterPoint(project_, menu_, movie_, 1, 2), 0);
+    ExpectLink(1, movie_, 2);
+    ASSERT_EQ(DR_LinkButtonAndChapterPoint(project_, menu_, movie_, 1, 1), 0);
+    ExpectLink(1, movie_, 1);
+    EXPECT_EQ(ParvaneTestButtonCommands(project_, menu_, 2, &highlighted), 1);
+    EXPECT_EQ(ItemAt(2).number, 2u);
+
+    // A link to a menu touches no Menu key.
+    char other[DR_MENU_NAME_SIZE] = {};
+    ASSERT_EQ(DR_CreateMenu(project_, still_, nullptr, other), 0);
+    ASSERT_EQ(DR_LinkButtonToDst(project_, menu_, 2, other), 0);
+    ExpectLink(2, other, 0);
+    EXPECT_EQ(ParvaneTestMenuKey(project_, other, key), -1);
+    EXPECT_EQ(ParvaneTestMenuKey(project_, movie_, key), 1);
+    EXPECT_STREQ(key, menu_);
+
+    EXPECT_EQ(DR_LinkButtonAndChapterPoint(project_, menu_, movie_, 1, 3), -1);
+    EXPECT_EQ(DR_LinkButtonToDst(project_, menu_, 3, movie_), -1);
+    EXPECT_EQ(DR_LinkButtonToDst(project_, menu_, 0, "no such movie"), -1);
+    ExpectLink(0, movie_, 0);
+}
+
+TEST_F(MenuLinks, RemovedLinkKeepsTheNumberUntilTheButtonIsLinkedAgain) {
+    EXPECT_TRUE(DR_RemoveButtonLink(project_, menu_, 0));
+    uint32_t highlighted = 0;
+    EXPECT_EQ(ParvaneTestButtonCommands(project_, menu_, 1, &highlighted), 0);
+    EXPECT_EQ(ItemAt(1).number, 1u);
+    ExpectLink(0, "", 0);
+    ASSERT_EQ(DR_LinkButtonToDst(project_, menu_, 0, movie_), 0);
+    EXPECT_EQ(ItemAt(1).number, 4u);
+    EXPECT_FALSE(DR_RemoveButtonLink(project_, menu_, 0)); // no button is numbered 1 now
+    EXPECT_EQ(DR_GetLastError(), -1);
+    ExpectLink(3, movie_, 0);
+}
+
+TEST_F(MenuLinks, HighlightedButtonIsWrittenIntoItsLink) {
+    ASSERT_EQ(DR_SetHighlightedButton(project_, menu_, 2), 0);
+    uint32_t highlighted = 0;
+    EXPECT_EQ(ParvaneTestButtonCommands(project_, menu_, 3, &highlighted), 1);
+    EXPECT_EQ(highlighted, 3u);
+    ASSERT_TRUE(DR_RemoveButtonLink(project_, menu_, 1));
+    EXPECT_EQ(DR_SetHighlightedButton(project_, menu_, 1), -1);
+}
+
+TEST_F(MenuLinks, ThumbnailButtonIsPlacedAndReportedItself) {
+    int32_t index = -100;
+    ASSERT_EQ(DR_LinkThumbnailButtonAndChapterPoint(project_, menu_, movie_, 2, 100, 50, 251, 163, &index),
+              0);
+    EXPECT_EQ(index, 3);
+    Item made = ItemAt(4);
+    ExpectBounds(made, 100, 50, 152, 114);
+    EXPECT_EQ(made.number, 4u);
+    ExpectLink(3, movie_, 2);
+    char key[64] = {};
+    EXPECT_EQ(ParvaneTestMenuKey(project_, movie_, key), 1);
+    EXPECT_STREQ(key, menu_);
+
+    // After a gap in the numbers (button 1 unlinked and linked again as 5), the new button is still
+    // the one placed and reported.
+    ASSERT_TRUE(DR_RemoveButtonLink(project_, menu_, 0));
+    ASSERT_EQ(DR_LinkButtonToDst(project_, menu_, 0, movie_), 0);
+    ASSERT_EQ(DR_LinkThumbnailButtonAndChapterPoint(project_, menu_, movie_, 1, 300, 200, 399, 299, &index),
+              0);
+    EXPECT_EQ(index, 5);
+    made = ItemAt(5);
+    EXPECT_EQ(made.number, 6u);
+    ExpectBounds(made, 300, 200, 100, 100);
+    ExpectBounds(ItemAt(4), 100, 50, 152, 114);
+}
+
+TEST_F(MenuLinks, ThumbnailButtonNeedsVideoAndAFreeNumber) {
+    // A second movie that loses its video track.
+    char bare[DR_MOVIE_NAME_SIZE] = {};
+    ASSERT_EQ(DR_CreateMovie(project_, video_, bare, nullptr, 0), 0);
+    ASSERT_EQ(DR_DeleteLastTrack(project_, bare, 0), 0);
+    ASSERT_EQ(DR_GetNumOfTracks(project_, bare, 0), 0);
+    const int32_t items = ItemCount();
+    int32_t index = -100;
+    EXPECT_EQ(DR_LinkThumbnailButtonAndChapterPoint(project_, menu_, bare, 0, 100, 50, 251, 163, &index),
+              -43006);
+    EXPECT_EQ(ItemCount(), items);
+    EXPECT_EQ(index, -100);
+    for (int32_t i = 3; i < 36; ++i) ASSERT_EQ(AddHighlight(10 * i), i);
+    EXPECT_EQ(DR_LinkThumbnailButtonAndChapterPoint(project_, menu_, movie_, 0, 100, 50, 251, 163, &index),
+              -37011);
+    EXPECT_EQ(index, -100);
+    EXPECT_EQ(ItemCount(), items + 33);
 }
 
 } // namespace

@@ -166,6 +166,21 @@ std::vector<Row> Rows(const std::string& folder) {
          }},
         {"DR_AddImageButton", Answer::kStatus, true,
          [none](DR_Project p) { return DR_AddImageButton(p, none, 0, 0, 10, 10, nullptr, nullptr); }},
+        // Button links.
+        {"DR_LinkButtonToDst", Answer::kStatus, true,
+         [](DR_Project p) { return DR_LinkButtonToDst(p, nullptr, 0, nullptr); }},
+        {"DR_LinkButtonAndChapterPoint", Answer::kStatus, true,
+         [](DR_Project p) { return DR_LinkButtonAndChapterPoint(p, nullptr, nullptr, 0, 0); }},
+        {"DR_LinkThumbnailButtonAndChapterPoint", Answer::kStatus, true,
+         [](DR_Project p) {
+             return DR_LinkThumbnailButtonAndChapterPoint(p, nullptr, nullptr, 0, 0, 0, 10, 10, nullptr);
+         }},
+        {"DR_RemoveButtonLink", Answer::kValue, true,
+         [](DR_Project p) { return DR_RemoveButtonLink(p, nullptr, 0); }},
+        {"DR_GetButtonLinkTo", Answer::kStatus, true,
+         [](DR_Project p) { return DR_GetButtonLinkTo(p, nullptr, 0, nullptr, nullptr); }},
+        {"DR_SetHighlightedButton", Answer::kStatus, true,
+         [](DR_Project p) { return DR_SetHighlightedButton(p, nullptr, 0); }},
     };
 }
 
