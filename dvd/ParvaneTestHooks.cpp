@@ -15,6 +15,8 @@
 #include "dvd/model/PaletteEditors.h"
 #include "dvd/model/RemoteCommandEditor.h"
 #include "dvd/model/TrackEditor.h"
+#include "dvd/model/VMGEditor.h"
+#include "dvd/model/VolInfoEditor.h"
 #include "dvd/platform/devices/Transport.h"
 #include "dvd/platform/geometry/Rectangles.h"
 #include "dvd/platform/pixmaps/PreviewPreferences.h"
@@ -443,6 +445,38 @@ PARVANE_TEST_EXPORT int32_t ParvaneTestButtonCommands(void* handle, const char* 
             *highlighted = first.GetComponents().GetSetSysHL_BTNN();
         }
         return int32_t(commands.GetCount());
+    } catch (...) {
+        return -1;
+    }
+}
+
+// The disc settings: "discEncryptionStatus", "discLayer1Direction", "discLayerCount", "discSide",
+// "discSideCount" and the region mask read from "VMG_CAT"; false for no project.
+PARVANE_TEST_EXPORT bool ParvaneTestDiscSettings(void* handle, uint32_t values[6]) {
+    try {
+        DREditor* root = TestRootOf(handle);
+        if (root == nullptr) return false;
+        VolInfoEditor info = root->GetVolInfo();
+        values[0] = uint32_t(info.GetDiscEncryptionStatus());
+        values[1] = uint32_t(info.GetDiscLayer1Direction());
+        values[2] = uint32_t(info.GetDiscLayerCount());
+        values[3] = uint32_t(info.GetDiscSide());
+        values[4] = info.GetDiscSideCount();
+        uint8_t mask = 0;
+        (void)root->GetVMG().GetRegionMask(mask);
+        values[5] = mask;
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+// Whether the chain's domain is marked copyrighted: 1 or 0; -1 for no such chain.
+PARVANE_TEST_EXPORT int32_t ParvaneTestCopyrighted(void* handle, const char* pgcName) {
+    try {
+        PGCEditor pgc = TestPGCNamed(handle, pgcName);
+        if (!pgc.IsValid()) return -1;
+        return TestRootOf(handle)->GetIsCopyrighted(pgc.GetDomainType(), pgc.GetVtsIDReference()) ? 1 : 0;
     } catch (...) {
         return -1;
     }

@@ -283,6 +283,25 @@ int32_t DR_GetButtonLinkTo(DR_Project project, const char* menuName, int32_t but
                            int32_t* chapterIndex);
 int32_t DR_SetHighlightedButton(DR_Project project, const char* menuName, int32_t buttonIndex);
 
+/* ---- Disc settings. The three protections of a movie's or menu's domain are stored as given, and
+   the domain is marked copyrighted while any of them is on. Encryption true stores 1, false 2;
+   layer count, side and side count store 1 for exactly 1 and 2 for anything else; a non-zero
+   layer-1 direction stores 1 (parallel track path). The low byte of the region mask excludes
+   regions 1 to 8 (all eight: the build fails, -27351). DR_SetDiscLayerBreak makes the chapter point
+   within 2 s of the time (not the one at 0) non-seamless, else adds one at the time, moved to its
+   GOP start, and makes that one non-seamless; a time that is not a number fails. Bool arguments
+   read the low byte of their slot. */
+int32_t DR_SetAPSLevel(DR_Project project, const char* pgcName, uint32_t level);
+int32_t DR_SetCGMSLevel(DR_Project project, const char* pgcName, uint32_t value);
+int32_t DR_SetCSSEnable(DR_Project project, const char* pgcName, uint32_t enable);
+int32_t DR_SetDiscEncryption(DR_Project project, uint32_t encrypted);
+int32_t DR_SetDiscLayer1Dir(DR_Project project, int32_t direction);
+int32_t DR_SetDiscLayerCount(DR_Project project, int32_t layers);
+int32_t DR_SetDiscSide(DR_Project project, int32_t side);
+int32_t DR_SetDiscSideCount(DR_Project project, int32_t sides);
+int32_t DR_SetDiscRegion(DR_Project project, uint32_t mask);
+int32_t DR_SetDiscLayerBreak(DR_Project project, const char* movieName, double seconds);
+
 #ifdef __cplusplus
 }
 #endif

@@ -37,6 +37,8 @@ int32_t ParvaneTestOwnPalette(void* handle, const char* pgcName, int32_t keep, b
 int32_t ParvaneTestMenuItem(void* handle, const char* menuName, uint32_t index, int32_t bounds[4],
                             uint32_t* number, bool* autoActivate, char* linkTarget, char* text,
                             bool* subpictureOn);
+bool ParvaneTestDiscSettings(void* handle, uint32_t values[6]);
+int32_t ParvaneTestCopyrighted(void* handle, const char* pgcName);
 int32_t ParvaneTestMenuKey(void* handle, const char* pgcName, char* target);
 int32_t ParvaneTestButtonCommands(void* handle, const char* menuName, uint32_t index, uint32_t* highlighted);
 bool ParvaneTestMenuFontColour(void* handle, const char* menuName, double hsl[3]);

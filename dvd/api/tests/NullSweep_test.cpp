@@ -181,6 +181,24 @@ std::vector<Row> Rows(const std::string& folder) {
          [](DR_Project p) { return DR_GetButtonLinkTo(p, nullptr, 0, nullptr, nullptr); }},
         {"DR_SetHighlightedButton", Answer::kStatus, true,
          [](DR_Project p) { return DR_SetHighlightedButton(p, nullptr, 0); }},
+        // Disc settings.
+        {"DR_SetAPSLevel", Answer::kStatus, true, [](DR_Project p) { return DR_SetAPSLevel(p, nullptr, 1); }},
+        {"DR_SetCGMSLevel", Answer::kStatus, true,
+         [](DR_Project p) { return DR_SetCGMSLevel(p, nullptr, 1); }},
+        {"DR_SetCSSEnable", Answer::kStatus, true,
+         [](DR_Project p) { return DR_SetCSSEnable(p, nullptr, 1); }},
+        {"DR_SetDiscEncryption", Answer::kStatus, false,
+         [](DR_Project p) { return DR_SetDiscEncryption(p, 0); }},
+        {"DR_SetDiscLayer1Dir", Answer::kStatus, false,
+         [](DR_Project p) { return DR_SetDiscLayer1Dir(p, 0); }},
+        {"DR_SetDiscLayerCount", Answer::kStatus, false,
+         [](DR_Project p) { return DR_SetDiscLayerCount(p, 1); }},
+        {"DR_SetDiscSide", Answer::kStatus, false, [](DR_Project p) { return DR_SetDiscSide(p, 1); }},
+        {"DR_SetDiscSideCount", Answer::kStatus, false,
+         [](DR_Project p) { return DR_SetDiscSideCount(p, 1); }},
+        {"DR_SetDiscRegion", Answer::kStatus, false, [](DR_Project p) { return DR_SetDiscRegion(p, 0); }},
+        {"DR_SetDiscLayerBreak", Answer::kStatus, true,
+         [](DR_Project p) { return DR_SetDiscLayerBreak(p, nullptr, 1.0); }},
     };
 }
 
