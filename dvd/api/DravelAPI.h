@@ -302,6 +302,34 @@ int32_t DR_SetDiscSideCount(DR_Project project, int32_t sides);
 int32_t DR_SetDiscRegion(DR_Project project, uint32_t mask);
 int32_t DR_SetDiscLayerBreak(DR_Project project, const char* movieName, double seconds);
 
+/* ---- Data files: ordinary files and folders the disc carries beside its video, kept as a folder
+   tree in the project. Paths inside the tree are 8-bit texts of components between backslashes
+   (leading, trailing and doubled ones ignored; "" and "\\" name the root), compared exactly. In the
+   lists of paths and names each record must be of kind 0: another kind ends the call with false and
+   no error, keeping what earlier elements changed. DR_ROMAdd names a nameless tree "Untitled",
+   makes the missing folders of folderPath and appends each file, or folder with all it holds (links
+   to folders are not entered); adding twice gives two entries. DR_ROMDelete erases the entries named
+   (the root never); DR_ROMMove appends each entry to folderPath (made when missing) and erases it
+   where it was (a folder into itself fails); DR_ROMRename gives each entry the last component of its
+   new name (an empty one fails, nothing renamed). A path naming no entry fails (-1). DR_ROMEntryCount
+   answers 0 for a missing folder. DR_ROMGetEntryAttribArray fills one record per entry of the folder
+   (DR_ROMEntryCount of them; false, nothing written, for a missing folder): the entry's source path
+   into the record's buffer, which holds path.length bytes and a zero (a longer path is cut, and
+   path.length then holds its full length in bytes), and the file's size, or for a folder the sizes
+   of all files below it. DR_ROMEstimate adds up the sizes of all files of the tree (missing ones
+   count 0). */
+typedef struct DR_ROMEntryAttrib {
+    DR_String path;
+    uint64_t size;
+} DR_ROMEntryAttrib;
+bool DR_ROMAdd(DR_Project project, DR_String* const* paths, uint32_t count, DR_String* folderPath);
+bool DR_ROMDelete(DR_Project project, DR_String* const* paths, uint32_t count);
+bool DR_ROMMove(DR_Project project, DR_String* const* paths, uint32_t count, DR_String* folderPath);
+bool DR_ROMRename(DR_Project project, DR_String* const* paths, DR_String* const* newNames, uint32_t count);
+int32_t DR_ROMEntryCount(DR_Project project, DR_String* folderPath);
+bool DR_ROMGetEntryAttribArray(DR_Project project, DR_String* folderPath, DR_ROMEntryAttrib* const* records);
+uint64_t DR_ROMEstimate(DR_Project project);
+
 #ifdef __cplusplus
 }
 #endif

@@ -199,6 +199,16 @@ std::vector<Row> Rows(const std::string& folder) {
         {"DR_SetDiscRegion", Answer::kStatus, false, [](DR_Project p) { return DR_SetDiscRegion(p, 0); }},
         {"DR_SetDiscLayerBreak", Answer::kStatus, true,
          [](DR_Project p) { return DR_SetDiscLayerBreak(p, nullptr, 1.0); }},
+        // Data files.
+        {"DR_ROMAdd", Answer::kValue, true, [](DR_Project p) { return DR_ROMAdd(p, nullptr, 1, nullptr); }},
+        {"DR_ROMDelete", Answer::kValue, true, [](DR_Project p) { return DR_ROMDelete(p, nullptr, 1); }},
+        {"DR_ROMMove", Answer::kValue, true, [](DR_Project p) { return DR_ROMMove(p, nullptr, 1, nullptr); }},
+        {"DR_ROMRename", Answer::kValue, true,
+         [](DR_Project p) { return DR_ROMRename(p, nullptr, nullptr, 1); }},
+        {"DR_ROMEntryCount", Answer::kValue, true, [](DR_Project p) { return DR_ROMEntryCount(p, nullptr); }},
+        {"DR_ROMGetEntryAttribArray", Answer::kValue, true,
+         [](DR_Project p) { return DR_ROMGetEntryAttribArray(p, nullptr, nullptr); }},
+        {"DR_ROMEstimate", Answer::kValue, false, [](DR_Project p) { return double(DR_ROMEstimate(p)); }},
     };
 }
 
