@@ -14,6 +14,7 @@
 #include "dvd/model/PGCEditor.h"
 #include "dvd/model/PaletteEditors.h"
 #include "dvd/model/RemoteCommandEditor.h"
+#include "dvd/model/SessionFileEditors.h"
 #include "dvd/model/TrackEditor.h"
 #include "dvd/model/VMGEditor.h"
 #include "dvd/model/VolInfoEditor.h"
@@ -479,5 +480,19 @@ PARVANE_TEST_EXPORT int32_t ParvaneTestCopyrighted(void* handle, const char* pgc
         return TestRootOf(handle)->GetIsCopyrighted(pgc.GetDomainType(), pgc.GetVtsIDReference()) ? 1 : 0;
     } catch (...) {
         return -1;
+    }
+}
+
+// The project's jacket-picture reference: its session-file name (64 bytes) and stream id; false for
+// no project.
+PARVANE_TEST_EXPORT bool ParvaneTestJacket(void* handle, char* entry, int32_t* streamId) {
+    try {
+        DREditor* root = TestRootOf(handle);
+        if (root == nullptr) return false;
+        StreamRefEditor jacket = root->GetJacket_P();
+        *streamId = jacket.GetStreamID();
+        return TestCopyName(jacket.GetSFRef(), entry);
+    } catch (...) {
+        return false;
     }
 }

@@ -330,6 +330,13 @@ int32_t DR_ROMEntryCount(DR_Project project, DR_String* folderPath);
 bool DR_ROMGetEntryAttribArray(DR_Project project, DR_String* folderPath, DR_ROMEntryAttrib* const* records);
 uint64_t DR_ROMEstimate(DR_Project project);
 
+/* ---- Jacket picture and size estimate. DR_SetJacketPicture makes the picture file the disc's
+   jacket picture, importing it only when the project does not hold it yet; a failed import is
+   answered and sets nothing. DR_EstimateDR writes the bytes the project is estimated to take: its
+   chains' sectors times 2048 (DVD) or 2352 ((S)VCD), plus DR_ROMEstimate of its data files. */
+int32_t DR_SetJacketPicture(DR_Project project, DR_String* picture);
+int32_t DR_EstimateDR(DR_Project project, uint64_t* bytes);
+
 #ifdef __cplusplus
 }
 #endif

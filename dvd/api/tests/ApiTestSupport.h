@@ -37,6 +37,7 @@ int32_t ParvaneTestOwnPalette(void* handle, const char* pgcName, int32_t keep, b
 int32_t ParvaneTestMenuItem(void* handle, const char* menuName, uint32_t index, int32_t bounds[4],
                             uint32_t* number, bool* autoActivate, char* linkTarget, char* text,
                             bool* subpictureOn);
+bool ParvaneTestJacket(void* handle, char* entry, int32_t* streamId);
 bool ParvaneTestDiscSettings(void* handle, uint32_t values[6]);
 int32_t ParvaneTestCopyrighted(void* handle, const char* pgcName);
 int32_t ParvaneTestMenuKey(void* handle, const char* pgcName, char* target);
@@ -76,6 +77,26 @@ inline bool MakeDVDClip(const std::filesystem::path& clip, int seconds, const st
         std::to_string(seconds) + " -threads 1 -target ntsc-dvd" +
         (videoRate.empty() ? "" : " -b:v " + videoRate) + " -slices 1 -bitexact '" + clip.string() + "' 2>&1";
     return std::system(command.c_str()) == 0;
+}
+
+// Makes `still`, a 320x240 picture (a BMP for a .bmp name), with ffmpeg pinned to one thread; false
+// when ffmpeg fails or is missing.
+inline bool MakeStill(const std::filesystem::path& still) {
+    const std::string command = "ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=320x240 -frames:v 1 "
+                                "-threads 1 '" +
+                                still.string() + "' 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
+// Adds the file to the project (EXPECTing success) and answers the selector of its first stream.
+inline DR_MediaStream AddFirstStream(DR_Project project, const std::filesystem::path& file) {
+    Text path(OnDriveC(file));
+    DR_MediaFileInfo info{};
+    EXPECT_EQ(DR_AddMediaFile(project, path.record, &info, nullptr, 0), 0);
+    DR_MediaStream stream{};
+    std::memcpy(stream.name, info.name, sizeof stream.name);
+    stream.stream = info.firstStream;
+    return stream;
 }
 
 // A fresh folder below /tmp and the engine started; TearDown stops the engine and removes the folder.

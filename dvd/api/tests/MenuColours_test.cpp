@@ -30,20 +30,11 @@ protected:
         EngineFolder::SetUp();
         if (HasFatalFailure()) return;
         const fs::path still = base_ / "still.bmp";
-        const std::string command =
-            "ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=320x240 -frames:v 1 "
-            "-threads 1 '" +
-            still.string() + "' 2>&1";
-        ASSERT_EQ(std::system(command.c_str()), 0) << "ffmpeg is required (scripts/packages.txt)";
+        ASSERT_TRUE(apitest::MakeStill(still)) << "ffmpeg is required (scripts/packages.txt)";
         Text name("colours"), folder(OnDriveC(base_));
         project_ = DR_NewDR(name.record, folder.record, 1, 0);
         ASSERT_EQ(DR_GetLastError(), 0);
-        Text path(OnDriveC(still));
-        DR_MediaFileInfo info{};
-        ASSERT_EQ(DR_AddMediaFile(project_, path.record, &info, nullptr, 0), 0);
-        DR_MediaStream stream{};
-        std::memcpy(stream.name, info.name, sizeof stream.name);
-        stream.stream = info.firstStream;
+        const DR_MediaStream stream = apitest::AddFirstStream(project_, still);
         ASSERT_EQ(DR_CreateMenu(project_, stream, nullptr, menu_), 0);
     }
     void TearDown() override {

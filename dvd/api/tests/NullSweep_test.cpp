@@ -209,6 +209,10 @@ std::vector<Row> Rows(const std::string& folder) {
         {"DR_ROMGetEntryAttribArray", Answer::kValue, true,
          [](DR_Project p) { return DR_ROMGetEntryAttribArray(p, nullptr, nullptr); }},
         {"DR_ROMEstimate", Answer::kValue, false, [](DR_Project p) { return double(DR_ROMEstimate(p)); }},
+        // Jacket picture and size estimate.
+        {"DR_SetJacketPicture", Answer::kStatus, true,
+         [](DR_Project p) { return DR_SetJacketPicture(p, nullptr); }},
+        {"DR_EstimateDR", Answer::kStatus, true, [](DR_Project p) { return DR_EstimateDR(p, nullptr); }},
     };
 }
 
