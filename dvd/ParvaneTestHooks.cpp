@@ -8,13 +8,18 @@
 #include "dvd/api/ExportSupport.h"
 #include "dvd/files/FileSpec.h"
 #include "dvd/files/SupportFiles.h"
+#include "dvd/model/ColorPaletteEditor.h"
 #include "dvd/model/CommandEditor.h"
 #include "dvd/model/DREditor.h"
 #include "dvd/model/EntryPointEditor.h"
 #include "dvd/model/HistoryEditor.h"
 #include "dvd/model/PGCEditor.h"
 #include "dvd/model/PaletteEditors.h"
+#include "dvd/model/RemoteCommandEditor.h"
+#include "dvd/model/SessionFileEditors.h"
 #include "dvd/model/TrackEditor.h"
+#include "dvd/model/VMGEditor.h"
+#include "dvd/model/VolInfoEditor.h"
 #include "dvd/platform/devices/MtFujiRecorder.h"
 #include "dvd/platform/devices/Transport.h"
 #include "dvd/platform/geometry/Rectangles.h"
@@ -22,8 +27,13 @@
 #include "dvd/platform/system/Clock.h"
 #include "dvd/schemas/image/DirEntryEditor.h"
 #include "dvd/schemas/image/ImageEditors.h"
+#include "dvd/schemas/menu/ColorInfo.h"
+#include "dvd/schemas/menu/MenuEditors.h"
+#include "dvd/schemas/menu/MenuItemEditor.h"
+#include "dvd/schemas/menu/MenuStyleRecords.h"
 #include "dvd/session/DiscDataFiles.h"
 #include "dvd/session/EngineSession.h"
+#include "dvd/session/MenuPGC.h"
 #include "dvd/session/NavLayout.h"
 #include "dvd/sessions/BasicSessionFileMgr.h"
 #include "dvd/streams/DVDBaseStream.h"
@@ -346,6 +356,199 @@ PARVANE_TEST_EXPORT bool ParvaneTestAddDataFile(void* handle, const char* window
     }
 }
 
+// The menu a menu chain plays: "IsMotion" of its background item's image layer, its
+// "motionDuration" and the background's session-file name (64 bytes); false for no such menu.
+PARVANE_TEST_EXPORT bool ParvaneTestMenuState(void* handle, const char* menuName, bool* backgroundMotion,
+                                              double* motionDuration, char* backgroundEntry) {
+    try {
+        PGCEditor pgc = TestPGCNamed(handle, menuName);
+        if (!pgc.IsValid()) return false;
+        MenuCore::MenuEditor menu;
+        MenuPGC::GetMenu(pgc, menu);
+        if (!menu.IsValid()) return false;
+        *backgroundMotion = menu.IsBackgroundMotion();
+        *motionDuration = menu.GetMotionDuration();
+        std::string entry;
+        uint32_t streamId = 0;
+        (void)MenuPGC::GetBackgroundStreamRef(pgc, entry, streamId);
+        return TestCopyName(entry, backgroundEntry);
+    } catch (...) {
+        return false;
+    }
+}
+
+// The chain's "UseGlobalPalette" and the entries of its own palette ("PGC_PLT"); -1 for no chain.
+// With `keep` at or above 0 the palette is first cut down to its first `keep` entries.
+PARVANE_TEST_EXPORT int32_t ParvaneTestOwnPalette(void* handle, const char* pgcName, int32_t keep,
+                                                  bool* useGlobal) {
+    try {
+        PGCEditor pgc = TestPGCNamed(handle, pgcName);
+        if (!pgc.IsValid()) return -1;
+        ColorPaletteArray palette = pgc.GetPGC_PLTArray();
+        while (keep >= 0 && palette.GetChildCount() > uint32_t(keep))
+            palette.EraseChildAt(palette.GetChildCount() - 1);
+        *useGlobal = pgc.GetUseGlobalPalette();
+        return int32_t(palette.GetChildCount());
+    } catch (...) {
+        return -1;
+    }
+}
+
+// One colour set of the menu a chain plays, back, pat, e1, e2: `which` 0 "SPUColors", 1
+// "SPUContrast", else 2 + 4 x (button colour set 1 to 3, less 1) + member (0 "selectionColor",
+// 1 "selectionContrast", 2 "actionColor", 3 "actionContrast"). False for no such menu or set.
+PARVANE_TEST_EXPORT bool ParvaneTestMenuColourSet(void* handle, const char* menuName, int32_t which,
+                                                  uint32_t values[4]) {
+    try {
+        PGCEditor pgc = TestPGCNamed(handle, menuName);
+        if (!pgc.IsValid() || which < 0 || which >= 14) return false;
+        MenuCore::MenuEditor menu;
+        MenuPGC::GetMenu(pgc, menu);
+        MenuCore::ColorInfoEditor info;
+        menu.GetColorInfo(info);
+        Stream::HLIColorEditor colours;
+        if (which < 2) {
+            which == 0 ? info.GetSPUColors(colours) : info.GetSPUContrast(colours);
+        } else {
+            Stream::HLIButtonColorEditor set;
+            const int32_t kind = (which - 2) / 4, member = (which - 2) % 4;
+            kind == 0   ? info.GetButtonColor1(set)
+            : kind == 1 ? info.GetButtonColor2(set)
+                        : info.GetButtonColor3(set);
+            member == 0   ? set.GetSelectionColor(colours)
+            : member == 1 ? set.GetSelectionContrast(colours)
+            : member == 2 ? set.GetActionColor(colours)
+                          : set.GetActionContrast(colours);
+        }
+        colours.GetValues(values[0], values[1], values[2], values[3]);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+// Item `index` of the menu a chain plays: its pixel bounds in the current menu frame (left, top,
+// width, height), its "ButtonNumber", "AutoActivate", the main destination of its first highlight
+// command and its text (ASCII, both 64 bytes), and whether its subpicture layer is on. Answers the
+// menu's item count; -1 for no such menu or item.
+PARVANE_TEST_EXPORT int32_t ParvaneTestMenuItem(void* handle, const char* menuName, uint32_t index,
+                                                int32_t bounds[4], uint32_t* number, bool* autoActivate,
+                                                char* linkTarget, char* text, bool* subpictureOn) {
+    try {
+        PGCEditor pgc = TestPGCNamed(handle, menuName);
+        if (!pgc.IsValid()) return -1;
+        MenuCore::MenuEditor menu;
+        MenuPGC::GetMenu(pgc, menu);
+        const uint32_t count = menu.GetMenuItemCount();
+        if (index >= count) return -1;
+        MenuCore::MenuItemEditor item = menu.GetMenuItem(index);
+        const PixelRect rect = item.GetPixelBounds();
+        bounds[0] = rect.left;
+        bounds[1] = rect.top;
+        bounds[2] = rect.width;
+        bounds[3] = rect.height;
+        *number = item.GetButtonNumber();
+        MenuCore::HLILayerEditor hli;
+        item.GetHLILayer(hli);
+        *autoActivate = hli.GetAutoActivate();
+        CommandArray commands = hli.GetCommands();
+        std::string target;
+        if (commands.GetCount() > 0) {
+            CommandEditor first = commands.GetAt(0);
+            target = first.GetComponents().GetMainDestination();
+        }
+        MenuCore::TextLayerEditor layer;
+        std::string words;
+        for (const char16_t unit : item.GetTextLayer(layer).GetText()) words += char(unit);
+        MenuCore::SubpictureLayerEditor subpicture;
+        *subpictureOn = item.GetSubpictureLayer(subpicture).GetOn();
+        if (!TestCopyName(target, linkTarget) || !TestCopyName(words, text)) return -1;
+        return int32_t(count);
+    } catch (...) {
+        return -1;
+    }
+}
+
+// Hue, saturation and lightness of the colour of the default font of the menu a chain plays.
+PARVANE_TEST_EXPORT bool ParvaneTestMenuFontColour(void* handle, const char* menuName, double hsl[3]) {
+    try {
+        PGCEditor pgc = TestPGCNamed(handle, menuName);
+        if (!pgc.IsValid()) return false;
+        MenuCore::MenuEditor menu;
+        MenuPGC::GetMenu(pgc, menu);
+        MenuCore::DefaultsEffectsEditor defaults;
+        MenuCore::FontEditor font;
+        MenuCore::HSLEditor colour;
+        menu.GetDefaults(defaults).GetFont(font).GetColor(colour);
+        hsl[0] = colour.GetHue();
+        hsl[1] = colour.GetSaturation();
+        hsl[2] = colour.GetLightness();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+// The main destination (64 bytes) of the first command of the chain's own Menu key ("RootCommand");
+// -1 when it has none, else the number of the key's commands.
+PARVANE_TEST_EXPORT int32_t ParvaneTestMenuKey(void* handle, const char* pgcName, char* target) {
+    try {
+        PGCEditor pgc = TestPGCNamed(handle, pgcName);
+        if (!pgc.IsValid()) return -1;
+        CommandArray commands = pgc.GetRemoteCommand().GetRootCommandArray();
+        if (!commands.IsValid() || commands.GetCount() == 0) return -1;
+        CommandEditor first = commands.GetAt(0);
+        if (!TestCopyName(first.GetComponents().GetMainDestination(), target)) return -1;
+        return int32_t(commands.GetCount());
+    } catch (...) {
+        return -1;
+    }
+}
+
+// Of item `index` of the menu a chain plays: its highlight commands, and through `highlighted` the
+// "SetSysHL_BTNN" of the first; -1 for no such item.
+PARVANE_TEST_EXPORT int32_t ParvaneTestButtonCommands(void* handle, const char* menuName, uint32_t index,
+                                                      uint32_t* highlighted) {
+    try {
+        PGCEditor pgc = TestPGCNamed(handle, menuName);
+        if (!pgc.IsValid()) return -1;
+        MenuCore::MenuEditor menu;
+        MenuPGC::GetMenu(pgc, menu);
+        if (index >= menu.GetMenuItemCount()) return -1;
+        MenuCore::HLILayerEditor hli;
+        CommandArray commands = menu.GetMenuItem(index).GetHLILayer(hli).GetCommands();
+        *highlighted = 0;
+        if (commands.GetCount() > 0) {
+            CommandEditor first = commands.GetAt(0);
+            *highlighted = first.GetComponents().GetSetSysHL_BTNN();
+        }
+        return int32_t(commands.GetCount());
+    } catch (...) {
+        return -1;
+    }
+}
+
+// The disc settings: "discEncryptionStatus", "discLayer1Direction", "discLayerCount", "discSide",
+// "discSideCount" and the region mask read from "VMG_CAT"; false for no project.
+PARVANE_TEST_EXPORT bool ParvaneTestDiscSettings(void* handle, uint32_t values[6]) {
+    try {
+        DREditor* root = TestRootOf(handle);
+        if (root == nullptr) return false;
+        VolInfoEditor info = root->GetVolInfo();
+        values[0] = uint32_t(info.GetDiscEncryptionStatus());
+        values[1] = uint32_t(info.GetDiscLayer1Direction());
+        values[2] = uint32_t(info.GetDiscLayerCount());
+        values[3] = uint32_t(info.GetDiscSide());
+        values[4] = info.GetDiscSideCount();
+        uint8_t mask = 0;
+        (void)root->GetVMG().GetRegionMask(mask);
+        values[5] = mask;
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 // The project's data-file folder: whether it refers to a host file or folder, whether its directory
 // entry is a folder, and that entry's name (64 bytes). False on any failure.
 PARVANE_TEST_EXPORT bool ParvaneTestDataFolder(void* handle, bool* hasFile, bool* isDirectory, char* name) {
@@ -360,6 +563,31 @@ PARVANE_TEST_EXPORT bool ParvaneTestDataFolder(void* handle, bool* hasFile, bool
         std::string entryName;
         top.GetName(&entryName);
         return TestCopyName(entryName, name);
+    } catch (...) {
+        return false;
+    }
+}
+
+// Whether the chain's domain is marked copyrighted: 1 or 0; -1 for no such chain.
+PARVANE_TEST_EXPORT int32_t ParvaneTestCopyrighted(void* handle, const char* pgcName) {
+    try {
+        PGCEditor pgc = TestPGCNamed(handle, pgcName);
+        if (!pgc.IsValid()) return -1;
+        return TestRootOf(handle)->GetIsCopyrighted(pgc.GetDomainType(), pgc.GetVtsIDReference()) ? 1 : 0;
+    } catch (...) {
+        return -1;
+    }
+}
+
+// The project's jacket-picture reference: its session-file name (64 bytes) and stream id; false for
+// no project.
+PARVANE_TEST_EXPORT bool ParvaneTestJacket(void* handle, char* entry, int32_t* streamId) {
+    try {
+        DREditor* root = TestRootOf(handle);
+        if (root == nullptr) return false;
+        StreamRefEditor jacket = root->GetJacket_P();
+        *streamId = jacket.GetStreamID();
+        return TestCopyName(jacket.GetSFRef(), entry);
     } catch (...) {
         return false;
     }

@@ -275,6 +275,157 @@ int32_t DR_DirectBuildToDisc(DR_Project project, DR_String* label, DR_ProgressCa
                              uintptr_t userValue);
 int32_t DR_BuildVolumeToDisc(DR_Project project, DR_String* folder, DR_String* label, int32_t projectType,
                              DR_ProgressCallback callback, uintptr_t userValue);
+/* ---- Menus. A menu is named by its chain's name, which DR_CreateMenu and DR_GetMenu write with its
+   zero into a buffer of DR_MENU_NAME_SIZE bytes; DR_GetMenuLanguageName writes into one of
+   DR_LANGUAGE_NAME_SIZE bytes. DR_CreateMenu makes a menu of the stream: a video stream gets a black
+   picture of the project's size ("PGCDefaultMenuBkgd.bmp" in the project's Sources\Video folder) and
+   then the video as its moving background (a failure of that step is answered while the menu
+   stays); a still sets the process-wide frame of button coordinates to the project's picture; audio
+   fails (-37007) and makes nothing. In a DVD project a language name of the language table (null:
+   English) puts the menu into that language's unit. DR_GetMenu writes nothing for an index outside
+   0 to DR_MenuCount - 1 and answers 0. DR_SetMenuBackground takes a video or still (another stream
+   changes nothing); DR_SetMenuSubpict puts a still on the menu's subpicture picture, a video as its
+   moving background, audio as its sound. DR_SetupMotionMenu reads the low byte of each flag and
+   keeps a duration over 60 s at 60; a duration that is not a number fails before any change. */
+#define DR_MENU_NAME_SIZE 64
+int32_t DR_CreateMenu(DR_Project project, DR_MediaStream stream, const char* languageName, char* menuName);
+int32_t DR_DeleteMenu(DR_Project project, const char* menuName);
+int32_t DR_MenuCount(DR_Project project);
+int32_t DR_GetMenu(DR_Project project, int32_t index, char* menuName);
+int32_t DR_GetMenuLanguageName(DR_Project project, const char* menuName, char* languageName);
+int32_t DR_SetMenuBackground(DR_Project project, DR_MediaStream stream, const char* menuName);
+int32_t DR_SetMenuSubpict(DR_Project project, DR_MediaStream stream, const char* menuName);
+int32_t DR_SetupMotionMenu(DR_Project project, const char* menuName, uint32_t motionBackground,
+                           uint32_t motionThumbs, double seconds);
+
+/* ---- Menu colours. A colour of red, green and blue bytes; four subpicture values in the order
+   background, pattern, emphasis 1, emphasis 2 (palette entries 0 to 15 as colours, 0 transparent to
+   15 opaque as contrasts; stored as given). The palette exports take any chain's name: they first
+   switch the chain to its own palette, filled from the project's global palette when empty (reading
+   changes the project too), and refuse an index outside 0 to 15 (-53000) after that. Colours are
+   stored as studio-range Y, Cr, Cb, so a colour read back can differ by one step (255, 0, 0 reads
+   back as 254, 0, 0). The button exports write both button colour sets alike. */
+typedef struct DR_RGBColor {
+    uint8_t red;
+    uint8_t green;
+    uint8_t blue;
+} DR_RGBColor;
+typedef struct DR_SubpictureValues {
+    uint8_t background;
+    uint8_t pattern;
+    uint8_t emphasis1;
+    uint8_t emphasis2;
+} DR_SubpictureValues;
+int32_t DR_SetColorPaletteEntry(DR_Project project, const char* menuName, int32_t index, DR_RGBColor colour);
+int32_t DR_GetColorPaletteEntry(DR_Project project, const char* menuName, int32_t index, DR_RGBColor* colour);
+int32_t DR_SetSubpictureColorAndContrast(DR_Project project, const char* menuName,
+                                         DR_SubpictureValues colours, DR_SubpictureValues contrasts);
+int32_t DR_SetButtonSelectionColorAndContrast(DR_Project project, const char* menuName,
+                                              DR_SubpictureValues colours, DR_SubpictureValues contrasts);
+int32_t DR_SetButtonActionColorAndContrast(DR_Project project, const char* menuName,
+                                           DR_SubpictureValues colours, DR_SubpictureValues contrasts);
+
+/* ---- Buttons. Rectangles are given by their edges in pixels of the menu frame (a negative width or
+   height counts as 0). Each add export writes the new button's index (the menu's button count less
+   one) through buttonIndex; a new button is numbered next and links to its own menu. A highlight
+   button narrower or lower than 4 pixels adds nothing (0, and the index of the last button). A text
+   button of size 0 x 0 is 64 x 20; its font arguments become the menu's default font and
+   colourIndex names one of 140 named colours (0 to 139, another index fails); an empty text shows
+   "Text". An image button takes a still and the caller's rectangle. A 37th button fails (-37011)
+   and leaves the menu as it was. DR_SetButtonAutoActivation reaches the button numbered
+   buttonIndex + 1; DR_DeleteButton the item at position buttonIndex + 1 (index -1 is the locked
+   background item: nothing goes, the call answers true), and the buttons left are numbered 1, 2,
+   3, ... DR_ButtonCount answers 0 for a name of no menu, without an error. */
+int32_t DR_ButtonCount(DR_Project project, const char* menuName);
+int32_t DR_SetButtonAutoActivation(DR_Project project, const char* menuName, int32_t buttonIndex,
+                                   uint32_t autoActivate);
+bool DR_DeleteButton(DR_Project project, const char* menuName, int32_t buttonIndex);
+int32_t DR_AddHighLightButton(DR_Project project, const char* menuName, int32_t left, int32_t top,
+                              int32_t right, int32_t bottom, int32_t* buttonIndex);
+/* The slots after fontScript, after bottom and after colourIndex are not read. */
+int32_t DR_AddTextButton(DR_Project project, const char* menuName, DR_String* text, uint32_t fontScript,
+                         uint32_t unread1, DR_String* faceName, uint32_t fontSize, uint32_t fontStyle,
+                         int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_t unread2,
+                         uint32_t colourIndex, uint32_t unread3, uint32_t unread4, uint32_t unread5,
+                         int32_t* buttonIndex);
+int32_t DR_AddImageButton(DR_Project project, DR_MediaStream stream, int32_t left, int32_t top, int32_t right,
+                          int32_t bottom, const char* menuName, int32_t* buttonIndex);
+
+/* ---- Button links. A button is named by its index i, the button numbered i + 1. A link replaces
+   the button's whole highlight settings with one link to the start of the named movie or menu, or
+   to a movie's chapter (an entry point index from 0); the button keeps its number while it had a
+   link, else gets the next one (-37011 past 36). A link to a movie also makes the movie's Menu key
+   lead back to the button's menu. DR_LinkThumbnailButtonAndChapterPoint makes a new button showing
+   the chapter's picture over the edges (both inside: right 251 after left 100 is 152 pixels wide)
+   and writes that new button's index; a movie without video fails (-43006) and adds nothing.
+   DR_RemoveButtonLink takes the link away, the number stays. DR_GetButtonLinkTo writes the target's
+   name (DR_MENU_NAME_SIZE bytes) and the chapter index; no link gives an empty name and 0.
+   DR_SetHighlightedButton makes the button highlighted when its link returns to the menu. */
+int32_t DR_LinkButtonToDst(DR_Project project, const char* menuName, int32_t buttonIndex,
+                           const char* targetName);
+int32_t DR_LinkButtonAndChapterPoint(DR_Project project, const char* menuName, const char* movieName,
+                                     int32_t buttonIndex, int32_t chapterIndex);
+int32_t DR_LinkThumbnailButtonAndChapterPoint(DR_Project project, const char* menuName, const char* movieName,
+                                              int32_t chapterIndex, int32_t left, int32_t top, int32_t right,
+                                              int32_t bottom, int32_t* buttonIndex);
+bool DR_RemoveButtonLink(DR_Project project, const char* menuName, int32_t buttonIndex);
+int32_t DR_GetButtonLinkTo(DR_Project project, const char* menuName, int32_t buttonIndex, char* targetName,
+                           int32_t* chapterIndex);
+int32_t DR_SetHighlightedButton(DR_Project project, const char* menuName, int32_t buttonIndex);
+
+/* ---- Disc settings. The three protections of a movie's or menu's domain are stored as given, and
+   the domain is marked copyrighted while any of them is on. Encryption true stores 1, false 2;
+   layer count, side and side count store 1 for exactly 1 and 2 for anything else; a non-zero
+   layer-1 direction stores 1 (parallel track path). The low byte of the region mask excludes
+   regions 1 to 8 (all eight: the build fails, -27351). DR_SetDiscLayerBreak makes the chapter point
+   within 2 s of the time (not the one at 0) non-seamless, else adds one at the time, moved to its
+   GOP start, and makes that one non-seamless; a time that is not a number fails. Bool arguments
+   read the low byte of their slot. */
+int32_t DR_SetAPSLevel(DR_Project project, const char* pgcName, uint32_t level);
+int32_t DR_SetCGMSLevel(DR_Project project, const char* pgcName, uint32_t value);
+int32_t DR_SetCSSEnable(DR_Project project, const char* pgcName, uint32_t enable);
+int32_t DR_SetDiscEncryption(DR_Project project, uint32_t encrypted);
+int32_t DR_SetDiscLayer1Dir(DR_Project project, int32_t direction);
+int32_t DR_SetDiscLayerCount(DR_Project project, int32_t layers);
+int32_t DR_SetDiscSide(DR_Project project, int32_t side);
+int32_t DR_SetDiscSideCount(DR_Project project, int32_t sides);
+int32_t DR_SetDiscRegion(DR_Project project, uint32_t mask);
+int32_t DR_SetDiscLayerBreak(DR_Project project, const char* movieName, double seconds);
+
+/* ---- Data files: ordinary files and folders the disc carries beside its video, kept as a folder
+   tree in the project. Paths inside the tree are 8-bit texts of components between backslashes
+   (leading, trailing and doubled ones ignored; "" and "\\" name the root), compared exactly. In the
+   lists of paths and names each record must be of kind 0: another kind ends the call with false and
+   no error, keeping what earlier elements changed. DR_ROMAdd names a nameless tree "Untitled",
+   makes the missing folders of folderPath and appends each file, or folder with all it holds (links
+   to folders are not entered); adding twice gives two entries. DR_ROMDelete erases the entries named
+   (the root never); DR_ROMMove appends each entry to folderPath (made when missing) and erases it
+   where it was (a folder into itself fails); DR_ROMRename gives each entry the last component of its
+   new name (an empty one fails, nothing renamed). A path naming no entry fails (-1). DR_ROMEntryCount
+   answers 0 for a missing folder. DR_ROMGetEntryAttribArray fills one record per entry of the folder
+   (DR_ROMEntryCount of them; false, nothing written, for a missing folder): the entry's source path
+   into the record's buffer, which holds path.length bytes and a zero (a longer path is cut, and
+   path.length then holds its full length in bytes), and the file's size, or for a folder the sizes
+   of all files below it. DR_ROMEstimate adds up the sizes of all files of the tree (missing ones
+   count 0). */
+typedef struct DR_ROMEntryAttrib {
+    DR_String path;
+    uint64_t size;
+} DR_ROMEntryAttrib;
+bool DR_ROMAdd(DR_Project project, DR_String* const* paths, uint32_t count, DR_String* folderPath);
+bool DR_ROMDelete(DR_Project project, DR_String* const* paths, uint32_t count);
+bool DR_ROMMove(DR_Project project, DR_String* const* paths, uint32_t count, DR_String* folderPath);
+bool DR_ROMRename(DR_Project project, DR_String* const* paths, DR_String* const* newNames, uint32_t count);
+int32_t DR_ROMEntryCount(DR_Project project, DR_String* folderPath);
+bool DR_ROMGetEntryAttribArray(DR_Project project, DR_String* folderPath, DR_ROMEntryAttrib* const* records);
+uint64_t DR_ROMEstimate(DR_Project project);
+
+/* ---- Jacket picture and size estimate. DR_SetJacketPicture makes the picture file the disc's
+   jacket picture, importing it only when the project does not hold it yet; a failed import is
+   answered and sets nothing. DR_EstimateDR writes the bytes the project is estimated to take: its
+   chains' sectors times 2048 (DVD) or 2352 ((S)VCD), plus DR_ROMEstimate of its data files. */
+int32_t DR_SetJacketPicture(DR_Project project, DR_String* picture);
+int32_t DR_EstimateDR(DR_Project project, uint64_t* bytes);
 
 #ifdef __cplusplus
 }

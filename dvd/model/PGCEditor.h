@@ -219,6 +219,9 @@ public:
     // empty entries (0, 0, 0) up to it. `UseGlobalPalette` is left as it is. Another index raises
     // the KV_X of GetPaletteEntry and changes nothing.
     void SetPaletteEntry(int32_t index, uint32_t y, uint32_t cr, uint32_t cb);
+    // Own palette entries 0 to 15 := the global palette's colours 0 to 15 (GetEntryYCrCb), in order;
+    // a global palette of fewer entries raises BadEditorExcept after the entries before it.
+    void CopyGlobalPalette();
 
     // ---- Tracks.
 

@@ -52,3 +52,12 @@ void PGCEditor::SetPaletteEntry(int32_t index, uint32_t y, uint32_t cr, uint32_t
     entry.SetCr(cr);
     entry.SetCb(cb);
 }
+
+void PGCEditor::CopyGlobalPalette() {
+    const GlobalPaletteArray global = GetDREditor(*this).GetGlobalPaletteArray();
+    for (int32_t i = 0; i < kPgcPaletteSize; ++i) {
+        uint32_t y = 0, cr = 0, cb = 0;
+        global.GetEntryYCrCb(static_cast<uint32_t>(i), y, cr, cb);
+        SetPaletteEntry(i, y, cr, cb);
+    }
+}

@@ -191,11 +191,16 @@ void AddTextButton(DREditor&, MenuCore::MenuEditor& menu, const std::u16string& 
 void AddThumbnailButton(DREditor& root, MenuCore::MenuEditor& menu, EntryPointEditor& entryPoint,
                         const PixelPoint& position, bool withLabel) {
     RequireMenu(menu);
+    // What can refuse the button (a menu of 36 numbered buttons, a movie without video track) is
+    // asked before the item is made.
+    RequireFreeButtonNumber(menu);
+    PGCEditor* movie = entryPoint.GetParentPGC();
+    SegmentEditor segment;
+    MovieBuilding::SegmentAtEntryPoint(*movie, entryPoint, segment);
     AVUndo::Action action(menu, kUndoThumbnailButton);
     MenuCore::MenuItemEditor item = AddSizedItem(menu, position, kThumbButtonWidth,
                                                  withLabel ? kLabelledThumbButtonHeight : kThumbButtonHeight);
     item.Select();
-    PGCEditor* movie = entryPoint.GetParentPGC();
     CommandLinks::LinkButton(item, *movie, entryPoint);
 
     MenuCore::ThumbLayerEditor thumb;
@@ -207,8 +212,6 @@ void AddThumbnailButton(DREditor& root, MenuCore::MenuEditor& menu, EntryPointEd
     else
         SetFull(std::move(thumbRect));
 
-    SegmentEditor segment;
-    MovieBuilding::SegmentAtEntryPoint(*movie, entryPoint, segment);
     if (segment.IsValid()) {
         StreamRefEditor ref = segment.GetStreamRef();
         if (root.GetSessionFileByName(ref.GetSFRef()).IsValid()) {
@@ -285,6 +288,7 @@ void AddChapterStillButton(PGCEditor& menuPGC, PaletteEntryEditor& entry, const 
 void AddHighlightButton(DREditor&, MenuCore::MenuEditor& menu, PGCEditor& target, const PixelRect& rect) {
     if (std::abs(rect.width) < kMinHighlightSide || std::abs(rect.height) < kMinHighlightSide) return;
     RequireMenu(menu);
+    RequireFreeButtonNumber(menu);
     AVUndo::Action action(menu, MenuCore::kUndoAddMenuItem);
     MenuCore::MenuItemEditor item = menu.AddMenuItem(rect, true);
     item.Select();
@@ -293,6 +297,29 @@ void AddHighlightButton(DREditor&, MenuCore::MenuEditor& menu, PGCEditor& target
     CommandLinks::SetLinkToPGC(command, target);
     AssignButtonNumber(menu, hli);
     action.Commit();
+}
+
+void FinishMenuButton(PGCEditor& menuPGC, MenuCore::MenuEditor& menu, bool alreadyLinked,
+                      bool ownSubpicture) {
+    RequireMenu(menu);
+    MenuCore::MenuItemEditor item = menu.GetMenuItem(menu.GetMenuItemCount() - 1);
+    if (!alreadyLinked) {
+        MenuCore::HLILayerEditor hli;
+        CommandEditor command = FirstHighlightCommand(item, hli);
+        CommandLinks::SetLinkToPGC(command, menuPGC);
+        AssignButtonNumber(menu, hli);
+    }
+    if (!ownSubpicture) {
+        MenuCore::SubpictureLayerEditor background;
+        StreamRefEditor shown;
+        if (!menu.GetMenuItem(0).GetSubpictureLayer(background).GetStream(shown).GetSFRef().empty()) return;
+    }
+    MenuCore::SubpictureLayerEditor subpicture;
+    item.GetSubpictureLayer(subpicture);
+    subpicture.SetSource(kSubpictureFromPicture);
+    MenuCore::SubRectEditor sub;
+    SetFull(std::move(subpicture.GetSubRect(sub)));
+    subpicture.SetOn(true);
 }
 
 void SetHighlightedButton(MenuCore::MenuItemEditor& item, uint32_t button) {

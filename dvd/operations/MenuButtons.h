@@ -71,6 +71,12 @@ void AddChapterStillButton(PGCEditor& menuPGC, PaletteEntryEditor& entry, const 
 // An invisible selected button over the rectangle linking to the target chain; nothing when the
 // width or the height is below 4 in absolute value. -37011 past 36 buttons. One undo action (code 33).
 void AddHighlightButton(DREditor& root, MenuCore::MenuEditor& menu, PGCEditor& target, const PixelRect& rect);
+// The last item of the menu becomes a finished button of the menu chain: unless `alreadyLinked`, its
+// first highlight command (one appended when there is none) links to the chain and the button gets
+// the next number (-37011 past 36 buttons, the item left as it is); its subpicture layer then covers
+// the whole item with the item's own picture (source 0), switched on, always with `ownSubpicture`,
+// else only while the background item's subpicture layer shows no picture.
+void FinishMenuButton(PGCEditor& menuPGC, MenuCore::MenuEditor& menu, bool alreadyLinked, bool ownSubpicture);
 // The first link command of the item's highlight layer highlights `button` after its jump ("SetSysHL_BTNN");
 // nothing without one. One undo action (code 81).
 void SetHighlightedButton(MenuCore::MenuItemEditor& item, uint32_t button);

@@ -10,7 +10,6 @@
 #include "dvd/model/CommandEditor.h"
 #include "dvd/model/DREditor.h"
 #include "dvd/model/EntryPointEditor.h"
-#include "dvd/model/GlobalPaletteArray.h"
 #include "dvd/model/OverviewEditors.h"
 #include "dvd/model/PGCEditor.h"
 #include "dvd/model/PaletteEditors.h"
@@ -64,7 +63,6 @@ constexpr uint32_t kOverlayContrast = 15;
 // User operations prohibited in a menu: previous and next program search.
 constexpr uint32_t kUopPrevSearch = 6;
 constexpr uint32_t kUopNextSearch = 7;
-constexpr uint32_t kPaletteEntries = 16;
 
 std::string Lowered(std::string text) {
     for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -238,12 +236,7 @@ void CreateMenuFromMedia(DREditor& root, uint32_t position, const FileSpec&, con
     highlight.AddSegment(menuName, kMenuHLIId, "MenuHLI", Stream::eStreamClassHLI, 0.0, length);
     root.GetOverview().SetSelectionFocus(1);
 
-    GlobalPaletteArray global = root.GetGlobalPaletteArray();
-    for (uint32_t i = 0; i < kPaletteEntries; ++i) {
-        uint32_t y = 0, cr = 0, cb = 0;
-        global.GetEntryYCrCb(i, y, cr, cb);
-        menuPGC.SetPaletteEntry(static_cast<int32_t>(i), y, cr, cb);
-    }
+    menuPGC.CopyGlobalPalette();
     SetColours(menu, overlay.IsValid());
     StreamFiles::UpdateMenuStreams(menuPGC, menu);
     menuPGC.SetUOP(kUopPrevSearch, true);

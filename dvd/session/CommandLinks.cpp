@@ -161,8 +161,12 @@ void GetRemoteLink(RemoteCommandEditor& remote, uint32_t list, CommandEditor& co
 
 } // namespace CommandLinks
 
+void RequireFreeButtonNumber(const MenuCore::MenuEditor& menu) {
+    if (menu.GetHighestButtonNumber() >= kCommandLinksMaxButton)
+        ThrowTesmarMessage(InvalidButtonNumberMessage());
+}
+
 void AssignButtonNumber(MenuCore::MenuEditor& menu, MenuCore::HLILayerEditor& layer) {
-    const uint32_t highest = menu.GetHighestButtonNumber();
-    if (highest >= kCommandLinksMaxButton) ThrowTesmarMessage(InvalidButtonNumberMessage());
-    layer.SetButtonNumber(highest + 1);
+    RequireFreeButtonNumber(menu);
+    layer.SetButtonNumber(menu.GetHighestButtonNumber() + 1);
 }

@@ -80,3 +80,7 @@ void GetRemoteLink(RemoteCommandEditor& remote, uint32_t list, CommandEditor& co
 // menu already numbering a button above 35 raises -37011 'DVer' "Invalid button number specified"
 // and the layer is left as it is: a menu holds at most 36 numbered buttons.
 void AssignButtonNumber(MenuCore::MenuEditor& menu, MenuCore::HLILayerEditor& layer);
+// The -37011 of AssignButtonNumber when the menu already numbers a button above 35; nothing else. Adders
+// ask first, so that a button that cannot be numbered is never made (the undo log of a menu
+// description does not always reach back to the item).
+void RequireFreeButtonNumber(const MenuCore::MenuEditor& menu);

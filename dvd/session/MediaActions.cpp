@@ -105,12 +105,13 @@ void ReplaceTrackAudio(TrackEditor& track, PaletteEntryEditor& entry) {
     TrackContent::ReplaceTrackContent(track, sessionFile, mgr.GetStream());
 }
 
-void DeleteMovieAt(DREditor& root, uint32_t index) {
-    PGCEditor movie;
-    GetMovieAt(root, index, movie);
-    if (!movie.IsValid()) throw KV_X(kDomainDVD, kMediaMovieNotValid);
-    const std::string name = movie.GetName();
-    NavLayout::PlacePGC(root, movie, kMediaUnplaced, false, std::string(), 0, 0, 0, true);
+namespace {
+
+// The chain leaves its domain's navigation records and the project, and every link that led to it
+// is broken; title sets left empty are erased.
+void ErasePGCAndBreakLinks(DREditor& root, PGCEditor& doomed) {
+    const std::string name = doomed.GetName();
+    NavLayout::PlacePGC(root, doomed, kMediaUnplaced, false, std::string(), 0, 0, 0, true);
     PGCArray chains = root.GetPGCArray();
     for (uint32_t i = chains.GetChildCount(); i > 0; --i) {
         if (chains.GetAt(i - 1).GetName() == name) chains.EraseChildAt(i - 1);
@@ -127,6 +128,24 @@ void DeleteMovieAt(DREditor& root, uint32_t index) {
         if (commands.IsValid()) SFMerge::RetargetLinkCommands(commands, chains, none, std::string());
     }
     (void)NavLayout::CompactTitleSets(root);
+}
+
+} // namespace
+
+void DeleteMovieAt(DREditor& root, uint32_t index) {
+    PGCEditor movie;
+    GetMovieAt(root, index, movie);
+    if (!movie.IsValid()) throw KV_X(kDomainDVD, kMediaMovieNotValid);
+    ErasePGCAndBreakLinks(root, movie);
+}
+
+void DeleteMenuAt(DREditor& root, uint32_t index) {
+    PGCEditor menu;
+    GetMenuAt(root, index, menu);
+    if (!menu.IsValid()) throw KV_X(kDomainDVD, kMediaMovieNotValid);
+    // A root menu hands its entry role to the next menu of its slot before it goes.
+    NavLayout::HandOverEntry(root, menu);
+    ErasePGCAndBreakLinks(root, menu);
 }
 
 void EmptyTemporaryFolder(DREditor& root) {

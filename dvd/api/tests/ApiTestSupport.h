@@ -41,6 +41,21 @@ uint64_t ParvaneTestSleptMilliseconds();
 void ParvaneTestForgetRecorders();
 bool ParvaneTestAddDataFile(void* handle, const char* windowsPath);
 bool ParvaneTestDataFolder(void* handle, bool* hasFile, bool* isDirectory, char* name);
+bool ParvaneTestMenuState(void* handle, const char* menuName, bool* backgroundMotion, double* motionDuration,
+                          char* backgroundEntry);
+void ParvaneTestGetDefaultFrame(int32_t edges[4]);
+int32_t ParvaneTestOwnPalette(void* handle, const char* pgcName, int32_t keep, bool* useGlobal);
+int32_t ParvaneTestMenuItem(void* handle, const char* menuName, uint32_t index, int32_t bounds[4],
+                            uint32_t* number, bool* autoActivate, char* linkTarget, char* text,
+                            bool* subpictureOn);
+bool ParvaneTestJacket(void* handle, char* entry, int32_t* streamId);
+bool ParvaneTestDiscSettings(void* handle, uint32_t values[6]);
+int32_t ParvaneTestCopyrighted(void* handle, const char* pgcName);
+int32_t ParvaneTestMenuKey(void* handle, const char* pgcName, char* target);
+int32_t ParvaneTestButtonCommands(void* handle, const char* menuName, uint32_t index, uint32_t* highlighted);
+bool ParvaneTestMenuFontColour(void* handle, const char* menuName, double hsl[3]);
+bool ParvaneTestMenuColourSet(void* handle, const char* menuName, int32_t which, uint32_t values[4]);
+void ParvaneTestSetDefaultFrame(int32_t left, int32_t top, int32_t right, int32_t bottom);
 }
 
 namespace apitest {
@@ -101,6 +116,26 @@ inline std::vector<double> KeyFrameTimes(const std::filesystem::path& clip) {
     }
     for (size_t i = times.size(); i-- > 0;) times[i] -= times.front();
     return times;
+}
+
+// Makes `still`, a 320x240 picture (a BMP for a .bmp name), with ffmpeg pinned to one thread; false
+// when ffmpeg fails or is missing.
+inline bool MakeStill(const std::filesystem::path& still) {
+    const std::string command = "ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=320x240 -frames:v 1 "
+                                "-threads 1 '" +
+                                still.string() + "' 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
+// Adds the file to the project (EXPECTing success) and answers the selector of its first stream.
+inline DR_MediaStream AddFirstStream(DR_Project project, const std::filesystem::path& file) {
+    Text path(OnDriveC(file));
+    DR_MediaFileInfo info{};
+    EXPECT_EQ(DR_AddMediaFile(project, path.record, &info, nullptr, 0), 0);
+    DR_MediaStream stream{};
+    std::memcpy(stream.name, info.name, sizeof stream.name);
+    stream.stream = info.firstStream;
+    return stream;
 }
 
 // A fresh folder below /tmp and the engine started, and once MakeProject ran an NTSC DVD project in

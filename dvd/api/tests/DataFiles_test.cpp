@@ -1,0 +1,177 @@
+// Data-file exports: the folder tree of files a disc carries beside its video, edited and read as a
+// C program does, over files the test writes.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dvd/api/DravelAPI.h"
+#include "dvd/api/tests/ApiTestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using apitest::OnDriveC;
+using apitest::Text;
+
+// A DVD project and files of known sizes below the test's folder.
+class DataFiles : public apitest::EngineFolder {
+protected:
+    void SetUp() override {
+        EngineFolder::SetUp();
+        if (HasFatalFailure()) return;
+        Text name("data"), folder(OnDriveC(base_));
+        project_ = DR_NewDR(name.record, folder.record, 1, 0);
+        ASSERT_EQ(DR_GetLastError(), 0);
+        fs::create_directories(base_ / "files" / "sub");
+        Write("files/thousand.bin", 1000);
+        Write("files/half.bin", 500);
+        Write("files/sub/inner.bin", 300);
+    }
+    void TearDown() override {
+        DR_DisposeProject(project_);
+        EngineFolder::TearDown();
+    }
+    void Write(const std::string& relative, size_t bytes) {
+        std::ofstream out(base_ / relative, std::ios::binary);
+        out << std::string(bytes, 'd');
+    }
+    // Records of kind 0 for the texts, and the list of their addresses.
+    struct List {
+        std::vector<std::unique_ptr<Text>> texts;
+        std::vector<DR_String*> records;
+        explicit List(const std::vector<std::string>& items) {
+            for (const std::string& item : items) {
+                texts.push_back(std::make_unique<Text>(item));
+                records.push_back(texts.back()->record);
+            }
+        }
+        uint32_t Count() const { return uint32_t(records.size()); }
+    };
+    std::string Host(const std::string& relative) { return OnDriveC(base_ / relative); }
+    bool Add(const std::vector<std::string>& hostPaths, const std::string& folder) {
+        List list(hostPaths);
+        Text target(folder);
+        return DR_ROMAdd(project_, list.records.data(), list.Count(), target.record);
+    }
+    int32_t Count(const std::string& folder) {
+        Text path(folder);
+        return DR_ROMEntryCount(project_, path.record);
+    }
+
+    DR_Project project_ = nullptr;
+};
+
+TEST_F(DataFiles, AddingMakesTheFoldersOfThePath) {
+    ASSERT_TRUE(Add({Host("files/thousand.bin")}, "\\Docs\\Pics"));
+    EXPECT_EQ(Count("\\Docs\\Pics"), 1);
+    EXPECT_EQ(Count("Docs\\\\Pics\\"), 1);
+    EXPECT_EQ(Count("\\Docs"), 1);
+    EXPECT_EQ(Count(""), 1);
+    EXPECT_EQ(Count("\\"), 1);
+    EXPECT_EQ(Count("\\docs"), 0); // case counts
+    EXPECT_EQ(Count("\\Missing\\Pics"), 0);
+    EXPECT_EQ(DR_ROMEstimate(project_), 1000u);
+    EXPECT_EQ(DR_GetLastError(), 0);
+}
+
+TEST_F(DataFiles, DuplicatesAndListsOfTheWrongKind) {
+    ASSERT_TRUE(Add({Host("files/thousand.bin"), Host("files/thousand.bin")}, "\\A"));
+    EXPECT_EQ(Count("\\A"), 2);
+    // A second element of kind 2: the first is added, the answer is false and no error is stored.
+    List list({Host("files/half.bin")});
+    DR_String* wide = DR_NewString(2, 4);
+    list.records.push_back(wide);
+    Text target("\\A");
+    EXPECT_FALSE(DR_ROMAdd(project_, list.records.data(), 2, target.record));
+    EXPECT_EQ(DR_GetLastError(), 0);
+    EXPECT_EQ(Count("\\A"), 3);
+    DR_FreeString(wide);
+    // Deleting a name of two entries takes the first.
+    List doomed({"\\A\\thousand.bin"});
+    EXPECT_TRUE(DR_ROMDelete(project_, doomed.records.data(), 1));
+    EXPECT_EQ(Count("\\A"), 2);
+    List root({"", "\\"});
+    EXPECT_TRUE(DR_ROMDelete(project_, root.records.data(), 2));
+    EXPECT_EQ(Count(""), 1);
+    List missing({"\\A\\none.bin"});
+    EXPECT_FALSE(DR_ROMDelete(project_, missing.records.data(), 1));
+    EXPECT_EQ(DR_GetLastError(), -1);
+}
+
+TEST_F(DataFiles, RecordsGiveSourcePathsAndSizes) {
+    // A folder made from a path holding a 500-byte file, after a 1,000-byte file.
+    ASSERT_TRUE(Add({Host("files/thousand.bin")}, "\\F"));
+    ASSERT_TRUE(Add({Host("files/half.bin")}, "\\F\\Made"));
+    ASSERT_EQ(Count("\\F"), 2);
+    std::vector<char> first(256, 'x'), second(256, 'x');
+    DR_ROMEntryAttrib records[2] = {{{first.data(), 255, 7}, 0}, {{second.data(), 255, 7}, 0}};
+    DR_ROMEntryAttrib* pointers[2] = {&records[0], &records[1]};
+    Text folder("\\F");
+    ASSERT_TRUE(DR_ROMGetEntryAttribArray(project_, folder.record, pointers));
+    EXPECT_STREQ(first.data(), Host("files/thousand.bin").c_str());
+    EXPECT_EQ(records[0].path.length, Host("files/thousand.bin").size());
+    EXPECT_EQ(records[0].path.kind, 0);
+    EXPECT_EQ(records[0].size, 1000u);
+    EXPECT_STREQ(second.data(), "");
+    EXPECT_EQ(records[1].path.length, 0u);
+    EXPECT_EQ(records[1].size, 500u);
+    // A buffer too short for the path is cut at its length, and the length tells the full size.
+    std::vector<char> shortBuffer(6, 'x');
+    DR_ROMEntryAttrib cut[2] = {{{shortBuffer.data(), 5, 0}, 0}, {{second.data(), 255, 0}, 0}};
+    DR_ROMEntryAttrib* cutPointers[2] = {&cut[0], &cut[1]};
+    ASSERT_TRUE(DR_ROMGetEntryAttribArray(project_, folder.record, cutPointers));
+    EXPECT_EQ(std::string(shortBuffer.data()), Host("files/thousand.bin").substr(0, 5));
+    EXPECT_EQ(cut[0].path.length, Host("files/thousand.bin").size());
+    Text missing("\\Missing");
+    EXPECT_FALSE(DR_ROMGetEntryAttribArray(project_, missing.record, pointers));
+    EXPECT_EQ(DR_GetLastError(), 0);
+}
+
+TEST_F(DataFiles, FoldersComeWithAllTheyHold) {
+    ASSERT_TRUE(Add({Host("files")}, ""));
+    EXPECT_EQ(Count("\\files"), 3);
+    EXPECT_EQ(Count("\\files\\sub"), 1);
+    EXPECT_EQ(DR_ROMEstimate(project_), 1800u);
+    // A file deleted since counts 0.
+    fs::remove(base_ / "files" / "half.bin");
+    EXPECT_EQ(DR_ROMEstimate(project_), 1300u);
+}
+
+TEST_F(DataFiles, MovesAndRenames) {
+    ASSERT_TRUE(Add({Host("files/thousand.bin"), Host("files/half.bin")}, "\\A"));
+    List move({"\\A\\thousand.bin"});
+    Text to("\\B");
+    ASSERT_TRUE(DR_ROMMove(project_, move.records.data(), 1, to.record));
+    EXPECT_EQ(Count("\\A"), 1);
+    EXPECT_EQ(Count("\\B"), 1);
+    // Into the folder it is in: to its end.
+    ASSERT_TRUE(Add({Host("files/sub/inner.bin")}, "\\A"));
+    List again({"\\A\\half.bin"});
+    Text same("\\A");
+    ASSERT_TRUE(DR_ROMMove(project_, again.records.data(), 1, same.record));
+    EXPECT_EQ(Count("\\A"), 2);
+    // A folder into itself or below it is refused and stays.
+    List folder({"\\A"});
+    Text inside("\\A\\Deeper");
+    EXPECT_FALSE(DR_ROMMove(project_, folder.records.data(), 1, inside.record));
+    EXPECT_EQ(DR_GetLastError(), -1);
+    EXPECT_EQ(Count("\\A"), 3); // the made target folder stays
+    EXPECT_EQ(DR_ROMEstimate(project_), 1800u);
+
+    List renamed({"\\B\\thousand.bin"}), names({"\\x\\g.txt"});
+    ASSERT_TRUE(DR_ROMRename(project_, renamed.records.data(), names.records.data(), 1));
+    EXPECT_EQ(Count("\\B"), 1);
+    List byNewName({"\\B\\g.txt"}), empty({"\\\\"});
+    EXPECT_FALSE(DR_ROMRename(project_, byNewName.records.data(), empty.records.data(), 1));
+    EXPECT_EQ(DR_GetLastError(), -1);
+    List stillThere({"\\B\\g.txt"});
+    EXPECT_TRUE(DR_ROMDelete(project_, stillThere.records.data(), 1));
+    EXPECT_EQ(Count("\\B"), 0);
+}
+
+} // namespace
