@@ -21,6 +21,7 @@
 #include "outside/gdi/Regions.h"
 #include "outside/win32-ui/FolderBrowser.h"
 #include "outside/win32-ui/Input.h"
+#include "outside/win32-ui/Menus.h"
 #include "outside/win32-ui/Monitors.h"
 #include "outside/win32-ui/RichEdit.h"
 #include "outside/win32/Clock.h"
@@ -430,6 +431,8 @@ Hwnd CreateWindowExA(uint32_t exStyle, const char* className, const char* window
         SetLastError(kErrorInvalidParameter);
         return 0;
     }
+    // A top-level window's menu argument is its menu, whose items it lays out.
+    if (!(style & kWsChild) && menu != 0) SetMenu(handle, menu);
     return handle;
 }
 
