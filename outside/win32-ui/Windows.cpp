@@ -19,6 +19,7 @@
 
 #include "outside/gdi/Pens.h"
 #include "outside/gdi/Regions.h"
+#include "outside/win32-ui/Cursors.h"
 #include "outside/win32-ui/FolderBrowser.h"
 #include "outside/win32-ui/Input.h"
 #include "outside/win32-ui/Menus.h"
@@ -1220,7 +1221,7 @@ bool ScreenToClient(Hwnd window, Point* point) {
 }
 
 HCursor LoadCursorA(HInstance instance, uintptr_t name) {
-    if (instance != nullptr) return nullptr;
+    if (instance != nullptr) return LoadModuleCursor(instance, name);
     Tables& t = State();
     std::lock_guard<std::mutex> guard(t.lock);
     return &t.cursors[name];
