@@ -1220,6 +1220,15 @@ bool ScreenToClient(Hwnd window, Point* point) {
     return true;
 }
 
+bool IntersectRect(Rect* out, const Rect* a, const Rect* b) {
+    if (out == nullptr || a == nullptr || b == nullptr) return false;
+    const Rect both{std::max(a->left, b->left), std::max(a->top, b->top), std::min(a->right, b->right),
+                    std::min(a->bottom, b->bottom)};
+    const bool any = both.left < both.right && both.top < both.bottom;
+    *out = any ? both : Rect{};
+    return any;
+}
+
 HCursor LoadCursorA(HInstance instance, uintptr_t name) {
     if (instance != nullptr) return LoadModuleCursor(instance, name);
     Tables& t = State();

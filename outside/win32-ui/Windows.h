@@ -350,6 +350,10 @@ Hwnd SetParent(Hwnd window, Hwnd parent);
 Hwnd SetFocus(Hwnd window);
 Hwnd GetFocus();
 
+// The overlap of a and b (both taken as they are, empty ones too); false with out (0, 0, 0, 0) when
+// it is empty.
+bool IntersectRect(Rect* out, const Rect* a, const Rect* b);
+
 // The window's own flag and those of all its parents.
 bool IsWindowVisible(Hwnd window);
 // Sets or clears kWsDisabled and answers whether the window was disabled before; false for a
