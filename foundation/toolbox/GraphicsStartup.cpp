@@ -10,6 +10,7 @@
 #include "foundation/toolbox/PortColours.h"
 #include "foundation/toolbox/Ports.h"
 #include "foundation/toolbox/ResourceManager.h"
+#include "foundation/toolbox/ScrapManager.h"
 #include "foundation/toolbox/TextDrawing.h"
 
 #include "outside/gdi/Palettes.h"
@@ -94,6 +95,7 @@ gdi::HBITMAP elvast::toolbox::PatternBitmap() {
 
 void InitGraf(void*) {
     elvast::toolbox::SetCursorForgetHook(elvast::toolbox::ForgetCursor);
+    elvast::toolbox::RegisterScrapFormat();
     ReadScreenDepth();
     elvast::toolbox::ResetDefaultPortColours();
     elvast::toolbox::MakeLibraryRegions();
