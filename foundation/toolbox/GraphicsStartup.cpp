@@ -1,5 +1,6 @@
 // Graphics start-up and shut-down of the emulated QuickDraw, and the check of the display's abilities.
 #include "foundation/toolbox/CopyBits.h"
+#include "foundation/toolbox/Cursors.h"
 #include "foundation/toolbox/DisplayPalette.h"
 #include "foundation/toolbox/Frame.h"
 #include "foundation/toolbox/GraphicsObjects.h"
@@ -8,6 +9,8 @@
 #include "foundation/toolbox/PixelBuffers.h"
 #include "foundation/toolbox/PortColours.h"
 #include "foundation/toolbox/Ports.h"
+#include "foundation/toolbox/ResourceManager.h"
+#include "foundation/toolbox/ScrapManager.h"
 #include "foundation/toolbox/TextDrawing.h"
 
 #include "outside/gdi/Palettes.h"
@@ -91,6 +94,8 @@ gdi::HBITMAP elvast::toolbox::PatternBitmap() {
 }
 
 void InitGraf(void*) {
+    elvast::toolbox::SetCursorForgetHook(elvast::toolbox::ForgetCursor);
+    elvast::toolbox::RegisterScrapFormat();
     ReadScreenDepth();
     elvast::toolbox::ResetDefaultPortColours();
     elvast::toolbox::MakeLibraryRegions();
@@ -148,6 +153,7 @@ void EMUL_ShutdownGraf() {
     elvast::toolbox::DisposeStandardTables();
     elvast::toolbox::ResetCopySource();
     elvast::toolbox::DisposeTextWorld();
+    elvast::toolbox::ShutdownCursors();
 }
 
 Boolean EMUL_VerifyDisplayCapabilities(Boolean quick) {

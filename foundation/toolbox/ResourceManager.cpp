@@ -597,6 +597,23 @@ void elvast::toolbox::SetCursorForgetHook(ResourceHook hook) {
     g_cursorForget = hook;
 }
 
+Handle elvast::toolbox::FindLoadedResource(OSType type, int16_t id) {
+    for (int32_t slot = kFiles - 1; slot >= 0; --slot) {
+        if (!g_files[slot].InUse()) continue;
+        for (const Loaded& item : g_files[slot].loaded)
+            if (item.handle != nullptr && item.type == type && item.id == id) return item.handle;
+    }
+    return nullptr;
+}
+
+bool elvast::toolbox::RegisterResource(Handle handle, OSType type, int16_t id, const std::string& name,
+                                       int16_t file) {
+    ResourceFile* home = FileOf(file);
+    if (handle == nullptr || home == nullptr || !home->InUse()) return false;
+    home->loaded.push_back(Loaded{handle, type, id, !name.empty(), name});
+    return true;
+}
+
 void GetResInfo(Handle resource, int16_t* id, OSType* type, uint8_t* name) {
     g_error = 0;
     ResourceFile* file = nullptr;

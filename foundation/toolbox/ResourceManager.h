@@ -79,5 +79,12 @@ std::string ResourceTypeName(OSType type);
 using ResourceHook = void (*)(Handle resource);
 void SetMenuReleaseHook(ResourceHook hook);
 void SetCursorForgetHook(ResourceHook hook);
+// Enters a handle made by a manager (a menu record) in the list of file `file` (a number from 1000 to
+// 1009 that is open) as resource (type, id) with that name, so that ReleaseResource and
+// GetResource find it; nothing is written to the file. False when the file is not open.
+bool RegisterResource(Handle handle, OSType type, int16_t id, const std::string& name, int16_t file);
+// A handle of (type, id) already in the list of an open file, searching from the last slot to the
+// first, without reading any file; null when none is.
+Handle FindLoadedResource(OSType type, int16_t id);
 
 } // namespace elvast::toolbox

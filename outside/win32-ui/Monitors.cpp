@@ -8,6 +8,7 @@
 #include "outside/win32/Modules.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <iterator>
 #include <mutex>
@@ -17,6 +18,7 @@ namespace win32 {
 namespace {
 
 constexpr HMonitor kFirstMonitor = 0x10001;
+std::atomic<int32_t> g_cursorSize{32};
 
 std::mutex g_monitorLock;
 std::vector<MonitorLayout> g_monitors; // guarded by g_monitorLock; empty: the default
@@ -111,6 +113,9 @@ int32_t GetSystemMetrics(int32_t index) {
         return 1;
     case kSmCyMenu:
         return 20;
+    case kSmCxCursor:
+    case kSmCyCursor:
+        return g_cursorSize.load();
     case kSmCyCaption:
         return kCaptionHeight;
     case kSmCxDlgFrame:
@@ -203,6 +208,10 @@ bool EnumDisplayDevicesA(const char* device, uint32_t index, DisplayDeviceA* inf
     std::snprintf(info->deviceString, sizeof info->deviceString, "Stand-in display adapter");
     info->stateFlags = index == 0 ? 0x5 : 0x1; // attached to the desktop; the first is primary
     return true;
+}
+
+void SetCursorSizeForTesting(int32_t size) {
+    g_cursorSize = size;
 }
 
 void SetMonitorsForTesting(const std::vector<MonitorLayout>& monitors) {

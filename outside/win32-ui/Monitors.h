@@ -18,11 +18,13 @@ using HMonitor = uintptr_t;
 // Metric indexes in use.
 inline constexpr int32_t kSmCxScreen = 0;
 inline constexpr int32_t kSmCyScreen = 1;
-inline constexpr int32_t kSmSwapButton = 23;  // 1 while the buttons are swapped (SwapMouseButton)
-inline constexpr int32_t kSmCyCaption = 4;    // kCaptionHeight
-inline constexpr int32_t kSmCxDlgFrame = 7;   // kDlgFrameWidth
-inline constexpr int32_t kSmCyDlgFrame = 8;   // kDlgFrameWidth
-inline constexpr int32_t kSmCyMenu = 15;      // a menu bar's height: 20 here
+inline constexpr int32_t kSmSwapButton = 23; // 1 while the buttons are swapped (SwapMouseButton)
+inline constexpr int32_t kSmCyCaption = 4;   // kCaptionHeight
+inline constexpr int32_t kSmCxDlgFrame = 7;  // kDlgFrameWidth
+inline constexpr int32_t kSmCyDlgFrame = 8;  // kDlgFrameWidth
+inline constexpr int32_t kSmCyMenu = 15;     // a menu bar's height: 20 here
+inline constexpr int32_t kSmCxCursor = 13;   // a cursor's width and height: 32 here (SetCursorSizeForTesting)
+inline constexpr int32_t kSmCyCursor = 14;
 inline constexpr int32_t kSmDbcsEnabled = 42; // 1 when the ANSI code page is a double-byte one
 inline constexpr int32_t kSmXVirtualScreen = 76;
 inline constexpr int32_t kSmYVirtualScreen = 77;
@@ -97,5 +99,7 @@ bool EnumDisplayDevicesA(const char* device, uint32_t index, DisplayDeviceA* inf
 
 // Replaces the monitor list (empty: the default single monitor); process-wide, for tests.
 void SetMonitorsForTesting(const std::vector<MonitorLayout>& monitors);
+// Replaces the cursor size SM_CXCURSOR and SM_CYCURSOR answer (32 at start); process-wide, for tests.
+void SetCursorSizeForTesting(int32_t size);
 
 } // namespace win32

@@ -20,9 +20,11 @@
 
 #include "outside/gdi/Pens.h"
 #include "outside/gdi/Regions.h"
+#include "outside/win32-ui/Cursors.h"
 #include "outside/win32-ui/FolderBrowser.h"
 #include "outside/win32-ui/Input.h"
 #include "outside/win32-ui/ListBox.h"
+#include "outside/win32-ui/Menus.h"
 #include "outside/win32-ui/Monitors.h"
 #include "outside/win32-ui/RichEdit.h"
 #include "outside/win32-ui/StatusBar.h"
@@ -454,6 +456,8 @@ Hwnd CreateWindowExA(uint32_t exStyle, const char* className, const char* window
         SetLastError(kErrorInvalidParameter);
         return 0;
     }
+    // A top-level window's menu argument is its menu, whose items it lays out.
+    if (!(style & kWsChild) && menu != 0) SetMenu(handle, menu);
     return handle;
 }
 
@@ -1293,8 +1297,17 @@ bool ScreenToClient(Hwnd window, Point* point) {
     return true;
 }
 
+bool IntersectRect(Rect* out, const Rect* a, const Rect* b) {
+    if (out == nullptr || a == nullptr || b == nullptr) return false;
+    const Rect both{std::max(a->left, b->left), std::max(a->top, b->top), std::min(a->right, b->right),
+                    std::min(a->bottom, b->bottom)};
+    const bool any = both.left < both.right && both.top < both.bottom;
+    *out = any ? both : Rect{};
+    return any;
+}
+
 HCursor LoadCursorA(HInstance instance, uintptr_t name) {
-    if (instance != nullptr) return nullptr;
+    if (instance != nullptr) return LoadModuleCursor(instance, name);
     Tables& t = State();
     std::lock_guard<std::mutex> guard(t.lock);
     return &t.cursors[name];

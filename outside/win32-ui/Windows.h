@@ -350,6 +350,10 @@ Hwnd SetParent(Hwnd window, Hwnd parent);
 Hwnd SetFocus(Hwnd window);
 Hwnd GetFocus();
 
+// The overlap of a and b (both taken as they are, empty ones too); false with out (0, 0, 0, 0) when
+// it is empty.
+bool IntersectRect(Rect* out, const Rect* a, const Rect* b);
+
 // The window's own flag and those of all its parents.
 bool IsWindowVisible(Hwnd window);
 // Sets or clears kWsDisabled and answers whether the window was disabled before; false for a
@@ -435,8 +439,12 @@ gdi::HDC GetWindowDC(Hwnd window);
 bool ClientToScreen(Hwnd window, Point* point);
 bool ScreenToClient(Hwnd window, Point* point);
 // The system cursor of the resource name (instance 0; kIdcArrow and the other system numbers): a
-// non-null token per name, the same on every call; null for an instance other than 0.
+// non-null token per name, the same on every call. For another instance the module's cursor
+// resource (LoadModuleCursor, Cursors.h), null when it has none.
 inline constexpr uintptr_t kIdcArrow = 32512;
+inline constexpr uintptr_t kIdcIBeam = 32513;
+inline constexpr uintptr_t kIdcWait = 32514;
+inline constexpr uintptr_t kIdcCross = 32515;
 HCursor LoadCursorA(HInstance instance, uintptr_t name);
 // How often GetDC (and GetWindowDC) and ReleaseDC were called since the last reset, for tests.
 struct DcCalls {

@@ -8,6 +8,7 @@ namespace win32 {
 namespace {
 const char g_waitCursor = 0;
 std::atomic<HCursor> g_current{nullptr};
+std::atomic<uint32_t> g_setCalls{0};
 } // namespace
 
 HCursor LoadWaitCursor() noexcept {
@@ -15,7 +16,16 @@ HCursor LoadWaitCursor() noexcept {
 }
 
 HCursor SetCursor(HCursor cursor) noexcept {
+    ++g_setCalls;
     return g_current.exchange(cursor);
+}
+
+HCursor GetCursor() noexcept {
+    return g_current.load();
+}
+
+uint32_t SetCursorCallsForTesting() noexcept {
+    return g_setCalls.load();
 }
 
 } // namespace win32
