@@ -217,6 +217,37 @@ TEST_F(OldProjects, MediaSessionsAreSavedWhereTheyAreOrMovedIntoTheSources) {
     }
 }
 
+// A menu entry of version 8 keeps only its menu: its older reference goes, and the menu program
+// chain that plays it gets its stream records made again (still, subpicture, highlight), which the
+// segments' class step then finds. A menu no program chain plays gets none.
+TEST_F(OldProjects, MenuEntriesGetTheirStreamRecordsMadeAgain) {
+    DREditor root = Read(R"(DR = { VersionNumber = 8; PGC = [ M = { domain = "VMGM"; validtrkcount = true;
+        track = [ h = { trackType = "HILITE"; Stream = [ s = { sfReference = "m"; streamID = 3 } ] } ] } ];
+        sessionFiles = { m = { SFType = 1; SessionFileRef = { }; menu = { } };
+                         lone = { SFType = 1; SessionFileRef = { }; menu = { } } } })");
+    ConvertOldProject(root);
+    const AVTreeMultiNode& node = *tree->AsMultiNode();
+    EXPECT_EQ(At(node, "sessionFiles/m/SessionFileRef"), "-");
+    EXPECT_EQ(At(node, "sessionFiles/lone/SessionFileRef"), "-");
+    BasicSessionFileMgr manager(root, "m");
+    const struct {
+        uint32_t id;
+        const char* name;
+        uint32_t classType;
+    } rows[] = {{1, "Video_M_m.mpg", 0x20009}, {2, "SPU_M_m.spu", 0x40000}, {3, "HLI_M_m.hli", 0x50000}};
+    ASSERT_EQ(manager.GetSession().GetStreamCount(), 3u);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.id);
+        DVDStream stream;
+        manager.GetSession().GetStreamByUniqueID(row.id, stream);
+        Stream::StreamInfoEditor info = stream.GetStreamInfo();
+        EXPECT_EQ(info.GetName(), row.name);
+        EXPECT_EQ(static_cast<uint32_t>(info.GetStreamClassType()), row.classType);
+    }
+    EXPECT_EQ(At(node, "PGC/M/track/h/Stream/s/streamClassType"), std::to_string(0x50000));
+    EXPECT_EQ(BasicSessionFileMgr(root, "lone").GetSession().GetStreamCount(), 0u);
+}
+
 TEST_F(OldProjects, SessionEntryKeepsItsDescriptionsThenItsReference) {
     const NodePtr files = roottest::ParseTree(
         R"(sessionFiles = { abc = { Path = "a.ses"; version = 2; streamDescriptions = { d = { id = 4 } } };
