@@ -115,6 +115,22 @@ uint32_t NavLayoutLogicalCount(const TrackArray& tracks, int32_t type) {
     return count;
 }
 
+// Erases, last first, the search pointers of the list whose program chain is missing, of another
+// domain or (with a title-set name) of another title set; each chain a kept one names is pointed
+// back at it through its `srpIDReference`.
+void NavLayoutKeepPlacedSRPs(DREditor& root, SRPArray& list, int32_t domain, const std::string& setName) {
+    for (uint32_t i = list.GetCount(); i-- > 0;) {
+        SRPEditor srp = list.GetAt(i);
+        PGCEditor pgc = root.GetPGCByName(srp.GetBpIDReference());
+        const bool placed = pgc.IsValid() && pgc.GetDomainType() == domain &&
+                            (setName.empty() || pgc.GetVtsIDReference() == setName);
+        if (placed)
+            pgc.SetSrpIDReference(srp.GetName());
+        else
+            list.Erase(i);
+    }
+}
+
 } // namespace
 
 namespace NavLayout {
@@ -327,6 +343,34 @@ void PlaceRootMenu(DREditor& root, PGCEditor& pgc) {
     const bool isEntry = FindEntryPGC(root, 3, setName, 0, kEnglish, kRootMenu).empty();
     vts.GetMenuStreamAttributes().GetAudio().ResizeStreams(pgc.CountTracksOfType(2));
     PlacePGC(root, pgc, 3, isEntry, setName, 0, kRootMenu, kEnglish, true);
+}
+
+void RebuildSearchPointers(DREditor& root) {
+    PGCArray pgcs = root.GetPGCArray();
+    VMGEditor vmg = root.GetVMG();
+    for (uint32_t u = 0; u < vmg.GetMenuLUCount(); ++u) {
+        MenuSRPArray list = vmg.GetMenuLUAt(u).GetLU_PGCI_SRPArray();
+        NavLayoutKeepPlacedSRPs(root, list, 2, std::string());
+        list.Sort(pgcs);
+    }
+    VTSArray titleSets = root.GetVTSArray();
+    for (uint32_t i = 0; i < titleSets.GetChildCount(); ++i) {
+        VTSEditor vts = titleSets.GetAt(i);
+        const std::string setName = vts.GetName();
+        for (uint32_t u = 0; u < vts.GetMenuLUCount(); ++u) {
+            MenuSRPArray list = vts.GetMenuLUAt(u).GetLU_PGCI_SRPArray();
+            NavLayoutKeepPlacedSRPs(root, list, 3, setName);
+        }
+        TitleSRPArray titles = vts.GetVTS_PGCI_SRPArray();
+        NavLayoutKeepPlacedSRPs(root, titles, 4, setName);
+        for (uint32_t n = 0; n < pgcs.GetChildCount(); ++n) {
+            PGCEditor pgc = pgcs.GetAt(n);
+            if (pgc.GetDomainType() != 4 || pgc.GetVtsIDReference() != setName) continue;
+            if (titles.IndexOfReference(pgc.GetName()) < static_cast<int32_t>(titles.GetCount())) continue;
+            pgc.SetSrpIDReference(titles.AddSRP(pgc.GetName(), root).GetName());
+        }
+        vts.SortSRPs(root);
+    }
 }
 
 bool CompactTitleSets(DREditor& root) {

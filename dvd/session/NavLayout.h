@@ -63,6 +63,14 @@ void PlaceRootMenu(DREditor& root, PGCEditor& pgc);
 // search pointers (menu attributes reset when none is left); then title sets left with neither
 // titles nor menu units are erased, the last first. True when a title set was erased.
 bool CompactTitleSets(DREditor& root);
+// Brings the search pointers in line with the program-chain array, as a tree of an older layout
+// needs before the current editors use it: in the manager's menu language units and in each title
+// set's menu units and title list, a search pointer is erased when its program chain is missing or
+// sits in another domain or title set; the chains of the kept ones take their names as
+// `srpIDReference`; a title chain of the set that no title search pointer names gets one; every
+// list is then sorted. A menu chain without a search pointer keeps none (its menu ID and language
+// are not known from the chain). Editor errors propagate, with the edits made so far logged.
+void RebuildSearchPointers(DREditor& root);
 
 // Places a copy made of `source` (unplaced, as a duplicate is) by the source's domain: a manager or
 // title-set menu with the source's menu ID and language, not entry, in the source's title set; a

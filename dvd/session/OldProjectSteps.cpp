@@ -19,13 +19,16 @@
 #include "dvd/platform/system/Clock.h"
 #include "dvd/platform/system/MovieTime.h"
 #include "dvd/platform/text/NameAtom.h"
+#include "dvd/schemas/menu/MenuEditors.h"
 #include "dvd/schemas/stream/HighlightSchemas.h"
 #include "dvd/schemas/stream/HighlightTracks.h"
 #include "dvd/schemas/stream/SessionFileEditor.h"
 #include "dvd/schemas/stream/StreamFileEditors.h"
 #include "dvd/schemas/stream/StreamSchemas.h"
 #include "dvd/session/MenuCreation.h"
+#include "dvd/session/MenuPGC.h"
 #include "dvd/session/ProjectFiles.h"
+#include "dvd/session/StreamFiles.h"
 #include "dvd/sessions/BasicSessionFileMgr.h"
 #include "dvd/sessions/LegacyProjectEntries.h"
 #include "dvd/sessions/SessionFileMgrCache.h"
@@ -548,6 +551,17 @@ void ConvertOlderMediaSession(DREditor& project, SFEditor& entry, AVTreeMultiNod
         cache->RemoveSessionFromCache(entry.GetName());
 }
 
+// A menu entry: the stream records of its session made again after the menu program chain that
+// plays the menu; a menu no program chain plays is left as it is.
+void RemakeMenuStreams(SFEditor& entry, const AVTreeMultiNode& node) {
+    if (!node.FindConst("menu").IsValid()) return;
+    MenuCore::MenuEditor menu;
+    entry.GetMenu(menu);
+    PGCEditor pgc;
+    MenuPGC::FindByMenu(menu, pgc);
+    if (pgc.IsValid()) StreamFiles::UpdateMenuStreams(pgc, menu);
+}
+
 } // namespace
 
 void ConvertOldSessionFileEntries(DREditor& project) {
@@ -572,6 +586,7 @@ void ConvertOldSessionFileEntries(DREditor& project) {
             ConvertOlderMediaSession(project, entry, node);
         } else if (type == 1) {
             ClearOlderReference(node);
+            RemakeMenuStreams(entry, node);
         }
     }
 }

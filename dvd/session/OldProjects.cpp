@@ -187,6 +187,7 @@ void ConvertOldProject(DREditor& root) {
     if (v <= 3) ConvertHiliteButtons(project);
     if (v <= 4)
         if (AVTreeMultiNode* pgcs = NamedChild(project, "PGC")) ConvertCommandDestinations(*pgcs);
+    if (v <= 2 && root.GetPGCCount() > 0) NavLayout::RebuildSearchPointers(root);
     if (v <= 11) MoveSegmentStreamReferences(project);
     if (v <= 8) {
         ConvertOldSessionFileEntries(root);

@@ -17,7 +17,9 @@
 #include "dvd/files/FileSpec.h"
 #include "dvd/model/DREditor.h"
 #include "dvd/model/HistoryEditor.h"
+#include "dvd/model/SRPArray.h"
 #include "dvd/model/SessionFileEditors.h"
+#include "dvd/model/VTSEditor.h"
 #include "dvd/model/tests/RootTestSupport.h"
 #include "dvd/schemas/stream/HighlightSchemas.h"
 #include "dvd/schemas/stream/HighlightTracks.h"
@@ -214,6 +216,70 @@ TEST_F(OldProjects, MediaSessionsAreSavedWhereTheyAreOrMovedIntoTheSources) {
         EXPECT_EQ(entry.GetSessionFileRef().GetFullPath(), File(where));
         EXPECT_TRUE(Exists(File(where)));
         if (readOnly) EXPECT_EQ(ReadBytes(File("media/clip.ses")), bytes);
+    }
+}
+
+// A menu entry of version 8 keeps only its menu: its older reference goes, and the menu program
+// chain that plays it gets its stream records made again (still, subpicture, highlight), which the
+// segments' class step then finds. A menu no program chain plays gets none.
+TEST_F(OldProjects, MenuEntriesGetTheirStreamRecordsMadeAgain) {
+    DREditor root = Read(R"(DR = { VersionNumber = 8; PGC = [ M = { domain = "VMGM"; validtrkcount = true;
+        track = [ h = { trackType = "HILITE"; Stream = [ s = { sfReference = "m"; streamID = 3 } ] } ] } ];
+        sessionFiles = { m = { SFType = 1; SessionFileRef = { }; menu = { } };
+                         lone = { SFType = 1; SessionFileRef = { }; menu = { } } } })");
+    ConvertOldProject(root);
+    const AVTreeMultiNode& node = *tree->AsMultiNode();
+    EXPECT_EQ(At(node, "sessionFiles/m/SessionFileRef"), "-");
+    EXPECT_EQ(At(node, "sessionFiles/lone/SessionFileRef"), "-");
+    BasicSessionFileMgr manager(root, "m");
+    const struct {
+        uint32_t id;
+        const char* name;
+        uint32_t classType;
+    } rows[] = {{1, "Video_M_m.mpg", 0x20009}, {2, "SPU_M_m.spu", 0x40000}, {3, "HLI_M_m.hli", 0x50000}};
+    ASSERT_EQ(manager.GetSession().GetStreamCount(), 3u);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.id);
+        DVDStream stream;
+        manager.GetSession().GetStreamByUniqueID(row.id, stream);
+        Stream::StreamInfoEditor info = stream.GetStreamInfo();
+        EXPECT_EQ(info.GetName(), row.name);
+        EXPECT_EQ(static_cast<uint32_t>(info.GetStreamClassType()), row.classType);
+    }
+    EXPECT_EQ(At(node, "PGC/M/track/h/Stream/s/streamClassType"), std::to_string(0x50000));
+    EXPECT_EQ(BasicSessionFileMgr(root, "lone").GetSession().GetStreamCount(), 0u);
+}
+
+// Trees of version 2 and older get their search pointers rebuilt from the program chains: a pointer
+// to a missing chain or to a chain of another domain goes, the chains of the kept ones point back at
+// them, a title without one gets one. Version 3 keeps its lists as they are.
+TEST_F(OldProjects, SearchPointersAreRebuiltFromTheProgramChainsUpToVersion2) {
+    for (const uint32_t version : {2u, 3u}) {
+        SCOPED_TRACE(version);
+        DREditor root = Read("DR = { VersionNumber = " + std::to_string(version) + R"(;
+            VMG = { VMGM_LU = [ u = { VMGM_LCD = 25966; VMGM_LU_PGCI_SRP = [
+                s1 = { bpIDReference = "gone"; MenuID = 3 }, s2 = { bpIDReference = "M"; MenuID = 3 } ] } ] };
+            VTS = [ v = { VTSTT = [ t = { } ]; VTS_PGCI_SRP = [ w = { bpIDReference = "M" } ] } ];
+            PGC = [ M = { domain = "VMGM"; validtrkcount = true; srpIDReference = "id7" },
+                    T = { domain = "VTS"; validtrkcount = true; vtsIDReference = "v"; ttIDReference = "t";
+                          srpIDReference = "id8" } ] })");
+        ConvertOldProject(root);
+        const AVTreeMultiNode& node = *tree->AsMultiNode();
+        VTSEditor titleSet = root.GetVTSByName("v");
+        ASSERT_EQ(titleSet.GetTitleSRPCount(), 1u);
+        SRPEditor title = titleSet.GetTitleSRPAt(0);
+        if (version == 2) {
+            EXPECT_EQ(At(node, "VMG/VMGM_LU/u/LU_PGCI_SRP/s1"), "-");
+            EXPECT_EQ(At(node, "VMG/VMGM_LU/u/LU_PGCI_SRP/s2/bpIDReference"), "\"M\"");
+            EXPECT_EQ(At(node, "PGC/M/srpIDReference"), "\"s2\"");
+            EXPECT_EQ(title.GetBpIDReference(), "T");
+            EXPECT_EQ(At(node, "PGC/T/srpIDReference"), "\"" + title.GetName() + "\"");
+        } else {
+            EXPECT_NE(At(node, "VMG/VMGM_LU/u/LU_PGCI_SRP/s1"), "-");
+            EXPECT_EQ(At(node, "PGC/M/srpIDReference"), "\"id7\"");
+            EXPECT_EQ(title.GetName(), "w");
+            EXPECT_EQ(At(node, "PGC/T/srpIDReference"), "\"id8\"");
+        }
     }
 }
 
