@@ -17,8 +17,9 @@ inline constexpr uint32_t kNoTimeout = 255;
 // `pictureName` into the project's "Sources\Menus" folder, imported, and made a menu placed after the
 // project's menus, ending after `timeoutSeconds` (kNoTimeout: no end action) and prohibiting user
 // operations 6, 7, 8, 9 and 19; `menu` is bound to it. False, with nothing made, for a project that
-// is not a DVD project (type 0) or when the import yields nothing. Import, menu and file errors pass
-// on. The menu's pictures are not compiled here: that is the menu compilation's.
+// is not a DVD project (type 0) or when the import yields nothing. The menu is compiled (its still,
+// subpicture and highlight streams), as the build that calls this has compiled the others already.
+// Import, menu, compile and file errors pass on.
 bool MakeStockMenu(DREditor& root, bool blue, uint32_t timeoutSeconds, const std::string& pictureName,
                    PGCEditor& menu);
 
