@@ -137,7 +137,8 @@ void AddVHSNavigation(DREditor& root) {
     (void)MakeStockMenu(root, false, kBlackSeconds, "2ndBlackMenu.bmp", secondBlack);
     (void)MakeStockMenu(root, true, kNoTimeout, "BlueMenu.bmp", blueMenu);
 
-    main.GetNavigationControl().SetSrpIDReferenceGoUpPGCN(firstBlack.GetName());
+    // The go-up field names a search pointer (the disc's chain number comes from it), not a chain.
+    main.GetNavigationControl().SetSrpIDReferenceGoUpPGCN(firstBlack.GetSrpIDReference());
     CommandArray pre = main.GetPreCommandArray();
     CommandEditor gate;
     if (pre.GetCount() == 0) {

@@ -26,8 +26,8 @@ bool MakeStockMenu(DREditor& root, bool blue, uint32_t timeoutSeconds, const std
 // With the overview's "VHSNavigation" set, a project with titles and menus and a main menu (the title
 // key's target) whose menu has buttons: the main menu's pages play all, first play leads to it, and
 // the stock menus "1stBlackMenu.bmp" (15 s), "2ndBlackMenu.bmp" (15 s) and "BlueMenu.bmp" (stays) are
-// made. The main menu's "go up" names the first black menu; its first pre-command becomes "if
-// register 6 = 1, go to the second black menu" (rewritten when it already compares register 6 with 1,
+// made. The main menu's "go up" names the first black menu's search pointer; its first pre-command becomes
+// "if register 6 = 1, go to the second black menu" (rewritten when it already compares register 6 with 1,
 // else inserted before the others, whose "commandNum" values move up by one). The first black menu
 // ends with register 6 := 1 and a jump to the first title a main-menu button reaches (in button
 // order), the second black menu with a jump to the blue menu, and the blue menu starts with

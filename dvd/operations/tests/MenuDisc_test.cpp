@@ -16,6 +16,7 @@
 #include "dvd/files/FileSpec.h"
 #include "dvd/files/tests/FileSpecTestDrive.h"
 #include "dvd/ifo/tests/DvdNavPlay.h"
+#include "dvd/image/formatters/DVDFormatter.h"
 #include "dvd/model/CommandEditor.h"
 #include "dvd/model/DREditor.h"
 #include "dvd/model/EntryPointEditor.h"
@@ -23,6 +24,7 @@
 #include "dvd/model/OverviewEditors.h"
 #include "dvd/model/PGCEditor.h"
 #include "dvd/model/PaletteEditors.h"
+#include "dvd/model/ProjectRootSchemas.h"
 #include "dvd/model/RemoteCommandEditor.h"
 #include "dvd/model/SegmentEditor.h"
 #include "dvd/model/TrackEditor.h"
@@ -32,6 +34,7 @@
 #include "dvd/operations/MovieBuilding.h"
 #include "dvd/operations/NavigationLinks.h"
 #include "dvd/operations/Tickler.h"
+#include "dvd/operations/VHSNavigation.h"
 #include "dvd/operations/tests/DecoderSetProject.h"
 #include "dvd/operations/tests/OneTitleProject.h"
 #include "dvd/platform/system/tests/OutsideTools.h"
@@ -46,6 +49,7 @@
 #include "dvd/session/FrameRetrieval.h"
 #include "dvd/session/MediaActions.h"
 #include "dvd/session/MenuPGC.h"
+#include "dvd/session/MenuTemplate.h"
 #include "dvd/session/NavLayout.h"
 #include "dvd/sessions/SessionFileBuildHook.h"
 
@@ -88,6 +92,30 @@ protected:
         return movie;
     }
 
+    // A still menu made with CreateMenuFromMedia of a BMP of ffmpeg's pattern, without buttons.
+    PGCEditor StillMenu() {
+        Ffmpeg("-f lavfi -i testsrc2=size=720x480 -frames:v 1 -threads 1 menu.bmp");
+        MediaActions::AddMediaFile(root, FileSpec(File("menu.bmp")), FileSpec(), Tickler());
+        uint32_t index = 0, count = 0;
+        const std::string picture =
+            MediaActions::FindAddedMediaFile(root, FileSpec(File("menu.bmp")), index, count);
+        std::vector<PaletteEntryEditor> entries = MediaActions::SelectStream(root, picture, index);
+        PGCEditor menuPGC;
+        CreateMenuFromMedia(root, 0, FileSpec(), Tickler(), entries, menuPGC);
+        return menuPGC;
+    }
+    // dvdunauthor's XML of the volume folder `disc` (written into the drive's "unauthor" folder).
+    std::string Unauthored(const std::filesystem::path& disc) {
+        EXPECT_TRUE(outsidetool::InUsrBin("dvdunauthor")) << "dvdunauthor is required (scripts/packages.txt)";
+        const std::filesystem::path work = Host() / "unauthor";
+        std::filesystem::create_directories(work);
+        int status = -1;
+        const std::string said = outsidetool::Run(
+            "cd '" + work.string() + "' && dvdunauthor '" + disc.string() + "' 2>&1 >/dev/null", &status);
+        EXPECT_EQ(status, 0) << said;
+        return MenuDiscBytes(work / "dvdauthor.xml");
+    }
+
     std::unique_ptr<TesmarCompositor::CompositorMgr> manager_;
 };
 
@@ -106,14 +134,7 @@ TEST_F(MenuDiscTest, EveryButtonReachesItsTargetAndTheMenuKeyComesBack) {
 
     // The menu: a BMP of ffmpeg's pattern, a button per chapter of the first movie and one for the
     // second, in a row.
-    Ffmpeg("-f lavfi -i testsrc2=size=720x480 -frames:v 1 -threads 1 menu.bmp");
-    MediaActions::AddMediaFile(root, FileSpec(File("menu.bmp")), FileSpec(), Tickler());
-    uint32_t index = 0, count = 0;
-    const std::string picture =
-        MediaActions::FindAddedMediaFile(root, FileSpec(File("menu.bmp")), index, count);
-    std::vector<PaletteEntryEditor> entries = MediaActions::SelectStream(root, picture, index);
-    PGCEditor menuPGC;
-    CreateMenuFromMedia(root, 0, FileSpec(), Tickler(), entries, menuPGC);
+    PGCEditor menuPGC = StillMenu();
     MenuCore::MenuEditor menu;
     MenuPGC::GetMenu(menuPGC, menu);
     ASSERT_TRUE(menu.IsValid());
@@ -198,14 +219,7 @@ TEST_F(MenuDiscTest, EveryButtonReachesItsTargetAndTheMenuKeyComesBack) {
     EXPECT_GE(menus, 2);
 
     // dvdunauthor lists the menu's four buttons, each with its command.
-    ASSERT_TRUE(outsidetool::InUsrBin("dvdunauthor")) << "dvdunauthor is required (scripts/packages.txt)";
-    const std::filesystem::path work = Host() / "unauthor";
-    std::filesystem::create_directories(work);
-    int status = -1;
-    const std::string said = outsidetool::Run(
-        "cd '" + work.string() + "' && dvdunauthor '" + disc.string() + "' 2>&1 >/dev/null", &status);
-    EXPECT_EQ(status, 0) << said;
-    const std::string xml = MenuDiscBytes(work / "dvdauthor.xml");
+    const std::string xml = Unauthored(disc);
     size_t buttons = 0;
     for (size_t at = xml.find("<button name="); at != std::string::npos;
          at = xml.find("<button name=", at + 1))
@@ -222,6 +236,71 @@ TEST_F(MenuDiscTest, EveryButtonReachesItsTargetAndTheMenuKeyComesBack) {
         backup.replace_extension(".BUP");
         EXPECT_EQ(MenuDiscBytes(file.path()), MenuDiscBytes(backup)) << file.path().filename();
     }
+}
+
+// A tape-like disc: one movie and a main menu (the title key's target) with a button to it, the
+// "VHSNavigation" flag set, built through the engine's step. libdvdnav plays first black, the title,
+// second black and then stays on the blue screen; dvdunauthor shows the register-6 commands.
+TEST_F(MenuDiscTest, TapeNavigationPlaysBlackTitleBlackBlue) {
+    Image::InstallVHSNavigationStep(&VHSNavigation::AddVHSNavigation);
+    InstallTemplateMapFactory(); // the menu chains the step plays all through
+    struct StepGuard {
+        ~StepGuard() { Image::InstallVHSNavigationStep(nullptr); }
+    } guard;
+    PGCEditor movie = Movie("one.mpg", "2");
+    if (HasFailure()) return;
+    PGCEditor menuPGC = StillMenu();
+    MenuCore::MenuEditor menu;
+    MenuPGC::GetMenu(menuPGC, menu);
+    AddHighlightButton(root, menu, movie, PixelRect{64, 320, 128, 64});
+    MenuCore::MenuItemEditor item = menu.GetMenuItem(menu.GetMenuItemCount() - 1);
+    EntryPointEditor start = movie.GetEntryPointAt(0);
+    NavigationLinks::LinkButtonToEntryPoint(menu, item, start);
+    EntryPointEditor start0 = menuPGC.GetEntryPointAt(0);
+    CommandEditor titleKey = root.GetRemoteCommand().GetTitleCommandArray().Append();
+    CommandLinks::SetJumpAnywhere(titleKey, menuPGC.GetName(), menuPGC.GetEntryPointAt(0).GetName());
+    NavigationLinks::SetEndAction(movie, menuPGC, start0);
+    root.GetOverview().SetVHSNavigation(true);
+
+    ASSERT_EQ(filespectest::RaisedBy([&] { BuildDriver::Build(root, Tickler()); }), "no error");
+    const std::filesystem::path disc = Host() / "out" / "DISC";
+
+    // The viewer presses "go up" in the main menu once; the rest plays by itself.
+    std::vector<std::string> seen;
+    bool pressed = false;
+    const std::string played = dvdnavplay::Run(disc, 20000, [&](dvdnav_t* nav, int event, const uint8_t*) {
+        if (event == DVDNAV_STOP) return true;
+        if (event == DVDNAV_NAV_PACKET && !pressed && dvdnavplay::InMenu(nav) &&
+            dvdnavplay::ButtonCount(nav) > 0) {
+            pressed = true;
+            EXPECT_EQ(dvdnav_go_up(nav), DVDNAV_STATUS_OK);
+            return false;
+        }
+        if (event != DVDNAV_CELL_CHANGE) return false;
+        int32_t title = 0, pgc = 0, program = 0;
+        (void)dvdnav_current_title_program(nav, &title, &pgc, &program);
+        const std::string where =
+            (dvdnavplay::InMenu(nav) ? std::string(dvdnav_is_domain_vmgm(nav) ? "vmgm " : "vtsm ")
+                                     : "title " + std::to_string(title) + " ") +
+            std::to_string(pgc);
+        if (seen.empty() || seen.back() != where) seen.push_back(where);
+        return seen.size() > 8;
+    });
+    std::string order;
+    for (const std::string& where : seen) order += where + "; ";
+    // Menus 3 (main), 6 (first black), 5 (second black) and 4 (blue) of title set 1, as dvdunauthor
+    // numbers them below: the main menu goes up to the first black and tests register 6.
+    EXPECT_EQ(order, "vtsm 3; vtsm 6; title 1 1; vtsm 5; vtsm 4; ") << played;
+
+    std::string xml;
+    for (char c : Unauthored(disc))
+        if (c != ' ' && c != '\n') xml += c;
+    for (const char* fragment :
+         {"<!--Menu3/6--><pgcup=\"6\"><subpictureid=\"0\"/><pre>if(g6ge1){jumppgc5;}</pre>",
+          "<!--Menu4/6--><pgc><subpictureid=\"0\"/><pre>g6=0;</pre>",
+          "<post>jumppgc4;</post></pgc><!--Menu6/6-->",
+          "<post>g6=1;jumptitle1chapter1;</post></pgc></menus>"})
+        EXPECT_NE(xml.find(fragment), std::string::npos) << fragment << "\nin: " << xml;
 }
 
 } // namespace menu_disc_test

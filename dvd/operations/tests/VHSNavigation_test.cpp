@@ -157,7 +157,8 @@ TEST_F(VHSNavigationTest, StockMenusAndTheRegisterSixCommands) {
     EXPECT_NE(PGCTiming::GetEndMode(blue), PGCTiming::kEndRunOn);
 
     PGCEditor main = root.GetPGCByName("M");
-    EXPECT_EQ(main.GetNavigationControl().GetSrpIDReferenceGoUpPGCN(), first.GetName());
+    EXPECT_EQ(main.GetNavigationControl().GetSrpIDReferenceGoUpPGCN(), first.GetSrpIDReference());
+    EXPECT_FALSE(first.GetSrpIDReference().empty());
     // The gate goes in front of the unrelated command, whose go-to number moves up by one.
     CommandArray pre = main.GetPreCommandArray();
     ASSERT_EQ(pre.GetCount(), 2u);
