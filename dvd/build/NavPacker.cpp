@@ -16,6 +16,7 @@
 #include "dvd/planning/PackList.h"
 #include "dvd/planning/PackWriters.h"
 #include "dvd/planning/VobuSearch.h"
+#include "dvd/streams/StreamErrors.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 
 namespace {
@@ -93,7 +94,9 @@ void CNavPacker::Pack(PackCursor& packEntry, uint8_t /*scramblingControl*/, uint
 
     if (highlightReader != nullptr) {
         const int32_t result = highlightReader->FillHighlight(packBuffer + kHighlightOffset, vobu->PlayTime);
-        if (result != 0) ThrowDVDErr(result);
+        // The end of the track's last segment is reported with the record it has filled: a menu's
+        // highlight ends with its VOBU, and that is no error.
+        if (result != 0 && result != kStreamEndReached) ThrowDVDErr(result);
         record.SetHighlight(static_cast<int>(packEntry.HLIKind()), packEntry.HLIPTS());
     }
 

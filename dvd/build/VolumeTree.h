@@ -247,7 +247,8 @@ public:
     // Appends a fresh title set with the name, owned by this volume; channel 60 tells of it.
     CVTSNode& AppendTitleSet(const std::string& name);
     std::size_t TitleSetCount() const noexcept { return titleSets_.size(); }
-    // The title sets in title-set order (title set i+1 at index i).
+    // The title sets in the order the volume analysis made them; the number their files carry is the
+    // layout's (CVTSNode::TitleSetNumber, FindTitleSetByNumber), which a fresh layout gives in name order.
     TitleSetList& TitleSets() noexcept { return titleSets_; }
     const TitleSetList& TitleSets() const noexcept { return titleSets_; }
 

@@ -10,6 +10,7 @@
 
 #include "dvd/build/BlockLists.h"
 #include "dvd/build/BuildLogs.h"
+#include "dvd/build/VIDEOTSLayout.h"
 #include "dvd/build/VobNodes.h"
 #include "dvd/build/VolumeTree.h"
 #include "dvd/operations/StreamKinds.h"
@@ -75,6 +76,28 @@ template <class Step> int32_t WriterGuarded(std::exception_ptr& failure, Step&& 
     } catch (...) {
         failure = std::current_exception();
         return -1;
+    }
+}
+
+// The title set whose files carry number n: a fresh layout numbers the title sets in name order, not
+// in the volume's order, so VTS_nn is the title set the layout gave nn (its files' names come from
+// there too); before the layout has numbered any, the volume's n-th. Null when there is none.
+CVTSNode* WriterTitleSetNumbered(CVolumeNode& volume, int32_t n) {
+    VIDEOTSLayout& layout = volume.Layout();
+    bool numbered = false;
+    for (const CVTSNode& node : volume.TitleSets()) {
+        try {
+            numbered = numbered || layout.Get(node.Name()).HasNumber();
+        } catch (const KV_X&) {
+            // A title set the layout does not know yet.
+        }
+    }
+    if (!numbered)
+        return size_t(n) <= volume.TitleSets().size() ? &volume.TitleSets()[size_t(n) - 1] : nullptr;
+    try {
+        return &volume.FindTitleSetByNumber(n);
+    } catch (const KV_X&) {
+        return nullptr;
     }
 }
 
@@ -271,11 +294,11 @@ CountedPtr<rt_stream> OpenDomainStream(CVolumeNode& volume, int32_t kind, int32_
     uint32_t number = 0;
     if (kind == kWriterManagerMenus) {
         domain = &volume.Manager().Menu();
-    } else if ((kind == kWriterTitleSetMenus || kind == kWriterTitleSetTitles) && titleSet >= 1 &&
-               size_t(titleSet) <= volume.TitleSets().size()) {
-        CVTSNode& node = volume.TitleSets()[size_t(titleSet) - 1];
-        domain = kind == kWriterTitleSetMenus ? &node.Menu() : &node.Title();
-        number = uint32_t(titleSet);
+    } else if ((kind == kWriterTitleSetMenus || kind == kWriterTitleSetTitles) && titleSet >= 1) {
+        if (CVTSNode* node = WriterTitleSetNumbered(volume, titleSet)) {
+            domain = kind == kWriterTitleSetMenus ? &node->Menu() : &node->Title();
+            number = uint32_t(titleSet);
+        }
     }
     if (domain == nullptr || domain->owner == nullptr)
         throw KV_X(FourCharCode("DVer"), -1, "No such domain for the writer stream.");

@@ -104,7 +104,10 @@ void FindOrCreateBlankStill(std::string& name, uint32_t& streamID, const StillFo
     std::unique_ptr<WinPIPixmap> picture = CreateStillPixmap(format.width, format.height);
     if (!picture) throw std::bad_alloc();
 
-    FileSpec file = project.GetProjectFolder().GetChild("Video").GetChild(StillFormatText(format) + ".mpg");
+    // A project made without imported video has no "Video" folder yet: the encoder writes into it.
+    FileSpec folder = project.GetProjectFolder().GetChild("Video");
+    if (!folder.Exists()) folder.CreateFolder();
+    FileSpec file = folder.GetChild(StillFormatText(format) + ".mpg");
     if (file.Exists()) file.Remove();
     encoder.EncodeFile(file, settings, *picture);
 

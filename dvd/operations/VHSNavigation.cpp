@@ -12,6 +12,7 @@
 #include "dvd/model/PaletteEditors.h"
 #include "dvd/model/SessionFileEditors.h"
 #include "dvd/operations/MediaImport.h"
+#include "dvd/operations/MenuCompiler.h"
 #include "dvd/operations/MenuFromMedia.h"
 #include "dvd/operations/MotionMenuSetup.h"
 #include "dvd/operations/NavigationLinks.h"
@@ -111,6 +112,9 @@ bool MakeStockMenu(DREditor& root, bool blue, uint32_t timeoutSeconds, const std
     CreateMenuFromMedia(root, root.CountMenus(), FileSpec(), Tickler(), media, menu);
     if (timeoutSeconds != kNoTimeout) SetMenuEndAction(menu, kEndAfterExtraTime, double(timeoutSeconds));
     for (const uint32_t operation : kStockMenuUOPs) menu.SetUOP(operation, true);
+    MenuCore::MenuEditor description;
+    MenuPGC::GetMenu(menu, description);
+    DravelCore::MenuCompiler(menu, description).Compile();
     return true;
 }
 
@@ -133,7 +137,8 @@ void AddVHSNavigation(DREditor& root) {
     (void)MakeStockMenu(root, false, kBlackSeconds, "2ndBlackMenu.bmp", secondBlack);
     (void)MakeStockMenu(root, true, kNoTimeout, "BlueMenu.bmp", blueMenu);
 
-    main.GetNavigationControl().SetSrpIDReferenceGoUpPGCN(firstBlack.GetName());
+    // The go-up field names a search pointer (the disc's chain number comes from it), not a chain.
+    main.GetNavigationControl().SetSrpIDReferenceGoUpPGCN(firstBlack.GetSrpIDReference());
     CommandArray pre = main.GetPreCommandArray();
     CommandEditor gate;
     if (pre.GetCount() == 0) {

@@ -17,16 +17,17 @@ inline constexpr uint32_t kNoTimeout = 255;
 // `pictureName` into the project's "Sources\Menus" folder, imported, and made a menu placed after the
 // project's menus, ending after `timeoutSeconds` (kNoTimeout: no end action) and prohibiting user
 // operations 6, 7, 8, 9 and 19; `menu` is bound to it. False, with nothing made, for a project that
-// is not a DVD project (type 0) or when the import yields nothing. Import, menu and file errors pass
-// on. The menu's pictures are not compiled here: that is the menu compilation's.
+// is not a DVD project (type 0) or when the import yields nothing. The menu is compiled (its still,
+// subpicture and highlight streams), as the build that calls this has compiled the others already.
+// Import, menu, compile and file errors pass on.
 bool MakeStockMenu(DREditor& root, bool blue, uint32_t timeoutSeconds, const std::string& pictureName,
                    PGCEditor& menu);
 
 // With the overview's "VHSNavigation" set, a project with titles and menus and a main menu (the title
 // key's target) whose menu has buttons: the main menu's pages play all, first play leads to it, and
 // the stock menus "1stBlackMenu.bmp" (15 s), "2ndBlackMenu.bmp" (15 s) and "BlueMenu.bmp" (stays) are
-// made. The main menu's "go up" names the first black menu; its first pre-command becomes "if
-// register 6 = 1, go to the second black menu" (rewritten when it already compares register 6 with 1,
+// made. The main menu's "go up" names the first black menu's search pointer; its first pre-command becomes
+// "if register 6 = 1, go to the second black menu" (rewritten when it already compares register 6 with 1,
 // else inserted before the others, whose "commandNum" values move up by one). The first black menu
 // ends with register 6 := 1 and a jump to the first title a main-menu button reaches (in button
 // order), the second black menu with a jump to the blue menu, and the blue menu starts with

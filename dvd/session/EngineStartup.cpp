@@ -4,9 +4,11 @@
 #include "dvd/files/FileSpec.h"
 #include "dvd/files/LocateFiles.h"
 #include "dvd/files/api/fsapi/WinFileSystems.h"
+#include "dvd/image/formatters/DVDFormatter.h"
 #include "dvd/model/EditorPrototypes.h"
 #include "dvd/operations/DefaultVCDMenu.h"
 #include "dvd/operations/VCDDefaults.h"
+#include "dvd/operations/VHSNavigation.h"
 #include "dvd/preview/compositor/CompositorMgr.h"
 #include "dvd/preview/compositor/MenuCompositor.h"
 #include "dvd/preview/decoders/DecoderFactory.h"
@@ -65,6 +67,7 @@ void InstallEngineHooks() {
     NavLayout::InstallNavLayoutBuildHooks();
     InstallTemplateMapFactory();
     InstallDefaultVCDMenuBuilder(&BuildDefaultVCDMenu);
+    Image::InstallVHSNavigationStep(&VHSNavigation::AddVHSNavigation);
     DREditorMacros::InstallStreamFrameRetrieval(&DREditorMacros::RetrieveProjectStreamFrame);
     SessionHooks hooks = GetSessionHooks();
     hooks.upgradeProject = [](DREditor& root) { ConvertOldProject(root); };

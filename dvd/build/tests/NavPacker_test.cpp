@@ -199,6 +199,13 @@ TEST(NavPacker, HighlightEndsBecomeAbsoluteUnlessOpen) {
     EXPECT_EQ(NavU32(buffer, 147), 0xFFFFFFFFu);
     EXPECT_EQ(NavU32(buffer, 151), 100u + NavU32(buffer, 143));
 
+    // The last record of the highlight track comes with the end of its data: the pack is written.
+    reader.endsAfterFill = true;
+    uint8_t last[2048] = {};
+    packer.Pack(pack, 0, last, &reader);
+    EXPECT_EQ(NavU32(last, 151), 100u + NavU32(last, 143));
+    reader.endsAfterFill = false;
+
     reader.failRead = 0;
     reader.failCode = -19016;
     try {

@@ -33,7 +33,7 @@ public:
         highlightDuration = vobuDuration;
         if (failCode != 0 && failRead == 0) return failCode;
         std::memcpy(destination, highlight.data(), highlight.size());
-        return 0;
+        return endsAfterFill ? -19901 : 0;
     }
     LPCMParameters GetLPCMParameters() override { return lpcm; }
     std::string ReaderName() const override { return "Stream A"; }
@@ -44,6 +44,7 @@ public:
     int64_t highlightDuration = -1;
     int failRead = -1; // index of the read that fails
     int32_t failCode = 0;
+    bool endsAfterFill = false; // the filled record was the track's last: "End of stream has been reached"
 
 private:
     std::vector<uint8_t> bytes_;

@@ -21,6 +21,7 @@
 #include "dvd/build/NavPacker.h"
 #include "dvd/build/NavSyncTracker.h"
 #include "dvd/build/PackPlanners.h"
+#include "dvd/build/VIDEOTSLayout.h"
 #include "dvd/build/VOBUIterator.h"
 #include "dvd/build/VideoTSWriter.h"
 #include "dvd/build/VolumeTree.h"
@@ -234,6 +235,23 @@ TEST_F(WriterStreamTest, FileNamesOpenTheirDomainsAtTheirPieces) {
     EXPECT_EQ(plannertest::ErrorText([&] { open("VTS_02_1.VOB"); }), "No such domain for the writer stream.");
     EXPECT_EQ(plannertest::ErrorText([&] { OpenDomainStream(volume, 5, 1, false); }),
               "No such domain for the writer stream.");
+}
+
+TEST_F(WriterStreamTest, ATitleSetsFilesCarryTheNumberTheLayoutGaveIt) {
+    // The volume holds "a" (with the titles), then "0"; a fresh layout numbers them in name order, so
+    // "0" is title set 1 and the titles are VTS_02's.
+    volume.AppendTitleSet("0");
+    volume.Layout().GetOrCreate("a");
+    volume.Layout().GetOrCreate("0");
+    volume.Layout().Compute(0, 0, false, 0);
+    ASSERT_EQ(volume.FindTitleSetByNumber(2).Name(), "a");
+    const std::vector<uint8_t> reference = Reference();
+    auto open = [&](const char* name) {
+        return OpenVIDEOTSStream(volume, name, false, std::make_unique<WsOpener>(WsPayload(), nullptr));
+    };
+    EXPECT_EQ(ReadBytes(*open("VTS_02_1.VOB"), uint32_t(reference.size() + 10)), reference);
+    EXPECT_TRUE(ReadBytes(*open("VTS_01_1.VOB"), 100).empty());
+    EXPECT_EQ(plannertest::ErrorText([&] { open("VTS_03_1.VOB"); }), "No such domain for the writer stream.");
 }
 
 TEST_F(WriterStreamTest, ASourceIdTheVolumeDoesNotKnowStopsTheRead) {

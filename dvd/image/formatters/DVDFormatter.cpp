@@ -148,6 +148,9 @@ std::vector<std::string> DvdTakeUnplannedDiscFiles(DirEntry& root) {
     return originals;
 }
 
+// Installed by the engine at start-up; called by every PrepareVolume.
+VHSNavigationStep gDvdVHSNavigationStep = nullptr;
+
 } // namespace
 
 std::string ProjectVolumeName(DREditor& project) {
@@ -196,6 +199,10 @@ void PrintSizeTable(std::ostream& out, const VolumeSizeTable& sizes) {
     out << '\n';
 }
 
+void InstallVHSNavigationStep(VHSNavigationStep step) {
+    gDvdVHSNavigationStep = step;
+}
+
 DVDFormatter::DVDFormatter(TesmarStatus* status) : Formatter(status) {}
 
 DVDFormatter::~DVDFormatter() {
@@ -216,6 +223,7 @@ void DVDFormatter::PrepareVolume(DREditor& project, ImageSink& sink, FileDescrip
     }
     GetStatus().SetEnabled(false);
     GetUI().SetPhase(kDvdPhaseStart, 0, nullptr);
+    if (gDvdVHSNavigationStep != nullptr) gDvdVHSNavigationStep(project);
     ConfirmVerified(project);
     // The pre-build link pass: remote keys and user operations of the copy that is built.
     LinkMenusForBuild(project);

@@ -46,6 +46,13 @@ struct VolumeSizeTable {
 // manager's two, three per title set (numbered from 0), the two totals; then an empty line.
 void PrintSizeTable(std::ostream& out, const VolumeSizeTable& sizes);
 
+// The tape-like navigation step that opens every DVD build (black screens and a blue end screen
+// around the first title, when the project asks for them); null removes it. The engine installs
+// VHSNavigation::AddVHSNavigation at start-up (the stock menus are made above this layer). Its errors
+// end the build.
+using VHSNavigationStep = void (*)(DREditor& project);
+void InstallVHSNavigationStep(VHSNavigationStep step);
+
 // The 8-bit volume name of the project (its VolInfo "disk_name", narrowed).
 std::string ProjectVolumeName(DREditor& project);
 

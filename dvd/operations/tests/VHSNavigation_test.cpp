@@ -2,6 +2,8 @@
 // around the first title a main-menu button reaches.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -13,6 +15,7 @@
 #include "dvd/model/PGCEditor.h"
 #include "dvd/operations/VHSNavigation.h"
 #include "dvd/operations/tests/DecoderSetProject.h"
+#include "dvd/preview/compositor/CompositorMgr.h"
 #include "dvd/session/MenuTemplate.h"
 #include "dvd/session/PGCTiming.h"
 #include "dvd/tree/AVTree.h"
@@ -55,6 +58,13 @@ protected:
     void SetUp() override {
         DecoderSetProjectTest::SetUp();
         InstallTemplateMapFactory();
+        // The stock menus are compiled: their pictures are drawn by the compositor.
+        manager_ = std::make_unique<TesmarCompositor::CompositorMgr>();
+        manager_->Initialize();
+    }
+    void TearDown() override {
+        manager_.reset();
+        DecoderSetProjectTest::TearDown();
     }
     std::string Text() {
         std::ostringstream out;
@@ -69,6 +79,8 @@ protected:
         found->WriteValue(out, 0);
         return out.str();
     }
+
+    std::unique_ptr<TesmarCompositor::CompositorMgr> manager_;
 };
 
 TEST_F(VHSNavigationTest, NothingWithoutTheFlagTitlesOrMenus) {
@@ -123,6 +135,21 @@ TEST_F(VHSNavigationTest, StockMenusAndTheRegisterSixCommands) {
             EXPECT_TRUE(menu.GetUOP(operation)) << operation;
         EXPECT_FALSE(menu.GetUOP(5));
     }
+    // Each stock menu is compiled: its still is an MPEG-2 picture of the frame, as ffprobe reads it.
+    ASSERT_TRUE(outsidetool::InUsrBin("ffprobe")) << "ffprobe is required (scripts/packages.txt)";
+    for (PGCEditor& menu : stock) {
+        const std::filesystem::path folder = HostOf(File("Sources/Menus"));
+        std::string still;
+        for (const auto& file : std::filesystem::directory_iterator(folder))
+            if (file.path().filename().string().starts_with("Video_" + menu.GetName() + "_"))
+                still = file.path();
+        ASSERT_FALSE(still.empty()) << menu.GetName();
+        EXPECT_EQ(outsidetool::Run("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+                                   "stream=codec_name,width,height,nb_read_frames -of csv=p=0 '" +
+                                   still + "'"),
+                  "mpeg2video,720,480,1,\n\n")
+            << menu.GetName();
+    }
     EXPECT_EQ(PGCTiming::GetEndMode(first), PGCTiming::kEndRunOn);
     EXPECT_EQ(PGCTiming::GetEndMode(second), PGCTiming::kEndRunOn);
     EXPECT_NEAR(PGCTiming::GetExtraTime(first), 15.0, 0.5);
@@ -130,7 +157,8 @@ TEST_F(VHSNavigationTest, StockMenusAndTheRegisterSixCommands) {
     EXPECT_NE(PGCTiming::GetEndMode(blue), PGCTiming::kEndRunOn);
 
     PGCEditor main = root.GetPGCByName("M");
-    EXPECT_EQ(main.GetNavigationControl().GetSrpIDReferenceGoUpPGCN(), first.GetName());
+    EXPECT_EQ(main.GetNavigationControl().GetSrpIDReferenceGoUpPGCN(), first.GetSrpIDReference());
+    EXPECT_FALSE(first.GetSrpIDReference().empty());
     // The gate goes in front of the unrelated command, whose go-to number moves up by one.
     CommandArray pre = main.GetPreCommandArray();
     ASSERT_EQ(pre.GetCount(), 2u);

@@ -75,6 +75,16 @@ TEST_F(StillSeam, BlankStillIsEncodedImportedAndFoundAgain) {
     EXPECT_EQ(StillFormatOfStream(files.GetStream()), SeamFormat(1, 1, 2, 720, 576));
 }
 
+TEST_F(StillSeam, AProjectWithoutAVideoFolderGetsOneForItsFirstBlankStill) {
+    std::filesystem::remove_all(Host() / "proj" / "Video");
+    std::string name;
+    uint32_t id = 0;
+    FindOrCreateBlankStill(name, id, StillFormat(), project->editor, encoder);
+    EXPECT_EQ(DummyCount(), 1u);
+    const std::string bytes = HostBytes(Video("mp24x3NTSC720x480.mpg"));
+    EXPECT_EQ(stilltest::DumpStill(bytes).rfind("sequence_header size=720x480 ", 0), 0u);
+}
+
 TEST_F(StillSeam, RefusedFormatsReachTheCallerWithTheEncodersContext) {
     const struct {
         StillFormat format;

@@ -1,0 +1,306 @@
+// The first DVD with a menu: two ffmpeg movies (the first with three chapters) and a still menu made
+// from a BMP with a button per chapter and one for the second movie, first play to the menu, built
+// to a folder; libdvdnav plays it, selecting and activating every button and pressing the menu key
+// in each title, and the outside tools read the menu VOBs, the buttons and the information files.
+#include "dvd/operations/BuildDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "dvd/files/FileSpec.h"
+#include "dvd/files/tests/FileSpecTestDrive.h"
+#include "dvd/ifo/tests/DvdNavPlay.h"
+#include "dvd/image/formatters/DVDFormatter.h"
+#include "dvd/model/CommandEditor.h"
+#include "dvd/model/DREditor.h"
+#include "dvd/model/EntryPointEditor.h"
+#include "dvd/model/GlobalPaletteArray.h"
+#include "dvd/model/OverviewEditors.h"
+#include "dvd/model/PGCEditor.h"
+#include "dvd/model/PaletteEditors.h"
+#include "dvd/model/ProjectRootSchemas.h"
+#include "dvd/model/RemoteCommandEditor.h"
+#include "dvd/model/SegmentEditor.h"
+#include "dvd/model/TrackEditor.h"
+#include "dvd/model/VolInfoEditor.h"
+#include "dvd/operations/MenuButtons.h"
+#include "dvd/operations/MenuFromMedia.h"
+#include "dvd/operations/MovieBuilding.h"
+#include "dvd/operations/NavigationLinks.h"
+#include "dvd/operations/Tickler.h"
+#include "dvd/operations/VHSNavigation.h"
+#include "dvd/operations/tests/DecoderSetProject.h"
+#include "dvd/operations/tests/OneTitleProject.h"
+#include "dvd/platform/system/tests/OutsideTools.h"
+#include "dvd/preview/compositor/CompositorMgr.h"
+#include "dvd/schemas/image/DirEntryEditor.h"
+#include "dvd/schemas/image/ImageEditors.h"
+#include "dvd/schemas/image/ImageSink.h"
+#include "dvd/schemas/menu/MenuEditors.h"
+#include "dvd/schemas/menu/MenuItemEditor.h"
+#include "dvd/session/CommandLinks.h"
+#include "dvd/session/EditorMacros.h"
+#include "dvd/session/FrameRetrieval.h"
+#include "dvd/session/MediaActions.h"
+#include "dvd/session/MenuPGC.h"
+#include "dvd/session/MenuTemplate.h"
+#include "dvd/session/NavLayout.h"
+#include "dvd/sessions/SessionFileBuildHook.h"
+
+namespace menu_disc_test {
+
+std::string MenuDiscBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class MenuDiscTest : public decoderproject::DecoderSetProjectTest {
+protected:
+    void SetUp() override {
+        DecoderSetProjectTest::SetUp();
+        InstallSessionFileMgrBuildHook();
+        NavLayout::InstallNavLayoutBuildHooks();
+        Image::RegisterDirEntryPrototypes();
+        manager_ = std::make_unique<TesmarCompositor::CompositorMgr>();
+        manager_->Initialize();
+        root.GetOverview().SetIsNTSC(true);
+        root.GetGlobalPaletteArray().SetNewProjectEntries();
+        root.SetTemporaryCopy(false);
+        ToDoEditor(root.GetToDoNode()).SetHasBeenChecked(true);
+        onetitle::SetBuildSink(root, root.GetProjectFile().GetPath(), true, "T:\\out");
+    }
+    void TearDown() override {
+        manager_.reset();
+        DecoderSetProjectTest::TearDown();
+    }
+    // A movie of `seconds` of NTSC DVD video (18-picture groups) and AC-3 audio made by ffmpeg.
+    PGCEditor Movie(const std::string& name, const std::string& seconds) {
+        Ffmpeg("-f lavfi -i testsrc=size=720x480:rate=30000/1001 -f lavfi -i sine=sample_rate=48000 -t " +
+               seconds + " -threads 1 -target ntsc-dvd -aspect 4:3 -slices 1 -bitexact " + name);
+        MediaActions::AddMediaFile(root, FileSpec(File(name)), FileSpec(), Tickler());
+        uint32_t index = 0, count = 0;
+        const std::string session =
+            MediaActions::FindAddedMediaFile(root, FileSpec(File(name)), index, count);
+        PGCEditor movie;
+        MediaActions::CreateMovieFromStream(root, session, index, movie, Tickler());
+        return movie;
+    }
+
+    // A still menu made with CreateMenuFromMedia of a BMP of ffmpeg's pattern, without buttons.
+    PGCEditor StillMenu() {
+        Ffmpeg("-f lavfi -i testsrc2=size=720x480 -frames:v 1 -threads 1 menu.bmp");
+        MediaActions::AddMediaFile(root, FileSpec(File("menu.bmp")), FileSpec(), Tickler());
+        uint32_t index = 0, count = 0;
+        const std::string picture =
+            MediaActions::FindAddedMediaFile(root, FileSpec(File("menu.bmp")), index, count);
+        std::vector<PaletteEntryEditor> entries = MediaActions::SelectStream(root, picture, index);
+        PGCEditor menuPGC;
+        CreateMenuFromMedia(root, 0, FileSpec(), Tickler(), entries, menuPGC);
+        return menuPGC;
+    }
+    // dvdunauthor's XML of the volume folder `disc` (written into the drive's "unauthor" folder).
+    std::string Unauthored(const std::filesystem::path& disc) {
+        EXPECT_TRUE(outsidetool::InUsrBin("dvdunauthor")) << "dvdunauthor is required (scripts/packages.txt)";
+        const std::filesystem::path work = Host() / "unauthor";
+        std::filesystem::create_directories(work);
+        int status = -1;
+        const std::string said = outsidetool::Run(
+            "cd '" + work.string() + "' && dvdunauthor '" + disc.string() + "' 2>&1 >/dev/null", &status);
+        EXPECT_EQ(status, 0) << said;
+        return MenuDiscBytes(work / "dvdauthor.xml");
+    }
+
+    std::unique_ptr<TesmarCompositor::CompositorMgr> manager_;
+};
+
+TEST_F(MenuDiscTest, EveryButtonReachesItsTargetAndTheMenuKeyComesBack) {
+    PGCEditor first = Movie("one.mpg", "6");
+    PGCEditor second = Movie("two.mpg", "2");
+    if (HasFailure()) return;
+    ASSERT_TRUE(first.IsValid());
+    ASSERT_TRUE(second.IsValid());
+    for (double at : {1.8, 3.6}) {
+        double legal = 0.0;
+        ASSERT_TRUE(MovieBuilding::FindLegalEntryPointTime(first, at, legal));
+        MediaActions::AddChapterEntryPoint(first, legal);
+    }
+    ASSERT_EQ(first.GetEntryPointCount(), 3u);
+
+    // The menu: a BMP of ffmpeg's pattern, a button per chapter of the first movie and one for the
+    // second, in a row.
+    PGCEditor menuPGC = StillMenu();
+    MenuCore::MenuEditor menu;
+    MenuPGC::GetMenu(menuPGC, menu);
+    ASSERT_TRUE(menu.IsValid());
+    struct Target {
+        PGCEditor pgc;
+        uint32_t entry;
+        int32_t title, part;
+    };
+    const std::vector<Target> targets = {
+        {first, 0, 1, 1}, {first, 1, 1, 2}, {first, 2, 1, 3}, {second, 0, 2, 1}};
+    for (size_t b = 0; b < targets.size(); ++b) {
+        PGCEditor target = targets[b].pgc;
+        AddHighlightButton(root, menu, target, PixelRect{64 + int32_t(b) * 160, 320, 128, 64});
+        MenuCore::MenuItemEditor item = menu.GetMenuItem(menu.GetMenuItemCount() - 1);
+        EntryPointEditor entryPoint = target.GetEntryPointAt(targets[b].entry);
+        NavigationLinks::LinkButtonToEntryPoint(menu, item, entryPoint);
+    }
+    NavigationLinks::SetFirstPlay(root, menuPGC);
+    EntryPointEditor menuStart = menuPGC.GetEntryPointAt(0);
+    for (PGCEditor movie : {first, second}) NavigationLinks::SetRemoteKeyLink(movie, menuPGC, menuStart);
+
+    const std::string outcome = filespectest::RaisedBy([&] { BuildDriver::Build(root, Tickler()); });
+    ASSERT_EQ(outcome, "no error");
+    const std::filesystem::path disc = Host() / "out" / "DISC";
+    ASSERT_TRUE(std::filesystem::is_directory(disc / "VIDEO_TS"));
+
+    // libdvdnav: in the menu, each button in turn; in the title, the menu key.
+    std::vector<std::pair<int32_t, int32_t>> reached;
+    size_t button = 0;
+    bool waitingForTitle = false;
+    int32_t menuButtons = -1;
+    const std::string played = dvdnavplay::Run(disc, 200000, [&](dvdnav_t* nav, int event, const uint8_t*) {
+        if (event == DVDNAV_STOP) return true;
+        if (event != DVDNAV_NAV_PACKET) return false;
+        if (!waitingForTitle && dvdnavplay::InMenu(nav) && dvdnavplay::ButtonCount(nav) > 0) {
+            if (button == targets.size()) return true;
+            menuButtons = dvdnavplay::ButtonCount(nav);
+            EXPECT_TRUE(dvdnavplay::ActivateButton(nav, int32_t(button + 1))) << button + 1;
+            waitingForTitle = true;
+            return false;
+        }
+        if (waitingForTitle && !dvdnavplay::InMenu(nav) && dvdnavplay::CurrentTitle(nav) != 0) {
+            reached.emplace_back(dvdnavplay::CurrentTitle(nav), dvdnavplay::CurrentPart(nav));
+            waitingForTitle = false;
+            ++button;
+            EXPECT_TRUE(dvdnavplay::PressMenuKey(nav));
+        }
+        return false;
+    });
+    EXPECT_EQ(played, "");
+    EXPECT_EQ(menuButtons, 4);
+    // Which title each movie became is the engine's numbering: the three chapters of the first movie
+    // share one title, the second movie is another title, each reached at its own chapter.
+    ASSERT_EQ(reached.size(), targets.size());
+    const int32_t firstTitle = reached[0].first;
+    EXPECT_NE(reached[3].first, firstTitle);
+    const std::vector<std::pair<int32_t, int32_t>> expected = {
+        {firstTitle, 1}, {firstTitle, 2}, {firstTitle, 3}, {reached[3].first, 1}};
+    EXPECT_EQ(reached, expected);
+
+    // Every menu VOB (the still menu, the blank stills of the generated menus) decodes strictly, as
+    // I pictures only: one a chain.
+    ASSERT_TRUE(outsidetool::InUsrBin("ffprobe")) << "ffprobe is required (scripts/packages.txt)";
+    int menus = 0;
+    for (const auto& file : std::filesystem::directory_iterator(disc / "VIDEO_TS")) {
+        const std::string name = file.path().filename().string();
+        if (name != "VIDEO_TS.VOB" && !name.ends_with("_0.VOB")) continue;
+        ++menus;
+        int status = -1;
+        const std::string pictures = outsidetool::Run(
+            "ffprobe -v error -err_detect explode -threads 1 -select_streams v:0 -show_entries "
+            "frame=pict_type -of csv=p=0 '" +
+                file.path().string() + "' 2>&1",
+            &status);
+        EXPECT_EQ(status, 0) << name;
+        std::string types;
+        for (char c : pictures)
+            if (c != ',' && c != '\n') types += c;
+        EXPECT_FALSE(types.empty()) << name;
+        EXPECT_EQ(types, std::string(types.size(), 'I')) << name << ": " << pictures;
+    }
+    EXPECT_GE(menus, 2);
+
+    // dvdunauthor lists the menu's four buttons, each with its command.
+    const std::string xml = Unauthored(disc);
+    size_t buttons = 0;
+    for (size_t at = xml.find("<button name="); at != std::string::npos;
+         at = xml.find("<button name=", at + 1))
+        ++buttons;
+    EXPECT_EQ(buttons, targets.size()) << xml;
+    for (const char* command :
+         {"jump title 1 chapter 1;", "jump title 1 chapter 2;", "jump title 1 chapter 3;"})
+        EXPECT_NE(xml.find(command), std::string::npos) << command;
+
+    // Every information file equals its backup.
+    for (const auto& file : std::filesystem::directory_iterator(disc / "VIDEO_TS")) {
+        if (file.path().extension() != ".IFO") continue;
+        std::filesystem::path backup = file.path();
+        backup.replace_extension(".BUP");
+        EXPECT_EQ(MenuDiscBytes(file.path()), MenuDiscBytes(backup)) << file.path().filename();
+    }
+}
+
+// A tape-like disc: one movie and a main menu (the title key's target) with a button to it, the
+// "VHSNavigation" flag set, built through the engine's step. libdvdnav plays first black, the title,
+// second black and then stays on the blue screen; dvdunauthor shows the register-6 commands.
+TEST_F(MenuDiscTest, TapeNavigationPlaysBlackTitleBlackBlue) {
+    Image::InstallVHSNavigationStep(&VHSNavigation::AddVHSNavigation);
+    InstallTemplateMapFactory(); // the menu chains the step plays all through
+    struct StepGuard {
+        ~StepGuard() { Image::InstallVHSNavigationStep(nullptr); }
+    } guard;
+    PGCEditor movie = Movie("one.mpg", "2");
+    if (HasFailure()) return;
+    PGCEditor menuPGC = StillMenu();
+    MenuCore::MenuEditor menu;
+    MenuPGC::GetMenu(menuPGC, menu);
+    AddHighlightButton(root, menu, movie, PixelRect{64, 320, 128, 64});
+    MenuCore::MenuItemEditor item = menu.GetMenuItem(menu.GetMenuItemCount() - 1);
+    EntryPointEditor start = movie.GetEntryPointAt(0);
+    NavigationLinks::LinkButtonToEntryPoint(menu, item, start);
+    EntryPointEditor start0 = menuPGC.GetEntryPointAt(0);
+    CommandEditor titleKey = root.GetRemoteCommand().GetTitleCommandArray().Append();
+    CommandLinks::SetJumpAnywhere(titleKey, menuPGC.GetName(), menuPGC.GetEntryPointAt(0).GetName());
+    NavigationLinks::SetEndAction(movie, menuPGC, start0);
+    root.GetOverview().SetVHSNavigation(true);
+
+    ASSERT_EQ(filespectest::RaisedBy([&] { BuildDriver::Build(root, Tickler()); }), "no error");
+    const std::filesystem::path disc = Host() / "out" / "DISC";
+
+    // The viewer presses "go up" in the main menu once; the rest plays by itself.
+    std::vector<std::string> seen;
+    bool pressed = false;
+    const std::string played = dvdnavplay::Run(disc, 20000, [&](dvdnav_t* nav, int event, const uint8_t*) {
+        if (event == DVDNAV_STOP) return true;
+        if (event == DVDNAV_NAV_PACKET && !pressed && dvdnavplay::InMenu(nav) &&
+            dvdnavplay::ButtonCount(nav) > 0) {
+            pressed = true;
+            EXPECT_EQ(dvdnav_go_up(nav), DVDNAV_STATUS_OK);
+            return false;
+        }
+        if (event != DVDNAV_CELL_CHANGE) return false;
+        int32_t title = 0, pgc = 0, program = 0;
+        (void)dvdnav_current_title_program(nav, &title, &pgc, &program);
+        const std::string where =
+            (dvdnavplay::InMenu(nav) ? std::string(dvdnav_is_domain_vmgm(nav) ? "vmgm " : "vtsm ")
+                                     : "title " + std::to_string(title) + " ") +
+            std::to_string(pgc);
+        if (seen.empty() || seen.back() != where) seen.push_back(where);
+        return seen.size() > 8;
+    });
+    std::string order;
+    for (const std::string& where : seen) order += where + "; ";
+    // Menus 3 (main), 6 (first black), 5 (second black) and 4 (blue) of title set 1, as dvdunauthor
+    // numbers them below: the main menu goes up to the first black and tests register 6.
+    EXPECT_EQ(order, "vtsm 3; vtsm 6; title 1 1; vtsm 5; vtsm 4; ") << played;
+
+    std::string xml;
+    for (char c : Unauthored(disc))
+        if (c != ' ' && c != '\n') xml += c;
+    for (const char* fragment :
+         {"<!--Menu3/6--><pgcup=\"6\"><subpictureid=\"0\"/><pre>if(g6ge1){jumppgc5;}</pre>",
+          "<!--Menu4/6--><pgc><subpictureid=\"0\"/><pre>g6=0;</pre>",
+          "<post>jumppgc4;</post></pgc><!--Menu6/6-->",
+          "<post>g6=1;jumptitle1chapter1;</post></pgc></menus>"})
+        EXPECT_NE(xml.find(fragment), std::string::npos) << fragment << "\nin: " << xml;
+}
+
+} // namespace menu_disc_test
