@@ -178,13 +178,10 @@ uint64_t EstimateVCDPGCSectors(PGCEditor& pgc) {
     return base + allowance;
 }
 
-uint64_t EstimateStreamPGCSectors(PGCEditor& pgc) {
-    DREditor& project = GetDREditor(pgc);
+uint64_t EstimateStreamListSectors(DREditor& project, PGCEditor& pgc, double seconds, double multiplier,
+                                   bool motionMenu) {
     const uint32_t type = EstimateProjectType(project);
     const bool dvd = type == kEstimateDVD;
-    const bool onDisc = ProjectGoesOnDisc(project);
-    const double multiplier = onDisc ? kProjectOnDiscMultiplier : 1.0;
-    const bool motionMenu = pgc.IsMotionMenu();
     const uint64_t sectorBytes = dvd ? kDVDSectorBytes : kCDSectorBytes;
     TranscodeParamsEditor params = project.GetTranscodeParams();
     const double videoRate = motionMenu ? MenuVideoRate(type) : static_cast<double>(params.GetMeanBitrate());
@@ -219,7 +216,16 @@ uint64_t EstimateStreamPGCSectors(PGCEditor& pgc) {
         sectors += static_cast<uint32_t>((bytes + sectorBytes - 1) / sectorBytes);
     }
     uint64_t result = sectors;
-    if (dvd) result += static_cast<uint64_t>(PGCStreamInfo::GetPGCDuration(pgc) * kNavSectorsPerSecond);
+    if (dvd && seconds > 0.0) result += static_cast<uint64_t>(seconds * kNavSectorsPerSecond);
+    return result;
+}
+
+uint64_t EstimateStreamPGCSectors(PGCEditor& pgc) {
+    DREditor& project = GetDREditor(pgc);
+    const bool onDisc = ProjectGoesOnDisc(project);
+    const double multiplier = onDisc ? kProjectOnDiscMultiplier : 1.0;
+    uint64_t result = EstimateStreamListSectors(project, pgc, PGCStreamInfo::GetPGCDuration(pgc), multiplier,
+                                                pgc.IsMotionMenu());
     if (onDisc) result += MotionMenuAllowance(project, pgc);
     return result;
 }

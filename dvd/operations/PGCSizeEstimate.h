@@ -34,6 +34,12 @@ uint64_t EstimateVCDPGCSectors(PGCEditor& pgc);
 // subpicture and highlight raises KV_X ('DVer', -19023) on DVD.
 uint64_t EstimateStreamPGCSectors(PGCEditor& pgc);
 
+// The stream part of EstimateStreamPGCSectors for `seconds` of play time: the chain's tracks at the
+// given pack multiplier (video and audio on DVD), the motion-menu rates and counting when
+// `motionMenu` is set, plus 2.5 sectors a second on DVD; no motion-menu allowance.
+uint64_t EstimateStreamListSectors(DREditor& project, PGCEditor& pgc, double seconds, double multiplier,
+                                   bool motionMenu);
+
 // Sectors of motion-menu video of that length: the project type's menu video rate (6,000,000 bit/s
 // DVD, 2,788,800 SVCD, 1,394,400 VCD) over the time, times 2048/2005, in 2048-byte sectors rounded
 // up.

@@ -1,15 +1,22 @@
-// Structure estimates of a DVD volume in their least form.
+// Structure estimates of a DVD volume: IFO sizes, per-chain domain sizes and the totals.
 #include "dvd/operations/StructureEstimator.h"
 
+#include <sstream>
 #include <utility>
 #include <vector>
 
+#include "dvd/build/NavNodes.h"
+#include "dvd/build/VolumeTree.h"
 #include "dvd/files/FileSpec.h"
 #include "dvd/files/api/fsapi/FsErrors.h"
 #include "dvd/files/api/fsapi/FsHandle.h"
+#include "dvd/model/PGCEditor.h"
 #include "dvd/model/VMGEditor.h"
 #include "dvd/model/VTSEditor.h"
 #include "dvd/model/VolInfoEditor.h"
+#include "dvd/operations/PGCError.h"
+#include "dvd/operations/PGCSizeEstimate.h"
+#include "dvd/operations/PlaybackTime.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 
 namespace {
@@ -20,6 +27,29 @@ constexpr uint32_t kDVDROMBlockBytes = 2048;
 
 uint64_t WholeBlocks(uint64_t bytes, uint32_t blockSize) {
     return (bytes + blockSize - 1) / blockSize;
+}
+
+// The stream sectors of one domain's program chain nodes, as the per-node constructor describes.
+int32_t DomainNodeSectors(DREditor& project, const DomainContent& domain) {
+    const int32_t videoType = domain.video.VideoFormat == 1 ? kVideoType25 : kVideoType30;
+    uint64_t sectors = 0;
+    for (const CLUNode& unit : domain.nav.LUs()) {
+        for (const CPGCNode& node : unit.PGCs()) {
+            try {
+                PGCEditor pgc = project.GetPGCByName(node.Ref);
+                if (!pgc.IsValid()) continue;
+                const double seconds = static_cast<double>(node.PlayTime()) /
+                                       static_cast<double>(PGCSizeEstimate::kTicksPerSecond);
+                sectors += PGCSizeEstimate::EstimateStreamListSectors(project, pgc, seconds, 1.0, false);
+            } catch (KV_X& error) {
+                std::ostringstream text;
+                text << "Error accessing " << PGCInfo(0, node.Ref, node.Ref, videoType) << '\n';
+                error.SetMessage(text.str());
+                throw;
+            }
+        }
+    }
+    return static_cast<int32_t>(sectors);
 }
 
 } // namespace
@@ -72,6 +102,20 @@ int32_t FolderSectors(FsHandle& folder, uint32_t blockSize, uint64_t& blocks, ui
 StructureEstimator::StructureEstimator(const DREditor& root, std::size_t titleSetCount, DomainSizer sizer)
     : root_(root), titleSetCount_(titleSetCount), sizer_(std::move(sizer)), vtsMenu_(titleSetCount),
       vtsTitle_(titleSetCount) {}
+
+StructureEstimator::StructureEstimator(const DREditor& root, CVolumeNode& volume)
+    : StructureEstimator(root, volume.TitleSetCount(),
+                         [project = root, &volume](Domain domain, std::size_t titleSet) mutable -> int32_t {
+                             switch (domain) {
+                             case Domain::VMGMenus:
+                                 return DomainNodeSectors(project, volume.Manager().Menu());
+                             case Domain::VTSMenus:
+                                 return DomainNodeSectors(project, volume.TitleSets().at(titleSet).Menu());
+                             case Domain::VTSTitles:
+                                 break;
+                             }
+                             return DomainNodeSectors(project, volume.TitleSets().at(titleSet).Title());
+                         }) {}
 
 int32_t StructureEstimator::VMGIFOSectors() {
     VMGEditor vmg = root_.GetVMG();

@@ -1,5 +1,6 @@
 // Sector estimates of a DVD volume's structure files before it is built: IFO and backup sizes from the
-// project, domain sizes from a size source, and the totals with the file system.
+// project, domain sizes from the volume's program chains (or a given size source), and the totals with
+// the file system.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +11,7 @@
 
 #include "dvd/model/DREditor.h"
 
+class CVolumeNode;
 class FsHandle;
 
 // Blocks of `blockSize` bytes a file takes: its data rounded up to whole blocks, plus its resource
@@ -24,9 +26,6 @@ int32_t FolderSectors(FsHandle& folder, uint32_t blockSize, uint64_t& blocks, ui
 
 // One estimator per formatter run, over a project root and its volume's title-set count. Every domain
 // estimate is asked once and then answered from its cache. All figures are 2048-byte sectors.
-//
-// Least form: the sectors of a domain's program chains come from the size source given at
-// construction (the formatter's stream estimates are not part of it).
 class StructureEstimator {
 public:
     // The domains whose program chains are sized.
@@ -36,6 +35,13 @@ public:
     using DomainSizer = std::function<int32_t(Domain domain, std::size_t titleSet)>;
 
     StructureEstimator(const DREditor& root, std::size_t titleSetCount, DomainSizer sizer);
+    // Domains sized from the volume's navigation: every program chain node of the domain (all language
+    // units) adds the stream sectors of the project chain its Ref names (EstimateStreamListSectors over
+    // the node's play time, multiplier 1.0, no motion-menu counting); a Ref naming no chain adds
+    // nothing. An engine error while a node is estimated passes out with its message replaced by
+    // "Error accessing ", the node's context (time 0, the Ref as name) and a line end. The volume
+    // must outlive the estimator.
+    StructureEstimator(const DREditor& root, CVolumeNode& volume);
 
     // 3, plus 6 with manager menu language units, plus 3 with parental management ("initialHasPTL");
     // with more than two title sets, 3 n + that - 6.

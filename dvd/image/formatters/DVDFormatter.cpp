@@ -341,20 +341,8 @@ void DVDFormatter::ReplanVolume(DREditor& project, FileDescriptor& folder) {
     PlanningContext context{&volume, nullptr};
     VolumePlanner(context).RunAll(std::string());
 
-    // Domain sizes as the volume plan counts them.
-    StructureEstimator sizes(
-        project, volume.TitleSetCount(),
-        [&volume](StructureEstimator::Domain domain, std::size_t titleSet) -> int32_t {
-            switch (domain) {
-            case StructureEstimator::Domain::VMGMenus:
-                return static_cast<int32_t>(volume.Manager().Menu().vobs.SectorCount());
-            case StructureEstimator::Domain::VTSMenus:
-                return static_cast<int32_t>(volume.TitleSets()[titleSet].Menu().vobs.SectorCount());
-            case StructureEstimator::Domain::VTSTitles:
-                break;
-            }
-            return static_cast<int32_t>(volume.TitleSets()[titleSet].Title().vobs.SectorCount());
-        });
+    // Domain sizes estimated from the planned program chains.
+    StructureEstimator sizes(project, volume);
     DirEntry root;
     folder.GetDirEntry(root);
     root.SetIsDirectory(true);

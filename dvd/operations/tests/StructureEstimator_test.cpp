@@ -1,4 +1,5 @@
-// Structure estimates: IFO and backup sizes from the project, scripted domain sizes asked once, totals.
+// Structure estimates: IFO and backup sizes from the project, scripted domain sizes asked once, totals,
+// and domain sizes from the volume's program chain nodes with the context of a node that fails.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -8,13 +9,21 @@
 #include <string>
 #include <utility>
 
+#include "dvd/build/BlockLists.h"
+#include "dvd/build/NavNodes.h"
+#include "dvd/build/VobNodes.h"
+#include "dvd/build/VolumeTree.h"
 #include "dvd/files/tests/FileSpecTestDrive.h"
 #include "dvd/model/DREditor.h"
+#include "dvd/model/PGCEditor.h"
+#include "dvd/model/SegmentEditor.h"
+#include "dvd/model/TrackEditor.h"
 #include "dvd/model/VolInfoEditor.h"
 #include "dvd/model/tests/RootTestSupport.h"
 #include "dvd/operations/StructureEstimator.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/AVTreeKey.h"
+#include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/vocabulary/VolumeInfoKeys.h"
 
 namespace structureestimatortest {
@@ -136,6 +145,71 @@ TEST_F(DVDROMEstimateTest, NoPathMissingFolderAndEmptyFolderCountNothing) {
     // A single file as the path: its blocks, no file count.
     MakeHostFile("one.dat", std::string(4097, 'f'));
     EXPECT_EQ(Estimate("T:\\one.dat"), 3);
+}
+
+// A DVD project whose chains short_ (one 2 s video segment naming no session file) and odd_ (a track
+// of a kind a DVD cannot carry), and a volume of one title set whose nodes play cells of given times.
+class NodeEstimateTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        roottest::EnsurePrototypes();
+        project_.editor.BindSchema(8);
+        short_ = Chain(0x10001);
+        odd_ = Chain(0x60001);
+        volume_.AppendTitleSet("one");
+    }
+    // The new chain's name.
+    std::string Chain(uint32_t classType) {
+        PGCEditor pgc = project_.editor.GetPGCArray().Append();
+        pgc.SetDomainType(4);
+        SegmentEditor segment = pgc.InsertTrackOfType(1, true).AppendSegment();
+        segment.SetPgcRelativePlayTime(2.0);
+        segment.SetStreamClassType(static_cast<Stream::eStreamClassType>(classType));
+        return pgc.GetName();
+    }
+    // A node of the domain naming `ref` that plays one cell of `ticks` in a VOB of its own.
+    static void Node(DomainContent& domain, const std::string& ref, int64_t ticks) {
+        CVNode& vob = domain.vobs.AppendBlock().AppendVNode();
+        vob.AppendCell().PlayTime = ticks;
+        CPGCNode& pgc = domain.nav.AppendPGCToFirstLU();
+        pgc.Ref = ref;
+        CellRef& cell = pgc.AppendPG().AppendCell();
+        cell.VobID = static_cast<uint16_t>(domain.vobs.VOBCount());
+        cell.CellID = 1;
+    }
+
+    roottest::Project project_;
+    std::string short_, odd_;
+    CVolumeNode volume_;
+};
+
+TEST_F(NodeEstimateTest, DomainsSumTheirNodesOverTheNodesPlayTime) {
+    // Navigation only, 2.5 sectors a second of the node's play time (not the chain's 2 s): 10 s and
+    // 4.4 s give 25 and 11; a Ref naming no chain adds nothing; the empty domains count 0.
+    CVTSNode& titles = volume_.TitleSets().front();
+    Node(titles.Title(), short_, 10 * 27000000LL);
+    Node(titles.Title(), short_, 44 * 2700000LL);
+    Node(titles.Title(), "Gone", 27000000LL);
+    StructureEstimator estimator(project_.editor, volume_);
+    EXPECT_EQ(estimator.VTSTitleSectors(0), 36);
+    EXPECT_EQ(estimator.VTSMenuSectors(0), 0);
+    EXPECT_EQ(estimator.VMGMenuSectors(), 0);
+}
+
+TEST_F(NodeEstimateTest, AFailingNodeNamesItsChainInTheError) {
+    // The engine error keeps its domain and code; its text becomes the node's context.
+    DomainContent& menus = volume_.TitleSets().front().Menu();
+    Node(menus, short_, 27000000LL);
+    Node(menus, odd_, 27000000LL);
+    StructureEstimator estimator(project_.editor, volume_);
+    try {
+        (void)estimator.VTSMenuSectors(0);
+        FAIL() << "a track of an unknown kind was estimated";
+    } catch (const KV_X& error) {
+        EXPECT_EQ(error.GetDomain(), kDomainDVD);
+        EXPECT_EQ(error.GetError(), -19023);
+        EXPECT_EQ(std::string(error.what()), "Error accessing 00:00:00:00 in PGC \"" + odd_ + "\"\n");
+    }
 }
 
 } // namespace structureestimatortest
