@@ -12,8 +12,10 @@
 #include "dvd/model/EntryPointEditor.h"
 #include "dvd/model/OverviewEditors.h"
 #include "dvd/model/PGCEditor.h"
+#include "dvd/model/PGCOverviewEditor.h"
 #include "dvd/model/RemoteCommandEditor.h"
 #include "dvd/model/TrackEditor.h"
+#include "dvd/operations/FirstPlay.h"
 #include "dvd/schemas/menu/MenuEditors.h"
 #include "dvd/schemas/menu/MenuItemEditor.h"
 #include "dvd/schemas/menu/MenuStyleRecords.h"
@@ -201,6 +203,37 @@ TEST_F(StyleActionsTest, MotionIsCappedAtSixtySecondsAndTheSameSettingsLeaveTheR
     compiled(true);
     ASSERT_TRUE(SetStyleMotion(chain[0], true, true, 60.0));
     for (PGCEditor& page : chain) EXPECT_TRUE(styletemplate::MenuOf(page).GetCompiled());
+}
+
+TEST_F(StyleActionsTest, AStyleOfTheTemplateBecomesTheProjectsSelectedFirstPlayMenu) {
+    navproject::Project style{"DR = { }", true};
+    PGCEditor plain = styletemplate::AddPage(style.root, [] {
+        styletemplate::Layout layout;
+        layout.pageButtons = false;
+        return layout;
+    }());
+    plain.SetUserName("Plain");
+    PGCEditor classic = styletemplate::AddPage(style.root);
+    classic.SetUserName("Classic");
+    PGCEditor templateMenu, created;
+    EXPECT_FALSE(ApplyStyle(style.root, p.root, templateMenu, created, "Modern", 3));
+    EXPECT_FALSE(created.IsValid());
+    EXPECT_FALSE(p.root.GetOverview().GetEnableDropShadow());
+
+    ASSERT_TRUE(ApplyStyle(style.root, p.root, templateMenu, created, "Classic", 3));
+    EXPECT_TRUE(templateMenu.IsSameNode(classic));
+    ASSERT_TRUE(created.IsValid());
+    EXPECT_TRUE(created.IsMenu());
+    EXPECT_TRUE(created.GetOverview().GetSelected());
+    EXPECT_TRUE(p.root.GetOverview().GetEnableDropShadow());
+    PGCEditor firstPlay;
+    GetFirstPlayTarget(p.root, firstPlay);
+    ASSERT_TRUE(firstPlay.IsValid());
+    EXPECT_EQ(firstPlay.GetName(), created.GetName());
+    // A style without page buttons is found but makes no menu.
+    PGCEditor none;
+    EXPECT_TRUE(ApplyStyle(style.root, p.root, templateMenu, none, "Plain", 3));
+    EXPECT_FALSE(none.IsValid());
 }
 
 TEST_F(StyleActionsTest, TheDefaultDropShadowIsBlackAtThreeQuartersWithDropShadowsOn) {
