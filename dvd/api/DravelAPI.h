@@ -142,8 +142,9 @@ int32_t DR_CreateMovie(DR_Project project, DR_MediaStream stream, char* movieNam
                        DR_ProgressCallback callback, uintptr_t userValue);
 int32_t DR_AddAudio(DR_Project project, DR_MediaStream stream, const char* movieName, int32_t trackIndex);
 int32_t DR_GetNumOfTracks(DR_Project project, const char* movieName, int32_t kind);
-/* DR_DeleteMovie removes the movie with its navigation; links that led to it are broken (their
-   lists emptied, a menu button falling back to its menu); a name of no movie fails (-1).
+/* DR_DeleteMovie removes the movie with its navigation; the references to it go (remote keys and
+   post-command links to it, menu buttons leading to it, a first play to it replaced by one to the
+   first movie left, else the first menu); a name of no movie fails (-1).
    DR_AddVideo appends the stream to the movie's video track with a chapter where it starts;
    seamless 0 makes that join a break. DR_SetAudio makes the stream the whole of the first audio
    track (added when missing). DR_DeleteLastTrack removes the last audio (kind 1), subpicture (kind

@@ -15,6 +15,7 @@
 #include "dvd/operations/MenuMedia.h"
 #include "dvd/operations/MotionMenuSetup.h"
 #include "dvd/operations/MovieLookup.h"
+#include "dvd/operations/PGCDeletion.h"
 #include "dvd/operations/PaletteSelection.h"
 #include "dvd/operations/Tickler.h"
 #include "dvd/platform/geometry/Rectangles.h"
@@ -99,7 +100,7 @@ DR_API_EXPORT int32_t DR_DeleteMenu(DR_Project handle, const char* menuName) {
         DREditor& root = ExportSupport::RootOf(handle);
         PGCEditor menu = root.GetPGCByName(RequireMenuName(menuName));
         // A chain that is no menu raises NamedItemNotFound before anything changes.
-        MediaActions::DeleteMenuAt(root, MenuPGC::GetMenuIndex(menu));
+        PGCDeletion::DeleteMenu(root, MenuPGC::GetMenuIndex(menu));
     });
 }
 

@@ -15,6 +15,7 @@
 #include "dvd/model/TrackEditor.h"
 #include "dvd/operations/MovieBuilding.h"
 #include "dvd/operations/MovieLookup.h"
+#include "dvd/operations/PGCDeletion.h"
 #include "dvd/operations/TrackContent.h"
 #include "dvd/session/DRTickler.h"
 #include "dvd/session/ExportFrame.h"
@@ -119,7 +120,7 @@ DR_API_EXPORT int32_t DR_DeleteMovie(DR_Project handle, const char* movieName) {
         DREditor& root = ExportSupport::RootOf(handle);
         PGCEditor movie = root.GetPGCByName(RequireName(movieName));
         // A name that names no title (a menu) raises NamedItemNotFound before anything changes.
-        MediaActions::DeleteMovieAt(root, TitleNumberOfPGC(movie));
+        PGCDeletion::DeleteMovie(root, TitleNumberOfPGC(movie));
     });
 }
 

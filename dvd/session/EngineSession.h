@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "dvd/session/StyleSets.h"
 #include "dvd/tree/AVTree.h"
 
 class DREditor;
@@ -48,6 +49,8 @@ public:
     std::unique_ptr<PGCEditor> currentMenu;
     // Set by the creating operation: true for a project made from a style.
     bool madeFromStyle = false;
+    // The style sets listed, the selected one's template and the template menu last applied.
+    DrStyle style;
     // Set from the end of construction until destruction begins.
     std::unique_ptr<GrenwickPrefsEditor> prefsEditor;
     NodePtr prefsTree;

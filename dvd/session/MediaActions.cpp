@@ -9,40 +9,25 @@
 #include "dvd/model/DREditor.h"
 #include "dvd/model/PGCEditor.h"
 #include "dvd/model/PaletteEditors.h"
-#include "dvd/model/RemoteCommandEditor.h"
 #include "dvd/model/SessionFileEditors.h"
 #include "dvd/model/TrackEditor.h"
 #include "dvd/operations/MediaImport.h"
 #include "dvd/operations/MenuMedia.h"
 #include "dvd/operations/MotionMenuSetup.h"
 #include "dvd/operations/MovieBuilding.h"
-#include "dvd/operations/MovieLookup.h"
 #include "dvd/operations/PaletteSelection.h"
 #include "dvd/operations/Tickler.h"
 #include "dvd/operations/TrackContent.h"
 #include "dvd/preview/decoders/WinDecoders.h"
 #include "dvd/session/CommandLinks.h"
-#include "dvd/session/NavLayout.h"
 #include "dvd/session/ProjectFiles.h"
 #include "dvd/session/ProjectPreparation.h"
-#include "dvd/session/SFMerge.h"
 #include "dvd/session/SourceImport.h"
 #include "dvd/session/SourceMediaImporter.h"
 #include "dvd/sessions/BasicSessionFileMgr.h"
 #include "dvd/streams/DVDStream.h"
-#include "dvd/tree/diagnostics/KV_X.h"
 
 namespace MediaActions {
-
-namespace {
-
-constexpr int32_t kMediaMovieNotValid = -37002;
-constexpr int32_t kMediaUnplaced = 5;
-// The remote-key lists that hold links (the title, root, chapter, audio, angle and subtitle keys).
-constexpr uint32_t kMediaFirstRemoteList = 2;
-constexpr uint32_t kMediaLastRemoteList = 7;
-
-} // namespace
 
 FileSpec SessionLocationFor(const FileSpec& file) {
     std::string extension = file.GetExtension();
@@ -103,49 +88,6 @@ void ReplaceTrackAudio(TrackEditor& track, PaletteEntryEditor& entry) {
     SFEditor sessionFile = Palette::EntrySessionFile(entry);
     BasicSessionFileMgr mgr(sessionFile, static_cast<uint32_t>(entry.GetStreamID()));
     TrackContent::ReplaceTrackContent(track, sessionFile, mgr.GetStream());
-}
-
-namespace {
-
-// The chain leaves its domain's navigation records and the project, and every link that led to it
-// is broken; title sets left empty are erased.
-void ErasePGCAndBreakLinks(DREditor& root, PGCEditor& doomed) {
-    const std::string name = doomed.GetName();
-    NavLayout::PlacePGC(root, doomed, kMediaUnplaced, false, std::string(), 0, 0, 0, true);
-    PGCArray chains = root.GetPGCArray();
-    for (uint32_t i = chains.GetChildCount(); i > 0; --i) {
-        if (chains.GetAt(i - 1).GetName() == name) chains.EraseChildAt(i - 1);
-    }
-    // Links that named the movie now lead nowhere.
-    const SFMerge::PGCRenameMap none;
-    for (uint32_t i = 0; i < chains.GetChildCount(); ++i) {
-        PGCEditor pgc = chains.GetAt(i);
-        SFMerge::RetargetPGCLinks(pgc, none);
-    }
-    RemoteCommandEditor remote = root.GetRemoteCommand();
-    for (uint32_t list = kMediaFirstRemoteList; list <= kMediaLastRemoteList; ++list) {
-        CommandArray commands = remote.GetCommandArrayForMenu(list);
-        if (commands.IsValid()) SFMerge::RetargetLinkCommands(commands, chains, none, std::string());
-    }
-    (void)NavLayout::CompactTitleSets(root);
-}
-
-} // namespace
-
-void DeleteMovieAt(DREditor& root, uint32_t index) {
-    PGCEditor movie;
-    GetMovieAt(root, index, movie);
-    if (!movie.IsValid()) throw KV_X(kDomainDVD, kMediaMovieNotValid);
-    ErasePGCAndBreakLinks(root, movie);
-}
-
-void DeleteMenuAt(DREditor& root, uint32_t index) {
-    PGCEditor menu;
-    GetMenuAt(root, index, menu);
-    if (!menu.IsValid()) throw KV_X(kDomainDVD, kMediaMovieNotValid);
-    // A root menu hands its entry role to the next menu of its slot before it goes.
-    NavLayout::HandOverEntry(root, menu);
-    ErasePGCAndBreakLinks(root, menu);
 }
 
 void EmptyTemporaryFolder(DREditor& root) {

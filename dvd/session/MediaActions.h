@@ -38,16 +38,6 @@ void CreateMovieFromStream(DREditor& root, const std::string& sessionFile, uint3
                            PGCEditor& movie, const Tickler& tickler);
 // The track plays the palette entry's whole stream in place of its segments.
 void ReplaceTrackAudio(TrackEditor& track, PaletteEntryEditor& entry);
-// The movie number `index` (from 0 among the title chains, in array order) leaves the project: its
-// navigation records are taken out, its chain erased, and every link that led to it, the first-play
-// link and the remote-key lists included, is broken (SFMerge::RetargetLinkCommands: such a list is
-// emptied, a menu button's link falls back to its own menu); title sets left empty are erased. An
-// index past the last movie raises KV_X ('DVer', -37002 "PGC is not valid") and changes nothing.
-void DeleteMovieAt(DREditor& root, uint32_t index);
-// Menu number `index` (from 0 among the menu chains, in array order) leaves the project as a movie
-// does in DeleteMovieAt, a first-play link to it included; a root menu first hands its entry role to
-// the next menu of its slot. An index past the last menu raises -37002 and changes nothing.
-void DeleteMenuAt(DREditor& root, uint32_t index);
 // Removes everything inside the project's temporary folder (made with its parents when missing);
 // the folder itself stays.
 void EmptyTemporaryFolder(DREditor& root);

@@ -295,6 +295,14 @@ template <class Visit> void ForEachPage(PGCEditor menu, Visit&& visit) {
     }
 }
 
+} // namespace
+
+void MenuPGC::VisitChainPages(PGCEditor menu, const std::function<void(PGCEditor&)>& visit) {
+    ForEachPage(menu, visit);
+}
+
+namespace {
+
 // The chains with page buttons that the chapter slots of the page lead to.
 std::vector<PGCEditor> SubChains(PGCEditor& page) {
     std::vector<PGCEditor> chains;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class EntryPointEditor;
@@ -32,6 +33,11 @@ struct ChainFont {
 // Everything edits the project tree through editors, inside the caller's undo action; template-map
 // and editor errors pass through.
 namespace MenuPGC {
+
+// Calls `visit` on every page of the chain of `menu`, from its first page along "NEXT", each page once
+// (a chain whose links loop ends at the first page seen again). The next page is read after the visit,
+// so a visit may lay the chain out again.
+void VisitChainPages(PGCEditor menu, const std::function<void(PGCEditor&)>& visit);
 
 // The caption of the slot's used button; empty when n is beyond CountChainButtons or the slot is
 // unused.

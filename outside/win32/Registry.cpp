@@ -416,6 +416,33 @@ uint32_t RegQueryValueExA(HKey key, const char* valueName, uint32_t* /*reserved*
     return kErrorSuccess;
 }
 
+uint32_t RegEnumValueA(HKey key, uint32_t index, char* valueName, uint32_t* valueNameSize,
+                       uint32_t* /*reserved*/, uint32_t* type, uint8_t* data, uint32_t* dataSize) {
+    if (valueName == nullptr || valueNameSize == nullptr || (data != nullptr && dataSize == nullptr))
+        return kErrorInvalidParameter;
+    std::lock_guard lock(g_registryMutex);
+    const RegistryKey* handle = Resolve(key);
+    if (handle == nullptr) return kErrorInvalidHandle;
+    Hive hive;
+    if (const uint32_t status = LoadHive(handle->hive, hive); status != kErrorSuccess) return status;
+    const Key* found = FindKey(hive, handle->path);
+    if (found == nullptr) return kErrorKeyDeleted;
+    if (index >= found->values.size()) return kErrorNoMoreItems;
+    const Value& value = found->values[index];
+    if (value.name.size() >= *valueNameSize || value.data.size() > UINT32_MAX) return kErrorMoreData;
+    const auto size = uint32_t(value.data.size());
+    if (data != nullptr && *dataSize < size) {
+        *dataSize = size;
+        return kErrorMoreData;
+    }
+    std::memcpy(valueName, value.name.c_str(), value.name.size() + 1);
+    *valueNameSize = uint32_t(value.name.size());
+    if (type != nullptr) *type = value.type;
+    if (data != nullptr && size != 0) std::memcpy(data, value.data.data(), size);
+    if (dataSize != nullptr) *dataSize = size;
+    return kErrorSuccess;
+}
+
 uint32_t RegSetValueExA(HKey key, const char* valueName, uint32_t /*reserved*/, uint32_t type,
                         const uint8_t* data, uint32_t dataSize) {
     if (data == nullptr && dataSize != 0) return kErrorInvalidParameter;

@@ -39,6 +39,7 @@ inline constexpr uint32_t kKeyAllAccess = 0x000F003F;
 // Codes of the registry calls beyond those of FileErrors.h.
 inline constexpr uint32_t kErrorBadPathname = 161;
 inline constexpr uint32_t kErrorMoreData = 234;
+inline constexpr uint32_t kErrorNoMoreItems = 259;
 inline constexpr uint32_t kErrorCantOpen = 1011;  // the hive cannot be read
 inline constexpr uint32_t kErrorCantWrite = 1013; // the hive cannot be written
 inline constexpr uint32_t kErrorKeyDeleted = 1018;
@@ -90,6 +91,14 @@ uint32_t RegDeleteValueA(HKey key, const char* valueName);
 // it. kErrorFileNotFound when it does not exist, kErrorAccessDenied for a hive's root. Handles open
 // on deleted keys stay open; their value calls then answer kErrorKeyDeleted.
 uint32_t RegDeleteTreeA(HKey key, const char* subKey);
+
+// Reads value number `index` of the key (in the order the values were created): its name into
+// `valueName` (room for *valueNameSize bytes with the closing zero; *valueNameSize receives the
+// name's length without it) and its type and data as RegQueryValueExA gives them (type, data and
+// dataSize may be null). kErrorNoMoreItems past the last value; kErrorMoreData, nothing copied, when
+// the name or the data does not fit. reserved is not read.
+uint32_t RegEnumValueA(HKey key, uint32_t index, char* valueName, uint32_t* valueNameSize, uint32_t* reserved,
+                       uint32_t* type, uint8_t* data, uint32_t* dataSize);
 
 // Gives back a handle; 0, or kErrorInvalidHandle for a handle that is not open.
 uint32_t RegCloseKey(HKey key);

@@ -29,19 +29,18 @@ struct Clip {
 };
 
 // `seconds` of 720 x 480 pictures at 30000/1001 frames per second without B pictures, a GOP every
-// 15 frames (0.5005 s), written to the host file `hostPath` (the drive path `drivePath`) and
-// imported into the project's entry.
+// `gopFrames` frames (15: 0.5005 s), written to the host file `hostPath` (the drive path `drivePath`)
+// and imported into the project's entry.
 inline Clip Import(mgrtest::MgrProject& project, const std::string& hostPath, const std::string& drivePath,
-                   double seconds = 5.0) {
+                   double seconds = 5.0, int gopFrames = 15) {
     Clip clip;
     EXPECT_TRUE(outsidetool::InUsrBin("ffmpeg")) << "ffmpeg is required (scripts/packages.txt)";
     EXPECT_TRUE(outsidetool::InUsrBin("ffprobe")) << "ffprobe is required (scripts/packages.txt)";
     int status = 0;
     const std::string made = outsidetool::Run(
         "ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=720x480:rate=30000/1001 -t " +
-            std::to_string(seconds) +
-            " -threads 1 -c:v mpeg2video -slices 1 -g 15 -bf 0 -b:v 4M -bitexact -f mpeg2video '" + hostPath +
-            "' 2>&1",
+            std::to_string(seconds) + " -threads 1 -c:v mpeg2video -slices 1 -g " +
+            std::to_string(gopFrames) + " -bf 0 -b:v 4M -bitexact -f mpeg2video '" + hostPath + "' 2>&1",
         &status);
     EXPECT_EQ(status, 0) << made;
     std::istringstream lines(outsidetool::Run("ffprobe -v error -select_streams v:0 -show_entries "
@@ -128,8 +127,9 @@ protected:
         movie = PGCEditor();
         SessionMgrTest::TearDown();
     }
-    void MakeClip() {
-        clip = Import(*project, (Host() / "proj" / "clip.m2v").string(), "T:\\proj\\clip.m2v");
+    void MakeClip(int gopFrames = 15) {
+        clip =
+            Import(*project, (Host() / "proj" / "clip.m2v").string(), "T:\\proj\\clip.m2v", 5.0, gopFrames);
         ASSERT_NE(clip.id, 0u);
     }
 

@@ -245,3 +245,44 @@ TEST_F(RegistryTest, DeletesOneValue) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(RegistryTest, ValuesAreEnumeratedInTheOrderTheyWereMade) {
+    HKey key = Create("Software\\Maker\\Listed");
+    ASSERT_EQ(RegSetValueExA(key, "second", 0, kRegSz, reinterpret_cast<const uint8_t*>("b"), 2),
+              kErrorSuccess);
+    ASSERT_EQ(RegSetValueExA(key, "first", 0, kRegSz, reinterpret_cast<const uint8_t*>("aa"), 3),
+              kErrorSuccess);
+    const struct {
+        uint32_t index;
+        uint32_t nameRoom, dataRoom;
+        uint32_t status;
+        const char* name;
+        uint32_t dataSize;
+    } rows[] = {
+        {0, 16, 16, kErrorSuccess, "second", 2}, // creation order, not name order
+        {1, 16, 16, kErrorSuccess, "first", 3},  {2, 16, 16, kErrorNoMoreItems, "", 0},
+        {1, 5, 16, kErrorMoreData, "", 0}, // no room for the name's closing zero
+        {1, 16, 2, kErrorMoreData, "", 3}, // the data's size given back
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.index);
+        char name[16] = {};
+        uint32_t nameSize = row.nameRoom;
+        uint8_t data[16] = {};
+        uint32_t dataSize = row.dataRoom;
+        uint32_t type = 0;
+        EXPECT_EQ(RegEnumValueA(key, row.index, name, &nameSize, nullptr, &type, data, &dataSize),
+                  row.status);
+        EXPECT_STREQ(name, row.name);
+        if (row.status == kErrorSuccess) {
+            EXPECT_EQ(nameSize, std::string(row.name).size());
+            EXPECT_EQ(type, kRegSz);
+        }
+        if (row.dataSize != 0) EXPECT_EQ(dataSize, row.dataSize);
+    }
+    EXPECT_EQ(RegCloseKey(key), kErrorSuccess);
+}
+
+} // namespace
