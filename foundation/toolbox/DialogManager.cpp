@@ -10,6 +10,8 @@
 #include "foundation/toolbox/TextUtilities.h"
 #include "foundation/toolbox/WindowManager.h"
 
+#include "outside/gdi/Gdi.h"
+
 #include "outside/win32-ui/Dialogs.h"
 #include "outside/win32-ui/MessageBox.h"
 #include "outside/win32-ui/Monitors.h"
@@ -28,6 +30,7 @@ namespace {
 constexpr OSType kDlogType = 0x444C4F47; // 'DLOG'
 constexpr OSType kDitlType = 0x4449544C; // 'DITL'
 constexpr size_t kDlogFixedBytes = 20;
+constexpr intptr_t kPictureBitmapBase = 10000; // picture item ID + this = its Win32 bitmap
 constexpr char kDialogClass[] = "ModalDialog_Cls";
 constexpr size_t kRingSize = 10;
 constexpr int32_t kEsAutoVScroll = 0x0040;
@@ -381,8 +384,15 @@ ELVAST_C void CreateDialogControls(win32::Hwnd window, DialogPtr dialog, int16_t
         }
         if (font != 0) win32::SendMessageA(child, win32::kWmSetFont, font, 0);
         win32::EnableWindow(child, enabled || alwaysEnabled);
-        if (type == kUserItem || type == kPictureItem)
-            win32::SetWindowLongPtrA(child, 0, type == kUserItem ? reinterpret_cast<intptr_t>(&item) : 0);
+        if (type == kUserItem) win32::SetWindowLongPtrA(child, 0, reinterpret_cast<intptr_t>(&item));
+        if (type == kPictureItem) {
+            // Win32 bitmap 10000 + ID of hResInst, or 0 when it is missing or unreadable; the bitmap
+            // belongs to the client's picture window from here on (the dialog never deletes it).
+            const auto id = static_cast<uint16_t>(kPictureBitmapBase + reinterpret_cast<intptr_t>(item.data));
+            win32::SetWindowLongPtrA(
+                child, 0,
+                reinterpret_cast<intptr_t>(gdi::LoadBitmapA(hResInst, win32::MakeIntResourceA(id))));
+        }
         if ((type == kButtonItem || type == kCheckItem || type == kRadioItem) && control != nullptr)
             (*control)->window = child;
         if (scrollRow) {

@@ -11,6 +11,7 @@
 #include "foundation/toolbox/TextDrawing.h"
 #include "foundation/toolbox/WindowManager.h"
 
+#include "outside/gdi/Gdi.h"
 #include "outside/win32-ui/Dialogs.h"
 #include "outside/win32-ui/MessageBox.h"
 #include "outside/win32-ui/Monitors.h"
@@ -332,6 +333,35 @@ TEST_F(DialogManagerTest, DlogResourcesAndTheCentredPosition) {
 }
 
 // What the alert box showed when the script pressed its button: its place and its children.
+TEST_F(DialogManagerTest, PictureItemsHoldBitmap10000PlusTheirId) {
+    win32::HMODULE module = win32::LoadLibraryA(TEST_RESOURCE_MODULE);
+    ASSERT_NE(module, nullptr);
+    const win32::HInstance savedRes = hResInst;
+    hResInst = module;
+    // Picture 7 has its bitmap 10007 in the module; picture 9 has none.
+    DialogPtr dialog = Make(Ditl({Item(64, {0, 0, 20, 20}, Id(7)), Item(64, {0, 30, 20, 50}, Id(9))}));
+    hResInst = savedRes;
+    ASSERT_NE(dialog, nullptr);
+    auto* bitmap = reinterpret_cast<gdi::HBITMAP>(win32::GetWindowLongPtrA(Child(dialog, 1), 0));
+    ASSERT_NE(bitmap, nullptr);
+    gdi::BitmapDescription description;
+    ASSERT_EQ(gdi::GetObjectA(bitmap, sizeof description, &description), int32_t(sizeof description));
+    EXPECT_EQ(description.width, 2);
+    EXPECT_EQ(description.height, 1);
+    // Read back at 24 bits: the resource's row, blue then red (bytes in B, G, R order).
+    gdi::BitmapInfoHeader header{
+        .size = sizeof(gdi::BitmapInfoHeader), .width = 2, .height = 1, .planes = 1, .bitCount = 24};
+    uint8_t row[8] = {};
+    gdi::HDC dc = gdi::CreateCompatibleDC(nullptr);
+    ASSERT_EQ(gdi::GetDIBits(dc, bitmap, 0, 1, row, &header, gdi::kDibRgbColors), 1);
+    gdi::DeleteDC(dc);
+    EXPECT_EQ(std::vector<uint8_t>(row, row + 6), (std::vector<uint8_t>{0xFF, 0, 0, 0, 0, 0xFF}));
+    EXPECT_EQ(win32::GetWindowLongPtrA(Child(dialog, 2), 0), 0) << "a missing bitmap leaves 0";
+    // The picture window's owner frees its bitmap.
+    gdi::DeleteObject(bitmap);
+    win32::FreeLibrary(module);
+}
+
 struct SeenAlert {
     win32::Rect box;
     std::string caption;
