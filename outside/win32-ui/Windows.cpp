@@ -109,7 +109,7 @@ struct Tables {
     std::map<std::thread::id, std::deque<Msg>> queues;
     std::map<std::thread::id, uint32_t> arrived; // queue status kinds posted since GetQueueStatus
     std::condition_variable posted;              // a message was posted (WaitMessage)
-    Hwnd focus = 0; // the window with the keyboard focus (no messages are sent for it)
+    Hwnd focus = 0;                              // the window with the keyboard focus
     Hwnd active = 0;
     std::vector<Hwnd> order; // every window, front first
     Hwnd desktop = 0;
@@ -520,7 +520,27 @@ Hwnd SlotWindow(Hwnd Tables::*slot) {
 } // namespace
 
 Hwnd SetFocus(Hwnd window) {
-    return ExchangeSlot(&Tables::focus, window);
+    Tables& t = State();
+    Hwnd before = 0;
+    {
+        std::lock_guard<std::mutex> guard(t.lock);
+        if (window != 0 && !Find(t, window)) {
+            SetLastError(kErrorInvalidWindowHandle);
+            return 0;
+        }
+        before = Find(t, t.focus) ? t.focus : 0;
+        if (before == window) return before; // no change, no messages
+    }
+    // The losing window hears of it while it still holds the focus; the messages are sent with the
+    // tables unlocked, so their procedures may call back in.
+    if (before != 0) SendMessageA(before, kWmKillFocus, static_cast<WParam>(window), 0);
+    {
+        std::lock_guard<std::mutex> guard(t.lock);
+        if (window != 0 && !Find(t, window)) return before; // destroyed by the kill-focus handler
+        t.focus = window;
+    }
+    if (window != 0) SendMessageA(window, kWmSetFocus, static_cast<WParam>(before), 0);
+    return before;
 }
 
 Hwnd GetFocus() {

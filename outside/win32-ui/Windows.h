@@ -346,7 +346,9 @@ Hwnd GetParent(Hwnd window);
 Hwnd SetParent(Hwnd window, Hwnd parent);
 // Gives the window the keyboard focus (0: none) and answers the window that had it; a handle that
 // is no window answers 0 with the last error and leaves the focus alone. A destroyed window loses
-// the focus.
+// the focus (without messages). On a change, the window losing the focus is sent WM_KILLFOCUS
+// (wParam: the window gaining it, or 0) while it still has it, then the new window is sent
+// WM_SETFOCUS (wParam: the window that had it, or 0); giving the focus to its holder sends nothing.
 Hwnd SetFocus(Hwnd window);
 Hwnd GetFocus();
 

@@ -23,11 +23,13 @@ struct Seen {
 std::vector<Seen> g_seen;
 void* g_createParam = nullptr;
 win32::LResult g_ncCreateAnswer = 1;
-win32::WindowPos g_placed; // what the last WM_WINDOWPOSCHANGED carried
+win32::WindowPos g_placed;     // what the last WM_WINDOWPOSCHANGED carried
+win32::Hwnd g_focusAtKill = 0; // GetFocus() inside the last WM_KILLFOCUS
 
 win32::LResult RecordingProc(win32::Hwnd window, uint32_t message, win32::WParam wParam,
                              win32::LParam lParam) {
     g_seen.push_back({window, message, wParam, lParam});
+    if (message == win32::kWmKillFocus) g_focusAtKill = win32::GetFocus();
     if (message == win32::kWmWindowPosChanged) g_placed = *reinterpret_cast<const win32::WindowPos*>(lParam);
     if (message == win32::kWmNcCreate) {
         g_createParam = reinterpret_cast<win32::CreateStructA*>(lParam)->createParams;
@@ -298,6 +300,52 @@ TEST_F(WindowsTest, TheFocusGoesToWindowsOnlyAndLeavesWithThem) {
     EXPECT_EQ(win32::GetFocus(), second);
     win32::DestroyWindow(second);
     EXPECT_EQ(win32::GetFocus(), 0u);
+}
+
+TEST_F(WindowsTest, AFocusChangeSendsKillFocusToTheLoserThenSetFocusToTheWinner) {
+    const win32::Hwnd first = Make(0, win32::kWsVisible);
+    const win32::Hwnd second = Make(0, win32::kWsVisible);
+    win32::SetFocus(0);
+    const auto focusMessages = [] {
+        std::vector<Seen> kept;
+        for (const Seen& seen : g_seen)
+            if (seen.message == win32::kWmSetFocus || seen.message == win32::kWmKillFocus)
+                kept.push_back(seen);
+        g_seen.clear();
+        return kept;
+    };
+    g_seen.clear();
+    // Each step: the focus asked for, then the (window, message, wParam) expected in order.
+    struct Step {
+        win32::Hwnd to;
+        std::vector<Seen> expected;
+    };
+    const Step steps[] = {
+        {first, {{first, win32::kWmSetFocus, 0, 0}}},
+        {first, {}}, // already there: nothing
+        {second, {{first, win32::kWmKillFocus, second, 0}, {second, win32::kWmSetFocus, first, 0}}},
+        {0, {{second, win32::kWmKillFocus, 0, 0}}},
+        {0, {}},
+    };
+    for (const Step& step : steps) {
+        win32::SetFocus(step.to);
+        const std::vector<Seen> got = focusMessages();
+        ASSERT_EQ(got.size(), step.expected.size()) << "focus to " << step.to;
+        for (size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].window, step.expected[i].window) << i;
+            EXPECT_EQ(got[i].message, step.expected[i].message) << i;
+            EXPECT_EQ(got[i].wParam, step.expected[i].wParam) << i;
+        }
+    }
+    win32::SetFocus(first);
+    g_focusAtKill = 0;
+    win32::SetFocus(second);
+    EXPECT_EQ(g_focusAtKill, first) << "the loser still holds the focus while it hears of the loss";
+    // A refused change sends nothing.
+    g_seen.clear();
+    win32::SetFocus(0x7FFFFFFF);
+    EXPECT_TRUE(focusMessages().empty());
+    EXPECT_EQ(win32::GetFocus(), second);
 }
 
 } // namespace
