@@ -3,6 +3,8 @@
 #include "outside/win32-ui/Windows.h"
 #include "outside/win32-ui/OwnerDraw.h"
 
+#include "outside/gdi/GdiFonts.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -85,6 +87,7 @@ struct WindowRecord {
     int32_t selStart = 0; // "edit": the selection
     int32_t selEnd = 0;
     uintptr_t font = 0;    // WM_SETFONT
+    HIcon icon = 0;        // "static" and the classes over it: STM_SETICON
     std::string className; // as created
     bool iconic = false;
     bool zoomed = false;
@@ -385,6 +388,7 @@ HIcon LoadIconA(HInstance, const char*) {
 }
 
 HBrush GetStockObject(int32_t index) {
+    if (index == kDefaultGuiFont) return reinterpret_cast<HBrush>(gdi::GetDefaultGuiFont());
     return index >= 0 && index <= 5 ? static_cast<HBrush>(0xB000 + index) : 0;
 }
 
@@ -1572,6 +1576,14 @@ LResult SystemControlProc(Hwnd window, uint32_t message, WParam wParam, LParam l
             if (int32_t* high = reinterpret_cast<int32_t*>(lParam)) *high = w->scrollHigh;
             return 0;
         }
+    }
+    if (message == kStmSetIcon || message == kStmGetIcon) {
+        LResult before = 0;
+        UnderLock(window, [&](Tables&, WindowRecord& w) {
+            before = static_cast<LResult>(w.icon);
+            if (message == kStmSetIcon) w.icon = static_cast<HIcon>(wParam);
+        });
+        return before;
     }
     if (message >= kUdmSetBuddy && message <= kUdmGetPos32) {
         Hwnd buddy = 0;

@@ -62,8 +62,12 @@ inline constexpr uint32_t kEmGetLimitText = 0x00D5; // edit: answers the limit
 inline constexpr uint32_t kBmGetCheck = 0x00F0;     // a button's check state (kBstUnchecked, kBstChecked)
 inline constexpr uint32_t kBmSetCheck = 0x00F1;     // wParam: the state; answers 0
 inline constexpr uint32_t kBmClick = 0x00F5;        // a button is pressed: WM_COMMAND to its parent
-inline constexpr uint32_t kWmInitDialog = 0x0110;   // lParam: the dialog's creation value
-inline constexpr uint32_t kWmCommand = 0x0111;      // wParam: identifier | code << 16, lParam: control
+// A "static" control's icon (also of classes built over the system control procedure): STM_SETICON
+// wParam the icon (0: none), answers the one before; STM_GETICON answers it.
+inline constexpr uint32_t kStmSetIcon = 0x0170;
+inline constexpr uint32_t kStmGetIcon = 0x0171;
+inline constexpr uint32_t kWmInitDialog = 0x0110; // lParam: the dialog's creation value
+inline constexpr uint32_t kWmCommand = 0x0111;    // wParam: identifier | code << 16, lParam: control
 // Combo boxes: items with a text and a pointer-sized value each, and a selection (-1: none).
 inline constexpr uint32_t kCbAddString = 0x0143;    // lParam: the text; answers its index
 inline constexpr uint32_t kCbDeleteString = 0x0144; // wParam: index; answers the count left or kCbErr
@@ -320,7 +324,10 @@ bool GetClassInfoA(HInstance instance, const char* className, WndClassA* windowC
 // Icons of the instance's resources: none are linked into this stand-in, so every look-up answers
 // 0 (the class then has no icon).
 HIcon LoadIconA(HInstance instance, const char* name);
-// A stock object; here brushes only (indexes 0 to 5), as non-zero tokens; 0 for other indexes.
+// A stock object: brushes (indexes 0 to 5) as non-zero tokens, and kDefaultGuiFont as the GDI
+// stand-in's font of controls (gdi::GetDefaultGuiFont, 0 when no face matches); 0 for other indexes
+// (SYSTEM_FONT, 13, among them: there is no such font here).
+inline constexpr int32_t kDefaultGuiFont = 17;
 HBrush GetStockObject(int32_t index);
 
 // Widens the client rectangle to the window rectangle of the style: a thick frame, dialog frame or

@@ -12,6 +12,7 @@
 #include "foundation/toolbox/WindowManager.h"
 
 #include "outside/gdi/Gdi.h"
+#include "outside/gdi/GdiFonts.h"
 #include "outside/win32-ui/Dialogs.h"
 #include "outside/win32-ui/MessageBox.h"
 #include "outside/win32-ui/Monitors.h"
@@ -360,6 +361,16 @@ TEST_F(DialogManagerTest, PictureItemsHoldBitmap10000PlusTheirId) {
     // The picture window's owner frees its bitmap.
     gdi::DeleteObject(bitmap);
     win32::FreeLibrary(module);
+}
+
+TEST_F(DialogManagerTest, ItemWindowsGetTheStockGuiFont) {
+    DialogPtr dialog = Make(Ditl({Item(4, {0, 0, 20, 60}, "OK"), Item(8, {30, 0, 50, 100}, "label"),
+                                  Item(16, {60, 0, 70, 100}, "text")}));
+    ASSERT_NE(dialog, nullptr);
+    const auto gui = static_cast<win32::LResult>(reinterpret_cast<uintptr_t>(gdi::GetDefaultGuiFont()));
+    ASSERT_NE(gui, 0);
+    for (int id = 1; id <= 3; ++id)
+        EXPECT_EQ(win32::SendMessageA(Child(dialog, id), win32::kWmGetFont, 0, 0), gui) << "item " << id;
 }
 
 struct SeenAlert {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "outside/gdi/GdiFonts.h"
 #include "outside/win32/LastError.h"
 
 namespace {
@@ -346,6 +347,28 @@ TEST_F(WindowsTest, AFocusChangeSendsKillFocusToTheLoserThenSetFocusToTheWinner)
     win32::SetFocus(0x7FFFFFFF);
     EXPECT_TRUE(focusMessages().empty());
     EXPECT_EQ(win32::GetFocus(), second);
+}
+
+TEST_F(WindowsTest, StaticsKeepTheirIconAndTheGuiFontIsTheGdiOne) {
+    const auto make = [&](const char* className) {
+        const win32::Hwnd window = win32::CreateWindowExA(0, className, "", win32::kWsChild, 0, 0, 32, 32,
+                                                          Make(0, 0), 0, nullptr, nullptr);
+        made_.push_back(window);
+        return window;
+    };
+    const win32::Hwnd icon = make("Static");
+    EXPECT_EQ(win32::SendMessageA(icon, win32::kStmGetIcon, 0, 0), 0);
+    EXPECT_EQ(win32::SendMessageA(icon, win32::kStmSetIcon, 0x51, 0), 0) << "no icon before";
+    EXPECT_EQ(win32::SendMessageA(icon, win32::kStmSetIcon, 0x52, 0), 0x51) << "the one before";
+    EXPECT_EQ(win32::SendMessageA(icon, win32::kStmGetIcon, 0, 0), 0x52);
+    EXPECT_EQ(win32::SendMessageA(make("static"), win32::kStmGetIcon, 0, 0), 0) << "one icon per window";
+
+    const win32::HBrush gui = win32::GetStockObject(win32::kDefaultGuiFont);
+    ASSERT_NE(gui, 0u);
+    EXPECT_EQ(gui, reinterpret_cast<win32::HBrush>(gdi::GetDefaultGuiFont()));
+    EXPECT_EQ(win32::GetStockObject(13), 0u) << "no system font";
+    win32::SendMessageA(icon, win32::kWmSetFont, gui, 0);
+    EXPECT_EQ(win32::SendMessageA(icon, win32::kWmGetFont, 0, 0), static_cast<win32::LResult>(gui));
 }
 
 } // namespace
