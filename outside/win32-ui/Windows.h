@@ -436,7 +436,10 @@ int32_t ReleaseDC(Hwnd window, gdi::HDC dc);
 // The window that stands for the whole screen: made on first use, covering the primary screen
 // (SM_CXSCREEN x SM_CYSCREEN), never destroyed by DestroyWindow (false).
 Hwnd GetDesktopWindow();
-// The dc of the whole window: here the same memory dc as GetDC (there is no non-client area).
+// The dc of the whole window: here the same memory dc as GetDC. Frames are measured (the outer
+// rectangle) but never painted: a window's only surface is its client area, and the GDI stand-in's
+// dcs have no origin that could place the client part inside a frame-sized surface. Exact for
+// windows without a frame, the desktop window among them; the client area only for framed ones.
 gdi::HDC GetWindowDC(Hwnd window);
 // Points in place between the window's client coordinates and the screen's: the client origin is
 // the sum of the window's and its parents' top-left corners (the desktop window's is (0, 0)). False
