@@ -1,6 +1,7 @@
 // Windows of the user-interface stand-in: class and window tables under one lock, messages queued per
 // thread, paints into a memory device context per window. No procedure is called under the lock.
 #include "outside/win32-ui/Windows.h"
+#include "outside/win32-ui/Icons.h"
 #include "outside/win32-ui/OwnerDraw.h"
 
 #include "outside/gdi/GdiFonts.h"
@@ -383,8 +384,11 @@ bool GetClassInfoA(HInstance, const char* className, WndClassA* windowClass) {
     return true;
 }
 
-HIcon LoadIconA(HInstance, const char*) {
-    return 0;
+HIcon LoadIconA(HInstance instance, const char* name) {
+    // Only numbered names (at most 0xFFFF as a pointer) can be system icons.
+    const auto number = reinterpret_cast<uintptr_t>(name);
+    if (instance != nullptr || number > 0xFFFF) return 0;
+    return LoadImageA(nullptr, number, kImageIcon, 32, 32, kLrShared);
 }
 
 HBrush GetStockObject(int32_t index) {

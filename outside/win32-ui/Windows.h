@@ -322,7 +322,8 @@ bool UnregisterClassA(const char* className, HInstance instance);
 bool GetClassInfoA(HInstance instance, const char* className, WndClassA* windowClass);
 
 // Icons of the instance's resources: none are linked into this stand-in, so every look-up answers
-// 0 (the class then has no icon).
+// 0 (the class then has no icon). Instance null with a system icon number (MakeIntResourceA of
+// kOicFirst to kOicLast, Icons.h) gives that shared system icon at 32 x 32.
 HIcon LoadIconA(HInstance instance, const char* name);
 // A stock object: brushes (indexes 0 to 5) as non-zero tokens, and kDefaultGuiFont as the GDI
 // stand-in's font of controls (gdi::GetDefaultGuiFont, 0 when no face matches); 0 for other indexes

@@ -18,6 +18,7 @@
 #include "outside/win32-ui/Monitors.h"
 #include "outside/win32-ui/Windows.h"
 #include "outside/win32/Modules.h"
+#include "outside/win32/Resources.h"
 
 #include <gtest/gtest.h>
 
@@ -380,6 +381,7 @@ struct SeenAlert {
     std::vector<win32::Rect> places;
     win32::Hwnd focus = 0;
     win32::Hwnd button = 0;
+    win32::LResult icon = 0; // the static's icon
 };
 
 TEST_F(DialogManagerTest, AlertsFromAlrtDataAndTemplate10001) {
@@ -415,6 +417,7 @@ TEST_F(DialogManagerTest, AlertsFromAlrtDataAndTemplate10001) {
             seen.places.push_back(place);
         }
         seen.button = win32::GetDlgItem(box, 1);
+        seen.icon = win32::SendMessageA(win32::GetDlgItem(box, 3), win32::kStmGetIcon, 0, 0);
         seen.focus = win32::GetFocus();
         win32::QueueDialogClick(1);
     });
@@ -435,6 +438,9 @@ TEST_F(DialogManagerTest, AlertsFromAlrtDataAndTemplate10001) {
     EXPECT_EQ(seen.texts[1], "7") << "the user item shows the alert number";
     EXPECT_EQ(seen.places[1].bottom - seen.places[1].top, 14);
     EXPECT_EQ(seen.texts[2], "Lost file");
+    EXPECT_EQ(seen.icon,
+              static_cast<win32::LResult>(win32::LoadIconA(nullptr, win32::MakeIntResourceA(32513))));
+    EXPECT_NE(seen.icon, 0) << "the system icon of the item's ID";
     EXPECT_EQ(seen.focus, seen.button) << "the default button has the focus";
     EXPECT_TRUE(win32::IsWindowEnabled(hWndMain));
     EXPECT_TRUE(win32::MessageBoxCalls().empty());
