@@ -10,6 +10,8 @@
 #include "foundation/toolbox/TextUtilities.h"
 #include "foundation/toolbox/WindowManager.h"
 
+#include "outside/gdi/Gdi.h"
+
 #include "outside/win32-ui/Dialogs.h"
 #include "outside/win32-ui/MessageBox.h"
 #include "outside/win32-ui/Monitors.h"
@@ -28,6 +30,8 @@ namespace {
 constexpr OSType kDlogType = 0x444C4F47; // 'DLOG'
 constexpr OSType kDitlType = 0x4449544C; // 'DITL'
 constexpr size_t kDlogFixedBytes = 20;
+constexpr int32_t kSystemFont = 13;            // the stock font items fall back to without the GUI font
+constexpr intptr_t kPictureBitmapBase = 10000; // picture item ID + this = its Win32 bitmap
 constexpr char kDialogClass[] = "ModalDialog_Cls";
 constexpr size_t kRingSize = 10;
 constexpr int32_t kEsAutoVScroll = 0x0040;
@@ -291,8 +295,9 @@ ELVAST_C void CreateDialogControls(win32::Hwnd window, DialogPtr dialog, int16_t
         if (ditl != nullptr) ReleaseResource(ditl);
         if (d->items == nullptr) return;
     }
-    const win32::HBrush font =
-        win32::GetStockObject(17) != 0 ? win32::GetStockObject(17) : win32::GetStockObject(13);
+    const win32::HBrush font = win32::GetStockObject(win32::kDefaultGuiFont) != 0
+                                   ? win32::GetStockObject(win32::kDefaultGuiFont)
+                                   : win32::GetStockObject(kSystemFont);
     int16_t previous = -1;
     const int16_t count = CountOf(d->items);
     for (int16_t i = 0; i < count; ++i) {
@@ -381,8 +386,15 @@ ELVAST_C void CreateDialogControls(win32::Hwnd window, DialogPtr dialog, int16_t
         }
         if (font != 0) win32::SendMessageA(child, win32::kWmSetFont, font, 0);
         win32::EnableWindow(child, enabled || alwaysEnabled);
-        if (type == kUserItem || type == kPictureItem)
-            win32::SetWindowLongPtrA(child, 0, type == kUserItem ? reinterpret_cast<intptr_t>(&item) : 0);
+        if (type == kUserItem) win32::SetWindowLongPtrA(child, 0, reinterpret_cast<intptr_t>(&item));
+        if (type == kPictureItem) {
+            // Win32 bitmap 10000 + ID of hResInst, or 0 when it is missing or unreadable; the bitmap
+            // belongs to the client's picture window from here on (the dialog never deletes it).
+            const auto id = static_cast<uint16_t>(kPictureBitmapBase + reinterpret_cast<intptr_t>(item.data));
+            win32::SetWindowLongPtrA(
+                child, 0,
+                reinterpret_cast<intptr_t>(gdi::LoadBitmapA(hResInst, win32::MakeIntResourceA(id))));
+        }
         if ((type == kButtonItem || type == kCheckItem || type == kRadioItem) && control != nullptr)
             (*control)->window = child;
         if (scrollRow) {
@@ -544,7 +556,6 @@ ELVAST_C void DisposeDialog(DialogPtr dialog) {
 namespace {
 
 constexpr int32_t kAlertTemplate = 10001;
-constexpr uint32_t kStmSetIcon = 0x0170;
 constexpr uint32_t kMbIconError = 0x10;
 
 // One alert item as the "ALRT" data holds it.
@@ -606,7 +617,7 @@ bool BuildAlert(win32::Hwnd box, const std::vector<uint8_t>& bytes) {
     const int32_t left = (win32::GetSystemMetrics(win32::kSmCxScreen) - width) / 2;
     const int32_t top = (win32::GetSystemMetrics(win32::kSmCyScreen) - height) / 3;
     win32::SetWindowPos(box, 0, left, top, width, height, win32::kSwpNoZOrder);
-    const win32::HBrush font = win32::GetStockObject(17);
+    const win32::HBrush font = win32::GetStockObject(win32::kDefaultGuiFont);
     for (size_t i = 0; i < alert.items.size(); ++i) {
         AlertItem& item = alert.items[i];
         std::string className = item.className;
@@ -629,7 +640,7 @@ bool BuildAlert(win32::Hwnd box, const std::vector<uint8_t>& bytes) {
         if (child == 0) continue;
         if (font != 0) win32::SendMessageA(child, win32::kWmSetFont, font, 0);
         if (item.icon != 0)
-            win32::SendMessageA(child, kStmSetIcon,
+            win32::SendMessageA(child, win32::kStmSetIcon,
                                 win32::LoadIconA(nullptr, win32::MakeIntResourceA(item.icon)), 0);
         if (button && (item.style & 0x0F) == win32::kBsDefPushButton) win32::SetFocus(child);
     }

@@ -31,7 +31,8 @@ IconTable& Icons() {
 
 HIcon LoadImageA(HInstance instance, uintptr_t name, uint32_t type, int32_t width, int32_t height,
                  uint32_t flags) {
-    if (instance != nullptr || type != kImageIcon || (flags & kLrShared) == 0 || name != kOicInformation)
+    if (instance != nullptr || type != kImageIcon || (flags & kLrShared) == 0 || name < kOicFirst ||
+        name > kOicLast)
         return 0;
     const int32_t w = width > 0 ? width : 32;
     const int32_t h = height > 0 ? height : 32;

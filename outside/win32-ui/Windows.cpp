@@ -1,7 +1,10 @@
 // Windows of the user-interface stand-in: class and window tables under one lock, messages queued per
 // thread, paints into a memory device context per window. No procedure is called under the lock.
 #include "outside/win32-ui/Windows.h"
+#include "outside/win32-ui/Icons.h"
 #include "outside/win32-ui/OwnerDraw.h"
+
+#include "outside/gdi/GdiFonts.h"
 
 #include <algorithm>
 #include <array>
@@ -87,6 +90,7 @@ struct WindowRecord {
     int32_t selStart = 0; // "edit": the selection
     int32_t selEnd = 0;
     uintptr_t font = 0;    // WM_SETFONT
+    HIcon icon = 0;        // "static" and the classes over it: STM_SETICON
     std::string className; // as created
     bool iconic = false;
     bool zoomed = false;
@@ -111,7 +115,7 @@ struct Tables {
     std::map<std::thread::id, std::deque<Msg>> queues;
     std::map<std::thread::id, uint32_t> arrived; // queue status kinds posted since GetQueueStatus
     std::condition_variable posted;              // a message was posted (WaitMessage)
-    Hwnd focus = 0; // the window with the keyboard focus (no messages are sent for it)
+    Hwnd focus = 0;                              // the window with the keyboard focus
     Hwnd active = 0;
     std::vector<Hwnd> order; // every window, front first
     Hwnd desktop = 0;
@@ -382,11 +386,15 @@ bool GetClassInfoA(HInstance, const char* className, WndClassA* windowClass) {
     return true;
 }
 
-HIcon LoadIconA(HInstance, const char*) {
-    return 0;
+HIcon LoadIconA(HInstance instance, const char* name) {
+    // Only numbered names (at most 0xFFFF as a pointer) can be system icons.
+    const auto number = reinterpret_cast<uintptr_t>(name);
+    if (instance != nullptr || number > 0xFFFF) return 0;
+    return LoadImageA(nullptr, number, kImageIcon, 32, 32, kLrShared);
 }
 
 HBrush GetStockObject(int32_t index) {
+    if (index == kDefaultGuiFont) return reinterpret_cast<HBrush>(gdi::GetDefaultGuiFont());
     return index >= 0 && index <= 5 ? static_cast<HBrush>(0xB000 + index) : 0;
 }
 
@@ -524,7 +532,27 @@ Hwnd SlotWindow(Hwnd Tables::*slot) {
 } // namespace
 
 Hwnd SetFocus(Hwnd window) {
-    return ExchangeSlot(&Tables::focus, window);
+    Tables& t = State();
+    Hwnd before = 0;
+    {
+        std::lock_guard<std::mutex> guard(t.lock);
+        if (window != 0 && !Find(t, window)) {
+            SetLastError(kErrorInvalidWindowHandle);
+            return 0;
+        }
+        before = Find(t, t.focus) ? t.focus : 0;
+        if (before == window) return before; // no change, no messages
+    }
+    // The losing window hears of it while it still holds the focus; the messages are sent with the
+    // tables unlocked, so their procedures may call back in.
+    if (before != 0) SendMessageA(before, kWmKillFocus, static_cast<WParam>(window), 0);
+    {
+        std::lock_guard<std::mutex> guard(t.lock);
+        if (window != 0 && !Find(t, window)) return before; // destroyed by the kill-focus handler
+        t.focus = window;
+    }
+    if (window != 0) SendMessageA(window, kWmSetFocus, static_cast<WParam>(before), 0);
+    return before;
 }
 
 Hwnd GetFocus() {
@@ -1565,6 +1593,14 @@ LResult SystemControlProc(Hwnd window, uint32_t message, WParam wParam, LParam l
             if (int32_t* high = reinterpret_cast<int32_t*>(lParam)) *high = w->scrollHigh;
             return 0;
         }
+    }
+    if (message == kStmSetIcon || message == kStmGetIcon) {
+        LResult before = 0;
+        UnderLock(window, [&](Tables&, WindowRecord& w) {
+            before = static_cast<LResult>(w.icon);
+            if (message == kStmSetIcon) w.icon = static_cast<HIcon>(wParam);
+        });
+        return before;
     }
     if (message >= kUdmSetBuddy && message <= kUdmGetPos32) {
         Hwnd buddy = 0;

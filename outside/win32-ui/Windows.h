@@ -62,8 +62,12 @@ inline constexpr uint32_t kEmGetLimitText = 0x00D5; // edit: answers the limit
 inline constexpr uint32_t kBmGetCheck = 0x00F0;     // a button's check state (kBstUnchecked, kBstChecked)
 inline constexpr uint32_t kBmSetCheck = 0x00F1;     // wParam: the state; answers 0
 inline constexpr uint32_t kBmClick = 0x00F5;        // a button is pressed: WM_COMMAND to its parent
-inline constexpr uint32_t kWmInitDialog = 0x0110;   // lParam: the dialog's creation value
-inline constexpr uint32_t kWmCommand = 0x0111;      // wParam: identifier | code << 16, lParam: control
+// A "static" control's icon (also of classes built over the system control procedure): STM_SETICON
+// wParam the icon (0: none), answers the one before; STM_GETICON answers it.
+inline constexpr uint32_t kStmSetIcon = 0x0170;
+inline constexpr uint32_t kStmGetIcon = 0x0171;
+inline constexpr uint32_t kWmInitDialog = 0x0110; // lParam: the dialog's creation value
+inline constexpr uint32_t kWmCommand = 0x0111;    // wParam: identifier | code << 16, lParam: control
 // Combo boxes: items with a text and a pointer-sized value each, and a selection (-1: none).
 inline constexpr uint32_t kCbAddString = 0x0143;    // lParam: the text; answers its index
 inline constexpr uint32_t kCbDeleteString = 0x0144; // wParam: index; answers the count left or kCbErr
@@ -318,9 +322,13 @@ bool UnregisterClassA(const char* className, HInstance instance);
 bool GetClassInfoA(HInstance instance, const char* className, WndClassA* windowClass);
 
 // Icons of the instance's resources: none are linked into this stand-in, so every look-up answers
-// 0 (the class then has no icon).
+// 0 (the class then has no icon). Instance null with a system icon number (MakeIntResourceA of
+// kOicFirst to kOicLast, Icons.h) gives that shared system icon at 32 x 32.
 HIcon LoadIconA(HInstance instance, const char* name);
-// A stock object; here brushes only (indexes 0 to 5), as non-zero tokens; 0 for other indexes.
+// A stock object: brushes (indexes 0 to 5) as non-zero tokens, and kDefaultGuiFont as the GDI
+// stand-in's font of controls (gdi::GetDefaultGuiFont, 0 when no face matches); 0 for other indexes
+// (SYSTEM_FONT, 13, among them: there is no such font here).
+inline constexpr int32_t kDefaultGuiFont = 17;
 HBrush GetStockObject(int32_t index);
 
 // Widens the client rectangle to the window rectangle of the style: a thick frame, dialog frame or
@@ -346,7 +354,9 @@ Hwnd GetParent(Hwnd window);
 Hwnd SetParent(Hwnd window, Hwnd parent);
 // Gives the window the keyboard focus (0: none) and answers the window that had it; a handle that
 // is no window answers 0 with the last error and leaves the focus alone. A destroyed window loses
-// the focus.
+// the focus (without messages). On a change, the window losing the focus is sent WM_KILLFOCUS
+// (wParam: the window gaining it, or 0) while it still has it, then the new window is sent
+// WM_SETFOCUS (wParam: the window that had it, or 0); giving the focus to its holder sends nothing.
 Hwnd SetFocus(Hwnd window);
 Hwnd GetFocus();
 
@@ -431,7 +441,10 @@ int32_t ReleaseDC(Hwnd window, gdi::HDC dc);
 // The window that stands for the whole screen: made on first use, covering the primary screen
 // (SM_CXSCREEN x SM_CYSCREEN), never destroyed by DestroyWindow (false).
 Hwnd GetDesktopWindow();
-// The dc of the whole window: here the same memory dc as GetDC (there is no non-client area).
+// The dc of the whole window: here the same memory dc as GetDC. Frames are measured (the outer
+// rectangle) but never painted: a window's only surface is its client area, and the GDI stand-in's
+// dcs have no origin that could place the client part inside a frame-sized surface. Exact for
+// windows without a frame, the desktop window among them; the client area only for framed ones.
 gdi::HDC GetWindowDC(Hwnd window);
 // Points in place between the window's client coordinates and the screen's: the client origin is
 // the sum of the window's and its parents' top-left corners (the desktop window's is (0, 0)). False

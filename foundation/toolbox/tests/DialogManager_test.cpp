@@ -11,11 +11,14 @@
 #include "foundation/toolbox/TextDrawing.h"
 #include "foundation/toolbox/WindowManager.h"
 
+#include "outside/gdi/Gdi.h"
+#include "outside/gdi/GdiFonts.h"
 #include "outside/win32-ui/Dialogs.h"
 #include "outside/win32-ui/MessageBox.h"
 #include "outside/win32-ui/Monitors.h"
 #include "outside/win32-ui/Windows.h"
 #include "outside/win32/Modules.h"
+#include "outside/win32/Resources.h"
 
 #include <gtest/gtest.h>
 
@@ -332,6 +335,45 @@ TEST_F(DialogManagerTest, DlogResourcesAndTheCentredPosition) {
 }
 
 // What the alert box showed when the script pressed its button: its place and its children.
+TEST_F(DialogManagerTest, PictureItemsHoldBitmap10000PlusTheirId) {
+    win32::HMODULE module = win32::LoadLibraryA(TEST_RESOURCE_MODULE);
+    ASSERT_NE(module, nullptr);
+    const win32::HInstance savedRes = hResInst;
+    hResInst = module;
+    // Picture 7 has its bitmap 10007 in the module; picture 9 has none.
+    DialogPtr dialog = Make(Ditl({Item(64, {0, 0, 20, 20}, Id(7)), Item(64, {0, 30, 20, 50}, Id(9))}));
+    hResInst = savedRes;
+    ASSERT_NE(dialog, nullptr);
+    auto* bitmap = reinterpret_cast<gdi::HBITMAP>(win32::GetWindowLongPtrA(Child(dialog, 1), 0));
+    ASSERT_NE(bitmap, nullptr);
+    gdi::BitmapDescription description;
+    ASSERT_EQ(gdi::GetObjectA(bitmap, sizeof description, &description), int32_t(sizeof description));
+    EXPECT_EQ(description.width, 2);
+    EXPECT_EQ(description.height, 1);
+    // Read back at 24 bits: the resource's row, blue then red (bytes in B, G, R order).
+    gdi::BitmapInfoHeader header{
+        .size = sizeof(gdi::BitmapInfoHeader), .width = 2, .height = 1, .planes = 1, .bitCount = 24};
+    uint8_t row[8] = {};
+    gdi::HDC dc = gdi::CreateCompatibleDC(nullptr);
+    ASSERT_EQ(gdi::GetDIBits(dc, bitmap, 0, 1, row, &header, gdi::kDibRgbColors), 1);
+    gdi::DeleteDC(dc);
+    EXPECT_EQ(std::vector<uint8_t>(row, row + 6), (std::vector<uint8_t>{0xFF, 0, 0, 0, 0, 0xFF}));
+    EXPECT_EQ(win32::GetWindowLongPtrA(Child(dialog, 2), 0), 0) << "a missing bitmap leaves 0";
+    // The picture window's owner frees its bitmap.
+    gdi::DeleteObject(bitmap);
+    win32::FreeLibrary(module);
+}
+
+TEST_F(DialogManagerTest, ItemWindowsGetTheStockGuiFont) {
+    DialogPtr dialog = Make(Ditl({Item(4, {0, 0, 20, 60}, "OK"), Item(8, {30, 0, 50, 100}, "label"),
+                                  Item(16, {60, 0, 70, 100}, "text")}));
+    ASSERT_NE(dialog, nullptr);
+    const auto gui = static_cast<win32::LResult>(reinterpret_cast<uintptr_t>(gdi::GetDefaultGuiFont()));
+    ASSERT_NE(gui, 0);
+    for (int id = 1; id <= 3; ++id)
+        EXPECT_EQ(win32::SendMessageA(Child(dialog, id), win32::kWmGetFont, 0, 0), gui) << "item " << id;
+}
+
 struct SeenAlert {
     win32::Rect box;
     std::string caption;
@@ -339,6 +381,7 @@ struct SeenAlert {
     std::vector<win32::Rect> places;
     win32::Hwnd focus = 0;
     win32::Hwnd button = 0;
+    win32::LResult icon = 0; // the static's icon
 };
 
 TEST_F(DialogManagerTest, AlertsFromAlrtDataAndTemplate10001) {
@@ -374,6 +417,7 @@ TEST_F(DialogManagerTest, AlertsFromAlrtDataAndTemplate10001) {
             seen.places.push_back(place);
         }
         seen.button = win32::GetDlgItem(box, 1);
+        seen.icon = win32::SendMessageA(win32::GetDlgItem(box, 3), win32::kStmGetIcon, 0, 0);
         seen.focus = win32::GetFocus();
         win32::QueueDialogClick(1);
     });
@@ -394,6 +438,9 @@ TEST_F(DialogManagerTest, AlertsFromAlrtDataAndTemplate10001) {
     EXPECT_EQ(seen.texts[1], "7") << "the user item shows the alert number";
     EXPECT_EQ(seen.places[1].bottom - seen.places[1].top, 14);
     EXPECT_EQ(seen.texts[2], "Lost file");
+    EXPECT_EQ(seen.icon,
+              static_cast<win32::LResult>(win32::LoadIconA(nullptr, win32::MakeIntResourceA(32513))));
+    EXPECT_NE(seen.icon, 0) << "the system icon of the item's ID";
     EXPECT_EQ(seen.focus, seen.button) << "the default button has the focus";
     EXPECT_TRUE(win32::IsWindowEnabled(hWndMain));
     EXPECT_TRUE(win32::MessageBoxCalls().empty());

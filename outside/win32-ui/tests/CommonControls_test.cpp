@@ -13,6 +13,7 @@
 #include "outside/win32-ui/StatusBar.h"
 #include "outside/win32-ui/Timers.h"
 #include "outside/win32-ui/Windows.h"
+#include "outside/win32/Resources.h"
 
 namespace {
 
@@ -110,6 +111,14 @@ TEST(CommonControls, SystemIconsAreSharedAndCopiesHaveTheirOwnSize) {
     EXPECT_EQ(win32::LoadImageA(nullptr, win32::kOicInformation, win32::kImageIcon, 32, 32, win32::kLrShared),
               shared);
     EXPECT_EQ(win32::LoadImageA(nullptr, 1, win32::kImageIcon, 32, 32, win32::kLrShared), 0u);
+    // LoadIconA's system icons are the same shared ones, for every system number and no other.
+    EXPECT_EQ(win32::LoadIconA(nullptr, win32::MakeIntResourceA(uint16_t(win32::kOicInformation))), shared);
+    const win32::HIcon error = win32::LoadIconA(nullptr, win32::MakeIntResourceA(32513));
+    EXPECT_NE(error, 0u);
+    EXPECT_NE(error, shared);
+    for (const uint16_t number : {uint16_t(32511), uint16_t(32519), uint16_t(1)})
+        EXPECT_EQ(win32::LoadIconA(nullptr, win32::MakeIntResourceA(number)), 0u) << number;
+    EXPECT_EQ(win32::LoadIconA(reinterpret_cast<win32::HInstance>(1), win32::MakeIntResourceA(32513)), 0u);
     const size_t before = win32::OwnIconCount();
     const win32::HIcon copy = win32::CopyImage(shared, win32::kImageIcon, 14, 14, 0);
     int32_t width = 0, height = 0;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "outside/gdi/GdiFonts.h"
 #include "outside/win32/LastError.h"
 
 namespace {
@@ -23,11 +24,13 @@ struct Seen {
 std::vector<Seen> g_seen;
 void* g_createParam = nullptr;
 win32::LResult g_ncCreateAnswer = 1;
-win32::WindowPos g_placed; // what the last WM_WINDOWPOSCHANGED carried
+win32::WindowPos g_placed;     // what the last WM_WINDOWPOSCHANGED carried
+win32::Hwnd g_focusAtKill = 0; // GetFocus() inside the last WM_KILLFOCUS
 
 win32::LResult RecordingProc(win32::Hwnd window, uint32_t message, win32::WParam wParam,
                              win32::LParam lParam) {
     g_seen.push_back({window, message, wParam, lParam});
+    if (message == win32::kWmKillFocus) g_focusAtKill = win32::GetFocus();
     if (message == win32::kWmWindowPosChanged) g_placed = *reinterpret_cast<const win32::WindowPos*>(lParam);
     if (message == win32::kWmNcCreate) {
         g_createParam = reinterpret_cast<win32::CreateStructA*>(lParam)->createParams;
@@ -298,6 +301,74 @@ TEST_F(WindowsTest, TheFocusGoesToWindowsOnlyAndLeavesWithThem) {
     EXPECT_EQ(win32::GetFocus(), second);
     win32::DestroyWindow(second);
     EXPECT_EQ(win32::GetFocus(), 0u);
+}
+
+TEST_F(WindowsTest, AFocusChangeSendsKillFocusToTheLoserThenSetFocusToTheWinner) {
+    const win32::Hwnd first = Make(0, win32::kWsVisible);
+    const win32::Hwnd second = Make(0, win32::kWsVisible);
+    win32::SetFocus(0);
+    const auto focusMessages = [] {
+        std::vector<Seen> kept;
+        for (const Seen& seen : g_seen)
+            if (seen.message == win32::kWmSetFocus || seen.message == win32::kWmKillFocus)
+                kept.push_back(seen);
+        g_seen.clear();
+        return kept;
+    };
+    g_seen.clear();
+    // Each step: the focus asked for, then the (window, message, wParam) expected in order.
+    struct Step {
+        win32::Hwnd to;
+        std::vector<Seen> expected;
+    };
+    const Step steps[] = {
+        {first, {{first, win32::kWmSetFocus, 0, 0}}},
+        {first, {}}, // already there: nothing
+        {second, {{first, win32::kWmKillFocus, second, 0}, {second, win32::kWmSetFocus, first, 0}}},
+        {0, {{second, win32::kWmKillFocus, 0, 0}}},
+        {0, {}},
+    };
+    for (const Step& step : steps) {
+        win32::SetFocus(step.to);
+        const std::vector<Seen> got = focusMessages();
+        ASSERT_EQ(got.size(), step.expected.size()) << "focus to " << step.to;
+        for (size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].window, step.expected[i].window) << i;
+            EXPECT_EQ(got[i].message, step.expected[i].message) << i;
+            EXPECT_EQ(got[i].wParam, step.expected[i].wParam) << i;
+        }
+    }
+    win32::SetFocus(first);
+    g_focusAtKill = 0;
+    win32::SetFocus(second);
+    EXPECT_EQ(g_focusAtKill, first) << "the loser still holds the focus while it hears of the loss";
+    // A refused change sends nothing.
+    g_seen.clear();
+    win32::SetFocus(0x7FFFFFFF);
+    EXPECT_TRUE(focusMessages().empty());
+    EXPECT_EQ(win32::GetFocus(), second);
+}
+
+TEST_F(WindowsTest, StaticsKeepTheirIconAndTheGuiFontIsTheGdiOne) {
+    const auto make = [&](const char* className) {
+        const win32::Hwnd window = win32::CreateWindowExA(0, className, "", win32::kWsChild, 0, 0, 32, 32,
+                                                          Make(0, 0), 0, nullptr, nullptr);
+        made_.push_back(window);
+        return window;
+    };
+    const win32::Hwnd icon = make("Static");
+    EXPECT_EQ(win32::SendMessageA(icon, win32::kStmGetIcon, 0, 0), 0);
+    EXPECT_EQ(win32::SendMessageA(icon, win32::kStmSetIcon, 0x51, 0), 0) << "no icon before";
+    EXPECT_EQ(win32::SendMessageA(icon, win32::kStmSetIcon, 0x52, 0), 0x51) << "the one before";
+    EXPECT_EQ(win32::SendMessageA(icon, win32::kStmGetIcon, 0, 0), 0x52);
+    EXPECT_EQ(win32::SendMessageA(make("static"), win32::kStmGetIcon, 0, 0), 0) << "one icon per window";
+
+    const win32::HBrush gui = win32::GetStockObject(win32::kDefaultGuiFont);
+    ASSERT_NE(gui, 0u);
+    EXPECT_EQ(gui, reinterpret_cast<win32::HBrush>(gdi::GetDefaultGuiFont()));
+    EXPECT_EQ(win32::GetStockObject(13), 0u) << "no system font";
+    win32::SendMessageA(icon, win32::kWmSetFont, gui, 0);
+    EXPECT_EQ(win32::SendMessageA(icon, win32::kWmGetFont, 0, 0), static_cast<win32::LResult>(gui));
 }
 
 } // namespace
