@@ -283,26 +283,28 @@ PARVANE_TEST_EXPORT bool ParvaneTestAddStreamChapter(void* handle, const char* e
     } catch (...) {
         return false;
     }
-    // On: the engine's sleeps are counted (from 0) and return at once, and the recorder's own retry
-    // sleeps and pauses are skipped. Off: real sleeps again.
-    PARVANE_TEST_EXPORT void ParvaneTestCountSleeps(int32_t on) {
-        gHookSleeps = 0;
-        gHookSleptMs = 0;
-        SetSleepFunction(on ? &CountHookSleep : nullptr);
-        mt_fuji_recorder::SetSleepFunction(on ? &SkipHookPause : nullptr);
-        mt_fuji_recorder::SetPauseFunction(on ? &SkipHookPause : nullptr);
-    }
+}
 
-    // The engine's sleeps counted since ParvaneTestCountSleeps, and their milliseconds in all.
-    PARVANE_TEST_EXPORT uint32_t ParvaneTestSleeps() {
-        return gHookSleeps;
-    }
-    PARVANE_TEST_EXPORT uint64_t ParvaneTestSleptMilliseconds() {
-        return gHookSleptMs;
-    }
+// On: the engine's sleeps are counted (from 0) and return at once, and the recorder's own retry
+// sleeps and pauses are skipped. Off: real sleeps again.
+PARVANE_TEST_EXPORT void ParvaneTestCountSleeps(int32_t on) {
+    gHookSleeps = 0;
+    gHookSleptMs = 0;
+    SetSleepFunction(on ? &CountHookSleep : nullptr);
+    mt_fuji_recorder::SetSleepFunction(on ? &SkipHookPause : nullptr);
+    mt_fuji_recorder::SetPauseFunction(on ? &SkipHookPause : nullptr);
+}
 
-    // Back to the recorder state of a fresh load: no selection, nothing counted, no module objects kept.
-    PARVANE_TEST_EXPORT void ParvaneTestForgetRecorders() {
-        ExportSupport::ForgetRecorderSelection();
-        block_device::OstrelDeviceManager::Reset();
-    }
+// The engine's sleeps counted since ParvaneTestCountSleeps, and their milliseconds in all.
+PARVANE_TEST_EXPORT uint32_t ParvaneTestSleeps() {
+    return gHookSleeps;
+}
+PARVANE_TEST_EXPORT uint64_t ParvaneTestSleptMilliseconds() {
+    return gHookSleptMs;
+}
+
+// Back to the recorder state of a fresh load: no selection, nothing counted, no module objects kept.
+PARVANE_TEST_EXPORT void ParvaneTestForgetRecorders() {
+    ExportSupport::ForgetRecorderSelection();
+    block_device::OstrelDeviceManager::Reset();
+}
