@@ -1,7 +1,8 @@
 // Probe codec module for the framework's tests: an iterator of one video codec whose codec object
 // records the calls it gets and encodes the pushed frames to an MPEG-2 elementary stream with the
 // ffmpeg program (one thread, one slice, bit-exact; two B pictures between reference pictures, as
-// MPEG-2 codecs write them, so that muxing meets reordered pictures), and an entry that always
+// MPEG-2 codecs write them, so that muxing meets reordered pictures; pictures shown at 4:3, as a DVD
+// frame is), and an entry that always
 // fails.
 #include <signal.h>
 
@@ -305,7 +306,7 @@ public:
                                     " -s " + std::to_string(props_->width_) + "x" +
                                     std::to_string(props_->height_) + " -r " + rate +
                                     " -i - -threads 1 -c:v mpeg2video -slices 1 -bitexact " +
-                                    "-b:v 4M -bf 2 -f mpeg2video '" + host + "'";
+                                    "-b:v 4M -bf 2 -aspect 4:3 -f mpeg2video '" + host + "'";
         pipe_ = popen(command.c_str(), "w");
         frames_ = 0;
         return pipe_ != nullptr ? kVOk : kVErrEncoderLibrary;
