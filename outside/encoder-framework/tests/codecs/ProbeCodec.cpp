@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "outside/encoder-framework/CodecInfoDefaults.h"
+#include "outside/encoder-framework/CodecMarkers.h"
 #include "outside/encoder-framework/Codecs.h"
 #include "outside/encoder-framework/Ports.h"
 #include "outside/encoder-framework/UnknownImpl.h"
@@ -191,6 +192,33 @@ private:
     IVCodecInfo* codec_;
 };
 
+// The probe's marker list: notes each timeline object it is given (kind, position form and first
+// value, texts) and keeps none; it takes every kind but 4.
+class ProbeMarkers final : public VUnknownImpl<IVMarkerList, &kIID_IVMarkerList> {
+public:
+    VResult AddTimelineObject(const TonvelTimelineObject* marker, TonvelTimeCode position) override {
+        if (marker == nullptr) return kVErrNullPointer;
+        if ((marker->kind & 4) != 0) return kVNotSupported;
+        const auto narrow = [](const char16_t* text) {
+            std::string out;
+            for (; text != nullptr && *text != 0; ++text) out.push_back(char(*text));
+            return out;
+        };
+        Note("marker " + std::to_string(marker->kind) + " at " + std::to_string(position.form) + "/" +
+             std::to_string(position.values[0]) + " '" + narrow(marker->note) + "' '" +
+             narrow(marker->firstText) + "'");
+        return kVOk;
+    }
+    VResult GetMarkerCount(uint32_t* count) override { return count != nullptr ? kVOk : kVErrNullPointer; }
+    VResult RemoveMarker(uint32_t) override { return kVErrOutOfRange; }
+    VResult GetMarker(uint32_t, void*, uint32_t*, TonvelTimeCode*) override { return kVErrOutOfRange; }
+    VResult IsKindSupported(uint32_t, uint32_t, uint8_t*, uint32_t) override { return kVNotSupported; }
+    void Destroy(uint32_t) override {}
+
+private:
+    ~ProbeMarkers() override = default;
+};
+
 class ProbeVideoCodec final : public CCodecInfoDefaults {
 public:
     ProbeVideoCodec() : props_(new ProbeInputProps) {}
@@ -215,6 +243,12 @@ public:
     }
     VResult GetName(char16_t* buffer, uint32_t* length) override {
         return CopyTextTwoCall(u"Probe Video", buffer, length);
+    }
+    VResult GetMarkerList(IVUnknown** markers) override {
+        if (markers == nullptr) return kVErrNullPointer;
+        markers_->AddRef();
+        *markers = markers_;
+        return kVOk;
     }
     VResult GetFourCC(uint32_t* tag) override {
         if (tag == nullptr) return kVErrNullPointer;
@@ -347,8 +381,10 @@ private:
         Note("destroy");
         if (pipe_ != nullptr) pclose(pipe_);
         props_->Release();
+        markers_->Release();
     }
     ProbeInputProps* props_;
+    ProbeMarkers* markers_ = new ProbeMarkers;
     std::u16string output_;
     std::u16string index_;
     FILE* pipe_ = nullptr;
