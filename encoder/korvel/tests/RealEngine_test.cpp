@@ -8,11 +8,15 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <regex>
+#include <sstream>
 #include <thread>
 
 #include "encoder/korvel/DiscBuilder.h"
+#include "outside/encoder-framework/PresetReader.h"
 #include "outside/encoder-framework/Presets.h"
 #include "outside/encoder-framework/PushEncoder.h"
 #include "outside/encoder-framework/tests/OutsideTools.h"
@@ -28,6 +32,7 @@ using outside_tools::RunCommand;
 struct DiscPlan {
     int32_t copies = 1;
     int32_t burnMode = 0;
+    bool palTree = false; // the MPEG video codec's own settings: the PAL television standard
 };
 DiscPlan g_disc;
 
@@ -41,6 +46,10 @@ int32_t ChoosingDialog(void*, korvel::ExportSettings& settings) {
     preset.components.push_back({"Audio",
                                  {{"codec", Tondrel::TextPresetValue(Tondrel::kAudioCodecMpeg)},
                                   {"bitrate", Tondrel::IntegerPresetValue(224000)}}});
+    if (g_disc.palTree)
+        preset.components.push_back(
+            {Tondrel::kPresetTreeComponent,
+             {Tondrel::PresetTreeVersion("1.0"), Tondrel::PresetTreeList(32, "1", "PAL")}});
     settings.presetStream = std::make_unique<korvel::PresetStream>();
     if (Tondrel::WritePreset(*settings.presetStream, preset) != Tondrel::kVOk) return korvel::kEntryCancelled;
     settings.isPAL = 1;
@@ -91,6 +100,23 @@ int32_t ReleaseTimelineSuite(const char*, int32_t) {
     return 0;
 }
 const host::BasicSuite kBasic = {TimelineSuite, ReleaseTimelineSuite};
+
+// lsdvd's XML of an image, from its "<?xml" on (a banner comes first).
+std::string LsdvdXml(const fs::path& image) {
+    const auto [text, status] = RunCommand("lsdvd -a -c -Ox '" + image.string() + "' 2>/dev/null");
+    const size_t at = text.find("<?xml");
+    return status == 0 && at != std::string::npos ? text.substr(at) : "";
+}
+size_t Count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+std::string Element(const std::string& text, const std::string& name) {
+    const std::regex pattern("<" + name + ">([^<]*)</" + name + ">");
+    std::smatch match;
+    return std::regex_search(text, match, pattern) ? match[1].str() : "";
+}
 
 class RealEngineTest : public KorvelTest {
 protected:
@@ -216,14 +242,41 @@ protected:
         EXPECT_EQ(shown, "");
         EXPECT_EQ(korvel::Module().currentSession, nullptr);
     }
-    // Files and folders left in the host's temporary folder and in the engine's.
+    // Files and folders left in the host's temporary folder, and the engine's session folders "SS0"
+    // left in the system's temporary folder (a private folder below TMPDIR).
     std::vector<std::string> Leftovers() const {
         std::vector<std::string> left;
         for (const auto& entry : fs::directory_iterator(root_ / "Temp"))
             left.push_back(entry.path().string());
-        for (const auto& entry : fs::directory_iterator(fs::temp_directory_path()))
-            if (entry.path().filename().string().rfind("SS0", 0) == 0) left.push_back(entry.path().string());
+        for (auto entry = fs::recursive_directory_iterator(fs::temp_directory_path());
+             entry != fs::recursive_directory_iterator(); ++entry) {
+            if (entry.depth() >= 1) entry.disable_recursion_pending();
+            if (entry->path().filename() == "SS0") left.push_back(entry->path().string());
+        }
         return left;
+    }
+
+    // The disc as lsdvd reads it (one 5-s title labelled "TRIP", three chapters, one sound track)
+    // and its VTS_01_1.VOB, unpacked to Recorder/files, as the strict decode takes it.
+    void ExpectTheDisc(const fs::path& image) {
+        const std::string xml = LsdvdXml(image);
+        ASSERT_FALSE(xml.empty()) << "lsdvd reads no DVD structure";
+        EXPECT_EQ(Element(xml, "title"), "TRIP");
+        EXPECT_EQ(Count(xml, "<track>"), 1u) << xml;
+        EXPECT_EQ(Count(xml, "<chapter>"), 3u) << xml;
+        EXPECT_EQ(Count(xml, "<audio>"), 1u) << xml;
+        EXPECT_NEAR(std::stod("0" + Element(xml, "length")), 5.0, 0.1) << xml;
+        const fs::path files = root_ / "Recorder" / "files";
+        ASSERT_EQ(
+            RunCommand("7z x -y -o'" + files.string() + "' '" + image.string() + "' >/dev/null 2>&1").second,
+            0);
+        const fs::path vob = files / "VIDEO_TS" / "VTS_01_1.VOB";
+        ASSERT_TRUE(fs::exists(vob));
+        const auto [errors, status] =
+            RunCommand("ffmpeg -v error -threads 1 -err_detect crccheck+bitstream+explode -xerror -i '" +
+                       vob.string() + "' -f null - 2>&1");
+        EXPECT_EQ(status, 0) << errors;
+        EXPECT_EQ(errors, "");
     }
 
     host::UtilityFunctions utilities_{};
@@ -235,48 +288,12 @@ protected:
     int adapter_ = -1;
 };
 
-// lsdvd's XML of an image, from its "<?xml" on (a banner comes first).
-std::string LsdvdXml(const fs::path& image) {
-    const auto [text, status] = RunCommand("lsdvd -a -c -Ox '" + image.string() + "' 2>/dev/null");
-    const size_t at = text.find("<?xml");
-    return status == 0 && at != std::string::npos ? text.substr(at) : "";
-}
-size_t Count(const std::string& text, const std::string& what) {
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-}
-std::string Element(const std::string& text, const std::string& name) {
-    const std::regex pattern("<" + name + ">([^<]*)</" + name + ">");
-    std::smatch match;
-    return std::regex_search(text, match, pattern) ? match[1].str() : "";
-}
-
 TEST_F(RealEngineTest, OneCopyIsADiscOfOneTitleWithTheMarkersChaptersAndOneSoundTrack) {
     Export();
     ASSERT_TRUE(fs::exists(Image(1)));
     EXPECT_GT(qorvel::GetRecorderState(adapter_, 0).blocksWritten, 0);
-    const std::string xml = LsdvdXml(Image(1));
-    ASSERT_FALSE(xml.empty()) << "lsdvd reads no DVD structure";
-    EXPECT_EQ(Element(xml, "title"), "TRIP");
-    EXPECT_EQ(Count(xml, "<track>"), 1u) << xml;
     // A chapter at the start and one at each marker.
-    EXPECT_EQ(Count(xml, "<chapter>"), 3u) << xml;
-    EXPECT_EQ(Count(xml, "<audio>"), 1u) << xml;
-    EXPECT_NEAR(std::stod("0" + Element(xml, "length")), 5.0, 0.1) << xml;
-
-    // The title's first VOB as a player decodes it.
-    const fs::path files = root_ / "Recorder" / "files";
-    ASSERT_EQ(
-        RunCommand("7z x -y -o'" + files.string() + "' '" + Image(1).string() + "' >/dev/null 2>&1").second,
-        0);
-    const fs::path vob = files / "VIDEO_TS" / "VTS_01_1.VOB";
-    ASSERT_TRUE(fs::exists(vob));
-    const auto [errors, status] =
-        RunCommand("ffmpeg -v error -threads 1 -err_detect crccheck+bitstream+explode -xerror -i '" +
-                   vob.string() + "' -f null - 2>&1");
-    EXPECT_EQ(status, 0) << errors;
-    EXPECT_EQ(errors, "");
+    ExpectTheDisc(Image(1));
     EXPECT_TRUE(Leftovers().empty()) << Leftovers().front();
 }
 
@@ -308,6 +325,40 @@ TEST_F(RealEngineTest, ATestOnlyBurnWritesNothingAndThreeCopiesFillThreeBlankDis
         const std::string xml = LsdvdXml(Image(copy));
         EXPECT_EQ(Count(xml, "<track>"), 1u) << "copy " << copy;
         EXPECT_EQ(Element(xml, "title"), "TRIP") << "copy " << copy;
+    }
+    EXPECT_TRUE(Leftovers().empty());
+}
+
+TEST_F(RealEngineTest, TheMpegVideoCodecClosesAGopAtEachMarkerAndTheDiscDecodesStrictly) {
+    const fs::path codecs = root_ / "App" / "Sarnel" / "Codecs";
+    fs::remove(codecs / "ProbeCodec.jyx");
+    fs::copy_file(KORVEL_GILDANE, codecs / "Gildane.jyx", fs::copy_options::overwrite_existing);
+    fs::copy_file(KORVEL_MPGVOUT, codecs / "mpgvout.dll", fs::copy_options::overwrite_existing);
+    g_disc.palTree = true;
+    Export();
+    ExpectTheDisc(Image(1));
+    const fs::path files = root_ / "Recorder" / "files";
+    // Pictures at the markers (1 s and 2.4 s from the first) start GOPs with I pictures (ffprobe
+    // prints key_frame, pts_time, pict_type).
+    const auto [frames, probed] = RunCommand(
+        "ffprobe -v error -threads 1 -select_streams v -show_entries frame=key_frame,pict_type,pts_time "
+        "-of csv=p=0 '" +
+        (files / "VIDEO_TS" / "VTS_01_1.VOB").string() + "'");
+    ASSERT_EQ(probed, 0);
+    std::vector<double> keys;
+    std::istringstream lines(frames);
+    for (std::string line; std::getline(lines, line);) {
+        int key = 0;
+        double time = 0;
+        char type = 0;
+        if (std::sscanf(line.c_str(), "%d,%lf,%c", &key, &time, &type) == 3 && key == 1 && type == 'I')
+            keys.push_back(time);
+    }
+    ASSERT_FALSE(keys.empty());
+    for (const double mark : {1.0, 2.4}) {
+        bool found = false;
+        for (const double key : keys) found = found || std::fabs(key - keys.front() - mark) < 0.002;
+        EXPECT_TRUE(found) << mark << " s in " << frames;
     }
     EXPECT_TRUE(Leftovers().empty());
 }
