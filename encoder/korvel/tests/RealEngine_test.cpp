@@ -26,7 +26,7 @@
 namespace korvel_test {
 namespace {
 
-using outside_tools::RunCommand;
+using Tondrel::outside_tools::RunCommand;
 
 // What the settings dialog of the next export chooses.
 struct DiscPlan {
