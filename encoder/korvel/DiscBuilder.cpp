@@ -23,9 +23,21 @@ namespace {
 // What a status export answers when the engine lacks it.
 constexpr int32_t kMissingExport = -1;
 
+// The library tests name in place of kEngineLibrary ("" for none), and whether the module loaded
+// is that one.
+std::string& EngineLibraryName() {
+    static std::string name;
+    return name;
+}
+bool g_engineNameChanged = false;
+
 win32::HMODULE EngineModule() {
     static win32::HMODULE module = nullptr;
-    if (module == nullptr) module = win32::LoadLibraryA(kEngineLibrary);
+    if (module == nullptr || g_engineNameChanged) {
+        g_engineNameChanged = false;
+        const std::string& name = EngineLibraryName();
+        module = win32::LoadLibraryA(name.empty() ? kEngineLibrary : name.c_str());
+    }
     return module;
 }
 
@@ -63,6 +75,11 @@ const RecorderEntry* EntryOf(const std::vector<RecorderEntry>& list, int32_t ind
 }
 
 } // namespace
+
+void SetEngineLibrary(const std::string& path) {
+    EngineLibraryName() = path;
+    g_engineNameChanged = true;
+}
 
 void* EngineExportAddress(const char* name) {
     win32::HMODULE module = EngineModule();

@@ -139,6 +139,10 @@ private:
 
 // The engine library's file name, searched in Korvel's folder and then on "Path".
 inline constexpr char kEngineLibrary[] = "Parvane.dll";
+// Tests: the engine library (a Windows path) that the next engine call loads in place of
+// kEngineLibrary found on the search path; "" goes back to that. The library loaded before stays
+// loaded. Call only while no engine call runs.
+void SetEngineLibrary(const std::string& path);
 // The name Korvel gives the engine.
 inline constexpr char kApplicationName[] = "Corvane Marquel Pro";
 

@@ -1,9 +1,9 @@
-// The DVD engine's exports that Korvel calls, found by name in the engine library on first use. Those
-// the engine's C header declares are bound through their declared types; the others through pointer
-// types of their own shape, never declared as functions.
+// The DVD engine's exports that Korvel calls, found by name in the engine library on first use and
+// bound through the types the engine's C header declares, so that a change of the header shows here.
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "dvd/api/DravelAPI.h"
 
@@ -11,7 +11,7 @@ namespace korvel {
 
 // Korvel's progress functions: the fraction done and the pointer-sized user value Korvel gave the
 // call; a non-zero low byte cancels the engine's work.
-using EngineProgress = int32_t (*)(float fraction, uintptr_t userValue);
+using EngineProgress = DR_ProgressCallback;
 
 // The engine's media record (entry name, first stream index, stream count) and the stream reference
 // passed by value (the name and one stream index), as the engine's header declares them.
@@ -32,18 +32,26 @@ using SetChapterPoints = decltype(&DR_SetChapterPoints);
 using SetFirstPlay = decltype(&DR_SetFirstPlay);
 using AddAudio = decltype(&DR_AddAudio);
 using SetMovieEndAction = decltype(&DR_SetMovieEndAction);
-using DirectBuildToDisc = int32_t (*)(EngineProject project, DR_String* label, EngineProgress progress,
-                                      uintptr_t userValue);
-using CountDevices = int32_t (*)(int32_t* count);
-using SelectDevice = int32_t (*)(int32_t index);
-using NoArguments = void (*)();
-using DeviceName = int32_t (*)(DR_String* vendor, DR_String* product, DR_String* version);
-using Flag = bool (*)();
-using GetDriveLetter = int32_t (*)(char* buffer);
-using Number = int32_t (*)();
-using DiscCapacity = uint64_t (*)();
-using SetFlag = void (*)(bool flag);
-using SetNumber = void (*)(uint32_t value);
+using DirectBuildToDisc = decltype(&DR_DirectBuildToDisc);
+using CountDevices = decltype(&DR_CountDevices);
+using SelectDevice = decltype(&DR_SelectDevice);
+using NoArguments = decltype(&DR_UnSelectDevice);
+using DeviceName = decltype(&DR_DeviceName);
+using Flag = decltype(&DR_DeviceHasTestMode);
+using GetDriveLetter = decltype(&DR_GetDriveLetter);
+using Number = decltype(&DR_GetDeviceState);
+using DiscCapacity = decltype(&DR_GetDiscCapacity);
+using SetFlag = decltype(&DR_SetMediaInTest);
+using SetNumber = decltype(&DR_SetDeviceSpeed);
+// The flag and number shapes serve every export of that shape.
+static_assert(std::is_same_v<Flag, decltype(&DR_IsMediaBlank)> &&
+              std::is_same_v<Flag, decltype(&DR_IsMediaErasable)> &&
+              std::is_same_v<Flag, decltype(&DR_IsMediaFormattable)>);
+static_assert(std::is_same_v<Number, decltype(&DR_GetMediaState)> &&
+              std::is_same_v<Number, decltype(&DR_GetMediaType)>);
+static_assert(std::is_same_v<SetFlag, decltype(&DR_SetToEjectMedia)> &&
+              std::is_same_v<SetNumber, decltype(&DR_SetNumOfDiscCopies)>);
+static_assert(std::is_same_v<bool (*)(int32_t), decltype(&DR_IsDVDDevice)>);
 } // namespace engine
 
 // The engine export of that name and type, null when the library or the export is missing.

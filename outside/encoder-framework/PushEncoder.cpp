@@ -84,6 +84,7 @@ void CPushEncoder::DropCodecs() {
     writer_ = nullptr;
     video_ = nullptr;
     audio_ = nullptr;
+    timelineGiven_ = false;
     pass_ = 0;
     videoInPass_ = audioInPass_ = false;
 }
@@ -170,7 +171,10 @@ VResult CPushEncoder::RemoveMedia(uint32_t mediaType) {
     writer_ = nullptr;
     if (mediaType == kMediaVideo && video_ != nullptr) video_->Release();
     if (mediaType == kMediaAudio && audio_ != nullptr) audio_->Release();
-    if (mediaType == kMediaVideo) video_ = nullptr;
+    if (mediaType == kMediaVideo) {
+        video_ = nullptr;
+        timelineGiven_ = false;
+    }
     if (mediaType == kMediaAudio) audio_ = nullptr;
     return kVOk;
 }
@@ -434,6 +438,39 @@ bool CPushEncoder::KeepsCodecFiles() const {
     return mode == kWriterModeCodecFiles && !IsDvdWriter(preset_);
 }
 
+VResult CPushEncoder::GiveTimelineToCodec() {
+    IVUnknown* object = nullptr;
+    if (video_->GetMarkerList(&object) != kVOk || object == nullptr) return kVOk; // a codec without one
+    void* asked = nullptr;
+    const VResult found = object->QueryInterface(kIID_IVMarkerList, &asked);
+    object->Release();
+    if (found != kVOk || asked == nullptr) return kVOk;
+    auto* markers = static_cast<IVMarkerList*>(asked);
+    VResult result = kVOk;
+    for (const TimelineEntry& entry : timeline_) {
+        TonvelTimelineObject record;
+        record.kind = entry.kind;
+        record.secondTime = entry.secondTime;
+        record.note = entry.note.empty() ? nullptr : entry.note.c_str();
+        if (!entry.firstText.empty()) {
+            record.firstTextLength = uint32_t(entry.firstText.size() + 1);
+            record.firstText = entry.firstText.c_str();
+        }
+        if (!entry.secondText.empty()) {
+            record.secondTextBytes = uint32_t(2 * (entry.secondText.size() + 1) + 2);
+            record.secondText = entry.secondText.c_str();
+        }
+        // A kind the list does not take answers a status without the error bit: it is left out.
+        const VResult added = markers->AddTimelineObject(&record, entry.start);
+        if ((added & 0x80000000u) != 0) {
+            result = added;
+            break;
+        }
+    }
+    markers->Release();
+    return result;
+}
+
 VResult CPushEncoder::BeginVideoPass(uint32_t pass) {
     if (const VResult result = video_->SetOutputPath(WithExtension(output_, ".m2v").c_str()); result != kVOk)
         return Fail(result, "the video codec refused its output file");
@@ -450,6 +487,11 @@ VResult CPushEncoder::BeginVideoPass(uint32_t pass) {
     if (result == kVOk) result = props->SetVideoTopFieldFirst(in.TopFieldFirst() ? 1 : 0);
     props->Release();
     if (result != kVOk) return Fail(result, "the video codec refused the video input");
+    if (!timelineGiven_) {
+        if (const VResult given = GiveTimelineToCodec(); given != kVOk)
+            return Fail(given, "the video codec refused a timeline object");
+        timelineGiven_ = true;
+    }
     if (const VResult begun = video_->BeginPass(pass); begun != kVOk)
         return Fail(begun, "the video codec could not begin the pass");
     return kVOk;

@@ -105,9 +105,10 @@ public:
     virtual VResult AcquireWriter(IVWriter** writer);
 
     // Keeps a timeline object for the output, in call order, with copies of its texts (the caller's
-    // may go right after). The writers of this framework put none into their files; the objects
-    // stay until the next preset. kVErrNullPointer for none, kVErrOutOfRange for another size,
-    // kVErrNotFound before a preset.
+    // may go right after). The video codec's marker list gets them all once, when its first pass
+    // begins (objects added later do not reach that codec); the writers of this framework put none
+    // into their files; the objects stay until the next preset. kVErrNullPointer for none, kVErrOutOfRange
+    // for another size, kVErrNotFound before a preset.
     VResult AddTimelineObject(const TonvelTimelineObject* object, TonvelTimeCode start);
     const std::vector<TimelineEntry>& TimelineObjects() const { return timeline_; }
 
@@ -150,6 +151,10 @@ private:
     VResult LoadVideoTree(IVCodecInfo* codec) const;
     VResult MakeWriter();
     VResult BeginVideoPass(uint32_t pass);
+    // Adds the timeline objects kept so far, in call order, to the video codec's marker list (a
+    // codec without one takes none); kinds the list does not take are left out, an error status
+    // of the list is answered.
+    VResult GiveTimelineToCodec();
     // Whether the writer made leaves the codecs' files in place of muxing them (needs the writer).
     bool KeepsCodecFiles() const;
     uint32_t TotalPasses() const;
@@ -173,6 +178,7 @@ private:
     VResult errorCode_ = kVOk; // the status that error_ explains
     std::vector<std::string> outputs_;
     std::vector<TimelineEntry> timeline_;
+    bool timelineGiven_ = false; // the video codec made has the timeline objects
     std::map<uint32_t, ScriptedCaps> scriptedCaps_;
 };
 

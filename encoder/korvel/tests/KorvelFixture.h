@@ -64,6 +64,38 @@ inline int32_t FailingEncode(korvel::ExportSession&) {
     return korvel::kEncodeFailed;
 }
 
+// The host's settings queries as the exporter reads them (12 the frame-rate value, 11 its scale),
+// answered from TimelineSettings(), which a test sets; 29.97 frames a second unless it does.
+struct TimelineSettingsAnswers {
+    std::string tempFolder;
+    int32_t sampleRate = 48000;
+    int32_t scale = 1001;
+    int32_t rate = 30000;
+};
+inline TimelineSettingsAnswers& TimelineSettings() {
+    static TimelineSettingsAnswers answers;
+    return answers;
+}
+inline int32_t TimelineSettingsQuery(int32_t selector, intptr_t* value) {
+    const TimelineSettingsAnswers& answers = TimelineSettings();
+    switch (selector) {
+    case host::kSettingTempFolder:
+        *value = reinterpret_cast<intptr_t>(answers.tempFolder.c_str());
+        return 0;
+    case host::kSettingSampleRate:
+        *value = answers.sampleRate;
+        return 0;
+    case host::kSettingScale:
+        *value = answers.scale;
+        return 0;
+    case host::kSettingRate:
+        *value = answers.rate;
+        return 0;
+    default:
+        return host::kSuiteErrUnsupported;
+    }
+}
+
 class KorvelTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -53,30 +53,6 @@ public:
     std::vector<std::string> calls;
 };
 
-// The host's settings queries as the exporter reads them: 12 the frame-rate value, 11 its scale.
-std::string g_tempFolder;
-int32_t g_sampleRate = 48000;
-int32_t g_hostScale = 1001;
-int32_t g_hostRate = 30000;
-int32_t SettingsQuery(int32_t selector, intptr_t* value) {
-    switch (selector) {
-    case host::kSettingTempFolder:
-        *value = reinterpret_cast<intptr_t>(g_tempFolder.c_str());
-        return 0;
-    case host::kSettingSampleRate:
-        *value = g_sampleRate;
-        return 0;
-    case host::kSettingScale:
-        *value = g_hostScale;
-        return 0;
-    case host::kSettingRate:
-        *value = g_hostRate;
-        return 0;
-    default:
-        return host::kSuiteErrUnsupported;
-    }
-}
-
 // The host's render suite for frame numbers, with markers at the frames of g_markers.
 const host::RenderSuite* g_hostRender = nullptr;
 std::set<int32_t> g_markers;
@@ -103,11 +79,10 @@ protected:
                       fs::copy_options::overwrite_existing);
         savedFolder_ = korvel::Module().applicationFolder;
         korvel::Module().applicationFolder = win32::HostPathToDriveC((root_ / "App").string()) + "\\";
-        g_tempFolder = host_->Config().tempFolder;
-        korvel::Module().temporaryFolder = g_tempFolder;
-        g_sampleRate = 48000;
+        TimelineSettings() = {host_->Config().tempFolder};
+        korvel::Module().temporaryFolder = TimelineSettings().tempFolder;
         utilities_ = *host_->Parms()->suites->utilities;
-        utilities_.settingsQuery = SettingsQuery;
+        utilities_.settingsQuery = TimelineSettingsQuery;
         suites_ = *host_->Parms()->suites;
         suites_.utilities = &utilities_;
         parms_ = *host_->Parms();
@@ -199,8 +174,8 @@ TEST_F(TimelineEncoderTest, EncodesTheRangeAndRenamesTheCodecsFiles) {
     EXPECT_EQ(session->settings.isPAL, 1);
     EXPECT_EQ(session->videoEncoded, 1);
     EXPECT_EQ(session->audioEncoded, 1);
-    EXPECT_EQ(std::string(session->videoFile), g_tempFolder + "Ton1.TMP");
-    EXPECT_EQ(std::string(session->audioFile), g_tempFolder + "Ton2.TMP");
+    EXPECT_EQ(std::string(session->videoFile), TimelineSettings().tempFolder + "Ton1.TMP");
+    EXPECT_EQ(std::string(session->audioFile), TimelineSettings().tempFolder + "Ton2.TMP");
     EXPECT_EQ(session->settings.presetStream, nullptr);
     // The range in the encoder's frames: the encoder takes 29.97 (29970 / 1000), the host 30000 / 1001,
     // one rate written two ways: every one of the range's frames is encoded.
@@ -280,12 +255,12 @@ TEST_F(TimelineEncoderTest, TwoPassesPushAudioOnceAndOverrideTheBitRates) {
 TEST_F(TimelineEncoderTest, AHostOfAnotherRateGivesTheRangeInTheEncodersFrames) {
     // A 25 fps host before a 29.97 encoder: 10 host frames are trunc(10 * 29.97 / 25) = 11 encoder
     // frames; only rates that are one rate written two ways count as equal.
-    g_hostScale = 1;
-    g_hostRate = 25;
+    TimelineSettings().scale = 1;
+    TimelineSettings().rate = 25;
     struct Restore {
         ~Restore() {
-            g_hostScale = 1001;
-            g_hostRate = 30000;
+            TimelineSettings().scale = 1001;
+            TimelineSettings().rate = 30000;
         }
     } restore;
     auto session = MakeSession(10, 1);

@@ -429,8 +429,11 @@ protected:
 
     // What an exporter does: describe the host's output to the encoder, then pass by pass render
     // each frame bottom-up through the render suite and hand it over top row first (negative
-    // stride), with the audio of pass 1 in chunks of one frame's samples and a chapter at frame 15.
-    static VResult EncodeFromHost(CPushEncoder& encoder, const char16_t* output) {
+    // stride), with the audio of pass 1 in chunks of one frame's samples and a chapter at frame 15;
+    // the timeline objects are added after the preset is loaded.
+    static VResult
+    EncodeFromHost(CPushEncoder& encoder, const char16_t* output,
+                   const std::vector<std::pair<TonvelTimelineObject, TonvelTimeCode>>& timeline = {}) {
         host::TestHostConfig config;
         config.width = kVideoWidth;
         config.height = kVideoHeight;
@@ -443,6 +446,8 @@ protected:
         if (render == nullptr || sound == nullptr) return kVErrNotFound;
 
         EXPECT_EQ(encoder.LoadPreset("E:\\encode.preset"), kVOk);
+        for (const auto& [object, start] : timeline)
+            EXPECT_EQ(encoder.AddTimelineObject(&object, start), kVOk);
         EXPECT_EQ(encoder.SetOutputDestination(output), kVOk);
         CInputProps* video = encoder.GetInputProps(kMediaVideo);
         video->SetColorSpace(kColourBgra32);
@@ -589,6 +594,37 @@ TEST_F(PushEncoderVideoTest, WriterModeSevenLeavesTheCodecsElementaryStreams) {
     ExpectStrictDecode(root_ / "out" / "movie.mp2");
     const auto sound = Probe(root_ / "out" / "movie.mp2");
     EXPECT_EQ(sound.count("codec_name") ? sound.at("codec_name") : "", "mp2");
+}
+
+TEST_F(PushEncoderVideoTest, TheVideoCodecsMarkerListGetsTheTimelineObjectsOnceBeforeItsFirstPass) {
+    WriteVideoPreset("MCVd", 2, kWriterModeCodecFiles);
+    const std::u16string name = u"Chapter 1", note = u"end";
+    TonvelTimelineObject chapter;
+    chapter.kind = 0x10001;
+    chapter.firstText = name.c_str();
+    chapter.firstTextLength = uint32_t(name.size() + 1);
+    TonvelTimeCode oneSecond;
+    oneSecond.form = 1;
+    oneSecond.values[0] = 10000000;
+    TonvelTimelineObject refused; // kind 4: the probe's list does not take it
+    refused.kind = 4;
+    TonvelTimelineObject plain;
+    plain.note = note.c_str();
+    TonvelTimeCode frame20;
+    frame20.form = 3;
+    frame20.values[0] = 20;
+    CPushEncoder encoder;
+    ASSERT_EQ(encoder.Init(&testing_host::CodecsProvider), kVOk);
+    ASSERT_EQ(EncodeFromHost(encoder, u"E:\\out\\movie.mpg",
+                             {{chapter, oneSecond}, {refused, oneSecond}, {plain, frame20}}),
+              kVOk)
+        << encoder.GetErrorMessage();
+    const std::string journal = ProbeJournal();
+    const std::string given =
+        "marker 65537 at 1/10000000 '' 'Chapter 1'\nmarker 65536 at 3/20 'end' ''\nbegin 1\n";
+    EXPECT_NE(journal.find(given), std::string::npos) << journal;
+    EXPECT_EQ(journal.find("marker"), journal.rfind("marker 65537")) << journal; // once, in pass 1
+    EXPECT_NE(journal.find("begin 2\n"), std::string::npos);
 }
 
 TEST_F(PushEncoderVideoTest, TheWriterMuxesPicturesAndSoundInStepWithTheHost) {

@@ -1,7 +1,8 @@
 // Probe codec module for the framework's tests: an iterator of one video codec whose codec object
 // records the calls it gets and encodes the pushed frames to an MPEG-2 elementary stream with the
 // ffmpeg program (one thread, one slice, bit-exact; two B pictures between reference pictures, as
-// MPEG-2 codecs write them, so that muxing meets reordered pictures), and an entry that always
+// MPEG-2 codecs write them, so that muxing meets reordered pictures; pictures shown at 4:3, as a DVD
+// frame is), and an entry that always
 // fails.
 #include <signal.h>
 
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "outside/encoder-framework/CodecInfoDefaults.h"
+#include "outside/encoder-framework/CodecMarkers.h"
 #include "outside/encoder-framework/Codecs.h"
 #include "outside/encoder-framework/Ports.h"
 #include "outside/encoder-framework/UnknownImpl.h"
@@ -190,6 +192,33 @@ private:
     IVCodecInfo* codec_;
 };
 
+// The probe's marker list: notes each timeline object it is given (kind, position form and first
+// value, texts) and keeps none; it takes every kind but 4.
+class ProbeMarkers final : public VUnknownImpl<IVMarkerList, &kIID_IVMarkerList> {
+public:
+    VResult AddTimelineObject(const TonvelTimelineObject* marker, TonvelTimeCode position) override {
+        if (marker == nullptr) return kVErrNullPointer;
+        if ((marker->kind & 4) != 0) return kVNotSupported;
+        const auto narrow = [](const char16_t* text) {
+            std::string out;
+            for (; text != nullptr && *text != 0; ++text) out.push_back(char(*text));
+            return out;
+        };
+        Note("marker " + std::to_string(marker->kind) + " at " + std::to_string(position.form) + "/" +
+             std::to_string(position.values[0]) + " '" + narrow(marker->note) + "' '" +
+             narrow(marker->firstText) + "'");
+        return kVOk;
+    }
+    VResult GetMarkerCount(uint32_t* count) override { return count != nullptr ? kVOk : kVErrNullPointer; }
+    VResult RemoveMarker(uint32_t) override { return kVErrOutOfRange; }
+    VResult GetMarker(uint32_t, void*, uint32_t*, TonvelTimeCode*) override { return kVErrOutOfRange; }
+    VResult IsKindSupported(uint32_t, uint32_t, uint8_t*, uint32_t) override { return kVNotSupported; }
+    void Destroy(uint32_t) override {}
+
+private:
+    ~ProbeMarkers() override = default;
+};
+
 class ProbeVideoCodec final : public CCodecInfoDefaults {
 public:
     ProbeVideoCodec() : props_(new ProbeInputProps) {}
@@ -214,6 +243,12 @@ public:
     }
     VResult GetName(char16_t* buffer, uint32_t* length) override {
         return CopyTextTwoCall(u"Probe Video", buffer, length);
+    }
+    VResult GetMarkerList(IVUnknown** markers) override {
+        if (markers == nullptr) return kVErrNullPointer;
+        markers_->AddRef();
+        *markers = markers_;
+        return kVOk;
     }
     VResult GetFourCC(uint32_t* tag) override {
         if (tag == nullptr) return kVErrNullPointer;
@@ -305,7 +340,7 @@ public:
                                     " -s " + std::to_string(props_->width_) + "x" +
                                     std::to_string(props_->height_) + " -r " + rate +
                                     " -i - -threads 1 -c:v mpeg2video -slices 1 -bitexact " +
-                                    "-b:v 4M -bf 2 -f mpeg2video '" + host + "'";
+                                    "-b:v 4M -bf 2 -aspect 4:3 -f mpeg2video '" + host + "'";
         pipe_ = popen(command.c_str(), "w");
         frames_ = 0;
         return pipe_ != nullptr ? kVOk : kVErrEncoderLibrary;
@@ -346,8 +381,10 @@ private:
         Note("destroy");
         if (pipe_ != nullptr) pclose(pipe_);
         props_->Release();
+        markers_->Release();
     }
     ProbeInputProps* props_;
+    ProbeMarkers* markers_ = new ProbeMarkers;
     std::u16string output_;
     std::u16string index_;
     FILE* pipe_ = nullptr;

@@ -1,0 +1,367 @@
+// End-to-end exports through the host's selectors with the probe video codec and the real engine
+// library over a simulated DVD recorder: the disc image as lsdvd and a strict decode read it, a
+// test-only burn that writes nothing, three copies on three blank discs, and no temporary file left.
+#include "encoder/korvel/tests/KorvelFixture.h"
+
+#include <dlfcn.h>
+#include <stdlib.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+#include "encoder/korvel/DiscBuilder.h"
+#include "outside/encoder-framework/PresetReader.h"
+#include "outside/encoder-framework/Presets.h"
+#include "outside/encoder-framework/PushEncoder.h"
+#include "outside/encoder-framework/tests/OutsideTools.h"
+#include "outside/qorvel/Simulator.h"
+#include "outside/win32/files/Drives.h"
+
+namespace korvel_test {
+namespace {
+
+using Tondrel::outside_tools::RunCommand;
+
+// What the settings dialog of the next export chooses.
+struct DiscPlan {
+    int32_t copies = 1;
+    int32_t burnMode = 0;
+    bool palTree = false; // the MPEG video codec's own settings: the PAL television standard
+};
+DiscPlan g_disc;
+
+// Chooses a one-pass PAL preset of the probe codec with MPEG audio (which an NTSC DVD does not take),
+// chapters at the markers, the label "TRIP" and the first recorder, which it lists as the dialog's recorder
+// page does.
+int32_t ChoosingDialog(void*, korvel::ExportSettings& settings) {
+    Tondrel::Preset preset;
+    preset.name = "DVD";
+    preset.components.push_back({"Video", {{"passes", Tondrel::IntegerPresetValue(1)}}});
+    preset.components.push_back({"Audio",
+                                 {{"codec", Tondrel::TextPresetValue(Tondrel::kAudioCodecMpeg)},
+                                  {"bitrate", Tondrel::IntegerPresetValue(224000)}}});
+    if (g_disc.palTree)
+        preset.components.push_back(
+            {Tondrel::kPresetTreeComponent,
+             {Tondrel::PresetTreeVersion("1.0"), Tondrel::PresetTreeList(32, "1", "PAL")}});
+    settings.presetStream = std::make_unique<korvel::PresetStream>();
+    if (Tondrel::WritePreset(*settings.presetStream, preset) != Tondrel::kVOk) return korvel::kEntryCancelled;
+    settings.isPAL = 1;
+    settings.discLabel = "TRIP";
+    settings.chaptersAtMarkers = 1;
+    settings.copies = g_disc.copies;
+    settings.burnMode = g_disc.burnMode;
+    settings.exportRange = 0;
+    settings.recorderIndex = 0;
+    std::vector<korvel::RecorderEntry> recorders;
+    if (korvel::ExportSession* session = korvel::Module().servicesSession) {
+        (void)session->discBuilder.EnumerateRecorders(recorders);
+        // The probe codec takes NTSC pictures alone: here it is asked for PAL, 720 x 576 at 25.
+        Tondrel::CPushEncoder::ScriptedCaps rate;
+        const float range[2] = {23.0f, 30.0f}, pal = 25.0f;
+        rate.answer.resize(sizeof range);
+        std::memcpy(rate.answer.data(), range, sizeof range);
+        uint32_t preferred = 0;
+        std::memcpy(&preferred, &pal, 4);
+        rate.preferred = preferred;
+        session->encoder->ScriptInputCaps(Tondrel::kCapsFrameRate, rate);
+        Tondrel::CPushEncoder::ScriptedCaps size;
+        for (const uint32_t word : {1u, 720u, 576u})
+            for (int shift = 0; shift < 32; shift += 8) size.answer.push_back(uint8_t(word >> shift));
+        session->encoder->ScriptInputCaps(Tondrel::kCapsFrameSize, size);
+    }
+    return recorders.size() == 1 ? 0 : korvel::kEntryCancelled;
+}
+
+// The host's frames by number, markers at frames 25 and 60 (1 s and 2.4 s: the engine keeps chapter
+// points 1.2 s apart and 1.2 s before the end).
+const host::RenderSuite* g_discHostRender = nullptr;
+int32_t MarkedFrame(int32_t frame, const uint32_t* formats, int32_t count, host::FrameInfo* info,
+                    int32_t sequence) {
+    const int32_t result = g_discHostRender->renderFrame(frame * 1200, formats, count, info, sequence);
+    info->marker = frame == 25 || frame == 60 ? 1 : 0;
+    return result;
+}
+const host::RenderSuite kMarkedRender = {MarkedFrame, nullptr};
+int32_t TimelineSuite(const char* name, int32_t version, const void** suite) {
+    if (std::strcmp(name, host::kRenderSuiteName) == 0) {
+        *suite = &kMarkedRender;
+        return host::TestHost::AcquireSuite(name, version, reinterpret_cast<const void**>(&g_discHostRender));
+    }
+    return host::TestHost::AcquireSuite(name, version, suite);
+}
+int32_t ReleaseTimelineSuite(const char*, int32_t) {
+    return 0;
+}
+const host::BasicSuite kBasic = {TimelineSuite, ReleaseTimelineSuite};
+
+// lsdvd's XML of an image, from its "<?xml" on (a banner comes first).
+std::string LsdvdXml(const fs::path& image) {
+    const auto [text, status] = RunCommand("lsdvd -a -c -Ox '" + image.string() + "' 2>/dev/null");
+    const size_t at = text.find("<?xml");
+    return status == 0 && at != std::string::npos ? text.substr(at) : "";
+}
+size_t Count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+std::string Element(const std::string& text, const std::string& name) {
+    const std::regex pattern("<" + name + ">([^<]*)</" + name + ">");
+    std::smatch match;
+    return std::regex_search(text, match, pattern) ? match[1].str() : "";
+}
+
+class RealEngineTest : public KorvelTest {
+protected:
+    static void SetUpTestSuite() {
+        ASSERT_EQ(RunCommand("command -v ffmpeg ffprobe lsdvd 7z").second, 0)
+            << "ffmpeg, lsdvd and 7z are needed (scripts/packages.txt)";
+    }
+    void SetUp() override {
+        KorvelTest::SetUp();
+        g_disc = {};
+        fs::create_directories(root_ / "App" / "Sarnel" / "Codecs");
+        fs::copy_file(KORVEL_PROBE_CODEC, root_ / "App" / "Sarnel" / "Codecs" / "ProbeCodec.jyx",
+                      fs::copy_options::overwrite_existing);
+        savedFolder_ = korvel::Module().applicationFolder;
+        korvel::Module().applicationFolder = win32::HostPathToDriveC((root_ / "App").string()) + "\\";
+        // A PAL timeline of 125 frames (5 s), markers at frames 25 and 60, through the host's suites
+        // with the settings and renders below.
+        host::TestHostConfig hostConfig = host_->Config();
+        hostConfig.height = 576;
+        hostConfig.rate = 1200; // host time units a frame, 30000 a second
+        host_.reset();
+        host_ = std::make_unique<host::TestHost>(hostConfig);
+        host::SetOutputU32(host_->Compile().output, 573, 25);
+        host::SetOutputU32(host_->Compile().output, 577, 1);
+        TimelineSettings() = {host_->Config().tempFolder, 48000, 1, 25};
+        utilities_ = *host_->Parms()->suites->utilities;
+        utilities_.settingsQuery = TimelineSettingsQuery;
+        utilities_.basicSuite = &kBasic;
+        suites_ = *host_->Parms()->suites;
+        suites_.utilities = &utilities_;
+        parms_ = *host_->Parms();
+        parms_.suites = &suites_;
+        host::CompileRecord& compile = host_->Compile();
+        compile.wholeStart = 0;
+        compile.wholeEnd = 125;
+        host::SetOutputU32(compile.output, korvel::kOutExportVideo, 1);
+        host::SetOutputU32(compile.output, korvel::kOutExportAudio, 1);
+        host::SetOutputU32(compile.output, korvel::kOutChannelLayout, 2);
+        korvel::SetSettingsDialog(ChoosingDialog);
+        korvel::SetEncodeStep(nullptr); // the real encode
+
+        // The recorder as a host meets it: the recording module registered, drive R: optical.
+        fs::create_directories(root_ / "Recorder" / "cdrom");
+        setenv("CORVANE_WIN32_REGISTRY", (root_ / "Recorder" / "registry").c_str(), 1);
+        qorvel::Reset();
+        recording_ = dlopen(KORVEL_RECORDING_MODULE, RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(recording_, nullptr) << dlerror();
+        const auto registerServer = reinterpret_cast<int32_t (*)()>(dlsym(recording_, "DllRegisterServer"));
+        ASSERT_NE(registerServer, nullptr);
+        ASSERT_EQ(registerServer(), 0);
+        win32::DriveConfig cdrom;
+        cdrom.hostFolder = (root_ / "Recorder" / "cdrom").string();
+        cdrom.driveType = win32::kDriveCdrom;
+        ASSERT_TRUE(win32::MapDrive('R', cdrom));
+        adapter_ = qorvel::AddAdapter();
+        qorvel::RecorderConfig config;
+        config.features = {0x001F, 0x002F};
+        config.sequential = true;
+        config.immediatePolls = 0;
+        config.info.driveLetter = 'R' - 'A';
+        config.imagePath = Image(1).string();
+        ASSERT_GE(qorvel::AddRecorder(adapter_, 0, config), 0);
+        korvel::SetEngineLibrary(win32::HostPathToDriveC(fs::canonical(KORVEL_REAL_ENGINE).string()));
+        engine_ = dlopen(KORVEL_REAL_ENGINE, RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(engine_, nullptr) << dlerror();
+        // The engine's waits for the recorder return at once.
+        const auto countSleeps =
+            reinterpret_cast<void (*)(int32_t)>(dlsym(engine_, "ParvaneTestCountSleeps"));
+        ASSERT_NE(countSleeps, nullptr);
+        countSleeps(1);
+    }
+    void TearDown() override {
+        if (engine_ != nullptr) {
+            if (const auto forget =
+                    reinterpret_cast<void (*)()>(dlsym(engine_, "ParvaneTestForgetRecorders")))
+                forget();
+            if (const auto countSleeps =
+                    reinterpret_cast<void (*)(int32_t)>(dlsym(engine_, "ParvaneTestCountSleeps")))
+                countSleeps(0);
+            dlclose(engine_);
+        }
+        korvel::SetEngineLibrary("");
+        TimelineSettings() = {};
+        qorvel::Reset();
+        win32::UnmapDrive('R');
+        if (recording_ != nullptr) {
+            if (const auto unregister =
+                    reinterpret_cast<int32_t (*)()>(dlsym(recording_, "DllUnregisterServer")))
+                unregister();
+            dlclose(recording_);
+        }
+        unsetenv("CORVANE_WIN32_REGISTRY");
+        korvel::Module().applicationFolder = savedFolder_;
+        korvel::Module().temporaryFolder.clear();
+        KorvelTest::TearDown();
+    }
+    fs::path Image(int copy) const { return root_ / "Recorder" / ("disc-" + std::to_string(copy) + ".img"); }
+    // The host's three selectors: startup, settings, export.
+    void Export() {
+        host::ExporterInfo info = {};
+        ASSERT_EQ(korvel::CompileEntry(0, &parms_, &info, nullptr), 0);
+        ASSERT_EQ(korvel::CompileEntry(15, &parms_, &host_->Compile(), &host_->Range()), 0);
+        ASSERT_NE(korvel::Module().currentSession, nullptr);
+        // A window that ends in an error waits for "关闭": a user thread reads it and presses it.
+        std::string shown;
+        std::atomic<bool> done{false};
+        std::thread user([&shown, &done] {
+            while (!done) {
+                const win32::Hwnd dialog = win32::RunningDialog();
+                const win32::Hwnd button = win32::GetDlgItem(dialog, korvel::kIdCancelButton);
+                if (dialog != 0 && win32::WindowText(button) == kCloseText) {
+                    shown = win32::WindowText(win32::GetDlgItem(dialog, korvel::kIdTaskName)) + ": " +
+                            win32::WindowText(win32::GetDlgItem(dialog, korvel::kIdErrorText));
+                    win32::PostMessageA(button, win32::kBmClick, 0, 0);
+                    return;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        });
+        EXPECT_EQ(korvel::CompileEntry(14, &parms_, &host_->Compile(), &host_->Range()), 0);
+        done = true;
+        user.join();
+        EXPECT_EQ(shown, "");
+        EXPECT_EQ(korvel::Module().currentSession, nullptr);
+    }
+    // Files and folders left in the host's temporary folder, and the engine's session folders "SS0"
+    // left in the system's temporary folder (a private folder below TMPDIR).
+    std::vector<std::string> Leftovers() const {
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(root_ / "Temp"))
+            left.push_back(entry.path().string());
+        for (auto entry = fs::recursive_directory_iterator(fs::temp_directory_path());
+             entry != fs::recursive_directory_iterator(); ++entry) {
+            if (entry.depth() >= 1) entry.disable_recursion_pending();
+            if (entry->path().filename() == "SS0") left.push_back(entry->path().string());
+        }
+        return left;
+    }
+
+    // The disc as lsdvd reads it (one 5-s title labelled "TRIP", three chapters, one sound track)
+    // and its VTS_01_1.VOB, unpacked to Recorder/files, as the strict decode takes it.
+    void ExpectTheDisc(const fs::path& image) {
+        const std::string xml = LsdvdXml(image);
+        ASSERT_FALSE(xml.empty()) << "lsdvd reads no DVD structure";
+        EXPECT_EQ(Element(xml, "title"), "TRIP");
+        EXPECT_EQ(Count(xml, "<track>"), 1u) << xml;
+        EXPECT_EQ(Count(xml, "<chapter>"), 3u) << xml;
+        EXPECT_EQ(Count(xml, "<audio>"), 1u) << xml;
+        EXPECT_NEAR(std::stod("0" + Element(xml, "length")), 5.0, 0.1) << xml;
+        const fs::path files = root_ / "Recorder" / "files";
+        ASSERT_EQ(
+            RunCommand("7z x -y -o'" + files.string() + "' '" + image.string() + "' >/dev/null 2>&1").second,
+            0);
+        const fs::path vob = files / "VIDEO_TS" / "VTS_01_1.VOB";
+        ASSERT_TRUE(fs::exists(vob));
+        const auto [errors, status] =
+            RunCommand("ffmpeg -v error -threads 1 -err_detect crccheck+bitstream+explode -xerror -i '" +
+                       vob.string() + "' -f null - 2>&1");
+        EXPECT_EQ(status, 0) << errors;
+        EXPECT_EQ(errors, "");
+    }
+
+    host::UtilityFunctions utilities_{};
+    host::HostSuites suites_{};
+    host::StandardParms parms_{};
+    std::string savedFolder_;
+    void* recording_ = nullptr;
+    void* engine_ = nullptr;
+    int adapter_ = -1;
+};
+
+TEST_F(RealEngineTest, OneCopyIsADiscOfOneTitleWithTheMarkersChaptersAndOneSoundTrack) {
+    Export();
+    ASSERT_TRUE(fs::exists(Image(1)));
+    EXPECT_GT(qorvel::GetRecorderState(adapter_, 0).blocksWritten, 0);
+    // A chapter at the start and one at each marker.
+    ExpectTheDisc(Image(1));
+    EXPECT_TRUE(Leftovers().empty()) << Leftovers().front();
+}
+
+TEST_F(RealEngineTest, ATestOnlyBurnWritesNothingAndThreeCopiesFillThreeBlankDiscs) {
+    g_disc.burnMode = 1;
+    Export();
+    EXPECT_EQ(qorvel::GetRecorderState(adapter_, 0).blocksWritten, 0);
+    EXPECT_TRUE(Leftovers().empty());
+
+    g_disc = {};
+    g_disc.copies = 3;
+    // Before each further copy a new blank disc goes in while the prompt is up; until the recorder
+    // has settled on it the prompt comes again.
+    // (The recorder counts the blocks it wrote across discs.)
+    int loaded = 1;
+    int32_t blocksAtLoad = qorvel::GetRecorderState(adapter_, 0).blocksWritten;
+    win32::SetMessageBoxObserver([this, &loaded, &blocksAtLoad](const win32::MessageBoxCall&) {
+        const int32_t blocks = qorvel::GetRecorderState(adapter_, 0).blocksWritten;
+        if (blocks > blocksAtLoad && loaded < 3) {
+            qorvel::LoadBlankMedium(adapter_, 0, Image(++loaded).string());
+            blocksAtLoad = blocks;
+        }
+    });
+    for (int i = 0; i < 6; ++i) win32::QueueMessageBoxAnswer(win32::kIdOk);
+    Export();
+    EXPECT_EQ(loaded, 3);
+    EXPECT_GE(win32::MessageBoxCalls().size(), 2u);
+    for (int copy = 1; copy <= 3; ++copy) {
+        const std::string xml = LsdvdXml(Image(copy));
+        EXPECT_EQ(Count(xml, "<track>"), 1u) << "copy " << copy;
+        EXPECT_EQ(Element(xml, "title"), "TRIP") << "copy " << copy;
+    }
+    EXPECT_TRUE(Leftovers().empty());
+}
+
+TEST_F(RealEngineTest, TheMpegVideoCodecClosesAGopAtEachMarkerAndTheDiscDecodesStrictly) {
+    const fs::path codecs = root_ / "App" / "Sarnel" / "Codecs";
+    fs::remove(codecs / "ProbeCodec.jyx");
+    fs::copy_file(KORVEL_GILDANE, codecs / "Gildane.jyx", fs::copy_options::overwrite_existing);
+    fs::copy_file(KORVEL_MPGVOUT, codecs / "mpgvout.dll", fs::copy_options::overwrite_existing);
+    g_disc.palTree = true;
+    Export();
+    ExpectTheDisc(Image(1));
+    const fs::path files = root_ / "Recorder" / "files";
+    // Pictures at the markers (1 s and 2.4 s from the first) start GOPs with I pictures (ffprobe
+    // prints key_frame, pts_time, pict_type).
+    const auto [frames, probed] = RunCommand(
+        "ffprobe -v error -threads 1 -select_streams v -show_entries frame=key_frame,pict_type,pts_time "
+        "-of csv=p=0 '" +
+        (files / "VIDEO_TS" / "VTS_01_1.VOB").string() + "'");
+    ASSERT_EQ(probed, 0);
+    std::vector<double> keys;
+    std::istringstream lines(frames);
+    for (std::string line; std::getline(lines, line);) {
+        int key = 0;
+        double time = 0;
+        char type = 0;
+        if (std::sscanf(line.c_str(), "%d,%lf,%c", &key, &time, &type) == 3 && key == 1 && type == 'I')
+            keys.push_back(time);
+    }
+    ASSERT_FALSE(keys.empty());
+    for (const double mark : {1.0, 2.4}) {
+        bool found = false;
+        for (const double key : keys) found = found || std::fabs(key - keys.front() - mark) < 0.002;
+        EXPECT_TRUE(found) << mark << " s in " << frames;
+    }
+    EXPECT_TRUE(Leftovers().empty());
+}
+
+} // namespace
+} // namespace korvel_test
