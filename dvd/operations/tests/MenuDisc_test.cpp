@@ -248,6 +248,8 @@ TEST_F(MenuDiscTest, EveryButtonReachesItsTargetAndTheMenuKeyComesBack) {
          at = xml.find("<button name=", at + 1))
         ++buttons;
     EXPECT_EQ(buttons, targets.size()) << xml;
+    // The buttons are live from the menu's first picture: the highlight starts with its VOBU.
+    EXPECT_NE(xml.find("<buttons start=\"0:00:00.000\">"), std::string::npos) << xml;
     for (const char* command :
          {"jump title 1 chapter 1;", "jump title 1 chapter 2;", "jump title 1 chapter 3;"})
         EXPECT_NE(xml.find(command), std::string::npos) << command;
