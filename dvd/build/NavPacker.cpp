@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <sstream>
 #include <stdexcept>
 
@@ -25,6 +26,10 @@ constexpr int kNavDumpChannel = 48;
 constexpr int32_t kNavLogLevel = 3;
 constexpr int64_t kNavTicksPerSecond = 27000000;
 constexpr uint32_t kHighlightOffset = NavPackOffsets::kHighlightStatus;
+// The highlight record: its general part (22 bytes), the colour sets (24) and 36 buttons of 18.
+constexpr uint32_t kHighlightRecordBytes = 22 + 24 + 36 * 18;
+// The record's button count, within its general part.
+constexpr uint32_t kHighlightButtonCount = 17;
 
 uint8_t ToBCD(int64_t value) {
     return static_cast<uint8_t>(((value / 10) % 10) << 4 | (value % 10));
@@ -97,7 +102,12 @@ void CNavPacker::Pack(PackCursor& packEntry, uint8_t /*scramblingControl*/, uint
         // The end of the track's last segment is reported with the record it has filled: a menu's
         // highlight ends with its VOBU, and that is no error.
         if (result != 0 && result != kStreamEndReached) ThrowDVDErr(result);
-        record.SetHighlight(static_cast<int>(packEntry.HLIKind()), packEntry.HLIPTS());
+        // A record without buttons is no highlight at all: players refuse a highlight status (or a
+        // button group) without buttons, so the pack carries none.
+        if (packBuffer[kHighlightOffset + kHighlightButtonCount] == 0)
+            std::memset(packBuffer + kHighlightOffset, 0, kHighlightRecordBytes);
+        else
+            record.SetHighlight(static_cast<int>(packEntry.HLIKind()), packEntry.HLIPTS());
     }
 
     record.SetVOBUEnd(vobu->PackCount == 0 ? 0 : vobu->PackCount - 1);

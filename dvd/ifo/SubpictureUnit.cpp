@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 
@@ -32,34 +33,62 @@ constexpr uint32_t kSubpictureUnitNTSC = 2;
 
 } // namespace
 
-void AssembleSPU(CTrackESAccessor& accessor, uint8_t* buffer, uint32_t bufferLength, double duration,
-                 bool resetFirstCommand) {
+namespace {
+
+// The unit's own copy of the stream's parameters, over a tree of its own (a plain root holds the
+// parameters node and the unique-name counters of the copy's entries), with the unit's stop entry:
+// `duration` above 0 stops one frame before it when the parameters hold display entries; otherwise
+// any stop entry is dropped. The stream's own parameters stay as they are.
+struct SubpictureUnitParams {
+    NodePtr root;
+    std::unique_ptr<Stream::SPUParamsEditor> params;
+    bool ntsc = false;
+};
+
+SubpictureUnitParams SubpictureUnitParamsFor(CTrackESAccessor& accessor, double duration) {
     DVDStream& stream = accessor.GetStream();
     auto* own = dynamic_cast<Stream::SPUParamsEditor*>(&stream.GetEncoderParams());
     if (own == nullptr) ThrowKVErr(1);
 
-    // A copy of the parameters over a tree of its own: the stop entry and the forced start are the
-    // unit's, not the stream's
-    // (a plain root holds the parameters node and the unique-name counters of the copy's entries).
-    NodePtr root(new AVTree(InternName("StreamFile")));
-    AVTreeMultiNode* node = root->AsMultiNode()->AddChild(new AVTree(InternName("SPUParams"))).AsMultiNode();
+    SubpictureUnitParams unit;
+    unit.root = NodePtr(new AVTree(InternName("StreamFile")));
+    AVTreeMultiNode* node =
+        unit.root->AsMultiNode()->AddChild(new AVTree(InternName("SPUParams"))).AsMultiNode();
     Stream::SPUParamsEditorBase::kSchema.BindSchema(node, 0);
-    Stream::SPUParamsEditor local(EditorLocator{node, root->AsMultiNode(), AVUndoAccessor(), nullptr});
+    unit.params = std::make_unique<Stream::SPUParamsEditor>(
+        EditorLocator{node, unit.root->AsMultiNode(), AVUndoAccessor(), nullptr});
+    Stream::SPUParamsEditor& local = *unit.params;
     local.AssignTree(own->GetNode());
-    const bool ntsc = local.GetVideoFormat() == kSubpictureUnitNTSC;
+    unit.ntsc = local.GetVideoFormat() == kSubpictureUnitNTSC;
 
     Stream::SPUTracksEditor ownTracks;
     const bool hasEntries = own->GetSPUTracks(ownTracks).GetDataCount() > 0;
     double seconds = duration;
     if (seconds > 0) {
         if (hasEntries) {
-            seconds -= 1.0 / (ntsc ? 29.970029970029973 : 25.0);
+            seconds -= 1.0 / (unit.ntsc ? 29.970029970029973 : 25.0);
             if (!(seconds > 0)) seconds = 0;
         } else {
             seconds = 0;
         }
     }
     local.SetStopTime(seconds);
+    return unit;
+}
+
+} // namespace
+
+uint32_t AssembledSPUSize(CTrackESAccessor& accessor, double duration) {
+    SubpictureUnitParams unit = SubpictureUnitParamsFor(accessor, duration);
+    const uint32_t size = static_cast<uint32_t>(unit.params->GetSPUSize(true));
+    return size + size % 2;
+}
+
+void AssembleSPU(CTrackESAccessor& accessor, uint8_t* buffer, uint32_t bufferLength, double duration,
+                 bool resetFirstCommand) {
+    SubpictureUnitParams unit = SubpictureUnitParamsFor(accessor, duration);
+    Stream::SPUParamsEditor& local = *unit.params;
+    const bool ntsc = unit.ntsc;
 
     if (resetFirstCommand) {
         Stream::SPUTracksEditor tracks;

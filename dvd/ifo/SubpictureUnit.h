@@ -19,3 +19,7 @@ class CTrackESAccessor;
 // assembly raises the subpicture encoder's KV_X ('DVer', -19906). No byte past the buffer is written.
 void AssembleSPU(CTrackESAccessor& accessor, uint8_t* buffer, uint32_t bufferLength, double duration,
                  bool resetFirstCommand);
+
+// The size AssembleSPU gives the accessor's current unit for `duration` seconds, pad byte included:
+// the size a subpicture segment's packs must carry. Same parameter errors as AssembleSPU.
+uint32_t AssembledSPUSize(CTrackESAccessor& accessor, double duration);

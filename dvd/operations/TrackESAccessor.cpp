@@ -377,6 +377,10 @@ std::optional<TrackAccessUnit> CTrackESAccessor::GetCurrentAccessUnit() {
             auto* params = dynamic_cast<Stream::SPUParamsEditor*>(&manager_->GetStream().GetEncoderParams());
             if (params == nullptr) ThrowKVErr(1);
             unit.size = static_cast<uint32_t>(params->GetSPUSize(false));
+        } else if (format_ == kTrackAccessorSPU) {
+            // The unit is assembled with a stop entry of the segment's own, which the stored unit
+            // does not hold: its packs must carry the assembled size.
+            unit.size = AssembledSPUSize(*this, TrackAccessorSeconds(segment.duration));
         }
         streamTime = std::llround(record->presentationTime * static_cast<double>(kTicksPerSecond));
         unit.duration = std::llround(record->duration * static_cast<double>(kTicksPerSecond));

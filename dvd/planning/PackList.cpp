@@ -240,7 +240,8 @@ uint32_t PackCursor::HLIKind() const {
 }
 
 int64_t PackCursor::HLIPTS() const {
-    return au_.Iterator().AtEnd() ? 0 : au_.Iterator()->HLIPTS();
+    const AUList::Iterator& at = au_.Iterator();
+    return at.AtEnd() ? 0 : at->List()->StartTime() + at->HLIPTS();
 }
 
 int64_t PackCursor::HLIDuration() const {

@@ -139,6 +139,8 @@ public:
     int32_t FirstUnitOffset();
 
     // The highlight kind, start time and duration of the access unit under the cursor (0 at the end).
+    // The start is on the presentation clock of the VOB (the list's start time added), as the NAV pack
+    // stores it beside the VOBU's own start.
     uint32_t HLIKind() const;
     int64_t HLIPTS() const;
     int64_t HLIDuration() const;

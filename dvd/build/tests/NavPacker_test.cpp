@@ -188,6 +188,7 @@ TEST(NavPacker, HighlightEndsBecomeAbsoluteUnlessOpen) {
     MemoryReader reader({});
     reader.highlight[0] = 0x00;
     reader.highlight[1] = 0x01;
+    reader.highlight[17] = 1; // one button
     const uint8_t open[] = {0xFF, 0xFF, 0xFF, 0xFF};
     const uint8_t relative[] = {0x00, 0x00, 0x00, 0x64};
     std::memcpy(reader.highlight.data() + 6, open, 4);      // HLI_E_PTM
@@ -214,6 +215,21 @@ TEST(NavPacker, HighlightEndsBecomeAbsoluteUnlessOpen) {
     } catch (const KV_X& e) {
         EXPECT_EQ(e.GetError(), -19016);
     }
+}
+
+TEST(NavPacker, AHighlightRecordWithoutButtonsLeavesNoHighlight) {
+    // A menu without buttons: the record has times and a button group but no button (the check a
+    // player makes: a highlight status, or a group, needs buttons), so the pack has none of it.
+    NavVolume nav(1, kBlockContiguous);
+    PackCursor pack = nav.NavPack(0);
+    MemoryReader reader({});
+    reader.highlight[1] = 0x01;  // HLI_SS
+    reader.highlight[9] = 0x64;  // HLI_E_PTM 100
+    reader.highlight[14] = 0x10; // one button group
+    CNavPacker packer;
+    uint8_t buffer[2048] = {};
+    packer.Pack(pack, 0, buffer, &reader);
+    for (uint32_t k = 141; k < 141 + 694; ++k) ASSERT_EQ(buffer[k], 0) << k;
 }
 
 TEST(NavPacker, AngleTableRepeatsEntryZeroUpToTheCellsAngleCount) {

@@ -294,6 +294,19 @@ TEST_F(SubpictureUnit, TimelessKindsTakeTheirUnitSizeFromTheParameters) {
     EXPECT_EQ(unit->duration, 27000000);
 }
 
+TEST_F(SubpictureUnit, ATimedSegmentsUnitSizeIsTheAssembledOneWithItsStop) {
+    // The stored unit has no sequences; the assembled one adds the colour entry and the stop (1020
+    // bytes with the pad byte, as its head declares), which the packs must carry whole.
+    const uint32_t id = AddSubpicture({});
+    CTrackESAccessor accessor = Accessor(Track(id, 2 * 27000000));
+    const std::optional<TrackAccessUnit> unit = accessor.GetCurrentAccessUnit();
+    ASSERT_TRUE(unit.has_value());
+    SpuBytes assembled(kSpuUnitBuffer, 0);
+    AssembleSPU(accessor, assembled.data(), kSpuUnitBuffer, 2.0, false);
+    EXPECT_EQ(unit->size, (uint32_t(assembled[0]) << 8) | assembled[1]);
+    EXPECT_EQ(unit->size, 1020u);
+}
+
 // A unit assembled from a coded picture comes back from a VOB written by the back end's packers (NAV
 // and subpicture packs, multiplexed) through spuunmux: the picture at its display area, every pixel
 // code one colour of its own, shown from the unit's time until one frame before the segment's end.

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -218,6 +219,28 @@ TEST_F(MenuDiscTest, EveryButtonReachesItsTargetAndTheMenuKeyComesBack) {
     }
     EXPECT_GE(menus, 2);
 
+    // spuunmux reads the menu's one subpicture unit whole (its packs carry the size its head
+    // declares), forced on as the button overlay.
+    ASSERT_TRUE(outsidetool::InUsrBin("spuunmux"))
+        << "spuunmux (dvdauthor) is required (scripts/packages.txt)";
+    const std::filesystem::path spu = Host() / "spu";
+    std::filesystem::create_directories(spu);
+    std::string units;
+    for (const auto& file : std::filesystem::directory_iterator(disc / "VIDEO_TS")) {
+        const std::string name = file.path().filename().string();
+        if (name != "VIDEO_TS.VOB" && !name.ends_with("_0.VOB")) continue;
+        int status = -1;
+        const std::string said = outsidetool::Run("cd '" + spu.string() + "' && spuunmux -F NTSC -o '" +
+                                                      name + "' '" + file.path().string() + "' 2>&1",
+                                                  &status);
+        EXPECT_EQ(status, 0) << said;
+        const std::string xml = MenuDiscBytes(spu / (name + ".xml"));
+        for (size_t at = xml.find("<spu "); at != std::string::npos; at = xml.find("<spu ", at + 1))
+            units += name + ": " + xml.substr(at, xml.find("/>", at) - at) + "\n";
+    }
+    EXPECT_EQ(std::count(units.begin(), units.end(), '\n'), 1) << units;
+    EXPECT_NE(units.find("force=\"yes\""), std::string::npos) << units;
+
     // dvdunauthor lists the menu's four buttons, each with its command.
     const std::string xml = Unauthored(disc);
     size_t buttons = 0;
@@ -225,6 +248,8 @@ TEST_F(MenuDiscTest, EveryButtonReachesItsTargetAndTheMenuKeyComesBack) {
          at = xml.find("<button name=", at + 1))
         ++buttons;
     EXPECT_EQ(buttons, targets.size()) << xml;
+    // The buttons are live from the menu's first picture: the highlight starts with its VOBU.
+    EXPECT_NE(xml.find("<buttons start=\"0:00:00.000\">"), std::string::npos) << xml;
     for (const char* command :
          {"jump title 1 chapter 1;", "jump title 1 chapter 2;", "jump title 1 chapter 3;"})
         EXPECT_NE(xml.find(command), std::string::npos) << command;
