@@ -15,6 +15,8 @@
 #include <sstream>
 #include <thread>
 
+#include "dvd/ifo/tests/DvdNavPlay.h"
+#include "dvd/ifo/tests/VideoTsCheck.h"
 #include "encoder/korvel/DiscBuilder.h"
 #include "outside/encoder-framework/PresetReader.h"
 #include "outside/encoder-framework/Presets.h"
@@ -22,6 +24,11 @@
 #include "outside/encoder-framework/tests/OutsideTools.h"
 #include "outside/qorvel/Simulator.h"
 #include "outside/win32/files/Drives.h"
+
+extern "C" {
+#include <dvdread/nav_read.h>
+#include <dvdread/nav_types.h>
+}
 
 namespace korvel_test {
 namespace {
@@ -118,11 +125,65 @@ std::string Element(const std::string& text, const std::string& name) {
     return std::regex_search(text, match, pattern) ? match[1].str() : "";
 }
 
+// libdvdread over the image (its log is not judged: a disc burnt on a DVD-R recorder carries the ADP
+// switch in the manager's management table, which libdvdread reports as a non-zero reserved byte): the
+// first-play chain jumps to title 1 (a jump command, type 3 with
+// operation 2, naming the title in its sixth byte), and every VOBU of title set 1's address map opens
+// with its navigation pack, whose search data names the pack's own sector and the VOBU's last sector,
+// the next VOBU starting right after it. libdvdnav, playing from the first-play chain, reaches title 1.
+void ExpectNavigation(const fs::path& image) {
+    videots::Reader reader(image);
+    ASSERT_NE(reader.dvd, nullptr) << reader.log;
+    {
+        const videots::Reader::Ifo manager = reader.Open(0);
+        ASSERT_NE(manager, nullptr) << reader.log;
+        const pgc_t* firstPlay = manager->first_play_pgc;
+        ASSERT_NE(firstPlay, nullptr);
+        // Read by value: a reference to a member of libdvdread's packed records may be misaligned.
+        const pgc_command_tbl_t* const commands = firstPlay->command_tbl;
+        ASSERT_NE(commands, nullptr);
+        bool jumpsToTitle1 = false;
+        for (int i = 0; i < commands->nr_of_pre; ++i) {
+            const uint8_t* command = commands->pre_cmds[i].bytes;
+            jumpsToTitle1 = jumpsToTitle1 || (command[0] == 0x30 && command[1] == 0x02 && command[5] == 1);
+        }
+        EXPECT_TRUE(jumpsToTitle1);
+    }
+    const videots::Reader::Ifo titleSet = reader.Open(1);
+    ASSERT_NE(titleSet, nullptr) << reader.log;
+    ASSERT_NE(titleSet->vts_vobu_admap, nullptr);
+    dvd_file_t* vobs = DVDOpenFile(reader.dvd, 1, DVD_READ_TITLE_VOBS);
+    ASSERT_NE(vobs, nullptr);
+    const uint32_t sectors = static_cast<uint32_t>(DVDFileSize(vobs));
+    const vobu_admap_t& map = *titleSet->vts_vobu_admap;
+    const size_t count = (map.last_byte + 1 - VOBU_ADMAP_SIZE) / 4;
+    EXPECT_GE(count, 5u); // a 5-s title, a VOBU lasting at most 1 s
+    for (size_t i = 0; i < count; ++i) {
+        const uint32_t address = map.vobu_start_sectors[i];
+        unsigned char block[DVD_VIDEO_LB_LEN];
+        ASSERT_EQ(DVDReadBlocks(vobs, static_cast<int>(address), 1, block), 1) << "VOBU " << i;
+        dsi_t dsi{};
+        navRead_DSI(&dsi, block + DSI_START_BYTE);
+        EXPECT_EQ(dsi.dsi_gi.nv_pck_lbn, address) << "VOBU " << i;
+        const uint32_t next = i + 1 < count ? map.vobu_start_sectors[i + 1] : sectors;
+        EXPECT_EQ(address + dsi.dsi_gi.vobu_ea + 1, next) << "VOBU " << i;
+    }
+    DVDCloseFile(vobs);
+    int32_t title = 0;
+    EXPECT_EQ(dvdnavplay::Run(image, 20000,
+                              [&title](dvdnav_t* nav, int, const uint8_t*) {
+                                  title = dvdnavplay::CurrentTitle(nav);
+                                  return title != 0;
+                              }),
+              "");
+    EXPECT_EQ(title, 1);
+}
+
 class RealEngineTest : public KorvelTest {
 protected:
     static void SetUpTestSuite() {
-        ASSERT_EQ(RunCommand("command -v ffmpeg ffprobe lsdvd 7z").second, 0)
-            << "ffmpeg, lsdvd and 7z are needed (scripts/packages.txt)";
+        ASSERT_EQ(RunCommand("command -v ffmpeg ffprobe lsdvd 7z genisoimage").second, 0)
+            << "ffmpeg, lsdvd, 7z and genisoimage are needed (scripts/packages.txt)";
     }
     void SetUp() override {
         KorvelTest::SetUp();
@@ -256,8 +317,10 @@ protected:
         return left;
     }
 
-    // The disc as lsdvd reads it (one 5-s title labelled "TRIP", three chapters, one sound track)
-    // and its VTS_01_1.VOB, unpacked to Recorder/files, as the strict decode takes it.
+    // The disc as lsdvd reads it (one 5-s title labelled "TRIP", three chapters, one sound track); its
+    // files, unpacked to Recorder/files, with consistent tables and as genisoimage's DVD-Video mode
+    // takes them; its navigation as libdvdread and libdvdnav read it; its VTS_01_1.VOB as the strict
+    // decode takes it.
     void ExpectTheDisc(const fs::path& image) {
         const std::string xml = LsdvdXml(image);
         ASSERT_FALSE(xml.empty()) << "lsdvd reads no DVD structure";
@@ -272,6 +335,11 @@ protected:
             0);
         const fs::path vob = files / "VIDEO_TS" / "VTS_01_1.VOB";
         ASSERT_TRUE(fs::exists(vob));
+        const auto [mastering, mastered] = RunCommand(
+            "genisoimage -quiet -dvd-video -udf -V TRIP -o /dev/null '" + files.string() + "' 2>&1");
+        EXPECT_EQ(mastered, 0) << mastering;
+        EXPECT_EQ(mastering, "");
+        ExpectNavigation(image);
         const auto [errors, status] =
             RunCommand("ffmpeg -v error -threads 1 -err_detect crccheck+bitstream+explode -xerror -i '" +
                        vob.string() + "' -f null - 2>&1");
