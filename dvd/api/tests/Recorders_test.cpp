@@ -186,6 +186,13 @@ TEST_F(ApiRecorders, AnEraseTheCallbackAnswersZeroToIsCancelled) {
     gEraseAnswer = 1;
     EXPECT_TRUE(DR_EraseMedia(&RecordErase)) << apitest::LastErrorText();
     EXPECT_EQ(DR_GetLastError(), 0);
+    // The erase after a cancelled one reports to the callback as the first did, from 0 %.
+    ASSERT_FALSE(gErasePercents.empty());
+    EXPECT_EQ(gErasePercents.front(), 0);
+    for (const int32_t percent : gErasePercents) {
+        EXPECT_GE(percent, 0);
+        EXPECT_LE(percent, 100);
+    }
     EXPECT_TRUE(DR_IsMediaBlank());
     DR_EjectMedia();
     EXPECT_EQ(DR_GetLastError(), 0);
