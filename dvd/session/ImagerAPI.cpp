@@ -164,8 +164,9 @@ int32_t DravelImagerAPI::SelectDevice(int32_t index) {
         address.kind = 1;
         sink.GetDeviceAddress(address);
         selectedDevice_ = std::make_unique<block_device::device>(address);
+        // SelectTarget has refreshed the record once; the recorder is probed again only after
+        // each wait, so every answer of a settling recorder is paced by a second.
         sink.GetDevice(selectedDescription_);
-        imager_->RefreshTarget();
         for (int waits = 0; waits < kSettleWaits; ++waits) {
             const auto state = int32_t(selectedDescription_.GetDeviceState());
             if (state != kStateBecomingReady && state != kStateNotSettled6 && state != kStateNotSettled8)

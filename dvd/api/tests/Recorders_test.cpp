@@ -136,7 +136,10 @@ TEST_F(ApiRecorders, SpeedsAndCopies) {
 }
 
 // A recorder that stays "becoming ready" is refreshed after each of 30 waits of a second, then
-// selected as it is; one that settles after three is waited for three times.
+// selected as it is. One that answers "becoming ready" three times is refreshed once on selection
+// and after each wait: the three answers, then the spin-up start, its ready poll (state 3) and the
+// identification each come one wait apart, six waits in all. The selection itself refreshes only
+// once; a second refresh before the first wait would take one answer unpaced (five waits).
 TEST_F(ApiRecorders, TheSettleWaitEndsAfterThirtyRefreshes) {
     AddDvdRecorder(1);
     int32_t count = 0;
@@ -146,7 +149,7 @@ TEST_F(ApiRecorders, TheSettleWaitEndsAfterThirtyRefreshes) {
     const struct {
         int32_t notReady;
         uint32_t waits;
-    } rows[] = {{3, 0}, {100000, 30}}; // 0: settles by itself, before the cap
+    } rows[] = {{3, 6}, {100000, 30}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.notReady);
         qorvel::Fault becomingReady;
@@ -159,12 +162,7 @@ TEST_F(ApiRecorders, TheSettleWaitEndsAfterThirtyRefreshes) {
         ParvaneTestCountSleeps(1);
         EXPECT_EQ(DR_SelectDevice(0), 0);
         const uint32_t waits = ParvaneTestSleeps();
-        if (row.waits == 0) {
-            EXPECT_GE(waits, 1u);
-            EXPECT_LT(waits, 30u);
-        } else {
-            EXPECT_EQ(waits, row.waits);
-        }
+        EXPECT_EQ(waits, row.waits);
         EXPECT_EQ(ParvaneTestSleptMilliseconds(), uint64_t(waits) * 1000);
         DR_UnSelectDevice();
     }
@@ -188,6 +186,13 @@ TEST_F(ApiRecorders, AnEraseTheCallbackAnswersZeroToIsCancelled) {
     gEraseAnswer = 1;
     EXPECT_TRUE(DR_EraseMedia(&RecordErase)) << apitest::LastErrorText();
     EXPECT_EQ(DR_GetLastError(), 0);
+    // The erase after a cancelled one reports to the callback as the first did, from 0 %.
+    ASSERT_FALSE(gErasePercents.empty());
+    EXPECT_EQ(gErasePercents.front(), 0);
+    for (const int32_t percent : gErasePercents) {
+        EXPECT_GE(percent, 0);
+        EXPECT_LE(percent, 100);
+    }
     EXPECT_TRUE(DR_IsMediaBlank());
     DR_EjectMedia();
     EXPECT_EQ(DR_GetLastError(), 0);

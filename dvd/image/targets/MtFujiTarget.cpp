@@ -1094,11 +1094,25 @@ bool MtFujiTarget::EraseDisc() {
     TesmarStatus* status = GetStatusObject();
     SetStatus(360000);
     const int64_t total = status != nullptr ? status->GetTotal() : 0;
-    SetMessageText("Erasing the disc");
-    SetWriteParameters(IsCdClass(features_->GetCurrentProfile()), false, false);
-    recorder_->Blank(1, 0, true);
-    WaitWhileBusy(1000, true, 120);
-    if (status != nullptr) status->CompleteTimedProgress();
+    try {
+        // Each erase reports its start (0 %), also when the phase text is the one an earlier
+        // erase left, which would not be reported again.
+        if (status != nullptr) {
+            status->SetStartTime(0);
+            status->SetProgress(0);
+        }
+        SetMessageText("Erasing the disc");
+        SetWriteParameters(IsCdClass(features_->GetCurrentProfile()), false, false);
+        recorder_->Blank(1, 0, true);
+        WaitWhileBusy(1000, true, 120);
+        if (status != nullptr) status->CompleteTimedProgress();
+    } catch (...) {
+        // A cancel from the caller's progress function or a recorder error: the status thread
+        // stops here too, so that it does not go on reporting the abandoned erase.
+        SetStatus(0);
+        if (status != nullptr) status->SetTotal(total);
+        throw;
+    }
     SetStatus(0);
     if (status != nullptr) status->SetTotal(total);
     return true;
