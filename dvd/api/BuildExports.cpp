@@ -1,5 +1,5 @@
-// The engine's exported C functions that build a project into a volume folder and record a built
-// volume folder to the selected recorder.
+// The engine's exported C functions that build a project into a volume folder, record a built
+// volume folder to the selected recorder, and record the project's data files as a data disc.
 #include <memory>
 #include <string>
 
@@ -77,6 +77,48 @@ void PrepareDataFolder(Image::FileDescriptor& data, const std::string* name) {
     Image::DirEntry top;
     data.GetDirEntry(top).SetIsDirectory(true);
     if (name != nullptr) top.SetName(*name);
+}
+
+// A new script in a tree of its own (held by `tree`) holding a copy of the recording facade's
+// script: the selected recorder and the recording settings. No facade script raises.
+Image::ImageScript RecordingScriptCopy(NodePtr& tree) {
+    Image::ImageScript* recording = DravelImagerAPI::Instance().GetScript();
+    if (recording == nullptr) ThrowKVErr(kErrOutOfMemory);
+    tree = NodePtr(new AVTree);
+    AVTreeMultiNode* node = tree->AsMultiNode();
+    Image::ImageScript script(EditorLocator{node, node, AVUndoAccessor(), nullptr});
+    script.BindSchema(8);
+    script.CopyChildrenFrom(*recording);
+    return script;
+}
+
+// The volume and volume-set identifiers; the options keep the first 32 units of the name.
+void SetVolumeIds(Image::ImageOptions& options, const std::u16string& name) {
+    options.SetVolumeId(name);
+    options.SetVolumeSetId(name);
+}
+
+// Images the script to its sink, reporting progress through `tickler`; returns when the recording
+// has ended. On failure the imager is aborted and the failure passes on; a cancel answered by the
+// callback passes on as the user's cancel.
+void RecordImage(Image::ImageScript& script, DR_Tickler& tickler) {
+    TesmarStatusTickler status{tickler};
+    Image::image imager(script, &status);
+    try {
+        imager.Prepare();
+        imager.Build();
+        imager.Finish();
+    } catch (...) {
+        try {
+            imager.Abort();
+        } catch (...) {
+            // the build's own error is the one reported
+        }
+        // A cancel answered on a target's status thread reaches this thread as the status
+        // object's own exception: it is the user's cancel, reported as such (no error).
+        if (tickler.IsCancelled()) throw KV_X(kDomainDVD, kErrUserCancel, "Operation cancelled by user");
+        throw;
+    }
 }
 
 } // namespace
@@ -168,19 +210,12 @@ DR_API_EXPORT int32_t DR_BuildVolumeToDisc(DR_Project handle, DR_String* folder,
     return RunStatusFramed([&] {
         DREditor& root = ExportSupport::RootOf(handle);
         DR_Tickler tickler(callback, userValue);
-        Image::ImageScript* recording = DravelImagerAPI::Instance().GetScript();
-        if (recording == nullptr) ThrowKVErr(kErrOutOfMemory);
-        NodePtr tree(new AVTree);
-        AVTreeMultiNode* node = tree->AsMultiNode();
-        Image::ImageScript script(EditorLocator{node, node, AVUndoAccessor(), nullptr});
-        script.BindSchema(8);
-        script.CopyChildrenFrom(*recording);
+        NodePtr tree;
+        Image::ImageScript script = RecordingScriptCopy(tree);
         Image::ImageOptions options;
         script.GetOptions(options);
         options.SetProjectType(eProjectType(projectType));
-        const std::u16string name = WideText(label); // the options keep 32 units of it
-        options.SetVolumeId(name);
-        options.SetVolumeSetId(name);
+        SetVolumeIds(options, WideText(label));
         const std::string path = folder != nullptr ? ExportSupport::NarrowText(folder) : std::string();
         const FileSpec volume(path);
         if (path.empty() || !volume.Exists()) ThrowDVDErrMsg(kVolumeFolderMissing, path.c_str());
@@ -195,22 +230,51 @@ DR_API_EXPORT int32_t DR_BuildVolumeToDisc(DR_Project handle, DR_String* folder,
         options.SetUseLongFileNames(true);
         // The project's own type decides, whatever the caller passed.
         SetImageProjectType(options, int32_t(root.GetProjectType()));
-        TesmarStatusTickler status{tickler};
-        Image::image imager(script, &status);
-        try {
-            imager.Prepare();
-            imager.Build();
-            imager.Finish();
-        } catch (...) {
-            try {
-                imager.Abort();
-            } catch (...) {
-                // the build's own error is the one reported
-            }
-            // A cancel answered on a target's status thread reaches this thread as the status
-            // object's own exception: it is the user's cancel, reported as such (no error).
-            if (tickler.IsCancelled()) throw KV_X(kDomainDVD, kErrUserCancel, "Operation cancelled by user");
-            throw;
-        }
+        RecordImage(script, tickler);
+    });
+}
+
+DR_API_EXPORT int32_t DR_ROMBuildToDisc(DR_Project handle, DR_String* volumeName,
+                                        DR_ProgressCallback callback, uintptr_t userValue) {
+    return RunStatusFramed([&] {
+        DR_Tickler tickler(callback, userValue);
+        DREditor& root = ExportSupport::RootOf(handle);
+        const std::u16string wideName = WideText(volumeName);
+        const std::string narrowName = ExportSupport::NarrowText(volumeName);
+        Image::ImageScript projectScript = root.GetImageScript();
+        Image::ImageSource projectSource;
+        projectScript.GetSource(projectSource);
+        Image::FileDescriptor projectData;
+        projectSource.GetDataFolder(projectData);
+        Image::DirEntry dataRoot;
+        projectData.GetDirEntry(dataRoot);
+
+        // The data-disc script is made apart from the project: the recorder's settings, the
+        // project's type, the name as volume identifiers (the options keep 32 units) and as the
+        // name of the tree's root (whole), logical sectors and long file names.
+        NodePtr tree;
+        Image::ImageScript script = RecordingScriptCopy(tree);
+        Image::ImageOptions options;
+        script.GetOptions(options);
+        options.SetProjectType(root.GetProjectType());
+        SetVolumeIds(options, wideName);
+        Image::ImageSource source;
+        script.GetSource(source);
+        Image::FileDescriptor data;
+        source.GetDataFolder(data);
+        data.SetFileRef(FileSpec(), FileSpec());
+        data.SetDirEntry(dataRoot);
+        Image::DirEntry top;
+        data.GetDirEntry(top);
+        top.SetIsDirectory(true);
+        top.SetName(narrowName);
+        Image::ImageSink sink;
+        script.GetSink(sink);
+        sink.SetIsPhysical(false);
+        options.SetUseLongFileNames(true);
+
+        // The project keeps the data-disc script, also when the recording fails.
+        projectScript.CopyChildrenFrom(script);
+        RecordImage(projectScript, tickler);
     });
 }

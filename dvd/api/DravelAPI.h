@@ -420,6 +420,13 @@ bool DR_ROMRename(DR_Project project, DR_String* const* paths, DR_String* const*
 int32_t DR_ROMEntryCount(DR_Project project, DR_String* folderPath);
 bool DR_ROMGetEntryAttribArray(DR_Project project, DR_String* folderPath, DR_ROMEntryAttrib* const* records);
 uint64_t DR_ROMEstimate(DR_Project project);
+/* DR_ROMBuildToDisc records the data files alone as a data disc on the selected recorder
+   (DR_SelectDevice), with the choices made there: the disc's volume and volume-set identifiers are
+   the first 32 units of volumeName, and the tree's root takes the whole name. The project keeps the
+   data-disc script this writes, also when the recording fails. Progress and cancel as for
+   DR_BuildVolume; returns when the recording has ended. */
+int32_t DR_ROMBuildToDisc(DR_Project project, DR_String* volumeName, DR_ProgressCallback callback,
+                          uintptr_t userValue);
 
 /* ---- Jacket picture and size estimate. DR_SetJacketPicture makes the picture file the disc's
    jacket picture, importing it only when the project does not hold it yet; a failed import is

@@ -2,15 +2,18 @@
 // C program does, over files the test writes.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dvd/api/DravelAPI.h"
 #include "dvd/api/tests/ApiTestSupport.h"
+#include "dvd/platform/system/tests/OutsideTools.h"
 
 namespace {
 
@@ -172,6 +175,80 @@ TEST_F(DataFiles, MovesAndRenames) {
     List stillThere({"\\B\\g.txt"});
     EXPECT_TRUE(DR_ROMDelete(project_, stillThere.records.data(), 1));
     EXPECT_EQ(Count("\\B"), 0);
+}
+
+// The data files recorded alone to a simulated DVD recorder: isoinfo reads the volume identifiers
+// cut to 32 characters, the project keeps the whole name on the tree's root, and 7z extracts every
+// file byte for byte.
+class RecordedDataFiles : public DataFiles {
+protected:
+    void SetUp() override {
+        sim_.Start();
+        if (HasFatalFailure()) return;
+        DataFiles::SetUp();
+    }
+    void TearDown() override {
+        DataFiles::TearDown();
+        sim_.Stop();
+    }
+    apitest::SimRecorders sim_;
+};
+
+std::vector<float>* gDataDiscFractions = nullptr;
+int32_t LogDataDiscProgress(float fraction, uintptr_t user) {
+    if (user == 7) gDataDiscFractions->push_back(fraction);
+    return 0;
+}
+
+std::string QuotedPath(const fs::path& path) {
+    return "'" + path.string() + "'";
+}
+
+TEST_F(RecordedDataFiles, TheTreeIsRecordedAsADataDisc) {
+    for (const char* tool : {"isoinfo", "7z", "cmp"})
+        ASSERT_TRUE(outsidetool::InUsrBin(tool)) << tool << " is required (scripts/packages.txt)";
+    ASSERT_TRUE(Add({Host("files/half.bin")}, ""));
+    ASSERT_TRUE(Add({Host("files/thousand.bin"), Host("files/sub")}, "\\Docs"));
+    sim_.AddDvdRecorder(1);
+    ASSERT_EQ(DR_SelectDevice(0), 0);
+    DR_SetMediaInTest(false);
+    const std::string label = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789WXYZ"; // 40 characters
+    Text name(label);
+    std::vector<float> fractions;
+    gDataDiscFractions = &fractions;
+    ASSERT_EQ(DR_ROMBuildToDisc(project_, name.record, &LogDataDiscProgress, 7), 0)
+        << apitest::LastErrorText();
+    gDataDiscFractions = nullptr;
+    DR_UnSelectDevice();
+    ASSERT_FALSE(fractions.empty());
+    EXPECT_EQ(fractions.back(), 1.0f);
+    bool hasFile = false, isDirectory = false;
+    char rootName[64] = {};
+    ASSERT_TRUE(ParvaneTestDataFolder(project_, &hasFile, &isDirectory, rootName));
+    EXPECT_TRUE(isDirectory);
+    EXPECT_EQ(std::string(rootName), label) << "the project keeps the data-disc script";
+
+    const fs::path image = sim_.ImagePath(1);
+    int status = 0;
+    const std::string primary = outsidetool::Run("isoinfo -d -i " + QuotedPath(image) + " 2>&1", &status);
+    ASSERT_EQ(status, 0) << primary;
+    const std::string cut = label.substr(0, 32);
+    EXPECT_NE(primary.find("Volume id: " + cut + "\n"), std::string::npos) << primary;
+    EXPECT_NE(primary.find("Volume set id: " + cut + "\n"), std::string::npos) << primary;
+    const fs::path unpacked = base_ / "unpacked";
+    const std::string extracted =
+        outsidetool::Run("7z x -y -o" + QuotedPath(unpacked) + " " + QuotedPath(image) + " 2>&1", &status);
+    ASSERT_EQ(status, 0) << extracted;
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"half.bin", "files/half.bin"},
+        {"Docs/thousand.bin", "files/thousand.bin"},
+        {"Docs/sub/inner.bin", "files/sub/inner.bin"},
+    };
+    for (const auto& [onDisc, source] : files) {
+        const std::string compared = outsidetool::Run(
+            "cmp " + QuotedPath(unpacked / onDisc) + " " + QuotedPath(base_ / source) + " 2>&1", &status);
+        EXPECT_EQ(status, 0) << onDisc << ": " << compared;
+    }
 }
 
 } // namespace

@@ -271,6 +271,8 @@ std::vector<Row> Rows(const std::string& folder) {
         {"DR_ROMGetEntryAttribArray", Answer::kValue, true,
          [](DR_Project p) { return DR_ROMGetEntryAttribArray(p, nullptr, nullptr); }},
         {"DR_ROMEstimate", Answer::kValue, false, [](DR_Project p) { return double(DR_ROMEstimate(p)); }},
+        {"DR_ROMBuildToDisc", Answer::kStatus, true,
+         [](DR_Project p) { return DR_ROMBuildToDisc(p, nullptr, nullptr, 0); }},
         // Jacket picture and size estimate.
         {"DR_SetJacketPicture", Answer::kStatus, true,
          [](DR_Project p) { return DR_SetJacketPicture(p, nullptr); }},
