@@ -6,6 +6,7 @@
 #include <dlfcn.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -458,9 +459,16 @@ TEST_F(RealEngineTest, TheOwnDialogChoosesAPresetAndTheRecorderAndTwoCopiesAreBu
                    std::streamsize(stream.Bytes().size()));
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    win32::QueueDialogStep([deadline](win32::Hwnd dialog) {
+    std::string label; // the default label the General page shows
+    win32::QueueDialogStep([deadline, &label](win32::Hwnd dialog) {
         if (!win32::IsWindowEnabled(win32::GetDlgItem(dialog, korvel::kIdBurnButton)))
             return std::chrono::steady_clock::now() > deadline;
+        const win32::Hwnd labels = win32::GetDlgItem(dialog, korvel::kIdLabelChoice);
+        char shown[300] = {};
+        win32::SendMessageA(labels, win32::kCbGetLbText,
+                            win32::WParam(win32::SendMessageA(labels, win32::kCbGetCurSel, 0, 0)),
+                            win32::LParam(reinterpret_cast<intptr_t>(shown)));
+        label = shown;
         // Each list's entry by its text, chosen as the user does.
         const auto pick = [dialog](int32_t id, const std::string& prefix) {
             const win32::Hwnd list = win32::GetDlgItem(dialog, id);
@@ -503,13 +511,15 @@ TEST_F(RealEngineTest, TheOwnDialogChoosesAPresetAndTheRecorderAndTwoCopiesAreBu
     for (int i = 0; i < 4; ++i) win32::QueueMessageBoxAnswer(win32::kIdOk);
     Export();
     EXPECT_EQ(loaded, 2);
+    EXPECT_NE(label, "");
+    // lsdvd prints each space of the volume name as '_'.
+    std::replace(label.begin(), label.end(), ' ', '_');
     for (int copy = 1; copy <= 2; ++copy) {
         const std::string xml = LsdvdXml(Image(copy));
         EXPECT_EQ(Count(xml, "<track>"), 1u) << "copy " << copy << xml;
-        EXPECT_NE(Element(xml, "title"), "") << "copy " << copy;
+        EXPECT_EQ(Element(xml, "title"), label) << "copy " << copy;
         ExpectNavigation(Image(copy));
     }
-    EXPECT_EQ(Element(LsdvdXml(Image(1)), "title"), Element(LsdvdXml(Image(2)), "title"));
     EXPECT_TRUE(Leftovers().empty());
 }
 
