@@ -6,11 +6,13 @@
 #include <dlfcn.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -18,6 +20,7 @@
 #include "dvd/ifo/tests/DvdNavPlay.h"
 #include "dvd/ifo/tests/VideoTsCheck.h"
 #include "encoder/korvel/DiscBuilder.h"
+#include "encoder/korvel/ExportDialog.h"
 #include "outside/encoder-framework/PresetReader.h"
 #include "outside/encoder-framework/Presets.h"
 #include "outside/encoder-framework/PushEncoder.h"
@@ -43,16 +46,38 @@ struct DiscPlan {
 };
 DiscPlan g_disc;
 
-// Chooses a one-pass PAL preset of the probe codec with MPEG audio (which an NTSC DVD does not take),
-// chapters at the markers, the label "TRIP" and the first recorder, which it lists as the dialog's recorder
-// page does.
-int32_t ChoosingDialog(void*, korvel::ExportSettings& settings) {
+// The probe codec takes NTSC pictures alone: here it is asked for PAL, 720 x 576 at 25.
+void ScriptPalInput(korvel::ExportSession& session) {
+    Tondrel::CPushEncoder::ScriptedCaps rate;
+    const float range[2] = {23.0f, 30.0f}, pal = 25.0f;
+    rate.answer.resize(sizeof range);
+    std::memcpy(rate.answer.data(), range, sizeof range);
+    uint32_t preferred = 0;
+    std::memcpy(&preferred, &pal, 4);
+    rate.preferred = preferred;
+    session.encoder->ScriptInputCaps(Tondrel::kCapsFrameRate, rate);
+    Tondrel::CPushEncoder::ScriptedCaps size;
+    for (const uint32_t word : {1u, 720u, 576u})
+        for (int shift = 0; shift < 32; shift += 8) size.answer.push_back(uint8_t(word >> shift));
+    session.encoder->ScriptInputCaps(Tondrel::kCapsFrameSize, size);
+}
+
+// A one-pass preset "DVD" of the probe codec with MPEG audio at 224 kbit/s.
+Tondrel::Preset OnePassPreset() {
     Tondrel::Preset preset;
     preset.name = "DVD";
     preset.components.push_back({"Video", {{"passes", Tondrel::IntegerPresetValue(1)}}});
     preset.components.push_back({"Audio",
                                  {{"codec", Tondrel::TextPresetValue(Tondrel::kAudioCodecMpeg)},
                                   {"bitrate", Tondrel::IntegerPresetValue(224000)}}});
+    return preset;
+}
+
+// Chooses a one-pass PAL preset of the probe codec with MPEG audio (which an NTSC DVD does not take),
+// chapters at the markers, the label "TRIP" and the first recorder, which it lists as the dialog's recorder
+// page does.
+int32_t ChoosingDialog(void*, korvel::ExportSettings& settings) {
+    Tondrel::Preset preset = OnePassPreset();
     if (g_disc.palTree)
         preset.components.push_back(
             {Tondrel::kPresetTreeComponent,
@@ -69,19 +94,7 @@ int32_t ChoosingDialog(void*, korvel::ExportSettings& settings) {
     std::vector<korvel::RecorderEntry> recorders;
     if (korvel::ExportSession* session = korvel::Module().servicesSession) {
         (void)session->discBuilder.EnumerateRecorders(recorders);
-        // The probe codec takes NTSC pictures alone: here it is asked for PAL, 720 x 576 at 25.
-        Tondrel::CPushEncoder::ScriptedCaps rate;
-        const float range[2] = {23.0f, 30.0f}, pal = 25.0f;
-        rate.answer.resize(sizeof range);
-        std::memcpy(rate.answer.data(), range, sizeof range);
-        uint32_t preferred = 0;
-        std::memcpy(&preferred, &pal, 4);
-        rate.preferred = preferred;
-        session->encoder->ScriptInputCaps(Tondrel::kCapsFrameRate, rate);
-        Tondrel::CPushEncoder::ScriptedCaps size;
-        for (const uint32_t word : {1u, 720u, 576u})
-            for (int shift = 0; shift < 32; shift += 8) size.answer.push_back(uint8_t(word >> shift));
-        session->encoder->ScriptInputCaps(Tondrel::kCapsFrameSize, size);
+        ScriptPalInput(*session);
     }
     return recorders.size() == 1 ? 0 : korvel::kEntryCancelled;
 }
@@ -427,6 +440,85 @@ TEST_F(RealEngineTest, TheMpegVideoCodecClosesAGopAtEachMarkerAndTheDiscDecodesS
         bool found = false;
         for (const double key : keys) found = found || std::fabs(key - keys.front() - mark) < 0.002;
         EXPECT_TRUE(found) << mark << " s in " << frames;
+    }
+    EXPECT_TRUE(Leftovers().empty());
+}
+
+// The whole road with the module's own dialog over the real engine: the settings selector opens it,
+// the user waits for the recorders, picks the system preset and the simulated recorder, asks for
+// two copies and burns; the export selector then writes two discs that lsdvd and libdvdread read.
+TEST_F(RealEngineTest, TheOwnDialogChoosesAPresetAndTheRecorderAndTwoCopiesAreBurnt) {
+    korvel::SetSettingsDialog(nullptr);
+    const fs::path system = root_ / "App" / "Sarnel" / "Presets" / "System";
+    fs::create_directories(system);
+    {
+        korvel::PresetStream stream;
+        ASSERT_EQ(Tondrel::WritePreset(stream, OnePassPreset()), Tondrel::kVOk);
+        std::ofstream(system / "DVD.preset", std::ios::binary)
+            .write(reinterpret_cast<const char*>(stream.Bytes().data()),
+                   std::streamsize(stream.Bytes().size()));
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    std::string label; // the default label the General page shows
+    win32::QueueDialogStep([deadline, &label](win32::Hwnd dialog) {
+        if (!win32::IsWindowEnabled(win32::GetDlgItem(dialog, korvel::kIdBurnButton)))
+            return std::chrono::steady_clock::now() > deadline;
+        const win32::Hwnd labels = win32::GetDlgItem(dialog, korvel::kIdLabelChoice);
+        char shown[300] = {};
+        win32::SendMessageA(labels, win32::kCbGetLbText,
+                            win32::WParam(win32::SendMessageA(labels, win32::kCbGetCurSel, 0, 0)),
+                            win32::LParam(reinterpret_cast<intptr_t>(shown)));
+        label = shown;
+        // Each list's entry by its text, chosen as the user does.
+        const auto pick = [dialog](int32_t id, const std::string& prefix) {
+            const win32::Hwnd list = win32::GetDlgItem(dialog, id);
+            const auto count = int32_t(win32::SendMessageA(list, win32::kCbGetCount, 0, 0));
+            for (int32_t i = 0; i < count; ++i) {
+                char text[300] = {};
+                win32::SendMessageA(list, win32::kCbGetLbText, win32::WParam(i),
+                                    win32::LParam(reinterpret_cast<intptr_t>(text)));
+                if (std::string(text).rfind(prefix, 0) != 0) continue;
+                win32::SendMessageA(list, win32::kCbSetCurSel, win32::WParam(i), 0);
+                win32::SendMessageA(dialog, win32::kWmCommand,
+                                    uint32_t(id) | (uint32_t(win32::kCbnSelChange) << 16),
+                                    win32::LParam(list));
+                return true;
+            }
+            ADD_FAILURE() << "no entry " << prefix << " in list " << id;
+            return false;
+        };
+        EXPECT_TRUE(pick(korvel::kIdPresetList, "DVD"));
+        EXPECT_TRUE(pick(korvel::kIdRecorderList, "R:"));
+        const win32::Hwnd copies = win32::GetDlgItem(dialog, korvel::kIdCopies);
+        win32::SetWindowTextA(copies, "2");
+        win32::SendMessageA(dialog, win32::kWmCommand, korvel::kIdCopies | (korvel::kEnUpdate << 16),
+                            win32::LParam(copies));
+        // The probe codec reports no television standard, which the encoder would copy into the
+        // record: the record is told PAL here, as the MPEG video codec's answer would.
+        if (korvel::ExportSession* session = korvel::Module().servicesSession) {
+            ScriptPalInput(*session);
+            session->settings.isPAL = 1;
+        }
+        return true;
+    });
+    win32::QueueDialogClick(korvel::kIdBurnButton);
+    // Before the second copy a blank disc goes in while the prompt is up.
+    int loaded = 1;
+    win32::SetMessageBoxObserver([this, &loaded](const win32::MessageBoxCall&) {
+        if (loaded < 2 && qorvel::GetRecorderState(adapter_, 0).blocksWritten > 0)
+            qorvel::LoadBlankMedium(adapter_, 0, Image(++loaded).string());
+    });
+    for (int i = 0; i < 4; ++i) win32::QueueMessageBoxAnswer(win32::kIdOk);
+    Export();
+    EXPECT_EQ(loaded, 2);
+    EXPECT_NE(label, "");
+    // lsdvd prints each space of the volume name as '_'.
+    std::replace(label.begin(), label.end(), ' ', '_');
+    for (int copy = 1; copy <= 2; ++copy) {
+        const std::string xml = LsdvdXml(Image(copy));
+        EXPECT_EQ(Count(xml, "<track>"), 1u) << "copy " << copy << xml;
+        EXPECT_EQ(Element(xml, "title"), label) << "copy " << copy;
+        ExpectNavigation(Image(copy));
     }
     EXPECT_TRUE(Leftovers().empty());
 }
