@@ -37,6 +37,7 @@
 #include "dvd/operations/PGCSizeEstimate.h"
 #include "dvd/operations/Tickler.h"
 #include "dvd/operations/tests/OneTitleProject.h"
+#include "dvd/operations/tests/VideoTranscoderHold.h"
 #include "dvd/platform/streams/tests/MemoryStream.h"
 #include "dvd/platform/system/tests/OutsideTools.h"
 #include "dvd/preview/decoders/DecoderFactory.h"
@@ -114,27 +115,7 @@ struct BuildDecoderSet {
     BuildDecoderSet& operator=(const BuildDecoderSet&) = delete;
 };
 
-// The MPEG video transcoder plug-in in the host program's folder (T:\\app) and the transcoder registry
-// over it, for the length of a video re-encoding build; `code` is the registry's result.
-struct VideoTranscoder {
-    // `host` is the folder of drive T:.
-    explicit VideoTranscoder(const std::filesystem::path& host) {
-        std::filesystem::create_directories(host / "app" / "TranscoderPlugins");
-        std::ofstream(host / "app" / "prog.exe") << "program";
-        win32::SetHostProgramPathForTesting("T:\\app\\prog.exe");
-        ReleaseAppSpec();
-        std::filesystem::copy_file(PLUGIN_CORVANEMPEGVIDEO, host / "app" / "TranscoderPlugins" / "mpv.dll");
-        code = CreateTranscoderRegistry();
-    }
-    ~VideoTranscoder() {
-        (void)DestroyTranscoderRegistry();
-        ReleaseAppSpec();
-        win32::SetHostProgramPathForTesting("");
-    }
-    VideoTranscoder(const VideoTranscoder&) = delete;
-    VideoTranscoder& operator=(const VideoTranscoder&) = delete;
-    int32_t code = 0;
-};
+using buildtranscoder::VideoTranscoder;
 
 class BuildDriverTest : public filespectest::FileSpecDrive {
 protected:

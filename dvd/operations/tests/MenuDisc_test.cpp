@@ -1,12 +1,14 @@
 // The first DVD with a menu: two ffmpeg movies (the first with three chapters) and a still menu made
 // from a BMP with a button per chapter and one for the second movie, first play to the menu, built
 // to a folder; libdvdnav plays it, selecting and activating every button and pressing the menu key
-// in each title, and the outside tools read the menu VOBs, the buttons and the information files.
+// in each title, and the outside tools read the menu VOBs, the buttons and the information files;
+// also a tape-like disc and a looping motion menu.
 #include "dvd/operations/BuildDriver.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -30,14 +32,17 @@
 #include "dvd/model/SegmentEditor.h"
 #include "dvd/model/TrackEditor.h"
 #include "dvd/model/VolInfoEditor.h"
+#include "dvd/operations/MenuBuildSteps.h"
 #include "dvd/operations/MenuButtons.h"
 #include "dvd/operations/MenuFromMedia.h"
+#include "dvd/operations/MotionMenuSetup.h"
 #include "dvd/operations/MovieBuilding.h"
 #include "dvd/operations/NavigationLinks.h"
 #include "dvd/operations/Tickler.h"
 #include "dvd/operations/VHSNavigation.h"
 #include "dvd/operations/tests/DecoderSetProject.h"
 #include "dvd/operations/tests/OneTitleProject.h"
+#include "dvd/operations/tests/VideoTranscoderHold.h"
 #include "dvd/platform/system/tests/OutsideTools.h"
 #include "dvd/preview/compositor/CompositorMgr.h"
 #include "dvd/schemas/image/DirEntryEditor.h"
@@ -96,11 +101,14 @@ protected:
     // A still menu made with CreateMenuFromMedia of a BMP of ffmpeg's pattern, without buttons.
     PGCEditor StillMenu() {
         Ffmpeg("-f lavfi -i testsrc2=size=720x480 -frames:v 1 -threads 1 menu.bmp");
-        MediaActions::AddMediaFile(root, FileSpec(File("menu.bmp")), FileSpec(), Tickler());
+        return MenuFromMedia("menu.bmp");
+    }
+    // A menu made with CreateMenuFromMedia of the media file `name` of the drive, imported first.
+    PGCEditor MenuFromMedia(const std::string& name) {
+        MediaActions::AddMediaFile(root, FileSpec(File(name)), FileSpec(), Tickler());
         uint32_t index = 0, count = 0;
-        const std::string picture =
-            MediaActions::FindAddedMediaFile(root, FileSpec(File("menu.bmp")), index, count);
-        std::vector<PaletteEntryEditor> entries = MediaActions::SelectStream(root, picture, index);
+        const std::string media = MediaActions::FindAddedMediaFile(root, FileSpec(File(name)), index, count);
+        std::vector<PaletteEntryEditor> entries = MediaActions::SelectStream(root, media, index);
         PGCEditor menuPGC;
         CreateMenuFromMedia(root, 0, FileSpec(), Tickler(), entries, menuPGC);
         return menuPGC;
@@ -326,6 +334,118 @@ TEST_F(MenuDiscTest, TapeNavigationPlaysBlackTitleBlackBlue) {
           "<post>jumppgc4;</post></pgc><!--Menu6/6-->",
           "<post>g6=1;jumptitle1chapter1;</post></pgc></menus>"})
         EXPECT_NE(xml.find(fragment), std::string::npos) << fragment << "\nin: " << xml;
+}
+
+// The engine's renderer, counting the jobs it is given.
+class MenuDiscCountingRenderer final : public MotionMenu::Renderer {
+public:
+    void Select(const PGCEditor& pgc, const MenuCore::MenuEditor& menu) override {
+        ++jobs;
+        engine_.Select(pgc, menu);
+    }
+    void StopCurrent() override { engine_.StopCurrent(); }
+    void Step() override { engine_.Step(); }
+    bool IsDone() override { return engine_.IsDone(); }
+    bool IsBuilding() override { return engine_.IsBuilding(); }
+    bool IsCancelled() override { return engine_.IsCancelled(); }
+    double GetProgress() override { return engine_.GetProgress(); }
+    bool IsPaused() override { return engine_.IsPaused(); }
+    void Pause() override { engine_.Pause(); }
+    void Resume() override { engine_.Resume(); }
+    void Invalidate(const std::string& chainName) override { engine_.Invalidate(chainName); }
+    void Forget(const std::string& chainName) override { engine_.Forget(chainName); }
+    void SetTickler(Tickler* tickler) override { engine_.SetTickler(tickler); }
+
+    int jobs = 0;
+
+private:
+    MotionMenu::Renderer& engine_ = MotionMenu::EngineRenderer();
+};
+
+// A motion menu: a 5 s ffmpeg clip as the moving background and a text button to a movie, first
+// play to the menu. The render pass renders it once (the build's own pass finds it compiled), the
+// built menu VOB decodes strictly with the menu's play time in pictures, and libdvdnav, pressing
+// nothing, comes back to the menu's first cell after it plays through.
+TEST_F(MenuDiscTest, AMotionMenuRendersOncePlaysItsTimeAndLoops) {
+    buildtranscoder::VideoTranscoder transcoder(Host());
+    ASSERT_EQ(transcoder.code, 0);
+    PGCEditor movie = Movie("one.mpg", "1");
+    Ffmpeg("-f lavfi -i testsrc=size=720x480:rate=30000/1001 -t 5 -threads 1 -target ntsc-dvd -aspect 4:3 "
+           "-slices 1 -bitexact motion.mpg");
+    if (HasFailure()) return;
+    PGCEditor menuPGC = MenuFromMedia("motion.mpg");
+    MenuCore::MenuEditor menu;
+    MenuPGC::GetMenu(menuPGC, menu);
+    ASSERT_TRUE(menu.IsValid());
+    // The clip is the chain's video; the menu moves for its length.
+    const double seconds = menuPGC.GetVideoTrack().GetEndTime();
+    EXPECT_NEAR(seconds, 5.0, 0.1);
+    menu.SetBackgroundMotion(true);
+    menu.SetMotionDuration(seconds);
+    AddHighlightButton(root, menu, movie, PixelRect{64, 320, 192, 64});
+    MenuCore::MenuItemEditor item = menu.GetMenuItem(menu.GetMenuItemCount() - 1);
+    ASSERT_TRUE(item.SetText(u"Play"));
+    MenuCore::TextLayerEditor text;
+    item.GetTextLayer(text).SetOn(true);
+    ASSERT_TRUE(item.IsTextLayerOn());
+    EntryPointEditor start = movie.GetEntryPointAt(0);
+    NavigationLinks::LinkButtonToEntryPoint(menu, item, start);
+    NavigationLinks::SetFirstPlay(root, menuPGC);
+    MotionMenu::SetupFromTrack(menuPGC, menu, false);
+    ASSERT_TRUE(menu.IsBackgroundMotion());
+
+    MenuDiscCountingRenderer renderer;
+    ASSERT_EQ(filespectest::RaisedBy([&] { RenderMotionMenus(root, Tickler(), renderer); }), "no error");
+    EXPECT_EQ(renderer.jobs, 1);
+    ASSERT_EQ(filespectest::RaisedBy([&] { RenderMotionMenus(root, Tickler(), renderer); }), "no error");
+    EXPECT_EQ(renderer.jobs, 1);
+    ASSERT_EQ(filespectest::RaisedBy([&] { BuildDriver::Build(root, Tickler()); }), "no error");
+    const std::filesystem::path disc = Host() / "out" / "DISC";
+    ASSERT_TRUE(std::filesystem::is_directory(disc / "VIDEO_TS"));
+
+    // The title set's menu VOB: strict decoding, the menu's pictures at 30000/1001.
+    ASSERT_TRUE(outsidetool::InUsrBin("ffprobe")) << "ffprobe is required (scripts/packages.txt)";
+    int status = -1;
+    const std::string frames = outsidetool::Run(
+        "ffprobe -v error -err_detect explode -threads 1 -select_streams v:0 -count_frames -show_entries "
+        "stream=nb_read_frames -of csv=p=0 '" +
+            (disc / "VIDEO_TS" / "VTS_01_0.VOB").string() + "' 2>&1",
+        &status);
+    EXPECT_EQ(status, 0) << frames;
+    const long pictures = std::strtol(frames.c_str(), nullptr, 10);
+    EXPECT_NEAR(double(pictures), std::round(seconds * 30000.0 / 1001.0), 1.0) << frames;
+
+    // libdvdnav: the menu's first cell, then, after the menu's play time (the presentation span of
+    // the navigation packets between, 90 kHz), the same cell again.
+    std::vector<std::string> cells;
+    std::vector<double> spans;
+    uint32_t firstStart = 0, lastEnd = 0;
+    bool fresh = true;
+    const std::string played = dvdnavplay::Run(disc, 200000, [&](dvdnav_t* nav, int event, const uint8_t*) {
+        if (event == DVDNAV_STOP) return true;
+        if (event == DVDNAV_NAV_PACKET) {
+            const pci_t* pci = dvdnav_get_current_nav_pci(nav);
+            if (fresh) firstStart = pci->pci_gi.vobu_s_ptm;
+            lastEnd = pci->pci_gi.vobu_e_ptm;
+            fresh = false;
+            return false;
+        }
+        if (event != DVDNAV_CELL_CHANGE) return false;
+        if (!cells.empty()) spans.push_back(double(lastEnd - firstStart) / 90000.0);
+        fresh = true;
+        int32_t title = 0, pgc = 0, program = 0;
+        (void)dvdnav_current_title_program(nav, &title, &pgc, &program);
+        cells.push_back(std::string(dvdnavplay::InMenu(nav) ? "menu " : "title ") + std::to_string(pgc) +
+                        "/" + std::to_string(program));
+        return cells.size() >= 3;
+    });
+    std::string order;
+    for (const std::string& cell : cells) order += cell + "; ";
+    ASSERT_GE(cells.size(), 2u) << played << order;
+    EXPECT_EQ(cells[0].rfind("menu ", 0), 0u) << order;
+    EXPECT_EQ(cells[1], cells[0]) << order;
+    ASSERT_FALSE(spans.empty());
+    EXPECT_NEAR(spans[0], seconds, 0.1) << order;
 }
 
 } // namespace menu_disc_test
