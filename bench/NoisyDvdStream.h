@@ -3,8 +3,11 @@
 // and open GOPs as DVD encoders make them.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -36,4 +39,27 @@ inline void MakeNoisyDvdStream(NoisyDvdStream& in, const std::string& pattern, i
     if (std::system(command.c_str()) != 0) return;
     struct stat info {};
     if (stat(in.source.c_str(), &info) == 0) in.bytes = info.st_size;
+}
+
+// Times dvdauthor building the stream's title with chapters at 0 and 5 s into a fresh "<folder>/dvdauthor",
+// then the manager's tables (no image).
+inline void TimeDvdauthorTitle(benchmark::State& state, const NoisyDvdStream& in) {
+    if (in.bytes == 0 || access("/usr/bin/dvdauthor", X_OK) != 0) {
+        state.SkipWithError("no program stream, or dvdauthor is missing");
+        return;
+    }
+    const std::string out = in.folder + "/dvdauthor";
+    const std::string command = "VIDEO_FORMAT=NTSC dvdauthor -o '" + out + "' -t -c 0,5 '" + in.source +
+                                "' >/dev/null 2>&1 && VIDEO_FORMAT=NTSC dvdauthor -o '" + out +
+                                "' -T >/dev/null 2>&1";
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::system(("rm -rf '" + out + "'").c_str());
+        state.ResumeTiming();
+        if (std::system(command.c_str()) != 0) {
+            state.SkipWithError("dvdauthor failed");
+            break;
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * int64_t(in.bytes));
 }

@@ -5,7 +5,6 @@
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -93,27 +92,9 @@ void BM_BuildVolumeExport(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildVolumeExport)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-// dvdauthor: the title with chapters at 0 and 5 s, then the manager's tables (no image).
+// dvdauthor on the same program stream.
 void BM_DvdauthorVolume(benchmark::State& state) {
-    const NoisyDvdStream& in = BuildInput();
-    if (in.bytes == 0 || access("/usr/bin/dvdauthor", X_OK) != 0) {
-        state.SkipWithError("no program stream, or dvdauthor is missing");
-        return;
-    }
-    const std::string out = in.folder + "/dvdauthor";
-    const std::string command = "VIDEO_FORMAT=NTSC dvdauthor -o '" + out + "' -t -c 0,5 '" + in.source +
-                                "' >/dev/null 2>&1 && VIDEO_FORMAT=NTSC dvdauthor -o '" + out +
-                                "' -T >/dev/null 2>&1";
-    for (auto _ : state) {
-        state.PauseTiming();
-        std::system(("rm -rf '" + out + "'").c_str());
-        state.ResumeTiming();
-        if (std::system(command.c_str()) != 0) {
-            state.SkipWithError("dvdauthor failed");
-            break;
-        }
-    }
-    state.SetBytesProcessed(state.iterations() * int64_t(in.bytes));
+    TimeDvdauthorTitle(state, BuildInput());
 }
 BENCHMARK(BM_DvdauthorVolume)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 

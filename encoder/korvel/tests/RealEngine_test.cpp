@@ -21,6 +21,7 @@
 #include "dvd/ifo/tests/VideoTsCheck.h"
 #include "encoder/korvel/DiscBuilder.h"
 #include "encoder/korvel/ExportDialog.h"
+#include "encoder/korvel/tests/SimulatedRecorder.h"
 #include "outside/encoder-framework/PresetReader.h"
 #include "outside/encoder-framework/Presets.h"
 #include "outside/encoder-framework/PushEncoder.h"
@@ -233,56 +234,13 @@ protected:
         korvel::SetEncodeStep(nullptr); // the real encode
 
         // The recorder as a host meets it: the recording module registered, drive R: optical.
-        fs::create_directories(root_ / "Recorder" / "cdrom");
-        setenv("CORVANE_WIN32_REGISTRY", (root_ / "Recorder" / "registry").c_str(), 1);
-        qorvel::Reset();
-        recording_ = dlopen(KORVEL_RECORDING_MODULE, RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(recording_, nullptr) << dlerror();
-        const auto registerServer = reinterpret_cast<int32_t (*)()>(dlsym(recording_, "DllRegisterServer"));
-        ASSERT_NE(registerServer, nullptr);
-        ASSERT_EQ(registerServer(), 0);
-        win32::DriveConfig cdrom;
-        cdrom.hostFolder = (root_ / "Recorder" / "cdrom").string();
-        cdrom.driveType = win32::kDriveCdrom;
-        ASSERT_TRUE(win32::MapDrive('R', cdrom));
-        adapter_ = qorvel::AddAdapter();
-        qorvel::RecorderConfig config;
-        config.features = {0x001F, 0x002F};
-        config.sequential = true;
-        config.immediatePolls = 0;
-        config.info.driveLetter = 'R' - 'A';
-        config.imagePath = Image(1).string();
-        ASSERT_GE(qorvel::AddRecorder(adapter_, 0, config), 0);
-        korvel::SetEngineLibrary(win32::HostPathToDriveC(fs::canonical(KORVEL_REAL_ENGINE).string()));
-        engine_ = dlopen(KORVEL_REAL_ENGINE, RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(engine_, nullptr) << dlerror();
-        // The engine's waits for the recorder return at once.
-        const auto countSleeps =
-            reinterpret_cast<void (*)(int32_t)>(dlsym(engine_, "ParvaneTestCountSleeps"));
-        ASSERT_NE(countSleeps, nullptr);
-        countSleeps(1);
+        ASSERT_EQ(recorder_.Start(root_ / "Recorder", Image(1), KORVEL_RECORDING_MODULE, KORVEL_REAL_ENGINE),
+                  "");
+        adapter_ = recorder_.Adapter();
     }
     void TearDown() override {
-        if (engine_ != nullptr) {
-            if (const auto forget =
-                    reinterpret_cast<void (*)()>(dlsym(engine_, "ParvaneTestForgetRecorders")))
-                forget();
-            if (const auto countSleeps =
-                    reinterpret_cast<void (*)(int32_t)>(dlsym(engine_, "ParvaneTestCountSleeps")))
-                countSleeps(0);
-            dlclose(engine_);
-        }
-        korvel::SetEngineLibrary("");
+        recorder_.Stop();
         TimelineSettings() = {};
-        qorvel::Reset();
-        win32::UnmapDrive('R');
-        if (recording_ != nullptr) {
-            if (const auto unregister =
-                    reinterpret_cast<int32_t (*)()>(dlsym(recording_, "DllUnregisterServer")))
-                unregister();
-            dlclose(recording_);
-        }
-        unsetenv("CORVANE_WIN32_REGISTRY");
         korvel::Module().applicationFolder = savedFolder_;
         korvel::Module().temporaryFolder.clear();
         KorvelTest::TearDown();
@@ -364,8 +322,7 @@ protected:
     host::HostSuites suites_{};
     host::StandardParms parms_{};
     std::string savedFolder_;
-    void* recording_ = nullptr;
-    void* engine_ = nullptr;
+    SimulatedRecorder recorder_;
     int adapter_ = -1;
 };
 
