@@ -175,12 +175,23 @@ TEST_F(MenuDiscTest, EveryButtonReachesItsTargetAndTheMenuKeyComesBack) {
     size_t button = 0;
     bool waitingForTitle = false;
     int32_t menuButtons = -1;
+    // The buttons as libdvdread reads them from the menu's first navigation packet: rectangle
+    // (left, top, right, bottom) and neighbours (up, down, left, right).
+    std::vector<std::vector<uint32_t>> buttonRecords;
     const std::string played = dvdnavplay::Run(disc, 200000, [&](dvdnav_t* nav, int event, const uint8_t*) {
         if (event == DVDNAV_STOP) return true;
         if (event != DVDNAV_NAV_PACKET) return false;
         if (!waitingForTitle && dvdnavplay::InMenu(nav) && dvdnavplay::ButtonCount(nav) > 0) {
             if (button == targets.size()) return true;
             menuButtons = dvdnavplay::ButtonCount(nav);
+            if (buttonRecords.empty()) {
+                const pci_t* pci = dvdnav_get_current_nav_pci(nav);
+                for (int32_t b = 0; b < menuButtons; ++b) {
+                    const btni_t& record = pci->hli.btnit[b];
+                    buttonRecords.push_back({record.x_start, record.y_start, record.x_end, record.y_end,
+                                             record.up, record.down, record.left, record.right});
+                }
+            }
             EXPECT_TRUE(dvdnavplay::ActivateButton(nav, int32_t(button + 1))) << button + 1;
             waitingForTitle = true;
             return false;
@@ -195,6 +206,14 @@ TEST_F(MenuDiscTest, EveryButtonReachesItsTargetAndTheMenuKeyComesBack) {
     });
     EXPECT_EQ(played, "");
     EXPECT_EQ(menuButtons, 4);
+    // Each button covers its item's rectangle (right = left + width, bottom = top + height); the
+    // automatic routing makes the one row a ring from left to right (the menu wraps by default),
+    // and a button with no neighbour above or below names itself there.
+    const std::vector<std::vector<uint32_t>> expectedButtons = {{64, 320, 192, 384, 1, 1, 4, 2},
+                                                                {224, 320, 352, 384, 2, 2, 1, 3},
+                                                                {384, 320, 512, 384, 3, 3, 2, 4},
+                                                                {544, 320, 672, 384, 4, 4, 3, 1}};
+    EXPECT_EQ(buttonRecords, expectedButtons);
     // Which title each movie became is the engine's numbering: the three chapters of the first movie
     // share one title, the second movie is another title, each reached at its own chapter.
     ASSERT_EQ(reached.size(), targets.size());
