@@ -547,6 +547,10 @@ void MenuCompiler::CompileSubpicture(DVDStream* out) {
                              int32_t(inks.colour[3]), palette);
     WinPIPixmap indexed(overlay.GetWidth(), -overlay.GetHeight(), 8);
     WinPIPixmapUtils().ConvertPixmapColorFormat(&overlay, &indexed, 8, 4, &palette);
+    // The render's rows arrive in the surface's bottom-up order and the conversion keeps them: the
+    // target's row-order flag is turned before the subpicture writer reads it, or the overlay comes
+    // out upside down against its buttons.
+    indexed.ToggleRowOrder();
 
     const FileSpec file = ProjectFolders::Menus(GetDREditor(pgc_)).GetChild(stream.GetName());
     EncodeSubpictureFromImage(stream, &indexed, file, IsNTSC(), true, inks, 0, 0, 0, 0, 0, 0);
