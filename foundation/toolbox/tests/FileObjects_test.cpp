@@ -214,9 +214,9 @@ TEST_F(FileManagerTest, ResolveLinkReplacesALinkByItsTarget) {
     char fake[260] = "P:\\fake.lnk";
     EXPECT_EQ(ResolveLink(fake), win32::kEFail);
     EXPECT_STREQ(fake, "P:\\fake.lnk");
-    char tooLong[260];
-    const std::string longPath = "P:\\" + std::string(250, 'l') + ".lnk";
-    std::memcpy(tooLong, longPath.c_str(), longPath.size() + 1);
+    char tooLong[260] = "P:\\"; // 257 characters
+    std::memset(tooLong + 3, 'l', 250);
+    std::memcpy(tooLong + 253, ".lnk", 5);
     EXPECT_LT(ResolveLink(tooLong), 0);
     EXPECT_EQ(ResolveLink(nullptr), 0);
 }
