@@ -88,38 +88,6 @@ const char* RememberedFolder() {
     return state.folderRemembered ? state.folder.c_str() : nullptr;
 }
 
-// Volume roots in order of first sight: root n has volume number n + 1.
-std::vector<std::string>& VolumeRoots() {
-    static std::vector<std::string> roots;
-    return roots;
-}
-
-// The path's volume number, its root registered when new; roots are compared without case.
-int16_t VolumeNumberOfPath(const std::string& path) {
-    std::vector<std::string>& roots = VolumeRoots();
-    char root[elvast::kVolumeRootSize];
-    elvast::VolumeRootOfPath(path.c_str(), root);
-    for (size_t i = 0; i < roots.size(); ++i)
-        if (win32::detail::EqualAsciiNoCase(roots[i], root)) return int16_t(i + 1);
-    roots.emplace_back(root);
-    return int16_t(roots.size());
-}
-
-// The directory id of the path without its last component, looked for after the server name of a
-// UNC path and after the drive letter of a drive path; 2 when no backslash follows there.
-int32_t ParentDirectoryIdOfPath(const std::string& path) {
-    size_t start = 0;
-    if (path.size() >= 2 && path[0] == '\\' && path[1] == '\\') {
-        const size_t server = path.find('\\', 2);
-        start = server == std::string::npos ? path.size() : server;
-    } else if (path.size() >= 2 && path[1] == ':') {
-        start = 1;
-    }
-    const size_t slash = SfLastSingleByte(std::string_view(path).substr(start), '\\');
-    if (slash == std::string_view::npos) return 2;
-    return GetDirectoryID(path.substr(0, start + slash).c_str());
-}
-
 std::string SfText(const uint8_t* text) {
     return text == nullptr ? std::string() : std::string(reinterpret_cast<const char*>(text + 1), text[0]);
 }
@@ -346,7 +314,7 @@ ELVAST_C void SFPGetFile(Point, const uint8_t* prompt, SFFileFilterProc fileFilt
     reply->good = 0;
     if (chosen && path.size() <= kSfLongestPath && ToNameField(SfLastComponent(path), reply->fName)) {
         reply->good = 1;
-        reply->vRefNum = static_cast<int16_t>(ParentDirectoryIdOfPath(path));
+        reply->vRefNum = static_cast<int16_t>(GetParentDirectoryID(path.c_str()));
     }
 }
 
@@ -365,15 +333,15 @@ ELVAST_C void CustomGetFilePreview(SFFileFilterProc fileFilter, int16_t count, c
     reply->sfGood = 0;
     if (answer.good == 0) return;
     if (answer.list != nullptr) {
-        reply->sfFile.parID = ParentDirectoryIdOfPath(answer.path + "\\File");
+        reply->sfFile.parID = GetParentDirectoryID((answer.path + "\\File").c_str());
         const void* address = answer.list;
         std::memcpy(reply->sfFile.name, &address, sizeof address);
     } else if (ToNameField(SfLastComponent(answer.path), reply->sfFile.name)) {
-        reply->sfFile.parID = ParentDirectoryIdOfPath(answer.path);
+        reply->sfFile.parID = GetParentDirectoryID(answer.path.c_str());
     } else {
         return;
     }
-    reply->sfFile.vRefNum = VolumeNumberOfPath(answer.path);
+    reply->sfFile.vRefNum = elvast::toolbox::VolumeNumberOfPath(answer.path);
     reply->sfGood = answer.good;
 }
 
@@ -414,8 +382,8 @@ ELVAST_C void EMUL_CustomPutFile(const uint8_t* prompt, const uint8_t* defaultNa
     reply->sfGood = 0;
     if (chosen && ToNameField(SfLastComponent(path), reply->sfFile.name)) {
         reply->sfGood = 1;
-        reply->sfFile.vRefNum = VolumeNumberOfPath(path);
-        reply->sfFile.parID = ParentDirectoryIdOfPath(path);
+        reply->sfFile.vRefNum = elvast::toolbox::VolumeNumberOfPath(path);
+        reply->sfFile.parID = GetParentDirectoryID(path.c_str());
     }
 }
 
@@ -536,5 +504,4 @@ ELVAST_C Boolean EMUL_GetFolder(const char* title, const char* initialFolder, ch
 
 void elvast::toolbox::ResetStandardFileForTesting() {
     SfState() = StandardFileState();
-    VolumeRoots().clear();
 }

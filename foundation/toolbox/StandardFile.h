@@ -116,8 +116,8 @@ ELVAST_C Boolean EMUL_GetFolder(const char* title, const char* initialFolder, ch
 
 namespace elvast::toolbox {
 
-// Tests only: forgets the remembered folder, the description callback, the answer of is95Interface
-// and the volume numbers handed out, as at process start.
+// Tests only: forgets the remembered folder, the description callback and the answer of
+// is95Interface, as at process start (the File Manager's ClearDirectories forgets its numbers).
 void ResetStandardFileForTesting();
 
 } // namespace elvast::toolbox
