@@ -17,6 +17,7 @@
 
 #include <sys/stat.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -54,13 +55,15 @@ TEST_F(DirectoryTableTest, IdsFromThreeOnePerPathWhateverItsCase) {
     EXPECT_EQ(GetDirectoryID(("C:\\" + std::string(256, 'x')).c_str()), 8) << "259 characters";
 }
 
-TEST_F(DirectoryTableTest, TheMemoryShutDownForgetsTheTable) {
+TEST_F(DirectoryTableTest, TheMemoryShutDownForgetsTheTables) {
     ASSERT_NO_FATAL_FAILURE(StartMemory());
     EXPECT_EQ(GetDirectoryID("P:\\one"), 3);
     EXPECT_EQ(GetDirectoryID("P:\\two"), 4);
+    EXPECT_EQ(elvast::toolbox::VolumeNumberOfPath("Q:\\x"), 1);
     EMUL_ShutdownMemory();
     EXPECT_EQ(elvast::toolbox::DirectoryPath(3), "");
     EXPECT_EQ(GetDirectoryID("P:\\two"), 3);
+    EXPECT_EQ(elvast::toolbox::VolumeNumberOfPath("P:\\x"), 1) << "volume numbers start again too";
 }
 
 using filemanagertest::FileManagerTest;
@@ -417,6 +420,19 @@ TEST_F(FileManagerTest, ControlBlocksNameOpenFilesAndResourceFiles) {
     EXPECT_EQ(+block.ioFCBVRefNum, 1);
     EXPECT_EQ(+block.ioFCBParID, GetDirectoryID("P:\\sub"));
 
+    // A file on the share: its volume and parent by the share's root.
+    std::filesystem::create_directories(folder_ / "share" / "dir");
+    std::ofstream(folder_ / "share" / "dir" / "on.txt") << "x";
+    const int16_t shared = Open("\\\\srv\\share\\dir\\on.txt");
+    block = FCBPBRec{};
+    block.ioRefNum = shared;
+    block.ioNamePtr = name;
+    EXPECT_EQ(PBGetFCBInfoSync(&block), 0);
+    EXPECT_EQ(FromPascal(name), "on.txt");
+    EXPECT_EQ(+block.ioFCBVRefNum, 2);
+    EXPECT_EQ(+block.ioFCBParID, GetDirectoryID("\\\\srv\\share\\dir"));
+    EXPECT_EQ(GetParentDirectoryID("\\\\srv\\share\\dir"), GetDirectoryID("\\\\srv\\share"));
+
     // 1000 and above: the Resource Manager's files.
     ASSERT_EQ(InitResources(), 0);
     const int16_t resources = OpenResFile(Str255("Q:\\res\\strings.txt").get());
@@ -426,7 +442,7 @@ TEST_F(FileManagerTest, ControlBlocksNameOpenFilesAndResourceFiles) {
     block.ioNamePtr = name;
     EXPECT_EQ(PBGetFCBInfoSync(&block), 0);
     EXPECT_EQ(FromPascal(name), "strings.txt");
-    EXPECT_EQ(+block.ioFCBVRefNum, 2);
+    EXPECT_EQ(+block.ioFCBVRefNum, 3);
     EXPECT_EQ(+block.ioFCBParID, GetDirectoryID("Q:\\res"));
     CloseResFile(resources);
     EMUL_ShutdownResources();
