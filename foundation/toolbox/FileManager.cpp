@@ -263,6 +263,7 @@ OSErr OpenIntoSlot(const std::string& path, const uint32_t (*modes)[2], int32_t 
                    int16_t* refNum) {
     if (refNum == nullptr) return kFileParamErr;
     if (path.empty() || path.size() > kLongestPath) return kBadNameErr;
+    // Every slot is looked at: a slot freed below does not hide the path open in one above it.
     for (const Slot& slot : g_slots) {
         if (slot.refNum != 0 && win32::detail::EqualAsciiNoCase(slot.path, path)) {
             *refNum = slot.refNum;

@@ -17,6 +17,7 @@
 
 #include <sys/stat.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -54,13 +55,15 @@ TEST_F(DirectoryTableTest, IdsFromThreeOnePerPathWhateverItsCase) {
     EXPECT_EQ(GetDirectoryID(("C:\\" + std::string(256, 'x')).c_str()), 8) << "259 characters";
 }
 
-TEST_F(DirectoryTableTest, TheMemoryShutDownForgetsTheTable) {
+TEST_F(DirectoryTableTest, TheMemoryShutDownForgetsTheTables) {
     ASSERT_NO_FATAL_FAILURE(StartMemory());
     EXPECT_EQ(GetDirectoryID("P:\\one"), 3);
     EXPECT_EQ(GetDirectoryID("P:\\two"), 4);
+    EXPECT_EQ(elvast::toolbox::VolumeNumberOfPath("Q:\\x"), 1);
     EMUL_ShutdownMemory();
     EXPECT_EQ(elvast::toolbox::DirectoryPath(3), "");
     EXPECT_EQ(GetDirectoryID("P:\\two"), 3);
+    EXPECT_EQ(elvast::toolbox::VolumeNumberOfPath("P:\\x"), 1) << "volume numbers start again too";
 }
 
 using filemanagertest::FileManagerTest;
@@ -406,39 +409,40 @@ TEST_F(FileManagerTest, AsynchronousFilesMoveTheirPositionOnSynchronousTransfers
 
 TEST_F(FileManagerTest, ControlBlocksNameOpenFilesAndResourceFiles) {
     Write("sub/fcb.txt", "x");
-    const int16_t refNum = Open("P:\\sub\\fcb.txt");
-    FCBPBRec block{};
-    uint8_t name[256] = {};
-    block.ioRefNum = refNum;
-    block.ioNamePtr = name;
-    EXPECT_EQ(PBGetFCBInfoSync(&block), 0);
-    EXPECT_EQ(+block.ioResult, 0);
-    EXPECT_EQ(FromPascal(name), "fcb.txt");
-    EXPECT_EQ(+block.ioFCBVRefNum, 1);
-    EXPECT_EQ(+block.ioFCBParID, GetDirectoryID("P:\\sub"));
-
-    // 1000 and above: the Resource Manager's files.
+    Write("share/dir/on.txt", "x");
     ASSERT_EQ(InitResources(), 0);
     const int16_t resources = OpenResFile(Str255("Q:\\res\\strings.txt").get());
     ASSERT_GE(resources, 1001) << ResError();
-    block = FCBPBRec{};
-    block.ioRefNum = resources;
-    block.ioNamePtr = name;
-    EXPECT_EQ(PBGetFCBInfoSync(&block), 0);
-    EXPECT_EQ(FromPascal(name), "strings.txt");
-    EXPECT_EQ(+block.ioFCBVRefNum, 2);
-    EXPECT_EQ(+block.ioFCBParID, GetDirectoryID("Q:\\res"));
+    struct Row {
+        int16_t refNum;
+        const char* name;
+        int16_t volume;
+        const char* parent; // null: a number without a path
+    };
+    const Row rows[] = {
+        {Open("P:\\sub\\fcb.txt"), "fcb.txt", 1, "P:\\sub"},
+        {Open("\\\\srv\\share\\dir\\on.txt"), "on.txt", 2, "\\\\srv\\share\\dir"},
+        {resources, "strings.txt", 3, "Q:\\res"}, // 1000 and above: the Resource Manager's files
+        {0, "", 0, nullptr},
+        {64, "", 0, nullptr},
+        {1009, "", 0, nullptr},
+        {-1, "", 0, nullptr},
+    };
+    for (const Row& row : rows) {
+        FCBPBRec block{};
+        uint8_t name[256] = {5, 's', 't', 'a', 'l', 'e'};
+        block.ioRefNum = row.refNum;
+        block.ioNamePtr = name;
+        const OSErr expected = row.parent != nullptr ? 0 : -51;
+        EXPECT_EQ(PBGetFCBInfoSync(&block), expected) << row.refNum;
+        EXPECT_EQ(+block.ioResult, expected);
+        EXPECT_EQ(FromPascal(name), row.name);
+        if (row.parent == nullptr) continue;
+        EXPECT_EQ(+block.ioFCBVRefNum, row.volume) << row.name;
+        EXPECT_EQ(+block.ioFCBParID, GetDirectoryID(row.parent)) << row.name;
+    }
     CloseResFile(resources);
     EMUL_ShutdownResources();
-
-    for (int16_t bad : {int16_t(0), int16_t(64), int16_t(1009), int16_t(-1)}) {
-        block = FCBPBRec{};
-        block.ioRefNum = bad;
-        block.ioNamePtr = name;
-        EXPECT_EQ(PBGetFCBInfoSync(&block), -51) << bad;
-        EXPECT_EQ(+block.ioResult, -51);
-        EXPECT_EQ(name[0], 0);
-    }
 }
 
 TEST_F(FileManagerTest, StubsAnswerUnimplemented) {
