@@ -7,6 +7,7 @@
 #include "foundation/toolbox/Ports.h"
 #include "foundation/toolbox/ResourceFields.h"
 #include "foundation/toolbox/ResourceManager.h"
+#include "foundation/toolbox/TextEdit.h"
 #include "foundation/toolbox/TextUtilities.h"
 #include "foundation/toolbox/WindowManager.h"
 
@@ -345,7 +346,7 @@ ELVAST_C void CreateDialogControls(win32::Hwnd window, DialogPtr dialog, int16_t
         case kEditTextItem:
             className = "JM_Edit";
             style |= win32::kWsBorder | win32::kWsTabStop;
-            if (item.rect.bottom - item.rect.top > 22)
+            if (elvast::toolbox::IsMultiLineEdit(nullptr, &item.rect))
                 style |= win32::kEsMultiline | kEsAutoVScroll | kEsWantReturn;
             break;
         case kIconItem: {

@@ -85,5 +85,9 @@ const char* ButtonClassName();
 int32_t ModalDepth();
 // Removes the window pointer property "Jostrum WindowPtr" from the Win32 window.
 void ClearHwndMacWindowPtr(win32::Hwnd window);
+// What the emulation's controls tell their parent about the focus: for WM_SETFOCUS a WM_NOTIFY with
+// the window as sender and NM_SETFOCUS; for WM_KILLFOCUS (wParam: the window receiving the focus)
+// NM_KILLFOCUS when that window has the same parent. Other messages: nothing.
+void NotifyFocusChange(win32::Hwnd window, uint32_t message, win32::WParam wParam);
 
 } // namespace elvast::toolbox
