@@ -90,8 +90,9 @@ void FontPortTest::TearDown() {
 void ChildWindowTest::SetUp() {
     GraphicsTest::SetUp();
     ASSERT_EQ(InitFonts(), 0);
-    static const bool registered = (RegisterEMULClasses(), true);
-    (void)registered;
+    // Every time: other tests take the emulation's classes away again (a class registered already
+    // stays as it is).
+    RegisterEMULClasses();
     const Rect bounds{0, 0, 200, 300};
     owner_ = NewCWindow(nullptr, &bounds, nullptr, 1, 0, nullptr, 0, 0);
     ASSERT_NE(owner_, nullptr);
