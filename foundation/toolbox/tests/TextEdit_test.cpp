@@ -11,6 +11,7 @@
 #include "foundation/toolbox/TextEdit.h"
 #include "foundation/toolbox/WindowManager.h"
 
+#include "outside/gdi/Brushes.h"
 #include "outside/gdi/GdiFonts.h"
 #include "outside/win32-ui/Clipboard.h"
 #include "outside/win32-ui/Windows.h"
@@ -317,6 +318,62 @@ TEST_F(TextEditTest, StaticAlignmentAndActivation) {
     EXPECT_TRUE(win32::IsWindowEnabled((*edit)->window));
     TEDeactivate(edit);
     EXPECT_EQ((*edit)->active, 0);
+}
+
+// What a parent of the class below was sent: the codes of its WM_NOTIFY messages.
+std::vector<uint32_t> g_notified;
+
+win32::LResult NotedParentProc(win32::Hwnd window, uint32_t message, win32::WParam wParam,
+                               win32::LParam lParam) {
+    if (message == win32::kWmNotify)
+        g_notified.push_back(reinterpret_cast<const win32::NmHdr*>(static_cast<intptr_t>(lParam))->code);
+    return win32::DefWindowProcA(window, message, wParam, lParam);
+}
+
+TEST_F(TextEditTest, TheParentHearsOfFocusClicksAndColours) {
+    const gdi::HBRUSH brush = gdi::CreateSolidBrush(0x123456);
+    win32::WndClassA parentClass;
+    parentClass.windowProc = NotedParentProc;
+    parentClass.className = "TextEditNotedParent";
+    parentClass.instance = hExeInst;
+    parentClass.background = reinterpret_cast<win32::HBrush>(brush);
+    ASSERT_NE(win32::RegisterClassA(&parentClass), 0);
+    const win32::Hwnd noted = win32::CreateWindowExA(0, "TextEditNotedParent", nullptr, win32::kWsVisible, 0,
+                                                     0, 300, 200, 0, 0, hExeInst, nullptr);
+    (*owner_->port.colour.portPixMap)->window = noted;
+    TEHandle record = Make(kField);
+    TEHandle other = Make(Rect{80, 20, 100, 120});
+    (*owner_->port.colour.portPixMap)->window = parent_;
+    ASSERT_TRUE(record != nullptr && other != nullptr);
+    const win32::Hwnd window = (*record)->window;
+    g_notified.clear();
+    win32::SetFocus(window);
+    win32::SetFocus((*other)->window);
+    const std::vector<uint32_t> codes{win32::kNmSetFocus, win32::kNmKillFocus, win32::kNmSetFocus};
+    EXPECT_EQ(g_notified, codes);
+    // A click at (5, 6) in the field reaches the parent at the field's place plus (5, 6).
+    win32::SendMessageA(window, win32::kWmLButtonDown, 0, 5 | 6 << 16);
+    win32::Msg message;
+    ASSERT_TRUE(
+        win32::PeekMessageA(&message, noted, win32::kWmLButtonDown, win32::kWmLButtonDown, win32::kPmRemove));
+    EXPECT_EQ(message.lParam, (20 + 5) | (10 + 6) << 16);
+    win32::SendMessageA(window, win32::kWmMouseActivate, 3, 4);
+    ASSERT_TRUE(win32::PeekMessageA(&message, noted, win32::kWmMouseActivate, win32::kWmMouseActivate,
+                                    win32::kPmRemove));
+    EXPECT_EQ(message.wParam, 3u);
+    EXPECT_EQ(message.lParam, 4);
+    // Static colours: the parent class's brush, its colour as the dc's background.
+    const gdi::HDC dc = gdi::CreateCompatibleDC(nullptr);
+    EXPECT_EQ(win32::SendMessageA(window, win32::kWmCtlColorStatic, reinterpret_cast<win32::WParam>(dc), 0),
+              static_cast<win32::LResult>(parentClass.background));
+    EXPECT_EQ(gdi::GetBkColor(dc), 0x123456u);
+    gdi::DeleteDC(dc);
+    TEDispose(record);
+    TEDispose(other);
+    made_.clear();
+    win32::DestroyWindow(noted);
+    win32::UnregisterClassA("TextEditNotedParent", hExeInst);
+    gdi::DeleteObject(brush);
 }
 
 TEST_F(TextEditTest, KeyReadsTheWindowTextAsItIs) {
