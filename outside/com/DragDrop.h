@@ -122,10 +122,11 @@ void FailNextDragForTesting(HRESULT result);
 // (QueryContinueDrag with the step's Escape and key state); then the registered target under the
 // step's point (the window at the point or its nearest registered parent) is told: DragEnter when the
 // pointer reaches it (DragLeave to the one it left), DragOver while it stays, and GiveFeedback goes to
-// the source. At a drop the target under the pointer gets Drop (a target that failed DragEnter is
-// none); at a cancel DragLeave. The effect is the last target's answer, kDropEffectNone without one.
-// Answers kDragDropSDrop or kDragDropSCancel; a script that ends before either drops as a release
-// there would. kEInvalidArg for a null data object, source or effect.
+// the source. A target that failed DragEnter is none (it gets no DragLeave or Drop) and is asked
+// again at the next step. At a drop the target under the pointer gets Drop; at a cancel DragLeave. The effect
+// is the last target's answer, kDropEffectNone without one. Answers kDragDropSDrop or kDragDropSCancel; a
+// script that ends before either drops as a release there would. kEInvalidArg for a null data object, source
+// or effect.
 HRESULT DoDragDrop(IDataObject* data, IDropSource* source, uint32_t allowedEffects, uint32_t* effect);
 // The same loop for a drag from another program, with no source in this process: a step without
 // buttons drops, a step with Escape cancels.

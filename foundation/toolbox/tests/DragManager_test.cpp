@@ -392,6 +392,20 @@ TEST_F(DragManagerTest, AHandlerAnsweringNonZeroStopsTheDrop) {
     DisposeDrag(drag);
 }
 
+TEST_F(DragManagerTest, ARefusedEnterLetsTheDragGoAndNothingFollows) {
+    ASSERT_EQ(InstallTrackingHandler(RecordTracking, owner_, &g_calls), 0);
+    ASSERT_EQ(InstallReceiveHandler(RecordReceive, owner_, nullptr), 0);
+    g_trackingAnswer = -1;
+    DragRef drag = MakeDrag();
+    ASSERT_NE(drag, nullptr);
+    EventRecord event{};
+    com::SetDragScriptForTesting({{{20, 10}, com::kMkLButton}, {{21, 10}, com::kMkLButton}, {{21, 10}, 0}});
+    EXPECT_EQ(TrackDrag(drag, &event, nullptr), 0);
+    // Each step asks the refusing window again; no enter-window, leave or receive follows.
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"track 1 attr 6", "track 1 attr 6"}));
+    DisposeDrag(drag); // the last reference: a receiver that kept one would leave a leak behind
+}
+
 TEST_F(DragManagerTest, HiliteAndScrollCallsAnswerZero) {
     EXPECT_EQ(ShowDragHilite(nullptr, nullptr, 1), 0);
     EXPECT_EQ(DragPreScroll(nullptr, 1, 2), 0);

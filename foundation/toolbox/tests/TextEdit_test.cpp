@@ -448,6 +448,18 @@ TEST_F(TextEditTest, MultiLineTestOfRecordsAndRectangles) {
     EXPECT_FALSE(elvast::toolbox::IsMultiLineEdit(nullptr, nullptr));
 }
 
+TEST_F(TextEditTest, AFailedCreationLeavesNothingAllocated) {
+    const uint32_t before = elvast::toolbox::UsageEstimate();
+    win32::WndClassA edit;
+    ASSERT_TRUE(win32::GetClassInfoA(hExeInst, "JM_Edit", &edit));
+    ASSERT_TRUE(win32::UnregisterClassA("JM_Edit", hExeInst));
+    EXPECT_EQ(TENew(&kField, &kField), nullptr);
+    edit.className = "JM_Edit"; // the record's name went with the class
+    ASSERT_NE(win32::RegisterClassA(&edit), 0);
+    EXPECT_EQ(elvast::toolbox::UsageEstimate(), before) << "the record and its text are freed";
+    EXPECT_EQ(TENew(nullptr, &kField), nullptr);
+}
+
 TEST_F(TextEditTest, DisposeAndStubs) {
     TEDispose(nullptr);
     TEHandle record = TENew(&kField, &kField);
