@@ -377,33 +377,37 @@ TEST_F(DragManagerTest, UnbuildableDropsReachNoHandler) {
     EXPECT_EQ(com::LiveTaskBlocksForTesting(), blocks);
 }
 
-TEST_F(DragManagerTest, AHandlerAnsweringNonZeroStopsTheDrop) {
+// A handler answering non-zero stops its step: a refused drop runs the leave steps; a refused enter
+// lets the drag go at once (each step asks the refusing window again; no enter-window, leave or
+// receive follows). Either way only the caller's reference is left: a receiver that kept one would
+// leave a leak behind.
+TEST_F(DragManagerTest, AHandlerAnsweringNonZeroStopsItsStep) {
     ASSERT_EQ(InstallTrackingHandler(RecordTracking, owner_, &g_calls), 0);
     ASSERT_EQ(InstallReceiveHandler(RecordReceive, owner_, nullptr), 0);
-    g_receiveAnswer = -1;
-    DragRef drag = MakeDrag();
-    ASSERT_NE(drag, nullptr);
-    EventRecord event{};
-    com::SetDragScriptForTesting({{{20, 10}, com::kMkLButton}, {{20, 10}, 0}});
-    EXPECT_EQ(TrackDrag(drag, &event, nullptr), 0);
-    const std::vector<std::string> expected{"track 1 attr 6", "track 2 attr 6", "receive at 20,10",
-                                            "track 4 attr 6", "track 5 attr 6"};
-    EXPECT_EQ(g_calls, expected);
-    DisposeDrag(drag);
-}
-
-TEST_F(DragManagerTest, ARefusedEnterLetsTheDragGoAndNothingFollows) {
-    ASSERT_EQ(InstallTrackingHandler(RecordTracking, owner_, &g_calls), 0);
-    ASSERT_EQ(InstallReceiveHandler(RecordReceive, owner_, nullptr), 0);
-    g_trackingAnswer = -1;
-    DragRef drag = MakeDrag();
-    ASSERT_NE(drag, nullptr);
-    EventRecord event{};
-    com::SetDragScriptForTesting({{{20, 10}, com::kMkLButton}, {{21, 10}, com::kMkLButton}, {{21, 10}, 0}});
-    EXPECT_EQ(TrackDrag(drag, &event, nullptr), 0);
-    // Each step asks the refusing window again; no enter-window, leave or receive follows.
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"track 1 attr 6", "track 1 attr 6"}));
-    DisposeDrag(drag); // the last reference: a receiver that kept one would leave a leak behind
+    const struct {
+        OSErr tracking;
+        OSErr receive;
+        std::vector<std::string> calls;
+    } rows[] = {
+        {0,
+         -1,
+         {"track 1 attr 6", "track 2 attr 6", "track 3 attr 6", "receive at 21,10", "track 4 attr 6",
+          "track 5 attr 6"}},
+        {-1, 0, {"track 1 attr 6", "track 1 attr 6"}},
+    };
+    for (const auto& row : rows) {
+        g_trackingAnswer = row.tracking;
+        g_receiveAnswer = row.receive;
+        g_calls.clear();
+        DragRef drag = MakeDrag();
+        ASSERT_NE(drag, nullptr);
+        EventRecord event{};
+        com::SetDragScriptForTesting(
+            {{{20, 10}, com::kMkLButton}, {{21, 10}, com::kMkLButton}, {{21, 10}, 0}});
+        EXPECT_EQ(TrackDrag(drag, &event, nullptr), 0);
+        EXPECT_EQ(g_calls, row.calls) << row.tracking << " " << row.receive;
+        DisposeDrag(drag);
+    }
 }
 
 TEST_F(DragManagerTest, HiliteAndScrollCallsAnswerZero) {
