@@ -12,6 +12,7 @@
 #include "outside/com/DragDrop.h"
 #include "outside/win32-ui/Input.h"
 #include "outside/win32-ui/Windows.h"
+#include "outside/win32/shell/ShellLink.h"
 
 #include <gtest/gtest.h>
 
@@ -352,6 +353,35 @@ TEST_F(DragManagerTest, FilesDroppedByTheShellBecomeHfsItems) {
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(spec.name) + 1, spec.name[0]), rows[n].name);
     }
     EXPECT_EQ(g_calls, std::vector<std::string>{"receive at 60,55"});
+}
+
+// A dropped shortcut stands for its target; a shortcut whose target has gone is refused.
+TEST_F(DragManagerTest, DroppedShortcutsAreFollowed) {
+    ASSERT_EQ(InstallReceiveHandler(KeepItems, owner_, nullptr), 0);
+    MakeFile("target.mov", "movie");
+    MakeFile("lost.txt", "gone soon");
+    const auto shortcut = [](const char* target, const char16_t* file) {
+        win32::ShellLink link;
+        ASSERT_EQ(link.SetPath(target), win32::kSOk);
+        ASSERT_EQ(link.Save(file, false), win32::kSOk);
+    };
+    shortcut("P:\\drop\\target.mov", u"P:\\drop\\Movie.LNK");
+    shortcut("P:\\drop\\lost.txt", u"P:\\drop\\lost.lnk");
+    std::filesystem::remove(folder_ / "drop" / "lost.txt");
+    DropFiles({Path("Movie.LNK")});
+    ASSERT_EQ(g_items.size(), 1u);
+    ASSERT_EQ(g_items[0].hfs.size(), kHFSFlavorSize);
+    OSType type = 0;
+    std::memcpy(&type, g_items[0].hfs.data(), 4);
+    EXPECT_EQ(type, 0x4D6F6F56u); // 'MooV'
+    FSSpec spec;
+    std::memcpy(&spec, g_items[0].hfs.data() + kHFSFlavorSpecOffset, sizeof spec);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(spec.name) + 1, spec.name[0]), "target.mov");
+    g_items.clear();
+    g_calls.clear();
+    DropFiles({Path("lost.lnk")});
+    EXPECT_TRUE(g_items.empty());
+    EXPECT_TRUE(g_calls.empty());
 }
 
 // A drop the receiver cannot build (a name over 259 characters, a name longer than the file record
