@@ -7,6 +7,7 @@
 #include "foundation/toolbox/Ports.h"
 #include "foundation/toolbox/ResourceFields.h"
 #include "foundation/toolbox/ResourceManager.h"
+#include "foundation/toolbox/TextEdit.h"
 #include "foundation/toolbox/TextUtilities.h"
 #include "foundation/toolbox/WindowManager.h"
 
@@ -34,8 +35,6 @@ constexpr int32_t kSystemFont = 13;            // the stock font items fall back
 constexpr intptr_t kPictureBitmapBase = 10000; // picture item ID + this = its Win32 bitmap
 constexpr char kDialogClass[] = "ModalDialog_Cls";
 constexpr size_t kRingSize = 10;
-constexpr int32_t kEsAutoVScroll = 0x0040;
-constexpr int32_t kEsWantReturn = 0x1000;
 constexpr uint32_t kSsIcon = 0x0003;
 constexpr uint32_t kCbsDropDownList = 0x0003;
 constexpr uint32_t kCbsSort = 0x0100;
@@ -345,8 +344,8 @@ ELVAST_C void CreateDialogControls(win32::Hwnd window, DialogPtr dialog, int16_t
         case kEditTextItem:
             className = "JM_Edit";
             style |= win32::kWsBorder | win32::kWsTabStop;
-            if (item.rect.bottom - item.rect.top > 22)
-                style |= win32::kEsMultiline | kEsAutoVScroll | kEsWantReturn;
+            if (elvast::toolbox::IsMultiLineEdit(nullptr, &item.rect))
+                style |= win32::kEsMultiline | win32::kEsAutoVScroll | win32::kEsWantReturn;
             break;
         case kIconItem: {
             className = "JM_Static";

@@ -71,16 +71,8 @@ void NotifyParent(win32::Hwnd window, uint32_t code) {
 
 win32::LResult JmButtonProc(win32::Hwnd window, uint32_t message, win32::WParam wParam,
                             win32::LParam lParam) {
+    elvast::toolbox::NotifyFocusChange(window, message, wParam);
     switch (message) {
-    case win32::kWmSetFocus:
-        NotifyParent(window, win32::kNmSetFocus);
-        break;
-    case win32::kWmKillFocus: {
-        const auto next = static_cast<win32::Hwnd>(wParam); // the window receiving the focus
-        if (next != 0 && win32::IsWindow(next) && win32::GetParent(next) == win32::GetParent(window))
-            NotifyParent(window, win32::kNmKillFocus);
-        break;
-    }
     case win32::kWmKeyDown:
     case win32::kWmChar:
         win32::PostMessageA(win32::GetParent(window), message, wParam, lParam);
@@ -125,6 +117,14 @@ win32::LResult JmScrollBarProc(win32::Hwnd window, uint32_t message, win32::WPar
 }
 
 } // namespace
+
+void elvast::toolbox::NotifyFocusChange(win32::Hwnd window, uint32_t message, win32::WParam wParam) {
+    if (message == win32::kWmSetFocus) NotifyParent(window, win32::kNmSetFocus);
+    if (message != win32::kWmKillFocus) return;
+    const auto next = static_cast<win32::Hwnd>(wParam); // the window receiving the focus
+    if (next != 0 && win32::IsWindow(next) && win32::GetParent(next) == win32::GetParent(window))
+        NotifyParent(window, win32::kNmKillFocus);
+}
 
 ELVAST_C WindowPtr GetHwndMacWindowPtr(win32::Hwnd window) {
     return reinterpret_cast<WindowPtr>(win32::GetPropA(window, kWindowPtrProperty));

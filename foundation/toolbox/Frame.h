@@ -87,6 +87,10 @@ const char* ButtonClassName();
 int32_t ModalDepth();
 // Removes the window pointer property "Jostrum WindowPtr" from the Win32 window.
 void ClearHwndMacWindowPtr(win32::Hwnd window);
+// What the emulation's controls tell their parent about the focus: for WM_SETFOCUS a WM_NOTIFY with
+// the window as sender and NM_SETFOCUS; for WM_KILLFOCUS (wParam: the window receiving the focus)
+// NM_KILLFOCUS when that window has the same parent. Other messages: nothing.
+void NotifyFocusChange(win32::Hwnd window, uint32_t message, win32::WParam wParam);
 
 // A stub's report: its module and Toolbox name, and a note (null for none). StubError reports with
 // no note. Reports go nowhere but to the observer a test installs (null: none, the default).

@@ -167,40 +167,6 @@ const char* Bytes(const void* text, int16_t first) {
     return static_cast<const char*>(text) + first;
 }
 
-// The basic-port bracket: the port's bits copied into its bitmap, which is selected into its dc with the
-// window origin at the port rectangle's top-left, for the life of the object; then everything put back
-// and the bits copied out again.
-class BasicPortBracket {
-public:
-    explicit BasicPortBracket(GrafPort& port) : port_(port) {
-        if (elvast::toolbox::IsColourPort(port) || port.dc == nullptr || port.bitmap == nullptr ||
-            port.portBits.baseAddr == nullptr)
-            return;
-        const int32_t rows = port.portBits.bounds.bottom - port.portBits.bounds.top;
-        if (rows <= 0) return;
-        bytes_ = uint32_t(port.portBits.rowBytes & 0x3FFF) * uint32_t(rows);
-        gdi::SetBitmapBits(port.bitmap, bytes_, port.portBits.baseAddr);
-        displaced_ = gdi::SelectObject(port.dc, port.bitmap);
-        gdi::SetWindowOrgEx(port.dc, port.portRect.left, port.portRect.top, &origin_);
-        active_ = true;
-    }
-    ~BasicPortBracket() {
-        if (!active_) return;
-        gdi::SetWindowOrgEx(port_.dc, origin_.x, origin_.y, nullptr);
-        if (displaced_ != nullptr) gdi::SelectObject(port_.dc, displaced_);
-        gdi::GetBitmapBits(port_.bitmap, bytes_, port_.portBits.baseAddr);
-    }
-    BasicPortBracket(const BasicPortBracket&) = delete;
-    BasicPortBracket& operator=(const BasicPortBracket&) = delete;
-
-private:
-    GrafPort& port_;
-    bool active_ = false;
-    uint32_t bytes_ = 0;
-    gdi::HGDIOBJ displaced_ = nullptr;
-    gdi::Point origin_;
-};
-
 // The lines of a work buffer, split in place at CR and LF outside double-byte characters.
 std::vector<const char*> SplitLines(std::vector<char>& buffer, size_t count, uint32_t codePage) {
     std::vector<const char*> lines{buffer.data()};
@@ -219,6 +185,29 @@ std::vector<const char*> SplitLines(std::vector<char>& buffer, size_t count, uin
 }
 
 } // namespace
+
+elvast::toolbox::BasicPortBracket::BasicPortBracket(GrafPort& port) : port_(port) {
+    if (elvast::toolbox::IsColourPort(port) || port.dc == nullptr || port.bitmap == nullptr ||
+        port.portBits.baseAddr == nullptr)
+        return;
+    const int32_t rows = port.portBits.bounds.bottom - port.portBits.bounds.top;
+    if (rows <= 0) return;
+    bytes_ = uint32_t(port.portBits.rowBytes & 0x3FFF) * uint32_t(rows);
+    gdi::SetBitmapBits(port.bitmap, bytes_, port.portBits.baseAddr);
+    displaced_ = gdi::SelectObject(port.dc, port.bitmap);
+    gdi::Point origin;
+    gdi::SetWindowOrgEx(port.dc, port.portRect.left, port.portRect.top, &origin);
+    originX_ = origin.x;
+    originY_ = origin.y;
+    active_ = true;
+}
+
+elvast::toolbox::BasicPortBracket::~BasicPortBracket() {
+    if (!active_) return;
+    gdi::SetWindowOrgEx(port_.dc, originX_, originY_, nullptr);
+    if (displaced_ != nullptr) gdi::SelectObject(port_.dc, displaced_);
+    gdi::GetBitmapBits(port_.bitmap, bytes_, port_.portBits.baseAddr);
+}
 
 int16_t TextWidth(const void* text, int16_t first, int16_t count) {
     if (text == nullptr || count < 0) return 0;
@@ -255,7 +244,7 @@ void MacDrawText(const void* text, int16_t first, int16_t count) {
     count = std::min(count, kLongestDrawnText);
     std::vector<char> buffer(size_t(count) + 1, 0);
     std::memcpy(buffer.data(), Bytes(text, first), size_t(count));
-    BasicPortBracket bracket(*port);
+    elvast::toolbox::BasicPortBracket bracket(*port);
     gdi::HDC dc = elvast::toolbox::PortDc(*port);
     if (dc != nullptr) gdi::SetTextAlign(dc, gdi::kTaBaseline);
     EMUL_SelectFont(port);

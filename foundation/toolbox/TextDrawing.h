@@ -109,6 +109,26 @@ ELVAST_C void FontMetrics(FMetricRec* metrics);
 
 namespace elvast::toolbox {
 
+// The basic-port bracket: for the life of the object, a basic port's bits are copied into its bitmap,
+// which is selected into its dc with the window origin at the port rectangle's top-left; then
+// everything is put back and the bits copied out again. Colour ports, and basic ports without a dc,
+// bitmap or bits, are left alone.
+class BasicPortBracket {
+public:
+    explicit BasicPortBracket(GrafPort& port);
+    ~BasicPortBracket();
+    BasicPortBracket(const BasicPortBracket&) = delete;
+    BasicPortBracket& operator=(const BasicPortBracket&) = delete;
+
+private:
+    GrafPort& port_;
+    bool active_ = false;
+    uint32_t bytes_ = 0;
+    gdi::HGDIOBJ displaced_ = nullptr;
+    int32_t originX_ = 0;
+    int32_t originY_ = 0;
+};
+
 // Graphics shut-down: the shared 1-bit world of exclusive-or text and the width table are disposed.
 void DisposeTextWorld();
 

@@ -2,6 +2,7 @@
 // graph's filter list changes) and media types.
 #pragma once
 
+#include "outside/com/CountedObject.h"
 #include "outside/dshow/Graph.h"
 
 #include <atomic>
@@ -12,32 +13,9 @@
 
 namespace dshow {
 
-// Reference counting and lookup of an object with one interface (besides IUnknown): the
-// enumerators and the stand-in's helper objects. Made with one reference for its creator.
-template <typename Interface> class CountedObject : public Interface {
-public:
-    HRESULT QueryInterface(const GUID& iid, void** object) override {
-        if (!object) return com::kEPointer;
-        *object = nullptr;
-        if (iid != com::kIidIUnknown && iid != InterfaceId()) return com::kENoInterface;
-        *object = static_cast<Interface*>(this);
-        AddRef();
-        return com::kSOk;
-    }
-    uint32_t AddRef() override { return ++references_; }
-    uint32_t Release() override {
-        const uint32_t left = --references_;
-        if (left == 0) delete this;
-        return left;
-    }
-
-protected:
-    virtual ~CountedObject() = default;
-    virtual const GUID& InterfaceId() const = 0;
-
-private:
-    std::atomic<uint32_t> references_{1};
-};
+// Reference counting and lookup of an object with one interface: the enumerators and the stand-in's
+// helper objects.
+using com::CountedObject;
 
 // Over a list of counted interfaces; Stamp (when set) answers the source's version, and a version
 // other than the one at the last reset makes Next answer kVfwEEnumOutOfSync.

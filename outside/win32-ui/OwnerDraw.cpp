@@ -2,7 +2,10 @@
 // text.
 #include "outside/win32-ui/OwnerDraw.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string_view>
+#include <vector>
 
 #include "outside/gdi/GdiFonts.h"
 
@@ -37,9 +40,77 @@ bool DrawFocusRect(gdi::HDC dc, const Rect* rect) {
     return true;
 }
 
+namespace {
+
+int32_t TextLineWidth(gdi::HDC dc, std::string_view line) {
+    gdi::Size size;
+    if (line.empty() || !gdi::GetTextExtentPoint32A(dc, line.data(), int32_t(line.size()), &size)) return 0;
+    return size.cx;
+}
+
+// One paragraph (no line breaks inside) in lines no wider than width, broken after spaces.
+void WrapParagraph(gdi::HDC dc, std::string_view paragraph, int32_t width,
+                   std::vector<std::string_view>& lines) {
+    while (!paragraph.empty()) {
+        size_t fit = paragraph.size();
+        if (TextLineWidth(dc, paragraph) > width) {
+            size_t best = 0;
+            for (size_t at = paragraph.find(' '); at != std::string_view::npos;
+                 at = paragraph.find(' ', at + 1)) {
+                if (TextLineWidth(dc, paragraph.substr(0, at)) > width) break;
+                best = at + 1;
+            }
+            if (best == 0) {
+                const size_t space = paragraph.find(' ');
+                best = space == std::string_view::npos ? paragraph.size() : space + 1;
+            }
+            fit = best;
+        }
+        std::string_view line = paragraph.substr(0, fit);
+        while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+        lines.push_back(line);
+        paragraph.remove_prefix(fit);
+    }
+}
+
+int32_t DrawWrappedText(gdi::HDC dc, std::string_view all, const Rect& rect, uint32_t format) {
+    gdi::TextMetricA metrics;
+    if (!gdi::GetTextMetricsA(dc, &metrics)) return 0;
+    std::vector<std::string_view> lines;
+    for (size_t start = 0;;) {
+        size_t end = all.find_first_of("\r\n", start);
+        if (end == std::string_view::npos) end = all.size();
+        const std::string_view paragraph = all.substr(start, end - start);
+        if (paragraph.empty())
+            lines.push_back(paragraph);
+        else
+            WrapParagraph(dc, paragraph, rect.right - rect.left, lines);
+        if (end == all.size()) break;
+        start = end + (all.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+    }
+    const gdi::Rect clip{rect.left, rect.top, rect.right, rect.bottom};
+    int32_t y = rect.top;
+    for (const std::string_view line : lines) {
+        const int32_t width = TextLineWidth(dc, line);
+        int32_t x = rect.left;
+        if ((format & kDtCenter) != 0)
+            x = rect.left + (rect.right - rect.left - width) / 2;
+        else if ((format & kDtRight) != 0)
+            x = rect.right - width;
+        if (!line.empty())
+            gdi::ExtTextOutA(dc, x, y, gdi::kEtoClipped, &clip, line.data(), int32_t(line.size()), nullptr);
+        y += metrics.height;
+    }
+    return y - rect.top;
+}
+
+} // namespace
+
 int32_t DrawTextA(gdi::HDC dc, const char* text, int32_t count, const Rect* rect, uint32_t format) {
     if (text == nullptr || rect == nullptr) return 0;
     const auto length = count < 0 ? int32_t(std::strlen(text)) : count;
+    if ((format & kDtWordBreak) != 0 && (format & kDtSingleLine) == 0)
+        return DrawWrappedText(dc, std::string_view(text, size_t(std::max(length, 0))), *rect, format);
     gdi::Size extent;
     if (!gdi::GetTextExtentPoint32A(dc, text, length, &extent)) return 0;
     int32_t x = rect->left;

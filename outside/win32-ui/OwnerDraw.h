@@ -68,11 +68,16 @@ inline constexpr uint32_t kDtCenter = 0x0001;
 inline constexpr uint32_t kDtRight = 0x0002;
 inline constexpr uint32_t kDtVCenter = 0x0004;
 inline constexpr uint32_t kDtBottom = 0x0008;
+inline constexpr uint32_t kDtWordBreak = 0x0010;
 inline constexpr uint32_t kDtSingleLine = 0x0020;
 inline constexpr uint32_t kDtNoPrefix = 0x0800;
 // Draws count bytes of text (-1: up to its NUL) in the dc's font and text colour, placed in the
 // rectangle by the format and cut to it; answers the text's height in pixels, 0 for a bad dc,
-// rectangle or text.
+// rectangle or text. With kDtWordBreak (and without kDtSingleLine) the text is laid out from the
+// rectangle's top in lines: a new line at each CR LF, CR or LF, and where a line would be wider than
+// the rectangle after the last space that fits (a word wider than the rectangle stands alone); each
+// line is placed by the horizontal format, one font height (the dc's text metrics) below the one
+// before, and the answer is the lines' height.
 int32_t DrawTextA(gdi::HDC dc, const char* text, int32_t count, const Rect* rect, uint32_t format);
 
 } // namespace win32

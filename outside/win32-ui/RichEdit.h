@@ -29,7 +29,6 @@ inline constexpr uint32_t kEmReplaceSel = 0x00C2;    // lParam: the text, in the
 inline constexpr uint32_t kEmGetCharFormat = 0x043A; // wParam: kScfDefault or kScfSelection, lParam: record
 inline constexpr uint32_t kEmSetBkgndColor = 0x0443; // lParam: 0x00BBGGRR; answers the colour before
 inline constexpr uint32_t kEmSetCharFormat = 0x0444; // wParam: kScfDefault or kScfSelection, lParam: record
-inline constexpr uint32_t kEsAutoVScroll = 0x0040;
 
 // The control's window procedure (registered with the system classes).
 LResult RichEditProc(Hwnd window, uint32_t message, WParam wParam, LParam lParam);

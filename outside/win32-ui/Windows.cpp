@@ -1,6 +1,7 @@
 // Windows of the user-interface stand-in: class and window tables under one lock, messages queued per
 // thread, paints into a memory device context per window. No procedure is called under the lock.
 #include "outside/win32-ui/Windows.h"
+#include "outside/win32-ui/Clipboard.h"
 #include "outside/win32-ui/Icons.h"
 #include "outside/win32-ui/OwnerDraw.h"
 
@@ -88,9 +89,10 @@ struct WindowRecord {
     bool scrollRangeSet = false;
     int32_t selStart = 0; // "edit": the selection
     int32_t selEnd = 0;
-    uintptr_t font = 0;    // WM_SETFONT
-    HIcon icon = 0;        // "static" and the classes over it: STM_SETICON
-    std::string className; // as created
+    std::vector<int32_t> tabStops; // "edit": EM_SETTABSTOPS
+    uintptr_t font = 0;            // WM_SETFONT
+    HIcon icon = 0;                // "static" and the classes over it: STM_SETICON
+    std::string className;         // as created
     bool iconic = false;
     bool zoomed = false;
 };
@@ -784,6 +786,11 @@ intptr_t SetWindowLongPtrA(Hwnd window, int32_t index, intptr_t value) {
         if (!slot) return 0;
         const intptr_t before = static_cast<intptr_t>(GetLE64(slot));
         PutLE64(slot, static_cast<uint64_t>(value));
+        return before;
+    }
+    if (index == kGwlStyle) {
+        const intptr_t before = static_cast<intptr_t>(w->style);
+        w->style = static_cast<uint32_t>(value);
         return before;
     }
     if (index != kGwlUserData) {
@@ -1543,6 +1550,57 @@ LResult PaintOwnerDrawnCombo(Hwnd window) {
     return 0;
 }
 
+// WM_COPY, WM_CUT and WM_PASTE of an edit over the process clipboard. The window's lock is never
+// held while the clipboard's is taken.
+LResult EditClipboard(Hwnd window, uint32_t message) {
+    std::string text;
+    int32_t start = 0;
+    int32_t end = 0;
+    if (!UnderLock(window, [&](Tables&, WindowRecord& w) {
+            text = w.text;
+            start = std::clamp(w.selStart, 0, static_cast<int32_t>(text.size()));
+            end = std::clamp(w.selEnd, start, static_cast<int32_t>(text.size()));
+        }))
+        return 0;
+    if (!OpenClipboard(window)) return 0;
+    std::string replacement;
+    bool change = message == kWmCut && end > start;
+    if (message == kWmPaste) {
+        const HGlobal block = GetClipboardData(kCfText);
+        const char* bytes = block != nullptr ? static_cast<const char*>(GlobalLock(block)) : nullptr;
+        if (bytes != nullptr) {
+            const size_t size = GlobalSize(block);
+            replacement.assign(bytes, strnlen(bytes, size));
+            GlobalUnlock(block);
+            change = true;
+        }
+    } else if (end > start) {
+        const size_t count = static_cast<size_t>(end - start);
+        const HGlobal block = GlobalAlloc(kGmemMoveable, count + 1);
+        char* bytes = block != nullptr ? static_cast<char*>(GlobalLock(block)) : nullptr;
+        if (bytes != nullptr) {
+            std::memcpy(bytes, text.data() + start, count);
+            bytes[count] = '\0';
+            GlobalUnlock(block);
+            EmptyClipboard();
+            if (SetClipboardData(kCfText, block) == nullptr) GlobalFree(block);
+        } else if (block != nullptr) {
+            GlobalFree(block);
+            change = false;
+        } else {
+            change = false;
+        }
+    }
+    CloseClipboard();
+    if (!change) return 0;
+    UnderLock(window, [&](Tables&, WindowRecord& w) {
+        w.text =
+            text.substr(0, static_cast<size_t>(start)) + replacement + text.substr(static_cast<size_t>(end));
+        w.selStart = w.selEnd = start + static_cast<int32_t>(replacement.size());
+    });
+    return 0;
+}
+
 LResult SystemControlProc(Hwnd window, uint32_t message, WParam wParam, LParam lParam) {
     if (message == kWmCreate && lParam != 0)
         MeasureOwnerDrawnItems(window,
@@ -1652,6 +1710,24 @@ LResult SystemControlProc(Hwnd window, uint32_t message, WParam wParam, LParam l
             return 0;
         }
     }
+    if (message == kWmCopy || message == kWmCut || message == kWmPaste) return EditClipboard(window, message);
+    if (message == kEmGetLineCount || message == kEmSetTabStops) {
+        Tables& t = State();
+        std::lock_guard<std::mutex> guard(t.lock);
+        WindowRecord* w = Find(t, window);
+        if (!w) return 0;
+        if (message == kEmSetTabStops) {
+            const auto* stops = reinterpret_cast<const int32_t*>(lParam);
+            const size_t count = stops != nullptr ? static_cast<size_t>(static_cast<uint32_t>(wParam)) : 0;
+            w->tabStops.assign(stops, stops + count);
+            return 1;
+        }
+        if ((w->style & kEsMultiline) == 0) return 1;
+        size_t breaks = 0;
+        for (size_t at = w->text.find("\r\n"); at != std::string::npos; at = w->text.find("\r\n", at + 2))
+            ++breaks;
+        return static_cast<LResult>(1 + breaks);
+    }
     if (message == kBmClick) {
         // A click tells the parent: WM_COMMAND with the identifier and BN_CLICKED; an auto check
         // box flips its state first, so the parent reads the new one.
@@ -1711,6 +1787,13 @@ int32_t GetWindowTextA(Hwnd window, char* buffer, int32_t size) {
     buffer[0] = '\0';
     return static_cast<int32_t>(SendMessageA(window, kWmGetText, static_cast<WParam>(size),
                                              static_cast<LParam>(reinterpret_cast<intptr_t>(buffer))));
+}
+
+std::vector<int32_t> EditTabStops(Hwnd window) {
+    Tables& t = State();
+    std::lock_guard<std::mutex> guard(t.lock);
+    const WindowRecord* w = Find(t, window);
+    return w ? w->tabStops : std::vector<int32_t>();
 }
 
 std::string WindowText(Hwnd window) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "outside/gdi/Gdi.h"
 #include "outside/win32/Cursor.h"
@@ -59,9 +60,38 @@ inline constexpr uint32_t kEmLimitText = 0x00C5; // edit: wParam the most bytes 
 inline constexpr uint32_t kEmGetSel = 0x00B0;
 inline constexpr uint32_t kEmSetSel = 0x00B1;
 inline constexpr uint32_t kEmGetLimitText = 0x00D5; // edit: answers the limit
-inline constexpr uint32_t kBmGetCheck = 0x00F0;     // a button's check state (kBstUnchecked, kBstChecked)
-inline constexpr uint32_t kBmSetCheck = 0x00F1;     // wParam: the state; answers 0
-inline constexpr uint32_t kBmClick = 0x00F5;        // a button is pressed: WM_COMMAND to its parent
+// Edit lines and tab stops: EM_GETLINECOUNT answers 1 + the line breaks (CR LF pairs) of a
+// multi-line edit, 1 for a single-line one; EM_SETTABSTOPS wParam the count, lParam the int32_t
+// distances (count 0: the default), answers 1. EM_UNDO answers 0 here (no edit is recorded).
+inline constexpr uint32_t kEmGetLineCount = 0x00BA;
+inline constexpr uint32_t kEmUndo = 0x00C7;
+inline constexpr uint32_t kEmSetTabStops = 0x00CB;
+// The clipboard messages of an edit (Clipboard.h): WM_COPY puts the selection on the clipboard as
+// kCfText, WM_CUT also removes it, WM_PASTE replaces the selection by the clipboard's text (up to its
+// first NUL, within the block). Each leaves the caret after the changed text; a closed or empty
+// clipboard changes nothing.
+inline constexpr uint32_t kWmCut = 0x0300;
+inline constexpr uint32_t kWmCopy = 0x0301;
+inline constexpr uint32_t kWmPaste = 0x0302;
+// Edit styles beside kEsMultiline and kEsReadOnly.
+inline constexpr uint32_t kEsAutoVScroll = 0x0040;
+inline constexpr uint32_t kEsAutoHScroll = 0x0080;
+inline constexpr uint32_t kEsWantReturn = 0x1000;
+// Alignment of a "static" control's text (the low two style bits).
+inline constexpr uint32_t kSsLeft = 0x0000;
+inline constexpr uint32_t kSsCenter = 0x0001;
+inline constexpr uint32_t kSsRight = 0x0002;
+// The sunken edge of an edit field.
+inline constexpr uint32_t kWsExClientEdge = 0x00000200;
+// A click on an inactive window asks it whether to activate (wParam: the top window, lParam: hit
+// code | mouse message << 16).
+inline constexpr uint32_t kWmMouseActivate = 0x0021;
+// A static or read-only control asks its parent for the colours of its dc (wParam: the dc, lParam:
+// the control); the answer is the brush of its background.
+inline constexpr uint32_t kWmCtlColorStatic = 0x0138;
+inline constexpr uint32_t kBmGetCheck = 0x00F0; // a button's check state (kBstUnchecked, kBstChecked)
+inline constexpr uint32_t kBmSetCheck = 0x00F1; // wParam: the state; answers 0
+inline constexpr uint32_t kBmClick = 0x00F5;    // a button is pressed: WM_COMMAND to its parent
 // A "static" control's icon (also of classes built over the system control procedure): STM_SETICON
 // wParam the icon (0: none), answers the one before; STM_GETICON answers it.
 inline constexpr uint32_t kStmSetIcon = 0x0170;
@@ -418,7 +448,8 @@ Hwnd SetActiveWindow(Hwnd window);
 Hwnd GetActiveWindow();
 
 // Window data: kGwlUserData (pointer-sized, as 64-bit callers store objects there), kGwlpWndProc
-// (the procedure as a WndProc; a null one is refused), kGwlStyle (read only), and indexes from 0 into
+// (the procedure as a WndProc; a null one is refused), kGwlStyle (the style bits, kept as given:
+// nothing is redrawn or re-framed), and indexes from 0 into
 // the class's window-extra bytes (8 bytes, little-endian, all within the extra bytes, else 0 with
 // kErrorInvalidIndex; they start at 0). Set answers the value before; other negative indexes answer
 // 0 with kErrorInvalidParameter.
@@ -561,6 +592,8 @@ bool SetWindowTextA(Hwnd window, const char* text);
 int32_t GetWindowTextA(Hwnd window, char* buffer, int32_t size);
 // The text a window keeps, whole ("" for a handle that is no window), for tests and scripts.
 std::string WindowText(Hwnd window);
+// The tab stop distances EM_SETTABSTOPS last gave an edit (none before), for tests.
+std::vector<int32_t> EditTabStops(Hwnd window);
 bool SetDlgItemTextA(Hwnd dialog, int32_t id, const char* text);
 // SendMessageA to the dialog's control; 0 when it has none of that identifier.
 LResult SendDlgItemMessageA(Hwnd dialog, int32_t id, uint32_t message, WParam wParam, LParam lParam);

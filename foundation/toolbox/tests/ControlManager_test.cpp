@@ -27,41 +27,11 @@ constexpr Rect kSmallBox{0, 0, 20, 20};
 constexpr Rect kBar{10, 200, 110, 216};
 constexpr Rect kWide{0, 0, 100, 16};
 
-class ControlManagerTest : public toolboxtest::GraphicsTest {
+class ControlManagerTest : public toolboxtest::ChildWindowTest {
 protected:
-    void SetUp() override {
-        GraphicsTest::SetUp();
-        ASSERT_EQ(InitFonts(), 0);
-        static const bool registered = (RegisterEMULClasses(), true);
-        (void)registered;
-        const Rect bounds{0, 0, 200, 300};
-        owner_ = NewCWindow(nullptr, &bounds, nullptr, 1, 0, nullptr, 0, 0);
-        ASSERT_NE(owner_, nullptr);
-        parent_ = win32::CreateWindowExA(0, "static", nullptr, win32::kWsVisible, 0, 0, 300, 200, 0, 0,
-                                         nullptr, nullptr);
-        (*owner_->port.colour.portPixMap)->window = parent_;
-    }
-    void TearDown() override {
-        DisposeWindow(owner_);
-        win32::DestroyWindow(parent_);
-        EMUL_UnselectFont(qd.thePort); // the font was selected into the current port too
-        EMUL_ShutdownFonts();
-        GraphicsTest::TearDown();
-    }
     ControlHandle Make(int16_t procID, const Rect& bounds, int32_t refCon = 7, WindowPtr owner = nullptr) {
         return NewControl(owner != nullptr ? owner : owner_, &bounds, kTitle, 1, 0, 0, 1, procID, refCon);
     }
-    static uint32_t Style(win32::Hwnd window) {
-        return static_cast<uint32_t>(win32::GetWindowLongPtrA(window, win32::kGwlStyle));
-    }
-    static std::string Place(win32::Hwnd window) {
-        win32::Rect r;
-        win32::GetWindowRect(window, &r);
-        return std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(r.right - r.left) +
-               "x" + std::to_string(r.bottom - r.top);
-    }
-    WindowPtr owner_ = nullptr;
-    win32::Hwnd parent_ = 0;
 };
 
 TEST_F(ControlManagerTest, KindsRectanglesAndIdentifiers) {

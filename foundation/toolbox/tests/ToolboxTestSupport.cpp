@@ -10,6 +10,7 @@
 #include "foundation/toolbox/Profile.h"
 #include "foundation/toolbox/ResourceManager.h"
 #include "foundation/toolbox/TextDrawing.h"
+#include "foundation/toolbox/WindowManager.h"
 
 #include "outside/gdi/Regions.h"
 #include "outside/win32/MemoryStatus.h"
@@ -84,6 +85,39 @@ void FontPortTest::TearDown() {
     DisposeGWorld(world_);
     EXPECT_EQ(EMUL_ShutdownFonts(), 0) << "no font left locked";
     GraphicsTest::TearDown();
+}
+
+void ChildWindowTest::SetUp() {
+    GraphicsTest::SetUp();
+    ASSERT_EQ(InitFonts(), 0);
+    // Every time: other tests take the emulation's classes away again (a class registered already
+    // stays as it is).
+    RegisterEMULClasses();
+    const Rect bounds{0, 0, 200, 300};
+    owner_ = NewCWindow(nullptr, &bounds, nullptr, 1, 0, nullptr, 0, 0);
+    ASSERT_NE(owner_, nullptr);
+    parent_ = win32::CreateWindowExA(0, "static", nullptr, win32::kWsVisible, 0, 0, 300, 200, 0, 0, nullptr,
+                                     nullptr);
+    (*owner_->port.colour.portPixMap)->window = parent_;
+}
+
+void ChildWindowTest::TearDown() {
+    DisposeWindow(owner_);
+    win32::DestroyWindow(parent_);
+    EMUL_UnselectFont(qd.thePort); // the font was selected into the current port too
+    EMUL_ShutdownFonts();
+    GraphicsTest::TearDown();
+}
+
+uint32_t ChildWindowTest::Style(win32::Hwnd window) {
+    return static_cast<uint32_t>(win32::GetWindowLongPtrA(window, win32::kGwlStyle));
+}
+
+std::string ChildWindowTest::Place(win32::Hwnd window) {
+    win32::Rect r;
+    win32::GetWindowRect(window, &r);
+    return std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(r.right - r.left) +
+           "x" + std::to_string(r.bottom - r.top);
 }
 
 void AddResourceBytes(OSType type, int16_t id, const std::string& bytes) {

@@ -7,6 +7,7 @@
 #include "foundation/toolbox/Regions.h"
 
 #include "outside/gdi/Gdi.h"
+#include "outside/win32-ui/Windows.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,8 @@
 #include <functional>
 #include <map>
 #include <string>
+
+struct WindowRecord;
 
 namespace toolboxtest {
 
@@ -50,6 +53,20 @@ protected:
     Rect worldBounds_{0, 0, 20, 40};
     GrafPtr previous_ = nullptr;
     GWorldPtr world_ = nullptr;
+};
+
+// The graphics fixture with the Font Manager started, the emulation's window classes registered and a
+// colour window owner_ (300 x 200) whose pixel map's Win32 window is the visible top-level parent_,
+// for managers that make child windows; both are destroyed and the fonts shut down afterwards.
+class ChildWindowTest : public GraphicsTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // The window's style bits, and its place in its parent as "left,top widthxheight".
+    static uint32_t Style(win32::Hwnd window);
+    static std::string Place(win32::Hwnd window);
+    WindowRecord* owner_ = nullptr;
+    win32::Hwnd parent_ = 0;
 };
 
 // Adds the bytes as resource (type, id), unnamed, to the current resource file and releases it.

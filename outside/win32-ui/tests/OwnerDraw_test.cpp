@@ -187,4 +187,29 @@ TEST(OwnerDrawTest, TextIsPlacedInItsRectangleAndCutToIt) {
     EXPECT_EQ(DrawTextA(nullptr, "x", 1, &narrow, 0), 0);
 }
 
+TEST(OwnerDrawTest, WordBreakLaysTextOutInLinesFromTheTop) {
+    Canvas canvas(200, 120);
+    gdi::SetBkMode(canvas.Dc(), 1);
+    gdi::TextMetricA metrics;
+    ASSERT_TRUE(gdi::GetTextMetricsA(canvas.Dc(), &metrics));
+    gdi::Size word;
+    ASSERT_TRUE(gdi::GetTextExtentPoint32A(canvas.Dc(), "ab ab", 5, &word));
+    // Two words fit a line, the third goes below; the CR LF starts a line of its own.
+    const Rect box{0, 0, word.cx + 2, 120};
+    EXPECT_EQ(DrawTextA(canvas.Dc(), "ab ab ab\r\nab", -1, &box, kDtWordBreak), 3 * metrics.height);
+    const Ink ink = InkOf(canvas.Dc(), 200, 120, 0x000000);
+    ASSERT_GE(ink.right, 0);
+    EXPECT_LE(ink.right, word.cx + 2);
+    EXPECT_GE(ink.bottom, 2 * metrics.height) << "the third line is drawn";
+    EXPECT_LT(ink.bottom, 3 * metrics.height);
+    // Centred lines: a short line sits in the middle of the box.
+    Canvas other(200, 40);
+    gdi::SetBkMode(other.Dc(), 1);
+    const Rect wide{0, 0, 200, 40};
+    EXPECT_EQ(DrawTextA(other.Dc(), "ab", 2, &wide, kDtWordBreak | kDtCenter), metrics.height);
+    const Ink centred = InkOf(other.Dc(), 200, 40, 0x000000);
+    EXPECT_GE(centred.left, 90 - word.cx);
+    EXPECT_LE(centred.right, 110 + word.cx);
+}
+
 } // namespace
