@@ -27,7 +27,7 @@ namespace {
 constexpr FlavorType kText = 0x54455854; // 'TEXT'
 
 // What the handlers and the drawing procedure were called with, as short texts.
-std::vector<std::string> g_calls;
+std::vector<std::string> g_dragCalls;
 DragRef g_received = nullptr;
 OSErr g_trackingAnswer = 0;
 OSErr g_receiveAnswer = 0;
@@ -35,15 +35,15 @@ OSErr g_receiveAnswer = 0;
 OSErr RecordTracking(int16_t message, WindowPtr, void* refCon, DragRef drag) {
     DragAttributes attributes = 0;
     GetDragAttributes(drag, &attributes);
-    g_calls.push_back("track " + std::to_string(message) + " attr " + std::to_string(attributes) +
-                      (refCon == &g_calls ? "" : " bad refCon"));
+    g_dragCalls.push_back("track " + std::to_string(message) + " attr " + std::to_string(attributes) +
+                      (refCon == &g_dragCalls ? "" : " bad refCon"));
     return g_trackingAnswer;
 }
 
 OSErr RecordReceive(WindowPtr, void*, DragRef drag) {
     Point mouse{0, 0};
     GetDragMouse(drag, &mouse, nullptr);
-    g_calls.push_back("receive at " + std::to_string(mouse.h) + "," + std::to_string(mouse.v));
+    g_dragCalls.push_back("receive at " + std::to_string(mouse.h) + "," + std::to_string(mouse.v));
     g_received = drag;
     return g_receiveAnswer;
 }
@@ -79,7 +79,7 @@ OSErr RecordDrawing(int16_t message, RgnHandle show, Point, RgnHandle hide, Poin
     std::string call = "draw " + std::to_string(message);
     if (show != nullptr) call += " show " + toolboxtest::BoxText(show);
     if (hide != nullptr) call += " hide " + toolboxtest::BoxText(hide);
-    g_calls.push_back(call);
+    g_dragCalls.push_back(call);
     return 0;
 }
 
@@ -89,7 +89,7 @@ protected:
         ChildWindowTest::SetUp();
         savedMain_ = hWndMain;
         hWndMain = parent_; // at the screen's origin: client and screen points agree
-        g_calls.clear();
+        g_dragCalls.clear();
         g_items.clear();
         g_received = nullptr;
         g_trackingAnswer = g_receiveAnswer = 0;
@@ -209,8 +209,8 @@ TEST_F(DragManagerTest, FlavourDataFromAnOffset) {
 
 TEST_F(DragManagerTest, HandlersRegisterTheWindowOnceAndRevokeItWithTheLast) {
     EXPECT_EQ(RemoveTrackingHandler(RecordTracking, owner_), kHandlerNotFoundErr);
-    EXPECT_EQ(InstallTrackingHandler(RecordTracking, owner_, &g_calls), 0);
-    EXPECT_EQ(InstallTrackingHandler(RecordTracking, owner_, &g_calls), kDuplicateHandlerErr);
+    EXPECT_EQ(InstallTrackingHandler(RecordTracking, owner_, &g_dragCalls), 0);
+    EXPECT_EQ(InstallTrackingHandler(RecordTracking, owner_, &g_dragCalls), kDuplicateHandlerErr);
     EXPECT_EQ(InstallReceiveHandler(RecordReceive, owner_, nullptr), 0);
     EXPECT_EQ(InstallReceiveHandler(RecordReceive, owner_, nullptr), kDuplicateHandlerErr);
     EXPECT_NE(owner_->dropReceiver, nullptr);
@@ -239,7 +239,7 @@ TEST_F(DragManagerTest, HandlersRegisterTheWindowOnceAndRevokeItWithTheLast) {
 }
 
 TEST_F(DragManagerTest, ALocalDragMeetsTheWindowsHandlersAndDrawsItsOutline) {
-    ASSERT_EQ(InstallTrackingHandler(RecordTracking, owner_, &g_calls), 0);
+    ASSERT_EQ(InstallTrackingHandler(RecordTracking, owner_, &g_dragCalls), 0);
     ASSERT_EQ(InstallReceiveHandler(RecordReceive, owner_, nullptr), 0);
     DragRef drag = MakeDrag(); // the cursor is over the window: it is the drag's source window
     ASSERT_NE(drag, nullptr);
@@ -268,7 +268,7 @@ TEST_F(DragManagerTest, ALocalDragMeetsTheWindowsHandlersAndDrawsItsOutline) {
         "draw 3 hide 12,25,22,35",
         "draw 5",
     };
-    EXPECT_EQ(g_calls, expected);
+    EXPECT_EQ(g_dragCalls, expected);
     EXPECT_EQ(g_received, drag) << "the receiver found the sender's own drag";
     Point mouse{1, 1};
     GetDragMouse(drag, &mouse, nullptr);
@@ -278,7 +278,7 @@ TEST_F(DragManagerTest, ALocalDragMeetsTheWindowsHandlersAndDrawsItsOutline) {
 }
 
 TEST_F(DragManagerTest, LeavingTheWindowTellsTheHandlerAndMarksTheDrag) {
-    ASSERT_EQ(InstallTrackingHandler(RecordTracking, owner_, &g_calls), 0);
+    ASSERT_EQ(InstallTrackingHandler(RecordTracking, owner_, &g_dragCalls), 0);
     DragRef drag = MakeDrag();
     ASSERT_NE(drag, nullptr);
     EventRecord event{};
@@ -287,7 +287,7 @@ TEST_F(DragManagerTest, LeavingTheWindowTellsTheHandlerAndMarksTheDrag) {
     EXPECT_EQ(TrackDrag(drag, &event, nullptr), 0);
     const std::vector<std::string> expected{"track 1 attr 6", "track 2 attr 6", "track 4 attr 6",
                                             "track 5 attr 6"};
-    EXPECT_EQ(g_calls, expected);
+    EXPECT_EQ(g_dragCalls, expected);
     DragAttributes attributes = 0;
     GetDragAttributes(drag, &attributes);
     EXPECT_EQ(attributes, kDragHasLeftSenderWindow);
@@ -313,10 +313,10 @@ TEST_F(DragManagerTest, TrackDragResults) {
         if (row.failure != 0) com::FailNextDragForTesting(row.failure);
         com::SetDragScriptForTesting({{{20, 10}, com::kMkLButton, row.escape}, {{20, 10}, 0}});
         EventRecord event{};
-        g_calls.clear();
+        g_dragCalls.clear();
         EXPECT_EQ(TrackDrag(drag, &event, region), row.result) << row.failure << " " << row.escape;
-        ASSERT_FALSE(g_calls.empty());
-        EXPECT_EQ(g_calls.back(), "draw 5") << "the outline is ended whatever the result";
+        ASSERT_FALSE(g_dragCalls.empty());
+        EXPECT_EQ(g_dragCalls.back(), "draw 5") << "the outline is ended whatever the result";
         DisposeRgn(region);
         DisposeDrag(drag);
     }
@@ -352,7 +352,7 @@ TEST_F(DragManagerTest, FilesDroppedByTheShellBecomeHfsItems) {
         EXPECT_EQ(parent, folder);
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(spec.name) + 1, spec.name[0]), rows[n].name);
     }
-    EXPECT_EQ(g_calls, std::vector<std::string>{"receive at 60,55"});
+    EXPECT_EQ(g_dragCalls, std::vector<std::string>{"receive at 60,55"});
 }
 
 // A dropped shortcut stands for its target; a shortcut whose target has gone is refused.
@@ -378,16 +378,16 @@ TEST_F(DragManagerTest, DroppedShortcutsAreFollowed) {
     std::memcpy(&spec, g_items[0].hfs.data() + kHFSFlavorSpecOffset, sizeof spec);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(spec.name) + 1, spec.name[0]), "target.mov");
     g_items.clear();
-    g_calls.clear();
+    g_dragCalls.clear();
     DropFiles({Path("lost.lnk")});
     EXPECT_TRUE(g_items.empty());
-    EXPECT_TRUE(g_calls.empty());
+    EXPECT_TRUE(g_dragCalls.empty());
 }
 
 // A drop the receiver cannot build (a name over 259 characters, a name longer than the file record
 // holds, a file that cannot be read for its signature) reaches no handler; nothing is left behind.
 TEST_F(DragManagerTest, UnbuildableDropsReachNoHandler) {
-    ASSERT_EQ(InstallTrackingHandler(RecordTracking, owner_, &g_calls), 0);
+    ASSERT_EQ(InstallTrackingHandler(RecordTracking, owner_, &g_dragCalls), 0);
     ASSERT_EQ(InstallReceiveHandler(KeepItems, owner_, nullptr), 0);
     MakeFile("fine.txt", "x");
     const std::string longLeaf(70, 'n');
@@ -399,9 +399,9 @@ TEST_F(DragManagerTest, UnbuildableDropsReachNoHandler) {
     };
     const size_t blocks = com::LiveTaskBlocksForTesting();
     for (const auto& paths : rows) {
-        g_calls.clear();
+        g_dragCalls.clear();
         DropFiles(paths);
-        EXPECT_TRUE(g_calls.empty()) << paths.back().substr(0, 40);
+        EXPECT_TRUE(g_dragCalls.empty()) << paths.back().substr(0, 40);
         EXPECT_TRUE(g_items.empty());
     }
     EXPECT_EQ(com::LiveTaskBlocksForTesting(), blocks);
@@ -412,7 +412,7 @@ TEST_F(DragManagerTest, UnbuildableDropsReachNoHandler) {
 // receive follows). Either way only the caller's reference is left: a receiver that kept one would
 // leave a leak behind.
 TEST_F(DragManagerTest, AHandlerAnsweringNonZeroStopsItsStep) {
-    ASSERT_EQ(InstallTrackingHandler(RecordTracking, owner_, &g_calls), 0);
+    ASSERT_EQ(InstallTrackingHandler(RecordTracking, owner_, &g_dragCalls), 0);
     ASSERT_EQ(InstallReceiveHandler(RecordReceive, owner_, nullptr), 0);
     const struct {
         OSErr tracking;
@@ -428,14 +428,14 @@ TEST_F(DragManagerTest, AHandlerAnsweringNonZeroStopsItsStep) {
     for (const auto& row : rows) {
         g_trackingAnswer = row.tracking;
         g_receiveAnswer = row.receive;
-        g_calls.clear();
+        g_dragCalls.clear();
         DragRef drag = MakeDrag();
         ASSERT_NE(drag, nullptr);
         EventRecord event{};
         com::SetDragScriptForTesting(
             {{{20, 10}, com::kMkLButton}, {{21, 10}, com::kMkLButton}, {{21, 10}, 0}});
         EXPECT_EQ(TrackDrag(drag, &event, nullptr), 0);
-        EXPECT_EQ(g_calls, row.calls) << row.tracking << " " << row.receive;
+        EXPECT_EQ(g_dragCalls, row.calls) << row.tracking << " " << row.receive;
         DisposeDrag(drag);
     }
 }
