@@ -24,6 +24,8 @@
 #include "dvd/model/TrackEditor.h"
 #include "dvd/model/TrackSchemas.h"
 #include "dvd/operations/BuildDriver.h"
+#include "dvd/operations/MovieLookup.h"
+#include "dvd/operations/PGCDeletion.h"
 #include "dvd/operations/tests/MenuDiscProject.h"
 #include "dvd/preview/compositor/MenuCompositor.h"
 #include "dvd/schemas/menu/MenuEditors.h"
@@ -204,9 +206,9 @@ TEST_F(StyleDiscTest, LinkedMoviesAreCaptionedAfterTheirFiles) {
 }
 
 // The whole road: a style set installed as a template project (tree text) under styles\NTSC, its style
-// chosen for the project, a background picture, three movies linked, one trimmed; the built disc
-// starts in the style menu, whose buttons libdvdnav follows to three different titles, which lsdvd
-// lists with the lengths of their movies.
+// chosen for the project, a background picture, four movies linked, one deleted and one trimmed; the
+// built disc starts in the style menu, whose buttons libdvdnav follows to three different titles, which
+// lsdvd lists with the lengths of their movies.
 TEST_F(StyleDiscTest, AStyleFromAnInstalledSetBuildsADiscWhoseMenuReachesEveryMovie) {
     InstallStyleSet();
     if (HasFailure()) return;
@@ -223,7 +225,7 @@ TEST_F(StyleDiscTest, AStyleFromAnInstalledSetBuildsADiscWhoseMenuReachesEveryMo
     Ffmpeg("-f lavfi -i testsrc2=size=720x480:rate=30000/1001 -t 1 -threads 1 -c:v mpeg2video -slices 1 "
            "-bitexact -f mpeg2video back.m2v");
     const std::vector<std::pair<std::string, std::string>> files = {
-        {"one.mpg", "3"}, {"two.mpg", "2"}, {"three.mpg", "2"}};
+        {"one.mpg", "3"}, {"extra.mpg", "1"}, {"two.mpg", "2"}, {"three.mpg", "2"}};
     std::vector<PGCEditor> movies;
     for (const auto& [name, seconds] : files) movies.push_back(Movie(name, seconds));
     if (HasFailure()) return;
@@ -234,8 +236,15 @@ TEST_F(StyleDiscTest, AStyleFromAnInstalledSetBuildsADiscWhoseMenuReachesEveryMo
     }
     // A title lays the chain out again and removes what no command reaches: the movies are linked.
     SetStyleMenuTitle(menu, u"Holiday");
-    ASSERT_EQ(CountStyleButtons(menu, false), 3u);
-    EXPECT_EQ(GetStyleButtonName(menu, 2, false), u"two");
+    ASSERT_EQ(CountStyleButtons(menu, false), 4u);
+    // The second movie is deleted again: its button goes from the disc, and the menu's style
+    // buttons are still there to work on.
+    PGCEditor second;
+    GetMovieAt(root, 1, second);
+    ASSERT_TRUE(second.IsSameNode(movies[1]));
+    PGCDeletion::DeleteMovie(root, 1);
+    movies.erase(movies.begin() + 1);
+    EXPECT_EQ(GetStyleButtonName(menu, 1, false), u"one");
     // The first movie keeps 1.2 s from 0.6 s: two of its 18-picture groups.
     ASSERT_TRUE(TrimStyleMovie(movies[0], 0.6, 1.2));
 
