@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "dvd/files/SupportFiles.h"
 #include "dvd/files/tests/FileSpecTestDrive.h"
 #include "dvd/ifo/tests/DvdNavPlay.h"
 #include "dvd/model/EntryPointEditor.h"
@@ -47,6 +48,7 @@
 #include "dvd/tree/undo/AVUndoAccessor.h"
 #include "dvd/tree/undo/UndoLog.h"
 #include "dvd/vocabulary/ProgramChainKeys.h"
+#include "outside/win32/Process.h"
 
 namespace style_disc_test {
 
@@ -59,8 +61,15 @@ protected:
         InstallTemplateMapFactory();
         // The compositor draws pictures of the project's streams as engine start-up has it do.
         DREditorMacros::InstallStreamFrameRetrieval(&DREditorMacros::RetrieveProjectStreamFrame);
+        // The host program at T:\app\prog.exe: a session keeps its preferences file beside it.
+        std::filesystem::create_directories(Host() / "app");
+        std::ofstream(Host() / "app" / "prog.exe") << "program";
+        win32::SetHostProgramPathForTesting("T:\\app\\prog.exe");
+        ReleaseAppSpec();
     }
     void TearDown() override {
+        ReleaseAppSpec();
+        win32::SetHostProgramPathForTesting("");
         DREditorMacros::InstallStreamFrameRetrieval(nullptr);
         MenuDiscProjectTest::TearDown();
     }
