@@ -14,6 +14,7 @@
 #include "dvd/schemas/menu/MenuEditors.h"
 #include "dvd/session/CommandLinks.h"
 #include "dvd/session/MenuPGC.h"
+#include "dvd/session/MenuTemplate.h"
 #include "dvd/session/NavLayout.h"
 #include "dvd/tree/undo/AVUndoAccessor.h"
 
@@ -51,8 +52,11 @@ void SweepMenuButtons(PGCEditor& pgc, const std::vector<std::string>& names) {
         const std::string target = FirstLinkTarget(layer.GetCommands());
         if (!target.empty() && IsRemoved(names, target)) doomed.push_back(item.GetName());
     }
+    if (doomed.empty()) return;
     for (const std::string& name : doomed) items.EraseByName(name);
-    if (!doomed.empty()) menu.RenumberButtons();
+    menu.RenumberButtons();
+    // The style-button index of the menu still views the erased items: the next use builds it anew.
+    MenuPGC::InvalidateTemplateMap(pgc);
 }
 
 uint32_t CountSelected(DREditor& root, bool menus) {

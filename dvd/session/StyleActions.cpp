@@ -4,27 +4,42 @@
 #include <string>
 #include <vector>
 
+#include "dvd/files/FileSpec.h"
 #include "dvd/model/DREditor.h"
 #include "dvd/model/EntryPointEditor.h"
 #include "dvd/model/OverviewEditors.h"
 #include "dvd/model/PGCEditor.h"
 #include "dvd/model/PGCOverviewEditor.h"
+#include "dvd/model/PaletteEditors.h"
 #include "dvd/model/RootLookup.h"
 #include "dvd/model/SegmentEditor.h"
+#include "dvd/model/SessionFileEditors.h"
 #include "dvd/model/TrackEditor.h"
+#include "dvd/operations/MediaImport.h"
 #include "dvd/operations/MenuMedia.h"
 #include "dvd/operations/MotionMenuSetup.h"
 #include "dvd/operations/NavigationLinks.h"
+#include "dvd/operations/PaletteSelection.h"
 #include "dvd/operations/SelectionFocus.h"
+#include "dvd/operations/Tickler.h"
+#include "dvd/platform/pixmaps/Pixmap.h"
 #include "dvd/platform/text/TextConversion.h"
+#include "dvd/preview/compositor/CompositorMgr.h"
+#include "dvd/preview/compositor/MenuCompositor.h"
+#include "dvd/preview/decoders/WinDecoders.h"
 #include "dvd/schemas/menu/MenuEditors.h"
 #include "dvd/schemas/menu/MenuItemEditor.h"
 #include "dvd/schemas/menu/MenuStyleRecords.h"
+#include "dvd/session/FrameRetrieval.h"
 #include "dvd/session/MenuChains.h"
 #include "dvd/session/MenuCreation.h"
 #include "dvd/session/MenuPGC.h"
 #include "dvd/session/MenuTemplate.h"
 #include "dvd/session/MovieTrim.h"
+#include "dvd/session/SourceImport.h"
+#include "dvd/session/SourceMediaImporter.h"
+#include "dvd/sessions/BasicSessionFileMgr.h"
+#include "dvd/streams/DVDStream.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/tree/undo/AVUndoAccessor.h"
 #include "dvd/vocabulary/AuthoringMessages.h"
@@ -300,6 +315,60 @@ void LinkMovieToStyleMenu(DREditor& root, PGCEditor& menu, const std::string& mo
     const std::u16string used = caption.empty() ? DefaultMovieCaption(movie) : caption;
     menu = root.GetPGCByName(menuName);
     MenuPGC::LinkMovieToMenu(menu, movie, used);
+}
+
+void SetMenuBackgroundFromMedia(PGCEditor& menu, const FileSpec& file, const FileSpec& location,
+                                bool unmodified) {
+    RequireMenu(menu);
+    DREditor& root = GetDREditor(menu);
+    AVUndo::Action action(root, kUndoStyleBackground);
+    std::vector<SFEditor> created;
+    {
+        CWinDecoders decoders;
+        SourceMediaImporter importer(decoders);
+        ImportMediaFileWithHook(root, file, location, importer, Tickler(), created);
+    }
+    if (created.empty()) {
+        action.Commit();
+        return;
+    }
+    const std::string ref = created.front().GetName();
+    PaletteEntryEditor top = root.GetPalette().GetPaletteEntry();
+    PaletteEntryArray entries;
+    top.GetEntriesArray(entries);
+    for (auto it = entries.TreeBegin(); !(it == entries.TreeEnd()); ++it) {
+        PaletteEntryEditor entry = *it;
+        if (!entry.IsValid() || entry.GetRef() != ref) continue;
+        SelectOnlyPaletteEntry(root, entry);
+        std::vector<PaletteEntryEditor> selected, media;
+        CollectSelectedEntries(root, selected, media);
+        if (selected.empty()) continue;
+        BasicSessionFileMgr mgr;
+        Palette::OpenEntrySession(entry, mgr);
+        double thumbnailTime = 0.0;
+        if (mgr.GetStream().IsVideo())
+            DREditorMacros::FindPosterTimeFromStart(mgr.GetStream(), nullptr, thumbnailTime);
+        if (CheckBackgroundMedia(selected.front()) != 0) continue;
+        SetMenuBackgroundFromEntry(menu, selected.front(), thumbnailTime);
+        menu.GetOverview().SetMenuBackgroundModified(!unmodified);
+        InvalidateMenu(menu, false);
+    }
+    DeselectAllPaletteEntries(root);
+    action.Commit();
+}
+
+void SetStyleMenuBackground(PGCEditor& menu, const FileSpec& file, const FileSpec& location,
+                            bool unmodified) {
+    RequireMenu(menu);
+    MenuPGC::VisitChainPages(
+        menu, [&](PGCEditor& page) { SetMenuBackgroundFromMedia(page, file, location, unmodified); });
+}
+
+void SetStyleDropShadow(bool on) {
+    TesmarCompositor::CompositorMgr* manager = TesmarCompositor::CompositorMgr::Instance();
+    if (manager == nullptr) return;
+    manager->GetPreviewCompositor()->SetDropShadowSwitch(on);
+    manager->GetBuildCompositor()->SetDropShadowSwitch(on);
 }
 
 uint32_t GetStylePlayAll(DREditor& root) {

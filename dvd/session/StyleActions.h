@@ -7,6 +7,7 @@
 
 class DREditor;
 class EntryPointEditor;
+class FileSpec;
 class PGCEditor;
 namespace MenuCore {
 class MenuItemEditor;
@@ -21,6 +22,7 @@ namespace StyleActions {
 // Undo codes of the actions that open their own.
 inline constexpr uint32_t kUndoStyleRename = 64;
 inline constexpr uint32_t kUndoStyleAddMenu = 6;
+inline constexpr uint32_t kUndoStyleBackground = 24;
 
 // ---- Pages and buttons
 // The menu is rebound to the first page of its chain (MenuPGC::RewindToFirstPage).
@@ -72,6 +74,21 @@ void LinkMovieToStyleMenu(DREditor& root, PGCEditor& menu, const std::string& mo
 // The caption a movie linked without one gets: its source file's name without the extension,
 // "Video Clip" when it has none.
 std::u16string DefaultMovieCaption(PGCEditor& movie);
+// ---- Backgrounds and drop shadows
+// The media file is imported into the menu's project (its session files in `location` when that is
+// set) and its first stream that is video or a still becomes the menu's background: a video from a
+// representative frame of its first 15 s, a still from 0. The menu's "menuBackgroundModified"
+// becomes the inverse of `unmodified` and its render is dropped. All of it runs in one undo action
+// (code kUndoStyleBackground), kept also when the file brings no usable stream; an import error
+// passes on and rolls the action back. -37003 for a menu that is no bound menu.
+void SetMenuBackgroundFromMedia(PGCEditor& menu, const FileSpec& file, const FileSpec& location,
+                                bool unmodified);
+// SetMenuBackgroundFromMedia on every page of the menu's chain, from its first page.
+void SetStyleMenuBackground(PGCEditor& menu, const FileSpec& file, const FileSpec& location, bool unmodified);
+// Drop shadows on or off in both compositors of the engine's compositor manager (preview and
+// build), each made on first use; nothing before the engine has started one.
+void SetStyleDropShadow(bool on);
+
 // "ClusterNavigation" of the menu the title key leads to; 1 without one.
 uint32_t GetStylePlayAll(DREditor& root);
 // The project's default drop shadow: black, opacity 0.75, blur 4, distance 1/240, angle 1/3; and

@@ -42,6 +42,7 @@
 #include "dvd/operations/Tickler.h"
 #include "dvd/operations/VHSNavigation.h"
 #include "dvd/operations/tests/DecoderSetProject.h"
+#include "dvd/operations/tests/MenuDiscProject.h"
 #include "dvd/operations/tests/OneTitleProject.h"
 #include "dvd/operations/tests/VideoTranscoderHold.h"
 #include "dvd/platform/system/tests/OutsideTools.h"
@@ -64,72 +65,8 @@
 
 namespace menu_disc_test {
 
-std::string MenuDiscBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-class MenuDiscTest : public decoderproject::DecoderSetProjectTest {
-protected:
-    void SetUp() override {
-        DecoderSetProjectTest::SetUp();
-        InstallSessionFileMgrBuildHook();
-        NavLayout::InstallNavLayoutBuildHooks();
-        Image::RegisterDirEntryPrototypes();
-        manager_ = std::make_unique<TesmarCompositor::CompositorMgr>();
-        manager_->Initialize();
-        root.GetOverview().SetIsNTSC(true);
-        root.GetGlobalPaletteArray().SetNewProjectEntries();
-        root.SetTemporaryCopy(false);
-        ToDoEditor(root.GetToDoNode()).SetHasBeenChecked(true);
-        onetitle::SetBuildSink(root, root.GetProjectFile().GetPath(), true, "T:\\out");
-    }
-    void TearDown() override {
-        manager_.reset();
-        DecoderSetProjectTest::TearDown();
-    }
-    // A movie of `seconds` of NTSC DVD video (18-picture groups) and AC-3 audio made by ffmpeg.
-    PGCEditor Movie(const std::string& name, const std::string& seconds) {
-        Ffmpeg("-f lavfi -i testsrc=size=720x480:rate=30000/1001 -f lavfi -i sine=sample_rate=48000 -t " +
-               seconds + " -threads 1 -target ntsc-dvd -aspect 4:3 -slices 1 -bitexact " + name);
-        MediaActions::AddMediaFile(root, FileSpec(File(name)), FileSpec(), Tickler());
-        uint32_t index = 0, count = 0;
-        const std::string session =
-            MediaActions::FindAddedMediaFile(root, FileSpec(File(name)), index, count);
-        PGCEditor movie;
-        MediaActions::CreateMovieFromStream(root, session, index, movie, Tickler());
-        return movie;
-    }
-
-    // A still menu made with CreateMenuFromMedia of a BMP of ffmpeg's pattern, without buttons.
-    PGCEditor StillMenu() {
-        Ffmpeg("-f lavfi -i testsrc2=size=720x480 -frames:v 1 -threads 1 menu.bmp");
-        return MenuFromMedia("menu.bmp");
-    }
-    // A menu made with CreateMenuFromMedia of the media file `name` of the drive, imported first.
-    PGCEditor MenuFromMedia(const std::string& name) {
-        MediaActions::AddMediaFile(root, FileSpec(File(name)), FileSpec(), Tickler());
-        uint32_t index = 0, count = 0;
-        const std::string media = MediaActions::FindAddedMediaFile(root, FileSpec(File(name)), index, count);
-        std::vector<PaletteEntryEditor> entries = MediaActions::SelectStream(root, media, index);
-        PGCEditor menuPGC;
-        CreateMenuFromMedia(root, 0, FileSpec(), Tickler(), entries, menuPGC);
-        return menuPGC;
-    }
-    // dvdunauthor's XML of the volume folder `disc` (written into the drive's "unauthor" folder).
-    std::string Unauthored(const std::filesystem::path& disc) {
-        EXPECT_TRUE(outsidetool::InUsrBin("dvdunauthor")) << "dvdunauthor is required (scripts/packages.txt)";
-        const std::filesystem::path work = Host() / "unauthor";
-        std::filesystem::create_directories(work);
-        int status = -1;
-        const std::string said = outsidetool::Run(
-            "cd '" + work.string() + "' && dvdunauthor '" + disc.string() + "' 2>&1 >/dev/null", &status);
-        EXPECT_EQ(status, 0) << said;
-        return MenuDiscBytes(work / "dvdauthor.xml");
-    }
-
-    std::unique_ptr<TesmarCompositor::CompositorMgr> manager_;
-};
+using menudisc::MenuDiscBytes;
+using MenuDiscTest = menudisc::MenuDiscProjectTest;
 
 TEST_F(MenuDiscTest, EveryButtonReachesItsTargetAndTheMenuKeyComesBack) {
     PGCEditor first = Movie("one.mpg", "6");

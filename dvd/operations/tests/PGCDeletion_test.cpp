@@ -19,6 +19,7 @@
 #include "dvd/operations/NavigationLinks.h"
 #include "dvd/schemas/menu/MenuEditors.h"
 #include "dvd/session/MenuPGC.h"
+#include "dvd/session/MenuTemplate.h"
 #include "dvd/session/tests/NavProject.h"
 #include "dvd/tree/formats/TreeText.h"
 #include "dvd/tree/undo/UndoLog.h"
@@ -27,15 +28,15 @@ namespace pgc_deletion_test {
 
 using namespace PGCDeletion;
 
-// Menus M1 (buttons A 2 to U, B 4 to T, C 7 to U, D unnumbered without commands), M2 and M3; titles T
-// and U. The project's title key leads to T, its root key to U; M2's chapter key leads to T; U ends
-// with a link to T, a link to M1 and a set.
+// Menus M1 (buttons A 2 to U, B 4 to T (style chapter button 1), C 7 to U, D unnumbered without
+// commands), M2 and M3; titles T and U. The project's title key leads to T, its root key to U; M2's
+// chapter key leads to T; U ends with a link to T, a link to M1 and a set.
 const char* const kDeletionProject = R"(DR = {
     sessionFiles = {
         S1 = { SFType = 1; menu = { MenuItems = [
             A = { TextLayer = { On = true }; HLILayer = { ButtonNumber = 2; Commands = [ c = { components = {
                   commandType = 3; specificCommand = 2147483647; mainDestination = "U" } } ] } },
-            B = { TextLayer = { On = true }; HLILayer = { ButtonNumber = 4; Commands = [ c = { components = {
+            B = { Label = "CHAPTER 1 J"; TextLayer = { On = true }; HLILayer = { ButtonNumber = 4; Commands = [ c = { components = {
                   commandType = 3; specificCommand = 2147483647; mainDestination = "T" } } ] } },
             C = { TextLayer = { On = true }; HLILayer = { ButtonNumber = 7; Commands = [ c = { components = {
                   commandType = 3; specificCommand = 2147483647; mainDestination = "U" } } ] } },
@@ -134,6 +135,15 @@ TEST_F(PGCDeletionTest, DeletingAMovieSweepsButtonsKeysAndPostCommandsInOneUndoa
     EXPECT_EQ(Targets(project.Chain("U").GetPostCommandArray()), "- ");
     UndoAll();
     EXPECT_EQ(Text(), before);
+}
+
+// The index of a menu's style buttons, built before the deletion, no longer holds the erased button.
+TEST_F(PGCDeletionTest, AStyleMenusButtonIndexForgetsTheErasedButton) {
+    PGCEditor menu = project.Chain("M1");
+    ASSERT_TRUE(MenuPGC::IsButtonEnabled(menu, 6, 1));
+    DeleteMovie(project.root, 0); // T, which B led to
+    EXPECT_FALSE(MenuPGC::HasButton(menu, 6, 1));
+    EXPECT_FALSE(MenuPGC::IsButtonEnabled(menu, 6, 1));
 }
 
 TEST_F(PGCDeletionTest, APostCommandListWhoseFirstLinkLeadsElsewhereKeepsItsLinks) {

@@ -17,6 +17,7 @@
 #include "dvd/model/OverviewEditors.h"
 #include "dvd/session/DRMessageFunc.h"
 #include "dvd/session/EngineSession.h"
+#include "dvd/session/tests/DRStringText.h"
 #include "dvd/transcode/tests/PipesTestSupport.h"
 #include "dvd/tree/formats/TreeText.h"
 #include "dvd/tree/undo/AVUndoAccessor.h"
@@ -25,14 +26,7 @@
 
 namespace style_sets_test {
 
-// A narrow text record over `text`, which must outlive it.
-DR_String Narrow(const std::string& text) {
-    DR_String record{};
-    record.data = const_cast<char*>(text.c_str());
-    record.length = uint32_t(text.size());
-    record.kind = 0;
-    return record;
-}
+using drstringtext::Narrow;
 
 class StyleSetsTest : public pipestest::PipesDrive {
 protected:
