@@ -32,8 +32,8 @@ int32_t Clean(char* name, int32_t longest) {
     if (name == nullptr) return 0;
     const size_t length = std::strlen(name);
     for (size_t i = 0; i < length; ++i) {
-        if (U_CharByte(name, static_cast<int16_t>(i)) < 0) {
-            ++i; // a lead byte: its trail byte is part of the same character
+        if (U_CharByte(name + i, 0) < 0) { // i is a character start: classify from it
+            ++i;                           // a lead byte: its trail byte is part of the same character
             continue;
         }
         if (std::strchr(kUnsafeInNames, name[i]) != nullptr) name[i] = '-';
