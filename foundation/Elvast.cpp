@@ -67,10 +67,6 @@ ELVAST_C int32_t FILE_SetFileBuffering(int32_t on) {
 ELVAST_C int32_t FILE_EnableUseOfNewNavAPIsOnOSX(int32_t on) {
     return ef::EnableNewNavigationDialogs(on);
 }
-// The other platform's navigation dialogs do not exist here.
-ELVAST_C Boolean FILE_NavServicesAvailable() {
-    return 0;
-}
 
 // The Win32 calls under their own names, arguments passed on unchanged.
 ELVAST_C const void* LoadResource(win32::HMODULE module, win32::HRSRC resource) {

@@ -58,25 +58,38 @@ private:
     bool held_ = false;
 };
 
-// The DDP report the mastering options ask for, in the report folder or the sink's folder.
-void WriteDDPReportIfAsked(Image::ImageScript& script, Image::image& imager) {
+// The DDP report the mastering options ask for, when the imager made a DDP package.
+void WriteDDPReportIfAsked(Image::ImageScript& script, Image::image& imager,
+                           const std::string& projectFolder) {
     Image::ImageOptions options;
     script.GetOptions(options);
     Image::MasterOptions master;
     options.GetMaster(master);
     if (!master.GetCreateDdpReport()) return;
+    if (const DVD_DDPPackage* package = imager.GetPackage())
+        package->WriteMasterReport(FileSpec(DDPReportPath(script, projectFolder)), nullptr);
+}
+
+} // namespace
+
+std::string DDPReportPath(Image::ImageScript& script, const std::string& projectFolder) {
+    Image::ImageOptions options;
+    script.GetOptions(options);
+    Image::MasterOptions master;
+    options.GetMaster(master);
     std::string folder = master.GetDdpReportTarget();
     if (folder.empty()) {
         Image::ImageSink sink;
         script.GetSink(sink);
         folder = sink.GetPathName();
     }
+    // Only device sinks (a tape or a DVD-R master) make DDP packages, and they have no path name:
+    // the report then goes into the project's folder, with the other files the engine writes for
+    // the project, never into the process's current folder.
+    if (folder.empty()) folder = projectFolder;
     if (!folder.empty() && folder.back() != '\\') folder += '\\';
-    if (const DVD_DDPPackage* package = imager.GetPackage())
-        package->WriteMasterReport(FileSpec(folder + kDDPReportName), nullptr);
+    return folder + kDDPReportName;
 }
-
-} // namespace
 
 void Build(DREditor& project, const Tickler& tickler) {
     CompositorContextHold context;
@@ -104,7 +117,7 @@ void Build(DREditor& project, const Tickler& tickler) {
         TranscodePass::Run(copy, tickler);
         imager->Prepare();
         imager->Build();
-        WriteDDPReportIfAsked(script, *imager);
+        WriteDDPReportIfAsked(script, *imager, copy.GetProjectFolder().GetPath());
         imager->Finish();
         tickler.Tickle(1.0);
     } catch (...) {

@@ -2,8 +2,13 @@
 // text data, transcodes and the imager, with a cancel turned into a normal return.
 #pragma once
 
+#include <string>
+
 class DREditor;
 class Tickler;
+namespace Image {
+class ImageScript;
+}
 
 namespace BuildDriver {
 
@@ -17,5 +22,10 @@ namespace BuildDriver {
 // before the imager runs pass out as thrown. The thread's compositor context is released on every
 // path.
 void Build(DREditor& project, const Tickler& tickler);
+
+// The file the DDP report of a build goes to: "DDP Report File" in the master options' report
+// folder, or, when that is empty, in the folder the sink's path names, or, when the sink has none
+// (a device), in `projectFolder`; one backslash between folder and name.
+std::string DDPReportPath(Image::ImageScript& script, const std::string& projectFolder);
 
 } // namespace BuildDriver

@@ -13,6 +13,7 @@
 #include "dvd/schemas/RectSchema.h"
 #include "dvd/schemas/stream/StreamEditors.h"
 #include "dvd/streams/DVDStream.h"
+#include "dvd/streams/StreamClassTypes.h"
 #include "dvd/streams/VideoAccessUnit.h"
 #include "dvd/transcode/M2VFrameDecoder.h"
 #include "dvd/tree/diagnostics/KV_X.h"
@@ -31,7 +32,8 @@ const TesmarMessage& kGrabStreamUnsupported = EngineMessages::kDecoderErrors[4];
 const TesmarMessage& kGrabNoThumbnail = EngineMessages::kDecoderErrors[9];                 // -47010
 const TesmarMessage& kGrabEndOfStream = StreamSessionMessages::kStreamSessionMessages[15]; // -19901
 
-constexpr uint32_t kGrabStillMajor = 2;
+// The major type of still pictures: a stream's class type with its low 16 bits cleared.
+constexpr uint32_t kGrabStillMajor = static_cast<uint32_t>(Stream::eStreamClassStill);
 constexpr uint32_t kGrabVideoKind = 1;
 
 // The gathered bytes of one picture, read-only, for the frame decoder.

@@ -138,23 +138,6 @@ std::unique_ptr<WinPIPixmap> CutColumns(WinPIPixmap& picture, int32_t left, int3
     return scaled;
 }
 
-// Encodes the picture into `file` at the finest quality whose file is smaller than `limit`; the
-// quality-31 file stays when none is.
-void EncodeBelowLimit(MPEGStillEncoder& encoder, const FileSpec& file, WinPIPixmap& picture, uint64_t limit) {
-    picture.Lock();
-    try {
-        for (int8_t quality = 1; quality <= kWorstQuality; ++quality) {
-            encoder.quality = quality;
-            encoder.EncodeFile(file, &picture, nullptr, nullptr);
-            if (file.GetSize() < limit) break;
-        }
-    } catch (...) {
-        picture.Unlock();
-        throw;
-    }
-    picture.Unlock();
-}
-
 // ---- Routing over the buttons of the highlight's first group.
 
 struct RouteButton {
@@ -344,6 +327,22 @@ private:
 
 } // namespace
 
+void EncodeStillBelowLimit(MPEGStillEncoder& encoder, const FileSpec& file, WinPIPixmap& picture,
+                           uint64_t limit) {
+    picture.Lock();
+    try {
+        for (int8_t quality = 1; quality <= kWorstQuality; ++quality) {
+            encoder.quality = quality;
+            encoder.EncodeFile(file, &picture, nullptr, nullptr);
+            if (file.GetSize() < limit) break;
+        }
+    } catch (...) {
+        picture.Unlock();
+        throw;
+    }
+    picture.Unlock();
+}
+
 // ---- Routing ------------------------------------------------------------------------------------
 
 void AutoRouteButtons(Stream::HLIEditor& hli, bool wrap) {
@@ -502,7 +501,7 @@ void MenuCompiler::EncodeStill(DVDStream& stream, WinPIPixmap& picture, int32_t 
     encoder.aspect = 1;
     encoder.format = format;
     const FileSpec file = ProjectFolders::Menus(GetDREditor(pgc_)).GetChild(stream.GetName());
-    EncodeBelowLimit(encoder, file, picture, limit);
+    EncodeStillBelowLimit(encoder, file, picture, limit);
     stream.UpdateFromSource(file);
     stream.SaveSession();
 }
@@ -548,6 +547,10 @@ void MenuCompiler::CompileSubpicture(DVDStream* out) {
                              int32_t(inks.colour[3]), palette);
     WinPIPixmap indexed(overlay.GetWidth(), -overlay.GetHeight(), 8);
     WinPIPixmapUtils().ConvertPixmapColorFormat(&overlay, &indexed, 8, 4, &palette);
+    // The render's rows arrive in the surface's bottom-up order and the conversion keeps them: the
+    // target's row-order flag is turned before the subpicture writer reads it, or the overlay comes
+    // out upside down against its buttons.
+    indexed.ToggleRowOrder();
 
     const FileSpec file = ProjectFolders::Menus(GetDREditor(pgc_)).GetChild(stream.GetName());
     EncodeSubpictureFromImage(stream, &indexed, file, IsNTSC(), true, inks, 0, 0, 0, 0, 0, 0);

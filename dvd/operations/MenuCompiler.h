@@ -13,6 +13,8 @@
 class ButtonActionArray;
 class DREditor;
 class DVDStream;
+class FileSpec;
+class MPEGStillEncoder;
 class SegmentEditor;
 class WinPIPixmap;
 namespace Stream {
@@ -120,6 +122,12 @@ void AutoRouteButtons(Stream::HLIEditor& hli, bool wrap);
 // Routes the buttons, given as their numbers in the highlight's first group, by rows (buttons
 // overlapping vertically) and columns within a row.
 void RouteButtonGrid(Stream::HLIEditor& hli, const std::vector<uint32_t>& buttons, bool wrap);
+
+// Encodes the picture into `file` at the finest quality (1 to 31) whose file is smaller than
+// `limit` bytes, the picture locked throughout; when even quality 31 is not, that file stays. The
+// encoder's quality is then the one whose file was kept.
+void EncodeStillBelowLimit(MPEGStillEncoder& encoder, const FileSpec& file, WinPIPixmap& picture,
+                           uint64_t limit);
 
 // The name of the menu's button item with that number; "auto" for 0 or when none has it.
 std::string ItemNameForButton(MenuCore::MenuEditor& menu, uint32_t number);

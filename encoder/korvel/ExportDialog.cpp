@@ -15,6 +15,7 @@
 #include "outside/win32-ui/Icons.h"
 #include "outside/win32-ui/ListBox.h"
 #include "outside/win32-ui/MessageBox.h"
+#include "outside/win32-ui/Monitors.h"
 #include "outside/win32-ui/OwnerDraw.h"
 #include "outside/win32-ui/RichEdit.h"
 #include "outside/win32-ui/StatusBar.h"
@@ -164,6 +165,31 @@ void SizeWithUnit(double megabytes, double* value, std::string* unit) {
 
 void EnableItem(win32::Hwnd dialog, int32_t id, bool enable) {
     win32::EnableWindow(win32::GetDlgItem(dialog, id), enable);
+}
+
+// Centres the dialog over its owner, or over the work area (of the owner's monitor, the primary
+// one without an owner) when the owner is missing or hidden, then moves it back inside that work
+// area where it would stick out; the size stays.
+void CentreOverOwnerInWorkArea(win32::Hwnd dialog, win32::Hwnd owner) {
+    win32::Rect place;
+    if (!win32::GetWindowRect(dialog, &place)) return;
+    win32::MonitorInfoExA monitor;
+    const win32::HMonitor handle = owner != 0
+                                       ? win32::MonitorFromWindow(owner, win32::kMonitorDefaultToNearest)
+                                       : win32::MonitorFromPoint({0, 0}, win32::kMonitorDefaultToPrimary);
+    if (!win32::GetMonitorInfoA(handle, &monitor)) return;
+    const win32::Rect work = monitor.rcWork;
+    win32::Rect over = work;
+    if (owner != 0 && win32::IsWindowVisible(owner)) win32::GetWindowRect(owner, &over);
+    const int32_t width = place.right - place.left;
+    const int32_t height = place.bottom - place.top;
+    int32_t left = over.left + (over.right - over.left - width) / 2;
+    int32_t top = over.top + (over.bottom - over.top - height) / 2;
+    if (left + width > work.right) left = work.right - width;
+    if (top + height > work.bottom) top = work.bottom - height;
+    if (left < work.left) left = work.left;
+    if (top < work.top) top = work.top;
+    win32::MoveWindow(dialog, left, top, width, height, false);
 }
 
 } // namespace
@@ -364,6 +390,7 @@ void CKorvelUIDlg::BurningFollowUp() {
 void CKorvelUIDlg::Open() {
     RecorderListCancel().store(0);
     ready_.store(false);
+    CentreOverOwnerInWorkArea(dialog_, parent_);
     statusBar_ = win32::CreateWindowExA(0, win32::kStatusBarClass, "",
                                         win32::kWsChild | win32::kWsVisible | win32::kWsClipSiblings |
                                             win32::kWsClipChildren,

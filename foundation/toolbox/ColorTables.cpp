@@ -137,14 +137,6 @@ ELVAST_C int32_t GetCTSeed() {
     return g_colorSeed;
 }
 
-ELVAST_C int32_t Color2Index(const RGBColor*) {
-    return 0;
-}
-
-ELVAST_C Boolean GetGray(void*, const RGBColor*, RGBColor*) {
-    return 0;
-}
-
 ColorEntry elvast::toolbox::TableEntry(CTabHandle table, int32_t index) {
     ColorEntry entry;
     std::memcpy(&entry,

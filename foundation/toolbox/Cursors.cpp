@@ -184,8 +184,6 @@ void EMUL_SetAnimatedCursorDirectory(const char* folder) {
     g_animatedFolder = folder != nullptr ? std::string(folder).substr(0, kLongestFolder) : std::string();
 }
 
-void DisposCCursor(Handle) {}
-
 void elvast::toolbox::ForgetCursor(Handle cursor) {
     for (CacheEntry& entry : g_cache)
         if (entry.handle == cursor) entry = CacheEntry{};

@@ -694,11 +694,3 @@ ELVAST_C int16_t StopAlert(int16_t alertID, void* filter) {
 ELVAST_C int16_t CautionAlert(int16_t alertID, void* filter) {
     return Alert(alertID, filter);
 }
-
-ELVAST_C void InitDialogs(void*) {}
-ELVAST_C void UpdateDialog(DialogPtr, RgnHandle) {}
-ELVAST_C void DialogCut(DialogPtr) {}
-ELVAST_C void DialogCopy(DialogPtr) {}
-ELVAST_C void DialogPaste(DialogPtr) {}
-ELVAST_C void DialogDelete(DialogPtr) {}
-ELVAST_C void EMUL_ShutdownDialogs() {}

@@ -233,7 +233,18 @@ ELVAST_C win32::Hwnd EMUL_PopModalHwnd() {
     return top;
 }
 
-ELVAST_C void StubError(const char*, const char*) {}
-ELVAST_C void PartialStubError(const char*, const char*) {}
-ELVAST_C void vSetStubBracket(int32_t) {}
-ELVAST_C void vDeleteStubErrors() {}
+namespace {
+elvast::toolbox::StubObserver g_stubObserver = nullptr;
+} // namespace
+
+void elvast::toolbox::SetStubObserver(StubObserver observer) {
+    g_stubObserver = observer;
+}
+
+void elvast::toolbox::ReportStub(const char* module, const char* call, const char* note) {
+    if (g_stubObserver != nullptr) g_stubObserver(module, call, note);
+}
+
+ELVAST_C void StubError(const char* module, const char* call) {
+    elvast::toolbox::ReportStub(module, call, nullptr);
+}

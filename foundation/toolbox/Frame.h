@@ -71,7 +71,9 @@ ELVAST_C int32_t EMUL_PushModalHwnd(win32::Hwnd window);
 // The top window, taken off; 0 when the stack is empty.
 ELVAST_C win32::Hwnd EMUL_PopModalHwnd();
 
-// Stub reporting hooks: they do nothing in this library (a stub's only effect is its fixed result).
+// Stub reporting hooks: they do nothing in this library (a stub's only effect is its fixed result);
+// only a test's observer (SetStubObserver) sees what StubError is told. The last three share the
+// do-nothing body of the stub table (Stubs.def).
 ELVAST_C void StubError(const char* module, const char* call);
 ELVAST_C void PartialStubError(const char* module, const char* call);
 ELVAST_C void vSetStubBracket(int32_t bracket);
@@ -85,5 +87,11 @@ const char* ButtonClassName();
 int32_t ModalDepth();
 // Removes the window pointer property "Jostrum WindowPtr" from the Win32 window.
 void ClearHwndMacWindowPtr(win32::Hwnd window);
+
+// A stub's report: its module and Toolbox name, and a note (null for none). StubError reports with
+// no note. Reports go nowhere but to the observer a test installs (null: none, the default).
+using StubObserver = void (*)(const char* module, const char* call, const char* note);
+void SetStubObserver(StubObserver observer);
+void ReportStub(const char* module, const char* call, const char* note);
 
 } // namespace elvast::toolbox

@@ -2,6 +2,7 @@
 #include "foundation/toolbox/CopyBits.h"
 #include "foundation/toolbox/Cursors.h"
 #include "foundation/toolbox/DisplayPalette.h"
+#include "foundation/toolbox/FileManager.h"
 #include "foundation/toolbox/Frame.h"
 #include "foundation/toolbox/GraphicsObjects.h"
 #include "foundation/toolbox/MemoryManager.h"
@@ -140,6 +141,7 @@ void EMUL_ShutdownGraf() {
     elvast::toolbox::SetDefaultPort(nullptr);
     DetachWindow(port);
     DisposePort(port); // its dc goes with its pixel map
+    EMUL_ClearIndexedFileNameCache();
     DetachWindow(g_windowManagerPort);
     DisposePort(g_windowManagerPort);
     g_windowManagerPort = nullptr;

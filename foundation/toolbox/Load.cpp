@@ -8,6 +8,7 @@
 #include "foundation/toolbox/OSUtilities.h"
 #include "foundation/toolbox/PixMaps.h"
 #include "foundation/toolbox/Ports.h"
+#include "foundation/toolbox/Printing.h"
 #include "foundation/toolbox/Profile.h"
 #include "foundation/toolbox/ResourceManager.h"
 #include "foundation/toolbox/TextUtilities.h"
@@ -68,5 +69,6 @@ void elvast::toolbox::InstallToolboxServices() {
     services.getScriptManagerVariable = GetScriptManagerVariable;
     services.getModifiersState = FrameModifiers;
     services.stillDown = StillDown;
+    services.debugStr = DebugStr;
     InstallFrameServices(services);
 }

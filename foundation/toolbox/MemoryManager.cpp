@@ -329,25 +329,6 @@ ELVAST_C Ptr GetApplLimit() {
 
 ELVAST_C void SetApplLimit(void*) {}
 ELVAST_C void MoreMasters() {}
-ELVAST_C void HLockHi(Handle) {}
-ELVAST_C void HNoPurge(Handle) {}
-ELVAST_C void HPurge(Handle) {}
-ELVAST_C void HSetState(Handle, int8_t) {}
-ELVAST_C int8_t HGetState(Handle) {
-    return 0;
-}
-ELVAST_C void MoveHHi(Handle) {}
-ELVAST_C void MaxApplZone() {}
-ELVAST_C void MoreMasterPointers(uint32_t) {}
-ELVAST_C int32_t FreeMem() {
-    return 0;
-}
-ELVAST_C void* ApplicationZone() {
-    return nullptr;
-}
-ELVAST_C Handle GZSaveHnd() {
-    return nullptr;
-}
 
 ELVAST_C OSErr EMUL_InitializeMemorySubsystem() {
     if (g_emulationHeap == nullptr) g_emulationHeap = MEM_NewHeap();

@@ -845,9 +845,3 @@ void GetItemIcon(MenuHandle, int16_t, int16_t*) {}
 void SetItemStyle(MenuHandle, int16_t, int16_t) {}
 
 void GetItemStyle(MenuHandle, int16_t, int16_t*) {}
-
-void HiliteMenu(int16_t) {}
-
-void CalcMenuSize(MenuHandle) {}
-
-void AppendResMenu(MenuHandle, OSType) {}

@@ -652,9 +652,3 @@ void InvertPoly(PolyHandle polygon) {
 void FillPoly(PolyHandle polygon, const Pattern* pattern) {
     WithPattern(pattern, [&] { PaintPoly(polygon); });
 }
-
-void EraseRoundRect(const Rect*, int16_t, int16_t) {}
-void FillRoundRect(const Rect*, int16_t, int16_t, const Pattern*) {}
-void PaintRoundRect(const Rect*, int16_t, int16_t) {}
-void SetCPixel(int16_t, int16_t, const RGBColor*) {}
-void CalcMask(const void*, void*, int16_t, int16_t, int16_t, int16_t) {}

@@ -220,12 +220,6 @@ uint32_t GetPixelsState(PixMapHandle) {
 
 void SetPixelsState(PixMapHandle, uint32_t) {}
 
-Boolean LockPixels(PixMapHandle) {
-    return 1;
-}
-
-void UnlockPixels(PixMapHandle) {}
-
 PixMapHandle GetPortPixMap(GrafPtr port) {
     return port != nullptr ? port->colour.portPixMap : nullptr;
 }
@@ -249,10 +243,6 @@ Handle GetPortPenPixPat(GrafPtr, Handle pattern) {
 Handle GetPortBackPixPat(GrafPtr, Handle pattern) {
     return pattern;
 }
-
-void SetPortPenPixPat(GrafPtr, Handle) {}
-
-void SetPortBackPixPat(GrafPtr, Handle) {}
 
 OSErr EMUL_GetGWorld32PixmapFormat(GWorldPtr world, int32_t* format) {
     PixMap* map = WorldMap(world);

@@ -799,26 +799,6 @@ void EMUL_EndQuietMinGdiAsserts() {
     --g_quietAssertNesting;
 }
 
-Boolean QDIsPortBuffered(GrafPtr) {
-    return 0;
-}
-
-Boolean QDIsPortBufferDirty(GrafPtr) {
-    return 0;
-}
-
-GDHandle GetNextDevice(GDHandle) {
-    return nullptr;
-}
-
-void QDFlushPortBuffer(GrafPtr, RgnHandle) {}
-
-void SetStdCProcs(void*) {}
-
-void StdBits(const BitMap*, const Rect*, const Rect*, int16_t, RgnHandle) {}
-
-void SetDeviceAttribute(GDHandle, int16_t, Boolean) {}
-
 int16_t GetGlobalMode() {
     return g_globalMode;
 }

@@ -180,7 +180,9 @@ ELVAST_C RgnHandle NewRgn() {
 ELVAST_C void DisposeRgn(RgnHandle region) {
     if (region == nullptr) return;
     MacRegion* record = RecordOf(region);
-    if (record == nullptr) win32::DebugBreak(); // a handle whose record is gone: a caller's fault
+    // A handle whose record is gone is a caller's fault: it breaks into an attached debugger. Without
+    // one the break would end the process, so nothing happens then.
+    if (record == nullptr && win32::IsDebuggerPresent()) win32::DebugBreak();
     if (record != nullptr && record->ownerTag == kRegionOwnerTag) {
         record->ownerTag = 0;
         if (record->systemRegion != nullptr) gdi::DeleteObject(record->systemRegion);

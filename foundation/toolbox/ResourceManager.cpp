@@ -597,6 +597,11 @@ void elvast::toolbox::SetCursorForgetHook(ResourceHook hook) {
     g_cursorForget = hook;
 }
 
+std::string elvast::toolbox::ResourceFilePath(int16_t number) {
+    const ResourceFile* file = FileOf(number);
+    return file != nullptr && file->InUse() ? file->path : std::string();
+}
+
 Handle elvast::toolbox::FindLoadedResource(OSType type, int16_t id) {
     for (int32_t slot = kFiles - 1; slot >= 0; --slot) {
         if (!g_files[slot].InUse()) continue;

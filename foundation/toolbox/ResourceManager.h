@@ -83,6 +83,9 @@ void SetCursorForgetHook(ResourceHook hook);
 // 1009 that is open) as resource (type, id) with that name, so that ReleaseResource and
 // GetResource find it; nothing is written to the file. False when the file is not open.
 bool RegisterResource(Handle handle, OSType type, int16_t id, const std::string& name, int16_t file);
+// The path an open resource file (1000 to 1009) was opened by, as given; empty for a number that is
+// not open.
+std::string ResourceFilePath(int16_t file);
 // A handle of (type, id) already in the list of an open file, searching from the last slot to the
 // first, without reading any file; null when none is.
 Handle FindLoadedResource(OSType type, int16_t id);

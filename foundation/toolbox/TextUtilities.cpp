@@ -303,10 +303,6 @@ ELVAST_C int32_t GetScriptManagerVariable(int16_t selector) {
     return selector == 36 ? win32::GetSystemMetrics(win32::kSmDbcsEnabled) : 0;
 }
 
-ELVAST_C int32_t GetScriptVariable(int16_t, int16_t) {
-    return 0;
-}
-
 ELVAST_C Handle GetIntlResource(int16_t selector) {
     if (selector == 0) return Loaded(g_itl0, 0x69746C30); // 'itl0'
     if (selector == 1) return Loaded(g_itl1, 0x69746C31); // 'itl1'

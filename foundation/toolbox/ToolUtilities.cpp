@@ -1,6 +1,7 @@
 // Indexed strings, pictures, icons, PackBits, fixed point and rectangle arithmetic of the Toolbox.
 #include "foundation/toolbox/ToolUtilities.h"
 
+#include "foundation/toolbox/FixedPoint.h"
 #include "foundation/toolbox/Frame.h"
 #include "foundation/toolbox/MemoryManager.h"
 #include "foundation/toolbox/Ports.h"
@@ -170,14 +171,6 @@ uint8_t* PackPiece(const uint8_t* in, int length, uint8_t* out) {
 
 } // namespace
 
-Fixed elvast::toolbox::FixedFromDouble(double value) {
-    if (std::isnan(value)) return 0;
-    if (value >= 32768.0) return 0x7FFFFFFF;
-    const double scaled = std::trunc(value * 65536.0);
-    if (value <= -32769.0 || scaled < -2147483648.0) return static_cast<Fixed>(0x80000000u);
-    return static_cast<Fixed>(scaled);
-}
-
 void GetIndString(uint8_t* text, int16_t listID, int16_t index) {
     if (text == nullptr) return;
     text[0] = 0;
@@ -276,20 +269,6 @@ Handle GetIcon(int16_t iconID) {
     return icon;
 }
 
-PicHandle OpenPicture(const Rect*) {
-    return nullptr;
-}
-
-void ClosePicture() {}
-
-Handle GetCIcon(int16_t) {
-    return nullptr;
-}
-
-void PlotCIcon(const Rect*, Handle) {}
-
-void DisposeCIcon(Handle) {}
-
 Ptr PackBits(Ptr* source, Ptr* destination, int16_t count) {
     auto* in = reinterpret_cast<const uint8_t*>(*source);
     auto* out = reinterpret_cast<uint8_t*>(*destination);
@@ -341,7 +320,8 @@ int16_t HiWord(int32_t value) {
 }
 
 Fixed FixMul(Fixed a, Fixed b) {
-    return elvast::toolbox::FixedFromDouble(a / 65536.0 * (b / 65536.0));
+    using namespace elvast::toolbox;
+    return FixedFromReal(RealFromFixed(a) * RealFromFixed(b));
 }
 
 Fixed FixRatio(int16_t numerator, int16_t denominator) {

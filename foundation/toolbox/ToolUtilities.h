@@ -3,9 +3,9 @@
 // the rectangle and point arithmetic of QuickDraw. Main thread only.
 #pragma once
 
+#include "foundation/toolbox/FixedPoint.h"
 #include "foundation/toolbox/Types.h"
 
-typedef int32_t Fixed; // 16.16
 typedef Handle PicHandle;
 
 // The list's index-th text (from 1) of 'STR#' listID, length-prefixed; empty when there is none. A
@@ -56,11 +56,3 @@ ELVAST_C void SubPt(Point source, Point* destination);
 ELVAST_C Point DeltaPoint(Point a, Point b);
 // Degrees clockwise from straight up (1 to 360) of the point around the rectangle's centre.
 ELVAST_C void PtToAngle(const Rect* rect, Point point, int16_t* angle);
-
-namespace elvast::toolbox {
-
-// A real number as 16.16 fixed point: 0x7FFFFFFF from 32768 up, 0x80000000 from -32769 down (and
-// below what 32 bits hold), 0 for a value that is no number, else value x 65536 truncated toward 0.
-Fixed FixedFromDouble(double value);
-
-} // namespace elvast::toolbox

@@ -466,17 +466,3 @@ ELVAST_C void GetCWMgrPort(GrafPtr* port) {
 ELVAST_C int32_t DragGrayRgn(RgnHandle, Point, const Rect*, const Rect*, int16_t, void*) {
     return 0;
 }
-
-ELVAST_C Boolean TrackBox(WindowPtr, Point, int16_t) {
-    return 0;
-}
-
-ELVAST_C Boolean TrackGoAway(WindowPtr, Point) {
-    return 1;
-}
-
-ELVAST_C void DragWindow(WindowPtr, Point, const Rect*) {}
-ELVAST_C void InitWindows() {}
-ELVAST_C void CalcVisBehind(WindowPtr, RgnHandle) {}
-ELVAST_C void ClipAbove(WindowPtr) {}
-ELVAST_C void PaintOne(WindowPtr, RgnHandle) {}

@@ -5,6 +5,7 @@
 #include "outside/gdi/DcTable.h"
 #include "outside/gdi/DibFormat.h"
 #include "outside/gdi/Fail.h"
+#include "outside/gdi/Printers.h"
 #include "outside/gdi/Raster.h"
 #include "outside/win32/LastError.h"
 #include "outside/win32/Resources.h"
@@ -309,6 +310,7 @@ HDC CreateCompatibleDC(HDC dc) {
 bool DeleteDC(HDC dc) {
     if (!Objects().DeleteDc(Id(dc))) return Fail(win32::kErrorInvalidHandle, false);
     detail::ForgetDcClip(dc);
+    detail::ForgetPrinterDc(dc);
     return true;
 }
 
@@ -522,6 +524,7 @@ uint32_t GetTextAlign(HDC dc) {
 
 int32_t GetDeviceCaps(HDC dc, int32_t index) {
     if (!Objects().FindDc(Id(dc))) return Fail(win32::kErrorInvalidHandle, 0);
+    if (int32_t printed = 0; detail::PrinterCaps(dc, index, printed)) return printed;
     switch (index) {
     case kBitsPixel:
         return g_screenDepth.load();

@@ -203,7 +203,8 @@ inline constexpr uint32_t kGdiError = 0xFFFFFFFF;
 uint32_t SetTextAlign(HDC dc, uint32_t align);
 uint32_t GetTextAlign(HDC dc);
 
-// Device capabilities of GetDeviceCaps. Every dc here stands for the screen: bits per pixel are the
+// Device capabilities of GetDeviceCaps. A printer dc answers its printer's (Printers.h); every other
+// dc stands for the screen: bits per pixel are the
 // screen depth (SetScreenDepthForTesting; 32 at first), one plane, and the raster capabilities of
 // SetRasterCapsForTesting (all of the ones below at first). 0 for a bad dc or another index.
 inline constexpr int32_t kBitsPixel = 12;

@@ -2,6 +2,7 @@
 #include "outside/gdi/Palettes.h"
 
 #include "outside/gdi/Fail.h"
+#include "outside/gdi/Printers.h"
 #include "outside/gdi/Raster.h"
 #include "outside/win32/LastError.h"
 
@@ -118,7 +119,8 @@ uint32_t GetSystemPaletteEntries(HDC dc, uint32_t start, uint32_t count, Palette
     return copied;
 }
 
-HDC CreateDCA(const char* driver, const char*, const char*, const void*) {
+HDC CreateDCA(const char* driver, const char* device, const char*, const void*) {
+    if (HDC printer = detail::CreatePrinterDc(driver, device)) return printer;
     const auto lower = [](char c) { return char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); };
     bool display = driver != nullptr && std::strlen(driver) == 7;
     for (size_t i = 0; display && i < 7; ++i) display = lower(driver[i]) == "display"[i];

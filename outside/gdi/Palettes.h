@@ -40,8 +40,9 @@ HPALETTE GetStockPalette();
 // and answers the number copied (256 when entries is null); 0 on other depths or for a bad dc.
 uint32_t GetSystemPaletteEntries(HDC dc, uint32_t start, uint32_t count, PaletteEntry* entries);
 
-// A dc of the display driver: "DISPLAY" (any letter case) gives a screen dc (CreateScreenDC);
-// another driver fails with kErrorInvalidParameter. Delete it with DeleteDC.
+// A dc of the display driver: "DISPLAY" (any letter case) gives a screen dc (CreateScreenDC); the
+// driver and device of a printer installed for tests give a printer dc (Printers.h); another driver
+// fails with kErrorInvalidParameter. Delete it with DeleteDC.
 HDC CreateDCA(const char* driver, const char* device, const char* output, const void* mode);
 
 // Palette use of the system palette: with static colours, or all but black and white free.

@@ -29,6 +29,7 @@ FileDialogState& SharedDialogState() {
 struct TemplateRegistry {
     std::mutex lock;
     std::map<std::pair<HInstance, uint32_t>, ChildDialogTemplate> templates;
+    std::map<std::pair<HInstance, std::string>, ChildDialogTemplate> named;
 };
 
 TemplateRegistry& Templates() {
@@ -86,11 +87,19 @@ void RunHook(OpenFileName* record, const std::vector<HookMessage>& messages, Fil
     if ((record->flags & kOfnEnableTemplate) != 0) {
         TemplateRegistry& registry = Templates();
         std::lock_guard<std::mutex> hold(registry.lock);
-        const auto found = registry.templates.find({record->instance, record->templateId});
-        if (found != registry.templates.end()) child = found->second;
+        if (record->templateName != nullptr) {
+            const auto found = registry.named.find({record->instance, std::string(record->templateName)});
+            if (found != registry.named.end()) child = found->second;
+        } else {
+            const auto found = registry.templates.find({record->instance, record->templateId});
+            if (found != registry.templates.end()) child = found->second;
+        }
     }
     Hwnd target = dialog;
-    if (child) {
+    if (!child && (record->flags & kOfnExplorer) != 0) {
+        target = CreateWindowExA(0, kFileDialogClass, "", kWsChild | kWsVisible, 0, kTemplateTop, 0, 0,
+                                 dialog, 0, record->instance, nullptr);
+    } else if (child) {
         target = CreateWindowExA(0, kFileDialogClass, "", kWsChild | kWsVisible, 0, kTemplateTop,
                                  child->width, child->height, dialog, 0, record->instance, nullptr);
         for (const TemplateControl& control : child->controls)
@@ -124,6 +133,9 @@ void RunHook(OpenFileName* record, const std::vector<HookMessage>& messages, Fil
             record->hook(target, kWmNotify, 0, reinterpret_cast<intptr_t>(&notify));
             break;
         }
+        case HookMessage::Kind::Redraw:
+            record->hook(target, kWmSetRedraw, WParam(message.value), 0);
+            break;
         }
     }
     GetWindowRect(dialog, &call->dialogRect);
@@ -176,6 +188,10 @@ bool RunDialog(OpenFileName* record, bool save) {
     call.save = save;
     call.structSize = record->structSize;
     call.owner = record->owner;
+    call.instance = record->instance;
+    call.custData = record->custData;
+    call.templateId = record->templateId;
+    if (record->templateName != nullptr) call.templateName = record->templateName;
     call.hasFilter = record->filter != nullptr;
     if (call.hasFilter) call.filterBytes = ReadFilter(record->filter);
     call.filterIndex = record->filterIndex;
@@ -217,6 +233,8 @@ bool RunDialog(OpenFileName* record, bool save) {
     }
     switch (answer.kind) {
     case FileDialogAnswer::Kind::Cancel:
+        if (!answer.bytes.empty() && answer.bytes.size() < record->maxFile)
+            std::memcpy(record->file, answer.bytes.c_str(), answer.bytes.size() + 1);
         state.lastError = 0;
         return false;
     case FileDialogAnswer::Kind::Fail:
@@ -280,6 +298,12 @@ FileDialogAnswer FileDialogAnswer::Cancel() {
     return FileDialogAnswer();
 }
 
+FileDialogAnswer FileDialogAnswer::CancelLeaving(const std::string& text) {
+    FileDialogAnswer answer;
+    answer.bytes = text;
+    return answer;
+}
+
 FileDialogAnswer FileDialogAnswer::Fail(uint32_t error) {
     FileDialogAnswer answer;
     answer.kind = Kind::Fail;
@@ -291,6 +315,12 @@ void RegisterDialogTemplate(HInstance instance, uint32_t id, const ChildDialogTe
     TemplateRegistry& registry = Templates();
     std::lock_guard<std::mutex> hold(registry.lock);
     registry.templates[{instance, id}] = dialogTemplate;
+}
+
+void RegisterDialogTemplate(HInstance instance, const char* name, const ChildDialogTemplate& dialogTemplate) {
+    TemplateRegistry& registry = Templates();
+    std::lock_guard<std::mutex> hold(registry.lock);
+    registry.named[{instance, std::string(name != nullptr ? name : "")}] = dialogTemplate;
 }
 
 void QueueFileDialogAnswer(const FileDialogAnswer& answer) {

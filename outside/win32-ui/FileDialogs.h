@@ -69,8 +69,9 @@ struct ChildDialogTemplate {
     int32_t height = 0;
     std::vector<TemplateControl> controls;
 };
-// Registers (or replaces) the template of the module instance and resource id.
+// Registers (or replaces) the template of the module instance and resource id, or resource name.
 void RegisterDialogTemplate(HInstance instance, uint32_t id, const ChildDialogTemplate& dialogTemplate);
+void RegisterDialogTemplate(HInstance instance, const char* name, const ChildDialogTemplate& dialogTemplate);
 
 struct OpenFileName {
     uint32_t structSize = 0;
@@ -88,7 +89,8 @@ struct OpenFileName {
     const char* defExt = nullptr;
     intptr_t custData = 0; // handed to the hook with the record
     OfnHookProc hook = nullptr;
-    uint32_t templateId = 0; // with kOfnEnableTemplate: the instance's template of this id
+    uint32_t templateId = 0;            // with kOfnEnableTemplate: the instance's template of this id
+    const char* templateName = nullptr; // or, when set, of this resource name
 };
 
 // Show the dialog modally; true when the user chose, false on cancel or failure (then
@@ -108,9 +110,12 @@ uint32_t CommDlgExtendedError();
 // kOfnEnableHook (with kOfnEnableTemplate, on the template's child window; else on the dialog):
 // a selection in a template's combo box (set, then WM_COMMAND with kCbnSelChange), a click on a
 // template's button (WM_COMMAND with kBnClicked), a new dialog size (the dialog is moved, then
-// WM_SIZE) or the set-up notification (WM_NOTIFY with kCdnInitDone).
+// WM_SIZE), the set-up notification (WM_NOTIFY with kCdnInitDone) or a redraw switch (WM_SETREDRAW
+// with value as wParam), as the dialog sends while it lays itself out. An explorer-style dialog
+// with a hook and no template gives the hook an empty child window of the dialog, as the platform
+// does; an old-style one gives it the dialog itself.
 struct HookMessage {
-    enum class Kind { Select, Click, Size, InitDone };
+    enum class Kind { Select, Click, Size, InitDone, Redraw };
     Kind kind = Kind::InitDone;
     int32_t control = 0;
     int32_t value = 0; // Select: the entry; Size: the width
@@ -119,12 +124,14 @@ struct HookMessage {
     static HookMessage Click(int32_t control) { return {Kind::Click, control, 0, 0}; }
     static HookMessage Size(int32_t width, int32_t height) { return {Kind::Size, 0, width, height}; }
     static HookMessage InitDone() { return {Kind::InitDone, 0, 0, 0}; }
+    static HookMessage Redraw(bool on) { return {Kind::Redraw, 0, on ? 1 : 0, 0}; }
 };
 
 struct FileDialogAnswer {
     enum class Kind { Choose, Cancel, Fail };
     Kind kind = Kind::Cancel;
-    std::string bytes;                     // Choose: written to the file buffer as they stand
+    std::string bytes;                     // Choose: written to the file buffer as they stand;
+                                           // Cancel: the text left there (see CancelLeaving)
     uint16_t fileOffset = 0;               // Choose: offset of the (first) file name
     uint32_t error = 0;                    // Fail: the extended error
     std::vector<HookMessage> hookMessages; // after WM_INITDIALOG, before the answer
@@ -134,6 +141,9 @@ struct FileDialogAnswer {
     // Several files of one folder: "folder\0name\0...\0\0", the offset at the first name.
     static FileDialogAnswer ChooseFiles(const std::string& folder, const std::vector<std::string>& names);
     static FileDialogAnswer Cancel();
+    // A cancel after the user typed into the name field: the text stays in the file buffer (when it
+    // fits with its terminator; else the buffer is left alone).
+    static FileDialogAnswer CancelLeaving(const std::string& text);
     static FileDialogAnswer Fail(uint32_t error);
 };
 
@@ -141,6 +151,10 @@ struct FileDialogCall {
     bool save = false;
     uint32_t structSize = 0;
     Hwnd owner = 0;
+    HInstance instance = nullptr;
+    intptr_t custData = 0;
+    uint32_t templateId = 0;
+    std::string templateName;
     std::string filterBytes; // every pair and the closing empty text, zero bytes included
     bool hasFilter = false;
     uint32_t filterIndex = 0;

@@ -14,14 +14,13 @@ struct ItemIdList {
 
 namespace {
 
-// Handle of the browser window while a browser call runs.
-constexpr Hwnd kBrowserWindow = 0x0B00;
+constexpr char kBrowserClass[] = "corvane folder browser";
 
 struct BrowserState {
     std::mutex lock;
     std::deque<FolderBrowserAnswer> answers;
     std::vector<FolderBrowserCall> calls;
-    bool open = false;
+    Hwnd window = 0; // the open browser's window, 0 when none is open
     int32_t live = 0;
 };
 
@@ -30,13 +29,33 @@ BrowserState& SharedBrowserState() {
     return state;
 }
 
+LResult BrowserWindowProc(Hwnd window, uint32_t message, WParam wParam, LParam lParam) {
+    if (message == kBffmSetSelectionA) return SendBrowserMessage(window, message, wParam, lParam);
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+Hwnd MakeBrowserWindow(const char* title) {
+    static const bool registered = [] {
+        WndClassA windowClass;
+        windowClass.windowProc = BrowserWindowProc;
+        windowClass.className = kBrowserClass;
+        return RegisterClassA(&windowClass) != 0;
+    }();
+    (void)registered;
+    return CreateWindowExA(0, kBrowserClass, title, kWsVisible, kBrowserPlace.left, kBrowserPlace.top,
+                           kBrowserPlace.right - kBrowserPlace.left, kBrowserPlace.bottom - kBrowserPlace.top,
+                           0, 0, nullptr, nullptr);
+}
+
 } // namespace
 
 ItemIdList* SHBrowseForFolderA(const BrowseInfo* info) {
     if (info == nullptr) return nullptr;
     BrowserState& state = SharedBrowserState();
+    size_t index = 0;
     {
         std::lock_guard<std::mutex> hold(state.lock);
+        index = state.calls.size();
         FolderBrowserCall call;
         call.owner = info->owner;
         call.desktopRoot = info->root == nullptr;
@@ -44,13 +63,21 @@ ItemIdList* SHBrowseForFolderA(const BrowseInfo* info) {
         call.flags = info->flags;
         call.hasCallback = info->callback != nullptr;
         state.calls.push_back(call);
-        state.open = true;
     }
-    // Without the lock: the callback sends messages back to the browser.
-    if (info->callback != nullptr) info->callback(kBrowserWindow, kBffmInitialized, 0, info->data);
+    // Without the lock: making the window and the callback send messages back to the browser.
+    const Hwnd window = MakeBrowserWindow(info->title);
+    {
+        std::lock_guard<std::mutex> hold(state.lock);
+        state.window = window;
+    }
+    if (info->callback != nullptr) info->callback(window, kBffmInitialized, 0, info->data);
+    Rect place{};
+    GetWindowRect(window, &place);
+    DestroyWindow(window);
 
     std::lock_guard<std::mutex> hold(state.lock);
-    state.open = false;
+    state.window = 0;
+    if (index < state.calls.size()) state.calls[index].place = place;
     FolderBrowserAnswer answer;
     if (!state.answers.empty()) {
         answer = state.answers.front();
@@ -91,7 +118,7 @@ void SHFree(ItemIdList* item) {
 intptr_t SendBrowserMessage(Hwnd window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
     BrowserState& state = SharedBrowserState();
     std::lock_guard<std::mutex> hold(state.lock);
-    if (window != kBrowserWindow || !state.open || state.calls.empty()) return 0;
+    if (window == 0 || window != state.window || state.calls.empty()) return 0;
     if (message == kBffmSetSelectionA && wParam != 0) {
         const char* text = reinterpret_cast<const char*>(lParam);
         state.calls.back().selections.push_back(text != nullptr ? text : "");

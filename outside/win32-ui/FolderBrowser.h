@@ -24,6 +24,8 @@ inline constexpr uint32_t kBifReturnFsAncestors = 0x0008;
 inline constexpr uint32_t kBffmInitialized = 1;
 // Message a callback sends to the browser: lParam is the path text to select when wParam is not 0.
 inline constexpr uint32_t kBffmSetSelectionA = 0x0400 + 102;
+// Where the browser window opens, in screen coordinates (left, top, right, bottom).
+inline constexpr Rect kBrowserPlace = {40, 30, 360, 430};
 // Size of path buffers (SHGetPathFromIDListA, displayName), terminator included.
 inline constexpr uint32_t kShellMaxPath = 260;
 
@@ -40,8 +42,9 @@ struct BrowseInfo {
 };
 
 // Shows the browser modally: the chosen item, or null when the user cancelled. Here: the call is
-// recorded, the callback (when set) gets kBffmInitialized with a browser window open for the
-// call, and the oldest queued answer is applied; nothing queued counts as a cancel. Thread-safe.
+// recorded, a top-level browser window (kBrowserPlace) is made on the calling thread, the callback
+// (when set) gets kBffmInitialized with it, the oldest queued answer is applied (nothing queued
+// counts as a cancel) and the window, its place recorded, is destroyed. Thread-safe.
 ItemIdList* SHBrowseForFolderA(const BrowseInfo* info);
 // Writes the item's file-system path (at most kShellMaxPath bytes with the terminator) into `path`;
 // false, with "" written, for a null item, an item that is no file-system folder or a path too
@@ -49,7 +52,7 @@ ItemIdList* SHBrowseForFolderA(const BrowseInfo* info);
 bool SHGetPathFromIDListA(const ItemIdList* item, char* path);
 // Frees an item through the shell's allocator; null is ignored.
 void SHFree(ItemIdList* item);
-// What SendMessageA does for a handle that is no created window: an open browser records
+// The browser window's answer to a message: while the browser is open it records
 // kBffmSetSelectionA; every other window and message answers 0.
 intptr_t SendBrowserMessage(Hwnd window, uint32_t message, uintptr_t wParam, intptr_t lParam);
 
@@ -73,6 +76,7 @@ struct FolderBrowserCall {
     uint32_t flags = 0;
     bool hasCallback = false;
     std::vector<std::string> selections; // texts the callback asked to select
+    Rect place;                          // the browser window's place when it closed
 };
 
 void QueueFolderBrowserAnswer(const FolderBrowserAnswer& answer);

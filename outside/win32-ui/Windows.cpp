@@ -24,7 +24,6 @@
 #include "outside/gdi/Pens.h"
 #include "outside/gdi/Regions.h"
 #include "outside/win32-ui/Cursors.h"
-#include "outside/win32-ui/FolderBrowser.h"
 #include "outside/win32-ui/Input.h"
 #include "outside/win32-ui/ListBox.h"
 #include "outside/win32-ui/Menus.h"
@@ -865,7 +864,7 @@ LResult SendMessageA(Hwnd window, uint32_t message, WParam wParam, LParam lParam
         }
     }
     const WndProc proc = ProcOf(window);
-    return proc ? proc(window, message, wParam, lParam) : SendBrowserMessage(window, message, wParam, lParam);
+    return proc ? proc(window, message, wParam, lParam) : 0;
 }
 
 bool PostMessageA(Hwnd window, uint32_t message, WParam wParam, LParam lParam) {

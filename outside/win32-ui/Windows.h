@@ -473,8 +473,7 @@ LResult CallWindowProcA(WndProc procedure, Hwnd window, uint32_t message, WParam
 // Calls the window's procedure at once when the window belongs to the calling thread. A window of
 // another thread gets the message on its own thread, when that thread next looks for messages
 // (PeekMessageA runs the messages sent to it first); the caller waits for the answer, and answers 0
-// when the window is destroyed before. A handle that is no created window goes to the folder
-// browser's window (see SendBrowserMessage), which answers 0 for others.
+// when the window is destroyed before. A handle that is no created window answers 0.
 LResult SendMessageA(Hwnd window, uint32_t message, WParam wParam, LParam lParam);
 // Queues the message for the thread that owns the window; false for a handle that is no window.
 bool PostMessageA(Hwnd window, uint32_t message, WParam wParam, LParam lParam);

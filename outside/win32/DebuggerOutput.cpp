@@ -49,6 +49,10 @@ uint32_t DebugBreakCount() {
     return g_debugBreaks.load();
 }
 
+bool IsDebuggerPresent() {
+    return Traced();
+}
+
 void OutputDebugStringA(const char* text) {
     std::shared_ptr<DebugOutputSink> sink;
     {

@@ -22,5 +22,7 @@ void SetDebugOutputSink(DebugOutputSink sink);
 // counted, for tests.
 void DebugBreak();
 uint32_t DebugBreakCount();
+// Whether a debugger is attached: the process is traced (a tracer in /proc/self/status).
+bool IsDebuggerPresent();
 
 } // namespace win32

@@ -34,9 +34,11 @@ HGlobal GlobalAlloc(uint32_t flags, size_t bytes) {
         return nullptr;
     }
     auto* block = new std::vector<uint8_t>(bytes, 0);
-    (void)flags; // every block here is movable, shareable and zeroed
-    b.blocks[block] = block;
-    return block;
+    block->reserve(1); // a fixed block of 0 bytes still has an address of its own
+    // Every block here is shareable and zeroed; a fixed one is known by its bytes' address.
+    const HGlobal handle = (flags & kGmemMoveable) != 0 ? HGlobal(block) : HGlobal(block->data());
+    b.blocks[handle] = block;
+    return handle;
 }
 
 void* GlobalLock(HGlobal block) {

@@ -9,12 +9,15 @@ namespace win32 {
 
 using HGlobal = void*; // 0 is none
 
+inline constexpr uint32_t kGmemFixed = 0x0000;
 inline constexpr uint32_t kGmemMoveable = 0x0002;
 inline constexpr uint32_t kGmemZeroInit = 0x0040;
 inline constexpr uint32_t kGmemShare = 0x2000;
+inline constexpr uint32_t kGptr = kGmemFixed | kGmemZeroInit;
 
-// A block of `bytes` bytes (zeroed with kGmemZeroInit); null with kErrorNotEnoughMemory when a test
-// made the next allocation fail.
+// A block of `bytes` bytes, always zeroed here; null with kErrorNotEnoughMemory when a test made the
+// next allocation fail. A fixed block (without kGmemMoveable) is its own handle: the handle is the
+// address of its bytes, which the owner may hand around as a plain pointer and free with GlobalFree.
 HGlobal GlobalAlloc(uint32_t flags, size_t bytes);
 // The block's bytes (null for a handle that is no block); every lock needs an unlock.
 void* GlobalLock(HGlobal block);

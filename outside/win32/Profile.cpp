@@ -282,3 +282,16 @@ bool WritePrivateProfileStructA(const char* section, const char* key, const void
 }
 
 } // namespace win32
+
+namespace win32 {
+
+uint32_t GetProfileStringA(const char* section, const char* key, const char* defaultValue, char* buffer,
+                           uint32_t size) {
+    return GetPrivateProfileStringA(section, key, defaultValue, buffer, size, kSystemProfileFile);
+}
+
+bool WriteProfileStringA(const char* section, const char* key, const char* value) {
+    return WritePrivateProfileStringA(section, key, value, kSystemProfileFile);
+}
+
+} // namespace win32

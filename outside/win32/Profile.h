@@ -51,5 +51,12 @@ bool GetPrivateProfileStructA(const char* section, const char* key, void* buffer
 bool WritePrivateProfileStructA(const char* section, const char* key, const void* data, uint32_t size,
                                 const char* fileName);
 inline constexpr uint32_t kErrorInvalidData = 13;
+// The system profile: the file C:\WINDOWS\win.ini (through the drive map), read and written as
+// The system profile: the file "C:\\WINDOWS\\win.ini" (through the drive map), read and written as
+// the private profile calls above do with that file name.
+inline constexpr const char* kSystemProfileFile = "C:\\WINDOWS\\win.ini";
+uint32_t GetProfileStringA(const char* section, const char* key, const char* defaultValue, char* buffer,
+                           uint32_t size);
+bool WriteProfileStringA(const char* section, const char* key, const char* value);
 
 } // namespace win32

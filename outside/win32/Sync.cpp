@@ -195,6 +195,15 @@ std::unique_ptr<Semaphore> CreateSemaphore(int32_t initialCount, int32_t maximum
     return semaphore;
 }
 
+uint32_t SleepEx(uint32_t timeoutMs, bool alertable) {
+    Semaphore never(0, 1); // nobody releases it: only the time or a completion routine ends the wait
+    if (!alertable) {
+        never.Wait(timeoutMs);
+        return 0;
+    }
+    return never.WaitAlertable(timeoutMs) == kWaitIoCompletion ? kWaitIoCompletion : 0;
+}
+
 int32_t InterlockedExchange(int32_t* target, int32_t value) noexcept {
     return std::atomic_ref<int32_t>(*target).exchange(value, std::memory_order_seq_cst);
 }

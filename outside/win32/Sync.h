@@ -21,6 +21,11 @@ using CompletionRoutine = void (*)(uintptr_t data);
 // waits alertably (at once when it is waiting now). Thread-safe. False for a null routine.
 bool QueueCompletionRoutine(std::thread::id thread, CompletionRoutine routine, uintptr_t data);
 
+// Sleeps up to timeoutMs (kInfinite: no limit). With alertable set, completion routines queued to the
+// calling thread (before or during the sleep) run on it and end the sleep early: the answer is then
+// kWaitIoCompletion, else 0.
+uint32_t SleepEx(uint32_t timeoutMs, bool alertable);
+
 // An unnamed mutex: recursive for its owning thread and owner-checked on release. Wait results
 // are those of Threads.h (kWaitObject0, kWaitTimeout). A mutex left held by a thread that ended
 // is not reported as abandoned; it simply stays held.

@@ -43,7 +43,9 @@
 #include "dvd/preview/decoders/DecoderFactory.h"
 #include "dvd/schemas/image/DirEntryEditor.h"
 #include "dvd/schemas/image/ImageEditors.h"
+#include "dvd/schemas/image/ImageOptions.h"
 #include "dvd/schemas/image/ImageSink.h"
+#include "dvd/schemas/image/MasterOptions.h"
 #include "dvd/schemas/stream/StreamEditors.h"
 #include "dvd/session/CommandLinks.h"
 #include "dvd/session/DRTickler.h"
@@ -719,6 +721,44 @@ TEST_F(BuildDriverTest, AMenuWithoutVideoIsBuiltWithABlankStill) {
                          "stream=width,height,nb_read_frames -of csv=p=0 '" +
                          menuVob.string() + "' 2>/dev/null");
     EXPECT_EQ(picture.rfind("720,480,1", 0), 0u) << picture;
+}
+
+// The report folder of the mastering options, opened for writing its one text field.
+struct ReportTargetOptions : Image::MasterOptions {
+    void SetTarget(const std::string& folder) {
+        SetField<StdFieldEditor<std::string>>(Image::MasterOptionsKeys::ddp_report_target, folder);
+    }
+};
+
+TEST_F(BuildDriverTest, TheDDPReportGoesToItsTargetOrTheSinksFolderOrTheProjectFolder) {
+    struct Row {
+        const char* name;
+        const char* target;
+        const char* sinkPath; // "" for a device sink (a tape or a DVD-R master)
+        const char* path;
+    };
+    const Row rows[] = {
+        {"target set", "T:\\reports", "T:\\out", "T:\\reports\\DDP Report File"},
+        {"target with its backslash", "T:\\reports\\", "", "T:\\reports\\DDP Report File"},
+        {"empty target, a folder sink", "", "T:\\out", "T:\\out\\DDP Report File"},
+        // The only sinks that make DDP packages: never a bare name in the current folder.
+        {"empty target, a master device sink", "", "", "T:\\work\\DDP Report File"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Image::ImageScript script = project_.GetImageScript();
+        Image::ImageOptions options;
+        script.GetOptions(options);
+        options.SetIsMaster(true);
+        ReportTargetOptions master;
+        options.GetMaster(master);
+        master.SetTarget(row.target);
+        Image::ImageSink sink;
+        script.GetSink(sink);
+        sink.SetPathName(row.sinkPath);
+        EXPECT_EQ(BuildDriver::DDPReportPath(script, "T:\\work\\"), row.path);
+        EXPECT_EQ(BuildDriver::DDPReportPath(script, "T:\\work"), row.path);
+    }
 }
 
 } // namespace

@@ -112,4 +112,29 @@ TEST_F(FrameGrabTest, ADecoderSetWithoutAPictureFailsTheGrab) {
     EXPECT_EQ(bounding.GetBottom(), 32);
 }
 
+// A picture file imported as a still is opened as a still image: the grab gives its pixels.
+TEST_F(FrameGrabTest, AStillIsGrabbedFromItsPictureFile) {
+    Ffmpeg("-f lavfi -i color=c=0x2040C0:size=64x32 -frames:v 1 -threads 1 still.bmp");
+    std::vector<SFEditor> imported;
+    SourceMediaImporter importer(decoders_);
+    ImportMediaFile(root, FileSpec(File("still.bmp")), FileSpec(), importer, clipTickler, imported);
+    ASSERT_EQ(imported.size(), 1u);
+    BasicSessionFileMgr mgr(imported[0]);
+    DVDStream still;
+    mgr.OpenStreamByIndex(0, still);
+    ASSERT_TRUE(still.IsVideoOrStill());
+    ASSERT_FALSE(still.IsVideo());
+    WinPIPixmap frame;
+    ASSERT_EQ(filespectest::RaisedBy([&] { FrameGrab::GetFrame(decoders_, still, 0.0, frame, 0, nullptr); }),
+              "no error");
+    ASSERT_EQ(frame.GetWidth(), 64);
+    ASSERT_EQ(std::abs(frame.GetHeight()), 32);
+    frame.Lock();
+    const uint8_t* pixel = frame.GetRowPointer(uint16_t(16)) + size_t(32) * size_t(frame.GetDepth() / 8);
+    EXPECT_NEAR(pixel[0], 0xC0, 2); // blue, green, red
+    EXPECT_NEAR(pixel[1], 0x40, 2);
+    EXPECT_NEAR(pixel[2], 0x20, 2);
+    frame.Unlock();
+}
+
 } // namespace frame_grab_test

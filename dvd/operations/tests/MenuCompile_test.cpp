@@ -37,6 +37,7 @@
 #include "dvd/sessions/BasicSessionFileMgr.h"
 #include "dvd/streams/DVDStream.h"
 #include "dvd/streams/SubpictureStreams.h"
+#include "dvd/transcode/MPEGStillEncoder.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 
 namespace menu_compile_test {
@@ -308,6 +309,55 @@ TEST_F(MenuCompileTest, MenuAudioIsCutBehindMovingVideoAndMadeStereoPCM) {
             HostOf(pcm.GetStream().GetDataFileSpec(0).GetPath()) + "'");
         EXPECT_EQ(probed.substr(0, 18), "pcm_s16le,48000,2,") << probed;
         EXPECT_NEAR(std::stod(probed.substr(18)), row.expected, 0.05) << probed;
+    }
+}
+
+TEST_F(MenuCompileTest, AStillStopsAtTheFirstQualityUnderTheLimitOrKeepsQuality31) {
+    // Noise, the hardest picture to make small, from a fixed sequence.
+    std::vector<uint8_t> bits(size_t(352) * 240 * 4);
+    uint32_t seed = 1;
+    for (uint8_t& b : bits) {
+        seed = seed * 1103515245u + 12345u;
+        b = uint8_t(seed >> 16);
+    }
+    WinPIPixmap picture(352, 240, 32, bits.data(), true);
+    MPEGStillEncoder encoder; // the VCD still: MPEG-1, 352 x 240
+    encoder.width = 352;
+    encoder.SetVideoMode(2);
+    encoder.aspect = 1;
+    encoder.format = 0;
+    const FileSpec file(File("still.m2v"));
+    std::vector<uint64_t> sizes(32, 0);
+    picture.Lock();
+    for (int8_t quality = 1; quality <= 31; ++quality) {
+        encoder.quality = quality;
+        encoder.EncodeFile(file, &picture, nullptr, nullptr);
+        sizes[size_t(quality)] = file.GetSize();
+    }
+    picture.Unlock();
+    ASSERT_GT(sizes[1], sizes[31]);
+    struct Row {
+        const char* name;
+        uint64_t limit;
+    };
+    const Row rows[] = {
+        {"no quality is small enough: quality 31 stays", 1},
+        {"the finest quality is small enough", sizes[1] + 1},
+        {"a size equal to the limit is not under it", sizes[8]},
+        {"the VCD limit", kVCDMenuStillLimit},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        int8_t expected = 31;
+        for (int8_t quality = 1; quality <= 31; ++quality)
+            if (sizes[size_t(quality)] < row.limit) {
+                expected = quality;
+                break;
+            }
+        encoder.quality = 0;
+        EncodeStillBelowLimit(encoder, file, picture, row.limit);
+        EXPECT_EQ(encoder.quality, expected);
+        EXPECT_EQ(file.GetSize(), sizes[size_t(expected)]);
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -48,8 +49,10 @@
 #include "dvd/schemas/image/DirEntryEditor.h"
 #include "dvd/schemas/image/ImageEditors.h"
 #include "dvd/schemas/image/ImageSink.h"
+#include "dvd/schemas/menu/ColorInfo.h"
 #include "dvd/schemas/menu/MenuEditors.h"
 #include "dvd/schemas/menu/MenuItemEditor.h"
+#include "dvd/schemas/stream/HighlightSchemas.h"
 #include "dvd/session/CommandLinks.h"
 #include "dvd/session/EditorMacros.h"
 #include "dvd/session/FrameRetrieval.h"
@@ -175,12 +178,23 @@ TEST_F(MenuDiscTest, EveryButtonReachesItsTargetAndTheMenuKeyComesBack) {
     size_t button = 0;
     bool waitingForTitle = false;
     int32_t menuButtons = -1;
+    // The buttons as libdvdread reads them from the menu's first navigation packet: rectangle
+    // (left, top, right, bottom) and neighbours (up, down, left, right).
+    std::vector<std::vector<uint32_t>> buttonRecords;
     const std::string played = dvdnavplay::Run(disc, 200000, [&](dvdnav_t* nav, int event, const uint8_t*) {
         if (event == DVDNAV_STOP) return true;
         if (event != DVDNAV_NAV_PACKET) return false;
         if (!waitingForTitle && dvdnavplay::InMenu(nav) && dvdnavplay::ButtonCount(nav) > 0) {
             if (button == targets.size()) return true;
             menuButtons = dvdnavplay::ButtonCount(nav);
+            if (buttonRecords.empty()) {
+                const pci_t* pci = dvdnav_get_current_nav_pci(nav);
+                for (int32_t b = 0; b < menuButtons; ++b) {
+                    const btni_t& record = pci->hli.btnit[b];
+                    buttonRecords.push_back({record.x_start, record.y_start, record.x_end, record.y_end,
+                                             record.up, record.down, record.left, record.right});
+                }
+            }
             EXPECT_TRUE(dvdnavplay::ActivateButton(nav, int32_t(button + 1))) << button + 1;
             waitingForTitle = true;
             return false;
@@ -195,6 +209,14 @@ TEST_F(MenuDiscTest, EveryButtonReachesItsTargetAndTheMenuKeyComesBack) {
     });
     EXPECT_EQ(played, "");
     EXPECT_EQ(menuButtons, 4);
+    // Each button covers its item's rectangle (right = left + width, bottom = top + height); the
+    // automatic routing makes the one row a ring from left to right (the menu wraps by default),
+    // and a button with no neighbour above or below names itself there.
+    const std::vector<std::vector<uint32_t>> expectedButtons = {{64, 320, 192, 384, 1, 1, 4, 2},
+                                                                {224, 320, 352, 384, 2, 2, 1, 3},
+                                                                {384, 320, 512, 384, 3, 3, 2, 4},
+                                                                {544, 320, 672, 384, 4, 4, 3, 1}};
+    EXPECT_EQ(buttonRecords, expectedButtons);
     // Which title each movie became is the engine's numbering: the three chapters of the first movie
     // share one title, the second movie is another title, each reached at its own chapter.
     ASSERT_EQ(reached.size(), targets.size());
@@ -269,6 +291,112 @@ TEST_F(MenuDiscTest, EveryButtonReachesItsTargetAndTheMenuKeyComesBack) {
         backup.replace_extension(".BUP");
         EXPECT_EQ(MenuDiscBytes(file.path()), MenuDiscBytes(backup)) << file.path().filename();
     }
+}
+
+// The button overlay as spuunmux draws it: two buttons whose subpicture layers show a black
+// picture, one starting on an odd line. Pixel for pixel, the overlay's one visible colour covers
+// exactly the two item rectangles and nothing else is visible.
+TEST_F(MenuDiscTest, TheOverlayShowsEachButtonsPictureAtItsRectangle) {
+    // The compositor fetches the overlay pictures through the retrieval the engine installs at
+    // start-up.
+    DREditorMacros::InstallStreamFrameRetrieval(&DREditorMacros::RetrieveProjectStreamFrame);
+    struct RetrievalGuard {
+        ~RetrievalGuard() { DREditorMacros::InstallStreamFrameRetrieval(nullptr); }
+    } retrievalGuard;
+    PGCEditor movie = Movie("one.mpg", "2");
+    if (HasFailure()) return;
+    PGCEditor menuPGC = StillMenu();
+    MenuCore::MenuEditor menu;
+    MenuPGC::GetMenu(menuPGC, menu);
+    ASSERT_TRUE(menu.IsValid());
+    Ffmpeg("-f lavfi -i color=c=black:size=128x64 -frames:v 1 -threads 1 overlay.bmp");
+    MediaActions::AddMediaFile(root, FileSpec(File("overlay.bmp")), FileSpec(), Tickler());
+    uint32_t index = 0, count = 0;
+    const std::string overlay =
+        MediaActions::FindAddedMediaFile(root, FileSpec(File("overlay.bmp")), index, count);
+    std::vector<PaletteEntryEditor> entries = MediaActions::SelectStream(root, overlay, index);
+    ASSERT_EQ(entries.size(), 1u);
+    const std::vector<PixelRect> rects = {PixelRect{64, 320, 128, 64}, PixelRect{400, 101, 128, 64}};
+    // The overlay shows on its own (not only under a highlight): its pattern and emphasis inks opaque.
+    MenuCore::ColorInfoEditor colourInfo;
+    menu.GetColorInfo(colourInfo);
+    Stream::HLIColorEditor contrasts;
+    colourInfo.GetSPUContrast(contrasts).SetValues(0, 15, 15, 15);
+    EntryPointEditor start = movie.GetEntryPointAt(0);
+    for (const PixelRect& rect : rects) {
+        AddHighlightButton(root, menu, movie, rect);
+        MenuCore::MenuItemEditor item = menu.GetMenuItem(menu.GetMenuItemCount() - 1);
+        NavigationLinks::LinkButtonToEntryPoint(menu, item, start);
+        MenuCore::SubpictureLayerEditor subpicture;
+        item.GetSubpictureLayer(subpicture);
+        ShowEntryInLayer(subpicture, entries[0]);
+        subpicture.SetSource(4);
+    }
+    NavigationLinks::SetFirstPlay(root, menuPGC);
+    ASSERT_EQ(filespectest::RaisedBy([&] { BuildDriver::Build(root, Tickler()); }), "no error");
+    const std::filesystem::path disc = Host() / "out" / "DISC";
+
+    ASSERT_TRUE(outsidetool::InUsrBin("spuunmux"))
+        << "spuunmux (dvdauthor) is required (scripts/packages.txt)";
+    ASSERT_TRUE(outsidetool::InUsrBin("convert")) << "ImageMagick is required (scripts/packages.txt)";
+    const std::filesystem::path spu = Host() / "spu";
+    std::filesystem::create_directories(spu);
+    std::filesystem::path menuVob;
+    for (const auto& file : std::filesystem::directory_iterator(disc / "VIDEO_TS")) {
+        const std::string name = file.path().filename().string();
+        if (name.ends_with("_0.VOB") && name != "VIDEO_TS.VOB" && std::filesystem::file_size(file) > 0)
+            menuVob = file.path();
+    }
+    ASSERT_FALSE(menuVob.empty());
+    int status = -1;
+    const std::string said = outsidetool::Run(
+        "cd '" + spu.string() + "' && spuunmux -F NTSC -o unit '" + menuVob.string() + "' 2>&1", &status);
+    ASSERT_EQ(status, 0) << said;
+    std::vector<std::filesystem::path> pictures;
+    for (const auto& file : std::filesystem::directory_iterator(spu))
+        if (file.path().extension() == ".png") pictures.push_back(file.path());
+    ASSERT_EQ(pictures.size(), 1u) << said << MenuDiscBytes(spu / "unit.xml");
+    const std::string xml = MenuDiscBytes(spu / "unit.xml");
+    // The picture covers the frame from the unit's offsets; its pixels as RGBA bytes.
+    auto attribute = [&](const std::string& key) {
+        const size_t at = xml.find(key + "=\"");
+        return at == std::string::npos ? -1 : std::stoi(xml.substr(at + key.size() + 2));
+    };
+    const int32_t xOffset = attribute("xoffset"), yOffset = attribute("yoffset");
+    ASSERT_GE(xOffset, 0) << xml;
+    ASSERT_GE(yOffset, 0) << xml;
+    const std::string size = outsidetool::Run("identify -format '%w %h' '" + pictures[0].string() + "'");
+    int32_t width = 0, height = 0;
+    ASSERT_EQ(std::sscanf(size.c_str(), "%d %d", &width, &height), 2) << size;
+    const std::filesystem::path raw = spu / "unit.rgba";
+    outsidetool::Run("convert '" + pictures[0].string() + "' -depth 8 rgba:'" + raw.string() + "'");
+    const std::string rgba = MenuDiscBytes(raw);
+    ASSERT_EQ(rgba.size(), size_t(width) * size_t(height) * 4);
+    // Visible: an alpha above 0. Every visible pixel has one colour; a frame pixel is visible exactly
+    // when it lies in an item's rectangle.
+    size_t wrong = 0, visible = 0;
+    std::string colour;
+    for (int32_t y = 0; y < 480; ++y)
+        for (int32_t x = 0; x < 720; ++x) {
+            bool inside = false;
+            for (const PixelRect& r : rects)
+                inside =
+                    inside || (x >= r.left && x < r.left + r.width && y >= r.top && y < r.top + r.height);
+            const int32_t px = x - xOffset, py = y - yOffset;
+            bool shown = false;
+            if (px >= 0 && py >= 0 && px < width && py < height) {
+                const std::string pixel = rgba.substr((size_t(py) * size_t(width) + size_t(px)) * 4, 4);
+                shown = uint8_t(pixel[3]) != 0;
+                if (shown) {
+                    ++visible;
+                    if (colour.empty()) colour = pixel;
+                    wrong += pixel != colour ? 1 : 0;
+                }
+            }
+            wrong += shown != inside ? 1 : 0;
+        }
+    EXPECT_EQ(visible, size_t(2 * 128 * 64));
+    EXPECT_EQ(wrong, 0u);
 }
 
 // A tape-like disc: one movie and a main menu (the title key's target) with a button to it, the

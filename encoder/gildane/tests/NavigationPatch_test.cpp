@@ -192,9 +192,15 @@ TEST(NavigationPatch, ListsStopAtTheirLimitsAndBadRecordsAreIgnored) {
 class NavigationFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The stream counts its continuation files at the first "000" of the whole path, folders
+        // included: the process id goes into the folder name as letters, so that no id (130005, say)
+        // moves the counter out of the file name.
+        std::string id;
+        for (uint32_t pid = uint32_t(::getpid()); pid != 0; pid /= 16) id += char('a' + pid % 16);
         folder_ =
-            fs::temp_directory_path() / ("gildane-nav-" + std::to_string(::getpid()) + "-" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+            fs::temp_directory_path() /
+            ("gildane-nav-" + id + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        ASSERT_EQ(folder_.string().find("000"), std::string::npos) << "the temporary folder names a counter";
         fs::remove_all(folder_);
         fs::create_directories(folder_);
         const fs::path vob = folder_ / "source.vob";

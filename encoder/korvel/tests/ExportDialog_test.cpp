@@ -5,6 +5,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -17,6 +18,7 @@
 #include "encoder/korvel/tests/KorvelFixture.h"
 #include "outside/win32-ui/Icons.h"
 #include "outside/win32-ui/ListBox.h"
+#include "outside/win32-ui/Monitors.h"
 #include "outside/win32-ui/RichEdit.h"
 #include "outside/win32-ui/StatusBar.h"
 #include "outside/win32-ui/Timers.h"
@@ -125,8 +127,8 @@ protected:
     static std::function<bool()> Always() {
         return [] { return true; };
     }
-    intptr_t Run() {
-        dialog_ = std::make_unique<CKorvelUIDlg>(0, core_, nullptr, nullptr);
+    intptr_t Run(win32::Hwnd owner = 0) {
+        dialog_ = std::make_unique<CKorvelUIDlg>(owner, core_, nullptr, nullptr);
         return dialog_->Run(&settings_);
     }
     static bool Enabled(win32::Hwnd dialog, int32_t id) {
@@ -204,6 +206,51 @@ TEST_F(ExportDialogTest, OpensLoadingAndBecomesReadyWhenTheEnumerationEnds) {
     const size_t icons = win32::OwnIconCount();
     dialog_.reset();
     EXPECT_EQ(win32::OwnIconCount(), icons - 1);
+}
+
+TEST_F(ExportDialogTest, OpensCentredOverItsOwnerOrTheWorkAreaAndInsideTheWorkArea) {
+    // One monitor whose work area leaves a task bar of 40 pixels at the bottom.
+    win32::SetMonitorsForTesting({{{0, 0, 1600, 1000}, {0, 0, 1600, 960}}});
+    struct Row {
+        const char* name;
+        bool owner;
+        bool visible;
+        win32::Rect ownerPlace;
+    };
+    const Row rows[] = {
+        {"no owner: over the work area", false, false, {}},
+        {"a visible owner", true, true, {100, 100, 900, 700}},
+        {"a hidden owner: over the work area", true, false, {100, 100, 900, 700}},
+        {"an owner near the corner: pulled inside", true, true, {1400, 800, 1600, 1000}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        win32::Hwnd owner = 0;
+        if (row.owner) {
+            const win32::Rect& p = row.ownerPlace;
+            owner = win32::CreateWindowExA(0, "static", "host",
+                                           win32::kWsPopup | (row.visible ? win32::kWsVisible : 0), p.left,
+                                           p.top, p.right - p.left, p.bottom - p.top, 0, 0, nullptr, nullptr);
+            ASSERT_NE(owner, 0u);
+        }
+        win32::Rect placed{};
+        Step(Always(), [&](win32::Hwnd dialog) { win32::GetWindowRect(dialog, &placed); });
+        win32::QueueDialogClick(korvel::kIdCancelButton);
+        EXPECT_EQ(Run(owner), korvel::kIdCancelButton);
+        const int32_t width = placed.right - placed.left, height = placed.bottom - placed.top;
+        ASSERT_GT(width, 0);
+        const win32::Rect over = row.visible ? row.ownerPlace : win32::Rect{0, 0, 1600, 960};
+        int32_t left = over.left + (over.right - over.left - width) / 2;
+        int32_t top = over.top + (over.bottom - over.top - height) / 2;
+        left = std::max(0, std::min(left, 1600 - width));
+        top = std::max(0, std::min(top, 960 - height));
+        EXPECT_EQ(placed.left, left);
+        EXPECT_EQ(placed.top, top);
+        EXPECT_LE(placed.bottom, 960);
+        dialog_.reset();
+        if (owner != 0) win32::DestroyWindow(owner);
+    }
+    win32::SetMonitorsForTesting({});
 }
 
 TEST_F(ExportDialogTest, CancelWhileLoadingWaitsForTheThreadOnTheTimer) {

@@ -79,12 +79,13 @@ TEST_F(RegionsTest, NewRegionsAreEmptyAndTheRecordFollowsEveryChange) {
     GetRegionBounds(region, &bounds);
     EXPECT_EQ(bounds.bottom, 0);
     EXPECT_EQ(EmptyRgn(nullptr), 1);
-    // A handle whose record is gone breaks into the debugger (none here) and is disposed.
+    // A handle whose record is gone is disposed; with no debugger attached nothing breaks (the break
+    // would end the process).
     Handle gone = NewHandle(sizeof(MacRegion));
     EmptyHandle(gone);
     const uint32_t breaks = win32::DebugBreakCount();
     DisposeRgn(reinterpret_cast<RgnHandle>(gone));
-    EXPECT_EQ(win32::DebugBreakCount(), breaks + 1);
+    EXPECT_EQ(win32::DebugBreakCount(), breaks);
 }
 
 TEST_F(RegionsTest, InsetAndMapExamples) {

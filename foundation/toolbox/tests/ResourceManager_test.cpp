@@ -50,7 +50,7 @@ struct Pascal {
     std::array<uint8_t, 256> bytes{};
 };
 
-std::string Bytes(Handle handle) {
+std::string HandleBytes(Handle handle) {
     return handle != nullptr && *handle != nullptr ? std::string(*handle, size_t(GetHandleSize(handle))) : "";
 }
 
@@ -107,15 +107,15 @@ TEST_F(ResourceManagerTest, ModuleLayout) {
     ASSERT_EQ(file, 1001) << ResError();
     EXPECT_EQ(CurResFile(), 1001);
     Handle hello = Get1Resource(kStr, 128);
-    EXPECT_EQ(Bytes(hello), "hello");
+    EXPECT_EQ(HandleBytes(hello), "hello");
     EXPECT_EQ(Get1Resource(kStr, 128), hello) << "the listed handle again";
     EmptyHandle(hello);
     EXPECT_EQ(Get1Resource(kStr, 128), hello) << "refilled in place";
-    EXPECT_EQ(Bytes(hello), "hello");
+    EXPECT_EQ(HandleBytes(hello), "hello");
     EXPECT_EQ(HomeResFile(hello), 1001);
     // A named resource: payload = size - 2 - name - 1.
     Handle named = GetNamedResource(kStr, Pascal("greeting").get());
-    EXPECT_EQ(Bytes(named), "payload");
+    EXPECT_EQ(HandleBytes(named), "payload");
     uint8_t name[256] = {};
     int16_t id = 0;
     OSType type = 0;
@@ -135,10 +135,10 @@ TEST_F(ResourceManagerTest, ModuleLayout) {
     Handle bar = Get1Resource(kMbar, 128);
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(GetHandleSize(bar), 8);
-    EXPECT_EQ(Bytes(bar), std::string("\x02\x00\x01\x00\x02\x00\x03\x00", 8));
+    EXPECT_EQ(HandleBytes(bar), std::string("\x02\x00\x01\x00\x02\x00\x03\x00", 8));
     EXPECT_EQ(Get1Resource(kMbar, 129), nullptr) << "under 4 bytes";
     EXPECT_EQ(ResError(), -185);
-    EXPECT_EQ(Bytes(Get1Resource(kDigit, 128)), "digit") << "stored as _1AB";
+    EXPECT_EQ(HandleBytes(Get1Resource(kDigit, 128)), "digit") << "stored as _1AB";
     EXPECT_EQ(Count1Resources(kStr), 4);
     EXPECT_EQ(Get1IndResource(kStr, 2), named);
     EXPECT_EQ(Unique1ID(kMbar), 129) << "129 is there but unreadable";
@@ -159,8 +159,8 @@ TEST_F(ResourceManagerTest, DataOnlyLoadingReadsTheModuleFileWithoutLoadingIt) {
     ASSERT_EQ(file, 1001) << ResError();
     EXPECT_EQ(dlopen(TEST_RESOURCE_MODULE, RTLD_NOW | RTLD_NOLOAD), nullptr) << "not loaded";
     EXPECT_EQ(win32::GetProcAddress(GetResFileInst(file), "toolbox_test_resource_module"), nullptr);
-    EXPECT_EQ(Bytes(Get1Resource(kStr, 128)), "hello");
-    EXPECT_EQ(Bytes(GetNamedResource(kStr, Pascal("greeting").get())), "payload");
+    EXPECT_EQ(HandleBytes(Get1Resource(kStr, 128)), "hello");
+    EXPECT_EQ(HandleBytes(GetNamedResource(kStr, Pascal("greeting").get())), "payload");
     EXPECT_EQ(Count1Resources(kStr), 4);
     EXPECT_EQ(Get1Resource(kStr, 130), nullptr);
     EXPECT_EQ(ResError(), -185);
@@ -203,7 +203,7 @@ TEST_F(ResourceManagerTest, APictureAModuleLacksIsMadeFromItsBitmap) {
     EXPECT_EQ(gdi::GetObjectA(bitmap, sizeof description, &description), 0);
     EXPECT_EQ(HomeResFile(picture), -1);
     // A 'PICT' the module carries wins over its bitmap; neither: -192.
-    EXPECT_EQ(Bytes(GetResource(kPict, 129)), "picture");
+    EXPECT_EQ(HandleBytes(GetResource(kPict, 129)), "picture");
     EXPECT_EQ(GetResource(kPict, 130), nullptr);
     EXPECT_EQ(ResError(), -192);
     // A bitmap whose pixels are not in its resource makes no picture.
@@ -291,13 +291,13 @@ TEST_F(ResourceManagerTest, ReopeningAPathAndTheSlotOrder) {
     const int16_t third = Open("P:\\two.ini");
     ASSERT_EQ(third, 1003);
     Add(kData, 5, "from slot 3");
-    EXPECT_EQ(Bytes(GetResource(kData, 5)), "from slot 3");
+    EXPECT_EQ(HandleBytes(GetResource(kData, 5)), "from slot 3");
     // Slot 2 freed and taken by a new file: still searched after slot 3.
     CloseResFile(1002);
     EXPECT_EQ(CurResFile(), 1003);
     ASSERT_EQ(Open("P:\\three.txt"), 1002);
     Add(kData, 6, "x");
-    EXPECT_EQ(Bytes(GetResource(kData, 5)), "from slot 3");
+    EXPECT_EQ(HandleBytes(GetResource(kData, 5)), "from slot 3");
     // Closing the current file makes 1000 current; closing another leaves it.
     UseResFile(1003);
     CloseResFile(1002);
@@ -338,7 +338,7 @@ TEST_F(ResourceManagerTest, TextFilesWriteAndReadBack) {
     EXPECT_EQ(GetResource(kData, 200), nullptr);
     Search();
     Handle read = GetResource(kData, 200);
-    EXPECT_EQ(Bytes(read), std::string("\x00\x01\xFE\xFF", 4));
+    EXPECT_EQ(HandleBytes(read), std::string("\x00\x01\xFE\xFF", 4));
     EXPECT_EQ(GetNamedResource(kData, Pascal("four bytes").get()), read);
     EXPECT_EQ(Count1Resources(kData), 1);
     EXPECT_EQ(Get1IndResource(kData, 1), nullptr) << "text files have no index order";

@@ -250,8 +250,8 @@ TEST(ToolUtilities, BitsWordsAndFixedPoint) {
         {Fixed(0x80000000u), 0x10000, Fixed(0x80000000u)},
     };
     for (const auto& row : products) EXPECT_EQ(FixMul(row.a, row.b), row.expected) << row.a << " x " << row.b;
-    EXPECT_EQ(elvast::toolbox::FixedFromDouble(std::nan("")), 0);
-    EXPECT_EQ(elvast::toolbox::FixedFromDouble(-32768.5), Fixed(0x80000000u));
+    EXPECT_EQ(elvast::toolbox::FixedFromReal(std::nanl("")), 0);
+    EXPECT_EQ(elvast::toolbox::FixedFromReal(-32768.5L), Fixed(0x80000000u));
 }
 
 TEST(ToolUtilities, RectanglesAndPoints) {

@@ -10,6 +10,28 @@ namespace {
 
 using namespace win32;
 
+TEST(ClipboardTest, AFixedBlockIsItsOwnAddress) {
+    const size_t before = LiveGlobalBlocksForTesting();
+    HGlobal fixed = GlobalAlloc(kGptr, 16);
+    HGlobal empty = GlobalAlloc(kGmemFixed, 0);
+    HGlobal moveable = GlobalAlloc(kGmemMoveable, 16);
+    ASSERT_NE(fixed, nullptr);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_NE(empty, fixed);
+    EXPECT_EQ(GlobalLock(fixed), fixed);
+    EXPECT_TRUE(GlobalUnlock(fixed));
+    EXPECT_NE(GlobalLock(moveable), moveable);
+    EXPECT_EQ(GlobalSize(fixed), 16u);
+    EXPECT_EQ(GlobalSize(empty), 0u);
+    const auto* bytes = static_cast<const uint8_t*>(fixed);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(bytes[i], 0) << i;
+    EXPECT_EQ(LiveGlobalBlocksForTesting(), before + 3);
+    EXPECT_EQ(GlobalFree(fixed), nullptr);
+    EXPECT_EQ(GlobalFree(empty), nullptr);
+    EXPECT_EQ(GlobalFree(moveable), nullptr);
+    EXPECT_EQ(LiveGlobalBlocksForTesting(), before);
+}
+
 TEST(ClipboardTest, BlocksBelongToTheClipboard) {
     ResetClipboardForTesting();
     const size_t before = LiveGlobalBlocksForTesting();

@@ -183,6 +183,62 @@ TEST_F(UiScript, TheHookSeesTheTemplateAndTheScriptedMessages) {
     EXPECT_TRUE(g_hookLog.empty());
 }
 
+// A hook that notes whether the window it is given has a parent, and the redraw switches it sees.
+std::vector<bool> g_hookWindowIsChild;
+std::vector<uintptr_t> g_redraws;
+uintptr_t WindowNotingHook(win32::Hwnd window, uint32_t message, uintptr_t wParam, intptr_t) {
+    if (message == win32::kWmInitDialog) g_hookWindowIsChild.push_back(win32::GetParent(window) != 0);
+    if (message == win32::kWmSetRedraw) g_redraws.push_back(wParam);
+    return 0;
+}
+
+TEST_F(UiScript, NamedTemplatesExplorerChildAndTheTextACancelLeaves) {
+    int instance = 0;
+    win32::ChildDialogTemplate child;
+    child.width = 120;
+    child.height = 40;
+    child.controls = {{20, "button", "Go", {5, 5, 80, 28}}};
+    win32::RegisterDialogTemplate(&instance, "IDD_NAMED", child);
+    char file[32] = "before";
+    win32::OpenFileName record;
+    record.structSize = win32::kOpenFileNameSize;
+    record.file = file;
+    record.maxFile = sizeof file;
+    record.instance = &instance;
+    record.templateName = "IDD_NAMED";
+    record.custData = 77;
+    record.hook = WindowNotingHook;
+    record.flags = win32::kOfnEnableHook | win32::kOfnEnableTemplate | win32::kOfnExplorer;
+    win32::FileDialogAnswer answer = win32::FileDialogAnswer::CancelLeaving("C:\\typed\\name");
+    answer.hookMessages = {win32::HookMessage::Redraw(false), win32::HookMessage::Redraw(true)};
+    win32::QueueFileDialogAnswer(answer);
+    g_hookWindowIsChild.clear();
+    g_redraws.clear();
+    EXPECT_FALSE(win32::GetOpenFileNameA(&record));
+    EXPECT_STREQ(file, "C:\\typed\\name");
+    EXPECT_EQ(win32::CommDlgExtendedError(), 0u);
+    EXPECT_EQ(g_redraws, (std::vector<uintptr_t>{0, 1}));
+    auto calls = win32::FileDialogCalls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].templateName, "IDD_NAMED");
+    EXPECT_EQ(calls[0].custData, 77);
+    EXPECT_EQ(calls[0].instance, &instance);
+    EXPECT_EQ(calls[0].templateRect.right - calls[0].templateRect.left, 120) << "the named template";
+    ASSERT_EQ(calls[0].templateControls.size(), 1u);
+
+    // An explorer-style dialog without a template gives the hook an empty child of the dialog; an
+    // old-style one the dialog itself. A text that does not fit is not left in the buffer.
+    record.flags = win32::kOfnEnableHook | win32::kOfnExplorer;
+    win32::QueueFileDialogAnswer(win32::FileDialogAnswer::CancelLeaving(std::string(40, 'x')));
+    EXPECT_FALSE(win32::GetOpenFileNameA(&record));
+    EXPECT_STREQ(file, "C:\\typed\\name");
+    record.flags = win32::kOfnEnableHook;
+    EXPECT_FALSE(win32::GetOpenFileNameA(&record));
+    EXPECT_EQ(g_hookWindowIsChild, (std::vector<bool>{true, true, false}));
+    calls = win32::FileDialogCalls();
+    EXPECT_TRUE(calls[1].templateControls.empty());
+}
+
 TEST_F(UiScript, FileDialogFailures) {
     char file[8] = {};
     win32::OpenFileName record;
@@ -242,6 +298,27 @@ TEST_F(UiScript, FolderBrowserRecordsCallbackSelectionAndHandsOutItems) {
     EXPECT_EQ(calls[0].selections, std::vector<std::string>{"C:\\start"});
     // The browser is closed: messages go nowhere.
     EXPECT_EQ(win32::SendMessageA(0x0B00, win32::kBffmSetSelectionA, 1, 0), 0);
+}
+
+// Moves the browser window, as a client centring it would.
+int32_t MoveOnInit(win32::Hwnd browser, uint32_t message, intptr_t, intptr_t) {
+    if (message == win32::kBffmInitialized) win32::MoveWindow(browser, 1, 2, 300, 200, true);
+    return 0;
+}
+
+TEST_F(UiScript, FolderBrowserIsAWindowWhoseLastPlaceIsRecorded) {
+    win32::BrowseInfo info;
+    EXPECT_EQ(win32::SHBrowseForFolderA(&info), nullptr);
+    info.callback = &MoveOnInit;
+    EXPECT_EQ(win32::SHBrowseForFolderA(&info), nullptr);
+    const auto calls = win32::FolderBrowserCalls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].place.left, win32::kBrowserPlace.left);
+    EXPECT_EQ(calls[0].place.bottom, win32::kBrowserPlace.bottom);
+    EXPECT_EQ(calls[1].place.left, 1);
+    EXPECT_EQ(calls[1].place.top, 2);
+    EXPECT_EQ(calls[1].place.right, 301);
+    EXPECT_EQ(calls[1].place.bottom, 202);
 }
 
 TEST_F(UiScript, FolderBrowserCancelAndUnreadableItem) {

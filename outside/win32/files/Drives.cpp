@@ -28,12 +28,17 @@ void ResetLocked(DriveTable& table);
 struct DriveTable {
     DriveTable() { ResetLocked(*this); }
     std::mutex mutex;
-    std::map<char, DriveConfig> drives;
+    std::map<char, DriveConfig> drives;    // by letter, or by share key
+    std::map<char, std::u16string> shares; // share key -> "\\server\share" as mapped
     WinPath current;
 };
 
+constexpr char kFirstShareKey = 1;
+constexpr char kLastShareKey = 32;
+
 void ResetLocked(DriveTable& table) {
     table.drives.clear();
+    table.shares.clear();
     DriveConfig system;
     system.hostFolder = "/";
     table.drives.emplace('C', system);
@@ -126,10 +131,29 @@ bool CopyOut(const std::string& text, char* buffer, uint32_t size) {
 
 } // namespace
 
+bool IsShareKey(char key) {
+    return key >= kFirstShareKey && key <= kLastShareKey;
+}
+
+char ShareKey(std::u16string_view root) {
+    DriveTable& table = Drives();
+    std::lock_guard lock(table.mutex);
+    for (const auto& [key, text] : table.shares)
+        if (EqualNoCase(text, root)) return key;
+    return 0;
+}
+
+std::u16string ShareRoot(char key) {
+    DriveTable& table = Drives();
+    std::lock_guard lock(table.mutex);
+    const auto found = table.shares.find(key);
+    return found == table.shares.end() ? std::u16string() : found->second;
+}
+
 bool SnapshotDrive(char letter, DriveConfig* config) {
     DriveTable& table = Drives();
     std::lock_guard lock(table.mutex);
-    const auto found = table.drives.find(DriveLetter(letter));
+    const auto found = table.drives.find(IsShareKey(letter) ? letter : DriveLetter(letter));
     if (found == table.drives.end()) return false;
     *config = found->second;
     return true;
@@ -168,6 +192,37 @@ bool UnmapDrive(char letter) {
     return table.drives.erase(DriveLetter(letter)) != 0;
 }
 
+bool MapShare(const char* share, const DriveConfig& config) {
+    if (share == nullptr || config.hostFolder.empty() || config.hostFolder[0] != '/') return false;
+    const std::u16string root = AnsiToWide(share);
+    const size_t serverEnd =
+        root.size() > 2 && root[0] == u'\\' && root[1] == u'\\' ? root.find(u'\\', 2) : 0;
+    if (serverEnd == 0 || serverEnd == std::u16string::npos || serverEnd == 2 ||
+        serverEnd + 1 == root.size() || root.find(u'\\', serverEnd + 1) != std::u16string::npos ||
+        root.find(u'/') != std::u16string::npos) {
+        return false;
+    }
+    const char existing = ShareKey(root);
+    DriveTable& table = Drives();
+    std::lock_guard lock(table.mutex);
+    char key = existing;
+    for (char candidate = kFirstShareKey; key == 0 && candidate <= kLastShareKey; ++candidate)
+        if (table.shares.count(candidate) == 0) key = candidate;
+    if (key == 0) return false;
+    table.shares[key] = root;
+    table.drives[key] = config;
+    return true;
+}
+
+bool UnmapShare(const char* share) {
+    const char key = share == nullptr ? 0 : ShareKey(AnsiToWide(share));
+    if (key == 0) return false;
+    DriveTable& table = Drives();
+    std::lock_guard lock(table.mutex);
+    table.shares.erase(key);
+    return table.drives.erase(key) != 0;
+}
+
 void ResetDrives() {
     DriveTable& table = Drives();
     std::lock_guard lock(table.mutex);
@@ -178,8 +233,25 @@ uint32_t GetLogicalDrives() {
     DriveTable& table = Drives();
     std::lock_guard lock(table.mutex);
     uint32_t mask = 0;
-    for (const auto& [letter, config] : table.drives) mask |= 1u << (letter - 'A');
+    for (const auto& [letter, config] : table.drives)
+        if (!IsShareKey(letter)) mask |= 1u << (letter - 'A');
     return mask;
+}
+
+uint32_t GetLogicalDriveStringsA(uint32_t size, char* buffer) {
+    const uint32_t mask = GetLogicalDrives();
+    std::string list;
+    for (int letter = 0; letter < 26; ++letter) {
+        if ((mask & (1u << letter)) == 0) continue;
+        list.push_back(static_cast<char>('A' + letter));
+        list.append(":\\");
+        list.push_back('\0');
+    }
+    const uint32_t length = static_cast<uint32_t>(list.size());
+    if (buffer == nullptr || size < length + 1) return length + 1;
+    std::memcpy(buffer, list.data(), length);
+    buffer[length] = '\0';
+    return length;
 }
 
 uint32_t GetDriveTypeA(const char* rootPath) {

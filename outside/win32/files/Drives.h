@@ -45,7 +45,15 @@ struct DriveConfig {
 bool MapDrive(char letter, const DriveConfig& config);
 // Removes a letter's mapping; false when it had none.
 bool UnmapDrive(char letter);
-// Back to the start state: only C: mapped, to "/", and the current folder the host process's
+// Maps a network share "\\server\share" (both names compared without regard to case) to a host
+// folder as MapDrive maps a letter, replacing an earlier mapping of the share: paths below the share
+// then reach the folder's files, and the volume calls that take a folder answer for it. False for a
+// text of another form, a host folder that is not absolute, or when 32 shares are mapped already.
+// Paths on a share that is not mapped fail with kErrorBadNetPath.
+bool MapShare(const char* share, const DriveConfig& config);
+// Removes a share's mapping; false when it had none.
+bool UnmapShare(const char* share);
+// Back to the start state (no shares): only C: mapped, to "/", and the current folder the host process's
 // working folder on C: (C:\ when it has none).
 void ResetDrives();
 
@@ -59,6 +67,11 @@ void SetStreamStoreFolder(const std::string& hostFolder);
 
 // Bit n set for each mapped letter 'A' + n.
 uint32_t GetLogicalDrives();
+
+// Writes the roots of the mapped letters, in letter order, as "A:\\" texts each ended by a NUL and
+// the list by a second NUL, when that fits in size bytes; answers the length without the final NUL
+// (4 bytes a drive), or the size needed (final NUL included) when it does not fit, writing nothing.
+uint32_t GetLogicalDriveStringsA(uint32_t size, char* buffer);
 
 // The type of the drive of root ("X:\", "X:", or null for the current drive); kDriveNoRootDir
 // for an unmapped letter or a text that is not a drive root.

@@ -1,6 +1,7 @@
 // File calls of the Windows stand-in on open handles: reads, writes, overlapped I/O, pointer, times.
 #include "outside/win32/files/Files.h"
 
+#include "outside/win32/Sync.h"
 #include "outside/win32/Threads.h"
 #include "outside/win32/files/Fail.h"
 #include "outside/win32/files/FileErrors.h"
@@ -19,6 +20,7 @@
 #include <deque>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <thread>
 
 namespace win32 {
@@ -26,6 +28,13 @@ namespace detail {
 namespace {
 
 std::atomic<OverlappedCompletion> g_completion{OverlappedCompletion::Immediate};
+std::atomic<uint32_t> g_overlappedWriteLimit{0};
+
+// The bytes an overlapped write takes of length.
+uint32_t OverlappedWriteLength(bool write, uint32_t length) {
+    const uint32_t most = g_overlappedWriteLimit.load();
+    return write && most != 0 ? std::min(length, most) : length;
+}
 
 // True when a file that ends at `end` would pass the process's file-size limit (RLIMIT_FSIZE).
 // Growing a file past it raises SIGXFSZ, which ends the process; Windows knows no such signal and
@@ -161,6 +170,7 @@ bool OverlappedTransfer(const std::shared_ptr<FileObject>& file, bool write, voi
     const uint64_t offset = (static_cast<uint64_t>(overlapped->offsetHigh) << 32) | overlapped->offset;
     if (count != nullptr) *count = 0;
     StoreOutcome(*overlapped, kStatusPending, 0);
+    length = OverlappedWriteLength(write, length);
     const OverlappedCompletion mode = g_completion.load();
     if (mode == OverlappedCompletion::Immediate) {
         const Outcome outcome = Transfer(*file, write, buffer, length, offset, true);
@@ -178,6 +188,20 @@ bool OverlappedTransfer(const std::shared_ptr<FileObject>& file, bool write, voi
         g_completed.notify_all();
     });
     return Fail(kErrorIoPending);
+}
+
+// A WriteFileEx routine waiting for its thread's alertable wait; owned by the queue until it runs.
+struct QueuedCompletion {
+    OverlappedCompletionRoutine routine = nullptr;
+    Overlapped* overlapped = nullptr;
+};
+
+void RunQueuedCompletion(uintptr_t data) {
+    const std::unique_ptr<QueuedCompletion> queued(reinterpret_cast<QueuedCompletion*>(data));
+    Overlapped& overlapped = *queued->overlapped;
+    const uintptr_t count =
+        std::atomic_ref<uintptr_t>(overlapped.internalHigh).load(std::memory_order_relaxed);
+    queued->routine(static_cast<uint32_t>(LoadStatus(overlapped)), static_cast<uint32_t>(count), &overlapped);
 }
 
 bool ReadOrWrite(Handle handle, bool write, void* buffer, uint32_t length, uint32_t* count,
@@ -211,6 +235,10 @@ bool ReadOrWrite(Handle handle, bool write, void* buffer, uint32_t length, uint3
 
 using namespace detail;
 
+void SetShortOverlappedWritesForTesting(uint32_t mostBytes) {
+    g_overlappedWriteLimit.store(mostBytes);
+}
+
 void SetOverlappedCompletion(OverlappedCompletion mode) {
     g_completion.store(mode);
     Worker().SetHeld(mode == OverlappedCompletion::Held);
@@ -223,6 +251,37 @@ bool ReadFile(Handle file, void* buffer, uint32_t length, uint32_t* bytesRead, O
 bool WriteFile(Handle file, const void* buffer, uint32_t length, uint32_t* bytesWritten,
                Overlapped* overlapped) {
     return ReadOrWrite(file, true, const_cast<void*>(buffer), length, bytesWritten, overlapped);
+}
+
+bool WriteFileEx(Handle handle, const void* buffer, uint32_t length, Overlapped* overlapped,
+                 OverlappedCompletionRoutine routine) {
+    const std::shared_ptr<FileObject> file = FindObjectAs<FileObject>(handle);
+    if (!file) return Fail(kErrorInvalidHandle);
+    if (!file->CanWrite()) return Fail(kErrorAccessDenied);
+    if (!file->settings().overlapped || overlapped == nullptr || routine == nullptr ||
+        (buffer == nullptr && length > 0)) {
+        return Fail(kErrorInvalidParameter);
+    }
+    auto queued = std::make_unique<QueuedCompletion>();
+    queued->routine = routine;
+    queued->overlapped = overlapped;
+    const uint64_t offset = (static_cast<uint64_t>(overlapped->offsetHigh) << 32) | overlapped->offset;
+    StoreOutcome(*overlapped, kStatusPending, 0);
+    const std::thread::id caller = std::this_thread::get_id();
+    length = OverlappedWriteLength(true, length);
+    auto job = [file, buffer, length, offset, overlapped, caller,
+                data = reinterpret_cast<uintptr_t>(queued.release())] {
+        const Outcome outcome = Transfer(*file, true, const_cast<void*>(buffer), length, offset, true);
+        StoreOutcome(*overlapped, outcome.error, outcome.count);
+        QueueCompletionRoutine(caller, RunQueuedCompletion, data);
+        { std::lock_guard lock(g_completedMutex); }
+        g_completed.notify_all();
+    };
+    if (g_completion.load() == OverlappedCompletion::Immediate)
+        job();
+    else
+        Worker().Post(std::move(job));
+    return true;
 }
 
 bool GetOverlappedResult(Handle file, Overlapped* overlapped, uint32_t* bytesTransferred, bool wait) {

@@ -112,6 +112,10 @@ enum class OverlappedCompletion {
 };
 // Process-wide; Immediate at start. Leaving Held releases the waiting completions.
 void SetOverlappedCompletion(OverlappedCompletion mode);
+// Makes every overlapped write take at most mostBytes of its data and succeed with that count, as
+// a device that accepts less than it is given does; 0 (the start state) takes all. Process-wide,
+// for tests of callers' short-write paths.
+void SetShortOverlappedWritesForTesting(uint32_t mostBytes);
 
 // Attributes of a file, folder or named stream (the file's); kInvalidFileAttributes with the
 // last error when it cannot be found. Files with no other bit answer kFileAttributeNormal.
@@ -188,11 +192,30 @@ bool ReadFile(Handle file, void* buffer, uint32_t length, uint32_t* bytesRead, O
 // Writes the same way (no end-of-file case); kErrorDiskFull when the drive's capacity is reached.
 bool WriteFile(Handle file, const void* buffer, uint32_t length, uint32_t* bytesWritten,
                Overlapped* overlapped);
+// Called with the outcome of a WriteFileEx: the Windows error code (0 for success), the bytes
+// written and the caller's record.
+using OverlappedCompletionRoutine = void (*)(uint32_t errorCode, uint32_t bytesTransferred,
+                                             Overlapped* overlapped);
+// Starts a write at the record's offset on a handle opened with kFileFlagOverlapped (another
+// handle: kErrorInvalidParameter) and answers true; the record's event is not touched. When the
+// write is done (at once or later, as SetOverlappedCompletion says) the routine is queued to the
+// calling thread and runs there in its next alertable wait (Sync.h), never before; a failed write
+// reports its error through the routine. False with the last error, and no routine, for a bad
+// handle, no write access or a null record or routine. The record and the buffer belong to the
+// write until the routine has run.
+bool WriteFileEx(Handle file, const void* buffer, uint32_t length, Overlapped* overlapped,
+                 OverlappedCompletionRoutine routine);
 // The outcome of an overlapped operation: waits for it when wait is true (on the record's event
 // when there is one), else fails with kErrorIoIncomplete while it is in flight. A failed
 // operation answers false with its error (kErrorHandleEof at the end of the file);
 // bytesTransferred receives the count in every case.
 bool GetOverlappedResult(Handle file, Overlapped* overlapped, uint32_t* bytesTransferred, bool wait);
+
+// What kind of program a file is: kScs32BitBinary for a file that starts with "MZ" and whose 32-bit
+// little-endian word at 0x3C points at "PE\0\0" inside the file. False with kErrorBadExeFormat for
+// any other readable file, with the open error for a missing or unreadable one.
+inline constexpr uint32_t kScs32BitBinary = 0;
+bool GetBinaryTypeA(const char* path, uint32_t* binaryType);
 
 // Moves the file pointer by a signed distance from an origin: the low half in distanceLow and,
 // when distanceHigh is not null, the high half in *distanceHigh (which receives the new high

@@ -148,13 +148,23 @@ WinPath ParseNormal(std::u16string_view given, const ParseOptions& options) {
         if (c == u'/') c = u'\\';
     }
     WinPath path;
-    if (StartsWith(text, u"\\\\")) {
-        path.error = kErrorBadNetPath;
-        return path;
-    }
     const WinPath current = CurrentFolder();
     std::u16string_view tail = text;
-    if (text.size() >= 2 && IsAsciiLetter(text[0]) && text[1] == u':') {
+    if (StartsWith(text, u"\\\\")) {
+        // "\\server\share" and what follows: the share must be mapped.
+        const size_t serverEnd = text.find(u'\\', 2);
+        const size_t shareEnd =
+            serverEnd == std::u16string::npos ? serverEnd : text.find(u'\\', serverEnd + 1);
+        const std::u16string_view root = std::u16string_view(text).substr(0, shareEnd);
+        path.letter = serverEnd == std::u16string::npos || serverEnd == 2 || serverEnd + 1 == root.size()
+                          ? 0
+                          : ShareKey(root);
+        if (path.letter == 0) {
+            path.error = kErrorBadNetPath;
+            return path;
+        }
+        tail = shareEnd == std::u16string::npos ? std::u16string_view() : tail.substr(shareEnd);
+    } else if (text.size() >= 2 && IsAsciiLetter(text[0]) && text[1] == u':') {
         path.letter = UpperLetter(text[0]);
         tail.remove_prefix(2);
         if ((tail.empty() || tail[0] != u'\\') && current.letter == path.letter) path.names = current.names;
@@ -319,8 +329,12 @@ bool EqualNoCase(std::u16string_view a, std::u16string_view b) {
 
 std::u16string WinPath::Text() const {
     std::u16string text;
-    text.push_back(static_cast<char16_t>(letter));
-    text += u":\\";
+    if (IsShareKey(letter)) {
+        text = ShareRoot(letter) + u"\\";
+    } else {
+        text.push_back(static_cast<char16_t>(letter));
+        text += u":\\";
+    }
     for (size_t i = 0; i < names.size(); ++i) {
         if (i > 0) text.push_back(u'\\');
         text += names[i];

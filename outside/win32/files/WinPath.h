@@ -26,17 +26,24 @@ char16_t UpperUnit(char16_t unit);
 std::u16string UpperCase(std::u16string_view text);
 bool EqualNoCase(std::u16string_view a, std::u16string_view b);
 
-// A parsed Windows path: the drive letter and the names below its root.
+// Mapped network shares stand in the drive table under keys that are no letters (1 to 32). The key
+// of a share root ("\\server\share", any case), or 0 when that share is not mapped; a key's root text
+// as it was mapped (empty for a key that is not a mapped share).
+bool IsShareKey(char key);
+char ShareKey(std::u16string_view root);
+std::u16string ShareRoot(char key);
+
+// A parsed Windows path: the drive letter (or share key) and the names below its root.
 struct WinPath {
     uint32_t error = 0;  // Windows error of a path that cannot be used
     bool device = false; // "\\.\X:": the drive's volume
     bool raw = false;    // written with the "\\?\" prefix
-    char letter = 0;     // upper case
+    char letter = 0;     // upper case, or a share's key (IsShareKey)
     std::vector<std::u16string> names;
     std::u16string stream; // named stream of the last name; empty for the data
     bool trailingSeparator = false;
 
-    // "X:\name\name" (a root is "X:\"), without the stream.
+    // "X:\name\name" (a root is "X:\"; on a share "\\server\share\name"), without the stream.
     std::u16string Text() const;
 };
 

@@ -185,4 +185,22 @@ TEST_F(ProfileWriteTest, StructuresCarryAChecksum) {
     EXPECT_FALSE(win32::GetPrivateProfileStructA("S", "Missing", back, sizeof back, "Q:\\s.ini"));
 }
 
+// The system profile is the file win.ini of the Windows folder on C:.
+TEST_F(ProfileWriteTest, TheSystemProfileIsWinIniOnTheSystemDrive) {
+    std::filesystem::create_directories(folder_ / "WINDOWS");
+    win32::DriveConfig system;
+    system.hostFolder = folder_.string();
+    ASSERT_TRUE(win32::MapDrive('C', system));
+    ASSERT_TRUE(win32::WriteProfileStringA("windows", "device", "Laser,winspool,LPT1:"));
+    char text[64] = {};
+    EXPECT_EQ(win32::GetProfileStringA("Windows", "Device", "", text, sizeof text), 20u);
+    EXPECT_STREQ(text, "Laser,winspool,LPT1:");
+    std::ifstream file(folder_ / "WINDOWS" / "win.ini", std::ios::binary);
+    EXPECT_TRUE(file.good());
+    EXPECT_EQ(win32::GetProfileStringA("windows", "missing", "none", text, sizeof text), 4u);
+    win32::DriveConfig root;
+    root.hostFolder = "/";
+    ASSERT_TRUE(win32::MapDrive('C', root));
+}
+
 } // namespace
