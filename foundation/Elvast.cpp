@@ -111,6 +111,21 @@ ELVAST_C int32_t FILE_InqPlatDepRef(Handle spec, int32_t kind, void* out) {
 ELVAST_C int32_t FILE_InqPerm(Handle spec, int32_t* permission) {
     return ef::InqPerm(spec, permission);
 }
+ELVAST_C int32_t FILE_InqNameFromLoc(const FILEp_FlatLoc* location, int32_t kind, char* out) {
+    return ef::InqNameFromLoc(location, kind, out);
+}
+ELVAST_C int32_t FILE_InqExist(Handle spec, Boolean* exists) {
+    return ef::InqExist(spec, exists);
+}
+ELVAST_C int32_t FILE_InqLocExist(const FILEp_FlatLoc* location, Boolean* exists) {
+    return ef::InqLocExist(location, exists);
+}
+ELVAST_C int32_t FILE_Compare(Handle a, Handle b, Boolean* equal) {
+    return ef::Compare(a, b, equal);
+}
+ELVAST_C int32_t FILE_InqFileType(Handle spec, int32_t* type, int32_t* creator) {
+    return ef::InqFileType(spec, type, creator);
+}
 
 // Names and paths.
 ELVAST_C int32_t FILE_NameFromPath(const char* path, int32_t style, int32_t size, char* out) {
@@ -124,6 +139,10 @@ ELVAST_C int32_t FILE_CleanFilenameXplat(char* name) {
 }
 ELVAST_C int32_t FILE_ExtFromName(const char* name, char* ext, int32_t* length) {
     return ef::ExtFromName(name, ext, length);
+}
+ELVAST_C int32_t FILE_EnsureUnique(Handle spec, void* user, ef::FILE_ExistsProc exists,
+                                   ef::FILE_ShortenProc shorten, Boolean* changed) {
+    return ef::EnsureUnique(spec, user, exists, shorten, changed);
 }
 ELVAST_C int32_t FILE_InqExtension(Handle spec, char* ext, int32_t* length) {
     return ef::InqExtension(spec, ext, length);

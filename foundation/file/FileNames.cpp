@@ -7,6 +7,7 @@
 #include "foundation/frame/Reporting.h"
 #include "foundation/frame/Strings.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace elvast::file {
@@ -57,6 +58,15 @@ void VolumeText(const char* path, char* out) {
     char root[kVolumeRootSize];
     VolumeRootOfPath(head, root);
     U_CopyString(root, kVolumeTextSize, out);
+}
+
+// Whether the specification's name is taken: by the file system, else by the caller's routine.
+int32_t IsTaken(Handle spec, void* user, FILE_ExistsProc exists, bool* taken) {
+    Boolean found = 0;
+    int32_t result = InqExist(spec, &found);
+    if (result == 0 && found == 0 && exists != nullptr) result = exists(user, spec, &found);
+    *taken = found != 0;
+    return result;
 }
 
 } // namespace
@@ -169,6 +179,68 @@ int32_t InqExtension(Handle spec, char* ext, int32_t* length) {
     const int32_t result = InqName(spec, kNameOnly, name);
     if (result != 0) return result;
     return ExtFromName(name, ext, length);
+}
+
+} // namespace elvast::file
+
+namespace elvast::file {
+
+int32_t EnsureUnique(Handle spec, void* user, FILE_ExistsProc exists, FILE_ShortenProc shorten,
+                     Boolean* changed) {
+    if (changed != nullptr) *changed = 0;
+    FILEp_SpecRec* record = CheckedRecord(0, spec);
+    if (record == nullptr) return kDamaged;
+    bool taken = false;
+    int32_t result = IsTaken(spec, user, exists, &taken);
+    const bool firstTaken = taken;
+    if (result == 0 && taken) {
+        char name[kLongestName + 1];
+        std::memcpy(name, record->name + 1, record->name[0]);
+        name[record->name[0]] = '\0';
+        char extension[kLongestName + 1] = "";
+        if (char* dot = U_strrchr(name, '.'); dot != nullptr) {
+            std::strcpy(extension, dot);
+            *dot = '\0';
+        }
+        const size_t extensionLength = std::strlen(extension);
+        for (int32_t n = 1; result == 0 && taken; ++n) {
+            if (n > kMostUniqueTries) {
+                char quoted[kLongestName + 1];
+                std::memcpy(quoted, record->name + 1, record->name[0]);
+                quoted[record->name[0]] = '\0';
+                result = ReportError(0, kFileExists, quoted);
+                break;
+            }
+            char suffix[16];
+            const int suffixLength = std::snprintf(suffix, sizeof suffix, "_%d", static_cast<int>(n));
+            const int32_t room = kLongestName - suffixLength - static_cast<int32_t>(extensionLength);
+            if (room < 0) { // the extension alone leaves no room for a suffix
+                result = ReportMessage(0, 8, kMessageNameTooLong);
+                if (result == 0) result = kInvalidParameter;
+                break;
+            }
+            char candidate[kLongestName + 1];
+            std::strcpy(candidate, name);
+            if (shorten != nullptr) {
+                result = shorten(user, spec, room, candidate);
+                if (result != 0) break;
+                candidate[kLongestName] = '\0'; // the routine may not lengthen it past the buffer
+            }
+            U_TruncateString(room, candidate);
+            const size_t candidateLength = std::strlen(candidate);
+            {
+                SpecAccess access(spec);
+                record->name[0] = static_cast<uint8_t>(candidateLength + suffixLength + extensionLength);
+                std::memcpy(record->name + 1, candidate, candidateLength);
+                std::memcpy(record->name + 1 + candidateLength, suffix, static_cast<size_t>(suffixLength));
+                std::memcpy(record->name + 1 + candidateLength + suffixLength, extension, extensionLength);
+                ResetNameFacts(*record);
+            }
+            result = IsTaken(spec, user, exists, &taken);
+        }
+    }
+    if (changed != nullptr) *changed = firstTaken ? 1 : 0;
+    return result;
 }
 
 } // namespace elvast::file

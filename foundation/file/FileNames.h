@@ -41,6 +41,23 @@ int32_t CompareRelativePaths(const char* base, const char* target, int32_t* same
 int32_t ResolveRelativePaths(const char* base, const char* relative, int32_t levels, int32_t offset,
                              char* out);
 
+// The caller's routines of EnsureUnique: whether a name is taken for a reason of the caller's own
+// (exists set to 1), and a shortening of the base name in place to at most maxLength bytes. A
+// non-zero status ends EnsureUnique with it.
+typedef int32_t (*FILE_ExistsProc)(void* user, Handle spec, Boolean* exists);
+typedef int32_t (*FILE_ShortenProc)(void* user, Handle spec, int32_t maxLength, char* name);
+// The most names EnsureUnique tries before it gives up with 792.
+inline constexpr int32_t kMostUniqueTries = 100000;
+
+// Gives the specification a free name when its own is taken (by the file system, or by the exists
+// routine): base_1.ext, base_2.ext, ... (the base cut to leave room for the suffix and extension
+// within 255 bytes, after the shorten routine had its say), each new name starting from a record
+// that forgot everything of the old one. changed (may be null) is 1 when a new name was made.
+// After kMostUniqueTries taken names: 792, reported, the last name tried kept. An extension that
+// leaves no room for a suffix: 3 after message 117, the name unchanged.
+int32_t EnsureUnique(Handle spec, void* user, FILE_ExistsProc exists, FILE_ShortenProc shorten,
+                     Boolean* changed);
+
 // The extension of a specification's name (InqName kind 0); on a failure there ext is empty.
 int32_t InqExtension(Handle spec, char* ext, int32_t* length);
 

@@ -7,6 +7,7 @@
 #include "foundation/frame/Strings.h"
 #include "foundation/frame/System.h"
 #include "foundation/toolbox/Frame.h"
+#include "foundation/toolbox/Stubs.h"
 
 #include <cstdio>
 #include <cstring>
@@ -178,8 +179,12 @@ int32_t TranslateError(int32_t code) {
 }
 
 bool Gestalt(int32_t selector) {
-    if (!g_probed) {
+    if (!g_probed) { // the platform is probed once; its answers are not used
         g_probed = true;
+        int32_t response = 0;
+        for (OSType probe :
+             {OSType(0x616C6973), OSType(0x66732020), OSType(0x73746466)}) // 'alis' 'fs  ' 'stdf'
+            static_cast<void>(::Gestalt(probe, &response));
         static_cast<void>(U_QTAvailable());
     }
     return (selector & 8) != 0;
@@ -221,7 +226,8 @@ int32_t Birth() {
 }
 
 int32_t Death() {
-    g_completion = nullptr; // disposing of the routine is empty on this platform
+    if (g_completion != nullptr) DisposeIOCompletionUPP(g_completion);
+    g_completion = nullptr;
     return 0;
 }
 

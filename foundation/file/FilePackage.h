@@ -88,8 +88,9 @@ int32_t ReportTranslated(int32_t routine, int32_t code, int32_t action);
 // every other value comes back unchanged.
 int32_t TranslateError(int32_t code);
 
-// The capability query: true exactly when bit 3 of the selector is set. Its first call starts the
-// QuickTime layer once, as the platform probe did; the answer never depends on it.
+// The capability query: true exactly when bit 3 of the selector is set. Its first call probes the
+// platform once (Gestalt for aliases, the file system and Standard File, and the QuickTime layer,
+// which that starts); the answer never depends on the probe.
 bool Gestalt(int32_t selector);
 // Capabilities the package asks about.
 inline constexpr int32_t kResolvesDesktopAliases = 2;

@@ -3,9 +3,13 @@
 
 #include "foundation/file/FilePackage.h"
 #include "foundation/frame/Reporting.h"
+#include "foundation/toolbox/FileManager.h"
 #include "foundation/toolbox/Load.h"
 
 #include "outside/win32/CodePages.h"
+#include "outside/win32/files/Drives.h"
+
+#include <cstdlib>
 
 namespace filetest {
 namespace {
@@ -63,6 +67,25 @@ void FileTest::FillStrings(bool withCatalogue) {
                                            {0, nullptr, nullptr}};
     ASSERT_EQ(STRp_BirthStrTab(descriptors), 0);
     elvast::file::UseStringTable(&table_);
+}
+
+void MappedDriveTest::SetUp() {
+    FileTest::SetUp();
+    char pattern[] = "/tmp/corvane-file-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder_ = pattern;
+    elvast::toolbox::ClearDirectories();
+    win32::DriveConfig drive;
+    drive.hostFolder = folder_.string();
+    ASSERT_TRUE(win32::MapDrive('T', drive));
+}
+
+void MappedDriveTest::TearDown() {
+    elvast::toolbox::ClearDirectories();
+    win32::UnmapDrive('T');
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+    FileTest::TearDown();
 }
 
 } // namespace filetest

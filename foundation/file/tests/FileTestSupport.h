@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,15 @@ protected:
     // Fills the string table as the library's user does at start-up (empty: no strings).
     void FillStrings(bool withCatalogue);
     STR_Table table_{};
+};
+
+// The fixture above with a temporary folder mapped as the drive T: and the File Manager's tables
+// forgotten before and after each test.
+class MappedDriveTest : public FileTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    std::filesystem::path folder_;
 };
 
 } // namespace filetest
