@@ -24,7 +24,9 @@ protected:
         ASSERT_NE(library_, nullptr) << dlerror();
     }
     void TearDown() override {
-        if (library_ != nullptr) EXPECT_EQ(dlclose(library_), 0);
+        if (library_ != nullptr) {
+            EXPECT_EQ(dlclose(library_), 0);
+        }
     }
     template <typename T> T Find(const char* name) {
         void* address = dlsym(library_, name);
