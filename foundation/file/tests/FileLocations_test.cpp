@@ -1,6 +1,7 @@
 // Tests of specifications over the File Manager: paths parsed into volume, parent and name, full
 // paths and volume names, platform references, existence without reports, comparison, types, and
-// unique names made beside real files of a temporary folder mapped as T:.
+// unique names made beside real files of a temporary folder mapped as T:, and the file of an open
+// resource file.
 #include "FileTestSupport.h"
 
 #include "foundation/file/FileNames.h"
@@ -8,6 +9,7 @@
 #include "foundation/file/FileSpecs.h"
 #include "foundation/frame/Strings.h"
 #include "foundation/toolbox/FileManager.h"
+#include "foundation/toolbox/ResourceManager.h"
 
 #include "outside/win32/CodePages.h"
 #include "outside/win32/files/Drives.h"
@@ -308,4 +310,32 @@ TEST_F(FileLocationTest, UniqueNamesOfLongDoubleByteNamesStayWholeForIconv) {
     EXPECT_EQ(std::system(command.c_str()), 0) << "iconv refused a name (or is missing)";
 }
 
+TEST_F(FileLocationTest, AnOpenResourceFileNamesItsFileAndStaysOpenAfterDisposal) {
+    Touch("res/strings.txt");
+    ASSERT_EQ(InitResources(), 0);
+    uint8_t path[] = "\x12T:\\res\\strings.txt";
+    const int16_t file = OpenResFile(path);
+    ASSERT_GE(file, 1000) << ResError();
+    FILEp_FlatLoc location{};
+    location.kind = kFILELocResFile;
+    location.resRefNum = file;
+    Handle spec = nullptr;
+    ASSERT_EQ(ef::New(&location, nullptr, &spec), 0);
+    EXPECT_EQ(Name(spec), "strings.txt");
+    EXPECT_EQ(Record(spec).parentId, GetDirectoryID("T:\\res"));
+    EXPECT_EQ(Record(spec).resourceRef, file);
+    EXPECT_EQ(Record(spec).resourceOpens, 1);
+    EXPECT_EQ(Record(spec).resourcePermission, 1);
+    EXPECT_EQ(Record(spec).resourceOrigin, 2);
+    int16_t reference = 0;
+    EXPECT_EQ(ef::InqPlatDepRef(spec, 3, &reference), 0);
+    EXPECT_EQ(reference, file);
+    EXPECT_EQ(FullPathOf(spec), "T:\\res\\strings.txt");
+    EXPECT_EQ(ef::Dispose(spec), 0);
+    UseResFile(file); // opened outside the package: still open
+    EXPECT_EQ(ResError(), 0);
+    CloseResFile(file);
+    EMUL_ShutdownResources();
+    EXPECT_TRUE(Reports().empty());
+}
 } // namespace
