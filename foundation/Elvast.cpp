@@ -1,17 +1,160 @@
 // The foundation library's shared library: the frame's and the Toolbox emulation's exports, the
-// services table the emulation fills, and the new handler it puts in place while it is loaded (the
-// previous one comes back when it is unloaded).
+// services table the emulation fills, the new handler it puts in place while it is loaded (the
+// previous one comes back when it is unloaded), and the FILE package's C interface: its functions,
+// its catalogue and string-table record, and the three Win32 calls it shows under their own names.
+#include "foundation/file/FileNames.h"
+#include "foundation/file/FilePackage.h"
+#include "foundation/file/FileSpecs.h"
 #include "foundation/frame/Internal.h"
+#include "foundation/frame/StringTables.h"
 #include "foundation/toolbox/Load.h"
+#include "outside/win32-ui/Windows.h"
+#include "outside/win32/Resources.h"
+
+namespace ef = elvast::file;
+
+// The FILE package's built-in catalogue (118 texts, then the end mark that the string service stops
+// at) and its string-table record, which the library's user fills with STRp_BirthStrTab.
+ELVAST_EXPORT const char* FILEp_G_STRtab[ef::kCatalogueSize + 1] = {
+#define FILE_TEXT(index, text) text,
+#include "foundation/file/FileTexts.def"
+#undef FILE_TEXT
+    STR_END_OF_DEFAULTS,
+};
+ELVAST_EXPORT STR_Table FILEp_G_STRs = {};
 
 namespace {
 struct ElvastLoad {
     ElvastLoad() {
         elvast::toolbox::InstallToolboxServices();
         elvast::InstallLoadTimeNewHandler();
+        ef::UseStringTable(&FILEp_G_STRs);
     }
-    ~ElvastLoad() { elvast::RestorePreviousNewHandler(); }
+    ~ElvastLoad() {
+        ef::UseStringTable(nullptr);
+        elvast::RestorePreviousNewHandler();
+    }
     ElvastLoad(const ElvastLoad&) = delete;
     ElvastLoad& operator=(const ElvastLoad&) = delete;
 } elvastLoad;
 } // namespace
+
+// Module life, identity, switches.
+ELVAST_C int32_t FILE_SetHostProcs(const uint32_t* procs) {
+    return ef::SetHostProcs(procs);
+}
+ELVAST_C int32_t FILE_Birth() {
+    return ef::Birth();
+}
+ELVAST_C int32_t FILE_Death() {
+    return ef::Death();
+}
+ELVAST_C int32_t FILE_PkgObjectVersion() {
+    return ef::kPackageVersion;
+}
+ELVAST_C int32_t FILE_CheckVersions(int32_t location, int32_t expectedMajor) {
+    return ef::CheckVersions(location, expectedMajor);
+}
+ELVAST_C int32_t FILE_TranslateError(int32_t code) {
+    return ef::TranslateError(code);
+}
+ELVAST_C int32_t FILE_SetFileAsynch(int32_t on) {
+    return ef::SetFileAsynch(on);
+}
+ELVAST_C int32_t FILE_SetFileBuffering(int32_t on) {
+    return ef::SetFileBuffering(on);
+}
+ELVAST_C int32_t FILE_EnableUseOfNewNavAPIsOnOSX(int32_t on) {
+    return ef::EnableNewNavigationDialogs(on);
+}
+
+// The Win32 calls under their own names, arguments passed on unchanged.
+ELVAST_C const void* LoadResource(win32::HMODULE module, win32::HRSRC resource) {
+    return win32::LoadResource(module, resource);
+}
+ELVAST_C int32_t MoveWindow(win32::Hwnd window, int32_t x, int32_t y, int32_t width, int32_t height,
+                            int32_t repaint) {
+    return win32::MoveWindow(window, x, y, width, height, repaint != 0) ? 1 : 0;
+}
+ELVAST_C int32_t ShowWindow(win32::Hwnd window, int32_t command) {
+    return win32::ShowWindow(window, command) ? 1 : 0;
+}
+
+// Specifications and locations.
+ELVAST_C int32_t FILE_New(const FILEp_FlatLoc* location, Handle reinit, Handle* out) {
+    return ef::New(location, reinit, out);
+}
+ELVAST_C int32_t FILE_Dispose(Handle spec) {
+    return ef::Dispose(spec);
+}
+ELVAST_C int32_t FILE_CopyFlatLoc(const FILEp_FlatLoc* source, FILEp_FlatLoc* destination) {
+    return ef::CopyFlatLoc(source, destination);
+}
+ELVAST_C int32_t FILE_UpdateFlatLoc(FILEp_FlatLoc* location) {
+    return ef::UpdateFlatLoc(location);
+}
+ELVAST_C int32_t FILE_InqLocSpec(Handle spec, int32_t form, FILEp_FlatLoc* location) {
+    return ef::InqLocSpec(spec, form, location);
+}
+ELVAST_C int32_t FILE_InqBestLoc(Handle spec, FILEp_FlatLoc* location) {
+    return ef::InqBestLoc(spec, location);
+}
+ELVAST_C int32_t FILE_InqName(Handle spec, int32_t kind, char* out) {
+    return ef::InqName(spec, kind, out);
+}
+ELVAST_C int32_t FILE_InqSeparator(char* separator) {
+    return ef::InqSeparator(separator);
+}
+ELVAST_C int32_t FILE_InqPlatDepRef(Handle spec, int32_t kind, void* out) {
+    return ef::InqPlatDepRef(spec, kind, out);
+}
+ELVAST_C int32_t FILE_InqPerm(Handle spec, int32_t* permission) {
+    return ef::InqPerm(spec, permission);
+}
+ELVAST_C int32_t FILE_InqNameFromLoc(const FILEp_FlatLoc* location, int32_t kind, char* out) {
+    return ef::InqNameFromLoc(location, kind, out);
+}
+ELVAST_C int32_t FILE_InqExist(Handle spec, Boolean* exists) {
+    return ef::InqExist(spec, exists);
+}
+ELVAST_C int32_t FILE_InqLocExist(const FILEp_FlatLoc* location, Boolean* exists) {
+    return ef::InqLocExist(location, exists);
+}
+ELVAST_C int32_t FILE_Compare(Handle a, Handle b, Boolean* equal) {
+    return ef::Compare(a, b, equal);
+}
+ELVAST_C int32_t FILE_InqFileType(Handle spec, int32_t* type, int32_t* creator) {
+    return ef::InqFileType(spec, type, creator);
+}
+
+// Names and paths.
+ELVAST_C int32_t FILE_NameFromPath(const char* path, int32_t style, int32_t size, char* out) {
+    return ef::NameFromPath(path, style, size, out);
+}
+ELVAST_C int32_t FILE_CleanFilename(char* name) {
+    return ef::CleanFilename(name);
+}
+ELVAST_C int32_t FILE_CleanFilenameXplat(char* name) {
+    return ef::CleanFilenameXplat(name);
+}
+ELVAST_C int32_t FILE_ExtFromName(const char* name, char* ext, int32_t* length) {
+    return ef::ExtFromName(name, ext, length);
+}
+ELVAST_C int32_t FILE_EnsureUnique(Handle spec, void* user, ef::FILE_ExistsProc exists,
+                                   ef::FILE_ShortenProc shorten, Boolean* changed) {
+    return ef::EnsureUnique(spec, user, exists, shorten, changed);
+}
+ELVAST_C int32_t FILE_InqExtension(Handle spec, char* ext, int32_t* length) {
+    return ef::InqExtension(spec, ext, length);
+}
+ELVAST_C int32_t FILE_GetVolumeNameFromFullPath(const char* path, char* out) {
+    return ef::GetVolumeNameFromFullPath(path, out);
+}
+ELVAST_C int32_t FILE_CompareRelativePaths(const char* base, const char* target, int32_t* same,
+                                           int32_t* levels, int32_t* offset) {
+    return ef::CompareRelativePaths(base, target, same, levels, offset);
+}
+ELVAST_C int32_t FILE_ResolveRelativePaths(const char* base, const char* relative, int32_t levels,
+                                           int32_t offset, char* out) {
+    return ef::ResolveRelativePaths(base, relative, levels, offset, out);
+}

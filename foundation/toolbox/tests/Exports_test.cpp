@@ -1,6 +1,7 @@
 // Tests of the shared library Elvast's names as a client finds them: every committed name of the
 // groups built so far resolves with dlsym, and Toolbox names that clash with the platform or the C
-// runtime are shown only in their Mac or underscore forms.
+// runtime are shown only in their Mac or underscore forms (ShowWindow and MoveWindow are the FILE
+// package's Win32 calls, tested with it).
 #include "foundation/toolbox/OSUtilities.h"
 #include "foundation/toolbox/Types.h"
 
@@ -29,8 +30,8 @@ TEST(ToolboxExportsTest, EveryCommittedNameResolves) {
     }
     EXPECT_GT(names, 290u);
     // Clashing names: only the prefixed forms exist.
-    for (const char* clash : {"ShowWindow", "MoveWindow", "GetCursor", "FindWindow", "InsertMenu", "SetPort",
-                              "CopyRgn", "OffsetRgn", "UnionRgn", "XorRgn", "EqualRgn", "SetRectRgn"})
+    for (const char* clash : {"GetCursor", "FindWindow", "InsertMenu", "SetPort", "CopyRgn", "OffsetRgn",
+                              "UnionRgn", "XorRgn", "EqualRgn", "SetRectRgn"})
         EXPECT_EQ(dlsym(library, clash), nullptr) << clash;
     EXPECT_EQ(dlclose(library), 0);
 }
