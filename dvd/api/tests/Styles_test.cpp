@@ -480,6 +480,11 @@ TEST_F(StyleMovies, TheMenuListIsFilledOnDemandAndGrowsOnlyWhenCounted) {
     EXPECT_FALSE(DR_StyleSetButtonName(project_, 2, 0, bonus.record));
     EXPECT_FALSE(DR_StyleGetMenu(project_, 2, name));
     EXPECT_EQ(DR_GetLastError(), 0);
+    // A button beyond the menu's count: an empty name, and no link to rename.
+    ASSERT_TRUE(DR_StyleGetButtonName(project_, 0, 5, record));
+    EXPECT_EQ(record->length, 0u);
+    EXPECT_FALSE(DR_StyleSetButtonName(project_, 0, 5, bonus.record));
+    EXPECT_EQ(DR_GetLastError(), -37020);
     DR_FreeString(record);
     // A movie is no parent menu.
     const std::string movie = CreateMovie();
@@ -567,6 +572,8 @@ TEST_F(StyleMovies, ALinkWithoutCaptionNamesTheButtonAfterTheSource) {
     Text none("");
     EXPECT_FALSE(DR_StyleLinkMovieToMenu(project_, movie.c_str(), movie.c_str(), none.record, 0));
     EXPECT_EQ(DR_GetLastError(), -37003);
+    EXPECT_FALSE(DR_StyleLinkMovieToMenu(project_, mainMenu_, mainMenu_, none.record, 0));
+    EXPECT_EQ(DR_GetLastError(), -43028);
 }
 
 // What the progress callback of a style movie answers.
