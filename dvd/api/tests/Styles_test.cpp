@@ -228,6 +228,35 @@ TEST_F(StyleFolder, StylesNeedASelectedSetAndAreNamedExactly) {
     EXPECT_EQ(DR_StyleMenuCount(project_), 0);
 }
 
+TEST_F(StyleFolder, LongStyleNamesAndUnreadableTemplatesFailCleanly) {
+    MakeStyleProject();
+    const fs::path root = CopySet("styles", "NTSC", "Basic");
+    const fs::path file = root / "NTSC" / "Basic" / "Basic.dvd";
+    std::ifstream in(file);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    const std::string longName(300, 'L');
+    const size_t at = text.find("userName = \"Modern\"");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, std::strlen("userName = \"Modern\""), "userName = \"" + longName + "\"");
+    std::ofstream(file) << text;
+    CopySet("styles", "NTSC", "Broken");
+    std::ofstream(root / "NTSC" / "Broken" / "Broken.dvd") << "this is no project";
+    ASSERT_TRUE(Load(OnDriveC(root)));
+    EXPECT_FALSE(SelectSet("Broken"));
+    EXPECT_NE(DR_GetLastError(), 0);
+    ASSERT_TRUE(SelectSet("Basic")) << apitest::LastErrorText();
+    // A name longer than the buffer is refused, nothing written; it can still be selected.
+    char name[DR_STYLE_NAME_SIZE];
+    std::memset(name, 'x', sizeof name);
+    EXPECT_FALSE(DR_GetStyle(project_, 1, name));
+    EXPECT_EQ(DR_GetLastError(), -1);
+    EXPECT_EQ(name[0], 'x');
+    EXPECT_TRUE(SelectStyle(longName)) << apitest::LastErrorText();
+    EXPECT_EQ(DR_StyleMenuCount(project_), 1);
+    EXPECT_TRUE(DR_StyleGetDropShadow(project_));
+}
+
 TEST_F(StyleFolder, ASelectedStyleBecomesTheMainMenuWithTheDefaultShadow) {
     MakeStyleProject();
     UseStyle();
