@@ -591,6 +591,24 @@ TEST_F(StyleMovies, TrimsStayInsideTheSegmentAndNeedALinkingButton) {
     EXPECT_EQ(DR_GetLastError(), -1);
 }
 
+// Play all ties each linked movie's end to the next button's movie; off, each goes back to its menu.
+TEST_F(StyleMovies, PlayAllChainsTheLinkedMovies) {
+    UseStyle();
+    const std::string first = CreateMovie(), second = CreateMovie();
+    ASSERT_TRUE(Link(first));
+    ASSERT_TRUE(Link(second));
+    char target[64] = {};
+    DR_StyleSetPlayAll(project_, 1);
+    ASSERT_EQ(DR_GetLastError(), 0) << apitest::LastErrorText();
+    EXPECT_EQ(DR_StyleGetPlayAll(project_), 1);
+    ASSERT_GE(ParvaneTestEndAction(project_, first.c_str(), target), 0);
+    EXPECT_EQ(target, second);
+    DR_StyleSetPlayAll(project_, 0);
+    EXPECT_EQ(DR_StyleGetPlayAll(project_), 0);
+    ASSERT_GE(ParvaneTestEndAction(project_, first.c_str(), target), 0);
+    EXPECT_STREQ(target, mainMenu_);
+}
+
 TEST_F(StyleMovies, ALinkWithoutCaptionNamesTheButtonAfterTheSource) {
     UseStyle();
     const std::string movie = CreateMovie();
@@ -645,6 +663,10 @@ TEST_F(StyleMovies, MoviesTakeTheFirstVideoAndAudioAndAudioOnlyMakesNone) {
     ASSERT_TRUE(DR_StyleSetAudio(project_, audioFile.record, mainMenu_)) << apitest::LastErrorText();
     ASSERT_EQ(ParvaneTestTrackSegments(project_, mainMenu_, 2, 0, &end), 1);
     EXPECT_NEAR(end, 2.0, 0.1);
+    // Again: the track plays the stream in place of what it held, and no track is added.
+    ASSERT_TRUE(DR_StyleSetAudio(project_, audioFile.record, mainMenu_)) << apitest::LastErrorText();
+    EXPECT_EQ(ParvaneTestTrackSegments(project_, mainMenu_, 2, 0, &end), 1);
+    EXPECT_EQ(ParvaneTestTrackCount(project_, mainMenu_, 2), 1);
     EXPECT_FALSE(DR_StyleSetAudio(project_, audioFile.record, "nothing"));
     EXPECT_NE(DR_GetLastError(), 0);
 }
