@@ -39,6 +39,29 @@ std::string Quote(const fs::path& path) {
     return "'" + path.string() + "'";
 }
 
+// libdvdnav on the volume (a folder or an image): first play leads to a menu of one button, and the
+// button plays title 1.
+void ExpectMenuPlaysTitleOne(const fs::path& volume) {
+    int32_t buttons = -1, title = 0;
+    const std::string played = dvdnavplay::Run(volume, 200000, [&](dvdnav_t* nav, int event, const uint8_t*) {
+        if (event == DVDNAV_STOP) return true;
+        if (event != DVDNAV_NAV_PACKET) return false;
+        if (buttons < 0 && dvdnavplay::InMenu(nav) && dvdnavplay::ButtonCount(nav) > 0) {
+            buttons = dvdnavplay::ButtonCount(nav);
+            EXPECT_TRUE(dvdnavplay::ActivateButton(nav, 1));
+            return false;
+        }
+        if (buttons > 0 && !dvdnavplay::InMenu(nav) && dvdnavplay::CurrentTitle(nav) != 0) {
+            title = dvdnavplay::CurrentTitle(nav);
+            return true;
+        }
+        return false;
+    });
+    EXPECT_EQ(played, "");
+    EXPECT_EQ(buttons, 1);
+    EXPECT_EQ(title, 1);
+}
+
 // A record of `units` UTF-16 units of `text` (ASCII), made by DR_NewString.
 struct WideText {
     DR_String* record;
@@ -410,25 +433,7 @@ TEST_F(StyleFolder, AStyleProjectBuildsAVolumeWhoseMenuPlayersRead) {
     DVDClose(dvd);
     EXPECT_GE(menus, 1);
 
-    // libdvdnav: first play leads to the menu, whose button plays the movie.
-    int32_t buttons = -1, title = 0;
-    const std::string played = dvdnavplay::Run(volume, 200000, [&](dvdnav_t* nav, int event, const uint8_t*) {
-        if (event == DVDNAV_STOP) return true;
-        if (event != DVDNAV_NAV_PACKET) return false;
-        if (buttons < 0 && dvdnavplay::InMenu(nav) && dvdnavplay::ButtonCount(nav) > 0) {
-            buttons = dvdnavplay::ButtonCount(nav);
-            EXPECT_TRUE(dvdnavplay::ActivateButton(nav, 1));
-            return false;
-        }
-        if (buttons > 0 && !dvdnavplay::InMenu(nav) && dvdnavplay::CurrentTitle(nav) != 0) {
-            title = dvdnavplay::CurrentTitle(nav);
-            return true;
-        }
-        return false;
-    });
-    EXPECT_EQ(played, "");
-    EXPECT_EQ(buttons, 1);
-    EXPECT_EQ(title, 1);
+    ExpectMenuPlaysTitleOne(volume);
 }
 
 // Makes a program stream of NTSC DVD test media with ffmpeg (one thread): `inputs` and `maps` are
@@ -669,6 +674,45 @@ TEST_F(StyleMovies, MoviesTakeTheFirstVideoAndAudioAndAudioOnlyMakesNone) {
     EXPECT_EQ(ParvaneTestTrackCount(project_, mainMenu_, 2), 1);
     EXPECT_FALSE(DR_StyleSetAudio(project_, audioFile.record, "nothing"));
     EXPECT_NE(DR_GetLastError(), 0);
+}
+
+// A style project built straight to a simulated recorder: the disc's bridge image holds the menu
+// that leads to the movie.
+class StyleRecorded : public StyleFolder {
+protected:
+    void SetUp() override {
+        sim_.Start();
+        if (HasFatalFailure()) return;
+        StyleFolder::SetUp();
+    }
+    void TearDown() override {
+        StyleFolder::TearDown();
+        sim_.Stop();
+    }
+    apitest::SimRecorders sim_;
+};
+
+TEST_F(StyleRecorded, AStyleProjectIsBuiltStraightToTheDisc) {
+    sim_.AddDvdRecorder(1);
+    ASSERT_EQ(DR_SelectDevice(0), 0);
+    DR_SetMediaInTest(false);
+    MakeStyleProject();
+    UseStyle();
+    const fs::path clip = base_ / "clip.mpg";
+    ASSERT_TRUE(apitest::MakeDVDClip(clip, 3)) << "ffmpeg is required (scripts/packages.txt)";
+    Text file(OnDriveC(clip)), none(""), label("STYLE");
+    char movie[DR_MOVIE_NAME_SIZE] = {};
+    ASSERT_TRUE(DR_StyleCreateMovie(project_, file.record, movie, nullptr, 0)) << apitest::LastErrorText();
+    ASSERT_TRUE(DR_StyleLinkMovieToMenu(project_, movie, mainMenu_, none.record, 0));
+    ASSERT_EQ(DR_DirectBuildToDisc(project_, label.record, nullptr, 0), 0) << apitest::LastErrorText();
+    DR_UnSelectDevice();
+    EXPECT_TRUE(State().flags[2]);
+    const fs::path image = sim_.ImagePath(1);
+    ASSERT_TRUE(fs::is_regular_file(image));
+    ASSERT_TRUE(outsidetool::InUsrBin("lsdvd")) << "lsdvd is required (scripts/packages.txt)";
+    const std::string listing = outsidetool::Run("lsdvd " + Quote(image) + " 2>/dev/null");
+    EXPECT_NE(listing.find("Title: 01"), std::string::npos) << listing;
+    ExpectMenuPlaysTitleOne(image);
 }
 
 } // namespace
