@@ -448,7 +448,9 @@ int32_t DR_EstimateDR(DR_Project project, uint64_t* bytes);
    DR_STYLE_NAME_SIZE bytes (a longer name fails, nothing written), nothing for an index outside 0
    to DR_StyleCount - 1. DR_SelectStyle copies the style (exact name) into the project as its main
    menu and first play, with the default drop shadow; it and DR_StyleCount fail before any set is
-   selected. Flags are read from the low byte of their slot. DR_StyleSetPlayAll ties the main menu's
+   selected. Flags are read from the low byte of their slot. DR_StyleSetDropShadow switches the drop
+   shadow of menu texts (switching on without a shadow of the project's own installs the default one)
+   in the project and in the menus drawn from then on. DR_StyleSetPlayAll ties the main menu's
    movies together (nothing without a main menu); DR_StyleGetPlayAll answers 1 without one.
    DR_StyleEnableMotionMenu sets the motion of every page of the menu (a duration over 60 s kept at
    60, one that is not a number fails); with both flags off it takes the main menu's motion when
@@ -465,6 +467,7 @@ bool DR_GetStyle(DR_Project project, uint32_t index, char* name);
 bool DR_SelectStyle(DR_Project project, DR_String* name);
 void DR_StyleSetPlayAll(DR_Project project, uint32_t on);
 int32_t DR_StyleGetPlayAll(DR_Project project);
+void DR_StyleSetDropShadow(DR_Project project, uint32_t on);
 bool DR_StyleGetDropShadow(DR_Project project);
 bool DR_StyleEnableMotionMenu(DR_Project project, const char* menuName, uint32_t motionBackground,
                               uint32_t motionThumbnails, double seconds);
@@ -475,8 +478,9 @@ bool DR_StyleEnableVHSNavigation(DR_Project project, uint32_t on);
    names, written with their zero into buffers of DR_MENU_NAME_SIZE (DR_MOVIE_NAME_SIZE) bytes.
    DR_StyleNewMenu adds a submenu (an empty title: "Untitled Menu") with a button after the parent's
    last one. DR_StyleLinkMovieToMenu adds a button for the movie (an empty caption: the movie's source
-   file name without its extension, "Video Clip" without one). DR_StyleTrimMovie keeps the trim
-   inside the movie's video segment and answers false for a movie no style button leads to.
+   file name without its extension, "Video Clip" without one). DR_StyleSetMenuBackground imports the
+   picture or video file and makes it the background of every page of the menu. DR_StyleTrimMovie keeps the
+   trim inside the movie's video segment and answers false for a movie no style button leads to.
    DR_StyleMenuCount lists the first pages of the project's menus (each once, in the order found) for
    the indexed exports; DR_StyleGetMenu fills the list first when it is empty. Button indexes count
    from 0 over all pages of a menu. DR_StyleGetButtonName fills the record: kind 2 the UTF-16 text,
@@ -491,6 +495,7 @@ bool DR_StyleNewMenu(DR_Project project, DR_String* title, const char* parentNam
 bool DR_StyleSetMenuTitle(DR_Project project, const char* menuName, DR_String* title);
 bool DR_StyleLinkMovieToMenu(DR_Project project, const char* movieName, const char* menuName,
                              DR_String* caption, uint32_t unused);
+bool DR_StyleSetMenuBackground(DR_Project project, const char* menuName, DR_String* file);
 bool DR_StyleTrimMovie(DR_Project project, const char* movieName, double inPoint, double length);
 int32_t DR_StyleMenuCount(DR_Project project);
 bool DR_StyleGetMenu(DR_Project project, uint32_t index, char* menuName);

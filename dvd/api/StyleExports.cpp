@@ -17,6 +17,7 @@
 #include "dvd/operations/MovieBuilding.h"
 #include "dvd/operations/MovieLookup.h"
 #include "dvd/platform/text/TextConversion.h"
+#include "dvd/schemas/menu/MenuStyleRecords.h"
 #include "dvd/session/DRMessageFunc.h"
 #include "dvd/session/DRStrings.h"
 #include "dvd/session/DRTickler.h"
@@ -29,6 +30,8 @@
 #include "dvd/session/StyleSets.h"
 #include "dvd/sessions/BasicSessionFileMgr.h"
 #include "dvd/streams/DVDStream.h"
+#include "dvd/tree/diagnostics/KV_X.h"
+#include "dvd/vocabulary/AuthoringMessages.h"
 
 using DR_UTILITIES::DR;
 using DR_UTILITIES::LastError;
@@ -37,6 +40,8 @@ using DR_UTILITIES::RunFramed;
 namespace {
 
 constexpr int32_t kStyleAudioTrack = 2;
+// -43047 "Invalid DREditor ": a project without a document.
+const TesmarMessage& kInvalidProjectEditor = AuthoringMessages::kAuthoringErrors[48];
 
 // Only the low byte of a bool argument's 32-bit slot is read.
 bool StyleFlag(uint32_t slot) {
@@ -225,6 +230,22 @@ DR_API_EXPORT int32_t DR_StyleGetPlayAll(DR_Project handle) {
     }
 }
 
+DR_API_EXPORT void DR_StyleSetDropShadow(DR_Project handle, uint32_t on) {
+    RunFramed([&] {
+        DR& project = ExportSupport::ProjectOf(handle);
+        if (!project.rootEditor) ThrowTesmarMessage(kInvalidProjectEditor);
+        DREditor& root = *project.rootEditor;
+        const bool enable = StyleFlag(on);
+        DROverViewEditor overview = root.GetOverview();
+        overview.SetEnableDropShadow(enable);
+        // Switching on without a shadow of its own: the default one.
+        if (enable && overview.GetDefaults().GetShadow().GetDistance() == 0.0)
+            StyleActions::ApplyDefaultDropShadow(root);
+        StyleActions::SetStyleDropShadow(enable);
+        root.NotifySubtree();
+    });
+}
+
 DR_API_EXPORT bool DR_StyleGetDropShadow(DR_Project handle) {
     try {
         return ExportSupport::RootOf(handle).GetOverview().GetEnableDropShadow();
@@ -304,6 +325,18 @@ DR_API_EXPORT bool DR_StyleLinkMovieToMenu(DR_Project handle, const char* movieN
         const std::u16string text = StyleWideText(caption);
         StyleActions::LinkMovieToStyleMenu(ExportSupport::RootOf(handle), *project.currentMenu,
                                            RequireStyleName(movieName), RequireStyleName(menuName), text);
+        done = true;
+    });
+    return done;
+}
+
+DR_API_EXPORT bool DR_StyleSetMenuBackground(DR_Project handle, const char* menuName, DR_String* file) {
+    bool done = false;
+    RunFramed([&] {
+        const FileSpec picture(ExportSupport::NarrowText(file));
+        PGCEditor menu = ExportSupport::RootOf(handle).GetPGCByName(RequireStyleName(menuName));
+        // Every page of the menu, each in an undo action of its own; -37003 for a chain that is no menu.
+        StyleActions::SetStyleMenuBackground(menu, picture, MediaActions::SessionLocationFor(picture), false);
         done = true;
     });
     return done;

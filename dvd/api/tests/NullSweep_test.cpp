@@ -27,6 +27,7 @@ enum class Answer {
     kStatus,    // framed status export: -1, and the last error -1
     kValue,     // framed value export: its empty value, and the last error -1
     kVoid,      // framed export without result: the last error -1
+    kVoidCoded, // the same, but a project without a document fails with a code of its own
     kFrameless, // no frame: its empty value, the last error as it was
     kAny,       // takes no pointer (or accepts null): only called
 };
@@ -289,6 +290,8 @@ std::vector<Row> Rows(const std::string& folder) {
         {"DR_StyleSetPlayAll", Answer::kVoid, false,
          [](DR_Project p) { return DR_StyleSetPlayAll(p, 1), 0.0; }},
         {"DR_StyleGetPlayAll", Answer::kFrameless, false, [](DR_Project p) { return DR_StyleGetPlayAll(p); }},
+        {"DR_StyleSetDropShadow", Answer::kVoidCoded, false,
+         [](DR_Project p) { return DR_StyleSetDropShadow(p, 0), 0.0; }},
         {"DR_StyleGetDropShadow", Answer::kFrameless, false,
          [](DR_Project p) { return DR_StyleGetDropShadow(p); }},
         {"DR_StyleEnableMotionMenu", Answer::kValue, true,
@@ -308,6 +311,8 @@ std::vector<Row> Rows(const std::string& folder) {
          [](DR_Project p) { return DR_StyleSetMenuTitle(p, nullptr, nullptr); }},
         {"DR_StyleLinkMovieToMenu", Answer::kValue, true,
          [](DR_Project p) { return DR_StyleLinkMovieToMenu(p, nullptr, nullptr, nullptr, 0); }},
+        {"DR_StyleSetMenuBackground", Answer::kValue, true,
+         [](DR_Project p) { return DR_StyleSetMenuBackground(p, nullptr, nullptr); }},
         {"DR_StyleTrimMovie", Answer::kValue, true,
          [](DR_Project p) { return DR_StyleTrimMovie(p, nullptr, 0.0, 1.0); }},
         {"DR_StyleMenuCount", Answer::kValue, false, [](DR_Project p) { return DR_StyleMenuCount(p); }},
@@ -353,6 +358,9 @@ protected:
             break;
         case Answer::kVoid:
             EXPECT_EQ(DR_GetLastError(), -1);
+            break;
+        case Answer::kVoidCoded:
+            EXPECT_NE(DR_GetLastError(), 0);
             break;
         case Answer::kFrameless:
             EXPECT_EQ(result, 0.0);

@@ -359,6 +359,29 @@ TEST_F(StyleFolder, TapeNavigationIsForDVDProjectsOnly) {
     EXPECT_TRUE(State().flags[1]);
 }
 
+TEST_F(StyleFolder, DropShadowsComeOnWithTheDefaultShadowWhenThereIsNone) {
+    MakeStyleProject();
+    EXPECT_FALSE(DR_StyleGetDropShadow(project_));
+    EXPECT_EQ(State().shadow[2], 0.0); // no distance: no shadow of its own
+    DR_StyleSetDropShadow(project_, 1);
+    EXPECT_EQ(DR_GetLastError(), 0) << apitest::LastErrorText();
+    EXPECT_TRUE(DR_StyleGetDropShadow(project_));
+    StyleState state = State();
+    EXPECT_EQ(state.shadow[0], 0.75);
+    EXPECT_EQ(state.shadow[1], 4.0);
+    EXPECT_DOUBLE_EQ(state.shadow[2], 1.0 / 240.0);
+    DR_StyleSetDropShadow(project_, 0x100); // the low byte: off
+    EXPECT_FALSE(DR_StyleGetDropShadow(project_));
+    EXPECT_DOUBLE_EQ(State().shadow[2], 1.0 / 240.0); // the shadow stays for the next switch
+    // A project without a document.
+    Text bad(".."), folder(OnDriveC(base_));
+    DR_Project unmade = DR_NewDR(bad.record, folder.record, 1, 0);
+    ASSERT_NE(unmade, nullptr);
+    DR_StyleSetDropShadow(unmade, 1);
+    EXPECT_EQ(DR_GetLastError(), -43047);
+    DR_DisposeProject(unmade);
+}
+
 // ---- Style projects
 
 TEST_F(StyleFolder, AFailedStyleProjectGivesNoHandle) {
@@ -626,6 +649,24 @@ TEST_F(StyleMovies, ALinkWithoutCaptionNamesTheButtonAfterTheSource) {
     EXPECT_EQ(DR_GetLastError(), -37003);
     EXPECT_FALSE(DR_StyleLinkMovieToMenu(project_, mainMenu_, mainMenu_, none.record, 0));
     EXPECT_EQ(DR_GetLastError(), -43028);
+}
+
+TEST_F(StyleMovies, AMenuBackgroundIsImportedOntoTheMenu) {
+    UseStyle();
+    const fs::path still = base_ / "back.bmp";
+    ASSERT_TRUE(apitest::MakeStill(still)) << "ffmpeg is required (scripts/packages.txt)";
+    bool motion = false;
+    double duration = 0.0;
+    char before[64] = {}, after[64] = {};
+    ASSERT_TRUE(ParvaneTestMenuState(project_, mainMenu_, &motion, &duration, before));
+    Text file(OnDriveC(still));
+    ASSERT_TRUE(DR_StyleSetMenuBackground(project_, mainMenu_, file.record)) << apitest::LastErrorText();
+    ASSERT_TRUE(ParvaneTestMenuState(project_, mainMenu_, &motion, &duration, after));
+    EXPECT_STRNE(after, before);
+    EXPECT_STRNE(after, "");
+    const std::string movie = CreateMovie();
+    EXPECT_FALSE(DR_StyleSetMenuBackground(project_, movie.c_str(), file.record));
+    EXPECT_EQ(DR_GetLastError(), -37003);
 }
 
 // What the progress callback of a style movie answers.
