@@ -13,13 +13,17 @@
 #include "dvd/model/DREditor.h"
 #include "dvd/model/EntryPointEditor.h"
 #include "dvd/model/HistoryEditor.h"
+#include "dvd/model/OverviewEditors.h"
 #include "dvd/model/PGCEditor.h"
+#include "dvd/model/PGCOverviewEditor.h"
 #include "dvd/model/PaletteEditors.h"
 #include "dvd/model/RemoteCommandEditor.h"
+#include "dvd/model/SegmentEditor.h"
 #include "dvd/model/SessionFileEditors.h"
 #include "dvd/model/TrackEditor.h"
 #include "dvd/model/VMGEditor.h"
 #include "dvd/model/VolInfoEditor.h"
+#include "dvd/operations/FirstPlay.h"
 #include "dvd/platform/devices/MtFujiRecorder.h"
 #include "dvd/platform/devices/Transport.h"
 #include "dvd/platform/geometry/Rectangles.h"
@@ -588,6 +592,50 @@ PARVANE_TEST_EXPORT bool ParvaneTestJacket(void* handle, char* entry, int32_t* s
         StreamRefEditor jacket = root->GetJacket_P();
         *streamId = jacket.GetStreamID();
         return TestCopyName(jacket.GetSFRef(), entry);
+    } catch (...) {
+        return false;
+    }
+}
+
+// The style settings of the project: the default shadow (opacity, blur, distance, angle, then the
+// colour's hue, saturation, lightness), "styleName" (64 bytes), the first-play target's name (64
+// bytes, empty without one) and, in `flags`, "enableDropShadow", "VHSNavigation" and whether the
+// first-play target is marked selected. False for a bad handle.
+PARVANE_TEST_EXPORT bool ParvaneTestStyleState(void* handle, double shadow[7], char* styleName,
+                                               char* firstPlay, bool flags[3]) {
+    try {
+        DREditor* root = TestRootOf(handle);
+        if (root == nullptr) return false;
+        DROverViewEditor overview = root->GetOverview();
+        MenuCore::HSLEditor colour;
+        overview.GetDefaults().GetShadow().GetShadow(colour, shadow[0], shadow[1], shadow[2], shadow[3]);
+        shadow[4] = colour.GetHue();
+        shadow[5] = colour.GetSaturation();
+        shadow[6] = colour.GetLightness();
+        PGCEditor target;
+        GetFirstPlayTarget(*root, target);
+        flags[0] = overview.GetEnableDropShadow();
+        flags[1] = overview.GetVHSNavigation();
+        flags[2] = target.IsValid() && target.GetOverview().GetSelected();
+        return TestCopyName(overview.GetStyleName(), styleName) &&
+               TestCopyName(target.IsValid() ? target.GetName() : std::string(), firstPlay);
+    } catch (...) {
+        return false;
+    }
+}
+
+// The first segment of the chain's first track of the type: its "esRelativeStart" and
+// "pgcRelativePlayTime". False without one.
+PARVANE_TEST_EXPORT bool ParvaneTestFirstSegment(void* handle, const char* pgcName, int32_t type,
+                                                 double* start, double* playTime) {
+    try {
+        PGCEditor pgc = TestPGCNamed(handle, pgcName);
+        if (!pgc.IsValid() || pgc.CountTracksOfType(type) == 0) return false;
+        SegmentEditor segment = pgc.GetTrackOfType(type, 0).GetStreamArray().GetFirstByStartTime();
+        if (!segment.IsValid()) return false;
+        *start = segment.GetEsRelativeStart();
+        *playTime = segment.GetPgcRelativePlayTime();
+        return true;
     } catch (...) {
         return false;
     }

@@ -152,6 +152,7 @@ DR_API_EXPORT int32_t DR_BuildVolume(DR_Project handle, DR_String* folder, DR_Pr
         source.GetAuthoringScriptFolder(video);
         video.SetIsAuthoringScript(true);
         MenuActions::SettleMotionMenuDurations(root);
+        ExportSupport::MarkStyleMainMenu(ExportSupport::ProjectOf(handle), root);
         ProjectPreparation::TrimAudioToVideo(root);
         BuildDriver::Build(root, tickler);
     });
@@ -199,6 +200,7 @@ DR_API_EXPORT int32_t DR_DirectBuildToDisc(DR_Project handle, DR_String* label, 
         copy.GetVolInfo().SetDisk_name(name);
         ProjectPreparation::SetApplicationNameAndFolders(copy, facade.GetApplicationName());
         MenuActions::SettleMotionMenuDurations(copy);
+        ExportSupport::MarkStyleMainMenu(ExportSupport::ProjectOf(handle), copy);
         ProjectPreparation::TrimAudioToVideo(copy);
         BuildDriver::Build(copy, tickler);
     });

@@ -435,6 +435,79 @@ int32_t DR_ROMBuildToDisc(DR_Project project, DR_String* volumeName, DR_Progress
 int32_t DR_SetJacketPicture(DR_Project project, DR_String* picture);
 int32_t DR_EstimateDR(DR_Project project, uint64_t* bytes);
 
+/* ---- Styles. A style set is a template project installed below a style folder: the folder
+   "NTSC" (or, when there is none, "PAL") of the folder holds one folder per set, and the set's folder
+   its template, "<set>.dvd"; a style is one of the template's menus, named by its user name. With an
+   empty folder text, DR_LoadStyleSets takes the first folder the "Installed Styles" values of the
+   registry name; it answers whether any set was found. DR_GetStyleSet sets the record's kind to 0 and
+   writes the set's name and zero into its buffer (length + 1 units of the record's kind); a name
+   that does not fit fails and writes nothing. DR_SelectStyleSet reads the set's template from the
+   folder of the project's TV standard: false for the set selected already, a name not listed or a
+   missing template. DR_StyleCount answers the styles of the selected set, or the error's code (no
+   set selected: -1); DR_GetStyle writes a style's name and zero into a buffer of
+   DR_STYLE_NAME_SIZE bytes (a longer name fails, nothing written), nothing for an index outside 0
+   to DR_StyleCount - 1. DR_SelectStyle copies the style (exact name) into the project as its main
+   menu and first play, with the default drop shadow; it and DR_StyleCount fail before any set is
+   selected. Flags are read from the low byte of their slot. DR_StyleSetDropShadow switches the drop
+   shadow of menu texts (switching on without a shadow of the project's own installs the default one)
+   in the project and in the menus drawn from then on. DR_StyleSetPlayAll ties the main menu's
+   movies together (nothing without a main menu); DR_StyleGetPlayAll answers 1 without one.
+   DR_StyleEnableMotionMenu sets the motion of every page of the menu (a duration over 60 s kept at
+   60, one that is not a number fails); with both flags off it takes the main menu's motion when
+   that moves. DR_StyleEnableVHSNavigation writes nothing and answers false for an (S)VCD project.
+   DR_StyleSetCount, DR_StyleGetPlayAll, DR_StyleGetDropShadow and DR_StyleEnableVHSNavigation
+   neither reset nor set the last error. */
+#define DR_STYLE_NAME_SIZE 256
+bool DR_LoadStyleSets(DR_Project project, DR_String* folder);
+int32_t DR_StyleSetCount(DR_Project project);
+bool DR_GetStyleSet(DR_Project project, uint32_t index, DR_String* name);
+bool DR_SelectStyleSet(DR_Project project, DR_String* name);
+int32_t DR_StyleCount(DR_Project project);
+bool DR_GetStyle(DR_Project project, uint32_t index, char* name);
+bool DR_SelectStyle(DR_Project project, DR_String* name);
+void DR_StyleSetPlayAll(DR_Project project, uint32_t on);
+int32_t DR_StyleGetPlayAll(DR_Project project);
+void DR_StyleSetDropShadow(DR_Project project, uint32_t on);
+bool DR_StyleGetDropShadow(DR_Project project);
+bool DR_StyleEnableMotionMenu(DR_Project project, const char* menuName, uint32_t motionBackground,
+                              uint32_t motionThumbnails, double seconds);
+bool DR_StyleEnableVHSNavigation(DR_Project project, uint32_t on);
+
+/* ---- Style projects. DR_StyleNewDR makes a project as DR_NewDR does, marked as made from a style;
+   after any failure it answers null and keeps nothing. Menus and movies are named by their chains'
+   names, written with their zero into buffers of DR_MENU_NAME_SIZE (DR_MOVIE_NAME_SIZE) bytes.
+   DR_StyleNewMenu adds a submenu (an empty title: "Untitled Menu") with a button after the parent's
+   last one. DR_StyleLinkMovieToMenu adds a button for the movie (an empty caption: the movie's source
+   file name without its extension, "Video Clip" without one). DR_StyleSetMenuBackground imports the
+   picture or video file and makes it the background of every page of the menu. DR_StyleTrimMovie keeps the
+   trim inside the movie's video segment and answers false for a movie no style button leads to.
+   DR_StyleMenuCount lists the first pages of the project's menus (each once, in the order found) for
+   the indexed exports; DR_StyleGetMenu fills the list first when it is empty. Button indexes count
+   from 0 over all pages of a menu. DR_StyleGetButtonName fills the record: kind 2 the UTF-16 text,
+   its length in units; any other kind the ANSI text, its length in bytes; text that does not fit the
+   record (length + 1 units of its kind) fails and writes nothing. DR_StyleGetButtonLinkTo sets the
+   chapter index to 0 first and answers false for a button beyond the menu's count.
+   DR_StyleCreateMovie imports the file and makes a movie of its first video stream with its first
+   audio stream (false, no movie, without video); DR_StyleSetAudio gives the chain the file's first
+   audio stream (false without one). Files imported stay in the project. */
+DR_Project DR_StyleNewDR(DR_String* name, DR_String* folder, int32_t videoStandard, int32_t projectType);
+bool DR_StyleNewMenu(DR_Project project, DR_String* title, const char* parentName, char* menuName);
+bool DR_StyleSetMenuTitle(DR_Project project, const char* menuName, DR_String* title);
+bool DR_StyleLinkMovieToMenu(DR_Project project, const char* movieName, const char* menuName,
+                             DR_String* caption, uint32_t unused);
+bool DR_StyleSetMenuBackground(DR_Project project, const char* menuName, DR_String* file);
+bool DR_StyleTrimMovie(DR_Project project, const char* movieName, double inPoint, double length);
+int32_t DR_StyleMenuCount(DR_Project project);
+bool DR_StyleGetMenu(DR_Project project, uint32_t index, char* menuName);
+uint32_t DR_StyleButtonCount(DR_Project project, uint32_t menuIndex);
+bool DR_StyleSetButtonName(DR_Project project, uint32_t menuIndex, uint32_t buttonIndex, DR_String* text);
+bool DR_StyleGetButtonName(DR_Project project, uint32_t menuIndex, uint32_t buttonIndex, DR_String* text);
+bool DR_StyleGetButtonLinkTo(DR_Project project, uint32_t menuIndex, uint32_t buttonIndex, char* pgcName,
+                             uint32_t* chapterIndex);
+bool DR_StyleCreateMovie(DR_Project project, DR_String* file, char* movieName, DR_ProgressCallback callback,
+                         uintptr_t userValue);
+bool DR_StyleSetAudio(DR_Project project, DR_String* file, const char* pgcName);
+
 #ifdef __cplusplus
 }
 #endif

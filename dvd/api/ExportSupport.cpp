@@ -5,8 +5,10 @@
 #include <stdexcept>
 
 #include "dvd/model/DREditor.h"
+#include "dvd/model/PGCEditor.h"
 #include "dvd/session/DRStrings.h"
 #include "dvd/session/EngineSession.h"
+#include "dvd/session/MenuPGC.h"
 
 namespace ExportSupport {
 
@@ -31,9 +33,22 @@ std::string EntryName(const DR_MediaStream& stream) {
     return std::string(stream.name, strnlen(stream.name, sizeof stream.name));
 }
 
+void CopyName(const std::string& text, char* buffer, size_t size) {
+    if (buffer == nullptr) throw std::invalid_argument("no buffer for the name");
+    if (text.size() >= size) throw std::length_error("the name does not fit the buffer");
+    std::memcpy(buffer, text.c_str(), text.size() + 1);
+}
+
 std::string NarrowText(const DR_String* record) {
     std::string text;
     return DRStrings::ToNarrow(RequireRecord(record), text);
+}
+
+void MarkStyleMainMenu(DR_UTILITIES::DR& project, DREditor& root) {
+    if (!project.madeFromStyle) return;
+    PGCEditor main;
+    GetTitleKeyTarget(root, main);
+    if (main.IsValid()) main.SetSelected(true);
 }
 
 } // namespace ExportSupport

@@ -2,6 +2,7 @@
 // checked before use. Raises std::invalid_argument (the frame's -1) for a null handle or record.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "dvd/api/DravelAPI.h"
@@ -24,8 +25,16 @@ DREditor& RootOf(DR_Project handle);
 const DR_String& RequireRecord(const DR_String* record);
 // A stream selector's entry name: up to its zero byte, never past the 16-byte field.
 std::string EntryName(const DR_MediaStream& stream);
+// Copies a name with its zero into a caller's buffer of `size` bytes; a null buffer raises, and a
+// name that does not fit raises std::length_error before anything is written.
+void CopyName(const std::string& text, char* buffer, size_t size);
 // The record's 8-bit text by the interface's reading rule; a null record raises.
 std::string NarrowText(const DR_String* record);
+
+// For a project made from a style: the chain its remote title command leads to (the style's main
+// menu) is marked selected again, as a save and a build expect. Nothing for any other project or
+// when that command leads nowhere.
+void MarkStyleMainMenu(DR_UTILITIES::DR& project, DREditor& root);
 
 // The recorder selection of the device exports back to its state at library load (the test hooks
 // call it; the exports themselves never do).

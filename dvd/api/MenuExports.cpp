@@ -45,14 +45,6 @@ const char* RequireMenuName(const char* name) {
     return name;
 }
 
-// Copies a name with its zero into a caller's buffer of `size` bytes; a name that does not fit
-// raises before anything is written.
-void CopyOut(const std::string& text, char* buffer, size_t size) {
-    if (buffer == nullptr) throw std::invalid_argument("no buffer for the name");
-    if (text.size() >= size) throw std::length_error("the name does not fit the buffer");
-    std::memcpy(buffer, text.c_str(), text.size() + 1);
-}
-
 // The first entry of the selection; a stream without palette entry gives no selection and raises.
 PaletteEntryEditor& FirstSelected(std::vector<PaletteEntryEditor>& selected) {
     if (selected.empty()) throw std::invalid_argument("the stream has no palette entry");
@@ -91,7 +83,7 @@ DR_API_EXPORT int32_t DR_CreateMenu(DR_Project handle, DR_MediaStream stream, co
         }
         if (languageName != nullptr && root.GetProjectType() == 0)
             MenuActions::PlaceMenuInLanguageUnit(menu, languageName);
-        CopyOut(menu.GetName(), menuName, DR_MENU_NAME_SIZE);
+        ExportSupport::CopyName(menu.GetName(), menuName, DR_MENU_NAME_SIZE);
     });
 }
 
@@ -116,7 +108,7 @@ DR_API_EXPORT int32_t DR_GetMenu(DR_Project handle, int32_t index, char* menuNam
         if (index < 0 || uint32_t(index) >= CountMenus(root)) return; // no such menu: nothing written
         PGCEditor menu;
         GetMenuAt(root, uint32_t(index), menu);
-        CopyOut(menu.GetName(), menuName, DR_MENU_NAME_SIZE);
+        ExportSupport::CopyName(menu.GetName(), menuName, DR_MENU_NAME_SIZE);
     });
 }
 
@@ -126,7 +118,8 @@ DR_API_EXPORT int32_t DR_GetMenuLanguageName(DR_Project handle, const char* menu
         PGCEditor menu = ExportSupport::RootOf(handle).GetPGCByName(RequireMenuName(menuName));
         (void)menu.GetDomainType(); // an unknown name fails here
         std::string name;
-        CopyOut(MenuActions::GetMenuLanguageName(menu, name), languageName, DR_LANGUAGE_NAME_SIZE);
+        ExportSupport::CopyName(MenuActions::GetMenuLanguageName(menu, name), languageName,
+                                DR_LANGUAGE_NAME_SIZE);
     });
 }
 

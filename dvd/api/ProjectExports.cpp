@@ -18,6 +18,7 @@
 #include "dvd/session/DRTickler.h"
 #include "dvd/session/EngineSession.h"
 #include "dvd/session/ExportFrame.h"
+#include "dvd/session/GrenwickPrefs.h"
 #include "dvd/session/ImagerAPI.h"
 #include "dvd/session/MediaActions.h"
 #include "dvd/session/ProjectFiles.h"
@@ -34,7 +35,8 @@ using DR_UTILITIES::RunStatusFramed;
 
 namespace {
 
-// History kind of a project the engine made (not from a style).
+// History kinds of a project the engine made: from a style, and any other.
+constexpr uint32_t kMadeFromStyle = 1;
 constexpr uint32_t kMadeByEngine = 2;
 
 // 'DVer' code of a project name that is not one plain path component.
@@ -88,8 +90,14 @@ DR_API_EXPORT bool DR_DRExist(void* /*unused*/, DR_String* folder, DR_String* na
     }
 }
 
-DR_API_EXPORT DR_Project DR_NewDR(DR_String* name, DR_String* folder, int32_t videoStandard,
-                                  int32_t projectType) {
+namespace {
+
+// The project object of DR_NewDR and DR_StyleNewDR inside the frame, in a new handle cell: a new
+// project `name` in `folder` of the type and standard; a style project is marked as one, its palette
+// files resolved, and the engine's session-file folder preference emptied. Null, the last error
+// stored, only when the cell itself cannot be had.
+DR** MakeProjectObject(DR_String* name, DR_String* folder, int32_t videoStandard, int32_t projectType,
+                       bool fromStyle) {
     DR** handle = nullptr;
     try {
         handle = new DR*(nullptr);
@@ -108,20 +116,46 @@ DR_API_EXPORT DR_Project DR_NewDR(DR_String* name, DR_String* folder, int32_t vi
         NewProject(*project.projectTree->AsMultiNode(), projectName, base, uint32_t(projectType),
                    AVUndoAccessor());
         project.rootEditor = std::make_unique<DREditor>(project.projectTree->AsMultiNode(), AVUndoAccessor());
-        project.madeFromStyle = false;
-        project.rootEditor->SetProjectType(eProjectType(projectType));
-        SetTVStandard(*project.rootEditor, videoStandard == 1);
-        ProjectPreparation::AddHistoryEntry(*project.rootEditor, kMadeByEngine, std::string(), "Dravel");
+        DREditor& root = *project.rootEditor;
+        project.madeFromStyle = fromStyle;
+        if (fromStyle) {
+            RefreshPaletteEntryFiles(root, false);
+            ProjectPreparation::AddHistoryEntry(root, kMadeFromStyle, std::string(), "Dravel");
+        }
+        root.SetProjectType(eProjectType(projectType));
+        SetTVStandard(root, videoStandard == 1);
+        if (!fromStyle) ProjectPreparation::AddHistoryEntry(root, kMadeByEngine, std::string(), "Dravel");
         const std::string application =
             DravelImagerAPI::HasInstance() ? DravelImagerAPI::Instance().GetApplicationName() : std::string();
-        ProjectPreparation::SetApplicationNameAndFolders(*project.rootEditor, application);
+        ProjectPreparation::SetApplicationNameAndFolders(root, application);
+        // Written back to the preferences file when the object is destroyed.
+        if (fromStyle && project.prefsEditor)
+            project.prefsEditor->ClearSessionFileDir(FileSpec(), FileSpec());
     });
     return handle;
+}
+
+} // namespace
+
+DR_API_EXPORT DR_Project DR_NewDR(DR_String* name, DR_String* folder, int32_t videoStandard,
+                                  int32_t projectType) {
+    return MakeProjectObject(name, folder, videoStandard, projectType, false);
+}
+
+DR_API_EXPORT DR_Project DR_StyleNewDR(DR_String* name, DR_String* folder, int32_t videoStandard,
+                                       int32_t projectType) {
+    DR** handle = MakeProjectObject(name, folder, videoStandard, projectType, true);
+    if (handle == nullptr || LastError().code == 0) return handle;
+    // Unlike DR_NewDR, a failed style project is given back: the caller gets no handle.
+    delete *handle;
+    delete handle;
+    return nullptr;
 }
 
 DR_API_EXPORT int32_t DR_SaveDR(DR_Project handle) {
     return RunStatusFramed([&] {
         DREditor& root = ExportSupport::RootOf(handle);
+        ExportSupport::MarkStyleMainMenu(ExportSupport::ProjectOf(handle), root);
         ProjectFile::Save(root);
         root.ClearSessionFileCache();
         root.MarkSaved();

@@ -84,6 +84,9 @@ public:
     void SetSelectionFocus(uint32_t v) {
         SetField<StdFieldEditor<uint32_t>>(DROverviewKeys::selectionFocus, v);
     }
+    std::string GetStyleName() const {
+        return GetField<StdFieldEditor<std::string>>(DROverviewKeys::styleName);
+    }
     void SetStyleName(const std::string& v) {
         SetField<StdFieldEditor<std::string>>(DROverviewKeys::styleName, v);
     }

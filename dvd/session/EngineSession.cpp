@@ -23,6 +23,7 @@ DR::DR() : currentMenu(std::make_unique<PGCEditor>()) {
 DR::~DR() {
     SavePreferences();
     currentMenu.reset();
+    styleMenus.clear();
     rootEditor.reset();
     projectTree.Reset();
 }

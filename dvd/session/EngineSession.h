@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "dvd/session/StyleSets.h"
 #include "dvd/tree/AVTree.h"
@@ -47,6 +48,10 @@ public:
     std::unique_ptr<DREditor> rootEditor;
     // Detached until the style operations bind it to the menu they last made.
     std::unique_ptr<PGCEditor> currentMenu;
+    // The first pages of the style menus the style exports address by index, in the order they were
+    // found; entries are appended, never removed, for as long as the session lives. (The element type
+    // may stay incomplete here: the session is made and destroyed where it is complete.)
+    std::vector<PGCEditor> styleMenus;
     // Set by the creating operation: true for a project made from a style.
     bool madeFromStyle = false;
     // The style sets listed, the selected one's template and the template menu last applied.

@@ -27,6 +27,7 @@ enum class Answer {
     kStatus,    // framed status export: -1, and the last error -1
     kValue,     // framed value export: its empty value, and the last error -1
     kVoid,      // framed export without result: the last error -1
+    kVoidCoded, // the same, but a project without a document fails with a code of its own
     kFrameless, // no frame: its empty value, the last error as it was
     kAny,       // takes no pointer (or accepts null): only called
 };
@@ -277,6 +278,58 @@ std::vector<Row> Rows(const std::string& folder) {
         {"DR_SetJacketPicture", Answer::kStatus, true,
          [](DR_Project p) { return DR_SetJacketPicture(p, nullptr); }},
         {"DR_EstimateDR", Answer::kStatus, true, [](DR_Project p) { return DR_EstimateDR(p, nullptr); }},
+        {"DR_LoadStyleSets", Answer::kValue, true, [](DR_Project p) { return DR_LoadStyleSets(p, nullptr); }},
+        {"DR_StyleSetCount", Answer::kFrameless, false, [](DR_Project p) { return DR_StyleSetCount(p); }},
+        {"DR_GetStyleSet", Answer::kValue, true, [](DR_Project p) { return DR_GetStyleSet(p, 0, nullptr); }},
+        {"DR_SelectStyleSet", Answer::kValue, true,
+         [](DR_Project p) { return DR_SelectStyleSet(p, nullptr); }},
+        // No set is selected: the error's code.
+        {"DR_StyleCount", Answer::kStatus, true, [](DR_Project p) { return DR_StyleCount(p); }},
+        {"DR_GetStyle", Answer::kValue, true, [](DR_Project p) { return DR_GetStyle(p, 0, nullptr); }},
+        {"DR_SelectStyle", Answer::kValue, true, [](DR_Project p) { return DR_SelectStyle(p, nullptr); }},
+        {"DR_StyleSetPlayAll", Answer::kVoid, false,
+         [](DR_Project p) { return DR_StyleSetPlayAll(p, 1), 0.0; }},
+        {"DR_StyleGetPlayAll", Answer::kFrameless, false, [](DR_Project p) { return DR_StyleGetPlayAll(p); }},
+        {"DR_StyleSetDropShadow", Answer::kVoidCoded, false,
+         [](DR_Project p) { return DR_StyleSetDropShadow(p, 0), 0.0; }},
+        {"DR_StyleGetDropShadow", Answer::kFrameless, false,
+         [](DR_Project p) { return DR_StyleGetDropShadow(p); }},
+        {"DR_StyleEnableMotionMenu", Answer::kValue, true,
+         [](DR_Project p) { return DR_StyleEnableMotionMenu(p, nullptr, 1, 1, 5.0); }},
+        {"DR_StyleEnableVHSNavigation", Answer::kFrameless, false,
+         [](DR_Project p) { return DR_StyleEnableVHSNavigation(p, 0); }},
+        {"DR_StyleNewDR", Answer::kAny, false,
+         [folder](DR_Project) {
+             // A null name is "project1", made in the test's folder.
+             Text base(folder);
+             DR_DisposeProject(DR_StyleNewDR(nullptr, base.record, 0, 0));
+             return 0.0;
+         }},
+        {"DR_StyleNewMenu", Answer::kValue, true,
+         [](DR_Project p) { return DR_StyleNewMenu(p, nullptr, nullptr, nullptr); }},
+        {"DR_StyleSetMenuTitle", Answer::kValue, true,
+         [](DR_Project p) { return DR_StyleSetMenuTitle(p, nullptr, nullptr); }},
+        {"DR_StyleLinkMovieToMenu", Answer::kValue, true,
+         [](DR_Project p) { return DR_StyleLinkMovieToMenu(p, nullptr, nullptr, nullptr, 0); }},
+        {"DR_StyleSetMenuBackground", Answer::kValue, true,
+         [](DR_Project p) { return DR_StyleSetMenuBackground(p, nullptr, nullptr); }},
+        {"DR_StyleTrimMovie", Answer::kValue, true,
+         [](DR_Project p) { return DR_StyleTrimMovie(p, nullptr, 0.0, 1.0); }},
+        {"DR_StyleMenuCount", Answer::kValue, false, [](DR_Project p) { return DR_StyleMenuCount(p); }},
+        {"DR_StyleGetMenu", Answer::kValue, true,
+         [](DR_Project p) { return DR_StyleGetMenu(p, 0, nullptr); }},
+        {"DR_StyleButtonCount", Answer::kValue, false,
+         [](DR_Project p) { return DR_StyleButtonCount(p, 0); }},
+        {"DR_StyleSetButtonName", Answer::kValue, true,
+         [](DR_Project p) { return DR_StyleSetButtonName(p, 0, 0, nullptr); }},
+        {"DR_StyleGetButtonName", Answer::kValue, true,
+         [](DR_Project p) { return DR_StyleGetButtonName(p, 0, 0, nullptr); }},
+        {"DR_StyleGetButtonLinkTo", Answer::kValue, true,
+         [](DR_Project p) { return DR_StyleGetButtonLinkTo(p, 0, 0, nullptr, nullptr); }},
+        {"DR_StyleCreateMovie", Answer::kValue, true,
+         [](DR_Project p) { return DR_StyleCreateMovie(p, nullptr, nullptr, nullptr, 0); }},
+        {"DR_StyleSetAudio", Answer::kValue, true,
+         [](DR_Project p) { return DR_StyleSetAudio(p, nullptr, nullptr); }},
     };
 }
 
@@ -305,6 +358,9 @@ protected:
             break;
         case Answer::kVoid:
             EXPECT_EQ(DR_GetLastError(), -1);
+            break;
+        case Answer::kVoidCoded:
+            EXPECT_NE(DR_GetLastError(), 0);
             break;
         case Answer::kFrameless:
             EXPECT_EQ(result, 0.0);
