@@ -42,6 +42,7 @@
 #include "dvd/operations/Tickler.h"
 #include "dvd/operations/VHSNavigation.h"
 #include "dvd/operations/tests/DecoderSetProject.h"
+#include "dvd/operations/tests/MenuBuildProject.h"
 #include "dvd/operations/tests/OneTitleProject.h"
 #include "dvd/operations/tests/VideoTranscoderHold.h"
 #include "dvd/platform/system/tests/OutsideTools.h"
@@ -69,25 +70,8 @@ std::string MenuDiscBytes(const std::filesystem::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-class MenuDiscTest : public decoderproject::DecoderSetProjectTest {
+class MenuDiscTest : public menubuild::MenuBuildProjectTest {
 protected:
-    void SetUp() override {
-        DecoderSetProjectTest::SetUp();
-        InstallSessionFileMgrBuildHook();
-        NavLayout::InstallNavLayoutBuildHooks();
-        Image::RegisterDirEntryPrototypes();
-        manager_ = std::make_unique<TesmarCompositor::CompositorMgr>();
-        manager_->Initialize();
-        root.GetOverview().SetIsNTSC(true);
-        root.GetGlobalPaletteArray().SetNewProjectEntries();
-        root.SetTemporaryCopy(false);
-        ToDoEditor(root.GetToDoNode()).SetHasBeenChecked(true);
-        onetitle::SetBuildSink(root, root.GetProjectFile().GetPath(), true, "T:\\out");
-    }
-    void TearDown() override {
-        manager_.reset();
-        DecoderSetProjectTest::TearDown();
-    }
     // A movie of `seconds` of NTSC DVD video (18-picture groups) and AC-3 audio made by ffmpeg.
     PGCEditor Movie(const std::string& name, const std::string& seconds) {
         Ffmpeg("-f lavfi -i testsrc=size=720x480:rate=30000/1001 -f lavfi -i sine=sample_rate=48000 -t " +
@@ -127,8 +111,6 @@ protected:
         EXPECT_EQ(status, 0) << said;
         return MenuDiscBytes(work / "dvdauthor.xml");
     }
-
-    std::unique_ptr<TesmarCompositor::CompositorMgr> manager_;
 };
 
 TEST_F(MenuDiscTest, EveryButtonReachesItsTargetAndTheMenuKeyComesBack) {
