@@ -136,7 +136,7 @@ TEST_F(SVCDDefaultMenuDiscTest, OneMovieGetsTheDefaultMenuWhoseButtonPlaysIt) {
 
     const vcddisc::BinCueLayout layout = WriteImage();
     if (HasFailure()) return;
-    EXPECT_EQ(layout.segments.size(), 1u); // the menu's still, no dummy movie beside the movie
+    ASSERT_EQ(layout.segments.size(), 1u); // the menu's still, no dummy movie beside the movie
     EXPECT_TRUE(Exists(File("Sources\\Video\\defaultvcdmenu.bmp")));
     EXPECT_FALSE(Exists(File("Sources\\Video\\defaultVCDDummyMovie.m2v")));
     const std::string info = VcdInfo();
@@ -149,6 +149,10 @@ TEST_F(SVCDDefaultMenuDiscTest, OneMovieGetsTheDefaultMenuWhoseButtonPlaysIt) {
     EXPECT_NE(psd.find("NOS: 1 | BSN: 1"), std::string::npos) << info;
     EXPECT_NE(psd.find("play-item: SEGMENT[0]"), std::string::npos) << info;
     EXPECT_NE(psd.find("ofs[0]: LID[2]"), std::string::npos) << info;
+    // The selection's area is the default button, 32 x 32 at (16, 16) of the 720 x 480 frame, in the
+    // list's 0 to 255 coordinates; the still is one picture.
+    EXPECT_NE(psd.find("area[0]: [  5,  8] - [ 17, 25]"), std::string::npos) << info;
+    EXPECT_EQ(SvcdPictureCount(layout.segments.front()), "1");
     EXPECT_NE(psd.find("play list descriptor"), std::string::npos) << info;
     EXPECT_NE(psd.find("play-item[0]: SEQUENCE[0]"), std::string::npos) << info;
     // Every picture of the source is on the track.
