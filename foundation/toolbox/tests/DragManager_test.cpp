@@ -36,7 +36,7 @@ OSErr RecordTracking(int16_t message, WindowPtr, void* refCon, DragRef drag) {
     DragAttributes attributes = 0;
     GetDragAttributes(drag, &attributes);
     g_dragCalls.push_back("track " + std::to_string(message) + " attr " + std::to_string(attributes) +
-                      (refCon == &g_dragCalls ? "" : " bad refCon"));
+                          (refCon == &g_dragCalls ? "" : " bad refCon"));
     return g_trackingAnswer;
 }
 
