@@ -82,8 +82,8 @@ void BM_KorvelDiscOntoRecorder(benchmark::State& state) {
     korvel_test::SimulatedRecorder recorder;
     std::string failed =
         recorder.Start(folder + "/Recorder", image, KORVEL_RECORDING_MODULE, KORVEL_REAL_ENGINE, false);
-    const std::string savedTemp = korvel::Module().temporaryFolder;
-    korvel::Module().temporaryFolder = win32::HostPathToDriveC(folder + "/Temp") + "\\";
+    const std::string savedTemp = korvel::Module().TemporaryFolder;
+    korvel::Module().TemporaryFolder = win32::HostPathToDriveC(folder + "/Temp") + "\\";
     int64_t blocks = 0;
     for (auto _ : state) {
         if (!failed.empty()) break;
@@ -98,7 +98,7 @@ void BM_KorvelDiscOntoRecorder(benchmark::State& state) {
         if (failed.empty() && blocks <= 0) failed = "no block written";
         state.ResumeTiming();
     }
-    korvel::Module().temporaryFolder = savedTemp;
+    korvel::Module().TemporaryFolder = savedTemp;
     recorder.Stop();
     if (!failed.empty()) state.SkipWithError(("failed: " + failed).c_str());
     state.counters["disc_MB"] = double(blocks) * 2048.0 / 1e6;
