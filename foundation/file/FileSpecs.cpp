@@ -5,9 +5,12 @@
 #include "foundation/frame/Memory.h"
 #include "foundation/frame/Reporting.h"
 #include "foundation/frame/Strings.h"
+#include "foundation/toolbox/Errors.h"
 #include "foundation/toolbox/FileManager.h"
 #include "foundation/toolbox/ResourceManager.h"
 #include "foundation/toolbox/Stubs.h"
+#include "outside/win32/LastError.h"
+#include "outside/win32/files/FileErrors.h"
 #include "outside/win32/files/Files.h"
 
 #include <cstring>
@@ -191,6 +194,24 @@ int32_t FillFromLocation(FILEp_SpecRec& record, const FILEp_FlatLoc* location) {
         ReportMessage(kRoutineNew, 8, kMessageBadLocation);
         return kInvalidLocation;
     }
+}
+
+// The path of the record's platform reference, the emulation's own and asked quietly; false when
+// the reference cannot be made (a name too long for it) or gives no path. asCatalogue (may be null)
+// tells whether it is also the very path the catalogue joins from the parent and the name: the
+// reference kept the name as it is and the name ends in no backslash for the catalogue to drop.
+bool ReferencePath(const FILEp_SpecRec& record, char* out, bool* asCatalogue) {
+    FSSpec reference{};
+    if (FSMakeFSSpec(record.volume, record.parentId, record.name, &reference) != 0 ||
+        EMUL_FSSpecToCPathName(&reference, out) != 0)
+        return false;
+    if (asCatalogue != nullptr) {
+        const uint8_t length = record.name[0];
+        *asCatalogue = length > 0 && reference.parID == record.parentId && reference.name[0] == length &&
+                       std::memcmp(reference.name + 1, record.name + 1, length) == 0 &&
+                       record.name[length] != '\\';
+    }
+    return true;
 }
 
 struct LookupDepth {
@@ -456,8 +477,12 @@ int32_t LookUpTypeCreator(Handle spec) {
         bool known = false;
         if (g_lookupDepth == 1) {
             char path[kNameTextSize];
-            const int32_t result = FullPath(spec, path);
-            if (result != 0) return result;
+            bool asCatalogue = false;
+            if (!ReferencePath(*record, path, &asCatalogue)) {
+                asCatalogue = false;
+                const int32_t result = FullPath(spec, path);
+                if (result != 0) return result;
+            }
             const uint32_t attributes = win32::GetFileAttributesA(path);
             if (attributes != win32::kInvalidFileAttributes) {
                 known = true;
@@ -468,6 +493,14 @@ int32_t LookUpTypeCreator(Handle spec) {
                     type = 0;
                     creator = 0;
                 }
+            } else if (asCatalogue) {
+                // The catalogue would ask the file system about this same path again and fail the
+                // same way: its answer comes from this lookup (a missing name costs one question of
+                // the file system, not two; existence checks such as EnsureUnique's ask per name).
+                const uint32_t error = win32::GetLastError();
+                const OSErr converted = EMUL_ConvertError(error);
+                if (error != 0 && error != win32::kErrorInvalidName && converted != 0)
+                    return ReportSysError(kRoutineTypeCreator, converted, kActionFileDirInfo, record->name);
             }
         }
         if (!known) {
@@ -513,10 +546,7 @@ int32_t FullPath(Handle spec, char* out) {
     NameText(record->name, name);
     // The emulation's own path of the platform reference, asked quietly: a reference that cannot be
     // made (a name too long for it) is no failure while the catalogue can still give the path.
-    FSSpec reference{};
-    if (FSMakeFSSpec(record->volume, record->parentId, record->name, &reference) == 0 &&
-        EMUL_FSSpecToCPathName(&reference, out) == 0)
-        return 0;
+    if (ReferencePath(*record, out, nullptr)) return 0;
     out[0] = '\0';
     // Parent id 1 is the level of the volumes: the path parse gives it to a root such as C:\, whose
     // catalogue walk would otherwise start from an id the catalogue never handed out.
