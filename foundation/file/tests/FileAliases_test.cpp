@@ -84,6 +84,7 @@ protected:
         }
         for (Handle flat : flats_) static_cast<void>(U_FreeHandle(flat));
         win32::UnmapShare(kLongShare);
+        win32::UnmapDrive('U');
         MappedDriveTest::TearDown();
     }
     void Touch(const std::string& relative) const {
@@ -137,6 +138,18 @@ protected:
         record->dataOpen = 1;
         record->dataRef = reference;
         record->permission = permission;
+    }
+    // "result path" of resolving the alias from the referring path, the status when it is not 0.
+    std::string Resolved(const std::string& referring, Handle alias) {
+        Handle out = nullptr;
+        int32_t result = -1;
+        const int32_t status = ef::ResolveAliasRec(Spec(referring), alias, 0, &out, &result);
+        if (status != 0) return "status " + std::to_string(status);
+        if (out == nullptr) return std::to_string(result);
+        specs_.push_back(out);
+        char path[260] = "";
+        EXPECT_EQ(ef::InqName(out, ef::kFullPath, path), 0);
+        return std::to_string(result) + " " + path;
     }
     int16_t Reference(Handle spec) const { return reinterpret_cast<FILEp_SpecRec*>(*spec)->dataRef; }
     std::string Message(size_t index) const {
@@ -435,25 +448,20 @@ TEST_F(AliasTest, MediaMovedWithTheDocumentIsFoundByTheRelativeDescription) {
     EXPECT_EQ(Bytes(form.end() - 2, form.end()), (Bytes{1, 8}));
 
     // Nothing moved yet.
-    Handle out = nullptr;
-    int32_t result = -1;
-    EXPECT_EQ(ef::ResolveAliasRec(Spec("T:\\proj\\doc.prj"), alias, 0, &out, &result), 0);
-    EXPECT_EQ(result, 1);
-    ASSERT_NE(out, nullptr);
-    specs_.push_back(out);
-    char path[260];
-    EXPECT_EQ(ef::InqName(out, ef::kFullPath, path), 0);
-    EXPECT_STREQ(path, "T:\\proj\\media\\clip.avi");
-
+    EXPECT_EQ(Resolved("T:\\proj\\doc.prj", alias), "1 T:\\proj\\media\\clip.avi");
     // The document and its media moved together; the stored path leads nowhere now.
     std::filesystem::create_directories(folder_ / "elsewhere");
     std::filesystem::rename(folder_ / "proj", folder_ / "elsewhere" / "moved");
-    EXPECT_EQ(ef::ResolveAliasRec(Spec("T:\\elsewhere\\moved\\doc.prj"), alias, 0, &out, &result), 0);
-    EXPECT_EQ(result, 3);
-    ASSERT_NE(out, nullptr);
-    specs_.push_back(out);
-    EXPECT_EQ(ef::InqName(out, ef::kFullPath, path), 0);
-    EXPECT_STREQ(path, "T:\\elsewhere\\moved\\media\\clip.avi");
+    EXPECT_EQ(Resolved("T:\\elsewhere\\moved\\doc.prj", alias), "3 T:\\elsewhere\\moved\\media\\clip.avi");
+    // Moved together to another disk.
+    std::filesystem::create_directories(folder_ / "disk2");
+    std::filesystem::copy(folder_ / "elsewhere", folder_ / "disk2", std::filesystem::copy_options::recursive);
+    win32::DriveConfig disk;
+    disk.hostFolder = (folder_ / "disk2").string();
+    ASSERT_TRUE(win32::MapDrive('U', disk));
+    EXPECT_EQ(Resolved("U:\\moved\\doc.prj", alias), "3 U:\\moved\\media\\clip.avi");
+    Handle out = nullptr;
+    int32_t result = -1;
     // Without a referring document only the stored path is tried.
     EXPECT_EQ(ef::ResolveAliasRec(nullptr, alias, 0, &out, &result), 0);
     EXPECT_EQ(result, 0);
