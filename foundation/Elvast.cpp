@@ -2,6 +2,7 @@
 // services table the emulation fills, the new handler it puts in place while it is loaded (the
 // previous one comes back when it is unloaded), and the FILE package's C interface: its functions,
 // its catalogue and string-table record, and the three Win32 calls it shows under their own names.
+#include "foundation/file/FileAliases.h"
 #include "foundation/file/FileNames.h"
 #include "foundation/file/FilePackage.h"
 #include "foundation/file/FileSpecs.h"
@@ -157,4 +158,43 @@ ELVAST_C int32_t FILE_CompareRelativePaths(const char* base, const char* target,
 ELVAST_C int32_t FILE_ResolveRelativePaths(const char* base, const char* relative, int32_t levels,
                                            int32_t offset, char* out) {
     return ef::ResolveRelativePaths(base, relative, levels, offset, out);
+}
+
+// Alias records.
+ELVAST_C int32_t FILE_NewAliasRec(Handle spec, Handle referring, Handle* out) {
+    return ef::NewAliasRec(spec, referring, out);
+}
+ELVAST_C int32_t FILE_NewAliasRecFromPath(const char* path, int32_t style, int32_t fileType, Handle* out) {
+    return ef::NewAliasRecFromPath(path, style, fileType, out);
+}
+ELVAST_C int32_t FILE_DisposeAliasRec(Handle alias) {
+    return ef::DisposeAliasRec(alias);
+}
+ELVAST_C int32_t FILE_FlattenAliasRec(Handle alias, Handle* flat, int32_t* length) {
+    return ef::FlattenAliasRec(alias, flat, length);
+}
+ELVAST_C int32_t FILE_UnflattenAliasRec(Handle flat, Handle* out) {
+    return ef::UnflattenAliasRec(flat, out);
+}
+ELVAST_C int32_t FILE_WriteAliasRec(Handle spec, Handle alias, int32_t* written) {
+    return ef::WriteAliasRec(spec, alias, written);
+}
+ELVAST_C int32_t FILE_ReadAliasRec(Handle spec, Handle* out) {
+    return ef::ReadAliasRec(spec, out);
+}
+ELVAST_C int32_t FILE_ResolveAliasRec(Handle referring, Handle alias, int32_t flags, Handle* out,
+                                      int32_t* result) {
+    return ef::ResolveAliasRec(referring, alias, flags, out, result);
+}
+ELVAST_C int32_t FILE_InqAliasRecName(Handle alias, char* name) {
+    return ef::InqAliasRecName(alias, name);
+}
+ELVAST_C int32_t FILE_InqAliasRecType(Handle alias, int32_t* type) {
+    return ef::InqAliasRecType(alias, type);
+}
+ELVAST_C int32_t FILE_InqAliasRecFullPath(Handle alias, char* path) {
+    return ef::InqAliasRecFullPath(alias, path);
+}
+ELVAST_C int32_t FILE_ResolveFinderAlias(int32_t flags, Handle spec, Boolean* was, Boolean* changed) {
+    return ef::ResolveFinderAlias(flags, spec, was, changed);
 }
