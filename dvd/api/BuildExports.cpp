@@ -121,6 +121,31 @@ void RecordImage(Image::ImageScript& script, DR_Tickler& tickler) {
     }
 }
 
+// The two exports that record an image without compiling: the frame, the progress adapter and a
+// copy of the recording facade's script carrying the label as volume identifiers (32 units kept),
+// logical 2048-byte sectors and long file names. `fill` (root, script, options) completes the
+// sources and answers the script to record, which is recorded before the export returns.
+template <typename Fill>
+int32_t RecordWithoutCompiling(DR_Project handle, DR_String* label, DR_ProgressCallback callback,
+                               uintptr_t userValue, Fill fill) {
+    return RunStatusFramed([&] {
+        DREditor& root = ExportSupport::RootOf(handle);
+        DR_Tickler tickler(callback, userValue);
+        const std::u16string name = WideText(label);
+        NodePtr tree;
+        Image::ImageScript script = RecordingScriptCopy(tree);
+        Image::ImageOptions options;
+        script.GetOptions(options);
+        SetVolumeIds(options, name);
+        Image::ImageSink sink;
+        script.GetSink(sink);
+        sink.SetIsPhysical(false);
+        options.SetUseLongFileNames(true);
+        Image::ImageScript recorded = fill(root, script, options);
+        RecordImage(recorded, tickler);
+    });
+}
+
 } // namespace
 
 DR_API_EXPORT int32_t DR_BuildVolume(DR_Project handle, DR_String* folder, DR_ProgressCallback callback,
@@ -207,74 +232,52 @@ DR_API_EXPORT int32_t DR_DirectBuildToDisc(DR_Project handle, DR_String* label, 
 DR_API_EXPORT int32_t DR_BuildVolumeToDisc(DR_Project handle, DR_String* folder, DR_String* label,
                                            int32_t projectType, DR_ProgressCallback callback,
                                            uintptr_t userValue) {
-    return RunStatusFramed([&] {
-        DREditor& root = ExportSupport::RootOf(handle);
-        DR_Tickler tickler(callback, userValue);
-        NodePtr tree;
-        Image::ImageScript script = RecordingScriptCopy(tree);
-        Image::ImageOptions options;
-        script.GetOptions(options);
-        options.SetProjectType(eProjectType(projectType));
-        SetVolumeIds(options, WideText(label));
-        const std::string path = folder != nullptr ? ExportSupport::NarrowText(folder) : std::string();
-        const FileSpec volume(path);
-        if (path.empty() || !volume.Exists()) ThrowDVDErrMsg(kVolumeFolderMissing, path.c_str());
-        Image::ImageSource source;
-        script.GetSource(source);
-        Image::FileDescriptor video;
-        source.GetAuthoringScriptFolder(video);
-        video.SetFileRef(volume, FileSpec());
-        Image::ImageSink sink;
-        script.GetSink(sink);
-        sink.SetIsPhysical(false);
-        options.SetUseLongFileNames(true);
-        // The project's own type decides, whatever the caller passed.
-        SetImageProjectType(options, int32_t(root.GetProjectType()));
-        RecordImage(script, tickler);
-    });
+    return RecordWithoutCompiling(
+        handle, label, callback, userValue,
+        [&](DREditor& root, Image::ImageScript& script, Image::ImageOptions& options) {
+            options.SetProjectType(eProjectType(projectType));
+            const std::string path = folder != nullptr ? ExportSupport::NarrowText(folder) : std::string();
+            const FileSpec volume(path);
+            if (path.empty() || !volume.Exists()) ThrowDVDErrMsg(kVolumeFolderMissing, path.c_str());
+            Image::ImageSource source;
+            script.GetSource(source);
+            Image::FileDescriptor video;
+            source.GetAuthoringScriptFolder(video);
+            video.SetFileRef(volume, FileSpec());
+            // The project's own type decides, whatever the caller passed.
+            SetImageProjectType(options, int32_t(root.GetProjectType()));
+            return script;
+        });
 }
 
 DR_API_EXPORT int32_t DR_ROMBuildToDisc(DR_Project handle, DR_String* volumeName,
                                         DR_ProgressCallback callback, uintptr_t userValue) {
-    return RunStatusFramed([&] {
-        DR_Tickler tickler(callback, userValue);
-        DREditor& root = ExportSupport::RootOf(handle);
-        const std::u16string wideName = WideText(volumeName);
-        const std::string narrowName = ExportSupport::NarrowText(volumeName);
-        Image::ImageScript projectScript = root.GetImageScript();
-        Image::ImageSource projectSource;
-        projectScript.GetSource(projectSource);
-        Image::FileDescriptor projectData;
-        projectSource.GetDataFolder(projectData);
-        Image::DirEntry dataRoot;
-        projectData.GetDirEntry(dataRoot);
-
-        // The data-disc script is made apart from the project: the recorder's settings, the
-        // project's type, the name as volume identifiers (the options keep 32 units) and as the
-        // name of the tree's root (whole), logical sectors and long file names.
-        NodePtr tree;
-        Image::ImageScript script = RecordingScriptCopy(tree);
-        Image::ImageOptions options;
-        script.GetOptions(options);
-        options.SetProjectType(root.GetProjectType());
-        SetVolumeIds(options, wideName);
-        Image::ImageSource source;
-        script.GetSource(source);
-        Image::FileDescriptor data;
-        source.GetDataFolder(data);
-        data.SetFileRef(FileSpec(), FileSpec());
-        data.SetDirEntry(dataRoot);
-        Image::DirEntry top;
-        data.GetDirEntry(top);
-        top.SetIsDirectory(true);
-        top.SetName(narrowName);
-        Image::ImageSink sink;
-        script.GetSink(sink);
-        sink.SetIsPhysical(false);
-        options.SetUseLongFileNames(true);
-
-        // The project keeps the data-disc script, also when the recording fails.
-        projectScript.CopyChildrenFrom(script);
-        RecordImage(projectScript, tickler);
-    });
+    return RecordWithoutCompiling(
+        handle, volumeName, callback, userValue,
+        [&](DREditor& root, Image::ImageScript& script, Image::ImageOptions& options) {
+            // The data-disc script takes the project's type and the tree of its data files, whose
+            // root carries the whole name (the volume identifiers keep 32 units of it).
+            const std::string narrowName = ExportSupport::NarrowText(volumeName);
+            Image::ImageScript projectScript = root.GetImageScript();
+            Image::ImageSource projectSource;
+            projectScript.GetSource(projectSource);
+            Image::FileDescriptor projectData;
+            projectSource.GetDataFolder(projectData);
+            Image::DirEntry dataRoot;
+            projectData.GetDirEntry(dataRoot);
+            options.SetProjectType(root.GetProjectType());
+            Image::ImageSource source;
+            script.GetSource(source);
+            Image::FileDescriptor data;
+            source.GetDataFolder(data);
+            data.SetFileRef(FileSpec(), FileSpec());
+            data.SetDirEntry(dataRoot);
+            Image::DirEntry top;
+            data.GetDirEntry(top);
+            top.SetIsDirectory(true);
+            top.SetName(narrowName);
+            // The project keeps the data-disc script, also when the recording fails.
+            projectScript.CopyChildrenFrom(script);
+            return projectScript;
+        });
 }
