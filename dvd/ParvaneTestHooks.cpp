@@ -1,8 +1,10 @@
 // Queries that only the deliverable's own tests call, built into Parvane when tests are built: they
 // show what a fresh load of the library holds, let a test reach the recording module as the engine
 // does, and look into the project behind a handle of the C interface.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <sstream>
 #include <string>
 
 #include "dvd/api/ExportSupport.h"
@@ -39,6 +41,7 @@
 #include "dvd/streams/DVDBaseStream.h"
 #include "dvd/streams/DVDStream.h"
 #include "dvd/tree/diagnostics/ErrorText.h"
+#include "dvd/tree/formats/TreeText.h"
 #include "dvd/vocabulary/KeyGroup.h"
 #include "dvd/vocabulary/MenuCommonKeys.h"
 #include "outside/win32/Process.h"
@@ -590,5 +593,25 @@ PARVANE_TEST_EXPORT bool ParvaneTestJacket(void* handle, char* entry, int32_t* s
         return TestCopyName(jacket.GetSFRef(), entry);
     } catch (...) {
         return false;
+    }
+}
+
+// The project's whole tree as tree text: at most `size` - 1 bytes of it and a zero go to `text`;
+// answers the text's full length, -1 for no project.
+PARVANE_TEST_EXPORT int32_t ParvaneTestProjectText(void* handle, char* text, uint32_t size) {
+    try {
+        DREditor* root = TestRootOf(handle);
+        if (root == nullptr || root->GetNode() == nullptr) return -1;
+        std::ostringstream out;
+        out << *root->GetNode();
+        const std::string tree = out.str();
+        if (text != nullptr && size > 0) {
+            const size_t room = std::min<size_t>(tree.size(), size - 1);
+            std::memcpy(text, tree.data(), room);
+            text[room] = '\0';
+        }
+        return int32_t(tree.size());
+    } catch (...) {
+        return -1;
     }
 }

@@ -84,12 +84,7 @@ void PrepareDataFolder(Image::FileDescriptor& data, const std::string* name) {
 Image::ImageScript RecordingScriptCopy(NodePtr& tree) {
     Image::ImageScript* recording = DravelImagerAPI::Instance().GetScript();
     if (recording == nullptr) ThrowKVErr(kErrOutOfMemory);
-    tree = NodePtr(new AVTree);
-    AVTreeMultiNode* node = tree->AsMultiNode();
-    Image::ImageScript script(EditorLocator{node, node, AVUndoAccessor(), nullptr});
-    script.BindSchema(8);
-    script.CopyChildrenFrom(*recording);
-    return script;
+    return ExportSupport::CopyOfScript(*recording, tree);
 }
 
 // The volume and volume-set identifiers; the options keep the first 32 units of the name.

@@ -5,8 +5,11 @@
 #include <stdexcept>
 
 #include "dvd/model/DREditor.h"
+#include "dvd/schemas/image/ImageEditors.h"
 #include "dvd/session/DRStrings.h"
 #include "dvd/session/EngineSession.h"
+#include "dvd/tree/AVTree.h"
+#include "dvd/tree/undo/AVUndoAccessor.h"
 
 namespace ExportSupport {
 
@@ -34,6 +37,15 @@ std::string EntryName(const DR_MediaStream& stream) {
 std::string NarrowText(const DR_String* record) {
     std::string text;
     return DRStrings::ToNarrow(RequireRecord(record), text);
+}
+
+Image::ImageScript CopyOfScript(Image::ImageScript& from, NodePtr& tree) {
+    tree = NodePtr(new AVTree);
+    AVTreeMultiNode* node = tree->AsMultiNode();
+    Image::ImageScript script(EditorLocator{node, node, AVUndoAccessor(), nullptr});
+    script.BindSchema(8);
+    script.CopyChildrenFrom(from);
+    return script;
 }
 
 } // namespace ExportSupport

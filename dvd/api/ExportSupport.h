@@ -10,6 +10,10 @@
 #define DR_API_EXPORT extern "C" __attribute__((visibility("default")))
 
 class DREditor;
+class NodePtr;
+namespace Image {
+class ImageScript;
+}
 namespace DR_UTILITIES {
 class DR;
 }
@@ -26,6 +30,9 @@ const DR_String& RequireRecord(const DR_String* record);
 std::string EntryName(const DR_MediaStream& stream);
 // The record's 8-bit text by the interface's reading rule; a null record raises.
 std::string NarrowText(const DR_String* record);
+// A new disc-image script in a tree of its own (held by `tree`) holding a copy of `from`'s children:
+// what is done to it, also the folder descriptors its getters add, stays off `from`.
+Image::ImageScript CopyOfScript(Image::ImageScript& from, NodePtr& tree);
 
 // The recorder selection of the device exports back to its state at library load (the test hooks
 // call it; the exports themselves never do).

@@ -145,6 +145,20 @@ TEST_F(DataFiles, FoldersComeWithAllTheyHold) {
     EXPECT_EQ(DR_ROMEstimate(project_), 1300u);
 }
 
+// An estimate sums on a copy of the project's script: the project's tree is the same after it, fresh
+// (its script not yet holding the standard folders) and holding data files.
+TEST_F(DataFiles, AnEstimateLeavesTheProjectAsItWas) {
+    const std::string fresh = apitest::ProjectText(project_);
+    ASSERT_FALSE(fresh.empty());
+    EXPECT_EQ(DR_ROMEstimate(project_), 0u);
+    EXPECT_EQ(DR_GetLastError(), 0);
+    EXPECT_EQ(apitest::ProjectText(project_), fresh);
+    ASSERT_TRUE(Add({Host("files/thousand.bin"), Host("files/sub")}, "\\Docs"));
+    const std::string filled = apitest::ProjectText(project_);
+    EXPECT_EQ(DR_ROMEstimate(project_), 1300u);
+    EXPECT_EQ(apitest::ProjectText(project_), filled);
+}
+
 TEST_F(DataFiles, MovesAndRenames) {
     ASSERT_TRUE(Add({Host("files/thousand.bin"), Host("files/half.bin")}, "\\A"));
     List move({"\\A\\thousand.bin"});
