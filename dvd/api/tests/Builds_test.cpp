@@ -4,6 +4,9 @@
 // udfinfo and 7z read.
 #include <gtest/gtest.h>
 
+#include <dvdread/dvd_reader.h>
+#include <dvdread/ifo_read.h>
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -179,6 +182,37 @@ TEST_F(ApiBuilds, AVolumeFolderWhoseParentIsMissingFails) {
     EXPECT_FALSE(fs::exists(base_ / "missing"));
     EXPECT_EQ(DR_BuildVolume(project_, nullptr, nullptr, 0), -1);
     EXPECT_EQ(DR_BuildVolume(nullptr, folder.record, nullptr, 0), -1);
+}
+
+// A disc that every region excludes stops the build before anything is written: 0x1FF stores all eight
+// region flags (bit 8 names no region), as 0xFF does. With region 1 left playable the volume builds and
+// libdvdread opens its video manager.
+TEST_F(ApiBuilds, ADiscThatNoRegionMayPlayIsRefused) {
+    for (const int32_t region : {0x1FF, 0xFF}) {
+        SCOPED_TRACE(region);
+        out_ = base_ / ("out-" + std::to_string(region)); // a folder the failed build may have begun
+        ASSERT_EQ(DR_SetDiscRegion(project_, region), 0);
+        BuildCalls calls;
+        EXPECT_EQ(Build(calls), -27351);
+        EXPECT_EQ(DR_GetLastError(), -27351);
+        EXPECT_NE(apitest::LastErrorText().find("Region Codes are Invalid"), std::string::npos)
+            << apitest::LastErrorText();
+        const fs::path volume = VolumeBelow(out_);
+        EXPECT_TRUE(volume.empty() || !fs::exists(volume / "VIDEO_TS" / "VIDEO_TS.IFO")) << volume;
+    }
+    ASSERT_EQ(DR_SetDiscRegion(project_, 0xFE), 0);
+    out_ = base_ / "out-playable";
+    BuildCalls calls;
+    ASSERT_EQ(Build(calls), 0) << apitest::LastErrorText();
+    const fs::path volume = VolumeBelow(out_);
+    ASSERT_FALSE(volume.empty());
+    dvd_reader_t* dvd = DVDOpen(volume.string().c_str());
+    ASSERT_NE(dvd, nullptr);
+    ifo_handle_t* vmg = ifoOpen(dvd, 0);
+    ASSERT_NE(vmg, nullptr);
+    EXPECT_EQ(vmg->vmgi_mat->vmg_nr_of_title_sets, 1u);
+    ifoClose(vmg);
+    DVDClose(dvd);
 }
 
 // Recording the volume (its audio of no language): in test mode the disc stays unwritten; otherwise it holds
