@@ -27,6 +27,7 @@
 #include "dvd/platform/geometry/Rectangles.h"
 #include "dvd/platform/pixmaps/PreviewPreferences.h"
 #include "dvd/platform/system/Clock.h"
+#include "dvd/schemas/image/DeviceInfo.h"
 #include "dvd/schemas/image/DirEntryEditor.h"
 #include "dvd/schemas/image/ImageEditors.h"
 #include "dvd/schemas/menu/ColorInfo.h"
@@ -35,6 +36,7 @@
 #include "dvd/schemas/menu/MenuStyleRecords.h"
 #include "dvd/session/DiscDataFiles.h"
 #include "dvd/session/EngineSession.h"
+#include "dvd/session/ImagerAPI.h"
 #include "dvd/session/MenuPGC.h"
 #include "dvd/session/NavLayout.h"
 #include "dvd/sessions/BasicSessionFileMgr.h"
@@ -611,6 +613,35 @@ PARVANE_TEST_EXPORT int32_t ParvaneTestProjectText(void* handle, char* text, uin
             text[room] = '\0';
         }
         return int32_t(tree.size());
+    } catch (...) {
+        return -1;
+    }
+}
+
+// The write speed chosen for the selected recorder (its record's "speed"); -1 before a selection.
+PARVANE_TEST_EXPORT int64_t ParvaneTestSelectedSpeed() {
+    try {
+        if (!DravelImagerAPI::HasInstance()) return -1;
+        Image::DeviceInfo& device = DravelImagerAPI::Instance().GetSelectedDevice();
+        if (!device.IsValid()) return -1;
+        return int64_t(device.GetSpeed());
+    } catch (...) {
+        return -1;
+    }
+}
+
+// The stream segment `index` of the chain's track `n` of `type` plays: its stream reference's unique
+// id, and its session-file name (64 bytes) when `entry` is not null; -1 for no such segment.
+PARVANE_TEST_EXPORT int64_t ParvaneTestSegmentStream(void* handle, const char* pgcName, int32_t type,
+                                                     uint32_t n, uint32_t index, char* entry) {
+    try {
+        PGCEditor pgc = TestPGCNamed(handle, pgcName);
+        if (!pgc.IsValid()) return -1;
+        TrackEditor track = pgc.GetTrackOfType(type, n);
+        if (!track.IsValid() || index >= track.GetSegmentCount()) return -1;
+        StreamRefEditor stream = track.GetSegmentAt(index).GetStreamRef();
+        if (entry != nullptr && !TestCopyName(stream.GetSFRef(), entry)) return -1;
+        return int64_t(stream.GetStreamID());
     } catch (...) {
         return -1;
     }

@@ -57,6 +57,9 @@ bool ParvaneTestMenuFontColour(void* handle, const char* menuName, double hsl[3]
 bool ParvaneTestMenuColourSet(void* handle, const char* menuName, int32_t which, uint32_t values[4]);
 void ParvaneTestSetDefaultFrame(int32_t left, int32_t top, int32_t right, int32_t bottom);
 int32_t ParvaneTestProjectText(void* handle, char* text, uint32_t size);
+int64_t ParvaneTestSelectedSpeed();
+int64_t ParvaneTestSegmentStream(void* handle, const char* pgcName, int32_t type, uint32_t n, uint32_t index,
+                                 char* entry);
 }
 
 namespace apitest {
