@@ -165,6 +165,24 @@ TEST_F(ApiBuilds, ABuildIsRecordedAndItsDataFolderIsMarkedAFolder) {
     ASSERT_FALSE(VolumeBelow(out_).empty());
 }
 
+// Files added through the data-file exports name their sources by full path in a tree without a
+// folder reference of its own: the volume holds them in their folders beside VIDEO_TS.
+TEST_F(ApiBuilds, DataFilesOfTheExportsGoIntoTheVolume) {
+    const fs::path notes = base_ / "notes.txt";
+    std::ofstream(notes) << "disc notes";
+    Text path(OnDriveC(notes)), docs("\\Docs");
+    DR_String* paths[] = {path.record};
+    ASSERT_TRUE(DR_ROMAdd(project_, paths, 1, docs.record));
+    BuildCalls calls;
+    ASSERT_EQ(Build(calls), 0) << apitest::LastErrorText();
+    const fs::path volume = VolumeBelow(out_);
+    ASSERT_FALSE(volume.empty());
+    int status = 0;
+    const std::string compared = outsidetool::Run(
+        "cmp " + Quoted(volume / "Docs" / "notes.txt") + " " + Quoted(notes) + " 2>&1", &status);
+    EXPECT_EQ(status, 0) << compared;
+}
+
 TEST_F(ApiBuilds, ACancelAtTheFirstReportWritesNothing) {
     BuildCalls calls;
     calls.answer = 1;
