@@ -367,4 +367,29 @@ TEST_F(ApiRecordedBuilds, AProjectIsBuiltStraightToTheDisc) {
     EXPECT_NE(listing.find("Chapters: 02"), std::string::npos) << listing;
 }
 
+// Files added through the data-file exports reach a disc built straight from the project too, in
+// their folders.
+TEST_F(ApiRecordedBuilds, DataFilesOfTheExportsGoOntoTheDisc) {
+    for (const char* tool : {"7z", "cmp"})
+        ASSERT_TRUE(outsidetool::InUsrBin(tool)) << tool << " is required (scripts/packages.txt)";
+    sim_.AddDvdRecorder(1);
+    ASSERT_EQ(DR_SelectDevice(0), 0);
+    DR_SetMediaInTest(false);
+    const fs::path notes = base_ / "notes.txt";
+    std::ofstream(notes) << "disc notes";
+    Text path(OnDriveC(notes)), docs("\\Docs"), label("WITHDATA");
+    DR_String* paths[] = {path.record};
+    ASSERT_TRUE(DR_ROMAdd(project_, paths, 1, docs.record));
+    ASSERT_EQ(DR_DirectBuildToDisc(project_, label.record, nullptr, 0), 0) << apitest::LastErrorText();
+    DR_UnSelectDevice();
+    const fs::path image = sim_.ImagePath(1), unpacked = base_ / "datafiles";
+    int status = 0;
+    const std::string data = outsidetool::Run(
+        "7z x -y -o" + Quoted(unpacked) + " " + Quoted(image) + " Docs/notes.txt 2>&1", &status);
+    EXPECT_EQ(status, 0) << data;
+    const std::string same = outsidetool::Run(
+        "cmp " + Quoted(unpacked / "Docs" / "notes.txt") + " " + Quoted(notes) + " 2>&1", &status);
+    EXPECT_EQ(status, 0) << same;
+}
+
 } // namespace
