@@ -14,7 +14,6 @@
 #include "encoder/korvel/ExportSession.h"
 #include "encoder/korvel/ExportSettings.h"
 #include "encoder/korvel/tests/SimulatedRecorder.h"
-#include "outside/qorvel/Simulator.h"
 #include "outside/win32/Process.h"
 
 namespace {
@@ -88,13 +87,11 @@ void BM_KorvelDiscOntoRecorder(benchmark::State& state) {
     for (auto _ : state) {
         if (!failed.empty()) break;
         state.PauseTiming();
-        std::system(("rm -f '" + image + "'").c_str());
-        qorvel::LoadBlankMedium(recorder.Adapter(), 0, image);
-        const int32_t before = qorvel::GetRecorderState(recorder.Adapter(), 0).blocksWritten;
+        const int32_t before = recorder.Host().LoadBlankDisc(0, image);
         state.ResumeTiming();
         failed = BuildDisc(in);
         state.PauseTiming();
-        blocks = qorvel::GetRecorderState(recorder.Adapter(), 0).blocksWritten - before;
+        blocks = recorder.Host().BlocksWritten(0) - before;
         if (failed.empty() && blocks <= 0) failed = "no block written";
         state.ResumeTiming();
     }
