@@ -5,6 +5,7 @@
 #include "foundation/file/FileNames.h"
 #include "foundation/file/FilePackage.h"
 #include "foundation/file/FileSpecs.h"
+#include "foundation/file/FileTypeMap.h"
 #include "foundation/frame/Internal.h"
 #include "foundation/frame/StringTables.h"
 #include "foundation/toolbox/Load.h"
@@ -125,6 +126,23 @@ ELVAST_C int32_t FILE_Compare(Handle a, Handle b, Boolean* equal) {
 }
 ELVAST_C int32_t FILE_InqFileType(Handle spec, int32_t* type, int32_t* creator) {
     return ef::InqFileType(spec, type, creator);
+}
+
+// Types, creators and the extension map.
+ELVAST_C int32_t FILE_AddExtensionMap(const char* ext, int32_t type, int32_t creator) {
+    return ef::AddExtensionMap(ext, type, creator);
+}
+ELVAST_C int32_t FILE_AddFiletypeMapFunc(ef::FILE_FiletypeMapProc routine, void* user) {
+    return ef::AddFiletypeMapFunc(routine, user);
+}
+ELVAST_C int32_t FILE_RemoveFiletypeMapFunc(ef::FILE_FiletypeMapProc routine, void* user) {
+    return ef::RemoveFiletypeMapFunc(routine, user);
+}
+ELVAST_C int32_t FILE_InqFileTypeFromName(const char* name, int32_t* type, int32_t* creator, Boolean* found) {
+    return ef::InqFileTypeFromName(name, type, creator, found);
+}
+ELVAST_C int32_t FILE_SetFileType(int32_t type, int32_t creator, Handle spec) {
+    return ef::SetFileType(type, creator, spec);
 }
 
 // Names and paths.

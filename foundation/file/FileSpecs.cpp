@@ -2,6 +2,7 @@
 #include "foundation/file/FileSpecs.h"
 
 #include "foundation/file/FilePackage.h"
+#include "foundation/file/FileTypeMap.h"
 #include "foundation/frame/Memory.h"
 #include "foundation/frame/Reporting.h"
 #include "foundation/frame/Strings.h"
@@ -492,6 +493,8 @@ int32_t LookUpTypeCreator(Handle spec) {
     }
     record->creator = creator;
     record->fileType = type;
+    // A file's name may give it another type and creator: the extension map has the last word.
+    if (type != kDirectoryType) MapSpecificationExtension(spec);
     return 0;
 }
 
