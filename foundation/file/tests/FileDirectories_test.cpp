@@ -175,6 +175,37 @@ TEST_F(DirectoriesTest, ItemsByIndexStayWithinOneToCount) {
     EXPECT_EQ(Reports()[0].text, "indexing allowed on directory only.");
 }
 
+TEST_F(DirectoriesTest, CatalogueFailuresNameTheDirectoryAndTheIndex) {
+    Touch("dir/a.txt");
+    Touch("dir/b.txt");
+    Handle dir = Spec("T:\\dir");
+    int32_t count = 0;
+    ASSERT_EQ(ef::DirFileCount(dir, &count), 0);
+    // A count cached before items went away: the catalogue has no third item.
+    Record(dir).itemCount = 5;
+    Handle item = reinterpret_cast<Handle>(1);
+    EXPECT_EQ(ef::DirInqFileSpec(dir, 3, nullptr, nullptr, &item), -43);
+    EXPECT_EQ(item, nullptr);
+    ASSERT_EQ(Reports().size(), 1u);
+    EXPECT_EQ(Reports()[0].code, 0x3000E);
+    EXPECT_THAT(Reports()[0].text, HasSubstr("getting directory info for file #3 in \"dir\""));
+    // The catalogue's indexes are 16-bit: a larger one would name the directory itself.
+    ClearReports();
+    Record(dir).itemCount = 40000;
+    EXPECT_EQ(ef::DirInqFileSpec(dir, 32768, nullptr, nullptr, &item), 778);
+    EXPECT_EQ(Reports().back().text, "item index out of range.");
+    // A directory id the catalogue never handed out.
+    ClearReports();
+    Record(dir).itemCount = -1;
+    Record(dir).directoryId = 999;
+    count = -1;
+    EXPECT_EQ(ef::DirFileCount(dir, &count), -120);
+    EXPECT_EQ(count, 0);
+    ASSERT_EQ(Reports().size(), 1u);
+    EXPECT_EQ(Reports()[0].code, 0x3002C);
+    EXPECT_THAT(Reports()[0].text, HasSubstr("getting number of files in directory \"dir\""));
+}
+
 TEST_F(DirectoriesTest, HousekeepingFilesAreFlaggedByTheirExactNames) {
     struct Row {
         const char* name;
@@ -276,7 +307,7 @@ TEST_F(DirectoriesTest, VolumesAreCountedUntilTheFirstNoSuchVolume) {
     ASSERT_EQ(Reports().size(), 1u);
     EXPECT_EQ(Reports()[0].code, 0x3005A);
     EXPECT_THAT(Reports()[0].text, HasSubstr("getting volume info"));
-    for (int32_t index : {0, -3}) {
+    for (int32_t index : {0, -3, 40000}) { // 40000 would read as a negative 16-bit index
         ClearReports();
         EXPECT_EQ(ef::InqVolSpec(index, &volume), 778);
         ASSERT_EQ(Reports().size(), 1u);
@@ -315,6 +346,20 @@ TEST_F(DirectoriesTest, FreeSpaceIsClampedToTheLargest32BitCount) {
         EXPECT_EQ(uint64_t(words[1]) << 32 | words[0], row.capacity) << drive; // nothing used yet
     }
     EXPECT_TRUE(Reports().empty());
+}
+
+TEST_F(DirectoriesTest, FreeSpaceOfAnUnknownVolumeIsReported) {
+    Handle spec = Spec("T:\\a.txt");
+    ASSERT_NE(spec, nullptr);
+    Record(spec).volume = 300; // never handed out
+    int32_t bytes = 7;
+    EXPECT_EQ(ef::InqVolSpaceAvailable(spec, &bytes), -35);
+    EXPECT_EQ(bytes, 7);
+    ASSERT_EQ(Reports().size(), 1u);
+    EXPECT_EQ(Reports()[0].code, 0x30047);
+    EXPECT_THAT(Reports()[0].text, HasSubstr("finding free space on volume"));
+    EXPECT_EQ(ef::InqVolSpaceAvailable(nullptr, &bytes), 2);
+    EXPECT_EQ(ef::InqVolKBAvailable(nullptr, &bytes), 2);
 }
 
 TEST_F(DirectoriesTest, SharesAreMeasuredDirectlyOrReportedWhenNoConnectionCanBeMade) {
