@@ -61,12 +61,6 @@ FILEp_FlatLoc DirAndName(int16_t volume, int32_t parent, uint8_t* name) {
     return location;
 }
 
-// The root test of a specification whose type and creator the lookup has filled.
-bool IsRootRecord(const FILEp_SpecRec& record) {
-    return record.fileType == kDirectoryType &&
-           (record.directoryId == kAboveRoots || record.parentId == kAboveRoots);
-}
-
 // The item count of a directory record: the cached one, else the catalogue's answer about the
 // directory itself, which is then cached.
 int32_t DirectoryItemCount(FILEp_SpecRec& record, int32_t* count) {

@@ -499,14 +499,18 @@ int32_t AskCatalogueAboutItem(int32_t routine, const FILEp_SpecRec& record, uint
     return error != 0 ? ReportSysError(routine, error, kActionFileDirInfo, record.name) : 0;
 }
 
+bool IsRootRecord(const FILEp_SpecRec& record) {
+    return record.fileType == kDirectoryType &&
+           (record.directoryId == kAboveRoots || record.parentId == kAboveRoots ||
+            record.parentId == kVolumeLevel);
+}
+
 bool IsRootQuietly(Handle spec) {
     U_DeferredState state{};
     static_cast<void>(U_DeferredReportingStart(16, &state));
     const int32_t result = LookUpTypeCreator(spec);
     static_cast<void>(U_DeferredReportingEnd(0, nullptr, &state));
-    const auto* record = reinterpret_cast<const FILEp_SpecRec*>(*spec);
-    return result == 0 && record->fileType == kDirectoryType &&
-           (record->directoryId == kAboveRoots || record->parentId == kAboveRoots);
+    return result == 0 && IsRootRecord(*reinterpret_cast<const FILEp_SpecRec*>(*spec));
 }
 
 int32_t FullPath(Handle spec, char* out) {

@@ -98,8 +98,13 @@ int32_t LookUpTypeCreator(Handle spec);
 // ioNamePtr pointing at name (256 bytes, a copy of the item's name, which the answer replaces). A
 // failure is reported ("finding file/dir info for") at the routine's location and returned.
 int32_t AskCatalogueAboutItem(int32_t routine, const FILEp_SpecRec& record, uint8_t* name, CInfoPBRec* block);
-// Whether the item is a volume root (a directory whose id or parent id is 2), asked without
-// reporting; an item that cannot be found is no root.
+// Whether a record whose type the lookup has filled names a volume root: a directory whose own id or
+// parent id is 2 (the catalogue's level above the roots), or whose parent id is 1 (the volume level
+// that the specifications of a volume and of a path such as C:\ get, which the catalogue's ids never
+// reach).
+bool IsRootRecord(const FILEp_SpecRec& record);
+// The same for a specification, its type looked up without reporting; an item that cannot be found
+// is no root.
 bool IsRootQuietly(Handle spec);
 // The item's full path into out (kNameTextSize bytes): the emulation's path of its platform
 // reference, else built from the catalogue up to the volume root; 774 past 255 characters.

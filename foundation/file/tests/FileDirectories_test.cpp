@@ -85,6 +85,33 @@ TEST_F(DirectoriesTest, RootsFollowTheId2RuleAndHaveNoParent) {
     EXPECT_EQ(Reports()[0].text, "test for root allowed on directory only.");
 }
 
+TEST_F(DirectoriesTest, VolumeSpecificationsAreRootsToo) {
+    // Parent id 1 is the level of the volumes: a volume's own specification and that of the path T:\
+    // are roots, though the catalogue's ids never reach 2 for them.
+    Handle volume = nullptr;
+    int16_t count = 0;
+    ASSERT_EQ(ef::VolCount(&count), 0);
+    for (int32_t index = 1; index <= count && volume == nullptr; ++index) {
+        Handle candidate = nullptr;
+        ASSERT_EQ(ef::InqVolSpec(index, &candidate), 0);
+        Keep(candidate);
+        if (Name(candidate) == "T:") volume = candidate;
+    }
+    ASSERT_NE(volume, nullptr);
+    for (Handle root : {volume, Spec("T:\\")}) {
+        ASSERT_NE(root, nullptr);
+        ClearReports();
+        Boolean flag = 0;
+        EXPECT_EQ(ef::InqIsRoot(root, &flag), 0);
+        EXPECT_EQ(flag, 1);
+        Handle above = nullptr;
+        EXPECT_EQ(ef::ParentDir(root, nullptr, &above), 777);
+        EXPECT_EQ(above, nullptr);
+        ASSERT_EQ(Reports().size(), 1u);
+        EXPECT_EQ(Reports()[0].text, "illegal search for parent directory of root.");
+    }
+}
+
 TEST_F(DirectoriesTest, ParentOfAMissingItemComesFromTheCatalogue) {
     Folder("media/sub");
     Handle missing = Spec("T:\\media\\sub\\gone.avi");
