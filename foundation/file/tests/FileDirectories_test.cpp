@@ -85,7 +85,7 @@ TEST_F(DirectoriesTest, RootsFollowTheId2RuleAndHaveNoParent) {
     EXPECT_EQ(Reports()[0].text, "test for root allowed on directory only.");
 }
 
-TEST_F(DirectoriesTest, VolumeSpecificationsAreRootsToo) {
+TEST_F(DirectoriesTest, VolumeHandlesAreRootsToo) {
     // Parent id 1 is the level of the volumes: a volume's own specification and that of the path T:\
     // are roots, though the catalogue's ids never reach 2 for them.
     Handle volume = nullptr;
