@@ -3,9 +3,11 @@
 // previous one comes back when it is unloaded), and the FILE package's C interface: its functions,
 // its catalogue and string-table record, and the three Win32 calls it shows under their own names.
 #include "foundation/file/FileAliases.h"
+#include "foundation/file/FileDirectories.h"
 #include "foundation/file/FileNames.h"
 #include "foundation/file/FilePackage.h"
 #include "foundation/file/FileSpecs.h"
+#include "foundation/file/FileTypeMap.h"
 #include "foundation/frame/Internal.h"
 #include "foundation/frame/StringTables.h"
 #include "foundation/toolbox/Load.h"
@@ -126,6 +128,83 @@ ELVAST_C int32_t FILE_Compare(Handle a, Handle b, Boolean* equal) {
 }
 ELVAST_C int32_t FILE_InqFileType(Handle spec, int32_t* type, int32_t* creator) {
     return ef::InqFileType(spec, type, creator);
+}
+
+// Types, creators and the extension map.
+ELVAST_C int32_t FILE_AddExtensionMap(const char* ext, int32_t type, int32_t creator) {
+    return ef::AddExtensionMap(ext, type, creator);
+}
+ELVAST_C int32_t FILE_AddFiletypeMapFunc(ef::FILE_FiletypeMapProc routine, void* user) {
+    return ef::AddFiletypeMapFunc(routine, user);
+}
+ELVAST_C int32_t FILE_RemoveFiletypeMapFunc(ef::FILE_FiletypeMapProc routine, void* user) {
+    return ef::RemoveFiletypeMapFunc(routine, user);
+}
+ELVAST_C int32_t FILE_InqFileTypeFromName(const char* name, int32_t* type, int32_t* creator, Boolean* found) {
+    return ef::InqFileTypeFromName(name, type, creator, found);
+}
+ELVAST_C int32_t FILE_SetFileType(int32_t type, int32_t creator, Handle spec) {
+    return ef::SetFileType(type, creator, spec);
+}
+
+// Directories, volumes and dates.
+ELVAST_C int32_t FILE_ParentDir(Handle spec, Handle reinit, Handle* out) {
+    return ef::ParentDir(spec, reinit, out);
+}
+ELVAST_C int32_t FILE_ParentDirReplace(Handle* spec) {
+    return ef::ParentDirReplace(spec);
+}
+ELVAST_C int32_t FILE_InqIsRoot(Handle spec, Boolean* root) {
+    return ef::InqIsRoot(spec, root);
+}
+ELVAST_C int32_t FILE_DirFileCount(Handle dir, int32_t* count) {
+    return ef::DirFileCount(dir, count);
+}
+ELVAST_C int32_t FILE_DirInqFileSpec(Handle dir, int32_t index, Boolean* housekeeping, Handle reinit,
+                                     Handle* out) {
+    return ef::DirInqFileSpec(dir, index, housekeeping, reinit, out);
+}
+ELVAST_C int32_t FILE_DirInqFileSpecByName(Handle dir, const char* name, Handle reinit, Handle* out) {
+    return ef::DirInqFileSpecByName(dir, name, reinit, out);
+}
+ELVAST_C int32_t FILE_VolCount(int16_t* count) {
+    return ef::VolCount(count);
+}
+ELVAST_C int32_t FILE_InqVolSpec(int32_t index, Handle* out) {
+    return ef::InqVolSpec(index, out);
+}
+ELVAST_C int32_t FILE_InqVolSpaceAvailable(Handle spec, int32_t* bytes) {
+    return ef::InqVolSpaceAvailable(spec, bytes);
+}
+ELVAST_C int32_t FILE_InqVolSpacePlusAvailable(Handle spec, uint32_t* bytes) {
+    return ef::InqVolSpacePlusAvailable(spec, bytes);
+}
+ELVAST_C int32_t FILE_InqVolKBAvailable(Handle spec, int32_t* kilobytes) {
+    return ef::InqVolKBAvailable(spec, kilobytes);
+}
+ELVAST_C int32_t FILE_InqCreatDate(Handle spec, uint32_t* value) {
+    return ef::InqCreatDate(spec, value);
+}
+ELVAST_C int32_t FILE_InqModDate(Handle spec, uint32_t* value) {
+    return ef::InqModDate(spec, value);
+}
+ELVAST_C int32_t FILE_SetCreatDate(Handle spec, uint32_t value) {
+    return ef::SetCreatDate(spec, value);
+}
+ELVAST_C int32_t FILE_SetModDate(Handle spec, uint32_t value) {
+    return ef::SetModDate(spec, value);
+}
+ELVAST_C int32_t FILE_GetDateSpecTime(ef::DateSpec* spec) {
+    return ef::GetDateSpecTime(spec);
+}
+ELVAST_C int32_t FILE_GetDateValueTime(uint32_t* value) {
+    return ef::GetDateValueTime(value);
+}
+ELVAST_C int32_t FILE_DateValue2DateSpec(uint32_t value, ef::DateSpec* spec) {
+    return ef::DateValue2DateSpec(value, spec);
+}
+ELVAST_C int32_t FILE_DateSpec2DateValue(const ef::DateSpec* spec, uint32_t* value) {
+    return ef::DateSpec2DateValue(spec, value);
 }
 
 // Names and paths.

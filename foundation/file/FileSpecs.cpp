@@ -2,6 +2,7 @@
 #include "foundation/file/FileSpecs.h"
 
 #include "foundation/file/FilePackage.h"
+#include "foundation/file/FileTypeMap.h"
 #include "foundation/frame/Memory.h"
 #include "foundation/frame/Reporting.h"
 #include "foundation/frame/Strings.h"
@@ -47,10 +48,6 @@ constexpr int32_t kRoutineInqFileType = 9;
 constexpr int32_t kRoutineCompare = 43;
 constexpr int32_t kRoutineInqExist = 83;
 constexpr int32_t kLongestFullPath = 255;
-// The catalogue's id of the level above the volume roots, and the parent id of a volume's own
-// specification.
-constexpr int32_t kAboveRoots = 2;
-constexpr int32_t kVolumeLevel = 1;
 
 // Process-wide nesting of the type and creator lookup: only the outermost one asks the file system
 // through the full path (which itself looks up whether the item is a root).
@@ -62,12 +59,6 @@ int g_lookupDepth = 0;
 std::unordered_set<Handle>& KnownSpecs() {
     static std::unordered_set<Handle> specs;
     return specs;
-}
-
-// The length-prefixed name as text (room for 256 bytes).
-void NameText(const uint8_t* name, char* text) {
-    std::memcpy(text, name + 1, name[0]);
-    text[name[0]] = '\0';
 }
 
 void Invalidate(FILEp_SpecRec& record) {
@@ -222,6 +213,11 @@ struct LookupDepth {
 };
 
 } // namespace
+
+void NameText(const uint8_t* name, char* text) {
+    std::memcpy(text, name + 1, name[0]);
+    text[name[0]] = '\0';
+}
 
 FILEp_SpecRec* ValidRecord(Handle spec) {
     if (spec == nullptr || KnownSpecs().count(spec) == 0 || *spec == nullptr) return nullptr;
@@ -505,15 +501,9 @@ int32_t LookUpTypeCreator(Handle spec) {
         }
         if (!known) {
             uint8_t name[256];
-            std::memcpy(name, record->name, static_cast<size_t>(record->name[0]) + 1);
             CInfoPBRec block{};
-            block.hFileInfo.ioNamePtr = name;
-            block.hFileInfo.ioVRefNum = record->volume;
-            block.hFileInfo.ioDirID = record->parentId;
-            block.hFileInfo.ioFDirIndex = 0;
-            const OSErr error = PBGetCatInfoSync(&block);
-            if (error != 0)
-                return ReportSysError(kRoutineTypeCreator, error, kActionFileDirInfo, record->name);
+            const int32_t error = AskCatalogueAboutItem(kRoutineTypeCreator, *record, name, &block);
+            if (error != 0) return error;
             if ((block.hFileInfo.ioFlAttrib & 0x10) != 0) {
                 type = kDirectoryType;
                 record->directoryId = block.dirInfo.ioDrDirID;
@@ -525,7 +515,27 @@ int32_t LookUpTypeCreator(Handle spec) {
     }
     record->creator = creator;
     record->fileType = type;
+    // A file's name may give it another type and creator: the extension map has the last word.
+    if (type != kDirectoryType) MapSpecificationExtension(spec);
     return 0;
+}
+
+int32_t AskCatalogueAboutItem(int32_t routine, const FILEp_SpecRec& record, uint8_t* name,
+                              CInfoPBRec* block) {
+    std::memcpy(name, record.name, static_cast<size_t>(record.name[0]) + 1);
+    *block = CInfoPBRec{};
+    block->hFileInfo.ioNamePtr = name;
+    block->hFileInfo.ioVRefNum = record.volume;
+    block->hFileInfo.ioDirID = record.parentId;
+    block->hFileInfo.ioFDirIndex = 0;
+    const OSErr error = PBGetCatInfoSync(block);
+    return error != 0 ? ReportSysError(routine, error, kActionFileDirInfo, record.name) : 0;
+}
+
+bool IsRootRecord(const FILEp_SpecRec& record) {
+    return record.fileType == kDirectoryType &&
+           (record.directoryId == kAboveRoots || record.parentId == kAboveRoots ||
+            record.parentId == kVolumeLevel);
 }
 
 bool IsRootQuietly(Handle spec) {
@@ -533,9 +543,7 @@ bool IsRootQuietly(Handle spec) {
     static_cast<void>(U_DeferredReportingStart(16, &state));
     const int32_t result = LookUpTypeCreator(spec);
     static_cast<void>(U_DeferredReportingEnd(0, nullptr, &state));
-    const auto* record = reinterpret_cast<const FILEp_SpecRec*>(*spec);
-    return result == 0 && record->fileType == kDirectoryType &&
-           (record->directoryId == kAboveRoots || record->parentId == kAboveRoots);
+    return result == 0 && IsRootRecord(*reinterpret_cast<const FILEp_SpecRec*>(*spec));
 }
 
 int32_t FullPath(Handle spec, char* out) {
@@ -549,8 +557,10 @@ int32_t FullPath(Handle spec, char* out) {
     if (ReferencePath(*record, out, nullptr)) return 0;
     out[0] = '\0';
     // Parent id 1 is the level of the volumes: the path parse gives it to a root such as C:\, whose
-    // catalogue walk would otherwise start from an id the catalogue never handed out.
-    if (record->parentId == kVolumeLevel || IsRootQuietly(spec)) {
+    // catalogue walk would otherwise start from an id the catalogue never handed out. Parent id 2
+    // makes a root by itself (the catalogue gives it to a root's own entry), and the catalogue
+    // cannot look its name up in a directory it never handed out either.
+    if (record->parentId == kVolumeLevel || record->parentId == kAboveRoots || IsRootQuietly(spec)) {
         std::strcpy(out, name);
         return 0;
     }
