@@ -2,6 +2,7 @@
 // refusal of damaged forms before anything is allocated or read past them, the cut of long paths
 // and of relative descriptions that do not fit their bytes, reading and writing them in files, and
 // resolution after the document and its media moved, over a temporary folder mapped as T:.
+#include "FileItemsFixture.h"
 #include "FileTestSupport.h"
 
 #include "foundation/file/FileAliases.h"
@@ -68,38 +69,29 @@ uint64_t MemoryInUse() {
     return used;
 }
 
-class AliasTest : public filetest::MappedDriveTest {
+class AliasTest : public filetest::ItemsTest {
 protected:
     void SetUp() override {
-        MappedDriveTest::SetUp();
+        ItemsTest::SetUp();
         ef::ResetAliasWarningsForTesting();
     }
     void TearDown() override {
         for (Handle alias : aliases_) static_cast<void>(ef::DisposeAliasRec(alias));
-        for (Handle spec : specs_) {
+        for (Handle spec : made_) {
             auto* record = reinterpret_cast<FILEp_SpecRec*>(*spec);
             if (record->dataOpen != 0) static_cast<void>(FSClose(record->dataRef));
             record->dataOpen = 0;
-            static_cast<void>(ef::Dispose(spec));
         }
         for (Handle flat : flats_) static_cast<void>(U_FreeHandle(flat));
         win32::UnmapShare(kLongShare);
         win32::UnmapDrive('U');
-        MappedDriveTest::TearDown();
+        ItemsTest::TearDown();
     }
-    void Touch(const std::string& relative) const {
-        std::filesystem::create_directories((folder_ / relative).parent_path());
-        std::ofstream(folder_ / relative, std::ios::binary) << "x";
-    }
+    // The specification of a path that must be made (disposed of after the test).
     Handle Spec(const std::string& path) {
-        std::vector<char> text(path.begin(), path.end());
-        text.push_back('\0');
-        FILEp_FlatLoc location{};
-        location.kind = kFILELocPath;
-        location.path = text.data();
-        Handle spec = nullptr;
-        EXPECT_EQ(ef::New(&location, nullptr, &spec), 0) << path;
-        if (spec != nullptr) specs_.push_back(spec);
+        int32_t result = -1;
+        Handle spec = ItemsTest::Spec(path, &result);
+        EXPECT_EQ(result, 0) << path;
         return spec;
     }
     Handle Keep(Handle alias) {
@@ -146,7 +138,7 @@ protected:
         const int32_t status = ef::ResolveAliasRec(Spec(referring), alias, 0, &out, &result);
         if (status != 0) return "status " + std::to_string(status);
         if (out == nullptr) return std::to_string(result);
-        specs_.push_back(out);
+        made_.push_back(out);
         char path[260] = "";
         EXPECT_EQ(ef::InqName(out, ef::kFullPath, path), 0);
         return std::to_string(result) + " " + path;
@@ -157,7 +149,6 @@ protected:
     }
     static constexpr const char* kLongShare = "\\\\srv\\a_share_name_longer_than_27_chars";
     std::vector<Handle> aliases_;
-    std::vector<Handle> specs_;
     std::vector<Handle> flats_;
 };
 
@@ -501,7 +492,7 @@ TEST_F(AliasTest, StoredRelativeDescriptionsThatLeadNowhereFallBackToTheStoredPa
         EXPECT_EQ(ef::ResolveAliasRec(Spec("T:\\a\\b\\doc.prj"), alias, 4, &out, &result), 0);
         EXPECT_EQ(result, 1);
         ASSERT_NE(out, nullptr);
-        specs_.push_back(out);
+        made_.push_back(out);
     }
     EXPECT_TRUE(Reports().empty());
 }
@@ -528,7 +519,7 @@ TEST_F(AliasTest, RelativeDescriptionThatDoesNotFitItsBytesIsLeftOut) {
     EXPECT_EQ(ef::ResolveAliasRec(Spec(base + "r"), alias, 4, &out, &result), 0);
     EXPECT_EQ(result, 1);
     ASSERT_NE(out, nullptr);
-    specs_.push_back(out);
+    made_.push_back(out);
 }
 
 TEST_F(AliasTest, RecordsWrittenToAFileReadBack) {
