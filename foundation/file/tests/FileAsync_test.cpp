@@ -75,6 +75,8 @@ TEST_F(AsyncTest, AWriteStartsOnlyWithTheSwitchABufferAndTheFlag) {
         ASSERT_EQ(ef::OpenPlus(2, row.openFlags, spec), 0);
         // Without the flag (or without asynchronous I/O) the setting changes nothing.
         EXPECT_EQ(ef::SetAsynchWrite(spec, -1, row.setFlag ? 1 : 0), 0);
+        const ef::FILEp_BufferData* buffer = ef::BufferOf(spec);
+        EXPECT_EQ(buffer != nullptr && buffer->asyncWrite != 0, row.started) << name;
         Gather(spec, 1000, 'x');
         Boolean started = 9;
         EXPECT_EQ(ef::FlushAsync(spec, &started), 0);
