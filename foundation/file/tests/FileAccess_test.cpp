@@ -259,7 +259,7 @@ TEST_F(AccessTest, ResourceForkOpenedTwiceAndClosedOnceStaysOpen) {
     EXPECT_EQ(Reports()[0].code, 0x30036);
 }
 
-TEST_F(AccessTest, DisposingOfAnOpenSpecificationClosesBothForks) {
+TEST_F(AccessTest, DisposingOfAnOpenFileClosesBothForks) {
     MakeFile("res.txt", "[section]\n");
     Handle spec = Spec("res.txt");
     ASSERT_EQ(ef::Open(2, spec), 0);
