@@ -19,7 +19,7 @@
 namespace {
 
 constexpr int kWrites = 100000;
-constexpr int32_t kPiece = 100;
+constexpr int32_t kChunk = 100;
 
 // The temporary folder mapped as T:.
 using WriteFolder = BenchFilePackage;
@@ -32,7 +32,7 @@ WriteFolder& TheFolder() {
 void WriteThroughPackage(benchmark::State& state, bool buffered) {
     WriteFolder& folder = TheFolder();
     elvast::file::SetFileBuffering(buffered ? 1 : 0);
-    const std::string piece(kPiece, 'w');
+    const std::string chunk(kChunk, 'w');
     std::string path = "T:\\package.bin";
     for (auto _ : state) {
         std::ofstream(folder.root / "package.bin", std::ios::binary | std::ios::trunc);
@@ -45,13 +45,13 @@ void WriteThroughPackage(benchmark::State& state, bool buffered) {
             break;
         }
         for (int i = 0; i < kWrites; ++i) {
-            int32_t count = kPiece;
-            if (elvast::file::Write(spec, &count, piece.data()) != 0) std::abort();
+            int32_t count = kChunk;
+            if (elvast::file::Write(spec, &count, chunk.data()) != 0) std::abort();
         }
         if (elvast::file::Dispose(spec) != 0) std::abort();
     }
     elvast::file::SetFileBuffering(0);
-    state.SetBytesProcessed(state.iterations() * int64_t(kWrites) * kPiece);
+    state.SetBytesProcessed(state.iterations() * int64_t(kWrites) * kChunk);
 }
 
 void BM_FileWriteUnbuffered(benchmark::State& state) {
@@ -64,19 +64,19 @@ void BM_FileWriteBuffered(benchmark::State& state) {
 }
 BENCHMARK(BM_FileWriteBuffered)->Unit(benchmark::kMillisecond);
 
-// The reference: the host's own unbuffered writes of the same pieces.
+// The reference: the host's own unbuffered writes of the same chunks.
 void BM_PosixWrite(benchmark::State& state) {
     WriteFolder& folder = TheFolder();
-    const std::string piece(kPiece, 'w');
+    const std::string chunk(kChunk, 'w');
     const std::string path = (folder.root / "posix.bin").string();
     for (auto _ : state) {
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (fd < 0) std::abort();
         for (int i = 0; i < kWrites; ++i)
-            if (::write(fd, piece.data(), kPiece) != kPiece) std::abort();
+            if (::write(fd, chunk.data(), kChunk) != kChunk) std::abort();
         ::close(fd);
     }
-    state.SetBytesProcessed(state.iterations() * int64_t(kWrites) * kPiece);
+    state.SetBytesProcessed(state.iterations() * int64_t(kWrites) * kChunk);
 }
 BENCHMARK(BM_PosixWrite)->Unit(benchmark::kMillisecond);
 

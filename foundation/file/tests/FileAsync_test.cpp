@@ -43,8 +43,8 @@ protected:
     }
     // Gathers count bytes of `byte` in writes of 100.
     static void Gather(Handle spec, int32_t count, char byte) {
-        const std::string piece(100, byte);
-        for (int32_t done = 0; done < count; done += 100) ASSERT_EQ(ef::NWrite(spec, 100, piece.data()), 0);
+        const std::string chunk(100, byte);
+        for (int32_t done = 0; done < count; done += 100) ASSERT_EQ(ef::NWrite(spec, 100, chunk.data()), 0);
     }
     static bool Pending(Handle spec) {
         Boolean pending = 9;

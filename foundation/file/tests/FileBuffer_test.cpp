@@ -44,9 +44,9 @@ TEST_F(BufferTest, TenSmallWritesReachTheFileAsOneWrite) {
         const uint64_t before = Writes();
         std::string expected(50, '-');
         for (int i = 0; i < 10; ++i) {
-            const std::string piece(100, static_cast<char>('0' + i));
-            ASSERT_EQ(ef::NWrite(spec, 100, piece.data()), 0);
-            expected += piece;
+            const std::string chunk(100, static_cast<char>('0' + i));
+            ASSERT_EQ(ef::NWrite(spec, 100, chunk.data()), 0);
+            expected += chunk;
         }
         EXPECT_EQ(Position(spec), 50 + 1000);
         EXPECT_EQ(Writes(), before); // nothing written yet
