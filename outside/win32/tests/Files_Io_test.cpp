@@ -48,6 +48,18 @@ TEST_F(FilesIo, SequentialReadsAndWritesMoveThePointer) {
     EXPECT_EQ(count, 0u);
 }
 
+TEST_F(FilesIo, WriteFileCallsAreCountedWithTheLatestLength) {
+    OpenFile file("T:\\f", kGenericRead | kGenericWrite);
+    const WriteFileCalls before = WriteFileCallsForTesting();
+    uint32_t count = 0;
+    ASSERT_TRUE(WriteFile(file.get(), "0123456789", 10, &count, nullptr));
+    ASSERT_TRUE(WriteFile(file.get(), "abc", 3, &count, nullptr));
+    EXPECT_FALSE(WriteFile(kInvalidHandleValue, "x", 1, &count, nullptr)); // failed calls count too
+    const WriteFileCalls after = WriteFileCallsForTesting();
+    EXPECT_EQ(after.count, before.count + 3);
+    EXPECT_EQ(after.lastLength, 1u);
+}
+
 TEST_F(FilesIo, FilePointerMoves) {
     OpenFile file("T:\\f", kGenericRead | kGenericWrite);
     uint32_t count = 0;
