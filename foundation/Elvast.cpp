@@ -2,6 +2,7 @@
 // services table the emulation fills, the new handler it puts in place while it is loaded (the
 // previous one comes back when it is unloaded), and the FILE package's C interface: its functions,
 // its catalogue and string-table record, and the three Win32 calls it shows under their own names.
+#include "foundation/file/FileDialogs.h"
 #include "foundation/file/FileNames.h"
 #include "foundation/file/FilePackage.h"
 #include "foundation/file/FileSpecs.h"
@@ -78,6 +79,26 @@ ELVAST_C int32_t MoveWindow(win32::Hwnd window, int32_t x, int32_t y, int32_t wi
 }
 ELVAST_C int32_t ShowWindow(win32::Hwnd window, int32_t command) {
     return win32::ShowWindow(window, command) ? 1 : 0;
+}
+
+// Interactive open and save.
+ELVAST_C int32_t FILE_DoOpenInteractiveMultiple(Handle defaultSpec, const FILE_DialogOptions* options,
+                                                const FILE_TypeEntry* types, int32_t ntypes, Handle* list,
+                                                int32_t* count) {
+    return ef::DoOpenInteractiveMultiple(defaultSpec, options, types, ntypes, list, count);
+}
+ELVAST_C int32_t FILE_DoOpenInteractiveSingle(Handle defaultSpec, const FILE_DialogOptions* options,
+                                              const FILE_TypeEntry* types, int32_t ntypes, Handle* spec) {
+    return ef::DoOpenInteractiveSingle(defaultSpec, options, types, ntypes, spec);
+}
+ELVAST_C int32_t FILE_DoSaveInteractive(Handle defaultSpec, const FILE_DialogOptions* options,
+                                        int32_t unused1, int32_t unused2, const char* defaultName,
+                                        Handle* spec) {
+    return ef::DoSaveInteractive(defaultSpec, options, unused1, unused2, defaultName, spec);
+}
+ELVAST_C int32_t FILE_CreateLocSaveInteractive(Handle defaultSpec, const char* defaultName,
+                                               const char* prompt, Handle* spec) {
+    return ef::CreateLocSaveInteractive(defaultSpec, defaultName, prompt, spec);
 }
 
 // Specifications and locations.

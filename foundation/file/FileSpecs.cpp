@@ -1,6 +1,7 @@
 // File specifications: making, validating, disposing, names, locations and platform references.
 #include "foundation/file/FileSpecs.h"
 
+#include "foundation/file/FileDialogs.h"
 #include "foundation/file/FilePackage.h"
 #include "foundation/frame/Memory.h"
 #include "foundation/frame/Reporting.h"
@@ -185,8 +186,7 @@ int32_t FillFromLocation(FILEp_SpecRec& record, const FILEp_FlatLoc* location) {
         return FillFromResourceFile(record, location->resRefNum);
     case kFILELocSaveDialog:
     case kFILELocOpenDialog:
-        // The dialog kinds come with interactive open and save.
-        return ReportError(kRoutineNew, kUnimplemented, "FILE_New");
+        return FillFromDialog(record, *location);
     default:
         ReportMessage(kRoutineNew, 8, kMessageBadLocation);
         return kInvalidLocation;
