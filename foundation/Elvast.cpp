@@ -2,6 +2,7 @@
 // services table the emulation fills, the new handler it puts in place while it is loaded (the
 // previous one comes back when it is unloaded), and the FILE package's C interface: its functions,
 // its catalogue and string-table record, and the three Win32 calls it shows under their own names.
+#include "foundation/file/FileAccess.h"
 #include "foundation/file/FileDialogs.h"
 #include "foundation/file/FileNames.h"
 #include "foundation/file/FilePackage.h"
@@ -99,6 +100,84 @@ ELVAST_C int32_t FILE_DoSaveInteractive(Handle defaultSpec, const FILE_DialogOpt
 ELVAST_C int32_t FILE_CreateLocSaveInteractive(Handle defaultSpec, const char* defaultName,
                                                const char* prompt, Handle* spec) {
     return ef::CreateLocSaveInteractive(defaultSpec, defaultName, prompt, spec);
+}
+
+// Opening, reading and writing files.
+ELVAST_C int32_t FILE_OpenPlus(int32_t permission, int32_t flags, Handle spec) {
+    return ef::OpenPlus(permission, flags, spec);
+}
+ELVAST_C int32_t FILE_Open(int32_t permission, Handle spec) {
+    return ef::Open(permission, spec);
+}
+ELVAST_C int32_t FILE_OpenForkWithPermissions(Handle spec, int32_t permission) {
+    return ef::OpenForkWithPermissions(spec, permission);
+}
+ELVAST_C int32_t FILE_Close(Handle spec) {
+    return ef::Close(spec);
+}
+ELVAST_C int32_t FILE_CloseFork(Handle spec) {
+    return ef::CloseFork(spec);
+}
+ELVAST_C int32_t FILE_Read(Handle spec, int32_t* count, void* buffer) {
+    return ef::Read(spec, count, buffer);
+}
+ELVAST_C int32_t FILE_NRead(Handle spec, int32_t count, void* buffer) {
+    return ef::NRead(spec, count, buffer);
+}
+ELVAST_C int32_t FILE_ReadFork(Handle spec, int32_t fork, int32_t* count, void* buffer) {
+    return ef::ReadFork(spec, fork, count, buffer);
+}
+ELVAST_C int32_t FILE_Write(Handle spec, int32_t* count, const void* buffer) {
+    return ef::Write(spec, count, buffer);
+}
+ELVAST_C int32_t FILE_NWrite(Handle spec, int32_t count, const void* buffer) {
+    return ef::NWrite(spec, count, buffer);
+}
+ELVAST_C int32_t FILE_WriteFork(Handle spec, int32_t fork, const void* buffer, int32_t* count) {
+    return ef::WriteFork(spec, fork, buffer, count);
+}
+ELVAST_C int32_t FILE_InqPos(Handle spec, int32_t* position) {
+    return ef::InqPos(spec, position);
+}
+ELVAST_C int32_t FILE_InqForkPos(Handle spec, int32_t fork, int32_t* position) {
+    return ef::InqForkPos(spec, fork, position);
+}
+ELVAST_C int32_t FILE_SetPos(int32_t mode, int32_t offset, Handle spec) {
+    return ef::SetPos(mode, offset, spec);
+}
+ELVAST_C int32_t FILE_SetForkPos(int32_t mode, int32_t offset, int32_t fork, Handle spec) {
+    return ef::SetForkPos(mode, offset, fork, spec);
+}
+ELVAST_C int32_t FILE_InqSize(Handle spec, int32_t selector, int32_t* size) {
+    return ef::InqSize(spec, selector, size);
+}
+// The 64-bit size as two 32-bit words, the low one first.
+ELVAST_C int32_t FILE_InqSizePlus(Handle spec, int32_t selector, uint32_t* size) {
+    uint64_t value = 0;
+    const int32_t result = ef::InqSizePlus(spec, selector, &value);
+    if (size != nullptr) {
+        size[0] = static_cast<uint32_t>(value);
+        size[1] = static_cast<uint32_t>(value >> 32);
+    }
+    return result;
+}
+ELVAST_C int32_t FILE_InqLargeSize(Handle spec, uint64_t* size) {
+    return ef::InqLargeSize(spec, size);
+}
+ELVAST_C int32_t FILE_SetSize(Handle spec, int32_t size) {
+    return ef::SetSize(spec, size);
+}
+ELVAST_C int32_t FILE_SetForkSize(Handle spec, int32_t fork, int32_t size) {
+    return ef::SetForkSize(spec, fork, size);
+}
+ELVAST_C int32_t FILE_Flush(Handle spec) {
+    return ef::Flush(spec);
+}
+ELVAST_C int32_t FILE_OpenResFile(int32_t permission, Boolean* create, Handle spec) {
+    return ef::OpenResFile(permission, create, spec);
+}
+ELVAST_C int32_t FILE_CloseResFile(Handle spec) {
+    return ef::CloseResFile(spec);
 }
 
 // Specifications and locations.

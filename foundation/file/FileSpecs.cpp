@@ -1,6 +1,9 @@
 // File specifications: making, validating, disposing, names, locations and platform references.
 #include "foundation/file/FileSpecs.h"
 
+#include "foundation/file/FileAccess.h"
+#include "foundation/file/FileAsync.h"
+#include "foundation/file/FileBuffer.h"
 #include "foundation/file/FileDialogs.h"
 #include "foundation/file/FilePackage.h"
 #include "foundation/frame/Memory.h"
@@ -281,11 +284,15 @@ int32_t New(const FILEp_FlatLoc* location, Handle reinit, Handle* out) {
 int32_t Dispose(Handle spec) {
     FILEp_SpecRec* record = CheckedRecord(kRoutineDispose, spec);
     if (record == nullptr) return kDamaged;
+    // An open data fork is closed first; a failed close keeps the record.
+    if (record->dataOpen != 0) {
+        if (const int32_t closed = Close(spec); closed != 0) return closed;
+    }
     int32_t result = 0;
     {
         SpecAccess access(spec);
         if (record->resourceOpens > 0 && (record->resourceOrigin & 2) == 0) {
-            CloseResFile(record->resourceRef);
+            ::CloseResFile(record->resourceRef);
             result = ReportSysError(kRoutineDispose, ResError(), kActionClosingResource, record->name);
             if (result == 0) {
                 record->resourceOpens = 0;
@@ -294,11 +301,11 @@ int32_t Dispose(Handle spec) {
             }
         }
     }
-    for (Handle* owned : {&record->bufferData, &record->asyncData})
-        if (*owned != nullptr) {
-            static_cast<void>(U_FreeHandle(*owned));
-            *owned = nullptr;
-        }
+    // The records of buffered and asynchronous access (a pending write is collected first).
+    const int32_t buffer = ReleaseBuffer(spec);
+    const int32_t async = ReleaseAsync(spec);
+    if (result == 0) result = buffer;
+    if (result == 0) result = async;
     Invalidate(*record);
     KnownSpecs().erase(spec);
     if (record->callerOwned == 0) {

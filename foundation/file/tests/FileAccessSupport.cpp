@@ -1,0 +1,73 @@
+// The byte-access tests' fixture: files, specifications and a small drive, all removed afterwards.
+#include "FileAccessSupport.h"
+
+#include "foundation/file/FilePackage.h"
+#include "foundation/file/FileSpecs.h"
+
+#include "outside/win32/files/Drives.h"
+#include "outside/win32/files/Files.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+namespace filetest {
+
+void AccessTest::TearDown() {
+    for (Handle spec : specs_)
+        if (elvast::file::ValidRecord(spec) != nullptr) EXPECT_EQ(elvast::file::Dispose(spec), 0);
+    specs_.clear();
+    elvast::file::SetFileAsynch(0);
+    win32::SetOverlappedCompletion(win32::OverlappedCompletion::Immediate);
+    if (smallLetter_ != 0) win32::UnmapDrive(smallLetter_);
+    if (!small_.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(small_, ignored);
+    }
+    MappedDriveTest::TearDown();
+}
+
+std::string AccessTest::HostPath(const std::string& name) const {
+    return (folder_ / name).string();
+}
+
+void AccessTest::MakeFile(const std::string& name, const std::string& content) {
+    std::ofstream(HostPath(name), std::ios::binary) << content;
+}
+
+std::string AccessTest::HostFile(const std::string& name) const {
+    std::ifstream in(HostPath(name), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+Handle AccessTest::Spec(const std::string& name) {
+    return SpecAt("T:\\" + name);
+}
+
+Handle AccessTest::SpecAt(const std::string& path) {
+    std::string text = path;
+    FILEp_FlatLoc location{};
+    location.kind = kFILELocPath;
+    location.path = text.data();
+    Handle spec = nullptr;
+    EXPECT_EQ(elvast::file::New(&location, nullptr, &spec), 0) << path;
+    if (spec != nullptr) specs_.push_back(spec);
+    return spec;
+}
+
+void AccessTest::Forget(Handle spec) {
+    std::erase(specs_, spec);
+}
+
+void AccessTest::MapSmallDrive(char letter, uint64_t capacity) {
+    char pattern[] = "/tmp/corvane-file-small-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    small_ = pattern;
+    win32::DriveConfig drive;
+    drive.hostFolder = small_.string();
+    drive.capacityBytes = capacity;
+    ASSERT_TRUE(win32::MapDrive(letter, drive));
+    smallLetter_ = letter;
+}
+
+} // namespace filetest
