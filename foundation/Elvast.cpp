@@ -5,6 +5,7 @@
 #include "foundation/file/FileAccess.h"
 #include "foundation/file/FileDialogs.h"
 #include "foundation/file/FileNames.h"
+#include "foundation/file/FileOperations.h"
 #include "foundation/file/FilePackage.h"
 #include "foundation/file/FileSpecs.h"
 #include "foundation/frame/Internal.h"
@@ -100,6 +101,34 @@ ELVAST_C int32_t FILE_DoSaveInteractive(Handle defaultSpec, const FILE_DialogOpt
 ELVAST_C int32_t FILE_CreateLocSaveInteractive(Handle defaultSpec, const char* defaultName,
                                                const char* prompt, Handle* spec) {
     return ef::CreateLocSaveInteractive(defaultSpec, defaultName, prompt, spec);
+}
+
+// Creating, deleting, renaming and copying files.
+ELVAST_C int32_t FILE_Create(int32_t keep, int32_t type, int32_t creator, Handle spec) {
+    return ef::Create(keep, type, creator, spec);
+}
+ELVAST_C int32_t FILE_Delete(Handle spec) {
+    return ef::Delete(spec);
+}
+ELVAST_C int32_t FILE_Rename(const char* name, Handle spec) {
+    return ef::Rename(name, spec);
+}
+ELVAST_C int32_t FILE_ExchFileData(Handle a, Handle b) {
+    return ef::ExchFileData(a, b);
+}
+ELVAST_C int32_t FILE_Duplicate(int32_t, int32_t, int32_t) {
+    return ef::Duplicate();
+}
+ELVAST_C int32_t FILE_Copy(Handle source, Handle destination, FILE_CopyProgressProc progress, Handle buffer,
+                           int32_t step, void* user, uint8_t overwrite, uint8_t keepDates,
+                           Boolean* cancelled) {
+    return ef::Copy(source, destination, progress, buffer, step, user, overwrite, keepDates, cancelled);
+}
+ELVAST_C int32_t FILE_SynchFiles(Handle source, Handle destination) {
+    return ef::SynchFiles(source, destination);
+}
+ELVAST_C int32_t FILE_InqFileLocked(Handle spec, Boolean* locked) {
+    return ef::InqFileLocked(spec, locked);
 }
 
 // Opening, reading and writing files.

@@ -65,12 +65,6 @@ std::unordered_set<Handle>& KnownSpecs() {
     return specs;
 }
 
-// The length-prefixed name as text (room for 256 bytes).
-void NameText(const uint8_t* name, char* text) {
-    std::memcpy(text, name + 1, name[0]);
-    text[name[0]] = '\0';
-}
-
 void Invalidate(FILEp_SpecRec& record) {
     record.head = 0;
     record.tail = 0;
@@ -204,6 +198,11 @@ struct LookupDepth {
 };
 
 } // namespace
+
+void NameText(const uint8_t* name, char* text) {
+    std::memcpy(text, name + 1, name[0]);
+    text[name[0]] = '\0';
+}
 
 FILEp_SpecRec* ValidRecord(Handle spec) {
     if (spec == nullptr || KnownSpecs().count(spec) == 0 || *spec == nullptr) return nullptr;
