@@ -13,6 +13,8 @@
 #include "outside/win32/files/Files.h"
 #include "outside/win32/files/Kernel.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -281,7 +283,8 @@ int32_t Copy(Handle source, Handle destination, FILE_CopyProgressProc progress, 
         return kCopyFailed;
     }
     if (OpExists(destination)) {
-        if (overwrite == 0) {
+        // Replacing a file by itself would delete it before a byte is read.
+        if (overwrite == 0 || strcasecmp(sourcePath, destinationPath) == 0) {
             ReportError(kOpRoutineCopy, kCannotOverwrite, destinationPath);
             return kCopyFailed;
         }

@@ -36,10 +36,11 @@ int32_t Duplicate();
 // most min(step, the buffer's size) bytes a step through the memory of `buffer` (a library-heap
 // handle) and calling progress (may be null) after each step. overwrite 0 refuses an existing
 // destination; with overwrite an existing one must be of the source's type and is replaced.
-// keepDates then copies times and attributes. 0; 2 for an invalid specification; 3 for a null or
-// empty buffer or a step <= 0 (nothing made); 796 when progress cancelled; 795 for any other
-// failure, reported by the failing step. A failed or cancelled copy deletes the destination it
-// made (never one that was there before). cancelled (may be null) is 1 exactly for 796.
+// A destination that is the source itself (letter case aside) is refused like an existing one
+// without overwrite. keepDates then copies times and attributes. 0; 2 for an invalid specification; 3 for a
+// null or empty buffer or a step <= 0 (nothing made); 796 when progress cancelled; 795 for any other failure,
+// reported by the failing step. A failed or cancelled copy deletes the destination it made (never one that
+// was there before). cancelled (may be null) is 1 exactly for 796.
 int32_t Copy(Handle source, Handle destination, FILE_CopyProgressProc progress, Handle buffer, int32_t step,
              void* user, uint8_t overwrite, uint8_t keepDates, Boolean* cancelled);
 // Gives the destination the source's creation, last-access and last-write times and its attributes

@@ -169,6 +169,7 @@ TEST_F(FileCopyTest, RefusalsLeaveTheDestinationAsItWas) {
         {"a.bin", "b.bin", 0, "unable to overwrite \"T:\\b.bin\"."},
         {"a.bin", "dir.bin", 1, "Files are of different types."},
         {"gone.bin", "new.bin", 1, "file \"T:\\gone.bin\" not found."},
+        {"a.bin", "A.BIN", 1, "unable to overwrite \"T:\\A.BIN\"."}, // itself: never deleted first
     };
     for (const Row& row : rows) {
         ClearReports();
@@ -182,6 +183,7 @@ TEST_F(FileCopyTest, RefusalsLeaveTheDestinationAsItWas) {
         EXPECT_TRUE(log.steps.empty());
     }
     EXPECT_EQ(HostFile("b.bin"), "keep me");
+    EXPECT_EQ(HostFile("a.bin"), "source");
     EXPECT_TRUE(std::filesystem::is_directory(HostPath("dir.bin")));
     EXPECT_FALSE(HostExists("new.bin"));
     // With overwrite a file of the same type is replaced.
