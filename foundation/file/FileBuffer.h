@@ -52,4 +52,8 @@ int32_t FlushBuffer(Handle spec, int32_t* written);
 // After a direct operation: the buffer starts empty at the file's real position.
 int32_t RestartBuffer(Handle spec);
 
+// Tests only: the memory classes are registered again on the next allocation (after the library's
+// death freed them).
+void ForgetMemoryClassesForTesting();
+
 } // namespace elvast::file
