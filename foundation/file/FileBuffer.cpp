@@ -30,14 +30,6 @@ bool g_bufClassesRegistered = false;
 uint32_t g_bufMemoryClass = 0;
 uint32_t g_bufRecordClass = 0;
 
-// The data of a tracked handle (its lock count left as it was), or null for an invalid one.
-uint8_t* TrackedData(Handle handle) {
-    Ptr data = nullptr;
-    if (handle == nullptr || U_LockHogHandle(handle, &data) != 0) return nullptr;
-    static_cast<void>(U_UnlockHogHandle(handle));
-    return reinterpret_cast<uint8_t*>(data);
-}
-
 uint8_t* BufferBytes(const FILEp_BufferData& buffer) {
     return TrackedData(buffer.memory);
 }
@@ -141,6 +133,13 @@ bool FlushFailed(Handle spec, int32_t* count, int32_t* result) {
 }
 
 } // namespace
+
+uint8_t* TrackedData(Handle handle) {
+    Ptr data = nullptr;
+    if (handle == nullptr || U_LockHogHandle(handle, &data) != 0) return nullptr;
+    static_cast<void>(U_UnlockHogHandle(handle));
+    return reinterpret_cast<uint8_t*>(data);
+}
 
 FILEp_BufferData* BufferOf(Handle spec) {
     const FILEp_SpecRec* record = ValidRecord(spec);

@@ -30,6 +30,9 @@ inline constexpr int32_t kBufferNone = 0;
 inline constexpr int32_t kBufferReading = 1;
 inline constexpr int32_t kBufferWriting = 2;
 
+// The data of a tracked handle (its lock count left as it was), or null for an invalid one.
+uint8_t* TrackedData(Handle handle);
+
 // The record of a specification's buffer, or null when the file has none (or it is damaged).
 FILEp_BufferData* BufferOf(Handle spec);
 

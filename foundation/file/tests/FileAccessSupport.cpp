@@ -1,6 +1,7 @@
 // The byte-access tests' fixture: files, specifications and a small drive, all removed afterwards.
 #include "FileAccessSupport.h"
 
+#include "foundation/file/FileAsync.h"
 #include "foundation/file/FileBuffer.h"
 #include "foundation/file/FilePackage.h"
 #include "foundation/file/FileSpecs.h"
@@ -20,6 +21,7 @@ void AccessTest::TearDown() {
     specs_.clear();
     elvast::file::SetFileAsynch(0);
     elvast::file::ForgetMemoryClassesForTesting();
+    elvast::file::ForgetAsyncClassForTesting();
     win32::SetOverlappedCompletion(win32::OverlappedCompletion::Immediate);
     if (smallLetter_ != 0) win32::UnmapDrive(smallLetter_);
     if (!small_.empty()) {
