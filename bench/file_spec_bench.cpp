@@ -11,32 +11,17 @@
 #include <string>
 #include <vector>
 
-#include "foundation/file/FilePackage.h"
+#include "BenchFilePackage.h"
 #include "foundation/file/FileSpecs.h"
-#include "foundation/frame/Reporting.h"
-#include "foundation/frame/StringTables.h"
-#include "foundation/toolbox/FileManager.h"
-#include "foundation/toolbox/Load.h"
-#include "outside/win32/files/Drives.h"
 
 namespace {
 
 constexpr int kFolders = 100;
 constexpr int kFilesPerFolder = 100;
 
-const char* kFileTexts[] = {
-#define FILE_TEXT(index, text) text,
-#include "foundation/file/FileTexts.def"
-#undef FILE_TEXT
-    STR_END_OF_DEFAULTS,
-};
-
 // 10,000 files below a temporary folder mapped as T:, their drive paths and their host paths.
 struct Tree {
-    Tree() {
-        char pattern[] = "/tmp/corvane-file-bench-XXXXXX";
-        if (mkdtemp(pattern) == nullptr) std::abort();
-        root = pattern;
+    Tree() : package("corvane-file-bench"), root(package.root) {
         for (int f = 0; f < kFolders; ++f) {
             const std::string folder = "folder" + std::to_string(f);
             std::filesystem::create_directories(root / folder);
@@ -47,27 +32,11 @@ struct Tree {
                 hostPaths.push_back((root / folder / name).string());
             }
         }
-        win32::DriveConfig drive;
-        drive.hostFolder = root.string();
-        win32::MapDrive('T', drive);
-        elvast::toolbox::InstallToolboxServices();
-        U_Birth("FILE bench", 0);
-        STR_PackageDescriptor descriptors[] = {{0, &strings, kFileTexts}, {0, nullptr, nullptr}};
-        STRp_BirthStrTab(descriptors);
-        elvast::file::UseStringTable(&strings);
     }
-    ~Tree() {
-        elvast::file::UseStringTable(nullptr);
-        U_Death();
-        elvast::toolbox::ClearDirectories();
-        win32::UnmapDrive('T');
-        std::error_code ignored;
-        std::filesystem::remove_all(root, ignored);
-    }
+    BenchFilePackage package;
     std::filesystem::path root;
     std::vector<std::string> drivePaths;
     std::vector<std::string> hostPaths;
-    STR_Table strings{};
 };
 
 Tree& TheTree() {

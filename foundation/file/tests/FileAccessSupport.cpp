@@ -16,8 +16,11 @@
 namespace filetest {
 
 void AccessTest::TearDown() {
-    for (Handle spec : specs_)
-        if (elvast::file::ValidRecord(spec) != nullptr) EXPECT_EQ(elvast::file::Dispose(spec), 0);
+    for (Handle spec : specs_) {
+        if (elvast::file::ValidRecord(spec) != nullptr) {
+            EXPECT_EQ(elvast::file::Dispose(spec), 0);
+        }
+    }
     specs_.clear();
     elvast::file::SetFileAsynch(0);
     elvast::file::ForgetMemoryClassesForTesting();

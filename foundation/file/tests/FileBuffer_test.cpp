@@ -55,7 +55,9 @@ TEST_F(BufferTest, TenSmallWritesReachTheFileAsOneWrite) {
         EXPECT_EQ(Writes(), before + 1);
         EXPECT_EQ(LastLength(), 1000u);
         EXPECT_EQ(HostFile("a.bin"), expected) << byClose;
-        if (!byClose) EXPECT_EQ(ef::Close(spec), 0);
+        if (!byClose) {
+            EXPECT_EQ(ef::Close(spec), 0);
+        }
         EXPECT_EQ(Writes(), before + 1);
     }
     EXPECT_TRUE(Reports().empty());

@@ -1,0 +1,54 @@
+// A temporary folder mapped as drive T: for the FILE package's benchmarks, with the library born and
+// the package's strings filled from its catalogue; removed, and the library ended, when it goes.
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "foundation/file/FilePackage.h"
+#include "foundation/frame/Reporting.h"
+#include "foundation/frame/StringTables.h"
+#include "foundation/toolbox/FileManager.h"
+#include "foundation/toolbox/Load.h"
+#include "outside/win32/files/Drives.h"
+
+class BenchFilePackage {
+public:
+    // `name` starts the folder's name below /tmp.
+    explicit BenchFilePackage(const std::string& name) {
+        std::string pattern = "/tmp/" + name + "-XXXXXX";
+        if (mkdtemp(pattern.data()) == nullptr) std::abort();
+        root = pattern;
+        win32::DriveConfig drive;
+        drive.hostFolder = root.string();
+        win32::MapDrive('T', drive);
+        elvast::toolbox::InstallToolboxServices();
+        U_Birth(name.c_str(), 0);
+        static const char* texts[] = {
+#define FILE_TEXT(index, text) text,
+#include "foundation/file/FileTexts.def"
+#undef FILE_TEXT
+            STR_END_OF_DEFAULTS,
+        };
+        STR_PackageDescriptor descriptors[] = {{0, &strings_, texts}, {0, nullptr, nullptr}};
+        STRp_BirthStrTab(descriptors);
+        elvast::file::UseStringTable(&strings_);
+    }
+    ~BenchFilePackage() {
+        elvast::file::UseStringTable(nullptr);
+        U_Death();
+        elvast::toolbox::ClearDirectories();
+        win32::UnmapDrive('T');
+        std::error_code ignored;
+        std::filesystem::remove_all(root, ignored);
+    }
+    BenchFilePackage(const BenchFilePackage&) = delete;
+    BenchFilePackage& operator=(const BenchFilePackage&) = delete;
+
+    std::filesystem::path root;
+
+private:
+    STR_Table strings_{};
+};
