@@ -25,7 +25,7 @@ protected:
         MakeFile(name, content);
         Handle spec = Spec(name);
         EXPECT_EQ(ef::Open(2, spec), 0);
-        EXPECT_NE(ef::BufferOf(spec), nullptr);
+        EXPECT_EQ(ef::BufferOf(spec) != nullptr, ef::FileBuffering());
         return spec;
     }
     static uint64_t Writes() { return win32::WriteFileCallsForTesting().count; }
@@ -178,6 +178,35 @@ TEST_F(BufferTest, BufferSizeZeroFlushesAndLaterSmallWritesGoStraightThrough) {
     EXPECT_EQ(ef::Close(spec), 0);
     EXPECT_EQ(Writes(), before + 5);
     EXPECT_EQ(HostFile("a.bin"), "0123456789abcdeabcdeabcdevwxyz");
+}
+
+TEST_F(BufferTest, NegativeCountsMoveNothingBufferedOrNot) {
+    for (const bool buffered : {false, true}) {
+        ef::SetFileBuffering(buffered ? 1 : 0);
+        Handle spec = OpenFile(buffered ? "b.bin" : "u.bin", "0123456789");
+        char bytes[4] = {'x', 'x', 'x', 'x'};
+        int32_t count = -5;
+        EXPECT_EQ(ef::Read(spec, &count, bytes), 0);
+        EXPECT_EQ(count, 0);
+        EXPECT_EQ(bytes[0], 'x');
+        count = -5;
+        EXPECT_EQ(ef::Write(spec, &count, bytes), 0);
+        EXPECT_EQ(count, 0);
+        EXPECT_EQ(Position(spec), 0);
+        EXPECT_EQ(ef::Close(spec), 0);
+        EXPECT_EQ(HostFile(buffered ? "b.bin" : "u.bin"), "0123456789");
+    }
+}
+
+TEST_F(BufferTest, ABufferThatCannotBeMadeLeavesTheFileUnbufferedAndAsynchronousWritesOff) {
+    ef::SetFileAsynch(1);
+    Handle spec = OpenFile("a.bin", "");
+    EXPECT_EQ(ef::Close(spec), 0);
+    EXPECT_EQ(ef::SetBuffer(spec, -5), 0); // no room of that size: not buffered, and no failure
+    EXPECT_EQ(Record(spec).bufferSize, 0);
+    EXPECT_EQ(Record(spec).bufferData, nullptr);
+    EXPECT_FALSE(ef::FileAsynch());
+    EXPECT_TRUE(Reports().empty()); // held back
 }
 
 TEST_F(BufferTest, WithTheSwitchOffNothingIsBuffered) {
