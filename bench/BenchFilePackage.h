@@ -1,9 +1,10 @@
-// The FILE package ready for a benchmark: a host folder mapped as T:, the Toolbox services, the core
-// package born and the package's string table filled from its catalogue; all given up again, in
-// reverse order, and the folder removed when the object ends.
+// A temporary folder mapped as drive T: for the FILE package's benchmarks, with the library born and
+// the package's strings filled from its catalogue; removed, and the library ended, when it goes.
 #pragma once
 
+#include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 #include "foundation/file/FilePackage.h"
@@ -15,41 +16,39 @@
 
 class BenchFilePackage {
 public:
-    BenchFilePackage() = default;
-    BenchFilePackage(const BenchFilePackage&) = delete;
-    BenchFilePackage& operator=(const BenchFilePackage&) = delete;
-    ~BenchFilePackage() {
-        if (!started_) return;
-        elvast::file::UseStringTable(nullptr);
-        U_Death();
-        elvast::toolbox::ClearDirectories();
-        win32::UnmapDrive('T');
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
-    }
-    // Takes the folder over; false when it cannot be mapped.
-    bool Start(const std::filesystem::path& folder) {
-        folder_ = folder;
+    // `name` starts the folder's name below /tmp.
+    explicit BenchFilePackage(const std::string& name) {
+        std::string pattern = "/tmp/" + name + "-XXXXXX";
+        if (mkdtemp(pattern.data()) == nullptr) std::abort();
+        root = pattern;
+        win32::DriveConfig drive;
+        drive.hostFolder = root.string();
+        win32::MapDrive('T', drive);
+        elvast::toolbox::InstallToolboxServices();
+        U_Birth(name.c_str(), 0);
         static const char* texts[] = {
 #define FILE_TEXT(index, text) text,
 #include "foundation/file/FileTexts.def"
 #undef FILE_TEXT
             STR_END_OF_DEFAULTS,
         };
-        win32::DriveConfig drive;
-        drive.hostFolder = folder.string();
-        const bool mapped = win32::MapDrive('T', drive);
-        elvast::toolbox::InstallToolboxServices();
-        U_Birth("FILE bench", 0);
         STR_PackageDescriptor descriptors[] = {{0, &strings_, texts}, {0, nullptr, nullptr}};
         STRp_BirthStrTab(descriptors);
         elvast::file::UseStringTable(&strings_);
-        started_ = true;
-        return mapped;
     }
+    ~BenchFilePackage() {
+        elvast::file::UseStringTable(nullptr);
+        U_Death();
+        elvast::toolbox::ClearDirectories();
+        win32::UnmapDrive('T');
+        std::error_code ignored;
+        std::filesystem::remove_all(root, ignored);
+    }
+    BenchFilePackage(const BenchFilePackage&) = delete;
+    BenchFilePackage& operator=(const BenchFilePackage&) = delete;
+
+    std::filesystem::path root;
 
 private:
-    std::filesystem::path folder_;
     STR_Table strings_{};
-    bool started_ = false;
 };

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/BenchFilePackage.h"
+#include "BenchFilePackage.h"
 #include "foundation/file/FileOperations.h"
 #include "foundation/file/FileSpecs.h"
 #include "foundation/frame/Memory.h"
@@ -22,14 +22,7 @@ constexpr int64_t kCopyBytes = int64_t{256} << 20;
 
 // The folder mapped as T: with "source.bin" of 256 MiB, the package born; removed at exit.
 struct CopyFolder {
-    CopyFolder() {
-        const char* top = std::getenv("TMPDIR");
-        std::string pattern = std::string(top != nullptr ? top : "/tmp") + "/corvane-file-copy-XXXXXX";
-        std::vector<char> folder(pattern.begin(), pattern.end());
-        folder.push_back('\0');
-        if (mkdtemp(folder.data()) == nullptr) return;
-        root = folder.data();
-        const bool mapped = package.Start(root);
+    CopyFolder() : package("corvane-file-copy"), root(package.root) {
         const int fd = open((root / "source.bin").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (fd < 0) return;
         std::vector<uint8_t> block(1 << 20);
@@ -39,11 +32,11 @@ struct CopyFolder {
             written =
                 written && pwrite(fd, block.data(), block.size(), at) == static_cast<ssize_t>(block.size());
         close(fd);
-        ready = mapped && written;
+        ready = written;
     }
+    BenchFilePackage package;
     std::filesystem::path root;
     bool ready = false;
-    BenchFilePackage package;
 };
 
 CopyFolder& TheCopyFolder() {

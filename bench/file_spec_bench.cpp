@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/BenchFilePackage.h"
+#include "BenchFilePackage.h"
 #include "foundation/file/FileSpecs.h"
 
 namespace {
@@ -21,10 +21,7 @@ constexpr int kFilesPerFolder = 100;
 
 // 10,000 files below a temporary folder mapped as T:, their drive paths and their host paths.
 struct Tree {
-    Tree() {
-        char pattern[] = "/tmp/corvane-file-bench-XXXXXX";
-        if (mkdtemp(pattern) == nullptr) std::abort();
-        root = pattern;
+    Tree() : package("corvane-file-bench"), root(package.root) {
         for (int f = 0; f < kFolders; ++f) {
             const std::string folder = "folder" + std::to_string(f);
             std::filesystem::create_directories(root / folder);
@@ -35,12 +32,11 @@ struct Tree {
                 hostPaths.push_back((root / folder / name).string());
             }
         }
-        package.Start(root);
     }
+    BenchFilePackage package;
     std::filesystem::path root;
     std::vector<std::string> drivePaths;
     std::vector<std::string> hostPaths;
-    BenchFilePackage package;
 };
 
 Tree& TheTree() {

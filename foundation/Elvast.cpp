@@ -3,6 +3,8 @@
 // previous one comes back when it is unloaded), and the FILE package's C interface: its functions,
 // its catalogue and string-table record, and the three Win32 calls it shows under their own names.
 #include "foundation/file/FileAccess.h"
+#include "foundation/file/FileAsync.h"
+#include "foundation/file/FileBuffer.h"
 #include "foundation/file/FileDialogs.h"
 #include "foundation/file/FileNames.h"
 #include "foundation/file/FileOperations.h"
@@ -207,6 +209,29 @@ ELVAST_C int32_t FILE_OpenResFile(int32_t permission, Boolean* create, Handle sp
 }
 ELVAST_C int32_t FILE_CloseResFile(Handle spec) {
     return ef::CloseResFile(spec);
+}
+
+// Buffered and asynchronous file access.
+ELVAST_C int32_t FILE_SetBuffer(Handle spec, int32_t size) {
+    return ef::SetBuffer(spec, size);
+}
+ELVAST_C int32_t FILE_GetFileAsynch(Handle spec, Boolean* available) {
+    return ef::GetFileAsynch(spec, available);
+}
+ELVAST_C int32_t FILE_SetAsynchWrite(Handle spec, int32_t increment, Boolean flag) {
+    return ef::SetAsynchWrite(spec, increment, flag);
+}
+ELVAST_C int32_t FILE_FlushAsync(Handle spec, Boolean* started) {
+    return ef::FlushAsync(spec, started);
+}
+ELVAST_C int32_t FILE_IsOperationPending(Handle spec, Boolean* pending) {
+    return ef::IsOperationPending(spec, pending);
+}
+ELVAST_C int32_t FILE_WaitOnPendingOperation(Handle spec) {
+    return ef::WaitOnPendingOperation(spec);
+}
+ELVAST_C int32_t FILE_GetPendingOperationResult(Handle spec, int32_t* requested, int32_t* written) {
+    return ef::GetPendingOperationResult(spec, requested, written);
 }
 
 // Specifications and locations.

@@ -225,6 +225,8 @@ int32_t DirectInqPos(Handle spec, int32_t* position) {
 int32_t Read(Handle spec, int32_t* count, void* buffer) {
     if (count == nullptr || (buffer == nullptr && *count > 0))
         return ReportError(kIoRoutineRawRead, kInvalidParameter, nullptr);
+    // A negative count moves nothing, buffered or not (the emulation takes it as 0).
+    if (*count < 0) *count = 0;
     int32_t result = 0;
     if (BufferedRead(spec, count, buffer, &result)) return result;
     result = DirectRead(spec, count, buffer);
@@ -247,6 +249,8 @@ int32_t ReadFork(Handle spec, int32_t, int32_t* count, void* buffer) {
 int32_t Write(Handle spec, int32_t* count, const void* buffer) {
     if (count == nullptr || (buffer == nullptr && *count > 0))
         return ReportError(kIoRoutineRawWrite, kInvalidParameter, nullptr);
+    // A negative count moves nothing, buffered or not (the emulation takes it as 0).
+    if (*count < 0) *count = 0;
     int32_t result = 0;
     if (BufferedWrite(spec, count, buffer, &result)) return result;
     result = DirectWrite(spec, count, buffer);

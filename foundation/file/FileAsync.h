@@ -5,9 +5,8 @@
 // file at a time: writing, flushing, closing or disposing of a file first collects its pending one.
 #pragma once
 
-#include "foundation/frame/Export.h"
-
-union ParamBlockRec;
+#include "foundation/frame/System.h"
+#include "foundation/toolbox/FileManager.h"
 
 namespace elvast::file {
 
@@ -16,6 +15,22 @@ inline constexpr int32_t kAsyncIdle = 0;
 inline constexpr int32_t kAsyncWritePending = 1;
 inline constexpr int32_t kAsyncReadPending = 2;
 inline constexpr int32_t kAsyncCollected = 3;
+
+// The asynchronous record behind a specification's handle (a tracked handle of the class "File
+// Asynchronous Data"). The completion routine sets result and actual and releases the semaphore,
+// in the thread that started the write; the waiter reads them after acquiring it.
+struct FILEp_AsyncData {
+    int32_t sentinel;      // 0xBAD00A55
+    int32_t state;         // idle, write pending, read pending (never started here), collected
+    int32_t result;        // the write's platform result
+    int32_t requested;     // bytes handed to the write
+    int32_t actual;        // bytes written
+    ParamBlockRec block;   // the emulation's parameter block of the write
+    U_Semaphore semaphore; // count 0, maximum 1
+};
+
+// The record of a specification's asynchronous data, or null when it has none.
+FILEp_AsyncData* AsyncOf(Handle spec);
 
 // *available := whether asynchronous I/O may be used (for a file, or in general when spec is null);
 // always 0.
@@ -44,5 +59,8 @@ int32_t CollectPendingWrite(Handle spec);
 int32_t ReleaseAsync(Handle spec);
 // The completion procedure handed to the emulation (through FILE_Birth's routine).
 void AsynchronousWriteDone(ParamBlockRec* block);
+
+// Tests only: the memory class is registered again on the next allocation.
+void ForgetAsyncClassForTesting();
 
 } // namespace elvast::file

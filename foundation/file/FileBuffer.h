@@ -30,6 +30,9 @@ inline constexpr int32_t kBufferNone = 0;
 inline constexpr int32_t kBufferReading = 1;
 inline constexpr int32_t kBufferWriting = 2;
 
+// The data of a tracked handle (its lock count left as it was), or null for an invalid one.
+uint8_t* TrackedData(Handle handle);
+
 // The record of a specification's buffer, or null when the file has none (or it is damaged).
 FILEp_BufferData* BufferOf(Handle spec);
 
@@ -51,5 +54,9 @@ bool BufferedSetPos(Handle spec, int32_t mode, int32_t offset, int32_t* result);
 int32_t FlushBuffer(Handle spec, int32_t* written);
 // After a direct operation: the buffer starts empty at the file's real position.
 int32_t RestartBuffer(Handle spec);
+
+// Tests only: the memory classes are registered again on the next allocation (after the library's
+// death freed them).
+void ForgetMemoryClassesForTesting();
 
 } // namespace elvast::file

@@ -1,6 +1,7 @@
 // The FILE package's frame: reporters, code translation, version check, capabilities, module life.
 #include "foundation/file/FilePackage.h"
 
+#include "foundation/file/FileAsync.h"
 #include "foundation/frame/Catalogue.h"
 #include "foundation/frame/Reporting.h"
 #include "foundation/frame/StringTables.h"
@@ -50,10 +51,6 @@ constexpr Translation kTranslations[] = {
     {-54, kAccessDenied}, {-48, kDuplicateName}, {-46, kVolumeLocked}, {-45, kFileLocked},
     {-43, kFileNotFound}, {-39, kEndOfFile},     {-34, kDiskFull},
 };
-
-// The completion procedure of asynchronous writes; the writes that use it come with buffered and
-// asynchronous file access, so for now it has nothing to finish.
-void CompleteAsynchronousWrite(void*) {}
 
 // Appends up to `length` bytes of piece to out (room for size bytes), keeping it terminated.
 void Append(char* out, int32_t size, int32_t& used, const char* piece, size_t length) {
@@ -221,7 +218,7 @@ const uint32_t* HostProcs() {
 }
 
 int32_t Birth() {
-    g_completion = NewIOCompletionUPP(reinterpret_cast<void*>(&CompleteAsynchronousWrite));
+    g_completion = NewIOCompletionUPP(reinterpret_cast<void*>(&AsynchronousWriteDone));
     return 0;
 }
 

@@ -1,6 +1,8 @@
 // The byte-access tests' fixture: files, specifications and a small drive, all removed afterwards.
 #include "FileAccessSupport.h"
 
+#include "foundation/file/FileAsync.h"
+#include "foundation/file/FileBuffer.h"
 #include "foundation/file/FilePackage.h"
 #include "foundation/file/FileSpecs.h"
 
@@ -14,10 +16,15 @@
 namespace filetest {
 
 void AccessTest::TearDown() {
-    for (Handle spec : specs_)
-        if (elvast::file::ValidRecord(spec) != nullptr) EXPECT_EQ(elvast::file::Dispose(spec), 0);
+    for (Handle spec : specs_) {
+        if (elvast::file::ValidRecord(spec) != nullptr) {
+            EXPECT_EQ(elvast::file::Dispose(spec), 0);
+        }
+    }
     specs_.clear();
     elvast::file::SetFileAsynch(0);
+    elvast::file::ForgetMemoryClassesForTesting();
+    elvast::file::ForgetAsyncClassForTesting();
     win32::SetOverlappedCompletion(win32::OverlappedCompletion::Immediate);
     if (smallLetter_ != 0) win32::UnmapDrive(smallLetter_);
     if (!small_.empty()) {

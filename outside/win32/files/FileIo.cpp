@@ -29,6 +29,8 @@ namespace {
 
 std::atomic<OverlappedCompletion> g_completion{OverlappedCompletion::Immediate};
 std::atomic<uint32_t> g_overlappedWriteLimit{0};
+std::atomic<uint64_t> g_writeFileCalls{0};
+std::atomic<uint32_t> g_lastWriteFileLength{0};
 
 // The bytes an overlapped write takes of length.
 uint32_t OverlappedWriteLength(bool write, uint32_t length) {
@@ -248,8 +250,14 @@ bool ReadFile(Handle file, void* buffer, uint32_t length, uint32_t* bytesRead, O
     return ReadOrWrite(file, false, buffer, length, bytesRead, overlapped);
 }
 
+WriteFileCalls WriteFileCallsForTesting() {
+    return WriteFileCalls{g_writeFileCalls.load(), g_lastWriteFileLength.load()};
+}
+
 bool WriteFile(Handle file, const void* buffer, uint32_t length, uint32_t* bytesWritten,
                Overlapped* overlapped) {
+    g_lastWriteFileLength.store(length);
+    g_writeFileCalls.fetch_add(1);
     return ReadOrWrite(file, true, const_cast<void*>(buffer), length, bytesWritten, overlapped);
 }
 

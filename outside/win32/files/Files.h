@@ -116,6 +116,13 @@ void SetOverlappedCompletion(OverlappedCompletion mode);
 // a device that accepts less than it is given does; 0 (the start state) takes all. Process-wide,
 // for tests of callers' short-write paths.
 void SetShortOverlappedWritesForTesting(uint32_t mostBytes);
+// What WriteFile has been asked for since the process started: the calls (failed ones counted) and
+// the length of the latest. Process-wide, for tests that count the writes a caller makes.
+struct WriteFileCalls {
+    uint64_t count = 0;
+    uint32_t lastLength = 0;
+};
+WriteFileCalls WriteFileCallsForTesting();
 
 // Attributes of a file, folder or named stream (the file's); kInvalidFileAttributes with the
 // last error when it cannot be found. Files with no other bit answer kFileAttributeNormal.
