@@ -82,13 +82,18 @@ protected:
 TEST_F(FileCopyTest, EachStepIsReportedWithTheTotal) {
     const std::string bytes = SeededBytes(10000);
     MakeFile("a.bin", bytes);
-    ProgressLog log;
-    Boolean cancelled = 1;
-    ASSERT_EQ(CopyFile(Spec("a.bin"), Spec("b.bin"), 4096, &log, 0, 0, &cancelled), 0);
-    EXPECT_EQ(log.steps, (std::vector<uint64_t>{4096, 4096, 1808}));
-    EXPECT_EQ(log.totals, (std::vector<uint64_t>{10000, 10000, 10000}));
-    EXPECT_EQ(cancelled, 0);
-    EXPECT_EQ(HostFile("b.bin"), bytes);
+    // Unbuffered, and with the buffering switch on (files made afterwards take the file buffer).
+    for (const int32_t buffering : {0, 1}) {
+        ef::SetFileBuffering(buffering);
+        ProgressLog log;
+        Boolean cancelled = 1;
+        const std::string name = "b" + std::to_string(buffering) + ".bin";
+        ASSERT_EQ(CopyFile(Spec("a.bin"), Spec(name), 4096, &log, 0, 0, &cancelled), 0) << buffering;
+        EXPECT_EQ(log.steps, (std::vector<uint64_t>{4096, 4096, 1808})) << buffering;
+        EXPECT_EQ(log.totals, (std::vector<uint64_t>{10000, 10000, 10000})) << buffering;
+        EXPECT_EQ(cancelled, 0);
+        EXPECT_EQ(HostFile(name), bytes) << buffering;
+    }
     EXPECT_TRUE(Reports().empty());
 }
 
