@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "bench/ApiRecords.h"
 #include "bench/NoisyDvdStream.h"
 #include "dvd/api/DravelAPI.h"
 
@@ -22,31 +23,16 @@ const NoisyDvdStream& BuildInput() {
     return input;
 }
 
-// A kind-0 record of the text.
-DR_String* TextRecord(const std::string& text) {
-    DR_String* record = DR_NewString(0, int32_t(text.size()));
-    std::memcpy(record->data, text.data(), text.size());
-    return record;
-}
-
-// A host path as the engine's path on drive C: (the host's root), in a kind-0 record.
-DR_String* EnginePath(const std::string& host) {
-    std::string path = "C:" + host;
-    for (char& c : path)
-        if (c == '/') c = '\\';
-    return TextRecord(path);
-}
-
 // The project of the movie road over the stream; null after a failure (its step in `failed`).
 DR_Project MakeRoadProject(const NoisyDvdStream& in, std::string& failed) {
     if (DR_Initialize() != 0) return failed = "DR_Initialize", nullptr;
-    DR_String* name = TextRecord("bench");
-    DR_String* base = EnginePath(in.folder);
+    DR_String* name = ApiText("bench");
+    DR_String* base = ApiEnginePath(in.folder);
     DR_Project project = DR_NewDR(name, base, 1, 0);
     DR_FreeString(name);
     DR_FreeString(base);
     if (DR_GetLastError() != 0) return failed = "DR_NewDR", project;
-    DR_String* path = EnginePath(in.source);
+    DR_String* path = ApiEnginePath(in.source);
     DR_MediaFileInfo info{};
     const int32_t added = DR_AddMediaFile(project, path, &info, nullptr, 0);
     DR_FreeString(path);
@@ -76,7 +62,7 @@ void BM_BuildVolumeExport(benchmark::State& state) {
     std::string failed;
     DR_Project project = MakeRoadProject(in, failed);
     const std::string out = in.folder + "/ours";
-    DR_String* volume = EnginePath(out);
+    DR_String* volume = ApiEnginePath(out);
     for (auto _ : state) {
         if (!failed.empty()) break;
         state.PauseTiming();

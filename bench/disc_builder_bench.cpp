@@ -14,7 +14,6 @@
 #include "encoder/korvel/ExportSession.h"
 #include "encoder/korvel/ExportSettings.h"
 #include "encoder/korvel/tests/SimulatedRecorder.h"
-#include "outside/qorvel/Simulator.h"
 #include "outside/win32/Process.h"
 
 namespace {
@@ -82,23 +81,21 @@ void BM_KorvelDiscOntoRecorder(benchmark::State& state) {
     korvel_test::SimulatedRecorder recorder;
     std::string failed =
         recorder.Start(folder + "/Recorder", image, KORVEL_RECORDING_MODULE, KORVEL_REAL_ENGINE, false);
-    const std::string savedTemp = korvel::Module().temporaryFolder;
-    korvel::Module().temporaryFolder = win32::HostPathToDriveC(folder + "/Temp") + "\\";
+    const std::string savedTemp = korvel::Module().TemporaryFolder;
+    korvel::Module().TemporaryFolder = win32::HostPathToDriveC(folder + "/Temp") + "\\";
     int64_t blocks = 0;
     for (auto _ : state) {
         if (!failed.empty()) break;
         state.PauseTiming();
-        std::system(("rm -f '" + image + "'").c_str());
-        qorvel::LoadBlankMedium(recorder.Adapter(), 0, image);
-        const int32_t before = qorvel::GetRecorderState(recorder.Adapter(), 0).blocksWritten;
+        const int32_t before = recorder.Host().LoadBlankDisc(0, image);
         state.ResumeTiming();
         failed = BuildDisc(in);
         state.PauseTiming();
-        blocks = qorvel::GetRecorderState(recorder.Adapter(), 0).blocksWritten - before;
+        blocks = recorder.Host().BlocksWritten(0) - before;
         if (failed.empty() && blocks <= 0) failed = "no block written";
         state.ResumeTiming();
     }
-    korvel::Module().temporaryFolder = savedTemp;
+    korvel::Module().TemporaryFolder = savedTemp;
     recorder.Stop();
     if (!failed.empty()) state.SkipWithError(("failed: " + failed).c_str());
     state.counters["disc_MB"] = double(blocks) * 2048.0 / 1e6;

@@ -108,9 +108,13 @@ endfunction()
 # source in the layer of cmake/layers.txt whose path matches it longest. LAYERS names the layers to
 # make, lowest first; each links the one before it. USES_<layer> gives a layer's outside dependencies.
 function(corvane_layer_libraries folder)
+  # The layer names run from LAYERS to the first USES_ keyword (the first parse cannot know those).
   cmake_parse_arguments(FIRST "" "" "LAYERS" ${ARGN})
   set(keywords LAYERS)
   foreach(layer IN LISTS FIRST_LAYERS)
+    if(layer MATCHES "^USES_")
+      break()
+    endif()
     list(APPEND keywords USES_${layer})
   endforeach()
   cmake_parse_arguments(ARG "" "" "${keywords}" ${ARGN})

@@ -1,8 +1,10 @@
 // Queries that only the deliverable's own tests call, built into Parvane when tests are built: they
 // show what a fresh load of the library holds, let a test reach the recording module as the engine
 // does, and look into the project behind a handle of the C interface.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <sstream>
 #include <string>
 
 #include "dvd/api/ExportSupport.h"
@@ -29,6 +31,7 @@
 #include "dvd/platform/geometry/Rectangles.h"
 #include "dvd/platform/pixmaps/PreviewPreferences.h"
 #include "dvd/platform/system/Clock.h"
+#include "dvd/schemas/image/DeviceInfo.h"
 #include "dvd/schemas/image/DirEntryEditor.h"
 #include "dvd/schemas/image/ImageEditors.h"
 #include "dvd/schemas/menu/ColorInfo.h"
@@ -37,12 +40,14 @@
 #include "dvd/schemas/menu/MenuStyleRecords.h"
 #include "dvd/session/DiscDataFiles.h"
 #include "dvd/session/EngineSession.h"
+#include "dvd/session/ImagerAPI.h"
 #include "dvd/session/MenuPGC.h"
 #include "dvd/session/NavLayout.h"
 #include "dvd/sessions/BasicSessionFileMgr.h"
 #include "dvd/streams/DVDBaseStream.h"
 #include "dvd/streams/DVDStream.h"
 #include "dvd/tree/diagnostics/ErrorText.h"
+#include "dvd/tree/formats/TreeText.h"
 #include "dvd/vocabulary/KeyGroup.h"
 #include "dvd/vocabulary/MenuCommonKeys.h"
 #include "outside/win32/Process.h"
@@ -638,5 +643,54 @@ PARVANE_TEST_EXPORT bool ParvaneTestFirstSegment(void* handle, const char* pgcNa
         return true;
     } catch (...) {
         return false;
+    }
+}
+
+// The project's whole tree as tree text: at most `size` - 1 bytes of it and a zero go to `text`;
+// answers the text's full length, -1 for no project.
+PARVANE_TEST_EXPORT int32_t ParvaneTestProjectText(void* handle, char* text, uint32_t size) {
+    try {
+        DREditor* root = TestRootOf(handle);
+        if (root == nullptr || root->GetNode() == nullptr) return -1;
+        std::ostringstream out;
+        out << *root->GetNode();
+        const std::string tree = out.str();
+        if (text != nullptr && size > 0) {
+            const size_t room = std::min<size_t>(tree.size(), size - 1);
+            std::memcpy(text, tree.data(), room);
+            text[room] = '\0';
+        }
+        return int32_t(tree.size());
+    } catch (...) {
+        return -1;
+    }
+}
+
+// The write speed chosen for the selected recorder (its record's "speed"); -1 before a selection.
+PARVANE_TEST_EXPORT int64_t ParvaneTestSelectedSpeed() {
+    try {
+        if (!DravelImagerAPI::HasInstance()) return -1;
+        Image::DeviceInfo& device = DravelImagerAPI::Instance().GetSelectedDevice();
+        if (!device.IsValid()) return -1;
+        return int64_t(device.GetSpeed());
+    } catch (...) {
+        return -1;
+    }
+}
+
+// The stream segment `index` of the chain's track `n` of `type` plays: its stream reference's unique
+// id, and its session-file name (64 bytes) when `entry` is not null; -1 for no such segment.
+PARVANE_TEST_EXPORT int64_t ParvaneTestSegmentStream(void* handle, const char* pgcName, int32_t type,
+                                                     uint32_t n, uint32_t index, char* entry) {
+    try {
+        PGCEditor pgc = TestPGCNamed(handle, pgcName);
+        if (!pgc.IsValid()) return -1;
+        TrackEditor track = pgc.GetTrackOfType(type, n);
+        if (!track.IsValid() || index >= track.GetSegmentCount()) return -1;
+        StreamRefEditor stream = track.GetSegmentAt(index).GetStreamRef();
+        if (entry != nullptr && !TestCopyName(stream.GetSFRef(), entry)) return -1;
+        return int64_t(stream.GetStreamID());
+    } catch (...) {
+        return -1;
     }
 }

@@ -3,13 +3,16 @@
 // previous one comes back when it is unloaded), and the FILE package's C interface: its functions,
 // its catalogue and string-table record, and the three Win32 calls it shows under their own names.
 #include "foundation/file/FileAccess.h"
+#include "foundation/file/FileAliases.h"
 #include "foundation/file/FileAsync.h"
 #include "foundation/file/FileBuffer.h"
 #include "foundation/file/FileDialogs.h"
+#include "foundation/file/FileDirectories.h"
 #include "foundation/file/FileNames.h"
 #include "foundation/file/FileOperations.h"
 #include "foundation/file/FilePackage.h"
 #include "foundation/file/FileSpecs.h"
+#include "foundation/file/FileTypeMap.h"
 #include "foundation/frame/Internal.h"
 #include "foundation/frame/StringTables.h"
 #include "foundation/toolbox/Load.h"
@@ -281,6 +284,83 @@ ELVAST_C int32_t FILE_InqFileType(Handle spec, int32_t* type, int32_t* creator) 
     return ef::InqFileType(spec, type, creator);
 }
 
+// Types, creators and the extension map.
+ELVAST_C int32_t FILE_AddExtensionMap(const char* ext, int32_t type, int32_t creator) {
+    return ef::AddExtensionMap(ext, type, creator);
+}
+ELVAST_C int32_t FILE_AddFiletypeMapFunc(ef::FILE_FiletypeMapProc routine, void* user) {
+    return ef::AddFiletypeMapFunc(routine, user);
+}
+ELVAST_C int32_t FILE_RemoveFiletypeMapFunc(ef::FILE_FiletypeMapProc routine, void* user) {
+    return ef::RemoveFiletypeMapFunc(routine, user);
+}
+ELVAST_C int32_t FILE_InqFileTypeFromName(const char* name, int32_t* type, int32_t* creator, Boolean* found) {
+    return ef::InqFileTypeFromName(name, type, creator, found);
+}
+ELVAST_C int32_t FILE_SetFileType(int32_t type, int32_t creator, Handle spec) {
+    return ef::SetFileType(type, creator, spec);
+}
+
+// Directories, volumes and dates.
+ELVAST_C int32_t FILE_ParentDir(Handle spec, Handle reinit, Handle* out) {
+    return ef::ParentDir(spec, reinit, out);
+}
+ELVAST_C int32_t FILE_ParentDirReplace(Handle* spec) {
+    return ef::ParentDirReplace(spec);
+}
+ELVAST_C int32_t FILE_InqIsRoot(Handle spec, Boolean* root) {
+    return ef::InqIsRoot(spec, root);
+}
+ELVAST_C int32_t FILE_DirFileCount(Handle dir, int32_t* count) {
+    return ef::DirFileCount(dir, count);
+}
+ELVAST_C int32_t FILE_DirInqFileSpec(Handle dir, int32_t index, Boolean* housekeeping, Handle reinit,
+                                     Handle* out) {
+    return ef::DirInqFileSpec(dir, index, housekeeping, reinit, out);
+}
+ELVAST_C int32_t FILE_DirInqFileSpecByName(Handle dir, const char* name, Handle reinit, Handle* out) {
+    return ef::DirInqFileSpecByName(dir, name, reinit, out);
+}
+ELVAST_C int32_t FILE_VolCount(int16_t* count) {
+    return ef::VolCount(count);
+}
+ELVAST_C int32_t FILE_InqVolSpec(int32_t index, Handle* out) {
+    return ef::InqVolSpec(index, out);
+}
+ELVAST_C int32_t FILE_InqVolSpaceAvailable(Handle spec, int32_t* bytes) {
+    return ef::InqVolSpaceAvailable(spec, bytes);
+}
+ELVAST_C int32_t FILE_InqVolSpacePlusAvailable(Handle spec, uint32_t* bytes) {
+    return ef::InqVolSpacePlusAvailable(spec, bytes);
+}
+ELVAST_C int32_t FILE_InqVolKBAvailable(Handle spec, int32_t* kilobytes) {
+    return ef::InqVolKBAvailable(spec, kilobytes);
+}
+ELVAST_C int32_t FILE_InqCreatDate(Handle spec, uint32_t* value) {
+    return ef::InqCreatDate(spec, value);
+}
+ELVAST_C int32_t FILE_InqModDate(Handle spec, uint32_t* value) {
+    return ef::InqModDate(spec, value);
+}
+ELVAST_C int32_t FILE_SetCreatDate(Handle spec, uint32_t value) {
+    return ef::SetCreatDate(spec, value);
+}
+ELVAST_C int32_t FILE_SetModDate(Handle spec, uint32_t value) {
+    return ef::SetModDate(spec, value);
+}
+ELVAST_C int32_t FILE_GetDateSpecTime(ef::DateSpec* spec) {
+    return ef::GetDateSpecTime(spec);
+}
+ELVAST_C int32_t FILE_GetDateValueTime(uint32_t* value) {
+    return ef::GetDateValueTime(value);
+}
+ELVAST_C int32_t FILE_DateValue2DateSpec(uint32_t value, ef::DateSpec* spec) {
+    return ef::DateValue2DateSpec(value, spec);
+}
+ELVAST_C int32_t FILE_DateSpec2DateValue(const ef::DateSpec* spec, uint32_t* value) {
+    return ef::DateSpec2DateValue(spec, value);
+}
+
 // Names and paths.
 ELVAST_C int32_t FILE_NameFromPath(const char* path, int32_t style, int32_t size, char* out) {
     return ef::NameFromPath(path, style, size, out);
@@ -311,4 +391,43 @@ ELVAST_C int32_t FILE_CompareRelativePaths(const char* base, const char* target,
 ELVAST_C int32_t FILE_ResolveRelativePaths(const char* base, const char* relative, int32_t levels,
                                            int32_t offset, char* out) {
     return ef::ResolveRelativePaths(base, relative, levels, offset, out);
+}
+
+// Alias records.
+ELVAST_C int32_t FILE_NewAliasRec(Handle spec, Handle referring, Handle* out) {
+    return ef::NewAliasRec(spec, referring, out);
+}
+ELVAST_C int32_t FILE_NewAliasRecFromPath(const char* path, int32_t style, int32_t fileType, Handle* out) {
+    return ef::NewAliasRecFromPath(path, style, fileType, out);
+}
+ELVAST_C int32_t FILE_DisposeAliasRec(Handle alias) {
+    return ef::DisposeAliasRec(alias);
+}
+ELVAST_C int32_t FILE_FlattenAliasRec(Handle alias, Handle* flat, int32_t* length) {
+    return ef::FlattenAliasRec(alias, flat, length);
+}
+ELVAST_C int32_t FILE_UnflattenAliasRec(Handle flat, Handle* out) {
+    return ef::UnflattenAliasRec(flat, out);
+}
+ELVAST_C int32_t FILE_WriteAliasRec(Handle spec, Handle alias, int32_t* written) {
+    return ef::WriteAliasRec(spec, alias, written);
+}
+ELVAST_C int32_t FILE_ReadAliasRec(Handle spec, Handle* out) {
+    return ef::ReadAliasRec(spec, out);
+}
+ELVAST_C int32_t FILE_ResolveAliasRec(Handle referring, Handle alias, int32_t flags, Handle* out,
+                                      int32_t* result) {
+    return ef::ResolveAliasRec(referring, alias, flags, out, result);
+}
+ELVAST_C int32_t FILE_InqAliasRecName(Handle alias, char* name) {
+    return ef::InqAliasRecName(alias, name);
+}
+ELVAST_C int32_t FILE_InqAliasRecType(Handle alias, int32_t* type) {
+    return ef::InqAliasRecType(alias, type);
+}
+ELVAST_C int32_t FILE_InqAliasRecFullPath(Handle alias, char* path) {
+    return ef::InqAliasRecFullPath(alias, path);
+}
+ELVAST_C int32_t FILE_ResolveFinderAlias(int32_t flags, Handle spec, Boolean* was, Boolean* changed) {
+    return ef::ResolveFinderAlias(flags, spec, was, changed);
 }

@@ -70,10 +70,12 @@ void RecordBuild(DR_Project handle, DREditor& root) {
 
 // A data-file folder that lists entries goes on the disc from its directory entry, which must be a
 // folder for the imager's scan to take it (the disc's root receives its entries); `name`, when given,
-// names that entry. Its file reference stays: the imager leaves a folder without one off the disc,
-// and its files with it. A folder without entries is left alone.
+// names that entry. The folder gets an empty file reference (two empty file specifications): the
+// imager leaves a folder without any reference off the disc, and the files of the data-file exports
+// with it, whose entries name their files by full path. A folder without entries is left alone.
 void PrepareDataFolder(Image::FileDescriptor& data, const std::string* name) {
     if (!data.HasEntries()) return;
+    data.SetFileRef(FileSpec(), FileSpec());
     Image::DirEntry top;
     data.GetDirEntry(top).SetIsDirectory(true);
     if (name != nullptr) top.SetName(*name);
@@ -84,12 +86,7 @@ void PrepareDataFolder(Image::FileDescriptor& data, const std::string* name) {
 Image::ImageScript RecordingScriptCopy(NodePtr& tree) {
     Image::ImageScript* recording = DravelImagerAPI::Instance().GetScript();
     if (recording == nullptr) ThrowKVErr(kErrOutOfMemory);
-    tree = NodePtr(new AVTree);
-    AVTreeMultiNode* node = tree->AsMultiNode();
-    Image::ImageScript script(EditorLocator{node, node, AVUndoAccessor(), nullptr});
-    script.BindSchema(8);
-    script.CopyChildrenFrom(*recording);
-    return script;
+    return ExportSupport::CopyOfScript(*recording, tree);
 }
 
 // The volume and volume-set identifiers; the options keep the first 32 units of the name.
@@ -119,6 +116,31 @@ void RecordImage(Image::ImageScript& script, DR_Tickler& tickler) {
         if (tickler.IsCancelled()) throw KV_X(kDomainDVD, kErrUserCancel, "Operation cancelled by user");
         throw;
     }
+}
+
+// The two exports that record an image without compiling: the frame, the progress adapter and a
+// copy of the recording facade's script carrying the label as volume identifiers (32 units kept),
+// logical 2048-byte sectors and long file names. `fill` (root, script, options) completes the
+// sources and answers the script to record, which is recorded before the export returns.
+template <typename Fill>
+int32_t RecordWithoutCompiling(DR_Project handle, DR_String* label, DR_ProgressCallback callback,
+                               uintptr_t userValue, Fill fill) {
+    return RunStatusFramed([&] {
+        DREditor& root = ExportSupport::RootOf(handle);
+        DR_Tickler tickler(callback, userValue);
+        const std::u16string name = WideText(label);
+        NodePtr tree;
+        Image::ImageScript script = RecordingScriptCopy(tree);
+        Image::ImageOptions options;
+        script.GetOptions(options);
+        SetVolumeIds(options, name);
+        Image::ImageSink sink;
+        script.GetSink(sink);
+        sink.SetIsPhysical(false);
+        options.SetUseLongFileNames(true);
+        Image::ImageScript recorded = fill(root, script, options);
+        RecordImage(recorded, tickler);
+    });
 }
 
 } // namespace
@@ -209,74 +231,52 @@ DR_API_EXPORT int32_t DR_DirectBuildToDisc(DR_Project handle, DR_String* label, 
 DR_API_EXPORT int32_t DR_BuildVolumeToDisc(DR_Project handle, DR_String* folder, DR_String* label,
                                            int32_t projectType, DR_ProgressCallback callback,
                                            uintptr_t userValue) {
-    return RunStatusFramed([&] {
-        DREditor& root = ExportSupport::RootOf(handle);
-        DR_Tickler tickler(callback, userValue);
-        NodePtr tree;
-        Image::ImageScript script = RecordingScriptCopy(tree);
-        Image::ImageOptions options;
-        script.GetOptions(options);
-        options.SetProjectType(eProjectType(projectType));
-        SetVolumeIds(options, WideText(label));
-        const std::string path = folder != nullptr ? ExportSupport::NarrowText(folder) : std::string();
-        const FileSpec volume(path);
-        if (path.empty() || !volume.Exists()) ThrowDVDErrMsg(kVolumeFolderMissing, path.c_str());
-        Image::ImageSource source;
-        script.GetSource(source);
-        Image::FileDescriptor video;
-        source.GetAuthoringScriptFolder(video);
-        video.SetFileRef(volume, FileSpec());
-        Image::ImageSink sink;
-        script.GetSink(sink);
-        sink.SetIsPhysical(false);
-        options.SetUseLongFileNames(true);
-        // The project's own type decides, whatever the caller passed.
-        SetImageProjectType(options, int32_t(root.GetProjectType()));
-        RecordImage(script, tickler);
-    });
+    return RecordWithoutCompiling(
+        handle, label, callback, userValue,
+        [&](DREditor& root, Image::ImageScript& script, Image::ImageOptions& options) {
+            options.SetProjectType(eProjectType(projectType));
+            const std::string path = folder != nullptr ? ExportSupport::NarrowText(folder) : std::string();
+            const FileSpec volume(path);
+            if (path.empty() || !volume.Exists()) ThrowDVDErrMsg(kVolumeFolderMissing, path.c_str());
+            Image::ImageSource source;
+            script.GetSource(source);
+            Image::FileDescriptor video;
+            source.GetAuthoringScriptFolder(video);
+            video.SetFileRef(volume, FileSpec());
+            // The project's own type decides, whatever the caller passed.
+            SetImageProjectType(options, int32_t(root.GetProjectType()));
+            return script;
+        });
 }
 
 DR_API_EXPORT int32_t DR_ROMBuildToDisc(DR_Project handle, DR_String* volumeName,
                                         DR_ProgressCallback callback, uintptr_t userValue) {
-    return RunStatusFramed([&] {
-        DR_Tickler tickler(callback, userValue);
-        DREditor& root = ExportSupport::RootOf(handle);
-        const std::u16string wideName = WideText(volumeName);
-        const std::string narrowName = ExportSupport::NarrowText(volumeName);
-        Image::ImageScript projectScript = root.GetImageScript();
-        Image::ImageSource projectSource;
-        projectScript.GetSource(projectSource);
-        Image::FileDescriptor projectData;
-        projectSource.GetDataFolder(projectData);
-        Image::DirEntry dataRoot;
-        projectData.GetDirEntry(dataRoot);
-
-        // The data-disc script is made apart from the project: the recorder's settings, the
-        // project's type, the name as volume identifiers (the options keep 32 units) and as the
-        // name of the tree's root (whole), logical sectors and long file names.
-        NodePtr tree;
-        Image::ImageScript script = RecordingScriptCopy(tree);
-        Image::ImageOptions options;
-        script.GetOptions(options);
-        options.SetProjectType(root.GetProjectType());
-        SetVolumeIds(options, wideName);
-        Image::ImageSource source;
-        script.GetSource(source);
-        Image::FileDescriptor data;
-        source.GetDataFolder(data);
-        data.SetFileRef(FileSpec(), FileSpec());
-        data.SetDirEntry(dataRoot);
-        Image::DirEntry top;
-        data.GetDirEntry(top);
-        top.SetIsDirectory(true);
-        top.SetName(narrowName);
-        Image::ImageSink sink;
-        script.GetSink(sink);
-        sink.SetIsPhysical(false);
-        options.SetUseLongFileNames(true);
-
-        // The project keeps the data-disc script, also when the recording fails.
-        projectScript.CopyChildrenFrom(script);
-        RecordImage(projectScript, tickler);
-    });
+    return RecordWithoutCompiling(
+        handle, volumeName, callback, userValue,
+        [&](DREditor& root, Image::ImageScript& script, Image::ImageOptions& options) {
+            // The data-disc script takes the project's type and the tree of its data files, whose
+            // root carries the whole name (the volume identifiers keep 32 units of it).
+            const std::string narrowName = ExportSupport::NarrowText(volumeName);
+            Image::ImageScript projectScript = root.GetImageScript();
+            Image::ImageSource projectSource;
+            projectScript.GetSource(projectSource);
+            Image::FileDescriptor projectData;
+            projectSource.GetDataFolder(projectData);
+            Image::DirEntry dataRoot;
+            projectData.GetDirEntry(dataRoot);
+            options.SetProjectType(root.GetProjectType());
+            Image::ImageSource source;
+            script.GetSource(source);
+            Image::FileDescriptor data;
+            source.GetDataFolder(data);
+            data.SetFileRef(FileSpec(), FileSpec());
+            data.SetDirEntry(dataRoot);
+            Image::DirEntry top;
+            data.GetDirEntry(top);
+            top.SetIsDirectory(true);
+            top.SetName(narrowName);
+            // The project keeps the data-disc script, also when the recording fails.
+            projectScript.CopyChildrenFrom(script);
+            return projectScript;
+        });
 }

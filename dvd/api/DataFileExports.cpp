@@ -16,6 +16,7 @@
 #include "dvd/schemas/image/ImageSchemas.h"
 #include "dvd/session/DiscDataFiles.h"
 #include "dvd/session/ExportFrame.h"
+#include "dvd/tree/AVTree.h"
 
 using DR_UTILITIES::RunFramed;
 
@@ -245,6 +246,16 @@ DR_API_EXPORT bool DR_ROMGetEntryAttribArray(DR_Project handle, DR_String* folde
 
 DR_API_EXPORT uint64_t DR_ROMEstimate(DR_Project handle) {
     uint64_t bytes = 0;
-    RunFramed([&] { (void)DataRoot(handle).AddFileSizes(bytes); });
+    RunFramed([&] {
+        // Summed on a copy of the script: taking the data folder adds the standard folder
+        // descriptors a script lacks, which the project must not receive from an estimate.
+        Image::ImageScript live = ExportSupport::RootOf(handle).GetImageScript();
+        NodePtr tree;
+        Image::ImageScript script = ExportSupport::CopyOfScript(live, tree);
+        Image::ImageSource source;
+        Image::FileDescriptor folder;
+        script.GetSource(source).GetDataFolder(folder);
+        (void)Image::DirEntry(folder.GetDirEntryNode()).AddFileSizes(bytes);
+    });
     return bytes;
 }

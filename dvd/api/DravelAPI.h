@@ -115,7 +115,8 @@ int32_t DR_EmptyTemporaryDir(DR_Project project);
    palette element again when it lost its own. The stream questions answer false or 0.0 after a
    failure (an unknown entry, an index at or past the entry's stream count: -19803). Line-21 data
    is taken by MPEG stills only (0); a video stream answers -19010, any other (an imported picture
-   among them) -19904. */
+   among them) -19904. In a VCD project a picture gives two streams: the still and, after it, its
+   second picture, which a movie of the still plays on its second video track. */
 int32_t DR_AddMediaFile(DR_Project project, DR_String* path, DR_MediaFileInfo* info,
                         DR_ProgressCallback callback, uintptr_t userValue);
 bool DR_HasTheMediaFileAdded(DR_Project project, DR_String* path, DR_MediaFileInfo* info);

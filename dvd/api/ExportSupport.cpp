@@ -6,9 +6,12 @@
 
 #include "dvd/model/DREditor.h"
 #include "dvd/model/PGCEditor.h"
+#include "dvd/schemas/image/ImageEditors.h"
 #include "dvd/session/DRStrings.h"
 #include "dvd/session/EngineSession.h"
 #include "dvd/session/MenuPGC.h"
+#include "dvd/tree/AVTree.h"
+#include "dvd/tree/undo/AVUndoAccessor.h"
 
 namespace ExportSupport {
 
@@ -49,6 +52,15 @@ void MarkStyleMainMenu(DR_UTILITIES::DR& project, DREditor& root) {
     PGCEditor main;
     GetTitleKeyTarget(root, main);
     if (main.IsValid()) main.SetSelected(true);
+}
+
+Image::ImageScript CopyOfScript(Image::ImageScript& from, NodePtr& tree) {
+    tree = NodePtr(new AVTree);
+    AVTreeMultiNode* node = tree->AsMultiNode();
+    Image::ImageScript script(EditorLocator{node, node, AVUndoAccessor(), nullptr});
+    script.BindSchema(8);
+    script.CopyChildrenFrom(from);
+    return script;
 }
 
 } // namespace ExportSupport

@@ -11,6 +11,10 @@
 #define DR_API_EXPORT extern "C" __attribute__((visibility("default")))
 
 class DREditor;
+class NodePtr;
+namespace Image {
+class ImageScript;
+}
 namespace DR_UTILITIES {
 class DR;
 }
@@ -30,6 +34,9 @@ std::string EntryName(const DR_MediaStream& stream);
 void CopyName(const std::string& text, char* buffer, size_t size);
 // The record's 8-bit text by the interface's reading rule; a null record raises.
 std::string NarrowText(const DR_String* record);
+// A new disc-image script in a tree of its own (held by `tree`) holding a copy of `from`'s children:
+// what is done to it, also the folder descriptors its getters add, stays off `from`.
+Image::ImageScript CopyOfScript(Image::ImageScript& from, NodePtr& tree);
 
 // For a project made from a style: the chain its remote title command leads to (the style's main
 // menu) is marked selected again, as a save and a build expect. Nothing for any other project or

@@ -19,12 +19,12 @@ DiscCapacity DiscCapacityOf(uint32_t discSize, uint32_t layerCount) {
     const bool small = discSize == 1;
     DiscCapacity room;
     if (layerCount == 2) {
-        room.layer0 = uint32_t(small ? VolumeLayoutNames::kSectors80mmTwoLayers
-                                     : VolumeLayoutNames::kSectors120mmTwoLayers);
+        room.layer0 = uint32_t(small ? VolumeLayoutNames::DualLayerSectors8cm
+                                     : VolumeLayoutNames::DualLayerSectors12cm);
         room.capacity = 2 * room.layer0;
     } else {
-        room.capacity = uint32_t(small ? VolumeLayoutNames::kSectors80mmOneLayer
-                                       : VolumeLayoutNames::kSectors120mmOneLayer);
+        room.capacity = uint32_t(small ? VolumeLayoutNames::SingleLayerSectors8cm
+                                       : VolumeLayoutNames::SingleLayerSectors12cm);
     }
     return room;
 }

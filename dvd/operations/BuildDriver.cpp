@@ -99,7 +99,7 @@ void Build(DREditor& project, const Tickler& tickler) {
 
     NodePtr copyTree(new AVTree(InternName(kBuildCopyName)));
     DREditor copy(copyTree->AsMultiNode(), AVUndoAccessor());
-    copy.AssignTree(project.GetNode());
+    copy.CopyChildrenFrom(project);
     copy.BindSchema(8);
     copy.SetProjectFile(project.GetProjectFile());
     copy.SetProjectFolder(project.GetProjectFolder());

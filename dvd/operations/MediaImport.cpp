@@ -38,6 +38,13 @@ constexpr int32_t kStatusPathChars = 50;
 constexpr uint32_t kTitleSetFileType = 9;
 // One layer of a layered still picture.
 constexpr uint32_t kLayeredStillClass = 0x20002;
+// The major kind of a stream class (upper 16 bits), and that of stills.
+constexpr uint32_t kStreamMajorMask = 0xFFFF0000u;
+constexpr uint32_t kStillMajorType = 0x20000u;
+// The session layer's file type of a media file taken as one stream of a given class.
+constexpr uint32_t kSingleFileImport = 2;
+// The project type of a Video CD.
+constexpr uint32_t kVideoCDProject = 2;
 
 // The session file of a VOB: beside it (or in the target folder), made from the VOB only once.
 FileSpec VOBSessionFile(DREditor& root, const FileSpec& source, const FileSpec& targetFolder,
@@ -65,6 +72,20 @@ uint32_t StreamClassAt(SFEditor& entry, uint32_t index) {
     Stream::StreamInfoEditor info;
     file.GetStreamInfo(info);
     return static_cast<uint32_t>(info.GetStreamClassType());
+}
+
+// A Video CD still carries a second picture: the stream whose unique id follows the still's in the
+// same session file, which the movie operations put on a movie's second video track. A source that
+// gave exactly one still (not a layer of a layered picture) is imported once more as that picture;
+// the palette lists the still alone.
+void AddSecondPicture(SFEditor& entry, uint32_t firstNew, const FileSpec& file, const Tickler& tickler) {
+    if (entry.GetStreamFileCount() != firstNew + 1) return;
+    const uint32_t classType = StreamClassAt(entry, firstNew);
+    if ((classType & kStreamMajorMask) != kStillMajorType || classType == kLayeredStillClass) return;
+    BasicSessionFileMgr manager(entry);
+    DVDSession session = manager.GetSession();
+    std::vector<DVDStream> made;
+    StreamFiles::ImportSource(session, file, kSingleFileImport, classType, tickler, made);
 }
 
 } // namespace
@@ -111,6 +132,8 @@ void ImportMediaFile(DREditor& root, const FileSpec& source, const FileSpec& tar
             target = group;
         }
         Palette::AddSessionStreams(entry, firstNew, target);
+        if (static_cast<uint32_t>(root.GetProjectType()) == kVideoCDProject)
+            AddSecondPicture(entry, firstNew, file, tickler);
         imported.push_back(entry);
     }
 }

@@ -3,6 +3,7 @@
 #include "dvd/operations/MenuCompiler.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
@@ -219,18 +220,32 @@ public:
             [](RouteButton& r) -> uint32_t& { return r.up; });
     }
 
-    // Splits a range sorted by `start` into runs: a run goes on while the next button starts before
-    // the greatest end of the run so far.
-    template <class Start, class End> std::vector<Range> Runs(const Range& range, Start start, End end) {
+    // In a range sorted by top, the end (one past the last index) of the row that starts at
+    // `first`: a row goes on while the next button's top is above the greatest bottom of the row
+    // so far.
+    size_t NextButtonRow(const Range& range, size_t first) {
+        return RunEnd(range, first, &RouteButton::top, &RouteButton::bottom);
+    }
+    // In a row sorted by left, the end of the column group that starts at `first`: a group goes on
+    // while the next button's left is before the greatest right of the group so far.
+    size_t NextButtonGroup(const Range& range, size_t first) {
+        return RunEnd(range, first, &RouteButton::left, &RouteButton::right);
+    }
+    size_t RunEnd(const Range& range, size_t first, uint32_t RouteButton::*start,
+                  uint32_t RouteButton::*end) {
+        uint32_t reach = At(range[first]).*end;
+        size_t next = first + 1;
+        for (; next < range.size() && At(range[next]).*start < reach; ++next)
+            reach = std::max(reach, At(range[next]).*end);
+        return next;
+    }
+    // The range cut into its rows (NextButtonRow) or column groups (NextButtonGroup).
+    std::vector<Range> Split(const Range& range, size_t (Router::*next)(const Range&, size_t)) {
         std::vector<Range> runs;
-        uint32_t reach = 0;
-        for (uint32_t number : range) {
-            if (runs.empty() || start(At(number)) >= reach) {
-                runs.emplace_back();
-                reach = 0;
-            }
-            runs.back().push_back(number);
-            reach = std::max(reach, end(At(number)));
+        for (size_t first = 0; first < range.size();) {
+            const size_t end = (this->*next)(range, first);
+            runs.emplace_back(range.begin() + std::ptrdiff_t(first), range.begin() + std::ptrdiff_t(end));
+            first = end;
         }
         return runs;
     }
@@ -256,13 +271,9 @@ public:
             frame.range = range;
             frame.wrap = wrap;
             SortBy(frame.range, &RouteButton::top);
-            for (Range& row : Runs(
-                     frame.range, [](const RouteButton& r) { return r.top; },
-                     [](const RouteButton& r) { return r.bottom; })) {
+            for (Range& row : Split(frame.range, &Router::NextButtonRow)) {
                 SortBy(row, &RouteButton::left);
-                std::vector<Range> groups = Runs(
-                    row, [](const RouteButton& r) { return r.left; },
-                    [](const RouteButton& r) { return r.right; });
+                std::vector<Range> groups = Split(row, &Router::NextButtonGroup);
                 for (Range& group : groups) SortBy(group, &RouteButton::top);
                 frame.rows.push_back(std::move(groups));
             }

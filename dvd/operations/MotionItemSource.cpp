@@ -57,26 +57,6 @@ MotionItemSource::Rect ToRect(const PixelRect& r) {
     return MotionItemSource::Rect{r.left, r.top, r.width, r.height};
 }
 
-// Joins the stream's system-stream parts, in order, each with its byte range ("To" 0: to the end
-// of the file), resolved against the stream's session folder. A part that cannot be opened raises
-// its stream error.
-void OpenSystemStreamParts(DVDStream& stream, multi_rt_stream& joined) {
-    DVDBaseStream& object = *stream.Get();
-    Stream::SystemStreamPartArray parts = object.GetStreamFile().GetSystemStreamParts();
-    const FileSpec folder = object.GetSessionFolderSpec();
-    const uint32_t count = parts.GetChildCount();
-    for (uint32_t i = 0; i < count; ++i) {
-        Stream::SystemStreamPartEditor part = parts.GetAt(i);
-        FileRef reference;
-        part.GetFile(reference);
-        FileSpec resolved;
-        reference.ResolveFrom(resolved, folder, GetDefaultResolveFlags() & ~kResolveInteractive, nullptr);
-        int64_t to = int64_t(part.GetTo());
-        const int32_t result = joined.AddFile(resolved.GetPath().c_str(), int64_t(part.GetFrom()), &to);
-        if (result != 0) ThrowKVErr(result);
-    }
-}
-
 } // namespace
 
 double LinkedSegmentEnd(DREditor& project, CommandArray& commands) {
@@ -181,7 +161,7 @@ bool CollectMotionItemSource(MenuCore::MenuItemEditor& item, MotionItemSource& s
     if (stream.Get()->GetStreamFile().GetSystemStreamParts().GetChildCount() > 1) {
         auto joined = std::shared_ptr<multi_rt_stream>(new (std::nothrow) multi_rt_stream(false));
         if (!joined) ThrowKVErr(1);
-        OpenSystemStreamParts(stream, *joined);
+        stream.OpenSystemStreamParts(*joined);
         source.parts = std::move(joined);
         source.file = FileSpec();
     } else {

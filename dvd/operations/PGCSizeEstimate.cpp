@@ -109,8 +109,8 @@ uint64_t ReencodedBytes(uint32_t kind, int64_t ticks, double videoRate, double a
 // The bytes of one track's segments that refer to a stream. Each segment's stream is opened
 // through its session file; one that cannot be opened adds nothing. A stream that breaks a rule of
 // the disc format counts its re-encoded size, any other the bytes of its time range.
-uint64_t TrackStreamBytes(DREditor& project, TrackEditor& track, uint32_t kind, double videoRate,
-                          double audioRate, bool motionMenu) {
+uint64_t EstimateStreamBytes(DREditor& project, TrackEditor& track, uint32_t kind, double videoRate,
+                             double audioRate, bool motionMenu) {
     MultiSessionFileAccessor accessor;
     uint64_t reencoded = 0;
     SegmentArray segments = track.GetStreamArray();
@@ -194,7 +194,7 @@ uint64_t EstimateStreamListSectors(DREditor& project, PGCEditor& pgc, double sec
         if (segments.GetCount() == 0) continue;
         const uint32_t classType = static_cast<uint32_t>(segments.GetAt(0).GetStreamClassType());
         const uint32_t kind = Stream::StreamMajorType(classType);
-        uint64_t bytes = TrackStreamBytes(project, track, kind, videoRate, audioRate, motionMenu);
+        uint64_t bytes = EstimateStreamBytes(project, track, kind, videoRate, audioRate, motionMenu);
         if (!dvd) {
             if (kind == Stream::eStreamClassVideo) bytes += kCDVideoTrackBytes;
         } else {

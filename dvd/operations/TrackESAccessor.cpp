@@ -18,7 +18,6 @@
 #include "dvd/model/SegmentEditor.h"
 #include "dvd/model/TrackEditor.h"
 #include "dvd/operations/RawBufferStream.h"
-#include "dvd/schemas/stream/SubpictureParams.h"
 #include "dvd/sessions/BasicSessionFileMgr.h"
 #include "dvd/sessions/StreamParamManagers.h"
 #include "dvd/streams/DVDStream.h"
@@ -71,9 +70,10 @@ const char* TrackAccessorClassName(uint32_t format) {
     }
 }
 
-// Subpicture kinds written with display time 0, their unit size taken from the stream's parameters.
-bool TrackAccessorTimelessKind(int32_t kind) {
-    return kind == 2 || kind == 3;
+// The display time a segment's subpicture unit is assembled for, in seconds: 0 (no stop entry) for
+// the two kinds written with display time 0, else the segment's duration.
+double TrackAccessorUnitSeconds(const ESSegment& segment) {
+    return segment.counter == 2 || segment.counter == 3 ? 0.0 : TrackAccessorSeconds(segment.duration);
 }
 
 [[noreturn]] void ThrowTrackAccessorError(const char* first, const char* second = nullptr) {
@@ -288,10 +288,8 @@ int32_t CTrackESAccessor::ReadBytes(void* buffer, uint64_t length) {
         if (format_ == kTrackAccessorSPU) {
             if (!subpicture_) subpicture_ = std::make_unique<uint8_t[]>(kSubpictureBytes);
             if (!subpictureFilled_) {
-                const double seconds =
-                    TrackAccessorTimelessKind(segment.counter) ? 0.0 : TrackAccessorSeconds(segment.duration);
-                AssembleSPU(*this, subpicture_.get(), static_cast<uint32_t>(kSubpictureBytes), seconds,
-                            segment.flag1 != 0);
+                AssembleSPU(*this, subpicture_.get(), static_cast<uint32_t>(kSubpictureBytes),
+                            TrackAccessorUnitSeconds(segment), segment.flag1 != 0);
                 subpictureFilled_ = true;
             }
             // A segment claiming more bytes than the unit buffer holds is refused, not read past it.
@@ -373,14 +371,11 @@ std::optional<TrackAccessUnit> CTrackESAccessor::GetCurrentAccessUnit() {
             ThrowDVDErrMsg(-1, ("Couldn't find Navigation data for " + segment.SFRef).c_str());
         unit.classType = record->classType;
         unit.size = record->size;
-        if (format_ == kTrackAccessorSPU && TrackAccessorTimelessKind(segment.counter)) {
-            auto* params = dynamic_cast<Stream::SPUParamsEditor*>(&manager_->GetStream().GetEncoderParams());
-            if (params == nullptr) ThrowKVErr(1);
-            unit.size = static_cast<uint32_t>(params->GetSPUSize(false));
-        } else if (format_ == kTrackAccessorSPU) {
-            // The unit is assembled with a stop entry of the segment's own, which the stored unit
-            // does not hold: its packs must carry the assembled size.
-            unit.size = AssembledSPUSize(*this, TrackAccessorSeconds(segment.duration));
+        if (format_ == kTrackAccessorSPU) {
+            // The packs carry the unit as it is assembled, whole: with the segment's own stop entry
+            // (none for the kinds shown from time 0), which the stored unit does not hold, and the
+            // pad byte to the even size its head declares.
+            unit.size = AssembledSPUSize(*this, TrackAccessorUnitSeconds(segment));
         }
         streamTime = std::llround(record->presentationTime * static_cast<double>(kTicksPerSecond));
         unit.duration = std::llround(record->duration * static_cast<double>(kTicksPerSecond));

@@ -43,7 +43,7 @@ struct TrackAccessUnit {
 //   flag1/flag2 line-21 data of the first and second field present; value1/value2 their start values,
 //               texts[3]/texts[4] their data files (handed to a video or still stream when opened)
 //   texts[0..2] PGC name, track name and segment name (highlight tracks)
-//   counter     subpicture kind (kinds 2 and 3: display time 0, unit size from the stream's parameters)
+//   counter     subpicture kind (kinds 2 and 3: display time 0, so no stop entry in the unit)
 //   flag1       of a subpicture segment: its subpicture flag (the unit's first command is a forced start)
 //
 // Modes: a first byte or highlight read puts the accessor in byte mode, a first access-unit call in AU
@@ -99,7 +99,8 @@ public:
     // Byte mode: the 694-byte highlight record of the next slice of `sliceLength` ticks; -1 when no
     // segment is current.
     int32_t ReadHighlight(uint8_t* destination, int64_t sliceLength);
-    // AU mode: the current unit; none after the end of the track.
+    // AU mode: the current unit; none after the end of the track. A subpicture unit has the size it
+    // is assembled to (its stop entry and pad byte included), as its head declares.
     std::optional<TrackAccessUnit> GetCurrentAccessUnit();
     // AU mode: steps to the next unit, into the next segment when the unit lies past this one.
     int32_t NextAccessUnit();

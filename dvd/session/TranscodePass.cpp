@@ -123,30 +123,42 @@ void CheckVCDMultiplexing(DREditor& project, PGCEditor& pgc, const Tickler& tick
 }
 
 void Run(DREditor& project, const Tickler& tickler) {
-    const auto type = static_cast<uint32_t>(project.GetProjectType());
     PGCArray pgcs = project.GetPGCArray();
     for (uint32_t p = 0; p < pgcs.GetCount(); ++p) {
         PGCEditor pgc = pgcs.GetAt(p);
-        if (type == kPassSVCD || type == kPassVCD) CheckVCDMultiplexing(project, pgc, tickler);
-        TrackArray tracks = pgc.GetTrackArray();
-        for (uint32_t t = 0; t < tracks.GetCount(); ++t) {
-            SegmentArray segments = tracks.GetAt(t).GetStreamArray();
-            for (uint32_t s = 0; s < segments.GetCount(); ++s) {
-                StreamRefEditor ref = segments.GetAt(s).GetStreamRef();
-                if (ref.GetSFRef().empty() || ref.GetStreamID() == 0) continue;
-                BasicSessionFileMgr manager(project, ref.GetSFRef(), ref.GetStreamID());
-                SourceMedia::ParamViolationSet violations;
-                DVDStream& source = manager.GetStream();
-                if (!NeedsTranscode(project, pgc, source, violations)) continue;
-                for (const auto& violation : violations)
-                    std::printf("%s\n", violation.message.GetDefaultText());
-                // A still has no re-encode: its violations are printed and the segment stays.
-                if (!source.IsAudio() && !source.IsVideo()) continue;
-                SegmentEditor segment = segments.GetAt(s);
-                TranscodeSegment(project, pgc, segment, source, tickler);
-            }
-        }
+        TranscodePGC(project, pgc, tickler);
     }
+}
+
+void TranscodePGC(DREditor& project, PGCEditor& pgc, const Tickler& tickler) {
+    CheckVCDMultiplexing(project, pgc, tickler);
+    TrackArray tracks = pgc.GetTrackArray();
+    for (uint32_t t = 0; t < tracks.GetCount(); ++t) {
+        TrackEditor track = tracks.GetAt(t);
+        TranscodeTrack(project, pgc, track, tickler);
+    }
+}
+
+void TranscodeTrack(DREditor& project, PGCEditor& pgc, TrackEditor& track, const Tickler& tickler) {
+    SegmentArray segments = track.GetStreamArray();
+    for (uint32_t s = 0; s < segments.GetCount(); ++s) {
+        SegmentEditor segment = segments.GetAt(s);
+        TranscodeSegmentIfNeeded(project, pgc, segment, tickler);
+    }
+}
+
+void TranscodeSegmentIfNeeded(DREditor& project, PGCEditor& pgc, SegmentEditor& segment,
+                              const Tickler& tickler) {
+    StreamRefEditor ref = segment.GetStreamRef();
+    if (ref.GetSFRef().empty() || ref.GetStreamID() == 0) return;
+    BasicSessionFileMgr manager(project, ref.GetSFRef(), ref.GetStreamID());
+    SourceMedia::ParamViolationSet violations;
+    DVDStream& source = manager.GetStream();
+    if (!NeedsTranscode(project, pgc, source, violations)) return;
+    for (const auto& violation : violations) std::printf("%s\n", violation.message.GetDefaultText());
+    // A still has no re-encode: its violations are printed and the segment stays.
+    if (!source.IsAudio() && !source.IsVideo()) return;
+    TranscodeSegment(project, pgc, segment, source, tickler);
 }
 
 namespace {

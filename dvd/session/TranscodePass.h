@@ -10,7 +10,9 @@ class DVDStream;
 class FileSpec;
 class NodePtr;
 class PGCEditor;
+class SegmentEditor;
 class Tickler;
+class TrackEditor;
 
 namespace SourceMedia {
 class ParamViolationSet;
@@ -22,8 +24,7 @@ class MPVEPARAMEditor;
 
 namespace TranscodePass {
 
-// Visits every segment of every track of every chain in array order, after the multiplex check of
-// each (S)VCD chain, and decides for each whether its source must be re-encoded (NeedsTranscode).
+// Runs TranscodePGC on every chain of the project in array order.
 //
 // A video or audio source that must be re-encoded is, over the span the segment uses, into a folder
 // of its own under the project folder's "Transcodes" (MakeUniqueTranscodeFolder), with the copied
@@ -34,6 +35,16 @@ namespace TranscodePass {
 // Segments that name no stream are passed over; session, decoder, encoder (a video re-encode
 // without a transcoder registry: 'KVer' 1) and cancel errors pass on.
 void Run(DREditor& project, const Tickler& tickler);
+// One chain: the multiplex check (CheckVCDMultiplexing, which does nothing outside (S)VCD), then
+// TranscodeTrack on each of its tracks in array order.
+void TranscodePGC(DREditor& project, PGCEditor& pgc, const Tickler& tickler);
+// TranscodeSegmentIfNeeded on each segment of the track in array order.
+void TranscodeTrack(DREditor& project, PGCEditor& pgc, TrackEditor& track, const Tickler& tickler);
+// One segment: nothing when it names no stream; otherwise the decision (NeedsTranscode), the
+// printed violations and, for a video or audio source that must be re-encoded, the re-encode with
+// the segment pointed at its result.
+void TranscodeSegmentIfNeeded(DREditor& project, PGCEditor& pgc, SegmentEditor& segment,
+                              const Tickler& tickler);
 
 // Whether the stream of a segment of `pgc` must be re-encoded, its violations collected into
 // `violations`. Only audio, video and still streams with a source file are considered, and no video

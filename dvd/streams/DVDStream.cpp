@@ -2,6 +2,9 @@
 // object (copies clone it), DVDSession shares one session object.
 #include "dvd/streams/DVDStream.h"
 
+#include "dvd/files/FileRef.h"
+#include "dvd/platform/streams/MultiFileStream.h"
+#include "dvd/schemas/stream/StreamFileEditors.h"
 #include "dvd/streams/DVDBaseSession.h"
 #include "dvd/streams/StreamClassTypes.h"
 #include "dvd/streams/StreamErrors.h"
@@ -172,6 +175,22 @@ bool DVDStream::DataFileExists(int32_t resolveFlags) const {
 }
 FileSpec DVDStream::GetDataFileSpec(int32_t resolveFlags) const {
     return Checked().ResolveDataFile(resolveFlags);
+}
+void DVDStream::OpenSystemStreamParts(multi_rt_stream& joined) const {
+    DVDBaseStream& object = Checked();
+    Stream::SystemStreamPartArray parts = object.GetStreamFile().GetSystemStreamParts();
+    const FileSpec folder = object.GetSessionFolderSpec();
+    const uint32_t count = parts.GetChildCount();
+    for (uint32_t i = 0; i < count; ++i) {
+        Stream::SystemStreamPartEditor part = parts.GetAt(i);
+        FileRef reference;
+        part.GetFile(reference);
+        FileSpec resolved;
+        reference.ResolveFrom(resolved, folder, GetDefaultResolveFlags() & ~kResolveInteractive, nullptr);
+        int64_t to = int64_t(part.GetTo());
+        const int32_t result = joined.AddFile(resolved.GetPath().c_str(), int64_t(part.GetFrom()), &to);
+        if (result != 0) ThrowKVErr(result);
+    }
 }
 void DVDStream::SetAUInfoSize(uint32_t size) {
     Checked().SetAUInfoSize(size);

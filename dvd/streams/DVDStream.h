@@ -13,6 +13,7 @@
 
 class DVDBaseSession;
 class PIPixmap;
+class multi_rt_stream;
 class Tickler;
 
 // A handle owning one stream object. Every operation but the constructors, assignment, the
@@ -80,6 +81,10 @@ public:
     std::string GetDataPath() const;
     bool DataFileExists(int32_t resolveFlags) const;
     FileSpec GetDataFileSpec(int32_t resolveFlags) const;
+    // Appends the stream file's system-stream parts to `joined`, in order, each with its byte range
+    // ("To" 0: to the end of the file), resolved against the session folder without asking the
+    // user. A part that cannot be opened raises its stream error; the parts before it stay added.
+    void OpenSystemStreamParts(multi_rt_stream& joined) const;
     void SetAUInfoSize(uint32_t size);
     void SetAudioFormat(uint32_t sampleRate, uint32_t sampleSize, uint32_t channels, uint64_t fileOffset,
                         uint32_t tcFormat, double startSeconds);

@@ -3,70 +3,11 @@
    first play, and built into a volume folder, which lsdvd must list as one title of two chapters.
    Exits 0 when every step succeeded; otherwise prints the failing step and the engine's error. */
 #define _DEFAULT_SOURCE
-#include <stdbool.h>
-#include <stdint.h>
-#include <stdio.h>
-#include <stdlib.h>
-#include <string.h>
-
-#include "dvd/api/DravelAPI.h"
-
-enum { kRoadPathBytes = 1024 };
-
-static char gRoadFolder[kRoadPathBytes];
-
-/* Prints the step and the engine's last error, removes the folder and ends the program. */
-static void RoadFail(const char* step) {
-    DR_String* text = DR_NewString(0, 1024);
-    const int32_t code = DR_GetLastErrorMessage(text);
-    fprintf(stderr, "movie road: %s failed: %d %s\n", step, (int)code, text ? (const char*)text->data : "");
-    DR_FreeString(text);
-    DR_Deinitialize();
-    if (gRoadFolder[0] != '\0') {
-        char command[kRoadPathBytes + 16];
-        snprintf(command, sizeof command, "rm -rf '%s'", gRoadFolder);
-        if (system(command) != 0) fprintf(stderr, "movie road: %s was not removed\n", gRoadFolder);
-    }
-    exit(1);
-}
-
-/* A kind-0 record holding the host path as the engine's path on drive C: (the host's root). */
-static DR_String* RoadPath(const char* host) {
-    const size_t length = strlen(host) + 2;
-    DR_String* record = DR_NewString(0, (int32_t)length);
-    if (record == NULL) RoadFail("DR_NewString");
-    char* data = (char*)record->data;
-    data[0] = 'C';
-    data[1] = ':';
-    for (size_t i = 0; host[i] != '\0'; ++i) data[i + 2] = host[i] == '/' ? '\\' : host[i];
-    return record;
-}
-
-static DR_String* RoadText(const char* text) {
-    DR_String* record = DR_NewString(0, (int32_t)strlen(text));
-    if (record == NULL) RoadFail("DR_NewString");
-    memcpy(record->data, text, strlen(text));
-    return record;
-}
-
-/* The first line a shell command prints, without its line end; false when it prints nothing. */
-static bool RoadFirstLine(const char* command, char* line, size_t size) {
-    FILE* pipe = popen(command, "r");
-    if (pipe == NULL) return false;
-    const bool got = fgets(line, (int)size, pipe) != NULL;
-    while (got && fgetc(pipe) != EOF) {
-    }
-    pclose(pipe);
-    if (got) line[strcspn(line, "\n")] = '\0';
-    return got;
-}
+#include "dvd/tests_alone/RoadSupport.h"
 
 int main(void) {
-    strcpy(gRoadFolder, "/tmp/corvane-movie-road-XXXXXX");
-    if (mkdtemp(gRoadFolder) == NULL) {
-        gRoadFolder[0] = '\0';
-        RoadFail("mkdtemp");
-    }
+    gRoadName = "movie road";
+    RoadMakeFolder("/tmp/corvane-movie-road-XXXXXX");
     char clip[kRoadPathBytes], out[kRoadPathBytes], command[4 * kRoadPathBytes];
     snprintf(clip, sizeof clip, "%s/clip.mpg", gRoadFolder);
     snprintf(out, sizeof out, "%s/out", gRoadFolder);
@@ -111,28 +52,12 @@ int main(void) {
     if (DR_BuildVolume(project, volume, NULL, 0) != 0) RoadFail("DR_BuildVolume");
 
     char ifo[kRoadPathBytes];
-    snprintf(command, sizeof command, "find '%s' -name VIDEO_TS.IFO", out);
-    if (!RoadFirstLine(command, ifo, sizeof ifo)) RoadFail("the volume's VIDEO_TS.IFO");
-    char* cut = strstr(ifo, "/VIDEO_TS/VIDEO_TS.IFO");
-    if (cut == NULL) RoadFail("the volume's folder");
-    *cut = '\0';
-    char listed[kRoadPathBytes];
-    snprintf(command, sizeof command, "lsdvd -c '%s' 2>/dev/null | grep -c '^Title: '", ifo);
-    if (!RoadFirstLine(command, listed, sizeof listed) || strcmp(listed, "1") != 0)
-        RoadFail("lsdvd: one title");
-    snprintf(command, sizeof command, "lsdvd '%s' 2>/dev/null | grep -c 'Chapters: 02'", ifo);
-    if (!RoadFirstLine(command, listed, sizeof listed) || strcmp(listed, "1") != 0)
-        RoadFail("lsdvd: two chapters");
+    RoadVolumeFolder(out, ifo, sizeof ifo);
+    RoadExpectOneTitleOfTwoChapters(ifo);
 
     DR_FreeString(volume);
     DR_FreeString(path);
     DR_FreeString(base);
     DR_FreeString(name);
-    if (DR_EmptyTemporaryDir(project) != 0) RoadFail("DR_EmptyTemporaryDir");
-    DR_DisposeProject(project);
-    if (DR_Deinitialize() != 0) RoadFail("DR_Deinitialize");
-    snprintf(command, sizeof command, "rm -rf '%s'", gRoadFolder);
-    if (system(command) != 0) return 1;
-    puts("movie road: one title of two chapters");
-    return 0;
+    return RoadFinish(project, "one title of two chapters");
 }

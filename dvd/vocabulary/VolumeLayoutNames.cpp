@@ -44,9 +44,9 @@ int32_t SectorsIn(int64_t bytes) {
 }
 } // namespace
 
-const int32_t kSectors120mmOneLayer = SectorsIn(4700000000LL);
-const int32_t kSectors120mmTwoLayers = SectorsIn(4270000000LL);
-const int32_t kSectors80mmOneLayer = SectorsIn(1460000000LL);
-const int32_t kSectors80mmTwoLayers = SectorsIn(1330000000LL);
+const int32_t SingleLayerSectors12cm = SectorsIn(4700000000LL);
+const int32_t DualLayerSectors12cm = SectorsIn(4270000000LL);
+const int32_t SingleLayerSectors8cm = SectorsIn(1460000000LL);
+const int32_t DualLayerSectors8cm = SectorsIn(1330000000LL);
 } // namespace VolumeLayoutNames
 // clang-format on

@@ -38,8 +38,8 @@ extern const std::string kMakerWord;            // "Tesmar": declared, not used
 
 // Disc capacities in 2048-byte sectors per layer, computed at load from the byte capacities
 // (rounded down).
-extern const int32_t kSectors120mmOneLayer;  // 4,700,000,000 bytes
-extern const int32_t kSectors120mmTwoLayers; // 4,270,000,000 bytes per layer
-extern const int32_t kSectors80mmOneLayer;   // 1,460,000,000 bytes
-extern const int32_t kSectors80mmTwoLayers;  // 1,330,000,000 bytes per layer
+extern const int32_t SingleLayerSectors12cm; // 4,700,000,000 bytes
+extern const int32_t DualLayerSectors12cm;   // 4,270,000,000 bytes per layer
+extern const int32_t SingleLayerSectors8cm;  // 1,460,000,000 bytes
+extern const int32_t DualLayerSectors8cm;    // 1,330,000,000 bytes per layer
 } // namespace VolumeLayoutNames

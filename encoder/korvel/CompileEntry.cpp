@@ -82,7 +82,7 @@ int32_t ExportSettingsSelector(const host::StandardParms* parms, host::CompileRe
     }
     intptr_t folder = 0;
     utilities->settingsQuery(host::kSettingTempFolder, &folder);
-    module.temporaryFolder =
+    module.TemporaryFolder =
         folder != 0 ? std::string(reinterpret_cast<const char*>(folder)).substr(0, 259) : "";
     ReadPreferences(session.preferencesPath, session.settings);
     (void)session.discBuilder.InitializeEngine();

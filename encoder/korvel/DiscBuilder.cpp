@@ -183,7 +183,7 @@ void DiscBuilder::FetchEngineError() {
 }
 
 int32_t DiscBuilder::PrepareProject(const ExportSettings& settings) {
-    projectFolder_ = Module().temporaryFolder + "DVD";
+    projectFolder_ = Module().TemporaryFolder + "DVD";
     const int32_t made = win32::CreateDirectoryA(projectFolder_.c_str(), nullptr) ? 1 : 0;
     ntsc_ = settings.isPAL == 0 ? 1 : 0;
     std::string name = "DVD";

@@ -33,16 +33,16 @@ void Free(void* block) {
 }
 
 VResult BaseFolder(char16_t* buffer, uint32_t* count) {
-    return encoder_shared::HostText(Module().applicationFolder, buffer, count);
+    return encoder_shared::HostText(Module().ApplicationFolder, buffer, count);
 }
 VResult WritersFolder(char16_t* buffer, uint32_t* count) {
-    return encoder_shared::HostText(Module().applicationFolder + "Sarnel\\Writers\\", buffer, count);
+    return encoder_shared::HostText(Module().ApplicationFolder + "Sarnel\\Writers\\", buffer, count);
 }
 VResult CodecsFolder(char16_t* buffer, uint32_t* count) {
-    return encoder_shared::HostText(Module().applicationFolder + "Sarnel\\Codecs\\", buffer, count);
+    return encoder_shared::HostText(Module().ApplicationFolder + "Sarnel\\Codecs\\", buffer, count);
 }
 VResult SystemPresets(char16_t* buffer, uint32_t* count) {
-    return encoder_shared::HostText(Module().applicationFolder + "Sarnel\\Presets\\system\\", buffer, count);
+    return encoder_shared::HostText(Module().ApplicationFolder + "Sarnel\\Presets\\system\\", buffer, count);
 }
 
 // Hint Service: the services session's output record, or kVErrNoProject.
@@ -121,11 +121,11 @@ void DisposePresetParser() {
 }
 
 std::string UserPresetsFolder() {
-    return encoder_shared::UserPresetsFolder(Module().applicationFolder);
+    return encoder_shared::UserPresetsFolder(Module().ApplicationFolder);
 }
 
 std::string SystemPresetsFolder() {
-    return Module().applicationFolder + "Sarnel\\Presets\\System";
+    return Module().ApplicationFolder + "Sarnel\\Presets\\System";
 }
 
 CDVDConfigManager::CDVDConfigManager() {

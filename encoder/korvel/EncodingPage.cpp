@@ -53,7 +53,7 @@ constexpr uint32_t kCopyPiece = 4096;
 
 // A new file of the temporary folder; empty when there is no folder or no name could be made.
 std::string NewTempFile() {
-    const std::string& folder = Module().temporaryFolder;
+    const std::string& folder = Module().TemporaryFolder;
     if (folder.empty()) return {};
     char name[260] = {};
     if (win32::GetTempFileNameA(folder.c_str(), kTempPrefix, 0, name) == 0) return {};

@@ -612,7 +612,7 @@ void CKorvelUIDlg::Burn() {
     snapshot_.encoding = encoding_.Settings();
     snapshot_.burning = burning_.Settings();
     WriteRecord();
-    const std::string& folder = Module().temporaryFolder;
+    const std::string& folder = Module().TemporaryFolder;
     uint64_t freeBytes = 0;
     // Free space that cannot be read counts as too little: a build could fill the disk.
     const bool known = win32::GetDiskFreeSpaceExA(folder.c_str(), &freeBytes, nullptr, nullptr);

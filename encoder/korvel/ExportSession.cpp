@@ -23,7 +23,7 @@ void AttachModule(const std::string& modulePath) {
         folder.resize(last);
         if (const size_t before = folder.rfind('\\'); before != std::string::npos) folder.resize(before + 1);
     }
-    Module().applicationFolder = folder;
+    Module().ApplicationFolder = folder;
     const std::string engineFolder = folder + "Dravel";
     const uint32_t size = win32::GetEnvironmentVariableA("Path", nullptr, 0);
     std::vector<char> old(size_t(size) + 1, '\0');

@@ -69,8 +69,8 @@ public:
 
 // Process-wide values of the loaded module, used on the host's thread and (read only) the worker's.
 struct ModuleState {
-    std::string applicationFolder; // the folder above the plug-ins folder, with its backslash
-    std::string temporaryFolder;   // the host's settings query 4
+    std::string ApplicationFolder; // the folder above the plug-ins folder, with its backslash
+    std::string TemporaryFolder;   // the host's settings query 4
     ExportSession* currentSession = nullptr;
     ExportSession* servicesSession = nullptr; // read by the Hint service
     CDVDConfigManager* userPresets = nullptr; // the current session's managers

@@ -336,11 +336,11 @@ int32_t EncodeTimeline(ExportSession& session) {
     Tondrel::CPushEncoder& encoder = *session.encoder;
     EncodeRun run;
     // 1. Temporary names.
-    if (!module.temporaryFolder.empty()) {
+    if (!module.TemporaryFolder.empty()) {
         std::snprintf(session.videoFile, sizeof session.videoFile, "%s",
-                      TemporaryName(module.temporaryFolder, 1).c_str());
+                      TemporaryName(module.TemporaryFolder, 1).c_str());
         std::snprintf(session.audioFile, sizeof session.audioFile, "%s",
-                      TemporaryName(module.temporaryFolder, 2).c_str());
+                      TemporaryName(module.TemporaryFolder, 2).c_str());
     }
     // 2. The encoder with the preset; failures here show at the codecs.
     try {

@@ -6,12 +6,16 @@
 #include "foundation/file/FileBuffer.h"
 #include "foundation/file/FileDialogs.h"
 #include "foundation/file/FilePackage.h"
+#include "foundation/file/FileTypeMap.h"
 #include "foundation/frame/Memory.h"
 #include "foundation/frame/Reporting.h"
 #include "foundation/frame/Strings.h"
+#include "foundation/toolbox/Errors.h"
 #include "foundation/toolbox/FileManager.h"
 #include "foundation/toolbox/ResourceManager.h"
 #include "foundation/toolbox/Stubs.h"
+#include "outside/win32/LastError.h"
+#include "outside/win32/files/FileErrors.h"
 #include "outside/win32/files/Files.h"
 
 #include <cstring>
@@ -48,10 +52,6 @@ constexpr int32_t kRoutineInqFileType = 9;
 constexpr int32_t kRoutineCompare = 43;
 constexpr int32_t kRoutineInqExist = 83;
 constexpr int32_t kLongestFullPath = 255;
-// The catalogue's id of the level above the volume roots, and the parent id of a volume's own
-// specification.
-constexpr int32_t kAboveRoots = 2;
-constexpr int32_t kVolumeLevel = 1;
 
 // Process-wide nesting of the type and creator lookup: only the outermost one asks the file system
 // through the full path (which itself looks up whether the item is a root).
@@ -188,6 +188,24 @@ int32_t FillFromLocation(FILEp_SpecRec& record, const FILEp_FlatLoc* location) {
         ReportMessage(kRoutineNew, 8, kMessageBadLocation);
         return kInvalidLocation;
     }
+}
+
+// The path of the record's platform reference, the emulation's own and asked quietly; false when
+// the reference cannot be made (a name too long for it) or gives no path. asCatalogue (may be null)
+// tells whether it is also the very path the catalogue joins from the parent and the name: the
+// reference kept the name as it is and the name ends in no backslash for the catalogue to drop.
+bool ReferencePath(const FILEp_SpecRec& record, char* out, bool* asCatalogue) {
+    FSSpec reference{};
+    if (FSMakeFSSpec(record.volume, record.parentId, record.name, &reference) != 0 ||
+        EMUL_FSSpecToCPathName(&reference, out) != 0)
+        return false;
+    if (asCatalogue != nullptr) {
+        const uint8_t length = record.name[0];
+        *asCatalogue = length > 0 && reference.parID == record.parentId && reference.name[0] == length &&
+                       std::memcmp(reference.name + 1, record.name + 1, length) == 0 &&
+                       record.name[length] != '\\';
+    }
+    return true;
 }
 
 struct LookupDepth {
@@ -462,8 +480,12 @@ int32_t LookUpTypeCreator(Handle spec) {
         bool known = false;
         if (g_lookupDepth == 1) {
             char path[kNameTextSize];
-            const int32_t result = FullPath(spec, path);
-            if (result != 0) return result;
+            bool asCatalogue = false;
+            if (!ReferencePath(*record, path, &asCatalogue)) {
+                asCatalogue = false;
+                const int32_t result = FullPath(spec, path);
+                if (result != 0) return result;
+            }
             const uint32_t attributes = win32::GetFileAttributesA(path);
             if (attributes != win32::kInvalidFileAttributes) {
                 known = true;
@@ -474,19 +496,21 @@ int32_t LookUpTypeCreator(Handle spec) {
                     type = 0;
                     creator = 0;
                 }
+            } else if (asCatalogue) {
+                // The catalogue would ask the file system about this same path again and fail the
+                // same way: its answer comes from this lookup (a missing name costs one question of
+                // the file system, not two; existence checks such as EnsureUnique's ask per name).
+                const uint32_t error = win32::GetLastError();
+                const OSErr converted = EMUL_ConvertError(error);
+                if (error != 0 && error != win32::kErrorInvalidName && converted != 0)
+                    return ReportSysError(kRoutineTypeCreator, converted, kActionFileDirInfo, record->name);
             }
         }
         if (!known) {
             uint8_t name[256];
-            std::memcpy(name, record->name, static_cast<size_t>(record->name[0]) + 1);
             CInfoPBRec block{};
-            block.hFileInfo.ioNamePtr = name;
-            block.hFileInfo.ioVRefNum = record->volume;
-            block.hFileInfo.ioDirID = record->parentId;
-            block.hFileInfo.ioFDirIndex = 0;
-            const OSErr error = PBGetCatInfoSync(&block);
-            if (error != 0)
-                return ReportSysError(kRoutineTypeCreator, error, kActionFileDirInfo, record->name);
+            const int32_t error = AskCatalogueAboutItem(kRoutineTypeCreator, *record, name, &block);
+            if (error != 0) return error;
             if ((block.hFileInfo.ioFlAttrib & 0x10) != 0) {
                 type = kDirectoryType;
                 record->directoryId = block.dirInfo.ioDrDirID;
@@ -498,7 +522,27 @@ int32_t LookUpTypeCreator(Handle spec) {
     }
     record->creator = creator;
     record->fileType = type;
+    // A file's name may give it another type and creator: the extension map has the last word.
+    if (type != kDirectoryType) MapSpecificationExtension(spec);
     return 0;
+}
+
+int32_t AskCatalogueAboutItem(int32_t routine, const FILEp_SpecRec& record, uint8_t* name,
+                              CInfoPBRec* block) {
+    std::memcpy(name, record.name, static_cast<size_t>(record.name[0]) + 1);
+    *block = CInfoPBRec{};
+    block->hFileInfo.ioNamePtr = name;
+    block->hFileInfo.ioVRefNum = record.volume;
+    block->hFileInfo.ioDirID = record.parentId;
+    block->hFileInfo.ioFDirIndex = 0;
+    const OSErr error = PBGetCatInfoSync(block);
+    return error != 0 ? ReportSysError(routine, error, kActionFileDirInfo, record.name) : 0;
+}
+
+bool IsRootRecord(const FILEp_SpecRec& record) {
+    return record.fileType == kDirectoryType &&
+           (record.directoryId == kAboveRoots || record.parentId == kAboveRoots ||
+            record.parentId == kVolumeLevel);
 }
 
 bool IsRootQuietly(Handle spec) {
@@ -506,9 +550,7 @@ bool IsRootQuietly(Handle spec) {
     static_cast<void>(U_DeferredReportingStart(16, &state));
     const int32_t result = LookUpTypeCreator(spec);
     static_cast<void>(U_DeferredReportingEnd(0, nullptr, &state));
-    const auto* record = reinterpret_cast<const FILEp_SpecRec*>(*spec);
-    return result == 0 && record->fileType == kDirectoryType &&
-           (record->directoryId == kAboveRoots || record->parentId == kAboveRoots);
+    return result == 0 && IsRootRecord(*reinterpret_cast<const FILEp_SpecRec*>(*spec));
 }
 
 int32_t FullPath(Handle spec, char* out) {
@@ -519,14 +561,13 @@ int32_t FullPath(Handle spec, char* out) {
     NameText(record->name, name);
     // The emulation's own path of the platform reference, asked quietly: a reference that cannot be
     // made (a name too long for it) is no failure while the catalogue can still give the path.
-    FSSpec reference{};
-    if (FSMakeFSSpec(record->volume, record->parentId, record->name, &reference) == 0 &&
-        EMUL_FSSpecToCPathName(&reference, out) == 0)
-        return 0;
+    if (ReferencePath(*record, out, nullptr)) return 0;
     out[0] = '\0';
     // Parent id 1 is the level of the volumes: the path parse gives it to a root such as C:\, whose
-    // catalogue walk would otherwise start from an id the catalogue never handed out.
-    if (record->parentId == kVolumeLevel || IsRootQuietly(spec)) {
+    // catalogue walk would otherwise start from an id the catalogue never handed out. Parent id 2
+    // makes a root by itself (the catalogue gives it to a root's own entry), and the catalogue
+    // cannot look its name up in a directory it never handed out either.
+    if (record->parentId == kVolumeLevel || record->parentId == kAboveRoots || IsRootQuietly(spec)) {
         std::strcpy(out, name);
         return 0;
     }

@@ -6,6 +6,8 @@
 
 #include "foundation/file/FileTypes.h"
 
+union CInfoPBRec;
+
 namespace elvast::file {
 
 // Routine numbers of the location codes reported here.
@@ -28,6 +30,13 @@ inline constexpr int32_t kMessageNameTooLong = 117;
 inline constexpr int32_t kDirectoryType = -2;
 // Room an InqName answer needs.
 inline constexpr int32_t kNameTextSize = 260;
+// The catalogue's id of the level above the volume roots (a root's parent), and the parent id of a
+// volume's own specification.
+inline constexpr int32_t kAboveRoots = 2;
+inline constexpr int32_t kVolumeLevel = 1;
+
+// A length-prefixed name as text (room for 256 bytes).
+void NameText(const uint8_t* name, char* text);
 
 // A length-prefixed name as text (room for 256 bytes).
 void NameText(const uint8_t* name, char* text);
@@ -88,8 +97,17 @@ int32_t InqPlatDepRef(Handle spec, int32_t kind, void* out);
 // only) from the file system at the item's full path, else from the catalogue; a directory gets
 // type -2 and its directory id. A catalogue failure is reported and returned.
 int32_t LookUpTypeCreator(Handle spec);
-// Whether the item is a volume root (a directory whose id or parent id is 2), asked without
-// reporting; an item that cannot be found is no root.
+// Asks the catalogue about the item itself (volume, parent id and name; index 0) into block, its
+// ioNamePtr pointing at name (256 bytes, a copy of the item's name, which the answer replaces). A
+// failure is reported ("finding file/dir info for") at the routine's location and returned.
+int32_t AskCatalogueAboutItem(int32_t routine, const FILEp_SpecRec& record, uint8_t* name, CInfoPBRec* block);
+// Whether a record whose type the lookup has filled names a volume root: a directory whose own id or
+// parent id is 2 (the catalogue's level above the roots), or whose parent id is 1 (the volume level
+// that the specifications of a volume and of a path such as C:\ get, which the catalogue's ids never
+// reach).
+bool IsRootRecord(const FILEp_SpecRec& record);
+// The same for a specification, its type looked up without reporting; an item that cannot be found
+// is no root.
 bool IsRootQuietly(Handle spec);
 // The item's full path into out (kNameTextSize bytes): the emulation's path of its platform
 // reference, else built from the catalogue up to the volume root; 774 past 255 characters.

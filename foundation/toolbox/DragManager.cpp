@@ -15,16 +15,12 @@
 #include "outside/com/DragDrop.h"
 #include "outside/win32-ui/Input.h"
 #include "outside/win32-ui/Windows.h"
-#include "outside/win32/AsciiCase.h"
-#include "outside/win32/CodePages.h"
 #include "outside/win32/files/Files.h"
 #include "outside/win32/files/Kernel.h"
-#include "outside/win32/shell/ShellLink.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
-#include <string>
 #include <vector>
 
 namespace {
@@ -224,33 +220,12 @@ OSErr RegistrationError(com::HRESULT result) {
     return kDragParamErr;
 }
 
-// File types by extension (after the last "." of the last path component, lower-cased).
-struct ExtensionType {
-    const char* extension;
-    OSType type;
-};
-constexpr ExtensionType kExtensionTypes[] = {
-    {"txt", 0x54455854}, {"ai", 0x54455854},  {"eps", 0x45505346}, {"psd", 0x33515457},
-    {"tga", 0x54504943}, {"bmp", 0x424D5020}, {"iff", 0x494C424D}, {"jpg", 0x4A504547},
-    {"avi", 0x2E415649}, {"wav", 0x2E415649}, {"jmp", 0x45676750}, {"mov", 0x4D6F6F56},
-};
-
-OSType TypeOfExtension(const std::string& path) {
-    const size_t slash = path.find_last_of('\\');
-    const size_t dot = path.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return 0;
-    const std::string extension = path.substr(dot + 1);
-    for (const ExtensionType& row : kExtensionTypes)
-        if (win32::detail::EqualAsciiNoCase(extension, row.extension)) return row.type;
-    return 0;
-}
-
 // 'EggP' for a file whose bytes 0 to 3 are "RIFX" and 8 to 11 "Egg!"; 0 for others. False when the
 // file cannot be read.
-bool SignatureType(const std::string& path, OSType* type) {
+bool SignatureType(const char* path, OSType* type) {
     *type = 0;
-    const win32::Handle file = win32::CreateFileA(path.c_str(), win32::kGenericRead, win32::kFileShareRead,
-                                                  nullptr, win32::kOpenExisting, 0, nullptr);
+    const win32::Handle file = win32::CreateFileA(path, win32::kGenericRead, win32::kFileShareRead, nullptr,
+                                                  win32::kOpenExisting, 0, nullptr);
     if (file == win32::kInvalidHandleValue) return false;
     uint8_t head[12] = {};
     uint32_t read = 0;
@@ -262,48 +237,22 @@ bool SignatureType(const std::string& path, OSType* type) {
     return true;
 }
 
-// A path naming a shell link (".lnk" anywhere in it, any case) becomes the link's target; false when
-// the link cannot be loaded or resolved or its target does not fit.
-bool ResolveDroppedLink(std::string& path) {
-    std::string lower = path;
-    for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
-    if (lower.find(".lnk") == std::string::npos) return true;
-    char16_t wide[win32::kMaxPath] = {};
-    if (win32::MultiByteToWideChar(0, path.c_str(), -1, wide, int32_t(win32::kMaxPath)) == 0) return false;
-    win32::ShellLink link;
-    if (win32::Failed(link.Load(wide, win32::kStgmRead)) ||
-        win32::Failed(link.Resolve(win32::kSlrNoUi | win32::kSlrAnyMatch)))
+// The 'hfs ' flavour of one dropped path (followed in place when it names a shell link); false on
+// any failure. The location is the File Manager's own (the path's volume number, its parent
+// directory id, its name); a name longer than the record holds is refused rather than cut (a cut
+// name would be another file's), and so is a path ending in a backslash (it names no file).
+bool DroppedFileFlavor(char (&path)[win32::kMaxPath], uint8_t (&flavor)[kHFSFlavorSize]) {
+    const size_t length = std::strlen(path);
+    if (length == 0 || length > kLongestDroppedPath || path[length - 1] == '\\' || ResolveLink(path) != 0)
         return false;
-    char target[win32::kMaxPath] = {};
-    if (link.GetPath(target, int32_t(sizeof target), 0) != win32::kSOk) return false;
-    path = target;
-    return true;
-}
-
-// The file's location: its folder's directory ID and its name. A name longer than the record holds
-// is refused rather than cut (a cut name would be another file's).
-bool DroppedFileSpec(const std::string& path, FSSpec* spec) {
-    std::memset(spec, 0, sizeof *spec);
-    const size_t slash = path.find_last_of('\\');
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (name.empty() || name.size() >= sizeof spec->name) return false;
-    if (slash != std::string::npos) spec->parID = GetDirectoryID(path.substr(0, slash).c_str());
-    spec->name[0] = uint8_t(name.size());
-    std::memcpy(spec->name + 1, name.data(), name.size());
-    return true;
-}
-
-// The 'hfs ' flavour of one dropped path; false on any failure.
-bool DroppedFileFlavor(std::string path, uint8_t (&flavor)[kHFSFlavorSize]) {
-    if (path.size() > kLongestDroppedPath || !ResolveDroppedLink(path)) return false;
-    FSSpec spec;
-    if (!DroppedFileSpec(path, &spec)) return false;
-    const uint32_t attributes = win32::GetFileAttributesA(path.c_str());
+    FSSpec spec{};
+    if (PathNameToFSSpec(path, &spec) != 0 || spec.name[0] == 0) return false;
+    const uint32_t attributes = win32::GetFileAttributesA(path);
     OSType type = 0;
     if (attributes != win32::kInvalidFileAttributes && (attributes & win32::kFileAttributeDirectory) != 0)
         type = kFolderType;
     else
-        type = TypeOfExtension(path);
+        type = elvast::toolbox::FileTypeOfName(path);
     if (type == 0 && !SignatureType(path, &type)) return false;
     std::memset(flavor, 0, sizeof flavor);
     std::memcpy(flavor, &type, sizeof type);
@@ -327,7 +276,7 @@ DragObject* DragOfDroppedFiles(com::IDataObject* data) {
             built = false;
             break;
         }
-        char path[kLongestDroppedPath + 1] = {};
+        char path[win32::kMaxPath] = {};
         com::DragQueryFileA(medium.hGlobal, n, path, sizeof path);
         uint8_t flavor[kHFSFlavorSize];
         built = DroppedFileFlavor(path, flavor) &&

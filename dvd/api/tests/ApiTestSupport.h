@@ -56,6 +56,10 @@ int32_t ParvaneTestButtonCommands(void* handle, const char* menuName, uint32_t i
 bool ParvaneTestMenuFontColour(void* handle, const char* menuName, double hsl[3]);
 bool ParvaneTestMenuColourSet(void* handle, const char* menuName, int32_t which, uint32_t values[4]);
 void ParvaneTestSetDefaultFrame(int32_t left, int32_t top, int32_t right, int32_t bottom);
+int32_t ParvaneTestProjectText(void* handle, char* text, uint32_t size);
+int64_t ParvaneTestSelectedSpeed();
+int64_t ParvaneTestSegmentStream(void* handle, const char* pgcName, int32_t type, uint32_t n, uint32_t index,
+                                 char* entry);
 }
 
 namespace apitest {
@@ -70,6 +74,16 @@ struct Text {
     Text(const Text&) = delete;
     Text& operator=(const Text&) = delete;
 };
+
+// The project's whole tree as tree text (ParvaneTestProjectText); empty for no project.
+inline std::string ProjectText(DR_Project project) {
+    const int32_t length = ParvaneTestProjectText(project, nullptr, 0);
+    if (length < 0) return std::string();
+    std::string text(size_t(length) + 1, '\0');
+    (void)ParvaneTestProjectText(project, text.data(), uint32_t(text.size()));
+    text.resize(size_t(length));
+    return text;
+}
 
 // The last error's text, as DR_GetLastErrorMessage copies it.
 inline std::string LastErrorText() {

@@ -4,6 +4,9 @@
 // udfinfo and 7z read.
 #include <gtest/gtest.h>
 
+#include <dvdread/dvd_reader.h>
+#include <dvdread/ifo_read.h>
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -162,6 +165,24 @@ TEST_F(ApiBuilds, ABuildIsRecordedAndItsDataFolderIsMarkedAFolder) {
     ASSERT_FALSE(VolumeBelow(out_).empty());
 }
 
+// Files added through the data-file exports name their sources by full path in a tree without a
+// folder reference of its own: the volume holds them in their folders beside VIDEO_TS.
+TEST_F(ApiBuilds, DataFilesOfTheExportsGoIntoTheVolume) {
+    const fs::path notes = base_ / "notes.txt";
+    std::ofstream(notes) << "disc notes";
+    Text path(OnDriveC(notes)), docs("\\Docs");
+    DR_String* paths[] = {path.record};
+    ASSERT_TRUE(DR_ROMAdd(project_, paths, 1, docs.record));
+    BuildCalls calls;
+    ASSERT_EQ(Build(calls), 0) << apitest::LastErrorText();
+    const fs::path volume = VolumeBelow(out_);
+    ASSERT_FALSE(volume.empty());
+    int status = 0;
+    const std::string compared = outsidetool::Run(
+        "cmp " + Quoted(volume / "Docs" / "notes.txt") + " " + Quoted(notes) + " 2>&1", &status);
+    EXPECT_EQ(status, 0) << compared;
+}
+
 TEST_F(ApiBuilds, ACancelAtTheFirstReportWritesNothing) {
     BuildCalls calls;
     calls.answer = 1;
@@ -179,6 +200,37 @@ TEST_F(ApiBuilds, AVolumeFolderWhoseParentIsMissingFails) {
     EXPECT_FALSE(fs::exists(base_ / "missing"));
     EXPECT_EQ(DR_BuildVolume(project_, nullptr, nullptr, 0), -1);
     EXPECT_EQ(DR_BuildVolume(nullptr, folder.record, nullptr, 0), -1);
+}
+
+// A disc that every region excludes stops the build before anything is written: 0x1FF stores all eight
+// region flags (bit 8 names no region), as 0xFF does. With region 1 left playable the volume builds and
+// libdvdread opens its video manager.
+TEST_F(ApiBuilds, ADiscThatNoRegionMayPlayIsRefused) {
+    for (const int32_t region : {0x1FF, 0xFF}) {
+        SCOPED_TRACE(region);
+        out_ = base_ / ("out-" + std::to_string(region)); // a folder the failed build may have begun
+        ASSERT_EQ(DR_SetDiscRegion(project_, region), 0);
+        BuildCalls calls;
+        EXPECT_EQ(Build(calls), -27351);
+        EXPECT_EQ(DR_GetLastError(), -27351);
+        EXPECT_NE(apitest::LastErrorText().find("Region Codes are Invalid"), std::string::npos)
+            << apitest::LastErrorText();
+        const fs::path volume = VolumeBelow(out_);
+        EXPECT_TRUE(volume.empty() || !fs::exists(volume / "VIDEO_TS" / "VIDEO_TS.IFO")) << volume;
+    }
+    ASSERT_EQ(DR_SetDiscRegion(project_, 0xFE), 0);
+    out_ = base_ / "out-playable";
+    BuildCalls calls;
+    ASSERT_EQ(Build(calls), 0) << apitest::LastErrorText();
+    const fs::path volume = VolumeBelow(out_);
+    ASSERT_FALSE(volume.empty());
+    dvd_reader_t* dvd = DVDOpen(volume.string().c_str());
+    ASSERT_NE(dvd, nullptr);
+    ifo_handle_t* vmg = ifoOpen(dvd, 0);
+    ASSERT_NE(vmg, nullptr);
+    EXPECT_EQ(vmg->vmgi_mat->vmg_nr_of_title_sets, 1u);
+    ifoClose(vmg);
+    DVDClose(dvd);
 }
 
 // Recording the volume (its audio of no language): in test mode the disc stays unwritten; otherwise it holds
@@ -313,6 +365,31 @@ TEST_F(ApiRecordedBuilds, AProjectIsBuiltStraightToTheDisc) {
     EXPECT_NE(listing.find("Title: 01"), std::string::npos) << listing;
     EXPECT_EQ(listing.find("Title: 02"), std::string::npos) << listing;
     EXPECT_NE(listing.find("Chapters: 02"), std::string::npos) << listing;
+}
+
+// Files added through the data-file exports reach a disc built straight from the project too, in
+// their folders.
+TEST_F(ApiRecordedBuilds, DataFilesOfTheExportsGoOntoTheDisc) {
+    for (const char* tool : {"7z", "cmp"})
+        ASSERT_TRUE(outsidetool::InUsrBin(tool)) << tool << " is required (scripts/packages.txt)";
+    sim_.AddDvdRecorder(1);
+    ASSERT_EQ(DR_SelectDevice(0), 0);
+    DR_SetMediaInTest(false);
+    const fs::path notes = base_ / "notes.txt";
+    std::ofstream(notes) << "disc notes";
+    Text path(OnDriveC(notes)), docs("\\Docs"), label("WITHDATA");
+    DR_String* paths[] = {path.record};
+    ASSERT_TRUE(DR_ROMAdd(project_, paths, 1, docs.record));
+    ASSERT_EQ(DR_DirectBuildToDisc(project_, label.record, nullptr, 0), 0) << apitest::LastErrorText();
+    DR_UnSelectDevice();
+    const fs::path image = sim_.ImagePath(1), unpacked = base_ / "datafiles";
+    int status = 0;
+    const std::string data = outsidetool::Run(
+        "7z x -y -o" + Quoted(unpacked) + " " + Quoted(image) + " Docs/notes.txt 2>&1", &status);
+    EXPECT_EQ(status, 0) << data;
+    const std::string same = outsidetool::Run(
+        "cmp " + Quoted(unpacked / "Docs" / "notes.txt") + " " + Quoted(notes) + " 2>&1", &status);
+    EXPECT_EQ(status, 0) << same;
 }
 
 } // namespace

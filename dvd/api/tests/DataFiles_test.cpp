@@ -145,6 +145,20 @@ TEST_F(DataFiles, FoldersComeWithAllTheyHold) {
     EXPECT_EQ(DR_ROMEstimate(project_), 1300u);
 }
 
+// An estimate sums on a copy of the project's script: the project's tree is the same after it, fresh
+// (its script not yet holding the standard folders) and holding data files.
+TEST_F(DataFiles, AnEstimateLeavesTheProjectAsItWas) {
+    const std::string fresh = apitest::ProjectText(project_);
+    ASSERT_FALSE(fresh.empty());
+    EXPECT_EQ(DR_ROMEstimate(project_), 0u);
+    EXPECT_EQ(DR_GetLastError(), 0);
+    EXPECT_EQ(apitest::ProjectText(project_), fresh);
+    ASSERT_TRUE(Add({Host("files/thousand.bin"), Host("files/sub")}, "\\Docs"));
+    const std::string filled = apitest::ProjectText(project_);
+    EXPECT_EQ(DR_ROMEstimate(project_), 1300u);
+    EXPECT_EQ(apitest::ProjectText(project_), filled);
+}
+
 TEST_F(DataFiles, MovesAndRenames) {
     ASSERT_TRUE(Add({Host("files/thousand.bin"), Host("files/half.bin")}, "\\A"));
     List move({"\\A\\thousand.bin"});
@@ -195,17 +209,35 @@ protected:
 };
 
 std::vector<float>* gDataDiscFractions = nullptr;
+int32_t gDataDiscAnswer = 0; // what the callback answers
 int32_t LogDataDiscProgress(float fraction, uintptr_t user) {
     if (user == 7) gDataDiscFractions->push_back(fraction);
-    return 0;
+    return gDataDiscAnswer;
 }
 
 std::string QuotedPath(const fs::path& path) {
     return "'" + path.string() + "'";
 }
 
+// The files of the tree as the disc names them, and their sources below the test's folder.
+const std::vector<std::pair<std::string, std::string>> kRecordedFiles = {
+    {"half.bin", "files/half.bin"},
+    {"Docs/thousand.bin", "files/thousand.bin"},
+    {"Docs/sub/inner.bin", "files/sub/inner.bin"},
+};
+
+// Each file unpacked below `unpacked` equals its source, byte for byte.
+void ExpectSources(const fs::path& unpacked, const fs::path& base, const char* tool) {
+    for (const auto& [onDisc, source] : kRecordedFiles) {
+        int status = 0;
+        const std::string compared = outsidetool::Run(
+            "cmp " + QuotedPath(unpacked / onDisc) + " " + QuotedPath(base / source) + " 2>&1", &status);
+        EXPECT_EQ(status, 0) << tool << ", " << onDisc << ": " << compared;
+    }
+}
+
 TEST_F(RecordedDataFiles, TheTreeIsRecordedAsADataDisc) {
-    for (const char* tool : {"isoinfo", "7z", "cmp"})
+    for (const char* tool : {"isoinfo", "7z", "xorriso", "cmp"})
         ASSERT_TRUE(outsidetool::InUsrBin(tool)) << tool << " is required (scripts/packages.txt)";
     ASSERT_TRUE(Add({Host("files/half.bin")}, ""));
     ASSERT_TRUE(Add({Host("files/thousand.bin"), Host("files/sub")}, "\\Docs"));
@@ -239,16 +271,66 @@ TEST_F(RecordedDataFiles, TheTreeIsRecordedAsADataDisc) {
     const std::string extracted =
         outsidetool::Run("7z x -y -o" + QuotedPath(unpacked) + " " + QuotedPath(image) + " 2>&1", &status);
     ASSERT_EQ(status, 0) << extracted;
-    const std::vector<std::pair<std::string, std::string>> files = {
-        {"half.bin", "files/half.bin"},
-        {"Docs/thousand.bin", "files/thousand.bin"},
-        {"Docs/sub/inner.bin", "files/sub/inner.bin"},
-    };
-    for (const auto& [onDisc, source] : files) {
-        const std::string compared = outsidetool::Run(
-            "cmp " + QuotedPath(unpacked / onDisc) + " " + QuotedPath(base_ / source) + " 2>&1", &status);
-        EXPECT_EQ(status, 0) << onDisc << ": " << compared;
-    }
+    ExpectSources(unpacked, base_, "7z");
+
+    // xorriso loads the image as a drive would hold it: the volume id it reports and every file it
+    // copies out.
+    const std::string info = outsidetool::Run(
+        "xorriso -abort_on FAILURE -indev " + QuotedPath(image) + " -pvd_info 2>&1", &status);
+    ASSERT_EQ(status, 0) << info;
+    EXPECT_NE(info.find("Volume Id    : " + cut + "\n"), std::string::npos) << info;
+    const fs::path copied = base_ / "copied";
+    const std::string copiedOut =
+        outsidetool::Run("xorriso -abort_on FAILURE -osirrox on -indev " + QuotedPath(image) +
+                             " -extract / " + QuotedPath(copied) + " 2>&1",
+                         &status);
+    ASSERT_EQ(status, 0) << copiedOut;
+    ExpectSources(copied, base_, "xorriso");
+}
+
+// A callback answering 1 at its first call: the export returns 0 with no error, the disc stays blank
+// and the callback is not called again.
+TEST_F(RecordedDataFiles, ACancelAtTheFirstReportLeavesTheDiscBlank) {
+    ASSERT_TRUE(Add({Host("files")}, ""));
+    const int recorder = sim_.AddDvdRecorder(1);
+    ASSERT_GT(recorder, 0);
+    ASSERT_EQ(DR_SelectDevice(0), 0);
+    DR_SetMediaInTest(false);
+    Text name("CANCELLED");
+    std::vector<float> fractions;
+    gDataDiscFractions = &fractions;
+    gDataDiscAnswer = 1;
+    EXPECT_EQ(DR_ROMBuildToDisc(project_, name.record, &LogDataDiscProgress, 7), 0);
+    gDataDiscAnswer = 0;
+    gDataDiscFractions = nullptr;
+    EXPECT_EQ(DR_GetLastError(), 0) << apitest::LastErrorText();
+    EXPECT_EQ(fractions, std::vector<float>{0.0f});
+    EXPECT_EQ(qorvel::GetRecorderState(sim_.Adapter(), 1).blocksWritten, 0);
+}
+
+// The recorder refusing the first write (an address it cannot write, which is not repeated): the
+// export reports the failure with a text, and the project keeps the data-disc script it recorded from.
+TEST_F(RecordedDataFiles, ARecorderErrorIsReported) {
+    ASSERT_TRUE(Add({Host("files")}, ""));
+    sim_.AddDvdRecorder(1);
+    ASSERT_EQ(DR_SelectDevice(0), 0);
+    DR_SetMediaInTest(false);
+    qorvel::Fault refused;
+    refused.opcode = 0x2A;   // WRITE(10)
+    refused.senseKey = 0x05; // ILLEGAL REQUEST, invalid address for write
+    refused.asc = 0x21;
+    refused.ascq = 0x02;
+    qorvel::QueueFault(sim_.Adapter(), 1, refused);
+    Text name("REFUSED");
+    const int32_t result = DR_ROMBuildToDisc(project_, name.record, nullptr, 0);
+    EXPECT_EQ(result, 0x052102) << "the sense key, code and qualifier of the refusal";
+    EXPECT_EQ(DR_GetLastError(), result);
+    EXPECT_FALSE(apitest::LastErrorText().empty());
+    EXPECT_EQ(qorvel::GetRecorderState(sim_.Adapter(), 1).blocksWritten, 0);
+    bool hasFile = false, isDirectory = false;
+    char rootName[64] = {};
+    ASSERT_TRUE(ParvaneTestDataFolder(project_, &hasFile, &isDirectory, rootName));
+    EXPECT_STREQ(rootName, "REFUSED");
 }
 
 } // namespace

@@ -30,7 +30,7 @@ uint32_t LittleEndianAt(const std::vector<uint8_t>& bytes, size_t at, size_t wid
 }
 
 // A project of the standard and type with the media ffmpeg makes added: `clip` (DVD video and audio
-// of that standard, 2 s) and a 320x240 still picture.
+// of that standard, 2 s) and a 320x240 still picture (in a VCD project with its second picture).
 class MenuProject : public apitest::EngineFolder {
 protected:
     void Open(bool ntsc, int32_t projectType, int seconds = 2) {
@@ -54,7 +54,7 @@ protected:
         Add(clip, 2);
         for (DR_MediaStream& stream : streams_) (DR_IsVideo(project_, stream) ? video_ : audio_) = stream;
         streams_.clear();
-        Add(still, 1);
+        Add(still, projectType == 2 ? 2 : 1); // a VCD picture brings its second picture
         still_ = streams_.front();
     }
     void Add(const fs::path& file, uint32_t expectedStreams) {

@@ -430,4 +430,62 @@ TEST_F(ApiMovies, EndActionHighlightsButtonsOneToThirtySixOnly) {
     EXPECT_EQ(DR_SetMovieEndActionWithHighlightButton(project_, movie, "nosuch", 0), -1);
 }
 
+// Two pictures ffmpeg makes, added to a VCD project (type 2) or a DVD project.
+class ProjectStills : public apitest::EngineFolder {
+protected:
+    void Open(int32_t projectType) {
+        fs::create_directories(base_ / "projects");
+        Text name("stills"), folder(OnDriveC(base_ / "projects"));
+        project_ = DR_NewDR(name.record, folder.record, 1, projectType);
+        ASSERT_EQ(DR_GetLastError(), 0);
+        for (int i = 0; i < 2; ++i) {
+            const fs::path picture = base_ / ("picture" + std::to_string(i) + ".bmp");
+            ASSERT_TRUE(apitest::MakeStill(picture)) << "ffmpeg is required (scripts/packages.txt)";
+            Text path(OnDriveC(picture));
+            DR_MediaFileInfo info{};
+            ASSERT_EQ(DR_AddMediaFile(project_, path.record, &info, nullptr, 0), 0)
+                << apitest::LastErrorText();
+            std::memcpy(stills_[i].name, info.name, sizeof info.name);
+            stills_[i].stream = info.firstStream;
+            ASSERT_TRUE(DR_IsStill(project_, stills_[i]));
+        }
+    }
+    // The unique id of the stream that segment `index` of video track `n` plays, which must be a stream
+    // of picture `picture`'s entry; -1 for no segment.
+    int64_t VideoSegment(const char* movie, uint32_t n, uint32_t index, int picture) {
+        char entry[64] = {};
+        const int64_t id = ParvaneTestSegmentStream(project_, movie, 1, n, index, entry);
+        if (id >= 0)
+            EXPECT_EQ(std::string(entry),
+                      std::string(stills_[picture].name, strnlen(stills_[picture].name, 16)));
+        return id;
+    }
+
+    DR_MediaStream stills_[2]{};
+};
+
+// In a VCD project a movie of a picture plays its second picture (the stream whose unique id is one
+// greater) on a second video track, and an appended picture brings its own second picture there; a
+// DVD project's movie has one video track.
+class ProjectStillsByType : public ProjectStills, public ::testing::WithParamInterface<int32_t> {};
+
+TEST_P(ProjectStillsByType, OnlyAVCDMovieOfAPicturePlaysItsSecondPictureOnASecondVideoTrack) {
+    const bool vcd = GetParam() == 2;
+    Open(GetParam());
+    if (HasFatalFailure()) return;
+    char movie[DR_MOVIE_NAME_SIZE] = {};
+    ASSERT_EQ(DR_CreateMovie(project_, stills_[0], movie, nullptr, 0), 0) << apitest::LastErrorText();
+    EXPECT_EQ(DR_GetNumOfTracks(project_, movie, 0), vcd ? 2 : 1);
+    ASSERT_EQ(DR_AddVideo(project_, stills_[1], movie, 1), 0) << apitest::LastErrorText();
+    EXPECT_EQ(DR_GetNumOfTracks(project_, movie, 0), vcd ? 2 : 1);
+    for (uint32_t segment = 0; segment < 2; ++segment) {
+        SCOPED_TRACE(segment);
+        const int64_t still = VideoSegment(movie, 0, segment, int(segment));
+        ASSERT_GE(still, 0);
+        EXPECT_EQ(VideoSegment(movie, 1, segment, int(segment)), vcd ? still + 1 : -1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(VCDAndDVD, ProjectStillsByType, ::testing::Values(2, 0));
+
 } // namespace

@@ -214,3 +214,36 @@ TEST_F(ApiRecorders, WithoutAnOpticalDriveNothingIsCounted) {
 }
 
 } // namespace
+namespace {
+
+// A recorder writing at 353, 706 and 1412 kB/s offers the speeds 2, 4 and 8 (multiples of 176 kB/s, as
+// the recorder layer counts them). An index past the list takes the fastest; a new selection forgets
+// the choice. (The default recorder's DVD speeds, 1385 kB/s and up, give the one multiple 7.)
+TEST_F(ApiRecorders, TheSpeedChosenByIndex) {
+    qorvel::RecorderConfig config = DvdRecorder(1);
+    config.writeSpeeds = {353, 706, 1412};
+    ASSERT_GT(qorvel::AddRecorder(adapter_, 1, config), 0);
+    EXPECT_EQ(ParvaneTestSelectedSpeed(), -1);
+    ASSERT_EQ(DR_SelectDevice(0), 0);
+    const int64_t selected = ParvaneTestSelectedSpeed();
+    EXPECT_EQ(selected, 8) << "a selection starts at the fastest speed the recorder lists";
+    ASSERT_EQ(DR_GetNumOfSupportedSpeeds(), 3);
+    uint32_t speeds[4] = {0, 0, 0, 0xFFFFFFFFu};
+    DR_GetSupportedSpeedArray(speeds);
+    EXPECT_EQ(std::vector<uint32_t>(speeds, speeds + 4), (std::vector<uint32_t>{2, 4, 8, 0xFFFFFFFFu}));
+    const struct {
+        uint32_t index;
+        int64_t speed;
+    } rows[] = {{1, 4}, {0, 2}, {2, 8}, {7, 8}, {0xFFFFFFFFu, 8}};
+    for (const auto& row : rows) {
+        DR_SetDeviceSpeed(row.index);
+        EXPECT_EQ(DR_GetLastError(), 0) << row.index;
+        EXPECT_EQ(ParvaneTestSelectedSpeed(), row.speed) << row.index;
+    }
+    DR_SetDeviceSpeed(0);
+    DR_UnSelectDevice();
+    ASSERT_EQ(DR_SelectDevice(0), 0);
+    EXPECT_EQ(ParvaneTestSelectedSpeed(), selected) << "a selection forgets the speed chosen";
+}
+
+} // namespace

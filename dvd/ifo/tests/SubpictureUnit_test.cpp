@@ -289,8 +289,9 @@ TEST_F(SubpictureUnit, TimelessKindsTakeTheirUnitSizeFromTheParameters) {
     CTrackESAccessor accessor = Accessor(Track(id, 27000000, 0, 2));
     const std::optional<TrackAccessUnit> unit = accessor.GetCurrentAccessUnit();
     ASSERT_TRUE(unit.has_value());
-    // Entry 0 only: 6 bytes of sequence, 1001 pixel bytes and the 4-byte head.
-    EXPECT_EQ(unit->size, 6u + 1001u + 4u);
+    // Entry 0 only: 6 bytes of sequence, 1001 pixel bytes and the 4-byte head, and the pad byte that
+    // makes the unit as long as its head says.
+    EXPECT_EQ(unit->size, 6u + 1001u + 4u + 1u);
     EXPECT_EQ(unit->duration, 27000000);
 }
 
@@ -308,8 +309,10 @@ TEST_F(SubpictureUnit, ATimedSegmentsUnitSizeIsTheAssembledOneWithItsStop) {
 }
 
 // A unit assembled from a coded picture comes back from a VOB written by the back end's packers (NAV
-// and subpicture packs, multiplexed) through spuunmux: the picture at its display area, every pixel
-// code one colour of its own, shown from the unit's time until one frame before the segment's end.
+// and subpicture packs, multiplexed, carrying the size the accessor gives the unit) through spuunmux:
+// the picture at its display area, every pixel code one colour of its own, shown from the unit's
+// time until one frame before the segment's end, or, for a kind shown from time 0, without an end.
+// The timeless unit's bytes add up to an odd count: its pad byte must travel with it.
 TEST_F(SubpictureUnit, AnAssembledUnitComesBackFromAWrittenVOBThroughSpuunmux) {
     ASSERT_TRUE(outsidetool::InUsrBin("spuunmux")) << "spuunmux (dvdauthor) is not installed";
     ASSERT_TRUE(outsidetool::InUsrBin("convert")) << "ImageMagick is not installed";
@@ -319,56 +322,80 @@ TEST_F(SubpictureUnit, AnAssembledUnitComesBackFromAWrittenVOBThroughSpuunmux) {
     for (int32_t y = 0; y < kHeight; ++y)
         for (int32_t x = 0; x < kWidth; ++x)
             pixmap.GetRowAddress(uint16_t(y))[x] = uint8_t((x / 16 + y / 8 + (x == y ? 1 : 0)) % 4);
-    SpuSetup setup;
-    setup.pixels.resize(kMaxSubpictureUnitSize);
-    uint32_t coded = 0;
+    SpuBytes coded(kMaxSubpictureUnitSize);
+    uint32_t codedBytes = 0;
     std::vector<uint32_t> lines;
-    EncodeSubpicturePixels(&pixmap, 0, 0, 0, 0, setup.pixels.data(), uint32_t(setup.pixels.size()), coded,
-                           lines);
-    // spuunmux stops one nibble before the control sequences: a zero byte keeps the last code clear.
-    setup.pixels.resize(coded + 1);
-    setup.width = kWidth;
-    setup.height = kHeight;
-    setup.bottomFieldOffset = lines[1];
-    setup.area = {100, 200, 100 + kHeight - 1, 200 + kWidth - 1};
-    setup.entries = {{0.0, -3}};
-    const uint32_t id = AddSubpicture(setup);
-    CTrackESAccessor accessor = Accessor(Track(id, 2 * 27000000));
-    SpuBytes unit(kSpuUnitBuffer);
-    AssembleSPU(accessor, unit.data(), kSpuUnitBuffer, 2.0, false);
-    unit.resize((uint32_t(unit[0]) << 8) | unit[1]);
+    EncodeSubpicturePixels(&pixmap, 0, 0, 0, 0, coded.data(), uint32_t(coded.size()), codedBytes, lines);
+    const struct {
+        const char* what;
+        int32_t kind;
+        bool padded;
+    } rows[] = {{"timed", 0, false}, {"shown from time 0, padded", 2, true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        SpuSetup setup;
+        // spuunmux stops one nibble before the control sequences: zero bytes keep the last code
+        // clear; their count sets whether the unit needs a pad byte.
+        setup.pixels.assign(coded.begin(), coded.begin() + codedBytes);
+        setup.width = kWidth;
+        setup.height = kHeight;
+        setup.bottomFieldOffset = lines[1];
+        setup.area = {100, 200, 100 + kHeight - 1, 200 + kWidth - 1};
+        setup.entries = {{0.0, -3}};
+        bool odd = false;
+        for (int zeros = 1; zeros <= 2; ++zeros) {
+            setup.pixels.resize(codedBytes + uint32_t(zeros));
+            const uint32_t probe = AddSubpicture(setup);
+            CTrackESAccessor sizes = Accessor(Track(probe, 2 * 27000000, 0, row.kind));
+            auto& params = dynamic_cast<Stream::SPUParamsEditor&>(sizes.GetStream().GetEncoderParams());
+            odd = params.GetSPUSize(false) % 2 != 0;
+            if (odd == row.padded) break;
+        }
+        ASSERT_EQ(odd, row.padded);
+        const uint32_t id = AddSubpicture(setup);
+        CTrackESAccessor accessor = Accessor(Track(id, 2 * 27000000, 0, row.kind));
+        const std::optional<TrackAccessUnit> access = accessor.GetCurrentAccessUnit();
+        ASSERT_TRUE(access.has_value());
+        SpuBytes unit(kSpuUnitBuffer);
+        AssembleSPU(accessor, unit.data(), kSpuUnitBuffer, row.kind == 0 ? 2.0 : 0.0, false);
+        // The packs carry as many bytes as the unit's head declares.
+        EXPECT_EQ(access->size, (uint32_t(unit[0]) << 8) | unit[1]);
+        unit.resize(access->size);
 
-    plannertest::PlannerVOB p(3, 27000000);
-    p.AddStream(kStreamNAV, 0, plannertest::EvenUnits(3, kNavAccessUnitBytes, 27000000));
-    p.AddStream(kStreamSPU, 32, {{uint32_t(unit.size()), 27000000, 27000000, 2 * 27000000}});
-    MultiplexTitleSet(p.set, Tickler(), true);
-    packertest::MemoryReader reader(unit);
-    const std::vector<uint8_t> vob = packertest::PackStraight(p.set, reader);
-    outsidetool::ScratchFolder folder("spuvob");
-    ASSERT_TRUE(folder.IsMade());
-    std::ofstream(folder.Path("VTS_01_1.VOB"), std::ios::binary)
-        .write(reinterpret_cast<const char*>(vob.data()), static_cast<std::streamsize>(vob.size()));
-    int status = -1;
-    const std::string log = outsidetool::Run(
-        "cd '" + folder.Path("") + "' && spuunmux -F NTSC -o out VTS_01_1.VOB 2>&1", &status);
-    ASSERT_EQ(status, 0) << log;
-    std::ifstream xmlFile(folder.Path("out.xml"));
-    const std::string xml((std::istreambuf_iterator<char>(xmlFile)), std::istreambuf_iterator<char>());
-    // Shown at the unit's time (1 s into the VOB, whose clock starts at its first VOBU) until 2 s less one
-    // NTSC frame later (+1.9667 s), in hundredths of a second as spuunmux writes them.
-    const auto hundredths = [](int64_t ticks) {
-        const int64_t c = (ticks + 135000) / 270000;
-        char text[16];
-        std::snprintf(text, sizeof text, "00:00:%02d.%02d", int(c / 100), int(c % 100));
-        return std::string(text);
-    };
-    const int64_t shown = p.VOBU(0).StartTime + 27000000;
-    EXPECT_NE(xml.find("<spu image=\"out00000.png\" start=\"" + hundredths(shown) + "\" end=\"" +
-                       hundredths(shown + 2 * 27000000 - 900900) + "\" xoffset=\"200\" yoffset=\"100\" />"),
-              std::string::npos)
-        << xml;
-    EXPECT_EQ(xml.find("out00001.png"), std::string::npos) << xml; // one unit only
-    spupicture::ExpectCodesAsColours(folder.Path("out00000.png"), pixmap, kWidth, kHeight);
+        plannertest::PlannerVOB p(3, 27000000);
+        p.AddStream(kStreamNAV, 0, plannertest::EvenUnits(3, kNavAccessUnitBytes, 27000000));
+        p.AddStream(kStreamSPU, 32, {{access->size, 27000000, 27000000, 2 * 27000000}});
+        MultiplexTitleSet(p.set, Tickler(), true);
+        packertest::MemoryReader reader(unit);
+        const std::vector<uint8_t> vob = packertest::PackStraight(p.set, reader);
+        outsidetool::ScratchFolder folder("spuvob");
+        ASSERT_TRUE(folder.IsMade());
+        std::ofstream(folder.Path("VTS_01_1.VOB"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(vob.data()), static_cast<std::streamsize>(vob.size()));
+        int status = -1;
+        const std::string log = outsidetool::Run(
+            "cd '" + folder.Path("") + "' && spuunmux -F NTSC -o out VTS_01_1.VOB 2>&1", &status);
+        ASSERT_EQ(status, 0) << log;
+        std::ifstream xmlFile(folder.Path("out.xml"));
+        const std::string xml((std::istreambuf_iterator<char>(xmlFile)), std::istreambuf_iterator<char>());
+        // Shown at the unit's time (1 s into the VOB, whose clock starts at its first VOBU) until 2 s
+        // less one NTSC frame later (+1.9667 s), in hundredths of a second as spuunmux writes them.
+        const auto hundredths = [](int64_t ticks) {
+            const int64_t c = (ticks + 135000) / 270000;
+            char text[16];
+            std::snprintf(text, sizeof text, "00:00:%02d.%02d", int(c / 100), int(c % 100));
+            return std::string(text);
+        };
+        const int64_t shown = p.VOBU(0).StartTime + 27000000;
+        const std::string shownFor =
+            row.kind == 0 ? "\" end=\"" + hundredths(shown + 2 * 27000000 - 900900) + "\"" : "\"";
+        EXPECT_NE(xml.find("<spu image=\"out00000.png\" start=\"" + hundredths(shown) + shownFor +
+                           " xoffset=\"200\" yoffset=\"100\" />"),
+                  std::string::npos)
+            << xml;
+        EXPECT_EQ(xml.find("out00001.png"), std::string::npos) << xml; // one unit only
+        spupicture::ExpectCodesAsColours(folder.Path("out00000.png"), pixmap, kWidth, kHeight);
+    }
 }
 
 } // namespace

@@ -315,6 +315,33 @@ TEST_F(MediaImportTest, VideoCDProjectsImportTheirMediaAndBadFilesFailWithTheirP
     }
 }
 
+// A picture in a VCD project (type 2) brings its second picture: a second still of the same class whose
+// unique id follows the first, which the palette does not list; DVD and SVCD projects take the still
+// alone.
+TEST_F(MediaImportTest, AVideoCDPictureCarriesASecondPictureOutOfThePalette) {
+    Ffmpeg("-f lavfi -i testsrc2=size=352x240 -frames:v 1 -threads 1 -bitexact still.bmp");
+    CWinDecoders decoders;
+    for (uint32_t type : {0u, 1u, 2u}) {
+        SCOPED_TRACE(type);
+        LoadProject("DR = { }");
+        root.SetProjectFolder(FileSpec(Folder()));
+        SetProjectType(type);
+        imported.clear();
+        SourceMediaImporter importer(decoders);
+        ASSERT_EQ(Import(importer, File("still.bmp")), "no error");
+        ASSERT_EQ(imported.size(), 1u);
+        std::vector<Stream::StreamInfoEditor> streams = Streams(imported[0]);
+        ASSERT_EQ(streams.size(), type == 2 ? 2u : 1u);
+        EXPECT_EQ(static_cast<uint32_t>(streams[0].GetStreamClassType()) >> 16, 2u);
+        if (streams.size() == 2) {
+            EXPECT_EQ(streams[1].GetStreamClassType(), streams[0].GetStreamClassType());
+            EXPECT_EQ(streams[1].GetUniqueID(), streams[0].GetUniqueID() + 1);
+        }
+        ASSERT_EQ(TopEntries().GetCount(), 1u);
+        EXPECT_EQ(static_cast<uint32_t>(TopEntries().GetAt(0).GetStreamID()), streams[0].GetUniqueID());
+    }
+}
+
 TEST_F(MediaImportTest, CompanionsOfTheValidatorGoIntoTheSourcesEntryOnlyWhenEnabled) {
     Ffmpeg(
         "-f lavfi -i testsrc2=size=720x480:rate=25 -t 1 -threads 1 -c:v mpeg2video -slices 1 -g 12 -bitexact "

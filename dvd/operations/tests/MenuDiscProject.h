@@ -5,27 +5,19 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "dvd/files/FileSpec.h"
 #include "dvd/model/DREditor.h"
-#include "dvd/model/GlobalPaletteArray.h"
-#include "dvd/model/OverviewEditors.h"
 #include "dvd/model/PGCEditor.h"
 #include "dvd/model/PaletteEditors.h"
 #include "dvd/model/ProjectRootSchemas.h"
 #include "dvd/operations/MenuFromMedia.h"
 #include "dvd/operations/Tickler.h"
-#include "dvd/operations/tests/DecoderSetProject.h"
-#include "dvd/operations/tests/OneTitleProject.h"
+#include "dvd/operations/tests/MenuBuildProject.h"
 #include "dvd/platform/system/tests/OutsideTools.h"
-#include "dvd/preview/compositor/CompositorMgr.h"
-#include "dvd/schemas/image/DirEntryEditor.h"
 #include "dvd/session/MediaActions.h"
-#include "dvd/session/NavLayout.h"
-#include "dvd/sessions/SessionFileBuildHook.h"
 
 namespace menudisc {
 
@@ -35,27 +27,9 @@ inline std::string MenuDiscBytes(const std::filesystem::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// A project with the real decoder set and the compositor manager, set up to build an NTSC DVD into the
-// folder T:\out\DISC, with ffmpeg-made movies and menus, and dvdunauthor to read the result.
-class MenuDiscProjectTest : public decoderproject::DecoderSetProjectTest {
+// The build project with ffmpeg-made movies and menus, and dvdunauthor to read the result.
+class MenuDiscProjectTest : public menubuild::MenuBuildProjectTest {
 protected:
-    void SetUp() override {
-        DecoderSetProjectTest::SetUp();
-        InstallSessionFileMgrBuildHook();
-        NavLayout::InstallNavLayoutBuildHooks();
-        Image::RegisterDirEntryPrototypes();
-        manager_ = std::make_unique<TesmarCompositor::CompositorMgr>();
-        manager_->Initialize();
-        root.GetOverview().SetIsNTSC(true);
-        root.GetGlobalPaletteArray().SetNewProjectEntries();
-        root.SetTemporaryCopy(false);
-        ToDoEditor(root.GetToDoNode()).SetHasBeenChecked(true);
-        onetitle::SetBuildSink(root, root.GetProjectFile().GetPath(), true, "T:\\out");
-    }
-    void TearDown() override {
-        manager_.reset();
-        DecoderSetProjectTest::TearDown();
-    }
     // A movie of `seconds` of NTSC DVD video (18-picture groups) and AC-3 audio made by ffmpeg.
     PGCEditor Movie(const std::string& name, const std::string& seconds) {
         Ffmpeg("-f lavfi -i testsrc=size=720x480:rate=30000/1001 -f lavfi -i sine=sample_rate=48000 -t " +
@@ -95,8 +69,6 @@ protected:
         EXPECT_EQ(status, 0) << said;
         return MenuDiscBytes(work / "dvdauthor.xml");
     }
-
-    std::unique_ptr<TesmarCompositor::CompositorMgr> manager_;
 };
 
 } // namespace menudisc

@@ -326,10 +326,12 @@ bool CQzvParse::ReadChannel(std::FILE* file, int32_t rowLength, int32_t width, i
         return true;
     }
     if (compression != 1) return false;
-    std::vector<uint16_t> counts(static_cast<size_t>(height));
+    // The row byte counts grow as they are read, so a height the file cannot back (an empty layer
+    // claims any height) ends at the file's end instead of reserving memory for it.
+    std::vector<uint16_t> counts;
     for (int32_t y = 0; y < height; ++y) {
         if (!ReadFields(file, 2, "2", code)) return false;
-        counts[size_t(y)] = QzvHost16(code);
+        counts.push_back(QzvHost16(code));
     }
     std::vector<uint8_t> packed;
     for (int32_t y = 0; y < height; ++y) {

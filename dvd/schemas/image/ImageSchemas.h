@@ -52,11 +52,6 @@ public:
     ImageTargetArray& GetTargets(ImageTargetArray& out);
     EditorLocator GetAdditionsNode() { return GetChildContainer(ImageScriptKeys::additions); }
     ImageAdditions& GetAdditions(ImageAdditions& out);
-
-    // The children of this script's node become copies of the other editor's children, each an
-    // undoable change (EditorBase::AssignTree): nothing happens when both are bound to the same
-    // node, and an unbound other only clears.
-    void CopyChildrenFrom(const EditorBase& other) { AssignTree(other.GetNode()); }
 };
 
 // "ImageSource" nodes (child "source" of the script): where the content comes from.

@@ -141,6 +141,9 @@ public:
     // `node` (null: none) is inserted under its own name at index 0, 1, 2, ... `node` may lie
     // inside this editor's node: it is kept alive until the copy is done.
     void AssignTree(const AVTreeMultiNode* node);
+    // AssignTree with the other editor's node: this node's children become copies of the other's;
+    // nothing when both are bound to the same node, and an unbound other only clears.
+    void CopyChildrenFrom(const EditorBase& other) { AssignTree(other.GetNode()); }
 
     // The editor of the parent node, of its class, kept by the parent's cache (made through the
     // document root's child factory) and rebound to {parent, root, accessor}. The editor belongs

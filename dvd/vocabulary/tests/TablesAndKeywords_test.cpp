@@ -105,10 +105,10 @@ TEST(SystemBitFields, ProjectFieldsAndUndefinedNames) {
 }
 
 TEST(StartUpTables, NamesIdentifiersAndCapacities) {
-    EXPECT_EQ(VolumeLayoutNames::kSectors120mmOneLayer, 2294921);
-    EXPECT_EQ(VolumeLayoutNames::kSectors120mmTwoLayers, 2084960);
-    EXPECT_EQ(VolumeLayoutNames::kSectors80mmOneLayer, 712890);
-    EXPECT_EQ(VolumeLayoutNames::kSectors80mmTwoLayers, 649414);
+    EXPECT_EQ(VolumeLayoutNames::SingleLayerSectors12cm, 2294921);
+    EXPECT_EQ(VolumeLayoutNames::DualLayerSectors12cm, 2084960);
+    EXPECT_EQ(VolumeLayoutNames::SingleLayerSectors8cm, 712890);
+    EXPECT_EQ(VolumeLayoutNames::DualLayerSectors8cm, 649414);
     EXPECT_EQ(VolumeLayoutNames::kProjectCopyFolder, "Velmarin");
     EXPECT_EQ(VolumeLayoutNames::kVideoFolder, "VIDEO_TS");
     EXPECT_EQ(VolumeLayoutNames::kVcdStreamFolder, "MPEGAV");

@@ -40,7 +40,7 @@ class DiscBuilderTest : public KorvelTest {
 protected:
     void SetUp() override {
         KorvelTest::SetUp();
-        korvel::Module().temporaryFolder = win32::HostPathToDriveC((root_ / "Temp").string()) + "\\";
+        korvel::Module().TemporaryFolder = win32::HostPathToDriveC((root_ / "Temp").string()) + "\\";
         win32::DriveConfig cd;
         cd.hostFolder = (root_ / "Temp").string();
         cd.driveType = win32::kDriveCdrom;
@@ -98,7 +98,7 @@ TEST_F(DiscBuilderTest, TheProjectRoadMakesOneMovieThatPlaysFirstWithAudioAndLoo
     settings.recorderIndex = 0;
     ResetLog();
     EXPECT_EQ(builder_.PrepareProject(settings), 1); // the folder was made
-    const std::string folder = korvel::Module().temporaryFolder + "DVD";
+    const std::string folder = korvel::Module().TemporaryFolder + "DVD";
     EXPECT_TRUE(fs::is_directory(root_ / "Temp" / "DVD"));
     EXPECT_EQ(Log(), "DR_NewDR DVD " + folder + " 1 0 length 260\n");
     EXPECT_EQ(builder_.Copies(), 1); // copies 0 are one copy

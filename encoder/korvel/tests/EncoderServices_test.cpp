@@ -75,7 +75,7 @@ TEST(KorvelServices, ProvideServiceFillsOnlyItsSlotsOfTheNamedServices) {
 }
 
 TEST(KorvelServices, HostTextsFollowTheTwoCallRuleAndTheLanguageIsEnglish) {
-    korvel::Module().applicationFolder = "C:\\App\\";
+    korvel::Module().ApplicationFolder = "C:\\App\\";
     HostService host{};
     ASSERT_EQ(korvel::ProvideService(kHostServiceName, 0, &host), kVOk);
     struct Row {
@@ -99,7 +99,7 @@ TEST(KorvelServices, HostTextsFollowTheTwoCallRuleAndTheLanguageIsEnglish) {
     EXPECT_EQ(host.language(&code, &sub), kVOk);
     EXPECT_EQ(code, 0u);
     EXPECT_EQ(sub, 0u);
-    korvel::Module().applicationFolder.clear();
+    korvel::Module().ApplicationFolder.clear();
 }
 
 TEST_F(KorvelTest, HintAnswersDescribeTheSessionsOutputRecord) {

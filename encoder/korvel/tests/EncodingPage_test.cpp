@@ -54,7 +54,7 @@ protected:
         fs::create_directories(root_ / "user");
         fs::create_directories(root_ / "system");
         fs::create_directories(root_ / "temp");
-        korvel::Module().temporaryFolder = win32::HostPathToDriveC((root_ / "temp").string()) + "\\";
+        korvel::Module().TemporaryFolder = win32::HostPathToDriveC((root_ / "temp").string()) + "\\";
         Tondrel::ClearOptionsDialogAnswers();
         win32::ResetMessageBoxes();
         dialog = korvel_test::MakePageDialog({{"combobox", 0u, korvel::kIdPresetList},
@@ -69,7 +69,7 @@ protected:
     }
     void TearDown() override {
         win32::DestroyWindow(dialog);
-        korvel::Module().temporaryFolder.clear();
+        korvel::Module().TemporaryFolder.clear();
         Tondrel::ClearOptionsDialogAnswers();
         win32::ResetMessageBoxes();
         fs::remove_all(root_);
@@ -236,10 +236,10 @@ TEST_F(EncodingPageTest, AFailedLoadOrCopyKeepsThePreviousStream) {
     EXPECT_EQ(page.PresetStream(), before);
     EXPECT_EQ(page.Settings().presetName, "A good");
     // A copy without a temporary folder fails and keeps the stream; with one it replaces it.
-    korvel::Module().temporaryFolder.clear();
+    korvel::Module().TemporaryFolder.clear();
     EXPECT_EQ(page.CopyPresetToTempFile(), 0);
     EXPECT_EQ(page.PresetStream(), before);
-    korvel::Module().temporaryFolder = win32::HostPathToDriveC((root_ / "temp").string()) + "\\";
+    korvel::Module().TemporaryFolder = win32::HostPathToDriveC((root_ / "temp").string()) + "\\";
     const uint64_t size = before->Size();
     EXPECT_EQ(page.CopyPresetToTempFile(), 1);
     ASSERT_NE(page.PresetStream(), nullptr);

@@ -76,7 +76,7 @@ protected:
         scratch.hostFolder = (root_ / "Scratch").string();
         scratch.capacityBytes = 5000ull * 1048576;
         ASSERT_TRUE(win32::MapDrive('T', scratch));
-        korvel::Module().temporaryFolder = "T:\\";
+        korvel::Module().TemporaryFolder = "T:\\";
         ASSERT_EQ(core_.InitializeEngine(), 0);
         settings_.timelineDuration = 600;
         settings_.workAreaDuration = 60;
@@ -86,7 +86,7 @@ protected:
         EngineControl<FakeEngineHoldEnumerationFn>("FakeEngineHoldEnumeration")(0);
         dialog_.reset();
         core_.ShutdownEngine();
-        korvel::Module().temporaryFolder.clear();
+        korvel::Module().TemporaryFolder.clear();
         win32::UnmapDrive('E');
         win32::UnmapDrive('T');
         win32::ResetShellExecuteCalls();
@@ -474,7 +474,7 @@ TEST_F(ExportDialogTest, ABadRecordGoesThroughThePagesAndLongNamesAreCut) {
 
 TEST_F(ExportDialogTest, FreeSpaceThatCannotBeReadStopsBurn) {
     OneRecorder();
-    korvel::Module().temporaryFolder = "Q:\\";
+    korvel::Module().TemporaryFolder = "Q:\\";
     Step(Loaded(), [&](win32::Hwnd dialog) {
         dialog_->Encoding().Settings().estimate.estimatedSize = 1;
         win32::SendMessageA(dialog, win32::kWmCommand, korvel::kIdBurnButton, 0);

@@ -52,7 +52,7 @@ TEST_F(KorvelTest, ModuleLoadFindsTheApplicationFolderAndPutsTheEngineFirstOnPat
                           Row{"C:\\Korvel.prm", "C:"}}) {
         win32::SetEnvironmentVariableA("Path", "C:\\bin;D:\\tools");
         korvel::AttachModule(row.module);
-        EXPECT_EQ(korvel::Module().applicationFolder, row.folder) << row.module;
+        EXPECT_EQ(korvel::Module().ApplicationFolder, row.folder) << row.module;
         EXPECT_EQ(win32::EnvironmentValue("Path"), std::string(row.folder) + "Dravel;C:\\bin;D:\\tools");
     }
     win32::SetEnvironmentVariableA("Path", nullptr);
@@ -81,7 +81,7 @@ TEST_F(KorvelTest, CancellingTheSettingsLeavesNoSessionAndTheFileUntouched) {
 struct Seen {
     ExportSettings* settings = nullptr;
     std::string log;
-    std::string temporaryFolder;
+    std::string TemporaryFolder;
     bool suites = false;
 };
 Seen g_seen;
@@ -89,7 +89,7 @@ Seen g_seen;
 int32_t ConfirmingDialog(void*, ExportSettings& settings) {
     g_seen.settings = &settings;
     g_seen.log = EngineLog();
-    g_seen.temporaryFolder = korvel::Module().temporaryFolder;
+    g_seen.TemporaryFolder = korvel::Module().TemporaryFolder;
     const korvel::ExportSession* session = korvel::Module().servicesSession;
     g_seen.suites = session != nullptr && session->renderSuite != nullptr && session->audioSuite != nullptr &&
                     session->settingsSuite != nullptr;
@@ -106,7 +106,7 @@ TEST_F(KorvelTest, ConfirmingTheSettingsKeepsTheSessionWritesTheFileAndTakesTheW
     korvel::ExportSession* session = korvel::Module().currentSession;
     ASSERT_NE(session, nullptr);
     EXPECT_TRUE(g_seen.suites);
-    EXPECT_EQ(g_seen.temporaryFolder, host_->Config().tempFolder);
+    EXPECT_EQ(g_seen.TemporaryFolder, host_->Config().tempFolder);
     EXPECT_EQ(g_seen.log, "DR_Initialize\nDR_SetApplicationName Corvane Marquel Pro\n");
     // Durations: 300 frames of the whole timeline and (240000 / 30000 - 60000 / 30000) = 6 for the
     // work area, each times 1001 / 30000 seconds.

@@ -50,7 +50,7 @@ protected:
         KorvelTest::SetUp();
         g_plan = {};
         korvel::SetEncodeStep(PlannedEncode);
-        korvel::Module().temporaryFolder = host_->Config().tempFolder;
+        korvel::Module().TemporaryFolder = host_->Config().tempFolder;
         g_hostTemp = root_ / "Temp";
         win32::DriveConfig cd;
         cd.hostFolder = (root_ / "Temp").string();

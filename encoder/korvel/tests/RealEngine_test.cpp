@@ -205,8 +205,8 @@ protected:
         fs::create_directories(root_ / "App" / "Sarnel" / "Codecs");
         fs::copy_file(KORVEL_PROBE_CODEC, root_ / "App" / "Sarnel" / "Codecs" / "ProbeCodec.jyx",
                       fs::copy_options::overwrite_existing);
-        savedFolder_ = korvel::Module().applicationFolder;
-        korvel::Module().applicationFolder = win32::HostPathToDriveC((root_ / "App").string()) + "\\";
+        savedFolder_ = korvel::Module().ApplicationFolder;
+        korvel::Module().ApplicationFolder = win32::HostPathToDriveC((root_ / "App").string()) + "\\";
         // A PAL timeline of 125 frames (5 s), markers at frames 25 and 60, through the host's suites
         // with the settings and renders below.
         host::TestHostConfig hostConfig = host_->Config();
@@ -241,8 +241,8 @@ protected:
     void TearDown() override {
         recorder_.Stop();
         TimelineSettings() = {};
-        korvel::Module().applicationFolder = savedFolder_;
-        korvel::Module().temporaryFolder.clear();
+        korvel::Module().ApplicationFolder = savedFolder_;
+        korvel::Module().TemporaryFolder.clear();
         KorvelTest::TearDown();
     }
     fs::path Image(int copy) const { return root_ / "Recorder" / ("disc-" + std::to_string(copy) + ".img"); }

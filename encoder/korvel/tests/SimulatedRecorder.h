@@ -11,9 +11,9 @@
 #include <string>
 
 #include "encoder/korvel/DiscBuilder.h"
+#include "outside/qorvel/SimulatedHost.h"
 #include "outside/qorvel/Simulator.h"
 #include "outside/win32/Process.h"
-#include "outside/win32/files/Drives.h"
 
 namespace korvel_test {
 
@@ -31,27 +31,10 @@ public:
     // Stop undoes what was done in either case.
     std::string Start(const std::filesystem::path& folder, const std::filesystem::path& image,
                       const char* recordingModule, const char* engineLibrary, bool needHook = true) {
-        std::filesystem::create_directories(folder / "cdrom");
-        setenv("CORVANE_WIN32_REGISTRY", (folder / "registry").c_str(), 1);
-        registry_ = true;
-        qorvel::Reset();
-        recording_ = dlopen(recordingModule, RTLD_NOW | RTLD_LOCAL);
-        if (recording_ == nullptr) return dlerror();
-        const auto registerServer = reinterpret_cast<int32_t (*)()>(dlsym(recording_, "DllRegisterServer"));
-        if (registerServer == nullptr || registerServer() != 0)
-            return "the recording module does not register";
-        win32::DriveConfig cdrom;
-        cdrom.hostFolder = (folder / "cdrom").string();
-        cdrom.driveType = win32::kDriveCdrom;
-        if (!win32::MapDrive('R', cdrom)) return "drive R: cannot be mapped";
-        adapter_ = qorvel::AddAdapter();
-        qorvel::RecorderConfig config;
-        config.features = {0x001F, 0x002F};
-        config.sequential = true;
-        config.immediatePolls = 0;
-        config.info.driveLetter = 'R' - 'A';
-        config.imagePath = image.string();
-        if (qorvel::AddRecorder(adapter_, 0, config) < 0) return "the recorder cannot be added";
+        std::string failed = host_.Start(folder, recordingModule);
+        if (!failed.empty()) return failed;
+        if (qorvel::AddRecorder(host_.Adapter(), 0, qorvel::DvdRecorderOnDriveR(image.string())) < 0)
+            return "the recorder cannot be added";
         korvel::SetEngineLibrary(win32::HostPathToDriveC(std::filesystem::canonical(engineLibrary).string()));
         engine_ = dlopen(engineLibrary, RTLD_NOW | RTLD_LOCAL);
         if (engine_ == nullptr) return dlerror();
@@ -76,29 +59,16 @@ public:
             dlclose(engine_);
             engine_ = nullptr;
         }
-        if (!registry_) return;
         korvel::SetEngineLibrary("");
-        qorvel::Reset();
-        win32::UnmapDrive('R');
-        if (recording_ != nullptr) {
-            if (const auto unregister =
-                    reinterpret_cast<int32_t (*)()>(dlsym(recording_, "DllUnregisterServer")))
-                unregister();
-            dlclose(recording_);
-            recording_ = nullptr;
-        }
-        unsetenv("CORVANE_WIN32_REGISTRY");
-        registry_ = false;
-        adapter_ = -1;
+        host_.Stop();
     }
 
-    int Adapter() const { return adapter_; }
+    int Adapter() const { return host_.Adapter(); }
+    const qorvel::SimulatedHost& Host() const { return host_; }
 
 private:
-    bool registry_ = false;
-    void* recording_ = nullptr;
+    qorvel::SimulatedHost host_;
     void* engine_ = nullptr;
-    int adapter_ = -1;
 };
 
 } // namespace korvel_test

@@ -77,10 +77,10 @@ protected:
         fs::create_directories(root_ / "App" / "Sarnel" / "Codecs");
         fs::copy_file(KORVEL_PROBE_CODEC, root_ / "App" / "Sarnel" / "Codecs" / "ProbeCodec.jyx",
                       fs::copy_options::overwrite_existing);
-        savedFolder_ = korvel::Module().applicationFolder;
-        korvel::Module().applicationFolder = win32::HostPathToDriveC((root_ / "App").string()) + "\\";
+        savedFolder_ = korvel::Module().ApplicationFolder;
+        korvel::Module().ApplicationFolder = win32::HostPathToDriveC((root_ / "App").string()) + "\\";
         TimelineSettings() = {host_->Config().tempFolder};
-        korvel::Module().temporaryFolder = TimelineSettings().tempFolder;
+        korvel::Module().TemporaryFolder = TimelineSettings().tempFolder;
         utilities_ = *host_->Parms()->suites->utilities;
         utilities_.settingsQuery = TimelineSettingsQuery;
         suites_ = *host_->Parms()->suites;
@@ -94,8 +94,8 @@ protected:
         g_hostRender = static_cast<const host::RenderSuite*>(suite);
     }
     void TearDown() override {
-        korvel::Module().applicationFolder = savedFolder_;
-        korvel::Module().temporaryFolder.clear();
+        korvel::Module().ApplicationFolder = savedFolder_;
+        korvel::Module().TemporaryFolder.clear();
         KorvelTest::TearDown();
     }
 

@@ -25,7 +25,7 @@ using win32::FileDialogAnswer;
 using win32::FolderBrowserAnswer;
 
 // A literal's bytes, its inner zero bytes included.
-template <size_t N> std::string Bytes(const char (&text)[N]) {
+template <size_t N> std::string FilterText(const char (&text)[N]) {
     return std::string(text, N - 1);
 }
 
@@ -199,8 +199,8 @@ TEST_F(FileDialogTest, TheTypeListGivesOnePairEachThenAllFormats) {
     ASSERT_EQ(ef::DoOpenInteractiveSingle(nullptr, nullptr, types, 2, &spec), 0);
     Keep(spec);
     const win32::FileDialogCall call = LastCall();
-    EXPECT_EQ(call.filterBytes, Bytes("Video Clip (*.avi)\0*.avi\0Movie (*.mov)\0*.mov\0"
-                                      "All File Formats (*.*)\0*.*\0\0"));
+    EXPECT_EQ(call.filterBytes, FilterText("Video Clip (*.avi)\0*.avi\0Movie (*.mov)\0*.mov\0"
+                                           "All File Formats (*.*)\0*.*\0\0"));
     EXPECT_EQ(call.filterIndex, 1u);
     EXPECT_FALSE(call.save);
     EXPECT_EQ(FullPathOf(spec), "T:\\media\\a.avi");
@@ -216,7 +216,7 @@ TEST_F(FileDialogTest, TheTypeListGivesOnePairEachThenAllFormats) {
     location.typeList = reinterpret_cast<const OSType*>(mpeg);
     ASSERT_EQ(ef::New(&location, nullptr, &spec), 0);
     Keep(spec);
-    EXPECT_EQ(LastCall().filterBytes, Bytes("(*.mpeg)\0*.mpeg\0All File Formats (*.*)\0*.*\0\0"));
+    EXPECT_EQ(LastCall().filterBytes, FilterText("(*.mpeg)\0*.mpeg\0All File Formats (*.*)\0*.*\0\0"));
     EXPECT_EQ(FullPathOf(spec), "T:\\media\\b.mpeg");
 }
 

@@ -36,7 +36,7 @@ OSErr RecordTracking(int16_t message, WindowPtr, void* refCon, DragRef drag) {
     DragAttributes attributes = 0;
     GetDragAttributes(drag, &attributes);
     g_dragCalls.push_back("track " + std::to_string(message) + " attr " + std::to_string(attributes) +
-                      (refCon == &g_dragCalls ? "" : " bad refCon"));
+                          (refCon == &g_dragCalls ? "" : " bad refCon"));
     return g_trackingAnswer;
 }
 
@@ -332,6 +332,9 @@ TEST_F(DragManagerTest, FilesDroppedByTheShellBecomeHfsItems) {
     DropFiles({Path("notes.txt"), Path("show"), Path("sub.txt"), Path("plain")});
     ASSERT_EQ(g_items.size(), 4u);
     const int32_t folder = GetDirectoryID("P:\\drop");
+    // The location is the File Manager's: the volume number it gives the drive, never 0.
+    const int16_t volume = elvast::toolbox::VolumeNumberOfPath("P:\\drop");
+    ASSERT_NE(volume, 0);
     const struct {
         const char* name;
         OSType type;
@@ -349,7 +352,11 @@ TEST_F(DragManagerTest, FilesDroppedByTheShellBecomeHfsItems) {
         FSSpec spec;
         std::memcpy(&spec, item.hfs.data() + kHFSFlavorSpecOffset, sizeof spec);
         const int32_t parent = spec.parID; // the record is packed
+        const int16_t specVolume = spec.vRefNum;
+        EXPECT_EQ(specVolume, volume) << rows[n].name;
         EXPECT_EQ(parent, folder);
+        EXPECT_EQ(std::vector<uint8_t>(item.hfs.begin() + kHFSFlavorSpecOffset + sizeof spec, item.hfs.end()),
+                  std::vector<uint8_t>(kHFSFlavorSize - kHFSFlavorSpecOffset - sizeof spec, 0));
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(spec.name) + 1, spec.name[0]), rows[n].name);
     }
     EXPECT_EQ(g_dragCalls, std::vector<std::string>{"receive at 60,55"});
@@ -377,6 +384,10 @@ TEST_F(DragManagerTest, DroppedShortcutsAreFollowed) {
     FSSpec spec;
     std::memcpy(&spec, g_items[0].hfs.data() + kHFSFlavorSpecOffset, sizeof spec);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(spec.name) + 1, spec.name[0]), "target.mov");
+    const int16_t specVolume = spec.vRefNum;
+    const int32_t parent = spec.parID;
+    EXPECT_EQ(specVolume, elvast::toolbox::VolumeNumberOfPath("P:\\drop\\target.mov"));
+    EXPECT_EQ(parent, GetDirectoryID("P:\\drop"));
     g_items.clear();
     g_dragCalls.clear();
     DropFiles({Path("lost.lnk")});
