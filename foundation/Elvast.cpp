@@ -6,8 +6,10 @@
 #include "foundation/file/FileAliases.h"
 #include "foundation/file/FileAsync.h"
 #include "foundation/file/FileBuffer.h"
+#include "foundation/file/FileDialogs.h"
 #include "foundation/file/FileDirectories.h"
 #include "foundation/file/FileNames.h"
+#include "foundation/file/FileOperations.h"
 #include "foundation/file/FilePackage.h"
 #include "foundation/file/FileSpecs.h"
 #include "foundation/file/FileTypeMap.h"
@@ -84,6 +86,54 @@ ELVAST_C int32_t MoveWindow(win32::Hwnd window, int32_t x, int32_t y, int32_t wi
 }
 ELVAST_C int32_t ShowWindow(win32::Hwnd window, int32_t command) {
     return win32::ShowWindow(window, command) ? 1 : 0;
+}
+
+// Interactive open and save.
+ELVAST_C int32_t FILE_DoOpenInteractiveMultiple(Handle defaultSpec, const FILE_DialogOptions* options,
+                                                const FILE_TypeEntry* types, int32_t ntypes, Handle* list,
+                                                int32_t* count) {
+    return ef::DoOpenInteractiveMultiple(defaultSpec, options, types, ntypes, list, count);
+}
+ELVAST_C int32_t FILE_DoOpenInteractiveSingle(Handle defaultSpec, const FILE_DialogOptions* options,
+                                              const FILE_TypeEntry* types, int32_t ntypes, Handle* spec) {
+    return ef::DoOpenInteractiveSingle(defaultSpec, options, types, ntypes, spec);
+}
+ELVAST_C int32_t FILE_DoSaveInteractive(Handle defaultSpec, const FILE_DialogOptions* options,
+                                        int32_t unused1, int32_t unused2, const char* defaultName,
+                                        Handle* spec) {
+    return ef::DoSaveInteractive(defaultSpec, options, unused1, unused2, defaultName, spec);
+}
+ELVAST_C int32_t FILE_CreateLocSaveInteractive(Handle defaultSpec, const char* defaultName,
+                                               const char* prompt, Handle* spec) {
+    return ef::CreateLocSaveInteractive(defaultSpec, defaultName, prompt, spec);
+}
+
+// Creating, deleting, renaming and copying files.
+ELVAST_C int32_t FILE_Create(int32_t keep, int32_t type, int32_t creator, Handle spec) {
+    return ef::Create(keep, type, creator, spec);
+}
+ELVAST_C int32_t FILE_Delete(Handle spec) {
+    return ef::Delete(spec);
+}
+ELVAST_C int32_t FILE_Rename(const char* name, Handle spec) {
+    return ef::Rename(name, spec);
+}
+ELVAST_C int32_t FILE_ExchFileData(Handle a, Handle b) {
+    return ef::ExchFileData(a, b);
+}
+ELVAST_C int32_t FILE_Duplicate(int32_t, int32_t, int32_t) {
+    return ef::Duplicate();
+}
+ELVAST_C int32_t FILE_Copy(Handle source, Handle destination, FILE_CopyProgressProc progress, Handle buffer,
+                           int32_t step, void* user, uint8_t overwrite, uint8_t keepDates,
+                           Boolean* cancelled) {
+    return ef::Copy(source, destination, progress, buffer, step, user, overwrite, keepDates, cancelled);
+}
+ELVAST_C int32_t FILE_SynchFiles(Handle source, Handle destination) {
+    return ef::SynchFiles(source, destination);
+}
+ELVAST_C int32_t FILE_InqFileLocked(Handle spec, Boolean* locked) {
+    return ef::InqFileLocked(spec, locked);
 }
 
 // Opening, reading and writing files.

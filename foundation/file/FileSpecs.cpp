@@ -4,6 +4,7 @@
 #include "foundation/file/FileAccess.h"
 #include "foundation/file/FileAsync.h"
 #include "foundation/file/FileBuffer.h"
+#include "foundation/file/FileDialogs.h"
 #include "foundation/file/FilePackage.h"
 #include "foundation/file/FileTypeMap.h"
 #include "foundation/frame/Memory.h"
@@ -182,8 +183,7 @@ int32_t FillFromLocation(FILEp_SpecRec& record, const FILEp_FlatLoc* location) {
         return FillFromResourceFile(record, location->resRefNum);
     case kFILELocSaveDialog:
     case kFILELocOpenDialog:
-        // The dialog kinds come with interactive open and save.
-        return ReportError(kRoutineNew, kUnimplemented, "FILE_New");
+        return FillFromDialog(record, *location);
     default:
         ReportMessage(kRoutineNew, 8, kMessageBadLocation);
         return kInvalidLocation;

@@ -38,6 +38,9 @@ inline constexpr int32_t kVolumeLevel = 1;
 // A length-prefixed name as text (room for 256 bytes).
 void NameText(const uint8_t* name, char* text);
 
+// A length-prefixed name as text (room for 256 bytes).
+void NameText(const uint8_t* name, char* text);
+
 // The record of a valid handle (one the package made or initialised and has not disposed of, its
 // master pointer set and both sentinels in place), else null. Other handles are not read.
 FILEp_SpecRec* ValidRecord(Handle spec);

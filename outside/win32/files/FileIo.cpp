@@ -379,6 +379,17 @@ bool FlushFileBuffers(Handle handle) {
     return fsync(file->fd()) == 0 || Fail(ErrorFromErrno(errno));
 }
 
+bool GetFileTime(Handle handle, FileTime* creationTime, FileTime* lastAccessTime, FileTime* lastWriteTime) {
+    const std::shared_ptr<FileObject> file = FindObjectAs<FileObject>(handle);
+    if (!file) return Fail(kErrorInvalidHandle);
+    struct stat st;
+    if (fstat(file->fd(), &st) != 0) return Fail(ErrorFromErrno(errno));
+    if (creationTime != nullptr) *creationTime = CreationTimeOf(file->settings().baseHostPath, st);
+    if (lastAccessTime != nullptr) *lastAccessTime = ToFileTime(st.st_atim);
+    if (lastWriteTime != nullptr) *lastWriteTime = ToFileTime(st.st_mtim);
+    return true;
+}
+
 bool SetFileTime(Handle handle, const FileTime* creationTime, const FileTime* lastAccessTime,
                  const FileTime* lastWriteTime) {
     const std::shared_ptr<FileObject> file = FindObjectAs<FileObject>(handle);

@@ -238,6 +238,9 @@ bool SetEndOfFile(Handle file);
 uint32_t GetFileSize(Handle file, uint32_t* sizeHigh);
 // Writes the file's data through to the disk (write access needed).
 bool FlushFileBuffers(Handle file);
+// The creation, last-access and last-write times of an open file (each output may be null), as a
+// search finds them.
+bool GetFileTime(Handle file, FileTime* creationTime, FileTime* lastAccessTime, FileTime* lastWriteTime);
 // Sets the times that are given (null, or a time of 0, leaves one alone); needs write access.
 // The creation time is kept by this stand-in, the others are the host file's times.
 bool SetFileTime(Handle file, const FileTime* creationTime, const FileTime* lastAccessTime,

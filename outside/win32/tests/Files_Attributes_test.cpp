@@ -137,6 +137,29 @@ TEST_F(FilesTimes, SetTimesReadBackThroughSearches) {
     EXPECT_EQ(ValueOf(after.lastWriteTime), ValueOf(later));
 }
 
+TEST_F(FilesTimes, OpenFilesAnswerTheTimesSet) {
+    MakeFile("T:\\f", "x");
+    const Handle writer = CreateFileA("T:\\f", kGenericWrite, 0, nullptr, kOpenExisting, 0, nullptr);
+    ASSERT_NE(writer, kInvalidHandleValue);
+    const FileTime creation = At(k2000 + 7654321);
+    const FileTime access = At(k2000 + 10'000'000ull * 60);
+    const FileTime write = At(k2000 + 10'000'000ull * 120);
+    ASSERT_TRUE(SetFileTime(writer, &creation, &access, &write));
+    CloseHandle(writer);
+    const Handle reader =
+        CreateFileA("T:\\f", kGenericRead, kFileShareRead, nullptr, kOpenExisting, 0, nullptr);
+    ASSERT_NE(reader, kInvalidHandleValue);
+    FileTime times[3];
+    ASSERT_TRUE(GetFileTime(reader, &times[0], &times[1], &times[2]));
+    EXPECT_EQ(ValueOf(times[0]), ValueOf(creation));
+    EXPECT_EQ(ValueOf(times[1]), ValueOf(access));
+    EXPECT_EQ(ValueOf(times[2]), ValueOf(write));
+    EXPECT_TRUE(GetFileTime(reader, nullptr, nullptr, nullptr));
+    CloseHandle(reader);
+    EXPECT_FALSE(GetFileTime(reader, &times[0], nullptr, nullptr));
+    EXPECT_EQ(GetLastError(), kErrorInvalidHandle);
+}
+
 TEST_F(FilesTimes, ReadsKeepTheLastAccessTime) {
     MakeFile("T:\\f", "content");
     const Handle writer = CreateFileA("T:\\f", kGenericWrite, 0, nullptr, kOpenExisting, 0, nullptr);
