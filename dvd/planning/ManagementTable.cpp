@@ -2,6 +2,7 @@
 // attributes the planning passes fixed, and the first-play chain; and the chain steps of the manager.
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "dvd/build/BlockLists.h"
@@ -93,6 +94,13 @@ void ManagerTableBuilder::FillManagementTable() {
     for (std::size_t p = 0; p < std::min(kMgtProviderBytes, provider.size()); ++p)
         mat.provider[p].Set(static_cast<uint8_t>(provider[p]));
     mat.positionCode.Set64(settings.GetPOS_CD());
+    // The project's region flags become the region-mask byte of the category: bit i set excludes region
+    // i + 1. The record's flags run from the byte's most significant bit, so flag 7 - i holds bit i. A mask
+    // excluding every region is written as stored; the image-script setup refuses such a build.
+    uint8_t regions = 0;
+    (void)manager_->GetRegionMask(regions);
+    for (std::size_t bit = 0; bit < mat.category.regions.size(); ++bit)
+        mat.category.regions[mat.category.regions.size() - 1 - bit].Set((regions >> bit) & 1u);
 
     StreamAttributesEditor attributes = manager_->GetMenuStreamAttributes();
     VideoAttributeEditor video = attributes.GetVideo();

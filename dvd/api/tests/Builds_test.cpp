@@ -204,7 +204,8 @@ TEST_F(ApiBuilds, AVolumeFolderWhoseParentIsMissingFails) {
 
 // A disc that every region excludes stops the build before anything is written: 0x1FF stores all eight
 // region flags (bit 8 names no region), as 0xFF does. With region 1 left playable the volume builds and
-// libdvdread opens its video manager.
+// libdvdread opens its video manager, whose category carries the mask (bits 16 to 23: regions 2 to 8
+// excluded).
 TEST_F(ApiBuilds, ADiscThatNoRegionMayPlayIsRefused) {
     for (const int32_t region : {0x1FF, 0xFF}) {
         SCOPED_TRACE(region);
@@ -229,6 +230,8 @@ TEST_F(ApiBuilds, ADiscThatNoRegionMayPlayIsRefused) {
     ifo_handle_t* vmg = ifoOpen(dvd, 0);
     ASSERT_NE(vmg, nullptr);
     EXPECT_EQ(vmg->vmgi_mat->vmg_nr_of_title_sets, 1u);
+    const uint32_t category = vmg->vmgi_mat->vmg_category; // a packed field: read by value
+    EXPECT_EQ(category, 0x00FE0000u);
     ifoClose(vmg);
     DVDClose(dvd);
 }

@@ -8,6 +8,7 @@
 
 #include "dvd/ifo/VMGI.h"
 #include "dvd/ifo/VTSI.h"
+#include "dvd/model/VMGEditor.h"
 #include "dvd/model/VolInfoEditor.h"
 #include "dvd/planning/ManagerTableBuilder.h"
 #include "dvd/planning/tests/TableBuilderProject.h"
@@ -259,6 +260,20 @@ TEST(ManagerManagementTable, IdentifierVolumeProviderAndPosition) {
     const MtbBytes few = tablebuild::Written(shortId.Info().mat);
     EXPECT_EQ(std::string(few.begin() + 64, few.begin() + 69), "abcde");
     EXPECT_EQ(MtbBytes(few.begin() + 69, few.begin() + 96), MtbBytes(27, 0));
+}
+
+// The project's region flags fill the region-mask byte (byte 35) of VMG_CAT, bit i excluding region i + 1;
+// the other three category bytes stay 0.
+TEST(ManagerManagementTable, RegionFlagsFillTheCategoryRegionMask) {
+    for (const uint8_t mask : {0x00, 0x01, 0xFE, 0x0A, 0xC0, 0xFF}) {
+        SCOPED_TRACE(int(mask));
+        MtbVolume project("");
+        project.root.GetVMG().SetRegionMask(mask);
+        ManagerTableBuilder builder(project.volume);
+        builder.FillManagementTable();
+        const MtbBytes bytes = tablebuild::Written(project.Info().mat);
+        EXPECT_EQ(MtbBytes(bytes.begin() + 34, bytes.begin() + 38), (MtbBytes{0x00, mask, 0x00, 0x00}));
+    }
 }
 
 TEST(ManagerManagementTable, FirstPlayChainHasAZeroPalette) {
