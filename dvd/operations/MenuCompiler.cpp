@@ -19,6 +19,7 @@
 #include "dvd/model/SessionFileEditors.h"
 #include "dvd/model/TrackArray.h"
 #include "dvd/model/TrackEditor.h"
+#include "dvd/platform/pixmaps/GdiPlusPixmap.h"
 #include "dvd/platform/pixmaps/Pixmap.h"
 #include "dvd/platform/pixmaps/PixmapUtilities.h"
 #include "dvd/preview/compositor/CompositorMgr.h"
@@ -95,16 +96,19 @@ MenuCore::MenuItemEditor FindItemNamed(MenuCore::MenuEditor& menu, const std::st
 }
 
 // The render's 32-bit pixels copied into `target` (made anew at the canvas's size and row order
-// `topDown`), rows taken in picture order on both sides.
+// `topDown`), rows taken in picture order on both sides. A GDI+ surface (the compositor's canvas)
+// hands its rows out top line first whatever its row-order flag says (the flag only records a
+// negative stride); a device-independent bitmap stores them as its header says.
 void CopyCanvas(WinPIPixmap& canvas, WinPIPixmap& target, int32_t bits, bool topDown) {
     const int32_t width = canvas.GetWidth();
     const int32_t height = canvas.GetHeight();
     target.Allocate(width, topDown ? -height : height, bits, nullptr, false, false);
     WinPIPixmap& source = canvas;
+    const bool sourceTopDown = dynamic_cast<WinGDIPIPixmap*>(&source) != nullptr || source.IsTopDown();
     source.Lock();
     target.Lock();
     for (int32_t y = 0; y < height; ++y) {
-        const int32_t from = source.IsTopDown() ? y : height - 1 - y;
+        const int32_t from = sourceTopDown ? y : height - 1 - y;
         const int32_t to = target.IsTopDown() ? y : height - 1 - y;
         const uint8_t* in = source.GetRowPointer(uint16_t(from));
         uint8_t* out = target.GetRowPointer(uint16_t(to));
@@ -541,6 +545,10 @@ void MenuCompiler::CompileSubpicture(DVDStream* out) {
 
     WinPIPixmap overlay;
     DrawMenu(overlay, true);
+    // The copy is top-down like the target below; its row-order flag is turned here and the target's
+    // again before the subpicture writer reads it, so that the two conversions between them leave the
+    // overlay the right way up over its buttons.
+    overlay.ToggleRowOrder();
     overlay.Lock();
     for (int32_t y = 0; y < overlay.GetHeight(); ++y) {
         uint8_t* row = overlay.GetRowPointer(uint16_t(y));
@@ -558,9 +566,6 @@ void MenuCompiler::CompileSubpicture(DVDStream* out) {
                              int32_t(inks.colour[3]), palette);
     WinPIPixmap indexed(overlay.GetWidth(), -overlay.GetHeight(), 8);
     WinPIPixmapUtils().ConvertPixmapColorFormat(&overlay, &indexed, 8, 4, &palette);
-    // The render's rows arrive in the surface's bottom-up order and the conversion keeps them: the
-    // target's row-order flag is turned before the subpicture writer reads it, or the overlay comes
-    // out upside down against its buttons.
     indexed.ToggleRowOrder();
 
     const FileSpec file = ProjectFolders::Menus(GetDREditor(pgc_)).GetChild(stream.GetName());

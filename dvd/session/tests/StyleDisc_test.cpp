@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -53,6 +54,33 @@
 namespace style_disc_test {
 
 using namespace StyleActions;
+
+// The pictures ffmpeg decodes from `input` (its input options and file), filtered by `filter` when
+// given, as raw planes of `format` ("gray" or "rgb24") one after the other.
+std::string DecodedPictures(const std::string& input, const std::string& filter, const std::string& format) {
+    int status = -1;
+    const std::string pictures =
+        outsidetool::Run("ffmpeg -nostdin -v error -threads 1 " + input +
+                             (filter.empty() ? std::string() : " -vf \"" + filter + "\"") + " -pix_fmt " +
+                             format + " -f rawvideo - 2>/dev/null",
+                         &status);
+    EXPECT_EQ(status, 0) << input;
+    return pictures;
+}
+
+// Luma PSNR (dB) between a width x height window of two gray planes, each addressed from the window's
+// first pixel with its own row stride; 99 for identical windows.
+double WindowPsnr(const uint8_t* a, size_t aStride, const uint8_t* b, size_t bStride, int32_t width,
+                  int32_t height) {
+    double squares = 0.0;
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) {
+            const double d = double(a[size_t(y) * aStride + size_t(x)]) - b[size_t(y) * bStride + size_t(x)];
+            squares += d * d;
+        }
+    const double mse = squares / (double(width) * height);
+    return mse == 0.0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
+}
 
 class StyleDiscTest : public menudisc::MenuDiscProjectTest {
 protected:
@@ -111,7 +139,9 @@ protected:
         PGCEditor classic;
         ASSERT_TRUE(MenuActions::CreateMenuWithDefaultBackground(style.root, 0, MenuActions::kNoExtraTime,
                                                                  "classic.bmp", classic));
-        std::istringstream text(styletemplate::MenuText(styletemplate::Layout()));
+        styletemplate::Layout layout;
+        layout.drawn = true;
+        std::istringstream text(styletemplate::MenuText(layout));
         NodePtr description(ParseAVTreeText(text));
         styletemplate::MenuOf(classic).AssignTree(description->AsMultiNode());
         classic.SetUserName("Classic");
@@ -217,7 +247,8 @@ TEST_F(StyleDiscTest, LinkedMoviesAreCaptionedAfterTheirFiles) {
 // The whole road: a style set installed as a template project (tree text) under styles\NTSC, its style
 // chosen for the project, a background picture, four movies linked, one deleted and one trimmed; the
 // built disc starts in the style menu, whose buttons libdvdnav follows to three different titles, which
-// lsdvd lists with the lengths of their movies.
+// lsdvd lists with the lengths of their movies; its picture shows, the right way up, the title, the
+// captions and each button's thumbnail of its movie.
 TEST_F(StyleDiscTest, AStyleFromAnInstalledSetBuildsADiscWhoseMenuReachesEveryMovie) {
     InstallStyleSet();
     if (HasFailure()) return;
@@ -308,6 +339,76 @@ TEST_F(StyleDiscTest, AStyleFromAnInstalledSetBuildsADiscWhoseMenuReachesEveryMo
          found = psnr.find("psnr_y:", found + 1))
         best = std::max(best, std::strtod(psnr.c_str() + found + 7, nullptr));
     EXPECT_GT(best, 18.0) << psnr;
+
+    // What the layers put on that picture, judged against ffmpeg's own pictures: the menu picture the
+    // right way up (the background's top band, where testsrc2 prints its clock, is where it was),
+    // the title and the captions in white over the background, and each chapter button showing its
+    // movie's picture scaled into the button. Pixel windows come from the items' bounds on a 720 x 480
+    // frame.
+    constexpr int32_t W = 720, H = 480;
+    const size_t plane = size_t(W) * H;
+    const std::string vob = "-i '" + (disc / "VIDEO_TS" / "VTS_01_0.VOB").string() + "'";
+    const std::string menuGray = DecodedPictures(vob, "", "gray");
+    const std::string menuRgb = DecodedPictures(vob, "", "rgb24");
+    const std::string backInput = "-i '" + HostOf(File("back.m2v")) + "'";
+    const std::string backFilter =
+        "select=eq(n\\," + std::to_string(std::lround(at * 30000.0 / 1001.0)) + ")";
+    const std::string backGray = DecodedPictures(backInput, backFilter, "gray").substr(0, plane);
+    const std::string backRgb = DecodedPictures(backInput, backFilter, "rgb24").substr(0, 3 * plane);
+    ASSERT_EQ(backGray.size(), plane);
+    ASSERT_EQ(backRgb.size(), 3 * plane);
+    ASSERT_GE(menuGray.size(), plane);
+    ASSERT_EQ(menuRgb.size(), 3 * menuGray.size());
+    // The menu still is the decoded picture nearest the background.
+    size_t still = 0;
+    double nearest = -1.0;
+    for (size_t n = 0; n < menuGray.size() / plane; ++n) {
+        const double score = WindowPsnr(reinterpret_cast<const uint8_t*>(menuGray.data()) + n * plane, W,
+                                        reinterpret_cast<const uint8_t*>(backGray.data()), W, W, H);
+        if (score > nearest) nearest = score, still = n;
+    }
+    const auto* menuY = reinterpret_cast<const uint8_t*>(menuGray.data()) + still * plane;
+    const auto* menuC = reinterpret_cast<const uint8_t*>(menuRgb.data()) + still * 3 * plane;
+    const auto* backY = reinterpret_cast<const uint8_t*>(backGray.data());
+    const auto* backC = reinterpret_cast<const uint8_t*>(backRgb.data());
+    EXPECT_GT(WindowPsnr(menuY, W, backY, W, W, 40), 25.0) << "the menu picture is upside down";
+
+    MenuCore::MenuEditor shown = styletemplate::MenuOf(menu);
+    const auto window = [&](const std::string& name) {
+        const DoubleRect bounds = shown.GetMenuItems().FindByName(name).GetBounds();
+        const int32_t left = std::clamp(int32_t(std::lround(bounds.x * W)), 0, W - 1);
+        const int32_t top = std::clamp(int32_t(std::lround(bounds.y * H)), 0, H - 1);
+        return PixelRect{left, top, std::clamp(int32_t(std::lround(bounds.width * W)), 1, W - left),
+                         std::clamp(int32_t(std::lround(bounds.height * H)), 1, H - top)};
+    };
+    const auto white = [](const uint8_t* p) { return p[0] >= 200 && p[1] >= 200 && p[2] >= 200; };
+    for (const std::string caption : {"T", "C1T", "C3T", "C4T"}) {
+        const PixelRect r = window(caption);
+        int32_t written = 0;
+        for (int32_t y = r.top; y < r.top + r.height; ++y)
+            for (int32_t x = r.left; x < r.left + r.width; ++x) {
+                const size_t at3 = 3 * (size_t(y) * W + size_t(x));
+                if (white(menuC + at3) && !white(backC + at3)) ++written;
+            }
+        EXPECT_GT(written, r.width * r.height / 100) << caption << ": no caption text in its item";
+    }
+    const std::vector<std::pair<std::string, std::string>> thumbnails = {
+        {"C1J", "one.mpg"}, {"C3J", "two.mpg"}, {"C4J", "three.mpg"}};
+    for (const auto& [name, file] : thumbnails) {
+        const PixelRect r = window(name);
+        MenuCore::ThumbLayerEditor thumb;
+        shown.GetMenuItems().FindByName(name).GetThumbLayer(thumb);
+        const std::string picture = DecodedPictures(
+            "-ss " + std::to_string(thumb.GetStreamPos()) + " -i '" + HostOf(File(file)) + "' -frames:v 1",
+            "scale=" + std::to_string(r.width) + ":" + std::to_string(r.height), "gray");
+        ASSERT_EQ(picture.size(), size_t(r.width) * r.height) << name;
+        const size_t first = size_t(r.top) * W + size_t(r.left);
+        const double toMovie = WindowPsnr(menuY + first, W, reinterpret_cast<const uint8_t*>(picture.data()),
+                                          size_t(r.width), r.width, r.height);
+        const double toBackground = WindowPsnr(menuY + first, W, backY + first, W, r.width, r.height);
+        EXPECT_GT(toMovie, 15.0) << name << " does not show " << file;
+        EXPECT_GT(toMovie, toBackground + 3.0) << name << " shows the background, not " << file;
+    }
 
     // lsdvd: the titles the buttons reach last as long as their movies (the first one trimmed).
     ASSERT_TRUE(outsidetool::InUsrBin("lsdvd")) << "lsdvd is required (scripts/packages.txt)";
