@@ -58,6 +58,9 @@ void CProgressWindow::SetCopyCount(int32_t n) {
     copies_ = n;
     current_ = 1;
     cancel_ = false;
+    // Cleared here, before the worker starts, not when the window opens: a worker that finishes
+    // before the host's thread shows the window must still let the press end it.
+    finished_ = false;
     std::lock_guard<std::mutex> hold(lock_);
     if (window_.load() == 0) pending_ = true;
 }
@@ -114,7 +117,6 @@ void CProgressWindow::Finish(const std::string& title, const std::string& messag
 }
 
 intptr_t CProgressWindow::Run(win32::Hwnd owner) {
-    finished_ = false;
     const intptr_t result = win32::DialogBoxIndirectParamA(nullptr, &kProgressDialog, owner, &DialogProc,
                                                            win32::LParam(reinterpret_cast<intptr_t>(this)));
     std::lock_guard<std::mutex> hold(lock_);

@@ -258,6 +258,28 @@ TEST_F(KorvelTest, TheProgressWindowCountsCopiesAsksBeforeCancellingAndClosesWhe
     EXPECT_EQ(calls[0].style, win32::kMbIconExclamation | win32::kMbYesNo);
 }
 
+TEST_F(KorvelTest, AWorkerThatFinishesBeforeTheWindowOpensStillLetsThePressEndIt) {
+    std::atomic<bool> cancel{false};
+    korvel::CProgressWindow window(cancel);
+    window.SetCopyCount(1);
+    std::thread worker([&] {
+        window.Finish("title", "message"); // its texts wait for the window
+        win32::QueueDialogClick(korvel::kIdCancelButton, kCloseText);
+    });
+    while (!window.Finished()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // A window the press cannot end is ended by this watchdog with -5.
+    std::atomic<bool> ended{false};
+    std::thread watchdog([&] {
+        for (int i = 0; i < 5000 && !ended.load(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (!ended.load()) window.Close(-5);
+    });
+    EXPECT_EQ(window.Run(0), 2);
+    ended = true;
+    watchdog.join();
+    worker.join();
+}
+
 TEST_F(KorvelTest, TheControllerWeighsTheTasksAndTheTotalReachesOneHundred) {
     std::atomic<bool> cancel{false};
     korvel::ProgressController progress(cancel);
