@@ -60,6 +60,15 @@ std::set<const RegistryKey*> g_open; // handles given out and not closed
 RegistryKey g_roots[3] = {{0, "", true, true}, {1, "", true, true}, {2, "", true, true}};
 std::atomic<uint32_t> g_tempCounter{0};
 
+// The last text read or written for each hive file, with what it parses to: every call reads its
+// hive file whole, and a text that did not change since is not parsed again. Guarded by
+// g_registryMutex.
+struct ParsedHive {
+    std::string text;
+    Hive hive;
+};
+std::unordered_map<std::string, ParsedHive> g_parsed;
+
 using detail::EqualAsciiNoCase;
 
 std::filesystem::path RegistryFolder() {
@@ -208,6 +217,11 @@ uint32_t LoadHive(int hiveIndex, Hive& hive) {
     }
     close(fd);
     if (!readable) return kErrorCantOpen;
+    ParsedHive& parsed = g_parsed[file.string()];
+    if (parsed.text == text) {
+        hive = parsed.hive;
+        return kErrorSuccess;
+    }
     std::istringstream in(text);
 
     Key* current = nullptr;
@@ -241,6 +255,8 @@ uint32_t LoadHive(int hiveIndex, Hive& hive) {
         }
         if (current != nullptr) ParseValueLine(line, *current);
     }
+    parsed.text = std::move(text);
+    parsed.hive = hive;
     return kErrorSuccess;
 }
 
@@ -296,6 +312,7 @@ uint32_t SaveHive(int hiveIndex, const Hive& hive) {
         std::filesystem::remove(temporary, error);
         return kErrorCantWrite;
     }
+    g_parsed[file.string()] = ParsedHive{std::move(text), hive};
     return kErrorSuccess;
 }
 

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,32 @@ TEST_F(RegistryTest, ValuesSurviveInTheHiveFile) {
     EXPECT_EQ(RegCloseKey(app), kErrorSuccess);
     EXPECT_EQ(RegCloseKey(key), kErrorSuccess);
     EXPECT_TRUE(std::filesystem::exists(folder_ / "HKEY_CURRENT_USER.hive"));
+}
+
+// The hive file is the registry: a change another writer makes to it (here of the same size) is
+// what the next call reads.
+TEST_F(RegistryTest, AHiveFileChangedByAnotherWriterIsReadAgain) {
+    HKey key = Create("Software\\Maker");
+    const uint8_t dword[] = {1, 2, 3, 4};
+    ASSERT_EQ(RegSetValueExA(key, "v", 0, kRegDword, dword, 4), kErrorSuccess);
+    uint8_t data[4] = {};
+    uint32_t size = sizeof data;
+    ASSERT_EQ(RegQueryValueExA(key, "v", nullptr, nullptr, data, &size), kErrorSuccess);
+    EXPECT_EQ(data[3], 4);
+    const std::filesystem::path hive = folder_ / "HKEY_CURRENT_USER.hive";
+    std::string text;
+    {
+        std::ifstream in(hive, std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const size_t at = text.find("v=4:01020304");
+    ASSERT_NE(at, std::string::npos) << text;
+    text.replace(at, 12, "v=4:01020309");
+    std::ofstream(hive, std::ios::binary | std::ios::trunc) << text;
+    size = sizeof data;
+    ASSERT_EQ(RegQueryValueExA(key, "v", nullptr, nullptr, data, &size), kErrorSuccess);
+    EXPECT_EQ(data[3], 9);
+    EXPECT_EQ(RegCloseKey(key), kErrorSuccess);
 }
 
 TEST_F(RegistryTest, QueryReportsSizesAndMissingValues) {
