@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstddef>
+#include <mutex>
 #include <string>
 
 namespace win32 {
@@ -56,12 +57,21 @@ bool IsLowSurrogate(char16_t unit) {
     return unit >= 0xDC00 && unit <= 0xDFFF;
 }
 
+// Opening and closing descriptors load and unload the C library's conversion modules, which two
+// threads must not do at once; the conversions themselves run in parallel.
+std::mutex g_iconvOpenLock;
+
 // An iconv descriptor owned for one conversion (descriptors are not shared between threads).
 class Iconv {
 public:
-    Iconv(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+    Iconv(const char* to, const char* from) {
+        std::lock_guard<std::mutex> hold(g_iconvOpenLock);
+        cd_ = iconv_open(to, from);
+    }
     ~Iconv() {
-        if (ok()) iconv_close(cd_);
+        if (!ok()) return;
+        std::lock_guard<std::mutex> hold(g_iconvOpenLock);
+        iconv_close(cd_);
     }
     Iconv(const Iconv&) = delete;
     Iconv& operator=(const Iconv&) = delete;
