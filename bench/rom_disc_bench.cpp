@@ -4,6 +4,12 @@
 // Joliet image of the same folder. Each run records onto a fresh blank disc.
 #include <benchmark/benchmark.h>
 
+// The recording module's path comes from the benchmark's target; compiled on its own, the module
+// is not found and the run stops with the recorder's message.
+#ifndef ROM_DISC_BENCH_RECORDING_MODULE
+#define ROM_DISC_BENCH_RECORDING_MODULE ""
+#endif
+
 #include <dlfcn.h>
 #include <stdlib.h>
 

@@ -237,7 +237,7 @@ ELVAST_C int32_t FILE_GetPendingOperationResult(Handle spec, int32_t* requested,
     return ef::GetPendingOperationResult(spec, requested, written);
 }
 
-// Specifications and locations.
+// File records and locations.
 ELVAST_C int32_t FILE_New(const FILEp_FlatLoc* location, Handle reinit, Handle* out) {
     return ef::New(location, reinit, out);
 }

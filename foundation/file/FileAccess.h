@@ -1,4 +1,4 @@
-// Byte access to a specification's data fork (open with a permission, read, write, position, size,
+// Byte access to a file record's data fork (open with a permission, read, write, position, size,
 // flush, close) and its resource fork, a resource file of the Toolbox emulation. Reads, writes and
 // positioning first go to the file's buffer (FileBuffer.h) and take the direct path when it does not
 // serve them. Results are the package's status codes or the emulation's platform codes, which pass
@@ -24,7 +24,7 @@ inline constexpr int32_t kSizeData = 0;
 inline constexpr int32_t kSizeResource = 1;
 
 // Opens the data fork: 782 when it is open already, 3 for an unknown permission, else the platform
-// code of a failed open (the specification then stays closed); on success the file's buffer is set
+// code of a failed open (the file record then stays closed); on success the file's buffer is set
 // up from its buffer-size setting.
 int32_t OpenPlus(int32_t permission, int32_t flags, Handle spec);
 int32_t Open(int32_t permission, Handle spec);

@@ -159,7 +159,7 @@ void SetRelative(Handle referring, FILEp_AliasRec& record) {
     record.flags = static_cast<int16_t>(record.flags | kAliasHasRelative);
 }
 
-// A new specification of an existing item at a path; null when nothing is there.
+// A new file record of an existing item at a path; null when nothing is there.
 Handle SpecIfExists(const char* path) {
     if (path[0] == '\0' || win32::GetFileAttributesA(path) == win32::kInvalidFileAttributes) return nullptr;
     char text[kAliasPathSize];
@@ -188,7 +188,7 @@ void SpecName(const FILEp_SpecRec& record, char* name) {
     name[record.name[0]] = '\0';
 }
 
-// The open data fork of a specification, or 0 after reporting it closed.
+// The open data fork of a file record, or 0 after reporting it closed.
 int16_t OpenReference(int32_t routine, const FILEp_SpecRec& record, int32_t* result) {
     if (record.dataOpen != 0) return record.dataRef;
     char name[256];

@@ -1,6 +1,6 @@
 // Alias records: where a file was (its full path, how to reach it from a referring document, and
-// the other platform's alias data), made from specifications or paths, flattened into the
-// byte-order-independent form stored in documents, read back and resolved to specifications.
+// the other platform's alias data), made from file records or paths, flattened into the
+// byte-order-independent form stored in documents, read back and resolved to file records.
 // Results are the package's status codes; every function checks its handles first (2 for a record
 // that fails the sentinel test). Main thread only.
 #pragma once
@@ -61,9 +61,9 @@ struct FILEp_AliasRec {
     int16_t tail;                  // 0x900D while valid
 };
 
-// A record of the specification's item: its full path, type and the other platform's alias data
+// A record of the file record's item: its full path, type and the other platform's alias data
 // (that of kPlaceholderAliasPath when the path does not fit that format); with a referring
-// specification on the same volume (the item not a root), also how to reach the item from it. On
+// file record on the same volume (the item not a root), also how to reach the item from it. On
 // failure nothing stays allocated and *out is null.
 int32_t NewAliasRec(Handle spec, Handle referring, Handle* out);
 // A record of a path alone (style 0 colon-separated, 1 backslash-separated; at most 259 characters
@@ -82,14 +82,14 @@ int32_t FlattenAliasRec(Handle alias, Handle* flat, int32_t* length);
 int32_t UnflattenAliasRec(Handle flat, Handle* out);
 // The same over bytes in memory (size bytes at data); the reads never leave them.
 int32_t UnflattenAliasBytes(const uint8_t* data, int64_t size, Handle* out);
-// Writes the flattened form at the current position of the specification's open data fork;
+// Writes the flattened form at the current position of the file record's open data fork;
 // written (may be null) gets the bytes written when the write succeeded.
 int32_t WriteAliasRec(Handle spec, Handle alias, int32_t* written);
 // Reads a flattened form at the current position of the open data fork and makes a record of it;
 // lengths that pass the bytes left in the file give 3 before anything is allocated or read.
 int32_t ReadAliasRec(Handle spec, Handle* out);
-// Finds the item: first through the relative description from the referring specification (when
-// both are there), quietly; then at the stored full path. *out gets a new specification (kind 1)
+// Finds the item: first through the relative description from the referring file record (when
+// both are there), quietly; then at the stored full path. *out gets a new file record (kind 1)
 // and *result kAliasFoundMoved or kAliasFoundAtStoredPath; when nothing is found *out is null,
 // *result 0 and the status 0, or 784 after the report with flag 4.
 int32_t ResolveAliasRec(Handle referring, Handle alias, int32_t flags, Handle* out, int32_t* result);

@@ -16,7 +16,7 @@ inline constexpr int32_t kAsyncWritePending = 1;
 inline constexpr int32_t kAsyncReadPending = 2;
 inline constexpr int32_t kAsyncCollected = 3;
 
-// The asynchronous record behind a specification's handle (a tracked handle of the class "File
+// The asynchronous record behind a file record's handle (a tracked handle of the class "File
 // Asynchronous Data"). The completion routine sets result and actual and releases the semaphore,
 // in the thread that started the write; the waiter reads them after acquiring it.
 struct FILEp_AsyncData {
@@ -29,7 +29,7 @@ struct FILEp_AsyncData {
     U_Semaphore semaphore; // count 0, maximum 1
 };
 
-// The record of a specification's asynchronous data, or null when it has none.
+// The record of a file record's asynchronous data, or null when it has none.
 FILEp_AsyncData* AsyncOf(Handle spec);
 
 // *available := whether asynchronous I/O may be used (for a file, or in general when spec is null);

@@ -12,7 +12,7 @@ inline constexpr int32_t kFILEBufferSentinel = 0x2B3D1BAD;
 // The default buffer size (setting -1).
 inline constexpr int32_t kDefaultBufferSize = 8192;
 
-// The buffer record behind a specification's buffer handle (a tracked handle of the class "File
+// The buffer record behind a file record's buffer handle (a tracked handle of the class "File
 // Buffer Data"; the memory is one of the class "File Buffer").
 struct FILEp_BufferData {
     int32_t sentinel;         // 0x2B3D1BAD
@@ -33,7 +33,7 @@ inline constexpr int32_t kBufferWriting = 2;
 // The data of a tracked handle (its lock count left as it was), or null for an invalid one.
 uint8_t* TrackedData(Handle handle);
 
-// The record of a specification's buffer, or null when the file has none (or it is damaged).
+// The record of a file record's buffer, or null when the file has none (or it is damaged).
 FILEp_BufferData* BufferOf(Handle spec);
 
 // Setting -1 the default size, 0 no buffering (the buffer is written out and keeps no room), n > 0

@@ -1,5 +1,5 @@
 // Interactive open and save over Standard File: options, the type filter, replies made into
-// specifications.
+// file records.
 #include "foundation/file/FileDialogs.h"
 
 #include "foundation/file/FileNames.h"
@@ -103,7 +103,7 @@ private:
     GrafPtr port_ = nullptr;
 };
 
-// The specifications made so far, in a handle of an array of handles; on failure every one is
+// The file records made so far, in a handle of an array of handles; on failure every one is
 // disposed of and the array freed.
 class SpecList {
 public:
@@ -116,7 +116,7 @@ public:
     SpecList(const SpecList&) = delete;
     SpecList& operator=(const SpecList&) = delete;
 
-    // Grows the array by one entry and makes the location's specification in it.
+    // Grows the array by one entry and makes the location's file record in it.
     int32_t Add(const FILEp_FlatLoc& location) {
         const uint64_t size = (static_cast<uint64_t>(count_) + 1) * sizeof(Handle);
         const int32_t code = kLocationBase + kRoutineInteractiveOpen;
@@ -138,7 +138,7 @@ public:
         Entries()[count_++] = spec;
         return 0;
     }
-    // Hands the array and its specifications over.
+    // Hands the array and its file records over.
     Handle Release(int32_t* count) {
         *count = count_;
         count_ = 0;

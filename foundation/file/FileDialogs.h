@@ -1,5 +1,5 @@
 // Interactive open and save: the user picks files, a folder or a name to save under in the Toolbox
-// emulation's Standard File dialogs, and the choices come back as new specifications. Results are
+// emulation's Standard File dialogs, and the choices come back as new file records. Results are
 // the package's status codes; cancelling is no failure (0, nothing made). Main thread only.
 #pragma once
 
@@ -48,9 +48,9 @@ namespace elvast::file {
 inline constexpr int32_t kRoutineInteractiveOpen = 103;
 
 // Lets the user pick one file (or, with kFILEDialogSeveral, several; with kFILEDialogFolder, a
-// folder). *list becomes a handle of an array of *count specification handles, in the dialog's
-// order, that the caller disposes of (the specifications and the array); null and 0 when nothing
-// was picked or on a failure. The default specification (may be null; ignored when its item does
+// folder). *list becomes a handle of an array of *count file-record handles, in the dialog's
+// order, that the caller disposes of (the file records and the array); null and 0 when nothing
+// was picked or on a failure. The default file record (may be null; ignored when its item does
 // not exist) gives the starting folder. The type list (ntypes entries) gives the filter pairs.
 int32_t DoOpenInteractiveMultiple(Handle defaultSpec, const FILE_DialogOptions* options,
                                   const FILE_TypeEntry* types, int32_t ntypes, Handle* list, int32_t* count);
@@ -59,7 +59,7 @@ int32_t DoOpenInteractiveSingle(Handle defaultSpec, const FILE_DialogOptions* op
                                 const FILE_TypeEntry* types, int32_t ntypes, Handle* spec);
 // Lets the user name a file to save under; the default name (may be null, at most 255 bytes read)
 // is cleaned before the dialog shows it, and the name the user gave is cleaned again. *spec is
-// the new specification, null when the user cancelled.
+// the new file record, null when the user cancelled.
 int32_t DoSaveInteractive(Handle defaultSpec, const FILE_DialogOptions* options, int32_t unused1,
                           int32_t unused2, const char* defaultName, Handle* spec);
 // The save dialog with options holding only the prompt.

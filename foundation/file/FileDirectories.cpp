@@ -86,7 +86,7 @@ int32_t DirectoryItemCount(FILEp_SpecRec& record, int32_t* count) {
     return 0;
 }
 
-// The record of a valid directory specification after the type lookup, or null with *result set:
+// The record of a valid directory file record after the type lookup, or null with *result set:
 // 2 for an invalid one, the lookup's failure, or 770 after catalogue message `notDirectory` at the
 // routine `notDirectoryRoutine`.
 FILEp_SpecRec* DirectoryRecord(int32_t routine, Handle dir, int32_t notDirectory, int32_t notDirectoryRoutine,
@@ -300,7 +300,7 @@ int32_t DirInqFileSpec(Handle dir, int32_t index, Boolean* housekeeping, Handle 
         item.creator = static_cast<int32_t>(block.hFileInfo.ioFlFndrInfo.fdCreator);
         item.dataSize = block.hFileInfo.ioFlLgLen;
         item.resourceSize = block.hFileInfo.ioFlRLgLen;
-        MapSpecificationExtension(made);
+        MapRecordExtension(made);
     }
     if (housekeeping != nullptr) {
         char name[256];

@@ -1,6 +1,6 @@
 // Directories, volumes and dates of the FILE package: parents and roots, directory items by index
 // and by name, volumes and their free space, item dates and the two date forms. Results are the
-// package's status codes (0 success); a function that takes a specification checks it first (2).
+// package's status codes (0 success); a function that takes a file record checks it first (2).
 // Main thread only.
 #pragma once
 
@@ -26,14 +26,14 @@ inline constexpr int kDateMonth = 4; // 1 to 12; byte 5 is not used
 inline constexpr int kDateYear = 6;  // two bytes
 inline constexpr int kDateDayOfWeek = 8;
 
-// The parent directory's specification (made as FILE_New makes one: into reinit, or a new handle
+// The parent directory's file record (made as FILE_New makes one: into reinit, or a new handle
 // in *out). 777 for an existing volume root (nothing made); an item that does not exist still
 // gets its parent from the catalogue.
 int32_t ParentDir(Handle spec, Handle reinit, Handle* out);
-// Replaces *spec by its parent's specification, disposing of the old one; on failure *spec stays.
+// Replaces *spec by its parent's file record, disposing of the old one; on failure *spec stays.
 int32_t ParentDirReplace(Handle* spec);
-// Whether a specification names a volume root: a directory whose own id or parent id is 2 (the level
-// above the roots), or a volume's own specification (parent id 1, as InqVolSpec and the path C:\
+// Whether a file record names a volume root: a directory whose own id or parent id is 2 (the level
+// above the roots), or a volume's own file record (parent id 1, as InqVolSpec and the path C:\
 // give). 770 for a file.
 int32_t InqIsRoot(Handle spec, Boolean* root);
 // The number of items of a directory (count 0 on any failure); 770 for a file. Cached in the record.
@@ -43,17 +43,17 @@ int32_t DirFileCount(Handle dir, int32_t* count);
 // set for the desktop's own files (".DS_Store" in any letter case, exactly "Icon?"), 0 on failure.
 // 778 for an index outside 1 to the count; 770 for a file.
 int32_t DirInqFileSpec(Handle dir, int32_t index, Boolean* housekeeping, Handle reinit, Handle* out);
-// The specification of `name` (cut to 255 bytes) in a directory; the item need not exist. 770 for
+// The file record of `name` (cut to 255 bytes) in a directory; the item need not exist. 770 for
 // a file.
 int32_t DirInqFileSpecByName(Handle dir, const char* name, Handle reinit, Handle* out);
 
 // The number of volumes: the indexed volume queries that succeed before the first -35. Any other
 // failure is reported and returned.
 int32_t VolCount(int16_t* count);
-// The specification of volume `index` (from 1): its volume number, parent id 1 and its name. 778
+// The file record of volume `index` (from 1): its volume number, parent id 1 and its name. 778
 // for an index <= 0.
 int32_t InqVolSpec(int32_t index, Handle* out);
-// Free bytes of the specification's volume by the emulated volume query, at most 2147483647.
+// Free bytes of the file record's volume by the emulated volume query, at most 2147483647.
 int32_t InqVolSpaceAvailable(Handle spec, int32_t* bytes);
 // Free bytes of the drive or share that holds the item's full path, by the system's own query, as
 // two 32-bit words (low first). A share the system cannot measure is measured again through a
@@ -65,7 +65,7 @@ int32_t InqVolKBAvailable(Handle spec, int32_t* kilobytes);
 // An item's dates from the catalogue.
 int32_t InqCreatDate(Handle spec, DateValue* value);
 int32_t InqModDate(Handle spec, DateValue* value);
-// Not carried out on this platform: 5 after the report (2 for an invalid specification).
+// Not carried out on this platform: 5 after the report (2 for an invalid file record).
 int32_t SetCreatDate(Handle spec, DateValue value);
 int32_t SetModDate(Handle spec, DateValue value);
 

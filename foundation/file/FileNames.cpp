@@ -60,7 +60,7 @@ void VolumeText(const char* path, char* out) {
     U_CopyString(root, kVolumeTextSize, out);
 }
 
-// Whether the specification's name is taken: by the file system, else by the caller's routine.
+// Whether the file record's name is taken: by the file system, else by the caller's routine.
 int32_t IsTaken(Handle spec, void* user, FILE_ExistsProc exists, bool* taken) {
     Boolean found = 0;
     int32_t result = InqExist(spec, &found);

@@ -49,7 +49,7 @@ typedef int32_t (*FILE_ShortenProc)(void* user, Handle spec, int32_t maxLength, 
 // The most names EnsureUnique tries before it gives up with 792.
 inline constexpr int32_t kMostUniqueTries = 100000;
 
-// Gives the specification a free name when its own is taken (by the file system, or by the exists
+// Gives the file record a free name when its own is taken (by the file system, or by the exists
 // routine): base_1.ext, base_2.ext, ... (the base cut to leave room for the suffix and extension
 // within 255 bytes, after the shorten routine had its say), each new name starting from a record
 // that forgot everything of the old one. changed (may be null) is 1 when a new name was made.
@@ -58,7 +58,7 @@ inline constexpr int32_t kMostUniqueTries = 100000;
 int32_t EnsureUnique(Handle spec, void* user, FILE_ExistsProc exists, FILE_ShortenProc shorten,
                      Boolean* changed);
 
-// The extension of a specification's name (InqName kind 0); on a failure there ext is empty.
+// The extension of a file record's name (InqName kind 0); on a failure there ext is empty.
 int32_t InqExtension(Handle spec, char* ext, int32_t* length);
 
 } // namespace elvast::file

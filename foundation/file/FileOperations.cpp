@@ -1,4 +1,4 @@
-// Creating, deleting, renaming, exchanging and copying files named by specifications.
+// Creating, deleting, renaming, exchanging and copying files named by file records.
 #include "foundation/file/FileOperations.h"
 
 #include "foundation/file/FileAccess.h"
@@ -63,7 +63,7 @@ private:
     bool ended_ = false;
 };
 
-// The record of a specification already checked.
+// The record of a file record already checked.
 FILEp_SpecRec& OpRecordOf(Handle spec) {
     return *reinterpret_cast<FILEp_SpecRec*>(*spec);
 }
@@ -93,7 +93,7 @@ int32_t DeleteStep(Handle spec) {
     return ReportSysError(kOpRoutineDeleteStep, error, kOpActionDeleting, record.name);
 }
 
-// The fork open and close steps of a copy, each validating the specification first.
+// The fork open and close steps of a copy, each validating the file record first.
 int32_t CopyOpen(Handle spec, int32_t permission) {
     if (CheckedRecord(kOpRoutineForkOpen, spec) == nullptr) return kDamaged;
     return Open(permission, spec);

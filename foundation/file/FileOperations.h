@@ -1,4 +1,4 @@
-// Whole-file operations on specifications: create (a file or a directory), delete, rename, exchange
+// Whole-file operations on file records: create (a file or a directory), delete, rename, exchange
 // data, copy with progress and cancel, copy dates and attributes, and the read-only test. Results
 // are the package's status codes or the emulation's platform codes, each failure reported once
 // where it is found. Main thread only.
@@ -18,14 +18,14 @@ namespace elvast::file {
 inline constexpr int32_t kProgressCancel = 1;
 inline constexpr int32_t kProgressQuiet = 2;
 
-// Makes an empty file (or, with type -2, a directory, whose id is kept) where the specification
+// Makes an empty file (or, with type -2, a directory, whose id is kept) where the file record
 // names; keep 0 deletes an existing file first (a busy one is refused with 782 after message 44,
 // one that cannot be deleted with its code after message 45); with keep 1 an existing file fails
-// with the emulation's code. The specification then caches size 0 and the given type and creator.
+// with the emulation's code. The file record then caches size 0 and the given type and creator.
 int32_t Create(int32_t keep, int32_t type, int32_t creator, Handle spec);
 // Deletes the file (782 while its data fork is open).
 int32_t Delete(Handle spec);
-// Renames the item within its directory (name at most 255 bytes); on failure the specification
+// Renames the item within its directory (name at most 255 bytes); on failure the file record
 // keeps the old name.
 int32_t Rename(const char* name, Handle spec);
 // Not carried out on this platform: the emulation's -4, reported.
@@ -37,7 +37,7 @@ int32_t Duplicate();
 // handle) and calling progress (may be null) after each step. overwrite 0 refuses an existing
 // destination; with overwrite an existing one must be of the source's type and is replaced.
 // A destination that is the source itself (letter case aside) is refused like an existing one
-// without overwrite. keepDates then copies times and attributes. 0; 2 for an invalid specification; 3 for a
+// without overwrite. keepDates then copies times and attributes. 0; 2 for an invalid file record; 3 for a
 // null or empty buffer or a step <= 0 (nothing made); 796 when progress cancelled; 795 for any other failure,
 // reported by the failing step. A failed or cancelled copy deletes the destination it made (never one that
 // was there before). cancelled (may be null) is 1 exactly for 796.

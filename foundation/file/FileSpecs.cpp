@@ -1,4 +1,4 @@
-// File specifications: making, validating, disposing, names, locations and platform references.
+// File records: making, validating, disposing, names, locations and platform references.
 #include "foundation/file/FileSpecs.h"
 
 #include "foundation/file/FileAccess.h"
@@ -523,7 +523,7 @@ int32_t LookUpTypeCreator(Handle spec) {
     record->creator = creator;
     record->fileType = type;
     // A file's name may give it another type and creator: the extension map has the last word.
-    if (type != kDirectoryType) MapSpecificationExtension(spec);
+    if (type != kDirectoryType) MapRecordExtension(spec);
     return 0;
 }
 

@@ -1,4 +1,4 @@
-// File specifications: handles to FILEp_SpecRec records made from locations, their validation and
+// File records: handles to FILEp_SpecRec records made from locations, their validation and
 // enter/leave bracket, disposal, names, locations, platform references, permission and the reset of
 // what belongs to a name. Results are the package's status codes (0 success); every function checks
 // the handle first and answers 2 after reporting a damaged record. Main thread only.
@@ -31,7 +31,7 @@ inline constexpr int32_t kDirectoryType = -2;
 // Room an InqName answer needs.
 inline constexpr int32_t kNameTextSize = 260;
 // The catalogue's id of the level above the volume roots (a root's parent), and the parent id of a
-// volume's own specification.
+// volume's own file record.
 inline constexpr int32_t kAboveRoots = 2;
 inline constexpr int32_t kVolumeLevel = 1;
 
@@ -64,7 +64,7 @@ private:
 // and open flags 0 (the buffer size follows the buffering switch). Identity fields stay.
 void ResetNameFacts(FILEp_SpecRec& record);
 
-// Makes a specification from a location: exactly one of reinit (a caller-owned handle of room for
+// Makes a file record from a location: exactly one of reinit (a caller-owned handle of room for
 // a record) and out must be given (else 772, *out null). On failure the record is released (a
 // caller-owned one only has its sentinels cleared) and *out is null.
 int32_t New(const FILEp_FlatLoc* location, Handle reinit, Handle* out);
@@ -93,7 +93,7 @@ int32_t InqSeparator(char* separator);
 // item that does not exist yet); 783 for a closed fork, 784 for a directory whose id is unknown,
 // 775 for an unknown kind.
 int32_t InqPlatDepRef(Handle spec, int32_t kind, void* out);
-// The type and creator lookup of a valid specification: from the cache, else (outermost lookup
+// The type and creator lookup of a valid file record: from the cache, else (outermost lookup
 // only) from the file system at the item's full path, else from the catalogue; a directory gets
 // type -2 and its directory id. A catalogue failure is reported and returned.
 int32_t LookUpTypeCreator(Handle spec);
@@ -103,10 +103,10 @@ int32_t LookUpTypeCreator(Handle spec);
 int32_t AskCatalogueAboutItem(int32_t routine, const FILEp_SpecRec& record, uint8_t* name, CInfoPBRec* block);
 // Whether a record whose type the lookup has filled names a volume root: a directory whose own id or
 // parent id is 2 (the catalogue's level above the roots), or whose parent id is 1 (the volume level
-// that the specifications of a volume and of a path such as C:\ get, which the catalogue's ids never
+// that the file records of a volume and of a path such as C:\ get, which the catalogue's ids never
 // reach).
 bool IsRootRecord(const FILEp_SpecRec& record);
-// The same for a specification, its type looked up without reporting; an item that cannot be found
+// The same for a file record, its type looked up without reporting; an item that cannot be found
 // is no root.
 bool IsRootQuietly(Handle spec);
 // The item's full path into out (kNameTextSize bytes): the emulation's path of its platform
@@ -115,7 +115,7 @@ int32_t FullPath(Handle spec, char* out);
 // Forgets the cached type and creator and looks them up again: with exists, quietly, answering 0
 // and whether the lookup succeeded; without, its status.
 int32_t InqExist(Handle spec, Boolean* exists);
-// The same for a location (a specification made and disposed of).
+// The same for a location (a file record made and disposed of).
 int32_t InqLocExist(const FILEp_FlatLoc* location, Boolean* exists);
 // InqName of a location.
 int32_t InqNameFromLoc(const FILEp_FlatLoc* location, int32_t kind, char* out);

@@ -134,7 +134,7 @@ int32_t MapExtension(const char* name, const char* ext, Handle spec, int32_t* ty
     return 0;
 }
 
-void MapSpecificationExtension(Handle spec) {
+void MapRecordExtension(Handle spec) {
     FILEp_SpecRec* record = ValidRecord(spec);
     if (record == nullptr) return;
     char name[kNameTextSize];
@@ -145,7 +145,7 @@ void MapSpecificationExtension(Handle spec) {
     int32_t creator = record->creator;
     Boolean found = 0;
     static_cast<void>(MapExtension(name, ext, spec, &type, &creator, &found));
-    // Looked up again: a routine may have disposed of the specification.
+    // Looked up again: a routine may have disposed of the file record.
     record = ValidRecord(spec);
     if (found == 0 || record == nullptr) return;
     record->fileType = type;

@@ -9,7 +9,7 @@ namespace elvast::file {
 
 // A mapping routine: given the item's name and its extension (with the full stop, lower case), it
 // sets *found to take the lookup over, writing *type and *creator itself (and, when spec is not
-// null, it may store them in that specification). Its result is ignored.
+// null, it may store them in that file record). Its result is ignored.
 typedef int32_t (*FILE_FiletypeMapProc)(void* user, Handle spec, const char* name, const char* ext,
                                         int32_t* type, int32_t* creator, Boolean* found);
 
@@ -32,14 +32,14 @@ int32_t RemoveFiletypeMapFunc(FILE_FiletypeMapProc routine, void* user);
 // The extension lookup: once any routine was ever registered, the routines from the last slot to the
 // first (the first to set found ends it); then the table from the newest entry to the oldest. A
 // table match writes its type (and its creator unless that is 0) to the outputs and, when spec is
-// a valid specification, to its cached type and creator. found is 1 when something answered;
+// a valid file record, to its cached type and creator. found is 1 when something answered;
 // outputs not answered keep what they held. Always 0.
 int32_t MapExtension(const char* name, const char* ext, Handle spec, int32_t* type, int32_t* creator,
                      Boolean* found);
-// The lookup for a valid file specification's name (InqName kind 0), its answer stored as the
+// The lookup for a valid file record's name (InqName kind 0), its answer stored as the
 // record's cached type and creator. Nothing for a name without an extension.
-void MapSpecificationExtension(Handle spec);
-// The lookup for a name's extension, without a specification; a name without a full stop (or null)
+void MapRecordExtension(Handle spec);
+// The lookup for a name's extension, without a file record; a name without a full stop (or null)
 // answers found 0 without consulting anything. Outputs may be null.
 int32_t InqFileTypeFromName(const char* name, int32_t* type, int32_t* creator, Boolean* found);
 

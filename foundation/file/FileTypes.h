@@ -1,5 +1,5 @@
 // The FILE package's records as callers and the package's own sources see them: the location a
-// caller hands in and the file specification record behind a specification handle.
+// caller hands in and the file record record behind a file-record handle.
 #pragma once
 
 #include "foundation/frame/Export.h"
@@ -39,11 +39,11 @@ struct FILEp_FlatLoc {
     char buffer[260];
 };
 
-// Sentinels of a valid specification record.
+// Sentinels of a valid file record record.
 inline constexpr int32_t kFILESpecHead = 0x10AC;
 inline constexpr int32_t kFILESpecTail = 0x0A70;
 
-// The record behind a specification handle (allocated zero-filled under "file specification").
+// The record behind a file-record handle (allocated zero-filled under "file specification").
 // -1 in a cached field means not yet known.
 struct FILEp_SpecRec {
     int32_t head;               // 0x10AC while valid

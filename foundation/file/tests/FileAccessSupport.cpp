@@ -1,4 +1,4 @@
-// The byte-access tests' fixture: files, specifications and a small drive, all removed afterwards.
+// The byte-access tests' fixture: files, file records and a small drive, all removed afterwards.
 #include "FileAccessSupport.h"
 
 #include "foundation/file/FileAsync.h"

@@ -1,5 +1,5 @@
 // A fixture for the tests of byte access: the mapped drive T: with helpers that make files in its
-// folder, make specifications of them (disposed of after the test) and map a second, small drive.
+// folder, make file records of them (disposed of after the test) and map a second, small drive.
 #pragma once
 
 #include "FileTestSupport.h"
@@ -20,7 +20,7 @@ protected:
     void MakeFile(const std::string& name, const std::string& content);
     // The file's bytes as they are on the host.
     std::string HostFile(const std::string& name) const;
-    // A specification of T:\name, or of a whole path; disposed of in TearDown unless forgotten.
+    // A file record of T:\name, or of a whole path; disposed of in TearDown unless forgotten.
     Handle Spec(const std::string& name);
     Handle SpecAt(const std::string& path);
     void Forget(Handle spec);

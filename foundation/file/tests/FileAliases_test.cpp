@@ -87,7 +87,7 @@ protected:
         win32::UnmapDrive('U');
         ItemsTest::TearDown();
     }
-    // The specification of a path that must be made (disposed of after the test).
+    // The file record of a path that must be made (disposed of after the test).
     Handle Spec(const std::string& path) {
         int32_t result = -1;
         Handle spec = ItemsTest::Spec(path, &result);

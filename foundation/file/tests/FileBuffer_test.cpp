@@ -20,7 +20,7 @@ protected:
         AccessTest::SetUp();
         ef::SetFileBuffering(1);
     }
-    // An open buffered specification of a file holding content.
+    // An open buffered file record of a file holding content.
     Handle OpenFile(const std::string& name, const std::string& content) {
         MakeFile(name, content);
         Handle spec = Spec(name);

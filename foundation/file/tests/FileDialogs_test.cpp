@@ -233,12 +233,12 @@ TEST_F(FileDialogTest, TheDefaultItemStartsTheDialogWhenItExists) {
     ASSERT_EQ(ef::DoOpenInteractiveSingle(missing, nullptr, nullptr, 0, &spec), 0);
     EXPECT_FALSE(LastCall().hasInitialDir);
     EXPECT_TRUE(Reports().empty()) << "a missing default item is no failure";
-    // A damaged default specification is.
+    // A damaged default file record is.
     Handle bogus = reinterpret_cast<Handle>(&spec);
     EXPECT_EQ(ef::DoOpenInteractiveSingle(bogus, nullptr, nullptr, 0, &spec), ef::kDamaged);
 }
 
-TEST_F(FileDialogTest, AFolderPickMakesAPathSpecification) {
+TEST_F(FileDialogTest, AFolderPickMakesAPathRecord) {
     Handle media = PathSpec("T:\\media");
     win32::QueueFolderBrowserAnswer(FolderBrowserAnswer::Choose("T:\\media"));
     FILE_DialogOptions options{};

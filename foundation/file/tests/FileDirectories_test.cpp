@@ -1,6 +1,6 @@
 // Tests of directories, volumes and dates over a temporary folder mapped as T:: roots and parents,
 // item counts and items by index and name, the desktop's housekeeping files, volume counts and
-// specifications, free space clamped on drives of chosen capacity, item dates and the 9-byte date
+// file records, free space clamped on drives of chosen capacity, item dates and the 9-byte date
 // record, also through the shared library's exports.
 #include "FileItemsFixture.h"
 
@@ -86,7 +86,7 @@ TEST_F(DirectoriesTest, RootsFollowTheId2RuleAndHaveNoParent) {
 }
 
 TEST_F(DirectoriesTest, VolumeHandlesAreRootsToo) {
-    // Parent id 1 is the level of the volumes: a volume's own specification and that of the path T:\
+    // Parent id 1 is the level of the volumes: a volume's own file record and that of the path T:\
     // are roots, though the catalogue's ids never reach 2 for them.
     Handle volume = nullptr;
     int16_t count = 0;
@@ -316,7 +316,7 @@ TEST_F(DirectoriesTest, VolumesAreCountedUntilTheFirstNoSuchVolume) {
     MapSized('M', 0);
     EXPECT_EQ(ef::VolCount(&count), 0);
     EXPECT_EQ(count, std::popcount(win32::GetLogicalDrives()));
-    // Every counted index gives a volume specification: parent id 1, the drive's name.
+    // Every counted index gives a volume file record: parent id 1, the drive's name.
     std::vector<std::string> names;
     for (int32_t index = 1; index <= count; ++index) {
         Handle volume = nullptr;

@@ -1,5 +1,5 @@
 // A fixture for tests over real items of the mapped drive T:: files and folders made below its
-// host folder, specifications of their paths disposed of after each test, and the extension map
+// host folder, file records of their paths disposed of after each test, and the extension map
 // forgotten around each test.
 #pragma once
 
@@ -34,7 +34,7 @@ protected:
     void Folder(const std::string& relative) const {
         std::filesystem::create_directories(folder_ / relative);
     }
-    // The specification of a path, disposed of after the test; null when FILE_New fails.
+    // The file record of a path, disposed of after the test; null when FILE_New fails.
     Handle Spec(const std::string& path, int32_t* result = nullptr) {
         std::vector<char> text(path.begin(), path.end());
         text.push_back('\0');

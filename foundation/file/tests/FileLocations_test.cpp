@@ -1,4 +1,4 @@
-// Tests of specifications over the File Manager: paths parsed into volume, parent and name, full
+// Tests of file records over the File Manager: paths parsed into volume, parent and name, full
 // paths and volume names, platform references, existence without reports, comparison, types, and
 // unique names made beside real files of a temporary folder mapped as T:, and the file of an open
 // resource file.
@@ -37,7 +37,7 @@ protected:
         std::filesystem::create_directories((folder_ / relative).parent_path());
         std::ofstream(folder_ / relative, std::ios::binary) << "x";
     }
-    // A specification of a path, disposed of after the test; null when FILE_New fails.
+    // A file record of a path, disposed of after the test; null when FILE_New fails.
     Handle Spec(const std::string& path, int32_t* result = nullptr) {
         FILEp_FlatLoc location{};
         location.kind = kFILELocPath;

@@ -157,7 +157,7 @@ TEST_F(FileTest, ExtensionIsTheTextFromTheLastStopInLowerCase) {
     EXPECT_STREQ(ext, ".txt");
 }
 
-TEST_F(FileTest, ExtensionOfASpecificationComesFromItsName) {
+TEST_F(FileTest, ExtensionOfAFileRecordComesFromItsName) {
     uint8_t name[] = "\x09Movie.MOV";
     FILEp_FlatLoc location{};
     location.kind = kFILELocDirAndName;

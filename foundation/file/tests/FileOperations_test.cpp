@@ -370,7 +370,7 @@ TEST_F(FileCopyTest, ExchangeAndDuplicateAreNotCarriedOut) {
     EXPECT_EQ(Reports()[0].code, 0x30024);
 }
 
-TEST_F(FileCopyTest, DamagedSpecificationsGive2) {
+TEST_F(FileCopyTest, DamagedFileRecordsGive2) {
     MakeFile("a.bin", "a");
     Handle good = Spec("a.bin");
     Handle bad = reinterpret_cast<Handle>(&good);

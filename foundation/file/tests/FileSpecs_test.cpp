@@ -1,4 +1,4 @@
-// Tests of file specifications made from directory-and-name locations: sentinels, disposal, the
+// Tests of file records made from directory-and-name locations: sentinels, disposal, the
 // target rule of FILE_New, refused locations, names, locations and platform references.
 #include "FileTestSupport.h"
 
@@ -208,7 +208,7 @@ TEST_F(FileSpecTest, LocationsCopyAndPointAtTheirOwnBuffer) {
     EXPECT_EQ(path.path, path.buffer);
 }
 
-TEST_F(FileSpecTest, LocationOfASpecification) {
+TEST_F(FileSpecTest, LocationOfAFileRecord) {
     const FILEp_FlatLoc location = Location(3, 12, "media");
     Handle spec = nullptr;
     ASSERT_EQ(ef::New(&location, nullptr, &spec), 0);

@@ -146,7 +146,7 @@ TEST_F(TypeMapTest, RegisteredRoutineWinsOverTheTableAndItsRemovalRestoresIt) {
     EXPECT_EQ(g_typeMapCalls[0].name, "Clip.MOV");
     EXPECT_EQ(g_typeMapCalls[0].ext, ".mov");
     EXPECT_EQ(g_typeMapCalls[0].spec, nullptr);
-    // With a specification the routine is given its handle.
+    // With a file record the routine is given its handle.
     Handle spec = Spec("T:\\clip.mov");
     ASSERT_NE(spec, nullptr);
     Record(spec).creator = 0;

@@ -1,4 +1,4 @@
-// Speed of the FILE package's specifications beside the host's own path resolution in one run:
+// Speed of the FILE package's file records beside the host's own path resolution in one run:
 // FILE_New from 10,000 paths of a folder mapped as a drive, with the full path of each (FILE_InqName
 // kind 1), against realpath of the same files.
 #include <benchmark/benchmark.h>
@@ -64,7 +64,7 @@ void BM_FileNewWithFullPath(benchmark::State& state) {
             if (spec != nullptr) static_cast<void>(elvast::file::Dispose(spec));
         }
     }
-    if (failures != 0) state.SkipWithError("a specification failed");
+    if (failures != 0) state.SkipWithError("a file record failed");
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * tree.drivePaths.size()));
 }
 BENCHMARK(BM_FileNewWithFullPath)->Unit(benchmark::kMillisecond);
