@@ -1,7 +1,7 @@
-// Speed of the whole author_dvd example (import, planning, the VIDEO_TS folder and the bridge image) on a
-// program stream of about 95 MB (80 s at the DVD rate) made by ffmpeg once per run, beside dvdauthor building
-// a VIDEO_TS folder of one title with the same two chapters from the same stream. Each run writes into a
-// fresh folder.
+// Speed of the whole author_dvd example (through the C interface: import, the menu, the VIDEO_TS folder and
+// its recording to the simulated recorder, written out as the bridge image) on a program stream of about
+// 95 MB (80 s at the DVD rate) made by ffmpeg once per run, beside dvdauthor building a VIDEO_TS folder of
+// one title with the same two chapters from the same stream. Each run writes into a fresh folder.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds the engine optimised, makes a 10 s NTSC MPEG-2 program stream with AC-3 audio
-# and authors it with the example program into a DVD-Video folder and a disc image (UDF 1.02 bridge with
-# ISO 9660 and Joliet); prints where the VIDEO_TS folder and the image are; then writes the Video CD of
-# scripts/example-vcd.sh.
+# and authors it with the example program, which drives the engine through its C interface alone (Parvane
+# and dvd/api/DravelAPI.h): a movie of two chapters and a menu linked to it and to each chapter, first
+# played, built into a DVD-Video folder and recorded to a simulated DVD recorder as a disc (UDF 1.02 bridge
+# with ISO 9660), whose disc file is written out as the image; prints where the VIDEO_TS folder and the
+# image are; then writes the Video CD of scripts/example-vcd.sh.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 bash scripts/setup.sh
@@ -12,7 +14,7 @@ out=$(mktemp -d)
 ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=size=720x480:rate=30000/1001 \
     -f lavfi -i sine=frequency=440:sample_rate=48000 -t 10 \
     -threads 1 -target ntsc-dvd -aspect 4:3 -slices 1 "$out/sample.mpg"
-# The program's last two lines are the folder and the image (progress and the import's reports come before).
+# The program's last two lines are the folder and the image (progress and the engine's reports come before).
 printed=$(build/release/examples/author_dvd "$out/sample.mpg" "$out/disc")
 videots=$(printf '%s\n' "$printed" | tail -n 2 | head -n 1)
 image=$(printf '%s\n' "$printed" | tail -n 1)

@@ -1,87 +1,76 @@
-// Example: authors a DVD-Video folder and a disc image from one MPEG-2 program stream: the stream is
-// imported into a session file, a project of one title set with one title (its video and first audio
-// stream, chapters at 0 and 5 s, first play jumping to it) is built; the DVD formatter plans the volume
-// (PrepareVolume), which starts the second chapter at the group of pictures holding 5 s, and writes its
-// VIDEO_TS folder (WriteVolume), as the imager does with a folder sink; then the imager builds the same
-// project from that plan (the volume is planned once) into one UDF 1.02 bridge image with ISO 9660 and
-// Joliet (Prepare, Build, Finish into a file sink), reporting its progress through a TesmarStatusTickler.
+// Example: authors a DVD-Video folder and a disc image from one MPEG-2 program stream through the engine's
+// C interface alone, as an outside caller does. The machine comes first: drives S: (the source's folder)
+// and O: (the output folder) are mapped, and one simulated DVD recorder (drive R:, its disc a file) is set
+// up with the recording module. Then, through Parvane: the stream is added to a new project; its video
+// becomes a movie with chapters at 0 and 5 s and its first audio stream, in English; a menu over the
+// video gets one button to the movie and one to each chapter, is the first play, and the movie goes back
+// to it at its end; the project is built into the volume folder (VIDEO_TS, AUDIO_TS and the engine's
+// project archive "Velmarin", from which the disc can be edited again), which is then recorded (test
+// mode off) to the simulated recorder as a UDF 1.02 bridge disc with ISO 9660; the recorder's disc file
+// is written out as the image.
 //
 //   author_dvd <program stream> <output folder>
 //
-// The output folder gets the project and session files under "work", the volume's VIDEO_TS and AUDIO_TS
-// folders under "DVDVolume" and the image "DVDVolume.iso" (the volume's name). Paths reach the engine
-// through drive S: (the source's folder) and drive O: (the output folder). Prints the image's progress as
-// lines starting "image: ", then the VIDEO_TS folder and, as the last line, the image file. A source with
-// more than one audio stream gets a line on stderr naming how many are not authored. On an engine
-// error prints its message and exits with 1; an image whose build failed is removed.
+// The output folder gets the project under "work", the volume under "DVDVolume" and the image
+// "DVDVolume.iso" (the volume's name). Prints the recording's progress as lines starting "image: ", then
+// the VIDEO_TS folder and, as the last line, the image file. A source with more than one audio stream
+// gets a line on stderr naming how many are not authored. On an engine error prints the failed call, the
+// engine's message and code and exits with 1; no image is left behind then.
 #include <iconv.h>
+#include <stdlib.h>
 
 #include <cstdint>
-#include <exception>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
-#include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
-#include "dvd/files/FileError.h"
-#include "dvd/files/FileSpec.h"
-#include "dvd/files/api/fsapi/FsErrors.h"
-#include "dvd/files/api/fsapi/WinFileSystems.h"
-#include "dvd/image/Imager.h"
-#include "dvd/image/formatters/DVDFormatter.h"
-#include "dvd/model/CommandEditor.h"
-#include "dvd/model/DREditor.h"
-#include "dvd/model/EditorPrototypes.h"
-#include "dvd/model/EntryPointEditor.h"
-#include "dvd/model/OverviewEditors.h"
-#include "dvd/model/PGCEditor.h"
-#include "dvd/model/SegmentEditor.h"
-#include "dvd/model/SessionFileEditors.h"
-#include "dvd/model/TrackEditor.h"
-#include "dvd/operations/Tickler.h"
-#include "dvd/schemas/image/DirEntryEditor.h"
-#include "dvd/schemas/image/ImageEditors.h"
-#include "dvd/schemas/image/ImageOptions.h"
-#include "dvd/schemas/image/ImageSchemas.h"
-#include "dvd/schemas/image/ImageSink.h"
-#include "dvd/schemas/stream/StreamEditors.h"
-#include "dvd/schemas/stream/StreamSchemas.h"
-#include "dvd/session/CommandLinks.h"
-#include "dvd/session/NavLayout.h"
-#include "dvd/session/StatusTickler.h"
-#include "dvd/sessions/BasicSessionFileMgr.h"
-#include "dvd/sessions/SessionFileBuildHook.h"
-#include "dvd/streams/DVDStream.h"
-#include "dvd/tree/AVTree.h"
-#include "dvd/tree/diagnostics/KV_X.h"
-#include "dvd/tree/undo/AVUndoAccessor.h"
-#include "dvd/vocabulary/ImageBuilderMessages.h"
+#include "dvd/api/DravelAPI.h"
+#include "outside/qorvel/SimulatedHost.h"
 #include "outside/win32-ui/MessageBox.h"
 #include "outside/win32/CodePages.h"
 #include "outside/win32/files/Drives.h"
 
 namespace {
 
+namespace fs = std::filesystem;
+
 constexpr char kSourceDrive = 'S';
 constexpr char kOutputDrive = 'O';
 constexpr double kSecondChapter = 5.0; // seconds
-// Stream class codes of the import: the major kind in the high half.
-constexpr uint32_t kVideoClass = 1;
-constexpr uint32_t kAudioClass = 3;
-// Session files of an MPEG program stream.
-constexpr uint32_t kProgramStreamFile = 6;
-// Track types of a program chain.
-constexpr int32_t kVideoTrack = 1;
-constexpr int32_t kAudioTrack = 2;
-// The file-system access layer's result codes.
-constexpr int32_t kFsFirstCode = -16000;
-constexpr int32_t kFsLastCode = -16074;
-// The formatter's question before it deletes a VIDEO_TS folder it finds in the target.
-constexpr int32_t kExistingFolderQuestion = -27316;
+constexpr const char* kVolumeName = "DVDVolume";
+constexpr uint32_t kSector = 2048;
+// The engine's question before its build deletes a VIDEO_TS folder it finds in the target.
+constexpr const char* kExistingFolderQuestion = "There is already a VIDEO_TS folder at this location.";
 
-bool MapFolder(char letter, const std::filesystem::path& folder, const char* label) {
+// An engine call that failed: its name; the message and code are the engine's last error.
+struct CallFailed {
+    std::string call;
+};
+
+void Check(int32_t code, const char* call) {
+    if (code != 0) throw CallFailed{call};
+}
+
+// A text record of the interface, freed when it goes.
+class Text {
+public:
+    explicit Text(const std::string& text) : record_(DR_NewString(0, static_cast<int32_t>(text.size()))) {
+        if (record_ == nullptr) throw CallFailed{"DR_NewString"};
+        std::copy(text.begin(), text.end(), static_cast<char*>(record_->data));
+    }
+    Text(const Text&) = delete;
+    Text& operator=(const Text&) = delete;
+    ~Text() { DR_FreeString(record_); }
+    DR_String* get() const { return record_; }
+
+private:
+    DR_String* record_;
+};
+
+bool MapFolder(char letter, const fs::path& folder, const char* label) {
     win32::DriveConfig drive;
     drive.hostFolder = folder.string();
     drive.label = label;
@@ -94,181 +83,135 @@ std::string DrivePath(char letter, const std::string& rest) {
     return std::string(1, letter) + ":\\" + rest;
 }
 
-// A track segment playing the stream from its start for `seconds`.
-void AddStreamSegment(TrackEditor& track, const std::string& sessionName, const DVDStream& stream,
-                      double seconds) {
-    SegmentEditor segment = track.AppendSegment();
-    segment.GetStreamRef().SetSFRef(sessionName);
-    segment.GetStreamRef().SetStreamID(stream.GetUniqueID());
-    segment.SetStreamClassType(stream.GetStreamInfo().GetStreamClassType());
-    segment.SetEsRelativeStart(0.0);
-    segment.SetPgcRelativeStartTime(0.0);
-    segment.SetPgcRelativePlayTime(seconds);
+// Whether the program stream's first sequence header is 576 lines high (PAL), read from its first
+// megabyte; NTSC otherwise. The project's video standard must be chosen before the stream is added.
+bool IsPalStream(const fs::path& source) {
+    std::ifstream in(source, std::ios::binary);
+    std::vector<unsigned char> head(1 << 20);
+    in.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<std::size_t>(in.gcount()));
+    for (std::size_t i = 0; i + 7 <= head.size(); ++i)
+        if (head[i] == 0 && head[i + 1] == 0 && head[i + 2] == 1 && head[i + 3] == 0xB3)
+            return ((head[i + 5] & 0x0F) << 8 | head[i + 6]) == 576;
+    return false;
 }
 
-// Prints the imager's progress to stdout: each new message text, and the percentage at every tenth.
-// The status object may report from a target's status thread as well: the lines are printed under a
-// lock.
-class ImageProgress final : public TickleImplBase {
-public:
-    void Refresh() override {}
-    void Progress(double value) override {
-        const int tenth = value <= 0.0 ? 0 : value >= 1.0 ? 10 : static_cast<int>(value * 10.0);
-        const std::lock_guard<std::mutex> hold(lock_);
-        if (tenth == lastTenth_) return;
-        lastTenth_ = tenth;
-        std::cout << "image: " << tenth * 10 << " %\n";
-    }
-    void SetStatusText(const std::string& text) override {
-        const std::lock_guard<std::mutex> hold(lock_);
-        if (text.empty() || text == lastText_) return;
-        lastText_ = text;
-        std::cout << "image: " << text << '\n';
-    }
-
-private:
-    std::mutex lock_;
-    std::string lastText_;
-    int lastTenth_ = -1;
+// Prints the recording's progress: each new status text of the engine, then the percentage of its phase
+// at every tenth it rises to (the engine reports each phase from 0.0 to 1.0).
+struct Progress {
+    int lastTenth = -1;
+    std::string lastText;
 };
 
-// Builds the project into the image file O:\<volume>.iso with the imager, from the plan the formatter
-// made for the VIDEO_TS folder: the project's image script gets one source, the project itself (the
-// authoring-script folder, without a file reference, whose directory entry the formatter filled), and a
-// file sink. A failed build is aborted and its partial file removed, so that no image is left that looks
-// finished. Returns the image's name.
-std::string WriteImage(DREditor& project, std::unique_ptr<Image::DVDFormatter> planned) {
-    const std::string name = Image::ProjectVolumeName(project) + ".iso";
-    Image::ImageScript script = project.GetImageScript();
-    Image::ImageSource source;
-    script.GetSource(source);
-    Image::FileDescriptor folder;
-    source.GetAuthoringScriptFolder(folder);
-    folder.SetIsAuthoringScript(true);
-    // A DVD project's volume settings give the UDF part; Joliet is the image's own choice.
-    Image::ImageOptions options;
-    script.GetOptions(options);
-    options.SetBuildJoliet(true);
-    Image::ImageSink sink;
-    script.GetSink(sink);
-    sink.SetIsFolder(false);
-    sink.SetPathName(DrivePath(kOutputDrive, name));
-
-    ImageProgress progress;
-    TesmarStatusTickler status{Tickler(&progress)};
-    Image::image imager(script, &status);
-    imager.UsePlannedFormatter(std::move(planned), project);
-    try {
-        imager.Prepare();
-        imager.Build();
-        imager.Finish();
-        imager.set_exclusive_access(false);
-    } catch (...) {
-        try {
-            imager.Abort();
-            imager.set_exclusive_access(false);
-        } catch (const std::exception&) {
-            // the build's own error is the one reported
+int32_t ReportProgress(float fraction, uintptr_t user) {
+    Progress& progress = *reinterpret_cast<Progress*>(user);
+    DR_String* text = DR_NewString(0, 1024);
+    if (text != nullptr && DR_GetStatusMessage(text) == 0) {
+        const std::string said(static_cast<const char*>(text->data));
+        if (!said.empty() && said != progress.lastText) {
+            progress.lastText = said;
+            progress.lastTenth = -1;
+            std::cout << "image: " << said << '\n';
         }
-        FileSpec partial(DrivePath(kOutputDrive, name));
-        if (partial.Exists() && !partial.IsFolder()) (void)partial.Remove(); // a folder was never ours
-        throw;
     }
-    return name;
+    DR_FreeString(text);
+    const int tenth = fraction <= 0.0f ? 0 : fraction >= 1.0f ? 10 : static_cast<int>(fraction * 10.0f);
+    if (tenth > progress.lastTenth) {
+        progress.lastTenth = tenth;
+        std::cout << "image: " << tenth * 10 << " %\n";
+    }
+    return 0;
 }
 
-// Imports the program stream, builds the project of one title, runs the formatter into O:\ and the
-// imager into O:\<volume>.iso; returns the image's name.
-std::string Author(const std::string& sourceName) {
-    RegisterProjectEditorPrototypes();
-    Image::RegisterDirEntryPrototypes();
-    InstallSessionFileMgrBuildHook();
-    NavLayout::InstallNavLayoutBuildHooks();
+// The index of a language in the engine's language table by its two ISO 639 letters; -1 when the
+// table lacks it.
+int32_t LanguageIndex(char first, char second) {
+    const int32_t code = static_cast<unsigned char>(first) << 8 | static_cast<unsigned char>(second);
+    for (int32_t i = 0, count = DR_GetNumOfLanguages(); i < count; ++i)
+        if (DR_GetLanguageCode(i) == code) return i;
+    return -1;
+}
 
-    NodePtr root(new AVTree(InternName("DR")));
-    DREditor project(root->AsMultiNode(), AVUndoAccessor());
-    project.BindSchema(8);
-    project.SetProjectFile(FileSpec(DrivePath(kOutputDrive, "work\\author_dvd.dvp")));
-    ToDoEditor(project.GetToDoNode()).SetHasBeenChecked(true);
+DR_MediaStream StreamOf(const DR_MediaFileInfo& info, uint32_t index) {
+    DR_MediaStream stream{};
+    std::copy(std::begin(info.name), std::end(info.name), stream.name);
+    stream.stream = info.firstStream + index;
+    return stream;
+}
 
-    // The program stream's elementary streams, in a session file of the project.
-    SFEditor entry = project.GetSessionFilesSet().AddNew();
-    const std::string sessionName = entry.GetName();
-    std::vector<DVDStream> made;
-    {
-        BasicSessionFileMgr manager(project, sessionName);
-        manager.GetSession().ImportFile(FileSpec(DrivePath(kSourceDrive, sourceName)), kProgramStreamFile, 0,
-                                        made, Tickler());
+// The project of one movie and its menu, built into O:\DVDVolume and recorded to recorder 0; the
+// caller disposes of the project.
+void Author(DR_Project project, const std::string& sourceName) {
+    const Text source(DrivePath(kSourceDrive, sourceName));
+    DR_MediaFileInfo info{};
+    Check(DR_AddMediaFile(project, source.get(), &info, nullptr, 0), "DR_AddMediaFile");
+    bool haveVideo = false, haveAudio = false;
+    DR_MediaStream video{}, audio{};
+    uint32_t audioStreams = 0;
+    for (uint32_t i = 0; i < info.streamCount; ++i) {
+        const DR_MediaStream stream = StreamOf(info, i);
+        if (DR_IsVideo(project, stream) && !haveVideo) {
+            video = stream;
+            haveVideo = true;
+        } else if (DR_IsAudio(project, stream)) {
+            if (!haveAudio) audio = stream;
+            haveAudio = true;
+            ++audioStreams;
+        }
     }
-    const DVDStream* video = nullptr;
-    const DVDStream* audio = nullptr;
-    std::size_t audioStreams = 0;
-    for (const DVDStream& stream : made) {
-        const uint32_t major = static_cast<uint32_t>(stream.GetStreamInfo().GetStreamClassType()) >> 16;
-        if (major == kVideoClass && video == nullptr) video = &stream;
-        if (major == kAudioClass && audio == nullptr) audio = &stream;
-        if (major == kAudioClass) ++audioStreams;
+    if (!haveVideo) {
+        std::cerr << "author_dvd: " << DrivePath(kSourceDrive, sourceName) << " holds no video stream\n";
+        throw CallFailed{};
     }
-    if (video == nullptr) throw KV_X(FourCharCode("DVer"), -1, "The program stream holds no video stream.");
-    // The title plays one audio stream (a title holds at most eight): the caller learns which of the
-    // source's streams are not on the disc instead of finding them missing.
+    // The movie plays one audio stream: the caller learns which of the source's streams are not on the
+    // disc instead of finding them missing.
     if (audioStreams > 1)
         std::cerr << "author_dvd: " << DrivePath(kSourceDrive, sourceName) << " holds " << audioStreams
                   << " audio streams: the title plays the first, the other " << audioStreams - 1
                   << " are not authored\n";
-    const double seconds = video->GetStreamInfo().GetDuration();
 
-    // One title: its video, its first audio stream, chapters at 0 and 5 s.
-    PGCEditor title;
-    project.AddPGC(title);
-    title.SetUserPlayTime(seconds);
-    TrackEditor videoTrack = title.InsertTrackOfType(kVideoTrack, true);
-    AddStreamSegment(videoTrack, sessionName, *video, seconds);
-    if (audio != nullptr) {
-        TrackEditor audioTrack = title.InsertTrackOfType(kAudioTrack, true);
-        AddStreamSegment(audioTrack, sessionName, *audio, seconds);
-    }
-    NavLayout::PlaceTitleInOwnTitleSet(project, title);
-    if (seconds > kSecondChapter) {
-        // A chapter starts a VOB, which must open with a group of pictures: the engine starts it at the
-        // group that holds 5 s.
-        EntryPointEditor chapter = title.InsertEntryPointAtTime(kSecondChapter);
-        chapter.SetPgcRelativeTime(kSecondChapter);
-        chapter.SetIsPTT(true);
-        chapter.SetBPointType("PGENTRY");
+    char movie[DR_MOVIE_NAME_SIZE] = {};
+    Check(DR_CreateMovie(project, video, movie, nullptr, 0), "DR_CreateMovie");
+    if (DR_GetMediaStreamDuration(project, video) > kSecondChapter)
+        Check(DR_SetChapterPoints(project, movie, &kSecondChapter, 1), "DR_SetChapterPoints");
+    if (haveAudio) {
+        Check(DR_AddAudio(project, audio, movie, 0), "DR_AddAudio");
+        // The sound is in English: players offer it by that name.
+        const int32_t english = LanguageIndex('e', 'n');
+        if (english >= 0) Check(DR_SetAudioLanguageCode(project, movie, 0, english), "DR_SetAudioLanguageCode");
     }
 
-    // First play: a jump to the title.
-    PGCEditor firstPlay;
-    project.AddPGC(firstPlay);
-    NavLayout::PlacePGC(project, firstPlay, 1, true, "", 0, 0, 0, true);
-    CommandArray commands = firstPlay.GetPreCommandArray();
-    CommandEditor jump = CommandLinks::InsertCommandAt(commands, 0);
-    CommandLinks::SetLinkToPGC(jump, title);
+    // The menu over the video: a button to the movie, then one to each chapter, in a column.
+    char menu[DR_MENU_NAME_SIZE] = {};
+    Check(DR_CreateMenu(project, video, nullptr, menu), "DR_CreateMenu");
+    const int32_t chapters = DR_ChapterCount(project, movie);
+    for (int32_t i = 0; i <= chapters; ++i) {
+        int32_t button = -1;
+        const int32_t top = 80 + 70 * i;
+        Check(DR_AddHighLightButton(project, menu, 200, top, 520, top + 50, &button),
+              "DR_AddHighLightButton");
+        if (i == 0)
+            Check(DR_LinkButtonToDst(project, menu, button, movie), "DR_LinkButtonToDst");
+        else
+            Check(DR_LinkButtonAndChapterPoint(project, menu, movie, button, i - 1),
+                  "DR_LinkButtonAndChapterPoint");
+    }
+    Check(DR_SetFirstPlay(project, menu), "DR_SetFirstPlay");
+    // At its end the movie goes back to the menu.
+    Check(DR_SetMovieEndAction(project, movie, menu), "DR_SetMovieEndAction");
 
-    // The formatter over the folder sink O:\, as the imager runs it.
-    Image::ImageScript script = project.GetImageScript();
-    Image::ImageSink sink;
-    script.GetSink(sink);
-    sink.SetIsFolder(true);
-    sink.SetPathName(DrivePath(kOutputDrive, ""));
-    Image::ImageSource source;
-    script.GetSource(source);
-    Image::FileDescriptor folder;
-    source.GetAuthoringScriptFolder(folder);
+    const Text output(DrivePath(kOutputDrive, ""));
+    Check(DR_BuildVolume(project, output.get(), nullptr, 0), "DR_BuildVolume");
 
-    // The folder's build reports nothing: its formatter keeps a status of its own.
-    auto formatter = std::make_unique<Image::DVDFormatter>();
-    formatter->PrepareVolume(project, sink, folder);
-    formatter->WriteVolume();
-    return WriteImage(project, std::move(formatter));
-}
-
-// ": " and the file-system layer's own text of one of its codes (-16000 to -16074); empty for other codes,
-// whose texts the exception carries itself.
-std::string CodeText(int32_t code) {
-    if (code > kFsFirstCode || code < kFsLastCode) return {};
-    return std::string(": ") + FsErrorName(code);
+    Check(DR_SelectDevice(0), "DR_SelectDevice");
+    DR_SetMediaInTest(false);
+    const Text volume(DrivePath(kOutputDrive, kVolumeName));
+    const Text label(kVolumeName);
+    Progress progress;
+    const int32_t recorded = DR_BuildVolumeToDisc(project, volume.get(), label.get(), 0, &ReportProgress,
+                                                  reinterpret_cast<uintptr_t>(&progress));
+    DR_UnSelectDevice();
+    Check(recorded, "DR_BuildVolumeToDisc");
 }
 
 // The engine takes file names in the ANSI code page, the host gives them in UTF-8: the name as the engine
@@ -291,16 +234,27 @@ bool EngineName(const std::string& host, std::string& out) {
     return true;
 }
 
-// The caller named the output folder: when the formatter asks whether a VIDEO_TS folder already there
-// may be deleted, the answer is OK, so that a second run replaces the first. Every other question keeps
-// the box's own answer (Cancel).
+// The caller named the output folder: when the build asks whether a VIDEO_TS folder already there may be
+// deleted, the answer is OK, so that a second run replaces the first. Every other question keeps the
+// box's own answer (Cancel).
 void AnswerExistingFolderQuestion() {
-    std::string question;
-    for (const TesmarMessage& record : ImageBuilderMessages::kImageBuilderMessages)
-        if (record.GetCode() == kExistingFolderQuestion) question = record.GetDefaultText();
-    win32::SetMessageBoxObserver([question](const win32::MessageBoxCall& box) {
-        if (!question.empty() && box.text.rfind(question, 0) == 0) win32::QueueMessageBoxAnswer(win32::kIdOk);
+    win32::SetMessageBoxObserver([](const win32::MessageBoxCall& box) {
+        if (box.text.rfind(kExistingFolderQuestion, 0) == 0) win32::QueueMessageBoxAnswer(win32::kIdOk);
     });
+}
+
+// Copies the first `blocks` sectors of the recorder's disc file to the image; false when that failed.
+bool WriteImage(const fs::path& disc, int32_t blocks, const fs::path& image) {
+    std::ifstream in(disc, std::ios::binary);
+    std::ofstream out(image, std::ios::binary | std::ios::trunc);
+    std::vector<char> sector(kSector);
+    for (int32_t i = 0; i < blocks && in && out; ++i) {
+        in.read(sector.data(), kSector);
+        if (in.gcount() != kSector) return false;
+        out.write(sector.data(), kSector);
+    }
+    out.close();
+    return in && out && blocks > 0;
 }
 
 } // namespace
@@ -310,10 +264,11 @@ int main(int argc, char** argv) {
         std::cerr << "usage: author_dvd <program stream> <output folder>\n";
         return 2;
     }
-    const std::filesystem::path source = std::filesystem::absolute(argv[1]);
-    const std::filesystem::path output = std::filesystem::absolute(argv[2]);
+    const fs::path source = fs::absolute(argv[1]);
+    const fs::path output = fs::absolute(argv[2]);
+    const fs::path work = output / "work";
     std::error_code error;
-    std::filesystem::create_directories(output / "work", error);
+    fs::create_directories(work, error);
     if (error) {
         std::cerr << "author_dvd: cannot make " << output.string() << ": " << error.message() << '\n';
         return 1;
@@ -321,7 +276,6 @@ int main(int argc, char** argv) {
     if (!MapFolder(kSourceDrive, source.parent_path(), "SOURCE") ||
         !MapFolder(kOutputDrive, output, "OUTPUT"))
         return 1;
-    InstallWindowsFileSystems();
     AnswerExistingFolderQuestion();
     std::string name;
     if (!EngineName(source.filename().string(), name)) {
@@ -329,20 +283,65 @@ int main(int argc, char** argv) {
                   << " has characters the engine's code page lacks\n";
         return 1;
     }
-    std::string image;
-    try {
-        image = Author(name);
-    } catch (const FileError& e) {
-        std::cerr << "author_dvd: " << e.what() << CodeText(e.GetError()) << " (" << e.GetError() << ") "
-                  << e.GetPath() << '\n';
-        return 1;
-    } catch (const KV_X& e) {
-        std::cerr << "author_dvd: " << e.what() << CodeText(e.GetError()) << " (" << e.GetError() << ")\n";
-        return 1;
-    } catch (const std::exception& e) {
-        std::cerr << "author_dvd: " << e.what() << '\n';
+
+    // The image is made writable before any work: an old image goes, and a folder of that name was never
+    // ours and stays (the run ends at once).
+    const fs::path image = output / (std::string(kVolumeName) + ".iso");
+    if (fs::is_regular_file(image, error)) fs::remove(image, error);
+    if (!std::ofstream(image, std::ios::binary | std::ios::trunc)) {
+        std::cerr << "author_dvd: cannot write " << image.string() << '\n';
         return 1;
     }
-    std::cout << (output / "DVDVolume" / "VIDEO_TS").string() << '\n' << (output / image).string() << '\n';
+
+    // The machine's recorder: a blank DVD-R whose blocks go to work/disc.img.
+    const fs::path disc = work / "disc.img";
+    qorvel::SimulatedHost recorder;
+    const std::string unready = recorder.Start(work / "recorder", AUTHOR_DVD_RECORDING_MODULE);
+    if (!unready.empty() ||
+        qorvel::AddRecorder(recorder.Adapter(), 0, qorvel::DvdRecorderOnDriveR(disc.string())) < 0) {
+        std::cerr << "author_dvd: the simulated recorder cannot be set up: " << unready << '\n';
+        fs::remove(image, error);
+        return 1;
+    }
+    const int32_t before = recorder.LoadBlankDisc(0, disc.string());
+
+    // The engine's temporary files (the system temporary folder) stay inside this run's work folder, so
+    // that runs at the same time on one machine never share them; removed at the end.
+    const fs::path temporary = work / "tmp";
+    fs::create_directories(temporary, error);
+    setenv("TMPDIR", temporary.c_str(), 1);
+
+    int status = 0;
+    DR_Project project = nullptr;
+    try {
+        Check(DR_Initialize(), "DR_Initialize");
+        const Text projectName("author_dvd");
+        const Text projectFolder(DrivePath(kOutputDrive, "work"));
+        project = DR_NewDR(projectName.get(), projectFolder.get(), IsPalStream(source) ? 0 : 1, 0);
+        Check(DR_GetLastError(), "DR_NewDR");
+        Author(project, name);
+    } catch (const CallFailed& failed) {
+        status = 1;
+        if (!failed.call.empty()) {
+            DR_String* text = DR_NewString(0, 4096);
+            const int32_t code = DR_GetLastErrorMessage(text);
+            std::cerr << "author_dvd: " << failed.call << ": " << (text ? static_cast<char*>(text->data) : "")
+                      << " (" << code << ")\n";
+            DR_FreeString(text);
+        }
+    }
+    DR_DisposeProject(project);
+    DR_Deinitialize();
+    const int32_t blocks = recorder.BlocksWritten(0) - before;
+    recorder.Stop();
+    if (status == 0 && !WriteImage(disc, blocks, image)) {
+        std::cerr << "author_dvd: cannot write " << image.string() << '\n';
+        status = 1;
+    }
+    if (status != 0) fs::remove(image, error);
+    fs::remove(disc, error);
+    fs::remove_all(temporary, error);
+    if (status != 0) return status;
+    std::cout << (output / kVolumeName / "VIDEO_TS").string() << '\n' << image.string() << '\n';
     return 0;
 }

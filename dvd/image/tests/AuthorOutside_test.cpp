@@ -1,12 +1,15 @@
 // The example's main road end to end: author_dvd authors ffmpeg-made 10 s program streams with B pictures
-// and open GOPs (NTSC 4:3 with AC-3; PAL 16:9 with LPCM) into VIDEO_TS folders; what a player paces by (pack
-// arrival against decoding times, NAV times and reference addresses) and what a viewer gets (pictures and
-// audio bytes against the source, sound against picture at each chapter) are checked, and outside readers
-// take the NTSC folder: libdvdread (information files, every VOBU's
-// navigation pack at its address, the VOBU chain), libdvdnav (first play, title 1, stop), lsdvd, dvdunauthor,
-// mpeg2desc, ffprobe, a strict ffmpeg decode and genisoimage; IFO equals BUP and a rebuild is byte-identical.
-// Its bridge image carries the same files in UDF, ISO 9660 and Joliet: udfinfo, udfclient, 7z, isoinfo,
-// isovfy, xorriso and libdvdread read it, and libdvdread and libdvdnav play it as they play the folder.
+// and open GOPs (NTSC 4:3 with AC-3; PAL 16:9 with LPCM) through the engine's C interface into VIDEO_TS
+// folders with a menu (a button to the movie and one to each chapter, first play to the menu, the movie
+// back to it at its end); what a player paces by (pack arrival against decoding times, NAV times and
+// reference addresses) and what a viewer gets (pictures and audio bytes against the source, sound against
+// picture) are checked, and outside readers take the NTSC folder: libdvdread (information files, the
+// audio language, every VOBU's navigation pack at its address, the VOBU chain), libdvdnav (first play to
+// the menu, every button to its chapter, the movie's end and the menu key back to the menu), lsdvd,
+// dvdunauthor, mpeg2desc, ffprobe, a strict ffmpeg decode and genisoimage; IFO equals BUP and a rebuild is
+// byte-identical. The image the simulated recorder received carries the same files in UDF and ISO 9660:
+// udfinfo, udfclient, 7z, isoinfo, isovfy, xorriso and libdvdread read it, and libdvdread and libdvdnav
+// play it as they play the folder.
 #include <dvdnav/dvdnav.h>
 #include <dvdread/dvd_reader.h>
 #include <dvdread/dvd_udf.h>
@@ -117,9 +120,12 @@ TEST_F(AuthorDVD, TheExamplePrintsItsFolderAndARebuildIsByteIdentical) {
                              "\nimage: Build completed successfully. Cleaning up.\n"})
         EXPECT_NE(printed_.find(line), std::string::npos) << line << printed_;
     const std::vector<std::string> names = Names(VideoTS());
-    EXPECT_EQ(names, (std::vector<std::string>{"VIDEO_TS.BUP", "VIDEO_TS.IFO", "VTS_01_0.BUP", "VTS_01_0.IFO",
-                                               "VTS_01_1.VOB"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"VIDEO_TS.BUP", "VIDEO_TS.IFO", "VIDEO_TS.VOB", "VTS_01_0.BUP",
+                                               "VTS_01_0.IFO", "VTS_01_0.VOB", "VTS_01_1.VOB"}));
     EXPECT_TRUE(fs::is_directory(Volume() / "AUDIO_TS"));
+    // The project archive the disc can be edited from again: the project and its sources.
+    EXPECT_TRUE(fs::is_regular_file(Volume() / "Velmarin" / "author_dvd.dvd"));
+    EXPECT_TRUE(fs::is_directory(Volume() / "Velmarin" / "Sources"));
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
         const std::vector<uint8_t> bytes = mpegoutside::ReadFile((VideoTS() / name).string());
@@ -171,18 +177,19 @@ TEST_F(AuthorDVD, SourcesThatAreNoProgramStreamEndInTheEnginesMessage) {
     AuthorCopyBytes(folder_ / "sample.mpg", folder_ / "damaged.mpg", 0, {20, 21, 22, 23, 24, 25});
     for (std::size_t cut : {5000, 300001, 3000000})
         AuthorCopyBytes(folder_ / "sample.mpg", folder_ / ("cut" + std::to_string(cut) + ".mpg"), cut);
-    constexpr const char* kNoStream = " (no MPEG stream found) (-19011)";
-    constexpr const char* kCut = " (the file ends inside a packet: it is cut short) (-20400)";
+    constexpr const char* kNoStream = " (no MPEG stream found)";
+    constexpr const char* kCut = " (the file ends inside a packet: it is cut short)";
     struct Case {
         const char* name;
-        const char* why;
+        const char* why; // null: the file is missing
+        int code;
     };
     const Case cases[] = {
-        {"notes.mpg", kNoStream}, {"empty.mpg", kNoStream},
-        {"noise.mpg", kNoStream}, {"sound.mpg", kNoStream},
-        {"ts.mpg", kNoStream},    {"damaged.mpg", " (damaged stream data) (-20400)"},
-        {"cut5000.mpg", kCut},    {"cut300001.mpg", kCut},
-        {"cut3000000.mpg", kCut}, {"missing.mpg", nullptr},
+        {"notes.mpg", kNoStream, -19011},   {"empty.mpg", kNoStream, -19011},
+        {"noise.mpg", kNoStream, -19011},   {"sound.mpg", kNoStream, -19011},
+        {"ts.mpg", kNoStream, -19011},      {"damaged.mpg", " (damaged stream data)", -20400},
+        {"cut5000.mpg", kCut, -20400},      {"cut300001.mpg", kCut, -20400},
+        {"cut3000000.mpg", kCut, -20400},   {"missing.mpg", nullptr, -16019},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -193,10 +200,15 @@ TEST_F(AuthorDVD, SourcesThatAreNoProgramStreamEndInTheEnginesMessage) {
                                  AuthorQuoted(out) + " 2>&1",
                              &status);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << said;
-        const std::string expected =
-            c.why == nullptr ? std::string("author_dvd: File err: File not found (-16019) S:\\") + c.name
-                             : std::string("author_dvd: File is not valid MPEG: S:\\") + c.name + c.why;
-        EXPECT_NE(said.find(expected), std::string::npos) << said;
+        // The call that failed, the engine's reason naming the file, and the code.
+        const std::size_t line = said.find("author_dvd: DR_AddMediaFile: ");
+        ASSERT_NE(line, std::string::npos) << said;
+        const std::string report = said.substr(line, said.find('\n', line) - line);
+        const std::string reason = c.why == nullptr ? std::string("File not found")
+                                                    : std::string("File is not valid MPEG: S:\\") + c.name + c.why;
+        EXPECT_NE(report.find(reason), std::string::npos) << report;
+        EXPECT_NE(report.find(std::string("S:\\") + c.name), std::string::npos) << report;
+        EXPECT_TRUE(report.ends_with(" (" + std::to_string(c.code) + ")")) << report;
         EXPECT_FALSE(fs::exists(out / "DVDVolume" / "VIDEO_TS" / "VIDEO_TS.IFO"));
         EXPECT_FALSE(fs::exists(out / "DVDVolume.iso"));
     }
@@ -227,8 +239,8 @@ TEST_F(AuthorDVD, AJoinedStreamIsFoundAtImportBeforeAnythingIsWritten) {
         const char* why; // null: authors
     };
     const Case cases[] = {
-        {"joined.mpg", "sample.mpg", " (the time stamps jump: two streams were joined) (-20400)"},
-        {"resized.mpg", "part-small.mpg", " (the picture size changes) (-20400)"},
+        {"joined.mpg", "sample.mpg", " (the time stamps jump: two streams were joined)"},
+        {"resized.mpg", "part-small.mpg", " (the picture size changes)"},
         {"continued.mpg", "part-same.mpg", nullptr},
     };
     for (const Case& c : cases) {
@@ -250,9 +262,12 @@ TEST_F(AuthorDVD, AJoinedStreamIsFoundAtImportBeforeAnythingIsWritten) {
             continue;
         }
         EXPECT_EQ(WEXITSTATUS(status), 1) << said;
-        EXPECT_NE(said.find(std::string("author_dvd: File is not valid MPEG: S:\\") + c.name + c.why),
-                  std::string::npos)
-            << said;
+        const std::size_t line = said.find("author_dvd: DR_AddMediaFile: ");
+        ASSERT_NE(line, std::string::npos) << said;
+        const std::string report = said.substr(line, said.find('\n', line) - line);
+        EXPECT_NE(report.find(std::string("File is not valid MPEG: S:\\") + c.name + c.why), std::string::npos)
+            << report;
+        EXPECT_TRUE(report.ends_with(" (-20400)")) << report;
         // Refused at import: not one file of the volume was made.
         EXPECT_FALSE(fs::exists(out / "DVDVolume" / "VIDEO_TS"));
         EXPECT_FALSE(fs::exists(out / "DVDVolume.iso"));
@@ -292,16 +307,17 @@ std::size_t AuthorDropAudioPackets(std::vector<uint8_t>& bytes, int count) {
 }
 
 TEST_F(AuthorDVD, MPEGAudioWhoseFirstPacketStartsInsideAFrameIsFramedFromItsFirstSyncWord) {
-    // MP2 at 224 kbit/s and 48 kHz (672-byte frames) whose first packets are gone: every whole frame after
-    // the gap reaches the disc, as ffprobe counts them in the title's VOBs. Before, such a stream was
-    // dropped (the run claiming success with video only) or ended in "Bad MPEG audio frame size.".
+    // Stereo MP2 at 224 kbit/s and 48 kHz (672-byte frames) whose first packets are gone: every whole frame
+    // after the gap reaches the disc, as ffprobe counts them in the title's VOBs. Before, such a stream was
+    // dropped (the run claiming success with video only) or ended in "Bad MPEG audio frame size.". A PAL
+    // disc carries MPEG audio as it is (an NTSC disc has it re-encoded).
     const fs::path source = folder_ / "mp2.mpg";
     int status = 0;
     outsidetool::Run(
         std::string(mpegoutside::Ffmpeg()) +
-            "-f lavfi -t 10 -i testsrc2=size=720x480:rate=30000/1001 -f lavfi -t 10 -i "
-            "sine=frequency=440:sample_rate=48000 -threads 1 -target ntsc-dvd -bf 2 -aspect 4:3 -c:a mp2 "
-            "-b:a 224k " +
+            "-f lavfi -t 10 -i testsrc2=size=720x576:rate=25 -f lavfi -t 10 -i "
+            "sine=frequency=440:sample_rate=48000 -threads 1 -target pal-dvd -bf 2 -aspect 4:3 -c:a mp2 "
+            "-ac 2 -b:a 224k -slices 1 " +
             AuthorQuoted(source) + " 2>&1",
         &status);
     ASSERT_EQ(status, 0);
@@ -349,9 +365,9 @@ TEST_F(AuthorDVD, ASecondRunIntoTheSameFolderReplacesTheFirst) {
 }
 
 TEST_F(AuthorDVD, AudioStreamsTheTitleLeavesOutAreReportedNotDroppedSilently) {
-    // Nine MP2 streams, one more than a DVD title holds: the title authors the first and the run says, naming
-    // the file, how many of the source's streams are not on the disc; a source of one audio stream gets no
-    // such line.
+    // Nine MP2 streams, one more than a DVD title holds, on a PAL disc (which carries MPEG audio as it is):
+    // the title authors the first and the run says, naming the file, how many of the source's streams are
+    // not on the disc; a source of one audio stream gets no such line.
     std::string inputs;
     std::string maps = " -map 0:v";
     for (int i = 0; i < 9; ++i) {
@@ -362,8 +378,9 @@ TEST_F(AuthorDVD, AudioStreamsTheTitleLeavesOutAreReportedNotDroppedSilently) {
     const fs::path source = folder_ / "nine.mpg";
     int status = 0;
     outsidetool::Run(std::string(mpegoutside::Ffmpeg()) +
-                         "-f lavfi -i testsrc2=size=720x480:rate=30000/1001:duration=3" + inputs + maps +
-                         " -threads 1 -c:v mpeg2video -b:v 4M -bf 2 -aspect 4:3 -c:a mp2 -b:a 192k -f dvd " +
+                         "-f lavfi -i testsrc2=size=720x576:rate=25:duration=3" + inputs + maps +
+                         " -threads 1 -c:v mpeg2video -b:v 4M -bf 2 -aspect 4:3 -slices 1 -c:a mp2 -b:a 192k "
+                         "-f dvd " +
                          AuthorQuoted(source) + " 2>&1",
                      &status);
     ASSERT_EQ(status, 0) << "ffmpeg could not make the nine-audio program stream";
@@ -416,8 +433,8 @@ TEST_F(AuthorDVD, ASourceNamedWithCharactersBeyondASCIIOpens) {
     }
 }
 
-TEST_F(AuthorDVD, AnImageThatCannotBeWrittenEndsInTheEnginesMessageAndLeavesTheFolderInItsPlace) {
-    // A folder where the image file goes: the file target cannot open it.
+TEST_F(AuthorDVD, AnImageThatCannotBeWrittenEndsTheRunBeforeAnyWorkAndLeavesTheFolderInItsPlace) {
+    // A folder where the image file goes: the run says so and ends before the engine builds anything.
     const fs::path out = folder_ / "blocked";
     fs::create_directories(out / "DVDVolume.iso");
     int status = 0;
@@ -426,10 +443,9 @@ TEST_F(AuthorDVD, AnImageThatCannotBeWrittenEndsInTheEnginesMessageAndLeavesTheF
                              AuthorQuoted(out) + " 2>&1",
                          &status);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << said;
-    EXPECT_NE(said.find("author_dvd: O:\\DVDVolume.iso: Access denied (-16000)\n"), std::string::npos)
-        << said;
-    EXPECT_EQ(said.find("image: Build completed successfully."), std::string::npos) << said;
+    EXPECT_EQ(said, "author_dvd: cannot write " + (out / "DVDVolume.iso").string() + "\n");
     EXPECT_TRUE(fs::is_directory(out / "DVDVolume.iso"));
+    EXPECT_FALSE(fs::exists(out / "DVDVolume"));
 }
 
 // libdvdread over a volume: the manager and each title set open, and every VOBU of the title set's
@@ -450,6 +466,12 @@ void CheckWithDvdRead(const fs::path& volume) {
         ifo_handle_t* vts = ifoOpen(dvd, n);
         ASSERT_NE(vts, nullptr);
         ASSERT_NE(vts->vts_vobu_admap, nullptr);
+        // The title's one sound track, in English; the title set has its menu.
+        ASSERT_NE(vts->vtsi_mat, nullptr);
+        EXPECT_EQ(vts->vtsi_mat->nr_of_vts_audio_streams, 1);
+        EXPECT_EQ(vts->vtsi_mat->vts_audio_attr[0].lang_type, 1);
+        EXPECT_EQ(vts->vtsi_mat->vts_audio_attr[0].lang_code, 'e' << 8 | 'n');
+        EXPECT_NE(vts->pgci_ut, nullptr);
         dvd_file_t* vobs = DVDOpenFile(dvd, n, DVD_READ_TITLE_VOBS);
         ASSERT_NE(vobs, nullptr);
         const uint32_t sectors = static_cast<uint32_t>(DVDFileSize(vobs));
@@ -494,24 +516,50 @@ TEST_F(AuthorDVD, DvdReadFindsEveryNavigationPackAtItsAddress) {
     CheckWithDvdRead(copy);
 }
 
-// libdvdnav plays the volume (a folder or an image) from first play into title 1 and to its stop, handing
-// out every sector of the title's VOB once.
+// libdvdnav plays the volume (a folder or an image) as a viewer would: first play shows the menu; each of
+// its buttons in turn plays its target (the movie from chapter 1, then each chapter); the movie plays to
+// its end handing out every sector of the title's VOB once and comes back to the menu, and the menu key
+// in chapter 2 brings the menu back too.
 void PlayWithDvdNav(const fs::path& volume, uintmax_t vobSectors) {
-    bool titleSeen = false;
-    int blocks = 0; // data sectors and navigation packs handed out
-    bool stopped = false;
+    struct Reached {
+        int32_t button;
+        int32_t title;
+        int32_t part;
+        bool operator==(const Reached&) const = default;
+    };
+    std::vector<Reached> reached;
+    int32_t buttons = -1; // of the menu, when first shown
+    int32_t next = 1;     // the button to press at the next menu
+    int32_t playing = 0;  // the button whose target plays
+    int titleBlocks = 0;  // sectors of the title handed out after the first button
+    bool inTitle = false;
     const std::string error =
-        dvdnavplay::Play(volume, kAuthorNavSteps, [&](dvdnav_t* nav, int event, const uint8_t*) {
-            if (event == DVDNAV_BLOCK_OK || event == DVDNAV_NAV_PACKET) ++blocks;
-            if ((event == DVDNAV_VTS_CHANGE || event == DVDNAV_CELL_CHANGE) &&
-                dvdnavplay::CurrentTitle(nav) == 1)
-                titleSeen = true;
-            if (event == DVDNAV_STOP) stopped = true;
+        dvdnavplay::Run(volume, kAuthorNavSteps, [&](dvdnav_t* nav, int event, const uint8_t*) {
+            if (event == DVDNAV_STOP) return true;
+            if (event != DVDNAV_NAV_PACKET && event != DVDNAV_BLOCK_OK) return false;
+            if (dvdnavplay::InMenu(nav)) {
+                inTitle = false;
+                if (event != DVDNAV_NAV_PACKET || dvdnavplay::ButtonCount(nav) == 0) return false;
+                if (buttons < 0) buttons = dvdnavplay::ButtonCount(nav);
+                if (next > buttons) return true;
+                playing = next++;
+                EXPECT_TRUE(dvdnavplay::ActivateButton(nav, playing)) << playing;
+                return false;
+            }
+            if (dvdnavplay::CurrentTitle(nav) == 0) return false;
+            if (!inTitle) {
+                inTitle = true;
+                reached.push_back({playing, dvdnavplay::CurrentTitle(nav), dvdnavplay::CurrentPart(nav)});
+            }
+            if (playing == 1) ++titleBlocks;
+            // The viewer leaves chapter 2 with the menu key.
+            if (playing == 3 && event == DVDNAV_NAV_PACKET) EXPECT_TRUE(dvdnavplay::PressMenuKey(nav));
+            return false;
         });
     EXPECT_EQ(error, "");
-    EXPECT_TRUE(titleSeen);
-    EXPECT_TRUE(stopped);
-    EXPECT_EQ(uintmax_t(blocks), vobSectors);
+    EXPECT_EQ(buttons, 3);
+    EXPECT_EQ(reached, (std::vector<Reached>{{1, 1, 1}, {2, 1, 1}, {3, 1, 2}}));
+    EXPECT_EQ(uintmax_t(titleBlocks), vobSectors);
 }
 
 // The pack's SCR (27 MHz) from its header.
@@ -631,7 +679,7 @@ TEST_F(AuthorDVD, PacksArriveInTimeAndNavigationPacksNameTheirPictures) {
     ExpectPlayerTiming(folder_ / "pal" / "DVDVolume" / "VIDEO_TS" / "VTS_01_1.VOB", 1080000);
 }
 
-// What one VOB (or a whole program stream) shows and plays: its pictures, the presentation time of the
+// What one cell (or a whole program stream) shows and plays: its pictures, the presentation time of the
 // first picture it shows, its audio bytes (without their packet headers) and the time of the first.
 struct AuthorPlayed {
     int pictures = 0;
@@ -640,13 +688,13 @@ struct AuthorPlayed {
     int64_t firstAudio = -1;
 };
 
-// The VOBs of a title VOB file (split at the VOB number of each NAV pack) or, without NAV packs, the
-// program stream as one; pictures of frameTicks each.
+// The cells of a title VOB file (split where the VOB or cell number of a NAV pack changes) or, without
+// NAV packs, the program stream as one; pictures of frameTicks each.
 std::vector<AuthorPlayed> AuthorPlayedOf(const fs::path& file, int64_t frameTicks) {
     const std::vector<uint8_t> bytes = mpegoutside::ReadFile(file.string());
     std::vector<AuthorPlayed> vobs(1);
     std::vector<uint8_t> video;
-    bool anyNav = false;
+    int32_t cell = -1; // VOB number and cell number of the last NAV pack
     auto closeVideo = [&] {
         for (std::size_t i = 0; i + 4 <= video.size(); ++i)
             if (video[i] == 0 && video[i + 1] == 0 && video[i + 2] == 1 && video[i + 3] == 0)
@@ -663,12 +711,13 @@ std::vector<AuthorPlayed> AuthorPlayedOf(const fs::path& file, int64_t frameTick
             const uint8_t id = p[q + 3];
             const std::size_t end = q + 6 + (p[q + 4] << 8 | p[q + 5]);
             next = at + end;
-            if (id == 0xBF && p[q + 6] == 1) { // DSI: a new VOB when its number changes
-                if (anyNav && vobs.size() < std::size_t((p[q + 6 + 0x19] << 8 | p[q + 6 + 0x1A]))) {
+            if (id == 0xBF && p[q + 6] == 1) { // DSI: a new cell when its VOB or cell number changes
+                const int32_t here = p[q + 6 + 0x19] << 16 | p[q + 6 + 0x1A] << 8 | p[q + 6 + 0x1C];
+                if (cell >= 0 && here != cell) {
                     closeVideo();
                     vobs.emplace_back();
                 }
-                anyNav = true;
+                cell = here;
             }
             if (id == 0xE0 || id == 0xBD || id == 0xC0) {
                 const std::size_t data = q + 9 + p[q + 8];
@@ -700,20 +749,22 @@ std::vector<AuthorPlayed> AuthorPlayedOf(const fs::path& file, int64_t frameTick
     return vobs;
 }
 
-// A chapter inside a group of pictures: the VOBs together show the source's pictures once each and play
-// its audio bytes once each, and at each VOB start the sound's content (the source time of its first
-// byte) keeps the source's offset to the first picture within one audio frame (audioFrameTicks).
+// A chapter inside a group of pictures: the cells together show the source's pictures once each and play
+// its audio bytes once each, and at each cell start the sound's content (the source time of its first
+// byte) keeps the source's offset to the first picture within one audio frame (audioFrameTicks). The
+// build fits the sound to the pictures: source audio that lasts longer than the video loses its whole
+// frames past the video's end, and what is left falls short of the video by less than one frame.
 void ExpectSourceContent(const fs::path& source, const fs::path& titleVOB, int64_t frameTicks,
                          double audioBytesPerSecond, int64_t audioFrameTicks) {
     const std::vector<AuthorPlayed> made = AuthorPlayedOf(source, frameTicks);
     ASSERT_EQ(made.size(), 1u);
     const std::vector<AuthorPlayed> vobs = AuthorPlayedOf(titleVOB, frameTicks);
-    ASSERT_EQ(vobs.size(), 2u);
+    ASSERT_EQ(vobs.size(), 2u); // the chapter starts the second cell
     int pictures = 0;
     std::size_t audio = 0;
     for (std::size_t k = 0; k < vobs.size(); ++k) {
-        SCOPED_TRACE("VOB " + std::to_string(k + 1));
-        // The source times of this VOB's first picture and first audio byte.
+        SCOPED_TRACE("cell " + std::to_string(k + 1));
+        // The source times of this cell's first picture and first audio byte.
         const int64_t picture = made[0].firstShown + pictures * frameTicks;
         const auto sound = made[0].firstAudio + int64_t(double(audio) / audioBytesPerSecond * 27000000.0);
         const int64_t drift = (vobs[k].firstAudio - vobs[k].firstShown) - (sound - picture);
@@ -722,7 +773,12 @@ void ExpectSourceContent(const fs::path& source, const fs::path& titleVOB, int64
         audio += vobs[k].audioBytes;
     }
     EXPECT_EQ(pictures, made[0].pictures);
-    EXPECT_EQ(audio, made[0].audioBytes);
+    EXPECT_LE(audio, made[0].audioBytes);
+    const double audioTicks = double(audio) / audioBytesPerSecond * 27000000.0;
+    const double sourceAudioTicks = double(made[0].audioBytes) / audioBytesPerSecond * 27000000.0;
+    const double videoTicks = double(pictures * frameTicks);
+    EXPECT_GT(audioTicks, std::min(sourceAudioTicks, videoTicks) - double(audioFrameTicks))
+        << audio << " of " << made[0].audioBytes << " audio bytes";
     // ffmpeg decodes as many pictures from the title as from the source.
     const std::string count = "ffprobe -v error -select_streams v -count_frames -show_entries "
                               "stream=nb_read_frames -of csv=p=0 ";
@@ -743,7 +799,7 @@ TEST_F(AuthorDVD, AChapterInsideAGroupOfPicturesNeitherRepeatsPicturesNorMovesTh
                         1080000, 96000.0, 45000);
 }
 
-TEST_F(AuthorDVD, DvdNavPlaysFirstPlayIntoTitleOneAndStops) {
+TEST_F(AuthorDVD, DvdNavGoesFromFirstPlayToTheMenuAndFromEachButtonToItsChapter) {
     const uintmax_t vobSectors = fs::file_size(VideoTS() / "VTS_01_1.VOB") / kAuthorSector;
     for (const fs::path& volume : {Volume(), Image()}) {
         SCOPED_TRACE(volume.string());
@@ -751,7 +807,7 @@ TEST_F(AuthorDVD, DvdNavPlaysFirstPlayIntoTitleOneAndStops) {
     }
 }
 
-TEST_F(AuthorDVD, LsdvdListsOneTitleOfTwoChaptersWithAC3) {
+TEST_F(AuthorDVD, LsdvdListsOneTitleOfTwoChaptersWithEnglishAC3) {
     ASSERT_TRUE(outsidetool::InUsrBin("lsdvd")) << "lsdvd is missing";
     const std::string listing = outsidetool::Run("lsdvd -x " + AuthorQuoted(Volume()) + " 2>/dev/null");
     const std::regex title("Title: ([0-9]+), Length: [0-9:.]+ Chapters: ([0-9]+)");
@@ -759,7 +815,7 @@ TEST_F(AuthorDVD, LsdvdListsOneTitleOfTwoChaptersWithAC3) {
     for (std::sregex_iterator it(listing.begin(), listing.end(), title), end; it != end; ++it)
         titles.push_back((*it)[1].str() + "/" + (*it)[2].str());
     EXPECT_EQ(titles, (std::vector<std::string>{"01/02"})) << listing;
-    EXPECT_NE(listing.find("Format: ac3, Frequency: 48000"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("Language: en - English, Format: ac3, Frequency: 48000"), std::string::npos) << listing;
     EXPECT_NE(listing.find("Format: NTSC, Aspect ratio: 4/3, Width: 720, Height: 480"), std::string::npos)
         << listing;
     // Chapter 2 begins with the group of pictures that holds 5 s: 142 pictures in (4 s and 22 frames).
@@ -777,22 +833,30 @@ TEST_F(AuthorDVD, DvdunauthorTakesTheFolderApart) {
     EXPECT_EQ(status, 0) << said;
     const std::vector<uint8_t> xml = mpegoutside::ReadFile((out / "dvdauthor.xml").string());
     const std::string text(xml.begin(), xml.end());
-    // First play jumps to title 1, whose two VOBs (one per chapter) come back as files.
-    EXPECT_NE(text.find("<fpc>\n      jump title 1;\n    </fpc>"), std::string::npos) << text;
-    EXPECT_NE(text.find("<audio format=\"ac3\"/>"), std::string::npos) << text;
-    for (const char* vob : {"vob_01t_001.vob", "vob_01t_002.vob"}) {
-        EXPECT_NE(text.find(std::string("<vob file=\"") + vob + "\">"), std::string::npos) << vob << "\n"
-                                                                                           << text;
-        EXPECT_GT(fs::file_size(out / vob), 1000u * kAuthorSector) << vob;
-    }
+    // First play goes to the manager's menus, which go on to the title set's menu; its three buttons
+    // jump to title 1 (the movie, then each chapter), whose end calls the menu back.
+    EXPECT_NE(text.find("<fpc>\n      jump vmgm menu "), std::string::npos) << text;
+    EXPECT_NE(text.find("jump titleset 1 menu entry root;"), std::string::npos) << text;
+    const std::regex button("<button name=\"([0-9]+)\">\\s*jump title 1 chapter ([0-9]+);");
+    std::vector<std::string> buttons;
+    for (std::sregex_iterator it(text.begin(), text.end(), button), end; it != end; ++it)
+        buttons.push_back((*it)[1].str() + ":" + (*it)[2].str());
+    EXPECT_EQ(buttons, (std::vector<std::string>{"1:1", "2:1", "3:2"})) << text;
+    EXPECT_NE(text.find("<post>\n          call vmgm menu "), std::string::npos) << text;
+    EXPECT_NE(text.find("<audio lang=\"en\" format=\"ac3\"/>"), std::string::npos) << text;
+    // The movie's one VOB comes back whole; the menus' VOBs beside it.
+    EXPECT_NE(text.find("<vob file=\"vob_01t_001.vob\">"), std::string::npos) << text;
+    EXPECT_GT(fs::file_size(out / "vob_01t_001.vob"), 1000u * kAuthorSector);
+    for (const char* menu : {"vob_00m_001.vob", "vob_01m_001.vob"})
+        EXPECT_TRUE(fs::is_regular_file(out / menu)) << menu;
 }
 
 TEST_F(AuthorDVD, TheTitleVOBReadsInOrderAndDecodesStrictly) {
     ASSERT_TRUE(outsidetool::InUsrBin("mpeg2desc")) << "mpeg2desc is missing";
     ASSERT_TRUE(outsidetool::InUsrBin("ffprobe")) << "ffprobe is missing";
     const fs::path vob = VideoTS() / "VTS_01_1.VOB";
-    // A pack header at every sector, the clock never falling within a VOB: it starts again at 0 only at
-    // the navigation pack that opens the next VOB (one VOB per chapter here).
+    // A pack header at every sector, the clock never falling within a VOB: it starts at 0 only at the
+    // navigation pack that opens a VOB (the movie is one VOB, its chapter a second cell in it).
     const std::string packs = outsidetool::Run("mpeg2desc < " + AuthorQuoted(vob) + " 2>/dev/null");
     const std::regex pack("^([0-9a-f]{8}): mpeg2 pack hdr, ([0-9.]+) sec$");
     std::istringstream lines(packs);
@@ -817,7 +881,7 @@ TEST_F(AuthorDVD, TheTitleVOBReadsInOrderAndDecodesStrictly) {
         expected += kAuthorSector;
     }
     EXPECT_EQ(expected, fs::file_size(vob));
-    EXPECT_EQ(vobStarts, 2);
+    EXPECT_EQ(vobStarts, 1);
     EXPECT_NE(packs.find("00000000: mpeg2 pack hdr, 0.000 sec"), std::string::npos);
     const std::string streams =
         outsidetool::Run("ffprobe -v error -show_entries stream=id,codec_name -of compact=nokey=1 " +
@@ -859,7 +923,7 @@ TEST_F(AuthorDVD, GenisoimageTakesTheFolderAsDVDVideo) {
     EXPECT_EQ(status, 0) << said;
 }
 
-TEST_F(AuthorDVD, TheImageCarriesTheFolderInUdfIsoAndJolietInDVDOrder) {
+TEST_F(AuthorDVD, TheImageCarriesTheVolumeInUdfAndIsoInDVDOrder) {
     for (const char* tool : {"udfinfo", "udfclient", "7z", "isoinfo", "isovfy", "xorriso"})
         ASSERT_TRUE(outsidetool::OnPath(tool)) << tool << " is missing (scripts/packages.txt)";
     const std::string iso = AuthorQuoted(Image());
@@ -868,6 +932,11 @@ TEST_F(AuthorDVD, TheImageCarriesTheFolderInUdfIsoAndJolietInDVDOrder) {
     const uint32_t V = uint32_t(bytes / kAuthorSector);
     const std::vector<std::string> names = Names(VideoTS());
     int status = 0;
+    // The volume folder's files and folders (itself the root), all on the disc.
+    std::size_t files = 0;
+    std::size_t folders = 1;
+    for (const auto& entry : fs::recursive_directory_iterator(Volume()))
+        ++(entry.is_directory() ? folders : files);
 
     // udfinfo exits 0 on broken images: its warnings must be absent too.
     const std::string info = outsidetool::Run("udfinfo " + iso + " 2>&1", &status);
@@ -875,7 +944,8 @@ TEST_F(AuthorDVD, TheImageCarriesTheFolderInUdfIsoAndJolietInDVDOrder) {
     EXPECT_EQ(info.find("Warning"), std::string::npos) << info;
     for (const std::string& line :
          {std::string("udfrev=1.02\n"), std::string("start=256, blocks=1, type=ANCHOR\n"),
-          "start=" + std::to_string(V - 1) + ", blocks=1, type=ANCHOR\n", std::string("numfiles=5\n")})
+          "start=" + std::to_string(V - 1) + ", blocks=1, type=ANCHOR\n",
+          "numfiles=" + std::to_string(files) + "\n", "numdirs=" + std::to_string(folders) + "\n"})
         EXPECT_NE(info.find(line), std::string::npos) << line << info;
 
     // udfclient takes every file out of the UDF volume: the folder's bytes.
@@ -893,59 +963,59 @@ TEST_F(AuthorDVD, TheImageCarriesTheFolderInUdfIsoAndJolietInDVDOrder) {
         EXPECT_EQ(status, 0) << name << "\n" << cmp << session;
     }
 
-    // 7z takes the folder out of the UDF volume and out of the Joliet volume.
+    // 7z takes the whole volume out of the UDF file system and out of the ISO 9660 one.
     for (const char* type : {"Udf", "Iso"}) {
         const fs::path out = folder_ / (std::string("7z") + type);
         const std::string log = outsidetool::Run(
             std::string("7z x -t") + type + " -o" + AuthorQuoted(out) + " " + iso + " 2>&1", &status);
         EXPECT_EQ(status, 0) << log;
         const std::string diff = outsidetool::Run(
-            "diff -r " + AuthorQuoted(VideoTS()) + " " + AuthorQuoted(out / "VIDEO_TS") + " 2>&1", &status);
+            "diff -r " + AuthorQuoted(Volume()) + " " + AuthorQuoted(out) + " 2>&1", &status);
         EXPECT_EQ(status, 0) << type << "\n" << diff;
     }
     const std::string listing = outsidetool::Run("7z l -tIso " + iso + " 2>&1", &status);
     EXPECT_EQ(status, 0) << listing;
     EXPECT_NE(listing.find("VIDEO_TS/VTS_01_1.VOB"), std::string::npos) << listing;
 
-    // isoinfo: the primary descriptor, Joliet, and both listings.
+    // isoinfo: the primary descriptor and the listing (the recording facade's disc has no Joliet names).
     const std::string descriptor = outsidetool::Run("isoinfo -d -i " + iso + " 2>&1", &status);
     EXPECT_EQ(status, 0) << descriptor;
     for (const std::string& line :
          {"Volume size is: " + std::to_string(V) + "\n", std::string("Logical block size is: 2048\n"),
-          std::string("Joliet with UCS level 3 found\n")})
+          std::string("Volume id: DVDVOLUME\n")})
         EXPECT_NE(descriptor.find(line), std::string::npos) << line << descriptor;
-    for (const char* joliet : {"", "-J "}) {
-        const std::string list =
-            outsidetool::Run(std::string("isoinfo -l ") + joliet + "-i " + iso + " 2>&1", &status);
-        EXPECT_EQ(status, 0) << list;
-        EXPECT_NE(list.find("Directory listing of /VIDEO_TS/"), std::string::npos) << list;
-        for (const std::string& name : names)
-            EXPECT_NE(list.find(name + (*joliet != 0 ? "" : ";1")), std::string::npos) << name << "\n"
-                                                                                       << list;
-    }
+    const std::string list = outsidetool::Run("isoinfo -l -i " + iso + " 2>&1", &status);
+    EXPECT_EQ(status, 0) << list;
+    for (const char* folder : {"/VIDEO_TS/", "/AUDIO_TS/", "/Velmarin/"})
+        EXPECT_NE(list.find(std::string("Directory listing of ") + folder), std::string::npos) << list;
+    for (const std::string& name : names) EXPECT_NE(list.find(name + ";1"), std::string::npos) << name << "\n" << list;
 
     // isovfy exits 0 on errors: it reports the root and nothing else.
     const std::string verify = outsidetool::Run("isovfy " + iso + " 2>&1", &status);
     EXPECT_EQ(verify.rfind("Root at extent ", 0), 0u) << verify;
     EXPECT_EQ(bridgeoutside::IsovfyComplaints(verify), "") << verify;
 
-    // xorriso: the DVD order, information file first, 16 zero sectors before each backup.
+    // xorriso: the DVD order, the manager's files first (information file, menu VOB, 16 zero sectors,
+    // backup), then the title set's (information file, menu VOB, title VOB, 16 zero sectors, backup).
     std::string lba;
     std::map<std::string, uint32_t> starts = bridgeoutside::XorrisoVideoStarts(iso, lba, status);
     EXPECT_EQ(status, 0) << lba;
     ASSERT_EQ(starts.size(), names.size()) << lba;
-    const auto sectors = [&](const char* name) {
-        return uint32_t(fs::file_size(VideoTS() / name) / kAuthorSector);
-    };
-    EXPECT_EQ(starts["VIDEO_TS.IFO"],
+    const char* const order[] = {"VIDEO_TS.IFO", "VIDEO_TS.VOB", "VIDEO_TS.BUP", "VTS_01_0.IFO",
+                                 "VTS_01_0.VOB", "VTS_01_1.VOB", "VTS_01_0.BUP"};
+    EXPECT_EQ(starts[order[0]],
               std::min_element(starts.begin(), starts.end(),
                                [](const auto& a, const auto& b) { return a.second < b.second; })
                   ->second)
         << lba;
-    EXPECT_EQ(starts["VIDEO_TS.BUP"], starts["VIDEO_TS.IFO"] + sectors("VIDEO_TS.IFO") + 16) << lba;
-    EXPECT_EQ(starts["VTS_01_0.IFO"], starts["VIDEO_TS.BUP"] + sectors("VIDEO_TS.BUP")) << lba;
-    EXPECT_EQ(starts["VTS_01_1.VOB"], starts["VTS_01_0.IFO"] + sectors("VTS_01_0.IFO")) << lba;
-    EXPECT_EQ(starts["VTS_01_0.BUP"], starts["VTS_01_1.VOB"] + sectors("VTS_01_1.VOB") + 16) << lba;
+    for (std::size_t i = 1; i < std::size(order); ++i) {
+        const std::string backup = order[i];
+        const uint32_t gap = backup.ends_with(".BUP") ? 16 : 0;
+        EXPECT_EQ(starts[order[i]],
+                  starts[order[i - 1]] + uint32_t(fs::file_size(VideoTS() / order[i - 1]) / kAuthorSector) + gap)
+            << order[i] << "\n"
+            << lba;
+    }
 
     // libdvdread finds each file through the UDF file system at the sector of its ISO 9660 record.
     dvd_reader_t* reader = DVDOpen(Image().string().c_str());
