@@ -112,8 +112,10 @@ protected:
         fs::create_directories(top_ / "work" / "proj");
         int status = -1;
         const std::string clip = (top_ / "src" / "clip.mpg").string();
+        // The sound (62 AC-3 frames, 1.984 s) ends before the pictures (2.002 s): author_dvd's fit of the
+        // sound to the pictures keeps it whole, so the disc's VOB and the clip hold the same frames.
         outsidetool::Run(std::string(mpegoutside::Ffmpeg()) +
-                             "-f lavfi -i testsrc2=size=720x480:rate=30000/1001 -f lavfi -i "
+                             "-f lavfi -i testsrc2=size=720x480:rate=30000/1001 -f lavfi -t 1.98 -i "
                              "sine=frequency=440:sample_rate=48000 -t 2 -threads 1 -target ntsc-dvd -bf 2 "
                              "-aspect 4:3 " +
                              EditQuoted(clip) + " 2>&1",
