@@ -13,6 +13,8 @@
 #include "dvd/streams/DVDStream.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/diagnostics/KV_X.h"
+#include "dvd/tree/diagnostics/TesmarMessage.h"
+#include "dvd/vocabulary/EngineMessages.h"
 
 namespace {
 
@@ -70,6 +72,16 @@ bool NeedsOpenSessionFile(uint32_t classType) {
     return (classType >= 0x10001 && classType <= 0x10003) || (classType >= 0x30007 && classType <= 0x3000A);
 }
 
+// The decoder set's answers when none of its decoders opens the file: no decoder (-47001), no
+// audio decoder (-47002), no video decoder (-47003). They say nothing about the file itself.
+bool IsNoDecoderError(const KV_X& error) {
+    for (int i = 0; i < 3; ++i) {
+        const TesmarMessage& record = EngineMessages::kDecoderErrors[i];
+        if (error.GetDomain() == record.GetDomain() && error.GetError() == record.GetCode()) return true;
+    }
+    return false;
+}
+
 } // namespace
 
 SourceMediaImporter::SourceMediaImporter() {
@@ -118,9 +130,25 @@ int32_t SourceMediaImporter::Import(const FileSpec& file, const FileSpec& sessio
                                     uint32_t& firstNewStream, const Tickler& tickler) {
     // A copy: a subclass's kind may change the table.
     const std::vector<uint32_t> kinds = GetKinds(file.GetExtension());
+    // The refusal kept by the session kinds lives for this call only, whichever way it ends.
+    struct RefusalScope {
+        std::exception_ptr& held;
+        ~RefusalScope() { held = nullptr; }
+    } scope{firstRefusal_};
+    firstRefusal_ = nullptr;
     for (const uint32_t kind : kinds) {
         firstNewStream = entry.GetStreamFileCount();
-        const int32_t result = RunKind(kind, file, sessionFile, entry, tickler);
+        int32_t result = 0;
+        try {
+            result = RunKind(kind, file, sessionFile, entry, tickler);
+        } catch (const KV_X& error) {
+            // The decoder set finding no decoder for a file the engine's own parsers refused
+            // first: their reason (a damaged or cut file, no MPEG stream, a missing file) is the
+            // one the user can act on.
+            if (kind != kDecoderImport || !firstRefusal_ || !IsNoDecoderError(error)) throw;
+            const std::exception_ptr first = firstRefusal_;
+            std::rethrow_exception(first);
+        }
         if (result == 0) return 0;
         if (result == kErrUserCancel) throw KV_X(kDomainDVD, kErrUserCancel);
     }
@@ -148,6 +176,7 @@ int32_t SourceMediaImporter::RunKind(uint32_t kind, const FileSpec& file, const 
             session.Open(sessionFile);
         return 0;
     } catch (const KV_X& error) {
+        if (!firstRefusal_) firstRefusal_ = std::current_exception();
         return error.GetError();
     } catch (const std::exception&) {
         return kNotImported;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <map>
 #include <string>
 #include <vector>
@@ -65,7 +66,10 @@ public:
     // stream-file count, so that after success it holds the index of the first stream added. 0 on
     // success; -19011 when every kind failed (OnNotImported ran first). A kind answering -19012 (the
     // user cancelled) is thrown at once as KV_X ('DVer', -19012) and no later kind runs. Streams a
-    // failed kind added stay. An exception of kind 0 passes through and ends the import.
+    // failed kind added stay. An exception of kind 0 passes through and ends the import, except
+    // when the decoder set opens no decoder for the file (DVer -47001, -47002, -47003) after an
+    // earlier kind refused it with an engine error: that first refusal is thrown instead, since it
+    // tells what is wrong with the file itself.
     virtual int32_t Import(const FileSpec& file, const FileSpec& sessionFile, SFEditor& entry,
                            uint32_t& firstNewStream, const Tickler& tickler);
 
@@ -77,7 +81,8 @@ public:
 
 protected:
     // Runs one kind and answers 0 when it took the file, else an error code. Kinds 2 to 7 answer the
-    // code of a KV_X they meet and -19011 for any other exception; kind 0 catches nothing.
+    // code of a KV_X they meet (the first one met during an Import is kept for it) and -19011 for
+    // any other exception; kind 0 catches nothing.
     virtual int32_t RunKind(uint32_t kind, const FileSpec& file, const FileSpec& sessionFile, SFEditor& entry,
                             const Tickler& tickler);
 
@@ -87,4 +92,6 @@ private:
 
     std::map<std::string, std::vector<uint32_t>> kinds_;
     CWinDecoders* decoders_ = nullptr;
+    // The first engine error a session kind met during the running Import; null when none.
+    std::exception_ptr firstRefusal_;
 };

@@ -8,7 +8,10 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "dvd/api/DravelAPI.h"
 #include "dvd/api/tests/ApiTestSupport.h"
@@ -172,6 +175,95 @@ TEST_F(ApiMedia, LookingUpAFileRestoresItsDeletedPaletteElements) {
     }
     char movie[DR_MOVIE_NAME_SIZE] = {};
     EXPECT_EQ(DR_CreateMovie(project_, video, movie, nullptr, 0), 0);
+}
+
+} // namespace
+
+namespace {
+
+// Adds the files of `cases` (path, code, text) to a project of a fresh engine in `base`, after the
+// clip `clip` cut at 300001 bytes and a text named .mpg are made there; every difference is printed
+// on stderr. Answers the number of differences (2 when the media could not be made).
+struct RefusedFile {
+    fs::path file;
+    int32_t code;
+    std::string text;
+};
+
+int CheckRefusedFiles(const fs::path& base, const std::vector<RefusedFile>& cases) {
+    int differences = 0;
+    const auto differ = [&](const std::string& what, const std::string& got, const std::string& wanted) {
+        if (got == wanted) return;
+        std::fprintf(stderr, "%s: got [%s], wanted [%s]\n", what.c_str(), got.c_str(), wanted.c_str());
+        ++differences;
+    };
+    const fs::path clip = base / "clip.mpg";
+    if (!apitest::MakeDVDClip(clip, 4)) {
+        std::fprintf(stderr, "ffmpeg is required (scripts/packages.txt)\n");
+        return 2;
+    }
+    {
+        std::ifstream whole(clip, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(whole)), std::istreambuf_iterator<char>());
+        if (bytes.size() <= 300001) return 2;
+        std::ofstream(base / "cut.mpg", std::ios::binary).write(bytes.data(), 300001);
+        std::ofstream(base / "notes.mpg") << "These are notes, not a movie.\n";
+    }
+    if (DR_Initialize() != 0) return 2;
+    fs::create_directories(base / "projects");
+    Text projectName("refused"), folder(OnDriveC(base / "projects"));
+    DR_Project project = DR_NewDR(projectName.record, folder.record, 1, 0);
+    for (const RefusedFile& row : cases) {
+        Text path(OnDriveC(row.file));
+        DR_MediaFileInfo info{};
+        const std::string name = row.file.filename().string();
+        differ(name + " answer", std::to_string(DR_AddMediaFile(project, path.record, &info, nullptr, 0)),
+               std::to_string(row.code));
+        differ(name + " last error", std::to_string(DR_GetLastError()), std::to_string(row.code));
+        differ(name + " message", apitest::LastErrorText(), row.text);
+        DR_MediaFileInfo found{};
+        differ(name + " added", DR_HasTheMediaFileAdded(project, path.record, &found) ? "yes" : "no", "no");
+    }
+    // The whole clip is still taken.
+    Text whole(OnDriveC(clip));
+    DR_MediaFileInfo info{};
+    differ("clip answer", std::to_string(DR_AddMediaFile(project, whole.record, &info, nullptr, 0)), "0");
+    differ("clip streams", std::to_string(info.streamCount), "2");
+    DR_DisposeProject(project);
+    DR_Deinitialize();
+    return differences;
+}
+
+// The cases in a fresh folder below /tmp, which goes again before the process exits: with 0 when
+// every case matched.
+[[noreturn]] void CheckRefusedFilesAndExit() {
+    char pattern[] = "/tmp/corvane-api-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) std::_Exit(3);
+    const fs::path base = pattern;
+    const std::string intro = "Could not complete the last command because:  ";
+    const std::vector<RefusedFile> cases = {
+        {base / "cut.mpg", -20400,
+         intro + "File is not valid MPEG: " + OnDriveC(base / "cut.mpg") +
+             " (the file ends inside a packet: it is cut short) (DVDErr, -20400)"},
+        {base / "notes.mpg", -19011,
+         intro + "File is not valid MPEG: " + OnDriveC(base / "notes.mpg") +
+             " (no MPEG stream found) (DVDErr, -19011)"},
+        {base / "gone.mpg", -16019,
+         intro + "File err (FileErr, -16019) File: " + OnDriveC(base / "gone.mpg")},
+    };
+    const int differences = CheckRefusedFiles(base, cases);
+    std::error_code ignored;
+    fs::remove_all(base, ignored);
+    std::exit(differences == 0 ? 0 : 1);
+}
+
+// A file the engine's MPEG parser refuses and no decoder of the set opens: the caller learns the
+// parser's reason and the file, not that no decoder was found. The engine runs in a process of its
+// own, as a host that has not initialised COM starts it: no decoder of the set then opens a file
+// (a host with COM may have a decoder play the part of a cut file that is there).
+TEST(ApiMediaRefusedDeathTest, ARefusedFileIsReportedByTheParsersReason) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(CheckRefusedFilesAndExit(), ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace

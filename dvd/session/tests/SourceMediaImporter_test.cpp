@@ -18,6 +18,7 @@
 #include "dvd/session/SourceMediaImporter.h"
 #include "dvd/session/tests/SessionFilesSupport.h"
 #include "dvd/tree/diagnostics/KV_X.h"
+#include "dvd/vocabulary/EngineMessages.h"
 
 namespace media_importer_test {
 
@@ -190,6 +191,114 @@ TEST_F(MediaImporterTest, KindZeroDescribesThroughTheDecoderSetAndItsErrorsEndTh
     importer.ran.clear();
     EXPECT_EQ(Import(importer, "clip.mov"), -19011);
     EXPECT_EQ(importer.ran.size(), 9u);
+}
+
+// Domain, code and text of what an import threw; "no error" with code 0 when it returned.
+struct Raised {
+    std::string domain;
+    int32_t code = 0;
+    std::string text;
+};
+
+template <class Call> Raised RaisedWithText(Call&& call) {
+    try {
+        call();
+    } catch (const KV_X& error) {
+        const uint32_t d = error.GetDomain();
+        const char domain[5] = {char(d >> 24), char(d >> 16), char(d >> 8), char(d), 0};
+        return {domain, error.GetError(), error.what()};
+    }
+    return {"no error", 0, ""};
+}
+
+// A file the session kinds refuse with the MPEG parser's reason, and then the decoder set: when it
+// finds no decoder, the parser's first refusal is what the import throws; any other error of the
+// decoder set passes unchanged, and a description it gives is imported.
+TEST_F(MediaImporterTest, TheParsersFirstRefusalOutranksTheDecoderSetFindingNoDecoder) {
+    WriteBytes(File("junk.mpg"), std::string(5000, '\x55'));
+    const std::string refusal = "File is not valid MPEG: " + File("junk.mpg") + " (no MPEG stream found)";
+    enum Decoders { kThrows, kDescribesAudio };
+    const struct {
+        const char* name;
+        Decoders decoders;
+        KV_X thrown;
+        Raised expected;
+    } cases[] = {
+        {"no decoder", kThrows, KV_X(EngineMessages::kDecoderErrors[0]), {"DVer", -19011, refusal}},
+        {"no audio decoder", kThrows, KV_X(EngineMessages::kDecoderErrors[1]), {"DVer", -19011, refusal}},
+        {"no video decoder", kThrows, KV_X(EngineMessages::kDecoderErrors[2]), {"DVer", -19011, refusal}},
+        {"no still decoder",
+         kThrows,
+         KV_X(EngineMessages::kDecoderErrors[3]),
+         {"DVer", -47004, "No still decoder available for this stream type."}},
+        {"the same code in another domain",
+         kThrows,
+         KV_X(kDomainKV, -47003, "other"),
+         {"KVer", -47003, "other"}},
+        {"a file error", kThrows, KV_X(kDomainFile, -16019, "locked"), {"MFer", -16019, "locked"}},
+        {"a cancel", kThrows, KV_X(kDomainDVD, kErrUserCancel), {"DVer", kErrUserCancel, "DVD err"}},
+        {"a description", kDescribesAudio, KV_X(), {"no error", 0, ""}},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        SessionHooks hooks = GetSessionHooks();
+        hooks.describeStreams = [&](CWinDecoders&, const FileSpec&, Stream::StreamInfoArray& list) {
+            if (row.decoders == kThrows) throw row.thrown;
+            Stream::StreamInfoEditor info;
+            list.AddStreamInfo(1, info);
+            info.SetStreamFileType(static_cast<Stream::eStreamFileType>(2));
+            info.SetStreamClassType(static_cast<Stream::eStreamClassType>(0x30000));
+            info.SetDuration(2.5);
+            return true;
+        };
+        (void)InstallSessionHooks(hooks);
+        CWinDecoders decoders;
+        ScriptedImporter importer(decoders);
+        int32_t answer = -1;
+        const Raised raised = RaisedWithText([&] { answer = Import(importer, "junk.mpg"); });
+        EXPECT_EQ(raised.domain, row.expected.domain);
+        EXPECT_EQ(raised.code, row.expected.code);
+        EXPECT_EQ(raised.text, row.expected.text);
+        // MPEG video, program stream and audio ran before the decoder set; nothing after it.
+        EXPECT_EQ(KindsRun(importer), (Kinds{3, 4, 2, 0}));
+        if (row.decoders == kDescribesAudio) {
+            EXPECT_EQ(answer, 0);
+            EXPECT_EQ(entry.GetStreamFileCount(), 1u);
+        }
+        EXPECT_TRUE(importer.notImported.empty());
+    }
+}
+
+// Without an engine error before it, the decoder set's "no decoder" ends the import unchanged: for
+// a file it tries first, and after session kinds that only answered codes.
+TEST_F(MediaImporterTest, WithoutAnEarlierRefusalTheDecoderErrorPassesUnchanged) {
+    WriteBytes(File("clip.mov"), std::string(5000, '\x55'));
+    WriteBytes(File("coded.mpg"), std::string(5000, '\x55'));
+    SessionHooks hooks = GetSessionHooks();
+    hooks.describeStreams = [](CWinDecoders&, const FileSpec&, Stream::StreamInfoArray&) -> bool {
+        throw KV_X(EngineMessages::kDecoderErrors[2]);
+    };
+    (void)InstallSessionHooks(hooks);
+    CWinDecoders decoders;
+    ScriptedImporter importer(decoders);
+    const std::string noVideoDecoder = "No video decoder available for this stream type.";
+    Raised raised = RaisedWithText([&] { Import(importer, "clip.mov"); });
+    EXPECT_EQ(raised.code, -47003);
+    EXPECT_EQ(raised.text, noVideoDecoder);
+    EXPECT_EQ(KindsRun(importer), Kinds{0});
+    importer.ran.clear();
+    for (uint32_t kind : {2u, 3u, 4u}) importer.answers[kind] = -20400;
+    raised = RaisedWithText([&] { Import(importer, "coded.mpg"); });
+    EXPECT_EQ(raised.code, -47003);
+    EXPECT_EQ(raised.text, noVideoDecoder);
+    EXPECT_EQ(KindsRun(importer), (Kinds{3, 4, 2, 0}));
+    // A refusal kept by one import does not carry over to the next: the session kinds of coded.mpg
+    // answered codes only, after junk.mpg's parser refusal in the import before.
+    WriteBytes(File("junk.mpg"), std::string(5000, '\x55'));
+    ScriptedImporter fresh(decoders);
+    EXPECT_EQ(RaisedWithText([&] { Import(fresh, "junk.mpg"); }).code, -19011);
+    fresh.answers = importer.answers;
+    EXPECT_EQ(RaisedWithText([&] { Import(fresh, "coded.mpg"); }).code, -47003);
 }
 
 TEST_F(MediaImporterTest, DefaultGroupCheckAndHooks) {
