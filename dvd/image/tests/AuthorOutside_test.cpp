@@ -204,7 +204,8 @@ TEST_F(AuthorDVD, SourcesThatAreNoProgramStreamEndInTheEnginesMessage) {
         const std::size_t line = said.find("author_dvd: DR_AddMediaFile: ");
         ASSERT_NE(line, std::string::npos) << said;
         const std::string report = said.substr(line, said.find('\n', line) - line);
-        const std::string reason = c.why == nullptr ? std::string("File not found")
+        // A missing file is a file error of the file layer, naming its path.
+        const std::string reason = c.why == nullptr ? std::string("(FileErr, -16019) File: S:\\") + c.name
                                                     : std::string("File is not valid MPEG: S:\\") + c.name + c.why;
         EXPECT_NE(report.find(reason), std::string::npos) << report;
         EXPECT_NE(report.find(std::string("S:\\") + c.name), std::string::npos) << report;
