@@ -257,12 +257,11 @@ void TranscodeAudioStream(DVDStream& source, const DVDSession& session, const Fi
 
     std::vector<DVDStream> imported;
     session.ImportFile(output, kImportSessionMode, importClass, imported, tickler);
-    if (importClass == kRawPCMClass && !imported.empty()) {
-        Stream::StreamInfoEditor made = imported.front().GetStreamInfo();
-        made.SetSampleRate(targetRate);
-        made.SetSampleSize(targetBits);
-        made.SetNumChannels(targetChannels);
-    }
+    // A headerless file says nothing of its format: the stream is given it through the operation that
+    // also reads the file with it, so that its duration and size are known (stored as 0 otherwise, and
+    // the segment that plays the stream would be cut to nothing).
+    if (importClass == kRawPCMClass && !imported.empty())
+        imported.front().SetAudioFormat(targetRate, targetBits, targetChannels, 0, 0, 0.0);
 }
 
 } // namespace TranscodeUtilities

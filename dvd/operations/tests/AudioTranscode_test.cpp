@@ -157,4 +157,76 @@ TEST_F(AudioTranscodeTest, ThePassPointsTheSegmentAtTheReEncode) {
     EXPECT_EQ(kept.GetAudioSamplingRate(), 48000u);
 }
 
+// The pass over a title whose audio segment uses 2.5 s from 0.5 s of the MPEG-1 Layer II audio of an
+// MPEG-2 program stream, re-encoded with the project's raw PCM setting (no WAV header): the segment
+// names stream 1 (class 0x30002) of a new session whose ".bin" file holds ffmpeg's own decode of the
+// source as big-endian 16-bit stereo, from the decoder block that holds the span's start. The imported
+// stream knows its format and so its length: the file's frames at 48 kHz, within one Layer II frame
+// (1,152 samples) of the span, and the segment plays that length.
+TEST_F(AudioTranscodeTest, RawPcmOfAProgramStreamsAudioPlaysTheLengthOfItsFile) {
+    Ffmpeg("-f lavfi -i testsrc2=size=176x144:rate=25 -f lavfi -i sine=frequency=440:sample_rate=48000 -t 4 "
+           "-threads 1 -c:v mpeg2video -slices 1 -c:a mp2 -b:a 224k -ac 2 -bitexact -f vob ps.mpg");
+    SourceMediaImporter importer;
+    std::vector<SFEditor> entries;
+    ImportMediaFile(root, FileSpec(File("ps.mpg")), FileSpec(), importer, clipTickler, entries);
+    ASSERT_EQ(entries.size(), 1u);
+    DVDStream source;
+    {
+        BasicSessionFileMgr sourceMgr(entries[0]);
+        sourceMgr.OpenStreamByIndex(0, source);
+        if (!source.IsAudio()) sourceMgr.OpenStreamByIndex(1, source); // the video's stream comes first
+    }
+    ASSERT_TRUE(source.IsAudio());
+    ASSERT_EQ(source.GetStreamClassType(), 0x30008u); // MPEG audio inside a program stream
+    Stream::AudioEncParamsEditor audio;
+    root.GetTranscodeParams().GetAudioEncodeParams(audio);
+    audio.SetAudioFormat(static_cast<decltype(audio.GetAudioFormat())>(0));
+    audio.SetPCMFormat(static_cast<decltype(audio.GetPCMFormat())>(0));
+    audio.SetAudioSamplingRate(48000);
+    audio.SetAudioBitsPerChannel(16);
+    audio.SetAudioChannels(2);
+
+    PGCEditor title;
+    root.AddPGC(title);
+    title.SetUserPlayTime(2.5);
+    NavLayout::PlaceTitleInOwnTitleSet(root, title);
+    SegmentEditor segment = title.InsertTrackOfType(2, true).AppendSegment();
+    segment.GetStreamRef().SetSFRef(entries[0].GetName());
+    segment.GetStreamRef().SetStreamID(source.GetUniqueID());
+    segment.SetStreamClassType(source.GetStreamInfo().GetStreamClassType());
+    segment.SetEsRelativeStart(0.5);
+    segment.SetPgcRelativePlayTime(2.5);
+
+    ::testing::internal::CaptureStdout();
+    TranscodePass::Run(root, Tickler());
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("MPEG1 Audio files must have layer 1 or layer 2 encoding."), std::string::npos)
+        << printed;
+
+    EXPECT_NE(segment.GetStreamRef().GetSFRef(), entries[0].GetName());
+    EXPECT_EQ(segment.GetStreamRef().GetStreamID(), 1u);
+    EXPECT_EQ(uint32_t(segment.GetStreamClassType()), 0x30002u);
+    const std::string pcm = ReadBytes(File("Transcodes\\ps_mpg\\ps_mpg.bin"));
+    ASSERT_FALSE(pcm.empty());
+    ASSERT_EQ(pcm.size() % 4, 0u);
+    const double fileSeconds = double(pcm.size()) / (48000.0 * 4);
+    constexpr double kFrameSeconds = 1152.0 / 48000;
+    EXPECT_NEAR(fileSeconds, 2.5, kFrameSeconds + 1e-9);
+
+    BasicSessionFileMgr made(root, segment.GetStreamRef().GetSFRef(), 1);
+    Stream::StreamInfoEditor info = made.GetStream().GetStreamInfo();
+    EXPECT_EQ(info.GetSampleRate(), 48000u);
+    EXPECT_EQ(info.GetSampleSize(), 16u);
+    EXPECT_EQ(info.GetNumChannels(), 2u);
+    EXPECT_NEAR(made.GetStream().GetDuration(), fileSeconds, 1e-6);
+    EXPECT_NEAR(segment.GetPgcRelativePlayTime(), fileSeconds, 1e-6);
+
+    // The samples are the source's, in the byte order of DVD linear PCM.
+    Ffmpeg("-threads 1 -i ps.mpg -map 0:a -f s16be reference.raw");
+    const std::string reference = ReadBytes(File("reference.raw"));
+    const size_t from = size_t(0.5 / kFrameSeconds) * 1152 * 4;
+    ASSERT_GE(reference.size(), from + pcm.size());
+    EXPECT_TRUE(reference.compare(from, pcm.size(), pcm) == 0);
+}
+
 } // namespace
