@@ -16,6 +16,12 @@
 // the VIDEO_TS folder and, as the last line, the image file. A source with more than one audio stream
 // gets a line on stderr naming how many are not authored. On an engine error prints the failed call, the
 // engine's message and code and exits with 1; no image is left behind then.
+//
+// The program does not join the component system, so the machine's decoders (components) stay out of
+// reach: the engine authors what its own readers take, MPEG program streams whose pictures and sound a
+// DVD carries as they are; a source the engine's parser refuses ends in the parser's reason, and one
+// whose sound must be encoded anew (MPEG audio on an NTSC disc) in the engine's "No audio decoder
+// available" at the build.
 #include <iconv.h>
 #include <stdlib.h>
 
