@@ -184,7 +184,8 @@ void Author(DR_Project project, const std::string& sourceName) {
         Check(DR_AddAudio(project, audio, movie, 0), "DR_AddAudio");
         // The sound is in English: players offer it by that name.
         const int32_t english = LanguageIndex('e', 'n');
-        if (english >= 0) Check(DR_SetAudioLanguageCode(project, movie, 0, english), "DR_SetAudioLanguageCode");
+        if (english >= 0)
+            Check(DR_SetAudioLanguageCode(project, movie, 0, english), "DR_SetAudioLanguageCode");
     }
 
     // The menu over the video: a button to the movie, then one to each chapter, in a column.

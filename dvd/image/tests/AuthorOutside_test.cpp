@@ -185,11 +185,11 @@ TEST_F(AuthorDVD, SourcesThatAreNoProgramStreamEndInTheEnginesMessage) {
         int code;
     };
     const Case cases[] = {
-        {"notes.mpg", kNoStream, -19011},   {"empty.mpg", kNoStream, -19011},
-        {"noise.mpg", kNoStream, -19011},   {"sound.mpg", kNoStream, -19011},
-        {"ts.mpg", kNoStream, -19011},      {"damaged.mpg", " (damaged stream data)", -20400},
-        {"cut5000.mpg", kCut, -20400},      {"cut300001.mpg", kCut, -20400},
-        {"cut3000000.mpg", kCut, -20400},   {"missing.mpg", nullptr, -16019},
+        {"notes.mpg", kNoStream, -19011}, {"empty.mpg", kNoStream, -19011},
+        {"noise.mpg", kNoStream, -19011}, {"sound.mpg", kNoStream, -19011},
+        {"ts.mpg", kNoStream, -19011},    {"damaged.mpg", " (damaged stream data)", -20400},
+        {"cut5000.mpg", kCut, -20400},    {"cut300001.mpg", kCut, -20400},
+        {"cut3000000.mpg", kCut, -20400}, {"missing.mpg", nullptr, -16019},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -205,8 +205,9 @@ TEST_F(AuthorDVD, SourcesThatAreNoProgramStreamEndInTheEnginesMessage) {
         ASSERT_NE(line, std::string::npos) << said;
         const std::string report = said.substr(line, said.find('\n', line) - line);
         // A missing file is a file error of the file layer, naming its path.
-        const std::string reason = c.why == nullptr ? std::string("(FileErr, -16019) File: S:\\") + c.name
-                                                    : std::string("File is not valid MPEG: S:\\") + c.name + c.why;
+        const std::string reason = c.why == nullptr
+                                       ? std::string("(FileErr, -16019) File: S:\\") + c.name
+                                       : std::string("File is not valid MPEG: S:\\") + c.name + c.why;
         EXPECT_NE(report.find(reason), std::string::npos) << report;
         EXPECT_NE(report.find(std::string("S:\\") + c.name), std::string::npos) << report;
         EXPECT_TRUE(report.ends_with(" (" + std::to_string(c.code) + ")")) << report;
@@ -266,7 +267,8 @@ TEST_F(AuthorDVD, AJoinedStreamIsFoundAtImportBeforeAnythingIsWritten) {
         const std::size_t line = said.find("author_dvd: DR_AddMediaFile: ");
         ASSERT_NE(line, std::string::npos) << said;
         const std::string report = said.substr(line, said.find('\n', line) - line);
-        EXPECT_NE(report.find(std::string("File is not valid MPEG: S:\\") + c.name + c.why), std::string::npos)
+        EXPECT_NE(report.find(std::string("File is not valid MPEG: S:\\") + c.name + c.why),
+                  std::string::npos)
             << report;
         EXPECT_TRUE(report.ends_with(" (-20400)")) << report;
         // Refused at import: not one file of the volume was made.
@@ -816,7 +818,8 @@ TEST_F(AuthorDVD, LsdvdListsOneTitleOfTwoChaptersWithEnglishAC3) {
     for (std::sregex_iterator it(listing.begin(), listing.end(), title), end; it != end; ++it)
         titles.push_back((*it)[1].str() + "/" + (*it)[2].str());
     EXPECT_EQ(titles, (std::vector<std::string>{"01/02"})) << listing;
-    EXPECT_NE(listing.find("Language: en - English, Format: ac3, Frequency: 48000"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("Language: en - English, Format: ac3, Frequency: 48000"), std::string::npos)
+        << listing;
     EXPECT_NE(listing.find("Format: NTSC, Aspect ratio: 4/3, Width: 720, Height: 480"), std::string::npos)
         << listing;
     // Chapter 2 begins with the group of pictures that holds 5 s: 142 pictures in (4 s and 22 frames).
@@ -989,7 +992,8 @@ TEST_F(AuthorDVD, TheImageCarriesTheVolumeInUdfAndIsoInDVDOrder) {
     EXPECT_EQ(status, 0) << list;
     for (const char* folder : {"/VIDEO_TS/", "/AUDIO_TS/", "/Velmarin/"})
         EXPECT_NE(list.find(std::string("Directory listing of ") + folder), std::string::npos) << list;
-    for (const std::string& name : names) EXPECT_NE(list.find(name + ";1"), std::string::npos) << name << "\n" << list;
+    for (const std::string& name : names)
+        EXPECT_NE(list.find(name + ";1"), std::string::npos) << name << "\n" << list;
 
     // isovfy exits 0 on errors: it reports the root and nothing else.
     const std::string verify = outsidetool::Run("isovfy " + iso + " 2>&1", &status);
@@ -1012,8 +1016,9 @@ TEST_F(AuthorDVD, TheImageCarriesTheVolumeInUdfAndIsoInDVDOrder) {
     for (std::size_t i = 1; i < std::size(order); ++i) {
         const std::string backup = order[i];
         const uint32_t gap = backup.ends_with(".BUP") ? 16 : 0;
-        EXPECT_EQ(starts[order[i]],
-                  starts[order[i - 1]] + uint32_t(fs::file_size(VideoTS() / order[i - 1]) / kAuthorSector) + gap)
+        EXPECT_EQ(starts[order[i]], starts[order[i - 1]] +
+                                        uint32_t(fs::file_size(VideoTS() / order[i - 1]) / kAuthorSector) +
+                                        gap)
             << order[i] << "\n"
             << lba;
     }
