@@ -22,7 +22,31 @@
 
 namespace {
 
-class AudioTranscodeTest : public decoderproject::DecoderSetProjectTest {};
+class AudioTranscodeTest : public decoderproject::DecoderSetProjectTest {
+protected:
+    // Sets the project's audio re-encode to 48 kHz 16-bit stereo PCM, a WAV file or raw bytes, and makes
+    // a title in its own title set whose audio segment plays 2.5 s of `source` from 0.5 s.
+    SegmentEditor TitleOfAudioSpan(SFEditor& entry, DVDStream& source, bool wav) {
+        Stream::AudioEncParamsEditor audio;
+        root.GetTranscodeParams().GetAudioEncodeParams(audio);
+        audio.SetAudioFormat(static_cast<decltype(audio.GetAudioFormat())>(0));
+        audio.SetPCMFormat(static_cast<decltype(audio.GetPCMFormat())>(wav ? 1 : 0));
+        audio.SetAudioSamplingRate(48000);
+        audio.SetAudioBitsPerChannel(16);
+        audio.SetAudioChannels(2);
+        PGCEditor title;
+        root.AddPGC(title);
+        title.SetUserPlayTime(2.5);
+        NavLayout::PlaceTitleInOwnTitleSet(root, title);
+        SegmentEditor segment = title.InsertTrackOfType(2, true).AppendSegment();
+        segment.GetStreamRef().SetSFRef(entry.GetName());
+        segment.GetStreamRef().SetStreamID(source.GetUniqueID());
+        segment.SetStreamClassType(source.GetStreamInfo().GetStreamClassType());
+        segment.SetEsRelativeStart(0.5);
+        segment.SetPgcRelativePlayTime(2.5);
+        return segment;
+    }
+};
 
 // 2.5 s out of a stereo source re-encoded to 48 kHz 16-bit stereo WAV: a header of 480,000 data
 // bytes and a file of 480,044 that soxi reads as 120,000 frames at 48 kHz, whatever the decoder
@@ -119,24 +143,7 @@ TEST_F(AudioTranscodeTest, ThePassPointsTheSegmentAtTheReEncode) {
         BasicSessionFileMgr sourceMgr(entries[0]);
         sourceMgr.OpenStreamByIndex(0, source);
     }
-    Stream::AudioEncParamsEditor audio;
-    root.GetTranscodeParams().GetAudioEncodeParams(audio);
-    audio.SetAudioFormat(static_cast<decltype(audio.GetAudioFormat())>(0));
-    audio.SetPCMFormat(static_cast<decltype(audio.GetPCMFormat())>(1));
-    audio.SetAudioSamplingRate(48000);
-    audio.SetAudioBitsPerChannel(16);
-    audio.SetAudioChannels(2);
-
-    PGCEditor title;
-    root.AddPGC(title);
-    title.SetUserPlayTime(2.5);
-    NavLayout::PlaceTitleInOwnTitleSet(root, title);
-    SegmentEditor segment = title.InsertTrackOfType(2, true).AppendSegment();
-    segment.GetStreamRef().SetSFRef(entries[0].GetName());
-    segment.GetStreamRef().SetStreamID(source.GetUniqueID());
-    segment.SetStreamClassType(source.GetStreamInfo().GetStreamClassType());
-    segment.SetEsRelativeStart(0.5);
-    segment.SetPgcRelativePlayTime(2.5);
+    SegmentEditor segment = TitleOfAudioSpan(entries[0], source, true);
 
     ::testing::internal::CaptureStdout();
     TranscodePass::Run(root, Tickler());
@@ -178,24 +185,7 @@ TEST_F(AudioTranscodeTest, RawPcmOfAProgramStreamsAudioPlaysTheLengthOfItsFile) 
     }
     ASSERT_TRUE(source.IsAudio());
     ASSERT_EQ(source.GetStreamClassType(), 0x30008u); // MPEG audio inside a program stream
-    Stream::AudioEncParamsEditor audio;
-    root.GetTranscodeParams().GetAudioEncodeParams(audio);
-    audio.SetAudioFormat(static_cast<decltype(audio.GetAudioFormat())>(0));
-    audio.SetPCMFormat(static_cast<decltype(audio.GetPCMFormat())>(0));
-    audio.SetAudioSamplingRate(48000);
-    audio.SetAudioBitsPerChannel(16);
-    audio.SetAudioChannels(2);
-
-    PGCEditor title;
-    root.AddPGC(title);
-    title.SetUserPlayTime(2.5);
-    NavLayout::PlaceTitleInOwnTitleSet(root, title);
-    SegmentEditor segment = title.InsertTrackOfType(2, true).AppendSegment();
-    segment.GetStreamRef().SetSFRef(entries[0].GetName());
-    segment.GetStreamRef().SetStreamID(source.GetUniqueID());
-    segment.SetStreamClassType(source.GetStreamInfo().GetStreamClassType());
-    segment.SetEsRelativeStart(0.5);
-    segment.SetPgcRelativePlayTime(2.5);
+    SegmentEditor segment = TitleOfAudioSpan(entries[0], source, false);
 
     ::testing::internal::CaptureStdout();
     TranscodePass::Run(root, Tickler());
