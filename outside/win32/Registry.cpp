@@ -11,13 +11,14 @@
 #include <cerrno>
 
 #include <atomic>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <set>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -48,11 +49,19 @@ struct Value {
 struct Key {
     std::string path;
     std::vector<Value> values;
+    // The key's lines as a save writes them, made when first needed and dropped by a change of its
+    // values, so that a save makes again only the text of what changed.
+    std::string text;
 };
 
 struct Hive {
-    std::vector<Key> keys; // every key but the root, which always exists and has its own entry
+    // Every key but the root, which always exists and has its own entry, in the order they were made
+    // (the order of the file). Each key stays where it was made, so that the index below holds on
+    // while others come and go.
+    std::vector<std::unique_ptr<Key>> keys;
     Key root;
+    // The keys by their path folded to lower case: a lookup does not walk every key.
+    std::unordered_map<std::string, Key*> byPath;
 };
 
 std::mutex g_registryMutex;          // serialises every call of this process
@@ -60,16 +69,24 @@ std::set<const RegistryKey*> g_open; // handles given out and not closed
 RegistryKey g_roots[3] = {{0, "", true, true}, {1, "", true, true}, {2, "", true, true}};
 std::atomic<uint32_t> g_tempCounter{0};
 
-// The last text read or written for each hive file, with what it parses to: every call reads its
-// hive file whole, and a text that did not change since is not parsed again. Guarded by
-// g_registryMutex.
+// For each hive, the text last read from or written to its file, with what it parses to. Every call
+// reads its hive file whole; when the text is the one kept here, the kept hive is the file's and the
+// call reads or changes it in place (a change is then written back whole). A text that differs (another
+// writer's change, another folder) is parsed again. Guarded by g_registryMutex.
 struct ParsedHive {
+    bool valid = false; // false: nothing kept, or the kept hive holds a change its file does not
+    std::string file;
     std::string text;
     Hive hive;
 };
-std::unordered_map<std::string, ParsedHive> g_parsed;
+ParsedHive g_parsed[3];
+// The text of the last read, and the text of the next save: kept between calls, so that reading
+// and writing a hive reuse their room. Guarded by g_registryMutex.
+std::string g_readText;
+std::string g_saveText;
 
 using detail::EqualAsciiNoCase;
+using detail::FoldAsciiCase;
 
 std::filesystem::path RegistryFolder() {
     const char* folder = std::getenv("CORVANE_WIN32_REGISTRY");
@@ -84,25 +101,42 @@ std::filesystem::path HiveFile(int hive) {
     return RegistryFolder() / (std::string(kHiveNames[hive]) + ".hive");
 }
 
+std::string FoldedPath(std::string_view path) {
+    std::string folded(path);
+    for (char& c : folded) c = FoldAsciiCase(c);
+    return folded;
+}
+
 // ---- The text form: names escaped as %XX outside the printable range and for the characters
 // that structure the file.
 
-bool NeedsEscape(unsigned char c) {
+constexpr bool NeedsEscape(unsigned char c) {
     return c < 0x21 || c > 0x7E || c == '%' || c == '=' || c == '[' || c == ']' || c == ';';
 }
 
+struct EscapeTable {
+    bool escaped[256];
+};
+constexpr EscapeTable kEscapeTable = [] {
+    EscapeTable table{};
+    for (unsigned c = 0; c < 256; ++c) table.escaped[c] = NeedsEscape(static_cast<unsigned char>(c));
+    return table;
+}();
+
+// Appends text with every byte that needs it escaped: the runs between such bytes go in whole.
 void AppendEscaped(std::string& out, std::string_view text) {
     static const char kHex[] = "0123456789ABCDEF";
-    for (const char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (NeedsEscape(c)) {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        } else {
-            out += ch;
-        }
+    const char* run = text.data();
+    const char* const end = run + text.size();
+    for (const char* at = run; at != end; ++at) {
+        const auto c = static_cast<unsigned char>(*at);
+        if (!kEscapeTable.escaped[c]) continue;
+        out.append(run, size_t(at - run));
+        const char escaped[3] = {'%', kHex[c >> 4], kHex[c & 15]};
+        out.append(escaped, 3);
+        run = at + 1;
     }
+    out.append(run, size_t(end - run));
 }
 
 int HexDigit(char c) {
@@ -114,18 +148,19 @@ int HexDigit(char c) {
 
 bool Unescape(std::string_view text, std::string& out) {
     out.clear();
+    size_t run = 0;
     for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '%') {
-            out += text[i];
-            continue;
-        }
+        if (text[i] != '%') continue;
         if (i + 2 >= text.size()) return false;
         const int high = HexDigit(text[i + 1]);
         const int low = HexDigit(text[i + 2]);
         if (high < 0 || low < 0) return false;
+        out.append(text.substr(run, i - run));
         out += char(high * 16 + low);
         i += 2;
+        run = i + 1;
     }
+    out.append(text.substr(run));
     return true;
 }
 
@@ -147,10 +182,16 @@ bool SplitPath(std::string_view path, std::vector<std::string_view>& names) {
 
 Key* FindKey(Hive& hive, std::string_view path) {
     if (path.empty()) return &hive.root;
-    for (Key& key : hive.keys) {
-        if (EqualAsciiNoCase(key.path, path)) return &key;
-    }
-    return nullptr;
+    const auto found = hive.byPath.find(FoldedPath(path));
+    return found == hive.byPath.end() ? nullptr : found->second;
+}
+
+// Adds a key that is not there yet, at the end.
+Key& AddKey(Hive& hive, std::string path) {
+    std::string folded = FoldedPath(path);
+    Key& key = *hive.keys.emplace_back(std::make_unique<Key>(Key{std::move(path), {}, {}}));
+    hive.byPath.emplace(std::move(folded), &key);
+    return key;
 }
 
 Value* FindValue(Key& key, std::string_view name) {
@@ -177,12 +218,12 @@ void ParseValueLine(std::string_view line, Key& key) {
     value.type = uint32_t(type);
     const std::string_view hex = line.substr(colon + 1);
     if (hex.size() % 2 != 0) return;
-    value.data.reserve(hex.size() / 2);
+    value.data.resize(hex.size() / 2);
     for (size_t i = 0; i < hex.size(); i += 2) {
         const int high = HexDigit(hex[i]);
         const int low = HexDigit(hex[i + 1]);
         if (high < 0 || low < 0) return;
-        value.data.push_back(uint8_t(high * 16 + low));
+        value.data[i / 2] = uint8_t(high * 16 + low);
     }
     if (Value* existing = FindValue(key, value.name)) {
         *existing = std::move(value);
@@ -191,100 +232,131 @@ void ParseValueLine(std::string_view line, Key& key) {
     }
 }
 
-// Reads a hive; a missing folder or file is an empty hive. 0 or kErrorCantOpen (also for a folder
-// that is not private to the user, and for a hive file that is a link).
-uint32_t LoadHive(int hiveIndex, Hive& hive) {
-    const uint32_t folderStatus = PrivateHostFolder(RegistryFolder().string(), false);
-    if (folderStatus == kErrorFileNotFound || folderStatus == kErrorPathNotFound) return kErrorSuccess;
-    if (folderStatus != kErrorSuccess) return kErrorCantOpen;
-    const std::filesystem::path file = HiveFile(hiveIndex);
-    const int fd = open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return errno == ENOENT ? kErrorSuccess : kErrorCantOpen;
-    std::string text;
-    struct stat st {};
-    bool readable = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && uintmax_t(st.st_size) <= kMaxHiveFileBytes;
-    if (readable) {
-        text.resize(size_t(st.st_size));
-        size_t done = 0;
-        while (done < text.size()) {
-            const ssize_t got = read(fd, text.data() + done, text.size() - done);
-            if (got < 0 && errno == EINTR) continue;
-            if (got <= 0) break;
-            done += size_t(got);
-        }
-        text.resize(done);
-        readable = done == size_t(st.st_size);
-    }
-    close(fd);
-    if (!readable) return kErrorCantOpen;
-    ParsedHive& parsed = g_parsed[file.string()];
-    if (parsed.text == text) {
-        hive = parsed.hive;
-        return kErrorSuccess;
-    }
-    std::istringstream in(text);
-
+void ParseHive(std::string_view text, Hive& hive) {
+    hive = Hive{};
     Key* current = nullptr;
-    std::string line;
     std::string path;
     std::vector<std::string_view> names;
-    // Keys read so far by their lower-case path, so that reading stays linear in the file.
-    std::unordered_map<std::string, size_t> byPath;
-    auto lower = [](std::string text) {
-        for (char& c : text) {
-            if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-        }
-        return text;
-    };
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == text.npos) end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (line.empty() || line[0] == ';') continue;
         if (line[0] == '[') {
             current = nullptr;
             if (line.back() != ']' || line.size() < 2) continue;
-            if (!Unescape(std::string_view(line).substr(1, line.size() - 2), path)) continue;
+            if (!Unescape(line.substr(1, line.size() - 2), path)) continue;
             if (!SplitPath(path, names)) continue;
-            if (path.empty()) {
-                current = &hive.root;
-                continue;
-            }
-            const auto [found, added] = byPath.emplace(lower(path), hive.keys.size());
-            if (added) hive.keys.push_back(Key{path, {}});
-            current = &hive.keys[found->second];
+            current = FindKey(hive, path);
+            if (current == nullptr) current = &AddKey(hive, path);
             continue;
         }
         if (current != nullptr) ParseValueLine(line, *current);
     }
-    parsed.text = std::move(text);
-    parsed.hive = hive;
+}
+
+// Reads a hive; a missing folder or file is an empty hive. On success *hive is the hive kept for
+// the file, which the caller may read or change in place (a change must then be saved with
+// SaveHive). 0 or kErrorCantOpen (also for a folder that is not private to the user, and for a hive
+// file that is a link).
+uint32_t LoadHive(int hiveIndex, Hive*& hive) {
+    const std::filesystem::path file = HiveFile(hiveIndex);
+    std::string& text = g_readText;
+    text.clear();
+    const uint32_t folderStatus = PrivateHostFolder(RegistryFolder().string(), false);
+    if (folderStatus != kErrorFileNotFound && folderStatus != kErrorPathNotFound) {
+        if (folderStatus != kErrorSuccess) return kErrorCantOpen;
+        const int fd = open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0 && errno != ENOENT) return kErrorCantOpen;
+        if (fd >= 0) {
+            struct stat st {};
+            bool readable =
+                fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && uintmax_t(st.st_size) <= kMaxHiveFileBytes;
+            if (readable) {
+                text.resize(size_t(st.st_size));
+                size_t done = 0;
+                while (done < text.size()) {
+                    const ssize_t got = read(fd, text.data() + done, text.size() - done);
+                    if (got < 0 && errno == EINTR) continue;
+                    if (got <= 0) break;
+                    done += size_t(got);
+                }
+                text.resize(done);
+                readable = done == size_t(st.st_size);
+            }
+            close(fd);
+            if (!readable) return kErrorCantOpen;
+        }
+    }
+    ParsedHive& parsed = g_parsed[hiveIndex];
+    if (!parsed.valid || parsed.file != file.native() || parsed.text != text) {
+        parsed.valid = false;
+        ParseHive(text, parsed.hive);
+        parsed.file = file.native();
+        parsed.text.swap(text);
+        parsed.valid = true;
+    }
+    hive = &parsed.hive;
     return kErrorSuccess;
 }
 
-void AppendKey(std::string& out, const Key& key) {
+// Makes the key's text: its path line, then one line for each value in the order they were made.
+void MakeKeyText(Key& key) {
     static const char kHex[] = "0123456789abcdef";
+    std::string& out = key.text;
+    out.clear();
+    size_t size = key.path.size() + 3; // "[", "]\n"; escapes make it grow
+    for (const Value& value : key.values) size += value.name.size() + 13 + 2 * value.data.size();
+    out.reserve(size);
     out += '[';
     AppendEscaped(out, key.path);
-    out += "]\n";
+    out.append("]\n", 2);
     for (const Value& value : key.values) {
         AppendEscaped(out, value.name);
-        out += '=';
-        out += std::to_string(value.type);
-        out += ':';
-        for (const uint8_t byte : value.data) {
-            out += kHex[byte >> 4];
-            out += kHex[byte & 15];
+        char number[16] = {'='};
+        char* const typeEnd = std::to_chars(number + 1, number + sizeof number - 1, value.type).ptr;
+        *typeEnd = ':';
+        out.append(number, size_t(typeEnd + 1 - number));
+        // The data as hex digits, two a byte, written straight into the text's room.
+        const size_t at = out.size();
+        out.resize(at + 2 * value.data.size() + 1);
+        char* digits = out.data() + at;
+        const uint8_t* const bytes = value.data.data();
+        for (size_t i = 0, count = value.data.size(); i < count; ++i) {
+            digits[2 * i] = kHex[bytes[i] >> 4];
+            digits[2 * i + 1] = kHex[bytes[i] & 15];
         }
-        out += '\n';
+        digits[2 * value.data.size()] = '\n';
     }
 }
 
-// Writes a hive whole through a temporary file. 0 or kErrorCantWrite.
-uint32_t SaveHive(int hiveIndex, const Hive& hive) {
-    std::string text = "; registry hive ";
-    text += kHiveNames[hiveIndex];
+// Writes the hive kept for hiveIndex (changed in place by the caller) whole through a temporary file
+// renamed over the hive file, so that a reader sees the old file or the new one and never part of
+// one. 0 or kErrorCantWrite; after a failure the kept hive is dropped, and the next call reads the
+// file again (the change is lost, as the file does not hold it).
+uint32_t SaveHive(int hiveIndex) {
+    ParsedHive& parsed = g_parsed[hiveIndex];
+    parsed.valid = false; // until the file holds what the kept hive holds
+    Hive& hive = parsed.hive;
+    const std::string_view heading = "; registry hive ";
+    size_t size = heading.size() + std::strlen(kHiveNames[hiveIndex]) + 1;
+    auto measure = [&size](Key& key) {
+        if (key.text.empty()) MakeKeyText(key);
+        size += key.text.size();
+    };
+    measure(hive.root);
+    for (const std::unique_ptr<Key>& key : hive.keys) measure(*key);
+    std::string& text = g_saveText;
+    text.clear();
+    text.reserve(size);
+    text.append(heading);
+    text.append(kHiveNames[hiveIndex]);
     text += '\n';
-    AppendKey(text, hive.root);
-    for (const Key& key : hive.keys) AppendKey(text, key);
+    text.append(hive.root.text);
+    for (const std::unique_ptr<Key>& key : hive.keys) text.append(key->text);
 
     const std::filesystem::path folder = RegistryFolder();
     std::error_code error;
@@ -312,7 +384,9 @@ uint32_t SaveHive(int hiveIndex, const Hive& hive) {
         std::filesystem::remove(temporary, error);
         return kErrorCantWrite;
     }
-    g_parsed[file.string()] = ParsedHive{std::move(text), hive};
+    parsed.file = file.native();
+    parsed.text.swap(text);
+    parsed.valid = true;
     return kErrorSuccess;
 }
 
@@ -346,14 +420,15 @@ uint32_t NewHandle(int hive, std::string path, bool canSetValues, bool canCreate
     }
 }
 
-// The open key a value call changes, loaded with its hive: kErrorInvalidHandle, kErrorAccessDenied
+// The open key a value call changes, in its loaded hive: kErrorInvalidHandle, kErrorAccessDenied
 // for a handle without kKeySetValue, the hive's error, or kErrorKeyDeleted. Called with the mutex held.
-uint32_t LoadKeyToChange(HKey key, const RegistryKey*& handle, Hive& hive, Key*& found) {
+uint32_t LoadKeyToChange(HKey key, const RegistryKey*& handle, Key*& found) {
     handle = Resolve(key);
     if (handle == nullptr) return kErrorInvalidHandle;
     if (!handle->canSetValues) return kErrorAccessDenied;
+    Hive* hive = nullptr;
     if (const uint32_t status = LoadHive(handle->hive, hive); status != kErrorSuccess) return status;
-    found = FindKey(hive, handle->path);
+    found = FindKey(*hive, handle->path);
     return found == nullptr ? kErrorKeyDeleted : kErrorSuccess;
 }
 
@@ -366,9 +441,11 @@ uint32_t RegCreateKeyA(HKey key, const char* subKey, HKey* result) {
     if (parent == nullptr) return kErrorInvalidHandle;
     std::string path;
     if (!FullPath(*parent, subKey, path)) return kErrorBadPathname;
-    Hive hive;
+    Hive* hive = nullptr;
     if (const uint32_t status = LoadHive(parent->hive, hive); status != kErrorSuccess) return status;
-    if (FindKey(hive, path) == nullptr) {
+    if (const Key* found = FindKey(*hive, path)) {
+        path = found->path; // the spelling it was created with
+    } else {
         if (!parent->canCreateKeys) return kErrorAccessDenied;
         // Every missing key on the way is created, in order from the top.
         std::vector<std::string_view> names;
@@ -377,11 +454,9 @@ uint32_t RegCreateKeyA(HKey key, const char* subKey, HKey* result) {
         for (const std::string_view name : names) {
             if (!prefix.empty()) prefix += '\\';
             prefix += name;
-            if (FindKey(hive, prefix) == nullptr) hive.keys.push_back(Key{prefix, {}});
+            if (FindKey(*hive, prefix) == nullptr) AddKey(*hive, prefix);
         }
-        if (const uint32_t status = SaveHive(parent->hive, hive); status != kErrorSuccess) return status;
-    } else {
-        path = FindKey(hive, path)->path; // the spelling it was created with
+        if (const uint32_t status = SaveHive(parent->hive); status != kErrorSuccess) return status;
     }
     return NewHandle(parent->hive, std::move(path), true, true, result);
 }
@@ -397,9 +472,9 @@ uint32_t RegOpenKeyExA(HKey key, const char* subKey, uint32_t /*options*/, uint3
         trimmed.pop_back();
     std::string path;
     if (!FullPath(*parent, trimmed.c_str(), path)) return kErrorBadPathname;
-    Hive hive;
+    Hive* hive = nullptr;
     if (const uint32_t status = LoadHive(parent->hive, hive); status != kErrorSuccess) return status;
-    const Key* found = FindKey(hive, path);
+    const Key* found = FindKey(*hive, path);
     if (found == nullptr) return kErrorFileNotFound;
     return NewHandle(parent->hive, found->path, (access & kKeySetValue) != 0,
                      (access & kKeyCreateSubKey) != 0, result);
@@ -411,9 +486,9 @@ uint32_t RegQueryValueExA(HKey key, const char* valueName, uint32_t* /*reserved*
     std::lock_guard lock(g_registryMutex);
     const RegistryKey* handle = Resolve(key);
     if (handle == nullptr) return kErrorInvalidHandle;
-    Hive hive;
+    Hive* hive = nullptr;
     if (const uint32_t status = LoadHive(handle->hive, hive); status != kErrorSuccess) return status;
-    Key* found = FindKey(hive, handle->path);
+    Key* found = FindKey(*hive, handle->path);
     if (found == nullptr) return kErrorKeyDeleted;
     const Value* value = FindValue(*found, valueName == nullptr ? "" : valueName);
     if (value == nullptr) return kErrorFileNotFound;
@@ -440,9 +515,9 @@ uint32_t RegEnumValueA(HKey key, uint32_t index, char* valueName, uint32_t* valu
     std::lock_guard lock(g_registryMutex);
     const RegistryKey* handle = Resolve(key);
     if (handle == nullptr) return kErrorInvalidHandle;
-    Hive hive;
+    Hive* hive = nullptr;
     if (const uint32_t status = LoadHive(handle->hive, hive); status != kErrorSuccess) return status;
-    const Key* found = FindKey(hive, handle->path);
+    const Key* found = FindKey(*hive, handle->path);
     if (found == nullptr) return kErrorKeyDeleted;
     if (index >= found->values.size()) return kErrorNoMoreItems;
     const Value& value = found->values[index];
@@ -465,21 +540,21 @@ uint32_t RegSetValueExA(HKey key, const char* valueName, uint32_t /*reserved*/, 
     if (data == nullptr && dataSize != 0) return kErrorInvalidParameter;
     std::lock_guard lock(g_registryMutex);
     const RegistryKey* handle = nullptr;
-    Hive hive;
     Key* found = nullptr;
-    if (const uint32_t status = LoadKeyToChange(key, handle, hive, found); status != kErrorSuccess)
-        return status;
-    Value value;
-    value.name = valueName == nullptr ? "" : valueName;
-    value.type = type;
-    value.data.assign(data, data + dataSize);
-    if (Value* existing = FindValue(*found, value.name)) {
-        value.name = existing->name; // keeps the spelling it was created with
-        *existing = std::move(value);
+    if (const uint32_t status = LoadKeyToChange(key, handle, found); status != kErrorSuccess) return status;
+    const std::string_view name = valueName == nullptr ? "" : valueName;
+    if (Value* existing = FindValue(*found, name)) {
+        // Keeps the spelling it was created with.
+        if (existing->type == type && existing->data.size() == dataSize &&
+            (dataSize == 0 || std::memcmp(existing->data.data(), data, dataSize) == 0))
+            return kErrorSuccess; // the file holds it already
+        existing->type = type;
+        existing->data.assign(data, data + dataSize);
     } else {
-        found->values.push_back(std::move(value));
+        found->values.push_back(Value{std::string(name), type, std::vector<uint8_t>(data, data + dataSize)});
     }
-    return SaveHive(handle->hive, hive);
+    found->text.clear();
+    return SaveHive(handle->hive);
 }
 
 uint32_t RegCloseKey(HKey key) {
@@ -501,18 +576,20 @@ uint32_t RegDeleteTreeA(HKey key, const char* subKey) {
     std::string path;
     if (!FullPath(*parent, subKey, path)) return kErrorBadPathname;
     if (path.empty()) return kErrorAccessDenied; // a hive's root stays
-    Hive hive;
+    Hive* hive = nullptr;
     if (const uint32_t status = LoadHive(parent->hive, hive); status != kErrorSuccess) return status;
-    const Key* found = FindKey(hive, path);
+    const Key* found = FindKey(*hive, path);
     if (found == nullptr) return kErrorFileNotFound;
     const std::string top = found->path;
     // One pass: the key itself and every key whose path continues it after a backslash.
-    std::erase_if(hive.keys, [&](const Key& candidate) {
-        if (candidate.path.size() < top.size()) return false;
-        if (!EqualAsciiNoCase(std::string_view(candidate.path).substr(0, top.size()), top)) return false;
-        return candidate.path.size() == top.size() || candidate.path[top.size()] == '\\';
+    std::erase_if(hive->keys, [&](const std::unique_ptr<Key>& candidate) {
+        const std::string_view path = candidate->path;
+        if (path.size() < top.size() || !EqualAsciiNoCase(path.substr(0, top.size()), top)) return false;
+        if (path.size() != top.size() && path[top.size()] != '\\') return false;
+        hive->byPath.erase(FoldedPath(path));
+        return true;
     });
-    return SaveHive(parent->hive, hive);
+    return SaveHive(parent->hive);
 }
 
 } // namespace win32
@@ -522,14 +599,13 @@ namespace win32 {
 uint32_t RegDeleteValueA(HKey key, const char* valueName) {
     std::lock_guard lock(g_registryMutex);
     const RegistryKey* handle = nullptr;
-    Hive hive;
     Key* found = nullptr;
-    if (const uint32_t status = LoadKeyToChange(key, handle, hive, found); status != kErrorSuccess)
-        return status;
+    if (const uint32_t status = LoadKeyToChange(key, handle, found); status != kErrorSuccess) return status;
     const Value* value = FindValue(*found, valueName == nullptr ? "" : valueName);
     if (value == nullptr) return kErrorFileNotFound;
     found->values.erase(found->values.begin() + (value - found->values.data()));
-    return SaveHive(handle->hive, hive);
+    found->text.clear();
+    return SaveHive(handle->hive);
 }
 
 } // namespace win32

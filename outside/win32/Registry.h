@@ -48,7 +48,9 @@ inline constexpr uint32_t kErrorKeyDeleted = 1018;
 // read on every call, else /tmp/corvane-win32-registry-<uid>. Each hive is one text file there
 // ("HKEY_CURRENT_USER.hive", "HKEY_LOCAL_MACHINE.hive",
 // "HKEY_CLASSES_ROOT.hive"), read at every call and replaced whole
-// (through a temporary file and a rename) by every change, so a reader never sees half a file.
+// (through a temporary file and a rename) by every change, so a reader never sees half a file; a
+// value set to the type and bytes the file holds for it already is no change, and leaves the file as
+// it is.
 // A missing file is an empty hive; lines of a damaged file that cannot be read are skipped.
 // The folder holds one user's settings: it is made with mode 0700 (its parents as needed) and must
 // be a real folder of the user closed to group and others (PrivateHostFolder); any other folder,

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -36,6 +38,11 @@ protected:
         HKey key = nullptr;
         EXPECT_EQ(RegCreateKeyA(kHKeyCurrentUser, path, &key), kErrorSuccess) << path;
         return key;
+    }
+
+    std::string HiveText(const char* name = "HKEY_CURRENT_USER.hive") const {
+        std::ifstream in(folder_ / name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
     std::filesystem::path folder_;
@@ -309,6 +316,149 @@ TEST_F(RegistryTest, ValuesAreEnumeratedInTheOrderTheyWereMade) {
         }
         if (row.dataSize != 0) EXPECT_EQ(dataSize, row.dataSize);
     }
+    EXPECT_EQ(RegCloseKey(key), kErrorSuccess);
+}
+
+} // namespace
+
+namespace {
+
+// The file holds a header line, then each key (the root first, then in the order the keys were made)
+// as a bracketed path line followed by one line per value in the order the values were made: the
+// escaped name, '=', the type in decimal, ':', the data as lower-case hex digits. Paths and names
+// escape as %XX (upper case) every byte outside '!'..'~' and each of % = [ ] ;.
+TEST_F(RegistryTest, TheHiveFileIsWrittenInItsTextForm) {
+    HKey key = Create("Software\\Caf\xC3\xA9 [1]");
+    const uint8_t dword[] = {1, 2, 3, 4};
+    const uint8_t high[] = {0xFF};
+    ASSERT_EQ(RegSetValueExA(key, "a=b;%", 0, kRegDword, dword, 4), kErrorSuccess);
+    ASSERT_EQ(RegSetValueExA(key, nullptr, 0, kRegSz, reinterpret_cast<const uint8_t*>("x"), 2),
+              kErrorSuccess);
+    ASSERT_EQ(RegSetValueExA(key, "Big", 0, kRegNone, nullptr, 0), kErrorSuccess);
+    ASSERT_EQ(RegSetValueExA(key, "Empty", 0, kRegBinary, nullptr, 0), kErrorSuccess);
+    // Replaced in its place, under the spelling it was made with.
+    ASSERT_EQ(RegSetValueExA(key, "BIG", 0, 4294967295u, high, 1), kErrorSuccess);
+    EXPECT_EQ(HiveText(), "; registry hive HKEY_CURRENT_USER\n"
+                          "[]\n"
+                          "[Software]\n"
+                          "[Software\\Caf%C3%A9%20%5B1%5D]\n"
+                          "a%3Db%3B%25=4:01020304\n"
+                          "=1:7800\n"
+                          "Big=4294967295:ff\n"
+                          "Empty=3:\n");
+    // The root's own values come first, whenever they were made.
+    ASSERT_EQ(RegSetValueExA(kHKeyCurrentUser, "Top", 0, kRegBinary, high, 1), kErrorSuccess);
+    ASSERT_EQ(RegDeleteValueA(key, "a=B;%"), kErrorSuccess);
+    EXPECT_EQ(HiveText(), "; registry hive HKEY_CURRENT_USER\n"
+                          "[]\n"
+                          "Top=3:ff\n"
+                          "[Software]\n"
+                          "[Software\\Caf%C3%A9%20%5B1%5D]\n"
+                          "=1:7800\n"
+                          "Big=4294967295:ff\n"
+                          "Empty=3:\n");
+    EXPECT_EQ(RegCloseKey(key), kErrorSuccess);
+}
+
+// A value set to the type and bytes the file already holds for it is no change: the file is left as
+// it is (here, another writer's comment line stays). Anything else rewrites it.
+TEST_F(RegistryTest, AValueSetToWhatTheFileHoldsLeavesTheFileAlone) {
+    const std::string comment = "; written by another writer\n";
+    auto plant = [&](const char* value) {
+        std::ofstream(folder_ / "HKEY_CURRENT_USER.hive", std::ios::binary | std::ios::trunc)
+            << comment << "[Software\\Same]\n"
+            << value << "\n";
+    };
+    plant("v=4:01020304");
+    HKey key = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(kHKeyCurrentUser, "Software\\Same", 0, kKeyAllAccess, &key), kErrorSuccess);
+    const struct {
+        const char* planted; // the file another writer leaves first; null: as the last row left it
+        uint32_t type;
+        std::vector<uint8_t> data;
+        bool rewritten;
+    } rows[] = {
+        {nullptr, kRegDword, {1, 2, 3, 4}, false},
+        {nullptr, kRegBinary, {1, 2, 3, 4}, true},        // the same bytes of another type
+        {"v=4:01020309", kRegDword, {1, 2, 3, 9}, false}, // what the other writer's file holds
+        {"v=4:01020309", kRegDword, {1, 2, 3, 4}, true},  // what this process set before
+        {"v=4:01020309", kRegDword, {1, 2, 3}, true},
+        {"v=4:", kRegDword, {}, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::PrintToString(row.data));
+        if (row.planted != nullptr) plant(row.planted);
+        ASSERT_EQ(RegSetValueExA(key, "V", 0, row.type, row.data.data(), uint32_t(row.data.size())),
+                  kErrorSuccess);
+        EXPECT_EQ(HiveText().find(comment) == std::string::npos, row.rewritten) << HiveText();
+        uint8_t data[8] = {};
+        uint32_t size = sizeof data;
+        uint32_t type = 0;
+        ASSERT_EQ(RegQueryValueExA(key, "v", nullptr, &type, data, &size), kErrorSuccess);
+        EXPECT_EQ(type, row.type);
+        EXPECT_EQ(std::vector<uint8_t>(data, data + size), row.data);
+    }
+    EXPECT_EQ(RegCloseKey(key), kErrorSuccess);
+}
+
+// Holds this process's file size limit at a few bytes while it lives, so that writing a hive fails.
+class FileSizeLimit {
+public:
+    FileSizeLimit() {
+        previousSignal_ = std::signal(SIGXFSZ, SIG_IGN); // a write past the limit then fails with EFBIG
+        getrlimit(RLIMIT_FSIZE, &previous_);
+        rlimit small = previous_;
+        small.rlim_cur = 8;
+        setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &previous_);
+        std::signal(SIGXFSZ, previousSignal_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit previous_{};
+    void (*previousSignal_)(int) = nullptr;
+};
+
+// A change whose hive cannot be written fails with kErrorCantWrite and is not kept: the file stays
+// whole as it was, no temporary file is left beside it, and later calls see the hive without it.
+TEST_F(RegistryTest, AChangeThatCannotBeWrittenIsNotKept) {
+    HKey key = Create("Software\\Kept\\Old");
+    const uint8_t one[] = {1};
+    const uint8_t two[] = {2};
+    ASSERT_EQ(RegSetValueExA(key, "v", 0, kRegBinary, one, 1), kErrorSuccess);
+    ASSERT_EQ(RegSetValueExA(key, "w", 0, kRegBinary, one, 1), kErrorSuccess);
+    const std::string before = HiveText();
+    HKey child = nullptr;
+    uint32_t statuses[4] = {};
+    {
+        const FileSizeLimit limit;
+        statuses[0] = RegSetValueExA(key, "v", 0, kRegBinary, two, 1);
+        statuses[1] = RegCreateKeyA(kHKeyCurrentUser, "Software\\Kept\\New\\Child", &child);
+        statuses[2] = RegDeleteValueA(key, "w");
+        statuses[3] = RegDeleteTreeA(kHKeyCurrentUser, "Software\\Kept\\Old");
+    }
+    for (const uint32_t status : statuses) EXPECT_EQ(status, kErrorCantWrite);
+    EXPECT_EQ(child, nullptr);
+    EXPECT_EQ(HiveText(), before);
+    EXPECT_EQ(
+        std::distance(std::filesystem::directory_iterator(folder_), std::filesystem::directory_iterator()),
+        1);
+
+    uint8_t data[1] = {};
+    uint32_t size = 1;
+    EXPECT_EQ(RegQueryValueExA(key, "v", nullptr, nullptr, data, &size), kErrorSuccess);
+    EXPECT_EQ(data[0], 1);
+    size = 1;
+    EXPECT_EQ(RegQueryValueExA(key, "w", nullptr, nullptr, data, &size), kErrorSuccess);
+    HKey opened = nullptr;
+    EXPECT_EQ(RegOpenKeyExA(kHKeyCurrentUser, "Software\\Kept\\New", 0, kKeyRead, &opened),
+              kErrorFileNotFound);
+    ASSERT_EQ(RegOpenKeyExA(kHKeyCurrentUser, "Software\\Kept\\Old", 0, kKeyRead, &opened), kErrorSuccess);
+    EXPECT_EQ(RegCloseKey(opened), kErrorSuccess);
     EXPECT_EQ(RegCloseKey(key), kErrorSuccess);
 }
 
