@@ -1,7 +1,10 @@
-// Copying files and folder trees through two channels, and whole-file read, write and versioned copy.
+// Copying files and folder trees through two channels, and whole-file read, write, replace and
+// versioned copy.
 #include "dvd/files/FileCopy.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <new>
 #include <stdexcept>
 #include <vector>
@@ -15,6 +18,7 @@
 #include "dvd/files/api/fsapi/FsHandle.h"
 #include "dvd/platform/system/Status.h"
 #include "dvd/tree/diagnostics/KV_X.h"
+#include "outside/win32/StackWalk.h"
 
 namespace {
 
@@ -300,6 +304,44 @@ void WriteFileData(const FileSpec& spec, const void* data, uint32_t length) {
     channel.SetPos(0, 0);
     channel.Write(data, length);
     channel.Close();
+}
+
+FileSpec ReplacementSibling(const FileSpec& spec) {
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, ".%X-%X.tmp", unsigned(win32::CurrentProcessNumber()),
+                  unsigned(win32::CurrentThreadNumber()));
+    return FileSpec(spec.GetParentPath() + spec.GetName() + suffix);
+}
+
+void ReplaceFileData(const FileSpec& spec, const void* data, uint32_t length) {
+    FileSpec temporary = ReplacementSibling(spec);
+    try {
+        if (!temporary.Exists()) temporary.CreateFile();
+        {
+            FileChannel channel;
+            temporary.Open(channel, kFileOpenDataWrite);
+            channel.SetEof(0);
+            channel.SetPos(0, 0);
+            const auto* bytes = static_cast<const uint8_t*>(data);
+            for (uint32_t done = 0; done < length;) {
+                const uint32_t piece = std::min(length - done, kChunk);
+                channel.Write(bytes + done, piece);
+                done += piece;
+            }
+            // On the disk before it takes the file's place, so that a system stop afterwards
+            // cannot leave the file named but empty.
+            channel.Flush();
+            channel.Close();
+        }
+        MoveFileOver(temporary, spec);
+    } catch (...) {
+        try {
+            temporary.Remove();
+        } catch (...) {
+            // The failure that brought us here is the one to report.
+        }
+        throw;
+    }
 }
 
 std::string VersionedCopyPath(const std::string& path, int32_t version) {

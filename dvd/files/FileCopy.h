@@ -1,4 +1,5 @@
-// Copying files and folder trees between file specifications, and whole-file read, write and versioned copy.
+// Copying files and folder trees between file specifications, and whole-file read, write, replace and
+// versioned copy.
 #pragma once
 
 #include <cstdint>
@@ -59,6 +60,18 @@ void GetBinaryFileData(const FileSpec& spec, std::unique_ptr<uint8_t[]>& data, u
 // Opens the existing file for writing, writes `length` bytes from offset 0 and closes it. The
 // file's length is not set: bytes beyond `length` of a longer file stay.
 void WriteFileData(const FileSpec& spec, const void* data, uint32_t length);
+
+// Makes `length` bytes the whole content of the file (made when missing) so that whoever opens it
+// meanwhile, in this process or another, finds the old content or the new, never a part and never
+// no file: the bytes go to a sibling temporary file, which is flushed to the disk and then takes
+// the file's place in one step (MoveFileOver). The temporary file's name is the file's name with
+// ".<process>-<thread>.tmp" (hexadecimal numbers of the calling process and thread), so writers
+// that run at once never share one; one left by a writer that died is written over by the next
+// writer of that name. Any failure removes the temporary file, leaves the file as it was and is
+// thrown (FileError for the spec concerned; the move's refusals as MoveFileOver says).
+void ReplaceFileData(const FileSpec& spec, const void* data, uint32_t length);
+// The temporary file ReplaceFileData writes for the spec on the calling thread.
+FileSpec ReplacementSibling(const FileSpec& spec);
 
 // The path of the versioned copy: `path` + ".v" + the version as a signed 16-bit number, with a
 // file name longer than 31 characters shortened to 31 by removing characters just before the

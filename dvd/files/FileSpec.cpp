@@ -6,6 +6,7 @@
 
 #include "dvd/files/FileError.h"
 #include "dvd/files/PathText.h"
+#include "dvd/files/api/fsapi/BaseDirEntry.h"
 #include "dvd/files/api/fsapi/FsErrors.h"
 #include "dvd/files/api/fsapi/QseHandles.h"
 #include "dvd/platform/system/ByteOrder.h"
@@ -513,6 +514,15 @@ void FileSpec::MoveTo(const FileSpec& target) {
     const FileSpec destination = target.GetParent();
     const std::string name = target.GetName();
     const int32_t rc = entry_.moveEntry(&destination.entry_, name.c_str(), 1);
+    if (rc != kFsNoError) ThrowFileError(rc, target);
+}
+
+void MoveFileOver(const FileSpec& file, const FileSpec& target) {
+    if (!file.IsSet() || !target.IsSet()) ThrowDVDErr(kFsParameterError);
+    const FileSpec destination = target.GetParent();
+    const std::string name = target.GetName();
+    const int32_t rc =
+        file.GetHandle().moveEntry(&destination.GetHandle(), name.c_str(), 1 | kFsMoveReplaceExisting);
     if (rc != kFsNoError) ThrowFileError(rc, target);
 }
 

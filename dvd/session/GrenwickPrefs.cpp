@@ -5,6 +5,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "dvd/files/FileCopy.h"
 #include "dvd/files/FileRef.h"
 #include "dvd/files/FileSpec.h"
 #include "dvd/platform/streams/FileStreams.h"
@@ -90,13 +91,10 @@ void GrenwickPrefsEditor::WriteFile(const std::string& path) const {
         std::ostringstream text;
         text << AsTree();
         const std::string bytes = text.str();
-        FileSpec file(path);
-        universal_file_rt_stream stream(&file, kFileStreamWrite | kFileStreamTruncate);
-        if (stream.GetError() != 0) return;
-        uint32_t written = 0;
-        (void)stream.Write(bytes.data(), uint32_t(bytes.size()), &written);
-        (void)stream.Flush();
-    } catch (const KV_X&) {
+        // Other engine processes read this file when they make a session: they must find the
+        // previous preferences or these, whole, never a file cut short by a write in progress.
+        ReplaceFileData(FileSpec(path), bytes.data(), uint32_t(bytes.size()));
+    } catch (const std::exception&) {
         // The preferences are written on a best-effort basis; the session goes on without them.
     }
 }

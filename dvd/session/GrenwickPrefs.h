@@ -94,8 +94,10 @@ public:
     GrenwickPrefsEditor(AVTreeMultiNode& tree, const std::string& path);
     EditorBase* Clone() const override { return new GrenwickPrefsEditor(*this); }
 
-    // Writes the node in the tree text format (from indentation 0) over the file at `path`. Failures
-    // to open or write are not reported.
+    // Writes the node in the tree text format (from indentation 0) as the whole new content of the
+    // file at `path`, replacing it in one step (ReplaceFileData), so that a reader finds the old
+    // preferences or the new ones, never a part. A write that fails leaves the file as it was and
+    // no temporary file behind; it is not reported.
     void WriteFile(const std::string& path) const;
 
     // Binds `out` to the "SubtitleImportParameters" child, made empty when missing; the child gets

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -329,6 +330,118 @@ TEST_F(FileCopyTest, WriteFileDataWritesFromTheStartAndKeepsTheLength) {
     EXPECT_EQ(HostBytes("data.bin"), "abc3456789");
     EXPECT_EQ(RaisedBy([] { WriteFileData(FileSpec("T:\\missing.bin"), "abc", 3); }),
               "FileError -16019 [T:\\missing.bin]");
+}
+
+// The names of the entries of a host folder below the drive, sorted.
+std::vector<std::string> HostNames(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The bytes become the file's whole content on both kinds of local volume, through pieces of the
+// copy chunk size, and the temporary file is gone afterwards.
+TEST_F(FileCopyTest, ReplaceFileDataReplacesOrCreatesTheWholeFile) {
+    MapFatDrive('F');
+    const std::string big = Pattern(200000, 3);
+    const struct {
+        const char* path;
+        std::filesystem::path host;
+    } rows[] = {
+        {"T:\\r\\prefs.cfg", Host() / "r"},
+        {"F:\\r\\prefs.cfg", top_ / "fatF" / "r"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.path);
+        std::filesystem::create_directories(row.host);
+        ReplaceFileData(FileSpec(row.path), "first", 5); // made when missing
+        EXPECT_EQ(ReadAll(row.path), "first");
+        ReplaceFileData(FileSpec(row.path), big.data(), uint32_t(big.size()));
+        std::ifstream in(row.host / "prefs.cfg", std::ios::binary);
+        EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == big);
+        ReplaceFileData(FileSpec(row.path), "", 0); // shorter, down to nothing
+        EXPECT_EQ(std::filesystem::file_size(row.host / "prefs.cfg"), 0u);
+        EXPECT_EQ(HostNames(row.host), std::vector<std::string>{"prefs.cfg"});
+    }
+    // A temporary file that a writer which died left behind is written over and goes.
+    const FileSpec target("T:\\r\\prefs.cfg");
+    MakeHostFile("r/" + ReplacementSibling(target).GetName(), "left by a crash, longer than the new bytes");
+    ReplaceFileData(target, "new", 3);
+    EXPECT_EQ(HostBytes("r/prefs.cfg"), "new");
+    EXPECT_EQ(HostNames(Host() / "r"), std::vector<std::string>{"prefs.cfg"});
+}
+
+// A replacement that cannot be made leaves the file as it was and no temporary file beside it.
+TEST_F(FileCopyTest, ReplaceFileDataThatFailsChangesNothing) {
+    win32::DriveConfig small = Config();
+    small.capacityBytes = 16;
+    MapExtraDrive('S', small, "small");
+    MakeHostFile("r/prefs.cfg", "old bytes");
+    MakeHostFile("r/locked.cfg", "old bytes");
+    ASSERT_TRUE(win32::SetFileAttributesA("T:\\r\\locked.cfg", win32::kFileAttributeReadonly));
+    MakeHostFile("r/folder.cfg/inside", "kept");
+    std::filesystem::create_directory(top_ / "small" / "r");
+    std::ofstream(top_ / "small" / "r" / "prefs.cfg", std::ios::binary) << "old bytes";
+    const std::string longer(64, 'x');
+    const struct {
+        const char* what;
+        const char* path;
+        const char* raised; // "@" stands for the temporary file's path
+    } rows[] = {
+        {"a full drive", "S:\\r\\prefs.cfg", "KV_X MFer -16006"}, // the write of the temporary file
+        {"a read-only file", "T:\\r\\locked.cfg", "FileError -16000 [T:\\r\\locked.cfg]"},
+        {"a folder", "T:\\r\\folder.cfg", "FileError -16000 [T:\\r\\folder.cfg]"},
+        {"a missing folder", "T:\\missing\\prefs.cfg", "FileError -16019 [@]"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const FileSpec target(row.path);
+        std::string expected = row.raised;
+        if (const size_t at = expected.find('@'); at != std::string::npos)
+            expected.replace(at, 1, ReplacementSibling(target).GetStoredPath());
+        EXPECT_EQ(RaisedBy([&] { ReplaceFileData(target, longer.data(), uint32_t(longer.size())); }),
+                  expected);
+    }
+    EXPECT_EQ(HostNames(Host() / "r"), (std::vector<std::string>{"folder.cfg", "locked.cfg", "prefs.cfg"}));
+    EXPECT_EQ(HostNames(Host() / "r" / "folder.cfg"), std::vector<std::string>{"inside"});
+    EXPECT_EQ(HostBytes("r/locked.cfg"), "old bytes");
+    EXPECT_EQ(HostNames(top_ / "small" / "r"), std::vector<std::string>{"prefs.cfg"});
+    std::ifstream small_in(top_ / "small" / "r" / "prefs.cfg", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(small_in), {}), "old bytes");
+    EXPECT_FALSE(HostExists("missing"));
+
+    // Held open by another opener, whatever it shares: the platform does not replace it.
+    const win32::Handle held =
+        win32::CreateFileA("T:\\r\\prefs.cfg", win32::kGenericRead,
+                           win32::kFileShareRead | win32::kFileShareWrite | win32::kFileShareDelete, nullptr,
+                           win32::kOpenExisting, 0, nullptr);
+    ASSERT_NE(held, win32::kInvalidHandleValue);
+    EXPECT_EQ(RaisedBy([&] { ReplaceFileData(FileSpec("T:\\r\\prefs.cfg"), "new", 3); }),
+              "FileError -16000 [T:\\r\\prefs.cfg]");
+    win32::CloseHandle(held);
+    EXPECT_EQ(HostBytes("r/prefs.cfg"), "old bytes");
+    EXPECT_EQ(HostNames(Host() / "r"), (std::vector<std::string>{"folder.cfg", "locked.cfg", "prefs.cfg"}));
+    ASSERT_TRUE(win32::SetFileAttributesA("T:\\r\\locked.cfg", 0));
+}
+
+TEST_F(FileCopyTest, MoveFileOverNeedsTwoSetSpecsAndOneVolume) {
+    MakeHostFile("a.bin", "a");
+    MapFatDrive('F');
+    std::ofstream(top_ / "fatF" / "b.bin", std::ios::binary) << "b";
+    EXPECT_EQ(RaisedBy([] { MoveFileOver(FileSpec(), FileSpec("T:\\a.bin")); }), "KV_X DVer -16071");
+    EXPECT_EQ(RaisedBy([] { MoveFileOver(FileSpec("T:\\a.bin"), FileSpec()); }), "KV_X DVer -16071");
+    EXPECT_EQ(RaisedBy([] { MoveFileOver(FileSpec("T:\\a.bin"), FileSpec("F:\\b.bin")); }),
+              "FileError 17 [F:\\b.bin]");
+    EXPECT_EQ(HostBytes("a.bin"), "a");
+    // Flag 1 alone, as MoveTo passes it, still refuses an existing target.
+    MakeHostFile("c.bin", "c");
+    EXPECT_EQ(RaisedBy([] { FileSpec("T:\\a.bin").MoveTo(FileSpec("T:\\c.bin")); }),
+              "FileError -16027 [T:\\c.bin]");
+    EXPECT_EQ(RaisedBy([] { MoveFileOver(FileSpec("T:\\a.bin"), FileSpec("T:\\c.bin")); }), "no error");
+    EXPECT_EQ(HostBytes("c.bin"), "a");
+    EXPECT_FALSE(HostExists("a.bin"));
 }
 
 TEST(VersionedCopyPath, ShortensLongNamesTo31Characters) {

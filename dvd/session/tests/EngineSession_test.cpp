@@ -4,11 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "dvd/files/FileRef.h"
 #include "dvd/model/EditorPrototypes.h"
@@ -17,6 +21,8 @@
 #include "dvd/session/SubImportParam.h"
 #include "dvd/transcode/tests/PipesTestSupport.h"
 #include "dvd/tree/formats/TreeText.h"
+#include "outside/win32/files/Drives.h"
+#include "outside/win32/files/Files.h"
 
 namespace {
 
@@ -154,6 +160,129 @@ TEST_F(EngineSession, NoHostProgramPathNoSession) {
     win32::SetHostProgramPathForTesting("!missing");
     ReleaseAppSpec();
     EXPECT_ANY_THROW(DR_UTILITIES::DR session);
+}
+
+// The names in the host program's folder, sorted: what a write leaves beside the preferences.
+std::vector<std::string> AppFolderNames(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The tree text of a preferences document, as the file holds it.
+std::string TreeText(const EditorBase& editor) {
+    std::ostringstream text;
+    text << editor.AsTree();
+    return text.str();
+}
+
+// A longer file is replaced whole by the shorter text of the tree, byte for byte, and nothing is
+// left beside it.
+TEST_F(EngineSession, WriteFileLeavesExactlyTheTreeText) {
+    WritePrefs("GrenwickPrefs = { recordSpeed = 3; Unknown = \"" + std::string(500, 'x') + "\" }");
+    NodePtr tree(new AVTree);
+    GrenwickPrefsEditor prefs(*tree->AsMultiNode(), "T:\\app\\GrenwickPrefs.cfg");
+    tree->AsMultiNode()->RemoveChild("Unknown");
+    prefs.WriteFile("T:\\app\\GrenwickPrefs.cfg");
+    EXPECT_EQ(ReadPrefs(), "GrenwickPrefs = \n{\n\trecordSpeed = 3;\n}");
+    EXPECT_EQ(AppFolderNames(Host() / "app"), (std::vector<std::string>{"GrenwickPrefs.cfg", "prog.exe"}));
+}
+
+// A write that cannot be made changes nothing, throws nothing and leaves no temporary file.
+TEST_F(EngineSession, AFailedWriteKeepsTheFileAsItWas) {
+    win32::DriveConfig full = Config();
+    full.capacityBytes = 64; // room for the old preferences only
+    MapExtraDrive('S', full, "full");
+    std::filesystem::create_directory(top_ / "full" / "app");
+    const std::string old = "GrenwickPrefs = { recordSpeed = 3 }";
+    std::ofstream(top_ / "full" / "app" / "GrenwickPrefs.cfg", std::ios::binary) << old;
+    NodePtr tree(new AVTree);
+    WritePrefs("GrenwickPrefs = { recordSpeed = 4; Unknown = \"" + std::string(200, 'x') + "\" }");
+    const GrenwickPrefsEditor prefs(*tree->AsMultiNode(), "T:\\app\\GrenwickPrefs.cfg");
+    WritePrefs(old);
+    const struct {
+        const char* what;
+        const char* path;
+        std::filesystem::path folder;
+    } rows[] = {
+        {"full drive", "S:\\app\\GrenwickPrefs.cfg", top_ / "full" / "app"},
+        {"read-only file", "T:\\app\\GrenwickPrefs.cfg", Host() / "app"},
+        {"file held open", "T:\\app\\GrenwickPrefs.cfg", Host() / "app"},
+        {"missing folder", "T:\\nowhere\\GrenwickPrefs.cfg", Host() / "app"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const bool readOnly = std::string(row.what) == "read-only file";
+        if (readOnly) ASSERT_TRUE(win32::SetFileAttributesA(row.path, win32::kFileAttributeReadonly));
+        const win32::Handle held = std::string(row.what) == "file held open"
+                                       ? win32::CreateFileA(row.path, win32::kGenericRead,
+                                                            win32::kFileShareRead | win32::kFileShareWrite,
+                                                            nullptr, win32::kOpenExisting, 0, nullptr)
+                                       : win32::kInvalidHandleValue;
+        EXPECT_NO_THROW(prefs.WriteFile(row.path));
+        if (held != win32::kInvalidHandleValue) win32::CloseHandle(held);
+        if (readOnly) ASSERT_TRUE(win32::SetFileAttributesA(row.path, 0));
+        std::ifstream in(row.folder / "GrenwickPrefs.cfg", std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), old);
+        EXPECT_EQ(AppFolderNames(row.folder).front(), "GrenwickPrefs.cfg");
+        EXPECT_EQ(AppFolderNames(row.folder).size(), row.folder == Host() / "app" ? 2u : 1u);
+    }
+    EXPECT_FALSE(std::filesystem::exists(Host() / "nowhere"));
+}
+
+// Another engine process makes its session from the file while this one writes it: every parse
+// finds one whole document. Two writers of this process write at once, one document each, and a
+// reader parses the file in a loop; the documents are long enough that a write takes a while.
+TEST_F(EngineSession, ReadersNeverSeeAPartialFile) {
+    const std::string path = "T:\\app\\GrenwickPrefs.cfg";
+    auto document = [](char fill) {
+        std::string text = "GrenwickPrefs = {\n";
+        for (int i = 0; i < 1000; ++i)
+            text += "  k" + std::to_string(i) + " = \"" + std::string(40, fill) + "\";\n";
+        return text + "}";
+    };
+    NodePtr trees[2];
+    std::unique_ptr<GrenwickPrefsEditor> writers[2];
+    std::string texts[2];
+    for (int w = 0; w < 2; ++w) {
+        WritePrefs(document(w == 0 ? 'a' : 'b'));
+        trees[w] = NodePtr(new AVTree);
+        writers[w] = std::make_unique<GrenwickPrefsEditor>(*trees[w]->AsMultiNode(), path);
+        texts[w] = TreeText(*writers[w]);
+    }
+    std::atomic<bool> done{false};
+    std::vector<std::thread> threads;
+    for (int w = 0; w < 2; ++w) {
+        threads.emplace_back([&, w] {
+            for (int i = 0; i < 100000 && !done.load(); ++i) writers[w]->WriteFile(path);
+        });
+    }
+    int wrong = 0;
+    std::string firstError;
+    for (int i = 0; i < 200; ++i) {
+        try {
+            NodePtr tree(new AVTree);
+            const GrenwickPrefsEditor read(*tree->AsMultiNode(), path);
+            const std::string text = TreeText(read);
+            if (text != texts[0] && text != texts[1]) {
+                ++wrong;
+                if (firstError.empty())
+                    firstError =
+                        "a document that was never written, " + std::to_string(text.size()) + " bytes";
+            }
+        } catch (const std::exception& error) {
+            ++wrong;
+            if (firstError.empty()) firstError = error.what();
+        }
+    }
+    done = true;
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(wrong, 0) << firstError;
+    const std::string last = ReadPrefs();
+    EXPECT_TRUE(last == texts[0] || last == texts[1]);
+    EXPECT_EQ(AppFolderNames(Host() / "app"), (std::vector<std::string>{"GrenwickPrefs.cfg", "prog.exe"}));
 }
 
 TEST(PreferenceSchemas, ChildFactoriesAnswerTheRegisteredPrototypes) {

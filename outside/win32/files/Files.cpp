@@ -312,8 +312,20 @@ bool DeleteEntry(std::u16string_view path) {
     return true;
 }
 
+// Whether a replacing move may take the place of the existing target: 0, or the error that
+// refuses it. A link is itself what gets replaced: its target stays as it is.
+uint32_t CheckReplaceable(const HostPath& from, const HostPath& to) {
+    if (to.IsDirectory() || from.IsDirectory()) return kErrorAccessDenied;
+    if (to.isLink) return 0;
+    if (IsReadOnly(to.st)) return kErrorAccessDenied;
+    if (OpenAtAllLocked(static_cast<uint64_t>(to.st.st_dev), static_cast<uint64_t>(to.st.st_ino)))
+        return kErrorAccessDenied;
+    return 0;
+}
+
 bool MoveEntry(std::u16string_view fromPath, std::u16string_view toPath, uint32_t flags) {
-    if (flags != 0) return Fail(kErrorInvalidParameter);
+    if ((flags & ~kMoveFileReplaceExisting) != 0) return Fail(kErrorInvalidParameter);
+    const bool replace = (flags & kMoveFileReplaceExisting) != 0;
     auto lock = LockNamespace();
     const HostPath from = ResolvePath(fromPath);
     if (from.error != 0) return Fail(from.error);
@@ -325,26 +337,38 @@ bool MoveEntry(std::u16string_view fromPath, std::u16string_view toPath, uint32_
     if (!from.win.stream.empty() || !to.win.stream.empty()) return Fail(kErrorInvalidParameter);
     if (from.isRoot || to.isRoot) return Fail(kErrorAccessDenied);
     const bool sameEntry = to.exists && to.st.st_dev == from.st.st_dev && to.st.st_ino == from.st.st_ino;
-    if (to.exists && !sameEntry) return Fail(kErrorAlreadyExists);
+    const bool replacing = replace && to.exists && !sameEntry;
+    if (to.exists && !sameEntry && !replace) return Fail(kErrorAlreadyExists);
+    if (replacing) {
+        if (const uint32_t error = CheckReplaceable(from, to); error != 0) return Fail(error);
+    }
     if (OpenWithoutDeleteSharingLocked(static_cast<uint64_t>(from.st.st_dev),
                                        static_cast<uint64_t>(from.st.st_ino), nullptr)) {
         return Fail(kErrorSharingViolation);
     }
-    const std::string target = JoinHost(to.folder, to.givenName);
+    // A replaced entry is renamed over under the name it has, so that no second entry differing
+    // only in case appears beside it.
+    const std::string target = replacing ? to.path : JoinHost(to.folder, to.givenName);
     if (target == from.path) return true;
-    // No replacing: a name that appeared meanwhile is not overwritten.
-    if (renameat2(AT_FDCWD, from.path.c_str(), AT_FDCWD, target.c_str(), sameEntry ? 0 : RENAME_NOREPLACE) !=
-        0) {
+    // Without replacing, a name that appeared meanwhile is not overwritten, nor by a folder (the
+    // host would rename a folder over an empty one); a file renamed over a folder that appeared
+    // meanwhile is refused by the host.
+    const unsigned renameFlags = sameEntry || (replace && !from.IsDirectory()) ? 0 : RENAME_NOREPLACE;
+    if (renameat2(AT_FDCWD, from.path.c_str(), AT_FDCWD, target.c_str(), renameFlags) != 0) {
         switch (errno) {
         case EEXIST:
         case ENOTEMPTY:
-            return Fail(kErrorAlreadyExists);
+            return Fail(replace ? kErrorAccessDenied : kErrorAlreadyExists);
+        case EISDIR:
+        case ENOTDIR:
+            return Fail(replace ? kErrorAccessDenied : ErrorFromErrno(errno));
         case EINVAL:
             return Fail(kErrorInvalidParameter);
         default:
             return Fail(ErrorFromErrno(errno));
         }
     }
+    if (replacing && !to.isLink && to.st.st_nlink <= 1) RemoveStreamFolder(to.st);
     return true;
 }
 

@@ -161,10 +161,18 @@ bool RemoveDirectoryW(const char16_t* path);
 // A link to a file is deleted itself; its target, and the target's streams, stay.
 bool DeleteFileA(const char* path);
 bool DeleteFileW(const char16_t* path);
-// Moves or renames a file or folder within one drive, keeping its named streams. Only flags 0
-// (no replacing, no copying) is taken, other flags give kErrorInvalidParameter. A target that
-// exists gives kErrorAlreadyExists, unless it is the source itself in another case (a rename of
-// the case only); another drive gives kErrorNotSameDevice; an open source kErrorSharingViolation.
+// Flag of MoveFileEx: a file may take the place of an existing file.
+inline constexpr uint32_t kMoveFileReplaceExisting = 0x00000001;
+
+// Moves or renames a file or folder within one drive, keeping its named streams. Flags 0 or
+// kMoveFileReplaceExisting are taken (no copying), other flags give kErrorInvalidParameter.
+// Without the flag a target that exists gives kErrorAlreadyExists, unless it is the source itself
+// in another case (a rename of the case only). With it, a file replaces an existing target file
+// in one step (a host rename over it): every opener sees the old file or the new one, never
+// neither nor a mix. The replaced file's named streams go with it, and the entry keeps the name it
+// had (its case). A target that is a folder, a read-only file, or a file open through any handle,
+// and a folder as the source of a replace, give kErrorAccessDenied and change nothing. Either way
+// another drive gives kErrorNotSameDevice and an open source kErrorSharingViolation.
 bool MoveFileExA(const char* from, const char* to, uint32_t flags);
 bool MoveFileExW(const char16_t* from, const char16_t* to, uint32_t flags);
 

@@ -107,6 +107,14 @@ bool OpenWithoutDeleteSharingLocked(uint64_t device, uint64_t inode, const std::
     return false;
 }
 
+bool OpenAtAllLocked(uint64_t device, uint64_t inode) {
+    for (const FileObject* open : Opens().files) {
+        const FileIdentity& identity = open->settings().identity;
+        if (identity.device == device && identity.inode == inode) return true;
+    }
+    return false;
+}
+
 uint32_t LockDriveLocked(char letter, const VolumeObject* owner) {
     OpenTable& table = Opens();
     const auto found = table.locks.find(letter);

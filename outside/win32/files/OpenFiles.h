@@ -78,6 +78,8 @@ void RegisterOpenLocked(const FileObject* file);
 // True when an open of the file (any of its streams when stream is null) lacks kFileShareDelete.
 // Locked.
 bool OpenWithoutDeleteSharingLocked(uint64_t device, uint64_t inode, const std::u16string* stream);
+// True while any open of the file or of one of its streams exists, whatever its sharing. Locked.
+bool OpenAtAllLocked(uint64_t device, uint64_t inode);
 
 // Volume locks. Locked.
 uint32_t LockDriveLocked(char letter, const VolumeObject* owner);

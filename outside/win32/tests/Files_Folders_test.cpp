@@ -92,7 +92,7 @@ TEST_F(FilesFolders, MovesAndRenames) {
     const Row rows[] = {
         {"T:\\a.txt", "T:\\B.TXT", 0, kErrorAlreadyExists},
         {"T:\\a.txt", "U:\\a.txt", 0, kErrorNotSameDevice},
-        {"T:\\a.txt", "T:\\c.txt", 1, kErrorInvalidParameter}, // replacing is not offered
+        {"T:\\a.txt", "T:\\c.txt", 2, kErrorInvalidParameter}, // copying is not offered
         {"T:\\missing", "T:\\c.txt", 0, kErrorFileNotFound},
         {"T:\\a.txt", "T:\\missing\\c.txt", 0, kErrorPathNotFound},
         {"T:\\d", "T:\\d\\e", 0, kErrorInvalidParameter},
@@ -108,6 +108,66 @@ TEST_F(FilesFolders, MovesAndRenames) {
     EXPECT_EQ(Names("T:\\d\\*"), (std::vector<std::string>{".", "..", "MOVED.TXT"}));
     EXPECT_TRUE(MoveFileExA("T:\\d", "T:\\e", 0));
     EXPECT_EQ(ReadAll("T:\\e\\moved.txt"), "a");
+}
+
+// With kMoveFileReplaceExisting a file takes the place of an existing file; what the platform
+// refuses is refused with nothing changed, and flag 0 still never replaces.
+TEST_F(FilesFolders, MovesThatReplace) {
+    constexpr uint32_t kReplace = kMoveFileReplaceExisting;
+    MakeFile("T:\\a.txt", "a");
+    MakeFile("T:\\b.txt", "b");
+    MakeFile("T:\\ro.txt", "r");
+    ASSERT_TRUE(SetFileAttributesA("T:\\ro.txt", kFileAttributeReadonly));
+    ASSERT_TRUE(CreateDirectoryA("T:\\d", nullptr));
+    ASSERT_TRUE(CreateDirectoryA("T:\\e", nullptr));
+    DriveConfig other = Config();
+    other.hostFolder = (top_ / "other").string();
+    std::filesystem::create_directory(top_ / "other");
+    ASSERT_TRUE(MapDrive('U', other));
+    MakeFile("U:\\a.txt", "u");
+    struct Row {
+        const char* from;
+        const char* to;
+        uint32_t flags;
+        uint32_t error;
+    };
+    const Row rows[] = {
+        {"T:\\a.txt", "T:\\d", kReplace, kErrorAccessDenied},      // a folder is not replaced
+        {"T:\\d", "T:\\b.txt", kReplace, kErrorAccessDenied},      // nor a file by a folder
+        {"T:\\d", "T:\\e", kReplace, kErrorAccessDenied},          // nor a folder by a folder
+        {"T:\\a.txt", "T:\\ro.txt", kReplace, kErrorAccessDenied}, // nor a read-only file
+        {"T:\\a.txt", "U:\\a.txt", kReplace, kErrorNotSameDevice},
+        {"T:\\missing", "T:\\b.txt", kReplace, kErrorFileNotFound},
+        {"T:\\a.txt", "T:\\missing\\b.txt", kReplace, kErrorPathNotFound},
+        {"T:\\a.txt", "T:\\B.TXT", 0, kErrorAlreadyExists},
+        {"T:\\a.txt", "T:\\b.txt", kReplace | 2, kErrorInvalidParameter},
+    };
+    for (const Row& row : rows) {
+        SetLastError(0);
+        EXPECT_FALSE(MoveFileExA(row.from, row.to, row.flags)) << row.from << " -> " << row.to;
+        EXPECT_EQ(GetLastError(), row.error) << row.from << " -> " << row.to;
+    }
+    EXPECT_EQ(ReadAll("T:\\a.txt"), "a");
+    EXPECT_EQ(ReadAll("T:\\b.txt"), "b");
+    EXPECT_EQ(ReadAll("T:\\ro.txt"), "r");
+    EXPECT_EQ(ReadAll("U:\\a.txt"), "u");
+    EXPECT_EQ(Names("T:\\d\\*"), (std::vector<std::string>{".", ".."}));
+
+    // The replaced file's streams go with it; the source keeps its own. The entry keeps its case.
+    MakeFile("T:\\a.txt:kept", "ka");
+    MakeFile("T:\\b.txt:gone", "kb");
+    EXPECT_TRUE(MoveFileExA("T:\\a.txt", "T:\\B.TXT", kReplace));
+    EXPECT_EQ(ReadAll("T:\\b.txt"), "a");
+    EXPECT_EQ(ReadAll("T:\\b.txt:kept"), "ka");
+    EXPECT_EQ(ReadAll("T:\\b.txt:gone"), "<error 2>");
+    EXPECT_EQ(ReadAll("T:\\a.txt"), "<error 2>");
+    EXPECT_EQ(Names("T:\\*.txt"), (std::vector<std::string>{"b.txt", "ro.txt"}));
+    // A name that is free is taken as by a plain move, and a folder moves as before.
+    EXPECT_TRUE(MoveFileExA("T:\\b.txt", "T:\\d\\c.txt", kReplace));
+    EXPECT_EQ(ReadAll("T:\\d\\c.txt"), "a");
+    EXPECT_TRUE(MoveFileExA("T:\\d", "T:\\f", kReplace));
+    EXPECT_EQ(ReadAll("T:\\f\\c.txt"), "a");
+    ASSERT_TRUE(SetFileAttributesA("T:\\ro.txt", 0));
 }
 
 TEST_F(FilesSearch, PatternsAndOrder) {
@@ -194,6 +254,26 @@ TEST_F(FilesSharing, OpenFilesCannotBeDeletedOrMoved) {
     EXPECT_TRUE(MoveFileExA("T:\\f", "T:\\g", 0));
     EXPECT_TRUE(DeleteFileA("T:\\g"));
     CloseHandle(deletable);
+}
+
+// An open target, whatever its sharing, is not replaced; the opener keeps reading the old file.
+TEST_F(FilesSharing, OpenTargetsAreNotReplaced) {
+    MakeFile("T:\\new", "new");
+    MakeFile("T:\\f", "old");
+    const Handle open =
+        CreateFileA("T:\\f", kGenericRead, kFileShareRead | kFileShareWrite | kFileShareDelete, nullptr,
+                    kOpenExisting, 0, nullptr);
+    ASSERT_NE(open, kInvalidHandleValue);
+    SetLastError(0);
+    EXPECT_FALSE(MoveFileExA("T:\\new", "T:\\f", kMoveFileReplaceExisting));
+    EXPECT_EQ(GetLastError(), kErrorAccessDenied);
+    char buffer[8] = {};
+    uint32_t read = 0;
+    ASSERT_TRUE(ReadFile(open, buffer, sizeof buffer, &read, nullptr));
+    EXPECT_EQ(std::string(buffer, read), "old");
+    CloseHandle(open);
+    EXPECT_TRUE(MoveFileExA("T:\\new", "T:\\f", kMoveFileReplaceExisting));
+    EXPECT_EQ(ReadAll("T:\\f"), "new");
 }
 
 TEST_F(FilesSharing, CreationDispositions) {

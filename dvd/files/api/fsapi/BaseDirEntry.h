@@ -17,6 +17,9 @@ inline constexpr uint16_t kFsAttributeLocked = 0x20; // read-only
 // The bits setAttributes takes (0x25); a word with any other bit is not implemented.
 inline constexpr uint16_t kFsSettableAttributes =
     kFsAttributeHidden | kFsAttributeSystem | kFsAttributeLocked;
+// moveEntry flag: the moved file takes the place of an existing file of the new name in one step
+// (the engine's other moves pass flag 1 and never replace).
+inline constexpr uint32_t kFsMoveReplaceExisting = 0x2;
 // Finder information: a 32-byte record and a 16-byte extended record.
 inline constexpr uint32_t kFinderInfoBytes = 32;
 inline constexpr uint32_t kExtendedFinderInfoBytes = 16;
@@ -163,7 +166,8 @@ public:
     // Guarded; not implemented.
     virtual int32_t createAliasFile(BASE_DIR_ENTRY* target);
     // Guarded; folder only; not implemented. Back ends move the child of that name into the
-    // destination folder (this folder when null) under the new name.
+    // destination folder (this folder when null) under the new name; with kFsMoveReplaceExisting
+    // in flags a file of the new name is replaced, else it refuses the move.
     virtual int32_t moveEntry(const char* childName, BASE_DIR_ENTRY* moved, BASE_DIR_ENTRY* destination,
                               const char* newName, uint32_t flags);
     // Guarded; folder only; not implemented. Back ends make `entry` stand for the name.

@@ -206,8 +206,8 @@ template <> struct WinCalls<WIN98_DIR_ENTRY> {
     static bool CreateFolder(const String& os) { return win32::CreateDirectoryA(os.c_str(), nullptr); }
     static bool RemoveFolder(const String& os) { return win32::RemoveDirectoryA(os.c_str()); }
     static bool DeleteOne(const String& os) { return win32::DeleteFileA(os.c_str()); }
-    static bool Move(const String& from, const String& to) {
-        return win32::MoveFileExA(from.c_str(), to.c_str(), 0);
+    static bool Move(const String& from, const String& to, uint32_t flags) {
+        return win32::MoveFileExA(from.c_str(), to.c_str(), flags);
     }
     static win32::Handle Open(const String& os, uint32_t access, uint32_t share, uint32_t disposition,
                               uint32_t flags) {
@@ -247,8 +247,8 @@ template <> struct WinCalls<NTFS_DIR_ENTRY> {
     static bool CreateFolder(const String& os) { return win32::CreateDirectoryW(os.c_str(), nullptr); }
     static bool RemoveFolder(const String& os) { return win32::RemoveDirectoryW(os.c_str()); }
     static bool DeleteOne(const String& os) { return win32::DeleteFileW(os.c_str()); }
-    static bool Move(const String& from, const String& to) {
-        return win32::MoveFileExW(from.c_str(), to.c_str(), 0);
+    static bool Move(const String& from, const String& to, uint32_t flags) {
+        return win32::MoveFileExW(from.c_str(), to.c_str(), flags);
     }
     static win32::Handle Open(const String& os, uint32_t access, uint32_t share, uint32_t disposition,
                               uint32_t flags) {
@@ -838,7 +838,7 @@ template <class Entry> struct WinEntryOps {
     }
 
     static int32_t moveEntry(Entry& e, const char* childName, BASE_DIR_ENTRY* destinationEntry,
-                             const char* newName) {
+                             const char* newName, uint32_t flags) {
         if (const int32_t rc = e.guard()) return rc;
         Changed(e); // the folder's last-write time moves
         if (!IsFolder(e)) return e.setRetval(kFsNotADirectory, false);
@@ -858,8 +858,12 @@ template <class Entry> struct WinEntryOps {
         to += newArgument;
         if (!Calls::Fits(to)) return e.setRetval(kFsNameTooLong, false);
 
+        // No copying across volumes; replacing only when asked.
+        const uint32_t moveFlags =
+            (flags & kFsMoveReplaceExisting) != 0 ? win32::kMoveFileReplaceExisting : 0;
         win32::SetLastError(0);
-        if (!Calls::Move(Calls::OsPath(from), Calls::OsPath(to))) return Logged(e, "moveEntry", __LINE__);
+        if (!Calls::Move(Calls::OsPath(from), Calls::OsPath(to), moveFlags))
+            return Logged(e, "moveEntry", __LINE__);
         return destination->init(to.c_str(), destination->volume, true);
     }
 
@@ -1054,8 +1058,8 @@ int32_t WIN98_DIR_ENTRY::createFile(const char* childName, uint32_t permissions,
     return Win98Ops::createChild(*this, childName, child, lookupFlags, false, permissions);
 }
 int32_t WIN98_DIR_ENTRY::moveEntry(const char* childName, BASE_DIR_ENTRY*, BASE_DIR_ENTRY* destination,
-                                   const char* newName, uint32_t) {
-    return Win98Ops::moveEntry(*this, childName, destination, newName);
+                                   const char* newName, uint32_t flags) {
+    return Win98Ops::moveEntry(*this, childName, destination, newName, flags);
 }
 int32_t WIN98_DIR_ENTRY::lookup(const char* childName, BASE_DIR_ENTRY* entry, uint32_t) {
     return Win98Ops::lookup(*this, childName, entry);
@@ -1182,8 +1186,8 @@ int32_t NTFS_DIR_ENTRY::createFile(const char* childName, uint32_t permissions, 
     return NtfsOps::createChild(*this, childName, child, lookupFlags, false, permissions);
 }
 int32_t NTFS_DIR_ENTRY::moveEntry(const char* childName, BASE_DIR_ENTRY*, BASE_DIR_ENTRY* destination,
-                                  const char* newName, uint32_t) {
-    return NtfsOps::moveEntry(*this, childName, destination, newName);
+                                  const char* newName, uint32_t flags) {
+    return NtfsOps::moveEntry(*this, childName, destination, newName, flags);
 }
 int32_t NTFS_DIR_ENTRY::lookup(const char* childName, BASE_DIR_ENTRY* entry, uint32_t) {
     return NtfsOps::lookup(*this, childName, entry);

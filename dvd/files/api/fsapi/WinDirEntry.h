@@ -142,7 +142,9 @@ public:
     int32_t createAliasFile(BASE_DIR_ENTRY* target) override;
     // Moves this folder's child `childName` into `destination` (an entry of this class; this
     // folder when null) under `newName` (the old name when null). On success `destination` is
-    // made to stand for the moved entry. `moved` and `flags` are not used.
+    // made to stand for the moved entry. With kFsMoveReplaceExisting in `flags` a file of the new
+    // name is replaced in one step (MoveFileEx with the replace flag), else an existing name
+    // refuses the move; other flag bits and `moved` are not used.
     int32_t moveEntry(const char* childName, BASE_DIR_ENTRY* moved, BASE_DIR_ENTRY* destination,
                       const char* newName, uint32_t flags) override;
     // Makes `entry` (of this class; may be this one) stand for `name`: absolute when its second
