@@ -70,7 +70,7 @@ void RecordBuild(DR_Project handle, DREditor& root) {
 
 // A data-file folder that lists entries goes on the disc from its directory entry, which must be a
 // folder for the imager's scan to take it (the disc's root receives its entries); `name`, when given,
-// names that entry. The folder gets an empty file reference (two empty file specifications): the
+// names that entry. The folder gets an empty file reference (two empty FileSpecs): the
 // imager leaves a folder without any reference off the disc, and the files of the data-file exports
 // with it, whose entries name their files by full path. A folder without entries is left alone.
 void PrepareDataFolder(Image::FileDescriptor& data, const std::string* name) {

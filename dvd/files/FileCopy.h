@@ -1,4 +1,4 @@
-// Copying files and folder trees between file specifications, and whole-file read, write, replace and
+// Copying files and folder trees between file locations, and whole-file read, write, replace and
 // versioned copy.
 #pragma once
 
@@ -68,9 +68,9 @@ void WriteFileData(const FileSpec& spec, const void* data, uint32_t length);
 // ".<process>-<thread>.tmp" (hexadecimal numbers of the calling process and thread), so writers
 // that run at once never share one; one left by a writer that died is written over by the next
 // writer of that name. Any failure removes the temporary file, leaves the file as it was and is
-// thrown (FileError for the spec concerned; the move's refusals as MoveFileOver says).
+// thrown (FileError naming the file concerned; the move's refusals as MoveFileOver says).
 void ReplaceFileData(const FileSpec& spec, const void* data, uint32_t length);
-// The temporary file ReplaceFileData writes for the spec on the calling thread.
+// The temporary file ReplaceFileData writes for the file on the calling thread.
 FileSpec ReplacementSibling(const FileSpec& spec);
 
 // The path of the versioned copy: `path` + ".v" + the version as a signed 16-bit number, with a

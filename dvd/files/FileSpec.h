@@ -235,7 +235,7 @@ void ClearFileSpec(FileSpec& spec);
 // whoever opens the target meanwhile finds the old file or the moved one, never neither. The
 // platform refuses to replace a folder, a read-only file or a file open elsewhere (on the local
 // volumes FileError -16000 for the target), and a move to another volume; nothing changes then.
-// Either spec unset throws KV_X ('DVer', -16071). `file` keeps naming the old place.
+// Either FileSpec unset throws KV_X ('DVer', -16071). `file` keeps naming the old place.
 void MoveFileOver(const FileSpec& file, const FileSpec& target);
 
 // For its life, the file specification's entry has its auto-update switch on: switched on when it was off,

@@ -39,6 +39,12 @@
 #include "outside/win32/CodePages.h"
 #include "outside/win32/files/Drives.h"
 
+// The recording module's file, which the build names; without it the recorder cannot be set up and
+// the program says so.
+#ifndef AUTHOR_DVD_RECORDING_MODULE
+#define AUTHOR_DVD_RECORDING_MODULE ""
+#endif
+
 namespace {
 
 namespace fs = std::filesystem;
