@@ -300,7 +300,9 @@ int main(int argc, char** argv) {
     // The image is made writable before any work: an old image goes, and a folder of that name was never
     // ours and stays (the run ends at once).
     const fs::path image = output / (std::string(kVolumeName) + ".iso");
-    if (fs::is_regular_file(image, error)) fs::remove(image, error);
+    // A link of that name goes too, so that the image is never written through it elsewhere.
+    const fs::file_type old = fs::symlink_status(image, error).type();
+    if (old == fs::file_type::regular || old == fs::file_type::symlink) fs::remove(image, error);
     if (!std::ofstream(image, std::ios::binary | std::ios::trunc)) {
         std::cerr << "author_dvd: cannot write " << image.string() << '\n';
         return 1;

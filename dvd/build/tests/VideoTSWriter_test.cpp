@@ -12,7 +12,7 @@
 
 #include "dvd/build/VideoTSWriter.h"
 #include "dvd/build/VolumeTree.h"
-#include "dvd/build/tests/FolderListing.h"
+#include "dvd/platform/system/tests/FolderListing.h"
 #include "dvd/files/FileError.h"
 #include "dvd/files/tests/FileSpecTestDrive.h"
 #include "dvd/planning/NavFileStream.h"
@@ -52,7 +52,7 @@ protected:
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
     std::vector<std::string> FolderNames() const {
-        return buildtest::SortedNamesIn(Host() / "out" / "VIDEO_TS");
+        return testfolders::SortedNamesIn(Host() / "out" / "VIDEO_TS");
     }
     void WriteAll() {
         for (const char* name : {"VIDEO_TS.IFO", "VIDEO_TS.BUP", "VTS_01_0.IFO", "VTS_01_0.BUP"}) {

@@ -25,7 +25,7 @@
 #include "dvd/build/VOBUIterator.h"
 #include "dvd/build/VideoTSWriter.h"
 #include "dvd/build/VolumeTree.h"
-#include "dvd/build/tests/FolderListing.h"
+#include "dvd/platform/system/tests/FolderListing.h"
 #include "dvd/build/tests/PackerTestReader.h"
 #include "dvd/build/tests/PlannerTestVOB.h"
 #include "dvd/files/tests/FileSpecTestDrive.h"
@@ -382,7 +382,7 @@ protected:
         volume.FindTitleSetByNumber(1).Info().Layout(0, nullptr);
     }
     std::vector<std::string> FolderNames() const {
-        return buildtest::SortedNamesIn(Host() / "out" / "VIDEO_TS");
+        return testfolders::SortedNamesIn(Host() / "out" / "VIDEO_TS");
     }
     std::string FilePath(const char* name) const { return (Host() / "out" / "VIDEO_TS" / name).string(); }
 

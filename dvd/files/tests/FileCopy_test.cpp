@@ -16,6 +16,7 @@
 #include "dvd/files/tests/FileSpecTestDrive.h"
 #include "dvd/platform/system/CancelException.h"
 #include "dvd/platform/system/Status.h"
+#include "dvd/platform/system/tests/FolderListing.h"
 #include "outside/win32/files/Drives.h"
 #include "outside/win32/files/Files.h"
 #include "outside/win32/files/Kernel.h"
@@ -332,15 +333,6 @@ TEST_F(FileCopyTest, WriteFileDataWritesFromTheStartAndKeepsTheLength) {
               "FileError -16019 [T:\\missing.bin]");
 }
 
-// The names of the entries of a host folder below the drive, sorted.
-std::vector<std::string> HostNames(const std::filesystem::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // The bytes become the file's whole content on both kinds of local volume, through pieces of the
 // copy chunk size, and the temporary file is gone afterwards.
 TEST_F(FileCopyTest, ReplaceFileDataReplacesOrCreatesTheWholeFile) {
@@ -363,14 +355,14 @@ TEST_F(FileCopyTest, ReplaceFileDataReplacesOrCreatesTheWholeFile) {
         EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == big);
         ReplaceFileData(FileSpec(row.path), "", 0); // shorter, down to nothing
         EXPECT_EQ(std::filesystem::file_size(row.host / "prefs.cfg"), 0u);
-        EXPECT_EQ(HostNames(row.host), std::vector<std::string>{"prefs.cfg"});
+        EXPECT_EQ(testfolders::SortedNamesIn(row.host), std::vector<std::string>{"prefs.cfg"});
     }
     // A temporary file that a writer which died left behind is written over and goes.
     const FileSpec target("T:\\r\\prefs.cfg");
     MakeHostFile("r/" + ReplacementSibling(target).GetName(), "left by a crash, longer than the new bytes");
     ReplaceFileData(target, "new", 3);
     EXPECT_EQ(HostBytes("r/prefs.cfg"), "new");
-    EXPECT_EQ(HostNames(Host() / "r"), std::vector<std::string>{"prefs.cfg"});
+    EXPECT_EQ(testfolders::SortedNamesIn(Host() / "r"), std::vector<std::string>{"prefs.cfg"});
 }
 
 // A replacement that cannot be made leaves the file as it was and no temporary file beside it.
@@ -404,10 +396,11 @@ TEST_F(FileCopyTest, ReplaceFileDataThatFailsChangesNothing) {
         EXPECT_EQ(RaisedBy([&] { ReplaceFileData(target, longer.data(), uint32_t(longer.size())); }),
                   expected);
     }
-    EXPECT_EQ(HostNames(Host() / "r"), (std::vector<std::string>{"folder.cfg", "locked.cfg", "prefs.cfg"}));
-    EXPECT_EQ(HostNames(Host() / "r" / "folder.cfg"), std::vector<std::string>{"inside"});
+    EXPECT_EQ(testfolders::SortedNamesIn(Host() / "r"),
+              (std::vector<std::string>{"folder.cfg", "locked.cfg", "prefs.cfg"}));
+    EXPECT_EQ(testfolders::SortedNamesIn(Host() / "r" / "folder.cfg"), std::vector<std::string>{"inside"});
     EXPECT_EQ(HostBytes("r/locked.cfg"), "old bytes");
-    EXPECT_EQ(HostNames(top_ / "small" / "r"), std::vector<std::string>{"prefs.cfg"});
+    EXPECT_EQ(testfolders::SortedNamesIn(top_ / "small" / "r"), std::vector<std::string>{"prefs.cfg"});
     std::ifstream small_in(top_ / "small" / "r" / "prefs.cfg", std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(small_in), {}), "old bytes");
     EXPECT_FALSE(HostExists("missing"));
@@ -422,7 +415,8 @@ TEST_F(FileCopyTest, ReplaceFileDataThatFailsChangesNothing) {
               "FileError -16000 [T:\\r\\prefs.cfg]");
     win32::CloseHandle(held);
     EXPECT_EQ(HostBytes("r/prefs.cfg"), "old bytes");
-    EXPECT_EQ(HostNames(Host() / "r"), (std::vector<std::string>{"folder.cfg", "locked.cfg", "prefs.cfg"}));
+    EXPECT_EQ(testfolders::SortedNamesIn(Host() / "r"),
+              (std::vector<std::string>{"folder.cfg", "locked.cfg", "prefs.cfg"}));
     ASSERT_TRUE(win32::SetFileAttributesA("T:\\r\\locked.cfg", 0));
 }
 

@@ -357,6 +357,12 @@ TEST_F(AuthorDVD, ASecondRunIntoTheSameFolderReplacesTheFirst) {
     // answered as the caller that named the folder would, and the rebuild replaces it byte for byte.
     const fs::path vob = folder_ / "pal" / "DVDVolume" / "VIDEO_TS" / "VTS_01_1.VOB";
     const std::vector<uint8_t> before = mpegoutside::ReadFile(vob.string());
+    // The old image replaced by a link to a file elsewhere: the new image is written in its place,
+    // never through the link.
+    const fs::path image = folder_ / "pal" / "DVDVolume.iso";
+    const fs::path elsewhere = folder_ / "elsewhere.iso";
+    fs::remove(image);
+    fs::create_symlink(elsewhere, image);
     int status = 0;
     const std::string said =
         outsidetool::Run(std::string(CORVANE_AUTHOR_DVD) + " " + AuthorQuoted(folder_ / "pal.mpg") + " " +
@@ -365,6 +371,9 @@ TEST_F(AuthorDVD, ASecondRunIntoTheSameFolderReplacesTheFirst) {
     EXPECT_EQ(status, 0) << said;
     EXPECT_EQ(said.find("User cancel"), std::string::npos) << said;
     EXPECT_EQ(mpegoutside::ReadFile(vob.string()), before);
+    EXPECT_EQ(fs::symlink_status(image).type(), fs::file_type::regular);
+    EXPECT_GT(fs::file_size(image), 0u);
+    EXPECT_FALSE(fs::exists(elsewhere));
 }
 
 TEST_F(AuthorDVD, AudioStreamsTheTitleLeavesOutAreReportedNotDroppedSilently) {

@@ -24,6 +24,17 @@ namespace {
 
 class AudioTranscodeTest : public decoderproject::DecoderSetProjectTest {
 protected:
+    // Imports the file into one new session and opens its first audio stream (a program stream's
+    // video comes first).
+    void ImportAudioSource(const char* name, std::vector<SFEditor>& entries, DVDStream& source) {
+        SourceMediaImporter importer;
+        ImportMediaFile(root, FileSpec(File(name)), FileSpec(), importer, clipTickler, entries);
+        ASSERT_EQ(entries.size(), 1u);
+        BasicSessionFileMgr sourceMgr(entries[0]);
+        sourceMgr.OpenStreamByIndex(0, source);
+        if (!source.IsAudio()) sourceMgr.OpenStreamByIndex(1, source);
+        ASSERT_TRUE(source.IsAudio());
+    }
     // Sets the project's audio re-encode to 48 kHz 16-bit stereo PCM, a WAV file or raw bytes, and makes
     // a title in its own title set whose audio segment plays 2.5 s of `source` from 0.5 s.
     SegmentEditor TitleOfAudioSpan(SFEditor& entry, DVDStream& source, bool wav) {
@@ -134,15 +145,9 @@ TEST_F(AudioTranscodeTest, ThePassPointsTheSegmentAtTheReEncode) {
     Ffmpeg(
         "-f lavfi -i sine=frequency=440:sample_rate=44100 -t 4 -threads 1 -ac 2 -ar 44100 -c:a mp2 -b:a 224k "
         "-bitexact t44.mp2");
-    SourceMediaImporter importer;
     std::vector<SFEditor> entries;
-    ImportMediaFile(root, FileSpec(File("t44.mp2")), FileSpec(), importer, clipTickler, entries);
-    ASSERT_EQ(entries.size(), 1u);
     DVDStream source;
-    {
-        BasicSessionFileMgr sourceMgr(entries[0]);
-        sourceMgr.OpenStreamByIndex(0, source);
-    }
+    ASSERT_NO_FATAL_FAILURE(ImportAudioSource("t44.mp2", entries, source));
     SegmentEditor segment = TitleOfAudioSpan(entries[0], source, true);
 
     ::testing::internal::CaptureStdout();
@@ -173,17 +178,9 @@ TEST_F(AudioTranscodeTest, ThePassPointsTheSegmentAtTheReEncode) {
 TEST_F(AudioTranscodeTest, RawPcmOfAProgramStreamsAudioPlaysTheLengthOfItsFile) {
     Ffmpeg("-f lavfi -i testsrc2=size=176x144:rate=25 -f lavfi -i sine=frequency=440:sample_rate=48000 -t 4 "
            "-threads 1 -c:v mpeg2video -slices 1 -c:a mp2 -b:a 224k -ac 2 -bitexact -f vob ps.mpg");
-    SourceMediaImporter importer;
     std::vector<SFEditor> entries;
-    ImportMediaFile(root, FileSpec(File("ps.mpg")), FileSpec(), importer, clipTickler, entries);
-    ASSERT_EQ(entries.size(), 1u);
     DVDStream source;
-    {
-        BasicSessionFileMgr sourceMgr(entries[0]);
-        sourceMgr.OpenStreamByIndex(0, source);
-        if (!source.IsAudio()) sourceMgr.OpenStreamByIndex(1, source); // the video's stream comes first
-    }
-    ASSERT_TRUE(source.IsAudio());
+    ASSERT_NO_FATAL_FAILURE(ImportAudioSource("ps.mpg", entries, source));
     ASSERT_EQ(source.GetStreamClassType(), 0x30008u); // MPEG audio inside a program stream
     SegmentEditor segment = TitleOfAudioSpan(entries[0], source, false);
 

@@ -17,6 +17,7 @@
 #include "dvd/files/FileRef.h"
 #include "dvd/model/EditorPrototypes.h"
 #include "dvd/model/PGCEditor.h"
+#include "dvd/platform/system/tests/FolderListing.h"
 #include "dvd/session/GrenwickPrefs.h"
 #include "dvd/session/SubImportParam.h"
 #include "dvd/transcode/tests/PipesTestSupport.h"
@@ -162,15 +163,6 @@ TEST_F(EngineSession, NoHostProgramPathNoSession) {
     EXPECT_ANY_THROW(DR_UTILITIES::DR session);
 }
 
-// The names in the host program's folder, sorted: what a write leaves beside the preferences.
-std::vector<std::string> AppFolderNames(const std::filesystem::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // The tree text of a preferences document, as the file holds it.
 std::string TreeText(const EditorBase& editor) {
     std::ostringstream text;
@@ -187,7 +179,8 @@ TEST_F(EngineSession, WriteFileLeavesExactlyTheTreeText) {
     tree->AsMultiNode()->RemoveChild("Unknown");
     prefs.WriteFile("T:\\app\\GrenwickPrefs.cfg");
     EXPECT_EQ(ReadPrefs(), "GrenwickPrefs = \n{\n\trecordSpeed = 3;\n}");
-    EXPECT_EQ(AppFolderNames(Host() / "app"), (std::vector<std::string>{"GrenwickPrefs.cfg", "prog.exe"}));
+    EXPECT_EQ(testfolders::SortedNamesIn(Host() / "app"),
+              (std::vector<std::string>{"GrenwickPrefs.cfg", "prog.exe"}));
 }
 
 // A write that cannot be made changes nothing, throws nothing and leaves no temporary file.
@@ -226,8 +219,8 @@ TEST_F(EngineSession, AFailedWriteKeepsTheFileAsItWas) {
         if (readOnly) ASSERT_TRUE(win32::SetFileAttributesA(row.path, 0));
         std::ifstream in(row.folder / "GrenwickPrefs.cfg", std::ios::binary);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), old);
-        EXPECT_EQ(AppFolderNames(row.folder).front(), "GrenwickPrefs.cfg");
-        EXPECT_EQ(AppFolderNames(row.folder).size(), row.folder == Host() / "app" ? 2u : 1u);
+        EXPECT_EQ(testfolders::SortedNamesIn(row.folder).front(), "GrenwickPrefs.cfg");
+        EXPECT_EQ(testfolders::SortedNamesIn(row.folder).size(), row.folder == Host() / "app" ? 2u : 1u);
     }
     EXPECT_FALSE(std::filesystem::exists(Host() / "nowhere"));
 }
@@ -282,7 +275,8 @@ TEST_F(EngineSession, ReadersNeverSeeAPartialFile) {
     EXPECT_EQ(wrong, 0) << firstError;
     const std::string last = ReadPrefs();
     EXPECT_TRUE(last == texts[0] || last == texts[1]);
-    EXPECT_EQ(AppFolderNames(Host() / "app"), (std::vector<std::string>{"GrenwickPrefs.cfg", "prog.exe"}));
+    EXPECT_EQ(testfolders::SortedNamesIn(Host() / "app"),
+              (std::vector<std::string>{"GrenwickPrefs.cfg", "prog.exe"}));
 }
 
 TEST(PreferenceSchemas, ChildFactoriesAnswerTheRegisteredPrototypes) {

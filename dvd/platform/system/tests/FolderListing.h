@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace buildtest {
+namespace testfolders {
 
 inline std::vector<std::string> SortedNamesIn(const std::filesystem::path& folder) {
     std::vector<std::string> names;
@@ -16,4 +16,4 @@ inline std::vector<std::string> SortedNamesIn(const std::filesystem::path& folde
     return names;
 }
 
-} // namespace buildtest
+} // namespace testfolders
