@@ -12,10 +12,10 @@
 
 #include "dvd/build/VideoTSWriter.h"
 #include "dvd/build/VolumeTree.h"
-#include "dvd/platform/system/tests/FolderListing.h"
 #include "dvd/files/FileError.h"
 #include "dvd/files/tests/FileSpecTestDrive.h"
 #include "dvd/planning/NavFileStream.h"
+#include "dvd/platform/system/tests/FolderListing.h"
 
 namespace {
 
