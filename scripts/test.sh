@@ -11,7 +11,8 @@
 # never runs the tests without the presets' sanitizers; ccache and ninja keep the rebuild small.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
-jobs=$(nproc)
+# CORVANE_JOBS caps the parallel jobs (a machine shared by several builds); all cores by default.
+jobs=${CORVANE_JOBS:-$(nproc)}
 root=${CORVANE_BUILD_ROOT:-build}
 # Let ccache share results between clones of the project on one machine.
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
