@@ -21,9 +21,10 @@ find_package(Threads REQUIRED)
 
 find_program(CORVANE_CCACHE ccache)
 if(CORVANE_CCACHE)
-  # ccache caches the compilations that use the test programs' precompiled header only with these.
+  # ccache caches the compilations that use the test programs' precompiled header only with these; paths
+  # relative to the source folder let clones and worktrees of the project on one machine share results.
   set(launcher env CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
-      ${CORVANE_CCACHE})
+      CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=1 ${CORVANE_CCACHE})
   set(CMAKE_C_COMPILER_LAUNCHER ${launcher})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
 endif()
