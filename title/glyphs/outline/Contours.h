@@ -3,6 +3,7 @@
 // with the clean-up, orientation, grouping and edge-angle operations on them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <list>
 #include <vector>

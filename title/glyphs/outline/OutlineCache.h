@@ -4,6 +4,7 @@
 // cache's: its entries ask the swap cache from inside their own cache's lock.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "title/glyphs/GlyphRecords.h"

@@ -323,15 +323,19 @@ void CGlyphRasterizer::FillTriangle(Vertex a, Vertex b, Vertex c) {
                  Step(q)};
     }
     // Rows of one part: from `from`, `rows` of them, clipped to the grid.
+    // The edges' x at the first visible row is held within ±2^62: one held there lies so far out that
+    // the steps of the grid's rows (at most 2^55 together) never bring it back inside.
     auto part = [&](int64_t from, int64_t rows, const Edge& left, const Edge& right) {
         const int64_t first = std::max<int64_t>(from, 0);
         const int64_t end = std::min<int64_t>(from + rows, gridHeight_);
-        for (int64_t row = first; row < end; ++row) {
-            const __int128 l = (left.At(row) - 1) >> kFractionBits;
-            const __int128 r = (right.At(row) - 1) >> kFractionBits;
-            const __int128 c0 = std::max<__int128>(l, 0);
-            const __int128 c1 = std::min<__int128>(r, gridWidth_);
-            if (c1 > c0) FillSpan(int32_t(row), int64_t(c0), int64_t(c1));
+        if (first >= end) return;
+        constexpr __int128 kHold = __int128(1) << 62;
+        int64_t xl = int64_t(std::clamp(left.At(first), -kHold, kHold));
+        int64_t xr = int64_t(std::clamp(right.At(first), -kHold, kHold));
+        for (int64_t row = first; row < end; ++row, xl += left.step, xr += right.step) {
+            const int64_t c0 = std::max<int64_t>((xl - 1) >> kFractionBits, 0);
+            const int64_t c1 = std::min<int64_t>((xr - 1) >> kFractionBits, gridWidth_);
+            if (c1 > c0) FillSpan(int32_t(row), c0, c1);
         }
     };
     if (nU > 0) {
