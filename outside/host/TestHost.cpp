@@ -137,8 +137,10 @@ struct HostCalls {
         journal.ranges.push_back({start, end});
         return g_current->config_.setUpAnswer;
     }
-    static int32_t ShowError(const char* title, const char* message, int32_t sequenceId) {
-        if (!Sequence(sequenceId)) return kSuiteErrBadParameter;
+    // Exporters hand the error suite the compile record's host value or the sequence id.
+    static int32_t ShowError(const char* title, const char* message, int32_t id) {
+        if (!Sequence(id) && (g_current == nullptr || id != g_current->config_.hostValue))
+            return kSuiteErrBadParameter;
         g_current->journal_.errors.push_back(std::string(title != nullptr ? title : "") + ": " +
                                              (message != nullptr ? message : ""));
         return kSuiteErrNone;

@@ -30,8 +30,9 @@ struct TestHostConfig {
     RangeRecord range = {0, 10 * 1001};      // the export selector's range record
     RangeRecord wholeRange = {0, 10 * 1001}; // the compile record's whole range
     int32_t sequenceId = 7;
-    int32_t hostValue = 3; // the compile record's first field; the settings suite takes it or the sequence id
-    std::string titleText; // settings item 3 ("" answers kSuiteErrUnsupported)
+    int32_t hostValue =
+        3; // the compile record's first field; the settings and error suites take it or the sequence id
+    std::string titleText;              // settings item 3 ("" answers kSuiteErrUnsupported)
     std::vector<uint8_t> creatorRecord; // settings item 5, the host's bytes (empty: kSuiteErrUnsupported)
     int32_t audioAllowed = 1;           // settings item 6
     int32_t videoAllowed = 1;           // settings item 7

@@ -175,8 +175,9 @@ void ExpectIndexOfSequenceHeaders(const fs::path& index, const fs::path& output)
     EXPECT_GT(units, 0);
 }
 
+// The sound at the disc's own rate: 48 kHz on a DVD, 44.1 kHz on a VCD.
 void ExpectVideoOf(const fs::path& output, const char* codec, const char* width, const char* height,
-                   const char* aspect) {
+                   const char* aspect, const char* sampleRate = "48000") {
     std::map<std::string, std::string> video = SarnelEndToEnd::Probe(output, "v:0");
     EXPECT_EQ(video["codec_name"], codec);
     EXPECT_EQ(video["width"], width);
@@ -186,7 +187,7 @@ void ExpectVideoOf(const fs::path& output, const char* codec, const char* width,
     EXPECT_EQ(video["duration"], "1.001000"); // 30 frames at 30000/1001
     std::map<std::string, std::string> audio = SarnelEndToEnd::Probe(output, "a:0");
     EXPECT_EQ(audio["codec_name"], "mp2");
-    EXPECT_EQ(audio["sample_rate"], "48000");
+    EXPECT_EQ(audio["sample_rate"], sampleRate);
     SarnelEndToEnd::ExpectStrictDecode(output);
 }
 
@@ -216,7 +217,7 @@ TEST_F(SarnelEndToEnd, AVcdExportIsAnMpegOneProgramStreamAtTheVcdSize) {
     Export(u"MPEG1-VCD", u"VCD", output, 30, 352, 240);
     // The VCD's pel aspect code 12 (the 525-line CCIR 601 4:3 shape), which ffprobe reads as
     // 200:219 samples: 880:657, 4:3 within a third of a percent.
-    ExpectVideoOf(output, "mpeg1video", "352", "240", "880:657");
+    ExpectVideoOf(output, "mpeg1video", "352", "240", "880:657", "44100");
     std::map<std::string, std::string> video = Probe(output, "v:0");
     EXPECT_EQ(video["bit_rate"], "1150000");
     EXPECT_FALSE(fs::exists(root_ / "out" / "movie.m2v.mcses"));

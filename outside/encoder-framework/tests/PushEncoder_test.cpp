@@ -268,7 +268,7 @@ TEST_F(PushEncoderTest, TheWriterMuxesTheCodecStreamsIntoTheOutput) {
         ExpectCleanSecond(root_ / "out" / row.file);
         // The codec's own file is taken into the output.
         EXPECT_FALSE(fs::exists(root_ / "out" / "movie.mp2"));
-        EXPECT_FALSE(fs::exists(root_ / "out" / "sound.pcm"));
+        EXPECT_FALSE(fs::exists(root_ / "out" / "sound.pcm.wav"));
     }
 }
 
@@ -731,7 +731,7 @@ TEST_F(PushEncoderVideoTest, VideoCapabilitiesAreTheCodecsUnderItsOwnCodes) {
         // Audio codes go to the audio codec.
         {kCapsAudioChunk, {kCapsAny}, std::nullopt},
         {kCapsSampleSizes, {2}, std::nullopt},
-        {kCapsChannelLayouts, {2, 4, 3}, std::nullopt},
+        {kCapsChannelLayouts, {2, 3, 4}, std::nullopt},
         {kCapsSampleRates, {6, 16000, 22050, 24000, 32000, 44100, 48000}, std::nullopt},
     };
     for (const Row& row : rows) {
