@@ -61,6 +61,10 @@ public:
         channels_ = int(props.ChannelCount());
         file_ = std::fopen(hostPath.c_str(), "wb");
         if (file_ == nullptr) return "the codec's file cannot be made";
+        // Packets of a few hundred bytes reach the disk in blocks of 64 KiB (the buffer outlives
+        // the file: it is closed in the destructor's body, before the members go).
+        buffer_.resize(1 << 16);
+        (void)std::setvbuf(file_, buffer_.data(), _IOFBF, buffer_.size());
         // PCM goes into a wave file, which names its rate and channels; its sizes are known at the end.
         if (id == AV_CODEC_ID_PCM_S16LE && !WriteWaveHeader(0)) return "the codec's file cannot be written";
         wave_ = id == AV_CODEC_ID_PCM_S16LE;
@@ -157,8 +161,9 @@ private:
     int channels_ = 0;
     int64_t nextPts_ = 0;
     std::vector<int16_t> pending_;
-    bool wave_ = false;      // the file is a wave file whose header takes the sizes at the end
-    uint32_t dataBytes_ = 0; // sample bytes written
+    std::vector<char> buffer_; // the file's buffer
+    bool wave_ = false;        // the file is a wave file whose header takes the sizes at the end
+    uint32_t dataBytes_ = 0;   // sample bytes written
 };
 
 CAudioCodec::CAudioCodec(uint32_t tag, int32_t bitRate) : tag_(tag), bitRate_(bitRate) {}

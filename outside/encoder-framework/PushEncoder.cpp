@@ -84,6 +84,7 @@ constexpr uint32_t kLargestCapsAnswer = 4096;
 CPushEncoder::CPushEncoder() = default;
 
 CPushEncoder::~CPushEncoder() {
+    DiscardUnfinished();
     // Codec objects go before the loader frees their modules.
     DropCodecs();
     loader_.reset();
@@ -114,6 +115,19 @@ VResult CPushEncoder::GetErrorMessage(VResult code, char16_t* buffer, uint32_t* 
     return CopyTextTwoCall(explained ? win32::detail::Utf8ToUtf16(error_) : std::u16string(), buffer, length);
 }
 
+void CPushEncoder::DiscardUnfinished() {
+    if (!outputBegun_) return;
+    outputBegun_ = false;
+    // The codecs' own files of an output that a muxing writer never made are no one's: an export
+    // that stops before its last pass ends leaves nothing beside the user's file.
+    if (writer_ == nullptr || KeepsCodecFiles()) return;
+    for (IVCodecInfo* codec : {video_, static_cast<IVCodecInfo*>(audio_)}) {
+        if (codec == nullptr) continue;
+        std::error_code ignored;
+        std::filesystem::remove(HostPathOfFile(CodecOutputFile(codec)), ignored);
+    }
+}
+
 void CPushEncoder::DropCodecs() {
     if (writer_ != nullptr) writer_->Release();
     if (video_ != nullptr) video_->Release();
@@ -127,6 +141,7 @@ void CPushEncoder::DropCodecs() {
 }
 
 VResult CPushEncoder::Init(ServiceProvider provider) {
+    DiscardUnfinished();
     DropCodecs();
     loader_.reset();
     if (services_ != nullptr) services_->Release();
@@ -153,6 +168,7 @@ VResult CPushEncoder::LoadPreset(CPort& port) {
                 component.properties.push_back({"250", IntegerPresetValue(kWriterModeCodecFiles)});
         }
     }
+    DiscardUnfinished();
     DropCodecs();
     preset_ = std::move(read);
     presetLoaded_ = true;
@@ -163,6 +179,7 @@ VResult CPushEncoder::LoadPreset(CPort& port) {
 
 VResult CPushEncoder::SetOutputDestination(const char16_t* windowsPath) {
     if (windowsPath == nullptr) return kVErrNullPointer;
+    DiscardUnfinished();
     output_ = win32::detail::WideToAnsi(windowsPath);
     // The writer names its output: a new one is made for the new name.
     if (writer_ != nullptr) writer_->Release();
@@ -627,6 +644,7 @@ VResult CPushEncoder::BeginWriting(uint32_t pass) {
         }
     }
     pass_ = pass;
+    outputBegun_ = true;
     ClearError();
     return kVOk;
 }
@@ -670,6 +688,7 @@ VResult CPushEncoder::EndWriting(uint32_t pass) {
     videoInPass_ = audioInPass_ = false;
     if (result != kVOk) return Fail(result, std::move(text));
     if (pass != TotalPasses()) return kVOk;
+    outputBegun_ = false; // the output is finished, made or not: its files are the caller's now
     std::vector<std::string> own;
     for (IVCodecInfo* codec : {video_, static_cast<IVCodecInfo*>(audio_)}) {
         if (codec != nullptr) own.push_back(win32::detail::WideToAnsi(CodecOutputFile(codec)));
@@ -679,14 +698,16 @@ VResult CPushEncoder::EndWriting(uint32_t pass) {
         return kVOk;
     }
     bool made = false;
-    if (std::string error = writer_->Mux(audioProps_, &made); !error.empty()) {
-        // The encoded streams stay where the codecs wrote them.
-        outputs_ = own;
-        return Fail(kVErrEncoderLibrary, std::move(error));
-    }
+    const std::string error = writer_->Mux(audioProps_, &made);
+    // The codecs' own files were the writer's input: they go whether it made the output or not (a
+    // failed output is removed by the writer), so nothing is left beside the user's file.
     for (const std::string& file : own) {
         std::error_code ignored;
         std::filesystem::remove(HostPathOfFile(win32::detail::AnsiToWide(file.c_str())), ignored);
+    }
+    if (!error.empty()) {
+        outputs_.clear();
+        return Fail(kVErrEncoderLibrary, error);
     }
     outputs_.clear();
     if (made) outputs_.push_back(output_);

@@ -174,6 +174,9 @@ private:
     bool KeepsCodecFiles() const;
     uint32_t TotalPasses();
     void DropCodecs();
+    // Removes the codecs' own files of an output whose passes began and whose last pass did not
+    // end, unless the writer keeps the codecs' files as the output.
+    void DiscardUnfinished();
 
     IVServicesManager* services_ = nullptr;
     IVDependencyRegistry* registry_ = nullptr;
@@ -194,6 +197,7 @@ private:
     std::vector<std::string> outputs_;
     std::vector<TimelineEntry> timeline_;
     bool timelineGiven_ = false; // the video codec made has the timeline objects
+    bool outputBegun_ = false;   // a pass of the current output began and its last pass has not ended
     std::map<uint32_t, ScriptedCaps> scriptedCaps_;
 };
 

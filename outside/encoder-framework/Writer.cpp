@@ -271,7 +271,14 @@ std::string CMuxWriter::Mux(const CInputProps& /*audio*/, bool* made) {
             error = "the writer failed: " + AvErrorText(result);
     }
     if (error.empty() && av_write_trailer(format) < 0) error = "the writer failed at the end";
-    if (format->pb != nullptr) avio_closep(&format->pb);
+    if (format->pb != nullptr) {
+        // A write the disk refused shows in the byte stream's error, or when its last bytes go.
+        avio_flush(format->pb);
+        const bool refused = format->pb->error < 0;
+        if (avio_closep(&format->pb) < 0 || refused) {
+            if (error.empty()) error = "the output file cannot be written: the disk may be full";
+        }
+    }
     avformat_free_context(format);
     inputs.clear();
     *made = error.empty();

@@ -121,6 +121,8 @@ private:
     RangeRecord range_;
     HostJournal journal_;
     std::vector<uint8_t> frame_;
+    int32_t renderWidth_ = 0; // the frame size of the last export set-up (0: none yet)
+    int32_t renderHeight_ = 0;
     int64_t audioPosition_ = 0;
     TestHost* previous_ = nullptr;
 };

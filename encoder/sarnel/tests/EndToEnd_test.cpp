@@ -3,11 +3,15 @@
 // judged by ffprobe, a strict decode and mpeg2desc's pack layout.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -77,33 +81,58 @@ protected:
         std::ofstream(Folder() / "Sarnel" / "Presets" / (std::string(name) + ".preset"), std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     }
-    // Selector 15 with the format, preset and path scripted, then selector 14 over frames 0..frames.
-    // The host's frames and the working record are width x height.
-    void Export(const char16_t* format, const char16_t* preset, const fs::path& output, int32_t frames,
-                int32_t width = 720, int32_t height = 480) {
+    // The host's timeline: frames frames of width x height at value / scale frames a second, its
+    // sound at rate in the layout (1 mono, 2 stereo, 3 5.1).
+    struct Timeline {
+        int32_t frames = 30;
+        int32_t width = 720;
+        int32_t height = 480;
+        int32_t value = 30000;
+        int32_t scale = 1001;
+        double sampleRate = 48000;
+        int32_t layout = 2;
+        int32_t cancelAtProgressCall = 0; // the host's progress answers abort at that call
+    };
+    // Selector 15 with the format, preset and path scripted, then selector 14 over the timeline;
+    // the export's result, with the host's errors and message boxes in *errors.
+    int32_t TryExport(const char16_t* format, const char16_t* preset, const fs::path& output,
+                      const Timeline& timeline, std::string* errors) {
         host::TestHostConfig config;
-        config.width = width;
-        config.height = height;
-        config.wholeRange = {0, frames};
-        config.range = {0, frames};
+        config.width = timeline.width;
+        config.height = timeline.height;
+        config.wholeRange = {0, timeline.frames};
+        config.range = {0, timeline.frames};
+        config.sampleRate = int32_t(timeline.sampleRate);
+        config.cancelAtProgressCall = timeline.cancelAtProgressCall;
         host_ = std::make_unique<host::TestHost>(config);
         sarnel_test::WorkingRecord record;
         host::SetOutputU32(record.bytes, 0, 1);
         host::SetOutputU32(record.bytes, 4, 1);
-        record.Size(width, height).Rate(30000, 1001).SampleRate(48000);
+        record.Size(timeline.width, timeline.height)
+            .Rate(timeline.value, timeline.scale)
+            .SampleRate(timeline.sampleRate);
         host::SetOutputU32(record.bytes, 585, 0);
         host::SetOutputU32(record.bytes, 597, 3);
-        host::SetOutputU32(record.bytes, 601, 2);
+        host::SetOutputU32(record.bytes, 601, uint32_t(timeline.layout));
         std::memcpy(host_->Compile().output, record.bytes, sizeof record.bytes);
         Tondrel::QueueOptionsDialogAnswer({format, preset, true});
         win32::QueueFileDialogAnswer(
             win32::FileDialogAnswer::ChooseFile(win32::HostPathToDriveC(output.string())));
-        ASSERT_EQ(sarnel::RunExportSettings(*host_->Parms(), host_->Compile()), 0);
+        EXPECT_EQ(sarnel::RunExportSettings(*host_->Parms(), host_->Compile()), 0);
         const int32_t result = sarnel::RunExport(*host_->Parms(), host_->Compile(), host_->Range());
+        errors->clear();
+        for (const std::string& error : host_->Journal().errors) *errors += error + "\n";
+        for (const win32::MessageBoxCall& box : win32::MessageBoxCalls()) *errors += box.text + "\n";
+        return result;
+    }
+    // The same, which must succeed. The host's frames and the working record are width x height.
+    void Export(const char16_t* format, const char16_t* preset, const fs::path& output, int32_t frames,
+                int32_t width = 720, int32_t height = 480) {
         std::string errors;
-        for (const std::string& error : host_->Journal().errors) errors += error + "\n";
-        for (const win32::MessageBoxCall& box : win32::MessageBoxCalls()) errors += box.text + "\n";
-        ASSERT_EQ(result, 0) << errors;
+        ASSERT_EQ(
+            TryExport(format, preset, output, {.frames = frames, .width = width, .height = height}, &errors),
+            0)
+            << errors;
     }
     // ffprobe's values of the stream (and the format) of the file.
 public:
@@ -221,6 +250,129 @@ TEST_F(SarnelEndToEnd, AVcdExportIsAnMpegOneProgramStreamAtTheVcdSize) {
     std::map<std::string, std::string> video = Probe(output, "v:0");
     EXPECT_EQ(video["bit_rate"], "1150000");
     EXPECT_FALSE(fs::exists(root_ / "out" / "movie.m2v.mcses"));
+}
+
+} // namespace
+
+namespace {
+
+// Timelines a disc format cannot take as they are: each export ends either with a file that decodes
+// or with the host's error in words (the codec's own text where the codec refused), never with a
+// bare failure code.
+TEST_F(SarnelEndToEnd, TimelinesADvdCannotTakeEndInAFileOrAnErrorInWords) {
+    WriteDiscPreset("DVD", "MPEG2-DVD");
+    const struct {
+        const char* name;
+        Timeline timeline;
+    } kCases[] = {
+        {"no frames", {.frames = 0}},
+        {"1 x 1", {.width = 1, .height = 1}},
+        {"4096 x 2160", {.frames = 10, .width = 4096, .height = 2160}},
+        {"60 fps", {.value = 60, .scale = 1}},
+        {"44.1 kHz", {.sampleRate = 44100}},
+        {"5.1", {.layout = 3}},
+    };
+    for (const auto& c : kCases) {
+        const fs::path output = root_ / "out" / "movie.mpg";
+        fs::remove(output);
+        win32::ResetMessageBoxes();
+        std::string errors;
+        const int32_t result = TryExport(u"MPEG2-DVD", u"DVD", output, c.timeline, &errors);
+        if (result == 0) {
+            // The host rendered what the DVD takes: 720 x 480 pictures, stereo sound at 48 kHz.
+            EXPECT_EQ(Probe(output, "v:0")["width"], "720") << c.name;
+            std::map<std::string, std::string> audio = Probe(output, "a:0");
+            EXPECT_EQ(audio["sample_rate"], "48000") << c.name;
+            EXPECT_EQ(audio["channels"], "2") << c.name;
+            ExpectStrictDecode(output);
+        } else {
+            EXPECT_EQ(result, 25) << c.name;
+            EXPECT_GT(errors.size(), 12u) << c.name << ": " << errors;
+        }
+        if (host_ != nullptr) host::MqDisposePtr(host_->Compile().settingsBlock);
+        host_.reset();
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A disk that takes only so many bytes a file, as a full disk does: writes past it fail with an
+// error instead of raising the file-size signal. For the scope's life, process-wide.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        saved_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, saved_handler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit saved_{};
+    void (*saved_handler_)(int) = nullptr;
+};
+
+std::vector<std::string> FilesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    return names;
+}
+
+// An export the user cancels (in the first of two passes, or in the last pass) or that the disk
+// cannot hold: the host's answer (cancel) or its error in words, and nothing left in the output
+// folder: neither the user's file, nor its index, nor the codecs' streams.
+TEST_F(SarnelEndToEnd, ACancelledOrFullDiskExportLeavesNothingBehind) {
+    using Tondrel::PresetTreeList;
+    using Tondrel::PresetTreeNumber;
+    WriteDiscPreset("DVD", "MPEG2-DVD"); // two passes
+    WriteDiscPreset("VCD", "MPEG1-VCD",
+                    {Tondrel::PresetTreeVersion("1.0"), PresetTreeList(406, "1", ""),
+                     PresetTreeList(32, "0", ""), PresetTreeList(27, "1", ""), PresetTreeList(31, "1", ""),
+                     PresetTreeNumber(30, Tondrel::kVDouble, 1.15)});
+    const struct {
+        const char* name;
+        const char16_t* format;
+        const char16_t* preset;
+        int32_t width, height;
+        int32_t cancelAt; // the host's progress call that answers cancel (its first starts the display,
+                          // then one a frame; a cancel counts at a pass's last frame); 0: the disk fills
+        rlim_t room;      // with the disk full: the bytes a file may hold, fewer than the export needs
+        int32_t result;
+    } kCases[] = {
+        {"DVD cancelled in pass 1", u"MPEG2-DVD", u"DVD", 720, 480, 31, 0, 2},
+        {"DVD cancelled in the last pass", u"MPEG2-DVD", u"DVD", 720, 480, 61, 0, 2},
+        {"DVD on a full disk", u"MPEG2-DVD", u"DVD", 720, 480, 0, 96 * 1024, 25},
+        {"VCD cancelled", u"MPEG1-VCD", u"VCD", 352, 240, 31, 0, 2},
+        {"VCD on a full disk", u"MPEG1-VCD", u"VCD", 352, 240, 0, 24 * 1024, 25},
+    };
+    for (const auto& c : kCases) {
+        win32::ResetMessageBoxes();
+        const fs::path output = root_ / "out" / "movie.mpg";
+        std::string errors;
+        int32_t result = 0;
+        {
+            std::optional<FileSizeLimit> full;
+            if (c.cancelAt == 0) full.emplace(c.room);
+            result = TryExport(c.format, c.preset, output,
+                               {.width = c.width, .height = c.height, .cancelAtProgressCall = c.cancelAt},
+                               &errors);
+        }
+        EXPECT_EQ(result, c.result) << c.name << ": " << errors;
+        if (c.result == 25) EXPECT_GT(errors.size(), 12u) << c.name;
+        EXPECT_EQ(FilesIn(root_ / "out"), std::vector<std::string>{}) << c.name;
+        if (host_ != nullptr) host::MqDisposePtr(host_->Compile().settingsBlock);
+        host_.reset();
+    }
 }
 
 } // namespace
