@@ -549,6 +549,15 @@ double VideoBitRate(const fs::path& vob) {
     return status == 0 ? std::atof(text.c_str()) : 0;
 }
 
+// The disc's video as lsdvd reads it: the television standard, picture height and rate.
+void ExpectVideoStandard(const fs::path& image, const char* standard, const char* height, const char* fps) {
+    const std::string xml = LsdvdXml(image, "-v");
+    ASSERT_FALSE(xml.empty()) << "lsdvd reads no DVD structure";
+    EXPECT_EQ(Element(xml, "format"), standard) << xml;
+    EXPECT_EQ(Element(xml, "height"), height) << xml;
+    EXPECT_EQ(Element(xml, "fps"), fps) << xml;
+}
+
 // The television standard comes from the MPEG video codec's own settings through the user's choice
 // in the dialog: a PAL preset makes a PAL disc; the disc-fitting rate the user asks for reaches the
 // encoder and is the video stream's rate.
@@ -558,11 +567,7 @@ TEST_F(RealEngineTest, APalPresetOfTheOwnDialogMakesAPalDiscAtTheFittedRate) {
     ChooseInOwnDialog(CodecPreset("PAL DVD", true, Tondrel::kAudioCodecMpeg),
                       {.maxBitrate = true, .videoRate = &videoRate});
     Export();
-    const std::string xml = LsdvdXml(Image(1), "-v");
-    ASSERT_FALSE(xml.empty()) << "lsdvd reads no DVD structure";
-    EXPECT_EQ(Element(xml, "format"), "PAL") << xml;
-    EXPECT_EQ(Element(xml, "height"), "576") << xml;
-    EXPECT_EQ(Element(xml, "fps"), "25.00") << xml;
+    ExpectVideoStandard(Image(1), "PAL", "576", "25.00");
     const fs::path files = root_ / "Recorder" / "files";
     ASSERT_EQ(
         RunCommand("7z x -y -o'" + files.string() + "' '" + Image(1).string() + "' >/dev/null 2>&1").second,
@@ -579,11 +584,7 @@ TEST_F(RealEngineTest, AnNtscPresetOfTheOwnDialogMakesAnNtscDiscWithPcmSound) {
     MakeTimeline(480, 30000, 1001);
     ChooseInOwnDialog(CodecPreset("NTSC DVD", false, Tondrel::kAudioCodecPcm), {});
     Export();
-    const std::string video = LsdvdXml(Image(1), "-v");
-    ASSERT_FALSE(video.empty()) << "lsdvd reads no DVD structure";
-    EXPECT_EQ(Element(video, "format"), "NTSC") << video;
-    EXPECT_EQ(Element(video, "height"), "480") << video;
-    EXPECT_EQ(Element(video, "fps"), "29.97") << video;
+    ExpectVideoStandard(Image(1), "NTSC", "480", "29.97");
     const std::string xml = LsdvdXml(Image(1));
     EXPECT_NEAR(std::stod("0" + Element(xml, "length")), 125 / 29.97, 0.05) << xml;
     EXPECT_EQ(Count(xml, "<audio>"), 1u) << xml;

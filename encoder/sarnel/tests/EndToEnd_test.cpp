@@ -67,11 +67,9 @@ protected:
                          std::vector<Tondrel::PresetProperty> videoTree = {}) {
         Tondrel::Preset preset;
         preset.name = name;
-        // The codec's own settings encode in two passes (the index file is written in the last); a
-        // VCD tree encodes at a constant rate in one.
-        preset.components.push_back({"Video",
-                                     {{"codec", Tondrel::TextPresetValue("MCVd")},
-                                      {"passes", Tondrel::IntegerPresetValue(videoTree.empty() ? 2 : 1)}}});
+        // The passes are the codec's own: its default settings encode in two (the index file is
+        // written in the last), a tree at a constant rate in one.
+        preset.components.push_back({"Video", {{"codec", Tondrel::TextPresetValue("MCVd")}}});
         if (!videoTree.empty())
             preset.components.push_back({Tondrel::kPresetTreeComponent, std::move(videoTree)});
         preset.components.push_back(
@@ -233,6 +231,18 @@ TEST_F(SarnelEndToEnd, ADvdExportIsAProgramStreamWithANavigationPackPerVobuAndAn
     ExpectIndexOfSequenceHeaders(root_ / "out" / "movie.m2v.mcses", output);
 }
 
+// A one-pass DVD preset (constant rate, 31; one pass, 27) writes its index in its only pass.
+TEST_F(SarnelEndToEnd, AOnePassDvdExportWritesItsIndexToo) {
+    using Tondrel::PresetTreeList;
+    WriteDiscPreset("DVD1", "MPEG2-DVD",
+                    {Tondrel::PresetTreeVersion("1.0"), PresetTreeList(406, "4", ""),
+                     PresetTreeList(32, "0", ""), PresetTreeList(27, "1", ""), PresetTreeList(31, "1", "")});
+    const fs::path output = root_ / "out" / "movie.mpg";
+    Export(u"MPEG2-DVD", u"DVD1", output, 30);
+    ExpectVideoOf(output, "mpeg2video", "720", "480", "4:3");
+    ExpectIndexOfSequenceHeaders(root_ / "out" / "movie.m2v.mcses", output);
+}
+
 // A VCD preset: video type VCD (406), NTSC (32), one pass (27) at the constant rate (31) of
 // 1.15 Mbit/s (30) with the VCD video buffer of 20 units of 2 KiB (408).
 TEST_F(SarnelEndToEnd, AVcdExportIsAnMpegOneProgramStreamAtTheVcdSize) {
@@ -250,6 +260,16 @@ TEST_F(SarnelEndToEnd, AVcdExportIsAnMpegOneProgramStreamAtTheVcdSize) {
     std::map<std::string, std::string> video = Probe(output, "v:0");
     EXPECT_EQ(video["bit_rate"], "1150000");
     EXPECT_FALSE(fs::exists(root_ / "out" / "movie.m2v.mcses"));
+    // vcdimager makes a Video CD of it without a word on its streams (its one warning is of the
+    // short stream, a second long), and vcd-info reads the disc.
+    const fs::path disc = root_ / "disc";
+    fs::create_directories(disc);
+    const auto [made, status] =
+        RunCommand("cd '" + disc.string() + "' && vcdimager -t vcd2 -c vcd.cue -b vcd.bin '" +
+                   output.string() + "' 2>&1");
+    EXPECT_EQ(status, 0) << made;
+    EXPECT_EQ(made.find("should be"), std::string::npos) << made;
+    EXPECT_EQ(RunCommand("vcd-info -q -c '" + (disc / "vcd.cue").string() + "' >/dev/null 2>&1").second, 0);
 }
 
 } // namespace
