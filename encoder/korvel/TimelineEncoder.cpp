@@ -352,8 +352,14 @@ int32_t EncodeTimeline(ExportSession& session) {
         }
     } catch (...) {
     }
-    const auto fail = [&session]() {
+    const auto fail = [&session, &run]() {
         session.settings.presetStream.reset();
+        // What the codecs wrote of streams that did not end is no export's: it goes, so that a full
+        // disk is not left fuller.
+        for (Tondrel::IVCodecInfo* codec : {run.video, run.audio}) {
+            if (const std::string written = CodecFile(codec); !written.empty())
+                (void)win32::DeleteFileA(written.c_str());
+        }
         return session.cancelRequested.load() ? kEncodeDone : kEncodeFailed;
     };
     // 3. Both codecs.
@@ -477,6 +483,9 @@ int32_t EncodeTimeline(ExportSession& session) {
     std::vector<uint8_t> blank;
     int32_t result = kEncodeDone;
     int64_t remaining = total;
+    // The first frame or chunk the encoder refused: the streams are no longer whole, so the pass
+    // stops and encoding fails (a full disk, a codec error), never passing for done.
+    VResult written = Tondrel::kVOk;
     const auto pushChunk = [&](uint32_t n) {
         if (n == 0) return;
         const int32_t got =
@@ -493,11 +502,14 @@ int32_t EncodeTimeline(ExportSession& session) {
             INT64_MAX));
         time.values[0] = uint32_t(at);
         time.values[1] = uint32_t(at >> 32);
-        (void)PushAudio(encoder, converter, interleaved, n, time);
+        if (const VResult pushed = PushAudio(encoder, converter, interleaved, n, time);
+            pushed != Tondrel::kVOk && written == Tondrel::kVOk)
+            written = pushed;
     };
     for (uint32_t pass = 1; pass <= passes; ++pass) {
         if (encoder.BeginWriting(pass) != Tondrel::kVOk) return fail();
-        for (int32_t frame = start; frame < end && !session.cancelRequested.load(); ++frame) {
+        for (int32_t frame = start;
+             frame < end && written == Tondrel::kVOk && !session.cancelRequested.load(); ++frame) {
             if (videoOn) {
                 const uint32_t formats[] = {host::kPixelFormatBgra};
                 host::FrameInfo info = {};
@@ -525,8 +537,10 @@ int32_t EncodeTimeline(ExportSession& session) {
                 Tondrel::TonvelTimeCode time;
                 time.form = 3;
                 time.values[0] = uint32_t(i);
-                (void)encoder.WriteSample(Tondrel::kMediaVideo, 0, buffers, sizes, strides, &time,
-                                          chapter ? 1 : 0);
+                if (const VResult pushed = encoder.WriteSample(Tondrel::kMediaVideo, 0, buffers, sizes,
+                                                               strides, &time, chapter ? 1 : 0);
+                    pushed != Tondrel::kVOk)
+                    written = pushed;
             }
             if (audioOn && pass == 1) {
                 const auto n = uint32_t(std::min<int64_t>(perChunk, std::max<int64_t>(remaining, 0)));
@@ -538,15 +552,16 @@ int32_t EncodeTimeline(ExportSession& session) {
                 session.progress.Advance(1, 1, -1);
             }
         }
-        if (audioOn && pass == 1 && !session.cancelRequested.load()) {
-            while (remaining > 0) {
+        if (audioOn && pass == 1 && written == Tondrel::kVOk && !session.cancelRequested.load()) {
+            while (remaining > 0 && written == Tondrel::kVOk) {
                 const auto n = uint32_t(std::min<int64_t>(perChunk, remaining));
                 remaining -= n;
                 pushChunk(n);
                 if (n == 0) break;
             }
         }
-        (void)encoder.EndWriting(pass);
+        const VResult ended = encoder.EndWriting(pass);
+        if (written != Tondrel::kVOk || ended != Tondrel::kVOk) return fail();
         result = kEncodeDone;
     }
     // 17. The codecs' files get the session's names.

@@ -30,6 +30,7 @@
 #include "outside/encoder-framework/tests/OutsideTools.h"
 #include "outside/qorvel/Simulator.h"
 #include "outside/win32/files/Drives.h"
+#include "outside/win32/tests/FileSizeLimit.h"
 
 extern "C" {
 #include <dvdread/nav_read.h>
@@ -256,14 +257,17 @@ protected:
         KorvelTest::TearDown();
     }
     fs::path Image(int copy) const { return root_ / "Recorder" / ("disc-" + std::to_string(copy) + ".img"); }
-    // The host's three selectors: startup, settings, export.
-    void Export() {
-        host::ExporterInfo info = {};
-        ASSERT_EQ(korvel::CompileEntry(0, &parms_, &info, nullptr), 0);
-        ASSERT_EQ(korvel::CompileEntry(15, &parms_, &host_->Compile(), &host_->Range()), 0);
-        ASSERT_NE(korvel::Module().currentSession, nullptr);
-        // A window that ends in an error waits for "关闭": a user thread reads it and presses it.
+    // The host's three selectors: startup, settings, export, which must end without an error.
+    void Export() { EXPECT_EQ(ExportShowing(), ""); }
+    // The same; what the progress window showed when it ended in an error ("" for none): its task
+    // and its error text.
+    std::string ExportShowing() {
         std::string shown;
+        host::ExporterInfo info = {};
+        EXPECT_EQ(korvel::CompileEntry(0, &parms_, &info, nullptr), 0);
+        EXPECT_EQ(korvel::CompileEntry(15, &parms_, &host_->Compile(), &host_->Range()), 0);
+        if (korvel::Module().currentSession == nullptr) return "no session";
+        // A window that ends in an error waits for "关闭": a user thread reads it and presses it.
         std::atomic<bool> done{false};
         std::thread user([&shown, &done] {
             while (!done) {
@@ -281,8 +285,8 @@ protected:
         EXPECT_EQ(korvel::CompileEntry(14, &parms_, &host_->Compile(), &host_->Range()), 0);
         done = true;
         user.join();
-        EXPECT_EQ(shown, "");
         EXPECT_EQ(korvel::Module().currentSession, nullptr);
+        return shown;
     }
     // Files and folders left in the host's temporary folder, and the engine's session folders "SS0"
     // left in the system's temporary folder (a private folder below TMPDIR).
@@ -591,6 +595,21 @@ TEST_F(RealEngineTest, AnNtscPresetOfTheOwnDialogMakesAnNtscDiscWithPcmSound) {
     EXPECT_EQ(Element(xml, "format"), "lpcm ") << xml; // lsdvd pads the format name
     EXPECT_NE(xml.find("<frequency>48000</frequency>"), std::string::npos) << xml;
     EXPECT_TRUE(Leftovers().empty());
+}
+
+// A disk too small for the encoded streams: the progress window ends in the encoder's error, the
+// host is not brought down, and no temporary file and nothing of a disc is left.
+TEST_F(RealEngineTest, AFullDiskEndsTheExportInAnErrorAndLeavesNothing) {
+    UseTheMpegVideoCodec();
+    ChooseInOwnDialog(CodecPreset("PAL DVD", true, Tondrel::kAudioCodecMpeg), {});
+    std::string shown;
+    {
+        const win32_test::FileSizeLimit full(64 * 1024);
+        shown = ExportShowing();
+    }
+    EXPECT_NE(shown, "");
+    EXPECT_EQ(qorvel::GetRecorderState(adapter_, 0).blocksWritten, 0);
+    EXPECT_TRUE(Leftovers().empty()) << Leftovers().front();
 }
 
 } // namespace

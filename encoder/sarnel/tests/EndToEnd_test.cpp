@@ -3,9 +3,6 @@
 // judged by ffprobe, a strict decode and mpeg2desc's pack layout.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
-#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +22,7 @@
 #include "outside/host/TestHost.h"
 #include "outside/win32-ui/FileDialogs.h"
 #include "outside/win32-ui/MessageBox.h"
+#include "outside/win32/tests/FileSizeLimit.h"
 
 namespace {
 
@@ -318,28 +316,7 @@ TEST_F(SarnelEndToEnd, TimelinesADvdCannotTakeEndInAFileOrAnErrorInWords) {
 
 namespace {
 
-// A disk that takes only so many bytes a file, as a full disk does: writes past it fail with an
-// error instead of raising the file-size signal. For the scope's life, process-wide.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        saved_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        rlimit limit = saved_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, saved_handler_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit saved_{};
-    void (*saved_handler_)(int) = nullptr;
-};
+using win32_test::FileSizeLimit;
 
 std::vector<std::string> FilesIn(const fs::path& folder) {
     std::vector<std::string> names;
