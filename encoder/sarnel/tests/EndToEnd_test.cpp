@@ -229,6 +229,19 @@ TEST_F(SarnelEndToEnd, ADvdExportIsAProgramStreamWithANavigationPackPerVobuAndAn
     ExpectIndexOfSequenceHeaders(root_ / "out" / "movie.m2v.mcses", output);
 }
 
+// The MPEG-1 format (video type 0, 406), whose rules give the video buffer its largest size (1023
+// units): an MPEG-1 program stream that decodes strictly.
+TEST_F(SarnelEndToEnd, AnMpegOneExportEncodes) {
+    WriteDiscPreset("M1", "MPEG1",
+                    {Tondrel::PresetTreeVersion("1.0"), Tondrel::PresetTreeList(406, "0", "")});
+    const fs::path output = root_ / "out" / "movie.mpg";
+    Export(u"MPEG1", u"M1", output, 30);
+    std::map<std::string, std::string> video = Probe(output, "v:0");
+    EXPECT_EQ(video["codec_name"], "mpeg1video");
+    EXPECT_EQ(video["r_frame_rate"], "30000/1001");
+    ExpectStrictDecode(output);
+}
+
 // A one-pass DVD preset (constant rate, 31; one pass, 27) writes its index in its only pass.
 TEST_F(SarnelEndToEnd, AOnePassDvdExportWritesItsIndexToo) {
     using Tondrel::PresetTreeList;
