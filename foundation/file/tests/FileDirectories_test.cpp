@@ -403,7 +403,9 @@ TEST_F(DirectoriesTest, SharesAreMeasuredDirectlyOrReportedWhenNoConnectionCanBe
     EXPECT_EQ(kilobytes, 3072);
     EXPECT_TRUE(win32::UnmapShare("\\\\srv\\media"));
     // Unmapped, the system cannot measure the share and no drive connection can be made here.
-    EXPECT_EQ(ef::InqVolKBAvailable(onShare, &kilobytes), 53); // the system's bad network path
+    // The system's bad network path (53), which the emulation passes on unconverted, is answered as
+    // the package's not found.
+    EXPECT_EQ(ef::InqVolKBAvailable(onShare, &kilobytes), ef::kFileNotFound);
     EXPECT_EQ(kilobytes, 0);
     ASSERT_EQ(Reports().size(), 1u);
     EXPECT_EQ(Reports()[0].code, 0x30063);

@@ -254,4 +254,23 @@ bool GetFileTime(Handle file, FileTime* creationTime, FileTime* lastAccessTime, 
 bool SetFileTime(Handle file, const FileTime* creationTime, const FileTime* lastAccessTime,
                  const FileTime* lastWriteTime);
 
+// What GetFileInformationByHandle tells of an open file. The volume serial number and the file
+// index together name the file: two paths that reach the same file (other spellings, "." and
+// "..", links, two letters mapped to one host folder) give the same pair. Here the serial number
+// is the host device's number folded to 32 bits and the index the host inode.
+struct ByHandleFileInformation {
+    uint32_t fileAttributes = 0;
+    FileTime creationTime;
+    FileTime lastAccessTime;
+    FileTime lastWriteTime;
+    uint32_t volumeSerialNumber = 0;
+    uint32_t fileSizeHigh = 0;
+    uint32_t fileSizeLow = 0;
+    uint32_t numberOfLinks = 0;
+    uint32_t fileIndexHigh = 0;
+    uint32_t fileIndexLow = 0;
+};
+// Fills info for an open file (any access, an open for attributes alone too).
+bool GetFileInformationByHandle(Handle file, ByHandleFileInformation* info);
+
 } // namespace win32
