@@ -429,6 +429,20 @@ TEST_F(FileCopyTest, CreatingFilesAndDirectories) {
     EXPECT_EQ(Reports()[0].text.rfind("deleting file \"busy.txt\"", 0), 0u) << Reports()[0].text;
 }
 
+// A link whose target is gone is deleted like a file, and an empty file can then take its name
+// (nothing is made where the link pointed).
+TEST_F(FileCopyTest, ABrokenLinkIsDeletedAndReplaced) {
+    std::filesystem::create_symlink(HostPath("gone.txt"), HostPath("broken.txt"));
+    ASSERT_EQ(ef::Delete(Spec("broken.txt")), 0);
+    EXPECT_FALSE(std::filesystem::is_symlink(HostPath("broken.txt")));
+    std::filesystem::create_symlink(HostPath("gone.txt"), HostPath("broken.txt"));
+    ASSERT_EQ(ef::Create(0, 0, 0, Spec("broken.txt")), 0);
+    EXPECT_FALSE(std::filesystem::is_symlink(HostPath("broken.txt")));
+    EXPECT_EQ(HostFile("broken.txt"), "");
+    EXPECT_FALSE(HostExists("gone.txt"));
+    EXPECT_TRUE(Reports().empty());
+}
+
 TEST_F(FileCopyTest, ExchangeAndDuplicateAreNotCarriedOut) {
     MakeFile("a.bin", "a");
     MakeFile("b.bin", "b");

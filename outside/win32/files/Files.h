@@ -9,7 +9,8 @@
 // A host symbolic link is a reparse point: its attributes (and its found entry) are those of its
 // target with kFileAttributeReparsePoint added; opening it, and any path that passes through it,
 // follows it; DeleteFile (a link to a file) and RemoveDirectory (a link to a folder) remove the
-// link and leave the target alone. A link whose target is missing is not seen at all.
+// link and leave the target alone. A link whose target is missing is not seen at all, except that
+// DeleteFile removes it.
 #pragma once
 
 #include "outside/win32/files/Kernel.h"

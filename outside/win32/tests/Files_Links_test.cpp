@@ -98,5 +98,17 @@ TEST_F(FilesLinks, RemovingALinkLeavesItsTarget) {
     EXPECT_EQ(GetLastError(), kErrorFileNotFound);
 }
 
+// A link whose target went away is seen by nothing but DeleteFile, which removes it; a name that was
+// never there is still not found.
+TEST_F(FilesLinks, ABrokenLinkCanBeDeleted) {
+    ASSERT_EQ(symlink((Outside() / "gone.txt").c_str(), (Host() / "tree" / "broken").c_str()), 0);
+    EXPECT_EQ(GetFileAttributesA("T:\\tree\\broken"), kInvalidFileAttributes);
+    EXPECT_TRUE(DeleteFileA("T:\\tree\\BROKEN"));
+    EXPECT_FALSE(HostEntryExists(Host() / "tree" / "broken"));
+    EXPECT_FALSE(HostEntryExists(Outside() / "gone.txt"));
+    EXPECT_FALSE(DeleteFileA("T:\\tree\\broken"));
+    EXPECT_EQ(GetLastError(), kErrorFileNotFound);
+}
+
 } // namespace
 } // namespace win32::filetest
