@@ -5,6 +5,8 @@
 
 #include "outside/win32/DebuggerOutput.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -31,13 +33,33 @@ gdi::HRGN SystemOf(RgnHandle region) {
     return record != nullptr ? record->systemRegion : nullptr;
 }
 
+// A platform coordinate in the box's 16-bit range (never wrapped round to the other side).
+int16_t BoxCoordinate(int32_t value) {
+    return int16_t(std::clamp<int32_t>(value, INT16_MIN, INT16_MAX));
+}
+
 void RefreshBox(RgnHandle region) {
     MacRegion* record = RecordOf(region);
     if (record == nullptr) return;
     gdi::Rect box;
     if (gdi::GetRgnBox(record->systemRegion, &box) == 0) box = gdi::Rect{};
     record->rgnSize = 10;
-    record->rgnBBox = Rect{int16_t(box.top), int16_t(box.left), int16_t(box.bottom), int16_t(box.right)};
+    record->rgnBBox = Rect{BoxCoordinate(box.top), BoxCoordinate(box.left), BoxCoordinate(box.bottom),
+                           BoxCoordinate(box.right)};
+}
+
+// Cuts the platform region to the 16-bit plane, so that region and box keep to what a Toolbox
+// rectangle can hold (a region grown or scaled past it would otherwise reach beyond its own box).
+void KeepToPlane(gdi::HRGN system) {
+    gdi::Rect box;
+    if (gdi::GetRgnBox(system, &box) == 0 ||
+        (box.left >= INT16_MIN && box.top >= INT16_MIN && box.right <= INT16_MAX && box.bottom <= INT16_MAX))
+        return;
+    gdi::HRGN plane = elvast::toolbox::CreateWithRetry(
+        gdi::CreateRectRgn, int32_t(INT16_MIN), int32_t(INT16_MIN), int32_t(INT16_MAX), int32_t(INT16_MAX));
+    if (plane == nullptr) return;
+    gdi::CombineRgn(system, system, plane, gdi::kRgnAnd);
+    gdi::DeleteObject(plane);
 }
 
 // Replaces the record's platform region by a new one it owns.
@@ -261,6 +283,7 @@ ELVAST_C void InsetRgn(RgnHandle region, int16_t dh, int16_t dv) {
     const int32_t growH = dh < 0 ? dh : 0, growV = dv < 0 ? dv : 0;
     if (shrinkH != 0 || shrinkV != 0) InsetStep(system, shrinkH, shrinkV, true);
     if (growH != 0 || growV != 0) InsetStep(system, growH, growV, false);
+    KeepToPlane(system);
     RefreshBox(region);
 }
 
@@ -281,7 +304,9 @@ ELVAST_C void MapRgn(RgnHandle region, const Rect* source, const Rect* destinati
     scale.m22 = float(destination->bottom - destination->top) / float(sourceHeight);
     gdi::HRGN mapped = elvast::toolbox::CreateWithRetry(gdi::ExtCreateRegion, &scale, size,
                                                         static_cast<const void*>(data.data()));
-    if (mapped != nullptr) ReplaceSystemRegion(region, mapped);
+    if (mapped == nullptr) return;
+    KeepToPlane(mapped);
+    ReplaceSystemRegion(region, mapped);
 }
 
 ELVAST_C Boolean _EqualRgn(RgnHandle a, RgnHandle b) {
