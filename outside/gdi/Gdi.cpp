@@ -875,6 +875,29 @@ bool RecordedBlit(uint32_t index, BlitCall* call) {
     return true;
 }
 
+uint32_t GetPixel(HDC dc, int32_t x, int32_t y) {
+    auto bitmap = Objects().SelectedBitmap(Id(dc));
+    if (!bitmap) return Fail(win32::kErrorInvalidHandle, kClrInvalid);
+    const PixelImage source = bitmap->Image();
+    if (x < 0 || y < 0 || x >= source.width || y >= source.height) return kClrInvalid;
+    std::vector<Rect> clip;
+    if (detail::ClipDeviceRectangles(dc, clip) && std::none_of(clip.begin(), clip.end(), [&](const Rect& r) {
+            return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+        }))
+        return kClrInvalid;
+    // The pixel drawn into a one-pixel picture of bytes blue, green, red: the raster's own reading
+    // of every layout.
+    uint8_t bytes[4] = {};
+    PixelImage one;
+    one.top = bytes;
+    one.stride = 4;
+    one.width = one.height = 1;
+    one.layout = PixelLayout::Bgrx32;
+    const Point corners[3] = {{0, 0}, {1, 0}, {0, 1}};
+    if (!DrawPixels(one, source, x, y, 1, 1, corners, RasterMode{})) return kClrInvalid;
+    return uint32_t(bytes[2]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[0]) << 16;
+}
+
 bool GetDCImage(HDC dc, PixelImage& image) {
     auto bitmap = Objects().SelectedBitmap(Id(dc));
     if (!bitmap) return Fail(win32::kErrorInvalidHandle, false);

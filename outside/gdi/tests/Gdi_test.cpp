@@ -3,7 +3,9 @@
 // resources.
 #include "outside/gdi/Brushes.h"
 #include "outside/gdi/Gdi.h"
+#include "outside/gdi/Palettes.h"
 #include "outside/gdi/Raster.h"
+#include "outside/gdi/Regions.h"
 #include "outside/gdi/tests/GdiTestDibs.h"
 #include "outside/win32/LastError.h"
 #include "outside/win32/Resources.h"
@@ -449,6 +451,51 @@ TEST(GdiBltTest, BitBltAndStretchBltCopyBetweenDcs) {
     gdi::HDC gone = gdi::CreateCompatibleDC(nullptr);
     gdi::DeleteDC(gone);
     EXPECT_FALSE(gdi::BitBlt(to.Dc(), 0, 0, 1, 1, gone, 0, 0, gdi::kSrcCopy));
+}
+
+// A pixel read back as 0x00BBGGRR, indexed ones through their colour table, from memory and screen
+// dcs; points outside the bitmap or its clip give kClrInvalid.
+TEST(GdiPixelTest, GetPixelReadsEachLayoutAndRefusesPointsOutside) {
+    const std::vector<gdi::RgbQuad> grey{{0, 0, 0, 0}, {0x30, 0x20, 0x10, 0}};
+    struct Row {
+        TestDib dib;
+        std::vector<uint8_t> row; // the first row's bytes (top-down sections)
+        uint32_t first, second;   // colours of pixels 0 and 1
+    };
+    const Row rows[] = {
+        {TestDib(2, -1, 32), {0x11, 0x22, 0x33, 0, 0x44, 0x55, 0x66, 0}, 0x00112233u, 0x00445566u},
+        {TestDib(2, -1, 24), {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0, 0}, 0x00112233u, 0x00445566u},
+        {TestDib(2, -1, 8, grey), {1, 0, 0, 0}, 0x00302010u, 0u},
+        {TestDib(2, -1, 1, grey), {0x40, 0, 0, 0}, 0u, 0x00302010u},
+    };
+    for (const Row& row : rows) {
+        SectionDc dc(row.dib);
+        std::memcpy(dc.Bits(), row.row.data(), row.row.size());
+        EXPECT_EQ(gdi::GetPixel(dc.Dc(), 0, 0), row.first);
+        EXPECT_EQ(gdi::GetPixel(dc.Dc(), 1, 0), row.second);
+        EXPECT_EQ(gdi::GetPixel(dc.Dc(), 2, 0), gdi::kClrInvalid);
+        EXPECT_EQ(gdi::GetPixel(dc.Dc(), 0, 1), gdi::kClrInvalid);
+        EXPECT_EQ(gdi::GetPixel(dc.Dc(), -1, 0), gdi::kClrInvalid);
+        // A clip that leaves out the first pixel.
+        gdi::HRGN clip = gdi::CreateRectRgn(1, 0, 2, 1);
+        gdi::SelectClipRgn(dc.Dc(), clip);
+        gdi::DeleteObject(clip);
+        EXPECT_EQ(gdi::GetPixel(dc.Dc(), 0, 0), gdi::kClrInvalid);
+        EXPECT_EQ(gdi::GetPixel(dc.Dc(), 1, 0), row.second);
+    }
+    // The screen, through a dc of the display driver.
+    SectionDc from(TestDib(1, -1, 32));
+    const uint8_t pixel[4] = {0x0A, 0x0B, 0x0C, 0};
+    std::memcpy(from.Bits(), pixel, 4);
+    gdi::HDC screen = gdi::CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(gdi::BitBlt(screen, 7, 9, 1, 1, from.Dc(), 0, 0, gdi::kSrcCopy));
+    EXPECT_EQ(gdi::GetPixel(screen, 7, 9), 0x000A0B0Cu); // red 0x0C in the low byte
+    EXPECT_EQ(gdi::GetPixel(screen, 100000, 9), gdi::kClrInvalid);
+    gdi::DeleteDC(screen);
+    gdi::HDC gone = gdi::CreateCompatibleDC(nullptr);
+    gdi::DeleteDC(gone);
+    EXPECT_EQ(gdi::GetPixel(gone, 0, 0), gdi::kClrInvalid);
 }
 
 // Threads make, use and delete their own objects at the same time; the handle table is shared.
