@@ -1,6 +1,7 @@
 // Toolbox regions over the GDI stand-in's regions; BitMapToRegion's run scan; polygon recording.
 #include "foundation/toolbox/Regions.h"
 #include "foundation/toolbox/GraphicsObjects.h"
+#include "foundation/toolbox/LittleEndian.h"
 #include "foundation/toolbox/MemoryManager.h"
 
 #include "outside/win32/DebuggerOutput.h"
@@ -105,10 +106,6 @@ void InsetStep(gdi::HRGN target, int32_t dh, int32_t dv, bool shrink) {
         if (copy != nullptr) gdi::DeleteObject(copy);
 }
 
-void PutLE32At(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
 // Bits per pixel the row bytes show for the width (1, 8, 16 or 32).
 int32_t DepthOf(int64_t width, int32_t rowBytes) {
     if (rowBytes == 4 && width <= 16) return 1;
@@ -128,10 +125,10 @@ bool ScanRuns(const uint8_t* base, int32_t rowBytes, int64_t width, int64_t heig
     int32_t n = 0;
     const auto add = [&](int64_t x0, int64_t x1, int64_t y) {
         uint8_t* r = rects + 16 * size_t(n);
-        PutLE32At(r, uint32_t(x0));
-        PutLE32At(r + 4, uint32_t(y));
-        PutLE32At(r + 8, uint32_t(x1));
-        PutLE32At(r + 12, uint32_t(y + 1));
+        elvast::toolbox::PutField32(r, uint32_t(x0));
+        elvast::toolbox::PutField32(r + 4, uint32_t(y));
+        elvast::toolbox::PutField32(r + 8, uint32_t(x1));
+        elvast::toolbox::PutField32(r + 12, uint32_t(y + 1));
         return ++n < capacity;
     };
     for (int64_t y = 0; y < height; ++y) {
@@ -390,7 +387,7 @@ ELVAST_C OSErr BitMapToRegion(RgnHandle region, const BitMap* bitmap) {
                                     uint32_t(int32_t(bitmap->bounds.top)),
                                     uint32_t(int32_t(bitmap->bounds.right)),
                                     uint32_t(int32_t(bitmap->bounds.bottom))};
-        for (int i = 0; i < 8; ++i) PutLE32At(data + 4 * i, header[i]);
+        for (int i = 0; i < 8; ++i) elvast::toolbox::PutField32(data + 4 * i, header[i]);
         int32_t count = 0;
         if (!ScanRuns(reinterpret_cast<const uint8_t*>(bitmap->baseAddr), rowBytes, width, height, data + 32,
                       capacity, &count)) {
@@ -398,8 +395,8 @@ ELVAST_C OSErr BitMapToRegion(RgnHandle region, const BitMap* bitmap) {
             capacity *= 2;
             continue;
         }
-        PutLE32At(data + 8, uint32_t(count));
-        PutLE32At(data + 12, uint32_t(count) * 16);
+        elvast::toolbox::PutField32(data + 8, uint32_t(count));
+        elvast::toolbox::PutField32(data + 12, uint32_t(count) * 16);
         const uint32_t used = 32 + uint32_t(count) * 16;
         if (used > uint32_t(GetHandleSize(g_scanBuffer))) return -500;
         gdi::HRGN made =
