@@ -374,6 +374,13 @@ TEST_F(FileCopyTest, RenamesStayInTheFolderAndRefuseNamesThatWouldLeaveIt) {
         EXPECT_EQ(HostFile("dir/a.txt"), "a") << row.name;
     }
     EXPECT_FALSE(HostExists("moved.txt"));
+    // A new name that is the item itself in another letter case renames it and keeps its bytes.
+    ClearReports();
+    ASSERT_EQ(ef::Rename("A.TXT", spec), 0);
+    EXPECT_EQ(HostFile("dir/A.TXT"), "a");
+    EXPECT_FALSE(HostExists("dir/a.txt"));
+    ASSERT_EQ(ef::Rename("a.txt", spec), 0);
+    EXPECT_TRUE(Reports().empty());
     // The longest name the folder's paths leave room for (259 characters in all); the rename stays in
     // dir.
     const std::string longest(248, 'n');
