@@ -176,6 +176,15 @@ MMRESULT acmStreamUnprepareHeader(HACMSTREAM stream, AcmStreamHeader* header, ui
     return kMmsyserrNoError;
 }
 
+std::vector<InstalledCodec> InstalledAcmDecoders() {
+    std::vector<InstalledCodec> codecs;
+    for (const uint16_t tag : {kWaveFormatMpegLayer3, kWaveFormatImaAdpcm, kWaveFormatMsAdpcm}) {
+        const std::string name = DecoderName(tag);
+        if (!name.empty()) codecs.push_back({tag, name});
+    }
+    return codecs;
+}
+
 int32_t OpenAcmStreamsForTesting() {
     std::lock_guard guard(g_streamsMutex);
     return int32_t(g_streams.size());

@@ -5,6 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
+
+#include "outside/vfw/VideoDecoder.h"
 
 namespace vfw {
 
@@ -72,6 +75,9 @@ MMRESULT acmStreamPrepareHeader(HACMSTREAM stream, AcmStreamHeader* header, uint
 // that was not prepared on this stream.
 MMRESULT acmStreamConvert(HACMSTREAM stream, AcmStreamHeader* header, uint32_t flags);
 MMRESULT acmStreamUnprepareHeader(HACMSTREAM stream, AcmStreamHeader* header, uint32_t flags);
+
+// The decoders of the manager: each format tag it converts, with the decoder's name.
+std::vector<InstalledCodec> InstalledAcmDecoders();
 
 // Conversion streams open, for tests of the callers' closing.
 int32_t OpenAcmStreamsForTesting();

@@ -225,6 +225,13 @@ int CodecOfWaveFormat(uint16_t formatTag) {
     }
 }
 
+std::string DecoderName(uint16_t formatTag) {
+    const int codec = CodecOfWaveFormat(formatTag);
+    const AVCodec* decoder = codec != 0 ? avcodec_find_decoder(AVCodecID(codec)) : nullptr;
+    if (decoder == nullptr) return "";
+    return decoder->long_name != nullptr ? decoder->long_name : decoder->name;
+}
+
 uint32_t SamplesPerBlock(const WaveFormat& format) {
     const uint32_t channels = format.channels;
     const uint32_t block = format.blockAlign;

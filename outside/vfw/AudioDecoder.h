@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 struct AVCodecParameters;
@@ -57,6 +58,8 @@ private:
 // libavcodec's codec of a wave format tag this decoder takes: MP3 (0x55), IMA ADPCM (0x11) and
 // Microsoft ADPCM (2); 0 (no codec) for any other tag.
 int CodecOfWaveFormat(uint16_t formatTag);
+// The name of libavcodec's decoder of the tag ("" when it has none).
+std::string DecoderName(uint16_t formatTag);
 // Samples each block of an ADPCM format decodes to (from its extra bytes, else from the block size);
 // one frame's samples for MP3 (a block is one frame); 0 for others or impossible sizes.
 uint32_t SamplesPerBlock(const WaveFormat& format);

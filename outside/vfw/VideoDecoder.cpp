@@ -48,6 +48,23 @@ bool HaveDecoder(const std::vector<uint8_t>& format) {
     return codec != AV_CODEC_ID_NONE && avcodec_find_decoder(codec) != nullptr;
 }
 
+std::vector<InstalledCodec> InstalledVideoDecoders() {
+    std::vector<InstalledCodec> codecs;
+    std::vector<AVCodecID> seen;
+    const AVCodecTag* const tags[] = {avformat_get_riff_video_tags(), nullptr};
+    void* opaque = nullptr;
+    while (const AVCodec* codec = av_codec_iterate(&opaque)) {
+        unsigned int tag = 0;
+        if (!av_codec_is_decoder(codec) || codec->type != AVMEDIA_TYPE_VIDEO ||
+            std::find(seen.begin(), seen.end(), codec->id) != seen.end() ||
+            av_codec_get_tag2(tags, codec->id, &tag) == 0)
+            continue;
+        seen.push_back(codec->id);
+        codecs.push_back({tag, codec->long_name != nullptr ? codec->long_name : codec->name});
+    }
+    return codecs;
+}
+
 struct VideoDecoder::State {
     const AviFile* file = nullptr;
     size_t stream = 0;

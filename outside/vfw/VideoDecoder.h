@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace vfw {
@@ -15,6 +16,14 @@ class AviFile;
 bool IsUncompressed(uint32_t compression);
 // Whether libavcodec has a decoder for the video format (a 'strf' bitmap header).
 bool HaveDecoder(const std::vector<uint8_t>& format);
+
+// An installed decoder: its code (a compression as files store it, or a wave format tag) and name.
+struct InstalledCodec {
+    uint32_t code = 0;
+    std::string name;
+};
+// The video decompressors: one code of each video decoder libavcodec has, in its order.
+std::vector<InstalledCodec> InstalledVideoDecoders();
 
 class VideoDecoder {
 public:
