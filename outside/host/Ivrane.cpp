@@ -250,12 +250,15 @@ void GetIndString(uint8_t* text, int16_t listId, int16_t index) {
     }
     if (index < 1 || listId < 0) return;
     const win32::HRSRC list = win32::FindResourceA(module, win32::MakeIntResourceA(uint16_t(listId)), "STR#");
-    if (list == nullptr) {
+    const auto* at = static_cast<const uint8_t*>(win32::LoadResource(module, list));
+    const uint8_t* end = at + win32::SizeofResource(module, list);
+    // List 1000 may be declared by the declarations themselves ('STR#' 1000 opens with a 16-bit zero,
+    // which as a list of its own would be empty).
+    const bool declaration = listId == int16_t(kStringListMapId) && end - at >= 4 && at[0] == 0 && at[1] == 0;
+    if (list == nullptr || declaration) {
         MappedIndString(text, module, listId, index);
         return;
     }
-    const auto* at = static_cast<const uint8_t*>(win32::LoadResource(module, list));
-    const uint8_t* end = at + win32::SizeofResource(module, list);
     // A big-endian count, then texts of a length byte each.
     if (end - at < 2) return;
     const int count = at[0] << 8 | at[1];

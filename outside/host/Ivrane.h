@@ -72,7 +72,8 @@ void* ResFileModule(int16_t file);
 // a length byte and at most 255 characters; the empty text (length 0) when there is no such list
 // or text, or the list is cut short. A list the file does not hold may be declared in its 'STR#'
 // 1000 as a block of its string table (a 16-bit zero, a count, then pairs of list number and block,
-// little-endian): text n of list L is then string-table entry block x 100 + n.
+// little-endian): text n of list L is then string-table entry block x 100 + n. List 1000 itself may be
+// declared so: 'STR#' 1000 is then the declaration, not a list.
 void GetIndString(uint8_t* text, int16_t listId, int16_t index);
 
 // A rectangle of a picture: columns [left, right), rows [top, bottom), rows counted from the top.
