@@ -34,6 +34,7 @@ constexpr AVRational kHundredNs{1, 10000000};
 constexpr uint32_t kSampleCleanPoint = 1; // a key frame
 std::atomic<int32_t> g_failCreations{0};
 std::atomic<int32_t> g_liveReaders{0};
+std::atomic<int64_t> g_delivered{0};
 
 [[maybe_unused]] const bool g_quietLibav = (av_log_set_level(AV_LOG_QUIET), true);
 
@@ -196,10 +197,29 @@ private:
     Type type_;
 };
 
-class StreamConfig final : public com::CountedObject<IWMStreamConfig> {
+class StreamConfig final : public IWMStreamConfig, public IWMMediaProps {
 public:
-    StreamConfig(GUID type, uint16_t number, uint32_t bitrate)
-        : type_(type), number_(number), bitrate_(bitrate) {}
+    StreamConfig(GUID type, uint16_t number, uint32_t bitrate, Type stored)
+        : type_(type), number_(number), bitrate_(bitrate), stored_(new MediaProps(std::move(stored))) {}
+
+    HRESULT QueryInterface(const GUID& iid, void** object) override {
+        if (object == nullptr) return com::kEPointer;
+        *object = nullptr;
+        if (iid == com::kIidIUnknown || iid == kIidIWMStreamConfig)
+            *object = static_cast<IWMStreamConfig*>(this);
+        else if (iid == kIidIWMMediaProps)
+            *object = static_cast<IWMMediaProps*>(this);
+        else
+            return com::kENoInterface;
+        AddRef();
+        return com::kSOk;
+    }
+    uint32_t AddRef() override { return ++references_; }
+    uint32_t Release() override {
+        const uint32_t left = --references_;
+        if (left == 0) delete this;
+        return left;
+    }
     HRESULT GetStreamType(GUID* type) override {
         if (type == nullptr) return com::kEPointer;
         *type = type_;
@@ -215,14 +235,19 @@ public:
         *bitrate = bitrate_;
         return com::kSOk;
     }
-
-protected:
-    const GUID& InterfaceId() const override { return kIidIWMStreamConfig; }
+    HRESULT GetType(GUID* type) override { return stored_->GetType(type); }
+    HRESULT GetMediaType(WM_MEDIA_TYPE* type, uint32_t* size) override {
+        return stored_->GetMediaType(type, size);
+    }
+    HRESULT SetMediaType(const WM_MEDIA_TYPE*) override { return kNsEInvalidRequest; }
 
 private:
+    ~StreamConfig() { stored_->Release(); }
+    std::atomic<uint32_t> references_{1};
     GUID type_;
     uint16_t number_;
     uint32_t bitrate_;
+    MediaProps* stored_;
 };
 
 // One sample waiting to be handed out.
@@ -401,7 +426,7 @@ public:
         *config = nullptr;
         if (index >= streams_.size()) return com::kEInvalidArg;
         const Stream& stream = *streams_[index];
-        *config = new StreamConfig(stream.major, stream.number, stream.bitrate);
+        *config = new StreamConfig(stream.major, stream.number, stream.bitrate, StoredType(stream));
         return com::kSOk;
     }
 
@@ -419,6 +444,7 @@ private:
         return nullptr;
     }
     std::vector<Type> Offered(const Stream& stream) const;
+    static Type StoredType(const Stream& stream);
     void MeasureBitrates();
     bool OpenDecoder(Stream& stream);
     void Decoded(Stream& stream, AVFrame* frame);
@@ -498,6 +524,35 @@ void SyncReader::MeasureBitrates() {
             uint32_t(std::min<int64_t>(bytes[size_t(stream->av->index)] * 8 * 10000000 / length, UINT32_MAX));
     }
     av_seek_frame(context_, -1, 0, AVSEEK_FLAG_BACKWARD);
+}
+
+// The stream's type as stored: the compression and size of its video, or its audio's wave format.
+Type SyncReader::StoredType(const Stream& stream) {
+    const AVCodecParameters& parameters = *stream.av->codecpar;
+    if (stream.major == kMediaTypeVideo) {
+        Type type = VideoType(parameters.width, parameters.height, 24, 0);
+        type.subtype =
+            GUID{parameters.codec_tag, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
+        type.temporal = 1;
+        vfw::PutLe32(type.format.data() + kVideoInfoBitmapHeader + 16, parameters.codec_tag);
+        return type;
+    }
+    vfw::WaveFormat wave;
+    wave.formatTag = uint16_t(parameters.codec_tag);
+    wave.channels = uint16_t(std::max(stream.Channels(), 1));
+    wave.samplesPerSecond = uint32_t(parameters.sample_rate);
+    wave.bitsPerSample =
+        uint16_t(parameters.bits_per_coded_sample > 0 ? parameters.bits_per_coded_sample : 16);
+    wave.blockAlign = uint16_t(parameters.block_align);
+    wave.averageBytesPerSecond = uint32_t(std::clamp<int64_t>(parameters.bit_rate / 8, 0, UINT32_MAX));
+    Type type{kMediaTypeAudio,
+              GUID{parameters.codec_tag, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}},
+              0,
+              0,
+              wave.blockAlign,
+              kFormatWaveFormatEx,
+              vfw::PackWaveFormat(wave)};
+    return type;
 }
 
 std::vector<Type> SyncReader::Offered(const Stream& stream) const {
@@ -728,7 +783,9 @@ HRESULT SyncReader::GetNextSample(uint16_t number, INSSBuffer** sample, uint64_t
     if (streamNumber != nullptr) *streamNumber = number;
     if (output != nullptr) GetOutputNumberForStream(number, output);
     *sample = new (std::nothrow) Buffer(std::move(next.bytes), pixelAspect);
-    return *sample != nullptr ? com::kSOk : com::kEOutOfMemory;
+    if (*sample == nullptr) return com::kEOutOfMemory;
+    ++g_delivered;
+    return com::kSOk;
 }
 
 HRESULT SyncReader::GetAttributeByName(uint16_t* stream, const char16_t* name, WMT_ATTR_DATATYPE* type,
@@ -782,6 +839,10 @@ void FailNextReaderCreationsForTesting(int32_t count) {
 
 int32_t LiveReadersForTesting() {
     return g_liveReaders.load();
+}
+
+int64_t SamplesDeliveredForTesting() {
+    return g_delivered.load();
 }
 
 } // namespace wmformat

@@ -112,6 +112,8 @@ protected:
     ~IWMOutputMediaProps() = default;
 };
 
+// A stream of the profile; it also answers IWMMediaProps with the stream's stored type (video: a video info
+// block whose bitmap header names the compression; audio: the stored wave format).
 struct IWMStreamConfig : IUnknown {
     virtual HRESULT GetStreamType(GUID* type) = 0;
     virtual HRESULT GetStreamNumber(uint16_t* number) = 0;
@@ -181,5 +183,7 @@ HRESULT WMCreateSyncReader(IUnknown* reserved, uint32_t rights, IWMSyncReader** 
 void FailNextReaderCreationsForTesting(int32_t count);
 // Readers alive, for tests of their release.
 int32_t LiveReadersForTesting();
+// Samples handed out by GetNextSample over the process, for tests of what a caller decodes.
+int64_t SamplesDeliveredForTesting();
 
 } // namespace wmformat

@@ -122,6 +122,25 @@ int32_t ImporterAudioCache::Fill(int64_t position, void* privateData) {
     return host::kImportOk;
 }
 
+void ImporterAudioCache::Load(int64_t position, const uint8_t* stored, int32_t frames) {
+    const size_t samples = size_t(std::max(frames, 0)) * size_t(channels);
+    const size_t bytes = samples * size_t(std::max(bytesPerSample, 0));
+    if (rawBuffer.size() < bytes) rawBuffer.resize(bytes);
+    if (sampleWindow.size() < samples) sampleWindow.resize(samples);
+    if (bytes > 0) std::memcpy(rawBuffer.data(), stored, bytes);
+    windowStart = position;
+    windowFrames = std::max(frames, 0);
+    Convert(windowFrames);
+}
+
+void ImporterAudioCache::Silence(int64_t position, int32_t frames) {
+    const size_t samples = size_t(std::max(frames, 0)) * size_t(channels);
+    if (sampleWindow.size() < samples) sampleWindow.resize(samples);
+    std::fill(sampleWindow.begin(), sampleWindow.begin() + ptrdiff_t(samples), 0.0f);
+    windowStart = position;
+    windowFrames = std::max(frames, 0);
+}
+
 void ImporterAudioCache::Convert(int32_t frames) {
     // Never beyond what the raw buffer holds at the format's own width.
     const size_t width = size_t(WidthOf(format));

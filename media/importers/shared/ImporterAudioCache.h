@@ -54,6 +54,11 @@ public:
     // Refills the window from the source at position through the read callback: its error as it is,
     // 38 when it gave no frames, else 0 with the window converted.
     [[nodiscard]] int32_t Fill(int64_t position, void* privateData);
+    // Makes the window `frames` stored frames (channels x bytes per sample each) starting at position,
+    // growing the raw buffer and the window to hold them, and converts them.
+    void Load(int64_t position, const uint8_t* stored, int32_t frames);
+    // Makes the window `frames` frames of silence starting at position.
+    void Silence(int64_t position, int32_t frames);
     // Alternates CopyOut and Fill until `frames` frames from position are in the buffers (from
     // outputIndex 0): the first error of Fill, else 0; the last position then follows the frames.
     [[nodiscard]] int32_t Deliver(float* const* buffers, int64_t position, int64_t frames, void* privateData);

@@ -7,6 +7,7 @@
 #include "outside/host/TestHost.h"
 #include "outside/vfw/WaveFormat.h"
 #include "outside/vfw/tests/VfwMedia.h"
+#include "outside/win32/Resources.h"
 #include "outside/win32/files/Drives.h"
 
 #include <gtest/gtest.h>
@@ -29,9 +30,13 @@ using vfw::testing::Make;
 using vfw::testing::Psnr;
 using vfw::testing::Scratch;
 
-// The plug-ins folder "P:\" and the media folder "M:\" (the scratch folder ffmpeg writes into).
-inline void MapFolders(const std::vector<std::string>& plugins) {
-    const fs::path folder = Scratch() / "Plug-ins";
+// The plug-ins folder "P:\" (a folder of its own per suite) and the media folder "M:\" (the scratch folder
+// ffmpeg writes into).
+inline fs::path PluginFolder(const std::string& suite) {
+    return Scratch() / ("Plug-ins-" + suite);
+}
+inline void MapFolders(const std::string& suite, const std::vector<std::string>& plugins) {
+    const fs::path folder = PluginFolder(suite);
     fs::create_directories(folder);
     for (const std::string& plugin : plugins)
         fs::copy_file(plugin, folder / fs::path(plugin).filename(), fs::copy_options::overwrite_existing);
@@ -91,6 +96,14 @@ inline std::vector<std::vector<float>> Audio(host::TestHost& testHost, size_t im
     *answer = testHost.CallImporter(importer, host::ImportSel_ImportAudio, reinterpret_cast<void*>(file.cell),
                                     &request);
     return out;
+}
+
+// A resource of a loaded module, as bytes ("" when it has none).
+inline std::string Resource(void* module, const char* type, uint16_t id) {
+    const win32::HRSRC found = win32::FindResourceA(module, win32::MakeIntResourceA(id), type);
+    if (found == nullptr) return "";
+    return std::string(static_cast<const char*>(win32::LoadResource(module, found)),
+                       win32::SizeofResource(module, found));
 }
 
 // Picture row y (from the top) of a host buffer.

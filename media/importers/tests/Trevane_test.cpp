@@ -55,7 +55,7 @@ protected:
     static void SetUpTestSuite() {
         ASSERT_FALSE(DvAvi().empty());
         ASSERT_FALSE(RawAvi().empty());
-        MapFolders({PLUGIN_TREVANE});
+        MapFolders("Trevane", {PLUGIN_TREVANE});
         win32::SetAnsiCodePage(936); // the string table is the Simplified-Chinese build's
     }
     static void TearDownTestSuite() {
@@ -110,14 +110,6 @@ protected:
     std::vector<std::unique_ptr<OpenFile>> open_;
     std::string hostProfile_;
 };
-
-// A resource of the loaded module, as bytes.
-std::string Resource(void* module, const char* type, uint16_t id) {
-    const win32::HRSRC found = win32::FindResourceA(module, win32::MakeIntResourceA(id), type);
-    if (found == nullptr) return "";
-    return std::string(static_cast<const char*>(win32::LoadResource(module, found)),
-                       win32::SizeofResource(module, found));
-}
 
 TEST_F(TrevaneTest, ResourcesHoldTheHostsBytes) {
     void* module = testHost_->Importers()[0].module;

@@ -33,14 +33,20 @@ inline std::string Run(const std::string& command, int* status = nullptr) {
     return output;
 }
 
-// A scratch folder of the test program, removed at the end.
+// A scratch folder of the test program, removed when the program ends.
 inline const std::filesystem::path& Scratch() {
-    static const std::filesystem::path folder = [] {
-        auto made = std::filesystem::temp_directory_path() / ("vfw-tests-" + std::to_string(getpid()));
-        std::filesystem::create_directories(made);
-        return made;
-    }();
-    return folder;
+    struct Folder {
+        std::filesystem::path path;
+        Folder() : path(std::filesystem::temp_directory_path() / ("vfw-tests-" + std::to_string(getpid()))) {
+            std::filesystem::create_directories(path);
+        }
+        ~Folder() {
+            std::error_code error;
+            std::filesystem::remove_all(path, error);
+        }
+    };
+    static const Folder folder;
+    return folder.path;
 }
 
 // Makes a file with ffmpeg (one thread, bit-exact) from the arguments between the inputs and the
