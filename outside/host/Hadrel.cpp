@@ -173,14 +173,14 @@ int32_t aviGetFrame(AviFrameReader* reader, int32_t frame, uint8_t* format, void
         return kAviBadRequest;
     if (frame < 0 || frame >= reader->avi->file->SampleCount(size_t(reader->avi->firstVideo)))
         return kAviBadRequest;
-    std::vector<uint8_t> header;
-    std::vector<uint8_t> pixels;
-    if (!reader->decoder->Frame(frame, header, pixels) || header.size() > size_t(kAviFrameFormatBytes))
+    const std::vector<uint8_t>* header = nullptr;
+    const std::vector<uint8_t>* pixels = nullptr;
+    if (!reader->decoder->Frame(frame, header, pixels) || header->size() > size_t(kAviFrameFormatBytes))
         return kAviNoFrame;
-    void* block = win32::GlobalAlloc(win32::kGmemFixed, pixels.size());
+    void* block = win32::GlobalAlloc(win32::kGmemFixed, pixels->size());
     if (block == nullptr) return kAviNoFrame;
-    std::memcpy(block, pixels.data(), pixels.size());
-    std::memcpy(format, header.data(), header.size());
+    std::memcpy(block, pixels->data(), pixels->size());
+    std::memcpy(format, header->data(), header->size());
     *bits = block;
     *freeBits = 1;
     return 0;

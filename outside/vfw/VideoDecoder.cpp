@@ -258,6 +258,16 @@ std::unique_ptr<VideoDecoder> VideoDecoder::Create(const AviFile& file, size_t s
 }
 
 bool VideoDecoder::Frame(int64_t frame, std::vector<uint8_t>& header, std::vector<uint8_t>& bits) {
+    const std::vector<uint8_t>* held = nullptr;
+    const std::vector<uint8_t>* rows = nullptr;
+    if (!Frame(frame, held, rows)) return false;
+    header = *held;
+    bits = *rows;
+    return true;
+}
+
+bool VideoDecoder::Frame(int64_t frame, const std::vector<uint8_t>*& header,
+                         const std::vector<uint8_t>*& bits) {
     State& state = *state_;
     // An empty sample (a dropped frame) shows the frame before it.
     int64_t sample = frame;
@@ -272,8 +282,8 @@ bool VideoDecoder::Frame(int64_t frame, std::vector<uint8_t>& header, std::vecto
         state.cachedHeader = state.Header(stored ? state.bits : state.outBits);
         state.cachedFrame = sample;
     }
-    header = state.cachedHeader;
-    bits = state.cachedBits;
+    header = &state.cachedHeader;
+    bits = &state.cachedBits;
     return true;
 }
 

@@ -41,6 +41,8 @@ public:
     // repeats the frame before it. False (header and bits unchanged) when the frame cannot be read or
     // decoded.
     bool Frame(int64_t frame, std::vector<uint8_t>& header, std::vector<uint8_t>& bits);
+    // The same without copies: the decoder's own header and rows, valid until its next call.
+    bool Frame(int64_t frame, const std::vector<uint8_t>*& header, const std::vector<uint8_t>*& bits);
 
     int32_t Width() const;
     int32_t Height() const;
