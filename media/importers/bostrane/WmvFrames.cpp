@@ -28,15 +28,18 @@ std::string OwnFolder() {
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-// The copy of a picture of the same size and depth.
-bool SameShape(int32_t destinationWidth, int32_t destinationHeight, int32_t destinationBits,
-               int32_t sourceWidth, int32_t sourceHeight, int32_t sourceBits) {
-    return destinationWidth == sourceWidth && destinationHeight == sourceHeight &&
-           destinationBits == sourceBits;
-}
-
 size_t PictureBytes(int32_t width, int32_t height, int32_t bits) {
     return size_t(width) * size_t(height) * size_t(bits) / 8;
+}
+
+// Both stretchers copy a picture of the same size and depth as it is; true when that was the case.
+bool CopiedAsItIs(void* destination, int32_t destinationWidth, int32_t destinationHeight,
+                  int32_t destinationBits, const void* source, int32_t sourceWidth, int32_t sourceHeight,
+                  int32_t sourceBits) {
+    if (destinationWidth != sourceWidth || destinationHeight != sourceHeight || destinationBits != sourceBits)
+        return false;
+    std::memcpy(destination, source, PictureBytes(sourceWidth, sourceHeight, sourceBits));
+    return true;
 }
 
 // Stretches through GDI: StretchDIBits with halftoning into a DIB section of the destination's size.
@@ -47,11 +50,9 @@ public:
                     int32_t destinationBits, const void* source, int32_t sourceWidth, int32_t sourceHeight,
                     int32_t sourceBits) override {
         if (destination == nullptr || source == nullptr) return com::kEPointer;
-        if (SameShape(destinationWidth, destinationHeight, destinationBits, sourceWidth, sourceHeight,
-                      sourceBits)) {
-            std::memcpy(destination, source, PictureBytes(sourceWidth, sourceHeight, sourceBits));
+        if (CopiedAsItIs(destination, destinationWidth, destinationHeight, destinationBits, source,
+                         sourceWidth, sourceHeight, sourceBits))
             return com::kSOk;
-        }
         if (destinationWidth != width_ || destinationHeight != height_ || destinationBits != bits_)
             ReleaseObjects(false);
         if (dc_ == nullptr) {
@@ -134,11 +135,9 @@ public:
                     int32_t destinationBits, const void* source, int32_t sourceWidth, int32_t sourceHeight,
                     int32_t sourceBits) override {
         if (destination == nullptr || source == nullptr) return com::kEPointer;
-        if (SameShape(destinationWidth, destinationHeight, destinationBits, sourceWidth, sourceHeight,
-                      sourceBits)) {
-            std::memcpy(destination, source, PictureBytes(sourceWidth, sourceHeight, sourceBits));
+        if (CopiedAsItIs(destination, destinationWidth, destinationHeight, destinationBits, source,
+                         sourceWidth, sourceHeight, sourceBits))
             return com::kSOk;
-        }
         return stretch_(handle_, destination, destinationWidth, destinationHeight, destinationBits, source,
                         sourceWidth, sourceHeight, sourceBits);
     }

@@ -134,14 +134,7 @@ int32_t DescribeFile(const host::ImportFileRec* file, host::ImportFileInfoRec* i
         info->hasAudio = 1;
         info->sampleRate = float(vfw::Le32(description.acceptedFormat + 4));
         info->sequentialAudio = (cache->flags & media::ImporterAudioCache::kSequential) != 0 ? 1 : 0;
-        const int32_t format = cache->format;
-        info->sampleType = format == media::ImporterAudioCache::kUnsigned8  ? 2
-                           : format == media::ImporterAudioCache::kSigned16 ? 3
-                           : format == media::ImporterAudioCache::kSigned24 ? 4
-                           : format == media::ImporterAudioCache::kSigned32 ? 5
-                           : format == media::ImporterAudioCache::kFloat32  ? 6
-                           : format == media::ImporterAudioCache::kFloat64  ? 7
-                                                                            : 14;
+        info->sampleType = media::HostSampleType(cache->format);
         info->channelKind = cache->HostChannels();
         info->sampleFrames = cache->totalFrames;
     }

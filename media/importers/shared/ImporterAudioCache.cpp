@@ -219,6 +219,24 @@ int32_t ImporterAudioCache::Deliver(float* const* buffers, int64_t position, int
     return host::kImportOk;
 }
 
+int32_t HostSampleType(int32_t format) {
+    switch (format) {
+    case ImporterAudioCache::kUnsigned8:
+        return 2;
+    case ImporterAudioCache::kSigned16:
+        return 3;
+    case ImporterAudioCache::kSigned24:
+        return 4;
+    case ImporterAudioCache::kSigned32:
+        return 5;
+    case ImporterAudioCache::kFloat32:
+    case ImporterAudioCache::kFloat64:
+        return format;
+    default:
+        return 14;
+    }
+}
+
 std::vector<int32_t> ChannelMaskMap(uint32_t mask, int32_t channels) {
     // Host outputs (from 1) of the mask's first six bits.
     constexpr int32_t kOutputOfBit[6] = {1, 2, 5, 6, 3, 4};

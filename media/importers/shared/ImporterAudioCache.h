@@ -89,6 +89,10 @@ private:
     void Convert(int32_t frames);
 };
 
+// The host's audio sample type (ImportFileInfoRec offset 182) of a stored format: 2 for unsigned 8-bit, 3,
+// 4 and 5 for 16-, 24- and 32-bit integers, the cache's codes 6 and 7 for floats, 14 for anything else.
+int32_t HostSampleType(int32_t format);
+
 // The channel map of an extensible wave format's channel mask: the k-th set bit (front left, front
 // right, front centre, low frequency, back left, back right: bits 0 to 5) takes source channel k to the
 // host's order left, right, left surround, right surround, centre, low frequency; for each of the six

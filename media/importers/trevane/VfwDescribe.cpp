@@ -192,11 +192,8 @@ void DescribeAudio(const host::AviStreamRecord& stream, ImportFileInfoRec& info,
         }
     }
     cache->format = kind;
-    info.sampleType = kind == ImporterAudioCache::kUnsigned8  ? 2
-                      : kind == ImporterAudioCache::kSigned16 ? 3
-                      : kind == ImporterAudioCache::kSigned24 ? 4
-                      : kind == ImporterAudioCache::kSigned32 ? 5
-                                                              : kind;
+    // Decoded audio is a kind of its own for the host.
+    info.sampleType = kind == kAudioAcmDecoded ? kAudioAcmDecoded : media::HostSampleType(kind);
     if (cache->SetBufferSize(kAudioWindowBytes) != host::kImportOk) {
         gathered.answer = host::kImportLibraryError;
         return;
