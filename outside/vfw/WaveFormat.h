@@ -53,7 +53,7 @@ struct WaveFormat {
     uint16_t validBitsPerSample = 0;
     uint32_t channelMask = 0;
     uint8_t subformat[16] = {};
-    std::vector<uint8_t> extra;
+    std::vector<uint8_t> extra{};
 };
 
 // The block: 18 bytes and the extra bytes for a plain format (extraSize is then extra's size), 40

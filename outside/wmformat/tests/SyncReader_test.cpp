@@ -221,6 +221,24 @@ TEST_F(SyncReaderTest, AudioComesAsPcmLikeFfmpegsDecode) {
 TEST_F(SyncReaderTest, SixChannelsNeedDiscreteOutput) {
     ASSERT_FALSE(SixChannels().empty());
     ASSERT_EQ(Open("wm6.asf"), com::kSOk);
+    // The stream's stored type names its six channels.
+    IWMProfile* profile = nullptr;
+    ASSERT_EQ(reader_->QueryInterface(kIidIWMProfile, reinterpret_cast<void**>(&profile)), com::kSOk);
+    IWMStreamConfig* config = nullptr;
+    ASSERT_EQ(profile->GetStream(1, &config), com::kSOk);
+    IWMMediaProps* stored = nullptr;
+    ASSERT_EQ(config->QueryInterface(kIidIWMMediaProps, reinterpret_cast<void**>(&stored)), com::kSOk);
+    std::vector<uint8_t> storedRoom(sizeof(WM_MEDIA_TYPE) + 64);
+    uint32_t storedSize = uint32_t(storedRoom.size());
+    ASSERT_EQ(stored->GetMediaType(reinterpret_cast<WM_MEDIA_TYPE*>(storedRoom.data()), &storedSize),
+              com::kSOk);
+    const auto* storedType = reinterpret_cast<const WM_MEDIA_TYPE*>(storedRoom.data());
+    EXPECT_EQ(storedType->majortype, kMediaTypeAudio);
+    EXPECT_EQ(vfw::Le16(storedType->pbFormat + 2), 6);
+    EXPECT_EQ(vfw::Le32(storedType->pbFormat + 4), 48000u);
+    stored->Release();
+    config->Release();
+    profile->Release();
     IWMOutputMediaProps* props = nullptr;
     ASSERT_EQ(reader_->GetOutputFormat(1, 0, &props), com::kSOk);
     std::vector<uint8_t> room(sizeof(WM_MEDIA_TYPE) + 64);
