@@ -28,10 +28,13 @@ int32_t ReferenceCount::AddRef() {
 }
 
 bool ReferenceCount::Release() {
-    const int32_t count = morlane::SysDecrementCount(&count_);
+    // The watch is read while this call still holds its reference: once the count is lowered another
+    // thread's release may destroy the object at any moment.
     const ReleaseWatchCallback callback = watchCallback_.load(std::memory_order_relaxed);
-    if (callback != nullptr && count == watchedCount_.load(std::memory_order_relaxed))
-        callback(watchArgument_.load(std::memory_order_relaxed), this);
+    const int32_t watched = watchedCount_.load(std::memory_order_relaxed);
+    void* const argument = watchArgument_.load(std::memory_order_relaxed);
+    const int32_t count = morlane::SysDecrementCount(&count_);
+    if (callback != nullptr && count == watched) callback(argument, this);
     if (count != 0) return true;
     ThreadSafetyInternal& locks = *this;
     locks.PrepareDisableLocking();

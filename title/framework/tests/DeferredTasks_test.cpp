@@ -20,6 +20,19 @@
 
 #include "title/framework/tests/FrameworkTesting.h"
 
+// Under ThreadSanitizer every process sleeps a second at its end, to catch races there; these tests end
+// a child per test, and the races of a child still fail it by its exit code.
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define FRAMEWORK_TESTS_UNDER_TSAN 1
+#endif
+#endif
+#if defined(__SANITIZE_THREAD__) || defined(FRAMEWORK_TESTS_UNDER_TSAN)
+extern "C" __attribute__((visibility("default"))) const char* __tsan_default_options() {
+    return "atexit_sleep_ms=0";
+}
+#endif
+
 namespace {
 
 using namespace framework_testing;
