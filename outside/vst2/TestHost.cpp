@@ -60,6 +60,13 @@ bool TestVstHost::load(const std::string& path) {
     return true;
 }
 
+void TestVstHost::attach(AEffect* effect) {
+    unload();
+    effect->resvd1 = reinterpret_cast<intptr_t>(this);
+    effect_ = effect;
+    entry_.clear();
+}
+
 void TestVstHost::unload() {
     if (effect_ != nullptr) {
         effect_->dispatcher(effect_, effClose, 0, 0, nullptr, 0);

@@ -41,6 +41,9 @@ public:
     // error() set when the module does not load, has neither entry, or the entry gives no effect or
     // a record without the magic.
     bool load(const std::string& path);
+    // Drives an effect made in this process (its HostCallback must be Callback) as a loaded one;
+    // unload closes it.
+    void attach(AEffect* effect);
     // effClose (the effect deletes itself), then the module is unloaded.
     void unload();
 
