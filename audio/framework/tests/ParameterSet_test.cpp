@@ -51,7 +51,7 @@ TEST_F(ParameterSetTest, NormalisedValuesLandOnSteps) {
         float plain;
     };
     const Row rows[] = {
-        {0, 0.25f, 3},   {0, 0.3125f, 3}, {0, 0.375f, 4}, {0, 1.0f, 10},  {0, 0.0f, 0},
+        {0, 0.25f, 3},   {0, 0.3125f, 3}, {0, 0.375f, 4}, {0, 1.0f, 10},   {0, 0.0f, 0},
         {1, 0.25f, -10}, {1, 0.0f, -20},  {1, 1.0f, 20},  {4, 0.6f, 0.5f}, {4, 0.12f, 0},
     };
     for (const Row& row : rows) {

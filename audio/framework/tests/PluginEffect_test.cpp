@@ -238,8 +238,9 @@ TEST_F(PluginEffectTest, WaveLabIsTheFirstSevenLettersOfTheProductAnyCase) {
         const char* product;
         bool waveLab;
     };
-    for (const Row& row : {Row{"WAVELAB 4.0", true}, Row{"WaveLab5", true}, Row{"wavelab", true},
-                           Row{"WaveLa", false}, Row{"Wave Lab", false}, Row{"", false}, Row{"Cubase", false}}) {
+    for (const Row& row :
+         {Row{"WAVELAB 4.0", true}, Row{"WaveLab5", true}, Row{"wavelab", true}, Row{"WaveLa", false},
+          Row{"Wave Lab", false}, Row{"", false}, Row{"Cubase", false}}) {
         host.script().product = row.product;
         EXPECT_EQ(effect->isHostWaveLab(), row.waveLab) << row.product;
     }

@@ -43,7 +43,8 @@ TEST(ProbeModule, AnswersTheHostThroughTheFramework) {
     const intptr_t size = host.dispatch(vst2::effGetChunk, 1, 0, &data);
     ASSERT_EQ(size, 4 + 4 + 16 + 64);
     const std::vector<uint8_t> saved(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
-    EXPECT_EQ(std::vector<uint8_t>(saved.begin() + 4, saved.begin() + 8), std::vector<uint8_t>({0x3E, 0x80, 0, 0}));
+    EXPECT_EQ(std::vector<uint8_t>(saved.begin() + 4, saved.begin() + 8),
+              std::vector<uint8_t>({0x3E, 0x80, 0, 0}));
     host.setParameter(1, 1.0f);
     host.dispatch(vst2::effSetChunk, 1, size, const_cast<uint8_t*>(saved.data()));
     EXPECT_FLOAT_EQ(host.getParameter(1), 0.25f);

@@ -17,7 +17,8 @@ using audio::testing::EffectOptions;
 using audio::testing::TestEffect;
 
 struct ProgramsTest : ::testing::Test {
-    TestEffect* make(const EffectOptions& options = {}, const std::string& factory = "", int32_t length = -1) {
+    TestEffect* make(const EffectOptions& options = {}, const std::string& factory = "",
+                     int32_t length = -1) {
         auto* effect = new TestEffect(options);
         effect->factory = factory;
         effect->factoryLength = length >= 0 ? length : static_cast<int32_t>(factory.size()) + 1;
@@ -52,7 +53,8 @@ TEST_F(ProgramsTest, TheStoreIsOneAllocationInChunkLayout) {
         EXPECT_GE(row, begin);
         EXPECT_LT(row, begin + pointers);
         EXPECT_EQ(store->programData(k), begin + pointers + 80 * k);
-        for (int32_t cell = 0; cell < 4; ++cell) EXPECT_EQ(store->cell(k, cell), store->programData(k) + 4 * cell);
+        for (int32_t cell = 0; cell < 4; ++cell)
+            EXPECT_EQ(store->cell(k, cell), store->programData(k) + 4 * cell);
         EXPECT_EQ(reinterpret_cast<uint8_t*>(store->name(k)), store->programData(k) + 16);
         EXPECT_LE(store->programData(k) + 80, end);
         char name[64];
@@ -65,8 +67,8 @@ TEST_F(ProgramsTest, ChunksAreBigEndianCellsAndNames) {
     TestEffect* effect = make();
     EXPECT_EQ(chunk(true).size(), 80u);
     EXPECT_EQ(chunk(false).size(), 400u);
-    host.setParameter(0, 0.5f); // 5 of 0..10: normalised 0.5
-    effect->setParameter(2, 0.5f); // stored plain
+    host.setParameter(0, 0.5f);                      // 5 of 0..10: normalised 0.5
+    effect->setParameter(2, 0.5f);                   // stored plain
     const std::vector<uint8_t> preset = chunk(true); // stores the current program first
     EXPECT_EQ(Bytes(preset, 0, 4), std::vector<uint8_t>({0x3F, 0x00, 0x00, 0x00}));
     EXPECT_EQ(Bytes(preset, 8, 4), std::vector<uint8_t>({0x3F, 0x00, 0x00, 0x00}));
@@ -194,8 +196,9 @@ TEST_F(ProgramsTest, TheFactoryBankLoadsOnlyAtItsLength) {
     };
     std::string bad = text;
     bad[10] = 'g';
-    for (const Row& row : {Row{text.substr(0, 798), 799, "short"}, Row{text, 800, "length without terminator"},
-                           Row{bad, 801, "not a hexadecimal digit"}}) {
+    for (const Row& row :
+         {Row{text.substr(0, 798), 799, "short"}, Row{text, 800, "length without terminator"},
+          Row{bad, 801, "not a hexadecimal digit"}}) {
         TestEffect* effect = make({}, row.text, row.length);
         char name[64];
         effect->getStoredProgramName(name, 3);

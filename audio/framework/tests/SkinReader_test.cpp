@@ -128,8 +128,8 @@ TEST(SkinReader, ControlsBindTheirParametersAndGroups) {
         int32_t container;
     };
     const Row rows[] = {
-        {"b0", 1, 0, -1, -1}, {"b1", 2, 1, -1, -1}, {"b2", 3, 2, 2, -1}, {"Unbound", 4, -1, -1, -1},
-        {"box", 5, -1, -1, 1},
+        {"b0", 1, 0, -1, -1},       {"b1", 2, 1, -1, -1},  {"b2", 3, 2, 2, -1},
+        {"Unbound", 4, -1, -1, -1}, {"box", 5, -1, -1, 1},
     };
     for (size_t i = 0; i < std::size(rows); ++i) {
         const ControlRecord& control = controls[i + 1];
@@ -141,7 +141,8 @@ TEST(SkinReader, ControlsBindTheirParametersAndGroups) {
     }
     EXPECT_STREQ(controls[1].type, "button");
     EXPECT_STREQ(controls[5].type, "container");
-    for (const char* band : {"Band", "Band1", "Band2"}) EXPECT_EQ(Named(reader, band)->controlIndex, 3) << band;
+    for (const char* band : {"Band", "Band1", "Band2"})
+        EXPECT_EQ(Named(reader, band)->controlIndex, 3) << band;
     // "size" with two numbers: the others stay 0.
     EXPECT_EQ(controls[1].x, 1);
     EXPECT_EQ(controls[1].y, 2);
@@ -202,8 +203,8 @@ TEST(SkinReader, TooltipsMeasureLinesAndCharacters) {
         int32_t height;
     };
     const Row rows[] = {
-        {"a\\nb", "a\nb", 8, 26},   {"", "", 2, 14},          {"W", "W", 12, 14},
-        {"il", "il", 6, 14},        {"\\n\\n", "\n\n", 2, 38}, {"x\\y", "x\\y", 17, 14},
+        {"a\\nb", "a\nb", 8, 26}, {"", "", 2, 14},           {"W", "W", 12, 14},
+        {"il", "il", 6, 14},      {"\\n\\n", "\n\n", 2, 38}, {"x\\y", "x\\y", 17, 14},
     };
     for (const Row& row : rows) {
         char text[64];
@@ -251,7 +252,8 @@ TEST(SkinReader, XmlErrorsNameExpatsTextAndTheLine) {
         {"<a b=\"1\" b=\"2\"/>", XML_ERROR_DUPLICATE_ATTRIBUTE, 1},
         {"<?xml version=\"1.0\"?><a/>", XML_ERROR_MISPLACED_XML_PI, 1},
         // A document type inside the enclosing element: no entity can be declared, so none expands.
-        {"<!DOCTYPE x [<!ENTITY a \"aaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;\">]><x>&b;</x>", XML_ERROR_INVALID_TOKEN, 1},
+        {"<!DOCTYPE x [<!ENTITY a \"aaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;\">]><x>&b;</x>",
+         XML_ERROR_INVALID_TOKEN, 1},
         {"<a>&undefined;</a>", XML_ERROR_UNDEFINED_ENTITY, 1},
     };
     for (const Row& row : rows) {
@@ -276,8 +278,8 @@ TEST(SkinReader, TextsAreCutToTheirFields) {
     CSkinReader reader;
     ParseText(reader, "<parameters><p name=\"" + longText + "\" label=\"" + longText +
                           "\"/></parameters><template><knob name=\"" + longText + "\" ToolTip=\"" + longText +
-                          "\" fgColor=\"" + longText + "\" group=\"" + longText + "\" ButtonText=\"" + longText +
-                          "\" style=\"" + longText + "\"/></template>");
+                          "\" fgColor=\"" + longText + "\" group=\"" + longText + "\" ButtonText=\"" +
+                          longText + "\" style=\"" + longText + "\"/></template>");
     EXPECT_EQ(std::strlen(reader.parameterRecords()[0].name), 63u);
     EXPECT_EQ(std::strlen(reader.parameterRecords()[0].label), 63u);
     const ControlRecord& control = reader.controlRecords()[0];
@@ -293,8 +295,9 @@ TEST(SkinReader, SizesThatWouldExhaustMemoryAreBounded) {
     CSkinReader reader;
     reader.setParameterLimit(8);
     testing::internal::CaptureStdout();
-    ParseText(reader, "<parameters><p name=\"Many\" nTracks=\"2000000000\"/>"
-                      "<p name=\"Huge\" size=\"2000000000\"/><p name=\"Fits\" size=\"1048576\"/></parameters>");
+    ParseText(reader,
+              "<parameters><p name=\"Many\" nTracks=\"2000000000\"/>"
+              "<p name=\"Huge\" size=\"2000000000\"/><p name=\"Fits\" size=\"1048576\"/></parameters>");
     const std::string printed = testing::internal::GetCapturedStdout();
     EXPECT_EQ(reader.parameterRecords().size(), 9u) << "8 track records and Fits";
     EXPECT_EQ(Named(reader, "Huge"), nullptr);

@@ -33,7 +33,9 @@ public:
     TestEditor(CPluginEffect* effect, CParameterSet* parameters) : CPluginEditor(effect, parameters) {}
     void setParameter(int32_t index, float value) override { parameters.push_back({index, value}); }
     void onSampleRate(float rate) override { rates.push_back(rate); }
-    void blobChanged(int32_t index, const void*, int32_t length, int32_t) override { blobs.push_back({index, float(length)}); }
+    void blobChanged(int32_t index, const void*, int32_t length, int32_t) override {
+        blobs.push_back({index, float(length)});
+    }
     bool onWheel(float distance) override {
         wheel.push_back(distance);
         return true;
@@ -47,8 +49,8 @@ public:
 class TestEffect : public CPluginEffect {
 public:
     explicit TestEffect(const EffectOptions& options = {})
-        : CPluginEffect(&vst2::TestVstHost::Callback, options.inputs, options.outputs, vst2::FourCC("CvTe"), 2, 4,
-                        options.programs),
+        : CPluginEffect(&vst2::TestVstHost::Callback, options.inputs, options.outputs, vst2::FourCC("CvTe"),
+                        2, 4, options.programs),
           options_(options) {
         if (options.snapshots) enableSnapshots();
     }

@@ -32,13 +32,13 @@ TEST(VersionStamps, EachLibraryComparesWithItsOwn) {
 
 TEST(VersionStamps, MismatchesWarnInASystemModalBox) {
     win32::ResetMessageBoxes();
-    checkVersion(kavrona::isStampEqual(kExpectedKavronaStamp), "Please use version: %s", kExpectedKavronaStamp,
-                 "Kavrona");
+    checkVersion(kavrona::isStampEqual(kExpectedKavronaStamp), "Please use version: %s",
+                 kExpectedKavronaStamp, "Kavrona");
     EXPECT_TRUE(win32::MessageBoxCalls().empty());
     const VersionStamp other = {2002, 12, 1, 3};
     kavrona::setStampForTesting(&other);
-    checkVersion(kavrona::isStampEqual(kExpectedKavronaStamp), "Please use version: %s", kExpectedKavronaStamp,
-                 "Kavrona");
+    checkVersion(kavrona::isStampEqual(kExpectedKavronaStamp), "Please use version: %s",
+                 kExpectedKavronaStamp, "Kavrona");
     kavrona::setStampForTesting(nullptr);
     assertMessage(false, "plain", nullptr);
     assertMessage(true, "never", "shown");
