@@ -1,6 +1,8 @@
 // The skin description reader over expat: parameter, resource, template and control elements.
 #include "audio/framework/SkinReader.h"
 
+#include "outside/win32/DebuggerOutput.h"
+
 #include <expat.h>
 
 #include <algorithm>
@@ -79,9 +81,11 @@ int32_t Integer(const char* text) {
     return value;
 }
 
+// A skin's warnings go to the debug output: the reader runs inside a host whose standard output is not ours.
 void Warn(const char* format, const char* name) {
-    std::printf(format, name);
-    std::fflush(stdout);
+    char text[160];
+    std::snprintf(text, sizeof text, format, name);
+    win32::OutputDebugStringA(text);
 }
 
 // Expat's callbacks, each handing its arguments to the reader's virtual operation.

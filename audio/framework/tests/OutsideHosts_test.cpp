@@ -9,7 +9,17 @@
 
 namespace {
 
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define CORVANE_THREAD_SANITIZER 1
+#endif
+#endif
+
 TEST(OutsideHosts, ArdoursScannerReadsTheProbe) {
+#ifdef CORVANE_THREAD_SANITIZER
+    // The scanner crashes with the ThreadSanitizer runtime preloaded; the AddressSanitizer build runs it.
+    GTEST_SKIP() << "outside hosts run in the AddressSanitizer build";
+#endif
     vst2::ArdourRun run;
     run.home = vst2::MakeTemporaryFolder();
     ASSERT_FALSE(run.home.empty());

@@ -13,8 +13,36 @@
 #include <vector>
 
 #include "audio/framework/SkinReader.h"
+#include "outside/win32/DebuggerOutput.h"
 
 namespace {
+
+// Collects what the reader sends to the debug output while it lives; standard output is captured too, so
+// that a test can show the reader prints nothing there.
+class WarningCapture {
+public:
+    WarningCapture() {
+        win32::SetDebugOutputSink([this](const std::string& text) { warnings_ += text; });
+        testing::internal::CaptureStdout();
+    }
+    ~WarningCapture() {
+        if (!taken_) testing::internal::GetCapturedStdout();
+        win32::SetDebugOutputSink({});
+    }
+    WarningCapture(const WarningCapture&) = delete;
+    WarningCapture& operator=(const WarningCapture&) = delete;
+    // The warnings so far; standard output must have stayed empty.
+    std::string Take() {
+        taken_ = true;
+        const std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(printed, "") << "the reader printed on standard output";
+        return warnings_;
+    }
+
+private:
+    std::string warnings_;
+    bool taken_ = false;
+};
 
 using audio::ControlRecord;
 using audio::CSkinError;
@@ -62,9 +90,9 @@ TEST(SkinReader, TheSkinTextsAreWellFormedXml) {
 
 TEST(SkinReader, ParametersAreSortedByStyleWithTheirTrackCopies) {
     CSkinReader reader;
-    testing::internal::CaptureStdout();
+    WarningCapture capture;
     ParseFile(reader, "first.xml");
-    const std::string printed = testing::internal::GetCapturedStdout();
+    const std::string printed = capture.Take();
     EXPECT_EQ(Names(reader.parameterRecords()),
               std::vector<std::string>({"Plain", "Gain", "Band", "Band1", "Band2", "Out", "State"}));
     for (size_t i = 0; i < reader.parameterRecords().size(); ++i)
@@ -92,9 +120,8 @@ TEST(SkinReader, ParametersAreSortedByStyleWithTheirTrackCopies) {
 
 TEST(SkinReader, ResourcesGetIdsInListOrder) {
     CSkinReader reader;
-    testing::internal::CaptureStdout();
+    WarningCapture capture;
     ParseFile(reader, "first.xml");
-    testing::internal::GetCapturedStdout();
     EXPECT_EQ(reader.resourceIds(), std::vector<int32_t>({2000, 2010, 3000, 1004, 1005}));
     EXPECT_EQ(reader.resources()[2].type, "CURSOR");
     EXPECT_EQ(reader.resources()[3].type, "BITMAP");
@@ -106,9 +133,8 @@ TEST(SkinReader, ResourcesGetIdsInListOrder) {
 
 TEST(SkinReader, ControlsBindTheirParametersAndGroups) {
     CSkinReader reader;
-    testing::internal::CaptureStdout();
+    WarningCapture capture;
     ParseFile(reader, "first.xml");
-    testing::internal::GetCapturedStdout();
     const std::vector<ControlRecord>& controls = reader.controlRecords();
     ASSERT_EQ(controls.size(), 6u) << "the control nested in the container is no record";
     // The second "GainKnob" replaced the first in place, with the count of records as its tag.
@@ -158,9 +184,8 @@ TEST(SkinReader, TheFirstKnobsAttributes) {
     const size_t cut = text.find("    <knob name=\"GainKnob\" size=\"5,5,5,5\"");
     ASSERT_NE(cut, std::string::npos);
     text.erase(cut, text.find('\n', cut) - cut);
-    testing::internal::CaptureStdout();
+    WarningCapture capture;
     ParseText(reader, text);
-    testing::internal::GetCapturedStdout();
     const ControlRecord& knob = reader.controlRecords()[0];
     EXPECT_EQ(knob.tag, 0);
     EXPECT_EQ(knob.x, 10);
@@ -182,10 +207,9 @@ TEST(SkinReader, TheFirstKnobsAttributes) {
 
 TEST(SkinReader, ALaterTextReplacesAndAdds) {
     CSkinReader reader;
-    testing::internal::CaptureStdout();
+    WarningCapture capture;
     ParseFile(reader, "first.xml");
     ParseFile(reader, "second.xml");
-    testing::internal::GetCapturedStdout();
     EXPECT_EQ(Names(reader.parameterRecords()),
               std::vector<std::string>({"Plain", "Extra", "Gain", "Band", "Band1", "Band2", "Out", "State"}));
     EXPECT_FLOAT_EQ(Named(reader, "Gain")->min, -40) << "the second text's limits";
@@ -294,11 +318,11 @@ TEST(SkinReader, TextsAreCutToTheirFields) {
 TEST(SkinReader, SizesThatWouldExhaustMemoryAreBounded) {
     CSkinReader reader;
     reader.setParameterLimit(8);
-    testing::internal::CaptureStdout();
+    WarningCapture capture;
     ParseText(reader,
               "<parameters><p name=\"Many\" nTracks=\"2000000000\"/>"
               "<p name=\"Huge\" size=\"2000000000\"/><p name=\"Fits\" size=\"1048576\"/></parameters>");
-    const std::string printed = testing::internal::GetCapturedStdout();
+    const std::string printed = capture.Take();
     EXPECT_EQ(reader.parameterRecords().size(), 9u) << "8 track records and Fits";
     EXPECT_EQ(Named(reader, "Huge"), nullptr);
     EXPECT_NE(printed.find("\"Huge\""), std::string::npos) << printed;
