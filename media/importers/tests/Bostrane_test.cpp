@@ -18,7 +18,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <functional>
+#include <thread>
 
 namespace importers::testing {
 namespace {
@@ -50,6 +54,12 @@ const std::string& MultiFile() {
                       "-b:v:0 100k -b:v:1 900k -c:a wmav2 -b:a:0 64k -b:a:1 128k");
     return file;
 }
+const std::string& EightBitFile() {
+    static const std::string file =
+        Make("bu8.asf", "-f lavfi -i testsrc=size=160x120:rate=25 -f lavfi -i sine=sample_rate=22050 -t 1 "
+                        "-c:v wmv2 -c:a pcm_u8 -ac 1");
+    return file;
+}
 const std::string& OneFrameFile() {
     static const std::string file =
         Make("bone.asf", "-f lavfi -i testsrc=size=160x120:rate=25 -frames:v 1 -c:v wmv2");
@@ -59,7 +69,8 @@ const std::string& OneFrameFile() {
 class BostraneTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        for (const std::string* file : {&WmaFile(), &PcmFile(), &SixFile(), &MultiFile(), &OneFrameFile()})
+        for (const std::string* file :
+             {&WmaFile(), &PcmFile(), &SixFile(), &MultiFile(), &EightBitFile(), &OneFrameFile()})
             ASSERT_FALSE(file->empty());
         MapFolders("Bostrane", {PLUGIN_BOSTRANE, PLUGIN_OSTVANE2});
     }
@@ -124,8 +135,11 @@ TEST_F(BostraneTest, IsFoundByItsPropertyListAndAnswersAlone) {
     EXPECT_EQ(pipl.substr(82, 17), "\x10WM Import Plugin");
     int32_t record[64] = {};
     EXPECT_EQ(Call(host::ImportSel_Probe28, record, record), host::kImportProbeAnswer);
-    for (const uint32_t selector : {2u, 10u, 11u, 12u, 13u, 15u, 17u, 23u, 24u, 27u, 500u})
+    EXPECT_EQ(Call(host::ImportSel_Probe28, nullptr, nullptr), host::kImportProbeAnswer);
+    for (const uint32_t selector : {2u, 10u, 11u, 12u, 13u, 15u, 17u, 23u, 24u, 27u, 500u}) {
         EXPECT_EQ(Call(selector, record, record), host::kImportUnsupported) << selector;
+        EXPECT_EQ(Call(selector, nullptr, nullptr), host::kImportUnsupported) << selector;
+    }
 }
 
 TEST_F(BostraneTest, StartupAndFormat) {
@@ -267,6 +281,47 @@ TEST_F(BostraneTest, SequentialFramesCostOneDecodeEachAndMatchFfmpeg) {
     host::vrpixDispose(pixels);
 }
 
+// Host threads asking frames of one file at once are served one at a time: every thread gets the frame it
+// asked for, although the reader's two buffers and its position are shared.
+TEST_F(BostraneTest, ThreadsAskingFramesOfOneFileAreServedInTurn) {
+    OpenFile& file = Described("bpcm.asf");
+    const std::string reference =
+        Decode(PcmFile(), "-map 0:v -fps_mode passthrough -pix_fmt bgra -f rawvideo");
+    const size_t frameBytes = 160 * 120 * 4;
+    ASSERT_EQ(reference.size(), 50 * frameBytes);
+    constexpr int kThreads = 3;
+    std::vector<double> worst(kThreads, 1000.0);
+    std::vector<int32_t> failures(kThreads, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            host::Vrpix* pixels = host::vrpixNew(160, 120);
+            std::vector<uint8_t> ours(frameBytes);
+            // Each thread walks its own frames, some in sequence and some jumping.
+            for (int32_t step = 0; step < 12; ++step) {
+                const int32_t index = (t * 13 + step * (step % 3 == 0 ? 7 : 1)) % 50;
+                if (Frame(file, pixels, index) != host::kImportOk) {
+                    ++failures[size_t(t)];
+                    continue;
+                }
+                for (int32_t y = 0; y < 120; ++y)
+                    std::memcpy(ours.data() + size_t(y) * 160 * 4, PixelRow(pixels, y), 160 * 4);
+                worst[size_t(t)] =
+                    std::min(worst[size_t(t)], Psnr(ours.data(),
+                                                    reinterpret_cast<const uint8_t*>(reference.data()) +
+                                                        size_t(index) * frameBytes,
+                                                    frameBytes));
+            }
+            host::vrpixDispose(pixels);
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (int t = 0; t < kThreads; ++t) {
+        EXPECT_EQ(failures[size_t(t)], 0) << t;
+        EXPECT_GE(worst[size_t(t)], 40.0) << t;
+    }
+}
+
 int32_t OstvaneStretches() {
     void* module = win32::LoadLibraryA("P:\\Ostvane2.dll");
     if (module == nullptr) return -1;
@@ -406,22 +461,94 @@ TEST_F(BostraneTest, FilesItCannotReadAreRefused) {
     EXPECT_EQ(text->cell, 0);
     auto missing = Open(*testHost_, 0, "missing.wmv", kWmv);
     EXPECT_EQ(missing->opened, host::kImportLibraryError);
-    // A file cut in the middle still opens; frames past the cut give the last one there was.
-    std::vector<uint8_t> bytes = Bytes(PcmFile());
-    bytes.resize(bytes.size() / 2);
-    WriteFile("bcut.asf", bytes);
-    auto cut = Open(*testHost_, 0, "bcut.asf", kWmv);
-    if (cut->opened == host::kImportOk) {
-        host::Vrpix* pixels = host::vrpixNew(160, 120);
-        const int32_t answer = Frame(*cut, pixels, 45);
-        EXPECT_TRUE(answer == host::kImportOk || answer == host::kImportFrameFailed);
-        host::vrpixDispose(pixels);
-        Close(*testHost_, 0, *cut);
-    }
     wmformat::FailNextReaderCreationsForTesting(1);
     auto noReader = Open(*testHost_, 0, "bpcm.asf", kWmv);
     EXPECT_EQ(noReader->opened, host::kImportNoMemory);
     wmformat::FailNextReaderCreationsForTesting(0);
+}
+
+// The offset of the audio stream's wave format in an ASF file: the type-specific data of the stream
+// properties object whose stream type is audio (the type's GUID, the error correction type's GUID, the
+// time offset, the two data lengths, the flags and a reserved word come first).
+long AsfWaveFormat(const std::vector<uint8_t>& bytes) {
+    static constexpr uint8_t kAudioMedia[16] = {0x40, 0x9E, 0x69, 0xF8, 0x4D, 0x5B, 0xCF, 0x11,
+                                                0xA8, 0xFD, 0x00, 0x80, 0x5F, 0x5C, 0x44, 0x2B};
+    for (size_t at = 0; at + 16 <= bytes.size(); ++at)
+        if (std::memcmp(bytes.data() + at, kAudioMedia, 16) == 0)
+            return long(at) + 16 + 16 + 8 + 4 + 4 + 2 + 4;
+    return -1;
+}
+
+TEST_F(BostraneTest, DamagedFilesGetTheirAnswers) {
+    const std::vector<uint8_t> good = Bytes(EightBitFile());
+    const long wave = AsfWaveFormat(good);
+    ASSERT_GT(wave, 0);
+    ASSERT_EQ(vfw::Le16(good.data() + wave + 2), 1u); // one channel of 8 bits, as made
+    ASSERT_EQ(vfw::Le16(good.data() + wave + 14), 8u);
+    // Cut files lose the end's duration and wave formats the decoder cannot take are refused (2); a
+    // channel count of 0, an extra size beyond the block or a wrong tag are read as the decoder finds them.
+    struct Row {
+        const char* name;
+        std::function<void(std::vector<uint8_t>&)> damage;
+        int32_t opened;
+    };
+    const std::vector<Row> rows = {
+        {"cut100", [](std::vector<uint8_t>& b) { b.resize(100); }, host::kImportLibraryError},
+        {"cuthalf", [](std::vector<uint8_t>& b) { b.resize(b.size() / 2); }, host::kImportLibraryError},
+        {"cutheader", [&](std::vector<uint8_t>& b) { b.resize(size_t(wave) + 10); },
+         host::kImportLibraryError},
+        {"fourbits", [&](std::vector<uint8_t>& b) { vfw::PutLe16(b.data() + wave + 14, 4); },
+         host::kImportLibraryError},
+        {"zerorate", [&](std::vector<uint8_t>& b) { vfw::PutLe32(b.data() + wave + 4, 0); },
+         host::kImportLibraryError},
+        {"nochannels", [&](std::vector<uint8_t>& b) { vfw::PutLe16(b.data() + wave + 2, 0); },
+         host::kImportOk},
+        {"extrasize", [&](std::vector<uint8_t>& b) { vfw::PutLe16(b.data() + wave + 16, 0xFFFF); },
+         host::kImportOk},
+        {"extensible", [&](std::vector<uint8_t>& b) { vfw::PutLe16(b.data() + wave, 0xFFFE); },
+         host::kImportOk},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<uint8_t> bytes = good;
+        row.damage(bytes);
+        const std::string name = std::string("damaged-") + row.name + ".asf";
+        WriteFile(name, bytes);
+        auto file = Open(*testHost_, 0, name, kWmv);
+        EXPECT_EQ(file->opened, row.opened);
+        if (file->opened != host::kImportOk) {
+            EXPECT_EQ(file->cell, 0);
+            continue;
+        }
+        EXPECT_EQ(file->described, host::kImportOk);
+        EXPECT_EQ(file->info.channelKind, 1);
+        host::Vrpix* pixels = host::vrpixNew(160, 120);
+        EXPECT_EQ(Frame(*file, pixels, 20), host::kImportOk);
+        host::vrpixDispose(pixels);
+        int32_t answer = -1;
+        Audio(*testHost_, 0, *file, 0, 30000, &answer);
+        EXPECT_EQ(answer, host::kImportOk);
+        Close(*testHost_, 0, *file);
+    }
+}
+
+// Unsigned 8-bit samples come at the scale of the signed form, as ffmpeg converts them: (value - 128) / 128.
+TEST_F(BostraneTest, EightBitAudioKeepsItsLevel) {
+    OpenFile& file = Described("bu8.asf");
+    EXPECT_EQ(file.info.channelKind, 1);
+    EXPECT_EQ(file.info.sampleType, 2);
+    const std::string reference = Decode(EightBitFile(), "-map 0:a -f f32le");
+    const auto* theirs = reinterpret_cast<const float*>(reference.data());
+    ASSERT_GE(reference.size(), 20000u * 4);
+    int32_t answer = -1;
+    const auto out = Audio(*testHost_, 0, file, 0, 20000, &answer);
+    ASSERT_EQ(answer, host::kImportOk);
+    float loudest = 0;
+    for (size_t i = 0; i < 20000; ++i) {
+        ASSERT_EQ(out[0][i], theirs[i]) << i;
+        loudest = std::max(loudest, std::abs(out[0][i]));
+    }
+    EXPECT_GT(loudest, 0.1f); // the sine of ffmpeg's source, not silence
 }
 
 } // namespace
