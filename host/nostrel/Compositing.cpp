@@ -24,7 +24,9 @@ int32_t ColourOffset(int channel) {
     return channel == 2 ? 16 : 128;
 }
 
-// The over rule after the effective alpha a is known.
+// The over rule after the effective alpha a is known. The output alpha takes the rounded byte
+// product, so the weights fs + fd can pass div by a little: each colour saturates at the ends of its
+// range instead of wrapping round (white over white would otherwise turn black).
 void Over(const uint8_t* source, uint8_t* destination, uint32_t a, uint32_t format) {
     if (a == 0) return;
     const uint32_t da = destination[3];
@@ -39,15 +41,16 @@ void Over(const uint8_t* source, uint8_t* destination, uint32_t a, uint32_t form
         const uint32_t fs = a * 255;
         const uint32_t fd = (255 - a) * da;
         const uint32_t div = outA * 255;
-        for (int c = 0; c < 3; ++c) destination[c] = uint8_t((source[c] * fs + destination[c] * fd) / div);
+        for (int c = 0; c < 3; ++c)
+            destination[c] = uint8_t(std::min<uint32_t>((source[c] * fs + destination[c] * fd) / div, 255));
     } else {
         const int32_t fs = int32_t(a * 255);
         const int32_t fd = int32_t((255 - a) * da);
         const int32_t div = int32_t(outA * 255);
         for (int c = 0; c < 3; ++c) {
             const int32_t offset = ColourOffset(c);
-            destination[c] =
-                uint8_t(((source[c] - offset) * fs + (destination[c] - offset) * fd) / div + offset);
+            const int32_t value = ((source[c] - offset) * fs + (destination[c] - offset) * fd) / div + offset;
+            destination[c] = uint8_t(std::clamp(value, 0, 255));
         }
     }
     destination[3] = uint8_t(outA);
