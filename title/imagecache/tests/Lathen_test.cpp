@@ -106,6 +106,31 @@ TEST_F(LathenTest, KeyZeroBuildsTheKeylessTicketAndTheCacheComesAndGoes) {
     EXPECT_EQ(width, 7);
 }
 
+int32_t OpaquePixels(const char*, uint8_t* pixels, int32_t stride, int32_t, int32_t, int32_t width,
+                     int32_t height, void*) {
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) reinterpret_cast<uint32_t*>(pixels + y * stride)[x] = 0xFFC86432u;
+    return 0;
+}
+
+// An opaque picture the cache scales by a non-integer ratio comes back opaque in its own colour.
+TEST_F(LathenTest, ScaledOpaquePicturesStayOpaque) {
+    ASSERT_TRUE(IMRegisterImage("photo", &OpaquePixels, 1000, 700, nullptr));
+    IMLayer view = IMGetScaledImage("photo", 360, 252);
+    ASSERT_NE(view, nullptr);
+    LayerAccess a;
+    ASSERT_EQ(PLBeginLayerAccess(&a, view), 1);
+    ASSERT_TRUE(a.width == 360 && a.height == 252);
+    size_t changed = 0;
+    for (int32_t y = 0; y < a.height; ++y)
+        for (int32_t x = 0; x < a.width; ++x)
+            changed += reinterpret_cast<const uint32_t*>(a.address + y * a.stride)[x] != 0xFFC86432u;
+    EXPECT_EQ(changed, 0u);
+    PLEndLayerAccess(&a);
+    IMReturnImage(view);
+    IMUnregisterImage("photo");
+}
+
 struct OrdinalRow {
     uint16_t ordinal;
     const char* name;
