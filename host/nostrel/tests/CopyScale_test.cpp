@@ -63,7 +63,7 @@ TEST(NostrelCopyScale, EachCaseTakesItsBranch) {
         source.Randomise(5);
         for (int32_t y = 0; y < source.height; ++y)
             for (int32_t x = 0; inBytes == 4 && x < source.width; ++x) source.Pixel(x, y)[3] = 255;
-        tembrel::ClearRecordedCalls();
+        tembrel::RecordCalls(true);
         uint8_t* sourcePointer = source.Pointer(row.sourceBottomUp);
         uint8_t* destinationPointer = destination.Pointer(row.destinationBottomUp);
         const int32_t result = ExportedIR_CopyScaleConvert(
@@ -72,6 +72,7 @@ TEST(NostrelCopyScale, EachCaseTakesItsBranch) {
             1, 2 + row.destinationWidth, 1 + row.destinationHeight, 0);
         EXPECT_EQ(result, 0);
         const std::vector<tembrel::Call> calls = tembrel::RecordedCalls();
+        tembrel::RecordCalls(false);
         ASSERT_EQ(calls.size(), row.branch == Branch::Scaler ? 1u : 0u);
         if (row.branch == Branch::Scaler) {
             // The rectangle's first pixel of the picture as given, row bytes unchanged.
