@@ -4,9 +4,14 @@
 #include "outside/ruskade/tests/TestFontFolder.h"
 
 #include "outside/belvin/Belvin.h"
+#include "outside/gdi/FontFiles.h"
+#include "outside/win32/DebuggerOutput.h"
 #include "outside/win32/Sync.h"
 
 #include <gtest/gtest.h>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 #include <map>
 #include <regex>
@@ -158,11 +163,52 @@ TEST_F(RuskadeTest, PathOfLowercaseL) {
     EXPECT_EQ(elements[4][0], kPathClose);
 }
 
+// The library opens its faces through the GDI stand-in's one FreeType library and store of faces, and
+// leaves the shared face's character map as it found it (the GDI stand-in maps codes through it).
+TEST_F(RuskadeTest, FacesAreTheSharedStoresAndKeepTheirCharacterMap) {
+    const std::map<std::string, Font*> faces = Faces();
+    // The listing names the configuration's paths (links in the test folder).
+    auto listedFile = [](const std::string& name) {
+        for (const gdi::fonts::InstalledFace& face : gdi::fonts::ListFaces())
+            if (face.file.size() >= name.size() &&
+                face.file.compare(face.file.size() - name.size(), name.size(), name) == 0)
+                return face.file;
+        return std::string();
+    };
+    Font* dejaVu = faces.at("DejaVuSans");
+    FT_Face shared = gdi::fonts::OpenFace(listedFile("/DejaVuSans.ttf"), 0);
+    ASSERT_NE(shared, nullptr);
+    EXPECT_EQ(FaceForTesting(dejaVu), shared);
+    EXPECT_EQ(FaceForTesting(faces.at("C059-Roman")), gdi::fonts::OpenFace(listedFile("/C059-Roman.otf"), 0));
+    const FT_CharMap before = shared->charmap;
+    ASSERT_NE(before, nullptr);
+    const Fixed identity[4] = {65536, 0, 0, 65536};
+    for (int32_t kind : {kEncodingSymbol, kEncodingUnicode}) {
+        GlyphContext* context =
+            RuskadeCreateGlyphContext(dejaVu, identity, 0, RuskadeCreateEncoding(kind), 0);
+        ASSERT_NE(context, nullptr);
+        const uint8_t code[2] = {0xE9, 0}; // é: not in every map
+        (void)RuskadeMapCode(context, code, 2, 0);
+        RuskadeUseEncoding(dejaVu, RuskadeCreateEncoding(kind));
+        RuskadeReleaseGlyphContext(context);
+        EXPECT_EQ(shared->charmap, before) << kind;
+    }
+}
+
 TEST(RuskadeLock, CallsOutsideTheLockAreCounted) {
     ASSERT_TRUE(ruskade_test::InstallTestFontFolder().Ready());
     const int32_t before = UnlockedCallsForTesting();
+    std::vector<std::string> log;
+    win32::SetDebugOutputSink([&log](const std::string& text) { log.push_back(text); });
+    testing::internal::CaptureStderr();
     RuskadeCreateEncoding(kEncodingUnicode);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    win32::SetDebugOutputSink(nullptr);
     EXPECT_EQ(UnlockedCallsForTesting(), before + 1);
+    // The note goes to the debug log, not to the caller's standard error.
+    EXPECT_EQ(errors, "");
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_NE(log[0].find("RuskadeCreateEncoding"), std::string::npos);
     win32::CriticalSection* section = belvin::GetBelvinInitializerCriticalSection();
     section->Enter();
     RuskadeCreateEncoding(kEncodingUnicode);

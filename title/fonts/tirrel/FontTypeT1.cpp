@@ -3,7 +3,6 @@
 #include "title/fonts/tirrel/FontTypeT1.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -12,6 +11,7 @@
 #include "outside/gdi/GdiFonts.h"
 #include "outside/ruskade/Ruskade.h"
 #include "outside/win32/CodePages.h"
+#include "outside/win32/DebuggerOutput.h"
 #include "outside/win32/Sync.h"
 #include "title/fonts/tirrel/FontCatalog.h"
 #include "title/fonts/tirrel/FontRecords.h"
@@ -482,7 +482,7 @@ int32_t FontTypeT1::GetStringGlyphs(FontHandle& font, const char16_t* text, int3
     run.positions[0] = 0;
     // Reached only through paths that were not meant to get here (glyph-code fonts): a note in the
     // debug log rather than a dialog that would block a rendering thread.
-    std::fputs("tirrel: You should not be here.\n", stderr);
+    win32::OutputDebugStringA("You should not be here.");
     ruskade::Font* face = LinkedFont(font);
     const int32_t upem = UnitsPerEm(face);
     ruskade::Encoding* encoding = ChooseEncoding(face);
