@@ -80,17 +80,25 @@ namespace {
 
 std::atomic<int32_t> g_unlockedCalls{0};
 
-// One call into the library: checks that the caller holds Belvin's critical section (a call made
-// outside it is counted and noted in the debug log) and holds the lock of the shared faces while it
-// runs, since the GDI and 2-D graphics stand-ins use the same FreeType faces.
+// One call into the library: checks that the caller holds Belvin's critical section; a call made
+// outside it is counted and noted in the debug log.
 class Entry {
 public:
-    explicit Entry(const char* call) : faces_(gdi::fonts::FontLock()) {
-        if (belvin::GetBelvinInitializerCriticalSection()->HeldByCallingThread()) return;
+    explicit Entry(const char* call) {
+        static win32::CriticalSection* const section = belvin::GetBelvinInitializerCriticalSection();
+        if (section->HeldByCallingThread()) return;
         ++g_unlockedCalls;
         win32::OutputDebugStringA(
             (std::string("ruskade: ") + call + " called outside the font-library lock\n").c_str());
     }
+};
+
+// A call that uses the FreeType faces or the listing: it also holds the lock of the shared faces while
+// it runs, since the GDI and 2-D graphics stand-ins use the same faces. Calls that only read what a
+// font object keeps (names, fixed attributes) or walk a path already built need not.
+class FaceEntry : public Entry {
+public:
+    explicit FaceEntry(const char* call) : Entry(call), faces_(gdi::fonts::FontLock()) {}
 
 private:
     std::lock_guard<std::recursive_mutex> faces_;
@@ -257,7 +265,7 @@ int32_t UnitsPerEm(const Font& font) {
 }
 
 // Font units as 16.16 em, to the nearest (halves away from 0); 0 for a face without an em square
-// (bitmap faces). For points of outlines and the face's boxes.
+// (bitmap faces). For the face's boxes (outline points are converted the same way by the collector).
 Fixed ToEm(const Font& font, double units) {
     const int32_t upem = UnitsPerEm(font);
     if (upem == 0) return 0;
@@ -364,9 +372,13 @@ uint32_t MapOne(const Font& font, const Encoding* encoding, uint32_t code) {
 // Collects the elements of an outline in font units.
 class PathCollector {
 public:
-    explicit PathCollector(const Font& font) : font_(font) {}
+    // The em scale is taken once for the glyph (a multiplication per coordinate, not a division).
+    explicit PathCollector(const Font& font)
+        : scale_(UnitsPerEm(font) != 0 ? 65536.0 / UnitsPerEm(font) : 0.0) {}
 
     std::vector<PathElement> Take(const FT_Outline& outline) {
+        elements_.reserve(size_t(std::max<int>(outline.n_points, 0)) +
+                          2 * size_t(std::max<int>(outline.n_contours, 0)));
         FT_Outline_Funcs funcs{};
         funcs.move_to = [](const FT_Vector* to, void* self) {
             return static_cast<PathCollector*>(self)->Move(*to);
@@ -396,8 +408,8 @@ private:
         element.kind = kind;
         size_t i = 0;
         for (Point p : points) {
-            element.values[i++] = ToEm(font_, p.x);
-            element.values[i++] = ToEm(font_, p.y);
+            element.values[i++] = Em(p.x);
+            element.values[i++] = Em(p.y);
         }
         elements_.push_back(element);
     }
@@ -437,7 +449,13 @@ private:
         return 0;
     }
 
-    const Font& font_;
+    // Font units as 16.16 em, to the nearest (halves away from 0).
+    Fixed Em(double units) const {
+        const double value = std::clamp(units * scale_, -2147483648.0, 2147483647.0);
+        return static_cast<Fixed>(value < 0 ? value - 0.5 : value + 0.5);
+    }
+
+    double scale_;
     std::vector<PathElement> elements_;
     Point start_, current_;
     bool open_ = false;
@@ -468,7 +486,7 @@ Fixed Sum(Fixed a, Fixed b) {
 } // namespace
 
 int32_t RuskadeCountList(void* list, const char* key) {
-    const Entry entry("RuskadeCountList");
+    const FaceEntry entry("RuskadeCountList");
     if (list || !key || std::strcmp(key, "familyname") != 0) return 0;
     Store& store = Store::Instance();
     store.List();
@@ -476,7 +494,7 @@ int32_t RuskadeCountList(void* list, const char* key) {
 }
 
 Family* RuskadeGetListEntry(void* list, const char* key, int32_t index, void* /*scratch*/) {
-    const Entry entry("RuskadeGetListEntry");
+    const FaceEntry entry("RuskadeGetListEntry");
     Store& store = Store::Instance();
     if (list || !key || std::strcmp(key, "familyname") != 0 || index < 0 ||
         size_t(index) >= store.families.size())
@@ -485,18 +503,18 @@ Family* RuskadeGetListEntry(void* list, const char* key, int32_t index, void* /*
 }
 
 int32_t RuskadeCountFaces(void* /*list*/, Family* family) {
-    const Entry entry("RuskadeCountFaces");
+    const FaceEntry entry("RuskadeCountFaces");
     return family ? static_cast<int32_t>(family->faces.size()) : 0;
 }
 
 Font* RuskadeGetFace(void* /*list*/, Family* family, int32_t index) {
-    const Entry entry("RuskadeGetFace");
+    const FaceEntry entry("RuskadeGetFace");
     if (!family || index < 0 || size_t(index) >= family->faces.size()) return nullptr;
     return Store::Instance().Open(family->faces[size_t(index)]);
 }
 
 Font* RuskadeFindFont(void* /*list*/, const char* name, int32_t /*which*/) {
-    const Entry entry("RuskadeFindFont");
+    const FaceEntry entry("RuskadeFindFont");
     if (!name || !*name) return nullptr;
     return Store::Instance().Find(name);
 }
@@ -564,7 +582,7 @@ void RuskadeReleaseGlyphContext(GlyphContext* context) {
 }
 
 uint32_t RuskadeMapCode(GlyphContext* context, const uint8_t* bytes, int32_t count, int32_t /*reserved*/) {
-    const Entry entry("RuskadeMapCode");
+    const FaceEntry entry("RuskadeMapCode");
     if (!context || !bytes || count < 1) return 0;
     const uint32_t code = bytes[0] | (count > 1 ? uint32_t(bytes[1]) << 8 : 0);
     return MapOne(*context->font, context->encoding, code);
@@ -572,7 +590,7 @@ uint32_t RuskadeMapCode(GlyphContext* context, const uint8_t* bytes, int32_t cou
 
 void RuskadeGlyphMetrics(GlyphContext* context, uint32_t glyph, Fixed* ax, Fixed* ay, Fixed box[4], Fixed* e1,
                          Fixed* e2) {
-    const Entry entry("RuskadeGlyphMetrics");
+    const FaceEntry entry("RuskadeGlyphMetrics");
     if (!context || !LoadGlyph(*context->font, glyph, context->turned)) return;
     const Font& font = *context->font;
     const FT_Glyph_Metrics& m = font.loadedMetrics;
@@ -598,7 +616,7 @@ int32_t RuskadeHasKerning(GlyphContext* context) {
 
 void RuskadeGetKerning(GlyphContext* context, uint32_t left, uint32_t right, int32_t /*reserved*/,
                        Fixed* kerning, Fixed* other) {
-    const Entry entry("RuskadeGetKerning");
+    const FaceEntry entry("RuskadeGetKerning");
     if (!context) return;
     FT_Vector value{0, 0};
     if (FT_Get_Kerning(context->font->face, left, right, FT_KERNING_UNSCALED, &value) != 0) return;
@@ -608,7 +626,7 @@ void RuskadeGetKerning(GlyphContext* context, uint32_t left, uint32_t right, int
 
 void RuskadeMapString(Font* font, const uint8_t* bytes, int32_t byteCount, Encoding* encoding,
                       int32_t /*reserved*/, GlyphRecord* records, int32_t* count) {
-    const Entry entry("RuskadeMapString");
+    const FaceEntry entry("RuskadeMapString");
     int32_t mapped = 0;
     if (Scalable(font) && bytes && records && byteCount > 0) {
         for (int32_t i = 0; i + 1 < byteCount; i += 2, ++mapped) {
@@ -623,7 +641,7 @@ void RuskadeMapString(Font* font, const uint8_t* bytes, int32_t byteCount, Encod
 
 void RuskadePositionGlyphs(Font* font, GlyphRecord* records, int32_t count, const Fixed* matrix,
                            int32_t /*reserved*/, void* /*out*/, int32_t turned) {
-    const Entry entry("RuskadePositionGlyphs");
+    const FaceEntry entry("RuskadePositionGlyphs");
     if (!Scalable(font) || !records) return;
     for (int32_t i = 0; i < count; ++i) {
         if (!LoadGlyph(*font, records[i].glyph, turned != 0)) continue;
@@ -635,17 +653,22 @@ void RuskadePositionGlyphs(Font* font, GlyphRecord* records, int32_t count, cons
 
 void RuskadeBuildPath(Font* font, Path** path, const Fixed /*matrix*/[4], int32_t /*reserved*/,
                       const GlyphRecord* records, int32_t count, int32_t /*reserved2*/) {
-    const Entry entry("RuskadeBuildPath");
+    const FaceEntry entry("RuskadeBuildPath");
     if (!path) return;
     *path = nullptr;
     if (!Scalable(font) || !records || count < 1 || !LoadGlyph(*font, records[0].glyph, false)) return;
+    // The path takes the loaded elements (a path is built last of the calls about one glyph; building
+    // it again loads the glyph again).
     auto built = std::make_unique<Path>();
-    built->elements = font->loadedPath;
+    built->elements = std::move(font->loadedPath);
+    font->loadedPath.clear();
+    font->loadedFlags = -1;
     *path = built.release();
 }
 
 int32_t RuskadeNextPathElement(Path* path, Fixed* x, Fixed* y, Fixed* x1, Fixed* y1, Fixed* x2, Fixed* y2) {
-    const Entry entry("RuskadeNextPathElement");
+    // Walking a path reads only the caller's own path object (built inside the lock by
+    // RuskadeBuildPath): it is the one call not checked, as it comes once for every element.
     if (!path || path->next >= path->elements.size()) return kPathEnd;
     const PathElement& element = path->elements[path->next++];
     Fixed* outs[] = {x, y, x1, y1, x2, y2};

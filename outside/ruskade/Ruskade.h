@@ -2,7 +2,8 @@
 // stand-in shares, opened through its one FreeType library and store of faces), their attributes,
 // encodings, glyph contexts, glyph metrics, kerning and outline paths. Values are 16.16 fixed point in
 // em units. Every call is to be made inside Belvin's critical section; a call made outside it is counted
-// (UnlockedCallsForTesting) and noted in the debug log.
+// (UnlockedCallsForTesting) and noted in the debug log (all but RuskadeNextPathElement, which walks the
+// caller's own path object once for every element).
 #pragma once
 
 #include <cstdint>
