@@ -117,11 +117,8 @@ void BM_FreeTypeRender48(benchmark::State& state) {
 }
 BENCHMARK(BM_FreeTypeRender48)->Unit(benchmark::kMicrosecond);
 
-// FreeType's unscaled outline of one glyph walked element by element (what the library stand-in does
-// beneath each outline).
-void BM_FreeTypeUnscaledOutline(benchmark::State& state) {
-    FreeTypeFace freeType;
-    FT_Face face = freeType.face;
+// Outline callbacks that only count the elements (into the int the user pointer names).
+FT_Outline_Funcs CountingFuncs() {
     FT_Outline_Funcs funcs{};
     funcs.move_to = [](const FT_Vector*, void* n) { return ++*static_cast<int*>(n), 0; };
     funcs.line_to = funcs.move_to;
@@ -129,6 +126,15 @@ void BM_FreeTypeUnscaledOutline(benchmark::State& state) {
     funcs.cubic_to = [](const FT_Vector*, const FT_Vector*, const FT_Vector*, void* n) {
         return ++*static_cast<int*>(n), 0;
     };
+    return funcs;
+}
+
+// FreeType's unscaled outline of one glyph walked element by element (what the library stand-in does
+// beneath each outline).
+void BM_FreeTypeUnscaledOutline(benchmark::State& state) {
+    FreeTypeFace freeType;
+    FT_Face face = freeType.face;
+    const FT_Outline_Funcs funcs = CountingFuncs();
     const std::vector<uint32_t> codes = Characters();
     size_t i = 0;
     int elements = 0;
@@ -144,13 +150,7 @@ BENCHMARK(BM_FreeTypeUnscaledOutline)->Unit(benchmark::kMicrosecond);
 // Mean seconds of FreeType's unscaled load and walk of the characters (once each), over 50 rounds.
 double FreeTypeOutlineSeconds(const std::vector<uint32_t>& codes) {
     FreeTypeFace freeType;
-    FT_Outline_Funcs funcs{};
-    funcs.move_to = [](const FT_Vector*, void* n) { return ++*static_cast<int*>(n), 0; };
-    funcs.line_to = funcs.move_to;
-    funcs.conic_to = [](const FT_Vector*, const FT_Vector*, void* n) { return ++*static_cast<int*>(n), 0; };
-    funcs.cubic_to = [](const FT_Vector*, const FT_Vector*, const FT_Vector*, void* n) {
-        return ++*static_cast<int*>(n), 0;
-    };
+    const FT_Outline_Funcs funcs = CountingFuncs();
     int elements = 0;
     constexpr int kRounds = 50;
     const auto start = std::chrono::steady_clock::now();
