@@ -131,6 +131,25 @@ TEST_F(LathenTest, ScaledOpaquePicturesStayOpaque) {
     IMUnregisterImage("photo");
 }
 
+// Pictures whose pixels would pass INT32_MAX bytes are refused (no view, no loader call) rather than
+// allocated or sized by a wrapped product; a picture that fits still comes.
+TEST_F(LathenTest, PicturesPastTheLayerLimitAreRefused) {
+    g_loads = 0;
+    ASSERT_TRUE(IMRegisterImage("huge", &LogoPixels, 50000, 50000, nullptr));
+    EXPECT_EQ(IMGetImage("huge"), nullptr);
+    EXPECT_EQ(IMGetScaledImage("huge", 46341, 46341), nullptr); // 46341² × 4 passes 2^31
+    IMLayer small = IMGetScaledImage("huge", 16, 16);
+    EXPECT_EQ(small, nullptr); // reduced from a source no layer can hold
+    if (small) IMReturnImage(small);
+    ASSERT_TRUE(IMRegisterImage("wide", &LogoPixels, 1000, 8, nullptr));
+    EXPECT_EQ(IMGetScaledImage("wide", 46341, 46341), nullptr);
+    IMLayer fits = IMGetScaledImage("wide", 100, 2);
+    EXPECT_NE(fits, nullptr);
+    if (fits) IMReturnImage(fits);
+    IMUnregisterImage("huge");
+    IMUnregisterImage("wide");
+}
+
 struct OrdinalRow {
     uint16_t ordinal;
     const char* name;
