@@ -336,7 +336,10 @@ void ResampleRows(const uint8_t* source, int32_t sourceRowBytes, int32_t sourceW
     const bool enlarging = sourceWidth < destinationWidth;
     const ReductionTaps taps = enlarging ? ReductionTaps{} : TapsOf(sourceWidth, destinationWidth, vector);
     // Four floats a source pixel, 16-byte aligned.
-    std::vector<__m128> lanes(vector && !enlarging ? size_t(sourceWidth) : 0);
+    struct alignas(16) PixelLanes {
+        float lane[4];
+    };
+    std::vector<PixelLanes> lanes(vector && !enlarging ? size_t(sourceWidth) : 0);
     const VectorReduction reduction;
     for (int32_t y = 0; y < height; ++y) {
         const uint8_t* in = source + y * LoopRowBytes(sourceRowBytes);
@@ -344,8 +347,7 @@ void ResampleRows(const uint8_t* source, int32_t sourceRowBytes, int32_t sourceW
         if (enlarging)
             (vector ? EnlargeRowVector : EnlargeRowPlain)(in, sourceWidth, out, destinationWidth);
         else if (vector)
-            ReduceRowVector(in, sourceWidth, out, destinationWidth, taps, reduction,
-                            reinterpret_cast<float*>(lanes.data()));
+            ReduceRowVector(in, sourceWidth, out, destinationWidth, taps, reduction, lanes.data()->lane);
         else
             ReduceRowPlain(in, sourceWidth, out, destinationWidth, taps);
     }
