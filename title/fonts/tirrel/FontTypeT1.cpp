@@ -191,10 +191,9 @@ GlyphMetrics MeasureGlyph(ctT1FontPointer& link, ruskade::GlyphContext* context,
     return metrics;
 }
 
-// The path elements of one glyph (its code mapped to glyph in the glyph context made for it); false
-// when the path cannot be had.
-// `length` receives the bytes the path's outline takes, counted on the way by the contour rules of
-// ForEachContour.
+// The path elements of one glyph (its code mapped to glyph in the glyph context made for it), and in
+// `length` the bytes its outline takes, counted on the way by the contour rules of ForEachContour;
+// false when the path cannot be had.
 bool ReadPath(ctT1FontPointer& link, uint32_t code, uint32_t glyph, bool turned, std::vector<PathStep>& steps,
               size_t& length) {
     ruskade::Font* font = link.font;
