@@ -3,21 +3,18 @@
 // table win32_ordinal_exports that the module stand-in's GetProcAddress reads.
 #include "outside/vivezudadev/mcdvd/Mcdvd.h"
 
-#include <cstdarg>
 #include <cstring>
 #include <memory>
-#include <mutex>
 
 #include "outside/tembrel/Tembrel.h"
+#include "outside/vivezudadev/LibavMessages.h"
 #include "outside/win32/CallRecord.h"
-#include "outside/win32/DebuggerOutput.h"
 #include "outside/win32/Modules.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavcodec/dv_profile.h>
 #include <libavutil/frame.h>
-#include <libavutil/log.h>
 }
 
 namespace mcdvd {
@@ -30,36 +27,15 @@ int32_t Record(Call call) {
     return call.result;
 }
 
-// Calls of this library in progress on the calling thread.
-thread_local int t_codecCalls = 0;
-
-// libavcodec's messages (a damaged frame it conceals, for one) are the codec library's diagnostics: made
-// during one of its calls they go to the debug log, as a library's messages do, not to the host's
-// standard error. Messages of other callers of FFmpeg in the process keep FFmpeg's own handling.
-void RouteLibavMessage(void* context, int level, const char* format, va_list arguments) {
-    if (t_codecCalls == 0) {
-        av_log_default_callback(context, level, format, arguments);
-        return;
-    }
-    if (level > av_log_get_level()) return;
-    char line[1024];
-    int printPrefix = 1;
-    av_log_format_line(context, level, format, arguments, line, int(sizeof line), &printPrefix);
-    win32::OutputDebugStringA(line);
+// libavcodec's messages (a damaged frame it conceals, for one) go to the debug output for the module's
+// life, as in the encoder library; the callback is set again at each call of the library, since
+// another module that routes them the same way puts FFmpeg's default back when it is unloaded.
+__attribute__((constructor)) void RouteAtLoad() {
+    vivezudadev::RouteLibavMessages();
 }
-
-// Marks one call of the library on this thread (and installs the message routing once).
-class CodecCall {
-public:
-    CodecCall() {
-        static std::once_flag installed;
-        std::call_once(installed, [] { av_log_set_callback(&RouteLibavMessage); });
-        ++t_codecCalls;
-    }
-    ~CodecCall() { --t_codecCalls; }
-    CodecCall(const CodecCall&) = delete;
-    CodecCall& operator=(const CodecCall&) = delete;
-};
+__attribute__((destructor)) void UnrouteAtUnload() {
+    vivezudadev::UnrouteLibavMessages();
+}
 
 // The system a picture height names: 525 lines for 480, 625 for 576.
 struct System {
@@ -256,7 +232,7 @@ void RecordCalls(bool on) {
 extern "C" int32_t mcdvd_compress(const void* source, int32_t sourceRowBytes, void* frame, int32_t frameBytes,
                                   int32_t width, int32_t height, int32_t, uint32_t flags, uint32_t code,
                                   int32_t, int32_t) {
-    const mcdvd::CodecCall call;
+    vivezudadev::RouteLibavMessages();
     const int32_t result =
         mcdvd::Compress(source, sourceRowBytes, frame, frameBytes, width, height, flags, code);
     return mcdvd::Record({true, flags, code, width, height, frameBytes, result});
@@ -265,7 +241,7 @@ extern "C" int32_t mcdvd_compress(const void* source, int32_t sourceRowBytes, vo
 extern "C" int32_t mcdvd_decompress(const void* frame, int32_t frameBytes, void* destination,
                                     int32_t destinationRowBytes, int32_t width, int32_t height,
                                     uint32_t flags, uint32_t code, int32_t, int32_t) {
-    const mcdvd::CodecCall call;
+    vivezudadev::RouteLibavMessages();
     const int32_t result =
         mcdvd::Decompress(frame, frameBytes, destination, destinationRowBytes, width, height, flags, code);
     return mcdvd::Record({false, flags, code, width, height, frameBytes, result});
