@@ -1,8 +1,10 @@
 // Stand-in for the title engine's operating-system utility library Morlane: mutexes, semaphores,
-// events, waits and threads, reached directly or by ordinal through the module "MORLANE.dll".
+// events, waits, threads and named sets of swap files, reached directly or by ordinal through the
+// module "MORLANE.dll".
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace morlane {
 
@@ -68,7 +70,43 @@ int32_t SysRunThread(SysHandle thread);
 // Nonzero when closed.
 int32_t SysCloseThread(SysHandle thread);
 
+// Swap file sets. A set is a private folder of this process, made by MLCreateSwapSet (mode 0700, below
+// the folder of SetSwapFolderForTesting, else $TMPDIR or /tmp) and removed with every file in it by
+// MLDestroySwapSet. File names are plain names within the set: one holding '/' or a NUL-only, "." or
+// ".." name is refused. Files are made with mode 0600 and never through a link; "wb" makes a new file
+// and fails for a name the set already holds.
+
+// Makes a set and stores its handle in *handle (0 when it cannot be made); the name is kept for the
+// callers' sake. Nonzero on success.
+int32_t MLCreateSwapSet(SysHandle* handle, const char* name);
+// Removes the set's folder with its files; files still open stay readable until closed. Nonzero when
+// the handle named a set.
+int32_t MLDestroySwapSet(SysHandle set);
+// Opens the named file of the set: mode "rb" reads an existing file, "wb" makes a new one. A file
+// handle, 0 when it cannot be opened (or for another mode).
+SysHandle MLOpenSwapFile(SysHandle set, const char* name, const char* mode);
+// Writes or reads count items of itemSize bytes; answers the number of whole items moved.
+uint32_t MLWriteFile(const void* data, uint32_t itemSize, uint32_t count, SysHandle file);
+uint32_t MLReadFile(void* buffer, uint32_t itemSize, uint32_t count, SysHandle file);
+int32_t MLCloseFile(SysHandle file);
+// Deletes the named file of the set; nonzero when it was deleted.
+int32_t MLDeleteSwapFile(SysHandle set, const char* name);
+// A value for MLGetSwapPrefixText: fixed for the process.
+uint32_t MLGetSwapPrefix();
+// Writes into the 65-byte buffer a text of at most 64 characters that begins every swap file name of
+// this process; nonzero on success.
+int32_t MLGetSwapPrefixText(uint32_t prefix, char* buffer);
+
 } // extern "C"
+
+// For tests: the folder in which later sets are made (empty: $TMPDIR or /tmp).
+void SetSwapFolderForTesting(const char* folder);
+// For tests: faults of the swap files, process-wide, until cleared. failOpens makes every open
+// answer 0; writeLimit >= 0 lets every later write move at most that many bytes in all (short
+// writes), a negative limit writes everything.
+void SetSwapFaultsForTesting(bool failOpens, int64_t writeLimit);
+// For tests: the host folder of a set; empty for another handle.
+std::string SwapSetFolderForTesting(SysHandle set);
 
 // Enters the calls under their ordinals and names as the module "MORLANE.dll" of the kernel
 // stand-in's module table. Answers true; idempotent.

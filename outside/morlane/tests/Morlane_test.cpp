@@ -4,7 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cstring>
+#include <filesystem>
+#include <string>
 #include <thread>
 
 #include "outside/win32/Modules.h"
@@ -37,6 +43,15 @@ TEST(Morlane, EveryOrdinalResolvesToItsCall) {
         {101, "SysStartThread", reinterpret_cast<void*>(&SysStartThread)},
         {5, "SysRunThread", reinterpret_cast<void*>(&SysRunThread)},
         {9, "SysCloseThread", reinterpret_cast<void*>(&SysCloseThread)},
+        {62, "MLCreateSwapSet", reinterpret_cast<void*>(&MLCreateSwapSet)},
+        {63, "MLDestroySwapSet", reinterpret_cast<void*>(&MLDestroySwapSet)},
+        {53, "MLOpenSwapFile", reinterpret_cast<void*>(&MLOpenSwapFile)},
+        {54, "MLWriteFile", reinterpret_cast<void*>(&MLWriteFile)},
+        {55, "MLReadFile", reinterpret_cast<void*>(&MLReadFile)},
+        {56, "MLCloseFile", reinterpret_cast<void*>(&MLCloseFile)},
+        {52, "MLDeleteSwapFile", reinterpret_cast<void*>(&MLDeleteSwapFile)},
+        {57, "MLGetSwapPrefix", reinterpret_cast<void*>(&MLGetSwapPrefix)},
+        {58, "MLGetSwapPrefixText", reinterpret_cast<void*>(&MLGetSwapPrefixText)},
     };
     for (const auto& row : rows) {
         EXPECT_EQ(win32::GetProcAddress(module, win32::OrdinalArgument(row.ordinal)), row.address)
@@ -164,6 +179,113 @@ TEST(Morlane, WaitOnNothingFails) {
     EXPECT_EQ(SysDestroyMutex(event), 0);
     EXPECT_EQ(SysRunThread(event), 0);
     EXPECT_EQ(SysDestroyEvent(event), 1);
+}
+
+} // namespace
+
+namespace {
+
+// A swap set made below a test folder of its own, destroyed (with the folder) at the end.
+class SwapSetTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char folder[] = "/tmp/corvane-morlane-test-XXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        root_ = folder;
+        SetSwapFolderForTesting(root_.c_str());
+        ASSERT_NE(MLCreateSwapSet(&set_, "CG Cache"), 0);
+        ASSERT_NE(set_, 0u);
+    }
+    void TearDown() override {
+        SetSwapFaultsForTesting(false, -1);
+        if (set_ != 0) MLDestroySwapSet(set_);
+        SetSwapFolderForTesting(nullptr);
+        std::error_code error;
+        std::filesystem::remove_all(root_, error);
+    }
+    std::string root_;
+    SysHandle set_ = 0;
+};
+
+TEST_F(SwapSetTest, FilesRoundTripAsItemsAndGoWithTheSet) {
+    const std::string folder = SwapSetFolderForTesting(set_);
+    ASSERT_EQ(folder.rfind(root_ + "/", 0), 0u) << folder;
+    struct stat info {};
+    ASSERT_EQ(::stat(folder.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u) << "a private folder";
+
+    const SysHandle out = MLOpenSwapFile(set_, "P1_Character_0", "wb");
+    ASSERT_NE(out, 0u);
+    const int32_t length = 12;
+    const char record[12] = "eleven+zero";
+    EXPECT_EQ(MLWriteFile(&length, 4, 1, out), 1u);
+    EXPECT_EQ(MLWriteFile(record, 12, 1, out), 1u);
+    EXPECT_EQ(MLCloseFile(out), 1);
+    EXPECT_EQ(MLCloseFile(out), 0) << "closed once";
+    ASSERT_EQ(::stat((folder + "/P1_Character_0").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(info.st_size, 16);
+    EXPECT_EQ(MLOpenSwapFile(set_, "P1_Character_0", "wb"), 0u) << "a name is made once";
+
+    const SysHandle in = MLOpenSwapFile(set_, "P1_Character_0", "rb");
+    ASSERT_NE(in, 0u);
+    int32_t readLength = 0;
+    char readBack[12] = {};
+    EXPECT_EQ(MLReadFile(&readLength, 4, 1, in), 1u);
+    EXPECT_EQ(readLength, 12);
+    EXPECT_EQ(MLReadFile(readBack, 12, 1, in), 1u);
+    EXPECT_EQ(std::memcmp(readBack, record, 12), 0);
+    EXPECT_EQ(MLReadFile(readBack, 4, 1, in), 0u) << "at the end no whole item is left";
+    EXPECT_EQ(MLCloseFile(in), 1);
+
+    EXPECT_NE(MLOpenSwapFile(set_, "second", "wb"), 0u);
+    ASSERT_EQ(MLDestroySwapSet(set_), 1);
+    EXPECT_FALSE(std::filesystem::exists(folder)) << "the set's files go with it";
+    EXPECT_EQ(MLDestroySwapSet(set_), 0);
+    set_ = 0;
+}
+
+TEST_F(SwapSetTest, RefusesNamesOutsideTheSetModesAndLinks) {
+    const std::string folder = SwapSetFolderForTesting(set_);
+    for (const char* name : {"", ".", "..", "../escape", "a/b", "/etc/passwd"})
+        EXPECT_EQ(MLOpenSwapFile(set_, name, "wb"), 0u) << name;
+    EXPECT_EQ(MLOpenSwapFile(set_, "x", "r+"), 0u);
+    EXPECT_EQ(MLOpenSwapFile(set_, "missing", "rb"), 0u);
+    EXPECT_EQ(MLOpenSwapFile(0, "x", "wb"), 0u);
+    ASSERT_EQ(::symlink((root_ + "/outside").c_str(), (folder + "/link").c_str()), 0);
+    EXPECT_EQ(MLOpenSwapFile(set_, "link", "wb"), 0u) << "never written through a link";
+    EXPECT_EQ(MLOpenSwapFile(set_, "link", "rb"), 0u);
+    EXPECT_FALSE(std::filesystem::exists(root_ + "/outside"));
+    EXPECT_EQ(MLDeleteSwapFile(set_, "missing"), 0);
+    EXPECT_EQ(MLDeleteSwapFile(set_, "../corvane"), 0);
+    EXPECT_EQ(MLDeleteSwapFile(set_, "link"), 1) << "the link itself goes";
+}
+
+TEST_F(SwapSetTest, FaultSwitchFailsOpensAndShortensWrites) {
+    SetSwapFaultsForTesting(true, -1);
+    EXPECT_EQ(MLOpenSwapFile(set_, "a", "wb"), 0u);
+    SetSwapFaultsForTesting(false, 6);
+    const SysHandle out = MLOpenSwapFile(set_, "a", "wb");
+    ASSERT_NE(out, 0u);
+    const int32_t length = 8;
+    const char record[8] = "1234567";
+    EXPECT_EQ(MLWriteFile(&length, 4, 1, out), 1u);
+    EXPECT_EQ(MLWriteFile(record, 8, 1, out), 0u) << "2 bytes of 8: no whole item";
+    EXPECT_EQ(MLCloseFile(out), 1);
+    SetSwapFaultsForTesting(false, -1);
+    EXPECT_EQ(std::filesystem::file_size(SwapSetFolderForTesting(set_) + "/a"), 6u);
+    EXPECT_EQ(MLDeleteSwapFile(set_, "a"), 1);
+}
+
+TEST(MorlaneSwapPrefix, TextFitsAndIsFixedForTheProcess) {
+    char first[65] = {}, second[65] = {};
+    EXPECT_EQ(MLGetSwapPrefix(), MLGetSwapPrefix());
+    ASSERT_NE(MLGetSwapPrefixText(MLGetSwapPrefix(), first), 0);
+    ASSERT_NE(MLGetSwapPrefixText(MLGetSwapPrefix(), second), 0);
+    EXPECT_STREQ(first, second);
+    EXPECT_GT(std::strlen(first), 0u);
+    EXPECT_LE(std::strlen(first), 64u);
+    EXPECT_EQ(std::strchr(first, '/'), nullptr);
 }
 
 } // namespace
