@@ -19,11 +19,13 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <string>
 #include <unordered_map>
 
 #include "outside/win32/Modules.h"
 #include "outside/win32/Sync.h"
 #include "outside/win32/Threads.h"
+#include "outside/win32/Waitable.h"
 #include "outside/win32/files/Kernel.h"
 
 namespace morlane {
@@ -102,6 +104,28 @@ int32_t Close(SysHandle handle, Kind kind) {
 
 constexpr char kModuleName[] = "MORLANE.dll";
 
+std::atomic<bool> g_failMutexCreation{false};
+
+// The object a two-object wait takes, held for the wait (an event's kernel object lives on while
+// held); null for a handle with nothing to wait on.
+std::shared_ptr<win32::Waitable> WaitTarget(const std::shared_ptr<SysObject>& object) {
+    if (!object) return nullptr;
+    switch (object->kind) {
+    case Kind::kMutex:
+        return std::shared_ptr<win32::Waitable>(object, object->mutex.get());
+    case Kind::kSemaphore:
+        return std::shared_ptr<win32::Waitable>(object, object->semaphore.get());
+    case Kind::kEvent:
+        return win32::WaitableOf(object->event);
+    case Kind::kThread:
+        return std::shared_ptr<win32::Waitable>(object, &object->thread->EndSignal());
+    case Kind::kSwapSet:
+    case Kind::kSwapFile:
+        return nullptr; // nothing to wait on
+    }
+    return nullptr;
+}
+
 // The swap files' test settings.
 struct SwapSettings {
     std::mutex mutex;
@@ -158,6 +182,7 @@ size_t TransferBytes(uint32_t itemSize, uint32_t count) {
 extern "C" {
 
 SysHandle SysCreateMutex() {
+    if (g_failMutexCreation.load()) return 0;
     try {
         auto object = std::make_shared<SysObject>(Kind::kMutex);
         object->mutex = win32::CreateMutex();
@@ -170,6 +195,11 @@ SysHandle SysCreateMutex() {
 int32_t SysLockMutex(SysHandle mutex) {
     const auto object = Find(mutex, Kind::kMutex);
     return object && object->mutex->Wait(win32::kInfinite) == win32::kWaitObject0 ? 1 : 0;
+}
+
+int32_t SysTryLockMutex(SysHandle mutex) {
+    const auto object = Find(mutex, Kind::kMutex);
+    return object && object->mutex->Wait(0) == win32::kWaitObject0 ? 1 : 0;
 }
 
 int32_t SysUnlockMutex(SysHandle mutex) {
@@ -227,6 +257,28 @@ int32_t SysWaitForObject(SysHandle handle, int32_t timeoutMs) {
     return kSysWaitFailed;
 }
 
+int32_t SysWaitForEitherObject(SysHandle first, SysHandle second, uint8_t* firstEnded, int32_t timeoutMs) {
+    const auto one = WaitTarget(FindAny(first));
+    const auto other = WaitTarget(FindAny(second));
+    if (!one || !other) return kSysWaitFailed;
+    const uint32_t limit = timeoutMs < 0 ? win32::kInfinite : uint32_t(timeoutMs);
+    const uint32_t result = win32::WaitForEither(*one, *other, limit);
+    if (result == win32::kWaitTimeout) return kSysWaitTimedOut;
+    if (result != win32::kWaitObject0 && result != win32::kWaitObject0 + 1) return kSysWaitFailed;
+    if (firstEnded) *firstEnded = result == win32::kWaitObject0 ? 1 : 0;
+    return kSysWaitSignalled;
+}
+
+int32_t SysIncrementCount(int32_t* count) {
+    if (!count) return 0;
+    return int32_t(uint32_t(std::atomic_ref<int32_t>(*count).fetch_add(1)) + 1u);
+}
+
+int32_t SysDecrementCount(int32_t* count) {
+    if (!count) return 0;
+    return int32_t(uint32_t(std::atomic_ref<int32_t>(*count).fetch_sub(1)) - 1u);
+}
+
 uint32_t SysGetCurrentThreadId() {
     static std::atomic<uint32_t> next{0};
     thread_local const uint32_t id = ++next;
@@ -252,13 +304,22 @@ int32_t SysDestroyEvent(SysHandle event) {
     return Close(event, Kind::kEvent);
 }
 
-SysHandle SysStartThread(SysThreadFunction function, void* argument, uint32_t stackBytes, int32_t,
-                         const char*, int32_t) {
+SysHandle SysStartThread(SysThreadFunction function, void* argument, uint32_t stackBytes, int32_t mode,
+                         const char* name, int32_t nameBytes) {
     if (!function) return 0;
     try {
         auto object = std::make_shared<SysObject>(Kind::kThread);
         object->thread = win32::Thread::CreateSuspended(function, argument, stackBytes);
-        return object->thread ? Enter(std::move(object)) : 0;
+        if (!object->thread) return 0;
+        if (name) {
+            const std::string text =
+                nameBytes > 0 ? std::string(name, strnlen(name, size_t(nameBytes))) : name;
+            object->thread->SetName(text.c_str());
+        }
+        win32::Thread& thread = *object->thread;
+        const SysHandle handle = Enter(std::move(object));
+        if (mode == 0) thread.Resume();
+        return handle;
     } catch (const std::bad_alloc&) {
         return 0;
     }
@@ -380,6 +441,10 @@ int32_t MLGetSwapPrefixText(uint32_t prefix, char* buffer) {
 
 } // extern "C"
 
+void SetMutexCreationFailureForTesting(bool fail) {
+    g_failMutexCreation.store(fail);
+}
+
 void SetSwapFolderForTesting(const char* folder) {
     SwapSettings& settings = Swap();
     std::lock_guard guard(settings.mutex);
@@ -411,9 +476,13 @@ bool Install() {
         {21, "SysLockMutex", reinterpret_cast<void*>(&SysLockMutex)},
         {22, "SysCreateMutex", reinterpret_cast<void*>(&SysCreateMutex)},
         {23, "SysUnlockMutex", reinterpret_cast<void*>(&SysUnlockMutex)},
+        {24, "SysIncrementCount", reinterpret_cast<void*>(&SysIncrementCount)},
+        {25, "SysDecrementCount", reinterpret_cast<void*>(&SysDecrementCount)},
         {26, "SysCreateEvent", reinterpret_cast<void*>(&SysCreateEvent)},
         {29, "SysSetEvent", reinterpret_cast<void*>(&SysSetEvent)},
         {30, "SysDestroyEvent", reinterpret_cast<void*>(&SysDestroyEvent)},
+        {32, "SysWaitForEitherObject", reinterpret_cast<void*>(&SysWaitForEitherObject)},
+        {35, "SysTryLockMutex", reinterpret_cast<void*>(&SysTryLockMutex)},
         {52, "MLDeleteSwapFile", reinterpret_cast<void*>(&MLDeleteSwapFile)},
         {53, "MLOpenSwapFile", reinterpret_cast<void*>(&MLOpenSwapFile)},
         {54, "MLWriteFile", reinterpret_cast<void*>(&MLWriteFile)},

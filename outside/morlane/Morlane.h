@@ -31,6 +31,9 @@ extern "C" {
 SysHandle SysCreateMutex();
 // Returns when the calling thread owns the mutex; nonzero then.
 int32_t SysLockMutex(SysHandle mutex);
+// Takes the mutex only when that needs no waiting (it is free, or the caller owns it already: one
+// level deeper); nonzero when the calling thread now owns it.
+int32_t SysTryLockMutex(SysHandle mutex);
 // Releases one level of the calling thread's ownership; 0 when it does not own the mutex.
 int32_t SysUnlockMutex(SysHandle mutex);
 int32_t SysDestroyMutex(SysHandle mutex);
@@ -49,6 +52,18 @@ int32_t SysDestroySemaphore(SysHandle semaphore);
 // or kSysWaitFailed for a handle that names nothing to wait on.
 int32_t SysWaitForObject(SysHandle object, int32_t timeoutMs);
 
+// Waits as SysWaitForObject does, for whichever of the two objects is signalled first, and takes the
+// signal of the one that ends the wait (the first when both are). *firstEnded (may be null) becomes
+// nonzero when the first object ended the wait and 0 otherwise. kSysWaitFailed, setting nothing, when
+// either handle names nothing to wait on.
+int32_t SysWaitForEitherObject(SysHandle first, SysHandle second, uint8_t* firstEnded, int32_t timeoutMs);
+
+// Raise or lower the caller's 32-bit count by one, atomically against each other and every other
+// atomic access to it, and answer the new value (wrapping at the ends of the range); 0 for a null
+// address.
+int32_t SysIncrementCount(int32_t* count);
+int32_t SysDecrementCount(int32_t* count);
+
 // The calling thread's identifier: fixed for the thread's life, different for every thread; never 0.
 uint32_t SysGetCurrentThreadId();
 
@@ -59,9 +74,10 @@ SysHandle SysCreateEvent(int32_t manualReset, int32_t initiallySet, const char* 
 int32_t SysSetEvent(SysHandle event);
 int32_t SysDestroyEvent(SysHandle event);
 
-// A thread that will call function(argument) once, after SysRunThread; nothing runs before. The
-// stack is stackBytes (0: the default); mode and name are kept for the callers' sake and change
-// nothing here. 0 when the thread cannot be made.
+// A thread that will call function(argument) once: at once in mode 0, else after SysRunThread (nothing
+// runs before). The stack is stackBytes (0: the default). A non-null name (zero-terminated; at most
+// nameBytes bytes of it when nameBytes is above 0) names the thread for the kernel, cut to 15 bytes.
+// 0 when the thread cannot be made.
 SysHandle SysStartThread(SysThreadFunction function, void* argument, uint32_t stackBytes, int32_t mode,
                          const char* name, int32_t nameBytes);
 // Lets a started thread run; nonzero when it was waiting to.
@@ -99,6 +115,8 @@ int32_t MLGetSwapPrefixText(uint32_t prefix, char* buffer);
 
 } // extern "C"
 
+// For tests: while set, SysCreateMutex makes nothing and answers 0. Process-wide.
+void SetMutexCreationFailureForTesting(bool fail);
 // For tests: the folder in which later sets are made (empty: $TMPDIR or /tmp).
 void SetSwapFolderForTesting(const char* folder);
 // For tests: faults of the swap files, process-wide, until cleared. failOpens makes every open

@@ -8,10 +8,14 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include <pthread.h>
 
 #include "outside/win32/Modules.h"
 
@@ -31,6 +35,10 @@ TEST(Morlane, EveryOrdinalResolvesToItsCall) {
         {22, "SysCreateMutex", reinterpret_cast<void*>(&SysCreateMutex)},
         {21, "SysLockMutex", reinterpret_cast<void*>(&SysLockMutex)},
         {23, "SysUnlockMutex", reinterpret_cast<void*>(&SysUnlockMutex)},
+        {35, "SysTryLockMutex", reinterpret_cast<void*>(&SysTryLockMutex)},
+        {24, "SysIncrementCount", reinterpret_cast<void*>(&SysIncrementCount)},
+        {25, "SysDecrementCount", reinterpret_cast<void*>(&SysDecrementCount)},
+        {32, "SysWaitForEitherObject", reinterpret_cast<void*>(&SysWaitForEitherObject)},
         {20, "SysDestroyMutex", reinterpret_cast<void*>(&SysDestroyMutex)},
         {15, "SysCreateSemaphore", reinterpret_cast<void*>(&SysCreateSemaphore)},
         {16, "SysReleaseSemaphore", reinterpret_cast<void*>(&SysReleaseSemaphore)},
@@ -179,6 +187,156 @@ TEST(Morlane, WaitOnNothingFails) {
     EXPECT_EQ(SysDestroyMutex(event), 0);
     EXPECT_EQ(SysRunThread(event), 0);
     EXPECT_EQ(SysDestroyEvent(event), 1);
+}
+
+TEST(Morlane, TryLockNeverWaits) {
+    const SysHandle mutex = SysCreateMutex();
+    ASSERT_EQ(SysTryLockMutex(mutex), 1);
+    EXPECT_EQ(SysTryLockMutex(mutex), 1) << "the owner, one level deeper";
+    int32_t other = -1;
+    std::thread([&] { other = SysTryLockMutex(mutex); }).join();
+    EXPECT_EQ(other, 0) << "held by another thread: refused at once";
+    EXPECT_EQ(SysUnlockMutex(mutex), 1);
+    EXPECT_EQ(SysUnlockMutex(mutex), 1);
+    std::thread([&] {
+        other = SysTryLockMutex(mutex);
+        SysUnlockMutex(mutex);
+    }).join();
+    EXPECT_EQ(other, 1);
+    SysDestroyMutex(mutex);
+    EXPECT_EQ(SysTryLockMutex(mutex), 0);
+    EXPECT_EQ(SysTryLockMutex(0), 0);
+}
+
+TEST(Morlane, MutexCreationFailsOnRequest) {
+    SetMutexCreationFailureForTesting(true);
+    EXPECT_EQ(SysCreateMutex(), 0u);
+    SetMutexCreationFailureForTesting(false);
+    const SysHandle mutex = SysCreateMutex();
+    EXPECT_NE(mutex, 0u);
+    SysDestroyMutex(mutex);
+}
+
+TEST(Morlane, CountsStepAtomicallyAndAnswerTheNewValue) {
+    const struct {
+        int32_t before;
+        int32_t (*step)(int32_t*);
+        int32_t after;
+    } rows[] = {
+        {0, &SysIncrementCount, 1},
+        {1, &SysDecrementCount, 0},
+        {0, &SysDecrementCount, -1},
+        {INT32_MAX, &SysIncrementCount, INT32_MIN},
+        {INT32_MIN, &SysDecrementCount, INT32_MAX},
+    };
+    for (const auto& row : rows) {
+        int32_t count = row.before;
+        EXPECT_EQ(row.step(&count), row.after) << row.before;
+        EXPECT_EQ(count, row.after);
+    }
+    EXPECT_EQ(SysIncrementCount(nullptr), 0);
+    EXPECT_EQ(SysDecrementCount(nullptr), 0);
+
+    int32_t shared = 0;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 10000; ++i) {
+                SysIncrementCount(&shared);
+                SysIncrementCount(&shared);
+                SysDecrementCount(&shared);
+            }
+        });
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(shared, 40000);
+}
+
+TEST(Morlane, EitherWaitTellsWhichObjectEndedIt) {
+    const SysHandle stop = SysCreateEvent(1, 0, nullptr);
+    const SysHandle work = SysCreateSemaphore(0, 10, nullptr);
+    uint8_t firstEnded = 7;
+    EXPECT_EQ(SysWaitForEitherObject(stop, work, &firstEnded, 0), kSysWaitTimedOut);
+    SysReleaseSemaphore(work, 1, nullptr);
+    EXPECT_EQ(SysWaitForEitherObject(stop, work, &firstEnded, kSysNoTimeLimit), kSysWaitSignalled);
+    EXPECT_EQ(firstEnded, 0) << "the second ended it";
+    EXPECT_EQ(SysWaitForObject(work, 0), kSysWaitTimedOut) << "and its count was taken";
+    SysReleaseSemaphore(work, 1, nullptr);
+    SysSetEvent(stop);
+    EXPECT_EQ(SysWaitForEitherObject(stop, work, &firstEnded, kSysNoTimeLimit), kSysWaitSignalled);
+    EXPECT_NE(firstEnded, 0) << "both signalled: the first wins";
+    EXPECT_EQ(SysWaitForObject(work, 0), kSysWaitSignalled) << "the second keeps its count";
+    EXPECT_EQ(SysWaitForEitherObject(stop, work, nullptr, 0), kSysWaitSignalled) << "manual reset: still set";
+
+    // A blocked waiter wakes when another thread signals; a mutex and a thread's end take part too.
+    const SysHandle mutex = SysCreateMutex();
+    SysLockMutex(mutex);
+    std::atomic<int32_t> answer{-2};
+    uint8_t otherFirst = 7;
+    const SysHandle never = SysCreateEvent(0, 0, nullptr);
+    std::thread waiter([&] {
+        answer = SysWaitForEitherObject(never, mutex, &otherFirst, kSysNoTimeLimit);
+        if (answer == kSysWaitSignalled) SysUnlockMutex(mutex);
+    });
+    SysUnlockMutex(mutex);
+    waiter.join();
+    EXPECT_EQ(answer.load(), kSysWaitSignalled);
+    EXPECT_EQ(otherFirst, 0);
+    std::atomic<uint32_t> ran{0};
+    const SysHandle thread = SysStartThread(&Mark, &ran, 0, 0, nullptr, 0);
+    EXPECT_EQ(SysWaitForEitherObject(never, thread, &firstEnded, kSysNoTimeLimit), kSysWaitSignalled);
+    EXPECT_EQ(firstEnded, 0);
+
+    // Nothing to wait on: refused, the flag untouched.
+    const SysHandle closed = SysCreateEvent(0, 0, nullptr);
+    SysDestroyEvent(closed);
+    firstEnded = 7;
+    for (const auto& pair :
+         {std::pair{closed, work}, std::pair{work, SysHandle{0}}, std::pair{stop, ~SysHandle{0}}})
+        EXPECT_EQ(SysWaitForEitherObject(pair.first, pair.second, &firstEnded, 0), kSysWaitFailed);
+    EXPECT_EQ(firstEnded, 7);
+    SysCloseThread(thread);
+    SysDestroyMutex(mutex);
+    SysDestroyEvent(never);
+    SysDestroyEvent(stop);
+    SysDestroySemaphore(work);
+}
+
+struct NameProbe {
+    char name[32] = {};
+};
+
+uint32_t ReadName(void* argument) {
+    pthread_getname_np(pthread_self(), static_cast<NameProbe*>(argument)->name, sizeof NameProbe::name);
+    return 0;
+}
+
+TEST(Morlane, ModeZeroStartsAtOnceUnderItsName) {
+    const struct {
+        const char* name;
+        int32_t nameBytes;
+        const char* seen;
+    } rows[] = {
+        {"VexilTaskQ", 0, "VexilTaskQ"},
+        {"AVeryLongWorkerName", 0, "AVeryLongWorker"},
+        {"VexilRender-and-more", 11, "VexilRender"},
+    };
+    for (const auto& row : rows) {
+        NameProbe probe;
+        const SysHandle thread = SysStartThread(&ReadName, &probe, 0, 0, row.name, row.nameBytes);
+        ASSERT_NE(thread, 0u);
+        EXPECT_EQ(SysWaitForObject(thread, kSysNoTimeLimit), kSysWaitSignalled) << "ran without SysRunThread";
+        EXPECT_EQ(SysRunThread(thread), 0) << "it was not waiting to";
+        EXPECT_STREQ(probe.name, row.seen);
+        SysCloseThread(thread);
+    }
+    // Mode 2 keeps waiting for SysRunThread, with its name already given.
+    NameProbe probe;
+    const SysHandle gated = SysStartThread(&ReadName, &probe, 0, 2, "Gated", 0);
+    EXPECT_EQ(SysWaitForObject(gated, 0), kSysWaitTimedOut);
+    EXPECT_EQ(SysRunThread(gated), 1);
+    EXPECT_EQ(SysWaitForObject(gated, kSysNoTimeLimit), kSysWaitSignalled);
+    EXPECT_STREQ(probe.name, "Gated");
+    SysCloseThread(gated);
 }
 
 } // namespace
