@@ -430,7 +430,7 @@ TEST_F(TrevaneTest, StoredFramesAreCopiedWholeOrOneField) {
 TEST_F(TrevaneTest, ScaledFramesGoThroughOneBufferBelow800AndStripsFrom800) {
     OpenFile& narrow = Described("raw.avi");
     host::Vrpix* pixels = host::vrpixNew(128, 96);
-    tembrel::ClearRecordedCalls();
+    tembrel::RecordCalls(true);
     ASSERT_EQ(Frame(narrow, pixels, 0, {0, 0, 128, 96}), host::kImportOk);
     std::vector<tembrel::Call> calls = tembrel::RecordedCalls();
     ASSERT_EQ(calls.size(), 1u);
@@ -443,9 +443,10 @@ TEST_F(TrevaneTest, ScaledFramesGoThroughOneBufferBelow800AndStripsFrom800) {
     OpenFile& wide = Described("wide.avi");
     EXPECT_EQ(wide.info.width, 1024);
     pixels = host::vrpixNew(512, 32);
-    tembrel::ClearRecordedCalls();
+    tembrel::RecordCalls(true);
     ASSERT_EQ(Frame(wide, pixels, 1, {0, 0, 512, 32}), host::kImportOk);
     calls = tembrel::RecordedCalls();
+    tembrel::RecordCalls(false);
     ASSERT_EQ(calls.size(), 2u); // 64 rows in strips of 32
     for (const tembrel::Call& call : calls) {
         EXPECT_EQ(call.sourceWidth, 1024);

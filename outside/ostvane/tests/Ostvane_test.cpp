@@ -32,11 +32,12 @@ TEST(Ostvane, StretchesThirtyTwoBitPicturesThroughTheScaler) {
     // One colour scales to itself.
     std::vector<uint32_t> source(4 * 4, 0xFF203040u);
     std::vector<uint32_t> destination(8 * 6, 0);
-    tembrel::ClearRecordedCalls();
+    tembrel::RecordCalls(true);
     ASSERT_EQ(stretch(handle, destination.data(), 8, 6, 32, source.data(), 4, 4, 32), kSOk);
     EXPECT_EQ(destination[47], 0xFF203040u);
     ASSERT_EQ(tembrel::RecordedCalls().size(), 1u);
     EXPECT_EQ(tembrel::RecordedCalls()[0].destinationWidth, 8);
+    tembrel::RecordCalls(false);
     EXPECT_EQ(stretch(handle, destination.data(), 8, 6, 24, source.data(), 4, 4, 32), kEInvalidArg);
     EXPECT_EQ(stretch(handle, destination.data(), 0, 6, 32, source.data(), 4, 4, 32), kEInvalidArg);
     EXPECT_EQ(stretch(nullptr, destination.data(), 8, 6, 32, source.data(), 4, 4, 32), kEInvalidArg);
