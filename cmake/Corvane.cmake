@@ -107,7 +107,8 @@ endfunction()
 
 # Static libraries of the engine's layers from every source below <folder> (tests excluded), each
 # source in the layer of cmake/layers.txt whose path matches it longest. LAYERS names the layers to
-# make, lowest first; each links the one before it. USES_<layer> gives a layer's outside dependencies.
+# make, lowest first; each links the one before it, and the lowest the shared base (base/).
+# USES_<layer> gives a layer's outside dependencies.
 function(corvane_layer_libraries folder)
   # The layer names run from LAYERS to the first USES_ keyword (the first parse cannot know those).
   cmake_parse_arguments(FIRST "" "" "LAYERS" ${ARGN})
@@ -153,14 +154,14 @@ function(corvane_layer_libraries folder)
   foreach(layer IN LISTS ARG_LAYERS)
     add_library(${layer} STATIC ${sources_${layer}})
     target_include_directories(${layer} PUBLIC ${PROJECT_SOURCE_DIR})
-    target_link_libraries(${layer} PUBLIC ${below} ${ARG_USES_${layer}})
+    target_link_libraries(${layer} PUBLIC corvane_base ${below} ${ARG_USES_${layer}})
     corvane_unity(${layer})
     set(below ${layer})
   endforeach()
 endfunction()
 
-# A stand-in for an outside platform: a library of every source below the folder, tests excluded
-# (and the sources EXCLUDE names, relative to the folder: a deliverable's own entry file).
+# A library of every source below the folder, tests excluded (and the sources EXCLUDE names, relative
+# to the folder: a deliverable's own entry file), over the shared base (base/) and DEPENDS.
 # Stand-ins that hold process-wide state (SHARED) are shared libraries, so that every deliverable and
 # program of one process sees one copy of it; they show all their symbols, as the platform's own
 # libraries do.
@@ -180,9 +181,7 @@ function(corvane_library target)
     add_library(${target} STATIC ${sources})
   endif()
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
-  if(ARG_DEPENDS)
-    target_link_libraries(${target} PUBLIC ${ARG_DEPENDS})
-  endif()
+  target_link_libraries(${target} PUBLIC corvane_base ${ARG_DEPENDS})
   corvane_unity(${target})
 endfunction()
 
@@ -344,4 +343,65 @@ function(corvane_test_plugins target)
     string(TOUPPER ${module} name)
     target_compile_definitions(${target} PRIVATE PLUGIN_${name}="$<TARGET_FILE:${module}>")
   endforeach()
+endfunction()
+
+# Writes <build>/link-graph.txt for scripts/check-layers.py: for every target of the project, the
+# targets it links (link items that are targets, $<LINK_ONLY:...> unwrapped) and its sources relative
+# to the source folder, in blocks of three lines ("target NAME", "links ...", "sources ...").
+# Called once, at the end of the top folder's CMakeLists.txt, when every target has its links.
+function(corvane_write_link_graph)
+  set(folders ${PROJECT_SOURCE_DIR})
+  set(text "")
+  while(folders)
+    list(POP_FRONT folders folder)
+    get_property(subfolders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+    list(APPEND folders ${subfolders})
+    get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+      get_target_property(type ${target} TYPE)
+      if(type STREQUAL "UTILITY")
+        continue()
+      endif()
+      set(items "")
+      if(NOT type STREQUAL "INTERFACE_LIBRARY")
+        get_target_property(direct ${target} LINK_LIBRARIES)
+        if(direct)
+          list(APPEND items ${direct})
+        endif()
+      endif()
+      get_target_property(interface ${target} INTERFACE_LINK_LIBRARIES)
+      if(interface)
+        list(APPEND items ${interface})
+      endif()
+      set(links "")
+      foreach(item IN LISTS items)
+        string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" item "${item}")
+        if(TARGET ${item})
+          list(APPEND links ${item})
+        endif()
+      endforeach()
+      list(REMOVE_DUPLICATES links)
+      set(sources "")
+      if(NOT type STREQUAL "INTERFACE_LIBRARY")
+        get_target_property(source_dir ${target} SOURCE_DIR)
+        get_target_property(listed ${target} SOURCES)
+        foreach(source IN LISTS listed)
+          if(source MATCHES "^\\$<")
+            continue()
+          endif()
+          if(NOT IS_ABSOLUTE ${source})
+            set(source ${source_dir}/${source})
+          endif()
+          file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${source})
+          if(NOT rel MATCHES "^\\.\\./")
+            list(APPEND sources ${rel})
+          endif()
+        endforeach()
+      endif()
+      string(REPLACE ";" " " links "${links}")
+      string(REPLACE ";" " " sources "${sources}")
+      string(APPEND text "target ${target}\nlinks ${links}\nsources ${sources}\n")
+    endforeach()
+  endwhile()
+  file(WRITE ${PROJECT_BINARY_DIR}/link-graph.txt "${text}")
 endfunction()

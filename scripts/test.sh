@@ -79,9 +79,9 @@ opt_tests() {
 }
 
 step "set-up" bash scripts/setup.sh
-step "layer check" python3 scripts/check-layers.py
 step "format check" bash scripts/format-check.sh
 step "configure (ci)" cmake --preset ci -B "$root/ci" --fresh -DCORVANE_BENCH=ON
+step "layer check" python3 scripts/check-layers.py "$root/ci"
 step "compile alone" env JOBS="$jobs" bash scripts/check-alone.sh "$root/ci/compile_commands.json"
 step "build (ci)" cmake --build "$root/ci" -j "$jobs"
 step "tests (ci)" ctest --test-dir "$root/ci" -j "$jobs" --output-on-failure --timeout 900

@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <ctime>
 #include <mutex>
+#include <type_traits>
 
+#include "dvd/api/DravelAPI.h"
 #include "dvd/files/FileSpec.h"
 #include "dvd/files/SupportFiles.h"
 #include "dvd/image/Imager.h"
@@ -35,6 +37,8 @@ constexpr uint32_t kLogSizeLimit = 0xA00000;
 constexpr char kImagerLogName[] = "tesmar.log";
 
 std::unique_ptr<DravelImagerAPI> gImagerFacade;
+
+static_assert(std::is_same_v<ImagerEraseCallback, DR_EraseCallback>);
 
 // Written by the erase export's thread, read by whichever thread the target reports on.
 std::mutex gEraseCallbackLock;

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "dvd/platform/system/ByteOrder.h"
+#include "base/ByteOrder.h"
 
 namespace tirrel {
 namespace {
