@@ -1,12 +1,13 @@
 # Project-wide options, compiler flags and the two helpers every subsystem folder uses:
 #   corvane_library(<target> DEPENDS ...)  static library of every .cpp below the folder, tests/ excluded
 #   corvane_tests(<target> DEPENDS ...)    one GoogleTest program of every tests/*.cpp below the folder
+#                                          (or below FOLDER), run whole or in SHARDS processes
 include_guard(GLOBAL)
 
 option(CORVANE_TESTS "Build the test programs" ON)
 option(CORVANE_EXAMPLES "Build the example programs" ON)
 option(CORVANE_BENCH "Build the benchmark programs" OFF)
-option(CORVANE_FUZZ "Build the libFuzzer targets (clang only)" OFF)
+option(CORVANE_FUZZ "Build the libFuzzer targets (clang only) and give the engine's libraries their coverage" OFF)
 option(CORVANE_WERROR "Treat warnings as errors" OFF)
 option(CORVANE_UNITY "Unity builds of the subsystem libraries and test programs" OFF)
 # Sources a unity file joins; 0 joins a whole target in one, which shows every clash of file-local names.
@@ -45,6 +46,18 @@ if(CORVANE_SANITIZE)
   if(CORVANE_SANITIZE MATCHES "undefined")
     add_compile_options(-fno-sanitize-recover=undefined)
   endif()
+endif()
+
+# With the fuzz targets in the tree, the libraries of the engine and the foundation library and the
+# deliverables made of them (the code they drive) carry libFuzzer's coverage instrumentation; the drivers
+# link libFuzzer itself (fuzz/CMakeLists.txt). Test programs, stand-ins and the other families go
+# without it, and the sanitizer runtimes answer the instrumentation's calls in every other program.
+set(CORVANE_FUZZ_COVERAGE "")
+if(CORVANE_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "CORVANE_FUZZ needs clang (the ci preset).")
+  endif()
+  set(CORVANE_FUZZ_COVERAGE -fsanitize=fuzzer-no-link)
 endif()
 
 if(CORVANE_TESTS)
@@ -155,6 +168,7 @@ function(corvane_layer_libraries folder)
     add_library(${layer} STATIC ${sources_${layer}})
     target_include_directories(${layer} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${layer} PUBLIC corvane_base ${below} ${ARG_USES_${layer}})
+    target_compile_options(${layer} PRIVATE ${CORVANE_FUZZ_COVERAGE})
     corvane_unity(${layer})
     set(below ${layer})
   endforeach()
@@ -248,12 +262,16 @@ function(corvane_tests target)
   if(NOT CORVANE_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "SHARDS" "DEPENDS;THREADED;THREADED_DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS;FOLDER" "DEPENDS;THREADED;THREADED_DEPENDS" ${ARGN})
   if(NOT ARG_SHARDS)
     set(ARG_SHARDS 1)
   endif()
+  # FOLDER: the folder below which the tests are, when it is not this one.
+  if(NOT ARG_FOLDER)
+    set(ARG_FOLDER ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
   # Every tests/ folder at any depth below this one (dvd/files/api/fsapi/tests/ too).
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${ARG_FOLDER}/*.cpp")
   list(FILTER sources INCLUDE REGEX "/tests/[^/]*\\.cpp$")
   list(REMOVE_DUPLICATES sources)
   # Under ThreadSanitizer a program whose folder names its threaded tests (THREADED: folders or files
@@ -261,7 +279,7 @@ function(corvane_tests target)
   if(CORVANE_SANITIZE STREQUAL "thread" AND ARG_THREADED)
     set(threaded "")
     foreach(source IN LISTS sources)
-      file(RELATIVE_PATH rel ${CMAKE_CURRENT_SOURCE_DIR} ${source})
+      file(RELATIVE_PATH rel ${ARG_FOLDER} ${source})
       foreach(path IN LISTS ARG_THREADED)
         string(FIND "${rel}" "${path}/" at)
         if(rel STREQUAL path OR at EQUAL 0)
@@ -277,6 +295,7 @@ function(corvane_tests target)
     return()
   endif()
   add_executable(${target} ${sources})
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PRIVATE ${ARG_DEPENDS} GTest::gmock GTest::gtest_main)
   # Tests find their data beside the sources they test.
   target_compile_definitions(${target} PRIVATE CORVANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
@@ -305,10 +324,15 @@ endfunction()
 # own dependencies are linked. (LINK_LIBRARY:WHOLE_ARCHIVE would repeat the archives of a
 # dependency cycle, such as dvd_tree and dvd_platform, and so define their symbols twice.)
 # EXPORTS names a version script that decides what the deliverable shows instead: the parts' symbols
-# marked visible are then not hidden, and the script hides the rest.
+# marked visible are then not hidden, and the script hides the rest. FUZZED: fuzz targets drive the
+# deliverable's own sources, which then carry the coverage instrumentation as its parts do (its script
+# must hide the instrumentation's section symbols).
 function(corvane_deliverable target)
-  cmake_parse_arguments(ARG "" "EXPORTS" "SOURCES;PARTS" ${ARGN})
+  cmake_parse_arguments(ARG "FUZZED" "EXPORTS" "SOURCES;PARTS" ${ARGN})
   add_library(${target} SHARED ${ARG_SOURCES})
+  if(ARG_FUZZED)
+    target_compile_options(${target} PRIVATE ${CORVANE_FUZZ_COVERAGE})
+  endif()
   set(archives "")
   foreach(part IN LISTS ARG_PARTS)
     get_target_property(type ${part} TYPE)
