@@ -30,6 +30,15 @@ if(CORVANE_CCACHE)
   set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
 endif()
 
+# lld links the programs and libraries a few times faster than GNU ld (scripts/packages.txt installs it).
+option(CORVANE_LLD "Link with lld when it is installed" ON)
+if(CORVANE_LLD)
+  find_program(CORVANE_LLD_PROGRAM ld.lld)
+  if(CORVANE_LLD_PROGRAM)
+    add_link_options(-fuse-ld=lld)
+  endif()
+endif()
+
 add_compile_options(-Wall -Wextra)
 # GCC marks the static locals of inline functions and templates as unique symbols, and glibc never
 # unmaps a library that defines one: the deliverables could not be unloaded and loaded afresh.
@@ -243,7 +252,9 @@ set(CORVANE_LSAN_ENV "ASAN_OPTIONS=intercept_tls_get_addr=0;LSAN_OPTIONS=suppres
 
 # CTest runs a test program whole, or in SHARDS processes that each take every SHARDS-th test (GoogleTest's
 # sharding): one process per test would spend more on start-up (sanitizer runtimes) than on the tests.
-# Only failures are printed in full.
+# The slowest programs are sharded, so that the cores stay busy to the end; their shards start first
+# (COST) and each has a temporary folder of its own (the engine's build work folder there has a fixed
+# name, which two shards building at once would share). Only failures are printed in full.
 function(corvane_add_test_program target shards)
   if(shards EQUAL 1)
     add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
@@ -252,9 +263,11 @@ function(corvane_add_test_program target shards)
   endif()
   math(EXPR last "${shards} - 1")
   foreach(shard RANGE ${last})
+    set(temporary ${CMAKE_CURRENT_BINARY_DIR}/${target}.${shard}-temp)
+    file(MAKE_DIRECTORY ${temporary})
     add_test(NAME ${target}.${shard} COMMAND ${target} --gtest_brief=1)
-    set_tests_properties(${target}.${shard} PROPERTIES ENVIRONMENT
-                         "CORVANE_TEST=1;${CORVANE_LSAN_ENV};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard}")
+    set_tests_properties(${target}.${shard} PROPERTIES COST 100 ENVIRONMENT
+                         "CORVANE_TEST=1;${CORVANE_LSAN_ENV};TMPDIR=${temporary};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard}")
   endforeach()
 endfunction()
 
@@ -311,12 +324,15 @@ function(corvane_alone_tests target)
   if(NOT CORVANE_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS" "SOURCES;DEPENDS" ${ARGN})
+  if(NOT ARG_SHARDS)
+    set(ARG_SHARDS 1)
+  endif()
   add_executable(${target} ${ARG_SOURCES})
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PRIVATE ${ARG_DEPENDS} GTest::gmock GTest::gtest_main Threads::Threads)
   corvane_test_flags(${target})
-  corvane_add_test_program(${target} 1)
+  corvane_add_test_program(${target} ${ARG_SHARDS})
 endfunction()
 
 # A shared library made whole from static subsystem libraries (the deliverables). Every object of
