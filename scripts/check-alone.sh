@@ -48,11 +48,13 @@ else
         git diff --name-only --diff-filter=AMR "$base" -- '*.cpp' '*.h' >"$files"
     fi
 fi
-# Fuzz targets and files that no longer exist are left to their own builds. A header whose source is on
-# the list too and includes it first is checked by that source's run: nothing precedes it there.
+# Fuzz targets, benchmarks (each compiled on its own, never in a unity batch) and files that no longer
+# exist are left to their own builds. A header whose source is on the list too and includes it first is
+# checked by that source's run: nothing precedes it there.
 python3 - "$files" <<'PY'
 import os, sys
-listed = [f for f in open(sys.argv[1]).read().split() if not f.startswith("fuzz/") and os.path.isfile(f)]
+listed = [f for f in open(sys.argv[1]).read().split()
+          if not f.startswith(("fuzz/", "bench/")) and os.path.isfile(f)]
 chosen = set(listed)
 def covered(header):
     source = header[:-2] + ".cpp"

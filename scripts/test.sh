@@ -85,11 +85,12 @@ opt_tests() {
 }
 
 # One program of each family in the dev preset, the g++ AddressSanitizer build the README gives
-# developers (in unity batches here, to keep it cheap): it reports two definitions of one global name
-# in a process (a module's and a program's), which clang's does not, so that every test of the preset
-# keeps running.
-dev_targets=(outside_win32_tests recording_tests dvd_tree_tests foundation_frame_tests encoder_shared_tests
-             host_nostrel_tests title_hesker_tests)
+# developers (here in unity batches, without optimisation and debug information, to keep it cheap): it
+# reports two definitions of one global name in a process (a module's and a program's), which clang's
+# does not, so that every test of the preset keeps running. The engine's is its cheapest program; the
+# others load modules, as the programs that once failed there did.
+dev_targets=(outside_vxblock_tests recording_tests dvd_name_table_tests foundation_frame_tests
+             encoder_shared_tests host_nostrel_tests title_hesker_tests)
 
 dev_tests() {
     ctest --test-dir "$root/dev" -j "$jobs" --output-on-failure --timeout 900 -R "$(program_pattern "${dev_targets[@]}")"
@@ -111,7 +112,8 @@ step "configure (opt)" cmake -S . -B "$root/opt" -G Ninja --fresh -DCMAKE_BUILD_
     -DCORVANE_BENCH=ON
 step "build (opt)" cmake --build "$root/opt" -j "$jobs" --target "${opt_targets[@]}" benchmarks
 step "tests (opt)" opt_tests
-step "configure (dev)" cmake --preset dev -B "$root/dev" --fresh -DCORVANE_UNITY=ON -DCORVANE_EXAMPLES=OFF
+step "configure (dev)" cmake --preset dev -B "$root/dev" --fresh -DCORVANE_UNITY=ON -DCORVANE_EXAMPLES=OFF \
+    -DCMAKE_C_FLAGS_DEBUG="-O0 -g0" -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g0"
 step "build (dev)" cmake --build "$root/dev" -j "$jobs" --target "${dev_targets[@]}"
 step "tests (dev)" dev_tests
 step "fuzz" env JOBS="$jobs" CORVANE_BUILD_ROOT="$root" bash scripts/fuzz.sh 5
