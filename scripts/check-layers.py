@@ -103,9 +103,13 @@ def main():
     graph = read_link_graph(graph_file)
     reach = closures(graph)
     compiled_by = {}
+    compiled_rows = {}  # target -> the rows whose own sources it compiles
     for target, (_, sources) in graph.items():
         for source in sources:
             compiled_by.setdefault(source, []).append(target)
+            row = layer_of(rows, source)
+            if row is not None and not TEST_FOLDER.search(source):
+                compiled_rows.setdefault(target, set()).add(row[1])
 
     bad = 0
     checked = set()
@@ -124,12 +128,12 @@ def main():
             theirs = layer_of(rows, header)
             if theirs is None or theirs[1] not in graph:
                 continue
-            # A target that compiles the header's own source has its code without linking its row.
-            own_source = os.path.splitext(header)[0]
+            # A target that compiles sources of the header's row (a module built without the
+            # sanitizers, say) has that row's code without linking it.
             for target in targets:
                 if theirs[1] in reach.get(target, {target}):
                     continue
-                if any(own_source + suffix in graph[target][1] for suffix in (".cpp", ".c")):
+                if theirs[1] in compiled_rows.get(target, ()):
                     continue
                 print(f"{rel}:{number}: includes {header} of {theirs[1]}, which {target} does not link")
                 bad += 1
