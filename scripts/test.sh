@@ -91,7 +91,7 @@ opt_tests() {
 # does not, so that every test of the preset keeps running. The engine's is its cheapest program; the
 # others load modules, as the programs that once failed there did.
 dev_targets=(outside_vxblock_tests recording_tests dvd_name_table_tests foundation_frame_tests
-             encoder_shared_tests host_nostrel_tests title_hesker_tests)
+             encoder_shared_tests host_nostrel_tests title_hesker_tests audio_framework_tests)
 
 dev_tests() {
     ctest --test-dir "$root/dev" -j "$jobs" --output-on-failure --timeout 900 -R "$(program_pattern "${dev_targets[@]}")"
