@@ -54,6 +54,27 @@ int32_t MmxMix16(int32_t a, int32_t b, int32_t w) {
     return High<4>(b, w) + High<4>(a, 4096 - w);
 }
 
+#if defined(__SSE2__)
+// The MMX mix of sixteen bytes: each byte of y weighs its weight, of x the rest of 4096, each product
+// the high half of (16 x byte) x weight; low gives the weights of bytes 0-7, high of bytes 8-15.
+__m128i MixSixteen(__m128i x, __m128i y, __m128i low, __m128i high) {
+    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(4096);
+    const auto half = [&](__m128i x16, __m128i y16, __m128i w) {
+        return _mm_add_epi16(_mm_mulhi_epi16(_mm_slli_epi16(y16, 4), w),
+                             _mm_mulhi_epi16(_mm_slli_epi16(x16, 4), _mm_sub_epi16(full, w)));
+    };
+    return _mm_packus_epi16(half(_mm_unpacklo_epi8(x, zero), _mm_unpacklo_epi8(y, zero), low),
+                            half(_mm_unpackhi_epi8(x, zero), _mm_unpackhi_epi8(y, zero), high));
+}
+
+__m128i Load(const uint8_t* at) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+}
+__m128i LoadAligned(const uint8_t* at) {
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(at));
+}
+#endif
+
 // Colour channel k (byte k of a 32-bit pixel, or 0 V, 1 U, 2 Y of a YUY2 colour).
 int32_t Channel(uint32_t colour, int k) {
     return int32_t(colour >> (8 * k) & 0xFF);
@@ -71,9 +92,20 @@ void PlainRgbqKey16(const ComposeRows& r) {
 }
 
 // Two pixels a step, an odd last one alone: the same arithmetic per pixel, the fourth byte mixed too.
+// (Here four pixels a step in the 16-byte registers, then the rest one by one.)
 void MmxRgbqKey16(const ComposeRows& r) {
     EachRow(r, [&](uint8_t* d, const uint8_t* a, const uint8_t* b, const uint8_t* key, const uint8_t*) {
-        for (int32_t i = 0; i < r.count; ++i) {
+        int32_t i = 0;
+#if defined(__SSE2__)
+        for (; i + 4 <= r.count; i += 4) {
+            const __m128i k = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(key + 2 * i));
+            const __m128i pairs = _mm_unpacklo_epi16(k, k);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * i),
+                             MixSixteen(Load(a + 4 * i), Load(b + 4 * i), _mm_unpacklo_epi32(pairs, pairs),
+                                        _mm_unpackhi_epi32(pairs, pairs)));
+        }
+#endif
+        for (; i < r.count; ++i) {
             const int32_t w = Key16(key, i);
             for (int c = 0; c < 4; ++c) d[4 * i + c] = Saturate(MmxMix16(a[4 * i + c], b[4 * i + c], w));
         }
@@ -125,9 +157,6 @@ int32_t Key8(const uint8_t* key, int32_t pixel) {
 void PlainYuy2Key16(const ComposeRows& r) {
     Yuy2Keyed<2>(r, Key16, Mix16);
 }
-void MmxYuy2Key16(const ComposeRows& r) {
-    Yuy2Keyed<4>(r, Key16, MmxMix16);
-}
 #if defined(__SSE2__)
 // The weights of the 16 bytes of four YUY2 pixel pairs from the eight 16-bit weights of their
 // pixels: luma bytes take their pixel's, chroma bytes their pair's even pixel's. low: bytes 0-7.
@@ -139,28 +168,42 @@ __m128i PairWeights(__m128i weights, bool high) {
                               _mm_shufflehi_epi16(weights, _MM_SHUFFLE(2, 3, 2, 2)));
 }
 
-// Eight pixels a step with aligned loads and stores (rows and strides of all four images are
-// multiples of 16); each product the high half of (16 x byte) x weight, as the MMX form.
-void Sse2Yuy2Key16(const ComposeRows& r) {
-    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(4096);
+// Eight pixels a step in the 16-byte registers, with aligned loads and stores where every row and
+// stride is a multiple of 16; whole groups of four pixels left over go through the portable form.
+template <bool Aligned> void Sse2Yuy2Key16Rows(const ComposeRows& r) {
     EachRow(r, [&](uint8_t* d, const uint8_t* a, const uint8_t* b, const uint8_t* key, const uint8_t*) {
-        for (int32_t i = 0; i + 8 <= r.count; i += 8) {
-            const __m128i x = _mm_load_si128(reinterpret_cast<const __m128i*>(a + 2 * i));
-            const __m128i y = _mm_load_si128(reinterpret_cast<const __m128i*>(b + 2 * i));
-            const __m128i k = _mm_load_si128(reinterpret_cast<const __m128i*>(key + 2 * i));
-            __m128i halves[2];
-            for (int half = 0; half < 2; ++half) {
-                const __m128i w = PairWeights(k, half == 1);
-                const __m128i x16 = half == 0 ? _mm_unpacklo_epi8(x, zero) : _mm_unpackhi_epi8(x, zero);
-                const __m128i y16 = half == 0 ? _mm_unpacklo_epi8(y, zero) : _mm_unpackhi_epi8(y, zero);
-                halves[half] = _mm_add_epi16(_mm_mulhi_epi16(_mm_slli_epi16(y16, 4), w),
-                                             _mm_mulhi_epi16(_mm_slli_epi16(x16, 4), _mm_sub_epi16(full, w)));
-            }
-            _mm_store_si128(reinterpret_cast<__m128i*>(d + 2 * i), _mm_packus_epi16(halves[0], halves[1]));
+        int32_t i = 0;
+        for (; i + 8 <= r.count; i += 8) {
+            const __m128i k = Aligned ? LoadAligned(key + 2 * i) : Load(key + 2 * i);
+            const __m128i x = Aligned ? LoadAligned(a + 2 * i) : Load(a + 2 * i);
+            const __m128i y = Aligned ? LoadAligned(b + 2 * i) : Load(b + 2 * i);
+            const __m128i mixed = MixSixteen(x, y, PairWeights(k, false), PairWeights(k, true));
+            if (Aligned)
+                _mm_store_si128(reinterpret_cast<__m128i*>(d + 2 * i), mixed);
+            else
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 2 * i), mixed);
         }
+        for (; i + 4 <= r.count; i += 4)
+            for (int32_t j = i / 2; j < i / 2 + 2; ++j) {
+                const int32_t w0 = Key16(key, 2 * j), w1 = Key16(key, 2 * j + 1);
+                for (int c = 0; c < 4; ++c)
+                    d[4 * j + c] = Saturate(MmxMix16(a[4 * j + c], b[4 * j + c], c == 2 ? w1 : w0));
+            }
     });
 }
+
+// Four pixels a step (the 16-byte registers take eight at a time here).
+void MmxYuy2Key16(const ComposeRows& r) {
+    Sse2Yuy2Key16Rows<false>(r);
+}
+// Eight pixels a step with 16-byte aligned loads and stores.
+void Sse2Yuy2Key16(const ComposeRows& r) {
+    Sse2Yuy2Key16Rows<true>(r);
+}
 #else
+void MmxYuy2Key16(const ComposeRows& r) {
+    Yuy2Keyed<4>(r, Key16, MmxMix16);
+}
 void Sse2Yuy2Key16(const ComposeRows& r) {
     Yuy2Keyed<8>(r, Key16, MmxMix16);
 }
@@ -201,8 +244,8 @@ void Sse2BytesWeight(const ComposeRows& r) {
     const __m128i w1 = _mm_set1_epi16(int16_t(r.weight1)), w2 = _mm_set1_epi16(int16_t(r.weight2));
     EachRow(r, [&](uint8_t* d, const uint8_t* a, const uint8_t* b, const uint8_t*, const uint8_t*) {
         for (int32_t i = 0; i + 16 <= r.count; i += 16) {
-            const __m128i x = _mm_load_si128(reinterpret_cast<const __m128i*>(a + i));
-            const __m128i y = _mm_load_si128(reinterpret_cast<const __m128i*>(b + i));
+            const __m128i x = LoadAligned(a + i);
+            const __m128i y = LoadAligned(b + i);
             __m128i halves[2];
             for (int half = 0; half < 2; ++half) {
                 const __m128i x16 = half == 0 ? _mm_unpacklo_epi8(x, zero) : _mm_unpackhi_epi8(x, zero);
