@@ -601,8 +601,9 @@ std::size_t AuthorFind(const uint8_t* p, std::size_t from, std::size_t end,
 // has arrived, up to its last byte in the pack (the SCR plus the transfer at the pack's multiplex rate), by
 // its decoding time (else its presentation time); every NAV pack comes no later than its VOBU's start,
 // names the ends of the VOBU's first three reference pictures, and its VOBU starts at the presentation time
-// of the first picture it shows (pictures of frameTicks each, 27 MHz).
-void ExpectPlayerTiming(const fs::path& file, int64_t frameTicks) {
+// of the first picture it shows (pictures of frameTicks each, 27 MHz). At least minTimed packs carry a
+// time stamp.
+void ExpectPlayerTiming(const fs::path& file, int64_t frameTicks, int minTimed = 250) {
     const std::vector<uint8_t> vob = mpegoutside::ReadFile(file.string());
     ASSERT_EQ(vob.size() % kAuthorSector, 0u);
     int timed = 0;
@@ -679,7 +680,7 @@ void ExpectPlayerTiming(const fs::path& file, int64_t frameTicks) {
     }
     closeVOBU();
     EXPECT_GT(vobus, 10);
-    EXPECT_GT(timed, 250);
+    EXPECT_GT(timed, minTimed);
 }
 
 TEST_F(AuthorDVD, PacksArriveInTimeAndNavigationPacksNameTheirPictures) {
@@ -796,6 +797,153 @@ void ExpectSourceContent(const fs::path& source, const fs::path& titleVOB, int64
                               "stream=nb_read_frames -of csv=p=0 ";
     EXPECT_EQ(outsidetool::Run(count + AuthorQuoted(titleVOB) + " 2>&1"),
               outsidetool::Run(count + AuthorQuoted(source) + " 2>&1"));
+}
+
+// The program stream with every clock value (pack SCRs, PES PTS and DTS) moved by `seconds`, modulo the
+// 33-bit 90 kHz clock, as a source whose clock starts late or runs across the wrap has them.
+void AuthorShiftClock(std::vector<uint8_t>& bytes, double seconds) {
+    constexpr int64_t kWrap = int64_t(1) << 33;
+    const auto shift = int64_t(seconds * 90000.0);
+    const auto moved = [&](int64_t value) { return ((value + shift) % kWrap + kWrap) % kWrap; };
+    const auto stamp = [&](uint8_t* p) {
+        const int64_t v = moved(AuthorTimeStamp(p) / 300);
+        p[0] = uint8_t((p[0] & 0xF0) | ((v >> 29) & 0x0E) | 1);
+        p[1] = uint8_t(v >> 22);
+        p[2] = uint8_t(((v >> 14) & 0xFE) | 1);
+        p[3] = uint8_t(v >> 7);
+        p[4] = uint8_t(((v << 1) & 0xFE) | 1);
+    };
+    std::size_t at = 0;
+    while (at + 14 <= bytes.size() && bytes[at] == 0 && bytes[at + 1] == 0 && bytes[at + 2] == 1) {
+        uint8_t* p = bytes.data() + at;
+        if (p[3] == 0xBA) { // an MPEG-2 pack header: the SCR base moves, its extension stays
+            const int64_t base = moved(AuthorPackSCR(p) / 300);
+            p[4] = uint8_t(0x44 | ((base >> 27) & 0x38) | ((base >> 28) & 3));
+            p[5] = uint8_t(base >> 20);
+            p[6] = uint8_t(((base >> 12) & 0xF8) | 0x04 | ((base >> 13) & 3));
+            p[7] = uint8_t(base >> 5);
+            p[8] = uint8_t(((base << 3) & 0xF8) | 0x04 | (p[8] & 3));
+            at += 14 + (p[13] & 7);
+            continue;
+        }
+        const std::size_t length = std::size_t(p[4]) << 8 | p[5];
+        if ((p[3] == 0xE0 || p[3] == 0xBD || p[3] == 0xC0) && at + 19 <= bytes.size()) {
+            if ((p[7] & 0x80) != 0) stamp(p + 9);
+            if ((p[7] & 0x40) != 0) stamp(p + 14);
+        }
+        at += 6 + length;
+    }
+}
+
+// ffmpeg decodes the file without a complaint, stopping at the first error.
+void ExpectStrictDecode(const fs::path& file) {
+    int status = 0;
+    const std::string errors = outsidetool::Run(std::string(mpegoutside::Ffmpeg()) + "-threads 1 -xerror " +
+                                                    "-err_detect +crccheck+bitstream+buffer+explode -i " +
+                                                    AuthorQuoted(file) + " -f null - 2>&1",
+                                                &status);
+    EXPECT_EQ(status, 0) << errors;
+    EXPECT_EQ(errors, "");
+}
+
+// The AC-3 substream 0x80 of a program stream: its bytes (without packet and private headers) and the
+// offsets of its frames' sync words in them.
+struct AuthorAC3 {
+    std::vector<uint8_t> bytes;
+    std::vector<std::size_t> frames;
+};
+
+AuthorAC3 AuthorAC3Of(const fs::path& file) {
+    const std::vector<uint8_t> in = mpegoutside::ReadFile(file.string());
+    AuthorAC3 ac3;
+    std::size_t at = 0;
+    while (at + 14 <= in.size() && in[at] == 0 && in[at + 1] == 0 && in[at + 2] == 1) {
+        const uint8_t* p = in.data() + at;
+        if (p[3] == 0xBA) {
+            at += 14 + (p[13] & 7);
+            continue;
+        }
+        const std::size_t end = at + 6 + (std::size_t(p[4]) << 8 | p[5]);
+        if (p[3] == 0xBD && end <= in.size()) {
+            const std::size_t data = at + 9 + p[8];
+            if (data + 4 <= end && in[data] == 0x80)
+                ac3.bytes.insert(ac3.bytes.end(), in.begin() + std::ptrdiff_t(data + 4),
+                                 in.begin() + std::ptrdiff_t(end));
+        }
+        at = end;
+    }
+    // Frames of 1792 bytes (448 kbit/s at 48 kHz) from the first sync word on.
+    const uint8_t sync[] = {0x0B, 0x77};
+    const auto first = std::search(ac3.bytes.begin(), ac3.bytes.end(), std::begin(sync), std::end(sync));
+    for (auto i = std::size_t(first - ac3.bytes.begin()); i + 1792 <= ac3.bytes.size(); i += 1792)
+        if (ac3.bytes[i] == 0x0B && ac3.bytes[i + 1] == 0x77) ac3.frames.push_back(i);
+    return ac3;
+}
+
+// The pictures ffprobe decodes from a file's video.
+std::string AuthorDecodedPictures(const fs::path& file) {
+    return outsidetool::Run("ffprobe -v error -select_streams v -count_frames -show_entries "
+                            "stream=nb_read_frames -of csv=p=0 " +
+                            AuthorQuoted(file) + " 2>&1");
+}
+
+TEST_F(AuthorDVD, AStreamWhoseClockStartsLateOrWrapsAuthorsTheSameDisc) {
+    // The sample with its clock moved: starting 0.7 s and 2.5 s later (as ffmpeg's -muxpreload 1.2 and 3
+    // make it), and crossing the 33-bit wrap 3 s into the stream. Each title VOB is the sample's byte for
+    // byte (the disc's own clock starts at 0), with as many pictures as the source.
+    const std::vector<uint8_t> sample = mpegoutside::ReadFile((folder_ / "sample.mpg").string());
+    for (double seconds : {0.7, 2.5, 95440.7}) {
+        SCOPED_TRACE(seconds);
+        std::vector<uint8_t> bytes = sample;
+        AuthorShiftClock(bytes, seconds);
+        const fs::path source = folder_ / ("clock-" + std::to_string(int(seconds * 10)) + ".mpg");
+        mpegoutside::WriteFile(source.string(), bytes);
+        const fs::path out = folder_ / ("clock-" + std::to_string(int(seconds * 10)));
+        int status = 0;
+        const std::string said = outsidetool::Run(
+            std::string(CORVANE_AUTHOR_DVD) + " " + AuthorQuoted(source) + " " + AuthorQuoted(out) + " 2>&1",
+            &status);
+        ASSERT_EQ(status, 0) << said;
+        const fs::path vob = out / "DVDVolume" / "VIDEO_TS" / "VTS_01_1.VOB";
+        EXPECT_EQ(AuthorDecodedPictures(vob), AuthorDecodedPictures(source));
+        EXPECT_TRUE(mpegoutside::ReadFile(vob.string()) ==
+                    mpegoutside::ReadFile((VideoTS() / "VTS_01_1.VOB").string()));
+    }
+}
+
+TEST_F(AuthorDVD, AStreamCutInsideAGroupOfPicturesAuthors) {
+    // ffmpeg's stream copy from 2.3 s, inside a GOP: its first audio packet names a frame start inside a
+    // frame and its first GOP is open. The title shows the source's pictures, its packs arrive in time,
+    // it carries the sound as whole frames and decodes strictly.
+    const fs::path source = folder_ / "cut-copy.mpg";
+    int status = 0;
+    outsidetool::Run(std::string(mpegoutside::Ffmpeg()) + "-ss 2.3 -i " +
+                         AuthorQuoted(folder_ / "sample.mpg") + " -threads 1 -c copy -f dvd " +
+                         AuthorQuoted(source) + " 2>&1",
+                     &status);
+    ASSERT_EQ(status, 0);
+    const fs::path out = folder_ / "cut-copy";
+    const std::string said = outsidetool::Run(std::string(CORVANE_AUTHOR_DVD) + " " + AuthorQuoted(source) +
+                                                  " " + AuthorQuoted(out) + " 2>&1",
+                                              &status);
+    ASSERT_EQ(status, 0) << said;
+    const fs::path vob = out / "DVDVolume" / "VIDEO_TS" / "VTS_01_1.VOB";
+    EXPECT_EQ(AuthorDecodedPictures(vob), AuthorDecodedPictures(source));
+    ExpectPlayerTiming(vob, 900900, 200);
+    // The title's sound is whole AC-3 frames of the source, from its first byte on.
+    const AuthorAC3 made = AuthorAC3Of(source);
+    const AuthorAC3 title = AuthorAC3Of(vob);
+    ASSERT_FALSE(made.frames.empty());
+    ASSERT_FALSE(title.frames.empty());
+    EXPECT_EQ(title.frames.front(), 0u) << "the title's sound starts inside a frame";
+    EXPECT_EQ(title.bytes.size() % 1792, 0u);
+    const std::vector<uint8_t> first(title.bytes.begin(), title.bytes.begin() + 64);
+    const auto found = std::search(made.bytes.begin(), made.bytes.end(), first.begin(), first.end());
+    ASSERT_NE(found, made.bytes.end());
+    EXPECT_NE(std::find(made.frames.begin(), made.frames.end(), std::size_t(found - made.bytes.begin())),
+              made.frames.end())
+        << "the title's first frame is no frame of the source";
+    ExpectStrictDecode(vob);
 }
 
 TEST_F(AuthorDVD, AChapterInsideAGroupOfPicturesNeitherRepeatsPicturesNorMovesTheSound) {
@@ -919,13 +1067,7 @@ TEST_F(AuthorDVD, TheTitleVOBReadsInOrderAndDecodesStrictly) {
     }
     EXPECT_EQ(previous.size(), 3u) << positions.substr(0, 200);
     EXPECT_GT(count, 300);
-    int status = 0;
-    const std::string errors = outsidetool::Run(std::string(mpegoutside::Ffmpeg()) + "-threads 1 -xerror " +
-                                                    "-err_detect +crccheck+bitstream+buffer+explode -i " +
-                                                    AuthorQuoted(vob) + " -f null - 2>&1",
-                                                &status);
-    EXPECT_EQ(status, 0) << errors;
-    EXPECT_EQ(errors, "");
+    ExpectStrictDecode(vob);
 }
 
 TEST_F(AuthorDVD, GenisoimageTakesTheFolderAsDVDVideo) {
