@@ -946,6 +946,54 @@ TEST_F(AuthorDVD, AStreamCutInsideAGroupOfPicturesAuthors) {
     ExpectStrictDecode(vob);
 }
 
+// The pictures' times ffprobe gives a file's video (90 kHz, display order), with the times of pictures
+// whose packet has no stamp inferred.
+std::vector<int64_t> AuthorPictureTimes(const fs::path& file) {
+    const std::string listed =
+        outsidetool::Run("ffprobe -v error -select_streams v -show_entries frame=best_effort_timestamp -of "
+                         "csv=p=0 " +
+                         AuthorQuoted(file) + " 2>&1");
+    std::vector<int64_t> times;
+    std::istringstream lines(listed);
+    std::string line;
+    while (std::getline(lines, line)) {
+        while (!line.empty() && line.back() == ',') line.pop_back();
+        if (line.empty()) continue; // a frame's side data
+        times.push_back(line == "N/A" ? -1 : std::stoll(line));
+    }
+    return times;
+}
+
+TEST_F(AuthorDVD, TimeStampsBelongToThePictureThatStartsFirstInTheirPacket) {
+    // A still picture (SMPTE bars): its B pictures are a few bytes each, so a pack often holds the start
+    // of a B picture before that of the next I picture. The pack's stamps must be the B picture's (or
+    // none), never the I picture's: ffprobe then times every picture of the title one frame after the one
+    // before, as it times the source's.
+    const fs::path source = folder_ / "bars.mpg";
+    int status = 0;
+    outsidetool::Run(std::string(mpegoutside::Ffmpeg()) +
+                         "-f lavfi -i smptebars=size=720x480:rate=30000/1001 -f lavfi -i "
+                         "sine=frequency=440:sample_rate=48000 -t 6 -threads 1 -target ntsc-dvd -bf 2 "
+                         "-aspect 4:3 -slices 1 " +
+                         AuthorQuoted(source) + " 2>&1",
+                     &status);
+    ASSERT_EQ(status, 0);
+    const fs::path out = folder_ / "bars";
+    const std::string said = outsidetool::Run(std::string(CORVANE_AUTHOR_DVD) + " " + AuthorQuoted(source) +
+                                                  " " + AuthorQuoted(out) + " 2>&1",
+                                              &status);
+    ASSERT_EQ(status, 0) << said;
+    const fs::path vob = out / "DVDVolume" / "VIDEO_TS" / "VTS_01_1.VOB";
+    const std::vector<int64_t> made = AuthorPictureTimes(source);
+    const std::vector<int64_t> times = AuthorPictureTimes(vob);
+    ASSERT_EQ(times.size(), made.size());
+    for (std::size_t i = 0; i < times.size(); ++i) {
+        SCOPED_TRACE("picture " + std::to_string(i));
+        ASSERT_NE(times[i], -1);
+        EXPECT_EQ(times[i] - times[0], made[i] - made[0]);
+    }
+}
+
 TEST_F(AuthorDVD, AChapterInsideAGroupOfPicturesNeitherRepeatsPicturesNorMovesTheSound) {
     {
         SCOPED_TRACE("NTSC, AC-3 at 448 kbit/s");
