@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "dvd/files/FileError.h"
 #include "dvd/files/FileSpec.h"
 #include "dvd/files/PathText.h"
 #include "dvd/image/targets/MPEGMapStream.h"
@@ -55,9 +56,17 @@ FileSpec VOBSessionFile(DREditor& root, const FileSpec& source, const FileSpec& 
         parent.CreateFolder();
     else if (!parent.IsFolder())
         ThrowTesmarMessage(kSessionFolderRefused);
-    if (location.Exists()) return location;
     const NodePtr node(new AVTree(InternName("session")));
     const Stream::SessionFileEditor editor(node->AsMultiNode(), nullptr);
+    if (location.Exists()) {
+        // Made again when the VOBs it was made from were replaced since.
+        {
+            DVDSession made(editor, location);
+            made.Open(location);
+            if (DescribesItsSources(made)) return location;
+        }
+        if (const int32_t removed = FileSpec(location).Remove()) ThrowFileError(removed, location);
+    }
     DVDSession session(editor, location);
     session.Open(location);
     std::vector<DVDStream> made;

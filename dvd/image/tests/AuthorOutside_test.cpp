@@ -152,6 +152,41 @@ void AuthorCopyBytes(const fs::path& from, const fs::path& to, std::size_t size,
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
+// The sample damaged as a source can be: "zeroed" (pack `pack` all zero bytes), "swapped" (packs `pack`
+// and `pack` + 3 change places), "long" (the first video packet from pack `pack` on claims 65535 bytes)
+// or "rate" (every sequence header's picture rate code 0). Answers the byte where the damage shows: the
+// zeroed pack, the pack after the first of the swapped ones, the long packet.
+std::size_t AuthorDamage(const fs::path& from, const fs::path& to, const std::string& kind,
+                         std::size_t pack) {
+    std::vector<uint8_t> bytes = mpegoutside::ReadFile(from.string());
+    std::size_t shown = 0;
+    const std::size_t at = pack * kAuthorSector;
+    if (kind == "zeroed") {
+        std::fill_n(bytes.begin() + std::ptrdiff_t(at), kAuthorSector, uint8_t(0));
+        shown = at;
+    } else if (kind == "swapped") {
+        std::swap_ranges(bytes.begin() + std::ptrdiff_t(at),
+                         bytes.begin() + std::ptrdiff_t(at + kAuthorSector),
+                         bytes.begin() + std::ptrdiff_t(at + 3 * kAuthorSector));
+        shown = at + kAuthorSector;
+    } else if (kind == "long") {
+        for (std::size_t p = at; p + kAuthorSector <= bytes.size(); p += kAuthorSector) {
+            const std::size_t q = p + 14 + (bytes[p + 13] & 7);
+            if (bytes[q + 3] != 0xE0) continue;
+            bytes[q + 4] = 0xFF;
+            bytes[q + 5] = 0xFF;
+            shown = q;
+            break;
+        }
+    } else {
+        for (std::size_t i = 0; i + 8 <= bytes.size(); ++i)
+            if (bytes[i] == 0 && bytes[i + 1] == 0 && bytes[i + 2] == 1 && bytes[i + 3] == 0xB3)
+                bytes[i + 7] = uint8_t(bytes[i + 7] & 0xF0);
+    }
+    mpegoutside::WriteFile(to.string(), bytes);
+    return shown;
+}
+
 TEST_F(AuthorDVD, SourcesThatAreNoProgramStreamEndInTheEnginesMessage) {
     // Every refusal names the file and says why, keeps its code, and writes no volume: text, empty, seeded
     // noise, WAV and transport streams (no program stream in them), damaged pack headers, and the program
@@ -177,19 +212,43 @@ TEST_F(AuthorDVD, SourcesThatAreNoProgramStreamEndInTheEnginesMessage) {
     AuthorCopyBytes(folder_ / "sample.mpg", folder_ / "damaged.mpg", 0, {20, 21, 22, 23, 24, 25});
     for (std::size_t cut : {5000, 300001, 3000000})
         AuthorCopyBytes(folder_ / "sample.mpg", folder_ / ("cut" + std::to_string(cut) + ".mpg"), cut);
-    constexpr const char* kNoStream = " (no MPEG stream found)";
-    constexpr const char* kCut = " (the file ends inside a packet: it is cut short)";
+    // Damage in the middle of the stream: each is named for what it is, not taken for a cut.
+    const auto damaged = [&](const char* kind) {
+        return std::to_string(
+            AuthorDamage(folder_ / "sample.mpg", folder_ / (std::string(kind) + ".mpg"), kind, 1500));
+    };
+    const std::string zeroed = damaged("zeroed");
+    const std::string swapped = damaged("swapped");
+    const std::string longPacket = damaged("long");
+    damaged("rate");
+    const std::string kNoStream = " (no MPEG stream found)";
+    const std::string kCut = " (the file ends inside a packet: it is cut short)";
     struct Case {
         const char* name;
-        const char* why; // null: the file is missing
+        std::string why; // empty: the file is missing
         int code;
     };
     const Case cases[] = {
-        {"notes.mpg", kNoStream, -19011}, {"empty.mpg", kNoStream, -19011},
-        {"noise.mpg", kNoStream, -19011}, {"sound.mpg", kNoStream, -19011},
-        {"ts.mpg", kNoStream, -19011},    {"damaged.mpg", " (damaged stream data)", -20400},
-        {"cut5000.mpg", kCut, -20400},    {"cut300001.mpg", kCut, -20400},
-        {"cut3000000.mpg", kCut, -20400}, {"missing.mpg", nullptr, -16019},
+        {"notes.mpg", kNoStream, -19011},
+        {"empty.mpg", kNoStream, -19011},
+        {"noise.mpg", kNoStream, -19011},
+        {"sound.mpg", kNoStream, -19011},
+        {"ts.mpg", kNoStream, -19011},
+        {"damaged.mpg", " (the pack header at byte 40960 is damaged)", -20400},
+        {"cut5000.mpg", kCut, -20400},
+        {"cut300001.mpg", kCut, -20400},
+        {"cut3000000.mpg", kCut, -20400},
+        {"zeroed.mpg", " (the bytes at byte " + zeroed + " are no pack or packet: a pack is damaged)",
+         -20400},
+        {"swapped.mpg",
+         " (the pack at byte " + swapped +
+             " has an earlier clock than the pack before it: packs are out of order)",
+         -20400},
+        {"long.mpg",
+         " (the packet at byte " + longPacket + " runs past the end of its pack: its length is damaged)",
+         -20400},
+        {"rate.mpg", " (the sequence header names no picture rate)", -19017},
+        {"missing.mpg", "", -16019},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -205,7 +264,7 @@ TEST_F(AuthorDVD, SourcesThatAreNoProgramStreamEndInTheEnginesMessage) {
         ASSERT_NE(line, std::string::npos) << said;
         const std::string report = said.substr(line, said.find('\n', line) - line);
         // A missing file is a file error of the file layer, naming its path.
-        const std::string reason = c.why == nullptr
+        const std::string reason = c.why.empty()
                                        ? std::string("(FileErr, -16019) File: S:\\") + c.name
                                        : std::string("File is not valid MPEG: S:\\") + c.name + c.why;
         EXPECT_NE(report.find(reason), std::string::npos) << report;

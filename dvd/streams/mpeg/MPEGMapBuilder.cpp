@@ -436,6 +436,10 @@ bool MPEGMapBuilder::EndedInsideUnit() const noexcept {
     return psParser && psParser->EndsInsideUnit();
 }
 
+std::string MPEGMapBuilder::GetPackDamage() const {
+    return psParser ? psParser->GetDamage() : std::string();
+}
+
 Base* MPEGMapBuilder::GetProgramStreamParser() {
     if (!psParser) psParser = std::make_unique<MPMapBuilderPSParser>(this);
     return psParser.get();
