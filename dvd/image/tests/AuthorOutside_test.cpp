@@ -152,6 +152,12 @@ void AuthorCopyBytes(const fs::path& from, const fs::path& to, std::size_t size,
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
+// Calls `edit` with every sequence header of the stream (its start code 00 00 01 B3 first; 8 bytes).
+template <typename Edit> void AuthorEditSequenceHeaders(std::vector<uint8_t>& bytes, Edit edit) {
+    for (std::size_t i = 0; i + 8 <= bytes.size(); ++i)
+        if (bytes[i] == 0 && bytes[i + 1] == 0 && bytes[i + 2] == 1 && bytes[i + 3] == 0xB3) edit(&bytes[i]);
+}
+
 // The sample damaged as a source can be: "zeroed" (pack `pack` all zero bytes), "swapped" (packs `pack`
 // and `pack` + 3 change places), "long" (the first video packet from pack `pack` on claims 65535 bytes)
 // or "rate" (every sequence header's picture rate code 0). Answers the byte where the damage shows: the
@@ -179,9 +185,7 @@ std::size_t AuthorDamage(const fs::path& from, const fs::path& to, const std::st
             break;
         }
     } else {
-        for (std::size_t i = 0; i + 8 <= bytes.size(); ++i)
-            if (bytes[i] == 0 && bytes[i + 1] == 0 && bytes[i + 2] == 1 && bytes[i + 3] == 0xB3)
-                bytes[i + 7] = uint8_t(bytes[i + 7] & 0xF0);
+        AuthorEditSequenceHeaders(bytes, [](uint8_t* header) { header[7] = uint8_t(header[7] & 0xF0); });
     }
     mpegoutside::WriteFile(to.string(), bytes);
     return shown;
@@ -272,6 +276,69 @@ TEST_F(AuthorDVD, SourcesThatAreNoProgramStreamEndInTheEnginesMessage) {
         EXPECT_TRUE(report.ends_with(" (" + std::to_string(c.code) + ")")) << report;
         EXPECT_FALSE(fs::exists(out / "DVDVolume" / "VIDEO_TS" / "VIDEO_TS.IFO"));
         EXPECT_FALSE(fs::exists(out / "DVDVolume.iso"));
+    }
+}
+
+TEST_F(AuthorDVD, AStreamTheDiscCannotCarryFailsWithTheRuleItBreaksAndItsFile) {
+    // Sources the disc cannot carry as they are, which the example (without the machine's decoders)
+    // cannot re-encode: PAL with square pixels (ffmpeg's DVD target at 1:1), aspect codes 0 and 15,
+    // picture widths 0 and 4095. The build ends in the rule the stream breaks, naming the file, with the
+    // rule's code; nothing of the volume is written, and nothing is printed on its own line.
+    int status = 0;
+    outsidetool::Run(std::string(mpegoutside::Ffmpeg()) +
+                         "-f lavfi -i testsrc2=size=720x576:rate=25 -f lavfi -i sine=sample_rate=48000 -t 3 "
+                         "-threads 1 -target pal-dvd -aspect 1:1 -slices 1 " +
+                         AuthorQuoted(folder_ / "square.mpg") + " 2>&1",
+                     &status);
+    ASSERT_EQ(status, 0);
+    const std::vector<uint8_t> sample = mpegoutside::ReadFile((folder_ / "sample.mpg").string());
+    const auto made = [&](const char* name, auto edit) {
+        std::vector<uint8_t> bytes = sample;
+        AuthorEditSequenceHeaders(bytes, edit);
+        mpegoutside::WriteFile((folder_ / name).string(), bytes);
+    };
+    made("aspect0.mpg", [](uint8_t* h) { h[7] = uint8_t(h[7] & 0x0F); });
+    made("aspect15.mpg", [](uint8_t* h) { h[7] = uint8_t(h[7] | 0xF0); });
+    made("width0.mpg", [](uint8_t* h) {
+        h[4] = 0;
+        h[5] = uint8_t(h[5] & 0x0F);
+    });
+    made("width4095.mpg", [](uint8_t* h) {
+        h[4] = 0xFF;
+        h[5] = uint8_t(h[5] | 0xF0);
+    });
+    const std::string kAspect = "MPEG2 video must have an aspect ratio of 4:3 or 16:9.";
+    const std::string kNTSCSize = "MPEG2 NTSC video must have a resolution of 720x480, 704x480, or 352x480.";
+    struct Case {
+        const char* name;
+        std::string rule;
+        int code;
+    };
+    const Case cases[] = {
+        {"square.mpg", kAspect, -26558},      {"aspect0.mpg", kAspect, -26558},
+        {"aspect15.mpg", kAspect, -26558},    {"width0.mpg", kNTSCSize, -26552},
+        {"width4095.mpg", kNTSCSize, -26552},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path out = folder_ / (std::string("rule-") + c.name);
+        const std::string said =
+            outsidetool::Run(std::string(CORVANE_AUTHOR_DVD) + " " + AuthorQuoted(folder_ / c.name) + " " +
+                                 AuthorQuoted(out) + " 2>&1",
+                             &status);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << said;
+        const std::size_t line = said.find("author_dvd: DR_BuildVolume: ");
+        ASSERT_NE(line, std::string::npos) << said;
+        const std::string report = said.substr(line, said.find('\n', line) - line);
+        EXPECT_NE(report.find(c.rule), std::string::npos) << report;
+        EXPECT_NE(report.find(std::string("(S:\\") + c.name +
+                              "): the stream breaks this and could not be re-encoded"),
+                  std::string::npos)
+            << report;
+        EXPECT_TRUE(report.ends_with(" (" + std::to_string(c.code) + ")")) << report;
+        // The rule is not printed on a line of its own.
+        EXPECT_EQ(said.find("\n" + c.rule + "\n"), std::string::npos) << said;
+        EXPECT_FALSE(fs::exists(out / "DVDVolume" / "VIDEO_TS" / "VIDEO_TS.IFO"));
     }
 }
 

@@ -229,7 +229,7 @@ TEST_F(FolderTargetTest, FinderInformationIsWrittenWhereTheVolumeKeepsIt) {
     EXPECT_TRUE(std::filesystem::exists(top_ / "fatF" / "out" / "STORED.BIN"));
 }
 
-TEST_F(FolderTargetTest, AfterAbortTheFilesAreCutToNothingAndGetNoAttributes) {
+TEST_F(FolderTargetTest, AfterAbortTheFilesAreRemoved) {
     const uint32_t kDate = 700000000;
     ImageTree tree({{1, "A.BIN", false, 1, 2, 3000}, {1, "B.BIN", false, 3, 1, 2048}});
     tree.Entry(0).SetHidden(true);
@@ -238,17 +238,18 @@ TEST_F(FolderTargetTest, AfterAbortTheFilesAreCutToNothingAndGetNoAttributes) {
         FolderTarget target(Image::ImageSink(), folder_, tree.Root(), nullptr, kFolderRing);
         target.BeginImage(4 * kSector, 0, int32_t(kSector));
         target.Preroll(0, 0);
+        EXPECT_EQ(std::filesystem::file_size(Host() / "out" / "A.BIN"), 3000u);
         target.Abort();
     }
-    // A file of its full length would pass for a written one (the imager copies such a folder).
-    EXPECT_EQ(std::filesystem::file_size(Host() / "out" / "A.BIN"), 0u);
-    EXPECT_EQ(std::filesystem::file_size(Host() / "out" / "B.BIN"), 0u);
-    EXPECT_EQ(FileSpec("T:\\out\\A.BIN").GetAttributes() & 1u, 0u);
-    EXPECT_NE(FileSpec("T:\\out\\A.BIN").GetModifiedDate(), int32_t(kDate));
+    // A file of its full length, or an empty one, would pass for a written one (the imager copies such
+    // a folder): none is left; the folder stays.
+    EXPECT_FALSE(std::filesystem::exists(Host() / "out" / "A.BIN"));
+    EXPECT_FALSE(std::filesystem::exists(Host() / "out" / "B.BIN"));
+    EXPECT_TRUE(std::filesystem::is_directory(Host() / "out"));
 }
 
-// A build that fails before its end, or whose target goes away without EndImage, cuts what it made.
-TEST_F(FolderTargetTest, ABuildThatDoesNotEndCutsItsFiles) {
+// A build that fails before its end, or whose target goes away without EndImage, removes what it made.
+TEST_F(FolderTargetTest, ABuildThatDoesNotEndRemovesItsFiles) {
     ImageTree tree({{1, "A.BIN", false, 1, 2, 3000}});
     {
         FolderTarget target(Image::ImageSink(), folder_, tree.Root(), nullptr, kFolderRing);
@@ -258,7 +259,7 @@ TEST_F(FolderTargetTest, ABuildThatDoesNotEndCutsItsFiles) {
         const std::vector<uint8_t> some(kSector, 0x5A);
         ASSERT_EQ(target.GetStream()->Write(some.data(), kSector, &written), 0);
     }
-    EXPECT_EQ(std::filesystem::file_size(Host() / "out" / "A.BIN"), 0u);
+    EXPECT_FALSE(std::filesystem::exists(Host() / "out" / "A.BIN"));
 }
 
 // Names that differ only in letter case are one file on a volume that ignores case: the second is
