@@ -288,10 +288,16 @@ TEST(BridgeNames, IsoJolietAndUdfNamesFollowTheirRules) {
     std::u16string reserved = u"a*b/c:d;e?f\\g\x01.txt";
     ASSERT_TRUE(UDFBuilder::makeJolietName(reserved, {}));
     EXPECT_EQ(reserved, u"a_b_c_d_e_f_g_.txt");
-    // A name within the limit is kept even when taken.
-    std::u16string kept = u"same";
-    ASSERT_TRUE(UDFBuilder::makeJolietName(kept, {u"same"}));
-    EXPECT_EQ(kept, u"same");
+    // Names the replacement makes equal get a distinct suffix before the extension, the first free.
+    std::u16string semicolon = u"semi;colon.txt";
+    ASSERT_TRUE(UDFBuilder::makeJolietName(semicolon, {u"semi_colon.txt", u"semi_colon~1.txt"}));
+    EXPECT_EQ(semicolon, u"semi_colon~2.txt");
+    std::u16string bare = u"same";
+    ASSERT_TRUE(UDFBuilder::makeJolietName(bare, {u"same"}));
+    EXPECT_EQ(bare, u"same~1");
+    std::u16string longest103 = std::u16string(99, u'k') + u".txt";
+    ASSERT_TRUE(UDFBuilder::makeJolietName(longest103, {longest103}));
+    EXPECT_EQ(longest103, std::u16string(97, u'k') + u"~1.txt");
 
     // UDF: byte-order marks are dropped; 128 characters at most.
     std::u16string marks = u"\uFEFF\uFFFE\uFEFF";
@@ -1035,6 +1041,23 @@ TEST_F(BridgeImage, LongNamesFitTheirRecordsAndStayApartInEveryView) {
         if (type == kVolumeTypeJoliet)
             for (const std::string& name : joliet) EXPECT_EQ(listed.count(name.substr(0, 75)), 1u) << name;
     }
+}
+
+TEST_F(BridgeImage, NamesTheJolietReplacementMakesEqualStayTwoFiles) {
+    // ';' is no Joliet character: "semi;colon.txt" would become "semi_colon.txt", the name of the file
+    // beside it. Both stay in every view, each with its own bytes: the later gets "~1".
+    ASSERT_TRUE(outsidetool::OnPath("7z")) << "7z is missing (scripts/packages.txt)";
+    File(top, "semi_colon.txt", BridgeContent(80, 1100));
+    File(top, "semi;colon.txt", BridgeContent(81, 1200));
+    UDFBuilder builder;
+    const std::vector<uint8_t> image = Build(builder);
+    const std::string iso = Save(image, "semicolon.iso");
+    EXPECT_EQ(SevenZipFiles(iso, "Iso"), (std::set<std::string>{"semi_colon.txt", "semi_colon~1.txt"}));
+    EXPECT_EQ(SevenZipFiles(iso, "Udf"), (std::set<std::string>{"semi_colon.txt", "semi;colon.txt"}));
+    volumereadback::ImageVolume volume(iso, kVolumeTypeJoliet);
+    ASSERT_EQ(volume.Mounted(), 0);
+    EXPECT_EQ(volume.List(),
+              (std::map<std::string, uint64_t>{{"semi_colon.txt", 1100}, {"semi_colon~1.txt", 1200}}));
 }
 
 // An image file that stays sparse: runs of zero bytes are not written, so an image of large sparse
