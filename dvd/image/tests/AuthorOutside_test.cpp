@@ -891,8 +891,9 @@ std::vector<AuthorPlayed> AuthorPlayedOf(const fs::path& file, int64_t frameTick
 // A chapter inside a group of pictures: the cells together show the source's pictures once each and play
 // its audio bytes once each, and at each cell start the sound's content (the source time of its first
 // byte) keeps the source's offset to the first picture within one audio frame (audioFrameTicks). The
-// build fits the sound to the pictures: source audio that lasts longer than the video loses its whole
-// frames past the video's end, and what is left falls short of the video by less than one frame.
+// build fits the sound to the pictures: source audio that lasts longer than the video loses the whole
+// frames that begin after the video's end, and keeps the one in which the video ends, so that the
+// sound lasts as long as the pictures (or all of the source's sound, when that is shorter).
 void ExpectSourceContent(const fs::path& source, const fs::path& titleVOB, int64_t frameTicks,
                          double audioBytesPerSecond, int64_t audioFrameTicks) {
     const std::vector<AuthorPlayed> made = AuthorPlayedOf(source, frameTicks);
@@ -916,7 +917,9 @@ void ExpectSourceContent(const fs::path& source, const fs::path& titleVOB, int64
     const double audioTicks = double(audio) / audioBytesPerSecond * 27000000.0;
     const double sourceAudioTicks = double(made[0].audioBytes) / audioBytesPerSecond * 27000000.0;
     const double videoTicks = double(pictures * frameTicks);
-    EXPECT_GT(audioTicks, std::min(sourceAudioTicks, videoTicks) - double(audioFrameTicks))
+    EXPECT_GE(audioTicks, std::min(sourceAudioTicks, videoTicks))
+        << audio << " of " << made[0].audioBytes << " audio bytes";
+    EXPECT_LT(audioTicks, videoTicks + double(audioFrameTicks))
         << audio << " of " << made[0].audioBytes << " audio bytes";
     // ffmpeg decodes as many pictures from the title as from the source.
     const std::string count = "ffprobe -v error -select_streams v -count_frames -show_entries "
