@@ -63,9 +63,9 @@ const uint8_t* MPEGStreamParser::Step(const uint8_t* first, const uint8_t* /*las
 ProgramStreamParser::ProgramStreamParser(const ProgramStreamParser& other)
     : StateMachineBase(other), packStart_(other.packStart_), psState_(other.psState_),
       packsSeen_(other.packsSeen_), packSize_(other.packSize_), packSizeSteady_(other.packSizeSteady_),
-      packetStart_(other.packetStart_), scanFrom_(other.scanFrom_), haveClock_(other.haveClock_),
-      lastClock_(other.lastClock_), clockBackAt_(other.clockBackAt_), clockBackFrom_(other.clockBackFrom_),
-      packsBehind_(other.packsBehind_), damage_(other.damage_) {}
+      mpeg1Packs_(other.mpeg1Packs_), packetStart_(other.packetStart_), scanFrom_(other.scanFrom_),
+      haveClock_(other.haveClock_), lastClock_(other.lastClock_), clockBackAt_(other.clockBackAt_),
+      clockBackFrom_(other.clockBackFrom_), packsBehind_(other.packsBehind_), damage_(other.damage_) {}
 
 ProgramStreamParser::~ProgramStreamParser() = default;
 
@@ -168,13 +168,18 @@ void ProgramStreamParser::CheckClock(uint64_t scr) {
     lastClock_ = scr;
 }
 
+bool ProgramStreamParser::AfterEmptySectors(uint64_t at) const {
+    return mpeg1Packs_ && packSizeSteady_ && packSize_ > 0 && at > packStart_ + packSize_ &&
+           (at - packStart_) % packSize_ == 0;
+}
+
 void ProgramStreamParser::StartPack() {
     const uint64_t at = GetPosition();
     if (packsSeen_ > 0) {
         const uint64_t size = at - packStart_;
         if (packSize_ == 0) {
             packSize_ = size;
-        } else if (size != packSize_) {
+        } else if (size != packSize_ && !AfterEmptySectors(at)) {
             packSizeSteady_ = false;
         }
     }
@@ -197,6 +202,7 @@ const uint8_t* ProgramStreamParser::Step(const uint8_t* first, const uint8_t* /*
     case kPackHeader:
         psState_ = kInPack;
         if (h.size() == 12 && (h[4] & 0xF0) == 0x20) {
+            mpeg1Packs_ = true;
             CheckClock(uint64_t(h[4] >> 1 & 7) << 30 | uint64_t(h[5]) << 22 | uint64_t(h[6] >> 1) << 15 |
                        uint64_t(h[7]) << 7 | uint64_t(h[8] >> 1));
             OnMPEG1PackHeader(h.data(), h.data() + 12);
@@ -211,6 +217,7 @@ const uint8_t* ProgramStreamParser::Step(const uint8_t* first, const uint8_t* /*
         }
         break;
     case kPack2Header:
+        mpeg1Packs_ = false;
         if (h.size() == 14) {
             CheckClock(uint64_t(h[4] >> 3 & 7) << 30 | uint64_t(h[4] & 3) << 28 | uint64_t(h[5]) << 20 |
                        uint64_t(h[6] >> 3) << 15 | uint64_t(h[6] & 3) << 13 | uint64_t(h[7]) << 5 |
@@ -250,13 +257,14 @@ const uint8_t* ProgramStreamParser::Step(const uint8_t* first, const uint8_t* /*
         break;
     default:
         if (!IsStartCodePending()) break;
+        const uint8_t id = GetStartCodeId();
         // Bytes the search stepped over that reach past the end of the pack (with packs of one size) are
-        // no pack or packet; within its pack they are fill (a Video CD pack may end in zeros).
+        // no pack or packet; within its pack they are fill (a Video CD pack may end in zeros), and so are
+        // whole empty sectors between the packs of a Video CD stream.
         if (scanFrom_ != kNoPosition && GetPosition() > scanFrom_ && packSizeSteady_ && packSize_ > 0 &&
-            GetPosition() > packStart_ + packSize_)
+            GetPosition() > packStart_ + packSize_ && !(id == 0xBA && AfterEmptySectors(GetPosition())))
             NoteDamage("the bytes at byte %llu are no pack or packet: a pack is damaged", scanFrom_);
         scanFrom_ = kNoPosition;
-        const uint8_t id = GetStartCodeId();
         if (id == 0xBA) {
             StartPack();
         } else if (id == 0xBB) {

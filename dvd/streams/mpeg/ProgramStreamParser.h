@@ -123,6 +123,9 @@ private:
     void NoteDamage(const char* format, uint64_t position);
     // The SCR base of the captured pack header (MPEG-1 or MPEG-2), checked against the one before.
     void CheckClock(uint64_t scr);
+    // True when a pack starting at `at` follows the current pack after whole packs of its size that
+    // hold no pack header, in an MPEG-1 stream: the empty sectors a Video CD stream may carry.
+    bool AfterEmptySectors(uint64_t at) const;
 
     uint64_t packStart_ = 0;
     uint8_t psState_ = kBeforePack;
@@ -130,6 +133,7 @@ private:
     uint64_t packsSeen_ = 0;
     uint64_t packSize_ = 0;
     bool packSizeSteady_ = true;
+    bool mpeg1Packs_ = false; // the last pack header was an MPEG-1 one
     // Where the packet being passed on started; where a start-code search inside a pack began.
     uint64_t packetStart_ = ~uint64_t(0);
     uint64_t scanFrom_ = ~uint64_t(0);
