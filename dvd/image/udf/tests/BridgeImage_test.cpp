@@ -1060,6 +1060,47 @@ TEST_F(BridgeImage, NamesTheJolietReplacementMakesEqualStayTwoFiles) {
               (std::map<std::string, uint64_t>{{"semi_colon.txt", 1100}, {"semi_colon~1.txt", 1200}}));
 }
 
+TEST_F(BridgeImage, CaseOnlyNamesAndAJapaneseNameStayApartInEveryView) {
+    for (const char* tool : {"7z", "isoinfo"})
+        ASSERT_TRUE(outsidetool::OnPath(tool)) << tool << " is missing (scripts/packages.txt)";
+    // Three names that differ only in case, in one folder, and a name of Japanese characters
+    // (U+65E5 U+672C U+8A9E U+306E U+30D5 U+30A1 U+30A4 U+30EB).
+    const std::string japanese = "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x81\xAE\xE3\x83\x95"
+                                 "\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB.txt";
+    File(top, japanese, BridgeContent(90, 1300));
+    File(top, "Readme.txt", BridgeContent(91, 1400));
+    File(top, "README.TXT", BridgeContent(92, 1500));
+    File(top, "readme.txt", BridgeContent(93, 1600));
+    UDFBuilder builder;
+    const std::vector<uint8_t> image = Build(builder);
+    const std::string iso = Save(image, "names.iso");
+    const std::set<std::string> names = {"README.TXT", "Readme.txt", "readme.txt", japanese};
+    EXPECT_EQ(SevenZipFiles(iso, "Iso"), names);
+    EXPECT_EQ(SevenZipFiles(iso, "Udf"), names);
+    // ISO 9660 keeps upper case only: the names that case told apart take suffixes, and the Japanese
+    // characters become '_'.
+    int status = 0;
+    const std::string plain = outsidetool::Run("isoinfo -l -i '" + iso + "' 2>&1", &status);
+    EXPECT_EQ(status, 0) << plain;
+    for (const char* name : {" README.TXT;1", " README~1.TXT;1", " README~2.TXT;1", " ________.TXT;1"})
+        EXPECT_NE(plain.find(name), std::string::npos) << name << "\n" << plain;
+    // The engine's readers: four files, each with its own size.
+    for (const int32_t type : {kVolumeTypeJoliet, kVolumeTypeUdf, kVolumeTypeDvdHfsFile}) {
+        SCOPED_TRACE(type);
+        volumereadback::ImageVolume volume(iso, type);
+        ASSERT_EQ(volume.Mounted(), 0);
+        const std::map<std::string, uint64_t> listed = volume.List();
+        std::multiset<uint64_t> sizes;
+        for (const auto& [name, size] : listed) sizes.insert(size);
+        EXPECT_EQ(sizes, (std::multiset<uint64_t>{1300, 1400, 1500, 1600}));
+        if (type != kVolumeTypeDvdHfsFile) {
+            EXPECT_EQ(listed.count("Readme.txt"), 1u);
+            EXPECT_EQ(listed.count("README.TXT"), 1u);
+            EXPECT_EQ(listed.count("readme.txt"), 1u);
+        }
+    }
+}
+
 // An image file that stays sparse: runs of zero bytes are not written, so an image of large sparse
 // files takes the disk space of what it holds.
 class SparseImageStream : public file_rt_stream {
