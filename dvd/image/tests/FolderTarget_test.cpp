@@ -206,8 +206,7 @@ TEST_F(FolderTargetTest, FinderInformationIsWrittenWhereTheVolumeKeepsIt) {
     FolderTarget target(Image::ImageSink(), folder_, tree.Root(), nullptr, kFolderRing);
     target.BeginImage(2 * kSector, 0, int32_t(kSector));
     target.Preroll(0, 0);
-    target.Abort();
-    // Type, creator and flags: the part of the record the drive keeps.
+    // Type, creator and flags: the part of the record the drive keeps, from the files' making on.
     uint8_t stored[32];
     FileSpec("T:\\out\\STORED.BIN").GetFinderInfo(stored);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(stored), 16), record.substr(0, 16));
@@ -217,16 +216,17 @@ TEST_F(FolderTargetTest, FinderInformationIsWrittenWhereTheVolumeKeepsIt) {
     FileSpec("T:\\out\\PLAIN.BIN").GetTypeCreator(type, creator);
     EXPECT_EQ(type, 0u);
     EXPECT_EQ(creator, 0u);
+    target.Abort();
 
-    // A volume without finder information gets the files all the same (the abort cut them).
+    // A volume without finder information gets the files all the same.
     MapFatDrive('F');
     std::filesystem::create_directories(top_ / "fatF" / "out");
     FolderTarget onFat(Image::ImageSink(), FileSpec("F:\\out"), tree.Root(), nullptr, kFolderRing);
     onFat.BeginImage(2 * kSector, 0, int32_t(kSector));
     EXPECT_EQ(std::filesystem::file_size(top_ / "fatF" / "out" / "STORED.BIN"), 10u);
     onFat.Preroll(0, 0);
+    EXPECT_EQ(std::filesystem::file_size(top_ / "fatF" / "out" / "PLAIN.BIN"), 10u);
     onFat.Abort();
-    EXPECT_TRUE(std::filesystem::exists(top_ / "fatF" / "out" / "STORED.BIN"));
 }
 
 TEST_F(FolderTargetTest, AfterAbortTheFilesAreRemoved) {
