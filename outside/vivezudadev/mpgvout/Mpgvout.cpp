@@ -4,7 +4,21 @@
 #include "outside/vivezudadev/mpgvout/EncoderInstance.h"
 #include "outside/win32/Modules.h"
 
+#include "outside/vivezudadev/LibavMessages.h"
+
 #define MPGVOUT_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+// For the module's life: the callback lives in this module, so it is undone before it is unloaded.
+__attribute__((constructor)) void RouteAtLoad() {
+    vivezudadev::RouteLibavMessages();
+}
+__attribute__((destructor)) void UnrouteAtUnload() {
+    vivezudadev::UnrouteLibavMessages();
+}
+
+} // namespace
 
 MPGVOUT_EXPORT void mpgvout_defaults(uint8_t* record, uint32_t videoType, uint32_t pal) {
     vivezudadev::FillDefaults(record, videoType, pal);
