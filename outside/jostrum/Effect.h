@@ -13,9 +13,9 @@ namespace jostrum {
 // callback gave, passed on).
 using ErrorCode = int32_t;
 inline constexpr ErrorCode kErrNone = 0;
-inline constexpr ErrorCode kErrFailed = 1;            // any other failure
-inline constexpr ErrorCode kErrOutOfMemory = 4;       // an allocation failed
-inline constexpr ErrorCode kErrBadParameter = 5;      // a callback refused its arguments
+inline constexpr ErrorCode kErrFailed = 1;             // any other failure
+inline constexpr ErrorCode kErrOutOfMemory = 4;        // an allocation failed
+inline constexpr ErrorCode kErrBadParameter = 5;       // a callback refused its arguments
 inline constexpr ErrorCode kErrNoSequenceMemory = 512; // the host gave no sequence memory
 
 // The entry's command codes.
@@ -65,13 +65,13 @@ struct World {
 
 // Parameter kinds, interface flags, flags and change flags.
 inline constexpr int32_t kParamLayer = 0;
-inline constexpr int32_t kParamSlider = 1;     // an integer slider
-inline constexpr int32_t kParamNoData = 9;     // no value: a custom control only
-inline constexpr int32_t kUiCustomControl = 2; // the effect draws the control itself
-inline constexpr int32_t kUiHidden = 8;        // not shown in the host's standard control list
-inline constexpr int32_t kFlagCannotVary = 2;  // no keyframes: one value for all times
+inline constexpr int32_t kParamSlider = 1;      // an integer slider
+inline constexpr int32_t kParamNoData = 9;      // no value: a custom control only
+inline constexpr int32_t kUiCustomControl = 2;  // the effect draws the control itself
+inline constexpr int32_t kUiHidden = 8;         // not shown in the host's standard control list
+inline constexpr int32_t kFlagCannotVary = 2;   // no keyframes: one value for all times
 inline constexpr int32_t kFlagSupervise = 0x40; // the effect hears of each change
-inline constexpr int32_t kChangeValue = 1;     // set by whoever changed the value
+inline constexpr int32_t kChangeValue = 1;      // set by whoever changed the value
 
 struct SliderValue {
     int32_t value = 0;
@@ -153,8 +153,8 @@ struct HostCallbacks {
     ErrorCode (*registerUi)(EffectRef ref, const CustomUiInfo* info);
     // Checks out parameter index at time (in timeScale units; timeStep is the frame length the effect
     // assumes) into *out, to be given back with checkinParam.
-    ErrorCode (*checkoutParam)(EffectRef ref, int32_t index, int32_t time, int32_t timeStep, uint32_t timeScale,
-                               ParamDef* out);
+    ErrorCode (*checkoutParam)(EffectRef ref, int32_t index, int32_t time, int32_t timeStep,
+                               uint32_t timeScale, ParamDef* out);
     ErrorCode (*checkinParam)(EffectRef ref, ParamDef* def);
     // Non-zero when the user asked to stop.
     ErrorCode (*progress)(EffectRef ref, int32_t done, int32_t total);
@@ -182,8 +182,8 @@ struct InputRecord {
     uint32_t timeScale = 0;
     int32_t pixelAspectNum = 1;
     uint32_t pixelAspectDen = 1;
-    Rect16 extent;             // the part of the output world to render
-    Handle globalData = nullptr;   // the effect's, as it left them in the output record
+    Rect16 extent;               // the part of the output world to render
+    Handle globalData = nullptr; // the effect's, as it left them in the output record
     Handle sequenceData = nullptr;
 };
 

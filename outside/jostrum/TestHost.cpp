@@ -48,7 +48,8 @@ bool Inside(const Rect32& rect, const World& world) {
 } // namespace
 
 std::optional<EffectDescription> ReadEffectDescription(const uint8_t* bytes, size_t size) {
-    const std::optional<std::vector<win32::PluginProperty>> properties = win32::ParsePropertyList(bytes, size);
+    const std::optional<std::vector<win32::PluginProperty>> properties =
+        win32::ParsePropertyList(bytes, size);
     if (!properties || properties->empty()) return std::nullopt;
     EffectDescription out;
     out.propertyCount = properties->size();
@@ -76,9 +77,9 @@ std::optional<EffectDescription> ReadEffectDescription(const uint8_t* bytes, siz
     const std::vector<uint8_t>* global = find('e', 'G', 'L', 'O', 4);
     const std::vector<uint8_t>* match = find('e', 'M', 'N', 'A', 1);
     const std::vector<uint8_t>* aeFlags = find('a', 'e', 'F', 'L', 4);
-    if (kind == nullptr || name == nullptr || category == nullptr || entry == nullptr || pluginVersion == nullptr ||
-        interface == nullptr || version == nullptr || info == nullptr || global == nullptr || match == nullptr ||
-        aeFlags == nullptr)
+    if (kind == nullptr || name == nullptr || category == nullptr || entry == nullptr ||
+        pluginVersion == nullptr || interface == nullptr || version == nullptr || info == nullptr ||
+        global == nullptr || match == nullptr || aeFlags == nullptr)
         return std::nullopt;
     if (!counted(*name, &out.name) || !counted(*category, &out.category) || !counted(*match, &out.matchName))
         return std::nullopt;
@@ -101,7 +102,8 @@ std::optional<ArgbFrames> ReadArgbFrames(const std::string& hostPath, int32_t wi
     const size_t bytes = size_t(width) * size_t(height) * 4;
     ArgbFrames frames{width, height, {}};
     std::vector<uint8_t> picture(bytes);
-    while (file.read(reinterpret_cast<char*>(picture.data()), std::streamsize(bytes))) frames.pictures.push_back(picture);
+    while (file.read(reinterpret_cast<char*>(picture.data()), std::streamsize(bytes)))
+        frames.pictures.push_back(picture);
     if (file.gcount() != 0 || frames.pictures.empty()) return std::nullopt;
     return frames;
 }
@@ -259,9 +261,9 @@ struct HostCallbackTable {
 
     static inline std::atomic<Throw> g_printThrows{Throw::Nothing};
 
-    static constexpr HostCallbacks kTable = {AddParam,     RegisterUi, CheckoutParam, CheckinParam, Progress,
-                                             Copy,         NewHandle,  DisposeHandle, HandleSize,   PlatformData,
-                                             Print,        DrawingDc};
+    static constexpr HostCallbacks kTable = {AddParam,   RegisterUi,   CheckoutParam, CheckinParam,
+                                             Progress,   Copy,         NewHandle,     DisposeHandle,
+                                             HandleSize, PlatformData, Print,         DrawingDc};
 };
 
 size_t LiveHandleCount() {
@@ -297,8 +299,9 @@ bool TestHost::Load(const std::string& windowsPath) {
                 : win32::FindResourceExA(module_, win32::kPropertyListType,
                                          win32::MakeIntResourceA(kEffectPropertyListId), language);
         if (list == nullptr) return false;
-        const std::optional<EffectDescription> description = ReadEffectDescription(
-            static_cast<const uint8_t*>(win32::LoadResource(module_, list)), win32::SizeofResource(module_, list));
+        const std::optional<EffectDescription> description =
+            ReadEffectDescription(static_cast<const uint8_t*>(win32::LoadResource(module_, list)),
+                                  win32::SizeofResource(module_, list));
         if (!description || description->kind != kKindEffect) return false;
         *out = *description;
         return true;
@@ -308,7 +311,8 @@ bool TestHost::Load(const std::string& windowsPath) {
     } else if (!read(kLanguageBritishEnglish, &britishDescription_)) {
         loadError_ = "no British English property list";
     } else {
-        entry_ = reinterpret_cast<EffectEntry>(win32::GetProcAddress(module_, description_.entryName.c_str()));
+        entry_ =
+            reinterpret_cast<EffectEntry>(win32::GetProcAddress(module_, description_.entryName.c_str()));
         if (entry_ == nullptr) loadError_ = "no entry " + description_.entryName;
     }
     if (entry_ != nullptr) return true;
@@ -393,8 +397,7 @@ ErrorCode TestInstance::Command(int32_t command, void* extra) {
     EnsureOutput();
     in_.timeStep = config.timeStep;
     in_.timeScale = config.timeScale;
-    in_.totalTime =
-        config.totalTime >= 0 ? config.totalTime : int32_t(host_->frames_.pictures.size()) * config.timeStep;
+    in_.totalTime = config.totalTime.value_or(int32_t(host_->frames_.pictures.size()) * config.timeStep);
     in_.pixelAspectNum = config.pixelAspectNum;
     in_.pixelAspectDen = config.pixelAspectDen;
     {

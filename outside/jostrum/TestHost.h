@@ -31,7 +31,7 @@ struct EffectDescription {
     std::string name;
     std::string category;
     std::string entryName;
-    uint32_t pluginVersion = 0;   // 'ePVR'
+    uint32_t pluginVersion = 0;  // 'ePVR'
     uint16_t interfaceMajor = 0; // 'eSVR'
     uint16_t interfaceMinor = 0;
     uint32_t version = 0;     // 'eVER'
@@ -60,10 +60,11 @@ enum class Throw { Nothing, BadAlloc, Runtime };
 enum class ModuleAnswer { Loaded, None, Other };
 
 struct TestHostConfig {
-    // Time: frame n lies at n x timeStep; the total time is frames x timeStep unless totalTime >= 0.
+    // Time: frame n lies at n x timeStep; the total time is frames x timeStep unless totalTime gives
+    // one (any value, a broken host's negative one too).
     int32_t timeStep = 100;
     uint32_t timeScale = 2500;
-    int32_t totalTime = -1;
+    std::optional<int32_t> totalTime;
     int32_t pixelAspectNum = 1;
     uint32_t pixelAspectDen = 1;
     // The output world's size; 0 takes the frames'.

@@ -46,9 +46,9 @@ struct ResourceInfo;
 using HRSRC = const ResourceInfo*;
 
 // Finds a resource of a module (null: the executable) by numeric identifier ("#123" also names
-// 123; of the resource's copies in several languages, the first in the table) and type (numeric, or a name compared without regard to ASCII letter case). Null with the
-// last error kErrorResourceDataNotFound when the module has no usable table,
-// kErrorResourceTypeNotFound or kErrorResourceNameNotFound.
+// 123; of the resource's copies in several languages, the first in the table) and type (numeric, or a name
+// compared without regard to ASCII letter case). Null with the last error kErrorResourceDataNotFound when the
+// module has no usable table, kErrorResourceTypeNotFound or kErrorResourceNameNotFound.
 HRSRC FindResourceA(HMODULE module, const char* name, const char* type);
 // As FindResourceA (which takes the first copy in the table of any language), the copy of that
 // language only.

@@ -20,7 +20,8 @@ ArgbFrames SmallFrames(int32_t count) {
     ArgbFrames frames{8, 6, {}};
     for (int32_t n = 0; n < count; ++n) {
         std::vector<uint8_t> picture;
-        for (int32_t i = 0; i < 8 * 6; ++i) picture.insert(picture.end(), {255, uint8_t(n), uint8_t(2 * n), uint8_t(3 * n)});
+        for (int32_t i = 0; i < 8 * 6; ++i)
+            picture.insert(picture.end(), {255, uint8_t(n), uint8_t(2 * n), uint8_t(3 * n)});
         frames.pictures.push_back(picture);
     }
     return frames;
@@ -71,8 +72,8 @@ TEST(JostrumHostLoad, RefusesFilesThatAreNoEffect) {
 }
 
 TEST(JostrumDescription, RefusesListsWithoutTheEffectsProperties) {
-    const std::vector<uint8_t> onlyKind = {1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 'B', 'R', '4', 'Y', 'd', 'n', 'i', 'k',
-                                           0, 0, 0, 0, 4, 0, 0, 0, 'T', 'K', 'F', 'e'};
+    const std::vector<uint8_t> onlyKind = {1,   0,   0,   0, 0, 0, 1, 0, 0, 0, 'B', 'R', '4', 'Y', 'd',
+                                           'n', 'i', 'k', 0, 0, 0, 0, 4, 0, 0, 0,   'T', 'K', 'F', 'e'};
     EXPECT_FALSE(ReadEffectDescription(onlyKind.data(), onlyKind.size()));
     EXPECT_FALSE(ReadEffectDescription(onlyKind.data(), onlyKind.size() - 1));
     EXPECT_FALSE(ReadEffectDescription(nullptr, 0));
@@ -146,10 +147,10 @@ TEST_F(JostrumHost, CopiesScaleByTheNearestPixelAndRefuseRectanglesOutsideTheWor
     const EffectRef ref = instance->Input().effectRef;
     const Rect32 from{1, 1, 3, 3}, to{0, 0, 4, 4};
     ASSERT_EQ(host.copy(ref, &source, &target, &from, &to), kErrNone);
-    EXPECT_EQ(targetPixels[1], 5);               // (0, 0) from (1, 1)
-    EXPECT_EQ(targetPixels[4 * 3 + 1], 6);       // (3, 0) from (2, 1)
-    EXPECT_EQ(targetPixels[32 * 3 + 1], 9);      // (0, 3) from (1, 2)
-    EXPECT_EQ(targetPixels[4 * 4 + 1], 0xEE);    // (4, 0) outside the target rectangle
+    EXPECT_EQ(targetPixels[1], 5);            // (0, 0) from (1, 1)
+    EXPECT_EQ(targetPixels[4 * 3 + 1], 6);    // (3, 0) from (2, 1)
+    EXPECT_EQ(targetPixels[32 * 3 + 1], 9);   // (0, 3) from (1, 2)
+    EXPECT_EQ(targetPixels[4 * 4 + 1], 0xEE); // (4, 0) outside the target rectangle
     const std::vector<Rect32> bad = {{3, 3, 1, 1}, {0, 0, 5, 4}, {-1, 0, 2, 2}, {1, 1, 1, 3}};
     for (const Rect32& rect : bad) EXPECT_EQ(host.copy(ref, &source, &target, &rect, &to), kErrBadParameter);
     ASSERT_EQ(host_.Copies().size(), 5u);
@@ -163,7 +164,8 @@ TEST(JostrumFrames, ReadsTheArgbPicturesFfmpegWrites) {
     const std::string path = folder.Path("red.argb");
     int status = 0;
     outsidetool::Run("ffmpeg -v error -nostdin -y -threads 1 -f lavfi -i color=c=red:s=8x6:r=25 -frames:v 3 "
-                     "-f rawvideo -pix_fmt argb '" + path + "' 2>&1",
+                     "-f rawvideo -pix_fmt argb '" +
+                         path + "' 2>&1",
                      &status);
     ASSERT_EQ(status, 0);
     const std::optional<ArgbFrames> frames = ReadArgbFrames(path, 8, 6);

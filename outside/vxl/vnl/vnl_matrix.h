@@ -16,7 +16,9 @@ public:
 
     // Elements by row and column; neither is checked.
     T& operator()(unsigned row, unsigned column) { return data_[size_t(row) * columns_ + column]; }
-    const T& operator()(unsigned row, unsigned column) const { return data_[size_t(row) * columns_ + column]; }
+    const T& operator()(unsigned row, unsigned column) const {
+        return data_[size_t(row) * columns_ + column];
+    }
     T* operator[](unsigned row) { return data_.data() + size_t(row) * columns_; }
     const T* operator[](unsigned row) const { return data_.data() + size_t(row) * columns_; }
     T get(unsigned row, unsigned column) const { return (*this)(row, column); }

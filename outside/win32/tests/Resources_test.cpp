@@ -65,10 +65,10 @@ TEST(Resources, FindsTheCopyOfALanguageAndTheFirstCopyWithoutOne) {
     };
     for (const Row& row : rows) {
         HRSRC found = FindResourceExA(nullptr, row.type, row.name, row.language);
-        const std::string text =
-            found == nullptr ? "<none " + std::to_string(GetLastError()) + ">"
-                             : std::string(static_cast<const char*>(LoadResource(nullptr, found)),
-                                           SizeofResource(nullptr, found));
+        const std::string text = found == nullptr
+                                     ? "<none " + std::to_string(GetLastError()) + ">"
+                                     : std::string(static_cast<const char*>(LoadResource(nullptr, found)),
+                                                   SizeofResource(nullptr, found));
         EXPECT_EQ(text, row.expected) << row.language;
     }
 }

@@ -63,7 +63,7 @@ std::vector<uint8_t> DeclaredList(uint16_t minor, uint32_t globalFlags, uint32_t
         Put32(bytes, 0);
         Put32(bytes, uint32_t(property.data.size()));
         bytes.insert(bytes.end(), property.data.begin(), property.data.end());
-        bytes.resize((bytes.size() + 3) & ~size_t{3}, 0);
+        bytes.resize(bytes.size() + (4 - property.data.size() % 4) % 4, 0); // the data padded to 4 bytes
     }
     return bytes;
 }
@@ -181,7 +181,7 @@ TEST(ScalmorParamsSetup, PassesOnTheHostsErrorForASliderButNotForThePanel) {
         ErrorCode expected;
         size_t defined;
     };
-    const Row rows[] = {{"Controls", kErrNone, 2}, {"Smoothness", 7, 0}, {"Max Correction", 7, 1}};
+    const Row rows[] = {{"Controls", kErrNone, 2}, {"Smoothness", 7, 1}, {"Max Correction", 7, 2}};
     for (const Row& row : rows) {
         TestHostConfig config;
         config.failParamName = row.failing;

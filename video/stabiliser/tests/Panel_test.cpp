@@ -78,6 +78,16 @@ private:
     return ::testing::AssertionSuccess();
 }
 
+// The block transfers drawn into the instance's device context since recording began (loading a
+// bitmap fills it through a transfer of its own, which is not the panel's drawing).
+std::vector<gdi::BlitCall> PanelBlits(TestInstance& instance) {
+    std::vector<gdi::BlitCall> calls;
+    gdi::BlitCall call;
+    for (uint32_t i = 0; gdi::RecordedBlit(i, &call); ++i)
+        if (call.kind == gdi::BlitKind::BitBlt && call.dest == instance.DrawingDc()) calls.push_back(call);
+    return calls;
+}
+
 using ScalmorPanel = ScalmorHost;
 
 TEST_F(ScalmorPanel, DrawsTheBackgroundTracksAndThumbsWhereTheTableSays) {
@@ -97,11 +107,10 @@ TEST_F(ScalmorPanel, DrawsTheBackgroundTracksAndThumbsWhereTheTableSays) {
                              {kLeft + 187, kTop + 87, 11, 21},
                              {kLeft + 68, kTop + 139, 164, 21},
                              {kLeft + 102, kTop + 140, 11, 21}};
-    ASSERT_EQ(gdi::RecordedBlitCount(), std::size(expected));
+    const std::vector<gdi::BlitCall> calls = PanelBlits(instance);
+    ASSERT_EQ(calls.size(), std::size(expected));
     for (uint32_t i = 0; i < std::size(expected); ++i) {
-        gdi::BlitCall call;
-        ASSERT_TRUE(gdi::RecordedBlit(i, &call));
-        EXPECT_EQ(call.dest, instance.DrawingDc());
+        const gdi::BlitCall& call = calls[i];
         EXPECT_EQ(call.xDest, expected[i].x) << i;
         EXPECT_EQ(call.yDest, expected[i].y) << i;
         EXPECT_EQ(call.destWidth, expected[i].width) << i;
@@ -134,7 +143,7 @@ TEST_F(ScalmorPanel, DrawsTheBackgroundOnlyIntoTheControlArea) {
     EventRecord draw = PanelEvent(instance, kEventDraw);
     draw.area = 1;
     ASSERT_EQ(instance.Event(draw), kErrNone);
-    EXPECT_EQ(gdi::RecordedBlitCount(), 4u);
+    EXPECT_EQ(PanelBlits(instance).size(), 4u);
     gdi::RecordBlitsForTesting(false);
     EXPECT_EQ(instance.DrawnPixel(kLeft + 5, kTop + 5), 0x00FFFFFFu);
 }
@@ -168,7 +177,7 @@ TEST_F(ScalmorPanel, SkipsDrawingThatShouldNotOrCannotBeDone) {
         draw.windowKind = row.windowKind;
         EXPECT_EQ(instance.Event(draw), kErrNone) << row.what;
         EXPECT_EQ(draw.outFlags, kEventOutHandled) << row.what;
-        EXPECT_EQ(gdi::RecordedBlitCount(), 0u) << row.what;
+        EXPECT_TRUE(PanelBlits(instance).empty()) << row.what;
         gdi::RecordBlitsForTesting(false);
         EXPECT_EQ(instance.DrawnPixel(kLeft + 100, kTop + 96), 0x00FFFFFFu) << row.what;
     }

@@ -1,6 +1,6 @@
 // The render lock: two instances rendering from two threads never render at the same time. The host's
 // copy stands in for a slow render: while one render is inside it, it waits until the other thread
-// has reached the entry with a render of its own, then gives it time to get in if the lock let it.
+// has started a render of its own (or has none left), then gives it time to get in if the lock let it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,15 +19,17 @@ thread_local int t_renderer = 0;
 TEST_F(ScalmorHost, RendersOfTwoInstancesOnTwoThreadsNeverOverlap) {
     constexpr int kRenders = 24;
     std::atomic<int> inside{0}, most{0}, overlaps{0};
-    std::atomic<int> arrivals[2] = {0, 0};
+    // Renders each thread has started and finished: the other thread is in a render, or waiting for
+    // the lock, while it has started more than it finished.
+    std::atomic<int> started[2] = {0, 0}, finished[2] = {0, 0};
     std::atomic<bool> done[2] = {false, false};
     host_->Config().onCopy = [&] {
         const int now = ++inside;
         int seen = most.load();
         while (now > seen && !most.compare_exchange_weak(seen, now)) {
         }
-        const int me = t_renderer, other = 1 - me;
-        while (arrivals[other].load() < arrivals[me].load() && !done[other].load()) std::this_thread::yield();
+        const int other = 1 - t_renderer;
+        while (started[other].load() == finished[other].load() && !done[other].load()) std::this_thread::yield();
         for (int i = 0; i < 200; ++i) {
             if (inside.load() > 1) ++overlaps;
             std::this_thread::yield();
@@ -41,8 +43,9 @@ TEST_F(ScalmorHost, RendersOfTwoInstancesOnTwoThreadsNeverOverlap) {
         threads[t] = std::thread([&, t] {
             t_renderer = t;
             for (int n = 0; n < kRenders; ++n) {
-                ++arrivals[t];
+                ++started[t];
                 answers[t][n] = instances[t]->Render(n % 3, n % 2);
+                ++finished[t];
             }
             done[t] = true;
         });

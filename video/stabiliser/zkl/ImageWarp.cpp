@@ -3,6 +3,10 @@
 // pixel, and one loop body per packing keeps format tests out of the inner loop.
 #include "video/stabiliser/zkl/ImageWarp.h"
 
+#include <emmintrin.h>
+
+#include <cstring>
+
 #include "outside/vxl/vnl/algo/vnl_qr.h"
 
 namespace {
@@ -40,6 +44,72 @@ inline void Bilinear(const uint8_t* p00, const uint8_t* p10, const uint8_t* p01,
     }
 }
 
+// The same for a four-byte pixel, two channels per SSE2 double lane pair (x86-64 always has SSE2).
+// Each channel's sums and truncations are the scalar ones, in the same order, so both give the same
+// bytes.
+struct FourChannelWeights {
+    __m128d w00, w10, w01, w11;
+};
+inline FourChannelWeights WeightsOf(double fx, double fy) {
+    return {_mm_set1_pd((1 - fx) * (1 - fy)), _mm_set1_pd(fx * (1 - fy)), _mm_set1_pd((1 - fx) * fy),
+            _mm_set1_pd(fx * fy)};
+}
+// Channels 0 and 1 (low) and 2 and 3 (high) of a pixel as doubles.
+inline void Widen(const uint8_t* pixel, __m128d* low, __m128d* high) {
+    int32_t bytes;
+    std::memcpy(&bytes, pixel, 4);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i words = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(bytes), zero), zero);
+    *low = _mm_cvtepi32_pd(words);
+    *high = _mm_cvtepi32_pd(_mm_shuffle_epi32(words, 0xEE));
+}
+// Stores the low byte of each of four 32-bit values.
+inline void StoreLowBytes(__m128i values, uint8_t* out) {
+    const __m128i bytes = _mm_and_si128(values, _mm_set1_epi32(0xFF));
+    const __m128i packed = _mm_packus_epi16(_mm_packs_epi32(bytes, bytes), _mm_setzero_si128());
+    const int32_t pixel = _mm_cvtsi128_si32(packed);
+    std::memcpy(out, &pixel, 4);
+}
+template <bool Separate>
+inline void Bilinear4(const uint8_t* p00, const uint8_t* p10, const uint8_t* p01, const uint8_t* p11,
+                      const FourChannelWeights& w, uint8_t* out) {
+    __m128d a0, a1, b0, b1, c0, c1, d0, d1;
+    Widen(p00, &a0, &a1);
+    Widen(p10, &b0, &b1);
+    Widen(p01, &c0, &c1);
+    Widen(p11, &d0, &d1);
+    __m128i low, high;
+    if constexpr (Separate) {
+        const auto parts = [&](__m128d a, __m128d b, __m128d c, __m128d d) {
+            __m128i sum = _mm_cvttpd_epi32(_mm_mul_pd(a, w.w00));
+            sum = _mm_add_epi32(sum, _mm_cvttpd_epi32(_mm_mul_pd(b, w.w10)));
+            sum = _mm_add_epi32(sum, _mm_cvttpd_epi32(_mm_mul_pd(c, w.w01)));
+            return _mm_add_epi32(sum, _mm_cvttpd_epi32(_mm_mul_pd(d, w.w11)));
+        };
+        low = parts(a0, b0, c0, d0);
+        high = parts(a1, b1, c1, d1);
+    } else {
+        const auto whole = [&](__m128d a, __m128d b, __m128d c, __m128d d) {
+            __m128d sum = _mm_add_pd(_mm_mul_pd(a, w.w00), _mm_mul_pd(b, w.w10));
+            sum = _mm_add_pd(sum, _mm_mul_pd(c, w.w01));
+            return _mm_cvttpd_epi32(_mm_add_pd(sum, _mm_mul_pd(d, w.w11)));
+        };
+        low = whole(a0, b0, c0, d0);
+        high = whole(a1, b1, c1, d1);
+    }
+    StoreLowBytes(_mm_unpacklo_epi64(low, high), out);
+}
+
+// One bilinear sample of the pixel type: the four-byte pixels take the SSE2 form.
+template <class Pixel, bool Separate>
+inline void Sample(const uint8_t* p00, const uint8_t* p10, const uint8_t* p01, const uint8_t* p11, double fx,
+                   double fy, uint8_t* out) {
+    if constexpr (sizeof(Pixel) == 4)
+        Bilinear4<Separate>(p00, p10, p01, p11, WeightsOf(fx, fy), out);
+    else
+        Bilinear<Pixel::channels, Separate>(p00, p10, p01, p11, fx, fy, out);
+}
+
 template <class Pixel, bool Separate>
 void AffineLoop(const zkl_image_handle& source, const zkl_image_handle& target, const zkl_transform& n,
                 int32_t mode) {
@@ -70,7 +140,7 @@ void AffineLoop(const zkl_image_handle& source, const zkl_image_handle& target, 
                 const int32_t ix = int32_t(sx), iy = int32_t(sy);
                 const uint8_t* p00 = src.at(ix, iy);
                 const uint8_t* p01 = p00 + src.row_step;
-                Bilinear<kChannels, Separate>(p00, p00 + kBytes, p01, p01 + kBytes, sx - ix, sy - iy, out);
+                Sample<Pixel, Separate>(p00, p00 + kBytes, p01, p01 + kBytes, sx - ix, sy - iy, out);
             }
         }
     }
@@ -99,7 +169,7 @@ void ProjectiveLoop(const zkl_image_handle& source, const zkl_image_handle& targ
             const int32_t ix = int32_t(sx), iy = int32_t(sy);
             const uint8_t* p00 = src.at(ix, iy);
             const uint8_t* p01 = p00 + src.row_step;
-            Bilinear<kChannels, true>(p00, p00 + kBytes, p01, p01 + kBytes, sx - ix, sy - iy, out);
+            Sample<Pixel, true>(p00, p00 + kBytes, p01, p01 + kBytes, sx - ix, sy - iy, out);
         }
     }
 }

@@ -44,9 +44,9 @@ ErrorCode Draw(InputRecord* in, EventRecord* event) {
 } // namespace
 
 extern "C" __attribute__((visibility("default"))) ErrorCode ProbeEntry(int32_t command, InputRecord* in,
-                                                                      OutputRecord* out, ParamDef* params[],
-                                                                      World* output, void* extra)
-    __asm__("main");
+                                                                       OutputRecord* out, ParamDef* params[],
+                                                                       World* output,
+                                                                       void* extra) __asm__("main");
 
 ErrorCode ProbeEntry(int32_t command, InputRecord* in, OutputRecord* out, ParamDef* params[], World* output,
                      void* extra) {
