@@ -71,7 +71,7 @@ tsan_tests() {
 # behaviour, a race or an order of evaluation that only optimisation or another compiler shows fails
 # here although the sanitizer build passes.
 opt_targets=(outside_win32_tests outside_qorvel_tests recording_tests dvd_platform_tests dvd_files_tests
-             foundation_frame_tests dvd_image_tests title_framework_tests)
+             foundation_frame_tests dvd_image_tests title_framework_tests video_stabiliser_tests)
 
 opt_tests() {
     local pattern
