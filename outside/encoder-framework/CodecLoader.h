@@ -9,19 +9,14 @@
 #include <vector>
 
 #include "outside/encoder-framework/Codecs.h"
+#include "outside/win32/PropertyList.h"
 
 namespace Tondrel {
 
-struct PluginProperty {
-    uint32_t vendor = 0;
-    uint32_t key = 0;
-    uint32_t id = 0;
-    std::vector<uint8_t> data; // without its padding
-};
-
-// Parses a property list; nothing when it is shorter than its count or a length says, or has
-// another format word.
-std::optional<std::vector<PluginProperty>> ParsePropertyList(const uint8_t* bytes, size_t size);
+// The property list's parser, shared with the other hosts' loaders.
+using win32::FindProperty;
+using win32::ParsePropertyList;
+using win32::PluginProperty;
 
 struct LoadedCodec {
     std::string fileName;

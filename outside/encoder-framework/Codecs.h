@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "outside/encoder-framework/Services.h"
+#include "outside/win32/PropertyList.h"
 
 namespace Tondrel {
 
@@ -36,16 +37,12 @@ protected:
 using CodecIteratorEntry = VResult (*)(IVCodecIterator** iterator, IVServicesManager* services,
                                        IVUnknown* registry);
 
-// The property list: resource type "PIPL", identifier 16001. Little-endian: a format word of 1,
-// a 32-bit list version, a 32-bit property count, then per property the vendor code, the key, an
-// identifier and the data length (32-bit each) and the data padded with zeros to 4 bytes.
-// Four-character codes are 32-bit values (so 'kind' is stored as the bytes d n i k).
-inline constexpr char kPropertyListType[] = "PIPL";
+// A codec's property list (layout in outside/win32/PropertyList.h): resource type "PIPL",
+// identifier 16001.
+using win32::kPropertyListType;
 inline constexpr uint16_t kPropertyListId = 16001;
 
-constexpr uint32_t PropertyCode(char a, char b, char c, char d) {
-    return uint32_t(uint8_t(a)) << 24 | uint32_t(uint8_t(b)) << 16 | uint32_t(uint8_t(c)) << 8 | uint8_t(d);
-}
+using win32::PropertyCode;
 inline constexpr uint32_t kPropertyKind = PropertyCode('k', 'i', 'n', 'd');
 inline constexpr uint32_t kPropertyName = PropertyCode('n', 'a', 'm', 'e');
 inline constexpr uint32_t kPropertyEntry = PropertyCode('w', 'x', '8', '6');

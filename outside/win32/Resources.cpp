@@ -268,7 +268,9 @@ std::optional<std::vector<ResourceEntry>> ParseResourceTable(const uint8_t* tabl
         ResourceEntry entry;
         entry.typeId = ReadLe32(row);
         const size_t nameOffset = ReadLe32(row + 4);
-        entry.id = ReadLe32(row + 8);
+        const uint32_t idAndLanguage = ReadLe32(row + 8);
+        entry.id = idAndLanguage & 0xFFFF;
+        entry.language = uint16_t(idAndLanguage >> 16);
         const size_t dataOffset = ReadLe32(row + 12);
         entry.size = ReadLe32(row + 16);
         if (dataOffset > total || entry.size > total - dataOffset) return std::nullopt;
@@ -304,6 +306,28 @@ HRSRC FindResourceA(HMODULE module, const char* name, const char* type) {
         if (found != ofType->second.end()) return resources->handles[found->second];
     }
     SetLastError(kErrorResourceNameNotFound);
+    return nullptr;
+}
+
+HRSRC FindResourceExA(HMODULE module, const char* type, const char* name, uint16_t language) {
+    const std::shared_ptr<const ParsedTable> resources = ModuleResources(module);
+    if (!resources) {
+        SetLastError(kErrorResourceDataNotFound);
+        return nullptr;
+    }
+    if (name == nullptr || type == nullptr) {
+        SetLastError(kErrorResourceNameNotFound);
+        return nullptr;
+    }
+    const std::optional<uint32_t> id = NumericName(name);
+    bool typeSeen = false;
+    for (size_t i = 0; i < resources->entries.size(); ++i) {
+        const ResourceEntry& entry = resources->entries[i];
+        if (!TypeMatches(entry, type)) continue;
+        typeSeen = true;
+        if (id && entry.id == *id && entry.language == language) return resources->handles[i];
+    }
+    SetLastError(typeSeen ? kErrorResourceNameNotFound : kErrorResourceTypeNotFound);
     return nullptr;
 }
 

@@ -16,7 +16,8 @@ namespace win32 {
 // section kResourceSection so that it can also be read from the module's file without loading it.
 // Layout (little-endian): "CVRS", version 1, total size in bytes, entry count; then per entry
 // 20 bytes: numeric type (0 when named), offset of the NUL-terminated type name (0 when numeric),
-// identifier, data offset, data size. Offsets count from the table's first byte.
+// identifier (low 16 bits) with its language (high 16 bits, 0 for neutral), data offset, data size.
+// Offsets count from the table's first byte.
 inline constexpr const char kResourceTableSymbol[] = "win32_resource_table";
 inline constexpr const char kResourceSection[] = "corvane_rsrc";
 inline constexpr uint32_t kResourceTableVersion = 1;
@@ -26,6 +27,7 @@ struct ResourceEntry {
     uint32_t typeId = 0;
     std::string typeName; // empty for a numeric type
     uint32_t id = 0;
+    uint16_t language = 0; // 0 neutral, 0x0409 US English, 0x0809 British English, ...
     const uint8_t* data = nullptr;
     uint32_t size = 0;
 };
@@ -44,10 +46,13 @@ struct ResourceInfo;
 using HRSRC = const ResourceInfo*;
 
 // Finds a resource of a module (null: the executable) by numeric identifier ("#123" also names
-// 123) and type (numeric, or a name compared without regard to ASCII letter case). Null with the
-// last error kErrorResourceDataNotFound when the module has no usable table,
-// kErrorResourceTypeNotFound or kErrorResourceNameNotFound.
+// 123; of the resource's copies in several languages, the first in the table) and type (numeric, or a name
+// compared without regard to ASCII letter case). Null with the last error kErrorResourceDataNotFound when the
+// module has no usable table, kErrorResourceTypeNotFound or kErrorResourceNameNotFound.
 HRSRC FindResourceA(HMODULE module, const char* name, const char* type);
+// As FindResourceA (which takes the first copy in the table of any language), the copy of that
+// language only.
+HRSRC FindResourceExA(HMODULE module, const char* type, const char* name, uint16_t language);
 // Calls back with the numeric identifier (as MakeIntResourceA) of each resource of the type, in the
 // table's order, while the callback answers true. False with the last error as FindResourceA's when
 // the module has no usable table or no resource of the type.

@@ -2,7 +2,9 @@
 """Turns a resource manifest into the C++ source of a module's resource table (see Resources.h).
 
 Manifest lines (a line whose first word starts with ';' is a comment):
-  <type> <id> <item>...   one resource; type is a name ("TYPE", "PIPL") or #<number>; items are
+  <type> <id> [lang:N] <item>...
+                          one resource; type is a name ("TYPE", "PIPL") or #<number>; lang:N
+                          gives its language (0x0809 British English; neutral 0 without); items are
                           "text" (UTF-8 bytes, escapes \\n \\r \\0 \\" \\\\), hex:0A0B, u16be:N, u16le:N,
                           u32be:N, u32le:N, pstr:"text" (a length byte, then the text) and
                           file:NAME (the bytes of a file, named relative to the manifest's folder)
@@ -116,7 +118,15 @@ def main():
                 resources.append((16, None, int(tokens[1], 0), version_resource(tokens[2:], where)))
                 continue
             kind, ident = tokens[0], int(tokens[1], 0)
-            data = b''.join(item_bytes(item, where, os.path.dirname(manifest)) for item in tokens[2:])
+            items = tokens[2:]
+            if ident > 0xFFFF:
+                sys.exit(f'{where}: identifier above 0xFFFF')
+            if items and items[0].startswith('lang:'):
+                language = int(items.pop(0)[5:], 0)
+                if language > 0xFFFF:
+                    sys.exit(f'{where}: language above 0xFFFF')
+                ident |= language << 16
+            data = b''.join(item_bytes(item, where, os.path.dirname(manifest)) for item in items)
             if kind.startswith('#'):
                 resources.append((int(kind[1:]), None, ident, data))
             else:

@@ -46,6 +46,33 @@ TEST(Resources, FindsTheProgramsOwnResourcesByTypeAndIdentifier) {
     for (const Row& row : rows) EXPECT_EQ(ResourceText(nullptr, row.name, row.type), row.expected);
 }
 
+TEST(Resources, FindsTheCopyOfALanguageAndTheFirstCopyWithoutOne) {
+    EXPECT_EQ(ResourceText(nullptr, MakeIntResourceA(16002), "LANG"), "US");
+    struct Row {
+        uint16_t language;
+        const char* name;
+        const char* type;
+        std::string expected;
+    };
+    const std::vector<Row> rows = {
+        {0x0409, MakeIntResourceA(16002), "LANG", "US"},
+        {0x0809, MakeIntResourceA(16002), "lang", "UK"},
+        {0x0809, "#16002", "LANG", "UK"},
+        {0x0407, MakeIntResourceA(16002), "LANG", "<none 1814>"},
+        {0, MakeIntResourceA(16002), "LANG", "<none 1814>"},
+        {0, MakeIntResourceA(16001), "PIPL", std::string("\1\0\0\0wx86\5entry", 14)}, // neutral
+        {0x0809, MakeIntResourceA(16002), "TEXT", "<none 1813>"},
+    };
+    for (const Row& row : rows) {
+        HRSRC found = FindResourceExA(nullptr, row.type, row.name, row.language);
+        const std::string text = found == nullptr
+                                     ? "<none " + std::to_string(GetLastError()) + ">"
+                                     : std::string(static_cast<const char*>(LoadResource(nullptr, found)),
+                                                   SizeofResource(nullptr, found));
+        EXPECT_EQ(text, row.expected) << row.language;
+    }
+}
+
 TEST(Resources, LoadsStringsThroughTheCodePageAndCutsThemToTheBuffer) {
     ASSERT_TRUE(SetAnsiCodePage(1252));
     char buffer[16] = {};
@@ -78,6 +105,7 @@ TEST(Resources, ParsesATableAndRefusesOnesCutShortOrPointingOutside) {
     ASSERT_EQ(parsed->size(), 1u);
     EXPECT_EQ((*parsed)[0].typeName, "AB");
     EXPECT_EQ((*parsed)[0].id, 5u);
+    EXPECT_EQ((*parsed)[0].language, 0u);
     EXPECT_EQ((*parsed)[0].size, 2u);
     EXPECT_EQ((*parsed)[0].data[1], 0x22);
     struct Bad {
@@ -119,6 +147,14 @@ TEST(Resources, ParsesATableAndRefusesOnesCutShortOrPointingOutside) {
     ASSERT_EQ(overlapping->size(), 2u);
     EXPECT_EQ((*overlapping)[0].data, (*overlapping)[1].data);
     EXPECT_EQ((*overlapping)[1].id, 6u);
+    // The identifier's high 16 bits are its language.
+    std::vector<uint8_t> british = SmallTable();
+    british[26] = 0x09;
+    british[27] = 0x08;
+    const auto withLanguage = ParseResourceTable(british.data(), british.size());
+    ASSERT_TRUE(withLanguage);
+    EXPECT_EQ((*withLanguage)[0].id, 5u);
+    EXPECT_EQ((*withLanguage)[0].language, 0x0809u);
 }
 
 // The test program's own file, mapped as data: its table is read from the file's section.

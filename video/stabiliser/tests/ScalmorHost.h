@@ -1,0 +1,71 @@
+// Test fixture of the stabiliser effect: Scalmor loaded by the effect interface's test host from its
+// module file, as the host loads it, globally set up, its parameters defined, and instances made.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <vector>
+#include <string>
+
+#include "dvd/platform/system/tests/OutsideTools.h"
+#include "outside/jostrum/TestHost.h"
+#include "outside/win32/Process.h"
+
+namespace stabiliser_test {
+
+// Frames of width x height made by ffmpeg's test pattern (one thread), as raw ARGB.
+inline std::optional<jostrum::ArgbFrames> TestPatternFrames(int32_t width, int32_t height, int32_t count) {
+    EXPECT_TRUE(outsidetool::InUsrBin("ffmpeg")) << "ffmpeg is missing";
+    outsidetool::ScratchFolder folder("scalmor-frames-");
+    if (!folder.IsMade()) return std::nullopt;
+    const std::string path = folder.Path("frames.argb");
+    int status = 0;
+    outsidetool::Run("ffmpeg -v error -nostdin -y -threads 1 -f lavfi -i testsrc=size=" + std::to_string(width) +
+                         "x" + std::to_string(height) + ":rate=25 -frames:v " + std::to_string(count) +
+                         " -f rawvideo -pix_fmt argb '" + path + "' 2>&1",
+                     &status);
+    EXPECT_EQ(status, 0);
+    return jostrum::ReadArgbFrames(path, width, height);
+}
+
+class ScalmorHost : public ::testing::Test {
+protected:
+    // Loads the module and runs global and parameter set-up; the frames are ffmpeg's, 64 x 48.
+    void SetUp() override { LoadWith({}); }
+    void TearDown() override {
+        for (const auto& instance : instances_)
+            if (instance->SequenceData() != nullptr) instance->Command(jostrum::kCommandSequenceSetdown);
+        instances_.clear();
+        if (host_ && host_->GlobalData() != nullptr && setup_) setup_->Command(jostrum::kCommandGlobalSetdown);
+        setup_.reset();
+        host_.reset();
+    }
+
+    void LoadWith(const jostrum::TestHostConfig& config, int32_t width = 64, int32_t height = 48,
+                  int32_t frames = 3) {
+        setup_.reset();
+        host_ = std::make_unique<jostrum::TestHost>(config);
+        ASSERT_TRUE(host_->Load(win32::HostPathToDriveC(SCALMOR_FILE))) << host_->LoadError();
+        std::optional<jostrum::ArgbFrames> pictures = TestPatternFrames(width, height, frames);
+        ASSERT_TRUE(pictures);
+        host_->SetFrames(std::move(*pictures));
+        setup_ = host_->NewInstance();
+        ASSERT_EQ(setup_->Command(jostrum::kCommandGlobalSetup), jostrum::kErrNone);
+        ASSERT_EQ(setup_->Command(jostrum::kCommandParamsSetup), jostrum::kErrNone);
+    }
+
+    // A new instance with the effect's parameters and its sequence block.
+    jostrum::TestInstance& Instance() {
+        instances_.push_back(host_->NewInstance());
+        EXPECT_EQ(instances_.back()->Command(jostrum::kCommandSequenceSetup), jostrum::kErrNone);
+        return *instances_.back();
+    }
+
+    std::unique_ptr<jostrum::TestHost> host_;
+    std::unique_ptr<jostrum::TestInstance> setup_; // the instance global and parameter set-up ran on
+    std::vector<std::unique_ptr<jostrum::TestInstance>> instances_;
+};
+
+} // namespace stabiliser_test
