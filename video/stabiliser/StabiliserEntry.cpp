@@ -22,7 +22,8 @@ using jostrum::OutputRecord;
 using jostrum::ParamDef;
 using jostrum::World;
 
-constexpr char kDescription[] = "Stabilize an image sequence.\nQuellin motion stabilisation for image sequences.";
+constexpr char kDescription[] =
+    "Stabilize an image sequence.\nQuellin motion stabilisation for image sequences.";
 constexpr int32_t kVersionMajor = 1;
 constexpr int32_t kVersionMinor = 0;
 
@@ -59,7 +60,8 @@ void PutLe32(uint8_t* bytes, uint32_t value) {
 
 // The sequence block's bytes when it holds the words read and written here; null otherwise.
 uint8_t* SequenceBytes(const InputRecord& in, jostrum::Handle block) {
-    if (block == nullptr || *block == nullptr || in.callbacks->handleSize(block) < kSequenceWords) return nullptr;
+    if (block == nullptr || *block == nullptr || in.callbacks->handleSize(block) < kSequenceWords)
+        return nullptr;
     return static_cast<uint8_t*>(*block);
 }
 

@@ -45,8 +45,8 @@ bool MoveSlider(ParamDef* params[], EventRecord& event) {
     for (const StabiliserPanelSlider& slider : kPanelSliders) {
         if (!SliderHit(slider, event)) continue;
         if (ParamDef* param = SliderParam(params, slider)) {
-            param->slider.value =
-                ValueAt(slider, event.mouse.x, event.frame.left, param->slider.sliderMin, param->slider.sliderMax);
+            param->slider.value = ValueAt(slider, event.mouse.x, event.frame.left, param->slider.sliderMin,
+                                          param->slider.sliderMax);
             param->changeFlags = jostrum::kChangeValue;
         }
         return true;
@@ -131,10 +131,12 @@ private:
 };
 
 void Draw(jostrum::InputRecord& in, ParamDef* params[], const EventRecord& event) {
-    if ((event.inFlags & jostrum::kEventInDontDraw) != 0 || event.windowKind != jostrum::kWindowEffectControls)
+    if ((event.inFlags & jostrum::kEventInDontDraw) != 0 ||
+        event.windowKind != jostrum::kWindowEffectControls)
         return;
     gdi::HDC dc = nullptr;
-    if (in.callbacks->drawingDc(in.effectRef, event.context, &dc) != jostrum::kErrNone || dc == nullptr) return;
+    if (in.callbacks->drawingDc(in.effectRef, event.context, &dc) != jostrum::kErrNone || dc == nullptr)
+        return;
     void* module = ModuleInstanceOf(in);
     if (module == nullptr) return;
     PanelPainter painter(dc, module);
@@ -148,8 +150,8 @@ void Draw(jostrum::InputRecord& in, ParamDef* params[], const EventRecord& event
             continue;
         const int32_t thumb =
             ThumbLeft(slider, param->slider.value, param->slider.sliderMin, param->slider.sliderMax);
-        painter.Blit(slider.thumbBitmap, left + thumb, top + slider.trackY + slider.thumbOffsetY, slider.thumbWidth,
-                     slider.thumbHeight);
+        painter.Blit(slider.thumbBitmap, left + thumb, top + slider.trackY + slider.thumbOffsetY,
+                     slider.thumbWidth, slider.thumbHeight);
     }
 }
 
@@ -161,7 +163,8 @@ int32_t ThumbLeft(const StabiliserPanelSlider& slider, int32_t value, int32_t mi
     return int32_t(f * slider.travel + slider.thumbOffsetX + slider.trackX);
 }
 
-int32_t ValueAt(const StabiliserPanelSlider& slider, int32_t x, int32_t left, int32_t minimum, int32_t maximum) {
+int32_t ValueAt(const StabiliserPanelSlider& slider, int32_t x, int32_t left, int32_t minimum,
+                int32_t maximum) {
     const double f = std::clamp(
         (double(x) - slider.clickOrigin - (double(left) + slider.trackX)) / double(slider.travel), 0.0, 1.0);
     return int32_t(std::trunc(f * (double(maximum) - double(minimum)) + minimum + 0.5));

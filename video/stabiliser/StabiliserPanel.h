@@ -52,7 +52,8 @@ inline constexpr char kHomePage[] = "https://www.quellin.example/";
 int32_t ThumbLeft(const StabiliserPanelSlider& slider, int32_t value, int32_t minimum, int32_t maximum);
 // The slider value of a mouse position x (window coordinates) over a panel whose left is at left:
 // f = (x - click origin - (left + track x)) / travel held to 0..1, trunc(f x (max - min) + min + 0.5).
-int32_t ValueAt(const StabiliserPanelSlider& slider, int32_t x, int32_t left, int32_t minimum, int32_t maximum);
+int32_t ValueAt(const StabiliserPanelSlider& slider, int32_t x, int32_t left, int32_t minimum,
+                int32_t maximum);
 
 // Handles one event of command 15 (mouse down and drag over the sliders and links, draw, idle,
 // adjust cursor; other kinds are left alone) and marks it handled. params holds the entry's list

@@ -94,10 +94,12 @@ TEST_F(ScalmorEntry, DeclaresItselfInBothPropertyListsAsItsTableSays) {
     EXPECT_EQ(host_->BritishDescription().aeFlags, 0u);
 
     void* module = host_->Module();
-    EXPECT_EQ(ResourceBytes(module, win32::FindResourceExA(module, "PIPL", win32::MakeIntResourceA(16000), 0x0409)),
-              DeclaredList(10, 0x00008003, 8));
-    EXPECT_EQ(ResourceBytes(module, win32::FindResourceExA(module, "PIPL", win32::MakeIntResourceA(16000), 0x0809)),
-              DeclaredList(5, 0x63, 0));
+    EXPECT_EQ(
+        ResourceBytes(module, win32::FindResourceExA(module, "PIPL", win32::MakeIntResourceA(16000), 0x0409)),
+        DeclaredList(10, 0x00008003, 8));
+    EXPECT_EQ(
+        ResourceBytes(module, win32::FindResourceExA(module, "PIPL", win32::MakeIntResourceA(16000), 0x0809)),
+        DeclaredList(5, 0x63, 0));
 }
 
 TEST_F(ScalmorEntry, WritesItsAboutTextWithTheHostsPrint) {
@@ -199,13 +201,15 @@ TEST_F(ScalmorEntry, SizesTheSequenceBlockFromTheTotalTime) {
         int32_t totalTime;
         uint64_t size;
     };
-    const Row rows[] = {{0, 100016}, {1, 16 + 20 + 64008}, {300, 16 + 6000 + 64008}, {2500, 16 + 50000 + 64008}};
+    const Row rows[] = {
+        {0, 100016}, {1, 16 + 20 + 64008}, {300, 16 + 6000 + 64008}, {2500, 16 + 50000 + 64008}};
     for (const Row& row : rows) {
         host_->Config().totalTime = row.totalTime;
         std::unique_ptr<TestInstance> instance = host_->NewInstance();
         ASSERT_EQ(instance->Command(kCommandSequenceSetup), kErrNone) << row.totalTime;
         ASSERT_NE(instance->SequenceData(), nullptr);
-        EXPECT_EQ(instance->Input().callbacks->handleSize(instance->SequenceData()), row.size) << row.totalTime;
+        EXPECT_EQ(instance->Input().callbacks->handleSize(instance->SequenceData()), row.size)
+            << row.totalTime;
         const auto* words = static_cast<const uint8_t*>(*instance->SequenceData());
         EXPECT_EQ(words[0] | words[1] | words[2] | words[3], 0);
         EXPECT_EQ(instance->Command(kCommandSequenceSetdown), kErrNone);
@@ -277,8 +281,11 @@ TEST(ScalmorDraftCrop, CropsEachAxisBySinglePrecisionCorrection) {
         int32_t nearEdge, farEdge, maxCorrection, croppedNear, croppedFar;
     };
     // 480 x 0.1 in single precision is just below 48 (in double it is 48: wrong here).
-    const Row rows[] = {{0, 480, 10, 47, 432}, {0, 720, 10, 71, 648}, {0, 480, 5, 23, 456},
-                        {100, 200, 15, 130, 170}, {-50, 50, 7, -46, 46}};
+    const Row rows[] = {{0, 480, 10, 47, 432},
+                        {0, 720, 10, 71, 648},
+                        {0, 480, 5, 23, 456},
+                        {100, 200, 15, 130, 170},
+                        {-50, 50, 7, -46, 46}};
     for (const Row& row : rows) {
         const stabiliser::CropAxis axis = stabiliser::DraftCrop(row.nearEdge, row.farEdge, row.maxCorrection);
         EXPECT_EQ(axis.nearEdge, row.croppedNear) << row.farEdge << " " << row.maxCorrection;
@@ -352,8 +359,10 @@ TEST_F(ScalmorEntry, MapsExceptionsToOutOfMemoryAndFailure) {
         host_->Config().copyThrows = Throw::Nothing;
         // The render lock was left: a render on another thread gets it.
         TestInstance& other = Instance();
-        std::future<ErrorCode> elsewhere = std::async(std::launch::async, [&other] { return other.Render(1, 1); });
-        ASSERT_EQ(elsewhere.wait_for(std::chrono::seconds(30)), std::future_status::ready) << "lock still held";
+        std::future<ErrorCode> elsewhere =
+            std::async(std::launch::async, [&other] { return other.Render(1, 1); });
+        ASSERT_EQ(elsewhere.wait_for(std::chrono::seconds(30)), std::future_status::ready)
+            << "lock still held";
         EXPECT_EQ(elsewhere.get(), kErrNone);
     }
 }
@@ -361,13 +370,17 @@ TEST_F(ScalmorEntry, MapsExceptionsToOutOfMemoryAndFailure) {
 TEST_F(ScalmorEntry, RefusesMissingRecordsAndEvents) {
     TestInstance& instance = Instance();
     World output;
-    EXPECT_EQ(host_->Entry()(kCommandRender, nullptr, &instance.Output(), nullptr, &output, nullptr), kErrFailed);
-    EXPECT_EQ(host_->Entry()(kCommandAbout, &instance.Input(), nullptr, nullptr, nullptr, nullptr), kErrFailed);
-    InputRecord noCallbacks;
-    EXPECT_EQ(host_->Entry()(kCommandAbout, &noCallbacks, &instance.Output(), nullptr, nullptr, nullptr), kErrFailed);
-    instance.Input().extent = {0, 0, 8, 8};
-    EXPECT_EQ(host_->Entry()(kCommandRender, &instance.Input(), &instance.Output(), nullptr, &output, nullptr),
+    EXPECT_EQ(host_->Entry()(kCommandRender, nullptr, &instance.Output(), nullptr, &output, nullptr),
               kErrFailed);
+    EXPECT_EQ(host_->Entry()(kCommandAbout, &instance.Input(), nullptr, nullptr, nullptr, nullptr),
+              kErrFailed);
+    InputRecord noCallbacks;
+    EXPECT_EQ(host_->Entry()(kCommandAbout, &noCallbacks, &instance.Output(), nullptr, nullptr, nullptr),
+              kErrFailed);
+    instance.Input().extent = {0, 0, 8, 8};
+    EXPECT_EQ(
+        host_->Entry()(kCommandRender, &instance.Input(), &instance.Output(), nullptr, &output, nullptr),
+        kErrFailed);
     EXPECT_EQ(instance.Command(kCommandEvent, nullptr), kErrFailed);
 }
 

@@ -37,7 +37,8 @@ protected:
         win32::HKey key = nullptr;
         ASSERT_EQ(win32::RegCreateKeyA(win32::kHKeyLocalMachine, stabiliser::kHostKey, &key), 0u);
         ASSERT_EQ(win32::RegSetValueExA(key, stabiliser::kPlugInsValue, 0, type,
-                                        reinterpret_cast<const uint8_t*>(bytes.data()), uint32_t(bytes.size())),
+                                        reinterpret_cast<const uint8_t*>(bytes.data()),
+                                        uint32_t(bytes.size())),
                   0u);
         win32::RegCloseKey(key);
     }
@@ -81,8 +82,9 @@ TEST_F(HelpFiles, ListsEveryPlaceSoughtWhenNoneHoldsTheFile) {
 }
 
 TEST_F(HelpFiles, SeeksWithAnEmptyFolderWhenTheValueCannotBeRead) {
-    const std::string unread = "File Guide.pdf not found\n\nDirectories searched\n"
-                               "\nH:\\Work\\Guide.pdf\n\\Qelfilters\\Guide.pdf\n\\Guide.pdf\n\\Help\\Guide.pdf";
+    const std::string unread =
+        "File Guide.pdf not found\n\nDirectories searched\n"
+        "\nH:\\Work\\Guide.pdf\n\\Qelfilters\\Guide.pdf\n\\Guide.pdf\n\\Help\\Guide.pdf";
     struct Row {
         const char* what;
         std::string value;

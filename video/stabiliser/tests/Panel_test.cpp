@@ -69,8 +69,8 @@ private:
 };
 
 // Whether the drawn rectangle at (x, y) shows the bitmap pixel for pixel.
-::testing::AssertionResult ShowsBitmap(TestInstance& instance, const BitmapPixels& bitmap, int32_t x, int32_t y,
-                                       int32_t width, int32_t height) {
+::testing::AssertionResult ShowsBitmap(TestInstance& instance, const BitmapPixels& bitmap, int32_t x,
+                                       int32_t y, int32_t width, int32_t height) {
     for (int32_t row = 0; row < height; ++row)
         for (int32_t column = 0; column < width; ++column)
             if (instance.DrawnPixel(x + column, y + row) != bitmap.At(column, row))
@@ -122,7 +122,8 @@ TEST_F(ScalmorPanel, DrawsTheBackgroundTracksAndThumbsWhereTheTableSays) {
     // The pixels are the bitmaps': the background (its rows above the first track), the tracks and
     // the thumbs, and nothing beside the panel.
     void* module = host_->Module();
-    const BitmapPixels background(module, 116), thumb(module, 117), smooth(module, 118), correction(module, 119);
+    const BitmapPixels background(module, 116), thumb(module, 117), smooth(module, 118),
+        correction(module, 119);
     ASSERT_EQ(background.width, 245);
     ASSERT_EQ(background.height, 365);
     ASSERT_EQ(thumb.width, 11);
@@ -223,8 +224,8 @@ TEST(ScalmorSliderArithmetic, PlacesTheThumbAndReadsTheValueOfThePanelTable) {
     EXPECT_EQ(stabiliser::ThumbLeft(slider, 80, 0, 100), 187);
     EXPECT_EQ(stabiliser::ThumbLeft(slider, 0, 0, 100), 74);
     EXPECT_EQ(stabiliser::ThumbLeft(slider, 100, 0, 100), 216);
-    EXPECT_EQ(stabiliser::ThumbLeft(slider, 500, 0, 100), 216);  // held to the track
-    EXPECT_EQ(stabiliser::ThumbLeft(slider, 5, 5, 5), 74);       // an empty range
+    EXPECT_EQ(stabiliser::ThumbLeft(slider, 500, 0, 100), 216); // held to the track
+    EXPECT_EQ(stabiliser::ThumbLeft(slider, 5, 5, 5), 74);      // an empty range
     EXPECT_EQ(stabiliser::ValueAt(slider, 10 + 68 + 11 + 71, 10, 5, 15), 10);
     EXPECT_EQ(stabiliser::ValueAt(slider, 10 + 68 + 11 + 1, 10, 0, 100), 1); // 0.70 rounds to 1
     EXPECT_EQ(stabiliser::ValueAt(slider, -2000000000, 2000000000, 0, 100), 0);
@@ -241,9 +242,9 @@ TEST_F(ScalmorPanel, IdleAsksForARefreshAndTheCursorMarksOnlyLinks) {
     struct Row {
         int32_t x, y, cursor;
     };
-    const Row rows[] = {{15, 115, kCursorLink},  {69, 136, kCursorLink}, {70, 136, 5},  {21, 300, kCursorLink},
-                        {223, 319, kCursorLink}, {51, 346, kCursorLink}, {127, 361, 5}, {100, 200, 5},
-                        {-5, -5, 5}};
+    const Row rows[] = {{15, 115, kCursorLink}, {69, 136, kCursorLink},  {70, 136, 5},
+                        {21, 300, kCursorLink}, {223, 319, kCursorLink}, {51, 346, kCursorLink},
+                        {127, 361, 5},          {100, 200, 5},           {-5, -5, 5}};
     for (const Row& row : rows) {
         EventRecord cursor = PanelEvent(instance, kEventAdjustCursor, row.x, row.y);
         cursor.cursor = 5;
@@ -275,10 +276,12 @@ protected:
         ASSERT_TRUE(win32::MapDrive('C', drive));
         ASSERT_TRUE(win32::SetCurrentDirectoryA("C:\\Work"));
         win32::HKey key = nullptr;
-        ASSERT_EQ(win32::RegCreateKeyA(win32::kHKeyLocalMachine, "SOFTWARE\\Corvane\\Marquel\\CurrentVersion", &key), 0u);
+        ASSERT_EQ(win32::RegCreateKeyA(win32::kHKeyLocalMachine, "SOFTWARE\\Corvane\\Marquel\\CurrentVersion",
+                                       &key),
+                  0u);
         const char folder[] = "C:\\Host\\Plug-ins";
-        ASSERT_EQ(win32::RegSetValueExA(key, "Plug-InsDir", 0, win32::kRegSz, reinterpret_cast<const uint8_t*>(folder),
-                                        sizeof folder),
+        ASSERT_EQ(win32::RegSetValueExA(key, "Plug-InsDir", 0, win32::kRegSz,
+                                        reinterpret_cast<const uint8_t*>(folder), sizeof folder),
                   0u);
         win32::RegCloseKey(key);
         win32::ResetShellExecuteCalls();

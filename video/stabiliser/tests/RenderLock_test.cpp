@@ -29,7 +29,8 @@ TEST_F(ScalmorHost, RendersOfTwoInstancesOnTwoThreadsNeverOverlap) {
         while (now > seen && !most.compare_exchange_weak(seen, now)) {
         }
         const int other = 1 - t_renderer;
-        while (started[other].load() == finished[other].load() && !done[other].load()) std::this_thread::yield();
+        while (started[other].load() == finished[other].load() && !done[other].load())
+            std::this_thread::yield();
         for (int i = 0; i < 200; ++i) {
             if (inside.load() > 1) ++overlaps;
             std::this_thread::yield();
@@ -54,7 +55,8 @@ TEST_F(ScalmorHost, RendersOfTwoInstancesOnTwoThreadsNeverOverlap) {
     EXPECT_EQ(most.load(), 1);
     EXPECT_EQ(overlaps.load(), 0);
     for (const auto& row : answers)
-        EXPECT_TRUE(std::all_of(std::begin(row), std::end(row), [](ErrorCode answer) { return answer == kErrNone; }));
+        EXPECT_TRUE(
+            std::all_of(std::begin(row), std::end(row), [](ErrorCode answer) { return answer == kErrNone; }));
     EXPECT_EQ(host_->Copies().size(), size_t(2 * kRenders));
 }
 

@@ -6,8 +6,8 @@
 
 #include <memory>
 #include <optional>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "dvd/platform/system/tests/OutsideTools.h"
 #include "outside/jostrum/TestHost.h"
@@ -22,9 +22,9 @@ inline std::optional<jostrum::ArgbFrames> TestPatternFrames(int32_t width, int32
     if (!folder.IsMade()) return std::nullopt;
     const std::string path = folder.Path("frames.argb");
     int status = 0;
-    outsidetool::Run("ffmpeg -v error -nostdin -y -threads 1 -f lavfi -i testsrc=size=" + std::to_string(width) +
-                         "x" + std::to_string(height) + ":rate=25 -frames:v " + std::to_string(count) +
-                         " -f rawvideo -pix_fmt argb '" + path + "' 2>&1",
+    outsidetool::Run("ffmpeg -v error -nostdin -y -threads 1 -f lavfi -i testsrc=size=" +
+                         std::to_string(width) + "x" + std::to_string(height) + ":rate=25 -frames:v " +
+                         std::to_string(count) + " -f rawvideo -pix_fmt argb '" + path + "' 2>&1",
                      &status);
     EXPECT_EQ(status, 0);
     return jostrum::ReadArgbFrames(path, width, height);
@@ -38,7 +38,8 @@ protected:
         for (const auto& instance : instances_)
             if (instance->SequenceData() != nullptr) instance->Command(jostrum::kCommandSequenceSetdown);
         instances_.clear();
-        if (host_ && host_->GlobalData() != nullptr && setup_) setup_->Command(jostrum::kCommandGlobalSetdown);
+        if (host_ && host_->GlobalData() != nullptr && setup_)
+            setup_->Command(jostrum::kCommandGlobalSetdown);
         setup_.reset();
         host_.reset();
     }

@@ -51,7 +51,8 @@ void ConvertPixels(const zkl_image_handle& src, const zkl_image_handle& dst, Con
 // The floor of the mean of each complete block of fx x fy pixels (fx, fy: 1, 2 or 4; (4, 4) is the
 // only pair with a 4), summed in the wide accumulator.
 template <class Pixel>
-void BoxFilter(const zkl_image_handle& src, const zkl_image_handle& dst, int32_t fx, int32_t fy, int32_t shift) {
+void BoxFilter(const zkl_image_handle& src, const zkl_image_handle& dst, int32_t fx, int32_t fy,
+               int32_t shift) {
     constexpr int kChannels = Pixel::channels;
     const zkl_image_view<Pixel> from(src);
     const zkl_image_view<Pixel> to(dst);
@@ -101,7 +102,8 @@ void zkl_image_init_for_packing(zkl_image_handle& handle, int32_t width, int32_t
 
 void zkl_image_alloc_like(zkl_image_handle& dst, const zkl_image_handle& src) {
     dst = src;
-    dst.data = src.height > 0 && src.stride > 0 ? new uint8_t[size_t(src.height) * size_t(src.stride)] : nullptr;
+    dst.data =
+        src.height > 0 && src.stride > 0 ? new uint8_t[size_t(src.height) * size_t(src.stride)] : nullptr;
 }
 
 void zkl_image_free(zkl_image_handle& handle) {
@@ -122,7 +124,8 @@ bool zkl_image_same_format(const zkl_image_handle& a, const zkl_image_handle& b)
 }
 
 void zkl_image_copy(const zkl_image_handle& src, const zkl_image_handle& dst) {
-    if (src.data == nullptr || dst.data == nullptr || src.stride <= 0 || dst.stride <= 0 || src.height > dst.height)
+    if (src.data == nullptr || dst.data == nullptr || src.stride <= 0 || dst.stride <= 0 ||
+        src.height > dst.height)
         return;
     const size_t bytes = size_t(std::min(src.stride, dst.stride));
     const bool flip = src.origin != dst.origin;
@@ -198,7 +201,8 @@ void zkl_image_downsample(const zkl_image_handle& src, const zkl_image_handle& d
     else
         return;
     if (!HasPixels(src) || !HasPixels(dst) || !zkl_image_same_format(src, dst) ||
-        dst.width < DownsampledExtent(src.width, level_x) || dst.height < DownsampledExtent(src.height, level_y))
+        dst.width < DownsampledExtent(src.width, level_x) ||
+        dst.height < DownsampledExtent(src.height, level_y))
         return;
     const int32_t fx = 1 << level_x, fy = 1 << level_y;
     switch (LayoutOf(src)) {

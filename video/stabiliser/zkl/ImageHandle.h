@@ -14,7 +14,7 @@ struct zkl_image_handle {
     int32_t stride = 0; // bytes from one stored row to the next (positive)
     int32_t bpp = 0;    // bits per pixel: 8, 24 or 32
     int32_t packing = 0;
-    int32_t origin = 0;       // 0: the first stored row is the top row; any other: the bottom row
+    int32_t origin = 0;      // 0: the first stored row is the top row; any other: the bottom row
     uint8_t* data = nullptr; // the first stored row
 };
 
@@ -50,9 +50,11 @@ template <class Pixel> struct zkl_image_view {
     explicit zkl_image_view(const zkl_image_handle& handle)
         : width(handle.width), height(handle.height), stride(handle.stride), bpp(handle.bpp),
           packing(handle.packing), origin(handle.origin), data(handle.data),
-          row0(handle.origin == zkl_origin_top_left ? handle.data
-                                                    : handle.data + ptrdiff_t(handle.stride) * (handle.height - 1)),
-          row_step(handle.origin == zkl_origin_top_left ? ptrdiff_t(handle.stride) : -ptrdiff_t(handle.stride)) {}
+          row0(handle.origin == zkl_origin_top_left
+                   ? handle.data
+                   : handle.data + ptrdiff_t(handle.stride) * (handle.height - 1)),
+          row_step(handle.origin == zkl_origin_top_left ? ptrdiff_t(handle.stride)
+                                                        : -ptrdiff_t(handle.stride)) {}
 
     uint8_t* row(int32_t y) const { return row0 + ptrdiff_t(y) * row_step; }
     uint8_t* at(int32_t x, int32_t y) const { return row(y) + ptrdiff_t(x) * ptrdiff_t(sizeof(Pixel)); }

@@ -31,13 +31,14 @@ zkl_transform Inverse(const zkl_transform& transform) {
 // each weighted pixel truncated, the four summed (packings 4 and 9). Either keeps the low byte, so a
 // position just left of or above the source (weights outside 0..1) wraps as the accumulator does.
 template <int Channels, bool Separate>
-inline void Bilinear(const uint8_t* p00, const uint8_t* p10, const uint8_t* p01, const uint8_t* p11, double fx,
-                     double fy, uint8_t* out) {
+inline void Bilinear(const uint8_t* p00, const uint8_t* p10, const uint8_t* p01, const uint8_t* p11,
+                     double fx, double fy, uint8_t* out) {
     const double w00 = (1 - fx) * (1 - fy), w10 = fx * (1 - fy), w01 = (1 - fx) * fy, w11 = fx * fy;
     for (int c = 0; c < Channels; ++c) {
         int32_t value;
         if constexpr (Separate)
-            value = int32_t(p00[c] * w00) + int32_t(p10[c] * w10) + int32_t(p01[c] * w01) + int32_t(p11[c] * w11);
+            value =
+                int32_t(p00[c] * w00) + int32_t(p10[c] * w10) + int32_t(p01[c] * w01) + int32_t(p11[c] * w11);
         else
             value = int32_t(p00[c] * w00 + p10[c] * w10 + p01[c] * w01 + p11[c] * w11);
         out[c] = uint8_t(value);
@@ -195,7 +196,8 @@ void zkl_warp_affine(const zkl_image_handle& src, const zkl_image_handle& dst, c
     }
 }
 
-void zkl_warp_projective(const zkl_image_handle& src, const zkl_image_handle& dst, const zkl_transform& transform) {
+void zkl_warp_projective(const zkl_image_handle& src, const zkl_image_handle& dst,
+                         const zkl_transform& transform) {
     if (!Warpable(src, dst)) return;
     const zkl_transform n = Inverse(transform);
     switch (src.packing) {

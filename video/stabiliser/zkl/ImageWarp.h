@@ -25,7 +25,8 @@ void zkl_warp_affine(const zkl_image_handle& src, const zkl_image_handle& dst, c
                      int32_t mode);
 // As the bilinear affine warp through the full projective inverse; positions in the source's first
 // or last column or row, or outside, give the zero pixel.
-void zkl_warp_projective(const zkl_image_handle& src, const zkl_image_handle& dst, const zkl_transform& transform);
+void zkl_warp_projective(const zkl_image_handle& src, const zkl_image_handle& dst,
+                         const zkl_transform& transform);
 
 // diag(1, 1/2, 1) x transform x diag(1, 2, 1): the motion on an image of every second line.
 zkl_transform zkl_frame_to_field_transform(const zkl_transform& transform);

@@ -21,8 +21,8 @@ TEST(ZklImageHandle, InitialisesFromSizePackingAndDepth) {
     struct Row {
         int32_t packing, bpp, stride;
     };
-    const Row rows[] = {{0, 8, 360}, {1, 32, 1440}, {4, 32, 1440}, {5, 32, 1440}, {8, 32, 1440},
-                        {2, 32, 1440}, {9, 24, 1080}, {10, 24, 1080}, {11, 0, 0}, {-1, 0, 0}};
+    const Row rows[] = {{0, 8, 360},   {1, 32, 1440}, {4, 32, 1440},  {5, 32, 1440}, {8, 32, 1440},
+                        {2, 32, 1440}, {9, 24, 1080}, {10, 24, 1080}, {11, 0, 0},    {-1, 0, 0}};
     for (const Row& row : rows) {
         zkl_image_handle handle;
         handle.origin = 1;
@@ -60,7 +60,8 @@ TEST(ZklImageHandle, CopiesKeepThePictureUprightAcrossRowOrders) {
         Picture target(5, 4, zkl_packing_rgb, origin, 0xEE);
         zkl_image_copy(source.handle, target.handle);
         for (int32_t y = 0; y < 4; ++y)
-            EXPECT_EQ(std::memcmp(target.At(0, y), source.At(0, y), 15), 0) << "row " << y << " origin " << origin;
+            EXPECT_EQ(std::memcmp(target.At(0, y), source.At(0, y), 15), 0)
+                << "row " << y << " origin " << origin;
         // Stored rows stay in place only when the origins are equal.
         EXPECT_EQ(std::memcmp(target.bytes.data(), source.bytes.data(), 15) == 0, origin == 0);
     }
@@ -104,7 +105,8 @@ TEST(ZklImageConvert, TurnsEachSourceLayoutIntoTheTargetsOfTheTable) {
         zkl_image_convert(source.handle, target.handle);
         for (int32_t y = 0; y < 2; ++y)
             for (int32_t x = 0; x < 3; ++x)
-                EXPECT_EQ(std::vector<uint8_t>(target.At(x, y), target.At(x, y) + row.expected.size()), row.expected)
+                EXPECT_EQ(std::vector<uint8_t>(target.At(x, y), target.At(x, y) + row.expected.size()),
+                          row.expected)
                     << row.what;
     }
     // 720 x 576 ARGB into grey: each pixel of its own; the same format copies; another size is refused.
@@ -112,7 +114,8 @@ TEST(ZklImageConvert, TurnsEachSourceLayoutIntoTheTargetsOfTheTable) {
     Fill(frame, 5);
     Picture grey(720, 576, zkl_packing_grey, zkl_origin_bottom_right);
     zkl_image_convert(frame.handle, grey.handle);
-    for (const auto& [x, y] : std::vector<std::pair<int32_t, int32_t>>{{0, 0}, {719, 0}, {311, 402}, {719, 575}}) {
+    for (const auto& [x, y] :
+         std::vector<std::pair<int32_t, int32_t>>{{0, 0}, {719, 0}, {311, 402}, {719, 575}}) {
         const uint8_t* p = frame.At(x, y);
         EXPECT_EQ(*grey.At(x, y), uint8_t(0.299 * p[1] + 0.587 * p[2] + 0.114 * p[3] + 0.5));
     }
@@ -140,7 +143,8 @@ TEST(ZklImageDownsample, StoresTheFloorOfEachCompleteBlocksMean) {
     const int32_t packings[] = {0, 1, 4, 5, 8, 9};
     for (const Level& level : levels) {
         for (const int32_t packing : packings) {
-            for (const auto& [width, height] : std::vector<std::pair<int32_t, int32_t>>{{16, 12}, {17, 11}, {5, 5}}) {
+            for (const auto& [width, height] :
+                 std::vector<std::pair<int32_t, int32_t>>{{16, 12}, {17, 11}, {5, 5}}) {
                 Picture source(width, height, packing, zkl_origin_bottom_right);
                 Fill(source, uint32_t(width * 100 + packing));
                 zkl_image_handle out;
@@ -156,8 +160,8 @@ TEST(ZklImageDownsample, StoresTheFloorOfEachCompleteBlocksMean) {
                         const bool whole = fx * j + fx <= width && fy * i + fy <= height;
                         for (int32_t c = 0; c < channels; ++c)
                             ASSERT_EQ(target.At(j, i)[c], whole ? BlockMean(source, j, i, fx, fy, c) : 0xEE)
-                                << "levels " << level.x << "," << level.y << " packing " << packing << " size "
-                                << width << "x" << height << " at " << j << "," << i;
+                                << "levels " << level.x << "," << level.y << " packing " << packing
+                                << " size " << width << "x" << height << " at " << j << "," << i;
                     }
             }
         }
@@ -184,8 +188,8 @@ TEST(ZklImageDownsample, LeavesTheLastColumnAndRowOfOddSizesAndWritesNothingForO
         int32_t levelX, levelY;
         int32_t packing;
     };
-    const Row rows[] = {{"levels 3, 3", 3, 3, 1}, {"levels 1, 2", 1, 2, 1}, {"levels 2, 1", 2, 1, 1},
-                        {"negative level", -1, 0, 1}, {"packing 2", 1, 1, 2}, {"packing 10", 1, 1, 10}};
+    const Row rows[] = {{"levels 3, 3", 3, 3, 1},     {"levels 1, 2", 1, 2, 1}, {"levels 2, 1", 2, 1, 1},
+                        {"negative level", -1, 0, 1}, {"packing 2", 1, 1, 2},   {"packing 10", 1, 1, 10}};
     for (const Row& row : rows) {
         Picture source(32, 32, row.packing);
         Fill(source, 9);

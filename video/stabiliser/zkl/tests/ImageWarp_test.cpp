@@ -106,7 +106,9 @@ TEST(ZklWarpAffine, IdentityCopiesAllButTheLastColumnAndRow) {
                 for (int32_t x = 0; x < 9; ++x)
                     for (int32_t c = 0; c < source.Channels(); ++c) {
                         const bool last = x == 8 || y == 6;
-                        const uint8_t expected = !last ? source.At(x, y)[c] : mode == zkl_warp_nearest ? 0 : 0xEE;
+                        const uint8_t expected = !last                      ? source.At(x, y)[c]
+                                                 : mode == zkl_warp_nearest ? 0
+                                                                            : 0xEE;
                         ASSERT_EQ(target.At(x, y)[c], expected)
                             << "packing " << packing << " mode " << mode << " at " << x << "," << y;
                     }
@@ -130,7 +132,8 @@ TEST(ZklWarpAffine, AHalfPixelShiftAveragesTheBlockEndingAtEachPixel) {
                     const int32_t mean = (values[0] + values[1] + values[2] + values[3]) / 4;
                     const int32_t quarters = values[0] / 4 + values[1] / 4 + values[2] / 4 + values[3] / 4;
                     const int32_t expected = packing == zkl_packing_argb ? mean : quarters;
-                    ASSERT_EQ(target.At(x, y)[c], expected) << "packing " << packing << " at " << x << "," << y;
+                    ASSERT_EQ(target.At(x, y)[c], expected)
+                        << "packing " << packing << " at " << x << "," << y;
                     EXPECT_LE(mean - quarters, 3);
                     if (packing != zkl_packing_argb && quarters < mean) ++lowerBySeparateTruncation;
                 }
@@ -160,10 +163,14 @@ TEST(ZklWarp, LeavesFormatsModesAndHandlesItDoesNotTakeUntouched) {
         bool noData, narrowStride;
     };
     const Row rows[] = {
-        {"packing 5", 5, 5, 1, false, false},      {"packing 8", 8, 8, 1, false, false},
-        {"grey", 0, 0, 1, false, false},           {"packing 2", 2, 2, 1, false, false},
-        {"mixed packings", 1, 4, 1, false, false}, {"mode 2", 1, 1, 2, false, false},
-        {"mode -1", 1, 1, -1, false, false},       {"no pixels", 1, 1, 1, true, false},
+        {"packing 5", 5, 5, 1, false, false},
+        {"packing 8", 8, 8, 1, false, false},
+        {"grey", 0, 0, 1, false, false},
+        {"packing 2", 2, 2, 1, false, false},
+        {"mixed packings", 1, 4, 1, false, false},
+        {"mode 2", 1, 1, 2, false, false},
+        {"mode -1", 1, 1, -1, false, false},
+        {"no pixels", 1, 1, 1, true, false},
         {"stride shorter than a row", 1, 1, 1, false, true},
     };
     for (const Row& row : rows) {
@@ -193,7 +200,8 @@ TEST(ZklWarp, LeavesFormatsModesAndHandlesItDoesNotTakeUntouched) {
 
 TEST(ZklWarp, MatchesAPerPixelReferenceOnRandomTransforms) {
     std::mt19937 random(11);
-    std::uniform_real_distribution<double> angle(-0.2, 0.2), scale(0.8, 1.25), shift(-6, 6), tilt(-0.002, 0.002);
+    std::uniform_real_distribution<double> angle(-0.2, 0.2), scale(0.8, 1.25), shift(-6, 6),
+        tilt(-0.002, 0.002);
     const int32_t packings[] = {zkl_packing_argb, zkl_packing_bgra, zkl_packing_rgb};
     int32_t compared = 0, skipped = 0;
     for (int trial = 0; trial < 12; ++trial) {
@@ -225,7 +233,8 @@ TEST(ZklWarp, MatchesAPerPixelReferenceOnRandomTransforms) {
                     ++compared;
                     for (int32_t c = 0; c < source.Channels(); ++c)
                         ASSERT_EQ(target.At(x, y)[c], expected[c])
-                            << "trial " << trial << " mode " << mode << " at " << x << "," << y << " channel " << c;
+                            << "trial " << trial << " mode " << mode << " at " << x << "," << y << " channel "
+                            << c;
                 }
         }
     }

@@ -12,7 +12,8 @@
 namespace zkl_test {
 
 struct Picture {
-    Picture(int32_t width, int32_t height, int32_t packing, int32_t origin = zkl_origin_top_left, uint8_t fill = 0) {
+    Picture(int32_t width, int32_t height, int32_t packing, int32_t origin = zkl_origin_top_left,
+            uint8_t fill = 0) {
         zkl_image_init_for_packing(handle, width, height, packing);
         handle.origin = origin;
         bytes.assign(size_t(handle.stride) * size_t(std::max(height, 0)), fill);

@@ -8,8 +8,8 @@
 
 #include <pixman.h>
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <random>
 #include <vector>
@@ -65,7 +65,8 @@ Comparison WarpBoth(std::vector<uint8_t>& frame, const zkl_transform& motion) {
     std::vector<uint32_t> theirs(size_t(kWidth) * kHeight, 0);
     pixman_image_t* from = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight,
                                                     reinterpret_cast<uint32_t*>(frame.data()), kWidth * 4);
-    pixman_image_t* to = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, theirs.data(), kWidth * 4);
+    pixman_image_t* to =
+        pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, theirs.data(), kWidth * 4);
     EXPECT_TRUE(pixman_image_set_transform(from, &fixed));
     EXPECT_TRUE(pixman_image_set_filter(from, PIXMAN_FILTER_BILINEAR, nullptr, 0));
     pixman_image_composite32(PIXMAN_OP_SRC, from, nullptr, to, 0, 0, 0, 0, 0, 0, kWidth, kHeight);
@@ -81,7 +82,8 @@ Comparison WarpBoth(std::vector<uint8_t>& frame, const zkl_transform& motion) {
             if (sx < 1 || sy < 1 || sx > kWidth - 3 || sy > kHeight - 3) continue;
             const size_t at = (size_t(y) * kWidth + size_t(x)) * 4;
             int32_t worst = 0;
-            for (int c = 0; c < 4; ++c) worst = std::max(worst, std::abs(int32_t(ours[at + c]) - pixman[at + c]));
+            for (int c = 0; c < 4; ++c)
+                worst = std::max(worst, std::abs(int32_t(ours[at + c]) - pixman[at + c]));
             ++result.compared;
             result.withinOne += worst <= 1;
             result.withinThree += worst <= 3;
