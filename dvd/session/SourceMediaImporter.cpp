@@ -49,17 +49,17 @@ struct SessionKind {
 
 SessionKind SessionKindOf(uint32_t kind) {
     switch (kind) {
-    case SourceMediaImporter::kMPEGAudioImport:
+    case SourceMediaImporter::MPEGAudioImport:
         return {2, 0x30003};
-    case SourceMediaImporter::kMPEGVideoImport:
+    case SourceMediaImporter::MPEGVideoImport:
         return {2, 0x10001};
-    case SourceMediaImporter::kMPEGProgramImport:
+    case SourceMediaImporter::MPEGProgramImport:
         return {6, 0x10001};
-    case SourceMediaImporter::kWAVImport:
+    case SourceMediaImporter::WAVImport:
         return {2, 0x30001};
-    case SourceMediaImporter::kAIFFImport:
+    case SourceMediaImporter::AIFFImport:
         return {2, 0x30006};
-    case SourceMediaImporter::kAC3Import:
+    case SourceMediaImporter::AC3Import:
         return {2, 0x30004};
     default:
         return {0, 0};
@@ -145,7 +145,7 @@ int32_t SourceMediaImporter::Import(const FileSpec& file, const FileSpec& sessio
             // The decoder set finding no decoder for a file the engine's own parsers refused
             // first: their reason (a damaged or cut file, no MPEG stream, a missing file) is the
             // one the user can act on.
-            if (kind != kDecoderImport || !firstRefusal_ || !IsNoDecoderError(error)) throw;
+            if (kind != DecoderImport || !firstRefusal_ || !IsNoDecoderError(error)) throw;
             const std::exception_ptr first = firstRefusal_;
             std::rethrow_exception(first);
         }
@@ -158,7 +158,7 @@ int32_t SourceMediaImporter::Import(const FileSpec& file, const FileSpec& sessio
 
 int32_t SourceMediaImporter::RunKind(uint32_t kind, const FileSpec& file, const FileSpec& sessionFile,
                                      SFEditor& entry, const Tickler& tickler) {
-    if (kind == kDecoderImport) return ImportThroughDecoders(file, sessionFile, entry, tickler);
+    if (kind == DecoderImport) return ImportThroughDecoders(file, sessionFile, entry, tickler);
     const SessionKind how = SessionKindOf(kind);
     if (how.fileType == 0) return kNotImported;
     try {
@@ -167,7 +167,7 @@ int32_t SourceMediaImporter::RunKind(uint32_t kind, const FileSpec& file, const 
         std::vector<DVDStream> made;
         // MPEG audio opens the session file before importing and saves after; the others open it
         // after importing.
-        const bool openFirst = kind == kMPEGAudioImport;
+        const bool openFirst = kind == MPEGAudioImport;
         if (openFirst && sessionFile.IsSet()) session.Open(sessionFile);
         session.ImportFile(file, how.fileType, how.classType, made, tickler);
         if (openFirst)
@@ -204,6 +204,6 @@ int32_t SourceMediaImporter::ImportThroughDecoders(const FileSpec& file, const F
         }
     }
     std::vector<DVDStream> made;
-    session.ImportStreams(file, descriptions, made, tickler);
+    session.ImportFromStreamInfo(file, descriptions, made, tickler);
     return 0;
 }

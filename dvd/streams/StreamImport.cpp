@@ -147,9 +147,9 @@ void DVDBaseSession::ImportSingleFile(const CountedPtr<DVDBaseSession>& self, co
     out.push_back(std::move(stream));
 }
 
-void DVDBaseSession::ImportStreams(const CountedPtr<DVDBaseSession>& self, const FileSpec& media,
-                                   const std::vector<Stream::StreamInfoEditor>& descriptions,
-                                   std::vector<DVDStream>& out, const Tickler& tickler) {
+void DVDBaseSession::ImportFromStreamInfo(const CountedPtr<DVDBaseSession>& self, const FileSpec& media,
+                                          const std::vector<Stream::StreamInfoEditor>& descriptions,
+                                          std::vector<DVDStream>& out, const Tickler& tickler) {
     Load();
     const uint32_t existing = GetStreamCount();
     for (const Stream::StreamInfoEditor& description : descriptions) {

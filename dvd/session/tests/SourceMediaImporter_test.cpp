@@ -131,7 +131,7 @@ TEST_F(MediaImporterTest, TheOutIndexIsTheStreamCountBeforeEveryKind) {
     ScriptedImporter importer;
     importer.firstNewStream = &first;
     // Kind 3 adds the WAV's stream and still fails; kind 4 then sees one stream file and succeeds.
-    importer.addFirst[3] = {SourceMediaImporter::kWAVImport, File("tone.wav")};
+    importer.addFirst[3] = {SourceMediaImporter::WAVImport, File("tone.wav")};
     importer.answers[3] = -7;
     importer.answers[4] = 0;
     EXPECT_EQ(Import(importer, "x.mpg"), 0);
@@ -315,14 +315,14 @@ TEST_F(MediaImporterTest, DefaultGroupCheckAndHooks) {
 }
 
 TEST_F(MediaImporterTest, ExtensionListsAndChecks) {
-    EXPECT_EQ(MediaExtensions::Audio(),
+    EXPECT_EQ(AudioExtensions(),
               (std::vector<std::string>{"mp3", "wav", "mpa", "wma", "abs", "aif", "aiff"}));
-    EXPECT_EQ(MediaExtensions::Video(true).size(), 18u);
-    EXPECT_EQ(MediaExtensions::Video(true)[1], "ifo");
-    EXPECT_EQ(MediaExtensions::Video(true).back(), "dvr");
-    EXPECT_EQ(MediaExtensions::Video(false).size(), 17u);
-    EXPECT_EQ(MediaExtensions::Video(false)[1], "m1v");
-    EXPECT_EQ(MediaExtensions::Still().front(), "qzv");
+    EXPECT_EQ(VideoExtensions(true).size(), 18u);
+    EXPECT_EQ(VideoExtensions(true)[1], "ifo");
+    EXPECT_EQ(VideoExtensions(true).back(), "dvr");
+    EXPECT_EQ(VideoExtensions(false).size(), 17u);
+    EXPECT_EQ(VideoExtensions(false)[1], "m1v");
+    EXPECT_EQ(StillExtensions().front(), "qzv");
     EXPECT_TRUE(IsVideoFile(FileSpec(File("b.IFO"))));
     EXPECT_TRUE(IsVideoFile(FileSpec(File("show.dvr-ms"))));
     EXPECT_TRUE(IsAudioFile(FileSpec(File("b.Aiff"))));
@@ -334,13 +334,13 @@ TEST_F(MediaImporterTest, CompanionValidatorAnswersByTheFilesKind) {
     CommonActions::MediaValidator validator(true);
     std::vector<std::string> set;
     validator.GetCompanionExtensions(FileSpec(File("clip.m2v")), set);
-    EXPECT_EQ(set, MediaExtensions::Audio());
+    EXPECT_EQ(set, AudioExtensions());
     set = {"wav", "x"};
     validator.GetCompanionExtensions(FileSpec(File("clip.m2v")), set);
     EXPECT_EQ(set.size(), 8u); // "wav" kept once, "x" kept
     set.clear();
     validator.GetCompanionExtensions(FileSpec(File("tone.wav")), set);
-    EXPECT_EQ(set, MediaExtensions::Video(true));
+    EXPECT_EQ(set, VideoExtensions(true));
     set.clear();
     validator.GetCompanionExtensions(FileSpec(File("still.png")), set);
     EXPECT_TRUE(set.empty());
