@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "dvd/files/FileSpec.h"
+#include "dvd/model/OverviewEditors.h"
+#include "dvd/model/RootLookup.h"
 #include "dvd/model/SessionFileEditors.h"
 #include "dvd/platform/text/TextConversion.h"
 #include "dvd/schemas/stream/StreamEditors.h"
@@ -68,6 +70,11 @@ SessionKind SessionKindOf(uint32_t kind) {
 
 // The classes whose import needs the session file open first: MPEG video, its encoder and map
 // classes, and the audio map classes.
+// The major kind of video streams, and the TV system codes of "StreamInfo".
+constexpr uint32_t kVideoKind = 1;
+constexpr uint32_t kTVSystemPAL = 1;
+constexpr uint32_t kTVSystemNTSC = 2;
+
 bool NeedsOpenSessionFile(uint32_t classType) {
     return (classType >= 0x10001 && classType <= 0x10003) || (classType >= 0x30007 && classType <= 0x3000A);
 }
@@ -80,6 +87,17 @@ bool IsNoDecoderError(const KV_X& error) {
         if (error.GetDomain() == record.GetDomain() && error.GetError() == record.GetCode()) return true;
     }
     return false;
+}
+
+// A decoded video whose picture rate tells no TV system (the decoder set writes 0) takes the
+// project's: the chapter walker and the transcoder need one.
+void GiveVideoTheProjectStandard(SFEditor& entry, std::vector<Stream::StreamInfoEditor>& descriptions) {
+    for (Stream::StreamInfoEditor& description : descriptions) {
+        const uint32_t kind = static_cast<uint32_t>(description.GetStreamClassType()) >> 16;
+        if (kind != kVideoKind || static_cast<uint32_t>(description.GetTVSystem()) != 0) continue;
+        const bool ntsc = GetDREditor(entry).GetOverview().GetIsNTSC();
+        description.SetTVSystem(static_cast<eVideoFormatType>(ntsc ? kTVSystemNTSC : kTVSystemPAL));
+    }
 }
 
 } // namespace
@@ -195,6 +213,7 @@ int32_t SourceMediaImporter::ImportThroughDecoders(const FileSpec& file, const F
     DVDSession session = mgr.GetSession();
     std::vector<Stream::StreamInfoEditor> descriptions;
     for (uint32_t i = 0; i < described.GetCount(); ++i) descriptions.push_back(described.GetAt(i));
+    GiveVideoTheProjectStandard(entry, descriptions);
     if (sessionFile.IsSet() && !session.GetSessionFileSpec().IsSet()) {
         for (Stream::StreamInfoEditor& description : descriptions) {
             if (NeedsOpenSessionFile(static_cast<uint32_t>(description.GetStreamClassType()))) {

@@ -21,6 +21,7 @@
 #include "outside/gdi/Gdi.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -36,6 +37,16 @@ int32_t gCloseLock = 0;
 
 constexpr int32_t kMissingReferences = -2;
 constexpr int32_t kAcceptedInPart = 1;
+
+// The TV system of a decoded video by its picture rate: 1 (PAL) for 25 and 50 pictures a second, 2
+// (NTSC) for the 24, 30 and 60 families (with their 1000/1001 rates), 0 (unknown) for any other rate;
+// the importer gives an unknown one the project's standard.
+int32_t TVSystemForRate(double rate) {
+    const auto near = [rate](double nominal) { return std::fabs(rate - nominal) < 0.01 * nominal; };
+    if (near(25.0) || near(50.0)) return 1;
+    if (near(24.0) || near(30.0) || near(60.0)) return 2;
+    return 0;
+}
 
 } // namespace
 
@@ -449,6 +460,7 @@ bool CWinDecoders::DescribeStreams(const FileSpec* spec, Stream::StreamInfoArray
         node.SetBitRate(static_cast<uint32_t>(entry.bitRate));
         setFrame(node, 0, 0, entry.width, entry.height);
         node.SetFrameRate(entry.frameRate);
+        node.SetTVSystem(static_cast<eVideoFormatType>(TVSystemForRate(entry.frameRate)));
         node.SetDuration(info->duration);
     }
     for (const AudioStreamInfo& entry : info->audio) {

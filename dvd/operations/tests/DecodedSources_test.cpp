@@ -1,0 +1,135 @@
+// Movies of sources only the decoder set reads (H.264/AAC in MP4, MPEG-4 part 2 with MP3 in AVI, DV),
+// imported and given chapters through the engine's own operations, built with the MPEG video
+// transcoder plug-in: lsdvd lists the chapters and libdvdnav, jumping to the second one, lands within
+// a group of pictures of where it was asked for.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "dvd/files/FileSpec.h"
+#include "dvd/files/tests/FileSpecTestDrive.h"
+#include "dvd/ifo/tests/DvdNavPlay.h"
+#include "dvd/model/DREditor.h"
+#include "dvd/model/EntryPointEditor.h"
+#include "dvd/model/OverviewEditors.h"
+#include "dvd/model/PGCEditor.h"
+#include "dvd/operations/BuildDriver.h"
+#include "dvd/operations/MovieBuilding.h"
+#include "dvd/operations/NavigationLinks.h"
+#include "dvd/operations/Tickler.h"
+#include "dvd/operations/tests/MenuDiscProject.h"
+#include "dvd/operations/tests/VideoTranscoderHold.h"
+#include "dvd/platform/system/tests/OutsideTools.h"
+#include "dvd/session/MediaActions.h"
+
+namespace decoded_sources_test {
+
+// A chapter asked for at this time of a movie of kLength seconds.
+constexpr double kChapterAt = 5.0;
+constexpr const char* kLength = "8";
+// The longest group of pictures the transcoder writes (18 pictures at 29.97 or 15 at 25 a second).
+constexpr double kLongestGop = 0.61;
+
+class DecodedSourcesTest : public menudisc::MenuDiscProjectTest {
+protected:
+    // Makes the source with ffmpeg (`inputs`, then `output` options and file), imports it as a movie,
+    // asks for a chapter at kChapterAt (the movie's start is the first) and builds the disc.
+    void BuildWithChapter(const std::string& inputs, const std::string& output, const std::string& name,
+                          bool ntsc) {
+        root.GetOverview().SetIsNTSC(ntsc);
+        Ffmpeg(inputs + " -t " + kLength + " -threads 1 " + output + " " + name);
+        if (HasFailure()) return;
+        MediaActions::AddMediaFile(root, FileSpec(File(name)), FileSpec(), Tickler());
+        uint32_t index = 0, count = 0;
+        const std::string session =
+            MediaActions::FindAddedMediaFile(root, FileSpec(File(name)), index, count);
+        ASSERT_FALSE(session.empty()) << name;
+        PGCEditor movie;
+        MediaActions::CreateMovieFromStream(root, session, index, movie, Tickler());
+        ASSERT_TRUE(movie.IsValid()) << name;
+        double legal = -1.0;
+        bool found = false;
+        ASSERT_EQ(filespectest::RaisedBy(
+                      [&] { found = MovieBuilding::FindLegalEntryPointTime(movie, kChapterAt, legal); }),
+                  "no error");
+        ASSERT_TRUE(found) << name;
+        EXPECT_NEAR(legal, kChapterAt, kLongestGop);
+        MediaActions::AddChapterEntryPoint(movie, legal);
+        ASSERT_EQ(movie.GetEntryPointCount(), 2u);
+        NavigationLinks::SetFirstPlay(root, movie);
+        ASSERT_EQ(filespectest::RaisedBy([&] { BuildDriver::Build(root, Tickler()); }), "no error");
+    }
+
+    // The disc's one title has two chapters, the first ending near kChapterAt (lsdvd), and libdvdnav
+    // starts the second within a group of pictures of kChapterAt.
+    void ExpectTwoChapters() {
+        const std::filesystem::path disc = Host() / "out" / "DISC";
+        ASSERT_TRUE(std::filesystem::is_directory(disc / "VIDEO_TS"));
+        ASSERT_TRUE(outsidetool::InUsrBin("lsdvd")) << "lsdvd is required (scripts/packages.txt)";
+        int status = -1;
+        const std::string listing = outsidetool::Run("lsdvd -c '" + disc.string() + "' 2>/dev/null", &status);
+        ASSERT_EQ(status, 0) << listing;
+        EXPECT_NE(listing.find("Chapters: 02"), std::string::npos) << listing;
+        const size_t first = listing.find("Chapter: 01, Length: ");
+        ASSERT_NE(first, std::string::npos) << listing;
+        int hours = 0, minutes = 0;
+        double seconds = 0.0;
+        ASSERT_EQ(std::sscanf(listing.c_str() + first + 21, "%d:%d:%lf", &hours, &minutes, &seconds), 3);
+        EXPECT_NEAR(hours * 3600 + minutes * 60 + seconds, kChapterAt, kLongestGop) << listing;
+
+        bool jumped = false;
+        double landed = -1.0;
+        const std::string played =
+            dvdnavplay::Run(disc, 200000, [&](dvdnav_t* nav, int event, const uint8_t*) {
+                if (event == DVDNAV_STOP) return true;
+                if (event != DVDNAV_NAV_PACKET) return false;
+                if (!jumped) {
+                    EXPECT_EQ(dvdnav_part_play(nav, 1, 2), DVDNAV_STATUS_OK) << dvdnav_err_to_string(nav);
+                    jumped = true;
+                    return false;
+                }
+                if (dvdnavplay::CurrentPart(nav) != 2) return false;
+                landed = double(dvdnav_get_current_time(nav)) / 90000.0;
+                return true;
+            });
+        EXPECT_EQ(played, "");
+        EXPECT_NEAR(landed, kChapterAt, kLongestGop);
+        const std::string decode =
+            outsidetool::Run("ffmpeg -nostdin -v error -threads 1 -err_detect explode -i '" +
+                                 (disc / "VIDEO_TS" / "VTS_01_1.VOB").string() + "' -f null - 2>&1",
+                             &status);
+        EXPECT_EQ(status, 0) << decode;
+    }
+};
+
+TEST_F(DecodedSourcesTest, AnH264MovieInMP4GetsItsChapter) {
+    buildtranscoder::VideoTranscoder transcoder(Host());
+    ASSERT_EQ(transcoder.code, 0);
+    BuildWithChapter("-f lavfi -i testsrc2=size=640x360:rate=30000/1001 -f lavfi -i sine=sample_rate=48000",
+                     "-c:v libx264 -g 30 -pix_fmt yuv420p -c:a aac", "clip.mp4", true);
+    if (HasFatalFailure()) return;
+    ExpectTwoChapters();
+}
+
+TEST_F(DecodedSourcesTest, AnMPEG4MovieInAVIGetsItsChapter) {
+    buildtranscoder::VideoTranscoder transcoder(Host());
+    ASSERT_EQ(transcoder.code, 0);
+    BuildWithChapter("-f lavfi -i testsrc2=size=640x480:rate=25 -f lavfi -i sine=sample_rate=44100",
+                     "-c:v mpeg4 -g 25 -c:a libmp3lame", "clip.avi", false);
+    if (HasFatalFailure()) return;
+    ExpectTwoChapters();
+}
+
+TEST_F(DecodedSourcesTest, APALDVMovieGetsItsChapter) {
+    buildtranscoder::VideoTranscoder transcoder(Host());
+    ASSERT_EQ(transcoder.code, 0);
+    BuildWithChapter("-f lavfi -i testsrc2=size=720x576:rate=25 -f lavfi -i sine=sample_rate=48000",
+                     "-target pal-dv", "clip.dv", false);
+    if (HasFatalFailure()) return;
+    ExpectTwoChapters();
+}
+
+} // namespace decoded_sources_test
