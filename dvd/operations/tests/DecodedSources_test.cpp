@@ -19,6 +19,7 @@
 #include "dvd/operations/BuildDriver.h"
 #include "dvd/operations/MovieBuilding.h"
 #include "dvd/operations/NavigationLinks.h"
+#include "dvd/operations/NewProject.h"
 #include "dvd/operations/Tickler.h"
 #include "dvd/operations/tests/MenuDiscProject.h"
 #include "dvd/operations/tests/VideoTranscoderHold.h"
@@ -40,6 +41,7 @@ protected:
     void BuildWithChapter(const std::string& inputs, const std::string& output, const std::string& name,
                           bool ntsc) {
         root.GetOverview().SetIsNTSC(ntsc);
+        SetDefaultTranscodeParams(root); // what a new project of that standard has
         Ffmpeg(inputs + " -t " + kLength + " -threads 1 " + output + " " + name);
         if (HasFailure()) return;
         MediaActions::AddMediaFile(root, FileSpec(File(name)), FileSpec(), Tickler());
@@ -105,31 +107,38 @@ protected:
     }
 };
 
-TEST_F(DecodedSourcesTest, AnH264MovieInMP4GetsItsChapter) {
+// One source of each kind: ffmpeg's inputs, its output options, the file and the project's standard.
+struct DecodedSource {
+    const char* inputs;
+    const char* output;
+    const char* name;
+    bool ntsc;
+};
+
+class DecodedSourceChapters : public DecodedSourcesTest,
+                              public ::testing::WithParamInterface<DecodedSource> {};
+
+TEST_P(DecodedSourceChapters, TheMovieGetsItsChapter) {
     buildtranscoder::VideoTranscoder transcoder(Host());
     ASSERT_EQ(transcoder.code, 0);
-    BuildWithChapter("-f lavfi -i testsrc2=size=640x360:rate=30000/1001 -f lavfi -i sine=sample_rate=48000",
-                     "-c:v libx264 -g 30 -pix_fmt yuv420p -c:a aac", "clip.mp4", true);
+    const DecodedSource& source = GetParam();
+    BuildWithChapter(source.inputs, source.output, source.name, source.ntsc);
     if (HasFatalFailure()) return;
     ExpectTwoChapters();
 }
 
-TEST_F(DecodedSourcesTest, AnMPEG4MovieInAVIGetsItsChapter) {
-    buildtranscoder::VideoTranscoder transcoder(Host());
-    ASSERT_EQ(transcoder.code, 0);
-    BuildWithChapter("-f lavfi -i testsrc2=size=640x480:rate=25 -f lavfi -i sine=sample_rate=44100",
-                     "-c:v mpeg4 -g 25 -c:a libmp3lame", "clip.avi", false);
-    if (HasFatalFailure()) return;
-    ExpectTwoChapters();
-}
-
-TEST_F(DecodedSourcesTest, APALDVMovieGetsItsChapter) {
-    buildtranscoder::VideoTranscoder transcoder(Host());
-    ASSERT_EQ(transcoder.code, 0);
-    BuildWithChapter("-f lavfi -i testsrc2=size=720x576:rate=25 -f lavfi -i sine=sample_rate=48000",
-                     "-target pal-dv", "clip.dv", false);
-    if (HasFatalFailure()) return;
-    ExpectTwoChapters();
-}
+INSTANTIATE_TEST_SUITE_P(
+    Sources, DecodedSourceChapters,
+    ::testing::Values(
+        DecodedSource{"-f lavfi -i testsrc2=size=640x360:rate=30000/1001 -f lavfi -i sine=sample_rate=48000",
+                      "-c:v libx264 -g 30 -pix_fmt yuv420p -c:a aac", "clip.mp4", true},
+        DecodedSource{"-f lavfi -i testsrc2=size=640x480:rate=25 -f lavfi -i sine=sample_rate=44100",
+                      "-c:v mpeg4 -g 25 -c:a libmp3lame", "clip.avi", false},
+        DecodedSource{"-f lavfi -i testsrc2=size=720x576:rate=25 -f lavfi -i sine=sample_rate=48000",
+                      "-target pal-dv", "clip.dv", false}),
+    [](const ::testing::TestParamInfo<DecodedSource>& info) {
+        std::string name = info.param.name;
+        return name.substr(name.find('.') + 1);
+    });
 
 } // namespace decoded_sources_test
