@@ -132,6 +132,8 @@ DR_API_EXPORT int32_t DR_AddVideo(DR_Project handle, DR_MediaStream stream, cons
             MediaActions::SelectStream(root, ExportSupport::EntryName(stream), stream.stream);
         PGCEditor movie = root.GetPGCByName(RequireName(movieName));
         TrackEditor video = movie.GetVideoTrack();
+        // The new segment will start a chapter: a movie with no room for one is refused first.
+        if (video.IsValid() && video.GetSegmentCount() != 0) TrackContent::RequireChapterRoom(movie);
         MovieBuilding::AddVideoToMovie(root, video, selected);
         // The new segment starts a chapter; seamless 0 makes the join a break.
         SegmentEditor last = video.GetLastSegment();
