@@ -6,6 +6,7 @@
 
 #include "dvd/files/FileError.h"
 #include "dvd/files/FileSpec.h"
+#include "dvd/files/PathText.h"
 #include "dvd/files/api/fsapi/FsErrors.h"
 #include "dvd/model/DREditor.h"
 #include "dvd/model/OverviewEditors.h"
@@ -36,14 +37,6 @@ constexpr uint32_t kPassAC3Class = 0x30004;
 constexpr std::size_t kFolderStemLength = 8;
 constexpr int kFolderCandidates = 1000;
 constexpr double kPlayTimeTolerance = 5e-06;
-
-// The folder's own name with its extension (if any) replaced.
-std::string FolderFileName(const FileSpec& folder, const std::string& extension) {
-    std::string name = folder.GetName();
-    const std::size_t dot = name.rfind('.');
-    if (dot != std::string::npos) name.erase(dot);
-    return name + extension;
-}
 
 // Re-encodes the used span of the segment's video or audio source into a folder of its own under
 // the project's "Transcodes" folder and points the segment at the result, stream 1 of a new session
@@ -83,7 +76,7 @@ void TranscodeSegment(DREditor& project, PGCEditor& pgc, SegmentEditor& segment,
     }
 
     segment.SetEsRelativeStart(0.0);
-    session.Open(folder.GetChild(FolderFileName(folder, ".ses")));
+    session.Open(folder.GetChild(ReplaceExtension(folder.GetName(), ".ses", true)));
     manager.OpenStream(1);
     DVDStream& made = manager.GetStream();
     const double duration = made.GetDuration();

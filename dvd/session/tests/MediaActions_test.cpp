@@ -121,6 +121,38 @@ TEST_F(MediaActionsTest, FromAProgramStreamToAMovieAndItsAudio) {
     EXPECT_NEAR(audio.GetEndTime(), 2.0, 0.1);
 }
 
+// Two media files of one base name, each added alone: each is found with its own streams (a 1 s
+// MPEG-2 program stream with AC-3, then a 3 s one as a VOB), the second never handed the first's.
+TEST_F(MediaActionsTest, SourcesSharingABaseNameAreEachFoundWithTheirOwnStreams) {
+    const struct {
+        const char* name;
+        const char* seconds;
+    } files[] = {{"clip.mpg", "1"}, {"clip.vob", "3"}};
+    for (const auto& file : files)
+        Ffmpeg("-f lavfi -i testsrc2=size=720x480:rate=30000/1001 -f lavfi -i sine=sample_rate=48000 -t " +
+               std::string(file.seconds) +
+               " -threads 1 -c:v mpeg2video -slices 1 -g 15 -c:a ac3 -bitexact -f dvd " + file.name);
+    std::vector<std::string> entries;
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.name);
+        uint32_t index = 9, count = 0;
+        const std::string entry = mediaactions::AddAndFind(root, FileSpec(File(file.name)), index, count);
+        ASSERT_FALSE(entry.empty());
+        EXPECT_EQ(count, 2u);
+        BasicSessionFileMgr mgr(root, entry);
+        DVDStream video;
+        mgr.OpenStreamByIndex(index, video);
+        ASSERT_TRUE(video.IsVideo());
+        EXPECT_EQ(video.GetDataFileSpec(0).GetName(), file.name);
+        EXPECT_NEAR(video.GetDuration(), std::stod(file.seconds), 0.1);
+        entries.push_back(entry);
+    }
+    EXPECT_NE(entries[0], entries[1]);
+    // The first is still found with its own streams after the second came.
+    uint32_t index = 9, count = 0;
+    EXPECT_EQ(MediaActions::FindAddedMediaFile(root, FileSpec(File("clip.mpg")), index, count), entries[0]);
+}
+
 TEST_F(MediaActionsTest, LayeredPicturesGetTheirSessionFolderAndTheTemporaryFolderIsEmptiedInPlace) {
     EXPECT_EQ(MediaActions::SessionLocationFor(FileSpec(File("art.QZV"))).GetName(), "art_psd_ses");
     EXPECT_FALSE(MediaActions::SessionLocationFor(FileSpec(File("clip.m2v"))).IsSet());
