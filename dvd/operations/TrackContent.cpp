@@ -32,7 +32,7 @@ namespace {
 
 constexpr uint32_t kUndoClearSelectedTracks = 17;
 // Track type codes ("trackType").
-enum : int32_t { kTrackVideo = 1, kTrackAudio = 2, kTrackSubpicture = 3 };
+enum : int32_t { kTrackVideo = 1, kTrackAudio = 2, kTrackSubpicture = 3, kTrackHighlight = 4 };
 // The entry-point kind of a program entry ("PGENTRY").
 constexpr int32_t kProgramEntry = 2;
 
@@ -135,6 +135,18 @@ void ClearSelectedTracks(DREditor& root, bool eraseTracks) {
     }
     tracks.RenumberLogicalSequences();
     action.Commit();
+}
+
+void FitMenuToAudio(PGCEditor& pgc, TrackEditor& audio) {
+    if (!pgc.IsMenu()) return;
+    SegmentEditor last = audio.GetLastSegment();
+    if (!last.IsValid()) return;
+    const double seconds = last.GetPgcRelativePlayTime();
+    for (const int32_t type : {kTrackHighlight, kTrackSubpicture}) {
+        TrackEditor track;
+        if (!pgc.FindTrackOfType(type, track) || track.GetSegmentCount() == 0) continue;
+        track.GetFirstSegment().SetPgcRelativePlayTime(seconds);
+    }
 }
 
 void SetTrackStreamLanguage(TrackEditor& track, StreamAttributesEditor& attributes, uint32_t type,

@@ -31,6 +31,10 @@ void AppendStreamToTrack(TrackEditor& track, SFEditor& sessionFile, DVDStream& s
 // is erased; the title set's audio and subpicture attribute lists follow the remaining numbers of
 // those tracks when such a track was cleared; the tracks are renumbered.
 void ClearSelectedTracks(DREditor& root, bool eraseTracks);
+// In a menu, the first segments of the highlight and subpicture tracks play as long as the last
+// segment of the audio track (the menu's pictures last as long as its sound); nothing for a title or
+// an audio track without segments.
+void FitMenuToAudio(PGCEditor& pgc, TrackEditor& audio);
 // Stream attribute "logicalSequence" - 1 of the "Audio" (audio track) or "Subpicture"
 // (subpicture track) list gets the three values; any other track raises the editor's error for an
 // unbound editor.
