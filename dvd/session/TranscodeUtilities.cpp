@@ -24,6 +24,7 @@
 #include "dvd/transcode/pipes/M2VPluginTranscoder.h"
 #include "dvd/transcode/pipes/SampleConverters.h"
 #include "dvd/transcode/pipes/StereoPCMMPAEncoder.h"
+#include "dvd/tree/diagnostics/DebugOutput.h"
 #include "dvd/tree/diagnostics/ErrorText.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/vocabulary/EngineMessages.h"
@@ -228,7 +229,7 @@ void TranscodeAudioStream(DVDStream& source, const DVDSession& session, const Fi
                 rate = sourceRate;
                 net.AddFilter(converter.release(), true);
             } catch (const std::logic_error& refused) {
-                std::printf("TranscodeUtilities::TranscodeAudioStream() - failed to setup SRC because %s\n",
+                DebugPrintf("TranscodeUtilities::TranscodeAudioStream() - failed to setup SRC because %s\n",
                             refused.what());
             }
         }

@@ -8,6 +8,7 @@
 #include "dvd/platform/system/Timecode.h"
 #include "dvd/schemas/RectSchema.h"
 #include "dvd/schemas/stream/StreamEditors.h"
+#include "dvd/tree/diagnostics/DebugOutput.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 
 namespace mpeg_key_info_internal {
@@ -91,9 +92,8 @@ void GetKeyInfoFromMPEG(CMPEGFileParser& parser, MPEGKeyInfo& keyInfo, PictureHe
         keyInfo.timecodeMode = gop.dropFrameFlag ? 20 : 2;
         break;
     default:
-        std::printf("GetKeyInfoFromMPEG frame rate %f is not supported.",
+        DebugPrintf("GetKeyInfoFromMPEG frame rate %f is not supported.",
                     static_cast<double>(sequence.frameRate));
-        std::fflush(stdout);
         ThrowDVDErr(kKeyInfoRateNotSupported);
     }
 

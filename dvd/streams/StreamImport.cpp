@@ -15,6 +15,7 @@
 #include "dvd/streams/MyMPEGMapBuilder.h"
 #include "dvd/streams/StreamClassTypes.h"
 #include "dvd/streams/StreamErrors.h"
+#include "dvd/tree/diagnostics/DebugOutput.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 
 namespace {
@@ -243,9 +244,9 @@ namespace {
 // Writes the error of the builder's clean-up to the console; it is not passed on.
 void ReportBuilderCleanupError(const std::exception* error) {
     if (error != nullptr) {
-        std::printf("Exception %s in ~MyMPEGMapBuilder()\n", error->what());
+        DebugPrintf("Exception %s in ~MyMPEGMapBuilder()\n", error->what());
     } else {
-        std::printf("Exception in ~MyMPEGMapBuilder()\n");
+        DebugPrintf("Exception in ~MyMPEGMapBuilder()\n");
     }
 }
 } // namespace

@@ -18,6 +18,7 @@
 #include "dvd/streams/tests/StreamTestSupport.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/diagnostics/KV_X.h"
+#include "dvd/tree/diagnostics/tests/DebugCapture.h"
 
 namespace stream_import_test {
 
@@ -387,11 +388,11 @@ TEST_F(StreamImport_MPEG, AFailedOrEmptyParseLeavesNoNewStreamFile) {
     }
     EXPECT_EQ(cancel.reports, 3);
     // Ending the failed parse fails again: the console gets the line and the clean-up goes on.
-    testing::internal::CaptureStdout();
+    debugcapture::Start();
     std::vector<DVDStream> made;
     EXPECT_EQ(Outcome([&] { handle.ImportFile(FileSpec(File("slices.m2v")), 6, 0, made, Tickler()); }),
               "KV_X DVer -20400");
-    const std::string console = testing::internal::GetCapturedStdout();
+    const std::string console = debugcapture::Take();
     EXPECT_NE(console.find("Exception DVD err in ~MyMPEGMapBuilder()\n"), std::string::npos) << console;
     EXPECT_EQ(session->GetStreamCount(), 1u);
 }

@@ -13,6 +13,7 @@
 #include "dvd/platform/system/WinIOCTL.h"
 #include "outside/win32/LastError.h"
 #include "outside/win32/files/FileErrors.h"
+#include "dvd/tree/diagnostics/tests/DebugCapture.h"
 
 namespace {
 
@@ -238,10 +239,10 @@ TYPED_TEST(WinVolume, FailedDriveControlsReportTheStoredError) {
     typename TestFixture::Volume volume('R');
     typename TestFixture::Volume fixed('T'); // not removable: the control opens nothing
     const int32_t locked = volume.lockVolume();
-    ::testing::internal::CaptureStdout(); // the control says twice that the drive type is wrong
+    debugcapture::Start(); // the control says twice that the drive type is wrong
     const int32_t unmountedFixed = fixed.unmount();
     const int32_t lockedFixed = fixed.lockVolume();
-    (void)::testing::internal::GetCapturedStdout();
+    (void)debugcapture::Take();
     win32::CloseHandle(held);
     WinIOCTL::SetRetrySleep(nullptr);
     if (TypeParam::kWindows9x) {
