@@ -20,6 +20,7 @@
 #include "dvd/streams/DVDStream.h"
 #include "dvd/streams/StreamErrors.h"
 #include "dvd/tree/AVTree.h"
+#include "dvd/tree/diagnostics/ErrorText.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/vocabulary/StreamSessionMessages.h"
 
@@ -49,6 +50,17 @@ struct ImportIndexes {
         if (isSource && own != nullptr) *own = static_cast<int32_t>(index);
     }
 };
+
+// The importers' refusal named after the file: the text the C interface shows for the error, then ": "
+// and the file's path (domain and code kept).
+[[noreturn]] void ThrowNamingFile(const KV_X& error, const FileSpec& source) {
+    const std::string path = source.GetPathNoThrow();
+    KV_X named(error);
+    CErrorMessageFinder finder;
+    named.SetMessage(finder.GetExceptionMessage(error) + ": " + path);
+    named.SetFinal(true);
+    throw named;
+}
 
 // Whether the entry's session holds stream files, none of them of the source.
 bool DescribesOthersOnly(DREditor& root, SFEditor& entry, const FileSpec& source) {
@@ -165,14 +177,32 @@ bool SourceImport::FindImported(DREditor& root, const FileSpec& source, const Fi
 int32_t SourceImport::RunImporters(DREditor& root, const FileSpec& source, const FileSpec& sessionFile,
                                    SourceMediaImporter& importer, SFEditor& entry, uint32_t& firstNewStream,
                                    bool newEntry, const Tickler& tickler) {
-    const int32_t code = importer.Import(source, sessionFile, entry, firstNewStream, tickler);
-    if (code == 0) return 0;
-    if (newEntry && entry.IsValid()) {
-        root.RemoveSessionFile(entry.GetName());
-        entry = SFEditor();
-    } else if (entry.IsValid() && entry.GetStreamFileCount() == 0) {
-        entry.Clear();
+    // A refused file leaves no entry of its own behind, nor an entry emptied by the attempt.
+    const auto discard = [&] {
+        if (newEntry && entry.IsValid()) {
+            root.RemoveSessionFile(entry.GetName());
+            entry = SFEditor();
+        } else if (entry.IsValid() && entry.GetStreamFileCount() == 0) {
+            entry.Clear();
+        }
+    };
+    int32_t code = 0;
+    try {
+        code = importer.Import(source, sessionFile, entry, firstNewStream, tickler);
+    } catch (const FileError&) {
+        discard();
+        throw;
+    } catch (const KV_X& error) {
+        discard();
+        if (error.GetError() == kErrUserCancel) throw;
+        if (std::string(error.what()).find(source.GetPathNoThrow()) != std::string::npos) throw;
+        ThrowNamingFile(error, source);
+    } catch (...) {
+        discard();
+        throw;
     }
+    if (code == 0) return 0;
+    discard();
     throw FileError(
         code, "SourceMediaImporter::Import() returned " + std::to_string(code) + " for " + source.GetPath(),
         source, 0, 0);

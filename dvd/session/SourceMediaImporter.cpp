@@ -72,6 +72,7 @@ SessionKind SessionKindOf(uint32_t kind) {
 // classes, and the audio map classes.
 // The major kind of video streams, and the TV system codes of "StreamInfo".
 constexpr uint32_t kVideoKind = 1;
+constexpr uint32_t kAudioKind = 3;
 constexpr uint32_t kTVSystemPAL = 1;
 constexpr uint32_t kTVSystemNTSC = 2;
 
@@ -212,7 +213,15 @@ int32_t SourceMediaImporter::ImportThroughDecoders(const FileSpec& file, const F
     BasicSessionFileMgr mgr(entry);
     DVDSession session = mgr.GetSession();
     std::vector<Stream::StreamInfoEditor> descriptions;
-    for (uint32_t i = 0; i < described.GetCount(); ++i) descriptions.push_back(described.GetAt(i));
+    for (uint32_t i = 0; i < described.GetCount(); ++i) {
+        // Video or audio the decoders give no length is no media (an empty or cut file they
+        // recognised by its name or its first bytes).
+        Stream::StreamInfoEditor description = described.GetAt(i);
+        const uint32_t kind = static_cast<uint32_t>(description.GetStreamClassType()) >> 16;
+        if ((kind == kVideoKind || kind == kAudioKind) && !(description.GetDuration() > 0.0)) continue;
+        descriptions.push_back(description);
+    }
+    if (descriptions.empty()) return kNotImported;
     GiveVideoTheProjectStandard(entry, descriptions);
     if (sessionFile.IsSet() && !session.GetSessionFileSpec().IsSet()) {
         for (Stream::StreamInfoEditor& description : descriptions) {

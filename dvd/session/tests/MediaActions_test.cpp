@@ -25,6 +25,7 @@
 #include "dvd/session/CommandLinks.h"
 #include "dvd/sessions/BasicSessionFileMgr.h"
 #include "dvd/streams/DVDStream.h"
+#include "dvd/tree/diagnostics/KV_X.h"
 
 namespace media_actions_test {
 
@@ -151,6 +152,36 @@ TEST_F(MediaActionsTest, SourcesSharingABaseNameAreEachFoundWithTheirOwnStreams)
     // The first is still found with its own streams after the second came.
     uint32_t index = 9, count = 0;
     EXPECT_EQ(MediaActions::FindAddedMediaFile(root, FileSpec(File("clip.mpg")), index, count), entries[0]);
+}
+
+// Audio files that hold no audio are refused when added, with an error naming the file, and leave no
+// entry behind: an empty AC-3 file, random bytes named as MPEG audio, a cut-off AC-3 frame.
+TEST_F(MediaActionsTest, AudioFilesWithoutAudioAreRefusedNamingTheFile) {
+    std::string noise(20000, '\0');
+    uint32_t state = 12345;
+    for (char& c : noise) {
+        state = state * 1103515245u + 12345u;
+        c = char(state >> 16);
+    }
+    const struct {
+        const char* name;
+        std::string bytes;
+    } rows[] = {{"empty.ac3", ""}, {"noise.mpa", noise}, {"cut.ac3", std::string("\x0B\x77\x01\x02", 4)}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        WriteBytes(File(row.name), row.bytes);
+        const uint32_t entries = root.GetSessionFilesSet().GetCount();
+        std::string text;
+        try {
+            MediaActions::AddMediaFile(root, FileSpec(File(row.name)), FileSpec(), Tickler());
+        } catch (const KV_X& error) {
+            text = error.what();
+        }
+        EXPECT_NE(text.find(row.name), std::string::npos) << "not refused, or not naming the file: " << text;
+        uint32_t index = 0, count = 0;
+        EXPECT_EQ(MediaActions::FindAddedMediaFile(root, FileSpec(File(row.name)), index, count), "");
+        EXPECT_EQ(root.GetSessionFilesSet().GetCount(), entries);
+    }
 }
 
 TEST_F(MediaActionsTest, LayeredPicturesGetTheirSessionFolderAndTheTemporaryFolderIsEmptiedInPlace) {
