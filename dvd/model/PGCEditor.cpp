@@ -731,15 +731,15 @@ uint32_t PGCArray::CountTitlePGCs() const {
 }
 
 bool PGCArray::HasUserName(bool menus, const std::u16string& name) const {
+    // Compared as the tree stores the names (UTF-8), so that the walk converts nothing.
+    const std::string wanted = WideToUtf8(name);
     bool found = false;
     ForEachChainNode(*this, [&](const AVTree& pgc) {
         if (found || !(menus ? NodeIsMenu(pgc) : NodeIsTitle(pgc))) return;
         const AVTree* overview = FieldKey::FindSubtree(DravelCore::PGCKeys::overview, pgc);
-        const std::u16string own =
-            overview == nullptr
-                ? std::u16string()
-                : FieldKey::Get<std::u16string>(DravelCore::PGCOverviewKeys::userName, *overview);
-        found = own == name;
+        found = (overview == nullptr ? std::string()
+                                     : FieldKey::Get<std::string>(DravelCore::PGCOverviewKeys::userName,
+                                                                  *overview)) == wanted;
     });
     return found;
 }
