@@ -172,6 +172,9 @@ void TranscodeVideoStream(DVDStream& source, const DVDSession& session, const Fi
                     static_cast<uint32_t>(target.GetAspectRatio()) == kAspectWide ? 1 : 0,
                     target.GetProgressiveSequence() ? 1 : 0);
     transcoder.SetBitRate(static_cast<int32_t>(target.GetMeanBitRate()));
+    // A wide source keeps its shape in a picture that is not wide.
+    transcoder.letterbox = static_cast<uint32_t>(target.GetAspectRatio()) != kAspectWide &&
+                           static_cast<uint32_t>(source.GetStreamInfo().GetAspectRatio()) == kAspectWide;
     transcoder.SetStartTime(in);
     transcoder.SetEndTime(out);
     DVDStreamEncoders::MPEGPluginEncoder encoder(transcoder);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "dvd/files/FileSpec.h"
 #include "dvd/files/tests/FileSpecTestDrive.h"
@@ -16,6 +17,8 @@
 #include "dvd/model/EntryPointEditor.h"
 #include "dvd/model/OverviewEditors.h"
 #include "dvd/model/PGCEditor.h"
+#include "dvd/model/PaletteEditors.h"
+#include "dvd/model/TrackEditor.h"
 #include "dvd/operations/BuildDriver.h"
 #include "dvd/operations/MovieBuilding.h"
 #include "dvd/operations/NavigationLinks.h"
@@ -140,5 +143,89 @@ INSTANTIATE_TEST_SUITE_P(
         std::string name = info.param.name;
         return name.substr(name.find('.') + 1);
     });
+
+// ffprobe's display aspect of the title's VOB, the shape of its first stream ("16:9").
+std::string VobAspect(const std::filesystem::path& disc) {
+    return outsidetool::Run(
+        "ffprobe -v error -threads 1 -select_streams v:0 -show_entries stream=display_aspect_ratio "
+        "-of csv=p=0 '" +
+        (disc / "VIDEO_TS" / "VTS_01_1.VOB").string() + "' 2>/dev/null");
+}
+
+// A wide (16:9, square-pixel 640x360) H.264 source stays wide: re-encoded as a 16:9 title, which
+// lsdvd lists as such and whose VOB ffprobe shows at the source's display aspect.
+TEST_F(DecodedSourcesTest, AWideSourceMakesAWideTitle) {
+    buildtranscoder::VideoTranscoder transcoder(Host());
+    ASSERT_EQ(transcoder.code, 0);
+    root.GetOverview().SetIsNTSC(true);
+    SetDefaultTranscodeParams(root);
+    Ffmpeg("-f lavfi -i testsrc2=size=640x360:rate=30000/1001 -t 2 -threads 1 -c:v libx264 -pix_fmt yuv420p "
+           "wide.mp4");
+    if (HasFailure()) return;
+    MediaActions::AddMediaFile(root, FileSpec(File("wide.mp4")), FileSpec(), Tickler());
+    uint32_t index = 0, count = 0;
+    const std::string session =
+        MediaActions::FindAddedMediaFile(root, FileSpec(File("wide.mp4")), index, count);
+    ASSERT_FALSE(session.empty());
+    PGCEditor movie;
+    MediaActions::CreateMovieFromStream(root, session, index, movie, Tickler());
+    NavigationLinks::SetFirstPlay(root, movie);
+    ASSERT_EQ(filespectest::RaisedBy([&] { BuildDriver::Build(root, Tickler()); }), "no error");
+    const std::filesystem::path disc = Host() / "out" / "DISC";
+    const std::string source = outsidetool::Run("ffprobe -v error -select_streams v:0 -show_entries "
+                                                "stream=display_aspect_ratio -of csv=p=0 '" +
+                                                HostOf(File("wide.mp4")) + "' 2>/dev/null");
+    EXPECT_EQ(source.substr(0, 4), "16:9") << source;
+    EXPECT_EQ(VobAspect(disc).substr(0, 4), "16:9") << VobAspect(disc);
+    const std::string listing = outsidetool::Run("lsdvd -v '" + disc.string() + "' 2>/dev/null");
+    EXPECT_NE(listing.find("Aspect ratio: 16/9"), std::string::npos) << listing;
+}
+
+// A title that joins a 4:3 source and a 16:9 one is re-encoded 4:3, the wide part letterboxed: in
+// its pictures the top rows are black and the middle ones are not.
+TEST_F(DecodedSourcesTest, AWideSourceInANarrowTitleIsLetterboxed) {
+    buildtranscoder::VideoTranscoder transcoder(Host());
+    ASSERT_EQ(transcoder.code, 0);
+    root.GetOverview().SetIsNTSC(true);
+    SetDefaultTranscodeParams(root);
+    Ffmpeg("-f lavfi -i testsrc2=size=640x480:rate=30000/1001 -t 1 -threads 1 -c:v libx264 -pix_fmt yuv420p "
+           "narrow.mp4");
+    Ffmpeg("-f lavfi -i color=c=white:size=640x360:rate=30000/1001 -t 1 -threads 1 -c:v libx264 -pix_fmt "
+           "yuv420p "
+           "wide.mp4");
+    if (HasFailure()) return;
+    std::vector<std::vector<PaletteEntryEditor>> selections;
+    for (const char* name : {"narrow.mp4", "wide.mp4"}) {
+        MediaActions::AddMediaFile(root, FileSpec(File(name)), FileSpec(), Tickler());
+        uint32_t index = 0, count = 0;
+        const std::string session =
+            MediaActions::FindAddedMediaFile(root, FileSpec(File(name)), index, count);
+        ASSERT_FALSE(session.empty()) << name;
+        selections.push_back(MediaActions::SelectStream(root, session, index));
+    }
+    PGCEditor movie;
+    MovieBuilding::BuildMovie(root, selections[0], FileSpec(), Tickler(), movie, false);
+    TrackEditor video = movie.GetVideoTrack();
+    MovieBuilding::AddVideoToMovie(root, video, selections[1]);
+    ASSERT_EQ(video.GetSegmentCount(), 2u);
+    NavigationLinks::SetFirstPlay(root, movie);
+    ASSERT_EQ(filespectest::RaisedBy([&] { BuildDriver::Build(root, Tickler()); }), "no error");
+    const std::filesystem::path disc = Host() / "out" / "DISC";
+    EXPECT_EQ(VobAspect(disc).substr(0, 3), "4:3") << VobAspect(disc);
+    // The last picture (of the white wide source): rows 0-40 black, rows 200-280 white.
+    const std::string gray = outsidetool::Run("ffmpeg -nostdin -v error -threads 1 -sseof -0.2 -i '" +
+                                              (disc / "VIDEO_TS" / "VTS_01_1.VOB").string() +
+                                              "' -frames:v 1 -pix_fmt gray -f rawvideo - 2>/dev/null");
+    ASSERT_EQ(gray.size(), size_t(720) * 480);
+    const auto mean = [&](int from, int to) {
+        double sum = 0.0;
+        for (int y = from; y < to; ++y)
+            for (int x = 0; x < 720; ++x) sum += uint8_t(gray[size_t(y) * 720 + size_t(x)]);
+        return sum / (double(to - from) * 720);
+    };
+    EXPECT_LT(mean(0, 40), 40.0) << "no black band above the picture";
+    EXPECT_LT(mean(440, 480), 40.0) << "no black band below the picture";
+    EXPECT_GT(mean(200, 280), 200.0) << "the picture is not in the middle";
+}
 
 } // namespace decoded_sources_test

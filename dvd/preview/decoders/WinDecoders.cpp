@@ -38,6 +38,15 @@ int32_t gCloseLock = 0;
 constexpr int32_t kMissingReferences = -2;
 constexpr int32_t kAcceptedInPart = 1;
 
+// The engine's aspect code of a decoded video's display aspect (horizontal << 16 | vertical): 2 for
+// a wide picture (16:9 and wider), 1 for a narrower one (4:3), 0 when the decoders give none.
+int32_t AspectCodeFor(uint32_t aspect) {
+    const uint32_t across = aspect >> 16;
+    const uint32_t down = aspect & 0xFFFF;
+    if (across == 0 || down == 0) return 0;
+    return double(across) / double(down) > 1.55 ? 2 : 1;
+}
+
 // The TV system of a decoded video by its picture rate: 1 (PAL) for 25 and 50 pictures a second, 2
 // (NTSC) for the 24, 30 and 60 families (with their 1000/1001 rates), 0 (unknown) for any other rate;
 // the importer gives an unknown one the project's standard.
@@ -461,6 +470,7 @@ bool CWinDecoders::DescribeStreams(const FileSpec* spec, Stream::StreamInfoArray
         setFrame(node, 0, 0, entry.width, entry.height);
         node.SetFrameRate(entry.frameRate);
         node.SetTVSystem(static_cast<eVideoFormatType>(TVSystemForRate(entry.frameRate)));
+        node.SetAspectRatio(static_cast<eAspectRatioType>(AspectCodeFor(entry.aspect)));
         node.SetDuration(info->duration);
     }
     for (const AudioStreamInfo& entry : info->audio) {

@@ -259,6 +259,7 @@ void M2VPluginTranscoder::RunChain(TesmarPipes::FrameReaderFilterSyncBase& reade
     scaler->sourceHeight = reader.height;
     scaler->targetWidth = Param(params, 4).Get();
     scaler->targetHeight = Param(params, 5).Get();
+    scaler->letterbox = letterbox;
     // The queues empty (and the reader lets go of its queue) however the run ends.
     struct Queues {
         FrameReaderFilterSyncBase& reader;
