@@ -20,12 +20,12 @@
 #include "dvd/platform/system/tests/OutsideTools.h"
 #include "dvd/transcode/quicktime/QuickTimeDecoder.h"
 #include "dvd/transcode/tests/PcmCompare.h"
+#include "dvd/tree/diagnostics/tests/DebugCapture.h"
 #include "outside/quicktime/MovieControllers.h"
 #include "outside/quicktime/Sound.h"
 #include "outside/quicktime/WindowPorts.h"
 #include "outside/win32-ui/tests/PostedMessages.h"
 #include "outside/win32/Clock.h"
-#include "dvd/tree/diagnostics/tests/DebugCapture.h"
 
 namespace qtdec {
 
