@@ -23,9 +23,9 @@
 #include "dvd/platform/system/Status.h"
 #include "dvd/platform/system/tests/OutsideTools.h"
 #include "dvd/tree/diagnostics/TesmarMessage.h"
+#include "dvd/tree/diagnostics/tests/DebugCapture.h"
 #include "outside/qorvel/Simulator.h"
 #include "outside/win32-ui/MessageBox.h"
-#include "dvd/tree/diagnostics/tests/DebugCapture.h"
 
 namespace ddp_target_test {
 

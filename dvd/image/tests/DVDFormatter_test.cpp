@@ -41,8 +41,8 @@
 #include "dvd/schemas/image/ImageSink.h"
 #include "dvd/session/CommandLinks.h"
 #include "dvd/tree/AVTree.h"
-#include "outside/win32-ui/MessageBox.h"
 #include "dvd/tree/diagnostics/tests/DebugCapture.h"
+#include "outside/win32-ui/MessageBox.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 
 #include "dvd/platform/streams/rt_stream.h"
 #include "dvd/tree/diagnostics/KV_X.h"
+#include "dvd/tree/diagnostics/tests/DebugCapture.h"
 #include "outside/com/Automation.h"
 #include "outside/com/Com.h"
 #include "recording/CdxInterfaces.h"
 #include "recording/VariantAddress.h"
-#include "dvd/tree/diagnostics/tests/DebugCapture.h"
 
 #include <gtest/gtest.h>
 

@@ -16,8 +16,8 @@
 #include "dvd/schemas/image/ImageEditors.h"
 #include "dvd/schemas/image/ImageSchemas.h"
 #include "dvd/tree/AVTree.h"
-#include "outside/win32-ui/MessageBox.h"
 #include "dvd/tree/diagnostics/tests/DebugCapture.h"
+#include "outside/win32-ui/MessageBox.h"
 
 namespace {
 

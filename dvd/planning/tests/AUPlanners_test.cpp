@@ -20,8 +20,8 @@
 #include "dvd/operations/Tickler.h"
 #include "dvd/planning/AUList.h"
 #include "dvd/planning/tests/AUTestReaders.h"
-#include "outside/win32/Process.h"
 #include "dvd/tree/diagnostics/tests/DebugCapture.h"
+#include "outside/win32/Process.h"
 
 namespace {
 

@@ -43,8 +43,8 @@
 #include "dvd/schemas/image/ImageSchemas.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/diagnostics/KV_X.h"
-#include "outside/win32-ui/MessageBox.h"
 #include "dvd/tree/diagnostics/tests/DebugCapture.h"
+#include "outside/win32-ui/MessageBox.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include "dvd/platform/devices/TapeDevice.h"
 #include "dvd/platform/devices/tests/DeviceTestSim.h"
 #include "dvd/platform/streams/DeviceStream.h"
+#include "dvd/tree/diagnostics/tests/DebugCapture.h"
 #include "outside/qorvel/Simulator.h"
 #include "outside/win32-ui/MessageBox.h"
-#include "dvd/tree/diagnostics/tests/DebugCapture.h"
 
 #include <gtest/gtest.h>
 

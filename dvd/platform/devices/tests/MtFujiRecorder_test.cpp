@@ -6,9 +6,9 @@
 #include "dvd/image/ImageServices.h"
 #include "dvd/platform/devices/Command.h"
 #include "dvd/platform/devices/tests/DeviceTestSim.h"
+#include "dvd/tree/diagnostics/tests/DebugCapture.h"
 #include "outside/win32/Process.h"
 #include "outside/win32/files/Drives.h"
-#include "dvd/tree/diagnostics/tests/DebugCapture.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 #include "dvd/platform/pixmaps/PixmapUtilities.h"
 
 #include "dvd/platform/pixmaps/Pixmap.h"
-#include "outside/opengl/Wgl.h"
 #include "dvd/tree/diagnostics/tests/DebugCapture.h"
+#include "outside/opengl/Wgl.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>

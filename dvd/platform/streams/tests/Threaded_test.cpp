@@ -21,9 +21,9 @@
 #include "dvd/platform/streams/DeviceStream.h"
 #include "dvd/platform/streams/ThreadedStreams.h"
 #include "dvd/platform/streams/tests/MemoryStream.h"
+#include "dvd/tree/diagnostics/tests/DebugCapture.h"
 #include "outside/qorvel/Simulator.h"
 #include "outside/win32-ui/MessageBox.h"
-#include "dvd/tree/diagnostics/tests/DebugCapture.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // Tests of the volume lock and dismount of removable and CD/DVD drives mapped to temporary folders.
 #include "dvd/platform/system/WinIOCTL.h"
 
+#include "dvd/tree/diagnostics/tests/DebugCapture.h"
 #include "outside/win32/files/DeviceControl.h"
 #include "outside/win32/files/Drives.h"
 #include "outside/win32/files/FileErrors.h"
 #include "outside/win32/files/Files.h"
-#include "dvd/tree/diagnostics/tests/DebugCapture.h"
 
 #include <gtest/gtest.h>
 

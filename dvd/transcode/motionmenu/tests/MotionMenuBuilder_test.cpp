@@ -31,9 +31,9 @@
 #include "dvd/transcode/pipes/EncoderFilter.h"
 #include "dvd/transcode/pipes/TranscoderRegistry.h"
 #include "dvd/transcode/tests/DshowTestSupport.h"
+#include "dvd/tree/diagnostics/tests/DebugCapture.h"
 #include "outside/win32/Process.h"
 #include "outside/win32/Threads.h"
-#include "dvd/tree/diagnostics/tests/DebugCapture.h"
 
 using MotionMenu::MotionMenuBuilder;
 

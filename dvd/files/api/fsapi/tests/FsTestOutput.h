@@ -7,7 +7,6 @@
 
 #include "dvd/tree/diagnostics/tests/DebugCapture.h"
 
-
 namespace fstest {
 
 // Runs `body` and answers what it wrote to the debug output.
