@@ -25,6 +25,7 @@
 #include "dvd/model/SegmentEditor.h"
 #include "dvd/model/TrackEditor.h"
 #include "dvd/model/TrackSchemas.h"
+#include "dvd/model/VTSEditor.h"
 #include "dvd/operations/BuildDriver.h"
 #include "dvd/operations/MovieLookup.h"
 #include "dvd/operations/PGCDeletion.h"
