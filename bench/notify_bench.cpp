@@ -28,10 +28,10 @@ EditorBase* Factory(const void*, std::string_view path) {
 // Counts what it hears, so that the calls are not optimised away.
 class Counter : public AVUndo::NotifyBase {
 public:
-    void ChangedChildren(EditorBase*, const AVUndo::NameSet& names) override { calls += names.size(); }
-    void ChildAdded(EditorBase*, const std::string&) override { ++calls; }
-    void ChildKept(EditorBase*, const std::string&) override { ++calls; }
-    void ChildRemoved(EditorBase*, const std::string&) override { ++calls; }
+    void OnValueChanged(EditorBase*, const AVUndo::NameSet& names) override { calls += names.size(); }
+    void OnChildInserted(EditorBase*, const std::string&) override { ++calls; }
+    void OnOtherChange(EditorBase*, const std::string&) override { ++calls; }
+    void OnChildRemoving(EditorBase*, const std::string&) override { ++calls; }
     std::size_t calls = 0;
 };
 

@@ -249,6 +249,11 @@ endfunction()
 # (the GL, font and codec libraries, plug-in modules); those blocks are not tracked, so the scan skips
 # them. Heap leaks are still reported.
 set(CORVANE_LSAN_ENV "ASAN_OPTIONS=intercept_tls_get_addr=0;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan-suppressions.txt")
+# The environment of every test program: the test switch, the sanitizer options above, and a user
+# application-data folder of the build tree (a path on drive C:, the host's root), where the engine
+# keeps its settings, so that no test writes into the home folder of whoever runs it.
+string(REPLACE "/" "\\" corvane_test_appdata "C:${CMAKE_BINARY_DIR}/test-appdata")
+set(CORVANE_TEST_ENV "CORVANE_TEST=1;${CORVANE_LSAN_ENV};APPDATA=${corvane_test_appdata}")
 
 # CTest runs a test program whole, or in SHARDS processes that each take every SHARDS-th test (GoogleTest's
 # sharding): one process per test would spend more on start-up (sanitizer runtimes) than on the tests.
@@ -258,7 +263,7 @@ set(CORVANE_LSAN_ENV "ASAN_OPTIONS=intercept_tls_get_addr=0;LSAN_OPTIONS=suppres
 function(corvane_add_test_program target shards)
   if(shards EQUAL 1)
     add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
-    set_tests_properties(${target} PROPERTIES ENVIRONMENT "CORVANE_TEST=1;${CORVANE_LSAN_ENV}")
+    set_tests_properties(${target} PROPERTIES ENVIRONMENT "${CORVANE_TEST_ENV}")
     return()
   endif()
   math(EXPR last "${shards} - 1")
@@ -267,7 +272,7 @@ function(corvane_add_test_program target shards)
     file(MAKE_DIRECTORY ${temporary})
     add_test(NAME ${target}.${shard} COMMAND ${target} --gtest_brief=1)
     set_tests_properties(${target}.${shard} PROPERTIES COST 100 ENVIRONMENT
-                         "CORVANE_TEST=1;${CORVANE_LSAN_ENV};TMPDIR=${temporary};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard}")
+                         "${CORVANE_TEST_ENV};TMPDIR=${temporary};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard}")
   endforeach()
 endfunction()
 

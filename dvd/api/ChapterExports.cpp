@@ -11,6 +11,7 @@
 #include "dvd/model/SegmentEditor.h"
 #include "dvd/model/SessionFileEditors.h"
 #include "dvd/model/TrackEditor.h"
+#include "dvd/operations/TrackContent.h"
 #include "dvd/session/ChapterAlignment.h"
 #include "dvd/session/ExportFrame.h"
 #include "dvd/sessions/BasicSessionFileMgr.h"
@@ -34,7 +35,6 @@ PGCEditor MovieNamed(DR_Project handle, const char* name) {
 constexpr double kSegmentStartWindow = 0.01;
 constexpr double kChapterSpacing = 1.2;
 constexpr double kEndMargin = 1.2;
-constexpr uint32_t kMostChapters = 99;
 
 uint32_t CountChapters(PGCEditor& movie) {
     uint32_t count = 0;
@@ -57,13 +57,6 @@ void KeepSegmentStartEntries(PGCEditor& movie) {
         if (kept.IsValid()) kept.SetSelected(false);
     }
     movie.EraseSelectedEntryPoints();
-}
-
-void AddChapterAt(PGCEditor& movie, double time) {
-    EntryPointEditor point = movie.InsertEntryPointAtTime(time);
-    point.SetPointKind(2); // a program entry
-    point.SetUserSeamlessFlag(true);
-    point.SetIsPTT(true);
 }
 
 // The segment's stream takes the movie's chapters inside the segment as its own chapter list
@@ -108,7 +101,8 @@ void RewriteChapters(DR_Project handle, const char* movieName, const double* tim
     PGCEditor movie = MovieNamed(handle, movieName);
     KeepSegmentStartEntries(movie);
     const uint32_t left = CountChapters(movie);
-    if (left + uint64_t(count) > kMostChapters) count = left >= kMostChapters ? 0 : kMostChapters - left;
+    if (left + uint64_t(count) > TrackContent::kMostChapters)
+        count = left >= TrackContent::kMostChapters ? 0 : TrackContent::kMostChapters - left;
     TrackEditor video = movie.GetVideoTrack();
     const uint32_t segments = video.GetSegmentCount();
     double last = -2.0;
@@ -120,8 +114,11 @@ void RewriteChapters(DR_Project handle, const char* movieName, const double* tim
         while (k < count && times[k] < start) ++k;
         for (; k < count && times[k] < end; ++k) {
             if (times[k] > end - kEndMargin) break;
+            // A time where an entry point already is (the movie's start, a kept segment start)
+            // would make a chapter of no video: that entry is the chapter.
             if (times[k] - last >= kChapterSpacing) {
-                AddChapterAt(movie, times[k]);
+                if (!TrackContent::HasEntryPointAt(movie, times[k]))
+                    TrackContent::AddChapterPoint(movie, times[k]);
                 last = times[k];
             }
         }

@@ -42,19 +42,6 @@ const char* RequireName(const char* name) {
     return name;
 }
 
-// A menu's highlight and subpicture pictures last as long as the audio the track now ends with.
-void FitMenuToAudio(PGCEditor& pgc, TrackEditor& audio) {
-    if (!pgc.IsMenu()) return;
-    SegmentEditor last = audio.GetLastSegment();
-    if (!last.IsValid()) return;
-    const double seconds = last.GetPgcRelativePlayTime();
-    for (const int32_t type : {kHiliteTrackType, kSubpictureTrackType}) {
-        TrackEditor track;
-        if (!pgc.FindTrackOfType(type, track) || track.GetSegmentCount() == 0) continue;
-        track.GetFirstSegment().SetPgcRelativePlayTime(seconds);
-    }
-}
-
 // The last track of the type is marked alone and erased; nothing without one.
 void EraseLastTrackOfType(PGCEditor& movie, int32_t type) {
     movie.SetAllTracksSelected(false);
@@ -111,7 +98,7 @@ DR_API_EXPORT int32_t DR_AddAudio(DR_Project handle, DR_MediaStream stream, cons
             manager.OpenStreamByIndex(stream.stream, opened);
             TrackContent::AppendStreamToTrack(track, sessionFile, opened);
         }
-        FitMenuToAudio(movie, track);
+        TrackContent::FitMenuToAudio(movie, track);
     });
 }
 
@@ -132,6 +119,8 @@ DR_API_EXPORT int32_t DR_AddVideo(DR_Project handle, DR_MediaStream stream, cons
             MediaActions::SelectStream(root, ExportSupport::EntryName(stream), stream.stream);
         PGCEditor movie = root.GetPGCByName(RequireName(movieName));
         TrackEditor video = movie.GetVideoTrack();
+        // The new segment will start a chapter: a movie with no room for one is refused first.
+        if (video.IsValid() && video.GetSegmentCount() != 0) TrackContent::RequireChapterRoom(movie);
         MovieBuilding::AddVideoToMovie(root, video, selected);
         // The new segment starts a chapter; seamless 0 makes the join a break.
         SegmentEditor last = video.GetLastSegment();
@@ -156,7 +145,7 @@ DR_API_EXPORT int32_t DR_SetAudio(DR_Project handle, DR_MediaStream stream, cons
             track.EraseSelectedSegments();
         }
         MovieBuilding::SetTrackStream(root, track, selected);
-        FitMenuToAudio(movie, track);
+        TrackContent::FitMenuToAudio(movie, track);
     });
 }
 

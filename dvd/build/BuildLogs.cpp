@@ -12,6 +12,7 @@
 
 #include "dvd/build/BuildDebugSettings.h"
 #include "dvd/files/PathText.h"
+#include "dvd/tree/diagnostics/DebugOutput.h"
 #include "outside/win32/files/Files.h"
 #include "outside/win32/files/Kernel.h"
 
@@ -217,7 +218,7 @@ bool LogChannelScope::IsEnabled() const {
 
 std::ostream& LogChannelScope::Stream() const {
     BuildLogState& logs = TheLogs();
-    if (!logs.debug) return std::cout;
+    if (!logs.debug) return DebugStream();
     return logs.debug->stream;
 }
 
@@ -265,7 +266,7 @@ bool LogFileScope::IsEnabled() const {
 }
 
 std::ostream& LogFileScope::Stream() const {
-    if (!file_) return std::cout;
+    if (!file_) return DebugStream();
     return file_->stream;
 }
 
@@ -317,7 +318,7 @@ bool DebugLogLevel::IsEnabled() const {
 
 std::ostream& DebugLogLevel::Stream() const {
     BuildLogState& logs = TheLogs();
-    if (!logs.build) return std::cout;
+    if (!logs.build) return DebugStream();
     logs.build->Enable(IsEnabled());
     return logs.build->stream;
 }

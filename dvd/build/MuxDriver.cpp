@@ -22,6 +22,7 @@
 #include "dvd/planning/PackIterators.h"
 #include "dvd/planning/PackList.h"
 #include "dvd/planning/PlanVOBPacks.h"
+#include "dvd/tree/diagnostics/DebugOutput.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 
 namespace {
@@ -323,7 +324,7 @@ int32_t MultiplexBlock(CBlockNode& block, int64_t& outLead, int64_t timeOffset, 
     try {
         return VerifyBlock(block, skip);
     } catch (const pgc_error&) {
-        std::cout << "ILV verification failed.  Trying again..." << std::endl;
+        DebugStream() << "ILV verification failed.  Trying again..." << std::endl;
         ClearBlockScrs(block);
         MultiplexBlockOnce(block, outLead, timeOffset, skip, tickler);
         return VerifyBlock(block, skip);
@@ -373,7 +374,7 @@ void MultiplexVob(CVNode& vob, int64_t& outLead, int64_t timeOffset, const Tickl
     // picture is shown. The first pack then lands at least the start lead before the VOB's start.
     const int64_t start = timeOffset + vob.EndTime();
     {
-        MuxScheduler simple(source, kMuxStartLead, start, 0, std::cout);
+        MuxScheduler simple(source, kMuxStartLead, start, 0, DebugStream());
         KeyIndexPair previous;
         const KeyIndexPair overrun = RunMultiplexer(
             [&](KeyIndexPair& overflow) {
@@ -389,9 +390,9 @@ void MultiplexVob(CVNode& vob, int64_t& outLead, int64_t timeOffset, const Tickl
             return;
         }
     }
-    std::cout << "Simple muxer failed.  Trying advanced muxer." << std::endl;
+    DebugStream() << "Simple muxer failed.  Trying advanced muxer." << std::endl;
     ClearVobScrs(vob);
-    AdvancedMuxScheduler advanced(source, kMuxStartLead, start, std::cout);
+    AdvancedMuxScheduler advanced(source, kMuxStartLead, start, DebugStream());
     const KeyIndexPair overrun = RunMultiplexer(
         [&](KeyIndexPair& overflow) {
             bool continued = false;
@@ -414,7 +415,7 @@ void MultiplexAngleBlock(CBlockNode& block, int64_t& outLead, int64_t timeOffset
         packs += PlannedPacks(vob);
         sources.push_back(std::make_unique<VOBMuxerSource>(vob));
         muxers.push_back(std::make_unique<MuxScheduler>(*sources.back(), 0, timeOffset + vob.EndTime(),
-                                                        static_cast<int32_t>(i), std::cout));
+                                                        static_cast<int32_t>(i), DebugStream()));
     }
     CountingTickler progress(tickler, static_cast<int32_t>(std::min<int64_t>(packs, INT32_MAX)),
                              kMuxProgressSteps);
@@ -544,10 +545,10 @@ void ClearBlockScrs(CBlockNode& block) {
 
 void ReportOverrun(const KeyIndexPair& streamKey, CVNode& vob, int64_t time) {
     if (!IsMuxKey(streamKey)) return;
-    std::cout << "Overrun on ";
-    PrintKey(std::cout, streamKey);
-    std::cout << " at time " << time << "." << std::endl;
-    PrintMultiplexerHistory(std::cout, vob, kOverrunHistoryPacks);
+    DebugStream() << "Overrun on ";
+    PrintKey(DebugStream(), streamKey);
+    DebugStream() << " at time " << time << "." << std::endl;
+    PrintMultiplexerHistory(DebugStream(), vob, kOverrunHistoryPacks);
     throw pgc_error(kOverrunText, kOverrunCode, PGCInfo::At(vob, time));
 }
 

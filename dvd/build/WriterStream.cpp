@@ -20,6 +20,7 @@
 #include "dvd/planning/PackHeaders.h"
 #include "dvd/planning/PackIterators.h"
 #include "dvd/planning/PackList.h"
+#include "dvd/tree/diagnostics/DebugOutput.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/vocabulary/VideoTSFileNames.h"
 
@@ -71,7 +72,7 @@ template <class Step> int32_t WriterGuarded(std::exception_ptr& failure, Step&& 
         return e.GetError();
     } catch (const std::exception& e) {
         failure = std::current_exception();
-        std::cout << e.what() << std::endl;
+        DebugStream() << e.what() << std::endl;
         return -1;
     } catch (...) {
         failure = std::current_exception();

@@ -13,6 +13,7 @@
 #include "dvd/platform/system/Clock.h"
 #include "dvd/platform/text/NameAtom.h"
 #include "dvd/tree/AVTree.h"
+#include "dvd/tree/diagnostics/DebugOutput.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/tree/editors/FieldEditor.h"
 #include "dvd/vocabulary/FrameCacheKeys.h"
@@ -61,7 +62,7 @@ public:
 protected:
     // Runs passes until asked to stop, then returns: the object may be destroyed only after that.
     void Run() override {
-        std::printf("TesmarCacheThread <- Start\n");
+        DebugPrintf("TesmarCacheThread <- Start\n");
         try {
             while (!stop_ && !StopRequested()) {
                 TesmarCacheEditor cache;
@@ -84,10 +85,9 @@ protected:
                 (void)wake_.Wait();
             }
         } catch (...) {
-            std::printf("TesmarCacheThread <- Caught exception\n");
+            DebugPrintf("TesmarCacheThread <- Caught exception\n");
         }
-        std::printf("TesmarCacheThread <- Finish\n");
-        std::fflush(stdout);
+        DebugPrintf("TesmarCacheThread <- Finish\n");
         finished_ = true;
     }
 
@@ -343,7 +343,7 @@ void TesmarCacheEditor::SetLimits(uint32_t minDisk, uint32_t maxDisk, uint32_t m
 
 void TesmarCacheEditor::FolderError() {
     InternalStorage& storage = Storage();
-    std::printf("Error accessing cache file directory: %s Initializing directory\n",
+    DebugPrintf("Error accessing cache file directory: %s Initializing directory\n",
                 storage.basePathText.c_str());
     storage.baseFolder = FileSpec();
     storage.dataFolder = FileSpec();
@@ -607,7 +607,7 @@ void TesmarCacheEditor::CleanUpPass() {
             running = running > size ? running - size : 0;
         }
     }
-    std::printf("Deleting %zu elements from Ram %zu elements from Disk\n", release.size(),
+    DebugPrintf("Deleting %zu elements from Ram %zu elements from Disk\n", release.size(),
                 deleteFiles.size());
     for (const std::string& name : deleteFiles) {
         try {
@@ -626,12 +626,11 @@ void TesmarCacheEditor::CleanUpPass() {
             if (names->Find(name.c_str()).IsValid()) {
                 WriteElement(*AVTreeBase::GetChildTree(*names, InternName(name), nullptr), true);
             } else {
-                std::printf("Element : %s already deleted\n", name.c_str());
+                DebugPrintf("Element : %s already deleted\n", name.c_str());
             }
         }
         Yield();
     }
-    std::fflush(stdout);
 }
 
 void TesmarCacheEditor::StartCleanupThread() {
@@ -659,7 +658,7 @@ void TesmarCacheEditor::KillCleanupThread() {
         CacheCritical hold(storage);
         thread = dynamic_cast<TesmarCacheThread*>(EditorBase::GetCache());
         if (thread == nullptr) return;
-        std::printf("KillCleanupThread - start\n");
+        DebugPrintf("KillCleanupThread - start\n");
         thread->stop_ = true;
     }
     while (!thread->finished_) {
@@ -670,6 +669,5 @@ void TesmarCacheEditor::KillCleanupThread() {
         CacheCritical hold(storage);
         SetCache(nullptr);
     }
-    std::printf("KillCleanupThread - end\n");
-    std::fflush(stdout);
+    DebugPrintf("KillCleanupThread - end\n");
 }

@@ -22,6 +22,7 @@
 #include "dvd/schemas/image/ImageEditors.h"
 #include "dvd/schemas/image/ImageSchemas.h"
 #include "dvd/session/EngineTime.h"
+#include "dvd/tree/diagnostics/DebugOutput.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/vocabulary/ImageBuilderMessages.h"
 #include "dvd/vocabulary/ImagerProgressMessages.h"
@@ -237,7 +238,7 @@ void TreeScanner::ScanDiskFolder(Image::DirEntry& destination, const FileSpec& f
         const FileSpec file = top.files[top.next++];
         if (status_ != nullptr) status_->CheckCancel();
         if (IsLinkToFolder(file)) {
-            std::printf("Passing over the link to a folder %s\n", ScanPathOf(file).c_str());
+            DebugPrintf("Passing over the link to a folder %s\n", ScanPathOf(file).c_str());
             continue;
         }
         const std::string name = ScanNameOf(file);
@@ -442,16 +443,14 @@ void TreeScanner::ResolveAliasesIn(Image::DirEntry& folder) {
             target = FileSpec();
         }
         if (!target.IsSet() || !target.Exists()) {
-            std::printf("Unable to resolve alias %s\n", aliasPath.c_str());
-            std::fflush(stdout);
+            DebugPrintf("Unable to resolve alias %s\n", aliasPath.c_str());
             ThrowFileErrorMessage(ScanMessage(kScanUnresolvedAlias), alias);
         }
         if (IsInsideVisitedFolders(target)) {
             const std::string targetPath = ScanPathOf(target);
             Image::DirEntryInfo found = Image::FindByPathname(*root_, targetPath);
             if (!found.IsValid()) {
-                std::printf("Unable to resolve alias %s\n", targetPath.c_str());
-                std::fflush(stdout);
+                DebugPrintf("Unable to resolve alias %s\n", targetPath.c_str());
                 ThrowFileErrorMessageForPath(ScanMessage(kScanUnresolvedAlias), targetPath);
             }
             std::string imagePath;

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <iterator>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "dvd/model/ButtonActionEditor.h"
 #include "dvd/model/ColorPaletteEditor.h"
@@ -19,6 +21,8 @@
 #include "dvd/model/SegmentEditor.h"
 #include "dvd/model/SlideshowEditors.h"
 #include "dvd/model/TrackArray.h"
+#include "dvd/platform/text/TextConversion.h"
+#include "dvd/tree/AVTree.h"
 #include "dvd/tree/AVTreeKey.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/tree/editors/EditorErrors.h"
@@ -685,14 +689,74 @@ template <class Test> uint32_t CountProgramChains(const PGCArray& list, Test&& t
     return count;
 }
 
+// What the walks over the chains' nodes read: the domain code (as PGCEditor::GetDomainType) and the
+// overview's user name and selection, without an editor per chain (a project can hold thousands of
+// chains, and making a movie walks them).
+int32_t NodeDomainType(const AVTreeBase& pgc) {
+    const int32_t code = KeywordTable::TextToCode(
+        std::size(DravelCore::PGCKeys::kDomainTexts),
+        FieldKey::Get<std::string>(DravelCore::PGCKeys::domain, pgc), DravelCore::PGCKeys::kDomainTexts);
+    return code == -1 ? DravelCore::PGCKeys::kOtherDomainCode : code;
+}
+
+bool NodeIsMenu(const AVTreeBase& pgc) {
+    const int32_t code = NodeDomainType(pgc);
+    return code == 2 || code == 3;
+}
+
+bool NodeIsTitle(const AVTreeBase& pgc) {
+    return NodeDomainType(pgc) == 4;
+}
+
+// Each chain node of the list, in order (a static slot never filled is no chain).
+template <class Visit> void ForEachChainNode(const PGCArray& list, Visit&& visit) {
+    const AVTreeMultiNode* node = list.GetNode();
+    if (node == nullptr) return;
+    for (auto it = node->ChildBegin(); !(it == node->ChildEnd()); ++it)
+        if (const AVTree* pgc = it.AsTree()) visit(*pgc);
+}
+
 } // namespace
 
 uint32_t PGCArray::CountMenuPGCs() const {
-    return CountProgramChains(*this, [](PGCEditor& pgc) { return pgc.IsMenu(); });
+    uint32_t count = 0;
+    ForEachChainNode(*this, [&](const AVTree& pgc) { count += NodeIsMenu(pgc) ? 1 : 0; });
+    return count;
 }
 
 uint32_t PGCArray::CountTitlePGCs() const {
-    return CountProgramChains(*this, [](PGCEditor& pgc) { return pgc.IsTitle(); });
+    uint32_t count = 0;
+    ForEachChainNode(*this, [&](const AVTree& pgc) { count += NodeIsTitle(pgc) ? 1 : 0; });
+    return count;
+}
+
+bool PGCArray::HasUserName(bool menus, const std::u16string& name) const {
+    // Compared as the tree stores the names (UTF-8), so that the walk converts nothing.
+    const std::string wanted = WideToUtf8(name);
+    bool found = false;
+    ForEachChainNode(*this, [&](const AVTree& pgc) {
+        if (found || !(menus ? NodeIsMenu(pgc) : NodeIsTitle(pgc))) return;
+        const AVTree* overview = FieldKey::FindSubtree(DravelCore::PGCKeys::overview, pgc);
+        found = (overview == nullptr ? std::string()
+                                     : FieldKey::Get<std::string>(DravelCore::PGCOverviewKeys::userName,
+                                                                  *overview)) == wanted;
+    });
+    return found;
+}
+
+std::vector<uint32_t> PGCArray::GetSelectedIndexes(bool menus) const {
+    std::vector<uint32_t> selected;
+    uint32_t index = 0;
+    const AVTreeMultiNode* node = GetNode();
+    if (node == nullptr) return selected;
+    for (auto it = node->ChildBegin(); !(it == node->ChildEnd()); ++it, ++index) {
+        const AVTree* pgc = it.AsTree();
+        if (pgc == nullptr || !(menus ? NodeIsMenu(*pgc) : NodeIsTitle(*pgc))) continue;
+        const AVTree* overview = FieldKey::FindSubtree(DravelCore::PGCKeys::overview, *pgc);
+        if (overview != nullptr && FieldKey::Get<bool>(DravelCore::PGCOverviewKeys::selected, *overview))
+            selected.push_back(index);
+    }
+    return selected;
 }
 
 namespace {

@@ -67,11 +67,11 @@ void BitBudgetCalculator::MarkAllDirty(EditorBase& anyInProject) {
     for (uint32_t i = 0; i < pgcs.GetCount(); ++i) MarkDirty(pgcs.GetAt(i));
 }
 
-void BitBudgetCalculator::ChangedChildren(EditorBase* editor, const AVUndo::NameSet&) {
+void BitBudgetCalculator::OnValueChanged(EditorBase* editor, const AVUndo::NameSet&) {
     if (dynamic_cast<TranscodeParamsEditor*>(editor) != nullptr) MarkAllDirty(*editor);
 }
 
-void BitBudgetCalculator::ChildAdded(EditorBase* editor, const std::string& name) {
+void BitBudgetCalculator::OnChildInserted(EditorBase* editor, const std::string& name) {
     if (editor == nullptr) return;
     if (dynamic_cast<PGCArray*>(editor) != nullptr) {
         OnPGCInserted(*editor, name);
@@ -116,7 +116,7 @@ void BitBudgetCalculator::OnPGCInserted(EditorBase& array, const std::string& na
     MarkDirty(pgc);
 }
 
-void BitBudgetCalculator::ChildRemoved(EditorBase* editor, const std::string&) {
+void BitBudgetCalculator::OnChildRemoving(EditorBase* editor, const std::string&) {
     if (editor == nullptr) return;
     if (auto* pgcs = dynamic_cast<PGCArray*>(editor)) {
         // The chain has left the array: every listed chain that is no longer one of its children goes.
@@ -138,7 +138,7 @@ void BitBudgetCalculator::ChildRemoved(EditorBase* editor, const std::string&) {
     }
 }
 
-void BitBudgetCalculator::BeginNode(EditorBase* editor, bool changed) {
+void BitBudgetCalculator::OnBeginChange(EditorBase* editor, bool changed) {
     ++depth_;
     if (!changed || editor == nullptr) return;
     if (auto* segment = dynamic_cast<SegmentEditor*>(editor)) {
@@ -153,7 +153,7 @@ void BitBudgetCalculator::BeginNode(EditorBase* editor, bool changed) {
     }
 }
 
-void BitBudgetCalculator::EndNode(EditorBase*) {
+void BitBudgetCalculator::OnEndChange(EditorBase*) {
     const int32_t before = depth_;
     if (depth_ > 0) --depth_;
     if (before == 1) Flush();

@@ -37,11 +37,11 @@ public:
     // Not copied with the node: none.
     AVUndo::ClientCache* Clone() const override;
 
-    void ChangedChildren(EditorBase* editor, const AVUndo::NameSet& names) override;
-    void ChildAdded(EditorBase* editor, const std::string& name) override;
-    void ChildRemoved(EditorBase* editor, const std::string& name) override;
-    void BeginNode(EditorBase* editor, bool changed) override;
-    void EndNode(EditorBase* editor) override;
+    void OnValueChanged(EditorBase* editor, const AVUndo::NameSet& names) override;
+    void OnChildInserted(EditorBase* editor, const std::string& name) override;
+    void OnChildRemoving(EditorBase* editor, const std::string& name) override;
+    void OnBeginChange(EditorBase* editor, bool changed) override;
+    void OnEndChange(EditorBase* editor) override;
 
     // The chain's estimate, stored into its PGCCache: 150 for (S)VCD, else EstimatePGCSectors (a
     // motion menu also notes its sources). A node carrying a client cache of another class raises

@@ -156,8 +156,9 @@ bool MakeJacketPictures(DREditor& root) {
         // Nothing there yet (-16019) is the usual case.
         if (const int32_t error = still.Remove(); error != 0 && error != -16019) ThrowFileError(error, still);
         const int32_t height = ntsc ? size.ntscHeight : size.palHeight;
-        // The still encoder takes 32-bit pictures; the decoders may give 24-bit frames.
-        WinPIPixmap scaled(size.width, height, 32);
+        // The still encoder takes 32-bit pictures with their rows top down (as the menu compiler hands
+        // them over); the decoders may give 24-bit frames of either row order.
+        WinPIPixmap scaled(size.width, -height, 32);
         if (frame.GetWidth() > 0 && frame.GetHeight() > 0)
             scaled.Draw(&frame, PixelRect{0, 0, size.width, height},
                         PixelRect{0, 0, frame.GetWidth(), frame.GetHeight()}, 0);

@@ -50,7 +50,8 @@ constexpr uint32_t kVideoCDProject = 2;
 // The session file of a VOB: beside it (or in the target folder), made from the VOB only once.
 FileSpec VOBSessionFile(DREditor& root, const FileSpec& source, const FileSpec& targetFolder,
                         const Tickler& tickler) {
-    const FileSpec location = StreamFiles::ChooseSessionFilePath(source, targetFolder, root);
+    const FileSpec location = SourceImport::OwnSessionFile(
+        root, StreamFiles::ChooseSessionFilePath(source, targetFolder, root), source);
     FileSpec parent = location.GetParent();
     if (!parent.Exists())
         parent.CreateFolder();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dvd/files/FileSpec.h"
+#include "dvd/files/PathText.h"
 #include "dvd/model/DREditor.h"
 #include "dvd/model/OverviewEditors.h"
 #include "dvd/model/PGCEditor.h"
@@ -50,14 +51,6 @@ constexpr double kNoProgressLimit = 100.0;
 // A menu picture longer than this many frames is moving video.
 constexpr double kStillFrames = 1.5;
 
-// The folder's own name with the extension ".ses" in place of its own.
-std::string SessionNameIn(const FileSpec& folder) {
-    std::string name = folder.GetName();
-    const std::size_t dot = name.rfind('.');
-    if (dot != std::string::npos) name.erase(dot);
-    return name + ".ses";
-}
-
 // Cuts the menu's audio to what it plays (at most 60.5 s behind moving video) and makes it 48 kHz
 // 16-bit stereo PCM in a WAV file of a new session under "Transcodes"; the segment then plays that
 // session's stream 1 from its start. Errors of the transcode pass on (the segment may then already
@@ -93,7 +86,7 @@ void PrepareMenuAudio(DREditor& project, SegmentEditor& segment, bool longVideo,
 
     segment.SetEsRelativeStart(0.0);
     segment.SetPgcRelativePlayTime(length);
-    session.Open(folder.GetChild(SessionNameIn(folder)));
+    session.Open(folder.GetChild(ReplaceExtension(folder.GetName(), ".ses", true)));
     made.OpenStream(1);
     segment.SetStreamClassType(static_cast<Stream::eStreamClassType>(made.GetStream().GetStreamClassType()));
 }

@@ -470,10 +470,13 @@ void MenuCompiler::DrawMenu(WinPIPixmap& target, bool subpicture) {
         if (canvas == nullptr) ThrowTesmarMessage(kNotInitialized);
         CopyCanvas(*canvas, target, 32, true);
     } catch (...) {
-        compositor->SetMenu(MenuCore::MenuEditor(), PGCEditor(), false, true);
+        compositor->ClearItems(true);
         throw;
     }
-    compositor->SetMenu(MenuCore::MenuEditor(), PGCEditor(), false, true);
+    // The compositor keeps its items by node name: left in place they would draw the next menu's
+    // items of the same names (every page of a chain, every menu's background) through this
+    // menu's editors.
+    compositor->ClearItems(true);
 }
 
 void MenuCompiler::RenderMenu(WinPIPixmap& pixmap, bool flip, int32_t bits) {

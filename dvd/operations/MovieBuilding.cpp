@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "dvd/model/ColorPaletteEditor.h"
 #include "dvd/model/DREditor.h"
@@ -29,6 +30,7 @@
 #include "dvd/sessions/BasicSessionFileMgr.h"
 #include "dvd/streams/DVDBaseStream.h"
 #include "dvd/streams/DVDStream.h"
+#include "dvd/tree/diagnostics/ErrorText.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/tree/undo/AVUndoAccessor.h"
 #include "dvd/vocabulary/AuthoringMessages.h"
@@ -45,10 +47,11 @@ enum : uint32_t { kUndoMoveChapters = 12, kUndoSetLanguage = 21 };
 enum : int32_t { kVideoTrackType = 1, kAudioTrackType = 2 };
 constexpr uint32_t kProjectVCD = 2;
 
-const TesmarMessage& kNoStreamToImport = AuthoringMessages::kAuthoringErrors[1];   // -43000
-const TesmarMessage& kVideoTrackRequired = AuthoringMessages::kAuthoringErrors[7]; // -43006
-const TesmarMessage& kCannotShiftAll = AuthoringMessages::kAuthoringErrors[14];    // -43013
-const TesmarMessage& kPGCNotValid = AuthoringMessages::kMenuLinkStyleErrors[2];    // -37002
+const TesmarMessage& kNoStreamToImport = AuthoringMessages::kAuthoringErrors[1];     // -43000
+const TesmarMessage& kVideoTrackRequired = AuthoringMessages::kAuthoringErrors[7];   // -43006
+const TesmarMessage& kCannotShiftAll = AuthoringMessages::kAuthoringErrors[14];      // -43013
+const TesmarMessage& kPGCNotValid = AuthoringMessages::kMenuLinkStyleErrors[2];      // -37002
+const TesmarMessage& kMostChaptersReached = AuthoringMessages::kAuthoringErrors[19]; // -43018
 
 // The first entry's stream, current in a manager over its session file.
 std::unique_ptr<BasicSessionFileMgr> OpenFirstEntry(DREditor& root,
@@ -90,27 +93,37 @@ uint32_t ChapterKindToUse(Stream::StreamFileEditor& file) {
     return hasKind0 ? 0 : (hasKind1 ? 1 : 2);
 }
 
-bool HasEntryPointAt(PGCEditor& pgc, double time) {
-    const FuzzyTime probe(time, TrackContent::kChapterTimeTolerance);
-    for (uint32_t i = 0; i < pgc.GetEntryPointCount(); ++i) {
-        const double at = pgc.GetEntryPointAt(i).GetPgcRelativeTime();
-        if (probe.Overlaps(FuzzyTime(at, TrackContent::kChapterTimeTolerance))) return true;
-    }
-    return false;
-}
-
-void AddStreamChapters(PGCEditor& pgc, DVDStream& stream) {
+// The times of the stream's chapter points of the kind a movie takes (ChapterKindToUse), in order.
+std::vector<double> StreamChapterTimes(DVDStream& stream) {
     Stream::StreamFileEditor& file = stream.Get()->GetStreamFile();
     const uint32_t kind = ChapterKindToUse(file);
+    std::vector<double> times;
     Stream::ChapterPointEditor point;
     file.FindChapterPointAtOrAfter(FuzzyTime(-1.0, TrackContent::kChapterTimeTolerance), point);
     while (point.IsValid()) {
         const double time = point.GetTime();
-        // A stream's point where an entry point already stands (the chain's start at 0) would make
-        // a chapter of no length.
-        if (point.GetType() == kind && !HasEntryPointAt(pgc, time)) TrackContent::AddChapterPoint(pgc, time);
+        if (point.GetType() == kind) times.push_back(time);
         file.FindChapterPointAfter(FuzzyTime(time, TrackContent::kChapterTimeTolerance), point);
     }
+    return times;
+}
+
+// Refused before any chain is made: a stream whose chapter points would give the movie more chapters
+// than a title holds (its start is the first; a point at the start is that one).
+void RequireStreamChapterRoom(DVDStream& stream, const std::vector<double>& times) {
+    uint32_t chapters = 1;
+    for (double time : times) chapters += time > TrackContent::kChapterTimeTolerance ? 1 : 0;
+    if (chapters > TrackContent::kMostChapters)
+        ThrowTesmarMessageAbout(kMostChaptersReached, "the movie of stream \"" + stream.GetName() +
+                                                          "\" would have " + std::to_string(chapters) +
+                                                          " chapters");
+}
+
+void AddStreamChapters(PGCEditor& pgc, const std::vector<double>& times) {
+    // A stream's point where an entry point already stands (the chain's start at 0) would make a
+    // chapter of no length.
+    for (double time : times)
+        if (!TrackContent::HasEntryPointAt(pgc, time)) TrackContent::AddChapterPoint(pgc, time);
 }
 
 SFEditor SessionFileOf(DREditor& root, const PaletteEntryEditor& entry) {
@@ -136,6 +149,8 @@ void BuildMovie(DREditor& root, const std::vector<PaletteEntryEditor>& entries, 
     stream.BuildNavigation(&StreamFiles::NavigationProgress, const_cast<Tickler*>(&tickler));
     std::unique_ptr<BasicSessionFileMgr> second;
     if (HasSecondPicture(root, stream)) second = OpenSecondPicture(root, entries.front());
+    const std::vector<double> chapters = StreamChapterTimes(stream);
+    if (!navigationOnly) RequireStreamChapterRoom(stream, chapters);
     if (navigationOnly) {
         action.Commit();
         return;
@@ -155,7 +170,7 @@ void BuildMovie(DREditor& root, const std::vector<PaletteEntryEditor>& entries, 
     }
     SelectPGC(pgc);
     pgc.SetUserName(PGCNames::MakeDefaultName(root, pgc));
-    AddStreamChapters(pgc, stream);
+    AddStreamChapters(pgc, chapters);
     movie = pgc;
     action.Commit();
 }

@@ -64,14 +64,30 @@ void GetSelectedTrack(PGCEditor& pgc, TrackEditor& out) {
     out = TrackEditor();
 }
 
-void SetAllMoviesSelected(DREditor& root, bool selected) {
+namespace {
+
+// Deselecting touches only the chains that are selected (a walk over the nodes finds them);
+// selecting sets every one.
+void SetAllOfKindSelected(DREditor& root, bool selected, bool menus) {
     const PGCArray pgcs = root.GetPGCArray();
-    for (auto it = pgcs.TitleBegin(); !(it == pgcs.TitleEnd()); ++it) (*it).SetSelected(selected);
+    if (!selected) {
+        for (uint32_t index : pgcs.GetSelectedIndexes(menus)) pgcs.GetAt(index).SetSelected(false);
+        return;
+    }
+    if (menus)
+        for (auto it = pgcs.MenuBegin(); !(it == pgcs.MenuEnd()); ++it) (*it).SetSelected(true);
+    else
+        for (auto it = pgcs.TitleBegin(); !(it == pgcs.TitleEnd()); ++it) (*it).SetSelected(true);
+}
+
+} // namespace
+
+void SetAllMoviesSelected(DREditor& root, bool selected) {
+    SetAllOfKindSelected(root, selected, false);
 }
 
 void SetAllMenusSelected(DREditor& root, bool selected) {
-    const PGCArray pgcs = root.GetPGCArray();
-    for (auto it = pgcs.MenuBegin(); !(it == pgcs.MenuEnd()); ++it) (*it).SetSelected(selected);
+    SetAllOfKindSelected(root, selected, true);
 }
 
 void SelectPGC(PGCEditor& pgc) {

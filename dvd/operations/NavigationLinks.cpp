@@ -132,7 +132,7 @@ void LinkButtonToEntryPoint(MenuCore::MenuEditor& menu, MenuCore::MenuItemEditor
 void SetRemoteKeyLink(PGCEditor& pgc, PGCEditor& target, EntryPointEditor& entryPoint) {
     AVUndo::Action action(GetDREditor(pgc), kUndoRemoteLinks);
     RemoteCommandEditor remote = pgc.GetRemoteCommand();
-    CommandLinks::SetRemoteLink(remote, kRootMenuKey, target, entryPoint);
+    CommandLinks::SetRCKeyToPGC(remote, kRootMenuKey, target, entryPoint);
     action.Commit();
 }
 

@@ -122,9 +122,9 @@ void DeleteMovie(DREditor& root, uint32_t n) {
 
 void RemoveRCKeyTo(uint32_t key, RemoteCommandEditor& remote, const std::string& name) {
     CommandEditor link;
-    CommandLinks::GetRemoteLink(remote, key, link);
+    CommandLinks::GetRCKeyCommand(remote, key, link);
     if (link.IsValid() && link.GetComponents().GetMainDestination() == name)
-        CommandLinks::ClearRemoteCommands(remote, key);
+        CommandLinks::RemoveRCKeyCommand(remote, key);
 }
 
 void RemoveRCKeysTo(RemoteCommandEditor& remote, const std::vector<std::string>& names) {

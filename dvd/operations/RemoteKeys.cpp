@@ -23,7 +23,7 @@ constexpr uint32_t kRootMenuCallUOP = 11;
 bool LeadsToMenu(RemoteCommandEditor& keys, uint32_t key, const std::string& menuName,
                  const std::string& firstEntryName) {
     CommandEditor link;
-    CommandLinks::GetRemoteLink(keys, key, link);
+    CommandLinks::GetRCKeyCommand(keys, key, link);
     if (!link.IsValid()) return false;
     ComponentsEditor components = link.GetComponents();
     if (components.GetMainDestination() != menuName) return false;
@@ -57,11 +57,11 @@ void ResolveRemoteKeys(DREditor& project) {
         for (uint32_t key : {kRootKey, kTitleKey}) {
             if (LeadsToMenu(keys, key, menuName, firstEntry)) continue;
             EntryPointEditor none;
-            CommandLinks::SetRemoteLink(keys, key, firstMenu, none);
+            CommandLinks::SetRCKeyToPGC(keys, key, firstMenu, none);
         }
     } else {
-        CommandLinks::ClearRemoteCommands(keys, kRootKey);
-        CommandLinks::ClearRemoteCommands(keys, kTitleKey);
+        CommandLinks::RemoveRCKeyCommand(keys, kRootKey);
+        CommandLinks::RemoveRCKeyCommand(keys, kTitleKey);
     }
     for (uint32_t i = 0; i < pgcs.GetCount(); ++i) {
         PGCEditor pgc = pgcs.GetAt(i);

@@ -2,7 +2,9 @@
 #include "dvd/operations/TrackContent.h"
 
 #include <cmath>
+#include <iomanip>
 #include <limits>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,7 +21,10 @@
 #include "dvd/operations/MovieLookup.h"
 #include "dvd/platform/system/MovieTime.h"
 #include "dvd/streams/DVDStream.h"
+#include "dvd/tree/diagnostics/ErrorText.h"
+#include "dvd/tree/diagnostics/TesmarMessage.h"
 #include "dvd/tree/undo/AVUndoAccessor.h"
+#include "dvd/vocabulary/AuthoringMessages.h"
 
 namespace TrackContent {
 
@@ -27,9 +32,24 @@ namespace {
 
 constexpr uint32_t kUndoClearSelectedTracks = 17;
 // Track type codes ("trackType").
-enum : int32_t { kTrackVideo = 1, kTrackAudio = 2, kTrackSubpicture = 3 };
+enum : int32_t { kTrackVideo = 1, kTrackAudio = 2, kTrackSubpicture = 3, kTrackHighlight = 4 };
 // The entry-point kind of a program entry ("PGENTRY").
 constexpr int32_t kProgramEntry = 2;
+
+const TesmarMessage& kChapterPointRange = AuthoringMessages::kAuthoringErrors[10];   // -43009
+const TesmarMessage& kNoLegalChapterTime = AuthoringMessages::kAuthoringErrors[12];  // -43011
+const TesmarMessage& kMostChaptersReached = AuthoringMessages::kAuthoringErrors[19]; // -43018
+
+// How an error names the movie: its user name, then its node name.
+std::string MovieSubject(PGCEditor& pgc) {
+    return "movie \"" + pgc.GetUserName() + "\" (" + pgc.GetName() + ")";
+}
+
+std::string SecondsText(double seconds) {
+    std::ostringstream text;
+    text << std::fixed << std::setprecision(3) << seconds;
+    return text.str();
+}
 
 bool SameChapterTime(double a, double b) {
     return FuzzyTime(a, kChapterTimeTolerance).Overlaps(FuzzyTime(b, kChapterTimeTolerance));
@@ -117,6 +137,18 @@ void ClearSelectedTracks(DREditor& root, bool eraseTracks) {
     action.Commit();
 }
 
+void FitMenuToAudio(PGCEditor& pgc, TrackEditor& audio) {
+    if (!pgc.IsMenu()) return;
+    SegmentEditor last = audio.GetLastSegment();
+    if (!last.IsValid()) return;
+    const double seconds = last.GetPgcRelativePlayTime();
+    for (const int32_t type : {kTrackHighlight, kTrackSubpicture}) {
+        TrackEditor track;
+        if (!pgc.FindTrackOfType(type, track) || track.GetSegmentCount() == 0) continue;
+        track.GetFirstSegment().SetPgcRelativePlayTime(seconds);
+    }
+}
+
 void SetTrackStreamLanguage(TrackEditor& track, StreamAttributesEditor& attributes, uint32_t type,
                             uint32_t specificCode, uint32_t codeExtension) {
     AudioSPUAttributeEditor list;
@@ -126,7 +158,37 @@ void SetTrackStreamLanguage(TrackEditor& track, StreamAttributesEditor& attribut
     list.SetStreamAttributes(track.GetLogicalSequence() - 1, type, specificCode, codeExtension);
 }
 
+bool HasEntryPointAt(PGCEditor& pgc, double time) {
+    const uint32_t count = pgc.GetEntryPointCount();
+    for (uint32_t i = 0; i < count; ++i)
+        if (SameChapterTime(pgc.GetEntryPointAt(i).GetPgcRelativeTime(), time)) return true;
+    return false;
+}
+
+void RequireChapterRoom(PGCEditor& pgc) {
+    // The title's first program starts its first chapter, whatever its entry point says.
+    uint32_t chapters = 0;
+    const uint32_t count = pgc.GetEntryPointCount();
+    for (uint32_t i = 0; i < count; ++i) chapters += i == 0 || pgc.GetEntryPointAt(i).GetIsPTT() ? 1 : 0;
+    if (chapters >= kMostChapters)
+        ThrowTesmarMessageAbout(kMostChaptersReached,
+                                MovieSubject(pgc) + " already has " + std::to_string(chapters) + " chapters");
+}
+
 void AddChapterPoint(PGCEditor& pgc, double time) {
+    // A chapter at the movie's start, on another entry point or at or past the end of its video would
+    // be a program of no video, which the build could only refuse without saying which.
+    const auto refuse = [&](const TesmarMessage& record, const char* why) {
+        ThrowTesmarMessageAbout(record,
+                                MovieSubject(pgc) + ", chapter at " + SecondsText(time) + " s " + why);
+    };
+    if (!(time > kChapterTimeTolerance)) refuse(kChapterPointRange, "is not after the movie's start");
+    TrackEditor video = pgc.GetVideoTrack();
+    if (video.IsValid() && video.GetSegmentCount() != 0 &&
+        !(time < video.GetEndTime() - kChapterTimeTolerance))
+        refuse(kChapterPointRange, "is not before the end of its video");
+    if (HasEntryPointAt(pgc, time)) refuse(kNoLegalChapterTime, "is where an entry point already is");
+    RequireChapterRoom(pgc);
     EntryPointEditor point = pgc.InsertEntryPointAtTime(time);
     point.SetPointKind(kProgramEntry);
     point.SetUserSeamlessFlag(true);

@@ -31,13 +31,28 @@ void AppendStreamToTrack(TrackEditor& track, SFEditor& sessionFile, DVDStream& s
 // is erased; the title set's audio and subpicture attribute lists follow the remaining numbers of
 // those tracks when such a track was cleared; the tracks are renumbered.
 void ClearSelectedTracks(DREditor& root, bool eraseTracks);
+// In a menu, the first segments of the highlight and subpicture tracks play as long as the last
+// segment of the audio track (the menu's pictures last as long as its sound); nothing for a title or
+// an audio track without segments.
+void FitMenuToAudio(PGCEditor& pgc, TrackEditor& audio);
 // Stream attribute "logicalSequence" - 1 of the "Audio" (audio track) or "Subpicture"
 // (subpicture track) list gets the three values; any other track raises the editor's error for an
 // unbound editor.
 void SetTrackStreamLanguage(TrackEditor& track, StreamAttributesEditor& attributes, uint32_t type,
                             uint32_t specificCode, uint32_t codeExtension);
 
-// A program entry ("PGENTRY"), seamless and a chapter, inserted in time order.
+// Whether an entry point of the chain lies at the time (within kChapterTimeTolerance).
+bool HasEntryPointAt(PGCEditor& pgc, double time);
+// A title holds at most 99 chapters (parts of title), the movie's start counting as the first.
+inline constexpr uint32_t kMostChapters = 99;
+// -43018 'DVer' ("Maxium number of chapter points reached", naming the movie) when the movie already
+// has kMostChapters chapters; nothing otherwise.
+void RequireChapterRoom(PGCEditor& pgc);
+// A program entry ("PGENTRY"), seamless and a chapter, inserted in time order. Refused, with an error
+// naming the movie and the time and nothing added: -43009 'DVer' ("Chapter Point Range") at or
+// before the movie's start (a time that is no number too) or, when the movie has video, at or past
+// its end; -43011 ("No Legal Chapter Point Time") where an entry point already is; -43018 past
+// kMostChapters (RequireChapterRoom).
 void AddChapterPoint(PGCEditor& pgc, double time);
 // The entry point takes the time and its place in time order.
 void MoveChapterPoint(PGCEditor& pgc, EntryPointEditor& entryPoint, double time);

@@ -21,6 +21,7 @@
 #include "dvd/streams/StreamClassTypes.h"
 #include "dvd/streams/StreamErrors.h"
 #include "dvd/streams/VideoAccessUnit.h"
+#include "dvd/tree/diagnostics/DebugOutput.h"
 
 namespace {
 
@@ -270,10 +271,10 @@ void AudioAUPlanner::AddUnit(const TrackAccessUnit& unit) {
         firstTime49_ +
         AUPlannersFloorTo(unit.vobTime * kAudioGridTicksPer27MHz - firstTime49_ + period49_ / 2, period49_);
     if (found != expectedTime49_ && !warned_) {
-        std::cout << "Audio PTS inconsistancy at "
-                  << PGCInfo::At(*vob_, expectedTime49_ / kAudioGridTicksPer27MHz)
-                  << ".  Found = " << found / kAudioGridTicksPer27MHz
-                  << " Expected = " << expectedTime49_ / kAudioGridTicksPer27MHz << std::endl;
+        DebugStream() << "Audio PTS inconsistancy at "
+                      << PGCInfo::At(*vob_, expectedTime49_ / kAudioGridTicksPer27MHz)
+                      << ".  Found = " << found / kAudioGridTicksPer27MHz
+                      << " Expected = " << expectedTime49_ / kAudioGridTicksPer27MHz << std::endl;
         warned_ = true;
     }
     // The list always receives gapless times, one frame period apart.

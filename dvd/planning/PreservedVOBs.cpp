@@ -20,6 +20,7 @@
 #include "dvd/schemas/stream/StreamFileEditors.h"
 #include "dvd/sessions/BasicSessionFileMgr.h"
 #include "dvd/streams/DVDStream.h"
+#include "dvd/tree/diagnostics/DebugOutput.h"
 
 namespace {
 
@@ -100,8 +101,8 @@ CVNode& PreservedFirstVOB(const CPGCNode& node) {
 } // namespace
 
 bool ReportNotPreserved(PGCEditor& pgc, const std::string& reason) {
-    std::cout << "PGC " << pgc.GetUserName() << " (" << pgc.GetName() << ") not preserved because " << reason
-              << ".\n";
+    DebugStream() << "PGC " << pgc.GetUserName() << " (" << pgc.GetName() << ") not preserved because "
+                  << reason << ".\n";
     return false;
 }
 
@@ -242,7 +243,7 @@ void ImportPreservedVOBUs(CVNode& vob, Stream::MPEGMapEditor& map, int64_t field
             PreservedInconsistent();
         const int64_t start = b + PreservedFloorMultiple(int64_t(startPTM) * 300 - b + h, d);
         const int64_t playTime = PreservedFloorMultiple((int64_t(endPTM) - int64_t(startPTM)) * 300 + h, d);
-        std::cout << " vobuStartTime = " << start << " vobuPlayTime = " << playTime;
+        DebugStream() << " vobuStartTime = " << start << " vobuPlayTime = " << playTime;
 
         const uint32_t cellID = entry.GetCellID();
         if (cellID != cells[current].ID) {
@@ -268,7 +269,7 @@ void ImportPreservedVOBUs(CVNode& vob, Stream::MPEGMapEditor& map, int64_t field
         }
         vobu.LBNumber = entry.GetVOBULBN();
         cellDuration += playTime;
-        std::cout << " GetPlayTime = " << playTime << " cellDuration = " << cellDuration << std::endl;
+        DebugStream() << " GetPlayTime = " << playTime << " cellDuration = " << cellDuration << std::endl;
     }
     if (cells[current].PlayTime != cellDuration) PreservedInconsistent();
 }

@@ -16,6 +16,7 @@
 #include "dvd/model/VTSEditor.h"
 #include "dvd/sessions/BasicSessionFileMgr.h"
 #include "dvd/streams/DVDStream.h"
+#include "dvd/tree/diagnostics/DebugOutput.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 
 namespace {
@@ -80,8 +81,8 @@ void FillDomainVideo(DREditor& root, const std::vector<std::string>& pgcNames, S
         segment.SetDropFrame(false);
         segment.SetStreamDuration(duration);
     }
-    StillFormatText(std::cout, description);
-    std::cout << std::endl;
+    StillFormatText(DebugStream(), description);
+    DebugStream() << std::endl;
 }
 
 void FillEmptyVideo(DREditor& root, StillEncoder& encoder) {

@@ -139,7 +139,7 @@ CommandEditor InsertCommandAt(CommandArray& commands, uint32_t position) {
     return commands.InsertAt(position);
 }
 
-void SetRemoteLink(RemoteCommandEditor& remote, uint32_t list, PGCEditor& pgc, EntryPointEditor& entryPoint) {
+void SetRCKeyToPGC(RemoteCommandEditor& remote, uint32_t list, PGCEditor& pgc, EntryPointEditor& entryPoint) {
     const std::string pgcName = pgc.GetName();
     const std::string entryPointName = CommandLinksEntryName(entryPoint);
     CommandArray commands = remote.GetCommandArray(list);
@@ -149,11 +149,11 @@ void SetRemoteLink(RemoteCommandEditor& remote, uint32_t list, PGCEditor& pgc, E
     CommandLinksWriteJump(components, pgcName, entryPointName);
 }
 
-void ClearRemoteCommands(RemoteCommandEditor& remote, uint32_t list) {
+void RemoveRCKeyCommand(RemoteCommandEditor& remote, uint32_t list) {
     remote.GetCommandArray(list).Clear();
 }
 
-void GetRemoteLink(RemoteCommandEditor& remote, uint32_t list, CommandEditor& command) {
+void GetRCKeyCommand(RemoteCommandEditor& remote, uint32_t list, CommandEditor& command) {
     const CommandArray commands = remote.GetCommandArray(list);
     const CommandArray::Type3Iterator first = commands.FirstType3();
     command = first == commands.end() ? CommandEditor() : *first;

@@ -68,11 +68,11 @@ CommandEditor InsertCommandAt(CommandArray& commands, uint32_t position);
 // The list's first command (components cleared), or a command appended to an empty list, becomes the
 // jump-anywhere link to the chain and entry point (unbound: empty `subDestination`). Other commands
 // of the list stay.
-void SetRemoteLink(RemoteCommandEditor& remote, uint32_t list, PGCEditor& pgc, EntryPointEditor& entryPoint);
+void SetRCKeyToPGC(RemoteCommandEditor& remote, uint32_t list, PGCEditor& pgc, EntryPointEditor& entryPoint);
 // Erases every command of the list.
-void ClearRemoteCommands(RemoteCommandEditor& remote, uint32_t list);
+void RemoveRCKeyCommand(RemoteCommandEditor& remote, uint32_t list);
 // `command` is bound to the list's first command of `commandType` 3; unbound when it has none.
-void GetRemoteLink(RemoteCommandEditor& remote, uint32_t list, CommandEditor& command);
+void GetRCKeyCommand(RemoteCommandEditor& remote, uint32_t list, CommandEditor& command);
 
 } // namespace CommandLinks
 

@@ -2,15 +2,20 @@
 #include "dvd/session/EngineSession.h"
 
 #include "dvd/files/FileSpec.h"
+#include "dvd/files/PathText.h"
 #include "dvd/files/SupportFiles.h"
 #include "dvd/model/DREditor.h"
 #include "dvd/model/PGCEditor.h"
 #include "dvd/session/GrenwickPrefs.h"
 #include "dvd/tree/diagnostics/KV_X.h"
+#include "outside/win32/shell/ShellFolders.h"
 
 namespace {
 
 constexpr char kPreferencesFile[] = "GrenwickPrefs.cfg";
+// The engine's settings folder inside the user's application-data folder: its maker and product, as
+// its registry keys name them.
+constexpr const char* kSettingsFolders[] = {"Tesmar", "Grenwick"};
 
 } // namespace
 
@@ -29,9 +34,16 @@ DR::~DR() {
 }
 
 std::string DR::GetPreferencesPath() {
-    FileSpec file;
-    GetAppRelativeSpec(kPreferencesFile, file);
-    return file.GetPath();
+    char folder[win32::kMaxFolderPathBytes] = {};
+    const uint32_t result =
+        win32::SHGetFolderPathA(nullptr, win32::kCsidlAppData | win32::kCsidlFlagCreate, nullptr, 0, folder);
+    if (result != 0) throw KV_X(kDomainFile, static_cast<int32_t>(result), "no application-data folder");
+    std::string path = folder;
+    for (const char* part : kSettingsFolders) {
+        path = JoinPath(path, part);
+        CreateFolderIfMissing(path);
+    }
+    return JoinPath(path, kPreferencesFile);
 }
 
 void DR::LoadPreferences() {

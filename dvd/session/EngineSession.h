@@ -31,9 +31,10 @@ public:
     // and the project tree. Never throws.
     virtual ~DR();
 
-    // The preferences file: "GrenwickPrefs.cfg" in the host program's folder (the executable of the
-    // process, not this library). Raises KV_X ('MFer', the system error) when the host program's
-    // path cannot be had; the session is then not made.
+    // The preferences file: "GrenwickPrefs.cfg" in the engine's settings folder, "Tesmar\Grenwick" in
+    // the user's application-data folder (made when missing), never the host program's folder or the
+    // current one. Raises KV_X ('MFer', the shell's result) when there is no application-data folder,
+    // and the file layer's error when a folder cannot be made; the session is then not made.
     static std::string GetPreferencesPath();
 
     // A new empty preferences tree loaded from the preferences file (created there when missing);

@@ -32,7 +32,7 @@ PGCEditor& BindEntryMenu(DREditor& root, PGCEditor& menu) {
     }
     RemoteCommandEditor remote = root.GetRemoteCommand();
     EntryPointEditor start;
-    for (uint32_t list : kEntryKeyLists) CommandLinks::SetRemoteLink(remote, list, menu, start);
+    for (uint32_t list : kEntryKeyLists) CommandLinks::SetRCKeyToPGC(remote, list, menu, start);
     return menu;
 }
 

@@ -6,12 +6,12 @@
 #include "dvd/files/FileSpec.h"
 #include "dvd/platform/text/TextConversion.h"
 
-const std::vector<std::string>& MediaExtensions::Audio() {
+const std::vector<std::string>& AudioExtensions() {
     static const std::vector<std::string> list{"mp3", "wav", "mpa", "wma", "abs", "aif", "aiff"};
     return list;
 }
 
-const std::vector<std::string>& MediaExtensions::Video(bool withIfo) {
+const std::vector<std::string>& VideoExtensions(bool withIfo) {
     static const std::vector<std::string> all{"avi", "ifo", "m1v",  "m2p", "m2v",    "mov",
                                               "mp2", "mp4", "mpeg", "mpg", "mpv",    "qt",
                                               "vbs", "vob", "wmv",  "xtl", "dvr-ms", "dvr"};
@@ -23,7 +23,7 @@ const std::vector<std::string>& MediaExtensions::Video(bool withIfo) {
     return withIfo ? all : withoutIfo;
 }
 
-const std::vector<std::string>& MediaExtensions::Still() {
+const std::vector<std::string>& StillExtensions() {
     static const std::vector<std::string> list{"qzv",  "bmp", "jpeg", "jpg", "pct",
                                                "pict", "png", "tga",  "tif", "tiff"};
     return list;
@@ -40,14 +40,14 @@ bool ExtensionIn(const FileSpec& file, const std::vector<std::string>& list) {
 } // namespace
 
 bool IsAudioFile(const FileSpec& file) {
-    return ExtensionIn(file, MediaExtensions::Audio());
+    return ExtensionIn(file, AudioExtensions());
 }
 
 // The list with "ifo" holds every entry of the one without it.
 bool IsVideoFile(const FileSpec& file) {
-    return ExtensionIn(file, MediaExtensions::Video(true));
+    return ExtensionIn(file, VideoExtensions(true));
 }
 
 bool IsStillFile(const FileSpec& file) {
-    return ExtensionIn(file, MediaExtensions::Still());
+    return ExtensionIn(file, StillExtensions());
 }

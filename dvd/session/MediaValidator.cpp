@@ -18,9 +18,9 @@ void CommonActions::MediaValidator::GetCompanionExtensions(const FileSpec& file,
     }
     const std::vector<std::string>* companions = nullptr;
     if (IsVideoFile(file))
-        companions = &MediaExtensions::Audio();
+        companions = &AudioExtensions();
     else if (IsAudioFile(file))
-        companions = &MediaExtensions::Video(true);
+        companions = &VideoExtensions(true);
     if (companions == nullptr) return;
     for (const std::string& extension : *companions)
         if (std::find(extensions.begin(), extensions.end(), extension) == extensions.end())

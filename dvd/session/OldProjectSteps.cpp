@@ -36,6 +36,7 @@
 #include "dvd/streams/SessionUpgrade.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/AVTreeKey.h"
+#include "dvd/tree/diagnostics/DebugOutput.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/tree/undo/AVUndoAccessor.h"
 
@@ -373,8 +374,8 @@ void FixTitlePlayTimes(DREditor& project) {
         const double duration = FuzzyTime(manager.GetStream().GetDuration(), kPlayTimeTolerance).GetValue();
         const double playTime = segment.GetPgcRelativePlayTime();
         if (duration == playTime) continue;
-        std::cout << "Found mismatched PGC relative start time vs. stream duration; stream = " << duration
-                  << "; pgc = " << playTime << std::endl;
+        DebugStream() << "Found mismatched PGC relative start time vs. stream duration; stream = " << duration
+                      << "; pgc = " << playTime << std::endl;
         ForEachSegment(pgc, [duration](SegmentEditor& each) { each.SetPgcRelativePlayTime(duration); });
     }
 }

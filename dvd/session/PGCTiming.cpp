@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <set>
 
 #include "dvd/model/DREditor.h"
 #include "dvd/model/EntryPointEditor.h"
@@ -14,6 +13,7 @@
 #include "dvd/model/RootLookup.h"
 #include "dvd/model/SegmentEditor.h"
 #include "dvd/model/TrackEditor.h"
+#include "dvd/platform/text/TextConversion.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/vocabulary/AuthoringMessages.h"
 
@@ -45,17 +45,13 @@ std::string MakeDefaultName(DREditor& root, PGCEditor& pgc) {
     if (pgc.IsFirstPlay()) ThrowTesmarMessage(WrongPGCTypeMessage());
     const bool menu = pgc.IsMenu();
     PGCArray pgcs = root.GetPGCArray();
-    std::set<std::string> taken;
-    const uint32_t count = pgcs.GetChildCount();
-    for (uint32_t i = 0; i < count; ++i) {
-        PGCEditor other = pgcs.GetAt(i);
-        if (menu ? other.IsMenu() : other.IsTitle()) taken.insert(other.GetUserName());
-    }
     const std::string prefix = menu ? "Menu " : "Movie ";
-    // At most one step per taken name: the loop ends.
+    // At most one step per taken name: the loop ends (mostly at once: the number is the count of
+    // chains of that kind, so that making a movie stays one walk over the chains and not a set of
+    // all their names).
     for (uint64_t n = menu ? pgcs.CountMenuPGCs() : pgcs.CountTitlePGCs();; ++n) {
         std::string candidate = prefix + std::to_string(n);
-        if (taken.count(candidate) == 0) return candidate;
+        if (!pgcs.HasUserName(menu, NarrowToWide(candidate))) return candidate;
     }
 }
 

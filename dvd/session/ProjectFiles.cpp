@@ -2,6 +2,7 @@
 // engine-wide release.
 #include "dvd/session/ProjectFiles.h"
 
+#include <exception>
 #include <sstream>
 #include <string>
 
@@ -15,6 +16,7 @@
 #include "dvd/platform/streams/FileStreams.h"
 #include "dvd/session/SessionHooks.h"
 #include "dvd/tree/AVTree.h"
+#include "dvd/tree/diagnostics/ErrorText.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/tree/formats/TreeBinary.h"
 #include "dvd/tree/formats/TreeText.h"
@@ -192,6 +194,15 @@ void ProjectFile::Open(AVTreeMultiNode& tree, const FileSpec& file, const FileSp
     if (version < kProjectFileVersion) {
         try {
             GetSessionHooks().upgradeProject(root);
+        } catch (const KV_X&) {
+            tree.Assign(*before);
+            throw;
+        } catch (const std::exception& error) {
+            // A field of the wrong kind in an old project (the tree's bad cast) or a missing node is no
+            // engine error of its own: the project is refused with the engine's text, its file and
+            // the cause.
+            tree.Assign(*before);
+            ThrowTesmarMessageAbout(kInvalidProject, file.GetPathNoThrow() + " (" + error.what() + ")");
         } catch (...) {
             tree.Assign(*before);
             throw;

@@ -20,6 +20,7 @@
 #include "dvd/streams/DVDStream.h"
 #include "dvd/streams/StreamErrors.h"
 #include "dvd/tree/AVTree.h"
+#include "dvd/tree/diagnostics/ErrorText.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/vocabulary/StreamSessionMessages.h"
 
@@ -50,6 +51,27 @@ struct ImportIndexes {
     }
 };
 
+// The importers' refusal named after the file: the text the C interface shows for the error, then ": "
+// and the file's path (domain and code kept).
+[[noreturn]] void ThrowNamingFile(const KV_X& error, const FileSpec& source) {
+    const std::string path = source.GetPathNoThrow();
+    KV_X named(error);
+    CErrorMessageFinder finder;
+    named.SetMessage(finder.GetExceptionMessage(error) + ": " + path);
+    named.SetFinal(true);
+    throw named;
+}
+
+// Whether the entry's session holds stream files, none of them of the source.
+bool DescribesOthersOnly(DREditor& root, SFEditor& entry, const FileSpec& source) {
+    if (!entry.IsValid() || entry.GetStreamFileCount() == 0) return false;
+    NodePtr scratch(new AVTree(InternName("File")));
+    FileRef reference(scratch->AsMultiNode(), source, root.GetProjectFile());
+    Stream::StreamFileEditor found;
+    entry.FindStreamFileByFile(reference, found);
+    return !found.IsValid();
+}
+
 } // namespace
 
 // ---- Import --------------------------------------------------------------------------------------
@@ -68,10 +90,12 @@ void SourceImport::ImportMediaFile(DREditor& root, const FileSpec& source, const
     // The entry F went into: a companion that fails after it may leave `entry` unbound.
     SFEditor sourceEntry;
     // One file of the run; `isSource`: the file is F itself, whose failures always pass on.
+    // An empty companion set takes the source alone: it keeps a session file of its own.
+    const bool alone = companions != nullptr && companions->empty();
     const auto importFile = [&](const FileSpec& file, bool isSource, bool skipOtherErrors) {
         try {
             uint32_t first = 0;
-            ImportOne(file, entry, first, root, targetFolder, importer, tickler);
+            ImportOne(file, entry, first, root, targetFolder, importer, tickler, alone);
             indexes.Fold(first, isSource);
             if (isSource) sourceEntry = entry;
         } catch (const KV_X& error) {
@@ -112,17 +136,18 @@ void SourceImport::ImportMediaFile(DREditor& root, const FileSpec& source, const
 
 void SourceImport::ImportOne(const FileSpec& source, SFEditor& entry, uint32_t& firstNewStream,
                              DREditor& root, const FileSpec& targetFolder, SourceMediaImporter& importer,
-                             const Tickler& tickler) {
+                             const Tickler& tickler, bool alone) {
     bool newEntry = false;
     FileSpec sessionFile;
-    if (FindImported(root, source, targetFolder, entry, firstNewStream, newEntry, sessionFile)) return;
+    if (FindImported(root, source, targetFolder, entry, firstNewStream, newEntry, sessionFile, alone)) return;
     (void)RunImporters(root, source, sessionFile, importer, entry, firstNewStream, newEntry, tickler);
 }
 
 bool SourceImport::FindImported(DREditor& root, const FileSpec& source, const FileSpec& targetFolder,
-                                SFEditor& entry, uint32_t& streamIndex, bool& newEntry,
-                                FileSpec& sessionFile) {
+                                SFEditor& entry, uint32_t& streamIndex, bool& newEntry, FileSpec& sessionFile,
+                                bool alone) {
     sessionFile = StreamFiles::ChooseSessionFilePath(source, targetFolder, root);
+    if (alone) sessionFile = OwnSessionFile(root, sessionFile, source);
     entry = SFEditor();
     if (sessionFile.IsSet() && sessionFile.Exists()) {
         entry = root.FindSessionFileOfSessionFile(sessionFile);
@@ -160,17 +185,50 @@ bool SourceImport::FindImported(DREditor& root, const FileSpec& source, const Fi
 int32_t SourceImport::RunImporters(DREditor& root, const FileSpec& source, const FileSpec& sessionFile,
                                    SourceMediaImporter& importer, SFEditor& entry, uint32_t& firstNewStream,
                                    bool newEntry, const Tickler& tickler) {
-    const int32_t code = importer.Import(source, sessionFile, entry, firstNewStream, tickler);
-    if (code == 0) return 0;
-    if (newEntry && entry.IsValid()) {
-        root.RemoveSessionFile(entry.GetName());
-        entry = SFEditor();
-    } else if (entry.IsValid() && entry.GetStreamFileCount() == 0) {
-        entry.Clear();
+    // A refused file leaves no entry of its own behind, nor an entry emptied by the attempt.
+    const auto discard = [&] {
+        if (newEntry && entry.IsValid()) {
+            root.RemoveSessionFile(entry.GetName());
+            entry = SFEditor();
+        } else if (entry.IsValid() && entry.GetStreamFileCount() == 0) {
+            entry.Clear();
+        }
+    };
+    int32_t code = 0;
+    try {
+        code = importer.Import(source, sessionFile, entry, firstNewStream, tickler);
+    } catch (const FileError&) {
+        discard();
+        throw;
+    } catch (const KV_X& error) {
+        discard();
+        if (error.GetError() == kErrUserCancel) throw;
+        if (std::string(error.what()).find(source.GetPathNoThrow()) != std::string::npos) throw;
+        ThrowNamingFile(error, source);
+    } catch (...) {
+        discard();
+        throw;
     }
+    if (code == 0) return 0;
+    discard();
     throw FileError(
         code, "SourceMediaImporter::Import() returned " + std::to_string(code) + " for " + source.GetPath(),
         source, 0, 0);
+}
+
+FileSpec SourceImport::OwnSessionFile(DREditor& root, const FileSpec& chosen, const FileSpec& source) {
+    if (!chosen.IsSet() || !chosen.Exists()) return chosen;
+    SFEditor entry = root.FindSessionFileOfSessionFile(chosen);
+    const bool added = !entry.IsValid();
+    if (added) {
+        uint32_t ignored = 0;
+        UseSessionFile(chosen, entry, root, ignored);
+    }
+    const bool others = DescribesOthersOnly(root, entry, source);
+    if (added) root.RemoveSessionFile(entry.GetName());
+    if (!others) return chosen;
+    const std::string own = source.GetBaseName() + "_" + ToLower(source.GetExtension());
+    return FileSpec(SesPath(JoinPath(chosen.GetParent().GetPath(), own)));
 }
 
 void SourceImport::UseSessionFile(const FileSpec& sessionFile, SFEditor& entry, DREditor& root,

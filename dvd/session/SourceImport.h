@@ -36,12 +36,20 @@ void ImportMediaFile(DREditor& root, const FileSpec& source, const FileSpec& tar
 // Imports one file unless its session already holds a stream file of it; `firstNewStream` is the
 // index of its first stream either way.
 void ImportOne(const FileSpec& source, SFEditor& entry, uint32_t& firstNewStream, DREditor& root,
-               const FileSpec& targetFolder, SourceMediaImporter& importer, const Tickler& tickler);
+               const FileSpec& targetFolder, SourceMediaImporter& importer, const Tickler& tickler,
+               bool alone = false);
 // True, with `streamIndex` the stream file's position, when the source's session already holds a
 // stream file of it. Otherwise false, with `entry` bound to the entry to import into (a new one
-// sets `newEntry`). `sessionFile` receives the session file chosen for the source.
+// sets `newEntry`). `sessionFile` receives the session file chosen for the source. A source taken
+// `alone` whose chosen session file describes other files only (another file of its base name) gets
+// a session file of its own beside it ("<base>_<extension>.ses" in the same folder).
 bool FindImported(DREditor& root, const FileSpec& source, const FileSpec& targetFolder, SFEditor& entry,
-                  uint32_t& streamIndex, bool& newEntry, FileSpec& sessionFile);
+                  uint32_t& streamIndex, bool& newEntry, FileSpec& sessionFile, bool alone = false);
+// The session file `chosen` for the source (StreamFiles::ChooseSessionFilePath), or, when it exists
+// and describes other files only (another file of the source's base name: clip.mpg's beside
+// clip.vob), the source's own one in the same folder, named after its base name and extension
+// ("clip_ses\clip_vob.ses"). Reading the chosen file may raise what UseSessionFile raises.
+FileSpec OwnSessionFile(DREditor& root, const FileSpec& chosen, const FileSpec& source);
 // Runs the importer; 0 on success. Any other answer removes a new entry (or empties an old entry
 // left without stream files) and throws FileError with that code for the source, its text
 // "SourceMediaImporter::Import() returned <code> for <path>".

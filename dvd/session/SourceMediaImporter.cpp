@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "dvd/files/FileSpec.h"
+#include "dvd/model/OverviewEditors.h"
+#include "dvd/model/RootLookup.h"
 #include "dvd/model/SessionFileEditors.h"
 #include "dvd/platform/text/TextConversion.h"
 #include "dvd/schemas/stream/StreamEditors.h"
@@ -49,17 +51,17 @@ struct SessionKind {
 
 SessionKind SessionKindOf(uint32_t kind) {
     switch (kind) {
-    case SourceMediaImporter::kMPEGAudioImport:
+    case SourceMediaImporter::MPEGAudioImport:
         return {2, 0x30003};
-    case SourceMediaImporter::kMPEGVideoImport:
+    case SourceMediaImporter::MPEGVideoImport:
         return {2, 0x10001};
-    case SourceMediaImporter::kMPEGProgramImport:
+    case SourceMediaImporter::MPEGProgramImport:
         return {6, 0x10001};
-    case SourceMediaImporter::kWAVImport:
+    case SourceMediaImporter::WAVImport:
         return {2, 0x30001};
-    case SourceMediaImporter::kAIFFImport:
+    case SourceMediaImporter::AIFFImport:
         return {2, 0x30006};
-    case SourceMediaImporter::kAC3Import:
+    case SourceMediaImporter::AC3Import:
         return {2, 0x30004};
     default:
         return {0, 0};
@@ -68,6 +70,12 @@ SessionKind SessionKindOf(uint32_t kind) {
 
 // The classes whose import needs the session file open first: MPEG video, its encoder and map
 // classes, and the audio map classes.
+// The major kind of video streams, and the TV system codes of "StreamInfo".
+constexpr uint32_t kVideoKind = 1;
+constexpr uint32_t kAudioKind = 3;
+constexpr uint32_t kTVSystemPAL = 1;
+constexpr uint32_t kTVSystemNTSC = 2;
+
 bool NeedsOpenSessionFile(uint32_t classType) {
     return (classType >= 0x10001 && classType <= 0x10003) || (classType >= 0x30007 && classType <= 0x3000A);
 }
@@ -80,6 +88,17 @@ bool IsNoDecoderError(const KV_X& error) {
         if (error.GetDomain() == record.GetDomain() && error.GetError() == record.GetCode()) return true;
     }
     return false;
+}
+
+// A decoded video whose picture rate tells no TV system (the decoder set writes 0) takes the
+// project's: the chapter walker and the transcoder need one.
+void GiveVideoTheProjectStandard(SFEditor& entry, std::vector<Stream::StreamInfoEditor>& descriptions) {
+    for (Stream::StreamInfoEditor& description : descriptions) {
+        const uint32_t kind = static_cast<uint32_t>(description.GetStreamClassType()) >> 16;
+        if (kind != kVideoKind || static_cast<uint32_t>(description.GetTVSystem()) != 0) continue;
+        const bool ntsc = GetDREditor(entry).GetOverview().GetIsNTSC();
+        description.SetTVSystem(static_cast<eVideoFormatType>(ntsc ? kTVSystemNTSC : kTVSystemPAL));
+    }
 }
 
 } // namespace
@@ -145,7 +164,7 @@ int32_t SourceMediaImporter::Import(const FileSpec& file, const FileSpec& sessio
             // The decoder set finding no decoder for a file the engine's own parsers refused
             // first: their reason (a damaged or cut file, no MPEG stream, a missing file) is the
             // one the user can act on.
-            if (kind != kDecoderImport || !firstRefusal_ || !IsNoDecoderError(error)) throw;
+            if (kind != DecoderImport || !firstRefusal_ || !IsNoDecoderError(error)) throw;
             const std::exception_ptr first = firstRefusal_;
             std::rethrow_exception(first);
         }
@@ -158,7 +177,7 @@ int32_t SourceMediaImporter::Import(const FileSpec& file, const FileSpec& sessio
 
 int32_t SourceMediaImporter::RunKind(uint32_t kind, const FileSpec& file, const FileSpec& sessionFile,
                                      SFEditor& entry, const Tickler& tickler) {
-    if (kind == kDecoderImport) return ImportThroughDecoders(file, sessionFile, entry, tickler);
+    if (kind == DecoderImport) return ImportThroughDecoders(file, sessionFile, entry, tickler);
     const SessionKind how = SessionKindOf(kind);
     if (how.fileType == 0) return kNotImported;
     try {
@@ -167,7 +186,7 @@ int32_t SourceMediaImporter::RunKind(uint32_t kind, const FileSpec& file, const 
         std::vector<DVDStream> made;
         // MPEG audio opens the session file before importing and saves after; the others open it
         // after importing.
-        const bool openFirst = kind == kMPEGAudioImport;
+        const bool openFirst = kind == MPEGAudioImport;
         if (openFirst && sessionFile.IsSet()) session.Open(sessionFile);
         session.ImportFile(file, how.fileType, how.classType, made, tickler);
         if (openFirst)
@@ -194,7 +213,16 @@ int32_t SourceMediaImporter::ImportThroughDecoders(const FileSpec& file, const F
     BasicSessionFileMgr mgr(entry);
     DVDSession session = mgr.GetSession();
     std::vector<Stream::StreamInfoEditor> descriptions;
-    for (uint32_t i = 0; i < described.GetCount(); ++i) descriptions.push_back(described.GetAt(i));
+    for (uint32_t i = 0; i < described.GetCount(); ++i) {
+        // Video or audio the decoders give no length is no media (an empty or cut file they
+        // recognised by its name or its first bytes).
+        Stream::StreamInfoEditor description = described.GetAt(i);
+        const uint32_t kind = static_cast<uint32_t>(description.GetStreamClassType()) >> 16;
+        if ((kind == kVideoKind || kind == kAudioKind) && !(description.GetDuration() > 0.0)) continue;
+        descriptions.push_back(description);
+    }
+    if (descriptions.empty()) return kNotImported;
+    GiveVideoTheProjectStandard(entry, descriptions);
     if (sessionFile.IsSet() && !session.GetSessionFileSpec().IsSet()) {
         for (Stream::StreamInfoEditor& description : descriptions) {
             if (NeedsOpenSessionFile(static_cast<uint32_t>(description.GetStreamClassType()))) {
@@ -204,6 +232,6 @@ int32_t SourceMediaImporter::ImportThroughDecoders(const FileSpec& file, const F
         }
     }
     std::vector<DVDStream> made;
-    session.ImportStreams(file, descriptions, made, tickler);
+    session.ImportFromStreamInfo(file, descriptions, made, tickler);
     return 0;
 }

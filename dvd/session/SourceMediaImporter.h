@@ -29,14 +29,14 @@ struct ImportStreamGroup {
 class SourceMediaImporter {
 public:
     enum ImportKind : uint32_t {
-        kDecoderImport = 0,
-        kUnsupported = 1,
-        kMPEGAudioImport = 2,
-        kMPEGVideoImport = 3,
-        kMPEGProgramImport = 4,
-        kWAVImport = 5,
-        kAIFFImport = 6,
-        kAC3Import = 7,
+        DecoderImport = 0,
+        Unsupported = 1,
+        MPEGAudioImport = 2,
+        MPEGVideoImport = 3,
+        MPEGProgramImport = 4,
+        WAVImport = 5,
+        AIFFImport = 6,
+        AC3Import = 7,
     };
     // Answer of Import when no kind took the file.
     static constexpr int32_t kNotImported = -19011;

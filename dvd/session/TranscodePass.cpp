@@ -9,6 +9,7 @@
 #include "dvd/build/BuildLogs.h"
 #include "dvd/files/FileError.h"
 #include "dvd/files/FileSpec.h"
+#include "dvd/files/PathText.h"
 #include "dvd/files/api/fsapi/FsErrors.h"
 #include "dvd/model/DREditor.h"
 #include "dvd/model/OverviewEditors.h"
@@ -50,22 +51,32 @@ constexpr int32_t kPassSourceChanged = -19922;
 constexpr std::size_t kFolderStemLength = 8;
 constexpr int kFolderCandidates = 1000;
 constexpr double kPlayTimeTolerance = 5e-06;
-
-// The folder's own name with its extension (if any) replaced.
-std::string FolderFileName(const FileSpec& folder, const std::string& extension) {
-    std::string name = folder.GetName();
-    const std::size_t dot = name.rfind('.');
-    if (dot != std::string::npos) name.erase(dot);
-    return name + extension;
-}
+// The engine's aspect code of a wide (16:9) picture.
+constexpr uint32_t kPassAspectWide = 2;
 
 // Re-encodes the used span of the segment's video or audio source into a folder of its own under
 // the project's "Transcodes" folder and points the segment at the result, stream 1 of a new session
 // beside it; the segment's play time follows the new stream and, after a video re-encode, the
 // PGC's entry points move to the new stream's GOP starts. Errors pass on (the segment may then
 // already name the new session).
+// Whether every segment of the chain's video track plays a wide (16:9) stream: such a title is
+// re-encoded wide; one that mixes wide and narrow sources is re-encoded 4:3, its wide ones
+// letterboxed.
+bool AllVideoWide(DREditor& project, PGCEditor& pgc) {
+    TrackEditor video = pgc.GetVideoTrack();
+    if (!video.IsValid() || video.GetSegmentCount() == 0) return false;
+    for (uint32_t i = 0; i < video.GetSegmentCount(); ++i) {
+        StreamRefEditor reference = video.GetSegmentAt(i).GetStreamRef();
+        BasicSessionFileMgr manager(project, reference.GetSFRef(), reference.GetStreamID());
+        if (static_cast<uint32_t>(manager.GetStream().GetStreamInfo().GetAspectRatio()) != kPassAspectWide)
+            return false;
+    }
+    return true;
+}
+
 void TranscodeSegment(DREditor& project, PGCEditor& pgc, SegmentEditor& segment, DVDStream& source,
                       const Tickler& tickler) {
+    const bool wideTitle = source.IsVideo() && AllVideoWide(project, pgc);
     const double in = segment.GetEsRelativeStart();
     const double out = in + segment.GetPgcRelativePlayTime();
     FileSpec parent = project.GetProjectFolder().GetChild("Transcodes");
@@ -88,6 +99,7 @@ void TranscodeSegment(DREditor& project, PGCEditor& pgc, SegmentEditor& segment,
         Stream::MPVEPARAMEditor target;
         CopyVideoEncodeParams(project, copyTree, copyRoot, target);
         if (requested != 0) target.SetMeanBitRate(requested);
+        if (wideTitle) target.SetAspectRatio(static_cast<eAspectRatioType>(kPassAspectWide));
         TranscodeUtilities::TranscodeVideoStream(source, session, folder, target, in, out, tickler);
     } else {
         Stream::AudioEncParamsEditor target;
@@ -97,7 +109,7 @@ void TranscodeSegment(DREditor& project, PGCEditor& pgc, SegmentEditor& segment,
     }
 
     segment.SetEsRelativeStart(0.0);
-    session.Open(folder.GetChild(FolderFileName(folder, ".ses")));
+    session.Open(folder.GetChild(ReplaceExtension(folder.GetName(), ".ses", true)));
     manager.OpenStream(1);
     DVDStream& made = manager.GetStream();
     const double duration = made.GetDuration();

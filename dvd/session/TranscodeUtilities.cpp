@@ -11,6 +11,7 @@
 
 #include "dvd/files/FileRef.h"
 #include "dvd/files/FileSpec.h"
+#include "dvd/files/PathText.h"
 #include "dvd/operations/Tickler.h"
 #include "dvd/platform/streams/FileStreams.h"
 #include "dvd/platform/streams/rt_stream.h"
@@ -23,6 +24,7 @@
 #include "dvd/transcode/pipes/M2VPluginTranscoder.h"
 #include "dvd/transcode/pipes/SampleConverters.h"
 #include "dvd/transcode/pipes/StereoPCMMPAEncoder.h"
+#include "dvd/tree/diagnostics/DebugOutput.h"
 #include "dvd/tree/diagnostics/ErrorText.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/vocabulary/EngineMessages.h"
@@ -69,14 +71,6 @@ bool NavigationProgress(double fraction, void* userValue) {
     return ReportTranscodeProgress(fraction, 1.0, static_cast<const Tickler*>(userValue));
 }
 
-// The output file with its extension (if any) replaced.
-FileSpec WithExtension(const FileSpec& file, const std::string& extension) {
-    std::string name = file.GetName();
-    const std::size_t dot = name.rfind('.');
-    if (dot != std::string::npos) name.erase(dot);
-    return file.GetParent().GetChild(name + extension);
-}
-
 void PutLE16(uint8_t* at, uint32_t value) {
     at[0] = static_cast<uint8_t>(value);
     at[1] = static_cast<uint8_t>(value >> 8);
@@ -98,7 +92,7 @@ BuildAudioEncodeChain(TesmarPipes::FilterNet& net, FileSpec& output, uint32_t& i
         net.AddFilter(encoder, true);
         encoder->Configure(static_cast<int32_t>(target.GetAudioBitRate()),
                            static_cast<int32_t>(target.GetAudioSamplingRate()));
-        output = WithExtension(output, ".mpeg");
+        output = FileSpec(ReplaceExtension(output.GetPath(), ".mpeg", true));
         importClass = kMPEGAudioClass;
         return {&encoder->GetInputPin(), &encoder->GetOutputPin()};
     }
@@ -106,7 +100,7 @@ BuildAudioEncodeChain(TesmarPipes::FilterNet& net, FileSpec& output, uint32_t& i
     if (static_cast<uint32_t>(target.GetPCMFormat()) == kPCMFormatWAV) {
         auto* passthrough = new TesmarPipes::PassthroughFilter();
         net.AddFilter(passthrough, true);
-        output = WithExtension(output, ".wav");
+        output = FileSpec(ReplaceExtension(output.GetPath(), ".wav", true));
         importClass = kWAVClass;
         return {&passthrough->input, &passthrough->output};
     }
@@ -114,7 +108,7 @@ BuildAudioEncodeChain(TesmarPipes::FilterNet& net, FileSpec& output, uint32_t& i
                                                       static_cast<int32_t>(target.GetAudioSamplingRate()),
                                                       static_cast<int32_t>(target.GetAudioChannels()), false);
     net.AddFilter(swapper, true);
-    output = WithExtension(output, ".bin");
+    output = FileSpec(ReplaceExtension(output.GetPath(), ".bin", true));
     importClass = kRawPCMClass;
     return {&swapper->input, &swapper->output};
 }
@@ -178,12 +172,16 @@ void TranscodeVideoStream(DVDStream& source, const DVDSession& session, const Fi
                     static_cast<uint32_t>(target.GetAspectRatio()) == kAspectWide ? 1 : 0,
                     target.GetProgressiveSequence() ? 1 : 0);
     transcoder.SetBitRate(static_cast<int32_t>(target.GetMeanBitRate()));
+    // A wide source keeps its shape in a picture that is not wide.
+    transcoder.letterbox = static_cast<uint32_t>(target.GetAspectRatio()) != kAspectWide &&
+                           static_cast<uint32_t>(source.GetStreamInfo().GetAspectRatio()) == kAspectWide;
     transcoder.SetStartTime(in);
     transcoder.SetEndTime(out);
     DVDStreamEncoders::MPEGPluginEncoder encoder(transcoder);
 
     const FileSpec input = source.GetDataFileSpec(GetDefaultResolveFlags());
-    const FileSpec output = WithExtension(folder.GetChild(folder.GetName()), ".m2v");
+    const FileSpec output =
+        FileSpec(ReplaceExtension(folder.GetChild(folder.GetName()).GetPath(), ".m2v", true));
     ShowStep(tickler, EngineMessages::kTranscodingProgress[0], source);
     void* progressTarget = const_cast<Tickler*>(&tickler);
     encoder.Encode(input, output, &EncodeProgress, progressTarget);
@@ -234,7 +232,7 @@ void TranscodeAudioStream(DVDStream& source, const DVDSession& session, const Fi
                 rate = sourceRate;
                 net.AddFilter(converter.release(), true);
             } catch (const std::logic_error& refused) {
-                std::printf("TranscodeUtilities::TranscodeAudioStream() - failed to setup SRC because %s\n",
+                DebugPrintf("TranscodeUtilities::TranscodeAudioStream() - failed to setup SRC because %s\n",
                             refused.what());
             }
         }

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "dvd/files/FileRef.h"
+#include "dvd/tree/diagnostics/DebugOutput.h"
 
 namespace OldStreams {
 
@@ -135,10 +136,11 @@ MPVSTATICITEMEditor MPVSTATICITEMArray::InsertRange(double from, double to, doub
 }
 
 void MPVSTATICITEMArray::Log() const {
-    std::cout << "MPVSTATICITEMArray::Log :: " << '\n';
+    DebugStream() << "MPVSTATICITEMArray::Log :: " << '\n';
     const uint32_t count = GetCount();
-    for (uint32_t i = 0; i < count; ++i) std::cout << "Index " << i << "  Time " << At(i).GetTIME() << '\n';
-    std::cout.flush();
+    for (uint32_t i = 0; i < count; ++i)
+        DebugStream() << "Index " << i << "  Time " << At(i).GetTIME() << '\n';
+    DebugStream().flush();
 }
 
 // ---- Timeline parameters of the section ----------------------------------------------------------------

@@ -1,6 +1,7 @@
 // Timeline parameters of older session files: descriptors, look-ups, navigation, range and point
 // writing, and the console trace.
 #include "dvd/sessions/LegacyTimelineParams.h"
+#include "dvd/tree/diagnostics/DebugOutput.h"
 
 #include <iostream>
 #include <iterator>
@@ -85,16 +86,16 @@ bool LegacyPointAt(const TLPARAMArray& entries, double start, double duration, d
 }
 
 void LegacyLogEntries(const TLPARAMArray& entries) {
-    std::cout << kLegacyTimelineRule << '\n' << "TL Log" << '\n';
+    DebugStream() << kLegacyTimelineRule << '\n' << "TL Log" << '\n';
     const uint32_t count = entries.GetCount();
     if (count > 0) {
         for (uint32_t i = 0; i < count; ++i) {
             const TLPARAMEditor entry = entries.At(i);
-            std::cout << "Time : " << entry.GetTIME() << "  Val : " << entry.GetVAL() << '\n';
+            DebugStream() << "Time : " << entry.GetTIME() << "  Val : " << entry.GetVAL() << '\n';
         }
-        std::cout << kLegacyTimelineRule << '\n';
+        DebugStream() << kLegacyTimelineRule << '\n';
     }
-    std::cout.flush();
+    DebugStream().flush();
 }
 
 } // namespace

@@ -75,7 +75,7 @@ void SessionFileMgrCache::RemoveSessionFromCache(const std::string& name) {
     entries_->erase(found);
 }
 
-void SessionFileMgrCache::ChildRemoved(EditorBase* editor, const std::string& name) {
+void SessionFileMgrCache::OnChildRemoving(EditorBase* editor, const std::string& name) {
     if (dynamic_cast<SFSet*>(editor) == nullptr) return;
     RemoveSessionFromCache(name);
 }

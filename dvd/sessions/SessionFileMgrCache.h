@@ -86,7 +86,7 @@ public:
     // deleted and the entry erased.
     void RemoveSessionFromCache(const std::string& name);
     // Removal of a named child of the project's session-file set: RemoveSessionFromCache(name).
-    void ChildRemoved(EditorBase* editor, const std::string& name) override;
+    void OnChildRemoving(EditorBase* editor, const std::string& name) override;
 
     // Saves every modified session open in the project's cache (a session whose file or folder is
     // read-only stays as it is); nothing when the project has no cache. Errors of a save stop the

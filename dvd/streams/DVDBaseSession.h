@@ -117,9 +117,9 @@ public:
     // offset moved past the session's stream count), each updated from the media file; a
     // description of file type 9 parses the media file as MPEG. File types below 2, 8 and 10 or
     // more throw 'DVer' -19011 when reached.
-    void ImportStreams(const CountedPtr<DVDBaseSession>& self, const FileSpec& media,
-                       const std::vector<Stream::StreamInfoEditor>& descriptions, std::vector<DVDStream>& out,
-                       const Tickler& tickler);
+    void ImportFromStreamInfo(const CountedPtr<DVDBaseSession>& self, const FileSpec& media,
+                              const std::vector<Stream::StreamInfoEditor>& descriptions,
+                              std::vector<DVDStream>& out, const Tickler& tickler);
     // Every elementary stream the MPEG map builder finds in the media file, as new streams with
     // consecutive unique IDs. No stream found throws 'DVer' -19011; a failed parse leaves no new
     // stream file behind and passes its error on.

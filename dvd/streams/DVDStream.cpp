@@ -294,10 +294,10 @@ void DVDSession::ImportFile(const FileSpec& media, uint32_t streamFileType, uint
                             std::vector<DVDStream>& out, const Tickler& tickler) const {
     Checked().ImportFile(session_, media, streamFileType, classType, out, tickler);
 }
-void DVDSession::ImportStreams(const FileSpec& media,
-                               const std::vector<Stream::StreamInfoEditor>& descriptions,
-                               std::vector<DVDStream>& out, const Tickler& tickler) const {
-    Checked().ImportStreams(session_, media, descriptions, out, tickler);
+void DVDSession::ImportFromStreamInfo(const FileSpec& media,
+                                      const std::vector<Stream::StreamInfoEditor>& descriptions,
+                                      std::vector<DVDStream>& out, const Tickler& tickler) const {
+    Checked().ImportFromStreamInfo(session_, media, descriptions, out, tickler);
 }
 bool DVDSession::IsNew() const {
     return Checked().IsNew();

@@ -145,8 +145,9 @@ public:
     void AddStream(uint32_t streamFileType, uint32_t classType, DVDStream& out) const;
     void ImportFile(const FileSpec& media, uint32_t streamFileType, uint32_t classType,
                     std::vector<DVDStream>& out, const Tickler& tickler) const;
-    void ImportStreams(const FileSpec& media, const std::vector<Stream::StreamInfoEditor>& descriptions,
-                       std::vector<DVDStream>& out, const Tickler& tickler) const;
+    void ImportFromStreamInfo(const FileSpec& media,
+                              const std::vector<Stream::StreamInfoEditor>& descriptions,
+                              std::vector<DVDStream>& out, const Tickler& tickler) const;
     bool IsNew() const;
     void Open(const FileSpec& file) const;
     void SyncSummary() const;

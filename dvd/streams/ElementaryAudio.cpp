@@ -10,6 +10,7 @@
 
 #include "dvd/platform/streams/rt_stream.h"
 #include "dvd/streams/MPEGAudioHeader.h"
+#include "dvd/tree/diagnostics/DebugOutput.h"
 
 namespace elementary_audio_internal {
 
@@ -398,7 +399,7 @@ int32_t ac3_stream::ReadHeader() {
         SwapTimeStamp(record);
         double seconds = ParseTimeStamp(record, sampleRate_);
         if (seconds < 0.0) {
-            std::printf("Error parsing time stamp.\n");
+            DebugPrintf("Error parsing time stamp.\n");
             seconds = 0.0;
             untimedRecords_ = true;
             rc = SetTimecodeModeFromRate(0, 0);
@@ -569,9 +570,9 @@ int32_t ac3_stream::GetParam(int32_t index, int32_t* value) {
 }
 
 void ac3_stream::PrintInfo() {
-    std::printf("Frame size = $%x.\n", static_cast<unsigned>(codedFrameBytes_));
-    std::printf("Frame skip = $%x.\n", static_cast<unsigned>(frameBytes_));
-    std::printf("Sampling rate = %5.2f kHz.\n", sampleRate_);
+    DebugPrintf("Frame size = $%x.\n", static_cast<unsigned>(codedFrameBytes_));
+    DebugPrintf("Frame skip = $%x.\n", static_cast<unsigned>(frameBytes_));
+    DebugPrintf("Sampling rate = %5.2f kHz.\n", sampleRate_);
     int32_t bsid = 0;
     int32_t bsmod = 0;
     int32_t acmod = 0;
@@ -579,24 +580,24 @@ void ac3_stream::PrintInfo() {
     keeper_.GetParam(kAc3Bsmod, &bsmod);
     keeper_.GetParam(kAc3Acmod, &acmod);
     if (bsid <= 8)
-        std::printf("Bit stream version %d.\n", bsid);
+        DebugPrintf("Bit stream version %d.\n", bsid);
     else
-        std::printf("Bit stream version %d.  NOT COMPATIBLE WITH THIS DECODER!\n", bsid);
+        DebugPrintf("Bit stream version %d.  NOT COMPATIBLE WITH THIS DECODER!\n", bsid);
     static const char* const kServices[8] = {
         "Main Auduio Service: complete main.\n",    "Main Auduio Service: music & effects.\n",
         "Associated Service: visually impaired.\n", "Associated Service: hearing impaired.\n",
         "Associated Service: dialogue.\n",          "Associated Service: commentary.\n",
         "Associated Service: emergency.\n",         "Associated Service: voice over.\n"};
     if (bsmod == 7 && acmod != 1)
-        std::printf("Main Auduio Service: karaoke.\n");
+        DebugPrintf("Main Auduio Service: karaoke.\n");
     else
-        std::printf("%s", kServices[bsmod & 7]);
+        DebugPrintf("%s", kServices[bsmod & 7]);
     static const char* const kConfigurations[8] = {
         "Channel configuration: CH1,CH2\n",   "Channel configuration: C\n",
         "Channel configuration: L,R\n",       "Channel configuration: L,C,R\n",
         "Channel configuration: L,R,S\n",     "Channel configuration: L,C,R,S\n",
         "Channel configuration: L,R,SL,SR\n", "Channel configuration: L,C,R,SL,SR\n"};
-    std::printf("%s", kConfigurations[acmod & 7]);
+    DebugPrintf("%s", kConfigurations[acmod & 7]);
 }
 
 void ac3_stream::SwapTimeStamp(uint16_t* record) {

@@ -8,6 +8,7 @@
 #include "dvd/platform/system/Timecode.h"
 #include "dvd/schemas/RectSchema.h"
 #include "dvd/schemas/stream/StreamEditors.h"
+#include "dvd/tree/diagnostics/DebugOutput.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 
 namespace mpeg_key_info_internal {

@@ -15,6 +15,7 @@
 #include "dvd/streams/StreamErrors.h"
 #include "dvd/streams/mpeg/MPEGFileParser.h"
 #include "dvd/streams/mpeg/NavigationProcessing.h"
+#include "dvd/tree/diagnostics/DebugOutput.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 
 namespace {
@@ -504,7 +505,7 @@ uint64_t MPEGVideoStreamAVTree::GetSizeBetween(double startSeconds, double endSe
         SeekToTimeEx(startSeconds, reached);
         const uint64_t start = seqs_->Units()[entry_].sort.offset;
         result = end >= start ? end - start : 0;
-        if (withLine21) std::fputs("Line 21 not yet implemented for AVTree video\n", stdout);
+        if (withLine21) DebugWrite("Line 21 not yet implemented for AVTree video\n");
     } catch (...) {
         result = 0;
     }

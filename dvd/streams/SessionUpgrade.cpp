@@ -21,6 +21,7 @@
 #include "dvd/streams/DVDBaseSession.h"
 #include "dvd/streams/StreamErrors.h"
 #include "dvd/tree/AVTree.h"
+#include "dvd/tree/diagnostics/DebugOutput.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/tree/undo/TreeCache.h"
 
@@ -317,9 +318,8 @@ void DVDBaseSession::UpdateVersion(Stream::SessionFileEditor& editor) {
     if (!CheckVersion(editor)) return;
     const uint32_t version = editor.GetCurrentVersion();
     const std::string path = sessionFile_.IsSet() ? sessionFile_.GetPath() : std::string();
-    std::printf("Updating session %s from version %u to version %u\n", path.c_str(), version,
+    DebugPrintf("Updating session %s from version %u to version %u\n", path.c_str(), version,
                 kSessionCurrentVersion);
-    std::fflush(stdout);
     if (sessionFile_.IsSet() && sessionFile_.PathExists() && !IsReadOnly()) {
         // An existing backup is the oldest copy of the file: it is kept as it is.
         const std::string backup = VersionedCopyPath(path, static_cast<int32_t>(version));

@@ -16,6 +16,7 @@
 #include "dvd/streams/MyMPEGMapBuilder.h"
 #include "dvd/streams/StreamClassTypes.h"
 #include "dvd/streams/StreamErrors.h"
+#include "dvd/tree/diagnostics/DebugOutput.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 
 namespace {
@@ -148,9 +149,9 @@ void DVDBaseSession::ImportSingleFile(const CountedPtr<DVDBaseSession>& self, co
     out.push_back(std::move(stream));
 }
 
-void DVDBaseSession::ImportStreams(const CountedPtr<DVDBaseSession>& self, const FileSpec& media,
-                                   const std::vector<Stream::StreamInfoEditor>& descriptions,
-                                   std::vector<DVDStream>& out, const Tickler& tickler) {
+void DVDBaseSession::ImportFromStreamInfo(const CountedPtr<DVDBaseSession>& self, const FileSpec& media,
+                                          const std::vector<Stream::StreamInfoEditor>& descriptions,
+                                          std::vector<DVDStream>& out, const Tickler& tickler) {
     Load();
     const uint32_t existing = GetStreamCount();
     for (const Stream::StreamInfoEditor& description : descriptions) {
@@ -257,9 +258,9 @@ namespace {
 // Writes the error of the builder's clean-up to the console; it is not passed on.
 void ReportBuilderCleanupError(const std::exception* error) {
     if (error != nullptr) {
-        std::printf("Exception %s in ~MyMPEGMapBuilder()\n", error->what());
+        DebugPrintf("Exception %s in ~MyMPEGMapBuilder()\n", error->what());
     } else {
-        std::printf("Exception in ~MyMPEGMapBuilder()\n");
+        DebugPrintf("Exception in ~MyMPEGMapBuilder()\n");
     }
 }
 } // namespace

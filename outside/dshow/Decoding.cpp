@@ -12,6 +12,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/rational.h>
 #include <libswscale/swscale.h>
 }
 
@@ -30,6 +31,30 @@ namespace {
 
 inline constexpr AVRational kHundredNs{1, 10000000};
 std::atomic<bool> g_sourcesSeek{true};
+
+// The picture's display aspect, reduced (16:9, 4:3, ...): its size times its sample aspect, square
+// samples when the file gives none.
+AVRational DisplayAspect(AVFormatContext& format, AVStream& stream) {
+    AVRational sample = av_guess_sample_aspect_ratio(&format, &stream, nullptr);
+    if (sample.num <= 0 || sample.den <= 0) sample = AVRational{1, 1};
+    AVRational display{0, 1};
+    av_reduce(&display.num, &display.den, int64_t(stream.codecpar->width) * sample.num,
+              int64_t(stream.codecpar->height) * sample.den, 1 << 15);
+    return display;
+}
+
+// The second video block of a plain one, carrying the display aspect.
+std::vector<uint8_t> SecondVideoFormat(const VideoInfoHeader& plain, AVRational aspect) {
+    VideoInfoHeader2 second;
+    second.averageTimePerFrame = plain.averageTimePerFrame;
+    second.bitRate = plain.bitRate;
+    second.header = plain.header;
+    second.pictureAspectRatioX = uint32_t(std::max(aspect.num, 0));
+    second.pictureAspectRatioY = uint32_t(std::max(aspect.den, 0));
+    std::vector<uint8_t> bytes(sizeof second);
+    std::memcpy(bytes.data(), &second, sizeof second);
+    return bytes;
+}
 
 // The subtype of a compressed video stream: MPEG-1 and MPEG-2 video as the platform's own MPEG
 // subtypes (what its MPEG decoders take and what media descriptions classify), DV as 'dvsd',
@@ -236,6 +261,7 @@ private:
                     info.averageTimePerFrame = av_rescale(10000000, rate.den, rate.num);
                 videoFormat_.resize(sizeof info);
                 std::memcpy(videoFormat_.data(), &info, sizeof info);
+                videoFormat2_ = SecondVideoFormat(info, DisplayAspect(format, *format.streams[i]));
                 videoSubtype_ = VideoSubtype(parameters);
                 outputs_.push_back({&AddPin(kPinOutput, u"Video"), {Segment{host_, int(i), 0, 0, -1}}});
             } else if (parameters.codec_type == AVMEDIA_TYPE_AUDIO && audioStream_ < 0) {
@@ -293,12 +319,24 @@ private:
 public:
     std::vector<MediaType> ProposedTypes(const BasePin& pin) override {
         MediaType type;
+        std::vector<MediaType> proposed;
         if (pin.Name() == u"Video") {
             type.majorType = kMediaTypeVideo;
             type.subtype = videoSubtype_;
             type.formatType = recording_ && !tagged_ ? kFormatMpeg2Video : kFormatVideoInfo;
             type.format = videoFormat_.data();
             type.formatSize = uint32_t(videoFormat_.size());
+            // The second video block, with the picture's display aspect, is offered first, as
+            // splitters offer it; a receiver that takes the plain block only connects with the next.
+            if (type.formatType == kFormatVideoInfo && !videoFormat2_.empty()) {
+                MediaType second = type;
+                second.formatType = kFormatVideoInfo2;
+                second.format = videoFormat2_.data();
+                second.formatSize = uint32_t(videoFormat2_.size());
+                MediaType copy;
+                CopyMediaType(copy, second);
+                proposed.push_back(copy);
+            }
         } else {
             type.majorType = kMediaTypeAudio;
             type.subtype = audioSubtype_;
@@ -310,7 +348,8 @@ public:
         }
         MediaType copy;
         CopyMediaType(copy, type);
-        return {copy};
+        proposed.push_back(copy);
+        return proposed;
     }
 
     HRESULT GetDuration(int64_t* duration) override {
@@ -498,6 +537,7 @@ private:
     int audioStream_ = -1;
     Guid videoSubtype_;
     std::vector<uint8_t> videoFormat_;
+    std::vector<uint8_t> videoFormat2_; // the second block, with the display aspect; empty: none
     Guid audioSubtype_;
     std::vector<uint8_t> audioFormat_;
     std::vector<Output> outputs_;

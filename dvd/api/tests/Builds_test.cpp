@@ -139,6 +139,26 @@ TEST_F(ApiBuilds, TheMovieRoadBuildsAVolumePlayersTake) {
     EXPECT_EQ(title, 1);
 }
 
+// The engine writes nothing to its caller's standard output or standard error: not the lines of a
+// build, nor those of a refused call's exception; and its preferences are not written into the
+// current folder.
+TEST_F(ApiBuilds, TheEngineWritesNothingToTheCallersOutput) {
+    const fs::path prefsHere = fs::current_path() / "GrenwickPrefs.cfg";
+    const bool prefsWereHere = fs::exists(prefsHere);
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    const int32_t refused = DR_AddVideo(project_, DR_MediaStream{}, "no such movie", 1);
+    BuildCalls calls;
+    const int32_t built = Build(calls);
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    const std::string output = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(refused, 0);
+    EXPECT_EQ(built, 0) << apitest::LastErrorText();
+    EXPECT_EQ(output, "");
+    EXPECT_EQ(errors, "");
+    EXPECT_EQ(fs::exists(prefsHere), prefsWereHere);
+}
+
 // A build enters the project's history (a project without menus as kind 1), and a data-file folder
 // that lists files is marked as the folder the image's root takes them from.
 TEST_F(ApiBuilds, ABuildIsRecordedAndItsDataFolderIsMarkedAFolder) {

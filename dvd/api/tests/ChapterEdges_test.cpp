@@ -44,7 +44,8 @@ TEST_F(ApiChapterEdges, RequestedTimesKeepSpacingMarginAndOrder) {
         {{0.5, 1.0, 3.0, 3.5, 5.0}, {0.0, 0.5, 3.0, 5.0}}, // 1.0 and 3.5: under 1.2 s after the last
         {{30.0, 58.0, 59.5}, {0.0, 30.0, 58.0}},           // 59.5 lies in the last 1.2 s: the scan ends
         {{50.0, 20.0, 5.0}, {0.0, 50.0}},                  // out of order: less than 1.2 s after 50
-        {{0.0}, {0.0, 0.0}},                               // the kept start and a second chapter at 0
+        {{0.0}, {0.0}},                                    // the kept start is the chapter at 0 (a second
+                                                           // one there would be a program of no video)
         {{}, {0.0}},
     };
     for (const auto& row : rows) {

@@ -263,6 +263,22 @@ TEST_F(ApiMovies, AddedVideoStartsAChapterWhoseSeamlessFlagFollowsTheCall) {
     EXPECT_EQ(DR_AddVideo(project_, video_, nullptr, 1), -1);
 }
 
+// Each added video starts a chapter: the one that would be the 100th is refused, naming the movie,
+// and its video is not added.
+TEST_F(ApiMovies, AddedVideoPastNinetyNineChaptersIsRefusedAndNotAdded) {
+    char movie[DR_MOVIE_NAME_SIZE] = {};
+    ASSERT_EQ(DR_CreateMovie(project_, video_, movie, nullptr, 0), 0);
+    for (int i = 0; i < 98; ++i) ASSERT_EQ(DR_AddVideo(project_, video_, movie, 1), 0) << i;
+    ASSERT_EQ(DR_ChapterCount(project_, movie), 99);
+    const double length = DR_GetMovieDuration(project_, movie);
+    EXPECT_EQ(DR_AddVideo(project_, video_, movie, 1), -43018);
+    const std::string text = apitest::LastErrorText();
+    EXPECT_NE(text.find("Maxium number of chapter points reached"), std::string::npos) << text;
+    EXPECT_NE(text.find(std::string("(") + movie + ") already has 99 chapters"), std::string::npos) << text;
+    EXPECT_EQ(DR_ChapterCount(project_, movie), 99);
+    EXPECT_DOUBLE_EQ(DR_GetMovieDuration(project_, movie), length);
+}
+
 TEST_F(ApiMovies, SetAudioReplacesTheFirstAudioTrackAndFitsAMenuToIt) {
     char movie[DR_MOVIE_NAME_SIZE] = {};
     ASSERT_EQ(DR_CreateMovie(project_, video_, movie, nullptr, 0), 0);

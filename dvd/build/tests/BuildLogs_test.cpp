@@ -14,6 +14,7 @@
 
 #include "dvd/build/BuildDebugSettings.h"
 #include "dvd/build/BuildLogs.h"
+#include "dvd/tree/diagnostics/DebugOutput.h"
 #include "outside/win32/Process.h"
 
 namespace {
@@ -115,11 +116,11 @@ TEST_F(DebugLogTest, SilentChannelStaysSilentWhenInnerScopesRestoreIt) {
     EXPECT_EQ(LogText(), "Debug Log opened...\ntwo\none again\n");
 }
 
-TEST_F(DebugLogTest, NoOpenLogMeansNotEnabledAndTheConsoleStream) {
+TEST_F(DebugLogTest, NoOpenLogMeansNotEnabledAndTheDebugOutputStream) {
     SetDebugChannels(ChannelsOn({25}));
     LogChannelScope scope(25);
     EXPECT_FALSE(scope.IsEnabled());
-    EXPECT_EQ(&scope.Stream(), &std::cout);
+    EXPECT_EQ(&scope.Stream(), &DebugStream());
 }
 
 TEST_F(DebugLogTest, LogInAMissingFolderDropsItsLines) {
@@ -249,7 +250,7 @@ TEST_F(DebugLogTest, KindsSwitchedOffOrOutOfRangeOpenNothing) {
     for (int kind : {4, kNoDumpKind, 17, -1, 1000}) {
         LogFileScope dump(kind, "dropped");
         EXPECT_FALSE(dump.IsEnabled()) << kind;
-        EXPECT_EQ(&dump.Stream(), &std::cout) << kind;
+        EXPECT_EQ(&dump.Stream(), &DebugStream()) << kind;
     }
     EXPECT_TRUE(std::filesystem::is_empty(folder_));
     {

@@ -17,6 +17,7 @@
 #include "dvd/planning/PackList.h"
 #include "dvd/planning/tests/PackTestStreams.h"
 #include "dvd/tree/diagnostics/KV_X.h"
+#include "dvd/tree/diagnostics/tests/DebugCapture.h"
 
 namespace {
 
@@ -26,16 +27,12 @@ using plannertest::kFrameTicks;
 using plannertest::MuxVideoWithB;
 using plannertest::PlannerVOB;
 
-// Captures what std::cout receives for its lifetime.
+// Captures what the engine's debug output receives for its lifetime.
 class ConsoleCapture {
 public:
-    ConsoleCapture() : previous_(std::cout.rdbuf(text_.rdbuf())) {}
-    ~ConsoleCapture() { std::cout.rdbuf(previous_); }
-    std::string Text() const { return text_.str(); }
-
-private:
-    std::ostringstream text_;
-    std::streambuf* previous_;
+    ConsoleCapture() { debugcapture::Start(); }
+    ~ConsoleCapture() { (void)debugcapture::Take(); }
+    std::string Text() const { return debugcapture::Peek(); }
 };
 
 // One second per VOBU: a GOP of 25 pictures, I pictures of iBytes, P pictures of pBytes.

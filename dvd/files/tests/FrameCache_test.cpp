@@ -16,6 +16,7 @@
 #include "dvd/files/tests/FileSpecTestDrive.h"
 #include "dvd/platform/text/NameAtom.h"
 #include "dvd/tree/AVTree.h"
+#include "dvd/tree/diagnostics/tests/DebugCapture.h"
 #include "dvd/tree/editors/FieldEditor.h"
 #include "dvd/vocabulary/FrameCacheKeys.h"
 
@@ -126,9 +127,9 @@ TEST_F(FrameCacheTest, CleanUpPassReleasesOldestThenReloads) {
     std::string a, b;
     cache_.Add(a, Block(100, 1));
     cache_.Add(b, Block(100, 2));
-    testing::internal::CaptureStdout();
+    debugcapture::Start();
     cache_.CleanUpPass();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Deleting 1 elements from Ram 0 elements from Disk\n");
+    EXPECT_EQ(debugcapture::Take(), "Deleting 1 elements from Ram 0 elements from Disk\n");
     EXPECT_EQ(U(CK::TotalRamSize), 100u);
     EXPECT_EQ(U(CK::TotalDiskSize), 100u);
     EXPECT_TRUE(std::filesystem::exists(DataHost() / (a + ".bmp")));
@@ -140,9 +141,9 @@ TEST_F(FrameCacheTest, CleanUpPassReleasesOldestThenReloads) {
     // A missing file removes the element.
     got.Release();
     cache_.Flush();
-    testing::internal::CaptureStdout();
+    debugcapture::Start();
     cache_.CleanUpPass();
-    testing::internal::GetCapturedStdout();
+    debugcapture::Take();
     std::filesystem::remove(DataHost() / (b + ".bmp"));
     std::filesystem::remove(DataHost() / (a + ".bmp"));
     CacheData none;
@@ -156,9 +157,9 @@ TEST_F(FrameCacheTest, DiskPhaseDeletesOldestAndStopsOnAnInconsistentTree) {
     cache_.Add(a, Block(600, 1));
     cache_.Flush();
     SetU(CK::TotalDiskSize, 5000); // more than the elements account for
-    testing::internal::CaptureStdout();
+    debugcapture::Start();
     cache_.CleanUpPass();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Deleting 0 elements from Ram 1 elements from Disk\n");
+    EXPECT_EQ(debugcapture::Take(), "Deleting 0 elements from Ram 1 elements from Disk\n");
     EXPECT_EQ(U(CK::TotalDiskSize), 0u);
     EXPECT_FALSE(std::filesystem::exists(DataHost() / (a + ".bmp")));
 }
@@ -256,11 +257,11 @@ TEST_P(FrameCacheBackEnds, CraftedNamesAndExtensionsNeverReachAFile) {
             (void)cache_.GetDataFolder(); // made again after Clear, before any element file
             const std::map<std::string, std::string> before = DriveFiles();
 
-            testing::internal::CaptureStdout();
+            debugcapture::Start();
             std::string handedOut;
             const std::string raised =
                 filespectest::RaisedBy([&] { handedOut = call.run(cache_, value.stored); });
-            testing::internal::GetCapturedStdout();
+            debugcapture::Take();
             EXPECT_EQ(raised, call.flush ? value.flushRaised : "no error");
             EXPECT_EQ(handedOut, "");
             EXPECT_EQ(DriveFiles(), before);
@@ -310,13 +311,13 @@ TEST_P(FrameCacheBackEnds, ClearRemovesLinksButNotTheirTargets) {
 
 TEST_F(FrameCacheTest, ThreadStartsAndIsKilledAndRestarted) {
     SetU(CK::MaxRamSize, 10);
-    testing::internal::CaptureStdout();
+    debugcapture::Start();
     std::string a;
     cache_.Add(a, Block(50, 1)); // over the maximum: starts the thread
     cache_.KillCleanupThread();
     cache_.StartCleanupThread();
     cache_.KillCleanupThread();
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = debugcapture::Take();
     EXPECT_NE(out.find("TesmarCacheThread <- Start\n"), std::string::npos);
     EXPECT_NE(out.find("KillCleanupThread - start\n"), std::string::npos);
     EXPECT_NE(out.find("KillCleanupThread - end\n"), std::string::npos);
@@ -350,9 +351,9 @@ TEST_F(FrameCacheTest, MemoryPhaseReleasesOldestFirstDownToMinRamSize) {
         if (row.touchFirst) {
             EXPECT_TRUE(cache_.Contains(names[0]));
         }
-        testing::internal::CaptureStdout();
+        debugcapture::Start();
         cache_.CleanUpPass();
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), row.out);
+        EXPECT_EQ(debugcapture::Take(), row.out);
         uint32_t kept = 0, written = 0;
         for (int i = 0; i < 4; ++i) {
             const bool released = row.released[i] == 'R';
@@ -380,13 +381,13 @@ TEST_F(FrameCacheTest, DiskPhaseDeletesOldestDownToMinDiskSize) {
         cache_.Flush();
         ASSERT_EQ(U(CK::TotalDiskSize), 1200u);
         SetU(CK::MinDiskSize, row.minDisk);
-        testing::internal::CaptureStdout();
+        debugcapture::Start();
         cache_.CleanUpPass();
         const std::string expected =
             row.deleted == 0
                 ? std::string()
                 : "Deleting 0 elements from Ram " + std::to_string(row.deleted) + " elements from Disk\n";
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), expected);
+        EXPECT_EQ(debugcapture::Take(), expected);
         EXPECT_EQ(U(CK::TotalDiskSize), 1200u - 300u * row.deleted);
         EXPECT_EQ(U(CK::TotalRamSize), 1200u - 300u * row.deleted);
         EXPECT_EQ(cache_.FindChild("elName").node->ChildCount(), 4u - row.deleted);
@@ -424,7 +425,7 @@ TEST_F(FrameCacheTest, CurrentFileIsNotWrittenAgain) {
         if (row.stale) date -= std::chrono::hours(1);
         std::filesystem::last_write_time(file, date);
 
-        testing::internal::CaptureStdout();
+        debugcapture::Start();
         if (row.release) {
             SetU(CK::MinRamSize, 100);
             cache_.CleanUpPass(); // releases a, the oldest
@@ -432,7 +433,7 @@ TEST_F(FrameCacheTest, CurrentFileIsNotWrittenAgain) {
             EXPECT_TRUE(cache_.Contains(a)); // marks the cache dirty
             cache_.Flush();
         }
-        testing::internal::GetCapturedStdout();
+        debugcapture::Take();
         std::ifstream in(file, std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         EXPECT_EQ(bytes, std::string(100, row.stale ? 'a' : 'Z'));
@@ -469,10 +470,10 @@ TEST_F(FrameCacheTest, FolderErrorWritesItsLineAndTheFoldersAreMadeAgain) {
         std::filesystem::remove_all(Host() / "cache");
         std::ofstream(Host() / "cache") << "not a folder";
 
-        testing::internal::CaptureStdout();
+        debugcapture::Start();
         row.run(cache_, stored);
         // Besides the engine's echo of the error itself.
-        EXPECT_EQ(Lines(testing::internal::GetCapturedStdout(), "Error accessing"),
+        EXPECT_EQ(Lines(debugcapture::Take(), "Error accessing"),
                   "Error accessing cache file directory: T:\\cache Initializing directory\n");
 
         std::filesystem::remove(Host() / "cache");

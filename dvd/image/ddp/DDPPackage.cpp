@@ -14,6 +14,7 @@
 #include "dvd/schemas/image/ImageSchemas.h"
 #include "dvd/schemas/image/ImageSink.h"
 #include "dvd/schemas/image/MasterOptions.h"
+#include "dvd/tree/diagnostics/DebugOutput.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 
 namespace {
@@ -160,7 +161,7 @@ void DVD_DDPPackage::FillFromScript(Image::ImageScript& script) {
             layerCount_ == 1 ? int64_t(total) : (i == 0 ? firstLayer : int64_t(total) - firstLayer);
         const int64_t unit = anyHeaders ? 2054 : 2048;
         if (layerBytes % unit != 0) {
-            std::printf(
+            DebugPrintf(
                 "The source image for layer %d is not an integral number of %d byte DVD sectors, it has %lld "
                 "bytes remaining.",
                 int(i), int(unit), static_cast<long long>(layerBytes % unit));

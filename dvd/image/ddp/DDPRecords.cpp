@@ -10,6 +10,7 @@
 #include "dvd/image/ddp/DDPPackage.h"
 #include "dvd/schemas/image/ImageInfoEditors.h"
 #include "dvd/schemas/image/MasterOptions.h"
+#include "dvd/tree/diagnostics/DebugOutput.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/vocabulary/DiscMasterMessages.h"
 
@@ -285,12 +286,12 @@ void DDPMS_DescriptorAcc::SetSectorCount(int32_t sectors) {
             maximum = twoLayers ? 649408 : 712880;
     }
     if (sectors > maximum) {
-        std::printf("The number of DVD sectors for this layer (%d) is larger than the allowed maximum (%d)",
+        DebugPrintf("The number of DVD sectors for this layer (%d) is larger than the allowed maximum (%d)",
                     sectors, maximum);
         ThrowDiscMasterError(-27007);
     }
     if (sectors < 0) {
-        std::printf("Software error, the number of DVD sectors (%d) must not be negative.", sectors);
+        DebugPrintf("Software error, the number of DVD sectors (%d) must not be negative.", sectors);
         ThrowDiscMasterError(-27007);
     }
     if (sectors == 0) ThrowDiscMasterError(-27007);
@@ -301,7 +302,7 @@ void DDPMS_DescriptorAcc::SetByteLength(int32_t bytes) {
     const int32_t type = GetStreamType();
     if (type != kText && type != kVobTable) ThrowDdpInternal();
     if (bytes < 0) {
-        std::printf("Software error, the number of bytes in the data stream length cannot be negative.");
+        DebugPrintf("Software error, the number of bytes in the data stream length cannot be negative.");
         ThrowDiscMasterError(-27007);
     }
     if ((type == kText && bytes != kDdpTextBytes) || (type == kVobTable && bytes > kDdpVobTableMaxBytes))
@@ -325,7 +326,7 @@ void DDPMS_DescriptorAcc::SetDataStreamStart(uint32_t sector, bool asGiven) {
         if (bundle_ == nullptr || bundle_->GetDDPID().IsLayerStartFixed()) {
             value = kDdpDataStart;
         } else if (sector <= kDdpDataStart) {
-            std::printf(
+            DebugPrintf(
                 "Software error, layer start sector %Xh is not valid for opposite track path layer 1.",
                 sector);
             ThrowDiscMasterError(-27008);

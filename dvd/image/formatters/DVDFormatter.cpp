@@ -51,6 +51,7 @@
 #include "dvd/streams/DVDBaseSession.h"
 #include "dvd/transcode/MPEGStillEncoder.h"
 #include "dvd/tree/AVTree.h"
+#include "dvd/tree/diagnostics/DebugOutput.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/tree/diagnostics/TesmarMessage.h"
 #include "dvd/vocabulary/ImageBuilderMessages.h"
@@ -360,8 +361,8 @@ void DVDFormatter::ReplanVolume(DREditor& project, FileDescriptor& folder) {
     }
     table.total = static_cast<uint64_t>(sizes.TotalSectors());
     table.totalWithFileSystem = static_cast<uint64_t>(sizes.TotalWithFileSystemSectors());
-    PrintSizeTable(std::cout, table);
-    std::cout.flush();
+    PrintSizeTable(DebugStream(), table);
+    DebugStream().flush();
 }
 
 void DVDFormatter::SetForceADPIDBits(int32_t flag) {
@@ -555,7 +556,7 @@ void DVDFormatter::CollectSources(FileDescriptor& folder, const FileSpec& volume
             const std::string path = FileSpec(joined).GetPathNoThrow();
             DirEntry existing;
             if (entries.Lookup(name, existing, true)) {
-                std::cout << "Entry already exists: " << path << std::endl;
+                DebugStream() << "Entry already exists: " << path << std::endl;
                 ThrowTesmarMessageWithContext(DvdFormatterMessage(kDvdInternalError), path);
             }
             if (used.count(path) == 0) continue;

@@ -53,6 +53,7 @@
 #include "dvd/sessions/BasicSessionFileMgr.h"
 #include "dvd/streams/DVDStream.h"
 #include "dvd/tree/AVTree.h"
+#include "dvd/tree/diagnostics/DebugOutput.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/tree/diagnostics/TesmarMessage.h"
 #include "dvd/tree/formats/TreeBinary.h"
@@ -270,9 +271,8 @@ void Formatter::GetStream(CountedPtr<rt_stream>& out, DirEntry& entry, uint32_t 
         const uint64_t actual =
             (static_cast<uint64_t>(size) + kFormatterSectorBytes - 1) / kFormatterSectorBytes;
         if (estimate < actual) {
-            std::printf("Actual Stream size : %llu exceeds estimated stream size: %u file: %s\n",
+            DebugPrintf("Actual Stream size : %llu exceeds estimated stream size: %u file: %s\n",
                         static_cast<unsigned long long>(actual), estimate, FormatterEntryName(entry).c_str());
-            std::fflush(stdout);
             ThrowFileErrorMessageForPath(FormatterMessage(-27326), FormatterEntryName(entry));
         }
         uint32_t written = 0;

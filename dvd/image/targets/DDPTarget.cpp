@@ -13,6 +13,7 @@
 #include "dvd/schemas/image/DeviceInfo.h"
 #include "dvd/schemas/image/ImageEnums.h"
 #include "dvd/schemas/image/ImageSink.h"
+#include "dvd/tree/diagnostics/DebugOutput.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/vocabulary/ImageBuilderMessages.h"
 #include "dvd/vocabulary/ImagerProgressMessages.h"
@@ -87,22 +88,22 @@ uint64_t TapeCapacity(const uint8_t* answer) {
 } // namespace
 
 void DumpDDPBlock(const char* title, const uint8_t* data, int32_t length) {
-    std::printf("%s\n", title);
+    DebugPrintf("%s\n", title);
     for (int32_t line = 0; line < length; line += 16) {
         const int32_t count = length - line < 16 ? length - line : 16;
-        std::printf("%8d:  ", int(line));
+        DebugPrintf("%8d:  ", int(line));
         for (int32_t i = 0; i < 16; ++i) {
             if (i < count)
-                std::printf("%02x ", data[line + i]);
+                DebugPrintf("%02x ", data[line + i]);
             else
-                std::printf("   ");
+                DebugPrintf("   ");
         }
-        std::printf("\"");
+        DebugPrintf("\"");
         for (int32_t i = 0; i < count; ++i) {
             const uint8_t c = data[line + i];
-            std::printf("%c", c >= 0x20 && c <= 0x7E ? char(c) : '.');
+            DebugPrintf("%c", c >= 0x20 && c <= 0x7E ? char(c) : '.');
         }
-        std::printf("\"\n");
+        DebugPrintf("\"\n");
     }
 }
 
@@ -138,7 +139,7 @@ void DDPTarget::UpdateTargetInfo() {
     if (info.GetSenseCode() != sense) info.SetSenseCode(sense);
     info.SetSupportsTAPE(true);
     const SenseValues values = SplitSense(int32_t(sense));
-    std::printf("Key: %x Code: %x Qual: %x\n", values.key, values.asc, values.ascq);
+    DebugPrintf("Key: %x Code: %x Qual: %x\n", values.key, values.asc, values.ascq);
 
     uint32_t state = 0;
     if (values.key == 0)

@@ -20,6 +20,7 @@
 #include "dvd/platform/streams/SimpleStreams.h"
 #include "dvd/schemas/image/DirEntryEditor.h"
 #include "dvd/schemas/image/ImageEditors.h"
+#include "dvd/tree/diagnostics/DebugOutput.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/vocabulary/ImageBuilderMessages.h"
 #include "outside/win32/CodePages.h"
@@ -272,7 +273,7 @@ static void ApplyFolderAttributes(Image::DirEntry& folderEntry, const std::strin
                 spec.SetModifiedDate(static_cast<int32_t>(child.GetModifiedDate()));
             }
         } catch (...) {
-            std::cout << "huh" << std::endl;
+            DebugStream() << "huh" << std::endl;
         }
     }
 }

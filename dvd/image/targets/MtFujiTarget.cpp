@@ -16,6 +16,7 @@
 #include "dvd/schemas/image/DeviceInfo.h"
 #include "dvd/schemas/image/ImageSink.h"
 #include "dvd/tree/diagnostics/DebugLog.h"
+#include "dvd/tree/diagnostics/DebugOutput.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/tree/diagnostics/TesmarMessage.h"
 #include "dvd/tree/editors/EditorArray.h"
@@ -864,7 +865,7 @@ void MtFujiTarget::BeginImage(int64_t transferBytes, int64_t firstLayerBytes, in
     sectorSize_ = uint32_t(sectorSize);
     totalBytes_ = uint64_t(transferBytes);
     if (transferBytes % sectorSize != 0) {
-        std::printf("ERROR: %lld is not an integral of %d\n", static_cast<long long>(transferBytes),
+        DebugPrintf("ERROR: %lld is not an integral of %d\n", static_cast<long long>(transferBytes),
                     sectorSize);
         ThrowTesmarMessage(PromptMessage(kFujiNotIntegral));
     }
@@ -974,7 +975,7 @@ void MtFujiTarget::EndImage() {
     RealTimeTarget::EndImage();
     Finalize();
     if (remainder != 0) {
-        std::printf("ERROR: %d byte gap at end of image\n", int(sectorSize_ - remainder));
+        DebugPrintf("ERROR: %d byte gap at end of image\n", int(sectorSize_ - remainder));
         ThrowTesmarMessage(PromptMessage(kFujiNotIntegral));
     }
 }
@@ -1071,7 +1072,7 @@ void MtFujiTarget::Abort() {
     try {
         recorder_->SynchronizeCache(0, 0, false);
     } catch (...) {
-        std::printf("MtFujiTarget::abort() - Flush failed\n");
+        DebugPrintf("MtFujiTarget::abort() - Flush failed\n");
     }
     try {
         if (features_->GetCurrentProfile() == kProfileDvdPlusRw) {
@@ -1081,7 +1082,7 @@ void MtFujiTarget::Abort() {
         }
         WaitWhileBusy(1000, true, 120);
     } catch (...) {
-        std::printf("MtFujiTarget::abort() - Close failed\n");
+        DebugPrintf("MtFujiTarget::abort() - Close failed\n");
     }
     LockTray(false);
     SetDCDFilter(false);

@@ -1,6 +1,7 @@
 // The byte stream into the recording module's writer buffers.
 #include "dvd/image/targets/OstrelStream.h"
 
+#include "dvd/tree/diagnostics/DebugOutput.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "outside/com/Com.h"
 #include "recording/CdxInterfaces.h"
@@ -36,7 +37,7 @@ void Ostrel_rt_stream::TakeBuffer() {
     com::VARIANT buffer;
     com::CheckResult(writer_->BufferGet(&blocksGot_, &buffer), writer_, IID_ICdxCDWriter);
     auto* start = reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(recording::AddressOf(buffer)));
-    if (blocksGot_ < blocksWanted_) std::printf("hey\n");
+    if (blocksGot_ < blocksWanted_) DebugPrintf("hey\n");
     // A grant of no blocks, or one larger than a transfer count can say, is no usable buffer.
     const int64_t bytes = int64_t(blocksGot_) * blockSize_;
     if (start == nullptr || blocksGot_ <= 0 || bytes > INT32_MAX) {

@@ -18,6 +18,7 @@
 #include "dvd/schemas/image/MasterOptions.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/diagnostics/KV_X.h"
+#include "dvd/tree/diagnostics/tests/DebugCapture.h"
 #include "dvd/tree/undo/UndoLog.h"
 #include "outside/qorvel/Simulator.h"
 
@@ -204,9 +205,9 @@ TEST(DDPPackage, ScriptErrorsRaiseTheirCodes) {
         c.edit(doc);
         DVD_DDPPackage package(nullptr);
         Image::ImageScript script = doc.Script();
-        testing::internal::CaptureStdout();
+        debugcapture::Start();
         EXPECT_EQ(RaisedCode([&] { package.FillFromScript(script); }), c.code) << c.what;
-        testing::internal::GetCapturedStdout();
+        debugcapture::Take();
     }
 }
 
@@ -215,9 +216,9 @@ TEST(DDPPackage, ARemainderIsReportedThenRefused) {
     doc.Info().SetTransferByteCount(16 * 2048 + 100);
     DVD_DDPPackage package(nullptr);
     Image::ImageScript script = doc.Script();
-    testing::internal::CaptureStdout();
+    debugcapture::Start();
     const int32_t code = RaisedCode([&] { package.FillFromScript(script); });
-    const std::string printed = testing::internal::GetCapturedStdout();
+    const std::string printed = debugcapture::Take();
     EXPECT_EQ(
         printed.substr(0, printed.find("EXCEPTION")), // the engine's throw trace may follow
         "The source image for layer 0 is not an integral number of 2048 byte DVD sectors, it has 100 bytes "

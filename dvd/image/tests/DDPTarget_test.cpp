@@ -23,6 +23,7 @@
 #include "dvd/platform/system/Status.h"
 #include "dvd/platform/system/tests/OutsideTools.h"
 #include "dvd/tree/diagnostics/TesmarMessage.h"
+#include "dvd/tree/diagnostics/tests/DebugCapture.h"
 #include "outside/qorvel/Simulator.h"
 #include "outside/win32-ui/MessageBox.h"
 
@@ -178,12 +179,12 @@ TEST_F(DDPTargetTest, OneLayerGoesOnOneTapeInThreeLabelledFiles) {
     package.FillFromScript(script);
     block_device::device drive(Address(kDdpTapeTarget));
     std::vector<uint8_t> image;
-    testing::internal::CaptureStdout();
+    debugcapture::Start();
     {
         DDPTarget target(doc.Sink(), package, drive, nullptr, kDdpTestRing);
         image = RunImage(target, 64, 0);
     }
-    const std::string printed = testing::internal::GetCapturedStdout();
+    const std::string printed = debugcapture::Take();
 
     const std::vector<TapeObject> tape = ReadTapeFile(TapePath());
     EXPECT_EQ(Shape(tape), "VOL1 HDR1 HDR2 * 128B 128B 128B * EOF1 EOF2 * "
@@ -232,12 +233,12 @@ TEST_F(DDPTargetTest, DualLayerBreaksOnTheMoverOntoASecondTape) {
     block_device::device drive(Address(kDdpTapeTarget));
     TapeSwapStatus status(TapePath(), Address(kDdpTapeTarget));
     std::vector<uint8_t> image;
-    testing::internal::CaptureStdout();
+    debugcapture::Start();
     {
         DDPTarget target(doc.Sink(), package, drive, &status, kDdpTestRing);
         image = RunImage(target, 96, 48);
     }
-    testing::internal::GetCapturedStdout();
+    debugcapture::Take();
     EXPECT_NE(status.swapThread, std::thread::id());
     EXPECT_NE(status.swapThread, std::this_thread::get_id());
     EXPECT_EQ(package.GetCurrentLayer(), 1);
@@ -313,9 +314,9 @@ TEST_F(DDPTargetTest, SenseOfTestUnitReadyGivesTheDriveState) {
             fault.ascq = c.ascq;
             qorvel::QueueFault(0, kDdpTapeTarget, fault);
         }
-        testing::internal::CaptureStdout();
+        debugcapture::Start();
         target.UpdateTargetInfo();
-        const std::string printed = testing::internal::GetCapturedStdout();
+        const std::string printed = debugcapture::Take();
         EXPECT_NE(printed.find(c.printed), std::string::npos) << printed;
         Image::DeviceInfo info;
         doc.Sink().GetDevice(info);
@@ -365,7 +366,7 @@ TEST_F(DDPTargetTest, AnAbandonedImageEndsTheMoverBeforeTheTapeStreamGoes) {
     package.FillFromScript(script);
     block_device::device drive(Address(kDdpTapeTarget));
     const std::vector<uint8_t> image = Pattern(256 * 2048, 5);
-    testing::internal::CaptureStdout();
+    debugcapture::Start();
     {
         DDPTarget target(doc.Sink(), package, drive, nullptr, kDdpTestRing);
         target.BeginImage(int64_t(image.size()), 0, 2048);
@@ -374,7 +375,7 @@ TEST_F(DDPTargetTest, AnAbandonedImageEndsTheMoverBeforeTheTapeStreamGoes) {
         // The mover is still writing when the target goes without EndImage.
         EXPECT_EQ(target.GetStream()->Write(image.data(), 0x40000, &written), 0);
     }
-    testing::internal::GetCapturedStdout();
+    debugcapture::Take();
     const std::vector<TapeObject> tape = ReadTapeFile(TapePath());
     ASSERT_GE(tape.size(), 22u);
     for (size_t i = 22; i < tape.size(); ++i) {
@@ -415,12 +416,12 @@ TEST_F(DDPTargetTest, TheTapesImageRecordsEqualTheFileTargetsImage) {
     std::unique_ptr<DVD_DDPPackage> package = ddptest::FilledPackage(doc);
     block_device::device drive(Address(kDdpTapeTarget));
     std::vector<uint8_t> image;
-    testing::internal::CaptureStdout();
+    debugcapture::Start();
     {
         DDPTarget target(doc.Sink(), *package, drive, nullptr, kDdpTestRing);
         image = RunImage(target, 80, 0);
     }
-    testing::internal::GetCapturedStdout();
+    debugcapture::Take();
 
     const std::string file = FileImage(image, kDdpTestRing);
 
@@ -476,7 +477,7 @@ TEST_F(DDPTargetTest, AFullOrWriteProtectedTapeEndsTheBuild) {
         const size_t threads = ThreadCount();
         int32_t result = 0;
         bool ended = false;
-        testing::internal::CaptureStdout();
+        debugcapture::Start();
         {
             DDPTarget target(doc.Sink(), *package, drive, nullptr, kDdpTestRing);
             try {
@@ -498,7 +499,7 @@ TEST_F(DDPTargetTest, AFullOrWriteProtectedTapeEndsTheBuild) {
                 }
             }
         }
-        testing::internal::GetCapturedStdout();
+        debugcapture::Take();
         EXPECT_FALSE(ended);
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(win32::MessageBoxCalls().size(), c.prompts);

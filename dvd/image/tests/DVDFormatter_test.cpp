@@ -41,6 +41,7 @@
 #include "dvd/schemas/image/ImageSink.h"
 #include "dvd/session/CommandLinks.h"
 #include "dvd/tree/AVTree.h"
+#include "dvd/tree/diagnostics/tests/DebugCapture.h"
 #include "outside/win32-ui/MessageBox.h"
 
 namespace {
@@ -497,9 +498,9 @@ TEST(DVDFormatterSizes, TwoTitleSetsPrintTheirLinesInProjectOrder) {
         "\"P1\" } ] },\n V2 = { VTSTT = [ u1 = { } ]; VTS_PGCI_SRP = [ Q1 = { bpIDReference = "
         "\"Q1\" } ] } ] }");
     Image::DVDFormatter formatter;
-    testing::internal::CaptureStdout();
+    debugcapture::Start();
     const std::string raised = imagetest::RaisedText([&] { formatter.ReplanVolume(p.project, p.folder); });
-    const std::string printed = testing::internal::GetCapturedStdout();
+    const std::string printed = debugcapture::Take();
     ASSERT_EQ(raised, "no error");
     ASSERT_NE(formatter.Volume(), nullptr);
     EXPECT_EQ(formatter.Volume()->TitleSetCount(), 2u);

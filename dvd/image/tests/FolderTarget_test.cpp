@@ -20,6 +20,7 @@
 #include "dvd/schemas/image/ImageSink.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/AVTreeKey.h"
+#include "dvd/tree/diagnostics/tests/DebugCapture.h"
 
 namespace {
 
@@ -308,9 +309,9 @@ TEST_F(FolderTargetTest, ADateThatCannotBeSetPrintsHuhAndTheBuildSucceeds) {
     image_ = FolderImageBytes(2 * kSector);
     uint32_t written = 0;
     ASSERT_EQ(target.GetStream()->Write(image_.data(), uint32_t(image_.size()), &written), 0);
-    testing::internal::CaptureStdout();
+    debugcapture::Start();
     EXPECT_NO_THROW(target.EndImage());
-    const std::string printed = testing::internal::GetCapturedStdout();
+    const std::string printed = debugcapture::Take();
     EXPECT_EQ(printed.find("huh\n"), printed.rfind("huh\n")); // once
     EXPECT_NE(printed.find("huh\n"), std::string::npos) << printed;
     EXPECT_EQ(OutBytes("LOCKED.BIN"), Slice(0, 100));
@@ -336,10 +337,10 @@ TEST_F(FolderTargetTest, AFolderGoneBeforeTheEndFailsTheEndInTheRootAndPrintsHuh
         target.BeginImage(kSector, 0, int32_t(kSector));
         target.Preroll(0, 0);
         std::filesystem::remove_all(Host() / "out" / c.removed);
-        testing::internal::CaptureStdout();
+        debugcapture::Start();
         EXPECT_EQ(filespectest::RaisedBy([&] { target.EndImage(); }), c.raised);
         // The engine's exception lines go to standard output too; only the "huh" lines count.
-        const std::string printed = testing::internal::GetCapturedStdout();
+        const std::string printed = debugcapture::Take();
         size_t huhLines = 0;
         for (size_t at = printed.find("huh\n"); at != std::string::npos; at = printed.find("huh\n", at + 1))
             ++huhLines;

@@ -47,6 +47,7 @@
 #include "dvd/schemas/stream/StreamEditors.h"
 #include "dvd/streams/mpeg/tests/MpegOutside.h"
 #include "dvd/tree/AVTree.h"
+#include "dvd/tree/diagnostics/tests/DebugCapture.h"
 #include "dvd/tree/formats/TreeBinary.h"
 #include "outside/win32-ui/MessageBox.h"
 #include "outside/win32/Process.h"
@@ -135,9 +136,9 @@ TEST_F(FormatterTree, SessionFileStreamIsExactlyItsEstimate) {
 
     // One byte more than the estimate.
     SessionOfSize(file, 3 * 2048 + 1);
-    testing::internal::CaptureStdout();
+    debugcapture::Start();
     const std::string raised = imagetest::RaisedText([&] { formatter.GetStream(out, file, 0, false); });
-    const std::string printed = testing::internal::GetCapturedStdout();
+    const std::string printed = debugcapture::Take();
     // The line comes first; the engine exception's own debug line may follow it.
     EXPECT_EQ(
         printed.rfind("Actual Stream size : 4 exceeds estimated stream size: 3 file: VTS_01_1_VOB.ses\n", 0),

@@ -20,6 +20,7 @@
 #include "dvd/schemas/image/ImageSink.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/tree/diagnostics/TesmarMessage.h"
+#include "dvd/tree/diagnostics/tests/DebugCapture.h"
 
 namespace {
 
@@ -201,10 +202,10 @@ TEST(StatusThreadLife, DestroyingTheTargetStopsItsSleepingThreadAtOnce) {
     auto target = std::make_unique<PlainTarget>(&status);
     target->SetStatus(780000);
     ASSERT_TRUE(target->HasStatusThread());
-    testing::internal::CaptureStdout();
+    debugcapture::Start();
     target.reset();
     // A thread that had not ended within 100 ms would have been reported.
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(debugcapture::Take(), "");
 }
 
 } // namespace

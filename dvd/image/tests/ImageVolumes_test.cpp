@@ -15,6 +15,7 @@
 #include "dvd/files/api/fsapi/FsErrors.h"
 #include "dvd/image/tests/VolumeReadBack.h"
 #include "dvd/platform/system/tests/OutsideTools.h"
+#include "dvd/tree/diagnostics/tests/DebugCapture.h"
 
 namespace imagevolumes {
 
@@ -66,9 +67,9 @@ TEST(ImageVolumes, BridgeImageReadsAsEachVolumeType) {
                      &status);
     ASSERT_EQ(status, 0);
     for (const int32_t type : {kVolumeTypeDvdHfsFile, kVolumeTypeUdf, kVolumeTypeJoliet}) {
-        testing::internal::CaptureStdout();
+        debugcapture::Start();
         volumereadback::ImageVolume volume(image, type);
-        const std::string printed = testing::internal::GetCapturedStdout();
+        const std::string printed = debugcapture::Take();
         ASSERT_EQ(volume.Mounted(), 0) << type;
         EXPECT_EQ(printed, "") << type;
         uint32_t blockSize = 0, total = 0, free = 0, fourth = 0;

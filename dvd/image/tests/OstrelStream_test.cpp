@@ -5,6 +5,7 @@
 
 #include "dvd/platform/streams/rt_stream.h"
 #include "dvd/tree/diagnostics/KV_X.h"
+#include "dvd/tree/diagnostics/tests/DebugCapture.h"
 #include "outside/com/Automation.h"
 #include "outside/com/Com.h"
 #include "recording/CdxInterfaces.h"
@@ -193,10 +194,10 @@ TEST(OstrelStreamTest, AShortGrantPrintsHeyAndIsUsedAsGranted) {
     Ostrel_rt_stream stream(&writer, 4, 16);
     const std::vector<uint8_t> data = Counting(32);
     uint32_t written = 0;
-    testing::internal::CaptureStdout();
+    debugcapture::Start();
     const int32_t result = stream.Write(data.data(), 32, &written);
     std::fflush(stdout);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "hey\n");
+    EXPECT_EQ(debugcapture::Take(), "hey\n");
     ASSERT_EQ(result, 0);
     ASSERT_EQ(writer.sent.size(), 1u);
     EXPECT_EQ(writer.sent[0].blocks, 2);
@@ -225,10 +226,10 @@ TEST(OstrelStreamTest, FailuresRaiseTheirEngineErrors) {
         Ostrel_rt_stream stream(&writer, 4, 16);
         const std::vector<uint8_t> data = Counting(64);
         uint32_t written = 0;
-        testing::internal::CaptureStdout();
+        debugcapture::Start();
         EXPECT_EQ(Raised([&] { (void)stream.Write(data.data(), 64, &written); }), c.error);
         std::fflush(stdout);
-        testing::internal::GetCapturedStdout();
+        debugcapture::Take();
     }
 }
 

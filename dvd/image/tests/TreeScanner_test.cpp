@@ -16,6 +16,7 @@
 #include "dvd/schemas/image/ImageEditors.h"
 #include "dvd/schemas/image/ImageSchemas.h"
 #include "dvd/tree/AVTree.h"
+#include "dvd/tree/diagnostics/tests/DebugCapture.h"
 #include "outside/win32-ui/MessageBox.h"
 
 namespace {
@@ -111,9 +112,9 @@ TEST_F(TreeScannerDrive, LinksToFoldersArePassedOverAndTheScanEnds) {
     std::filesystem::create_directory_symlink(Host() / "elsewhere", Host() / "src" / "there");
     std::filesystem::create_symlink(Host() / "elsewhere" / "c.txt", Host() / "src" / "c-link.txt");
     TreeScanner scanner(tree.Root(), &status, 1);
-    testing::internal::CaptureStdout();
+    debugcapture::Start();
     scanner.ScanFolder(FileSpec("T:\\src"));
-    const std::string printed = testing::internal::GetCapturedStdout();
+    const std::string printed = debugcapture::Take();
     EXPECT_EQ(ScanTree::Names(tree.Root()), (std::vector<std::string>{"a.txt", "c-link.txt", "sub"}));
     EXPECT_EQ(ScanTree::Names(ScanTree::Child(tree.Root(), "sub")), std::vector<std::string>{"b.txt"});
     EXPECT_EQ(ScanTree::Child(tree.Root(), "c-link.txt").GetRawSize(), 1u);
@@ -368,9 +369,9 @@ TEST_F(TreeScannerAliases, AnAliasToAnOutsideFolderBringsItsFilesAndTheirAliases
 TEST_F(TreeScannerAliases, AnAliasWhoseTargetIsGoneCannotBeResolved) {
     std::filesystem::remove(Host() / "outside" / "far.txt");
     TreeScanner scanner(tree.Root(), &status, 1);
-    testing::internal::CaptureStdout();
+    debugcapture::Start();
     const std::string raised = RaisedBy([&] { scanner.ScanFolder(FileSpec("T:\\src")); });
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = debugcapture::Take();
     EXPECT_EQ(raised, "FileError -27311 [T:\\src\\far.lnk]");
     EXPECT_NE(out.find("Unable to resolve alias T:\\src\\far.lnk\n"), std::string::npos);
 }

@@ -30,6 +30,7 @@
 #include "dvd/schemas/image/ImageOptions.h"
 #include "dvd/schemas/image/ImageSchemas.h"
 #include "dvd/schemas/image/VolumeParams.h"
+#include "dvd/tree/diagnostics/DebugOutput.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/tree/diagnostics/TesmarMessage.h"
 #include "dvd/vocabulary/ImagerProgressMessages.h"
@@ -224,7 +225,7 @@ void UDFBuilder::writeImage(Image::DirEntry& root, rt_stream* out) {
     if (buildUdf_) {
         const uint32_t at = ImageSectorOf(whole);
         if (at != partitionStart_) {
-            std::printf("UDFBuilder::writeImage() - UDF metadata is not starting at the current extent = %u"
+            DebugPrintf("UDFBuilder::writeImage() - UDF metadata is not starting at the current extent = %u"
                         "Correct extent = %u\n",
                         at, partitionStart_);
             // Every file entry would point at the wrong sectors.
@@ -385,7 +386,7 @@ void UDFBuilder::writeFiles(rt_stream* raw, rt_stream* files, rt_stream* whole) 
                 if (locator_ != nullptr) locator_->GetStream(holder, file, headed ? 1 : 0, resourcePass);
                 source = holder.Get();
                 if (source == nullptr) {
-                    std::printf("huh\n");
+                    DebugPrintf("huh\n");
                     ThrowTesmarMessage(builderMessage(-27312));
                 }
             } else {

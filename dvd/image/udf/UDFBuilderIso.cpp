@@ -23,6 +23,7 @@
 #include "dvd/schemas/image/ImageSchemas.h"
 #include "dvd/schemas/image/VolumeParams.h"
 #include "dvd/session/EngineTime.h"
+#include "dvd/tree/diagnostics/DebugOutput.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/tree/diagnostics/TesmarMessage.h"
 
@@ -326,7 +327,7 @@ int32_t UDFBuilder::computeDirectorySizes(Image::DirEntry& root, uint32_t& pathT
                 }
                 std::string shown = child.GetPathname();
                 if (shown.empty()) child.GetName(&shown);
-                std::printf("Found Directory beyond 8 levels for ISO9660: %s\n", shown.c_str());
+                DebugPrintf("Found Directory beyond 8 levels for ISO9660: %s\n", shown.c_str());
             }
             descend = true;
         } else {
@@ -335,7 +336,7 @@ int32_t UDFBuilder::computeDirectorySizes(Image::DirEntry& root, uint32_t& pathT
             if (s == kHeadedSector && raw % kHeadedSector != 0) {
                 std::string name;
                 child.GetName(&name);
-                std::printf(
+                DebugPrintf(
                     "Found file \"%s\" in VIDEO_TS with a length that is not an integer number of sectors!\n",
                     name.c_str());
                 ThrowFileErrorMessageForPath(builderMessage(-27303), name);
@@ -426,7 +427,7 @@ int32_t UDFBuilder::writeDirectory(rt_stream* stream, Image::DirEntry& directory
     const uint32_t extent = DirectoryExtent(directory, joliet);
     const int64_t position = stream->GetWritePos() / kIsoSector;
     if (position != int64_t{extent}) {
-        std::printf("UDFBuilder::addDirectoryEntriesAtLevel() - Directory mismatch, current pos = %lld"
+        DebugPrintf("UDFBuilder::addDirectoryEntriesAtLevel() - Directory mismatch, current pos = %lld"
                     "Current extent = %u\nFile = %s\n",
                     static_cast<long long>(position), extent, directory.GetPathname().c_str());
         // The records would point at sectors that hold something else.

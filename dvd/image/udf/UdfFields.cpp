@@ -7,6 +7,7 @@
 
 #include "base/ByteOrder.h"
 #include "dvd/platform/text/TextConversion.h"
+#include "dvd/tree/diagnostics/DebugOutput.h"
 #include "dvd/vocabulary/UdfEntityIdentifiers.h"
 
 using namespace byteorder;
@@ -862,8 +863,8 @@ bool SameBytes(const uint8_t* a, std::size_t lengthA, const uint8_t* b, std::siz
 }
 
 void DumpWideText(const std::u16string& text) {
-    std::printf("%s", WideToNarrow(text).c_str());
-    std::printf("(");
-    for (char16_t unit : text) std::printf("%x ", static_cast<unsigned>(unit));
-    std::printf(")");
+    DebugPrintf("%s", WideToNarrow(text).c_str());
+    DebugPrintf("(");
+    for (char16_t unit : text) DebugPrintf("%x ", static_cast<unsigned>(unit));
+    DebugPrintf(")");
 }

@@ -19,6 +19,7 @@
 #include "dvd/model/VMGEditor.h"
 #include "dvd/model/VTSEditor.h"
 #include "dvd/model/tests/RootTestSupport.h"
+#include "dvd/tree/diagnostics/tests/DebugCapture.h"
 
 namespace buildprep {
 
@@ -222,9 +223,9 @@ TEST(BuildPrepVideo, FailedLoadGivesFalseAndIsReportedOnTheDebugOutput) {
     TitleSRPArray list = project.root.GetVTSByName("V").GetVTS_PGCI_SRPArray();
     bool isNTSC = false;
     bool not16x9 = false;
-    testing::internal::CaptureStdout();
+    debugcapture::Start();
     const bool found = PGCStreamInfo::GetSRPVideoAttributes(list, not16x9, isNTSC, pgcs);
-    const std::string debug = testing::internal::GetCapturedStdout();
+    const std::string debug = debugcapture::Take();
     EXPECT_FALSE(found);
     EXPECT_FALSE(isNTSC); // outputs untouched
     EXPECT_FALSE(not16x9);
@@ -233,9 +234,9 @@ TEST(BuildPrepVideo, FailedLoadGivesFalseAndIsReportedOnTheDebugOutput) {
 
     // The domain then counts as NTSC, 4:3.
     PGCEditor pgc = project.Pgc("Psrc");
-    testing::internal::CaptureStdout();
+    debugcapture::Start();
     EXPECT_TRUE(PGCStreamInfo::IsNTSC(pgc));
-    EXPECT_NE(testing::internal::GetCapturedStdout(), "");
+    EXPECT_NE(debugcapture::Take(), "");
 }
 
 TEST(BuildPrepVideo, NoInstalledLoaderIsAFailedLoad) {
@@ -244,9 +245,9 @@ TEST(BuildPrepVideo, NoInstalledLoaderIsAFailedLoad) {
     PGCEditor pgc = project.Pgc("Psrc");
     bool isNTSC = false;
     bool not16x9 = false;
-    testing::internal::CaptureStdout();
+    debugcapture::Start();
     const bool found = PGCStreamInfo::GetPGCVideoAttributes(pgc, isNTSC, not16x9);
-    const std::string debug = testing::internal::GetCapturedStdout();
+    const std::string debug = debugcapture::Take();
     InstallBuildHooks(previous);
     EXPECT_FALSE(found);
     EXPECT_TRUE(isNTSC);

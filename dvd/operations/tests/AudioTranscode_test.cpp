@@ -18,6 +18,7 @@
 #include "dvd/session/NavLayout.h"
 #include "dvd/session/TranscodePass.h"
 #include "dvd/tree/AVTree.h"
+#include "dvd/tree/diagnostics/tests/DebugCapture.h"
 #include "dvd/tree/undo/AVUndoAccessor.h"
 
 namespace {
@@ -109,10 +110,10 @@ TEST_F(AudioTranscodeTest, ASpanOfSourceAudioBecomesAWavFileOfItsLength) {
         FileSpec folder(File(folderName));
         folder.CreateFolder();
         sessionfiles::RecordingTickle recorder;
-        ::testing::internal::CaptureStdout();
+        debugcapture::Start();
         TranscodeUtilities::TranscodeAudioStream(source, newMgr.GetSession(), folder, target, 0.5, 3.0,
                                                  Tickler(&recorder));
-        const std::string printed = ::testing::internal::GetCapturedStdout();
+        const std::string printed = debugcapture::Take();
         const std::string refusal =
             "TranscodeUtilities::TranscodeAudioStream() - failed to setup SRC because "
             "SRClinterp::Prepare - rates must be less than 65535 Hz\n";

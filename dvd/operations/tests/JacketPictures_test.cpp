@@ -2,6 +2,7 @@
 // project's jacket stream as outside readers decode them.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <sstream>
 #include <string>
@@ -212,6 +213,51 @@ TEST_F(JacketProject, ThreeSizesPerTVStandardDecodeAtTheirSize) {
             EXPECT_EQ(ReadBytes(File(wrapped)).size() % 2048, 0u) << name;
             EXPECT_EQ(Decoded(wrapped), row.decoded[i]) << name;
         }
+    }
+}
+
+// Each jacket picture shows the clip's first frame the right way up: against ffmpeg's decode of that
+// frame scaled to the size, the luma of the picture matches far better than that of its mirror image
+// top to bottom.
+TEST_F(JacketProject, ThePicturesShowTheFrameTheRightWayUp) {
+    ASSERT_TRUE(outsidetool::InUsrBin("ffmpeg")) << "ffmpeg is required (scripts/packages.txt)";
+    PointJacketAtClip();
+    if (HasFatalFailure()) return;
+    root.GetOverview().SetIsNTSC(true);
+    ASSERT_TRUE(MakeJacketPictures(root));
+    const struct {
+        const char* name;
+        int width, height;
+    } rows[] = {{"J00___5L", 720, 480}, {"J00___5M", 176, 112}, {"J00___5S", 96, 64}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string size = std::to_string(row.width) + ":" + std::to_string(row.height);
+        const std::string jacket = std::string(row.name) + ".gray";
+        const std::string source = std::string(row.name) + "-source.gray";
+        Ffmpeg("-threads 1 -i JACKET_P/" + std::string(row.name) +
+               ".MP2 -frames:v 1 -f rawvideo -pix_fmt gray " + jacket);
+        Ffmpeg("-threads 1 -i clip.m2v -frames:v 1 -vf scale=" + size + " -f rawvideo -pix_fmt gray " +
+               source);
+        const std::string shown = ReadBytes(File(jacket));
+        const std::string wanted = ReadBytes(File(source));
+        ASSERT_EQ(shown.size(), size_t(row.width) * row.height);
+        ASSERT_EQ(wanted.size(), shown.size());
+        const auto psnr = [&](bool mirrored) {
+            double squares = 0.0;
+            for (int y = 0; y < row.height; ++y)
+                for (int x = 0; x < row.width; ++x) {
+                    const int from = mirrored ? row.height - 1 - y : y;
+                    const double d = double(uint8_t(shown[size_t(from) * row.width + x])) -
+                                     double(uint8_t(wanted[size_t(y) * row.width + x]));
+                    squares += d * d;
+                }
+            const double mse = squares / (double(row.width) * row.height);
+            return mse == 0.0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
+        };
+        const double upright = psnr(false);
+        const double mirrored = psnr(true);
+        EXPECT_GT(upright, 20.0) << "mirrored: " << mirrored;
+        EXPECT_GT(upright, mirrored + 6.0) << "the picture is upside down";
     }
 }
 

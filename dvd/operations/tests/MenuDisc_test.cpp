@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -511,6 +512,110 @@ TEST_F(MenuDiscTest, AMotionMenuRendersOncePlaysItsTimeAndLoops) {
     EXPECT_EQ(cells[1], cells[0]) << order;
     ASSERT_FALSE(spans.empty());
     EXPECT_NEAR(spans[0], seconds, 0.1) << order;
+}
+
+// Two menus of one session over backgrounds of different colours and a chain of three pages of
+// three more colours, each reached by a button: the menu VOBs, decoded by ffmpeg, hold one picture
+// of each colour (the build compositor used to draw every menu after the first with the first menu's
+// items of the same names).
+TEST_F(MenuDiscTest, EveryMenuAndEveryPageOfAChainIsDrawnWithItsOwnItems) {
+    // The compositor fetches the background pictures, and the chain's page buttons are found, through
+    // what engine start-up installs.
+    DREditorMacros::InstallStreamFrameRetrieval(&DREditorMacros::RetrieveProjectStreamFrame);
+    struct RetrievalGuard {
+        ~RetrievalGuard() { DREditorMacros::InstallStreamFrameRetrieval(nullptr); }
+    } retrievalGuard;
+    InstallTemplateMapFactory();
+    PGCEditor movie = Movie("one.mpg", "1");
+    if (HasFailure()) return;
+    struct Colour {
+        const char* name;
+        uint8_t r, g, b;
+    };
+    const std::vector<Colour> colours = {{"black", 0, 0, 0},
+                                         {"blue", 0, 0, 255},
+                                         {"red", 255, 0, 0},
+                                         {"green", 0, 128, 0},
+                                         {"yellow", 255, 255, 0}};
+    std::vector<PGCEditor> menus;
+    for (const Colour& colour : colours) {
+        const std::string file = std::string(colour.name) + ".bmp";
+        Ffmpeg(std::string("-f lavfi -i color=c=") + colour.name + ":size=720x480 -frames:v 1 -threads 1 " +
+               file);
+        if (HasFailure()) return;
+        menus.push_back(MenuFromMedia(file));
+        ASSERT_TRUE(menus.back().IsValid()) << colour.name;
+    }
+    // Black leads to blue, blue to the chain's first page; the pages (red, green, yellow) are linked by
+    // their NEXT and PREVIOUS buttons, and every page also leads to the movie.
+    const auto button = [&](PGCEditor& page, const std::u16string& text, int32_t left) {
+        MenuCore::MenuEditor menu;
+        MenuPGC::GetMenu(page, menu);
+        AddTextButton(root, menu, text, "", PixelRect{left, 380, 96, 48});
+        MenuCore::MenuItemEditor item = menu.GetMenuItem(menu.GetMenuItemCount() - 1);
+        FinishMenuButton(page, menu, false, false);
+        return std::make_pair(menu, item);
+    };
+    for (size_t m = 0; m + 1 < 2; ++m) {
+        auto [menu, item] = button(menus[m], u"Go", 300);
+        NavigationLinks::LinkButtonToPGC(menu, item, menus[m + 1]);
+    }
+    auto [into, intoItem] = button(menus[1], u"Pages", 100);
+    NavigationLinks::LinkButtonToPGC(into, intoItem, menus[2]);
+    for (size_t p = 2; p < menus.size(); ++p) {
+        auto [menu, item] = button(menus[p], u"Play", 300);
+        NavigationLinks::LinkButtonToPGC(menu, item, movie);
+        auto [toNext, next] = button(menus[p], u">", 500);
+        next.SetLabel("NEXT J");
+        auto [toPrevious, previous] = button(menus[p], u"<", 100);
+        previous.SetLabel("PREVIOUS J");
+    }
+    for (size_t p = 2; p + 1 < menus.size(); ++p) {
+        MenuPGC::SetButtonLinkToPGC(menus[p + 1], menus[p], MenuTemplate::kNext, 0);
+        MenuPGC::SetButtonLinkToPGC(menus[p], menus[p + 1], MenuTemplate::kPrevious, 0);
+    }
+    PGCEditor walk = menus[2];
+    MenuPGC::AdvanceToLastPage(walk);
+    ASSERT_TRUE(walk.IsSameNode(menus[4])) << "the pages do not form one chain";
+    NavigationLinks::SetFirstPlay(root, menus[0]);
+
+    ASSERT_EQ(filespectest::RaisedBy([&] { BuildDriver::Build(root, Tickler()); }), "no error");
+    const std::filesystem::path disc = Host() / "out" / "DISC";
+    ASSERT_TRUE(std::filesystem::is_directory(disc / "VIDEO_TS"));
+
+    // The mean colour of every picture of the menu VOBs, as ffmpeg decodes them (every menu's cell
+    // starts at the same time: ffmpeg keeps pictures of equal times only when told to pass them).
+    ASSERT_TRUE(outsidetool::InUsrBin("ffmpeg")) << "ffmpeg is required (scripts/packages.txt)";
+    constexpr size_t kPicture = size_t(720) * 480 * 3;
+    std::vector<std::array<double, 3>> means;
+    for (const auto& file : std::filesystem::directory_iterator(disc / "VIDEO_TS")) {
+        const std::string name = file.path().filename().string();
+        if (name != "VIDEO_TS.VOB" && !name.ends_with("_0.VOB")) continue;
+        int status = -1;
+        const std::string raw =
+            outsidetool::Run("ffmpeg -nostdin -v error -threads 1 -i '" + file.path().string() +
+                                 "' -fps_mode passthrough -pix_fmt rgb24 -f rawvideo - 2>/dev/null",
+                             &status);
+        EXPECT_EQ(status, 0) << name;
+        for (size_t at = 0; at + kPicture <= raw.size(); at += kPicture) {
+            std::array<double, 3> sum{};
+            for (size_t i = 0; i < kPicture; ++i) sum[i % 3] += uint8_t(raw[at + i]);
+            for (double& channel : sum) channel /= double(kPicture / 3);
+            means.push_back(sum);
+        }
+    }
+    // Each colour has a picture near it (the buttons and the coding move the mean a little).
+    for (const Colour& colour : colours) {
+        double nearest = 1e9;
+        for (const auto& mean : means)
+            nearest = std::min(nearest, std::fabs(mean[0] - colour.r) + std::fabs(mean[1] - colour.g) +
+                                            std::fabs(mean[2] - colour.b));
+        std::string all;
+        for (const auto& mean : means)
+            all += std::to_string(int(mean[0])) + "," + std::to_string(int(mean[1])) + "," +
+                   std::to_string(int(mean[2])) + "; ";
+        EXPECT_LT(nearest, 40.0) << "no menu picture is " << colour.name << ": " << all;
+    }
 }
 
 } // namespace menu_disc_test

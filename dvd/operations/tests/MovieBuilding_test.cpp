@@ -108,6 +108,36 @@ TEST_F(MovieBuildingTest, AMovieTakesTheStreamsChapterPointsOfOneKind) {
         "KV_X DVer -43000");
 }
 
+// A clip whose every picture starts a GOP, so that its stream can hold a chapter point per picture.
+class ManyChapterMovieTest : public MovieBuildingTest {
+protected:
+    void SetUp() override {
+        MovieTest::SetUp();
+        project->editor.GetPGCArray().Erase(0);
+        movie = PGCEditor();
+        video = TrackEditor();
+        MakeClip(1);
+        PaletteEntryEditor entry;
+        project->editor.GetPalette().GetPaletteEntry().AddStreamEntry(entry, project->sfName,
+                                                                      static_cast<int32_t>(clip.id));
+        entries.push_back(entry);
+    }
+};
+
+// A stream of 120 chapter points makes no movie of 121 chapters: the movie is refused, naming the
+// stream and the count, before a chain is made.
+TEST_F(ManyChapterMovieTest, AStreamOfMoreChaptersThanATitleHoldsMakesNoMovie) {
+    ASSERT_GT(clip.gops.size(), 120u);
+    for (size_t i = 1; i <= 120; ++i) AddStreamChapter(clip.gops[i], 2);
+    const uint32_t chains = project->editor.GetPGCArray().GetCount();
+    const auto refused = [&] { Build(); };
+    EXPECT_EQ(mgrtest::Outcome(refused), "KV_X DVer -43018");
+    const std::string text = mgrtest::Message(refused);
+    EXPECT_NE(text.find("Maxium number of chapter points reached"), std::string::npos) << text;
+    EXPECT_NE(text.find("would have 121 chapters"), std::string::npos) << text;
+    EXPECT_EQ(project->editor.GetPGCArray().GetCount(), chains);
+}
+
 TEST_F(MovieBuildingTest, ASecondMovieGoesToTheFirstTitleSetOnlyUnderSubProjectType2) {
     for (uint32_t subProject : {2u, 0u}) {
         SCOPED_TRACE(subProject);

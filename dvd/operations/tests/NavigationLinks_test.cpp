@@ -154,7 +154,7 @@ TEST_F(NavigationLinksTest, ButtonLinksKeepTheirNumberOrTakeTheNextAndRemoteKeys
     SetRemoteKeyLink(t, u, f0);
     CommandEditor key;
     RemoteCommandEditor remote = t.GetRemoteCommand();
-    CommandLinks::GetRemoteLink(remote, 1, key);
+    CommandLinks::GetRCKeyCommand(remote, 1, key);
     ASSERT_TRUE(key.IsValid());
     EXPECT_EQ(key.GetComponents().GetMainDestination(), "U");
     CommandArray post = t.GetPostCommandArray();

@@ -41,7 +41,7 @@ protected:
     std::string Link(uint32_t key) {
         RemoteCommandEditor keys = project_.editor.GetRemoteCommand();
         CommandEditor link;
-        CommandLinks::GetRemoteLink(keys, key, link);
+        CommandLinks::GetRCKeyCommand(keys, key, link);
         if (!link.IsValid()) return "-";
         ComponentsEditor c = link.GetComponents();
         return c.GetMainDestination() + "/" + c.GetSubDestination();
@@ -50,7 +50,7 @@ protected:
         RemoteCommandEditor keys = project_.editor.GetRemoteCommand();
         EntryPointEditor at =
             entryPoint < 0 ? EntryPointEditor() : pgc.GetEntryPointArray().GetAt(entryPoint);
-        CommandLinks::SetRemoteLink(keys, key, pgc, at);
+        CommandLinks::SetRCKeyToPGC(keys, key, pgc, at);
     }
     roottest::Project project_;
     PGCEditor title_;
@@ -78,8 +78,8 @@ TEST_F(RemoteKeysTest, KeysLeadToTheFirstMenu) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         RemoteCommandEditor keys = project_.editor.GetRemoteCommand();
-        CommandLinks::ClearRemoteCommands(keys, 0);
-        CommandLinks::ClearRemoteCommands(keys, 1);
+        CommandLinks::RemoveRCKeyCommand(keys, 0);
+        CommandLinks::RemoveRCKeyCommand(keys, 1);
         if (row.rootTarget != nullptr) LinkKey(1, *row.rootTarget, row.rootEntry);
         ResolveRemoteKeys(project_.editor);
         EXPECT_EQ(Link(1), row.root);

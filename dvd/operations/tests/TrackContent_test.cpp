@@ -105,6 +105,48 @@ TEST_F(TrackContentTest, ChapterPointsAreMarkedAndDeletedInHalfOpenRangesNeverTh
     EXPECT_EQ(EntryTimes(), (std::vector<double>{0.0, 8.0, 9.0}));
 }
 
+// A chapter at the movie's start, on another entry point or at or past the end of its video is
+// refused when it is added, with an error naming the movie and the time, and nothing is added; so is
+// a chapter past the 99 a title can hold.
+TEST_F(TrackContentTest, ChaptersThatWouldHoldNoVideoOrPassTheLimitAreRefusedNamingTheMovie) {
+    DVDStream ten = Proxy(1, 10.0);
+    SFEditor entry = project->Entry();
+    ReplaceTrackContent(video, entry, ten);
+    movie.SetUserName("Holiday");
+    AddChapters({4.0});
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        double time;
+        const char* outcome;
+        const char* names;
+    } rows[] = {
+        {0.0, "KV_X DVer -43009", "chapter at 0.000 s is not after the movie's start"},
+        {-1.0, "KV_X DVer -43009", "chapter at -1.000 s is not after the movie's start"},
+        {nan, "KV_X DVer -43009", "is not after the movie's start"},
+        {10.0, "KV_X DVer -43009", "chapter at 10.000 s is not before the end of its video"},
+        {12.5, "KV_X DVer -43009", "chapter at 12.500 s is not before the end of its video"},
+        {4.0, "KV_X DVer -43011", "chapter at 4.000 s is where an entry point already is"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.time);
+        const auto added = [&] { AddChapterPoint(movie, row.time); };
+        EXPECT_EQ(mgrtest::Outcome(added), row.outcome);
+        const std::string text = mgrtest::Message(added);
+        EXPECT_NE(text.find("movie \"Holiday\" (" + movie.GetName() + ")"), std::string::npos) << text;
+        EXPECT_NE(text.find(row.names), std::string::npos) << text;
+        EXPECT_EQ(EntryTimes(), (std::vector<double>{0.0, 4.0}));
+    }
+    // 97 more make 99 with the start and the one at 4 s; the next is refused.
+    for (int i = 1; i <= 97; ++i) AddChapterPoint(movie, 4.0 + i * 0.05);
+    ASSERT_EQ(movie.GetEntryPointCount(), 99u);
+    const auto refused = [&] { AddChapterPoint(movie, 9.5); };
+    EXPECT_EQ(mgrtest::Outcome(refused), "KV_X DVer -43018");
+    const std::string text = mgrtest::Message(refused);
+    EXPECT_NE(text.find("Maxium number of chapter points reached"), std::string::npos) << text;
+    EXPECT_NE(text.find("movie \"Holiday\""), std::string::npos) << text;
+    EXPECT_EQ(movie.GetEntryPointCount(), 99u);
+}
+
 TEST_F(TrackContentTest, FreePositionsAreLegalAndTheLaterOfTwoEquallyNearIsTaken) {
     MakeClip();
     ASSERT_EQ(clip.gops.size(), 10u);

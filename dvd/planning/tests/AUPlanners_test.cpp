@@ -20,6 +20,7 @@
 #include "dvd/operations/Tickler.h"
 #include "dvd/planning/AUList.h"
 #include "dvd/planning/tests/AUTestReaders.h"
+#include "dvd/tree/diagnostics/tests/DebugCapture.h"
 #include "outside/win32/Process.h"
 
 namespace {
@@ -199,9 +200,9 @@ TEST(AudioAUPlannerTest, KeepsGaplessTimesAndWarnsOncePerStream) {
         pts += autest::kAC3Frame;
     }
     autest::VectorReader reader(units, 1);
-    testing::internal::CaptureStdout();
+    debugcapture::Start();
     PlanAudio(vob.AULists(), reader, 1, vob, Tickler());
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = debugcapture::Take();
     EXPECT_EQ(out, "Audio PTS inconsistancy at 0.0960s in PGC \"\".  Found = 3456000 Expected = 2592000\n");
     const AUList& list = *vob.AULists().Find(kStreamAC3, 1);
     ASSERT_EQ(list.Count(), 10u);
@@ -220,9 +221,9 @@ TEST(AudioAUPlannerTest, KeepsGaplessTimesAndWarnsOncePerStream) {
                                                                : i % 2 ? 431999
                                                                        : -432000),
                                       autest::kAC3Frame, 1536));
-    testing::internal::CaptureStdout();
+    debugcapture::Start();
     PlanAudio(vob2.AULists(), autest::VectorReader(jitter, 0), 0, vob2, Tickler());
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(debugcapture::Take(), "");
 }
 
 TEST(AudioAUPlannerTest, ABitRateChangeIsRefused) {

@@ -12,6 +12,7 @@
 #include "dvd/schemas/stream/SessionFileEditor.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/diagnostics/KV_X.h"
+#include "dvd/tree/diagnostics/tests/DebugCapture.h"
 #include "dvd/tree/undo/AVUndoAccessor.h"
 
 namespace {
@@ -58,14 +59,14 @@ struct PTFixture {
     }
     // Runs the import and answers the standard output.
     std::string Import(int64_t field, bool slideshow = false) {
-        testing::internal::CaptureStdout();
+        debugcapture::Start();
         try {
             ImportPreservedVOBUs(vob, map, field, slideshow);
         } catch (...) {
-            testing::internal::GetCapturedStdout();
+            debugcapture::Take();
             throw;
         }
-        return testing::internal::GetCapturedStdout();
+        return debugcapture::Take();
     }
 
     NodePtr node{new AVTree(InternName("MPEGMap"))};

@@ -17,6 +17,7 @@
 #include "dvd/schemas/stream/MapSchemas.h"
 #include "dvd/sessions/tests/SessionMgrTestSupport.h"
 #include "dvd/tree/AVTreeKey.h"
+#include "dvd/tree/diagnostics/tests/DebugCapture.h"
 #include "dvd/vocabulary/SlideTransitionKeys.h"
 
 namespace {
@@ -85,16 +86,16 @@ public:
     // The answer of CheckPreservable with the disc root, and the line it wrote.
     std::pair<bool, std::string> Check(const std::string& root = "T:\\") {
         std::string session;
-        testing::internal::CaptureStdout();
+        debugcapture::Start();
         bool answer = false;
         try {
             answer = CheckPreservable(pgc, root, &session);
         } catch (...) {
-            testing::internal::GetCapturedStdout();
+            debugcapture::Take();
             throw;
         }
         // The engine's errors announce themselves on the standard output too: only the report stays.
-        std::istringstream lines(testing::internal::GetCapturedStdout());
+        std::istringstream lines(debugcapture::Take());
         std::string out;
         for (std::string line; std::getline(lines, line);)
             if (line.rfind("EXCEPTION: ", 0) != 0) out += line + "\n";
@@ -275,9 +276,9 @@ TEST_F(PreservedVOBsTest, ImportKeepsTheVOBOfAPreservedChain) {
         node.Ref = pgc.GetName();
         node.AppendPG().AppendCell();
 
-        testing::internal::CaptureStdout();
+        debugcapture::Start();
         PreservedVOBImport import(volume, row.root);
-        testing::internal::GetCapturedStdout();
+        debugcapture::Take();
 
         ASSERT_EQ(volume.VOBFiles().count("VTS_01_1.VOB"), row.entry ? 1u : 0u) << row.what;
         EXPECT_EQ(vob.Preserved, row.preserved) << row.what;
@@ -327,9 +328,9 @@ TEST_F(PreservedVOBsTest, ATitleSetWithOneTitleEditedIsRewrittenWhole) {
             node.AppendPG().AppendCell().VobID = uint16_t(i + 1);
         }
 
-        testing::internal::CaptureStdout();
+        debugcapture::Start();
         ImportEditOnDiscLayout(volume, "T:\\");
-        testing::internal::GetCapturedStdout();
+        debugcapture::Take();
 
         const bool whole = row.edited < 0;
         ASSERT_EQ(volume.VOBFiles().count("VTS_01_1.VOB"), 1u);

@@ -17,6 +17,7 @@
 #include "dvd/sessions/tests/SessionMgrTestSupport.h"
 #include "dvd/transcode/MPEGStillEncoder.h"
 #include "dvd/transcode/tests/StillTestSupport.h"
+#include "dvd/tree/diagnostics/tests/DebugCapture.h"
 
 namespace stillseam_test {
 
@@ -114,9 +115,9 @@ TEST_F(StillSeam, PalProjectWithoutMenuVideoGetsAPalStill) {
     PGCEditor menu;
     project->editor.AddPGC(menu);
     NavLayout::PlacePGC(project->editor, menu, 2, true, "", 0, 2, 0x656E, true);
-    testing::internal::CaptureStdout();
+    debugcapture::Start();
     FillEmptyVideo(project->editor, encoder);
-    const std::string printed = testing::internal::GetCapturedStdout();
+    const std::string printed = debugcapture::Take();
     EXPECT_NE(printed.find("mp24x3PAL720x576"), std::string::npos);
     const std::string dump = stilltest::DumpStill(HostBytes(Video("mp24x3PAL720x576.mpg")));
     EXPECT_EQ(dump.rfind("sequence_header size=720x576 aspect=2 frame_rate=3 ", 0), 0u) << dump;

@@ -16,6 +16,7 @@
 #include "dvd/schemas/stream/StreamEditors.h"
 #include "dvd/session/NavLayout.h"
 #include "dvd/sessions/tests/SessionMgrTestSupport.h"
+#include "dvd/tree/diagnostics/tests/DebugCapture.h"
 #include "dvd/tree/editors/FieldEditor.h"
 #include "dvd/vocabulary/TrackKeys.h"
 
@@ -40,9 +41,9 @@ protected:
     // Runs the fill-in; the lines it printed that name a format (the still import reports on the
     // standard output too).
     std::string Fill() {
-        testing::internal::CaptureStdout();
+        debugcapture::Start();
         FillEmptyVideo(project->editor, *encoder);
-        std::istringstream printed(testing::internal::GetCapturedStdout());
+        std::istringstream printed(debugcapture::Take());
         std::string formats;
         for (std::string line; std::getline(printed, line);)
             if (line.rfind("mp", 0) == 0) formats += line + "\n";

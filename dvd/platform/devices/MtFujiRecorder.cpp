@@ -7,6 +7,7 @@
 #include "dvd/platform/devices/DeviceBytes.h"
 #include "dvd/platform/devices/FeatureSet.h"
 #include "dvd/tree/diagnostics/DebugLog.h"
+#include "dvd/tree/diagnostics/DebugOutput.h"
 #include "outside/win32/Clock.h"
 #include "outside/win32/Threads.h"
 
@@ -198,14 +199,12 @@ void mt_fuji_recorder::Write(int32_t bytes, const void* buffer, uint32_t lba) {
                 win32::SwitchToThread();
                 continue;
             }
-            std::printf("%d: throw (%X) in mt_fuji_recorder::write\n", Tick(), PackedSense(error.GetError()));
-            std::fflush(stdout);
+            DebugPrintf("%d: throw (%X) in mt_fuji_recorder::write\n", Tick(), PackedSense(error.GetError()));
             throw;
         }
     }
     if (repeated) {
-        std::printf("\n");
-        std::fflush(stdout);
+        DebugPrintf("\n");
     }
 }
 
@@ -270,9 +269,8 @@ bool mt_fuji_recorder::ExecuteCommand(command& cmd) {
                 again = true;
             } else {
                 waitLimitReached_ = kind != RetryKind::None;
-                std::printf("%d: throw (%X) in mt_fuji_recorder::ExecuteCommand\n", Tick(),
+                DebugPrintf("%d: throw (%X) in mt_fuji_recorder::ExecuteCommand\n", Tick(),
                             PackedSense(code));
-                std::fflush(stdout);
                 busyHold.Release();
                 CheckResult(code);
                 return false;
@@ -309,9 +307,8 @@ int32_t mt_fuji_recorder::SendDVDCopyrightStuff(bool cpm, int32_t cgms, int32_t 
     try {
         SendDVDStructure(0x05, block, sizeof block);
     } catch (const KV_X& error) {
-        std::printf("Exception (%X) in mt_fuji_recorder::SendDVDCopyrightStuff\n",
+        DebugPrintf("Exception (%X) in mt_fuji_recorder::SendDVDCopyrightStuff\n",
                     PackedSense(error.GetError()));
-        std::fflush(stdout);
         return error.GetError();
     }
     return 0;
@@ -403,8 +400,7 @@ int32_t mt_fuji_recorder::StartUnit(bool immediate) {
 int32_t mt_fuji_recorder::OpenTray(bool immediate) {
     for (int32_t count = 0; count < kOpenTrayAttempts; ++count) {
         if (StartStopUnit(true, false, immediate) == 0) break;
-        std::printf("mt_fuji_recorder::OpenTray() - failed - count %d\n", count);
-        std::fflush(stdout);
+        DebugPrintf("mt_fuji_recorder::OpenTray() - failed - count %d\n", count);
         PauseForDrive(kOpenTrayRetryMs);
     }
     if (AutomatedTestMode.load()) {

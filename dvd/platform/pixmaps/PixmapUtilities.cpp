@@ -561,7 +561,7 @@ void WinPIPixmapUtils::ConvertPixmapColorFormat(PIPixmap* source, PIPixmap* dest
             const auto c = static_cast<uint16_t>(column);
             if (target.GetPixelIndex(r, c) < n) continue;
             if (!announced) {
-                std::cout
+                DebugStream()
                     << "WinPIPixmapUtils::ConvertPixmapColorFormat found illegal pixel, changing by hand!"
                     << std::endl;
                 announced = true;

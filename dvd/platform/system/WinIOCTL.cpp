@@ -1,5 +1,6 @@
 // Volume lock, unlock and dismount of a removable or CD/DVD drive over the device-control stand-in.
 #include "dvd/platform/system/WinIOCTL.h"
+#include "dvd/tree/diagnostics/DebugOutput.h"
 
 #include "outside/win32/Threads.h"
 #include "outside/win32/files/DeviceControl.h"
@@ -28,8 +29,7 @@ WinIOCTL::WinIOCTL(char driveLetter) : device_(win32::kInvalidHandleValue), driv
     std::snprintf(root, sizeof root, "%c:\\", driveLetter_);
     const uint32_t type = win32::GetDriveTypeA(root);
     if (type != win32::kDriveRemovable && type != win32::kDriveCdrom) {
-        std::fputs("Cannot eject.  Drive type is incorrect.\n", stdout);
-        std::fflush(stdout);
+        DebugWrite("Cannot eject.  Drive type is incorrect.\n");
         return;
     }
     const uint32_t access =

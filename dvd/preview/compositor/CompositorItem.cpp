@@ -38,7 +38,7 @@ ItemDrawerNotifier::ItemDrawerNotifier(CompositorItem* item, const EditorBase& n
     Attach(node);
 }
 
-void ItemDrawerNotifier::ChangedChildren(EditorBase* editor, const AVUndo::NameSet& names) {
+void ItemDrawerNotifier::OnValueChanged(EditorBase* editor, const AVUndo::NameSet& names) {
     if (item_) item_->OnValuesChanged(editor, names);
 }
 
@@ -51,7 +51,7 @@ CompositorItem::~CompositorItem() {
     ClearWatch();
 }
 
-void CompositorItem::ChangedChildren(EditorBase* editor, const AVUndo::NameSet& names) {
+void CompositorItem::OnValueChanged(EditorBase* editor, const AVUndo::NameSet& names) {
     OnValuesChanged(editor, names);
 }
 

@@ -49,7 +49,7 @@ public:
 class ItemDrawerNotifier : public Notifier {
 public:
     ItemDrawerNotifier(CompositorItem* item, const EditorBase& node);
-    void ChangedChildren(EditorBase* editor, const AVUndo::NameSet& names) override;
+    void OnValueChanged(EditorBase* editor, const AVUndo::NameSet& names) override;
 
 private:
     CompositorItem* item_; // not owned
@@ -75,7 +75,7 @@ public:
     ~CompositorItem() override;
 
     // Tree notification: the values of a watched node changed.
-    void ChangedChildren(EditorBase* editor, const AVUndo::NameSet& names) override;
+    void OnValueChanged(EditorBase* editor, const AVUndo::NameSet& names) override;
 
     // The node changed: the new "Bounds" against the old normalised rectangle, reported as codes
     // 10 (same pixels), 6 (moved; both rectangles invalidated) or 8 (resized by a pixel or more;

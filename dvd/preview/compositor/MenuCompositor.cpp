@@ -386,27 +386,27 @@ void MenuCompositor::UnregisterNotify() {
     observing_ = false;
 }
 
-void MenuCompositor::ChangedChildren(EditorBase* editor, const AVUndo::NameSet& names) {
+void MenuCompositor::OnValueChanged(EditorBase* editor, const AVUndo::NameSet& names) {
     OnValuesChanged(editor, names);
 }
 
-void MenuCompositor::ChildAdded(EditorBase* editor, const std::string& name) {
+void MenuCompositor::OnChildInserted(EditorBase* editor, const std::string& name) {
     OnChildAdded(editor, name);
 }
 
-void MenuCompositor::ChildKept(EditorBase* editor, const std::string& name) {
+void MenuCompositor::OnOtherChange(EditorBase* editor, const std::string& name) {
     OnChildChanged(editor, name);
 }
 
-void MenuCompositor::ChildRemoved(EditorBase* editor, const std::string& name) {
+void MenuCompositor::OnChildRemoving(EditorBase* editor, const std::string& name) {
     OnChildRemoved(editor, name);
 }
 
-void MenuCompositor::BeginNode(EditorBase* editor, bool changed) {
+void MenuCompositor::OnBeginChange(EditorBase* editor, bool changed) {
     OnBeginUpdate(editor, changed);
 }
 
-void MenuCompositor::EndNode(EditorBase* editor) {
+void MenuCompositor::OnEndChange(EditorBase* editor) {
     OnEndUpdate(editor);
 }
 

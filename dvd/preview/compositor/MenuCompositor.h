@@ -48,12 +48,12 @@ public:
     int32_t GetId() const { return id_; }
 
     // Tree notification, passed on to the On... operations.
-    void ChangedChildren(EditorBase* editor, const AVUndo::NameSet& names) final;
-    void ChildAdded(EditorBase* editor, const std::string& name) final;
-    void ChildKept(EditorBase* editor, const std::string& name) final;
-    void ChildRemoved(EditorBase* editor, const std::string& name) final;
-    void BeginNode(EditorBase* editor, bool changed) final;
-    void EndNode(EditorBase* editor) final;
+    void OnValueChanged(EditorBase* editor, const AVUndo::NameSet& names) final;
+    void OnChildInserted(EditorBase* editor, const std::string& name) final;
+    void OnOtherChange(EditorBase* editor, const std::string& name) final;
+    void OnChildRemoving(EditorBase* editor, const std::string& name) final;
+    void OnBeginChange(EditorBase* editor, bool changed) final;
+    void OnEndChange(EditorBase* editor) final;
     // Nothing: the items watch their own nodes.
     virtual void OnValuesChanged(EditorBase* editor, const AVUndo::NameSet& keys);
     // In the menu's item list: an item for the new element; marks dirty and the structure changed.

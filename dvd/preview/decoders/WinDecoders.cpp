@@ -21,6 +21,7 @@
 #include "outside/gdi/Gdi.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -36,6 +37,25 @@ int32_t gCloseLock = 0;
 
 constexpr int32_t kMissingReferences = -2;
 constexpr int32_t kAcceptedInPart = 1;
+
+// The engine's aspect code of a decoded video's display aspect (horizontal << 16 | vertical): 2 for
+// a wide picture (16:9 and wider), 1 for a narrower one (4:3), 0 when the decoders give none.
+int32_t AspectCodeFor(uint32_t aspect) {
+    const uint32_t across = aspect >> 16;
+    const uint32_t down = aspect & 0xFFFF;
+    if (across == 0 || down == 0) return 0;
+    return double(across) / double(down) > 1.55 ? 2 : 1;
+}
+
+// The TV system of a decoded video by its picture rate: 1 (PAL) for 25 and 50 pictures a second, 2
+// (NTSC) for the 24, 30 and 60 families (with their 1000/1001 rates), 0 (unknown) for any other rate;
+// the importer gives an unknown one the project's standard.
+int32_t TVSystemForRate(double rate) {
+    const auto near = [rate](double nominal) { return std::fabs(rate - nominal) < 0.01 * nominal; };
+    if (near(25.0) || near(50.0)) return 1;
+    if (near(24.0) || near(30.0) || near(60.0)) return 2;
+    return 0;
+}
 
 } // namespace
 
@@ -449,6 +469,8 @@ bool CWinDecoders::DescribeStreams(const FileSpec* spec, Stream::StreamInfoArray
         node.SetBitRate(static_cast<uint32_t>(entry.bitRate));
         setFrame(node, 0, 0, entry.width, entry.height);
         node.SetFrameRate(entry.frameRate);
+        node.SetTVSystem(static_cast<eVideoFormatType>(TVSystemForRate(entry.frameRate)));
+        node.SetAspectRatio(static_cast<eAspectRatioType>(AspectCodeFor(entry.aspect)));
         node.SetDuration(info->duration);
     }
     for (const AudioStreamInfo& entry : info->audio) {

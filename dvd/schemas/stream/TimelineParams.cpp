@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "dvd/tree/AVTree.h"
+#include "dvd/tree/diagnostics/DebugOutput.h"
 
 namespace Stream {
 
@@ -177,16 +178,16 @@ uint32_t TlParamsCommonBase::GetEntryCount() {
 
 void TlParamsCommonBase::LogEntries() {
     const TLPARAMArray list = GetParamArray();
-    std::cout << kTimeLineRule << '\n' << "TL Log" << '\n';
+    DebugStream() << kTimeLineRule << '\n' << "TL Log" << '\n';
     const uint32_t count = list.GetCount();
     if (count == 0) {
-        std::cout.flush();
+        DebugStream().flush();
         return;
     }
     for (uint32_t i = 0; i < count; ++i) {
-        std::cout << "Time : " << list.TimeAt(i) << "  Val : " << list.ValueAt(i) << '\n';
+        DebugStream() << "Time : " << list.TimeAt(i) << "  Val : " << list.ValueAt(i) << '\n';
     }
-    std::cout << kTimeLineRule << std::endl;
+    DebugStream() << kTimeLineRule << std::endl;
 }
 
 // ---- Continuous time line ---------------------------------------------------------------------------
@@ -378,14 +379,14 @@ void TLPOINTPARAMSEditor::Erase(double inTime, double outTime) {
     const double start = GetTLSTART();
     uint32_t first = 0;
     if (!FindAfter(list, IsEntryGreaterThanEqualTo(inTime - start), first)) {
-        std::cout << "TLPOINTPARAMSEditor::Erase - Did not find the inTime " << inTime << " to erase."
-                  << std::endl;
+        DebugStream() << "TLPOINTPARAMSEditor::Erase - Did not find the inTime " << inTime << " to erase."
+                      << std::endl;
         return;
     }
     uint32_t last = 0;
     if (!FindBefore(list, IsEntryGreaterThanEqualTo(outTime - start), last)) {
-        std::cout << "TLPOINTPARAMSEditor::Erase - Did not find the outTime " << outTime << " to erase."
-                  << std::endl;
+        DebugStream() << "TLPOINTPARAMSEditor::Erase - Did not find the outTime " << outTime << " to erase."
+                      << std::endl;
         return;
     }
     SetSearchPosition(last);

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "dvd/files/FileRef.h"
+#include "dvd/tree/diagnostics/DebugOutput.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 
 namespace Stream {
@@ -203,11 +204,11 @@ MPVSTATICITEMEditor MPVSTATICITEMArray::InsertItemRange(double start, double end
 }
 
 void MPVSTATICITEMArray::Log() const {
-    std::cout << "MPVSTATICITEMArray::Log :: " << '\n';
+    DebugStream() << "MPVSTATICITEMArray::Log :: " << '\n';
     const uint32_t count = GetCount();
     for (uint32_t i = 0; i < count; ++i)
-        std::cout << "Index " << i << "  Time " << GetAt(i).GetTIME() << '\n';
-    std::cout.flush();
+        DebugStream() << "Index " << i << "  Time " << GetAt(i).GetTIME() << '\n';
+    DebugStream().flush();
 }
 
 // ---- The whole node ---------------------------------------------------------------------------------

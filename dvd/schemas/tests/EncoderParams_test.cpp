@@ -11,6 +11,7 @@
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/AVTreeKey.h"
 #include "dvd/tree/diagnostics/KV_X.h"
+#include "dvd/tree/diagnostics/tests/DebugCapture.h"
 
 namespace encoder_params_test {
 
@@ -143,9 +144,9 @@ TEST_F(EncoderDoc, AStoredListWhoseFirstItemIsLaterAnswersFalse) {
 
 TEST_F(EncoderDoc, InsertItemRangeNeverCopiesSettingsFromBeforeTheFirstItem) {
     MakeItems({5, 10});
-    testing::internal::CaptureStdout();
+    debugcapture::Start();
     Stream::MPVSTATICITEMEditor item = params.GetMPVSTATICARRAY().InsertItemRange(1.0, 2.0, 20.0);
-    testing::internal::GetCapturedStdout();
+    debugcapture::Take();
     EXPECT_EQ(item.GetTIME(), 1.0);
     // No end item at 2: no settings were in force before it. The new item has no settings record.
     EXPECT_EQ(params.GetMPVSTATICARRAY().GetCount(), 3u);
@@ -158,9 +159,9 @@ TEST_F(EncoderDoc, InsertItemRangeNeverCopiesSettingsFromBeforeTheFirstItem) {
     params.SetMPVPARAMDURATION(20.0);
     params.GetMPVSTATICARRAY().Clear();
     MakeItems({5, 10});
-    testing::internal::CaptureStdout();
+    debugcapture::Start();
     item = params.InsertStaticItem(Seconds(41.0), Seconds(6.0));
-    testing::internal::GetCapturedStdout();
+    debugcapture::Take();
     EXPECT_EQ(item.GetTIME(), 1.0);
     EXPECT_EQ(ReadItems(), (std::vector<Item>{{1, kDefaultGop}, {7, GopOf(5)}, {10, GopOf(10)}}));
 }
@@ -201,10 +202,10 @@ TEST_F(EncoderDoc, InsertStaticItemGivesTheItemsAndSettingsOfTheTable) {
         MakeItems(row.before);
         params.SetMPVPARAMSTART(40.0);
         params.SetMPVPARAMDURATION(20.0);
-        testing::internal::CaptureStdout();
+        debugcapture::Start();
         Stream::MPVSTATICITEMEditor item =
             params.InsertStaticItem(Seconds(40.0 + row.start), Seconds(row.length));
-        testing::internal::GetCapturedStdout();
+        debugcapture::Take();
         EXPECT_EQ(item.GetTIME(), row.answered);
         EXPECT_EQ(ReadItems(), row.after);
     }
@@ -212,18 +213,17 @@ TEST_F(EncoderDoc, InsertStaticItemGivesTheItemsAndSettingsOfTheTable) {
 
 TEST_F(EncoderDoc, InsertItemRangeOnAnEmptyListMakesItemZeroAndLogsTheList) {
     Stream::MPVSTATICITEMArray items = params.GetMPVSTATICARRAY();
-    testing::internal::CaptureStdout();
+    debugcapture::Start();
     Stream::MPVSTATICITEMEditor item = items.InsertItemRange(7.0, 9.0, 20.0);
-    testing::internal::GetCapturedStdout();
+    debugcapture::Take();
     EXPECT_EQ(item.GetTIME(), 0.0);
     EXPECT_EQ(items.GetCount(), 1u);
     EXPECT_EQ(items.GetAt(0).GetName(), "Ame");
 
     items.InsertNew(1).SetTIME(2.5);
-    testing::internal::CaptureStdout();
+    debugcapture::Start();
     items.Log();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "MPVSTATICITEMArray::Log :: \nIndex 0  Time 0\nIndex 1  Time 2.5\n");
+    EXPECT_EQ(debugcapture::Take(), "MPVSTATICITEMArray::Log :: \nIndex 0  Time 0\nIndex 1  Time 2.5\n");
 }
 
 TEST_F(EncoderDoc, CopySettingsToCopiesRecordPassStyleAndSegmentButNotTime) {

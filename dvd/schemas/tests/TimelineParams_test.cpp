@@ -13,6 +13,7 @@
 #include "dvd/schemas/stream/TimelineParams.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/AVTreeKey.h"
+#include "dvd/tree/diagnostics/tests/DebugCapture.h"
 #include "dvd/tree/undo/UndoLog.h"
 
 namespace timeline_params_test {
@@ -323,28 +324,27 @@ TEST_F(TimelineDoc, EraseTakesThePointAtInAndKeepsThePointAtOut) {
     points.Erase(52.0, 54.0);
     EXPECT_EQ(Read(points), (Entries{{1, 1}, {4, 4}}));
 
-    testing::internal::CaptureStdout();
+    debugcapture::Start();
     points.Erase(58.0, 59.0);
     points.Erase(50.0, 50.5);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "TLPOINTPARAMSEditor::Erase - Did not find the inTime 58 to erase.\n"
-              "TLPOINTPARAMSEditor::Erase - Did not find the outTime 50.5 to erase.\n");
+    EXPECT_EQ(debugcapture::Take(), "TLPOINTPARAMSEditor::Erase - Did not find the inTime 58 to erase.\n"
+                                    "TLPOINTPARAMSEditor::Erase - Did not find the outTime 50.5 to erase.\n");
     EXPECT_EQ(Read(points), (Entries{{1, 1}, {4, 4}}));
 }
 
 TEST_F(TimelineDoc, LogEntriesWritesTheTwoHeaderLinesAndOneLinePerEntry) {
     Stream::TLCONTPARAMSEditor empty = NewLine(kLineStart, kLineDuration, {});
-    testing::internal::CaptureStdout();
+    debugcapture::Start();
     empty.LogEntries();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "--------------------------\nTL Log\n");
+    EXPECT_EQ(debugcapture::Take(), "--------------------------\nTL Log\n");
 
     Stream::TLCONTPARAMSEditor line = NewLine(kLineStart, kLineDuration, {{0, 1}, {2.5, 7}});
-    testing::internal::CaptureStdout();
+    debugcapture::Start();
     line.LogEntries();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "--------------------------\nTL Log\n"
-                                                      "Time : 0  Val : 1\n"
-                                                      "Time : 2.5  Val : 7\n"
-                                                      "--------------------------\n");
+    EXPECT_EQ(debugcapture::Take(), "--------------------------\nTL Log\n"
+                                    "Time : 0  Val : 1\n"
+                                    "Time : 2.5  Val : 7\n"
+                                    "--------------------------\n");
 }
 
 TEST_F(TimelineDoc, UserValueAndSearchPositionLiveInTheEditorOnly) {

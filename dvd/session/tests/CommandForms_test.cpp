@@ -116,7 +116,7 @@ TEST(CommandForms, DestinationsTable) {
 
 // ---- Remote-control key commands ------------------------------------------------------------------
 
-TEST(RemoteCommands, SetRemoteLinkWritesTheFirstCommandOfTheKeysList) {
+TEST(RemoteCommands, SetRCKeyToPGCWritesTheFirstCommandOfTheKeysList) {
     Project project("DR = { PGC = [ P = { entryPoint = [ e0 = { } ] } ] }");
     PGCEditor pgc = project.Chain("P");
     EntryPointEditor entry = pgc.GetEntryPointAt(0);
@@ -130,7 +130,7 @@ TEST(RemoteCommands, SetRemoteLinkWritesTheFirstCommandOfTheKeysList) {
     };
     for (uint32_t k = 0; k < 6; ++k) {
         SCOPED_TRACE(k);
-        CommandLinks::SetRemoteLink(remote, k, pgc, k % 2 == 0 ? entry : none);
+        CommandLinks::SetRCKeyToPGC(remote, k, pgc, k % 2 == 0 ? entry : none);
         ASSERT_EQ(lists[k]().GetChildCount(), 1u);
         EXPECT_EQ(At(lists[k](), 0).GetMainDestination(), "P");
         EXPECT_EQ(At(lists[k](), 0).GetSubDestination(), k % 2 == 0 ? "e0" : "");
@@ -142,7 +142,7 @@ TEST(RemoteCommands, SetRemoteLinkWritesTheFirstCommandOfTheKeysList) {
     CommandLinks::MakeGoTo(first, 4);
     CommandEditor second = root.Append();
     CommandLinks::MakeSetOne(second, 3);
-    CommandLinks::SetRemoteLink(remote, 1, pgc, entry);
+    CommandLinks::SetRCKeyToPGC(remote, 1, pgc, entry);
     ASSERT_EQ(root.GetChildCount(), 2u);
     EXPECT_EQ(At(root, 0).GetCommandNum(), 0u);
     EXPECT_EQ(At(root, 0).GetCommandType(), 3u);
@@ -157,14 +157,14 @@ TEST(RemoteCommands, IndexOutsideTheSixListsIsRefusedAndNothingIsWritten) {
     const std::string before = roottest::TreeText(*project.tree);
     for (const uint32_t k : {6u, 7u, 0xFFFFFFFFu}) {
         CommandEditor command;
-        EXPECT_THROW(CommandLinks::SetRemoteLink(remote, k, pgc, entry), std::out_of_range) << k;
-        EXPECT_THROW(CommandLinks::ClearRemoteCommands(remote, k), std::out_of_range) << k;
-        EXPECT_THROW(CommandLinks::GetRemoteLink(remote, k, command), std::out_of_range) << k;
+        EXPECT_THROW(CommandLinks::SetRCKeyToPGC(remote, k, pgc, entry), std::out_of_range) << k;
+        EXPECT_THROW(CommandLinks::RemoveRCKeyCommand(remote, k), std::out_of_range) << k;
+        EXPECT_THROW(CommandLinks::GetRCKeyCommand(remote, k, command), std::out_of_range) << k;
     }
     EXPECT_EQ(roottest::TreeText(*project.tree), before);
 }
 
-TEST(RemoteCommands, GetRemoteLinkFindsTheFirstKind3CommandAndClearEmptiesTheList) {
+TEST(RemoteCommands, GetRCKeyCommandFindsTheFirstKind3CommandAndClearEmptiesTheList) {
     Project project("DR = { PGC = [ P = { entryPoint = [ e0 = { } ] } ] }");
     PGCEditor pgc = project.Chain("P");
     RemoteCommandEditor remote = pgc.GetRemoteCommand();
@@ -172,14 +172,14 @@ TEST(RemoteCommands, GetRemoteLinkFindsTheFirstKind3CommandAndClearEmptiesTheLis
     CommandEditor goTo = chapters.Append();
     CommandLinks::MakeGoTo(goTo, 0);
     CommandEditor found;
-    CommandLinks::GetRemoteLink(remote, 5, found);
+    CommandLinks::GetRCKeyCommand(remote, 5, found);
     EXPECT_FALSE(found.IsValid());
     CommandEditor jump = chapters.Append();
     CommandLinks::SetJumpAnywhere(jump, "P", "e0");
-    CommandLinks::GetRemoteLink(remote, 5, found);
+    CommandLinks::GetRCKeyCommand(remote, 5, found);
     ASSERT_TRUE(found.IsValid());
     EXPECT_TRUE(found.IsSameNode(jump));
-    CommandLinks::ClearRemoteCommands(remote, 5);
+    CommandLinks::RemoveRCKeyCommand(remote, 5);
     EXPECT_EQ(remote.GetChapterCommandArray().GetChildCount(), 0u);
 }
 

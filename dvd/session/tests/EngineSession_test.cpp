@@ -1,5 +1,6 @@
-// Tests of the project session's preferences: the file beside the host program, created, read,
-// written back with the subtitle colour group reset, and refused without a write when unreadable.
+// Tests of the project session's preferences: the file in the engine's settings folder (never beside
+// the host program or in the current folder), created, read, written back with the subtitle colour
+// group reset, and refused without a write when unreadable.
 #include "dvd/session/EngineSession.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@
 #include "dvd/session/SubImportParam.h"
 #include "dvd/transcode/tests/PipesTestSupport.h"
 #include "dvd/tree/formats/TreeText.h"
+#include "outside/win32/Environment.h"
 #include "outside/win32/files/Drives.h"
 #include "outside/win32/files/Files.h"
 
@@ -29,7 +31,22 @@ namespace {
 
 class EngineSession : public pipestest::PipesDrive {
 protected:
-    std::filesystem::path PrefsFile() const { return Host() / "app" / "GrenwickPrefs.cfg"; }
+    // The user's application-data folder is T:\appdata.
+    void SetUp() override {
+        PipesDrive::SetUp();
+        previousAppData_ = win32::EnvironmentValue("APPDATA");
+        win32::SetEnvironmentVariableA("APPDATA", "T:\\appdata");
+        std::filesystem::create_directories(PrefsFile().parent_path());
+    }
+    void TearDown() override {
+        win32::SetEnvironmentVariableA("APPDATA",
+                                       previousAppData_.empty() ? nullptr : previousAppData_.c_str());
+        PipesDrive::TearDown();
+    }
+    static std::string PrefsPath() { return "T:\\appdata\\Tesmar\\Grenwick\\GrenwickPrefs.cfg"; }
+    std::filesystem::path PrefsFile() const {
+        return Host() / "appdata" / "Tesmar" / "Grenwick" / "GrenwickPrefs.cfg";
+    }
     void WritePrefs(const std::string& text) const { std::ofstream(PrefsFile(), std::ios::binary) << text; }
     std::string ReadPrefs() const {
         std::ifstream in(PrefsFile(), std::ios::binary);
@@ -40,12 +57,15 @@ protected:
         std::istringstream in(ReadPrefs());
         return NodePtr(ParseAVTreeText(in));
     }
+
+private:
+    std::string previousAppData_;
 };
 
 TEST_F(EngineSession, FirstSessionCreatesTheFileAndWritesTheColourGroupBack) {
     ASSERT_FALSE(std::filesystem::exists(PrefsFile()));
     auto session = std::make_unique<DR_UTILITIES::DR>();
-    EXPECT_EQ(DR_UTILITIES::DR::GetPreferencesPath(), "T:\\app\\GrenwickPrefs.cfg");
+    EXPECT_EQ(DR_UTILITIES::DR::GetPreferencesPath(), "T:\\appdata\\Tesmar\\Grenwick\\GrenwickPrefs.cfg");
     ASSERT_TRUE(std::filesystem::exists(PrefsFile()));
     {
         // Created at construction, before the colour group was set: an empty, unnamed document.
@@ -157,9 +177,19 @@ TEST_F(EngineSession, SessionFileFolderReference) {
     EXPECT_EQ(prefs.GetSessionFileDirNode().node->ChildCount(), 0u);
 }
 
-TEST_F(EngineSession, NoHostProgramPathNoSession) {
+// A session writes nothing beside the host program or into the current folder, and needs no host
+// program path; without an application-data folder (a file in its place) there is no session.
+TEST_F(EngineSession, ThePreferencesAreInTheSettingsFolderOnly) {
+    const std::filesystem::path current = std::filesystem::current_path() / "GrenwickPrefs.cfg";
+    const bool wasThere = std::filesystem::exists(current);
     win32::SetHostProgramPathForTesting("!missing");
     ReleaseAppSpec();
+    { DR_UTILITIES::DR session; }
+    EXPECT_TRUE(std::filesystem::exists(PrefsFile()));
+    EXPECT_EQ(testfolders::SortedNamesIn(Host() / "app"), (std::vector<std::string>{"prog.exe"}));
+    EXPECT_EQ(std::filesystem::exists(current), wasThere);
+    MakeHostFile("notafolder", "x");
+    win32::SetEnvironmentVariableA("APPDATA", "T:\\notafolder");
     EXPECT_ANY_THROW(DR_UTILITIES::DR session);
 }
 
@@ -175,12 +205,12 @@ std::string TreeText(const EditorBase& editor) {
 TEST_F(EngineSession, WriteFileLeavesExactlyTheTreeText) {
     WritePrefs("GrenwickPrefs = { recordSpeed = 3; Unknown = \"" + std::string(500, 'x') + "\" }");
     NodePtr tree(new AVTree);
-    GrenwickPrefsEditor prefs(*tree->AsMultiNode(), "T:\\app\\GrenwickPrefs.cfg");
+    GrenwickPrefsEditor prefs(*tree->AsMultiNode(), PrefsPath());
     tree->AsMultiNode()->RemoveChild("Unknown");
-    prefs.WriteFile("T:\\app\\GrenwickPrefs.cfg");
+    prefs.WriteFile(PrefsPath());
     EXPECT_EQ(ReadPrefs(), "GrenwickPrefs = \n{\n\trecordSpeed = 3;\n}");
-    EXPECT_EQ(testfolders::SortedNamesIn(Host() / "app"),
-              (std::vector<std::string>{"GrenwickPrefs.cfg", "prog.exe"}));
+    EXPECT_EQ(testfolders::SortedNamesIn(PrefsFile().parent_path()),
+              (std::vector<std::string>{"GrenwickPrefs.cfg"}));
 }
 
 // A write that cannot be made changes nothing, throws nothing and leaves no temporary file.
@@ -193,34 +223,34 @@ TEST_F(EngineSession, AFailedWriteKeepsTheFileAsItWas) {
     std::ofstream(top_ / "full" / "app" / "GrenwickPrefs.cfg", std::ios::binary) << old;
     NodePtr tree(new AVTree);
     WritePrefs("GrenwickPrefs = { recordSpeed = 4; Unknown = \"" + std::string(200, 'x') + "\" }");
-    const GrenwickPrefsEditor prefs(*tree->AsMultiNode(), "T:\\app\\GrenwickPrefs.cfg");
+    const GrenwickPrefsEditor prefs(*tree->AsMultiNode(), PrefsPath());
     WritePrefs(old);
     const struct {
         const char* what;
-        const char* path;
+        std::string path;
         std::filesystem::path folder;
     } rows[] = {
         {"full drive", "S:\\app\\GrenwickPrefs.cfg", top_ / "full" / "app"},
-        {"read-only file", "T:\\app\\GrenwickPrefs.cfg", Host() / "app"},
-        {"file held open", "T:\\app\\GrenwickPrefs.cfg", Host() / "app"},
-        {"missing folder", "T:\\nowhere\\GrenwickPrefs.cfg", Host() / "app"},
+        {"read-only file", PrefsPath(), PrefsFile().parent_path()},
+        {"file held open", PrefsPath(), PrefsFile().parent_path()},
+        {"missing folder", "T:\\nowhere\\GrenwickPrefs.cfg", PrefsFile().parent_path()},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         const bool readOnly = std::string(row.what) == "read-only file";
-        if (readOnly) ASSERT_TRUE(win32::SetFileAttributesA(row.path, win32::kFileAttributeReadonly));
+        if (readOnly) ASSERT_TRUE(win32::SetFileAttributesA(row.path.c_str(), win32::kFileAttributeReadonly));
         const win32::Handle held = std::string(row.what) == "file held open"
-                                       ? win32::CreateFileA(row.path, win32::kGenericRead,
+                                       ? win32::CreateFileA(row.path.c_str(), win32::kGenericRead,
                                                             win32::kFileShareRead | win32::kFileShareWrite,
                                                             nullptr, win32::kOpenExisting, 0, nullptr)
                                        : win32::kInvalidHandleValue;
         EXPECT_NO_THROW(prefs.WriteFile(row.path));
         if (held != win32::kInvalidHandleValue) win32::CloseHandle(held);
-        if (readOnly) ASSERT_TRUE(win32::SetFileAttributesA(row.path, 0));
+        if (readOnly) ASSERT_TRUE(win32::SetFileAttributesA(row.path.c_str(), 0));
         std::ifstream in(row.folder / "GrenwickPrefs.cfg", std::ios::binary);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), old);
         EXPECT_EQ(testfolders::SortedNamesIn(row.folder).front(), "GrenwickPrefs.cfg");
-        EXPECT_EQ(testfolders::SortedNamesIn(row.folder).size(), row.folder == Host() / "app" ? 2u : 1u);
+        EXPECT_EQ(testfolders::SortedNamesIn(row.folder).size(), 1u);
     }
     EXPECT_FALSE(std::filesystem::exists(Host() / "nowhere"));
 }
@@ -229,7 +259,7 @@ TEST_F(EngineSession, AFailedWriteKeepsTheFileAsItWas) {
 // finds one whole document. Two writers of this process write at once, one document each, and a
 // reader parses the file in a loop; the documents are long enough that a write takes a while.
 TEST_F(EngineSession, ReadersNeverSeeAPartialFile) {
-    const std::string path = "T:\\app\\GrenwickPrefs.cfg";
+    const std::string path = PrefsPath();
     auto document = [](char fill) {
         std::string text = "GrenwickPrefs = {\n";
         for (int i = 0; i < 1000; ++i)
@@ -275,8 +305,8 @@ TEST_F(EngineSession, ReadersNeverSeeAPartialFile) {
     EXPECT_EQ(wrong, 0) << firstError;
     const std::string last = ReadPrefs();
     EXPECT_TRUE(last == texts[0] || last == texts[1]);
-    EXPECT_EQ(testfolders::SortedNamesIn(Host() / "app"),
-              (std::vector<std::string>{"GrenwickPrefs.cfg", "prog.exe"}));
+    EXPECT_EQ(testfolders::SortedNamesIn(PrefsFile().parent_path()),
+              (std::vector<std::string>{"GrenwickPrefs.cfg"}));
 }
 
 TEST(PreferenceSchemas, ChildFactoriesAnswerTheRegisteredPrototypes) {

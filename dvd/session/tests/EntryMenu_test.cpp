@@ -43,7 +43,7 @@ protected:
     std::string Key(uint32_t list) {
         CommandEditor command;
         RemoteCommandEditor remote = root.GetRemoteCommand();
-        CommandLinks::GetRemoteLink(remote, list, command);
+        CommandLinks::GetRCKeyCommand(remote, list, command);
         if (!command.IsValid()) return "none";
         std::string sub;
         return CommandLinks::GetDestinations(command, sub) + "/" + sub;

@@ -25,6 +25,7 @@
 #include "dvd/session/CommandLinks.h"
 #include "dvd/sessions/BasicSessionFileMgr.h"
 #include "dvd/streams/DVDStream.h"
+#include "dvd/tree/diagnostics/KV_X.h"
 
 namespace media_actions_test {
 
@@ -119,6 +120,68 @@ TEST_F(MediaActionsTest, FromAProgramStreamToAMovieAndItsAudio) {
     ASSERT_EQ(audio.GetSegmentCount(), 1u);
     EXPECT_EQ(audio.GetFirstSegment().GetStreamRef().GetStreamID(), sound.GetUniqueID());
     EXPECT_NEAR(audio.GetEndTime(), 2.0, 0.1);
+}
+
+// Two media files of one base name, each added alone: each is found with its own streams (a 1 s
+// MPEG-2 program stream with AC-3, then a 3 s one as a VOB), the second never handed the first's.
+TEST_F(MediaActionsTest, SourcesSharingABaseNameAreEachFoundWithTheirOwnStreams) {
+    const struct {
+        const char* name;
+        const char* seconds;
+    } files[] = {{"clip.mpg", "1"}, {"clip.vob", "3"}};
+    for (const auto& file : files)
+        Ffmpeg("-f lavfi -i testsrc2=size=720x480:rate=30000/1001 -f lavfi -i sine=sample_rate=48000 -t " +
+               std::string(file.seconds) +
+               " -threads 1 -c:v mpeg2video -slices 1 -g 15 -c:a ac3 -bitexact -f dvd " + file.name);
+    std::vector<std::string> entries;
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.name);
+        uint32_t index = 9, count = 0;
+        const std::string entry = mediaactions::AddAndFind(root, FileSpec(File(file.name)), index, count);
+        ASSERT_FALSE(entry.empty());
+        EXPECT_EQ(count, 2u);
+        BasicSessionFileMgr mgr(root, entry);
+        DVDStream video;
+        mgr.OpenStreamByIndex(index, video);
+        ASSERT_TRUE(video.IsVideo());
+        EXPECT_EQ(video.GetDataFileSpec(0).GetName(), file.name);
+        EXPECT_NEAR(video.GetDuration(), std::stod(file.seconds), 0.1);
+        entries.push_back(entry);
+    }
+    EXPECT_NE(entries[0], entries[1]);
+    // The first is still found with its own streams after the second came.
+    uint32_t index = 9, count = 0;
+    EXPECT_EQ(MediaActions::FindAddedMediaFile(root, FileSpec(File("clip.mpg")), index, count), entries[0]);
+}
+
+// Audio files that hold no audio are refused when added, with an error naming the file, and leave no
+// entry behind: an empty AC-3 file, random bytes named as MPEG audio, a cut-off AC-3 frame.
+TEST_F(MediaActionsTest, AudioFilesWithoutAudioAreRefusedNamingTheFile) {
+    std::string noise(20000, '\0');
+    uint32_t state = 12345;
+    for (char& c : noise) {
+        state = state * 1103515245u + 12345u;
+        c = char(state >> 16);
+    }
+    const struct {
+        const char* name;
+        std::string bytes;
+    } rows[] = {{"empty.ac3", ""}, {"noise.mpa", noise}, {"cut.ac3", std::string("\x0B\x77\x01\x02", 4)}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        WriteBytes(File(row.name), row.bytes);
+        const uint32_t entries = root.GetSessionFilesSet().GetCount();
+        std::string text;
+        try {
+            MediaActions::AddMediaFile(root, FileSpec(File(row.name)), FileSpec(), Tickler());
+        } catch (const KV_X& error) {
+            text = error.what();
+        }
+        EXPECT_NE(text.find(row.name), std::string::npos) << "not refused, or not naming the file: " << text;
+        uint32_t index = 0, count = 0;
+        EXPECT_EQ(MediaActions::FindAddedMediaFile(root, FileSpec(File(row.name)), index, count), "");
+        EXPECT_EQ(root.GetSessionFilesSet().GetCount(), entries);
+    }
 }
 
 TEST_F(MediaActionsTest, LayeredPicturesGetTheirSessionFolderAndTheTemporaryFolderIsEmptiedInPlace) {

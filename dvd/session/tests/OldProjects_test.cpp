@@ -34,6 +34,7 @@
 #include "dvd/streams/DVDStream.h"
 #include "dvd/streams/tests/StreamTestSupport.h"
 #include "dvd/tree/AVTree.h"
+#include "dvd/tree/diagnostics/tests/DebugCapture.h"
 #include "dvd/tree/formats/TreeBinary.h"
 #include "dvd/tree/formats/TreeText.h"
 #include "dvd/tree/undo/AVUndoAccessor.h"
@@ -379,17 +380,15 @@ TEST_F(OldProjects, TitlePlayTimesFollowTheirStreamOnlyInEggProjects) {
         SCOPED_TRACE(std::to_string(row.egg) + row.segments);
         DREditor root = Read(project(row.egg, row.segments));
         root.BindSchema(10);
-        std::ostringstream captured;
-        std::streambuf* saved = std::cout.rdbuf(captured.rdbuf());
+        debugcapture::Start();
         FixTitlePlayTimes(root);
-        std::cout.rdbuf(saved);
+        const std::string printed = debugcapture::Take();
         const AVTreeMultiNode& node = *tree->AsMultiNode();
         EXPECT_EQ(Number(node, "PGC/T/track/v/Stream/s/pgcRelativePlayTime"), row.playTime);
         EXPECT_EQ(Number(node, "PGC/T/track/a/Stream/x/pgcRelativePlayTime"), row.audioTime);
-        EXPECT_EQ(captured.str(), row.printed
-                                      ? "Found mismatched PGC relative start time vs. stream duration; "
-                                        "stream = 7.25; pgc = 7\n"
-                                      : "");
+        EXPECT_EQ(printed, row.printed ? "Found mismatched PGC relative start time vs. stream duration; "
+                                         "stream = 7.25; pgc = 7\n"
+                                       : "");
     }
 }
 

@@ -167,6 +167,30 @@ TEST_F(ProjectFilesTest, WrongFieldsAreRefusedWithTheCallersTreeUntouched) {
     }
 }
 
+// A conversion that meets a field of the wrong kind (the tree's bad cast, a standard exception) fails
+// with the engine's invalid-project error naming the file and the cause, and the caller's tree is as
+// it was; an engine error of the conversion passes unchanged.
+TEST_F(ProjectFilesTest, AFailedConversionIsTheEnginesErrorNamingTheFile) {
+    WriteBinaryProject(File("old.dr"), "DR = { VersionNumber = 5 }");
+    SessionHooks hooks = GetSessionHooks();
+    hooks.upgradeProject = [](DREditor&) { throw TreeBadCast("int_storage_class"); };
+    (void)InstallSessionHooks(hooks);
+    NodePtr tree;
+    EXPECT_EQ(OpenInto(tree, File("old.dr")), "KV_X DVer -45013");
+    EXPECT_EQ(tree->AsMultiNode()->ChildCount(), 0u);
+    std::string text;
+    try {
+        ProjectFile::Open(*tree->AsMultiNode(), FileSpec(File("old.dr")), FileSpec(), AVUndoAccessor());
+    } catch (const KV_X& error) {
+        text = error.what();
+    }
+    EXPECT_NE(text.find(File("old.dr")), std::string::npos) << text;
+    EXPECT_NE(text.find("int_storage_class"), std::string::npos) << text;
+    hooks.upgradeProject = [](DREditor&) { throw KV_X(kDomainDVD, -45001); };
+    (void)InstallSessionHooks(hooks);
+    EXPECT_EQ(OpenInto(tree, File("old.dr")), "KV_X DVer -45001");
+}
+
 TEST_F(ProjectFilesTest, CreateWritesVersionTwelveAndTheCacheSettings) {
     NodePtr tree(new AVTree(InternName("DR")));
     ProjectFile::Create(*tree->AsMultiNode(), FileSpec(File("new.dr")), FileSpec(File("tmp")),

@@ -9,6 +9,7 @@
 
 #include "dvd/files/FileSpec.h"
 #include "dvd/files/tests/FileSpecTestDrive.h"
+#include "dvd/model/OverviewEditors.h"
 #include "dvd/model/SessionFileEditors.h"
 #include "dvd/preview/decoders/WinDecoders.h"
 #include "dvd/schemas/stream/StreamEditors.h"
@@ -131,7 +132,7 @@ TEST_F(MediaImporterTest, TheOutIndexIsTheStreamCountBeforeEveryKind) {
     ScriptedImporter importer;
     importer.firstNewStream = &first;
     // Kind 3 adds the WAV's stream and still fails; kind 4 then sees one stream file and succeeds.
-    importer.addFirst[3] = {SourceMediaImporter::kWAVImport, File("tone.wav")};
+    importer.addFirst[3] = {SourceMediaImporter::WAVImport, File("tone.wav")};
     importer.answers[3] = -7;
     importer.answers[4] = 0;
     EXPECT_EQ(Import(importer, "x.mpg"), 0);
@@ -191,6 +192,44 @@ TEST_F(MediaImporterTest, KindZeroDescribesThroughTheDecoderSetAndItsErrorsEndTh
     importer.ran.clear();
     EXPECT_EQ(Import(importer, "clip.mov"), -19011);
     EXPECT_EQ(importer.ran.size(), 9u);
+}
+
+// A decoded video whose picture rate tells no TV system takes the project's; one the decoder set
+// named keeps its own (the chapter walker refuses a video of neither system).
+TEST_F(MediaImporterTest, DecodedVideoOfNoTVSystemTakesTheProjects) {
+    WriteBytes(File("clip.mov"), "x");
+    SessionHooks hooks = GetSessionHooks();
+    hooks.describeStreams = [](CWinDecoders&, const FileSpec&, Stream::StreamInfoArray& list) {
+        for (uint32_t id : {1u, 2u}) {
+            Stream::StreamInfoEditor info;
+            list.AddStreamInfo(id, info);
+            info.SetStreamFileType(static_cast<Stream::eStreamFileType>(2));
+            info.SetStreamClassType(static_cast<Stream::eStreamClassType>(0x10000));
+            info.SetFrameRate(id == 1 ? 15.0 : 25.0);
+            info.SetTVSystem(static_cast<eVideoFormatType>(id == 1 ? 0 : 1));
+            info.SetDuration(2.0);
+        }
+        return true;
+    };
+    (void)InstallSessionHooks(hooks);
+    for (const bool ntsc : {true, false}) {
+        SCOPED_TRACE(ntsc);
+        root.GetOverview().SetIsNTSC(ntsc);
+        entry = root.AddSessionFileEntry();
+        entry.SetSFType(static_cast<DravelCore::SFType>(0));
+        CWinDecoders decoders;
+        ScriptedImporter importer(decoders);
+        ASSERT_EQ(Import(importer, "clip.mov"), 0);
+        ASSERT_EQ(entry.GetStreamFileCount(), 2u);
+        std::vector<uint32_t> systems;
+        for (uint32_t i = 0; i < 2; ++i) {
+            Stream::StreamFileEditor file;
+            entry.GetStreamFileAt(i, file);
+            Stream::StreamInfoEditor info;
+            systems.push_back(static_cast<uint32_t>(file.GetStreamInfo(info).GetTVSystem()));
+        }
+        EXPECT_EQ(systems, (std::vector<uint32_t>{ntsc ? 2u : 1u, 1u}));
+    }
 }
 
 // Domain, code and text of what an import threw; "no error" with code 0 when it returned.
@@ -315,14 +354,14 @@ TEST_F(MediaImporterTest, DefaultGroupCheckAndHooks) {
 }
 
 TEST_F(MediaImporterTest, ExtensionListsAndChecks) {
-    EXPECT_EQ(MediaExtensions::Audio(),
+    EXPECT_EQ(AudioExtensions(),
               (std::vector<std::string>{"mp3", "wav", "mpa", "wma", "abs", "aif", "aiff"}));
-    EXPECT_EQ(MediaExtensions::Video(true).size(), 18u);
-    EXPECT_EQ(MediaExtensions::Video(true)[1], "ifo");
-    EXPECT_EQ(MediaExtensions::Video(true).back(), "dvr");
-    EXPECT_EQ(MediaExtensions::Video(false).size(), 17u);
-    EXPECT_EQ(MediaExtensions::Video(false)[1], "m1v");
-    EXPECT_EQ(MediaExtensions::Still().front(), "qzv");
+    EXPECT_EQ(VideoExtensions(true).size(), 18u);
+    EXPECT_EQ(VideoExtensions(true)[1], "ifo");
+    EXPECT_EQ(VideoExtensions(true).back(), "dvr");
+    EXPECT_EQ(VideoExtensions(false).size(), 17u);
+    EXPECT_EQ(VideoExtensions(false)[1], "m1v");
+    EXPECT_EQ(StillExtensions().front(), "qzv");
     EXPECT_TRUE(IsVideoFile(FileSpec(File("b.IFO"))));
     EXPECT_TRUE(IsVideoFile(FileSpec(File("show.dvr-ms"))));
     EXPECT_TRUE(IsAudioFile(FileSpec(File("b.Aiff"))));
@@ -334,13 +373,13 @@ TEST_F(MediaImporterTest, CompanionValidatorAnswersByTheFilesKind) {
     CommonActions::MediaValidator validator(true);
     std::vector<std::string> set;
     validator.GetCompanionExtensions(FileSpec(File("clip.m2v")), set);
-    EXPECT_EQ(set, MediaExtensions::Audio());
+    EXPECT_EQ(set, AudioExtensions());
     set = {"wav", "x"};
     validator.GetCompanionExtensions(FileSpec(File("clip.m2v")), set);
     EXPECT_EQ(set.size(), 8u); // "wav" kept once, "x" kept
     set.clear();
     validator.GetCompanionExtensions(FileSpec(File("tone.wav")), set);
-    EXPECT_EQ(set, MediaExtensions::Video(true));
+    EXPECT_EQ(set, VideoExtensions(true));
     set.clear();
     validator.GetCompanionExtensions(FileSpec(File("still.png")), set);
     EXPECT_TRUE(set.empty());

@@ -55,7 +55,7 @@ protected:
     void ReachFromTitleKey(PGCEditor& page) {
         RemoteCommandEditor keys = p.root.GetRemoteCommand();
         EntryPointEditor first = page.GetEntryPointAt(0);
-        CommandLinks::SetRemoteLink(keys, 0, page, first);
+        CommandLinks::SetRCKeyToPGC(keys, 0, page, first);
     }
     PGCEditor AddTitle(uint32_t entries) {
         PGCEditor title = p.root.AppendPGC();

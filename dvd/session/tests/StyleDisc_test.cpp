@@ -25,6 +25,7 @@
 #include "dvd/model/SegmentEditor.h"
 #include "dvd/model/TrackEditor.h"
 #include "dvd/model/TrackSchemas.h"
+#include "dvd/model/VTSEditor.h"
 #include "dvd/operations/BuildDriver.h"
 #include "dvd/operations/MovieLookup.h"
 #include "dvd/operations/PGCDeletion.h"
@@ -36,16 +37,13 @@
 #include "dvd/session/EditorMacros.h"
 #include "dvd/session/EngineSession.h"
 #include "dvd/session/FrameRetrieval.h"
-#include "dvd/session/MenuActions.h"
 #include "dvd/session/MenuChains.h"
 #include "dvd/session/MenuTemplate.h"
 #include "dvd/session/StyleSets.h"
 #include "dvd/session/tests/DRStringText.h"
-#include "dvd/session/tests/NavProject.h"
 #include "dvd/session/tests/StyleTemplate.h"
 #include "dvd/sessions/tests/SessionMgrTestSupport.h"
 #include "dvd/tree/diagnostics/KV_X.h"
-#include "dvd/tree/formats/TreeText.h"
 #include "dvd/tree/undo/AVUndoAccessor.h"
 #include "dvd/tree/undo/UndoLog.h"
 #include "dvd/vocabulary/ProgramChainKeys.h"
@@ -126,28 +124,15 @@ protected:
         item.GetThumbLayer(thumb);
         return {stream.GetSFRef(), thumb.GetStreamPos()};
     }
-    // The style set "Classic", as a style set ships: a template project whose one menu, made by the
-    // engine over a still, shows a style page's buttons (StyleTemplate.h), written as tree text to
-    // styles\NTSC\Classic\Classic.dvd on the drive.
+    // The style set the engine ships (dvd/api/styles/NTSC/Basic: Basic.dvd with its picture), copied
+    // to styles\NTSC\Basic on the drive (opening a template makes folders beside it).
     void InstallStyleSet() {
-        navproject::Project style;
-        std::filesystem::create_directories(HostOf(File("template")));
-        style.root.SetVersionNumber(12);
-        style.root.SetProjectFolder(FileSpec(File("template")));
-        style.root.GetOverview().SetIsNTSC(true);
-        style.root.GetGlobalPaletteArray().SetNewProjectEntries();
-        PGCEditor classic;
-        ASSERT_TRUE(MenuActions::CreateMenuWithDefaultBackground(style.root, 0, MenuActions::kNoExtraTime,
-                                                                 "classic.bmp", classic));
-        styletemplate::Layout layout;
-        layout.drawn = true;
-        std::istringstream text(styletemplate::MenuText(layout));
-        NodePtr description(ParseAVTreeText(text));
-        styletemplate::MenuOf(classic).AssignTree(description->AsMultiNode());
-        classic.SetUserName("Classic");
-        const std::filesystem::path set = Host() / "styles" / "NTSC" / "Classic";
+        const std::filesystem::path shipped = std::filesystem::path(PARVANE_STYLES_PATH) / "NTSC" / "Basic";
+        const std::filesystem::path set = Host() / "styles" / "NTSC" / "Basic";
         std::filesystem::create_directories(set);
-        std::ofstream(set / "Classic.dvd") << *style.tree;
+        for (const char* file : {"Basic.dvd", "Basic.jpg"})
+            std::filesystem::copy_file(shipped / file, set / file,
+                                       std::filesystem::copy_options::overwrite_existing);
     }
     static bool BackgroundModified(PGCEditor& page) {
         return FieldKey::Get<bool>(DravelCore::PGCOverviewKeys::menuBackgroundModified,
@@ -255,9 +240,8 @@ TEST_F(StyleDiscTest, AStyleFromAnInstalledSetBuildsADiscWhoseMenuReachesEveryMo
     auto session = std::make_unique<DR_UTILITIES::DR>();
     session->rootEditor = std::make_unique<DREditor>(root);
     ASSERT_TRUE(StyleSets::ListStyleSets(session->style, "T:\\styles"));
-    const std::string set = "Classic";
-    ASSERT_TRUE(StyleSets::SelectStyleSet(*session, drstringtext::Narrow(set)));
-    ASSERT_TRUE(StyleSets::SelectStyle(*session, drstringtext::Narrow(set)));
+    ASSERT_TRUE(StyleSets::SelectStyleSet(*session, drstringtext::Narrow("Basic")));
+    ASSERT_TRUE(StyleSets::SelectStyle(*session, drstringtext::Narrow("Classic")));
     PGCEditor menu = *session->currentMenu;
     ASSERT_TRUE(menu.IsValid());
     ASSERT_TRUE(menu.IsMenu());
@@ -323,7 +307,8 @@ TEST_F(StyleDiscTest, AStyleFromAnInstalledSetBuildsADiscWhoseMenuReachesEveryMo
 
     // The viewer sees the background clip's frame behind the buttons: of the title set's menu
     // pictures, the one nearest ffmpeg's decode of that frame is close to it in luma (the buttons'
-    // shadows and the still's coding cost a few dB; a blank menu scores near 5).
+    // thumbnails, captions and shadows and the still's coding cost a few dB; a blank menu scores near
+    // 5).
     const double at = Background(menu).streamPos;
     Ffmpeg("-threads 1 -i back.m2v -vf \"select=eq(n\\," +
            std::to_string(std::lround(at * 30000.0 / 1001.0)) + ")\" -frames:v 1 -pix_fmt gray back.pgm");
@@ -338,7 +323,7 @@ TEST_F(StyleDiscTest, AStyleFromAnInstalledSetBuildsADiscWhoseMenuReachesEveryMo
     for (size_t found = psnr.find("psnr_y:"); found != std::string::npos;
          found = psnr.find("psnr_y:", found + 1))
         best = std::max(best, std::strtod(psnr.c_str() + found + 7, nullptr));
-    EXPECT_GT(best, 18.0) << psnr;
+    EXPECT_GT(best, 15.0) << psnr;
 
     // What the layers put on that picture, judged against ffmpeg's own pictures: the menu picture the
     // right way up (the background's top band, where testsrc2 prints its clock, is where it was),

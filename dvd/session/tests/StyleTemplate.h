@@ -23,10 +23,6 @@ struct Layout {
     bool pageButtons = true;
     // "TemplateLayout" 1: the slots stay where the template put them.
     bool fixedGrid = false;
-    // As a shipped style draws them: captions in a white DejaVu Sans that fills each caption item,
-    // thumbnails switched on and filling their link items. Without it the layers have no rectangle
-    // and the compositor draws them at the minimum item size.
-    bool drawn = false;
 };
 
 inline std::string Bounds(double left, double top, double right, double bottom) {
@@ -42,14 +38,8 @@ inline std::string Item(const std::string& name, const std::string& label, const
 // (a thumbnail layer) and a caption item on a 3-column grid inside the safe area, the navigation
 // buttons along the bottom and the page-index buttons above them.
 inline std::string MenuText(const Layout& layout) {
-    const std::string whole = "{ Left = 0.0; Top = 0.0; Right = 1.0; Bottom = 1.0; }";
-    const std::string caption =
-        layout.drawn ? "TextLayer = { On = true; Text = \"\"; SubRect = " + whole +
-                           "; Font = { Face = \"DejaVu Sans\"; Size = 18; Color = { Lightness = 1.0; }; }; };"
-                     : std::string("TextLayer = { On = true; Text = \"\"; };");
-    const std::string thumb =
-        layout.drawn ? "ThumbLayer = { On = true; StreamPos = 0.0; ThumbRect = " + whole + "; }; "
-                     : std::string("ThumbLayer = { StreamPos = 0.0; }; ");
+    const std::string caption = "TextLayer = { On = true; Text = \"\"; };";
+    const std::string thumb = "ThumbLayer = { StreamPos = 0.0; }; ";
     std::string text = std::string("Menu = { ") + (layout.fixedGrid ? "TemplateLayout = 1; " : "") +
                        "MenuItems = [ B = { Label = \"\"; }";
     text += Item("T", "TITLE T", caption + Bounds(0.1, 0.1, 0.9, 0.2));

@@ -12,6 +12,7 @@
 #include "dvd/sessions/LegacyParamNodes.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/diagnostics/KV_X.h"
+#include "dvd/tree/diagnostics/tests/DebugCapture.h"
 #include "dvd/tree/formats/TreeText.h"
 
 namespace legacy_encoder_test {
@@ -65,9 +66,9 @@ protected:
 TEST_F(LegacyEncoder, RangeInsideTheSectionSplitsTheItemInForce) {
     auto section = Section({0, 10});
     OldStreams::MPVSTATICITEMEditor item;
-    testing::internal::CaptureStdout();
+    debugcapture::Start();
     section.BeginStaticRange(item, Pal(4), Pal(2));
-    const std::string trace = testing::internal::GetCapturedStdout();
+    const std::string trace = debugcapture::Take();
     EXPECT_EQ(Times(section), (std::vector<double>{0, 4, 6, 10}));
     EXPECT_EQ(item.GetTIME(), 4.0);
     EXPECT_EQ(Rate(item), 1000u);
@@ -78,7 +79,7 @@ TEST_F(LegacyEncoder, RangeInsideTheSectionSplitsTheItemInForce) {
 }
 
 TEST_F(LegacyEncoder, RangeCases) {
-    testing::internal::CaptureStdout();
+    debugcapture::Start();
     {
         // Empty list: an item at 0 first, then the range adds items at its start and end.
         auto section = Section({});
@@ -111,7 +112,7 @@ TEST_F(LegacyEncoder, RangeCases) {
         section.GetMPVSTATICARRAY().InsertRange(0.0, -1.0, 20.0);
         EXPECT_EQ(Times(section), (std::vector<double>{0, 0.5, 2, 10}));
     }
-    testing::internal::GetCapturedStdout();
+    debugcapture::Take();
 }
 
 TEST_F(LegacyEncoder, LookUpsAndNavigation) {

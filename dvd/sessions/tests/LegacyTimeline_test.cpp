@@ -10,6 +10,7 @@
 
 #include "dvd/sessions/LegacyTimelineParams.h"
 #include "dvd/tree/AVTree.h"
+#include "dvd/tree/diagnostics/tests/DebugCapture.h"
 #include "dvd/tree/editors/EditorErrors.h"
 #include "dvd/tree/formats/TreeText.h"
 
@@ -164,14 +165,14 @@ TEST_F(LegacyTimeline, PointsAnswerOnlyOnThePoint) {
 TEST_F(LegacyTimeline, TraceLinesAndClientWord) {
     auto param = Make<OldStreams::TLCONTPARAMSEditor>(0, 10, {});
     const std::string dashes(26, '-');
-    testing::internal::CaptureStdout();
+    debugcapture::Start();
     param.Log();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), dashes + "\nTL Log\n");
+    EXPECT_EQ(debugcapture::Take(), dashes + "\nTL Log\n");
     param.GetTLPARAMARRAY().InsertEntry(0, 0.0, 3);
     param.GetTLPARAMARRAY().InsertEntry(1, 2.5, 4);
-    testing::internal::CaptureStdout();
+    debugcapture::Start();
     param.Log();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+    EXPECT_EQ(debugcapture::Take(),
               dashes + "\nTL Log\nTime : 0  Val : 3\nTime : 2.5  Val : 4\n" + dashes + "\n");
 
     param.SetClientWord(42);

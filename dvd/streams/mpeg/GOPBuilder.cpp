@@ -1,5 +1,6 @@
 // GOP builder: decode-order picture records, presentation order, temporal-reference repairs and times.
 #include "dvd/streams/mpeg/GOPBuilder.h"
+#include "dvd/tree/diagnostics/DebugOutput.h"
 
 #include <iostream>
 #include <optional>
@@ -65,9 +66,9 @@ void GOPBuilder::OnSequenceEnd() {
 void GOPBuilder::Place(size_t picture, int32_t i, const char* what, uint64_t start) {
     GOPPicture& p = pictures[picture];
     if (p.temporalReference != i) {
-        std::cout << "ComputePTSs " << what << " Fixing temp ref - was " << p.temporalReference
-                  << ", changed to " << i << " Time27M pts = " << start << " seconds "
-                  << double(start) / kGOPTicksPerSecond << std::endl;
+        DebugStream() << "ComputePTSs " << what << " Fixing temp ref - was " << p.temporalReference
+                      << ", changed to " << i << " Time27M pts = " << start << " seconds "
+                      << double(start) / kGOPTicksPerSecond << std::endl;
         p.temporalReference = i;
     }
     const int32_t n = int32_t(presentation.size());

@@ -10,6 +10,7 @@
 #include "dvd/platform/streams/FileStreams.h"
 #include "dvd/platform/streams/rt_stream.h"
 #include "dvd/streams/mpeg/SliceParser.h"
+#include "dvd/tree/diagnostics/DebugOutput.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 
 namespace {
@@ -238,7 +239,7 @@ int32_t CMPEGFileParser::ParseSequenceHeader(SequenceHeaderInfo& record) {
     MPEGSliceValues().mpeg2 = uint8_t(record.mpeg2);
     MPEGSliceValues().chromaFormat = uint8_t(chromaFormat_);
     if (verbosity_ >= 1)
-        std::printf("%llu Sequence Header %llu\n", static_cast<unsigned long long>(position),
+        DebugPrintf("%llu Sequence Header %llu\n", static_cast<unsigned long long>(position),
                     static_cast<unsigned long long>(record.bitRate) * 400ull);
     lastSequence_ = record;
     return 0;

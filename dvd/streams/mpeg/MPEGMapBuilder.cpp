@@ -16,6 +16,7 @@
 #include "dvd/streams/StreamErrors.h"
 #include "dvd/streams/mpeg/EntryTimes.h"
 #include "dvd/streams/mpeg/GOPBuilder.h"
+#include "dvd/tree/diagnostics/DebugOutput.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 
 namespace {
@@ -357,7 +358,7 @@ MPEGMapBuilder::~MPEGMapBuilder() {
     try {
         EndOnce();
     } catch (...) {
-        std::cout << "Error in ~MPEGMapBuilder()." << std::endl;
+        DebugStream() << "Error in ~MPEGMapBuilder()." << std::endl;
     }
 }
 

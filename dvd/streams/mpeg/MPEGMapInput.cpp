@@ -15,6 +15,7 @@
 #include "dvd/streams/mpeg/MPEGMapBuilder.h"
 #include "dvd/streams/mpeg/ProgramStreamParser.h"
 #include "dvd/tree/AVTree.h"
+#include "dvd/tree/diagnostics/DebugOutput.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 
 namespace {
@@ -146,8 +147,8 @@ void MPEGMapBuilder::ParseFilePieces(std::vector<MPEGFilePiece> pieces, const Ti
         const uint64_t sectors = body / kCDXASectorBytes;
         const uint64_t overhead = layout.sectorHeaderSize + layout.sectorTrailerSize;
         if (body % kCDXASectorBytes != 0)
-            std::cout << "MPEGMapBuilder::ParseFilePieces - possible invalid file: " << piece.file.GetPath()
-                      << "Size = " << body << std::endl;
+            DebugStream() << "MPEGMapBuilder::ParseFilePieces - possible invalid file: "
+                          << piece.file.GetPath() << "Size = " << body << std::endl;
         piece.length = body - overhead * sectors;
         if (input.AddStream(cdxaSectors.get(), int64_t(piece.from), int64_t(piece.from + piece.length)) != 0)
             throw KV_X(kDomainKV, 1);

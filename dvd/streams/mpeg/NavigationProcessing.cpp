@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "dvd/streams/mpeg/NavContainersEditor.h"
+#include "dvd/tree/diagnostics/DebugOutput.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 
 CNavigationProcessing::~CNavigationProcessing() = default;
@@ -85,10 +86,8 @@ void CAVTreeNavigationProcessing::OnEndOfStream(uint64_t position) {
         seqs_.BeginEdits();
         gops_.BeginEdits();
         pending_.clear();
-        std::fputs(
-            "Warning no seq end code found before end of stream.  Trimming back to last complete GOP.\n",
-            stdout);
-        std::fflush(stdout);
+        DebugWrite(
+            "Warning no seq end code found before end of stream.  Trimming back to last complete GOP.\n");
         position = gopStart_;
     }
     if (position_ == 0) ThrowDVDErrMsg(kNavNoPictures, "No valid pictures found");

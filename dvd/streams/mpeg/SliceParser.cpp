@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dvd/platform/streams/BitReader.h"
+#include "dvd/tree/diagnostics/DebugOutput.h"
 
 namespace slice_parser_internal {
 
@@ -363,7 +364,7 @@ CMPEGSliceParser::CMPEGSliceParser(StreamBitReader* reader, const SliceCodingVal
 }
 
 void CMPEGSliceParser::Fail(const char* message) {
-    if (message != nullptr) std::printf("%s", message);
+    if (message != nullptr) DebugPrintf("%s", message);
     throw -1;
 }
 
@@ -414,7 +415,7 @@ int32_t CMPEGSliceParser::Slice(SliceResult* result, int32_t expectedMacroblocks
                 }
                 if (expected_ > 0 && counted_ == expected_) {
                     result_.fault = 2;
-                    std::printf(
+                    DebugPrintf(
                         "CMPEGSliceParser::slice() - unable to find next start code - all macroblocks "
                         "accounted for\n");
                     reader_->AlignToByte();
@@ -556,7 +557,7 @@ void CMPEGSliceParser::Macroblock() {
         if (codedBlockPattern_ & (1u << (blocksPerMacroblock_ - 1 - i))) Block(i, type.intra);
 
     if (values_.pictureCodingType == 4) {
-        std::printf("D picture end_of_macroblock bit\n");
+        DebugPrintf("D picture end_of_macroblock bit\n");
         Bits(1);
     }
 }
@@ -667,7 +668,7 @@ void CMPEGSliceParser::Coefficients(int32_t index, bool intra, int32_t i) {
             if (i > 63) damage = outOfBounds;
         }
         if (damage != nullptr) {
-            std::printf("%s", damage);
+            DebugPrintf("%s", damage);
             PrepareRepair(index, codeStart, first);
             result_.fault = result_.repairLength > 0 ? 1 : -1;
             Fail(nullptr);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "dvd/tree/diagnostics/DebugOutput.h"
 #include "dvd/vocabulary/SubpictureKeys.h"
 
 namespace {
@@ -503,8 +504,7 @@ int CompileSubpictureScript(std::istream& input, std::ostream& output, uint16_t 
     try {
         parser.Run();
     } catch (const CompilerStop& stop) {
-        std::fprintf(stderr, "%s, near line %d", stop.message, reader.line);
-        std::fflush(stderr);
+        DebugPrintf("%s, near line %d", stop.message, reader.line);
         list.Abandon();
         return 1;
     }

@@ -7,6 +7,7 @@
 
 #include "dvd/schemas/stream/SubpictureParams.h"
 #include "dvd/streams/subpicture/SubpictureCoder.h"
+#include "dvd/tree/diagnostics/DebugOutput.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 
 namespace {
@@ -53,8 +54,7 @@ MetaAssembler::MetaAssembler(Stream::SPUParamsEditorBase& params, std::ostream& 
     try {
         Assemble(params, ntsc);
     } catch (const std::runtime_error& error) {
-        std::printf("   Error: %s\n", error.what());
-        std::fflush(stdout);
+        DebugPrintf("   Error: %s\n", error.what());
         errorFlag_ = -1;
     }
 }

@@ -10,6 +10,7 @@
 #include "dvd/platform/streams/RingStream.h"
 #include "dvd/platform/streams/tests/MemoryStream.h"
 #include "dvd/streams/ElementaryAudio.h"
+#include "dvd/tree/diagnostics/tests/DebugCapture.h"
 
 namespace {
 
@@ -309,9 +310,9 @@ TEST(AudioParserAc3, RecordWithoutUsableRateKeepsFrameSpacing) {
             for (size_t at = 0; at < bytes.size(); at += 784) bytes[at + 13] = 0; // word 6 := 0
         MemoryStream file(bytes);
         ac3_stream ac3(&file);
-        ::testing::internal::CaptureStdout();
+        debugcapture::Start();
         ASSERT_EQ(ac3.Parse(), 0);
-        const std::string out = ::testing::internal::GetCapturedStdout();
+        const std::string out = debugcapture::Take();
         EXPECT_EQ(out, rate == 0 ? "Error parsing time stamp.\n" : "");
         EXPECT_EQ(ac3.GetTimecodeMode(), 0);
         EXPECT_EQ(ac3.GetFrameSize(), 784);

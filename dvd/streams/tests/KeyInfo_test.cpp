@@ -22,6 +22,7 @@
 #include "dvd/streams/MPEGKeyInfo.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/diagnostics/KV_X.h"
+#include "dvd/tree/diagnostics/tests/DebugCapture.h"
 
 namespace {
 
@@ -114,14 +115,14 @@ protected:
     static void Read(const std::string& path, MPEGKeyInfo& key, PictureHeaderInfo* picture = nullptr,
                      PictureCodingValues* coding = nullptr) {
         MemoryStream file(Bytes(path));
-        ::testing::internal::CaptureStdout();
+        debugcapture::Start();
         try {
             ReadKeyInfoFromVideoStream(&file, key, picture, coding);
         } catch (...) {
-            ::testing::internal::GetCapturedStdout();
+            debugcapture::Take();
             throw;
         }
-        ::testing::internal::GetCapturedStdout();
+        debugcapture::Take();
     }
     std::string folder_;
 };
@@ -246,7 +247,7 @@ TEST_F(KeyInfo, FilmRateIsRefusedWithItsMessage) {
     const std::string path = Make("film.m2v", "24000/1001", 2, "-c:v mpeg2video -threads 1 -f mpeg2video");
     MemoryStream file(Bytes(path));
     MPEGKeyInfo key;
-    ::testing::internal::CaptureStdout();
+    debugcapture::Start();
     int32_t code = 0;
     std::string why;
     try {
@@ -256,8 +257,8 @@ TEST_F(KeyInfo, FilmRateIsRefusedWithItsMessage) {
         why = e.what();
         EXPECT_EQ(e.GetDomain(), kDomainDVD);
     }
-    // The reason travels with the error instead of a line of its own on standard output.
-    const std::string out = ::testing::internal::GetCapturedStdout();
+    // The reason travels with the error instead of a line of its own.
+    const std::string out = debugcapture::Take();
     EXPECT_EQ(out.find("GetKeyInfoFromMPEG"), std::string::npos) << out;
     EXPECT_EQ(code, kKeyInfoRateNotSupported);
     EXPECT_EQ(why, "the picture rate 23.976 a second is not supported");
@@ -309,13 +310,13 @@ TEST_F(KeyInfo, StillsMpeg1AndRefusedStreams) {
     MemoryStream file(cut);
     MPEGKeyInfo key;
     std::string text;
-    ::testing::internal::CaptureStdout();
+    debugcapture::Start();
     try {
         ReadKeyInfoFromStream(&file, key, nullptr, nullptr);
     } catch (const KV_X& e) {
         text = e.what();
     }
-    ::testing::internal::GetCapturedStdout();
+    debugcapture::Take();
     EXPECT_EQ(text, "Error parsing group_start_code");
 }
 
@@ -331,13 +332,13 @@ TEST_F(KeyInfoDrive, PathForm) {
         host + "' 2>&1");
     MPEGKeyInfo key;
     std::string failure;
-    ::testing::internal::CaptureStdout();
+    debugcapture::Start();
     try {
         ReadKeyInfoFromPath("T:\\p.m2v", key, nullptr, nullptr);
     } catch (const std::exception& e) {
         failure = e.what();
     }
-    ::testing::internal::GetCapturedStdout();
+    debugcapture::Take();
     EXPECT_EQ(failure, "");
     EXPECT_EQ(key.frameRateCode, 1);
     EXPECT_EQ(key.width, 720);

@@ -17,6 +17,7 @@
 #include "dvd/streams/mpeg/tests/MpegOutside.h"
 #include "dvd/streams/tests/StreamTestSupport.h"
 #include "dvd/tree/diagnostics/KV_X.h"
+#include "dvd/tree/diagnostics/tests/DebugCapture.h"
 
 namespace avtree_stream_tests {
 
@@ -101,12 +102,12 @@ protected:
 TEST_F(AVTreeStream, ImportAndNavigationMatchTheFile) {
     const std::vector<uint8_t>& bytes = Media().m2v;
     Write("x.m2v", bytes);
-    testing::internal::CaptureStdout();
+    debugcapture::Start();
     auto stream = Import("x.m2v", false);
     MemoryStream memory(bytes);
     EXPECT_EQ(stream->GetStreamInfo().GetMissingSeqHdr(), !HasSequenceHeaderBeforeGOPs(memory));
     stream->BuildNavigation(nullptr, nullptr);
-    testing::internal::GetCapturedStdout();
+    debugcapture::Take();
     EXPECT_NEAR(stream->GetStreamInfo().GetDuration(), 60 * 1001.0 / 30000.0, 1e-9);
     EXPECT_EQ(stream->GetStreamInfo().GetSize(), bytes.size());
     // The containers went to the parameter data file named after the session folder.
@@ -154,9 +155,9 @@ TEST_F(AVTreeStream, ImportAndNavigationMatchTheFile) {
 
 TEST_F(AVTreeStream, EntryPointsPreferTheEarlierOnATie) {
     Write("x.m2v", Media().m2v);
-    testing::internal::CaptureStdout();
+    debugcapture::Start();
     auto stream = Import("x.m2v");
-    testing::internal::GetCapturedStdout();
+    debugcapture::Take();
     stream->OpenNavigation();
     const auto& entries = stream->GetNavigationParams().GetSeqHeaders(false).Units();
     ASSERT_GE(entries.size(), 4u);
@@ -200,9 +201,9 @@ TEST_F(AVTreeStream, EntryPointsPreferTheEarlierOnATie) {
 TEST_F(AVTreeStream, WriteRangeAndSizes) {
     const std::vector<uint8_t>& bytes = Media().m2v;
     Write("x.m2v", bytes);
-    testing::internal::CaptureStdout();
+    debugcapture::Start();
     auto stream = Import("x.m2v");
-    testing::internal::GetCapturedStdout();
+    debugcapture::Take();
     multi_rt_stream out(false);
     double end = 0;
     stream->WriteRange(out, 0, end);
@@ -250,7 +251,7 @@ TEST_F(AVTreeStream, VideoFormatComesFromTheTVSystem) {
 TEST_F(AVTreeStream, BadImportsAreRefused) {
     // A still picture imported as video.
     Write("s.m2v", Media().still);
-    testing::internal::CaptureStdout();
+    debugcapture::Start();
     {
         SetPartFile(summary.AddStream(1, 0x10001, "still"), File("s.m2v"), Folder());
         session = MakeSession(summary, Folder());
@@ -270,7 +271,7 @@ TEST_F(AVTreeStream, BadImportsAreRefused) {
         stream.UpdateFromSource(FileSpec(File("z.m2v")));
         EXPECT_EQ(stream.GetStreamInfo().GetDuration(), 0.0);
     }
-    testing::internal::GetCapturedStdout();
+    debugcapture::Take();
 }
 
 } // namespace avtree_stream_tests
@@ -345,10 +346,10 @@ TEST_F(EncoderStreamFile, EncodedFileGivesDurationAndWriteRangeIsRefused) {
     session->MakeStream(session, 1, handle);
     ASSERT_NE(dynamic_cast<MPVEncoderStream*>(handle.Get()), nullptr);
     MPVEncoderStream stream(session, 1);
-    testing::internal::CaptureStdout();
+    debugcapture::Start();
     stream.UpdateFromSource(FileSpec(File("e.m2v")));
     stream.BuildNavigation(nullptr, nullptr);
-    testing::internal::GetCapturedStdout();
+    debugcapture::Take();
     EXPECT_NEAR(stream.GetDuration(), 60 * 1001.0 / 30000.0, 1e-9);
     multi_rt_stream out(false);
     double end = 0;

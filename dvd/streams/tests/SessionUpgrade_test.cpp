@@ -18,6 +18,7 @@
 #include "dvd/streams/SessionUpgrade.h"
 #include "dvd/streams/tests/StreamTestSupport.h"
 #include "dvd/tree/AVTree.h"
+#include "dvd/tree/diagnostics/tests/DebugCapture.h"
 #include "dvd/tree/formats/TreeText.h"
 #include "dvd/tree/undo/TreeCache.h"
 
@@ -274,9 +275,9 @@ TEST_F(SessionUpgrade, AVersion5FileConvertsKeepsABackupAndSavesAsVersion6) {
 
     Summary summary;
     ReferTo(summary, path);
-    testing::internal::CaptureStdout();
+    debugcapture::Start();
     auto session = MakeSession(summary, Folder());
-    const std::string printed = testing::internal::GetCapturedStdout();
+    const std::string printed = debugcapture::Take();
     EXPECT_EQ(printed, "Updating session " + path + " from version 5 to version 6\n");
     ASSERT_TRUE(session->IsLoaded());
     EXPECT_TRUE(session->IsConverted());
@@ -291,9 +292,9 @@ TEST_F(SessionUpgrade, AVersion5FileConvertsKeepsABackupAndSavesAsVersion6) {
 
     Summary fresh;
     ReferTo(fresh, path);
-    testing::internal::CaptureStdout();
+    debugcapture::Start();
     auto reread = MakeSession(fresh, Folder());
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(debugcapture::Take(), "");
     ASSERT_TRUE(reread->IsLoaded());
     EXPECT_FALSE(reread->IsConverted());
     ExpectConverted(*reread, File("tone.wav"), wavDate);
@@ -306,9 +307,9 @@ TEST_F(SessionUpgrade, AConvertedDTSStreamInAMultiplexedFileHasNoStreamObject) {
     WriteText(path, *MakeVersion5());
     Summary summary;
     ReferTo(summary, path);
-    testing::internal::CaptureStdout();
+    debugcapture::Start();
     auto session = MakeSession(summary, Folder());
-    testing::internal::GetCapturedStdout();
+    debugcapture::Take();
     DVDStream stream;
     EXPECT_EQ(Outcome([&] { session->MakeStream(session, 2, stream); }), "KV_X DVer -19801");
 }
@@ -320,9 +321,9 @@ TEST_F(SessionUpgrade, ABackupShortensLongNamesAndAnExistingBackupIsKept) {
     const std::string original = ReadBytes(path);
     Summary summary;
     ReferTo(summary, path);
-    testing::internal::CaptureStdout();
+    debugcapture::Start();
     MakeSession(summary, Folder());
-    testing::internal::GetCapturedStdout();
+    debugcapture::Take();
     EXPECT_EQ(ReadBytes(File("abcdefghijklmnopqrstuvwx.ses.v5")), original);
 
     const std::string other = File("movie.ses");
@@ -330,9 +331,9 @@ TEST_F(SessionUpgrade, ABackupShortensLongNamesAndAnExistingBackupIsKept) {
     WriteBytes(File("movie.ses.v5"), "older backup");
     Summary second;
     ReferTo(second, other);
-    testing::internal::CaptureStdout();
+    debugcapture::Start();
     auto session = MakeSession(second, Folder());
-    testing::internal::GetCapturedStdout();
+    debugcapture::Take();
     EXPECT_TRUE(session->IsConverted());
     EXPECT_EQ(ReadBytes(File("movie.ses.v5")), "older backup");
 }
@@ -347,12 +348,12 @@ TEST_F(SessionUpgrade, VersionsBelowFiveAreRefusedAfterTheLineAndTheBackup) {
         Summary summary;
         ReferTo(summary, path);
         const std::string before = roottest::TreeText(*summary.root);
-        testing::internal::CaptureStdout();
+        debugcapture::Start();
         EXPECT_EQ(Outcome([&] { MakeSession(summary, Folder()); }), "KV_X DVer -19813");
         // The refusal's own report follows the line.
         const std::string line =
             "Updating session " + path + " from version " + std::to_string(version) + " to version 6\n";
-        EXPECT_EQ(testing::internal::GetCapturedStdout().substr(0, line.size()), line);
+        EXPECT_EQ(debugcapture::Take().substr(0, line.size()), line);
         EXPECT_EQ(ReadBytes(path + ".v" + std::to_string(version)), original);
         EXPECT_EQ(ReadBytes(path), original);
         EXPECT_EQ(roottest::TreeText(*summary.root), before);
@@ -370,9 +371,9 @@ TEST_F(SessionUpgrade, ASummaryConvertsInPlaceOrStaysAsItWas) {
         holder.root = legacy;
         holder.editor = Stream::SessionFileEditor(legacy->AsMultiNode(), nullptr);
         ReferTo(holder, missing);
-        testing::internal::CaptureStdout();
+        debugcapture::Start();
         auto session = MakeSession(holder, Folder());
-        const std::string printed = testing::internal::GetCapturedStdout();
+        const std::string printed = debugcapture::Take();
         EXPECT_EQ(printed.find("Updating session "), 0u) << printed;
         EXPECT_NE(printed.find(" from version 5 to version 6\n"), std::string::npos) << printed;
         EXPECT_TRUE(session->IsConverted());
@@ -392,9 +393,9 @@ TEST_F(SessionUpgrade, ASummaryConvertsInPlaceOrStaysAsItWas) {
         ReferTo(holder, missing);
         std::filesystem::remove(HostOf(File("tone.wav")));
         const std::string before = roottest::TreeText(*legacy);
-        testing::internal::CaptureStdout();
+        debugcapture::Start();
         EXPECT_EQ(Outcome([&] { MakeSession(holder, Folder()); }), "KV_X MFer -16019");
-        testing::internal::GetCapturedStdout();
+        debugcapture::Take();
         EXPECT_EQ(roottest::TreeText(*legacy), before);
         EXPECT_EQ(legacy->GetNameText(), "SessionFile");
     }
@@ -434,10 +435,10 @@ TEST_F(SessionUpgrade, BadVersion5FilesGiveErrorsAndLeaveTheFile) {
         summary.AddStream(9, 0x30001, "kept");
         ReferTo(summary, path);
         const std::string before = roottest::TreeText(*summary.root);
-        testing::internal::CaptureStdout();
+        debugcapture::Start();
         CountedPtr<DVDBaseSession> session;
         EXPECT_EQ(Outcome([&] { session = MakeSession(summary, Folder()); }), c.outcome);
-        testing::internal::GetCapturedStdout();
+        debugcapture::Take();
         EXPECT_EQ(ReadBytes(path), original);
         EXPECT_EQ(ReadBytes(path + ".v5"), original);
         if (std::string(c.outcome) != "no error") {
@@ -463,9 +464,9 @@ TEST_F(SessionUpgrade, ACurrentFileIsLeftAlone) {
     const std::string original = ReadBytes(path);
     Summary summary;
     ReferTo(summary, path);
-    testing::internal::CaptureStdout();
+    debugcapture::Start();
     auto session = MakeSession(summary, Folder());
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(debugcapture::Take(), "");
     ASSERT_TRUE(session->IsLoaded());
     EXPECT_FALSE(session->IsConverted());
     EXPECT_FALSE(Exists(File("movie.ses.v6")));

@@ -18,6 +18,7 @@
 #include "dvd/streams/tests/StreamTestSupport.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/diagnostics/KV_X.h"
+#include "dvd/tree/diagnostics/tests/DebugCapture.h"
 
 namespace stream_import_test {
 
@@ -169,7 +170,7 @@ TEST_F(StreamImport_Streams, DescriptionsAreCopiedWithIDsAndDecoderOffsetsAfterT
                                                   Describe(5, 0x30004, 3), Describe(5, 0x40000, 4, "spu"),
                                                   Describe(7, 0x30001, 5)};
     std::vector<DVDStream> made;
-    handle.ImportStreams(FileSpec(File("m.wav")), list, made, Tickler());
+    handle.ImportFromStreamInfo(FileSpec(File("m.wav")), list, made, Tickler());
     ASSERT_EQ(made.size(), 5u);
     const struct {
         uint32_t id;
@@ -212,7 +213,8 @@ TEST_F(StreamImport_Streams, ARefusedTypeStopsTheImportAndKeepsEarlierStreams) {
                                                       Describe(2, 0x30001, 3)};
         std::vector<DVDStream> made;
         EXPECT_EQ(Outcome([&] {
-                      DVDSession(session).ImportStreams(FileSpec(File("m.wav")), list, made, Tickler());
+                      DVDSession(session).ImportFromStreamInfo(FileSpec(File("m.wav")), list, made,
+                                                               Tickler());
                   }),
                   "KV_X DVer -19011");
         ASSERT_EQ(made.size(), 1u);
@@ -226,9 +228,10 @@ TEST_F(StreamImport_Streams, ADescriptionOfAnUnknownClassLeavesNoStreamFile) {
     auto session = NewSession("s.ses");
     std::vector<Stream::StreamInfoEditor> list = {Describe(2, 0x30001, 1), Describe(3, 0x60000, 2)};
     std::vector<DVDStream> made;
-    EXPECT_EQ(
-        Outcome([&] { session->ImportStreams(session, FileSpec(File("m.wav")), list, made, Tickler()); }),
-        "KV_X DVer -19801");
+    EXPECT_EQ(Outcome([&] {
+                  session->ImportFromStreamInfo(session, FileSpec(File("m.wav")), list, made, Tickler());
+              }),
+              "KV_X DVer -19801");
     EXPECT_EQ(made.size(), 1u);
     EXPECT_EQ(session->GetStreamCount(), 1u);
     EXPECT_FALSE(session->HasStream(2));
@@ -337,7 +340,7 @@ TEST_F(StreamImport_MPEG, ADescriptionOfAProgramStreamParsesTheMediaFile) {
     auto session = NewSession("s.ses");
     std::vector<Stream::StreamInfoEditor> list = {Describe(2, 0x30000, 1, "first"), Describe(9, 0x10003, 2)};
     std::vector<DVDStream> made;
-    session->ImportStreams(session, FileSpec(File("ps.mpg")), list, made, Tickler());
+    session->ImportFromStreamInfo(session, FileSpec(File("ps.mpg")), list, made, Tickler());
     ASSERT_EQ(made.size(), 3u);
     EXPECT_EQ(made[0].GetName(), "first");
     EXPECT_EQ(made[1].GetStreamClassType(), 0x10003u);
@@ -385,11 +388,11 @@ TEST_F(StreamImport_MPEG, AFailedOrEmptyParseLeavesNoNewStreamFile) {
     }
     EXPECT_EQ(cancel.reports, 3);
     // Ending the failed parse fails again: the console gets the line and the clean-up goes on.
-    testing::internal::CaptureStdout();
+    debugcapture::Start();
     std::vector<DVDStream> made;
     EXPECT_EQ(Outcome([&] { handle.ImportFile(FileSpec(File("slices.m2v")), 6, 0, made, Tickler()); }),
               "KV_X DVer -20400");
-    const std::string console = testing::internal::GetCapturedStdout();
+    const std::string console = debugcapture::Take();
     EXPECT_NE(console.find("Exception DVD err in ~MyMPEGMapBuilder()\n"), std::string::npos) << console;
     EXPECT_EQ(session->GetStreamCount(), 1u);
 }

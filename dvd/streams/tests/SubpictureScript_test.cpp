@@ -16,6 +16,7 @@
 #include "dvd/streams/subpicture/SubpictureScript.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/diagnostics/KV_X.h"
+#include "dvd/tree/diagnostics/tests/DebugCapture.h"
 #include "dvd/tree/undo/UndoLog.h"
 
 namespace {
@@ -198,9 +199,9 @@ TEST_F(ScriptParams, RuntimeErrorIsPrintedAndSetsTheFlag) {
     ScriptRefusingBuffer refusing;
     std::ostream script(&refusing);
     script.exceptions(std::ios::badbit);
-    testing::internal::CaptureStdout();
+    debugcapture::Start();
     MetaAssembler assembler(params, script, true, nullptr);
-    const std::string printed = testing::internal::GetCapturedStdout();
+    const std::string printed = debugcapture::Take();
     EXPECT_EQ(assembler.ErrorFlag(), -1);
     EXPECT_EQ(printed.rfind("   Error: ", 0), 0u) << printed;
     EXPECT_EQ(printed.back(), '\n');
@@ -280,17 +281,17 @@ TEST(SubpictureCompiler, RefusedScriptsReportTheLineAndTheNextCompileStartsClean
          6},
     };
     for (const Case& c : cases) {
-        testing::internal::CaptureStderr();
+        debugcapture::Start();
         int result = 0;
         const ScriptBytes left = ScriptCompiled(c.script, 0, &result);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message) << c.script;
+        EXPECT_EQ(debugcapture::Take(), c.message) << c.script;
         EXPECT_EQ(result, 1) << c.script;
         EXPECT_EQ(left.size(), c.bytesLeft) << c.script;
     }
     // A refused script with commands collected and a sequence pending leaves nothing behind.
-    testing::internal::CaptureStderr();
+    debugcapture::Start();
     ScriptCompiled("CMD_START 0 STA_DSP CMD_END CMD_START 5 STP_DSP SET_COLOR (1", 0);
-    testing::internal::GetCapturedStderr();
+    debugcapture::Take();
     EXPECT_EQ(ScriptCompiled("CMD_START 0 STA_DSP CMD_END", 100),
               (ScriptBytes{0x00, 0x00, 0x00, 0x64, 0x01, 0xFF}));
 }
@@ -312,9 +313,9 @@ TEST(SubpictureCompiler, LongListsAreReadWithoutRecursionAndTheStateLimitRefuses
     };
     EXPECT_EQ(ScriptCompiled(change(50), 0, &result).size(), 4u + 3u + 50u * 4u + 1u);
     EXPECT_EQ(result, 0);
-    testing::internal::CaptureStderr();
+    debugcapture::Start();
     EXPECT_TRUE(ScriptCompiled(change(100000), 0, &result).empty());
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "pcyacc internal stack overflow, near line 1");
+    EXPECT_EQ(debugcapture::Take(), "pcyacc internal stack overflow, near line 1");
     EXPECT_EQ(result, 1);
 }
 
@@ -329,10 +330,10 @@ TEST(SubpictureCompiler, AnyTextGivesZeroOrOne) {
                                  "CMD_START 0 STA_DSP CMD_END }",
                                  "CMD_START 99999999999999999999 STA_DSP CMD_END"};
     for (const char* text : texts) {
-        testing::internal::CaptureStderr();
+        debugcapture::Start();
         int result = -1;
         ScriptCompiled(text, 0, &result);
-        testing::internal::GetCapturedStderr();
+        debugcapture::Take();
         EXPECT_TRUE(result == 0 || result == 1) << text;
     }
 }

@@ -158,6 +158,24 @@ bool DescribeDownstream(IPin* pin, MediaInfo& info, int depth) {
     return any;
 }
 
+// The display aspect (horizontal << 16 | vertical) of the second video block the pin offers for the
+// subtype, when its connection took the plain block that has none; 0 when it offers none.
+uint32_t OfferedAspect(IPin* pin, const dshow::Guid& subtype) {
+    Ref<dshow::IEnumMediaTypes> types;
+    if (com::Failed(pin->EnumMediaTypes(types.Out())) || !types) return 0;
+    uint32_t aspect = 0;
+    dshow::MediaType* next = nullptr;
+    while (aspect == 0 && types->Next(1, &next, nullptr) == com::kSOk && next) {
+        VideoStreamInfo offered;
+        if (next->formatType == dshow::kFormatVideoInfo2 && next->subtype == subtype &&
+            VideoEntry(*next, true, kMediaUnknown, offered))
+            aspect = offered.aspect;
+        dshow::DeleteMediaType(next);
+        next = nullptr;
+    }
+    return aspect;
+}
+
 // Graphs are short chains; the depth bound keeps a looped graph from running away.
 constexpr int kMaxDescribeDepth = 16;
 
@@ -181,6 +199,7 @@ bool DescribePin(IPin* pin, MediaInfo& info, int depth) {
     bool videoMade = false;
     bool audioMade = false;
     const MediaKind k = ClassifyMediaType(type, &video, &audio, false, &videoMade, &audioMade);
+    if (videoMade && video.aspect == 0) video.aspect = OfferedAspect(pin, type.subtype);
     dshow::FreeMediaType(type);
     UpdateKind(info, k);
     if (videoMade) {

@@ -24,6 +24,7 @@
 #include "dvd/transcode/pipes/EncoderParams.h"
 #include "dvd/transcode/pipes/EncoderPlugin.h"
 #include "dvd/transcode/pipes/TranscoderRegistry.h"
+#include "dvd/tree/diagnostics/DebugOutput.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "outside/com/Com.h"
 
@@ -292,7 +293,7 @@ void MotionMenuBuilder::StartBuild() {
     encoder->Start();
     totalFrames = uint32_t(std::max<int64_t>(0, current->GetFrameCount()));
     framesDone = 0;
-    std::printf("Start Building Motion Menu\n");
+    DebugPrintf("Start Building Motion Menu\n");
 }
 
 bool MotionMenuBuilder::SetupEncoder() {
@@ -356,7 +357,7 @@ void MotionMenuBuilder::Finish() {
         }
     }
     compiled = true;
-    std::printf("Finished Building Motion Menu\n");
+    DebugPrintf("Finished Building Motion Menu\n");
 }
 
 void MotionMenuBuilder::AbortBuild(bool rebuild) {
@@ -370,10 +371,10 @@ void MotionMenuBuilder::AbortBuild(bool rebuild) {
         }
     }
     DeleteChain();
-    std::printf("Building Motion Menu Aborted!\n");
+    DebugPrintf("Building Motion Menu Aborted!\n");
     if (rebuild && current) {
         const uint32_t attempts = uint32_t(std::max(1, current->attemptCount));
-        std::printf("Delay before rebuilding Motion Menu: %u\n",
+        DebugPrintf("Delay before rebuilding Motion Menu: %u\n",
                     unsigned(current->attemptTotal / attempts / 1000));
     }
 }

@@ -26,6 +26,7 @@
 #include "dvd/transcode/motionmenu/MotionMenuInputReader.h"
 #include "dvd/transcode/pipes/QTFrameReader.h"
 #include "dvd/tree/diagnostics/DebugLog.h"
+#include "dvd/tree/diagnostics/DebugOutput.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 
 namespace MotionMenu {
@@ -445,7 +446,7 @@ int64_t MotionMenuCompositor::Process(OpenTickler progress, int64_t count) {
         ++produced;
         std::string line = "Motion Menu Frame: " + std::to_string(nextFrameId) + " Pending: ";
         for (int32_t ready : pending) line += std::to_string(ready) + " ";
-        std::printf("%s\n", line.c_str());
+        DebugPrintf("%s\n", line.c_str());
         if (produced >= count) break;
     }
     return produced;

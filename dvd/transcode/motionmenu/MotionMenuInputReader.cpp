@@ -16,6 +16,7 @@
 #include "dvd/platform/system/Locks.h"
 #include "dvd/platform/text/TextConversion.h"
 #include "dvd/tree/diagnostics/DebugLog.h"
+#include "dvd/tree/diagnostics/DebugOutput.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "outside/com/Com.h"
 
@@ -361,7 +362,7 @@ void MotionMenuInputReader::ReadDuration() {
     Check(seeking->GetDuration(&duration), dshow::kIidIMediaSeeking);
     end = double(duration) * 1e-7;
     selectedEnd = end;
-    std::printf("Source Duration: %s : %s\n", path.c_str(), Seconds(end).c_str());
+    DebugPrintf("Source Duration: %s : %s\n", path.c_str(), Seconds(end).c_str());
 }
 
 void MotionMenuInputReader::SetupCallbacks() {
@@ -645,7 +646,7 @@ void MotionMenuInputReader::Complete(dshow::IBaseFilter* filter) {
     }
     dshow::FilterInfo info;
     if (com::Succeeded(filter->QueryFilterInfo(&info)) && info.graph) info.graph->Release();
-    std::printf("Filter Complete: %s\n", WideToNarrow(info.name).c_str());
+    DebugPrintf("Filter Complete: %s\n", WideToNarrow(info.name).c_str());
     std::vector<dshow::Ref<dshow::IPin>> pins;
     Check(dshow::ListPins(filter, pins), dshow::kIidIBaseFilter);
     bool renderer = true;
@@ -679,7 +680,7 @@ void MotionMenuInputReader::Rewind() {
 }
 
 void MotionMenuInputReader::Seek() {
-    std::printf("Start/Stop times: %s : %s//%s\n", path.c_str(), Seconds(selectedStart).c_str(),
+    DebugPrintf("Start/Stop times: %s : %s//%s\n", path.c_str(), Seconds(selectedStart).c_str(),
                 Seconds(selectedEnd).c_str());
     if (!seeking) Raise(dshow::kVfwENotInGraph, dshow::kIidIMediaSeeking);
     int64_t current = int64_t(selectedStart * 1e7);

@@ -25,7 +25,8 @@ inline constexpr int32_t kFramePicture = 3;
 inline constexpr int32_t kDecodeMaxWidth = 1920;
 inline constexpr int32_t kDecodeMaxHeight = 1152;
 
-// Receives each diagnostic line: toError selects the process's standard error over its standard output.
+// Receives each diagnostic line; toError marks an error line (the default sink writes both to the
+// engine's debug output).
 using DecodeDiagnosticSink = void (*)(bool toError, const char* text);
 
 struct Mpeg2DecodeState {

@@ -7,6 +7,7 @@
 
 #include "dvd/platform/streams/rt_stream.h"
 #include "dvd/platform/system/SimpleException.h"
+#include "dvd/tree/diagnostics/DebugOutput.h"
 
 namespace {
 
@@ -52,8 +53,9 @@ void SwitchToEndCodes(Mpeg2DecodeState& s) {
     s.packetRemaining = INT32_MAX;
 }
 
-void DefaultDiagnostic(bool toError, const char* text) {
-    std::fputs(text, toError ? stderr : stdout);
+// Both kinds of line go to the engine's debug output, never the caller's standard streams.
+void DefaultDiagnostic(bool /*toError*/, const char* text) {
+    DebugWrite(text);
 }
 
 } // namespace

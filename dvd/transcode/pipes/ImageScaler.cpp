@@ -1,6 +1,7 @@
 // The image scaler filter.
 #include "dvd/transcode/pipes/ImageScaler.h"
 
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -17,13 +18,26 @@ void ImageScalerFilter::Stop() {}
 
 void ImageScalerFilter::ComputeCrop() {
     const FrameCrop crop = ComputeFrameCrop(sourceWidth, sourceHeight, targetWidth, targetHeight);
-    sameSize = crop.sameSize;
-    cropRows = crop.cropRows;
+    sameSize = crop.sameSize && !letterbox;
+    cropRows = crop.cropRows && !letterbox;
     cropTop = crop.cropTop;
     cropBottom = crop.cropBottom;
 }
 
 void ImageScalerFilter::DrawFrame(WinPIPixmap* source, WinPIPixmap* destination) {
+    if (letterbox) {
+        // The band keeps the source's 16:9 shape on the 4:3 picture: three quarters of the rows,
+        // an even number of them, starting on an even row.
+        const int32_t band = (targetHeight * 3 / 4) & ~1;
+        const int32_t top = ((targetHeight - band) / 2) & ~1;
+        destination->Lock();
+        for (int32_t y = 0; y < destination->GetHeight(); ++y)
+            std::memset(destination->GetRowPointer(uint16_t(y)), 0, size_t(destination->GetWidth()) * 3);
+        destination->Unlock();
+        destination->Draw(source, PixelRect::FromEdges(0, top, targetWidth, top + band),
+                          PixelRect::FromEdges(0, 0, sourceWidth, sourceHeight), 0);
+        return;
+    }
     FrameCrop crop;
     crop.sameSize = sameSize;
     crop.cropRows = cropRows;

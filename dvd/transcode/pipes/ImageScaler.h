@@ -30,6 +30,9 @@ public:
     int32_t sourceWidth = 0;
     int32_t targetHeight = 0;
     int32_t targetWidth = 0;
+    // A wide (16:9) source into a 4:3 picture: scaled into the middle three quarters of the rows,
+    // black above and below, instead of onto the whole picture.
+    bool letterbox = false;
     bool sameSize = false;
     bool cropRows = false;
     int32_t cropTop = 0;

@@ -20,6 +20,7 @@
 #include "dvd/transcode/pipes/ImageScaler.h"
 #include "dvd/transcode/pipes/QTFrameReader.h"
 #include "dvd/transcode/pipes/TranscoderRegistry.h"
+#include "dvd/tree/diagnostics/DebugOutput.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 
 namespace {
@@ -220,7 +221,7 @@ void M2VPluginTranscoder::RunChain(TesmarPipes::FrameReaderFilterSyncBase& reade
     }
     PluginEncoderParam& vcd = Param(params, 106);
     if (mpeg2 == 0 && vcd.IsSupported() && vcd.Get() != 0 && bitRate > kConstrainedVcdBitRate) {
-        std::printf("M2VPluginTranscoder::Transcode : The VCD bitrate is constrained from %d to 1151929 \n",
+        DebugPrintf("M2VPluginTranscoder::Transcode : The VCD bitrate is constrained from %d to 1151929 \n",
                     bitRate);
         bitRate = kConstrainedVcdBitRate;
     }
@@ -258,6 +259,7 @@ void M2VPluginTranscoder::RunChain(TesmarPipes::FrameReaderFilterSyncBase& reade
     scaler->sourceHeight = reader.height;
     scaler->targetWidth = Param(params, 4).Get();
     scaler->targetHeight = Param(params, 5).Get();
+    scaler->letterbox = letterbox;
     // The queues empty (and the reader lets go of its queue) however the run ends.
     struct Queues {
         FrameReaderFilterSyncBase& reader;

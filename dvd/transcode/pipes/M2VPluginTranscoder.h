@@ -57,6 +57,8 @@ public:
     M2VProgressCallback progressCallback = nullptr;
     EncoderPlugin* plugin = nullptr;
     bool progressiveSource = true;
+    // A wide source into a picture that is not: letterboxed (ImageScalerFilter::letterbox).
+    bool letterbox = false;
 };
 
 // The form the engine's stream transcode builds, with its setters.

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "dvd/platform/streams/rt_stream.h"
+#include "dvd/tree/diagnostics/DebugOutput.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 
 namespace TesmarPipes {
@@ -98,8 +99,7 @@ int64_t SRClinterp::Process(OpenTickler /*progress*/, int64_t count) {
         const int32_t spanResult = in->GetReadSpan(&span, &region);
         if (spanResult != 0) ThrowConverterStreamError(spanResult);
         if (span < frameBytes) {
-            std::fputs("SRClinterp::Process - not enough data in src\n", stdout);
-            std::fflush(stdout);
+            DebugWrite("SRClinterp::Process - not enough data in src\n");
             return done;
         }
         const auto* next = static_cast<const uint8_t*>(region);

@@ -14,6 +14,7 @@
 #include "dvd/files/SupportFiles.h"
 #include "dvd/platform/streams/BufferedStream.h"
 #include "dvd/platform/streams/rt_stream.h"
+#include "dvd/tree/diagnostics/DebugOutput.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "outside/win32/CRuntime.h"
 
@@ -59,8 +60,8 @@ std::FILE* OpenMpaTable(const std::string& name) {
     const std::string path = TablePath(name);
     std::FILE* file = win32::OpenFileA(path.c_str(), "r");
     if (file == nullptr) {
-        std::fprintf(stderr, "OpenTable: could not find %s\n", path.c_str());
-        std::fprintf(stderr, "Check local directory './%s'\n", name.c_str());
+        DebugPrintf("OpenTable: could not find %s\n", path.c_str());
+        DebugPrintf("Check local directory './%s'\n", name.c_str());
     }
     return file;
 }
@@ -70,8 +71,7 @@ struct MpaFileCloser {
 };
 
 [[noreturn]] void AllocTableError(const std::string& name) {
-    std::printf("Please check bit allocation table %s\n", name.c_str());
-    std::fflush(stdout);
+    DebugPrintf("Please check bit allocation table %s\n", name.c_str());
     ThrowDVDErr(-27901);
 }
 
@@ -104,16 +104,14 @@ std::vector<double> ReadAbsThreshold(int32_t number) {
     const std::string name = "absthr_" + std::to_string(number);
     std::unique_ptr<std::FILE, MpaFileCloser> file(OpenMpaTable(name));
     if (!file) {
-        std::printf("Please check %s table\n", name.c_str());
-        std::fflush(stdout);
+        DebugPrintf("Please check %s table\n", name.c_str());
         ThrowDVDErr(-27909);
     }
     char line[81];
     long tableNumber = -1;
     if (std::fgets(line, sizeof line, file.get()) == nullptr ||
         std::sscanf(line, "table %ld", &tableNumber) != 1 || tableNumber != number) {
-        std::printf("error in absthr table %s", name.c_str());
-        std::fflush(stdout);
+        DebugPrintf("error in absthr table %s", name.c_str());
         ThrowDVDErr(-27910);
     }
     std::vector<double> energies(kMpaLines);
@@ -121,8 +119,7 @@ std::vector<double> ReadAbsThreshold(int32_t number) {
         float db = 0;
         if (std::fgets(line, sizeof line, file.get()) == nullptr || std::sscanf(line, "%f", &db) != 1 ||
             !std::isfinite(db)) {
-            std::printf("error in absthr table %s", name.c_str());
-            std::fflush(stdout);
+            DebugPrintf("error in absthr table %s", name.c_str());
             ThrowDVDErr(-27910);
         }
         // dB SPL to the energy of a spectral line, full scale (96 dB) giving a Hann-windowed
@@ -379,7 +376,7 @@ public:
     }
     void Put(uint32_t value, int32_t bits) {
         if (bits > 32) {
-            std::printf("Cannot read or write more than %d bits at a time.\n", 32);
+            DebugPrintf("Cannot read or write more than %d bits at a time.\n", 32);
             return;
         }
         for (int32_t i = bits - 1; i >= 0; --i) {
@@ -694,7 +691,7 @@ void EncodeMpaFrame(MPAEncoderState& s) {
                     for (int32_t k = 0; k < 3; ++k) {
                         const double x = s.subband[ch][blk][gr + k][sb] / factor;
                         if (std::fabs(x) > 1.0)
-                            std::printf("Not scaled properly %d %d %d %d\n", ch, blk, gr + k, sb);
+                            DebugPrintf("Not scaled properly %d %d %d %d\n", ch, blk, gr + k, sb);
                         const double q = std::floor(double(e.steps) * (x + 1.0) / 2.0);
                         code[k] = uint32_t(std::clamp(q, 0.0, double(e.steps - 1)));
                     }
@@ -729,9 +726,8 @@ void StereoPCMMPAEncoder::Configure(int32_t bitRate, int32_t sampleRate) {
     else if (sampleRate == 32000)
         rateIndex = 2;
     if (rateIndex < 0) {
-        std::fprintf(stderr, "SmpFrqIndex: %ld is not a legal sample rate\n", long(sampleRate));
-        std::printf("error, invalid sampling frequency: %d Hz\n", sampleRate);
-        std::fflush(stdout);
+        DebugPrintf("SmpFrqIndex: %ld is not a legal sample rate\n", long(sampleRate));
+        DebugPrintf("error, invalid sampling frequency: %d Hz\n", sampleRate);
         ThrowDVDErr(-27908);
     }
     int32_t index = 0;
@@ -767,8 +763,7 @@ void StereoPCMMPAEncoder::Configure(int32_t bitRate, int32_t sampleRate) {
     s.fraction = slots - s.wholeSlots;
     s.lag = -s.fraction;
     // Each encoding starts from silence with the thresholds of its own rate.
-    std::printf("absthr[][] sampling frequency index: %d\n", rateIndex);
-    std::fflush(stdout);
+    DebugPrintf("absthr[][] sampling frequency index: %d\n", rateIndex);
     const auto threshold = ReadAbsThreshold(rateIndex == 0 ? 1 : rateIndex == 1 ? 2 : 0);
     for (auto& m : s.model) m.Init(sampleRate, threshold);
     for (auto& h : s.history) h.fill(0.0);

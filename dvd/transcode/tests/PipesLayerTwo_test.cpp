@@ -19,6 +19,7 @@
 #include "dvd/transcode/pipes/SampleConverters.h"
 #include "dvd/transcode/pipes/StereoPCMMPAEncoder.h"
 #include "dvd/transcode/tests/PipesTestSupport.h"
+#include "dvd/tree/diagnostics/tests/DebugCapture.h"
 
 using namespace TesmarPipes;
 using pipestest::Raised;
@@ -186,16 +187,16 @@ TEST_F(LayerTwo, TableFileErrors) {
             MakeHostFile(std::string("app/components/tables/") + c.file, c.content);
         else
             std::filesystem::remove(path);
-        testing::internal::CaptureStdout();
+        debugcapture::Start();
         const std::string raised = Raised([&] { StereoPCMMPAEncoder().Configure(192000, c.rate); });
-        const std::string printed = testing::internal::GetCapturedStdout();
+        const std::string printed = debugcapture::Take();
         EXPECT_EQ(raised, c.raised);
         EXPECT_NE(printed.find(c.printed), std::string::npos) << printed;
         MakeHostFile(std::string("app/components/tables/") + c.file, saved);
     }
-    testing::internal::CaptureStderr();
+    debugcapture::Start();
     EXPECT_EQ(Raised([] { StereoPCMMPAEncoder().Configure(192000, 22050); }), "KV_X DVer -27908");
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("SmpFrqIndex: 22050 is not a legal sample rate\n"),
+    EXPECT_NE(debugcapture::Take().find("SmpFrqIndex: 22050 is not a legal sample rate\n"),
               std::string::npos);
     // A rate outside the Layer II table would make a free-format stream.
     EXPECT_EQ(Raised([] { StereoPCMMPAEncoder().Configure(200000, 48000); }), "KV_X DVer -27911");

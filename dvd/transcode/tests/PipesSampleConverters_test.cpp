@@ -21,6 +21,7 @@
 #include "dvd/transcode/pipes/PCMSwapper.h"
 #include "dvd/transcode/pipes/SampleConverters.h"
 #include "dvd/transcode/tests/PipesTestSupport.h"
+#include "dvd/tree/diagnostics/tests/DebugCapture.h"
 
 using namespace TesmarPipes;
 using pipestest::Raised;
@@ -388,11 +389,11 @@ TEST(SRClinterp, FrameSplitAtTheRingEndEndsTheCall) {
     SRClinterp converter;
     StartConverter(converter, 48000, 44100, 2, &in, &out);
     PutBytes(in, {1, 0, 2, 0, 3, 0, 4, 0, 5, 0, 6, 0, 7, 0, 8, 0});
-    testing::internal::CaptureStdout();
+    debugcapture::Start();
     // Frames at ring offsets 2, 6, 10 are whole; the third frame is the next one for output 1 and
     // reaches over the end (offset 14).
     const int64_t done = converter.Process(OpenTickler(), kProcessAll);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "SRClinterp::Process - not enough data in src\n");
+    EXPECT_EQ(debugcapture::Take(), "SRClinterp::Process - not enough data in src\n");
     EXPECT_EQ(done, 3);
     EXPECT_EQ(RingBytes(out).size(), 8u);
 }

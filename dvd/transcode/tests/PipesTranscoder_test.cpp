@@ -19,6 +19,7 @@
 #include "dvd/transcode/pipes/M2VPluginTranscoder.h"
 #include "dvd/transcode/pipes/TranscoderRegistry.h"
 #include "dvd/transcode/tests/DshowTestSupport.h"
+#include "dvd/tree/diagnostics/tests/DebugCapture.h"
 
 using pipestest::Raised;
 
@@ -183,9 +184,9 @@ TEST_F(Transcoder, PalRateAndMpeg1VcdConstraint) {
         M2VMotionPluginTranscoder job;
         job.Init(0, 0, 352, 240, 0, 0);
         job.SetBitRate(2000000);
-        testing::internal::CaptureStdout();
+        debugcapture::Start();
         Transcode(job, "ntsc.mpg", "vcd.m1v");
-        const std::string printed = testing::internal::GetCapturedStdout();
+        const std::string printed = debugcapture::Take();
         EXPECT_EQ(
             printed,
             "M2VPluginTranscoder::Transcode : The VCD bitrate is constrained from 2000000 to 1151929 \n");

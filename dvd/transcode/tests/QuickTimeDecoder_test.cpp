@@ -20,6 +20,7 @@
 #include "dvd/platform/system/tests/OutsideTools.h"
 #include "dvd/transcode/quicktime/QuickTimeDecoder.h"
 #include "dvd/transcode/tests/PcmCompare.h"
+#include "dvd/tree/diagnostics/tests/DebugCapture.h"
 #include "outside/quicktime/MovieControllers.h"
 #include "outside/quicktime/Sound.h"
 #include "outside/quicktime/WindowPorts.h"
@@ -832,9 +833,9 @@ TEST_F(QuickTimeWindowTest, TheWindowHandlesItsOwnMessages) {
     ASSERT_EQ(decoder.CreateVideoWindow(&window, parent, 0, 0, 64, 48, true), 0);
     EXPECT_EQ(win32::SendMessageA(window, win32::kWmEnterSizeMove, 0, 0), 0);
     EXPECT_EQ(win32::SendMessageA(window, win32::kWmExitSizeMove, 0, 0), 0);
-    testing::internal::CaptureStdout();
+    debugcapture::Start();
     EXPECT_EQ(win32::SendMessageA(window, win32::kWmMove, 0, 0), 0);
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("UpdatePort\n"), std::string::npos);
+    EXPECT_NE(debugcapture::Take().find("UpdatePort\n"), std::string::npos);
     // A window moved behind the decoder's back is placed again.
     win32::MoveWindow(window, 1, 1, 10, 10, false);
     ASSERT_EQ(decoder.MoveVideoWindow(0, 0, 64, 48), 0);

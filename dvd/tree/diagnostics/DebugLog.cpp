@@ -1,6 +1,9 @@
 // The process-wide debug log file, the debug switches, and one-value registry reads.
 #include "dvd/tree/diagnostics/DebugLog.h"
 
+#include <cstring>
+#include <mutex>
+
 #include "dvd/files/FileSpec.h"
 #include "dvd/platform/system/ParmDB.h"
 #include "dvd/platform/system/RegistryValue.h"
@@ -30,9 +33,34 @@ void WritePrefix(std::FILE* file) {
                  now.milliseconds);
 }
 
+// The debug output's lines go into the log while it is open (DebugOutput.h): each line with its
+// prefix, the end mark after the newest. The lock keeps the writer and the closing apart.
+std::mutex g_outputMutex;
+bool g_outputAtLineStart = true;
+
+void WriteDebugOutput(const char* text) {
+    std::lock_guard lock(g_outputMutex);
+    std::FILE* file = g_log.file;
+    if (file == nullptr || text == nullptr) return;
+    for (const char* at = text; *at != '\0';) {
+        if (g_outputAtLineStart) WritePrefix(file);
+        const char* end = std::strchr(at, '\n');
+        const std::size_t length = end != nullptr ? std::size_t(end - at) + 1 : std::strlen(at);
+        std::fwrite(at, 1, length, file);
+        g_outputAtLineStart = end != nullptr;
+        at += length;
+    }
+    LogMarkEnd();
+}
+
 void CloseLog() {
+    std::lock_guard lock(g_outputMutex);
+    // Another sink (a test's) stays where it is.
+    const DebugOutputSink previous = SetDebugOutputSink(nullptr);
+    if (previous != &WriteDebugOutput) SetDebugOutputSink(previous);
     if (g_log.file != nullptr) std::fclose(g_log.file);
     g_log.file = nullptr;
+    g_outputAtLineStart = true;
 }
 
 PreferredDecoderSettings g_preferredDecoders;
@@ -53,6 +81,7 @@ CDebugLogFile::CDebugLogFile(const char* path, uint32_t startOffset, uint32_t si
         return;
     }
     LogMarkEnd();
+    SetDebugOutputSink(&WriteDebugOutput);
     const int64_t needed = int64_t{sizeLimit} + kSpareBytes;
     uint64_t freeBytes = 0;
     try {

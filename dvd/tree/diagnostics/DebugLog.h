@@ -14,7 +14,8 @@ struct RegistryKey;
 // back to the start offset. The end mark "----end of log----" always follows the newest line, so
 // a reader of a wrapped log finds the oldest lines after it. The log state is process-wide, not
 // per object: destroying any instance closes the log. Lines written by several threads at once
-// may interleave.
+// may interleave. While the log is open the engine's debug output (DebugOutput.h) is written into it,
+// each line with its prefix.
 class CDebugLogFile {
 public:
     // `path`: a narrow Windows path. Closes a log already open, then opens this one unless the

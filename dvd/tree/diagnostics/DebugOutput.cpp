@@ -5,16 +5,13 @@
 #include <cinttypes>
 #include <cstdarg>
 #include <cstdio>
+#include <ostream>
+#include <streambuf>
+#include <string>
 
 #include "outside/win32/StackWalk.h"
 
 namespace {
-
-// Channels of the debug output: bit 0 standard output, bit 1 standard error, bit 2 the
-// debugger's string output (there is no such channel here: that bit writes nothing).
-constexpr unsigned kChannelStdout = 1;
-constexpr unsigned kChannelStderr = 2;
-constexpr unsigned kChannelMask = kChannelStdout; // no code changes it
 
 constexpr std::size_t kDebugBufferSize = 512;
 constexpr std::size_t kMaxFrames = 128;
@@ -25,10 +22,28 @@ constexpr const char* kDashLine = "---------------------------------------------
 std::atomic<bool> gStackCrawl{false};
 std::atomic<bool> gSymbolsLoaded{false};
 
+// The sink of the debug output; null: the text goes nowhere.
+std::atomic<DebugOutputSink> gSink{nullptr};
+
 void WriteChannels(const char* text) {
-    if (kChannelMask & kChannelStdout) std::fputs(text, stdout);
-    if (kChannelMask & kChannelStderr) std::fputs(text, stderr);
+    if (const DebugOutputSink sink = gSink.load()) sink(text);
 }
+
+// Hands what the debug stream is given on to the sink as it comes (the stream has no buffer of its
+// own, as the standard output it replaces had none that a reader could see).
+class DebugStreamBuffer : public std::streambuf {
+protected:
+    int_type overflow(int_type c) override {
+        if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+        const char text[2] = {traits_type::to_char_type(c), '\0'};
+        WriteChannels(text);
+        return c;
+    }
+    std::streamsize xsputn(const char* text, std::streamsize count) override {
+        if (count > 0) WriteChannels(std::string(text, size_t(count)).c_str());
+        return count;
+    }
+};
 
 void DumpWithSymbols(const win32::StackFrame* frames, std::size_t count) {
     std::string name;
@@ -56,6 +71,20 @@ void DumpWithModules(const win32::StackFrame* frames, std::size_t count) {
 }
 
 } // namespace
+
+DebugOutputSink SetDebugOutputSink(DebugOutputSink sink) noexcept {
+    return gSink.exchange(sink);
+}
+
+void DebugWrite(const char* text) {
+    if (text != nullptr) WriteChannels(text);
+}
+
+std::ostream& DebugStream() {
+    thread_local DebugStreamBuffer buffer;
+    thread_local std::ostream stream(&buffer);
+    return stream;
+}
 
 void DebugPrintf(const char* format, ...) {
     if (format == nullptr) return;

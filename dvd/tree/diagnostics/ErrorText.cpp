@@ -455,3 +455,11 @@ std::string CErrorMessageFinder::GetDefaultMessage() {
                                MessageFileTables::kErrorIntro.GetDefaultText()) +
            GetMessage(kUnknownErrorCode, kDomainHighLevel);
 }
+
+void ThrowTesmarMessageAbout(const TesmarMessage& record, const std::string& subject) {
+    KV_X error(record);
+    CErrorMessageFinder finder;
+    error.SetMessage(finder.GetExceptionMessage(error) + ": " + subject);
+    error.SetFinal(true);
+    throw error;
+}

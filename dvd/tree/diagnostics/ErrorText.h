@@ -78,6 +78,10 @@ private:
     const void* previousCursor_ = nullptr;
 };
 
+// Throws the record's error with the text the C interface shows for it (GetExceptionMessage),
+// followed by ": " and `subject` (what the error is about: a movie, a file), kept final.
+[[noreturn]] void ThrowTesmarMessageAbout(const TesmarMessage& record, const std::string& subject);
+
 // The form the C interface builds; it adds nothing.
 class CWinErrorMessageFinder : public CErrorMessageFinder {
 public:

@@ -32,15 +32,15 @@ bool EditorLink::IsBoundContainer(const EditorBase* editor) noexcept {
 }
 
 void EditorLink::SendNodeRemoved(NotifyBase& receiver, AVTreeMultiNode& node) {
-    receiver.NodeRemoved(ConstEditorBase(&node));
+    receiver.OnTreeGone(ConstEditorBase(&node));
 }
 
-void NotifyBase::NodeRemoved(ConstEditorBase) {}
+void NotifyBase::OnTreeGone(ConstEditorBase) {}
 
-void NotifyRelay::NodeRemoved(ConstEditorBase node) {
+void NotifyRelay::OnTreeGone(ConstEditorBase node) {
     const std::vector<NotifyBase*> receivers = receivers_;
     for (NotifyBase* receiver : receivers) {
-        if (HasReceiver(receiver)) receiver->NodeRemoved(node);
+        if (HasReceiver(receiver)) receiver->OnTreeGone(node);
     }
 }
 

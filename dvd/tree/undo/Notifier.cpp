@@ -24,7 +24,7 @@ void Notifier::Detach() {
     node_.reset();
 }
 
-void Notifier::NodeRemoved(ConstEditorBase node) {
+void Notifier::OnTreeGone(ConstEditorBase node) {
     // Only the attached node's registry sends this receiver the notice; the check keeps a
     // receiver registered elsewhere by its owner attached.
     if (node_ && node_->IsValid() && node.GetNode() == node_->GetNode()) Detach();

@@ -11,7 +11,7 @@ class EditorBase;
 // The node is held through a copy of the editor it was attached with. One thread at a time, as
 // the tree's own notification.
 //
-// When the attached node leaves its document (the node's NodeRemoved notice) the receiver
+// When the attached node leaves its document (the node's OnTreeGone notice) the receiver
 // unregisters and forgets it, and stays unattached until attached again. When the tree is
 // destroyed first, its cache detaches the copied editor, so the destructor touches nothing of it.
 class Notifier : public AVUndo::NotifyBase {
@@ -35,7 +35,7 @@ public:
 
     // The attached node leaving the document: Detach. A derived receiver that overrides this
     // calls it too.
-    void NodeRemoved(ConstEditorBase node) override;
+    void OnTreeGone(ConstEditorBase node) override;
 
 private:
     std::unique_ptr<EditorBase> node_;

@@ -102,7 +102,7 @@ void Deliver(AVTreeMultiNode& node, NotifyRegistry& registry, EditorBase* editor
     const BusyScope busy(registry);
     if (!registry.GetChangedNames().empty()) {
         const NameSet names = registry.TakeChangedNames();
-        registry.ChangedChildren(editor, names);
+        registry.OnValueChanged(editor, names);
     }
     if (!EditorLink::IsBoundContainer(editor)) return;
     if (MatchesSnapshot(node, registry.GetSnapshot())) return;
@@ -132,19 +132,19 @@ void Deliver(AVTreeMultiNode& node, NotifyRegistry& registry, EditorBase* editor
             while (i < before.size() && j < after.size()) {
                 const int order = CompareNoCase(before[i].Text(), after[j].Text());
                 if (order == 0) {
-                    if (isArray) registry.ChildKept(editor, after[j].Text());
+                    if (isArray) registry.OnOtherChange(editor, after[j].Text());
                     ++i;
                     ++j;
                 } else if (order > 0) {
-                    registry.ChildAdded(editor, after[j++].Text());
+                    registry.OnChildInserted(editor, after[j++].Text());
                 } else {
-                    registry.ChildRemoved(editor, before[i++].Text());
+                    registry.OnChildRemoving(editor, before[i++].Text());
                 }
             }
-            while (i < before.size()) registry.ChildRemoved(editor, before[i++].Text());
-            while (j < after.size()) registry.ChildAdded(editor, after[j++].Text());
+            while (i < before.size()) registry.OnChildRemoving(editor, before[i++].Text());
+            while (j < after.size()) registry.OnChildInserted(editor, after[j++].Text());
         } else {
-            for (const NameAtom& name : after) registry.ChildAdded(editor, name.Text());
+            for (const NameAtom& name : after) registry.OnChildInserted(editor, name.Text());
         }
     }
     registry.SetSnapshot(std::move(current));
@@ -155,12 +155,12 @@ void Deliver(AVTreeMultiNode& node, NotifyRegistry& registry, EditorBase* editor
 // ---- Receivers -----------------------------------------------------------------------------------
 
 NotifyBase::~NotifyBase() = default;
-void NotifyBase::ChangedChildren(EditorBase*, const NameSet&) {}
-void NotifyBase::ChildAdded(EditorBase*, const std::string&) {}
-void NotifyBase::ChildKept(EditorBase*, const std::string&) {}
-void NotifyBase::ChildRemoved(EditorBase*, const std::string&) {}
-void NotifyBase::BeginNode(EditorBase*, bool) {}
-void NotifyBase::EndNode(EditorBase*) {}
+void NotifyBase::OnValueChanged(EditorBase*, const NameSet&) {}
+void NotifyBase::OnChildInserted(EditorBase*, const std::string&) {}
+void NotifyBase::OnOtherChange(EditorBase*, const std::string&) {}
+void NotifyBase::OnChildRemoving(EditorBase*, const std::string&) {}
+void NotifyBase::OnBeginChange(EditorBase*, bool) {}
+void NotifyBase::OnEndChange(EditorBase*) {}
 
 NotifyRelay::~NotifyRelay() = default;
 
@@ -172,23 +172,23 @@ NotifyRelay::~NotifyRelay() = default;
         if (HasReceiver(receiver)) receiver->call;                                                           \
     }
 
-void NotifyRelay::ChangedChildren(EditorBase* editor, const NameSet& names) {
-    CORVANE_RELAY(ChangedChildren(editor, names))
+void NotifyRelay::OnValueChanged(EditorBase* editor, const NameSet& names) {
+    CORVANE_RELAY(OnValueChanged(editor, names))
 }
-void NotifyRelay::ChildAdded(EditorBase* editor, const std::string& name) {
-    CORVANE_RELAY(ChildAdded(editor, name))
+void NotifyRelay::OnChildInserted(EditorBase* editor, const std::string& name) {
+    CORVANE_RELAY(OnChildInserted(editor, name))
 }
-void NotifyRelay::ChildKept(EditorBase* editor, const std::string& name) {
-    CORVANE_RELAY(ChildKept(editor, name))
+void NotifyRelay::OnOtherChange(EditorBase* editor, const std::string& name) {
+    CORVANE_RELAY(OnOtherChange(editor, name))
 }
-void NotifyRelay::ChildRemoved(EditorBase* editor, const std::string& name) {
-    CORVANE_RELAY(ChildRemoved(editor, name))
+void NotifyRelay::OnChildRemoving(EditorBase* editor, const std::string& name) {
+    CORVANE_RELAY(OnChildRemoving(editor, name))
 }
-void NotifyRelay::BeginNode(EditorBase* editor, bool changed) {
-    CORVANE_RELAY(BeginNode(editor, changed))
+void NotifyRelay::OnBeginChange(EditorBase* editor, bool changed) {
+    CORVANE_RELAY(OnBeginChange(editor, changed))
 }
-void NotifyRelay::EndNode(EditorBase* editor) {
-    CORVANE_RELAY(EndNode(editor))
+void NotifyRelay::OnEndChange(EditorBase* editor) {
+    CORVANE_RELAY(OnEndChange(editor))
 }
 #undef CORVANE_RELAY
 
@@ -394,7 +394,7 @@ void Notify(AVTreeMultiNode* node, AVTreeMultiNode* root, const AVUndoAccessor& 
             editor = GetNotifyEditor(at, root, accessor);
             NotifyRegistry& registry = cache->GetRegistry();
             changed = registry.IsChanged();
-            registry.BeginNode(editor, changed);
+            registry.OnBeginChange(editor, changed);
             if (changed) {
                 Deliver(*at, registry, editor);
                 registry.SetChanged(false);
@@ -412,7 +412,7 @@ void Notify(AVTreeMultiNode* node, AVTreeMultiNode* root, const AVUndoAccessor& 
         }
         const Frame done = frame;
         open.pop_back();
-        if (done.cache != nullptr) done.cache->GetRegistry().EndNode(done.editor);
+        if (done.cache != nullptr) done.cache->GetRegistry().OnEndChange(done.editor);
     }
 }
 

@@ -26,10 +26,10 @@ std::string_view SplitChildPathTail(std::string_view path) noexcept;
 
 namespace AVUndo {
 
-// Child names handed to ChangedChildren: sorted, exact texts.
+// Child names handed to OnValueChanged: sorted, exact texts.
 using NameSet = std::set<std::string>;
 
-// The receiver of change notification. Every operation does nothing in the base (NodeRemoved only
+// The receiver of change notification. Every operation does nothing in the base (OnTreeGone only
 // drops its argument). The editor passed is the node's notification editor: owned by the node's
 // cache, valid during the call, possibly null (no child factory on the document root, or the
 // factory does not know the node's path). Receivers are not owned by the nodes they register
@@ -40,19 +40,19 @@ class NotifyBase {
 public:
     virtual ~NotifyBase(); // 0
     // The named children of the editor's node changed value.
-    virtual void ChangedChildren(EditorBase* editor, const NameSet& names); // 1
+    virtual void OnValueChanged(EditorBase* editor, const NameSet& names); // 1
     // A child of that name appeared.
-    virtual void ChildAdded(EditorBase* editor, const std::string& name); // 2
+    virtual void OnChildInserted(EditorBase* editor, const std::string& name); // 2
     // In an array, a child of that name is there before and after a change of the child list.
-    virtual void ChildKept(EditorBase* editor, const std::string& name); // 3
+    virtual void OnOtherChange(EditorBase* editor, const std::string& name); // 3
     // A child of that name disappeared.
-    virtual void ChildRemoved(EditorBase* editor, const std::string& name); // 4
+    virtual void OnChildRemoving(EditorBase* editor, const std::string& name); // 4
     // Delivery reaches a node with a cache; `changed` tells whether it (or something below) changed.
-    virtual void BeginNode(EditorBase* editor, bool changed); // 5
+    virtual void OnBeginChange(EditorBase* editor, bool changed); // 5
     // Delivery of that node and its subtree is finished.
-    virtual void EndNode(EditorBase* editor); // 6
+    virtual void OnEndChange(EditorBase* editor); // 6
     // The node is leaving the document (a read-only view of it, valid during the call).
-    virtual void NodeRemoved(ConstEditorBase node); // 7
+    virtual void OnTreeGone(ConstEditorBase node); // 7
 };
 
 // Forwards every call to each registered receiver in registration order. Receivers are not owned
@@ -61,13 +61,13 @@ public:
 class NotifyRelay : public NotifyBase {
 public:
     ~NotifyRelay() override;
-    void ChangedChildren(EditorBase* editor, const NameSet& names) override;
-    void ChildAdded(EditorBase* editor, const std::string& name) override;
-    void ChildKept(EditorBase* editor, const std::string& name) override;
-    void ChildRemoved(EditorBase* editor, const std::string& name) override;
-    void BeginNode(EditorBase* editor, bool changed) override;
-    void EndNode(EditorBase* editor) override;
-    void NodeRemoved(ConstEditorBase node) override;
+    void OnValueChanged(EditorBase* editor, const NameSet& names) override;
+    void OnChildInserted(EditorBase* editor, const std::string& name) override;
+    void OnOtherChange(EditorBase* editor, const std::string& name) override;
+    void OnChildRemoving(EditorBase* editor, const std::string& name) override;
+    void OnBeginChange(EditorBase* editor, bool changed) override;
+    void OnEndChange(EditorBase* editor) override;
+    void OnTreeGone(ConstEditorBase node) override;
 
     // Appends the receiver unless it is there; false when it was.
     bool AddReceiver(NotifyBase* receiver);
@@ -220,8 +220,8 @@ void UnregisterEditor(AVTreeMultiNode* node, EditorBase* editor) noexcept;
 // raises std::runtime_error "Root node uninitialized." when the editor has to be made.
 EditorBase* GetNotifyEditor(AVTreeMultiNode* node, AVTreeMultiNode* root, const AVUndoAccessor& accessor);
 
-// Delivers the pending notifications from the node down: each node with a cache gets BeginNode,
-// its changes when it changed, then its subtree, then EndNode; unchanged subtrees under a cached
+// Delivers the pending notifications from the node down: each node with a cache gets OnBeginChange,
+// its changes when it changed, then its subtree, then OnEndChange; unchanged subtrees under a cached
 // node are skipped. Changed flags are cleared as delivery passes. Receivers' exceptions propagate.
 void Notify(AVTreeMultiNode* node, AVTreeMultiNode* root, const AVUndoAccessor& accessor);
 
@@ -232,7 +232,7 @@ void Notify(AVTreeMultiNode* node, AVTreeMultiNode* root, const AVUndoAccessor& 
 void MarkForNotify(AVTreeBase* node) noexcept;
 // Records the child name as changed in the node's cache when a receiver is registered there.
 void RecordChangedName(AVTreeMultiNode* node, const NameAtom& name);
-// Announces that the subtree leaves the document: NodeRemoved for every node with a cache,
+// Announces that the subtree leaves the document: OnTreeGone for every node with a cache,
 // children before their parents. Static slots at their default are skipped. Nothing for a leaf,
 // an empty reference or a static subtree slot that was never created.
 void AnnounceRemoval(const AVTreeRef& ref);

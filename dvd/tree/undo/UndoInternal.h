@@ -25,7 +25,7 @@ EditorBase* Clone(const EditorBase& prototype);
 void Bind(EditorBase& editor, AVTreeMultiNode* node, AVTreeMultiNode* root, const AVUndoAccessor& accessor);
 // The editor is bound to a node and is a container editor (array or set).
 bool IsBoundContainer(const EditorBase* editor) noexcept;
-// NodeRemoved with a read-only view of the node.
+// OnTreeGone with a read-only view of the node.
 void SendNodeRemoved(NotifyBase& receiver, AVTreeMultiNode& node);
 } // namespace EditorLink
 

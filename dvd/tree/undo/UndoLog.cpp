@@ -5,6 +5,7 @@
 #include <string>
 
 #include "dvd/tree/AVTreeKey.h"
+#include "dvd/tree/diagnostics/DebugOutput.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/tree/undo/LoggedEdits.h"
 #include "dvd/tree/undo/UndoInternal.h"
@@ -295,9 +296,9 @@ AVUndo::Action::~Action() {
             undoRoot_.Undo(rollbackRoot_, false);
         }
     } catch (const std::exception& error) {
-        std::cout << "Undo failed in ~Action: " << error.what() << std::endl;
+        DebugStream() << "Undo failed in ~Action: " << error.what() << std::endl;
     } catch (...) {
-        std::cout << "Undo failed in ~Action" << std::endl;
+        DebugStream() << "Undo failed in ~Action" << std::endl;
     }
 }
 

@@ -7,6 +7,8 @@ namespace win32 {
 
 inline constexpr int32_t kCsidlAppData = 0x001A;
 inline constexpr int32_t kCsidlFlagCreate = 0x8000;
+// The size of the path buffer SHGetFolderPathA fills.
+inline constexpr uint32_t kMaxFolderPathBytes = 260;
 
 // Writes the folder (at most 260 bytes with the terminator, no trailing backslash) into path and
 // answers 0. The application-data folder is the Windows path of the environment variable

@@ -12,6 +12,7 @@
 #include "dvd/files/api/fsapi/FsErrors.h"
 #include "dvd/files/api/fsapi/FsRegistry.h"
 #include "dvd/files/api/fsapi/FsText.h"
+#include "dvd/tree/diagnostics/DebugOutput.h"
 
 namespace {
 
@@ -546,12 +547,12 @@ int32_t BASE_DIR_ENTRY::dump(int32_t indent, bool recurse) {
     if (const int32_t rc = guard()) return rc;
     const FsDumpIndent pad(indent);
     const char* s = pad.text();
-    std::printf("%sBASE_DIR_ENTRY\n", s);
-    std::printf("%s   retval:             0x%08x\n", s, static_cast<uint32_t>(retval));
-    std::printf("%s   OSRetval:           0x%08x\n", s, static_cast<uint32_t>(OSRetval));
-    std::printf("%s   Volume Type:        %s\n", s, VolumeTypeName(volumeType));
-    std::printf("%s   fautoUpdate:        %s\n", s, FsBoolText(fautoUpdate));
-    std::printf("%s   fnoAccessors:       0x%08x\n", s, static_cast<uint32_t>(fnoAccessors));
+    DebugPrintf("%sBASE_DIR_ENTRY\n", s);
+    DebugPrintf("%s   retval:             0x%08x\n", s, static_cast<uint32_t>(retval));
+    DebugPrintf("%s   OSRetval:           0x%08x\n", s, static_cast<uint32_t>(OSRetval));
+    DebugPrintf("%s   Volume Type:        %s\n", s, VolumeTypeName(volumeType));
+    DebugPrintf("%s   fautoUpdate:        %s\n", s, FsBoolText(fautoUpdate));
+    DebugPrintf("%s   fnoAccessors:       0x%08x\n", s, static_cast<uint32_t>(fnoAccessors));
     if (recurse && volume != nullptr) return volume->dump(indent + 6, recurse);
     return kFsNoError;
 }

@@ -6,6 +6,7 @@
 #include "dvd/files/api/fsapi/BaseVolume.h"
 #include "dvd/files/api/fsapi/FsDump.h"
 #include "dvd/files/api/fsapi/FsErrors.h"
+#include "dvd/tree/diagnostics/DebugOutput.h"
 
 namespace {
 constexpr const char* kFileChannelSource = "api\\fsapi\\base\\base_filechan";
@@ -143,30 +144,30 @@ int32_t BASE_FILE_CHANNEL::dump(int32_t indent, bool recurse) {
     if (const int32_t rc = guard()) return rc;
     const FsDumpIndent pad(indent);
     const char* s = pad.text();
-    std::printf("%sBASE_FILE_CHANNEL\n", s);
-    std::printf("%s   retval:             0x%08x\n", s, static_cast<uint32_t>(retval));
-    std::printf("%s   OSRetval:           0x%08x\n", s, static_cast<uint32_t>(OSRetval));
-    std::printf("%s   fnoAccessors:       0x%08x\n", s, static_cast<uint32_t>(fnoAccessors));
-    std::printf("%s   Volume Type:        %s\n", s, VolumeTypeName(volumeType));
-    std::printf("%s   flags:              0x%08x\n", s, flags);
+    DebugPrintf("%sBASE_FILE_CHANNEL\n", s);
+    DebugPrintf("%s   retval:             0x%08x\n", s, static_cast<uint32_t>(retval));
+    DebugPrintf("%s   OSRetval:           0x%08x\n", s, static_cast<uint32_t>(OSRetval));
+    DebugPrintf("%s   fnoAccessors:       0x%08x\n", s, static_cast<uint32_t>(fnoAccessors));
+    DebugPrintf("%s   Volume Type:        %s\n", s, VolumeTypeName(volumeType));
+    DebugPrintf("%s   flags:              0x%08x\n", s, flags);
     if (recurse && volume != nullptr) {
         if (const int32_t rc = volume->dump(indent, recurse)) return rc;
     }
-    std::printf("%s   dirid:              0x%08x\n", s, static_cast<uint32_t>(dirid));
-    std::printf("%s   fPos:               %llx\n", s, static_cast<unsigned long long>(fPos));
+    DebugPrintf("%s   dirid:              0x%08x\n", s, static_cast<uint32_t>(dirid));
+    DebugPrintf("%s   fPos:               %llx\n", s, static_cast<unsigned long long>(fPos));
     const uint32_t high = static_cast<uint32_t>(fPos >> 32);
     const uint32_t low = static_cast<uint32_t>(fPos);
     if (high != 0) {
-        std::printf("%x%08x\n", high, low);
+        DebugPrintf("%x%08x\n", high, low);
     } else {
-        std::printf("%x\n", low);
+        DebugPrintf("%x\n", low);
     }
-    std::printf("%s   priority:           0x%08x\n", s, priority);
-    std::printf("%s   retry_interval_ms:  0x%08x\n", s, retry_interval_ms);
-    std::printf("%s   num_retries:        0x%08x\n", s, num_retries);
-    std::printf("%s   reservation:        0x%08x\n", s, reservation);
-    std::printf("%s   fThreading:         %s\n", s, FsBoolText(fThreading));
-    std::printf("%s   fCloseFlag:         %s\n", s, FsBoolText(fCloseFlag));
+    DebugPrintf("%s   priority:           0x%08x\n", s, priority);
+    DebugPrintf("%s   retry_interval_ms:  0x%08x\n", s, retry_interval_ms);
+    DebugPrintf("%s   num_retries:        0x%08x\n", s, num_retries);
+    DebugPrintf("%s   reservation:        0x%08x\n", s, reservation);
+    DebugPrintf("%s   fThreading:         %s\n", s, FsBoolText(fThreading));
+    DebugPrintf("%s   fCloseFlag:         %s\n", s, FsBoolText(fCloseFlag));
     return kFsNoError;
 }
 

@@ -11,6 +11,7 @@
 #include "dvd/files/api/fsapi/FsDump.h"
 #include "dvd/files/api/fsapi/FsErrors.h"
 #include "dvd/files/api/fsapi/FsText.h"
+#include "dvd/tree/diagnostics/DebugOutput.h"
 
 namespace {
 
@@ -237,13 +238,13 @@ int32_t BASE_SERVER::dump(int32_t indent, bool recurse) {
     if (const int32_t rc = guard()) return rc;
     const FsDumpIndent pad(indent);
     const char* s = pad.text();
-    std::printf("%sBASE_SERVER\n", s);
-    std::printf("%s   retval:             0x%08x\n", s, static_cast<uint32_t>(retval));
-    std::printf("%s   OSRetval:           0x%08x\n", s, static_cast<uint32_t>(OSRetval));
-    std::printf("%s   fnoAccessors:       0x%08x\n", s, static_cast<uint32_t>(fnoAccessors));
-    std::printf("%s   name:               %s\n", s, name.substr(0, kMaxServerName).c_str());
-    std::printf("%s   numVols:            0x%08x\n", s, static_cast<uint32_t>(numVols));
-    std::printf("%s   Server Type:        %s\n", s, ServerTypeName(serverType));
+    DebugPrintf("%sBASE_SERVER\n", s);
+    DebugPrintf("%s   retval:             0x%08x\n", s, static_cast<uint32_t>(retval));
+    DebugPrintf("%s   OSRetval:           0x%08x\n", s, static_cast<uint32_t>(OSRetval));
+    DebugPrintf("%s   fnoAccessors:       0x%08x\n", s, static_cast<uint32_t>(fnoAccessors));
+    DebugPrintf("%s   name:               %s\n", s, name.substr(0, kMaxServerName).c_str());
+    DebugPrintf("%s   numVols:            0x%08x\n", s, static_cast<uint32_t>(numVols));
+    DebugPrintf("%s   Server Type:        %s\n", s, ServerTypeName(serverType));
     if (recurse && numVols > 0) {
         for (int32_t i = 0; i < numVols && i < kFsMaxServerVolumes; ++i) {
             if (volumes[i] != nullptr) volumes[i]->dump(indent + 6, recurse);
@@ -357,9 +358,9 @@ int32_t BASE_LOCAL_SERVER::dump(int32_t indent, bool recurse) {
     const FsDumpIndent pad(indent);
     const char* s = pad.text();
     const FsSharedTableLock held;
-    std::printf("%sBASE_LOCAL_SERVER\n", s);
-    std::printf("%s   staticNumVols:      0x%08x\n", s, static_cast<uint32_t>(gSharedCount));
-    std::printf("%s   Server Type:        %s\n", s, ServerTypeName(serverType));
+    DebugPrintf("%sBASE_LOCAL_SERVER\n", s);
+    DebugPrintf("%s   staticNumVols:      0x%08x\n", s, static_cast<uint32_t>(gSharedCount));
+    DebugPrintf("%s   Server Type:        %s\n", s, ServerTypeName(serverType));
     if (recurse && gSharedVolumes != nullptr) {
         for (int32_t i = 0; i < gSharedCount; ++i) {
             if (gSharedVolumes[i] != nullptr) gSharedVolumes[i]->dump(indent + 6, recurse);

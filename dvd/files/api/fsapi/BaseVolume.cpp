@@ -7,6 +7,7 @@
 #include "dvd/files/api/fsapi/FsDump.h"
 #include "dvd/files/api/fsapi/FsErrors.h"
 #include "dvd/files/api/fsapi/FsText.h"
+#include "dvd/tree/diagnostics/DebugOutput.h"
 
 namespace {
 constexpr const char* kVolumeSource = "api\\fsapi\\base\\base_volume";
@@ -241,16 +242,16 @@ int32_t BASE_VOLUME::dump(int32_t indent, bool) {
     if (const int32_t rc = guard()) return rc;
     const FsDumpIndent pad(indent);
     const char* s = pad.text();
-    std::printf("%sBASE_VOLUME\n", s);
-    std::printf("%s   retval:             0x%08x\n", s, static_cast<uint32_t>(retval));
-    std::printf("%s   OSRetval:           0x%08x\n", s, static_cast<uint32_t>(OSRetval));
-    std::printf("%s   Volume Type:        %s\n", s, VolumeTypeName(volumeType));
-    std::printf("%s   autoUpdate:         %s\n", s, FsBoolText(autoUpdate));
-    std::printf("%s   fnoAccessors:       0x%08x\n", s, static_cast<uint32_t>(fnoAccessors));
-    std::printf("%s   mounted:            %s\n", s, FsBoolText(mounted != 0));
-    std::printf("%s   root_dirid:         0x%08x\n", s, static_cast<uint32_t>(root_dirid));
-    std::printf("%s   root_parid:         0x%08x\n", s, static_cast<uint32_t>(root_parid));
-    std::printf("%s   Volume Features:    0x%08x\n", s, getFeatures());
+    DebugPrintf("%sBASE_VOLUME\n", s);
+    DebugPrintf("%s   retval:             0x%08x\n", s, static_cast<uint32_t>(retval));
+    DebugPrintf("%s   OSRetval:           0x%08x\n", s, static_cast<uint32_t>(OSRetval));
+    DebugPrintf("%s   Volume Type:        %s\n", s, VolumeTypeName(volumeType));
+    DebugPrintf("%s   autoUpdate:         %s\n", s, FsBoolText(autoUpdate));
+    DebugPrintf("%s   fnoAccessors:       0x%08x\n", s, static_cast<uint32_t>(fnoAccessors));
+    DebugPrintf("%s   mounted:            %s\n", s, FsBoolText(mounted != 0));
+    DebugPrintf("%s   root_dirid:         0x%08x\n", s, static_cast<uint32_t>(root_dirid));
+    DebugPrintf("%s   root_parid:         0x%08x\n", s, static_cast<uint32_t>(root_parid));
+    DebugPrintf("%s   Volume Features:    0x%08x\n", s, getFeatures());
     return kFsNoError;
 }
 

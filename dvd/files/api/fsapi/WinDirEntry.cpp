@@ -721,7 +721,7 @@ template <class Entry> struct WinEntryOps {
         char text[512] = {};
         win32::FormatMessageA(win32::kFormatMessageFromSystem | win32::kFormatMessageIgnoreInserts, nullptr,
                               error, 0, text, sizeof text, nullptr);
-        std::printf("Error getting entries : (%u) %s\n", error, text);
+        DebugPrintf("Error getting entries : (%u) %s\n", error, text);
     }
 
     static int32_t getEntries(Entry& e, int32_t start, int32_t* count, BASE_DIR_ENTRY* const* entries) {
@@ -912,8 +912,8 @@ template <class Entry> struct WinEntryOps {
     static int32_t dump(Entry& e, int32_t indent, bool recurse) {
         if (const int32_t rc = e.BASE_DIR_ENTRY::dump(indent, recurse)) return rc;
         const FsDumpIndent pad(indent);
-        std::printf(Calls::kTitle, pad.text());
-        std::printf("%s   mFullPath: %s\n", pad.text(), Calls::ToNarrow(e.mFullPath).c_str());
+        DebugPrintf(Calls::kTitle, pad.text());
+        DebugPrintf("%s   mFullPath: %s\n", pad.text(), Calls::ToNarrow(e.mFullPath).c_str());
         return kFsNoError;
     }
 };

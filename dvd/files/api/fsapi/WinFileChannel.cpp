@@ -272,7 +272,7 @@ int32_t WIN_FILE_CHANNEL::close() {
 int32_t WIN_FILE_CHANNEL::dump(int32_t indent, bool recurse) {
     if (const int32_t rc = BASE_FILE_CHANNEL::dump(indent, recurse)) return rc;
     const FsDumpIndent pad(indent);
-    std::printf("%sSHFS_FILE_CHANNEL\n", pad.text());
+    DebugPrintf("%sSHFS_FILE_CHANNEL\n", pad.text());
     return kFsNoError;
 }
 

@@ -11,6 +11,7 @@
 #include "dvd/files/api/fsapi/FsErrors.h"
 #include "dvd/files/api/fsapi/WinDirEntry.h"
 #include "dvd/files/api/fsapi/WinVolume.h"
+#include "dvd/tree/diagnostics/DebugOutput.h"
 #include "outside/win32/CodePages.h"
 #include "outside/win32/LastError.h"
 #include "outside/win32/files/Drives.h"
@@ -76,7 +77,7 @@ ScanResult ScanDrives(BASE_LOCAL_SERVER& server, BASE_VOLUME** table, int32_t sc
         if (volume == nullptr) {
             volume = new (std::nothrow) Volume(letter);
             if (volume == nullptr) {
-                std::printf("getVolumes:  Out of memory\n");
+                DebugPrintf("getVolumes:  Out of memory\n");
                 scan.result = kFsOutOfMemory;
                 break;
             }

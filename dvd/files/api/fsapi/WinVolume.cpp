@@ -9,6 +9,7 @@
 #include "dvd/files/api/fsapi/FsErrors.h"
 #include "dvd/platform/system/Clock.h"
 #include "dvd/platform/system/WinIOCTL.h"
+#include "dvd/tree/diagnostics/DebugOutput.h"
 #include "outside/win32/LastError.h"
 #include "outside/win32/files/Drives.h"
 
@@ -190,14 +191,14 @@ int32_t WIN_LOCAL_VOLUME::dump(int32_t indent, bool) {
     if (const int32_t rc = BASE_VOLUME::dump(indent, true)) return rc;
     const FsDumpIndent pad(indent);
     const char* s = pad.text();
-    std::printf(flavour.title, s);
+    DebugPrintf(flavour.title, s);
     if (mounted != 0) {
-        std::printf("%s   Name:               %s\n", s, volumeLabel.c_str());
-        std::printf("%s   fVolAttrib:         0x%08x\n", s, fVolAttrib);
-        std::printf("%s   fVRefNum:           0x%08x\n\n", s,
+        DebugPrintf("%s   Name:               %s\n", s, volumeLabel.c_str());
+        DebugPrintf("%s   fVolAttrib:         0x%08x\n", s, fVolAttrib);
+        DebugPrintf("%s   fVRefNum:           0x%08x\n\n", s,
                     static_cast<uint32_t>(static_cast<unsigned char>(fVRefNum)));
     } else {
-        std::printf("%s   %c : Not mounted", s, fVRefNum);
+        DebugPrintf("%s   %c : Not mounted", s, fVRefNum);
     }
     return kFsNoError;
 }

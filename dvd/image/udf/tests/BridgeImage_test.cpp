@@ -43,6 +43,7 @@
 #include "dvd/schemas/image/ImageSchemas.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/diagnostics/KV_X.h"
+#include "dvd/tree/diagnostics/tests/DebugCapture.h"
 #include "outside/win32-ui/MessageBox.h"
 
 namespace {
@@ -1234,9 +1235,9 @@ TEST_F(BridgeImage, TheLayoutAnnouncesItsStepsAndSleepsForNone) {
     File(top, "a.txt", BridgeContent(80, 10));
     BridgeStatus status;
     UDFBuilder builder(&status, &locator);
-    testing::internal::CaptureStdout();
+    debugcapture::Start();
     const int32_t laidOut = builder.layoutImage(top, script);
-    testing::internal::GetCapturedStdout();
+    debugcapture::Take();
     SetSleepFunction(nullptr);
     EXPECT_EQ(laidOut, 0);
     EXPECT_EQ(bridgeSleeps, std::vector<uint32_t>{});

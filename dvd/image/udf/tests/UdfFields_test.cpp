@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dvd/image/udf/tests/UdfFieldsTestSupport.h"
+#include "dvd/tree/diagnostics/tests/DebugCapture.h"
 
 namespace {
 
@@ -357,11 +358,11 @@ TEST(UdfWordPairTest, HoldsA64BitIntegerLowWordFirst) {
 namespace {
 
 TEST(UdfTextTest, DumpWideTextPrintsTheNarrowTextAndEveryUnit) {
-    testing::internal::CaptureStdout();
+    debugcapture::Start();
     DumpWideText(u"ab");
     DumpWideText(u"a\u0101");
     // A text with a unit above 255 has no narrow form: only its units are printed.
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "ab(61 62 )(61 101 )");
+    EXPECT_EQ(debugcapture::Take(), "ab(61 62 )(61 101 )");
 }
 
 } // namespace

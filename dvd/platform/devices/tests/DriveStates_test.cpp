@@ -7,6 +7,7 @@
 #include "dvd/platform/devices/DeviceBytes.h"
 #include "dvd/platform/devices/FeatureSet.h"
 #include "dvd/platform/devices/tests/DeviceTestSim.h"
+#include "dvd/tree/diagnostics/tests/DebugCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -50,12 +51,12 @@ protected:
         mt_fuji_recorder::SetRetryWaitLimit(kStateWaitLimitMs);
         g_stateSleeps.clear();
         // The recorder prints what it raises; kept out of the output of a passing test.
-        ::testing::internal::CaptureStdout();
+        debugcapture::Start();
     }
 
     void TearDown() override {
         // A failing test shows what was printed, failure messages included.
-        const std::string printed = ::testing::internal::GetCapturedStdout();
+        const std::string printed = debugcapture::Take();
         if (HasFailure()) std::fputs(printed.c_str(), stdout);
         recorder_.reset();
         mt_fuji_recorder::SetSleepFunction(nullptr);

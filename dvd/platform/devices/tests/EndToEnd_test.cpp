@@ -5,6 +5,7 @@
 #include "dvd/platform/devices/TapeDevice.h"
 #include "dvd/platform/devices/tests/DeviceTestSim.h"
 #include "dvd/platform/streams/DeviceStream.h"
+#include "dvd/tree/diagnostics/tests/DebugCapture.h"
 #include "outside/qorvel/Simulator.h"
 #include "outside/win32-ui/MessageBox.h"
 
@@ -132,7 +133,7 @@ TEST_F(EndToEndTest, ADVDCycleLeavesTheImageEqualToTheSource) {
     mt_fuji_recorder recorder(Address(kTarget), probe.GetInquiry());
     const Bytes source = Pattern(kBytes, 8);
 
-    ::testing::internal::CaptureStdout(); // the recorder reports each refused size
+    debugcapture::Start(); // the recorder reports each refused size
     EXPECT_EQ(mt_fuji_recorder::BeginDVDCycle(), 0);
     recorder.SetWriteParameters(false, true);
     device_rt_stream stream(&recorder);
@@ -145,7 +146,7 @@ TEST_F(EndToEndTest, ADVDCycleLeavesTheImageEqualToTheSource) {
     recorder.SynchronizeCache(0, 0, false);
     recorder.CloseTrackSession(true, false, 0);
     EXPECT_EQ(mt_fuji_recorder::EndDVDCycle(), 0);
-    (void)::testing::internal::GetCapturedStdout();
+    (void)debugcapture::Take();
 
     const qorvel::RecorderState state = qorvel::GetRecorderState(adapter_, kTarget);
     EXPECT_EQ(state.blocksWritten, int32_t(kBytes / 2048));

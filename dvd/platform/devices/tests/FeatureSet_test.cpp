@@ -5,6 +5,7 @@
 #include "dvd/platform/devices/Device.h"
 #include "dvd/platform/devices/MtFujiRecorder.h"
 #include "dvd/platform/devices/tests/DeviceTestSim.h"
+#include "dvd/tree/diagnostics/tests/DebugCapture.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -225,7 +226,7 @@ TEST_F(FeatureSetTest, DriveWithoutConfigurationRaisesItsCode) {
     config.answersMmc = false;
     mt_fuji_recorder& recorder = MakeRecorder(config);
     feature_set features(&recorder);
-    testing::internal::CaptureStdout();
+    debugcapture::Start();
     try {
         features.Read(0, 0);
         ADD_FAILURE() << "no exception";
@@ -233,7 +234,7 @@ TEST_F(FeatureSetTest, DriveWithoutConfigurationRaisesItsCode) {
         EXPECT_EQ(error.GetDomain(), kDomainOS);
         EXPECT_EQ(error.GetError(), 0x052000);
     }
-    testing::internal::GetCapturedStdout();
+    debugcapture::Take();
 }
 
 TEST_F(FeatureSetTest, CurrentProfileFromTheListWhenTheHeaderHasNone) {
@@ -359,9 +360,9 @@ TEST_F(FeatureSetTest, FailedVendorFeatureFallsBackToProbing) {
     fault.senseKey = 0x05;
     fault.asc = 0x24;
     qorvel::QueueFault(adapter_, kTarget, fault);
-    testing::internal::CaptureStdout();
+    debugcapture::Start();
     block_device::BuildSpeedLists(recorder);
-    testing::internal::GetCapturedStdout();
+    debugcapture::Take();
     EXPECT_EQ(recorder.SpeedListA(), std::vector<int32_t>{8});
     EXPECT_EQ(recorder.SpeedListD(), std::vector<int32_t>{11080});
 }
@@ -375,9 +376,9 @@ TEST_F(FeatureSetTest, FailedMaximumSpeedLeavesBothListsAsTheyWere) {
     fault.senseKey = 0x05;
     fault.asc = 0x24;
     qorvel::QueueFault(adapter_, kTarget, fault);
-    testing::internal::CaptureStdout();
+    debugcapture::Start();
     block_device::BuildSpeedLists(recorder);
-    testing::internal::GetCapturedStdout();
+    debugcapture::Take();
     EXPECT_EQ(recorder.SpeedListA(), std::vector<int32_t>{99});
     EXPECT_EQ(recorder.SpeedListD(), std::vector<int32_t>{98});
 }

@@ -6,6 +6,7 @@
 #include "dvd/image/ImageServices.h"
 #include "dvd/platform/devices/Command.h"
 #include "dvd/platform/devices/tests/DeviceTestSim.h"
+#include "dvd/tree/diagnostics/tests/DebugCapture.h"
 #include "outside/win32/Process.h"
 #include "outside/win32/files/Drives.h"
 
@@ -39,7 +40,7 @@ void LogRecorderPause(uint32_t milliseconds) {
 
 // Captured standard output without the engine's "EXCEPTION: ..." debug lines.
 std::string RecorderOutput() {
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = debugcapture::Take();
     std::string kept;
     size_t start = 0;
     while (start < out.size()) {
@@ -409,7 +410,7 @@ TEST_F(MtFujiRecorderTest, LongWriteInProgressIsPolledEveryHundredMilliseconds) 
     mt_fuji_recorder& recorder = MakeRecorder();
     QueueSense(0x2A, 5, 0x02, 0x04, 0x08);
     std::vector<uint8_t> data(2048, 0xA5);
-    testing::internal::CaptureStdout();
+    debugcapture::Start();
     recorder.Write(2048, data.data(), 0);
     EXPECT_EQ(RecorderOutput(), "");
     EXPECT_EQ(qorvel::GetCommandLog().size(), 6u);
@@ -442,7 +443,7 @@ TEST_F(MtFujiRecorderTest, TransientDriveConditionsAreRetriedOthersRaise) {
         qorvel::ClearCommandLog();
         g_recorderSleeps.clear();
         QueueSense(0xBB, c.retried ? 2 : 1, c.key, c.asc, c.ascq);
-        testing::internal::CaptureStdout();
+        debugcapture::Start();
         if (c.retried) {
             EXPECT_NO_THROW(recorder.SetMaximumSpeed());
             EXPECT_EQ(qorvel::GetCommandLog().size(), 3u);
@@ -491,7 +492,7 @@ TEST_F(MtFujiRecorderTest, DataOverrunIsRetriedThreeTimesTheFourthRaises) {
     qorvel::ClearCommandLog();
     g_recorderSleeps.clear();
     QueueOverrun(0xBB, 4);
-    testing::internal::CaptureStdout();
+    debugcapture::Start();
     try {
         recorder.SetMaximumSpeed();
         ADD_FAILURE() << "no exception";
@@ -513,9 +514,9 @@ TEST_F(MtFujiRecorderTest, ShortModeSenseAnswerIsRetriedThenAccepted) {
     mt_fuji_recorder& recorder = MakeRecorder();
     qorvel::SetReportShortDataIn(true);
     uint8_t answer[200] = {};
-    testing::internal::CaptureStdout();
+    debugcapture::Start();
     EXPECT_NO_THROW(recorder.ModeSense(0x2A, answer, sizeof answer));
-    testing::internal::GetCapturedStdout();
+    debugcapture::Take();
     EXPECT_EQ(qorvel::GetCommandLog().size(), 4u);
     EXPECT_EQ(answer[8], 0x2A); // the page arrived
     EXPECT_EQ(g_recorderSleeps, std::vector<uint32_t>(3, 100));
@@ -525,20 +526,20 @@ TEST_F(MtFujiRecorderTest, ModeSenseLetsOtherFailuresOut) {
     mt_fuji_recorder& recorder = MakeRecorder();
     QueueSense(0x5A, 1, 0x05, 0x24, 0x00);
     uint8_t answer[40] = {};
-    testing::internal::CaptureStdout();
+    debugcapture::Start();
     try {
         recorder.ModeSense(0x2A, answer, sizeof answer);
         ADD_FAILURE() << "no exception";
     } catch (const KV_X& error) {
         EXPECT_EQ(error.GetError(), 0x052400);
     }
-    testing::internal::GetCapturedStdout();
+    debugcapture::Take();
 }
 
 TEST_F(MtFujiRecorderTest, DriveNeverReadyEndsAtTheWaitLimitWithTheLastCode) {
     mt_fuji_recorder& recorder = MakeRecorder();
     QueueSense(0xBB, 1000, 0x02, 0x04, 0x08);
-    testing::internal::CaptureStdout();
+    debugcapture::Start();
     try {
         recorder.SetMaximumSpeed();
         ADD_FAILURE() << "no exception";
@@ -546,7 +547,7 @@ TEST_F(MtFujiRecorderTest, DriveNeverReadyEndsAtTheWaitLimitWithTheLastCode) {
         EXPECT_EQ(error.GetDomain(), kDomainOS);
         EXPECT_EQ(error.GetError(), 0x020408);
     }
-    EXPECT_THAT(testing::internal::GetCapturedStdout(),
+    EXPECT_THAT(debugcapture::Take(),
                 testing::HasSubstr(": throw (20408) in mt_fuji_recorder::ExecuteCommand\n"));
     EXPECT_EQ(g_recorderSleeps, std::vector<uint32_t>(kTestWaitLimitMs / 100, 100));
     EXPECT_EQ(qorvel::GetCommandLog().size(), kTestWaitLimitMs / 100 + 1);
@@ -556,9 +557,9 @@ TEST_F(MtFujiRecorderTest, WriteToADriveNeverReadyEndsAtTheWaitLimit) {
     mt_fuji_recorder& recorder = MakeRecorder();
     QueueSense(0x2A, 1000, 0x02, 0x04, 0x08);
     std::vector<uint8_t> data(2048);
-    testing::internal::CaptureStdout();
+    debugcapture::Start();
     EXPECT_THROW(recorder.Write(2048, data.data(), 0), KV_X);
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = debugcapture::Take();
     EXPECT_THAT(out, testing::HasSubstr(": throw (20408) in mt_fuji_recorder::ExecuteCommand\n"));
     EXPECT_THAT(out, testing::HasSubstr(": throw (20408) in mt_fuji_recorder::write\n"));
     EXPECT_EQ(qorvel::GetCommandLog().size(), kTestWaitLimitMs / 100 + 1);
@@ -570,7 +571,7 @@ TEST_F(MtFujiRecorderTest, WriteFailurePrintsAndPassesTheErrorOn) {
     config.capacityBlocks = 100;
     mt_fuji_recorder& recorder = MakeRecorder(config);
     std::vector<uint8_t> data(2048);
-    testing::internal::CaptureStdout();
+    debugcapture::Start();
     try {
         recorder.Write(2048, data.data(), 100);
         ADD_FAILURE() << "no exception";
@@ -629,7 +630,7 @@ TEST_F(MtFujiRecorderTest, SynchronizeCacheAcceptsInvalidFieldAndRaisesOthersOnc
 TEST_F(MtFujiRecorderTest, OpenTrayTriesTwentyTimesThenGivesUpSilently) {
     mt_fuji_recorder& recorder = MakeRecorder();
     QueueSense(0x1B, 25, 0x02, 0x04, 0x01);
-    testing::internal::CaptureStdout();
+    debugcapture::Start();
     EXPECT_EQ(recorder.OpenTray(true), 0);
     std::string expected;
     for (int i = 0; i < 20; ++i)
@@ -643,7 +644,7 @@ TEST_F(MtFujiRecorderTest, OpenTrayTriesTwentyTimesThenGivesUpSilently) {
 TEST_F(MtFujiRecorderTest, OpenTrayStopsAtTheFirstSuccess) {
     mt_fuji_recorder& recorder = MakeRecorder();
     QueueSense(0x1B, 2, 0x02, 0x04, 0x01);
-    testing::internal::CaptureStdout();
+    debugcapture::Start();
     EXPECT_EQ(recorder.OpenTray(false), 0);
     EXPECT_EQ(
         RecorderOutput(),
@@ -736,27 +737,27 @@ TEST_F(MtFujiRecorderTest, CDCapacityFromTheLeadOutOrFixedForADiscNotEmpty) {
         EXPECT_EQ(MakeRecorder(config).GetCDCapacity(), c.capacity);
     }
     QueueSense(0x51, 1, 0x02, 0x3A, 0x00);
-    testing::internal::CaptureStdout();
+    debugcapture::Start();
     EXPECT_EQ(recorder_->GetCDCapacity(), 0);
-    testing::internal::GetCapturedStdout();
+    debugcapture::Take();
 }
 
 TEST_F(MtFujiRecorderTest, TryReadsAnswerTheCodeInsteadOfRaising) {
     mt_fuji_recorder& recorder = MakeRecorder();
     uint8_t answer[34];
-    testing::internal::CaptureStdout();
+    debugcapture::Start();
     QueueSense(0x51, 1, 0x05, 0x24, 0x00);
     EXPECT_EQ(recorder.TryReadDiscInformation(answer, sizeof answer), 0x052400);
     QueueSense(0x52, 1, 0x05, 0x21, 0x00);
     EXPECT_EQ(recorder.TryReadTrackInformation(0, 0, answer, 28), 0x052100);
-    testing::internal::GetCapturedStdout();
+    debugcapture::Take();
     EXPECT_EQ(recorder.TryReadDiscInformation(answer, sizeof answer), 0);
 }
 
 TEST_F(MtFujiRecorderTest, CopyrightFailureAnswersTheCodeAfterPrintingIt) {
     mt_fuji_recorder& recorder = MakeRecorder();
     QueueSense(0xBF, 1, 0x05, 0x26, 0x00);
-    testing::internal::CaptureStdout();
+    debugcapture::Start();
     EXPECT_EQ(recorder.SendDVDCopyrightStuff(true, 0, 0), 0x052600);
     EXPECT_THAT(RecorderOutput(),
                 testing::EndsWith("Exception (52600) in mt_fuji_recorder::SendDVDCopyrightStuff\n"));
@@ -1006,7 +1007,7 @@ std::vector<uint8_t> ImageBlocks(const std::string& path, uint32_t first, uint32
 TEST_F(MtFujiRecorderTest, MediumLoadAttentionIsRetriedResetAttentionRaises) {
     mt_fuji_recorder& recorder = MakeRecorder();
     qorvel::LoadMedium(adapter_, kTarget);
-    testing::internal::CaptureStdout();
+    debugcapture::Start();
     EXPECT_NO_THROW(recorder.SetMaximumSpeed());
     EXPECT_EQ(RecorderOutput(), "");
     EXPECT_EQ(qorvel::GetCommandLog().size(), 2u);
@@ -1023,7 +1024,7 @@ TEST_F(MtFujiRecorderTest, MediumLoadAttentionIsRetriedResetAttentionRaises) {
     g_recorderSleeps.clear();
     qorvel::ResetDrive(adapter_, kTarget);
     const std::vector<uint8_t> second = Pattern(2048, 22);
-    testing::internal::CaptureStdout();
+    debugcapture::Start();
     const KV_X raised = Raised([&] { recorder.Write(2048, second.data(), 1); });
     EXPECT_EQ(raised.GetDomain(), kDomainOS);
     EXPECT_EQ(raised.GetError(), 0x062900);

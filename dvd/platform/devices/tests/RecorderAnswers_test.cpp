@@ -4,6 +4,7 @@
 #include "dvd/platform/devices/MtFujiRecorder.h"
 
 #include "dvd/platform/devices/tests/DeviceTestSim.h"
+#include "dvd/tree/diagnostics/tests/DebugCapture.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -89,9 +90,9 @@ TEST_P(RecorderAnswersTest, AReservedWriteTypeRaisesTheDrivesRefusalAndKeepsTheP
         page[1] = 0;
         page[10] = writeByte; // page byte 2: test write bit and write type
         qorvel::ClearCommandLog();
-        testing::internal::CaptureStdout();
+        debugcapture::Start();
         const KV_X raised = Raised([&] { recorder_->ModeSelect10(page, uint16_t(length)); });
-        const std::string out = testing::internal::GetCapturedStdout();
+        const std::string out = debugcapture::Take();
         EXPECT_EQ(raised.GetDomain(), kDomainOS);
         EXPECT_EQ(raised.GetError(), 0x052600);
         EXPECT_THAT(

@@ -3,6 +3,7 @@
 #include "dvd/platform/pixmaps/PixmapUtilities.h"
 
 #include "dvd/platform/pixmaps/Pixmap.h"
+#include "dvd/tree/diagnostics/tests/DebugCapture.h"
 #include "outside/opengl/Wgl.h"
 
 #include <GL/gl.h>
@@ -82,9 +83,9 @@ TEST_F(PixmapUtilOpenGL, FailuresAnswerFalseWithTheirLines) {
         wgl::SetFailingCall(row.call);
         gdi::HDC dc = nullptr;
         wgl::HGLRC context = nullptr;
-        testing::internal::CaptureStdout();
+        debugcapture::Start();
         EXPECT_FALSE(utils_.PreOpenGLDrawToPixmap(&pixmap, &dc, &context)) << row.line;
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), row.line);
+        EXPECT_EQ(debugcapture::Take(), row.line);
         wgl::SetFailingCall(wgl::FailingCall::None);
         EXPECT_EQ(wgl::GetCurrentContext(), nullptr);
         if (context) {
@@ -99,9 +100,9 @@ TEST_F(PixmapUtilOpenGL, AContextThatCannotBeDeletedAnswersFalse) {
     wgl::HGLRC context = nullptr;
     ASSERT_TRUE(utils_.PreOpenGLDrawToPixmap(&pixmap, &dc, &context));
     wgl::SetFailingCall(wgl::FailingCall::DeleteContext);
-    testing::internal::CaptureStdout();
+    debugcapture::Start();
     EXPECT_FALSE(utils_.PostOpenGLDrawToPixmap(&pixmap, dc, context));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "PostOpenGLDrawToPixmap::wglDeleteContext Failed.\n");
+    EXPECT_EQ(debugcapture::Take(), "PostOpenGLDrawToPixmap::wglDeleteContext Failed.\n");
     wgl::SetFailingCall(wgl::FailingCall::None);
     EXPECT_TRUE(utils_.PostOpenGLDrawToPixmap(&pixmap, dc, context));
 }
@@ -110,9 +111,9 @@ TEST_F(PixmapUtilOpenGL, IndexedPixmapsCannotBeDrawnInto) {
     WinPIPixmap pixmap(2, 2, 8);
     gdi::HDC dc = nullptr;
     wgl::HGLRC context = nullptr;
-    testing::internal::CaptureStdout();
+    debugcapture::Start();
     EXPECT_FALSE(utils_.PreOpenGLDrawToPixmap(&pixmap, &dc, &context));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "PreOpenGLDrawToPixmap::ChoosePixelFormat Failed.\n");
+    EXPECT_EQ(debugcapture::Take(), "PreOpenGLDrawToPixmap::ChoosePixelFormat Failed.\n");
 }
 
 TEST_F(PixmapUtilOpenGL, AWindowIsDrawnThroughItsDc) {
@@ -145,16 +146,16 @@ TEST_F(PixmapUtilOpenGL, WindowFailuresAnswerFalse) {
     wgl::HGLRC context = nullptr;
     for (const auto& row : rows) {
         wgl::SetFailingCall(row.call);
-        testing::internal::CaptureStdout();
+        debugcapture::Start();
         EXPECT_FALSE(utils_.PreOpenGLDrawToWindow(window, &dc, &context));
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), row.line);
+        EXPECT_EQ(debugcapture::Take(), row.line);
     }
     wgl::SetFailingCall(wgl::FailingCall::None);
     ASSERT_TRUE(utils_.PreOpenGLDrawToWindow(window, &dc, &context));
     wgl::SetFailingCall(wgl::FailingCall::DeleteContext);
-    testing::internal::CaptureStdout();
+    debugcapture::Start();
     EXPECT_FALSE(utils_.PostOpenGLDrawToWindow(window, dc, context));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(debugcapture::Take(), "");
     wgl::SetFailingCall(wgl::FailingCall::None);
     EXPECT_TRUE(utils_.PostOpenGLDrawToWindow(window, dc, context));
     EXPECT_TRUE(wgl::DestroyWindow(window));

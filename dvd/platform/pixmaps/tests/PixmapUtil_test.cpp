@@ -9,6 +9,7 @@
 #include "dvd/platform/streams/tests/MemoryStream.h"
 #include "dvd/platform/streams/tests/StreamTestBytes.h"
 #include "dvd/tree/diagnostics/KV_X.h"
+#include "dvd/tree/diagnostics/tests/DebugCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -434,9 +435,9 @@ TEST_F(PixmapUtilConvertTest, SixteenBitDestinationsTakeTheListColours) {
 // default palette) gets pixels drawn outside the count; they are mapped by hand, and said so once.
 TEST_F(PixmapUtilConvertTest, PixelsOutsideTheCountAreRepairedByHand) {
     WinGDIPIPixmap destination;
-    testing::internal::CaptureStdout();
+    debugcapture::Start();
     utils_.ConvertPixmapColorFormat(&source_, &destination, 8, 2, nullptr);
-    const std::string output = testing::internal::GetCapturedStdout();
+    const std::string output = debugcapture::Take();
     EXPECT_EQ(output, "WinPIPixmapUtils::ConvertPixmapColorFormat found illegal pixel, changing by hand!\n");
     destination.Lock();
     for (int i = 0; i < 8; ++i)
@@ -462,9 +463,9 @@ TEST_F(PixmapUtilConvertTest, NarrowDestinationsAreRepairedWithinTheirRows) {
     } rows[] = {{1, 1, false}, {4, 4, true}};
     for (const auto& row : rows) {
         WinGDIPIPixmap destination;
-        testing::internal::CaptureStdout();
+        debugcapture::Start();
         utils_.ConvertPixmapColorFormat(&source_, &destination, row.requested, 2, nullptr);
-        const std::string output = testing::internal::GetCapturedStdout();
+        const std::string output = debugcapture::Take();
         EXPECT_EQ(destination.GetDepth(), row.depth);
         EXPECT_EQ(!output.empty(), row.repaired) << row.depth;
         destination.Lock();
@@ -516,9 +517,9 @@ TEST(PixmapUtilConvertRows, RepairsTakeTheSourcePixelOfTheSamePicturePosition) {
                 destination = std::make_unique<WinGDIPIPixmap>();
             else
                 destination = std::make_unique<WinPIPixmap>(1, kind.topDown ? -1 : 1, 8);
-            testing::internal::CaptureStdout();
+            debugcapture::Start();
             utils.ConvertPixmapColorFormat(source.pixmap.get(), destination.get(), 8, 2, nullptr);
-            const std::string output = testing::internal::GetCapturedStdout();
+            const std::string output = debugcapture::Take();
             if (kind.gdiPlus) EXPECT_FALSE(output.empty()) << "the repair pass ran";
             const bool topFirst = kind.gdiPlus || kind.topDown;
             for (int column = 0; column < 2; ++column) {

@@ -17,6 +17,7 @@
 #include "dvd/platform/streams/SimpleStreams.h"
 #include "dvd/platform/streams/tests/MemoryStream.h"
 #include "dvd/platform/streams/tests/StreamTestBytes.h"
+#include "dvd/tree/diagnostics/tests/DebugCapture.h"
 
 namespace {
 
@@ -161,9 +162,9 @@ TEST_P(SectorPadCheckTest, IncomingHeader) {
                                    static_cast<uint32_t>(c.expected.size()));
     std::vector<uint8_t> out(8, 0xEE);
     uint32_t got = 99;
-    ::testing::internal::CaptureStdout();
+    debugcapture::Start();
     const int32_t rc = pad.Read(out.data(), 8, &got);
-    const std::string printed = ::testing::internal::GetCapturedStdout();
+    const std::string printed = debugcapture::Take();
     EXPECT_EQ(rc, c.result);
     EXPECT_EQ(pad.GetError(), c.result);
     EXPECT_EQ(printed, c.printed ? kInvalidHeaderLine : "");
@@ -206,9 +207,9 @@ TEST(SectorPadCheckTest, CopyToChecksToo) {
     sector_pad_check_rt_stream pad(&inner, 2, 4, 0, expected, 2);
     MemoryStream dst;
     uint32_t copied = 99;
-    ::testing::internal::CaptureStdout();
+    debugcapture::Start();
     EXPECT_EQ(pad.CopyTo(&dst, 4, &copied), kStreamFailed);
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), kInvalidHeaderLine);
+    EXPECT_EQ(debugcapture::Take(), kInvalidHeaderLine);
     EXPECT_EQ(copied, 0u);
     EXPECT_TRUE(dst.Data().empty());
 }

@@ -21,6 +21,7 @@
 #include "dvd/platform/streams/DeviceStream.h"
 #include "dvd/platform/streams/ThreadedStreams.h"
 #include "dvd/platform/streams/tests/MemoryStream.h"
+#include "dvd/tree/diagnostics/tests/DebugCapture.h"
 #include "outside/qorvel/Simulator.h"
 #include "outside/win32-ui/MessageBox.h"
 
@@ -374,12 +375,12 @@ TEST(ThreadedMoverTest, SkipWriteSkipsARangeThatIsNeverSent) {
         std::vector<uint8_t> b(2048, 'b');
         uint32_t written = 0;
         ASSERT_EQ(p.producer.Write(a.data(), 2048, &written), kStreamOK);
-        ::testing::internal::CaptureStdout();
+        debugcapture::Start();
         EXPECT_EQ(p.producer.SkipWrite(0), kStreamOK);
-        EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
-        ::testing::internal::CaptureStdout();
+        EXPECT_EQ(debugcapture::Take(), "");
+        debugcapture::Start();
         EXPECT_EQ(p.producer.SkipWrite(4096), kStreamOK);
-        printed = ::testing::internal::GetCapturedStdout();
+        printed = debugcapture::Take();
         EXPECT_EQ(p.ring.GetReadPos(), 2048 + 4096);
         EXPECT_EQ(p.ring.GetWritePos(), 2048 + 4096);
         ASSERT_EQ(p.producer.Write(b.data(), 2048, &written), kStreamOK);
@@ -406,9 +407,9 @@ TEST(ThreadedMoverTest, RequestStopOnAnEmptyRingEndsTheMover) {
     ASSERT_TRUE(Eventually([&] { return p->mover.HasEnded(); }));
     EXPECT_EQ(p->mover.GetResult(), kStreamOK);
     EXPECT_EQ(p->mover.GetTotal(), 0);
-    ::testing::internal::CaptureStdout();
+    debugcapture::Start();
     p.reset();
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(debugcapture::Take(), "");
 }
 
 TEST(ThreadedMoverTest, RequestStopWaitsForTheDrainOfDataBelowTheThreshold) {
@@ -732,7 +733,7 @@ protected:
         AddRecorder(kTarget, config);
         block_device::device probe(Address(kTarget));
         mt_fuji_recorder recorder(Address(kTarget), probe.GetInquiry());
-        ::testing::internal::CaptureStdout(); // the recorder reports each refused size
+        debugcapture::Start(); // the recorder reports each refused size
         EXPECT_EQ(mt_fuji_recorder::BeginDVDCycle(), 0);
         recorder.SetWriteParameters(false, true);
         device_rt_stream stream(&recorder);
@@ -776,7 +777,7 @@ protected:
             recorder.CloseTrackSession(true, false, 0);
         }
         (void)mt_fuji_recorder::EndDVDCycle();
-        (void)::testing::internal::GetCapturedStdout();
+        (void)debugcapture::Take();
         return out;
     }
 };

@@ -2,6 +2,7 @@
 #include "dvd/platform/system/Clock.h"
 #include "dvd/platform/system/Threads.h"
 #include "dvd/tree/diagnostics/KV_X.h"
+#include "dvd/tree/diagnostics/tests/DebugCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -103,13 +104,13 @@ TEST(ThreadsTest, RunStartsOnlyAfterResumeOnAnotherThread) {
 }
 
 TEST(ThreadsTest, AFinishedBodyIsJoinedSilently) {
-    testing::internal::CaptureStdout();
+    debugcapture::Start();
     {
         RecordingThread thread;
         thread.Resume();
         WaitFor(thread.done);
     }
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(debugcapture::Take(), "");
 }
 
 TEST(ThreadsTest, AThreadDestroyedBeforeResumeNeverRuns) {
@@ -125,7 +126,7 @@ TEST(ThreadsTest, AThreadDestroyedBeforeResumeNeverRuns) {
         std::atomic<int>& runs_;
     };
     std::atomic<int> runs{0};
-    testing::internal::CaptureStdout();
+    debugcapture::Start();
     { CountingThread thread(runs); }
     {
         CountingThread suspendedTwice(runs);
@@ -133,32 +134,32 @@ TEST(ThreadsTest, AThreadDestroyedBeforeResumeNeverRuns) {
         suspendedTwice.Resume();
     }
     // It had not ended, so the message is written each time; but Run never ran.
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string(kWillNotExit) + kWillNotExit);
+    EXPECT_EQ(debugcapture::Take(), std::string(kWillNotExit) + kWillNotExit);
     EXPECT_EQ(runs.load(), 0);
 }
 
 TEST(ThreadsTest, AnEndlessBodyEndsOnItsStopRequestSilently) {
-    testing::internal::CaptureStdout();
+    debugcapture::Start();
     {
         PollingThread thread;
         thread.Resume();
         WaitFor(thread.started);
     }
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(debugcapture::Take(), "");
 }
 
 TEST(ThreadsTest, APausingBodyWakesOnItsStopRequest) {
-    testing::internal::CaptureStdout();
+    debugcapture::Start();
     {
         PausingThread thread;
         thread.Resume();
         WaitFor(thread.started);
     }
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(debugcapture::Take(), "");
 }
 
 TEST(ThreadsTest, ABodyStillRunningAfterTheWaitIsReportedThenJoined) {
-    testing::internal::CaptureStdout();
+    debugcapture::Start();
     auto thread = std::make_unique<LingeringThread>();
     thread->Resume();
     WaitFor(thread->started);
@@ -166,17 +167,17 @@ TEST(ThreadsTest, ABodyStillRunningAfterTheWaitIsReportedThenJoined) {
     // Joined, never killed: the body ran to its end.
     EXPECT_TRUE(thread->finished.load());
     thread.reset();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), kWillNotExit);
+    EXPECT_EQ(debugcapture::Take(), kWillNotExit);
 }
 
 TEST(ThreadsTest, StopAndJoinIsIdempotent) {
-    testing::internal::CaptureStdout();
+    debugcapture::Start();
     PollingThread thread;
     thread.Resume();
     thread.StopAndJoin();
     thread.StopAndJoin();
     EXPECT_TRUE(thread.StopRequested());
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(debugcapture::Take(), "");
 }
 
 TEST(ThreadsTest, PriorityLevelsAreStoredAndAnsweredBack) {
@@ -257,12 +258,12 @@ TEST(ThreadsTest, AnExceptionFromTheBodyEndsOnlyThatThread) {
     protected:
         void Run() override { throw std::runtime_error("broken body"); }
     };
-    testing::internal::CaptureStdout();
+    debugcapture::Start();
     {
         ThrowingThread thread;
         thread.Resume();
     }
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Thread ended by exception: broken body\n");
+    EXPECT_EQ(debugcapture::Take(), "Thread ended by exception: broken body\n");
 }
 
 TEST(ThreadsTest, ABodyMayDestroyItsOwnObject) {

@@ -3,6 +3,7 @@
 #include "dvd/platform/system/MovieTime.h"
 #include "dvd/platform/system/Timecode.h"
 #include "dvd/tree/diagnostics/KV_X.h"
+#include "dvd/tree/diagnostics/tests/DebugCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +13,6 @@
 #include <string>
 
 namespace {
-
-using testing::internal::CaptureStdout;
-using testing::internal::GetCapturedStdout;
 
 // The NTSC frame rate 30/1.001 as the engine stores it; every mode but PAL rounds to its frames.
 constexpr double kNtsc = 29.970029970029973;
@@ -73,9 +71,9 @@ TEST(TimecodeTest, ConversionEdgeCases) {
         SCOPED_TRACE(std::string(row.text) + " mode " + std::to_string(row.mode));
         double seconds = -12345.0;
         bool ok = !row.ok;
-        CaptureStdout();
+        debugcapture::Start();
         EXPECT_EQ(TCString2Seconds(&seconds, row.text, row.mode, &ok), &seconds);
-        const std::string output = GetCapturedStdout();
+        const std::string output = debugcapture::Take();
         EXPECT_EQ(ok, row.ok);
         if (!std::isnan(row.seconds)) {
             EXPECT_NEAR(seconds, row.seconds, 1e-9);
@@ -112,7 +110,7 @@ TEST(TimecodeTest, FailuresThrowTheConversionCode) {
     for (const FailureRow& row : rows) {
         SCOPED_TRACE(row.text.substr(0, 40) + " mode " + std::to_string(row.mode));
         double seconds = 0.0;
-        CaptureStdout();
+        debugcapture::Start();
         try {
             TCString2Seconds(&seconds, row.text.c_str(), row.mode, nullptr);
             ADD_FAILURE() << "no exception";
@@ -121,24 +119,24 @@ TEST(TimecodeTest, FailuresThrowTheConversionCode) {
             EXPECT_EQ(error.GetError(), row.code);
             EXPECT_STREQ(error.what(), "TCString2Seconds:Error performing conversion");
         }
-        GetCapturedStdout();
+        debugcapture::Take();
     }
 }
 
 TEST(TimecodeTest, NullTextFailsWithNoText) {
     double seconds = 5.0;
     try {
-        CaptureStdout();
+        debugcapture::Start();
         TCString2Seconds(&seconds, nullptr, 6, nullptr);
         ADD_FAILURE() << "no exception";
     } catch (const KV_X& error) {
         EXPECT_EQ(error.GetError(), -4803);
     }
-    GetCapturedStdout();
+    debugcapture::Take();
     bool ok = true;
-    CaptureStdout();
+    debugcapture::Start();
     TCString2Seconds(&seconds, nullptr, 6, &ok);
-    GetCapturedStdout();
+    debugcapture::Take();
     EXPECT_FALSE(ok);
     EXPECT_EQ(seconds, 0.0);
 }
@@ -155,18 +153,18 @@ TEST(TimecodeTest, TextOfExactly255BytesIsTaken) {
 TEST(TimecodeTest, FailureWritesTheWorkingText) {
     double seconds = 0.0;
     bool ok = true;
-    CaptureStdout();
+    debugcapture::Start();
     TCString2Seconds(&seconds, "25;00;00;00", 6, &ok);
-    EXPECT_EQ(GetCapturedStdout(), "TCString2Seconds: TC 25:00:00:00\n");
+    EXPECT_EQ(debugcapture::Take(), "TCString2Seconds: TC 25:00:00:00\n");
 }
 
 TEST(TimecodeTest, ModeZeroWarnsAndConvertsAs2997NonDrop) {
     for (const TCMode mode : {0, 23}) {
         double seconds = 0.0;
         bool ok = false;
-        CaptureStdout();
+        debugcapture::Start();
         TCString2Seconds(&seconds, "00:00:01:00", mode, &ok);
-        EXPECT_EQ(GetCapturedStdout(), "WARNING: TCSTRING CONVERSION MUST TAKE VALID TCMODE\n");
+        EXPECT_EQ(debugcapture::Take(), "WARNING: TCSTRING CONVERSION MUST TAKE VALID TCMODE\n");
         EXPECT_TRUE(ok);
         EXPECT_NEAR(seconds, 30 / kNtsc, 1e-9); // 30 frames at 30/1.001
     }

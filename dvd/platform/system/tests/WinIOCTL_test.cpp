@@ -1,6 +1,7 @@
 // Tests of the volume lock and dismount of removable and CD/DVD drives mapped to temporary folders.
 #include "dvd/platform/system/WinIOCTL.h"
 
+#include "dvd/tree/diagnostics/tests/DebugCapture.h"
 #include "outside/win32/files/DeviceControl.h"
 #include "outside/win32/files/Drives.h"
 #include "outside/win32/files/FileErrors.h"
@@ -58,7 +59,7 @@ protected:
 
 TEST_F(WinIOCTLTest, AFixedDiskIsRefusedOnceAndEveryRequestFails) {
     for (const char letter : {'F', 'Q'}) { // a fixed disk, and a letter with no drive
-        ::testing::internal::CaptureStdout();
+        debugcapture::Start();
         {
             WinIOCTL control(letter);
             EXPECT_EQ(control.Error(), 0);
@@ -67,7 +68,7 @@ TEST_F(WinIOCTLTest, AFixedDiskIsRefusedOnceAndEveryRequestFails) {
             EXPECT_FALSE(control.UnlockVolume());
             EXPECT_EQ(control.Error(), static_cast<int32_t>(win32::kErrorInvalidHandle));
         } // destroying it closes nothing
-        EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Cannot eject.  Drive type is incorrect.\n");
+        EXPECT_EQ(debugcapture::Take(), "Cannot eject.  Drive type is incorrect.\n");
     }
     EXPECT_TRUE(win32::GetDeviceControlLog().empty());
     EXPECT_TRUE(g_sleeps.empty());
@@ -81,7 +82,7 @@ TEST_F(WinIOCTLTest, RemovableAndCdDrivesAreOpenedWithTheirAccess) {
     const Row rows[] = {{'R', win32::kGenericRead | win32::kGenericWrite}, {'D', win32::kGenericRead}};
     for (const Row& row : rows) {
         win32::ClearDeviceControlLog();
-        ::testing::internal::CaptureStdout();
+        debugcapture::Start();
         {
             WinIOCTL control(row.letter);
             EXPECT_TRUE(control.LockVolume());
@@ -89,7 +90,7 @@ TEST_F(WinIOCTLTest, RemovableAndCdDrivesAreOpenedWithTheirAccess) {
             EXPECT_TRUE(control.UnlockVolume());
             EXPECT_EQ(control.Error(), 0);
         }
-        EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+        EXPECT_EQ(debugcapture::Take(), "");
         const std::vector<win32::DeviceControlCall> log = win32::GetDeviceControlLog();
         const uint32_t codes[] = {win32::kFsctlLockVolume, win32::kFsctlDismountVolume,
                                   win32::kFsctlUnlockVolume};

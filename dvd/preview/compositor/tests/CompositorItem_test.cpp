@@ -197,7 +197,7 @@ TEST_F(CompositorItemTest, WatchedNodesReachTheItem) {
     ASSERT_EQ(probe.watchList.size(), 1u);
     EXPECT_TRUE(item.IsNotifyRegistered(probe.watchList[0].get()));
     probe.codes.clear();
-    probe.watchList[0]->ChangedChildren(&item, {"Label"});
+    probe.watchList[0]->OnValueChanged(&item, {"Label"});
     EXPECT_EQ(probe.codes, std::vector<int32_t>{kNotifyNodeChanged});
     probe.ClearWatch();
     EXPECT_TRUE(probe.watchList.empty());

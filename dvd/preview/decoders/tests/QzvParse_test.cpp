@@ -5,6 +5,7 @@
 #include "dvd/preview/decoders/QzvParse.h"
 #include "dvd/preview/decoders/tests/DapplorWriter.h"
 #include "dvd/transcode/dshow/AVDecoderAPI.h"
+#include "dvd/tree/diagnostics/tests/DebugCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -35,9 +36,9 @@ protected:
         bytes_ = Write(spec);
         QzvListing result;
         EXPECT_TRUE(parse_.Adopt(QzvMemoryFile(bytes_)));
-        testing::internal::CaptureStdout();
+        debugcapture::Start();
         result.ok = parse_.GrabDapplor(&result.info);
-        result.output = testing::internal::GetCapturedStdout();
+        result.output = debugcapture::Take();
         return result;
     }
     // Picture row y (0 the top) of a 32-bit pixmap as 0xAARRGGBB words.
@@ -134,9 +135,9 @@ TEST_F(QzvParseTest, EveryListingFailureWritesItsMessage) {
         bytes_ = row.bytes;
         ASSERT_TRUE(parse_.Adopt(QzvMemoryFile(bytes_)));
         MediaInfo info;
-        testing::internal::CaptureStdout();
+        debugcapture::Start();
         const bool ok = parse_.GrabDapplor(&info);
-        const std::string output = testing::internal::GetCapturedStdout();
+        const std::string output = debugcapture::Take();
         EXPECT_FALSE(ok) << row.message;
         EXPECT_EQ(output, std::string(row.message) + "\n");
         EXPECT_TRUE(info.stills.empty()) << row.message;
@@ -145,9 +146,9 @@ TEST_F(QzvParseTest, EveryListingFailureWritesItsMessage) {
     CQzvParse closed;
     MediaInfo info;
     EXPECT_FALSE(closed.GrabDapplor(&info));
-    testing::internal::CaptureStdout();
+    debugcapture::Start();
     EXPECT_FALSE(closed.Open("/nonexistent/qzv/file.qzv"));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "CQzvParse::Open: Could not open file\n");
+    EXPECT_EQ(debugcapture::Take(), "CQzvParse::Open: Could not open file\n");
 }
 
 class QzvDriveTest : public filespectest::FileSpecDrive {};
@@ -166,9 +167,9 @@ TEST_F(QzvDriveTest, FilesNamedByDrivePathsOpen) {
     EXPECT_EQ(layer.GetWidth(), 2);
     // A host path opens as before; a drive path to no file does not.
     ASSERT_TRUE(parse.Open((Host() / "layers.qzv").string().c_str()));
-    testing::internal::CaptureStdout();
+    debugcapture::Start();
     EXPECT_FALSE(parse.Open("T:\\none.qzv"));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "CQzvParse::Open: Could not open file\n");
+    EXPECT_EQ(debugcapture::Take(), "CQzvParse::Open: Could not open file\n");
 }
 
 TEST_F(QzvParseTest, LayerCountsAndTheEmptyLayerSection) {

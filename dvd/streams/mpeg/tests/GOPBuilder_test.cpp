@@ -8,6 +8,7 @@
 #include "dvd/streams/mpeg/EntryTimes.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/AVTreeKey.h"
+#include "dvd/tree/diagnostics/tests/DebugCapture.h"
 #include "dvd/tree/undo/UndoLog.h"
 
 #include <gtest/gtest.h>
@@ -204,9 +205,9 @@ TEST(GopBuilderOrder, PresentationOrderRepairsAndTimes) {
         SCOPED_TRACE(c.name);
         GOPBuilder builder = GopFeed(GopStream(c.pics, c.extensions), c.progressive);
         ASSERT_EQ(builder.GetPictures().size(), c.pics.size());
-        testing::internal::CaptureStdout();
+        debugcapture::Start();
         const uint64_t end = builder.ComputePTSs(start, c.ref);
-        const std::string out = testing::internal::GetCapturedStdout();
+        const std::string out = debugcapture::Take();
         std::string expectedOut;
         for (const std::string& line : c.lines) expectedOut += line + "\n";
         EXPECT_EQ(out, expectedOut);
@@ -276,12 +277,12 @@ TEST(GopBuilderErrors, TruncatedHeaderBytesNeverCrash) {
     for (size_t cut = 0; cut <= whole.size(); ++cut) {
         const std::vector<uint8_t> part(whole.begin(), whole.begin() + long(cut));
         GOPBuilder builder = GopFeed(part, false);
-        testing::internal::CaptureStdout();
+        debugcapture::Start();
         try {
             builder.ComputePTSs(0, -1);
         } catch (const GOPBuilder::IncompleteGOPErr&) {
         }
-        testing::internal::GetCapturedStdout();
+        debugcapture::Take();
     }
 }
 
@@ -404,10 +405,10 @@ TEST_F(GopBuilderEntryTimes, EntriesFollowTheRunningTimeInWholeFields) {
         uint64_t running = 90000 * 300;
         uint64_t bytes = 100;
         int calls = 0;
-        testing::internal::CaptureStdout();
+        debugcapture::Start();
         const int32_t result = EntryTimes(entry, running, bytes, kField25, false, c.last,
                                           [&](GOPBuilder& b) { calls += b.GetPictures().empty() ? 0 : 1; });
-        testing::internal::GetCapturedStdout();
+        debugcapture::Take();
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(running, c.wantRunning * 300);
         if (c.result != 0) {

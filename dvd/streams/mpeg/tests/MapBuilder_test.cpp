@@ -16,6 +16,7 @@
 #include "dvd/streams/mpeg/tests/NavPackStreams.h"
 #include "dvd/streams/tests/StreamTestSupport.h"
 #include "dvd/tree/diagnostics/KV_X.h"
+#include "dvd/tree/diagnostics/tests/DebugCapture.h"
 
 namespace {
 
@@ -392,9 +393,9 @@ TEST_F(MapBuilderTest, CDXAPayloadAndTheConsoleLine) {
 
         streamobj::Summary own;
         MPEGMapBuilder builder(own.editor);
-        testing::internal::CaptureStdout();
+        debugcapture::Start();
         builder.ParseFilePieces({MPEGFilePiece{FileSpec(path), 0, 44 + 3 * 2352 + c.extra}}, Tickler());
-        const std::string out = testing::internal::GetCapturedStdout();
+        const std::string out = debugcapture::Take();
         // The builder was offered the sector payloads only (a partial sector holds no payload bytes).
         EXPECT_EQ(builder.bytesOffered, 3u * 2324u);
         EXPECT_EQ(out.find("MPEGMapBuilder::ParseFilePieces - possible invalid file: ") != std::string::npos,

@@ -7,6 +7,7 @@
 #include "dvd/streams/mpeg/NavContainersEditor.h"
 #include "dvd/streams/mpeg/tests/MpegOutside.h"
 #include "dvd/tree/diagnostics/KV_X.h"
+#include "dvd/tree/diagnostics/tests/DebugCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -123,9 +124,9 @@ TEST(NavProcessing, MissingEndCodeTrimsTheLastGop) {
     nav.OnSequenceHeader(NavSeq(700));
     nav.OnGOPHeader(NavGop(712));
     nav.OnPicture(NavPic(720, 0, 1));
-    testing::internal::CaptureStdout();
+    debugcapture::Start();
     nav.OnEndOfStream(1000);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+    EXPECT_EQ(debugcapture::Take(),
               "Warning no seq end code found before end of stream.  Trimming back to last complete GOP.\n");
     const auto& pics = params.GetPicHeaders(false).Units();
     ASSERT_EQ(pics.size(), 3u);
@@ -140,9 +141,9 @@ TEST(NavProcessing, MissingEndCodeTrimsTheLastGop) {
     single.OnSequenceHeader(NavSeq(0));
     single.OnGOPHeader(NavGop(12));
     single.OnPicture(NavPic(20, 0, 1));
-    testing::internal::CaptureStdout();
+    debugcapture::Start();
     EXPECT_EQ(NavCode([&] { single.OnEndOfStream(500); }), -26305);
-    testing::internal::GetCapturedStdout();
+    debugcapture::Take();
 }
 
 TEST(NavProcessing, HeadersOutOfOrderAreRefused) {
@@ -307,9 +308,9 @@ TEST_F(NavOutside, FileWithoutEndCodeLosesItsLastGop) {
     EncoderVideoParamsEditor full;
     ASSERT_EQ(RunPass(ended, full), 0);
     EncoderVideoParamsEditor trimmed;
-    testing::internal::CaptureStdout();
+    debugcapture::Start();
     ASSERT_EQ(RunPass(bytes, trimmed), 0);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+    EXPECT_EQ(debugcapture::Take(),
               "Warning no seq end code found before end of stream.  Trimming back to last complete GOP.\n");
     const auto& all = full.GetGOPHeaders(false).Units();
     const auto& cut = trimmed.GetGOPHeaders(false).Units();

@@ -17,6 +17,7 @@
 #include "dvd/platform/streams/BitReader.h"
 #include "dvd/platform/streams/tests/MemoryStream.h"
 #include "dvd/streams/mpeg/SliceParser.h"
+#include "dvd/tree/diagnostics/tests/DebugCapture.h"
 
 namespace {
 
@@ -134,9 +135,9 @@ SliceRun WalkSlice(MemoryStream& file, const SliceRef& slice, int32_t expected) 
     reader.Seek(static_cast<int64_t>(slice.start) + 3);
     CMPEGSliceParser parser(&reader, slice.values);
     SliceRun run;
-    ::testing::internal::CaptureStdout();
+    debugcapture::Start();
     run.rc = parser.Slice(&run.result, expected);
-    run.output = ::testing::internal::GetCapturedStdout();
+    run.output = debugcapture::Take();
     run.position = reader.GetPosition();
     run.bitsLeft = reader.GetBitsLeft();
     return run;

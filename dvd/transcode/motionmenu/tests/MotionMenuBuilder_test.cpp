@@ -31,6 +31,7 @@
 #include "dvd/transcode/pipes/EncoderFilter.h"
 #include "dvd/transcode/pipes/TranscoderRegistry.h"
 #include "dvd/transcode/tests/DshowTestSupport.h"
+#include "dvd/tree/diagnostics/tests/DebugCapture.h"
 #include "outside/win32/Process.h"
 #include "outside/win32/Threads.h"
 
@@ -99,9 +100,9 @@ protected:
     }
     // Steps until done; the standard output of the steps.
     std::string RunToDone(MotionMenuBuilder& builder) {
-        testing::internal::CaptureStdout();
+        debugcapture::Start();
         StepUntil(builder, [&] { return builder.IsDone(); });
-        return testing::internal::GetCapturedStdout();
+        return debugcapture::Take();
     }
 
     // The builder's own lines of the standard output: without the map parser's sequence-header
@@ -131,9 +132,9 @@ TEST_F(MotionBuilder, BuildsTheMenuFileThatFfmpegDecodes) {
     MotionMenuBuilder& builder = Prepared();
     EXPECT_TRUE(builder.IsPaused());
     EXPECT_FALSE(builder.IsEncoding());
-    testing::internal::CaptureStdout();
+    debugcapture::Start();
     builder.Step();
-    const std::string first = testing::internal::GetCapturedStdout();
+    const std::string first = debugcapture::Take();
     EXPECT_NE(first.find("Start Building Motion Menu\n"), std::string::npos);
     EXPECT_TRUE(builder.IsEncoding());
     EXPECT_EQ(builder.current->frameRate, 25.0);
@@ -238,9 +239,9 @@ TEST_F(MotionBuilder, TwoMovingButtonsOverAMovingBackgroundMatchTheirCompositeAf
     EXPECT_TRUE(menuProject_->AddStream("V", 1, 0x10001, 1.0, {WinOf("bg.mpg")}));
     EXPECT_TRUE(menuProject_->AddStream("V", 2, 0x10001, 0.6, {WinOf("a.mpg")}));
     EXPECT_TRUE(menuProject_->AddStream("V", 3, 0x10001, 0.6, {WinOf("b.mpg")}));
-    testing::internal::CaptureStdout();
+    debugcapture::Start();
     builder.Step();
-    testing::internal::GetCapturedStdout();
+    debugcapture::Take();
     ASSERT_TRUE(builder.IsEncoding());
     ASSERT_EQ(builder.current->inputs.size(), 3u);
     RunToDone(builder);
@@ -280,13 +281,13 @@ TEST_F(MotionBuilder, TwoMovingButtonsOverAMovingBackgroundMatchTheirCompositeAf
     TesmarPipes::FrameQueue queue;
     compositor.output.queue = &queue;
     compositor.Start();
-    testing::internal::CaptureStdout();
+    debugcapture::Start();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (int32_t(queue.size()) <= kFrame && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         compositor.Process(OpenTickler(), 1);
     }
-    testing::internal::GetCapturedStdout();
+    debugcapture::Take();
     ASSERT_GT(int32_t(queue.size()), kFrame);
     PluginEncoderPUBitmap* composed = nullptr;
     for (PluginEncoderPUBitmap* frame : queue)
@@ -305,9 +306,9 @@ using streamobj::MapSummary;
 TEST_F(MotionBuilder, TheMapRecordedWhileWritingIsTheMapOfTheFinishedFile) {
     ASSERT_EQ(CreateTranscoderRegistry(), 0);
     MotionMenuBuilder& builder = Prepared(true);
-    testing::internal::CaptureStdout();
+    debugcapture::Start();
     builder.Step();
-    testing::internal::GetCapturedStdout();
+    debugcapture::Take();
     EXPECT_EQ(builder.current->frameRate, 29.970029970029973);
     EXPECT_EQ(builder.totalFrames, 29u);
     RunToDone(builder);
@@ -349,29 +350,29 @@ TEST_F(MotionBuilder, MpegOnePresetsOnlyForProjectTypeTwo) {
 TEST_F(MotionBuilder, InvalidateRestartsAtFrameZeroAndACancelAbortsWithoutDelay) {
     ASSERT_EQ(CreateTranscoderRegistry(), 0);
     MotionMenuBuilder& builder = Prepared();
-    testing::internal::CaptureStdout();
+    debugcapture::Start();
     builder.Step();
     StepUntil(builder, [&] { return builder.framesDone >= 3; });
-    testing::internal::GetCapturedStdout();
+    debugcapture::Take();
     ASSERT_GE(builder.framesDone, 3u);
     builder.Invalidate("p"); // the name ignoring case
     EXPECT_TRUE(builder.current->rebuildRequested);
-    testing::internal::CaptureStdout();
+    debugcapture::Start();
     builder.Step();
-    EXPECT_EQ(BuilderLines(testing::internal::GetCapturedStdout()),
+    EXPECT_EQ(BuilderLines(debugcapture::Take()),
               "Building Motion Menu Aborted!\nDelay before rebuilding Motion Menu: 15\n");
     EXPECT_FALSE(builder.IsEncoding());
     EXPECT_FALSE(builder.current->prepared);
-    testing::internal::CaptureStdout();
+    debugcapture::Start();
     builder.Step();
-    testing::internal::GetCapturedStdout();
+    debugcapture::Take();
     EXPECT_EQ(builder.framesDone, 0u);
     EXPECT_TRUE(builder.IsEncoding());
 
     // The driver's cancel: StopCurrent aborts without the delay line and forgets the compositor.
-    testing::internal::CaptureStdout();
+    debugcapture::Start();
     builder.StopCurrent();
-    EXPECT_EQ(BuilderLines(testing::internal::GetCapturedStdout()), "Building Motion Menu Aborted!\n");
+    EXPECT_EQ(BuilderLines(debugcapture::Take()), "Building Motion Menu Aborted!\n");
     EXPECT_EQ(builder.current, nullptr);
     EXPECT_TRUE(builder.compositors.empty());
     EXPECT_EQ(pipestest::Raised([&] { builder.IsDone(); }), "KV_X KVer 1");
@@ -382,9 +383,9 @@ TEST_F(MotionBuilder, AFinishedBuildWritesTheSessionOfTheLiveMenuAndLiveEditsDoN
     ASSERT_EQ(CreateTranscoderRegistry(), 0);
     MotionMenuBuilder& builder = Prepared();
     MenuCore::MenuEditor live = LiveMenu();
-    testing::internal::CaptureStdout();
+    debugcapture::Start();
     builder.Step();
-    testing::internal::GetCapturedStdout();
+    debugcapture::Take();
     ASSERT_TRUE(builder.IsEncoding());
     // Named and placed by the project, not by the caller's record.
     EXPECT_EQ(builder.OutputPath().GetPath(), "T:\\Sources\\Menus\\Video_P_SF.mpg");
@@ -425,11 +426,11 @@ TEST_F(MotionBuilder, ACancelledOrFailedBuildLeavesTheLiveMenuAsItWas) {
     {
         MotionMenuBuilder& builder = Prepared();
         MenuCore::MenuEditor live = LiveMenu();
-        testing::internal::CaptureStdout();
+        debugcapture::Start();
         builder.Step();
         StepUntil(builder, [&] { return builder.framesDone >= 3; });
         builder.StopCurrent();
-        testing::internal::GetCapturedStdout();
+        debugcapture::Take();
         EXPECT_FALSE(live.GetCompiled());
         EXPECT_DOUBLE_EQ(live.GetMotionDuration(), 1.0);
         EXPECT_EQ(LiveStreamCount(), 0u);
@@ -510,10 +511,10 @@ TEST_F(MotionBuilder, AFileThatCannotBeWrittenToItsEndIsNotAFinishedMenu) {
     ASSERT_TRUE(win32::MapDrive('T', full));
     MotionMenuBuilder& builder = Prepared();
     MenuCore::MenuEditor live = LiveMenu();
-    testing::internal::CaptureStdout();
+    debugcapture::Start();
     const std::string raised =
         pipestest::Raised([&] { StepUntil(builder, [&] { return builder.IsDone(); }); });
-    testing::internal::GetCapturedStdout();
+    debugcapture::Take();
     EXPECT_EQ(raised, "KV_X MFer -16006");
     EXPECT_LT(std::filesystem::file_size(made), size);
     EXPECT_FALSE(builder.IsDone());
@@ -535,11 +536,11 @@ TEST_F(MotionBuilder, AStopAfterAFailedWriteCleansUp) {
     win32::DriveConfig full = Config();
     full.capacityBytes = used + 4096;
     ASSERT_TRUE(win32::MapDrive('T', full));
-    testing::internal::CaptureStdout();
+    debugcapture::Start();
     const std::string raised =
         pipestest::Raised([&] { StepUntil(builder, [&] { return builder.IsDone(); }); });
     const std::string stopRaised = pipestest::Raised([&] { builder.StopCurrent(); });
-    testing::internal::GetCapturedStdout();
+    debugcapture::Take();
     EXPECT_EQ(raised, "KV_X DVer -16006");
     EXPECT_EQ(stopRaised, "no error");
     EXPECT_EQ(builder.current, nullptr);

@@ -19,6 +19,7 @@
 #include "dvd/transcode/motionmenu/MotionMenuInputReader.h"
 #include "dvd/transcode/pipes/QTFrameReader.h"
 #include "dvd/transcode/tests/PipesTestSupport.h"
+#include "dvd/tree/diagnostics/tests/DebugCapture.h"
 
 using MotionMenu::MotionInput;
 using MotionMenu::MotionMenuCompositor;
@@ -196,9 +197,9 @@ TEST_F(MotionCompositor, FramesWaitForEveryRunningInputAndStopAtTheMenuEnd) {
     EXPECT_GE(moving->pumps, 1);
 
     moving->Feed(0x40);
-    testing::internal::CaptureStdout();
+    debugcapture::Start();
     EXPECT_EQ(compositor.Process(OpenTickler(), 1), 1);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Motion Menu Frame: 1 Pending: 1 0 \n");
+    EXPECT_EQ(debugcapture::Take(), "Motion Menu Frame: 1 Pending: 1 0 \n");
     ASSERT_EQ(queue.size(), 1u);
     EXPECT_EQ(queue.front()->frameNumber, 0);
     EXPECT_EQ(queue.front()->pixmap->GetDepth(), 24);
@@ -210,9 +211,9 @@ TEST_F(MotionCompositor, FramesWaitForEveryRunningInputAndStopAtTheMenuEnd) {
     int made = 1;
     for (int i = 0; i < 40 && compositor.outputTime < compositor.outputEnd; ++i) {
         moving->Feed(uint8_t(i));
-        testing::internal::CaptureStdout();
+        debugcapture::Start();
         made += int(compositor.Process(OpenTickler(), 1));
-        testing::internal::GetCapturedStdout();
+        debugcapture::Take();
     }
     EXPECT_EQ(made, 25);
     EXPECT_EQ(queue.size(), 25u);
@@ -286,9 +287,9 @@ TEST_F(MotionCompositorMenu, InputPicturesReachTheButtonsOfTheirItems) {
     compositor.Start();
     background->Feed(0xC0);
     button->Feed(0x40);
-    testing::internal::CaptureStdout();
+    debugcapture::Start();
     EXPECT_EQ(compositor.Process(OpenTickler(), 1), 1);
-    testing::internal::GetCapturedStdout();
+    debugcapture::Take();
     auto* bg = dynamic_cast<TesmarCompositor::MenuItem*>(compositor.FindItemByName("Bg"));
     auto* b = dynamic_cast<TesmarCompositor::MenuItem*>(compositor.FindItemByName("B"));
     ASSERT_NE(bg, nullptr);

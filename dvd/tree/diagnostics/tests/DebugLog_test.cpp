@@ -87,6 +87,23 @@ TEST_F(DebugLog, CallersMayPrintTheRestOfALineThemselves) {
     EXPECT_EQ(LogMarkEnd(), 0);
 }
 
+// While the log is open the engine's debug output goes into it, each line with its prefix, a line
+// written in pieces with one; once it is closed the debug output goes nowhere again.
+TEST_F(DebugLog, TheDebugOutputGoesIntoTheOpenLog) {
+    const DebugOutputSink before = SetDebugOutputSink(nullptr);
+    {
+        CDebugLogFile log("T:\\logs\\tesmar.log", 0, 0, true);
+        DebugPrintf("EXCEPTION: %s\n", "first");
+        DebugStream() << "in "
+                      << "pieces" << std::endl;
+        DebugWrite("two\nlines\n");
+    }
+    EXPECT_EQ(HostBytes(Host() / "logs/tesmar.log"),
+              std::string("07/08:09:10.011: EXCEPTION: first\n07/08:09:10.011: in pieces\n") +
+                  "07/08:09:10.011: two\n07/08:09:10.011: lines\n" + kMark);
+    EXPECT_EQ(SetDebugOutputSink(before), nullptr);
+}
+
 TEST_F(DebugLog, AMissingFileIsNotCreatedWithoutTheCreateFlag) {
     CDebugLogFile log("T:\\logs\\tesmar.log", 256, 1000, false);
     EXPECT_EQ(LogLine("nothing"), 0);

@@ -10,11 +10,9 @@
 #include <vector>
 
 #include "dvd/tree/diagnostics/KV_X.h"
+#include "dvd/tree/diagnostics/tests/DebugCapture.h"
 
 namespace {
-
-using testing::internal::CaptureStdout;
-using testing::internal::GetCapturedStdout;
 
 std::vector<std::string> SplitLines(const std::string& text) {
     std::vector<std::string> lines;
@@ -62,25 +60,53 @@ bool IsSymbolLine(const std::string& line) {
            Scans(line.substr(plus), " + %lX%n", &displacement) && line.find("] ") < plus;
 }
 
-TEST(DebugOutput, PrintfWritesToStandardOutput) {
-    CaptureStdout();
+TEST(DebugOutput, PrintfWritesToTheSink) {
+    debugcapture::Start();
     DebugPrintf("%s %d %08x\n", "value", -3, 0xBEEFu);
-    EXPECT_EQ("value -3 0000beef\n", GetCapturedStdout());
+    EXPECT_EQ("value -3 0000beef\n", debugcapture::Take());
+}
+
+// Without a sink (the engine's debug log closed) nothing reaches the caller's standard output or
+// standard error: neither the printf form, the stream nor an exception's line.
+TEST(DebugOutput, WithoutASinkNothingIsWrittenToTheCallersOutput) {
+    const DebugOutputSink previous = SetDebugOutputSink(nullptr);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    DebugPrintf("printf %d\n", 1);
+    DebugStream() << "stream " << 2 << std::endl;
+    DebugWrite("write\n");
+    (void)KV_X(kDomainDVD, -1, "thrown");
+    const std::string errors = testing::internal::GetCapturedStderr();
+    const std::string output = testing::internal::GetCapturedStdout();
+    SetDebugOutputSink(previous);
+    EXPECT_EQ(output, "");
+    EXPECT_EQ(errors, "");
+}
+
+// The stream hands its text on as it is written, a line in pieces included.
+TEST(DebugOutput, TheStreamHandsOnWhatItIsGiven) {
+    debugcapture::Start();
+    DebugStream() << "one " << 1;
+    const std::string before = debugcapture::Take();
+    debugcapture::Start();
+    DebugStream() << " and more\ntwo" << std::endl;
+    EXPECT_EQ(before, "one 1");
+    EXPECT_EQ(debugcapture::Take(), " and more\ntwo\n");
 }
 
 TEST(DebugOutput, LongTextIsCutAt511) {
     const std::string text(600, 'x');
-    CaptureStdout();
+    debugcapture::Start();
     DebugPrintf("%s", text.c_str());
-    EXPECT_EQ(std::string(511, 'x'), GetCapturedStdout());
+    EXPECT_EQ(std::string(511, 'x'), debugcapture::Take());
 }
 
 TEST(DebugOutput, DumpStackIsSilentWhenOff) {
     ASSERT_FALSE(IsStackCrawlOn());
-    CaptureStdout();
+    debugcapture::Start();
     DumpStack();
     KV_X error(kDomainKV, 4); // the exception line, and no dump
-    EXPECT_EQ("EXCEPTION: K.V. err 4\n", GetCapturedStdout());
+    EXPECT_EQ("EXCEPTION: K.V. err 4\n", debugcapture::Take());
 }
 
 // Without symbols the dump names module, segment and offset; after LoadSymbols it names symbols
@@ -89,9 +115,9 @@ TEST(DebugOutput, DumpStackIsSilentWhenOff) {
 TEST(DebugOutput, DumpStackWithoutAndWithSymbols) {
     const std::string dashes(52, '-');
     SetStackCrawl(true);
-    CaptureStdout();
+    debugcapture::Start();
     KV_X first(kDomainDVD, -16000);
-    std::vector<std::string> lines = SplitLines(GetCapturedStdout());
+    std::vector<std::string> lines = SplitLines(debugcapture::Take());
     ASSERT_GE(lines.size(), 6u);
     EXPECT_EQ("EXCEPTION: DVD err -16000", lines[0]);
     EXPECT_EQ(dashes, lines[1]);
@@ -102,14 +128,14 @@ TEST(DebugOutput, DumpStackWithoutAndWithSymbols) {
     }
     EXPECT_EQ(" ...", lines.back());
 
-    CaptureStdout();
+    debugcapture::Start();
     EXPECT_TRUE(LoadSymbols());
     EXPECT_TRUE(LoadSymbols());
-    EXPECT_EQ("KV_X::LoadSymbols()\nKV_X::LoadSymbols()\n", GetCapturedStdout());
+    EXPECT_EQ("KV_X::LoadSymbols()\nKV_X::LoadSymbols()\n", debugcapture::Take());
 
-    CaptureStdout();
+    debugcapture::Start();
     DumpStack();
-    lines = SplitLines(GetCapturedStdout());
+    lines = SplitLines(debugcapture::Take());
     SetStackCrawl(false);
     ASSERT_GE(lines.size(), 5u);
     EXPECT_EQ(dashes, lines[0]);

@@ -7,11 +7,9 @@
 #include <string>
 
 #include "dvd/tree/diagnostics/TesmarMessage.h"
+#include "dvd/tree/diagnostics/tests/DebugCapture.h"
 
 namespace {
-
-using testing::internal::CaptureStdout;
-using testing::internal::GetCapturedStdout;
 
 TEST(KV_X, FourCharacterCodesPutTheFirstCharacterHighest) {
     EXPECT_EQ(0x4F536572u, FourCharCode("OSer"));
@@ -45,10 +43,10 @@ TEST(KV_X, DomainNamesTable) {
 }
 
 TEST(KV_X, WhatIsTheDomainNameWithoutAMessage) {
-    CaptureStdout();
+    debugcapture::Start();
     KV_X dvd(kDomainDVD, -16000);
     KV_X hd(kDomainHD, 5);
-    EXPECT_EQ("EXCEPTION: DVD err -16000\nEXCEPTION: HD err 5\n", GetCapturedStdout());
+    EXPECT_EQ("EXCEPTION: DVD err -16000\nEXCEPTION: HD err 5\n", debugcapture::Take());
     EXPECT_STREQ("DVD err", dvd.what());
     EXPECT_EQ(kDomainDVD, dvd.GetDomain());
     EXPECT_EQ(-16000, dvd.GetError());
@@ -81,9 +79,9 @@ TEST(KV_X, ConstructorsAndTheirDebugLines) {
          "EXCEPTION: Talquor Macros Uknown Error\n", "menu 3"},
     };
     for (const Row& row : rows) {
-        CaptureStdout();
+        debugcapture::Start();
         const KV_X error = row.make(); // built in place: no copy
-        EXPECT_EQ(row.line, GetCapturedStdout());
+        EXPECT_EQ(row.line, debugcapture::Take());
         EXPECT_EQ(row.domain, error.GetDomain());
         EXPECT_EQ(row.code, error.GetError());
         EXPECT_STREQ(row.what, error.what());
@@ -93,7 +91,7 @@ TEST(KV_X, ConstructorsAndTheirDebugLines) {
 }
 
 TEST(KV_X, AppendMessagePutsTheNewTextFirstAndSetsFinal) {
-    CaptureStdout();
+    debugcapture::Start();
     KV_X withMessage(kDomainKV, 3, "B");
     withMessage.AppendMessage(std::string("A"));
     EXPECT_STREQ("A : B", withMessage.what());
@@ -110,7 +108,7 @@ TEST(KV_X, AppendMessagePutsTheNewTextFirstAndSetsFinal) {
     EXPECT_STREQ("", emptyMessage.what()); // a message is set, though empty
     emptyMessage.AppendMessage(std::string("new"));
     EXPECT_STREQ("new", emptyMessage.what());
-    GetCapturedStdout();
+    debugcapture::Take();
 }
 
 TEST(KV_X, MessagesAreKeptInTheAnsiCodePage) {
@@ -139,14 +137,14 @@ TEST(KV_X, MessagesAreKeptInTheAnsiCodePage) {
 
 TEST(KV_X, CopyDropsTheContext) {
     const TesmarMessage record(-48000, kDomainDVD, "Talquor Macros Uknown Error");
-    CaptureStdout();
+    debugcapture::Start();
     KV_X original(record, "title 1");
-    EXPECT_EQ("EXCEPTION: Talquor Macros Uknown Error\n", GetCapturedStdout());
+    EXPECT_EQ("EXCEPTION: Talquor Macros Uknown Error\n", debugcapture::Take());
     original.SetFinal(true);
 
-    CaptureStdout();
+    debugcapture::Start();
     const KV_X copy(original);
-    EXPECT_EQ("", GetCapturedStdout()); // copies write no debug line
+    EXPECT_EQ("", debugcapture::Take()); // copies write no debug line
     EXPECT_EQ("", copy.GetContext());
     EXPECT_STREQ("Talquor Macros Uknown Error", copy.what());
     EXPECT_EQ(kDomainDVD, copy.GetDomain());
@@ -214,7 +212,7 @@ TEST(KV_X, RaiseFunctionsTable) {
         {"ThrowIfEditError", [] { ThrowIfEditError(-3, "edit"); }, kDomainEdit, -3, "edit"},
     };
     for (const RaiseRow& row : rows) {
-        CaptureStdout();
+        debugcapture::Start();
         try {
             row.raise();
             ADD_FAILURE() << row.name << " returned";
@@ -223,25 +221,25 @@ TEST(KV_X, RaiseFunctionsTable) {
             EXPECT_EQ(row.code, error.GetError()) << row.name;
             EXPECT_STREQ(row.what, error.what()) << row.name;
         }
-        EXPECT_EQ(0u, GetCapturedStdout().rfind("EXCEPTION: ", 0)) << row.name;
+        EXPECT_EQ(0u, debugcapture::Take().rfind("EXCEPTION: ", 0)) << row.name;
     }
 }
 
 TEST(KV_X, RaisedWithContextKeepsIt) {
     const TesmarMessage record(-1, kDomainTesmar, "t");
-    CaptureStdout();
+    debugcapture::Start();
     try {
         ThrowTesmarMessageWithContext(record, "chapter 2");
     } catch (const KV_X& error) {
         EXPECT_EQ("chapter 2", error.GetContext());
     }
-    GetCapturedStdout();
+    debugcapture::Take();
 }
 
 TEST(KV_X, EditErrorZeroReturns) {
-    CaptureStdout();
+    debugcapture::Start();
     EXPECT_NO_THROW(ThrowIfEditError(0, "nothing"));
-    EXPECT_EQ("", GetCapturedStdout());
+    EXPECT_EQ("", debugcapture::Take());
 }
 
 TEST(KV_X, MessageRecordsCopy) {

@@ -49,7 +49,7 @@ struct LoggedDocument {
 // Records the names of the nodes announced as leaving the document.
 class RemovalRecorder : public AVUndo::NotifyBase {
 public:
-    void NodeRemoved(ConstEditorBase node) override { names.push_back(node.GetName()); }
+    void OnTreeGone(ConstEditorBase node) override { names.push_back(node.GetName()); }
     std::vector<std::string> names;
 };
 

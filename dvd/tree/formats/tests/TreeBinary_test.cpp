@@ -24,6 +24,7 @@
 #include "dvd/tree/AVTreeKey.h"
 #include "dvd/tree/NodePool.h"
 #include "dvd/tree/diagnostics/KV_X.h"
+#include "dvd/tree/diagnostics/tests/DebugCapture.h"
 #include "dvd/tree/formats/HuffmanStream.h"
 #include "dvd/tree/formats/TreeBinary.h"
 #include "dvd/tree/tests/TreeTestSupport.h"
@@ -548,12 +549,12 @@ TEST(TreeBinaryRead, RecordStreams) {
     };
     // Outcomes first, with the debug lines of the exceptions kept out of the log; then the checks.
     std::vector<std::pair<std::string, std::string>> outcomes;
-    testing::internal::CaptureStdout();
+    debugcapture::Start();
     for (const ReadCase& c : cases) {
         const std::vector<uint8_t> records = WordBytes(c.records);
         outcomes.emplace_back(ReadOutcome(PlainFile(records)), ReadOutcome(CodedFile(records)));
     }
-    testing::internal::GetCapturedStdout();
+    debugcapture::Take();
     for (size_t i = 0; i < std::size(cases); ++i) {
         const ReadCase& c = cases[i];
         SCOPED_TRACE(c.name);
@@ -652,9 +653,9 @@ TEST(TreeBinaryRead, FailedReadKeepsNothing) {
     for (uint32_t i = 0; i < 300; ++i) tree.AsArray()->NewChildTree("t")->AddChild(new AVTreeLeaf(N("v"), i));
     const std::vector<uint8_t> file = Written(*tree);
     const size_t before = PoolBlocksInUse();
-    testing::internal::CaptureStdout();
+    debugcapture::Start();
     EXPECT_EQ(ReadOutcome(std::vector<uint8_t>(file.begin(), file.end() - 40)), "KV_X TMer -16072");
-    testing::internal::GetCapturedStdout();
+    debugcapture::Take();
     EXPECT_EQ(PoolBlocksInUse(), before);
 }
 
@@ -847,7 +848,7 @@ TEST(TreeBinaryBadInput, SeededMutationsGiveOnlyTheDocumentedOutcomes) {
     const std::vector<uint8_t> plain = AsPlain(coded);
     std::mt19937 rng(99);
     std::map<std::string, int> outcomes;
-    testing::internal::CaptureStdout(); // every KV_X writes a debug line
+    debugcapture::Start(); // every KV_X writes a debug line
     for (int round = 0; round < 500; ++round) {
         std::vector<uint8_t> file = round % 2 ? coded : plain;
         switch (rng() % 4) {
@@ -873,7 +874,7 @@ TEST(TreeBinaryBadInput, SeededMutationsGiveOnlyTheDocumentedOutcomes) {
         }
         ++outcomes[Classify(file)];
     }
-    testing::internal::GetCapturedStdout();
+    debugcapture::Take();
     for (const auto& [outcome, count] : outcomes) {
         const bool allowed = outcome == "tree" || outcome == "null" || outcome.rfind("KV_X ", 0) == 0 ||
                              outcome == "code error";

@@ -17,9 +17,9 @@ using namespace undotest;
 class CountingNotifier : public Notifier {
 public:
     using Notifier::Notifier;
-    void NodeRemoved(ConstEditorBase node) override {
+    void OnTreeGone(ConstEditorBase node) override {
         ++removed;
-        Notifier::NodeRemoved(node);
+        Notifier::OnTreeGone(node);
     }
     int removed = 0;
 };

@@ -149,18 +149,18 @@ TEST_F(Notify, RemovalIsAnnouncedChildrenFirst) {
     AVUndo::RegisterNotify(inner, &recorder);
     AVUndo::RegisterNotify(set, &recorder);
     AVUndo::EraseChildAt(Doc(), 1, nullptr); // "nest"
-    EXPECT_EQ(recorder.lines, Lines({"NodeRemoved deep", "NodeRemoved inner", "NodeRemoved nest"}));
+    EXPECT_EQ(recorder.lines, Lines({"OnTreeGone deep", "OnTreeGone inner", "OnTreeGone nest"}));
     recorder.lines.clear();
     AVUndo::LogSetChild(Doc(), N("set"), IntLeaf(1).Ref(), nullptr);
-    EXPECT_EQ(recorder.lines, Lines({"NodeRemoved set"}));
+    EXPECT_EQ(recorder.lines, Lines({"OnTreeGone set"}));
 }
 
-// Calls back into delivery from its first ChildAdded.
+// Calls back into delivery from its first OnChildInserted.
 class Reentering : public Recorder {
 public:
     explicit Reentering(AVTreeMultiNode* root) : root_(root) {}
-    void ChildAdded(EditorBase* editor, const std::string& name) override {
-        Recorder::ChildAdded(editor, name);
+    void OnChildInserted(EditorBase* editor, const std::string& name) override {
+        Recorder::OnChildInserted(editor, name);
         if (!entered_) {
             entered_ = true;
             AVUndo::Notify(editor->GetNode(), root_, AVUndoAccessor());
@@ -183,8 +183,8 @@ TEST_F(Notify, ADeliveryStartedFromAReceiverIsIgnored) {
 
 class Throwing : public Recorder {
 public:
-    void ChildAdded(EditorBase* editor, const std::string& name) override {
-        Recorder::ChildAdded(editor, name);
+    void OnChildInserted(EditorBase* editor, const std::string& name) override {
+        Recorder::OnChildInserted(editor, name);
         if (fail) throw std::runtime_error("receiver failed");
     }
     bool fail = true;

@@ -58,10 +58,10 @@ inline AVUndo::ChildFactory TestChildFactory() {
 }
 
 // Writes every call as one line: "Changed a,b", "Added x", "Kept x", "Removed x", "Begin <node> 1",
-// "End <node>", "NodeRemoved <node>" (the node named by the editor's node; "?" without editor).
+// "End <node>", "OnTreeGone <node>" (the node named by the editor's node; "?" without editor).
 class Recorder : public AVUndo::NotifyBase {
 public:
-    void ChangedChildren(EditorBase*, const AVUndo::NameSet& names) override {
+    void OnValueChanged(EditorBase*, const AVUndo::NameSet& names) override {
         std::string line = "Changed ";
         bool first = true;
         for (const std::string& name : names) {
@@ -71,14 +71,16 @@ public:
         }
         lines.push_back(line);
     }
-    void ChildAdded(EditorBase*, const std::string& name) override { lines.push_back("Added " + name); }
-    void ChildKept(EditorBase*, const std::string& name) override { lines.push_back("Kept " + name); }
-    void ChildRemoved(EditorBase*, const std::string& name) override { lines.push_back("Removed " + name); }
-    void BeginNode(EditorBase* editor, bool changed) override {
+    void OnChildInserted(EditorBase*, const std::string& name) override { lines.push_back("Added " + name); }
+    void OnOtherChange(EditorBase*, const std::string& name) override { lines.push_back("Kept " + name); }
+    void OnChildRemoving(EditorBase*, const std::string& name) override {
+        lines.push_back("Removed " + name);
+    }
+    void OnBeginChange(EditorBase* editor, bool changed) override {
         lines.push_back("Begin " + NodeName(editor) + (changed ? " 1" : " 0"));
     }
-    void EndNode(EditorBase* editor) override { lines.push_back("End " + NodeName(editor)); }
-    void NodeRemoved(ConstEditorBase node) override { lines.push_back("NodeRemoved " + node.GetName()); }
+    void OnEndChange(EditorBase* editor) override { lines.push_back("End " + NodeName(editor)); }
+    void OnTreeGone(ConstEditorBase node) override { lines.push_back("OnTreeGone " + node.GetName()); }
 
     std::vector<std::string> lines;
 

@@ -7,6 +7,7 @@
 
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/diagnostics/KV_X.h"
+#include "dvd/tree/diagnostics/tests/DebugCapture.h"
 #include "dvd/tree/undo/AVUndoAccessor.h"
 #include "dvd/tree/undo/LoggedEdits.h"
 #include "dvd/tree/undo/UndoLog.h"
@@ -298,14 +299,13 @@ TEST_F(UndoLog, AFailedUndoStopsWithTheChangesUndoneSoFar) {
 
 TEST_F(UndoLog, AGuardThatCannotUndoWritesTheErrorAndDoesNotThrow) {
     NodePtr sub = Doc().NewChildTree("sub");
-    testing::internal::CaptureStdout();
+    debugcapture::Start();
     {
         AVUndo::Action guard(undo, 1, doc.Get());
         AVUndo::LogSetChild(*sub->AsMultiNode(), N("x"), IntLeaf(1).Ref(), &undo);
         Doc().RemoveChild("sub");
     }
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "Undo failed in ~Action: Tree undo on a non-tree: /sub\n");
+    EXPECT_EQ(debugcapture::Take(), "Undo failed in ~Action: Tree undo on a non-tree: /sub\n");
 }
 
 TEST_F(UndoLog, AGuardOfAnEditorUsesItsAccessorAndRoot) {

@@ -11,6 +11,7 @@
 #include "dvd/files/api/fsapi/FsErrors.h"
 #include "dvd/files/api/fsapi/iso9660/Iso9660DirEntry.h"
 #include "dvd/platform/streams/rt_stream.h"
+#include "dvd/tree/diagnostics/DebugOutput.h"
 
 using byteorder::GetBE16;
 using byteorder::GetBE32;
@@ -41,29 +42,29 @@ bool HasStandardIdentifier(const uint8_t* descriptor) {
 // Prints the line of every field of a primary (prefix "") or supplementary ("SVD ") descriptor that
 // breaks the standard. `typeWanted` is 1 or 2.
 void PrintDescriptorChecks(const uint8_t* d, const char* prefix, uint8_t typeWanted, const char* flagsName) {
-    if (d[0] != typeWanted) std::printf("%svolumeDescriptorType is bad\n", prefix);
-    if (!HasStandardIdentifier(d)) std::printf("%sstandardIdentifier is bad\n", prefix);
-    if (d[6] != 1) std::printf("%svolumeDescriptorVersion is bad\n", prefix);
-    if (d[7] != 0) std::printf("%s%s\n", prefix, flagsName);
+    if (d[0] != typeWanted) DebugPrintf("%svolumeDescriptorType is bad\n", prefix);
+    if (!HasStandardIdentifier(d)) DebugPrintf("%sstandardIdentifier is bad\n", prefix);
+    if (d[6] != 1) DebugPrintf("%svolumeDescriptorVersion is bad\n", prefix);
+    if (d[7] != 0) DebugPrintf("%s%s\n", prefix, flagsName);
     for (int i = 0; i < 8; ++i)
-        if (d[72 + i] != 0) std::printf("%sunusedField2[%d] is not zero\n", prefix, i);
-    if (GetLE32(d + 80) != GetBE32(d + 84)) std::printf("%svolumeSpaceSize LE and BE do not match\n", prefix);
+        if (d[72 + i] != 0) DebugPrintf("%sunusedField2[%d] is not zero\n", prefix, i);
+    if (GetLE32(d + 80) != GetBE32(d + 84)) DebugPrintf("%svolumeSpaceSize LE and BE do not match\n", prefix);
     if (typeWanted == 1) {
         for (int i = 0; i < 32; ++i)
-            if (d[88 + i] != 0) std::printf("unusedField3[%d] is not zero\n", i);
+            if (d[88 + i] != 0) DebugPrintf("unusedField3[%d] is not zero\n", i);
     }
-    if (GetLE16(d + 120) != 1) std::printf("%svolumeSetSizeLE is bad\n", prefix);
-    if (GetBE16(d + 122) != 1) std::printf("%svolumeSetSizeBE is bad\n", prefix);
-    if (GetLE16(d + 124) != 1) std::printf("%svolumeSequenceNumberLE is bad\n", prefix);
-    if (GetBE16(d + 126) != 1) std::printf("%svolumeSequenceNumberBE is bad\n", prefix);
-    if (GetLE16(d + 128) != 2048) std::printf("%slogicalBlockSizeLE is bad\n", prefix);
-    if (GetBE16(d + 130) != 2048) std::printf("%slogicalBlockSizeBE is bad\n", prefix);
-    if (GetLE32(d + 132) != GetBE32(d + 136)) std::printf("%spathTableSize LE and BE do not match\n", prefix);
-    if (d[188] != 1 || d[189] != 0) std::printf("%srootDirectoryIdentifier is bad\n", prefix);
-    if (d[881] != 1) std::printf("%sfileStructureVersion is not one\n", prefix);
-    if (d[882] != 0) std::printf("%sreserved1 is not zero\n", prefix);
+    if (GetLE16(d + 120) != 1) DebugPrintf("%svolumeSetSizeLE is bad\n", prefix);
+    if (GetBE16(d + 122) != 1) DebugPrintf("%svolumeSetSizeBE is bad\n", prefix);
+    if (GetLE16(d + 124) != 1) DebugPrintf("%svolumeSequenceNumberLE is bad\n", prefix);
+    if (GetBE16(d + 126) != 1) DebugPrintf("%svolumeSequenceNumberBE is bad\n", prefix);
+    if (GetLE16(d + 128) != 2048) DebugPrintf("%slogicalBlockSizeLE is bad\n", prefix);
+    if (GetBE16(d + 130) != 2048) DebugPrintf("%slogicalBlockSizeBE is bad\n", prefix);
+    if (GetLE32(d + 132) != GetBE32(d + 136)) DebugPrintf("%spathTableSize LE and BE do not match\n", prefix);
+    if (d[188] != 1 || d[189] != 0) DebugPrintf("%srootDirectoryIdentifier is bad\n", prefix);
+    if (d[881] != 1) DebugPrintf("%sfileStructureVersion is not one\n", prefix);
+    if (d[882] != 0) DebugPrintf("%sreserved1 is not zero\n", prefix);
     for (int i = 0; i < 653; ++i)
-        if (d[1395 + i] != 0) std::printf("%sreserved2[%d] is not zero\n", prefix, i);
+        if (d[1395 + i] != 0) DebugPrintf("%sreserved2[%d] is not zero\n", prefix, i);
 }
 
 bool NamesUcs2(const uint8_t* descriptor) {

@@ -1,20 +1,22 @@
-// Capture of what the access layer writes to standard output (its dumps and debug lines) in tests.
+// Capture of what the access layer writes to the debug output (its dumps and debug lines) in tests.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "dvd/tree/diagnostics/tests/DebugCapture.h"
+
 namespace fstest {
 
-// Runs `body` and answers what it wrote to standard output.
+// Runs `body` and answers what it wrote to the debug output.
 template <class Body> std::string Output(Body body) {
-    testing::internal::CaptureStdout();
+    debugcapture::Start();
     body();
-    return testing::internal::GetCapturedStdout();
+    return debugcapture::Take();
 }
 
-// Runs the call with what it writes to standard output captured and dropped; its result.
+// Runs the call with what it writes to the debug output captured and dropped; its result.
 template <class Call> auto Silently(Call call) {
     decltype(call()) result{};
     Output([&] { result = call(); });

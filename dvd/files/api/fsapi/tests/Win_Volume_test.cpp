@@ -11,6 +11,7 @@
 #include "dvd/files/api/fsapi/tests/FsTestOutput.h"
 #include "dvd/files/api/fsapi/tests/WinBackEndTest.h"
 #include "dvd/platform/system/WinIOCTL.h"
+#include "dvd/tree/diagnostics/tests/DebugCapture.h"
 #include "outside/win32/LastError.h"
 #include "outside/win32/files/FileErrors.h"
 
@@ -238,10 +239,10 @@ TYPED_TEST(WinVolume, FailedDriveControlsReportTheStoredError) {
     typename TestFixture::Volume volume('R');
     typename TestFixture::Volume fixed('T'); // not removable: the control opens nothing
     const int32_t locked = volume.lockVolume();
-    ::testing::internal::CaptureStdout(); // the control says twice that the drive type is wrong
+    debugcapture::Start(); // the control says twice that the drive type is wrong
     const int32_t unmountedFixed = fixed.unmount();
     const int32_t lockedFixed = fixed.lockVolume();
-    (void)::testing::internal::GetCapturedStdout();
+    (void)debugcapture::Take();
     win32::CloseHandle(held);
     WinIOCTL::SetRetrySleep(nullptr);
     if (TypeParam::kWindows9x) {

@@ -1,0 +1,152 @@
+// The transcode pass over a movie of a 10 s 1280 x 720 H.264 clip (30000/1001, no sound) that ffmpeg
+// makes once: the engine decodes it through its decoder set, scales it and re-encodes it with the
+// MPEG video transcoder plug-in to the project's NTSC DVD settings; beside it ffmpeg, one thread,
+// makes the same clip a DVD stream (-target ntsc-dvd). Each run transcodes a fresh project; the
+// import and the movie are made outside the timed part.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "bench/BenchDrive.h"
+#include "dvd/files/FileSpec.h"
+#include "dvd/model/DREditor.h"
+#include "dvd/model/EditorPrototypes.h"
+#include "dvd/model/OverviewEditors.h"
+#include "dvd/model/PGCEditor.h"
+#include "dvd/model/PaletteEditors.h"
+#include "dvd/model/SessionFileEditors.h"
+#include "dvd/operations/MediaImport.h"
+#include "dvd/operations/MovieBuilding.h"
+#include "dvd/operations/NewProject.h"
+#include "dvd/operations/Tickler.h"
+#include "dvd/preview/decoders/DecoderFactory.h"
+#include "dvd/preview/decoders/WinDecoders.h"
+#include "dvd/session/SessionHooks.h"
+#include "dvd/session/SourceMediaImporter.h"
+#include "dvd/session/TranscodePass.h"
+#include "dvd/sessions/BasicSessionFileMgr.h"
+#include "dvd/streams/DVDStream.h"
+#include "dvd/transcode/pipes/TranscoderRegistry.h"
+#include "dvd/tree/AVTree.h"
+#include "dvd/tree/undo/AVUndoAccessor.h"
+#include "outside/com/Com.h"
+#include "outside/dshow/Graph.h"
+#include "outside/win32/Process.h"
+
+namespace {
+
+constexpr const char* kClipSeconds = "10";
+
+// B: with the clip in work\ and the MPEG video plug-in in app\TranscoderPlugins; the decoder set and
+// the transcoder registry made once. Removed when the program ends.
+struct TranscodeBenchSetup {
+    TranscodeBenchSetup() : drive("transcode_pass_bench") {
+        host = drive.hostFolder();
+        std::error_code error;
+        std::filesystem::create_directories(host + "/work", error);
+        std::filesystem::create_directories(host + "/app/TranscoderPlugins", error);
+        const std::string clip = host + "/work/clip.mp4";
+        const std::string command = std::string("ffmpeg -nostdin -v error -y -f lavfi -i "
+                                                "testsrc2=size=1280x720:rate=30000/1001 -t ") +
+                                    kClipSeconds + " -threads 1 -c:v libx264 -pix_fmt yuv420p '" + clip +
+                                    "' >/dev/null 2>&1";
+        if (std::system(command.c_str()) != 0 || !std::filesystem::is_regular_file(clip)) return;
+        std::filesystem::copy_file(TRANSCODE_BENCH_PLUGIN, host + "/app/TranscoderPlugins/mpv.dll",
+                                   std::filesystem::copy_options::overwrite_existing, error);
+        std::system(("touch '" + host + "/app/prog.exe'").c_str());
+        if (error) return;
+        win32::SetHostProgramPathForTesting("B:\\app\\prog.exe");
+        RegisterProjectEditorPrototypes();
+        com::CoInitialize(nullptr);
+        dshow::RegisterSystemClasses();
+        BuildDecoderFactories();
+        SessionHooks hooks = GetSessionHooks();
+        hooks.describeStreams = [](CWinDecoders& set, const FileSpec& file, Stream::StreamInfoArray& list) {
+            return set.DescribeStreams(&file, list);
+        };
+        (void)InstallSessionHooks(hooks);
+        ready = CreateTranscoderRegistry() == 0;
+    }
+    BenchDrive drive;
+    std::string host;
+    bool ready = false;
+};
+
+TranscodeBenchSetup& Setup() {
+    static TranscodeBenchSetup setup;
+    return setup;
+}
+
+// A new NTSC project in B:\work\pN with the clip imported and made a movie.
+struct TranscodeBenchProject {
+    NodePtr root{new AVTree(InternName("DR"))};
+    DREditor project;
+    bool ready = false;
+
+    explicit TranscodeBenchProject(int number) : project(root->AsMultiNode(), AVUndoAccessor()) {
+        project.BindSchema(8);
+        const std::string folder = "B:\\work\\p" + std::to_string(number);
+        FileSpec(folder).CreateFolder();
+        project.SetProjectFolder(FileSpec(folder));
+        project.GetOverview().SetIsNTSC(true);
+        SetDefaultTranscodeParams(project);
+        CWinDecoders decoders;
+        SourceMediaImporter importer(decoders);
+        std::vector<SFEditor> imported;
+        const std::vector<std::string> alone;
+        ImportMediaFile(project, FileSpec("B:\\work\\clip.mp4"), FileSpec(folder), importer, Tickler(),
+                        imported, &alone);
+        if (imported.empty()) return;
+        BasicSessionFileMgr manager(imported.front());
+        DVDStream video;
+        manager.OpenStreamByIndex(0, video);
+        PaletteEntryEditor entry;
+        project.GetPalette().GetPaletteEntry().AddStreamEntry(entry, imported.front().GetName(),
+                                                              static_cast<int32_t>(video.GetUniqueID()));
+        PGCEditor movie;
+        MovieBuilding::BuildMovie(project, {entry}, FileSpec(), Tickler(), movie, false);
+        ready = movie.IsValid();
+    }
+};
+
+void BM_EngineTranscodePass(benchmark::State& state) {
+    if (!Setup().ready) {
+        state.SkipWithError("no clip, plug-in or decoder set");
+        return;
+    }
+    int number = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto fresh = std::make_unique<TranscodeBenchProject>(++number);
+        if (!fresh->ready) {
+            state.SkipWithError("the clip was not imported");
+            return;
+        }
+        state.ResumeTiming();
+        TranscodePass::Run(fresh->project, Tickler());
+        state.PauseTiming();
+        fresh.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_EngineTranscodePass)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_FfmpegTargetNtscDvd(benchmark::State& state) {
+    if (!Setup().ready) {
+        state.SkipWithError("no clip");
+        return;
+    }
+    const std::string command = "ffmpeg -nostdin -v error -y -threads 1 -i '" + Setup().host +
+                                "/work/clip.mp4' -an -target ntsc-dvd '" + Setup().host +
+                                "/work/ffmpeg.mpg' >/dev/null 2>&1";
+    for (auto _ : state)
+        if (std::system(command.c_str()) != 0) state.SkipWithError("ffmpeg failed");
+}
+BENCHMARK(BM_FfmpegTargetNtscDvd)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
