@@ -64,10 +64,10 @@ public:
         return length_;
     }
     // The new length; the storage shrinks when more than one step would stand empty (a failed
-    // re-allocation keeps the larger block).
+    // re-allocation keeps the larger block) and is freed at length 0.
     virtual uint32_t Shrink(uint32_t n) {
         length_ -= std::min(n, length_);
-        if (capacity_ - length_ > granularity_) {
+        if (length_ == 0 || capacity_ - length_ > granularity_) {
             const uint64_t rounded = (uint64_t{length_} + granularity_ - 1) / granularity_ * granularity_;
             if (rounded == 0) {
                 FxHeapRelease(data_);
