@@ -3,6 +3,7 @@
 #include "video/panzoom/importer/chunk/ChunkFile.h"
 
 #include "outside/win32/files/Files.h"
+#include "video/panzoom/importer/chunk/ChunkBytes.h"
 #include "video/panzoom/importer/chunk/FxNode.h"
 
 #include <algorithm>
@@ -17,22 +18,11 @@ constexpr uint32_t kEntryBytes = 16;
 constexpr uint32_t kCopyPiece = 1024;
 constexpr uint8_t kMagic[4] = {'Z', 'C', 'L', 'A'};
 
-uint32_t Le32(const uint8_t* p) {
-    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
-}
-
-void PutLe32(uint8_t* p, uint32_t value) {
-    p[0] = static_cast<uint8_t>(value);
-    p[1] = static_cast<uint8_t>(value >> 8);
-    p[2] = static_cast<uint8_t>(value >> 16);
-    p[3] = static_cast<uint8_t>(value >> 24);
-}
-
 void PackHeader(const ChunkFileHeader& header, uint8_t (&bytes)[kHeaderBytes]) {
     std::memcpy(bytes, kMagic, 4);
-    PutLe32(bytes + 4, header.indexOffset);
-    PutLe32(bytes + 8, header.entryCount);
-    PutLe32(bytes + 12, header.dataOffset);
+    PutChunkLe32(bytes + 4, header.indexOffset);
+    PutChunkLe32(bytes + 8, header.entryCount);
+    PutChunkLe32(bytes + 12, header.dataOffset);
 }
 
 bool SeekTo(win32::Handle file, uint64_t offset) {
@@ -84,7 +74,9 @@ bool ChunkBackupPath(const char* path, char (&out)[260]) {
     return true;
 }
 
-CChunkFile::~CChunkFile() { Shutdown(); }
+CChunkFile::~CChunkFile() {
+    Shutdown();
+}
 
 int CChunkFile::Open(const char* path, uint32_t mode) {
     if (open_ || path == nullptr) {
@@ -100,14 +92,17 @@ int CChunkFile::Open(const char* path, uint32_t mode) {
     file_ = win32::kInvalidHandleValue;
     if ((mode & kChunkOpenNew) == 0) {
         if (readOnly) {
-            file_ = win32::CreateFileA(path_, win32::kGenericRead, win32::kFileShareRead | win32::kFileShareWrite,
-                                       nullptr, win32::kOpenExisting, win32::kFileFlagRandomAccess, nullptr);
+            file_ =
+                win32::CreateFileA(path_, win32::kGenericRead, win32::kFileShareRead | win32::kFileShareWrite,
+                                   nullptr, win32::kOpenExisting, win32::kFileFlagRandomAccess, nullptr);
         } else {
-            file_ = win32::CreateFileA(path_, win32::kGenericRead | win32::kGenericWrite, win32::kFileShareRead,
-                                       nullptr, win32::kOpenExisting, win32::kFileFlagRandomAccess, nullptr);
+            file_ =
+                win32::CreateFileA(path_, win32::kGenericRead | win32::kGenericWrite, win32::kFileShareRead,
+                                   nullptr, win32::kOpenExisting, win32::kFileFlagRandomAccess, nullptr);
         }
     }
-    if (file_ == win32::kInvalidHandleValue && !readOnly && (mode & (kChunkOpenCreate | kChunkOpenNew)) != 0) {
+    if (file_ == win32::kInvalidHandleValue && !readOnly &&
+        (mode & (kChunkOpenCreate | kChunkOpenNew)) != 0) {
         file_ = win32::CreateFileA(path_, win32::kGenericRead | win32::kGenericWrite, win32::kFileShareRead,
                                    nullptr, win32::kCreateAlways, win32::kFileFlagRandomAccess, nullptr);
         if (file_ != win32::kInvalidHandleValue) {
@@ -141,10 +136,10 @@ bool CChunkFile::ReadIndex() {
     if (!SeekTo(file_, 0) || !ReadAll(file_, bytes, kHeaderBytes) || std::memcmp(bytes, kMagic, 4) != 0) {
         return false;
     }
-    header_.magic = Le32(bytes);
-    header_.indexOffset = Le32(bytes + 4);
-    header_.entryCount = Le32(bytes + 8);
-    header_.dataOffset = Le32(bytes + 12);
+    header_.magic = GetChunkLe32(bytes);
+    header_.indexOffset = GetChunkLe32(bytes + 4);
+    header_.entryCount = GetChunkLe32(bytes + 8);
+    header_.dataOffset = GetChunkLe32(bytes + 12);
     dataBytes_ = fileSize_ > header_.dataOffset ? fileSize_ - header_.dataOffset : 0;
     if (header_.entryCount == 0) {
         return true;
@@ -167,7 +162,8 @@ bool CChunkFile::ReadIndex() {
     }
     for (size_t i = 0; i < entries_.size(); ++i) {
         const uint8_t* p = raw.data() + i * kEntryBytes;
-        entries_[i] = {static_cast<int32_t>(Le32(p)), static_cast<int32_t>(Le32(p + 4)), Le32(p + 8), Le32(p + 12)};
+        entries_[i] = {static_cast<int32_t>(GetChunkLe32(p)), static_cast<int32_t>(GetChunkLe32(p + 4)),
+                       GetChunkLe32(p + 8), GetChunkLe32(p + 12)};
     }
     firstFree_ = 0;
     return true;
@@ -221,10 +217,10 @@ bool CChunkFile::WriteIndexAt(win32::Handle file, uint32_t offset) {
     std::vector<uint8_t> raw(entries_.size() * kEntryBytes);
     for (size_t i = 0; i < entries_.size(); ++i) {
         uint8_t* p = raw.data() + i * kEntryBytes;
-        PutLe32(p, static_cast<uint32_t>(entries_[i].type));
-        PutLe32(p + 4, static_cast<uint32_t>(entries_[i].owner));
-        PutLe32(p + 8, entries_[i].offset);
-        PutLe32(p + 12, entries_[i].size);
+        PutChunkLe32(p, static_cast<uint32_t>(entries_[i].type));
+        PutChunkLe32(p + 4, static_cast<uint32_t>(entries_[i].owner));
+        PutChunkLe32(p + 8, entries_[i].offset);
+        PutChunkLe32(p + 12, entries_[i].size);
     }
     return SeekTo(file, offset) && WriteAll(file, raw.data(), static_cast<uint32_t>(raw.size()));
 }
@@ -268,7 +264,8 @@ bool CChunkFile::Rewrite() {
         if (!ChunkTypeHasData(entry.type)) {
             continue;
         }
-        ok = uint64_t{entry.offset} + entry.size <= dataBytes_ && total + entry.size <= 0xFFFFFFFFu - header.dataOffset &&
+        ok = uint64_t{entry.offset} + entry.size <= dataBytes_ &&
+             total + entry.size <= 0xFFFFFFFFu - header.dataOffset &&
              SeekTo(file_, uint64_t{header_.dataOffset} + entry.offset);
         for (uint32_t done = 0; ok && done < entry.size;) {
             const uint32_t n = std::min(kCopyPiece, entry.size - done);

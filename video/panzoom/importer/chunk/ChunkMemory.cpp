@@ -7,9 +7,12 @@
 
 namespace panzoom {
 
-CChunkMemory::CChunkMemory(uint32_t step, uint32_t maximum) : step_(std::max<uint32_t>(step, 1)), maximum_(maximum) {}
+CChunkMemory::CChunkMemory(uint32_t step, uint32_t maximum)
+    : step_(std::max<uint32_t>(step, 1)), maximum_(maximum) {}
 
-CChunkMemory::~CChunkMemory() { Shutdown(); }
+CChunkMemory::~CChunkMemory() {
+    Shutdown();
+}
 
 int CChunkMemory::Open() {
     if (open_) {
@@ -39,7 +42,8 @@ uint64_t CChunkMemory::SizeFor(uint64_t used) const {
 void CChunkMemory::ShiftBehind(int32_t index, uint32_t from, int64_t delta) {
     for (size_t i = 0; i < entries_.size(); ++i) {
         ChunkEntry& entry = entries_[i];
-        if (static_cast<int32_t>(i) != index && ChunkTypeHasData(entry.type) && entry.size != 0 && entry.offset >= from) {
+        if (static_cast<int32_t>(i) != index && ChunkTypeHasData(entry.type) && entry.size != 0 &&
+            entry.offset >= from) {
             entry.offset = static_cast<uint32_t>(entry.offset + delta);
         }
     }

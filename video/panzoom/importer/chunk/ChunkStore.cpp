@@ -219,7 +219,8 @@ int CChunkStore::SetValue(int32_t index, int32_t type, const void* data, uint32_
         length = static_cast<uint32_t>(std::strlen(static_cast<const char*>(data)) + 1);
         break;
     case kChunkWideString:
-        length = static_cast<uint32_t>(2 * (std::char_traits<char16_t>::length(static_cast<const char16_t*>(data)) + 1));
+        length = static_cast<uint32_t>(
+            2 * (std::char_traits<char16_t>::length(static_cast<const char16_t*>(data)) + 1));
         break;
     default:
         break;

@@ -2,6 +2,7 @@
 // are open on it, and the typed reads and writes of single entries.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

@@ -1,6 +1,7 @@
 // Directory of one open node: slot look-up, creation of values and children, typed reads.
 #include "video/panzoom/importer/chunk/FxNode.h"
 
+#include "video/panzoom/importer/chunk/ChunkBytes.h"
 #include "video/panzoom/importer/chunk/ChunkStore.h"
 
 #include <algorithm>
@@ -15,15 +16,11 @@ constexpr uint32_t kSlotBytes = 12;
 constexpr uint32_t kSlotStep = 8;
 
 uint32_t GetLe32(const std::vector<uint8_t>& block, size_t at) {
-    return uint32_t{block[at]} | uint32_t{block[at + 1]} << 8 | uint32_t{block[at + 2]} << 16 |
-           uint32_t{block[at + 3]} << 24;
+    return GetChunkLe32(block.data() + at);
 }
 
 void PutLe32(std::vector<uint8_t>& block, size_t at, uint32_t value) {
-    block[at] = static_cast<uint8_t>(value);
-    block[at + 1] = static_cast<uint8_t>(value >> 8);
-    block[at + 2] = static_cast<uint8_t>(value >> 16);
-    block[at + 3] = static_cast<uint8_t>(value >> 24);
+    PutChunkLe32(block.data() + at, value);
 }
 
 // Unsigned byte-by-byte order; a prefix sorts before the longer name.
@@ -135,10 +132,18 @@ bool CFxNode::Load() {
     return slots <= capacity && named <= slots;
 }
 
-int32_t CFxNode::SlotCount() const { return static_cast<int32_t>(GetLe32(block_, 0)); }
-int32_t CFxNode::NamedCount() const { return static_cast<int32_t>(GetLe32(block_, 4)); }
-uint32_t CFxNode::StringsOffset() const { return GetLe32(block_, 8); }
-uint32_t CFxNode::SlotCapacity() const { return (StringsOffset() - kDirectoryHeader) / kSlotBytes; }
+int32_t CFxNode::SlotCount() const {
+    return static_cast<int32_t>(GetLe32(block_, 0));
+}
+int32_t CFxNode::NamedCount() const {
+    return static_cast<int32_t>(GetLe32(block_, 4));
+}
+uint32_t CFxNode::StringsOffset() const {
+    return GetLe32(block_, 8);
+}
+uint32_t CFxNode::SlotCapacity() const {
+    return (StringsOffset() - kDirectoryHeader) / kSlotBytes;
+}
 
 CFxNode::Slot CFxNode::SlotAt(int32_t position) const {
     const size_t at = kDirectoryHeader + kSlotBytes * static_cast<size_t>(position);
@@ -233,7 +238,8 @@ bool CFxNode::AddSlot(const char* name, int32_t entry, int32_t id) {
             nameOffset = static_cast<uint32_t>(next.size() - strings);
             next.insert(next.end(), name, name + std::strlen(name) + 1);
             const size_t from = kDirectoryHeader + size_t{kSlotBytes} * position;
-            std::memmove(next.data() + from + kSlotBytes, next.data() + from, size_t{kSlotBytes} * (slots - position));
+            std::memmove(next.data() + from + kSlotBytes, next.data() + from,
+                         size_t{kSlotBytes} * (slots - position));
             PutLe32(next, 4, namedCount + 1);
         }
         const size_t at = kDirectoryHeader + size_t{kSlotBytes} * position;
@@ -302,7 +308,8 @@ CFxNode* CFxNode::OpenChild(const char* name, bool allowExisting) {
     return store_->OpenNode(entry);
 }
 
-int32_t CFxNode::SetValue(const char* name, int32_t type, const void* data, uint32_t length, bool allowOverwrite) {
+int32_t CFxNode::SetValue(const char* name, int32_t type, const void* data, uint32_t length,
+                          bool allowOverwrite) {
     if (!Attached() || data == nullptr) {
         return -1;
     }

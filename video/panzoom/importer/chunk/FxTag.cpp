@@ -16,9 +16,13 @@ CFxTag::~CFxTag() {
     }
 }
 
-int32_t CFxTag::Find(const char* name) const { return node_ != nullptr ? node_->FindValue(name) : -1; }
+int32_t CFxTag::Find(const char* name) const {
+    return node_ != nullptr ? node_->FindValue(name) : -1;
+}
 
-uint32_t CFxTag::GetSize(const char* name) { return node_ != nullptr ? node_->ValueSize(Find(name)) : 0; }
+uint32_t CFxTag::GetSize(const char* name) {
+    return node_ != nullptr ? node_->ValueSize(Find(name)) : 0;
+}
 
 std::unique_ptr<IFxTag> CFxTag::OpenTag(const char* name) {
     CFxNode* child = node_ != nullptr ? node_->OpenChild(name, true) : nullptr;
@@ -70,7 +74,8 @@ int CFxTag::SetDouble(const char* name, double value) {
 }
 
 int CFxTag::GetBinary(const char* name, void* buffer, uint32_t length) {
-    return node_ != nullptr && length != 0 && node_->GetValue(Find(name), kChunkBinary, buffer, length) == length;
+    return node_ != nullptr && length != 0 &&
+           node_->GetValue(Find(name), kChunkBinary, buffer, length) == length;
 }
 
 int CFxTag::SetBinary(const char* name, const void* data, uint32_t length) {

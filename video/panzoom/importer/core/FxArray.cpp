@@ -7,7 +7,9 @@
 namespace panzoom {
 namespace {
 
-void* CReallocate(void* block, size_t bytes) { return std::realloc(block, bytes == 0 ? 1 : bytes); }
+void* CReallocate(void* block, size_t bytes) {
+    return std::realloc(block, bytes == 0 ? 1 : bytes);
+}
 
 constexpr FxHeap kCHeap = {CReallocate, std::free};
 const FxHeap* g_heap = &kCHeap;
@@ -23,7 +25,9 @@ const FxHeap* SetFxHeap(const FxHeap* heap) {
     return previous;
 }
 
-void* FxHeapReallocate(void* block, size_t bytes) { return g_heap->reallocate(block, bytes); }
+void* FxHeapReallocate(void* block, size_t bytes) {
+    return g_heap->reallocate(block, bytes);
+}
 
 void FxHeapRelease(void* block) {
     if (block != nullptr) {
@@ -31,7 +35,9 @@ void FxHeapRelease(void* block) {
     }
 }
 
-CFxString::CFxString() : CFxArray<char>(1) { CFxString::Clear(); }
+CFxString::CFxString() : CFxArray<char>(1) {
+    CFxString::Clear();
+}
 
 int CFxString::Clear() {
     if (SetLength(1) == 1) {

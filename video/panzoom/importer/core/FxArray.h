@@ -22,8 +22,7 @@ const FxHeap* SetFxHeap(const FxHeap* heap);
 void* FxHeapReallocate(void* block, size_t bytes);
 void FxHeapRelease(void* block);
 
-template <class T>
-class CFxArray {
+template <class T> class CFxArray {
     static_assert(std::is_trivially_copyable_v<T>, "the arrays move their elements as raw bytes");
 
 public:

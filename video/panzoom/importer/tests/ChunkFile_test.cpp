@@ -271,7 +271,8 @@ TEST_F(ChunkFileTest, BackupPathsReplaceTheLastExtensionOfTheFileName) {
 TEST_F(ChunkFileTest, PathsTooLongForTheFileOrItsBackupAreRefused) {
     const std::string folder = "T:\\";
     CChunkFile file;
-    EXPECT_FALSE(file.Open((folder + std::string(257, 'x') + ".vzp").c_str(), kChunkOpenWrite | kChunkOpenNew));
+    EXPECT_FALSE(
+        file.Open((folder + std::string(257, 'x') + ".vzp").c_str(), kChunkOpenWrite | kChunkOpenNew));
     EXPECT_FALSE(file.Open((folder + std::string(253, 'x')).c_str(), kChunkOpenWrite | kChunkOpenNew));
     EXPECT_FALSE(file.IsOpen());
     EXPECT_TRUE(file.Open((folder + std::string(252, 'x')).c_str(), kChunkOpenWrite | kChunkOpenNew));
@@ -413,7 +414,7 @@ TEST_F(ChunkFileTest, TheMemoryStoreShiftsLaterBlocksAndStopsAtItsMaximum) {
 // Damaged files: each opens to null, 0 or the defaults, and no read leaves its buffer.
 struct Damage {
     const char* name;
-    size_t at;     // where the fixture is patched (SIZE_MAX: it is cut to `value` bytes)
+    size_t at; // where the fixture is patched (SIZE_MAX: it is cut to `value` bytes)
     uint32_t value;
     bool opens;
 };
@@ -475,7 +476,9 @@ const Damage kDamages[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, DamagedChunkFile, ::testing::ValuesIn(kDamages),
-                         [](const ::testing::TestParamInfo<Damage>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Damage>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(ChunkFileTest, DamageThatLeavesTheFileReadableStillGivesDefaults) {
     Bytes bytes = HexFixture("small-tree.hex");

@@ -35,7 +35,9 @@ PzKeyInput Key(float time, float value, uint32_t flags = kPzKeyTime | kPzKeyValu
     return input;
 }
 
-int32_t Insert(CPzTrack& track, PzKeyInput input) { return track.InsertKey(&input); }
+int32_t Insert(CPzTrack& track, PzKeyInput input) {
+    return track.InsertKey(&input);
+}
 
 // A key-frame set over the catalogue's descriptors, with the frame count of a project.
 class PzTrackTest : public ::testing::Test {
@@ -266,7 +268,9 @@ TEST(PzTrackCatalogue, ANameOver299CharactersFailsAndTheErrorStays) {
         std::vector<uint32_t> recorded;
         int cleared = 0;
         PzCatalogueServices services;
-        services.text = [length](uint32_t id) { return id == 1013 ? std::string(length, 'n') : std::string("t"); };
+        services.text = [length](uint32_t id) {
+            return id == 1013 ? std::string(length, 'n') : std::string("t");
+        };
         services.recordError = [&](uint32_t error) { recorded.push_back(error); };
         services.clearErrors = [&] { ++cleared; };
         PzTrackDescriptor descriptors[kPzTrackCount];
