@@ -236,13 +236,11 @@ TEST_F(ChunkFileTest, ARefusedBackupFileLeavesTheOldFileAsItWas) {
         ASSERT_TRUE(file.Open("T:\\small.vzp", kChunkOpenWrite));
         CFxTag root(file.OpenNode(0));
         ASSERT_TRUE(root.SetInt("Count", 8)); // in the index only
-        ASSERT_TRUE(root.SetBinary("BkgR", "\x01\x02", 2));
+        ASSERT_EQ(file.DeleteEntry(root.Node()->FindValue("BkgR")), 1);
+        // The freed block must be compacted away: the close needs the ".BAK" file.
+        EXPECT_EQ(file.Flags(), kChunkIndexChanged | kChunkDeadSpace);
     }
-    // The store wrote its bytes in place, and the index was never rewritten.
-    Bytes expected = fixture;
-    expected[kData + 139] = 1;
-    expected[kData + 140] = 2;
-    EXPECT_EQ(HostBytes("small.vzp"), expected);
+    EXPECT_EQ(HostBytes("small.vzp"), fixture);
     EXPECT_EQ(HostBytes("small.BAK"), (Bytes{1, 2, 3}));
 }
 
