@@ -15,7 +15,7 @@ if ! command -v clang-format >/dev/null 2>&1; then
     bash scripts/setup.sh
 fi
 
-folders=(dvd outside recording foundation video bench fuzz examples)
+folders=(dvd outside recording foundation video bench fuzz examples media)
 pathspecs=()
 for folder in "${folders[@]}"; do
     for ext in cpp h c; do pathspecs+=("$folder/*.$ext"); done
