@@ -234,7 +234,11 @@ bool CFxNode::AddSlot(const char* name, int32_t entry, int32_t id) {
         uint32_t position = slots;
         uint32_t nameOffset = 0;
         if (named) {
-            position = static_cast<uint32_t>(FindSlot(name, true));
+            const int32_t at = FindSlot(name, true);
+            if (at < 0) {
+                return false; // a damaged directory gives no place for the name
+            }
+            position = static_cast<uint32_t>(at);
             nameOffset = static_cast<uint32_t>(next.size() - strings);
             next.insert(next.end(), name, name + std::strlen(name) + 1);
             const size_t from = kDirectoryHeader + size_t{kSlotBytes} * position;

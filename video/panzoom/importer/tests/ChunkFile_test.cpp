@@ -495,4 +495,21 @@ TEST_F(ChunkFileTest, DamageThatLeavesTheFileReadableStillGivesDefaults) {
     EXPECT_DOUBLE_EQ(root.GetDouble("Angle", 0), 0.5);
 }
 
+TEST_F(ChunkFileTest, ANameAddedToADamagedDirectoryIsRefusedAndTheFileKept) {
+    Bytes bytes = HexFixture("small-tree.hex");
+    PutLe32(bytes, kRootDirectory + 12 + 8, 0xFFFF); // "Angle", the first named slot, points past the block
+    WriteHost("bad.vzp", bytes);
+    {
+        CChunkFile file;
+        ASSERT_TRUE(file.Open("T:\\bad.vzp", kChunkOpenWrite));
+        CFxTag root(file.OpenNode(0));
+        EXPECT_FALSE(root.SetInt("New", 1));
+        EXPECT_FALSE(root.SetString("Zeta", "z"));
+        EXPECT_EQ(root.OpenTag("Child"), nullptr);
+        EXPECT_TRUE(root.SetInt("#1a", 27)); // found by id
+    }
+    PutLe32(bytes, kIndex + 8 * 16 + 8, 27);
+    EXPECT_EQ(HostBytes("bad.vzp"), bytes);
+}
+
 } // namespace
