@@ -4,6 +4,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "dvd/api/DravelAPI.h"
 #include "dvd/model/DREditor.h"
 #include "dvd/model/PGCEditor.h"
 #include "dvd/schemas/image/ImageEditors.h"

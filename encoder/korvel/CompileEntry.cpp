@@ -144,7 +144,8 @@ void SetSettingsDialog(SettingsDialog dialog) {
     g_dialog = dialog != nullptr ? dialog : RunSettingsDialog;
 }
 
-int32_t CompileEntry(int32_t selector, const host::HostStandardParams* parms, void* first, void* second) noexcept {
+int32_t CompileEntry(int32_t selector, const host::HostStandardParams* parms, void* first,
+                     void* second) noexcept {
     try {
         switch (selector) {
         case host::kCompileSelStartup:

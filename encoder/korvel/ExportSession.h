@@ -39,8 +39,8 @@ public:
     ExportSession& operator=(const ExportSession&) = delete;
 
     const host::HostStandardParams* parms = nullptr; // the host's, not owned
-    host::CompileRecord* compile = nullptr;     // the host's, not owned
-    host::RangeRecord* range = nullptr;         // the host's, not owned
+    host::CompileRecord* compile = nullptr;          // the host's, not owned
+    host::RangeRecord* range = nullptr;              // the host's, not owned
     CDVDConfigManager userPresets;
     CDVDConfigManager systemPresets;
     ExportSettings settings;

@@ -50,7 +50,8 @@ double RateOfRecord(const uint8_t* record) {
 // One run's state; every step that fails records its result and says to go to cleanup.
 class ExportRun {
 public:
-    ExportRun(const host::HostStandardParams& parms, host::CompileRecord& compile, const host::RangeRecord& range)
+    ExportRun(const host::HostStandardParams& parms, host::CompileRecord& compile,
+              const host::RangeRecord& range)
         : parms_(parms), compile_(compile), range_(range), sequence_(compile.sequenceId) {}
 
     int32_t Run();

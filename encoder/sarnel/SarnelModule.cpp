@@ -65,7 +65,8 @@ void ReportHostMessage(int32_t id, int32_t hostValue) {
         (void)errors->showError(nullptr, text, hostValue);
 }
 
-int32_t CompileEntry(int32_t selector, const host::HostStandardParams* parms, void* first, void* second) noexcept {
+int32_t CompileEntry(int32_t selector, const host::HostStandardParams* parms, void* first,
+                     void* second) noexcept {
     try {
         switch (selector) {
         case host::kCompileSelStartup:

@@ -51,7 +51,8 @@ void AttachModuleOf(const void* address) noexcept;
 // second the range record; kEntryFailed when one is missing); 15 asks for the export settings (first
 // the compile record; kEntryFailed without it); every other selector answers kEntryOk and does
 // nothing. No exception leaves this function.
-int32_t CompileEntry(int32_t selector, const host::HostStandardParams* parms, void* first, void* second) noexcept;
+int32_t CompileEntry(int32_t selector, const host::HostStandardParams* parms, void* first,
+                     void* second) noexcept;
 
 // 9 and nothing touched for interface version 3 or lower; otherwise fills the fields Sarnel sets
 // and answers 0, leaving the record's other fields as the host gave them.
