@@ -1,0 +1,103 @@
+// libFuzzer target of the tag-tree chunk file: any bytes, opened read-only, must give a refused open
+// or a tree whose every listed value reads to a result or a default; opened writable, a value set on
+// the root and the close (which may compact the file) must not crash, and the file left behind must
+// open again or be refused cleanly.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <unistd.h>
+
+#include "video/panzoom/importer/chunk/ChunkFile.h"
+#include "video/panzoom/importer/chunk/FxNode.h"
+#include "video/panzoom/importer/chunk/FxTag.h"
+
+namespace {
+
+using namespace panzoom;
+
+uint32_t Le32(const std::vector<uint8_t>& block, size_t at) {
+    return uint32_t{block[at]} | uint32_t{block[at + 1]} << 8 | uint32_t{block[at + 2]} << 16 |
+           uint32_t{block[at + 3]} << 24;
+}
+
+// Visits the tree below the root without recursion, each slot by its id.
+void Walk(CChunkStore& store) {
+    CFxNode* root = store.OpenNode(0);
+    if (root == nullptr) {
+        return;
+    }
+    std::vector<std::pair<CFxNode*, int>> pending = {{root, 0}};
+    while (!pending.empty()) {
+        auto [node, depth] = pending.back();
+        pending.pop_back();
+        const std::vector<uint8_t> block = node->Directory();
+        for (int32_t slot = 0; slot < node->SlotCount(); ++slot) {
+            char name[16];
+            std::snprintf(name, sizeof name, "#%x",
+                          static_cast<unsigned>(Le32(block, 12 + 12 * size_t(slot) + 4)));
+            const int32_t entry = node->FindValue(name);
+            char text[32];
+            node->GetString(entry, text, sizeof text, "d");
+            node->GetInt(entry, 0);
+            node->GetDouble(entry, 0);
+            uint8_t bytes[64];
+            node->GetValue(entry, kChunkBinary, bytes, sizeof bytes);
+            node->ValueSize(entry);
+            if (depth < 32) {
+                if (CFxNode* child = node->OpenChild(name, true)) {
+                    pending.emplace_back(child, depth + 1);
+                }
+            }
+        }
+        node->FindValue("Title");
+        node->Release();
+    }
+}
+
+bool WriteFile(const std::string& path, const uint8_t* data, size_t size) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        return false;
+    }
+    const bool ok = std::fwrite(data, 1, size, file) == size;
+    return std::fclose(file) == 0 && ok;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string path = "/tmp/chunk_file_fuzz-" + std::to_string(getpid()) + ".vzp";
+    if (!WriteFile(path, data, size)) {
+        return 0;
+    }
+    {
+        CChunkFile file;
+        if (file.Open(path.c_str(), 0)) {
+            Walk(file);
+        }
+    }
+    {
+        CChunkFile file;
+        if (file.Open(path.c_str(), kChunkOpenWrite)) {
+            CFxTag root(file.OpenNode(0));
+            root.SetString("Title", "a longer title than before");
+            std::unique_ptr<IFxTag> sub = root.OpenTag("Sub");
+            if (sub != nullptr) {
+                sub->SetInt("PosX", 3);
+            }
+        }
+    }
+    {
+        CChunkFile file;
+        if (file.Open(path.c_str(), 0)) {
+            Walk(file);
+        }
+    }
+    std::remove(path.c_str());
+    std::remove(("/tmp/chunk_file_fuzz-" + std::to_string(getpid()) + ".BAK").c_str());
+    return 0;
+}
