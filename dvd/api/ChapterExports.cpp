@@ -176,7 +176,8 @@ DR_API_EXPORT bool DR_GetMovie(DR_Project handle, uint32_t index, char* movieNam
 }
 
 DR_API_EXPORT double DR_GetMovieDuration(DR_Project handle, const char* movieName) {
-    // No frame: the last error stays that of the call before.
+    // No frame: the last error stays that of the call before. The project is locked meanwhile.
+    const DR_UTILITIES::HoldScope holds;
     try {
         PGCEditor movie = MovieNamed(handle, movieName);
         if (!movie.IsValid()) return 0.0;

@@ -108,6 +108,43 @@ TEST_F(ApiMedia, CancelledImportAnswersSuccessAndFillsNothing) {
     EXPECT_EQ(info.streamCount, 5u);
 }
 
+// A path that names no file the engine can look up is refused with what is wrong with it, each with
+// its own code, before anything is imported.
+TEST_F(ApiMedia, PathsThatNameNoFileSayWhy) {
+    struct Case {
+        const char* what;
+        DR_String* record;
+        int32_t code;
+        const char* text;
+    };
+    const std::u16string outside = u"C:\\media\\\u4e2d\u6587.mpg"; // no ANSI (1252) characters
+    DR_String* wide = DR_NewString(2, int32_t(outside.size()));
+    std::memcpy(wide->data, outside.data(), outside.size() * sizeof(char16_t));
+    Text linux(clip_.string()), relative("clip.mpg"), empty("");
+    DR_String* noUnits = DR_NewString(0, 0);
+    DR_String* otherKind = DR_NewString(3, 8);
+    const Case cases[] = {
+        {"a Linux path", linux.record, -16049, "Volume not found: the engine takes Windows paths"},
+        {"a relative name", relative.record, -16049, "Volume not found: the engine takes Windows paths"},
+        {"a name outside the code page", wide, -16022, "the name holds characters the ANSI code page lacks"},
+        {"an empty text", empty.record, -16034, "No name for file"},
+        {"a record of length 0", noUnits, -16034, "No name for file"},
+        {"a record of a kind without text", otherKind, -16034, "No name for file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DR_MediaFileInfo info{};
+        EXPECT_EQ(DR_AddMediaFile(project_, c.record, &info, nullptr, 0), c.code);
+        EXPECT_NE(apitest::LastErrorText().find(c.text), std::string::npos) << apitest::LastErrorText();
+        EXPECT_FALSE(DR_HasTheMediaFileAdded(project_, c.record, &info));
+        EXPECT_EQ(DR_GetLastError(), c.code);
+    }
+    DR_FreeString(wide);
+    DR_FreeString(noUnits);
+    DR_FreeString(otherKind);
+    EXPECT_EQ(ParvaneTestPaletteEntries(project_, false), 0);
+}
+
 TEST_F(ApiMedia, NullAndUnknownSelectorsFail) {
     DR_MediaFileInfo info{};
     EXPECT_EQ(DR_AddMediaFile(project_, nullptr, &info, nullptr, 0), -1);

@@ -129,6 +129,25 @@ namespace {
 
 // Without a folder the project goes below the system temporary folder; given as the base folder
 // itself, that folder is never emptied.
+// A project asked for before the engine's start-up (or after its shut-down) says so; the handle
+// holds no project.
+TEST(ApiProjectsBeforeStartUp, ANewProjectNeedsTheEngineStarted) {
+    DR_Deinitialize();
+    char pattern[] = "/tmp/corvane-api-nostart-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    Text name("early"), folder(OnDriveC(pattern));
+    DR_Project project = DR_NewDR(name.record, folder.record, 1, 0);
+    EXPECT_EQ(DR_GetLastError(), -19001);
+    EXPECT_NE(apitest::LastErrorText().find("Not Initialized: DR_Initialize must be called"),
+              std::string::npos)
+        << apitest::LastErrorText();
+    EXPECT_EQ(DR_MovieCount(project), 0);
+    EXPECT_EQ(DR_GetLastError(), -1);
+    DR_DisposeProject(project);
+    EXPECT_TRUE(fs::is_empty(pattern));
+    fs::remove_all(pattern);
+}
+
 TEST(ApiProjectsInSystemTemp, NullFolderUsesSystemTempWhichIsNotEmptied) {
     ASSERT_EQ(DR_Initialize(), 0);
     const char* root = getenv("TMPDIR");
