@@ -14,6 +14,8 @@
 #include "dvd/files/api/fsapi/FsErrors.h"
 #include "dvd/model/DREditor.h"
 #include "dvd/model/PGCEditor.h"
+#include "dvd/model/SegmentEditor.h"
+#include "dvd/model/TrackEditor.h"
 #include "dvd/platform/text/TextConversion.h"
 #include "dvd/schemas/image/ImageEditors.h"
 #include "dvd/session/DRStrings.h"
@@ -22,6 +24,7 @@
 #include "dvd/session/MenuPGC.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/undo/AVUndoAccessor.h"
+#include "dvd/vocabulary/MenuCommonKeys.h"
 
 namespace ExportSupport {
 
@@ -194,6 +197,30 @@ std::string PathText(const DR_String* record) {
 
 FileSpec FileOf(const DR_String* record) {
     return FileSpec(PathText(record));
+}
+
+double MovieSeconds(PGCEditor& movie) {
+    TrackEditor video = movie.GetVideoTrack();
+    if (!video.IsValid()) return 0.0;
+    double seconds = 0.0;
+    const uint32_t count = video.GetSegmentCount();
+    for (uint32_t i = 0; i < count; ++i) seconds += video.GetSegmentAt(i).GetPgcRelativePlayTime();
+    return seconds;
+}
+
+PixelRect ButtonRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    const PixelRect frame = GetDefaultFrameRect();
+    const int64_t frameRight = int64_t(frame.left) + frame.width;
+    const int64_t frameBottom = int64_t(frame.top) + frame.height;
+    const auto across = [&](int64_t x) { return x >= frame.left && x <= frameRight; };
+    const auto down = [&](int64_t y) { return y >= frame.top && y <= frameBottom; };
+    if (!across(left) || !across(right) || !down(top) || !down(bottom))
+        throw std::invalid_argument("the button (" + std::to_string(left) + ", " + std::to_string(top) +
+                                    ", " + std::to_string(right) + ", " + std::to_string(bottom) +
+                                    ") leaves the menu frame (" + std::to_string(frame.left) + ", " +
+                                    std::to_string(frame.top) + ", " + std::to_string(frameRight) + ", " +
+                                    std::to_string(frameBottom) + ")");
+    return PixelRect::FromEdges(left, top, right, bottom);
 }
 
 void HoldProject(DR_Project handle) noexcept {

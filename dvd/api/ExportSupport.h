@@ -7,6 +7,7 @@
 #include <string>
 
 #include "dvd/api/DravelAPI.h"
+#include "dvd/platform/geometry/Rectangles.h"
 
 // Marks a definition as one of the library's exported C functions.
 #define DR_API_EXPORT extern "C" __attribute__((visibility("default")))
@@ -14,6 +15,7 @@
 class DREditor;
 class FileSpec;
 class NodePtr;
+class PGCEditor;
 namespace Image {
 class ImageScript;
 }
@@ -61,6 +63,16 @@ std::string NarrowText(const DR_String* record);
 std::string PathText(const DR_String* record);
 // PathText made into a file specification.
 FileSpec FileOf(const DR_String* record);
+// Seconds a movie plays: the play times of its video track's segments added up; 0 without a video
+// track.
+double MovieSeconds(PGCEditor& movie);
+
+// The rectangle of a new button from its edges, which must lie in the menu frame that button
+// coordinates are given in (the process-wide frame, GetDefaultFrameRect), so that a button is never
+// moved or stretched from where the caller put it; an edge outside raises std::invalid_argument.
+// A right edge left of the left one (a bottom above the top) is width (height) 0, as FromEdges has it.
+PixelRect ButtonRect(int32_t left, int32_t top, int32_t right, int32_t bottom);
+
 // A new disc-image script in a tree of its own (held by `tree`) holding a copy of `from`'s children:
 // what is done to it, also the folder descriptors its getters add, stays off `from`.
 Image::ImageScript CopyOfScript(Image::ImageScript& from, NodePtr& tree);

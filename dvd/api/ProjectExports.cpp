@@ -187,6 +187,8 @@ DR_API_EXPORT int32_t DR_SaveAsDR(DR_Project handle, DR_String* folder, DR_Strin
             RequireEmptiableFolder(target);
             EmptyFolder(target);
         }
+        // As DR_SaveDR: a style project's main menu is marked selected again.
+        ExportSupport::MarkStyleMainMenu(ExportSupport::ProjectOf(handle), root);
         SaveProjectAs(root, target, std::string(), false, tickler);
     });
 }

@@ -214,6 +214,50 @@ TEST_F(ApiMedia, LookingUpAFileRestoresItsDeletedPaletteElements) {
     EXPECT_EQ(DR_CreateMovie(project_, video, movie, nullptr, 0), 0);
 }
 
+// A file with a picture's name is what its bytes are: an MPEG program stream named .jpg imports as
+// its video and audio; bytes that are neither picture nor stream are refused by the still
+// decoders, naming the file.
+TEST_F(ApiMedia, AStreamNamedAsAPictureImportsAsTheStreamItIs) {
+    const fs::path named = base_ / "clip.jpg";
+    fs::copy_file(clip_, named);
+    Text path(OnDriveC(named));
+    DR_MediaFileInfo info{};
+    ASSERT_EQ(DR_AddMediaFile(project_, path.record, &info, nullptr, 0), 0) << apitest::LastErrorText();
+    ASSERT_EQ(info.streamCount, 2u);
+    DR_MediaStream first{};
+    std::memcpy(first.name, info.name, sizeof first.name);
+    first.stream = info.firstStream;
+    DR_MediaStream second = first;
+    second.stream = first.stream + 1;
+    EXPECT_NE(DR_IsVideo(project_, first), DR_IsVideo(project_, second));
+    EXPECT_FALSE(DR_IsStill(project_, first) || DR_IsStill(project_, second));
+
+    const fs::path junk = base_ / "junk.jpg";
+    std::ofstream(junk, std::ios::binary) << std::string(3000, '\x5A');
+    Text junkPath(OnDriveC(junk));
+    EXPECT_EQ(DR_AddMediaFile(project_, junkPath.record, &info, nullptr, 0), -47004);
+    EXPECT_NE(
+        apitest::LastErrorText().find("No still decoder available for this stream type. " + OnDriveC(junk)),
+        std::string::npos)
+        << apitest::LastErrorText();
+}
+
+// The palette check of a lookup reads the top elements of the palette only: streams that stand in a
+// group alone (as a layered picture's do) get top elements of their own, once.
+TEST_F(ApiMedia, ALookupLooksAtThePalettesTopElementsOnly) {
+    Text clip(OnDriveC(clip_));
+    DR_MediaFileInfo info{};
+    ASSERT_EQ(DR_AddMediaFile(project_, clip.record, &info, nullptr, 0), 0);
+    const int32_t streams = ParvaneTestGroupPaletteEntries(project_, "layers");
+    ASSERT_GT(streams, 0);
+    ASSERT_EQ(ParvaneTestPaletteEntries(project_, false), 1); // the group
+    DR_MediaFileInfo again{};
+    EXPECT_TRUE(DR_HasTheMediaFileAdded(project_, clip.record, &again));
+    EXPECT_EQ(ParvaneTestPaletteEntries(project_, false), 1 + streams);
+    EXPECT_TRUE(DR_HasTheMediaFileAdded(project_, clip.record, &again));
+    EXPECT_EQ(ParvaneTestPaletteEntries(project_, false), 1 + streams);
+}
+
 } // namespace
 
 namespace {

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -169,12 +171,14 @@ TEST_F(ApiMovies, CallsFromTwoThreadsOnOneProjectTakeTurns) {
     int32_t largest = 0;
     bool ordered = true;
     for (int i = 0; i < kRounds; ++i) {
-        // Room for every chapter a movie can have: the count may change between the two calls.
-        double times[100] = {};
+        // Room for every chapter a movie can have: the count may change between the two calls. What
+        // the second call writes is in order; the rest keeps the infinities it was filled with.
+        double times[100];
+        std::fill(std::begin(times), std::end(times), std::numeric_limits<double>::infinity());
         const int32_t count = DR_ChapterCount(project_, movie);
         largest = std::max(largest, count);
         (void)DR_GetChapterPoints(project_, movie, times);
-        for (int32_t c = 1; c < count && c < 100; ++c) ordered = ordered && times[c - 1] <= times[c];
+        ordered = ordered && std::is_sorted(std::begin(times), std::end(times));
         (void)DR_SaveDR(project_);
     }
     writer.join();
