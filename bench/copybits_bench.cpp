@@ -1,12 +1,13 @@
 // Speed of CopyBits between 1024 x 768 32-bit worlds (same size, mode 0) beside memcpy of the same
-// rows, a scaled CopyBits (1024 x 768 into 1536 x 1152), and PaintRect with a pattern over 1024 x 768,
-// in one run.
+// rows (the counter x_memcpy: its time over one memcpy of the bytes), a scaled CopyBits (1024 x 768
+// into 1536 x 1152), and PaintRect with a pattern over 1024 x 768, in one run.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
+#include "bench/MemcpyRatio.h"
 #include "foundation/toolbox/CopyBits.h"
 #include "foundation/toolbox/MemoryManager.h"
 #include "foundation/toolbox/Pens.h"
@@ -30,6 +31,14 @@ struct Worlds {
         NewGWorld(&source, 32, &bounds, nullptr, nullptr, 0);
         NewGWorld(&target, 32, &bounds, nullptr, nullptr, 0);
         NewGWorld(&larger, 32, &scaled, nullptr, nullptr, 0);
+        // Pixels of its own in every row (untouched memory would read as the one zero page).
+        if (source != nullptr) {
+            PixMap& map = **source->colour.portPixMap;
+            const int32_t rowBytes = GetPixRowBytes(source->colour.portPixMap);
+            for (int32_t y = 0; y < kHeight; ++y)
+                std::memset(reinterpret_cast<uint8_t*>(map.baseAddr) + size_t(y) * size_t(rowBytes), 0x5A,
+                            size_t(rowBytes));
+        }
     }
     bool Made() const { return source != nullptr && target != nullptr && larger != nullptr; }
 };
@@ -46,12 +55,10 @@ void BM_CopyBitsSameSize(benchmark::State& state) {
         return;
     }
     const Rect whole{0, 0, kHeight, kWidth};
-    for (auto _ : state) {
+    RunAgainstMemcpy(state, size_t(kWidth) * kHeight * 4, [&] {
         CopyBits(GetPortBitMapForCopyBits(worlds.source), GetPortBitMapForCopyBits(worlds.target), &whole,
                  &whole, 0, nullptr);
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * kWidth * kHeight * 4);
+    });
 }
 BENCHMARK(BM_CopyBitsSameSize)->Unit(benchmark::kMillisecond);
 

@@ -38,7 +38,7 @@ const std::vector<uint8_t>& Payload() {
 template <typename Write> void RunStream(benchmark::State& state, Write write) {
     const std::string path = win32::HostPathToDriveC(HostFile());
     for (auto _ : state) {
-        vivezudadev::bufstream* stream = gildane::OpenFileStream(path.c_str(), kBufferSize, nullptr);
+        vivezudadev::bufstream* stream = gildane::bufstream_open_file(path.c_str(), kBufferSize, nullptr);
         if (stream == nullptr) {
             state.SkipWithError("open failed");
             break;

@@ -1,5 +1,6 @@
 // Speed of the MPEG video codec's hot paths, each beside its outside reference in one run: 300
-// frames of 720 x 480 BGRA through a codec pass against ffmpeg's mpeg2video on the same raw frames,
+// frames of 720 x 480 BGRA through a codec pass against ffmpeg's mpeg2video on the same raw frames
+// at the same rate and GOP (each with its PSNR against the source and its rate as counters),
 // the index stream's scan of committed bytes against memchr, and the navigation patch of 1,000 VOBUs.
 #include <benchmark/benchmark.h>
 
@@ -17,6 +18,7 @@
 #include "encoder/gildane/plugin/PluginMemory.h"
 #include "encoder/gildane/streams/IndexStream.h"
 #include "encoder/gildane/streams/NavigationPatch.h"
+#include "outside/encoder-framework/CodecSettings.h"
 #include "outside/encoder-framework/ServicesManager.h"
 #include "outside/vivezudadev/BufStream.h"
 #include "outside/win32/Environment.h"
@@ -56,6 +58,37 @@ const std::vector<uint8_t>& RawFrames() {
     return frames;
 }
 
+// The 30 source frames as a raw file, which ffmpeg reads ten times over: the 300 pictures both
+// encoders take.
+const fs::path& RawFile() {
+    static const fs::path raw = [] {
+        (void)RawFrames();
+        return Scratch() / "source.raw";
+    }();
+    return raw;
+}
+
+// ffmpeg's average PSNR (dB, over Y, U and V) of an encoded stream against the source frames; 0
+// when it cannot be measured.
+double Psnr(const fs::path& encoded) {
+    const std::string command = "ffmpeg -v info -threads 1 -i '" + encoded.string() +
+                                "' -stream_loop 9 -f rawvideo -pix_fmt bgra -s 720x480 -r 30000/1001 -i '" +
+                                RawFile().string() + "' -lavfi '[0:v][1:v]psnr' -f null - 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return 0;
+    std::string text;
+    char chunk[4096];
+    size_t got = 0;
+    while ((got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) text.append(chunk, got);
+    pclose(pipe);
+    const size_t at = text.rfind("average:");
+    return at == std::string::npos ? 0 : std::atof(text.c_str() + at + 8);
+}
+
+// Both encoders at one rate and GOP: 6 Mbit/s on average, 15 pictures, two B pictures between
+// references.
+constexpr float kRateMbps = 6.0f;
+
 VResult BenchCodecsFolder(char16_t* buffer, uint32_t* count) {
     return CopyTextTwoCall(u"C:\\Codecs\\", buffer, count);
 }
@@ -86,6 +119,23 @@ void BM_GildanePass(benchmark::State& state) {
     props->SetColorSpace(kColourBgra32);
     props->SetVideoFrameRate(29.97f);
     props->Release();
+    // The codec's own settings: a variable rate of 6 Mbit/s on average (at most 9), N 15 and M 3
+    // (its NTSC defaults, set anyway).
+    IVUnknown* root = nullptr;
+    void* settings = nullptr;
+    if (codec->GetSettingsRoot(&root) == kVOk && root != nullptr &&
+        root->QueryInterface(kIID_IVPropertyCollection, &settings) == kVOk) {
+        auto* tree = static_cast<IVPropertyCollection*>(settings);
+        const uint32_t variable = 0, n = 15, m = 3;
+        const float ceiling = 9.0f;
+        if (SetCodecSetting(*tree, 31, &variable, 4) != kVOk ||
+            SetCodecSetting(*tree, 9, &ceiling, 4) != kVOk ||
+            SetCodecSetting(*tree, 10, &kRateMbps, 4) != kVOk || SetCodecSetting(*tree, 410, &n, 4) != kVOk ||
+            SetCodecSetting(*tree, 411, &m, 4) != kVOk)
+            state.SkipWithError("the codec refused the rate or GOP");
+        tree->Release();
+    }
+    if (root != nullptr) root->Release();
     const std::string out = win32::HostPathToDriveC((Scratch() / "movie.m2v").string());
     const std::u16string wide(out.begin(), out.end());
     codec->SetOutputPath(wide.c_str());
@@ -113,24 +163,23 @@ void BM_GildanePass(benchmark::State& state) {
     codec->Release();
     gildane::SetMemoryService(nullptr);
     services->Release();
+    state.counters["psnr_dB"] = Psnr(Scratch() / "movie.m2v");
+    state.counters["Mbps"] = double(fs::file_size(Scratch() / "movie.m2v")) * 8 / (kFrames / 29.97) / 1e6;
 }
 
-// The reference: ffmpeg encodes the same 300 raw frames with mpeg2video on one thread.
+// The reference: ffmpeg encodes the same 300 raw frames with mpeg2video on one thread, at the same
+// rate and GOP.
 void BM_FfmpegMpeg2Reference(benchmark::State& state) {
-    const std::vector<uint8_t>& frames = RawFrames();
-    const fs::path raw = Scratch() / "frames300.raw";
-    {
-        std::ofstream file(raw, std::ios::binary);
-        for (int copy = 0; copy < 10; ++copy)
-            file.write(reinterpret_cast<const char*>(frames.data()), frames.size());
-    }
-    const std::string command =
-        "ffmpeg -v error -y -threads 1 -f rawvideo -pix_fmt bgra -s 720x480 -r 30000/1001 -i '" +
-        raw.string() + "' -c:v mpeg2video -threads 1 -g 15 -bf 2 -b:v 6M -f mpeg2video '" +
-        (Scratch() / "reference.m2v").string() + "'";
+    const fs::path reference = Scratch() / "reference.m2v";
+    const std::string command = "ffmpeg -v error -y -threads 1 -stream_loop 9 -f rawvideo -pix_fmt bgra -s "
+                                "720x480 -r 30000/1001 -i '" +
+                                RawFile().string() +
+                                "' -c:v mpeg2video -threads 1 -g 15 -bf 2 -b:v 6M -f mpeg2video '" +
+                                reference.string() + "'";
     for (auto _ : state)
         if (std::system(command.c_str()) != 0) state.SkipWithError("ffmpeg must be installed");
-    fs::remove(raw);
+    state.counters["psnr_dB"] = Psnr(reference);
+    state.counters["Mbps"] = double(fs::file_size(reference)) * 8 / (kFrames / 29.97) / 1e6;
 }
 
 // An elementary stream of 16 MB: a picture header with its slice every 64 KB, zero bytes between.

@@ -50,7 +50,8 @@ step() {
 tsan_targets=(outside_win32_tests dvd_name_table_tests dvd_platform_tests dvd_tree_tests dvd_files_tests
               dvd_vocabulary_tests outside_qorvel_tests dvd_transcode_tests dvd_preview_tests
               foundation_frame_tests title_hesker_tests encoder_gildane_tests outside_morlane_tests
-              title_imagecache_tests encoder_korvel_tests foundation_file_tests)
+              title_imagecache_tests encoder_korvel_tests foundation_file_tests title_glyphs_tests
+              title_framework_tests)
 
 tsan_tests() {
     # Debian's kernel randomises mappings more than this ThreadSanitizer expects: run without it.
@@ -70,7 +71,7 @@ tsan_tests() {
 # behaviour, a race or an order of evaluation that only optimisation or another compiler shows fails
 # here although the sanitizer build passes.
 opt_targets=(outside_win32_tests outside_qorvel_tests recording_tests dvd_platform_tests dvd_files_tests
-             foundation_frame_tests dvd_image_tests)
+             foundation_frame_tests dvd_image_tests title_framework_tests)
 
 opt_tests() {
     local pattern

@@ -151,59 +151,31 @@ VResult FitVideoToEncoder(Tondrel::CPushEncoder& encoder, uint8_t* output) {
     if (count > 0) {
         float rate = 0;
         std::memcpy(&rate, &preferred, 4);
-        SetOutputU32(output, kOutRateScale, 1000);
-        SetOutputU32(output, kOutRateValue, uint32_t(Truncated(double(rate) * 1000 + 0.01, 0, kU32Max)));
+        encoder_shared::AdaptFrameRate(output, &rate, 0, 0);
     } else if (rates.size() >= 2) {
         float lowest = 0;
         float highest = 0;
         std::memcpy(&lowest, &rates[0], 4);
         std::memcpy(&highest, &rates[1], 4);
-        const uint32_t scale = OutputU32(output, kOutRateScale);
-        const float rate = scale != 0 ? float(OutputU32(output, kOutRateValue)) / float(scale) : 0.0f;
-        if (rate < lowest || rate > highest) {
-            SetOutputU32(output, kOutRateScale, 1000);
-            SetOutputU32(output, kOutRateValue, uint32_t(Truncated(double(lowest) * 1000, 0, kU32Max)));
-        }
+        encoder_shared::AdaptFrameRate(output, nullptr, lowest, highest);
     }
     uint32_t type = 0;
     uint32_t aspect = 0;
     uint32_t size = 4;
-    if (encoder.GetProperty(5, 8, &type, &aspect, &size) == Tondrel::kVOk && type == Tondrel::kDataEnum &&
-        aspect >= 1 && aspect <= 4) {
-        static constexpr uint32_t kAspects[][2] = {{1, 1}, {4, 3}, {16, 9}, {221, 100}};
-        const uint32_t width = OutputU32(output, kOutWidth);
-        const uint32_t height = OutputU32(output, kOutHeight);
-        SetOutputU32(output, 613, kAspects[aspect - 1][0] * height);
-        SetOutputU32(output, 617, kAspects[aspect - 1][1] * width);
-    }
+    if (encoder.GetProperty(5, 8, &type, &aspect, &size) == Tondrel::kVOk && type == Tondrel::kDataEnum)
+        encoder_shared::ApplyAspectCode(output, aspect);
     return Tondrel::kVOk;
 }
 
 VResult FitAudioToEncoder(Tondrel::CPushEncoder& encoder, uint8_t* output) {
     VResult result = Tondrel::kVOk;
-    // Sample sizes: keep the record's type when offered, else the widest offered.
+    // Sample sizes: keep the record's type when offered, else the widest offered (none offered
+    // leaves it).
     const std::vector<uint32_t> sizes = CapabilityWords(encoder, Tondrel::kCapsSampleSizes, &result);
     if (result != Tondrel::kVOk) return result;
-    const uint32_t flags = sizes.empty() ? 0 : sizes[0];
-    const uint32_t type = OutputU32(output, kOutSampleType);
-    const uint32_t typeFlag = type == 1 ? 1 : type == 3 ? 2 : type == 4 ? 8 : type == 5 ? 16 : 0;
-    if ((flags & typeFlag) == 0) {
-        if (flags & 16)
-            SetOutputU32(output, kOutSampleType, 5);
-        else if (flags & 8)
-            SetOutputU32(output, kOutSampleType, 4);
-        else if (flags & 2)
-            SetOutputU32(output, kOutSampleType, 3);
-        else if (flags & 1)
-            SetOutputU32(output, kOutSampleType, 1);
-    }
-    // Interleaving.
+    (void)encoder_shared::AdaptSampleType(output, nullptr, sizes.empty() ? 0 : sizes[0]);
     const std::vector<uint32_t> interleaving = CapabilityWords(encoder, Tondrel::kCapsInterleaving, &result);
-    const uint32_t modes = interleaving.empty() ? 0 : interleaving[0];
-    if (modes & 1)
-        SetOutputU32(output, kOutInterleaving, 1);
-    else if (modes & 2)
-        SetOutputU32(output, kOutInterleaving, 0);
+    encoder_shared::AdaptInterleaving(output, nullptr, interleaving.empty() ? 0 : interleaving[0]);
     // Channel layouts.
     uint32_t preferred = 0;
     uint32_t count = 0;
@@ -250,17 +222,12 @@ VResult FitAudioToEncoder(Tondrel::CPushEncoder& encoder, uint8_t* output) {
     }
     // Sample rates: kept when listed, else the list's last.
     const std::vector<uint32_t> rates = CapabilityWords(encoder, Tondrel::kCapsSampleRates, &result);
-    if (result == Tondrel::kVOk && !rates.empty() && rates[0] != Tondrel::kCapsAny) {
-        const uint32_t entries = std::min<uint32_t>(rates[0], uint32_t(rates.size() - 1));
-        const double rate = OutputDouble(output, kOutSampleRate);
-        bool listed = false;
-        for (uint32_t i = 1; i <= entries; ++i) listed = listed || double(rates[i]) == rate;
-        if (!listed && entries > 0) SetOutputDouble(output, kOutSampleRate, double(rates[entries]));
+    if (result == Tondrel::kVOk) {
+        if (const auto listed = encoder_shared::ListEntries(rates.data(), rates.size()))
+            encoder_shared::AdaptSampleRate(output, nullptr, *listed);
     }
-    // Chunk size.
     const std::vector<uint32_t> chunk = CapabilityWords(encoder, Tondrel::kCapsAudioChunk, &result);
-    if (result == Tondrel::kVOk && !chunk.empty() && chunk[0] != 0 && chunk[0] != Tondrel::kCapsAny)
-        SetOutputU32(output, kOutChunkSize, chunk[0]);
+    if (result == Tondrel::kVOk && !chunk.empty()) encoder_shared::AdaptChunk(output, chunk[0]);
     return Tondrel::kVOk;
 }
 
@@ -352,8 +319,14 @@ int32_t EncodeTimeline(ExportSession& session) {
         }
     } catch (...) {
     }
-    const auto fail = [&session]() {
+    const auto fail = [&session, &run]() {
         session.settings.presetStream.reset();
+        // What the codecs wrote of streams that did not end is no export's: it goes, so that a full
+        // disk is not left fuller.
+        for (Tondrel::IVCodecInfo* codec : {run.video, run.audio}) {
+            if (const std::string written = CodecFile(codec); !written.empty())
+                (void)win32::DeleteFileA(written.c_str());
+        }
         return session.cancelRequested.load() ? kEncodeDone : kEncodeFailed;
     };
     // 3. Both codecs.
@@ -477,6 +450,9 @@ int32_t EncodeTimeline(ExportSession& session) {
     std::vector<uint8_t> blank;
     int32_t result = kEncodeDone;
     int64_t remaining = total;
+    // The first frame or chunk the encoder refused: the streams are no longer whole, so the pass
+    // stops and encoding fails (a full disk, a codec error), never passing for done.
+    VResult written = Tondrel::kVOk;
     const auto pushChunk = [&](uint32_t n) {
         if (n == 0) return;
         const int32_t got =
@@ -493,11 +469,14 @@ int32_t EncodeTimeline(ExportSession& session) {
             INT64_MAX));
         time.values[0] = uint32_t(at);
         time.values[1] = uint32_t(at >> 32);
-        (void)PushAudio(encoder, converter, interleaved, n, time);
+        if (const VResult pushed = PushAudio(encoder, converter, interleaved, n, time);
+            pushed != Tondrel::kVOk && written == Tondrel::kVOk)
+            written = pushed;
     };
     for (uint32_t pass = 1; pass <= passes; ++pass) {
         if (encoder.BeginWriting(pass) != Tondrel::kVOk) return fail();
-        for (int32_t frame = start; frame < end && !session.cancelRequested.load(); ++frame) {
+        for (int32_t frame = start;
+             frame < end && written == Tondrel::kVOk && !session.cancelRequested.load(); ++frame) {
             if (videoOn) {
                 const uint32_t formats[] = {host::kPixelFormatBgra};
                 host::FrameInfo info = {};
@@ -525,8 +504,10 @@ int32_t EncodeTimeline(ExportSession& session) {
                 Tondrel::TonvelTimeCode time;
                 time.form = 3;
                 time.values[0] = uint32_t(i);
-                (void)encoder.WriteSample(Tondrel::kMediaVideo, 0, buffers, sizes, strides, &time,
-                                          chapter ? 1 : 0);
+                if (const VResult pushed = encoder.WriteSample(Tondrel::kMediaVideo, 0, buffers, sizes,
+                                                               strides, &time, chapter ? 1 : 0);
+                    pushed != Tondrel::kVOk)
+                    written = pushed;
             }
             if (audioOn && pass == 1) {
                 const auto n = uint32_t(std::min<int64_t>(perChunk, std::max<int64_t>(remaining, 0)));
@@ -538,15 +519,16 @@ int32_t EncodeTimeline(ExportSession& session) {
                 session.progress.Advance(1, 1, -1);
             }
         }
-        if (audioOn && pass == 1 && !session.cancelRequested.load()) {
-            while (remaining > 0) {
+        if (audioOn && pass == 1 && written == Tondrel::kVOk && !session.cancelRequested.load()) {
+            while (remaining > 0 && written == Tondrel::kVOk) {
                 const auto n = uint32_t(std::min<int64_t>(perChunk, remaining));
                 remaining -= n;
                 pushChunk(n);
                 if (n == 0) break;
             }
         }
-        (void)encoder.EndWriting(pass);
+        const VResult ended = encoder.EndWriting(pass);
+        if (written != Tondrel::kVOk || ended != Tondrel::kVOk) return fail();
         result = kEncodeDone;
     }
     // 17. The codecs' files get the session's names.

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "encoder/shared/InputRules.h"
 #include "outside/encoder-framework/Services.h"
 
 namespace Tondrel {
@@ -31,20 +32,20 @@ Tondrel::VResult SetEncoderInputs(ExportSession& session, uint8_t* output, bool 
 float FrameFactor(ExportSession& session, const uint8_t* output);
 
 // Offsets of the output record (little-endian, packed).
-inline constexpr size_t kOutExportVideo = 0;
-inline constexpr size_t kOutExportAudio = 4;
-inline constexpr size_t kOutVideoSubtype = 8;
-inline constexpr size_t kOutAudioSubtype = 49;
-inline constexpr size_t kOutWidth = 565;
-inline constexpr size_t kOutHeight = 569;
-inline constexpr size_t kOutRateValue = 573;
-inline constexpr size_t kOutRateScale = 577;
-inline constexpr size_t kOutFieldType = 585;
-inline constexpr size_t kOutSampleRate = 589; // 64-bit float
-inline constexpr size_t kOutSampleType = 597;
-inline constexpr size_t kOutChannelLayout = 601;
-inline constexpr size_t kOutChunkSize = 605;
-inline constexpr size_t kOutInterleaving = 609;
+inline constexpr size_t kOutExportVideo = encoder_shared::record::kExportVideo;
+inline constexpr size_t kOutExportAudio = encoder_shared::record::kExportAudio;
+inline constexpr size_t kOutVideoSubtype = encoder_shared::record::kVideoSubtype;
+inline constexpr size_t kOutAudioSubtype = encoder_shared::record::kAudioSubtype;
+inline constexpr size_t kOutWidth = encoder_shared::record::kWidth;
+inline constexpr size_t kOutHeight = encoder_shared::record::kHeight;
+inline constexpr size_t kOutRateValue = encoder_shared::record::kRateValue;
+inline constexpr size_t kOutRateScale = encoder_shared::record::kRateScale;
+inline constexpr size_t kOutFieldType = encoder_shared::record::kFieldOrder;
+inline constexpr size_t kOutSampleRate = encoder_shared::record::kSampleRate; // 64-bit float
+inline constexpr size_t kOutSampleType = encoder_shared::record::kSampleType;
+inline constexpr size_t kOutChannelLayout = encoder_shared::record::kLayout;
+inline constexpr size_t kOutChunkSize = encoder_shared::record::kChunk;
+inline constexpr size_t kOutInterleaving = encoder_shared::record::kInterleaved;
 inline constexpr uint32_t kSubtypeRaw = 0x52415720; // 'RAW '
 
 double OutputDouble(const uint8_t* output, size_t offset);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -15,9 +16,11 @@
 #include "encoder/sarnel/TimelineMarkers.h"
 #include "encoder/shared/AudioSampleConverter.h"
 #include "encoder/shared/OutputHints.h"
+#include "outside/encoder-framework/Ports.h"
 #include "outside/encoder-framework/PushEncoder.h"
 #include "outside/host/Hadrel.h"
 #include "outside/host/HostRecords.h"
+#include "outside/win32/files/WinPath.h"
 
 namespace sarnel {
 
@@ -86,6 +89,7 @@ private:
     std::unique_ptr<encoder_shared::AudioSampleConverter> converter_;
     bool exportVideo_ = false;
     bool exportAudio_ = false;
+    bool begun_ = false; // a pass began: the output file may exist
     double ratio_ = 1;
     int64_t start_ = 0;
     int64_t end_ = 0;
@@ -275,6 +279,7 @@ bool ExportRun::Pass(uint32_t pass, uint32_t passes) {
         }
     }
     if (EncoderFailed(job_->BeginWriting(pass))) return false;
+    begun_ = true;
     remaining_ = totalSamples_;
     interleaved_ = job_->UsesInterleavedAudio();
     int64_t prefetched = start_;
@@ -322,9 +327,18 @@ int32_t ExportRun::Run() {
     if (result == 0 && encoderError_ != Tondrel::kVOk) result = kEntryNoEncoder;
     try {
         converter_.reset();
-        job_.reset(); // saves the preferences
+        job_.reset(); // saves the preferences; the encoder removes its unfinished streams
     } catch (...) {
         result = kEntryNoEncoder;
+    }
+    // A cancelled or failed export leaves no output and no index of it: what the encoder wrote (also
+    // a whole file muxed when the cancel came in the last pass) is not what the user asked for.
+    if (result != 0 && begun_) {
+        for (const std::string& file : {path_, IndexPathOf(path_)}) {
+            std::error_code ignored;
+            std::filesystem::remove(Tondrel::HostPathOfFile(win32::detail::AnsiToWide(file.c_str())),
+                                    ignored);
+        }
     }
     return result;
 }

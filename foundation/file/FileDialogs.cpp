@@ -8,9 +8,9 @@
 #include "foundation/frame/Memory.h"
 #include "foundation/frame/Strings.h"
 #include "foundation/frame/System.h"
+#include "foundation/toolbox/LittleEndian.h"
 #include "foundation/toolbox/MemoryManager.h"
 #include "foundation/toolbox/Ports.h"
-#include "foundation/toolbox/ResourceFields.h"
 #include "foundation/toolbox/ResourceManager.h"
 #include "foundation/toolbox/StandardFile.h"
 

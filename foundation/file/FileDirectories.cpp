@@ -10,6 +10,7 @@
 #include "foundation/frame/Strings.h"
 #include "foundation/toolbox/Errors.h"
 #include "foundation/toolbox/FileManager.h"
+#include "foundation/toolbox/LittleEndian.h"
 #include "foundation/toolbox/OSUtilities.h"
 
 #include "outside/win32/LastError.h"
@@ -160,9 +161,7 @@ void StoreDate(const DateTimeRec& date, DateSpec* spec) {
     spec->bytes[kDateDay] = static_cast<uint8_t>(date.day);
     spec->bytes[kDateMonth] = static_cast<uint8_t>(date.month);
     spec->bytes[kDateMonth + 1] = 0;
-    const auto year = static_cast<uint16_t>(date.year);
-    spec->bytes[kDateYear] = static_cast<uint8_t>(year & 0xFF);
-    spec->bytes[kDateYear + 1] = static_cast<uint8_t>(year >> 8);
+    elvast::toolbox::PutField16(spec->bytes + kDateYear, static_cast<uint16_t>(date.year));
     spec->bytes[kDateDayOfWeek] = static_cast<uint8_t>(date.dayOfWeek - 1);
 }
 
@@ -469,7 +468,7 @@ int32_t DateSpec2DateValue(const DateSpec* spec, DateValue* value) {
     date.hour = SignedByte(*spec, kDateHour);
     date.day = SignedByte(*spec, kDateDay);
     date.month = SignedByte(*spec, kDateMonth);
-    date.year = static_cast<int16_t>(spec->bytes[kDateYear] | spec->bytes[kDateYear + 1] << 8);
+    date.year = elvast::toolbox::Field16(spec->bytes + kDateYear);
     date.dayOfWeek = static_cast<int16_t>(SignedByte(*spec, kDateDayOfWeek) + 1);
     DateToSeconds(&date, value);
     return 0;

@@ -2,18 +2,18 @@
 #include "foundation/file/FileOperations.h"
 
 #include "foundation/file/FileAccess.h"
+#include "foundation/file/FileNames.h"
 #include "foundation/file/FilePackage.h"
 #include "foundation/file/FileSpecs.h"
 #include "foundation/frame/Memory.h"
 #include "foundation/frame/Reporting.h"
 #include "foundation/frame/Strings.h"
+#include "foundation/toolbox/Errors.h"
 #include "foundation/toolbox/FileManager.h"
 
 #include "outside/win32/LastError.h"
 #include "outside/win32/files/Files.h"
 #include "outside/win32/files/Kernel.h"
-
-#include <strings.h>
 
 #include <algorithm>
 #include <cstring>
@@ -72,6 +72,26 @@ FILEp_SpecRec& OpRecordOf(Handle spec) {
 bool OpExists(Handle spec) {
     Boolean exists = 0;
     return InqExist(spec, &exists) == 0 && exists != 0;
+}
+
+// Whether two paths name one file, decided by the file itself (its volume and index) rather than by
+// the texts: "dir\..\dir\a.txt", "dir\.\a.txt", another letter case, a link and a second
+// hard link all reach the same file. False when either cannot be opened (a destination still to be
+// made is no other file's).
+bool SameFile(const char* first, const char* second) {
+    win32::ByHandleFileInformation facts[2];
+    const char* paths[2] = {first, second};
+    for (int i = 0; i < 2; ++i) {
+        const win32::Handle file = win32::CreateFileA(
+            paths[i], 0, win32::kFileShareRead | win32::kFileShareWrite | win32::kFileShareDelete, nullptr,
+            win32::kOpenExisting, 0, nullptr);
+        if (file == win32::kInvalidHandleValue) return false;
+        const bool known = win32::GetFileInformationByHandle(file, &facts[i]);
+        win32::CloseHandle(file);
+        if (!known) return false;
+    }
+    return facts[0].volumeSerialNumber == facts[1].volumeSerialNumber &&
+           facts[0].fileIndexHigh == facts[1].fileIndexHigh && facts[0].fileIndexLow == facts[1].fileIndexLow;
 }
 
 // The delete step of FILE_Delete and FILE_Create.
@@ -231,6 +251,11 @@ int32_t Rename(const char* name, Handle spec) {
     FILEp_SpecRec* record = CheckedRecord(kOpRoutineRename, spec);
     if (record == nullptr) return kDamaged;
     if (name == nullptr) return ReportError(kOpRoutineRename, kInvalidParameter, nullptr);
+    // A name the record cannot hold is refused, never cut to another name.
+    if (std::strlen(name) > static_cast<size_t>(kLongestName)) {
+        ReportMessage(kOpRoutineRename, 8, kMessageNameTooLong);
+        return kInvalidParameter;
+    }
     SpecAccess access(spec);
     char text[256];
     U_CopyString(name, sizeof text, text);
@@ -283,8 +308,8 @@ int32_t Copy(Handle source, Handle destination, FILE_CopyProgressProc progress, 
         return kCopyFailed;
     }
     if (OpExists(destination)) {
-        // Replacing a file by itself would delete it before a byte is read.
-        if (overwrite == 0 || strcasecmp(sourcePath, destinationPath) == 0) {
+        // Replacing a file by itself, under whatever spelling, would delete it before a byte is read.
+        if (overwrite == 0 || SameFile(sourcePath, destinationPath)) {
             ReportError(kOpRoutineCopy, kCannotOverwrite, destinationPath);
             return kCopyFailed;
         }
@@ -325,9 +350,11 @@ int32_t SynchFiles(Handle source, Handle destination) {
     }
     if (type == kDirectoryType) return 0;
     const auto code = static_cast<int32_t>(CopyTimesAndAttributes(from, to));
-    // Win32 codes (2, 3, 5...) would read as the package's own: they are shown as unknown errors.
-    if (code != 0) ReportMessage(kOpRoutineSynch, 8, kOpMessageUnknown, nullptr, code);
-    return code;
+    if (code == 0) return 0;
+    // Win32 codes (2, 3, 5...) would read as the package's own: they are shown as unknown errors and
+    // answered as the emulation's codes, or the package's where it has none.
+    ReportMessage(kOpRoutineSynch, 8, kOpMessageUnknown, nullptr, code);
+    return code == kCannotOpenForInfo ? code : StatusOfPlatform(EMUL_ConvertError(uint32_t(code)));
 }
 
 int32_t InqFileLocked(Handle spec, Boolean* locked) {

@@ -52,6 +52,14 @@ constexpr Translation kTranslations[] = {
     {-43, kFileNotFound}, {-39, kEndOfFile},     {-34, kDiskFull},
 };
 
+// Win32 codes the emulation passes on unconverted, as the package's codes.
+constexpr Translation kWin32Statuses[] = {
+    {1, kUnimplemented},   {5, kAccessDenied},  {6, kInvalidParameter},  {50, kUnimplemented},
+    {53, kFileNotFound},   {67, kFileNotFound}, {87, kInvalidParameter}, {120, kUnimplemented},
+    {123, kInvalidSpec},   {161, kInvalidSpec}, {206, kInvalidSpec},     {267, kInvalidSpec},
+    {1920, kAccessDenied},
+};
+
 // Appends up to `length` bytes of piece to out (room for size bytes), keeping it terminated.
 void Append(char* out, int32_t size, int32_t& used, const char* piece, size_t length) {
     const size_t room = static_cast<size_t>(size - 1 - used);
@@ -153,20 +161,30 @@ int32_t ReportSysError(int32_t routine, int32_t code, int32_t action, const uint
     }
     char text[512];
     U_SubString(text, sizeof text, Text(93), Text(action), nameText);
-    return Up_ReportSyserrString(Location(routine), 8, code, text);
+    static_cast<void>(Up_ReportSyserrString(Location(routine), 8, code, text));
+    return StatusOfPlatform(code);
 }
 
 int32_t ReportSysMessage(int32_t routine, int32_t code, int32_t index, const char* text) {
     if (code == 0) return 0;
     char message[512];
     FillTemplate(Text(index), text, 0, message, sizeof message);
-    return Up_ReportSyserrString(Location(routine), 8, code, message);
+    static_cast<void>(Up_ReportSyserrString(Location(routine), 8, code, message));
+    return StatusOfPlatform(code);
 }
 
 int32_t ReportTranslated(int32_t routine, int32_t code, int32_t action) {
     const int32_t translated = TranslateError(code);
-    if (translated == code) return Up_ReportSyserrString(Location(routine), 8, code, Text(action));
-    return ReportError(routine, translated, Text(action));
+    if (translated != code) return ReportError(routine, translated, Text(action));
+    static_cast<void>(Up_ReportSyserrString(Location(routine), 8, code, Text(action)));
+    return StatusOfPlatform(code);
+}
+
+int32_t StatusOfPlatform(int32_t code) {
+    if (code <= 0) return code;
+    for (const Translation& row : kWin32Statuses)
+        if (row.platform == code) return row.file;
+    return kAccessDenied;
 }
 
 int32_t TranslateError(int32_t code) {

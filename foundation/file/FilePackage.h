@@ -73,15 +73,22 @@ int32_t ReportError(int32_t routine, int32_t code, const char* name);
 // severity; returns 0 or the reporting service's failure.
 int32_t ReportMessage(int32_t routine, int16_t severity, int32_t index, const char* text = nullptr,
                       long number = 0);
+// The status a platform code stands for in the package: the emulation's own codes (negative) as
+// they are; a Win32 code it passed on unconverted (positive, which would read as one of the
+// package's codes: 5 as "unimplemented") becomes the package's code for it (access refused 790,
+// a bad argument 3, a bad name 771, a missing network path 784, an unsupported call 5; any other
+// refusal 790).
+int32_t StatusOfPlatform(int32_t code);
 // The system-error reporter: message 93 with the action text (catalogue index) and the
-// length-prefixed name, followed by the platform's English text for code; returns code (0: nothing).
+// length-prefixed name, followed by the platform's English text for code; returns
+// StatusOfPlatform(code) (0: nothing).
 int32_t ReportSysError(int32_t routine, int32_t code, int32_t action, const uint8_t* name);
 // Catalogue message `index` filled with text, then the platform's English text for code, reported
-// at the routine's location with severity 8; returns code (0: nothing).
+// at the routine's location with severity 8; returns StatusOfPlatform(code) (0: nothing).
 int32_t ReportSysMessage(int32_t routine, int32_t code, int32_t index, const char* text);
 // The translated reporter of the free-space queries: a code that translation leaves unchanged is
 // reported with the platform's text; a translated one through the package reporter with the action
-// text as the name. Returns the translated code.
+// text as the name. Returns the translated code (StatusOfPlatform of an unchanged one).
 int32_t ReportTranslated(int32_t routine, int32_t code, int32_t action);
 
 // Platform code -> FILE code (-54 790, -48 789, -46 788, -45 787, -43 784, -39 786, -34 785);

@@ -95,6 +95,12 @@ int32_t FillFromPath(FILEp_SpecRec& record, const char* path) {
         ReportMessage(kRoutineNew, 8, kMessageNoName);
         return kInvalidLocation;
     }
+    // A longer path is refused rather than cut: cut, it would name another item (one without its
+    // extension, or a folder on the way).
+    if (std::strlen(path) >= kNameTextSize) {
+        ReportMessage(kRoutineNew, 8, kMessageNameTooLong);
+        return kInvalidLocation;
+    }
     char copy[kNameTextSize];
     U_CopyString(path, sizeof copy, copy);
     const char* volumeEnd = nullptr;

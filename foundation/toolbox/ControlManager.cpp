@@ -2,8 +2,8 @@
 #include "foundation/toolbox/ControlManager.h"
 
 #include "foundation/toolbox/FontManager.h"
+#include "foundation/toolbox/LittleEndian.h"
 #include "foundation/toolbox/MemoryManager.h"
-#include "foundation/toolbox/ResourceFields.h"
 #include "foundation/toolbox/ResourceManager.h"
 #include "foundation/toolbox/TextUtilities.h"
 

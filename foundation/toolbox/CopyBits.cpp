@@ -163,12 +163,18 @@ bool XorWholeBitmaps(const PixMap& source, const PixMap& destination) {
     return true;
 }
 
+// One copy. Source and destination points are pixels of the maps' bitmaps with rows counted from the
+// top, for every kind of source: the bitmaps are top-down sections, and the GDI calls below (BitBlt,
+// StretchBlt, and StretchDIBits given a top-down header) count a source's rows from its first row in
+// memory. A source row counted from the bottom would copy the rows mirrored about the middle of the
+// map (rows 2..4 of 10 taken from 5..7).
 struct CopyPlan {
     PixMap* source = nullptr;
     PixMap* destination = nullptr;
     int32_t sourceH = 0, sourceV = 0, destinationH = 0, destinationV = 0;
-    int32_t sourceOriginV = 0; // the source row from the top, before any count from the bottom
     int32_t sourceWidth = 0, sourceHeight = 0, destinationWidth = 0, destinationHeight = 0;
+    // A pixel-map source without StretchBlt, or one above 8 bits: the copy the last-row workaround
+    // splits.
     bool bottomUp = false;
     int16_t mode = 0;
     uint32_t rop = gdi::kSrcCopy;
@@ -213,17 +219,14 @@ void CopyThroughDib(CopyPlan plan) {
     gdi::GetDIBits(source.dc, source.bitmap, 0, 0, nullptr, info, gdi::kDibRgbColors);
     std::memcpy(&header, info, sizeof header);
     if (header.height > 0) header.height = -header.height;
-    const bool originAtZero = plan.sourceH == 0 && plan.sourceOriginV == 0;
+    const bool originAtZero = plan.sourceH == 0 && plan.sourceV == 0;
     gdi::Point origin;
     if (gdi::GetWindowOrgEx(source.dc, &origin)) {
         plan.sourceH -= origin.x;
-        plan.sourceV += origin.y;
+        plan.sourceV -= origin.y;
     }
     if (depth > 8) {
-        if (!plan.bottomUp) {
-            plan.sourceV = -(header.height + plan.sourceHeight + plan.sourceV);
-            plan.bottomUp = true;
-        }
+        plan.bottomUp = true;
         header.compression = source.format != 0 ? gdi::kBiBitFields : gdi::kBiRgb;
     }
     const elvast::toolbox::DisplaySettings& settings = elvast::toolbox::CurrentDisplaySettings();
@@ -235,17 +238,17 @@ void CopyThroughDib(CopyPlan plan) {
         if (plan.sourceHeight <= 0) {
             draw = false;
         } else {
-            // The last row alone, from a bottom-up reading of the header.
+            // The last row alone, read through a bottom-up header, whose rows count from the first
+            // row in memory: the copy's last row is memory row sourceV + sourceHeight - 1.
             gdi::BitmapInfoHeader upright = header;
             upright.height = bitmapHeight;
             std::memcpy(info, &upright, sizeof upright);
             gdi::StretchDIBits(plan.destination->dc, plan.destinationH,
                                plan.destinationV + plan.destinationHeight - 1, plan.destinationWidth, 1,
-                               plan.sourceH, bitmapHeight - 1, plan.sourceWidth, 1, source.baseAddr, info,
-                               gdi::kDibRgbColors, plan.rop);
+                               plan.sourceH, plan.sourceV + plan.sourceHeight - 1, plan.sourceWidth, 1,
+                               source.baseAddr, info, gdi::kDibRgbColors, plan.rop);
             --plan.sourceHeight;
             --plan.destinationHeight;
-            plan.sourceV = 1;
         }
     }
     std::memcpy(info, &header, sizeof header);
@@ -349,17 +352,11 @@ void CopyBits(const BitMap* source, const BitMap* destination, const Rect* sourc
         plan.source = MapOfPort(PortOfBits(source));
         plan.sourceH = sourceRect->left;
         plan.sourceV = sourceRect->top;
-        plan.sourceOriginV = sourceRect->top;
     } else if (IsPixMap(*source)) {
         plan.source = reinterpret_cast<PixMap*>(const_cast<BitMap*>(source));
         plan.sourceH = sourceRect->left - plan.source->bounds.left;
-        if (elvast::toolbox::CurrentDisplaySettings().useStretchBlt) {
-            plan.sourceV = sourceRect->top - plan.source->bounds.top;
-        } else {
-            plan.sourceV = plan.source->bounds.bottom - sourceRect->bottom;
-            plan.bottomUp = true;
-            plan.sourceOriginV = sourceRect->top - plan.source->bounds.top;
-        }
+        plan.sourceV = sourceRect->top - plan.source->bounds.top;
+        plan.bottomUp = !elvast::toolbox::CurrentDisplaySettings().useStretchBlt;
     } else {
         privateSource = true;
         if (MakeSource(*source, plan.destination->dc)) plan.source = &g_copySource;

@@ -2,10 +2,10 @@
 #include "foundation/toolbox/DialogManager.h"
 
 #include "foundation/toolbox/Frame.h"
+#include "foundation/toolbox/LittleEndian.h"
 #include "foundation/toolbox/MemoryManager.h"
 #include "foundation/toolbox/PixMaps.h"
 #include "foundation/toolbox/Ports.h"
-#include "foundation/toolbox/ResourceFields.h"
 #include "foundation/toolbox/ResourceManager.h"
 #include "foundation/toolbox/TextEdit.h"
 #include "foundation/toolbox/TextUtilities.h"

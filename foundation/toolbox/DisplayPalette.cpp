@@ -2,6 +2,7 @@
 #include "foundation/toolbox/DisplayPalette.h"
 #include "foundation/toolbox/Frame.h"
 #include "foundation/toolbox/GraphicsObjects.h"
+#include "foundation/toolbox/LittleEndian.h"
 #include "foundation/toolbox/MemoryManager.h"
 #include "foundation/toolbox/StandardTables.h"
 
@@ -91,10 +92,8 @@ gdi::HPALETTE elvast::toolbox::PaletteFromTable(int32_t wanted, CTabHandle table
         }
     }
     std::vector<uint8_t> log(4 + 4 * size_t(count));
-    log[0] = 0x00;
-    log[1] = 0x03;
-    log[2] = uint8_t(count);
-    log[3] = uint8_t(count >> 8);
+    elvast::toolbox::PutField16(log.data(), 0x0300); // the palette version
+    elvast::toolbox::PutField16(log.data() + 2, uint16_t(count));
     for (int32_t i = 0; i < count; ++i) {
         const gdi::PaletteEntry& colour = colours[size_t(i)];
         uint8_t* at = log.data() + 4 + 4 * size_t(i);

@@ -866,11 +866,17 @@ OSErr PBHDeleteSync(HParamBlockRec* block) {
 }
 
 OSErr HRename(int16_t, int32_t directory, const uint8_t* oldName, const uint8_t* newName) {
+    // The new name is one name of the same folder: a separator, "." or ".." would move the item
+    // elsewhere (".." to the folder above), and an empty name would name the folder itself.
+    const std::string name = TextOfName(newName);
+    if (name.empty() || name == "." || name == ".." || U_strchr(name.c_str(), '\\') != nullptr ||
+        name.find_first_of("/:") != std::string::npos)
+        return kBadNameErr;
     std::string from;
     if (const OSErr error = JoinedPath(directory, TextOfName(oldName), &from); error != 0) return error;
     const char* last = U_strrchr(from.c_str(), '\\');
     const std::string folder = last == nullptr ? std::string() : from.substr(0, size_t(last - from.c_str()));
-    const std::string to = folder + "\\" + TextOfName(newName);
+    const std::string to = folder + "\\" + name;
     if (to.size() > kLongestPath) return kBadNameErr;
     return win32::MoveFileExA(from.c_str(), to.c_str(), 0) ? 0 : LastConverted();
 }

@@ -278,7 +278,8 @@ ELVAST_C OSErr PBHGetFInfoSync(HParamBlockRec* block);
 ELVAST_C OSErr PBDirCreateSync(HParamBlockRec* block);
 // Deletes the file (ioVRefNum, ioDirID, ioNamePtr); files only.
 ELVAST_C OSErr PBHDeleteSync(HParamBlockRec* block);
-// Renames within the directory: -43 when missing, -48 when the new name exists.
+// Renames within the directory: -43 when missing, -48 when the new name exists, -37 for a new name
+// that is empty, ".", ".." or holds a separator ('\', '/' or ':').
 ELVAST_C OSErr HRename(int16_t volume, int32_t directory, const uint8_t* oldName, const uint8_t* newName);
 // Type by extension ('TEXT', 'JPEG', ...), creator and flags 0.
 ELVAST_C OSErr GetFInfo(const uint8_t* name, int16_t volume, FInfo* info);

@@ -132,6 +132,14 @@ void InitGraf(void*) {
     elvast::toolbox::ReadDisplaySettings();
 }
 
+GrafPtr GetWMgrPort() {
+    if (g_windowManagerPort == nullptr) return nullptr;
+    win32::Point origin{0, 0};
+    if (!win32::ClientToScreen(hWndMain, &origin)) origin = win32::Point{0, 0};
+    elvast::toolbox::SetPortOrigin(*g_windowManagerPort, int16_t(-origin.x), int16_t(-origin.y));
+    return g_windowManagerPort;
+}
+
 gdi::HDC elvast::toolbox::ScratchDc() {
     return g_scratchDc;
 }

@@ -154,7 +154,8 @@ ELVAST_C void SecondsToDate(uint32_t seconds, DateTimeRec* date) {
     date->hour = static_cast<int16_t>(seconds / 3600 % 24);
     date->minute = static_cast<int16_t>(seconds / 60 % 60);
     date->second = static_cast<int16_t>(seconds % 60);
-    date->dayOfWeek = static_cast<int16_t>(days % 7 + 1);
+    // 1 is Sunday: 1 January 1904 was a Friday, day 6 (days % 7 + 1 would call it a Sunday).
+    date->dayOfWeek = static_cast<int16_t>((days + 5) % 7 + 1);
     int64_t year = 1904;
     while (days >= DaysOfYear(year)) days -= DaysOfYear(year++);
     int month = 1;

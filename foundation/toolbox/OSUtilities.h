@@ -6,7 +6,7 @@
 
 #include <cstddef>
 
-// A date: seven 16-bit fields; dayOfWeek 1 to 7, counted so that 1 January 1904 has 1.
+// A date: seven 16-bit fields; dayOfWeek 1 (Sunday) to 7 (Saturday).
 struct DateTimeRec {
     int16_t year;
     int16_t month; // 1 to 12

@@ -1,9 +1,11 @@
 // Port colours, their classic numbers and palette indexes, and the bevel colour table.
 #include "foundation/toolbox/PortColours.h"
+#include "foundation/toolbox/ColorTables.h"
 #include "foundation/toolbox/Frame.h"
 #include "foundation/toolbox/Ports.h"
 
 #include "outside/gdi/Gdi.h"
+#include "outside/gdi/Palettes.h"
 #include "outside/win32-ui/ColourDialog.h"
 #include "outside/win32-ui/Monitors.h"
 
@@ -140,6 +142,32 @@ void OpColor(const RGBColor* colour) {
         port->colour.grafVars == nullptr || *port->colour.grafVars == nullptr)
         return;
     std::memcpy(*port->colour.grafVars, colour, sizeof *colour);
+}
+
+namespace {
+
+// The colour of a screen pixel (screen coordinates) read through a dc of the display driver;
+// kClrInvalid when there is none.
+uint32_t ScreenPixel(int16_t h, int16_t v) {
+    gdi::HDC display = gdi::CreateDCA("Display", nullptr, nullptr, nullptr);
+    if (display == nullptr) return gdi::kClrInvalid;
+    const uint32_t colour = gdi::GetPixel(display, h, v);
+    gdi::DeleteDC(display);
+    return colour;
+}
+
+} // namespace
+
+void GetCPixel(int16_t h, int16_t v, RGBColor* colour) {
+    if (colour == nullptr) return;
+    const uint32_t value = ScreenPixel(h, v);
+    if (value == gdi::kClrInvalid) return;
+    *colour = elvast::toolbox::RGBOfColorValue(value);
+}
+
+Boolean _GetPixel(int16_t h, int16_t v) {
+    const uint32_t value = ScreenPixel(h, v);
+    return value != gdi::kClrInvalid && value != 0 ? 1 : 0;
 }
 
 void SetEntries(int16_t, int16_t, const ColorSpec*) {

@@ -35,6 +35,11 @@ ELVAST_C void RestoreFore(const ColorSpec* spec);
 ELVAST_C void RestoreBack(const ColorSpec* spec);
 // A colour port with graphics variables keeps the colour in their first 6 bytes (pen mode 32's).
 ELVAST_C void OpColor(const RGBColor* colour);
+// The colour of the screen pixel at (h, v) in screen coordinates, each byte x 256; colour is left
+// alone when the pixel cannot be read (off the screen). _GetPixel: true when that pixel is not black
+// (false when it cannot be read).
+ELVAST_C void GetCPixel(int16_t h, int16_t v, RGBColor* colour);
+ELVAST_C Boolean _GetPixel(int16_t h, int16_t v);
 // Clear the QuickDraw error; nothing else.
 ELVAST_C void SetEntries(int16_t start, int16_t count, const ColorSpec* entries);
 ELVAST_C void MakeITable(CTabHandle table, Handle inverse, int16_t resolution);

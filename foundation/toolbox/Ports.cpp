@@ -574,8 +574,11 @@ OSErr QDError() {
 // The dc's window origin moves before the clip is applied: a colour port's clip goes to device
 // units through that origin, so a stale one would leave the clip where the old origin put it.
 void SetOrigin(int16_t h, int16_t v) {
-    GrafPort* port = qd.thePort;
-    if (port == nullptr) return;
+    if (qd.thePort != nullptr) elvast::toolbox::SetPortOrigin(*qd.thePort, h, v);
+}
+
+void elvast::toolbox::SetPortOrigin(GrafPort& target, int16_t h, int16_t v) {
+    GrafPort* port = &target;
     const int32_t dh = int32_t(h) - port->portRect.left;
     const int32_t dv = int32_t(v) - port->portRect.top;
     gdi::HDC dc = DcOf(*port);
@@ -779,6 +782,11 @@ Pattern* GetQDGlobalsLightGray(Pattern* pattern) {
 
 Pattern* GetQDGlobalsDarkGray(Pattern* pattern) {
     return CopyPattern(qd.dkGray, pattern);
+}
+
+Cursor* GetQDGlobalsArrow(Cursor* arrow) {
+    if (arrow != nullptr) std::memcpy(arrow, qd.arrow, sizeof qd.arrow);
+    return arrow;
 }
 
 Boolean EMUL_BeginGdiMinimalisticWindowCreationMode() {

@@ -188,6 +188,15 @@ ELVAST_C Pattern* GetQDGlobalsWhite(Pattern* pattern);
 ELVAST_C Pattern* GetQDGlobalsGray(Pattern* pattern);
 ELVAST_C Pattern* GetQDGlobalsLightGray(Pattern* pattern);
 ELVAST_C Pattern* GetQDGlobalsDarkGray(Pattern* pattern);
+// A cursor record: 16 rows of image and of mask bits and the hot spot, 68 bytes.
+struct Cursor {
+    uint16_t data[16];
+    uint16_t mask[16];
+    Point hotSpot;
+};
+static_assert(sizeof(Cursor) == 68, "the record's size");
+// Copies the arrow cursor of qd (whose first bytes hold the system arrow cursor's handle).
+ELVAST_C Cursor* GetQDGlobalsArrow(Cursor* arrow);
 
 // Global coordinates: mode 0 (the start value) takes them relative to hWndMain's client area, mode
 // 1 takes screen coordinates. The screen bounds (qd.screenBits.bounds) follow the mode: mode 0,
@@ -201,6 +210,10 @@ ELVAST_C int16_t GetMBarHeight(); // the system menu-bar height
 // call: mode 0, the screen bounds less the menu bar at the top; mode 1, the virtual screen. Null
 // when it cannot be made.
 ELVAST_C RgnHandle GetGrayRgn();
+// The window-manager port (graphics start-up's colour port over the desktop window, covering the
+// screen bounds), its origin first set so that local (0, 0) is hWndMain's client origin on the
+// screen. Null before start-up.
+ELVAST_C GrafPtr GetWMgrPort();
 
 // The main graphics device, in the Toolbox's field order with natural alignment (32 bytes here, 26
 // on the 32-bit platform): 14 reserved bytes (not set), its pixel map, its rectangle.
@@ -298,6 +311,10 @@ void ReleaseMainDeviceForTesting();
 CTabHandle SystemColourTable();
 // Graphics shut-down's disposal of the gray region.
 void DisposeGrayRegion();
+
+// SetOrigin on any port, current or not: the rectangle and both regions move so that the top-left is
+// (h, v); a dc it holds follows.
+void SetPortOrigin(GrafPort& port, int16_t h, int16_t v);
 
 // Selects the port's clip into its dc again (cut to its visible region when bound to a window, and to
 // extra when not null), in device coordinates; without a dc nothing.

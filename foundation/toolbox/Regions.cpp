@@ -1,10 +1,13 @@
 // Toolbox regions over the GDI stand-in's regions; BitMapToRegion's run scan; polygon recording.
 #include "foundation/toolbox/Regions.h"
 #include "foundation/toolbox/GraphicsObjects.h"
+#include "foundation/toolbox/LittleEndian.h"
 #include "foundation/toolbox/MemoryManager.h"
 
 #include "outside/win32/DebuggerOutput.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -31,13 +34,33 @@ gdi::HRGN SystemOf(RgnHandle region) {
     return record != nullptr ? record->systemRegion : nullptr;
 }
 
+// A platform coordinate in the box's 16-bit range (never wrapped round to the other side).
+int16_t BoxCoordinate(int32_t value) {
+    return int16_t(std::clamp<int32_t>(value, INT16_MIN, INT16_MAX));
+}
+
 void RefreshBox(RgnHandle region) {
     MacRegion* record = RecordOf(region);
     if (record == nullptr) return;
     gdi::Rect box;
     if (gdi::GetRgnBox(record->systemRegion, &box) == 0) box = gdi::Rect{};
     record->rgnSize = 10;
-    record->rgnBBox = Rect{int16_t(box.top), int16_t(box.left), int16_t(box.bottom), int16_t(box.right)};
+    record->rgnBBox = Rect{BoxCoordinate(box.top), BoxCoordinate(box.left), BoxCoordinate(box.bottom),
+                           BoxCoordinate(box.right)};
+}
+
+// Cuts the platform region to the 16-bit plane, so that region and box keep to what a Toolbox
+// rectangle can hold (a region grown or scaled past it would otherwise reach beyond its own box).
+void KeepToPlane(gdi::HRGN system) {
+    gdi::Rect box;
+    if (gdi::GetRgnBox(system, &box) == 0 ||
+        (box.left >= INT16_MIN && box.top >= INT16_MIN && box.right <= INT16_MAX && box.bottom <= INT16_MAX))
+        return;
+    gdi::HRGN plane = elvast::toolbox::CreateWithRetry(
+        gdi::CreateRectRgn, int32_t(INT16_MIN), int32_t(INT16_MIN), int32_t(INT16_MAX), int32_t(INT16_MAX));
+    if (plane == nullptr) return;
+    gdi::CombineRgn(system, system, plane, gdi::kRgnAnd);
+    gdi::DeleteObject(plane);
 }
 
 // Replaces the record's platform region by a new one it owns.
@@ -83,10 +106,6 @@ void InsetStep(gdi::HRGN target, int32_t dh, int32_t dv, bool shrink) {
         if (copy != nullptr) gdi::DeleteObject(copy);
 }
 
-void PutLE32At(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
 // Bits per pixel the row bytes show for the width (1, 8, 16 or 32).
 int32_t DepthOf(int64_t width, int32_t rowBytes) {
     if (rowBytes == 4 && width <= 16) return 1;
@@ -106,10 +125,10 @@ bool ScanRuns(const uint8_t* base, int32_t rowBytes, int64_t width, int64_t heig
     int32_t n = 0;
     const auto add = [&](int64_t x0, int64_t x1, int64_t y) {
         uint8_t* r = rects + 16 * size_t(n);
-        PutLE32At(r, uint32_t(x0));
-        PutLE32At(r + 4, uint32_t(y));
-        PutLE32At(r + 8, uint32_t(x1));
-        PutLE32At(r + 12, uint32_t(y + 1));
+        elvast::toolbox::PutField32(r, uint32_t(x0));
+        elvast::toolbox::PutField32(r + 4, uint32_t(y));
+        elvast::toolbox::PutField32(r + 8, uint32_t(x1));
+        elvast::toolbox::PutField32(r + 12, uint32_t(y + 1));
         return ++n < capacity;
     };
     for (int64_t y = 0; y < height; ++y) {
@@ -261,6 +280,7 @@ ELVAST_C void InsetRgn(RgnHandle region, int16_t dh, int16_t dv) {
     const int32_t growH = dh < 0 ? dh : 0, growV = dv < 0 ? dv : 0;
     if (shrinkH != 0 || shrinkV != 0) InsetStep(system, shrinkH, shrinkV, true);
     if (growH != 0 || growV != 0) InsetStep(system, growH, growV, false);
+    KeepToPlane(system);
     RefreshBox(region);
 }
 
@@ -281,7 +301,9 @@ ELVAST_C void MapRgn(RgnHandle region, const Rect* source, const Rect* destinati
     scale.m22 = float(destination->bottom - destination->top) / float(sourceHeight);
     gdi::HRGN mapped = elvast::toolbox::CreateWithRetry(gdi::ExtCreateRegion, &scale, size,
                                                         static_cast<const void*>(data.data()));
-    if (mapped != nullptr) ReplaceSystemRegion(region, mapped);
+    if (mapped == nullptr) return;
+    KeepToPlane(mapped);
+    ReplaceSystemRegion(region, mapped);
 }
 
 ELVAST_C Boolean _EqualRgn(RgnHandle a, RgnHandle b) {
@@ -365,7 +387,7 @@ ELVAST_C OSErr BitMapToRegion(RgnHandle region, const BitMap* bitmap) {
                                     uint32_t(int32_t(bitmap->bounds.top)),
                                     uint32_t(int32_t(bitmap->bounds.right)),
                                     uint32_t(int32_t(bitmap->bounds.bottom))};
-        for (int i = 0; i < 8; ++i) PutLE32At(data + 4 * i, header[i]);
+        for (int i = 0; i < 8; ++i) elvast::toolbox::PutField32(data + 4 * i, header[i]);
         int32_t count = 0;
         if (!ScanRuns(reinterpret_cast<const uint8_t*>(bitmap->baseAddr), rowBytes, width, height, data + 32,
                       capacity, &count)) {
@@ -373,8 +395,8 @@ ELVAST_C OSErr BitMapToRegion(RgnHandle region, const BitMap* bitmap) {
             capacity *= 2;
             continue;
         }
-        PutLE32At(data + 8, uint32_t(count));
-        PutLE32At(data + 12, uint32_t(count) * 16);
+        elvast::toolbox::PutField32(data + 8, uint32_t(count));
+        elvast::toolbox::PutField32(data + 12, uint32_t(count) * 16);
         const uint32_t used = 32 + uint32_t(count) * 16;
         if (used > uint32_t(GetHandleSize(g_scanBuffer))) return -500;
         gdi::HRGN made =

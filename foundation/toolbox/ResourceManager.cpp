@@ -14,7 +14,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -48,10 +50,84 @@ struct Loaded {
     std::string name;
 };
 
+// The resources handed out from one file, found by type and id and by handle without a walk over
+// the list (a file may hand out thousands). Entries keep their places: a cleared one is free and is
+// taken again, the first first, before the list grows.
+class LoadedList {
+public:
+    // The entry holding a handle of that type and id: the last in the list, or with `first` the first.
+    Loaded* FindKey(OSType type, int16_t id, bool first = false) {
+        const auto found = byKey_.find(Key(type, id));
+        if (found == byKey_.end() || found->second.empty()) return nullptr;
+        const auto& places = found->second;
+        return &entries_[first ? *std::min_element(places.begin(), places.end())
+                               : *std::max_element(places.begin(), places.end())];
+    }
+    // The first entry holding the handle.
+    Loaded* FindHandle(Handle handle) {
+        const auto found = byHandle_.find(handle);
+        if (found == byHandle_.end() || found->second.empty()) return nullptr;
+        return &entries_[*std::min_element(found->second.begin(), found->second.end())];
+    }
+    // Into the first free entry, else at the end; Append always at the end.
+    void Add(const Loaded& entry) {
+        if (free_.empty()) return Append(entry);
+        const size_t place = *free_.begin();
+        free_.erase(free_.begin());
+        Place(place, entry);
+    }
+    void Append(const Loaded& entry) {
+        entries_.emplace_back();
+        Place(entries_.size() - 1, entry);
+    }
+    // Frees the entry (which must be one of this list's).
+    void Clear(Loaded& entry) {
+        const size_t place = size_t(&entry - entries_.data());
+        if (entry.handle == nullptr) return;
+        Forget(byKey_, Key(entry.type, entry.id), place);
+        Forget(byHandle_, entry.handle, place);
+        entry = Loaded{};
+        free_.insert(place);
+    }
+    void ClearHandle(Handle handle) {
+        while (Loaded* entry = FindHandle(handle)) Clear(*entry);
+    }
+    void ClearAll() {
+        entries_.clear();
+        byKey_.clear();
+        byHandle_.clear();
+        free_.clear();
+    }
+    std::vector<Loaded>& Entries() { return entries_; }
+
+private:
+    static uint64_t Key(OSType type, int16_t id) { return uint64_t(type) << 16 | uint16_t(id); }
+    template <typename Map, typename K> static void Forget(Map& map, const K& key, size_t place) {
+        const auto found = map.find(key);
+        if (found == map.end()) return;
+        auto& places = found->second;
+        places.erase(std::remove(places.begin(), places.end(), place), places.end());
+        if (places.empty()) map.erase(found);
+    }
+    void Place(size_t place, const Loaded& entry) {
+        entries_[place] = entry;
+        if (entry.handle == nullptr) {
+            free_.insert(place);
+            return;
+        }
+        byKey_[Key(entry.type, entry.id)].push_back(place);
+        byHandle_[entry.handle].push_back(place);
+    }
+    std::vector<Loaded> entries_;
+    std::unordered_map<uint64_t, std::vector<size_t>> byKey_;
+    std::unordered_map<Handle, std::vector<size_t>> byHandle_;
+    std::set<size_t> free_;
+};
+
 struct ResourceFile {
     void* module = kNoModule;
     std::string path;
-    std::vector<Loaded> loaded;
+    LoadedList loaded;
     int16_t number = 0;
     bool InUse() const { return module != kNoModule || number != 0; }
     bool IsText() const { return module == kNoModule && number != 0; }
@@ -79,12 +155,11 @@ ResourceFile* FileOf(int16_t number) {
 bool Find(Handle handle, ResourceFile** file, Loaded** entry) {
     if (handle == nullptr) return false;
     for (int32_t slot = kFiles - 1; slot >= 0; --slot)
-        for (Loaded& item : g_files[slot].loaded)
-            if (item.handle == handle) {
-                *file = &g_files[slot];
-                *entry = &item;
-                return true;
-            }
+        if (Loaded* item = g_files[slot].loaded.FindHandle(handle)) {
+            *file = &g_files[slot];
+            *entry = item;
+            return true;
+        }
     return false;
 }
 
@@ -103,7 +178,8 @@ bool NameIsStorable(const std::string& name) {
     return name.find_first_of("=[]\r\n") == std::string::npos;
 }
 
-// A handle of size bytes: the reused one resized, or a new one. Null with the memory error.
+// A handle of size bytes: the reused one resized, or a new one. Null with the memory error. A size of
+// 0 gives an empty handle (its master pointer null), which is no failure.
 Handle SizedHandle(Handle reuse, uint32_t bytes) {
     Handle handle = reuse;
     if (handle != nullptr)
@@ -111,7 +187,7 @@ Handle SizedHandle(Handle reuse, uint32_t bytes) {
     else
         handle = NewHandle(Size(bytes));
     g_error = MemError();
-    if (handle == nullptr || *handle == nullptr || g_error != 0) {
+    if (handle == nullptr || (bytes != 0 && *handle == nullptr) || g_error != 0) {
         if (g_error == 0) g_error = -108;
         return nullptr;
     }
@@ -188,7 +264,7 @@ Handle ReadModuleResource(const ResourceFile& file, OSType type, int16_t id, Han
         const int16_t count = int16_t((size - 4) / 2);
         std::memcpy(*handle, &count, sizeof count);
         std::memcpy(*handle + 2, data + payload, std::min<size_t>(size - 2, size - payload));
-    } else {
+    } else if (bytes != 0) {
         std::memcpy(*handle, data + payload, bytes);
     }
     return handle;
@@ -230,9 +306,7 @@ Handle ReadTextResource(const ResourceFile& file, OSType type, int16_t id, Handl
 // One resource of one file: the listed handle when it still holds data, else read (into the emptied
 // handle when there is one) and listed.
 Handle LoadFrom(ResourceFile& file, OSType type, int16_t id) {
-    Loaded* listed = nullptr;
-    for (Loaded& item : file.loaded)
-        if (item.handle != nullptr && item.type == type && item.id == id) listed = &item;
+    Loaded* listed = file.loaded.FindKey(type, id);
     if (listed != nullptr && *listed->handle != nullptr) return listed->handle;
     Handle reuse = listed != nullptr ? listed->handle : nullptr;
     std::string name;
@@ -240,13 +314,7 @@ Handle LoadFrom(ResourceFile& file, OSType type, int16_t id) {
     Handle handle = file.IsText() ? ReadTextResource(file, type, id, reuse, &name, &named)
                                   : ReadModuleResource(file, type, id, reuse, &name, &named);
     if (handle == nullptr || listed != nullptr) return handle;
-    Loaded entry{handle, type, id, named, name};
-    const auto freeEntry = std::find_if(file.loaded.begin(), file.loaded.end(),
-                                        [](const Loaded& item) { return item.handle == nullptr; });
-    if (freeEntry != file.loaded.end())
-        *freeEntry = entry;
-    else
-        file.loaded.push_back(entry);
+    file.loaded.Add(Loaded{handle, type, id, named, name});
     return handle;
 }
 
@@ -302,11 +370,11 @@ void CloseSlot(ResourceFile& file, bool libraryToo) {
     const bool library = &file == &g_files[0] && file.module == hResInst;
     if (library && !libraryToo) return;
     // The handles go, and with a picture's handle the bitmap it alone names.
-    for (Loaded& item : file.loaded) {
+    for (Loaded& item : file.loaded.Entries()) {
         DeletePictureBitmap(item);
         if (item.handle != nullptr) DisposeHandle(item.handle);
     }
-    file.loaded.clear();
+    file.loaded.ClearAll();
     if (file.module != kNoModule && !library && file.module != nullptr) win32::FreeLibrary(file.module);
     const int16_t number = file.number;
     file.module = kNoModule;
@@ -576,16 +644,14 @@ void ReleaseResource(Handle resource) {
     } else {
         DeletePictureBitmap(*entry);
     }
-    *entry = Loaded{};
+    file->loaded.Clear(*entry);
     DisposeHandle(resource);
 }
 
 void DetachResource(Handle resource) {
     g_error = 0;
     if (resource == nullptr) return;
-    for (ResourceFile& file : g_files)
-        for (Loaded& item : file.loaded)
-            if (item.handle == resource) item = Loaded{};
+    for (ResourceFile& file : g_files) file.loaded.ClearHandle(resource);
     if (g_cursorForget != nullptr) g_cursorForget(resource);
 }
 
@@ -605,8 +671,7 @@ std::string elvast::toolbox::ResourceFilePath(int16_t number) {
 Handle elvast::toolbox::FindLoadedResource(OSType type, int16_t id) {
     for (int32_t slot = kFiles - 1; slot >= 0; --slot) {
         if (!g_files[slot].InUse()) continue;
-        for (const Loaded& item : g_files[slot].loaded)
-            if (item.handle != nullptr && item.type == type && item.id == id) return item.handle;
+        if (const Loaded* item = g_files[slot].loaded.FindKey(type, id, true)) return item->handle;
     }
     return nullptr;
 }
@@ -615,7 +680,7 @@ bool elvast::toolbox::RegisterResource(Handle handle, OSType type, int16_t id, c
                                        int16_t file) {
     ResourceFile* home = FileOf(file);
     if (handle == nullptr || home == nullptr || !home->InUse()) return false;
-    home->loaded.push_back(Loaded{handle, type, id, !name.empty(), name});
+    home->loaded.Append(Loaded{handle, type, id, !name.empty(), name});
     return true;
 }
 
@@ -654,7 +719,7 @@ void AddResource(Handle data, OSType type, int16_t id, const uint8_t* name) {
         g_error = kBadName;
         return;
     }
-    file->loaded.push_back(Loaded{data, type, id, !text.empty(), text});
+    file->loaded.Append(Loaded{data, type, id, !text.empty(), text});
     WriteResource(data);
 }
 

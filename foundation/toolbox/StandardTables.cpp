@@ -1,6 +1,7 @@
 // Standard colour tables and the kind step with its bitmap-information block.
 #include "foundation/toolbox/StandardTables.h"
 #include "foundation/toolbox/Frame.h"
+#include "foundation/toolbox/LittleEndian.h"
 #include "foundation/toolbox/MemoryManager.h"
 
 #include <cstring>
@@ -11,15 +12,6 @@ namespace {
 constexpr size_t kEntriesOffset = offsetof(ColorTable, ctTable);
 constexpr size_t kKindOffset = offsetof(ColorTable, reservedBytes) + 4;
 constexpr int32_t kInfoHeaderBytes = 40;
-
-void PutLE16At(uint8_t* p, uint16_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-}
-
-void PutLE32Into(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
-}
 
 } // namespace
 
@@ -91,14 +83,14 @@ void elvast::toolbox::GiveTableKind(CTabHandle table, int16_t kind) {
         if ((*table)->reservedHandle == nullptr) return;
     }
     auto* block = reinterpret_cast<uint8_t*>(*(*table)->reservedHandle);
-    PutLE32Into(block, kInfoHeaderBytes); // biSize
-    PutLE16At(block + 12, 1);             // biPlanes
-    PutLE32Into(block + 16, 0);           // biCompression: plain pixels
-    PutLE32Into(block + 24, 0);           // biXPelsPerMeter
-    PutLE32Into(block + 28, 0);           // biYPelsPerMeter
+    elvast::toolbox::PutField32(block, kInfoHeaderBytes); // biSize
+    elvast::toolbox::PutField16(block + 12, 1);           // biPlanes
+    elvast::toolbox::PutField32(block + 16, 0);           // biCompression: plain pixels
+    elvast::toolbox::PutField32(block + 24, 0);           // biXPelsPerMeter
+    elvast::toolbox::PutField32(block + 28, 0);           // biYPelsPerMeter
     const bool indexed = gbits_per_pixel <= 8;
-    PutLE32Into(block + 32, indexed ? uint32_t(entries) : 0); // biClrUsed
-    PutLE32Into(block + 36, indexed ? uint32_t(entries) : 0); // biClrImportant
+    elvast::toolbox::PutField32(block + 32, indexed ? uint32_t(entries) : 0); // biClrUsed
+    elvast::toolbox::PutField32(block + 36, indexed ? uint32_t(entries) : 0); // biClrImportant
     uint8_t* list = block + kInfoHeaderBytes;
     for (int32_t i = 0; i < entries; ++i) {
         const ColorEntry entry = TableEntry(table, i);
@@ -108,7 +100,8 @@ void elvast::toolbox::GiveTableKind(CTabHandle table, int16_t kind) {
         if (indexed) {
             const uint32_t index = gdi::GetNearestPaletteIndex(
                 gcurrent_palette, uint32_t(red) | uint32_t(green) << 8 | uint32_t(blue) << 16);
-            PutLE16At(list + 2 * size_t(entry.value), uint16_t(index == gdi::kClrInvalid ? 0 : index));
+            elvast::toolbox::PutField16(list + 2 * size_t(entry.value),
+                                        uint16_t(index == gdi::kClrInvalid ? 0 : index));
         } else {
             uint8_t* slot = list + 4 * size_t(entry.value);
             slot[0] = blue;

@@ -68,16 +68,15 @@ struct Pascal {
     std::array<uint8_t, 257> bytes{};
 };
 
-// The Win32 calendar fields of Toolbox seconds. The weekday is counted from the calendar (1 January
-// 1904 was a Friday, Win32 day 5): SecondsToDate's own field gives that day 1, which would name the
-// wrong weekday in every date that shows one.
+// The Win32 calendar fields of Toolbox seconds: SecondsToDate's, the weekday one less (Win32 counts
+// Sunday 0, the Toolbox 1).
 win32::SystemTime CalendarOf(uint32_t seconds) {
     DateTimeRec date{};
     SecondsToDate(seconds, &date);
     win32::SystemTime t;
     t.year = static_cast<uint16_t>(date.year);
     t.month = static_cast<uint16_t>(date.month);
-    t.dayOfWeek = static_cast<uint16_t>((seconds / 86400 + 5) % 7);
+    t.dayOfWeek = static_cast<uint16_t>(date.dayOfWeek - 1);
     t.day = static_cast<uint16_t>(date.day);
     t.hour = static_cast<uint16_t>(date.hour);
     t.minute = static_cast<uint16_t>(date.minute);

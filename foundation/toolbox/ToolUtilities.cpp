@@ -3,6 +3,7 @@
 
 #include "foundation/toolbox/FixedPoint.h"
 #include "foundation/toolbox/Frame.h"
+#include "foundation/toolbox/LittleEndian.h"
 #include "foundation/toolbox/MemoryManager.h"
 #include "foundation/toolbox/Ports.h"
 #include "foundation/toolbox/ResourceManager.h"
@@ -34,16 +35,13 @@ struct StringList {
 };
 StringList g_lists[kToolStringLists];
 
+// The count that starts a list (little-endian, as the emulation's resources are).
 int16_t ListCount(const uint8_t* p) {
-    return static_cast<int16_t>(p[0] | p[1] << 8); // little-endian, as the emulation's resources are
+    return elvast::toolbox::Field16(p);
 }
 
 uint32_t PictureLe32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-void PutPictureLe32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+    return uint32_t(elvast::toolbox::Field32(p));
 }
 
 // Turns the list's NUL-terminated texts into length-prefixed ones in place, within its data; a text
@@ -131,8 +129,8 @@ void DrawDibPicture(Handle picture, const Rect& destination, gdi::HDC dc) {
                                    0};
         std::memcpy(table, entry0, 4);
         std::memset(table + 4, 0, 4);
-        PutPictureLe32(header + 32, 2);
-        PutPictureLe32(header + 36, 2);
+        elvast::toolbox::PutField32(header + 32, 2);
+        elvast::toolbox::PutField32(header + 36, 2);
     }
     // The header and table go to the dc from an aligned copy; the rows are read where they are.
     std::vector<uint32_t> info((kToolDibHeader + 4 * entries) / 4);

@@ -3,10 +3,10 @@
 // rectangles are mapped to the screen through the parent's client origin.
 #include "foundation/toolbox/WindowManager.h"
 
+#include "foundation/toolbox/LittleEndian.h"
 #include "foundation/toolbox/MemoryManager.h"
 #include "foundation/toolbox/PixMaps.h"
 #include "foundation/toolbox/Regions.h"
-#include "foundation/toolbox/ResourceFields.h"
 #include "foundation/toolbox/ResourceManager.h"
 #include "foundation/toolbox/TextUtilities.h"
 

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 extern "C" {
@@ -60,6 +61,13 @@ public:
         channels_ = int(props.ChannelCount());
         file_ = std::fopen(hostPath.c_str(), "wb");
         if (file_ == nullptr) return "the codec's file cannot be made";
+        // Packets of a few hundred bytes reach the disk in blocks of 64 KiB (the buffer outlives
+        // the file: it is closed in the destructor's body, before the members go).
+        buffer_.resize(1 << 16);
+        (void)std::setvbuf(file_, buffer_.data(), _IOFBF, buffer_.size());
+        // PCM goes into a wave file, which names its rate and channels; its sizes are known at the end.
+        if (id == AV_CODEC_ID_PCM_S16LE && !WriteWaveHeader(0)) return "the codec's file cannot be written";
+        wave_ = id == AV_CODEC_ID_PCM_S16LE;
         return {};
     }
 
@@ -81,14 +89,41 @@ public:
                 return error;
         }
         avcodec_send_frame(context_, nullptr);
-        const std::string error = Drain();
-        if (file_ != nullptr && std::fclose(file_) != 0 && error.empty())
+        std::string error = Drain();
+        if (error.empty() && wave_ && file_ != nullptr &&
+            (std::fseek(file_, 0, SEEK_SET) != 0 || !WriteWaveHeader(dataBytes_)))
+            error = "the codec's file cannot be written";
+        // The file is closed once, whatever fclose answers: the stream no longer holds it.
+        std::FILE* file = std::exchange(file_, nullptr);
+        if (file != nullptr && std::fclose(file) != 0 && error.empty())
             return "the codec's file cannot be written";
-        file_ = nullptr;
         return error;
     }
 
 private:
+    // The 44-byte RIFF header of 16-bit PCM at the codec's rate and channels over dataBytes of samples.
+    bool WriteWaveHeader(uint32_t dataBytes) {
+        uint8_t header[44] = {};
+        const auto put = [&header](size_t at, uint32_t value, int bytes) {
+            for (int i = 0; i < bytes; ++i) header[at + size_t(i)] = uint8_t(value >> (8 * i));
+        };
+        const uint32_t channels = uint32_t(context_->ch_layout.nb_channels);
+        const uint32_t rate = uint32_t(context_->sample_rate);
+        std::memcpy(header, "RIFF", 4);
+        put(4, 36 + dataBytes, 4);
+        std::memcpy(header + 8, "WAVEfmt ", 8);
+        put(16, 16, 4);
+        put(20, 1, 2); // PCM
+        put(22, channels, 2);
+        put(24, rate, 4);
+        put(28, rate * channels * 2, 4);
+        put(32, channels * 2, 2);
+        put(34, 16, 2);
+        std::memcpy(header + 36, "data", 4);
+        put(40, dataBytes, 4);
+        return std::fwrite(header, 1, sizeof header, file_) == sizeof header;
+    }
+
     std::string EncodeFrame(int frames) {
         frame_->nb_samples = frames;
         frame_->format = AV_SAMPLE_FMT_S16;
@@ -113,6 +148,7 @@ private:
             if (result < 0) return "the audio encoder failed: " + AvErrorText(result);
             if (std::fwrite(packet_->data, 1, size_t(packet_->size), file_) != size_t(packet_->size))
                 return "the codec's file cannot be written";
+            dataBytes_ += uint32_t(packet_->size);
             av_packet_unref(packet_);
         }
     }
@@ -125,6 +161,9 @@ private:
     int channels_ = 0;
     int64_t nextPts_ = 0;
     std::vector<int16_t> pending_;
+    std::vector<char> buffer_; // the file's buffer
+    bool wave_ = false;        // the file is a wave file whose header takes the sizes at the end
+    uint32_t dataBytes_ = 0;   // sample bytes written
 };
 
 CAudioCodec::CAudioCodec(uint32_t tag, int32_t bitRate) : tag_(tag), bitRate_(bitRate) {}
@@ -214,7 +253,9 @@ VResult CAudioCodec::GetInputCaps(uint32_t code, void* /*spare*/, void* buffer, 
     case kCapsSampleSizes:
         return StoreCapsWords({2}, buffer, size);
     case kCapsChannelLayouts:
-        return StoreCapsWords({2, 4, 3}, buffer, size);
+        // Stereo first, so that a wider layout is mixed down to the two channels the codecs carry
+        // rather than to the first one alone; mono stays mono.
+        return StoreCapsWords({2, 3, 4}, buffer, size);
     case kCapsSampleRates:
         // The rates of MPEG-1 and MPEG-2 Layer II, 48 kHz (the disc rate) last; PCM takes any.
         if (tag_ == kAudioTagMpeg)

@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "outside/encoder-framework/CodecSettings.h"
+#include "outside/encoder-framework/PresetReader.h"
+
 namespace Tondrel {
 
 namespace {
@@ -380,6 +383,18 @@ VResult CPresetParser::GetProperty(uint32_t component, uint32_t id, uint32_t* ty
     if (!loaded_) {
         *size = 0;
         return kVErrNotFound;
+    }
+    // The video codec's settings are its tree in the preset when the preset carries one.
+    if (component == kComponentVideoCodec) {
+        IVPresetReader* reader = CreatePresetReader(preset_);
+        IVPropertyCollection* tree = nullptr;
+        if (reader != nullptr && reader->GetComponentTree(1, &tree) == kVOk && tree != nullptr) {
+            const VResult result = GetCodecSetting(*tree, id, type, value, size);
+            tree->Release();
+            reader->Release();
+            return result;
+        }
+        if (reader != nullptr) reader->Release();
     }
     return GetNumberedProperty(preset_, component, id, type, value, size);
 }

@@ -72,6 +72,7 @@ VResult WritePreset(CPort& port, const Preset& preset);
 
 // Numbered properties: component 4 is the preset's "Audio" component, 5 its "Video" (the video
 // codec's settings) and 6 its "Writer"; a property's key is its number in decimal. Data types:
+inline constexpr uint32_t kComponentVideoCodec = 5;
 inline constexpr uint32_t kDataInt32 = 0;     // 32-bit integer
 inline constexpr uint32_t kDataUInt32 = 3;    // unsigned 32-bit integer
 inline constexpr uint32_t kDataUnsigned = 15; // unsigned 32-bit integer, as some codecs name it
@@ -109,7 +110,8 @@ public:
     // The value of a component's key; kVErrNotFound when either is missing, kVErrNullPointer.
     VResult GetProperty(const char* component, const char* key, PresetValue* value) const;
     // A numbered property of the loaded preset: see GetNumberedProperty (kVErrNotFound before a
-    // preset is loaded).
+    // preset is loaded). Component 5 answers from the preset's "Video Tree" (PresetReader.h) as
+    // GetCodecSetting does when the preset has that tree: the settings the codec will be given.
     VResult GetProperty(uint32_t component, uint32_t id, uint32_t* type, void* value, uint32_t* size) const;
     // Whether the preset has a component for media type 1 (video: "Video") or 0 (audio: "Audio"),
     // the push encoder's numbering; kVErrOutOfRange for another type.

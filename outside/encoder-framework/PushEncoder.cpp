@@ -9,6 +9,7 @@
 
 #include "outside/encoder-framework/AudioCodec.h"
 #include "outside/encoder-framework/CodecLoader.h"
+#include "outside/encoder-framework/CodecSettings.h"
 #include "outside/encoder-framework/DependencyRegistry.h"
 #include "outside/encoder-framework/Ports.h"
 #include "outside/encoder-framework/PresetReader.h"
@@ -46,6 +47,35 @@ std::u16string WithExtension(const std::string& windowsPath, const char* extensi
     return win32::detail::AnsiToWide((path + extension).c_str());
 }
 
+// The one audio rate of the disc the preset's writer makes: 44.1 kHz for a VCD or SVCD, 48 kHz for
+// a DVD (its profile, or the writer mode by which an export asks for a DVD title's streams); 0 for
+// any other output.
+uint32_t DiscAudioRate(const Preset& preset) {
+    const PresetValue* profile = FindPresetValue(preset, "Writer", "profile");
+    if (profile != nullptr && profile->type == PresetType::kText &&
+        (profile->text == "MPEG1-VCD" || profile->text == "MPEG2-SVCD"))
+        return 44100;
+    const PresetValue* mode = FindPresetValue(preset, "Writer", "250");
+    if (IsDvdWriter(preset) ||
+        (mode != nullptr && mode->type == PresetType::kInt32 && mode->integer == kWriterModeCodecFiles))
+        return 48000;
+    return 0;
+}
+
+// Whether a counted rate list (or the "any" answer) holds the rate.
+bool OffersRate(const std::vector<uint8_t>& answer, uint32_t size, uint32_t rate) {
+    if (size < 4) return false;
+    uint32_t count = 0;
+    std::memcpy(&count, answer.data(), 4);
+    if (count == kCapsAny) return true;
+    for (uint32_t i = 0; i < count && 4 + 4 * (size_t(i) + 1) <= size; ++i) {
+        uint32_t one = 0;
+        std::memcpy(&one, answer.data() + 4 + 4 * size_t(i), 4);
+        if (one == rate) return true;
+    }
+    return false;
+}
+
 // The largest capability answer taken from a codec; codecs answer a few dozen bytes.
 constexpr uint32_t kLargestCapsAnswer = 4096;
 
@@ -54,6 +84,7 @@ constexpr uint32_t kLargestCapsAnswer = 4096;
 CPushEncoder::CPushEncoder() = default;
 
 CPushEncoder::~CPushEncoder() {
+    DiscardUnfinished();
     // Codec objects go before the loader frees their modules.
     DropCodecs();
     loader_.reset();
@@ -67,6 +98,13 @@ VResult CPushEncoder::Fail(VResult code, std::string message) {
     return code;
 }
 
+VResult CPushEncoder::CodecFail(VResult code, uint32_t reportsBefore, std::string message) {
+    std::u16string reported;
+    if (ReportedErrorText(services_, reportsBefore, code, &reported))
+        return Fail(code, win32::detail::Utf16ToUtf8(reported));
+    return Fail(code, std::move(message));
+}
+
 void CPushEncoder::ClearError() {
     error_.clear();
     errorCode_ = kVOk;
@@ -75,6 +113,19 @@ void CPushEncoder::ClearError() {
 VResult CPushEncoder::GetErrorMessage(VResult code, char16_t* buffer, uint32_t* length) const {
     const bool explained = code != kVOk && code == errorCode_;
     return CopyTextTwoCall(explained ? win32::detail::Utf8ToUtf16(error_) : std::u16string(), buffer, length);
+}
+
+void CPushEncoder::DiscardUnfinished() {
+    if (!outputBegun_) return;
+    outputBegun_ = false;
+    // The codecs' own files of an output that a muxing writer never made are no one's: an export
+    // that stops before its last pass ends leaves nothing beside the user's file.
+    if (writer_ == nullptr || KeepsCodecFiles()) return;
+    for (IVCodecInfo* codec : {video_, static_cast<IVCodecInfo*>(audio_)}) {
+        if (codec == nullptr) continue;
+        std::error_code ignored;
+        std::filesystem::remove(HostPathOfFile(CodecOutputFile(codec)), ignored);
+    }
 }
 
 void CPushEncoder::DropCodecs() {
@@ -90,6 +141,7 @@ void CPushEncoder::DropCodecs() {
 }
 
 VResult CPushEncoder::Init(ServiceProvider provider) {
+    DiscardUnfinished();
     DropCodecs();
     loader_.reset();
     if (services_ != nullptr) services_->Release();
@@ -116,6 +168,7 @@ VResult CPushEncoder::LoadPreset(CPort& port) {
                 component.properties.push_back({"250", IntegerPresetValue(kWriterModeCodecFiles)});
         }
     }
+    DiscardUnfinished();
     DropCodecs();
     preset_ = std::move(read);
     presetLoaded_ = true;
@@ -126,6 +179,7 @@ VResult CPushEncoder::LoadPreset(CPort& port) {
 
 VResult CPushEncoder::SetOutputDestination(const char16_t* windowsPath) {
     if (windowsPath == nullptr) return kVErrNullPointer;
+    DiscardUnfinished();
     output_ = win32::detail::WideToAnsi(windowsPath);
     // The writer names its output: a new one is made for the new name.
     if (writer_ != nullptr) writer_->Release();
@@ -144,9 +198,21 @@ VResult CPushEncoder::IsMediaPresent(uint32_t mediaType, bool* present) const {
     return kVOk;
 }
 
-uint32_t CPushEncoder::GetNumPassesVideo() const {
+bool CPushEncoder::HasVideo() const {
     bool present = false;
-    if (IsMediaPresent(kMediaVideo, &present) != kVOk || !present) return 0;
+    return IsMediaPresent(kMediaVideo, &present) == kVOk && present;
+}
+
+uint32_t CPushEncoder::GetNumPassesVideo() {
+    if (!HasVideo()) return 0;
+    // The codec's own "Encoding Passes" when its settings have them: the codec encodes as many.
+    if (IVPropertyCollection* settings = VideoSettings()) {
+        uint32_t passes = 0;
+        uint32_t size = sizeof passes;
+        const VResult read = GetCodecSetting(*settings, kVideoPassesKey, nullptr, &passes, &size);
+        settings->Release();
+        if (read == kVOk && size == sizeof passes && (passes == 1 || passes == 2)) return passes;
+    }
     const PresetValue* passes = FindPresetValue(preset_, "Video", "passes");
     return passes != nullptr && passes->type == PresetType::kInt32 && passes->integer == 2 ? 2 : 1;
 }
@@ -156,7 +222,7 @@ uint32_t CPushEncoder::GetNumPassesAudio() const {
     return IsMediaPresent(kMediaAudio, &present) == kVOk && present ? 1 : 0;
 }
 
-uint32_t CPushEncoder::TotalPasses() const {
+uint32_t CPushEncoder::TotalPasses() {
     return std::max(GetNumPassesVideo(), GetNumPassesAudio());
 }
 
@@ -197,12 +263,36 @@ VResult CPushEncoder::AddTimelineObject(const TonvelTimelineObject* object, Tonv
     return kVOk;
 }
 
+IVPropertyCollection* CPushEncoder::VideoSettings() {
+    if (!presetLoaded_ || !HasVideo()) return nullptr;
+    // Asking is no failure of the encoder: the text of the last one stays.
+    const std::string error = error_;
+    const VResult errorCode = errorCode_;
+    const VResult made = MakeVideoCodec();
+    error_ = error;
+    errorCode_ = errorCode;
+    if (made != kVOk) return nullptr;
+    IVUnknown* root = nullptr;
+    if (video_->GetSettingsRoot(&root) != kVOk || root == nullptr) return nullptr;
+    void* settings = nullptr;
+    const VResult asked = root->QueryInterface(kIID_IVPropertyCollection, &settings);
+    root->Release();
+    return asked == kVOk ? static_cast<IVPropertyCollection*>(settings) : nullptr;
+}
+
 VResult CPushEncoder::GetProperty(uint32_t component, uint32_t id, uint32_t* type, void* value,
                                   uint32_t* size) {
     if (size == nullptr) return kVErrNullPointer;
     if (!presetLoaded_) {
         *size = 0;
         return Fail(kVErrNotFound, "no preset loaded");
+    }
+    if (component == kComponentVideoCodec) {
+        if (IVPropertyCollection* settings = VideoSettings()) {
+            const VResult result = GetCodecSetting(*settings, id, type, value, size);
+            settings->Release();
+            return result;
+        }
     }
     return GetNumberedProperty(preset_, component, id, type, value, size);
 }
@@ -212,6 +302,13 @@ VResult CPushEncoder::SetProperty(uint32_t component, uint32_t id, const void* v
     if (flags != 0) return kVErrOutOfRange;
     if (!presetLoaded_) return Fail(kVErrNotFound, "no preset loaded");
     if (pass_ != 0) return Fail(kVErrOutOfRange, "a pass is running");
+    if (component == kComponentVideoCodec) {
+        if (IVPropertyCollection* settings = VideoSettings()) {
+            const VResult result = SetCodecSetting(*settings, id, value, size);
+            settings->Release();
+            return result;
+        }
+    }
     if (const VResult result = SetNumberedProperty(preset_, component, id, value, size); result != kVOk)
         return result;
     if (component == 6 && writer_ != nullptr) {
@@ -269,7 +366,7 @@ VResult CPushEncoder::LoadVideoTree(IVCodecInfo* codec) const {
 
 VResult CPushEncoder::MakeVideoCodec() {
     if (video_ != nullptr) return kVOk;
-    if (GetNumPassesVideo() == 0) return Fail(kVErrNotFound, "the preset has no video");
+    if (!HasVideo()) return Fail(kVErrNotFound, "the preset has no video");
     uint32_t wanted = 0; // any video codec
     if (const PresetValue* code = FindPresetValue(preset_, "Video", "codec"); code != nullptr) {
         if (code->type != PresetType::kText || code->text.size() != 4)
@@ -298,9 +395,10 @@ VResult CPushEncoder::MakeVideoCodec() {
             auto* codec = static_cast<IVCodecInfo*>(info);
             uint32_t tag = 0;
             if (wanted == 0 || (codec->GetFourCC(&tag) == kVOk && tag == wanted)) {
+                const uint32_t reports = ErrorReportCount(services_);
                 if (const VResult loaded = LoadVideoTree(codec); loaded != kVOk) {
                     codec->Release();
-                    return Fail(loaded, "the video codec refused the preset's video settings");
+                    return CodecFail(loaded, reports, "the video codec refused the preset's video settings");
                 }
                 video_ = codec;
                 return kVOk;
@@ -371,7 +469,8 @@ VResult CPushEncoder::GetInputCaps(uint32_t code, void* buffer, uint32_t* size, 
     uint32_t needed = 0;
     uint8_t favourite[16] = {};
     uint32_t favouriteSize = 0;
-    if (const auto scripted = scriptedCaps_.find(code); scripted != scriptedCaps_.end()) {
+    const auto scripted = scriptedCaps_.find(code);
+    if (scripted != scriptedCaps_.end()) {
         bool present = false;
         (void)IsMediaPresent(mapped ? kMediaVideo : kMediaAudio, &present);
         if (!present)
@@ -413,6 +512,14 @@ VResult CPushEncoder::GetInputCaps(uint32_t code, void* buffer, uint32_t* size, 
     }
     if (needed > kLargestCapsAnswer)
         return Fail(kVErrOutOfRange, "the codec's capability answer is too large");
+    // A disc takes its audio at one rate: the codec's list narrows to it when the codec offers it.
+    if (code == kCapsSampleRates && scripted == scriptedCaps_.end()) {
+        if (const uint32_t disc = DiscAudioRate(preset_); disc != 0 && OffersRate(answer, needed, disc)) {
+            answer = {1, 0, 0, 0, 0, 0, 0, 0};
+            std::memcpy(answer.data() + 4, &disc, 4);
+            needed = 8;
+        }
+    }
     const uint32_t entryWords = code == kCapsFrameSize ? 2 : 1;
     if ((code == kCapsFrameSize || code == kCapsChannelLayouts || code == kCapsSampleRates) &&
         CheckCapabilityList(answer.data(), needed, entryWords) != kVOk)
@@ -492,8 +599,9 @@ VResult CPushEncoder::BeginVideoPass(uint32_t pass) {
             return Fail(given, "the video codec refused a timeline object");
         timelineGiven_ = true;
     }
+    const uint32_t reports = ErrorReportCount(services_);
     if (const VResult begun = video_->BeginPass(pass); begun != kVOk)
-        return Fail(begun, "the video codec could not begin the pass");
+        return CodecFail(begun, reports, "the video codec could not begin the pass");
     return kVOk;
 }
 
@@ -508,7 +616,7 @@ VResult CPushEncoder::BeginWriting(uint32_t pass) {
     const bool keepsCodecFiles = KeepsCodecFiles();
     uint32_t audioTag = 0;
     if (audio_ != nullptr) (void)audio_->GetFourCC(&audioTag);
-    const std::u16string ownAudio = WithExtension(output_, audioTag == kAudioTagPcm ? ".pcm" : ".mp2");
+    const std::u16string ownAudio = WithExtension(output_, audioTag == kAudioTagPcm ? ".pcm.wav" : ".mp2");
     // Muxing reads the codecs' files while it writes the output: they must differ.
     const auto isOutput = [this](const std::u16string& file) {
         return win32::detail::EqualAsciiNoCase(win32::detail::WideToAnsi(file), output_);
@@ -536,6 +644,7 @@ VResult CPushEncoder::BeginWriting(uint32_t pass) {
         }
     }
     pass_ = pass;
+    outputBegun_ = true;
     ClearError();
     return kVOk;
 }
@@ -549,8 +658,9 @@ VResult CPushEncoder::WriteSample(uint32_t mediaType, uint32_t stream, const voi
     const TonvelTimeCode at = time != nullptr ? *time : TonvelTimeCode{};
     if (mediaType == kMediaVideo) {
         if (!videoInPass_) return Fail(kVErrOutOfRange, "no video in this pass");
+        const uint32_t reports = ErrorReportCount(services_);
         const VResult result = video_->WriteSample(kMediaVideo, stream, buffers, sizes, strides, flags, at);
-        return result == kVOk ? kVOk : Fail(result, "the video codec refused a frame");
+        return result == kVOk ? kVOk : CodecFail(result, reports, "the video codec refused a frame");
     }
     if (!audioInPass_) return Fail(kVErrOutOfRange, "no audio in this pass");
     if (sizes == nullptr) return kVErrNullPointer;
@@ -578,6 +688,7 @@ VResult CPushEncoder::EndWriting(uint32_t pass) {
     videoInPass_ = audioInPass_ = false;
     if (result != kVOk) return Fail(result, std::move(text));
     if (pass != TotalPasses()) return kVOk;
+    outputBegun_ = false; // the output is finished, made or not: its files are the caller's now
     std::vector<std::string> own;
     for (IVCodecInfo* codec : {video_, static_cast<IVCodecInfo*>(audio_)}) {
         if (codec != nullptr) own.push_back(win32::detail::WideToAnsi(CodecOutputFile(codec)));
@@ -587,14 +698,16 @@ VResult CPushEncoder::EndWriting(uint32_t pass) {
         return kVOk;
     }
     bool made = false;
-    if (std::string error = writer_->Mux(audioProps_, &made); !error.empty()) {
-        // The encoded streams stay where the codecs wrote them.
-        outputs_ = own;
-        return Fail(kVErrEncoderLibrary, std::move(error));
-    }
+    const std::string error = writer_->Mux(audioProps_, &made);
+    // The codecs' own files were the writer's input: they go whether it made the output or not (a
+    // failed output is removed by the writer), so nothing is left beside the user's file.
     for (const std::string& file : own) {
         std::error_code ignored;
         std::filesystem::remove(HostPathOfFile(win32::detail::AnsiToWide(file.c_str())), ignored);
+    }
+    if (!error.empty()) {
+        outputs_.clear();
+        return Fail(kVErrEncoderLibrary, error);
     }
     outputs_.clear();
     if (made) outputs_.push_back(output_);

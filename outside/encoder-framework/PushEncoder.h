@@ -27,6 +27,8 @@ inline constexpr char kAudioCodecPcm[] = "PCMA";
 // still muxes its program stream: 7 there only tells the export that the output is a DVD title.
 inline constexpr int32_t kWriterModeCodecFiles = 7;
 inline constexpr char kWriterProfileDvd[] = "MPEG2-DVD";
+// The video codec settings' key of the number of passes.
+inline constexpr uint32_t kVideoPassesKey = 27;
 
 // What the encoder keeps of a timeline object: its own copies of the texts.
 struct TimelineEntry {
@@ -42,6 +44,7 @@ class CAudioCodec;
 class CCodecLoader;
 class CMuxWriter;
 class IVDependencyRegistry;
+class IVPropertyCollection;
 
 // The preset's components: "Audio" ("codec" text, "bitrate" in bits per second), "Video" ("codec":
 // the four-character tag of a codec in the host's codecs folder, the first video codec there when
@@ -65,10 +68,12 @@ public:
     VResult LoadPreset(const char* windowsPath);
     VResult LoadPreset(CPort& port);
     // The output file (a Windows path). The codecs write "<output without extension>.m2v" (video)
-    // and ".mp2" or ".pcm" (audio) beside it.
+    // and ".mp2" or ".pcm.wav" (audio: MPEG audio, or PCM in a wave file) beside it.
     VResult SetOutputDestination(const char16_t* windowsPath);
     VResult IsMediaPresent(uint32_t mediaType, bool* present) const;
-    uint32_t GetNumPassesVideo() const;
+    // The video codec's own "Encoding Passes" (its settings' key 27) when it has them, else the
+    // preset's "passes"; 0 without video.
+    uint32_t GetNumPassesVideo();
     uint32_t GetNumPassesAudio() const;
     // Takes a medium out of the loaded preset with its codec object (the caller's references stay
     // valid): it is then neither present nor encoded. kVOk also when the preset lacks it;
@@ -112,11 +117,14 @@ public:
     VResult AddTimelineObject(const TonvelTimelineObject* object, TonvelTimeCode start);
     const std::vector<TimelineEntry>& TimelineObjects() const { return timeline_; }
 
-    // Numbered properties of the loaded preset (Presets.h: component 4 audio, 5 the video codec's
-    // settings, 6 the writer, with their data types). GetProperty as GetNumberedProperty, or
-    // kVErrNotFound with *size 0 before a preset is loaded. SetProperty changes the loaded preset as
-    // SetNumberedProperty (flags must be 0, else kVErrOutOfRange); a writer property takes effect
-    // with the next writer, so the writer made so far is dropped; refused during a pass.
+    // Numbered properties (Presets.h: component 4 audio, 5 the video codec's settings, 6 the writer,
+    // with their data types). Component 5 is the video codec's own settings tree when the codec has
+    // one (CodecSettings.h: a value set there runs the codec's rules and reaches its passes); the
+    // preset's "Video" values stand for the settings of a codec without a tree. Otherwise
+    // GetProperty as GetNumberedProperty, or kVErrNotFound with *size 0 before a preset is loaded.
+    // SetProperty changes the loaded preset as SetNumberedProperty (flags must be 0, else
+    // kVErrOutOfRange); a writer property takes effect with the next writer, so the writer made so
+    // far is dropped; refused during a pass.
     virtual VResult GetProperty(uint32_t component, uint32_t id, uint32_t* type, void* value, uint32_t* size);
     virtual VResult SetProperty(uint32_t component, uint32_t id, const void* value, uint32_t size,
                                 uint32_t flags);
@@ -143,9 +151,16 @@ public:
 
 private:
     VResult Fail(VResult code, std::string message);
+    // Fail with the text the codec reported through the Error Manager for the code since the count
+    // reportsBefore, else with message.
+    VResult CodecFail(VResult code, uint32_t reportsBefore, std::string message);
     void ClearError();
     VResult MakeAudioCodec();
     VResult MakeVideoCodec();
+    bool HasVideo() const;
+    // The video codec's settings collection with one reference (the codec is made for it); null
+    // without video, when the codec cannot be made or has no settings tree.
+    IVPropertyCollection* VideoSettings();
     // Hands the preset's "Video Tree" (PresetReader.h) to the codec through its preset slot when the
     // preset has one; the codec's status otherwise kVOk.
     VResult LoadVideoTree(IVCodecInfo* codec) const;
@@ -157,8 +172,11 @@ private:
     VResult GiveTimelineToCodec();
     // Whether the writer made leaves the codecs' files in place of muxing them (needs the writer).
     bool KeepsCodecFiles() const;
-    uint32_t TotalPasses() const;
+    uint32_t TotalPasses();
     void DropCodecs();
+    // Removes the codecs' own files of an output whose passes began and whose last pass did not
+    // end, unless the writer keeps the codecs' files as the output.
+    void DiscardUnfinished();
 
     IVServicesManager* services_ = nullptr;
     IVDependencyRegistry* registry_ = nullptr;
@@ -179,6 +197,7 @@ private:
     std::vector<std::string> outputs_;
     std::vector<TimelineEntry> timeline_;
     bool timelineGiven_ = false; // the video codec made has the timeline objects
+    bool outputBegun_ = false;   // a pass of the current output began and its last pass has not ended
     std::map<uint32_t, ScriptedCaps> scriptedCaps_;
 };
 

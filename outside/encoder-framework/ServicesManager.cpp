@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <new>
 #include <string>
 #include <vector>
@@ -138,13 +139,25 @@ public:
     uint32_t AddRef() override { return 1; }
     uint32_t Release() override { return 1; }
     uint32_t ReportCount() override { return reports_; }
-    VResult ReportError(VResult, uint32_t, const char*, const char16_t*) override {
+    VResult ReportError(VResult code, uint32_t, const char*, const char16_t* message) override {
+        std::lock_guard<std::mutex> guard(lock_);
+        lastCode_ = code;
+        lastText_ = message != nullptr ? message : u"";
         ++reports_;
         return kVOk;
+    }
+    bool Last(uint32_t since, VResult code, std::u16string* text) {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (reports_ == since || lastCode_ != code || lastText_.empty()) return false;
+        *text = lastText_;
+        return true;
     }
 
 private:
     std::atomic<uint32_t> reports_{0};
+    std::mutex lock_;
+    VResult lastCode_ = kVOk;
+    std::u16string lastText_;
 };
 
 class ServicesManager final : public VUnknownImpl<IVServicesManager, &kIID_IVServicesManager> {
@@ -177,6 +190,7 @@ public:
         if (name == nullptr || slot == nullptr) return kVErrNullPointer;
         return kVOk;
     }
+    ErrorManager& Errors() { return errors_; }
 
 private:
     struct Entry {
@@ -204,6 +218,15 @@ private:
 
 IVServicesManager* CreateServicesManager(ServiceProvider provider) {
     return new (std::nothrow) ServicesManager(provider);
+}
+
+uint32_t ErrorReportCount(IVServicesManager* manager) {
+    return manager != nullptr ? static_cast<ServicesManager*>(manager)->Errors().ReportCount() : 0;
+}
+
+bool ReportedErrorText(IVServicesManager* manager, uint32_t since, VResult code, std::u16string* text) {
+    return manager != nullptr && text != nullptr &&
+           static_cast<ServicesManager*>(manager)->Errors().Last(since, code, text);
 }
 
 uint32_t LiveFrameworkAllocations() {

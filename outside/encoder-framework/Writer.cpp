@@ -200,7 +200,7 @@ VResult CMuxWriter::GetProfile(IVUnknown** profile) {
     return kVOk;
 }
 
-std::string CMuxWriter::Mux(const CInputProps& audio, bool* made) {
+std::string CMuxWriter::Mux(const CInputProps& /*audio*/, bool* made) {
     *made = false;
     const std::string hostOutput = HostPathOfFile(output_);
     if (hostOutput.empty()) return "the output folder does not exist";
@@ -220,17 +220,9 @@ std::string CMuxWriter::Mux(const CInputProps& audio, bool* made) {
         }
         std::error_code unread;
         if (std::filesystem::file_size(host, unread) == 0 && !unread) continue; // a stream of nothing
-        uint32_t tag = 0;
-        const AVInputFormat* raw = nullptr;
-        AVDictionary* options = nullptr;
-        if (codec->GetFourCC(&tag) == kVOk && tag == kAudioTagPcm) {
-            raw = av_find_input_format("s16le");
-            av_dict_set_int(&options, "sample_rate", audio.AudioFrequency(), 0);
-            av_dict_set(&options, "ch_layout", audio.ChannelCount() == 1 ? "mono" : "stereo", 0);
-        }
+        // Every codec's file names its own format (the PCM codec writes a wave file).
         auto input = std::make_unique<MuxInput>();
-        int result = avformat_open_input(&input->format, host.c_str(), raw, &options);
-        av_dict_free(&options);
+        int result = avformat_open_input(&input->format, host.c_str(), nullptr, nullptr);
         if (result >= 0) result = avformat_find_stream_info(input->format, nullptr);
         if (result < 0 || input->format->nb_streams != 1) {
             error = "a codec's file cannot be read: " + (result < 0 ? AvErrorText(result) : "not one stream");
@@ -279,7 +271,14 @@ std::string CMuxWriter::Mux(const CInputProps& audio, bool* made) {
             error = "the writer failed: " + AvErrorText(result);
     }
     if (error.empty() && av_write_trailer(format) < 0) error = "the writer failed at the end";
-    if (format->pb != nullptr) avio_closep(&format->pb);
+    if (format->pb != nullptr) {
+        // A write the disk refused shows in the byte stream's error, or when its last bytes go.
+        avio_flush(format->pb);
+        const bool refused = format->pb->error < 0;
+        if (avio_closep(&format->pb) < 0 || refused) {
+            if (error.empty()) error = "the output file cannot be written: the disk may be full";
+        }
+    }
     avformat_free_context(format);
     inputs.clear();
     *made = error.empty();

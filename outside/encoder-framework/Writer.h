@@ -39,7 +39,7 @@ public:
     VResult GetMetadata(IVUnknown** metadata) override;
     VResult GetProfile(IVUnknown** profile) override;
 
-    // Reads the stream of every codec's own file (a raw PCM file by the audio input properties)
+    // Reads the stream of every codec's own file (each names its format; audio is not read)
     // and muxes them into the output, in the container its profile names ("MPEG1" and "MPEG2" an
     // MPEG program stream, "MPEG1-VCD", "MPEG2-SVCD" and "MPEG2-DVD" the disc formats' program
     // streams, "Windows Media" ASF) or else its name asks for, ordered by decode time;

@@ -32,41 +32,59 @@ BlitRecord& Blits() {
     static BlitRecord record;
     return record;
 }
-// Blits honour the target dc's clip region: the target's pixels are kept before the draw and those
-// outside the clip put back after it.
+// Blits honour the target dc's clip region: the target's pixels in the area the draw can reach (the
+// box of its corners) are kept before the draw and those outside the clip put back after it. Nothing is
+// kept when a clip rectangle holds the whole area, or without a clip.
 class ClipKeeper {
 public:
-    ClipKeeper(HDC dc, const PixelImage& target) : target_(target) {
-        if (!detail::ClipDeviceRectangles(dc, rectangles_) || target.top == nullptr || target.height <= 0)
+    ClipKeeper(HDC dc, const PixelImage& target, const Point corners[3]) : target_(target) {
+        if (target.top == nullptr || target.height <= 0 || target.width <= 0 ||
+            !detail::ClipDeviceRectangles(dc, rectangles_))
             return;
-        const int64_t rowBytes = target.stride < 0 ? -int64_t(target.stride) : target.stride;
-        kept_.resize(size_t(rowBytes * target.height));
-        for (int32_t y = 0; y < target.height; ++y)
-            std::memcpy(kept_.data() + y * rowBytes, target.top + int64_t(y) * target.stride,
-                        size_t(rowBytes));
+        // The draws are axis-aligned parallelograms: the three corners give the box.
+        const auto low = [](int32_t a, int32_t b, int32_t c) { return std::min(a, std::min(b, c)); };
+        const auto high = [](int32_t a, int32_t b, int32_t c) { return std::max(a, std::max(b, c)); };
+        area_.left = std::clamp(low(corners[0].x, corners[1].x, corners[2].x), 0, target.width);
+        area_.right = std::clamp(high(corners[0].x, corners[1].x, corners[2].x), 0, target.width);
+        area_.top = std::clamp(low(corners[0].y, corners[1].y, corners[2].y), 0, target.height);
+        area_.bottom = std::clamp(high(corners[0].y, corners[1].y, corners[2].y), 0, target.height);
+        if (area_.right <= area_.left || area_.bottom <= area_.top) return;
+        for (const Rect& r : rectangles_)
+            if (r.left <= area_.left && r.top <= area_.top && r.right >= area_.right &&
+                r.bottom >= area_.bottom)
+                return;
+        const uint32_t bits = LayoutBits(target.layout);
+        firstByte_ = int64_t(area_.left) * bits / 8;
+        rowBytes_ = (int64_t(area_.right) * bits + 7) / 8 - firstByte_;
+        kept_.resize(size_t(rowBytes_ * (area_.bottom - area_.top)));
+        for (int32_t y = area_.top; y < area_.bottom; ++y)
+            std::memcpy(kept_.data() + (y - area_.top) * rowBytes_,
+                        target.top + int64_t(y) * target.stride + firstByte_, size_t(rowBytes_));
         active_ = true;
     }
     ~ClipKeeper() {
         if (!active_) return;
         const uint32_t bits = LayoutBits(target_.layout);
-        const int64_t rowBytes = target_.stride < 0 ? -int64_t(target_.stride) : target_.stride;
-        std::vector<uint8_t> inside(size_t(target_.width));
-        for (int32_t y = 0; y < target_.height; ++y) {
+        const int32_t width = area_.right - area_.left;
+        std::vector<uint8_t> inside(static_cast<size_t>(width));
+        for (int32_t y = area_.top; y < area_.bottom; ++y) {
             std::fill(inside.begin(), inside.end(), uint8_t(0));
             for (const Rect& r : rectangles_)
                 if (y >= r.top && y < r.bottom)
-                    for (int32_t x = std::max(0, r.left); x < std::min(target_.width, r.right); ++x)
-                        inside[x] = 1;
-            uint8_t* row = target_.top + int64_t(y) * target_.stride;
-            const uint8_t* old = kept_.data() + y * rowBytes;
-            for (int32_t x = 0; x < target_.width; ++x) {
-                if (inside[x]) continue;
+                    for (int32_t x = std::max(area_.left, r.left); x < std::min(area_.right, r.right); ++x)
+                        inside[size_t(x - area_.left)] = 1;
+            uint8_t* row = target_.top + int64_t(y) * target_.stride + firstByte_;
+            const uint8_t* old = kept_.data() + (y - area_.top) * rowBytes_;
+            for (int32_t x = area_.left; x < area_.right; ++x) {
+                if (inside[size_t(x - area_.left)]) continue;
                 if (bits >= 8) {
-                    std::memcpy(row + int64_t(x) * (bits / 8), old + int64_t(x) * (bits / 8), bits / 8);
+                    const int64_t at = int64_t(x) * (bits / 8) - firstByte_;
+                    std::memcpy(row + at, old + at, bits / 8);
                 } else {
                     const int64_t bit = int64_t(x) * bits;
+                    const int64_t at = bit / 8 - firstByte_;
                     const uint8_t mask = uint8_t(((1u << bits) - 1) << (8 - bits - bit % 8));
-                    row[bit / 8] = uint8_t((row[bit / 8] & ~mask) | (old[bit / 8] & mask));
+                    row[at] = uint8_t((row[at] & ~mask) | (old[at] & mask));
                 }
             }
         }
@@ -77,6 +95,8 @@ public:
 private:
     PixelImage target_;
     std::vector<Rect> rectangles_;
+    Rect area_{};
+    int64_t firstByte_ = 0, rowBytes_ = 0;
     std::vector<uint8_t> kept_;
     bool active_ = false;
 };
@@ -742,7 +762,7 @@ int32_t DrawDib(HDC dc, const detail::DibFormat& format, const void* bits, int32
     if (top < INT32_MIN || top > INT32_MAX) return lines;
     RasterMode mode;
     mode.rop = rop;
-    const ClipKeeper clip(dc, target->Image());
+    const ClipKeeper clip(dc, target->Image(), corners);
     if (!DrawPixels(target->Image(), source, xSrc, int32_t(top), srcWidth, srcHeight, corners, mode))
         return Fail(win32::kErrorInvalidParameter, 0);
     return lines;
@@ -828,7 +848,7 @@ bool StretchPixels(HDC dest, int32_t xDest, int32_t yDest, int32_t destWidth, in
         if (!MonochromeCopy(image, GetBkColor(source), converted, mono))
             return Fail(win32::kErrorNotEnoughMemory, false);
     }
-    const ClipKeeper clip(dest, targetImage);
+    const ClipKeeper clip(dest, targetImage, corners);
     if (!DrawPixels(targetImage, image, xSrc, ySrc, srcWidth, srcHeight, corners, mode))
         return Fail(win32::kErrorInvalidParameter, false);
     return true;
@@ -873,6 +893,29 @@ bool RecordedBlit(uint32_t index, BlitCall* call) {
     if (index >= record.calls.size() || call == nullptr) return false;
     *call = record.calls[index];
     return true;
+}
+
+uint32_t GetPixel(HDC dc, int32_t x, int32_t y) {
+    auto bitmap = Objects().SelectedBitmap(Id(dc));
+    if (!bitmap) return Fail(win32::kErrorInvalidHandle, kClrInvalid);
+    const PixelImage source = bitmap->Image();
+    if (x < 0 || y < 0 || x >= source.width || y >= source.height) return kClrInvalid;
+    std::vector<Rect> clip;
+    if (detail::ClipDeviceRectangles(dc, clip) && std::none_of(clip.begin(), clip.end(), [&](const Rect& r) {
+            return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+        }))
+        return kClrInvalid;
+    // The pixel drawn into a one-pixel picture of bytes blue, green, red: the raster's own reading
+    // of every layout.
+    uint8_t bytes[4] = {};
+    PixelImage one;
+    one.top = bytes;
+    one.stride = 4;
+    one.width = one.height = 1;
+    one.layout = PixelLayout::Bgrx32;
+    const Point corners[3] = {{0, 0}, {1, 0}, {0, 1}};
+    if (!DrawPixels(one, source, x, y, 1, 1, corners, RasterMode{})) return kClrInvalid;
+    return uint32_t(bytes[2]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[0]) << 16;
 }
 
 bool GetDCImage(HDC dc, PixelImage& image) {

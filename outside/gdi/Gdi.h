@@ -186,6 +186,10 @@ int32_t GetObjectA(HGDIOBJ object, int32_t size, void* out);
 inline constexpr uint32_t kClrInvalid = 0xFFFFFFFF;
 uint32_t SetBkColor(HDC dc, uint32_t colour);
 uint32_t GetBkColor(HDC dc);
+// The colour (0x00BBGGRR) of the pixel at (x, y) of the dc's bitmap (the screen's for a screen dc),
+// an indexed pixel by its colour-table entry; kClrInvalid for a point outside the bitmap or the dc's
+// clip region, or a bad dc.
+uint32_t GetPixel(HDC dc, int32_t x, int32_t y);
 
 // A dc's text colour (0x00BBGGRR; black for a new dc) and background mode (kOpaque for a new dc).
 // Set answers the previous value; kClrInvalid or 0 for a bad dc. Text drawing reads them.

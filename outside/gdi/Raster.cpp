@@ -425,11 +425,21 @@ bool DrawPixels(const PixelImage& target, const PixelImage& source, int32_t srcX
         WriteRaw(target.layout, targetRow, tx, value & targetCodec.RawMask());
     };
 
+    // A plain copy of whole bytes at one scale along x takes each row's run in one move.
+    bool runs = byteCopy && !swap;
+    for (size_t xi = 0; runs && xi < xTable.size(); ++xi) runs = xTable[xi] == xTable[0] + int32_t(xi);
+    runs = runs && xTable[0] >= 0;
+
     for (size_t yi = 0; yi < yTable.size(); ++yi) {
         const int32_t along = yTable[yi];
         if (along < 0) continue;
         uint8_t* targetRow = target.top + ptrdiff_t(yFirst + int32_t(yi)) * target.stride;
-        if (!swap) {
+        if (runs) {
+            std::memmove(targetRow + ptrdiff_t(xFirst) * ptrdiff_t(pixelBytes),
+                         source.top + ptrdiff_t(along) * source.stride +
+                             ptrdiff_t(xTable[0]) * ptrdiff_t(pixelBytes),
+                         xTable.size() * pixelBytes);
+        } else if (!swap) {
             const uint8_t* sourceRow = source.top + ptrdiff_t(along) * source.stride;
             for (size_t xi = 0; xi < xTable.size(); ++xi) {
                 const int32_t sx = xTable[xi];

@@ -35,17 +35,21 @@ struct HostCalls {
         TestHost& host = *g_current;
         const TestHostConfig& config = host.config_;
         if (config.renderFailAnswer != 0 && time == config.renderFailTime) return config.renderFailAnswer;
-        const int32_t rowBytes = config.width * 4;
-        host.frame_.assign(size_t(rowBytes) * size_t(config.height), 0);
+        // The host renders at the size the exporter set up, as it scales its timeline to the output;
+        // before any set-up, at the timeline's own size.
+        const int32_t width = host.renderWidth_ > 0 ? host.renderWidth_ : config.width;
+        const int32_t height = host.renderHeight_ > 0 ? host.renderHeight_ : config.height;
+        const int32_t rowBytes = width * 4;
+        host.frame_.assign(size_t(rowBytes) * size_t(height), 0);
         const int32_t number = config.rate > 0 ? time / config.rate : 0;
-        for (int32_t y = 0; y < config.height; ++y) {
-            uint8_t* row = host.frame_.data() + size_t(config.height - 1 - y) * size_t(rowBytes);
-            for (int32_t x = 0; x < config.width; ++x) TestPixel(number, x, y, row + 4 * x);
+        for (int32_t y = 0; y < height; ++y) {
+            uint8_t* row = host.frame_.data() + size_t(height - 1 - y) * size_t(rowBytes);
+            for (int32_t x = 0; x < width; ++x) TestPixel(number, x, y, row + 4 * x);
         }
         frame->pixels = host.frame_.data();
         frame->rowBytes = rowBytes;
-        frame->width = config.width;
-        frame->height = config.height;
+        frame->width = width;
+        frame->height = height;
         frame->pixelFormat = kPixelFormatBgra;
         frame->marker = 0;
         for (const HostMarker& marker : config.markers) {
@@ -135,10 +139,19 @@ struct HostCalls {
         HostJournal& journal = g_current->journal_;
         journal.setUpRecords.emplace_back(outputRecord, outputRecord + kOutputRecordBytes);
         journal.ranges.push_back({start, end});
+        // A frame size the host can render (at most 8192 x 8192) becomes the rendering size.
+        const uint32_t width = OutputU32(outputRecord, kOutFrameWidth);
+        const uint32_t height = OutputU32(outputRecord, kOutFrameHeight);
+        if (width > 0 && height > 0 && width <= 8192 && height <= 8192) {
+            g_current->renderWidth_ = int32_t(width);
+            g_current->renderHeight_ = int32_t(height);
+        }
         return g_current->config_.setUpAnswer;
     }
-    static int32_t ShowError(const char* title, const char* message, int32_t sequenceId) {
-        if (!Sequence(sequenceId)) return kSuiteErrBadParameter;
+    // Exporters hand the error suite the compile record's host value or the sequence id.
+    static int32_t ShowError(const char* title, const char* message, int32_t id) {
+        if (!Sequence(id) && (g_current == nullptr || id != g_current->config_.hostValue))
+            return kSuiteErrBadParameter;
         g_current->journal_.errors.push_back(std::string(title != nullptr ? title : "") + ": " +
                                              (message != nullptr ? message : ""));
         return kSuiteErrNone;

@@ -30,8 +30,9 @@ struct TestHostConfig {
     RangeRecord range = {0, 10 * 1001};      // the export selector's range record
     RangeRecord wholeRange = {0, 10 * 1001}; // the compile record's whole range
     int32_t sequenceId = 7;
-    int32_t hostValue = 3; // the compile record's first field; the settings suite takes it or the sequence id
-    std::string titleText; // settings item 3 ("" answers kSuiteErrUnsupported)
+    int32_t hostValue =
+        3; // the compile record's first field; the settings and error suites take it or the sequence id
+    std::string titleText;              // settings item 3 ("" answers kSuiteErrUnsupported)
     std::vector<uint8_t> creatorRecord; // settings item 5, the host's bytes (empty: kSuiteErrUnsupported)
     int32_t audioAllowed = 1;           // settings item 6
     int32_t videoAllowed = 1;           // settings item 7
@@ -120,6 +121,8 @@ private:
     RangeRecord range_;
     HostJournal journal_;
     std::vector<uint8_t> frame_;
+    int32_t renderWidth_ = 0; // the frame size of the last export set-up (0: none yet)
+    int32_t renderHeight_ = 0;
     int64_t audioPosition_ = 0;
     TestHost* previous_ = nullptr;
 };

@@ -1,24 +1,38 @@
 // Morlane's calls over the kernel stand-in: a handle table of pointer-sized numbers, each naming one
-// mutex, semaphore, event or thread of the stand-in.
+// mutex, semaphore, event or thread of the stand-in, or a swap file set (a private folder) or one of
+// its open files.
 #include "outside/morlane/Morlane.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <mutex>
 #include <new>
+#include <string>
 #include <unordered_map>
 
 #include "outside/win32/Modules.h"
 #include "outside/win32/Sync.h"
 #include "outside/win32/Threads.h"
+#include "outside/win32/Waitable.h"
 #include "outside/win32/files/Kernel.h"
 
 namespace morlane {
 
 namespace {
 
-enum class Kind { kMutex, kSemaphore, kEvent, kThread };
+enum class Kind { kMutex, kSemaphore, kEvent, kThread, kSwapSet, kSwapFile };
 
 // One object of the table. Waits keep a reference, so closing a handle never frees an object that
 // another thread still waits on.
@@ -26,6 +40,7 @@ struct SysObject {
     explicit SysObject(Kind k) : kind(k) {}
     ~SysObject() {
         if (event) win32::CloseHandle(event);
+        if (fd >= 0) ::close(fd);
     }
     SysObject(const SysObject&) = delete;
     SysObject& operator=(const SysObject&) = delete;
@@ -35,6 +50,8 @@ struct SysObject {
     std::unique_ptr<win32::Semaphore> semaphore;
     win32::Handle event = nullptr;
     std::unique_ptr<win32::Thread> thread;
+    std::string folder; // a swap set's host folder
+    int fd = -1;        // a swap file's descriptor
 };
 
 struct HandleTable {
@@ -87,11 +104,85 @@ int32_t Close(SysHandle handle, Kind kind) {
 
 constexpr char kModuleName[] = "MORLANE.dll";
 
+std::atomic<bool> g_failMutexCreation{false};
+
+// The object a two-object wait takes, held for the wait (an event's kernel object lives on while
+// held); null for a handle with nothing to wait on.
+std::shared_ptr<win32::Waitable> WaitTarget(const std::shared_ptr<SysObject>& object) {
+    if (!object) return nullptr;
+    switch (object->kind) {
+    case Kind::kMutex:
+        return std::shared_ptr<win32::Waitable>(object, object->mutex.get());
+    case Kind::kSemaphore:
+        return std::shared_ptr<win32::Waitable>(object, object->semaphore.get());
+    case Kind::kEvent:
+        return win32::WaitableOf(object->event);
+    case Kind::kThread:
+        return std::shared_ptr<win32::Waitable>(object, &object->thread->EndSignal());
+    case Kind::kSwapSet:
+    case Kind::kSwapFile:
+        return nullptr; // nothing to wait on
+    }
+    return nullptr;
+}
+
+// The swap files' test settings.
+struct SwapSettings {
+    std::mutex mutex;
+    std::string folder;
+    bool failOpens = false;
+    int64_t writeLimit = -1; // bytes later writes may still move; negative: no limit
+};
+
+SwapSettings& Swap() {
+    static SwapSettings* settings = new SwapSettings; // outlives every static destructor's calls
+    return *settings;
+}
+
+// A plain name within a set: no folder part, not empty, ".", "..", nor longer than a name may be.
+bool PlainName(const char* name) {
+    if (name == nullptr || name[0] == '\0') return false;
+    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) return false;
+    const size_t length = std::strlen(name);
+    return length < 256 && std::strchr(name, '/') == nullptr;
+}
+
+// Deletes every entry of the folder that is no folder itself, then the folder.
+void RemoveSetFolder(const std::string& folder) {
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        while (const dirent* entry = ::readdir(dir)) {
+            if (!PlainName(entry->d_name)) continue;
+            ::unlinkat(::dirfd(dir), entry->d_name, 0);
+        }
+        ::closedir(dir);
+    }
+    ::rmdir(folder.c_str());
+}
+
+// Moves up to `bytes` bytes by whole calls of `io`, retrying interrupted ones; answers the bytes moved.
+template <typename Io> size_t MoveAll(size_t bytes, Io io) {
+    size_t moved = 0;
+    while (moved < bytes) {
+        const ssize_t n = io(moved, bytes - moved);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        moved += size_t(n);
+    }
+    return moved;
+}
+
+// The items of itemSize bytes a transfer of count items may move; 0 for an empty or oversized ask.
+size_t TransferBytes(uint32_t itemSize, uint32_t count) {
+    const uint64_t bytes = uint64_t(itemSize) * count;
+    return bytes > uint64_t(SSIZE_MAX) ? 0 : size_t(bytes);
+}
+
 } // namespace
 
 extern "C" {
 
 SysHandle SysCreateMutex() {
+    if (g_failMutexCreation.load()) return 0;
     try {
         auto object = std::make_shared<SysObject>(Kind::kMutex);
         object->mutex = win32::CreateMutex();
@@ -104,6 +195,11 @@ SysHandle SysCreateMutex() {
 int32_t SysLockMutex(SysHandle mutex) {
     const auto object = Find(mutex, Kind::kMutex);
     return object && object->mutex->Wait(win32::kInfinite) == win32::kWaitObject0 ? 1 : 0;
+}
+
+int32_t SysTryLockMutex(SysHandle mutex) {
+    const auto object = Find(mutex, Kind::kMutex);
+    return object && object->mutex->Wait(0) == win32::kWaitObject0 ? 1 : 0;
 }
 
 int32_t SysUnlockMutex(SysHandle mutex) {
@@ -152,10 +248,35 @@ int32_t SysWaitForObject(SysHandle handle, int32_t timeoutMs) {
     case Kind::kThread:
         result = object->thread->Wait(limit);
         break;
+    case Kind::kSwapSet:
+    case Kind::kSwapFile:
+        return kSysWaitFailed; // nothing to wait on
     }
     if (result == win32::kWaitObject0) return kSysWaitSignalled;
     if (result == win32::kWaitTimeout) return kSysWaitTimedOut;
     return kSysWaitFailed;
+}
+
+int32_t SysWaitForEitherObject(SysHandle first, SysHandle second, uint8_t* firstEnded, int32_t timeoutMs) {
+    const auto one = WaitTarget(FindAny(first));
+    const auto other = WaitTarget(FindAny(second));
+    if (!one || !other) return kSysWaitFailed;
+    const uint32_t limit = timeoutMs < 0 ? win32::kInfinite : uint32_t(timeoutMs);
+    const uint32_t result = win32::WaitForEither(*one, *other, limit);
+    if (result == win32::kWaitTimeout) return kSysWaitTimedOut;
+    if (result != win32::kWaitObject0 && result != win32::kWaitObject0 + 1) return kSysWaitFailed;
+    if (firstEnded) *firstEnded = result == win32::kWaitObject0 ? 1 : 0;
+    return kSysWaitSignalled;
+}
+
+int32_t SysIncrementCount(int32_t* count) {
+    if (!count) return 0;
+    return int32_t(uint32_t(std::atomic_ref<int32_t>(*count).fetch_add(1)) + 1u);
+}
+
+int32_t SysDecrementCount(int32_t* count) {
+    if (!count) return 0;
+    return int32_t(uint32_t(std::atomic_ref<int32_t>(*count).fetch_sub(1)) - 1u);
 }
 
 uint32_t SysGetCurrentThreadId() {
@@ -183,13 +304,22 @@ int32_t SysDestroyEvent(SysHandle event) {
     return Close(event, Kind::kEvent);
 }
 
-SysHandle SysStartThread(SysThreadFunction function, void* argument, uint32_t stackBytes, int32_t,
-                         const char*, int32_t) {
+SysHandle SysStartThread(SysThreadFunction function, void* argument, uint32_t stackBytes, int32_t mode,
+                         const char* name, int32_t nameBytes) {
     if (!function) return 0;
     try {
         auto object = std::make_shared<SysObject>(Kind::kThread);
         object->thread = win32::Thread::CreateSuspended(function, argument, stackBytes);
-        return object->thread ? Enter(std::move(object)) : 0;
+        if (!object->thread) return 0;
+        if (name) {
+            const std::string text =
+                nameBytes > 0 ? std::string(name, strnlen(name, size_t(nameBytes))) : name;
+            object->thread->SetName(text.c_str());
+        }
+        win32::Thread& thread = *object->thread;
+        const SysHandle handle = Enter(std::move(object));
+        if (mode == 0) thread.Resume();
+        return handle;
     } catch (const std::bad_alloc&) {
         return 0;
     }
@@ -204,7 +334,134 @@ int32_t SysCloseThread(SysHandle thread) {
     return Close(thread, Kind::kThread);
 }
 
+int32_t MLCreateSwapSet(SysHandle* handle, const char*) {
+    if (handle == nullptr) return 0;
+    *handle = 0;
+    std::string base;
+    {
+        SwapSettings& settings = Swap();
+        std::lock_guard guard(settings.mutex);
+        base = settings.folder;
+    }
+    if (base.empty()) {
+        const char* tmp = std::getenv("TMPDIR");
+        base = tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp";
+    }
+    try {
+        std::string pattern = base + "/corvane-swap-XXXXXX";
+        if (::mkdtemp(pattern.data()) == nullptr) return 0;
+        auto object = std::make_shared<SysObject>(Kind::kSwapSet);
+        object->folder = pattern;
+        *handle = Enter(std::move(object));
+        return 1;
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+}
+
+int32_t MLDestroySwapSet(SysHandle set) {
+    const auto object = Find(set, Kind::kSwapSet);
+    if (!object || Close(set, Kind::kSwapSet) == 0) return 0;
+    RemoveSetFolder(object->folder);
+    return 1;
+}
+
+SysHandle MLOpenSwapFile(SysHandle set, const char* name, const char* mode) {
+    const auto object = Find(set, Kind::kSwapSet);
+    if (!object || !PlainName(name) || mode == nullptr) return 0;
+    int flags = 0;
+    if (std::strcmp(mode, "rb") == 0)
+        flags = O_RDONLY;
+    else if (std::strcmp(mode, "wb") == 0)
+        flags = O_WRONLY | O_CREAT | O_EXCL;
+    else
+        return 0;
+    {
+        SwapSettings& settings = Swap();
+        std::lock_guard guard(settings.mutex);
+        if (settings.failOpens) return 0;
+    }
+    try {
+        const std::string path = object->folder + "/" + name;
+        const int fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) return 0;
+        auto file = std::make_shared<SysObject>(Kind::kSwapFile);
+        file->fd = fd;
+        return Enter(std::move(file));
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+}
+
+uint32_t MLWriteFile(const void* data, uint32_t itemSize, uint32_t count, SysHandle file) {
+    const auto object = Find(file, Kind::kSwapFile);
+    size_t bytes = TransferBytes(itemSize, count);
+    if (!object || data == nullptr || bytes == 0) return 0;
+    {
+        SwapSettings& settings = Swap();
+        std::lock_guard guard(settings.mutex);
+        if (settings.writeLimit >= 0) {
+            bytes = std::min<uint64_t>(bytes, uint64_t(settings.writeLimit));
+            settings.writeLimit -= int64_t(bytes);
+        }
+    }
+    const auto* from = static_cast<const char*>(data);
+    const size_t moved =
+        MoveAll(bytes, [&](size_t at, size_t n) { return ::write(object->fd, from + at, n); });
+    return uint32_t(moved / itemSize);
+}
+
+uint32_t MLReadFile(void* buffer, uint32_t itemSize, uint32_t count, SysHandle file) {
+    const auto object = Find(file, Kind::kSwapFile);
+    const size_t bytes = TransferBytes(itemSize, count);
+    if (!object || buffer == nullptr || bytes == 0) return 0;
+    auto* to = static_cast<char*>(buffer);
+    const size_t moved = MoveAll(bytes, [&](size_t at, size_t n) { return ::read(object->fd, to + at, n); });
+    return uint32_t(moved / itemSize);
+}
+
+int32_t MLCloseFile(SysHandle file) {
+    return Close(file, Kind::kSwapFile);
+}
+
+int32_t MLDeleteSwapFile(SysHandle set, const char* name) {
+    const auto object = Find(set, Kind::kSwapSet);
+    if (!object || !PlainName(name)) return 0;
+    return ::unlink((object->folder + "/" + name).c_str()) == 0 ? 1 : 0;
+}
+
+uint32_t MLGetSwapPrefix() {
+    return uint32_t(::getpid());
+}
+
+int32_t MLGetSwapPrefixText(uint32_t prefix, char* buffer) {
+    if (buffer == nullptr) return 0;
+    return std::snprintf(buffer, 65, "P%u_", prefix) > 0 ? 1 : 0;
+}
+
 } // extern "C"
+
+void SetMutexCreationFailureForTesting(bool fail) {
+    g_failMutexCreation.store(fail);
+}
+
+void SetSwapFolderForTesting(const char* folder) {
+    SwapSettings& settings = Swap();
+    std::lock_guard guard(settings.mutex);
+    settings.folder = folder != nullptr ? folder : "";
+}
+
+void SetSwapFaultsForTesting(bool failOpens, int64_t writeLimit) {
+    SwapSettings& settings = Swap();
+    std::lock_guard guard(settings.mutex);
+    settings.failOpens = failOpens;
+    settings.writeLimit = writeLimit;
+}
+
+std::string SwapSetFolderForTesting(SysHandle set) {
+    const auto object = Find(set, Kind::kSwapSet);
+    return object ? object->folder : std::string();
+}
 
 bool Install() {
     static const win32::ModuleExport exports[] = {
@@ -219,9 +476,22 @@ bool Install() {
         {21, "SysLockMutex", reinterpret_cast<void*>(&SysLockMutex)},
         {22, "SysCreateMutex", reinterpret_cast<void*>(&SysCreateMutex)},
         {23, "SysUnlockMutex", reinterpret_cast<void*>(&SysUnlockMutex)},
+        {24, "SysIncrementCount", reinterpret_cast<void*>(&SysIncrementCount)},
+        {25, "SysDecrementCount", reinterpret_cast<void*>(&SysDecrementCount)},
         {26, "SysCreateEvent", reinterpret_cast<void*>(&SysCreateEvent)},
         {29, "SysSetEvent", reinterpret_cast<void*>(&SysSetEvent)},
         {30, "SysDestroyEvent", reinterpret_cast<void*>(&SysDestroyEvent)},
+        {32, "SysWaitForEitherObject", reinterpret_cast<void*>(&SysWaitForEitherObject)},
+        {35, "SysTryLockMutex", reinterpret_cast<void*>(&SysTryLockMutex)},
+        {52, "MLDeleteSwapFile", reinterpret_cast<void*>(&MLDeleteSwapFile)},
+        {53, "MLOpenSwapFile", reinterpret_cast<void*>(&MLOpenSwapFile)},
+        {54, "MLWriteFile", reinterpret_cast<void*>(&MLWriteFile)},
+        {55, "MLReadFile", reinterpret_cast<void*>(&MLReadFile)},
+        {56, "MLCloseFile", reinterpret_cast<void*>(&MLCloseFile)},
+        {57, "MLGetSwapPrefix", reinterpret_cast<void*>(&MLGetSwapPrefix)},
+        {58, "MLGetSwapPrefixText", reinterpret_cast<void*>(&MLGetSwapPrefixText)},
+        {62, "MLCreateSwapSet", reinterpret_cast<void*>(&MLCreateSwapSet)},
+        {63, "MLDestroySwapSet", reinterpret_cast<void*>(&MLDestroySwapSet)},
         {101, "SysStartThread", reinterpret_cast<void*>(&SysStartThread)},
     };
     return win32::RegisterModule(kModuleName, exports, std::size(exports));

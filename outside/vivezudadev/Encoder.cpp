@@ -143,8 +143,9 @@ uint32_t CheckSettings(const uint8_t* record) {
     const bool mpeg1 = type == kMpeg1 || type == kVcd;
     if (mpeg1 && code > 5) return kCheckFrameRate;
     const uint32_t vbv = r.U32(field::kVbvBufferSize);
-    if (vbv == 0 || (mpeg1 && vbv > 64) || vbv > 1023 || ((type == kSvcd || type == kDvd) && vbv > 112))
-        return kCheckVbv;
+    // MPEG-1 and MPEG-2 both carry a 10-bit buffer size in 16-kbit units (up to 1023); the disc
+    // formats hold theirs at 112.
+    if (vbv == 0 || vbv > 1023 || ((type == kSvcd || type == kDvd) && vbv > 112)) return kCheckVbv;
     const uint32_t n = r.U32(field::kNFrames);
     const uint32_t m = r.U32(field::kMFrames);
     if (n == 0 || m == 0 || n > 32 || (type == kDvd && n > 18)) return kCheckGop;

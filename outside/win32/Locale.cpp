@@ -125,6 +125,22 @@ std::wstring Fold(std::wstring text, uint32_t flags, locale_t locale) {
     return folded;
 }
 
+// The collation order of two texts that may hold NUL characters: the collation stops at a NUL, so
+// the pieces between them are collated one after another; when all pieces of the shorter list agree,
+// the text with fewer pieces comes first.
+int CollateWhole(const std::wstring& x, const std::wstring& y, locale_t locale) {
+    size_t atX = 0, atY = 0;
+    for (;;) {
+        const int order = wcscoll_l(x.c_str() + atX, y.c_str() + atY, locale);
+        if (order != 0) return order;
+        const size_t endX = x.find(L'\0', atX), endY = y.find(L'\0', atY);
+        if (endX == std::wstring::npos || endY == std::wstring::npos)
+            return endX == endY ? 0 : endX == std::wstring::npos ? -1 : 1;
+        atX = endX + 1;
+        atY = endY + 1;
+    }
+}
+
 // A day or month name of the glibc locale (item from _NL_WDAY_1 and the like), in the ANSI code page.
 std::string Name(locale_t locale, nl_item item) {
     return Narrow(reinterpret_cast<const wchar_t*>(nl_langinfo_l(item, locale)));
@@ -302,7 +318,7 @@ int32_t CompareStringA(uint32_t locale, uint32_t flags, const char* a, int32_t c
     if (countB < 0) countB = static_cast<int32_t>(std::strlen(b));
     const std::wstring x = Fold(Widen(a, countA), flags, glibc);
     const std::wstring y = Fold(Widen(b, countB), flags, glibc);
-    const int order = wcscoll_l(x.c_str(), y.c_str(), glibc);
+    const int order = CollateWhole(x, y, glibc);
     return order < 0 ? kCstrLessThan : order > 0 ? kCstrGreaterThan : kCstrEqual;
 }
 

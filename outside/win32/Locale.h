@@ -48,8 +48,9 @@ inline constexpr int32_t kCstrGreaterThan = 3;
 // Error of flags outside the ones above.
 inline constexpr uint32_t kErrorInvalidFlags = 1004;
 
-// Compares two texts of the ANSI code page (a count of -1: up to the terminator) by the locale's
-// collation after the foldings the flags ask for (case; symbols, that is punctuation and spaces,
+// Compares two texts of the ANSI code page (a count of -1: up to the terminator; with a count NUL
+// characters are compared as part of the text) by the locale's collation after the foldings the
+// flags ask for (case; symbols, that is punctuation and spaces,
 // removed; full-width forms as their ASCII ones; katakana as hiragana; the non-spacing flag is
 // accepted and changes nothing). kCstrLessThan, kCstrEqual or kCstrGreaterThan; 0 with the last
 // error for a null text or unknown locale (kErrorInvalidParameter) or unknown flags

@@ -21,6 +21,13 @@ std::optional<std::string> LoadedModulePath(HMODULE module);
 // any other handle.
 bool DataModuleBytes(HMODULE module, const uint8_t** bytes, size_t* size);
 
+// The first byte of the resource table of a module LoadLibraryA or LoadLibraryExA gave (null without
+// one), and the call that forgets the parsed table kept for that address: FreeLibrary takes the one
+// before the module goes and makes the other after it, so that a module loaded later at the same
+// address is parsed anew.
+const uint8_t* ResourceTableOf(HMODULE module);
+void ForgetResourceTable(const uint8_t* table);
+
 // Reads the bytes of the resource section of an ELF file at a host path. Nothing (with the error
 // in *error) when the file cannot be opened (kErrorModNotFound) or is no little-endian 64-bit
 // ELF file whose headers lie inside it (kErrorBadExeFormat); an empty vector when it has no such

@@ -332,6 +332,7 @@ void* GetProcAddress(HMODULE module, const char* name) {
 }
 
 bool FreeLibrary(HMODULE module) {
+    bool loaded = false;
     {
         std::lock_guard lock(g_moduleMutex);
         if ((reinterpret_cast<uintptr_t>(module) & 1) != 0) {
@@ -340,7 +341,10 @@ bool FreeLibrary(HMODULE module) {
                 SetLastError(kErrorInvalidHandle);
                 return false;
             }
+            // Its parsed table goes with it: another data image may take the same memory.
+            const uint8_t* table = data->resources.data();
             g_dataModules.remove_if([data](const DataModule& item) { return &item == data; });
+            detail::ForgetResourceTable(table);
             return true;
         }
         if (NamedModule* entry = FindHandle(module)) {
@@ -351,11 +355,16 @@ bool FreeLibrary(HMODULE module) {
             --entry->references;
             return true;
         }
+        loaded = g_libraries.count(module) != 0;
     }
+    // The parsed table of a library is forgotten after the library goes, so that another library
+    // loaded at the same address is parsed anew.
+    const uint8_t* table = loaded ? detail::ResourceTableOf(module) : nullptr;
     if (module == nullptr || dlclose(module) != 0) {
         SetLastError(kErrorInvalidHandle);
         return false;
     }
+    detail::ForgetResourceTable(table);
     // The last free forgets the path: another library may come back at the same address.
     std::lock_guard lock(g_moduleMutex);
     if (const auto found = g_libraries.find(module); found != g_libraries.end() && --found->second.loads == 0)

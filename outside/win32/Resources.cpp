@@ -11,8 +11,10 @@
 #include <deque>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <tuple>
+#include <unordered_map>
 
 #include "outside/win32/AsciiCase.h"
 #include "outside/win32/LastError.h"
@@ -35,12 +37,31 @@ constexpr size_t kTableHeaderBytes = 16;
 constexpr size_t kTableEntryBytes = 20;
 
 std::mutex g_resourceMutex;
-// Every resource handle given out, one per distinct resource (stable addresses). Tables are parsed
-// on each look-up, never cached by address: a module freed and another loaded at the same address
-// must not see the first one's resources.
+// Every resource handle given out, one per distinct resource (stable addresses).
 std::deque<ResourceInfo> g_infos;
 std::map<std::tuple<const uint8_t*, uint32_t, uint32_t, std::string, uint32_t>, const ResourceInfo*>
     g_interned;
+
+// A module's table parsed once, with its resources found by type and identifier. The key of a named
+// type is its name in ASCII upper case (names compare without regard to letter case), of a numeric
+// one the empty name and its number.
+using TypeKey = std::pair<uint32_t, std::string>;
+struct TypeKeyHash {
+    size_t operator()(const TypeKey& key) const { return std::hash<std::string>()(key.second) ^ key.first; }
+};
+struct ParsedTable {
+    size_t size = 0;
+    std::vector<ResourceEntry> entries;
+    std::vector<const ResourceInfo*> handles; // each entry's handle, interned when parsed
+    // For each type, the first entry of each identifier.
+    std::unordered_map<TypeKey, std::unordered_map<uint32_t, size_t>, TypeKeyHash> byType;
+};
+// Parsed tables by their first byte, and the table each loaded module's symbol was found at (the
+// symbol look-up costs more than the rest of a look-up). FreeLibrary forgets a module's table and
+// its symbol, so that a module loaded later at the same address is looked up and parsed anew.
+std::mutex g_tableMutex;
+std::map<const uint8_t*, std::shared_ptr<const ParsedTable>> g_tables;
+std::map<HMODULE, std::pair<const uint8_t*, size_t>> g_symbols;
 
 bool IsIntResource(const char* name) {
     return reinterpret_cast<uintptr_t>(name) <= 0xFFFF;
@@ -50,6 +71,14 @@ bool IsIntResource(const char* name) {
 bool ModuleTable(HMODULE module, const uint8_t** table, size_t* size) {
     if (detail::DataModuleBytes(module, table, size)) return *size != 0;
     if ((reinterpret_cast<uintptr_t>(module) & 1) != 0) return false; // a data image since freed
+    {
+        std::lock_guard lock(g_tableMutex);
+        if (const auto found = g_symbols.find(module); found != g_symbols.end()) {
+            *table = found->second.first;
+            *size = found->second.second;
+            return true;
+        }
+    }
     // The executable's handle is opened for the look-up only: the executable stays loaded.
     void* handle = module != nullptr ? module : dlopen(nullptr, RTLD_NOW);
     void* symbol = handle != nullptr ? dlsym(handle, kResourceTableSymbol) : nullptr;
@@ -61,15 +90,43 @@ bool ModuleTable(HMODULE module, const uint8_t** table, size_t* size) {
     const auto* entry = static_cast<const ElfW(Sym)*>(found);
     *table = static_cast<const uint8_t*>(symbol);
     *size = entry->st_size;
+    std::lock_guard lock(g_tableMutex);
+    g_symbols[module] = {*table, *size};
     return true;
 }
 
-// The resources of a module's table; nothing when it has no usable table.
-std::optional<std::vector<ResourceEntry>> ModuleResources(HMODULE module) {
+std::string UpperAscii(std::string text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    return text;
+}
+
+const ResourceInfo* Intern(const ResourceEntry& entry);
+
+// The parsed table of a module; null when it has no usable table.
+std::shared_ptr<const ParsedTable> ModuleResources(HMODULE module) {
     const uint8_t* table = nullptr;
     size_t size = 0;
-    if (!ModuleTable(module, &table, &size)) return std::nullopt;
-    return ParseResourceTable(table, size);
+    if (!ModuleTable(module, &table, &size)) return nullptr;
+    {
+        std::lock_guard lock(g_tableMutex);
+        if (const auto found = g_tables.find(table); found != g_tables.end() && found->second->size == size)
+            return found->second;
+    }
+    std::optional<std::vector<ResourceEntry>> entries = ParseResourceTable(table, size);
+    if (!entries) return nullptr;
+    auto parsed = std::make_shared<ParsedTable>();
+    parsed->size = size;
+    parsed->entries = std::move(*entries);
+    for (size_t i = 0; i < parsed->entries.size(); ++i) {
+        const ResourceEntry& entry = parsed->entries[i];
+        parsed->handles.push_back(Intern(entry));
+        const TypeKey type{entry.typeName.empty() ? entry.typeId : 0, UpperAscii(entry.typeName)};
+        parsed->byType[type].emplace(entry.id, i);
+    }
+    std::lock_guard lock(g_tableMutex);
+    g_tables[table] = parsed;
+    return parsed;
 }
 
 const ResourceInfo* Intern(const ResourceEntry& entry) {
@@ -93,6 +150,12 @@ std::optional<uint32_t> NumericName(const char* name) {
     return value;
 }
 
+// The key of a type as FindResourceA takes it: numeric ("#6" or MAKEINTRESOURCE(6)) or a name.
+TypeKey KeyOfType(const char* type) {
+    if (const std::optional<uint32_t> numeric = NumericName(type)) return {*numeric, std::string()};
+    return {0, UpperAscii(type)};
+}
+
 bool TypeMatches(const ResourceEntry& entry, const char* type) {
     if (const std::optional<uint32_t> numeric = NumericName(type))
         return entry.typeName.empty() && entry.typeId == *numeric;
@@ -114,6 +177,20 @@ bool ReadAt(std::ifstream& file, uint64_t offset, size_t count, uint8_t* out) {
 }
 
 } // namespace
+
+const uint8_t* detail::ResourceTableOf(HMODULE module) {
+    const uint8_t* table = nullptr;
+    size_t size = 0;
+    return ModuleTable(module, &table, &size) ? table : nullptr;
+}
+
+void detail::ForgetResourceTable(const uint8_t* table) {
+    if (table == nullptr) return;
+    std::lock_guard lock(g_tableMutex);
+    g_tables.erase(table);
+    for (auto symbol = g_symbols.begin(); symbol != g_symbols.end();)
+        symbol = symbol->second.first == table ? g_symbols.erase(symbol) : std::next(symbol);
+}
 
 std::optional<std::vector<uint8_t>> detail::ReadResourceSection(const std::string& hostPath,
                                                                 uint32_t* error) {
@@ -208,7 +285,7 @@ std::optional<std::vector<ResourceEntry>> ParseResourceTable(const uint8_t* tabl
 }
 
 HRSRC FindResourceA(HMODULE module, const char* name, const char* type) {
-    const std::optional<std::vector<ResourceEntry>> resources = ModuleResources(module);
+    const std::shared_ptr<const ParsedTable> resources = ModuleResources(module);
     if (!resources) {
         SetLastError(kErrorResourceDataNotFound);
         return nullptr;
@@ -217,25 +294,27 @@ HRSRC FindResourceA(HMODULE module, const char* name, const char* type) {
         SetLastError(kErrorResourceNameNotFound);
         return nullptr;
     }
-    const std::optional<uint32_t> id = NumericName(name);
-    bool typeSeen = false;
-    for (const ResourceEntry& entry : *resources) {
-        if (!TypeMatches(entry, type)) continue;
-        typeSeen = true;
-        if (id && entry.id == *id) return Intern(entry);
+    const auto ofType = resources->byType.find(KeyOfType(type));
+    if (ofType == resources->byType.end()) {
+        SetLastError(kErrorResourceTypeNotFound);
+        return nullptr;
     }
-    SetLastError(typeSeen ? kErrorResourceNameNotFound : kErrorResourceTypeNotFound);
+    if (const std::optional<uint32_t> id = NumericName(name)) {
+        const auto found = ofType->second.find(*id);
+        if (found != ofType->second.end()) return resources->handles[found->second];
+    }
+    SetLastError(kErrorResourceNameNotFound);
     return nullptr;
 }
 
 bool EnumResourceNamesA(HMODULE module, const char* type, EnumResourceNameProc callback, intptr_t parameter) {
-    const std::optional<std::vector<ResourceEntry>> resources = ModuleResources(module);
+    const std::shared_ptr<const ParsedTable> resources = ModuleResources(module);
     if (!resources) {
         SetLastError(kErrorResourceDataNotFound);
         return false;
     }
     bool typeSeen = false;
-    for (const ResourceEntry& entry : *resources) {
+    for (const ResourceEntry& entry : resources->entries) {
         if (type == nullptr || !TypeMatches(entry, type)) continue;
         typeSeen = true;
         if (callback == nullptr || !callback(module, type, MakeIntResourceA(uint16_t(entry.id)), parameter))

@@ -111,6 +111,7 @@ bool Mutex::Release() {
         owner_ = std::thread::id();
         // Notified under the lock: a woken waiter may destroy the mutex as soon as it owns it.
         released_.notify_one();
+        NotifyWatchers();
     }
     return true;
 }
@@ -138,6 +139,7 @@ bool Semaphore::Release(int32_t releaseCount, int32_t* previousCount) {
         posted_.notify_one();
     else
         posted_.notify_all();
+    NotifyWatchers();
     return true;
 }
 
@@ -183,6 +185,7 @@ void Semaphore::AbandonForTesting() {
     std::lock_guard lock(mutex_);
     abandoned_ = true;
     posted_.notify_all();
+    NotifyWatchers();
 }
 
 std::unique_ptr<Semaphore> CreateSemaphore(int32_t initialCount, int32_t maximumCount) {

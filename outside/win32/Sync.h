@@ -8,6 +8,8 @@
 #include <mutex>
 #include <thread>
 
+#include "outside/win32/Waitable.h"
+
 namespace win32 {
 
 // Answer of an alertable wait that ended because completion routines queued to the waiting thread
@@ -28,8 +30,8 @@ uint32_t SleepEx(uint32_t timeoutMs, bool alertable);
 
 // An unnamed mutex: recursive for its owning thread and owner-checked on release. Wait results
 // are those of Threads.h (kWaitObject0, kWaitTimeout). A mutex left held by a thread that ended
-// is not reported as abandoned; it simply stays held.
-class Mutex {
+// is not reported as abandoned; it simply stays held. WaitForEither (Waitable.h) takes it as well.
+class Mutex : public Waitable {
 public:
     Mutex() = default;
     Mutex(const Mutex&) = delete;
@@ -41,6 +43,8 @@ public:
     // Gives up one level of ownership. False, with the last error kErrorNotOwner, when the
     // calling thread does not own the mutex.
     bool Release();
+    // Wait(0).
+    uint32_t TryTake() override { return Wait(0); }
 
 private:
     std::mutex mutex_;
@@ -52,8 +56,8 @@ private:
 // Creates a mutex nobody owns; null with the last error kErrorNotEnoughMemory when it cannot.
 std::unique_ptr<Mutex> CreateMutex();
 
-// An unnamed counting semaphore with a maximum count.
-class Semaphore {
+// An unnamed counting semaphore with a maximum count; WaitForEither (Waitable.h) takes it as well.
+class Semaphore : public Waitable {
 public:
     Semaphore(int32_t initialCount, int32_t maximumCount) : count_(initialCount), maximum_(maximumCount) {}
     Semaphore(const Semaphore&) = delete;
@@ -68,6 +72,8 @@ public:
     // The same wait, alertable: when completion routines are queued to the calling thread (before or
     // during the wait) they all run on it and the answer is kWaitIoCompletion, without taking a count.
     uint32_t WaitAlertable(uint32_t timeoutMs);
+    // Wait(0).
+    uint32_t TryTake() override { return Wait(0); }
 
     // For tests of callers' failure paths: every later wait answers kWaitAbandoned0 at once, as a
     // wait on an object whose owner ended without releasing it would.

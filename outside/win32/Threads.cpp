@@ -2,11 +2,13 @@
 #include "outside/win32/Threads.h"
 
 #include "outside/win32/LastError.h"
+#include "outside/win32/Waitable.h"
 
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <new>
 #include <thread>
@@ -18,8 +20,19 @@
 
 namespace win32 {
 
-struct Thread::State {
+struct Thread::State : Waitable {
     enum class Phase { Gated, Running, Ended };
+
+    uint32_t TryTake() override {
+        std::lock_guard lock(mutex);
+        return phase == Phase::Ended ? kWaitObject0 : kWaitTimeout;
+    }
+    // Under mutex: the end wakes the single and the two-object waits.
+    void EndLocked() {
+        phase = Phase::Ended;
+        changed.notify_all();
+        NotifyWatchers();
+    }
 
     ThreadStartRoutine start = nullptr;
     void* argument = nullptr;
@@ -94,8 +107,7 @@ void* Trampoline(void* raw) {
         std::unique_lock lock(state.mutex);
         state.changed.wait(lock, [&] { return state.cancelled || state.suspendCount == 0; });
         if (state.cancelled) {
-            state.phase = Thread::State::Phase::Ended;
-            state.changed.notify_all();
+            state.EndLocked();
             return nullptr;
         }
         state.phase = Thread::State::Phase::Running;
@@ -109,8 +121,7 @@ void* Trampoline(void* raw) {
     }
     std::lock_guard lock(state.mutex);
     state.exitCode = exitCode;
-    state.phase = Thread::State::Phase::Ended;
-    state.changed.notify_all();
+    state.EndLocked();
     return nullptr;
 }
 
@@ -208,6 +219,17 @@ void Thread::Join() {
 uint32_t Thread::ExitCode() const {
     std::lock_guard lock(state_->mutex);
     return state_->exitCode;
+}
+
+Waitable& Thread::EndSignal() {
+    return *state_;
+}
+
+bool Thread::SetName(const char* name) {
+    if (name == nullptr) return false;
+    char shortName[16] = {}; // the kernel keeps 15 bytes and the terminator
+    std::memcpy(shortName, name, strnlen(name, sizeof shortName - 1));
+    return pthread_setname_np(state_->handle, shortName) == 0;
 }
 
 bool Thread::SetPriority(int32_t osPriority) {

@@ -6,6 +6,8 @@
 
 namespace win32 {
 
+class Waitable;
+
 // Results of waiting on an object, and the wait without time limit.
 inline constexpr uint32_t kInfinite = 0xFFFFFFFFu;
 inline constexpr uint32_t kWaitObject0 = 0x00000000u;
@@ -72,6 +74,15 @@ public:
 
     // The exit code once the thread has ended (the start routine's result).
     uint32_t ExitCode() const;
+
+    // The thread's end as an object of WaitForEither (Waitable.h): signalled once the thread has
+    // ended, as Wait sees it. Lives as long as this handle.
+    Waitable& EndSignal();
+
+    // Names the thread for the kernel (what a debugger, top or pthread_getname_np shows): the first
+    // 15 bytes of the zero-terminated name. Call before the thread starts. False when the name is
+    // null or the kernel refuses it.
+    bool SetName(const char* name);
 
     // Stored and answered back; scheduling is left to the system. Answers true.
     bool SetPriority(int32_t osPriority);

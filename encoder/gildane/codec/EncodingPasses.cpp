@@ -147,14 +147,14 @@ VResult CCodecObject::FailPass(uint32_t code) {
 
 VResult CCodecObject::OpenPassStreams(const std::string& output) {
     if (pass_->main == nullptr) {
-        pass_->main = reencode_ ? ReopenFileStream(output.c_str(), kStreamBuffer, nullptr)
-                                : OpenFileStream(output.c_str(), kStreamBuffer, nullptr);
+        pass_->main = reencode_ ? bufstream_reopen_file(output.c_str(), kStreamBuffer, nullptr)
+                                : bufstream_open_file(output.c_str(), kStreamBuffer, nullptr);
         if (pass_->main == nullptr) return kVErrEncoderLibrary;
     }
     if (currentPass_ != passes_ || indexPath_ == nullptr) return kVOk;
     std::string index = NarrowPath(indexPath_);
     if (index.size() >= 260) index.resize(259);
-    pass_->indexFile = OpenFileStream(index.c_str(), kStreamBuffer, nullptr);
+    pass_->indexFile = bufstream_open_file(index.c_str(), kStreamBuffer, nullptr);
     if (pass_->indexFile == nullptr) return kVErrEncoderLibrary;
     pass_->indexing = open_bufstream_write_with_index(pass_->main, pass_->indexFile, nullptr);
     return pass_->indexing == nullptr ? kVErrEncoderLibrary : kVOk;

@@ -5,9 +5,11 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "encoder/gildane/plugin/PluginMemory.h"
 #include "encoder/gildane/properties/PropertyText.h"
+#include "outside/win32/DebuggerOutput.h"
 
 namespace gildane {
 
@@ -69,7 +71,8 @@ struct NamedFunction {
 
 void* EncoderResourceCallback(const char* name) {
     if (name == nullptr) name = "";
-    std::printf("%s\n", name);
+    // The codec's host owns its standard output: the names asked for go to the debug output.
+    win32::OutputDebugStringA((std::string(name) + "\n").c_str());
     static const NamedFunction kFunctions[] = {
         {"malloc", reinterpret_cast<void*>(&LibraryMalloc)},
         {"free", reinterpret_cast<void*>(&LibraryFreeBlock)},
@@ -80,7 +83,7 @@ void* EncoderResourceCallback(const char* name) {
     };
     for (const NamedFunction& entry : kFunctions)
         if (std::strcmp(name, entry.name) == 0) return entry.function;
-    std::printf("NotInitialized: %s\n", name);
+    win32::OutputDebugStringA(("NotInitialized: " + std::string(name) + "\n").c_str());
     return nullptr;
 }
 

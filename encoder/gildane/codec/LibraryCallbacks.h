@@ -9,11 +9,12 @@
 
 namespace gildane {
 
-// The library's resource callback: writes the name and a line feed to standard output and answers
+// The library's resource callback: writes the name and a line feed to the debug output and answers
 // the function of that name ("malloc", "free", "err_printf", "wrn_printf", "inf_printf",
 // "prg_printf", compared exactly); any other name writes "NotInitialized: <name>" and a line feed
-// and answers null. Memory comes from the plug-in's Memory Service. The message functions format
-// into a buffer of 1024 bytes, cutting longer messages, and discard the text.
+// there and answers null. Nothing reaches the host's standard output. Memory comes from the plug-in's Memory
+// Service. The message functions format into a buffer of 1024 bytes, cutting longer messages, and discard the
+// text.
 void* EncoderResourceCallback(const char* name);
 
 // The function types the callback hands out.

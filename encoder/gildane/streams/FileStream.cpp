@@ -224,11 +224,11 @@ bufstream* Open(const char* path, uint32_t bufferSize, StreamMessageCallback cal
 
 } // namespace
 
-bufstream* OpenFileStream(const char* path, uint32_t bufferSize, StreamMessageCallback callback) {
+bufstream* bufstream_open_file(const char* path, uint32_t bufferSize, StreamMessageCallback callback) {
     return Open(path, bufferSize, callback, false);
 }
 
-bufstream* ReopenFileStream(const char* path, uint32_t bufferSize, StreamMessageCallback callback) {
+bufstream* bufstream_reopen_file(const char* path, uint32_t bufferSize, StreamMessageCallback callback) {
     return Open(path, bufferSize, callback, true);
 }
 

@@ -18,9 +18,10 @@ using StreamMessageCallback = void (*)(const char* text);
 // after one message to the callback, when the path is too long, the file cannot be opened or memory
 // is short. The first form creates or truncates the file; the second updates an existing file from
 // its beginning and creates it when it is missing.
-vivezudadev::bufstream* OpenFileStream(const char* path, uint32_t bufferSize, StreamMessageCallback callback);
-vivezudadev::bufstream* ReopenFileStream(const char* path, uint32_t bufferSize,
-                                         StreamMessageCallback callback);
+vivezudadev::bufstream* bufstream_open_file(const char* path, uint32_t bufferSize,
+                                            StreamMessageCallback callback);
+vivezudadev::bufstream* bufstream_reopen_file(const char* path, uint32_t bufferSize,
+                                              StreamMessageCallback callback);
 
 // The path of the next file of a split series, in place in path (capacity bytes with the
 // terminator). *counter is the position of the three-digit counter, negative before the first split:

@@ -1,6 +1,7 @@
 // Tests of the plug-in's entry and codec iterator, and of the module as the framework finds it: its
 // dynamic symbols, its property list byte for byte, and the codec loader reading a codecs folder.
 #include "encoder/gildane/plugin/CodecIterator.h"
+#include "encoder/gildane/tests/GildaneModuleTest.h"
 #include "encoder/gildane/tests/GildaneTestServices.h"
 #include "outside/encoder-framework/CodecInfo.h"
 #include "outside/encoder-framework/CodecLoader.h"
@@ -156,31 +157,6 @@ TEST_F(CodecIteratorTest, CallingTheEntryAgainReplacesTheMemoryService) {
     first->Release();
     other->Release();
 }
-
-// The module as the framework sees it.
-class GildaneModuleTest : public GildaneTest {
-protected:
-    void SetUp() override {
-        GildaneTest::SetUp();
-        root_ = fs::temp_directory_path() / ("gildane-codecs-" + std::to_string(getpid()));
-        const fs::path codecs = root_ / "Sarnel" / "Codecs";
-        fs::create_directories(codecs);
-        fs::copy_file(GILDANE_FILE, codecs / "Gildane.jyx", fs::copy_options::overwrite_existing);
-        win32::DriveConfig drive;
-        drive.hostFolder = root_.string();
-        ASSERT_TRUE(win32::MapDrive('G', drive));
-        testing_host::g_codecsFolder = u"G:\\Sarnel\\Codecs\\";
-        hosted_ = CreateServicesManager(&testing_host::CodecsProvider);
-    }
-    void TearDown() override {
-        hosted_->Release();
-        win32::UnmapDrive('G');
-        fs::remove_all(root_);
-        GildaneTest::TearDown();
-    }
-    fs::path root_;
-    IVServicesManager* hosted_ = nullptr;
-};
 
 TEST_F(GildaneModuleTest, ShowsTheEntryAmongItsDynamicSymbols) {
     FILE* pipe = popen("nm -D --defined-only '" GILDANE_FILE "'", "r");

@@ -57,7 +57,7 @@ protected:
 };
 
 TEST_F(FileStreamTest, ReservingTheFreeSpaceKeepsTheBufferOneByteMoreFlushesIt) {
-    bufstream* stream = OpenFileStream(PathOf("out.m2v").c_str(), 16, &KeepStreamMessage);
+    bufstream* stream = bufstream_open_file(PathOf("out.m2v").c_str(), 16, &KeepStreamMessage);
     ASSERT_NE(stream, nullptr);
     EXPECT_EQ(stream->flags, 1u);
     EXPECT_EQ(stream->chunk_size(stream), 16u);
@@ -80,7 +80,7 @@ TEST_F(FileStreamTest, ReservingTheFreeSpaceKeepsTheBufferOneByteMoreFlushesIt) 
 }
 
 TEST_F(FileStreamTest, ReservationBeyondTheBufferIsRefused) {
-    bufstream* stream = OpenFileStream(PathOf("out.m2v").c_str(), 16, nullptr);
+    bufstream* stream = bufstream_open_file(PathOf("out.m2v").c_str(), 16, nullptr);
     ASSERT_NE(stream, nullptr);
     Put(stream, "kept");
     EXPECT_EQ(stream->reserve(stream, 17), nullptr);
@@ -90,7 +90,7 @@ TEST_F(FileStreamTest, ReservationBeyondTheBufferIsRefused) {
 }
 
 TEST_F(FileStreamTest, DirectWritesFollowTheBufferedBytes) {
-    bufstream* stream = OpenFileStream(PathOf("out.m2v").c_str(), 0x20100, nullptr);
+    bufstream* stream = bufstream_open_file(PathOf("out.m2v").c_str(), 0x20100, nullptr);
     ASSERT_NE(stream, nullptr);
     Put(stream, "head-");
     const std::string body(100000, 'b');
@@ -145,7 +145,7 @@ TEST_F(FileStreamTest, SplitPathsCountInTheFirstZerosOrBeforeTheExtension) {
 }
 
 TEST_F(FileStreamTest, SplitContinuesInTheNextNumberedFile) {
-    bufstream* stream = OpenFileStream(PathOf("clip.m2v").c_str(), 64, nullptr);
+    bufstream* stream = bufstream_open_file(PathOf("clip.m2v").c_str(), 64, nullptr);
     ASSERT_NE(stream, nullptr);
     Put(stream, "first");
     EXPECT_EQ(stream->split_file(stream), 0);
@@ -179,7 +179,7 @@ TEST_F(FileStreamTest, SplitContinuesInTheNextNumberedFile) {
 }
 
 TEST_F(FileStreamTest, SplitPastTheLastNumberKeepsWritingTheCurrentFile) {
-    bufstream* stream = OpenFileStream(PathOf("take000.mpv").c_str(), 64, nullptr);
+    bufstream* stream = bufstream_open_file(PathOf("take000.mpv").c_str(), 64, nullptr);
     ASSERT_NE(stream, nullptr);
     Put(stream, "first file");
     for (int split = 1; split <= 999; ++split) ASSERT_EQ(stream->split_file(stream), 0) << split;
@@ -193,12 +193,12 @@ TEST_F(FileStreamTest, SplitPastTheLastNumberKeepsWritingTheCurrentFile) {
 
 TEST_F(FileStreamTest, ReopenUpdatesFromTheStartWithoutTruncating) {
     { std::ofstream(folder_ / "old.m2v", std::ios::binary) << "0123456789"; }
-    bufstream* stream = ReopenFileStream(PathOf("old.m2v").c_str(), 8, nullptr);
+    bufstream* stream = bufstream_reopen_file(PathOf("old.m2v").c_str(), 8, nullptr);
     ASSERT_NE(stream, nullptr);
     Put(stream, "AB");
     stream->destroy(stream);
     EXPECT_EQ(Contents("old.m2v"), "AB23456789");
-    stream = ReopenFileStream(PathOf("new.m2v").c_str(), 8, nullptr);
+    stream = bufstream_reopen_file(PathOf("new.m2v").c_str(), 8, nullptr);
     ASSERT_NE(stream, nullptr);
     Put(stream, "new");
     stream->destroy(stream);
@@ -207,15 +207,15 @@ TEST_F(FileStreamTest, ReopenUpdatesFromTheStartWithoutTruncating) {
 
 TEST_F(FileStreamTest, OpensThatCannotSucceedReportAndGiveNothing) {
     const std::string missing = PathOf("no-such-folder\\out.m2v");
-    EXPECT_EQ(OpenFileStream(missing.c_str(), 16, &KeepStreamMessage), nullptr);
+    EXPECT_EQ(bufstream_open_file(missing.c_str(), 16, &KeepStreamMessage), nullptr);
     ASSERT_EQ(g_streamMessages.size(), 1u);
     EXPECT_EQ(g_streamMessages[0], "BUFSTRM:Unable to open file " + missing + " for writing.");
     // 256 characters do not fit the path field: refused before any file is made.
     std::string name = PathOf("");
     name += std::string(256 - name.size(), 'x');
     ASSERT_EQ(name.size(), 256u);
-    EXPECT_EQ(OpenFileStream(name.c_str(), 16, &KeepStreamMessage), nullptr);
-    EXPECT_EQ(ReopenFileStream(name.c_str(), 16, nullptr), nullptr);
+    EXPECT_EQ(bufstream_open_file(name.c_str(), 16, &KeepStreamMessage), nullptr);
+    EXPECT_EQ(bufstream_reopen_file(name.c_str(), 16, nullptr), nullptr);
     ASSERT_EQ(g_streamMessages.size(), 2u);
     EXPECT_EQ(g_streamMessages[1], "BUFSTRM:Unable to open file " + name + " for writing.");
     EXPECT_TRUE(fs::is_empty(folder_));

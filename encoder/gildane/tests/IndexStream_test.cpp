@@ -234,7 +234,7 @@ TEST(IndexStreamFile, XmllintReadsTheIndexFile) {
         ~Cleanup() { fs::remove_all(path); }
     } cleanup{folder};
     bufstream* file =
-        OpenFileStream(win32::HostPathToDriveC((folder / "movie.xml").string()).c_str(), 4096, nullptr);
+        bufstream_open_file(win32::HostPathToDriveC((folder / "movie.xml").string()).c_str(), 4096, nullptr);
     ASSERT_NE(file, nullptr);
     MemoryStream main;
     bufstream* stream = open_bufstream_write_with_index(main.Stream(), file, nullptr);

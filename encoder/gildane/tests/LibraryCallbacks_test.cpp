@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "outside/win32/DebuggerOutput.h"
+
 #include <memory>
 #include <string>
 
@@ -16,7 +18,22 @@ using namespace testing_services;
 
 class LibraryCallbacksTest : public GildaneTest {};
 
-TEST_F(LibraryCallbacksTest, NamesAreAnsweredExactlyAndPrinted) {
+// What the callback writes: to the debug output, and nothing to the host's standard output.
+struct Written {
+    std::string debug;
+    std::string printed;
+};
+Written Asking(const char* name, void** function) {
+    Written written;
+    win32::SetDebugOutputSink([&written](const std::string& text) { written.debug += text; });
+    ::testing::internal::CaptureStdout();
+    *function = EncoderResourceCallback(name);
+    written.printed = ::testing::internal::GetCapturedStdout();
+    win32::SetDebugOutputSink({});
+    return written;
+}
+
+TEST_F(LibraryCallbacksTest, NamesAreAnsweredExactlyAndLoggedToTheDebugOutput) {
     const struct {
         const char* name;
         bool found;
@@ -33,9 +50,10 @@ TEST_F(LibraryCallbacksTest, NamesAreAnsweredExactlyAndPrinted) {
         {"", false, "\nNotInitialized: \n"},
     };
     for (const auto& c : kCases) {
-        ::testing::internal::CaptureStdout();
-        void* function = EncoderResourceCallback(c.name);
-        EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.printed) << c.name;
+        void* function = nullptr;
+        const Written written = Asking(c.name, &function);
+        EXPECT_EQ(written.debug, c.printed) << c.name;
+        EXPECT_EQ(written.printed, "") << c.name;
         EXPECT_EQ(function != nullptr, c.found) << c.name;
     }
     ::testing::internal::CaptureStdout();

@@ -267,7 +267,7 @@ protected:
 };
 
 TEST_F(NavigationFileTest, ClosePatchesEveryNavigationPackThatLibdvdreadReadsBack) {
-    bufstream* stream = OpenFileStream(PathOf("VTS_01_1.VOB").c_str(), 0x20100, nullptr);
+    bufstream* stream = bufstream_open_file(PathOf("VTS_01_1.VOB").c_str(), 0x20100, nullptr);
     ASSERT_NE(stream, nullptr);
     Aux(stream, kNavCollect);
     Aux(stream, kNavCellBoundary);
@@ -318,7 +318,7 @@ TEST_F(NavigationFileTest, ClosePatchesEveryNavigationPackThatLibdvdreadReadsBac
 }
 
 TEST_F(NavigationFileTest, SwitchedOffPatchLeavesTheFileAsWritten) {
-    bufstream* stream = OpenFileStream(PathOf("plain.vob").c_str(), 0x20100, nullptr);
+    bufstream* stream = bufstream_open_file(PathOf("plain.vob").c_str(), 0x20100, nullptr);
     ASSERT_NE(stream, nullptr);
     Aux(stream, kNavCollect);
     Write(stream, 0, uint32_t(source_.size() / kNavPackBytes), 0);
@@ -329,7 +329,7 @@ TEST_F(NavigationFileTest, SwitchedOffPatchLeavesTheFileAsWritten) {
 }
 
 TEST_F(NavigationFileTest, ContinuationFilesCountSectorsFromTheirOwnStart) {
-    bufstream* stream = OpenFileStream(PathOf("VTS_01_1.VOB").c_str(), 0x20100, nullptr);
+    bufstream* stream = bufstream_open_file(PathOf("VTS_01_1.VOB").c_str(), 0x20100, nullptr);
     ASSERT_NE(stream, nullptr);
     // Never split: "VTS_01_1.VOB" has no "000"; the counter goes before the extension.
     Aux(stream, kNavCollect);

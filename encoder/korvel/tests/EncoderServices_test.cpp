@@ -4,6 +4,7 @@
 #include "encoder/korvel/PresetQueries.h"
 #include "encoder/korvel/tests/KorvelFixture.h"
 #include "outside/encoder-framework/CodecInfoDefaults.h"
+#include "outside/encoder-framework/PresetReader.h"
 #include "outside/encoder-framework/PushEncoder.h"
 #include "outside/win32/files/WinPath.h"
 
@@ -287,6 +288,19 @@ TEST_F(KorvelTest, PresetQueriesAnswerFromThePresetOrTheirDefaults) {
          4.072,
          false,
          0,
+         false},
+        // The video codec's own settings in the preset's tree answer, over numbered values that
+        // say otherwise: a variable rate of 5.5 Mbit/s, lower field first.
+        {"the codec's settings tree",
+         {{"Video", {{"31", Number(1)}, {"30", Real(8.0)}, {"323", Number(1)}}},
+          {kPresetTreeComponent,
+           {PresetTreeVersion("1.0"), PresetTreeList(31, "0", "VBR"), PresetTreeNumber(10, kVFloat, 5.5),
+            PresetTreeNumber(30, kVFloat, 8.0), PresetTreeList(323, "0", "Lower")}},
+          mpegAudio},
+         0.21875,
+         5.5,
+         true,
+         2,
          false},
         {"video only", {{"Video", {}}}, 1.536, 4.072, false, 0, true},
         {"audio only", {mpegAudio}, 0.21875, 4.072, false, 0, true},

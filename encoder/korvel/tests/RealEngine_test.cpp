@@ -21,6 +21,8 @@
 #include "dvd/ifo/tests/VideoTsCheck.h"
 #include "encoder/korvel/DiscBuilder.h"
 #include "encoder/korvel/ExportDialog.h"
+#include "encoder/korvel/PresetQueries.h"
+#include "encoder/korvel/SizeEstimate.h"
 #include "encoder/korvel/tests/SimulatedRecorder.h"
 #include "outside/encoder-framework/PresetReader.h"
 #include "outside/encoder-framework/Presets.h"
@@ -28,6 +30,7 @@
 #include "outside/encoder-framework/tests/OutsideTools.h"
 #include "outside/qorvel/Simulator.h"
 #include "outside/win32/files/Drives.h"
+#include "outside/win32/tests/FileSizeLimit.h"
 
 extern "C" {
 #include <dvdread/nav_read.h>
@@ -63,11 +66,14 @@ void ScriptPalInput(korvel::ExportSession& session) {
     session.encoder->ScriptInputCaps(Tondrel::kCapsFrameSize, size);
 }
 
-// A one-pass preset "DVD" of the probe codec with MPEG audio at 224 kbit/s.
+// A one-pass PAL preset "DVD" of the probe codec with MPEG audio at 224 kbit/s. The probe codec has
+// no settings tree of its own: the preset's numbered "Video" values stand for its settings, the
+// television standard (32) PAL among them.
 Tondrel::Preset OnePassPreset() {
     Tondrel::Preset preset;
     preset.name = "DVD";
-    preset.components.push_back({"Video", {{"passes", Tondrel::IntegerPresetValue(1)}}});
+    preset.components.push_back(
+        {"Video", {{"passes", Tondrel::IntegerPresetValue(1)}, {"32", Tondrel::IntegerPresetValue(1)}}});
     preset.components.push_back({"Audio",
                                  {{"codec", Tondrel::TextPresetValue(Tondrel::kAudioCodecMpeg)},
                                   {"bitrate", Tondrel::IntegerPresetValue(224000)}}});
@@ -85,7 +91,6 @@ int32_t ChoosingDialog(void*, korvel::ExportSettings& settings) {
              {Tondrel::PresetTreeVersion("1.0"), Tondrel::PresetTreeList(32, "1", "PAL")}});
     settings.presetStream = std::make_unique<korvel::PresetStream>();
     if (Tondrel::WritePreset(*settings.presetStream, preset) != Tondrel::kVOk) return korvel::kEntryCancelled;
-    settings.isPAL = 1;
     settings.discLabel = "TRIP";
     settings.chaptersAtMarkers = 1;
     settings.copies = g_disc.copies;
@@ -122,9 +127,10 @@ int32_t ReleaseTimelineSuite(const char*, int32_t) {
 }
 const host::BasicSuite kBasic = {TimelineSuite, ReleaseTimelineSuite};
 
-// lsdvd's XML of an image, from its "<?xml" on (a banner comes first).
-std::string LsdvdXml(const fs::path& image) {
-    const auto [text, status] = RunCommand("lsdvd -a -c -Ox '" + image.string() + "' 2>/dev/null");
+// lsdvd's XML of an image, from its "<?xml" on (a banner comes first): its audio and chapters, or
+// with what "-v" its video.
+std::string LsdvdXml(const fs::path& image, const std::string& what = "-a -c") {
+    const auto [text, status] = RunCommand("lsdvd " + what + " -Ox '" + image.string() + "' 2>/dev/null");
     const size_t at = text.find("<?xml");
     return status == 0 && at != std::string::npos ? text.substr(at) : "";
 }
@@ -209,14 +215,26 @@ protected:
         korvel::Module().ApplicationFolder = win32::HostPathToDriveC((root_ / "App").string()) + "\\";
         // A PAL timeline of 125 frames (5 s), markers at frames 25 and 60, through the host's suites
         // with the settings and renders below.
+        MakeTimeline(576, 25, 1);
+        korvel::SetSettingsDialog(ChoosingDialog);
+        korvel::SetEncodeStep(nullptr); // the real encode
+
+        // The recorder as a host meets it: the recording module registered, drive R: optical.
+        ASSERT_EQ(recorder_.Start(root_ / "Recorder", Image(1), KORVEL_RECORDING_MODULE, KORVEL_REAL_ENGINE),
+                  "");
+        adapter_ = recorder_.Adapter();
+    }
+    // The host's timeline of 125 frames of the height at value / scale frames a second, with its
+    // settings answers, marked renders, and video and stereo audio to export.
+    void MakeTimeline(int32_t height, int32_t value, int32_t scale) {
         host::TestHostConfig hostConfig = host_->Config();
-        hostConfig.height = 576;
+        hostConfig.height = height;
         hostConfig.rate = 1200; // host time units a frame, 30000 a second
         host_.reset();
         host_ = std::make_unique<host::TestHost>(hostConfig);
-        host::SetOutputU32(host_->Compile().output, 573, 25);
-        host::SetOutputU32(host_->Compile().output, 577, 1);
-        TimelineSettings() = {host_->Config().tempFolder, 48000, 1, 25};
+        host::SetOutputU32(host_->Compile().output, 573, uint32_t(value));
+        host::SetOutputU32(host_->Compile().output, 577, uint32_t(scale));
+        TimelineSettings() = {host_->Config().tempFolder, 48000, scale, value};
         utilities_ = *host_->Parms()->suites->utilities;
         utilities_.settingsQuery = TimelineSettingsQuery;
         utilities_.basicSuite = &kBasic;
@@ -230,13 +248,6 @@ protected:
         host::SetOutputU32(compile.output, korvel::kOutExportVideo, 1);
         host::SetOutputU32(compile.output, korvel::kOutExportAudio, 1);
         host::SetOutputU32(compile.output, korvel::kOutChannelLayout, 2);
-        korvel::SetSettingsDialog(ChoosingDialog);
-        korvel::SetEncodeStep(nullptr); // the real encode
-
-        // The recorder as a host meets it: the recording module registered, drive R: optical.
-        ASSERT_EQ(recorder_.Start(root_ / "Recorder", Image(1), KORVEL_RECORDING_MODULE, KORVEL_REAL_ENGINE),
-                  "");
-        adapter_ = recorder_.Adapter();
     }
     void TearDown() override {
         recorder_.Stop();
@@ -246,14 +257,17 @@ protected:
         KorvelTest::TearDown();
     }
     fs::path Image(int copy) const { return root_ / "Recorder" / ("disc-" + std::to_string(copy) + ".img"); }
-    // The host's three selectors: startup, settings, export.
-    void Export() {
-        host::ExporterInfo info = {};
-        ASSERT_EQ(korvel::CompileEntry(0, &parms_, &info, nullptr), 0);
-        ASSERT_EQ(korvel::CompileEntry(15, &parms_, &host_->Compile(), &host_->Range()), 0);
-        ASSERT_NE(korvel::Module().currentSession, nullptr);
-        // A window that ends in an error waits for "关闭": a user thread reads it and presses it.
+    // The host's three selectors: startup, settings, export, which must end without an error.
+    void Export() { EXPECT_EQ(ExportShowing(), ""); }
+    // The same; what the progress window showed when it ended in an error ("" for none): its task
+    // and its error text.
+    std::string ExportShowing() {
         std::string shown;
+        host::ExporterInfo info = {};
+        EXPECT_EQ(korvel::CompileEntry(0, &parms_, &info, nullptr), 0);
+        EXPECT_EQ(korvel::CompileEntry(15, &parms_, &host_->Compile(), &host_->Range()), 0);
+        if (korvel::Module().currentSession == nullptr) return "no session";
+        // A window that ends in an error waits for "关闭": a user thread reads it and presses it.
         std::atomic<bool> done{false};
         std::thread user([&shown, &done] {
             while (!done) {
@@ -271,8 +285,8 @@ protected:
         EXPECT_EQ(korvel::CompileEntry(14, &parms_, &host_->Compile(), &host_->Range()), 0);
         done = true;
         user.join();
-        EXPECT_EQ(shown, "");
         EXPECT_EQ(korvel::Module().currentSession, nullptr);
+        return shown;
     }
     // Files and folders left in the host's temporary folder, and the engine's session folders "SS0"
     // left in the system's temporary folder (a private folder below TMPDIR).
@@ -316,6 +330,90 @@ protected:
                        vob.string() + "' -f null - 2>&1");
         EXPECT_EQ(status, 0) << errors;
         EXPECT_EQ(errors, "");
+    }
+
+    // What the user does in the settings selector's own dialog.
+    struct DialogChoice {
+        const char* copies = "1";
+        bool maxBitrate = false; // ticks "最大码率": the rate that fits the disc overrides the preset's
+        double* videoRate = nullptr;  // receives that override's video rate, Mbit/s
+        std::string* label = nullptr; // receives the default disc label the General page shows
+        bool probePal = false;        // the probe codec is asked for PAL pictures
+    };
+    // Puts the preset into the system presets folder, then scripts the dialog as the user drives it:
+    // it waits for the recorders, picks the preset and the recorder "R:", sets the copies and the
+    // override, and burns.
+    void ChooseInOwnDialog(const Tondrel::Preset& preset, DialogChoice choice) {
+        korvel::SetSettingsDialog(nullptr);
+        const fs::path system = root_ / "App" / "Sarnel" / "Presets" / "System";
+        fs::create_directories(system);
+        auto stream = std::make_shared<korvel::PresetStream>();
+        ASSERT_EQ(Tondrel::WritePreset(*stream, preset), Tondrel::kVOk);
+        std::ofstream(system / (preset.name + ".preset"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(stream->Bytes().data()),
+                   std::streamsize(stream->Bytes().size()));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        win32::QueueDialogStep([deadline, choice, stream, name = preset.name](win32::Hwnd dialog) {
+            if (!win32::IsWindowEnabled(win32::GetDlgItem(dialog, korvel::kIdBurnButton)))
+                return std::chrono::steady_clock::now() > deadline;
+            if (choice.label != nullptr) {
+                const win32::Hwnd labels = win32::GetDlgItem(dialog, korvel::kIdLabelChoice);
+                char shown[300] = {};
+                win32::SendMessageA(labels, win32::kCbGetLbText,
+                                    win32::WParam(win32::SendMessageA(labels, win32::kCbGetCurSel, 0, 0)),
+                                    win32::LParam(reinterpret_cast<intptr_t>(shown)));
+                *choice.label = shown;
+            }
+            // Each list's entry by its text, chosen as the user does.
+            const auto pick = [dialog](int32_t id, const std::string& prefix) {
+                const win32::Hwnd list = win32::GetDlgItem(dialog, id);
+                const auto count = int32_t(win32::SendMessageA(list, win32::kCbGetCount, 0, 0));
+                for (int32_t i = 0; i < count; ++i) {
+                    char text[300] = {};
+                    win32::SendMessageA(list, win32::kCbGetLbText, win32::WParam(i),
+                                        win32::LParam(reinterpret_cast<intptr_t>(text)));
+                    if (std::string(text).rfind(prefix, 0) != 0) continue;
+                    win32::SendMessageA(list, win32::kCbSetCurSel, win32::WParam(i), 0);
+                    win32::SendMessageA(dialog, win32::kWmCommand,
+                                        uint32_t(id) | (uint32_t(win32::kCbnSelChange) << 16),
+                                        win32::LParam(list));
+                    return true;
+                }
+                ADD_FAILURE() << "no entry " << prefix << " in list " << id;
+                return false;
+            };
+            EXPECT_TRUE(pick(korvel::kIdPresetList, name));
+            EXPECT_TRUE(pick(korvel::kIdRecorderList, "R:"));
+            const win32::Hwnd copies = win32::GetDlgItem(dialog, korvel::kIdCopies);
+            win32::SetWindowTextA(copies, choice.copies);
+            win32::SendMessageA(dialog, win32::kWmCommand, korvel::kIdCopies | (korvel::kEnUpdate << 16),
+                                win32::LParam(copies));
+            if (choice.maxBitrate) {
+                const win32::Hwnd box = win32::GetDlgItem(dialog, korvel::kIdMaxBitrate);
+                win32::SendMessageA(box, win32::kBmSetCheck, win32::kBstChecked, 0);
+                win32::SendMessageA(dialog, win32::kWmCommand,
+                                    korvel::kIdMaxBitrate | (uint32_t(win32::kBnClicked) << 16),
+                                    win32::LParam(box));
+                // The page shows audio plus video; the audio is the preset's rate.
+                const double shown =
+                    std::atof(win32::WindowText(win32::GetDlgItem(dialog, korvel::kIdComputedRate)).c_str());
+                double audio = 0, video = 0;
+                korvel::PresetBitrates(*stream, &audio, &video);
+                if (choice.videoRate != nullptr) *choice.videoRate = shown - audio;
+            }
+            if (choice.probePal)
+                if (korvel::ExportSession* session = korvel::Module().servicesSession)
+                    ScriptPalInput(*session);
+            return true;
+        });
+        win32::QueueDialogClick(korvel::kIdBurnButton);
+    }
+    // The MPEG video codec and its encoder library in the codecs folder, in place of the probe.
+    void UseTheMpegVideoCodec() {
+        const fs::path codecs = root_ / "App" / "Sarnel" / "Codecs";
+        fs::remove(codecs / "ProbeCodec.jyx");
+        fs::copy_file(KORVEL_GILDANE, codecs / "Gildane.jyx", fs::copy_options::overwrite_existing);
+        fs::copy_file(KORVEL_MPGVOUT, codecs / "mpgvout.dll", fs::copy_options::overwrite_existing);
     }
 
     host::UtilityFunctions utilities_{};
@@ -368,10 +466,7 @@ TEST_F(RealEngineTest, ATestOnlyBurnWritesNothingAndThreeCopiesFillThreeBlankDis
 }
 
 TEST_F(RealEngineTest, TheMpegVideoCodecClosesAGopAtEachMarkerAndTheDiscDecodesStrictly) {
-    const fs::path codecs = root_ / "App" / "Sarnel" / "Codecs";
-    fs::remove(codecs / "ProbeCodec.jyx");
-    fs::copy_file(KORVEL_GILDANE, codecs / "Gildane.jyx", fs::copy_options::overwrite_existing);
-    fs::copy_file(KORVEL_MPGVOUT, codecs / "mpgvout.dll", fs::copy_options::overwrite_existing);
+    UseTheMpegVideoCodec();
     g_disc.palTree = true;
     Export();
     ExpectTheDisc(Image(1));
@@ -405,60 +500,8 @@ TEST_F(RealEngineTest, TheMpegVideoCodecClosesAGopAtEachMarkerAndTheDiscDecodesS
 // the user waits for the recorders, picks the system preset and the simulated recorder, asks for
 // two copies and burns; the export selector then writes two discs that lsdvd and libdvdread read.
 TEST_F(RealEngineTest, TheOwnDialogChoosesAPresetAndTheRecorderAndTwoCopiesAreBurnt) {
-    korvel::SetSettingsDialog(nullptr);
-    const fs::path system = root_ / "App" / "Sarnel" / "Presets" / "System";
-    fs::create_directories(system);
-    {
-        korvel::PresetStream stream;
-        ASSERT_EQ(Tondrel::WritePreset(stream, OnePassPreset()), Tondrel::kVOk);
-        std::ofstream(system / "DVD.preset", std::ios::binary)
-            .write(reinterpret_cast<const char*>(stream.Bytes().data()),
-                   std::streamsize(stream.Bytes().size()));
-    }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     std::string label; // the default label the General page shows
-    win32::QueueDialogStep([deadline, &label](win32::Hwnd dialog) {
-        if (!win32::IsWindowEnabled(win32::GetDlgItem(dialog, korvel::kIdBurnButton)))
-            return std::chrono::steady_clock::now() > deadline;
-        const win32::Hwnd labels = win32::GetDlgItem(dialog, korvel::kIdLabelChoice);
-        char shown[300] = {};
-        win32::SendMessageA(labels, win32::kCbGetLbText,
-                            win32::WParam(win32::SendMessageA(labels, win32::kCbGetCurSel, 0, 0)),
-                            win32::LParam(reinterpret_cast<intptr_t>(shown)));
-        label = shown;
-        // Each list's entry by its text, chosen as the user does.
-        const auto pick = [dialog](int32_t id, const std::string& prefix) {
-            const win32::Hwnd list = win32::GetDlgItem(dialog, id);
-            const auto count = int32_t(win32::SendMessageA(list, win32::kCbGetCount, 0, 0));
-            for (int32_t i = 0; i < count; ++i) {
-                char text[300] = {};
-                win32::SendMessageA(list, win32::kCbGetLbText, win32::WParam(i),
-                                    win32::LParam(reinterpret_cast<intptr_t>(text)));
-                if (std::string(text).rfind(prefix, 0) != 0) continue;
-                win32::SendMessageA(list, win32::kCbSetCurSel, win32::WParam(i), 0);
-                win32::SendMessageA(dialog, win32::kWmCommand,
-                                    uint32_t(id) | (uint32_t(win32::kCbnSelChange) << 16),
-                                    win32::LParam(list));
-                return true;
-            }
-            ADD_FAILURE() << "no entry " << prefix << " in list " << id;
-            return false;
-        };
-        EXPECT_TRUE(pick(korvel::kIdPresetList, "DVD"));
-        EXPECT_TRUE(pick(korvel::kIdRecorderList, "R:"));
-        const win32::Hwnd copies = win32::GetDlgItem(dialog, korvel::kIdCopies);
-        win32::SetWindowTextA(copies, "2");
-        win32::SendMessageA(dialog, win32::kWmCommand, korvel::kIdCopies | (korvel::kEnUpdate << 16),
-                            win32::LParam(copies));
-        // The probe codec reports no television standard, which the encoder would copy into the
-        // record: the record is told PAL here, as the MPEG video codec's answer would.
-        if (korvel::ExportSession* session = korvel::Module().servicesSession) {
-            ScriptPalInput(*session);
-            session->settings.isPAL = 1;
-        }
-        return true;
-    });
-    win32::QueueDialogClick(korvel::kIdBurnButton);
+    ChooseInOwnDialog(OnePassPreset(), {.copies = "2", .label = &label, .probePal = true});
     // Before the second copy a blank disc goes in while the prompt is up.
     int loaded = 1;
     win32::SetMessageBoxObserver([this, &loaded](const win32::MessageBoxCall&) {
@@ -478,6 +521,95 @@ TEST_F(RealEngineTest, TheOwnDialogChoosesAPresetAndTheRecorderAndTwoCopiesAreBu
         ExpectNavigation(Image(copy));
     }
     EXPECT_TRUE(Leftovers().empty());
+}
+
+} // namespace
+} // namespace korvel_test
+
+namespace korvel_test {
+namespace {
+
+// A one-pass DVD preset of the MPEG video codec at a constant rate: its own settings (video type DVD,
+// the television standard, constant rate, one pass) and the audio codec given.
+Tondrel::Preset CodecPreset(const std::string& name, bool pal, const char* audioCodec) {
+    Tondrel::Preset preset;
+    preset.name = name;
+    preset.components.push_back({"Video", {{"codec", Tondrel::TextPresetValue("MCVd")}}});
+    preset.components.push_back(
+        {Tondrel::kPresetTreeComponent,
+         {Tondrel::PresetTreeVersion("1.0"), Tondrel::PresetTreeList(406, "4", ""),
+          Tondrel::PresetTreeList(32, pal ? "1" : "0", ""), Tondrel::PresetTreeList(31, "1", ""),
+          Tondrel::PresetTreeList(27, "1", "")}});
+    preset.components.push_back({"Audio", {{"codec", Tondrel::TextPresetValue(audioCodec)}}});
+    return preset;
+}
+
+// The video stream's rate as ffprobe reads it from the disc's title set (its sequence header's rate,
+// bits per second; 0 when it reads none).
+double VideoBitRate(const fs::path& vob) {
+    const auto [text, status] = RunCommand("ffprobe -v error -threads 1 -select_streams v -show_entries "
+                                           "stream_side_data=max_bitrate -of default=nw=1:nk=1 '" +
+                                           vob.string() + "'");
+    return status == 0 ? std::atof(text.c_str()) : 0;
+}
+
+// The disc's video as lsdvd reads it: the television standard, picture height and rate.
+void ExpectVideoStandard(const fs::path& image, const char* standard, const char* height, const char* fps) {
+    const std::string xml = LsdvdXml(image, "-v");
+    ASSERT_FALSE(xml.empty()) << "lsdvd reads no DVD structure";
+    EXPECT_EQ(Element(xml, "format"), standard) << xml;
+    EXPECT_EQ(Element(xml, "height"), height) << xml;
+    EXPECT_EQ(Element(xml, "fps"), fps) << xml;
+}
+
+// The television standard comes from the MPEG video codec's own settings through the user's choice
+// in the dialog: a PAL preset makes a PAL disc; the disc-fitting rate the user asks for reaches the
+// encoder and is the video stream's rate.
+TEST_F(RealEngineTest, APalPresetOfTheOwnDialogMakesAPalDiscAtTheFittedRate) {
+    UseTheMpegVideoCodec();
+    double videoRate = 0;
+    ChooseInOwnDialog(CodecPreset("PAL DVD", true, Tondrel::kAudioCodecMpeg),
+                      {.maxBitrate = true, .videoRate = &videoRate});
+    Export();
+    ExpectVideoStandard(Image(1), "PAL", "576", "25.00");
+    const fs::path files = root_ / "Recorder" / "files";
+    ASSERT_EQ(
+        RunCommand("7z x -y -o'" + files.string() + "' '" + Image(1).string() + "' >/dev/null 2>&1").second,
+        0);
+    ASSERT_GT(videoRate, 3.0);
+    EXPECT_NEAR(VideoBitRate(files / "VIDEO_TS" / "VTS_01_1.VOB"), videoRate * 1e6, videoRate * 1e6 * 0.01);
+    EXPECT_TRUE(Leftovers().empty());
+}
+
+// An NTSC preset with PCM sound: an NTSC disc whose sound track is the 48 kHz linear PCM a DVD
+// carries, from an NTSC timeline.
+TEST_F(RealEngineTest, AnNtscPresetOfTheOwnDialogMakesAnNtscDiscWithPcmSound) {
+    UseTheMpegVideoCodec();
+    MakeTimeline(480, 30000, 1001);
+    ChooseInOwnDialog(CodecPreset("NTSC DVD", false, Tondrel::kAudioCodecPcm), {});
+    Export();
+    ExpectVideoStandard(Image(1), "NTSC", "480", "29.97");
+    const std::string xml = LsdvdXml(Image(1));
+    EXPECT_NEAR(std::stod("0" + Element(xml, "length")), 125 / 29.97, 0.05) << xml;
+    EXPECT_EQ(Count(xml, "<audio>"), 1u) << xml;
+    EXPECT_EQ(Element(xml, "format"), "lpcm ") << xml; // lsdvd pads the format name
+    EXPECT_NE(xml.find("<frequency>48000</frequency>"), std::string::npos) << xml;
+    EXPECT_TRUE(Leftovers().empty());
+}
+
+// A disk too small for the encoded streams: the progress window ends in the encoder's error, the
+// host is not brought down, and no temporary file and nothing of a disc is left.
+TEST_F(RealEngineTest, AFullDiskEndsTheExportInAnErrorAndLeavesNothing) {
+    UseTheMpegVideoCodec();
+    ChooseInOwnDialog(CodecPreset("PAL DVD", true, Tondrel::kAudioCodecMpeg), {});
+    std::string shown;
+    {
+        const win32_test::FileSizeLimit full(64 * 1024);
+        shown = ExportShowing();
+    }
+    EXPECT_NE(shown, "");
+    EXPECT_EQ(qorvel::GetRecorderState(adapter_, 0).blocksWritten, 0);
+    EXPECT_TRUE(Leftovers().empty()) << Leftovers().front();
 }
 
 } // namespace

@@ -328,8 +328,9 @@ TEST_F(TimelineEncoderTest, FittingTakesTheEncodersRatesAndLayouts) {
     EXPECT_EQ(host::OutputU32(listed, korvel::kOutChannelLayout), 1u);
     EXPECT_EQ(korvel::OutputDouble(output, korvel::kOutSampleRate), 48000); // the list's last
     EXPECT_EQ(host::OutputU32(output, korvel::kOutSampleType), 3u);
-    // The codec lists mono, then stereo: the first entry that takes 5.1, in list order, is mono.
-    EXPECT_EQ(host::OutputU32(output, korvel::kOutChannelLayout), 1u);
+    // The codec lists stereo, then mono: the first entry that takes 5.1, in list order, is stereo
+    // (its front pair), not mono's front-left channel alone.
+    EXPECT_EQ(host::OutputU32(output, korvel::kOutChannelLayout), 2u);
     EXPECT_EQ(host::OutputU32(output, korvel::kOutInterleaving), 1u);
 }
 

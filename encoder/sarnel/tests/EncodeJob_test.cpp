@@ -125,7 +125,7 @@ TEST_F(SarnelEncodeJob, COMServesTheThreadWhileAJobLives) {
 TEST_F(SarnelEncodeJob, EncoderErrorsReachTheUserWithXForWhatTheCodePageLacks) {
     host::TestHostConfig config;
     host::TestHost testHost(config);
-    compile_->hostValue = config.sequenceId; // the host checks the value it is handed
+    compile_->hostValue = config.hostValue; // the host value, which the host's error suite takes
     compile_->sequenceId = config.sequenceId + 1;
     win32::ResetMessageBoxes();
     sarnel::EncodeJob job(compile_.get());

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "outside/host/TestHost.h"
 #include "outside/win32-ui/FileDialogs.h"
 #include "outside/win32-ui/MessageBox.h"
+#include "outside/win32/tests/FileSizeLimit.h"
 
 namespace {
 
@@ -63,11 +65,9 @@ protected:
                          std::vector<Tondrel::PresetProperty> videoTree = {}) {
         Tondrel::Preset preset;
         preset.name = name;
-        // The codec's own settings encode in two passes (the index file is written in the last); a
-        // VCD tree encodes at a constant rate in one.
-        preset.components.push_back({"Video",
-                                     {{"codec", Tondrel::TextPresetValue("MCVd")},
-                                      {"passes", Tondrel::IntegerPresetValue(videoTree.empty() ? 2 : 1)}}});
+        // The passes are the codec's own: its default settings encode in two (the index file is
+        // written in the last), a tree at a constant rate in one.
+        preset.components.push_back({"Video", {{"codec", Tondrel::TextPresetValue("MCVd")}}});
         if (!videoTree.empty())
             preset.components.push_back({Tondrel::kPresetTreeComponent, std::move(videoTree)});
         preset.components.push_back(
@@ -77,33 +77,58 @@ protected:
         std::ofstream(Folder() / "Sarnel" / "Presets" / (std::string(name) + ".preset"), std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     }
-    // Selector 15 with the format, preset and path scripted, then selector 14 over frames 0..frames.
-    // The host's frames and the working record are width x height.
-    void Export(const char16_t* format, const char16_t* preset, const fs::path& output, int32_t frames,
-                int32_t width = 720, int32_t height = 480) {
+    // The host's timeline: frames frames of width x height at value / scale frames a second, its
+    // sound at rate in the layout (1 mono, 2 stereo, 3 5.1).
+    struct Timeline {
+        int32_t frames = 30;
+        int32_t width = 720;
+        int32_t height = 480;
+        int32_t value = 30000;
+        int32_t scale = 1001;
+        double sampleRate = 48000;
+        int32_t layout = 2;
+        int32_t cancelAtProgressCall = 0; // the host's progress answers abort at that call
+    };
+    // Selector 15 with the format, preset and path scripted, then selector 14 over the timeline;
+    // the export's result, with the host's errors and message boxes in *errors.
+    int32_t TryExport(const char16_t* format, const char16_t* preset, const fs::path& output,
+                      const Timeline& timeline, std::string* errors) {
         host::TestHostConfig config;
-        config.width = width;
-        config.height = height;
-        config.wholeRange = {0, frames};
-        config.range = {0, frames};
+        config.width = timeline.width;
+        config.height = timeline.height;
+        config.wholeRange = {0, timeline.frames};
+        config.range = {0, timeline.frames};
+        config.sampleRate = int32_t(timeline.sampleRate);
+        config.cancelAtProgressCall = timeline.cancelAtProgressCall;
         host_ = std::make_unique<host::TestHost>(config);
         sarnel_test::WorkingRecord record;
         host::SetOutputU32(record.bytes, 0, 1);
         host::SetOutputU32(record.bytes, 4, 1);
-        record.Size(width, height).Rate(30000, 1001).SampleRate(48000);
+        record.Size(timeline.width, timeline.height)
+            .Rate(timeline.value, timeline.scale)
+            .SampleRate(timeline.sampleRate);
         host::SetOutputU32(record.bytes, 585, 0);
         host::SetOutputU32(record.bytes, 597, 3);
-        host::SetOutputU32(record.bytes, 601, 2);
+        host::SetOutputU32(record.bytes, 601, uint32_t(timeline.layout));
         std::memcpy(host_->Compile().output, record.bytes, sizeof record.bytes);
         Tondrel::QueueOptionsDialogAnswer({format, preset, true});
         win32::QueueFileDialogAnswer(
             win32::FileDialogAnswer::ChooseFile(win32::HostPathToDriveC(output.string())));
-        ASSERT_EQ(sarnel::RunExportSettings(*host_->Parms(), host_->Compile()), 0);
+        EXPECT_EQ(sarnel::RunExportSettings(*host_->Parms(), host_->Compile()), 0);
         const int32_t result = sarnel::RunExport(*host_->Parms(), host_->Compile(), host_->Range());
+        errors->clear();
+        for (const std::string& error : host_->Journal().errors) *errors += error + "\n";
+        for (const win32::MessageBoxCall& box : win32::MessageBoxCalls()) *errors += box.text + "\n";
+        return result;
+    }
+    // The same, which must succeed. The host's frames and the working record are width x height.
+    void Export(const char16_t* format, const char16_t* preset, const fs::path& output, int32_t frames,
+                int32_t width = 720, int32_t height = 480) {
         std::string errors;
-        for (const std::string& error : host_->Journal().errors) errors += error + "\n";
-        for (const win32::MessageBoxCall& box : win32::MessageBoxCalls()) errors += box.text + "\n";
-        ASSERT_EQ(result, 0) << errors;
+        ASSERT_EQ(
+            TryExport(format, preset, output, {.frames = frames, .width = width, .height = height}, &errors),
+            0)
+            << errors;
     }
     // ffprobe's values of the stream (and the format) of the file.
 public:
@@ -175,8 +200,9 @@ void ExpectIndexOfSequenceHeaders(const fs::path& index, const fs::path& output)
     EXPECT_GT(units, 0);
 }
 
+// The sound at the disc's own rate: 48 kHz on a DVD, 44.1 kHz on a VCD.
 void ExpectVideoOf(const fs::path& output, const char* codec, const char* width, const char* height,
-                   const char* aspect) {
+                   const char* aspect, const char* sampleRate = "48000") {
     std::map<std::string, std::string> video = SarnelEndToEnd::Probe(output, "v:0");
     EXPECT_EQ(video["codec_name"], codec);
     EXPECT_EQ(video["width"], width);
@@ -186,7 +212,7 @@ void ExpectVideoOf(const fs::path& output, const char* codec, const char* width,
     EXPECT_EQ(video["duration"], "1.001000"); // 30 frames at 30000/1001
     std::map<std::string, std::string> audio = SarnelEndToEnd::Probe(output, "a:0");
     EXPECT_EQ(audio["codec_name"], "mp2");
-    EXPECT_EQ(audio["sample_rate"], "48000");
+    EXPECT_EQ(audio["sample_rate"], sampleRate);
     SarnelEndToEnd::ExpectStrictDecode(output);
 }
 
@@ -203,6 +229,31 @@ TEST_F(SarnelEndToEnd, ADvdExportIsAProgramStreamWithANavigationPackPerVobuAndAn
     ExpectIndexOfSequenceHeaders(root_ / "out" / "movie.m2v.mcses", output);
 }
 
+// The MPEG-1 format (video type 0, 406), whose rules give the video buffer its largest size (1023
+// units): an MPEG-1 program stream that decodes strictly.
+TEST_F(SarnelEndToEnd, AnMpegOneExportEncodes) {
+    WriteDiscPreset("M1", "MPEG1",
+                    {Tondrel::PresetTreeVersion("1.0"), Tondrel::PresetTreeList(406, "0", "")});
+    const fs::path output = root_ / "out" / "movie.mpg";
+    Export(u"MPEG1", u"M1", output, 30);
+    std::map<std::string, std::string> video = Probe(output, "v:0");
+    EXPECT_EQ(video["codec_name"], "mpeg1video");
+    EXPECT_EQ(video["r_frame_rate"], "30000/1001");
+    ExpectStrictDecode(output);
+}
+
+// A one-pass DVD preset (constant rate, 31; one pass, 27) writes its index in its only pass.
+TEST_F(SarnelEndToEnd, AOnePassDvdExportWritesItsIndexToo) {
+    using Tondrel::PresetTreeList;
+    WriteDiscPreset("DVD1", "MPEG2-DVD",
+                    {Tondrel::PresetTreeVersion("1.0"), PresetTreeList(406, "4", ""),
+                     PresetTreeList(32, "0", ""), PresetTreeList(27, "1", ""), PresetTreeList(31, "1", "")});
+    const fs::path output = root_ / "out" / "movie.mpg";
+    Export(u"MPEG2-DVD", u"DVD1", output, 30);
+    ExpectVideoOf(output, "mpeg2video", "720", "480", "4:3");
+    ExpectIndexOfSequenceHeaders(root_ / "out" / "movie.m2v.mcses", output);
+}
+
 // A VCD preset: video type VCD (406), NTSC (32), one pass (27) at the constant rate (31) of
 // 1.15 Mbit/s (30) with the VCD video buffer of 20 units of 2 KiB (408).
 TEST_F(SarnelEndToEnd, AVcdExportIsAnMpegOneProgramStreamAtTheVcdSize) {
@@ -216,10 +267,122 @@ TEST_F(SarnelEndToEnd, AVcdExportIsAnMpegOneProgramStreamAtTheVcdSize) {
     Export(u"MPEG1-VCD", u"VCD", output, 30, 352, 240);
     // The VCD's pel aspect code 12 (the 525-line CCIR 601 4:3 shape), which ffprobe reads as
     // 200:219 samples: 880:657, 4:3 within a third of a percent.
-    ExpectVideoOf(output, "mpeg1video", "352", "240", "880:657");
+    ExpectVideoOf(output, "mpeg1video", "352", "240", "880:657", "44100");
     std::map<std::string, std::string> video = Probe(output, "v:0");
     EXPECT_EQ(video["bit_rate"], "1150000");
     EXPECT_FALSE(fs::exists(root_ / "out" / "movie.m2v.mcses"));
+    // vcdimager makes a Video CD of it without a word on its streams (its one warning is of the
+    // short stream, a second long), and vcd-info reads the disc.
+    const fs::path disc = root_ / "disc";
+    fs::create_directories(disc);
+    const auto [made, status] =
+        RunCommand("cd '" + disc.string() + "' && vcdimager -t vcd2 -c vcd.cue -b vcd.bin '" +
+                   output.string() + "' 2>&1");
+    EXPECT_EQ(status, 0) << made;
+    EXPECT_EQ(made.find("should be"), std::string::npos) << made;
+    EXPECT_EQ(RunCommand("vcd-info -q -c '" + (disc / "vcd.cue").string() + "' >/dev/null 2>&1").second, 0);
+}
+
+} // namespace
+
+namespace {
+
+// Timelines a disc format cannot take as they are: each export ends either with a file that decodes
+// or with the host's error in words (the codec's own text where the codec refused), never with a
+// bare failure code.
+TEST_F(SarnelEndToEnd, TimelinesADvdCannotTakeEndInAFileOrAnErrorInWords) {
+    WriteDiscPreset("DVD", "MPEG2-DVD");
+    const struct {
+        const char* name;
+        Timeline timeline;
+    } kCases[] = {
+        {"no frames", {.frames = 0}},
+        {"1 x 1", {.width = 1, .height = 1}},
+        {"4096 x 2160", {.frames = 10, .width = 4096, .height = 2160}},
+        {"60 fps", {.value = 60, .scale = 1}},
+        {"44.1 kHz", {.sampleRate = 44100}},
+        {"5.1", {.layout = 3}},
+    };
+    for (const auto& c : kCases) {
+        const fs::path output = root_ / "out" / "movie.mpg";
+        fs::remove(output);
+        win32::ResetMessageBoxes();
+        std::string errors;
+        const int32_t result = TryExport(u"MPEG2-DVD", u"DVD", output, c.timeline, &errors);
+        if (result == 0) {
+            // The host rendered what the DVD takes: 720 x 480 pictures, stereo sound at 48 kHz.
+            EXPECT_EQ(Probe(output, "v:0")["width"], "720") << c.name;
+            std::map<std::string, std::string> audio = Probe(output, "a:0");
+            EXPECT_EQ(audio["sample_rate"], "48000") << c.name;
+            EXPECT_EQ(audio["channels"], "2") << c.name;
+            ExpectStrictDecode(output);
+        } else {
+            EXPECT_EQ(result, 25) << c.name;
+            EXPECT_GT(errors.size(), 12u) << c.name << ": " << errors;
+        }
+        if (host_ != nullptr) host::MqDisposePtr(host_->Compile().settingsBlock);
+        host_.reset();
+    }
+}
+
+} // namespace
+
+namespace {
+
+using win32_test::FileSizeLimit;
+
+std::vector<std::string> FilesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    return names;
+}
+
+// An export the user cancels (in the first of two passes, or in the last pass) or that the disk
+// cannot hold: the host's answer (cancel) or its error in words, and nothing left in the output
+// folder: neither the user's file, nor its index, nor the codecs' streams.
+TEST_F(SarnelEndToEnd, ACancelledOrFullDiskExportLeavesNothingBehind) {
+    using Tondrel::PresetTreeList;
+    using Tondrel::PresetTreeNumber;
+    WriteDiscPreset("DVD", "MPEG2-DVD"); // two passes
+    WriteDiscPreset("VCD", "MPEG1-VCD",
+                    {Tondrel::PresetTreeVersion("1.0"), PresetTreeList(406, "1", ""),
+                     PresetTreeList(32, "0", ""), PresetTreeList(27, "1", ""), PresetTreeList(31, "1", ""),
+                     PresetTreeNumber(30, Tondrel::kVDouble, 1.15)});
+    const struct {
+        const char* name;
+        const char16_t* format;
+        const char16_t* preset;
+        int32_t width, height;
+        int32_t cancelAt; // the host's progress call that answers cancel (its first starts the display,
+                          // then one a frame; a cancel counts at a pass's last frame); 0: the disk fills
+        rlim_t room;      // with the disk full: the bytes a file may hold, fewer than the export needs
+        int32_t result;
+    } kCases[] = {
+        {"DVD cancelled in pass 1", u"MPEG2-DVD", u"DVD", 720, 480, 31, 0, 2},
+        {"DVD cancelled in the last pass", u"MPEG2-DVD", u"DVD", 720, 480, 61, 0, 2},
+        {"DVD on a full disk", u"MPEG2-DVD", u"DVD", 720, 480, 0, 96 * 1024, 25},
+        {"VCD cancelled", u"MPEG1-VCD", u"VCD", 352, 240, 31, 0, 2},
+        {"VCD on a full disk", u"MPEG1-VCD", u"VCD", 352, 240, 0, 24 * 1024, 25},
+    };
+    for (const auto& c : kCases) {
+        win32::ResetMessageBoxes();
+        const fs::path output = root_ / "out" / "movie.mpg";
+        std::string errors;
+        int32_t result = 0;
+        {
+            std::optional<FileSizeLimit> full;
+            if (c.cancelAt == 0) full.emplace(c.room);
+            result = TryExport(c.format, c.preset, output,
+                               {.width = c.width, .height = c.height, .cancelAtProgressCall = c.cancelAt},
+                               &errors);
+        }
+        EXPECT_EQ(result, c.result) << c.name << ": " << errors;
+        if (c.result == 25) EXPECT_GT(errors.size(), 12u) << c.name;
+        EXPECT_EQ(FilesIn(root_ / "out"), std::vector<std::string>{}) << c.name;
+        if (host_ != nullptr) host::MqDisposePtr(host_->Compile().settingsBlock);
+        host_.reset();
+    }
 }
 
 } // namespace

@@ -10,8 +10,10 @@
 #include "outside/win32/files/Files.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 
 namespace filetest {
 
@@ -67,8 +69,8 @@ void AccessTest::Forget(Handle spec) {
 }
 
 void AccessTest::MapSmallDrive(char letter, uint64_t capacity) {
-    char pattern[] = "/tmp/corvane-file-small-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::string pattern = (std::filesystem::temp_directory_path() / "corvane-file-small-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     small_ = pattern;
     win32::DriveConfig drive;
     drive.hostFolder = small_.string();

@@ -4,6 +4,7 @@
 #include "FileAccessSupport.h"
 
 #include "foundation/file/FileAccess.h"
+#include "foundation/file/FileOperations.h"
 #include "foundation/file/FilePackage.h"
 #include "foundation/file/FileSpecs.h"
 #include "foundation/toolbox/Errors.h"
@@ -58,12 +59,36 @@ TEST_F(AccessTest, ReadOnlyFileOpensForReadingWithPermission3AndRefusesPermissio
     ClearReports();
 
     const int32_t refused = ef::Open(2, spec);
-    EXPECT_EQ(refused, EMUL_ConvertError(5)); // access denied, as the emulation gives it
+    // The emulation passes Win32's access denied (5) on as it is; the package answers its own
+    // permission code, not 5, which is its "unimplemented".
+    EXPECT_EQ(refused, ef::kAccessDenied);
     ASSERT_EQ(Reports().size(), 1u);
     EXPECT_EQ(Reports()[0].code, 0x30082);
     EXPECT_EQ(Reports()[0].text.rfind("opening file \"ro.bin\"", 0), 0u) << Reports()[0].text;
     EXPECT_EQ(ef::InqPerm(spec, &permission), 783); // a failed open leaves it closed
     ASSERT_TRUE(win32::SetFileAttributesA("T:\\ro.bin", win32::kFileAttributeNormal));
+}
+
+// Win32 codes the emulation does not convert become the package's codes; the report still shows the
+// platform's own text.
+TEST_F(AccessTest, UnconvertedPlatformCodesBecomePackageCodes) {
+    struct Row {
+        const char* path;
+        int32_t result;
+    };
+    const Row rows[] = {
+        {"T:\\bad|name.txt", ef::kInvalidSpec}, // Win32 123, an invalid name
+        {"T:\\bad\"name.txt", ef::kInvalidSpec},
+    };
+    for (const Row& row : rows) {
+        ClearReports();
+        Handle spec = SpecAt(row.path);
+        ASSERT_NE(spec, nullptr) << row.path;
+        EXPECT_EQ(ef::Create(1, 0, 0, spec), row.result) << row.path;
+        ASSERT_EQ(Reports().size(), 1u) << row.path;
+        EXPECT_EQ(Reports()[0].text.rfind("creating file", 0), 0u) << Reports()[0].text;
+        EXPECT_NE(Reports()[0].text.find("(123)"), std::string::npos) << Reports()[0].text;
+    }
 }
 
 TEST_F(AccessTest, UnknownPermissionGives3WithMessage10) {

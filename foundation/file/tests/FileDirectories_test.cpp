@@ -403,7 +403,9 @@ TEST_F(DirectoriesTest, SharesAreMeasuredDirectlyOrReportedWhenNoConnectionCanBe
     EXPECT_EQ(kilobytes, 3072);
     EXPECT_TRUE(win32::UnmapShare("\\\\srv\\media"));
     // Unmapped, the system cannot measure the share and no drive connection can be made here.
-    EXPECT_EQ(ef::InqVolKBAvailable(onShare, &kilobytes), 53); // the system's bad network path
+    // The system's bad network path (53), which the emulation passes on unconverted, is answered as
+    // the package's not found.
+    EXPECT_EQ(ef::InqVolKBAvailable(onShare, &kilobytes), ef::kFileNotFound);
     EXPECT_EQ(kilobytes, 0);
     ASSERT_EQ(Reports().size(), 1u);
     EXPECT_EQ(Reports()[0].code, 0x30063);
@@ -458,13 +460,14 @@ TEST_F(DirectoriesTest, ItemDatesComeFromTheCatalogueAndCannotBeSet) {
 TEST_F(DirectoriesTest, DateRecordsHoldTheirFieldsAtFixedOffsets) {
     struct Row {
         ef::DateValue value;
-        std::array<uint8_t, 9> bytes; // second, minute, hour, day, month, 0, year low, high, weekday
+        std::array<uint8_t, 9>
+            bytes; // second, minute, hour, day, month, 0, year low, high, weekday (0 Sunday)
     };
     const Row rows[] = {
-        {0, {0, 0, 0, 1, 1, 0, 0x70, 0x07, 0}},               // 1 January 1904, 00:00:00
-        {3880580645u, {5, 4, 3, 20, 12, 0, 0xEA, 0x07, 2}},   // 20 December 2026, 03:04:05
-        {3034713599u, {59, 59, 23, 29, 2, 0, 0xD0, 0x07, 4}}, // 29 February 2000, 23:59:59
-        {0xFFFFFFFFu, {15, 28, 6, 6, 2, 0, 0xF8, 0x07, 3}},   // 6 February 2040, 06:28:15
+        {0, {0, 0, 0, 1, 1, 0, 0x70, 0x07, 5}},               // Friday 1 January 1904, 00:00:00
+        {3880580645u, {5, 4, 3, 20, 12, 0, 0xEA, 0x07, 0}},   // Sunday 20 December 2026, 03:04:05
+        {3034713599u, {59, 59, 23, 29, 2, 0, 0xD0, 0x07, 2}}, // Tuesday 29 February 2000, 23:59:59
+        {0xFFFFFFFFu, {15, 28, 6, 6, 2, 0, 0xF8, 0x07, 1}},   // Monday 6 February 2040, 06:28:15
     };
     for (const Row& row : rows) {
         ef::DateSpec spec{};
@@ -520,7 +523,8 @@ TEST(DateRecordExportsTest, NineBytesCrossTheLibraryBoundary) {
     std::memcpy(spec.bytes, bytes, sizeof spec.bytes);
     EXPECT_EQ(toSpec(3880580645u, &spec), 0);
     std::memcpy(bytes, spec.bytes, sizeof spec.bytes);
-    const uint8_t expected[10] = {5, 4, 3, 20, 12, 0, 0xEA, 0x07, 2, 0xAA}; // the tenth byte untouched
+    const uint8_t expected[10] = {5, 4,    3,    20, 12,
+                                  0, 0xEA, 0x07, 0,  0xAA}; // a Sunday; the tenth byte untouched
     EXPECT_EQ(std::memcmp(bytes, expected, sizeof expected), 0);
     uint32_t value = 0;
     EXPECT_EQ(toValue(&spec, &value), 0);

@@ -97,16 +97,28 @@ TEST_F(FileLocationTest, PathsParseIntoVolumeParentAndName) {
     }
 }
 
-TEST_F(FileLocationTest, OverlongPathsAndNamesAreCutOrRefusedNeverWrittenPast) {
+TEST_F(FileLocationTest, OverlongPathsAndNamesAreRefusedNeverCut) {
     int32_t result = 0;
-    // 259 characters are read: the name of T:\ + 300 x is 256 bytes, one more than a name holds.
-    EXPECT_EQ(Spec("T:\\" + std::string(300, 'x'), &result), nullptr);
+    // A name of 256 bytes, one more than a name holds.
+    EXPECT_EQ(Spec("T:\\" + std::string(256, 'x'), &result), nullptr);
     EXPECT_EQ(result, 773);
     EXPECT_EQ(Reports().back().text, "File name is too long. Make file name shorter.");
-    Handle spec = Spec("T:\\d\\" + std::string(300, 'y'), &result);
+    // A path of 259 characters is taken whole; one of 260 or more is refused, never cut to a path of
+    // another item (the file without its extension, or the folder it lies in).
+    const std::string folder = "T:\\d\\";
+    const std::string fits = folder + std::string(259 - folder.size() - 4, 'y') + ".txt";
+    Handle spec = Spec(fits, &result);
     ASSERT_NE(spec, nullptr);
-    EXPECT_EQ(Name(spec), std::string(254, 'y'));
+    EXPECT_EQ(Name(spec), fits.substr(folder.size()));
     EXPECT_EQ(Record(spec).volume, Record(Spec("T:\\")).volume);
+    for (const size_t length : {260u, 261u, 300u, 5000u}) {
+        ClearReports();
+        const std::string path = folder + std::string(length - folder.size() - 4, 'q') + ".txt";
+        EXPECT_EQ(Spec(path, &result), nullptr) << length;
+        EXPECT_EQ(result, 773) << length;
+        ASSERT_EQ(Reports().size(), 1u) << length;
+        EXPECT_EQ(Reports()[0].text, "File name is too long. Make file name shorter.");
+    }
 }
 
 TEST_F(FileLocationTest, FullPathAndVolumeName) {

@@ -297,8 +297,8 @@ TEST_F(FileTest, IconvAcceptsEveryNameMadeFromRandomDoubleByteText) {
         EXPECT_LE(std::strlen(clean), 31u);
         names.emplace_back(clean);
     }
-    char folder[] = "/tmp/corvane-file-names-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
+    std::string folder = (std::filesystem::temp_directory_path() / "corvane-file-names-XXXXXX").string();
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
     const std::filesystem::path list = std::filesystem::path(folder) / "names.txt";
     {
         std::ofstream file(list, std::ios::binary);

@@ -196,6 +196,41 @@ TEST_F(FileCopyTest, RefusalsLeaveTheDestinationAsItWas) {
     EXPECT_EQ(HostFile("b.bin"), "source");
 }
 
+// A destination that is the source under another spelling is refused before anything is deleted:
+// the identity of the file decides, not the text of its path.
+TEST_F(FileCopyTest, ACopyOntoItselfUnderAnotherNameIsRefused) {
+    std::filesystem::create_directory(HostPath("dir"));
+    MakeFile("dir/keep.txt", "keep me");
+    MakeFile("other.txt", "other");
+    std::filesystem::create_symlink(HostPath("dir/keep.txt"), HostPath("link.txt"));
+    std::filesystem::create_hard_link(HostPath("dir/keep.txt"), HostPath("hard.txt"));
+    // Each spelling, and the full path the report names it by (the folder as it was registered).
+    const std::pair<const char*, const char*> spellings[] = {
+        {"T:\\dir\\..\\dir\\keep.txt", "T:\\dir\\..\\dir\\keep.txt"},
+        {"T:\\dir\\.\\keep.txt", "T:\\dir\\.\\keep.txt"},
+        {"T:\\DIR\\KEEP.TXT", "T:\\dir\\KEEP.TXT"},
+        {"T:\\link.txt", "T:\\link.txt"},
+        {"T:\\hard.txt", "T:\\hard.txt"},
+    };
+    for (const auto& [destination, shown] : spellings) {
+        ClearReports();
+        ProgressLog log;
+        EXPECT_EQ(CopyFile(SpecAt("T:\\dir\\keep.txt"), SpecAt(destination), 4096, &log, 1), ef::kCopyFailed)
+            << destination;
+        ASSERT_EQ(Reports().size(), 1u) << destination;
+        EXPECT_EQ(Reports()[0].text, std::string("unable to overwrite \"") + shown + "\".");
+        EXPECT_TRUE(log.steps.empty()) << destination;
+        EXPECT_EQ(HostFile("dir/keep.txt"), "keep me") << destination;
+    }
+    // A link to another file is no spelling of the source: the copy takes the link's place and the
+    // file the link pointed at keeps its bytes.
+    std::filesystem::create_symlink(HostPath("other.txt"), HostPath("elsewhere.txt"));
+    ASSERT_EQ(CopyFile(SpecAt("T:\\dir\\keep.txt"), SpecAt("T:\\elsewhere.txt"), 4096, nullptr, 1), 0);
+    EXPECT_FALSE(std::filesystem::is_symlink(HostPath("elsewhere.txt")));
+    EXPECT_EQ(HostFile("elsewhere.txt"), "keep me");
+    EXPECT_EQ(HostFile("other.txt"), "other");
+}
+
 TEST_F(FileCopyTest, AFullDriveFailsTheCopyAndLeavesNoDestination) {
     MakeFile("a.bin", SeededBytes(10000));
     MapSmallDrive('S', 4096);
@@ -307,6 +342,52 @@ TEST_F(FileCopyTest, RenamesKeepTheOldNameWhenTheyFail) {
     EXPECT_FALSE(HostExists("a.txt"));
 }
 
+// A new name is one name within the item's folder: separators, "." and ".." are refused by the
+// emulation and a name longer than a record holds by the package, and nothing moves.
+TEST_F(FileCopyTest, RenamesStayInTheFolderAndRefuseNamesThatWouldLeaveIt) {
+    std::filesystem::create_directory(HostPath("dir"));
+    MakeFile("dir/a.txt", "a");
+    Handle spec = SpecAt("T:\\dir\\a.txt");
+    struct Row {
+        std::string name;
+        int32_t result;
+        const char* message;
+    };
+    const Row rows[] = {
+        {"..\\moved.txt", -37, "renaming \"a.txt\" -- bad file name (-37)."},
+        {"sub\\moved.txt", -37, "renaming \"a.txt\" -- bad file name (-37)."},
+        {"../moved.txt", -37, "renaming \"a.txt\" -- bad file name (-37)."},
+        {"T:moved.txt", -37, "renaming \"a.txt\" -- bad file name (-37)."},
+        {"..", -37, "renaming \"a.txt\" -- bad file name (-37)."},
+        {"", -37, "renaming \"a.txt\" -- bad file name (-37)."},
+        {std::string(256, 'n'), ef::kInvalidParameter, "File name is too long. Make file name shorter."},
+    };
+    for (const Row& row : rows) {
+        ClearReports();
+        EXPECT_EQ(ef::Rename(row.name.c_str(), spec), row.result) << row.name;
+        ASSERT_EQ(Reports().size(), 1u) << row.name;
+        EXPECT_EQ(Reports()[0].code, 0x3001D) << row.name;
+        EXPECT_EQ(Reports()[0].text.rfind(row.message, 0), 0u) << Reports()[0].text;
+        char name[ef::kNameTextSize] = "";
+        EXPECT_EQ(ef::InqName(spec, ef::kNameOnly, name), 0);
+        EXPECT_STREQ(name, "a.txt");
+        EXPECT_EQ(HostFile("dir/a.txt"), "a") << row.name;
+    }
+    EXPECT_FALSE(HostExists("moved.txt"));
+    // A new name that is the item itself in another letter case renames it and keeps its bytes.
+    ClearReports();
+    ASSERT_EQ(ef::Rename("A.TXT", spec), 0);
+    EXPECT_EQ(HostFile("dir/A.TXT"), "a");
+    EXPECT_FALSE(HostExists("dir/a.txt"));
+    ASSERT_EQ(ef::Rename("a.txt", spec), 0);
+    EXPECT_TRUE(Reports().empty());
+    // The longest name the folder's paths leave room for (259 characters in all); the rename stays in
+    // dir.
+    const std::string longest(248, 'n');
+    ASSERT_EQ(ef::Rename((longest + ".txt").c_str(), spec), 0);
+    EXPECT_EQ(HostFile("dir/" + longest + ".txt"), "a");
+}
+
 TEST_F(FileCopyTest, CreatingFilesAndDirectories) {
     Handle folder = Spec("new");
     ASSERT_EQ(ef::Create(1, ef::kDirectoryType, 0, folder), 0);
@@ -353,6 +434,20 @@ TEST_F(FileCopyTest, CreatingFilesAndDirectories) {
     EXPECT_EQ(ef::Delete(busy), -43);
     ASSERT_EQ(Reports().size(), 1u);
     EXPECT_EQ(Reports()[0].text.rfind("deleting file \"busy.txt\"", 0), 0u) << Reports()[0].text;
+}
+
+// A link whose target is gone is deleted like a file, and an empty file can then take its name
+// (nothing is made where the link pointed).
+TEST_F(FileCopyTest, ABrokenLinkIsDeletedAndReplaced) {
+    std::filesystem::create_symlink(HostPath("gone.txt"), HostPath("broken.txt"));
+    ASSERT_EQ(ef::Delete(Spec("broken.txt")), 0);
+    EXPECT_FALSE(std::filesystem::is_symlink(HostPath("broken.txt")));
+    std::filesystem::create_symlink(HostPath("gone.txt"), HostPath("broken.txt"));
+    ASSERT_EQ(ef::Create(0, 0, 0, Spec("broken.txt")), 0);
+    EXPECT_FALSE(std::filesystem::is_symlink(HostPath("broken.txt")));
+    EXPECT_EQ(HostFile("broken.txt"), "");
+    EXPECT_FALSE(HostExists("gone.txt"));
+    EXPECT_TRUE(Reports().empty());
 }
 
 TEST_F(FileCopyTest, ExchangeAndDuplicateAreNotCarriedOut) {

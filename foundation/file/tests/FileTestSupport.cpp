@@ -10,6 +10,8 @@
 #include "outside/win32/files/Drives.h"
 
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 
 namespace filetest {
 namespace {
@@ -71,8 +73,8 @@ void FileTest::FillStrings(bool withCatalogue) {
 
 void MappedDriveTest::SetUp() {
     FileTest::SetUp();
-    char pattern[] = "/tmp/corvane-file-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::string pattern = (std::filesystem::temp_directory_path() / "corvane-file-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     folder_ = pattern;
     elvast::toolbox::ClearDirectories();
     win32::DriveConfig drive;

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -110,15 +111,15 @@ TEST_F(StringsTest, TruncationAndCopiesNeverSplitACharacter) {
 
 // Runs iconv on the bytes; true when it converts them all.
 bool IconvAccepts(const std::string& bytes) {
-    char path[] = "/tmp/frame-iconv-XXXXXX";
-    const int descriptor = mkstemp(path);
+    std::string path = (std::filesystem::temp_directory_path() / "frame-iconv-XXXXXX").string();
+    const int descriptor = mkstemp(path.data());
     if (descriptor < 0) return false;
     std::FILE* file = fdopen(descriptor, "wb");
     std::fwrite(bytes.data(), 1, bytes.size(), file);
     std::fclose(file);
     const std::string command = std::string("iconv -f CP932 -t UTF-8 ") + path + " > /dev/null 2>&1";
     const int status = std::system(command.c_str());
-    std::remove(path);
+    std::remove(path.c_str());
     return status == 0;
 }
 

@@ -16,7 +16,9 @@
 
 #include <cstring>
 #include <functional>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -255,6 +257,82 @@ TEST_F(CopyBitsTest, MaskClipsAreGivenBack) {
     DisposeRgn(mask);
 }
 
+// Partial copies at every depth of the worlds, from a port's bits and from a pixel map into either,
+// with and without the last-row workaround, judged pixel by pixel (colours as the dcs read them back)
+// against a plain loop over the rectangles: each destination pixel inside takes the source pixel at
+// the same offset, every other pixel keeps its colour.
+TEST_F(CopyBitsTest, PartialCopiesMoveTheRowsAskedAtEveryDepth) {
+    std::mt19937 random(1904);
+    const auto colours = [](GWorldPtr world) {
+        const PixMap& map = MapOf(world);
+        std::vector<uint32_t> seen;
+        for (int32_t y = 0; y < map.bounds.bottom; ++y)
+            for (int32_t x = 0; x < map.bounds.right; ++x) seen.push_back(gdi::GetPixel(map.dc, x, y));
+        return seen;
+    };
+    const auto scramble = [&](GWorldPtr world) {
+        const int32_t rowBytes = GetPixRowBytes(world->colour.portPixMap);
+        for (int32_t y = 0; y < MapOf(world).bounds.bottom; ++y)
+            for (int32_t i = 0; i < rowBytes; ++i) Row(world, y)[i] = uint8_t(random());
+    };
+    int32_t copies = 0;
+    for (const int16_t depth : {1, 4, 8, 16, 32}) { // the depths a section can have (no 2-bit ones)
+        GWorldPtr source = World(depth, 24, 12);
+        GWorldPtr target = World(depth, 20, 16);
+        ASSERT_TRUE(source != nullptr && target != nullptr) << depth;
+        for (int32_t round = 0; round < 40; ++round) {
+            elvast::toolbox::CurrentDisplaySettings().workaroundStretchDIBitsBug = round % 3 == 0 ? 0 : 1;
+            scramble(source);
+            scramble(target);
+            const int16_t width = int16_t(1 + random() % 20), height = int16_t(1 + random() % 12);
+            const int16_t sx = int16_t(random() % (24 - width + 1)),
+                          sy = int16_t(random() % (12 - height + 1));
+            const int16_t dx = int16_t(random() % (20 - width + 1)),
+                          dy = int16_t(random() % (16 - height + 1));
+            // The first rounds copy from the top-left corner, where the workaround splits the copy.
+            const Rect from = round < 6 ? Rect{0, 0, height, width}
+                                        : Rect{sy, sx, int16_t(sy + height), int16_t(sx + width)};
+            const Rect to{dy, dx, int16_t(dy + height), int16_t(dx + width)};
+            const std::vector<uint32_t> before = colours(source);
+            std::vector<uint32_t> expected = colours(target);
+            for (int32_t y = 0; y < height; ++y)
+                for (int32_t x = 0; x < width; ++x)
+                    expected[size_t(to.top + y) * 20 + size_t(to.left + x)] =
+                        before[size_t(from.top + y) * 24 + size_t(from.left + x)];
+            const BitMap* fromBits = round % 2 == 0 ? Bits(source) : MapBits(source);
+            const BitMap* toBits = round % 4 < 2 ? Bits(target) : MapBits(target);
+            CopyBits(fromBits, toBits, &from, &to, 0, nullptr);
+            ++copies;
+            const std::vector<uint32_t> after = colours(target);
+            int32_t wrong = 0;
+            for (size_t i = 0; i < after.size(); ++i) wrong += after[i] != expected[i] ? 1 : 0;
+            EXPECT_EQ(wrong, 0) << depth << " bits, round " << round << ": rows " << from.top << ".."
+                                << from.bottom << " to " << to.top << ".." << to.bottom << ", columns "
+                                << from.left << " to " << to.left << ", width " << width;
+            EXPECT_EQ(colours(source), before) << depth << " bits, round " << round;
+        }
+    }
+    EXPECT_EQ(copies, 200);
+}
+
+// A plain 1-bit bit map copied in part: the rows asked, through the private pixel map.
+TEST_F(CopyBitsTest, PartOfAPlainBitMapMovesItsOwnRows) {
+    GWorldPtr target = World(1, 16, 4);
+    ASSERT_NE(target, nullptr);
+    uint8_t rows[8] = {0x01, 0x80, 0x02, 0x40, 0x04, 0x20, 0x08, 0x10}; // 4 rows of 2 bytes
+    BitMap plain{reinterpret_cast<Ptr>(rows), 2, {0, 0, 4, 16}};
+    for (int32_t y = 0; y < 4; ++y) std::memset(Row(target, y), 0, 2);
+    const Rect from{1, 0, 3, 16};
+    const Rect to{2, 0, 4, 16};
+    CopyBits(&plain, Bits(target), &from, &to, 0, nullptr);
+    EXPECT_EQ(Row(target, 0)[0], 0x00);
+    EXPECT_EQ(Row(target, 1)[0], 0x00);
+    EXPECT_EQ(Row(target, 2)[0], 0x02);
+    EXPECT_EQ(Row(target, 2)[1], 0x40);
+    EXPECT_EQ(Row(target, 3)[0], 0x04);
+    EXPECT_EQ(Row(target, 3)[1], 0x20);
+}
+
 TEST_F(CopyBitsTest, StretchBltWhenTheSettingSaysSo) {
     elvast::toolbox::CurrentDisplaySettings().useStretchBlt = 1;
     GWorldPtr source = World(32, 10, 10);
@@ -277,42 +355,52 @@ TEST_F(CopyBitsTest, StretchBltWhenTheSettingSaysSo) {
     EXPECT_EQ(Pixel32(target, 17, 17), 0u);
 }
 
-TEST_F(CopyBitsTest, StretchDibitsCountsRowsFromTheBottomAndCopiesTheLastRowAlone) {
+// With the workaround a plain copy of the whole width but only the top 5 rows of a 10-row 32-bit map
+// (origin 0, 0) is two calls, the last row alone and then the other four; without it one. The pixels
+// are those of the rows asked either way.
+TEST_F(CopyBitsTest, TheWorkaroundCopiesTheLastRowAloneAndTheSameRows) {
     GWorldPtr source = World(32, 10, 10);
     GWorldPtr target = World(32, 10, 10);
     ASSERT_TRUE(source != nullptr && target != nullptr);
+    for (int32_t y = 0; y < 10; ++y)
+        for (int32_t x = 0; x < 10; ++x) SetPixel32(source, x, y, uint32_t(0x010000 * y + x));
+    const auto copied = [&](int32_t rows) {
+        for (int32_t y = 0; y < rows; ++y)
+            for (int32_t x = 0; x < 10; ++x)
+                if (Pixel32(target, x, y) != uint32_t(0x010000 * y + x)) return false;
+        for (int32_t y = rows; y < 10; ++y)
+            for (int32_t x = 0; x < 10; ++x)
+                if (Pixel32(target, x, y) != 0) return false;
+        return true;
+    };
     gdi::RecordBlitsForTesting(true);
-    // The whole map: one call, its row counted from the bottom (0).
     const Rect whole{0, 0, 10, 10};
     CopyBits(MapBits(source), Bits(target), &whole, &whole, 0, nullptr);
     auto calls = Blits();
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].kind, gdi::BlitKind::StretchDIBits);
-    EXPECT_EQ(calls[0].ySrc, 0);
     EXPECT_EQ(calls[0].srcHeight, 10);
-    // The top 5 rows of the whole width: the last row alone, then the other four.
-    gdi::RecordBlitsForTesting(true);
+    EXPECT_TRUE(copied(10));
     const Rect top{0, 0, 5, 10};
-    CopyBits(Bits(source), Bits(target), &top, &top, 0, nullptr);
-    calls = Blits();
-    ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[0].kind, gdi::BlitKind::StretchDIBits);
-    EXPECT_EQ(calls[0].srcHeight, 1);
-    EXPECT_EQ(calls[0].destHeight, 1);
-    EXPECT_EQ(calls[0].yDest, 4);
-    EXPECT_EQ(calls[0].ySrc, 9);
-    EXPECT_EQ(calls[1].srcHeight, 4);
-    EXPECT_EQ(calls[1].destHeight, 4);
-    EXPECT_EQ(calls[1].ySrc, 1);
-    EXPECT_EQ(calls[1].yDest, 0);
-    // Without the workaround: one call of five rows, from row 5 counted from the bottom.
-    elvast::toolbox::CurrentDisplaySettings().workaroundStretchDIBitsBug = 0;
-    gdi::RecordBlitsForTesting(true);
-    CopyBits(Bits(source), Bits(target), &top, &top, 0, nullptr);
-    calls = Blits();
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].srcHeight, 5);
-    EXPECT_EQ(calls[0].ySrc, 5);
+    for (const Boolean workaround : {Boolean(1), Boolean(0)}) {
+        elvast::toolbox::CurrentDisplaySettings().workaroundStretchDIBitsBug = workaround;
+        for (int32_t y = 0; y < 10; ++y)
+            for (int32_t x = 0; x < 10; ++x) SetPixel32(target, x, y, 0);
+        gdi::RecordBlitsForTesting(true);
+        CopyBits(Bits(source), Bits(target), &top, &top, 0, nullptr);
+        calls = Blits();
+        if (workaround != 0) {
+            ASSERT_EQ(calls.size(), 2u);
+            EXPECT_EQ(calls[0].srcHeight, 1);
+            EXPECT_EQ(calls[0].yDest, 4);
+            EXPECT_EQ(calls[1].srcHeight, 4);
+            EXPECT_EQ(calls[1].yDest, 0);
+        } else {
+            ASSERT_EQ(calls.size(), 1u);
+            EXPECT_EQ(calls[0].srcHeight, 5);
+        }
+        EXPECT_TRUE(copied(5)) << int(workaround);
+    }
 }
 
 TEST_F(CopyBitsTest, FormatCodesAreSwitchedForTheCopyAndPutBack) {

@@ -103,6 +103,22 @@ TEST_F(FileManagerTest, ProgramsAreApplicationsWhateverTheirName) {
     EXPECT_EQ(PBHGetFInfoSync(&block), -120);
 }
 
+// A rename stays within the item's folder: names with a separator, "." and ".." (which would move the
+// item, "..\\x" to the drive's root) and empty names give -37 and move nothing.
+TEST_F(FileManagerTest, RenamesRefuseNamesThatLeaveTheFolder) {
+    std::filesystem::create_directories(folder_ / "dir");
+    Write("dir/a.txt", "a");
+    const int32_t folder = GetDirectoryID("P:\\dir");
+    for (const char* name :
+         {"..\\moved.txt", "sub\\moved.txt", "../moved.txt", "P:moved.txt", "..", ".", ""}) {
+        EXPECT_EQ(HRename(0, folder, Str255("a.txt").get(), Str255(name).get()), -37) << name;
+        EXPECT_EQ(Read("dir/a.txt"), "a") << name;
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "moved.txt"));
+    EXPECT_EQ(HRename(0, folder, Str255("a.txt").get(), Str255("b.txt").get()), 0);
+    EXPECT_EQ(Read("dir/b.txt"), "a");
+}
+
 TEST_F(FileManagerTest, CreatingRenamingAndDeleting) {
     const int32_t folder = GetDirectoryID("P:\\");
     EXPECT_EQ(HCreate(0, folder, Str255("new.txt").get(), 0x41414141, 0x54455854), 0);

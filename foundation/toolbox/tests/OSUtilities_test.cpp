@@ -22,19 +22,19 @@ struct DateRow {
 };
 
 // Counts from the calendar rules (1904 and 2000 leap years, 1905 and 2001 not), checked with
-// Python's datetime.
+// Python's datetime; the weekday counts Sunday 1 (1 January 1904 was a Friday).
 constexpr DateRow kDateRows[] = {
-    {0, {1904, 1, 1, 0, 0, 0, 1}},
-    {86399, {1904, 1, 1, 23, 59, 59, 1}},
-    {59 * 86400, {1904, 2, 29, 0, 0, 0, 4}},
-    {60 * 86400, {1904, 3, 1, 0, 0, 0, 5}},
-    {366 * 86400, {1905, 1, 1, 0, 0, 0, 3}},
-    {(366 + 365 + 58) * 86400u, {1906, 2, 28, 0, 0, 0, 6}},
-    {3034627200u, {2000, 2, 29, 0, 0, 0, 5}},
-    {3034713600u, {2000, 3, 1, 0, 0, 0, 6}},
-    {3066163200u, {2001, 2, 28, 0, 0, 0, 6}},
-    {3066249600u, {2001, 3, 1, 0, 0, 0, 7}},
-    {0xFFFFFFFFu, {2040, 2, 6, 6, 28, 15, 4}},
+    {0, {1904, 1, 1, 0, 0, 0, 6}},
+    {86399, {1904, 1, 1, 23, 59, 59, 6}},
+    {59 * 86400, {1904, 2, 29, 0, 0, 0, 2}},
+    {60 * 86400, {1904, 3, 1, 0, 0, 0, 3}},
+    {366 * 86400, {1905, 1, 1, 0, 0, 0, 1}},
+    {(366 + 365 + 58) * 86400u, {1906, 2, 28, 0, 0, 0, 4}},
+    {3034627200u, {2000, 2, 29, 0, 0, 0, 3}},
+    {3034713600u, {2000, 3, 1, 0, 0, 0, 4}},
+    {3066163200u, {2001, 2, 28, 0, 0, 0, 4}},
+    {3066249600u, {2001, 3, 1, 0, 0, 0, 5}},
+    {0xFFFFFFFFu, {2040, 2, 6, 6, 28, 15, 2}},
 };
 
 std::string Text(const DateTimeRec& d) {
@@ -58,7 +58,7 @@ TEST(OSUtilitiesTest, SecondsAndDatesBothWays) {
     // One day from 28 February 2001 is 1 March (2001 is no leap year).
     DateTimeRec date{};
     SecondsToDate(3066163200u + 86400, &date);
-    EXPECT_EQ(Text(date), "2001-3-1 0:0:0 w7");
+    EXPECT_EQ(Text(date), "2001-3-1 0:0:0 w5");
     // Months beyond the year count on into the next one.
     const DateTimeRec thirteenth{2000, 13, 1, 0, 0, 0, 0};
     const DateTimeRec january{2001, 1, 1, 0, 0, 0, 0};
@@ -77,7 +77,7 @@ TEST(OSUtilitiesTest, RandomCountsAgreeWithPythonDatetime) {
                          "for s in sys.argv[1:]:\n"
                          "  d=base+datetime.timedelta(seconds=int(s))\n"
                          "  print('%d-%d-%d %d:%d:%d w%d'%(d.year,d.month,d.day,d.hour,d.minute,d.second,"
-                         "(d.isoweekday()-5)%7+1))\n";
+                         "d.isoweekday()%7+1))\n";
     std::string command = "python3 -c \"" + script + "\"";
     for (uint32_t count : counts) command += " " + std::to_string(count);
     FILE* pipe = popen(command.c_str(), "r");

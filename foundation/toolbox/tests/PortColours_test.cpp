@@ -6,6 +6,9 @@
 #include "foundation/toolbox/PortColours.h"
 #include "foundation/toolbox/Ports.h"
 
+#include "outside/gdi/Gdi.h"
+#include "outside/gdi/Palettes.h"
+#include "outside/gdi/tests/GdiTestDibs.h"
 #include "outside/win32-ui/ColourDialog.h"
 #include "outside/win32-ui/Monitors.h"
 
@@ -95,6 +98,36 @@ TEST_F(PortColoursTest, RgbValuesSaveRestoreAndTheOperationColour) {
 
     OpColor(&colour);
     EXPECT_EQ(std::memcmp(*world_->colour.grafVars, &colour, 6), 0);
+}
+
+// Screen pixels, in screen coordinates, read through a dc of the display driver.
+TEST_F(PortColoursTest, ScreenPixelsAreReadBack) {
+    gdi::HDC screen = gdi::CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
+    ASSERT_NE(screen, nullptr);
+    {
+        const gditest::SectionDc row(gditest::TestDib(2, -1, 32));
+        const uint8_t pixels[8] = {0x56, 0x34, 0x12, 0, 0, 0, 0, 0}; // (0x12, 0x34, 0x56), then black
+        std::memcpy(row.Bits(), pixels, sizeof pixels);
+        ASSERT_TRUE(gdi::BitBlt(screen, 30, 40, 2, 1, row.Dc(), 0, 0, gdi::kSrcCopy));
+    }
+    gdi::DeleteDC(screen);
+
+    RGBColor colour{1, 2, 3};
+    GetCPixel(30, 40, &colour);
+    EXPECT_EQ(colour.red, 0x1200);
+    EXPECT_EQ(colour.green, 0x3400);
+    EXPECT_EQ(colour.blue, 0x5600);
+    EXPECT_EQ(_GetPixel(30, 40), 1);
+    GetCPixel(31, 40, &colour);
+    EXPECT_EQ(colour.red | colour.green | colour.blue, 0);
+    EXPECT_EQ(_GetPixel(31, 40), 0); // black
+    // Off the screen nothing is read: the colour stays as it was.
+    colour = RGBColor{7, 8, 9};
+    GetCPixel(-1, 40, &colour);
+    EXPECT_EQ(colour.red, 7);
+    EXPECT_EQ(colour.blue, 9);
+    EXPECT_EQ(_GetPixel(-1, 40), 0);
+    GetCPixel(30, 40, nullptr);
 }
 
 TEST_F(PortColoursTest, BevelTableTakesTheButtonColours) {

@@ -262,6 +262,52 @@ TEST(PortFixedResultsTest, NeverBufferedAndOneDevice) {
 
 namespace {
 
+using GraphicsStartTest = toolboxtest::GraphicsTest;
+
+// The arrow of qd comes out whole: its first bytes are the system arrow cursor's handle.
+TEST_F(GraphicsStartTest, TheArrowCursorIsCopiedOut) {
+    Cursor arrow;
+    std::memset(&arrow, 0x5A, sizeof arrow);
+    EXPECT_EQ(GetQDGlobalsArrow(&arrow), &arrow);
+    EXPECT_EQ(std::memcmp(&arrow, qd.arrow, sizeof arrow), 0);
+    win32::HCursor handle = nullptr;
+    std::memcpy(&handle, &arrow, sizeof handle);
+    EXPECT_EQ(handle, win32::LoadCursorA(nullptr, win32::kIdcArrow));
+    EXPECT_EQ(GetQDGlobalsArrow(nullptr), nullptr);
+}
+
+// The window-manager port covers the screen over the desktop window, with its local (0, 0) at the
+// main window's client origin on the screen, wherever that window has moved.
+TEST_F(GraphicsStartTest, TheWindowManagerPortsOriginFollowsTheMainWindow) {
+    win32::WndClassA windowClass;
+    windowClass.windowProc = win32::DefWindowProcA;
+    windowClass.className = "WMgrPortTestMainWindow";
+    win32::RegisterClassA(&windowClass);
+    const win32::Hwnd saved = hWndMain;
+    hWndMain = win32::CreateWindowExA(0, "WMgrPortTestMainWindow", nullptr, 0, 40, 25, 300, 200, 0, 0,
+                                      nullptr, nullptr);
+    ASSERT_NE(hWndMain, 0u);
+    GrafPtr port = GetWMgrPort();
+    ASSERT_NE(port, nullptr);
+    EXPECT_EQ(GetWMgrPort(), port); // the library's one port
+    EXPECT_EQ((*port->colour.portPixMap)->window, win32::GetDesktopWindow());
+    win32::Point origin{0, 0};
+    ASSERT_TRUE(win32::ClientToScreen(hWndMain, &origin));
+    EXPECT_EQ(port->portRect.left, -origin.x);
+    EXPECT_EQ(port->portRect.top, -origin.y);
+    const int32_t width = port->portRect.right - port->portRect.left;
+    win32::SetWindowPos(hWndMain, 0, 70, 90, 0, 0, win32::kSwpNoSize | win32::kSwpNoZOrder);
+    GetWMgrPort();
+    win32::Point moved{0, 0};
+    ASSERT_TRUE(win32::ClientToScreen(hWndMain, &moved));
+    EXPECT_NE(moved.x, origin.x);
+    EXPECT_EQ(port->portRect.left, -moved.x);
+    EXPECT_EQ(port->portRect.top, -moved.y);
+    EXPECT_EQ(port->portRect.right - port->portRect.left, width); // moved, not resized
+    win32::DestroyWindow(hWndMain);
+    hWndMain = saved;
+}
+
 TEST_F(PortsTest, GlobalModesSetTheScreenBoundsAndTheGrayRegion) {
     win32::SetMonitorsForTesting(
         {{{0, 0, 1280, 1024}, {0, 0, 1280, 984}}, {{-800, 0, 0, 600}, {-800, 0, 0, 600}}});

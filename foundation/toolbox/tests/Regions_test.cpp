@@ -113,6 +113,45 @@ TEST_F(RegionsTest, InsetAndMapExamples) {
     EXPECT_EQ(BoxOf(mapped), "10:2,8,6,36");
 }
 
+// Growing or scaling past the 16-bit plane keeps the region to it: the box is clamped, never wrapped
+// round into an inverted one, and the region holds no point its box leaves out.
+TEST_F(RegionsTest, BoxesStayInThe16BitPlane) {
+    struct Row {
+        Rect start;
+        int16_t dh, dv;
+        const char* box;
+    };
+    const Row insets[] = {
+        {{-32768, -32768, 32767, 32767}, -10, -10, "10:-32768,-32768,32767,32767"},
+        {{32000, 32000, 32767, 32767}, -300, -1, "10:31999,31700,32767,32767"},
+        {{-32768, -32768, -32000, -32000}, -1, -300, "10:-32768,-32768,-31700,-31999"},
+    };
+    for (const Row& row : insets) {
+        RgnHandle region = Rectangle(row.start.top, row.start.left, row.start.bottom, row.start.right);
+        InsetRgn(region, row.dh, row.dv);
+        EXPECT_EQ(BoxOf(region), row.box) << row.box;
+        const Rect& box = (*region)->rgnBBox;
+        EXPECT_EQ(PtInRgn(Point{box.top, box.left}, region), 1) << row.box;
+        EXPECT_EQ(PtInRgn(Point{int16_t(box.bottom - 1), int16_t(box.right - 1)}, region), 1) << row.box;
+    }
+    // Twice the size from the origin: what passes 32767 is cut there.
+    RgnHandle scaled = Rectangle(-20000, 100, 20000, 20000);
+    const Rect from{0, 0, 10, 10};
+    const Rect twice{0, 0, 20, 20};
+    MapRgn(scaled, &from, &twice);
+    EXPECT_EQ(BoxOf(scaled), "10:-32768,200,32767,32767");
+    EXPECT_EQ(PtInRgn(Point{32766, 32766}, scaled), 1);
+    EXPECT_EQ(PtInRgn(Point{-32768, 200}, scaled), 1);
+    EXPECT_EQ(PtInRgn(Point{0, 199}, scaled), 0);
+    // The widest scale a rectangle allows, of the whole plane.
+    RgnHandle whole = Rectangle(-32768, -32768, 32767, 32767);
+    const Rect one{0, 0, 1, 1};
+    const Rect widest{-32768, -32768, 32767, 32767};
+    MapRgn(whole, &one, &widest);
+    EXPECT_EQ(BoxOf(whole), "10:-32768,-32768,32767,32767");
+    EXPECT_EQ(EmptyRgn(whole), 0);
+}
+
 TEST_F(RegionsTest, SetOperationsAgreeWithAPixelModel) {
     std::mt19937 random(125);
     for (int round = 0; round < 20; ++round) {

@@ -131,6 +131,17 @@ TEST_F(ResourceManagerTest, ModuleLayout) {
     EXPECT_EQ(ResError(), -185);
     EXPECT_EQ(Get1Resource(kStr, 500), nullptr);
     EXPECT_EQ(ResError(), -192);
+    // Only the header (and a name): an empty handle, no memory error, the same handle again.
+    Handle empty = Get1Resource(kStr, 132);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(ResError(), 0);
+    EXPECT_EQ(GetHandleSize(empty), 0);
+    EXPECT_EQ(Get1Resource(kStr, 132), empty);
+    EXPECT_EQ(ResError(), 0);
+    Handle emptyNamed = GetNamedResource(kStr, Pascal("nothing").get());
+    ASSERT_NE(emptyNamed, nullptr);
+    EXPECT_EQ(ResError(), 0);
+    EXPECT_EQ(GetHandleSize(emptyNamed), 0);
     // The menu bar: a count of (size - 4) / 2, then size - 2 bytes.
     Handle bar = Get1Resource(kMbar, 128);
     ASSERT_NE(bar, nullptr);
@@ -139,7 +150,7 @@ TEST_F(ResourceManagerTest, ModuleLayout) {
     EXPECT_EQ(Get1Resource(kMbar, 129), nullptr) << "under 4 bytes";
     EXPECT_EQ(ResError(), -185);
     EXPECT_EQ(HandleBytes(Get1Resource(kDigit, 128)), "digit") << "stored as _1AB";
-    EXPECT_EQ(Count1Resources(kStr), 4);
+    EXPECT_EQ(Count1Resources(kStr), 6);
     EXPECT_EQ(Get1IndResource(kStr, 2), named);
     EXPECT_EQ(Unique1ID(kMbar), 129) << "129 is there but unreadable";
     // Module files take no writes.
@@ -161,7 +172,7 @@ TEST_F(ResourceManagerTest, DataOnlyLoadingReadsTheModuleFileWithoutLoadingIt) {
     EXPECT_EQ(win32::GetProcAddress(GetResFileInst(file), "toolbox_test_resource_module"), nullptr);
     EXPECT_EQ(HandleBytes(Get1Resource(kStr, 128)), "hello");
     EXPECT_EQ(HandleBytes(GetNamedResource(kStr, Pascal("greeting").get())), "payload");
-    EXPECT_EQ(Count1Resources(kStr), 4);
+    EXPECT_EQ(Count1Resources(kStr), 6);
     EXPECT_EQ(Get1Resource(kStr, 130), nullptr);
     EXPECT_EQ(ResError(), -185);
     CloseResFile(file);

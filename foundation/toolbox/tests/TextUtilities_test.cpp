@@ -181,6 +181,20 @@ TEST_F(TextUtilitiesTest, ComparisonsAndTheirFlags) {
     EXPECT_EQ(CompareText("ab", "ab", 2, 2, nullptr), 0);
 }
 
+// Counted texts are compared whole: a NUL inside them ends nothing.
+TEST_F(TextUtilitiesTest, ComparisonsReadPastAZeroInTheCountedText) {
+    const uint8_t c[] = {4, 'a', 'b', 0, 'c'};
+    const uint8_t d[] = {4, 'a', 'b', 0, 'd'};
+    const uint8_t cut[] = {2, 'a', 'b'};
+    EXPECT_FALSE(EqualString(c, d, 1, 1));
+    EXPECT_FALSE(EqualString(c, cut, 1, 1));
+    EXPECT_TRUE(EqualString(c, c, 1, 1));
+    EXPECT_EQ(CompareText(c + 1, d + 1, 4, 4, nullptr), -1);
+    EXPECT_EQ(CompareText(d + 1, c + 1, 4, 4, nullptr), 1);
+    EXPECT_EQ(CompareText(cut + 1, c + 1, 2, 4, nullptr), -1);
+    EXPECT_EQ(CompareText(c + 1, c + 1, 4, 4, nullptr), 0);
+}
+
 TEST_F(TextUtilitiesTest, InternationalResourcesAreCopiedOnce) {
     ASSERT_EQ(InitResources(), 0);
     const uint8_t file[] = "\x0BP:\\intl.txt";
@@ -253,6 +267,24 @@ TEST_F(TextUtilitiesTest, DatesAndTimesInTheUserLocale) {
     win32::SetUserLocaleNamesForTesting("xx_NOWHERE.UTF-8");
     EXPECT_EQ(date(1), "");
     EXPECT_EQ(time(1), "");
+}
+
+// The date record and the formatted date name one weekday: the record's 1 is Sunday, and the week
+// that 1 January 1904 (a Friday) begins is named day by day as the record counts it.
+TEST_F(TextUtilitiesTest, TheFormattedWeekdayIsTheDateRecordsWeekday) {
+    const char* const names[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                 "Thursday", "Friday", "Saturday"};
+    for (uint32_t day = 0; day < 7; ++day) {
+        const uint32_t when = day * 86400 + 3600;
+        DateTimeRec record{};
+        SecondsToDate(when, &record);
+        ASSERT_GE(record.dayOfWeek, 1);
+        ASSERT_LE(record.dayOfWeek, 7);
+        uint8_t out[256] = {};
+        IUDatePString(when, 1, out, nullptr);
+        EXPECT_EQ(Text(out).rfind(names[record.dayOfWeek - 1], 0), 0u) << Text(out);
+        if (day == 0) EXPECT_EQ(Text(out), "Friday, January 1, 1904");
+    }
 }
 
 TEST_F(TextUtilitiesTest, TruncationAtTheEnd) {

@@ -19,14 +19,16 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
 
 namespace toolboxtest {
 
 void ToolboxTest::SetUp() {
-    char pattern[] = "/tmp/corvane-toolbox-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::string pattern = (std::filesystem::temp_directory_path() / "corvane-toolbox-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     folder_ = pattern;
     std::filesystem::create_directories(folder_ / "prefs");
     win32::DriveConfig drive;

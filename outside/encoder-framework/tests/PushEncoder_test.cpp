@@ -3,6 +3,7 @@
 // of a codecs folder, fed from the test host's render and audio suites as an exporter feeds it;
 // judged by ffprobe, a strict ffmpeg decode, picture and sample counts, the decoded pictures against
 // the host's and the start of audio against the start of video.
+#include "outside/encoder-framework/AudioCodec.h"
 #include "outside/encoder-framework/PushEncoder.h"
 #include "outside/encoder-framework/tests/CodecsFolderHost.h"
 #include "outside/encoder-framework/tests/OutsideTools.h"
@@ -268,7 +269,7 @@ TEST_F(PushEncoderTest, TheWriterMuxesTheCodecStreamsIntoTheOutput) {
         ExpectCleanSecond(root_ / "out" / row.file);
         // The codec's own file is taken into the output.
         EXPECT_FALSE(fs::exists(root_ / "out" / "movie.mp2"));
-        EXPECT_FALSE(fs::exists(root_ / "out" / "sound.pcm"));
+        EXPECT_FALSE(fs::exists(root_ / "out" / "sound.pcm.wav"));
     }
 }
 
@@ -731,7 +732,7 @@ TEST_F(PushEncoderVideoTest, VideoCapabilitiesAreTheCodecsUnderItsOwnCodes) {
         // Audio codes go to the audio codec.
         {kCapsAudioChunk, {kCapsAny}, std::nullopt},
         {kCapsSampleSizes, {2}, std::nullopt},
-        {kCapsChannelLayouts, {2, 4, 3}, std::nullopt},
+        {kCapsChannelLayouts, {2, 3, 4}, std::nullopt},
         {kCapsSampleRates, {6, 16000, 22050, 24000, 32000, 44100, 48000}, std::nullopt},
     };
     for (const Row& row : rows) {
@@ -855,6 +856,36 @@ TEST_F(PushEncoderVideoTest, CodecObjectsAndTheWriterComeFromThePreset) {
     EXPECT_EQ(encoder.AcquireCodec(kMediaVideo, &video), kVErrNotFound);
     EXPECT_EQ(video, nullptr);
     EXPECT_EQ(encoder.GetErrorMessage(), "no video codec of the codecs folder matches the preset");
+}
+
+// A disk that fills while the codec's last bytes wait in the file's buffer (the device that is
+// always full): ending the pass reports that the file cannot be written, and the file is closed
+// once, not again when the codec goes.
+TEST(AudioCodecOnAFullDisk, EndingThePassReportsItAndClosesTheFileOnce) {
+    win32::DriveConfig drive;
+    drive.hostFolder = "/dev";
+    ASSERT_TRUE(win32::MapDrive('F', drive));
+    for (const uint32_t tag : {kAudioTagMpeg, kAudioTagPcm}) {
+        auto* codec = new CAudioCodec(tag, 0);
+        CInputProps props;
+        props.SetAudioFrequency(48000);
+        props.SetSampleSize(16);
+        props.SetChannelCount(1);
+        codec->Configure(props);
+        ASSERT_EQ(codec->SetOutputPath(u"F:\\full"), kVOk);
+        ASSERT_EQ(codec->BeginPass(1), kVOk) << codec->LastError();
+        // A twentieth of a second in small packets: fewer bytes than the file's buffer holds.
+        std::vector<int16_t> samples(2400, 1000);
+        const void* data[1] = {samples.data()};
+        const uint32_t sizes[1] = {uint32_t(samples.size() * 2)};
+        const int32_t pitch[1] = {2};
+        ASSERT_EQ(codec->WriteSample(kMediaAudio, 0, data, sizes, pitch, 0, TonvelTimeCode{}), kVOk)
+            << codec->LastError();
+        EXPECT_EQ(codec->EndPass(nullptr), kVErrEncoderLibrary);
+        EXPECT_EQ(codec->LastError(), "the codec's file cannot be written");
+        codec->Release();
+    }
+    win32::UnmapDrive('F');
 }
 
 } // namespace

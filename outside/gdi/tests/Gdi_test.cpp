@@ -3,7 +3,9 @@
 // resources.
 #include "outside/gdi/Brushes.h"
 #include "outside/gdi/Gdi.h"
+#include "outside/gdi/Palettes.h"
 #include "outside/gdi/Raster.h"
+#include "outside/gdi/Regions.h"
 #include "outside/gdi/tests/GdiTestDibs.h"
 #include "outside/win32/LastError.h"
 #include "outside/win32/Resources.h"
@@ -449,6 +451,90 @@ TEST(GdiBltTest, BitBltAndStretchBltCopyBetweenDcs) {
     gdi::HDC gone = gdi::CreateCompatibleDC(nullptr);
     gdi::DeleteDC(gone);
     EXPECT_FALSE(gdi::BitBlt(to.Dc(), 0, 0, 1, 1, gone, 0, 0, gdi::kSrcCopy));
+}
+
+// A clipped blit changes only the pixels inside both the clip (here an L of two rectangles) and the
+// rectangle drawn, at whole and part-byte depths; a clip holding the whole drawn rectangle changes it
+// all.
+TEST(GdiBltTest, ClippedBlitsKeepEveryPixelOutsideTheClip) {
+    const std::vector<gdi::RgbQuad> table{{0, 0, 0, 0}, {255, 255, 255, 0}};
+    for (const uint16_t bits : {uint16_t(32), uint16_t(8), uint16_t(4), uint16_t(1)}) {
+        SCOPED_TRACE(bits);
+        const std::vector<gdi::RgbQuad> colours =
+            bits > 8 ? std::vector<gdi::RgbQuad>{}
+                     : std::vector<gdi::RgbQuad>(table.begin(), table.begin() + 2);
+        SectionDc from(TestDib(12, -10, bits, colours));
+        SectionDc to(TestDib(12, -10, bits, colours));
+        const int32_t stride = ((12 * bits + 31) / 32) * 4;
+        const uint8_t white = bits == 8 ? 0x01 : bits == 4 ? 0x11 : 0xFF; // entry 1, or the colour
+        std::memset(from.Bits(), white, size_t(stride) * 10);
+        std::memset(to.Bits(), 0x00, size_t(stride) * 10); // black
+        gdi::HRGN clip = gdi::CreateRectRgn(2, 1, 6, 9);
+        gdi::HRGN foot = gdi::CreateRectRgn(2, 7, 11, 9);
+        gdi::CombineRgn(clip, clip, foot, gdi::kRgnOr);
+        gdi::SelectClipRgn(to.Dc(), clip);
+        ASSERT_TRUE(gdi::BitBlt(to.Dc(), 1, 0, 9, 8, from.Dc(), 0, 0, gdi::kSrcCopy));
+        gdi::SelectClipRgn(to.Dc(), nullptr); // every pixel readable again
+        for (int32_t y = 0; y < 10; ++y)
+            for (int32_t x = 0; x < 12; ++x) {
+                const bool drawn = x >= 1 && x < 10 && y < 8;
+                const bool clipped =
+                    (x >= 2 && x < 6 && y >= 1 && y < 9) || (x >= 2 && x < 11 && y >= 7 && y < 9);
+                EXPECT_EQ(gdi::GetPixel(to.Dc(), x, y), drawn && clipped ? 0x00FFFFFFu : 0u) << x << "," << y;
+            }
+        gdi::SetRectRgn(clip, -5, -5, 50, 50);
+        gdi::SelectClipRgn(to.Dc(), clip);
+        ASSERT_TRUE(gdi::BitBlt(to.Dc(), 0, 0, 12, 10, from.Dc(), 0, 0, gdi::kSrcCopy));
+        EXPECT_EQ(gdi::GetPixel(to.Dc(), 0, 9), 0x00FFFFFFu);
+        EXPECT_EQ(gdi::GetPixel(to.Dc(), 11, 0), 0x00FFFFFFu);
+        gdi::DeleteObject(foot);
+        gdi::DeleteObject(clip);
+    }
+}
+
+// A pixel read back as 0x00BBGGRR, indexed ones through their colour table, from memory and screen
+// dcs; points outside the bitmap or its clip give kClrInvalid.
+TEST(GdiPixelTest, GetPixelReadsEachLayoutAndRefusesPointsOutside) {
+    const std::vector<gdi::RgbQuad> grey{{0, 0, 0, 0}, {0x30, 0x20, 0x10, 0}};
+    struct Row {
+        TestDib dib;
+        std::vector<uint8_t> row; // the first row's bytes (top-down sections)
+        uint32_t first, second;   // colours of pixels 0 and 1
+    };
+    const Row rows[] = {
+        {TestDib(2, -1, 32), {0x11, 0x22, 0x33, 0, 0x44, 0x55, 0x66, 0}, 0x00112233u, 0x00445566u},
+        {TestDib(2, -1, 24), {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0, 0}, 0x00112233u, 0x00445566u},
+        {TestDib(2, -1, 8, grey), {1, 0, 0, 0}, 0x00302010u, 0u},
+        {TestDib(2, -1, 1, grey), {0x40, 0, 0, 0}, 0u, 0x00302010u},
+    };
+    for (const Row& row : rows) {
+        SectionDc dc(row.dib);
+        std::memcpy(dc.Bits(), row.row.data(), row.row.size());
+        EXPECT_EQ(gdi::GetPixel(dc.Dc(), 0, 0), row.first);
+        EXPECT_EQ(gdi::GetPixel(dc.Dc(), 1, 0), row.second);
+        EXPECT_EQ(gdi::GetPixel(dc.Dc(), 2, 0), gdi::kClrInvalid);
+        EXPECT_EQ(gdi::GetPixel(dc.Dc(), 0, 1), gdi::kClrInvalid);
+        EXPECT_EQ(gdi::GetPixel(dc.Dc(), -1, 0), gdi::kClrInvalid);
+        // A clip that leaves out the first pixel.
+        gdi::HRGN clip = gdi::CreateRectRgn(1, 0, 2, 1);
+        gdi::SelectClipRgn(dc.Dc(), clip);
+        gdi::DeleteObject(clip);
+        EXPECT_EQ(gdi::GetPixel(dc.Dc(), 0, 0), gdi::kClrInvalid);
+        EXPECT_EQ(gdi::GetPixel(dc.Dc(), 1, 0), row.second);
+    }
+    // The screen, through a dc of the display driver.
+    SectionDc from(TestDib(1, -1, 32));
+    const uint8_t pixel[4] = {0x0A, 0x0B, 0x0C, 0};
+    std::memcpy(from.Bits(), pixel, 4);
+    gdi::HDC screen = gdi::CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(gdi::BitBlt(screen, 7, 9, 1, 1, from.Dc(), 0, 0, gdi::kSrcCopy));
+    EXPECT_EQ(gdi::GetPixel(screen, 7, 9), 0x000A0B0Cu); // red 0x0C in the low byte
+    EXPECT_EQ(gdi::GetPixel(screen, 100000, 9), gdi::kClrInvalid);
+    gdi::DeleteDC(screen);
+    gdi::HDC gone = gdi::CreateCompatibleDC(nullptr);
+    gdi::DeleteDC(gone);
+    EXPECT_EQ(gdi::GetPixel(gone, 0, 0), gdi::kClrInvalid);
 }
 
 // Threads make, use and delete their own objects at the same time; the handle table is shared.

@@ -390,6 +390,29 @@ bool GetFileTime(Handle handle, FileTime* creationTime, FileTime* lastAccessTime
     return true;
 }
 
+bool GetFileInformationByHandle(Handle handle, ByHandleFileInformation* info) {
+    const std::shared_ptr<FileObject> file = FindObjectAs<FileObject>(handle);
+    if (!file) return Fail(kErrorInvalidHandle);
+    if (info == nullptr) return Fail(kErrorInvalidParameter);
+    struct stat st;
+    if (fstat(file->fd(), &st) != 0) return Fail(ErrorFromErrno(errno));
+    const std::string& base = file->settings().baseHostPath;
+    const auto device = static_cast<uint64_t>(st.st_dev);
+    const auto inode = static_cast<uint64_t>(st.st_ino);
+    const auto size = static_cast<uint64_t>(st.st_size);
+    info->fileAttributes = AttributesOf(base, st);
+    info->creationTime = CreationTimeOf(base, st);
+    info->lastAccessTime = ToFileTime(st.st_atim);
+    info->lastWriteTime = ToFileTime(st.st_mtim);
+    info->volumeSerialNumber = uint32_t(device ^ (device >> 32));
+    info->fileSizeHigh = uint32_t(size >> 32);
+    info->fileSizeLow = uint32_t(size);
+    info->numberOfLinks = uint32_t(st.st_nlink);
+    info->fileIndexHigh = uint32_t(inode >> 32);
+    info->fileIndexLow = uint32_t(inode);
+    return true;
+}
+
 bool SetFileTime(Handle handle, const FileTime* creationTime, const FileTime* lastAccessTime,
                  const FileTime* lastWriteTime) {
     const std::shared_ptr<FileObject> file = FindObjectAs<FileObject>(handle);

@@ -290,6 +290,9 @@ bool DeleteEntry(std::u16string_view path) {
     auto lock = LockNamespace();
     const HostPath host = ResolvePath(path);
     if (host.error != 0) return Fail(host.error);
+    // A link whose target is gone can still be removed (and only that way: nothing else sees it).
+    if (host.isDanglingLink && host.win.stream.empty())
+        return unlink(host.path.c_str()) == 0 || Fail(ErrorFromErrno(errno));
     if (!host.exists) return Fail(kErrorFileNotFound);
     const uint64_t device = static_cast<uint64_t>(host.st.st_dev);
     const uint64_t inode = static_cast<uint64_t>(host.st.st_ino);

@@ -9,7 +9,8 @@
 // A host symbolic link is a reparse point: its attributes (and its found entry) are those of its
 // target with kFileAttributeReparsePoint added; opening it, and any path that passes through it,
 // follows it; DeleteFile (a link to a file) and RemoveDirectory (a link to a folder) remove the
-// link and leave the target alone. A link whose target is missing is not seen at all.
+// link and leave the target alone. A link whose target is missing is not seen at all, except that
+// DeleteFile removes it.
 #pragma once
 
 #include "outside/win32/files/Kernel.h"
@@ -253,5 +254,24 @@ bool GetFileTime(Handle file, FileTime* creationTime, FileTime* lastAccessTime, 
 // The creation time is kept by this stand-in, the others are the host file's times.
 bool SetFileTime(Handle file, const FileTime* creationTime, const FileTime* lastAccessTime,
                  const FileTime* lastWriteTime);
+
+// What GetFileInformationByHandle tells of an open file. The volume serial number and the file
+// index together name the file: two paths that reach the same file (other spellings, "." and
+// "..", links, two letters mapped to one host folder) give the same pair. Here the serial number
+// is the host device's number folded to 32 bits and the index the host inode.
+struct ByHandleFileInformation {
+    uint32_t fileAttributes = 0;
+    FileTime creationTime;
+    FileTime lastAccessTime;
+    FileTime lastWriteTime;
+    uint32_t volumeSerialNumber = 0;
+    uint32_t fileSizeHigh = 0;
+    uint32_t fileSizeLow = 0;
+    uint32_t numberOfLinks = 0;
+    uint32_t fileIndexHigh = 0;
+    uint32_t fileIndexLow = 0;
+};
+// Fills info for an open file (any access, an open for attributes alone too).
+bool GetFileInformationByHandle(Handle file, ByHandleFileInformation* info);
 
 } // namespace win32

@@ -31,7 +31,14 @@ uintptr_t HandleKey(Handle handle) {
 }
 
 // The stop request and end of one thread of BeginThreadEx, shared by the thread and its handle.
-struct ThreadControl {
+struct ThreadControl : Waitable {
+    uint32_t TryTake() override {
+        std::lock_guard lock(mutex);
+        return ended ? kWaitObject0 : kWaitTimeout;
+    }
+    // Under mutex, once ended is set.
+    void NotifyEnd() { NotifyWatchers(); }
+
     std::atomic<bool> stopRequested{false};
     std::mutex mutex;
     std::condition_variable endedChanged;
@@ -103,10 +110,18 @@ std::shared_ptr<KernelObject> TakeObjectIf(Handle handle, bool (*accept)(const K
     return object;
 }
 
+uint32_t EventObject::TryTake() {
+    std::lock_guard lock(mutex_);
+    if (!set_) return kWaitTimeout;
+    if (!manualReset_) set_ = false;
+    return kWaitObject0;
+}
+
 void EventObject::Set() {
     {
         std::lock_guard lock(mutex_);
         set_ = true;
+        NotifyWatchers();
     }
     if (manualReset_) {
         changed_.notify_all();
@@ -204,6 +219,13 @@ bool ResetEvent(Handle event) {
     return true;
 }
 
+std::shared_ptr<Waitable> WaitableOf(Handle handle) {
+    const std::shared_ptr<KernelObject> object = detail::FindObject(handle);
+    if (auto event = std::dynamic_pointer_cast<EventObject>(object)) return event;
+    if (const auto thread = std::dynamic_pointer_cast<ThreadObject>(object)) return thread->control;
+    return nullptr;
+}
+
 uint32_t WaitForSingleObject(Handle handle, uint32_t timeoutMs) {
     const std::shared_ptr<KernelObject> object = detail::FindObject(handle);
     if (const auto event = std::dynamic_pointer_cast<EventObject>(object)) return event->Wait(timeoutMs);
@@ -253,6 +275,7 @@ Handle BeginThreadEx(uint32_t (*start)(void* argument), void* argument, uint32_t
                     if (!control->stopRequested.load()) control->exitCode = exitCode;
                     control->ended = true;
                     control->endedChanged.notify_all();
+                    control->NotifyEnd();
                 });
             } catch (const std::system_error&) {
                 detail::TakeObjectIf(handle, [](const KernelObject&) { return true; });

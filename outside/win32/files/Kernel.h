@@ -2,8 +2,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 namespace win32 {
+
+class Waitable;
 
 // An opaque handle of a kernel object (file, volume, event, thread). Handles are numbers drawn
 // from a table and never reused within a process, so a stale or made-up handle is refused with
@@ -30,6 +33,11 @@ bool ResetEvent(Handle event);
 // kErrorInvalidHandle for any other handle. A wait made on a thread whose stop was requested
 // (TerminateThread) returns kWaitFailed with kErrorOperationAborted at once.
 uint32_t WaitForSingleObject(Handle handle, uint32_t timeoutMs);
+
+// The event, or the end of the thread of BeginThreadEx, that a handle names, for WaitForEither
+// (Waitable.h); it lives while the answer is held, even when the handle is closed meanwhile. Null for
+// any other handle.
+std::shared_ptr<Waitable> WaitableOf(Handle handle);
 
 // The C run time's thread start: runs start(argument) on a new thread at once, at normal
 // priority. Answers the thread's handle and stores its id (may be null); null and the last error

@@ -1,6 +1,7 @@
 // Kernel objects of the file stand-in (internal): handle table, events and thread stop requests.
 #pragma once
 
+#include "outside/win32/Waitable.h"
 #include "outside/win32/files/Kernel.h"
 
 #include <condition_variable>
@@ -35,10 +36,12 @@ template <class T> std::shared_ptr<T> FindObjectAs(Handle handle) {
 // OnClose; null (nothing taken) otherwise.
 std::shared_ptr<KernelObject> TakeObjectIf(Handle handle, bool (*accept)(const KernelObject&));
 
-// An event; waits on it are cut short when the waiting thread's stop is requested.
-class EventObject : public KernelObject, public std::enable_shared_from_this<EventObject> {
+// An event; waits on it are cut short when the waiting thread's stop is requested (those of
+// WaitForEither excepted).
+class EventObject : public KernelObject, public Waitable, public std::enable_shared_from_this<EventObject> {
 public:
     EventObject(bool manualReset, bool initiallySet) : manualReset_(manualReset), set_(initiallySet) {}
+    uint32_t TryTake() override;
     void Set();
     void Reset();
     // kWaitObject0, kWaitTimeout, or kWaitFailed (last error kErrorOperationAborted) when the

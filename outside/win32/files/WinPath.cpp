@@ -430,7 +430,9 @@ HostPath ResolveHostPath(const WinPath& win) {
         host.path = JoinHost(folder, child ? *child : host.givenName);
         host.exists = child && stat(host.path.c_str(), &host.st) == 0;
         struct stat own;
-        host.isLink = host.exists && lstat(host.path.c_str(), &own) == 0 && S_ISLNK(own.st_mode);
+        const bool entry = child && lstat(host.path.c_str(), &own) == 0;
+        host.isLink = host.exists && entry && S_ISLNK(own.st_mode);
+        host.isDanglingLink = !host.exists && entry && S_ISLNK(own.st_mode);
     }
     if (!win.stream.empty()) {
         if ((host.drive.fileSystemFlags & kFileNamedStreams) == 0) {

@@ -72,8 +72,9 @@ struct HostPath {
     std::string path;      // host path of the entry: its name as found, or as given when missing
     std::string givenName; // the last name as given, UTF-8
     bool exists = false;
-    bool isLink = false; // the entry is a host symbolic link to an existing target
-    struct stat st = {}; // of the entry when it exists (of a link's target)
+    bool isLink = false;         // the entry is a host symbolic link to an existing target
+    bool isDanglingLink = false; // the entry is a host symbolic link whose target is missing
+    struct stat st = {};         // of the entry when it exists (of a link's target)
     // Named stream (win.stream not empty); the file itself must exist.
     std::string streamFolder; // the store folder of the file; may not exist yet
     std::string streamPath;   // the stream's host file: as found, or as given when missing

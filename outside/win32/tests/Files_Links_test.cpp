@@ -98,5 +98,49 @@ TEST_F(FilesLinks, RemovingALinkLeavesItsTarget) {
     EXPECT_EQ(GetLastError(), kErrorFileNotFound);
 }
 
+// The volume serial number and file index name the file itself: a link, a second hard link, "." and
+// ".." and another letter case reach the same pair; another file has another.
+TEST_F(FilesLinks, FileInformationNamesTheFileWhateverThePath) {
+    ASSERT_EQ(link((Host() / "tree" / "plain.txt").c_str(), (Host() / "tree" / "hard.txt").c_str()), 0);
+    const auto facts = [](const char* path) {
+        ByHandleFileInformation info;
+        const Handle file = CreateFileA(path, 0, kFileShareRead | kFileShareWrite | kFileShareDelete, nullptr,
+                                        kOpenExisting, 0, nullptr);
+        EXPECT_NE(file, kInvalidHandleValue) << path;
+        EXPECT_TRUE(GetFileInformationByHandle(file, &info)) << path;
+        CloseHandle(file);
+        return info;
+    };
+    const ByHandleFileInformation plain = facts("T:\\tree\\plain.txt");
+    EXPECT_EQ(plain.fileSizeLow, 5u);
+    EXPECT_EQ(plain.numberOfLinks, 2u);
+    for (const char* same :
+         {"T:\\tree\\hard.txt", "T:\\TREE\\PLAIN.TXT", "T:\\tree\\..\\tree\\.\\plain.txt"}) {
+        const ByHandleFileInformation other = facts(same);
+        EXPECT_EQ(other.volumeSerialNumber, plain.volumeSerialNumber) << same;
+        EXPECT_EQ(other.fileIndexLow, plain.fileIndexLow) << same;
+        EXPECT_EQ(other.fileIndexHigh, plain.fileIndexHigh) << same;
+    }
+    const ByHandleFileInformation target = facts("T:\\tree\\link\\keep.txt");
+    const ByHandleFileInformation linked = facts("T:\\tree\\flink");
+    EXPECT_EQ(linked.fileIndexLow, target.fileIndexLow);
+    EXPECT_NE(target.fileIndexLow, plain.fileIndexLow);
+    ByHandleFileInformation info;
+    EXPECT_FALSE(GetFileInformationByHandle(kInvalidHandleValue, &info));
+    EXPECT_EQ(GetLastError(), kErrorInvalidHandle);
+}
+
+// A link whose target went away is seen by nothing but DeleteFile, which removes it; a name that was
+// never there is still not found.
+TEST_F(FilesLinks, ABrokenLinkCanBeDeleted) {
+    ASSERT_EQ(symlink((Outside() / "gone.txt").c_str(), (Host() / "tree" / "broken").c_str()), 0);
+    EXPECT_EQ(GetFileAttributesA("T:\\tree\\broken"), kInvalidFileAttributes);
+    EXPECT_TRUE(DeleteFileA("T:\\tree\\BROKEN"));
+    EXPECT_FALSE(HostEntryExists(Host() / "tree" / "broken"));
+    EXPECT_FALSE(HostEntryExists(Outside() / "gone.txt"));
+    EXPECT_FALSE(DeleteFileA("T:\\tree\\broken"));
+    EXPECT_EQ(GetLastError(), kErrorFileNotFound);
+}
+
 } // namespace
 } // namespace win32::filetest

@@ -33,6 +33,9 @@ TEST_F(LocaleTest, ComparisonFoldings) {
     const uint32_t user = win32::kLocaleUserDefault;
     EXPECT_EQ(CompareStringA(user, 0, "abc", -1, "abd", -1), win32::kCstrLessThan);
     EXPECT_EQ(CompareStringA(user, 0, "abc", 2, "abd", 2), win32::kCstrEqual) << "counts bound the texts";
+    EXPECT_EQ(CompareStringA(user, 0, "ab\0c", 4, "ab\0d", 4), win32::kCstrLessThan) << "past a NUL";
+    EXPECT_EQ(CompareStringA(user, 0, "ab", 2, "ab\0", 3), win32::kCstrLessThan);
+    EXPECT_EQ(CompareStringA(user, 0, "ab\0c", 4, "ab\0c", 4), win32::kCstrEqual);
     EXPECT_EQ(CompareStringA(user, 0, "ABC", -1, "abc", -1), win32::kCstrLessThan);
     EXPECT_EQ(CompareStringA(user, win32::kNormIgnoreCase, "ABC", -1, "abc", -1), win32::kCstrEqual);
     EXPECT_EQ(CompareStringA(user, win32::kNormIgnoreSymbols, "a.b, c!", -1, "abc", -1), win32::kCstrEqual);

@@ -1,5 +1,6 @@
 // Tests of the registry stand-in: keys and values, sizes, access, handles, and damaged hive files.
 #include "outside/win32/Registry.h"
+#include "outside/win32/tests/FileSizeLimit.h"
 #include "outside/win32/tests/ForeignFolder.h"
 
 #include <gtest/gtest.h>
@@ -402,25 +403,9 @@ TEST_F(RegistryTest, AValueSetToWhatTheFileHoldsLeavesTheFileAlone) {
 }
 
 // Holds this process's file size limit at a few bytes while it lives, so that writing a hive fails.
-class FileSizeLimit {
+class FileSizeLimit : public win32_test::FileSizeLimit {
 public:
-    FileSizeLimit() {
-        previousSignal_ = std::signal(SIGXFSZ, SIG_IGN); // a write past the limit then fails with EFBIG
-        getrlimit(RLIMIT_FSIZE, &previous_);
-        rlimit small = previous_;
-        small.rlim_cur = 8;
-        setrlimit(RLIMIT_FSIZE, &small);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &previous_);
-        std::signal(SIGXFSZ, previousSignal_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit previous_{};
-    void (*previousSignal_)(int) = nullptr;
+    FileSizeLimit() : win32_test::FileSizeLimit(8) {}
 };
 
 // A change whose hive cannot be written fails with kErrorCantWrite and is not kept: the file stays

@@ -101,6 +101,24 @@ TEST(Resources, ParsesATableAndRefusesOnesCutShortOrPointingOutside) {
         EXPECT_FALSE(ParseResourceTable(bytes.data(), bytes.size())) << row.what;
     }
     EXPECT_FALSE(ParseResourceTable(nullptr, 0));
+    // Counts no table of its size can hold, up to 2^16 - 1 and 2^32 - 1, are refused before a row is read.
+    for (const uint32_t count : {0xFFFFu, 0x10000u, 0xFFFFFFFFu}) {
+        std::vector<uint8_t> bytes = SmallTable();
+        for (int i = 0; i < 4; ++i) bytes[12 + size_t(i)] = uint8_t(count >> (8 * i));
+        EXPECT_FALSE(ParseResourceTable(bytes.data(), bytes.size())) << count;
+    }
+    // Two rows over the same bytes are served as they stand, each with its own identifier.
+    std::vector<uint8_t> twice = {'C', 'V', 'R', 'S', 1, 0, 0, 0, 61, 0, 0, 0, 2, 0, 0, 0};
+    for (const uint8_t id : {uint8_t(5), uint8_t(6)}) {
+        const uint8_t row[20] = {0, 0, 0, 0, 56, 0, 0, 0, id, 0, 0, 0, 59, 0, 0, 0, 2, 0, 0, 0};
+        twice.insert(twice.end(), row, row + 20);
+    }
+    twice.insert(twice.end(), {'A', 'B', 0, 0x11, 0x22});
+    const auto overlapping = ParseResourceTable(twice.data(), twice.size());
+    ASSERT_TRUE(overlapping);
+    ASSERT_EQ(overlapping->size(), 2u);
+    EXPECT_EQ((*overlapping)[0].data, (*overlapping)[1].data);
+    EXPECT_EQ((*overlapping)[1].id, 6u);
 }
 
 // The test program's own file, mapped as data: its table is read from the file's section.

@@ -8,6 +8,8 @@
 #include <atomic>
 #include <thread>
 
+#include <pthread.h>
+
 namespace {
 
 struct Probe {
@@ -172,6 +174,24 @@ TEST(ThreadsTest, TheCallingThreadsPriorityIsItsHandlesOrItsOwn) {
     EXPECT_EQ(other, win32::kThreadPriorityNormal);
     EXPECT_EQ(win32::GetCurrentThreadPriority(), win32::kThreadPriorityLowest);
     EXPECT_TRUE(win32::SetCurrentThreadPriority(win32::kThreadPriorityNormal));
+}
+
+TEST(ThreadsTest, TheNameReachesTheKernelCutTo15Bytes) {
+    struct Probe {
+        char name[32] = {};
+    } probe;
+    auto thread = win32::Thread::CreateSuspended(
+        [](void* argument) -> uint32_t {
+            pthread_getname_np(pthread_self(), static_cast<Probe*>(argument)->name, 32);
+            return 0;
+        },
+        &probe, 0);
+    ASSERT_NE(thread, nullptr);
+    EXPECT_TRUE(thread->SetName("AVeryLongThreadNameIndeed"));
+    EXPECT_FALSE(thread->SetName(nullptr));
+    thread->Resume();
+    thread->Wait(win32::kInfinite);
+    EXPECT_STREQ(probe.name, "AVeryLongThread") << "the kernel keeps 15 bytes";
 }
 
 TEST(ProcessPriorityTest, TheClassIsRecordedAndAnUnknownOneRefused) {

@@ -1,0 +1,203 @@
+// The surface operations behind the exports: characters, faces, fragments and the painter exports' common
+// steps, with their trace lines.
+#include "title/glyphs/Surface.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "title/glyphs/Trace.h"
+
+namespace glyphs {
+
+namespace {
+
+// The current character's record, or null outside an open character.
+CCharacter* Current(CSurface* surface) {
+    return surface != nullptr ? surface->character.get() : nullptr;
+}
+
+int32_t TruncToInt32(double v) {
+    if (!(v > -2147483649.0 && v < 2147483648.0)) return std::numeric_limits<int32_t>::min();
+    return int32_t(v);
+}
+
+} // namespace
+
+CSurface* CreateSurface(const GRSurfaceRecord* record) {
+    if (record == nullptr) return nullptr;
+    auto* surface = new CSurface;
+    surface->record = *record;
+    if (surface->record.aspectRatio == 0.0) surface->record.aspectRatio = kDefaultAspectRatio;
+    Trace("\n%p Create Surface      (data* %p W %4d H %4d   Pixel Ratio %6.2f)\n",
+          static_cast<void*>(surface), surface->record.pixels, surface->record.width, surface->record.height,
+          surface->record.aspectRatio);
+    return surface;
+}
+
+void CloseSurface(CSurface* surface) {
+    delete surface;
+}
+
+bool Executes(const CSurface* surface) {
+    return surface != nullptr && surface->execute != 0;
+}
+
+void NewCharacter(CSurface* surface, void* context, uint32_t flags, int32_t scale, GROutlineCallback callback,
+                  int32_t code) {
+    if (!Executes(surface)) return;
+    surface->outlineSource.reset();
+    surface->character.reset();
+    surface->painters = nullptr;
+    auto character = std::make_unique<CCharacter>();
+    character->face = std::make_unique<CFace>();
+    character->face->renderer = &character->renderer;
+    if ((flags & kFlagMitredJoins) != 0) character->renderer.mitredJoins = 1;
+    surface->extraShear[0] = surface->extraShear[1] = 0.0;
+    surface->painters = character->face->painters;
+    surface->character = std::move(character);
+    surface->context = context;
+    surface->scale = scale;
+    surface->callback = callback;
+    surface->code = code;
+    surface->flags = flags;
+    Trace("  %p NewChCbk %3d '%c' \n", static_cast<void*>(surface), code, char(code));
+}
+
+void AddCharacterFlags(CSurface* surface, uint32_t bits) {
+    if (CCharacter* character = Current(surface)) character->options |= bits;
+}
+
+double RoundToSixteenth(double v) {
+    return double(TruncToInt32(v * 16.0 + 0.5)) / 16.0;
+}
+
+void SetFace(CSurface* surface, GRFaceRecord* face) {
+    if (surface == nullptr || face == nullptr) return;
+    face->originX = RoundToSixteenth(face->originX);
+    face->originY = RoundToSixteenth(face->originY);
+    if (!Executes(surface)) return;
+    surface->face = *face;
+    surface->wholeOriginX = face->originX;
+    surface->wholeOriginY = face->originY;
+    surface->face.originX = face->originX - std::floor(face->originX);
+    surface->face.originY = face->originY - std::floor(face->originY);
+    Trace("  %p SetFace  Sz %6.2f  H %6.3f  W %6.3f\n", static_cast<void*>(surface), face->size,
+          face->verticalScale, face->horizontalScale);
+}
+
+int32_t FoldFragmentKind(int32_t kind, double width, double offset) {
+    if (width == 0.0) {
+        if (kind == 1 || kind == 2 || kind == 6 || kind == 7) return -1;
+        if (kind == 4 || kind == 5) kind = 3;
+    }
+    if (offset == 0.0) {
+        if (kind == 3) return -1;
+        if (kind == 4) kind = 1;
+        if (kind == 5) kind = 2;
+        if (kind == 8) kind = 6;
+        if (kind == 9) kind = 7;
+    }
+    return kind;
+}
+
+void SetFragment(CSurface* surface, const uint8_t* ids, int32_t kind, double width, double angle,
+                 double offset) {
+    if (!Executes(surface)) return;
+    CCharacter* character = Current(surface);
+    if (character == nullptr) return;
+    const int32_t folded = FoldFragmentKind(kind, width, offset);
+    if (folded < 0) return;
+    CFragment fragment;
+    if (ids != nullptr) {
+        std::memcpy(fragment.ids, ids, sizeof fragment.ids);
+        fragment.skip = 0;
+    } else {
+        fragment.skip = 1;
+    }
+    fragment.kind = folded;
+    fragment.angle = angle;
+    fragment.width = width;
+    fragment.offset = offset;
+    character->fragments.push_back(fragment);
+    if (character->renderer.mitredJoins != 0 && (folded == 1 || folded == 2 || folded == 4 || folded == 5)) {
+        CFragment twin;
+        twin.kind = folded;
+        twin.angle = angle;
+        twin.width = width * kMitreWidthFactor;
+        twin.offset = offset;
+        character->fragments.push_back(twin);
+    }
+    Trace(ids != nullptr ? ".    %p (--) SetFragment %s %6.2f %6.2f %6.2f\n"
+                         : ".    %p (00) SetFragment %s %6.2f %6.2f %6.2f\n",
+          static_cast<void*>(surface), FragmentKindName(folded), width, angle, offset);
+}
+
+void SetOpacity(CSurface* surface, double factor) {
+    if (Current(surface) != nullptr && surface->painters != nullptr) surface->painters->scaleFactor = factor;
+}
+
+void SetCharacterShear(CSurface* surface, double a, double b) {
+    if (surface == nullptr) return;
+    surface->extraShear[0] = a;
+    surface->extraShear[1] = b;
+}
+
+void SetNullColor(CSurface* surface, int32_t slot) {
+    if (!Executes(surface) || Current(surface) == nullptr) return;
+    Trace("     %p  %2X SetNullColor \n", static_cast<void*>(surface), unsigned(slot));
+}
+
+void SetColor(CSurface* surface, int32_t slot, uint32_t) {
+    if (!Executes(surface) || Current(surface) == nullptr) return;
+    Trace("     %p  %2X SetColor  \n", static_cast<void*>(surface), unsigned(slot));
+}
+
+void SetStackPainter(CSurface* surface, int32_t slot, int32_t) {
+    if (!Executes(surface) || Current(surface) == nullptr) return;
+    Trace("     %p  %2X SetNullColor \n", static_cast<void*>(surface), unsigned(slot));
+}
+
+const char* BevelKindName(int32_t kind) {
+    switch (kind) {
+    case 0:
+        return "eFlatOut";
+    case 2:
+        return "eGlow";
+    case 3:
+        return "eFlatIn";
+    case 5:
+        return "ePipe";
+    default:
+        return "error **";
+    }
+}
+
+void SetBevel(CSurface* surface, int32_t slot, const GRBevelRecord* bevel, GRTextureCallback, const uint8_t*,
+              void*) {
+    if (!Executes(surface) || bevel == nullptr) return;
+    CCharacter* character = Current(surface);
+    if (character == nullptr) return;
+    const double width = character->renderer.mitredJoins != 0 ? bevel->size * kMitreWidthFactor : bevel->size;
+    SetFragment(surface, nullptr, kFragmentOutlineOut, width, 0.0, 0.0);
+    Trace("     %p  %2X SetBevel \n", static_cast<void*>(surface), unsigned(slot));
+    Trace("          %s  %08X %08X  Balance %6.2f Size %6.2f\n", BevelKindName(bevel->kind), bevel->colourA,
+          bevel->colourB, bevel->balance, bevel->size);
+}
+
+double SoftShadowSoftness(double s, double size) {
+    if (s < 0.0) return 0.0;
+    const double r = s * 0.3333333333333333 *
+                     (std::pow(size, 0.25) * 0.008333333333333333 + std::sqrt(size) * 0.016666666666666666);
+    // A face size below 0 gives no number: it is floored like a small softness.
+    return r >= 1.0 ? r : 1.0;
+}
+
+// The soft-shadow painter (slot 16, with SoftShadowSoftness of the face size and the floored offsets)
+// is installed here once the painter kinds exist.
+void SetSoftShadowColor(CSurface* surface, int32_t slot, double, uint32_t, double, double, int32_t, int32_t) {
+    if (!Executes(surface) || Current(surface) == nullptr) return;
+    Trace("     %p  %2X SetSoftShadowColor  \n", static_cast<void*>(surface), unsigned(slot));
+}
+
+} // namespace glyphs

@@ -1,0 +1,262 @@
+// Valdric, the glyph rasteriser: its exports over the surfaces and the outline caches, and what it does
+// as it is loaded and unloaded. ELF symbols carry no ordinals: the export names are the library's
+// dynamic symbols, and the table win32_ordinal_exports beside them lists {ordinal, name, address} for
+// the module stand-in's GetProcAddress by ordinal. No exception leaves an export.
+#include "title/glyphs/Valdric.h"
+
+#include "outside/win32/Modules.h"
+#include "title/glyphs/Surface.h"
+#include "title/glyphs/Trace.h"
+#include "title/glyphs/outline/OutlineCache.h"
+#include "title/layers/ulvane/Ulvane.h"
+
+#define VALDRIC_API extern "C" __attribute__((visibility("default")))
+
+using namespace glyphs;
+
+namespace {
+
+// Runs an export's body; a failure inside (memory running out) leaves the fallback result.
+template <typename F, typename R> R Guarded(F body, R fallback) {
+    try {
+        return body();
+    } catch (...) {
+        return fallback;
+    }
+}
+
+template <typename F> void Guarded(F body) {
+    try {
+        body();
+    } catch (...) {
+    }
+}
+
+// Process attach: the trace switch, then the pixel layer library (its result is not needed).
+__attribute__((constructor)) void LoadValdric() {
+    StartTrace();
+    static_cast<void>(PLInitialize());
+}
+
+// Process detach: the trace ends last.
+__attribute__((destructor)) void UnloadValdric() {
+    EndTrace();
+}
+
+} // namespace
+
+VALDRIC_API GRSurface GRCreateSurface(const GRSurfaceRecord* record) {
+    return Guarded([&] { return CreateSurface(record); }, GRSurface{});
+}
+
+// The painting of the surface's plans comes with the character finishing.
+VALDRIC_API void GRCloseSurface(GRSurface surface) {
+    CloseSurface(surface);
+}
+
+VALDRIC_API void GRAddCharacterFlags(GRSurface surface, uint32_t bits) {
+    AddCharacterFlags(surface, bits);
+}
+
+VALDRIC_API void GRSetFace(GRSurface surface, GRFaceRecord* face) {
+    SetFace(surface, face);
+}
+
+VALDRIC_API void GRSetFragment(GRSurface surface, const uint8_t* ids, int32_t kind, double width,
+                               double angle, double offset) {
+    Guarded([&] { SetFragment(surface, ids, kind, width, angle, offset); });
+}
+
+// Finishing a character into a plan comes with the rendering pipeline: no plan yet.
+VALDRIC_API int32_t GRFinishCharacter(GRSurface, int32_t, int32_t, int32_t, int32_t) {
+    return 0;
+}
+
+VALDRIC_API void GRNewCharacter(GRSurface surface, void* context, uint32_t flags, int32_t scale,
+                                GROutlineCallback callback, int32_t code) {
+    Guarded([&] { NewCharacter(surface, context, flags, scale, callback, code); });
+}
+
+VALDRIC_API void GRSetOpacity(GRSurface surface, double factor) {
+    SetOpacity(surface, factor);
+}
+
+VALDRIC_API void GRSetCharacterShear(GRSurface surface, double a, double b) {
+    SetCharacterShear(surface, a, b);
+}
+
+VALDRIC_API void GRSetNullColor(GRSurface surface, int32_t slot) {
+    SetNullColor(surface, slot);
+}
+
+VALDRIC_API void GRSetColor(GRSurface surface, int32_t slot, uint32_t colour) {
+    SetColor(surface, slot, colour);
+}
+
+VALDRIC_API void GRSetSoftShadowColor(GRSurface surface, int32_t slot, double softness, uint32_t colour,
+                                      double offsetX, double offsetY, int32_t i1, int32_t i2) {
+    SetSoftShadowColor(surface, slot, softness, colour, offsetX, offsetY, i1, i2);
+}
+
+// The painter-set operations below come with the painter kinds.
+VALDRIC_API void GRSetRectangleForPainter(GRSurface, int32_t, double, double, double, double, double) {}
+
+VALDRIC_API GRPainter GRSetClassicPainter(GRSurface, int32_t, const GRClassicRampRecord*,
+                                          const GRTextureRecord*, const uint8_t*) {
+    return nullptr;
+}
+
+VALDRIC_API GRPainter GRSetRamp(GRSurface, int32_t, const GRRampRecord*, GRTextureCallback, const uint8_t*,
+                                void*) {
+    return nullptr;
+}
+
+VALDRIC_API void GRSetBevel(GRSurface surface, int32_t slot, const GRBevelRecord* bevel,
+                            GRTextureCallback callback, const uint8_t* mixing, void* context) {
+    Guarded([&] { SetBevel(surface, slot, bevel, callback, mixing, context); });
+}
+
+VALDRIC_API void GRSetStackPainter(GRSurface surface, int32_t slot, int32_t depthSort) {
+    SetStackPainter(surface, slot, depthSort);
+}
+
+VALDRIC_API int32_t GRAddPainterShader(GRSurface, int32_t slot, GRShader) {
+    return slot > 16 ? slot : 0;
+}
+
+VALDRIC_API int32_t GRSetPainterParameters(GRSurface, int32_t, int32_t, const uint8_t*) {
+    return 0;
+}
+
+// The rendered-character caches come with the character finishing.
+VALDRIC_API void GRPurgeCharacters(uint32_t, int32_t) {}
+VALDRIC_API void GRSetCacheSizes(int32_t, int32_t, int32_t) {}
+
+VALDRIC_API int32_t GRAdd400(int32_t n) {
+    return int32_t(uint32_t(n) + 400u);
+}
+
+VALDRIC_API const char* GRGetMessage() {
+    return nullptr;
+}
+
+// Character scripts come with the script recorder.
+VALDRIC_API GRScript GRRecordScript(GRSurface, const GRScriptRecord*) {
+    return nullptr;
+}
+VALDRIC_API void GRReplayScript(const GRSurfaceRecord*, GRScript, int32_t) {}
+VALDRIC_API void GRDeleteScript(GRScript) {}
+VALDRIC_API GRScript GRCopyScript(GRScript) {
+    return nullptr;
+}
+VALDRIC_API int32_t GREditScript(GRScript, int32_t, const double*) {
+    return 0;
+}
+VALDRIC_API GRScript GRRecordScriptOnly(GRSurface, const GRScriptRecord*) {
+    return nullptr;
+}
+
+// Direct ramp painting comes with the painters.
+VALDRIC_API void GRPaintFourCornerRamp(const GRPixelBlock*, const GRRampRecord*) {}
+VALDRIC_API void GRFillRectangle(const GRPixelBlock*, uint32_t) {}
+VALDRIC_API void GRPaintClassicRamp(const GRPixelBlock*, double, double, double, double, double, double,
+                                    double, const GRClassicRampRecord*, const GRTextureRecord*) {}
+VALDRIC_API void GRPaintTexturedFourCornerRamp(const GRPixelBlock*, double, double, double, double, double,
+                                               double, double, const GRRampRecord*, GRTextureCallback,
+                                               const uint8_t*, void*) {}
+
+VALDRIC_API uint8_t GRInitialize() {
+    return Guarded([] { return InitializeOutlineCaches(); }, false) ? 1 : 0;
+}
+
+VALDRIC_API uint8_t GRTerminate() {
+    return Guarded([] { return TerminateOutlineCaches(); }, false) ? 1 : 0;
+}
+
+VALDRIC_API GRShader GRNullShader() {
+    return nullptr;
+}
+
+// The shader factories come with the shaders: none is made yet.
+VALDRIC_API GRShader GRCreateTestShader() {
+    return nullptr;
+}
+VALDRIC_API GRShader GRCreateSetRGBA(int32_t, double, double, double, double) {
+    return nullptr;
+}
+VALDRIC_API GRShader GRCreatePaintOryginPoint(uint32_t) {
+    return nullptr;
+}
+VALDRIC_API GRShader GRCreatePaintFaceExtendsPoints(uint32_t) {
+    return nullptr;
+}
+VALDRIC_API GRShader GRCreatePaintExtendsPoints(uint32_t) {
+    return nullptr;
+}
+VALDRIC_API GRShader GRCreatePaintPoint(int32_t, int32_t, uint32_t) {
+    return nullptr;
+}
+VALDRIC_API GRShader GRCreatePaintLine(int32_t, int32_t, int32_t, int32_t, uint32_t) {
+    return nullptr;
+}
+VALDRIC_API GRShader GRCreatePaintFaceExtendsLines(uint32_t) {
+    return nullptr;
+}
+VALDRIC_API GRShader GRCreatePaintExtendsLines(uint32_t) {
+    return nullptr;
+}
+VALDRIC_API GRShader GRCreateClassicFourCornerRamp(int32_t, int32_t, double, double, uint32_t, double, double,
+                                                   uint32_t, double, double, uint32_t, double, double,
+                                                   uint32_t) {
+    return nullptr;
+}
+VALDRIC_API GRShader GRCreateClassicShine(int32_t, int32_t, int32_t, double, double, double, double, double,
+                                          double, double, double, double) {
+    return nullptr;
+}
+VALDRIC_API GRShader GRCreateClassicTwoColorLineralRamp(int32_t, int32_t, int32_t, double, double, double,
+                                                        double, double, uint32_t, uint32_t) {
+    return nullptr;
+}
+VALDRIC_API GRShader GRCreateClassicTwoColorRadialRamp(int32_t, int32_t, int32_t, double, double, double,
+                                                       double, uint32_t, uint32_t) {
+    return nullptr;
+}
+VALDRIC_API GRShader GRCreateClassicTexture(int32_t, GRTextureCallback, void*) {
+    return nullptr;
+}
+VALDRIC_API GRShader GRCreateClassicMixTint(int32_t, int32_t, int32_t) {
+    return nullptr;
+}
+VALDRIC_API GRShader GRCreateClassicMixKeyKey(int32_t, int32_t, int32_t, double) {
+    return nullptr;
+}
+VALDRIC_API GRShader GRCreateClassicMixAlphaKey(int32_t, int32_t, int32_t, double) {
+    return nullptr;
+}
+VALDRIC_API GRShader GRCreateClassicMixAlphaAlpha(int32_t, int32_t, int32_t, double) {
+    return nullptr;
+}
+VALDRIC_API GRShader GRCreateBevelSimple(int32_t, int32_t, uint32_t, uint32_t) {
+    return nullptr;
+}
+VALDRIC_API GRShader GRCreateTranslateShadow(int32_t, int32_t) {
+    return nullptr;
+}
+VALDRIC_API GRShader GRCreateDepthBevel(int32_t, int32_t, double, double, int32_t, uint32_t, uint32_t) {
+    return nullptr;
+}
+VALDRIC_API GRShader GRCreateDepthLightBevel(int32_t, int32_t, double, double, double, int32_t, uint32_t,
+                                             uint32_t) {
+    return nullptr;
+}
+VALDRIC_API GRShader GRCreateScaleAlpha(int32_t, double) {
+    return nullptr;
+}
+
+VALDRIC_API __attribute__((no_sanitize("address"))) const win32::ModuleExport win32_ordinal_exports[] = {
+#define VALDRIC_EXPORT(ordinal, name) {ordinal, #name, reinterpret_cast<void*>(&name)},
+#include "title/glyphs/ValdricExports.def"
+#undef VALDRIC_EXPORT
+    {0, nullptr, nullptr},
+};

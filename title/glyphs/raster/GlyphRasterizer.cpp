@@ -1,0 +1,354 @@
+// The rasteriser's matrices, vertex transform, perspective, strip and triangle assembly, the scan rule
+// and the grid fill routines.
+#include "title/glyphs/raster/GlyphRasterizer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace glyphs {
+
+namespace {
+
+constexpr int32_t kFractionBits = 11;
+// Coordinates beyond this many sub-samples are held there: no grid comes near it, and the fixed-point
+// values of every row stay within 64 bits.
+constexpr float kCoordinateLimit = 1099511627776.0f; // 2^40
+
+const double kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+// Truncation toward zero of a float into 64 bits (the values are bounded by kCoordinateLimit × 2048).
+int64_t Trunc(float v) {
+    return int64_t(v);
+}
+
+float Held(float v) {
+    return std::clamp(v, -kCoordinateLimit, kCoordinateLimit);
+}
+
+// One edge of a triangle: x (fixed point) at its first row, and its step a row.
+struct Edge {
+    int64_t firstRow = 0;
+    __int128 x = 0;
+    int64_t step = 0;
+    __int128 At(int64_t row) const { return x + __int128(row - firstRow) * step; }
+};
+
+// The step of an edge whose slope is q sub-samples a row: steps beyond 2^40 a row leave the grid
+// within one row either way, so they are held there.
+int64_t Step(float q) {
+    const float scaled = 2048.0f * q;
+    if (!(scaled == scaled)) return 0;
+    return Trunc(std::clamp(scaled, -kCoordinateLimit, kCoordinateLimit));
+}
+
+int64_t Offset(int64_t rowsDown, float q) {
+    return Trunc(std::clamp(float(rowsDown) * q, -kCoordinateLimit, kCoordinateLimit));
+}
+
+} // namespace
+
+bool CGlyphRasterizer::BeginGrid(uint16_t* grid, int32_t, int32_t width, int32_t height, int32_t) {
+    constexpr int32_t kMaxSide = kMaxGridPixels * 4;
+    grid_ = nullptr;
+    gridWidth_ = gridHeight_ = 0;
+    current_ = modelView_;
+    stripCount_ = 0;
+    perspective_[0] = perspective_[1] = 0.0f;
+    constant_ = -1;
+    if (grid == nullptr || width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return false;
+    grid_ = grid;
+    gridWidth_ = width;
+    gridHeight_ = height;
+    pixelsPerRow_ = width / 4;
+    std::memset(grid, 0, size_t(width) * size_t(height) / 2);
+    return true;
+}
+
+void CGlyphRasterizer::MultMatrix(const double m[16]) {
+    double* c = current_;
+    for (int r = 0; r < 4; ++r) {
+        const double row[4] = {c[r], c[4 + r], c[8 + r], c[12 + r]};
+        for (int col = 0; col < 4; ++col) {
+            double sum = 0.0;
+            for (int k = 0; k < 4; ++k) sum += row[k] * m[4 * col + k];
+            c[4 * col + r] = sum;
+        }
+    }
+}
+
+void CGlyphRasterizer::SetViewport(float x, float y, float width, float height) {
+    viewport_[0] = x;
+    viewport_[1] = y;
+    viewport_[2] = width;
+    viewport_[3] = height;
+    mapping_[0] = width * 0.5f;
+    mapping_[1] = width * 0.5f + x;
+    mapping_[2] = height * 0.5f;
+    mapping_[3] = height * 0.5f + y;
+}
+
+void CGlyphRasterizer::SetMatrixMode(int32_t mode) {
+    current_ = mode == kModelViewMode ? modelView_ : projection_;
+}
+
+void CGlyphRasterizer::LoadIdentity() {
+    std::memcpy(current_, kIdentity, sizeof kIdentity);
+}
+
+void CGlyphRasterizer::Translate(double x, double y, double z) {
+    double* c = current_;
+    for (int r = 0; r < 4; ++r) c[12 + r] += x * c[r] + y * c[4 + r] + z * c[8 + r];
+}
+
+void CGlyphRasterizer::Scale(double x, double y, double z) {
+    double* c = current_;
+    for (int r = 0; r < 4; ++r) {
+        c[r] *= x;
+        c[4 + r] *= y;
+        c[8 + r] *= z;
+    }
+}
+
+void CGlyphRasterizer::SetVertexArray(int32_t coordinates, int32_t, int32_t stride, const double* points) {
+    vertexCoordinates_ = coordinates;
+    vertexStride_ = stride;
+    vertices_ = points;
+}
+
+CGlyphRasterizer::Vertex CGlyphRasterizer::Transform(double x, double y) const {
+    const double* m = modelView_;
+    const double* p = projection_;
+    // Every step rounds to single precision, as the finishing's precision setting makes it.
+    const float ex = float(float(float(x * m[0]) + float(y * m[4])) + float(m[12]));
+    const float ey = float(float(float(x * m[1]) + float(y * m[5])) + float(m[13]));
+    const float px = float(float(ex * p[0]) + float(p[12]));
+    const float py = float(float(ey * p[5]) + float(p[13]));
+    return {px * mapping_[0] + mapping_[1], py * mapping_[2] + mapping_[3]};
+}
+
+void CGlyphRasterizer::DrawTriangles(int32_t mode, int32_t count, int32_t type, const int32_t* indices) {
+    DrawTrianglesOffset(mode, count, type, indices, 0.0, 0.0);
+}
+
+void CGlyphRasterizer::DrawTrianglesOffset(int32_t, int32_t count, int32_t, const int32_t* indices, double dx,
+                                           double dy) {
+    if (indices == nullptr || vertices_ == nullptr) return;
+    const ptrdiff_t step = vertexStride_ / 8;
+    auto vertex = [&](int32_t k) {
+        const double* v = vertices_ + ptrdiff_t(k) * step;
+        return Transform(v[0] + dx, v[1] + dy);
+    };
+    for (int32_t t = 0; t < count / 3; ++t)
+        FillTriangle(vertex(indices[3 * t]), vertex(indices[3 * t + 1]), vertex(indices[3 * t + 2]));
+}
+
+void CGlyphRasterizer::StripVertex(double x, double y) {
+    const Vertex v = Transform(x, y);
+    stripX_[stripCount_] = v.x;
+    stripY_[stripCount_] = v.y;
+    if (++stripCount_ < 4) return;
+    stripCount_ = 2;
+    auto reg = [&](int k) { return Vertex{stripX_[k], stripY_[k]}; };
+    if (stripX_[0] != stripX_[2] || stripY_[0] != stripY_[2]) FillTriangle(reg(0), reg(1), reg(2));
+    stripX_[0] = stripX_[3];
+    stripY_[0] = stripY_[3];
+    FillTriangle(reg(3), reg(1), reg(2));
+    const Vertex p2 = reg(2), p3 = reg(3);
+    stripX_[0] = p2.x;
+    stripY_[0] = p2.y;
+    stripX_[1] = p3.x;
+    stripY_[1] = p3.y;
+}
+
+void CGlyphRasterizer::SetPainterIds(const uint8_t ids[16]) {
+    if (std::all_of(ids, ids + 16, [&](uint8_t id) { return id == ids[0]; })) {
+        if (ids[0] <= 15) constant_ = ids[0];
+    } else {
+        constant_ = -1;
+    }
+    for (int k = 0; k < 16; ++k) {
+        map_[0][k] = uint16_t(ids[k] << 12);
+        map_[1][k] = uint16_t(ids[k] << 8);
+        map_[2][k] = uint16_t(ids[k] << 4);
+        map_[3][k] = uint16_t(ids[k]);
+    }
+}
+
+void CGlyphRasterizer::SetPerspective(float a, float b) {
+    const float w = float(gridWidth_), h = float(gridHeight_);
+    perspective_[0] = a;
+    perspective_[1] = b;
+    perspectiveConstants_[0] = w * 0.5f;
+    perspectiveConstants_[3] = h * 0.5f;
+    if (a != 0.0f) {
+        perspectiveConstants_[2] = 100.0f * h / std::fabs(a);
+        perspectiveConstants_[1] = perspectiveConstants_[2] - h;
+    }
+    if (b != 0.0f) {
+        perspectiveConstants_[5] = 100.0f * w / std::fabs(b);
+        perspectiveConstants_[4] = perspectiveConstants_[5] - w;
+    }
+    perspectiveConstants_[6] = w;
+    perspectiveConstants_[7] = h;
+}
+
+void CGlyphRasterizer::DistortPoint(float* x, float* y) const {
+    const float a = perspective_[0], b = perspective_[1];
+    const float cx = perspectiveConstants_[0], da = perspectiveConstants_[2];
+    const float cy = perspectiveConstants_[3], db = perspectiveConstants_[5];
+    const float w = perspectiveConstants_[6], h = perspectiveConstants_[7];
+    if (a != 0.0f) {
+        const float s = a > 0.0f ? (da - *y) / da : (*y + da - h) / da;
+        *x = cx + (*x - cx) * s;
+    }
+    if (b != 0.0f) {
+        const float t = b > 0.0f ? (db - *x) / db : (*x + db - w) / db;
+        *y = cy + (*y - cy) * t;
+    }
+}
+
+int32_t CGlyphRasterizer::Project(double x, double y, double z, const double* modelView,
+                                  const double* projection, const float* viewport, double* winX, double* winY,
+                                  double* winZ) const {
+    if (modelView == nullptr) {
+        modelView = modelView_;
+        projection = projection_;
+        viewport = viewport_;
+    }
+    const double in[4] = {x, y, z, 1.0};
+    double v[4], u[4];
+    for (int r = 0; r < 4; ++r) {
+        v[r] = 0.0;
+        for (int k = 0; k < 4; ++k) v[r] += modelView[4 * k + r] * in[k];
+    }
+    for (int r = 0; r < 4; ++r) {
+        u[r] = 0.0;
+        for (int k = 0; k < 4; ++k) u[r] += projection[4 * k + r] * v[k];
+    }
+    if (u[3] == 0.0) return 0;
+    *winX = (u[0] / u[3] + 1.0) * double(viewport[2]) * 0.5 + double(viewport[0]);
+    *winY = (u[1] / u[3] + 1.0) * double(viewport[3]) * 0.5 + double(viewport[1]);
+    *winZ = (u[2] / u[3] + 1.0) * 0.5;
+    return 1;
+}
+
+void CGlyphRasterizer::FillSpan(int32_t row, int64_t left, int64_t right) {
+    int32_t c = int32_t(left);
+    const int32_t end = int32_t(right);
+    uint16_t* units = grid_ + size_t(row >> 2) * size_t(gridWidth_) + size_t(row & 3);
+    if (constant_ < 0) {
+        for (; c < end; ++c) {
+            uint16_t& unit = units[c & ~3];
+            const int32_t slot = c & 3;
+            const int32_t shift = 12 - 4 * slot;
+            const int32_t old = (unit >> shift) & 0xF;
+            unit = uint16_t((unit & ~(0xF << shift)) | map_[slot][old]);
+        }
+        return;
+    }
+    const uint16_t whole = uint16_t(constant_ * 0x1111);
+    while (c < end) {
+        if ((c & 3) == 0 && end - c > 4) {
+            units[c] = whole;
+            c += 4;
+            continue;
+        }
+        uint16_t& unit = units[c & ~3];
+        const int32_t shift = 12 - 4 * (c & 3);
+        unit = uint16_t((unit & ~(0xF << shift)) | (constant_ << shift));
+        ++c;
+    }
+}
+
+void CGlyphRasterizer::FillTriangle(Vertex a, Vertex b, Vertex c) {
+    if (grid_ == nullptr) return;
+    Vertex v[3] = {a, b, c};
+    if (perspective_[0] != 0.0f || perspective_[1] != 0.0f)
+        for (Vertex& p : v) DistortPoint(&p.x, &p.y);
+    for (Vertex& p : v) {
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;
+        p.x = Held(p.x);
+        p.y = Held(p.y);
+    }
+    const float y0 = v[0].y, y1 = v[1].y, y2 = v[2].y;
+    int t, m, bo;
+    if (y0 <= y1) {
+        if (y1 <= y2) {
+            t = 0, m = 1, bo = 2;
+        } else if (y2 > y0) {
+            t = 0, m = 2, bo = 1;
+        } else {
+            t = 2, m = 0, bo = 1;
+        }
+    } else if (y0 <= y2) {
+        t = 1, m = 0, bo = 2;
+    } else if (y2 <= y1) {
+        t = 2, m = 1, bo = 0;
+    } else {
+        t = 1, m = 2, bo = 0;
+    }
+    for (int k = 0; k < 3; ++k) {
+        workingX_[k] = v[k].x;
+        workingY_[k] = v[k].y;
+    }
+    const Vertex top = v[t], mid = v[m], bottom = v[bo];
+    const float lx = bottom.x - top.x, ly = bottom.y - top.y;
+    const float ux = mid.x - top.x, uy = mid.y - top.y;
+    const float dx = bottom.x - mid.x, dy = bottom.y - mid.y;
+    const float w = float(uy * lx) - float(ux * ly);
+    if (w > -0.05f && w < 0.05f) return;
+    const int64_t y0f = Trunc((top.y - 0.5f) * 2048.0f);
+    const int64_t ymf = Trunc((mid.y - 0.5f) * 2048.0f);
+    const int64_t ybf = Trunc((bottom.y - 0.5f) * 2048.0f);
+    const int64_t x0f = Trunc((top.x + 0.5f) * 2048.0f);
+    const int64_t r0 = (y0f + 2047) & ~int64_t(2047);
+    const int64_t nL = (ybf - r0 + 2047) >> kFractionBits;
+    if (nL <= 0) return;
+    const int64_t firstRow = r0 >> kFractionBits;
+    float q = lx / ly;
+    Edge longEdge{firstRow, __int128(x0f) + Offset(r0 - y0f, q), Step(q)};
+    const int64_t nU = (ymf - r0 + 2047) >> kFractionBits;
+    Edge upper;
+    if (nU > 0) {
+        q = ux / uy;
+        upper = {firstRow, __int128(x0f) + Offset(r0 - y0f, q), Step(q)};
+    }
+    const int64_t r1 = (ymf + 2047) & ~int64_t(2047);
+    const int64_t nD = (ybf - r1 + 2047) >> kFractionBits;
+    Edge lower;
+    if (nD > 0) {
+        q = dx / dy;
+        lower = {r1 >> kFractionBits, __int128(Trunc((mid.x + 0.5f) * 2048.0f)) + Offset(r1 - ymf, q),
+                 Step(q)};
+    }
+    // Rows of one part: from `from`, `rows` of them, clipped to the grid.
+    // The edges' x at the first visible row is held within ±2^62: one held there lies so far out that
+    // the steps of the grid's rows (at most 2^55 together) never bring it back inside.
+    auto part = [&](int64_t from, int64_t rows, const Edge& left, const Edge& right) {
+        const int64_t first = std::max<int64_t>(from, 0);
+        const int64_t end = std::min<int64_t>(from + rows, gridHeight_);
+        if (first >= end) return;
+        constexpr __int128 kHold = __int128(1) << 62;
+        int64_t xl = int64_t(std::clamp(left.At(first), -kHold, kHold));
+        int64_t xr = int64_t(std::clamp(right.At(first), -kHold, kHold));
+        for (int64_t row = first; row < end; ++row, xl += left.step, xr += right.step) {
+            const int64_t c0 = std::max<int64_t>((xl - 1) >> kFractionBits, 0);
+            const int64_t c1 = std::min<int64_t>((xr - 1) >> kFractionBits, gridWidth_);
+            if (c1 > c0) FillSpan(int32_t(row), c0, c1);
+        }
+    };
+    if (nU > 0) {
+        if (w < 0.0f)
+            part(firstRow, nU, longEdge, upper);
+        else
+            part(firstRow, nU, upper, longEdge);
+    }
+    if (nD <= 0) return;
+    if (w < 0.0f)
+        part(r1 >> kFractionBits, nD, longEdge, lower);
+    else
+        part(r1 >> kFractionBits, nD, lower, longEdge);
+}
+
+} // namespace glyphs

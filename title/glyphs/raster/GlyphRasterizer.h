@@ -1,0 +1,110 @@
+// The scan converter of the glyph rasteriser: a small software rasteriser with the interface of a
+// fixed-function drawing library (model-view and projection matrices chosen by mode number, a
+// viewport, an indexed vertex array and vertex strips) that writes 4-bit painter ids into a coverage
+// grid. Every sub-sample whose centre a triangle covers (top-left rule) gets a new id through the
+// painter-id map; triangles and spans are clipped to the grid. Arithmetic is single precision, as the
+// finishing of a character sets it, and 11-bit fixed point per scan line.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace glyphs {
+
+// Matrix modes of SetMatrixMode.
+inline constexpr int32_t kModelViewMode = 5888;
+inline constexpr int32_t kProjectionMode = 5889;
+// The largest grid side BeginGrid takes, in pixels.
+inline constexpr int32_t kMaxGridPixels = 8192;
+
+class CGlyphRasterizer {
+public:
+    CGlyphRasterizer() = default;
+
+    // Starts drawing into a grid of width × height sub-samples (4 a pixel; the grid holds
+    // width × height / 2 bytes, cleared here). False, drawing nothing until the next BeginGrid, for a
+    // null grid or a side that is not positive or passes kMaxGridPixels pixels.
+    bool BeginGrid(uint16_t* grid, int32_t ignored, int32_t width, int32_t height, int32_t ignored2);
+    void MultMatrix(const double m[16]);
+    void SetViewport(float x, float y, float width, float height);
+    void SetMatrixMode(int32_t mode);
+    void LoadIdentity();
+    void Translate(double x, double y, double z);
+    void Scale(double x, double y, double z);
+    void EndGrid() {}
+    // The vertex array: points + k × (stride / 8) doubles is vertex k (x, y).
+    void SetVertexArray(int32_t coordinates, int32_t type, int32_t stride, const double* points);
+    // Fills count / 3 triangles of the vertex array; indices are taken as given (each must name a
+    // vertex of the array).
+    void DrawTriangles(int32_t mode, int32_t count, int32_t type, const int32_t* indices);
+    void DrawTrianglesOffset(int32_t mode, int32_t count, int32_t type, const int32_t* indices, double dx,
+                             double dy);
+    void BeginStrip() { stripCount_ = 0; }
+    void StripVertex(const double* point) { StripVertex(point[0], point[1]); }
+    void StripVertex(double x, double y);
+    void EndStrip() {}
+    // Sets the map (new id of each old id) and the fill routine: one id for all sixteen writes it
+    // whatever was there; a common value above 15 keeps the routine as it was.
+    void SetPainterIds(const uint8_t ids[16]);
+    // Narrows the grid towards its centre lines by a and b percent (0: none).
+    void SetPerspective(float a, float b);
+    // Moves a grid point as the perspective distortion moves the vertices of every filled triangle.
+    void DistortPoint(float* x, float* y) const;
+    // Maps a point to window coordinates as GLU's gluProject does (with a float viewport); a null
+    // model-view uses the object's own matrices and viewport. 0 when the projected w is 0.
+    int32_t Project(double x, double y, double z, const double* modelView, const double* projection,
+                    const float* viewport, double* winX, double* winY, double* winZ) const;
+
+    // For tests.
+    const double* ModelView() const { return modelView_; }
+    const double* Projection() const { return projection_; }
+    const double* CurrentMatrix() const { return current_; }
+    // The routine SetPainterIds chose: -1 the mapping routine, else the constant id.
+    int32_t FillRoutine() const { return constant_; }
+
+private:
+    struct Vertex {
+        float x = 0.0f;
+        float y = 0.0f;
+    };
+
+    Vertex Transform(double x, double y) const;
+    void FillTriangle(Vertex a, Vertex b, Vertex c);
+    void FillSpan(int32_t row, int64_t left, int64_t right);
+    void FillEdges(int64_t firstRow, int64_t rows, int64_t* xl, int64_t sl, int64_t* xr, int64_t sr);
+
+    // Band plan, shades and ramps of the image passes.
+    int32_t bandPlan_[7] = {};
+    uint8_t triangleShades_[3] = {};
+    uint8_t previousShade_ = 0, currentShade_ = 0;
+    const uint8_t* shadeTable_ = nullptr;
+    const uint16_t* rampTable_ = nullptr;
+    double modelView_[16] = {};  // column-major: (row r, column c) at 4c + r
+    double projection_[16] = {}; // column-major
+    float viewport_[4] = {};
+    float mapping_[4] = {}; // width / 2, x + width / 2, height / 2, y + height / 2
+    float stripX_[4] = {}, stripY_[4] = {};
+    float perspective_[2] = {};
+    // Centre x, Da - H, Da, centre y, Db - W, Db, W, H.
+    float perspectiveConstants_[8] = {};
+    float workingX_[3] = {}, workingY_[3] = {};
+    double spokeLength_ = 0.0;
+    double offset_[2] = {};
+    int32_t vertexCoordinates_ = 0;
+    int32_t vertexStride_ = 0;
+    const double* vertices_ = nullptr;
+    uint16_t* grid_ = nullptr;
+    int32_t gridWidth_ = 0, gridHeight_ = 0; // sub-samples
+    uint8_t* image_ = nullptr;
+    int32_t pixelsPerRow_ = 0;
+    int32_t passRowLength_ = 0;
+    uint16_t map_[4][16] = {}; // entry k shifted to bits 12..15, 8..11, 4..7, 0..3
+    double* current_ = modelView_;
+    int32_t stripCount_ = 0;
+    uint8_t* shadeBuffer_ = nullptr;
+    uint16_t* rampBuffer_ = nullptr;
+    double lightAngle_ = 0.0;
+    int32_t constant_ = -1; // the fill routine: -1 mapping, 0..15 constant
+};
+
+} // namespace glyphs

@@ -1,0 +1,327 @@
+// Tests of the coverage grid's layout and of the scan converter: the scan rule at sub-sample centres,
+// slivers, watertight random triangulations, the painter-id map and the constant routines, strips,
+// perspective, the matrix modes, clipping, and Project against GLU's gluProject.
+#include "title/glyphs/raster/GlyphRasterizer.h"
+
+#include <GL/glu.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "title/glyphs/paint/Painter.h"
+#include "title/glyphs/raster/CoverageGrid.h"
+
+namespace {
+
+using namespace glyphs;
+
+// A grid of w × h pixels drawn in sub-sample coordinates (identity matrices, a viewport mapping
+// x to x).
+struct Grid {
+    Grid(int32_t w, int32_t h) : width(w), height(h), units(size_t(w) * size_t(h) * 4, 0xABCD) {
+        EXPECT_TRUE(r.BeginGrid(units.data(), 0, 4 * w, 4 * h, 0));
+        for (int32_t mode : {kModelViewMode, kProjectionMode}) {
+            r.SetMatrixMode(mode);
+            r.LoadIdentity();
+        }
+        r.SetMatrixMode(kModelViewMode);
+        r.SetViewport(-1.0f, -1.0f, 2.0f, 2.0f);
+    }
+    int32_t Id(int32_t x, int32_t y) const { return GridIdAt(units.data(), width, x, y); }
+    void Ids(uint8_t all) {
+        uint8_t ids[16];
+        std::memset(ids, all, 16);
+        r.SetPainterIds(ids);
+    }
+    void Triangles(const std::vector<double>& xy, const std::vector<int32_t>& indices) {
+        r.SetVertexArray(2, 0, 16, xy.data());
+        r.DrawTriangles(0, int32_t(indices.size()), 0, indices.data());
+    }
+    void Triangle(double ax, double ay, double bx, double by, double cx, double cy) {
+        Triangles({ax, ay, bx, by, cx, cy}, {0, 1, 2});
+    }
+    int32_t width, height;
+    std::vector<uint16_t> units;
+    CGlyphRasterizer r;
+};
+
+// The map that adds one to every id: each covering counts.
+const uint8_t kCount[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 15};
+
+TEST(CoverageGrid, Layout) {
+    EXPECT_EQ(GridUnit(5, 6, 10), 46u);
+    EXPECT_EQ(GridShift(5), 8) << "bits 8..11";
+    EXPECT_EQ(GridShift(4), 12);
+    EXPECT_EQ(GridShift(7), 0);
+    EXPECT_EQ(GridBytes(10, 3), 240u);
+    for (uint32_t k = 0; k < 16; ++k) EXPECT_EQ(UniformWord(k), k * 0x11111111u);
+    // A pixel covered by painter 3 reads as two words 0x33333333.
+    Grid g(3, 2);
+    g.Ids(3);
+    g.Triangles({4, 4, 8, 4, 8, 8, 4, 8}, {0, 1, 2, 0, 2, 3});
+    uint32_t words[2];
+    std::memcpy(words, g.units.data() + 4 * (1 * 3 + 1), 8);
+    EXPECT_EQ(words[0], 0x33333333u);
+    EXPECT_EQ(words[1], 0x33333333u);
+    CPainter painter;
+    painter.AttachGrid(g.units.data(), 3, 2);
+    EXPECT_EQ(painter.unitsPerRow, 12);
+    EXPECT_EQ(painter.IdAt(5, 6), 3);
+    EXPECT_EQ(painter.IdAt(3, 6), 0);
+}
+
+TEST(GlyphRasterizer, BeginGridClearsWidthTimesHeightHalfBytes) {
+    std::vector<uint8_t> bytes(600, 0xAB);
+    CGlyphRasterizer r;
+    ASSERT_TRUE(r.BeginGrid(reinterpret_cast<uint16_t*>(bytes.data()), 0, 40, 24, 0));
+    EXPECT_EQ(std::count(bytes.begin(), bytes.begin() + 480, 0), 480);
+    EXPECT_EQ(std::count(bytes.begin() + 480, bytes.end(), 0xAB), 120);
+    EXPECT_EQ(r.CurrentMatrix(), r.ModelView());
+    EXPECT_EQ(r.FillRoutine(), -1) << "the mapping routine";
+    EXPECT_FALSE(r.BeginGrid(nullptr, 0, 40, 24, 0));
+    EXPECT_FALSE(r.BeginGrid(reinterpret_cast<uint16_t*>(bytes.data()), 0, 4 * 8193, 4, 0)) << "side cap";
+    EXPECT_FALSE(r.BeginGrid(reinterpret_cast<uint16_t*>(bytes.data()), 0, 40, 0, 0));
+}
+
+TEST(GlyphRasterizer, ScanRuleAtSubSampleCentres) {
+    Grid g(2, 2);
+    g.Ids(7);
+    g.Triangle(0, 0, 4, 0, 0, 4);
+    const int32_t covered[4] = {3, 2, 1, 0};
+    for (int32_t row = 0; row < 8; ++row)
+        for (int32_t col = 0; col < 8; ++col)
+            EXPECT_EQ(g.Id(col, row), row < 4 && col < covered[row] ? 7 : 0) << col << "," << row;
+}
+
+TEST(GlyphRasterizer, SliversBelowTheCrossProductLimitDrawNothing) {
+    Grid g(4, 1);
+    g.Ids(5);
+    g.Triangle(0, 0.5, 10, 0.5, 5, 0.504); // |w| = 0.04
+    for (int32_t col = 0; col < 16; ++col) EXPECT_EQ(g.Id(col, 0), 0);
+    g.Triangle(0, 0.5, 10, 0.5, 5, 0.506); // |w| = 0.06
+    EXPECT_EQ(g.Id(5, 0), 5);
+}
+
+TEST(GlyphRasterizer, RandomTriangulationsCoverEachInsideSampleOnce) {
+    std::mt19937 random(20240611);
+    // Corners move by at most a fifth of a cell: every quad stays convex, so no two triangles overlap.
+    std::uniform_real_distribution<double> jitter(-0.2, 0.2);
+    for (int run = 0; run < 6; ++run) {
+        Grid g(12, 10);
+        g.r.SetPainterIds(kCount);
+        const double x0 = 3.3, y0 = 2.7, x1 = 41.9, y1 = 37.1;
+        const int n = 5 + run;
+        std::vector<double> xy;
+        for (int j = 0; j <= n; ++j) {
+            for (int i = 0; i <= n; ++i) {
+                double x = x0 + (x1 - x0) * i / n, y = y0 + (y1 - y0) * j / n;
+                if (i > 0 && i < n) x += jitter(random) * (x1 - x0) / n;
+                if (j > 0 && j < n) y += jitter(random) * (y1 - y0) / n;
+                xy.push_back(x);
+                xy.push_back(y);
+            }
+        }
+        std::vector<int32_t> indices;
+        for (int j = 0; j < n; ++j) {
+            for (int i = 0; i < n; ++i) {
+                const int32_t a = j * (n + 1) + i, b = a + 1, c = a + n + 1, d = c + 1;
+                if (random() & 1)
+                    indices.insert(indices.end(), {a, b, d, a, d, c});
+                else
+                    indices.insert(indices.end(), {a, b, c, b, d, c});
+            }
+        }
+        g.Triangles(xy, indices);
+        for (int32_t row = 0; row < 40; ++row) {
+            for (int32_t col = 0; col < 48; ++col) {
+                const bool inside = col + 0.5 >= x0 && col + 0.5 < x1 && row + 0.5 >= y0 && row + 0.5 < y1;
+                ASSERT_EQ(g.Id(col, row), inside ? 1 : 0) << "run " << run << " at " << col << "," << row;
+            }
+        }
+    }
+}
+
+TEST(GlyphRasterizer, MapIsIndexedByTheOldId) {
+    Grid g(4, 1);
+    g.Ids(2);
+    g.Triangles({0, 0, 8, 0, 8, 4, 0, 4}, {0, 1, 2, 0, 2, 3});
+    g.Ids(3);
+    g.Triangles({8, 0, 12, 0, 12, 4, 8, 4}, {0, 1, 2, 0, 2, 3});
+    uint8_t ids[16];
+    for (int k = 0; k < 16; ++k) ids[k] = uint8_t(k);
+    ids[2] = 5;
+    g.r.SetPainterIds(ids);
+    EXPECT_EQ(g.r.FillRoutine(), -1);
+    g.Triangles({0, 0, 16, 0, 16, 4, 0, 4}, {0, 1, 2, 0, 2, 3});
+    for (int32_t col = 0; col < 16; ++col) EXPECT_EQ(g.Id(col, 1), col < 8 ? 5 : col < 12 ? 3 : 0) << col;
+}
+
+TEST(GlyphRasterizer, ConstantRoutineWritesWholeUnits) {
+    Grid g(4, 1);
+    g.Ids(9);
+    g.Triangles({0, 0, 16, 0, 16, 1, 0, 1}, {0, 1, 2, 0, 2, 3});
+    g.Ids(3);
+    EXPECT_EQ(g.r.FillRoutine(), 3);
+    g.Triangles({4, 0, 13, 0, 13, 1, 4, 1}, {0, 1, 2, 0, 2, 3}); // columns 4..12 of row 0
+    EXPECT_EQ(g.units[0], 0x9999);
+    EXPECT_EQ(g.units[4], 0x3333);
+    EXPECT_EQ(g.units[8], 0x3333);
+    EXPECT_EQ(g.units[12], 0x3999) << "column 12 by itself";
+    // Sixteen 16s keep the routine in place.
+    uint8_t sixteen[16];
+    std::memset(sixteen, 16, 16);
+    g.r.SetPainterIds(sixteen);
+    EXPECT_EQ(g.r.FillRoutine(), 3);
+    g.Triangles({12, 0, 16, 0, 16, 1, 12, 1}, {0, 1, 2, 0, 2, 3});
+    EXPECT_EQ(g.units[12], 0x3333);
+}
+
+// Draws into a fresh grid and answers its ids.
+std::vector<int32_t> Coverage(const std::function<void(Grid&)>& draw) {
+    Grid g(4, 4);
+    g.r.SetPainterIds(kCount);
+    draw(g);
+    std::vector<int32_t> ids;
+    for (int32_t row = 0; row < 16; ++row)
+        for (int32_t col = 0; col < 16; ++col) ids.push_back(g.Id(col, row));
+    return ids;
+}
+
+TEST(GlyphRasterizer, StripsFillTheirQuads) {
+    const double A[2] = {1, 1}, B[2] = {1, 7}, C[2] = {7, 1}, D[2] = {7, 7}, E[2] = {13, 1}, F[2] = {13, 7};
+    auto tri = [](Grid& g, const double* p, const double* q, const double* s) {
+        g.Triangle(p[0], p[1], q[0], q[1], s[0], s[1]);
+    };
+    EXPECT_EQ(Coverage([&](Grid& g) {
+                  g.r.BeginStrip();
+                  for (const double* v : {A, B, C, D, E, F}) g.r.StripVertex(v);
+                  g.r.EndStrip();
+              }),
+              Coverage([&](Grid& g) {
+                  tri(g, A, B, C);
+                  tri(g, D, B, C);
+                  tri(g, C, D, E);
+                  tri(g, F, D, E);
+              }));
+    // With A = C only (D, B, C) is filled.
+    EXPECT_EQ(Coverage([&](Grid& g) {
+                  g.r.BeginStrip();
+                  for (const double* v : {C, B, C, D}) g.r.StripVertex(v[0], v[1]);
+              }),
+              Coverage([&](Grid& g) { tri(g, D, B, C); }));
+    // A single pair, or a pair and a half, draws nothing more.
+    EXPECT_EQ(Coverage([&](Grid& g) {
+                  g.r.BeginStrip();
+                  for (const double* v : {A, B, C}) g.r.StripVertex(v);
+                  g.r.EndStrip();
+              }),
+              Coverage([](Grid&) {}));
+}
+
+TEST(GlyphRasterizer, PerspectiveNarrowsTowardsTheCentre) {
+    CGlyphRasterizer r;
+    std::vector<uint16_t> units(100 * 100 / 4);
+    ASSERT_TRUE(r.BeginGrid(units.data(), 0, 100, 100, 0));
+    r.SetPerspective(20.0f, 0.0f);
+    float x = 0.0f, y = 100.0f;
+    r.DistortPoint(&x, &y);
+    EXPECT_FLOAT_EQ(x, 10.0f);
+    EXPECT_FLOAT_EQ(y, 100.0f);
+    x = 0.0f, y = 0.0f;
+    r.DistortPoint(&x, &y);
+    EXPECT_FLOAT_EQ(x, 0.0f);
+    r.SetPerspective(-20.0f, 0.0f);
+    x = 0.0f, y = 0.0f;
+    r.DistortPoint(&x, &y);
+    EXPECT_FLOAT_EQ(x, 10.0f) << "a < 0 narrows the first row";
+    r.SetPerspective(0.0f, 50.0f);
+    x = 100.0f, y = 0.0f;
+    r.DistortPoint(&x, &y);
+    EXPECT_FLOAT_EQ(y, 25.0f);
+}
+
+TEST(GlyphRasterizer, MatrixModesAndOperations) {
+    CGlyphRasterizer r;
+    r.SetMatrixMode(kModelViewMode);
+    EXPECT_EQ(r.CurrentMatrix(), r.ModelView());
+    for (int32_t mode : {kProjectionMode, 0, 5890, -1}) {
+        r.SetMatrixMode(mode);
+        EXPECT_EQ(r.CurrentMatrix(), r.Projection()) << mode;
+    }
+    // Translate and Scale are products with their matrices; MultMatrix works in place.
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> value(-3, 3);
+    double m[16];
+    for (double& v : m) v = value(random);
+    CGlyphRasterizer a, b;
+    a.SetMatrixMode(kModelViewMode);
+    b.SetMatrixMode(kModelViewMode);
+    a.LoadIdentity();
+    a.MultMatrix(m);
+    b.LoadIdentity();
+    b.MultMatrix(m);
+    a.Translate(1.5, -2, 3);
+    const double t[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1.5, -2, 3, 1};
+    b.MultMatrix(t);
+    a.Scale(2, -0.5, 4);
+    const double s[16] = {2, 0, 0, 0, 0, -0.5, 0, 0, 0, 0, 4, 0, 0, 0, 0, 1};
+    b.MultMatrix(s);
+    for (int i = 0; i < 16; ++i) EXPECT_NEAR(a.ModelView()[i], b.ModelView()[i], 1e-12) << i;
+    // (m × m)(r, c) = Σ m(r, k) m(k, c).
+    CGlyphRasterizer sq;
+    sq.SetMatrixMode(kModelViewMode);
+    sq.LoadIdentity();
+    sq.MultMatrix(m);
+    sq.MultMatrix(m);
+    for (int row = 0; row < 4; ++row)
+        for (int col = 0; col < 4; ++col) {
+            double sum = 0;
+            for (int k = 0; k < 4; ++k) sum += m[4 * k + row] * m[4 * col + k];
+            EXPECT_NEAR(sq.ModelView()[4 * col + row], sum, 1e-12);
+        }
+}
+
+TEST(GlyphRasterizer, ProjectAgreesWithGluProject) {
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> value(-2, 2);
+    CGlyphRasterizer r;
+    for (int run = 0; run < 50; ++run) {
+        double mv[16], pr[16];
+        for (int i = 0; i < 16; ++i) mv[i] = value(random), pr[i] = value(random);
+        const GLint viewport[4] = {run, -run, 640 + run, 480 - run};
+        const float fviewport[4] = {float(viewport[0]), float(viewport[1]), float(viewport[2]),
+                                    float(viewport[3])};
+        const double x = value(random), y = value(random), z = value(random);
+        double ours[3] = {}, theirs[3] = {};
+        ASSERT_EQ(r.Project(x, y, z, mv, pr, fviewport, &ours[0], &ours[1], &ours[2]), 1);
+        ASSERT_EQ(gluProject(x, y, z, mv, pr, viewport, &theirs[0], &theirs[1], &theirs[2]), GL_TRUE);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(ours[k], theirs[k], 1e-9 * std::max(1.0, std::fabs(theirs[k])));
+    }
+    const double zero[16] = {};
+    const float viewport[4] = {0, 0, 1, 1};
+    double wx = 5, wy = 5, wz = 5;
+    EXPECT_EQ(r.Project(1, 1, 1, zero, zero, viewport, &wx, &wy, &wz), 0);
+    EXPECT_EQ(wx, 5.0) << "nothing written when w is 0";
+}
+
+TEST(GlyphRasterizer, TrianglesReachingOutsideAreClipped) {
+    Grid g(4, 4);
+    g.Ids(6);
+    g.Triangle(-1000, -1000, 5000, -1000, -1000, 5000);
+    for (int32_t row = 0; row < 16; ++row)
+        for (int32_t col = 0; col < 16; ++col) EXPECT_EQ(g.Id(col, row), 6);
+    Grid h(4, 4);
+    h.Ids(6);
+    h.Triangle(-1e30, 2, 1e30, 2, 8, 1e30);
+    h.Triangle(std::nan(""), 0, 4, 4, 0, 4);
+    h.Triangle(HUGE_VAL, 0, 4, 4, 0, 4);
+    h.Triangle(20, 20, 30, 20, 20, 30); // wholly outside
+    EXPECT_EQ(h.Id(8, 1), 0);
+    EXPECT_EQ(h.Id(8, 8), 6) << "the huge triangle still covers the grid below y = 2";
+}
+
+} // namespace
