@@ -8,8 +8,9 @@
 #
 #   scripts/example.sh [OUTPUT FOLDER]     (default: build/example)
 #
-# Everything goes into the output folder: the source (sample.mpg), the DVD (dvd/: the volume folder
-# DVDVolume with VIDEO_TS, the image DVDVolume.iso and the project under work/) and the Video CD (vcd/).
+# Everything goes into the output folder: the source (sample.mpg) and the engine's session file of it
+# (sample_ses/), the DVD (dvd/: the volume folder DVDVolume with VIDEO_TS, the image DVDVolume.iso, the
+# build log and the project under work/) and the Video CD (vcd/).
 # A second run replaces what the first wrote.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."

@@ -11,8 +11,10 @@
 //
 //   author_dvd <program stream> <output folder>
 //
-// The output folder gets the project under "work", the volume under "DVDVolume" and the image
-// "DVDVolume.iso" (the volume's name); a run into a folder that holds an earlier run's replaces it.
+// The output folder gets the project under "work", the volume under "DVDVolume", the build's log
+// "build.log" and the image "DVDVolume.iso" (the volume's name); a run into a folder that holds an
+// earlier run's replaces it. The engine keeps its session file of the source in a folder beside the
+// source ("<name>_ses").
 // Prints the build's progress as lines starting "build: " and the recording's as lines starting
 // "image: ", then the VIDEO_TS folder and, as the last line, the image file. A source with more than one
 // audio stream gets a line on stderr naming how many are not authored. On an engine error prints the failed
