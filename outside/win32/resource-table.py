@@ -7,6 +7,10 @@ Manifest lines (a line whose first word starts with ';' is a comment):
                           u32be:N, u32le:N, pstr:"text" (a length byte, then the text) and
                           file:NAME (the bytes of a file, named relative to the manifest's folder)
   string <id> "text"      one text of the string table (bundles of 16 UTF-16 counted texts)
+  version <id> <language>,<codepage> <Key>:"text"...
+                          the version resource (type 16): the fixed record (file version from the
+                          FileVersion text's first four numbers), one string table for the
+                          translation (hexadecimal numbers) holding the texts, and the translation
 """
 import os
 import re
@@ -55,6 +59,46 @@ def item_bytes(item, where, folder):
     sys.exit(f'{where}: unknown item {item}')
 
 
+def version_block(key, value, value_type, children):
+    """One block of a version resource: lengths, type, UTF-16 key, padding, value, children."""
+    body = struct.pack('<HHH', 0, 0, value_type) + key.encode('utf-16-le') + b'\0\0'
+    body += b'\0' * (-len(body) % 4)
+    if value is None:
+        value_length = 0
+    elif value_type == 1:
+        units = value.encode('utf-16-le') + b'\0\0'
+        value_length = len(units) // 2
+        body += units
+    else:
+        value_length = len(value)
+        body += value
+    for child in children:
+        body += b'\0' * (-len(body) % 4)
+        body += child
+    return struct.pack('<HH', len(body), value_length) + body[4:]
+
+
+def version_resource(tokens, where):
+    language, _, codepage = tokens[0].partition(',')
+    language, codepage = int(language, 16), int(codepage, 16)
+    texts = []
+    for token in tokens[1:]:
+        key, _, text = token.partition(':')
+        if not text.startswith('"'):
+            sys.exit(f'{where}: version item {token} is not Key:"text"')
+        texts.append((key, unquote(text).decode('utf-8')))
+    numbers = [int(n) for n in re.findall(r'\d+', dict(texts).get('FileVersion', ''))][:4]
+    numbers += [0] * (4 - len(numbers))
+    ms, ls = numbers[0] << 16 | numbers[1], numbers[2] << 16 | numbers[3]
+    fixed = struct.pack('<13I', 0xFEEF04BD, 0x00010000, ms, ls, ms, ls, 0x3F, 0, 0x40004, 2, 0, 0, 0)
+    strings = [version_block(key, text, 1, []) for key, text in texts]
+    table = version_block(f'{language:04x}{codepage:04x}', None, 1, strings)
+    string_info = version_block('StringFileInfo', None, 1, [table])
+    var = version_block('Translation', struct.pack('<HH', language, codepage), 0, [])
+    var_info = version_block('VarFileInfo', None, 1, [var])
+    return version_block('VS_VERSION_INFO', fixed, 0, [string_info, var_info])
+
+
 def main():
     manifest, output, target = sys.argv[1], sys.argv[2], sys.argv[3]
     resources = []  # (type id, type name, id, data)
@@ -67,6 +111,9 @@ def main():
                 continue
             if tokens[0] == 'string':
                 strings[int(tokens[1], 0)] = unquote(tokens[2]).decode('utf-8')
+                continue
+            if tokens[0] == 'version':
+                resources.append((16, None, int(tokens[1], 0), version_resource(tokens[2:], where)))
                 continue
             kind, ident = tokens[0], int(tokens[1], 0)
             data = b''.join(item_bytes(item, where, os.path.dirname(manifest)) for item in tokens[2:])

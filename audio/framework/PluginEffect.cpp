@@ -1,0 +1,269 @@
+// The plug-in base: parameter calls, audio calls, configuration checks and the host questions.
+#include "audio/framework/PluginEffect.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <strings.h>
+#include <thread>
+
+#include "audio/framework/ParameterSet.h"
+#include "audio/framework/PluginEditor.h"
+#include "audio/framework/SnapshotBank.h"
+#include "audio/framework/VersionInfo.h"
+
+namespace audio {
+
+namespace {
+
+void CopyCell(char* destination, const char* text) {
+    if (destination == nullptr) return;
+    std::strncpy(destination, text, kParameterTextSize - 1);
+    destination[kParameterTextSize - 1] = '\0';
+}
+
+// A decimal number at the start of text, as "%f" reads it (leading blanks and a sign allowed)
+// but in every locale; false when the text holds none.
+bool ReadDecimal(const char* text, float* value) {
+    while (*text == ' ' || *text == '\t' || *text == '\n') ++text;
+    if (*text == '+') ++text;
+    const char* end = text + std::strlen(text);
+    const auto [stop, error] = std::from_chars(text, end, *value);
+    return error == std::errc() && stop != text;
+}
+
+} // namespace
+
+CPluginEffect::CPluginEffect(vst2::HostCallback host, int32_t inputs, int32_t outputs, int32_t uniqueId,
+                             int32_t vstParameters, int32_t storedParameters, int32_t programs)
+    : AudioEffectX(host, programs, vstParameters), vstParameters_(vstParameters),
+      storedParameters_(storedParameters < vstParameters ? vstParameters : storedParameters),
+      programs_(programs), nameCellIndex_(storedParameters_), previousBlockSize_(blockSize),
+      inputsInUse_(inputs), outputsInUse_(outputs), previousSampleRate_(sampleRate) {
+    setNumInputs(inputs);
+    setNumOutputs(outputs);
+    setUniqueID(uniqueId);
+    canMono();
+    canProcessReplacing();
+    programsAreChunks();
+    curProgram = 0;
+    checkVersion(menthira::isStampEqual(kExpectedMenthiraStamp), "Please check version: %s",
+                 kExpectedMenthiraStamp, "Menthira");
+}
+
+CPluginEffect::~CPluginEffect() = default;
+
+CPluginEditor* CPluginEffect::pluginEditor() const {
+    return dynamic_cast<CPluginEditor*>(editor);
+}
+
+void CPluginEffect::setParameter(int32_t index, float value) {
+    if (parameters_ == nullptr) return;
+    float shown = value;
+    if (index < vstParameters_) {
+        parameters_->setPlainValue(index, value);
+        shown = parameters_->getNormalisedNoClear(index);
+    } else {
+        parameters_->setValue(index, value);
+    }
+    if (CPluginEditor* view = pluginEditor()) view->setParameter(index, shown);
+}
+
+float CPluginEffect::getParameter(int32_t index) {
+    if (parameters_ == nullptr) return 0;
+    return index < vstParameters_ ? parameters_->getNormalisedNoClear(index) : parameters_->getValue(index);
+}
+
+void CPluginEffect::setParameterAutomated(int32_t index, float value) {
+    if (parameters_ != nullptr && parameters_->getSteps(index) < 5)
+        callHost(vst2::audioMasterAutomate, index, 0, nullptr, parameters_->getNormalised(index));
+    AudioEffectX::setParameterAutomated(index, value);
+}
+
+void CPluginEffect::runBlock(float** inputs, float** outputs, int32_t frames, bool accumulate) {
+    if (frames > blockSize) {
+        setBlockSize(frames);
+        prepare();
+    }
+    // The in-block flag goes up before the prepared flag is read: a prepare on the other thread either
+    // sees it and waits, or has already cleared the prepared flag, which this block then sees.
+    inBlock_.store(true);
+    if (prepared_.load()) processBlock(inputs, outputs, frames, accumulate);
+    inBlock_.store(false);
+}
+
+void CPluginEffect::process(float** inputs, float** outputs, int32_t frames) {
+    runBlock(inputs, outputs, frames, true);
+}
+
+void CPluginEffect::processReplacing(float** inputs, float** outputs, int32_t frames) {
+    runBlock(inputs, outputs, frames, false);
+}
+
+void CPluginEffect::unprepare() {
+    if (!prepared_.load()) return;
+    prepared_.store(false);
+    while (inBlock_.load()) std::this_thread::yield();
+}
+
+void CPluginEffect::close() {}
+
+void CPluginEffect::setProgram(int32_t program) {
+    if (store_ == nullptr || program < 0 || program >= programs_) return;
+    storeProgram(curProgram);
+    recallProgram(program);
+    curProgram = program;
+}
+
+void CPluginEffect::setProgramName(char* name) {
+    if (store_ == nullptr || name == nullptr) return;
+    char* cell = store_->name(curProgram);
+    std::strncpy(cell, name, kProgramNameSize - 1);
+    cell[kProgramNameSize - 1] = '\0';
+}
+
+void CPluginEffect::getProgramName(char* name) {
+    if (name == nullptr) return;
+    *name = '\0';
+    if (store_ != nullptr) getStoredProgramName(name, curProgram);
+}
+
+int32_t CPluginEffect::getStoredProgramName(char* text, int32_t program) {
+    if (text == nullptr) return 0;
+    *text = '\0';
+    if (store_ == nullptr || program < 0 || program >= programs_) return 0;
+    const char* cell = store_->name(program);
+    std::strncpy(text, cell, kProgramNameSize - 1);
+    text[kProgramNameSize - 1] = '\0';
+    return 0;
+}
+
+void CPluginEffect::getParameterLabel(int32_t index, char* label) {
+    const ParameterRecord* record = parameters_ != nullptr ? parameters_->record(index) : nullptr;
+    CopyCell(label, record != nullptr ? record->label : "");
+}
+
+void CPluginEffect::getParameterName(int32_t index, char* text) {
+    const ParameterRecord* record = parameters_ != nullptr ? parameters_->record(index) : nullptr;
+    CopyCell(text, record != nullptr ? record->name : "");
+}
+
+void CPluginEffect::getParameterDisplay(int32_t index, char* text) {
+    if (text == nullptr) return;
+    float2string(parameters_ != nullptr ? parameters_->getValue(index) : 0.0f, text, vst2::kMaxParamStrLen);
+}
+
+void CPluginEffect::setSampleRate(float rate) {
+    previousSampleRate_ = sampleRate;
+    sampleRate = rate;
+    prepare();
+    if (CPluginEditor* view = pluginEditor()) view->onSampleRate(rate);
+}
+
+void CPluginEffect::setBlockSize(int32_t size) {
+    if (size == blockSize) return;
+    previousBlockSize_ = blockSize;
+    blockSize = size;
+}
+
+bool CPluginEffect::string2parameter(int32_t index, char* text) {
+    if (text == nullptr) return true;
+    for (char* c = text; *c != '\0'; ++c)
+        if (*c == ',') *c = '.';
+    float value = 0;
+    const ParameterRecord* record = parameters_ != nullptr ? parameters_->record(index) : nullptr;
+    // A text without a number, or one that reads as no finite number, changes nothing.
+    if (record == nullptr || !ReadDecimal(text, &value) || !std::isfinite(value)) return true;
+    if (value > record->max) value = record->max;
+    if (value < record->min) value = record->min;
+    parameters_->setValue(index, value);
+    return true;
+}
+
+int32_t CPluginEffect::getPlugCategory() {
+    return vst2::kPlugCategEffect;
+}
+
+bool CPluginEffect::setSpeakerArrangement(vst2::VstSpeakerArrangement*, vst2::VstSpeakerArrangement* output) {
+    if (output == nullptr) return false;
+    inputsInUse_ = output->numChannels;
+    outputsInUse_ = output->numChannels;
+    configurationChanged_ = true;
+    return true;
+}
+
+bool CPluginEffect::getVendorString(char* text) {
+    if (text != nullptr) std::strcpy(text, "Orvelle");
+    return true;
+}
+
+intptr_t CPluginEffect::vendorSpecific(int32_t arg1, intptr_t arg2, void*, float opt) {
+    if (wheelForwarding_ && editor != nullptr && arg1 == kWheelQueryVendor && arg2 == kWheelQueryKind)
+        return editor->onWheel(opt) ? 1 : 0;
+    return 0;
+}
+
+void CPluginEffect::processBlock(float**, float**, int32_t, bool) {}
+
+void CPluginEffect::reservedHook(int32_t, int32_t, int32_t) {}
+
+bool CPluginEffect::isHostWaveLab() {
+    char product[vst2::kMaxProductStrLen + 1] = {};
+    getHostProductString(product);
+    product[vst2::kMaxProductStrLen] = '\0';
+    return strncasecmp(product, "WaveLab", 7) == 0;
+}
+
+int32_t CPluginEffect::onSnapshotKey(vst2::VstKeyCode& key) {
+    return snapshotsEnabled_ && snapshots_ != nullptr ? snapshots_->onKey(key) : 0;
+}
+
+int32_t CPluginEffect::getNumConnectedInputs() {
+    const int32_t declared = cEffect.numInputs;
+    if (declared == 1) return 1;
+    for (int32_t input = declared; input > 0; --input)
+        if (isInputConnected(input - 1)) return input;
+    return 0;
+}
+
+int32_t CPluginEffect::getNumConnectedOutputs() {
+    const int32_t declared = cEffect.numOutputs;
+    if (declared == 1) return 1;
+    for (int32_t output = declared; output > 0; --output)
+        if (isOutputConnected(output - 1)) return output;
+    return 0;
+}
+
+bool CPluginEffect::configurationChanged() {
+    const int32_t inputs = getNumConnectedInputs();
+    const int32_t outputs = getNumConnectedOutputs();
+    if (prepared_.load() && inputs == inputsInUse_ && outputs == outputsInUse_ && !configurationChanged_ &&
+        sampleRate == previousSampleRate_ && blockSize == previousBlockSize_)
+        return false;
+    inputsInUse_ = inputs;
+    outputsInUse_ = outputs;
+    previousSampleRate_ = sampleRate;
+    previousBlockSize_ = blockSize;
+    configurationChanged_ = false;
+    return true;
+}
+
+float CPluginEffect::swapFloat(void* value) {
+    auto* bytes = static_cast<uint8_t*>(value);
+    std::swap(bytes[0], bytes[3]);
+    std::swap(bytes[1], bytes[2]);
+    float result = 0;
+    std::memcpy(&result, bytes, 4);
+    return result;
+}
+
+void CPluginEffect::swapBlock(void* data, int32_t count) {
+    if (data == nullptr || count <= 0 || count % 4 != 0) return;
+    auto* bytes = static_cast<uint8_t*>(data);
+    for (int32_t at = 0; at < count; at += 4) {
+        std::swap(bytes[at], bytes[at + 3]);
+        std::swap(bytes[at + 1], bytes[at + 2]);
+    }
+}
+
+} // namespace audio

@@ -1,0 +1,145 @@
+// The base class of every audio effect of the framework: answers the VST 2 host from the effect's
+// parameter set, program store and snapshot bank, and turns the host's two audio calls into one
+// block routine that each effect overrides.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "audio/framework/ProgramStore.h"
+#include "outside/vst2/AudioEffect.h"
+
+namespace audio {
+
+class CParameterSet;
+class CPluginEditor;
+class CSnapshotBank;
+
+// The mouse-wheel query of vendorSpecific: arg1 and arg2.
+inline constexpr int32_t kWheelQueryVendor = vst2::FourCC("stCA");
+inline constexpr int32_t kWheelQueryKind = vst2::FourCC("Whee");
+
+// Two host threads come here: the audio thread (process, processReplacing and, from them,
+// setBlockSize and prepare) and the interface thread (the dispatcher, the editor, parameter
+// changes). No lock is taken: the prepared and in-block flags are the only coordination.
+class CPluginEffect : public vst2::AudioEffectX {
+public:
+    // uniqueId: a four-character code (vst2::FourCC). storedParameters counts at least the VST ones.
+    CPluginEffect(vst2::HostCallback host, int32_t inputs, int32_t outputs, int32_t uniqueId,
+                  int32_t vstParameters, int32_t storedParameters, int32_t programs);
+    ~CPluginEffect() override;
+
+    void setParameter(int32_t index, float value) override;
+    float getParameter(int32_t index) override;
+    void setParameterAutomated(int32_t index, float value) override;
+    void process(float** inputs, float** outputs, int32_t frames) override;
+    void processReplacing(float** inputs, float** outputs, int32_t frames) override;
+    void close() override;
+    void setProgram(int32_t program) override;
+    void setProgramName(char* name) override;
+    void getProgramName(char* name) override;
+    void getParameterLabel(int32_t index, char* label) override;
+    void getParameterDisplay(int32_t index, char* text) override;
+    void getParameterName(int32_t index, char* text) override;
+    int32_t getChunk(void** data, bool isPreset = false) override;
+    int32_t setChunk(void* data, int32_t byteSize, bool isPreset = false) override;
+    void setSampleRate(float rate) override;
+    void setBlockSize(int32_t size) override;
+    bool string2parameter(int32_t index, char* text) override;
+    int32_t getPlugCategory() override;
+    bool setSpeakerArrangement(vst2::VstSpeakerArrangement* input,
+                               vst2::VstSpeakerArrangement* output) override;
+    bool getVendorString(char* text) override;
+    intptr_t vendorSpecific(int32_t arg1, intptr_t arg2, void* ptr, float opt) override;
+
+    // The block routine: accumulate adds into the outputs, else overwrites them. Nothing here.
+    virtual void processBlock(float** inputs, float** outputs, int32_t frames, bool accumulate);
+    // Copies that program's name; answers 0.
+    virtual int32_t getStoredProgramName(char* text, int32_t program);
+    virtual void reservedHook(int32_t, int32_t, int32_t);
+    // True when the host's product text begins with "WaveLab", letter case ignored.
+    virtual bool isHostWaveLab();
+    // Hands the key to the snapshot bank when snapshots are enabled; 1 when it was taken.
+    virtual int32_t onSnapshotKey(vst2::VstKeyCode& key);
+    // Builds the program store from the present parameters, names the programs "Init 1"...,
+    // loads the factory bank, recalls program 0 when an editor exists and creates the snapshot bank
+    // when snapshots are enabled. Answers 1 when the store was built, 0 without a parameter set.
+    virtual int32_t initPrograms();
+    // (Re)builds the DSP for the present sample rate, block size and channel counts. An override
+    // first calls unprepare() (which waits for the audio thread to leave the block routine), then
+    // builds, and sets the prepared flag (setPrepared) only when the build succeeded.
+    virtual int32_t prepare() = 0;
+    // Builds the parameter set and the editor, loads the skin and calls initPrograms.
+    virtual int32_t initialise() = 0;
+    // Writes the live parameters into that program's cells / applies its cells to them.
+    virtual void storeProgram(int32_t program);
+    virtual void recallProgram(int32_t program);
+    // Decodes the effect's factory bank text (factoryBankText) into the programs.
+    virtual void loadFactoryBank();
+    virtual int32_t getNumConnectedInputs();
+    virtual int32_t getNumConnectedOutputs();
+    // True (and the present configuration recorded) when channels, sample rate or block size changed
+    // since the last check, a speaker arrangement came, or the effect is not prepared.
+    virtual bool configurationChanged();
+    // Reverses the four bytes at value in place and answers the result.
+    virtual float swapFloat(void* value);
+    // Reverses the bytes of each 32-bit word when count is a multiple of 4; else changes nothing.
+    virtual void swapBlock(void* data, int32_t count);
+
+    // The effect's factory bank: hexadecimal digit pairs, one per byte of a bank chunk, and the
+    // text's length with its terminator. Null (no factory bank) here.
+    virtual const char* factoryBankText(int32_t* lengthWithTerminator);
+
+    CParameterSet* parameterSet() const { return parameters_; }
+    CSnapshotBank* snapshotBank() const { return snapshots_.get(); }
+    const CProgramStore* programStore() const { return store_.get(); }
+    int32_t vstParameterCount() const { return vstParameters_; }
+    int32_t storedParameterCount() const { return storedParameters_; }
+    int32_t programCount() const { return programs_; }
+    int32_t programSize() const { return programSize_; }
+    int32_t inputsInUse() const { return inputsInUse_; }
+    int32_t outputsInUse() const { return outputsInUse_; }
+    int32_t previousBlockSize() const { return previousBlockSize_; }
+    float previousSampleRate() const { return previousSampleRate_; }
+    bool isPrepared() const { return prepared_.load(); }
+    bool isInBlock() const { return inBlock_.load(); }
+
+protected:
+    // The parameter set; the effect's own destructor frees it.
+    void setParameterSet(CParameterSet* parameters) { parameters_ = parameters; }
+    void enableSnapshots(bool state = true) { snapshotsEnabled_ = state; }
+    void enableWheelForwarding(bool state) { wheelForwarding_ = state; }
+    void raiseConfigurationChanged() { configurationChanged_ = true; }
+    // The prepare contract: when prepared, clears the prepared flag and waits until the audio
+    // thread has left the block routine.
+    void unprepare();
+    void setPrepared(bool state) { prepared_.store(state); }
+    // The effect's block routine raises the in-block flag on entry and clears it on exit.
+    void setInBlock(bool state) { inBlock_.store(state); }
+    CPluginEditor* pluginEditor() const;
+
+private:
+    void runBlock(float** inputs, float** outputs, int32_t frames, bool accumulate);
+
+    int32_t vstParameters_;
+    int32_t storedParameters_;
+    int32_t programs_;
+    int32_t nameCellIndex_;
+    int32_t nameCellSize_ = kProgramNameSize;
+    int32_t programSize_ = 0;
+    std::unique_ptr<CProgramStore> store_;
+    CParameterSet* parameters_ = nullptr;
+    std::unique_ptr<CSnapshotBank> snapshots_;
+    int32_t previousBlockSize_;
+    int32_t inputsInUse_;
+    int32_t outputsInUse_;
+    float previousSampleRate_;
+    bool configurationChanged_ = false;
+    std::atomic<bool> prepared_{false};
+    std::atomic<bool> inBlock_{false};
+    bool snapshotsEnabled_ = false;
+    bool wheelForwarding_ = true;
+};
+
+} // namespace audio

@@ -1,0 +1,102 @@
+// Debian's Ardour as an outside host: package look-up and the child programs.
+#include "outside/vst2/ArdourHosts.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+extern char** environ;
+
+namespace vst2 {
+
+std::string PackageFile(const char* package, const char* name) {
+    const std::string command = std::string("dpkg -L ") + package + " 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return {};
+    std::string found;
+    char line[4096];
+    const std::string suffix = std::string("/") + name + "\n";
+    while (std::fgets(line, sizeof line, pipe) != nullptr) {
+        const std::string path = line;
+        if (found.empty() && path.size() > suffix.size() &&
+            path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0)
+            found = path.substr(0, path.size() - 1);
+    }
+    pclose(pipe);
+    return found;
+}
+
+std::string MakeTemporaryFolder() {
+    char folder[] = "/tmp/corvane-vst-XXXXXX";
+    return mkdtemp(folder) != nullptr ? folder : "";
+}
+
+std::string RunUntil(const std::vector<std::string>& arguments, const ArdourRun& run,
+                     const std::string& marker) {
+    if (arguments.empty()) return {};
+    std::vector<std::string> environment = {"HOME=" + run.home, "ASAN_OPTIONS=detect_leaks=0"};
+    const std::string folder = arguments[0].substr(0, arguments[0].rfind('/'));
+    environment.push_back("LD_LIBRARY_PATH=" + folder);
+    if (!run.preload.empty()) environment.push_back("LD_PRELOAD=" + run.preload);
+    if (!run.pluginPath.empty()) environment.push_back("LXVST_PATH=" + run.pluginPath);
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+        const std::string text = *variable;
+        const std::string key = text.substr(0, text.find('=') + 1);
+        if (key != "HOME=" && key != "ASAN_OPTIONS=" && key != "LD_LIBRARY_PATH=" && key != "LD_PRELOAD=" &&
+            key != "LXVST_PATH=")
+            environment.push_back(text);
+    }
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) return "pipe failed";
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (const std::string& variable : environment) envp.push_back(const_cast<char*>(variable.c_str()));
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    if (!run.home.empty()) posix_spawn_file_actions_addchdir_np(&actions, run.home.c_str());
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFds[1]);
+    if (spawned != 0) {
+        close(pipeFds[0]);
+        return "spawn failed";
+    }
+    std::string output;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = read(pipeFds[0], buffer, sizeof buffer);
+        if (got <= 0) break;
+        output.append(buffer, static_cast<size_t>(got));
+        if (output.find(marker) != std::string::npos) break;
+    }
+    close(pipeFds[0]);
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return output;
+}
+
+std::string ScanWithArdour(const std::string& module, const ArdourRun& run) {
+    const std::string scanner = PackageFile("ardour", "ardour-vst-scanner");
+    if (scanner.empty()) return "ardour-vst-scanner is not installed";
+    return RunUntil({scanner, "-f", "-v", module}, run, "Saved VST2 plugin cache");
+}
+
+std::string RunArdourLua(const std::string& script, const ArdourRun& run, const std::string& marker) {
+    const std::string lua = PackageFile("ardour", "ardour7-lua");
+    if (lua.empty()) return "ardour7-lua is not installed";
+    return RunUntil({lua, script}, run, marker);
+}
+
+} // namespace vst2

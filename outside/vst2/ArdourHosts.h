@@ -1,0 +1,34 @@
+// Debian's Ardour as an outside VST 2 host for tests: its plug-in scanner and its Lua interpreter,
+// run as child programs with a home folder of their own.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace vst2 {
+
+struct ArdourRun {
+    std::string home;       // HOME of the child: a fresh temporary folder the caller removes
+    std::string preload;    // LD_PRELOAD for sanitised modules ("" none)
+    std::string pluginPath; // LXVST_PATH ("" none)
+};
+
+// The file of the installed package whose path ends with "/name"; "" when there is none.
+std::string PackageFile(const char* package, const char* name);
+
+// A fresh folder below /tmp; "" when none could be made.
+std::string MakeTemporaryFolder();
+
+// Runs the program and gathers its standard output and error until the marker appears or the output
+// ends, then ends the program (Ardour's programs may hang in a library's exit handler when a
+// sanitizer runtime is preloaded, after their work is done).
+std::string RunUntil(const std::vector<std::string>& arguments, const ArdourRun& run,
+                     const std::string& marker);
+
+// "ardour-vst-scanner -f -v module": what it printed, up to its report of the saved cache file.
+std::string ScanWithArdour(const std::string& module, const ArdourRun& run);
+
+// Runs the Lua script with ardour7-lua; answers what it printed up to the marker line.
+std::string RunArdourLua(const std::string& script, const ArdourRun& run, const std::string& marker);
+
+} // namespace vst2
