@@ -1,12 +1,14 @@
-// The font technology handler over the font library: glyph outlines of 1,000 characters and character
-// metrics that miss the per-font cache, beside FreeType's own render of a 48-pixel glyph (timed here and
-// by ftbench itself) and its unscaled outline walk, on DejaVu Sans of the test font configuration.
+// The font technology handler over the font library: glyph outlines of 1,000 characters (against
+// FreeType's own unscaled load and walk of the same characters in the same run) and character metrics
+// that miss the per-font cache, beside FreeType's own render of a 48-pixel glyph (timed here and by
+// ftbench itself) and its unscaled outline walk, on DejaVu Sans of the test font configuration.
 #include <benchmark/benchmark.h>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -49,16 +51,25 @@ struct HandlerBench {
     tirrel::FontHandle* font = nullptr;
 };
 
+double FreeTypeOutlineSeconds(const std::vector<uint32_t>& codes);
+
+// The outlines of the 1,000 characters; the counter x_freetype is their time over FreeType's own
+// unscaled load and walk of the same characters, measured in the same run.
 void BM_GlyphOutlines1000(benchmark::State& state) {
     HandlerBench bench;
     const std::vector<uint32_t> codes = Characters();
     std::vector<uint8_t> buffer(1 << 16);
     uint8_t metrics[tirrel::kGlyphMetricsSize];
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         for (uint32_t code : codes)
             benchmark::DoNotOptimize(tirrel::FEGetGlyphOutline(bench.catalog, bench.font, code, 0, metrics,
                                                                int32_t(buffer.size()), buffer.data(), 0));
     }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double reference = FreeTypeOutlineSeconds(codes);
+    if (state.iterations() > 0 && reference > 0)
+        state.counters["x_freetype"] = seconds / double(state.iterations()) / reference;
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(codes.size()));
 }
 BENCHMARK(BM_GlyphOutlines1000)->Unit(benchmark::kMillisecond);
@@ -106,11 +117,8 @@ void BM_FreeTypeRender48(benchmark::State& state) {
 }
 BENCHMARK(BM_FreeTypeRender48)->Unit(benchmark::kMicrosecond);
 
-// FreeType's unscaled outline of one glyph walked element by element (what the library stand-in does
-// beneath each outline).
-void BM_FreeTypeUnscaledOutline(benchmark::State& state) {
-    FreeTypeFace freeType;
-    FT_Face face = freeType.face;
+// Outline callbacks that only count the elements (into the int the user pointer names).
+FT_Outline_Funcs CountingFuncs() {
     FT_Outline_Funcs funcs{};
     funcs.move_to = [](const FT_Vector*, void* n) { return ++*static_cast<int*>(n), 0; };
     funcs.line_to = funcs.move_to;
@@ -118,6 +126,15 @@ void BM_FreeTypeUnscaledOutline(benchmark::State& state) {
     funcs.cubic_to = [](const FT_Vector*, const FT_Vector*, const FT_Vector*, void* n) {
         return ++*static_cast<int*>(n), 0;
     };
+    return funcs;
+}
+
+// FreeType's unscaled outline of one glyph walked element by element (what the library stand-in does
+// beneath each outline).
+void BM_FreeTypeUnscaledOutline(benchmark::State& state) {
+    FreeTypeFace freeType;
+    FT_Face face = freeType.face;
+    const FT_Outline_Funcs funcs = CountingFuncs();
     const std::vector<uint32_t> codes = Characters();
     size_t i = 0;
     int elements = 0;
@@ -129,6 +146,22 @@ void BM_FreeTypeUnscaledOutline(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations()));
 }
 BENCHMARK(BM_FreeTypeUnscaledOutline)->Unit(benchmark::kMicrosecond);
+
+// Mean seconds of FreeType's unscaled load and walk of the characters (once each), over 50 rounds.
+double FreeTypeOutlineSeconds(const std::vector<uint32_t>& codes) {
+    FreeTypeFace freeType;
+    const FT_Outline_Funcs funcs = CountingFuncs();
+    int elements = 0;
+    constexpr int kRounds = 50;
+    const auto start = std::chrono::steady_clock::now();
+    for (int round = 0; round < kRounds; ++round)
+        for (uint32_t code : codes) {
+            FT_Load_Char(freeType.face, code, FT_LOAD_NO_SCALE);
+            FT_Outline_Decompose(&freeType.face->glyph->outline, &funcs, &elements);
+        }
+    benchmark::DoNotOptimize(elements);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / kRounds;
+}
 
 // ftbench itself (freetype2-demos) rendering every glyph of the face at 48 pixels, in the same run: its
 // microseconds per glyph as the counter us_per_glyph.

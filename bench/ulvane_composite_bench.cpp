@@ -28,11 +28,12 @@ void BM_InitializedComposite(benchmark::State& state) {
     RequireThreeTimesPlain(
         state,
         [&] {
-            ulvane::PlainKernels().composite(out.data(), bottom.data(), top.data(), kCompositeFramePixels);
+            ulvane::PlainKernels().KernelComposite(out.data(), bottom.data(), top.data(),
+                                                   kCompositeFramePixels);
             benchmark::DoNotOptimize(out.data());
         },
         installed);
-    state.SetLabel(ulvane::Kernels().composite == ulvane::MmxKernels().composite
+    state.SetLabel(ulvane::Kernels().KernelComposite == ulvane::MmxKernels().KernelComposite
                        ? "MMX kernel, random alpha"
                        : "plain kernel, random alpha");
 }

@@ -24,7 +24,9 @@ int32_t ColourOffset(int channel) {
     return channel == 2 ? 16 : 128;
 }
 
-// The over rule after the effective alpha a is known.
+// The over rule after the effective alpha a is known. The output alpha takes the rounded byte
+// product, so the weights fs + fd can pass div by a little: each colour saturates at the ends of its
+// range instead of wrapping round (white over white would otherwise turn black).
 void Over(const uint8_t* source, uint8_t* destination, uint32_t a, uint32_t format) {
     if (a == 0) return;
     const uint32_t da = destination[3];
@@ -39,15 +41,16 @@ void Over(const uint8_t* source, uint8_t* destination, uint32_t a, uint32_t form
         const uint32_t fs = a * 255;
         const uint32_t fd = (255 - a) * da;
         const uint32_t div = outA * 255;
-        for (int c = 0; c < 3; ++c) destination[c] = uint8_t((source[c] * fs + destination[c] * fd) / div);
+        for (int c = 0; c < 3; ++c)
+            destination[c] = uint8_t(std::min<uint32_t>((source[c] * fs + destination[c] * fd) / div, 255));
     } else {
         const int32_t fs = int32_t(a * 255);
         const int32_t fd = int32_t((255 - a) * da);
         const int32_t div = int32_t(outA * 255);
         for (int c = 0; c < 3; ++c) {
             const int32_t offset = ColourOffset(c);
-            destination[c] =
-                uint8_t(((source[c] - offset) * fs + (destination[c] - offset) * fd) / div + offset);
+            const int32_t value = ((source[c] - offset) * fs + (destination[c] - offset) * fd) / div + offset;
+            destination[c] = uint8_t(std::clamp(value, 0, 255));
         }
     }
     destination[3] = uint8_t(outA);
@@ -60,26 +63,47 @@ int32_t SampleIndex(float position, int32_t first, int32_t last) {
     return std::max(first, std::min(last, int32_t(position)));
 }
 
-// One pixel of a mixed group of the SSE2 variant, in single precision with a true division; results
-// saturate. Both formats weigh the destination by (255 − a) × Da / 255 (1 − a / 255 over an opaque
-// destination). The destination colour is not rounded to a byte after that product: rounded, a
-// nearly transparent destination (Da = 1) would lose its colour entirely, far from the plain rule.
-void OverVector(const uint8_t* source, uint8_t* destination, uint32_t a, uint32_t format, bool opaqueGroup) {
-    if (a == 0) return; // no coverage: the destination stays (outA would be 0 for a transparent one)
-    const uint32_t da = destination[3];
-    const uint32_t outA = opaqueGroup ? 255 : da + a - Mul255(a, da);
-    const __m128 s = PixelToLanes(source);
-    const __m128 d = PixelToLanes(destination);
-    const __m128 alpha = _mm_set1_ps(float(a));
-    const __m128 rest = _mm_set1_ps(float(255 - a));
-    const __m128 weight = opaqueGroup ? rest : _mm_mul_ps(rest, _mm_set1_ps(float(da) * (1.0f / 255.0f)));
-    const __m128 offset = format == kFormatBgra ? _mm_setzero_ps() : _mm_set_ps(0, 16, 128, 128);
-    const __m128 sum =
-        _mm_add_ps(_mm_mul_ps(_mm_sub_ps(s, offset), alpha), _mm_mul_ps(_mm_sub_ps(d, offset), weight));
-    const __m128 value =
-        _mm_add_ps(_mm_cvtepi32_ps(_mm_cvttps_epi32(_mm_div_ps(sum, _mm_set1_ps(float(outA))))), offset);
-    StoreLanesTruncated(value, destination);
-    destination[3] = uint8_t(outA);
+// A mixed group of four pixels of the SSE2 variant at once, each channel of the four in the lanes of
+// one vector: single precision with a true division; results saturate; the destination is kept where
+// the effective alpha is 0. Both formats weigh the destination by (255 − a) × Da / 255 (1 − a / 255
+// over an opaque group). The destination colour is not rounded to a byte after that product: rounded,
+// a nearly transparent destination (Da = 1) would lose its colour entirely, far from the plain rule.
+__m128i OverFour(__m128i source, __m128i destination, __m128i alphas, __m128i destinationAlphas,
+                 uint32_t format, bool opaqueGroup) {
+    const __m128i byteMask = _mm_set1_epi32(0xFF);
+    const __m128 alpha = _mm_cvtepi32_ps(alphas);
+    const __m128 rest = _mm_sub_ps(_mm_set1_ps(255.0f), alpha);
+    __m128i outA;
+    __m128 weight;
+    if (opaqueGroup) {
+        outA = _mm_set1_epi32(255);
+        weight = rest;
+    } else {
+        // outA = Da + a − Mul255(a, Da); the weight (255 − a) × (Da × (1 / 255)).
+        const __m128i t = _mm_add_epi32(_mm_mullo_epi16(alphas, destinationAlphas), _mm_set1_epi32(128));
+        const __m128i product = _mm_srli_epi32(_mm_add_epi32(t, _mm_srli_epi32(t, 8)), 8);
+        outA = _mm_sub_epi32(_mm_add_epi32(destinationAlphas, alphas), product);
+        weight = _mm_mul_ps(rest, _mm_mul_ps(_mm_cvtepi32_ps(destinationAlphas), _mm_set1_ps(1.0f / 255.0f)));
+    }
+    const __m128 divisor = _mm_cvtepi32_ps(outA);
+    __m128i channel[3];
+    for (int c = 0; c < 3; ++c) {
+        const int32_t offset = format == kFormatBgra ? 0 : ColourOffset(c);
+        const __m128 offsetLanes = _mm_set1_ps(float(offset));
+        const __m128 s = _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(source, 8 * c), byteMask));
+        const __m128 d = _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(destination, 8 * c), byteMask));
+        const __m128 sum = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(s, offsetLanes), alpha),
+                                      _mm_mul_ps(_mm_sub_ps(d, offsetLanes), weight));
+        channel[c] = _mm_add_epi32(_mm_cvttps_epi32(_mm_div_ps(sum, divisor)), _mm_set1_epi32(offset));
+    }
+    // Saturated to bytes, the four pixels' channels one after the other, then turned back into pixels:
+    // [c0 × 4, c1 × 4, c2 × 4, A × 4] interleaved twice gives c0 c1 c2 A for each pixel.
+    const __m128i planar =
+        _mm_packus_epi16(_mm_packs_epi32(channel[0], channel[1]), _mm_packs_epi32(channel[2], outA));
+    const __m128i half = _mm_unpacklo_epi8(planar, _mm_srli_si128(planar, 8));
+    const __m128i result = _mm_unpacklo_epi8(half, _mm_srli_si128(half, 8));
+    const __m128i keep = _mm_cmpeq_epi32(alphas, _mm_setzero_si128());
+    return _mm_or_si128(_mm_and_si128(keep, destination), _mm_andnot_si128(keep, result));
 }
 
 // One row of the SSE2 variant over output pixels that already hold the background.
@@ -100,20 +124,21 @@ void CompositeRowVector(const uint8_t* sourceRow, float x0, float stepX, int32_t
     const __m128 steps = _mm_setr_ps(0, 1, 2, 3);
     const __m128 firstLane = _mm_set1_ps(float(firstColumn));
     const __m128 lastLane = _mm_set1_ps(float(lastColumn));
+    // Equal widths step by exactly 1 from a whole column: the four samples are consecutive.
+    const bool unitSteps = stepX == 1.0f && x0 == std::trunc(x0);
     for (; column + 4 <= right; column += 4, sx += 4 * stepX) {
-        // The four sample columns, clamped to the rectangle (a NaN position takes the first column).
-        const __m128 positions = _mm_add_ps(_mm_set1_ps(sx), _mm_mul_ps(steps, _mm_set1_ps(stepX)));
-        alignas(16) int32_t index[4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(index),
-                        _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(positions, firstLane), lastLane)));
-        const uint8_t* s[4];
-        for (int k = 0; k < 4; ++k) s[k] = sourceRow + 4 * index[k];
         __m128i pixels;
-        if (s[3] == s[0] + 12) {
-            pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s[0])); // consecutive (equal widths)
+        const int32_t firstSample = unitSteps ? int32_t(sx) : 0;
+        if (unitSteps && firstSample >= firstColumn && firstSample + 3 <= lastColumn) {
+            pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sourceRow + 4 * firstSample));
         } else {
+            // The four sample columns, clamped to the rectangle (a NaN position takes the first column).
+            const __m128 positions = _mm_add_ps(_mm_set1_ps(sx), _mm_mul_ps(steps, _mm_set1_ps(stepX)));
+            alignas(16) int32_t index[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(index),
+                            _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(positions, firstLane), lastLane)));
             int32_t words[4];
-            for (int k = 0; k < 4; ++k) std::memcpy(&words[k], s[k], 4);
+            for (int k = 0; k < 4; ++k) std::memcpy(&words[k], sourceRow + 4 * index[k], 4);
             pixels = _mm_setr_epi32(words[0], words[1], words[2], words[3]);
         }
         // The four effective alphas, one a 32-bit lane.
@@ -136,9 +161,8 @@ void CompositeRowVector(const uint8_t* sourceRow, float x0, float stepX, int32_t
         }
         const bool destinationOpaque =
             _mm_movemask_epi8(_mm_cmpeq_epi32(destinationAlphas, _mm_set1_epi32(255))) == 0xFFFF;
-        alignas(16) uint32_t a[4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(a), alphas);
-        for (int k = 0; k < 4; ++k) OverVector(s[k], d + 4 * k, a[k], format, destinationOpaque);
+        _mm_store_si128(reinterpret_cast<__m128i*>(d),
+                        OverFour(pixels, destination, alphas, destinationAlphas, format, destinationOpaque));
     }
     plain(right - column);
 }

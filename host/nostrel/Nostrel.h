@@ -94,7 +94,8 @@ NOSTREL_API int32_t ExportedIR_Composite(int32_t width, int32_t height, const vo
 // of destinationQuad (x, y) shows corner k of sourceQuad (u, v), four corners of two doubles each.
 // Drawing stays inside the destination clip. Quality 2 and above samples bilinearly and feathers the
 // edges over `feather` pixels; global alpha 0..255; field mode 0 all lines, 1 even, 2 odd. Source
-// width is not used. 0, −8 for a null picture, −14 for zero row bytes.
+// width is not used. 0, −8 for a null picture, −14 for zero row bytes, −5 for a corner or feather
+// width that is not a finite number (nothing is drawn).
 NOSTREL_API int32_t ExportedIR_WarpAffineQuad(
     int32_t sourceWidth, int32_t sourceHeight, const void* source, int32_t sourceRowBytes,
     int32_t sourceClipLeft, int32_t sourceClipTop, int32_t sourceClipRight, int32_t sourceClipBottom,

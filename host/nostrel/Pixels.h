@@ -28,6 +28,8 @@ inline uint32_t OutsideCode(uint32_t format) {
 // Status codes, numbered as the performance library numbers its own.
 inline constexpr int32_t kOk = 0;
 inline constexpr int32_t kReservedNotZero = -5;
+// The same number, the performance library's "bad argument": a coordinate no picture can be drawn at.
+inline constexpr int32_t kBadArgument = -5;
 inline constexpr int32_t kNullPointer = -8;
 inline constexpr int32_t kUnsupportedFormat = -12;
 inline constexpr int32_t kZeroRowBytes = -14;

@@ -15,7 +15,6 @@ namespace nostrel {
 
 namespace {
 
-constexpr int32_t kBadArgument = -5;
 constexpr double kTwoPi = 6.283185307;
 
 const uint32_t kBaseFormats[1] = {kFormatBgra};

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "host/nostrel/Compositing.h"
@@ -92,7 +93,10 @@ void DrawBilinear(const WarpScanState& s, uint8_t* out, float u, float v, float 
     for (int c = 0; c < 4; ++c) {
         const float left = p00[c] + fy * float(p01[c] - p00[c]);
         const float rightValue = p10[c] + fy * float(p11[c] - p10[c]);
-        pixel[c] = uint8_t(std::clamp(std::nearbyint(left + fx * (rightValue - left)), 0.0f, 255.0f));
+        // Rounded and held to a byte; positions interpolated between corners far apart can lose every
+        // digit on the way, and a NaN sample takes 0.
+        const float value = std::nearbyint(left + fx * (rightValue - left));
+        pixel[c] = value > 0 ? uint8_t(std::min(value, 255.0f)) : 0;
     }
     const uint32_t e = uint32_t(Truncate(h)) & 0xFF;
     if (s.request->plainBlend) {
@@ -256,10 +260,23 @@ bool ScanStateOf(const WarpRequest& request, WarpScanState& s) {
     return s.sourceLastColumn >= s.sourceLeft && s.sourceLastRow >= s.sourceTop;
 }
 
+// A finite coordinate in single precision, held to its range (a corner far beyond any picture draws
+// nothing either way).
+float SingleOf(double value) {
+    const double largest = double(std::numeric_limits<float>::max());
+    return float(std::clamp(value, -largest, largest));
+}
+
 int32_t Checked(const WarpRequest& request) {
     if (request.destination == nullptr || request.source == nullptr) return kNullPointer;
     if (request.destinationRowBytes == 0 || request.sourceRowBytes == 0) return kZeroRowBytes;
     if (request.sourceQuad == nullptr || request.destinationQuad == nullptr) return kNullPointer;
+    // Corners and a feather width that are not finite numbers give no quadrilateral to fill (their
+    // interpolated source positions would be NaN): refused, nothing drawn.
+    for (int i = 0; i < 8; ++i)
+        if (!std::isfinite(request.sourceQuad[i]) || !std::isfinite(request.destinationQuad[i]))
+            return kBadArgument;
+    if (std::isnan(request.feather) || std::isinf(request.feather)) return kBadArgument;
     return kOk;
 }
 
@@ -269,8 +286,9 @@ int32_t WarpPolygons(const WarpRequest& request, WarpVertex (&polygons)[5][4]) {
     WarpVertex* quad = polygons[0];
     for (int i = 0; i < 4; ++i) {
         const int corner = 3 - i;
-        quad[i] = {float(request.destinationQuad[2 * corner]), float(request.destinationQuad[2 * corner + 1]),
-                   float(request.sourceQuad[2 * corner]), float(request.sourceQuad[2 * corner + 1]), 255};
+        quad[i] = {
+            SingleOf(request.destinationQuad[2 * corner]), SingleOf(request.destinationQuad[2 * corner + 1]),
+            SingleOf(request.sourceQuad[2 * corner]), SingleOf(request.sourceQuad[2 * corner + 1]), 255};
     }
     const float f = request.feather;
     if (!(f > 0)) return 1;

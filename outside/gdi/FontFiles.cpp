@@ -19,16 +19,14 @@ public:
         return store;
     }
 
+    // Every face FreeType can read, bitmap faces included; a file it cannot read is tried again at the
+    // next call.
     FT_Face Open(const std::string& file, int32_t index) {
         const auto key = std::make_pair(file, index);
         auto found = faces_.find(key);
         if (found != faces_.end()) return found->second;
         FT_Face face = nullptr;
         if (!library_ || FT_New_Face(library_, file.c_str(), index, &face) != 0 || !face) return nullptr;
-        if (face->units_per_EM == 0) {
-            FT_Done_Face(face);
-            return nullptr;
-        }
         faces_.emplace(key, face);
         return face;
     }
@@ -143,6 +141,12 @@ bool MatchFace(const std::string& family, int32_t weight, bool italic, Installed
 }
 
 FT_FaceRec_* OpenFace(const std::string& file, int32_t index) {
+    std::lock_guard guard(FontLock());
+    FT_Face face = FaceStore::Instance().Open(file, index);
+    return face && face->units_per_EM != 0 ? face : nullptr;
+}
+
+FT_FaceRec_* OpenFaceAsIs(const std::string& file, int32_t index) {
     std::lock_guard guard(FontLock());
     return FaceStore::Instance().Open(file, index);
 }

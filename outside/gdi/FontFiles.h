@@ -39,8 +39,12 @@ std::vector<InstalledFace> ListFaces(const std::string* family = nullptr);
 bool MatchFace(const std::string& family, int32_t weight, bool italic, InstalledFace* out);
 
 // The face of a file, opened on first use and kept for the process; null when FreeType cannot read it
-// or its em square has no size. The caller holds FontLock() while it uses the face.
+// or its em square has no size. The caller holds FontLock() while it uses the face. Every stand-in
+// over FreeType opens its faces here: one library, each face opened once. A user of a face leaves its
+// shared state (character map, transform) as it found it.
 FT_FaceRec_* OpenFace(const std::string& file, int32_t index);
+// The same face, also when it has no em square (a bitmap face); null only when FreeType cannot read it.
+FT_FaceRec_* OpenFaceAsIs(const std::string& file, int32_t index);
 
 // A fontconfig weight on the 0 to 1000 scale of LOGFONTA (400 regular, 700 bold), and back.
 int32_t LogFontWeight(int32_t fontconfigWeight);

@@ -5,6 +5,7 @@
 #include "outside/belvin/Belvin.h"
 #include "outside/gdi/FontFiles.h"
 #include "outside/gdi/GdiFonts.h"
+#include "outside/win32/DebuggerOutput.h"
 #include "outside/win32/Sync.h"
 
 #include <ft2build.h>
@@ -19,10 +20,13 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -32,12 +36,23 @@ struct Encoding {
     int32_t kind = 0;
 };
 
+struct PathElement {
+    int32_t kind = kPathEnd;
+    Fixed values[6] = {};
+};
+
 struct Font {
     gdi::fonts::InstalledFace listed;
-    FT_Face face = nullptr;
+    FT_Face face = nullptr; // of the shared face store
     int32_t technology = 3;
     std::string fullName, styleName, familyName, fontName; // Latin-1, from the English names
     std::string fullNative, styleNative, familyNative;     // UTF-8, from the Japanese names
+    // The glyph loaded last, copied out of the shared face (measuring, positioning and outlining one
+    // glyph load it once): its load flags (-1: none), metrics and outline path.
+    uint32_t loadedGlyph = 0;
+    int32_t loadedFlags = -1;
+    FT_Glyph_Metrics loadedMetrics{};
+    std::vector<PathElement> loadedPath;
 };
 
 struct Family {
@@ -50,11 +65,6 @@ struct GlyphContext {
     Encoding* encoding = nullptr;
     Fixed matrix[4] = {};
     bool turned = false;
-};
-
-struct PathElement {
-    int32_t kind = kPathEnd;
-    Fixed values[6] = {};
 };
 
 struct Path {
@@ -70,13 +80,49 @@ namespace {
 
 std::atomic<int32_t> g_unlockedCalls{0};
 
-void CheckLocked(const char* call) {
-    if (belvin::GetBelvinInitializerCriticalSection()->HeldByCallingThread()) return;
-    ++g_unlockedCalls;
-    std::fprintf(stderr, "ruskade: %s called outside the font-library lock\n", call);
+// One call into the library: checks that the caller holds Belvin's critical section; a call made
+// outside it is counted and noted in the debug log.
+class Entry {
+public:
+    explicit Entry(const char* call) {
+        static win32::CriticalSection* const section = belvin::GetBelvinInitializerCriticalSection();
+        if (section->HeldByCallingThread()) return;
+        ++g_unlockedCalls;
+        win32::OutputDebugStringA(
+            (std::string("ruskade: ") + call + " called outside the font-library lock\n").c_str());
+    }
+};
+
+// A call that uses the FreeType faces or the listing: it also holds the lock of the shared faces while
+// it runs, since the GDI and 2-D graphics stand-ins use the same faces. Calls that only read what a
+// font object keeps (names, fixed attributes) or walk a path already built need not.
+class FaceEntry : public Entry {
+public:
+    explicit FaceEntry(const char* call) : Entry(call), faces_(gdi::fonts::FontLock()) {}
+
+private:
+    std::lock_guard<std::recursive_mutex> faces_;
+};
+
+// A face counts as bold from fontconfig's demibold (Windows' semibold, 600) up: Type 1 and CFF faces
+// named "Demi" carry no bold flag of their own, and a font configuration takes them for bold.
+bool ListedBold(const gdi::fonts::InstalledFace& face) {
+    return gdi::fonts::LogFontWeight(face.weight) >= 600;
 }
 
-// The library's FreeType objects and font objects; closed when the process ends.
+bool ListedItalic(const gdi::fonts::InstalledFace& face) {
+    return face.slant != 0;
+}
+
+// How far a face lies from the nominal face of its style: weight (fontconfig's scale, 80 regular, 200
+// bold), then width (100 normal), then slant (100 italic), compared in that order.
+std::tuple<int32_t, int32_t, int32_t> DistanceFromNominal(const gdi::fonts::InstalledFace& face) {
+    const int32_t weight = ListedBold(face) ? 200 : 80;
+    const int32_t slant = ListedItalic(face) ? 100 : 0;
+    return {std::abs(face.weight - weight), std::abs(face.width - 100), std::abs(face.slant - slant)};
+}
+
+// The library's font objects over the shared faces, and the family listing; kept for the process.
 class Store {
 public:
     static Store& Instance() {
@@ -88,6 +134,9 @@ public:
     std::map<std::string, Font*> byName; // PostScript name -> font, for the current listing
     bool indexed = false;
 
+    // The families in name order; within each, its faces nearest the nominal weight of their style
+    // first (regular, or bold for a bold face), then nearest the normal width and the slant of their
+    // style: the first face of each style is the one a font configuration picks for that style.
     void List() {
         families.clear();
         byName.clear();
@@ -99,7 +148,13 @@ public:
             family.name = face.families.front();
             family.faces.push_back(std::move(face));
         }
-        for (auto& entry : grouped) families.push_back(std::move(entry.second));
+        for (auto& entry : grouped) {
+            std::stable_sort(entry.second.faces.begin(), entry.second.faces.end(),
+                             [](const gdi::fonts::InstalledFace& a, const gdi::fonts::InstalledFace& b) {
+                                 return DistanceFromNominal(a) < DistanceFromNominal(b);
+                             });
+            families.push_back(std::move(entry.second));
+        }
     }
 
     Font* Open(const gdi::fonts::InstalledFace& listed);
@@ -117,17 +172,9 @@ public:
     }
 
 private:
-    Store() {
-        if (FT_Init_FreeType(&library_) != 0) library_ = nullptr;
-    }
-    ~Store() {
-        for (auto& entry : fonts_)
-            if (entry.second->face) FT_Done_Face(entry.second->face);
-        fonts_.clear();
-        if (library_) FT_Done_FreeType(library_);
-    }
+    Store() = default;
 
-    FT_Library library_ = nullptr;
+    // The faces belong to the shared face store; the font objects only point at them.
     std::map<std::pair<std::string, int32_t>, std::unique_ptr<Font>> fonts_;
 };
 
@@ -182,9 +229,8 @@ Font* Store::Open(const gdi::fonts::InstalledFace& listed) {
     const auto key = std::make_pair(listed.file, listed.index);
     auto found = fonts_.find(key);
     if (found != fonts_.end()) return found->second.get();
-    FT_Face face = nullptr;
-    if (!library_ || FT_New_Face(library_, listed.file.c_str(), listed.index, &face) != 0 || !face)
-        return nullptr;
+    FT_Face face = gdi::fonts::OpenFaceAsIs(listed.file, listed.index);
+    if (!face) return nullptr;
     auto font = std::make_unique<Font>();
     font->listed = listed;
     font->face = face;
@@ -218,101 +264,121 @@ int32_t UnitsPerEm(const Font& font) {
     return font.face->units_per_EM;
 }
 
-// Font units as 16.16 em; 0 for a face without an em square (bitmap faces).
+// Font units as 16.16 em, to the nearest (halves away from 0); 0 for a face without an em square
+// (bitmap faces). For the face's boxes (outline points are converted the same way by the collector).
 Fixed ToEm(const Font& font, double units) {
     const int32_t upem = UnitsPerEm(font);
     if (upem == 0) return 0;
     const double value = std::clamp(units * 65536.0 / upem, -2147483648.0, 2147483647.0);
-    return static_cast<Fixed>(value < 0 ? value - 0.5 : value + 0.5); // to the nearest, halves away from 0
+    return static_cast<Fixed>(value < 0 ? value - 0.5 : value + 0.5);
 }
 
-const std::string* StringAttribute(const Font& font, const std::string& key) {
-    if (key == "fullname") return &font.fullName;
-    if (key == "fullnameNative") return &font.fullNative;
-    if (key == "stylename") return &font.styleName;
-    if (key == "stylenameNative") return &font.styleNative;
-    if (key == "familyname") return &font.familyName;
-    if (key == "familynameNative") return &font.familyNative;
-    if (key == "fontname") return &font.fontName;
+// A whole number of font units as the 16.16 em value of the least magnitude that is not below it, so
+// that multiplying by the units per em and truncating (as callers do with advances, widths and
+// kerning) gives the units back: a value rounded to the nearest would come back one unit short about
+// half the time whenever the units per em is no power of two. The excess stays below one unit.
+Fixed ToEmAbove(const Font& font, int64_t units) {
+    const int64_t upem = UnitsPerEm(font);
+    if (upem == 0) return 0;
+    const int64_t magnitude = std::min<int64_t>((std::abs(units) * 65536 + upem - 1) / upem, INT32_MAX);
+    return static_cast<Fixed>(units < 0 ? -magnitude : magnitude);
+}
+
+const std::string* StringAttribute(const Font& font, const char* key) {
+    const std::pair<const char*, const std::string Font::*> keys[] = {
+        {"fullname", &Font::fullName},     {"fullnameNative", &Font::fullNative},
+        {"stylename", &Font::styleName},   {"stylenameNative", &Font::styleNative},
+        {"familyname", &Font::familyName}, {"familynameNative", &Font::familyNative},
+        {"fontname", &Font::fontName}};
+    for (const auto& [name, member] : keys)
+        if (std::strcmp(key, name) == 0) return &(font.*member);
     return nullptr;
 }
 
-// A fixed-size attribute as bytes in host order (the caller's 32-bit fields), or empty when unknown.
-std::vector<uint8_t> FixedAttribute(const Font& font, const std::string& key) {
-    std::vector<int32_t> words;
+// A fixed-size attribute: its bytes in host order (the caller's 32-bit fields).
+struct FixedBytes {
+    uint8_t bytes[gdi::kLogFontSize] = {};
+    int32_t size = 0; // 0: no such attribute
+
+    void Words(std::initializer_list<int32_t> words) {
+        for (int32_t word : words) {
+            std::memcpy(bytes + size, &word, 4);
+            size += 4;
+        }
+    }
+};
+
+FixedBytes FixedAttribute(const Font& font, const char* key) {
+    FixedBytes out;
     const FT_Face face = font.face;
-    if (key == "technology") {
-        words = {font.technology};
-    } else if (key == "stylebits") {
-        words = {((face->style_flags & FT_STYLE_FLAG_ITALIC) ? 1 : 0) |
-                 ((face->style_flags & FT_STYLE_FLAG_BOLD) ? 2 : 0)};
-    } else if (key == "writingscript") {
-        words = {font.listed.japanese ? 1 : 0};
-    } else if (key == "unitsPerEm") {
-        words = {UnitsPerEm(font)};
-    } else if (key == "notdefglyphid") {
-        words = {0};
-    } else if (key == "fontbbox") {
-        words = {ToEm(font, face->bbox.xMin), ToEm(font, face->bbox.yMin), ToEm(font, face->bbox.xMax),
-                 ToEm(font, face->bbox.yMax)};
-    } else if (key == "horizontalmetrics") {
+    auto is = [key](const char* name) { return std::strcmp(key, name) == 0; };
+    if (is("technology")) {
+        out.Words({font.technology});
+    } else if (is("stylebits")) {
+        // From the font configuration's weight and slant (FreeType's style flags mark no "Demi" face
+        // of a Type 1 or CFF font bold).
+        out.Words({(ListedItalic(font.listed) ? 1 : 0) | (ListedBold(font.listed) ? 2 : 0)});
+    } else if (is("writingscript")) {
+        out.Words({font.listed.japanese ? 1 : 0});
+    } else if (is("unitsPerEm")) {
+        out.Words({UnitsPerEm(font)});
+    } else if (is("notdefglyphid")) {
+        out.Words({0});
+    } else if (is("fontbbox")) {
+        out.Words({ToEm(font, face->bbox.xMin), ToEm(font, face->bbox.yMin), ToEm(font, face->bbox.xMax),
+                   ToEm(font, face->bbox.yMax)});
+    } else if (is("horizontalmetrics")) {
         const double gap = double(face->height) - (double(face->ascender) - face->descender);
-        words = {ToEm(font, face->ascender), ToEm(font, face->descender), ToEm(font, gap)};
-    } else if (key == "embox") {
+        out.Words({ToEm(font, face->ascender), ToEm(font, face->descender), ToEm(font, gap)});
+    } else if (is("embox")) {
         const double span = double(face->ascender) - face->descender;
         const Fixed d = span == 0 ? 0 : static_cast<Fixed>(std::lround(face->descender / span * 65536.0));
-        words = {0, d, 65536, d + 65536};
-    } else if (key == "winlogfont") {
+        out.Words({0, d, 65536, d + 65536});
+    } else if (is("winlogfont")) {
         gdi::LogFontA record;
         record.weight = gdi::fonts::LogFontWeight(font.listed.weight);
         record.italic = font.listed.slant != 0 ? 1 : 0;
         record.charSet = gdi::fonts::CharacterSet(font.listed);
         const std::string name = font.listed.families.empty() ? std::string() : font.listed.families.front();
         std::memcpy(record.faceName, name.data(), std::min(name.size(), sizeof record.faceName - 1));
-        std::vector<uint8_t> bytes(gdi::kLogFontSize);
-        gdi::PackLogFont(record, bytes.data());
-        return bytes;
-    } else {
-        return {};
+        gdi::PackLogFont(record, out.bytes);
+        out.size = gdi::kLogFontSize;
     }
-    std::vector<uint8_t> bytes(words.size() * 4);
-    std::memcpy(bytes.data(), words.data(), bytes.size());
-    return bytes;
+    return out;
 }
 
 bool Scalable(const Font* font) {
     return font && font->face && UnitsPerEm(*font) != 0 && (font->face->face_flags & FT_FACE_FLAG_SCALABLE);
 }
 
-// Selects the charmap of the encoding; false when the face has none to use.
-bool SelectCharmap(FT_Face face, const Encoding* encoding) {
+// The glyph of a code in the encoding's character map. The face is shared with the other stand-ins
+// over FreeType: the map selected before is selected again afterwards.
+uint32_t MapOne(const Font& font, const Encoding* encoding, uint32_t code) {
+    const FT_Face face = font.face;
+    const FT_CharMap previous = face->charmap;
     const FT_Encoding wanted =
         encoding && encoding->kind == kEncodingSymbol ? FT_ENCODING_MS_SYMBOL : FT_ENCODING_UNICODE;
-    if (FT_Select_Charmap(face, wanted) == 0) return true;
-    if (face->num_charmaps > 0 && FT_Set_Charmap(face, face->charmaps[0]) == 0) return true;
-    return false;
-}
-
-uint32_t MapOne(const Font& font, const Encoding* encoding, uint32_t code) {
-    if (!SelectCharmap(font.face, encoding)) return 0;
-    uint32_t glyph = FT_Get_Char_Index(font.face, code);
-    if (glyph == 0 && encoding && encoding->kind == kEncodingSymbol && code < 0x100)
-        glyph = FT_Get_Char_Index(font.face, 0xF000 | code);
+    uint32_t glyph = 0;
+    if ((previous && previous->encoding == wanted) || FT_Select_Charmap(face, wanted) == 0 ||
+        (face->num_charmaps > 0 && FT_Set_Charmap(face, face->charmaps[0]) == 0)) {
+        glyph = FT_Get_Char_Index(face, code);
+        if (glyph == 0 && encoding && encoding->kind == kEncodingSymbol && code < 0x100)
+            glyph = FT_Get_Char_Index(face, 0xF000 | code);
+    }
+    if (previous && face->charmap != previous) FT_Set_Charmap(face, previous);
     return glyph;
-}
-
-bool LoadGlyph(const Font& font, uint32_t glyph, bool turned) {
-    FT_Int32 flags = FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP;
-    if (turned) flags |= FT_LOAD_VERTICAL_LAYOUT;
-    return FT_Load_Glyph(font.face, glyph, flags) == 0;
 }
 
 // Collects the elements of an outline in font units.
 class PathCollector {
 public:
-    explicit PathCollector(const Font& font) : font_(font) {}
+    // The em scale is taken once for the glyph (a multiplication per coordinate, not a division).
+    explicit PathCollector(const Font& font)
+        : scale_(UnitsPerEm(font) != 0 ? 65536.0 / UnitsPerEm(font) : 0.0) {}
 
     std::vector<PathElement> Take(const FT_Outline& outline) {
+        elements_.reserve(size_t(std::max<int>(outline.n_points, 0)) +
+                          2 * size_t(std::max<int>(outline.n_contours, 0)));
         FT_Outline_Funcs funcs{};
         funcs.move_to = [](const FT_Vector* to, void* self) {
             return static_cast<PathCollector*>(self)->Move(*to);
@@ -342,8 +408,8 @@ private:
         element.kind = kind;
         size_t i = 0;
         for (Point p : points) {
-            element.values[i++] = ToEm(font_, p.x);
-            element.values[i++] = ToEm(font_, p.y);
+            element.values[i++] = Em(p.x);
+            element.values[i++] = Em(p.y);
         }
         elements_.push_back(element);
     }
@@ -383,16 +449,44 @@ private:
         return 0;
     }
 
-    const Font& font_;
+    // Font units as 16.16 em, to the nearest (halves away from 0).
+    Fixed Em(double units) const {
+        const double value = std::clamp(units * scale_, -2147483648.0, 2147483647.0);
+        return static_cast<Fixed>(value < 0 ? value - 0.5 : value + 0.5);
+    }
+
+    double scale_;
     std::vector<PathElement> elements_;
     Point start_, current_;
     bool open_ = false;
 };
 
+// Loads a glyph in font units (the shared face's transform, if another user set one, ignored) and keeps
+// its metrics and outline path in the font; a glyph loaded last with the same flags is not loaded again.
+bool LoadGlyph(Font& font, uint32_t glyph, bool turned) {
+    FT_Int32 flags = FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP | FT_LOAD_IGNORE_TRANSFORM;
+    if (turned) flags |= FT_LOAD_VERTICAL_LAYOUT;
+    if (font.loadedFlags == flags && font.loadedGlyph == glyph) return true;
+    font.loadedFlags = -1;
+    if (FT_Load_Glyph(font.face, glyph, flags) != 0) return false;
+    const FT_GlyphSlot slot = font.face->glyph;
+    font.loadedMetrics = slot->metrics;
+    font.loadedPath.clear();
+    if (slot->format == FT_GLYPH_FORMAT_OUTLINE) font.loadedPath = PathCollector(font).Take(slot->outline);
+    font.loadedGlyph = glyph;
+    font.loadedFlags = flags;
+    return true;
+}
+
+// The sum of two 16.16 values held to 32 bits (the box of a glyph of a corrupt face).
+Fixed Sum(Fixed a, Fixed b) {
+    return static_cast<Fixed>(std::clamp<int64_t>(int64_t{a} + b, INT32_MIN, INT32_MAX));
+}
+
 } // namespace
 
 int32_t RuskadeCountList(void* list, const char* key) {
-    CheckLocked("RuskadeCountList");
+    const FaceEntry entry("RuskadeCountList");
     if (list || !key || std::strcmp(key, "familyname") != 0) return 0;
     Store& store = Store::Instance();
     store.List();
@@ -400,7 +494,7 @@ int32_t RuskadeCountList(void* list, const char* key) {
 }
 
 Family* RuskadeGetListEntry(void* list, const char* key, int32_t index, void* /*scratch*/) {
-    CheckLocked("RuskadeGetListEntry");
+    const FaceEntry entry("RuskadeGetListEntry");
     Store& store = Store::Instance();
     if (list || !key || std::strcmp(key, "familyname") != 0 || index < 0 ||
         size_t(index) >= store.families.size())
@@ -409,46 +503,46 @@ Family* RuskadeGetListEntry(void* list, const char* key, int32_t index, void* /*
 }
 
 int32_t RuskadeCountFaces(void* /*list*/, Family* family) {
-    CheckLocked("RuskadeCountFaces");
+    const FaceEntry entry("RuskadeCountFaces");
     return family ? static_cast<int32_t>(family->faces.size()) : 0;
 }
 
 Font* RuskadeGetFace(void* /*list*/, Family* family, int32_t index) {
-    CheckLocked("RuskadeGetFace");
+    const FaceEntry entry("RuskadeGetFace");
     if (!family || index < 0 || size_t(index) >= family->faces.size()) return nullptr;
     return Store::Instance().Open(family->faces[size_t(index)]);
 }
 
 Font* RuskadeFindFont(void* /*list*/, const char* name, int32_t /*which*/) {
-    CheckLocked("RuskadeFindFont");
+    const FaceEntry entry("RuskadeFindFont");
     if (!name || !*name) return nullptr;
     return Store::Instance().Find(name);
 }
 
 int32_t RuskadeAttributeSize(Font* font, const char* key) {
-    CheckLocked("RuskadeAttributeSize");
+    const Entry entry("RuskadeAttributeSize");
     if (!font || !key) return 0;
     if (const std::string* text = StringAttribute(*font, key))
         return text->empty() ? 0 : int32_t(text->size() + 1);
-    return static_cast<int32_t>(FixedAttribute(*font, key).size());
+    return FixedAttribute(*font, key).size;
 }
 
 int32_t RuskadeGetAttribute(Font* font, const char* key, void* buffer, int32_t size) {
-    CheckLocked("RuskadeGetAttribute");
+    const Entry entry("RuskadeGetAttribute");
     if (!font || !key || !buffer || size <= 0) return 0;
     if (const std::string* text = StringAttribute(*font, key)) {
         if (text->empty() || size_t(size) < text->size() + 1) return 0;
         std::memcpy(buffer, text->c_str(), text->size() + 1);
         return 1;
     }
-    const std::vector<uint8_t> bytes = FixedAttribute(*font, key);
-    if (bytes.empty() || size_t(size) < bytes.size()) return 0;
-    std::memcpy(buffer, bytes.data(), bytes.size());
+    const FixedBytes fixed = FixedAttribute(*font, key);
+    if (fixed.size == 0 || size < fixed.size) return 0;
+    std::memcpy(buffer, fixed.bytes, size_t(fixed.size));
     return 1;
 }
 
 Encoding* RuskadeCreateEncoding(int32_t kind) {
-    CheckLocked("RuskadeCreateEncoding");
+    const Entry entry("RuskadeCreateEncoding");
     static Encoding utf8{kEncodingUtf8}, unicode{kEncodingUnicode}, symbol{kEncodingSymbol};
     switch (kind) {
     case kEncodingUtf8:
@@ -463,32 +557,32 @@ Encoding* RuskadeCreateEncoding(int32_t kind) {
 }
 
 void RuskadeUseEncoding(Font* font, Encoding* encoding) {
-    CheckLocked("RuskadeUseEncoding");
-    if (font && font->face) SelectCharmap(font->face, encoding);
+    const Entry entry("RuskadeUseEncoding");
+    // Each mapping selects the encoding's character map for itself (and restores the one before, the
+    // face being shared): nothing to keep here.
+    (void)font;
+    (void)encoding;
 }
 
 GlyphContext* RuskadeCreateGlyphContext(Font* font, const Fixed matrix[4], int32_t /*reserved*/,
                                         Encoding* encoding, int32_t turned) {
-    CheckLocked("RuskadeCreateGlyphContext");
+    const Entry entry("RuskadeCreateGlyphContext");
     if (!Scalable(font) || !matrix || !encoding) return nullptr;
     auto* context = new GlyphContext;
     context->font = font;
     context->encoding = encoding;
     std::copy(matrix, matrix + 4, context->matrix);
     context->turned = turned != 0;
-    FT_Matrix transform{matrix[0], matrix[1], matrix[2], matrix[3]};
-    FT_Set_Transform(font->face, &transform, nullptr); // unscaled loads are not transformed
     return context;
 }
 
 void RuskadeReleaseGlyphContext(GlyphContext* context) {
-    CheckLocked("RuskadeReleaseGlyphContext");
-    if (context) FT_Set_Transform(context->font->face, nullptr, nullptr);
+    const Entry entry("RuskadeReleaseGlyphContext");
     delete context;
 }
 
 uint32_t RuskadeMapCode(GlyphContext* context, const uint8_t* bytes, int32_t count, int32_t /*reserved*/) {
-    CheckLocked("RuskadeMapCode");
+    const FaceEntry entry("RuskadeMapCode");
     if (!context || !bytes || count < 1) return 0;
     const uint32_t code = bytes[0] | (count > 1 ? uint32_t(bytes[1]) << 8 : 0);
     return MapOne(*context->font, context->encoding, code);
@@ -496,17 +590,19 @@ uint32_t RuskadeMapCode(GlyphContext* context, const uint8_t* bytes, int32_t cou
 
 void RuskadeGlyphMetrics(GlyphContext* context, uint32_t glyph, Fixed* ax, Fixed* ay, Fixed box[4], Fixed* e1,
                          Fixed* e2) {
-    CheckLocked("RuskadeGlyphMetrics");
+    const FaceEntry entry("RuskadeGlyphMetrics");
     if (!context || !LoadGlyph(*context->font, glyph, context->turned)) return;
     const Font& font = *context->font;
-    const FT_Glyph_Metrics& m = font.face->glyph->metrics;
-    if (ax) *ax = ToEm(font, m.horiAdvance);
+    const FT_Glyph_Metrics& m = font.loadedMetrics;
+    if (ax) *ax = ToEmAbove(font, m.horiAdvance);
     if (ay) *ay = 0;
     if (box) {
-        box[0] = ToEm(font, m.horiBearingX);
-        box[1] = ToEm(font, -double(m.horiBearingY));
-        box[2] = ToEm(font, double(m.horiBearingX) + m.width);
-        box[3] = ToEm(font, double(m.height) - m.horiBearingY);
+        // The far sides as the near ones plus the extents, so that the width and height come back
+        // whole as well as the bearings.
+        box[0] = ToEmAbove(font, m.horiBearingX);
+        box[1] = ToEmAbove(font, -int64_t{m.horiBearingY});
+        box[2] = Sum(box[0], ToEmAbove(font, m.width));
+        box[3] = Sum(box[1], ToEmAbove(font, m.height));
     }
     // The vertical values in font units: bearing above the glyph and advance down the line.
     if (e1) *e1 = static_cast<Fixed>(m.vertBearingY);
@@ -514,23 +610,23 @@ void RuskadeGlyphMetrics(GlyphContext* context, uint32_t glyph, Fixed* ax, Fixed
 }
 
 int32_t RuskadeHasKerning(GlyphContext* context) {
-    CheckLocked("RuskadeHasKerning");
+    const Entry entry("RuskadeHasKerning");
     return context && FT_HAS_KERNING(context->font->face) ? 1 : 0;
 }
 
 void RuskadeGetKerning(GlyphContext* context, uint32_t left, uint32_t right, int32_t /*reserved*/,
                        Fixed* kerning, Fixed* other) {
-    CheckLocked("RuskadeGetKerning");
+    const FaceEntry entry("RuskadeGetKerning");
     if (!context) return;
     FT_Vector value{0, 0};
     if (FT_Get_Kerning(context->font->face, left, right, FT_KERNING_UNSCALED, &value) != 0) return;
-    if (kerning) *kerning = ToEm(*context->font, value.x);
-    if (other) *other = ToEm(*context->font, value.y);
+    if (kerning) *kerning = ToEmAbove(*context->font, value.x);
+    if (other) *other = ToEmAbove(*context->font, value.y);
 }
 
 void RuskadeMapString(Font* font, const uint8_t* bytes, int32_t byteCount, Encoding* encoding,
                       int32_t /*reserved*/, GlyphRecord* records, int32_t* count) {
-    CheckLocked("RuskadeMapString");
+    const FaceEntry entry("RuskadeMapString");
     int32_t mapped = 0;
     if (Scalable(font) && bytes && records && byteCount > 0) {
         for (int32_t i = 0; i + 1 < byteCount; i += 2, ++mapped) {
@@ -545,30 +641,34 @@ void RuskadeMapString(Font* font, const uint8_t* bytes, int32_t byteCount, Encod
 
 void RuskadePositionGlyphs(Font* font, GlyphRecord* records, int32_t count, const Fixed* matrix,
                            int32_t /*reserved*/, void* /*out*/, int32_t turned) {
-    CheckLocked("RuskadePositionGlyphs");
+    const FaceEntry entry("RuskadePositionGlyphs");
     if (!Scalable(font) || !records) return;
     for (int32_t i = 0; i < count; ++i) {
         if (!LoadGlyph(*font, records[i].glyph, turned != 0)) continue;
-        const FT_Glyph_Metrics& m = font->face->glyph->metrics;
-        const Fixed advance = ToEm(*font, turned ? m.vertAdvance : m.horiAdvance);
+        const FT_Glyph_Metrics& m = font->loadedMetrics;
+        const Fixed advance = ToEmAbove(*font, turned ? m.vertAdvance : m.horiAdvance);
         records[i].advance = matrix ? static_cast<Fixed>(FT_MulFix(advance, matrix[0])) : advance;
     }
 }
 
 void RuskadeBuildPath(Font* font, Path** path, const Fixed /*matrix*/[4], int32_t /*reserved*/,
                       const GlyphRecord* records, int32_t count, int32_t /*reserved2*/) {
-    CheckLocked("RuskadeBuildPath");
+    const FaceEntry entry("RuskadeBuildPath");
     if (!path) return;
     *path = nullptr;
     if (!Scalable(font) || !records || count < 1 || !LoadGlyph(*font, records[0].glyph, false)) return;
+    // The path takes the loaded elements (a path is built last of the calls about one glyph; building
+    // it again loads the glyph again).
     auto built = std::make_unique<Path>();
-    const FT_GlyphSlot slot = font->face->glyph;
-    if (slot->format == FT_GLYPH_FORMAT_OUTLINE) built->elements = PathCollector(*font).Take(slot->outline);
+    built->elements = std::move(font->loadedPath);
+    font->loadedPath.clear();
+    font->loadedFlags = -1;
     *path = built.release();
 }
 
 int32_t RuskadeNextPathElement(Path* path, Fixed* x, Fixed* y, Fixed* x1, Fixed* y1, Fixed* x2, Fixed* y2) {
-    CheckLocked("RuskadeNextPathElement");
+    // Walking a path reads only the caller's own path object (built inside the lock by
+    // RuskadeBuildPath): it is the one call not checked, as it comes once for every element.
     if (!path || path->next >= path->elements.size()) return kPathEnd;
     const PathElement& element = path->elements[path->next++];
     Fixed* outs[] = {x, y, x1, y1, x2, y2};
@@ -578,12 +678,12 @@ int32_t RuskadeNextPathElement(Path* path, Fixed* x, Fixed* y, Fixed* x1, Fixed*
 }
 
 void RuskadeEndPath(Path* path) {
-    CheckLocked("RuskadeEndPath");
+    const Entry entry("RuskadeEndPath");
     delete path;
 }
 
 Converter* RuskadeCreateConverter(Font* font, Encoding* encoding) {
-    CheckLocked("RuskadeCreateConverter");
+    const Entry entry("RuskadeCreateConverter");
     if (!font || !encoding || encoding->kind != kEncodingUtf8) return nullptr;
     auto* converter = new Converter;
     converter->font = font;
@@ -592,7 +692,7 @@ Converter* RuskadeCreateConverter(Font* font, Encoding* encoding) {
 
 void RuskadeConvertText(Converter* converter, const char* text, int32_t length, Encoding* /*encoding*/,
                         char16_t* out, int32_t capacity, int32_t* count, int32_t /*reserved*/) {
-    CheckLocked("RuskadeConvertText");
+    const Entry entry("RuskadeConvertText");
     int32_t written = 0;
     if (converter && text && out) {
         for (int32_t i = 0; i < length;) {
@@ -616,12 +716,16 @@ void RuskadeConvertText(Converter* converter, const char* text, int32_t length, 
 }
 
 void RuskadeReleaseConverter(Converter* converter) {
-    CheckLocked("RuskadeReleaseConverter");
+    const Entry entry("RuskadeReleaseConverter");
     delete converter;
 }
 
 int32_t UnlockedCallsForTesting() {
     return g_unlockedCalls.load();
+}
+
+FT_FaceRec_* FaceForTesting(Font* font) {
+    return font ? font->face : nullptr;
 }
 
 } // namespace ruskade

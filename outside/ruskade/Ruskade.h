@@ -1,10 +1,14 @@
 // Font library stand-in of the title engine: the installed faces (from the font listing the GDI
-// stand-in shares), their attributes, encodings, glyph contexts, glyph metrics, kerning and outline paths
-// over FreeType. Values are 16.16 fixed point in em units. Every call is to be made inside Belvin's
-// critical section; a call made outside it is counted (UnlockedCallsForTesting) and reported on stderr.
+// stand-in shares, opened through its one FreeType library and store of faces), their attributes,
+// encodings, glyph contexts, glyph metrics, kerning and outline paths. Values are 16.16 fixed point in
+// em units. Every call is to be made inside Belvin's critical section; a call made outside it is counted
+// (UnlockedCallsForTesting) and noted in the debug log (all but RuskadeNextPathElement, which walks the
+// caller's own path object once for every element).
 #pragma once
 
 #include <cstdint>
+
+struct FT_FaceRec_;
 
 namespace ruskade {
 
@@ -44,6 +48,8 @@ Font* RuskadeGetFace(void* list, Family* family, int32_t index);
 Font* RuskadeFindFont(void* list, const char* name, int32_t which);
 
 // String attributes are zero-terminated 8-bit text whose size counts the terminator; 0: absent.
+// "stylebits" comes from the font configuration: bit 0 a slanted face, bit 1 a face of demibold weight
+// or heavier. The faces of a family are listed nearest the nominal face of their style first.
 int32_t RuskadeAttributeSize(Font* font, const char* key);
 // Non-zero when the attribute exists and fits size bytes (then copied into buffer).
 int32_t RuskadeGetAttribute(Font* font, const char* key, void* buffer, int32_t size);
@@ -59,7 +65,9 @@ void RuskadeReleaseGlyphContext(GlyphContext* context);
 // The glyph id of a code given as bytes (low, high); 0 when the face has none.
 uint32_t RuskadeMapCode(GlyphContext* context, const uint8_t* bytes, int32_t count, int32_t reserved);
 // Advance (ax, ay), box (left, top, right, bottom with y growing downwards: -yMax and -yMin), and in font
-// units the vertical bearing e1 and the vertical advance e2.
+// units the vertical bearing e1 and the vertical advance e2. Advances, kerning, the box's left and top
+// and its width and height (right − left, bottom − top) are whole font units times the units per em,
+// truncated, as the value given: each rounded away from zero to 16.16 em.
 void RuskadeGlyphMetrics(GlyphContext* context, uint32_t glyph, Fixed* ax, Fixed* ay, Fixed box[4], Fixed* e1,
                          Fixed* e2);
 int32_t RuskadeHasKerning(GlyphContext* context);
@@ -89,5 +97,7 @@ void RuskadeReleaseConverter(Converter* converter);
 
 // Calls made while the calling thread did not hold Belvin's critical section.
 int32_t UnlockedCallsForTesting();
+// The FreeType face beneath a font object (one of the shared face store's).
+FT_FaceRec_* FaceForTesting(Font* font);
 
 } // namespace ruskade

@@ -93,10 +93,20 @@ struct ContextSlot {
 };
 thread_local ContextSlot t_context;
 
-bool ScaleImage(const Image& from, const Image& to) {
-    t_context.context = sws_getCachedContext(
-        t_context.context, from.width, from.height, from.format, to.width, to.height, to.format,
-        SWS_BILINEAR | SWS_FULL_CHR_H_INT | SWS_FULL_CHR_H_INP, nullptr, nullptr, nullptr);
+// The entry's pictures: bilinear scaling, chroma kept at full horizontal resolution through the
+// scaler's internal format.
+constexpr int kEntryFlags = SWS_BILINEAR | SWS_FULL_CHR_H_INT | SWS_FULL_CHR_H_INP;
+// Into subsampled planes: each chroma sample the mean of the pixels it covers (an area filter). Full
+// horizontal chroma input would resample the chroma with the bilinear taps instead, several dB worse
+// than a standard encoder's conversion.
+constexpr int kIntoPlanesFlags = SWS_AREA;
+// Out of subsampled planes: the bicubic chroma interpolation of FFmpeg's own tools.
+constexpr int kFromPlanesFlags = SWS_BICUBIC;
+
+bool ScaleImage(const Image& from, const Image& to, int flags) {
+    t_context.context =
+        sws_getCachedContext(t_context.context, from.width, from.height, from.format, to.width, to.height,
+                             to.format, flags, nullptr, nullptr, nullptr);
     if (t_context.context == nullptr) return false;
     const int rows =
         sws_scale(t_context.context, from.data, from.linesize, 0, from.height, to.data, to.linesize);
@@ -130,7 +140,7 @@ int32_t ScaleIntoPlanes(uint32_t code, const void* source, int32_t rowBytes, int
     if (!UsablePlanes(to) ||
         !Describe(code, static_cast<const uint8_t*>(source), rowBytes, width, height, planes, true, from))
         return -1;
-    return ScaleImage(from, FromPlanes(to)) ? 0 : -2;
+    return ScaleImage(from, FromPlanes(to), kIntoPlanesFlags) ? 0 : -2;
 }
 
 int32_t ScaleFromPlanes(const Planes& from, uint32_t code, void* destination, int32_t rowBytes, int32_t width,
@@ -140,7 +150,7 @@ int32_t ScaleFromPlanes(const Planes& from, uint32_t code, void* destination, in
     if (!UsablePlanes(from) ||
         !Describe(code, static_cast<const uint8_t*>(destination), rowBytes, width, height, planes, false, to))
         return -1;
-    if (!ScaleImage(FromPlanes(from), to)) return -2;
+    if (!ScaleImage(FromPlanes(from), to, kFromPlanesFlags)) return -2;
     if (code == kCodeVuya) Pack(to, static_cast<uint8_t*>(destination), rowBytes);
     return 0;
 }
@@ -149,8 +159,8 @@ std::vector<Call> RecordedCalls() {
     return g_calls.Calls();
 }
 
-void ClearRecordedCalls() {
-    g_calls.Clear();
+void RecordCalls(bool on) {
+    g_calls.Record(on);
 }
 
 } // namespace tembrel
@@ -167,7 +177,7 @@ extern "C" int32_t Tembrel(int32_t, uint32_t sourceCode, const void* source, int
                  sourcePlanes, true, from) &&
         Describe(destinationCode, static_cast<const uint8_t*>(destination), destinationRowBytes,
                  destinationWidth, destinationHeight, destinationPlanes, false, to)) {
-        result = ScaleImage(from, to) ? 0 : -2;
+        result = ScaleImage(from, to, kEntryFlags) ? 0 : -2;
         if (result == 0 && destinationCode == kCodeVuya)
             Pack(to, static_cast<uint8_t*>(destination), destinationRowBytes);
     }

@@ -1,5 +1,5 @@
 // The outside scaler library: one entry that scales a picture and converts it between the codes
-// 'BGRA', 'VUYA' and 'YUYV', over libswscale. It records every call for tests.
+// 'BGRA', 'VUYA' and 'YUYV', over libswscale. It records its calls while a test asks it to.
 #pragma once
 
 #include <cstdint>
@@ -47,14 +47,16 @@ struct Planes {
 };
 
 // A picture of one of the codes scaled into the planes, or the planes into such a picture; the same
-// checks and results as the entry.
+// checks and results as the entry. Into the planes each chroma sample is the mean of the pixels it
+// covers; out of them chroma is interpolated bicubically.
 int32_t ScaleIntoPlanes(uint32_t code, const void* source, int32_t rowBytes, int32_t width, int32_t height,
                         const Planes& to);
 int32_t ScaleFromPlanes(const Planes& from, uint32_t code, void* destination, int32_t rowBytes, int32_t width,
                         int32_t height);
 
-// The calls since the last clear, oldest first (any thread).
+// The calls made since a test turned recording on, oldest first (any thread). RecordCalls(true) empties
+// the record and keeps later calls; RecordCalls(false) empties it and keeps none (the state at load).
 std::vector<Call> RecordedCalls();
-void ClearRecordedCalls();
+void RecordCalls(bool on);
 
 } // namespace tembrel

@@ -109,15 +109,19 @@ public:
         return true;
     }
     void Leave() {
-        if (--depth_ == 0) owner_.store(std::thread::id());
+        if (--depth_ == 0) owner_.store(std::thread::id(), std::memory_order_relaxed);
         mutex_.unlock();
     }
-    // Whether the calling thread holds the section (for checks of a locking rule).
-    bool HeldByCallingThread() const { return owner_.load() == std::this_thread::get_id(); }
+    // Whether the calling thread holds the section (for checks of a locking rule). The owner is only
+    // ever compared with the calling thread, which sees its own last store in program order: relaxed
+    // access is enough (the mutex orders everything the section guards).
+    bool HeldByCallingThread() const {
+        return owner_.load(std::memory_order_relaxed) == std::this_thread::get_id();
+    }
 
 private:
     void Own() {
-        owner_.store(std::this_thread::get_id());
+        owner_.store(std::this_thread::get_id(), std::memory_order_relaxed);
         ++depth_;
     }
 

@@ -1,10 +1,13 @@
 // Tests of straight-alpha compositing: the over rule, the scaled rectangle's geometry and sampling,
-// the SSE2 group paths against the plain rule, and the whole-picture export.
+// the SSE2 group paths against the plain rule, the whole-picture export, saturation where the rounded
+// output alpha leaves the weights above the divisor, and pixman's over as the outside judge.
 #include <gtest/gtest.h>
+#include <pixman.h>
 
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "host/nostrel/Compositing.h"
@@ -225,6 +228,130 @@ TEST(NostrelComposite, AlphaZeroTouchesNothingAndReservedMustBeZero) {
     const std::vector<uint8_t> before = destination.storage;
     EXPECT_EQ(ExportedIR_Composite(2, 2, source.Top(), 8, 0, 0, destination.Top(), 8, 1, kBgra, 255, 1), -5);
     EXPECT_EQ(destination.storage, before);
+}
+
+// Where the output alpha's rounded byte product falls short, (S.C × fs + D.C × fd) passes div: the
+// colour saturates instead of wrapping round. Every caller of the rule is driven: the pixel rule, the
+// plain export, the SSE2 export's lead and tail pixels (a misaligned row of 7), the scaled rectangle and
+// the warp's composite.
+TEST(NostrelOver, ColoursSaturateWhereTheRoundedAlphaFallsShort) {
+    const struct {
+        Pixel source, destination;
+        uint32_t format;
+        Pixel expected;
+    } rows[] = {
+        // outA = 2 + 64 − Mul255(64, 2) = 65; 255 × (16320 + 382) / 16575 = 256.9 (wrapped to 0).
+        {{255, 255, 255, 64}, {255, 255, 255, 2}, kBgra, {255, 255, 255, 65}},
+        // outA = 24 − 1 = 23: 255 × (4080 + 1912) / 5865 = 260.4 (wrapped to 4).
+        {{255, 255, 255, 16}, {255, 255, 255, 8}, kBgra, {255, 255, 255, 23}},
+        // 'vuya': V and U of 255 pass 255 (wrapped to 1); Y of 0 passes below 0 (wrapped to 255).
+        {{255, 255, 0, 64}, {255, 255, 0, 2}, kVuya, {255, 255, 0, 65}},
+        // One below the limit is left as it was computed.
+        {{254, 254, 254, 64}, {254, 254, 254, 2}, kBgra, {255, 255, 255, 65}},
+    };
+    for (const auto& row : rows) {
+        const size_t at = size_t(&row - rows);
+        Pixel pixel = row.destination;
+        nostrel::CompositePixelOver(row.source.data(), pixel.data(), true, 255, row.format);
+        EXPECT_EQ(pixel, row.expected) << at;
+        // A 7 × 2 picture of one pixel (starting 4 bytes past alignment when asked).
+        auto filled = [](const Pixel& p, size_t misalign) {
+            Picture picture(7, 2, 0, misalign);
+            for (int32_t y = 0; y < 2; ++y)
+                for (int32_t x = 0; x < 7; ++x) std::memcpy(picture.Pixel(x, y), p.data(), 4);
+            return picture;
+        };
+        for (int type : {kPlainType, kSse2Type}) {
+            ScopedProcessor processor(type);
+            Picture source = filled(row.source, 0), destination = filled(row.destination, 4);
+            Picture background = filled(row.destination, 0), output(7, 2),
+                    warped = filled(row.destination, 0);
+            ASSERT_EQ(ExportedIR_Composite(7, 2, source.Top(), source.rowBytes, 0, 0, destination.Top(),
+                                           destination.rowBytes, 0, row.format, 255, 1),
+                      0);
+            nostrel::CompositeScaledRect(source.Top(), 7, 2, source.rowBytes, 0, 0, 7, 2, 0, 0, 7, 2,
+                                         background.Top(), 7, 2, background.rowBytes, output.Top(), 7, 2,
+                                         output.rowBytes, row.format, 255, true);
+            const double corners[8] = {0, 0, 7, 0, 7, 2, 0, 2};
+            ASSERT_EQ(ExportedIR_WarpAffineQuad(7, 2, source.Top(), source.rowBytes, 0, 0, 7, 2, corners,
+                                                warped.Top(), warped.rowBytes, 0, 0, 7, 2, corners, 0, 255, 1,
+                                                1, row.format, 0, 0, 0, 0.0f),
+                      0);
+            // Within one level: the SSE2 group rule has its own rounding (not the cases here).
+            for (int32_t y = 0; y < 2; ++y)
+                for (int32_t x = 0; x < 7; ++x)
+                    for (int c = 0; c < 4; ++c) {
+                        EXPECT_NEAR(destination.Pixel(x, y)[c], row.expected[size_t(c)], 1)
+                            << at << " export";
+                        EXPECT_NEAR(output.Pixel(x, y)[c], row.expected[size_t(c)], 1) << at << " rect";
+                        EXPECT_EQ(warped.Pixel(x, y)[c], row.expected[size_t(c)]) << at << " warp";
+                    }
+        }
+    }
+}
+
+// pixman's OVER of the premultiplied pixels through a solid mask of the global alpha, against our
+// straight-alpha result premultiplied; the largest difference in levels of one premultiplied channel
+// or alpha.
+int WorstAgainstPixman(const std::vector<uint32_t>& top, const std::vector<uint32_t>& bottom,
+                       const std::vector<uint32_t>& ours, uint32_t global, int32_t width) {
+    auto premultiplied = [](uint32_t p) {
+        const uint32_t a = p >> 24;
+        uint32_t out = a << 24;
+        for (int k = 0; k < 24; k += 8) out |= nostrel::Mul255(p >> k & 0xFF, a) << k;
+        return out;
+    };
+    std::vector<uint32_t> source(top.size()), destination(bottom.size());
+    for (size_t i = 0; i < top.size(); ++i) {
+        source[i] = premultiplied(top[i]);
+        destination[i] = premultiplied(bottom[i]);
+    }
+    const int32_t height = int32_t(top.size()) / width;
+    pixman_image_t* s = pixman_image_create_bits(PIXMAN_a8r8g8b8, width, height, source.data(), width * 4);
+    pixman_image_t* d =
+        pixman_image_create_bits(PIXMAN_a8r8g8b8, width, height, destination.data(), width * 4);
+    const pixman_color_t colour = {0, 0, 0, uint16_t(global * 257)};
+    pixman_image_t* mask = pixman_image_create_solid_fill(&colour);
+    pixman_image_composite32(PIXMAN_OP_OVER, s, mask, d, 0, 0, 0, 0, 0, 0, width, height);
+    pixman_image_unref(mask);
+    pixman_image_unref(s);
+    pixman_image_unref(d);
+    int worst = 0;
+    for (size_t i = 0; i < ours.size(); ++i) {
+        const uint32_t mine = premultiplied(ours[i]);
+        for (int k = 0; k < 32; k += 8)
+            worst = std::max(worst, std::abs(int(mine >> k & 0xFF) - int(destination[i] >> k & 0xFF)));
+    }
+    return worst;
+}
+
+// 65,536 random pairs (alphas weighted towards the ends, where the rule has its special cases) at
+// several global alphas, through the plain and the SSE2 export: within 3 levels of pixman.
+TEST(NostrelComposite, AgreesWithPixmansOverAtEveryGlobalAlpha) {
+    constexpr int32_t kWidth = 256, kHeight = 256;
+    std::mt19937 random(139);
+    const uint8_t ends[] = {0, 1, 2, 8, 16, 64, 128, 250, 254, 255};
+    auto pixel = [&] {
+        const uint32_t alpha = random() % 3 == 0 ? ends[random() % 10] : random() & 0xFF;
+        const uint32_t colour = random() % 4 == 0 ? 0xFFFFFFu : random() & 0xFFFFFFu;
+        return colour | alpha << 24;
+    };
+    std::vector<uint32_t> top(size_t(kWidth) * kHeight), bottom(top.size());
+    for (size_t i = 0; i < top.size(); ++i) {
+        top[i] = pixel();
+        bottom[i] = pixel();
+    }
+    for (uint32_t global : {255u, 200u, 128u, 64u, 3u})
+        for (int type : {kPlainType, kSse2Type}) {
+            ScopedProcessor processor(type);
+            std::vector<uint32_t> ours = bottom;
+            ASSERT_EQ(ExportedIR_Composite(kWidth, kHeight, reinterpret_cast<const uint8_t*>(top.data()),
+                                           kWidth * 4, 0, 0, reinterpret_cast<uint8_t*>(ours.data()),
+                                           kWidth * 4, 0, kBgra, global, 1),
+                      0);
+            EXPECT_LE(WorstAgainstPixman(top, bottom, ours, global, kWidth), 3)
+                << "global " << global << " type " << type;
+        }
 }
 
 } // namespace

@@ -63,7 +63,7 @@ TEST(NostrelCopyScale, EachCaseTakesItsBranch) {
         source.Randomise(5);
         for (int32_t y = 0; y < source.height; ++y)
             for (int32_t x = 0; inBytes == 4 && x < source.width; ++x) source.Pixel(x, y)[3] = 255;
-        tembrel::ClearRecordedCalls();
+        tembrel::RecordCalls(true);
         uint8_t* sourcePointer = source.Pointer(row.sourceBottomUp);
         uint8_t* destinationPointer = destination.Pointer(row.destinationBottomUp);
         const int32_t result = ExportedIR_CopyScaleConvert(
@@ -72,6 +72,7 @@ TEST(NostrelCopyScale, EachCaseTakesItsBranch) {
             1, 2 + row.destinationWidth, 1 + row.destinationHeight, 0);
         EXPECT_EQ(result, 0);
         const std::vector<tembrel::Call> calls = tembrel::RecordedCalls();
+        tembrel::RecordCalls(false);
         ASSERT_EQ(calls.size(), row.branch == Branch::Scaler ? 1u : 0u);
         if (row.branch == Branch::Scaler) {
             // The rectangle's first pixel of the picture as given, row bytes unchanged.
@@ -166,6 +167,51 @@ TEST(NostrelCopyScale, HalvingUsesSingleSourcePixelsAsTaps) {
                 else
                     ASSERT_LE(std::abs(got - expected), 1) << j << " " << c;
             }
+    }
+}
+
+// The seven-tap reduction at a non-integer step, written from its rules: x stepped from 0 (in extended
+// precision), taps (1 − f) s(i + k) + f s(i + k + 1), samples before the row 0 with their taps out of
+// the weight sum, a tap on the last sample taking it alone, taps beyond the row left out.
+int ReferenceReduced(const std::vector<uint8_t>& row, int32_t width, long double x, int channel) {
+    const double w[7] = {0.030021090f, -0.135094911f, 0.270189822f, 1.0f,
+                         0.270189822f, -0.135094911f, 0.030021090f};
+    const int32_t i = std::min(int32_t(std::floor(x)), width - 1);
+    const double f = double(x - std::floor(x));
+    double sum = 0, weights = 0;
+    for (int k = -3; k <= 3; ++k) {
+        const int32_t at = i + k;
+        if (at > width - 1 || at < -1) continue;
+        const double s0 = at < 0 ? 0 : row[size_t(at) * 4 + channel];
+        const double s1 = at == width - 1 ? s0 : row[size_t(at + 1) * 4 + channel];
+        sum += w[k + 3] * (at == width - 1 ? s0 : (1 - f) * s0 + f * s1);
+        if (at >= 0) weights += w[k + 3];
+    }
+    return std::clamp(int(std::trunc(sum / weights)), 0, 255);
+}
+
+// A row reduced by non-integer ratios: the plain variant within one level of the rules (its middle
+// multiplies by the stored reciprocal of the weights' sum), the SSE2 variant (single precision,
+// edges included) within one level too.
+TEST(NostrelCopyScale, NonIntegerReductionsFollowTheTapRules) {
+    for (const auto& [from, to] : {std::pair{720, 311}, std::pair{97, 41}, std::pair{9, 8}}) {
+        Picture source(from, 1);
+        source.Randomise(uint32_t(from + to));
+        const std::vector<uint8_t> row(source.Row(0), source.Row(0) + size_t(from) * 4);
+        for (int type : {kPlainType, kSse2Type}) {
+            ScopedProcessor processor(type);
+            Picture destination(to, 1);
+            ASSERT_EQ(ExportedIR_CopyScaleConvert(source.Top(), source.rowBytes, kBgra, 0, 0, from, 1,
+                                                  destination.Top(), destination.rowBytes, kBgra, 0, 0, to, 1,
+                                                  0),
+                      0);
+            const long double step = (long double)from / to;
+            long double x = 0;
+            for (int32_t j = 0; j < to; ++j, x += step)
+                for (int c = 0; c < 4; ++c)
+                    ASSERT_LE(std::abs(destination.Pixel(j, 0)[c] - ReferenceReduced(row, from, x, c)), 1)
+                        << from << "->" << to << " type " << type << " j " << j << " c " << c;
+        }
     }
 }
 

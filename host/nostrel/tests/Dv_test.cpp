@@ -20,6 +20,7 @@
 #include "host/nostrel/Pixels.h"
 #include "host/nostrel/tests/NostrelTesting.h"
 #include "outside/vivezudadev/mcdvd/Mcdvd.h"
+#include "outside/win32/DebuggerOutput.h"
 #include "outside/win32/Modules.h"
 #include "outside/win32/Process.h"
 
@@ -105,12 +106,15 @@ protected:
         char pattern[] = "/tmp/nostrel-dv-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         folder_ = pattern;
-        mcdvd::ClearRecordedCalls();
+        mcdvd::RecordCalls(true);
     }
     void TearDown() override {
+        mcdvd::RecordCalls(false);
         std::error_code ignored;
         std::filesystem::remove_all(folder_, ignored);
     }
+
+public:
     std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) {
         const std::string path = folder_ + "/" + name;
         std::ofstream(path, std::ios::binary)
@@ -248,6 +252,214 @@ TEST_F(NostrelDv, TheCodecsOrdinalsAreItsTwoCalls) {
     EXPECT_TRUE(win32::FreeLibrary(module));
 }
 
+// The planes of one picture in the frame's planar layout: Y at full size, U and V subsampled.
+struct Planes {
+    int32_t chromaWidth = 0, chromaHeight = 0;
+    std::vector<uint8_t> y, u, v;
+};
+
+struct DvSystem {
+    int32_t height;
+    const char* pixelFormat; // of the frame's planes
+    const char* rate;
+    int32_t chromaX, chromaY; // subsampling steps
+};
+constexpr DvSystem kNtsc{480, "yuv411p", "30000/1001", 4, 1};
+constexpr DvSystem kPal{576, "yuv420p", "25", 2, 2};
+
+Planes SplitPlanes(const std::string& bytes, const DvSystem& system) {
+    Planes planes;
+    planes.chromaWidth = 720 / system.chromaX;
+    planes.chromaHeight = system.height / system.chromaY;
+    const size_t area = size_t(720) * size_t(system.height);
+    const size_t chroma = size_t(planes.chromaWidth) * size_t(planes.chromaHeight);
+    if (bytes.size() != area + 2 * chroma) return planes;
+    planes.y.assign(bytes.begin(), bytes.begin() + std::ptrdiff_t(area));
+    planes.u.assign(bytes.begin() + std::ptrdiff_t(area), bytes.begin() + std::ptrdiff_t(area + chroma));
+    planes.v.assign(bytes.begin() + std::ptrdiff_t(area + chroma), bytes.end());
+    return planes;
+}
+
+// A picture with fine colour detail (ffmpeg's second test source), 'bgra'.
+std::vector<uint8_t> DetailPicture(int32_t height) {
+    bool ok = false;
+    const std::string bytes =
+        RunCommand("ffmpeg -v error -threads 1 -f lavfi -i testsrc2=size=720x" + std::to_string(height) +
+                       ":rate=25 -frames:v 1 -pix_fmt bgra -f rawvideo -",
+                   ok);
+    EXPECT_TRUE(ok) << "ffmpeg could not make the picture";
+    return {bytes.begin(), bytes.end()};
+}
+
+// The reference a subsampling encoder aims at: the picture in BT.601 studio range at full chroma
+// resolution (ffmpeg's conversion to yuv444p), each chroma sample the mean of the pixels it covers.
+Planes ReferencePlanes(NostrelDv& test, const std::vector<uint8_t>& bgra, const DvSystem& system) {
+    const std::string in = test.Write("reference.bgra", bgra);
+    bool ok = false;
+    const std::string full =
+        RunCommand("ffmpeg -v error -threads 1 -f rawvideo -pix_fmt bgra -s 720x" +
+                       std::to_string(system.height) + " -i '" + in + "' -pix_fmt yuv444p -f rawvideo -",
+                   ok);
+    EXPECT_TRUE(ok);
+    Planes planes;
+    planes.chromaWidth = 720 / system.chromaX;
+    planes.chromaHeight = system.height / system.chromaY;
+    const size_t area = size_t(720) * size_t(system.height);
+    if (full.size() != 3 * area) return planes;
+    planes.y.assign(full.begin(), full.begin() + std::ptrdiff_t(area));
+    for (int p = 1; p <= 2; ++p) {
+        std::vector<uint8_t>& out = p == 1 ? planes.u : planes.v;
+        for (int32_t cy = 0; cy < planes.chromaHeight; ++cy)
+            for (int32_t cx = 0; cx < planes.chromaWidth; ++cx) {
+                int sum = 0;
+                for (int32_t dy = 0; dy < system.chromaY; ++dy)
+                    for (int32_t dx = 0; dx < system.chromaX; ++dx)
+                        sum += uint8_t(full[size_t(p) * area + size_t(cy * system.chromaY + dy) * 720 +
+                                            size_t(cx * system.chromaX + dx)]);
+                const int n = system.chromaX * system.chromaY;
+                out.push_back(uint8_t((sum + n / 2) / n));
+            }
+    }
+    return planes;
+}
+
+// ffmpeg's DV encoder on the same picture (its own conversion to the frame's planes).
+std::vector<uint8_t> FfmpegFrame(NostrelDv& test, const std::vector<uint8_t>& bgra, const DvSystem& system) {
+    const std::string in = test.Write("ffmpeg-in.bgra", bgra);
+    bool ok = false;
+    const std::string frame =
+        RunCommand("ffmpeg -v error -threads 1 -f rawvideo -pix_fmt bgra -s 720x" +
+                       std::to_string(system.height) + " -r " + system.rate + " -i '" + in +
+                       "' -c:v dvvideo -pix_fmt " + system.pixelFormat + " -f dv -",
+                   ok);
+    EXPECT_TRUE(ok) << "ffmpeg could not encode the picture";
+    return {frame.begin(), frame.end()};
+}
+
+// A DV frame decoded by ffmpeg, to its planes or to `pixelFormat`.
+std::string FfmpegDecode(NostrelDv& test, const std::vector<uint8_t>& frame, const char* pixelFormat) {
+    const std::string in = test.Write("decode.dv", frame);
+    bool ok = false;
+    const std::string out = RunCommand(
+        "ffmpeg -v error -threads 1 -f dv -i '" + in + "' -pix_fmt " + pixelFormat + " -f rawvideo -", ok);
+    EXPECT_TRUE(ok) << "ffmpeg could not decode the frame";
+    return out;
+}
+
+// A DV frame decoded by libdv to RGB (its best quality), and the header it parsed.
+struct LibdvPicture {
+    bool parsed = false;
+    dv_system_t system = e_dv_system_none;
+    int frameBytes = 0;
+    bool wide = false;
+    std::vector<uint8_t> rgb;
+};
+
+LibdvPicture LibdvDecode(const std::vector<uint8_t>& frame, int32_t height) {
+    LibdvPicture picture;
+    dv_decoder_t* decoder = dv_decoder_new(FALSE, FALSE, FALSE);
+    if (decoder == nullptr) return picture;
+    decoder->quality = DV_QUALITY_BEST;
+    picture.parsed = dv_parse_header(decoder, frame.data()) >= 0;
+    picture.system = decoder->system;
+    picture.frameBytes = decoder->frame_size;
+    picture.wide = dv_format_wide(decoder) > 0;
+    if (picture.parsed) {
+        picture.rgb.resize(size_t(720) * size_t(height) * 3);
+        uint8_t* pixels[3] = {picture.rgb.data(), nullptr, nullptr};
+        int pitches[3] = {720 * 3, 0, 0};
+        dv_decode_full_frame(decoder, frame.data(), e_dv_color_rgb, pixels, pitches);
+    }
+    dv_decoder_free(decoder);
+    return picture;
+}
+
+// 'bgra' bytes as RGB triples.
+std::vector<uint8_t> RgbOf(const std::vector<uint8_t>& bgra) {
+    std::vector<uint8_t> rgb;
+    for (size_t i = 0; i + 3 < bgra.size(); i += 4)
+        rgb.insert(rgb.end(), {bgra[i + 2], bgra[i + 1], bgra[i]});
+    return rgb;
+}
+
+// The chroma of our frames is as close to the BT.601 reference as ffmpeg's own encoder gets from the
+// same picture (within 1 dB), for both systems; and our compress and decompress bring the picture back
+// as close as ffmpeg's encode and decode do. Both frames are decoded by ffmpeg for the planes.
+TEST_F(NostrelDv, ChromaIsAsGoodAsAStandardEncoders) {
+    for (const DvSystem& system : {kNtsc, kPal}) {
+        const std::vector<uint8_t> picture = DetailPicture(system.height);
+        ASSERT_EQ(picture.size(), size_t(720) * size_t(system.height) * 4);
+        const Planes reference = ReferencePlanes(*this, picture, system);
+        int32_t result = -1;
+        const std::vector<uint8_t> ours = Compress(picture, system.height, kBgra, 0, result);
+        ASSERT_EQ(result, 0);
+        const std::vector<uint8_t> theirs = FfmpegFrame(*this, picture, system);
+        ASSERT_EQ(theirs.size(), ours.size());
+        const Planes ourPlanes = SplitPlanes(FfmpegDecode(*this, ours, system.pixelFormat), system);
+        const Planes theirPlanes = SplitPlanes(FfmpegDecode(*this, theirs, system.pixelFormat), system);
+        ASSERT_FALSE(ourPlanes.v.empty());
+        ASSERT_FALSE(theirPlanes.v.empty());
+        const double ourY = Psnr(reference.y, ourPlanes.y, false),
+                     theirY = Psnr(reference.y, theirPlanes.y, false);
+        const double ourU = Psnr(reference.u, ourPlanes.u, false),
+                     theirU = Psnr(reference.u, theirPlanes.u, false);
+        const double ourV = Psnr(reference.v, ourPlanes.v, false),
+                     theirV = Psnr(reference.v, theirPlanes.v, false);
+        RecordProperty("system" + std::to_string(system.height),
+                       "Y " + std::to_string(ourY) + "/" + std::to_string(theirY) + " U " +
+                           std::to_string(ourU) + "/" + std::to_string(theirU) + " V " +
+                           std::to_string(ourV) + "/" + std::to_string(theirV));
+        EXPECT_GE(ourY, theirY - 1) << system.height;
+        EXPECT_GE(ourU, theirU - 1) << system.height;
+        EXPECT_GE(ourV, theirV - 1) << system.height;
+        // The round trip through our codec against ffmpeg's encode and decode of the same picture.
+        std::vector<uint8_t> back(picture.size());
+        ASSERT_EQ(ExportedIR_DecompressDV(ours.data(), int32_t(ours.size()), back.data(), 720 * 4, 720,
+                                          system.height, kBgra, 0),
+                  0);
+        const std::string decoded = FfmpegDecode(*this, theirs, "bgra");
+        const std::vector<uint8_t> theirBack(decoded.begin(), decoded.end());
+        const double ourTrip = Psnr(picture, back, true), theirTrip = Psnr(picture, theirBack, true);
+        RecordProperty("round_trip" + std::to_string(system.height),
+                       std::to_string(ourTrip) + "/" + std::to_string(theirTrip));
+        EXPECT_GE(ourTrip, theirTrip - 1) << system.height;
+        // libdv, an independent decoder, shows the same of both frames.
+        const LibdvPicture ourLibdv = LibdvDecode(ours, system.height);
+        const LibdvPicture theirLibdv = LibdvDecode(theirs, system.height);
+        ASSERT_TRUE(ourLibdv.parsed && theirLibdv.parsed);
+        const std::vector<uint8_t> rgb = RgbOf(picture);
+        const double ourLib = Psnr(rgb, ourLibdv.rgb, false), theirLib = Psnr(rgb, theirLibdv.rgb, false);
+        RecordProperty("libdv" + std::to_string(system.height),
+                       std::to_string(ourLib) + "/" + std::to_string(theirLib));
+        EXPECT_GE(ourLib, theirLib - 1) << system.height;
+    }
+}
+
+// libavcodec's messages about a damaged frame (it conceals the errors and decodes) go to the debug log,
+// not to the host's standard error.
+TEST_F(NostrelDv, DecoderMessagesGoToTheDebugLog) {
+    int32_t result = -1;
+    std::vector<uint8_t> frame = Compress(BarsIn(kBgra, 720, 576), 576, kBgra, 0, result);
+    ASSERT_EQ(result, 0);
+    std::mt19937 random(5);
+    for (size_t at = 0; at < frame.size(); at += 80)
+        if (frame[at] >> 5 == 4) // a video block: its coefficients scrambled, its header kept
+            for (size_t k = 3; k < 80; ++k)
+                if (random() % 7 == 0) frame[at + k] = uint8_t(random());
+    std::vector<std::string> log;
+    win32::SetDebugOutputSink([&log](const std::string& text) { log.push_back(text); });
+    std::vector<uint8_t> picture(size_t(720) * 576 * 4);
+    testing::internal::CaptureStderr();
+    const int32_t decoded = ExportedIR_DecompressDV(frame.data(), int32_t(frame.size()), picture.data(), 2880,
+                                                    720, 576, kBgra, 0);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    win32::SetDebugOutputSink(nullptr);
+    EXPECT_EQ(decoded, 0);
+    EXPECT_EQ(errors, "");
+    ASSERT_FALSE(log.empty());
+    EXPECT_NE(log.front().find("dvvideo"), std::string::npos) << log.front();
+}
+
 // Frames written back to back are a DV stream that FFmpeg reads strictly and libdv decodes.
 TEST_F(NostrelDv, OutsideDecodersReadTheFrames) {
     struct Case {
@@ -256,10 +468,9 @@ TEST_F(NostrelDv, OutsideDecodersReadTheFrames) {
         const char* pixelFormat;
         dv_system_t system;
         int frameBytes;
-        double psnr;
     };
-    for (const Case& c : {Case{480, 0, "yuv411p", e_dv_system_525_60, 120000, 30.0},
-                          Case{576, 4, "yuv420p", e_dv_system_625_50, 144000, 30.0}}) {
+    for (const Case& c : {Case{480, 0, "yuv411p", e_dv_system_525_60, 120000},
+                          Case{576, 4, "yuv420p", e_dv_system_625_50, 144000}}) {
         const std::vector<uint8_t> bars = BarsIn(kBgra, 720, c.height);
         std::vector<uint8_t> stream;
         std::vector<uint8_t> first;
@@ -286,20 +497,17 @@ TEST_F(NostrelDv, OutsideDecodersReadTheFrames) {
         EXPECT_TRUE(ok);
         EXPECT_EQ(strict, "");
 
-        dv_decoder_t* decoder = dv_decoder_new(FALSE, FALSE, FALSE);
-        ASSERT_NE(decoder, nullptr);
-        decoder->quality = DV_QUALITY_BEST;
-        ASSERT_GE(dv_parse_header(decoder, first.data()), 0);
-        EXPECT_EQ(decoder->system, c.system);
-        EXPECT_EQ(decoder->frame_size, c.frameBytes);
-        EXPECT_EQ(dv_format_wide(decoder) > 0, (c.flags & 4) != 0);
-        std::vector<uint8_t> rgb(size_t(720) * size_t(c.height) * 3);
-        uint8_t* pixels[3] = {rgb.data(), nullptr, nullptr};
-        int pitches[3] = {720 * 3, 0, 0};
-        dv_decode_full_frame(decoder, first.data(), e_dv_color_rgb, pixels, pitches);
-        dv_decoder_free(decoder);
-        const std::vector<uint8_t> expected = Bars(720, c.height, "rgb24");
-        EXPECT_GE(Psnr(expected, rgb, false), c.psnr) << c.height;
+        const LibdvPicture ours = LibdvDecode(first, c.height);
+        ASSERT_TRUE(ours.parsed);
+        EXPECT_EQ(ours.system, c.system);
+        EXPECT_EQ(ours.frameBytes, c.frameBytes);
+        EXPECT_EQ(ours.wide, (c.flags & 4) != 0);
+        // The bars as libdv shows them, against ffmpeg's own encode of the same bars.
+        const LibdvPicture theirs =
+            LibdvDecode(FfmpegFrame(*this, bars, c.height == 480 ? kNtsc : kPal), c.height);
+        ASSERT_TRUE(theirs.parsed);
+        const std::vector<uint8_t> expected = RgbOf(bars);
+        EXPECT_GE(Psnr(expected, ours.rgb, false), Psnr(expected, theirs.rgb, false) - 1) << c.height;
     }
 }
 

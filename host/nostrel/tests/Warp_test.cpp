@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "host/nostrel/Nostrel.h"
@@ -51,6 +52,42 @@ TEST(NostrelWarp, TheSourceRectangleAsQuadrilateralCopiesExactly) {
     const Quads quads{Rectangle(0, 0, 9, 7), Rectangle(0, 0, 9, 7)};
     ASSERT_EQ(Warp(source, destination, quads, {}), 0);
     for (int32_t y = 0; y < 7; ++y) EXPECT_EQ(0, std::memcmp(destination.Row(y), source.Row(y), 36)) << y;
+}
+
+// A corner (of either quadrilateral) or a feather width that is not a finite number gives no
+// quadrilateral: refused with −5 and nothing drawn (the interpolated source positions would be NaN).
+// A finite corner far beyond single precision is held to its range and draws what lies inside.
+TEST(NostrelWarp, CornersThatAreNotFiniteAreRefused) {
+    const double nan = std::numeric_limits<double>::quiet_NaN(),
+                 inf = std::numeric_limits<double>::infinity();
+    Picture source(8, 6), destination(8, 6);
+    source.Randomise(41);
+    destination.Randomise(42);
+    const std::vector<uint8_t> before = destination.storage;
+    for (double bad : {nan, inf, -inf})
+        for (int corner = 0; corner < 8; ++corner)
+            for (bool inSource : {false, true}) {
+                Quads quads{Rectangle(0, 0, 8, 6), Rectangle(0, 0, 8, 6)};
+                (inSource ? quads.source : quads.destination)[size_t(corner)] = bad;
+                WarpCall call;
+                call.quality = 2;
+                call.feather = 1.5f;
+                EXPECT_EQ(Warp(source, destination, quads, call), -5)
+                    << bad << " " << corner << " " << inSource;
+            }
+    WarpCall call;
+    call.quality = 2;
+    call.feather = std::numeric_limits<float>::infinity();
+    EXPECT_EQ(Warp(source, destination, {Rectangle(0, 0, 8, 6), Rectangle(0, 0, 8, 6)}, call), -5);
+    EXPECT_EQ(destination.storage, before);
+    for (int corner = 0; corner < 8; ++corner)
+        for (bool inSource : {false, true}) {
+            Quads quads{Rectangle(0, 0, 8, 6), Rectangle(0, 0, 8, 6)};
+            (inSource ? quads.source : quads.destination)[size_t(corner)] = corner % 2 ? -1e300 : 1e300;
+            WarpCall far;
+            far.quality = 2;
+            EXPECT_EQ(Warp(source, destination, quads, far), 0) << corner << " " << inSource;
+        }
 }
 
 TEST(NostrelWarp, NullPicturesAndZeroRowBytesAreRefused) {

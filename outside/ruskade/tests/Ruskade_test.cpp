@@ -4,10 +4,16 @@
 #include "outside/ruskade/tests/TestFontFolder.h"
 
 #include "outside/belvin/Belvin.h"
+#include "outside/gdi/FontFiles.h"
+#include "outside/win32/DebuggerOutput.h"
 #include "outside/win32/Sync.h"
 
 #include <gtest/gtest.h>
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <filesystem>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -21,7 +27,7 @@ using namespace ruskade;
 class RuskadeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(ruskade_test::InstallTestFontFolder().Ready())
+        ASSERT_TRUE(ruskade_test::InstallTestFontFolderWithHostileFaces().Ready())
             << "the test faces of scripts/packages.txt are not installed";
         belvin::GetBelvinInitializerCriticalSection()->Enter();
     }
@@ -69,7 +75,8 @@ TEST_F(RuskadeTest, ListingAndTechnologiesMatchFcList) {
     EXPECT_EQ(bitmaps, 1); // the BDF face
     // fc-list over the same configuration lists every face we could open, and the truncated copy at most.
     const std::string listed = ruskade_test::CommandOutput(
-        "FONTCONFIG_FILE=" + ruskade_test::InstallTestFontFolder().ConfFile() + " fc-list : file");
+        "FONTCONFIG_FILE=" + ruskade_test::InstallTestFontFolderWithHostileFaces().ConfFile() +
+        " fc-list : file");
     const size_t lines = size_t(std::count(listed.begin(), listed.end(), '\n'));
     EXPECT_GE(lines, faces.size());
     EXPECT_LE(lines, faces.size() + 1);
@@ -158,11 +165,101 @@ TEST_F(RuskadeTest, PathOfLowercaseL) {
     EXPECT_EQ(elements[4][0], kPathClose);
 }
 
+// The library opens its faces through the GDI stand-in's one FreeType library and store of faces, and
+// leaves the shared face's character map as it found it (the GDI stand-in maps codes through it).
+TEST_F(RuskadeTest, FacesAreTheSharedStoresAndKeepTheirCharacterMap) {
+    const std::map<std::string, Font*> faces = Faces();
+    // The listing names the configuration's paths (links in the test folder).
+    auto listedFile = [](const std::string& name) {
+        for (const gdi::fonts::InstalledFace& face : gdi::fonts::ListFaces())
+            if (face.file.size() >= name.size() &&
+                face.file.compare(face.file.size() - name.size(), name.size(), name) == 0)
+                return face.file;
+        return std::string();
+    };
+    Font* dejaVu = faces.at("DejaVuSans");
+    FT_Face shared = gdi::fonts::OpenFace(listedFile("/DejaVuSans.ttf"), 0);
+    ASSERT_NE(shared, nullptr);
+    EXPECT_EQ(FaceForTesting(dejaVu), shared);
+    EXPECT_EQ(FaceForTesting(faces.at("C059-Roman")), gdi::fonts::OpenFace(listedFile("/C059-Roman.otf"), 0));
+    const FT_CharMap before = shared->charmap;
+    ASSERT_NE(before, nullptr);
+    const Fixed identity[4] = {65536, 0, 0, 65536};
+    for (int32_t kind : {kEncodingSymbol, kEncodingUnicode}) {
+        GlyphContext* context =
+            RuskadeCreateGlyphContext(dejaVu, identity, 0, RuskadeCreateEncoding(kind), 0);
+        ASSERT_NE(context, nullptr);
+        const uint8_t code[2] = {0xE9, 0}; // é: not in every map
+        (void)RuskadeMapCode(context, code, 2, 0);
+        RuskadeUseEncoding(dejaVu, RuskadeCreateEncoding(kind));
+        RuskadeReleaseGlyphContext(context);
+        EXPECT_EQ(shared->charmap, before) << kind;
+    }
+}
+
+// Hostile faces: a table count far past the end of the file is refused before any listing, and glyphs
+// whose composites refer to themselves or to each other give no path and no metrics, at once, while the
+// face's plain glyph still draws.
+TEST_F(RuskadeTest, HostileFacesAreRefusedCleanly) {
+    const std::string folder =
+        std::filesystem::path(ruskade_test::InstallTestFontFolderWithHostileFaces().ConfFile())
+            .parent_path() /
+        "faces";
+    EXPECT_EQ(gdi::fonts::OpenFaceAsIs(folder + "/hugetables.ttf", 0), nullptr);
+    for (const gdi::fonts::InstalledFace& face : gdi::fonts::ListFaces())
+        EXPECT_EQ(face.file.find("hugetables"), std::string::npos);
+    Font* font = Faces().at("CorvaneCyclic");
+    const Fixed identity[4] = {65536, 0, 0, 65536};
+    GlyphContext* context =
+        RuskadeCreateGlyphContext(font, identity, 0, RuskadeCreateEncoding(kEncodingUnicode), 0);
+    ASSERT_NE(context, nullptr);
+    for (uint8_t code = 'A'; code <= 'D'; ++code) {
+        const uint8_t bytes[2] = {code, 0};
+        EXPECT_EQ(RuskadeMapCode(context, bytes, 2, 0), uint32_t(code - 'A' + 1));
+    }
+    struct Case {
+        uint32_t glyph;
+        bool drawn;
+    };
+    for (const Case& c : {Case{1, false}, Case{2, false}, Case{3, false}, Case{4, true}}) {
+        GlyphRecord record;
+        record.glyph = c.glyph;
+        Path* path = nullptr;
+        RuskadeBuildPath(font, &path, identity, 0, &record, 1, 0);
+        Fixed advance = -1;
+        RuskadeGlyphMetrics(context, c.glyph, &advance, nullptr, nullptr, nullptr, nullptr);
+        if (!c.drawn) {
+            EXPECT_EQ(path, nullptr) << c.glyph;
+            EXPECT_EQ(advance, -1) << c.glyph; // nothing written
+            continue;
+        }
+        ASSERT_NE(path, nullptr);
+        std::vector<int32_t> kinds;
+        Fixed v[6];
+        for (int32_t kind;
+             (kind = RuskadeNextPathElement(path, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5])) != 0;)
+            kinds.push_back(kind);
+        RuskadeEndPath(path);
+        EXPECT_EQ(kinds, (std::vector<int32_t>{kPathMove, kPathLine, kPathLine, kPathClose}));
+        EXPECT_EQ(advance, 32768); // 500 of 1000 units
+    }
+    RuskadeReleaseGlyphContext(context);
+}
+
 TEST(RuskadeLock, CallsOutsideTheLockAreCounted) {
-    ASSERT_TRUE(ruskade_test::InstallTestFontFolder().Ready());
+    ASSERT_TRUE(ruskade_test::InstallTestFontFolderWithHostileFaces().Ready());
     const int32_t before = UnlockedCallsForTesting();
+    std::vector<std::string> log;
+    win32::SetDebugOutputSink([&log](const std::string& text) { log.push_back(text); });
+    testing::internal::CaptureStderr();
     RuskadeCreateEncoding(kEncodingUnicode);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    win32::SetDebugOutputSink(nullptr);
     EXPECT_EQ(UnlockedCallsForTesting(), before + 1);
+    // The note goes to the debug log, not to the caller's standard error.
+    EXPECT_EQ(errors, "");
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_NE(log[0].find("RuskadeCreateEncoding"), std::string::npos);
     win32::CriticalSection* section = belvin::GetBelvinInitializerCriticalSection();
     section->Enter();
     RuskadeCreateEncoding(kEncodingUnicode);

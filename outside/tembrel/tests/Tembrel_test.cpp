@@ -22,7 +22,7 @@ std::array<int, 3> Rgb(int y, int u, int v) {
 }
 
 TEST(Tembrel, PackedCodesKeepTheirByteOrder) {
-    tembrel::ClearRecordedCalls();
+    tembrel::RecordCalls(true);
     // 'VUYA' V 160, U 100, Y 120, A 77 (inside the RGB gamut) and 'YUYV' with the same colour, 4 × 2 pixels
     // each.
     std::vector<uint8_t> vuya, yuyv;
@@ -53,6 +53,7 @@ TEST(Tembrel, PackedCodesKeepTheirByteOrder) {
     EXPECT_NEAR(back[2], 120, 3);
     EXPECT_EQ(back[3], 9);
     EXPECT_EQ(tembrel::RecordedCalls().size(), 3u);
+    tembrel::RecordCalls(false);
 }
 
 TEST(Tembrel, ScalesBottomUpPicturesAndRefusesBadOnes) {
@@ -64,7 +65,7 @@ TEST(Tembrel, ScalesBottomUpPicturesAndRefusesBadOnes) {
               0);
     EXPECT_GT(out[2], 200);  // top row: red
     EXPECT_GT(out[48], 200); // bottom row: blue
-    tembrel::ClearRecordedCalls();
+    tembrel::RecordCalls(true);
     EXPECT_EQ(Tembrel(0, 0, source.data(), 8, 2, 2, tembrel::kCodeBgra, out.data(), 16, 4, 4, 0, 1), -1);
     EXPECT_EQ(
         Tembrel(0, tembrel::kCodeBgra, nullptr, 8, 2, 2, tembrel::kCodeBgra, out.data(), 16, 4, 4, 0, 1), -1);
@@ -75,8 +76,25 @@ TEST(Tembrel, ScalesBottomUpPicturesAndRefusesBadOnes) {
                       0, 1),
               -1);
     const std::vector<tembrel::Call> calls = tembrel::RecordedCalls();
+    tembrel::RecordCalls(false);
     ASSERT_EQ(calls.size(), 4u);
     for (const tembrel::Call& call : calls) EXPECT_EQ(call.result, -1);
+}
+
+// Calls are kept only while a test asks: a host converting frames for hours keeps no record of them.
+TEST(Tembrel, CallsAreKeptOnlyWhileATestAsks) {
+    std::vector<uint8_t> in(16, 255), out(16, 0);
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_EQ(
+            Tembrel(0, tembrel::kCodeBgra, in.data(), 8, 2, 2, tembrel::kCodeBgra, out.data(), 8, 2, 2, 0, 1),
+            0);
+    EXPECT_TRUE(tembrel::RecordedCalls().empty());
+    tembrel::RecordCalls(true);
+    (void)Tembrel(0, tembrel::kCodeBgra, in.data(), 8, 2, 2, tembrel::kCodeBgra, out.data(), 8, 2, 2, 0, 1);
+    EXPECT_EQ(tembrel::RecordedCalls().size(), 1u);
+    tembrel::RecordCalls(false);
+    (void)Tembrel(0, tembrel::kCodeBgra, in.data(), 8, 2, 2, tembrel::kCodeBgra, out.data(), 8, 2, 2, 0, 1);
+    EXPECT_TRUE(tembrel::RecordedCalls().empty());
 }
 
 } // namespace

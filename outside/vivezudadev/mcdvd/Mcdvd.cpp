@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "outside/tembrel/Tembrel.h"
+#include "outside/vivezudadev/LibavMessages.h"
 #include "outside/win32/CallRecord.h"
 #include "outside/win32/Modules.h"
 
@@ -24,6 +25,16 @@ win32::CallRecord<Call> g_calls;
 int32_t Record(Call call) {
     g_calls.Add(call);
     return call.result;
+}
+
+// libavcodec's messages (a damaged frame it conceals, for one) go to the debug output for the module's
+// life, as in the encoder library; the callback is set again at each call of the library, since
+// another module that routes them the same way puts FFmpeg's default back when it is unloaded.
+__attribute__((constructor)) void RouteAtLoad() {
+    vivezudadev::RouteLibavMessages();
+}
+__attribute__((destructor)) void UnrouteAtUnload() {
+    vivezudadev::UnrouteLibavMessages();
 }
 
 // The system a picture height names: 525 lines for 480, 625 for 576.
@@ -212,8 +223,8 @@ std::vector<Call> RecordedCalls() {
     return g_calls.Calls();
 }
 
-void ClearRecordedCalls() {
-    g_calls.Clear();
+void RecordCalls(bool on) {
+    g_calls.Record(on);
 }
 
 } // namespace mcdvd
@@ -221,6 +232,7 @@ void ClearRecordedCalls() {
 extern "C" int32_t mcdvd_compress(const void* source, int32_t sourceRowBytes, void* frame, int32_t frameBytes,
                                   int32_t width, int32_t height, int32_t, uint32_t flags, uint32_t code,
                                   int32_t, int32_t) {
+    vivezudadev::RouteLibavMessages();
     const int32_t result =
         mcdvd::Compress(source, sourceRowBytes, frame, frameBytes, width, height, flags, code);
     return mcdvd::Record({true, flags, code, width, height, frameBytes, result});
@@ -229,6 +241,7 @@ extern "C" int32_t mcdvd_compress(const void* source, int32_t sourceRowBytes, vo
 extern "C" int32_t mcdvd_decompress(const void* frame, int32_t frameBytes, void* destination,
                                     int32_t destinationRowBytes, int32_t width, int32_t height,
                                     uint32_t flags, uint32_t code, int32_t, int32_t) {
+    vivezudadev::RouteLibavMessages();
     const int32_t result =
         mcdvd::Decompress(frame, frameBytes, destination, destinationRowBytes, width, height, flags, code);
     return mcdvd::Record({false, flags, code, width, height, frameBytes, result});

@@ -51,8 +51,9 @@ struct Call {
     int32_t result = 0;
 };
 
-// The calls since the last clear, oldest first (any thread).
+// The calls made since a test turned recording on, oldest first (any thread). RecordCalls(true) empties
+// the record and keeps later calls; RecordCalls(false) empties it and keeps none (the state at load).
 std::vector<Call> RecordedCalls();
-void ClearRecordedCalls();
+void RecordCalls(bool on);
 
 } // namespace mcdvd

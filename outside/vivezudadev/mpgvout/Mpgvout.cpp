@@ -4,35 +4,18 @@
 #include "outside/vivezudadev/mpgvout/EncoderInstance.h"
 #include "outside/win32/Modules.h"
 
-#include <cstdarg>
-#include <cstdio>
-
-#include "outside/win32/DebuggerOutput.h"
-
-extern "C" {
-#include <libavutil/log.h>
-}
+#include "outside/vivezudadev/LibavMessages.h"
 
 #define MPGVOUT_EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace {
 
-// libavcodec's messages at the level it keeps go to the debug output, as the library's own
-// diagnostics would: a library prints nothing on its host's standard error.
-void ToDebugOutput(void* context, int level, const char* format, va_list arguments) {
-    if (level > av_log_get_level()) return;
-    char line[1024];
-    int prefix = 1;
-    av_log_format_line2(context, level, format, arguments, line, sizeof line, &prefix);
-    win32::OutputDebugStringA(line);
-}
-
 // For the module's life: the callback lives in this module, so it is undone before it is unloaded.
-__attribute__((constructor)) void RouteLibavMessages() {
-    av_log_set_callback(&ToDebugOutput);
+__attribute__((constructor)) void RouteAtLoad() {
+    vivezudadev::RouteLibavMessages();
 }
-__attribute__((destructor)) void UnrouteLibavMessages() {
-    av_log_set_callback(&av_log_default_callback);
+__attribute__((destructor)) void UnrouteAtUnload() {
+    vivezudadev::UnrouteLibavMessages();
 }
 
 } // namespace

@@ -3,7 +3,6 @@
 #include "title/fonts/tirrel/FontTypeT1.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -12,6 +11,7 @@
 #include "outside/gdi/GdiFonts.h"
 #include "outside/ruskade/Ruskade.h"
 #include "outside/win32/CodePages.h"
+#include "outside/win32/DebuggerOutput.h"
 #include "outside/win32/Sync.h"
 #include "title/fonts/tirrel/FontCatalog.h"
 #include "title/fonts/tirrel/FontRecords.h"
@@ -27,9 +27,17 @@ constexpr Fixed kIdentity[4] = {kOne, 0, 0, kOne};
 constexpr int32_t kTechnologyTrueType = 1;
 constexpr float kAdvanceScale = 3.84f;
 
-// One Ruskade call inside the font-library lock: enter, call, leave.
+win32::CriticalSection* FontLibrarySection() {
+    static win32::CriticalSection* const section = belvin::GetBelvinInitializerCriticalSection();
+    return section;
+}
+
+// One Ruskade call inside the font-library lock: enter, call, leave. A thread that already holds the
+// lock (the calls about one glyph outline run under one entry, see GetGlyphOutline) makes the call
+// as it is.
 template <class F> auto Locked(F call) {
-    win32::CriticalSection* section = belvin::GetBelvinInitializerCriticalSection();
+    win32::CriticalSection* section = FontLibrarySection();
+    if (section->HeldByCallingThread()) return call();
     section->Enter();
     struct Leave {
         win32::CriticalSection* section;
@@ -42,9 +50,8 @@ double F(Fixed value) {
     return value / 65536.0;
 }
 
-ruskade::Font* LinkedFont(const FontHandle& handle) {
-    const auto* link = dynamic_cast<const ctT1FontPointer*>(handle.link.get());
-    return link ? link->font : nullptr;
+ctT1FontPointer* Link(const FontHandle& handle) {
+    return dynamic_cast<ctT1FontPointer*>(handle.link.get());
 }
 
 // A 32-bit attribute; false (value untouched) when it cannot be read.
@@ -106,6 +113,23 @@ ruskade::Encoding* ChooseEncoding(ruskade::Font* font) {
     return Locked([&] { return ruskade::RuskadeCreateEncoding(kind); });
 }
 
+// The unchanging facts of the link's font, asked of the font library the first time (an unbound link
+// keeps the defaults).
+ctT1FontPointer& Facts(ctT1FontPointer& link) {
+    if (link.factsRead || !link.font) return link;
+    link.unitsPerEm = UnitsPerEm(link.font);
+    ReadWord(link.font, "writingscript", link.writingScript);
+    ReadWord(link.font, "technology", link.technology);
+    link.factsRead = true;
+    return link;
+}
+
+// The encoding of the link's font by the symbol rule, chosen once.
+ruskade::Encoding* FontEncoding(ctT1FontPointer& link) {
+    if (!link.encoding) link.encoding = ChooseEncoding(link.font);
+    return link.encoding;
+}
+
 // A glyph context released at scope end.
 class Context {
 public:
@@ -146,18 +170,15 @@ RawGlyphMetrics ReadGlyph(ruskade::GlyphContext* context, uint32_t glyph) {
     return raw;
 }
 
-// The metrics of a glyph, plain or turned; zero when no encoding or context can be made.
-GlyphMetrics MeasureGlyph(ruskade::Font* font, uint32_t code, bool turned) {
+// The metrics of a glyph, plain or turned, through the glyph context made for it.
+GlyphMetrics MeasureGlyph(ctT1FontPointer& link, ruskade::GlyphContext* context, uint32_t glyph,
+                          uint32_t code, bool turned) {
     GlyphMetrics metrics;
-    ruskade::Encoding* encoding = ChooseEncoding(font);
-    Context context(font, encoding, kIdentity, turned);
-    if (!context.get()) return metrics;
-    const RawGlyphMetrics raw = ReadGlyph(context.get(), MapCode(context.get(), code));
-    const int32_t upem = UnitsPerEm(font);
+    const RawGlyphMetrics raw = ReadGlyph(context, glyph);
+    const int32_t upem = Facts(link).unitsPerEm;
     if (turned) {
-        int32_t technology = 0;
-        const bool fixedDash = ReadWord(font, "technology", technology) &&
-                               technology != kTechnologyTrueType && (code == 0x30FC || code == 0x2015);
+        const bool fixedDash = link.technology >= 0 && link.technology != kTechnologyTrueType &&
+                               (code == 0x30FC || code == 0x2015);
         return TurnedGlyphMetrics(raw, upem, fixedDash);
     }
     metrics.width = TruncToInt32(F(raw.b2 - raw.b0) * upem);
@@ -170,19 +191,20 @@ GlyphMetrics MeasureGlyph(ruskade::Font* font, uint32_t code, bool turned) {
     return metrics;
 }
 
-// The path elements of one glyph; false when the encoding, context, glyph or path cannot be had.
-bool ReadPath(ruskade::Font* font, uint32_t code, bool turned, std::vector<PathStep>& steps) {
-    ruskade::Encoding* encoding = ChooseEncoding(font);
-    if (!encoding) return false;
+// The path elements of one glyph (its code mapped to glyph in the glyph context made for it), and in
+// `length` the bytes its outline takes, counted on the way by the contour rules of ForEachContour;
+// false when the path cannot be had.
+bool ReadPath(ctT1FontPointer& link, uint32_t code, uint32_t glyph, bool turned, std::vector<PathStep>& steps,
+              size_t& length) {
+    ruskade::Font* font = link.font;
+    ruskade::Encoding* encoding = FontEncoding(link);
     Locked([&] {
         ruskade::RuskadeUseEncoding(font, encoding);
         return 0;
     });
-    Context context(font, encoding, kIdentity, turned);
-    if (!context.get()) return false;
     ruskade::GlyphRecord record;
     record.code = int32_t(code);
-    record.glyph = MapCode(context.get(), code);
+    record.glyph = glyph;
     Locked([&] {
         ruskade::RuskadePositionGlyphs(font, &record, 1, nullptr, 0, nullptr, turned ? 1 : 0);
         return 0;
@@ -194,14 +216,25 @@ bool ReadPath(ruskade::Font* font, uint32_t code, bool turned, std::vector<PathS
     });
     if (!path) return false;
     steps.reserve(64);
-    for (;;) {
-        PathStep step;
-        int32_t* v = step.values;
-        step.kind = Locked(
-            [&] { return ruskade::RuskadeNextPathElement(path, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]); });
-        if (step.kind == ruskade::kPathEnd) break;
-        steps.push_back(step);
-    }
+    length = 0;
+    size_t pending = 0;
+    Locked([&] {
+        for (;;) {
+            PathStep step;
+            int32_t* v = step.values;
+            step.kind = ruskade::RuskadeNextPathElement(path, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]);
+            if (step.kind == ruskade::kPathEnd) break;
+            if (step.kind == ruskade::kPathRestart) length = pending = 0;
+            if (step.kind == ruskade::kPathLine) pending += 4 + 8;
+            if (step.kind == ruskade::kPathCurve) pending += 4 + 8 * 3;
+            if (step.kind == ruskade::kPathClose) {
+                length += kContourHeaderSize + pending;
+                pending = 0;
+            }
+            steps.push_back(step);
+        }
+        return 0;
+    });
     Locked([&] {
         ruskade::RuskadeEndPath(path);
         return 0;
@@ -363,37 +396,80 @@ void FillMetricBlock(ruskade::Font* font, FontMetricBlock& block) {
     block.lastChar = 255;
 }
 
+// The closed contours of a path in order, each handed to `contour` as (index of the step that gave its
+// start point, −1 for none: the point (0, 0); the range [from, to) of steps whose lines and curves are
+// its segments). A restart drops every contour and pending segment before it; a move sets the start of
+// the pending contour, a close ends it (the next contour starts where it started unless a move
+// follows); segments without a close are dropped.
+template <typename Contour> void ForEachContour(const std::vector<PathStep>& steps, Contour contour) {
+    size_t first = 0;
+    for (size_t i = steps.size(); i-- > 0;)
+        if (steps[i].kind == ruskade::kPathRestart) {
+            first = i + 1;
+            break;
+        }
+    ptrdiff_t start = -1;
+    size_t from = first;
+    for (size_t i = first; i < steps.size(); ++i) {
+        if (steps[i].kind == ruskade::kPathMove) start = ptrdiff_t(i);
+        if (steps[i].kind != ruskade::kPathClose) continue;
+        contour(start, from, i);
+        from = i + 1;
+    }
+}
+
+bool IsSegment(const PathStep& step) {
+    return step.kind == ruskade::kPathLine || step.kind == ruskade::kPathCurve;
+}
+
+template <typename Point> OutlineSegment SegmentOf(const PathStep& step, const Point& point) {
+    const int32_t* v = step.values;
+    if (step.kind == ruskade::kPathLine) return OutlineSegment::Line(point(v[0], v[1]));
+    return OutlineSegment::Cubic(point(v[0], v[1]), point(v[2], v[3]), point(v[4], v[5]));
+}
+
+template <typename Point>
+OutlinePoint StartOf(const std::vector<PathStep>& steps, ptrdiff_t start, const Point& point) {
+    return start < 0 ? OutlinePoint{} : point(steps[size_t(start)].values[0], steps[size_t(start)].values[1]);
+}
+
+// Writes the GlyphOutline bytes of a path straight from its steps into out, by the contour rules of
+// BuildOutline (without building its contours).
+template <typename Point>
+void WritePath(const std::vector<PathStep>& steps, const Point& point, uint8_t* out) {
+    ForEachContour(steps, [&](ptrdiff_t start, size_t from, size_t to) {
+        size_t length = kContourHeaderSize;
+        for (size_t i = from; i < to; ++i)
+            if (IsSegment(steps[i])) length += 4 + 8 * size_t{steps[i].kind == ruskade::kPathLine ? 1u : 3u};
+        out = WriteContourHeader(out, length, StartOf(steps, start, point));
+        for (size_t i = from; i < to; ++i)
+            if (IsSegment(steps[i])) out = WriteSegment(out, SegmentOf(steps[i], point));
+    });
+}
+
+// The outline's length with a null buffer or size 0 (nothing written), 0 when the buffer is too small,
+// else the length of what it wrote; `length` is what the path's bytes take.
+template <typename Point>
+int32_t EmitOutline(const std::vector<PathStep>& steps, size_t length, const Point& point, int32_t size,
+                    uint8_t* buffer) {
+    if (length > size_t(INT32_MAX)) return 0;
+    if (buffer == nullptr || size == 0) return int32_t(length);
+    if (size < 0 || size_t(size) < length) return 0;
+    WritePath(steps, point, buffer);
+    return int32_t(length);
+}
+
 } // namespace
 
 Outline BuildOutline(const std::vector<PathStep>& steps,
                      const std::function<OutlinePoint(int32_t x, int32_t y)>& point) {
     Outline outline;
-    OutlineContour pending;
-    for (const PathStep& step : steps) {
-        const int32_t* v = step.values;
-        switch (step.kind) {
-        case ruskade::kPathRestart:
-            outline.clear();
-            pending = OutlineContour{};
-            break;
-        case ruskade::kPathMove:
-            pending.start = point(v[0], v[1]);
-            break;
-        case ruskade::kPathLine:
-            pending.segments.push_back(OutlineSegment::Line(point(v[0], v[1])));
-            break;
-        case ruskade::kPathCurve:
-            pending.segments.push_back(
-                OutlineSegment::Cubic(point(v[0], v[1]), point(v[2], v[3]), point(v[4], v[5])));
-            break;
-        case ruskade::kPathClose:
-            outline.push_back(std::move(pending));
-            pending = OutlineContour{outline.back().start, {}};
-            break;
-        default:
-            break;
-        }
-    }
+    ForEachContour(steps, [&](ptrdiff_t start, size_t from, size_t to) {
+        OutlineContour contour{StartOf(steps, start, point), {}};
+        for (size_t i = from; i < to; ++i)
+            if (IsSegment(steps[i])) contour.segments.push_back(SegmentOf(steps[i], point));
+        outline.push_back(std::move(contour));
+    });
     return outline;
 }
 
@@ -482,10 +558,12 @@ int32_t FontTypeT1::GetStringGlyphs(FontHandle& font, const char16_t* text, int3
     run.positions[0] = 0;
     // Reached only through paths that were not meant to get here (glyph-code fonts): a note in the
     // debug log rather than a dialog that would block a rendering thread.
-    std::fputs("tirrel: You should not be here.\n", stderr);
-    ruskade::Font* face = LinkedFont(font);
-    const int32_t upem = UnitsPerEm(face);
-    ruskade::Encoding* encoding = ChooseEncoding(face);
+    win32::OutputDebugStringA("You should not be here.");
+    ctT1FontPointer* link = Link(font);
+    if (!link) return 0;
+    ruskade::Font* face = link->font;
+    const int32_t upem = Facts(*link).unitsPerEm;
+    ruskade::Encoding* encoding = FontEncoding(*link);
     if (!encoding) return 0;
     // Each unit as its two bytes (low, high), the form the font library maps codes in.
     std::vector<uint8_t> bytes;
@@ -523,46 +601,68 @@ int32_t FontTypeT1::GetStringGlyphs(FontHandle& font, const char16_t* text, int3
 int32_t FontTypeT1::GetGlyphOutline(FontCatalog* /*catalog*/, FontHandle& font, uint32_t code,
                                     int32_t /*unused*/, GlyphMetrics* metrics, int32_t size, uint8_t* buffer,
                                     int32_t /*unused2*/) {
-    ruskade::Font* face = LinkedFont(font);
-    int32_t script = 0;
-    ReadWord(face, "writingscript", script);
+    // The font-library calls about one glyph (a glyph context, the metrics, the path and every one of
+    // its elements, some forty calls) run under one entry of the lock rather than one entry each:
+    // entering it per call would take longer than FreeType takes to load and walk the glyph. No other
+    // thread enters the font library meanwhile, as with one entry a call.
+    win32::CriticalSection* section = FontLibrarySection();
+    section->Enter();
+    struct Leave {
+        win32::CriticalSection* section;
+        ~Leave() { section->Leave(); }
+    } leave{section};
+    ctT1FontPointer* link = Link(font);
+    ruskade::Font* face = link ? link->font : nullptr;
+    if (!face) {
+        // Unbound: no glyph context can be made, so the metrics stay zero.
+        if (metrics) *metrics = GlyphMetrics{};
+        return 0;
+    }
+    Facts(*link);
+    const int32_t upem = link->unitsPerEm;
     const bool turned =
-        (font.style & kStyleVertical) != 0 && IsRotatedInVertical(code, uint32_t(script), true);
-    if (metrics) *metrics = MeasureGlyph(face, code, turned);
-    const int32_t upem = UnitsPerEm(face);
-    if (!face || !metrics) return 0;
-    const bool measureOnly = buffer == nullptr || size == 0;
-    std::vector<PathStep> steps;
-    if (!ReadPath(face, code, turned, steps)) return 0;
-    Outline outline;
+        (font.style & kStyleVertical) != 0 && IsRotatedInVertical(code, uint32_t(link->writingScript), true);
+    if (!metrics) return 0;
+    // One glyph context serves the metrics and the path (the same encoding, matrix and turn).
+    const Context context(face, FontEncoding(*link), kIdentity, turned);
+    if (!context.get()) {
+        *metrics = GlyphMetrics{};
+        return 0;
+    }
+    const uint32_t glyph = MapCode(context.get(), code);
+    *metrics = MeasureGlyph(*link, context.get(), glyph, code, turned);
+    // The steps of this thread's last path, their storage kept for the next glyph.
+    static thread_local std::vector<PathStep> steps;
+    steps.clear();
+    size_t length = 0;
+    if (!ReadPath(*link, code, glyph, turned, steps, length)) return 0;
     if (turned) {
         int32_t em[4] = {};
         ReadFixed(face, "embox", em);
         const PointD centre = TurnCentre(em, upem);
-        outline =
+        const Outline centred =
             BuildOutline(steps, [&](int32_t x, int32_t y) { return VerticalPoint(x, y, upem, centre, {}); });
-        const OutlineBox box = OutlineBounds(outline);
+        const OutlineBox box = OutlineBounds(centred);
         const PointD moved = TurnDisplacement(code, em, upem, box.minY, box.maxY);
-        outline = BuildOutline(
-            steps, [&](int32_t x, int32_t y) { return VerticalPoint(x, y, upem, centre, moved); });
-    } else {
-        outline = BuildOutline(steps, [&](int32_t x, int32_t y) {
-            return OutlinePoint{RoundTo16_16(F(x) * upem), RoundTo16_16(-F(y) * upem)};
-        });
+        return EmitOutline(
+            steps, length, [&](int32_t x, int32_t y) { return VerticalPoint(x, y, upem, centre, moved); },
+            size, buffer);
     }
-    const size_t length = OutlineLength(outline);
-    if (length > size_t(INT32_MAX)) return 0;
-    if (measureOnly) return int32_t(length);
-    if (size < 0 || size_t(size) < length) return 0;
-    WriteOutline(outline, buffer);
-    return int32_t(length);
+    return EmitOutline(
+        steps, length,
+        [upem](int32_t x, int32_t y) {
+            return OutlinePoint{RoundTo16_16(F(x) * upem), RoundTo16_16(-F(y) * upem)};
+        },
+        size, buffer);
 }
 
 int32_t FontTypeT1::GetKerning(FontHandle& font, uint32_t left, uint32_t right) {
-    ruskade::Font* face = LinkedFont(font);
+    ctT1FontPointer* link = Link(font);
+    if (!link) return 0;
+    ruskade::Font* face = link->font;
     const uint8_t bytes[4] = {uint8_t(left & 0xFF), uint8_t((left >> 8) & 0xFF), uint8_t(right & 0xFF),
                               uint8_t((right >> 8) & 0xFF)};
-    ruskade::Encoding* encoding = ChooseEncoding(face);
+    ruskade::Encoding* encoding = FontEncoding(*link);
     Context context(face, encoding, kIdentity, false);
     if (!context.get()) return 0;
     if (Locked([&] { return ruskade::RuskadeHasKerning(context.get()); }) == 0) return 0;
@@ -578,7 +678,7 @@ int32_t FontTypeT1::GetKerning(FontHandle& font, uint32_t left, uint32_t right) 
         ruskade::RuskadeGetKerning(context.get(), records[0].glyph, records[1].glyph, 2, &kerning, &other);
         return 0;
     });
-    return TruncToInt32(F(kerning) * UnitsPerEm(face));
+    return TruncToInt32(F(kerning) * Facts(*link).unitsPerEm);
 }
 
 std::unique_ptr<FontTypeInterface> MakeFontTypeT1() {

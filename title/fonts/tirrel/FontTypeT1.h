@@ -14,6 +14,7 @@
 
 namespace ruskade {
 struct Font;
+struct Encoding;
 } // namespace ruskade
 
 namespace tirrel {
@@ -38,10 +39,18 @@ struct EnumeratedFace {
 // The catalog's insertion step for one enumerated face: the description goes into its family.
 void AddEnumeratedFace(EnumeratedFace& face);
 
-// The font-library link of an open font: its Ruskade font, null while unbound.
+// The font-library link of an open font: its Ruskade font, null while unbound, and what the font
+// library reports of that font that cannot change, asked once at the first glyph: units per em, the
+// writing script (0 when it cannot be read), the technology (-1) and the encoding the symbol rule
+// chooses (null until chosen).
 class ctT1FontPointer : public FontPointer {
 public:
     ruskade::Font* font = nullptr;
+    bool factsRead = false;
+    int32_t unitsPerEm = 0;
+    int32_t writingScript = 0;
+    int32_t technology = -1;
+    ruskade::Encoding* encoding = nullptr;
 };
 
 // One element of an outline path as Ruskade reports it (16.16 em, y up).

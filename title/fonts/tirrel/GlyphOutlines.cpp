@@ -3,20 +3,8 @@
 
 #include <algorithm>
 
-#include "dvd/platform/system/ByteOrder.h"
-
 namespace tirrel {
 namespace {
-
-uint8_t* PutFixedPoint(uint8_t* at, OutlinePoint point) {
-    for (int32_t value : {point.x, point.y}) {
-        const uint32_t bits = static_cast<uint32_t>(value);
-        byteorder::PutLE16(at, static_cast<uint16_t>(bits & 0xFFFF));
-        byteorder::PutLE16(at + 2, static_cast<uint16_t>(bits >> 16));
-        at += 4;
-    }
-    return at;
-}
 
 double Units(int32_t fixed) {
     return fixed / 65536.0;
@@ -38,25 +26,9 @@ size_t OutlineLength(const Outline& outline) {
 
 void WriteOutline(const Outline& outline, uint8_t* out) {
     for (const OutlineContour& contour : outline) {
-        byteorder::PutLE32(out, static_cast<uint32_t>(contour.Length()));
-        byteorder::PutLE32(out + 4, kContourWord);
-        out = PutFixedPoint(out + 8, contour.start);
-        for (const OutlineSegment& segment : contour.segments) {
-            byteorder::PutLE16(out, static_cast<uint16_t>(segment.type));
-            byteorder::PutLE16(out + 2, segment.count);
-            out += 4;
-            for (size_t i = 0; i < segment.count; ++i) out = PutFixedPoint(out, segment.points[i]);
-        }
+        out = WriteContourHeader(out, contour.Length(), contour.start);
+        for (const OutlineSegment& segment : contour.segments) out = WriteSegment(out, segment);
     }
-}
-
-int32_t RoundTo16_16(double value) {
-    const float scaled = static_cast<float>(value) * 65536.0f;
-    const float rounded = scaled < 0 ? scaled - 0.5f : scaled + 0.5f;
-    // Values beyond the 16.16 range (a corrupt face) are clamped rather than converted undefined.
-    if (!(rounded > -2147483648.0f)) return INT32_MIN;
-    if (!(rounded < 2147483648.0f)) return INT32_MAX;
-    return static_cast<int32_t>(rounded);
 }
 
 int32_t TruncToInt32(double value) {

@@ -4,9 +4,12 @@
 #pragma once
 
 #include <array>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+
+#include "dvd/platform/system/ByteOrder.h"
 
 namespace tirrel {
 
@@ -45,10 +48,40 @@ size_t OutlineLength(const Outline& outline);
 // Writes the contours back to back into out (OutlineLength bytes); a 16.16 value is stored as its
 // 16-bit fraction, then its signed 16-bit integer part.
 void WriteOutline(const Outline& outline, uint8_t* out);
+// The pieces of that: a 16.16 point, a contour's 16-byte header (its length, the word 24, its start
+// point) and one segment; each answers the address after what it wrote. (Inline: every outline point
+// goes through them.)
+inline uint8_t* WritePoint(uint8_t* out, OutlinePoint point) {
+    // The 16-bit fraction, then the signed 16-bit integer part: the value's 32 bits little-endian.
+    byteorder::PutLE32(out, static_cast<uint32_t>(point.x));
+    byteorder::PutLE32(out + 4, static_cast<uint32_t>(point.y));
+    return out + 8;
+}
+
+inline uint8_t* WriteContourHeader(uint8_t* out, size_t length, OutlinePoint start) {
+    byteorder::PutLE32(out, static_cast<uint32_t>(length));
+    byteorder::PutLE32(out + 4, kContourWord);
+    return WritePoint(out + 8, start);
+}
+
+inline uint8_t* WriteSegment(uint8_t* out, const OutlineSegment& segment) {
+    // The 16-bit type, then the 16-bit count.
+    byteorder::PutLE32(out, static_cast<uint16_t>(segment.type) | uint32_t{segment.count} << 16);
+    out += 4;
+    for (size_t i = 0; i < segment.count; ++i) out = WritePoint(out, segment.points[i]);
+    return out;
+}
 
 // Rounds a value of font units to 16.16: formed in single precision, scaled by 65536, 0.5 added away
-// from zero, truncated.
-int32_t RoundTo16_16(double value);
+// from zero, truncated. (Inline: every outline point takes it twice.)
+inline int32_t RoundTo16_16(double value) {
+    const float scaled = static_cast<float>(value) * 65536.0f;
+    const float rounded = scaled < 0 ? scaled - 0.5f : scaled + 0.5f;
+    // Values beyond the 16.16 range (a corrupt face) are clamped rather than converted undefined.
+    if (!(rounded > -2147483648.0f)) return INT32_MIN;
+    if (!(rounded < 2147483648.0f)) return INT32_MAX;
+    return static_cast<int32_t>(rounded);
+}
 
 // Truncates toward zero; NaN and values beyond 32 bits (from a corrupt face) give INT32_MIN or INT32_MAX.
 int32_t TruncToInt32(double value);

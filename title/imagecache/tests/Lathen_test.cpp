@@ -106,6 +106,50 @@ TEST_F(LathenTest, KeyZeroBuildsTheKeylessTicketAndTheCacheComesAndGoes) {
     EXPECT_EQ(width, 7);
 }
 
+int32_t OpaquePixels(const char*, uint8_t* pixels, int32_t stride, int32_t, int32_t, int32_t width,
+                     int32_t height, void*) {
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) reinterpret_cast<uint32_t*>(pixels + y * stride)[x] = 0xFFC86432u;
+    return 0;
+}
+
+// An opaque picture the cache scales by a non-integer ratio comes back opaque in its own colour.
+TEST_F(LathenTest, ScaledOpaquePicturesStayOpaque) {
+    ASSERT_TRUE(IMRegisterImage("photo", &OpaquePixels, 1000, 700, nullptr));
+    IMLayer view = IMGetScaledImage("photo", 360, 252);
+    ASSERT_NE(view, nullptr);
+    LayerAccess a;
+    ASSERT_EQ(PLBeginLayerAccess(&a, view), 1);
+    ASSERT_TRUE(a.width == 360 && a.height == 252);
+    size_t changed = 0;
+    for (int32_t y = 0; y < a.height; ++y)
+        for (int32_t x = 0; x < a.width; ++x)
+            changed += reinterpret_cast<const uint32_t*>(a.address + y * a.stride)[x] != 0xFFC86432u;
+    EXPECT_EQ(changed, 0u);
+    PLEndLayerAccess(&a);
+    IMReturnImage(view);
+    IMUnregisterImage("photo");
+}
+
+// Pictures whose pixels would pass INT32_MAX bytes are refused (no view, no loader call) rather than
+// allocated or sized by a wrapped product; a picture that fits still comes.
+TEST_F(LathenTest, PicturesPastTheLayerLimitAreRefused) {
+    g_loads = 0;
+    ASSERT_TRUE(IMRegisterImage("huge", &LogoPixels, 50000, 50000, nullptr));
+    EXPECT_EQ(IMGetImage("huge"), nullptr);
+    EXPECT_EQ(IMGetScaledImage("huge", 46341, 46341), nullptr); // 46341² × 4 passes 2^31
+    IMLayer small = IMGetScaledImage("huge", 16, 16);
+    EXPECT_EQ(small, nullptr); // reduced from a source no layer can hold
+    if (small) IMReturnImage(small);
+    ASSERT_TRUE(IMRegisterImage("wide", &LogoPixels, 1000, 8, nullptr));
+    EXPECT_EQ(IMGetScaledImage("wide", 46341, 46341), nullptr);
+    IMLayer fits = IMGetScaledImage("wide", 100, 2);
+    EXPECT_NE(fits, nullptr);
+    if (fits) IMReturnImage(fits);
+    IMUnregisterImage("huge");
+    IMUnregisterImage("wide");
+}
+
 struct OrdinalRow {
     uint16_t ordinal;
     const char* name;

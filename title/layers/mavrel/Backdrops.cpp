@@ -109,6 +109,10 @@ BackdropGradient* SetupBackdropGradient(void* block, CompositLayer* layer, const
     g->dither = marker ? 0 : dither;
     g->ramp = new (std::nothrow) uint32_t[size_t(H + 2 * W + 1)];
     if (g->ramp == nullptr) return nullptr;
+    // The ramp runs from colour1 above the larger position to colour2 below the smaller one. With the
+    // two given the other way round no entry would lie between them and the ramp would jump from one
+    // colour to the other: the pair is taken in either order.
+    if (pos1 < pos2) std::swap(pos1, pos2);
     uint32_t c1 = Pack(colour1), c2 = Pack(colour2);
     const uint32_t c3value = colour3 != nullptr ? Pack(colour3) : 0;
     const uint32_t* c3 = colour3 != nullptr ? &c3value : nullptr;

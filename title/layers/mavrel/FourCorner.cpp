@@ -31,11 +31,12 @@ bool Finite(const FourCornerMatrix& matrix) {
 }
 
 // Rows first in the stage's own coordinates: the source grid's lines along x into a scratch of
-// (right − left) × lines, then each scratch column along y into the destination's column grid.
-// rowField: the parity of destination positions kept along the second stage's lines (−1 all);
-// lineField: the parity of its lines kept (−1 all).
+// (right − left) × lines, then each scratch column along y into the destination's column grid, within
+// [bandLow, bandHigh) along it (the box's extent that way). rowField: the parity of destination
+// positions kept along the second stage's lines (−1 all); lineField: the parity of its lines kept
+// (−1 all).
 int32_t RowsFirst(const PixelGrid& source, const double* M, const PixelGrid& columns, int64_t left,
-                  int64_t right, int32_t rowField, int32_t lineField) {
+                  int64_t right, int64_t bandLow, int64_t bandHigh, int32_t rowField, int32_t lineField) {
     const int64_t bw = right - left;
     if (bw <= 0 || source.lines <= 0 || source.length <= 0) return 1;
     if (bw > std::numeric_limits<int32_t>::max()) return 0;
@@ -51,7 +52,12 @@ int32_t RowsFirst(const PixelGrid& source, const double* M, const PixelGrid& col
     }
     const double r1 = M[kA] * M[kH] - M[kG] * M[kB], r0 = M[kA] - M[kG] * M[kC];
     const PixelGrid scratchColumns = rows.Transposed();
-    const auto parity = [rowField](int64_t n) { return rowField < 0 || (n & 1) == rowField; };
+    // Only the box: near a corner the first stage spreads a little of the picture past the edge that
+    // ends there, which the second stage would otherwise carry along the edge beyond the corner,
+    // outside the quadrilateral.
+    const auto parity = [rowField, bandLow, bandHigh](int64_t n) {
+        return n >= bandLow && n < bandHigh && (rowField < 0 || (n & 1) == rowField);
+    };
     for (int64_t X = left; X < right; ++X) {
         if (lineField >= 0 && (X & 1) != lineField) continue;
         const double xc = double(X) + 0.5;
@@ -83,9 +89,9 @@ int32_t RunOrder(int32_t order, PixelGrid grid, FourCornerMatrix used, const Map
     }
     const double* U = used.m;
     if (order == 1 || order == 3)
-        return RowsFirst(grid, U, t.rows.Transposed(), t.left, t.right, t.field, -1);
+        return RowsFirst(grid, U, t.rows.Transposed(), t.left, t.right, t.top, t.bottom, t.field, -1);
     const double S[8] = {U[kE], U[kD], U[kF], U[kB], U[kA], U[kC], U[kH], U[kG]};
-    return RowsFirst(grid.Transposed(), S, t.rows, t.top, t.bottom, -1, t.field);
+    return RowsFirst(grid.Transposed(), S, t.rows, t.top, t.bottom, t.left, t.right, -1, t.field);
 }
 
 double Distance(double s, double size) {

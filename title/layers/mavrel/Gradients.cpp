@@ -176,8 +176,12 @@ double GradientCurve(int32_t index) {
 void* BeginGradient(GradientKind kind, int32_t width, int32_t height, int32_t a, int32_t b, int32_t c,
                     int32_t d, const double* positions, const uint32_t* colours, int32_t count,
                     double noise) {
-    // Fewer than two stops would read stops that do not exist; a divisor of 0 would divide by zero.
-    if (count < 2 || noise == 0 || positions == nullptr || colours == nullptr) return nullptr;
+    // Fewer than two stops would read stops that do not exist; a divisor of 0 would divide by zero, and
+    // a NaN divisor or stop position would turn every pixel it reaches into NaN (drawn black). An
+    // infinite divisor is a valid one: no noise.
+    if (count < 2 || noise == 0 || std::isnan(noise) || positions == nullptr || colours == nullptr ||
+        !std::all_of(positions, positions + count, [](double p) { return std::isfinite(p); }))
+        return nullptr;
     try {
         auto* s = new GradientState;
         s->width = width;

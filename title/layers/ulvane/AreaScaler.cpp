@@ -116,8 +116,17 @@ int32_t AxisWeights(const WeightEntry& e, double header, double* weights) {
     return count;
 }
 
+// What truncation forgives of a sum that falls just short of a whole number. The weights of a
+// footprint add up to 1 only within the rounding of double sums, so an opaque footprint sums to
+// 254.99999999999997 and a uniform colour to c × (1 − 1e-16): truncated bare they would lose a level.
+// The slack is far above that rounding and far below the steps of 1 / (source width × height) by
+// which a true sum can fall short of a whole number for pictures up to ten million pixels, so 127.5
+// still truncates to 127.
+constexpr double kTruncationSlack = 1e-7;
+
 uint32_t ToByte(double value, FinalRounding rounding) {
-    const double whole = rounding == FinalRounding::Truncate ? std::trunc(value) : std::nearbyint(value);
+    const double whole =
+        rounding == FinalRounding::Truncate ? std::trunc(value + kTruncationSlack) : std::nearbyint(value);
     return whole <= 0 ? 0u : whole >= 255 ? 255u : uint32_t(whole);
 }
 

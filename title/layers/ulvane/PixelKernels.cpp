@@ -6,6 +6,7 @@
 #include "title/layers/common/VectorOver.h"
 #include "title/layers/ulvane/PixelRoutines.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 
@@ -133,16 +134,31 @@ void MmxComposite(uint32_t* destination, const uint32_t* bottom, const uint32_t*
     title_layers::VectorOverRun(destination, top, bottom, count);
 }
 
-// Each byte ((a × wa) + (b × wb)) >> 8 in 16-bit lanes (products and sum wrap at 16 bits).
+// Each byte ((a × wa) + (b × wb)) >> 8 in 16-bit lanes, saturated: a product or sum past 16 bits
+// holds at 65535, so the byte comes out 255 (weights that add up to more than 256 brighten to white
+// rather than wrap round to dark values).
 inline uint32_t LaneBlend(uint32_t a, uint32_t b, uint32_t weightA, uint32_t weightB) {
     uint32_t result = 0;
     for (int lane = 0; lane < 4; ++lane) {
-        const uint32_t sum =
-            ((KernelByte(a, lane) * weightA) & 0xFFFF) + ((KernelByte(b, lane) * weightB) & 0xFFFF);
-        result |= ((sum & 0xFFFF) >> 8) << (8 * lane);
+        const uint32_t productA = std::min<uint32_t>(KernelByte(a, lane) * weightA, 0xFFFF);
+        const uint32_t productB = std::min<uint32_t>(KernelByte(b, lane) * weightB, 0xFFFF);
+        result |= (std::min<uint32_t>(productA + productB, 0xFFFF) >> 8) << (8 * lane);
     }
     return result;
 }
+
+#if defined(__SSE2__)
+// The 16-bit lanes of x × w, each held at 65535 where the product passes 16 bits.
+inline __m128i SaturatedProduct(__m128i x, __m128i w) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i overflow = _mm_cmpeq_epi16(_mm_mulhi_epu16(x, w), zero);
+    return _mm_or_si128(_mm_mullo_epi16(x, w), _mm_andnot_si128(overflow, _mm_set1_epi16(-1)));
+}
+
+inline __m128i SaturatedBlend(__m128i a, __m128i b, __m128i wa, __m128i wb) {
+    return _mm_srli_epi16(_mm_adds_epu16(SaturatedProduct(a, wa), SaturatedProduct(b, wb)), 8);
+}
+#endif
 
 // destination[i] = LaneBlend(a[i], b[i]) for i below count.
 void LaneBlendRun(uint32_t* destination, const uint32_t* a, const uint32_t* b, int32_t count,
@@ -155,12 +171,8 @@ void LaneBlendRun(uint32_t* destination, const uint32_t* a, const uint32_t* b, i
     for (; i + 4 <= count; i += 4) {
         const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
         const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
-        const __m128i low = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(va, zero), wa),
-                                                         _mm_mullo_epi16(_mm_unpacklo_epi8(vb, zero), wb)),
-                                           8);
-        const __m128i high = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(va, zero), wa),
-                                                          _mm_mullo_epi16(_mm_unpackhi_epi8(vb, zero), wb)),
-                                            8);
+        const __m128i low = SaturatedBlend(_mm_unpacklo_epi8(va, zero), _mm_unpacklo_epi8(vb, zero), wa, wb);
+        const __m128i high = SaturatedBlend(_mm_unpackhi_epi8(va, zero), _mm_unpackhi_epi8(vb, zero), wa, wb);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + i), _mm_packus_epi16(low, high));
     }
 #endif
@@ -211,33 +223,33 @@ bool HasMmx() {
 
 int32_t WrappedClear(uint32_t* run, int32_t count) {
     KernelSaveArea save;
-    g_kernels.enter(&save);
-    g_kernels.fill(run, count, 0);
-    g_kernels.leave(&save);
+    g_kernels.KernelEnter(&save);
+    g_kernels.KernelFill(run, count, 0);
+    g_kernels.KernelLeave(&save);
     return 0;
 }
 
 int32_t WrappedFill(uint32_t* run, int32_t count, uint32_t value) {
     KernelSaveArea save;
-    g_kernels.enter(&save);
-    g_kernels.fill(run, count, value);
-    g_kernels.leave(&save);
+    g_kernels.KernelEnter(&save);
+    g_kernels.KernelFill(run, count, value);
+    g_kernels.KernelLeave(&save);
     return 0;
 }
 
 int32_t WrappedCopy(uint32_t* destination, const uint32_t* source, int32_t count) {
     KernelSaveArea save;
-    g_kernels.enter(&save);
-    g_kernels.copy(destination, source, count);
-    g_kernels.leave(&save);
+    g_kernels.KernelEnter(&save);
+    g_kernels.KernelCopy(destination, source, count);
+    g_kernels.KernelLeave(&save);
     return 0;
 }
 
 int32_t WrappedComposite(uint32_t* destination, const uint32_t* top, const uint32_t* bottom, int32_t count) {
     KernelSaveArea save;
-    g_kernels.enter(&save);
-    g_kernels.composite(destination, bottom, top, count);
-    g_kernels.leave(&save);
+    g_kernels.KernelEnter(&save);
+    g_kernels.KernelComposite(destination, bottom, top, count);
+    g_kernels.KernelLeave(&save);
     return 0;
 }
 

@@ -19,18 +19,20 @@ struct KernelSaveArea {
 // shifts a fraction 0..255 of a sub-pixel step and read source[count] (the MMX forms not for an odd
 // count). The blends and shifts answer 0 for a null destination or count <= 0, else 1.
 struct KernelTable {
-    void (*copy)(uint32_t* destination, const uint32_t* source, int32_t count);
-    void (*fill)(uint32_t* run, int32_t count, uint32_t value);
+    void (*KernelCopy)(uint32_t* destination, const uint32_t* source, int32_t count);
+    void (*KernelFill)(uint32_t* run, int32_t count, uint32_t value);
     // Note the order: bottom before top.
-    void (*composite)(uint32_t* destination, const uint32_t* bottom, const uint32_t* top, int32_t count);
-    int32_t (*blendRows)(uint32_t* destination, const uint32_t* rowA, const uint32_t* rowB, int32_t count,
-                         int32_t weightA, int32_t weightB);
-    int32_t (*blendRowsAlpha)(uint32_t* destination, const uint32_t* rowA, const uint32_t* rowB,
-                              int32_t count, int32_t weightA, int32_t weightB);
-    int32_t (*shift)(uint32_t* destination, const uint32_t* source, int32_t count, int32_t fraction);
-    int32_t (*shiftAlpha)(uint32_t* destination, const uint32_t* source, int32_t count, int32_t fraction);
-    void (*enter)(KernelSaveArea* save);
-    void (*leave)(KernelSaveArea* save);
+    void (*KernelComposite)(uint32_t* destination, const uint32_t* bottom, const uint32_t* top,
+                            int32_t count);
+    int32_t (*KernelBlendRows)(uint32_t* destination, const uint32_t* rowA, const uint32_t* rowB,
+                               int32_t count, int32_t weightA, int32_t weightB);
+    int32_t (*KernelBlendRowsAlpha)(uint32_t* destination, const uint32_t* rowA, const uint32_t* rowB,
+                                    int32_t count, int32_t weightA, int32_t weightB);
+    int32_t (*KernelShift)(uint32_t* destination, const uint32_t* source, int32_t count, int32_t fraction);
+    int32_t (*KernelShiftAlpha)(uint32_t* destination, const uint32_t* source, int32_t count,
+                                int32_t fraction);
+    void (*KernelEnter)(KernelSaveArea* save);
+    void (*KernelLeave)(KernelSaveArea* save);
 };
 
 // The plain forms of every kernel.

@@ -9,9 +9,12 @@
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 
+#include <fontconfig/fontconfig.h>
+
 #include <cstring>
 #include <map>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +22,7 @@
 #include "outside/ruskade/Ruskade.h"
 #include "outside/ruskade/tests/TestFontFolder.h"
 #include "outside/win32/CodePages.h"
+#include "outside/win32/DebuggerOutput.h"
 #include "title/fonts/tirrel/FontCatalog.h"
 #include "title/fonts/tirrel/FontEngine.h"
 #include "title/fonts/tirrel/FontRecords.h"
@@ -190,6 +194,32 @@ TEST_F(FontTypeT1Test, CharacterMetricsRows) {
     ASSERT_EQ(FEGetCharMetrics(font, 127, out), 1);
     EXPECT_EQ(CharMetrics::Read(out).advance, int16_t(int32_t(2048 * 3.84f)));
     FEReleaseFont(catalog_, font);
+}
+
+// In faces of 1000 units per em (the Type 1 and the CFF face) every glyph's advance, width, height,
+// left bearing and rise come out as FreeType's unscaled metrics give them, to the unit: the font
+// library's 16.16 em values are truncated back once, not rounded and then truncated.
+TEST_F(FontTypeT1Test, GlyphMetricsOfThousandUnitFacesAreExact) {
+    for (const Face& face : {kFaces[2], kFaces[3]}) {
+        FontHandle* font = Open(face.fontName, 0, 6);
+        ASSERT_NE(font, nullptr);
+        size_t checked = 0;
+        for (uint32_t code = 33; code < 256; ++code) {
+            if (code >= 127 && code < 161) continue;
+            const FT_Glyph_Metrics m = ReferenceMetrics(face.file.c_str(), code);
+            if (m.horiAdvance == 0) continue; // no glyph for the code
+            GlyphMetrics got;
+            Outline(font, code, &got);
+            EXPECT_EQ(got.advance, m.horiAdvance) << face.file << " " << code;
+            EXPECT_EQ(got.width, m.width != 0 ? m.width : m.horiAdvance) << face.file << " " << code;
+            EXPECT_EQ(got.height, m.height) << face.file << " " << code;
+            EXPECT_EQ(got.left, m.horiBearingX) << face.file << " " << code;
+            EXPECT_EQ(got.rise, m.horiBearingY) << face.file << " " << code;
+            ++checked;
+        }
+        EXPECT_GT(checked, 150u) << face.file;
+        FEReleaseFont(catalog_, font);
+    }
 }
 
 TEST_F(FontTypeT1Test, UnknownReferenceOpensUnbound) {
@@ -409,6 +439,88 @@ TEST_F(FontTypeT1Test, JapaneseNamesOnlyUnderJapaneseSystemLanguage) {
     EXPECT_EQ(listed.at(u"DejaVuSans").FamilyName(), u"DejaVu Sans");
 }
 
+// The handler over the system's own font configuration (every installed face) for the test's life; the
+// test configuration comes back after it.
+class FontTypeT1SystemTest : public FontTypeT1Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(ruskade_test::InstallTestFontFolder().Ready()); // made before it is replaced
+        previousConfig_ = FcConfigReference(nullptr);
+        FcConfig* system = FcInitLoadConfigAndFonts();
+        ASSERT_NE(system, nullptr);
+        ASSERT_TRUE(FcConfigSetCurrent(system));
+        FcConfigDestroy(system);
+        FontTypeT1Test::SetUp();
+    }
+    void TearDown() override {
+        FontTypeT1Test::TearDown();
+        if (previousConfig_) {
+            FcConfigSetCurrent(previousConfig_);
+            FcConfigDestroy(previousConfig_);
+        }
+    }
+
+    FcConfig* previousConfig_ = nullptr;
+};
+
+// Latin-1 units (the catalog's 8-bit names widened) as UTF-8, with the characters a fontconfig pattern
+// gives a meaning escaped.
+std::string PatternName(const std::u16string& name) {
+    std::string out;
+    for (char16_t unit : name) {
+        if (unit == u'-' || unit == u':' || unit == u',' || unit == u'\\') out += '\\';
+        if (unit < 0x80) {
+            out += char(unit);
+        } else {
+            out += char(0xC0 | (unit >> 6));
+            out += char(0x80 | (unit & 0x3F));
+        }
+    }
+    return out;
+}
+
+// For every installed family and each of the four styles, FEMapFont picks the face fc-match picks for
+// the family at that weight and slant (a family without an italic gives its upright face, marked to be
+// slanted, where fc-match gives the same upright face).
+TEST_F(FontTypeT1SystemTest, MappedFacesAreTheOnesFcMatchPicks) {
+    struct Ask {
+        std::u16string family;
+        bool bold, italic;
+    };
+    std::vector<Ask> asks;
+    std::string script;
+    for (const auto& [name, family] : catalog_->familyMap) {
+        if (name.empty() || name[0] == u'@' || name.find(u'\'') != std::u16string::npos) continue;
+        for (int style = 0; style < 4; ++style) {
+            asks.push_back({name, (style & 2) != 0, (style & 1) != 0});
+            script += "fc-match -f '%{postscriptname}\\n' '" + PatternName(name) +
+                      (style & 2 ? ":weight=bold" : ":weight=regular") +
+                      (style & 1 ? ":slant=italic" : ":slant=roman") + "';";
+        }
+    }
+    ASSERT_GT(asks.size(), 40u); // the packages' families
+    std::istringstream answers(ruskade_test::CommandOutput(script));
+    size_t mismatches = 0;
+    for (const Ask& ask : asks) {
+        std::string expected;
+        ASSERT_TRUE(std::getline(answers, expected));
+        FontDescription desc;
+        desc.Initialise();
+        desc.SetFamilyName(ask.family);
+        desc.set(description::kBold, ask.bold ? 1 : 0);
+        desc.set(description::kItalic, ask.italic ? 1 : 0);
+        ASSERT_EQ(FEMapFont(catalog_, desc.data(), nullptr), 1);
+        const std::u16string got = desc.FullName();
+        if (std::string(got.begin(), got.end()) != expected) {
+            ++mismatches;
+            ADD_FAILURE() << std::string(ask.family.begin(), ask.family.end()) << (ask.bold ? " bold" : "")
+                          << (ask.italic ? " italic" : "") << ": " << std::string(got.begin(), got.end())
+                          << ", fc-match " << expected;
+        }
+    }
+    EXPECT_EQ(mismatches, 0u);
+}
+
 TEST(FontTypeT1Enumeration, EightBitNamesWidenAsLatin1) {
     FontCatalog catalog;
     EnumeratedFace face;
@@ -440,7 +552,15 @@ TEST_F(FontTypeT1Test, GlyphCodeFontsAnswerLowercaseWithoutADialog) {
     ASSERT_NE(font, nullptr);
     GlyphRun run;
     FontTypeT1 handler;
+    std::vector<std::string> log;
+    win32::SetDebugOutputSink([&log](const std::string& text) { log.push_back(text); });
+    testing::internal::CaptureStderr();
     handler.GetStringGlyphs(*font, u"amz", 3, run);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    win32::SetDebugOutputSink(nullptr);
+    // The note that this path was not meant to be taken goes to the debug log, not to standard error.
+    EXPECT_EQ(errors, "");
+    EXPECT_EQ(log, std::vector<std::string>{"You should not be here."});
     ASSERT_NE(run.codes[0], 0);
     EXPECT_EQ(FEIsLowercase(font, run.codes[1]), 1); // the glyph of "m" lies between those of "a" and "z"
     EXPECT_EQ(FEIsLowercase(font, 'm'), 0);          // a character code is not a glyph code here

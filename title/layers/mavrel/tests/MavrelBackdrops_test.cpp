@@ -74,6 +74,29 @@ TEST(MavrelBackdrop, RampRunsDownTheRowsThroughTheCurve) {
     DeleteLayer(layer);
 }
 
+// Positions given smaller first draw the same ramp as the larger first (not a hard edge between the
+// two colours), for each direction, bands and markers.
+TEST(MavrelBackdrop, PositionsInEitherOrderDrawTheSameRamp) {
+    const struct {
+        int32_t pos1, pos2, angle, waves, dither;
+    } rows[] = {
+        {0, 255, 0, 0, 0}, {40, 200, 0, 0, 0}, {40, 200, -60, 0, 0}, {30, 220, 0, 2, 0}, {50, 200, 0, 0, -1}};
+    for (const auto& row : rows) {
+        CompositLayer* given = Filled(40, 60);
+        CompositLayer* ordered = Filled(40, 60);
+        background_gradient(given, kFirst, kSecond, nullptr, row.pos1, row.pos2, row.angle, 40, 60, row.waves,
+                            0, row.dither);
+        background_gradient(ordered, kFirst, kSecond, nullptr, row.pos2, row.pos1, row.angle, 40, 60,
+                            row.waves, 0, row.dither);
+        EXPECT_EQ(Pixels(given), Pixels(ordered)) << (&row - rows);
+        std::set<uint32_t> colours;
+        for (uint32_t p : Pixels(given)) colours.insert(p);
+        EXPECT_GT(colours.size(), 10u) << (&row - rows); // a ramp, not two colours
+        DeleteLayer(given);
+        DeleteLayer(ordered);
+    }
+}
+
 TEST(MavrelBackdrop, HalfTurnMakesTheRampFollowTheColumns) {
     CompositLayer* layer = Filled(100, 100);
     background_gradient(layer, kFirst, kSecond, nullptr, 255, 0, 180, 100, 100, 0, 0, 0);

@@ -4,6 +4,7 @@
 // perspective distort as the outside judge of the interior.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -218,6 +219,44 @@ TEST(MavrelFourCorner, HostileCornersDrawNothingOrStayInside) {
     FourCornerMapLayerEx(destination, empty, nullptr, x, y);
     FourCornerMapLayerEx(empty, source, nullptr, x, y);
     EXPECT_EQ(FourCornerMapLayerEx(nullptr, source, nullptr, x, y), 0);
+}
+
+// A quadrilateral, mirrored or turned any of the eight ways, draws no pixel outside its bounding box:
+// near a corner the first stage spreads a little of the picture past the edge that ends there, which
+// the second stage must not carry on beyond the corner (these drew a column outside).
+TEST(MavrelFourCorner, MirroredAndTurnedQuadrilateralsStayInTheirBox) {
+    HeldLayers held;
+    CompositLayer* source = held(NoiseLayer(24, 18, 5));
+    const double quads[][2][4] = {
+        {{5.04051, 48.9035, 47.5553, 16.9261}, {12.8189, 12.1966, 40.9909, 38.7423}},
+        {{8, 50, 44, 14}, {10, 14, 46, 40}},
+        {{12.5, 47.25, 50, 9}, {9.5, 12, 41.75, 45}}};
+    for (const auto& q : quads)
+        for (int turn = 0; turn < 8; ++turn) {
+            double x[4], y[4];
+            for (int i = 0; i < 4; ++i) {
+                double a = q[0][i] - 30, b = q[1][i] - 30;
+                if (turn & 1) a = -a; // mirrored left to right
+                if (turn & 2) b = -b; // upside down
+                if (turn & 4) std::swap(a, b);
+                x[i] = a + 30, y[i] = b + 30;
+            }
+            CompositLayer* destination = held(CreateLayer(60, 60, 1));
+            ASSERT_EQ(FourCornerMapLayerEx(destination, source, nullptr, x, y), 1);
+            const double left = std::floor(*std::min_element(x, x + 4)),
+                         right = std::ceil(*std::max_element(x, x + 4));
+            const double top = std::floor(*std::min_element(y, y + 4)),
+                         bottom = std::ceil(*std::max_element(y, y + 4));
+            int drawn = 0;
+            for (int row = 0; row < 60; ++row)
+                for (int column = 0; column < 60; ++column) {
+                    if ((LayerPixel(destination, column, row) >> 24) == 0) continue;
+                    ++drawn;
+                    EXPECT_TRUE(column >= left && column < right && row >= top && row < bottom)
+                        << "quad " << (&q - quads) << " turn " << turn << " at " << column << "," << row;
+                }
+            EXPECT_GT(drawn, 400);
+        }
 }
 
 TEST(MavrelFourCorner, AgreesWithImageMagicksPerspectiveInTheInterior) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "title/layers/hesker/Hesker.h"
@@ -143,6 +144,36 @@ TEST(MavrelGradient, ScanlineFillsTheLayerAndRefusalsDrawNothing) {
     EXPECT_EQ(SphericalGradient_Begin(10, 10, 0, 0, 9, 9, nullptr, colours, 3, 1), nullptr);
     LinearGradient_End(nullptr);
     EXPECT_EQ(LinearGradient_render(nullptr, nullptr), 0);
+    DeleteLayer(layer);
+}
+
+// A NaN noise divisor or a stop position that is not finite is refused: no state, nothing drawn (NaN
+// would turn every pixel black). An infinite divisor is none: no noise at all.
+TEST(MavrelGradient, NonFiniteNoiseAndPositionsAreRefused) {
+    const double nan = std::numeric_limits<double>::quiet_NaN(),
+                 inf = std::numeric_limits<double>::infinity();
+    const double good[] = {0, 1}, nanStop[] = {0, nan}, infStop[] = {-inf, 1};
+    const uint32_t colours[] = {kBlack, kWhite};
+    const struct {
+        const double* positions;
+        double noise;
+    } rows[] = {{good, nan}, {nanStop, kFaint}, {infStop, kFaint}};
+    CompositLayer* layer = CreateLayer(8, 2, 1);
+    std::memset(layer->pixels, 0x11, size_t(layer->stride) * 2);
+    for (const auto& row : rows) {
+        for (auto begin : {&LinearGradient_Begin, &RadialGradient_Begin, &SphericalGradient_Begin})
+            EXPECT_EQ(begin(8, 2, 0, 0, 7, 0, row.positions, colours, 2, row.noise), nullptr)
+                << (&row - rows);
+        EXPECT_EQ(LinearGradient_scanline(layer, 0, 0, 7, 0, row.positions, colours, 2, row.noise), 0);
+        EXPECT_EQ(RadialGradient_scanline(layer, 0, 0, 7, 0, row.positions, colours, 2, row.noise), 0);
+    }
+    for (int i = 0; i < layer->stride * 2; ++i) ASSERT_EQ(layer->pixels[i], 0x11) << i;
+    void* state = LinearGradient_Begin(8, 1, 0, 0, 7, 0, good, colours, 2, inf);
+    ASSERT_NE(state, nullptr);
+    const std::vector<uint32_t> row = OneRow(state, 8);
+    EXPECT_EQ(row[0], kBlack);
+    EXPECT_EQ(row[7], kWhite);
+    LinearGradient_End(state);
     DeleteLayer(layer);
 }
 

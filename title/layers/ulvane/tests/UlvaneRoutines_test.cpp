@@ -133,8 +133,8 @@ TEST_F(UlvaneInitialize, InstallsTheWrappersOnceAndNullRestoresTheDefault) {
     Start(cpu);
     EXPECT_EQ(PLSetCompositeOverRoutine(&Mine), &Mine);
     EXPECT_EQ(PLInitialize(), 1);
-    EXPECT_EQ(ulvane::Kernels().composite, ulvane::MmxKernels().composite);
-    EXPECT_EQ(ulvane::Kernels().leave, ulvane::MmxKernels().leave);
+    EXPECT_EQ(ulvane::Kernels().KernelComposite, ulvane::MmxKernels().KernelComposite);
+    EXPECT_EQ(ulvane::Kernels().KernelLeave, ulvane::MmxKernels().KernelLeave);
     const auto wrapper = PLGetCompositeOverRoutine();
     EXPECT_NE(wrapper, &Mine); // replaced by the wrapper
     EXPECT_NE(wrapper, ulvane::DefaultRoutines().CompositeOver);
@@ -170,9 +170,10 @@ TEST_F(UlvaneInitialize, WithoutTheMmxBitThePlainKernelsAreInstalled) {
     EXPECT_EQ(PLInitialize(), 1);
     const ulvane::KernelTable& k = ulvane::Kernels();
     const ulvane::KernelTable& plain = ulvane::PlainKernels();
-    EXPECT_TRUE(k.copy == plain.copy && k.fill == plain.fill && k.composite == plain.composite &&
-                k.blendRows == plain.blendRows && k.blendRowsAlpha == plain.blendRowsAlpha &&
-                k.shift == plain.shift && k.shiftAlpha == plain.shiftAlpha && k.leave == plain.leave);
+    EXPECT_TRUE(k.KernelCopy == plain.KernelCopy && k.KernelFill == plain.KernelFill &&
+                k.KernelComposite == plain.KernelComposite && k.KernelBlendRows == plain.KernelBlendRows &&
+                k.KernelBlendRowsAlpha == plain.KernelBlendRowsAlpha && k.KernelShift == plain.KernelShift &&
+                k.KernelShiftAlpha == plain.KernelShiftAlpha && k.KernelLeave == plain.KernelLeave);
     const uint32_t top = Px(128, 255, 0, 0), bottom = Px(255, 255, 255, 255);
     uint32_t out = 0;
     PLGetCompositeOverRoutine()(&out, &top, &bottom, 1);
@@ -204,7 +205,7 @@ TEST_P(UlvaneKernels, CompositeRows) {
         uint32_t top[5], bottom[5], out[5];
         std::fill_n(top, 5, row.top);
         std::fill_n(bottom, 5, row.bottom);
-        K().composite(out, bottom, top, 5);
+        K().KernelComposite(out, bottom, top, 5);
         for (uint32_t p : out)
             EXPECT_EQ(p, Mmx() ? row.mmx : row.plain) << std::hex << row.top << " " << row.bottom;
     }
@@ -212,16 +213,16 @@ TEST_P(UlvaneKernels, CompositeRows) {
 
 TEST_P(UlvaneKernels, CopyIsForwardOnlyInTheMmxForm) {
     alignas(8) uint32_t run[10] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
-    K().copy(run + 2, run, 6); // the destination overlaps the source's end
+    K().KernelCopy(run + 2, run, 6); // the destination overlaps the source's end
     const uint32_t overlapSafe[10] = {0, 1, 0, 1, 2, 3, 4, 5, 8, 9};
     const uint32_t forward[10] = {0, 1, 0, 1, 0, 1, 0, 1, 8, 9};
     EXPECT_EQ(0, std::memcmp(run, Mmx() ? forward : overlapSafe, sizeof run));
     alignas(8) uint32_t from[7] = {1, 2, 3, 4, 5, 6, 7};
     alignas(8) uint32_t to[8] = {};
-    K().copy(to + 1, from, 7); // a destination off 8-byte alignment
+    K().KernelCopy(to + 1, from, 7); // a destination off 8-byte alignment
     EXPECT_EQ(0, std::memcmp(to + 1, from, sizeof from));
     EXPECT_EQ(to[0], 0u);
-    K().fill(to + 1, 7, 0xABCDEF01u);
+    K().KernelFill(to + 1, 7, 0xABCDEF01u);
     for (int i = 1; i < 8; ++i) EXPECT_EQ(to[i], 0xABCDEF01u);
     EXPECT_EQ(to[0], 0u);
 }
@@ -231,34 +232,57 @@ TEST_P(UlvaneKernels, ShiftsBlendNeighboursAndTheMmxFormCopiesAnOddLastPixel) {
     const uint32_t source[4] = {Px(10, 20, 30, 40), Px(11, 21, 31, 41), Px(100, 200, 0, 255),
                                 Px(0, 0, 255, 0)};
     uint32_t out[3] = {};
-    EXPECT_EQ(K().shift(out, source, 3, 0), 1);
+    EXPECT_EQ(K().KernelShift(out, source, 3, 0), 1);
     EXPECT_EQ(0, std::memcmp(out, source, sizeof out)); // fraction 0 copies
-    EXPECT_EQ(K().shift(out, source, 3, 128), 1);
+    EXPECT_EQ(K().KernelShift(out, source, 3, 128), 1);
     EXPECT_EQ(out[0], Px(10, 20, 30, 40));   // truncated means: (10 + 11) / 2 = 10 ...
     EXPECT_EQ(out[1], Px(55, 110, 15, 148)); // (11 + 100) / 2, (21 + 200) / 2, (31 + 0) / 2, (41 + 255) / 2
     EXPECT_EQ(out[2], Mmx() ? source[2] : Px(50, 100, 127, 127));
-    EXPECT_EQ(K().shift(nullptr, source, 3, 1), 0);
-    EXPECT_EQ(K().shift(out, source, 0, 1), 0);
-    EXPECT_EQ(K().shiftAlpha(out, source, -1, 1), 0);
+    EXPECT_EQ(K().KernelShift(nullptr, source, 3, 1), 0);
+    EXPECT_EQ(K().KernelShift(out, source, 0, 1), 0);
+    EXPECT_EQ(K().KernelShiftAlpha(out, source, -1, 1), 0);
 }
 
 TEST_P(UlvaneKernels, RowBlends) {
     const uint32_t a[3] = {Px(255, 200, 0, 0), Px(7, 7, 7, 7), Px(255, 200, 0, 0)};
     const uint32_t b[3] = {Px(0, 0, 0, 200), Px(7, 7, 7, 7), Px(255, 0, 100, 51)};
     uint32_t out[3] = {};
-    EXPECT_EQ(K().blendRows(out, a, b, 3, 128, 128), 1);
+    EXPECT_EQ(K().KernelBlendRows(out, a, b, 3, 128, 128), 1);
     EXPECT_EQ(out[0], Px(127, 100, 0, 100));
     EXPECT_EQ(out[1], a[1]);
     EXPECT_EQ(out[2], Px(255, 100, 50, 25));
-    EXPECT_EQ(K().blendRowsAlpha(out, a, b, 3, 128, 128), 1);
+    EXPECT_EQ(K().KernelBlendRowsAlpha(out, a, b, 3, 128, 128), 1);
     // The plain alpha blend weighs colours by alpha; the MMX form is the plain byte blend.
     EXPECT_EQ(out[0], Mmx() ? Px(127, 100, 0, 100) : Px(127, 200, 0, 0));
     EXPECT_EQ(out[1], a[1]);
-    EXPECT_EQ(K().blendRows(nullptr, a, b, 3, 128, 128), 0);
-    EXPECT_EQ(K().blendRowsAlpha(out, a, b, 0, 128, 128), 0);
+    EXPECT_EQ(K().KernelBlendRows(nullptr, a, b, 3, 128, 128), 0);
+    EXPECT_EQ(K().KernelBlendRowsAlpha(out, a, b, 0, 128, 128), 0);
     ulvane::KernelSaveArea save;
-    K().enter(&save);
-    K().leave(&save);
+    K().KernelEnter(&save);
+    K().KernelLeave(&save);
+}
+
+// The MMX row blend's 16-bit lanes saturate: weights that add up to more than 256 (or a weight past
+// 16 bits) give 255 where the sum passes 65535, in the vector groups and the tail alike.
+TEST(UlvaneKernelLanes, MmxRowBlendSaturatesItsLanes) {
+    const struct {
+        uint32_t a, b;
+        int32_t weightA, weightB;
+        uint32_t expected;
+    } rows[] = {
+        // 200 × 256 + 100 × 256 = 76,800; 0 × 256 + 255 × 256 = 65,280 (fits: 255).
+        {Px(200, 200, 0, 10), Px(100, 100, 255, 10), 256, 256, Px(255, 255, 255, 20)},
+        {Px(200, 1, 0, 0), Px(0, 0, 0, 0), 512, 0, Px(255, 2, 0, 0)},               // 102,400 alone
+        {Px(255, 255, 255, 255), Px(0, 0, 0, 0), 70000, 0, Px(255, 255, 255, 255)}, // a weight past 16 bits
+        {Px(255, 128, 0, 1), Px(0, 128, 255, 1), 128, 128, Px(127, 128, 127, 1)},   // within range
+    };
+    for (const auto& row : rows) {
+        uint32_t a[5], b[5], out[5];
+        std::fill_n(a, 5, row.a);
+        std::fill_n(b, 5, row.b);
+        ASSERT_EQ(ulvane::MmxKernels().KernelBlendRows(out, a, b, 5, row.weightA, row.weightB), 1);
+        for (uint32_t p : out) EXPECT_EQ(p, row.expected) << std::hex << row.a << " " << row.b;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothTables, UlvaneKernels, ::testing::Values(false, true),
@@ -284,8 +308,8 @@ TEST(UlvaneComposite, AgreesWithImageMagickOnRandomPairs) {
     const int32_t count = int32_t(top.size());
     std::vector<uint32_t> byDefault(top.size()), plain(top.size()), vector(top.size());
     ulvane::DefaultRoutines().CompositeOver(byDefault.data(), top.data(), bottom.data(), count);
-    ulvane::PlainKernels().composite(plain.data(), bottom.data(), top.data(), count);
-    ulvane::MmxKernels().composite(vector.data(), bottom.data(), top.data(), count);
+    ulvane::PlainKernels().KernelComposite(plain.data(), bottom.data(), top.data(), count);
+    ulvane::MmxKernels().KernelComposite(vector.data(), bottom.data(), top.data(), count);
     double worstDefault = 0, worstPlain = 0, worstVector = 0;
     for (size_t i = 0; i < top.size(); ++i) {
         worstDefault = std::max(worstDefault, PremultipliedDistance(byDefault[i], reference[i]));

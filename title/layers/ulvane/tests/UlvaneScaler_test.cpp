@@ -135,6 +135,20 @@ TEST(UlvaneScaler, ColoursAreWeightedByAlphaAndTruncated) {
     EXPECT_EQ(clear[0], 0u);
 }
 
+// An opaque picture reduced by non-integer ratios stays opaque and keeps its colour: the footprint's
+// weights sum to 1 only within the rounding of doubles, which truncation must not turn into a level.
+TEST(UlvaneScaler, OpaquePicturesStayOpaqueThroughNonIntegerReductions) {
+    const int32_t sizes[][4] = {{1000, 700, 360, 252}, {720, 576, 77, 301}, {3, 3, 2, 2}};
+    for (const auto& size : sizes) {
+        const std::vector<uint32_t> in(size_t(size[0]) * size[1], 0xFFC86432u); // R 200, G 100, B 50
+        const std::vector<uint32_t> out = ScaleThroughSlots(in, size[0], size[1], size[2], size[3]);
+        ASSERT_EQ(out.size(), size_t(size[2]) * size[3]);
+        size_t changed = 0;
+        for (uint32_t p : out) changed += p != 0xFFC86432u;
+        EXPECT_EQ(changed, 0u) << size[0] << "x" << size[1] << " -> " << size[2] << "x" << size[3];
+    }
+}
+
 TEST(UlvaneScaler, TiesToEvenRoundingServesTheOtherFinalForm) {
     std::vector<uint32_t> pixels{0xFFC80000u, 0x00000000u};
     PLLayer source = PLCreateLayerOnBuffer(pixels.data(), 2, 1, 8, nullptr, nullptr);
