@@ -1,13 +1,20 @@
 // Speed of the whole author_dvd example (through the C interface: import, the menu, the VIDEO_TS folder and
 // its recording to the simulated recorder, written out as the bridge image) on a program stream of about
 // 95 MB (80 s at the DVD rate) made by ffmpeg once per run, beside dvdauthor building a VIDEO_TS folder of
-// one title with the same two chapters from the same stream. Each run writes into a fresh folder.
+// one title with the same two chapters from the same stream. Each run writes into a fresh folder. The
+// peak memory of both (the largest resident size of the process) is recorded against the title's size on
+// streams of 20 and 80 s: it should not grow with the title.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <map>
+#include <memory>
 #include <string>
 
 #include "bench/NoisyDvdStream.h"
@@ -61,5 +68,95 @@ void BM_DvdauthorVideoTS(benchmark::State& state) {
                 "VIDEO_FORMAT=NTSC dvdauthor -o '" + out + "' -T >/dev/null 2>&1");
 }
 BENCHMARK(BM_DvdauthorVideoTS)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// A stream of that many seconds, made once per run.
+const NoisyDvdStream& InputOf(int seconds) {
+    static std::map<int, std::unique_ptr<NoisyDvdStream>> made;
+    std::unique_ptr<NoisyDvdStream>& in = made[seconds];
+    if (!in) {
+        in = std::make_unique<NoisyDvdStream>();
+        MakeNoisyDvdStream(*in, "/tmp/author_dvd_bench_XXXXXX", seconds);
+    }
+    return *in;
+}
+
+// The peak resident size in kilobytes of the command run by the shell, which it replaces (exec); -1
+// when it fails.
+long PeakKilobytes(const std::string& command) {
+    const pid_t child = fork();
+    if (child < 0) return -1;
+    if (child == 0) {
+        execl("/bin/sh", "sh", "-c", ("exec " + command).c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    struct rusage usage {};
+    if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    return usage.ru_maxrss;
+}
+
+off_t FileBytes(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 ? info.st_size : 0;
+}
+
+// Records the peak memory of one run of the command and the title VOB it wrote, in MB, and their ratio.
+void RecordPeak(benchmark::State& state, const std::string& out, const std::string& command,
+                const std::string& titleVOB) {
+    long peak = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::system(("rm -rf '" + out + "'").c_str());
+        state.ResumeTiming();
+        peak = PeakKilobytes(command);
+        if (peak < 0) {
+            state.SkipWithError(("failed: " + command).c_str());
+            return;
+        }
+    }
+    const double title = double(FileBytes(titleVOB)) / 1048576.0;
+    state.counters["title_MB"] = title;
+    state.counters["peak_MB"] = double(peak) / 1024.0;
+    state.counters["peak_per_title"] = title > 0 ? double(peak) / 1024.0 / title : 0.0;
+}
+
+void BM_AuthorDvdPeakMemory(benchmark::State& state) {
+    const NoisyDvdStream& in = InputOf(int(state.range(0)));
+    if (in.bytes == 0) {
+        state.SkipWithError("ffmpeg made no program stream");
+        return;
+    }
+    const std::string out = in.folder + "/ours";
+    RecordPeak(state, out,
+               std::string(AUTHOR_DVD_BENCH_EXAMPLE) + " '" + in.source + "' '" + out + "' >/dev/null 2>&1",
+               out + "/DVDVolume/VIDEO_TS/VTS_01_1.VOB");
+}
+BENCHMARK(BM_AuthorDvdPeakMemory)
+    ->Arg(20)
+    ->Arg(80)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+
+// dvdauthor's title build (the step that reads the stream) from the same streams.
+void BM_DvdauthorPeakMemory(benchmark::State& state) {
+    const NoisyDvdStream& in = InputOf(int(state.range(0)));
+    if (in.bytes == 0 || access("/usr/bin/dvdauthor", X_OK) != 0) {
+        state.SkipWithError("no program stream, or dvdauthor is missing");
+        return;
+    }
+    const std::string out = in.folder + "/dvdauthor";
+    RecordPeak(state, out,
+               "env VIDEO_FORMAT=NTSC dvdauthor -o '" + out + "' -t -c 0,5 '" + in.source +
+                   "' >/dev/null 2>&1",
+               out + "/VIDEO_TS/VTS_01_1.VOB");
+}
+BENCHMARK(BM_DvdauthorPeakMemory)
+    ->Arg(20)
+    ->Arg(80)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 } // namespace

@@ -24,6 +24,7 @@
 #include "outside/qorvel/Simulator.h"
 #include "outside/win32/files/Drives.h"
 #include "recording/CdxInterfaces.h"
+#include "recording/Frame.h"
 
 namespace {
 

@@ -1,12 +1,13 @@
 # Project-wide options, compiler flags and the two helpers every subsystem folder uses:
 #   corvane_library(<target> DEPENDS ...)  static library of every .cpp below the folder, tests/ excluded
 #   corvane_tests(<target> DEPENDS ...)    one GoogleTest program of every tests/*.cpp below the folder
+#                                          (or below FOLDER), run whole or in SHARDS processes
 include_guard(GLOBAL)
 
 option(CORVANE_TESTS "Build the test programs" ON)
 option(CORVANE_EXAMPLES "Build the example programs" ON)
 option(CORVANE_BENCH "Build the benchmark programs" OFF)
-option(CORVANE_FUZZ "Build the libFuzzer targets (clang only)" OFF)
+option(CORVANE_FUZZ "Build the libFuzzer targets (clang only) and give the engine's libraries their coverage" OFF)
 option(CORVANE_WERROR "Treat warnings as errors" OFF)
 option(CORVANE_UNITY "Unity builds of the subsystem libraries and test programs" OFF)
 # Sources a unity file joins; 0 joins a whole target in one, which shows every clash of file-local names.
@@ -29,6 +30,15 @@ if(CORVANE_CCACHE)
   set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
 endif()
 
+# lld links the programs and libraries a few times faster than GNU ld (scripts/packages.txt installs it).
+option(CORVANE_LLD "Link with lld when it is installed" ON)
+if(CORVANE_LLD)
+  find_program(CORVANE_LLD_PROGRAM ld.lld)
+  if(CORVANE_LLD_PROGRAM)
+    add_link_options(-fuse-ld=lld)
+  endif()
+endif()
+
 add_compile_options(-Wall -Wextra)
 # GCC marks the static locals of inline functions and templates as unique symbols, and glibc never
 # unmaps a library that defines one: the deliverables could not be unloaded and loaded afresh.
@@ -45,6 +55,18 @@ if(CORVANE_SANITIZE)
   if(CORVANE_SANITIZE MATCHES "undefined")
     add_compile_options(-fno-sanitize-recover=undefined)
   endif()
+endif()
+
+# With the fuzz targets in the tree, the libraries of the engine and the foundation library and the
+# deliverables made of them (the code they drive) carry libFuzzer's coverage instrumentation; the drivers
+# link libFuzzer itself (fuzz/CMakeLists.txt). Test programs, stand-ins and the other families go
+# without it, and the sanitizer runtimes answer the instrumentation's calls in every other program.
+set(CORVANE_FUZZ_COVERAGE "")
+if(CORVANE_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "CORVANE_FUZZ needs clang (the ci preset).")
+  endif()
+  set(CORVANE_FUZZ_COVERAGE -fsanitize=fuzzer-no-link)
 endif()
 
 if(CORVANE_TESTS)
@@ -107,7 +129,8 @@ endfunction()
 
 # Static libraries of the engine's layers from every source below <folder> (tests excluded), each
 # source in the layer of cmake/layers.txt whose path matches it longest. LAYERS names the layers to
-# make, lowest first; each links the one before it. USES_<layer> gives a layer's outside dependencies.
+# make, lowest first; each links the one before it, and the lowest the shared base (base/).
+# USES_<layer> gives a layer's outside dependencies.
 function(corvane_layer_libraries folder)
   # The layer names run from LAYERS to the first USES_ keyword (the first parse cannot know those).
   cmake_parse_arguments(FIRST "" "" "LAYERS" ${ARGN})
@@ -153,14 +176,15 @@ function(corvane_layer_libraries folder)
   foreach(layer IN LISTS ARG_LAYERS)
     add_library(${layer} STATIC ${sources_${layer}})
     target_include_directories(${layer} PUBLIC ${PROJECT_SOURCE_DIR})
-    target_link_libraries(${layer} PUBLIC ${below} ${ARG_USES_${layer}})
+    target_link_libraries(${layer} PUBLIC corvane_base ${below} ${ARG_USES_${layer}})
+    target_compile_options(${layer} PRIVATE ${CORVANE_FUZZ_COVERAGE})
     corvane_unity(${layer})
     set(below ${layer})
   endforeach()
 endfunction()
 
-# A stand-in for an outside platform: a library of every source below the folder, tests excluded
-# (and the sources EXCLUDE names, relative to the folder: a deliverable's own entry file).
+# A library of every source below the folder, tests excluded (and the sources EXCLUDE names, relative
+# to the folder: a deliverable's own entry file), over the shared base (base/) and DEPENDS.
 # Stand-ins that hold process-wide state (SHARED) are shared libraries, so that every deliverable and
 # program of one process sees one copy of it; they show all their symbols, as the platform's own
 # libraries do.
@@ -180,9 +204,7 @@ function(corvane_library target)
     add_library(${target} STATIC ${sources})
   endif()
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
-  if(ARG_DEPENDS)
-    target_link_libraries(${target} PUBLIC ${ARG_DEPENDS})
-  endif()
+  target_link_libraries(${target} PUBLIC corvane_base ${ARG_DEPENDS})
   corvane_unity(${target})
 endfunction()
 
@@ -230,7 +252,9 @@ set(CORVANE_LSAN_ENV "ASAN_OPTIONS=intercept_tls_get_addr=0;LSAN_OPTIONS=suppres
 
 # CTest runs a test program whole, or in SHARDS processes that each take every SHARDS-th test (GoogleTest's
 # sharding): one process per test would spend more on start-up (sanitizer runtimes) than on the tests.
-# Only failures are printed in full.
+# The slowest programs are sharded, so that the cores stay busy to the end; their shards start first
+# (COST) and each has a temporary folder of its own (the engine's build work folder there has a fixed
+# name, which two shards building at once would share). Only failures are printed in full.
 function(corvane_add_test_program target shards)
   if(shards EQUAL 1)
     add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
@@ -239,9 +263,11 @@ function(corvane_add_test_program target shards)
   endif()
   math(EXPR last "${shards} - 1")
   foreach(shard RANGE ${last})
+    set(temporary ${CMAKE_CURRENT_BINARY_DIR}/${target}.${shard}-temp)
+    file(MAKE_DIRECTORY ${temporary})
     add_test(NAME ${target}.${shard} COMMAND ${target} --gtest_brief=1)
-    set_tests_properties(${target}.${shard} PROPERTIES ENVIRONMENT
-                         "CORVANE_TEST=1;${CORVANE_LSAN_ENV};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard}")
+    set_tests_properties(${target}.${shard} PROPERTIES COST 100 ENVIRONMENT
+                         "CORVANE_TEST=1;${CORVANE_LSAN_ENV};TMPDIR=${temporary};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard}")
   endforeach()
 endfunction()
 
@@ -249,12 +275,16 @@ function(corvane_tests target)
   if(NOT CORVANE_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "SHARDS" "DEPENDS;THREADED;THREADED_DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS;FOLDER" "DEPENDS;THREADED;THREADED_DEPENDS" ${ARGN})
   if(NOT ARG_SHARDS)
     set(ARG_SHARDS 1)
   endif()
+  # FOLDER: the folder below which the tests are, when it is not this one.
+  if(NOT ARG_FOLDER)
+    set(ARG_FOLDER ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
   # Every tests/ folder at any depth below this one (dvd/files/api/fsapi/tests/ too).
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${ARG_FOLDER}/*.cpp")
   list(FILTER sources INCLUDE REGEX "/tests/[^/]*\\.cpp$")
   list(REMOVE_DUPLICATES sources)
   # Under ThreadSanitizer a program whose folder names its threaded tests (THREADED: folders or files
@@ -262,7 +292,7 @@ function(corvane_tests target)
   if(CORVANE_SANITIZE STREQUAL "thread" AND ARG_THREADED)
     set(threaded "")
     foreach(source IN LISTS sources)
-      file(RELATIVE_PATH rel ${CMAKE_CURRENT_SOURCE_DIR} ${source})
+      file(RELATIVE_PATH rel ${ARG_FOLDER} ${source})
       foreach(path IN LISTS ARG_THREADED)
         string(FIND "${rel}" "${path}/" at)
         if(rel STREQUAL path OR at EQUAL 0)
@@ -278,6 +308,7 @@ function(corvane_tests target)
     return()
   endif()
   add_executable(${target} ${sources})
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PRIVATE ${ARG_DEPENDS} GTest::gmock GTest::gtest_main)
   # Tests find their data beside the sources they test.
   target_compile_definitions(${target} PRIVATE CORVANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
@@ -293,12 +324,15 @@ function(corvane_alone_tests target)
   if(NOT CORVANE_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS" "SOURCES;DEPENDS" ${ARGN})
+  if(NOT ARG_SHARDS)
+    set(ARG_SHARDS 1)
+  endif()
   add_executable(${target} ${ARG_SOURCES})
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PRIVATE ${ARG_DEPENDS} GTest::gmock GTest::gtest_main Threads::Threads)
   corvane_test_flags(${target})
-  corvane_add_test_program(${target} 1)
+  corvane_add_test_program(${target} ${ARG_SHARDS})
 endfunction()
 
 # A shared library made whole from static subsystem libraries (the deliverables). Every object of
@@ -306,10 +340,15 @@ endfunction()
 # own dependencies are linked. (LINK_LIBRARY:WHOLE_ARCHIVE would repeat the archives of a
 # dependency cycle, such as dvd_tree and dvd_platform, and so define their symbols twice.)
 # EXPORTS names a version script that decides what the deliverable shows instead: the parts' symbols
-# marked visible are then not hidden, and the script hides the rest.
+# marked visible are then not hidden, and the script hides the rest. FUZZED: fuzz targets drive the
+# deliverable's own sources, which then carry the coverage instrumentation as its parts do (its script
+# must hide the instrumentation's section symbols).
 function(corvane_deliverable target)
-  cmake_parse_arguments(ARG "" "EXPORTS" "SOURCES;PARTS" ${ARGN})
+  cmake_parse_arguments(ARG "FUZZED" "EXPORTS" "SOURCES;PARTS" ${ARGN})
   add_library(${target} SHARED ${ARG_SOURCES})
+  if(ARG_FUZZED)
+    target_compile_options(${target} PRIVATE ${CORVANE_FUZZ_COVERAGE})
+  endif()
   set(archives "")
   foreach(part IN LISTS ARG_PARTS)
     get_target_property(type ${part} TYPE)
@@ -344,4 +383,65 @@ function(corvane_test_plugins target)
     string(TOUPPER ${module} name)
     target_compile_definitions(${target} PRIVATE PLUGIN_${name}="$<TARGET_FILE:${module}>")
   endforeach()
+endfunction()
+
+# Writes <build>/link-graph.txt for scripts/check-layers.py: for every target of the project, the
+# targets it links (link items that are targets, $<LINK_ONLY:...> unwrapped) and its sources relative
+# to the source folder, in blocks of three lines ("target NAME", "links ...", "sources ...").
+# Called once, at the end of the top folder's CMakeLists.txt, when every target has its links.
+function(corvane_write_link_graph)
+  set(folders ${PROJECT_SOURCE_DIR})
+  set(text "")
+  while(folders)
+    list(POP_FRONT folders folder)
+    get_property(subfolders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+    list(APPEND folders ${subfolders})
+    get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+      get_target_property(type ${target} TYPE)
+      if(type STREQUAL "UTILITY")
+        continue()
+      endif()
+      set(items "")
+      if(NOT type STREQUAL "INTERFACE_LIBRARY")
+        get_target_property(direct ${target} LINK_LIBRARIES)
+        if(direct)
+          list(APPEND items ${direct})
+        endif()
+      endif()
+      get_target_property(interface ${target} INTERFACE_LINK_LIBRARIES)
+      if(interface)
+        list(APPEND items ${interface})
+      endif()
+      set(links "")
+      foreach(item IN LISTS items)
+        string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" item "${item}")
+        if(TARGET ${item})
+          list(APPEND links ${item})
+        endif()
+      endforeach()
+      list(REMOVE_DUPLICATES links)
+      set(sources "")
+      if(NOT type STREQUAL "INTERFACE_LIBRARY")
+        get_target_property(source_dir ${target} SOURCE_DIR)
+        get_target_property(listed ${target} SOURCES)
+        foreach(source IN LISTS listed)
+          if(source MATCHES "^\\$<")
+            continue()
+          endif()
+          if(NOT IS_ABSOLUTE ${source})
+            set(source ${source_dir}/${source})
+          endif()
+          file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${source})
+          if(NOT rel MATCHES "^\\.\\./")
+            list(APPEND sources ${rel})
+          endif()
+        endforeach()
+      endif()
+      string(REPLACE ";" " " links "${links}")
+      string(REPLACE ";" " " sources "${sources}")
+      string(APPEND text "target ${target}\nlinks ${links}\nsources ${sources}\n")
+    endforeach()
+  endwhile()
+  file(WRITE ${PROJECT_BINARY_DIR}/link-graph.txt "${text}")
 endfunction()

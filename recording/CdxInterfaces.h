@@ -6,7 +6,7 @@
 #include "outside/com/Automation.h"
 #include "outside/com/Com.h"
 #include "outside/com/DispatchCall.h"
-#include "recording/Frame.h"
+#include "recording/GuidText.h"
 
 #include <cstdint>
 

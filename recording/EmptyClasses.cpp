@@ -2,6 +2,7 @@
 // IDispatch with an empty member table, and do nothing else.
 #include "recording/CdxInterfaces.h"
 #include "recording/Creators.h"
+#include "recording/Frame.h"
 
 #include "outside/com/Automation.h"
 

@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
-# Checks that every C++ source and header changed lately compiles on its own (syntax only), since the
+# Checks that every C++ source and header the change under test touched compiles on its own, since the
 # unity batches of the ci, tsan and fuzz builds hide a missing include that the dev and release presets,
-# which compile file by file, stop on.
-# "Lately" is what the commits of the last CORVANE_ALONE_HOURS hours (default 3, as long as a working
-# session) before HEAD's commit changed, plus what the work tree changes; the window is measured from
-# HEAD's commit time, so a run on a fresh clone checks the same files as a run right after the commit.
+# which compile file by file, stop on. Sources are also checked for the unused functions and constants
+# that a unity batch hides (clang reports them only in the file it compiles, not in the files it
+# includes), as errors.
+# "The change under test" is what the commits since the base changed, plus what the work tree changes.
+# The base is CORVANE_ALONE_BASE when set; else the last commit of main that passed CI (the ref
+# refs/corvane/ci-passed, which scripts/test.sh moves after a green run on main), or else main itself
+# (main, or origin/main in a clone), as its merge base with HEAD. On main itself, where that is HEAD,
+# the base is HEAD's first parent: the last commit or merge is the change. Without any of these every
+# source and header is checked.
 # CORVANE_ALONE_ALL=1 checks every source and header instead; CORVANE_ALONE_FILES="a.cpp b.h" just those.
 # Usage: scripts/check-alone.sh [COMPILE_COMMANDS_JSON]   (default build/ci/compile_commands.json)
 set -euo pipefail
@@ -12,7 +17,6 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 database=${1:-build/ci/compile_commands.json}
 [ -f "$database" ] || { echo "check-alone: $database is missing: configure a preset first" >&2; exit 1; }
 jobs=${JOBS:-$(nproc)}
-hours=${CORVANE_ALONE_HOURS:-3}
 
 files=$(mktemp)
 flags_file=$(mktemp)
@@ -24,20 +28,33 @@ if [ -n "${CORVANE_ALONE_FILES:-}" ]; then
 elif [ "${CORVANE_ALONE_ALL:-0}" = 1 ]; then
     git ls-files -- '*.cpp' '*.h' >"$files"
 else
-    head_time=$(git log -1 --format=%ct HEAD)
-    base=$(git rev-list -1 --before=$((head_time - hours * 3600)) HEAD)
+    base=${CORVANE_ALONE_BASE:-}
+    if [ -z "$base" ]; then
+        for ref in refs/corvane/ci-passed main origin/main; do
+            if git rev-parse --verify --quiet "$ref^{commit}" >/dev/null; then
+                base=$(git merge-base HEAD "$ref" || true)
+                [ -n "$base" ] && break
+            fi
+        done
+        if [ "$base" = "$(git rev-parse HEAD)" ]; then
+            base=$(git rev-parse --verify --quiet HEAD^1 || true)
+        fi
+    fi
     if [ -z "$base" ]; then
         git ls-files -- '*.cpp' '*.h' >"$files"
     else
+        echo "check-alone: changes since $(git log -1 --format='%h %s' "$base")"
         # The base against the work tree: committed and uncommitted changes alike.
         git diff --name-only --diff-filter=AMR "$base" -- '*.cpp' '*.h' >"$files"
     fi
 fi
-# Fuzz targets and files that no longer exist are left to their own builds. A header whose source is on
-# the list too and includes it first is checked by that source's run: nothing precedes it there.
+# Fuzz targets, benchmarks (each compiled on its own, never in a unity batch) and files that no longer
+# exist are left to their own builds. A header whose source is on the list too and includes it first is
+# checked by that source's run: nothing precedes it there.
 python3 - "$files" <<'PY'
 import os, sys
-listed = [f for f in open(sys.argv[1]).read().split() if not f.startswith("fuzz/") and os.path.isfile(f)]
+listed = [f for f in open(sys.argv[1]).read().split()
+          if not f.startswith(("fuzz/", "bench/")) and os.path.isfile(f)]
 chosen = set(listed)
 def covered(header):
     source = header[:-2] + ".cpp"
@@ -118,13 +135,16 @@ export FLAGS_FILE=$flags_file TEST_PCH=$pch LAUNCHER=$launcher
 xargs -P "$jobs" -I{} bash -c '
     mapfile -t flags <"$FLAGS_FILE"
     file={}
+    # A header compiled as the main file would report its own unused constants; sources report what a
+    # unity batch hides.
+    warnings=(-Wno-everything -Werror=unused)
     language=()
-    case "$file" in *.h) language=(-x c++ -Wno-pragma-once-outside-header) ;; esac
+    case "$file" in *.h) language=(-x c++ -Wno-pragma-once-outside-header) warnings=(-w) ;; esac
     first=()
     case "/$file" in */tests/*) first=(-include-pch "$TEST_PCH") ;; esac
-    if ! out=$($LAUNCHER clang++ -std=c++20 -fsyntax-only -w "${language[@]}" "${first[@]}" "${flags[@]}" \
+    if ! out=$($LAUNCHER clang++ -std=c++20 -fsyntax-only "${warnings[@]}" "${language[@]}" "${first[@]}" "${flags[@]}" \
         "$file" 2>&1); then
-        printf "%s does not compile on its own:\n%s\n" "$file" "$(printf "%s\n" "$out" | grep -m 5 error)"
+        printf "%s does not compile on its own, or has unused code:\n%s\n" "$file" "$(printf "%s\n" "$out" | grep -m 5 error)"
     fi
 ' <"$files" >"$failures"
 if [ -s "$failures" ]; then

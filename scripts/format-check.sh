@@ -2,7 +2,7 @@
 # Checks that the C and C++ sources are formatted as clang-format makes them with the repository's
 # .clang-format; names every file that differs and exits non-zero when there is one.
 #
-#   scripts/format-check.sh          every tracked .cpp/.h/.c under the source folders (a few seconds)
+#   scripts/format-check.sh          every tracked .cpp/.h/.c of the repository (a few seconds)
 #   scripts/format-check.sh COMMIT   only those added, copied, modified or renamed since COMMIT
 #                                    (committed or not; deleted files are left out)
 #
@@ -15,11 +15,8 @@ if ! command -v clang-format >/dev/null 2>&1; then
     bash scripts/setup.sh
 fi
 
-folders=(dvd outside recording foundation bench fuzz examples)
-pathspecs=()
-for folder in "${folders[@]}"; do
-    for ext in cpp h c; do pathspecs+=("$folder/*.$ext"); done
-done
+# Every folder, so that a new family's folder is checked from its first file on.
+pathspecs=('*.cpp' '*.h' '*.c')
 
 files=()
 if [ $# -eq 0 ]; then

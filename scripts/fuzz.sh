@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds the libFuzzer targets of fuzz/ (preset "fuzz": clang, AddressSanitizer and
-# UBSan) and runs each for a few seconds over its seed corpus fuzz/corpus/<target>/. Fails when a target
-# does not build, has no seeds, or finds anything (crash, sanitizer report, leak, timeout); the input that
-# did it is kept under build/fuzz/findings/. Reports the CPU time used.
+# Sets up the machine, builds the libFuzzer targets of fuzz/ in the ci tree (preset "ci": clang,
+# AddressSanitizer and UBSan, the engine's libraries with libFuzzer's coverage) and runs each for a few
+# seconds over its seed corpus fuzz/corpus/<target>/. Fails when a target does not build, has no seeds,
+# or finds anything (crash, sanitizer report, leak, timeout); the input that did it is kept under
+# build/ci/findings/. Reports the CPU time used. The tree is configured when it has not been with the
+# fuzz targets; CI's own run (scripts/test.sh) has built them already, and ninja finds nothing to do.
 #
 #   scripts/fuzz.sh [SECONDS]     seconds per target (default 5)
 #
@@ -26,12 +28,15 @@ for source in fuzz/*.cpp; do targets+=("$(basename "$source" .cpp)"); done
 
 step "set-up"
 bash scripts/setup.sh || fail "set-up failed"
-step "configure (fuzz)"
-cmake --preset fuzz -B "$root/fuzz" --fresh >/dev/null || fail "configure failed"
+tree=$root/ci
+if ! grep -qs '^CORVANE_FUZZ:BOOL=ON$' "$tree/CMakeCache.txt" || [ ! -f "$tree/build.ninja" ]; then
+    step "configure (ci)"
+    cmake --preset ci -B "$tree" >/dev/null || fail "configure failed"
+fi
 step "build ${targets[*]}"
-cmake --build "$root/fuzz" -j "$jobs" --target "${targets[@]}" || fail "build failed"
+cmake --build "$tree" -j "$jobs" --target "${targets[@]}" || fail "build failed"
 
-findings=$root/fuzz/findings
+findings=$tree/findings
 mkdir -p "$findings"
 failed=()
 for target in "${targets[@]}"; do
@@ -51,7 +56,7 @@ for target in "${targets[@]}"; do
     case $target in
         image_volumes_fuzz) limits=(-max_len=2097152) ;;
     esac
-    if "$root/fuzz/fuzz/$target" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 "${limits[@]}" \
+    if "$tree/fuzz/$target" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 "${limits[@]}" \
         -artifact_prefix="$findings/$target-" "$work" "$seeds" >"$log" 2>&1; then
         grep -E '^(stat::number_of_executed_units|stat::peak_rss_mb)' "$log" | tr '\n' ' '
         echo

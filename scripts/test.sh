@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
-# Sets up the machine and runs every check CI runs: the layer order of the includes and the source format,
-# that the sources and headers changed lately compile on their own (scripts/check-alone.sh),
-# then the AddressSanitizer + UBSan build of the libraries, tests, examples and benchmark programs (built,
-# not run) with every test, the threaded programs again under ThreadSanitizer, and the fuzz targets for a
-# few seconds each over their seeds.
-# The threaded and device programs also run once more in an optimised g++ build (see opt_targets).
+# Sets up the machine and runs every check CI runs: the source format, the includes against the link
+# rows (scripts/check-layers.py), that the sources and headers the change touched compile on their own
+# (scripts/check-alone.sh), then the AddressSanitizer + UBSan build of the libraries, tests, examples and
+# fuzz targets (ci) with every test, the threaded programs again under ThreadSanitizer (tsan), the
+# threaded and device programs again in an optimised g++ build (opt, see opt_targets) that also builds the
+# benchmark programs (built, not run), one program of each family in the dev preset (g++ with ASan, see
+# dev_targets), and the fuzz targets for a few seconds each over their seeds.
 # Prints the wall and CPU seconds (user + sys) of each step and of the whole run.
 # CORVANE_BUILD_ROOT puts the build trees elsewhere than build/ (scripts/ci-cost.sh uses a fresh one).
 # Each configure starts from a fresh cache, so that a build tree left by an earlier compiler or preset
 # never runs the tests without the presets' sanitizers; ccache and ninja keep the rebuild small.
+# After a green run on the branch main, refs/corvane/ci-passed names the commit (scripts/check-alone.sh
+# checks the changes since).
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 # CORVANE_JOBS caps the parallel jobs (a machine shared by several builds); all cores by default.
@@ -46,6 +49,11 @@ step() {
         "$(awk -v a="$cpu_after" -v b="$cpu_before" 'BEGIN { print a - b }')")")
 }
 
+# The CTest names of whole programs: a program run in shards has one test per shard (name.0, name.1).
+program_pattern() {
+    echo "^($(IFS='|'; echo "$*"))(\\.[0-9]+)?\$"
+}
+
 # Threaded code once more under ThreadSanitizer: these programs only.
 tsan_targets=(outside_win32_tests dvd_name_table_tests dvd_platform_tests dvd_tree_tests dvd_files_tests
               dvd_vocabulary_tests outside_qorvel_tests dvd_transcode_tests dvd_preview_tests
@@ -60,7 +68,7 @@ tsan_tests() {
         runner=(setarch "$(uname -m)" -R)
     fi
     local pattern
-    pattern="^($(IFS='|'; echo "${tsan_targets[*]}"))$"
+    pattern=$(program_pattern "${tsan_targets[@]}")
     # Reports inside outside libraries that are not ours to mend: scripts/tsan-suppressions.txt.
     TSAN_OPTIONS="suppressions=$PWD/scripts/tsan-suppressions.txt${TSAN_OPTIONS:+ $TSAN_OPTIONS}" \
         "${runner[@]}" ctest --test-dir "$root/tsan" -j "$jobs" --output-on-failure --timeout 900 -R "$pattern"
@@ -71,18 +79,29 @@ tsan_tests() {
 # behaviour, a race or an order of evaluation that only optimisation or another compiler shows fails
 # here although the sanitizer build passes.
 opt_targets=(outside_win32_tests outside_qorvel_tests recording_tests dvd_platform_tests dvd_files_tests
-             foundation_frame_tests dvd_image_tests title_framework_tests)
+             foundation_frame_tests dvd_image_tests title_framework_tests author_dvd_tests
+             video_bitmap_tests)
 
 opt_tests() {
-    local pattern
-    pattern="^($(IFS='|'; echo "${opt_targets[*]}"))$"
-    ctest --test-dir "$root/opt" -j "$jobs" --output-on-failure --timeout 900 -R "$pattern"
+    ctest --test-dir "$root/opt" -j "$jobs" --output-on-failure --timeout 900 -R "$(program_pattern "${opt_targets[@]}")"
+}
+
+# One program of each family in the dev preset, the g++ AddressSanitizer build the README gives
+# developers (here in unity batches, without optimisation and debug information, to keep it cheap): it
+# reports two definitions of one global name in a process (a module's and a program's), which clang's
+# does not, so that every test of the preset keeps running. The engine's is its cheapest program; the
+# others load modules, as the programs that once failed there did.
+dev_targets=(outside_vxblock_tests recording_tests dvd_name_table_tests foundation_frame_tests
+             encoder_shared_tests host_nostrel_tests title_hesker_tests audio_framework_tests)
+
+dev_tests() {
+    ctest --test-dir "$root/dev" -j "$jobs" --output-on-failure --timeout 900 -R "$(program_pattern "${dev_targets[@]}")"
 }
 
 step "set-up" bash scripts/setup.sh
-step "layer check" python3 scripts/check-layers.py
 step "format check" bash scripts/format-check.sh
-step "configure (ci)" cmake --preset ci -B "$root/ci" --fresh -DCORVANE_BENCH=ON
+step "configure (ci)" cmake --preset ci -B "$root/ci" --fresh
+step "layer check" python3 scripts/check-layers.py "$root/ci"
 step "compile alone" env JOBS="$jobs" bash scripts/check-alone.sh "$root/ci/compile_commands.json"
 step "build (ci)" cmake --build "$root/ci" -j "$jobs"
 step "tests (ci)" ctest --test-dir "$root/ci" -j "$jobs" --output-on-failure --timeout 900
@@ -91,12 +110,20 @@ step "build (tsan)" cmake --build "$root/tsan" -j "$jobs" --target "${tsan_targe
 step "tests (tsan)" tsan_tests
 step "configure (opt)" cmake -S . -B "$root/opt" -G Ninja --fresh -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" \
-    -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCORVANE_UNITY=ON -DCORVANE_TEST_CXX_FLAGS="-O0 -g0"
-step "build (opt)" cmake --build "$root/opt" -j "$jobs" --target "${opt_targets[@]}"
+    -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCORVANE_UNITY=ON -DCORVANE_TEST_CXX_FLAGS="-O0 -g0" \
+    -DCORVANE_BENCH=ON
+step "build (opt)" cmake --build "$root/opt" -j "$jobs" --target "${opt_targets[@]}" benchmarks
 step "tests (opt)" opt_tests
+step "configure (dev)" cmake --preset dev -B "$root/dev" --fresh -DCORVANE_UNITY=ON -DCORVANE_EXAMPLES=OFF \
+    -DCMAKE_C_FLAGS_DEBUG="-O0 -g0" -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g0"
+step "build (dev)" cmake --build "$root/dev" -j "$jobs" --target "${dev_targets[@]}"
+step "tests (dev)" dev_tests
 step "fuzz" env JOBS="$jobs" CORVANE_BUILD_ROOT="$root" bash scripts/fuzz.sh 5
 
 echo "== [$((SECONDS - start)) s] done"
+if [ "$(git symbolic-ref --quiet --short HEAD 2>/dev/null)" = main ] && [ -z "$(git status --porcelain)" ]; then
+    git update-ref refs/corvane/ci-passed HEAD
+fi
 cpu_seconds
 printf '%s\n' "${summary[@]}"
 printf '%-22s %6d s wall %8.1f CPU-s\n' "total" $((SECONDS - start)) "$CPU_SECONDS"

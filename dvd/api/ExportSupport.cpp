@@ -9,6 +9,7 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "dvd/api/DravelAPI.h"
 #include "dvd/files/FileError.h"
 #include "dvd/files/FileSpec.h"
 #include "dvd/files/api/fsapi/FsErrors.h"

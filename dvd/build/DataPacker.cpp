@@ -45,6 +45,22 @@ bool OpensWithStartCode(const uint8_t* payload, uint32_t size) {
     return true;
 }
 
+// The first GOP of a VOB plays without the GOP before it: when it is open (its leading B pictures
+// refer to that GOP), its header's broken_link flag is set, so that a player drops those pictures
+// instead of showing them undecodable. The GOP header lies among the first bytes of the VOB's first
+// video pack, after the sequence header and its extensions.
+void MarkOpenFirstGOP(uint8_t* payload, uint32_t size) {
+    for (uint32_t i = 0; i + 8 <= size; ++i) {
+        if (payload[i] != 0 || payload[i + 1] != 0 || payload[i + 2] != 1) continue;
+        const uint8_t id = payload[i + 3];
+        if (id == 0x00) return; // a picture came first: no GOP header to mark
+        if (id != 0xB8) continue;
+        uint8_t& flags = payload[i + 7]; // the last time-code bit, closed_gop, broken_link
+        if ((flags & 0x40) == 0) flags = uint8_t(flags | 0x20);
+        return;
+    }
+}
+
 DataPackKind KindOf(int32_t streamKind) {
     switch (streamKind) {
     case kStreamVideo:
@@ -171,6 +187,7 @@ void CDataPacker::Pack(PackCursor& packCursor, uint8_t scramblingControl, uint8_
     }
 
     if (kind == DataPackKind::Video) {
+        if (packCursor.IsFirstPack()) MarkOpenFirstGOP(data, payload);
         if (sequenceEnd) {
             data[payload] = 0x00;
             data[payload + 1] = 0x00;

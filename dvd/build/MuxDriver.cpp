@@ -368,6 +368,9 @@ void MultiplexVob(CVNode& vob, int64_t& outLead, int64_t timeOffset, const Tickl
     CountingTickler progress(tickler, static_cast<int32_t>(std::min<int64_t>(packs, INT32_MAX)),
                              kMuxProgressSteps);
     VOBMuxerSource source(vob);
+    // The multiplexer walks from the VOB's last pack back to its first and its clock never rises, so it
+    // starts at the VOB's end; from the VOB's start, every pack would have to arrive before the first
+    // picture is shown. The first pack then lands at least the start lead before the VOB's start.
     const int64_t start = timeOffset + vob.EndTime();
     {
         MuxScheduler simple(source, kMuxStartLead, start, 0, std::cout);

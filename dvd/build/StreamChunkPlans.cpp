@@ -75,7 +75,9 @@ bool VideoChunkPlan::AddAU(ChunkRequest& request, int32_t bytes) {
     if (!hasPTS && !unit.AtEnd() && unit->PictureType() == kIPicture) {
         const int64_t start = int64_t(unit->FrameStartOffset()) - request.cursor.Offset();
         if (start >= 0 && start < bytes) {
-            if (auStarts >= 2) return false;
+            // A packet's stamps belong to the first picture that starts in it: an I picture behind
+            // another picture's start opens the next pack, which carries its stamps.
+            if (auStarts >= 1) return false;
             if (mayTakePTS_) {
                 hasPTS = true;
                 hasDTS = true;

@@ -4,12 +4,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/ByteOrder.h"
 #include "dvd/files/FileError.h"
 #include "dvd/files/PathText.h"
 #include "dvd/files/api/fsapi/BaseDirEntry.h"
 #include "dvd/files/api/fsapi/FsErrors.h"
 #include "dvd/files/api/fsapi/QseHandles.h"
-#include "dvd/platform/system/ByteOrder.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 
 namespace {

@@ -1006,7 +1006,9 @@ void image::ProbeTargets(int probeRounds) {
     ImageTargetArray targets;
     script_->GetTargets(targets);
     for (int round = 0; round < probeRounds; ++round) {
+        // A pause lets an unsettled drive move on; one that answers at once moves with the probes.
         bool unsettled = false;
+        bool pacedUnsettled = false;
         for (uint32_t index = 0; index < targets.GetChildCount(); ++index) {
             ImageTargets entry = targets.GetAt(index);
             const uint32_t type = static_cast<uint32_t>(entry.GetTargetType());
@@ -1033,10 +1035,13 @@ void image::ProbeTargets(int probeRounds) {
             DeviceInfo probed;
             sink.GetDevice(probed);
             entry.AssignTree(probed.GetNode());
-            if (!IsSettled(static_cast<uint32_t>(probed.GetDeviceState()))) unsettled = true;
+            if (!IsSettled(static_cast<uint32_t>(probed.GetDeviceState()))) {
+                unsettled = true;
+                if (!block_device::IsModuleVirtualDevice(*device)) pacedUnsettled = true;
+            }
         }
         if (!unsettled) break;
-        if (round + 1 < probeRounds) SleepMs(kImagerProbePauseMs);
+        if (pacedUnsettled && round + 1 < probeRounds) SleepMs(kImagerProbePauseMs);
     }
     // Checkpoint "update_targets.avt": the debug dump writes nothing.
 }

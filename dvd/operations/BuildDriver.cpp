@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "dvd/build/BuildLogs.h"
+#include "dvd/files/FileError.h"
 #include "dvd/files/FileSpec.h"
 #include "dvd/image/Imager.h"
 #include "dvd/image/ddp/DDPPackage.h"
@@ -24,6 +26,8 @@
 #include "dvd/session/StatusTickler.h"
 #include "dvd/session/TranscodePass.h"
 #include "dvd/tree/AVTree.h"
+#include "dvd/tree/diagnostics/ErrorText.h"
+#include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/tree/undo/AVUndoAccessor.h"
 
 namespace BuildDriver {
@@ -32,6 +36,8 @@ namespace {
 
 constexpr int32_t kDefaultContext = 0;
 constexpr const char* kBuildCopyName = "BuildDRCopy";
+// The user's cancel: no failure.
+constexpr int32_t kBuildUserCancel = -19012;
 constexpr const char* kDDPReportName = "DDP Report File";
 
 // The calling thread's compositor context for the build, released when the build leaves by any
@@ -91,6 +97,36 @@ std::string DDPReportPath(Image::ImageScript& script, const std::string& project
     return folder + kDDPReportName;
 }
 
+namespace {
+
+// Writes the reason a build failed into the build log while it is open (the formatter opened it), so
+// that the log of a failed build says why; a cancel is no failure. Never throws.
+void LogBuildFailure(const std::exception_ptr& failure) noexcept {
+    try {
+        std::string text;
+        try {
+            std::rethrow_exception(failure);
+        } catch (const FileError& error) {
+            if (error.GetError() == kBuildUserCancel) return;
+            text = CErrorMessageFinder().GetExceptionMessage(error);
+            if (!error.GetPath().empty()) text += " File: " + error.GetPath();
+        } catch (const KV_X& error) {
+            if (error.GetError() == kBuildUserCancel) return;
+            text = CErrorMessageFinder().GetExceptionMessage(error);
+        } catch (const std::exception& error) {
+            text = error.what();
+        } catch (...) {
+            text = CErrorMessageFinder().GetDefaultMessage();
+        }
+        DebugLogLevel log(1);
+        log.Write(1, true, "BUILD FAILED: " + text + "\n");
+    } catch (...) {
+        // the log is for diagnosis: a failure to write it does not hide the build's own
+    }
+}
+
+} // namespace
+
 void Build(DREditor& project, const Tickler& tickler) {
     CompositorContextHold context;
     RenderMotionMenus(project, tickler);
@@ -122,6 +158,7 @@ void Build(DREditor& project, const Tickler& tickler) {
         tickler.Tickle(1.0);
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
+        LogBuildFailure(failure);
         try {
             imager->Abort();
         } catch (...) {

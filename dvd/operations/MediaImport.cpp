@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "dvd/files/FileError.h"
 #include "dvd/files/FileSpec.h"
 #include "dvd/files/PathText.h"
 #include "dvd/image/targets/MPEGMapStream.h"
@@ -55,7 +56,28 @@ FileSpec VOBSessionFile(DREditor& root, const FileSpec& source, const FileSpec& 
         parent.CreateFolder();
     else if (!parent.IsFolder())
         ThrowTesmarMessage(kSessionFolderRefused);
-    if (location.Exists()) return location;
+    if (location.Exists()) {
+        // Made again when the VOBs it was made from were replaced since: read through an entry of the
+        // project's own (the project's entry when it has one), which writes nothing.
+        bool fresh = true;
+        SFEditor entry = root.FindSessionFileOfSessionFile(location);
+        if (entry.IsValid()) {
+            fresh = DescribesItsSources(BasicSessionFileMgr(entry).GetSession());
+        } else {
+            std::string name;
+            root.AddSessionFile(name, location);
+            try {
+                SFEditor added = root.GetSessionFileByName(name);
+                fresh = DescribesItsSources(BasicSessionFileMgr(added).GetSession());
+            } catch (...) {
+                root.RemoveSessionFile(name);
+                throw;
+            }
+            root.RemoveSessionFile(name);
+        }
+        if (fresh) return location;
+        if (const int32_t removed = FileSpec(location).Remove()) ThrowFileError(removed, location);
+    }
     const NodePtr node(new AVTree(InternName("session")));
     const Stream::SessionFileEditor editor(node->AsMultiNode(), nullptr);
     DVDSession session(editor, location);

@@ -68,6 +68,14 @@ TimeRange BlockPlannerSpan(int64_t start, int64_t end) {
     return TimeRange{start, end, true, false};
 }
 
+// The multiple of the period at or above `ticks`, taking a hundredth of a period above a multiple as
+// rounding of it.
+int64_t CeilToFrames(int64_t ticks, int64_t period) {
+    if (period <= 0) return ticks;
+    const int64_t whole = ticks / period;
+    return (ticks - whole * period > period / 100 ? whole + 1 : whole) * period;
+}
+
 } // namespace
 
 int64_t NearestMultiple(int64_t ticks, int64_t period) {
@@ -278,6 +286,7 @@ void BlockPlanner::CutTrack(PGCEditor& pgc, TrackEditor& track, CellPlan& cell, 
     if (segments == 0) return;
     const int32_t firstClass = static_cast<int32_t>(track.GetFirstSegment().GetStreamClassType());
     const int32_t kind = StreamKindOfClass(firstClass);
+    const int64_t chainEnd = SnapToGrid(PGCStreamInfo::GetPGCDuration(pgc), fieldPeriod);
     const int64_t unit = UnitPeriodOfClass(firstClass, fieldPeriod);
     TrackEditor hilite;
     if (kind == kStreamSPU) pgc.FindTrackOfType(kBlockPlannerHiliteTrack, hilite);
@@ -296,7 +305,12 @@ void BlockPlanner::CutTrack(PGCEditor& pgc, TrackEditor& track, CellPlan& cell, 
             start = (i > 0 && s < previousEnd) ? previousEnd : s;
         else
             start = NearestMultiple(s, unit);
-        const int64_t length = NearestMultiple(BlockPlannerTicks(segment.GetPgcRelativePlayTime()), unit);
+        // Sound that plays to the chain's end (cut there with the video before a build)
+        // keeps the frame in which the pictures stop whole; elsewhere its length is the nearest whole
+        // number of frames.
+        const int64_t played = BlockPlannerTicks(segment.GetPgcRelativePlayTime());
+        const bool toChainEnd = kind == kStreamAudio && start + played + unit / 100 >= chainEnd;
+        const int64_t length = toChainEnd ? CeilToFrames(played, unit) : NearestMultiple(played, unit);
         const int64_t end = start + length;
         previousEnd = end;
 

@@ -33,7 +33,6 @@ constexpr uint32_t kPreservedMPEGMapClass = 0x10003;
 constexpr int32_t kPreservedTitleDomain = 4;
 constexpr int32_t kPreservedVideoTrack = 1;
 constexpr int32_t kPreservedSubpictureTrack = 3;
-constexpr int32_t kPreservedHiliteTrack = 4;
 
 bool PreservedSameTime(double a, double b) {
     return FuzzyTime(a, kPreservedTimeTolerance).Overlaps(FuzzyTime(b, kPreservedTimeTolerance));

@@ -6,6 +6,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "dvd/api/DravelAPI.h"
 #include "dvd/platform/text/TextConversion.h"
 
 namespace DRStrings {

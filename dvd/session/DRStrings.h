@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "dvd/api/DravelAPI.h"
+struct DR_String;
 
 namespace DRStrings {
 

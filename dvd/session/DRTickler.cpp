@@ -1,6 +1,9 @@
 // The C interface's progress adapter and the engine's status text.
 #include "dvd/session/DRTickler.h"
 
+#include <type_traits>
+
+#include "dvd/api/DravelAPI.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 
 namespace {
@@ -20,7 +23,9 @@ std::string GetEngineStatusText() {
     return gStatusText;
 }
 
-DR_Tickler::DR_Tickler(DR_ProgressCallback callback, uintptr_t userValue)
+static_assert(std::is_same_v<DR_Tickler::ProgressCallback, DR_ProgressCallback>);
+
+DR_Tickler::DR_Tickler(ProgressCallback callback, uintptr_t userValue)
     : impl_(callback, userValue), questions_([this](const std::string& question) -> int16_t {
           if (impl_.callback_ == nullptr) return kAlertUnanswered;
           if (impl_.IsCancelled()) return kAlertDeclined;

@@ -7,7 +7,6 @@
 #include <mutex>
 #include <string>
 
-#include "dvd/api/DravelAPI.h"
 #include "dvd/operations/SimpleAlert.h"
 #include "dvd/operations/Tickler.h"
 
@@ -30,7 +29,11 @@ std::string GetEngineStatusText();
 // the caller's cancel. Without a callback nobody can answer, and the question fails the operation.
 class DR_Tickler : public Tickler {
 public:
-    DR_Tickler(DR_ProgressCallback callback, uintptr_t userValue);
+    // The caller's progress function of the C interface (DR_ProgressCallback): the fraction done and
+    // the caller's value; a non-zero low byte of the answer cancels.
+    using ProgressCallback = int32_t (*)(float fraction, uintptr_t userValue);
+
+    DR_Tickler(ProgressCallback callback, uintptr_t userValue);
     DR_Tickler(const DR_Tickler&) = delete;
     DR_Tickler& operator=(const DR_Tickler&) = delete;
     // Reports 1.0 so that an open phase ends complete. A cancel answered to that last report is
@@ -54,15 +57,14 @@ public:
 private:
     class Impl : public TickleImplBase {
     public:
-        Impl(DR_ProgressCallback callback, uintptr_t userValue)
-            : callback_(callback), userValue_(userValue) {}
+        Impl(ProgressCallback callback, uintptr_t userValue) : callback_(callback), userValue_(userValue) {}
         void Refresh() override;
         void Progress(double value) override;
         void SetStatusText(const std::string& text) override;
 
         // The lock is recursive: a new phase reports the old one's end under it.
         mutable std::recursive_mutex lock_;
-        DR_ProgressCallback callback_;
+        ProgressCallback callback_;
         uintptr_t userValue_;
         double lastReported_ = -1.0;
         double current_ = 0.0;

@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <ctime>
 #include <mutex>
+#include <type_traits>
 
+#include "dvd/api/DravelAPI.h"
 #include "dvd/files/FileSpec.h"
 #include "dvd/files/SupportFiles.h"
 #include "dvd/image/Imager.h"
@@ -35,6 +37,8 @@ constexpr uint32_t kLogSizeLimit = 0xA00000;
 constexpr char kImagerLogName[] = "tesmar.log";
 
 std::unique_ptr<DravelImagerAPI> gImagerFacade;
+
+static_assert(std::is_same_v<ImagerEraseCallback, DR_EraseCallback>);
 
 // Written by the erase export's thread, read by whichever thread the target reports on.
 std::mutex gEraseCallbackLock;
@@ -165,13 +169,15 @@ int32_t DravelImagerAPI::SelectDevice(int32_t index) {
         sink.GetDeviceAddress(address);
         selectedDevice_ = std::make_unique<block_device::device>(address);
         // SelectTarget has refreshed the record once; the recorder is probed again only after
-        // each wait, so every answer of a settling recorder is paced by a second.
+        // each wait, so every answer of a settling recorder is paced by a second (a virtual one
+        // answers at once: its state moves only with the probes).
         sink.GetDevice(selectedDescription_);
+        const bool paced = !block_device::IsModuleVirtualDevice(*selectedDevice_);
         for (int waits = 0; waits < kSettleWaits; ++waits) {
             const auto state = int32_t(selectedDescription_.GetDeviceState());
             if (state != kStateBecomingReady && state != kStateNotSettled6 && state != kStateNotSettled8)
                 break;
-            SleepMs(kSettleWaitMs);
+            if (paced) SleepMs(kSettleWaitMs);
             imager_->RefreshTarget();
         }
         return 0;

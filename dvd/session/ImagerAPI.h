@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "dvd/api/DravelAPI.h"
 #include "dvd/operations/Tickler.h"
 #include "dvd/schemas/image/DeviceInfo.h"
 #include "dvd/schemas/image/ImageSink.h"
@@ -35,9 +34,13 @@ public:
     void SetStatusText(const std::string& text) override;
 };
 
+// The caller's erase progress function of the C interface (DR_EraseCallback): the percentage done;
+// an answer of 0 cancels.
+using ImagerEraseCallback = int32_t (*)(int32_t percent);
+
 // Keeps the erase callback the erase export hands over; it stays in force until replaced, also
 // across facades. Null: no callback.
-void SetImagerEraseCallback(DR_EraseCallback callback);
+void SetImagerEraseCallback(ImagerEraseCallback callback);
 
 // The device queries and setters read the selected device's description (the sink's "device");
 // before a selection it is unbound and they raise the unbound-editor error. Used on the caller's
@@ -90,7 +93,7 @@ public:
     bool IsEraseMedia();
     void SetApplicationName(const std::string& name);
     std::string GetApplicationName();
-    void SetEraseCallback(DR_EraseCallback callback) { SetImagerEraseCallback(callback); }
+    void SetEraseCallback(ImagerEraseCallback callback) { SetImagerEraseCallback(callback); }
     // The open target's erase (percentages reach the erase callback); true marks the disc blank.
     // False without an open target.
     bool EraseMedia();

@@ -471,8 +471,6 @@ void AddHistoryRecord(DREditor& project, const HistoryRecordValues& values) {
 
 namespace {
 
-// The session file's stream records of the older current layout.
-constexpr uint32_t kStreamRecordsSessionVersion = 6;
 // A media session still in the older layout: loading it converts it.
 constexpr uint32_t kOlderSessionVersion = 5;
 

@@ -40,21 +40,33 @@ std::string MediaKey(const std::string& path) {
     return GetParentFolder(path) + GetFileNameTruncated(path, kMediaNameLength);
 }
 
-// The end of the audio segment on an access unit boundary no later than `wanted` seconds into it;
-// the old play time when the stream gives no access unit.
+// Of two times in seconds, whether the first lies before the second by more than rounding.
+bool PrepBefore(double a, double b) {
+    return a < b - 1e-6;
+}
+
+// The end of the audio segment when the video ends `wanted` seconds into it: on the access unit
+// boundary there when it falls on one, else the video's end itself, inside the unit that plays when
+// the pictures stop (the block planner cuts sound into whole frames, so that unit stays whole while the
+// program chain keeps the video's length); never past a boundary after it. The old play time when the
+// stream gives no access unit.
 double PlayTimeOnAccessUnit(DVDStream& stream, double esStart, double wanted, double playTime) {
+    const VideoAccessUnit* unit = nullptr;
     if (stream.SeekToTime(esStart + wanted)) {
-        const VideoAccessUnit* unit = stream.GetCurrentAccessUnit();
+        unit = stream.GetCurrentAccessUnit();
         if (unit == nullptr) return playTime;
-        if (unit->presentationTime - esStart > wanted && stream.PrevAccessUnit())
+        if (PrepBefore(wanted, unit->presentationTime - esStart) && stream.PrevAccessUnit())
             unit = stream.GetCurrentAccessUnit();
-        return unit != nullptr ? unit->presentationTime - esStart : playTime;
+    } else {
+        // The seek failed: back one access unit at a time until a step succeeds; a cursor that cannot
+        // step back (at the stream's start) keeps the play time.
+        if (!stream.PrevAccessUnit()) return playTime;
+        unit = stream.GetCurrentAccessUnit();
     }
-    // The seek failed: back one access unit at a time until a step succeeds; a cursor that cannot
-    // step back (at the stream's start) keeps the play time.
-    if (!stream.PrevAccessUnit()) return playTime;
-    const VideoAccessUnit* unit = stream.GetCurrentAccessUnit();
-    return unit != nullptr ? unit->presentationTime - esStart : playTime;
+    if (unit == nullptr) return playTime;
+    const double start = unit->presentationTime - esStart;
+    if (!PrepBefore(start, wanted)) return start;
+    return std::min(wanted, start + unit->duration);
 }
 
 } // namespace

@@ -130,6 +130,14 @@ bool SourceImport::FindImported(DREditor& root, const FileSpec& source, const Fi
             uint32_t ignored = 0;
             UseSessionFile(sessionFile, entry, root, ignored);
             newEntry = true;
+            // A session file left beside the source by an earlier import is used only while it describes
+            // the source; a stale one is made again from the source.
+            if (!DescribesItsSources(BasicSessionFileMgr(entry).GetSession())) {
+                root.RemoveSessionFile(entry.GetName());
+                entry = SFEditor();
+                if (const int32_t removed = FileSpec(sessionFile).Remove())
+                    ThrowFileError(removed, sessionFile);
+            }
         }
     } else {
         entry = root.FindSessionFileOfSource(source);

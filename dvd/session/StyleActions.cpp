@@ -59,10 +59,8 @@ const TesmarMessage& kStyleInvalidLink = AuthoringMessages::kMenuLinkStyleErrors
 
 constexpr int32_t kStyleTitle = 1;
 constexpr int32_t kStyleGoUp = 3;
-constexpr int32_t kStyleNext = 4;
 constexpr int32_t kStyleChapter = 6;
 constexpr int32_t kStyleFolder = 7;
-constexpr uint32_t kStyleAnyIndex = 2147483647;
 constexpr uint32_t kStyleFocusMenus = 1;
 constexpr double kStyleMaxMotion = 60.0;
 constexpr uint32_t kStylePlayAllDefault = 1;

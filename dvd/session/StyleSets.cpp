@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "dvd/api/DravelAPI.h"
 #include "dvd/files/FileSpec.h"
 #include "dvd/files/PathText.h"
 #include "dvd/model/DREditor.h"

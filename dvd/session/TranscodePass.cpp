@@ -3,7 +3,10 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
+#include "dvd/build/BuildLogs.h"
 #include "dvd/files/FileError.h"
 #include "dvd/files/FileSpec.h"
 #include "dvd/files/api/fsapi/FsErrors.h"
@@ -23,8 +26,11 @@
 #include "dvd/session/TranscodeUtilities.h"
 #include "dvd/session/VCDMuxFitter.h"
 #include "dvd/sessions/BasicSessionFileMgr.h"
+#include "dvd/streams/DVDBaseStream.h"
 #include "dvd/streams/DVDStream.h"
 #include "dvd/tree/AVTree.h"
+#include "dvd/tree/diagnostics/ErrorText.h"
+#include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/tree/undo/AVUndoAccessor.h"
 
 namespace TranscodePass {
@@ -33,6 +39,14 @@ namespace {
 
 enum : uint32_t { kPassDVD = 0, kPassSVCD = 1, kPassVCD = 2 };
 constexpr uint32_t kPassAC3Class = 0x30004;
+// The classes of streams mapped inside an imported program stream.
+constexpr uint32_t kPassVideoMapClass = 0x10003;
+constexpr uint32_t kPassPCMMapClass = 0x30007;
+constexpr uint32_t kPassMPEGAudioMapClass = 0x30008;
+constexpr uint32_t kPassAC3MapClass = 0x30009;
+constexpr int32_t kPassUserCancel = -19012;
+// "Asset mod date has changed": a source that is not the file its session file was made from.
+constexpr int32_t kPassSourceChanged = -19922;
 constexpr std::size_t kFolderStemLength = 8;
 constexpr int kFolderCandidates = 1000;
 constexpr double kPlayTimeTolerance = 5e-06;
@@ -95,7 +109,55 @@ void TranscodeSegment(DREditor& project, PGCEditor& pgc, SegmentEditor& segment,
     if (video) ChapterAlignment::AlignEntryPointsToGOPs(pgc);
 }
 
+// The texts of the violations, in set order, joined by "; " (each in the user's language when its message
+// file has it).
+std::string ViolationText(const SourceMedia::ParamViolationSet& violations) {
+    CErrorMessageFinder finder;
+    std::string text;
+    for (const auto& violation : violations) {
+        if (!text.empty()) text += "; ";
+        text += finder.GetMessage(violation.message);
+    }
+    return text;
+}
+
+// An error's own text, or its message, with its domain and code.
+std::string ErrorReason(const KV_X& error) {
+    CErrorMessageFinder finder;
+    std::string text = std::strcmp(error.what(), DomainName(error.GetDomain())) != 0
+                           ? std::string(error.what())
+                           : finder.GetMessage(error.GetError(), error.GetDomain());
+    CErrorMessageFinder::AppendDomainAndCode(text, error.GetError(), error.GetDomain());
+    return text;
+}
+
+// The path of the stream's source file, or its name when it has none that resolves.
+std::string SourceName(DVDStream& source) {
+    try {
+        const std::string path = source.GetDataPath();
+        if (!path.empty()) return path;
+    } catch (const KV_X&) {
+        // no source file: the stream's name below
+    }
+    return source.GetName();
+}
+
 } // namespace
+
+void RefuseChangedSource(DVDStream& source) {
+    // Imported program streams only: the engine's own files (menus, stills it makes, re-encodes) are
+    // rewritten by later steps of a build.
+    const uint32_t kind = source.GetStreamClassType();
+    if (kind != kPassVideoMapClass && kind != kPassMPEGAudioMapClass && kind != kPassAC3MapClass &&
+        kind != kPassPCMMapClass)
+        return;
+    if (source.Get() == nullptr || !source.HasSourceFile() || !source.Get()->IsSourceModified()) return;
+    throw KV_X(
+        kDomainDVD, kPassSourceChanged,
+        SourceName(source) +
+            ": the file changed after it was added to the project (its date or size is not the one its "
+            "session file noted); add it again");
+}
 
 bool NeedsTranscode(DREditor& project, PGCEditor& pgc, DVDStream& stream,
                     SourceMedia::ParamViolationSet& violations) {
@@ -154,11 +216,31 @@ void TranscodeSegmentIfNeeded(DREditor& project, PGCEditor& pgc, SegmentEditor& 
     BasicSessionFileMgr manager(project, ref.GetSFRef(), ref.GetStreamID());
     SourceMedia::ParamViolationSet violations;
     DVDStream& source = manager.GetStream();
+    RefuseChangedSource(source);
     if (!NeedsTranscode(project, pgc, source, violations)) return;
-    for (const auto& violation : violations) std::printf("%s\n", violation.message.GetDefaultText());
-    // A still has no re-encode: its violations are printed and the segment stays.
+    const std::string reasons = ViolationText(violations);
+    {
+        LogChannelScope log(kAnyChannel);
+        if (log.IsEnabled())
+            log.Stream() << "Re-encoding " << SourceName(source) << ": " << reasons << std::endl;
+    }
+    // A still has no re-encode: the segment stays.
     if (!source.IsAudio() && !source.IsVideo()) return;
-    TranscodeSegment(project, pgc, segment, source, tickler);
+    if (violations.empty()) {
+        TranscodeSegment(project, pgc, segment, source, tickler);
+        return;
+    }
+    // A stream that breaks the disc's rules and cannot be re-encoded fails with the rule it breaks and
+    // its file, and the re-encode's own error after them; a cancel stays a cancel.
+    try {
+        TranscodeSegment(project, pgc, segment, source, tickler);
+    } catch (const KV_X& error) {
+        if (error.GetError() == kPassUserCancel) throw;
+        const TesmarMessage& first = violations.begin()->message;
+        throw KV_X(first.GetDomain(), first.GetCode(),
+                   reasons + " (" + SourceName(source) +
+                       "): the stream breaks this and could not be re-encoded: " + ErrorReason(error));
+    }
 }
 
 namespace {

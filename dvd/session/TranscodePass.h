@@ -31,20 +31,25 @@ namespace TranscodePass {
 // "TranscodeParams" (a marked source's own bit rate); the segment then names stream 1 of a new
 // session in that folder, starts at 0, plays the new stream's length and is aligned to it; after a
 // video re-encode the chain's entry points move to GOP starts of the new stream. The violations of
-// every source that must be re-encoded are printed, one per line. A still is left as it is.
-// Segments that name no stream are passed over; session, decoder, encoder (a video re-encode
-// without a transcoder registry: 'KVer' 1) and cancel errors pass on.
+// every source that must be re-encoded go to the debug log. A still is left as it is. Segments that
+// name no stream are passed over; session, decoder, encoder (a video re-encode without a transcoder
+// registry: 'KVer' 1) and cancel errors pass on, except that the re-encode of a source that breaks a
+// rule fails with that rule's code, its text and the source's file, the re-encode's error after them.
 void Run(DREditor& project, const Tickler& tickler);
 // One chain: the multiplex check (CheckVCDMultiplexing, which does nothing outside (S)VCD), then
 // TranscodeTrack on each of its tracks in array order.
 void TranscodePGC(DREditor& project, PGCEditor& pgc, const Tickler& tickler);
 // TranscodeSegmentIfNeeded on each segment of the track in array order.
 void TranscodeTrack(DREditor& project, PGCEditor& pgc, TrackEditor& track, const Tickler& tickler);
-// One segment: nothing when it names no stream; otherwise the decision (NeedsTranscode), the
-// printed violations and, for a video or audio source that must be re-encoded, the re-encode with
-// the segment pointed at its result.
+// One segment: nothing when it names no stream; otherwise RefuseChangedSource, the decision
+// (NeedsTranscode), the logged violations and, for a video or audio source that must be re-encoded,
+// the re-encode with the segment pointed at its result.
 void TranscodeSegmentIfNeeded(DREditor& project, PGCEditor& pgc, SegmentEditor& segment,
                               const Tickler& tickler);
+// A stream mapped in an imported program stream whose file was replaced since the session was made
+// (DVDBaseStream::IsSourceModified) fails the build before anything is written from it: 'DVer' -19922,
+// naming the file. The project's chapters, menus and play times were made from the old stream.
+void RefuseChangedSource(DVDStream& source);
 
 // Whether the stream of a segment of `pgc` must be re-encoded, its violations collected into
 // `violations`. Only audio, video and still streams with a source file are considered, and no video

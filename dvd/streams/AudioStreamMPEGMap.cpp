@@ -301,18 +301,22 @@ uint32_t AudioStreamMPEGMap::EntryAtTime(double seconds) {
     const double ticks = std::trunc(seconds * kMapAudio90k);
     const uint32_t target =
         pts0 + (std::isfinite(ticks) ? uint32_t(int64_t(std::fmod(ticks, 4294967296.0))) : 0);
+    // Times since the first entry, in unsigned 32-bit arithmetic as the stored times: they grow across
+    // the time stamps' wrap too.
+    const uint32_t offset = target - pts0;
+    const auto since = [&](uint32_t i) { return uint32_t(entries.GetAt(i).GetPTS() - pts0); };
     uint32_t lo = 0;
     uint32_t hi = count;
     while (lo < hi) {
         const uint32_t mid = lo + (hi - lo) / 2;
-        if (entries.GetAt(mid).GetPTS() < target) {
+        if (since(mid) < offset) {
             lo = mid + 1;
         } else {
             hi = mid;
         }
     }
     uint32_t i = lo == count ? count - 1 : lo;
-    while (i > 0 && uint64_t(entries.GetAt(i).GetPTS()) > uint64_t(target) + kMapAudioEntrySlack) --i;
+    while (i > 0 && uint64_t(since(i)) > uint64_t(offset) + kMapAudioEntrySlack) --i;
     return i;
 }
 
@@ -333,7 +337,7 @@ void AudioStreamMPEGMap::PositionDemux() {
     Stream::EntryArray entries = Map().GetEntryPoints();
     if (entries.GetCount() == 0) ThrowDVDErr(kMapAudioReadShort);
     uint32_t e = EntryAtTime(unit_.presentationTime);
-    const double pts0 = entries.GetAt(0).GetPTS();
+    const uint32_t pts0 = entries.GetAt(0).GetPTS();
     // bytes of the elementary stream before a time: the frame sums of 44.1 kHz MPEG audio, whole
     // samples of linear PCM (whose packets start anywhere in a frame), else the parser's frames
     const bool pcm = unit_.classType == 0x30007;
@@ -368,7 +372,9 @@ void AudioStreamMPEGMap::PositionDemux() {
     int64_t entryBytes = 0;
     for (;;) {
         Stream::EntryEditor entry = entries.GetAt(e);
-        entryBytes = bytesBefore((double(entry.GetPTS()) - pts0) / kMapAudio90k) - lead(entry);
+        // the entry's time since the first, across the time stamps' wrap
+        const auto since = int32_t(entry.GetPTS() - pts0);
+        entryBytes = bytesBefore(double(since) / kMapAudio90k) - lead(entry);
         // an entry that starts after the unit cannot deliver it: take the one before
         if (entryBytes <= unitBytes || e == 0) break;
         --e;

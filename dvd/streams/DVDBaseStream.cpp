@@ -402,7 +402,31 @@ uint32_t DVDBaseStream::GetDataModDate() {
 bool DVDBaseStream::IsSourceModified() {
     if (!data_) ThrowStreamMessageWithContext(kStreamNotInitialized, "no stream data available");
     if (!HasSourceFile() || IsSessionReadOnly()) return false;
-    return GetStreamInfo().GetAssetModDate() != GetDataModDate();
+    // The file on disk now, not the date read when the stream was opened: the source may have been
+    // replaced since.
+    if (DVDBaseStreamData* data = GetBaseData()) data->dataFileDate = DVDBaseStreamData::kDateUnread;
+    if (GetStreamInfo().GetAssetModDate() != GetDataModDate()) return true;
+    // A whole file the session mapped (a part from its first byte) keeps the length it had then; a
+    // source replaced within the same second of its date still shows by its size.
+    auto parts = GetStreamFile().GetSystemStreamParts();
+    const FileSpec folder = GetSessionFolderSpec();
+    for (uint32_t i = 0; i < parts.GetCount(); ++i) {
+        Stream::SystemStreamPartEditor part = parts.GetAt(i);
+        if (part.GetFrom() != 0 || part.GetTo() == 0) continue;
+        FileRef reference;
+        part.GetFile(reference);
+        if (reference.IsEmpty()) continue;
+        try {
+            const int32_t flags = GetDefaultResolveFlags() & ~kResolveInteractive;
+            if (!reference.ExistsFrom(folder, flags)) continue;
+            FileSpec file;
+            reference.ResolveFrom(file, folder, flags, nullptr);
+            if (file.IsSet() && file.Exists() && file.GetSize() != part.GetTo()) return true;
+        } catch (const KV_X&) {
+            // A part that cannot be resolved is the proxy case the date above already answers.
+        }
+    }
+    return false;
 }
 
 void DVDBaseStream::UpdateFromSource(const FileSpec& spec) {

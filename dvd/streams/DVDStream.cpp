@@ -6,6 +6,7 @@
 #include "dvd/platform/streams/MultiFileStream.h"
 #include "dvd/schemas/stream/StreamFileEditors.h"
 #include "dvd/streams/DVDBaseSession.h"
+#include "dvd/streams/DVDBaseStream.h"
 #include "dvd/streams/StreamClassTypes.h"
 #include "dvd/streams/StreamErrors.h"
 #include "dvd/streams/SubpictureStreams.h"
@@ -310,4 +311,15 @@ void DVDSession::SyncSummary() const {
 }
 void DVDSession::SetProjectFile(const FileSpec& projectFile) const {
     Checked().SetProjectFile(projectFile);
+}
+
+bool DescribesItsSources(const DVDSession& session) {
+    Stream::StreamFileArray files = session.GetStreamFiles();
+    for (uint32_t i = 0; i < files.GetCount(); ++i) {
+        DVDStream stream;
+        session.GetStreamByUniqueID(files.GetAt(i).GetUniqueID(), stream);
+        if (stream.Get() != nullptr && stream.HasSourceFile() && stream.Get()->IsSourceModified())
+            return false;
+    }
+    return true;
 }

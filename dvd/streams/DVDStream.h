@@ -158,3 +158,8 @@ private:
 
     CountedPtr<DVDBaseSession> session_;
 };
+
+// Whether every stream of the session that has a source file still describes that file: its date and
+// the length of each file it mapped whole are those the session noted (DVDBaseStream::IsSourceModified).
+// A source replaced under its name since makes the session stale. Errors of the streams pass on.
+bool DescribesItsSources(const DVDSession& session);

@@ -90,11 +90,17 @@ void GetKeyInfoFromMPEG(CMPEGFileParser& parser, MPEGKeyInfo& keyInfo, PictureHe
         keyInfo.tvSystem = 2;
         keyInfo.timecodeMode = gop.dropFrameFlag ? 20 : 2;
         break;
-    default:
-        std::printf("GetKeyInfoFromMPEG frame rate %f is not supported.",
-                    static_cast<double>(sequence.frameRate));
-        std::fflush(stdout);
-        ThrowDVDErr(kKeyInfoRateNotSupported);
+    default: {
+        // The reason goes with the error to the caller, which names the file; a library writes nothing
+        // to its caller's standard output.
+        char why[96];
+        if (sequence.frameRate > 0)
+            std::snprintf(why, sizeof why, "the picture rate %.3f a second is not supported",
+                          static_cast<double>(sequence.frameRate));
+        else
+            std::snprintf(why, sizeof why, "the sequence header names no picture rate");
+        ThrowDVDErrMsg(kKeyInfoRateNotSupported, why);
+    }
     }
 
     CheckParserResult(parser.FindStartCode(kMPEGPictureCode), "Error parsing group_start_code");

@@ -31,6 +31,16 @@ int64_t MapVideoFloorTo(int64_t x, int64_t m) {
     return q * m;
 }
 
+// A time in 27 MHz ticks from the map's 32-bit 90 kHz stamps, less a base, taken modulo the stamps'
+// range: times after the time stamps' wrap still follow the base.
+int64_t MapVideoSinceBase(int64_t ticks, int64_t base) {
+    constexpr int64_t kRange = (int64_t(1) << 32) * kMapVideoTicksPer90k;
+    int64_t d = (ticks - base) % kRange;
+    if (d < -kRange / 2) d += kRange;
+    if (d >= kRange / 2) d -= kRange;
+    return d;
+}
+
 } // namespace
 
 MPEGVideoStreamMPEGMap::MPEGVideoStreamMPEGMap(const CountedPtr<DVDBaseSession>& session, uint32_t uniqueID)
@@ -80,13 +90,16 @@ uint32_t MPEGVideoStreamMPEGMap::EntryAtTime(double seconds) {
     // unsigned 32-bit arithmetic, as the stored times; times far outside the range wrap like them
     const uint32_t offset = std::isfinite(ticks) ? uint32_t(int64_t(std::fmod(ticks, 4294967296.0))) : 0;
     const uint32_t target = pts0 + offset;
-    // the first entry whose PTS is not below the target; one second added to both sides so that
-    // targets just before PTS 0 order below it
+    // the first entry whose time since the first entry is not below the target's (they grow across the
+    // time stamps' wrap too); one second added to both sides so that targets just before the first entry
+    // order below it
+    const auto since = [&](uint32_t i) { return uint32_t(entries.GetAt(i).GetPTS() - pts0 + 90000u); };
+    const uint32_t wanted = uint32_t(target - pts0 + 90000u);
     uint32_t lo = 0;
     uint32_t hi = count;
     while (lo < hi) {
         const uint32_t mid = lo + (hi - lo) / 2;
-        if (uint32_t(entries.GetAt(mid).GetPTS() + 90000u) < uint32_t(target + 90000u)) {
+        if (since(mid) < wanted) {
             lo = mid + 1;
         } else {
             hi = mid;
@@ -94,9 +107,9 @@ uint32_t MPEGVideoStreamMPEGMap::EntryAtTime(double seconds) {
     }
     if (lo < count) {
         if (lo == 0) return 0;
-        const uint64_t before = entries.GetAt(lo - 1).GetPTS();
-        const uint64_t after = entries.GetAt(lo).GetPTS();
-        return 2 * uint64_t(target) < before + after ? lo - 1 : lo;
+        const uint64_t before = since(lo - 1);
+        const uint64_t after = since(lo);
+        return 2 * uint64_t(wanted) < before + after ? lo - 1 : lo;
     }
     uint32_t i = count - 1;
     while (i > 0 && entries.GetAt(i).GetVideoDuration() == 0) --i;
@@ -129,8 +142,8 @@ bool MPEGVideoStreamMPEGMap::SeekToTimeEx(double seconds, double& reachedSeconds
         pictures_.clear();
         Stream::EntryArray& entries = Entries();
         if (entries.GetCount() > 0) {
-            const double pts0 = entries.GetAt(0).GetPTS();
-            reachedSeconds = (double(entries.GetAt(entryIndex_).GetPTS()) - pts0) / kMapVideo90k;
+            const uint32_t pts0 = entries.GetAt(0).GetPTS();
+            reachedSeconds = double(int32_t(entries.GetAt(entryIndex_).GetPTS() - pts0)) / kMapVideo90k;
         }
         return true;
     } catch (...) {
@@ -254,7 +267,8 @@ void MPEGVideoStreamMPEGMap::BuildGOPPictures() {
         const GOPPicture& p = pictures[i];
         VideoAccessUnit unit;
         unit.classType = 0x10003;
-        unit.presentationTime = double(MapVideoFloorTo(int64_t(p.pts) + u / 2 - base, u)) / kTicksPerSecond;
+        unit.presentationTime =
+            double(MapVideoFloorTo(MapVideoSinceBase(int64_t(p.pts) + u / 2, base), u)) / kTicksPerSecond;
         unit.duration = double(p.duration) / kTicksPerSecond;
         const uint32_t start = i == 0 ? 0 : entry.GetPictureStart(uint32_t(i));
         const uint32_t next = i + 1 < pictures.size() ? entry.GetPictureStart(uint32_t(i + 1)) : gopEnd;

@@ -12,6 +12,7 @@
 #include "dvd/streams/DVDBaseSession.h"
 #include "dvd/streams/DVDBaseStream.h"
 #include "dvd/streams/DVDStream.h"
+#include "dvd/streams/MPEGKeyInfo.h"
 #include "dvd/streams/MyMPEGMapBuilder.h"
 #include "dvd/streams/StreamClassTypes.h"
 #include "dvd/streams/StreamErrors.h"
@@ -206,11 +207,24 @@ void DVDBaseSession::ImportMPEG(const CountedPtr<DVDBaseSession>& self, const Fi
     try {
         builder.ParseFile(media, tickler);
     } catch (const KV_X& error) {
+        // What the packs show comes first: a damaged or reordered pack is what upset the stream data,
+        // and a parse stopped by it also ends inside a packet.
+        std::string damage = builder.GetPackDamage();
+        if (damage.empty()) damage = MPEGMapBuilder::ScanPackDamage(media);
+        if (!damage.empty()) ThrowMediaRefused(kImportBadStreamData, media, damage.c_str());
         if (builder.EndedInsideUnit()) ThrowMediaRefused(kImportBadStreamData, media, kCutShort);
         if (error.GetDomain() == kDomainDVD && error.GetError() == kImportBadStreamData && HasNoText(error))
             ThrowMediaRefused(kImportBadStreamData, media, "damaged stream data");
+        // A stream the engine cannot time (a picture rate it does not take) names the file and why.
+        if (error.GetDomain() == kDomainDVD && error.GetError() == kKeyInfoRateNotSupported &&
+            !HasNoText(error))
+            ThrowMediaRefused(kKeyInfoRateNotSupported, media, error.what());
         throw;
     }
+    // Damaged packs lose or mix data even where the stream data still parses: refused, never authored
+    // with what they lost.
+    if (const std::string damage = builder.GetPackDamage(); !damage.empty())
+        ThrowMediaRefused(kImportBadStreamData, media, damage.c_str());
     if (builder.EndedInsideUnit()) ThrowMediaRefused(kImportBadStreamData, media, kCutShort);
     // Found here, before any stream of the file is used, rather than while a volume is written from it.
     if (builder.GetDiscontinuity() != nullptr)

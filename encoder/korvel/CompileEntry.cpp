@@ -44,9 +44,9 @@ int32_t Startup(host::ExporterInfo* info) {
     return kEntryOk;
 }
 
-const void* AcquireSuite(const host::BasicSuite* basic, const char* name) {
+const void* AcquireSuite(const host::SuiteAcquirer* basic, const char* name) {
     const void* suite = nullptr;
-    if (basic->acquireSuite(name, host::kSuiteVersion, &suite) != host::kSuiteErrNone) return nullptr;
+    if (basic->acquireSuiteByName(name, host::kSuiteVersion, &suite) != host::kSuiteErrNone) return nullptr;
     return suite;
 }
 
@@ -59,7 +59,7 @@ double SecondsPerFrame(const host::CompileRecord& compile) {
     return rate != 0 ? 1.0 / double(rate) : 0.0;
 }
 
-int32_t ExportSettingsSelector(const host::StandardParms* parms, host::CompileRecord* compile,
+int32_t ExportSettingsSelector(const host::HostStandardParams* parms, host::CompileRecord* compile,
                                host::RangeRecord* range) {
     ModuleState& module = Module();
     // A session of an earlier settings call that was never exported ends first, engine included, so
@@ -72,8 +72,8 @@ int32_t ExportSettingsSelector(const host::StandardParms* parms, host::CompileRe
     session.parms = parms;
     session.compile = compile;
     session.range = range;
-    const host::UtilityFunctions* utilities = parms->suites->utilities;
-    if (const host::BasicSuite* basic = utilities->basicSuite) {
+    const host::HostUtilityFuncs* utilities = parms->suites->utilities;
+    if (const host::SuiteAcquirer* basic = utilities->suiteAcquirer) {
         session.renderSuite =
             static_cast<const host::RenderSuite*>(AcquireSuite(basic, host::kRenderSuiteName));
         session.audioSuite = static_cast<const host::AudioSuite*>(AcquireSuite(basic, host::kAudioSuiteName));
@@ -144,7 +144,8 @@ void SetSettingsDialog(SettingsDialog dialog) {
     g_dialog = dialog != nullptr ? dialog : RunSettingsDialog;
 }
 
-int32_t CompileEntry(int32_t selector, const host::StandardParms* parms, void* first, void* second) noexcept {
+int32_t CompileEntry(int32_t selector, const host::HostStandardParams* parms, void* first,
+                     void* second) noexcept {
     try {
         switch (selector) {
         case host::kCompileSelStartup:

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 namespace host {
-struct StandardParms;
+struct HostStandardParams;
 }
 
 namespace korvel {
@@ -20,7 +20,8 @@ inline constexpr int32_t kEntryFailed = 4;
 // Selector 0 fills the exporter description (first), 15 makes the session and asks the user for the
 // settings (first: compile record, second: range record), 14 ends the session; other selectors do
 // nothing. An exception ends the call with kEntryFailed; none leaves this function.
-int32_t CompileEntry(int32_t selector, const host::StandardParms* parms, void* first, void* second) noexcept;
+int32_t CompileEntry(int32_t selector, const host::HostStandardParams* parms, void* first,
+                     void* second) noexcept;
 
 // The export settings dialog, modal over the host's main window: fills the settings and answers 2
 // when the user cancelled, anything else when they confirmed. Replaceable (tests answer it); the

@@ -14,7 +14,7 @@
 #include "encoder/korvel/ProgressController.h"
 
 namespace host {
-struct StandardParms;
+struct HostStandardParams;
 struct CompileRecord;
 struct RangeRecord;
 struct RenderSuite;
@@ -38,9 +38,9 @@ public:
     ExportSession(const ExportSession&) = delete;
     ExportSession& operator=(const ExportSession&) = delete;
 
-    const host::StandardParms* parms = nullptr; // the host's, not owned
-    host::CompileRecord* compile = nullptr;     // the host's, not owned
-    host::RangeRecord* range = nullptr;         // the host's, not owned
+    const host::HostStandardParams* parms = nullptr; // the host's, not owned
+    host::CompileRecord* compile = nullptr;          // the host's, not owned
+    host::RangeRecord* range = nullptr;              // the host's, not owned
     CDVDConfigManager userPresets;
     CDVDConfigManager systemPresets;
     ExportSettings settings;

@@ -50,7 +50,8 @@ double RateOfRecord(const uint8_t* record) {
 // One run's state; every step that fails records its result and says to go to cleanup.
 class ExportRun {
 public:
-    ExportRun(const host::StandardParms& parms, host::CompileRecord& compile, const host::RangeRecord& range)
+    ExportRun(const host::HostStandardParams& parms, host::CompileRecord& compile,
+              const host::RangeRecord& range)
         : parms_(parms), compile_(compile), range_(range), sequence_(compile.sequenceId) {}
 
     int32_t Run();
@@ -75,7 +76,7 @@ private:
         running_ = kEntryNoEncoder;
     }
 
-    const host::StandardParms& parms_;
+    const host::HostStandardParams& parms_;
     host::CompileRecord& compile_;
     const host::RangeRecord& range_;
     int32_t sequence_;
@@ -106,8 +107,8 @@ private:
 
 bool ExportRun::SetUp() {
     std::memcpy(working_, compile_.output, sizeof working_);
-    const host::UtilityFunctions* utilities = parms_.suites != nullptr ? parms_.suites->utilities : nullptr;
-    const host::BasicSuite* basic = utilities != nullptr ? utilities->basicSuite : nullptr;
+    const host::HostUtilityFuncs* utilities = parms_.suites != nullptr ? parms_.suites->utilities : nullptr;
+    const host::SuiteAcquirer* basic = utilities != nullptr ? utilities->suiteAcquirer : nullptr;
     render_ = static_cast<const host::RenderSuite*>(AcquireNamed(basic, host::kRenderSuiteName));
     audio_ = static_cast<const host::AudioSuite*>(AcquireNamed(basic, host::kAudioSuiteName));
     settings_ = static_cast<const host::SettingsSuite*>(AcquireNamed(basic, host::kSettingsSuiteName));
@@ -345,10 +346,10 @@ int32_t ExportRun::Run() {
 
 } // namespace
 
-const void* AcquireNamed(const host::BasicSuite* basic, const char* name) {
+const void* AcquireNamed(const host::SuiteAcquirer* basic, const char* name) {
     const void* suite = nullptr;
-    if (basic == nullptr || basic->acquireSuite == nullptr ||
-        basic->acquireSuite(name, host::kSuiteVersion, &suite) != host::kSuiteErrNone)
+    if (basic == nullptr || basic->acquireSuiteByName == nullptr ||
+        basic->acquireSuiteByName(name, host::kSuiteVersion, &suite) != host::kSuiteErrNone)
         return nullptr;
     return suite;
 }
@@ -372,7 +373,7 @@ uint32_t ExportAudioChunk(uint32_t encoderChunk, int64_t totalSamples, uint32_t 
     return chunk;
 }
 
-int32_t RunExport(const host::StandardParms& parms, host::CompileRecord& compile,
+int32_t RunExport(const host::HostStandardParams& parms, host::CompileRecord& compile,
                   const host::RangeRecord& range) noexcept {
     try {
         ExportRun run(parms, compile, range);

@@ -7,8 +7,8 @@
 #include <string>
 
 namespace host {
-struct BasicSuite;
-struct StandardParms;
+struct SuiteAcquirer;
+struct HostStandardParams;
 struct CompileRecord;
 struct RangeRecord;
 } // namespace host
@@ -41,14 +41,14 @@ uint32_t ExportAudioChunk(uint32_t encoderChunk, int64_t totalSamples, uint32_t 
 
 // The suite of the name through the host's basic suite (null without one, or when the host
 // refuses it).
-const void* AcquireNamed(const host::BasicSuite* basic, const char* name);
+const void* AcquireNamed(const host::SuiteAcquirer* basic, const char* name);
 
 // The export selector over the host's compile record and the range of its second record (host time
 // units): 0, 2 when the host or the user stopped it (or the progress answer of a pass's last frame,
 // as the host gave it), 25 for a failure, each failure shown through the host. The compile record's
 // settings blob must be the one the export-settings selector left; without one nothing is exported
 // (message 11001, 25). The blob stays with the record. No exception leaves it.
-int32_t RunExport(const host::StandardParms& parms, host::CompileRecord& compile,
+int32_t RunExport(const host::HostStandardParams& parms, host::CompileRecord& compile,
                   const host::RangeRecord& range) noexcept;
 
 inline constexpr int32_t kSettingsChosen = 0;
@@ -62,6 +62,6 @@ inline constexpr int32_t kSettingsFileRefused = 18;
 // kSettingsCancelled for a cancelled or failed dialog (or host memory too short for the blob),
 // kSettingsFileRefused when the callback answers non-zero or the host has none; the record then
 // holds no blob and its output file name is left. The job's preferences are saved in every case.
-int32_t RunExportSettings(const host::StandardParms& parms, host::CompileRecord& compile);
+int32_t RunExportSettings(const host::HostStandardParams& parms, host::CompileRecord& compile);
 
 } // namespace sarnel

@@ -11,10 +11,10 @@
 
 namespace sarnel {
 
-int32_t RunExportSettings(const host::StandardParms& parms, host::CompileRecord& compile) {
-    const host::UtilityFunctions* utilities = parms.suites != nullptr ? parms.suites->utilities : nullptr;
+int32_t RunExportSettings(const host::HostStandardParams& parms, host::CompileRecord& compile) {
+    const host::HostUtilityFuncs* utilities = parms.suites != nullptr ? parms.suites->utilities : nullptr;
     Module().settingsSuite = static_cast<const host::SettingsSuite*>(
-        AcquireNamed(utilities != nullptr ? utilities->basicSuite : nullptr, host::kSettingsSuiteName));
+        AcquireNamed(utilities != nullptr ? utilities->suiteAcquirer : nullptr, host::kSettingsSuiteName));
     if (compile.settingsBlock != nullptr) {
         host::MqDisposePtr(compile.settingsBlock);
         compile.settingsBlock = nullptr;

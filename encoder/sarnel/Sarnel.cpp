@@ -6,7 +6,7 @@
 #include "encoder/sarnel/SarnelModule.h"
 
 extern "C" __attribute__((visibility("default"))) int32_t
-xCompileEntry(int32_t selector, const host::StandardParms* parms, void* first, void* second) {
+xCompileEntry(int32_t selector, const host::HostStandardParams* parms, void* first, void* second) {
     return sarnel::CompileEntry(selector, parms, first, second);
 }
 

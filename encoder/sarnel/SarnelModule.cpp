@@ -34,7 +34,7 @@ void AttachModuleOf(const void* address) noexcept {
     }
 }
 
-int32_t DescribeExporter(const host::StandardParms& parms, host::ExporterInfo& info) {
+int32_t DescribeExporter(const host::HostStandardParams& parms, host::ExporterInfo& info) {
     if (parms.interfaceVersion <= 3) return kEntryBadInterface;
     info.fileType = host::FourCC('M', 'M', 'M', 'M');
     info.subtype = host::FourCC('?', '?', '?', '?');
@@ -65,7 +65,8 @@ void ReportHostMessage(int32_t id, int32_t hostValue) {
         (void)errors->showError(nullptr, text, hostValue);
 }
 
-int32_t CompileEntry(int32_t selector, const host::StandardParms* parms, void* first, void* second) noexcept {
+int32_t CompileEntry(int32_t selector, const host::HostStandardParams* parms, void* first,
+                     void* second) noexcept {
     try {
         switch (selector) {
         case host::kCompileSelStartup:

@@ -6,7 +6,7 @@
 #include <string>
 
 namespace host {
-struct StandardParms;
+struct HostStandardParams;
 struct ExporterInfo;
 struct SettingsSuite;
 struct ErrorSuite;
@@ -51,11 +51,12 @@ void AttachModuleOf(const void* address) noexcept;
 // second the range record; kEntryFailed when one is missing); 15 asks for the export settings (first
 // the compile record; kEntryFailed without it); every other selector answers kEntryOk and does
 // nothing. No exception leaves this function.
-int32_t CompileEntry(int32_t selector, const host::StandardParms* parms, void* first, void* second) noexcept;
+int32_t CompileEntry(int32_t selector, const host::HostStandardParams* parms, void* first,
+                     void* second) noexcept;
 
 // 9 and nothing touched for interface version 3 or lower; otherwise fills the fields Sarnel sets
 // and answers 0, leaving the record's other fields as the host gave them.
-int32_t DescribeExporter(const host::StandardParms& parms, host::ExporterInfo& info);
+int32_t DescribeExporter(const host::HostStandardParams& parms, host::ExporterInfo& info);
 
 // String id of the plug-in through the host's list lookup with the module as the current resource
 // file (the host's current file is restored), as NUL-terminated narrow text of at most 255

@@ -1,6 +1,6 @@
 // The stand-in's audio conversion filter ("ACM Wrapper"): takes the audio a source delivers (compressed
-// packets, decoded by libavcodec) and gives 16-bit or 8-bit PCM at the rate and channel count of the
-// type its output connects with, over libswresample.
+// packets) and gives 16-bit or 8-bit PCM at the rate and channel count of the type its output connects
+// with, through the audio decoder it shares with the audio compression manager (outside/vfw).
 #pragma once
 
 #include "outside/dshow/Graph.h"

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "outside/dshow/MediaType.h"
+#include "outside/vfw/WaveFormat.h"
 
 #include <cstdint>
 #include <vector>
@@ -45,18 +46,10 @@ constexpr bool IsFourCCSubtype(const Guid& subtype) {
     return FourCCSubtype(subtype.data1) == subtype;
 }
 
-// The wave format block (FORMAT_WaveFormatEx) as its 18 little-endian bytes.
-struct WaveFormat {
-    uint16_t formatTag = 0;
-    uint16_t channels = 0;
-    uint32_t samplesPerSecond = 0;
-    uint32_t averageBytesPerSecond = 0;
-    uint16_t blockAlign = 0;
-    uint16_t bitsPerSample = 0;
-};
-inline constexpr uint32_t kWaveFormatBytes = 18;
-std::vector<uint8_t> PackWaveFormat(const WaveFormat& format);
-// False when the block is shorter than 18 bytes.
-bool UnpackWaveFormat(const uint8_t* block, uint32_t size, WaveFormat& format);
+// The wave format block (FORMAT_WaveFormatEx), packed and read as the Video for Windows stand-in does.
+using vfw::kWaveFormatBytes;
+using vfw::PackWaveFormat;
+using vfw::UnpackWaveFormat;
+using vfw::WaveFormat;
 
 } // namespace dshow

@@ -725,7 +725,7 @@ int32_t SetDIBitsToDevice(HDC dc, int32_t xDest, int32_t yDest, uint32_t width, 
                           int32_t ySrc, uint32_t startScan, uint32_t lines, const void* bits,
                           const void* bitmapInfo, uint32_t usage) {
     NoteBlit(BlitCall{BlitKind::SetDIBitsToDevice, dc, xDest, yDest, int32_t(width), int32_t(height), xSrc,
-                      ySrc, int32_t(width), int32_t(height), kSrcCopy});
+                      ySrc, int32_t(width), int32_t(height), kSrcCopy, startScan, lines, usage});
     if (!Objects().SelectedBitmap(Id(dc))) return Fail(win32::kErrorInvalidHandle, 0);
     detail::DibFormat format;
     if (!bits || usage != kDibRgbColors || !detail::ReadDibFormat(bitmapInfo, format) || width > INT32_MAX ||

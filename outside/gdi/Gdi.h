@@ -300,6 +300,8 @@ struct BlitCall {
     int32_t xDest = 0, yDest = 0, destWidth = 0, destHeight = 0;
     int32_t xSrc = 0, ySrc = 0, srcWidth = 0, srcHeight = 0;
     uint32_t rop = 0;
+    // SetDIBitsToDevice only: the band of scan lines the bits hold, and the colour-table usage.
+    uint32_t startScan = 0, lines = 0, usage = 0;
 };
 void RecordBlitsForTesting(bool on);
 uint32_t RecordedBlitCount();

@@ -1,6 +1,9 @@
 // Start and stop of the 2-D graphics stand-in: tokens of the open sessions.
 #include "outside/gdiplus/Startup.h"
 
+#include "outside/win32/Modules.h"
+
+#include <iterator>
 #include <mutex>
 #include <set>
 
@@ -34,6 +37,18 @@ void GdiplusShutdown(uintptr_t token) {
 int32_t GdiplusSessionCount() {
     std::lock_guard<std::mutex> hold(gSessionMutex);
     return int32_t(Sessions().size());
+}
+
+bool EnterGdiplusModule() {
+    const win32::ModuleExport exports[] = {
+        {0, "GdiplusStartup", reinterpret_cast<void*>(&GdiplusStartup)},
+        {0, "GdiplusShutdown", reinterpret_cast<void*>(&GdiplusShutdown)},
+    };
+    return win32::RegisterModule("gdiplus.dll", exports, std::size(exports));
+}
+
+void LeaveGdiplusModule() {
+    win32::UnregisterModule("gdiplus.dll");
 }
 
 } // namespace gdiplus

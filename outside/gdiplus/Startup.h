@@ -25,4 +25,10 @@ void GdiplusShutdown(uintptr_t token);
 // Sessions started and not yet ended, over the whole process.
 int32_t GdiplusSessionCount();
 
+// Enters the library into the kernel stand-in's module table as "gdiplus.dll" (exports GdiplusStartup
+// and GdiplusShutdown), so that callers that look for it by name find it; LeaveGdiplusModule takes it out.
+// No module is entered until a host (or a test) enters it.
+bool EnterGdiplusModule();
+void LeaveGdiplusModule();
+
 } // namespace gdiplus

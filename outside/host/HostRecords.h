@@ -28,6 +28,11 @@ inline constexpr int32_t kSuiteErrBadParameter = 4;
 inline constexpr uint32_t FourCC(char a, char b, char c, char d) {
     return uint32_t(uint8_t(a)) << 24 | uint32_t(uint8_t(b)) << 16 | uint32_t(uint8_t(c)) << 8 | uint8_t(d);
 }
+// The host's class-data keys, pixel formats of its importer records and DirectShow codes keep the
+// first character in the least significant byte, so that their bytes in memory read in order.
+inline constexpr uint32_t LowFirstCode(char a, char b, char c, char d) {
+    return uint32_t(uint8_t(d)) << 24 | uint32_t(uint8_t(c)) << 16 | uint32_t(uint8_t(b)) << 8 | uint8_t(a);
+}
 inline constexpr uint32_t kPixelFormatBgra = FourCC('b', 'g', 'r', 'a');
 // TYPE 1000 of an exporter: two zero bytes and "MPMC".
 inline constexpr char kExporterTypeResource[] = "TYPE";
@@ -92,8 +97,8 @@ struct ErrorSuite {
 
 // Suites by name and version: stores the suite table and answers kSuiteErrNone, or stores null
 // and answers kSuiteErrUnsupported for an unknown name or version.
-struct BasicSuite {
-    int32_t (*acquireSuite)(const char* name, int32_t version, const void** suite);
+struct SuiteAcquirer {
+    int32_t (*acquireSuiteByName)(const char* name, int32_t version, const void** suite);
     int32_t (*releaseSuite)(const char* name, int32_t version);
 };
 
@@ -105,10 +110,20 @@ inline constexpr size_t kFileRecordPath = 6;
 struct FileFunctions {
     int32_t (*fileCallback)(uint8_t* fileRecord, int32_t mode);
 };
-// Callback table (slot = the host's byte offset / 4): slot 5 the progress display (done 0 starts
-// it, then once a frame; answers kSuiteErrAbort when the user cancels), slot 6 the file functions.
-struct HostCallbacks {
-    void* unused[5];
+// Class data: blocks the host keeps under four-character keys (ClassDataKey) while it runs, shared by
+// every instance of a plug-in. set stores the block (null forgets the key) and answers
+// kSuiteErrNone; get answers the block, or null for a key nothing is stored under.
+struct ClassDataFuncs {
+    int32_t (*setClassData)(uint32_t key, void* block);
+    void* (*getClassData)(uint32_t key);
+};
+// Callback table (slot = the host's byte offset / 4): slot 0 the class data, slot 5 the progress
+// display (done 0 starts it, then once a frame; answers kSuiteErrAbort when the user cancels),
+// slot 6 the file functions. Slots 1, 2 and 4 are the older compile selector's audio, video and
+// memory functions, which no plug-in here calls.
+struct HostCallbackTable {
+    const ClassDataFuncs* classData;
+    void* unused[4];
     int32_t (*progress)(int32_t done, int32_t total);
     const FileFunctions* files;
 };
@@ -116,11 +131,11 @@ struct WindowFunctions {
     void* unused0;
     void* (*mainWindow)();
 };
-// Slot 0 the settings query; slot 7 the basic suite.
-struct UtilityFunctions {
+// Slot 0 the settings query; slot 7 the suite acquirer.
+struct HostUtilityFuncs {
     int32_t (*settingsQuery)(int32_t selector, intptr_t* value);
     void* unused[6];
-    const BasicSuite* basicSuite;
+    const SuiteAcquirer* suiteAcquirer;
 };
 // Data of a timeline marker: 1 its time and 2 its second time (32-bit values, in the host's time
 // units), 3 to 6 its texts (narrow, NUL-terminated, or null when it has none).
@@ -141,18 +156,18 @@ struct MarkerFunctions {
     int32_t (*datum)(intptr_t marker, int32_t number, void* value);
 };
 // Slot 2 window functions, slot 4 utility functions, slot 5 markers.
-struct HostSuites {
+struct HostSuitesTable {
     void* unused0;
     void* unused1;
     const WindowFunctions* windows;
     void* unused3;
-    const UtilityFunctions* utilities;
+    const HostUtilityFuncs* utilities;
     const MarkerFunctions* markers;
 };
-struct StandardParms {
+struct HostStandardParams {
     int32_t interfaceVersion;
-    const HostCallbacks* callbacks;
-    const HostSuites* suites;
+    const HostCallbackTable* callbacks;
+    const HostSuitesTable* suites;
 };
 
 // The output record: a packed block; read and write it with the accessors below.
@@ -204,7 +219,8 @@ static_assert(offsetof(ExporterInfo, fileType) == 4 && offsetof(ExporterInfo, fl
 static_assert(offsetof(ExporterInfo, displayName) == 40 && offsetof(ExporterInfo, flags296) == 296);
 static_assert(offsetof(ExporterInfo, flags304) == 304 && offsetof(ExporterInfo, flags308) == 308);
 
-using CompileEntry = int32_t (*)(int32_t selector, const StandardParms* parms, void* first, void* second);
+using CompileEntry = int32_t (*)(int32_t selector, const HostStandardParams* parms, void* first,
+                                 void* second);
 inline constexpr char kCompileEntryName[] = "xCompileEntry";
 
 // Little-endian fields of the output record; offsets beyond the record read 0 and are not written.

@@ -1,14 +1,19 @@
-// Host memory over the heap, and indexed strings read from the 'STR#' resources of module tables.
+// Host memory over the heap, class data, globals, the host profile, file identifiers, and indexed strings
+// read from the 'STR#' resources of module tables.
 #include "outside/host/Ivrane.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <vector>
 
 #include "outside/host/HostRecords.h"
+#include "outside/win32/Profile.h"
 #include "outside/win32/Resources.h"
+#include "outside/win32/files/Kernel.h"
 
 namespace host {
 
@@ -43,11 +48,40 @@ void MappedIndString(uint8_t* text, void* module, int16_t listId, int16_t index)
     }
 }
 
+// Blocks carry their size in front of the bytes handed out.
+constexpr size_t kBlockHeader = 16;
+
+void* NewBlock(int32_t size) {
+    if (size < 0) return nullptr;
+    auto* block = static_cast<uint8_t*>(std::calloc(1, kBlockHeader + size_t(size)));
+    if (block == nullptr) return nullptr;
+    std::memcpy(block, &size, sizeof size);
+    return block + kBlockHeader;
+}
+
+void FreeBlock(void* bytes) {
+    if (bytes != nullptr) std::free(static_cast<uint8_t*>(bytes) - kBlockHeader);
+}
+
+int32_t BlockSize(const void* bytes) {
+    if (bytes == nullptr) return 0;
+    int32_t size = 0;
+    std::memcpy(&size, static_cast<const uint8_t*>(bytes) - kBlockHeader, sizeof size);
+    return size;
+}
+
+std::atomic<uint32_t> g_liveHandles{0};
+
+std::mutex g_hostMutex;
+std::map<uint32_t, void*> g_classData;
+std::map<int32_t, intptr_t> g_globals;
+std::string g_hostProfile;
+std::vector<std::pair<std::string, uint32_t>> g_files; // identifier n is g_files[n - 1]: path, type
+
 } // namespace
 
 void* MqNewPtr(int32_t size) {
-    if (size < 0) return nullptr;
-    void* pointer = std::calloc(1, size == 0 ? 1 : size_t(size));
+    void* pointer = NewBlock(size);
     if (pointer != nullptr) ++g_livePointers;
     return pointer;
 }
@@ -55,11 +89,129 @@ void* MqNewPtr(int32_t size) {
 void MqDisposePtr(void* pointer) {
     if (pointer == nullptr) return;
     --g_livePointers;
-    std::free(pointer);
+    FreeBlock(pointer);
+}
+
+int32_t MqGetPtrSize(const void* pointer) {
+    return BlockSize(pointer);
 }
 
 uint32_t LiveHostPointers() {
     return g_livePointers.load();
+}
+
+MqHandle MqNewHandle(int32_t size) {
+    void* block = NewBlock(size);
+    if (block == nullptr) return nullptr;
+    auto* cell = static_cast<void**>(std::malloc(sizeof(void*)));
+    if (cell == nullptr) {
+        FreeBlock(block);
+        return nullptr;
+    }
+    *cell = block;
+    ++g_liveHandles;
+    return cell;
+}
+
+void MqDisposeHandle(MqHandle handle) {
+    if (handle == nullptr) return;
+    FreeBlock(*handle);
+    std::free(handle);
+    --g_liveHandles;
+}
+
+int32_t MqGetHandleSize(MqHandle handle) {
+    return handle != nullptr ? BlockSize(*handle) : 0;
+}
+
+bool MqSetHandleSize(MqHandle handle, int32_t size) {
+    if (handle == nullptr || size < 0) return false;
+    void* block = NewBlock(size);
+    if (block == nullptr) return false;
+    std::memcpy(block, *handle, size_t(std::min(size, BlockSize(*handle))));
+    FreeBlock(*handle);
+    *handle = block;
+    return true;
+}
+
+void HandleClear(MqHandle handle) {
+    if (handle != nullptr) std::memset(*handle, 0, size_t(BlockSize(*handle)));
+}
+
+uint32_t LiveHostHandles() {
+    return g_liveHandles.load();
+}
+
+void* GetClassData(uint32_t key) {
+    std::lock_guard lock(g_hostMutex);
+    const auto found = g_classData.find(key);
+    return found != g_classData.end() ? found->second : nullptr;
+}
+
+int32_t SetClassData(uint32_t key, void* block) {
+    std::lock_guard lock(g_hostMutex);
+    if (block == nullptr)
+        g_classData.erase(key);
+    else
+        g_classData[key] = block;
+    return 0;
+}
+
+void ClearClassDataForTesting() {
+    std::lock_guard lock(g_hostMutex);
+    g_classData.clear();
+}
+
+intptr_t GetAGlobal(int32_t index) {
+    std::lock_guard lock(g_hostMutex);
+    const auto found = g_globals.find(index);
+    return found != g_globals.end() ? found->second : 0;
+}
+
+void SetAGlobal(int32_t index, intptr_t value) {
+    std::lock_guard lock(g_hostMutex);
+    g_globals[index] = value;
+}
+
+void SetHostProfile(const std::string& path) {
+    std::lock_guard lock(g_hostMutex);
+    g_hostProfile = path;
+}
+
+uint32_t MqGetPrivateProfileInt(const char* section, const char* key, int32_t defaultValue,
+                                const char* profileName) {
+    std::string file = profileName != nullptr ? profileName : "";
+    if (file.empty()) {
+        std::lock_guard lock(g_hostMutex);
+        file = g_hostProfile;
+    }
+    if (file.empty()) return uint32_t(defaultValue);
+    return win32::GetPrivateProfileIntA(section, key, defaultValue, file.c_str());
+}
+
+int32_t NewHostFileID(const std::string& path) {
+    std::lock_guard lock(g_hostMutex);
+    g_files.emplace_back(path, 0);
+    return int32_t(g_files.size());
+}
+
+bool ValidFileID(int32_t id) {
+    std::lock_guard lock(g_hostMutex);
+    return id >= 1 && size_t(id) <= g_files.size();
+}
+
+void SetFileTypeID(int32_t id, uint32_t fileType) {
+    std::lock_guard lock(g_hostMutex);
+    if (id >= 1 && size_t(id) <= g_files.size()) g_files[size_t(id - 1)].second = fileType;
+}
+
+uint32_t FileTypeOfID(int32_t id) {
+    std::lock_guard lock(g_hostMutex);
+    return id >= 1 && size_t(id) <= g_files.size() ? g_files[size_t(id - 1)].second : 0;
+}
+
+int16_t FSClose(intptr_t file) {
+    return win32::CloseHandle(reinterpret_cast<win32::Handle>(file)) ? 0 : -1;
 }
 
 int16_t EnterResFile(void* module) {
@@ -82,6 +234,11 @@ void UseResFile(int16_t file) {
     if (file >= 0 && size_t(file) <= g_resFiles.size()) g_currentResFile = file;
 }
 
+void* ResFileModule(int16_t file) {
+    std::lock_guard lock(g_resFileMutex);
+    return file >= 1 && size_t(file) <= g_resFiles.size() ? g_resFiles[size_t(file - 1)] : nullptr;
+}
+
 void GetIndString(uint8_t* text, int16_t listId, int16_t index) {
     if (text == nullptr) return;
     text[0] = 0;
@@ -93,12 +250,15 @@ void GetIndString(uint8_t* text, int16_t listId, int16_t index) {
     }
     if (index < 1 || listId < 0) return;
     const win32::HRSRC list = win32::FindResourceA(module, win32::MakeIntResourceA(uint16_t(listId)), "STR#");
-    if (list == nullptr) {
+    const auto* at = static_cast<const uint8_t*>(win32::LoadResource(module, list));
+    const uint8_t* end = at + win32::SizeofResource(module, list);
+    // List 1000 may be declared by the declarations themselves ('STR#' 1000 opens with a 16-bit zero,
+    // which as a list of its own would be empty).
+    const bool declaration = listId == int16_t(kStringListMapId) && end - at >= 4 && at[0] == 0 && at[1] == 0;
+    if (list == nullptr || declaration) {
         MappedIndString(text, module, listId, index);
         return;
     }
-    const auto* at = static_cast<const uint8_t*>(win32::LoadResource(module, list));
-    const uint8_t* end = at + win32::SizeofResource(module, list);
     // A big-endian count, then texts of a length byte each.
     if (end - at < 2) return;
     const int count = at[0] << 8 | at[1];

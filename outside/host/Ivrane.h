@@ -1,29 +1,133 @@
-// Host memory and module string lists offered to exporters: pointers with leak counts, the current
-// resource file and indexed strings of its 'STR#' lists.
+// The host information library Ivrane: host memory (pointers and handles), class data, host globals and
+// profile settings, host file identifiers, string lists of the current resource file, host pixel
+// buffers with their copies and depth conversions, and profiling marks.
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace host {
 
-// Host memory: null for a negative size or when memory is short; disposing null does nothing.
+// Host memory: zero-filled; null for a negative size or when memory is short; disposing null does
+// nothing. What a plug-in allocates here it frees here.
 void* MqNewPtr(int32_t size);
 void MqDisposePtr(void* pointer);
+// The size a pointer was made with (0 for null).
+int32_t MqGetPtrSize(const void* pointer);
 // Host pointers made and not yet disposed, process-wide.
 uint32_t LiveHostPointers();
 
-// Resource files are loaded modules entered with EnterResFile (the host does so for each exporter
+// A handle: a cell holding the block's address, so that the block may move when it is resized.
+using MqHandle = void**;
+MqHandle MqNewHandle(int32_t size);
+void MqDisposeHandle(MqHandle handle);
+int32_t MqGetHandleSize(MqHandle handle);
+// Resizes the block (new bytes zero); false (nothing changed) for a null handle, a negative size or
+// when memory is short.
+bool MqSetHandleSize(MqHandle handle, int32_t size);
+// Fills the handle's block with zeros.
+void HandleClear(MqHandle handle);
+uint32_t LiveHostHandles();
+
+// Class data: blocks under four-character keys (first character in the lowest byte), kept while the
+// host runs and shared by every plug-in instance. Set answers 0; a null block forgets the key.
+void* GetClassData(uint32_t key);
+int32_t SetClassData(uint32_t key, void* block);
+// Forgets every key (the blocks are not freed), for tests of a fresh host.
+void ClearClassDataForTesting();
+
+// Host globals by number (253 and 269 are read and set by importers); 0 until set.
+intptr_t GetAGlobal(int32_t index);
+void SetAGlobal(int32_t index, intptr_t value);
+
+// The host's own profile: an INI file (a Windows path) that the empty profile name stands for.
+void SetHostProfile(const std::string& path);
+// GetPrivateProfileInt of the named profile file, or of the host's own profile for an empty or null
+// name (the default when the host has none).
+uint32_t MqGetPrivateProfileInt(const char* section, const char* key, int32_t defaultValue,
+                                const char* profileName);
+
+// Host file identifiers: the host numbers the files it hands to plug-ins (from 1).
+int32_t NewHostFileID(const std::string& path);
+bool ValidFileID(int32_t id);
+// Records the file type of a known identifier; unknown identifiers are ignored.
+void SetFileTypeID(int32_t id, uint32_t fileType);
+uint32_t FileTypeOfID(int32_t id);
+// Closes a system file handle (a kernel file handle as CreateFileA gives it); 0, or -1 when the handle
+// is no open file.
+int16_t FSClose(intptr_t file);
+
+// Resource files are loaded modules entered with EnterResFile (the host does so for each plug-in
 // it loads). CurResFile answers the current one (0: none), UseResFile makes one current (0: none);
 // an unknown number is ignored.
 int16_t EnterResFile(void* module);
 int16_t CurResFile();
 void UseResFile(int16_t file);
+// The module of a resource file (null for 0 or an unknown number).
+void* ResFileModule(int16_t file);
 
 // Copies text `index` (from 1) of the current resource file's 'STR#' list `listId` into text as
 // a length byte and at most 255 characters; the empty text (length 0) when there is no such list
 // or text, or the list is cut short. A list the file does not hold may be declared in its 'STR#'
 // 1000 as a block of its string table (a 16-bit zero, a count, then pairs of list number and block,
-// little-endian): text n of list L is then string-table entry block x 100 + n.
+// little-endian): text n of list L is then string-table entry block x 100 + n. List 1000 itself may be
+// declared so: 'STR#' 1000 is then the declaration, not a list.
 void GetIndString(uint8_t* text, int16_t listId, int16_t index);
+
+// A rectangle of a picture: columns [left, right), rows [top, bottom), rows counted from the top.
+struct Rect {
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t right = 0;
+    int32_t bottom = 0;
+};
+
+// A host pixel buffer: width x height 32-bit pixels B, G, R, A, zero-filled, rows bottom-up (the
+// pixels' first row is the picture's bottom row), each rowBytes long.
+struct Vrpix;
+// Null for a size below 1 or above 16,384, or when memory is short.
+Vrpix* vrpixNew(int32_t width, int32_t height);
+void vrpixDispose(Vrpix* pixels);
+uint8_t* vrpixGetPixels(Vrpix* pixels);
+int32_t vrpixGetRowbytes(const Vrpix* pixels);
+Rect vrpixGetBounds(const Vrpix* pixels);
+// Copies the source rectangle into the destination rectangle, scaling; both are cut to their
+// buffers. 0, or -1 for a null buffer or an empty rectangle.
+int32_t vrpixCopy(Vrpix* source, const Rect* sourceRect, Vrpix* destination, const Rect* destinationRect);
+// Locks a buffer's pixels for drawing and unlocks them; the count is kept for tests.
+void vrpixLock(Vrpix* pixels);
+void vrpixUnlock(Vrpix* pixels);
+int32_t vrpixLockCount(const Vrpix* pixels);
+// Which field a buffer's first row belongs to: 0 a whole frame, 1 or 2 a field-based buffer.
+int32_t GetPixFieldbase(const Vrpix* pixels);
+void SetPixFieldbase(Vrpix* pixels, int32_t fieldBase);
+
+// The host's table of pixel buffers by 16-bit index: the host enters a buffer, plug-ins look it up.
+int16_t pwEnterVrpix(Vrpix* pixels);
+void pwForgetVrpix(int16_t index);
+Vrpix* pwGetVrpix(int16_t index);
+
+// Copies and depth conversions of width x height pixels into 32-bit B, G, R, A rows: rows step by
+// their row bytes from the given first rows. Copy32 copies 32-bit pixels as they are; the others set
+// alpha 255: 24-bit B, G, R; 16-bit 5-5-5 (little-endian, top bit unused); 8-bit indexes into a
+// colour table of 256 entries B, G, R, x.
+void Copy32(const void* source, int32_t sourceRowBytes, void* destination, int32_t destinationRowBytes,
+            int32_t width, int32_t height);
+void DepthCon24To32(const void* source, int32_t sourceRowBytes, void* destination,
+                    int32_t destinationRowBytes, int32_t width, int32_t height);
+void DepthCon16To32(const void* source, int32_t sourceRowBytes, void* destination,
+                    int32_t destinationRowBytes, int32_t width, int32_t height);
+void DepthCon8To32(const void* source, int32_t sourceRowBytes, void* destination, int32_t destinationRowBytes,
+                   int32_t width, int32_t height, const uint8_t* colourTable);
+
+// Maps a rectangle given in the frame `from` into the frame `to` (scaled and moved as from is onto to).
+void MapRect(Rect* rect, const Rect* from, const Rect* to);
+
+// Profiling marks: group and mark, the latest few thousand recorded in order.
+void BenchmarkSet(int32_t group, int32_t mark);
+std::vector<std::pair<int32_t, int32_t>> BenchmarkMarks();
+void ClearBenchmarkMarks();
 
 } // namespace host

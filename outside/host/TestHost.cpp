@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <numbers>
 #include <optional>
 
+#include "outside/host/ImporterRecords.h"
 #include "outside/host/Ivrane.h"
 #include "outside/win32/Modules.h"
 #include "outside/win32/Resources.h"
@@ -234,15 +236,16 @@ const AudioSuite kAudioSuite = {&HostCalls::GetAudio, &HostCalls::ResetAudio};
 const SettingsSuite kSettingsSuite = {&HostCalls::AnnounceSettings, &HostCalls::AnnounceRange,
                                       &HostCalls::QueryItem, &HostCalls::SetUpExport};
 const ErrorSuite kErrorSuite = {&HostCalls::ShowError};
-const BasicSuite kBasicSuite = {&TestHost::AcquireSuite, &HostCalls::ReleaseSuite};
+const SuiteAcquirer kBasicSuite = {&TestHost::AcquireSuite, &HostCalls::ReleaseSuite};
 const FileFunctions kFiles = {&HostCalls::FileCallback};
-const HostCallbacks kCallbacks = {{}, &HostCalls::Progress, &kFiles};
+const ClassDataFuncs kClassData = {&SetClassData, &GetClassData};
+const HostCallbackTable kCallbacks = {&kClassData, {}, &HostCalls::Progress, &kFiles};
 const WindowFunctions kWindows = {nullptr, &HostCalls::MainWindow};
-const UtilityFunctions kUtilities = {&HostCalls::SettingsQuery, {}, &kBasicSuite};
+const HostUtilityFuncs kUtilities = {&HostCalls::SettingsQuery, {}, &kBasicSuite};
 const MarkerFunctions kMarkers = {
     {}, &HostCalls::FirstMarker, &HostCalls::NextMarker, &HostCalls::MarkerDatum};
-const HostSuites kSuites = {nullptr, nullptr, &kWindows, nullptr, &kUtilities, &kMarkers};
-const StandardParms kParms = {1, &kCallbacks, &kSuites};
+const HostSuitesTable kSuites = {nullptr, nullptr, &kWindows, nullptr, &kUtilities, &kMarkers};
+const HostStandardParams kParms = {1, &kCallbacks, &kSuites};
 
 // A resource's bytes, or nothing when the module lacks it.
 std::optional<std::string> ResourceBytes(void* module, const char* type) {
@@ -251,6 +254,47 @@ std::optional<std::string> ResourceBytes(void* module, const char* type) {
     if (found == nullptr) return std::nullopt;
     const auto* bytes = static_cast<const char*>(win32::LoadResource(module, found));
     return std::string(bytes, win32::SizeofResource(module, found));
+}
+
+// TYPE 1000 of a plug-in kind: two zero bytes and the code as a little-endian 32-bit value.
+std::string TypeBytes(uint32_t code) {
+    std::string bytes(6, '\0');
+    for (int i = 0; i < 4; ++i) bytes[size_t(2 + i)] = char(code >> (8 * i));
+    return bytes;
+}
+
+// What the host reads of a plug-in's property list 'PIPL' 16000: a 16-bit version 1, a 32-bit 0, a
+// 32-bit count, then properties of a vendor code, key, 32-bit id, 32-bit length and data padded to 4
+// bytes; codes are little-endian 32-bit values (first character most significant). The kind and the
+// name (a length-prefixed text); nothing of a list cut short.
+struct PropertyList {
+    uint32_t kind = 0;
+    std::string name;
+};
+PropertyList ReadPropertyList(void* module) {
+    PropertyList list;
+    const win32::HRSRC found = win32::FindResourceA(module, win32::MakeIntResourceA(kPropertyListId), "PIPL");
+    if (found == nullptr) return list;
+    const auto* bytes = static_cast<const uint8_t*>(win32::LoadResource(module, found));
+    const size_t size = win32::SizeofResource(module, found);
+    const auto u32 = [bytes](size_t at) {
+        return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
+               uint32_t(bytes[at + 3]) << 24;
+    };
+    if (size < 10 || (bytes[0] | bytes[1] << 8) != 1) return list;
+    const uint32_t count = u32(6);
+    size_t at = 10;
+    for (uint32_t i = 0; i < count && at + 16 <= size; ++i) {
+        const uint32_t key = u32(at + 4);
+        const uint32_t length = u32(at + 12);
+        at += 16;
+        if (length > size - at) break;
+        if (key == FourCC('k', 'i', 'n', 'd') && length >= 4) list.kind = u32(at);
+        if (key == FourCC('n', 'a', 'm', 'e') && length >= 1 && bytes[at] < length)
+            list.name.assign(reinterpret_cast<const char*>(bytes + at + 1), bytes[at]);
+        at += (size_t(length) + 3) / 4 * 4;
+    }
+    return list;
 }
 
 } // namespace
@@ -282,16 +326,18 @@ TestHost::TestHost(TestHostConfig config)
     compile_->sequenceId = config_.sequenceId;
     compile_->hostValue = config_.hostValue;
     compile_->markers = &config_.markers;
+    if (!config_.hostProfile.empty()) SetHostProfile(config_.hostProfile);
     previous_ = g_current;
     g_current = this;
 }
 
 TestHost::~TestHost() {
     for (const LoadedExporter& exporter : exporters_) win32::FreeLibrary(exporter.module);
+    for (const LoadedImporter& importer : importers_) win32::FreeLibrary(importer.module);
     g_current = previous_;
 }
 
-const StandardParms* TestHost::Parms() const {
+const HostStandardParams* TestHost::Parms() const {
     return &kParms;
 }
 
@@ -315,14 +361,27 @@ size_t TestHost::LoadPlugins() {
         }
         const std::optional<std::string> type = ResourceBytes(module, kExporterTypeResource);
         const std::optional<std::string> text = ResourceBytes(module, kExporterTextResource);
-        auto entry = reinterpret_cast<CompileEntry>(win32::GetProcAddress(module, kCompileEntryName));
+        const PropertyList properties = ReadPropertyList(module);
+        const bool importer = (type && *type == TypeBytes(kImporterType)) || properties.kind == kImporterType;
         const char* reason = nullptr;
-        if (!type || *type != std::string("\0\0", 2) + kExporterType)
-            reason = "no exporter type";
-        else if (!text || text->size() < 2 || (*text)[0] != '\0' || (*text)[1] != '\0')
+        if (importer) {
+            auto entry = reinterpret_cast<ImportEntry>(win32::GetProcAddress(module, kImportEntryName));
+            std::string shown = properties.name;
+            if (text && text->size() > 2 && (*text)[0] == '\0' && (*text)[1] == '\0')
+                shown.assign(text->c_str() + 2, strnlen(text->c_str() + 2, text->size() - 2));
+            if (entry == nullptr) {
+                reason = "no entry point";
+            } else {
+                importers_.push_back({name, shown, module, entry, EnterResFile(module)});
+                continue;
+            }
+        } else if (!type || *type != std::string("\0\0", 2) + kExporterType) {
+            reason = "no plug-in type";
+        } else if (!text || text->size() < 2 || (*text)[0] != '\0' || (*text)[1] != '\0') {
             reason = "no exporter name";
-        else if (entry == nullptr)
-            reason = "no entry point";
+        }
+        auto entry = reinterpret_cast<CompileEntry>(win32::GetProcAddress(module, kCompileEntryName));
+        if (reason == nullptr && entry == nullptr) reason = "no entry point";
         if (reason != nullptr) {
             win32::FreeLibrary(module);
             skipped_.push_back({name, reason});
@@ -336,7 +395,7 @@ size_t TestHost::LoadPlugins() {
         exporter.resFile = EnterResFile(module);
         exporters_.push_back(std::move(exporter));
     }
-    return exporters_.size();
+    return exporters_.size() + importers_.size();
 }
 
 int32_t TestHost::Call(size_t exporter, int32_t selector, void* first, void* second) {
@@ -346,6 +405,24 @@ int32_t TestHost::Call(size_t exporter, int32_t selector, void* first, void* sec
     const int32_t result = exporters_[exporter].entry(selector, &kParms, first, second);
     UseResFile(saved);
     return result;
+}
+
+int32_t TestHost::CallImporter(size_t importer, uint32_t selector, void* first, void* second) {
+    if (importer >= importers_.size()) return kImportUnsupported;
+    const int16_t saved = CurResFile();
+    UseResFile(importers_[importer].resFile);
+    const int32_t result = importers_[importer].entry(selector, &kParms, first, second);
+    UseResFile(saved);
+    return result;
+}
+
+ImportFileRec TestHost::FileRecord(const std::string& path, uint32_t fileType) const {
+    ImportFileRec record;
+    std::memset(&record, 0, sizeof record);
+    record.hostFileId = NewHostFileID(path);
+    record.fileType = fileType;
+    std::snprintf(record.fileName, sizeof record.fileName, "%s", path.c_str());
+    return record;
 }
 
 int32_t TestHost::Startup(size_t exporter, ExporterInfo* info) {

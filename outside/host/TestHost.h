@@ -1,5 +1,6 @@
-// A test host that loads exporters from a plug-ins folder and drives their entry point through the
-// startup, export-settings and export selectors, serving the suites and recording what it is given.
+// A test host that loads exporters and importers from a plug-ins folder: it drives an exporter's entry
+// point through the startup, export-settings and export selectors, serving the suites and recording
+// what it is given, and calls an importer's entry with the records of the importer interface.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "outside/host/HostRecords.h"
+#include "outside/host/ImporterRecords.h"
 
 namespace host {
 
@@ -48,6 +50,7 @@ struct TestHostConfig {
     std::string outputFileName = "C:\\Temp\\export.mpg";
     void* mainWindow = nullptr;
     int32_t fileCallbackAnswer = 0; // what the file callback answers (0 accepts)
+    std::string hostProfile;        // the host's own profile file (Windows path), "" for none
 };
 
 // An exporter the host found: TYPE 1000 is two zero bytes and "MPMC", TEXT 1000 two zero bytes
@@ -57,6 +60,17 @@ struct LoadedExporter {
     std::string name;
     void* module = nullptr;
     CompileEntry entry = nullptr;
+    int16_t resFile = 0;
+};
+
+// An importer the host found: TYPE 1000 is two zero bytes and 'IMPT' (little-endian), or its property
+// list's kind is 'IMPT'; its name is TEXT 1000 after two zero bytes, else the property list's name; it
+// exports xImportEntry.
+struct LoadedImporter {
+    std::string fileName;
+    std::string name;
+    void* module = nullptr;
+    ImportEntry entry = nullptr;
     int16_t resFile = 0;
 };
 
@@ -90,10 +104,11 @@ public:
     TestHost(const TestHost&) = delete;
     TestHost& operator=(const TestHost&) = delete;
 
-    // Loads each file of the plug-ins folder, in name order; files that are no exporter are freed
-    // and listed with the reason. Answers the number of exporters.
+    // Loads each file of the plug-ins folder, in name order; files that are no exporter or importer
+    // are freed and listed with the reason. Answers the number of plug-ins kept.
     size_t LoadPlugins();
     const std::vector<LoadedExporter>& Exporters() const { return exporters_; }
+    const std::vector<LoadedImporter>& Importers() const { return importers_; }
     const std::vector<SkippedModule>& Skipped() const { return skipped_; }
 
     // The selectors, with the exporter's module as the current resource file during the call.
@@ -101,7 +116,14 @@ public:
     int32_t ExportSettings(size_t exporter);
     int32_t Export(size_t exporter);
 
-    const StandardParms* Parms() const;
+    // An importer's entry called with the selector, its module the current resource file; 3 for an
+    // importer the host does not hold.
+    int32_t CallImporter(size_t importer, uint32_t selector, void* first, void* second);
+    // A file record of a file the host hands an importer: a new host file identifier, the type and
+    // the path (a Windows path).
+    ImportFileRec FileRecord(const std::string& path, uint32_t fileType) const;
+
+    const HostStandardParams* Parms() const;
     CompileRecord& Compile() { return *compile_; }
     RangeRecord& Range() { return range_; }
     const HostJournal& Journal() const { return journal_; }
@@ -116,6 +138,7 @@ private:
 
     TestHostConfig config_;
     std::vector<LoadedExporter> exporters_;
+    std::vector<LoadedImporter> importers_;
     std::vector<SkippedModule> skipped_;
     std::unique_ptr<CompileRecord> compile_;
     RangeRecord range_;

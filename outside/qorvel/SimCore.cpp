@@ -40,12 +40,17 @@ ListEntry Placeholder() {
     return entry;
 }
 
+// Data-out bytes the log keeps of each command unless a test asks for more: enough for parameter lists
+// (mode pages, cue sheets, copyright keys), while written blocks leave only their head, so that a long
+// recording does not keep every byte it wrote.
+constexpr uint32_t kDefaultDataOutLogLimit = 256;
+
 struct SimState {
     std::mutex mutex;
     std::condition_variable queueChanged;
     Completion completion = Completion::Immediate;
     bool reportShortDataIn = false;
-    uint32_t dataOutLogLimit = std::numeric_limits<uint32_t>::max();
+    uint32_t dataOutLogLimit = kDefaultDataOutLogLimit;
     std::vector<AdapterSlot> adapters;
     std::vector<ListEntry> list{Placeholder()};
     std::vector<LoggedCommand> log;
@@ -290,7 +295,7 @@ void Reset() {
     std::lock_guard lock(state.mutex);
     state.completion = Completion::Immediate;
     state.reportShortDataIn = false;
-    state.dataOutLogLimit = std::numeric_limits<uint32_t>::max();
+    state.dataOutLogLimit = kDefaultDataOutLogLimit;
     state.adapters.clear();
     state.list.assign(1, Placeholder());
     state.log.clear();

@@ -15,9 +15,12 @@
 
 namespace qorvel {
 
-// A blank DVD-R in a DVD-R/-RW recorder named drive R:, its disc the file at `imagePath`.
+// A blank DVD-R in a DVD-R/-RW recorder named drive R:, its disc the file at `imagePath`. The library
+// lists it as a virtual device (it has no mechanism), so that the engine takes no time between polls:
+// a run records as fast as the machine computes.
 inline RecorderConfig DvdRecorderOnDriveR(const std::string& imagePath) {
     RecorderConfig config;
+    config.info.virtualAnswer = 1;
     config.features = {0x001F, 0x002F};
     config.sequential = true;
     config.immediatePolls = 0;

@@ -226,8 +226,9 @@ int AddListEntry(int adapter, int target, const DeviceInfoValues& values);
 void QueueFault(int adapter, int target, const Fault& fault);
 // Whether an executed data-in command that delivers fewer bytes than asked reports adapter status 12.
 void SetReportShortDataIn(bool report);
-// At most this many data-out bytes of each command are kept in the log (default: all); long runs set
-// a small limit to keep the log small.
+// At most this many data-out bytes of each command are kept in the log (default 256, again after
+// Reset: parameter lists whole, written blocks by their head only, so that a long recording keeps its
+// log small); a test that reads whole written blocks asks for more.
 void SetDataOutLogLimit(uint32_t bytes);
 
 // Drive events outside the command stream. A medium load (the operator closing the tray on a disc)

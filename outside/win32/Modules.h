@@ -22,6 +22,12 @@ struct ModuleExport {
 // of ModuleExport rows ended by a row whose address is null. GetProcAddress reads it for ordinals.
 inline constexpr const char kOrdinalExportTable[] = "win32_ordinal_exports";
 
+// How a shared library defines that table: exported for GetProcAddress to find in the library it asks,
+// and bound inside the library to its own rows (protected visibility), so that another library or a
+// program of the process that defines the same name never takes its place. Each library defines it in
+// a source of its own, which no test program compiles: tests reach a table through the loaded library.
+#define WIN32_ORDINAL_TABLE extern "C" __attribute__((visibility("protected")))
+
 // The name argument of GetProcAddress that asks for an ordinal: a pointer value below 0x10000.
 inline const char* OrdinalArgument(uint16_t ordinal) {
     return reinterpret_cast<const char*>(uintptr_t{ordinal});

@@ -3,7 +3,7 @@
 
 Manifest lines (a line whose first word starts with ';' is a comment):
   <type> <id> <item>...   one resource; type is a name ("TYPE", "PIPL") or #<number>; items are
-                          "text" (UTF-8 bytes, escapes \\n \\0 \\" \\\\), hex:0A0B, u16be:N, u16le:N,
+                          "text" (UTF-8 bytes, escapes \\n \\r \\0 \\" \\\\), hex:0A0B, u16be:N, u16le:N,
                           u32be:N, u32le:N, pstr:"text" (a length byte, then the text) and
                           file:NAME (the bytes of a file, named relative to the manifest's folder)
   string <id> "text"      one text of the string table (bundles of 16 UTF-16 counted texts)
@@ -28,7 +28,7 @@ def unquote(text):
         c = body[i]
         if c == '\\' and i + 1 < len(body):
             nxt = body[i + 1]
-            out += {'n': b'\n', '0': b'\0', '"': b'"', '\\': b'\\', 't': b'\t'}.get(nxt, nxt.encode())
+            out += {'n': b'\n', 'r': b'\r', '0': b'\0', '"': b'"', '\\': b'\\', 't': b'\t'}.get(nxt, nxt.encode())
             i += 2
             continue
         out += c.encode('utf-8')

@@ -255,7 +255,7 @@ CAVREL_EXPORT void NTUnRegQorvelW(void* /*window*/, void* /*instance*/, char16_t
     NTServiceRegistration(0);
 }
 
-CAVREL_EXPORT const win32::ModuleExport win32_ordinal_exports[] = {
+WIN32_ORDINAL_TABLE const win32::ModuleExport win32_ordinal_exports[] = {
     {1, "NTRegQorvelW", reinterpret_cast<void*>(&NTRegQorvelW)},
     {2, "NTUnRegQorvelW", reinterpret_cast<void*>(&NTUnRegQorvelW)},
     {3, "NTServiceRegistration", reinterpret_cast<void*>(&NTServiceRegistration)},

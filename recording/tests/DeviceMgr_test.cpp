@@ -2,6 +2,7 @@
 // reference counts, the device list over the simulated drives, pass-through of request blocks and
 // the COM errors of failed calls.
 #include "recording/CdxInterfaces.h"
+#include "recording/Frame.h"
 
 #include "outside/com/Com.h"
 #include "outside/qorvel/Aspi.h"

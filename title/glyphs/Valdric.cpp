@@ -254,7 +254,7 @@ VALDRIC_API GRShader GRCreateScaleAlpha(int32_t, double) {
     return nullptr;
 }
 
-VALDRIC_API __attribute__((no_sanitize("address"))) const win32::ModuleExport win32_ordinal_exports[] = {
+WIN32_ORDINAL_TABLE const win32::ModuleExport win32_ordinal_exports[] = {
 #define VALDRIC_EXPORT(ordinal, name) {ordinal, #name, reinterpret_cast<void*>(&name)},
 #include "title/glyphs/ValdricExports.def"
 #undef VALDRIC_EXPORT

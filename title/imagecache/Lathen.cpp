@@ -1,13 +1,12 @@
 // Lathen, the image cache: its exports over the image cache, the loader registry and the
 // registered-image table. ELF symbols carry no ordinals: the export names are the library's dynamic
-// symbols, and the table win32_ordinal_exports beside them lists {ordinal, name, address} for the
-// module stand-in's GetProcAddress by ordinal.
+// symbols, and the table win32_ordinal_exports of LathenOrdinals.cpp lists {ordinal, name, address}
+// for the module stand-in's GetProcAddress by ordinal.
 #include "title/imagecache/Lathen.h"
 
 #include <limits>
 
 #include "outside/morlane/Morlane.h"
-#include "outside/win32/Modules.h"
 #include "title/imagecache/ImageCache.h"
 #include "title/imagecache/StepKinds.h"
 
@@ -235,12 +234,3 @@ LATHEN_API void IMFlushCache() {
     ImageCacheT* cache = Cache();
     if (cache != nullptr) cache->FlushAll();
 }
-
-// Every deliverable exports its table under this one name, and a process holds several of them
-// (Lathen loads Ulvane): the address sanitizer must not take them for one variable defined twice.
-LATHEN_API __attribute__((no_sanitize("address"))) const win32::ModuleExport win32_ordinal_exports[] = {
-#define LATHEN_EXPORT(ordinal, name) {ordinal, #name, reinterpret_cast<void*>(&name)},
-#include "title/imagecache/LathenExports.def"
-#undef LATHEN_EXPORT
-    {0, nullptr, nullptr},
-};

@@ -378,6 +378,48 @@ TEST_F(ApiBuilds, ADiscThatNoRegionMayPlayIsRefused) {
     DVDClose(dvd);
 }
 
+// Why a build fails reaches the caller in the last error, with its own code, text and file: a source
+// replaced under its name after it was added (a clip of another length). No volume is written.
+class ApiBuildReasons : public apitest::EngineFolder {
+protected:
+    // A clip with the display aspect given, its movie with its sound, the clip replaced by a shorter one
+    // when asked; the build's result.
+    int32_t BuildClip(const std::string& aspect, bool replace) {
+        clip_ = base_ / "reason.mpg";
+        if (!Make(aspect, 4)) return 1;
+        MakeProject("reasons");
+        DR_MediaStream video{}, audio{};
+        AddClip(clip_, video, audio);
+        char movie[DR_MOVIE_NAME_SIZE] = {};
+        if (DR_CreateMovie(project_, video, movie, nullptr, 0) != 0) return 1;
+        if (DR_AddAudio(project_, audio, movie, 0) != 0) return 1;
+        if (DR_SetFirstPlay(project_, movie) != 0) return 1;
+        if (replace && !Make(aspect, 2)) return 1;
+        Text folder(OnDriveC(base_ / "out"));
+        return DR_BuildVolume(project_, folder.record, nullptr, 0);
+    }
+    bool Make(const std::string& aspect, int seconds) {
+        const std::string command =
+            "ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=720x480:rate=30000/1001 -f lavfi -i "
+            "sine=sample_rate=48000 -t " +
+            std::to_string(seconds) + " -threads 1 -target ntsc-dvd -aspect " + aspect +
+            " -slices 1 -bitexact '" + clip_.string() + "' 2>&1";
+        return std::system(command.c_str()) == 0;
+    }
+    fs::path clip_;
+};
+
+TEST_F(ApiBuildReasons, ASourceReplacedAfterItWasAddedFailsNamingTheFile) {
+    EXPECT_EQ(BuildClip("4:3", true), -19922);
+    EXPECT_EQ(DR_GetLastError(), -19922);
+    const std::string text = apitest::LastErrorText();
+    EXPECT_NE(text.find(OnDriveC(clip_) + ": the file changed after it was added to the project"),
+              std::string::npos)
+        << text;
+    const fs::path volume = VolumeBelow(base_ / "out");
+    EXPECT_TRUE(volume.empty() || !fs::exists(volume / "VIDEO_TS" / "VTS_01_1.VOB")) << volume;
+}
+
 // Recording the volume (its audio of no language): in test mode the disc stays unwritten; otherwise it holds
 // the volume as a UDF bridge image of that label, whose title VOB 7z extracts byte for byte.
 class ApiRecordedBuilds : public ApiBuilds {

@@ -85,6 +85,30 @@ TEST_F(ApiMedia, AddedStreamsAreNamedCountedAndKnownByKind) {
     EXPECT_EQ(again.streamCount, 2u);
 }
 
+TEST_F(ApiMedia, ASourceReplacedUnderItsNameIsReadAfresh) {
+    // The 4 s clip is added (its session file is left beside it), then replaced by an 8 s clip of the
+    // same name; a new project adding it reads the new clip, not the session of the old one.
+    Text clip(OnDriveC(clip_));
+    DR_MediaFileInfo info{};
+    ASSERT_EQ(DR_AddMediaFile(project_, clip.record, &info, nullptr, 0), 0);
+    DR_MediaStream stream{};
+    std::memcpy(stream.name, info.name, sizeof stream.name);
+    EXPECT_NEAR(DR_GetMediaStreamDuration(project_, stream), 4.0, 0.1);
+    DR_DisposeProject(project_);
+    project_ = nullptr;
+    ASSERT_TRUE(apitest::MakeDVDClip(clip_, 8));
+    MakeProject("replaced");
+    DR_MediaFileInfo again{};
+    ASSERT_EQ(DR_AddMediaFile(project_, clip.record, &again, nullptr, 0), 0) << DR_GetLastError();
+    ASSERT_EQ(again.streamCount, 2u);
+    for (uint32_t index = 0; index < again.streamCount; ++index) {
+        DR_MediaStream replaced{};
+        std::memcpy(replaced.name, again.name, sizeof replaced.name);
+        replaced.stream = index;
+        EXPECT_NEAR(DR_GetMediaStreamDuration(project_, replaced), 8.0, 0.1) << index;
+    }
+}
+
 TEST_F(ApiMedia, FileNotInTheProjectIsNotFound) {
     Text other(OnDriveC(base_ / "other.mpg"));
     DR_MediaFileInfo info{};

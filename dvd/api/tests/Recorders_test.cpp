@@ -25,6 +25,17 @@ int32_t RecordErase(int32_t percent) {
 }
 
 // Each test: the simulated recorders of apitest::SimRecorders, the engine's sleeps counted.
+// TEST UNIT READY answered "becoming ready" (not ready, 04/01) the given number of times.
+qorvel::Fault BecomingReady(int32_t times) {
+    qorvel::Fault fault;
+    fault.opcode = 0x00;
+    fault.times = times;
+    fault.senseKey = 0x02;
+    fault.asc = 0x04;
+    fault.ascq = 0x01;
+    return fault;
+}
+
 class ApiRecorders : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -160,18 +171,32 @@ TEST_F(ApiRecorders, TheSettleWaitEndsAfterThirtyRefreshes) {
     } rows[] = {{3, 6}, {100000, 30}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.notReady);
-        qorvel::Fault becomingReady;
-        becomingReady.opcode = 0x00; // TEST UNIT READY
-        becomingReady.times = row.notReady;
-        becomingReady.senseKey = 0x02;
-        becomingReady.asc = 0x04;
-        becomingReady.ascq = 0x01;
-        qorvel::QueueFault(adapter_, 1, becomingReady);
+        qorvel::QueueFault(adapter_, 1, BecomingReady(row.notReady));
         ParvaneTestCountSleeps(1);
         EXPECT_EQ(DR_SelectDevice(0), 0);
         const uint32_t waits = ParvaneTestSleeps();
         EXPECT_EQ(waits, row.waits);
         EXPECT_EQ(ParvaneTestSleptMilliseconds(), uint64_t(waits) * 1000);
+        DR_UnSelectDevice();
+    }
+}
+
+// A recorder the recording module lists as virtual (a simulated one) moves only with the probes: it
+// is refreshed until it settles, or 30 times, without a wait.
+TEST_F(ApiRecorders, AVirtualRecorderSettlesWithoutWaiting) {
+    qorvel::RecorderConfig config = DvdRecorder(1);
+    config.info.virtualAnswer = 1;
+    ASSERT_GT(qorvel::AddRecorder(adapter_, 1, config), 0);
+    int32_t count = 0;
+    ASSERT_EQ(DR_CountDevices(&count), 0);
+    ASSERT_EQ(count, 1);
+    DR_UnSelectDevice();
+    for (const int32_t notReady : {3, 100000}) {
+        SCOPED_TRACE(notReady);
+        qorvel::QueueFault(adapter_, 1, BecomingReady(notReady));
+        ParvaneTestCountSleeps(1);
+        EXPECT_EQ(DR_SelectDevice(0), 0);
+        EXPECT_EQ(ParvaneTestSleeps(), 0u);
         DR_UnSelectDevice();
     }
 }

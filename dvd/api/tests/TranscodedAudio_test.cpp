@@ -88,8 +88,8 @@ TEST_F(ApiTranscodedAudio, LayerTwoAudioOfAnNtscMovieIsBuiltAsLinearPcm) {
     const int32_t result = DR_BuildVolume(project_, folder.record, nullptr, 0);
     const std::string printed = ::testing::internal::GetCapturedStdout();
     ASSERT_EQ(result, 0) << apitest::LastErrorText() << "\n" << printed;
-    // The rule that sent the audio to be re-encoded.
-    EXPECT_NE(printed.find("MPEG1 Audio files must have layer 1 or layer 2 encoding."), std::string::npos)
+    // The rule that sent the audio to be re-encoded goes to the debug log, never to the caller's output.
+    EXPECT_EQ(printed.find("MPEG1 Audio files must have layer 1 or layer 2 encoding."), std::string::npos)
         << printed;
 
     const fs::path vob = out / "DVDVolume" / "VIDEO_TS" / "VTS_01_1.VOB";

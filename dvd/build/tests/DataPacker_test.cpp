@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -252,6 +254,63 @@ TEST(DataPacker, OnlyTheFirstVideoPackOfAVOBUIsChecked) {
     // The last pack ends its PES packet with the sequence end code.
     const PackLayout layout = LayoutOf(buffer);
     EXPECT_EQ(0, std::memcmp(buffer + layout.pesEnd - 4, "\x00\x00\x01\xB7", 4));
+}
+
+// The GOP header's fourth byte after its start code: the last time-code bit, then closed_gop (0x40)
+// and broken_link (0x20).
+TEST(DataPacker, AnOpenFirstGOPOfAVOBIsMarkedBrokenLink) {
+    // Sequence header (00 00 01 B3, 8 bytes), sequence extension (00 00 01 B5, 6 bytes), then the GOP
+    // header at byte 22 with a time code of 0 (only its marker bit set).
+    const uint8_t sequence[] = {0x00, 0x00, 0x01, 0xB3, 0x2D, 0x01, 0xE0, 0x24, 0x23, 0x4D, 0xC0,
+                                0x00, 0x00, 0x00, 0x01, 0xB5, 0x14, 0x8A, 0x00, 0x01, 0x00, 0x00};
+    const uint8_t picture[] = {0x00, 0x00, 0x01, 0x00, 0x00, 0x0F};
+    struct Case {
+        const char* name;
+        uint8_t flags;     // the GOP header's fourth byte in the source
+        bool pictureFirst; // a picture header comes before the GOP header
+        uint8_t expected;  // that byte in the VOB
+    };
+    const Case cases[] = {
+        {"open", 0x00, false, 0x20},
+        {"open, last time-code bit set", 0x80, false, 0xA0},
+        {"closed", 0x40, false, 0x40},
+        {"already broken", 0x20, false, 0x20},
+        {"no GOP header before the picture", 0x00, true, 0x00},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlannerVOB p(2, 12 * kFrameTicks);
+        const auto& aus = p.AddStream(kStreamVideo, 0, TwoGOPs(false));
+        PlanVideoPacks(p.vob.PackLists(), p.vob, aus, VOBUIterator(p.vob, false));
+        std::vector<uint8_t> bytes(kTwoGOPBytes, 0x33);
+        auto at = std::copy(std::begin(sequence), std::end(sequence), bytes.begin());
+        if (c.pictureFirst) at = std::copy(std::begin(picture), std::end(picture), at);
+        const uint8_t gop[] = {0x00, 0x00, 0x01, 0xB8, 0x00, 0x08, 0x00, c.flags};
+        const size_t gopAt = size_t(at - bytes.begin());
+        std::copy(std::begin(gop), std::end(gop), at);
+        // The second GOP, open as well, opens the second VOBU: it follows the first inside the VOB.
+        const size_t secondAt = 30000 + 11 * 9000;
+        std::copy(std::begin(sequence), std::end(sequence), bytes.begin() + secondAt);
+        std::copy(std::begin(gop), std::end(gop), bytes.begin() + secondAt + sizeof sequence);
+        bytes[secondAt + sizeof sequence + 7] = 0x00;
+        MemoryReader reader(bytes);
+        CDataPacker::ResetGOPCheck();
+        CDataPacker packer;
+        PackList& list = *p.vob.FindPackList({kStreamVideo, 0});
+        std::vector<uint8_t> stream; // the video payload of the VOB, pack after pack
+        for (PackCursor pack = list.Begin(); !pack.AtEnd(); pack.Next()) {
+            uint8_t buffer[2048] = {};
+            ASSERT_NO_THROW(packer.Pack(pack, 0, buffer, &reader));
+            const PackLayout layout = LayoutOf(buffer);
+            stream.insert(stream.end(), buffer + layout.afterHeader, buffer + layout.pesEnd);
+        }
+        ASSERT_EQ(stream.size(), bytes.size());
+        EXPECT_EQ(stream[gopAt + 7], c.expected);
+        EXPECT_EQ(stream[secondAt + sizeof sequence + 7], 0x00);
+        // Nothing else of the source changes.
+        stream[gopAt + 7] = bytes[gopAt + 7];
+        EXPECT_TRUE(stream == bytes);
+    }
 }
 
 TEST(DataPacker, DTSPayloadMustOpenWithTheSyncWord) {

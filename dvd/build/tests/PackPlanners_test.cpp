@@ -111,6 +111,24 @@ TEST(VideoPackPlanner, IPictureAfterTwoPictureStartsOpensTheNextPack) {
     EXPECT_EQ(packs[1].units.front(), 2u);
 }
 
+TEST(VideoPackPlanner, IPictureAfterAnotherPictureStartOpensTheNextPack) {
+    // Pack 1 holds the end of a P picture and the whole of a B picture; the I picture starting behind
+    // them would give the pack its stamps, which belong to the first picture that starts in a packet
+    // (the B). The pack ends before the I picture, without stamps, and the I picture's pack has them.
+    PlannerVOB p(1, 12 * kFrameTicks);
+    const auto& aus =
+        p.AddStream(kStreamVideo, 0, {Picture(3000, 0), Picture(100, 1, 3), Picture(5000, 2, 1)});
+    PlanVideoPacks(p.vob.PackLists(), p.vob, aus, VOBUIterator(p.vob, false));
+    std::vector<PlannedPack> packs = PacksOf(*p.vob.FindPackList({kStreamVideo, 0}));
+    ASSERT_GE(packs.size(), 3u);
+    EXPECT_EQ(packs[1].data, 3000 - 2022 + 100);
+    EXPECT_FALSE(packs[1].hasPTS);
+    EXPECT_EQ(packs[1].units, (std::vector<uint32_t>{0, 1}));
+    EXPECT_TRUE(packs[2].hasPTS);
+    EXPECT_EQ(packs[2].header, 33);
+    EXPECT_EQ(packs[2].units.front(), 2u);
+}
+
 TEST(VideoPackPlanner, IPictureStartPushedOutByTheStampsOpensTheNextPackWithThem) {
     // Pack 1 would take 5 bytes of the I picture with 23 header bytes, none with 33: it ends before
     // the picture, without stamps, and the picture's pack carries them.

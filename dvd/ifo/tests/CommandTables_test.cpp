@@ -43,8 +43,6 @@ uint64_t CmdTablesGoToWord(uint64_t line) {
     return 0x0001000000000000ull | line;
 }
 constexpr uint64_t kCmdTablesBreakWord = 0x0002000000000000ull;
-// LinkPGCN to the title set's menu chain Pm, the second search pointer of its "en" menu unit.
-constexpr uint64_t kCmdTablesLinkMenuWord = 0x2004000000000002ull;
 
 // Button actions b5 to b36: action p runs goto p.
 std::string CmdTablesMoreActions() {

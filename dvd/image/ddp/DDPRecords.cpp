@@ -6,8 +6,8 @@
 #include <cstring>
 #include <new>
 
+#include "base/ByteOrder.h"
 #include "dvd/image/ddp/DDPPackage.h"
-#include "dvd/platform/system/ByteOrder.h"
 #include "dvd/schemas/image/ImageInfoEditors.h"
 #include "dvd/schemas/image/MasterOptions.h"
 #include "dvd/tree/diagnostics/KV_X.h"

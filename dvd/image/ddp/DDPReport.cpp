@@ -5,12 +5,12 @@
 #include <sstream>
 #include <string>
 
+#include "base/ByteOrder.h"
 #include "dvd/files/FileSpec.h"
 #include "dvd/image/Imager.h"
 #include "dvd/image/ddp/DDPPackage.h"
 #include "dvd/platform/devices/Device.h"
 #include "dvd/platform/streams/ReportDate.h"
-#include "dvd/platform/system/ByteOrder.h"
 #include "outside/win32/files/Files.h"
 #include "outside/win32/files/Kernel.h"
 

@@ -191,6 +191,7 @@ void FolderTarget::BuildFileMap(int64_t transferBytes) {
             throw KV_X(kDomainTesmar, error.GetError(), file.path);
         }
         CountedPtr<rt_stream> held(stream);
+        filePaths_.push_back(file.path);
         if (const int32_t error = stream->SetSize(int64_t(rawSize)))
             throw KV_X(kDomainTesmar, error, file.path);
         if (spec.VolumeSupports(kVolumeFeatureFinderInfo)) {
@@ -217,13 +218,13 @@ void FolderTarget::BuildFileMap(int64_t transferBytes) {
 void FolderTarget::CloseFiles() {
     if (files_ != nullptr) (void)files_->Clear();
     bufferStreams_.clear();
-    // A file left at its full length would look written; the buffers are gone, so nothing grows it
-    // again.
-    if (!finished_) {
-        for (const CountedPtr<rt_stream>& held : fileStreams_)
-            if (auto* file = dynamic_cast<file_rt_stream*>(held.Get())) (void)file->SetSize(0);
-    }
     fileStreams_.clear();
+    // A file left behind, at its full length or cut to nothing, would pass for part of a disc; the
+    // buffers and files are closed, so nothing writes into it again.
+    if (!finished_) {
+        for (const std::string& path : filePaths_) (void)FileSpec(path).Remove();
+    }
+    filePaths_.clear();
 }
 
 void FolderTarget::EndImage() {

@@ -579,6 +579,10 @@ void MtFujiTarget::SetWriteParameters(bool trackAtOnce, bool testWrite, bool und
     recorder_->ModeSelect10(page, uint16_t(selectLength));
 }
 
+void MtFujiTarget::PauseBetweenPolls(uint32_t milliseconds) {
+    if (!recorder_->AnswersAtOnce()) SleepMs(milliseconds);
+}
+
 void MtFujiTarget::WaitWhileBusy(int32_t pollMilliseconds, bool showProgress, int32_t expectedSeconds) {
     TesmarStatus* status = GetStatusObject();
     if (showProgress && status != nullptr) {
@@ -609,7 +613,7 @@ void MtFujiTarget::WaitWhileBusy(int32_t pollMilliseconds, bool showProgress, in
             }
         }
         CheckCancel();
-        SleepMs(uint32_t(pollMilliseconds));
+        PauseBetweenPolls(uint32_t(pollMilliseconds));
         waited += uint64_t(std::max(pollMilliseconds, 1));
     }
 }
@@ -635,7 +639,7 @@ void MtFujiTarget::WaitForDisc() {
                 for (int poll = 0; poll < 250; ++poll) {
                     if (status != nullptr) status->SetProgress(poll);
                     CheckCancel();
-                    SleepMs(100);
+                    PauseBetweenPolls(100);
                     if (recorder_->TestUnitReady() != sense) {
                         step = Step::Test;
                         break;
@@ -683,7 +687,7 @@ void MtFujiTarget::WaitForDisc() {
             for (int poll = 0; poll < 200; ++poll) {
                 sense = recorder_->TestUnitReady();
                 if (sense == 0) return;
-                SleepMs(100);
+                PauseBetweenPolls(100);
             }
             Retry(nullptr, sense);
         }
@@ -704,7 +708,7 @@ void MtFujiTarget::WaitForDisc() {
             SetMessageText("Waiting for the disc to be ready");
             // A disc that stays "becoming ready" is given up after the recorder layer's wait limit.
             if (becomingWaited >= mt_fuji_recorder::GetRetryWaitLimit()) Retry(nullptr, sense);
-            SleepMs(1000);
+            PauseBetweenPolls(1000);
             becomingWaited += 1000;
             step = Step::Test;
             break;
@@ -734,7 +738,7 @@ void MtFujiTarget::EraseForRecording() {
         Retry(&RecorderMessage(24));
     }
     if (status != nullptr) {
-        status->CompleteTimedProgress();
+        status->CompleteTimedProgress(!recorder_->AnswersAtOnce());
     }
     SetStatus(0);
     if (status != nullptr) status->SetTotal(total);
@@ -1036,7 +1040,7 @@ void MtFujiTarget::Finalize() {
                 ThrowDVDErrMsg(kFujiIncompleteDisc, "Unexpected Incomplete Disc Creation");
         }
     }
-    if (status != nullptr) status->CompleteTimedProgress();
+    if (status != nullptr) status->CompleteTimedProgress(!recorder_->AnswersAtOnce());
     SetStatus(0);
     LockTray(false);
     SetDCDFilter(false);
@@ -1105,7 +1109,7 @@ bool MtFujiTarget::EraseDisc() {
         SetWriteParameters(IsCdClass(features_->GetCurrentProfile()), false, false);
         recorder_->Blank(1, 0, true);
         WaitWhileBusy(1000, true, 120);
-        if (status != nullptr) status->CompleteTimedProgress();
+        if (status != nullptr) status->CompleteTimedProgress(!recorder_->AnswersAtOnce());
     } catch (...) {
         // A cancel from the caller's progress function or a recorder error: the status thread
         // stops here too, so that it does not go on reporting the abandoned erase.
@@ -1128,7 +1132,7 @@ bool MtFujiTarget::FormatDisc() {
     SetMessageText("Formatting DVD+RW, This might take several minutes...");
     recorder_->FormatUnit(false, 0x82, 0x26, capacity, 1);
     WaitWhileBusy(1000, true, 120);
-    if (status != nullptr) status->CompleteTimedProgress();
+    if (status != nullptr) status->CompleteTimedProgress(!recorder_->AnswersAtOnce());
     SetStatus(0);
     if (status != nullptr) status->SetTotal(total);
     return true;

@@ -102,6 +102,8 @@ protected:
     dvd_break_rt_stream& GetBreakStream() noexcept { return *breakStream_; }
 
 private:
+    // The wait before the next poll of the drive (SleepMs), left out for a drive that answers at once.
+    void PauseBetweenPolls(uint32_t milliseconds);
     uint16_t ReadCurrentFeatures();
     bool ProfileListHolds(std::initializer_list<uint16_t> profiles);
     bool UnderrunProtection(block_device::feature_set& features);

@@ -117,7 +117,7 @@ private:
 // whose paths differ only in letter case (one file on a volume that ignores case) throw FileError
 // -27310 with the second path. All of this is checked before anything is created. Empty files take
 // no bytes, wherever their extent lies. A build that did not end well (Abort, a failing EndImage or
-// destruction before it) cuts every file it made to nothing.
+// destruction before it) removes every file it made: none is left that would pass for a written one.
 class FolderTarget : public RealTimeTarget {
 public:
     // The folder (must be set), the root entry of the image's directory tree (must be bound),
@@ -145,7 +145,7 @@ private:
     struct Placed;
 
     void BuildFileMap(int64_t transferBytes);
-    // Closes every file, cut to nothing unless the build ended well.
+    // Closes every file; removes them unless the build ended well.
     void CloseFiles();
     void ApplyAttributes();
 
@@ -155,6 +155,7 @@ private:
     std::unique_ptr<FileSpec> folder_;
     std::vector<CountedPtr<rt_stream>> fileStreams_; // the files, each held also by its buffer
     std::vector<CountedPtr<buffered_rt_stream>> bufferStreams_;
+    std::vector<std::string> filePaths_; // of the files made, in the order made
     int32_t sectorSize_ = 2048;
     std::string volumeFolder_;
     bool finished_ = false;

@@ -225,6 +225,7 @@ TEST_F(DVDRMasterTargetTest, OneLayerIsOneDiscPrerolledWithTheInformation) {
     {
         DVDRMasterTarget target(doc.Sink(), *package, *device, &status, kMasterRing);
         qorvel::ClearCommandLog();
+        qorvel::SetDataOutLogLimit(UINT32_MAX); // the mastering information is compared whole
         target.BeginImage(int64_t(image.size()), 0, 2048);
         // The drive refuses the flush's fields (invalid field in CDB): taken as success.
         qorvel::FailNextSynchronizeCache(0, kMasterTarget, 0x05, 0x24, 0x00);

@@ -1,5 +1,5 @@
 // A whole project built in place onto an editable disc: the disc (genisoimage's DVD-Video UDF image of a
-// VIDEO_TS folder author_dvd wrote from an ffmpeg-made stream) sits in a simulated recorder mounted as E:,
+// VIDEO_TS folder dvdauthor wrote from an ffmpeg-made stream) sits in a simulated recorder mounted as E:,
 // the project uses its title VOB, and the imager edits the disc; xorriso, isoinfo, libdvdread and
 // libdvdnav read what the recorder holds afterwards, and a second build edits that disc again, keeping
 // the title set in place when the project still plays the disc's VOB unchanged and writing it anew
@@ -100,20 +100,20 @@ double EditPlaybackSeconds(const dvd_time_t& time) {
            bcd(time.frame_u & 0x3F) / rate;
 }
 
-// A recorder at target 1 whose disc was made from the VIDEO_TS folder author_dvd wrote from a 2 s
+// A recorder at target 1 whose disc was made from the VIDEO_TS folder dvdauthor wrote from a 2 s
 // stream; that folder is drive E: (the disc as the computer shows it), the stream's folder drive S:.
 class EditOnDiscBuild : public recordertest::RecorderTargetTest {
 protected:
     void SetUp() override {
         recordertest::RecorderTargetTest::SetUp();
-        for (const char* tool : {"ffmpeg", "ffprobe", "genisoimage", "xorriso", "isoinfo"})
+        for (const char* tool : {"ffmpeg", "ffprobe", "dvdauthor", "genisoimage", "xorriso", "isoinfo"})
             ASSERT_TRUE(outsidetool::OnPath(tool)) << tool << " is missing (scripts/packages.txt)";
         fs::create_directories(top_ / "src");
         fs::create_directories(top_ / "work" / "proj");
         int status = -1;
         const std::string clip = (top_ / "src" / "clip.mpg").string();
-        // The sound (62 AC-3 frames, 1.984 s) ends before the pictures (2.002 s): author_dvd's fit of the
-        // sound to the pictures keeps it whole, so the disc's VOB and the clip hold the same frames.
+        // The sound (62 AC-3 frames, 1.984 s) ends before the pictures (2.002 s); dvdauthor keeps every
+        // packet, so the disc's VOB and the clip hold the same frames.
         outsidetool::Run(std::string(mpegoutside::Ffmpeg()) +
                              "-f lavfi -i testsrc2=size=720x480:rate=30000/1001 -f lavfi -t 1.98 -i "
                              "sine=frequency=440:sample_rate=48000 -t 2 -threads 1 -target ntsc-dvd -bf 2 "
@@ -121,11 +121,13 @@ protected:
                              EditQuoted(clip) + " 2>&1",
                          &status);
         ASSERT_EQ(status, 0) << "ffmpeg could not make the program stream";
-        const std::string authored =
-            outsidetool::Run(std::string(CORVANE_AUTHOR_DVD) + " " + EditQuoted(clip) + " " +
-                                 EditQuoted(top_ / "first") + " 2>&1",
-                             &status);
-        ASSERT_EQ(status, 0) << authored;
+        const fs::path volume = top_ / "first" / "DVDVolume";
+        fs::create_directories(volume.parent_path());
+        for (const std::string& step : {"-t " + EditQuoted(clip), std::string("-T")}) {
+            const std::string authored = outsidetool::Run(
+                "VIDEO_FORMAT=NTSC dvdauthor -o " + EditQuoted(volume) + " " + step + " 2>&1", &status);
+            ASSERT_EQ(status, 0) << authored;
+        }
         disc_ = (top_ / "disc.iso").string();
         const std::string made =
             outsidetool::Run("genisoimage -quiet -dvd-video -udf -V DISC -o " + EditQuoted(disc_) + " " +

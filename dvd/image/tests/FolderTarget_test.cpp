@@ -206,8 +206,7 @@ TEST_F(FolderTargetTest, FinderInformationIsWrittenWhereTheVolumeKeepsIt) {
     FolderTarget target(Image::ImageSink(), folder_, tree.Root(), nullptr, kFolderRing);
     target.BeginImage(2 * kSector, 0, int32_t(kSector));
     target.Preroll(0, 0);
-    target.Abort();
-    // Type, creator and flags: the part of the record the drive keeps.
+    // Type, creator and flags: the part of the record the drive keeps, from the files' making on.
     uint8_t stored[32];
     FileSpec("T:\\out\\STORED.BIN").GetFinderInfo(stored);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(stored), 16), record.substr(0, 16));
@@ -217,19 +216,20 @@ TEST_F(FolderTargetTest, FinderInformationIsWrittenWhereTheVolumeKeepsIt) {
     FileSpec("T:\\out\\PLAIN.BIN").GetTypeCreator(type, creator);
     EXPECT_EQ(type, 0u);
     EXPECT_EQ(creator, 0u);
+    target.Abort();
 
-    // A volume without finder information gets the files all the same (the abort cut them).
+    // A volume without finder information gets the files all the same.
     MapFatDrive('F');
     std::filesystem::create_directories(top_ / "fatF" / "out");
     FolderTarget onFat(Image::ImageSink(), FileSpec("F:\\out"), tree.Root(), nullptr, kFolderRing);
     onFat.BeginImage(2 * kSector, 0, int32_t(kSector));
     EXPECT_EQ(std::filesystem::file_size(top_ / "fatF" / "out" / "STORED.BIN"), 10u);
     onFat.Preroll(0, 0);
+    EXPECT_EQ(std::filesystem::file_size(top_ / "fatF" / "out" / "PLAIN.BIN"), 10u);
     onFat.Abort();
-    EXPECT_TRUE(std::filesystem::exists(top_ / "fatF" / "out" / "STORED.BIN"));
 }
 
-TEST_F(FolderTargetTest, AfterAbortTheFilesAreCutToNothingAndGetNoAttributes) {
+TEST_F(FolderTargetTest, AfterAbortTheFilesAreRemoved) {
     const uint32_t kDate = 700000000;
     ImageTree tree({{1, "A.BIN", false, 1, 2, 3000}, {1, "B.BIN", false, 3, 1, 2048}});
     tree.Entry(0).SetHidden(true);
@@ -238,17 +238,18 @@ TEST_F(FolderTargetTest, AfterAbortTheFilesAreCutToNothingAndGetNoAttributes) {
         FolderTarget target(Image::ImageSink(), folder_, tree.Root(), nullptr, kFolderRing);
         target.BeginImage(4 * kSector, 0, int32_t(kSector));
         target.Preroll(0, 0);
+        EXPECT_EQ(std::filesystem::file_size(Host() / "out" / "A.BIN"), 3000u);
         target.Abort();
     }
-    // A file of its full length would pass for a written one (the imager copies such a folder).
-    EXPECT_EQ(std::filesystem::file_size(Host() / "out" / "A.BIN"), 0u);
-    EXPECT_EQ(std::filesystem::file_size(Host() / "out" / "B.BIN"), 0u);
-    EXPECT_EQ(FileSpec("T:\\out\\A.BIN").GetAttributes() & 1u, 0u);
-    EXPECT_NE(FileSpec("T:\\out\\A.BIN").GetModifiedDate(), int32_t(kDate));
+    // A file of its full length, or an empty one, would pass for a written one (the imager copies such
+    // a folder): none is left; the folder stays.
+    EXPECT_FALSE(std::filesystem::exists(Host() / "out" / "A.BIN"));
+    EXPECT_FALSE(std::filesystem::exists(Host() / "out" / "B.BIN"));
+    EXPECT_TRUE(std::filesystem::is_directory(Host() / "out"));
 }
 
-// A build that fails before its end, or whose target goes away without EndImage, cuts what it made.
-TEST_F(FolderTargetTest, ABuildThatDoesNotEndCutsItsFiles) {
+// A build that fails before its end, or whose target goes away without EndImage, removes what it made.
+TEST_F(FolderTargetTest, ABuildThatDoesNotEndRemovesItsFiles) {
     ImageTree tree({{1, "A.BIN", false, 1, 2, 3000}});
     {
         FolderTarget target(Image::ImageSink(), folder_, tree.Root(), nullptr, kFolderRing);
@@ -258,7 +259,7 @@ TEST_F(FolderTargetTest, ABuildThatDoesNotEndCutsItsFiles) {
         const std::vector<uint8_t> some(kSector, 0x5A);
         ASSERT_EQ(target.GetStream()->Write(some.data(), kSector, &written), 0);
     }
-    EXPECT_EQ(std::filesystem::file_size(Host() / "out" / "A.BIN"), 0u);
+    EXPECT_FALSE(std::filesystem::exists(Host() / "out" / "A.BIN"));
 }
 
 // Names that differ only in letter case are one file on a volume that ignores case: the second is

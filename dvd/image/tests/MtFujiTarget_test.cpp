@@ -735,6 +735,47 @@ TEST_F(MtFujiTargetTest, EraseAndFormatOnlyWhereTheyApply) {
     }
 }
 
+// Waits counted, none of them taken: the target's between polls (SleepMs) and the recorder layer's
+// pauses after commands.
+uint32_t gFujiPollWaits = 0;
+uint32_t gFujiCommandPauses = 0;
+void CountFujiPollWait(uint32_t) {
+    ++gFujiPollWaits;
+}
+void CountFujiCommandPause(uint32_t) {
+    ++gFujiCommandPauses;
+}
+
+// A drive the recording module lists as virtual (a simulated one) answers at once: the target polls it
+// without waiting and the recorder pauses after no command, while a real drive's polls and commands
+// are paced. Both end the operation after the same answers.
+TEST_F(MtFujiTargetTest, AVirtualDriveIsPolledWithoutWaits) {
+    SetSleepFunction(&CountFujiPollWait); // restored by TearDown
+    mt_fuji_recorder::SetPauseFunction(&CountFujiCommandPause);
+    for (const int target : {1, 2}) {
+        const bool isVirtual = target == 2;
+        SCOPED_TRACE(isVirtual);
+        qorvel::RecorderConfig config = BlankDvdR();
+        config.info.virtualAnswer = isVirtual ? 1 : 0;
+        AddRecorder(target, config);
+        std::unique_ptr<block_device::device> device = block_device::device::OpenDevice(Address(target));
+        MtFujiTarget fuji(sink_, *device, nullptr, kFujiRing);
+        gFujiPollWaits = 0;
+        gFujiCommandPauses = 0;
+        qorvel::ClearCommandLog();
+        qorvel::QueueFault(0, target, SenseFault(0x00, 0x020407, 3));
+        fuji.WaitWhileBusy(1000, false, 120);
+        EXPECT_EQ(gFujiPollWaits, isVirtual ? 0u : 3u);
+        EXPECT_EQ(CountOpcode(qorvel::GetCommandLog(), 0x00), 4u);
+        // In a recording cycle every command but a write is followed by a pause.
+        mt_fuji_recorder::BeginDVDCycle();
+        uint8_t page[64] = {};
+        fuji.GetRecorder().ModeSense(0x05, page, sizeof page);
+        mt_fuji_recorder::EndDVDCycle();
+        EXPECT_EQ(gFujiCommandPauses, isVirtual ? 0u : 1u);
+    }
+}
+
 // A drive that stays not ready is given up after the recorder layer's wait limit: no hang.
 TEST_F(MtFujiTargetTest, EndlessNotReadyEndsAtTheWaitLimit) {
     Make(BlankDvdR());

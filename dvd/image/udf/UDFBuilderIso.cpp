@@ -11,11 +11,11 @@
 #include <utility>
 #include <vector>
 
+#include "base/ByteOrder.h"
 #include "dvd/files/FileError.h"
 #include "dvd/image/DirEntryInfo.h"
 #include "dvd/operations/SimpleAlert.h"
 #include "dvd/platform/streams/rt_stream.h"
-#include "dvd/platform/system/ByteOrder.h"
 #include "dvd/platform/text/TextConversion.h"
 #include "dvd/schemas/image/DirEntryEditor.h"
 #include "dvd/schemas/image/ImageEditors.h"

@@ -168,7 +168,27 @@ void UDFBuilder::replaceReservedCharacters(std::u16string& text) {
 
 bool UDFBuilder::makeJolietName(std::u16string& name, const WideNameSet& used) {
     ReplaceReserved(name);
-    return mangleWideName(name, 2 * kJolietNameCharacters, used);
+    if (!mangleWideName(name, 2 * kJolietNameCharacters, used)) return false;
+    if (used.count(name) == 0) return true;
+    // Two names the replacement made equal ("a;b" and "a_b") would be two records of one name, of
+    // which readers see one: the later gets "~n" before its extension, the first n free, as an
+    // ISO 9660 name does.
+    const std::size_t dot = name.rfind(u'.');
+    const std::u16string extension =
+        dot == std::u16string::npos || dot == 0 ? std::u16string() : name.substr(dot);
+    const std::u16string base = name.substr(0, name.size() - extension.size());
+    for (uint32_t n = 1; n <= kLastMangleNumber; ++n) {
+        const std::string digits = "~" + std::to_string(n);
+        if (digits.size() + extension.size() > kJolietNameCharacters) return false;
+        std::u16string candidate = base.substr(0, kJolietNameCharacters - digits.size() - extension.size());
+        candidate.append(digits.begin(), digits.end());
+        candidate += extension;
+        if (used.count(candidate) == 0) {
+            name = std::move(candidate);
+            return true;
+        }
+    }
+    return false;
 }
 
 bool UDFBuilder::makeUdfName(std::u16string& name, const WideNameSet& used) {

@@ -3,7 +3,7 @@
 
 #include <ctime>
 
-#include "dvd/platform/system/ByteOrder.h"
+#include "base/ByteOrder.h"
 #include "dvd/vocabulary/UdfEntityIdentifiers.h"
 
 using namespace byteorder;

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <new>
 
-#include "dvd/platform/system/ByteOrder.h"
+#include "base/ByteOrder.h"
 #include "dvd/platform/text/TextConversion.h"
 #include "dvd/vocabulary/UdfEntityIdentifiers.h"
 

@@ -5,7 +5,7 @@
 #include <ctime>
 #include <string>
 
-#include "dvd/platform/system/ByteOrder.h"
+#include "base/ByteOrder.h"
 #include "dvd/vocabulary/UdfEntityIdentifiers.h"
 
 using namespace byteorder;

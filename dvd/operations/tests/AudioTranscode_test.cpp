@@ -152,8 +152,9 @@ TEST_F(AudioTranscodeTest, ThePassPointsTheSegmentAtTheReEncode) {
 
     ::testing::internal::CaptureStdout();
     TranscodePass::Run(root, Tickler());
+    // The rule the source breaks goes to the debug log, not to the caller's standard output.
     const std::string printed = ::testing::internal::GetCapturedStdout();
-    EXPECT_NE(printed.find("sample rate of 48k"), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("sample rate of 48k"), std::string::npos) << printed;
 
     EXPECT_NE(segment.GetStreamRef().GetSFRef(), entries[0].GetName());
     EXPECT_EQ(segment.GetStreamRef().GetStreamID(), 1u);
@@ -187,7 +188,7 @@ TEST_F(AudioTranscodeTest, RawPcmOfAProgramStreamsAudioPlaysTheLengthOfItsFile) 
     ::testing::internal::CaptureStdout();
     TranscodePass::Run(root, Tickler());
     const std::string printed = ::testing::internal::GetCapturedStdout();
-    EXPECT_NE(printed.find("MPEG1 Audio files must have layer 1 or layer 2 encoding."), std::string::npos)
+    EXPECT_EQ(printed.find("MPEG1 Audio files must have layer 1 or layer 2 encoding."), std::string::npos)
         << printed;
 
     EXPECT_NE(segment.GetStreamRef().GetSFRef(), entries[0].GetName());

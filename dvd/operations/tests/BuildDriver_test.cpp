@@ -504,8 +504,9 @@ TEST_F(BuildDriverTest, AudioTheDiscCannotCarryIsReEncoded) {
 }
 
 // Video the disc cannot carry (square pixels of 720 x 480: a 3:2 picture, -26558) with no transcoder
-// to re-encode it stops the build in the transcode pass; the failure ('KVer' 1: no transcoder
-// registry) reaches the caller unchanged, and the user's project keeps its form.
+// to re-encode it stops the build in the transcode pass; the failure reaches the caller with the rule
+// the stream breaks, its file, and the re-encode's own error ('KVer' 1: no transcoder registry) after
+// them, and the user's project keeps its form.
 TEST_F(BuildDriverTest, AFailureThatIsNoCancelReachesTheCaller) {
     AddTitle("3:2", "", 2);
     if (HasFatalFailure()) return;
@@ -515,10 +516,61 @@ TEST_F(BuildDriverTest, AFailureThatIsNoCancelReachesTheCaller) {
         BuildDriver::Build(project_, Tickler(&progress));
         FAIL() << "the build passed";
     } catch (const KV_X& error) {
-        EXPECT_EQ(error.GetError(), 1);
-        EXPECT_EQ(error.GetDomain(), kDomainKV);
+        EXPECT_EQ(error.GetError(), -26558);
+        EXPECT_EQ(error.GetDomain(), kDomainDVD);
+        const std::string text = error.what();
+        EXPECT_EQ(
+            text.rfind("MPEG2 video must have an aspect ratio of 4:3 or 16:9. (T:\\work\\clip.mpg): the "
+                       "stream breaks this and could not be re-encoded: ",
+                       0),
+            0u)
+            << text;
+        EXPECT_TRUE(text.ends_with(", 1)")) << text;
     }
     EXPECT_EQ(project_.GetRemoteCommand().GetRootCommandArray().GetCount(), 1u);
+}
+
+// A source replaced under its name after it was added (a clip of another length) fails the build
+// before anything is written from it, naming the file; the stale session file beside it is not read.
+TEST_F(BuildDriverTest, ASourceReplacedAfterItWasAddedFailsTheBuildNamingIt) {
+    AddTitle();
+    if (HasFatalFailure()) return;
+    int status = 0;
+    const std::string log = outsidetool::Run(
+        "ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=720x480:rate=30000/1001 -f lavfi -i "
+        "sine=sample_rate=48000 -t 3 -threads 1 -target ntsc-dvd -aspect 4:3 -slices 1 -bitexact '" +
+            (Host() / "work" / "clip.mpg").string() + "' 2>&1",
+        &status);
+    ASSERT_EQ(status, 0) << log;
+    try {
+        BuildDriver::Build(project_, Tickler());
+        FAIL() << "the build passed";
+    } catch (const KV_X& error) {
+        EXPECT_EQ(error.GetError(), -19922);
+        EXPECT_EQ(error.GetDomain(), kDomainDVD);
+        EXPECT_EQ(
+            std::string(error.what()).rfind("T:\\work\\clip.mpg: the file changed after it was added", 0), 0u)
+            << error.what();
+    }
+    EXPECT_FALSE(std::filesystem::exists(Host() / "out" / "DISC" / "VIDEO_TS" / "VTS_01_1.VOB"));
+}
+
+// A build that fails while the image is made (its image file cannot be written: a folder stands in its
+// place) says why in its build log, and leaves no file of the volume.
+TEST_F(BuildDriverTest, AFailedBuildLogsItsErrorAndLeavesNoFiles) {
+    AddTitle();
+    if (HasFatalFailure()) return;
+    SinkToImageFile();
+    std::filesystem::create_directories(Host() / "img" / "disc.iso");
+    // The build log of an image goes to the project's reference folder.
+    std::filesystem::create_directories(Host() / "logs");
+    project_.SetDirectoryReferencePath("T:\\logs");
+    EXPECT_THROW(BuildDriver::Build(project_, Tickler()), KV_X);
+    std::string logged;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(Host()))
+        if (entry.path().filename() == "build.log") logged += videots::check::Bytes(entry.path());
+    EXPECT_NE(logged.find("BUILD FAILED: "), std::string::npos) << logged;
+    EXPECT_TRUE(std::filesystem::is_empty(Host() / "img" / "disc.iso"));
 }
 
 // A project saved by version 9 (segments naming their streams by "sfReference" and "streamID")

@@ -117,10 +117,12 @@ protected:
         }
         return streams;
     }
-    void MakeProgramStream(const std::string& name) {
+    void MakeProgramStream(const std::string& name, int seconds = 1) {
         Ffmpeg("-f lavfi -i testsrc2=size=720x480:rate=30000/1001 -f lavfi -i "
                "sine=frequency=440:sample_rate=48000 "
-               "-t 1 -map 0:v -map 1:a -threads 1 -c:v mpeg2video -slices 1 -b:v 4M -g 15 -bf 2 -c:a ac3 "
+               "-t " +
+               std::to_string(seconds) +
+               " -map 0:v -map 1:a -threads 1 -c:v mpeg2video -slices 1 -b:v 4M -g 15 -bf 2 -c:a ac3 "
                "-b:a 192k "
                "-ac 2 -bitexact -f dvd " +
                name);
@@ -179,6 +181,10 @@ TEST_F(MediaImportTest, AVOBGetsItsSessionFileOnceAndAFileInPlaceOfItsFolderIsRe
     EXPECT_EQ(std::filesystem::last_write_time(HostOf(sessionFile.GetPath())), written);
     EXPECT_EQ(ReadBytes(sessionFile.GetPath()), bytes);
     EXPECT_EQ(TopEntries().GetCount(), 2u); // no palette duplicates
+    // The VOB replaced by a longer one of the same name: its session file is made again from it.
+    MakeProgramStream("title.vob", 2);
+    ASSERT_EQ(Import(importer, File("title.vob")), "no error");
+    EXPECT_NE(ReadBytes(sessionFile.GetPath()), bytes);
     // The session file's folder would be the target "folder", which is a file.
     WriteBytes(File("notafolder"), "x");
     EXPECT_EQ(Import(importer, File("title.vob"), FileSpec(File("notafolder"))), "KV_X DVer -45010");

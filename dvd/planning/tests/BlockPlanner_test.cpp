@@ -85,6 +85,7 @@ TEST(BlockPlannerCuts, SnapAndCutExamples) {
          {{1, {{kMPEG2, 0.0, 20.02}}}},
          {269819550, 540540000 - 269819550},
          {{1, kMPEG2, 269819550, 0, 540540000 - 269819550, 1}}},
+        // Sound that ends before the chain does keeps the nearest whole number of frames.
         {"AC-3 of 1.0 s is 31 frames",
          {{0.0}},
          {{1, {{kMPEG2, 0.0, 2.002}}}, {2, {{kAC3, 0.0, 1.0}}}},
@@ -103,11 +104,18 @@ TEST(BlockPlannerCuts, SnapAndCutExamples) {
          {{0, kMPEG2, 27027000, 0, 54054000, 2},
           {1, kMPEG2, 27027000 + 54054000, 0, 54054000, 3},
           {2, kMPEG2, 27027000 + 108108000, 0, 54054000, 1}}},
+        // The sound plays to the chain's end: the frame in which the pictures stop (2.002 s lies inside
+        // the 1202nd frame of 1/600 s) is kept whole.
         {"linear PCM pieces of whole frames",
          {{0.0}, {1.0}},
          {{1, {{kMPEG2, 0.0, 2.002}}}, {2, {{kLPCM, 0.0, 2.002}}}},
          {27027000, 27027000},
-         {{0, kLPCM, 0, 0, 27045000, 2}, {1, kLPCM, 27045000, 18000, 27000000, 1}}},
+         {{0, kLPCM, 0, 0, 27045000, 2}, {1, kLPCM, 27045000, 18000, 27045000, 1}}},
+        {"AC-3 to the chain's end keeps the frame the pictures stop in",
+         {{0.0}},
+         {{1, {{kMPEG2, 0.0, 2.002}}}, {2, {{kAC3, 0.0, 2.002}}}},
+         {54054000},
+         {{0, kAC3, 0, 0, 864000 * 63, 0}}},
         {"a jump point makes a cell of the program before it",
          {{0.0}, {1.001, false}},
          {{1, {{kMPEG2, 0.0, 2.002}}}},

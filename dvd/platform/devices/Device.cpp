@@ -448,6 +448,19 @@ bool IsModuleWriter(device& dev) {
     return QueryModule(dev, [](uint32_t flags) { return (flags & 0x1u) != 0; });
 }
 
+bool IsModuleVirtualDevice(device& dev) {
+    try {
+        if (GetTransportKind(dev) != kTransportOstrel) return false;
+        return VisitModuleEntries(*dev.GetAddress(), [](const InfoReference& entry) {
+            com::VARIANT_BOOL answer = com::kVariantFalse;
+            com::CheckResult(entry.info->Virtual(&answer), entry.info, IidDeviceInfo());
+            return answer == com::kVariantTrue;
+        });
+    } catch (...) {
+        return false;
+    }
+}
+
 bool GetModuleDriveLetter(device& dev, int32_t& letter) {
     return VisitModuleEntries(*dev.GetAddress(), [&letter](const InfoReference& entry) {
         letter = entry.Get(&ICdxDeviceInfo::get_lDriveLetter);

@@ -193,6 +193,11 @@ int32_t CountDrivesOfType(uint32_t type);
 // device whose kind is neither 5 nor 7.
 bool IsModuleCDWriter(device& dev);
 bool IsModuleWriter(device& dev);
+// Whether the module's list entry of the device says it is virtual: a recorder without mechanism (an
+// image recorder, a simulated drive) whose state changes only with the commands it is sent, so that a
+// wait before polling it again changes nothing and is left out. False for a device the list does not
+// hold, of another transport, or when the module cannot be asked.
+bool IsModuleVirtualDevice(device& dev);
 // The drive letter (lDriveLetter: 0 for A:, -1 when the module cannot tell) of the module's first
 // list entry with the device's host adapter and target; false, letter unchanged, when the list has
 // no such entry. Failed module calls raise as the module layer does.

@@ -1,7 +1,7 @@
 // Big-endian fields of command blocks and drive answers, for the device code of this folder only.
 #pragma once
 
-#include "dvd/platform/system/ByteOrder.h"
+#include "base/ByteOrder.h"
 
 namespace block_device {
 

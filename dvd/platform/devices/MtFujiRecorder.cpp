@@ -247,14 +247,15 @@ bool mt_fuji_recorder::ExecuteCommand(command& cmd) {
     uint64_t waitedMs = 0;
     for (;;) {
         if (attempts > 0) {
-            SleepFor(kRetryIntervalMs);
+            PauseForDrive(kRetryIntervalMs);
             waitedMs += kRetryIntervalMs;
         }
         const int32_t code = cmd.Execute(kTimeoutUnlimited);
         bool again = false;
         if (code == 0) {
             const int32_t pause = g_state.pauseAfterCommand.load();
-            if (cdb[0] != kOpcodeWrite10 && pause > 0) g_pause.load()(static_cast<uint32_t>(pause));
+            if (cdb[0] != kOpcodeWrite10 && pause > 0 && !AnswersAtOnce())
+                g_pause.load()(static_cast<uint32_t>(pause));
         } else if ((code == kResultTransient || code == block_device::kResultDataOverrun) &&
                    attempts < kTransientRetries) {
             ++attempts;
@@ -404,10 +405,10 @@ int32_t mt_fuji_recorder::OpenTray(bool immediate) {
         if (StartStopUnit(true, false, immediate) == 0) break;
         std::printf("mt_fuji_recorder::OpenTray() - failed - count %d\n", count);
         std::fflush(stdout);
-        SleepFor(kOpenTrayRetryMs);
+        PauseForDrive(kOpenTrayRetryMs);
     }
     if (AutomatedTestMode.load()) {
-        SleepFor(kAutomatedTrayCloseMs);
+        PauseForDrive(kAutomatedTrayCloseMs);
         CloseTray(immediate);
     }
     return 0;
@@ -555,7 +556,7 @@ void mt_fuji_recorder::WaitUntilReady(uint32_t interval) {
     uint64_t waited = 0;
     int32_t code = TestUnitReady();
     while (code >= 0x020400 && code <= 0x0204FF && waited + cost <= limit) {
-        SleepFor(interval);
+        PauseForDrive(interval);
         waited += cost;
         code = TestUnitReady();
     }
@@ -618,6 +619,15 @@ int32_t mt_fuji_recorder::EndDVDCycle() {
     g_state.totalRetries = 0;
     g_state.longestGap = 0;
     return 0;
+}
+
+bool mt_fuji_recorder::AnswersAtOnce() {
+    if (answersAtOnce_ < 0) answersAtOnce_ = block_device::IsModuleVirtualDevice(*this) ? 1 : 0;
+    return answersAtOnce_ == 1;
+}
+
+void mt_fuji_recorder::PauseForDrive(uint32_t milliseconds) {
+    if (!AnswersAtOnce()) SleepFor(milliseconds);
 }
 
 void mt_fuji_recorder::SetSleepFunction(SleepFunction sleep) {

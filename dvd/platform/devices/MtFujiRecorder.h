@@ -160,7 +160,15 @@ public:
     // Back to the state of a new process (no cycle, every counter 0, no cycle log); for tests.
     static void ResetRecordingState();
 
+    // Whether the drive is a virtual device of the recording module (IsModuleVirtualDevice), asked on
+    // the first call: its answers need no time, so the recorder's retry sleeps and pauses after
+    // commands, and the waits of its callers between polls, are left out for it.
+    bool AnswersAtOnce();
+
 private:
+    // The sleep between retries and polls (SetSleepFunction's), or nothing for a drive that answers at
+    // once.
+    void PauseForDrive(uint32_t milliseconds);
     // A command of the given direction with the CDB set; executed through ExecuteCommand unless
     // direct, where the raw result code is answered.
     void Run(int32_t direction, void* buffer, uint32_t length, const uint8_t* cdb, int32_t cdbLength);
@@ -170,4 +178,6 @@ private:
     // Set by ExecuteCommand when it gave up waiting for a drive that stayed not ready, so that Write
     // passes the code on instead of waiting all over again.
     bool waitLimitReached_ = false;
+    // AnswersAtOnce: -1 not asked yet, else 0 or 1.
+    int8_t answersAtOnce_ = -1;
 };

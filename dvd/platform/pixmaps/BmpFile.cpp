@@ -1,9 +1,9 @@
 // BMP files: the file header and the field-by-field packing of the DIB header, over byte streams and paths.
 #include "dvd/platform/pixmaps/BmpFile.h"
 
+#include "base/ByteOrder.h"
 #include "dvd/platform/pixmaps/PackedDib.h"
 #include "dvd/platform/streams/rt_stream.h"
-#include "dvd/platform/system/ByteOrder.h"
 #include "outside/gdi/Gdi.h"
 #include "outside/win32/LastError.h"
 #include "outside/win32/files/Files.h"

@@ -9,11 +9,11 @@
 #include <ostream>
 #include <thread>
 
+#include "base/ByteOrder.h"
 #include "dvd/files/FileSpec.h"
 #include "dvd/files/api/fsapi/FsErrors.h"
 #include "dvd/files/api/fsapi/FsHandle.h"
 #include "dvd/platform/streams/RingStream.h"
-#include "dvd/platform/system/ByteOrder.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 
 namespace {

@@ -214,7 +214,10 @@ bool TesmarStatus::IsDeferredCancel() {
     return deferredCancel_;
 }
 
-void TesmarStatus::CompleteTimedProgress() {
+void TesmarStatus::CompleteTimedProgress(bool paced) {
+    const auto wait = [paced](uint32_t milliseconds) {
+        if (paced) Pause(milliseconds);
+    };
     int64_t expected = GetExpectedDuration();
     if (expected != 0) {
         const int64_t left = expected - (Now() - GetStartTime());
@@ -225,11 +228,11 @@ void TesmarStatus::CompleteTimedProgress() {
                 expected -= step;
                 SetExpectedDuration(std::max<int64_t>(expected, 1));
                 Notify();
-                Pause(250);
+                wait(250);
             } while (expected > 0);
         }
     }
-    Pause(1000);
+    wait(1000);
 }
 
 void TesmarStatus::NotifyReport() {

@@ -74,8 +74,9 @@ public:
     virtual bool IsDeferredCancel();
     // Lets a time-based percentage run up to 100: shortens the expected duration by a tenth of the
     // time that was left (at least 1 ms) every 250 ms, notifying each time, until it has run out;
-    // then waits 1000 ms. Without an expected duration, or when it has passed, only waits.
-    virtual void CompleteTimedProgress();
+    // then waits 1000 ms. Without an expected duration, or when it has passed, only waits. Not paced
+    // (for a drive that answers at once, whose work took no time): the same reports without the waits.
+    virtual void CompleteTimedProgress(bool paced = true);
 
 private:
     // Notify with the exception rule of the reports.

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "dvd/api/DravelAPI.h"
 #include "dvd/platform/text/TextConversion.h"
 #include "dvd/session/DRMessageFunc.h"
 #include "dvd/session/DRStrings.h"

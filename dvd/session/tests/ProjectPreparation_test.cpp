@@ -70,19 +70,34 @@ protected:
     std::vector<double> units;
 };
 
-TEST_F(ProjectPreparationTest, AudioPastTheVideoIsDeletedAndTheLastSegmentCutOnAnAccessUnit) {
-    Video(60.0);
-    const uint32_t tone = Tone();
-    ASSERT_NE(tone, 0u);
-    ASSERT_GT(units.size(), 3000u);
-    project->AddSegment(audio, tone, 0.0, 90.0);
-    project->AddSegment(audio, tone, 70.0, 20.0);
-    TrimAudioToVideo(project->editor);
-    ASSERT_EQ(audio.GetSegmentCount(), 1u);
-    const double play = audio.GetSegmentAt(0).GetPgcRelativePlayTime();
-    EXPECT_NEAR(play, LastUnitAtOrBefore(60.0), 2e-5); // ffprobe prints 90 kHz ticks in microseconds
-    EXPECT_LE(play, 60.0);
-    EXPECT_GT(play, 60.0 - 1152.0 / 44100.0);
+// The last segment ends with the video: on the access unit boundary where the video ends on one,
+// else at the video's end inside the frame that plays then (the build keeps that frame whole).
+TEST_F(ProjectPreparationTest, AudioPastTheVideoIsDeletedAndTheLastSegmentEndsWithTheVideo) {
+    for (const double videoEnd : {60.0, 0.0}) {
+        SCOPED_TRACE(videoEnd);
+        if (videoEnd == 0.0) {
+            // A video that ends on a frame boundary of the sound (ffprobe's times are rounded to 90 kHz
+            // ticks, microseconds in its text): the segment ends on that boundary.
+            ASSERT_GT(units.size(), 2000u);
+            const double boundary = units[2000] - units[0];
+            movie.GetVideoTrack().GetLastSegment().SetPgcRelativePlayTime(boundary);
+            audio.GetLastSegment().SetPgcRelativePlayTime(90.0);
+            TrimAudioToVideo(project->editor);
+            EXPECT_NEAR(audio.GetSegmentAt(0).GetPgcRelativePlayTime(), boundary, 2e-5);
+            continue;
+        }
+        Video(videoEnd);
+        const uint32_t tone = Tone();
+        ASSERT_NE(tone, 0u);
+        ASSERT_GT(units.size(), 3000u);
+        project->AddSegment(audio, tone, 0.0, 90.0);
+        project->AddSegment(audio, tone, 70.0, 20.0);
+        TrimAudioToVideo(project->editor);
+        ASSERT_EQ(audio.GetSegmentCount(), 1u);
+        // 60 s lies inside a frame of 1152 samples at 44.1 kHz: the segment ends at the video's end.
+        ASSERT_LT(LastUnitAtOrBefore(60.0), 60.0 - 1e-4);
+        EXPECT_DOUBLE_EQ(audio.GetSegmentAt(0).GetPgcRelativePlayTime(), 60.0);
+    }
 }
 
 TEST_F(ProjectPreparationTest, WithoutDataTheOverhangIsCutAndSegmentsAfterTheVideoGo) {

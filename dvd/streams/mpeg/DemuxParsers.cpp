@@ -50,6 +50,8 @@ std::unique_ptr<Base> DemuxMPEGStreamParser::CreateOutputParser(uint8_t streamId
     if (it == routes_.end()) return nullptr;
     auto capture = std::make_unique<RTStreamCaptureParser>(it->second);
     if (streamId >= 0xE0 && streamId <= 0xEF) return std::make_unique<DemuxVideoParser>(std::move(capture));
+    if (streamId == 0xBD && substreamId >= 0x80 && substreamId <= 0x87)
+        return std::make_unique<DemuxAC3Parser>(std::move(capture));
     return capture;
 }
 
@@ -193,4 +195,64 @@ const uint8_t* DemuxVideoParser::Step(const uint8_t* first, const uint8_t* /*las
         FindStartCode();
     }
     return first;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// DemuxAC3Parser
+
+namespace {
+
+// A frame header at p (kHeaderBytes bytes): sync word, a sample-rate code other than the reserved 3, a
+// frame-size code below 38 and a bit-stream identification of AC-3 (at most 10).
+bool IsAC3FrameHeader(const uint8_t* p) noexcept {
+    return p[0] == 0x0B && p[1] == 0x77 && (p[4] >> 6) != 3 && (p[4] & 0x3F) < 38 && (p[5] >> 3) <= 10;
+}
+
+} // namespace
+
+DemuxAC3Parser::DemuxAC3Parser(const DemuxAC3Parser& other)
+    : Base(other), started_(other.started_), held_(other.held_) {}
+
+DemuxAC3Parser::~DemuxAC3Parser() = default;
+
+std::unique_ptr<Base> DemuxAC3Parser::Clone() {
+    auto copy = std::make_unique<DemuxAC3Parser>(*this);
+    copy->output_ = std::move(output_);
+    return copy;
+}
+
+void DemuxAC3Parser::Finish() {
+    // Bytes before a first header are no frame: they are dropped.
+    held_.clear();
+    if (output_) output_->EndOnce();
+}
+
+void DemuxAC3Parser::Pass(const uint8_t* first, const uint8_t* last) {
+    if (!output_ || !(first < last)) return;
+    output_->bytesOffered += uint64_t(last - first);
+    while (first < last) {
+        const uint8_t* taken = output_->Consume(first, last);
+        if (taken <= first) break;
+        first = taken;
+    }
+}
+
+const uint8_t* DemuxAC3Parser::Consume(const uint8_t* first, const uint8_t* last) {
+    if (started_) {
+        Pass(first, last);
+        return last;
+    }
+    for (const uint8_t* p = first; p < last; ++p) {
+        held_.push_back(*p);
+        if (held_.size() < kHeaderBytes) continue;
+        if (IsAC3FrameHeader(held_.data())) {
+            started_ = true;
+            Pass(held_.data(), held_.data() + held_.size());
+            held_.clear();
+            Pass(p + 1, last);
+            return last;
+        }
+        held_.erase(held_.begin());
+    }
+    return last;
 }

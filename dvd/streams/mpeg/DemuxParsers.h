@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "dvd/platform/streams/CountedPtr.h"
 #include "dvd/platform/streams/rt_stream.h"
@@ -150,4 +151,32 @@ protected:
 private:
     std::unique_ptr<MPEGSystemStreamParser::Base> output_;
     bool started_ = false;
+};
+
+// Drops an AC-3 elementary stream up to its first frame header and passes everything from that frame on
+// to its output parser. A stream restarted at a packet whose first-access-unit pointer names a byte
+// inside a frame (a cut leaves such a packet) so still starts on a frame, which the packet's time stamp
+// belongs to. A header is the sync word 0B 77 with a sample-rate code, frame-size code and bit-stream
+// identification that AC-3 allows.
+class DemuxAC3Parser : public MPEGSystemStreamParser::Base {
+public:
+    explicit DemuxAC3Parser(std::unique_ptr<MPEGSystemStreamParser::Base> output) noexcept
+        : output_(std::move(output)) {}
+    // Copies the state, not the output parser (Clone moves it).
+    DemuxAC3Parser(const DemuxAC3Parser& other);
+    ~DemuxAC3Parser() override;
+
+    void Finish() override;
+    std::unique_ptr<MPEGSystemStreamParser::Base> Clone() override;
+    const uint8_t* Consume(const uint8_t* first, const uint8_t* last) override;
+    bool IsStarted() const noexcept { return started_; }
+
+private:
+    static constexpr size_t kHeaderBytes = 6;
+    void Pass(const uint8_t* first, const uint8_t* last);
+
+    std::unique_ptr<MPEGSystemStreamParser::Base> output_;
+    bool started_ = false;
+    // The last bytes seen before the first header, fewer than kHeaderBytes.
+    std::vector<uint8_t> held_;
 };

@@ -310,9 +310,22 @@ public:
     }
     void SetBuilder(MPEGMapBuilder* builder) noexcept { builder_ = builder; }
 
+    // The stream has ended: a reader failure now means no frame was found in the whole stream.
+    void Finish() override {
+        ended_ = true;
+        AC3FrameParser::Finish();
+    }
+
 protected:
-    void Error(int32_t code) override { builder_->Error(code); }
+    // A window the reader cannot take (the stream's first packet may start inside a frame, as a cut
+    // leaves it) slides on to the next; only a stream that never shows a frame is refused.
+    void Error(int32_t code) override {
+        if (ended_) builder_->Error(code);
+    }
     void OnFrame(const AC3StreamInfo& info) override { builder_->OnAC3StreamInfo(info); }
+
+private:
+    bool ended_ = false;
 };
 
 std::unique_ptr<Base> MPMapBuilderPSParser::CreateStreamParser(uint8_t streamId) {
@@ -421,6 +434,10 @@ void MPEGMapBuilder::Error(int32_t code) {
 
 bool MPEGMapBuilder::EndedInsideUnit() const noexcept {
     return psParser && psParser->EndsInsideUnit();
+}
+
+std::string MPEGMapBuilder::GetPackDamage() const {
+    return psParser ? psParser->GetDamage() : std::string();
 }
 
 Base* MPEGMapBuilder::GetProgramStreamParser() {
@@ -991,26 +1008,32 @@ void MPEGMapBuilder::FinishVideoMap(StreamRecord& record, bool complete) {
     int64_t previousCell = -1;
     uint32_t firstPTS = 0;
     uint32_t failedAt = count;
-    // The map lays the groups end to end by their pictures; the stream's own clock of each group's first
-    // picture, against that running time, shows where two streams were joined. Kept in 27 MHz ticks
-    // modulo the 33-bit time stamps' wrap.
-    constexpr uint64_t kStampWrap = uint64_t(1) << 33;
-    bool haveOffset = false;
-    uint64_t firstOffset = 0;
-    uint64_t groupStart = 0;
-    auto onGOPTimes = [this, &haveOffset, &firstOffset, &groupStart](GOPBuilder& builder) {
-        const uint64_t wrap = kStampWrap * kMapTicksPer90k;
-        const uint64_t offset = (builder.GetInPresentionOrder(0).pts + wrap - groupStart % wrap) % wrap;
-        if (!haveOffset) {
-            haveOffset = true;
-            firstOffset = offset;
-        } else {
-            int64_t jump = int64_t((offset + wrap - firstOffset) % wrap);
-            if (jump > int64_t(wrap / 2)) jump -= int64_t(wrap);
+    // Where two streams were joined, a group's pictures do not start, by the stream's own clock, where the
+    // group before them ended. Each group is measured against the one before it on that clock (the map
+    // lays the groups end to end from wherever the stream's clock starts). The entries keep the low 32
+    // bits of the 33-bit time stamps, so the comparison is modulo 2^32 of 90 kHz (in 27 MHz ticks), which
+    // also takes a stream across the stamps' own wrap. A group without a stamp of its own is timed from
+    // the running time and so continues the one before it.
+    constexpr int64_t kStampWrap = (int64_t(1) << 32) * int64_t(kMapTicksPer90k);
+    const auto onClock = [](int64_t time) { return (time % kStampWrap + kStampWrap) % kStampWrap; };
+    bool stamped = false;    // the entry being timed has a stamp of its own
+    bool haveEnd = false;    // a group was timed before it
+    int64_t previousEnd = 0; // where the group before ended, on the stream's clock modulo the wrap
+    auto onGOPTimes = [this, &onClock, &stamped, &haveEnd, &previousEnd](GOPBuilder& builder) {
+        // A group stamped near the clock's start may time its first pictures before 0.
+        const int64_t start = int64_t(builder.GetInPresentionOrder(0).pts);
+        int64_t end = start;
+        for (const GOPPicture& picture : builder.GetPictures())
+            end = std::max(end, int64_t(picture.pts + picture.duration));
+        if (stamped && haveEnd) {
+            int64_t jump = onClock(start - previousEnd);
+            if (jump > kStampWrap / 2) jump -= kStampWrap;
             if ((jump > kTimeStampJumpLimit || jump < -kTimeStampJumpLimit) && kind == 2 &&
                 discontinuity == nullptr)
                 discontinuity = "the time stamps jump: two streams were joined";
         }
+        haveEnd = true;
+        previousEnd = onClock(end);
         OnGOPTimes(builder);
     };
     const uint32_t firstSize = SequencePictureSize(entries.GetAt(0).GetHeaderData());
@@ -1020,7 +1043,7 @@ void MPEGMapBuilder::FinishVideoMap(StreamRecord& record, bool complete) {
         const uint32_t size = SequencePictureSize(entry.GetHeaderData());
         if (size != 0 && firstSize != 0 && size != firstSize && kind == 2 && discontinuity == nullptr)
             discontinuity = "the picture size changes";
-        groupStart = running;
+        stamped = entry.GetPTS() != kMapUnset;
         const int32_t result =
             EntryTimes(entry, running, gopBytes, u, progressive, i + 1 == count, onGOPTimes);
         if (result != 0) {
@@ -1031,7 +1054,8 @@ void MPEGMapBuilder::FinishVideoMap(StreamRecord& record, bool complete) {
         }
         if (i == 0) firstPTS = entry.GetPTS();
         if (int64_t(entry.GetCellID()) != previousCell) {
-            const double seconds = double(int64_t(entry.GetPTS()) - int64_t(firstPTS)) / 90000.0;
+            // 32-bit stored times: the difference is taken modulo their range (a wrap between them)
+            const double seconds = double(int32_t(entry.GetPTS() - firstPTS)) / 90000.0;
             Stream::ChapterPointEditor point;
             record.file.AddChapterPoint(FuzzyTime(seconds, 0.000005), point);
             point.SetType(2);
@@ -1044,7 +1068,8 @@ void MPEGMapBuilder::FinishVideoMap(StreamRecord& record, bool complete) {
         for (uint32_t i = count; i > failedAt; --i) entries.Erase(i - 1);
     }
     if (record.map.GetEPTM() == kMapUnset) record.map.SetEPTM(uint32_t(running / kMapTicksPer90k));
-    const double duration = (double(record.map.GetEPTM()) - double(entries.GetAt(0).GetSPTM())) / 90000.0;
+    // 32-bit stored times: the span is taken modulo their range (the stream may cross the wrap)
+    const double duration = double(uint32_t(record.map.GetEPTM() - entries.GetAt(0).GetSPTM())) / 90000.0;
     record.info.SetDuration(duration);
     record.info.SetSize(gopBytes);
     record.info.SetBitRate(duration > 0.0 ? uint32_t(double(gopBytes) * 8.0 / duration) : 0);

@@ -170,6 +170,12 @@ public:
     // True when the file is RIFF "CDXA" whose first sector starts with the CD sync pattern; the layout
     // is then filled in.
     static bool DetectCDXA(const FileSpec& file, CDXALayout& layout);
+    // Reads a program stream file (not a title set or a CDXA file) through a program stream parser
+    // that only walks its packs and answers the first damage it shows (ProgramStreamParser::GetDamage,
+    // positions counted from the file's first byte); empty when none, or when the file cannot be read.
+    // For a parse that stopped early: the packs behind the point where the stream data failed may tell
+    // why.
+    static std::string ScanPackDamage(const FileSpec& file);
     // The title set's VOB files VTS_tt_1.VOB to VTS_tt_8.VOB beside the file, up to the first missing.
     static std::vector<MPEGFilePiece> ExpandTitleSet(const FileSpec& file, int32_t titleSet);
     // The title set a DVD file name selects (12 characters, extension "VOB", "IFO" or "BUP"; digits 5
@@ -190,6 +196,8 @@ public:
     // True when the program stream input ended inside a pack or a packet (a file cut short): its last
     // picture or audio frame is incomplete. False for other inputs.
     bool EndedInsideUnit() const noexcept;
+    // The first sign of damaged or reordered packs the program stream parser found (empty when none).
+    std::string GetPackDamage() const;
     // What the end-of-parse pass found breaking a program stream's video, which the map itself lays end to
     // end regardless: "the time stamps jump: ..." when a group of pictures starts, by the stream's own
     // clock, more than 1 s away from where the pictures before it end (two streams joined), "the picture

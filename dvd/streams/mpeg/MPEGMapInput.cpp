@@ -2,6 +2,8 @@
 // and the stream files' "SystemStreamParts".
 #include <cstring>
 #include <iostream>
+#include <string>
+#include <vector>
 
 #include "dvd/files/FileRef.h"
 #include "dvd/operations/Tickler.h"
@@ -11,6 +13,7 @@
 #include "dvd/platform/streams/SectorStreams.h"
 #include "dvd/platform/streams/SimpleStreams.h"
 #include "dvd/streams/mpeg/MPEGMapBuilder.h"
+#include "dvd/streams/mpeg/ProgramStreamParser.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 
@@ -73,6 +76,35 @@ bool MPEGMapBuilder::DetectCDXA(const FileSpec& file, CDXALayout& layout) {
     std::memcpy(layout.syncPattern, kCDSync, sizeof kCDSync);
     layout.syncLength = sizeof kCDSync;
     return true;
+}
+
+std::string MPEGMapBuilder::ScanPackDamage(const FileSpec& file) {
+    CDXALayout layout;
+    if (!file.Exists() || TitleSetOfName(file.GetName()) != 0 || DetectCDXA(file, layout))
+        return std::string();
+    FileSpec spec(file);
+    universal_file_rt_stream stream(&spec, kFileStreamRead, false);
+    if (stream.GetError() != 0) return std::string();
+    buffered_rt_stream reader(&stream, int32_t(kReadBufferSize), 0);
+    MPEGSystemStreamParser::ProgramStreamParser walker;
+    std::vector<uint8_t> block(kBlockSize);
+    for (;;) {
+        uint32_t got = 0;
+        reader.Read(block.data(), kBlockSize, &got);
+        if (got == 0) break;
+        walker.bytesOffered += got;
+        const uint8_t* p = block.data();
+        const uint8_t* const last = p + got;
+        int stalls = 0;
+        while (p < last && stalls < 2) {
+            const uint8_t* q = walker.Consume(p, last);
+            stalls = q <= p ? stalls + 1 : 0;
+            if (q > p) p = q;
+        }
+        if (!walker.GetDamage().empty()) break;
+    }
+    walker.EndOnce();
+    return walker.GetDamage();
 }
 
 void MPEGMapBuilder::ParseFile(const FileSpec& file, const Tickler& tickler) {

@@ -2,6 +2,7 @@
 #include "dvd/streams/mpeg/ProgramStreamParser.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 #include "dvd/streams/mpeg/BitExtractor.h"
@@ -60,7 +61,11 @@ const uint8_t* MPEGStreamParser::Step(const uint8_t* first, const uint8_t* /*las
 // ProgramStreamParser
 
 ProgramStreamParser::ProgramStreamParser(const ProgramStreamParser& other)
-    : StateMachineBase(other), packStart_(other.packStart_), psState_(other.psState_) {}
+    : StateMachineBase(other), packStart_(other.packStart_), psState_(other.psState_),
+      packsSeen_(other.packsSeen_), packSize_(other.packSize_), packSizeSteady_(other.packSizeSteady_),
+      mpeg1Packs_(other.mpeg1Packs_), packetStart_(other.packetStart_), scanFrom_(other.scanFrom_),
+      haveClock_(other.haveClock_), lastClock_(other.lastClock_), clockBackAt_(other.clockBackAt_),
+      clockBackFrom_(other.clockBackFrom_), packsBehind_(other.packsBehind_), damage_(other.damage_) {}
 
 ProgramStreamParser::~ProgramStreamParser() = default;
 
@@ -130,8 +135,56 @@ void ProgramStreamParser::ParseSystemHeader(const uint8_t* first, const uint8_t*
     }
 }
 
+void ProgramStreamParser::NoteDamage(const char* format, uint64_t position) {
+    if (!damage_.empty()) return;
+    char text[160];
+    std::snprintf(text, sizeof text, format, static_cast<unsigned long long>(position));
+    damage_ = text;
+}
+
+void ProgramStreamParser::CheckClock(uint64_t scr) {
+    // The 33-bit clock may wrap: a step back is one of more than half its range.
+    constexpr uint64_t kClockRange = uint64_t(1) << 33;
+    const auto before = [](uint64_t a, uint64_t b) {
+        return ((a - b) & (kClockRange - 1)) >= kClockRange / 2;
+    };
+    if (clockBackAt_ != kNoPosition) {
+        // A pack back on the clock it had left is a pack that was out of place; a clock that stays behind
+        // for a while is a second stream joined to the first, which the map's times tell.
+        if (!before(scr, clockBackFrom_)) {
+            NoteDamage(
+                "the pack at byte %llu has an earlier clock than the pack before it: packs are out of order",
+                clockBackAt_);
+            clockBackAt_ = kNoPosition;
+        } else if (++packsBehind_ > kOutOfOrderPacks) {
+            clockBackAt_ = kNoPosition;
+        }
+    } else if (haveClock_ && before(scr, lastClock_)) {
+        clockBackAt_ = packStart_;
+        clockBackFrom_ = lastClock_;
+        packsBehind_ = 0;
+    }
+    haveClock_ = true;
+    lastClock_ = scr;
+}
+
+bool ProgramStreamParser::AfterEmptySectors(uint64_t at) const {
+    return mpeg1Packs_ && packSizeSteady_ && packSize_ > 0 && at > packStart_ + packSize_ &&
+           (at - packStart_) % packSize_ == 0;
+}
+
 void ProgramStreamParser::StartPack() {
-    packStart_ = GetPosition();
+    const uint64_t at = GetPosition();
+    if (packsSeen_ > 0) {
+        const uint64_t size = at - packStart_;
+        if (packSize_ == 0) {
+            packSize_ = size;
+        } else if (size != packSize_ && !AfterEmptySectors(at)) {
+            packSizeSteady_ = false;
+        }
+    }
+    ++packsSeen_;
+    packStart_ = at;
     ClearHeader();
     psState_ = kPackHeader;
     Capture(HeaderCapture(), 12);
@@ -149,18 +202,28 @@ const uint8_t* ProgramStreamParser::Step(const uint8_t* first, const uint8_t* /*
     case kPackHeader:
         psState_ = kInPack;
         if (h.size() == 12 && (h[4] & 0xF0) == 0x20) {
+            mpeg1Packs_ = true;
+            CheckClock(uint64_t(h[4] >> 1 & 7) << 30 | uint64_t(h[5]) << 22 | uint64_t(h[6] >> 1) << 15 |
+                       uint64_t(h[7]) << 7 | uint64_t(h[8] >> 1));
             OnMPEG1PackHeader(h.data(), h.data() + 12);
         } else if (h.size() == 12 && (h[4] & 0xC0) == 0x40) {
             psState_ = kPack2Header;
             Capture(HeaderCapture(), 2);
             return first;
         } else {
+            NoteDamage("the pack header at byte %llu is damaged", packStart_);
             Error(kBadStreamData);
             psState_ = kBeforePack;
         }
         break;
     case kPack2Header:
-        if (h.size() == 14) OnMPEG2PackHeader(h.data(), h.data() + 14);
+        mpeg1Packs_ = false;
+        if (h.size() == 14) {
+            CheckClock(uint64_t(h[4] >> 3 & 7) << 30 | uint64_t(h[4] & 3) << 28 | uint64_t(h[5]) << 20 |
+                       uint64_t(h[6] >> 3) << 15 | uint64_t(h[6] & 3) << 13 | uint64_t(h[7]) << 5 |
+                       uint64_t(h[8] >> 3));
+            OnMPEG2PackHeader(h.data(), h.data() + 14);
+        }
         psState_ = kInPack;
         break;
     case kSystemHeader:
@@ -179,6 +242,11 @@ const uint8_t* ProgramStreamParser::Step(const uint8_t* first, const uint8_t* /*
         }
         ParseSystemHeader(h.data(), h.data() + h.size());
         psState_ = kInPack;
+        // The stream entries after the fixed fields belong to the header too.
+        if (h.size() == 12) {
+            Skip(int64_t(PsBigEndian16(h.data() + 4)) - 6);
+            return first;
+        }
         break;
     case kSkipPacket:
         psState_ = kInPack;
@@ -190,6 +258,13 @@ const uint8_t* ProgramStreamParser::Step(const uint8_t* first, const uint8_t* /*
     default:
         if (!IsStartCodePending()) break;
         const uint8_t id = GetStartCodeId();
+        // Bytes the search stepped over that reach past the end of the pack (with packs of one size) are
+        // no pack or packet; within its pack they are fill (a Video CD pack may end in zeros), and so are
+        // whole empty sectors between the packs of a Video CD stream.
+        if (scanFrom_ != kNoPosition && GetPosition() > scanFrom_ && packSizeSteady_ && packSize_ > 0 &&
+            GetPosition() > packStart_ + packSize_ && !(id == 0xBA && AfterEmptySectors(GetPosition())))
+            NoteDamage("the bytes at byte %llu are no pack or packet: a pack is damaged", scanFrom_);
+        scanFrom_ = kNoPosition;
         if (id == 0xBA) {
             StartPack();
         } else if (id == 0xBB) {
@@ -203,8 +278,10 @@ const uint8_t* ProgramStreamParser::Step(const uint8_t* first, const uint8_t* /*
             if (!parser) parser = CreateStreamParser(id);
             if (parser) {
                 // It takes the packet from its start code on and yields at the packet's end.
+                packetStart_ = GetPosition();
                 PassAll(parser.get());
             } else {
+                packetStart_ = GetPosition();
                 ClearHeader();
                 psState_ = kSkipPacket;
                 Capture(HeaderCapture(), 6);
@@ -215,6 +292,15 @@ const uint8_t* ProgramStreamParser::Step(const uint8_t* first, const uint8_t* /*
     if (IsStartCodePending()) {
         Skip(4);
     } else {
+        if (psState_ == kInPack) {
+            // A packet just passed on: with packs of one size it ends inside its own pack.
+            if (packetStart_ != kNoPosition && packSizeSteady_ && packSize_ > 0 &&
+                GetPosition() > packStart_ + packSize_)
+                NoteDamage("the packet at byte %llu runs past the end of its pack: its length is damaged",
+                           packetStart_);
+            scanFrom_ = GetPosition();
+        }
+        packetStart_ = kNoPosition;
         FindStartCode();
     }
     return first;

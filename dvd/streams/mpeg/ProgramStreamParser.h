@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "dvd/streams/mpeg/PushParser.h"
 
@@ -91,6 +92,13 @@ public:
     // sub-parser's, past the first byte after its start code: bytes that its header promised are missing,
     // as in a file cut short. A cut right after a start code or in a pack's stuffing loses no data.
     bool EndsInsideUnit() const noexcept;
+    // The first sign that the stream's packs were damaged, or empty: a damaged pack header; while every
+    // pack so far had one size, bytes that are no pack or packet reaching past the end of their pack (a
+    // zeroed or damaged pack) or a packet that runs past the end of its pack (a damaged packet length);
+    // or a pack whose clock lies before that of the pack before it while a later pack comes back to the
+    // earlier clock (packs out of order; a clock that stays behind is a joined stream, and the clock's
+    // wrap is no step back). Each names the position of what it found.
+    const std::string& GetDamage() const noexcept { return damage_; }
 
 protected:
     const uint8_t* Step(const uint8_t* first, const uint8_t* last) override;
@@ -111,9 +119,34 @@ protected:
 
 private:
     void StartPack();
+    // Keeps the first damage found: the text with the position put in.
+    void NoteDamage(const char* format, uint64_t position);
+    // The SCR base of the captured pack header (MPEG-1 or MPEG-2), checked against the one before.
+    void CheckClock(uint64_t scr);
+    // True when a pack starting at `at` follows the current pack after whole packs of its size that
+    // hold no pack header, in an MPEG-1 stream: the empty sectors a Video CD stream may carry.
+    bool AfterEmptySectors(uint64_t at) const;
 
     uint64_t packStart_ = 0;
     uint8_t psState_ = kBeforePack;
+    // Packs met, the size of the first pack, and whether every pack so far had that size.
+    uint64_t packsSeen_ = 0;
+    uint64_t packSize_ = 0;
+    bool packSizeSteady_ = true;
+    bool mpeg1Packs_ = false; // the last pack header was an MPEG-1 one
+    // Where the packet being passed on started; where a start-code search inside a pack began.
+    uint64_t packetStart_ = ~uint64_t(0);
+    uint64_t scanFrom_ = ~uint64_t(0);
+    static constexpr uint64_t kNoPosition = ~uint64_t(0);
+    // Packs a clock may stay behind the one it stepped back from and still count as packs out of order.
+    static constexpr uint32_t kOutOfOrderPacks = 16;
+    bool haveClock_ = false;
+    uint64_t lastClock_ = 0;
+    // The pack whose clock stepped back, the clock it stepped back from, the packs behind it since.
+    uint64_t clockBackAt_ = kNoPosition;
+    uint64_t clockBackFrom_ = 0;
+    uint32_t packsBehind_ = 0;
+    std::string damage_;
     std::array<std::unique_ptr<Base>, 0x100 - kFirstStreamId> streamParsers_;
 };
 

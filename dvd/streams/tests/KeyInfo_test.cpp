@@ -248,16 +248,19 @@ TEST_F(KeyInfo, FilmRateIsRefusedWithItsMessage) {
     MPEGKeyInfo key;
     ::testing::internal::CaptureStdout();
     int32_t code = 0;
+    std::string why;
     try {
         ReadKeyInfoFromStream(&file, key, nullptr, nullptr);
     } catch (const KV_X& e) {
         code = e.GetError();
+        why = e.what();
         EXPECT_EQ(e.GetDomain(), kDomainDVD);
     }
+    // The reason travels with the error instead of a line of its own on standard output.
     const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.find("GetKeyInfoFromMPEG"), std::string::npos) << out;
     EXPECT_EQ(code, kKeyInfoRateNotSupported);
-    EXPECT_NE(out.find("GetKeyInfoFromMPEG frame rate 23.976000 is not supported."), std::string::npos)
-        << out;
+    EXPECT_EQ(why, "the picture rate 23.976 a second is not supported");
 }
 
 TEST_F(KeyInfo, StillsMpeg1AndRefusedStreams) {

@@ -89,7 +89,7 @@ using codectables::WholeToLanes;
 }
 
 // Four whole numbers in 0..255 into four bytes.
-[[gnu::always_inline]] inline void StoreWholeBytes(uint8_t* to, const DctWhole& w) {
+[[gnu::always_inline, maybe_unused]] inline void StoreWholeBytes(uint8_t* to, const DctWhole& w) {
 #if defined(__x86_64__)
     const __m128i shorts = _mm_packs_epi32(__m128i(w), __m128i(w));
     const int32_t bytes = _mm_cvtsi128_si32(_mm_packus_epi16(shorts, shorts));

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "dvd/platform/system/ByteOrder.h"
+#include "base/ByteOrder.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 
 namespace {

@@ -16,10 +16,10 @@
 #include <utility>
 #include <vector>
 
+#include "base/ByteOrder.h"
 #include "dvd/platform/streams/CountedPtr.h"
 #include "dvd/platform/streams/FileStreams.h"
 #include "dvd/platform/streams/rt_stream.h"
-#include "dvd/platform/system/ByteOrder.h"
 #include "dvd/platform/text/NameAtom.h"
 #include "dvd/platform/text/TextConversion.h"
 #include "dvd/tree/AVTree.h"

@@ -8,9 +8,11 @@
 
 #include "dvd/model/DREditor.h"
 #include "dvd/model/SvcdEditors.h"
+#include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/tree/editors/EditorArray.h"
 #include "dvd/vcd/control/SVCDBaseWriter.h"
 #include "dvd/vcd/control/SVCDTableRecords.h"
+#include "dvd/vcd/control/SVCDUnits.h"
 #include "dvd/vcd/control/SVCDWriterSupport.h"
 #include "dvd/vcd/plan/SVCDVolumePlan.h"
 
@@ -44,6 +46,9 @@ void SVCDTracksWriter::Prepare() {
     uint32_t n = 0;
     for (uint32_t i = 0; i < tracks.GetCount(); ++i)
         if (!tracks.GetAt(i).GetIsSPItem()) ++n;
+    // The count is one byte and a track number two BCD digits after the data track: a larger list would
+    // store a wrapped count and tracks no player can reach, whatever road the project took here.
+    if (n > kSVCDMaxMpegTracks) ThrowDVDErrMsg(-1, "TRACKS.SVD describes at most 98 MPEG tracks");
     tracksFile.count.Set(n);
     MakeSVCDRecordEntries(tracksFile.times, n, tracksFile);
     MakeSVCDRecordEntries(tracksFile.contents, n, tracksFile);

@@ -4,6 +4,9 @@
 
 #include <cstdint>
 
+// MPEG tracks a disc can hold: track 1 is the data track, the track number is two BCD digits.
+inline constexpr uint32_t kSVCDMaxMpegTracks = 98;
+
 // v as two BCD digits: (v div 10) x 16 + (v mod 10), kept to 8 bits; values above 99 are not checked.
 constexpr uint8_t SVCDToBCD(uint32_t value) {
     return static_cast<uint8_t>((value / 10) * 16 + value % 10);

@@ -3,13 +3,13 @@
 
 #include <cstdint>
 
+#include "dvd/vcd/control/SVCDUnits.h"
+
 class DREditor;
 
 // Code of a source that the disc kind cannot carry (domain 'DVer'); the message names the cause and
 // the file.
 inline constexpr int32_t kSVCDSourceRefused = -50003;
-// MPEG tracks a disc can hold: track 1 is the data track, the track number is two BCD digits.
-inline constexpr uint32_t kSVCDMaxMpegTracks = 98;
 // Longest time a project may give (seconds): far beyond any disc, and times in the planners' finest
 // clock (1,323 MHz) stay well inside 64 bits.
 inline constexpr double kSVCDLongestTime = 1.0e7;

@@ -243,11 +243,13 @@ bool SVCDMuxPlanner::Eligible(const StreamState& stream) const {
 int SVCDMuxPlanner::ChooseStream(uint32_t round) const {
     if (round == 0 && !streams_[0]->exhausted) return 0;
     if (round == 1 && videoCount_ == 2 && !streams_[1]->exhausted) return 1;
-    // An audio frame due within one sector goes first; with two audio streams, the one due first.
+    // An audio frame due within one sector goes first; with two audio streams, the one due first. Two
+    // streams of one frame rate are due together: each counts as due one sector per audio stream
+    // ahead, so that both still go in time.
     int due = -1;
     for (uint32_t j = 0; j < audioCount_; ++j) {
         const StreamState& audio = *streams_[videoCount_ + j];
-        if (audio.exhausted || audio.deadline - clock_ > period_) continue;
+        if (audio.exhausted || audio.deadline - clock_ > int64_t(audioCount_) * period_) continue;
         if (due < 0 || audio.deadline < streams_[size_t(due)]->deadline) due = int(videoCount_ + j);
     }
     if (due >= 0) return due;

@@ -365,21 +365,31 @@ TEST(SVCDTracksFile, EntriesForTheTracksPresent) {
     }
 }
 
-// 510 tracks no longer fit one sector: 11 + 4 x 510 = 2051 bytes take two, and the count byte keeps
-// the low 8 bits of 510.
-TEST(SVCDTracksFile, ManyTracksTakeASecondSector) {
-    CtlProject p(1);
-    p.Svcd().SetNumOfTracks(510);
-    p.Tracks(std::vector<CtlTrack>(510, CtlTrack{false, 1, false, 0, 3, 1}));
-    SVCDVolumePlan plan(p.project);
+// 98 MPEG tracks, the most a disc holds, fill 11 + 4 x 98 = 403 bytes of one sector with their count
+// in its byte; a 99th is refused by the writer itself (its count byte and the two BCD digits of a track
+// number would not hold it), whatever check the project passed before, and the project keeps the
+// sector count it had.
+TEST(SVCDTracksFile, NinetyEightTracksFitAndANinetyNinthIsRefused) {
+    CtlProject full(1);
+    full.Tracks(std::vector<CtlTrack>(98, CtlTrack{false, 1, false, 0, 3, 1}));
+    SVCDVolumePlan plan(full.project);
     plan.GetTracksWriter()->Prepare();
     const CtlBytes tracks = CtlBytesOf(*plan.GetTracksWriter());
-    ASSERT_EQ(tracks.size(), 4096u);
-    EXPECT_EQ(tracks[10], 510 % 256);
-    EXPECT_EQ(tracks[11 + 3 * 510], 0x0D);
-    EXPECT_EQ(tracks[11 + 4 * 510 - 1], 0x0D);
-    EXPECT_TRUE(CtlAllZero(tracks, 11 + 4 * 510, 4096));
-    EXPECT_EQ(p.Svcd().GetTracksSectorCount(), 2u);
+    ASSERT_EQ(tracks.size(), 2048u);
+    EXPECT_EQ(tracks[10], 98);
+    EXPECT_EQ(tracks[11 + 3 * 98], 0x0D);
+    EXPECT_EQ(tracks[11 + 4 * 98 - 1], 0x0D);
+    EXPECT_TRUE(CtlAllZero(tracks, 11 + 4 * 98, 2048));
+    EXPECT_EQ(full.Svcd().GetTracksSectorCount(), 1u);
+
+    for (const uint32_t count : {99u, 510u}) {
+        CtlProject over(1);
+        over.Svcd().SetTracksSectorCount(5);
+        over.Tracks(std::vector<CtlTrack>(count, CtlTrack{false, 1, false, 0, 3, 1}));
+        SVCDVolumePlan overPlan(over.project);
+        EXPECT_THROW(overPlan.GetTracksWriter()->Prepare(), KV_X) << count;
+        EXPECT_EQ(over.Svcd().GetTracksSectorCount(), 5u) << count;
+    }
 }
 
 // ---- SEARCH.DAT

@@ -125,7 +125,7 @@ int32_t TimelineSuite(const char* name, int32_t version, const void** suite) {
 int32_t ReleaseTimelineSuite(const char*, int32_t) {
     return 0;
 }
-const host::BasicSuite kBasic = {TimelineSuite, ReleaseTimelineSuite};
+const host::SuiteAcquirer kBasic = {TimelineSuite, ReleaseTimelineSuite};
 
 // lsdvd's XML of an image, from its "<?xml" on (a banner comes first): its audio and chapters, or
 // with what "-v" its video.
@@ -237,7 +237,7 @@ protected:
         TimelineSettings() = {host_->Config().tempFolder, 48000, scale, value};
         utilities_ = *host_->Parms()->suites->utilities;
         utilities_.settingsQuery = TimelineSettingsQuery;
-        utilities_.basicSuite = &kBasic;
+        utilities_.suiteAcquirer = &kBasic;
         suites_ = *host_->Parms()->suites;
         suites_.utilities = &utilities_;
         parms_ = *host_->Parms();
@@ -416,9 +416,9 @@ protected:
         fs::copy_file(KORVEL_MPGVOUT, codecs / "mpgvout.dll", fs::copy_options::overwrite_existing);
     }
 
-    host::UtilityFunctions utilities_{};
-    host::HostSuites suites_{};
-    host::StandardParms parms_{};
+    host::HostUtilityFuncs utilities_{};
+    host::HostSuitesTable suites_{};
+    host::HostStandardParams parms_{};
     std::string savedFolder_;
     SimulatedRecorder recorder_;
     int adapter_ = -1;

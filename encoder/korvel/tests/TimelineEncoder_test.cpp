@@ -155,9 +155,9 @@ protected:
         return lines;
     }
 
-    host::UtilityFunctions utilities_{};
-    host::HostSuites suites_{};
-    host::StandardParms parms_{};
+    host::HostUtilityFuncs utilities_{};
+    host::HostSuitesTable suites_{};
+    host::HostStandardParams parms_{};
     std::string savedFolder_;
 };
 

@@ -30,7 +30,7 @@ uint32_t FieldAt(const host::ExporterInfo& info, size_t offset) {
 
 TEST(SarnelEntry, OldInterfacesAreRefusedAndTheRecordLeftAlone) {
     for (const int32_t version : {0, 1, 3}) {
-        const host::StandardParms parms = {version, nullptr, nullptr};
+        const host::HostStandardParams parms = {version, nullptr, nullptr};
         host::ExporterInfo info;
         std::memset(&info, 0xAB, sizeof info);
         EXPECT_EQ(sarnel::CompileEntry(host::kCompileSelStartup, &parms, &info, nullptr), 9) << version;
@@ -41,7 +41,7 @@ TEST(SarnelEntry, OldInterfacesAreRefusedAndTheRecordLeftAlone) {
 }
 
 TEST(SarnelEntry, TheDescriptionFillsItsFieldsAndNoOthers) {
-    const host::StandardParms parms = {4, nullptr, nullptr};
+    const host::HostStandardParams parms = {4, nullptr, nullptr};
     host::ExporterInfo info;
     std::memset(&info, 0xAB, sizeof info);
     ASSERT_EQ(sarnel::CompileEntry(host::kCompileSelStartup, &parms, &info, nullptr), 0);
@@ -62,7 +62,7 @@ TEST(SarnelEntry, TheDescriptionFillsItsFieldsAndNoOthers) {
 }
 
 TEST(SarnelEntry, OtherSelectorsDoNothing) {
-    const host::StandardParms parms = {4, nullptr, nullptr};
+    const host::HostStandardParams parms = {4, nullptr, nullptr};
     for (const int32_t selector : {1, 13, 16, -1}) {
         EXPECT_EQ(sarnel::CompileEntry(selector, &parms, nullptr, nullptr), 0) << selector;
     }
@@ -134,7 +134,7 @@ TEST(SarnelDeliverable, TheHostFindsItByItsResourcesAndItDescribesItself) {
         // The test host speaks interface version 1.
         host::ExporterInfo info = {};
         EXPECT_EQ(testHost.Startup(0, &info), 9);
-        host::StandardParms parms = *testHost.Parms();
+        host::HostStandardParams parms = *testHost.Parms();
         parms.interfaceVersion = 4;
         const int16_t before = host::CurResFile();
         ASSERT_EQ(testHost.Exporters()[0].entry(host::kCompileSelStartup, &parms, &info, nullptr), 0);

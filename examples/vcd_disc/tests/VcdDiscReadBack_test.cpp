@@ -157,16 +157,20 @@ TEST_F(VcdNominalRate, MinuteLongNtscAndPalVideoCDsAuthorAndPlayWhole) {
     }
 }
 
-// A Super VideoCD of a source with two audio streams keeps both: TRACKS.SVD says two, and the ripped
-// track carries 0xC0 and 0xC1 with the source's own frames, byte for byte.
+// A minute-long Super VideoCD of a source with two audio streams at the standard's rates (ffmpeg's SVCD
+// target: 2,040 kbit/s video, a detailed picture that uses it, and two streams of 224 kbit/s) keeps
+// both: TRACKS.SVD says two, and the ripped track carries 0xC0 and 0xC1 with the source's own frames,
+// byte for byte. Two audio streams of one frame rate are due together: both must still go in time.
 TEST_F(VcdNominalRate, SuperVideoCdKeepsBothAudioStreams) {
     ReadBackNeedTools();
-    const ReadBackDisc disc = ReadBackAuthor(
-        folder_ / "two",
-        "-f lavfi -i testsrc=size=480x480:rate=30000/1001 -f lavfi -i sine=sample_rate=44100:frequency=440 "
-        "-f lavfi -i sine=sample_rate=44100:frequency=880 -t 4 -threads 1 -map 0:v -map 1:a -map 2:a "
-        "-target ntsc-svcd -b:v 1800k -maxrate 1800k -scan_offset 0 -slices 1",
-        true);
+    const ReadBackDisc disc =
+        ReadBackAuthor(folder_ / "two",
+                       "-f lavfi -i testsrc2=size=480x480:rate=30000/1001,noise=alls=20:allf=t -f lavfi -i "
+                       "sine=sample_rate=44100:frequency=440 -f lavfi -i "
+                       "sine=sample_rate=44100:frequency=880 -t 60 -threads 1 "
+                       "-map 0:v -map 1:a -map 2:a -target ntsc-svcd -scan_offset 0 -slices 1",
+                       true);
+    EXPECT_GT(std::filesystem::file_size(disc.folder / "source.mpg"), 18000000u); // the standard's rates
     const std::string info = ReadBackInfo(disc, "-f -I -E -L -p -X -T");
     ExpectNoWarning(info);
     EXPECT_NE(info.find("audio: 2 streams, video: NTSC stream"), std::string::npos) << info;

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -292,12 +293,16 @@ TEST_F(VcdDiscRefusals, BadSourcesNameTheirFile) {
         std::string bytes;
         int32_t code;
         const char* text;
+        int damagedPacket = 0; // from 1: the audio packet whose length is set to 0xFFFF
     } rows[] = {
         {"random bytes", "", std::string(200000, '\0'), -19011, ": cannot import "},
         {"an empty file", "", "", -19011, ": cannot import "},
         {"a WAV file", "-f lavfi -i sine=sample_rate=44100 -t 2 -f wav", "", -19011, ": cannot import "},
         {"audio only", "-f lavfi -i sine=sample_rate=44100 -t 2 -c:a mp2 -b:a 224k -ar 44100 -f vcd", "",
          -50003, ": the source holds no MPEG video stream"},
+        // A packet that claims the packs after its own: a stream of lost sound and foreign picture bytes.
+        {"a packet length of 0xFFFF", RefusalVcdSource(3), "", -20400,
+         " runs past the end of its pack: its length is damaged", 20},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -318,6 +323,19 @@ TEST_F(VcdDiscRefusals, BadSourcesNameTheirFile) {
         } else {
             ASSERT_NO_FATAL_FAILURE(MakeSourceAndDrive(folder, row.ffmpeg));
             std::filesystem::rename(folder / "source.mpg", user);
+            if (row.damagedPacket > 0) {
+                std::fstream file(user, std::ios::binary | std::ios::in | std::ios::out);
+                std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+                const std::string audio("\x00\x00\x01\xC0", 4);
+                size_t at = std::string::npos;
+                for (int n = 0; n < row.damagedPacket; ++n) {
+                    at = bytes.find(audio, at == std::string::npos ? 0 : at + 4);
+                    ASSERT_NE(at, std::string::npos) << "the source has fewer audio packets";
+                }
+                file.seekp(std::streamoff(at + 4));
+                file.write("\xFF\xFF", 2);
+                ASSERT_TRUE(file.good());
+            }
         }
         // The example's own way with a named source: a link to it in the work folder.
         std::filesystem::create_symlink(user, folder / "source.mpg");

@@ -28,7 +28,8 @@ protected:
     static void SetUpTestSuite() {
         root_ = fs::temp_directory_path() / ("host-plugins-" + std::to_string(getpid()));
         fs::create_directories(root_ / "Plug-ins");
-        for (const char* name : {"ProbeExporter.prm", "ProbeNoEntry.prm", "ProbeNoType.prm", "ProbeBare.prm"})
+        for (const char* name : {"ProbeExporter.prm", "ProbeNoEntry.prm", "ProbeNoType.prm", "ProbeBare.prm",
+                                 "ProbeImporter.prm", "ProbePiplImporter.prm"})
             fs::copy_file(fs::path(HOST_PROBE_FOLDER) / name, root_ / "Plug-ins" / name,
                           fs::copy_options::overwrite_existing);
         std::ofstream(root_ / "Plug-ins" / "readme.txt") << "not a plug-in\n";
@@ -63,23 +64,45 @@ void ExpectLines(const std::string& journal, const std::vector<std::string>& lin
         EXPECT_NE(journal.find(line + "\n"), std::string::npos) << line << "\nin:\n" << journal;
 }
 
-TEST_F(TestHostTest, LoadsOnlyModulesWithTheExporterResourcesAndEntry) {
+TEST_F(TestHostTest, LoadsOnlyModulesWithThePluginResourcesAndEntry) {
     TestHost host(Config());
-    ASSERT_EQ(host.LoadPlugins(), 1u);
+    ASSERT_EQ(host.LoadPlugins(), 3u);
+    ASSERT_EQ(host.Importers().size(), 2u);
+    EXPECT_EQ(host.Importers()[0].name, "Probe Importer");
+    EXPECT_EQ(host.Importers()[1].name, "PIPL Probe");
     EXPECT_EQ(host.Exporters()[0].fileName, "ProbeExporter.prm");
     EXPECT_EQ(host.Exporters()[0].name, "Probe Exporter");
     std::vector<std::pair<std::string, std::string>> skipped;
     for (const SkippedModule& module : host.Skipped()) skipped.emplace_back(module.fileName, module.reason);
     EXPECT_EQ(skipped,
-              (std::vector<std::pair<std::string, std::string>>{{"ProbeBare.prm", "no exporter type"},
+              (std::vector<std::pair<std::string, std::string>>{{"ProbeBare.prm", "no plug-in type"},
                                                                 {"ProbeNoEntry.prm", "no entry point"},
-                                                                {"ProbeNoType.prm", "no exporter type"},
+                                                                {"ProbeNoType.prm", "no plug-in type"},
                                                                 {"readme.txt", "not a module"}}));
+}
+
+TEST_F(TestHostTest, CallsImportersWithTheClassDataOfTheirCallbackTable) {
+    ClearClassDataForTesting();
+    TestHost host(Config());
+    ASSERT_EQ(host.LoadPlugins(), 3u);
+    ImporterInfoRec info = {};
+    EXPECT_EQ(host.CallImporter(0, ImportSel_Startup, &info, nullptr), kImportOk);
+    EXPECT_EQ(info.flags4, 1);
+    EXPECT_EQ(host.CallImporter(0, 2, nullptr, nullptr), kImportOk);
+    EXPECT_EQ(host.CallImporter(0, 2, nullptr, nullptr), 7); // the block stays while the host runs
+    EXPECT_NE(GetClassData(LowFirstCode('p', 'r', 'o', 'b')), nullptr);
+    EXPECT_EQ(host.CallImporter(5, 2, nullptr, nullptr), kImportUnsupported);
+    ClearClassDataForTesting();
+
+    const ImportFileRec file = host.FileRecord("C:\\clip.avi", FourCC('A', 'V', 'I', 'V'));
+    EXPECT_TRUE(ValidFileID(file.hostFileId));
+    EXPECT_STREQ(file.fileName, "C:\\clip.avi");
+    EXPECT_EQ(file.fileRef, 0);
 }
 
 TEST_F(TestHostTest, DrivesStartupSettingsAndExportWithItsSuites) {
     TestHost host(Config());
-    ASSERT_EQ(host.LoadPlugins(), 1u);
+    ASSERT_EQ(host.LoadPlugins(), 3u);
     ExporterInfo info = {};
     ASSERT_EQ(host.Startup(0, &info), kCompileErrNone);
     EXPECT_EQ(info.fileType, FourCC('M', 'P', 'E', 'G'));
@@ -145,7 +168,7 @@ TEST_F(TestHostTest, ScriptedCancelStopsTheExportAsAnAbort) {
     TestHostConfig config = Config();
     config.cancelAtProgressCall = 3; // the start, frame 0, then the cancel after frame 1
     TestHost host(config);
-    ASSERT_EQ(host.LoadPlugins(), 1u);
+    ASSERT_EQ(host.LoadPlugins(), 3u);
     ASSERT_EQ(host.ExportSettings(0), kCompileErrNone);
     EXPECT_EQ(host.Export(0), kCompileErrAbort);
     EXPECT_EQ(host.Journal().renderedTimes.size(), 2u);

@@ -256,6 +256,27 @@ TEST_F(CoreTest, LogKeepsEveryCdbAndDataOutBlock) {
     EXPECT_TRUE(GetCommandLog().empty());
 }
 
+TEST_F(CoreTest, WrittenBlocksLeaveOnlyTheirHeadInTheLogUnlessATestAsksForMore) {
+    // A long recording must not keep every byte it wrote: by default the log keeps 256 bytes of each
+    // data-out block; a larger limit keeps what a test asks for, and Reset brings the default back.
+    AddAdapter();
+    AddRecorder(0, 0, RecorderConfig{});
+    ClearCommandLog();
+    const std::vector<uint8_t> block(32768, 0x5A);
+    const std::vector<uint8_t> write = {0x2A, 0, 0, 0, 0, 0, 0, 0, 16, 0}; // WRITE (10) of 16 blocks
+    Send(0, 0, write, Dir::Out, uint32_t(block.size()), block);
+    EXPECT_EQ(GetCommandLog().back().dataOut, std::vector<uint8_t>(256, 0x5A));
+    EXPECT_EQ(GetCommandLog().back().bufferLength, block.size());
+    SetDataOutLogLimit(UINT32_MAX);
+    Send(0, 0, write, Dir::Out, uint32_t(block.size()), block);
+    EXPECT_EQ(GetCommandLog().back().dataOut, block);
+    Reset();
+    AddAdapter();
+    AddRecorder(0, 0, RecorderConfig{});
+    Send(0, 0, write, Dir::Out, uint32_t(block.size()), block);
+    EXPECT_EQ(GetCommandLog().back().dataOut.size(), 256u);
+}
+
 TEST_F(CoreTest, DeviceListHasAPlaceholderThenEveryDrive) {
     EXPECT_EQ(DeviceListCount(), 1);
     AddAdapter();

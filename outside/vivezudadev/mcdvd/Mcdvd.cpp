@@ -247,7 +247,7 @@ extern "C" int32_t mcdvd_decompress(const void* frame, int32_t frameBytes, void*
     return mcdvd::Record({false, flags, code, width, height, frameBytes, result});
 }
 
-extern "C" __attribute__((visibility("default"))) const win32::ModuleExport win32_ordinal_exports[] = {
+WIN32_ORDINAL_TABLE const win32::ModuleExport win32_ordinal_exports[] = {
     {mcdvd::kOrdinalCompress, "mcdvd_compress", reinterpret_cast<void*>(&mcdvd_compress)},
     {mcdvd::kOrdinalDecompress, "mcdvd_decompress", reinterpret_cast<void*>(&mcdvd_decompress)},
     {0, nullptr, nullptr},

@@ -13,7 +13,7 @@ MPG_DLG_EXPORT uint32_t mpg_dlg_read_settings(uint8_t* block, const char* path) 
     return vivezudadev::ReadSettingsFile(block, path);
 }
 
-MPG_DLG_EXPORT const win32::ModuleExport win32_ordinal_exports[] = {
+WIN32_ORDINAL_TABLE const win32::ModuleExport win32_ordinal_exports[] = {
     {vivezudadev::kOrdinalDialogDefaults, "mpg_dlg_defaults", reinterpret_cast<void*>(&mpg_dlg_defaults)},
     {vivezudadev::kOrdinalReadSettings, "mpg_dlg_read_settings",
      reinterpret_cast<void*>(&mpg_dlg_read_settings)},

@@ -57,7 +57,7 @@ MPGVOUT_EXPORT void mpgvout_free(vivezudadev::EncoderInstance* instance) {
     vivezudadev::FreeInstance(instance);
 }
 
-MPGVOUT_EXPORT const win32::ModuleExport win32_ordinal_exports[] = {
+WIN32_ORDINAL_TABLE const win32::ModuleExport win32_ordinal_exports[] = {
     {vivezudadev::kOrdinalDefaults, "mpgvout_defaults", reinterpret_cast<void*>(&mpgvout_defaults)},
     {vivezudadev::kOrdinalPerformance, "mpgvout_performance", reinterpret_cast<void*>(&mpgvout_performance)},
     {vivezudadev::kOrdinalCheckSettings, "mpgvout_check_settings",

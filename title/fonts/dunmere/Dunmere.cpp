@@ -24,7 +24,7 @@ DUNMERE_EXPORT int32_t CompCMapVers(const char* a, const char* b) noexcept {
     }
 }
 
-DUNMERE_EXPORT const win32::ModuleExport win32_ordinal_exports[] = {
+WIN32_ORDINAL_TABLE const win32::ModuleExport win32_ordinal_exports[] = {
     {1, "CompCMapVers", reinterpret_cast<void*>(&CompCMapVers)},
     {2, "GetCMapVer", reinterpret_cast<void*>(&GetCMapVer)},
     {0, nullptr, nullptr},

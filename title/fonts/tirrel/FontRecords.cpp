@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "dvd/platform/system/ByteOrder.h"
+#include "base/ByteOrder.h"
 
 namespace tirrel {
 

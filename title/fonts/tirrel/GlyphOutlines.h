@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "dvd/platform/system/ByteOrder.h"
+#include "base/ByteOrder.h"
 
 namespace tirrel {
 

@@ -106,7 +106,7 @@ TIRREL_EXPORT int32_t FEIsExtendedChar(uint32_t code) {
     return tirrel::FEIsExtendedChar(code);
 }
 
-TIRREL_EXPORT const win32::ModuleExport win32_ordinal_exports[] = {
+WIN32_ORDINAL_TABLE const win32::ModuleExport win32_ordinal_exports[] = {
     {1, "FECreateEngine", reinterpret_cast<void*>(&FECreateEngine)},
     {2, "FEDestroyEngine", reinterpret_cast<void*>(&FEDestroyEngine)},
     {3, "FERebuildFontList", reinterpret_cast<void*>(&FERebuildFontList)},

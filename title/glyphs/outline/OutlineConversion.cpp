@@ -5,7 +5,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "dvd/platform/system/ByteOrder.h"
+#include "base/ByteOrder.h"
 #include "title/glyphs/outline/Bytes.h"
 #include "title/glyphs/outline/Tessellation.h"
 

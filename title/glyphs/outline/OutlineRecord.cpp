@@ -6,7 +6,7 @@
 #include <limits>
 #include <new>
 
-#include "dvd/platform/system/ByteOrder.h"
+#include "base/ByteOrder.h"
 #include "title/glyphs/outline/Bytes.h"
 
 namespace glyphs {

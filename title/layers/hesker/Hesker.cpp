@@ -1,10 +1,9 @@
 // Hesker, the layer compositing library: its exports over the layer tree, the compositing tables and
 // the layer operations. ELF symbols carry no ordinals: the export names are the library's dynamic
-// symbols, and the table win32_ordinal_exports beside them lists {ordinal, name, address} for the
-// module stand-in's GetProcAddress by ordinal.
+// symbols, and the table win32_ordinal_exports of HeskerOrdinals.cpp lists {ordinal, name, address}
+// for the module stand-in's GetProcAddress by ordinal.
 #include "title/layers/hesker/Hesker.h"
 
-#include "outside/win32/Modules.h"
 #include "title/layers/hesker/Compositing.h"
 #include "title/layers/hesker/FourCornerPasses.h"
 #include "title/layers/hesker/LayerOps.h"
@@ -12,12 +11,6 @@
 #include "title/layers/hesker/Resize.h"
 
 #define HESKER_API extern "C" __attribute__((visibility("default")))
-// Clang's sanitizer checks one definition per global name; GCC takes no such attribute on a variable.
-#if defined(__clang__)
-#define HESKER_TABLE_UNCHECKED __attribute__((no_sanitize("address")))
-#else
-#define HESKER_TABLE_UNCHECKED
-#endif
 
 HESKER_API CompositLayer* CreateLayer(int32_t width, int32_t height, int32_t count) {
     return hesker::CreateLayer(width, height, count);
@@ -181,12 +174,3 @@ HESKER_API int32_t EndScaleScanline(void* scaler) {
 HESKER_API int32_t ConvertRectangleScaleScanline(void* scaler, CompositRect* rect) {
     return hesker::ConvertRectangleScaleScanline(scaler, rect);
 }
-
-// Every deliverable names its table alike, and Hesker loads Nostrel and the DV codec's table with it:
-// the sanitizer's one-definition check would take the like names for a clash, so it skips this table.
-HESKER_API HESKER_TABLE_UNCHECKED const win32::ModuleExport win32_ordinal_exports[] = {
-#define HESKER_EXPORT(ordinal, name) {ordinal, #name, reinterpret_cast<void*>(&name)},
-#include "title/layers/hesker/HeskerExports.def"
-#undef HESKER_EXPORT
-    {0, nullptr, nullptr},
-};

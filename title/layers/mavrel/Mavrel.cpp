@@ -1,9 +1,8 @@
-// Mavrel, the channel and layer operations library: its named exports over the channel code, and the
-// table win32_ordinal_exports listing {ordinal, name, address} for the module stand-in's
-// GetProcAddress by ordinal (ELF symbols carry no ordinals).
+// Mavrel, the channel and layer operations library: its named exports over the channel code (the
+// table win32_ordinal_exports of MavrelOrdinals.cpp lists {ordinal, name, address} for the module
+// stand-in's GetProcAddress by ordinal: ELF symbols carry no ordinals).
 #include "title/layers/mavrel/Mavrel.h"
 
-#include "outside/win32/Modules.h"
 #include "title/layers/mavrel/Backdrops.h"
 #include "title/layers/mavrel/BilinearMap.h"
 #include "title/layers/mavrel/ChannelArithmetic.h"
@@ -16,12 +15,6 @@
 #include "title/layers/mavrel/Noise.h"
 
 #define MAVREL_API extern "C" __attribute__((visibility("default")))
-// Clang's sanitizer checks one definition per global name; GCC takes no such attribute on a variable.
-#if defined(__clang__)
-#define MAVREL_TABLE_UNCHECKED __attribute__((no_sanitize("address")))
-#else
-#define MAVREL_TABLE_UNCHECKED
-#endif
 
 MAVREL_API Channel* CreateChannel(int32_t width, int32_t height) {
     return mavrel::CreateChannel(width, height);
@@ -297,12 +290,3 @@ MAVREL_API int32_t BiLinFourCornerMapLayerMatrix(CompositLayer* destination, Com
     if (coefficients == nullptr) return 0;
     return mavrel::BilinearMap(destination, source, mavrel::BilinearTransform(coefficients));
 }
-
-// Every deliverable names its table alike, and Mavrel loads Hesker (and through it Nostrel and the DV
-// codec) with it: the sanitizer's one-definition check would take the like names for a clash.
-MAVREL_API MAVREL_TABLE_UNCHECKED const win32::ModuleExport win32_ordinal_exports[] = {
-#define MAVREL_EXPORT(ordinal, name) {ordinal, #name, reinterpret_cast<void*>(&name)},
-#include "title/layers/mavrel/MavrelExports.def"
-#undef MAVREL_EXPORT
-    {0, nullptr, nullptr},
-};

@@ -1,12 +1,11 @@
 // Ulvane, the title pixel layer library: its ordinal exports over the layer classes and the routine
 // table. ELF symbols carry no ordinals: the export names are the library's dynamic symbols, and the
-// table win32_ordinal_exports beside them lists {ordinal, name, address} for the module stand-in's
-// GetProcAddress by ordinal.
+// table win32_ordinal_exports of UlvaneOrdinals.cpp lists {ordinal, name, address} for the module
+// stand-in's GetProcAddress by ordinal.
 #include "title/layers/ulvane/Ulvane.h"
 
 #include "outside/gdi/Gdi.h"
 #include "outside/win32-ui/Windows.h"
-#include "outside/win32/Modules.h"
 #include "title/layers/ulvane/AreaScaler.h"
 #include "title/layers/ulvane/LayerOperations.h"
 #include "title/layers/ulvane/Patterns.h"
@@ -355,15 +354,3 @@ const UlvaneLifetime ulvaneLifetime;
     }
 #include "title/layers/ulvane/UlvaneRoutines.def"
 #undef ULVANE_ROUTINE
-
-ULVANE_API const win32::ModuleExport win32_ordinal_exports[] = {
-#define ULVANE_EXPORT(ordinal, name) {ordinal, #name, reinterpret_cast<void*>(&name)},
-#include "title/layers/ulvane/UlvaneExports.def"
-#undef ULVANE_EXPORT
-#define ULVANE_ROUTINE(get, set, name, type)                                                                 \
-    {get, "PLGet" #name "Routine", reinterpret_cast<void*>(&PLGet##name##Routine)},                          \
-        {set, "PLSet" #name "Routine", reinterpret_cast<void*>(&PLSet##name##Routine)},
-#include "title/layers/ulvane/UlvaneRoutines.def"
-#undef ULVANE_ROUTINE
-    {0, nullptr, nullptr},
-};

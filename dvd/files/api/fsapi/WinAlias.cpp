@@ -4,11 +4,11 @@
 #include <cstring>
 #include <string>
 
+#include "base/ByteOrder.h"
 #include "dvd/files/PathText.h"
 #include "dvd/files/api/fsapi/FsErrors.h"
 #include "dvd/files/api/fsapi/FsHandle.h"
 #include "dvd/files/api/fsapi/QseHandles.h"
-#include "dvd/platform/system/ByteOrder.h"
 #include "dvd/platform/text/TextConversion.h"
 #include "outside/win32/CodePages.h"
 #include "outside/win32/files/Files.h"

@@ -288,10 +288,16 @@ TEST(BridgeNames, IsoJolietAndUdfNamesFollowTheirRules) {
     std::u16string reserved = u"a*b/c:d;e?f\\g\x01.txt";
     ASSERT_TRUE(UDFBuilder::makeJolietName(reserved, {}));
     EXPECT_EQ(reserved, u"a_b_c_d_e_f_g_.txt");
-    // A name within the limit is kept even when taken.
-    std::u16string kept = u"same";
-    ASSERT_TRUE(UDFBuilder::makeJolietName(kept, {u"same"}));
-    EXPECT_EQ(kept, u"same");
+    // Names the replacement makes equal get a distinct suffix before the extension, the first free.
+    std::u16string semicolon = u"semi;colon.txt";
+    ASSERT_TRUE(UDFBuilder::makeJolietName(semicolon, {u"semi_colon.txt", u"semi_colon~1.txt"}));
+    EXPECT_EQ(semicolon, u"semi_colon~2.txt");
+    std::u16string bare = u"same";
+    ASSERT_TRUE(UDFBuilder::makeJolietName(bare, {u"same"}));
+    EXPECT_EQ(bare, u"same~1");
+    std::u16string longest103 = std::u16string(99, u'k') + u".txt";
+    ASSERT_TRUE(UDFBuilder::makeJolietName(longest103, {longest103}));
+    EXPECT_EQ(longest103, std::u16string(97, u'k') + u"~1.txt");
 
     // UDF: byte-order marks are dropped; 128 characters at most.
     std::u16string marks = u"\uFEFF\uFFFE\uFEFF";
@@ -1034,6 +1040,64 @@ TEST_F(BridgeImage, LongNamesFitTheirRecordsAndStayApartInEveryView) {
         // The reader keeps the first 75 characters of a name.
         if (type == kVolumeTypeJoliet)
             for (const std::string& name : joliet) EXPECT_EQ(listed.count(name.substr(0, 75)), 1u) << name;
+    }
+}
+
+TEST_F(BridgeImage, NamesTheJolietReplacementMakesEqualStayTwoFiles) {
+    // ';' is no Joliet character: "semi;colon.txt" would become "semi_colon.txt", the name of the file
+    // beside it. Both stay in every view, each with its own bytes: the later gets "~1".
+    ASSERT_TRUE(outsidetool::OnPath("7z")) << "7z is missing (scripts/packages.txt)";
+    File(top, "semi_colon.txt", BridgeContent(80, 1100));
+    File(top, "semi;colon.txt", BridgeContent(81, 1200));
+    UDFBuilder builder;
+    const std::vector<uint8_t> image = Build(builder);
+    const std::string iso = Save(image, "semicolon.iso");
+    EXPECT_EQ(SevenZipFiles(iso, "Iso"), (std::set<std::string>{"semi_colon.txt", "semi_colon~1.txt"}));
+    EXPECT_EQ(SevenZipFiles(iso, "Udf"), (std::set<std::string>{"semi_colon.txt", "semi;colon.txt"}));
+    volumereadback::ImageVolume volume(iso, kVolumeTypeJoliet);
+    ASSERT_EQ(volume.Mounted(), 0);
+    EXPECT_EQ(volume.List(),
+              (std::map<std::string, uint64_t>{{"semi_colon.txt", 1100}, {"semi_colon~1.txt", 1200}}));
+}
+
+TEST_F(BridgeImage, CaseOnlyNamesAndAJapaneseNameStayApartInEveryView) {
+    for (const char* tool : {"7z", "isoinfo"})
+        ASSERT_TRUE(outsidetool::OnPath(tool)) << tool << " is missing (scripts/packages.txt)";
+    // Three names that differ only in case, in one folder, and a name of Japanese characters
+    // (U+65E5 U+672C U+8A9E U+306E U+30D5 U+30A1 U+30A4 U+30EB).
+    const std::string japanese = "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x81\xAE\xE3\x83\x95"
+                                 "\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB.txt";
+    File(top, japanese, BridgeContent(90, 1300));
+    File(top, "Readme.txt", BridgeContent(91, 1400));
+    File(top, "README.TXT", BridgeContent(92, 1500));
+    File(top, "readme.txt", BridgeContent(93, 1600));
+    UDFBuilder builder;
+    const std::vector<uint8_t> image = Build(builder);
+    const std::string iso = Save(image, "names.iso");
+    const std::set<std::string> names = {"README.TXT", "Readme.txt", "readme.txt", japanese};
+    EXPECT_EQ(SevenZipFiles(iso, "Iso"), names);
+    EXPECT_EQ(SevenZipFiles(iso, "Udf"), names);
+    // ISO 9660 keeps upper case only: the names that case told apart take suffixes, and the Japanese
+    // characters become '_'.
+    int status = 0;
+    const std::string plain = outsidetool::Run("isoinfo -l -i '" + iso + "' 2>&1", &status);
+    EXPECT_EQ(status, 0) << plain;
+    for (const char* name : {" README.TXT;1", " README~1.TXT;1", " README~2.TXT;1", " ________.TXT;1"})
+        EXPECT_NE(plain.find(name), std::string::npos) << name << "\n" << plain;
+    // The engine's readers: four files, each with its own size.
+    for (const int32_t type : {kVolumeTypeJoliet, kVolumeTypeUdf, kVolumeTypeDvdHfsFile}) {
+        SCOPED_TRACE(type);
+        volumereadback::ImageVolume volume(iso, type);
+        ASSERT_EQ(volume.Mounted(), 0);
+        const std::map<std::string, uint64_t> listed = volume.List();
+        std::multiset<uint64_t> sizes;
+        for (const auto& [name, size] : listed) sizes.insert(size);
+        EXPECT_EQ(sizes, (std::multiset<uint64_t>{1300, 1400, 1500, 1600}));
+        if (type != kVolumeTypeDvdHfsFile) {
+            EXPECT_EQ(listed.count("Readme.txt"), 1u);
+            EXPECT_EQ(listed.count("README.TXT"), 1u);
+            EXPECT_EQ(listed.count("readme.txt"), 1u);
+        }
     }
 }
 

@@ -14,6 +14,7 @@
 #include "outside/win32/SystemTime.h"
 #include "outside/win32/files/Drives.h"
 #include "recording/CdxInterfaces.h"
+#include "recording/Frame.h"
 
 #include <gtest/gtest.h>
 

@@ -11,6 +11,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -154,6 +156,7 @@ TEST_F(Devices, ClassConstantsAndTextQueries) {
 
 TEST_F(Devices, OperationsSendTheirCommandBlocks) {
     AddRecorder(1);
+    qorvel::SetDataOutLogLimit(UINT32_MAX); // the written blocks are compared whole
     const uint8_t inquiry[36] = {0x05};
     device recorder(Address(1), inquiry);
     recorder.SetBlockLength(2048);

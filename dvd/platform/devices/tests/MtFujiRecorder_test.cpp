@@ -12,6 +12,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -303,6 +305,7 @@ TEST_F(MtFujiRecorderTest, TextQueriesAnswerAnEmptyText) {
 
 TEST_F(MtFujiRecorderTest, VendorWriteSendsTheWholeBuffer) {
     mt_fuji_recorder& recorder = MakeRecorder();
+    qorvel::SetDataOutLogLimit(UINT32_MAX); // the written buffer is compared whole
     std::vector<uint8_t> data(5000);
     for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i * 7);
     recorder.VendorWrite(int32_t(data.size()), data.data());
@@ -387,6 +390,7 @@ TEST_F(MtFujiRecorderTest, WriteParametersLengthIsTheModeDataLengthPlusTwoAtMost
 
 TEST_F(MtFujiRecorderTest, WriteSendsWrite10AndCountsTheCycleBlocks) {
     mt_fuji_recorder& recorder = MakeRecorder();
+    qorvel::SetDataOutLogLimit(UINT32_MAX); // the written blocks are compared whole
     std::vector<uint8_t> data(4096);
     for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i * 13 + 1);
     recorder.Write(int32_t(data.size()), data.data(), 5);

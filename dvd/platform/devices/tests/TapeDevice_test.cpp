@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -162,6 +164,7 @@ TEST_F(TapeDeviceTest, ALabelWriterNeedsATape) {
 
 TEST_F(TapeDeviceTest, TransfersCountBlocksInFixedModeAndBytesInVariableMode) {
     tape_device& tape = OpenTape();
+    qorvel::SetDataOutLogLimit(UINT32_MAX); // the written blocks are compared whole
     const struct {
         int32_t blockLength;
         int32_t bytes;

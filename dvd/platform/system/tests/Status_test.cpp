@@ -227,6 +227,17 @@ TEST_F(Status, CompleteTimedProgressRunsTheDurationDown) {
     EXPECT_EQ(status.GetPercent(), 100);
 }
 
+// Not paced (a drive that answered at once): the same countdown and reports, and no wait at all.
+TEST_F(Status, CompleteTimedProgressUnpacedReportsWithoutWaiting) {
+    CountingStatus status;
+    status.SetStartTime(static_cast<int64_t>(GetMilliseconds()));
+    status.SetExpectedDuration(1000);
+    status.CompleteTimedProgress(false);
+    EXPECT_EQ(status.notified, 10);
+    EXPECT_TRUE(g_pauses.empty());
+    EXPECT_EQ(status.GetExpectedDuration(), 1);
+}
+
 TEST_F(Status, CompleteTimedProgressEndsWithLessThan10MsLeft) {
     CountingStatus status;
     const int64_t now = static_cast<int64_t>(GetMilliseconds());

@@ -70,9 +70,9 @@ DemuxSample MakeDemuxSample() {
     s.audio = {0xFF, 0xFD, 0x01, 0x02, 0x03};
     // AC-3 header: substream 0x80, one frame, first access unit 3 bytes after the pointer field.
     const Bytes ac3a = {0x80, 0x01, 0x00, 0x03, 0xE1, 0xE2, 0x0B, 0x77, 0x31, 0x32};
-    const Bytes ac3b = {0x80, 0x00, 0x00, 0x00, 0x33, 0x34};
+    const Bytes ac3b = {0x80, 0x00, 0x00, 0x00, 0x1C, 0x40};
     const Bytes other = {0x81, 0x01, 0x00, 0x01, 0x51, 0x52, 0x53};
-    s.ac3 = {0x0B, 0x77, 0x31, 0x32, 0x33, 0x34};
+    s.ac3 = {0x0B, 0x77, 0x31, 0x32, 0x1C, 0x40};
     DemuxAppend(s.stream, DemuxPack());
     DemuxAppend(s.stream, DemuxPacket(0xE0, video1));
     DemuxAppend(s.stream, DemuxPacket(0xC0, s.audio));
@@ -169,6 +169,34 @@ TEST(DemuxParsers, VideoGateDropsEverythingBeforeTheFirstSequenceOrGopHeader) {
         std::make_unique<MPEGSystemStreamParser::RTStreamCaptureParser>(CountedPtr<rt_stream>(memory)));
     const Bytes none = {0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0xB5, 0x00, 0x00};
     pushtest::Feed(gate, none.data(), {none.size()});
+    EXPECT_FALSE(gate.IsStarted());
+    EXPECT_TRUE(memory->Data().empty());
+}
+
+TEST(DemuxParsers, AC3GateStartsTheStreamAtItsFirstFrameHeader) {
+    // A first packet whose pointer names a byte inside a frame (as a cut leaves it): the tail of that
+    // frame, a sync word with a reserved sample-rate code, one with a frame-size code past the table
+    // and one of another bit-stream version go; the stream starts at the first real frame header
+    // (sample-rate code 0, frame-size code 28, bit-stream identification 8).
+    const Bytes tail = {0x12, 0x0B, 0x77, 0x00, 0x00, 0xC0, 0x40, 0x0B, 0x77, 0x00,
+                        0x00, 0x26, 0x40, 0x0B, 0x77, 0x00, 0x00, 0x1C, 0x88, 0x05};
+    const Bytes frames = {0x0B, 0x77, 0xAB, 0xCD, 0x1C, 0x40, 0x0B, 0x77, 0x99};
+    Bytes input = tail;
+    DemuxAppend(input, frames);
+    for (uint32_t seed = 1; seed <= 10; ++seed) {
+        auto* memory = new MemoryStream();
+        DemuxAC3Parser gate(
+            std::make_unique<MPEGSystemStreamParser::RTStreamCaptureParser>(CountedPtr<rt_stream>(memory)));
+        pushtest::Feed(gate, input.data(), pushtest::RandomBlocks(input.size(), seed, 4));
+        EXPECT_TRUE(gate.IsStarted());
+        EXPECT_EQ(memory->Data(), frames) << "seed " << seed;
+    }
+    // No frame header at all: nothing passes.
+    auto* memory = new MemoryStream();
+    DemuxAC3Parser gate(
+        std::make_unique<MPEGSystemStreamParser::RTStreamCaptureParser>(CountedPtr<rt_stream>(memory)));
+    pushtest::Feed(gate, tail.data(), {tail.size()});
+    gate.EndOnce();
     EXPECT_FALSE(gate.IsStarted());
     EXPECT_TRUE(memory->Data().empty());
 }

@@ -278,6 +278,111 @@ TEST(PesProgramStream, AnInputCutInsideAPackHeaderOrPacketIsTold) {
     }
 }
 
+// A 64-byte pack with the SCR base: an MPEG-2 pack header and one video packet filling the pack, whose
+// payload is `payload` bytes followed by zeros to the pack's end.
+PesBytes PesDamagePack(uint64_t scr, size_t payload = 41) {
+    PesBytes pack = {0,
+                     0,
+                     1,
+                     0xBA,
+                     uint8_t(0x44 | (scr >> 27 & 0x38) | (scr >> 28 & 3)),
+                     uint8_t(scr >> 20),
+                     uint8_t((scr >> 12 & 0xF8) | 4 | (scr >> 13 & 3)),
+                     uint8_t(scr >> 5),
+                     uint8_t((scr << 3 & 0xF8) | 4),
+                     0x01,
+                     0x01,
+                     0x89,
+                     0xC3,
+                     0xF8};
+    PesPacket(pack, 0xE0, PesMPEG2Body(false, false, PesBytes(payload, 0x55)));
+    pack.resize(64, 0x00);
+    return pack;
+}
+
+// The same pack in an MPEG-1 system stream (a Video CD's): the MPEG-1 pack header with the SCR and a mux
+// rate of 1, and an MPEG-1 packet without time stamps (0x0F).
+PesBytes PesDamageMPEG1Pack(uint64_t scr, size_t payload = 45) {
+    PesBytes pack = {0,
+                     0,
+                     1,
+                     0xBA,
+                     uint8_t(0x21 | (scr >> 29 & 0x0E)),
+                     uint8_t(scr >> 22),
+                     uint8_t((scr >> 14 & 0xFE) | 1),
+                     uint8_t(scr >> 7),
+                     uint8_t((scr << 1 & 0xFE) | 1),
+                     0x80,
+                     0x00,
+                     0x03};
+    PesBytes body = {0x0F};
+    body.insert(body.end(), payload, 0x55);
+    PesPacket(pack, 0xE0, body);
+    pack.resize(64, 0x00);
+    return pack;
+}
+
+TEST(PesProgramStream, DamagedOrReorderedPacksAreNamedWithTheirPosition) {
+    struct Case {
+        const char* name;
+        std::vector<PesBytes> packs;
+        const char* damage;
+    };
+    PesBytes zeroed(64, 0x00);
+    PesBytes longPacket = PesDamagePack(2000);
+    longPacket[14 + 5] = 44 + 64; // the packet claims the next pack too
+    PesBytes longMPEG1Packet = PesDamageMPEG1Pack(4000);
+    longMPEG1Packet[12 + 5] = 46 + 64;
+    PesBytes badHeader = PesDamagePack(3000);
+    badHeader[4] = 0x00;
+    const uint64_t top = (uint64_t(1) << 33) - 100;
+    // A second stream with a clock of its own behind the first: the map's times tell of the join.
+    std::vector<PesBytes> joined = {PesDamagePack(1000), PesDamagePack(2000), PesDamagePack(3000)};
+    for (uint64_t k = 0; k < 20; ++k) joined.push_back(PesDamagePack(100 + 10 * k));
+    const Case cases[] = {
+        {"whole packs", {PesDamagePack(1000), PesDamagePack(2000), PesDamagePack(3000)}, ""},
+        {"a packet ending before its pack, zeros after it",
+         {PesDamagePack(1000), PesDamagePack(2000, 20), PesDamagePack(3000)},
+         ""},
+        {"a zeroed pack",
+         {PesDamagePack(1000), PesDamagePack(2000), zeroed, PesDamagePack(4000)},
+         "the bytes at byte 128 are no pack or packet: a pack is damaged"},
+        {"a packet length running into the next pack",
+         {PesDamagePack(1000), longPacket, PesDamagePack(3000), PesDamagePack(4000)},
+         "the packet at byte 78 runs past the end of its pack: its length is damaged"},
+        {"packs out of order",
+         {PesDamagePack(1000), PesDamagePack(3000), PesDamagePack(2000), PesDamagePack(4000)},
+         "the pack at byte 128 has an earlier clock than the pack before it: packs are out of order"},
+        {"a clock across its wrap", {PesDamagePack(top), PesDamagePack(50), PesDamagePack(1050)}, ""},
+        {"a second stream joined behind the first", joined, ""},
+        // The packs after the empty sectors are still checked.
+        {"empty sectors between the packs of a Video CD stream",
+         {PesDamageMPEG1Pack(1000), PesDamageMPEG1Pack(2000), PesBytes(128, 0x00), PesDamageMPEG1Pack(3000),
+          longMPEG1Packet, PesDamageMPEG1Pack(5000), PesDamageMPEG1Pack(6000)},
+         "the packet at byte 332 runs past the end of its pack: its length is damaged"},
+        {"less than a sector between the packs of a Video CD stream",
+         {PesDamageMPEG1Pack(1000), PesDamageMPEG1Pack(2000), PesBytes(32, 0x00), PesDamageMPEG1Pack(3000)},
+         "the bytes at byte 128 are no pack or packet: a pack is damaged"},
+        {"empty sectors in a DVD stream",
+         {PesDamagePack(1000), PesDamagePack(2000), PesBytes(64, 0x00), PesDamagePack(3000)},
+         "the bytes at byte 128 are no pack or packet: a pack is damaged"},
+        {"a damaged pack header",
+         {PesDamagePack(1000), PesDamagePack(2000), badHeader, PesDamagePack(4000)},
+         "the pack header at byte 128 is damaged"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PesBytes data;
+        for (const PesBytes& pack : c.packs) data.insert(data.end(), pack.begin(), pack.end());
+        for (uint32_t seed = 1; seed <= 5; ++seed) {
+            ProgramStreamParser parser;
+            pushtest::Feed(parser, data.data(), pushtest::RandomBlocks(data.size(), seed, 30));
+            parser.EndOnce();
+            EXPECT_EQ(parser.GetDamage(), c.damage) << "seed " << seed;
+        }
+    }
+}
+
 struct PesHeaderCase {
     const char* name;
     PesBytes body;

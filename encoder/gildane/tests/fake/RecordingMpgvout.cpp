@@ -74,7 +74,7 @@ RECORDING_EXPORT const uint32_t* recorded_start_frames(size_t* count) {
     return g_startFrames.data();
 }
 
-RECORDING_EXPORT const win32::ModuleExport win32_ordinal_exports[] = {
+WIN32_ORDINAL_TABLE const win32::ModuleExport win32_ordinal_exports[] = {
     {vivezudadev::kOrdinalFree, "recording_free", reinterpret_cast<void*>(&recording_free)},
     {vivezudadev::kOrdinalDefaults, "recording_defaults", reinterpret_cast<void*>(&recording_defaults)},
     {vivezudadev::kOrdinalPerformance, "recording_performance",

@@ -13,17 +13,17 @@
 #include <vector>
 
 #include "dvd/api/DravelAPI.h"
-#include "encoder/korvel/EngineExports.h"
 #include "encoder/korvel/tests/engine/FakeEngineControl.h"
 
 #define FAKE_ENGINE_EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace {
 
-// The shapes Korvel binds, so that its calls match the functions' types exactly.
-using Progress = korvel::EngineProgress;
-using MediaRecord = korvel::EngineMediaRecord;
-using StreamRef = korvel::EngineStreamRef;
+// The shapes the engine's header declares, which Korvel binds: a definition that differs from its
+// declaration there does not compile.
+using Progress = DR_ProgressCallback;
+using MediaRecord = DR_MediaFileInfo;
+using StreamRef = DR_MediaStream;
 
 struct Failure {
     int32_t code;
@@ -149,25 +149,24 @@ FAKE_ENGINE_EXPORT int32_t DR_GetLastErrorMessage(DR_String* message) {
     return 0;
 }
 
-FAKE_ENGINE_EXPORT korvel::EngineProject DR_NewDR(DR_String* name, DR_String* folder, int32_t ntsc,
-                                                  int32_t type) {
+FAKE_ENGINE_EXPORT DR_Project DR_NewDR(DR_String* name, DR_String* folder, int32_t ntsc, int32_t type) {
     Log("DR_NewDR " + Text(name) + " " + Text(folder) + " " + std::to_string(ntsc) + " " +
         std::to_string(type) + (folder != nullptr ? " length " + std::to_string(folder->length) : ""));
     (void)Outcome("DR_NewDR");
     return &S().project;
 }
 
-FAKE_ENGINE_EXPORT void DR_DisposeProject(korvel::EngineProject project) {
+FAKE_ENGINE_EXPORT void DR_DisposeProject(DR_Project project) {
     Log(std::string("DR_DisposeProject") + (project == &S().project ? "" : " ?"));
 }
 
-FAKE_ENGINE_EXPORT int32_t DR_EmptyTemporaryDir(korvel::EngineProject /*project*/) {
+FAKE_ENGINE_EXPORT int32_t DR_EmptyTemporaryDir(DR_Project /*project*/) {
     Log("DR_EmptyTemporaryDir");
     return Outcome("DR_EmptyTemporaryDir");
 }
 
-FAKE_ENGINE_EXPORT int32_t DR_AddMediaFile(korvel::EngineProject project, DR_String* path,
-                                           MediaRecord* record, Progress progress, uintptr_t user) {
+FAKE_ENGINE_EXPORT int32_t DR_AddMediaFile(DR_Project project, DR_String* path, MediaRecord* record,
+                                           Progress progress, uintptr_t user) {
     Log("DR_AddMediaFile " + Text(path) + (project == &S().project ? "" : " ?"));
     if (const int32_t r = Outcome("DR_AddMediaFile")) return r;
     if (Report("DR_AddMediaFile", progress, user)) return 0;
@@ -178,7 +177,7 @@ FAKE_ENGINE_EXPORT int32_t DR_AddMediaFile(korvel::EngineProject project, DR_Str
     return 0;
 }
 
-FAKE_ENGINE_EXPORT int32_t DR_CreateMovie(korvel::EngineProject /*project*/, StreamRef stream, char* name,
+FAKE_ENGINE_EXPORT int32_t DR_CreateMovie(DR_Project /*project*/, StreamRef stream, char* name,
                                           Progress progress, uintptr_t user) {
     Log("DR_CreateMovie " + std::string(stream.name) + " " + std::to_string(stream.stream));
     if (const int32_t r = Outcome("DR_CreateMovie")) return r;
@@ -188,39 +187,39 @@ FAKE_ENGINE_EXPORT int32_t DR_CreateMovie(korvel::EngineProject /*project*/, Str
     return 0;
 }
 
-FAKE_ENGINE_EXPORT double DR_GetMovieDuration(korvel::EngineProject /*project*/, const char* movie) {
+FAKE_ENGINE_EXPORT double DR_GetMovieDuration(DR_Project /*project*/, const char* movie) {
     Log("DR_GetMovieDuration " + std::string(movie));
     return 10.0;
 }
 
-FAKE_ENGINE_EXPORT int32_t DR_SetChapterPoints(korvel::EngineProject /*project*/, const char* movie,
-                                               const double* times, uint32_t count) {
+FAKE_ENGINE_EXPORT int32_t DR_SetChapterPoints(DR_Project /*project*/, const char* movie, const double* times,
+                                               uint32_t count) {
     std::string line = "DR_SetChapterPoints " + std::string(movie);
     for (uint32_t i = 0; i < count; ++i) line += " " + Number(times[i]);
     Log(line);
     return Outcome("DR_SetChapterPoints");
 }
 
-FAKE_ENGINE_EXPORT int32_t DR_SetFirstPlay(korvel::EngineProject /*project*/, const char* target) {
+FAKE_ENGINE_EXPORT int32_t DR_SetFirstPlay(DR_Project /*project*/, const char* target) {
     Log("DR_SetFirstPlay " + std::string(target));
     return Outcome("DR_SetFirstPlay");
 }
 
-FAKE_ENGINE_EXPORT int32_t DR_AddAudio(korvel::EngineProject /*project*/, StreamRef stream, const char* movie,
+FAKE_ENGINE_EXPORT int32_t DR_AddAudio(DR_Project /*project*/, StreamRef stream, const char* movie,
                                        int32_t track) {
     Log("DR_AddAudio " + std::string(stream.name) + " " + std::to_string(stream.stream) + " " + movie + " " +
         std::to_string(track));
     return Outcome("DR_AddAudio");
 }
 
-FAKE_ENGINE_EXPORT int32_t DR_SetMovieEndAction(korvel::EngineProject /*project*/, const char* movie,
+FAKE_ENGINE_EXPORT int32_t DR_SetMovieEndAction(DR_Project /*project*/, const char* movie,
                                                 const char* target) {
     Log("DR_SetMovieEndAction " + std::string(movie) + " " + target);
     return Outcome("DR_SetMovieEndAction");
 }
 
-FAKE_ENGINE_EXPORT int32_t DR_DirectBuildToDisc(korvel::EngineProject /*project*/, DR_String* label,
-                                                Progress progress, uintptr_t user) {
+FAKE_ENGINE_EXPORT int32_t DR_DirectBuildToDisc(DR_Project /*project*/, DR_String* label, Progress progress,
+                                                uintptr_t user) {
     std::string line;
     {
         std::lock_guard<std::mutex> hold(S().lock);

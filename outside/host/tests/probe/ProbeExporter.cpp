@@ -33,9 +33,10 @@ std::string Pascal(const uint8_t* text) {
     return std::string(reinterpret_cast<const char*>(text + 1), text[0]);
 }
 
-const void* Suite(const StandardParms* parms, const char* name) {
+const void* Suite(const HostStandardParams* parms, const char* name) {
     const void* suite = nullptr;
-    const int32_t result = parms->suites->utilities->basicSuite->acquireSuite(name, kSuiteVersion, &suite);
+    const int32_t result =
+        parms->suites->utilities->suiteAcquirer->acquireSuiteByName(name, kSuiteVersion, &suite);
     Note(std::string("suite ") + name + " " + std::to_string(result) +
          (suite != nullptr ? " table" : " null"));
     return suite;
@@ -51,7 +52,7 @@ int32_t Startup(ExporterInfo* info) {
     return kCompileErrNone;
 }
 
-int32_t Settings(const StandardParms* parms, CompileRecord* compile, const RangeRecord* range) {
+int32_t Settings(const HostStandardParams* parms, CompileRecord* compile, const RangeRecord* range) {
     for (const char* name : {kRenderSuiteName, kAudioSuiteName, kSettingsSuiteName, kErrorSuiteName,
                              "Marquel Compiler Nothing Suite"})
         Suite(parms, name);
@@ -75,7 +76,7 @@ int32_t Settings(const StandardParms* parms, CompileRecord* compile, const Range
     return kCompileErrNone;
 }
 
-int32_t Export(const StandardParms* parms, CompileRecord* compile, const RangeRecord* range) {
+int32_t Export(const HostStandardParams* parms, CompileRecord* compile, const RangeRecord* range) {
     const int32_t id = compile->sequenceId;
     const auto* render = static_cast<const RenderSuite*>(Suite(parms, kRenderSuiteName));
     const auto* audio = static_cast<const AudioSuite*>(Suite(parms, kAudioSuiteName));
@@ -149,7 +150,7 @@ PROBE_EXPORT const char* ProbeJournal() {
     return g_journal.c_str();
 }
 
-PROBE_EXPORT int32_t PROBE_ENTRY_NAME(int32_t selector, const host::StandardParms* parms, void* first,
+PROBE_EXPORT int32_t PROBE_ENTRY_NAME(int32_t selector, const host::HostStandardParams* parms, void* first,
                                       void* second) {
     switch (selector) {
     case host::kCompileSelStartup:

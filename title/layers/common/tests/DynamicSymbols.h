@@ -1,22 +1,16 @@
 // Test helper of the layer deliverables: the names of the dynamic symbols a shared library defines.
 #pragma once
 
-#include <cstdio>
 #include <set>
 #include <string>
 
-// `nm -D --defined-only` of the library; `ok` false when nm could not run.
+#include "outside/win32/tests/DynamicSymbols.h"
+
+// The names `nm -D --defined-only` lists for the library (the sanitizer's ODR indicators left out);
+// `ok` false when nm listed nothing (a failed nm also fails the test).
 inline std::set<std::string> DefinedDynamicSymbols(const std::string& library, bool& ok) {
-    const std::string command = "nm -D --defined-only '" + library + "'";
     std::set<std::string> names;
-    FILE* pipe = popen(command.c_str(), "r");
-    ok = pipe != nullptr;
-    if (pipe == nullptr) return names;
-    char line[1024];
-    while (std::fgets(line, sizeof line, pipe) != nullptr) {
-        char address[64], kind[8], name[512];
-        if (std::sscanf(line, "%63s %7s %511s", address, kind, name) == 3) names.insert(name);
-    }
-    ok = pclose(pipe) == 0;
+    for (const auto& [name, kind] : win32_test::DefinedDynamicSymbols(library)) names.insert(name);
+    ok = !names.empty();
     return names;
 }

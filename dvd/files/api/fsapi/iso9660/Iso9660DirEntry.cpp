@@ -7,10 +7,10 @@
 #include <cstring>
 #include <new>
 
+#include "base/ByteOrder.h"
 #include "dvd/files/api/fsapi/FsErrors.h"
 #include "dvd/files/api/fsapi/FsText.h"
 #include "dvd/files/api/fsapi/iso9660/Iso9660Volume.h"
-#include "dvd/platform/system/ByteOrder.h"
 #include "dvd/platform/text/TextConversion.h"
 
 namespace {

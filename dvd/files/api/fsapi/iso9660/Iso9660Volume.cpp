@@ -7,10 +7,10 @@
 #include <cstring>
 #include <new>
 
+#include "base/ByteOrder.h"
 #include "dvd/files/api/fsapi/FsErrors.h"
 #include "dvd/files/api/fsapi/iso9660/Iso9660DirEntry.h"
 #include "dvd/platform/streams/rt_stream.h"
-#include "dvd/platform/system/ByteOrder.h"
 
 using byteorder::GetBE16;
 using byteorder::GetBE32;

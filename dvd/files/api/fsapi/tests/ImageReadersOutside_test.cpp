@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "base/ByteOrder.h"
 #include "dvd/files/api/fsapi/FsErrors.h"
 #include "dvd/files/api/fsapi/FsHandle.h"
 #include "dvd/files/api/fsapi/FsRegistry.h"
@@ -29,7 +30,6 @@
 #include "dvd/image/udf/UdfDescriptors.h"
 #include "dvd/image/udf/UdfFileStructures.h"
 #include "dvd/platform/streams/FileStreams.h"
-#include "dvd/platform/system/ByteOrder.h"
 #include "dvd/platform/system/tests/OutsideTools.h"
 
 namespace readersoutside {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/ByteOrder.h"
 #include "dvd/files/api/fsapi/FsErrors.h"
 #include "dvd/files/api/fsapi/FsHandle.h"
 #include "dvd/files/api/fsapi/QseHandles.h"
@@ -15,7 +16,6 @@
 #include "dvd/files/api/fsapi/tests/FsTestOutput.h"
 #include "dvd/files/api/fsapi/tests/IsoImageBuilder.h"
 #include "dvd/platform/streams/tests/MemoryStream.h"
-#include "dvd/platform/system/ByteOrder.h"
 
 namespace isoreader {
 

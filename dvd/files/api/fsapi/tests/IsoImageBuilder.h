@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "base/ByteOrder.h"
 #include "dvd/platform/streams/FileStreams.h"
-#include "dvd/platform/system/ByteOrder.h"
 
 namespace isoimage {
 

@@ -152,6 +152,45 @@ void AuthorCopyBytes(const fs::path& from, const fs::path& to, std::size_t size,
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
+// Calls `edit` with every sequence header of the stream (its start code 00 00 01 B3 first; 8 bytes).
+template <typename Edit> void AuthorEditSequenceHeaders(std::vector<uint8_t>& bytes, Edit edit) {
+    for (std::size_t i = 0; i + 8 <= bytes.size(); ++i)
+        if (bytes[i] == 0 && bytes[i + 1] == 0 && bytes[i + 2] == 1 && bytes[i + 3] == 0xB3) edit(&bytes[i]);
+}
+
+// The sample damaged as a source can be: "zeroed" (pack `pack` all zero bytes), "swapped" (packs `pack`
+// and `pack` + 3 change places), "long" (the first video packet from pack `pack` on claims 65535 bytes)
+// or "rate" (every sequence header's picture rate code 0). Answers the byte where the damage shows: the
+// zeroed pack, the pack after the first of the swapped ones, the long packet.
+std::size_t AuthorDamage(const fs::path& from, const fs::path& to, const std::string& kind,
+                         std::size_t pack) {
+    std::vector<uint8_t> bytes = mpegoutside::ReadFile(from.string());
+    std::size_t shown = 0;
+    const std::size_t at = pack * kAuthorSector;
+    if (kind == "zeroed") {
+        std::fill_n(bytes.begin() + std::ptrdiff_t(at), kAuthorSector, uint8_t(0));
+        shown = at;
+    } else if (kind == "swapped") {
+        std::swap_ranges(bytes.begin() + std::ptrdiff_t(at),
+                         bytes.begin() + std::ptrdiff_t(at + kAuthorSector),
+                         bytes.begin() + std::ptrdiff_t(at + 3 * kAuthorSector));
+        shown = at + kAuthorSector;
+    } else if (kind == "long") {
+        for (std::size_t p = at; p + kAuthorSector <= bytes.size(); p += kAuthorSector) {
+            const std::size_t q = p + 14 + (bytes[p + 13] & 7);
+            if (bytes[q + 3] != 0xE0) continue;
+            bytes[q + 4] = 0xFF;
+            bytes[q + 5] = 0xFF;
+            shown = q;
+            break;
+        }
+    } else {
+        AuthorEditSequenceHeaders(bytes, [](uint8_t* header) { header[7] = uint8_t(header[7] & 0xF0); });
+    }
+    mpegoutside::WriteFile(to.string(), bytes);
+    return shown;
+}
+
 TEST_F(AuthorDVD, SourcesThatAreNoProgramStreamEndInTheEnginesMessage) {
     // Every refusal names the file and says why, keeps its code, and writes no volume: text, empty, seeded
     // noise, WAV and transport streams (no program stream in them), damaged pack headers, and the program
@@ -177,19 +216,43 @@ TEST_F(AuthorDVD, SourcesThatAreNoProgramStreamEndInTheEnginesMessage) {
     AuthorCopyBytes(folder_ / "sample.mpg", folder_ / "damaged.mpg", 0, {20, 21, 22, 23, 24, 25});
     for (std::size_t cut : {5000, 300001, 3000000})
         AuthorCopyBytes(folder_ / "sample.mpg", folder_ / ("cut" + std::to_string(cut) + ".mpg"), cut);
-    constexpr const char* kNoStream = " (no MPEG stream found)";
-    constexpr const char* kCut = " (the file ends inside a packet: it is cut short)";
+    // Damage in the middle of the stream: each is named for what it is, not taken for a cut.
+    const auto damaged = [&](const char* kind) {
+        return std::to_string(
+            AuthorDamage(folder_ / "sample.mpg", folder_ / (std::string(kind) + ".mpg"), kind, 1500));
+    };
+    const std::string zeroed = damaged("zeroed");
+    const std::string swapped = damaged("swapped");
+    const std::string longPacket = damaged("long");
+    damaged("rate");
+    const std::string kNoStream = " (no MPEG stream found)";
+    const std::string kCut = " (the file ends inside a packet: it is cut short)";
     struct Case {
         const char* name;
-        const char* why; // null: the file is missing
+        std::string why; // empty: the file is missing
         int code;
     };
     const Case cases[] = {
-        {"notes.mpg", kNoStream, -19011}, {"empty.mpg", kNoStream, -19011},
-        {"noise.mpg", kNoStream, -19011}, {"sound.mpg", kNoStream, -19011},
-        {"ts.mpg", kNoStream, -19011},    {"damaged.mpg", " (damaged stream data)", -20400},
-        {"cut5000.mpg", kCut, -20400},    {"cut300001.mpg", kCut, -20400},
-        {"cut3000000.mpg", kCut, -20400}, {"missing.mpg", nullptr, -16019},
+        {"notes.mpg", kNoStream, -19011},
+        {"empty.mpg", kNoStream, -19011},
+        {"noise.mpg", kNoStream, -19011},
+        {"sound.mpg", kNoStream, -19011},
+        {"ts.mpg", kNoStream, -19011},
+        {"damaged.mpg", " (the pack header at byte 40960 is damaged)", -20400},
+        {"cut5000.mpg", kCut, -20400},
+        {"cut300001.mpg", kCut, -20400},
+        {"cut3000000.mpg", kCut, -20400},
+        {"zeroed.mpg", " (the bytes at byte " + zeroed + " are no pack or packet: a pack is damaged)",
+         -20400},
+        {"swapped.mpg",
+         " (the pack at byte " + swapped +
+             " has an earlier clock than the pack before it: packs are out of order)",
+         -20400},
+        {"long.mpg",
+         " (the packet at byte " + longPacket + " runs past the end of its pack: its length is damaged)",
+         -20400},
+        {"rate.mpg", " (the sequence header names no picture rate)", -19017},
+        {"missing.mpg", "", -16019},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -205,7 +268,7 @@ TEST_F(AuthorDVD, SourcesThatAreNoProgramStreamEndInTheEnginesMessage) {
         ASSERT_NE(line, std::string::npos) << said;
         const std::string report = said.substr(line, said.find('\n', line) - line);
         // A missing file is a file error of the file layer, naming its path.
-        const std::string reason = c.why == nullptr
+        const std::string reason = c.why.empty()
                                        ? std::string("(FileErr, -16019) File: S:\\") + c.name
                                        : std::string("File is not valid MPEG: S:\\") + c.name + c.why;
         EXPECT_NE(report.find(reason), std::string::npos) << report;
@@ -213,6 +276,69 @@ TEST_F(AuthorDVD, SourcesThatAreNoProgramStreamEndInTheEnginesMessage) {
         EXPECT_TRUE(report.ends_with(" (" + std::to_string(c.code) + ")")) << report;
         EXPECT_FALSE(fs::exists(out / "DVDVolume" / "VIDEO_TS" / "VIDEO_TS.IFO"));
         EXPECT_FALSE(fs::exists(out / "DVDVolume.iso"));
+    }
+}
+
+TEST_F(AuthorDVD, AStreamTheDiscCannotCarryFailsWithTheRuleItBreaksAndItsFile) {
+    // Sources the disc cannot carry as they are, which the example (without the machine's decoders)
+    // cannot re-encode: PAL with square pixels (ffmpeg's DVD target at 1:1), aspect codes 0 and 15,
+    // picture widths 0 and 4095. The build ends in the rule the stream breaks, naming the file, with the
+    // rule's code; nothing of the volume is written, and nothing is printed on its own line.
+    int status = 0;
+    outsidetool::Run(std::string(mpegoutside::Ffmpeg()) +
+                         "-f lavfi -i testsrc2=size=720x576:rate=25 -f lavfi -i sine=sample_rate=48000 -t 3 "
+                         "-threads 1 -target pal-dvd -aspect 1:1 -slices 1 " +
+                         AuthorQuoted(folder_ / "square.mpg") + " 2>&1",
+                     &status);
+    ASSERT_EQ(status, 0);
+    const std::vector<uint8_t> sample = mpegoutside::ReadFile((folder_ / "sample.mpg").string());
+    const auto made = [&](const char* name, auto edit) {
+        std::vector<uint8_t> bytes = sample;
+        AuthorEditSequenceHeaders(bytes, edit);
+        mpegoutside::WriteFile((folder_ / name).string(), bytes);
+    };
+    made("aspect0.mpg", [](uint8_t* h) { h[7] = uint8_t(h[7] & 0x0F); });
+    made("aspect15.mpg", [](uint8_t* h) { h[7] = uint8_t(h[7] | 0xF0); });
+    made("width0.mpg", [](uint8_t* h) {
+        h[4] = 0;
+        h[5] = uint8_t(h[5] & 0x0F);
+    });
+    made("width4095.mpg", [](uint8_t* h) {
+        h[4] = 0xFF;
+        h[5] = uint8_t(h[5] | 0xF0);
+    });
+    const std::string kAspect = "MPEG2 video must have an aspect ratio of 4:3 or 16:9.";
+    const std::string kNTSCSize = "MPEG2 NTSC video must have a resolution of 720x480, 704x480, or 352x480.";
+    struct Case {
+        const char* name;
+        std::string rule;
+        int code;
+    };
+    const Case cases[] = {
+        {"square.mpg", kAspect, -26558},      {"aspect0.mpg", kAspect, -26558},
+        {"aspect15.mpg", kAspect, -26558},    {"width0.mpg", kNTSCSize, -26552},
+        {"width4095.mpg", kNTSCSize, -26552},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path out = folder_ / (std::string("rule-") + c.name);
+        const std::string said =
+            outsidetool::Run(std::string(CORVANE_AUTHOR_DVD) + " " + AuthorQuoted(folder_ / c.name) + " " +
+                                 AuthorQuoted(out) + " 2>&1",
+                             &status);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << said;
+        const std::size_t line = said.find("author_dvd: DR_BuildVolume: ");
+        ASSERT_NE(line, std::string::npos) << said;
+        const std::string report = said.substr(line, said.find('\n', line) - line);
+        EXPECT_NE(report.find(c.rule), std::string::npos) << report;
+        EXPECT_NE(report.find(std::string("(S:\\") + c.name +
+                              "): the stream breaks this and could not be re-encoded"),
+                  std::string::npos)
+            << report;
+        EXPECT_TRUE(report.ends_with(" (" + std::to_string(c.code) + ")")) << report;
+        // The rule is not printed on a line of its own.
+        EXPECT_EQ(said.find("\n" + c.rule + "\n"), std::string::npos) << said;
+        EXPECT_FALSE(fs::exists(out / "DVDVolume" / "VIDEO_TS" / "VIDEO_TS.IFO"));
     }
 }
 
@@ -601,8 +727,9 @@ std::size_t AuthorFind(const uint8_t* p, std::size_t from, std::size_t end,
 // has arrived, up to its last byte in the pack (the SCR plus the transfer at the pack's multiplex rate), by
 // its decoding time (else its presentation time); every NAV pack comes no later than its VOBU's start,
 // names the ends of the VOBU's first three reference pictures, and its VOBU starts at the presentation time
-// of the first picture it shows (pictures of frameTicks each, 27 MHz).
-void ExpectPlayerTiming(const fs::path& file, int64_t frameTicks) {
+// of the first picture it shows (pictures of frameTicks each, 27 MHz). At least minTimed packs carry a
+// time stamp.
+void ExpectPlayerTiming(const fs::path& file, int64_t frameTicks, int minTimed = 250) {
     const std::vector<uint8_t> vob = mpegoutside::ReadFile(file.string());
     ASSERT_EQ(vob.size() % kAuthorSector, 0u);
     int timed = 0;
@@ -679,7 +806,7 @@ void ExpectPlayerTiming(const fs::path& file, int64_t frameTicks) {
     }
     closeVOBU();
     EXPECT_GT(vobus, 10);
-    EXPECT_GT(timed, 250);
+    EXPECT_GT(timed, minTimed);
 }
 
 TEST_F(AuthorDVD, PacksArriveInTimeAndNavigationPacksNameTheirPictures) {
@@ -764,8 +891,9 @@ std::vector<AuthorPlayed> AuthorPlayedOf(const fs::path& file, int64_t frameTick
 // A chapter inside a group of pictures: the cells together show the source's pictures once each and play
 // its audio bytes once each, and at each cell start the sound's content (the source time of its first
 // byte) keeps the source's offset to the first picture within one audio frame (audioFrameTicks). The
-// build fits the sound to the pictures: source audio that lasts longer than the video loses its whole
-// frames past the video's end, and what is left falls short of the video by less than one frame.
+// build fits the sound to the pictures: source audio that lasts longer than the video loses the whole
+// frames that begin after the video's end, and keeps the one in which the video ends, so that the
+// sound lasts as long as the pictures (or all of the source's sound, when that is shorter).
 void ExpectSourceContent(const fs::path& source, const fs::path& titleVOB, int64_t frameTicks,
                          double audioBytesPerSecond, int64_t audioFrameTicks) {
     const std::vector<AuthorPlayed> made = AuthorPlayedOf(source, frameTicks);
@@ -789,13 +917,210 @@ void ExpectSourceContent(const fs::path& source, const fs::path& titleVOB, int64
     const double audioTicks = double(audio) / audioBytesPerSecond * 27000000.0;
     const double sourceAudioTicks = double(made[0].audioBytes) / audioBytesPerSecond * 27000000.0;
     const double videoTicks = double(pictures * frameTicks);
-    EXPECT_GT(audioTicks, std::min(sourceAudioTicks, videoTicks) - double(audioFrameTicks))
+    EXPECT_GE(audioTicks, std::min(sourceAudioTicks, videoTicks))
+        << audio << " of " << made[0].audioBytes << " audio bytes";
+    EXPECT_LT(audioTicks, videoTicks + double(audioFrameTicks))
         << audio << " of " << made[0].audioBytes << " audio bytes";
     // ffmpeg decodes as many pictures from the title as from the source.
     const std::string count = "ffprobe -v error -select_streams v -count_frames -show_entries "
                               "stream=nb_read_frames -of csv=p=0 ";
     EXPECT_EQ(outsidetool::Run(count + AuthorQuoted(titleVOB) + " 2>&1"),
               outsidetool::Run(count + AuthorQuoted(source) + " 2>&1"));
+}
+
+// The program stream with every clock value (pack SCRs, PES PTS and DTS) moved by `seconds`, modulo the
+// 33-bit 90 kHz clock, as a source whose clock starts late or runs across the wrap has them.
+void AuthorShiftClock(std::vector<uint8_t>& bytes, double seconds) {
+    constexpr int64_t kWrap = int64_t(1) << 33;
+    const auto shift = int64_t(seconds * 90000.0);
+    const auto moved = [&](int64_t value) { return ((value + shift) % kWrap + kWrap) % kWrap; };
+    const auto stamp = [&](uint8_t* p) {
+        const int64_t v = moved(AuthorTimeStamp(p) / 300);
+        p[0] = uint8_t((p[0] & 0xF0) | ((v >> 29) & 0x0E) | 1);
+        p[1] = uint8_t(v >> 22);
+        p[2] = uint8_t(((v >> 14) & 0xFE) | 1);
+        p[3] = uint8_t(v >> 7);
+        p[4] = uint8_t(((v << 1) & 0xFE) | 1);
+    };
+    std::size_t at = 0;
+    while (at + 14 <= bytes.size() && bytes[at] == 0 && bytes[at + 1] == 0 && bytes[at + 2] == 1) {
+        uint8_t* p = bytes.data() + at;
+        if (p[3] == 0xBA) { // an MPEG-2 pack header: the SCR base moves, its extension stays
+            const int64_t base = moved(AuthorPackSCR(p) / 300);
+            p[4] = uint8_t(0x44 | ((base >> 27) & 0x38) | ((base >> 28) & 3));
+            p[5] = uint8_t(base >> 20);
+            p[6] = uint8_t(((base >> 12) & 0xF8) | 0x04 | ((base >> 13) & 3));
+            p[7] = uint8_t(base >> 5);
+            p[8] = uint8_t(((base << 3) & 0xF8) | 0x04 | (p[8] & 3));
+            at += 14 + (p[13] & 7);
+            continue;
+        }
+        const std::size_t length = std::size_t(p[4]) << 8 | p[5];
+        if ((p[3] == 0xE0 || p[3] == 0xBD || p[3] == 0xC0) && at + 19 <= bytes.size()) {
+            if ((p[7] & 0x80) != 0) stamp(p + 9);
+            if ((p[7] & 0x40) != 0) stamp(p + 14);
+        }
+        at += 6 + length;
+    }
+}
+
+// ffmpeg decodes the file without a complaint, stopping at the first error.
+void ExpectStrictDecode(const fs::path& file) {
+    int status = 0;
+    const std::string errors = outsidetool::Run(std::string(mpegoutside::Ffmpeg()) + "-threads 1 -xerror " +
+                                                    "-err_detect +crccheck+bitstream+buffer+explode -i " +
+                                                    AuthorQuoted(file) + " -f null - 2>&1",
+                                                &status);
+    EXPECT_EQ(status, 0) << errors;
+    EXPECT_EQ(errors, "");
+}
+
+// The AC-3 substream 0x80 of a program stream: its bytes (without packet and private headers) and the
+// offsets of its frames' sync words in them.
+struct AuthorAC3 {
+    std::vector<uint8_t> bytes;
+    std::vector<std::size_t> frames;
+};
+
+AuthorAC3 AuthorAC3Of(const fs::path& file) {
+    const std::vector<uint8_t> in = mpegoutside::ReadFile(file.string());
+    AuthorAC3 ac3;
+    std::size_t at = 0;
+    while (at + 14 <= in.size() && in[at] == 0 && in[at + 1] == 0 && in[at + 2] == 1) {
+        const uint8_t* p = in.data() + at;
+        if (p[3] == 0xBA) {
+            at += 14 + (p[13] & 7);
+            continue;
+        }
+        const std::size_t end = at + 6 + (std::size_t(p[4]) << 8 | p[5]);
+        if (p[3] == 0xBD && end <= in.size()) {
+            const std::size_t data = at + 9 + p[8];
+            if (data + 4 <= end && in[data] == 0x80)
+                ac3.bytes.insert(ac3.bytes.end(), in.begin() + std::ptrdiff_t(data + 4),
+                                 in.begin() + std::ptrdiff_t(end));
+        }
+        at = end;
+    }
+    // Frames of 1792 bytes (448 kbit/s at 48 kHz) from the first sync word on.
+    const uint8_t sync[] = {0x0B, 0x77};
+    const auto first = std::search(ac3.bytes.begin(), ac3.bytes.end(), std::begin(sync), std::end(sync));
+    for (auto i = std::size_t(first - ac3.bytes.begin()); i + 1792 <= ac3.bytes.size(); i += 1792)
+        if (ac3.bytes[i] == 0x0B && ac3.bytes[i + 1] == 0x77) ac3.frames.push_back(i);
+    return ac3;
+}
+
+// The pictures ffprobe decodes from a file's video.
+std::string AuthorDecodedPictures(const fs::path& file) {
+    return outsidetool::Run("ffprobe -v error -select_streams v -count_frames -show_entries "
+                            "stream=nb_read_frames -of csv=p=0 " +
+                            AuthorQuoted(file) + " 2>&1");
+}
+
+TEST_F(AuthorDVD, AStreamWhoseClockStartsLateOrWrapsAuthorsTheSameDisc) {
+    // The sample with its clock moved: starting 0.7 s and 2.5 s later (as ffmpeg's -muxpreload 1.2 and 3
+    // make it), and crossing the 33-bit wrap 3 s into the stream. Each title VOB is the sample's byte for
+    // byte (the disc's own clock starts at 0), with as many pictures as the source.
+    const std::vector<uint8_t> sample = mpegoutside::ReadFile((folder_ / "sample.mpg").string());
+    for (double seconds : {0.7, 2.5, 95440.7}) {
+        SCOPED_TRACE(seconds);
+        std::vector<uint8_t> bytes = sample;
+        AuthorShiftClock(bytes, seconds);
+        const fs::path source = folder_ / ("clock-" + std::to_string(int(seconds * 10)) + ".mpg");
+        mpegoutside::WriteFile(source.string(), bytes);
+        const fs::path out = folder_ / ("clock-" + std::to_string(int(seconds * 10)));
+        int status = 0;
+        const std::string said = outsidetool::Run(
+            std::string(CORVANE_AUTHOR_DVD) + " " + AuthorQuoted(source) + " " + AuthorQuoted(out) + " 2>&1",
+            &status);
+        ASSERT_EQ(status, 0) << said;
+        const fs::path vob = out / "DVDVolume" / "VIDEO_TS" / "VTS_01_1.VOB";
+        EXPECT_EQ(AuthorDecodedPictures(vob), AuthorDecodedPictures(source));
+        EXPECT_TRUE(mpegoutside::ReadFile(vob.string()) ==
+                    mpegoutside::ReadFile((VideoTS() / "VTS_01_1.VOB").string()));
+    }
+}
+
+TEST_F(AuthorDVD, AStreamCutInsideAGroupOfPicturesAuthors) {
+    // ffmpeg's stream copy from 2.3 s, inside a GOP: its first audio packet names a frame start inside a
+    // frame and its first GOP is open. The title shows the source's pictures, its packs arrive in time,
+    // it carries the sound as whole frames and decodes strictly.
+    const fs::path source = folder_ / "cut-copy.mpg";
+    int status = 0;
+    outsidetool::Run(std::string(mpegoutside::Ffmpeg()) + "-ss 2.3 -i " +
+                         AuthorQuoted(folder_ / "sample.mpg") + " -threads 1 -c copy -f dvd " +
+                         AuthorQuoted(source) + " 2>&1",
+                     &status);
+    ASSERT_EQ(status, 0);
+    const fs::path out = folder_ / "cut-copy";
+    const std::string said = outsidetool::Run(std::string(CORVANE_AUTHOR_DVD) + " " + AuthorQuoted(source) +
+                                                  " " + AuthorQuoted(out) + " 2>&1",
+                                              &status);
+    ASSERT_EQ(status, 0) << said;
+    const fs::path vob = out / "DVDVolume" / "VIDEO_TS" / "VTS_01_1.VOB";
+    EXPECT_EQ(AuthorDecodedPictures(vob), AuthorDecodedPictures(source));
+    ExpectPlayerTiming(vob, 900900, 200);
+    // The title's sound is whole AC-3 frames of the source, from its first byte on.
+    const AuthorAC3 made = AuthorAC3Of(source);
+    const AuthorAC3 title = AuthorAC3Of(vob);
+    ASSERT_FALSE(made.frames.empty());
+    ASSERT_FALSE(title.frames.empty());
+    EXPECT_EQ(title.frames.front(), 0u) << "the title's sound starts inside a frame";
+    EXPECT_EQ(title.bytes.size() % 1792, 0u);
+    const std::vector<uint8_t> first(title.bytes.begin(), title.bytes.begin() + 64);
+    const auto found = std::search(made.bytes.begin(), made.bytes.end(), first.begin(), first.end());
+    ASSERT_NE(found, made.bytes.end());
+    EXPECT_NE(std::find(made.frames.begin(), made.frames.end(), std::size_t(found - made.bytes.begin())),
+              made.frames.end())
+        << "the title's first frame is no frame of the source";
+    ExpectStrictDecode(vob);
+}
+
+// The pictures' times ffprobe gives a file's video (90 kHz, display order), with the times of pictures
+// whose packet has no stamp inferred.
+std::vector<int64_t> AuthorPictureTimes(const fs::path& file) {
+    const std::string listed =
+        outsidetool::Run("ffprobe -v error -select_streams v -show_entries frame=best_effort_timestamp -of "
+                         "csv=p=0 " +
+                         AuthorQuoted(file) + " 2>&1");
+    std::vector<int64_t> times;
+    std::istringstream lines(listed);
+    std::string line;
+    while (std::getline(lines, line)) {
+        while (!line.empty() && line.back() == ',') line.pop_back();
+        if (line.empty()) continue; // a frame's side data
+        times.push_back(line == "N/A" ? -1 : std::stoll(line));
+    }
+    return times;
+}
+
+TEST_F(AuthorDVD, TimeStampsBelongToThePictureThatStartsFirstInTheirPacket) {
+    // A still picture (SMPTE bars): its B pictures are a few bytes each, so a pack often holds the start
+    // of a B picture before that of the next I picture. The pack's stamps must be the B picture's (or
+    // none), never the I picture's: ffprobe then times every picture of the title one frame after the one
+    // before, as it times the source's.
+    const fs::path source = folder_ / "bars.mpg";
+    int status = 0;
+    outsidetool::Run(std::string(mpegoutside::Ffmpeg()) +
+                         "-f lavfi -i smptebars=size=720x480:rate=30000/1001 -f lavfi -i "
+                         "sine=frequency=440:sample_rate=48000 -t 6 -threads 1 -target ntsc-dvd -bf 2 "
+                         "-aspect 4:3 -slices 1 " +
+                         AuthorQuoted(source) + " 2>&1",
+                     &status);
+    ASSERT_EQ(status, 0);
+    const fs::path out = folder_ / "bars";
+    const std::string said = outsidetool::Run(std::string(CORVANE_AUTHOR_DVD) + " " + AuthorQuoted(source) +
+                                                  " " + AuthorQuoted(out) + " 2>&1",
+                                              &status);
+    ASSERT_EQ(status, 0) << said;
+    const fs::path vob = out / "DVDVolume" / "VIDEO_TS" / "VTS_01_1.VOB";
+    const std::vector<int64_t> made = AuthorPictureTimes(source);
+    const std::vector<int64_t> times = AuthorPictureTimes(vob);
+    ASSERT_EQ(times.size(), made.size());
+    for (std::size_t i = 0; i < times.size(); ++i) {
+        SCOPED_TRACE("picture " + std::to_string(i));
+        ASSERT_NE(times[i], -1);
+        EXPECT_EQ(times[i] - times[0], made[i] - made[0]);
+    }
 }
 
 TEST_F(AuthorDVD, AChapterInsideAGroupOfPicturesNeitherRepeatsPicturesNorMovesTheSound) {
@@ -919,13 +1244,7 @@ TEST_F(AuthorDVD, TheTitleVOBReadsInOrderAndDecodesStrictly) {
     }
     EXPECT_EQ(previous.size(), 3u) << positions.substr(0, 200);
     EXPECT_GT(count, 300);
-    int status = 0;
-    const std::string errors = outsidetool::Run(std::string(mpegoutside::Ffmpeg()) + "-threads 1 -xerror " +
-                                                    "-err_detect +crccheck+bitstream+buffer+explode -i " +
-                                                    AuthorQuoted(vob) + " -f null - 2>&1",
-                                                &status);
-    EXPECT_EQ(status, 0) << errors;
-    EXPECT_EQ(errors, "");
+    ExpectStrictDecode(vob);
 }
 
 TEST_F(AuthorDVD, GenisoimageTakesTheFolderAsDVDVideo) {

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "MemoryStream.h"
 #include "dvd/model/SchemaEnums.h"
 #include "dvd/model/tests/RootTestSupport.h"
 #include "dvd/platform/streams/RingStream.h"
 #include "dvd/platform/streams/VcdContentStreams.h"
+#include "dvd/platform/streams/tests/MemoryStream.h"
 #include "dvd/platform/streams/tests/StreamTestBytes.h"
 #include "dvd/schemas/image/DirEntryEditor.h"
 #include "dvd/tree/AVTree.h"

@@ -1,0 +1,209 @@
+// Tests of the host information library: host memory sizes and handles, class data, globals, the host's
+// profile, file identifiers, pixel buffers with their table, scaled copies and field bases, the depth
+// conversions against pixels worked out by hand, and rectangle mapping.
+#include "outside/host/Ivrane.h"
+#include "outside/win32/files/Drives.h"
+#include "outside/win32/files/Files.h"
+#include "outside/win32/files/Kernel.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+namespace host {
+namespace {
+
+TEST(IvraneMemory, PointersAndHandlesKnowTheirSizes) {
+    const uint32_t pointers = LiveHostPointers();
+    void* pointer = MqNewPtr(37);
+    ASSERT_NE(pointer, nullptr);
+    EXPECT_EQ(MqGetPtrSize(pointer), 37);
+    EXPECT_EQ(static_cast<uint8_t*>(pointer)[36], 0);
+    EXPECT_EQ(MqNewPtr(-1), nullptr);
+    EXPECT_EQ(LiveHostPointers(), pointers + 1);
+    MqDisposePtr(pointer);
+    MqDisposePtr(nullptr);
+    EXPECT_EQ(LiveHostPointers(), pointers);
+
+    const uint32_t handles = LiveHostHandles();
+    MqHandle handle = MqNewHandle(4);
+    ASSERT_NE(handle, nullptr);
+    std::memcpy(*handle, "abcd", 4);
+    ASSERT_TRUE(MqSetHandleSize(handle, 8));
+    EXPECT_EQ(MqGetHandleSize(handle), 8);
+    EXPECT_EQ(std::memcmp(*handle, "abcd\0\0\0\0", 8), 0);
+    EXPECT_FALSE(MqSetHandleSize(handle, -2));
+    HandleClear(handle);
+    EXPECT_EQ(static_cast<uint8_t*>(*handle)[0], 0);
+    MqDisposeHandle(handle);
+    EXPECT_EQ(LiveHostHandles(), handles);
+}
+
+constexpr uint32_t kKey = 0x6C646376; // 'vcdl', first character lowest
+
+TEST(IvraneState, ClassDataGlobalsAndFileIdentifiers) {
+    ClearClassDataForTesting();
+    int block = 0;
+    EXPECT_EQ(GetClassData(kKey), nullptr);
+    EXPECT_EQ(SetClassData(kKey, &block), 0);
+    EXPECT_EQ(GetClassData(kKey), &block);
+    EXPECT_EQ(SetClassData(kKey, nullptr), 0);
+    EXPECT_EQ(GetClassData(kKey), nullptr);
+
+    EXPECT_EQ(GetAGlobal(12345), 0);
+    SetAGlobal(269, 1);
+    EXPECT_EQ(GetAGlobal(269), 1);
+
+    const int32_t id = NewHostFileID("C:\\media\\clip.avi");
+    EXPECT_TRUE(ValidFileID(id));
+    EXPECT_FALSE(ValidFileID(0));
+    EXPECT_FALSE(ValidFileID(id + 1000));
+    SetFileTypeID(id, 0x41564956);
+    EXPECT_EQ(FileTypeOfID(id), 0x41564956u);
+    SetFileTypeID(id + 1000, 1); // unknown: ignored
+    EXPECT_EQ(FileTypeOfID(id + 1000), 0u);
+}
+
+TEST(IvraneState, TheEmptyProfileNameIsTheHostsOwnProfile) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("ivrane-profile-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "host.ini") << "[override]\nForceDVNTSCTimebase=1\n";
+    std::ofstream(folder / "other.ini") << "[override]\nForceDVNTSCTimebase=7\n";
+    win32::DriveConfig drive;
+    drive.hostFolder = folder.string();
+    ASSERT_TRUE(win32::MapDrive('Q', drive));
+    SetHostProfile("");
+    EXPECT_EQ(MqGetPrivateProfileInt("override", "ForceDVNTSCTimebase", 0, ""), 0u);
+    SetHostProfile("Q:\\host.ini");
+    EXPECT_EQ(MqGetPrivateProfileInt("override", "ForceDVNTSCTimebase", 0, ""), 1u);
+    EXPECT_EQ(MqGetPrivateProfileInt("override", "ForceDVNTSCTimebase", 0, nullptr), 1u);
+    EXPECT_EQ(MqGetPrivateProfileInt("override", "ForceDVNTSCTimebase", 0, "Q:\\other.ini"), 7u);
+    EXPECT_EQ(MqGetPrivateProfileInt("override", "Missing", 5, ""), 5u);
+    SetHostProfile("");
+
+    const win32::Handle file =
+        win32::CreateFileA("Q:\\host.ini", win32::kGenericRead, win32::kFileShareRead, nullptr,
+                           win32::kOpenExisting, win32::kFileAttributeNormal, nullptr);
+    ASSERT_NE(file, win32::kInvalidHandleValue);
+    EXPECT_EQ(FSClose(reinterpret_cast<intptr_t>(file)), 0);
+    EXPECT_EQ(FSClose(reinterpret_cast<intptr_t>(file)), -1);
+    win32::UnmapDrive('Q');
+    std::filesystem::remove_all(folder);
+}
+
+// A pixel of a host buffer at picture column x, row y from the top.
+const uint8_t* PixelAt(Vrpix* pixels, int32_t x, int32_t y) {
+    const Rect bounds = vrpixGetBounds(pixels);
+    return vrpixGetPixels(pixels) + size_t(bounds.bottom - 1 - y) * size_t(vrpixGetRowbytes(pixels)) +
+           size_t(x) * 4;
+}
+
+TEST(IvranePixels, BuffersAreBottomUpAndFoundByIndex) {
+    EXPECT_EQ(vrpixNew(0, 4), nullptr);
+    EXPECT_EQ(vrpixNew(4, 20000), nullptr);
+    Vrpix* pixels = vrpixNew(3, 2);
+    ASSERT_NE(pixels, nullptr);
+    EXPECT_EQ(vrpixGetRowbytes(pixels), 12);
+    // The first row in memory is the picture's bottom row.
+    vrpixGetPixels(pixels)[0] = 9;
+    EXPECT_EQ(PixelAt(pixels, 0, 1)[0], 9);
+    const int16_t index = pwEnterVrpix(pixels);
+    EXPECT_EQ(pwGetVrpix(index), pixels);
+    EXPECT_EQ(pwGetVrpix(0), nullptr);
+    EXPECT_EQ(GetPixFieldbase(pixels), 0);
+    SetPixFieldbase(pixels, 2);
+    EXPECT_EQ(GetPixFieldbase(pixels), 2);
+    vrpixLock(pixels);
+    EXPECT_EQ(vrpixLockCount(pixels), 1);
+    vrpixUnlock(pixels);
+    vrpixUnlock(pixels);
+    EXPECT_EQ(vrpixLockCount(pixels), 0);
+    vrpixDispose(pixels);
+    EXPECT_EQ(pwGetVrpix(index), nullptr); // a disposed buffer leaves the table
+}
+
+TEST(IvranePixels, CopiesRectanglesScaledAndUnscaled) {
+    Vrpix* source = vrpixNew(4, 4);
+    Vrpix* destination = vrpixNew(8, 8);
+    ASSERT_NE(source, nullptr);
+    ASSERT_NE(destination, nullptr);
+    // A source of one colour: any scaling gives it back.
+    for (int32_t y = 0; y < 4; ++y)
+        for (int32_t x = 0; x < 4; ++x)
+            std::memcpy(const_cast<uint8_t*>(PixelAt(source, x, y)), "\x10\x20\x30\xFF", 4);
+    const Rect whole{0, 0, 4, 4};
+    const Rect doubled{0, 0, 8, 8};
+    ASSERT_EQ(vrpixCopy(source, &whole, destination, &doubled), 0);
+    EXPECT_EQ(std::memcmp(PixelAt(destination, 7, 7), "\x10\x20\x30\xFF", 4), 0);
+    // Unscaled into a corner, the rest untouched; an empty rectangle is refused.
+    Vrpix* clean = vrpixNew(8, 8);
+    const Rect corner{6, 0, 10, 4}; // cut to the buffer: columns 6 and 7
+    const Rect part{0, 0, 2, 4};
+    ASSERT_EQ(vrpixCopy(source, &part, clean, &corner), 0);
+    EXPECT_EQ(std::memcmp(PixelAt(clean, 6, 0), "\x10\x20\x30\xFF", 4), 0);
+    EXPECT_EQ(PixelAt(clean, 5, 0)[3], 0);
+    EXPECT_EQ(PixelAt(clean, 6, 4)[3], 0);
+    const Rect empty{2, 2, 2, 3};
+    EXPECT_EQ(vrpixCopy(source, &empty, clean, &corner), -1);
+    EXPECT_EQ(vrpixCopy(nullptr, &whole, clean, &corner), -1);
+    vrpixDispose(source);
+    vrpixDispose(destination);
+    vrpixDispose(clean);
+}
+
+TEST(IvranePixels, DepthConversionsGiveThirtyTwoBitPixels) {
+    // Two pixels a row, two rows; the destination's rows step by 8 bytes.
+    const uint8_t rgb24[2][8] = {{1, 2, 3, 4, 5, 6, 0, 0}, {7, 8, 9, 10, 11, 12, 0, 0}};
+    uint8_t out[16] = {};
+    DepthCon24To32(rgb24, 8, out, 8, 2, 2);
+    const uint8_t expected24[16] = {1, 2, 3, 255, 4, 5, 6, 255, 7, 8, 9, 255, 10, 11, 12, 255};
+    EXPECT_EQ(std::memcmp(out, expected24, 16), 0);
+
+    // 5-5-5: 0x7C00 full red, 0x03E0 full green, 0x001F full blue, 0x4210 the middle of each.
+    const uint8_t rgb16[8] = {0x00, 0x7C, 0xE0, 0x03, 0x1F, 0x00, 0x10, 0x42};
+    DepthCon16To32(rgb16, 4, out, 8, 2, 2);
+    const uint8_t expected16[16] = {0, 0, 255, 255, 0, 255, 0, 255, 255, 0, 0, 255, 132, 132, 132, 255};
+    EXPECT_EQ(std::memcmp(out, expected16, 16), 0);
+
+    uint8_t table[1024] = {};
+    std::memcpy(table + 4 * 3, "\x0A\x0B\x0C\x00", 4);
+    const uint8_t indexes[4] = {3, 0, 0, 3};
+    DepthCon8To32(indexes, 2, out, 8, 2, 2, table);
+    const uint8_t expected8[16] = {10, 11, 12, 255, 0, 0, 0, 255, 0, 0, 0, 255, 10, 11, 12, 255};
+    EXPECT_EQ(std::memcmp(out, expected8, 16), 0);
+
+    // A negative step walks the source upward; Copy32 keeps alpha as it is.
+    const uint8_t rgba[16] = {1, 1, 1, 0, 2, 2, 2, 0, 3, 3, 3, 7, 4, 4, 4, 7};
+    Copy32(rgba + 8, -8, out, 8, 2, 2);
+    const uint8_t flipped[16] = {3, 3, 3, 7, 4, 4, 4, 7, 1, 1, 1, 0, 2, 2, 2, 0};
+    EXPECT_EQ(std::memcmp(out, flipped, 16), 0);
+}
+
+TEST(IvranePixels, MapRectScalesAndMovesBetweenFrames) {
+    const Rect from{0, 0, 100, 50};
+    const Rect to{10, 20, 210, 120};
+    Rect rect{50, 0, 100, 25};
+    MapRect(&rect, &from, &to);
+    EXPECT_EQ(rect.left, 110);
+    EXPECT_EQ(rect.top, 20);
+    EXPECT_EQ(rect.right, 210);
+    EXPECT_EQ(rect.bottom, 70);
+    const Rect empty{0, 0, 0, 0};
+    MapRect(&rect, &empty, &to); // nothing to map from: unchanged
+    EXPECT_EQ(rect.left, 110);
+}
+
+TEST(IvranePixels, BenchmarkMarksAreRecordedInOrder) {
+    ClearBenchmarkMarks();
+    BenchmarkSet(4, 0);
+    BenchmarkSet(4, 1);
+    EXPECT_EQ(BenchmarkMarks(), (std::vector<std::pair<int32_t, int32_t>>{{4, 0}, {4, 1}}));
+}
+
+} // namespace
+} // namespace host

@@ -1,0 +1,48 @@
+// Zephrel, the bitmap operations library: its exports over the library's operations, and the
+// set-up run when the library is loaded.
+#include "video/bitmap/Zephrel.h"
+
+#include "outside/win32/Cpuid.h"
+#include "video/bitmap/Compose.h"
+#include "video/bitmap/Image.h"
+#include "video/bitmap/Kernels.h"
+
+namespace {
+
+// Process attach: measure the processor once and fill the working tables before any export runs.
+__attribute__((constructor)) void ZephrelAttach() {
+    zephrel::select_kernels(zephrel::detect_processor_level(win32::HostCpuidSource()));
+}
+
+} // namespace
+
+ZEPHREL_API bmp_image* bmp_create(int32_t width, int32_t height, int32_t format, int32_t flags) {
+    return zephrel::CreateImage(width, height, format, flags);
+}
+ZEPHREL_API void bmp_destroy(bmp_image* image) {
+    zephrel::DestroyImage(image);
+}
+ZEPHREL_API uint8_t* bmp_pointer(bmp_image* image, int32_t x, int32_t y) {
+    return zephrel::PixelAddress(image, x, y);
+}
+ZEPHREL_API void bmp_clear(bmp_image* image, int32_t flags) {
+    zephrel::ClearImage(image, flags);
+}
+ZEPHREL_API uint8_t* bmp_set_palette(bmp_image* image, int32_t index, uint32_t colour) {
+    return zephrel::SetPaletteEntry(image, index, colour);
+}
+ZEPHREL_API int32_t bmp_display(gdi::DcObject* dc, int32_t x, int32_t y, int32_t width, int32_t height,
+                                bmp_image* image, int32_t sourceX, int32_t firstScan) {
+    return zephrel::DisplayImage(dc, x, y, width, height, image, sourceX, firstScan);
+}
+ZEPHREL_API uint32_t bmp_translate_color(bmp_image*, uint32_t colour) {
+    return zephrel::TranslateColour(colour);
+}
+ZEPHREL_API void bmp_compose(bmp_image* destination, bmp_image* first, bmp_image* second,
+                             uintptr_t keyOrWeight, int32_t flags) {
+    zephrel::Compose(destination, first, second, keyOrWeight, flags);
+}
+ZEPHREL_API void bmp_compose_color(bmp_image* destination, bmp_image* image, bmp_image* second,
+                                   bmp_image* key1, bmp_image* key2, uint32_t colour, int32_t flags) {
+    zephrel::ComposeColour(destination, image, second, key1, key2, colour, flags);
+}
