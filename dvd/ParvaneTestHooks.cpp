@@ -256,6 +256,31 @@ PARVANE_TEST_EXPORT int32_t ParvaneTestPaletteEntries(void* handle, bool erase) 
     }
 }
 
+// Moves the media palette's top elements into one new group of that name, as the import puts the
+// streams of a layered picture; the number moved, -1 for a bad handle.
+PARVANE_TEST_EXPORT int32_t ParvaneTestGroupPaletteEntries(void* handle, const char* groupName) {
+    try {
+        DREditor* root = TestRootOf(handle);
+        if (root == nullptr || groupName == nullptr) return -1;
+        PaletteEntryEditor top = root->GetPalette().GetPaletteEntry();
+        PaletteEntryArray entries;
+        top.GetEntriesArray(entries);
+        std::vector<std::pair<std::string, int32_t>> streams;
+        for (uint32_t i = 0; i < entries.GetCount(); ++i)
+            streams.emplace_back(entries.GetAt(i).GetRef(), entries.GetAt(i).GetStreamID());
+        for (uint32_t i = entries.GetCount(); i > 0; --i) entries.Erase(i - 1);
+        PaletteEntryEditor group;
+        top.AddGroup(group, groupName);
+        for (const auto& [ref, id] : streams) {
+            PaletteEntryEditor added;
+            group.AddStreamEntry(added, ref, id);
+        }
+        return int32_t(streams.size());
+    } catch (...) {
+        return -1;
+    }
+}
+
 // The project's history: the number of records, and the latest one's application kind, date (engine
 // seconds) and application name (64 bytes). -1 for a bad handle.
 PARVANE_TEST_EXPORT int32_t ParvaneTestLastEdit(void* handle, uint32_t* kind, uint32_t* date,

@@ -4,20 +4,30 @@
 # and dvd/api/DravelAPI.h): a movie of two chapters and a menu linked to it and to each chapter, first
 # played, built into a DVD-Video folder and recorded to a simulated DVD recorder as a disc (UDF 1.02 bridge
 # with ISO 9660), whose disc file is written out as the image; prints where the VIDEO_TS folder and the
-# image are; then writes the Video CD of scripts/example-vcd.sh.
+# image are and how to look at them; then writes the Video CD of scripts/example-vcd.sh.
+#
+#   scripts/example.sh [OUTPUT FOLDER]     (default: build/example)
+#
+# Everything goes into the output folder: the source (sample.mpg) and the engine's session file of it
+# (sample_ses/), the DVD (dvd/: the volume folder DVDVolume with VIDEO_TS, the image DVDVolume.iso, the
+# build log and the project under work/) and the Video CD (vcd/).
+# A second run replaces what the first wrote.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
+out=$(realpath -m "${1:-build/example}")
 bash scripts/setup.sh
 cmake --preset release -DCORVANE_BENCH=OFF >/dev/null
 cmake --build --preset release -j "$(nproc)" --target author_dvd
-out=$(mktemp -d)
+mkdir -p "$out"
 ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=size=720x480:rate=30000/1001 \
     -f lavfi -i sine=frequency=440:sample_rate=48000 -t 10 \
     -threads 1 -target ntsc-dvd -aspect 4:3 -slices 1 "$out/sample.mpg"
 # The program's last two lines are the folder and the image (progress and the engine's reports come before).
-printed=$(build/release/examples/author_dvd "$out/sample.mpg" "$out/disc")
+printed=$(build/release/examples/author_dvd "$out/sample.mpg" "$out/dvd")
 videots=$(printf '%s\n' "$printed" | tail -n 2 | head -n 1)
 image=$(printf '%s\n' "$printed" | tail -n 1)
 echo "VIDEO_TS folder: $videots"
 echo "Disc image: $image"
-bash scripts/example-vcd.sh
+echo "To look at the disc: lsdvd -x '$image' lists its titles, chapters and audio; a DVD player plays the"
+echo "folder or the image with its menu, for example vlc '$image' or mpv dvd:// --dvd-device='$image'."
+bash scripts/example-vcd.sh -o "$out/vcd"

@@ -161,7 +161,7 @@ DR_API_EXPORT int32_t DR_BuildVolume(DR_Project handle, DR_String* folder, DR_Pr
         Image::FileDescriptor data;
         source.GetDataFolder(data);
         PrepareDataFolder(data, nullptr);
-        const std::string path = ExportSupport::NarrowText(folder);
+        const std::string path = ExportSupport::PathText(folder);
         CreateFolderIfMissing(path);
         const FileSpec volume(path);
         root.SetDirectoryReferenceFile(volume);

@@ -103,11 +103,11 @@ DR_API_EXPORT int32_t DR_AddHighLightButton(DR_Project handle, const char* menuN
                                             int32_t* buttonIndex) {
     return RunStatusFramed([&] {
         RequireIndexOut(buttonIndex);
+        const PixelRect rect = ExportSupport::ButtonRect(left, top, right, bottom);
         NamedMenu named = FindMenu(handle, menuName);
         const uint32_t before = named.menu.GetMenuItemCount();
         // Linked, numbered and rolled back as one change when the number fails.
-        AddHighlightButton(ExportSupport::RootOf(handle), named.menu, named.pgc,
-                           PixelRect::FromEdges(left, top, right, bottom));
+        AddHighlightButton(ExportSupport::RootOf(handle), named.menu, named.pgc, rect);
         if (named.menu.GetMenuItemCount() != before) FinishMenuButton(named.pgc, named.menu, true, false);
         *buttonIndex = LastButtonIndex(named.menu);
     });
@@ -122,6 +122,7 @@ DR_API_EXPORT int32_t DR_AddTextButton(DR_Project handle, const char* menuName, 
     return RunStatusFramed([&] {
         RequireIndexOut(buttonIndex);
         if (colourIndex >= kNamedColourCount) throw std::out_of_range("no named colour has that index");
+        const PixelRect rect = ExportSupport::ButtonRect(left, top, right, bottom);
         NamedMenu named = FindMenu(handle, menuName);
         std::u16string words;
         DRStrings::ToWide(ExportSupport::RequireRecord(text), words);
@@ -143,8 +144,7 @@ DR_API_EXPORT int32_t DR_AddTextButton(DR_Project handle, const char* menuName, 
         // The item, its link and its number form one change; a 37th button is refused before it is made.
         RequireFreeButtonNumber(named.menu);
         AVUndo::Action action(named.menu, MenuCore::kUndoAddMenuItem);
-        AddTextButton(ExportSupport::RootOf(handle), named.menu, words, face,
-                      PixelRect::FromEdges(left, top, right, bottom));
+        AddTextButton(ExportSupport::RootOf(handle), named.menu, words, face, rect);
         FinishMenuButton(named.pgc, named.menu, false, false);
         action.Commit();
         *buttonIndex = LastButtonIndex(named.menu);
@@ -156,11 +156,11 @@ DR_API_EXPORT int32_t DR_AddImageButton(DR_Project handle, DR_MediaStream stream
                                         int32_t* buttonIndex) {
     return RunStatusFramed([&] {
         RequireIndexOut(buttonIndex);
+        const PixelRect rect = ExportSupport::ButtonRect(left, top, right, bottom);
         DREditor& root = ExportSupport::RootOf(handle);
         std::vector<PaletteEntryEditor> selected =
             MediaActions::SelectStream(root, ExportSupport::EntryName(stream), stream.stream);
         NamedMenu named = FindMenu(handle, menuName);
-        const PixelRect rect = PixelRect::FromEdges(left, top, right, bottom);
         // As with text buttons, a 37th button is refused before it is made.
         RequireFreeButtonNumber(named.menu);
         AVUndo::Action action(named.menu, MenuCore::kUndoAddMenuItem);

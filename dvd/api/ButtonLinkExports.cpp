@@ -91,13 +91,13 @@ DR_API_EXPORT int32_t DR_LinkThumbnailButtonAndChapterPoint(DR_Project handle, c
                                                             int32_t bottom, int32_t* buttonIndex) {
     return RunStatusFramed([&] {
         if (buttonIndex == nullptr) throw std::invalid_argument("no place for the button's index");
+        // Both edges are inside the button.
+        const PixelRect rect = ExportSupport::ButtonRect(left, top, PastEdge(right), PastEdge(bottom));
         DREditor& root = ExportSupport::RootOf(handle);
         PGCEditor menuPGC = root.GetPGCByName(RequireName(menuName));
         PGCEditor movie = root.GetPGCByName(RequireName(movieName));
         if (chapterIndex < 0) throw std::out_of_range("no chapter has that index");
         EntryPointEditor chapter = movie.GetEntryPointAt(uint32_t(chapterIndex));
-        // Both edges are inside the button.
-        const PixelRect rect = PixelRect::FromEdges(left, top, PastEdge(right), PastEdge(bottom));
         MenuCore::MenuEditor menu;
         MenuPGC::GetMenu(menuPGC, menu);
         AddThumbnailButton(root, menu, chapter, PixelPoint{left, top}, false);

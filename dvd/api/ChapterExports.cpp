@@ -173,16 +173,12 @@ DR_API_EXPORT bool DR_GetMovie(DR_Project handle, uint32_t index, char* movieNam
 }
 
 DR_API_EXPORT double DR_GetMovieDuration(DR_Project handle, const char* movieName) {
-    // No frame: the last error stays that of the call before.
+    // No frame: the last error stays that of the call before. The project is locked meanwhile.
+    const DR_UTILITIES::HoldScope holds;
     try {
         PGCEditor movie = MovieNamed(handle, movieName);
         if (!movie.IsValid()) return 0.0;
-        TrackEditor video = movie.GetVideoTrack();
-        if (!video.IsValid()) return 0.0;
-        double seconds = 0.0;
-        const uint32_t count = video.GetSegmentCount();
-        for (uint32_t i = 0; i < count; ++i) seconds += video.GetSegmentAt(i).GetPgcRelativePlayTime();
-        return seconds;
+        return ExportSupport::MovieSeconds(movie);
     } catch (...) {
         return 0.0;
     }

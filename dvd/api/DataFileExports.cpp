@@ -118,7 +118,7 @@ DR_API_EXPORT bool DR_ROMAdd(DR_Project handle, DR_String* const* paths, uint32_
         for (uint32_t i = 0; i < count; ++i) {
             std::string path;
             if (!ListedPath(paths, i, path)) return; // another kind: false, no error
-            const FileSpec item(path);
+            const FileSpec item = ExportSupport::FileOf(paths[i]);
             Image::DirEntryArray entries = target.GetEntries();
             // A link to a folder is not followed: it goes in as a file entry of its own.
             if (item.IsFolder() && !item.IsLink()) {

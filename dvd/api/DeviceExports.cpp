@@ -1,6 +1,7 @@
 // The engine's exported C functions that count, select and query recorders, set the options of the
 // next recording, and erase or eject discs, all through the one recorder facade.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -186,6 +187,10 @@ DR_API_EXPORT int32_t DR_GetNumOfDiscCopies(void) {
 
 DR_API_EXPORT void DR_SetNumOfDiscCopies(uint32_t copies) {
     RunFramed([&] {
+        // DR_GetNumOfDiscCopies answers the number as a signed 32-bit value.
+        if (copies > uint32_t(INT32_MAX))
+            throw std::invalid_argument(std::to_string(copies) +
+                                        " copies are more than the copy count holds");
         if (copies != 0) Facade().SetCopies(copies);
     });
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <stdexcept>
+#include <string>
 
 #include "dvd/api/DravelAPI.h"
 #include "dvd/api/ExportSupport.h"
@@ -106,6 +107,11 @@ DR_API_EXPORT int32_t DR_SetDiscLayerBreak(DR_Project handle, const char* movieN
     return RunStatusFramed([&] {
         if (!std::isfinite(seconds)) throw std::invalid_argument("the layer-break time is not a number");
         PGCEditor movie = PGCNamed(handle, movieName);
+        // The break lies inside the movie: a chapter past its end would play nothing.
+        if (movie.IsValid() && (seconds < 0.0 || seconds > ExportSupport::MovieSeconds(movie)))
+            throw std::invalid_argument("the layer-break time " + std::to_string(seconds) +
+                                        " s lies outside the movie of " +
+                                        std::to_string(ExportSupport::MovieSeconds(movie)) + " s");
         // A chapter point near enough (the one at 0 never) takes the break.
         EntryPointEditor nearest = movie.GetNearestEntryPoint(seconds);
         if (nearest.IsValid() && nearest.GetPgcRelativeTime() > 0 &&

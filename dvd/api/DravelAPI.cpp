@@ -52,7 +52,7 @@ void CopyIntoRecord(const std::string& text, DR_String& record) {
 template <typename Step> int32_t RunLifeCycle(Step step) {
     int32_t direct = 0;
     RunFramed([&] { direct = step(); });
-    return direct != 0 ? direct : LastError().code;
+    return direct != 0 ? direct : LastError().Code();
 }
 
 } // namespace
@@ -71,17 +71,17 @@ DR_API_EXPORT void DR_FreeString(DR_String* record) {
 }
 
 DR_API_EXPORT int32_t DR_GetLastError(void) {
-    return LastError().code;
+    return LastError().Code();
 }
 
 DR_API_EXPORT int32_t DR_GetLastErrorMessage(DR_String* message) {
     // Framed without the reset, so that it reads the error of the call before it.
     try {
-        if (message != nullptr) CopyIntoRecord(LastError().message, *message);
+        if (message != nullptr) CopyIntoRecord(LastError().Message(), *message);
     } catch (...) {
         DR_UTILITIES::ReportCaughtException();
     }
-    return LastError().code;
+    return LastError().Code();
 }
 
 DR_API_EXPORT int32_t DR_GetStatusMessage(DR_String* message) {

@@ -55,7 +55,7 @@ DR_API_EXPORT int32_t DR_AddMediaFile(DR_Project handle, DR_String* path, DR_Med
         DREditor& root = ExportSupport::RootOf(handle);
         DR_Tickler tickler(callback, userValue);
         info->firstStream = 0;
-        const FileSpec file(ExportSupport::NarrowText(path));
+        const FileSpec file = ExportSupport::FileOf(path);
         MediaActions::AddMediaFile(root, file, MediaActions::SessionLocationFor(file), tickler);
         uint32_t index = 0, count = 0;
         const std::string name = MediaActions::FindAddedMediaFile(root, file, index, count);
@@ -73,7 +73,7 @@ DR_API_EXPORT bool DR_HasTheMediaFileAdded(DR_Project handle, DR_String* path, D
     RunFramed([&] {
         if (info == nullptr) throw std::invalid_argument("no media record given");
         DREditor& root = ExportSupport::RootOf(handle);
-        const FileSpec file(ExportSupport::NarrowText(path));
+        const FileSpec file = ExportSupport::FileOf(path);
         uint32_t index = info->firstStream, count = 0;
         const std::string name = MediaActions::FindAddedMediaFile(root, file, index, count);
         info->firstStream = index;

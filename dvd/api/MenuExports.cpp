@@ -17,16 +17,19 @@
 #include "dvd/operations/MovieLookup.h"
 #include "dvd/operations/PGCDeletion.h"
 #include "dvd/operations/PaletteSelection.h"
+#include "dvd/operations/SelectionFocus.h"
 #include "dvd/operations/Tickler.h"
 #include "dvd/platform/geometry/Rectangles.h"
 #include "dvd/platform/text/TextConversion.h"
 #include "dvd/schemas/menu/MenuEditors.h"
 #include "dvd/session/ExportFrame.h"
+#include "dvd/session/LanguageTable.h"
 #include "dvd/session/MediaActions.h"
 #include "dvd/session/MenuActions.h"
 #include "dvd/session/MenuPGC.h"
 #include "dvd/sessions/BasicSessionFileMgr.h"
 #include "dvd/streams/DVDStream.h"
+#include "dvd/tree/diagnostics/KV_X.h"
 
 using DR_UTILITIES::RunFramed;
 using DR_UTILITIES::RunStatusFramed;
@@ -39,6 +42,8 @@ constexpr const char* kDefaultBackgroundName = "PGCDefaultMenuBkgd.bmp";
 constexpr const char* kLayeredPictureExtension = "qzv";
 // The longest motion loop the interface sets, in seconds.
 constexpr double kLongestMotionLoop = 60.0;
+// 'DVer' "An undefined language has been selected".
+constexpr int32_t kUndefinedLanguage = -43049;
 
 const char* RequireMenuName(const char* name) {
     if (name == nullptr) throw std::invalid_argument("no menu name given");
@@ -58,6 +63,11 @@ DR_API_EXPORT int32_t DR_CreateMenu(DR_Project handle, DR_MediaStream stream, co
     return RunStatusFramed([&] {
         if (menuName == nullptr) throw std::invalid_argument("no buffer for the menu's name");
         DREditor& root = ExportSupport::RootOf(handle);
+        // A DVD menu goes into the named language's unit: a name the table lacks makes no menu.
+        if (languageName != nullptr && root.GetProjectType() == 0 &&
+            FindLanguageIndex(languageName) >= LanguageTable::Count())
+            ThrowDVDErrMsg(kUndefinedLanguage,
+                           ("An undefined language has been selected: " + std::string(languageName)).c_str());
         const std::string entry = ExportSupport::EntryName(stream);
         BasicSessionFileMgr manager(root, entry);
         DVDStream opened;

@@ -17,6 +17,7 @@
 #include "dvd/session/DRStrings.h"
 #include "dvd/session/DRTickler.h"
 #include "dvd/session/EngineSession.h"
+#include "dvd/session/EngineStartup.h"
 #include "dvd/session/ExportFrame.h"
 #include "dvd/session/GrenwickPrefs.h"
 #include "dvd/session/ImagerAPI.h"
@@ -43,12 +44,21 @@ constexpr uint32_t kMadeByEngine = 2;
 constexpr int32_t kBadProjectName = -43025;
 // 'DVer' code of a folder the engine refuses to empty.
 constexpr int32_t kFolderNotEmptied = -43028;
+// 'DVer' "Not Initialized": a project asked for before the engine's start-up.
+constexpr int32_t kNotInitialized = -19001;
 
 // A record's 8-bit text; "project1" when it comes out empty.
 std::string ProjectName(const DR_String* record) {
     std::string name;
     if (record != nullptr) DRStrings::ToNarrow(*record, name);
     return name.empty() ? std::string("project1") : name;
+}
+
+// A project type the engine builds: 0 DVD, 1 SVCD, 2 VCD.
+void RequireProjectType(int32_t type) {
+    if (type < 0 || type > 2)
+        throw std::invalid_argument("project type " + std::to_string(type) +
+                                    " is none of 0 (DVD), 1 (SVCD) and 2 (VCD)");
 }
 
 // A name that is one plain path component, so that joining it never leaves the folder.
@@ -100,18 +110,23 @@ DR** MakeProjectObject(DR_String* name, DR_String* folder, int32_t videoStandard
                        bool fromStyle) {
     DR** handle = nullptr;
     try {
-        handle = new DR*(nullptr);
+        handle = ExportSupport::NewProjectCell();
     } catch (...) {
         LastError().Set(std::string(), -1);
         return nullptr;
     }
     RunFramed([&] {
+        // Sessions read the preferences through the file systems the start-up installs.
+        if (!DREngine::IsInitialized())
+            ThrowDVDErrMsg(kNotInitialized,
+                           "Not Initialized: DR_Initialize must be called before a project is made");
         *handle = new DR();
         DR& project = **handle;
         project.rootEditor.reset();
         project.projectTree = NodePtr(new AVTree(InternName("DVDTitle")));
         const std::string projectName = ProjectName(name);
         RequireSingleComponent(projectName);
+        RequireProjectType(projectType);
         const FileSpec base = folder != nullptr ? FileSpec(ExportSupport::NarrowText(folder)) : FileSpec();
         NewProject(*project.projectTree->AsMultiNode(), projectName, base, uint32_t(projectType),
                    AVUndoAccessor());
@@ -145,10 +160,9 @@ DR_API_EXPORT DR_Project DR_NewDR(DR_String* name, DR_String* folder, int32_t vi
 DR_API_EXPORT DR_Project DR_StyleNewDR(DR_String* name, DR_String* folder, int32_t videoStandard,
                                        int32_t projectType) {
     DR** handle = MakeProjectObject(name, folder, videoStandard, projectType, true);
-    if (handle == nullptr || LastError().code == 0) return handle;
+    if (handle == nullptr || LastError().Code() == 0) return handle;
     // Unlike DR_NewDR, a failed style project is given back: the caller gets no handle.
-    delete *handle;
-    delete handle;
+    ExportSupport::DisposeProjectCell(handle);
     return nullptr;
 }
 
@@ -168,21 +182,19 @@ DR_API_EXPORT int32_t DR_SaveAsDR(DR_Project handle, DR_String* folder, DR_Strin
         DR_Tickler tickler(nullptr, 0);
         const std::string projectName = ProjectName(name);
         RequireSingleComponent(projectName);
-        FileSpec target(JoinPath(ExportSupport::NarrowText(folder), projectName));
+        FileSpec target(JoinPath(ExportSupport::PathText(folder), projectName));
         if (emptyFirst && target.PathExists()) {
             RequireEmptiableFolder(target);
             EmptyFolder(target);
         }
+        // As DR_SaveDR: a style project's main menu is marked selected again.
+        ExportSupport::MarkStyleMainMenu(ExportSupport::ProjectOf(handle), root);
         SaveProjectAs(root, target, std::string(), false, tickler);
     });
 }
 
 DR_API_EXPORT void DR_DisposeProject(DR_Project handle) {
-    auto* cell = static_cast<DR**>(handle);
-    if (cell == nullptr) return;
-    delete *cell;
-    *cell = nullptr;
-    delete cell;
+    ExportSupport::DisposeProjectCell(handle);
 }
 
 DR_API_EXPORT int32_t DR_EmptyTemporaryDir(DR_Project handle) {

@@ -110,7 +110,7 @@ PGCEditor* StyleMenuAt(DR_Project handle, uint32_t index) {
 // range of its streams; false when the import made none.
 bool ImportStyleMedia(DREditor& root, const DR_String* path, DR_Tickler& tickler, std::string& entry,
                       uint32_t& first, uint32_t& count) {
-    const FileSpec file(ExportSupport::NarrowText(path));
+    const FileSpec file = ExportSupport::FileOf(path);
     MediaActions::AddMediaFile(root, file, MediaActions::SessionLocationFor(file), tickler);
     first = 0;
     count = 0;
@@ -160,6 +160,7 @@ DR_API_EXPORT bool DR_LoadStyleSets(DR_Project handle, DR_String* folder) {
 }
 
 DR_API_EXPORT int32_t DR_StyleSetCount(DR_Project handle) {
+    const DR_UTILITIES::HoldScope holds;
     try {
         return int32_t(ExportSupport::ProjectOf(handle).style.styleSetNames.size());
     } catch (...) {
@@ -182,6 +183,9 @@ DR_API_EXPORT bool DR_GetStyleSet(DR_Project handle, uint32_t index, DR_String* 
 }
 
 DR_API_EXPORT bool DR_SelectStyleSet(DR_Project handle, DR_String* name) {
+    // The project stays locked from the check to the selection, two frames.
+    const DR_UTILITIES::HoldScope holds;
+    ExportSupport::HoldProject(handle);
     DR* project = CheckedForSelection(handle, name, false);
     return project != nullptr && StyleSets::SelectStyleSet(*project, *name);
 }
@@ -189,10 +193,12 @@ DR_API_EXPORT bool DR_SelectStyleSet(DR_Project handle, DR_String* name) {
 DR_API_EXPORT int32_t DR_StyleCount(DR_Project handle) {
     int32_t count = 0;
     RunFramed([&] { count = int32_t(CountMenus(TemplateOf(ExportSupport::ProjectOf(handle)))); });
-    return LastError().code != 0 ? LastError().code : count;
+    return LastError().Code() != 0 ? LastError().Code() : count;
 }
 
 DR_API_EXPORT bool DR_GetStyle(DR_Project handle, uint32_t index, char* name) {
+    const DR_UTILITIES::HoldScope holds;
+    ExportSupport::HoldProject(handle);
     const int32_t count = DR_StyleCount(handle);
     bool found = false;
     RunFramed([&] {
@@ -207,6 +213,8 @@ DR_API_EXPORT bool DR_GetStyle(DR_Project handle, uint32_t index, char* name) {
 }
 
 DR_API_EXPORT bool DR_SelectStyle(DR_Project handle, DR_String* name) {
+    const DR_UTILITIES::HoldScope holds;
+    ExportSupport::HoldProject(handle);
     DR* project = CheckedForSelection(handle, name, true);
     return project != nullptr && StyleSets::SelectStyle(*project, *name);
 }
@@ -223,6 +231,7 @@ DR_API_EXPORT void DR_StyleSetPlayAll(DR_Project handle, uint32_t on) {
 }
 
 DR_API_EXPORT int32_t DR_StyleGetPlayAll(DR_Project handle) {
+    const DR_UTILITIES::HoldScope holds;
     try {
         return StyleActions::GetStylePlayAll(ExportSupport::RootOf(handle)) == 1 ? 1 : 0;
     } catch (...) {
@@ -247,6 +256,7 @@ DR_API_EXPORT void DR_StyleSetDropShadow(DR_Project handle, uint32_t on) {
 }
 
 DR_API_EXPORT bool DR_StyleGetDropShadow(DR_Project handle) {
+    const DR_UTILITIES::HoldScope holds;
     try {
         return ExportSupport::RootOf(handle).GetOverview().GetEnableDropShadow();
     } catch (...) {
@@ -273,6 +283,7 @@ DR_API_EXPORT bool DR_StyleEnableMotionMenu(DR_Project handle, const char* menuN
 }
 
 DR_API_EXPORT bool DR_StyleEnableVHSNavigation(DR_Project handle, uint32_t on) {
+    const DR_UTILITIES::HoldScope holds;
     try {
         DREditor& root = ExportSupport::RootOf(handle);
         if (root.GetProjectType() != 0) return false; // (S)VCD projects have no such navigation
@@ -333,7 +344,7 @@ DR_API_EXPORT bool DR_StyleLinkMovieToMenu(DR_Project handle, const char* movieN
 DR_API_EXPORT bool DR_StyleSetMenuBackground(DR_Project handle, const char* menuName, DR_String* file) {
     bool done = false;
     RunFramed([&] {
-        const FileSpec picture(ExportSupport::NarrowText(file));
+        const FileSpec picture = ExportSupport::FileOf(file);
         PGCEditor menu = ExportSupport::RootOf(handle).GetPGCByName(RequireStyleName(menuName));
         // Every page of the menu, each in an undo action of its own; -37003 for a chain that is no menu.
         StyleActions::SetStyleMenuBackground(menu, picture, MediaActions::SessionLocationFor(picture), false);
@@ -382,7 +393,7 @@ DR_API_EXPORT bool DR_StyleGetMenu(DR_Project handle, uint32_t index, char* menu
         (void)ExportSupport::RootOf(handle);
         empty = ExportSupport::ProjectOf(handle).styleMenus.empty();
     });
-    if (LastError().code != 0) return false;
+    if (LastError().Code() != 0) return false;
     if (empty) (void)DR_StyleMenuCount(handle);
     RunFramed([&] {
         PGCEditor* menu = StyleMenuAt(handle, index);

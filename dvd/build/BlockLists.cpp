@@ -8,6 +8,8 @@
 #include "dvd/build/BuildLogs.h"
 #include "dvd/build/VolumePlanDump.h"
 #include "dvd/build/VolumeTree.h"
+#include "dvd/model/DREditor.h"
+#include "dvd/model/PGCEditor.h"
 #include "dvd/operations/PGCError.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 
@@ -171,6 +173,23 @@ uint32_t AssetComplianceOf(const CVNode& vob) {
 
 // --- PGCInfo: the context of a VOB position -----------------------------------------------------------
 
+namespace {
+
+// The name the author gave the chain of that Ref (its node name) in the project the volume is built
+// from; empty when the volume has no project or the project no such chain. Never throws.
+std::string ChainUserName(const DomainContent& content, const std::string& reference) {
+    try {
+        CVolumeNode* volume = content.owner != nullptr ? content.owner->Volume() : nullptr;
+        if (volume == nullptr || !volume->ProjectTree().IsValid()) return std::string();
+        PGCEditor chain = volume->ProjectTree().GetPGCByName(reference);
+        return chain.IsValid() ? chain.GetUserName() : std::string();
+    } catch (...) {
+        return std::string();
+    }
+}
+
+} // namespace
+
 PGCInfo PGCInfo::At(const CVNode& vob, int64_t t) {
     PGCInfo info;
     info.time = t - vob.StartTime();
@@ -193,6 +212,7 @@ PGCInfo PGCInfo::At(const CVNode& vob, int64_t t) {
         if (CPGCNode* pgc = content->nav.FindPGCOfCell(*cell, offset)) {
             info.time = (t - cell->StartTime) + offset;
             info.reference = pgc->Ref;
+            info.name = ChainUserName(*content, pgc->Ref);
         }
     } catch (const KV_X&) {
     }

@@ -154,7 +154,7 @@ void TreeScanner::ConfirmCaseClash(const std::string& name, const std::string& e
     const std::string question = std::string(ScanMessage(kScanCaseClash).GetDefaultText()) + "\n" + name +
                                  "\n" + existingName + "\n" + ScanMessage(kScanContinue).GetDefaultText();
     TesmarSimpleAlert alert;
-    if (alert.Show(question, kAlertKindAlert, kAlertButtonsOkCancel, 0, 0) != kAlertAccepted) {
+    if (!alert.ConfirmTextOrRaise(question, kAlertKindAlert, ScanMessage(kScanCaseClash))) {
         ThrowTesmarMessage(ScanMessage(kScanUserCancel));
     }
 }

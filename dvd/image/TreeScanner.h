@@ -23,7 +23,8 @@ class ImageFolders;
 //
 // Errors: a name already present in the same folder (exact) throws FileError 'MFer' -27310
 // "Duplicate File found" naming the file; a name that differs only in letter case asks the user
-// (OK keeps both, Cancel throws KV_X 'DVer' -19012 "User cancel"); the status object's cancel
+// (OK keeps both, Cancel throws KV_X 'DVer' -19012 "User cancel", nobody answering -27321 with the
+// question; TesmarSimpleAlert::ConfirmTextOrRaise); the status object's cancel
 // check runs before every disk entry. A folder listing that fails throws the file error of the
 // listing: no part of a folder is left out silently. Names and paths are kept whole.
 class TreeScanner {

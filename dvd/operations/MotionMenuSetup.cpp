@@ -18,6 +18,7 @@
 #include "dvd/operations/TrackContent.h"
 #include "dvd/schemas/menu/MenuEditors.h"
 #include "dvd/schemas/menu/MenuItemEditor.h"
+#include "dvd/session/ChapterAlignment.h"
 #include "dvd/session/CommandLinks.h"
 #include "dvd/session/MenuPGC.h"
 #include "dvd/session/PGCTiming.h"
@@ -122,6 +123,25 @@ private:
 
 } // namespace
 
+double MotionMenu::LoopPlayTime(PGCEditor& pgc, SegmentEditor& segment, double loop) {
+    DREditor& root = GetDREditor(pgc);
+    const StreamRefEditor reference = segment.GetStreamRef();
+    if (reference.GetSFRef().empty()) return loop;
+    BasicSessionFileMgr manager(root, reference.GetSFRef(), reference.GetStreamID());
+    DVDStream& stream = manager.GetStream();
+    if (stream.IsEmpty() || !stream.IsVideo() || !stream.IsDataAvailable()) return loop;
+    const double start = segment.GetEsRelativeStart();
+    // The whole video (or more) plays to the video's own end.
+    if (!(loop < stream.GetDuration() - start)) return loop;
+    // A seek lands on a group of pictures; its start is a cut between two groups. The one at or before
+    // the loop's end, unless that is the video's start (a loop shorter than the first group).
+    const double end = start + loop;
+    if (!manager.SeekToTimeEx(end, nullptr)) return loop;
+    double cut = manager.GetCurrentTime();
+    if (cut > end && manager.PrevGOP() && manager.GetCurrentTime() > start) cut = manager.GetCurrentTime();
+    return cut > start ? cut - start : loop;
+}
+
 void GetProjectFrameSize(DREditor& project, uint32_t& width, uint32_t& height) {
     TranscodeParamsEditor params = project.GetTranscodeParams();
     width = params.GetSrcHDim();
@@ -133,10 +153,12 @@ void MotionMenu::SetupFromTrack(PGCEditor& pgc, MenuCore::MenuEditor& menu, bool
         TrackEditor track = pgc.GetVideoTrack();
         if (track.IsValid() && track.GetSegmentCount() != 0) {
             SegmentEditor segment = track.GetSegmentAt(0);
+            // Read from the segment's own stream, before it names the motion menu's.
+            const double playTime = LoopPlayTime(pgc, segment, menu.GetMotionDuration());
             segment.SetStreamName("MotionMenu");
             segment.SetStreamClassType(static_cast<Stream::eStreamClassType>(kMotionMenuClass));
             segment.SetPgcRelativeStartTime(0.0);
-            segment.SetPgcRelativePlayTime(menu.GetMotionDuration());
+            segment.SetPgcRelativePlayTime(playTime);
         }
         SetMenuEndAction(pgc, PGCTiming::kEndPlain, 0.0);
         // A chain without entry points has nothing to loop to.
@@ -257,6 +279,15 @@ void PointMotionMenuSegment(PGCEditor& pgc, MenuCore::MenuEditor& menu) {
         reference.SetStreamID(background.GetStreamID());
         segment.SetStreamClassType(
             static_cast<Stream::eStreamClassType>(manager.GetStream().GetStreamClassType()));
+    }
+    // The clip plays as it is: a loop shorter than it ends with a whole group of pictures, and the
+    // menu's sound is cut to match.
+    const double asked = segment.GetPgcRelativePlayTime();
+    const double played = MotionMenu::LoopPlayTime(pgc, segment, asked);
+    if (played != asked) {
+        segment.SetPgcRelativePlayTime(played);
+        TrackEditor audio = pgc.GetAudioTrack();
+        if (audio.IsValid() && audio.GetSegmentCount() != 0) AlignAudioToVideoSegment(pgc, audio);
     }
     menu.SetCompiled(true);
 }

@@ -8,6 +8,7 @@
 
 class DREditor;
 class PGCEditor;
+class SegmentEditor;
 class Tickler;
 class TrackEditor;
 namespace MenuCore {
@@ -24,13 +25,20 @@ inline void GetEncodeFrameSize(DREditor& project, uint32_t& width, uint32_t& hei
 }
 
 namespace MotionMenu {
+// Seconds a loop of `loop` seconds plays from the segment's stream: when it is shorter than the rest of
+// the video, cut between two groups of pictures (at the start of the group a seek reaches), at the
+// last such cut at or before the loop's end, so that the loop ends with a whole group of pictures (a
+// loop shorter than the first group takes the cut after it); `loop` itself when it reaches the
+// video's end, or when the stream is no video whose data can be read.
+double LoopPlayTime(PGCEditor& pgc, SegmentEditor& segment, double loop);
+
 // A moving menu (background or thumbnails in motion): segment 0 of the chain's video track becomes
 // the motion-menu segment (stream name "MotionMenu", class 0x10003, start 0, play time the menu's
-// motion duration), the chain ends plainly (end action 2), loops to its first entry point (when it
-// has one), plays for the motion duration, and its first audio track, when it has a segment, is
-// aligned to that segment (AlignAudioToVideoSegment). A still menu with `keepStatic` on a chain that does not
-// move holds at its end (end action 0) and loses the commands of its first entry point. Pending change
-// notifications of the project are then delivered. Editor and stream errors pass through.
+// motion duration cut at a group of pictures, LoopPlayTime), the chain ends plainly (end action 2), loops to
+// its first entry point (when it has one), plays for the motion duration, and its first audio track, when it
+// has a segment, is aligned to that segment (AlignAudioToVideoSegment). A still menu with `keepStatic` on a
+// chain that does not move holds at its end (end action 0) and loses the commands of its first entry point.
+// Pending change notifications of the project are then delivered. Editor and stream errors pass through.
 void SetupFromTrack(PGCEditor& pgc, MenuCore::MenuEditor& menu, bool keepStatic);
 
 // What the render wait and the invalidation ask of the motion-menu renderer; the engine's renderer
@@ -97,7 +105,8 @@ double GetBackgroundVideoDuration(PGCEditor& pgc);
 bool MenuHasLayeredItems(MenuCore::MenuEditor& menu);
 // For a menu with a moving background: with layered items the chain's video segment plays the
 // menu's own composited stream (its session file, stream 1); without, it plays the background
-// clip itself (session file, stream id and class of the background's stream) and the menu is marked
+// clip itself (session file, stream id and class of the background's stream; a loop shorter than
+// the clip cut by LoopPlayTime, the first audio segment aligned to it) and the menu is marked
 // compiled, as nothing needs rendering. Other menus are left alone.
 void PointMotionMenuSegment(PGCEditor& pgc, MenuCore::MenuEditor& menu);
 // The first segment of the audio track is cut to the span the first video segment plays, on audio

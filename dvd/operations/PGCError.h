@@ -33,8 +33,8 @@ public:
 
     // The context of a time t on a VOB's time base (made with the volume tree): the time relative to
     // the VOB's start, the video type of its video list's field period and, when the domain's
-    // navigation plays the cell holding t, the time within that chain and the chain's Ref. The
-    // project's user-visible name is not available to the tree: name stays empty.
+    // navigation plays the cell holding t, the time within that chain, the chain's Ref and the name
+    // its author gave it in the volume's project (empty when the volume has no project).
     static PGCInfo At(const CVNode& vob, int64_t t);
     // At the VOB's start.
     static PGCInfo FromNode(const CVNode& vob);

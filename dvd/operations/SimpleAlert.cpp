@@ -2,6 +2,7 @@
 #include "dvd/operations/SimpleAlert.h"
 
 #include <thread>
+#include <utility>
 
 #include "dvd/tree/diagnostics/ErrorText.h"
 #include "dvd/tree/diagnostics/KV_X.h"
@@ -62,7 +63,21 @@ int16_t ResultOfAnswer(int32_t answer) {
     }
 }
 
+// The answerer installed on this thread; null when none is.
+thread_local QuestionAnswererScope* tQuestionAnswerer = nullptr;
+
 } // namespace
+
+// ---- QuestionAnswererScope
+
+QuestionAnswererScope::QuestionAnswererScope(QuestionAnswerer answerer)
+    : answerer_(std::move(answerer)), outer_(tQuestionAnswerer) {
+    tQuestionAnswerer = this;
+}
+
+QuestionAnswererScope::~QuestionAnswererScope() {
+    tQuestionAnswerer = outer_;
+}
 
 // ---- BaseTesmarSimpleAlert
 
@@ -133,6 +148,24 @@ bool TesmarSimpleAlert::Confirm(const TesmarMessage* message, int16_t kind, int3
     if (message == nullptr) ThrowKVErr(kErrOutOfMemory);
     const std::string text = FormatMessage(*message, code, domain);
     return Show(text, kind, kAlertButtonsOkCancel, code, domain) == kAlertAccepted;
+}
+
+bool TesmarSimpleAlert::ConfirmOrRaise(const TesmarMessage& question) {
+    return ConfirmTextOrRaise(FormatMessage(question, 0, 0), 0, question);
+}
+
+bool TesmarSimpleAlert::ConfirmTextOrRaise(const std::string& text, int16_t kind,
+                                           const TesmarMessage& question) {
+    if (tQuestionAnswerer == nullptr || !tQuestionAnswerer->answerer_)
+        return Show(text, kind, kAlertButtonsOkCancel, 0, 0) == kAlertAccepted;
+    const int16_t answer = tQuestionAnswerer->answerer_(text);
+    if (answer == kAlertUnanswered) {
+        std::string said = text;
+        while (!said.empty() && (said.back() == ' ' || said.back() == '\n')) said.pop_back();
+        throw KV_X(question.GetDomain(), question.GetCode(),
+                   said + " (nobody answered the question: nothing was changed)");
+    }
+    return answer == kAlertAccepted;
 }
 
 bool TesmarSimpleAlert::AskYesNo(const TesmarMessage* message, int16_t kind, int32_t code, uint32_t domain) {

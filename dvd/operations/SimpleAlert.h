@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,28 @@ inline constexpr int16_t kAlertButtonsRetryCancel = 8065;
 // Results of Show: the user accepted (OK, Yes, Retry, Ignore) or declined (Cancel, Abort, No).
 inline constexpr int16_t kAlertAccepted = 1;
 inline constexpr int16_t kAlertDeclined = 2;
+// A question answerer's result when nobody can answer.
+inline constexpr int16_t kAlertUnanswered = 0;
+
+// Who answers the questions TesmarSimpleAlert::ConfirmOrRaise asks on this thread in place of a
+// message box: the caller of the operation that runs there (the C interface installs one for every
+// export with a progress adapter, so that a question reaches the program that called the engine,
+// which has no user in front of a box). Answers kAlertAccepted, kAlertDeclined or kAlertUnanswered.
+using QuestionAnswerer = std::function<int16_t(const std::string& question)>;
+
+// Installs an answerer for the calling thread while it lives; the one it replaced comes back after.
+class QuestionAnswererScope {
+public:
+    explicit QuestionAnswererScope(QuestionAnswerer answerer);
+    ~QuestionAnswererScope();
+    QuestionAnswererScope(const QuestionAnswererScope&) = delete;
+    QuestionAnswererScope& operator=(const QuestionAnswererScope&) = delete;
+
+private:
+    friend class TesmarSimpleAlert;
+    QuestionAnswerer answerer_;
+    QuestionAnswererScope* outer_;
+};
 
 // The portable part: message texts. Callers create an alert on the stack, ask one question and
 // drop it.
@@ -85,6 +108,13 @@ public:
 
     // Asks OK/Cancel with the record's text; true on OK. A null record throws ThrowKVErr 1.
     bool Confirm(const TesmarMessage* message, int16_t kind, int32_t code, uint32_t domain);
+    // Asks OK/Cancel with the record's text (FormatMessage without a code part) of the thread's
+    // question answerer when one is installed, else of the user in a box of kind 0; true on OK,
+    // false on Cancel. When the answerer has nobody to answer, nothing was agreed: raises KV_X with
+    // the record's domain and code and its text, saying that the question went unanswered.
+    bool ConfirmOrRaise(const TesmarMessage& question);
+    // The same with a text of the caller's (a box of `kind`); `question` gives domain and code.
+    bool ConfirmTextOrRaise(const std::string& text, int16_t kind, const TesmarMessage& question);
     // Asks Yes/No with the record's text; true on Yes. A null record throws ThrowKVErr 1.
     bool AskYesNo(const TesmarMessage* message, int16_t kind, int32_t code, uint32_t domain);
     // Asks Retry/Cancel with the text; true on Retry.

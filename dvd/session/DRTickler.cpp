@@ -25,7 +25,21 @@ std::string GetEngineStatusText() {
 
 static_assert(std::is_same_v<DR_Tickler::ProgressCallback, DR_ProgressCallback>);
 
-DR_Tickler::DR_Tickler(ProgressCallback callback, uintptr_t userValue) : impl_(callback, userValue) {
+DR_Tickler::DR_Tickler(ProgressCallback callback, uintptr_t userValue)
+    : impl_(callback, userValue), questions_([this](const std::string& question) -> int16_t {
+          if (impl_.callback_ == nullptr) return kAlertUnanswered;
+          if (impl_.IsCancelled()) return kAlertDeclined;
+          try {
+              // A phase of its own, even after a phase of the same text.
+              const std::lock_guard<std::recursive_mutex> hold(impl_.lock_);
+              if (impl_.statusText_ == question) impl_.SetStatusText(std::string());
+              impl_.SetStatusText(question);
+          } catch (const KV_X& error) {
+              if (error.GetError() == kErrUserCancel) return kAlertDeclined;
+              throw;
+          }
+          return kAlertAccepted;
+      }) {
     AttachImpl(&impl_);
 }
 

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 
+#include "dvd/operations/SimpleAlert.h"
 #include "dvd/operations/Tickler.h"
 
 // The text of the phase a long operation is in, as the status-message export reads it. Any thread
@@ -20,6 +21,12 @@ std::string GetEngineStatusText();
 //
 // Progress and SetStatusText are serialised by a lock, so a status thread may report while the
 // worker does; the callback is then called on whichever thread reported, one call at a time.
+//
+// While it lives, the questions the engine asks on the thread that made it (replacing a volume
+// folder's VIDEO_TS, a target that is a file; TesmarSimpleAlert::ConfirmOrRaise) go to the caller
+// instead of a message box: the question becomes a phase of its own (its text the status text, a
+// report of 0.0), and the callback's answer to that report answers it: 0 goes on (OK), non-zero is
+// the caller's cancel. Without a callback nobody can answer, and the question fails the operation.
 class DR_Tickler : public Tickler {
 public:
     // The caller's progress function of the C interface (DR_ProgressCallback): the fraction done and
@@ -64,4 +71,6 @@ private:
         std::string statusText_;
     };
     Impl impl_;
+    // Put in place after impl_ is made; gone before it is.
+    QuestionAnswererScope questions_;
 };

@@ -1,6 +1,8 @@
 // Engine start-up and shut-down over the services of the lower subsystems.
 #include "dvd/session/EngineStartup.h"
 
+#include <atomic>
+
 #include "dvd/files/FileSpec.h"
 #include "dvd/files/LocateFiles.h"
 #include "dvd/files/api/fsapi/WinFileSystems.h"
@@ -40,6 +42,8 @@ constexpr const char* kPreferredDecodersKey = "SOFTWARE\\Tesmar\\Dravel\\Preferr
 // The engine's compositor manager, made at start-up and deleted at shut-down. Written only by
 // those two, which the C interface calls on one thread.
 std::unique_ptr<TesmarCompositor::CompositorMgr> gCompositorMgr;
+// Set when Initialize has run to its end, cleared by Deinitialize.
+std::atomic<bool> gEngineStarted{false};
 
 // QuickTime's errors are 16-bit; the callers get them sign-extended.
 int32_t QuickTimeResult(qt::OSErr error) {
@@ -98,10 +102,16 @@ int32_t Initialize() {
     // The decoders get no owner window.
     SetDecoderInstance(nullptr);
     StartCompositorMgr();
+    gEngineStarted = true;
     return 0;
 }
 
+bool IsInitialized() noexcept {
+    return gEngineStarted;
+}
+
 int32_t Deinitialize() {
+    gEngineStarted = false;
     // The imager facade made by the first device operation; the next one makes a new facade.
     DravelImagerAPI::DeleteInstance();
     gCompositorMgr.reset();

@@ -23,6 +23,9 @@ int32_t Deinitialize();
 int32_t QTInitialize();
 // Leaves the Movie Toolbox and stops the media layer; 0.
 int32_t QTDeinitialize();
+// True from the end of a successful Initialize until the next Deinitialize: project sessions can be
+// made (their file systems and preferences need the start-up).
+bool IsInitialized() noexcept;
 
 } // namespace DREngine
 

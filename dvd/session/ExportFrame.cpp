@@ -63,6 +63,26 @@ bool DescribeCaught(std::string& text, int32_t& code) {
 
 } // namespace
 
+namespace {
+// The innermost frame running on this thread; null outside every frame.
+thread_local HoldScope* tInnermostFrame = nullptr;
+} // namespace
+
+FrameHold::~FrameHold() = default;
+
+HoldScope::HoldScope() noexcept : outer_(tInnermostFrame) {
+    tInnermostFrame = this;
+}
+
+HoldScope::~HoldScope() {
+    while (!holds_.empty()) holds_.pop_back();
+    tInnermostFrame = outer_;
+}
+
+void KeepUntilFrameEnds(std::unique_ptr<FrameHold> hold) {
+    if (tInnermostFrame != nullptr) tInnermostFrame->holds_.push_back(std::move(hold));
+}
+
 void ReportCaughtException() noexcept {
     std::string text;
     int32_t code = -1;
@@ -74,8 +94,7 @@ void ReportCaughtException() noexcept {
     try {
         LastError().Set(text, code);
     } catch (...) {
-        LastError().Reset();
-        LastError().code = code;
+        LastError().SetCodeOnly(code);
     }
 }
 

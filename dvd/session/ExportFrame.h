@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <utility>
+#include <vector>
 
 #include "dvd/session/DRMessageFunc.h"
 
@@ -20,8 +22,37 @@ inline constexpr int32_t kUserCancelCode = -19012;
 // cannot be built, the code is stored with an empty text.
 void ReportCaughtException() noexcept;
 
-// Resets LastError(), then runs `body`; an exception it throws is reported and goes no further.
+// Something an export keeps until its frame ends (the lock of the project it works on).
+class FrameHold {
+public:
+    virtual ~FrameHold();
+};
+
+// The holds of one running frame, on the thread that runs it; frames nest (an export calling another
+// export, a progress callback calling one). Released when the frame ends, last taken first. An export
+// without the frame that works on a project makes one of its own, so that its project stays locked
+// while it runs.
+class HoldScope {
+public:
+    HoldScope() noexcept;
+    ~HoldScope();
+    HoldScope(const HoldScope&) = delete;
+    HoldScope& operator=(const HoldScope&) = delete;
+
+private:
+    friend void KeepUntilFrameEnds(std::unique_ptr<FrameHold> hold);
+    HoldScope* outer_;
+    std::vector<std::unique_ptr<FrameHold>> holds_;
+};
+
+// Keeps `hold` until the innermost hold scope on this thread (a running frame's) ends; outside every
+// scope it is released at once. May throw std::bad_alloc (the hold is then released).
+void KeepUntilFrameEnds(std::unique_ptr<FrameHold> hold);
+
+// Resets LastError(), then runs `body`; an exception it throws is reported and goes no further. What
+// the body kept with KeepUntilFrameEnds is released after the report.
 template <typename Body> void RunFramed(Body&& body) noexcept {
+    const HoldScope scope;
     LastError().Reset();
     try {
         std::forward<Body>(body)();
@@ -33,7 +64,7 @@ template <typename Body> void RunFramed(Body&& body) noexcept {
 // The frame of a status export: the holder's code after the work (0 after success or a cancel).
 template <typename Body> int32_t RunStatusFramed(Body&& body) noexcept {
     RunFramed(std::forward<Body>(body));
-    return LastError().code;
+    return LastError().Code();
 }
 
 } // namespace DR_UTILITIES

@@ -55,15 +55,10 @@ std::string FindAddedMediaFile(DREditor& root, const FileSpec& file, uint32_t& s
     DVDStream stream;
     mgr.OpenStreamByIndex(index, stream);
     const int32_t id = static_cast<int32_t>(stream.GetUniqueID());
+    // The palette's top elements alone, as the adding's own duplicate test reads them: a stream
+    // that stands only in a group gets a top element of its own.
     PaletteEntryEditor top = root.GetPalette().GetPaletteEntry();
-    PaletteEntryArray entries;
-    top.GetEntriesArray(entries);
-    bool listed = false;
-    for (auto it = entries.TreeBegin(); !listed && !(it == entries.TreeEnd()); ++it) {
-        const PaletteEntryEditor candidate = *it;
-        listed = !candidate.GetIsGroup() && candidate.GetRef() == name && candidate.GetStreamID() == id;
-    }
-    if (!listed) Palette::AddSessionStreams(entry, index, top);
+    if (!top.HasStreamEntry(name, id)) Palette::AddSessionStreams(entry, index, top);
     return name;
 }
 

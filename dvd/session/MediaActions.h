@@ -24,7 +24,8 @@ FileSpec SessionLocationFor(const FileSpec& file);
 void AddMediaFile(DREditor& root, const FileSpec& file, const FileSpec& location, const Tickler& tickler);
 // The name of the first session-file entry (menus skipped) holding a stream file of the file, with
 // that stream file's index and the entry's stream count; the palette gets the entry's streams from
-// that index on when it lacks the matched one. An empty text, the outputs untouched, when none does.
+// that index on when its top elements lack the matched one (elements inside groups are not looked
+// at). An empty text, the outputs untouched, when none does.
 std::string FindAddedMediaFile(DREditor& root, const FileSpec& file, uint32_t& streamIndex,
                                uint32_t& streamCount);
 // Selects only the palette entry of stream `streamIndex` of the session-file entry and answers the

@@ -101,6 +101,12 @@ void GiveVideoTheProjectStandard(SFEditor& entry, std::vector<Stream::StreamInfo
     }
 }
 
+// The still decoders' answer for a file none of them reads as a picture (-47004).
+bool IsStillRefusal(const KV_X& error) {
+    const TesmarMessage& record = EngineMessages::kDecoderErrors[3];
+    return error.GetDomain() == record.GetDomain() && error.GetError() == record.GetCode();
+}
+
 } // namespace
 
 SourceMediaImporter::SourceMediaImporter() {
@@ -155,12 +161,19 @@ int32_t SourceMediaImporter::Import(const FileSpec& file, const FileSpec& sessio
         ~RefusalScope() { held = nullptr; }
     } scope{firstRefusal_};
     firstRefusal_ = nullptr;
+    // Set when the still decoders, tried first, refused the file: it may be a stream of another kind
+    // under a picture's name, which the kinds after them take.
+    std::exception_ptr stillRefusal;
     for (const uint32_t kind : kinds) {
         firstNewStream = entry.GetStreamFileCount();
         int32_t result = 0;
         try {
             result = RunKind(kind, file, sessionFile, entry, tickler);
         } catch (const KV_X& error) {
+            if (kind == kDecoderImport && IsStillRefusal(error) && !stillRefusal && !firstRefusal_) {
+                stillRefusal = std::current_exception();
+                continue;
+            }
             // The decoder set finding no decoder for a file the engine's own parsers refused
             // first: their reason (a damaged or cut file, no MPEG stream, a missing file) is the
             // one the user can act on.
@@ -171,6 +184,8 @@ int32_t SourceMediaImporter::Import(const FileSpec& file, const FileSpec& sessio
         if (result == 0) return 0;
         if (result == kErrUserCancel) throw KV_X(kDomainDVD, kErrUserCancel);
     }
+    // No kind took a file with a picture's name: the still decoders' reason, which names it.
+    if (stillRefusal) std::rethrow_exception(stillRefusal);
     OnNotImported(file);
     return kNotImported;
 }

@@ -69,7 +69,9 @@ public:
     // failed kind added stay. An exception of kind 0 passes through and ends the import, except
     // when the decoder set opens no decoder for the file (DVer -47001, -47002, -47003) after an
     // earlier kind refused it with an engine error: that first refusal is thrown instead, since it
-    // tells what is wrong with the file itself.
+    // tells what is wrong with the file itself; and except when the still decoders, tried first,
+    // read no picture in it (-47004): the kinds after them try the file (an MPEG stream named as a
+    // picture imports as the stream it is), and when none takes it that refusal is thrown.
     virtual int32_t Import(const FileSpec& file, const FileSpec& sessionFile, SFEditor& entry,
                            uint32_t& firstNewStream, const Tickler& tickler);
 

@@ -250,6 +250,7 @@ DVDSession::DVDSession(const Stream::SessionFileEditor& summary, const FileSpec&
     if (!session_) ThrowStreamMessage(kSessionWrapperEmpty);
 }
 
+DVDSession::DVDSession() noexcept = default;
 DVDSession::DVDSession(const CountedPtr<DVDBaseSession>& session) noexcept : session_(session) {}
 DVDSession::DVDSession(const DVDSession& other) noexcept = default;
 DVDSession& DVDSession::operator=(const DVDSession& other) noexcept = default;

@@ -116,8 +116,9 @@ private:
 // -19811 "Session Wrapper Not Initialized") without a session, and otherwise forwards to it.
 class DVDSession {
 public:
-    // No session.
-    DVDSession() noexcept = default;
+    // No session. (Made in DVDStream.cpp with the other constructors: an inline one would delete the
+    // incomplete session class from every file that includes this header.)
+    DVDSession() noexcept;
     // A new session object over the project's session-file record and the project file; the
     // session's errors pass through.
     DVDSession(const Stream::SessionFileEditor& summary, const FileSpec& projectFile);

@@ -11,11 +11,14 @@
 //
 //   author_dvd <program stream> <output folder>
 //
-// The output folder gets the project under "work", the volume under "DVDVolume" and the image
-// "DVDVolume.iso" (the volume's name). Prints the recording's progress as lines starting "image: ", then
-// the VIDEO_TS folder and, as the last line, the image file. A source with more than one audio stream
-// gets a line on stderr naming how many are not authored. On an engine error prints the failed call, the
-// engine's message and code and exits with 1; no image is left behind then.
+// The output folder gets the project under "work", the volume under "DVDVolume", the build's log
+// "build.log" and the image "DVDVolume.iso" (the volume's name); a run into a folder that holds an
+// earlier run's replaces it. The engine keeps its session file of the source in a folder beside the
+// source ("<name>_ses").
+// Prints the build's progress as lines starting "build: " and the recording's as lines starting
+// "image: ", then the VIDEO_TS folder and, as the last line, the image file. A source with more than one
+// audio stream gets a line on stderr naming how many are not authored. On an engine error prints the failed
+// call, the engine's message and code and exits with 1; no image is left behind then.
 //
 // The program does not join the component system, so the machine's decoders (components) stay out of
 // reach: the engine authors what its own readers take, MPEG program streams whose pictures and sound a
@@ -35,7 +38,6 @@
 
 #include "dvd/api/DravelAPI.h"
 #include "outside/qorvel/SimulatedHost.h"
-#include "outside/win32-ui/MessageBox.h"
 #include "outside/win32/CodePages.h"
 #include "outside/win32/files/Drives.h"
 
@@ -54,8 +56,6 @@ constexpr char kOutputDrive = 'O';
 constexpr double kSecondChapter = 5.0; // seconds
 constexpr const char* kVolumeName = "DVDVolume";
 constexpr uint32_t kSector = 2048;
-// The engine's question before its build deletes a VIDEO_TS folder it finds in the target.
-constexpr const char* kExistingFolderQuestion = "There is already a VIDEO_TS folder at this location.";
 
 // An engine call that failed: its name; the message and code are the engine's last error.
 struct CallFailed {
@@ -108,9 +108,14 @@ bool IsPalStream(const fs::path& source) {
     return false;
 }
 
-// Prints the recording's progress: each new status text of the engine, then the percentage of its phase
-// at every tenth it rises to (the engine reports each phase from 0.0 to 1.0).
+// Prints a long call's progress, each line starting with the call's label ("build: ", "image: "): each
+// new status text of the engine, then the percentage of its phase at every tenth it rises to (the
+// engine reports each phase from 0.0 to 1.0). It always answers 0, go on: when the build finds a
+// VIDEO_TS folder of an earlier run in the output folder, its question is a phase of its own and this
+// answer lets the build replace it, so that the program can run again into the same folder.
 struct Progress {
+    explicit Progress(const char* line) : label(line) {}
+    const char* label;
     int lastTenth = -1;
     std::string lastText;
 };
@@ -123,14 +128,14 @@ int32_t ReportProgress(float fraction, uintptr_t user) {
         if (!said.empty() && said != progress.lastText) {
             progress.lastText = said;
             progress.lastTenth = -1;
-            std::cout << "image: " << said << '\n';
+            std::cout << progress.label << said << '\n';
         }
     }
     DR_FreeString(text);
     const int tenth = fraction <= 0.0f ? 0 : fraction >= 1.0f ? 10 : static_cast<int>(fraction * 10.0f);
     if (tenth > progress.lastTenth) {
         progress.lastTenth = tenth;
-        std::cout << "image: " << tenth * 10 << " %\n";
+        std::cout << progress.label << tenth * 10 << " %\n";
     }
     return 0;
 }
@@ -214,13 +219,15 @@ void Author(DR_Project project, const std::string& sourceName) {
     Check(DR_SetMovieEndAction(project, movie, menu), "DR_SetMovieEndAction");
 
     const Text output(DrivePath(kOutputDrive, ""));
-    Check(DR_BuildVolume(project, output.get(), nullptr, 0), "DR_BuildVolume");
+    Progress built("build: ");
+    Check(DR_BuildVolume(project, output.get(), &ReportProgress, reinterpret_cast<uintptr_t>(&built)),
+          "DR_BuildVolume");
 
     Check(DR_SelectDevice(0), "DR_SelectDevice");
     DR_SetMediaInTest(false);
     const Text volume(DrivePath(kOutputDrive, kVolumeName));
     const Text label(kVolumeName);
-    Progress progress;
+    Progress progress("image: ");
     const int32_t recorded = DR_BuildVolumeToDisc(project, volume.get(), label.get(), 0, &ReportProgress,
                                                   reinterpret_cast<uintptr_t>(&progress));
     DR_UnSelectDevice();
@@ -245,15 +252,6 @@ bool EngineName(const std::string& host, std::string& out) {
     result.resize(result.size() - room);
     out = result;
     return true;
-}
-
-// The caller named the output folder: when the build asks whether a VIDEO_TS folder already there may be
-// deleted, the answer is OK, so that a second run replaces the first. Every other question keeps the
-// box's own answer (Cancel).
-void AnswerExistingFolderQuestion() {
-    win32::SetMessageBoxObserver([](const win32::MessageBoxCall& box) {
-        if (box.text.rfind(kExistingFolderQuestion, 0) == 0) win32::QueueMessageBoxAnswer(win32::kIdOk);
-    });
 }
 
 // Copies the first `blocks` sectors of the recorder's disc file to the image; false when that failed.
@@ -289,7 +287,6 @@ int main(int argc, char** argv) {
     if (!MapFolder(kSourceDrive, source.parent_path(), "SOURCE") ||
         !MapFolder(kOutputDrive, output, "OUTPUT"))
         return 1;
-    AnswerExistingFolderQuestion();
     std::string name;
     if (!EngineName(source.filename().string(), name)) {
         std::cerr << "author_dvd: the file name " << source.filename().string()

@@ -5,6 +5,8 @@
 //
 //   vcd_disc [--svcd] [-o folder] [source.mpg]      (default folder: a new temporary folder)
 //
+// A folder that holds the disc of an earlier run gets the new one in its place.
+//
 // With --svcd the disc is a Super Video CD and a named source must be an SVCD-compliant MPEG-2 file
 // (ffmpeg's "-target ntsc-svcd"); without a named source ffmpeg makes one of that kind.
 //
@@ -16,6 +18,7 @@
 #include <string>
 
 #include "dvd/files/FileError.h"
+#include "dvd/operations/SimpleAlert.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "examples/vcd_disc/VcdBinCue.h"
 #include "examples/vcd_disc/VcdDisc.h"
@@ -76,6 +79,9 @@ int main(int argc, char** argv) {
                 std::filesystem::copy_file(source, local, std::filesystem::copy_options::overwrite_existing);
         }
         if (!vcddisc::StartEngine('V', folder.string())) throw std::runtime_error("cannot map drive V:");
+        // The caller named the folder: the disc of an earlier run there is replaced, which is what the
+        // formatter asks before it deletes it (there is no user here to answer a message box).
+        const QuestionAnswererScope replace([](const std::string&) { return kAlertAccepted; });
         const vcddisc::BinCueLayout layout =
             vcddisc::BuildVcdFolder('V', folder.string(), "source.mpg", svcd);
         vcddisc::WriteVcdBinCue(layout, (folder / "disc.bin").string(), (folder / "disc.cue").string());

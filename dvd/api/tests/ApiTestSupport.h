@@ -33,6 +33,7 @@ bool ParvaneTestAddStreamChapter(void* handle, const char* entry, uint32_t index
 void ParvaneTestSetHostProgram(const char* windowsPath);
 int32_t ParvaneTestLastEdit(void* handle, uint32_t* kind, uint32_t* date, char* application);
 int32_t ParvaneTestPaletteEntries(void* handle, bool erase);
+int32_t ParvaneTestGroupPaletteEntries(void* handle, const char* groupName);
 int32_t ParvaneTestTrackSegments(void* handle, const char* pgcName, int32_t type, uint32_t n,
                                  double* endTime);
 void ParvaneTestCountSleeps(int32_t on);

@@ -213,6 +213,148 @@ TEST_F(ApiBuilds, ACancelAtTheFirstReportWritesNothing) {
     EXPECT_TRUE(volume.empty() || !fs::exists(volume / "VIDEO_TS" / "VIDEO_TS.IFO")) << volume;
 }
 
+// The questions a build asks before it deletes what its target holds: the status text when the
+// callback is called, and the answer it gives to a question (0 to anything else).
+struct Questions {
+    std::vector<std::string> asked;
+    int32_t answer = 0;
+};
+Questions* gQuestions = nullptr;
+int32_t AnswerQuestions(float, uintptr_t) {
+    DR_String* text = DR_NewString(0, 1024);
+    (void)DR_GetStatusMessage(text);
+    const std::string status(static_cast<const char*>(text->data));
+    DR_FreeString(text);
+    const bool question = status.rfind("There is already a VIDEO_TS folder", 0) == 0 ||
+                          status.rfind("Target is not a folder", 0) == 0;
+    if (!question) return 0;
+    gQuestions->asked.push_back(status);
+    return gQuestions->answer;
+}
+
+// Building into a folder that holds a volume, or onto a file: without a callback nobody can answer
+// the build's question, which fails the build with its own code and text and leaves what is there; a
+// callback that cancels at the question leaves it too (a cancel, 0); one that goes on replaces it.
+TEST_F(ApiBuilds, WhatTheTargetHoldsIsReplacedOnlyWhenTheCallerSaysSo) {
+    Text folder(OnDriveC(out_));
+    ASSERT_EQ(DR_BuildVolume(project_, folder.record, nullptr, 0), 0) << apitest::LastErrorText();
+    const fs::path volume = VolumeBelow(out_);
+    ASSERT_FALSE(volume.empty());
+    const fs::path ifo = volume / "VIDEO_TS" / "VIDEO_TS.IFO";
+    std::ofstream(volume / "VIDEO_TS" / "mark.txt") << "from the first build";
+
+    EXPECT_EQ(DR_BuildVolume(project_, folder.record, nullptr, 0), -27316);
+    const std::string said = apitest::LastErrorText();
+    EXPECT_NE(said.find("There is already a VIDEO_TS folder at this location."), std::string::npos) << said;
+    EXPECT_NE(said.find("nobody answered the question: nothing was changed"), std::string::npos) << said;
+    EXPECT_TRUE(fs::exists(volume / "VIDEO_TS" / "mark.txt"));
+
+    Questions questions;
+    gQuestions = &questions;
+    questions.answer = 1;
+    EXPECT_EQ(DR_BuildVolume(project_, folder.record, &AnswerQuestions, 0), 0);
+    EXPECT_EQ(DR_GetLastError(), 0);
+    EXPECT_EQ(questions.asked.size(), 1u);
+    EXPECT_TRUE(fs::exists(volume / "VIDEO_TS" / "mark.txt"));
+
+    questions.answer = 0;
+    ASSERT_EQ(DR_BuildVolume(project_, folder.record, &AnswerQuestions, 0), 0) << apitest::LastErrorText();
+    EXPECT_EQ(questions.asked.size(), 2u);
+    EXPECT_FALSE(fs::exists(volume / "VIDEO_TS" / "mark.txt"));
+    EXPECT_TRUE(fs::is_regular_file(ifo));
+
+    // A file where the volume folder goes: refused unanswered, replaced by the volume on a go.
+    fs::remove_all(out_);
+    std::ofstream(out_) << "a file";
+    EXPECT_EQ(DR_BuildVolume(project_, folder.record, nullptr, 0), -27315);
+    EXPECT_NE(apitest::LastErrorText().find("Target is not a folder."), std::string::npos)
+        << apitest::LastErrorText();
+    EXPECT_TRUE(fs::is_regular_file(out_));
+    ASSERT_EQ(DR_BuildVolume(project_, folder.record, &AnswerQuestions, 0), 0) << apitest::LastErrorText();
+    EXPECT_EQ(questions.asked.size(), 3u);
+    EXPECT_FALSE(VolumeBelow(out_).empty());
+    gQuestions = nullptr;
+}
+
+// The README's road (a movie with a chapter at 5 s and its audio, a menu over the video with a button
+// to the movie and one to each chapter, first play to the menu, the movie back to it) over ordinary
+// sources of several patterns and lengths: each builds. The project archive's session file of the title
+// VOBs is laid out for a map that grows with the pictures and VOBUs, which a source that compresses
+// well (few sectors for its pictures) holds many of; a map larger than its layout fails the build.
+// Each volume decodes strictly and carries the session file in whole sectors.
+TEST_F(ApiBuilds, SourcesOfManyPatternsAndLengthsBuild) {
+    struct Case {
+        const char* source; // lavfi input
+        int seconds;
+        const char* aspect;
+    };
+    const Case cases[] = {
+        {"testsrc2=size=720x480:rate=30000/1001", 10, "4:3"},
+        {"rgbtestsrc=size=720x480:rate=30000/1001", 40, "16:9"},
+        {"smptebars=size=720x480:rate=30000/1001", 45, "4:3"},
+        {"mandelbrot=size=720x480:rate=30000/1001:maxiter=64", 30, "4:3"},
+        {"color=c=gray:size=720x480:rate=30000/1001,noise=alls=30:allf=t", 20, "4:3"},
+        {"rgbtestsrc=size=720x480:rate=30000/1001", 180, "16:9"},
+    };
+    ASSERT_TRUE(outsidetool::InUsrBin("ffmpeg")) << "ffmpeg is required (scripts/packages.txt)";
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.source) + " for " + std::to_string(c.seconds) + " s");
+        const fs::path source = base_ / ("pattern" + std::to_string(++n) + ".mpg");
+        int status = 0;
+        const std::string made = outsidetool::Run(
+            "ffmpeg -nostdin -v error -y -f lavfi -i " + std::string(c.source) +
+                " -f lavfi -i sine=frequency=440:sample_rate=48000 -t " + std::to_string(c.seconds) +
+                " -threads 1 -target ntsc-dvd -aspect " + c.aspect + " -slices 1 " + Quoted(source) + " 2>&1",
+            &status);
+        ASSERT_EQ(status, 0) << made;
+        Text name("pattern" + std::to_string(n)), folder(OnDriveC(base_ / "projects"));
+        DR_Project project = DR_NewDR(name.record, folder.record, 1, 0);
+        ASSERT_EQ(DR_GetLastError(), 0);
+        DR_MediaStream video{}, audio{};
+        Text path(OnDriveC(source));
+        DR_MediaFileInfo info{};
+        ASSERT_EQ(DR_AddMediaFile(project, path.record, &info, nullptr, 0), 0) << apitest::LastErrorText();
+        for (uint32_t i = 0; i < info.streamCount; ++i) {
+            DR_MediaStream stream{};
+            std::memcpy(stream.name, info.name, sizeof stream.name);
+            stream.stream = info.firstStream + i;
+            (DR_IsVideo(project, stream) ? video : audio) = stream;
+        }
+        char movie[DR_MOVIE_NAME_SIZE] = {}, menu[DR_MENU_NAME_SIZE] = {};
+        ASSERT_EQ(DR_CreateMovie(project, video, movie, nullptr, 0), 0);
+        const double second = 5.0;
+        ASSERT_EQ(DR_SetChapterPoints(project, movie, &second, 1), 0);
+        ASSERT_EQ(DR_AddAudio(project, audio, movie, 0), 0);
+        ASSERT_EQ(DR_CreateMenu(project, video, nullptr, menu), 0);
+        for (int32_t i = 0; i < DR_ChapterCount(project, movie) + 1; ++i) {
+            int32_t button = -1;
+            ASSERT_EQ(DR_AddHighLightButton(project, menu, 200, 80 + 70 * i, 520, 130 + 70 * i, &button), 0);
+            ASSERT_EQ(i == 0 ? DR_LinkButtonToDst(project, menu, button, movie)
+                             : DR_LinkButtonAndChapterPoint(project, menu, movie, button, i - 1),
+                      0);
+        }
+        ASSERT_EQ(DR_SetFirstPlay(project, menu), 0);
+        ASSERT_EQ(DR_SetMovieEndAction(project, movie, menu), 0);
+        const fs::path out = base_ / ("patterns" + std::to_string(n));
+        Text target(OnDriveC(out));
+        EXPECT_EQ(DR_BuildVolume(project, target.record, nullptr, 0), 0) << apitest::LastErrorText();
+        DR_DisposeProject(project);
+        const fs::path volume = VolumeBelow(out);
+        ASSERT_FALSE(volume.empty());
+        const std::string decode =
+            outsidetool::Run("ffmpeg -nostdin -v error -threads 1 -err_detect explode -i " +
+                                 Quoted(volume / "VIDEO_TS" / "VTS_01_1.VOB") + " -f null - 2>&1",
+                             &status);
+        EXPECT_EQ(status, 0) << decode;
+        const fs::path session = volume / "Velmarin" / "Sources" / "VTS_01_1_VOB" / "VTS_01_1_VOB.ses";
+        ASSERT_TRUE(fs::is_regular_file(session));
+        EXPECT_EQ(fs::file_size(session) % 2048, 0u);
+        fs::remove_all(out);
+        fs::remove(source);
+    }
+}
+
 TEST_F(ApiBuilds, AVolumeFolderWhoseParentIsMissingFails) {
     Text folder(OnDriveC(base_ / "missing" / "out"));
     EXPECT_NE(DR_BuildVolume(project_, folder.record, nullptr, 0), 0);

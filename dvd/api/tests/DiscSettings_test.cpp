@@ -119,8 +119,18 @@ TEST_F(DiscSettings, LayerBreakTakesANearChapterOrMakesOne) {
     char movie[DR_MOVIE_NAME_SIZE] = {};
     ASSERT_EQ(DR_CreateMovie(project_, video_, movie, nullptr, 0), 0);
     const int32_t chapters = DR_ChapterCount(project_, movie);
-    EXPECT_EQ(DR_SetDiscLayerBreak(project_, movie, std::numeric_limits<double>::quiet_NaN()), -1);
-    EXPECT_EQ(DR_ChapterCount(project_, movie), chapters);
+    // A time that is no number, or that lies outside the movie, adds no chapter.
+    const double length = DR_GetMovieDuration(project_, movie);
+    ASSERT_GT(length, 1.0);
+    for (const double bad : {std::numeric_limits<double>::quiet_NaN(), 1e12, length + 0.5, -0.5,
+                             -std::numeric_limits<double>::infinity()}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(DR_SetDiscLayerBreak(project_, movie, bad), -1);
+        if (std::isfinite(bad))
+            EXPECT_NE(apitest::LastErrorText().find("lies outside the movie"), std::string::npos)
+                << apitest::LastErrorText();
+        EXPECT_EQ(DR_ChapterCount(project_, movie), chapters);
+    }
 }
 
 } // namespace

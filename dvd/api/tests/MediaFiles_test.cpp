@@ -132,6 +132,43 @@ TEST_F(ApiMedia, CancelledImportAnswersSuccessAndFillsNothing) {
     EXPECT_EQ(info.streamCount, 5u);
 }
 
+// A path that names no file the engine can look up is refused with what is wrong with it, each with
+// its own code, before anything is imported.
+TEST_F(ApiMedia, PathsThatNameNoFileSayWhy) {
+    struct Case {
+        const char* what;
+        DR_String* record;
+        int32_t code;
+        const char* text;
+    };
+    const std::u16string outside = u"C:\\media\\\u4e2d\u6587.mpg"; // no ANSI (1252) characters
+    DR_String* wide = DR_NewString(2, int32_t(outside.size()));
+    std::memcpy(wide->data, outside.data(), outside.size() * sizeof(char16_t));
+    Text linux(clip_.string()), relative("clip.mpg"), empty("");
+    DR_String* noUnits = DR_NewString(0, 0);
+    DR_String* otherKind = DR_NewString(3, 8);
+    const Case cases[] = {
+        {"a Linux path", linux.record, -16049, "Volume not found: the engine takes Windows paths"},
+        {"a relative name", relative.record, -16049, "Volume not found: the engine takes Windows paths"},
+        {"a name outside the code page", wide, -16022, "the name holds characters the ANSI code page lacks"},
+        {"an empty text", empty.record, -16034, "No name for file"},
+        {"a record of length 0", noUnits, -16034, "No name for file"},
+        {"a record of a kind without text", otherKind, -16034, "No name for file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DR_MediaFileInfo info{};
+        EXPECT_EQ(DR_AddMediaFile(project_, c.record, &info, nullptr, 0), c.code);
+        EXPECT_NE(apitest::LastErrorText().find(c.text), std::string::npos) << apitest::LastErrorText();
+        EXPECT_FALSE(DR_HasTheMediaFileAdded(project_, c.record, &info));
+        EXPECT_EQ(DR_GetLastError(), c.code);
+    }
+    DR_FreeString(wide);
+    DR_FreeString(noUnits);
+    DR_FreeString(otherKind);
+    EXPECT_EQ(ParvaneTestPaletteEntries(project_, false), 0);
+}
+
 TEST_F(ApiMedia, NullAndUnknownSelectorsFail) {
     DR_MediaFileInfo info{};
     EXPECT_EQ(DR_AddMediaFile(project_, nullptr, &info, nullptr, 0), -1);
@@ -199,6 +236,50 @@ TEST_F(ApiMedia, LookingUpAFileRestoresItsDeletedPaletteElements) {
     }
     char movie[DR_MOVIE_NAME_SIZE] = {};
     EXPECT_EQ(DR_CreateMovie(project_, video, movie, nullptr, 0), 0);
+}
+
+// A file with a picture's name is what its bytes are: an MPEG program stream named .jpg imports as
+// its video and audio; bytes that are neither picture nor stream are refused by the still
+// decoders, naming the file.
+TEST_F(ApiMedia, AStreamNamedAsAPictureImportsAsTheStreamItIs) {
+    const fs::path named = base_ / "clip.jpg";
+    fs::copy_file(clip_, named);
+    Text path(OnDriveC(named));
+    DR_MediaFileInfo info{};
+    ASSERT_EQ(DR_AddMediaFile(project_, path.record, &info, nullptr, 0), 0) << apitest::LastErrorText();
+    ASSERT_EQ(info.streamCount, 2u);
+    DR_MediaStream first{};
+    std::memcpy(first.name, info.name, sizeof first.name);
+    first.stream = info.firstStream;
+    DR_MediaStream second = first;
+    second.stream = first.stream + 1;
+    EXPECT_NE(DR_IsVideo(project_, first), DR_IsVideo(project_, second));
+    EXPECT_FALSE(DR_IsStill(project_, first) || DR_IsStill(project_, second));
+
+    const fs::path junk = base_ / "junk.jpg";
+    std::ofstream(junk, std::ios::binary) << std::string(3000, '\x5A');
+    Text junkPath(OnDriveC(junk));
+    EXPECT_EQ(DR_AddMediaFile(project_, junkPath.record, &info, nullptr, 0), -47004);
+    EXPECT_NE(
+        apitest::LastErrorText().find("No still decoder available for this stream type. " + OnDriveC(junk)),
+        std::string::npos)
+        << apitest::LastErrorText();
+}
+
+// The palette check of a lookup reads the top elements of the palette only: streams that stand in a
+// group alone (as a layered picture's do) get top elements of their own, once.
+TEST_F(ApiMedia, ALookupLooksAtThePalettesTopElementsOnly) {
+    Text clip(OnDriveC(clip_));
+    DR_MediaFileInfo info{};
+    ASSERT_EQ(DR_AddMediaFile(project_, clip.record, &info, nullptr, 0), 0);
+    const int32_t streams = ParvaneTestGroupPaletteEntries(project_, "layers");
+    ASSERT_GT(streams, 0);
+    ASSERT_EQ(ParvaneTestPaletteEntries(project_, false), 1); // the group
+    DR_MediaFileInfo again{};
+    EXPECT_TRUE(DR_HasTheMediaFileAdded(project_, clip.record, &again));
+    EXPECT_EQ(ParvaneTestPaletteEntries(project_, false), 1 + streams);
+    EXPECT_TRUE(DR_HasTheMediaFileAdded(project_, clip.record, &again));
+    EXPECT_EQ(ParvaneTestPaletteEntries(project_, false), 1 + streams);
 }
 
 } // namespace

@@ -16,6 +16,8 @@
 
 #include "dvd/api/DravelAPI.h"
 #include "dvd/api/tests/ApiTestSupport.h"
+#include "dvd/ifo/tests/DvdNavPlay.h"
+#include "dvd/platform/system/tests/OutsideTools.h"
 
 namespace {
 
@@ -190,6 +192,7 @@ TEST_F(MenuProject, VideoCompactDiscsIgnoreTheLanguage) {
     ASSERT_EQ(DR_CreateMenu(project_, still_, "French", menu), 0);
     EXPECT_EQ(DR_GetMenuLanguageName(project_, menu, language), 0);
     EXPECT_STREQ(language, "English");
+    EXPECT_EQ(DR_CreateMenu(project_, still_, "Klingon", menu), 0);
 }
 
 TEST_F(MenuProject, AudioMakesNoMenu) {
@@ -200,6 +203,22 @@ TEST_F(MenuProject, AudioMakesNoMenu) {
     EXPECT_EQ(DR_GetLastError(), -37007);
     EXPECT_EQ(menu[0], 'x');
     EXPECT_EQ(DR_MenuCount(project_), 0);
+}
+
+// In a DVD project a language name the language table lacks makes no menu; an (S)VCD project has no
+// language units and ignores the name.
+TEST_F(MenuProject, AnUnknownLanguageMakesNoMenu) {
+    Open(true, 0);
+    char menu[DR_MENU_NAME_SIZE] = {};
+    EXPECT_EQ(DR_CreateMenu(project_, still_, "Klingon", menu), -43049);
+    EXPECT_NE(apitest::LastErrorText().find("An undefined language has been selected: Klingon"),
+              std::string::npos)
+        << apitest::LastErrorText();
+    EXPECT_EQ(DR_CreateMenu(project_, video_, "", menu), -43049);
+    EXPECT_EQ(menu[0], '\0');
+    EXPECT_EQ(DR_MenuCount(project_), 0);
+    EXPECT_EQ(DR_CreateMenu(project_, still_, "French", menu), 0);
+    EXPECT_EQ(DR_MenuCount(project_), 1);
 }
 
 TEST_F(MenuProject, MotionDurationIsHeldToAMinute) {
@@ -228,6 +247,67 @@ TEST_F(MenuProject, MotionDurationIsHeldToAMinute) {
         EXPECT_EQ(duration, 12.5);
     }
     EXPECT_EQ(DR_SetupMotionMenu(project_, "no such menu", 1, 0, 5.0), -1);
+}
+
+// A motion menu over a 30 s video loops for as long as asked, up to the video's length: the loop is cut
+// at the end of a group of pictures (0.6 s here), so that the menu's VOB holds whole groups. Each
+// volume decodes strictly, the menu lasts the loop (to within one group below it) and a player plays
+// the menu again at its end.
+TEST_F(MenuProject, MotionMenuLoopsOfAnyLengthBuild) {
+    const fs::path clip = base_ / "thirty.mpg";
+    ASSERT_TRUE(apitest::MakeDVDClip(clip, 30)) << "ffmpeg is required (scripts/packages.txt)";
+    for (const char* tool : {"ffmpeg", "ffprobe"})
+        ASSERT_TRUE(outsidetool::InUsrBin(tool)) << tool << " is required (scripts/packages.txt)";
+    fs::create_directories(base_ / "projects");
+    for (const double loop : {4.0, 9.0, 15.0, 25.0}) {
+        SCOPED_TRACE(loop);
+        Text name("loop" + std::to_string(int(loop))), folder(OnDriveC(base_ / "projects"));
+        DR_Project project = DR_NewDR(name.record, folder.record, 1, 0);
+        ASSERT_EQ(DR_GetLastError(), 0);
+        const DR_MediaStream video = apitest::AddFirstStream(project, clip);
+        ASSERT_TRUE(DR_IsVideo(project, video));
+        char menu[DR_MENU_NAME_SIZE] = {}, movie[DR_MOVIE_NAME_SIZE] = {};
+        ASSERT_EQ(DR_CreateMenu(project, video, nullptr, menu), 0);
+        ASSERT_EQ(DR_CreateMovie(project, video, movie, nullptr, 0), 0);
+        int32_t button = -1;
+        ASSERT_EQ(DR_AddHighLightButton(project, menu, 100, 100, 300, 150, &button), 0);
+        ASSERT_EQ(DR_LinkButtonToDst(project, menu, button, movie), 0);
+        ASSERT_EQ(DR_SetFirstPlay(project, menu), 0);
+        ASSERT_EQ(DR_SetupMotionMenu(project, menu, 1, 0, loop), 0);
+        const fs::path out = base_ / ("out" + std::to_string(int(loop)));
+        Text target(OnDriveC(out));
+        ASSERT_EQ(DR_BuildVolume(project, target.record, nullptr, 0), 0) << apitest::LastErrorText();
+        DR_DisposeProject(project);
+
+        fs::path videoTS;
+        for (const auto& item : fs::recursive_directory_iterator(out))
+            if (item.is_directory() && item.path().filename() == "VIDEO_TS") videoTS = item.path();
+        ASSERT_FALSE(videoTS.empty());
+        const fs::path menuVOB = videoTS / "VTS_01_0.VOB";
+        ASSERT_TRUE(fs::is_regular_file(menuVOB));
+        int status = 0;
+        const std::string decode = outsidetool::Run("ffmpeg -nostdin -v error -threads 1 -xerror -i '" +
+                                                        menuVOB.string() + "' -f null - 2>&1",
+                                                    &status);
+        EXPECT_EQ(status, 0) << decode;
+        // Its pictures (NTSC frames) last the loop, less at most one group of pictures.
+        const int frames =
+            std::atoi(outsidetool::Run("ffprobe -v error -threads 1 -count_frames -select_streams v "
+                                       "-show_entries stream=nb_read_frames -of csv=p=0 '" +
+                                       menuVOB.string() + "'")
+                          .c_str());
+        const double seconds = frames * 1001.0 / 30000.0;
+        EXPECT_LE(seconds, loop + 0.01) << frames;
+        EXPECT_GT(seconds, loop - 0.61) << frames;
+        // From first play into the menu, whose cell a player plays again when it ends.
+        int menuCells = 0;
+        const std::string played =
+            dvdnavplay::Run(videoTS.parent_path(), 400000, [&](dvdnav_t* nav, int event, const uint8_t*) {
+                if (event == DVDNAV_CELL_CHANGE && dvdnavplay::InMenu(nav)) ++menuCells;
+                return menuCells >= 2;
+            });
+        EXPECT_EQ(played, "");
+    }
 }
 
 TEST_F(MenuProject, BackgroundTakesVideoOrStillOnly) {
@@ -399,6 +479,37 @@ TEST_F(MenuButtons, TextButtonTakesTheDefaultSizeTextAndNamedColour) {
                                    colour, 0, 0, 0, &index),
                   -1);
     EXPECT_EQ(ItemCount(), items);
+}
+
+// A button is placed where the caller puts it or not at all: an edge outside the menu frame (720 x
+// 480) is refused before anything changes, by each kind of button; the frame's own edges are in.
+TEST_F(MenuButtons, ButtonsOutsideTheMenuFrameAreRefused) {
+    int32_t frame[4] = {};
+    ParvaneTestGetDefaultFrame(frame);
+    ASSERT_EQ(frame[2], 720);
+    ASSERT_EQ(frame[3], 480);
+    const int32_t outside[][4] = {{-1, 50, 100, 100},      {100, 50, 721, 100},
+                                  {100, -5, 200, 100},     {100, 400, 200, 481},
+                                  {800, 500, 900, 600},    {-900, -900, -800, -800},
+                                  {0, 0, 2147483647, 480}, {-2147483647 - 1, 0, 100, 100}};
+    Text words("Out"), face("");
+    const int32_t items = ItemCount();
+    for (const auto& r : outside) {
+        SCOPED_TRACE(testing::Message() << r[0] << ", " << r[1] << ", " << r[2] << ", " << r[3]);
+        int32_t index = -100;
+        EXPECT_EQ(DR_AddHighLightButton(project_, menu_, r[0], r[1], r[2], r[3], &index), -1);
+        EXPECT_NE(apitest::LastErrorText().find("leaves the menu frame (0, 0, 720, 480)"), std::string::npos)
+            << apitest::LastErrorText();
+        EXPECT_EQ(DR_AddTextButton(project_, menu_, words.record, 0, 0, face.record, 20, 0, r[0], r[1], r[2],
+                                   r[3], 0, 9, 0, 0, 0, &index),
+                  -1);
+        EXPECT_EQ(DR_AddImageButton(project_, still_, r[0], r[1], r[2], r[3], menu_, &index), -1);
+        EXPECT_EQ(index, -100);
+    }
+    EXPECT_EQ(ItemCount(), items);
+    int32_t index = -100;
+    ASSERT_EQ(DR_AddHighLightButton(project_, menu_, 0, 0, 720, 480, &index), 0);
+    ExpectBounds(ItemAt(uint32_t(items)), 0, 0, 720, 480);
 }
 
 TEST_F(MenuButtons, ImageButtonTakesTheCallersRectangle) {

@@ -3,11 +3,15 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
+#include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dvd/api/DravelAPI.h"
@@ -149,6 +153,40 @@ TEST_F(ApiMovies, ChaptersKeepTheirSpacingAndSitOnKeyFrames) {
     const double notANumber[] = {std::nan("")};
     EXPECT_EQ(DR_SetChapterPoints(project_, movie, notANumber, 1), 0);
     EXPECT_EQ(DR_ChapterCount(project_, movie), 1);
+}
+
+// Two threads on one project: one sets and clears chapters, the other reads and saves them. The calls
+// take turns on the project, so each sees the chapter list whole (one to three chapters, in order).
+TEST_F(ApiMovies, CallsFromTwoThreadsOnOneProjectTakeTurns) {
+    char movie[DR_MOVIE_NAME_SIZE] = {};
+    ASSERT_EQ(DR_CreateMovie(project_, video_, movie, nullptr, 0), 0);
+    constexpr int kRounds = 60;
+    std::thread writer([&] {
+        const double asked[] = {0.5, 2.0};
+        for (int i = 0; i < kRounds; ++i) {
+            (void)DR_SetChapterPoints(project_, movie, asked, 1 + i % 2);
+            (void)DR_ClearChapterPoints(project_, movie);
+        }
+    });
+    int32_t largest = 0;
+    bool ordered = true;
+    for (int i = 0; i < kRounds; ++i) {
+        // Room for every chapter a movie can have: the count may change between the two calls. What
+        // the second call writes is in order; the rest keeps the infinities it was filled with.
+        double times[100];
+        std::fill(std::begin(times), std::end(times), std::numeric_limits<double>::infinity());
+        const int32_t count = DR_ChapterCount(project_, movie);
+        largest = std::max(largest, count);
+        (void)DR_GetChapterPoints(project_, movie, times);
+        ordered = ordered && std::is_sorted(std::begin(times), std::end(times));
+        (void)DR_SaveDR(project_);
+    }
+    writer.join();
+    EXPECT_TRUE(ordered);
+    EXPECT_LE(largest, 3);
+    const double asked[] = {2.0};
+    ASSERT_EQ(DR_SetChapterPoints(project_, movie, asked, 1), 0);
+    EXPECT_EQ(DR_ChapterCount(project_, movie), 2);
 }
 
 TEST_F(ApiMovies, FirstPlayAndEndActionGoToNamedChains) {

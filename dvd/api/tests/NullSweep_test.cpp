@@ -1,7 +1,8 @@
 // Every export, called with null handles, a handle whose cell is empty, a project that was never
-// made, and a real project with null names, records and buffers: nothing crashes (the sanitizer
-// builds watch every access), framed exports fail with -1 and the exports without the frame answer
-// their empty values and leave the last error alone.
+// made, a project disposed of, a cell of the caller's own that holds no project, and a real project
+// with null names, records and buffers: nothing crashes (the sanitizer builds watch every access),
+// framed exports fail with -1 and the exports without the frame answer their empty values and leave
+// the last error alone.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -392,13 +393,28 @@ TEST_F(ApiNullSweep, NullInputFailsWithoutHarm) {
     DR_Project project = DR_NewDR(good.record, folderText.record, 0, 0);
     ASSERT_EQ(DR_GetLastError(), 0);
     void* emptyCell = nullptr;
+    // A project disposed of, and a caller's own cell that holds the address of bytes that are no
+    // project: no export reads through either.
+    Text goneName("gone");
+    DR_Project disposed = DR_NewDR(goneName.record, folderText.record, 0, 0);
+    ASSERT_EQ(DR_GetLastError(), 0);
+    DR_DisposeProject(disposed);
+    std::vector<unsigned char> notAProject(4096, 0xA5);
+    void* foreignCell = notAProject.data();
     for (const Row& row : Rows(OnDriveC(base_))) {
         SCOPED_TRACE(row.name);
         Check(row, nullptr, true);
         Check(row, &emptyCell, true);
         Check(row, unmade, true);
+        Check(row, disposed, true);
+        Check(row, &foreignCell, true);
         Check(row, project, row.failsWithProject);
     }
+    // Disposing of them again, or of the caller's own cell, frees nothing that is not the library's.
+    DR_DisposeProject(disposed);
+    DR_DisposeProject(&foreignCell);
+    DR_DisposeProject(&emptyCell);
+    EXPECT_EQ(foreignCell, notAProject.data());
     // The real project came through whole.
     EXPECT_EQ(DR_SaveDR(project), 0);
     EXPECT_EQ(DR_MovieCount(project), 0);

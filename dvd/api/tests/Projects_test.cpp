@@ -129,6 +129,42 @@ namespace {
 
 // Without a folder the project goes below the system temporary folder; given as the base folder
 // itself, that folder is never emptied.
+// Only the three project types are made: another type is refused before the project's folder is
+// made, as the build would refuse it.
+TEST_F(ApiProjects, ProjectTypesOtherThanDVDSVCDAndVCDAreRefused) {
+    for (const int32_t type : {99, 3, -1}) {
+        SCOPED_TRACE(type);
+        Text name("typed"), folder(OnDriveC(base_));
+        DR_Project project = DR_NewDR(name.record, folder.record, 1, type);
+        EXPECT_EQ(DR_GetLastError(), -1);
+        EXPECT_NE(apitest::LastErrorText().find("is none of 0 (DVD), 1 (SVCD) and 2 (VCD)"),
+                  std::string::npos)
+            << apitest::LastErrorText();
+        EXPECT_FALSE(fs::exists(ProjectFolder("typed")));
+        EXPECT_EQ(DR_SaveDR(project), -1);
+        DR_DisposeProject(project);
+    }
+}
+
+// A project asked for before the engine's start-up (or after its shut-down) says so; the handle
+// holds no project.
+TEST(ApiProjectsBeforeStartUp, ANewProjectNeedsTheEngineStarted) {
+    DR_Deinitialize();
+    char pattern[] = "/tmp/corvane-api-nostart-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    Text name("early"), folder(OnDriveC(pattern));
+    DR_Project project = DR_NewDR(name.record, folder.record, 1, 0);
+    EXPECT_EQ(DR_GetLastError(), -19001);
+    EXPECT_NE(apitest::LastErrorText().find("Not Initialized: DR_Initialize must be called"),
+              std::string::npos)
+        << apitest::LastErrorText();
+    EXPECT_EQ(DR_MovieCount(project), 0);
+    EXPECT_EQ(DR_GetLastError(), -1);
+    DR_DisposeProject(project);
+    EXPECT_TRUE(fs::is_empty(pattern));
+    fs::remove_all(pattern);
+}
+
 TEST(ApiProjectsInSystemTemp, NullFolderUsesSystemTempWhichIsNotEmptied) {
     ASSERT_EQ(DR_Initialize(), 0);
     const char* root = getenv("TMPDIR");

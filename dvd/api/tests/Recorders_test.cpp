@@ -143,6 +143,14 @@ TEST_F(ApiRecorders, SpeedsAndCopies) {
     DR_SetNumOfDiscCopies(3);
     DR_SetNumOfDiscCopies(0);
     EXPECT_EQ(DR_GetNumOfDiscCopies(), 3);
+    // More copies than the count the getter answers (a signed 32-bit value) are refused.
+    for (const uint32_t copies : {0xFFFFFFFFu, 0x80000000u}) {
+        DR_SetNumOfDiscCopies(copies);
+        EXPECT_EQ(DR_GetLastError(), -1) << copies;
+        EXPECT_EQ(DR_GetNumOfDiscCopies(), 3) << copies;
+    }
+    DR_SetNumOfDiscCopies(0x7FFFFFFFu);
+    EXPECT_EQ(DR_GetNumOfDiscCopies(), 0x7FFFFFFF);
     EXPECT_GT(DR_GetDiscCapacity(), 2000000u);
 }
 

@@ -503,6 +503,26 @@ protected:
     fs::path clip_;
 };
 
+// Saving a style project, in its place or under a new name, marks the style's main menu selected
+// again after a new menu took the selection.
+TEST_F(StyleMovies, SavingMarksTheMainMenuSelectedAgain) {
+    UseStyle();
+    const fs::path still = base_ / "still.bmp";
+    ASSERT_TRUE(apitest::MakeStill(still)) << "ffmpeg is required (scripts/packages.txt)";
+    const DR_MediaStream picture = apitest::AddFirstStream(project_, still);
+    char menu[DR_MENU_NAME_SIZE] = {};
+    ASSERT_EQ(DR_CreateMenu(project_, picture, nullptr, menu), 0) << apitest::LastErrorText();
+    ASSERT_FALSE(State().flags[2]) << "the new menu is selected";
+    Text folder(OnDriveC(base_ / "saved")), name("copy");
+    fs::create_directories(base_ / "saved");
+    ASSERT_EQ(DR_SaveAsDR(project_, folder.record, name.record, false), 0) << apitest::LastErrorText();
+    EXPECT_TRUE(State().flags[2]);
+    ASSERT_EQ(DR_CreateMenu(project_, picture, nullptr, menu), 0) << apitest::LastErrorText();
+    ASSERT_FALSE(State().flags[2]);
+    ASSERT_EQ(DR_SaveDR(project_), 0) << apitest::LastErrorText();
+    EXPECT_TRUE(State().flags[2]);
+}
+
 TEST_F(StyleMovies, TheMenuListIsFilledOnDemandAndGrowsOnlyWhenCounted) {
     UseStyle();
     char sub[DR_MENU_NAME_SIZE] = {}, name[DR_MENU_NAME_SIZE] = {};

@@ -12,8 +12,13 @@
 #include "dvd/build/NavNodes.h"
 #include "dvd/build/VOBUIterator.h"
 #include "dvd/build/VolumeTree.h"
+#include "dvd/model/DREditor.h"
+#include "dvd/model/PGCEditor.h"
 #include "dvd/operations/PGCError.h"
+#include "dvd/platform/text/NameAtom.h"
+#include "dvd/tree/AVTree.h"
 #include "dvd/tree/diagnostics/KV_X.h"
+#include "dvd/tree/undo/AVUndoAccessor.h"
 
 namespace {
 
@@ -215,6 +220,26 @@ TEST(PGCContext, TimeWithinTheChainThatPlaysTheCell) {
     EXPECT_EQ(info.time, 2 * 27000000 + 500);
     EXPECT_EQ(PGCInfo::FromCell(f.vob->Cells()[4]).time, 2 * 27000000);
     EXPECT_EQ(PGCInfo::FromVOBU(f.vob->Cells()[4].VOBUs()[0], 4 * 27000000).reference, "PGC 1");
+}
+
+// The chain a fault lies in is named as its author named it in the volume's project.
+TEST(PGCContext, TheChainCarriesTheNameItsAuthorGaveIt) {
+    NodePtr tree(new AVTree(InternName("DVDTitle")));
+    DREditor project(tree->AsMultiNode(), AVUndoAccessor());
+    PGCEditor chain = project.GetPGCArray().Append();
+    chain.SetUserName("Main menu");
+    CVolumeNode volume(project);
+    CVTSNode& vts = volume.AppendTitleSet("Main");
+    CVNode& vob = AddPlannedVOB(vts.Title().vobs.AppendBlock(), {1});
+    CPGCNode& pgc = vts.Title().nav.AppendPGCToFirstLU();
+    pgc.Ref = chain.GetName();
+    pgc.AppendPG().AppendCell().CellID = 1;
+    const PGCInfo info = PGCInfo::At(vob, 500);
+    EXPECT_EQ(info.reference, chain.GetName());
+    EXPECT_EQ(info.name, "Main menu");
+    // A Ref the project has no chain of leaves the name empty.
+    pgc.Ref = "gone";
+    EXPECT_EQ(PGCInfo::At(vob, 500).name, "");
 }
 
 TEST(PGCContext, WithoutNavigationTimeIsRelativeToTheVob) {

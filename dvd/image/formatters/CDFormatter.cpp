@@ -56,7 +56,7 @@ const TesmarMessage& CdSpaceMessage(int32_t code) {
 // Asks the question; a refusal raises "User cancel".
 void CdConfirmOrCancel(int32_t question) {
     TesmarSimpleAlert alert;
-    if (!alert.Confirm(&CdFormatterMessage(question), 0, 0, 0))
+    if (!alert.ConfirmOrRaise(CdFormatterMessage(question)))
         ThrowTesmarMessage(CdFormatterMessage(kCdUserCancel));
 }
 

@@ -30,7 +30,8 @@ public:
     // the sink is a folder, makes that folder ready (created with its parents; a file in its place is
     // removed after the user agrees to -27315; the movie, segment, control and "EXT" folders of an
     // earlier build in the volume folder are removed after the user agrees to -27316; a refusal raises
-    // -19012 "User cancel" with nothing removed) and builds there. A volume name that is not one plain
+    // -19012 "User cancel" with nothing removed, a question nobody answers (TesmarSimpleAlert::
+    // ConfirmOrRaise) its own code) and builds there. A volume name that is not one plain
     // folder name raises KV_X 'DVer' -1 "Volume folder outside the output folder." before anything is
     // asked, removed or made. Then the build log opens, the volume is multiplexed and addressed
     // against the sink's capacity (sectors, low 32 bits; 0 no limit) and described below the folder's

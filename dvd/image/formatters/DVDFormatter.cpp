@@ -2,6 +2,7 @@
 // questions, session file estimates and the size table.
 #include "dvd/image/formatters/DVDFormatter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iomanip>
 #include <iostream>
@@ -9,11 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "dvd/build/BlockLists.h"
 #include "dvd/build/BuildLogs.h"
 #include "dvd/build/BuildProgress.h"
 #include "dvd/build/PlanningPasses.h"
 #include "dvd/build/VIDEOTSLayout.h"
 #include "dvd/build/VideoTSWriter.h"
+#include "dvd/build/VobNodes.h"
 #include "dvd/build/VolumeAnalysis.h"
 #include "dvd/build/VolumeNavigation.h"
 #include "dvd/build/VolumePlanDump.h"
@@ -36,8 +39,10 @@
 #include "dvd/operations/JacketPictures.h"
 #include "dvd/operations/RemoteKeys.h"
 #include "dvd/operations/SimpleAlert.h"
+#include "dvd/operations/StreamKinds.h"
 #include "dvd/operations/StructureEstimator.h"
 #include "dvd/operations/Tickler.h"
+#include "dvd/planning/AUList.h"
 #include "dvd/planning/EditOnDiscLayout.h"
 #include "dvd/planning/VolumeFolders.h"
 #include "dvd/platform/streams/FileStreams.h"
@@ -66,6 +71,15 @@ constexpr int32_t kDvdExistingFolderQuestion = -27316;
 constexpr int32_t kDvdUserCancel = -19012;
 constexpr double kDvdSessionBytesPerSector = 0.005;
 constexpr uint32_t kDvdSessionBaseSectors = 8;
+// Coded bytes of a session file's map, each several times what it was measured to take on DVD streams
+// (about 110 bytes per group of pictures, 18 per picture and 90 per VOBU entry of an audio stream): the
+// file's header, code table and names; each stream file's records; a group of pictures; a picture's
+// headers (user data up to 128 bytes and matrices included) and position; a VOBU entry.
+constexpr uint64_t kDvdMapFixedBytes = 8192;
+constexpr uint64_t kDvdMapStreamBytes = 2048;
+constexpr uint64_t kDvdMapGOPBytes = 256;
+constexpr uint64_t kDvdMapPictureBytes = 96;
+constexpr uint64_t kDvdMapUnitBytes = 192;
 constexpr int32_t kDvdUnimplemented = -19010;
 constexpr int32_t kDvdInternalError = -19024;
 constexpr int32_t kDvdStreamFileType = 3;
@@ -93,7 +107,7 @@ const TesmarMessage& DvdFormatterMessage(int32_t code) {
 // Asks the question; Cancel throws "User cancel".
 void ConfirmOrCancel(int32_t question) {
     TesmarSimpleAlert alert;
-    if (!alert.Confirm(&DvdFormatterMessage(question), 0, 0, 0))
+    if (!alert.ConfirmOrRaise(DvdFormatterMessage(question)))
         ThrowTesmarMessage(DvdFormatterMessage(kDvdUserCancel));
 }
 
@@ -149,6 +163,54 @@ std::vector<std::string> DvdTakeUnplannedDiscFiles(DirEntry& root) {
     return originals;
 }
 
+// The domain whose VOB file has that name (the first part of a title VOB stands for all its parts);
+// null when the volume has none of that name or its layout is not ready.
+const DomainContent* DvdDomainOfVOB(CVolumeNode& volume, const std::string& name) {
+    try {
+        if (volume.Manager().VOBFileName(0) == name) return &volume.Manager().Menu();
+        for (CVTSNode& set : volume.TitleSets()) {
+            if (set.VOBFileName(0) == name) return &set.Menu();
+            if (set.VOBFileName(1) == name) return &set.Title();
+        }
+    } catch (const KV_X&) {
+        // a title set without a number: no count, the sector estimate stands
+    }
+    return nullptr;
+}
+
+// The counts of the map of a domain's VOBs, from their plan (the video's access-unit lists where the
+// planning made them; without, every field period a picture and every picture a group).
+SessionMapCounts DvdMapCounts(const DomainContent& content) {
+    SessionMapCounts counts;
+    for (const CBlockNode& block : content.vobs.Blocks()) {
+        for (const std::shared_ptr<CVNode>& vob : block.VOBs()) {
+            const uint64_t vobus = vob->CellVOBUCount();
+            for (const KeyIndexPair& key : vob->Streams()) {
+                if (key.kind == kStreamNAV || key.kind == kStreamHLI || key.kind == kStreamProgramEnd)
+                    continue;
+                ++counts.streams;
+                if (key.kind != kStreamVideo) {
+                    counts.unitEntries += vobus;
+                    continue;
+                }
+                const auto* video =
+                    dynamic_cast<const VideoAUList*>(vob->AULists().Find(kStreamVideo, key.number));
+                uint64_t pictures = 0, gops = 0;
+                if (video != nullptr) {
+                    pictures = video->Count();
+                    gops = video->GOPCount();
+                } else {
+                    pictures = gops = uint64_t(vob->PlayTime / FieldPeriod(content.video.VideoFormat)) + 1;
+                }
+                counts.pictures += pictures;
+                // Each VOBU opens a group of pictures.
+                counts.gops += std::max(gops, vobus);
+            }
+        }
+    }
+    return counts;
+}
+
 // Installed by the engine at start-up; called by every PrepareVolume.
 VHSNavigationStep gDvdVHSNavigationStep = nullptr;
 
@@ -183,6 +245,14 @@ void PrepareFolderSink(const std::string& outputPath, const std::string& volumeN
 uint32_t SessionFileSectors(uint64_t vobSectors) {
     return static_cast<uint32_t>(std::ceil(static_cast<double>(vobSectors) * kDvdSessionBytesPerSector)) +
            kDvdSessionBaseSectors;
+}
+
+uint32_t SessionMapSectors(const SessionMapCounts& counts) {
+    const uint64_t bytes = kDvdMapFixedBytes + counts.streams * kDvdMapStreamBytes +
+                           counts.gops * kDvdMapGOPBytes + counts.pictures * kDvdMapPictureBytes +
+                           counts.unitEntries * kDvdMapUnitBytes;
+    const uint64_t sectors = (bytes + kDvdSectorBytes - 1) / kDvdSectorBytes;
+    return sectors > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(sectors);
 }
 
 void PrintSizeTable(std::ostream& out, const VolumeSizeTable& sizes) {
@@ -444,7 +514,14 @@ void DVDFormatter::AddDiscSessionFiles(DREditor& project, FileDescriptor& folder
                 ++i;
             }
         }
-        sessionFile.SetSectors(SessionFileSectors(total));
+        // The map's own bound from the plan, the sector rule as the least: a map grows with pictures
+        // and VOBUs, which a low bit rate packs into few sectors.
+        uint32_t sectors = SessionFileSectors(total);
+        if (volume_) {
+            if (const DomainContent* domain = DvdDomainOfVOB(*volume_, name))
+                sectors = std::max(sectors, SessionMapSectors(DvdMapCounts(*domain)));
+        }
+        sessionFile.SetSectors(sectors);
         std::string sessionPath;
         vob.SetMpegMapPath(sessionFile.GetPath(sessionPath));
 

@@ -21,12 +21,33 @@ namespace Image {
 // names a file, the user is asked "Target is not a folder. ..." (-27315): OK deletes the file (a
 // FileError on failure) and makes the folder. When outputPath\volumeName\VIDEO_TS or ...\AUDIO_TS
 // exists, the user is asked "There is already a VIDEO_TS folder ..." (-27316): OK removes both trees.
-// Cancel throws "User cancel" (-19012) with nothing removed. A volume name that would lead out of
-// outputPath ("..", rooted, a drive) throws KV_X 'DVer' -1 before anything is asked or removed.
+// Cancel throws "User cancel" (-19012) with nothing removed; a question nobody answers (no caller to
+// ask, TesmarSimpleAlert::ConfirmOrRaise) throws its own code and text, nothing removed either. A volume name
+// that would lead out of outputPath ("..", rooted, a drive) throws KV_X 'DVer' -1 before anything is asked or
+// removed.
 void PrepareFolderSink(const std::string& outputPath, const std::string& volumeName);
 
 // Sectors of the session file estimated for VOBs of vobSectors sectors: ceil(vobSectors x 0.005) + 8.
 uint32_t SessionFileSectors(uint64_t vobSectors);
+
+// What the MPEG map of one VOB file's session file describes, counted from the volume's plan: the
+// elementary streams of its VOBs (every stream but navigation and highlights), the pictures and
+// groups of pictures of their video, and the VOBU entries of the other streams (one per VOBU and
+// stream).
+struct SessionMapCounts {
+    uint64_t streams = 0;
+    uint64_t pictures = 0;
+    uint64_t gops = 0;
+    uint64_t unitEntries = 0;
+};
+// Sectors that the session file of such a map takes at most in the binary tree format. The map has
+// an entry per group of pictures of a video stream, holding every picture's headers and position, and
+// an entry per VOBU of each other stream: its size follows the pictures and VOBUs, not the VOBs'
+// sectors, so that a low bit rate gives a large map for its sectors. Each count is weighed with
+// several times what one entry, picture or stream takes (the coded bytes measured on DVD streams,
+// with room for user data and quantiser matrices), plus a fixed part for the file's header and code
+// table.
+uint32_t SessionMapSectors(const SessionMapCounts& counts);
 
 // Estimated sizes of the volume files, in 2048-byte sectors.
 struct VolumeSizeTable {

@@ -35,6 +35,7 @@
 #include "dvd/model/TrackSchemas.h"
 #include "dvd/operations/SimpleAlert.h"
 #include "dvd/platform/streams/RingStream.h"
+#include "dvd/platform/streams/SimpleStreams.h"
 #include "dvd/platform/system/Status.h"
 #include "dvd/platform/text/TextConversion.h"
 #include "dvd/schemas/image/DirEntryEditor.h"
@@ -53,7 +54,6 @@
 #include "dvd/sessions/BasicSessionFileMgr.h"
 #include "dvd/streams/DVDStream.h"
 #include "dvd/tree/AVTree.h"
-#include "dvd/tree/diagnostics/DebugOutput.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/tree/diagnostics/TesmarMessage.h"
 #include "dvd/tree/formats/TreeBinary.h"
@@ -257,24 +257,31 @@ void Formatter::GetStream(CountedPtr<rt_stream>& out, DirEntry& entry, uint32_t 
         // A session file of the archive: its binary tree, exactly as long as its estimate.
         if (!entry.HasStreamFiles()) return;
         const uint32_t estimate = entry.GetSectors();
+        Stream::SessionFileEditor session;
+        entry.GetSessionFile(session);
+        // Measured first, so that a file larger than the sectors laid out for it is refused with both
+        // sizes rather than failing inside the ring it would overflow.
+        null_rt_stream measure;
+        WriteAVTreeBinary(measure, session.AsTree());
+        const uint64_t actual = (static_cast<uint64_t>(measure.GetWritePos()) + kFormatterSectorBytes - 1) /
+                                kFormatterSectorBytes;
+        if (estimate < actual) {
+            const TesmarMessage& invalid = FormatterMessage(-27326);
+            throw FileError(invalid.GetCode(),
+                            std::string(invalid.GetDefaultText()) + ": the session file takes " +
+                                std::to_string(actual) + " sectors, " + std::to_string(estimate) +
+                                " were laid out for it",
+                            FormatterEntryName(entry), 0, 0);
+        }
         const uint64_t capacity = (uint64_t{estimate} + 1) * kFormatterSectorBytes;
         // An estimate beyond what a ring can hold gets the ring's own error for a bad capacity.
         const int32_t ringBytes =
             capacity > uint64_t{std::numeric_limits<int32_t>::max()} ? 0 : static_cast<int32_t>(capacity);
         CountedPtr<rt_stream> ring(new ring_rt_stream(ringBytes));
         if (const int32_t error = ring.Get()->GetError(); error != 0) ThrowDVDErr(error);
-        Stream::SessionFileEditor session;
-        entry.GetSessionFile(session);
         WriteAVTreeBinary(*ring.Get(), session.AsTree());
         session.GetTreeNode(); // the debug dump under the entry's name writes nothing
         const int64_t size = ring.Get()->GetWritePos();
-        const uint64_t actual =
-            (static_cast<uint64_t>(size) + kFormatterSectorBytes - 1) / kFormatterSectorBytes;
-        if (estimate < actual) {
-            DebugPrintf("Actual Stream size : %llu exceeds estimated stream size: %u file: %s\n",
-                        static_cast<unsigned long long>(actual), estimate, FormatterEntryName(entry).c_str());
-            ThrowFileErrorMessageForPath(FormatterMessage(-27326), FormatterEntryName(entry));
-        }
         uint32_t written = 0;
         const uint64_t padding = uint64_t{estimate} * kFormatterSectorBytes - static_cast<uint64_t>(size);
         if (padding != 0) {
@@ -435,7 +442,7 @@ void Formatter::ConfirmVerified(DREditor& project) {
         return;
     }
     TesmarSimpleAlert alert;
-    if (alert.Confirm(&FormatterMessage(question), 0, 0, 0)) return;
+    if (alert.ConfirmOrRaise(FormatterMessage(question))) return;
     ThrowTesmarMessage(FormatterMessage(-19012));
 }
 

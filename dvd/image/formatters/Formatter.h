@@ -110,7 +110,8 @@ public:
     // 15: the job trailer, then closes the build log; nothing when none is open.
     virtual void EndBuildLog();
     // 16: a project never run through the verifier asks -27318, one with violations -27319; a refusal
-    // raises -19012 ("User cancel"). A verified project without violations asks nothing.
+    // raises -19012 ("User cancel"), a question nobody answers its own code (TesmarSimpleAlert::
+    // ConfirmOrRaise). A verified project without violations asks nothing.
     virtual void ConfirmVerified(DREditor& project);
     virtual void RelinkTitles(DREditor& project, FileDescriptor& folder, NameMap& discFiles) = 0;        // 17
     virtual void AddDiscSessionFiles(DREditor& project, FileDescriptor& folder, NameMap& discFiles) = 0; // 18

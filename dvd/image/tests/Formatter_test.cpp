@@ -134,18 +134,20 @@ TEST_F(FormatterTree, SessionFileStreamIsExactlyItsEstimate) {
     ASSERT_EQ(out.Get()->ReadAt(2 * 2048 + 5, got.data(), 2048 - 5, &n), 0);
     EXPECT_TRUE(std::all_of(got.begin(), got.begin() + (2048 - 5), [](uint8_t b) { return b == 0; }));
 
-    // One byte more than the estimate.
+    // One byte more than the estimate: the error says both sizes (nothing is printed for them).
     SessionOfSize(file, 3 * 2048 + 1);
     debugcapture::Start();
     const std::string raised = imagetest::RaisedText([&] { formatter.GetStream(out, file, 0, false); });
     const std::string printed = debugcapture::Take();
-    // The line comes first; the engine exception's own debug line may follow it.
-    EXPECT_EQ(
-        printed.rfind("Actual Stream size : 4 exceeds estimated stream size: 3 file: VTS_01_1_VOB.ses\n", 0),
-        0u)
-        << printed;
-    EXPECT_EQ(raised, "-27326 Invalid Stream File [VTS_01_1_VOB.ses]");
+    EXPECT_EQ(printed.find("Actual Stream size"), std::string::npos) << printed;
+    EXPECT_EQ(raised, "-27326 Invalid Stream File: the session file takes 4 sectors, 3 were laid out for it "
+                      "[VTS_01_1_VOB.ses]");
     EXPECT_EQ(out.Get(), nullptr);
+    // Far more than the estimate (a ring of four sectors would overflow): the same error.
+    SessionOfSize(file, 20 * 2048 + 1);
+    EXPECT_EQ(imagetest::RaisedText([&] { formatter.GetStream(out, file, 0, false); }),
+              "-27326 Invalid Stream File: the session file takes 21 sectors, 3 were laid out for it "
+              "[VTS_01_1_VOB.ses]");
 }
 
 TEST_F(FormatterTree, StreamsThatAreNotHandedOut) {

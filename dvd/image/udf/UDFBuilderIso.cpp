@@ -321,7 +321,7 @@ int32_t UDFBuilder::computeDirectorySizes(Image::DirEntry& root, uint32_t& pathT
             } else {
                 if (!deepDirectoriesConfirmed_) {
                     TesmarSimpleAlert alert;
-                    if (!alert.Confirm(&builderMessage(-27324), 0, 0, 0))
+                    if (!alert.ConfirmOrRaise(builderMessage(-27324)))
                         ThrowTesmarMessage(builderMessage(-19012));
                     deepDirectoriesConfirmed_ = true;
                 }

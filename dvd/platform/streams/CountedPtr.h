@@ -73,6 +73,9 @@ private:
         if (holder_) holder_->count.fetch_add(1, std::memory_order_relaxed);
     }
     static void Drop(Holder* holder) noexcept {
+        // Deleting an incomplete type would skip its destructor: every handle is dropped where T is
+        // complete.
+        static_assert(sizeof(T) > 0, "CountedPtr deletes its object where the object's class is complete");
         if (holder && holder->count.fetch_sub(1, std::memory_order_acq_rel) == 1) {
             delete holder->object;
             delete holder;

@@ -14,6 +14,7 @@
 #include "dvd/schemas/stream/StreamEditors.h"
 #include "dvd/session/MediaExtensions.h"
 #include "dvd/tree/diagnostics/DebugOutput.h"
+#include "dvd/tree/diagnostics/ErrorText.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/vocabulary/EngineMessages.h"
 #include "outside/dshow/Graph.h"
@@ -30,6 +31,12 @@ namespace {
 // The decoder records run from -47001 at index 0 downwards, one record per code.
 [[noreturn]] void ThrowDecoderError(int32_t code) {
     ThrowTesmarMessage(EngineMessages::kDecoderErrors[-47001 - code]);
+}
+
+// -47004 for a file no still decoder reads as a picture, naming the file.
+[[noreturn]] void ThrowStillRefused(const std::string& path) {
+    const TesmarMessage& record = EngineMessages::kDecoderErrors[3];
+    throw KV_X(record.GetDomain(), record.GetCode(), CErrorMessageFinder().GetMessage(record) + " " + path);
 }
 
 // Process-wide word of the close lock.
@@ -410,7 +417,7 @@ bool CWinDecoders::GetMediaInfo(const std::string& path, MediaInfo** record) {
     } else if (IsStillFile(FileSpec(path))) {
         CWinImageDecoder temporary;
         const PixelPoint size{32, 32};
-        if (temporary.Open(path, false, &size) < 0) ThrowDecoderError(-47004);
+        if (temporary.Open(path, false, &size) < 0) ThrowStillRefused(path);
         if (temporary.GetMediaInfo(path, fresh.get())) info_ = std::move(fresh);
         temporary.Close();
     }

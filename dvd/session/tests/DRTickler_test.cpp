@@ -270,11 +270,11 @@ TEST(DRMessageFunc, ResetEmptiesTheLastError) {
     DR_UTILITIES::DR_MessageFunc& holder = DR_UTILITIES::LastError();
     EXPECT_EQ(&holder, &DR_UTILITIES::LastError());
     holder.Set("Operation failed", -19010);
-    EXPECT_EQ(holder.message, "Operation failed");
-    EXPECT_EQ(holder.code, -19010);
+    EXPECT_EQ(holder.Message(), "Operation failed");
+    EXPECT_EQ(holder.Code(), -19010);
     holder.Reset();
-    EXPECT_EQ(holder.message, "");
-    EXPECT_EQ(holder.code, 0);
+    EXPECT_EQ(holder.Message(), "");
+    EXPECT_EQ(holder.Code(), 0);
 }
 
 } // namespace

@@ -55,27 +55,27 @@ TEST(ExportFrame, EachExceptionKindStoresItsCodeAndText) {
         SCOPED_TRACE(row.name);
         LastError().Set("left over", 99);
         EXPECT_EQ(RunStatusFramed(row.body), row.code);
-        EXPECT_EQ(LastError().code, row.code);
+        EXPECT_EQ(LastError().Code(), row.code);
         if (row.exact) {
-            EXPECT_EQ(LastError().message, row.text);
+            EXPECT_EQ(LastError().Message(), row.text);
         } else {
-            EXPECT_TRUE(EndsWith(LastError().message, row.text)) << LastError().message;
+            EXPECT_TRUE(EndsWith(LastError().Message(), row.text)) << LastError().Message();
         }
     }
 }
 
 TEST(ExportFrame, FileErrorWithoutPathOrPositionAddsNothing) {
     RunStatusFramed([] { throw FileError(-16019, std::string()); });
-    EXPECT_EQ(LastError().code, -16019);
-    EXPECT_EQ(LastError().message.find(" File: "), std::string::npos);
-    EXPECT_EQ(LastError().message.find(" Position:"), std::string::npos);
-    EXPECT_FALSE(LastError().message.empty());
+    EXPECT_EQ(LastError().Code(), -16019);
+    EXPECT_EQ(LastError().Message().find(" File: "), std::string::npos);
+    EXPECT_EQ(LastError().Message().find(" Position:"), std::string::npos);
+    EXPECT_FALSE(LastError().Message().empty());
 }
 
 TEST(ExportFrame, EngineErrorTextNamesItsMessage) {
     RunStatusFramed([] { throw KV_X(kDomainDVD, -37011, "Invalid button number specified"); });
-    EXPECT_NE(LastError().message.find("Invalid button number specified"), std::string::npos)
-        << LastError().message;
+    EXPECT_NE(LastError().Message().find("Invalid button number specified"), std::string::npos)
+        << LastError().Message();
     LastError().Reset();
 }
 

@@ -151,17 +151,17 @@ TEST_F(StyleSetsTest, AnUnreadableTemplateAnswersFalseThroughTheErrorProtocolAnd
     ASSERT_TRUE(StyleSets::ListStyleSets(session->style, "T:\\styles"));
     const std::string name = "Beach";
     EXPECT_FALSE(StyleSets::SelectStyleSet(*session, Narrow(name)));
-    EXPECT_NE(DR_UTILITIES::LastError().code, 0);
+    EXPECT_NE(DR_UTILITIES::LastError().Code(), 0);
     EXPECT_EQ(session->style.currentStyleSet, "");
     MakeSet("NTSC", "Beach");
     EXPECT_TRUE(StyleSets::SelectStyleSet(*session, Narrow(name)));
-    EXPECT_EQ(DR_UTILITIES::LastError().code, 0);
+    EXPECT_EQ(DR_UTILITIES::LastError().Code(), 0);
 }
 
 TEST_F(StyleSetsTest, AStyleWithoutASelectedSetOrOfAnotherNameIsNotApplied) {
     const std::string style = "Classic";
     EXPECT_FALSE(StyleSets::SelectStyle(*session, Narrow(style)));
-    EXPECT_EQ(DR_UTILITIES::LastError().code, 0);
+    EXPECT_EQ(DR_UTILITIES::LastError().Code(), 0);
     MakeSet("NTSC", "Beach");
     ASSERT_TRUE(StyleSets::ListStyleSets(session->style, "T:\\styles"));
     const std::string name = "Beach";

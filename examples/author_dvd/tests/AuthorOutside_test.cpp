@@ -479,8 +479,8 @@ TEST_F(AuthorDVD, MPEGAudioWhoseFirstPacketStartsInsideAFrameIsFramedFromItsFirs
 }
 
 TEST_F(AuthorDVD, ASecondRunIntoTheSameFolderReplacesTheFirst) {
-    // The PAL volume again into its own folder: the formatter's question about the VIDEO_TS folder there is
-    // answered as the caller that named the folder would, and the rebuild replaces it byte for byte.
+    // The PAL volume again into its own folder: the formatter's question about the VIDEO_TS folder there
+    // reaches the example's progress callback, whose answer (go on) replaces it byte for byte.
     const fs::path vob = folder_ / "pal" / "DVDVolume" / "VIDEO_TS" / "VTS_01_1.VOB";
     const std::vector<uint8_t> before = mpegoutside::ReadFile(vob.string());
     // The old image replaced by a link to a file elsewhere: the new image is written in its place,
