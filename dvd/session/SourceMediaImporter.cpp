@@ -170,7 +170,7 @@ int32_t SourceMediaImporter::Import(const FileSpec& file, const FileSpec& sessio
         try {
             result = RunKind(kind, file, sessionFile, entry, tickler);
         } catch (const KV_X& error) {
-            if (kind == kDecoderImport && IsStillRefusal(error) && !stillRefusal && !firstRefusal_) {
+            if (kind == DecoderImport && IsStillRefusal(error) && !stillRefusal && !firstRefusal_) {
                 stillRefusal = std::current_exception();
                 continue;
             }
