@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -281,6 +282,87 @@ TEST_F(SarnelEndToEnd, AVcdExportIsAnMpegOneProgramStreamAtTheVcdSize) {
     EXPECT_EQ(status, 0) << made;
     EXPECT_EQ(made.find("should be"), std::string::npos) << made;
     EXPECT_EQ(RunCommand("vcd-info -q -c '" + (disc / "vcd.cue").string() + "' >/dev/null 2>&1").second, 0);
+}
+
+// The video's picture types in display order and its rate (the bits of its pictures over its
+// duration, bits per second), as ffprobe reads them from the output.
+std::string PictureTypes(const fs::path& file) {
+    const auto [text, status] = RunCommand("ffprobe -v error -threads 1 -select_streams v -show_entries "
+                                           "frame=pict_type -of csv=p=0 '" +
+                                           file.string() + "' | tr -d ',\\n'");
+    EXPECT_EQ(status, 0) << text;
+    return text;
+}
+double VideoBitsPerSecond(const fs::path& file) {
+    const auto [sizes, status] = RunCommand("ffprobe -v error -threads 1 -select_streams v -show_entries "
+                                            "packet=size -of csv=p=0 '" +
+                                            file.string() + "'");
+    EXPECT_EQ(status, 0) << sizes;
+    double bytes = 0;
+    std::istringstream lines(sizes);
+    for (std::string line; std::getline(lines, line);) bytes += std::atof(line.c_str());
+    const double seconds = std::atof(SarnelEndToEnd::Probe(file, "v:0")["duration"].c_str());
+    return seconds > 0 ? bytes * 8 / seconds : 0;
+}
+
+// Constant-rate exports of four seconds: groups of the 15 pictures the NTSC settings ask for (the
+// last one shorter), the video at its rate (within the share of the video buffer that the buffer's
+// starting fullness leaves open over four seconds), the duration of all 120 pictures, and a strict
+// decode.
+TEST_F(SarnelEndToEnd, ConstantRateExportsHoldTheirRateInGroupsOfFifteenPictures) {
+    using Tondrel::PresetTreeList;
+    using Tondrel::PresetTreeNumber;
+    const struct {
+        const char* name;
+        const char* profile;
+        const char16_t* format;
+        std::vector<Tondrel::PresetProperty> tree;
+        int32_t width, height;
+        double rate; // bits per second
+    } kCases[] = {
+        {"DVD at 6 Mbit/s",
+         "MPEG2-DVD",
+         u"MPEG2-DVD",
+         {Tondrel::PresetTreeVersion("1.0"), PresetTreeList(406, "4", ""), PresetTreeList(32, "0", ""),
+          PresetTreeList(27, "1", ""), PresetTreeList(31, "1", ""),
+          PresetTreeNumber(30, Tondrel::kVDouble, 6.0)},
+         720,
+         480,
+         6000000},
+        {"VCD at 1.15 Mbit/s",
+         "MPEG1-VCD",
+         u"MPEG1-VCD",
+         {Tondrel::PresetTreeVersion("1.0"), PresetTreeList(406, "1", ""), PresetTreeList(32, "0", ""),
+          PresetTreeList(27, "1", ""), PresetTreeList(31, "1", ""),
+          PresetTreeNumber(30, Tondrel::kVDouble, 1.15)},
+         352,
+         240,
+         1150000},
+    };
+    for (const auto& c : kCases) {
+        WriteDiscPreset("CBR", c.profile, c.tree);
+        const fs::path output = root_ / "out" / "movie.mpg";
+        fs::remove(output);
+        Export(c.format, u"CBR", output, 120, c.width, c.height);
+        const std::string types = PictureTypes(output);
+        ASSERT_EQ(types.size(), 120u) << c.name << ": " << types;
+        for (size_t at = 0; at < types.size(); at += 15) {
+            EXPECT_EQ(types[at], 'I') << c.name << " at " << at << ": " << types;
+            EXPECT_EQ(types.substr(at + 1, 14).find('I'), std::string::npos) << c.name << ": " << types;
+        }
+        EXPECT_NEAR(VideoBitsPerSecond(output), c.rate, c.rate * 0.03) << c.name;
+        // The video stream's duration, and the file's.
+        const auto duration = [&output](const char* entries) {
+            return RunCommand("ffprobe -v error -threads 1 -select_streams v -show_entries " +
+                              std::string(entries) + " -of default=nw=1:nk=1 '" + output.string() + "'")
+                .first;
+        };
+        EXPECT_EQ(duration("stream=duration"), "4.004000\n") << c.name;
+        EXPECT_NEAR(std::atof(duration("format=duration").c_str()), 4.004, 0.1) << c.name;
+        ExpectStrictDecode(output);
+        if (host_ != nullptr) host::MqDisposePtr(host_->Compile().settingsBlock);
+        host_.reset();
+    }
 }
 
 } // namespace
