@@ -577,7 +577,18 @@ TEST_F(RealEngineTest, APalPresetOfTheOwnDialogMakesAPalDiscAtTheFittedRate) {
         RunCommand("7z x -y -o'" + files.string() + "' '" + Image(1).string() + "' >/dev/null 2>&1").second,
         0);
     ASSERT_GT(videoRate, 3.0);
-    EXPECT_NEAR(VideoBitRate(files / "VIDEO_TS" / "VTS_01_1.VOB"), videoRate * 1e6, videoRate * 1e6 * 0.01);
+    const fs::path vob = files / "VIDEO_TS" / "VTS_01_1.VOB";
+    EXPECT_NEAR(VideoBitRate(vob), videoRate * 1e6, videoRate * 1e6 * 0.01);
+    // The preset's rate is constant: the pictures hold it (within the share of the video buffer its
+    // starting fullness leaves open over five seconds), and the disc decodes strictly.
+    EXPECT_NEAR(Tondrel::outside_tools::MeasuredVideoRate(vob.string()), videoRate * 1e6,
+                videoRate * 1e6 * 0.03);
+    const auto [errors, status] =
+        RunCommand("ffmpeg -v error -threads 1 -err_detect crccheck+bitstream+explode "
+                   "-xerror -i '" +
+                   vob.string() + "' -f null - 2>&1");
+    EXPECT_EQ(status, 0) << errors;
+    EXPECT_EQ(errors, "");
     EXPECT_TRUE(Leftovers().empty());
 }
 

@@ -9,7 +9,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -284,8 +283,7 @@ TEST_F(SarnelEndToEnd, AVcdExportIsAnMpegOneProgramStreamAtTheVcdSize) {
     EXPECT_EQ(RunCommand("vcd-info -q -c '" + (disc / "vcd.cue").string() + "' >/dev/null 2>&1").second, 0);
 }
 
-// The video's picture types in display order and its rate (the bits of its pictures over its
-// duration, bits per second), as ffprobe reads them from the output.
+// The video's picture types in display order, as ffprobe reads them from the output.
 std::string PictureTypes(const fs::path& file) {
     const auto [text, status] = RunCommand("ffprobe -v error -threads 1 -select_streams v -show_entries "
                                            "frame=pict_type -of csv=p=0 '" +
@@ -293,18 +291,6 @@ std::string PictureTypes(const fs::path& file) {
     EXPECT_EQ(status, 0) << text;
     return text;
 }
-double VideoBitsPerSecond(const fs::path& file) {
-    const auto [sizes, status] = RunCommand("ffprobe -v error -threads 1 -select_streams v -show_entries "
-                                            "packet=size -of csv=p=0 '" +
-                                            file.string() + "'");
-    EXPECT_EQ(status, 0) << sizes;
-    double bytes = 0;
-    std::istringstream lines(sizes);
-    for (std::string line; std::getline(lines, line);) bytes += std::atof(line.c_str());
-    const double seconds = std::atof(SarnelEndToEnd::Probe(file, "v:0")["duration"].c_str());
-    return seconds > 0 ? bytes * 8 / seconds : 0;
-}
-
 // Constant-rate exports of four seconds: groups of the 15 pictures the NTSC settings ask for (the
 // last one shorter), the video at its rate (within the share of the video buffer that the buffer's
 // starting fullness leaves open over four seconds), the duration of all 120 pictures, and a strict
@@ -350,7 +336,8 @@ TEST_F(SarnelEndToEnd, ConstantRateExportsHoldTheirRateInGroupsOfFifteenPictures
             EXPECT_EQ(types[at], 'I') << c.name << " at " << at << ": " << types;
             EXPECT_EQ(types.substr(at + 1, 14).find('I'), std::string::npos) << c.name << ": " << types;
         }
-        EXPECT_NEAR(VideoBitsPerSecond(output), c.rate, c.rate * 0.03) << c.name;
+        EXPECT_NEAR(Tondrel::outside_tools::MeasuredVideoRate(output.string()), c.rate, c.rate * 0.03)
+            << c.name;
         // The video stream's duration, and the file's.
         const auto duration = [&output](const char* entries) {
             return RunCommand("ffprobe -v error -threads 1 -select_streams v -show_entries " +

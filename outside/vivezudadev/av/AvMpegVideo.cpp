@@ -20,18 +20,24 @@ namespace {
 // The longest group libavcodec takes without shortening it.
 constexpr int kLongestGop = 600;
 
-// Where a picture's stuffing goes: before its first slice, after its headers. Zero bytes may
-// stand before any start code; after the last slice (libavcodec's own place for them, with a
-// minimum rate) strict decoders take them for slice data that does not end where it should.
-int FirstSliceOf(const AVPacket& packet) {
+// Where a picture's stuffing goes: zero bytes, which may stand before any start code, before the
+// picture's second slice. A decoder ends a slice that stops short of the picture's last row at its
+// first zeros; after the last slice (libavcodec's own place for them, with a minimum rate) strict
+// decoders take them for slice data that does not end where it should, and before the first one
+// they swell the picture's headers, which disc authoring keeps. A picture of one slice has them
+// before it.
+int StuffingPlaceOf(const AVPacket& packet) {
     bool picture = false;
+    int first = -1;
     for (int at = 0; at + 4 <= packet.size; ++at) {
         if (packet.data[at] != 0 || packet.data[at + 1] != 0 || packet.data[at + 2] != 1) continue;
         const uint8_t code = packet.data[at + 3];
         if (code == 0x00) picture = true;
-        if (picture && code >= 0x01 && code <= 0xAF) return at;
+        if (!picture || code < 0x01 || code > 0xAF) continue;
+        if (first >= 0) return at;
+        first = at;
     }
-    return -1;
+    return first;
 }
 
 } // namespace
@@ -199,7 +205,7 @@ bool MpegVideoEncoder::Stuff() {
     if (fullness_ <= bufferSize_) return true;
     const int stuffing = int(std::ceil((fullness_ - bufferSize_) / 8));
     fullness_ -= 8.0 * stuffing;
-    const int at = FirstSliceOf(*packet_);
+    const int at = StuffingPlaceOf(*packet_);
     if (at < 0) return true;
     const int size = packet_->size;
     if (av_grow_packet(packet_, stuffing) < 0) return false;
