@@ -608,6 +608,63 @@ TEST_F(RealEngineTest, AnNtscPresetOfTheOwnDialogMakesAnNtscDiscWithPcmSound) {
     EXPECT_TRUE(Leftovers().empty());
 }
 
+// An NTSC disc cannot carry MPEG sound: the engine refuses the track when it builds the disc, and
+// the progress window ends in the burn error with the engine's reasons in words (the refused
+// stream's rule, the failed re-encoding), not a bare code; selector 14 still returns 0.
+TEST_F(RealEngineTest, AnEngineRefusalShowsTheEnginesReasonsInTheProgressWindow) {
+    UseTheMpegVideoCodec();
+    MakeTimeline(480, 30000, 1001);
+    ChooseInOwnDialog(CodecPreset("NTSC MPEG", false, Tondrel::kAudioCodecMpeg), {});
+    const std::string shown = ExportShowing();
+    const std::string title = korvel::KorvelText(korvel::kTextBurnErrorTitle) + ": ";
+    ASSERT_EQ(shown.substr(0, title.size()), title) << shown;
+    const std::string text = shown.substr(title.size());
+    EXPECT_NE(text.find("Could not complete the last command because"), std::string::npos) << text;
+    EXPECT_NE(text.find("MPEG1 Audio files must have layer 1 or layer 2 encoding"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("could not be re-encoded"), std::string::npos) << text;
+    EXPECT_NE(text.find("(DVDErr, -26511)"), std::string::npos) << text;
+    EXPECT_EQ(qorvel::GetRecorderState(adapter_, 0).blocksWritten, 0);
+    EXPECT_TRUE(Leftovers().empty()) << Leftovers().front();
+}
+
+// A cancel the user confirms while the second copy burns (pressed while the blank-disc prompt is
+// up, so that the engine's first report of that burn finds it): the engine stops before it writes,
+// the second disc holds no partial image, the first disc stays whole, the window closes without an
+// error and nothing temporary is left.
+TEST_F(RealEngineTest, ACancelDuringTheBurnLeavesNoPartialImage) {
+    g_disc.copies = 2;
+    int32_t blocksOfFirst = -1;
+    // The prompt comes again until the recorder has settled on the new disc: OK each time; the
+    // question whether to cancel the write: yes.
+    win32::SetMessageBoxObserver([this, &blocksOfFirst](const win32::MessageBoxCall& call) {
+        if (call.caption != korvel::KorvelText(korvel::kTextInsertBlankCaption)) {
+            win32::QueueMessageBoxAnswer(win32::kIdYes);
+            return;
+        }
+        if (blocksOfFirst < 0) {
+            blocksOfFirst = qorvel::GetRecorderState(adapter_, 0).blocksWritten;
+            qorvel::LoadBlankMedium(adapter_, 0, Image(2).string());
+            // The user presses the progress window's Cancel while the prompt is up.
+            const win32::Hwnd window = win32::RunningDialog();
+            ASSERT_NE(window, 0);
+            win32::SendMessageA(win32::GetDlgItem(window, korvel::kIdCancelButton), win32::kBmClick, 0, 0);
+        }
+        win32::QueueMessageBoxAnswer(win32::kIdOk);
+    });
+    const std::string shown = ExportShowing();
+    ASSERT_GT(blocksOfFirst, 0);
+    const std::vector<win32::MessageBoxCall> calls = win32::MessageBoxCalls();
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls.front().caption, korvel::KorvelText(korvel::kTextInsertBlankCaption));
+    EXPECT_EQ(calls.back().caption, korvel::KorvelText(korvel::kTextCancelBurnCaption)) << shown;
+    EXPECT_EQ(qorvel::GetRecorderState(adapter_, 0).blocksWritten, blocksOfFirst) << shown;
+    EXPECT_EQ(fs::file_size(Image(2)), 0u) << shown;
+    EXPECT_EQ(shown, "") << "a cancel closes the window without an error";
+    EXPECT_EQ(Count(LsdvdXml(Image(1)), "<track>"), 1u);
+    EXPECT_TRUE(Leftovers().empty()) << Leftovers().front();
+}
+
 // A disk too small for the encoded streams: the progress window ends in the encoder's error, the
 // host is not brought down, and no temporary file and nothing of a disc is left.
 TEST_F(RealEngineTest, AFullDiskEndsTheExportInAnErrorAndLeavesNothing) {
