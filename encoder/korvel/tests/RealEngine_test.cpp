@@ -608,6 +608,28 @@ TEST_F(RealEngineTest, AnNtscPresetOfTheOwnDialogMakesAnNtscDiscWithPcmSound) {
     EXPECT_TRUE(Leftovers().empty());
 }
 
+// A 5.1 timeline through PCM: the engine takes sound files of one or two channels, so the codec is
+// offered stereo (its first layout) and the disc carries stereo linear PCM, where the codec's 5.1
+// would end the export in the engine's refusal.
+TEST_F(RealEngineTest, AFiveOneTimelineMakesADiscWithStereoPcmSound) {
+    UseTheMpegVideoCodec();
+    MakeTimeline(480, 30000, 1001);
+    host::SetOutputU32(host_->Compile().output, korvel::kOutChannelLayout, 3);
+    ChooseInOwnDialog(CodecPreset("NTSC DVD", false, Tondrel::kAudioCodecPcm), {});
+    Export();
+    const fs::path files = root_ / "Recorder" / "files";
+    ASSERT_EQ(
+        RunCommand("7z x -y -o'" + files.string() + "' '" + Image(1).string() + "' >/dev/null 2>&1").second,
+        0);
+    const auto [audio, probed] = RunCommand("ffprobe -v error -threads 1 -select_streams a:0 -show_entries "
+                                            "stream=codec_name,channels,channel_layout "
+                                            "-of default=nw=1 '" +
+                                            (files / "VIDEO_TS" / "VTS_01_1.VOB").string() + "'");
+    EXPECT_EQ(probed, 0);
+    EXPECT_EQ(audio, "codec_name=pcm_dvd\nchannels=2\nchannel_layout=stereo\n");
+    EXPECT_TRUE(Leftovers().empty()) << Leftovers().front();
+}
+
 // An NTSC disc cannot carry MPEG sound: the engine refuses the track when it builds the disc, and
 // the progress window ends in the burn error with the engine's reasons in words (the refused
 // stream's rule, the failed re-encoding), not a bare code; selector 14 still returns 0.

@@ -59,10 +59,11 @@ protected:
         win32::ResetFileDialogs();
         AppDataTest::TearDown();
     }
-    // A preset of the MPEG video codec (its default settings, or the settings tree given), MPEG
-    // audio and the writer's profile.
+    // A preset of the MPEG video codec (its default settings, or the settings tree given), the audio
+    // codec (MPEG audio unless given) and the writer's profile.
     void WriteDiscPreset(const char* name, const char* profile,
-                         std::vector<Tondrel::PresetProperty> videoTree = {}) {
+                         std::vector<Tondrel::PresetProperty> videoTree = {},
+                         const char* audioCodec = Tondrel::kAudioCodecMpeg) {
         Tondrel::Preset preset;
         preset.name = name;
         // The passes are the codec's own: its default settings encode in two (the index file is
@@ -70,8 +71,7 @@ protected:
         preset.components.push_back({"Video", {{"codec", Tondrel::TextPresetValue("MCVd")}}});
         if (!videoTree.empty())
             preset.components.push_back({Tondrel::kPresetTreeComponent, std::move(videoTree)});
-        preset.components.push_back(
-            {"Audio", {{"codec", Tondrel::TextPresetValue(Tondrel::kAudioCodecMpeg)}}});
+        preset.components.push_back({"Audio", {{"codec", Tondrel::TextPresetValue(audioCodec)}}});
         preset.components.push_back({"Writer", {{"profile", Tondrel::TextPresetValue(profile)}}});
         const std::vector<uint8_t> bytes = sarnel_test::StoredPreset(preset);
         std::ofstream(Folder() / "Sarnel" / "Presets" / (std::string(name) + ".preset"), std::ios::binary)
@@ -397,6 +397,46 @@ TEST_F(SarnelEndToEnd, TimelinesADvdCannotTakeEndInAFileOrAnErrorInWords) {
 } // namespace
 
 namespace {
+
+// The sound of a DVD export as the timeline's layout and the audio codec leave it: MPEG audio
+// carries stereo (a 5.1 timeline mixed down to it), PCM carries stereo and 5.1 as linear PCM, each
+// with ffprobe's channel layout, at 48 kHz, decoding strictly.
+TEST_F(SarnelEndToEnd, DvdSoundKeepsTheChannelsItsCodecCarries) {
+    using Tondrel::PresetTreeList;
+    const std::vector<Tondrel::PresetProperty> tree = {
+        Tondrel::PresetTreeVersion("1.0"), PresetTreeList(406, "4", ""), PresetTreeList(32, "0", ""),
+        PresetTreeList(27, "1", ""), PresetTreeList(31, "1", "")};
+    WriteDiscPreset("MPEG", "MPEG2-DVD", tree);
+    WriteDiscPreset("PCM", "MPEG2-DVD", tree, Tondrel::kAudioCodecPcm);
+    const struct {
+        const char* name;
+        const char16_t* preset;
+        int32_t layout; // the timeline's: 1 mono, 2 stereo, 3 5.1
+        const char* codec;
+        const char* channels;
+        const char* channelLayout;
+    } kCases[] = {
+        {"5.1 through MPEG audio", u"MPEG", 3, "mp2", "2", "stereo"},
+        {"stereo through PCM", u"PCM", 2, "pcm_dvd", "2", "stereo"},
+        {"5.1 through PCM", u"PCM", 3, "pcm_dvd", "6", "5.1"},
+        {"mono through PCM", u"PCM", 1, "pcm_dvd", "1", "mono"},
+    };
+    for (const auto& c : kCases) {
+        const fs::path output = root_ / "out" / "movie.mpg";
+        fs::remove(output);
+        std::string errors;
+        ASSERT_EQ(TryExport(u"MPEG2-DVD", c.preset, output, {.layout = c.layout}, &errors), 0)
+            << c.name << errors;
+        std::map<std::string, std::string> audio = Probe(output, "a:0");
+        EXPECT_EQ(audio["codec_name"], c.codec) << c.name;
+        EXPECT_EQ(audio["channels"], c.channels) << c.name;
+        EXPECT_EQ(audio["channel_layout"], c.channelLayout) << c.name;
+        EXPECT_EQ(audio["sample_rate"], "48000") << c.name;
+        ExpectStrictDecode(output);
+        if (host_ != nullptr) host::MqDisposePtr(host_->Compile().settingsBlock);
+        host_.reset();
+    }
+}
 
 using win32_test::FileSizeLimit;
 
