@@ -225,8 +225,8 @@ protected:
         adapter_ = recorder_.Adapter();
     }
     // The host's timeline of 125 frames of the height at value / scale frames a second, with its
-    // settings answers, marked renders, and video and stereo audio to export.
-    void MakeTimeline(int32_t height, int32_t value, int32_t scale) {
+    // settings answers, marked renders, and video and stereo audio at the sample rate to export.
+    void MakeTimeline(int32_t height, int32_t value, int32_t scale, int32_t sampleRate = 48000) {
         host::TestHostConfig hostConfig = host_->Config();
         hostConfig.height = height;
         hostConfig.rate = 1200; // host time units a frame, 30000 a second
@@ -234,7 +234,7 @@ protected:
         host_ = std::make_unique<host::TestHost>(hostConfig);
         host::SetOutputU32(host_->Compile().output, 573, uint32_t(value));
         host::SetOutputU32(host_->Compile().output, 577, uint32_t(scale));
-        TimelineSettings() = {host_->Config().tempFolder, 48000, scale, value};
+        TimelineSettings() = {host_->Config().tempFolder, sampleRate, scale, value};
         utilities_ = *host_->Parms()->suites->utilities;
         utilities_.settingsQuery = TimelineSettingsQuery;
         utilities_.suiteAcquirer = &kBasic;
@@ -605,6 +605,19 @@ TEST_F(RealEngineTest, AnNtscPresetOfTheOwnDialogMakesAnNtscDiscWithPcmSound) {
     EXPECT_EQ(Count(xml, "<audio>"), 1u) << xml;
     EXPECT_EQ(Element(xml, "format"), "lpcm ") << xml; // lsdvd pads the format name
     EXPECT_NE(xml.find("<frequency>48000</frequency>"), std::string::npos) << xml;
+    EXPECT_TRUE(Leftovers().empty());
+}
+
+// A 44.1 kHz timeline through PCM: the sound reaches the disc at the 48 kHz a DVD carries.
+TEST_F(RealEngineTest, ACdRateTimelineMakesADiscWith48kHzPcmSound) {
+    UseTheMpegVideoCodec();
+    MakeTimeline(480, 30000, 1001, 44100);
+    ChooseInOwnDialog(CodecPreset("NTSC DVD", false, Tondrel::kAudioCodecPcm), {});
+    Export();
+    const std::string xml = LsdvdXml(Image(1));
+    EXPECT_EQ(Element(xml, "format"), "lpcm ") << xml;
+    EXPECT_NE(xml.find("<frequency>48000</frequency>"), std::string::npos) << xml;
+    EXPECT_NEAR(std::stod("0" + Element(xml, "length")), 125 / 29.97, 0.05) << xml;
     EXPECT_TRUE(Leftovers().empty());
 }
 

@@ -352,6 +352,27 @@ TEST_F(SarnelEndToEnd, ConstantRateExportsHoldTheirRateInGroupsOfFifteenPictures
     }
 }
 
+// An SVCD preset: video type SVCD (406), NTSC (32), one pass (27) at the codec's SVCD rates: MPEG-2
+// video at 480 x 480 with MP2 sound at 44.1 kHz, which vcdimager makes a Super Video CD of without
+// a word on its streams and vcd-info reads.
+TEST_F(SarnelEndToEnd, AnSvcdExportIsAnMpegTwoProgramStreamThatMakesASuperVideoCd) {
+    using Tondrel::PresetTreeList;
+    WriteDiscPreset("SVCD", "MPEG2-SVCD",
+                    {Tondrel::PresetTreeVersion("1.0"), PresetTreeList(406, "3", ""),
+                     PresetTreeList(32, "0", ""), PresetTreeList(27, "1", "")});
+    const fs::path output = root_ / "out" / "movie.mpg";
+    Export(u"MPEG2-SVCD", u"SVCD", output, 30, 480, 480);
+    ExpectVideoOf(output, "mpeg2video", "480", "480", "4:3", "44100");
+    const fs::path disc = root_ / "disc";
+    fs::create_directories(disc);
+    const auto [made, status] =
+        RunCommand("cd '" + disc.string() + "' && vcdimager -t svcd -c svcd.cue -b svcd.bin '" +
+                   output.string() + "' 2>&1");
+    EXPECT_EQ(status, 0) << made;
+    EXPECT_EQ(made.find("should be"), std::string::npos) << made;
+    EXPECT_EQ(RunCommand("vcd-info -q -c '" + (disc / "svcd.cue").string() + "' >/dev/null 2>&1").second, 0);
+}
+
 } // namespace
 
 namespace {
