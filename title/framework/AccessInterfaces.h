@@ -80,7 +80,9 @@ class ReadOnlyAccessor : public virtual Type,
                          public virtual ReadOnlyHighLevelTypes,
                          public virtual Lumaret::ReferenceCount {};
 
-class Accessor : public DynamicHighLevelTypes, public virtual ReadOnlyAccessor, public virtual HighLevelTypes {};
+class Accessor : public DynamicHighLevelTypes,
+                 public virtual ReadOnlyAccessor,
+                 public virtual HighLevelTypes {};
 
 } // namespace Access::Read
 
@@ -168,7 +170,8 @@ public:
 };
 
 // An iteration whose current position is read through the key-less accessors.
-class ReadOnlyDataIterator : public virtual ReadOnlyIteration, public virtual Access::Read::ReadOnlyAccessor {};
+class ReadOnlyDataIterator : public virtual ReadOnlyIteration,
+                             public virtual Access::Read::ReadOnlyAccessor {};
 
 // A structure's key iteration: the current key and its value.
 class ReadOnlyKeyDataIterator : public virtual ReadOnlyDataIterator {

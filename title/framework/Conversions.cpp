@@ -192,20 +192,41 @@ constexpr int kMaxAliasHops = 8;
 
 bool KnownSource(int32_t type) {
     switch (type) {
-    case 0: case 10: case 20: case 30: case 40: case 50: case 60: case 61: case 80: case 81: case 82:
-    case 90: case 91: case 100: case 110: case 120: return true;
-    default: return false;
+    case 0:
+    case 10:
+    case 20:
+    case 30:
+    case 40:
+    case 50:
+    case 60:
+    case 61:
+    case 80:
+    case 81:
+    case 82:
+    case 90:
+    case 91:
+    case 100:
+    case 110:
+    case 120:
+        return true;
+    default:
+        return false;
     }
 }
 
 int32_t ReadRaw(RawValueSource& source, const char* key, RawRead& raw) {
     switch (raw.type) {
     case ValueType::kBoolean:
-    case ValueType::kTrigger: return source.RawBoolean(key, &raw.boolean);
-    case ValueType::kInteger: return source.RawInteger(key, &raw.integer);
-    case ValueType::kReal: return source.RawReal(key, &raw.real);
-    case ValueType::kGuid: return source.RawGuid(key, &raw.guid);
-    case ValueType::kAlias: return source.RawName(key, &raw.name);
+    case ValueType::kTrigger:
+        return source.RawBoolean(key, &raw.boolean);
+    case ValueType::kInteger:
+        return source.RawInteger(key, &raw.integer);
+    case ValueType::kReal:
+        return source.RawReal(key, &raw.real);
+    case ValueType::kGuid:
+        return source.RawGuid(key, &raw.guid);
+    case ValueType::kAlias:
+        return source.RawName(key, &raw.name);
     case ValueType::kString: {
         const int32_t length = source.RawLength(key);
         if (length > 0) {
@@ -223,13 +244,17 @@ int32_t ReadRaw(RawValueSource& source, const char* key, RawRead& raw) {
         return source.RawWString(key, &raw.wtextRecord);
     }
     case ValueType::kStructure:
-    case ValueType::kStructureReference: return source.RawStructure(key, &raw.structure);
+    case ValueType::kStructureReference:
+        return source.RawStructure(key, &raw.structure);
     case ValueType::kList:
     case ValueType::kListReadOnly:
-    case ValueType::kListDynamic: return source.RawList(key, &raw.list);
+    case ValueType::kListDynamic:
+        return source.RawList(key, &raw.list);
     case ValueType::kEnumeration:
-    case ValueType::kEnumerationReadOnly: return source.RawEnumeration(key, &raw.enumeration);
-    default: return source.RawFlag(key);
+    case ValueType::kEnumerationReadOnly:
+        return source.RawEnumeration(key, &raw.enumeration);
+    default:
+        return source.RawFlag(key);
     }
 }
 
@@ -237,17 +262,30 @@ int32_t ReadRaw(RawValueSource& source, const char* key, RawRead& raw) {
 int32_t DirectBoolean(RawRead& raw, bool* value) {
     switch (raw.type) {
     case ValueType::kBoolean:
-    case ValueType::kTrigger: *value = raw.boolean; return Result::kOk;
-    case ValueType::kInteger: *value = raw.integer != 0; return Result::kOk;
-    case ValueType::kReal: *value = raw.real != 0.0 || std::isnan(raw.real); return Result::kOk;
-    case ValueType::kString: return StringToBoolean(raw.textRecord.buffer, value);
-    case ValueType::kWString: return WStringToBoolean(raw.wtextRecord.buffer, value);
+    case ValueType::kTrigger:
+        *value = raw.boolean;
+        return Result::kOk;
+    case ValueType::kInteger:
+        *value = raw.integer != 0;
+        return Result::kOk;
+    case ValueType::kReal:
+        *value = raw.real != 0.0 || std::isnan(raw.real);
+        return Result::kOk;
+    case ValueType::kString:
+        return StringToBoolean(raw.textRecord.buffer, value);
+    case ValueType::kWString:
+        return WStringToBoolean(raw.wtextRecord.buffer, value);
     case ValueType::kStructure:
-    case ValueType::kStructureReference: return DescriptorDefault::GetBoolean(&raw.structure, value);
+    case ValueType::kStructureReference:
+        return DescriptorDefault::GetBoolean(&raw.structure, value);
     case ValueType::kEnumeration:
-    case ValueType::kEnumerationReadOnly: return raw.enumeration->GetBoolean(value);
-    case ValueType::kFlag: *value = true; return Result::kOk;
-    default: return kNoDirect;
+    case ValueType::kEnumerationReadOnly:
+        return raw.enumeration->GetBoolean(value);
+    case ValueType::kFlag:
+        *value = true;
+        return Result::kOk;
+    default:
+        return kNoDirect;
     }
 }
 
@@ -257,40 +295,62 @@ int32_t DirectBoolean(RawRead& raw, bool* value) {
 int32_t FloorToLow32(double value) {
     const double floored = std::floor(value);
     constexpr double kTwo63 = 9223372036854775808.0;
-    const int64_t whole =
-        floored >= -kTwo63 && floored < kTwo63 ? static_cast<int64_t>(floored) : std::numeric_limits<int64_t>::min();
+    const int64_t whole = floored >= -kTwo63 && floored < kTwo63 ? static_cast<int64_t>(floored)
+                                                                 : std::numeric_limits<int64_t>::min();
     return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(whole) & 0xFFFFFFFFu));
 }
 
 int32_t DirectInteger(RawRead& raw, int32_t* value) {
     switch (raw.type) {
     case ValueType::kBoolean:
-    case ValueType::kTrigger: *value = raw.boolean ? 1 : 0; return Result::kOk;
-    case ValueType::kInteger: *value = raw.integer; return Result::kOk;
-    case ValueType::kReal: *value = FloorToLow32(raw.real); return Result::kOk;
-    case ValueType::kString: return StringToInteger(raw.textRecord.buffer, value);
-    case ValueType::kWString: return WStringToInteger(raw.wtextRecord.buffer, value);
+    case ValueType::kTrigger:
+        *value = raw.boolean ? 1 : 0;
+        return Result::kOk;
+    case ValueType::kInteger:
+        *value = raw.integer;
+        return Result::kOk;
+    case ValueType::kReal:
+        *value = FloorToLow32(raw.real);
+        return Result::kOk;
+    case ValueType::kString:
+        return StringToInteger(raw.textRecord.buffer, value);
+    case ValueType::kWString:
+        return WStringToInteger(raw.wtextRecord.buffer, value);
     case ValueType::kStructure:
-    case ValueType::kStructureReference: return DescriptorDefault::GetInteger(&raw.structure, value);
+    case ValueType::kStructureReference:
+        return DescriptorDefault::GetInteger(&raw.structure, value);
     case ValueType::kEnumeration:
-    case ValueType::kEnumerationReadOnly: return raw.enumeration->GetInteger(value);
-    default: return kNoDirect;
+    case ValueType::kEnumerationReadOnly:
+        return raw.enumeration->GetInteger(value);
+    default:
+        return kNoDirect;
     }
 }
 
 int32_t DirectReal(RawRead& raw, double* value) {
     switch (raw.type) {
     case ValueType::kBoolean:
-    case ValueType::kTrigger: *value = raw.boolean ? 1.0 : 0.0; return Result::kOk;
-    case ValueType::kInteger: *value = static_cast<double>(raw.integer); return Result::kOk;
-    case ValueType::kReal: *value = raw.real; return Result::kOk;
-    case ValueType::kString: return StringToReal(raw.textRecord.buffer, value);
-    case ValueType::kWString: return WStringToReal(raw.wtextRecord.buffer, value);
+    case ValueType::kTrigger:
+        *value = raw.boolean ? 1.0 : 0.0;
+        return Result::kOk;
+    case ValueType::kInteger:
+        *value = static_cast<double>(raw.integer);
+        return Result::kOk;
+    case ValueType::kReal:
+        *value = raw.real;
+        return Result::kOk;
+    case ValueType::kString:
+        return StringToReal(raw.textRecord.buffer, value);
+    case ValueType::kWString:
+        return WStringToReal(raw.wtextRecord.buffer, value);
     case ValueType::kStructure:
-    case ValueType::kStructureReference: return DescriptorDefault::GetReal(&raw.structure, value);
+    case ValueType::kStructureReference:
+        return DescriptorDefault::GetReal(&raw.structure, value);
     case ValueType::kEnumeration:
-    case ValueType::kEnumerationReadOnly: return raw.enumeration->GetReal(value);
-    default: return kNoDirect;
+    case ValueType::kEnumerationReadOnly:
+        return raw.enumeration->GetReal(value);
+    default:
+        return kNoDirect;
     }
 }
 
@@ -313,7 +373,8 @@ int32_t DirectStructure(RawRead& raw, ReadOnlyStructure** value) {
 }
 
 int32_t DirectList(RawRead& raw, ReadOnlyList** value) {
-    if (raw.type != ValueType::kList && raw.type != ValueType::kListReadOnly && raw.type != ValueType::kListDynamic)
+    if (raw.type != ValueType::kList && raw.type != ValueType::kListReadOnly &&
+        raw.type != ValueType::kListDynamic)
         return kNoDirect;
     *value = raw.list;
     raw.list = nullptr;
@@ -380,9 +441,15 @@ int32_t RunText(RawValueSource& source, const char* key, Record* callerRecord, b
         int32_t direct = kNoDirect;
         switch (raw.type) {
         case ValueType::kBoolean:
-        case ValueType::kTrigger: direct = FormatInto(BooleanText(raw.boolean), record); break;
-        case ValueType::kInteger: direct = FormatInteger(raw.integer, record); break;
-        case ValueType::kReal: direct = FormatReal(raw.real, record); break;
+        case ValueType::kTrigger:
+            direct = FormatInto(BooleanText(raw.boolean), record);
+            break;
+        case ValueType::kInteger:
+            direct = FormatInteger(raw.integer, record);
+            break;
+        case ValueType::kReal:
+            direct = FormatReal(raw.real, record);
+            break;
         case ValueType::kString:
             if constexpr (kWide) {
                 record->AssignFromString(raw.textRecord.buffer);
@@ -423,7 +490,8 @@ int32_t RunText(RawValueSource& source, const char* key, Record* callerRecord, b
             }
             direct = Result::kOk;
             break;
-        default: break;
+        default:
+            break;
         }
         if (direct == Result::kOk) return Result::kOk;
         if (direct != kNoDirect) failure = direct;
@@ -471,7 +539,8 @@ int32_t WStringToReal(const char16_t* text, double* out) {
     if (text == nullptr) return Result::kNoBuffer;
     // A character outside ASCII is never part of a number: it stands as one that ends the scan.
     std::vector<char> narrow;
-    for (const char16_t* c = text; *c != u'\0'; ++c) narrow.push_back(*c < 0x80 ? static_cast<char>(*c) : '#');
+    for (const char16_t* c = text; *c != u'\0'; ++c)
+        narrow.push_back(*c < 0x80 ? static_cast<char>(*c) : '#');
     narrow.push_back('\0');
     return ParseNarrowReal(narrow.data(), out);
 }
@@ -547,10 +616,15 @@ int32_t Name(RawValueSource& source, const char* key, const char** out) {
         answer = Result::kOk;
         break;
     case ValueType::kStructure:
-    case ValueType::kStructureReference: answer = DescriptorDefault::GetName(&raw.structure, &name); break;
+    case ValueType::kStructureReference:
+        answer = DescriptorDefault::GetName(&raw.structure, &name);
+        break;
     case ValueType::kEnumeration:
-    case ValueType::kEnumerationReadOnly: answer = raw.enumeration->GetName(&name); break;
-    default: break;
+    case ValueType::kEnumerationReadOnly:
+        answer = raw.enumeration->GetName(&name);
+        break;
+    default:
+        break;
     }
     if (answer == Result::kOk && out != nullptr) *out = name;
     return answer;

@@ -51,8 +51,9 @@ bool EnumerationManagerImpl::IsRegistered(int32_t identifier) {
     return Find(identifier, nullptr) == Result::kOk;
 }
 
-EnumerationDescriptorImpl::EnumerationDescriptorImpl(ReadOnlyStructure* const* first, ReadOnlyStructure* const* end,
-                                                     int32_t identifier, int32_t defaultIndex)
+EnumerationDescriptorImpl::EnumerationDescriptorImpl(ReadOnlyStructure* const* first,
+                                                     ReadOnlyStructure* const* end, int32_t identifier,
+                                                     int32_t defaultIndex)
     : ReferenceCount("EnumerationDescriptorImpl"), identifier_(identifier), defaultIndex_(defaultIndex) {
     for (ReadOnlyStructure* const* element = first; element != nullptr && element != end; ++element) {
         if (*element != nullptr) (*element)->AddRef();
@@ -96,8 +97,8 @@ void EnumerationDescriptorImpl::DestroyCode() {
     elements_.clear();
 }
 
-int32_t RegisterEnumeration(ReadOnlyStructure* const* first, ReadOnlyStructure* const* end, int32_t identifier,
-                            int32_t defaultIndex) {
+int32_t RegisterEnumeration(ReadOnlyStructure* const* first, ReadOnlyStructure* const* end,
+                            int32_t identifier, int32_t defaultIndex) {
     Lumaret::EnumerationManager* const manager = FrameworkEnumerationManager();
     if (manager == nullptr) return Result::kNotSupported;
     auto* const descriptor = new EnumerationDescriptorImpl(first, end, identifier, defaultIndex);

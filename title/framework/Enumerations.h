@@ -97,8 +97,8 @@ class EnumerationDescriptorImpl : public virtual Lumaret::EnumerationDescriptor,
                                   private HasDestroyCode {
 public:
     // identifier -1 leaves the descriptor without identifier. Takes a reference on every element.
-    EnumerationDescriptorImpl(ReadOnlyStructure* const* first, ReadOnlyStructure* const* end, int32_t identifier,
-                              int32_t defaultIndex);
+    EnumerationDescriptorImpl(ReadOnlyStructure* const* first, ReadOnlyStructure* const* end,
+                              int32_t identifier, int32_t defaultIndex);
 
     bool GetID(int32_t* out) override;
     int32_t GetCount() override;
@@ -116,8 +116,8 @@ private:
 
 // Makes a descriptor over the elements, registers it under the identifier with the framework's
 // enumeration manager and drops its own reference. Answers the manager's code (-40 without one).
-int32_t RegisterEnumeration(ReadOnlyStructure* const* first, ReadOnlyStructure* const* end, int32_t identifier,
-                            int32_t defaultIndex);
+int32_t RegisterEnumeration(ReadOnlyStructure* const* first, ReadOnlyStructure* const* end,
+                            int32_t identifier, int32_t defaultIndex);
 
 } // namespace Implementation
 

@@ -11,7 +11,8 @@ public:
     // names: an array of static key texts ended by a null entry; null for none. The texts are kept
     // as pointers.
     explicit FlagKeyAccessor(const char* const* names) {
-        for (const char* const* name = names; name != nullptr && *name != nullptr; ++name) names_.push_back(*name);
+        for (const char* const* name = names; name != nullptr && *name != nullptr; ++name)
+            names_.push_back(*name);
     }
 
     bool Holds(const char* key) const {

@@ -35,27 +35,32 @@ ReadOnlyStructure* MakeKeyDescription(const AttributeRow* first, const Attribute
         case AttributeKind::kReal: {
             double* const cell = LifetimeArray<double>(1);
             *cell = row->value;
-            table.push_back({row->attribute, ValueType::kReal, 0, 0, reinterpret_cast<std::uintptr_t>(cell), -1});
+            table.push_back(
+                {row->attribute, ValueType::kReal, 0, 0, reinterpret_cast<std::uintptr_t>(cell), -1});
             break;
         }
         case AttributeKind::kInteger: {
             int32_t* const cell = LifetimeArray<int32_t>(1);
             *cell = static_cast<int32_t>(row->value);
-            table.push_back({row->attribute, ValueType::kInteger, 0, 0, reinterpret_cast<std::uintptr_t>(cell), -1});
+            table.push_back(
+                {row->attribute, ValueType::kInteger, 0, 0, reinterpret_cast<std::uintptr_t>(cell), -1});
             break;
         }
         case AttributeKind::kAlias: {
             const char** const cell = LifetimeArray<const char*>(1);
             *cell = row->alias;
-            table.push_back({row->attribute, ValueType::kAlias, 0, 0, reinterpret_cast<std::uintptr_t>(cell), -1});
+            table.push_back(
+                {row->attribute, ValueType::kAlias, 0, 0, reinterpret_cast<std::uintptr_t>(cell), -1});
             break;
         }
-        case AttributeKind::kFlag: flags.push_back(row->attribute); break;
+        case AttributeKind::kFlag:
+            flags.push_back(row->attribute);
+            break;
         }
     }
     flags.push_back(nullptr);
-    return UA_Details::StandAloneUniversalKeyAccessor::CreateOverTable(table.data(), table.data() + table.size(),
-                                                                       -1, flags.data());
+    return UA_Details::StandAloneUniversalKeyAccessor::CreateOverTable(
+        table.data(), table.data() + table.size(), -1, flags.data());
 }
 
 void RegisterFrameworkDescriptor(int32_t identifier) {
@@ -67,7 +72,8 @@ void RegisterFrameworkDescriptor(int32_t identifier) {
     const AttributeRow* const rowsEnd = std::end(FrameworkTables::kDescribedKeys);
     for (const AttributeRow* row = std::begin(FrameworkTables::kDescribedKeys); row != rowsEnd;) {
         const AttributeRow* last = row;
-        while (last != rowsEnd && last->structure == row->structure && std::strcmp(last->key, row->key) == 0) ++last;
+        while (last != rowsEnd && last->structure == row->structure && std::strcmp(last->key, row->key) == 0)
+            ++last;
         if (row->structure == identifier) {
             UniversalKeyEntry entry{};
             MakeKeyRecordEntry(&entry, row->key, MakeKeyDescription(row, last));
@@ -107,7 +113,8 @@ struct ToolElement {
 const UniversalKeyEntry kToolTable[] = {
     {"Value", ValueType::kInteger, 0, 0, offsetof(ToolElement, value), -1},
     {"resource guid", ValueType::kGuid, 0, 0, offsetof(ToolElement, resourceGuid), -1},
-    {"english name", ValueType::kString, sizeof(ToolElement::englishName), 0, offsetof(ToolElement, englishName), -1},
+    {"english name", ValueType::kString, sizeof(ToolElement::englishName), 0,
+     offsetof(ToolElement, englishName), -1},
 };
 
 void RegisterToolElements() {
@@ -127,8 +134,9 @@ void RegisterToolElements() {
 
 } // namespace
 
-bool RegisterDescriptor(const KeyRecord* first, const KeyRecord* end, const UniversalKeyEntry* descriptionsFirst,
-                        const UniversalKeyEntry* descriptionsEnd, int32_t identifier) {
+bool RegisterDescriptor(const KeyRecord* first, const KeyRecord* end,
+                        const UniversalKeyEntry* descriptionsFirst, const UniversalKeyEntry* descriptionsEnd,
+                        int32_t identifier) {
     Lumaret::StructureDescriptor* const descriptor =
         BuildDescriptor(first, end, descriptionsFirst, descriptionsEnd, identifier);
     if (Lumaret::StructureManager* manager = FrameworkStructureManager()) {

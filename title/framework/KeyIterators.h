@@ -49,7 +49,8 @@ protected:
     int32_t GetWStringLength() override;
 
 private:
-    StructureKeyReadOnlyIterator(const char* const* first, const char* const* end, ReadOnlyStructure* structure);
+    StructureKeyReadOnlyIterator(const char* const* first, const char* const* end,
+                                 ReadOnlyStructure* structure);
     void DestroyCode() override;
 
     const char* const* const first_;

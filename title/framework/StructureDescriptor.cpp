@@ -2,8 +2,8 @@
 #include "title/framework/StructureDescriptor.h"
 
 #include <algorithm>
-#include <iterator>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <mutex>
 
@@ -96,7 +96,8 @@ int32_t StructureDescriptor_Base::GetKeyDescriptor(const char* key, ReadOnlyStru
     if (key == nullptr) return Result::kNoValue;
     const auto found = keyMap_.find(key);
     if (found != keyMap_.end() &&
-        (found->second.type == ValueType::kStructure || found->second.type == ValueType::kStructureReference) &&
+        (found->second.type == ValueType::kStructure ||
+         found->second.type == ValueType::kStructureReference) &&
         found->second.identifier != -1) {
         Lumaret::StructureManager* const manager = FrameworkStructureManager();
         if (manager == nullptr) return Result::kNotSupported;
@@ -221,8 +222,9 @@ int32_t StructureDescriptor_Base::RawFlag(const char* key) {
     return Result::kNoValue;
 }
 
-Lumaret::StructureDescriptor* CreateStructureDescriptor(ReadOnlyStructure* descriptions, const KeyRecord* first,
-                                                        const KeyRecord* end, int32_t identifier) {
+Lumaret::StructureDescriptor* CreateStructureDescriptor(ReadOnlyStructure* descriptions,
+                                                        const KeyRecord* first, const KeyRecord* end,
+                                                        int32_t identifier) {
     return new StructureDescriptor(descriptions, first, end, identifier);
 }
 
@@ -230,8 +232,8 @@ ReadOnlyStructure* MakeRealLimits(double defaultValue, double min, double max, d
                                   const char* const* flagNames) {
     auto* const record = static_cast<RealLimitsRecord*>(AllocateForProcessLifetime(sizeof(RealLimitsRecord)));
     *record = RealLimitsRecord{defaultValue, max, min, step};
-    return UA_Details::StandAloneUniversalKeyAccessor::Create(record, record + 1, std::begin(kRealLimitsTable),
-                                                              std::end(kRealLimitsTable), -1, flagNames);
+    return UA_Details::StandAloneUniversalKeyAccessor::Create(
+        record, record + 1, std::begin(kRealLimitsTable), std::end(kRealLimitsTable), -1, flagNames);
 }
 
 ReadOnlyStructure* MakeRealLimitsPlain(double defaultValue, double min, double max, double step) {
@@ -239,9 +241,11 @@ ReadOnlyStructure* MakeRealLimitsPlain(double defaultValue, double min, double m
 }
 
 void MakeKeyRecordEntry(UniversalKeyEntry* entry, const char* key, ReadOnlyStructure* description) {
-    auto* const cell = static_cast<ReadOnlyStructure**>(AllocateForProcessLifetime(sizeof(ReadOnlyStructure*)));
+    auto* const cell =
+        static_cast<ReadOnlyStructure**>(AllocateForProcessLifetime(sizeof(ReadOnlyStructure*)));
     *cell = description;
-    *entry = UniversalKeyEntry{key, ValueType::kStructureReference, 0, 0, reinterpret_cast<std::uintptr_t>(cell), 0};
+    *entry = UniversalKeyEntry{key, ValueType::kStructureReference,         0,
+                               0,   reinterpret_cast<std::uintptr_t>(cell), 0};
 }
 
 Lumaret::StructureDescriptor* BuildDescriptor(const KeyRecord* first, const KeyRecord* end,
@@ -249,10 +253,11 @@ Lumaret::StructureDescriptor* BuildDescriptor(const KeyRecord* first, const KeyR
                                               const UniversalKeyEntry* descriptionsEnd, int32_t identifier) {
     ReadOnlyStructure* descriptions = nullptr;
     if (descriptionsFirst != descriptionsEnd) {
-        descriptions =
-            UA_Details::StandAloneUniversalKeyAccessor::CreateOverTable(descriptionsFirst, descriptionsEnd, -1, nullptr);
+        descriptions = UA_Details::StandAloneUniversalKeyAccessor::CreateOverTable(
+            descriptionsFirst, descriptionsEnd, -1, nullptr);
     }
-    Lumaret::StructureDescriptor* const descriptor = CreateStructureDescriptor(descriptions, first, end, identifier);
+    Lumaret::StructureDescriptor* const descriptor =
+        CreateStructureDescriptor(descriptions, first, end, identifier);
     ReleaseReference(descriptions);
     return descriptor;
 }

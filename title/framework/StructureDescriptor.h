@@ -35,9 +35,9 @@ namespace Implementation {
 
 // A row of a static key table.
 struct KeyRecord {
-    const char* key;     // static text, never copied
-    int32_t type;        // value type code
-    int32_t identifier;  // nested structure type (60, 61) or enumeration (90, 91); -1 for none
+    const char* key;    // static text, never copied
+    int32_t type;       // value type code
+    int32_t identifier; // nested structure type (60, 61) or enumeration (90, 91); -1 for none
 };
 
 // Memory that lives until the process ends (key description records, element records, cells),
@@ -105,8 +105,9 @@ public:
 };
 
 // A new descriptor with one reference for the caller. identifier -1: no structure type.
-Lumaret::StructureDescriptor* CreateStructureDescriptor(ReadOnlyStructure* descriptions, const KeyRecord* first,
-                                                        const KeyRecord* end, int32_t identifier);
+Lumaret::StructureDescriptor* CreateStructureDescriptor(ReadOnlyStructure* descriptions,
+                                                        const KeyRecord* first, const KeyRecord* end,
+                                                        int32_t identifier);
 
 // A key description with the real attributes "Default", "Max", "Min" and "Step" (fields in that order
 // in a process-lifetime record) and one presence-only flag per name of the null-ended array (null: no

@@ -22,7 +22,8 @@ StructureManagerSource SetStructureManagerSource(StructureManagerSource source) 
 }
 
 StructureManager::~StructureManager() {
-    for (auto& [identifier, descriptor] : registry_) static_cast<Lumaret::ReferenceCount*>(descriptor)->Release();
+    for (auto& [identifier, descriptor] : registry_)
+        static_cast<Lumaret::ReferenceCount*>(descriptor)->Release();
     registry_.clear();
 }
 

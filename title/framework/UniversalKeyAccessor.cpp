@@ -15,22 +15,30 @@ namespace {
 size_t ValueSize(const UniversalKeyEntry& entry) {
     switch (entry.type) {
     case ValueType::kBoolean:
-    case ValueType::kTrigger: return sizeof(bool);
-    case ValueType::kInteger: return sizeof(int32_t);
-    case ValueType::kReal: return sizeof(double);
-    case ValueType::kGuid: return sizeof(Guid);
-    case ValueType::kString: return entry.parameter > 0 ? static_cast<size_t>(entry.parameter) : 0;
+    case ValueType::kTrigger:
+        return sizeof(bool);
+    case ValueType::kInteger:
+        return sizeof(int32_t);
+    case ValueType::kReal:
+        return sizeof(double);
+    case ValueType::kGuid:
+        return sizeof(Guid);
+    case ValueType::kString:
+        return entry.parameter > 0 ? static_cast<size_t>(entry.parameter) : 0;
     case ValueType::kWString:
         return entry.parameter > 0 ? static_cast<size_t>(entry.parameter) * sizeof(char16_t) : 0;
-    case ValueType::kAlias: return sizeof(const char*);
+    case ValueType::kAlias:
+        return sizeof(const char*);
     case ValueType::kStructure:
     case ValueType::kStructureReference:
     case ValueType::kList:
     case ValueType::kListReadOnly:
     case ValueType::kListDynamic:
     case ValueType::kEnumeration:
-    case ValueType::kEnumerationReadOnly: return sizeof(void*);
-    default: return 0;
+    case ValueType::kEnumerationReadOnly:
+        return sizeof(void*);
+    default:
+        return 0;
     }
 }
 
@@ -46,7 +54,8 @@ size_t InlineLength(const char* text, int32_t capacity) {
 
 size_t InlineLength(const unsigned char* place, int32_t capacity) {
     size_t length = 0;
-    while (static_cast<int32_t>(length) < capacity && Load<char16_t>(place + length * sizeof(char16_t)) != u'\0')
+    while (static_cast<int32_t>(length) < capacity &&
+           Load<char16_t>(place + length * sizeof(char16_t)) != u'\0')
         ++length;
     return length;
 }
@@ -58,7 +67,8 @@ constexpr int32_t kRealTextLength = 20;
 
 } // namespace
 
-UniversalKeyStructureBase::UniversalKeyStructureBase(unsigned char* record, std::vector<UniversalKeyEntry> table,
+UniversalKeyStructureBase::UniversalKeyStructureBase(unsigned char* record,
+                                                     std::vector<UniversalKeyEntry> table,
                                                      int32_t structureType, const char* const* flagNames)
     : ReferenceCount("UniversalKeyAccessor"), record_(record), table_(std::move(table)), flags_(flagNames) {
     if (structureType != -1) SetStructureType(structureType);
@@ -92,17 +102,24 @@ int32_t UniversalKeyStructureBase::RawLength(const char* key) {
     if (entry == nullptr) return 0;
     switch (entry->type) {
     case ValueType::kString:
-        return static_cast<int32_t>(InlineLength(reinterpret_cast<const char*>(Place(*entry)), entry->parameter)) + 1;
-    case ValueType::kWString: return static_cast<int32_t>(InlineLength(Place(*entry), entry->parameter)) + 1;
+        return static_cast<int32_t>(
+                   InlineLength(reinterpret_cast<const char*>(Place(*entry)), entry->parameter)) +
+               1;
+    case ValueType::kWString:
+        return static_cast<int32_t>(InlineLength(Place(*entry), entry->parameter)) + 1;
     case ValueType::kAlias: {
         const char* name = Load<const char*>(Place(*entry));
         return name != nullptr ? static_cast<int32_t>(std::strlen(name)) + 1 : 1;
     }
     case ValueType::kBoolean:
-    case ValueType::kTrigger: return kBooleanTextLength;
-    case ValueType::kInteger: return kIntegerTextLength;
-    case ValueType::kReal: return kRealTextLength;
-    default: return 0;
+    case ValueType::kTrigger:
+        return kBooleanTextLength;
+    case ValueType::kInteger:
+        return kIntegerTextLength;
+    case ValueType::kReal:
+        return kRealTextLength;
+    default:
+        return 0;
     }
 }
 
@@ -167,7 +184,8 @@ int32_t UniversalKeyStructureBase::RawWString(const char* key, WStringBuffer* re
 
 int32_t UniversalKeyStructureBase::RawStructure(const char* key, ReadOnlyStructure** out) {
     const UniversalKeyEntry* entry = Find(key);
-    if (entry == nullptr || (entry->type != ValueType::kStructure && entry->type != ValueType::kStructureReference))
+    if (entry == nullptr ||
+        (entry->type != ValueType::kStructure && entry->type != ValueType::kStructureReference))
         return Result::kNoValue;
     ReadOnlyStructure* const value = Load<ReadOnlyStructure*>(Place(*entry));
     if (value == nullptr) return Result::kNoValue;
@@ -205,7 +223,8 @@ int32_t UniversalKeyStructureBase::RawFlag(const char* key) {
 
 ReadOnlyStructure* StandAloneUniversalKeyAccessor::Create(void* recordStart, void* recordEnd,
                                                           const UniversalKeyEntry* tableStart,
-                                                          const UniversalKeyEntry* tableEnd, int32_t structureType,
+                                                          const UniversalKeyEntry* tableEnd,
+                                                          int32_t structureType,
                                                           const char* const* flagNames) {
     auto* const record = static_cast<unsigned char*>(recordStart);
     const auto* const recordLimit = static_cast<unsigned char*>(recordEnd);

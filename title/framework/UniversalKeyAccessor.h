@@ -39,8 +39,9 @@ public:
                                      const UniversalKeyEntry* tableEnd, int32_t structureType,
                                      const char* const* flagNames);
     // The same over values at the addresses the rows give; null when a row has no address.
-    static ReadOnlyStructure* CreateOverTable(const UniversalKeyEntry* tableStart, const UniversalKeyEntry* tableEnd,
-                                              int32_t structureType, const char* const* flagNames);
+    static ReadOnlyStructure* CreateOverTable(const UniversalKeyEntry* tableStart,
+                                              const UniversalKeyEntry* tableEnd, int32_t structureType,
+                                              const char* const* flagNames);
 };
 
 // The raw readers over the record.
@@ -50,8 +51,8 @@ class UniversalKeyStructureBase : public virtual ReadOnlyStructure,
                                   public MutexThreadSafe,
                                   public ManagedStructure {
 public:
-    UniversalKeyStructureBase(unsigned char* record, std::vector<UniversalKeyEntry> table, int32_t structureType,
-                              const char* const* flagNames);
+    UniversalKeyStructureBase(unsigned char* record, std::vector<UniversalKeyEntry> table,
+                              int32_t structureType, const char* const* flagNames);
 
     ReadOnlyDataIterator* CreateIterator() override;
     ReadOnlyKeyDataIterator* CreateKeyIterator() override;
@@ -74,7 +75,8 @@ public:
 private:
     const UniversalKeyEntry* Find(const char* key) const;
     const unsigned char* Place(const UniversalKeyEntry& entry) const {
-        return record_ != nullptr ? record_ + entry.place : reinterpret_cast<const unsigned char*>(entry.place);
+        return record_ != nullptr ? record_ + entry.place
+                                  : reinterpret_cast<const unsigned char*>(entry.place);
     }
 
     unsigned char* const record_; // null for a structure over a table: places are addresses

@@ -29,16 +29,20 @@ template <class Read> int32_t ReadDefault(ReadOnlyStructure** structure, Read re
 } // namespace
 
 int32_t GetBoolean(ReadOnlyStructure** structure, bool* out) {
-    return ReadDefault(structure, [out](ReadOnlyStructure& s, const char* key) { return s.GetBoolean(key, out); });
+    return ReadDefault(structure,
+                       [out](ReadOnlyStructure& s, const char* key) { return s.GetBoolean(key, out); });
 }
 int32_t GetInteger(ReadOnlyStructure** structure, int32_t* out) {
-    return ReadDefault(structure, [out](ReadOnlyStructure& s, const char* key) { return s.GetInteger(key, out); });
+    return ReadDefault(structure,
+                       [out](ReadOnlyStructure& s, const char* key) { return s.GetInteger(key, out); });
 }
 int32_t GetReal(ReadOnlyStructure** structure, double* out) {
-    return ReadDefault(structure, [out](ReadOnlyStructure& s, const char* key) { return s.GetReal(key, out); });
+    return ReadDefault(structure,
+                       [out](ReadOnlyStructure& s, const char* key) { return s.GetReal(key, out); });
 }
 int32_t GetName(ReadOnlyStructure** structure, const char** out) {
-    return ReadDefault(structure, [out](ReadOnlyStructure& s, const char* key) { return s.GetName(key, out); });
+    return ReadDefault(structure,
+                       [out](ReadOnlyStructure& s, const char* key) { return s.GetName(key, out); });
 }
 int32_t GetString(ReadOnlyStructure** structure, StringBuffer* record) {
     return ReadDefault(structure, [record](ReadOnlyStructure& s, const char* key) {

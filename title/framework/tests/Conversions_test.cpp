@@ -22,10 +22,10 @@ using Lumaret::Implementation::KeyRecord;
 
 // Offsets of the sample values.
 constexpr size_t kTrueAt = 0, kFalseAt = 1, kZeroAt = 4, kFortyTwoAt = 8, kReal27At = 16, kRealMinus25At = 24,
-                 kNanAt = 32, kBeyond32At = 40, kBelow32At = 48, kThirdAt = 56, kGuidAt = 64, kAliasRealAt = 80,
-                 kAliasChainAt = 88, kAliasSelfAt = 96, kCycleOneAt = 104, kCycleTwoAt = 112, kLowestAt = 120,
-                 kDefaultStructureAt = 128, kAliasDefaultAt = 136, kUnheldDefaultAt = 144,
-                 kUnheldAliasDefaultAt = 152;
+                 kNanAt = 32, kBeyond32At = 40, kBelow32At = 48, kThirdAt = 56, kGuidAt = 64,
+                 kAliasRealAt = 80, kAliasChainAt = 88, kAliasSelfAt = 96, kCycleOneAt = 104,
+                 kCycleTwoAt = 112, kLowestAt = 120, kDefaultStructureAt = 128, kAliasDefaultAt = 136,
+                 kUnheldDefaultAt = 144, kUnheldAliasDefaultAt = 152;
 
 class ConversionTable : public ::testing::Test {
 protected:
@@ -37,8 +37,8 @@ protected:
         record_.Put(kReal27At, 2.7);
         record_.Put(kRealMinus25At, -2.5);
         record_.Put(kNanAt, std::numeric_limits<double>::quiet_NaN());
-        record_.Put(kBeyond32At, 4294967303.5);  // 2^32 + 7.5
-        record_.Put(kBelow32At, -4294967296.5);  // -(2^32) - 0.5
+        record_.Put(kBeyond32At, 4294967303.5); // 2^32 + 7.5
+        record_.Put(kBelow32At, -4294967296.5); // -(2^32) - 0.5
         record_.Put(kThirdAt, 1.0 / 3.0);
         record_.Put(kGuidAt, Lumaret::Guid{0x12345678, 1, 2, {3, 4, 5, 6, 7, 8, 9, 10}});
         record_.Put(kAliasRealAt, static_cast<const char*>("real 2.7"));
@@ -53,12 +53,13 @@ protected:
         inner_.Put(8, static_cast<const char*>("other"));
         inner_.Put(16, 3.0);
         defaultStructure_ = MakeStructure(inner_, {{"Default", ValueType::kReal, 0, 0}});
-        aliasDefault_ = MakeStructure(inner_, {{"Default", ValueType::kAlias, 0, 8}, {"other", ValueType::kReal, 0, 16}});
+        aliasDefault_ =
+            MakeStructure(inner_, {{"Default", ValueType::kAlias, 0, 8}, {"other", ValueType::kReal, 0, 16}});
         // Descriptors whose "Default" is recorded but not described: it reads 100.
         constexpr KeyRecord kUnheldReal[] = {{"Default", ValueType::kReal, -1}};
         constexpr KeyRecord kUnheldAlias[] = {{"Default", ValueType::kAlias, -1}};
-        unheldDefault_.Reset(Lumaret::Implementation::CreateStructureDescriptor(nullptr, std::begin(kUnheldReal),
-                                                                                std::end(kUnheldReal), -1));
+        unheldDefault_.Reset(Lumaret::Implementation::CreateStructureDescriptor(
+            nullptr, std::begin(kUnheldReal), std::end(kUnheldReal), -1));
         unheldAliasDefault_.Reset(Lumaret::Implementation::CreateStructureDescriptor(
             nullptr, std::begin(kUnheldAlias), std::end(kUnheldAlias), -1));
         record_.Put(kDefaultStructureAt, defaultStructure_.get());
@@ -67,30 +68,31 @@ protected:
         record_.Put(kUnheldAliasDefaultAt, static_cast<ReadOnlyStructure*>(unheldAliasDefault_.get()));
 
         static const char* const kFlags[] = {"flag", nullptr};
-        sample_ = MakeStructure(record_,
-                                {{"true", ValueType::kBoolean, 0, kTrueAt},
-                                 {"false", ValueType::kBoolean, 0, kFalseAt},
-                                 {"trigger", ValueType::kTrigger, 0, kTrueAt},
-                                 {"zero", ValueType::kInteger, 0, kZeroAt},
-                                 {"42", ValueType::kInteger, 0, kFortyTwoAt},
-                                 {"lowest", ValueType::kInteger, 0, kLowestAt},
-                                 {"real 2.7", ValueType::kReal, 0, kReal27At},
-                                 {"real -2.5", ValueType::kReal, 0, kRealMinus25At},
-                                 {"nan", ValueType::kReal, 0, kNanAt},
-                                 {"beyond 32 bits", ValueType::kReal, 0, kBeyond32At},
-                                 {"below 32 bits", ValueType::kReal, 0, kBelow32At},
-                                 {"third", ValueType::kReal, 0, kThirdAt},
-                                 {"guid", ValueType::kGuid, 0, kGuidAt},
-                                 {"alias real", ValueType::kAlias, 0, kAliasRealAt},
-                                 {"alias chain", ValueType::kAlias, 0, kAliasChainAt},
-                                 {"alias self", ValueType::kAlias, 0, kAliasSelfAt},
-                                 {"cycle one", ValueType::kAlias, 0, kCycleOneAt},
-                                 {"cycle two", ValueType::kAlias, 0, kCycleTwoAt},
-                                 {"structure", ValueType::kStructureReference, 0, kDefaultStructureAt},
-                                 {"alias default", ValueType::kStructureReference, 0, kAliasDefaultAt},
-                                 {"unheld default", ValueType::kStructureReference, 0, kUnheldDefaultAt},
-                                 {"unheld alias default", ValueType::kStructureReference, 0, kUnheldAliasDefaultAt}},
-                                kFlags);
+        sample_ = MakeStructure(
+            record_,
+            {{"true", ValueType::kBoolean, 0, kTrueAt},
+             {"false", ValueType::kBoolean, 0, kFalseAt},
+             {"trigger", ValueType::kTrigger, 0, kTrueAt},
+             {"zero", ValueType::kInteger, 0, kZeroAt},
+             {"42", ValueType::kInteger, 0, kFortyTwoAt},
+             {"lowest", ValueType::kInteger, 0, kLowestAt},
+             {"real 2.7", ValueType::kReal, 0, kReal27At},
+             {"real -2.5", ValueType::kReal, 0, kRealMinus25At},
+             {"nan", ValueType::kReal, 0, kNanAt},
+             {"beyond 32 bits", ValueType::kReal, 0, kBeyond32At},
+             {"below 32 bits", ValueType::kReal, 0, kBelow32At},
+             {"third", ValueType::kReal, 0, kThirdAt},
+             {"guid", ValueType::kGuid, 0, kGuidAt},
+             {"alias real", ValueType::kAlias, 0, kAliasRealAt},
+             {"alias chain", ValueType::kAlias, 0, kAliasChainAt},
+             {"alias self", ValueType::kAlias, 0, kAliasSelfAt},
+             {"cycle one", ValueType::kAlias, 0, kCycleOneAt},
+             {"cycle two", ValueType::kAlias, 0, kCycleTwoAt},
+             {"structure", ValueType::kStructureReference, 0, kDefaultStructureAt},
+             {"alias default", ValueType::kStructureReference, 0, kAliasDefaultAt},
+             {"unheld default", ValueType::kStructureReference, 0, kUnheldDefaultAt},
+             {"unheld alias default", ValueType::kStructureReference, 0, kUnheldAliasDefaultAt}},
+            kFlags);
         ASSERT_NE(sample_.get(), nullptr);
     }
 
@@ -180,7 +182,8 @@ const ConversionRow kConversionRows[] = {
 TEST_F(ConversionTable, EverySourceReadsThroughEveryGetterByTheRules) {
     for (const ConversionRow& row : kConversionRows) {
         EXPECT_EQ(Read(sample_.get(), row.key, row.target, row.capacity), row.expected)
-            << "key \"" << row.key << "\", target " << static_cast<int>(row.target) << ", capacity " << row.capacity;
+            << "key \"" << row.key << "\", target " << static_cast<int>(row.target) << ", capacity "
+            << row.capacity;
     }
 }
 
@@ -204,7 +207,8 @@ TEST_F(ConversionTable, AFailedReadWritesNothing) {
     char buffer[4] = {'x', 'x', 'x', '\0'};
     EXPECT_EQ(static_cast<Lumaret::KeyAccess::Read::String*>(sample_.get())->Get("real 2.7", buffer, 4), -30);
     EXPECT_STREQ(buffer, "xxx");
-    EXPECT_EQ(static_cast<Lumaret::KeyAccess::Read::String*>(sample_.get())->Get("real 2.7", nullptr, 64), -30);
+    EXPECT_EQ(static_cast<Lumaret::KeyAccess::Read::String*>(sample_.get())->Get("real 2.7", nullptr, 64),
+              -30);
 }
 
 // Texts read as numbers and booleans, from 8-bit and 16-bit keys alike.
@@ -258,10 +262,12 @@ TEST(TextConversions, TextsReadAsNumbersAndBooleansByTheScanRulesInBothWidths) {
     for (const TextRow& row : kTextRows) {
         SampleRecord record;
         std::memcpy(record.bytes, row.text, std::strlen(row.text));
-        for (size_t i = 0; row.text[i] != '\0'; ++i) record.Put(256 + 2 * i, static_cast<char16_t>(row.text[i]));
-        Held<ReadOnlyStructure> structure =
-            MakeStructure(record, {{"narrow", ValueType::kString, 64, 0}, {"wide", ValueType::kWString, 64, 256}});
-        EXPECT_EQ(Read(structure.get(), "narrow", row.target), row.expected) << "8-bit \"" << row.text << "\"";
+        for (size_t i = 0; row.text[i] != '\0'; ++i)
+            record.Put(256 + 2 * i, static_cast<char16_t>(row.text[i]));
+        Held<ReadOnlyStructure> structure = MakeStructure(
+            record, {{"narrow", ValueType::kString, 64, 0}, {"wide", ValueType::kWString, 64, 256}});
+        EXPECT_EQ(Read(structure.get(), "narrow", row.target), row.expected)
+            << "8-bit \"" << row.text << "\"";
         EXPECT_EQ(Read(structure.get(), "wide", row.target), row.expected) << "16-bit \"" << row.text << "\"";
     }
 }
@@ -277,11 +283,11 @@ TEST(TextConversions, ParsersRefuseAMissingText) {
 
 TEST(TextConversions, TextsCrossWidthsOverTheAnsiCodePage) {
     SampleRecord record;
-    const char narrow[] = "caf\xE9";  // "café" in code page 1252
+    const char narrow[] = "caf\xE9"; // "café" in code page 1252
     std::memcpy(record.bytes, narrow, sizeof narrow);
-    record.Put(256, u'\u20AC');  // the euro sign: 0x80 in code page 1252
-    Held<ReadOnlyStructure> structure =
-        MakeStructure(record, {{"narrow", ValueType::kString, 64, 0}, {"wide", ValueType::kWString, 64, 256}});
+    record.Put(256, u'\u20AC'); // the euro sign: 0x80 in code page 1252
+    Held<ReadOnlyStructure> structure = MakeStructure(
+        record, {{"narrow", ValueType::kString, 64, 0}, {"wide", ValueType::kWString, 64, 256}});
     char16_t wide[8] = {};
     EXPECT_EQ(static_cast<Lumaret::KeyAccess::Read::WString*>(structure.get())->Get("narrow", wide, 8), 0);
     EXPECT_EQ(std::u16string(wide), u"caf\u00E9");

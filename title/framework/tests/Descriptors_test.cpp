@@ -52,8 +52,8 @@ UniversalKeyEntry Described(const char* key, ReadOnlyStructure* description) {
 // A key description with only the flag "File".
 ReadOnlyStructure* FileFlagOnly() {
     static const char* const kFile[] = {"File", nullptr};
-    return Lumaret::Implementation::UA_Details::StandAloneUniversalKeyAccessor::CreateOverTable(nullptr, nullptr, -1,
-                                                                                                 kFile);
+    return Lumaret::Implementation::UA_Details::StandAloneUniversalKeyAccessor::CreateOverTable(
+        nullptr, nullptr, -1, kFile);
 }
 
 class Descriptors : public ::testing::Test {
@@ -78,8 +78,9 @@ TEST_F(Descriptors, KeysAreListedOnceInKeyOrderAndALaterRecordWins) {
     const UniversalKeyEntry descriptions[] = {Described("c", MakeRealLimitsPlain(1, 0, 2, 0.5)),
                                               Described("a", MakeRealLimitsPlain(1, 0, 2, 0.5)),
                                               Described("file", FileFlagOnly())};
-    Held<StructureDescriptor> descriptor(BuildDescriptor(std::begin(records), std::end(records), std::begin(descriptions),
-                                                         std::end(descriptions), kOuterType));
+    Held<StructureDescriptor> descriptor(BuildDescriptor(std::begin(records), std::end(records),
+                                                         std::begin(descriptions), std::end(descriptions),
+                                                         kOuterType));
     EXPECT_EQ(Keys(descriptor.get()), (std::vector<std::string>{"A", "a", "ab", "b", "c", "file"}));
     EXPECT_EQ(descriptor->GetType("b"), ValueType::kBoolean) << "the later record";
     EXPECT_EQ(descriptor->GetType("a"), ValueType::kInteger) << "a record decides over a description";
@@ -92,12 +93,13 @@ TEST_F(Descriptors, KeysAreListedOnceInKeyOrderAndALaterRecordWins) {
 }
 
 TEST_F(Descriptors, DescribedKeysReadTheirDefaultsAndRecordedOnesWithoutDescription100) {
-    const KeyRecord records[] = {{"recorded", ValueType::kReal, -1}, {"flag", ValueType::kFlag, -1},
+    const KeyRecord records[] = {{"recorded", ValueType::kReal, -1},
+                                 {"flag", ValueType::kFlag, -1},
                                  {"described flag", ValueType::kFlag, -1}};
     const UniversalKeyEntry descriptions[] = {Described("described", MakeRealLimitsPlain(0.25, 0, 1, 0.1)),
                                               Described("described flag", FileFlagOnly())};
-    Held<StructureDescriptor> descriptor(BuildDescriptor(std::begin(records), std::end(records), std::begin(descriptions),
-                                                         std::end(descriptions), -1));
+    Held<StructureDescriptor> descriptor(BuildDescriptor(
+        std::begin(records), std::end(records), std::begin(descriptions), std::end(descriptions), -1));
     EXPECT_EQ(Read(descriptor.get(), "described", Target::kReal), (Answer{0, "0.25"}));
     EXPECT_EQ(Read(descriptor.get(), "described", Target::kText, 16), (Answer{0, "0.25"}));
     EXPECT_EQ(Read(descriptor.get(), "recorded", Target::kReal), (Answer{100, ""}))
@@ -108,7 +110,8 @@ TEST_F(Descriptors, DescribedKeysReadTheirDefaultsAndRecordedOnesWithoutDescript
     EXPECT_EQ(Read(descriptor.get(), "unknown", Target::kReal), (Answer{-1, ""}));
     EXPECT_FALSE(descriptor->GetStructureType(nullptr));
 
-    Held<StructureDescriptor> bare(BuildDescriptor(std::begin(records), std::end(records), nullptr, nullptr, -1));
+    Held<StructureDescriptor> bare(
+        BuildDescriptor(std::begin(records), std::end(records), nullptr, nullptr, -1));
     EXPECT_EQ(Read(bare.get(), "recorded", Target::kReal), (Answer{100, ""}));
     EXPECT_EQ(Read(bare.get(), "recorded", Target::kText), (Answer{100, ""}));
     EXPECT_EQ(Read(bare.get(), "flag", Target::kBoolean), (Answer{100, ""}));
@@ -122,10 +125,12 @@ TEST_F(Descriptors, NestedKeysResolveThroughTheManagerThenTheDescriptions) {
     const KeyRecord records[] = {{"registered", ValueType::kStructure, kNestedType},
                                  {"unregistered", ValueType::kStructure, kUnregisteredType},
                                  {"unregistered described", ValueType::kStructure, kUnregisteredType}};
-    const UniversalKeyEntry descriptions[] = {Described("unregistered described", MakeRealLimitsPlain(4, 0, 8, 1))};
-    Held<StructureDescriptor> described(BuildDescriptor(std::begin(records), std::end(records),
-                                                        std::begin(descriptions), std::end(descriptions), -1));
-    Held<StructureDescriptor> bare(BuildDescriptor(std::begin(records), std::end(records), nullptr, nullptr, -1));
+    const UniversalKeyEntry descriptions[] = {
+        Described("unregistered described", MakeRealLimitsPlain(4, 0, 8, 1))};
+    Held<StructureDescriptor> described(BuildDescriptor(
+        std::begin(records), std::end(records), std::begin(descriptions), std::end(descriptions), -1));
+    Held<StructureDescriptor> bare(
+        BuildDescriptor(std::begin(records), std::end(records), nullptr, nullptr, -1));
 
     Held<ReadOnlyStructure> nested;
     ASSERT_EQ(described->GetStructure("registered", nested.out()), 0);
@@ -136,7 +141,8 @@ TEST_F(Descriptors, NestedKeysResolveThroughTheManagerThenTheDescriptions) {
 
     ASSERT_EQ(described->GetStructure("unregistered described", nested.out()), 0);
     EXPECT_EQ(Read(nested.get(), "Default", Target::kReal), (Answer{0, "4"}));
-    EXPECT_EQ(described->GetStructure("unregistered", nested.out()), -1) << "the descriptions hold no such key";
+    EXPECT_EQ(described->GetStructure("unregistered", nested.out()), -1)
+        << "the descriptions hold no such key";
     EXPECT_EQ(bare->GetStructure("unregistered", nested.out()), 100) << "no descriptions structure";
     EXPECT_EQ(nested.get(), nullptr);
     EXPECT_EQ(bare->GetKeyDescriptor("registered", nullptr), 0);
@@ -148,9 +154,10 @@ TEST_F(Descriptors, NestedKeysResolveThroughTheManagerThenTheDescriptions) {
 
 TEST_F(Descriptors, WithoutAStructureManagerNestedKeysAnswerMinus40) {
     const KeyRecord records[] = {{"registered", ValueType::kStructure, kNestedType}};
-    Held<StructureDescriptor> descriptor(BuildDescriptor(std::begin(records), std::end(records), nullptr, nullptr, -1));
-    const auto previous =
-        Lumaret::Implementation::SetStructureManagerSource([]() -> Lumaret::StructureManager* { return nullptr; });
+    Held<StructureDescriptor> descriptor(
+        BuildDescriptor(std::begin(records), std::end(records), nullptr, nullptr, -1));
+    const auto previous = Lumaret::Implementation::SetStructureManagerSource(
+        []() -> Lumaret::StructureManager* { return nullptr; });
     Held<ReadOnlyStructure> nested;
     EXPECT_EQ(descriptor->GetStructure("registered", nested.out()), -40);
     Lumaret::Implementation::SetStructureManagerSource(previous);
@@ -163,8 +170,9 @@ TEST_F(Descriptors, AnAliasInADefaultReadsTheDefaultOfTheNamedKey) {
     const UniversalKeyEntry aliasDefault[] = {
         {"Default", ValueType::kAlias, 0, 0, reinterpret_cast<std::uintptr_t>(kCell), -1}};
     const UniversalKeyEntry descriptions[] = {
-        Described("top start", Lumaret::Implementation::UA_Details::StandAloneUniversalKeyAccessor::CreateOverTable(
-                                   std::begin(aliasDefault), std::end(aliasDefault), -1, nullptr)),
+        Described("top start",
+                  Lumaret::Implementation::UA_Details::StandAloneUniversalKeyAccessor::CreateOverTable(
+                      std::begin(aliasDefault), std::end(aliasDefault), -1, nullptr)),
         Described("bottom start", MakeRealLimitsPlain(5, 0, 100, 1))};
     Held<StructureDescriptor> descriptor(
         BuildDescriptor(nullptr, nullptr, std::begin(descriptions), std::end(descriptions), -1));
@@ -198,8 +206,8 @@ TEST_F(Descriptors, ReadsRunWhileAnotherThreadRegisters) {
     const KeyRecord records[] = {{"registered", ValueType::kStructure, kNestedType},
                                  {"described", ValueType::kReal, -1}};
     const UniversalKeyEntry descriptions[] = {Described("described", MakeRealLimitsPlain(0.5, 0, 1, 0.1))};
-    Held<StructureDescriptor> descriptor(BuildDescriptor(std::begin(records), std::end(records),
-                                                         std::begin(descriptions), std::end(descriptions), -1));
+    Held<StructureDescriptor> descriptor(BuildDescriptor(
+        std::begin(records), std::end(records), std::begin(descriptions), std::end(descriptions), -1));
     constexpr int kReaders = 8;
     constexpr int kRegistrations = 64;
     std::atomic<int> failures{0};
@@ -236,8 +244,10 @@ TEST_F(Descriptors, ReadsRunWhileAnotherThreadRegisters) {
 TEST(StructureManager, RegistersOnceAndFindsWithAReference) {
     Lumaret::Implementation::StructureManager manager;
     const KeyRecord records[] = {{"x", ValueType::kReal, -1}};
-    Held<StructureDescriptor> first(BuildDescriptor(std::begin(records), std::end(records), nullptr, nullptr, 1));
-    Held<StructureDescriptor> second(BuildDescriptor(std::begin(records), std::end(records), nullptr, nullptr, 1));
+    Held<StructureDescriptor> first(
+        BuildDescriptor(std::begin(records), std::end(records), nullptr, nullptr, 1));
+    Held<StructureDescriptor> second(
+        BuildDescriptor(std::begin(records), std::end(records), nullptr, nullptr, 1));
     EXPECT_EQ(manager.Find(1, nullptr), 700);
     EXPECT_EQ(manager.Register(1, first.get()), 0);
     EXPECT_EQ(manager.Register(1, second.get()), 710);

@@ -70,7 +70,7 @@ TEST(KeylessAccessors, TextSettersPassTheLengthWithTheTerminator) {
     EXPECT_EQ(value.Set(u""), 0);
     EXPECT_EQ(value.Set(static_cast<const char16_t*>(nullptr)), 0);
     EXPECT_EQ(value.calls, (std::vector<std::string>{"Set 6 text", "Set 0 null", "WSet 6 text", "WSet 1 text",
-                                                      "WSet 0 null"}));
+                                                     "WSet 0 null"}));
 }
 
 TEST(KeylessAccessors, ArithmeticReturnsAReadFailureAndWritesNothing) {

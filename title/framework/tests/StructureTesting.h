@@ -52,7 +52,9 @@ private:
 // A record a test structure reads: aligned storage that outlives the structure (the test keeps it).
 struct SampleRecord {
     alignas(16) unsigned char bytes[512] = {};
-    template <class T> void Put(size_t offset, const T& value) { std::memcpy(bytes + offset, &value, sizeof value); }
+    template <class T> void Put(size_t offset, const T& value) {
+        std::memcpy(bytes + offset, &value, sizeof value);
+    }
 };
 
 // One key of a test structure and where its value lies in the record.
@@ -67,9 +69,9 @@ inline Held<ReadOnlyStructure> MakeStructure(SampleRecord& record, std::initiali
                                              const char* const* flags = nullptr, int32_t structureType = -1) {
     std::vector<UniversalKeyEntry> table;
     for (const SampleKey& key : keys) table.push_back({key.key, key.type, key.parameter, 0, key.offset, -1});
-    return Held<ReadOnlyStructure>(StandAloneUniversalKeyAccessor::Create(
-        record.bytes, record.bytes + sizeof record.bytes, table.data(), table.data() + table.size(), structureType,
-        flags));
+    return Held<ReadOnlyStructure>(
+        StandAloneUniversalKeyAccessor::Create(record.bytes, record.bytes + sizeof record.bytes, table.data(),
+                                               table.data() + table.size(), structureType, flags));
 }
 
 // The answer of a getter: its code and, on success, the value as text.
@@ -129,14 +131,16 @@ inline Answer Read(ReadOnlyStructure* structure, const char* key, Target target,
     case Target::kText: {
         std::vector<char> buffer(static_cast<size_t>(capacity) + 1, '#');
         buffer.back() = '\0';
-        answer.code = static_cast<Lumaret::KeyAccess::Read::String*>(structure)->Get(key, buffer.data(), capacity);
+        answer.code =
+            static_cast<Lumaret::KeyAccess::Read::String*>(structure)->Get(key, buffer.data(), capacity);
         if (answer.code == 0) answer.value = buffer.data();
         break;
     }
     case Target::kWText: {
         std::vector<char16_t> buffer(static_cast<size_t>(capacity) + 1, u'#');
         buffer.back() = u'\0';
-        answer.code = static_cast<Lumaret::KeyAccess::Read::WString*>(structure)->Get(key, buffer.data(), capacity);
+        answer.code =
+            static_cast<Lumaret::KeyAccess::Read::WString*>(structure)->Get(key, buffer.data(), capacity);
         if (answer.code == 0) answer.value = Narrow(buffer.data());
         break;
     }

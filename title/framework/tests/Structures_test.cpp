@@ -106,8 +106,8 @@ TEST(Structures, KeyIterationWalksTheTableKeysThenTheFlagsAndReadsEachValue) {
     record.Put(0, 2.5);
     record.Put(8, int32_t{3});
     static const char* const kFlags[] = {"Angle", "Modulo", nullptr};
-    Held<ReadOnlyStructure> structure =
-        MakeStructure(record, {{"real", ValueType::kReal, 0, 0}, {"integer", ValueType::kInteger, 0, 8}}, kFlags);
+    Held<ReadOnlyStructure> structure = MakeStructure(
+        record, {{"real", ValueType::kReal, 0, 0}, {"integer", ValueType::kInteger, 0, 8}}, kFlags);
     EXPECT_EQ(structure->GetType("Angle"), ValueType::kFlag);
     bool present = false;
     EXPECT_EQ(structure->GetBoolean("Modulo", &present), 0);
@@ -122,7 +122,8 @@ TEST(Structures, KeyIterationWalksTheTableKeysThenTheFlagsAndReadsEachValue) {
         types.push_back(static_cast<Lumaret::Access::Read::Type*>(keys.get())->GetType());
     } while (keys->Next());
     EXPECT_EQ(names, (std::vector<std::string>{"real", "integer", "Angle", "Modulo"}));
-    EXPECT_EQ(types, (std::vector<int32_t>{ValueType::kReal, ValueType::kInteger, ValueType::kFlag, ValueType::kFlag}));
+    EXPECT_EQ(types, (std::vector<int32_t>{ValueType::kReal, ValueType::kInteger, ValueType::kFlag,
+                                           ValueType::kFlag}));
     EXPECT_FALSE(keys->Next());
     EXPECT_TRUE(keys->Previous());
     EXPECT_TRUE(keys->Previous());
@@ -152,17 +153,18 @@ TEST(Structures, ARowWhoseValueLiesOutsideTheRecordMakesNoStructure) {
     const UniversalKeyEntry inside[] = {{"b", ValueType::kReal, 0, 0, 8, -1}};
     const UniversalKeyEntry outside[] = {{"c", ValueType::kReal, 0, 0, 9, -1}};
     const UniversalKeyEntry text[] = {{"t", ValueType::kString, 17, 0, 0, -1}};
-    Held<ReadOnlyStructure> fits(StandAloneUniversalKeyAccessor::Create(record, record + 2, std::begin(inside),
-                                                                         std::end(inside), -1, nullptr));
+    Held<ReadOnlyStructure> fits(StandAloneUniversalKeyAccessor::Create(
+        record, record + 2, std::begin(inside), std::end(inside), -1, nullptr));
     EXPECT_NE(fits.get(), nullptr);
-    EXPECT_EQ(StandAloneUniversalKeyAccessor::Create(record, record + 2, std::begin(outside), std::end(outside), -1,
+    EXPECT_EQ(StandAloneUniversalKeyAccessor::Create(record, record + 2, std::begin(outside),
+                                                     std::end(outside), -1, nullptr),
+              nullptr);
+    EXPECT_EQ(StandAloneUniversalKeyAccessor::Create(record, record + 2, std::begin(text), std::end(text), -1,
                                                      nullptr),
               nullptr);
-    EXPECT_EQ(
-        StandAloneUniversalKeyAccessor::Create(record, record + 2, std::begin(text), std::end(text), -1, nullptr),
-        nullptr);
     const UniversalKeyEntry noAddress[] = {{"n", ValueType::kReal, 0, 0, 0, 0}};
-    EXPECT_EQ(StandAloneUniversalKeyAccessor::CreateOverTable(std::begin(noAddress), std::end(noAddress), -1, nullptr),
+    EXPECT_EQ(StandAloneUniversalKeyAccessor::CreateOverTable(std::begin(noAddress), std::end(noAddress), -1,
+                                                              nullptr),
               nullptr);
 }
 

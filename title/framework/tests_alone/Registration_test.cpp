@@ -44,7 +44,9 @@ protected:
     }
 
     static Lumaret::StructureManager& Structures() { return *GetLumaretEnvironment()->GetStructureManager(); }
-    static Lumaret::EnumerationManager& Enumerations() { return *GetLumaretEnvironment()->GetEnumerationManager(); }
+    static Lumaret::EnumerationManager& Enumerations() {
+        return *GetLumaretEnvironment()->GetEnumerationManager();
+    }
 
     static Held<Lumaret::StructureDescriptor> Descriptor(int32_t identifier) {
         Held<Lumaret::StructureDescriptor> descriptor;
@@ -87,7 +89,8 @@ const std::vector<int32_t> kExpectedEnumerations = {
     0x14E3E, 0x1521C, 0x15226, 0x1523A, 0x15244, 0x15294, 0x14E34, 0x152A8, 0x152B2, 0x152BC};
 
 TEST_F(Registered, ExactlyTheListedIdentifiersAreRegistered) {
-    const std::vector<int32_t> structures(std::begin(Tables::kStructureOrder), std::end(Tables::kStructureOrder));
+    const std::vector<int32_t> structures(std::begin(Tables::kStructureOrder),
+                                          std::end(Tables::kStructureOrder));
     EXPECT_EQ(structures, kExpectedStructures);
     for (int32_t identifier : kExpectedStructures) {
         EXPECT_TRUE(Structures().IsRegistered(identifier)) << std::hex << identifier;
@@ -95,12 +98,14 @@ TEST_F(Registered, ExactlyTheListedIdentifiersAreRegistered) {
         EXPECT_TRUE(Descriptor(identifier)->GetStructureType(&type));
         EXPECT_EQ(type, identifier);
     }
-    const std::vector<int32_t> enumerations(std::begin(Tables::kEnumerationOrder), std::end(Tables::kEnumerationOrder));
+    const std::vector<int32_t> enumerations(std::begin(Tables::kEnumerationOrder),
+                                            std::end(Tables::kEnumerationOrder));
     EXPECT_EQ(enumerations, kExpectedEnumerations);
     for (int32_t identifier : kExpectedEnumerations) {
         EXPECT_TRUE(Enumerations().IsRegistered(identifier)) << std::hex << identifier;
     }
-    for (int32_t unregistered : {0x108DE, 0x10906, 0x10924}) EXPECT_FALSE(Structures().IsRegistered(unregistered));
+    for (int32_t unregistered : {0x108DE, 0x10906, 0x10924})
+        EXPECT_FALSE(Structures().IsRegistered(unregistered));
 }
 
 TEST_F(Registered, NamesAreKeptAsTheyStandMisspellingsIncluded) {
@@ -140,7 +145,8 @@ TEST_F(Registered, EveryNestedIdentifierAKeyNamesIsRegisteredButTheThreeLeftToOt
             EXPECT_TRUE(description->GetStructureType(&type));
             EXPECT_EQ(type, row.identifier) << row.key;
         } else if (row.type == ValueType::kEnumeration && row.identifier != -1) {
-            EXPECT_TRUE(Enumerations().IsRegistered(row.identifier)) << std::hex << row.identifier << " " << row.key;
+            EXPECT_TRUE(Enumerations().IsRegistered(row.identifier))
+                << std::hex << row.identifier << " " << row.key;
         }
     }
     EXPECT_GT(nested, 60);
@@ -201,7 +207,8 @@ TEST_F(Registered, ToolElementsCarryTheirValueResourceIdentifierAndName) {
         EXPECT_NE(guid, Lumaret::Guid{});
         identifiers.insert(std::string(reinterpret_cast<const char*>(&guid), sizeof guid));
         EXPECT_EQ(static_cast<Lumaret::KeyAccess::Read::String*>(tool.get())->GetLength("english name"),
-                  static_cast<int32_t>(Read(tool.get(), "english name", Target::kText, 1024).value.size()) + 1);
+                  static_cast<int32_t>(Read(tool.get(), "english name", Target::kText, 1024).value.size()) +
+                      1);
     }
     EXPECT_EQ(identifiers.size(), 30u) << "one identifier per tool";
     Held<ReadOnlyStructure> first;
