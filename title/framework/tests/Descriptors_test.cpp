@@ -33,16 +33,6 @@ Lumaret::StructureManager& Manager() {
     return *GetLumaretEnvironment()->GetStructureManager();
 }
 
-std::vector<std::string> Keys(ReadOnlyStructure* structure) {
-    std::vector<std::string> keys;
-    Held<Lumaret::ReadOnlyKeyDataIterator> iterator(structure->CreateKeyIterator());
-    if (iterator.get() == nullptr) return keys;
-    do {
-        keys.emplace_back(iterator->GetKey());
-    } while (iterator->Next());
-    return keys;
-}
-
 UniversalKeyEntry Described(const char* key, ReadOnlyStructure* description) {
     UniversalKeyEntry entry{};
     MakeKeyRecordEntry(&entry, key, description);
@@ -81,7 +71,7 @@ TEST_F(Descriptors, KeysAreListedOnceInKeyOrderAndALaterRecordWins) {
     Held<StructureDescriptor> descriptor(BuildDescriptor(std::begin(records), std::end(records),
                                                          std::begin(descriptions), std::end(descriptions),
                                                          kOuterType));
-    EXPECT_EQ(Keys(descriptor.get()), (std::vector<std::string>{"A", "a", "ab", "b", "c", "file"}));
+    EXPECT_EQ(KeyNames(descriptor.get()), (std::vector<std::string>{"A", "a", "ab", "b", "c", "file"}));
     EXPECT_EQ(descriptor->GetType("b"), ValueType::kBoolean) << "the later record";
     EXPECT_EQ(descriptor->GetType("a"), ValueType::kInteger) << "a record decides over a description";
     EXPECT_EQ(descriptor->GetType("c"), ValueType::kReal) << "the type of its \"Default\"";
@@ -185,7 +175,8 @@ TEST_F(Descriptors, AnAliasInADefaultReadsTheDefaultOfTheNamedKey) {
 TEST(RealLimits, TheArgumentsLandInTheFieldsTheyName) {
     static const char* const kPercentage[] = {"Percentage", nullptr};
     Held<ReadOnlyStructure> kerning(MakeRealLimits(0, -100, 100, 0.0625, kPercentage));
-    EXPECT_EQ(Keys(kerning.get()), (std::vector<std::string>{"Default", "Max", "Min", "Step", "Percentage"}));
+    EXPECT_EQ(KeyNames(kerning.get()),
+              (std::vector<std::string>{"Default", "Max", "Min", "Step", "Percentage"}));
     EXPECT_EQ(Read(kerning.get(), "Default", Target::kReal), (Answer{0, "0"}));
     EXPECT_EQ(Read(kerning.get(), "Min", Target::kReal), (Answer{0, "-100"}));
     EXPECT_EQ(Read(kerning.get(), "Max", Target::kReal), (Answer{0, "100"}));

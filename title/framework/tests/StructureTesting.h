@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "title/framework/AccessInterfaces.h"
 #include "title/framework/Structures.h"
 #include "title/framework/UniversalKeyAccessor.h"
 
@@ -146,6 +147,17 @@ inline Answer Read(ReadOnlyStructure* structure, const char* key, Target target,
     }
     }
     return answer;
+}
+
+// The keys of a structure in the order its key iteration gives them.
+inline std::vector<std::string> KeyNames(ReadOnlyStructure* structure) {
+    std::vector<std::string> keys;
+    Held<Lumaret::ReadOnlyKeyDataIterator> iterator(structure->CreateKeyIterator());
+    if (iterator.get() == nullptr) return keys;
+    do {
+        keys.emplace_back(iterator->GetKey());
+    } while (iterator->Next());
+    return keys;
 }
 
 } // namespace structure_testing

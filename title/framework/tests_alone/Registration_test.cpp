@@ -65,16 +65,6 @@ protected:
         }
         return names;
     }
-
-    static std::vector<std::string> KeyNames(ReadOnlyStructure* structure) {
-        std::vector<std::string> keys;
-        Held<Lumaret::ReadOnlyKeyDataIterator> iterator(structure->CreateKeyIterator());
-        if (iterator.get() == nullptr) return keys;
-        do {
-            keys.emplace_back(iterator->GetKey());
-        } while (iterator->Next());
-        return keys;
-    }
 };
 
 // The identifiers as the tables of the registration list them.
