@@ -11,6 +11,7 @@
 
 #include "title/framework/Conversions.h"
 #include "title/framework/ConvertingAccess.h"
+#include "title/framework/Enumerations.h"
 #include "title/framework/StructureDescriptor.h"
 #include "title/framework/tests/StructureTesting.h"
 
@@ -25,7 +26,63 @@ constexpr size_t kTrueAt = 0, kFalseAt = 1, kZeroAt = 4, kFortyTwoAt = 8, kReal2
                  kNanAt = 32, kBeyond32At = 40, kBelow32At = 48, kThirdAt = 56, kGuidAt = 64,
                  kAliasRealAt = 80, kAliasChainAt = 88, kAliasSelfAt = 96, kCycleOneAt = 104,
                  kCycleTwoAt = 112, kLowestAt = 120, kDefaultStructureAt = 128, kAliasDefaultAt = 136,
-                 kUnheldDefaultAt = 144, kUnheldAliasDefaultAt = 152;
+                 kUnheldDefaultAt = 144, kUnheldAliasDefaultAt = 152, kNameDefaultAt = 160,
+                 kEnumerationAt = 168, kNoIndexAt = 176;
+
+// An enumeration value standing on the element "center" (index 1) whose value reads as 2.5; or, given
+// a failure code, one with no current element that answers that code for every read.
+class FixedEnumeration : public Lumaret::ReadOnlyEnumeration {
+public:
+    explicit FixedEnumeration(int32_t failure) : failure_(failure) {}
+    int32_t AddRef() override { return ++count_; }
+    bool Release() override { return --count_ > 0; }
+    int32_t GetReferenceCount() override { return count_; }
+    bool GetID(int32_t* out) override {
+        if (out != nullptr) *out = 0x1528A;
+        return true;
+    }
+    int32_t GetCount() override { return 4; }
+    int32_t GetIndex(int32_t* out) override { return Answer(out, 1); }
+    int32_t GetType() override { return ValueType::kReal; }
+    int32_t GetBoolean(bool* out) override { return Answer(out, true); }
+    int32_t GetInteger(int32_t* out) override { return Answer(out, 2); }
+    int32_t GetReal(double* out) override { return Answer(out, 2.5); }
+    int32_t GetGuid(Lumaret::Guid*) override { return 130; }
+    int32_t GetName(const char** out) override { return Answer(out, "center"); }
+    int32_t GetEnumerationIndex(int32_t* out) override { return GetIndex(out); }
+    // Both text widths: "center" and its terminator.
+    int32_t GetLength() override { return 7; }
+    int32_t Get(char* buffer, int32_t capacity) override {
+        Lumaret::StringBuffer record{capacity, buffer};
+        return Get(&record);
+    }
+    int32_t Get(Lumaret::StringBuffer* record) override {
+        if (failure_ != 0) return failure_;
+        record->Assign("center");
+        return 0;
+    }
+    int32_t Get(char16_t* buffer, int32_t capacity) override {
+        Lumaret::WStringBuffer record{capacity, buffer};
+        return Get(&record);
+    }
+    int32_t Get(Lumaret::WStringBuffer* record) override {
+        if (failure_ != 0) return failure_;
+        record->Assign(u"center");
+        return 0;
+    }
+    int32_t GetStructure(ReadOnlyStructure**) override { return 130; }
+    int32_t GetList(Lumaret::ReadOnlyList**) override { return 130; }
+    int32_t GetEnumeration(Lumaret::ReadOnlyEnumeration**) override { return 130; }
+    int32_t count_ = 1; // the test's own
+
+private:
+    template <class T> int32_t Answer(T* out, T value) {
+        if (failure_ != 0) return failure_;
+        if (out != nullptr) *out = value;
+        return 0;
+    }
+    int32_t failure_;
+};
 
 class ConversionTable : public ::testing::Test {
 protected:
@@ -52,6 +109,11 @@ protected:
         inner_.Put(0, 1.5);
         inner_.Put(8, static_cast<const char*>("other"));
         inner_.Put(16, 3.0);
+        inner_.Put(24, static_cast<const char*>("choice"));
+        inner_.Put(32, static_cast<const char*>("left"));
+        // A structure whose "Default" names a key that is itself an alias: its name is "left".
+        nameDefault_ = MakeStructure(
+            inner_, {{"Default", ValueType::kAlias, 0, 24}, {"choice", ValueType::kAlias, 0, 32}});
         defaultStructure_ = MakeStructure(inner_, {{"Default", ValueType::kReal, 0, 0}});
         aliasDefault_ =
             MakeStructure(inner_, {{"Default", ValueType::kAlias, 0, 8}, {"other", ValueType::kReal, 0, 16}});
@@ -66,33 +128,39 @@ protected:
         record_.Put(kAliasDefaultAt, aliasDefault_.get());
         record_.Put(kUnheldDefaultAt, static_cast<ReadOnlyStructure*>(unheldDefault_.get()));
         record_.Put(kUnheldAliasDefaultAt, static_cast<ReadOnlyStructure*>(unheldAliasDefault_.get()));
+        record_.Put(kNameDefaultAt, nameDefault_.get());
+        record_.Put(kEnumerationAt, static_cast<Lumaret::ReadOnlyEnumeration*>(&enumeration_));
+        record_.Put(kNoIndexAt, static_cast<Lumaret::ReadOnlyEnumeration*>(&noIndex_));
 
         static const char* const kFlags[] = {"flag", nullptr};
-        sample_ = MakeStructure(
-            record_,
-            {{"true", ValueType::kBoolean, 0, kTrueAt},
-             {"false", ValueType::kBoolean, 0, kFalseAt},
-             {"trigger", ValueType::kTrigger, 0, kTrueAt},
-             {"zero", ValueType::kInteger, 0, kZeroAt},
-             {"42", ValueType::kInteger, 0, kFortyTwoAt},
-             {"lowest", ValueType::kInteger, 0, kLowestAt},
-             {"real 2.7", ValueType::kReal, 0, kReal27At},
-             {"real -2.5", ValueType::kReal, 0, kRealMinus25At},
-             {"nan", ValueType::kReal, 0, kNanAt},
-             {"beyond 32 bits", ValueType::kReal, 0, kBeyond32At},
-             {"below 32 bits", ValueType::kReal, 0, kBelow32At},
-             {"third", ValueType::kReal, 0, kThirdAt},
-             {"guid", ValueType::kGuid, 0, kGuidAt},
-             {"alias real", ValueType::kAlias, 0, kAliasRealAt},
-             {"alias chain", ValueType::kAlias, 0, kAliasChainAt},
-             {"alias self", ValueType::kAlias, 0, kAliasSelfAt},
-             {"cycle one", ValueType::kAlias, 0, kCycleOneAt},
-             {"cycle two", ValueType::kAlias, 0, kCycleTwoAt},
-             {"structure", ValueType::kStructureReference, 0, kDefaultStructureAt},
-             {"alias default", ValueType::kStructureReference, 0, kAliasDefaultAt},
-             {"unheld default", ValueType::kStructureReference, 0, kUnheldDefaultAt},
-             {"unheld alias default", ValueType::kStructureReference, 0, kUnheldAliasDefaultAt}},
-            kFlags);
+        sample_ =
+            MakeStructure(record_,
+                          {{"true", ValueType::kBoolean, 0, kTrueAt},
+                           {"false", ValueType::kBoolean, 0, kFalseAt},
+                           {"trigger", ValueType::kTrigger, 0, kTrueAt},
+                           {"zero", ValueType::kInteger, 0, kZeroAt},
+                           {"42", ValueType::kInteger, 0, kFortyTwoAt},
+                           {"lowest", ValueType::kInteger, 0, kLowestAt},
+                           {"real 2.7", ValueType::kReal, 0, kReal27At},
+                           {"real -2.5", ValueType::kReal, 0, kRealMinus25At},
+                           {"nan", ValueType::kReal, 0, kNanAt},
+                           {"beyond 32 bits", ValueType::kReal, 0, kBeyond32At},
+                           {"below 32 bits", ValueType::kReal, 0, kBelow32At},
+                           {"third", ValueType::kReal, 0, kThirdAt},
+                           {"guid", ValueType::kGuid, 0, kGuidAt},
+                           {"alias real", ValueType::kAlias, 0, kAliasRealAt},
+                           {"alias chain", ValueType::kAlias, 0, kAliasChainAt},
+                           {"alias self", ValueType::kAlias, 0, kAliasSelfAt},
+                           {"cycle one", ValueType::kAlias, 0, kCycleOneAt},
+                           {"cycle two", ValueType::kAlias, 0, kCycleTwoAt},
+                           {"structure", ValueType::kStructureReference, 0, kDefaultStructureAt},
+                           {"alias default", ValueType::kStructureReference, 0, kAliasDefaultAt},
+                           {"unheld default", ValueType::kStructureReference, 0, kUnheldDefaultAt},
+                           {"unheld alias default", ValueType::kStructureReference, 0, kUnheldAliasDefaultAt},
+                           {"name default", ValueType::kStructureReference, 0, kNameDefaultAt},
+                           {"enumeration", ValueType::kEnumeration, 0, kEnumerationAt},
+                           {"enumeration without index", ValueType::kEnumerationReadOnly, 0, kNoIndexAt}},
+                          kFlags);
         ASSERT_NE(sample_.get(), nullptr);
     }
 
@@ -100,6 +168,9 @@ protected:
     SampleRecord inner_;
     Held<ReadOnlyStructure> defaultStructure_;
     Held<ReadOnlyStructure> aliasDefault_;
+    Held<ReadOnlyStructure> nameDefault_;
+    FixedEnumeration enumeration_{0};
+    FixedEnumeration noIndex_{120};
     Held<Lumaret::StructureDescriptor> unheldDefault_;
     Held<Lumaret::StructureDescriptor> unheldAliasDefault_;
     Held<ReadOnlyStructure> sample_;
@@ -177,6 +248,20 @@ const ConversionRow kConversionRows[] = {
     {"alias default", Target::kName, 0, {kNotConvertible, ""}},
     {"unheld default", Target::kReal, 0, {kNotConvertible, ""}},
     {"unheld alias default", Target::kReal, 0, {kNotConvertible, ""}},
+    {"structure", Target::kWText, 64, {0, "1.5"}},
+    {"name default", Target::kName, 0, {0, "left"}},
+    // An enumeration value reads through its own key-less getters; its failures pass through.
+    {"enumeration", Target::kBoolean, 0, {0, "true"}},
+    {"enumeration", Target::kInteger, 0, {0, "2"}},
+    {"enumeration", Target::kReal, 0, {0, "2.5"}},
+    {"enumeration", Target::kName, 0, {0, "center"}},
+    {"enumeration", Target::kText, 64, {0, "center"}},
+    {"enumeration", Target::kWText, 4, {0, "cen"}},
+    // No GUID: the alias route reads the key its name gives, "center", which this structure lacks.
+    {"enumeration", Target::kGuid, 0, {-1, ""}},
+    {"enumeration without index", Target::kInteger, 0, {120, ""}},
+    {"enumeration without index", Target::kName, 0, {120, ""}},
+    {"enumeration without index", Target::kText, 64, {120, ""}},
 };
 
 TEST_F(ConversionTable, EverySourceReadsThroughEveryGetterByTheRules) {
@@ -191,13 +276,28 @@ TEST_F(ConversionTable, GettersWithoutOutputAnswerTheSameCodeAndKeepNoReference)
     EXPECT_EQ(sample_->GetReal("real 2.7", nullptr), 0);
     EXPECT_EQ(sample_->GetInteger("guid", nullptr), kNotConvertible);
     EXPECT_EQ(sample_->GetName("alias real", nullptr), 0);
-    const int32_t before = defaultStructure_->AddRef() - 1;
+    const int32_t before = defaultStructure_->GetReferenceCount();
     EXPECT_EQ(sample_->GetStructure("structure", nullptr), 0);
     EXPECT_EQ(sample_->GetStructure("missing", nullptr), -1);
-    EXPECT_EQ(defaultStructure_->Release() ? defaultStructure_->GetReferenceCount() : -1, before);
+    EXPECT_EQ(sample_->GetReal("structure", nullptr), 0);
+    EXPECT_EQ(defaultStructure_->GetReferenceCount(), before);
+    EXPECT_EQ(sample_->GetEnumeration("enumeration", nullptr), 0);
+    EXPECT_EQ(sample_->GetEnumerationIndex("enumeration", nullptr), 0);
+    EXPECT_EQ(enumeration_.count_, 1);
     Held<ReadOnlyStructure> handed;
     EXPECT_EQ(sample_->GetStructure("structure", handed.out()), 0);
     EXPECT_EQ(handed.get(), defaultStructure_.get());
+    EXPECT_EQ(defaultStructure_->GetReferenceCount(), before + 1);
+    Lumaret::ReadOnlyEnumeration* value = nullptr;
+    EXPECT_EQ(sample_->GetEnumeration("enumeration", &value), 0);
+    EXPECT_EQ(value, &enumeration_);
+    EXPECT_EQ(enumeration_.count_, 2);
+    value->Release();
+    int32_t index = -1;
+    EXPECT_EQ(sample_->GetEnumerationIndex("enumeration", &index), 0);
+    EXPECT_EQ(index, 1);
+    EXPECT_EQ(sample_->GetEnumerationIndex("enumeration without index", &index), 120);
+    EXPECT_EQ(sample_->GetEnumerationIndex("real 2.7", &index), kNotConvertible);
 }
 
 TEST_F(ConversionTable, AFailedReadWritesNothing) {
