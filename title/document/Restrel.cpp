@@ -71,8 +71,8 @@ RESTREL_API LDLayout LDCreateLayout(uint8_t setUp) {
                 restrel::DestroyLayout(layout);
                 return nullptr;
             }
-            restrel::SetUpLayout(*layout, uint32_t(settings->newLayoutWidth), uint32_t(settings->newLayoutHeight),
-                        settings->pixelAspect);
+            restrel::SetUpLayout(*layout, uint32_t(settings->newLayoutWidth),
+                                 uint32_t(settings->newLayoutHeight), settings->pixelAspect);
         }
         return layout;
     });
@@ -108,9 +108,9 @@ RESTREL_API void LDDestroyLayout(LDLayout layout) {
     GuardedVoid([&] { restrel::DestroyLayout(layout); });
 }
 
-#define RESTREL_HOOK(name, slot)                                                                     \
-    RESTREL_API restrel::HookRecord* name(LDLayout layout, restrel::HookRecord* hook) {                                \
-        return restrel::SetHook(*layout, slot, hook);                                                         \
+#define RESTREL_HOOK(name, slot)                                                                             \
+    RESTREL_API restrel::HookRecord* name(LDLayout layout, restrel::HookRecord* hook) {                      \
+        return restrel::SetHook(*layout, slot, hook);                                                        \
     }
 RESTREL_HOOK(LDSetChangeCallbacks, restrel::kChangeHook)
 RESTREL_HOOK(LDSetStyleChangedHook, restrel::kStyleHook)
@@ -128,12 +128,12 @@ RESTREL_API void LDRemoveChangeListener(LDLayout layout, restrel::ChangeListener
     restrel::RemoveChangeListener(*layout, listener);
 }
 
-#define RESTREL_CHANGE_SET(name, kind)                                                               \
-    RESTREL_API void LDVisitChanged##name(LDLayout layout, restrel::ChangeVisitor* visitor) {                 \
-        GuardedVoid([&] { restrel::VisitChangeSet(*layout, kind, visitor); });                                \
-    }                                                                                                \
-    RESTREL_API void LDClearChanged##name(LDLayout layout) {                                         \
-        restrel::ClearChangeSet(*layout, kind);                                                               \
+#define RESTREL_CHANGE_SET(name, kind)                                                                       \
+    RESTREL_API void LDVisitChanged##name(LDLayout layout, restrel::ChangeVisitor* visitor) {                \
+        GuardedVoid([&] { restrel::VisitChangeSet(*layout, kind, visitor); });                               \
+    }                                                                                                        \
+    RESTREL_API void LDClearChanged##name(LDLayout layout) {                                                 \
+        restrel::ClearChangeSet(*layout, kind);                                                              \
     }
 RESTREL_CHANGE_SET(Objects, restrel::kChangedObjects)
 RESTREL_CHANGE_SET(ObjectKeys, restrel::kChangedObjectKeys)
@@ -147,9 +147,9 @@ RESTREL_CHANGE_SET(LayoutProperties, restrel::kChangedLayoutProperties)
 #undef RESTREL_CHANGE_SET
 
 // The style calls are the model's own; the exports only guard them.
-#define RESTREL_FORWARD(result, name, model, params, args)                                                  \
-    RESTREL_API result name params {                                                                 \
-        return Guarded<result>([&] { return restrel::model args; });                                  \
+#define RESTREL_FORWARD(result, name, model, params, args)                                                   \
+    RESTREL_API result name params {                                                                         \
+        return Guarded<result>([&] { return restrel::model args; });                                         \
     }
 RESTREL_FORWARD(uint32_t, LDGetDefaultStyle, GetDefaultStyle, (LDLayout l), (l))
 RESTREL_FORWARD(uint32_t, LDNextStyle, NextStyle, (LDLayout l, uint32_t id), (l, id))
@@ -157,19 +157,28 @@ RESTREL_FORWARD(uint8_t, LDStyleExists, StyleExists, (LDLayout l, uint32_t id), 
 RESTREL_FORWARD(uint32_t, LDCreateStyle, CreateStyle, (LDLayout l, uint32_t id), (l, id))
 RESTREL_FORWARD(uint32_t, LDDuplicateStyle, DuplicateStyle, (LDLayout l, uint32_t id), (l, id))
 RESTREL_FORWARD(uint8_t, LDRetainStyle, RetainStyle, (LDLayout l, uint32_t id, uint32_t kind), (l, id, kind))
-RESTREL_FORWARD(uint8_t, LDReleaseStyle, ReleaseStyle, (LDLayout l, uint32_t id, uint32_t kind), (l, id, kind))
-RESTREL_FORWARD(uint8_t, LDGetStyleUse, GetStyleUse, (LDLayout l, uint32_t id, uint8_t* c, uint8_t* h), (l, id, c, h))
-RESTREL_FORWARD(uint8_t, LDGetStyleBase, GetStyleBase, (LDLayout l, uint32_t id, restrel::StyleBaseRecord* r), (l, id, r))
-RESTREL_FORWARD(uint8_t, LDSetStyleBase, SetStyleBase, (LDLayout l, const restrel::StyleBaseRecord* r, uint32_t id), (l, r, id))
-RESTREL_FORWARD(uint8_t, LDGetShaderRef, GetShaderRef, (LDLayout l, uint32_t id, int32_t p, restrel::ShaderRefRecord* r), (l, id, p, r))
-RESTREL_FORWARD(uint8_t, LDSetShaderRef, SetShaderRef, (LDLayout l, uint32_t id, int32_t p, uint32_t s), (l, id, p, s))
+RESTREL_FORWARD(uint8_t, LDReleaseStyle, ReleaseStyle, (LDLayout l, uint32_t id, uint32_t kind),
+                (l, id, kind))
+RESTREL_FORWARD(uint8_t, LDGetStyleUse, GetStyleUse, (LDLayout l, uint32_t id, uint8_t* c, uint8_t* h),
+                (l, id, c, h))
+RESTREL_FORWARD(uint8_t, LDGetStyleBase, GetStyleBase, (LDLayout l, uint32_t id, restrel::StyleBaseRecord* r),
+                (l, id, r))
+RESTREL_FORWARD(uint8_t, LDSetStyleBase, SetStyleBase,
+                (LDLayout l, const restrel::StyleBaseRecord* r, uint32_t id), (l, r, id))
+RESTREL_FORWARD(uint8_t, LDGetShaderRef, GetShaderRef,
+                (LDLayout l, uint32_t id, int32_t p, restrel::ShaderRefRecord* r), (l, id, p, r))
+RESTREL_FORWARD(uint8_t, LDSetShaderRef, SetShaderRef, (LDLayout l, uint32_t id, int32_t p, uint32_t s),
+                (l, id, p, s))
 RESTREL_FORWARD(uint32_t, LDGetFragmentCount, GetFragmentCount, (LDLayout l, uint32_t id), (l, id))
-RESTREL_FORWARD(uint8_t, LDGetFragment, GetFragment, (LDLayout l, uint32_t id, uint32_t i, restrel::FragmentRecord* r), (l, id, i, r))
-RESTREL_FORWARD(uint8_t, LDSetFragment, SetFragment, (LDLayout l, uint32_t id, uint32_t i, const restrel::FragmentRecord* r),
-                (l, id, i, r))
+RESTREL_FORWARD(uint8_t, LDGetFragment, GetFragment,
+                (LDLayout l, uint32_t id, uint32_t i, restrel::FragmentRecord* r), (l, id, i, r))
+RESTREL_FORWARD(uint8_t, LDSetFragment, SetFragment,
+                (LDLayout l, uint32_t id, uint32_t i, const restrel::FragmentRecord* r), (l, id, i, r))
 RESTREL_FORWARD(uint8_t, LDInsertFragments, InsertFragments,
-                (LDLayout l, uint32_t id, uint32_t i, uint32_t n, const restrel::FragmentRecord* r), (l, id, i, n, r))
-RESTREL_FORWARD(uint8_t, LDDeleteFragments, DeleteFragments, (LDLayout l, uint32_t id, uint32_t f, uint32_t e), (l, id, f, e))
+                (LDLayout l, uint32_t id, uint32_t i, uint32_t n, const restrel::FragmentRecord* r),
+                (l, id, i, n, r))
+RESTREL_FORWARD(uint8_t, LDDeleteFragments, DeleteFragments,
+                (LDLayout l, uint32_t id, uint32_t f, uint32_t e), (l, id, f, e))
 #undef RESTREL_FORWARD
 
 WIN32_ORDINAL_TABLE const win32::ModuleExport win32_ordinal_exports[] = {

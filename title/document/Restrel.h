@@ -40,8 +40,8 @@ restrel::HookRecord* LDSetSettingChangedHook(LDLayout layout, restrel::HookRecor
 restrel::HookRecord* LDSetListChangedHook(LDLayout layout, restrel::HookRecord* hook);
 void LDAddChangeListener(LDLayout layout, restrel::ChangeListener* listener);
 void LDRemoveChangeListener(LDLayout layout, restrel::ChangeListener* listener);
-#define RESTREL_CHANGE_SET(name)                                                                     \
-    void LDVisitChanged##name(LDLayout layout, restrel::ChangeVisitor* visitor);                     \
+#define RESTREL_CHANGE_SET(name)                                                                             \
+    void LDVisitChanged##name(LDLayout layout, restrel::ChangeVisitor* visitor);                             \
     void LDClearChanged##name(LDLayout layout);
 RESTREL_CHANGE_SET(Objects)
 RESTREL_CHANGE_SET(ObjectKeys)

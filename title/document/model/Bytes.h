@@ -16,7 +16,8 @@ inline void SetWord(uint8_t* at, size_t offset, uint32_t value) {
     byteorder::PutLE32(at + offset, value);
 }
 inline double Double(const uint8_t* at, size_t offset) {
-    const uint64_t bits = uint64_t(byteorder::GetLE32(at + offset)) | uint64_t(byteorder::GetLE32(at + offset + 4)) << 32;
+    const uint64_t bits =
+        uint64_t(byteorder::GetLE32(at + offset)) | uint64_t(byteorder::GetLE32(at + offset + 4)) << 32;
     double value;
     std::memcpy(&value, &bits, sizeof value);
     return value;

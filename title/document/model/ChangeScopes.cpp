@@ -76,7 +76,8 @@ ObjectBatchScope::~ObjectBatchScope() {
     }
     for (const ChangeRecord& record : *batch) {
         void* context = nullptr;
-        if (auto fn = HookFunction<ChangeHookFn>(layout_, kChangeHook, context)) fn(&layout_, &record, context);
+        if (auto fn = HookFunction<ChangeHookFn>(layout_, kChangeHook, context))
+            fn(&layout_, &record, context);
     }
 }
 

@@ -20,7 +20,14 @@ struct HookRecord {
     void* context = nullptr;
 };
 
-enum HookSlot : int { kChangeHook = 0, kStyleHook, kShaderHook, kTextDescriptionHook, kSettingHook, kListHook };
+enum HookSlot : int {
+    kChangeHook = 0,
+    kStyleHook,
+    kShaderHook,
+    kTextDescriptionHook,
+    kSettingHook,
+    kListHook
+};
 inline constexpr int kHookSlots = 6;
 
 // A change of one object (id 0: of the whole layout), 72 bytes as the change hook receives it.

@@ -29,9 +29,9 @@ FontEngineCalls& Installed() {
 } // namespace
 
 FontEngineCalls TirrelEngineCalls() {
-    return FontEngineCalls{&FECreateEngine,  &FEDestroyEngine,      &FERebuildFontList, &FEGetFontCount,
-                           &FEGetFontInfo,   &FEGetFontInfoByKey,   &FEGetFamilyStyles, &FEFindSubstituteName,
-                           &FEMapFont,       &FEOpenFont,           &FEReleaseFont,     &FEGetFontMetrics};
+    return FontEngineCalls{&FECreateEngine, &FEDestroyEngine,    &FERebuildFontList, &FEGetFontCount,
+                           &FEGetFontInfo,  &FEGetFontInfoByKey, &FEGetFamilyStyles, &FEFindSubstituteName,
+                           &FEMapFont,      &FEOpenFont,         &FEReleaseFont,     &FEGetFontMetrics};
 }
 
 const FontEngineCalls& EngineCalls() {

@@ -98,7 +98,8 @@ int32_t NormaliseFontKey(int32_t key) {
 
 int32_t ResolveFontKey(LayoutFontEntry& entry, uint32_t key) {
     ModuleState& module = Module();
-    if (HaveFont(entry.moduleIndex) && module.fonts[size_t(entry.moduleIndex)].key == key) return entry.moduleIndex;
+    if (HaveFont(entry.moduleIndex) && module.fonts[size_t(entry.moduleIndex)].key == key)
+        return entry.moduleIndex;
     const auto found = module.fontIds.find(key);
     if (found == module.fontIds.end()) return -1;
     entry.moduleIndex = found->second;
@@ -146,8 +147,8 @@ bool OpenLayoutFont(LayoutRecord& layout, const TextDescriptionRecord* td, bool 
     ModuleFontEntry& entry = module.fonts[size_t(index)];
     if ((flags & kBoldStyle) && !(Calls().getFamilyStyles(module.engine, int32_t(entry.key)) & 2))
         flags &= ~kBoldStyle;
-    const bool same = state->openFont && state->openFontIndex == index && state->openFontSize == kOpenFontSize &&
-                      state->openFontStyle == flags;
+    const bool same = state->openFont && state->openFontIndex == index &&
+                      state->openFontSize == kOpenFontSize && state->openFontStyle == flags;
     if (same) {
         if (std::abs(entry.ascent + entry.descent - kOpenFontSize) < 256) return true;
     } else {
@@ -178,7 +179,8 @@ bool GetFontMetrics(LayoutRecord& layout, const TextDescriptionRecord& td, int32
     return ascent + descent > 0;
 }
 
-bool FillTypeSpec(LayoutRecord* layout, TypeSpecBytes& spec, const TextDescriptionRecord& td, bool fromTable) {
+bool FillTypeSpec(LayoutRecord* layout, TypeSpecBytes& spec, const TextDescriptionRecord& td,
+                  bool fromTable) {
     uint8_t* at = spec.data();
     SetDouble(at, typespec::kWidth, td.txWidth);
     SetDouble(at, typespec::kHeight, td.txHeight);
@@ -217,7 +219,8 @@ bool MatchFontDescription(EngineDescription& result, const uint8_t* wanted) {
     EngineDescription copy{};
     std::copy_n(wanted, kFontPartSize, copy.begin());
     if (Calls().mapFont(module.engine, copy.data(), nullptr) == 0) return false;
-    if (!Calls().getFontInfoByKey(module.engine, Word(copy.data(), fontpart::kKey), result.data())) return false;
+    if (!Calls().getFontInfoByKey(module.engine, Word(copy.data(), fontpart::kKey), result.data()))
+        return false;
     for (size_t word : {fontpart::kItalic, fontpart::kBold}) {
         if ((Word(wanted, word) & 5) && !(Word(result.data(), word) & 1)) SetWord(result.data(), word, 5);
     }
@@ -225,7 +228,8 @@ bool MatchFontDescription(EngineDescription& result, const uint8_t* wanted) {
 }
 
 int32_t GetDefaultFontIndex(LayoutRecord& layout) {
-    if (const TextDescriptionRecord* td = layout.tables.textDescriptions.Find(layout.tables.defaultTextDescription)) {
+    if (const TextDescriptionRecord* td =
+            layout.tables.textDescriptions.Find(layout.tables.defaultTextDescription)) {
         const int32_t index = FontIndexOfNumber(layout, td->fontKey);
         if (index >= 0) return index;
     }
@@ -237,7 +241,8 @@ int32_t GetDefaultFontIndex(LayoutRecord& layout) {
     return 0;
 }
 
-bool ResolveMissingFont(const uint8_t* wanted, LayoutRecord& layout, EngineDescription& result, uint32_t& index) {
+bool ResolveMissingFont(const uint8_t* wanted, LayoutRecord& layout, EngineDescription& result,
+                        uint32_t& index) {
     ModuleState& module = Module();
     const std::u16string family = Name(wanted + fontpart::kFamilyName, fontpart::kNameUnits);
     bool found = false, substituted = false;
@@ -292,7 +297,8 @@ void FillTextDescription(LayoutRecord& layout, const EngineDescription& resolved
     if (Word(at, typespec::kVersion) > 2) td.baselineShift = Double(at, typespec::kBaselineShift);
 }
 
-bool ResolveTypeSpec(LayoutRecord& layout, TextDescriptionRecord& td, const TypeSpecBytes& spec, bool substitution) {
+bool ResolveTypeSpec(LayoutRecord& layout, TextDescriptionRecord& td, const TypeSpecBytes& spec,
+                     bool substitution) {
     uint32_t missing = 0;
     EngineDescription resolved{};
     const uint8_t* wanted = spec.data() + typespec::kFont;

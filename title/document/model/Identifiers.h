@@ -13,7 +13,9 @@ namespace restrel {
 template <typename Id> class IdentifierSet {
 public:
     // The id after v: v + 1 below the top value, else 1.
-    static Id Next(Id v) { return Id(v + 1) < std::numeric_limits<Id>::max() && Id(v + 1) != 0 ? Id(v + 1) : Id(1); }
+    static Id Next(Id v) {
+        return Id(v + 1) < std::numeric_limits<Id>::max() && Id(v + 1) != 0 ? Id(v + 1) : Id(1);
+    }
 
     // The first free id from the hint upward, wrapping to 1 once the top is reached; 0, changing
     // nothing, when every id is in use. The hint moves past the id handed out.

@@ -85,7 +85,8 @@ private:
     uint32_t lastGroup_ = 0, lastPosition_ = 0;
 };
 
-std::unique_ptr<GenericRenderObject> Clone(LayoutRecord& source, GenericRenderObject& object, GroupRemap* remap) {
+std::unique_ptr<GenericRenderObject> Clone(LayoutRecord& source, GenericRenderObject& object,
+                                           GroupRemap* remap) {
     std::unique_ptr<GenericRenderObject> clone = CloneObject(source, object);
     if (clone && remap) clone->SetGroup(remap->Position(object.GetGroup()));
     return clone;
@@ -188,11 +189,12 @@ LayoutRecord* CopyLayout(LayoutRecord* destination, LayoutRecord* source, const 
         d.scratchGroupList.clear();
         uint32_t position = 1;
         for (const auto& page : s.pages)
-            for (const RenderGroup& group : page->groups) d.scratchGroupList.emplace_back(group.id, position++);
+            for (const RenderGroup& group : page->groups)
+                d.scratchGroupList.emplace_back(group.id, position++);
         const size_t common = std::min(d.groupList.size(), d.scratchGroupList.size());
-        const bool agree = d.incremental &&
-                           std::equal(d.groupList.begin(), d.groupList.begin() + ptrdiff_t(common),
-                                      d.scratchGroupList.begin());
+        const bool agree =
+            d.incremental && std::equal(d.groupList.begin(), d.groupList.begin() + ptrdiff_t(common),
+                                        d.scratchGroupList.begin());
         if (!agree) changed = true;
         if (!agree || d.groupList.size() != d.scratchGroupList.size()) {
             std::swap(d.scratchGroupList, d.groupList);
@@ -219,7 +221,8 @@ void DestroyLayout(LayoutRecord* layout) {
     if (layout->state) {
         // After the last stop the engine is gone: its fonts were freed with it.
         ModuleState& module = Module();
-        if (layout->state->openFont && module.engine) EngineCalls().releaseFont(module.engine, layout->state->openFont);
+        if (layout->state->openFont && module.engine)
+            EngineCalls().releaseFont(module.engine, layout->state->openFont);
         layout->state->openFont = nullptr;
         layout->state.reset();
     }

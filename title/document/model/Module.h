@@ -17,6 +17,9 @@
 namespace imagecache {
 class ReaderWriterLock;
 }
+namespace Lumaret {
+class StubLayer;
+}
 
 namespace restrel {
 
@@ -34,8 +37,9 @@ struct ModuleSettings {
 
 // One installed font as the engine lists it.
 struct ModuleFontEntry {
-    std::array<uint8_t, kFontReferenceSize> reference{}; // what opening takes; its first word is the type word
-    int32_t ascent = 0;  // at size 2048; 0 until the font was opened once
+    std::array<uint8_t, kFontReferenceSize>
+        reference{};    // what opening takes; its first word is the type word
+    int32_t ascent = 0; // at size 2048; 0 until the font was opened once
     int32_t descent = 0;
     uint32_t key = 0;
     uint16_t TypeWord() const { return uint16_t(reference[0] | reference[1] << 8); }
@@ -55,6 +59,7 @@ struct ModuleState {
     double pi = 0.0;
     std::array<uint32_t, 6> colourTable{};
     std::unique_ptr<imagecache::ReaderWriterLock> glyphKeyLock;
+    Lumaret::StubLayer* logoPlaceholder = nullptr; // the cached logo place-holder picture, released at unload
     uint8_t viewerFlag = 0;
     // For tests: how many times the library made and freed each of its module records.
     struct Counts {

@@ -103,7 +103,8 @@ bool RemoveEmptyChain(LayoutRecord& layout, uint32_t layer, uint32_t chainId) {
 bool RemoveEmptyChainAnywhere(LayoutRecord& layout, uint32_t chainId) {
     for (uint32_t layer = 0; layer < layout.pages.size(); ++layer) {
         for (const TextChain& chain : layout.pages[layer]->chains)
-            if (uint32_t(chain.key) == chainId && chain.lines.empty()) return RemoveEmptyChain(layout, layer, chainId);
+            if (uint32_t(chain.key) == chainId && chain.lines.empty())
+                return RemoveEmptyChain(layout, layer, chainId);
     }
     return false;
 }

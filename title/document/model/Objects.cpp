@@ -6,11 +6,12 @@ namespace restrel {
 
 TE_RECORD::TE_RECORD(const TE_RECORD& other)
     : GenericRenderObject(other), rotation(other.rotation), objectLeading(other.objectLeading),
-      remeasure(other.remeasure), contentChanged(other.contentChanged), txBase(other.txBase), XPos(other.XPos),
-      id(other.id), baseId(other.baseId), group(other.group), chainKey(other.chainKey),
-      directionCode(other.directionCode), verticalText(other.verticalText), extra{other.extra[0], other.extra[1]},
-      characters(other.characters), enclosingType(other.enclosingType), cursor(other.cursor), size(other.size),
-      offset(other.offset), controlPoints(other.controlPoints), Alignment(other.Alignment), anchor(other.anchor),
+      remeasure(other.remeasure), contentChanged(other.contentChanged), txBase(other.txBase),
+      XPos(other.XPos), id(other.id), baseId(other.baseId), group(other.group), chainKey(other.chainKey),
+      directionCode(other.directionCode),
+      verticalText(other.verticalText), extra{other.extra[0], other.extra[1]}, characters(other.characters),
+      enclosingType(other.enclosingType), cursor(other.cursor), size(other.size), offset(other.offset),
+      controlPoints(other.controlPoints), Alignment(other.Alignment), anchor(other.anchor),
       replace(other.replace), positionChanged(other.positionChanged), boxes(other.boxes),
       lineLayout(other.lineLayout ? other.lineLayout->Clone() : nullptr),
       textDescriptions(other.textDescriptions), styles(other.styles) {}
@@ -41,7 +42,8 @@ Bounds GE_RECORD::GetBounds(LayoutRecord&, uint32_t) {
 std::unique_ptr<GenericRenderObject> CloneObject(LayoutRecord& layout, GenericRenderObject& source) {
     static_cast<void>(source.GetBounds(layout, 162));
     if (const auto* text = dynamic_cast<const TE_RECORD*>(&source)) return std::make_unique<TE_RECORD>(*text);
-    if (const auto* graphic = dynamic_cast<const GE_RECORD*>(&source)) return std::make_unique<GE_RECORD>(*graphic);
+    if (const auto* graphic = dynamic_cast<const GE_RECORD*>(&source))
+        return std::make_unique<GE_RECORD>(*graphic);
     return nullptr;
 }
 

@@ -224,7 +224,7 @@ uint8_t SetFragment(LayoutRecord* layout, uint32_t id, uint32_t index, const Fra
 }
 
 uint8_t InsertFragments(LayoutRecord* layout, uint32_t id, uint32_t index, uint32_t count,
-                          const FragmentRecord* records) {
+                        const FragmentRecord* records) {
     StyleRecord* style = FindStyle(layout, id);
     if (!style || !records || index >= style->fragments.size()) return 0;
     ChangeScopes scopes(*layout);
@@ -241,7 +241,8 @@ uint8_t DeleteFragments(LayoutRecord* layout, uint32_t id, uint32_t first, uint3
     if (!style || end < first || end > style->fragments.size()) return 0;
     ChangeScopes scopes(*layout);
     PropagateStyleChange(*layout, id);
-    style->fragments.erase(style->fragments.begin() + ptrdiff_t(first), style->fragments.begin() + ptrdiff_t(end));
+    style->fragments.erase(style->fragments.begin() + ptrdiff_t(first),
+                           style->fragments.begin() + ptrdiff_t(end));
     NoteStyleEdited(*layout, id);
     return 1;
 }

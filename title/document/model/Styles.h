@@ -70,7 +70,7 @@ uint32_t GetFragmentCount(LayoutRecord* layout, uint32_t id);
 uint8_t GetFragment(LayoutRecord* layout, uint32_t id, uint32_t index, FragmentRecord* record);
 uint8_t SetFragment(LayoutRecord* layout, uint32_t id, uint32_t index, const FragmentRecord* record);
 uint8_t InsertFragments(LayoutRecord* layout, uint32_t id, uint32_t index, uint32_t count,
-                          const FragmentRecord* records);
+                        const FragmentRecord* records);
 uint8_t DeleteFragments(LayoutRecord* layout, uint32_t id, uint32_t first, uint32_t end);
 
 // Deletes the style when both its counts are 0: its painter and place-holder shaders go with it.

@@ -99,7 +99,8 @@ bool Close(double a, double b) {
 
 } // namespace
 
-void SetCharacterArrays(LayoutRecord& layout, TE_RECORD& line, uint32_t flags, const double* values, uint32_t n) {
+void SetCharacterArrays(LayoutRecord& layout, TE_RECORD& line, uint32_t flags, const double* values,
+                        uint32_t n) {
     if (!values || line.characters.size() < n) return;
     double TextCharacter::*field = nullptr;
     if (flags & kKerningArray) {
@@ -120,8 +121,9 @@ std::vector<CharacterAttributes> CollectCharacterRuns(const TE_RECORD& line) {
     for (const TextCharacter& c : line.characters) {
         if (!runs.empty()) {
             CharacterAttributes& run = runs.back();
-            if (run.StyleRef == c.style && run.TextRef == c.textDescription && Close(run.TXKerning, c.kerning) &&
-                Close(run.BaselineShifting, c.baselineShift) && Close(run.TXPostKerning, c.postKerning)) {
+            if (run.StyleRef == c.style && run.TextRef == c.textDescription &&
+                Close(run.TXKerning, c.kerning) && Close(run.BaselineShifting, c.baselineShift) &&
+                Close(run.TXPostKerning, c.postKerning)) {
                 ++run.count;
                 continue;
             }
@@ -132,7 +134,8 @@ std::vector<CharacterAttributes> CollectCharacterRuns(const TE_RECORD& line) {
     return runs;
 }
 
-void SetCharacterReferences(LayoutRecord& layout, TextCharacter& record, uint32_t style, uint32_t textDescription) {
+void SetCharacterReferences(LayoutRecord& layout, TextCharacter& record, uint32_t style,
+                            uint32_t textDescription) {
     // Retained first: a record given the reference it holds keeps its style alive.
     static_cast<void>(RetainStyle(&layout, style, kContentUse));
     static_cast<void>(RetainTextDescription(&layout, textDescription, 1));

@@ -63,12 +63,13 @@ TEST_F(ChangeScopesTest, TheOutermostScopeDeliversQueueThenListenersThenRecords)
         restrel::NoteStyleChange(*layout_, 4200, 1); // never merged
         restrel::NoteStyleChange(*layout_, 0, 1);    // id 0 reaches no style hook
     }
-    EXPECT_EQ(log_.lines, (Lines{"style 4200 1", "style 4201 2", "style 4200 1", "first 3", "second 3", "first 5",
-                                 "second 5", "change 5 kind 0", "change 3 kind 0", "change 5 kind 0",
-                                 "change 0 kind 0"}));
+    EXPECT_EQ(log_.lines, (Lines{"style 4200 1", "style 4201 2", "style 4200 1", "first 3", "second 3",
+                                 "first 5", "second 5", "change 5 kind 0", "change 3 kind 0",
+                                 "change 5 kind 0", "change 0 kind 0"}));
     CollectVisitor objects;
     LDVisitChangedObjects(layout_, &objects);
-    EXPECT_EQ(objects.entries, (std::vector<std::pair<uint32_t, uint32_t>>{{3, 0xFFFFFFFF}, {5, 0xFFFFFFFF}}));
+    EXPECT_EQ(objects.entries,
+              (std::vector<std::pair<uint32_t, uint32_t>>{{3, 0xFFFFFFFF}, {5, 0xFFFFFFFF}}));
     EXPECT_EQ(layout_->state->objectBatch, nullptr);
     EXPECT_EQ(layout_->state->notificationQueue, nullptr);
 }
@@ -166,7 +167,8 @@ TEST_F(ChangeScopesTest, AHookThatChangesTheLayoutGetsFreshScopes) {
         restrel::RecordObjectChange(*layout_, Record(4));
         restrel::RecordObjectChange(*layout_, Record(6));
     }
-    EXPECT_EQ(log_.lines, (Lines{"listener 4", "listener 6", "change 4", "listener 9", "change 9", "change 6"}));
+    EXPECT_EQ(log_.lines,
+              (Lines{"listener 4", "listener 6", "change 4", "listener 9", "change 9", "change 6"}));
 }
 
 } // namespace

@@ -224,7 +224,7 @@ TEST_F(FontsTest, AFreeFontKeyIsSoughtFromMinusOneToMinusTheCountLessOne) {
         td->fontKey = key;
     }
     EXPECT_EQ(restrel::FindFreeFontKey(*layout_), 0); // -4 is not tried
-    table.Find(6002)->fontKey = 9;                   // nothing holds -2 now
+    table.Find(6002)->fontKey = 9;                    // nothing holds -2 now
     EXPECT_EQ(restrel::FindFreeFontKey(*layout_), -2);
     Module().fonts.resize(1);
     EXPECT_EQ(restrel::FindFreeFontKey(*layout_), 0);
@@ -267,7 +267,8 @@ TEST_F(FontsTest, AnInstalledFamilyResolvesAndKeepsOrWidensItsBoldWord) {
         EngineDescription result{};
         ASSERT_TRUE(restrel::MatchFontDescription(result, spec.data() + 80));
         EXPECT_EQ(Family(result.data()), c.family);
-        EXPECT_EQ(restrel::Word(result.data(), 264), c.resolvedBold) << std::string(c.family.begin(), c.family.end());
+        EXPECT_EQ(restrel::Word(result.data(), 264), c.resolvedBold)
+            << std::string(c.family.begin(), c.family.end());
         restrel::TextDescriptionRecord td;
         ASSERT_TRUE(restrel::ResolveTypeSpec(*layout_, td, spec, true));
         EXPECT_EQ(td.missingFont, 0u);

@@ -37,16 +37,28 @@ std::vector<uint16_t> AllBut(std::initializer_list<uint16_t> gaps) {
 TEST(Identifiers, ObjectIdCases) {
     const std::vector<uint16_t> full = AllBut({});
     const IdCase cases[] = {
-        {"fresh set counts up", {}, 1, {{Step::kAllocate, 0, 1}, {Step::kAllocate, 0, 2}, {Step::kAllocate, 0, 3}}, {}},
+        {"fresh set counts up",
+         {},
+         1,
+         {{Step::kAllocate, 0, 1}, {Step::kAllocate, 0, 2}, {Step::kAllocate, 0, 3}},
+         {}},
         {"a released id comes back first, then the walk moves on",
          {1, 2, 3},
          4,
          {{Step::kRelease, 2, 1}, {Step::kAllocate, 0, 2}, {Step::kAllocate, 0, 4}},
          {1, 2, 3, 4}},
-        {"a requested free id leaves the hint", {1, 2}, 3, {{Step::kAllocate, 7, 7}, {Step::kAllocate, 0, 3}, {Step::kAllocate, 0, 4}}, {1, 2, 3, 4, 7}},
+        {"a requested free id leaves the hint",
+         {1, 2},
+         3,
+         {{Step::kAllocate, 7, 7}, {Step::kAllocate, 0, 3}, {Step::kAllocate, 0, 4}},
+         {1, 2, 3, 4, 7}},
         {"a requested id in use gives the next free one", {1, 2}, 3, {{Step::kAllocate, 2, 3}}, {1, 2, 3}},
         {"only the low 16 bits of a request count", {}, 1, {{Step::kAllocate, 0x10007, 7}}, {7}},
-        {"65535 may be requested but is never handed out", {65534}, 65534, {{Step::kAllocate, 65535, 65535}, {Step::kAllocate, 0, 1}}, {1, 65534, 65535}},
+        {"65535 may be requested but is never handed out",
+         {65534},
+         65534,
+         {{Step::kAllocate, 65535, 65535}, {Step::kAllocate, 0, 1}},
+         {1, 65534, 65535}},
         {"the walk wraps at the top and finds 5", AllBut({5}), 65534, {{Step::kAllocate, 0, 5}}, full},
         {"releasing an id not in the set", {1}, 2, {{Step::kRelease, 4, 0}}, {1}},
     };
@@ -58,7 +70,8 @@ TEST(Identifiers, ObjectIdCases) {
             if (step.kind == Step::kAllocate) {
                 EXPECT_EQ(restrel::AllocateObjectId(*layout, step.id), step.expected) << c.name;
             } else {
-                EXPECT_EQ(restrel::ReleaseObjectId(*layout, uint16_t(step.id)) ? 1 : 0, step.expected) << c.name;
+                EXPECT_EQ(restrel::ReleaseObjectId(*layout, uint16_t(step.id)) ? 1 : 0, step.expected)
+                    << c.name;
             }
         }
         if (!c.final.empty()) EXPECT_EQ(layout->defaults.objectIds.Ids(), c.final) << c.name;

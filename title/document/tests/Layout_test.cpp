@@ -118,7 +118,8 @@ TEST_F(LayoutTest, ChainDefaultRowsOfConstructionAndOfSetUp) {
 }
 
 // A layout with text lines in one chain and draw objects on its page.
-void Fill(LayoutRecord& layout, std::initializer_list<uint16_t> lines, std::initializer_list<uint16_t> graphics) {
+void Fill(LayoutRecord& layout, std::initializer_list<uint16_t> lines,
+          std::initializer_list<uint16_t> graphics) {
     restrel::Page& page = *layout.pages.at(0);
     restrel::TextChain& chain = page.chains.emplace_back();
     chain.key = int32_t(restrel::AllocateChainId(layout));

@@ -101,7 +101,8 @@ TEST(RestrelDeliverable, ExportsOnlyItsOrdinals) {
         EXPECT_NE(byOrdinal, nullptr) << row.name;
         EXPECT_EQ(byOrdinal, win32::GetProcAddress(module, row.name)) << row.name;
     }
-    for (uint16_t unused : {4, 10, 96, 1202}) EXPECT_EQ(win32::GetProcAddress(module, win32::OrdinalArgument(unused)), nullptr);
+    for (uint16_t unused : {4, 10, 96, 1202})
+        EXPECT_EQ(win32::GetProcAddress(module, win32::OrdinalArgument(unused)), nullptr);
     win32::FreeLibrary(module);
 }
 
@@ -114,9 +115,12 @@ TEST(RestrelDeliverable, ALayoutByOrdinal) {
     auto stop = reinterpret_cast<void (*)()>(win32::GetProcAddress(module, win32::OrdinalArgument(2)));
     auto sized = reinterpret_cast<Layout (*)(double, double, double)>(
         win32::GetProcAddress(module, win32::OrdinalArgument(9)));
-    auto destroy = reinterpret_cast<void (*)(Layout)>(win32::GetProcAddress(module, win32::OrdinalArgument(8)));
-    auto defaultStyle = reinterpret_cast<uint32_t (*)(Layout)>(win32::GetProcAddress(module, win32::OrdinalArgument(118)));
-    auto exists = reinterpret_cast<uint8_t (*)(Layout, uint32_t)>(win32::GetProcAddress(module, win32::OrdinalArgument(538)));
+    auto destroy =
+        reinterpret_cast<void (*)(Layout)>(win32::GetProcAddress(module, win32::OrdinalArgument(8)));
+    auto defaultStyle =
+        reinterpret_cast<uint32_t (*)(Layout)>(win32::GetProcAddress(module, win32::OrdinalArgument(118)));
+    auto exists = reinterpret_cast<uint8_t (*)(Layout, uint32_t)>(
+        win32::GetProcAddress(module, win32::OrdinalArgument(538)));
     ASSERT_TRUE(start && stop && sized && destroy && defaultStyle && exists);
     EXPECT_EQ(start(), 0);
     Layout layout = sized(1920.0, 1080.0, 1.0);

@@ -158,8 +158,8 @@ TEST_F(StylesTest, ShaderReferencesByPainterNumber) {
         int32_t painter;
         uint8_t set;
         uint8_t get;
-    } cases[] = {{0, 0, 1},    {1, 0, 1},    {16, 0, 0},   {999, 0, 0},  {-2, 0, 0},
-                 {-1, 1, 1},   {2, 1, 1},    {15, 1, 1},   {1000, 1, 1}, {1015, 1, 1}, {1016, 0, 0}};
+    } cases[] = {{0, 0, 1}, {1, 0, 1},  {16, 0, 0},   {999, 0, 0},  {-2, 0, 0},  {-1, 1, 1},
+                 {2, 1, 1}, {15, 1, 1}, {1000, 1, 1}, {1015, 1, 1}, {1016, 0, 0}};
     for (const Case& c : cases) {
         const uint32_t shader = restrel::CreateShader(layout_, 0);
         EXPECT_EQ(LDSetShaderRef(layout_, id, c.painter, shader), c.set) << c.painter;
@@ -173,8 +173,9 @@ TEST_F(StylesTest, ShaderReferencesByPainterNumber) {
     log_.lines.clear();
     ASSERT_EQ(LDSetShaderRef(layout_, id, 3, second), 1);
     EXPECT_EQ(layout_->tables.shaders.Find(first), nullptr);
-    EXPECT_EQ(log_.lines, (Lines{"shader " + std::to_string(first) + " 16", "shader " + std::to_string(second) + " 2",
-                                 "style " + std::to_string(id) + " 1"}));
+    EXPECT_EQ(log_.lines,
+              (Lines{"shader " + std::to_string(first) + " 16", "shader " + std::to_string(second) + " 2",
+                     "style " + std::to_string(id) + " 1"}));
 }
 
 TEST_F(StylesTest, UsesAreCountedByKindAndTheLastReleaseDeletesTheStyleAndItsShaders) {
@@ -183,8 +184,11 @@ TEST_F(StylesTest, UsesAreCountedByKindAndTheLastReleaseDeletesTheStyleAndItsSha
     ASSERT_EQ(LDSetShaderRef(layout_, id, 1000, shader), 1);
     EXPECT_EQ(LDRetainStyle(layout_, id, 2), 0);
     EXPECT_EQ(LDReleaseStyle(layout_, id, 2), 0);
+    log_.lines.clear();
     ASSERT_EQ(LDRetainStyle(layout_, id, 0), 1);
     ASSERT_EQ(LDRetainStyle(layout_, id, 1), 1);
+    EXPECT_EQ(log_.lines,
+              (Lines{"style " + std::to_string(id) + " 2", "style " + std::to_string(id) + " 2"}));
     uint8_t content = 9, holder = 9;
     ASSERT_EQ(LDGetStyleUse(layout_, id, &content, &holder), 1);
     EXPECT_EQ(content, 1);
@@ -198,7 +202,8 @@ TEST_F(StylesTest, UsesAreCountedByKindAndTheLastReleaseDeletesTheStyleAndItsSha
     EXPECT_EQ(LDStyleExists(layout_, id), 0);
     EXPECT_EQ(layout_->tables.shaders.Find(shader), nullptr);
     const std::string s = std::to_string(id);
-    EXPECT_EQ(log_.lines, (Lines{"shader " + std::to_string(shader) + " 16", "style " + s + " 16", "style " + s + " 4"}));
+    EXPECT_EQ(log_.lines,
+              (Lines{"shader " + std::to_string(shader) + " 16", "style " + s + " 16", "style " + s + " 4"}));
     CollectVisitor styles;
     LDVisitChangedStyles(layout_, &styles);
     EXPECT_EQ(styles.entries, (std::vector<std::pair<uint32_t, uint32_t>>{{id, 20}}));

@@ -90,7 +90,8 @@ TEST_F(ChainLayoutTest, CharacterArraysWriteOneAttributeKerningFirst) {
                  {2, &TextCharacter::baselineShift},
                  {4, &TextCharacter::postKerning}};
     for (const Case& c : cases) {
-        for (TextCharacter& record : line.characters) record.kerning = record.postKerning = record.baselineShift = 0;
+        for (TextCharacter& record : line.characters)
+            record.kerning = record.postKerning = record.baselineShift = 0;
         line.contentChanged = 0;
         restrel::SetCharacterArrays(*layout, line, c.flags, values, 2);
         for (double TextCharacter::*field :
