@@ -179,6 +179,22 @@ bool GetFontMetrics(LayoutRecord& layout, const TextDescriptionRecord& td, int32
     return ascent + descent > 0;
 }
 
+double BaselineOffset(LayoutRecord& layout, const TextDescriptionRecord& td, bool glyphSwitch) {
+    int32_t ascent = 0, descent = 0;
+    if (GetFontMetrics(layout, td, ascent, descent, glyphSwitch))
+        return td.txHeight * ascent / (double(ascent) + descent + 1.0) + td.leading;
+    return td.txHeight - td.leading;
+}
+
+void FixMissingFont(LayoutRecord& layout, TE_RECORD& line, uint32_t textDescription) {
+    TextDescriptionRecord* td = layout.tables.textDescriptions.Find(textDescription);
+    if (!td || FontIndexOfNumber(layout, td->fontKey) >= 0) return;
+    const int32_t number = FontNumberOfIndex(layout, 0);
+    // The map may have grown: the record is found again.
+    layout.tables.textDescriptions.Find(textDescription)->fontKey = number;
+    line.remeasure |= 2;
+}
+
 bool FillTypeSpec(LayoutRecord* layout, TypeSpecBytes& spec, const TextDescriptionRecord& td,
                   bool fromTable) {
     uint8_t* at = spec.data();

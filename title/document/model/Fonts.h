@@ -41,6 +41,13 @@ bool OpenLayoutFont(LayoutRecord& layout, const TextDescriptionRecord* td, bool 
 bool GetFontMetrics(LayoutRecord& layout, const TextDescriptionRecord& td, int32_t& ascent, int32_t& descent,
                     bool glyphSwitch);
 
+// The baseline's distance below the top of a line of td: txHeight x ascent / (ascent + descent + 1)
+// + leading with the font's metrics, txHeight - leading without.
+double BaselineOffset(LayoutRecord& layout, const TextDescriptionRecord& td, bool glyphSwitch);
+// A description whose font number names no installed font takes module font 0's; the line is measured
+// again.
+void FixMissingFont(LayoutRecord& layout, TE_RECORD& line, uint32_t textDescription);
+
 // Copies td's values and its font into the type spec; false when the engine does not know the font's
 // key or td's missing-font index lies past the list.
 bool FillTypeSpec(LayoutRecord* layout, TypeSpecBytes& spec, const TextDescriptionRecord& td, bool fromTable);

@@ -121,4 +121,6 @@ uint32_t EnsureDefaultTextDescription(LayoutRecord& layout) {
     return id;
 }
 
+void ReleaseCharacterLogo(LayoutRecord&, int32_t) {}
+
 } // namespace restrel

@@ -26,4 +26,7 @@ uint8_t ReleaseTextDescription(LayoutRecord* layout, uint32_t id, uint32_t kind)
 uint8_t SetTypeSpec(LayoutRecord* layout, uint32_t id, const uint8_t* spec);
 uint32_t EnsureDefaultTextDescription(LayoutRecord& layout);
 
+// Drops a character's hold on the logo it shows (0: none). The logo table's own uses grow with it.
+void ReleaseCharacterLogo(LayoutRecord& layout, int32_t logo);
+
 } // namespace restrel

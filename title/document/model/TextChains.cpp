@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "title/document/model/Layout.h"
+#include "title/document/model/ObjectMap.h"
 #include "title/document/model/Styles.h"
 #include "title/document/model/TableRecords.h"
 
@@ -158,6 +159,68 @@ void ApplyCharacterRun(LayoutRecord& layout, TE_RECORD& line, uint32_t k, const 
     EmptySets(line);
     line.remeasure |= 2;
     LineChanged(layout, line);
+}
+
+std::vector<LogoItem> CollectLogoItems(const TE_RECORD& line) {
+    std::vector<LogoItem> items;
+    for (size_t i = 0; i < line.characters.size(); ++i)
+        if (line.characters[i].logoReference != 0)
+            items.push_back(LogoItem{uint32_t(i), uint32_t(line.characters[i].logoReference)});
+    return items;
+}
+
+void RemoveCharacter(LayoutRecord& layout, TE_RECORD& line, uint32_t k) {
+    if (k >= line.characters.size()) return;
+    const TextCharacter record = line.characters[k];
+    line.characters.erase(line.characters.begin() + ptrdiff_t(k));
+    ReleaseCharacterLogo(layout, record.logoReference);
+    static_cast<void>(ReleaseStyle(&layout, record.style, kContentUse));
+    static_cast<void>(ReleaseTextDescription(&layout, record.textDescription, 1));
+    line.remeasure |= 16;
+    EmptySets(line);
+    LineChanged(layout, line);
+}
+
+void SyncTerminatorAttributes(LayoutRecord& layout, TE_RECORD& line) {
+    const size_t n = line.characters.size();
+    if (n < 2) return;
+    if (!LineHasHardEnd(line) && line.characters.back().code != 0) return;
+    const TextCharacter& before = line.characters[n - 2];
+    TextCharacter& terminator = line.characters.back();
+    if (terminator.textDescription != before.textDescription) {
+        const uint32_t old = terminator.textDescription;
+        static_cast<void>(RetainTextDescription(&layout, before.textDescription, 1));
+        terminator.textDescription = before.textDescription;
+        static_cast<void>(ReleaseTextDescription(&layout, old, 1));
+    }
+    if (terminator.style != before.style) {
+        const uint32_t old = terminator.style;
+        static_cast<void>(RetainStyle(&layout, before.style, kContentUse));
+        terminator.style = before.style;
+        static_cast<void>(ReleaseStyle(&layout, old, kContentUse));
+    }
+}
+
+void MarkHardEnd(LayoutRecord& layout, uint16_t id) {
+    ObjectBatchScope batch(layout);
+    if (TE_RECORD* line = LookupTextObject(layout, id)) {
+        SetLineHardEnd(*line);
+        line->contentChanged = 1;
+    }
+}
+
+void SetObjectLeading(TE_RECORD& line, double leading) {
+    line.objectLeading = leading;
+}
+
+int32_t CreateChain(LayoutRecord& layout, uint32_t layer, uint8_t wordWrap) {
+    const uint32_t key = AllocateChainId(layout);
+    if (key == 0) return 0;
+    while (layout.pages.size() <= layer) layout.pages.push_back(std::make_unique<Page>());
+    TextChain& chain = layout.pages[layer]->chains.emplace_back();
+    chain.key = int32_t(key);
+    chain.wordWrap = wordWrap;
+    return chain.key;
 }
 
 void ApplyChainDefaults(TextChain& chain, const ChainDefaultRow& row) {

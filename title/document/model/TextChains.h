@@ -128,6 +128,25 @@ void ApplyCharacterRun(LayoutRecord& layout, TE_RECORD& line, uint32_t k, const 
 void SetCharacterReferences(LayoutRecord& layout, TextCharacter& record, uint32_t style,
                             uint32_t textDescription);
 
+// The (index, logo reference) pairs of the records that show a logo, in index order.
+struct LogoItem {
+    uint32_t index = 0;
+    uint32_t logoReference = 0;
+    bool operator==(const LogoItem&) const = default;
+};
+std::vector<LogoItem> CollectLogoItems(const TE_RECORD& line);
+// Removes record k with its logo, style and text-description holds; nothing when k is past the end.
+void RemoveCharacter(LayoutRecord& layout, TE_RECORD& line, uint32_t k);
+// After a deletion on a line of two or more records that ends hard or with an empty record: the
+// terminator takes the text description and the style of the record before it.
+void SyncTerminatorAttributes(LayoutRecord& layout, TE_RECORD& line);
+// Gives the line of that id a hard end, inside an object batch.
+void MarkHardEnd(LayoutRecord& layout, uint16_t id);
+void SetObjectLeading(TE_RECORD& line, double leading);
+// A new chain on layer `layer` (layers are added up to it) under the next chain key; answers the key,
+// 0 when no key is free.
+int32_t CreateChain(LayoutRecord& layout, uint32_t layer, uint8_t wordWrap);
+
 // The layer's chain with this key, searching the layers in order; null when there is none.
 TextChain* FindChain(LayoutRecord& layout, int32_t key);
 // Copies the row's defaults into the chain (the alignment goes to the lines, not here).

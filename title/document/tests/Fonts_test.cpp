@@ -276,4 +276,30 @@ TEST_F(FontsTest, AnInstalledFamilyResolvesAndKeepsOrWidensItsBoldWord) {
     }
 }
 
+TEST_F(FontsTest, BaselineOffsetsWithAndWithoutMetrics) {
+    const int32_t dejavu = IndexOf(u"DejaVu Sans");
+    ASSERT_GE(dejavu, 0);
+    restrel::TextDescriptionRecord td = Td(dejavu);
+    td.leading = 4.0;
+    // 100 x 2989 / (2989 + 483 + 1) + 4.
+    EXPECT_DOUBLE_EQ(restrel::BaselineOffset(*layout_, td, false), 100.0 * 2989.0 / 3473.0 + 4.0);
+    const std::vector<restrel::ModuleFontEntry> all = Module().fonts;
+    Module().fonts.clear(); // no font: no metrics
+    EXPECT_EQ(restrel::BaselineOffset(*layout_, td, false), 96.0);
+    Module().fonts = all;
+}
+
+TEST_F(FontsTest, AMissingFontNumberIsReplacedByTheFirstFont) {
+    restrel::TextDescriptionRecord* td = layout_->tables.textDescriptions.Insert(7000);
+    td->id = 7000;
+    td->fontKey = -30; // not in the font map
+    restrel::TE_RECORD line;
+    restrel::FixMissingFont(*layout_, line, 7000);
+    EXPECT_EQ(restrel::FontIndexOfNumber(*layout_, layout_->tables.textDescriptions.Find(7000)->fontKey), 0);
+    EXPECT_EQ(line.remeasure & 2, 2u);
+    line.remeasure = 0;
+    restrel::FixMissingFont(*layout_, line, 7000); // resolves now: nothing
+    EXPECT_EQ(line.remeasure, 0u);
+}
+
 } // namespace

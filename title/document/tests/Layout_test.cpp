@@ -250,6 +250,22 @@ TEST_F(LayoutTest, DuplicateEqualsTheSourceWithFreshHooksAndState) {
     EXPECT_NE(copy->state.get(), source->state.get());
 }
 
+TEST_F(LayoutTest, AResetLeavesTheLayoutAsConstructed) {
+    LDLayout layout = NewLayout();
+    Fill(*layout, {1}, {2});
+    restrel::HookRecord hook{};
+    LDSetChangeCallbacks(layout, &hook);
+    restrel::ResetLayout(*layout);
+    EXPECT_TRUE(layout->pages.empty());
+    EXPECT_TRUE(layout->objects.empty());
+    EXPECT_TRUE(layout->tables.styles.entries.empty());
+    EXPECT_EQ(layout->pXPIXELS, 0u);
+    EXPECT_EQ(layout->pYLINES, 0u);
+    EXPECT_EQ(layout->defaults.SafeTitleArea, Area{});
+    EXPECT_EQ(layout->defaults.SafeActionArea, Area{});
+    EXPECT_EQ(layout->hooks[restrel::kChangeHook], &hook);
+}
+
 // A layout destroyed after the last stop does not hand its open font to the freed engine.
 TEST(LayoutAfterStop, DestroyingALayoutAfterTheLastStopSkipsTheFontRelease) {
     ASSERT_TRUE(ruskade_test::InstallTestFontFolder().Ready());

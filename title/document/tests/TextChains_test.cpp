@@ -151,4 +151,55 @@ TEST_F(ChainLayoutTest, ChainDefaultsGoIntoTheChainButNotTheAlignment) {
     EXPECT_EQ(chain.tabs, row.tabs);
 }
 
+TEST_F(ChainLayoutTest, RemovingACharacterDropsItsHoldsAndTheTerminatorFollowsTheRecordBefore) {
+    LDLayout layout = NewLayout();
+    const uint32_t plain = LDCreateStyle(layout, 0), bold = LDCreateStyle(layout, 0);
+    const uint32_t text = restrel::CreateTextDescription(layout, 0);
+    TE_RECORD& line = *restrel::CreateTextObjectRecord(*layout, 3);
+    line.characters.resize(3);
+    restrel::SetCharacterReferences(*layout, line.characters[0], plain, text);
+    restrel::SetCharacterReferences(*layout, line.characters[1], bold, text);
+    restrel::SetCharacterReferences(*layout, line.characters[2], plain, text);
+    line.characters[0].code = u'a';
+    line.characters[1].code = u'b';
+    line.characters[1].logoReference = 4100;
+    EXPECT_EQ(restrel::CollectLogoItems(line), (std::vector<restrel::LogoItem>{{1, 4100}}));
+    restrel::SetLineHardEnd(line);
+    restrel::RemoveCharacter(*layout, line, 0);
+    ASSERT_EQ(line.characters.size(), 2u);
+    EXPECT_EQ(line.characters[0].code, u'b');
+    EXPECT_EQ(line.remeasure & 16, 16u);
+    EXPECT_EQ(layout->tables.styles.Find(plain)->contentUses, 1u);
+    // The hard-ended terminator takes the style of "b"; plain, held by nothing now, goes.
+    restrel::SyncTerminatorAttributes(*layout, line);
+    EXPECT_EQ(line.characters[1].style, bold);
+    EXPECT_EQ(LDStyleExists(layout, plain), 0);
+    EXPECT_EQ(layout->tables.styles.Find(bold)->contentUses, 2u);
+    restrel::RemoveCharacter(*layout, line, 2); // past the end: nothing
+    EXPECT_EQ(line.characters.size(), 2u);
+    EXPECT_EQ(restrel::CollectLogoItems(line), (std::vector<restrel::LogoItem>{{0, 4100}}));
+}
+
+TEST_F(ChainLayoutTest, ChainsAreMadeOnTheirLayerUnderNewKeys) {
+    LDLayout layout = NewLayout();
+    const int32_t first = restrel::CreateChain(*layout, 0, 1);
+    const int32_t second = restrel::CreateChain(*layout, 2, 0);
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 2);
+    ASSERT_EQ(layout->pages.size(), 3u);
+    const restrel::TextChain* chain = restrel::FindChain(*layout, second);
+    ASSERT_NE(chain, nullptr);
+    EXPECT_EQ(&layout->pages[2]->chains.front(), chain);
+    EXPECT_EQ(chain->wordWrap, 0);
+    EXPECT_EQ(chain->tabModeStyle, 1);
+    EXPECT_EQ(chain->implicitTabSpacing, 100.0);
+    EXPECT_EQ(restrel::FindChain(*layout, 9), nullptr);
+    TE_RECORD& line = *restrel::CreateTextObjectRecord(*layout, 4);
+    line.characters.emplace_back();
+    restrel::MarkHardEnd(*layout, 4);
+    EXPECT_TRUE(restrel::LineHasHardEnd(line));
+    EXPECT_EQ(line.contentChanged, 1);
+    restrel::MarkHardEnd(*layout, 5); // no such line: nothing
+}
+
 } // namespace
