@@ -74,7 +74,9 @@ TEST(Identifiers, ObjectIdCases) {
                     << c.name;
             }
         }
-        if (!c.final.empty()) EXPECT_EQ(layout->defaults.objectIds.Ids(), c.final) << c.name;
+        if (!c.final.empty()) {
+            EXPECT_EQ(layout->defaults.objectIds.Ids(), c.final) << c.name;
+        }
         LDDestroyLayout(layout);
     }
 }

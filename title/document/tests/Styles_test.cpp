@@ -165,7 +165,9 @@ TEST_F(StylesTest, ShaderReferencesByPainterNumber) {
         EXPECT_EQ(LDSetShaderRef(layout_, id, c.painter, shader), c.set) << c.painter;
         restrel::ShaderRefRecord ref{1, 0};
         EXPECT_EQ(LDGetShaderRef(layout_, id, c.painter, &ref), c.get) << c.painter;
-        if (c.set) EXPECT_EQ(ref.shader, shader) << c.painter;
+        if (c.set) {
+            EXPECT_EQ(ref.shader, shader) << c.painter;
+        }
     }
     // Replacing a reference deletes the shader it named.
     const uint32_t first = restrel::CreateShader(layout_, 0), second = restrel::CreateShader(layout_, 0);
