@@ -13,7 +13,7 @@
 #include "dvd/build/NavSyncTracker.h"
 #include "dvd/build/VobNodes.h"
 #include "dvd/build/VolumeTree.h"
-#include "dvd/operations/StreamSourceReader.h"
+#include "dvd/operations/compilation/StreamSourceReader.h"
 #include "dvd/planning/PackList.h"
 #include "dvd/planning/PackWriters.h"
 #include "dvd/planning/VobuSearch.h"

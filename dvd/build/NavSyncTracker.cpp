@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "dvd/build/VobNodes.h"
-#include "dvd/operations/StreamKinds.h"
+#include "dvd/operations/compilation/StreamKinds.h"
 #include "dvd/planning/PackIterators.h"
 #include "dvd/planning/PackList.h"
 #include "dvd/tree/diagnostics/KV_X.h"

@@ -19,7 +19,7 @@
 #include "dvd/files/FileError.h"
 #include "dvd/files/PathText.h"
 #include "dvd/files/SupportFiles.h"
-#include "dvd/operations/Tickler.h"
+#include "dvd/operations/streams/Tickler.h"
 #include "dvd/planning/NavFileStream.h"
 #include "dvd/planning/VolumeFolders.h"
 #include "dvd/tree/diagnostics/KV_X.h"

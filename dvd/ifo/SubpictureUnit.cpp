@@ -7,8 +7,8 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "dvd/operations/RawBufferStream.h"
-#include "dvd/operations/TrackESAccessor.h"
+#include "dvd/operations/compilation/RawBufferStream.h"
+#include "dvd/operations/compilation/TrackESAccessor.h"
 #include "dvd/schemas/stream/SubpictureParams.h"
 #include "dvd/streams/DVDStream.h"
 #include "dvd/streams/StreamErrors.h"

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "dvd/operations/StreamKinds.h"
+#include "dvd/operations/compilation/StreamKinds.h"
 #include "dvd/planning/StreamMuxer.h"
 
 class MuxScheduler;

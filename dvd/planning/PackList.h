@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "dvd/build/VobNodes.h"
-#include "dvd/operations/StreamKinds.h"
+#include "dvd/operations/compilation/StreamKinds.h"
 #include "dvd/planning/AUList.h"
 #include "dvd/planning/ChunkPlan.h"
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "dvd/operations/StreamKinds.h"
+#include "dvd/operations/compilation/StreamKinds.h"
 #include "dvd/planning/PackList.h"
 
 class CVNode;

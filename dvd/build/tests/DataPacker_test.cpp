@@ -14,7 +14,7 @@
 #include "dvd/build/PackPlanners.h"
 #include "dvd/build/tests/PackerTestReader.h"
 #include "dvd/build/tests/PlannerTestVOB.h"
-#include "dvd/operations/PGCError.h"
+#include "dvd/operations/compilation/PGCError.h"
 #include "dvd/planning/PackList.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "dvd/build/tests/PlannerTestVOB.h"
-#include "dvd/operations/PGCError.h"
-#include "dvd/operations/Tickler.h"
+#include "dvd/operations/compilation/PGCError.h"
+#include "dvd/operations/streams/Tickler.h"
 #include "dvd/planning/PackIterators.h"
 #include "dvd/planning/PackList.h"
 #include "dvd/planning/tests/PackTestStreams.h"

@@ -12,7 +12,7 @@
 #include "dvd/build/NavPacker.h"
 #include "dvd/build/tests/PackerTestReader.h"
 #include "dvd/build/tests/PlannerTestVOB.h"
-#include "dvd/operations/Tickler.h"
+#include "dvd/operations/streams/Tickler.h"
 #include "dvd/planning/PackIterators.h"
 #include "dvd/planning/PackList.h"
 #include "dvd/streams/mpeg/tests/MpegOutside.h"

@@ -10,7 +10,7 @@
 
 #include "dvd/build/DataPacker.h"
 #include "dvd/build/NavPacker.h"
-#include "dvd/operations/StreamSourceReader.h"
+#include "dvd/operations/compilation/StreamSourceReader.h"
 #include "dvd/planning/PackIterators.h"
 #include "dvd/planning/PackList.h"
 

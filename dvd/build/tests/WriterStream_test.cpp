@@ -28,10 +28,10 @@
 #include "dvd/build/tests/PackerTestReader.h"
 #include "dvd/build/tests/PlannerTestVOB.h"
 #include "dvd/files/tests/FileSpecTestDrive.h"
-#include "dvd/operations/Tickler.h"
+#include "dvd/operations/streams/Tickler.h"
 #include "dvd/planning/PackIterators.h"
 #include "dvd/planning/PackList.h"
-#include "dvd/platform/system/tests/FolderListing.h"
+#include "dvd/platform/base/system/tests/FolderListing.h"
 #include "dvd/streams/mpeg/tests/MpegOutside.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 
