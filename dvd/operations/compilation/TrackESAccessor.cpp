@@ -288,8 +288,10 @@ int32_t CTrackESAccessor::ReadBytes(void* buffer, uint64_t length) {
         if (format_ == kTrackAccessorSPU) {
             if (!subpicture_) subpicture_ = std::make_unique<uint8_t[]>(kSubpictureBytes);
             if (!subpictureFilled_) {
-                AssembleSPU(*this, subpicture_.get(), static_cast<uint32_t>(kSubpictureBytes),
-                            TrackAccessorUnitSeconds(segment), segment.flag1 != 0);
+                AssembleSPU(
+                    GetStream(), [this](uint8_t* buffer, uint32_t length) { ReadStoredUnit(buffer, length); },
+                    subpicture_.get(), static_cast<uint32_t>(kSubpictureBytes),
+                    TrackAccessorUnitSeconds(segment), segment.flag1 != 0);
                 subpictureFilled_ = true;
             }
             // A segment claiming more bytes than the unit buffer holds is refused, not read past it.
@@ -375,7 +377,7 @@ std::optional<TrackAccessUnit> CTrackESAccessor::GetCurrentAccessUnit() {
             // The packs carry the unit as it is assembled, whole: with the segment's own stop entry
             // (none for the kinds shown from time 0), which the stored unit does not hold, and the
             // pad byte to the even size its head declares.
-            unit.size = AssembledSPUSize(*this, TrackAccessorUnitSeconds(segment));
+            unit.size = AssembledSPUSize(GetStream(), TrackAccessorUnitSeconds(segment));
         }
         streamTime = std::llround(record->presentationTime * static_cast<double>(kTicksPerSecond));
         unit.duration = std::llround(record->duration * static_cast<double>(kTicksPerSecond));
