@@ -11,6 +11,7 @@
 
 #include "bench/MemcpyRatio.h"
 #include "dvd/build/MuxDriver.h"
+#include "dvd/build/PackList.h"
 #include "dvd/build/VideoTSWriter.h"
 #include "dvd/build/VolumeTree.h"
 #include "dvd/build/WriterStream.h"
@@ -20,7 +21,6 @@
 #include "dvd/operations/compilation/StreamSourceReader.h"
 #include "dvd/operations/streams/Tickler.h"
 #include "dvd/planning/AUList.h"
-#include "dvd/planning/PackList.h"
 #include "outside/win32/files/Drives.h"
 
 namespace {

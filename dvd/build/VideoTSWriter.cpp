@@ -14,6 +14,7 @@
 
 #include "dvd/build/BuildLogs.h"
 #include "dvd/build/VobPackWriter.h"
+#include "dvd/build/VolumeFolders.h"
 #include "dvd/build/VolumeTree.h"
 #include "dvd/build/WriterStream.h"
 #include "dvd/files/FileError.h"
@@ -21,7 +22,6 @@
 #include "dvd/files/SupportFiles.h"
 #include "dvd/operations/streams/Tickler.h"
 #include "dvd/planning/NavFileStream.h"
-#include "dvd/planning/VolumeFolders.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/vocabulary/VideoTSFileNames.h"
 #include "outside/win32/CRuntime.h"

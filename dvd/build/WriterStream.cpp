@@ -10,6 +10,8 @@
 
 #include "dvd/build/BlockLists.h"
 #include "dvd/build/BuildLogs.h"
+#include "dvd/build/PackIterators.h"
+#include "dvd/build/PackList.h"
 #include "dvd/build/VIDEOTSLayout.h"
 #include "dvd/build/VobNodes.h"
 #include "dvd/build/VolumeTree.h"
@@ -18,8 +20,6 @@
 #include "dvd/operations/compilation/TrackESAccessor.h"
 #include "dvd/planning/NavFileStream.h"
 #include "dvd/planning/PackHeaders.h"
-#include "dvd/planning/PackIterators.h"
-#include "dvd/planning/PackList.h"
 #include "dvd/tree/diagnostics/DebugOutput.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/vocabulary/VideoTSFileNames.h"

@@ -1,5 +1,5 @@
 // The VOB, block and title pack iterators and the walk over the cells of a volume.
-#include "dvd/planning/PackIterators.h"
+#include "dvd/build/PackIterators.h"
 
 #include <limits>
 #include <stdexcept>

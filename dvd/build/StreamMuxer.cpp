@@ -1,5 +1,5 @@
 // Backward multiplexing of one stream: buffered-segment walker, buffer verifier and stream muxer base.
-#include "dvd/planning/StreamMuxer.h"
+#include "dvd/build/StreamMuxer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,8 +8,8 @@
 #include <string>
 #include <utility>
 
+#include "dvd/build/MuxScheduler.h"
 #include "dvd/build/VobNodes.h"
-#include "dvd/planning/MuxScheduler.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 
 namespace {

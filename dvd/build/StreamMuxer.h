@@ -7,8 +7,8 @@
 #include <optional>
 #include <vector>
 
+#include "dvd/build/PackList.h"
 #include "dvd/operations/compilation/StreamKinds.h"
-#include "dvd/planning/PackList.h"
 
 class CVNode;
 class MuxScheduler;

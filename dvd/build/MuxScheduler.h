@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "dvd/build/StreamMuxer.h"
 #include "dvd/operations/compilation/StreamKinds.h"
-#include "dvd/planning/StreamMuxer.h"
 
 class MuxScheduler;
 

@@ -1,6 +1,6 @@
 // Pack lists of one stream: appending and taking back packs, registering lists,
 // the pack, segment and pack-segment cursors and the pack dumps.
-#include "dvd/planning/PackList.h"
+#include "dvd/build/PackList.h"
 
 #include <ostream>
 #include <stdexcept>

@@ -1,5 +1,5 @@
 // The VIDEO_TS and AUDIO_TS folder paths of a volume.
-#include "dvd/planning/VolumeFolders.h"
+#include "dvd/build/VolumeFolders.h"
 
 #include "dvd/build/VolumeTree.h"
 #include "dvd/files/PathText.h"

@@ -1,5 +1,5 @@
 // The simple and the advanced multiplexer of one VOB: stream choice, SCR assignment and look-ahead.
-#include "dvd/planning/MuxScheduler.h"
+#include "dvd/build/MuxScheduler.h"
 
 #include <algorithm>
 #include <cmath>

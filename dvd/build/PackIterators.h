@@ -10,8 +10,8 @@
 
 #include "dvd/build/BlockLists.h"
 #include "dvd/build/NavNodes.h"
+#include "dvd/build/PackList.h"
 #include "dvd/build/VolumeTree.h"
-#include "dvd/planning/PackList.h"
 
 class VOBPackIterator;
 
