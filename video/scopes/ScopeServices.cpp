@@ -190,7 +190,8 @@ uint32_t PenColour(const RGB16& colour) {
     return gdi::MakeColourRef(uint8_t(colour.red / 257), uint8_t(colour.green / 257), uint8_t(colour.blue / 257));
 }
 
-ScopeDc::ScopeDc(gdi::HBITMAP bitmap, const ScopeRect& clipped) : dc_(gdi::CreateCompatibleDC(nullptr)) {
+ScopeDc::ScopeDc(gdi::HBITMAP bitmap, const ScopeRect& clipped)
+    : clip_(clipped), dc_(gdi::CreateCompatibleDC(nullptr)) {
     if (dc_ == nullptr) return;
     selected_ = gdi::SelectObject(dc_, reinterpret_cast<gdi::HGDIOBJ>(bitmap));
     if (selected_ == nullptr) return;
@@ -217,6 +218,7 @@ ScopeDc::~ScopeDc() {
 void ScopeDc::SelectPen(int32_t width, const RGB16& colour) {
     gdi::HPEN made = gdi::CreatePen(gdi::kPsSolid, std::max(width, 0), PenColour(colour));
     if (made == nullptr) return;
+    penWidth_ = std::max(width, 1);
     const gdi::HPEN previous = gdi::SelectObject(dc_, made);
     if (!penChanged_) {
         firstPen_ = previous;
@@ -264,6 +266,20 @@ void ScopeDc::Label(const std::string& text, const ScopeRect& box, bool right) c
     const win32::Rect rect{box.left, box.top, box.right, box.bottom};
     win32::DrawTextA(dc_, text.c_str(), int32_t(text.size()), &rect,
                      (right ? win32::kDtRight : win32::kDtLeft) | win32::kDtSingleLine | win32::kDtNoPrefix);
+}
+
+void ScopeDc::Segment(int32_t x0, int32_t y0, int32_t x1, int32_t y1) const {
+    const auto bring = [this](int32_t& a, int32_t& b, int32_t low, int32_t high) {
+        const int32_t lo = low - penWidth_, hi = high + penWidth_;
+        a = std::clamp(a, lo, hi);
+        b = std::clamp(b, lo, hi);
+    };
+    if (y0 == y1)
+        bring(x0, x1, clip_.left, clip_.right);
+    else if (x0 == x1)
+        bring(y0, y1, clip_.top, clip_.bottom);
+    gdi::MoveToEx(dc_, x0, y0, nullptr);
+    gdi::LineTo(dc_, x1, y1);
 }
 
 LineWalk WalkLines(int32_t lineCount, int32_t singleLine, int32_t sourceHeight) {

@@ -43,6 +43,9 @@ ScopeSurface SurfaceOf(gdi::HBITMAP bitmap);
 
 // The part of `area` inside the bitmap (empty: right <= left or bottom <= top).
 ScopeRect ClipToSurface(const ScopeRect& area, const ScopeSurface& surface);
+// Scope areas wider or higher than this draw nothing: their fonts and loops would be unbounded.
+inline constexpr int32_t kMaxScopeExtent = 65535;
+
 inline bool IsEmpty(const ScopeRect& rect) {
     return rect.right <= rect.left || rect.bottom <= rect.top;
 }
@@ -102,8 +105,13 @@ public:
     gdi::Size MeasureTj() const;
     // Draws text right-aligned (or left) in the box (left, top, right, bottom), cut to the box.
     void Label(const std::string& text, const ScopeRect& box, bool right) const;
+    // A horizontal or vertical line with the pen from the first point to the second (left out). Its ends
+    // are first brought to within the pen's width of the scope area, which draws the same pixels.
+    void Segment(int32_t x0, int32_t y0, int32_t x1, int32_t y1) const;
 
 private:
+    ScopeRect clip_;
+    int32_t penWidth_ = 1;
     gdi::HDC dc_ = nullptr;
     gdi::HBITMAP selected_ = nullptr;
     gdi::HPEN pen_ = nullptr;

@@ -43,10 +43,7 @@ void DrawGraticule(ScopeDc& dc, const VectorscopeParams& params, const ScopeRect
     win32::OffsetRect(&circle, left + (s.width - d) / 2, top + (s.height - d) / 2);
     DrawAAEllipse(ScopeRect{circle.left, circle.top, circle.right, circle.bottom}, bright);
 
-    const auto segment = [handle](int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-        gdi::MoveToEx(handle, x0, y0, nullptr);
-        gdi::LineTo(handle, x1, y1);
-    };
+    const auto segment = [&dc](int32_t x0, int32_t y0, int32_t x1, int32_t y1) { dc.Segment(x0, y0, x1, y1); };
     const int32_t row = top + s.cy, column = left + s.cx;
     segment(left + s.cx - s.K(195), row, left + s.cx - s.K(85), row);
     segment(left + s.cx + s.K(195), row, left + s.cx + s.K(85), row);
@@ -202,7 +199,7 @@ private:
 
 bool ComputeVectorscopeScale(const VectorscopeParams& params, int32_t width, int32_t height, VectorscopeScale& s) {
     s = VectorscopeScale{};
-    if (width <= 0 || height <= 0) return false;
+    if (width <= 0 || height <= 0 || width > kMaxScopeExtent || height > kMaxScopeExtent) return false;
     s.width = width;
     s.height = height;
     s.cx = width / 2;

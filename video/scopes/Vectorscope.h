@@ -27,8 +27,8 @@ struct VectorscopeScale {
     }
 };
 
-// False, with nothing to draw, for an empty area, equal levels with scale 0, or an area beyond
-// kMaxCircleRadius's reach.
+// False, with nothing to draw, for an empty area or one beyond kMaxScopeExtent, or equal levels with
+// scale 0.
 bool ComputeVectorscopeScale(const VectorscopeParams& params, int32_t width, int32_t height, VectorscopeScale& s);
 
 // The ladder's next value for a pixel whose key (low byte, or top byte with 0x10) is key.

@@ -20,7 +20,8 @@ bool Beyond(int64_t value) {
 
 bool ComputeWaveformGeometry(const WFMonitorParams& params, int32_t width, int32_t height, WaveformGeometry& g) {
     g = WaveformGeometry{};
-    if (width <= 0 || height <= 0 || params.sourceWidth <= 0) return false;
+    if (width <= 0 || height <= 0 || width > kMaxScopeExtent || height > kMaxScopeExtent || params.sourceWidth <= 0)
+        return false;
     if (Beyond(params.whiteLevel) || Beyond(params.blackLevel) || Beyond(params.setup)) return false;
     g.width = width;
     g.height = height;
@@ -86,13 +87,9 @@ int32_t RoundedRow(const WaveformGeometry& g, int32_t top, int64_t level) {
 
 void DrawWaveformGraticule(ScopeDc& dc, const WFMonitorParams& params, const ScopeRect& area,
                            const WaveformGeometry& g, int32_t textHeight) {
-    const gdi::HDC handle = dc.Get();
     const int32_t base = area.top + g.height - g.margin - 1;
     const int32_t left = area.left;
-    const auto line = [handle](int32_t x0, int32_t x1, int32_t y) {
-        gdi::MoveToEx(handle, x0, y, nullptr);
-        gdi::LineTo(handle, x1, y);
-    };
+    const auto line = [&dc](int32_t x0, int32_t x1, int32_t y) { dc.Segment(x0, y, x1, y); };
     if (params.graticuleStyle == 1) {
         for (int32_t i = 0; 10 * i <= g.span; ++i) {
             const int32_t value = g.loGrid + 10 * i;
