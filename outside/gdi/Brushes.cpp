@@ -259,7 +259,8 @@ HBRUSH GetStockNullBrush() {
 HBRUSH GetStockBrush(int32_t index) {
     if (index == kWhiteBrush) return GetStockWhiteBrush();
     if (index == kNullBrush) return GetStockNullBrush();
-    if (index >= kLtGrayBrush && index <= kBlackBrush) return Handle(kStockGreyBrushIds[index - kLtGrayBrush]);
+    if (index >= kLtGrayBrush && index <= kBlackBrush)
+        return Handle(kStockGreyBrushIds[index - kLtGrayBrush]);
     return nullptr;
 }
 

@@ -39,7 +39,8 @@ uint32_t Blend(uint32_t p, const RGB16& e, int32_t w) {
 
 void BuildColourRamp(ColourRamp& ramp, const RGB16& colour) {
     for (uint32_t k = 0; k < 256; ++k)
-        ramp[k] = RGB16{uint16_t(colour.red - k * (colour.red >> 8)), uint16_t(colour.green - k * (colour.green >> 8)),
+        ramp[k] = RGB16{uint16_t(colour.red - k * (colour.red >> 8)),
+                        uint16_t(colour.green - k * (colour.green >> 8)),
                         uint16_t(colour.blue - k * (colour.blue >> 8))};
 }
 
@@ -56,16 +57,18 @@ void SetDrawClip(const ScopeRect& clip) {
     g_target.clip = clip;
 }
 
-void PlotPixelFromRamp(int32_t x, int32_t y, const RGB16& entry, const ScopeSurface& surface, const ScopeRect& clip) {
+void PlotPixelFromRamp(int32_t x, int32_t y, const RGB16& entry, const ScopeSurface& surface,
+                       const ScopeRect& clip) {
     if (surface.pixels != nullptr && Contains(clip, x, y)) *surface.At(x, y) = RampPixel(entry);
 }
 
-bool ClipLineToRect(int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1, int32_t xmin, int32_t ymin, int32_t xmax,
-                    int32_t ymax) {
+bool ClipLineToRect(int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1, int32_t xmin, int32_t ymin,
+                    int32_t xmax, int32_t ymax) {
     const int64_t right = int64_t(xmax) - 1, bottom = int64_t(ymax) - 1;
     int64_t p[2][2] = {{x0, y0}, {x1, y1}};
     const auto code = [&](const int64_t* q) {
-        return (q[0] < xmin ? 8 : 0) | (q[0] > right ? 4 : 0) | (q[1] < ymin ? 2 : 0) | (q[1] > bottom ? 1 : 0);
+        return (q[0] < xmin ? 8 : 0) | (q[0] > right ? 4 : 0) | (q[1] < ymin ? 2 : 0) |
+               (q[1] > bottom ? 1 : 0);
     };
     int c[2] = {code(p[0]), code(p[1])};
     // Each move puts an end on an edge, so four moves per end at most.
@@ -119,8 +122,9 @@ void DrawAALine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const ColourRamp
     const int32_t dx = std::abs(x1 - x0), dy = r1 - r0;
     const ScopeRect rows{clip.left, surface.height - clip.bottom, clip.right, surface.height - clip.top};
     const auto word = [&](int32_t x, int32_t row) -> uint32_t* {
-        return Contains(rows, x, row) ? reinterpret_cast<uint32_t*>(surface.pixels + int64_t(row) * surface.rowBytes) + x
-                                      : nullptr;
+        return Contains(rows, x, row)
+                   ? reinterpret_cast<uint32_t*>(surface.pixels + int64_t(row) * surface.rowBytes) + x
+                   : nullptr;
     };
     const uint32_t opaque = 0xFF000000u + RampPixel(ramp[0]);
     if (dy == 0 || dx == 0 || dx == dy) {
@@ -230,7 +234,8 @@ void DrawAAArc(const ScopeRect& square, int32_t start, int32_t end, const Colour
                                            {0, 1, -1, 0}, {-1, 0, 0, 1}, {1, 0, 0, 1},   {0, 1, 1, 0}};
     for (int32_t k = 0; k < 8; ++k) {
         const int32_t base = 45 * k;
-        const bool drawn = start < end ? !(base >= end || base + 45 <= start) : (base <= end || base + 45 >= start);
+        const bool drawn =
+            start < end ? !(base >= end || base + 45 <= start) : (base <= end || base + 45 >= start);
         if (!drawn) continue;
         int32_t s = 0, e = 999999;
         const bool even = k % 2 == 0;
@@ -248,9 +253,10 @@ void DrawAAArc(const ScopeRect& square, int32_t start, int32_t end, const Colour
         }
         const Octant& o = kOctants[k];
         const auto pair = [&](int32_t i, int32_t x, int32_t t) {
-            PlotPixelFromRamp(cx + i * o.ix + x * o.xx, cy + i * o.iy + x * o.xy, ramp[size_t(t)], surface, clip);
-            PlotPixelFromRamp(cx + i * o.ix + (x - 1) * o.xx, cy + i * o.iy + (x - 1) * o.xy, ramp[size_t(255 - t)],
-                              surface, clip);
+            PlotPixelFromRamp(cx + i * o.ix + x * o.xx, cy + i * o.iy + x * o.xy, ramp[size_t(t)], surface,
+                              clip);
+            PlotPixelFromRamp(cx + i * o.ix + (x - 1) * o.xx, cy + i * o.iy + (x - 1) * o.xy,
+                              ramp[size_t(255 - t)], surface, clip);
         };
         int32_t x = r, prev = 0, i = 0;
         if (s < e || s <= 0) {

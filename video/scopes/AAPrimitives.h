@@ -24,12 +24,13 @@ void SetDrawTarget(gdi::HBITMAP bitmap);
 void SetDrawClip(const ScopeRect& clip);
 
 // Writes the ramp entry (replacing, top byte 0) at (x, y) of the surface when it lies inside clip.
-void PlotPixelFromRamp(int32_t x, int32_t y, const RGB16& entry, const ScopeSurface& surface, const ScopeRect& clip);
+void PlotPixelFromRamp(int32_t x, int32_t y, const RGB16& entry, const ScopeSurface& surface,
+                       const ScopeRect& clip);
 
 // Cohen-Sutherland clipping of a segment to xmin .. xmax - 1, ymin .. ymax - 1; the clipped ends are
 // written back. False when nothing is left.
-bool ClipLineToRect(int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1, int32_t xmin, int32_t ymin, int32_t xmax,
-                    int32_t ymax);
+bool ClipLineToRect(int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1, int32_t xmin, int32_t ymin,
+                    int32_t xmax, int32_t ymax);
 
 // The intensity table of a circle of radius r: entry i (0 .. r) is
 // floor((ceil(q) - q) x 255 + 0.5), q = sqrt(r r - i i).

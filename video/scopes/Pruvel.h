@@ -24,16 +24,16 @@ struct ScopeRect {
 };
 
 // Waveform monitor flags.
-inline constexpr uint32_t kWfmTrace = 0x001;          // trace and overlays
-inline constexpr uint32_t kWfmComposite = 0x002;      // -30 to 130 IRE scale and chroma envelope
-inline constexpr uint32_t kWfmColourTrace = 0x004;    // the trace in the source pixel's colour
-inline constexpr uint32_t kWfmExtremes = 0x008;       // minimum and maximum bars
-inline constexpr uint32_t kWfmProbe = 0x010;          // probe marker
-inline constexpr uint32_t kWfmFieldSplit = 0x020;     // even and odd lines in two panels
-inline constexpr uint32_t kWfmOddRight = 0x040;       // with field split: odd lines on the right
+inline constexpr uint32_t kWfmTrace = 0x001;           // trace and overlays
+inline constexpr uint32_t kWfmComposite = 0x002;       // -30 to 130 IRE scale and chroma envelope
+inline constexpr uint32_t kWfmColourTrace = 0x004;     // the trace in the source pixel's colour
+inline constexpr uint32_t kWfmExtremes = 0x008;        // minimum and maximum bars
+inline constexpr uint32_t kWfmProbe = 0x010;           // probe marker
+inline constexpr uint32_t kWfmFieldSplit = 0x020;      // even and odd lines in two panels
+inline constexpr uint32_t kWfmOddRight = 0x040;        // with field split: odd lines on the right
 inline constexpr uint32_t kWfmSkipTransparent = 0x080; // skip source pixels of alpha 0
-inline constexpr uint32_t kWfmArgbBytes = 0x100;      // source bytes alpha, red, green, blue
-inline constexpr uint32_t kWfmAyuv = 0x200;           // source bytes Cr, Cb, Y, alpha
+inline constexpr uint32_t kWfmArgbBytes = 0x100;       // source bytes alpha, red, green, blue
+inline constexpr uint32_t kWfmAyuv = 0x200;            // source bytes Cr, Cb, Y, alpha
 
 struct WFMonitorParams {
     gdi::BitmapObject* bitmap = nullptr;
@@ -69,7 +69,7 @@ struct VectorscopeParams {
     gdi::BitmapObject* bitmap = nullptr;
     const ScopeRect* scopeRect = nullptr;
     const uint32_t* source = nullptr;
-    int32_t sourceWidth = 0; // low 16 bits, signed
+    int32_t sourceWidth = 0;  // low 16 bits, signed
     int32_t sourceHeight = 0; // low 16 bits, signed
     int32_t sourceRowBytes = 0;
     uint32_t flags = 0;

@@ -33,7 +33,8 @@ struct Tables {
             luma[size_t(512 + k)] = Nearest(0.114 * k);
         }
         for (int a = 0; a < 160; ++a)
-            for (int b = 0; b < 160; ++b) chroma[size_t(160 * a + b)] = Nearest(std::sqrt(double(a * a + b * b)));
+            for (int b = 0; b < 160; ++b)
+                chroma[size_t(160 * a + b)] = Nearest(std::sqrt(double(a * a + b * b)));
     }
 };
 
@@ -159,10 +160,9 @@ gdi::HFONT CreateScaledFont(gdi::HDC dc, const char* face, int32_t size, int32_t
         const bool measured = gdi::GetTextMetricsA(dc, &metrics);
         gdi::SelectObject(dc, previous);
         gdi::DeleteObject(font);
-        description.width = measured ? int32_t(double(std::abs(point.x)) * metrics.aveCharWidth /
-                                                   std::abs(point.y) +
-                                               0.5)
-                                     : 0;
+        description.width =
+            measured ? int32_t(double(std::abs(point.x)) * metrics.aveCharWidth / std::abs(point.y) + 0.5)
+                     : 0;
         font = gdi::CreateFontIndirectA(&description);
     }
     if (saved != 0) gdi::RestoreDC(dc, -1);
@@ -187,7 +187,8 @@ std::string FormatScaleLabel(int32_t value, int32_t decimals, const char* unit) 
 }
 
 uint32_t PenColour(const RGB16& colour) {
-    return gdi::MakeColourRef(uint8_t(colour.red / 257), uint8_t(colour.green / 257), uint8_t(colour.blue / 257));
+    return gdi::MakeColourRef(uint8_t(colour.red / 257), uint8_t(colour.green / 257),
+                              uint8_t(colour.blue / 257));
 }
 
 ScopeDc::ScopeDc(gdi::HBITMAP bitmap, const ScopeRect& clipped)

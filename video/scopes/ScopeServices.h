@@ -88,13 +88,9 @@ public:
     ScopeDc(const ScopeDc&) = delete;
     ScopeDc& operator=(const ScopeDc&) = delete;
 
-    gdi::HDC Get() const {
-        return dc_;
-    }
+    gdi::HDC Get() const { return dc_; }
     // Whether the dc could be made with the bitmap selected.
-    bool Ready() const {
-        return selected_ != nullptr;
-    }
+    bool Ready() const { return selected_ != nullptr; }
     // Selects a solid pen of the width and colour, deleting the one selected by the last call.
     void SelectPen(int32_t width, const RGB16& colour);
     // Selects the font (null: none could be made), deleting the one selected by the last call.

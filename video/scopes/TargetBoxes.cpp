@@ -11,8 +11,8 @@ TargetPoint PolarPoint(double r, double t, int32_t cx, int32_t cy) {
     return TargetPoint{int32_t(cx + r * std::cos(phi)), int32_t(cy + r * std::sin(phi))};
 }
 
-void DrawTargetBox(double amplitude, double angle, int32_t R, const ColourRamp& bright, const ColourRamp& dark,
-                   double width, int32_t cx, int32_t cy) {
+void DrawTargetBox(double amplitude, double angle, int32_t R, const ColourRamp& bright,
+                   const ColourRamp& dark, double width, int32_t cx, int32_t cy) {
     const auto arc = [&](double a, double t1, double t2, const ColourRamp& ramp) {
         const int32_t s = int32_t(R * a * 2);
         const int32_t left = cx - s / 2, top = cy - s / 2;

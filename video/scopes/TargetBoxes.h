@@ -20,7 +20,7 @@ TargetPoint PolarPoint(double r, double t, int32_t cx, int32_t cy);
 // angle its hue in degrees, width the tolerance box's size in hundredths of R (edges width / 2, corner
 // ticks to width / 3 from the amplitude). The small box's centre arc and line use dark, the rest bright.
 // Draws into the drawing target.
-void DrawTargetBox(double amplitude, double angle, int32_t R, const ColourRamp& bright, const ColourRamp& dark,
-                   double width, int32_t cx, int32_t cy);
+void DrawTargetBox(double amplitude, double angle, int32_t R, const ColourRamp& bright,
+                   const ColourRamp& dark, double width, int32_t cx, int32_t cy);
 
 } // namespace pruvel

@@ -14,7 +14,7 @@ namespace pruvel {
 namespace {
 
 // Dither offsets (vertical, horizontal), 16.16 fractions taken in turn by the heat plot's samples.
-constexpr int32_t kDither[7][2] = {{11635, 33804}, {5586, 52630},  {18607, 4922},  {55453, 14446},
+constexpr int32_t kDither[7][2] = {{11635, 33804}, {5586, 52630},  {18607, 4922}, {55453, 14446},
                                    {44262, 47785}, {11588, 34728}, {31126, 53450}};
 
 struct Target {
@@ -23,14 +23,15 @@ struct Target {
     double width;
 };
 // Mg, R, Yl, G, Cy, B.
-constexpr Target kTargets[6] = {{0.82, 61, 30}, {0.88, 103, 30}, {0.62, 167, 25},
+constexpr Target kTargets[6] = {{0.82, 61, 30},  {0.88, 103, 30}, {0.62, 167, 25},
                                 {0.82, 241, 30}, {0.88, 283, 30}, {0.62, 347, 25}};
 
 float Radians(float degrees) {
     return degrees * float(M_PI / 180.0);
 }
 
-void DrawGraticule(ScopeDc& dc, const VectorscopeParams& params, const ScopeRect& area, const VectorscopeScale& s) {
+void DrawGraticule(ScopeDc& dc, const VectorscopeParams& params, const ScopeRect& area,
+                   const VectorscopeScale& s) {
     const gdi::HDC handle = dc.Get();
     const int32_t left = area.left, top = area.top;
     ColourRamp dark, bright;
@@ -43,7 +44,9 @@ void DrawGraticule(ScopeDc& dc, const VectorscopeParams& params, const ScopeRect
     win32::OffsetRect(&circle, left + (s.width - d) / 2, top + (s.height - d) / 2);
     DrawAAEllipse(ScopeRect{circle.left, circle.top, circle.right, circle.bottom}, bright);
 
-    const auto segment = [&dc](int32_t x0, int32_t y0, int32_t x1, int32_t y1) { dc.Segment(x0, y0, x1, y1); };
+    const auto segment = [&dc](int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+        dc.Segment(x0, y0, x1, y1);
+    };
     const int32_t row = top + s.cy, column = left + s.cx;
     segment(left + s.cx - s.K(195), row, left + s.cx - s.K(85), row);
     segment(left + s.cx + s.K(195), row, left + s.cx + s.K(85), row);
@@ -78,30 +81,34 @@ void DrawGraticule(ScopeDc& dc, const VectorscopeParams& params, const ScopeRect
         int32_t rx, ry;
         bool right;
     };
-    const HueLabel hues[6] = {
-        {"Mg", -51, s.K(140) - th / 2, s.K(140) - th / 2, false}, {"R", -99, s.K(124), s.K(124) - tw / 2, true},
-        {"Yl", -157, s.K(100), s.K(100) - tw / 2, true},          {"G", -236, s.K(154), s.K(154) - tw / 2, true},
-        {"Cy", -285, s.K(148), s.K(148) - tw / 2, true},          {"B", -342, s.K(141) - tw / 2, s.K(141) - tw / 2, false}};
+    const HueLabel hues[6] = {{"Mg", -51, s.K(140) - th / 2, s.K(140) - th / 2, false},
+                              {"R", -99, s.K(124), s.K(124) - tw / 2, true},
+                              {"Yl", -157, s.K(100), s.K(100) - tw / 2, true},
+                              {"G", -236, s.K(154), s.K(154) - tw / 2, true},
+                              {"Cy", -285, s.K(148), s.K(148) - tw / 2, true},
+                              {"B", -342, s.K(141) - tw / 2, s.K(141) - tw / 2, false}};
     for (const HueLabel& hue : hues) {
         const double angle = double(Radians(hue.degrees));
         const int32_t x = int32_t(column + hue.rx * std::cos(angle));
         const int32_t y = int32_t(row + hue.ry * std::sin(angle) - th);
-        dc.Label(hue.text, hue.right ? ScopeRect{x - 50, y, x, y + th} : ScopeRect{x, y, x + 50, y + th}, hue.right);
+        dc.Label(hue.text, hue.right ? ScopeRect{x - 50, y, x, y + th} : ScopeRect{x, y, x + 50, y + th},
+                 hue.right);
     }
 
     dc.SelectFont(CreateScaledFont(handle, "Arial", std::min(s.height * 10 / 40, 75), 0, 3, false));
     const int32_t small = dc.MeasureTj().cy;
     if (params.scale == 0)
         dc.Label("Target = 100%",
-                 ScopeRect{area.left, area.bottom - small - small / 2, area.right - s.width / 40, area.bottom - small / 2},
+                 ScopeRect{area.left, area.bottom - small - small / 2, area.right - s.width / 40,
+                           area.bottom - small / 2},
                  true);
     dc.RestoreObjects();
 }
 
 class Plot {
 public:
-    Plot(const VectorscopeParams& params, const ScopeRect& area, const VectorscopeScale& s, const ScopeSurface& surface,
-         const ScopeRect& clip)
+    Plot(const VectorscopeParams& params, const ScopeRect& area, const VectorscopeScale& s,
+         const ScopeSurface& surface, const ScopeRect& clip)
         : params_(params), area_(area), s_(s), surface_(surface), clip_(clip) {}
 
     void Run() {
@@ -112,9 +119,8 @@ public:
         bool visited = false;
         int32_t mx = 0, my = 0;
         for (int64_t n = walk.first, row = 0; n < height && row < height; n += walk.step, row += walk.step) {
-            const auto* line =
-                reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(params_.source) +
-                                                  row * params_.sourceRowBytes);
+            const auto* line = reinterpret_cast<const uint32_t*>(
+                reinterpret_cast<const uint8_t*>(params_.source) + row * params_.sourceRowBytes);
             for (int32_t column = 0; column < width; column += columnStep) {
                 const uint32_t word = line[column];
                 int32_t cb, cr;
@@ -132,9 +138,7 @@ public:
     }
 
 private:
-    static int32_t Byte(uint32_t s, int n) {
-        return int32_t((s >> (8 * n)) & 0xFF);
-    }
+    static int32_t Byte(uint32_t s, int n) { return int32_t((s >> (8 * n)) & 0xFF); }
 
     void Differences(uint32_t word, int32_t& cb, int32_t& cr) const {
         if ((params_.flags & kVecAyuv) != 0) {
@@ -197,7 +201,8 @@ private:
 
 } // namespace
 
-bool ComputeVectorscopeScale(const VectorscopeParams& params, int32_t width, int32_t height, VectorscopeScale& s) {
+bool ComputeVectorscopeScale(const VectorscopeParams& params, int32_t width, int32_t height,
+                             VectorscopeScale& s) {
     s = VectorscopeScale{};
     if (width <= 0 || height <= 0 || width > kMaxScopeExtent || height > kMaxScopeExtent) return false;
     s.width = width;

@@ -22,14 +22,13 @@ struct VectorscopeScale {
     int64_t xs = 0, ys = 0; // 16.16 pixels per Cb and Cr step
     int64_t unit = 0;       // S, 16.16 pixels per graticule unit
     // n graticule units in pixels.
-    int32_t K(int32_t n) const {
-        return int32_t((unit * n + 32768) >> 16);
-    }
+    int32_t K(int32_t n) const { return int32_t((unit * n + 32768) >> 16); }
 };
 
 // False, with nothing to draw, for an empty area or one beyond kMaxScopeExtent, or equal levels with
 // scale 0.
-bool ComputeVectorscopeScale(const VectorscopeParams& params, int32_t width, int32_t height, VectorscopeScale& s);
+bool ComputeVectorscopeScale(const VectorscopeParams& params, int32_t width, int32_t height,
+                             VectorscopeScale& s);
 
 // The ladder's next value for a pixel whose key (low byte, or top byte with 0x10) is key.
 uint32_t NextHeat(uint32_t key);

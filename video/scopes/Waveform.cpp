@@ -18,9 +18,11 @@ bool Beyond(int64_t value) {
 
 } // namespace
 
-bool ComputeWaveformGeometry(const WFMonitorParams& params, int32_t width, int32_t height, WaveformGeometry& g) {
+bool ComputeWaveformGeometry(const WFMonitorParams& params, int32_t width, int32_t height,
+                             WaveformGeometry& g) {
     g = WaveformGeometry{};
-    if (width <= 0 || height <= 0 || width > kMaxScopeExtent || height > kMaxScopeExtent || params.sourceWidth <= 0)
+    if (width <= 0 || height <= 0 || width > kMaxScopeExtent || height > kMaxScopeExtent ||
+        params.sourceWidth <= 0)
         return false;
     if (Beyond(params.whiteLevel) || Beyond(params.blackLevel) || Beyond(params.setup)) return false;
     g.width = width;

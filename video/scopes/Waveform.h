@@ -40,9 +40,10 @@ struct WaveformGeometry {
 
 // Works out the geometry of the record (after mode 3 has set its levels) for a scope area of width x
 // height. False, with nothing to draw, when a division would be by zero or the record is beyond any
-// meaningful range: an empty area or one beyond kMaxScopeExtent, equal white and black levels, a source width below 1, zero grid
-// steps or trace width, a zero gain, or levels or set-up beyond +-2^20.
-bool ComputeWaveformGeometry(const WFMonitorParams& params, int32_t width, int32_t height, WaveformGeometry& g);
+// meaningful range: an empty area or one beyond kMaxScopeExtent, equal white and black levels, a source width
+// below 1, zero grid steps or trace width, a zero gain, or levels or set-up beyond +-2^20.
+bool ComputeWaveformGeometry(const WFMonitorParams& params, int32_t width, int32_t height,
+                             WaveformGeometry& g);
 
 // Row (bitmap y) of a level: truncating (the trace) and rounded (envelope, bars and markers).
 int32_t TraceRow(const WaveformGeometry& g, int32_t top, int64_t level);

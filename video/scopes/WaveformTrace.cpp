@@ -40,8 +40,8 @@ struct Extremes {
 
 class Trace {
 public:
-    Trace(WFMonitorParams& params, const ScopeRect& area, const WaveformGeometry& g, const ScopeSurface& surface,
-          const ScopeRect& clip)
+    Trace(WFMonitorParams& params, const ScopeRect& area, const WaveformGeometry& g,
+          const ScopeSurface& surface, const ScopeRect& clip)
         : params_(params), area_(area), g_(g), surface_(surface), clip_(clip),
           argb_((params.flags & kWfmArgbBytes) != 0), ayuv_((params.flags & kWfmAyuv) != 0) {}
 
@@ -56,13 +56,12 @@ public:
 
 private:
     uint32_t Pixel(int32_t row, int32_t column) const {
-        const auto* line = reinterpret_cast<const uint8_t*>(params_.source) + int64_t(row) * params_.sourceRowBytes;
+        const auto* line =
+            reinterpret_cast<const uint8_t*>(params_.source) + int64_t(row) * params_.sourceRowBytes;
         return reinterpret_cast<const uint32_t*>(line)[column];
     }
 
-    static int32_t Byte(uint32_t s, int n) {
-        return int32_t((s >> (8 * n)) & 0xFF);
-    }
+    static int32_t Byte(uint32_t s, int n) { return int32_t((s >> (8 * n)) & 0xFF); }
 
     void Rgb(uint32_t s, int32_t& red, int32_t& green, int32_t& blue) const {
         if (argb_) {
@@ -113,7 +112,8 @@ private:
             const int32_t added = int32_t((deposit.amount * weight + 32768) >> 16);
             channel[deposit.channel] = std::min(channel[deposit.channel] + added, deposit.cap);
         }
-        *pixel = 0xFF000000u | (uint32_t(channel[0]) << 16) | (uint32_t(channel[1]) << 8) | uint32_t(channel[2]);
+        *pixel =
+            0xFF000000u | (uint32_t(channel[0]) << 16) | (uint32_t(channel[1]) << 8) | uint32_t(channel[2]);
     }
 
     // A level on its truncated row, the lower pixel with the lower weight, the one above with the upper.
@@ -178,9 +178,10 @@ private:
         luma_.Take(level);
         const int32_t column = Column(panel, 0, x);
         if ((params_.flags & kWfmColourTrace) != 0) {
-            const TraceColour own{{{0, Byte(s, 2) >> 1, 235}, {1, Byte(s, 1) >> 1, 235}, {2, Byte(s, 0) >> 1, 235}},
-                                  3,
-                                  {255, 255, 255}};
+            const TraceColour own{
+                {{0, Byte(s, 2) >> 1, 235}, {1, Byte(s, 1) >> 1, 235}, {2, Byte(s, 0) >> 1, 235}},
+                3,
+                {255, 255, 255}};
             DepositLevel(column, level, own);
         } else {
             DepositLevel(column, level, kLumaColour);
@@ -219,7 +220,8 @@ private:
 
     void Bars() const {
         if (params_.mode == 3) {
-            for (int k = 0; k < 3; ++k) Bar(area_.left + k * (g_.subWidth + g_.gap) + g_.xEnd + 2, colourExtremes_[k]);
+            for (int k = 0; k < 3; ++k)
+                Bar(area_.left + k * (g_.subWidth + g_.gap) + g_.xEnd + 2, colourExtremes_[k]);
         } else if (params_.mode == 1 || params_.mode == 2) {
             Bar(area_.left + g_.xEnd + 4, luma_);
         }

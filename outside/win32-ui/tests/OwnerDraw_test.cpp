@@ -127,7 +127,8 @@ TEST(OwnerDrawTest, FillsAndFocusRectanglesByThePixel) {
     ASSERT_TRUE(FillRect(canvas.Dc(), &corner, reinterpret_cast<gdi::HBRUSH>(GetStockObject(kBlackBrush))));
     EXPECT_EQ(ColourAt(canvas.Dc(), 1, 0), 0x000000u);
     EXPECT_EQ(ColourAt(canvas.Dc(), 2, 0), 0xFFFFFFu);
-    EXPECT_TRUE(gdi::DeleteObject(reinterpret_cast<gdi::HBRUSH>(GetStockObject(kBlackBrush)))) << "does nothing";
+    EXPECT_TRUE(gdi::DeleteObject(reinterpret_cast<gdi::HBRUSH>(GetStockObject(kBlackBrush))))
+        << "does nothing";
     ASSERT_TRUE(FillRect(canvas.Dc(), &corner, reinterpret_cast<gdi::HBRUSH>(GetStockObject(kBlackBrush))));
     // Moving a rectangle.
     Rect moved{1, 2, 3, 4};

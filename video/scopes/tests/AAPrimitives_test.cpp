@@ -88,7 +88,8 @@ TEST_F(PrimitivesTest, StraightLinesAreOpaqueWithBothEnds) {
         const int32_t steps = std::max(std::abs(c.x1 - c.x0), std::abs(c.y1 - c.y0));
         std::set<std::pair<int32_t, int32_t>> expected;
         for (int32_t i = 0; i <= steps; ++i)
-            expected.emplace(c.x0 + i * (c.x1 > c.x0) - i * (c.x1 < c.x0), c.y0 + i * (c.y1 > c.y0) - i * (c.y1 < c.y0));
+            expected.emplace(c.x0 + i * (c.x1 > c.x0) - i * (c.x1 < c.x0),
+                             c.y0 + i * (c.y1 > c.y0) - i * (c.y1 < c.y0));
         EXPECT_EQ(Lit(), expected) << c.x0 << "," << c.y0 << " to " << c.x1 << "," << c.y1;
         for (const auto& [x, y] : expected) EXPECT_EQ(canvas.At(x, y), 0xFFFFFFFFu);
     }

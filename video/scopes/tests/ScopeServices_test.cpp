@@ -40,11 +40,18 @@ TEST(ScopeLabels, ValuesWithDecimalsAndUnits) {
         const char* text;
     };
     const Case cases[] = {
-        {75, 0, "", "75"},      {-20, 0, "", "-20"},    {7, 1, "", "0.7"},        {-2, 1, "", "-0.2"},
-        {105, 2, "", "1.05"},   {0, 1, "", "0.0"},      {5, 3, " V", "0.005 V"},  {-1, 2, "%", "-0.01%"},
+        {75, 0, "", "75"},
+        {-20, 0, "", "-20"},
+        {7, 1, "", "0.7"},
+        {-2, 1, "", "-0.2"},
+        {105, 2, "", "1.05"},
+        {0, 1, "", "0.0"},
+        {5, 3, " V", "0.005 V"},
+        {-1, 2, "%", "-0.01%"},
         {1234567, 9, "", "1.234567"}, // decimals above 6 count as 6
     };
-    for (const Case& c : cases) EXPECT_EQ(pruvel::FormatScaleLabel(c.value, c.decimals, c.unit), c.text) << c.text;
+    for (const Case& c : cases)
+        EXPECT_EQ(pruvel::FormatScaleLabel(c.value, c.decimals, c.unit), c.text) << c.text;
 }
 
 // The metrics of a font selected into a fresh memory dc.

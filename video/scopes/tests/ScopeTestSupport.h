@@ -55,28 +55,18 @@ public:
         bits_ = static_cast<uint32_t*>(bits);
         Fill(kGuard);
     }
-    ~Canvas() {
-        gdi::DeleteObject(section_);
-    }
+    ~Canvas() { gdi::DeleteObject(section_); }
     Canvas(const Canvas&) = delete;
     Canvas& operator=(const Canvas&) = delete;
 
-    gdi::HBITMAP Bitmap() const {
-        return section_;
-    }
-    int32_t Width() const {
-        return width_;
-    }
-    int32_t Height() const {
-        return height_;
-    }
+    gdi::HBITMAP Bitmap() const { return section_; }
+    int32_t Width() const { return width_; }
+    int32_t Height() const { return height_; }
     void Fill(uint32_t value) {
         for (int32_t i = 0; i < width_ * height_; ++i) bits_[i] = value;
     }
     // The word at (x, y), y downward.
-    uint32_t& At(int32_t x, int32_t y) {
-        return bits_[size_t(height_ - 1 - y) * size_t(width_) + size_t(x)];
-    }
+    uint32_t& At(int32_t x, int32_t y) { return bits_[size_t(height_ - 1 - y) * size_t(width_) + size_t(x)]; }
     uint32_t At(int32_t x, int32_t y) const {
         return bits_[size_t(height_ - 1 - y) * size_t(width_) + size_t(x)];
     }
@@ -114,10 +104,9 @@ struct Picture {
     int32_t height = 0;
     std::vector<uint32_t> words;
 
-    Picture(int32_t w, int32_t h, uint32_t value) : width(w), height(h), words(size_t(w) * size_t(h), value) {}
-    uint32_t& At(int32_t x, int32_t y) {
-        return words[size_t(y) * size_t(width) + size_t(x)];
-    }
+    Picture(int32_t w, int32_t h, uint32_t value)
+        : width(w), height(h), words(size_t(w) * size_t(h), value) {}
+    uint32_t& At(int32_t x, int32_t y) { return words[size_t(y) * size_t(width) + size_t(x)]; }
 };
 
 // A word of bytes blue, green, red, alpha.
@@ -157,7 +146,8 @@ inline std::vector<uint8_t> RunTool(const std::string& command, const std::vecto
     if (pipe != nullptr) {
         uint8_t buffer[65536];
         size_t got = 0;
-        while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.insert(output.end(), buffer, buffer + got);
+        while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            output.insert(output.end(), buffer, buffer + got);
         EXPECT_EQ(pclose(pipe), 0) << "failed: " << full;
     }
     if (!inputFile.empty()) std::remove(inputFile.c_str());
@@ -167,8 +157,8 @@ inline std::vector<uint8_t> RunTool(const std::string& command, const std::vecto
 // Writes the canvas as a PNG file through ffmpeg (a missing ffmpeg fails the test).
 inline void WritePng(const Canvas& canvas, const std::string& path) {
     const std::vector<uint8_t> bytes = canvas.TopDownBgra();
-    RunTool("ffmpeg -nostdin -v error -y -f rawvideo -pix_fmt bgra -s " + std::to_string(canvas.Width()) + "x" +
-                std::to_string(canvas.Height()) + " -i - -threads 1 -frames:v 1 '" + path + "'",
+    RunTool("ffmpeg -nostdin -v error -y -f rawvideo -pix_fmt bgra -s " + std::to_string(canvas.Width()) +
+                "x" + std::to_string(canvas.Height()) + " -i - -threads 1 -frames:v 1 '" + path + "'",
             &bytes);
 }
 

@@ -23,9 +23,9 @@ constexpr uint32_t kLadder[6] = {0x6DFFB9, 0x00FF84, 0x00CC6A, 0x00984E, 0x00663
 
 // One frame of ffmpeg's colour bars as 32-bit words (bytes blue, green, red, alpha), rows top first.
 std::vector<uint32_t> Bars(const std::string& source) {
-    const std::vector<uint8_t> bytes =
-        RunTool("ffmpeg -nostdin -v error -f lavfi -i " + source + "=size=720x480 -frames:v 1 -pix_fmt bgra "
-                "-f rawvideo -threads 1 -");
+    const std::vector<uint8_t> bytes = RunTool("ffmpeg -nostdin -v error -f lavfi -i " + source +
+                                               "=size=720x480 -frames:v 1 -pix_fmt bgra "
+                                               "-f rawvideo -threads 1 -");
     std::vector<uint32_t> words(size_t(kWidth) * kHeight);
     EXPECT_EQ(bytes.size(), words.size() * 4);
     if (bytes.size() == words.size() * 4) std::memcpy(words.data(), bytes.data(), bytes.size());
@@ -107,7 +107,9 @@ TEST(ScopesOutside, TheWaveformTraceLiesWhereFfmpegsLevelsAre) {
     // rows with a margin of 10 and a gain of 280 x 65536 / 255 = 71961; m = 40, A = 387.
     const int32_t m = 40, traceWidth = 387, margin = 10;
     const int64_t gain = 71961, step = int64_t(kWidth) * 65536 / traceWidth;
-    const auto rowOf = [&](int32_t level) { return int32_t(rect.top + 300 - margin - 1 - ((level * gain) >> 16)); };
+    const auto rowOf = [&](int32_t level) {
+        return int32_t(rect.top + 300 - margin - 1 - ((level * gain) >> 16));
+    };
     int32_t checked = 0;
     for (int32_t x = 0; x < traceWidth; ++x) {
         const int32_t column = rect.left + m + x;
@@ -184,7 +186,8 @@ void CheckVectorscope(const std::string& source) {
                 if (!plotted(x, y)) continue;
                 const bool belongs = std::any_of(expected.begin(), expected.end(), [&](const auto& e) {
                     return dots ? std::abs(e.first - x) <= 4 && std::abs(e.second - y) <= 3
-                                : x - e.first >= -1 && x - e.first <= 2 && y - e.second >= -1 && y - e.second <= 2;
+                                : x - e.first >= -1 && x - e.first <= 2 && y - e.second >= -1 &&
+                                      y - e.second <= 2;
                 });
                 EXPECT_TRUE(belongs) << source << (dots ? " dots" : " heat") << " stray at " << x << "," << y;
             }

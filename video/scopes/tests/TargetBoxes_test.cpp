@@ -34,7 +34,8 @@ std::vector<Polar> DrawOne(double amplitude, double angle, double width, int32_t
             if (p == 0) continue;
             double degrees = std::atan2(-(y - cy), x - cx) * 180.0 / M_PI;
             if (degrees < 0) degrees += 360.0;
-            lit.push_back(Polar{std::hypot(x - cx, y - cy) / R, degrees, scopetest::Red(p) > scopetest::Green(p)});
+            lit.push_back(
+                Polar{std::hypot(x - cx, y - cy) / R, degrees, scopetest::Red(p) > scopetest::Green(p)});
         }
     return lit;
 }

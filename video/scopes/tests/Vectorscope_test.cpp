@@ -77,9 +77,7 @@ protected:
         EXPECT_EQ(canvas.GuardBroken(rect), 0);
     }
     // (x, y) relative to the scope area.
-    uint32_t At(int32_t x, int32_t y) const {
-        return canvas.At(rect.left + x, rect.top + y);
-    }
+    uint32_t At(int32_t x, int32_t y) const { return canvas.At(rect.left + x, rect.top + y); }
     std::vector<uint32_t> Snapshot() const {
         std::vector<uint32_t> pixels;
         for (int32_t y = 0; y < canvas.Height(); ++y)
@@ -137,7 +135,8 @@ TEST_F(VectorscopeTest, HitsClimbTheLadderAndStay) {
         int32_t samples;
         uint32_t value;
     };
-    for (const Case& c : {Case{1, kL3}, Case{2, kL2}, Case{6, kL1}, Case{7, kL0}, Case{8, kL0}, Case{70, kL0}}) {
+    for (const Case& c :
+         {Case{1, kL3}, Case{2, kL2}, Case{6, kL1}, Case{7, kL0}, Case{8, kL0}, Case{70, kL0}}) {
         Picture grey(c.samples, 1, Bgra(128, 128, 128));
         Use(grey);
         params.flags = kVecPlot;

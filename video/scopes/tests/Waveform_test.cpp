@@ -69,12 +69,8 @@ protected:
 
     // The scale of the studio record: 12 steps of 23 rows from row 297 (level 0 of the grid is -10 IRE)
     // and a gain of 276 x 65536 / 262 = 69037.
-    static int32_t TraceRow(int64_t level) {
-        return int32_t(297 - ((level * 69037) >> 16));
-    }
-    static int32_t RoundedRow(int64_t level) {
-        return int32_t(297 - ((level * 69037 + 32768) >> 16));
-    }
+    static int32_t TraceRow(int64_t level) { return int32_t(297 - ((level * 69037) >> 16)); }
+    static int32_t RoundedRow(int64_t level) { return int32_t(297 - ((level * 69037 + 32768) >> 16)); }
 };
 
 TEST_F(WaveformTest, IreGraticuleLinesLieOnTheirRowsInTheirColours) {
@@ -85,7 +81,8 @@ TEST_F(WaveformTest, IreGraticuleLinesLieOnTheirRowsInTheirColours) {
         const int32_t y = 297 - 23 * i;
         const bool labelled = (-10 + 10 * i) % 20 == 0;
         const int32_t from = labelled ? 50 : 24;
-        for (int32_t x = from; x < 436; ++x) ASSERT_EQ(Rgb(canvas.At(x, y)), kOrange) << "line " << i << " x " << x;
+        for (int32_t x = from; x < 436; ++x)
+            ASSERT_EQ(Rgb(canvas.At(x, y)), kOrange) << "line " << i << " x " << x;
         EXPECT_EQ(Rgb(canvas.At(436, y)), 0u) << "line " << i;
         if (!labelled) EXPECT_EQ(Rgb(canvas.At(23, y)), 0u) << "line " << i;
     }
@@ -167,11 +164,13 @@ TEST_F(WaveformTest, VoltsGraticuleHasALineEachTenthOfAVoltLabelledInVolts) {
     }
     // The first label is (-30 / 14.28 - 0.5) truncated = -2: "-0.2", then "-0.1" ... "0.9", one line
     // each 14.28 IRE = 24.276 rows.
-    const char* texts[] = {"-0.2", "-0.1", "0.0", "0.1", "0.2", "0.3", "0.4", "0.5", "0.6", "0.7", "0.8", "0.9"};
+    const char* texts[] = {"-0.2", "-0.1", "0.0", "0.1", "0.2", "0.3",
+                           "0.4",  "0.5",  "0.6", "0.7", "0.8", "0.9"};
     std::vector<std::pair<std::string, ScopeRect>> labels;
     for (int32_t i = 0; i < 12; ++i) {
         const int32_t y = 295 - int32_t(i * 14.28 * 272 / 160);
-        for (int32_t x = 50; x < 436; ++x) ASSERT_EQ(Rgb(canvas.At(x, y)), kOrange) << "line " << i << " x " << x;
+        for (int32_t x = 50; x < 436; ++x)
+            ASSERT_EQ(Rgb(canvas.At(x, y)), kOrange) << "line " << i << " x " << x;
         labels.emplace_back(texts[i], ScopeRect{10, y - tj.cy / 2, 48, y + tj.cy / 2});
     }
     ExpectLabels(canvas, labels);
@@ -195,7 +194,7 @@ TEST_F(WaveformTest, BackgroundKeepsADimmedCopyOrClearsToBlack) {
         uint32_t expected;
     };
     // A pixel of 0xFFC08040 in a corner that no line or label reaches.
-    const Case cases[] = {{0, 0x000000}, {0x2000, 0x181008}, {0x4000, 0x302010}, {0x6000, 0x483018},
+    const Case cases[] = {{0, 0x000000},      {0x2000, 0x181008}, {0x4000, 0x302010}, {0x6000, 0x483018},
                           {0x8000, 0x604020}, {0x1000, 0x181008}, {0x7000, 0x181008}};
     for (const Case& c : cases) {
         canvas.Fill(scopetest::kGuard);
@@ -248,8 +247,8 @@ TEST_F(WaveformTest, ParadeCapsEachPanel) {
     EXPECT_EQ(params.setup, 0);
     const int32_t row = 190;
     const int32_t panels[3] = {10 + 40, 10 + 40 + 131, 10 + 40 + 262}; // Ws 123, g 8
-    EXPECT_EQ(Rgb(canvas.At(panels[0] + 5, row)), 0xD86432u); // red 216, green 100, blue 50
-    EXPECT_EQ(Rgb(canvas.At(panels[1] + 5, row)), 0x32D832u); // red 50, green 216, blue 50
+    EXPECT_EQ(Rgb(canvas.At(panels[0] + 5, row)), 0xD86432u);          // red 216, green 100, blue 50
+    EXPECT_EQ(Rgb(canvas.At(panels[1] + 5, row)), 0x32D832u);          // red 50, green 216, blue 50
     EXPECT_EQ(Rgb(canvas.At(panels[2] + 5, row)), 0x7F75FFu); // red 127 (under 205), green 117, blue 255
 }
 
@@ -423,10 +422,10 @@ TEST_F(WaveformTest, LineSteppingVisitsTheLinesAsked) {
     };
     const Case cases[] = {
         {0, 0, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}},
-        {4, 0, {0, 4, 8, 12}},  // step (16 + 2) / 4 = 4
+        {4, 0, {0, 4, 8, 12}},                                           // step (16 + 2) / 4 = 4
         {32, 0, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}}, // step at least 1
-        {-1, 5, {0}},           // the counter starts at 5, the pointer at the source
-        {-1, 16, {}},           // not below sourceHeight: nothing
+        {-1, 5, {0}}, // the counter starts at 5, the pointer at the source
+        {-1, 16, {}}, // not below sourceHeight: nothing
     };
     for (const Case& c : cases) {
         params.flags = kWfmTrace;
@@ -435,7 +434,8 @@ TEST_F(WaveformTest, LineSteppingVisitsTheLinesAsked) {
         Draw();
         for (int32_t line = 0; line < 16; ++line) {
             const bool lit = IsTrace(canvas.At(60, TraceRow(levelOf(16 * line))));
-            EXPECT_EQ(lit, c.lines.count(line) != 0) << c.lineCount << "/" << c.singleLine << " line " << line;
+            EXPECT_EQ(lit, c.lines.count(line) != 0)
+                << c.lineCount << "/" << c.singleLine << " line " << line;
         }
     }
 }
