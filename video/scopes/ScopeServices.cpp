@@ -94,6 +94,13 @@ ScopeRect ClipToSurface(const ScopeRect& area, const ScopeSurface& surface) {
                      std::min(area.bottom, surface.height)};
 }
 
+bool OpenScopeArea(gdi::HBITMAP bitmap, const ScopeRect& area, ScopeSurface& surface, ScopeRect& clip) {
+    surface = SurfaceOf(bitmap);
+    if (surface.pixels == nullptr) return false;
+    clip = ClipToSurface(area, surface);
+    return !IsEmpty(clip);
+}
+
 void DrawBackground(gdi::HDC dc, const ScopeSurface& surface, const ScopeRect& clipped, int32_t background) {
     if (IsEmpty(clipped)) return;
     if (background == 0) {
@@ -240,6 +247,11 @@ void ScopeDc::SelectFont(gdi::HFONT font) {
         gdi::DeleteObject(font_);
     }
     font_ = font;
+}
+
+void ScopeDc::SetTextColour(const RGB16& colour) const {
+    gdi::SetTextColor(dc_, PenColour(colour));
+    gdi::SetBkMode(dc_, gdi::kTransparent);
 }
 
 void ScopeDc::RestoreObjects() {

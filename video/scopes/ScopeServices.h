@@ -43,6 +43,9 @@ ScopeSurface SurfaceOf(gdi::HBITMAP bitmap);
 
 // The part of `area` inside the bitmap (empty: right <= left or bottom <= top).
 ScopeRect ClipToSurface(const ScopeRect& area, const ScopeSurface& surface);
+// The bitmap's pixels and the part of area inside them; false when there is nothing to draw on (not a
+// 32-bit section, or no part of the area inside it).
+bool OpenScopeArea(gdi::HBITMAP bitmap, const ScopeRect& area, ScopeSurface& surface, ScopeRect& clip);
 // Scope areas wider or higher than this draw nothing: their fonts and loops would be unbounded.
 inline constexpr int32_t kMaxScopeExtent = 65535;
 
@@ -95,6 +98,8 @@ public:
     void SelectPen(int32_t width, const RGB16& colour);
     // Selects the font (null: none could be made), deleting the one selected by the last call.
     void SelectFont(gdi::HFONT font);
+    // Text in the colour on a transparent background.
+    void SetTextColour(const RGB16& colour) const;
     // Puts back the pen and font the dc had and deletes the ones selected here.
     void RestoreObjects();
     // The size of "Tj" in the selected font.

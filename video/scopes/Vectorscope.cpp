@@ -67,8 +67,7 @@ void DrawGraticule(ScopeDc& dc, const VectorscopeParams& params, const ScopeRect
         DrawTargetBox(target.amplitude, target.angle, R, bright, dark, target.width, column, row);
 
     dc.SelectFont(CreateScaledFont(handle, "Arial", std::min(s.height * 10 / 35, 165), 0, 1, false));
-    gdi::SetTextColor(handle, PenColour(kGraticuleOrange));
-    gdi::SetBkMode(handle, gdi::kTransparent);
+    dc.SetTextColour(kGraticuleOrange);
     const gdi::Size tj = dc.MeasureTj();
     const int32_t tw = tj.cx, th = tj.cy;
     const int32_t byLeft = column + s.K(185);
@@ -247,10 +246,9 @@ void DrawVectorscope(VectorscopeParams& params) {
     const ScopeRect area = *params.scopeRect;
     VectorscopeScale s;
     if (!ComputeVectorscopeScale(params, area.right - area.left, area.bottom - area.top, s)) return;
-    const ScopeSurface surface = SurfaceOf(params.bitmap);
-    if (surface.pixels == nullptr) return;
-    const ScopeRect clip = ClipToSurface(area, surface);
-    if (IsEmpty(clip)) return;
+    ScopeSurface surface;
+    ScopeRect clip;
+    if (!OpenScopeArea(params.bitmap, area, surface, clip)) return;
     {
         ScopeDc dc(params.bitmap, clip);
         if (!dc.Ready()) return;

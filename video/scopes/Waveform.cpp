@@ -135,16 +135,14 @@ void DrawWaveformMonitor(WFMonitorParams& params) {
     const ScopeRect area = *params.scopeRect;
     WaveformGeometry g;
     if (!ComputeWaveformGeometry(params, area.right - area.left, area.bottom - area.top, g)) return;
-    const ScopeSurface surface = SurfaceOf(params.bitmap);
-    if (surface.pixels == nullptr) return;
-    const ScopeRect clip = ClipToSurface(area, surface);
-    if (IsEmpty(clip)) return;
+    ScopeSurface surface;
+    ScopeRect clip;
+    if (!OpenScopeArea(params.bitmap, area, surface, clip)) return;
     {
         ScopeDc dc(params.bitmap, clip);
         if (!dc.Ready()) return;
         dc.SelectFont(CreateScaledFont(dc.Get(), "Arial", g.height * 10 / 31, 0, 0, false));
-        gdi::SetTextColor(dc.Get(), PenColour(kGraticuleOrange));
-        gdi::SetBkMode(dc.Get(), gdi::kTransparent);
+        dc.SetTextColour(kGraticuleOrange);
         const int32_t textHeight = dc.MeasureTj().cy;
         DrawBackground(dc.Get(), surface, clip, params.background);
         dc.SelectPen(params.penWidth, kGraticuleOrange);

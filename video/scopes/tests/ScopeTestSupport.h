@@ -124,6 +124,14 @@ inline int32_t Blue(uint32_t p) {
     return int32_t(p & 0xFF);
 }
 
+// Points a record of either scope at the picture.
+template <typename Record> void UsePicture(Record& params, const Picture& picture) {
+    params.source = picture.words.data();
+    params.sourceWidth = picture.width;
+    params.sourceHeight = picture.height;
+    params.sourceRowBytes = picture.width * 4;
+}
+
 // Runs a shell command, feeding it input on standard input (when given) and answering its standard
 // output; fails the test when it does not exit 0.
 inline std::vector<uint8_t> RunTool(const std::string& command, const std::vector<uint8_t>* input = nullptr) {

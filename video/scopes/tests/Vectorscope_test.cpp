@@ -66,12 +66,7 @@ protected:
         params.whiteLevel = 235;
         params.blackLevel = 16;
     }
-    void Use(const Picture& picture) {
-        params.source = picture.words.data();
-        params.sourceWidth = picture.width;
-        params.sourceHeight = picture.height;
-        params.sourceRowBytes = picture.width * 4;
-    }
+    void Use(const Picture& picture) { scopetest::UsePicture(params, picture); }
     void Draw() {
         EXPECT_EQ(Library().vectorscope(&params), 0);
         EXPECT_EQ(canvas.GuardBroken(rect), 0);

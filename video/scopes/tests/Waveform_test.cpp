@@ -55,12 +55,7 @@ protected:
         Use(black);
     }
 
-    void Use(const Picture& picture) {
-        params.source = picture.words.data();
-        params.sourceWidth = picture.width;
-        params.sourceHeight = picture.height;
-        params.sourceRowBytes = picture.width * 4;
-    }
+    void Use(const Picture& picture) { scopetest::UsePicture(params, picture); }
 
     void Draw() {
         EXPECT_EQ(Library().waveform(&params), 0);
@@ -93,6 +88,20 @@ TEST_F(WaveformTest, IreGraticuleLinesLieOnTheirRowsInTheirColours) {
 
 // The margin (x below 10 + 40) as drawn, and as it should be: each label drawn on its own in the
 // graticule font into its box.
+// The size of "Tj" in the graticule font of a 300-row area (96 tenths of a point), which places the
+// label boxes.
+gdi::Size GraticuleTj() {
+    gdi::Size tj;
+    gdi::HDC dc = gdi::CreateCompatibleDC(nullptr);
+    gdi::HFONT font = pruvel::CreateScaledFont(dc, "Arial", 300 * 10 / 31, 0, 0, false);
+    gdi::HFONT old = gdi::SelectObject(dc, font);
+    gdi::GetTextExtentPoint32A(dc, "Tj", 2, &tj);
+    gdi::SelectObject(dc, old);
+    gdi::DeleteObject(font);
+    gdi::DeleteDC(dc);
+    return tj;
+}
+
 // Rows in skipRows hold unlabelled lines from x = 24 on, which are not compared.
 void ExpectLabels(const Canvas& canvas, const std::vector<std::pair<std::string, ScopeRect>>& labels,
                   const std::set<int32_t>& skipRows = {}) {
@@ -127,17 +136,7 @@ void ExpectLabels(const Canvas& canvas, const std::vector<std::pair<std::string,
 
 TEST_F(WaveformTest, IreLabelsAreTheGridValuesInTheirBoxes) {
     Draw();
-    gdi::Size tj;
-    {
-        // The graticule font's "Tj" height gives the boxes.
-        gdi::HDC dc = gdi::CreateCompatibleDC(nullptr);
-        gdi::HFONT font = pruvel::CreateScaledFont(dc, "Arial", 96, 0, 0, false);
-        gdi::HFONT old = gdi::SelectObject(dc, font);
-        gdi::GetTextExtentPoint32A(dc, "Tj", 2, &tj);
-        gdi::SelectObject(dc, old);
-        gdi::DeleteObject(font);
-        gdi::DeleteDC(dc);
-    }
+    const gdi::Size tj = GraticuleTj();
     std::vector<std::pair<std::string, ScopeRect>> labels;
     for (int32_t value = 0; value <= 100; value += 20) {
         const int32_t y = 297 - 23 * ((value + 10) / 10);
@@ -152,16 +151,7 @@ TEST_F(WaveformTest, VoltsGraticuleHasALineEachTenthOfAVoltLabelledInVolts) {
     params.graticuleStyle = 0;
     params.flags = kWfmComposite; // -30 to 130 IRE: 16 steps, Hp 272, margin 14, level 0 on row 295
     Draw();
-    gdi::Size tj;
-    {
-        gdi::HDC dc = gdi::CreateCompatibleDC(nullptr);
-        gdi::HFONT font = pruvel::CreateScaledFont(dc, "Arial", 96, 0, 0, false);
-        gdi::HFONT old = gdi::SelectObject(dc, font);
-        gdi::GetTextExtentPoint32A(dc, "Tj", 2, &tj);
-        gdi::SelectObject(dc, old);
-        gdi::DeleteObject(font);
-        gdi::DeleteDC(dc);
-    }
+    const gdi::Size tj = GraticuleTj();
     // The first label is (-30 / 14.28 - 0.5) truncated = -2: "-0.2", then "-0.1" ... "0.9", one line
     // each 14.28 IRE = 24.276 rows.
     const char* texts[] = {"-0.2", "-0.1", "0.0", "0.1", "0.2", "0.3",
