@@ -1,5 +1,5 @@
 // What a user of the scopes sees, judged against ffmpeg's own waveform and vectorscope of the same
-// colour-bar frame; both pictures are also written as PNG files beside the test's temporary files.
+// colour-bar frame; the pictures are also written as PNG files beside the test program.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -38,9 +38,9 @@ std::vector<uint8_t> AsBytes(const std::vector<uint32_t>& words) {
     return bytes;
 }
 
+// Where the test leaves its pictures for a person to look at: beside the test program.
 std::string Output(const std::string& name) {
-    const char* folder = std::getenv("TMPDIR");
-    return std::string(folder != nullptr && *folder != 0 ? folder : "/tmp") + "/" + name;
+    return std::string(SCOPES_PICTURES_DIR) + "/" + name;
 }
 
 // ffmpeg's luma waveform of the frame: for each source column, the levels it lights.
