@@ -111,8 +111,12 @@ public:
         : params_(params), area_(area), s_(s), surface_(surface), clip_(clip) {}
 
     void Run() {
+        // Only the low 16 bits of the sizes count, as signed numbers; a size that is not positive as a
+        // whole reads nothing either, so that no low half of a negative size reaches past the source.
         const int32_t width = int16_t(params_.sourceWidth), height = int16_t(params_.sourceHeight);
-        if (params_.source == nullptr || height <= 0 || width <= 0) return;
+        if (params_.source == nullptr || height <= 0 || width <= 0 || params_.sourceWidth <= 0 ||
+            params_.sourceHeight <= 0)
+            return;
         const LineWalk walk = WalkLines(params_.lineCount, params_.singleLine, height);
         const int32_t columnStep = std::max(1, (width + s_.width / 2) / s_.width);
         bool visited = false;

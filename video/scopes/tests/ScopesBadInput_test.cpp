@@ -106,6 +106,9 @@ TEST(ScopesBadInput, VectorscopeRecords) {
         {"no source width", {10, 10, 410, 310}, 0, 48, 235, 16, 0, 0, 0, false},
         {"negative source lines", {10, 10, 410, 310}, 64, -48, 235, 16, 0, 0, 0, false},
         {"negative single line", {10, 10, 410, 310}, 64, 48, 235, 16, 0, -1, -3, false},
+        // Low halves 536 and 8: a whole negative size reads nothing.
+        {"negative source width", {10, 10, 410, 310}, -65000, 8, 235, 16, 0, 0, 0, false},
+        {"negative source height", {10, 10, 410, 310}, 8, -65528, 235, 16, 0, 0, 0, false},
         // 2400 rows: a circle of radius 1062, past a 1024-entry table, through the bitmap.
         {"radius above 1023", {-1300, -1000, 1700, 1400}, 64, 48, 235, 16, 0, 0, 0, false},
         {"wider than the limit", {-40000, 10, 40000, 310}, 64, 48, 235, 16, 0, 0, 0, true},
@@ -113,7 +116,7 @@ TEST(ScopesBadInput, VectorscopeRecords) {
     };
     for (const BadVectorscope& c : cases) {
         Canvas canvas(460, 320);
-        std::vector<uint32_t> source(size_t(std::max(c.sourceWidth, 0)) * size_t(std::max(c.sourceHeight, 0)),
+        std::vector<uint32_t> source(size_t(std::max(c.sourceWidth, 1)) * size_t(std::max(c.sourceHeight, 1)),
                                      Bgra(200, 30, 90));
         VectorscopeParams params;
         params.bitmap = canvas.Bitmap();
