@@ -16,6 +16,14 @@ namespace {
 
 constexpr uintptr_t kStockWhiteBrushId = 0x20000;
 constexpr uintptr_t kStockNullBrushId = 0x1FFFF;
+// The grey and black stock brushes (indexes 1 to 4) below the null one.
+constexpr uintptr_t kStockGreyBrushIds[4] = {0x1FFFB, 0x1FFFC, 0x1FFFD, 0x1FFFE};
+constexpr uint32_t kStockGreyColours[4] = {0x00C0C0C0, 0x00808080, 0x00404040, 0x00000000};
+
+bool IsStockBrush(uintptr_t id) {
+    return id == kStockWhiteBrushId || id == kStockNullBrushId ||
+           (id >= kStockGreyBrushIds[0] && id <= kStockGreyBrushIds[3]);
+}
 
 struct Brush {
     BrushDescription description;
@@ -36,6 +44,11 @@ struct BrushTable {
         Brush none;
         none.description.style = kBsNull;
         brushes.emplace(kStockNullBrushId, none);
+        for (int k = 0; k < 4; ++k) {
+            Brush grey;
+            grey.description.colour = kStockGreyColours[k];
+            brushes.emplace(kStockGreyBrushIds[k], grey);
+        }
     }
 
     // Whether a live dc has the brush selected (forgetting dcs that are gone). Holds the lock.
@@ -243,6 +256,14 @@ HBRUSH GetStockNullBrush() {
     return Handle(kStockNullBrushId);
 }
 
+HBRUSH GetStockBrush(int32_t index) {
+    if (index == kWhiteBrush) return GetStockWhiteBrush();
+    if (index == kNullBrush) return GetStockNullBrush();
+    if (index >= kLtGrayBrush && index <= kBlackBrush)
+        return Handle(kStockGreyBrushIds[index - kLtGrayBrush]);
+    return nullptr;
+}
+
 bool ScrollDC(HDC dc, int32_t dx, int32_t dy, const Rect* scroll, const Rect* clip, HRGN update,
               Rect* updateRect) {
     PixelImage image;
@@ -310,7 +331,7 @@ bool DeleteObject(HBRUSH brush) {
     const uintptr_t id = reinterpret_cast<uintptr_t>(brush);
     auto found = table.brushes.find(id);
     if (found == table.brushes.end()) return Fail(win32::kErrorInvalidHandle, false);
-    if (id == kStockWhiteBrushId || id == kStockNullBrushId) return true;
+    if (IsStockBrush(id)) return true;
     if (table.SelectedAnywhere(id)) return Fail(win32::kErrorInvalidParameter, false);
     table.brushes.erase(found);
     return true;

@@ -37,6 +37,15 @@ HBRUSH CreatePatternBrush(HBITMAP bitmap);
 // does nothing.
 HBRUSH GetStockWhiteBrush();
 HBRUSH GetStockNullBrush();
+// The stock brushes by their stock-object index: white, light grey (0xC0C0C0), grey (0x808080), dark
+// grey (0x404040), black and null; deleting one succeeds and does nothing. Null for another index.
+inline constexpr int32_t kWhiteBrush = 0;
+inline constexpr int32_t kLtGrayBrush = 1;
+inline constexpr int32_t kGrayBrush = 2;
+inline constexpr int32_t kDkGrayBrush = 3;
+inline constexpr int32_t kBlackBrush = 4;
+inline constexpr int32_t kNullBrush = 5;
+HBRUSH GetStockBrush(int32_t index);
 // Selects a brush into a dc (a brush may be selected into several) and answers the one before;
 // null for a bad dc or brush.
 HBRUSH SelectObject(HDC dc, HBRUSH brush);

@@ -117,18 +117,30 @@ struct Bitmap {
     PixelImage Image() { return detail::DibImage(format, memory.get()); }
 };
 
-struct Dc {
-    uintptr_t bitmap = 0;
-    bool screen = false; // draws into the screen's bitmap, whatever `bitmap` holds
+// What SaveDC keeps and RestoreDC puts back.
+struct DcState {
     int32_t stretchMode = kBlackOnWhite;
     Point windowOrigin;
+    Point viewportOrigin;
     uint32_t backgroundColour = 0x00FFFFFF;
     uint32_t textColour = 0;
     int32_t backgroundMode = kOpaque;
     uint32_t textAlign = kTaTop;
+    int32_t graphicsMode = kGmCompatible;
+    XForm worldTransform;
+};
+
+struct Dc : DcState {
+    uintptr_t bitmap = 0;
+    bool screen = false; // draws into the screen's bitmap, whatever `bitmap` holds
+    std::vector<DcState> saved;
 };
 
 std::atomic<int32_t> g_screenDepth{32};
+
+// The screen's size until FitScreen gives it one: the window stand-in's primary screen at first.
+constexpr int32_t kFirstScreenWidth = 1920;
+constexpr int32_t kFirstScreenHeight = 1080;
 std::atomic<uint32_t> g_rasterCaps{kAllRasterCaps};
 
 // The format of a monochrome bitmap (black 0 bits, white 1 bits); height negative for top-down.
@@ -365,10 +377,6 @@ HBITMAP CreateDIBSection(HDC, const void* bitmapInfo, uint32_t usage, void** bit
 
 namespace {
 
-// The screen's size until FitScreen gives it one: the window stand-in's primary screen at first.
-constexpr int32_t kFirstScreenWidth = 1920;
-constexpr int32_t kFirstScreenHeight = 1080;
-
 // A black top-down 32-bit bitmap of width × height, or null when it cannot be made.
 std::shared_ptr<Bitmap> MakeScreenBitmap(int32_t width, int32_t height) {
     uint8_t header[40] = {};
@@ -494,13 +502,13 @@ int32_t GetObjectA(HGDIOBJ object, int32_t size, void* out) {
 namespace {
 
 // A setting kept per dc: Set answers the value before, both answer failure for a bad dc.
-template <typename T> T ExchangeDcSetting(HDC dc, T Dc::*setting, T value, T failure) {
+template <typename T> T ExchangeDcSetting(HDC dc, T DcState::*setting, T value, T failure) {
     auto found = Objects().FindDc(Id(dc));
     if (!found) return Fail(win32::kErrorInvalidHandle, failure);
     return std::exchange((*found).*setting, value);
 }
 
-template <typename T> T DcSetting(HDC dc, T Dc::*setting, T failure) {
+template <typename T> T DcSetting(HDC dc, T DcState::*setting, T failure) {
     auto found = Objects().FindDc(Id(dc));
     if (!found) return Fail(win32::kErrorInvalidHandle, failure);
     return (*found).*setting;
@@ -548,6 +556,21 @@ int32_t GetDeviceCaps(HDC dc, int32_t index) {
     switch (index) {
     case kBitsPixel:
         return g_screenDepth.load();
+    case kHorzRes:
+    case kVertRes:
+    case kHorzSize:
+    case kVertSize: {
+        const std::shared_ptr<Bitmap> screen = Objects().Screen();
+        const int32_t width = screen ? screen->format.width : kFirstScreenWidth;
+        const int32_t height = screen ? -screen->format.height : kFirstScreenHeight;
+        const int32_t pixels = index == kHorzRes || index == kHorzSize ? width : height;
+        if (index == kHorzRes || index == kVertRes) return pixels;
+        // Millimetres of a screen of kScreenDpi pixels per inch, to the nearest one.
+        return int32_t((int64_t(pixels) * 254 + kScreenDpi * 5) / (kScreenDpi * 10));
+    }
+    case kLogPixelsX:
+    case kLogPixelsY:
+        return kScreenDpi;
     case kPlanes:
         return 1;
     case kRasterCaps:
@@ -958,13 +981,71 @@ bool GetWindowOrgEx(HDC dc, Point* origin) {
     return true;
 }
 
+bool SetViewportOrgEx(HDC dc, int32_t x, int32_t y, Point* previous) {
+    auto found = Objects().FindDc(Id(dc));
+    if (!found) return Fail(win32::kErrorInvalidHandle, false);
+    const Point old = std::exchange(found->viewportOrigin, Point{x, y});
+    if (previous) *previous = old;
+    return true;
+}
+
 bool LPtoDP(HDC dc, Point* points, int32_t count) {
     auto found = Objects().FindDc(Id(dc));
     if (!found || (count > 0 && !points)) return Fail(win32::kErrorInvalidHandle, false);
     for (int32_t i = 0; i < count; ++i) {
-        points[i].x -= found->windowOrigin.x;
-        points[i].y -= found->windowOrigin.y;
+        points[i].x += found->viewportOrigin.x - found->windowOrigin.x;
+        points[i].y += found->viewportOrigin.y - found->windowOrigin.y;
     }
+    return true;
+}
+
+bool DPtoLP(HDC dc, Point* points, int32_t count) {
+    auto found = Objects().FindDc(Id(dc));
+    if (!found || (count > 0 && !points)) return Fail(win32::kErrorInvalidHandle, false);
+    for (int32_t i = 0; i < count; ++i) {
+        points[i].x += found->windowOrigin.x - found->viewportOrigin.x;
+        points[i].y += found->windowOrigin.y - found->viewportOrigin.y;
+    }
+    return true;
+}
+
+int32_t SetGraphicsMode(HDC dc, int32_t mode) {
+    auto found = Objects().FindDc(Id(dc));
+    if (!found) return Fail(win32::kErrorInvalidHandle, 0);
+    if (mode != kGmCompatible && mode != kGmAdvanced) return Fail(win32::kErrorInvalidParameter, 0);
+    return std::exchange(found->graphicsMode, mode);
+}
+
+bool SetWorldTransform(HDC dc, const XForm* transform) {
+    auto found = Objects().FindDc(Id(dc));
+    if (!found) return Fail(win32::kErrorInvalidHandle, false);
+    if (!transform || found->graphicsMode != kGmAdvanced) return Fail(win32::kErrorInvalidParameter, false);
+    found->worldTransform = *transform;
+    return true;
+}
+
+bool GetWorldTransform(HDC dc, XForm* transform) {
+    auto found = Objects().FindDc(Id(dc));
+    if (!found || !transform) return Fail(win32::kErrorInvalidHandle, false);
+    *transform = found->worldTransform;
+    return true;
+}
+
+int32_t SaveDC(HDC dc) {
+    auto found = Objects().FindDc(Id(dc));
+    if (!found) return Fail(win32::kErrorInvalidHandle, 0);
+    found->saved.push_back(static_cast<const DcState&>(*found));
+    return int32_t(found->saved.size());
+}
+
+bool RestoreDC(HDC dc, int32_t saved) {
+    auto found = Objects().FindDc(Id(dc));
+    if (!found) return Fail(win32::kErrorInvalidHandle, false);
+    const int32_t depth = int32_t(found->saved.size());
+    const int32_t level = saved < 0 ? depth + 1 + saved : saved;
+    if (level < 1 || level > depth) return Fail(win32::kErrorInvalidParameter, false);
+    static_cast<DcState&>(*found) = found->saved[size_t(level - 1)];
+    found->saved.resize(size_t(level - 1));
     return true;
 }
 

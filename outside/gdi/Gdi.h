@@ -222,6 +222,16 @@ inline constexpr uint32_t kRcStretchBlt = 0x0800;
 inline constexpr uint32_t kRcStretchDib = 0x2000;
 inline constexpr uint32_t kAllRasterCaps =
     kRcBitBlt | kRcBitmap64 | kRcDiBitmap | kRcDibToDev | kRcStretchBlt | kRcStretchDib;
+// The screen also answers its size in pixels (kHorzRes, kVertRes: FitScreen's, 1920 x 1080 at
+// first) and in millimetres at kScreenDpi pixels per inch (kHorzSize, kVertSize, rounded), and
+// kScreenDpi logical pixels per inch.
+inline constexpr int32_t kHorzSize = 4; // width, millimetres
+inline constexpr int32_t kVertSize = 6; // height, millimetres
+inline constexpr int32_t kHorzRes = 8;  // width, device pixels
+inline constexpr int32_t kVertRes = 10; // height, device pixels
+inline constexpr int32_t kLogPixelsX = 88;
+inline constexpr int32_t kLogPixelsY = 90;
+inline constexpr int32_t kScreenDpi = 96;
 int32_t GetDeviceCaps(HDC dc, int32_t index);
 // Process-wide switches for tests: the screen depth (1, 4, 8, 16, 24 or 32; 0 gives 32 back) and
 // the raster capabilities GetDeviceCaps answers.

@@ -250,7 +250,16 @@ bool LineTo(HDC dc, int32_t x, int32_t y) {
     const uint32_t zeros = pen.patterned ? values.FromColour(GetTextColor(dc)) : penValue;
     const uint32_t ones = pen.patterned ? values.FromColour(GetBkColor(dc)) : penValue;
     const uint32_t mask = values.ColourMask();
+    // A dc with a clip region draws only the line's pixels inside it.
+    std::vector<Rect> clip;
+    const bool clipped = detail::ClipDeviceRectangles(dc, clip);
+    const auto visible = [&](const Point& p) {
+        return !clipped || std::any_of(clip.begin(), clip.end(), [&](const Rect& r) {
+            return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+        });
+    };
     for (const Point& p : LinePixels(from, {x, y}, pen.width, image.width, image.height)) {
+        if (!visible(p)) continue;
         const uint32_t old = values.Read(p.x, p.y);
         const uint32_t value = pen.patterned && ((pen.rows[p.y & 7] >> (7 - (p.x & 7))) & 1) ? ones : zeros;
         const uint32_t mixed = Mix(state->mode, value, old) & mask;

@@ -40,7 +40,8 @@ constexpr uint32_t MakeColourRef(uint8_t red, uint8_t green, uint8_t blue) {
 // value (two identical XOR lines restore the pixels), inverted target, black or white. A pen of
 // width 1 or less draws a one-pixel line by steps along its longer axis and leaves out the end
 // point; a wider pen covers the pixel centres within half its width of the line (round ends).
-// Bit-field layouts are not drawn on. A dc starts with a black one-pixel pen, the copy mode and
+// Bit-field layouts are not drawn on. Pixels outside the dc's clip region (SelectClipRgn) are left
+// alone. A dc starts with a black one-pixel pen, the copy mode and
 // the position (0, 0). Bad handles fail with the last error kErrorInvalidHandle. Like the other
 // objects, pens belong to the process; one thread at a time per dc.
 

@@ -10,14 +10,9 @@
 
 namespace gdi {
 
-// Device-capability indices a printer answers beyond the screen's (GetDeviceCaps).
+// Device-capability index a printer answers beyond the screen's (GetDeviceCaps; the sizes and
+// resolutions of Gdi.h are a printer's printable area there).
 inline constexpr int32_t kDriverVersion = 0;
-inline constexpr int32_t kHorzSize = 4; // printable width, millimetres
-inline constexpr int32_t kVertSize = 6; // printable height, millimetres
-inline constexpr int32_t kHorzRes = 8;  // printable width, device pixels
-inline constexpr int32_t kVertRes = 10; // printable height, device pixels
-inline constexpr int32_t kLogPixelsX = 88;
-inline constexpr int32_t kLogPixelsY = 90;
 
 // Escapes of Escape.
 inline constexpr int32_t kGetPrintingOffset = 13; // output: a Point, device pixels

@@ -80,7 +80,7 @@ inline constexpr int32_t kNullRegion = 1;
 inline constexpr int32_t kSimpleRegion = 2;
 // The box drawing is clipped to, in logical coordinates: the selected bitmap's bounds cut to the
 // dc's clip region when it has one (SelectClipRgn), moved by the window origin; all zeros and
-// kNullRegion when nothing is left. Block transfers clip to the clip region; line drawing does not. 0 with
+// kNullRegion when nothing is left. Block transfers and lines clip to the clip region. 0 with
 // the last error kErrorInvalidHandle for a bad dc.
 int32_t GetClipBox(HDC dc, Rect* rect);
 // The dc's origin on the screen: (0, 0) for the memory dcs of this stand-in. False for a bad dc.
@@ -90,7 +90,33 @@ bool GetDCOrgEx(HDC dc, Point* origin);
 // null). False with kErrorInvalidHandle for a bad dc.
 bool SetWindowOrgEx(HDC dc, int32_t x, int32_t y, Point* previous);
 bool GetWindowOrgEx(HDC dc, Point* origin);
-// Logical to device points in place: minus the window origin (no viewport or scaling here).
+// The device point that logical window origin maps to; a new dc has (0, 0). As the window origin, it
+// is applied by LPtoDP and DPtoLP only. Set answers the previous origin (previous may be null).
+bool SetViewportOrgEx(HDC dc, int32_t x, int32_t y, Point* previous);
+// Logical to device points in place: minus the window origin, plus the viewport origin (no scaling
+// here), and back. False with kErrorInvalidHandle for a bad dc.
 bool LPtoDP(HDC dc, Point* points, int32_t count);
+bool DPtoLP(HDC dc, Point* points, int32_t count);
+
+// Graphics modes: only the advanced one takes a world transform. Set answers the previous mode; 0 for a
+// bad dc (kErrorInvalidHandle) or another mode (kErrorInvalidParameter).
+inline constexpr int32_t kGmCompatible = 1;
+inline constexpr int32_t kGmAdvanced = 2;
+int32_t SetGraphicsMode(HDC dc, int32_t mode);
+// A transform: x' = x * m11 + y * m21 + dx, y' = x * m12 + y * m22 + dy.
+struct XForm {
+    float m11 = 1, m12 = 0, m21 = 0, m22 = 1, dx = 0, dy = 0;
+};
+// A dc's world transform; a new dc has the identity. It is kept and answered; the drawing calls of
+// this stand-in draw as with the identity. Set fails with kErrorInvalidParameter outside the advanced
+// mode or for a null transform.
+bool SetWorldTransform(HDC dc, const XForm* transform);
+bool GetWorldTransform(HDC dc, XForm* transform);
+// Pushes the dc's colours, modes, origins, alignment and transform (not its selected objects or clip)
+// and answers the depth reached (1 for the first), 0 for a bad dc. RestoreDC takes back the state
+// saved at that depth (negative: counted back from the latest, -1 the latest) and drops it and every
+// one after it; false for a bad dc or a depth not saved.
+int32_t SaveDC(HDC dc);
+bool RestoreDC(HDC dc, int32_t saved);
 
 } // namespace gdi

@@ -28,10 +28,7 @@ inline constexpr int32_t kWinding = 2;
 // as left, top, right, bottom), little-endian 32-bit fields, then count rectangles of 16 bytes.
 inline constexpr uint32_t kRegionDataHeaderBytes = 32;
 
-// A transform for ExtCreateRegion: x' = x * m11 + y * m21 + dx, y' = x * m12 + y * m22 + dy.
-struct XForm {
-    float m11 = 1, m12 = 0, m21 = 0, m22 = 1, dx = 0, dy = 0;
-};
+// ExtCreateRegion takes a transform (XForm of Raster.h).
 
 // Rectangles are (left, top, right, bottom) with right and bottom outside; an empty rectangle gives
 // an empty region. Creations fail (null) with kErrorNotEnoughMemory when FailNextCreationsForTesting

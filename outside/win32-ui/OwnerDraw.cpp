@@ -22,6 +22,15 @@ bool FillRect(gdi::HDC dc, const Rect* rect, gdi::HBRUSH brush) {
     return painted;
 }
 
+bool OffsetRect(Rect* rect, int32_t dx, int32_t dy) {
+    if (rect == nullptr) return false;
+    rect->left += dx;
+    rect->right += dx;
+    rect->top += dy;
+    rect->bottom += dy;
+    return true;
+}
+
 bool DrawFocusRect(gdi::HDC dc, const Rect* rect) {
     if (rect == nullptr || gdi::GetBkColor(dc) == gdi::kClrInvalid) return false;
     const int32_t left = rect->left, top = rect->top, right = rect->right - 1, bottom = rect->bottom - 1;

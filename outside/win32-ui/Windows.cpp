@@ -5,6 +5,7 @@
 #include "outside/win32-ui/Icons.h"
 #include "outside/win32-ui/OwnerDraw.h"
 
+#include "outside/gdi/Brushes.h"
 #include "outside/gdi/GdiFonts.h"
 
 #include <algorithm>
@@ -396,7 +397,7 @@ HIcon LoadIconA(HInstance instance, const char* name) {
 
 HBrush GetStockObject(int32_t index) {
     if (index == kDefaultGuiFont) return reinterpret_cast<HBrush>(gdi::GetDefaultGuiFont());
-    return index >= 0 && index <= 5 ? static_cast<HBrush>(0xB000 + index) : 0;
+    return reinterpret_cast<HBrush>(gdi::GetStockBrush(index));
 }
 
 bool AdjustWindowRectEx(Rect* rect, uint32_t style, bool, uint32_t) {

@@ -355,7 +355,8 @@ bool GetClassInfoA(HInstance instance, const char* className, WndClassA* windowC
 // 0 (the class then has no icon). Instance null with a system icon number (MakeIntResourceA of
 // kOicFirst to kOicLast, Icons.h) gives that shared system icon at 32 x 32.
 HIcon LoadIconA(HInstance instance, const char* name);
-// A stock object: brushes (indexes 0 to 5) as non-zero tokens, and kDefaultGuiFont as the GDI
+// A stock object: brushes (indexes 0 to 5) as the GDI stand-in's stock brushes (gdi::GetStockBrush,
+// which FillRect takes), and kDefaultGuiFont as the GDI
 // stand-in's font of controls (gdi::GetDefaultGuiFont, 0 when no face matches); 0 for other indexes
 // (SYSTEM_FONT, 13, among them: there is no such font here).
 inline constexpr int32_t kDefaultGuiFont = 17;

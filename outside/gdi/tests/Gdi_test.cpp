@@ -561,6 +561,84 @@ TEST(GdiHandleTest, ThreadsUseTheTableAtOnce) {
 
 namespace {
 
+TEST(GdiDcTest, ViewportOriginMapsBothWays) {
+    gdi::HDC dc = gdi::CreateCompatibleDC(nullptr);
+    ASSERT_NE(dc, nullptr);
+    gdi::Point previous{9, 9};
+    ASSERT_TRUE(gdi::SetViewportOrgEx(dc, 100, 50, &previous));
+    EXPECT_EQ(previous.x, 0);
+    EXPECT_EQ(previous.y, 0);
+    ASSERT_TRUE(gdi::SetWindowOrgEx(dc, 10, 20, nullptr));
+    // Device = logical - window origin + viewport origin, and back.
+    gdi::Point points[1] = {{0, 0}};
+    ASSERT_TRUE(gdi::LPtoDP(dc, points, 1));
+    EXPECT_EQ(points[0].x, 90);
+    EXPECT_EQ(points[0].y, 30);
+    ASSERT_TRUE(gdi::DPtoLP(dc, points, 1));
+    EXPECT_EQ(points[0].x, 0);
+    EXPECT_EQ(points[0].y, 0);
+    ASSERT_TRUE(gdi::DeleteDC(dc));
+    EXPECT_FALSE(gdi::DPtoLP(dc, points, 1));
+    EXPECT_FALSE(gdi::SetViewportOrgEx(dc, 0, 0, nullptr));
+}
+
+TEST(GdiDcTest, SavedStatesComeBackByDepth) {
+    gdi::HDC dc = gdi::CreateCompatibleDC(nullptr);
+    ASSERT_NE(dc, nullptr);
+    gdi::SetTextColor(dc, 0x0000FF);
+    EXPECT_EQ(gdi::SaveDC(dc), 1);
+    EXPECT_EQ(gdi::SetGraphicsMode(dc, gdi::kGmAdvanced), gdi::kGmCompatible);
+    gdi::XForm shift;
+    shift.dx = 5;
+    ASSERT_TRUE(gdi::SetWorldTransform(dc, &shift));
+    gdi::SetWindowOrgEx(dc, 3, 4, nullptr);
+    gdi::SetTextColor(dc, 0x00FF00);
+    EXPECT_EQ(gdi::SaveDC(dc), 2);
+    gdi::SetTextColor(dc, 0xFF0000);
+    gdi::SetBkMode(dc, gdi::kTransparent);
+    ASSERT_TRUE(gdi::RestoreDC(dc, -1)); // the latest
+    EXPECT_EQ(gdi::GetTextColor(dc), 0x00FF00u);
+    EXPECT_EQ(gdi::GetBkMode(dc), gdi::kOpaque);
+    gdi::XForm kept;
+    ASSERT_TRUE(gdi::GetWorldTransform(dc, &kept));
+    EXPECT_EQ(kept.dx, 5.0f);
+    ASSERT_TRUE(gdi::RestoreDC(dc, 1));
+    EXPECT_EQ(gdi::GetTextColor(dc), 0x0000FFu);
+    gdi::Point origin;
+    ASSERT_TRUE(gdi::GetWindowOrgEx(dc, &origin));
+    EXPECT_EQ(origin.x, 0);
+    ASSERT_TRUE(gdi::GetWorldTransform(dc, &kept));
+    EXPECT_EQ(kept.dx, 0.0f);
+    EXPECT_EQ(gdi::SetGraphicsMode(dc, gdi::kGmCompatible), gdi::kGmCompatible);
+    EXPECT_FALSE(gdi::RestoreDC(dc, 1)) << "nothing saved any more";
+    EXPECT_FALSE(gdi::RestoreDC(dc, -1));
+    // The world transform needs the advanced mode.
+    win32::SetLastError(0);
+    EXPECT_FALSE(gdi::SetWorldTransform(dc, &shift));
+    EXPECT_EQ(win32::GetLastError(), win32::kErrorInvalidParameter);
+    EXPECT_EQ(gdi::SetGraphicsMode(dc, 3), 0);
+    ASSERT_TRUE(gdi::DeleteDC(dc));
+    EXPECT_EQ(gdi::SaveDC(dc), 0);
+}
+
+TEST(GdiDcTest, TheScreenAnswersItsSizeAndResolution) {
+    gdi::HDC dc = gdi::CreateCompatibleDC(nullptr);
+    ASSERT_NE(dc, nullptr);
+    ASSERT_TRUE(gdi::FitScreen(1920, 1080));
+    EXPECT_EQ(gdi::GetDeviceCaps(dc, gdi::kLogPixelsX), 96);
+    EXPECT_EQ(gdi::GetDeviceCaps(dc, gdi::kLogPixelsY), 96);
+    EXPECT_EQ(gdi::GetDeviceCaps(dc, gdi::kHorzRes), 1920);
+    EXPECT_EQ(gdi::GetDeviceCaps(dc, gdi::kVertRes), 1080);
+    // 1920 / 96 inches = 508 mm; 1080 / 96 = 285.75 mm, to the nearest 286.
+    EXPECT_EQ(gdi::GetDeviceCaps(dc, gdi::kHorzSize), 508);
+    EXPECT_EQ(gdi::GetDeviceCaps(dc, gdi::kVertSize), 286);
+    ASSERT_TRUE(gdi::FitScreen(800, 600));
+    EXPECT_EQ(gdi::GetDeviceCaps(dc, gdi::kHorzRes), 800);
+    EXPECT_EQ(gdi::GetDeviceCaps(dc, gdi::kVertSize), 159); // 158.75
+    ASSERT_TRUE(gdi::FitScreen(1920, 1080));
+    EXPECT_TRUE(gdi::DeleteDC(dc));
+}
+
 TEST(GdiDcTest, TextColourModeAndTheScreenCapabilities) {
     gdi::HDC dc = gdi::CreateCompatibleDC(nullptr);
     ASSERT_NE(dc, nullptr);

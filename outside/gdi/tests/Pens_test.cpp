@@ -2,6 +2,7 @@
 // lines, XOR lines that undo themselves, and lines on indexed and 16-bit bitmaps.
 #include "outside/gdi/Pens.h"
 
+#include "outside/gdi/Regions.h"
 #include "outside/gdi/tests/GdiTestDibs.h"
 #include "outside/win32/LastError.h"
 
@@ -23,6 +24,30 @@ std::string InkMap(const SectionDc& target, int32_t width, int32_t height, uint8
         text += '\n';
     }
     return text;
+}
+
+TEST(PensTest, LinesKeepToTheClipRegion) {
+    SectionDc target(TestDib(8, -6, 32));
+    gdi::HRGN clip = gdi::CreateRectRgn(2, 1, 6, 5);
+    ASSERT_EQ(gdi::SelectClipRgn(target.Dc(), clip), gdi::kSimpleRegion);
+    gdi::DeleteObject(clip);
+    gdi::HPEN thin = gdi::CreatePen(gdi::kPsSolid, 1, gdi::MakeColourRef(0, 0, 0xFF));
+    gdi::HPEN wide = gdi::CreatePen(gdi::kPsSolid, 3, gdi::MakeColourRef(0, 0, 0xFF));
+    gdi::SelectObject(target.Dc(), thin);
+    ASSERT_TRUE(gdi::MoveToEx(target.Dc(), 0, 2, nullptr));
+    ASSERT_TRUE(gdi::LineTo(target.Dc(), 8, 2));
+    gdi::SelectObject(target.Dc(), wide);
+    ASSERT_TRUE(gdi::MoveToEx(target.Dc(), 4, 0, nullptr));
+    ASSERT_TRUE(gdi::LineTo(target.Dc(), 4, 6));
+    gdi::SelectObject(target.Dc(), static_cast<gdi::HPEN>(nullptr));
+    EXPECT_EQ(InkMap(target, 8, 6, 0xFF), "........\n"
+                                          "...###..\n"
+                                          "..####..\n"
+                                          "...###..\n"
+                                          "...###..\n"
+                                          "........\n");
+    gdi::DeleteObject(thin);
+    gdi::DeleteObject(wide);
 }
 
 TEST(PensTest, ThinLinesLeaveOutTheEndPoint) {

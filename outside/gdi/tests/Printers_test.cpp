@@ -47,7 +47,7 @@ TEST_F(PrintersTest, OtherNamesAndDcsAreNoPrinters) {
     ASSERT_NE(screen, nullptr);
     int32_t point[2] = {};
     EXPECT_EQ(gdi::Escape(screen, gdi::kGetPrintingOffset, 0, nullptr, point), 0);
-    EXPECT_EQ(gdi::GetDeviceCaps(screen, gdi::kLogPixelsX), 0);
+    EXPECT_EQ(gdi::GetDeviceCaps(screen, gdi::kLogPixelsX), gdi::kScreenDpi); // the screen's, not a printer's
     EXPECT_TRUE(gdi::DeleteDC(screen));
     // A printer forgotten after its dc opened: the dc keeps answering.
     gdi::HDC dc = gdi::CreateDCA("winspool", "Desk Jet", "LPT1:", nullptr);

@@ -122,6 +122,22 @@ TEST(OwnerDrawTest, FillsAndFocusRectanglesByThePixel) {
             EXPECT_EQ(ColourAt(canvas.Dc(), x, y), inside ? 0xFF0000u : 0xFFFFFFu) << x << "," << y;
         }
     EXPECT_FALSE(FillRect(canvas.Dc(), nullptr, blue));
+    // The stock black brush of GetStockObject paints too.
+    const Rect corner{0, 0, 2, 1};
+    ASSERT_TRUE(FillRect(canvas.Dc(), &corner, reinterpret_cast<gdi::HBRUSH>(GetStockObject(kBlackBrush))));
+    EXPECT_EQ(ColourAt(canvas.Dc(), 1, 0), 0x000000u);
+    EXPECT_EQ(ColourAt(canvas.Dc(), 2, 0), 0xFFFFFFu);
+    EXPECT_TRUE(gdi::DeleteObject(reinterpret_cast<gdi::HBRUSH>(GetStockObject(kBlackBrush))))
+        << "does nothing";
+    ASSERT_TRUE(FillRect(canvas.Dc(), &corner, reinterpret_cast<gdi::HBRUSH>(GetStockObject(kBlackBrush))));
+    // Moving a rectangle.
+    Rect moved{1, 2, 3, 4};
+    ASSERT_TRUE(OffsetRect(&moved, 10, -2));
+    EXPECT_EQ(moved.left, 11);
+    EXPECT_EQ(moved.top, 0);
+    EXPECT_EQ(moved.right, 13);
+    EXPECT_EQ(moved.bottom, 2);
+    EXPECT_FALSE(OffsetRect(nullptr, 1, 1));
     EXPECT_FALSE(FillRect(nullptr, &band, blue));
     gdi::DeleteObject(blue);
 
