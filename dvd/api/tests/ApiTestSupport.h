@@ -95,6 +95,16 @@ inline std::string LastErrorText() {
     return message;
 }
 
+// A path in single quotes, as a word of a shell command.
+inline std::string Quoted(const std::filesystem::path& path) {
+    return "'" + path.string() + "'";
+}
+
+// A progress callback that cancels at its first call.
+inline int32_t CancelAtOnce(float, uintptr_t) {
+    return 1;
+}
+
 inline std::string OnDriveC(const std::filesystem::path& host) {
     std::string path = "C:" + host.string();
     for (char& c : path)

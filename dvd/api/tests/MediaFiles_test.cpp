@@ -20,11 +20,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using apitest::OnDriveC;
+using apitest::CancelAtOnce;
 using apitest::Text;
-
-int32_t CancelAtOnce(float, uintptr_t) {
-    return 1;
-}
 
 class ApiMedia : public apitest::EngineFolder {
 protected:
