@@ -273,14 +273,14 @@ TEST_F(RecordedDataFiles, TheTreeIsRecordedAsADataDisc) {
 
     // xorriso loads the image as a drive would hold it: the volume id it reports and every file it
     // copies out.
-    const std::string info = outsidetool::Run(
-        "xorriso -abort_on FAILURE -indev " + Quoted(image) + " -pvd_info 2>&1", &status);
+    const std::string info =
+        outsidetool::Run("xorriso -abort_on FAILURE -indev " + Quoted(image) + " -pvd_info 2>&1", &status);
     ASSERT_EQ(status, 0) << info;
     EXPECT_NE(info.find("Volume Id    : " + cut + "\n"), std::string::npos) << info;
     const fs::path copied = base_ / "copied";
     const std::string copiedOut =
-        outsidetool::Run("xorriso -abort_on FAILURE -osirrox on -indev " + Quoted(image) +
-                             " -extract / " + Quoted(copied) + " 2>&1",
+        outsidetool::Run("xorriso -abort_on FAILURE -osirrox on -indev " + Quoted(image) + " -extract / " +
+                             Quoted(copied) + " 2>&1",
                          &status);
     ASSERT_EQ(status, 0) << copiedOut;
     ExpectSources(copied, base_, "xorriso");

@@ -19,8 +19,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using apitest::OnDriveC;
 using apitest::CancelAtOnce;
+using apitest::OnDriveC;
 using apitest::Text;
 
 class ApiMedia : public apitest::EngineFolder {
