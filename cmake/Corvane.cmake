@@ -12,6 +12,11 @@ option(CORVANE_WERROR "Treat warnings as errors" OFF)
 option(CORVANE_UNITY "Unity builds of the subsystem libraries and test programs" OFF)
 # Sources a unity file joins; 0 joins a whole target in one, which shows every clash of file-local names.
 set(CORVANE_UNITY_BATCH_SIZE 16 CACHE STRING "Sources per unity file when CORVANE_UNITY is on (0: all of a target)")
+# Test programs join more sources a unity file: their sources share the test frameworks and the headers
+# of the row they test, whose templates (matchers, containers, the row's own) each unity file parses and
+# generates code for again, and that repeated work is most of what a test source costs to build. A
+# whole program of 50 sources builds in about two thirds of the time of its four files of 16.
+set(CORVANE_TEST_UNITY_BATCH_SIZE 64 CACHE STRING "Sources per unity file of a test program when CORVANE_UNITY is on (0: all of it)")
 # Extra compile flags of the test programs only. The CI presets build tests without optimisation and with
 # line tables only: test bodies are large and simple, and generating optimised code for them is most of the
 # build's time, while the engine code they drive keeps its own flags.
@@ -81,11 +86,16 @@ set(CORVANE_UNITY_SKIP "")
 
 # Unity build of a target when CORVANE_UNITY is on. The sources of one target then share translation
 # units, so their file-local names (anonymous namespaces, statics, macros) must differ across the target.
+# BATCH gives the sources a unity file joins (CORVANE_UNITY_BATCH_SIZE by default).
 function(corvane_unity target)
   if(NOT CORVANE_UNITY)
     return()
   endif()
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${CORVANE_UNITY_BATCH_SIZE})
+  cmake_parse_arguments(ARG "" "BATCH" "" ${ARGN})
+  if(NOT DEFINED ARG_BATCH)
+    set(ARG_BATCH ${CORVANE_UNITY_BATCH_SIZE})
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ARG_BATCH})
   # GCC takes the sources a unity file includes for headers and so warns of every class in them that
   # derives from or holds a type of the file's anonymous namespace (test fixtures, pimpl members).
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
@@ -93,6 +103,7 @@ function(corvane_unity target)
   endif()
   get_target_property(sources ${target} SOURCES)
   foreach(source IN LISTS sources)
+    get_filename_component(source ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
     file(RELATIVE_PATH path ${PROJECT_SOURCE_DIR} ${source})
     foreach(folder IN LISTS CORVANE_UNITY_SKIP)
       string(FIND "${path}" "${folder}" at)
@@ -232,7 +243,16 @@ function(corvane_test_pch target)
     endif()
     target_precompile_headers(corvane_test_pch PRIVATE <gmock/gmock.h> <gtest/gtest.h>)
   endif()
-  target_precompile_headers(${target} REUSE_FROM corvane_test_pch)
+  # A program with C sources too (a header checked as C) precompiles the frameworks for its C++ sources
+  # itself: the shared header has no C form to reuse.
+  get_target_property(sources ${target} SOURCES)
+  list(FILTER sources INCLUDE REGEX "\\.c$")
+  if(sources)
+    target_precompile_headers(${target} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:<gmock/gmock.h$<ANGLE-R>>"
+                              "$<$<COMPILE_LANGUAGE:CXX>:<gtest/gtest.h$<ANGLE-R>>")
+  else()
+    target_precompile_headers(${target} REUSE_FROM corvane_test_pch)
+  endif()
 endfunction()
 
 # The test programs' own flags (CORVANE_TEST_CXX_FLAGS), after the build type's, so that they win.
@@ -318,7 +338,7 @@ function(corvane_tests target)
   # Tests find their data beside the sources they test.
   target_compile_definitions(${target} PRIVATE CORVANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   corvane_test_flags(${target})
-  corvane_unity(${target})
+  corvane_unity(${target} BATCH ${CORVANE_TEST_UNITY_BATCH_SIZE})
   corvane_test_pch(${target})
   corvane_add_test_program(${target} ${ARG_SHARDS})
 endfunction()
@@ -336,7 +356,11 @@ function(corvane_alone_tests target)
   add_executable(${target} ${ARG_SOURCES})
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PRIVATE ${ARG_DEPENDS} GTest::gmock GTest::gtest_main Threads::Threads)
+  # Defined as in the other test programs, so that the precompiled test frameworks fit.
+  target_compile_definitions(${target} PRIVATE CORVANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   corvane_test_flags(${target})
+  corvane_unity(${target} BATCH ${CORVANE_TEST_UNITY_BATCH_SIZE})
+  corvane_test_pch(${target})
   corvane_add_test_program(${target} ${ARG_SHARDS})
 endfunction()
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "outside/win32-ui/Windows.h"
+#include "outside/win32/LastError.h"
 
 #include <cstdint>
 #include <vector>
@@ -22,7 +23,6 @@ bool DestroyCursor(HCursor cursor);
 // rate, flags) and a "LIST" of type "fram" with one "icon" chunk per frame. Null with the last
 // error for a missing file, and with kErrorInvalidData for a chunk or count that runs past the data
 // or a missing header or frame.
-inline constexpr uint32_t kErrorInvalidData = 13;
 HCursor LoadCursorFromFileA(const char* path);
 // A cursor or icon from resource bytes: here the animated cursor form above (version 0x30000);
 // null for other bytes.

@@ -50,7 +50,6 @@ bool GetPrivateProfileStructA(const char* section, const char* key, void* buffer
                               const char* fileName);
 bool WritePrivateProfileStructA(const char* section, const char* key, const void* data, uint32_t size,
                                 const char* fileName);
-inline constexpr uint32_t kErrorInvalidData = 13;
 // The system profile: the file C:\WINDOWS\win.ini (through the drive map), read and written as
 // The system profile: the file "C:\\WINDOWS\\win.ini" (through the drive map), read and written as
 // the private profile calls above do with that file name.

@@ -45,9 +45,7 @@ fs::path VolumeBelow(const fs::path& top) {
     return fs::path();
 }
 
-std::string Quoted(const fs::path& path) {
-    return "'" + path.string() + "'";
-}
+using apitest::Quoted;
 
 class ApiBuilds : public apitest::EngineFolder {
 protected:

@@ -215,9 +215,7 @@ int32_t LogDataDiscProgress(float fraction, uintptr_t user) {
     return gDataDiscAnswer;
 }
 
-std::string QuotedPath(const fs::path& path) {
-    return "'" + path.string() + "'";
-}
+using apitest::Quoted;
 
 // The files of the tree as the disc names them, and their sources below the test's folder.
 const std::vector<std::pair<std::string, std::string>> kRecordedFiles = {
@@ -231,7 +229,7 @@ void ExpectSources(const fs::path& unpacked, const fs::path& base, const char* t
     for (const auto& [onDisc, source] : kRecordedFiles) {
         int status = 0;
         const std::string compared = outsidetool::Run(
-            "cmp " + QuotedPath(unpacked / onDisc) + " " + QuotedPath(base / source) + " 2>&1", &status);
+            "cmp " + Quoted(unpacked / onDisc) + " " + Quoted(base / source) + " 2>&1", &status);
         EXPECT_EQ(status, 0) << tool << ", " << onDisc << ": " << compared;
     }
 }
@@ -262,27 +260,27 @@ TEST_F(RecordedDataFiles, TheTreeIsRecordedAsADataDisc) {
 
     const fs::path image = sim_.ImagePath(1);
     int status = 0;
-    const std::string primary = outsidetool::Run("isoinfo -d -i " + QuotedPath(image) + " 2>&1", &status);
+    const std::string primary = outsidetool::Run("isoinfo -d -i " + Quoted(image) + " 2>&1", &status);
     ASSERT_EQ(status, 0) << primary;
     const std::string cut = label.substr(0, 32);
     EXPECT_NE(primary.find("Volume id: " + cut + "\n"), std::string::npos) << primary;
     EXPECT_NE(primary.find("Volume set id: " + cut + "\n"), std::string::npos) << primary;
     const fs::path unpacked = base_ / "unpacked";
     const std::string extracted =
-        outsidetool::Run("7z x -y -o" + QuotedPath(unpacked) + " " + QuotedPath(image) + " 2>&1", &status);
+        outsidetool::Run("7z x -y -o" + Quoted(unpacked) + " " + Quoted(image) + " 2>&1", &status);
     ASSERT_EQ(status, 0) << extracted;
     ExpectSources(unpacked, base_, "7z");
 
     // xorriso loads the image as a drive would hold it: the volume id it reports and every file it
     // copies out.
-    const std::string info = outsidetool::Run(
-        "xorriso -abort_on FAILURE -indev " + QuotedPath(image) + " -pvd_info 2>&1", &status);
+    const std::string info =
+        outsidetool::Run("xorriso -abort_on FAILURE -indev " + Quoted(image) + " -pvd_info 2>&1", &status);
     ASSERT_EQ(status, 0) << info;
     EXPECT_NE(info.find("Volume Id    : " + cut + "\n"), std::string::npos) << info;
     const fs::path copied = base_ / "copied";
     const std::string copiedOut =
-        outsidetool::Run("xorriso -abort_on FAILURE -osirrox on -indev " + QuotedPath(image) +
-                             " -extract / " + QuotedPath(copied) + " 2>&1",
+        outsidetool::Run("xorriso -abort_on FAILURE -osirrox on -indev " + Quoted(image) + " -extract / " +
+                             Quoted(copied) + " 2>&1",
                          &status);
     ASSERT_EQ(status, 0) << copiedOut;
     ExpectSources(copied, base_, "xorriso");

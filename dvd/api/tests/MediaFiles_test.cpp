@@ -19,12 +19,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+using apitest::CancelAtOnce;
 using apitest::OnDriveC;
 using apitest::Text;
-
-int32_t CancelAtOnce(float, uintptr_t) {
-    return 1;
-}
 
 class ApiMedia : public apitest::EngineFolder {
 protected:

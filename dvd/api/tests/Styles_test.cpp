@@ -689,10 +689,7 @@ TEST_F(StyleMovies, AMenuBackgroundIsImportedOntoTheMenu) {
     EXPECT_EQ(DR_GetLastError(), -37003);
 }
 
-// What the progress callback of a style movie answers.
-int32_t CancelAtOnce(float, uintptr_t) {
-    return 1;
-}
+using apitest::CancelAtOnce;
 
 TEST_F(StyleMovies, MoviesTakeTheFirstVideoAndAudioAndAudioOnlyMakesNone) {
     UseStyle();

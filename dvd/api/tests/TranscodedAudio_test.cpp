@@ -21,9 +21,7 @@ namespace fs = std::filesystem;
 using apitest::OnDriveC;
 using apitest::Text;
 
-std::string Quoted(const fs::path& path) {
-    return "'" + path.string() + "'";
-}
+using apitest::Quoted;
 
 // The samples of a file's first audio stream as ffmpeg decodes them: 16-bit big-endian, as the
 // channels interleave (4 bytes a frame for stereo).

@@ -239,13 +239,13 @@ TEST(PgcEditorContent, SlideshowOnlyInTheTitleDomain) {
 namespace {
 
 // A project with one title set holding one title, and one program chain.
-struct TitleProject {
+struct OneTitleProject {
     roottest::Project project{true};
     VTSEditor vts;
     TTEditor tt;
     PGCEditor pgc;
 
-    TitleProject() {
+    OneTitleProject() {
         roottest::EnsurePrototypes();
         vts = project.editor.AppendVTS();
         tt = TTArray(vts.GetVTSTTNode()).Append();
@@ -256,7 +256,7 @@ struct TitleProject {
 } // namespace
 
 TEST(PgcEditorLookups, TitleOfTheProgramChain) {
-    TitleProject p;
+    OneTitleProject p;
     p.pgc.SetVtsIDReference(p.vts.GetName());
     p.pgc.SetTtIDReference(p.tt.GetName());
     EXPECT_TRUE(p.pgc.GetTT().IsSameNode(p.tt));
@@ -270,7 +270,7 @@ TEST(PgcEditorLookups, TitleOfTheProgramChain) {
 }
 
 TEST(PgcEditorLookups, DomainNamesAndStreamAttributes) {
-    TitleProject p;
+    OneTitleProject p;
     p.pgc.SetVtsIDReference(p.vts.GetName());
     p.pgc.SetTtIDReference("Xtt");
     struct Row {
@@ -313,7 +313,7 @@ TEST(PgcEditorLookups, DomainNamesAndStreamAttributes) {
 }
 
 TEST(PgcEditorLookups, ParentIsTheListNotTheRoot) {
-    TitleProject p;
+    OneTitleProject p;
     EXPECT_EQ(p.pgc.GetParentDREditor(), nullptr);
     ASSERT_NE(p.pgc.GetParentPGCArray(), nullptr);
 }

@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr FlavorType kText = 0x54455854; // 'TEXT'
+constexpr FlavorType kTextFlavor = 0x54455854; // 'TEXT'
 
 // What the handlers and the drawing procedure were called with, as short texts.
 std::vector<std::string> g_dragCalls;
@@ -127,10 +127,10 @@ protected:
 TEST_F(DragManagerTest, ItemsAndFlavoursWithTheirErrors) {
     DragRef drag = MakeDrag();
     ASSERT_NE(drag, nullptr);
-    EXPECT_EQ(AddDragItemFlavor(drag, 7, kText, "abc", 3, 0), 0);
-    EXPECT_EQ(AddDragItemFlavor(drag, 7, kText, "xyz", 3, 0), kDuplicateFlavorErr);
+    EXPECT_EQ(AddDragItemFlavor(drag, 7, kTextFlavor, "abc", 3, 0), 0);
+    EXPECT_EQ(AddDragItemFlavor(drag, 7, kTextFlavor, "xyz", 3, 0), kDuplicateFlavorErr);
     EXPECT_EQ(AddDragItemFlavor(drag, 7, kFlavorTypeHFS, nullptr, 0, 0), 0);
-    EXPECT_EQ(AddDragItemFlavor(drag, 9, kText, "d", 1, 0), 0);
+    EXPECT_EQ(AddDragItemFlavor(drag, 9, kTextFlavor, "d", 1, 0), 0);
     uint16_t count = 0;
     EXPECT_EQ(CountDragItems(drag, &count), 0);
     EXPECT_EQ(count, 2);
@@ -152,7 +152,7 @@ TEST_F(DragManagerTest, ItemsAndFlavoursWithTheirErrors) {
         uint16_t index;
         OSErr result;
         FlavorType type;
-    } types[] = {{7, 1, 0, kText},
+    } types[] = {{7, 1, 0, kTextFlavor},
                  {7, 2, 0, kFlavorTypeHFS},
                  {7, 3, kBadDragFlavorErr, 0},
                  {7, 0, kBadDragFlavorErr, 0},
@@ -171,7 +171,7 @@ TEST_F(DragManagerTest, ItemsAndFlavoursWithTheirErrors) {
 TEST_F(DragManagerTest, FlavourDataFromAnOffset) {
     DragRef drag = MakeDrag();
     ASSERT_NE(drag, nullptr);
-    ASSERT_EQ(AddDragItemFlavor(drag, 1, kText, "0123456789", 10, 0), 0);
+    ASSERT_EQ(AddDragItemFlavor(drag, 1, kTextFlavor, "0123456789", 10, 0), 0);
     ASSERT_EQ(AddDragItemFlavor(drag, 1, kFlavorTypeHFS, nullptr, 0, 0), 0);
     const struct {
         DragItemRef item;
@@ -182,13 +182,13 @@ TEST_F(DragManagerTest, FlavourDataFromAnOffset) {
         Size sizeAfter;
         const char* bytes;
     } rows[] = {
-        {1, kText, 4, 100, 0, 6, "456789"},
-        {1, kText, 0, 3, 0, 3, "012"},
-        {1, kText, 9, 1, 0, 1, "9"},
-        {1, kText, 10, 100, kCantGetFlavorErr, 100, ""},
-        {1, kText, 4000000000u, 5, kCantGetFlavorErr, 5, ""},
+        {1, kTextFlavor, 4, 100, 0, 6, "456789"},
+        {1, kTextFlavor, 0, 3, 0, 3, "012"},
+        {1, kTextFlavor, 9, 1, 0, 1, "9"},
+        {1, kTextFlavor, 10, 100, kCantGetFlavorErr, 100, ""},
+        {1, kTextFlavor, 4000000000u, 5, kCantGetFlavorErr, 5, ""},
         {1, kFlavorTypeHFS, 0, 5, kCantGetFlavorErr, 5, ""},
-        {2, kText, 0, 5, kBadDragItemErr, 5, ""},
+        {2, kTextFlavor, 0, 5, kBadDragItemErr, 5, ""},
         {1, 0x58585858, 0, 5, kBadDragFlavorErr, 5, ""},
     };
     for (const auto& row : rows) {
@@ -202,7 +202,7 @@ TEST_F(DragManagerTest, FlavourDataFromAnOffset) {
     com::SetTaskAllocatorUnavailableForTesting(true);
     Size size = 4;
     char buffer[4];
-    EXPECT_EQ(GetFlavorData(drag, 1, kText, buffer, &size, 0), -108);
+    EXPECT_EQ(GetFlavorData(drag, 1, kTextFlavor, buffer, &size, 0), -108);
     com::SetTaskAllocatorUnavailableForTesting(false);
     DisposeDrag(drag);
 }
@@ -243,7 +243,7 @@ TEST_F(DragManagerTest, ALocalDragMeetsTheWindowsHandlersAndDrawsItsOutline) {
     ASSERT_EQ(InstallReceiveHandler(RecordReceive, owner_, nullptr), 0);
     DragRef drag = MakeDrag(); // the cursor is over the window: it is the drag's source window
     ASSERT_NE(drag, nullptr);
-    ASSERT_EQ(AddDragItemFlavor(drag, 1, kText, "moved", 5, 0), 0);
+    ASSERT_EQ(AddDragItemFlavor(drag, 1, kTextFlavor, "moved", 5, 0), 0);
     ASSERT_EQ(SetDragDrawingProc(drag, RecordDrawing, nullptr), 0);
     RgnHandle region = NewRgn();
     _SetRectRgn(region, 20, 10, 30, 20);

@@ -22,9 +22,7 @@ std::string NameOf(int16_t number) {
     return std::string(reinterpret_cast<char*>(name + 1), name[0]);
 }
 
-std::string Pascal(const std::string& text) {
-    return std::string(1, char(text.size())) + text;
-}
+using toolboxtest::Pascal;
 
 // What a command prints; the command must succeed.
 std::string Output(const std::string& command) {

@@ -40,9 +40,7 @@ std::string Text(const char* plain) {
     return std::string(1, static_cast<char>(std::strlen(plain))) + plain;
 }
 
-const uint8_t* P(const std::string& text) {
-    return reinterpret_cast<const uint8_t*>(text.data());
-}
+using toolboxtest::P;
 
 std::string WinText(win32::HMenu menu, uint32_t position) {
     char text[256] = {};

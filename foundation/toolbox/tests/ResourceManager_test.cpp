@@ -41,8 +41,8 @@ constexpr OSType kOMin = 0x4F4D696E;  // 'OMin'
 constexpr OSType kPict = 0x50494354;  // 'PICT'
 
 // A length-prefixed copy of a text.
-struct Pascal {
-    explicit Pascal(const std::string& text) {
+struct PascalBytes {
+    explicit PascalBytes(const std::string& text) {
         bytes[0] = uint8_t(text.size());
         std::memcpy(bytes.data() + 1, text.data(), text.size());
     }
@@ -76,7 +76,7 @@ protected:
     static std::string ModulePath() {
         return "R:\\" + std::filesystem::path(TEST_RESOURCE_MODULE).filename().string();
     }
-    int16_t Open(const std::string& path) { return OpenResFile(Pascal(path).get()); }
+    int16_t Open(const std::string& path) { return OpenResFile(PascalBytes(path).get()); }
     void Search() {
         EMUL_BeginEnableSearchResourcesInTextFiles();
         ++searching_;
@@ -85,7 +85,7 @@ protected:
     Handle Add(OSType type, int16_t id, const std::string& bytes, const std::string& name = "") {
         Handle handle = NewHandle(Size(bytes.size()));
         std::memcpy(*handle, bytes.data(), bytes.size());
-        AddResource(handle, type, id, Pascal(name).get());
+        AddResource(handle, type, id, PascalBytes(name).get());
         return handle;
     }
     std::string Host(const std::string& name) const { return (folder_ / name).string(); }
@@ -114,7 +114,7 @@ TEST_F(ResourceManagerTest, ModuleLayout) {
     EXPECT_EQ(HandleBytes(hello), "hello");
     EXPECT_EQ(HomeResFile(hello), 1001);
     // A named resource: payload = size - 2 - name - 1.
-    Handle named = GetNamedResource(kStr, Pascal("greeting").get());
+    Handle named = GetNamedResource(kStr, PascalBytes("greeting").get());
     EXPECT_EQ(HandleBytes(named), "payload");
     uint8_t name[256] = {};
     int16_t id = 0;
@@ -123,7 +123,7 @@ TEST_F(ResourceManagerTest, ModuleLayout) {
     EXPECT_EQ(id, 129);
     EXPECT_EQ(type, kStr);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(name + 1), name[0]), "greeting");
-    EXPECT_EQ(GetNamedResource(kStr, Pascal("Greeting").get()), nullptr) << "names compare exactly";
+    EXPECT_EQ(GetNamedResource(kStr, PascalBytes("Greeting").get()), nullptr) << "names compare exactly";
     // Malformed: an unterminated name, and a resource shorter than 2 bytes.
     EXPECT_EQ(Get1Resource(kStr, 130), nullptr);
     EXPECT_EQ(ResError(), -185);
@@ -138,7 +138,7 @@ TEST_F(ResourceManagerTest, ModuleLayout) {
     EXPECT_EQ(GetHandleSize(empty), 0);
     EXPECT_EQ(Get1Resource(kStr, 132), empty);
     EXPECT_EQ(ResError(), 0);
-    Handle emptyNamed = GetNamedResource(kStr, Pascal("nothing").get());
+    Handle emptyNamed = GetNamedResource(kStr, PascalBytes("nothing").get());
     ASSERT_NE(emptyNamed, nullptr);
     EXPECT_EQ(ResError(), 0);
     EXPECT_EQ(GetHandleSize(emptyNamed), 0);
@@ -171,7 +171,7 @@ TEST_F(ResourceManagerTest, DataOnlyLoadingReadsTheModuleFileWithoutLoadingIt) {
     EXPECT_EQ(dlopen(TEST_RESOURCE_MODULE, RTLD_NOW | RTLD_NOLOAD), nullptr) << "not loaded";
     EXPECT_EQ(win32::GetProcAddress(GetResFileInst(file), "toolbox_test_resource_module"), nullptr);
     EXPECT_EQ(HandleBytes(Get1Resource(kStr, 128)), "hello");
-    EXPECT_EQ(HandleBytes(GetNamedResource(kStr, Pascal("greeting").get())), "payload");
+    EXPECT_EQ(HandleBytes(GetNamedResource(kStr, PascalBytes("greeting").get())), "payload");
     EXPECT_EQ(Count1Resources(kStr), 6);
     EXPECT_EQ(Get1Resource(kStr, 130), nullptr);
     EXPECT_EQ(ResError(), -185);
@@ -266,22 +266,22 @@ TEST_F(ResourceManagerTest, DirectoryIdsAndLocationRecordsNameTheFile) {
     std::filesystem::create_directory(folder_ / "res");
     const int32_t directory = GetDirectoryID("P:\\res\\");
     ASSERT_GE(directory, 3);
-    const int16_t text = HOpenResFile(0, directory, Pascal("one.txt").get(), 1);
+    const int16_t text = HOpenResFile(0, directory, PascalBytes("one.txt").get(), 1);
     ASSERT_EQ(text, 1001) << ResError();
     Add(kData, 1, "in the folder");
     EXPECT_TRUE(std::filesystem::exists(folder_ / "res" / "one.txt"));
     FSSpec location{};
     location.parID = directory;
-    std::memcpy(location.name, Pascal("ONE.txt").get(), 8);
+    std::memcpy(location.name, PascalBytes("ONE.txt").get(), 8);
     EXPECT_EQ(FSpOpenResFile(&location, 1), 1001) << "the same path, another letter case";
     location.parID = 0;
-    std::memcpy(location.name, Pascal("P:\\res\\two.txt").get(), 15);
+    std::memcpy(location.name, PascalBytes("P:\\res\\two.txt").get(), 15);
     EXPECT_EQ(FSpOpenResFile(&location, 3), 1002) << "a whole path with no directory";
-    EXPECT_EQ(HCreateResFile(0, directory, Pascal("three.ini").get()), 1003);
+    EXPECT_EQ(HCreateResFile(0, directory, PascalBytes("three.ini").get()), 1003);
     // A directory id never handed out, a joined path too long, no location record.
-    EXPECT_EQ(HOpenResFile(0, directory + 50, Pascal("x.txt").get(), 1), -1);
+    EXPECT_EQ(HOpenResFile(0, directory + 50, PascalBytes("x.txt").get(), 1), -1);
     EXPECT_EQ(ResError(), -120);
-    EXPECT_EQ(HOpenResFile(0, directory, Pascal(std::string(250, 'n') + ".txt").get(), 1), -1);
+    EXPECT_EQ(HOpenResFile(0, directory, PascalBytes(std::string(250, 'n') + ".txt").get(), 1), -1);
     EXPECT_EQ(ResError(), -50);
     EXPECT_EQ(FSpOpenResFile(nullptr, 1), -1);
     EXPECT_EQ(ResError(), -50);
@@ -350,7 +350,7 @@ TEST_F(ResourceManagerTest, TextFilesWriteAndReadBack) {
     Search();
     Handle read = GetResource(kData, 200);
     EXPECT_EQ(HandleBytes(read), std::string("\x00\x01\xFE\xFF", 4));
-    EXPECT_EQ(GetNamedResource(kData, Pascal("four bytes").get()), read);
+    EXPECT_EQ(GetNamedResource(kData, PascalBytes("four bytes").get()), read);
     EXPECT_EQ(Count1Resources(kData), 1);
     EXPECT_EQ(Get1IndResource(kData, 1), nullptr) << "text files have no index order";
     EmptyHandle(read);
@@ -379,12 +379,12 @@ TEST_F(ResourceManagerTest, NamesATextFileCouldNotKeepAreRefused) {
     ASSERT_EQ(Open("P:\\names.txt"), 1001);
     for (const char* bad : {"a=b", "[x]", "two\nlines", "x]"}) {
         Handle handle = NewHandle(1);
-        AddResource(handle, kData, 9, Pascal(bad).get());
+        AddResource(handle, kData, 9, PascalBytes(bad).get());
         EXPECT_EQ(ResError(), -50) << bad;
         EXPECT_EQ(HomeResFile(handle), -1);
         DisposeHandle(handle);
     }
-    EXPECT_EQ(GetNamedResource(kData, Pascal(std::string(64, 'n')).get()), nullptr);
+    EXPECT_EQ(GetNamedResource(kData, PascalBytes(std::string(64, 'n')).get()), nullptr);
     EXPECT_EQ(ResError(), -50);
 }
 

@@ -14,6 +14,8 @@
 #include "outside/win32/Version.h"
 #include "outside/win32/tests/RegistryFolder.h"
 
+#include "foundation/toolbox/tests/ToolboxTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -27,12 +29,8 @@ using win32::FileDialogAnswer;
 
 constexpr uint32_t kExplorerHook = 0x80020;
 
-std::string Pascal(const std::string& text) {
-    return std::string(1, char(text.size())) + text;
-}
-const uint8_t* P(const std::string& pascal) {
-    return reinterpret_cast<const uint8_t*>(pascal.data());
-}
+using toolboxtest::P;
+using toolboxtest::Pascal;
 std::string NameOf(const uint8_t* field) {
     return std::string(reinterpret_cast<const char*>(field + 1), field[0]);
 }

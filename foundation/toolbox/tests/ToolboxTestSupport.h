@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -19,6 +20,14 @@
 struct WindowRecord;
 
 namespace toolboxtest {
+
+// A length-prefixed copy of a text (at most 255 bytes), and its bytes as the calls take them.
+inline std::string Pascal(const std::string& text) {
+    return std::string(1, char(text.size())) + text;
+}
+inline const uint8_t* P(const std::string& pascal) {
+    return reinterpret_cast<const uint8_t*>(pascal.data());
+}
 
 class ToolboxTest : public ::testing::Test {
 protected:

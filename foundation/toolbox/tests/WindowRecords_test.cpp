@@ -20,7 +20,7 @@ namespace {
 using toolboxtest::BoxText;
 using toolboxtest::RectText;
 
-const uint8_t kTitle[] = "\x05Notes";
+const uint8_t kWindowTitle[] = "\x05Notes";
 
 class WindowRecordsTest : public toolboxtest::GraphicsTest {
 protected:
@@ -33,7 +33,7 @@ protected:
 
 TEST_F(WindowRecordsTest, NewWindowRecordHoldsItsPortRegionsAndTitle) {
     const Rect bounds{40, 30, 140, 231}; // 201 x 100
-    WindowPtr window = NewCWindow(nullptr, &bounds, kTitle, 1, 4, nullptr, 1, 77);
+    WindowPtr window = NewCWindow(nullptr, &bounds, kWindowTitle, 1, 4, nullptr, 1, 77);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->windowKind, 8);
     EXPECT_EQ(window->visible, 1);
@@ -48,7 +48,7 @@ TEST_F(WindowRecordsTest, NewWindowRecordHoldsItsPortRegionsAndTitle) {
     EXPECT_EQ(BoxText(window->port.visRgn), "40,30,140,231");
     EXPECT_EQ(GetHandleSize(window->dataHandle), 16);
     EXPECT_EQ(GetHandleSize(window->titleHandle), 256);
-    EXPECT_EQ(std::memcmp(*window->titleHandle, kTitle, 6), 0);
+    EXPECT_EQ(std::memcmp(*window->titleHandle, kWindowTitle, 6), 0);
     EXPECT_TRUE(elvast::toolbox::IsColourPort(window->port));
     EXPECT_EQ(window->port.notAWindow, 0);
     const PixMap& map = **window->port.colour.portPixMap;
@@ -67,10 +67,10 @@ TEST_F(WindowRecordsTest, NewWindowRecordHoldsItsPortRegionsAndTitle) {
 
 TEST_F(WindowRecordsTest, ProcIdDecidesTheListAndClosingUnlinks) {
     const Rect bounds{0, 0, 10, 10};
-    WindowPtr first = NewCWindow(nullptr, &bounds, kTitle, 0, 0, nullptr, 0, 0);
-    WindowPtr second = NewCWindow(nullptr, &bounds, kTitle, 0, 16, nullptr, 0, 0);
-    WindowPtr outside = NewCWindow(nullptr, &bounds, kTitle, 0, 17, nullptr, 0, 0);
-    WindowPtr negative = NewCWindow(nullptr, &bounds, kTitle, 0, -1, nullptr, 0, 0);
+    WindowPtr first = NewCWindow(nullptr, &bounds, kWindowTitle, 0, 0, nullptr, 0, 0);
+    WindowPtr second = NewCWindow(nullptr, &bounds, kWindowTitle, 0, 16, nullptr, 0, 0);
+    WindowPtr outside = NewCWindow(nullptr, &bounds, kWindowTitle, 0, 17, nullptr, 0, 0);
+    WindowPtr negative = NewCWindow(nullptr, &bounds, kWindowTitle, 0, -1, nullptr, 0, 0);
     ASSERT_NE(negative, nullptr);
     EXPECT_EQ(gFrontWindow, second);
     EXPECT_EQ(second->nextWindow, first);
@@ -110,8 +110,8 @@ TEST_F(WindowRecordsTest, CallerStorageAndTheClientsWin32Window) {
 TEST_F(WindowRecordsTest, MinimalModeBorrowsTheSharedRegions) {
     const Rect bounds{0, 0, 10, 10};
     EMUL_BeginGdiMinimalisticWindowCreationMode();
-    WindowPtr first = NewCWindow(nullptr, &bounds, kTitle, 0, 0, nullptr, 0, 0);
-    WindowPtr second = NewCWindow(nullptr, &bounds, kTitle, 0, 0, nullptr, 0, 0);
+    WindowPtr first = NewCWindow(nullptr, &bounds, kWindowTitle, 0, 0, nullptr, 0, 0);
+    WindowPtr second = NewCWindow(nullptr, &bounds, kWindowTitle, 0, 0, nullptr, 0, 0);
     EMUL_EndGdiMinimalisticWindowCreationMode();
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(first->strucRgn, second->strucRgn);
@@ -130,7 +130,7 @@ TEST_F(WindowRecordsTest, FailuresLeaveNothing) {
     // Regions and the port's objects refused (each tried twice): no window, nothing kept.
     for (uint32_t failures : {2u, 4u, 6u}) {
         gdi::FailNextCreationsForTesting(failures);
-        WindowPtr window = NewCWindow(nullptr, &bounds, kTitle, 0, 0, nullptr, 0, 0);
+        WindowPtr window = NewCWindow(nullptr, &bounds, kWindowTitle, 0, 0, nullptr, 0, 0);
         gdi::FailNextCreationsForTesting(0);
         EXPECT_EQ(window, nullptr) << failures;
         EXPECT_EQ(gFrontWindow, nullptr);
@@ -139,7 +139,7 @@ TEST_F(WindowRecordsTest, FailuresLeaveNothing) {
     // Caller storage that fails before its port opened is not answered.
     WindowRecord storage;
     gdi::FailNextCreationsForTesting(2);
-    EXPECT_EQ(NewCWindow(&storage, &bounds, kTitle, 0, 0, nullptr, 0, 0), nullptr);
+    EXPECT_EQ(NewCWindow(&storage, &bounds, kWindowTitle, 0, 0, nullptr, 0, 0), nullptr);
     gdi::FailNextCreationsForTesting(0);
     EXPECT_EQ(FreeMem(), before);
 }
