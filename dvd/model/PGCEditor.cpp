@@ -14,6 +14,7 @@
 #include "dvd/model/CommandEditor.h"
 #include "dvd/model/DREditor.h"
 #include "dvd/model/EditorShells.h"
+#include "dvd/model/EntryPointEditor.h"
 #include "dvd/model/KeywordTable.h"
 #include "dvd/model/PGCControlEditors.h"
 #include "dvd/model/PGCOverviewEditor.h"

@@ -18,6 +18,7 @@
 #include "dvd/operations/MotionMenuSetup.h"
 #include "dvd/platform/streams/MultiFileStream.h"
 #include "dvd/preview/compositor/LinkStream.h"
+#include "dvd/schemas/menu/MenuEditors.h"
 #include "dvd/schemas/menu/MenuSchemas.h"
 #include "dvd/session/CommandLinks.h"
 #include "dvd/session/MenuPGC.h"

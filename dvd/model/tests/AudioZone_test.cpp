@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "dvd/model/AudioZoneEditors.h"
+#include "dvd/model/ButtonActionEditor.h"
+#include "dvd/model/SegmentEditor.h"
 #include "dvd/model/TextDataEditor.h"
 #include "dvd/model/VTSEditor.h"
 #include "dvd/model/tests/RootTestSupport.h"

@@ -10,6 +10,7 @@
 #include "dvd/model/ButtonActionEditor.h"
 #include "dvd/model/ColorPaletteEditor.h"
 #include "dvd/model/CommandEditor.h"
+#include "dvd/model/EntryPointEditor.h"
 #include "dvd/model/PGCControlEditors.h"
 #include "dvd/model/PGCEditor.h"
 #include "dvd/model/PGCOverviewEditor.h"

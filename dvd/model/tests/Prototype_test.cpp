@@ -13,6 +13,7 @@
 #include "dvd/model/OverviewEditors.h"
 #include "dvd/model/PGCEditor.h"
 #include "dvd/model/PaletteEditors.h"
+#include "dvd/model/SessionFileEditors.h"
 #include "dvd/model/SmallEditors.h"
 #include "dvd/model/TTEditor.h"
 #include "dvd/model/TextDataEditor.h"

@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "dvd/files/FileRef.h"
 #include "dvd/model/DREditorCache.h"
 #include "dvd/model/tests/RootTestSupport.h"
+#include "dvd/schemas/stream/StreamFileEditors.h"
 #include "dvd/sessions/SessionFileMgrCache.h"
 #include "dvd/tree/AVTreeKey.h"
 #include "dvd/vocabulary/SessionFileKeys.h"

@@ -24,7 +24,7 @@
 #include "dvd/model/DREditor.h"
 #include "dvd/model/EntryPointEditor.h"
 #include "dvd/model/OverviewEditors.h"
-#include "dvd/model/PGCEditor.h"
+#include "dvd/model/PGCSegments.h"
 #include "dvd/model/RemoteCommandEditor.h"
 #include "dvd/model/SegmentEditor.h"
 #include "dvd/model/SessionFileEditors.h"

@@ -10,6 +10,7 @@
 #include "dvd/build/VIDEOTSLayout.h"
 #include "dvd/build/VobNodes.h"
 #include "dvd/build/VolumeTree.h"
+#include "dvd/model/EntryPointEditor.h"
 #include "dvd/model/PGCEditor.h"
 #include "dvd/model/SlideshowEditors.h"
 #include "dvd/planning/EditOnDiscLayout.h"

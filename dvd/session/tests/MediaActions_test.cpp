@@ -13,6 +13,7 @@
 #include "dvd/files/FileSpec.h"
 #include "dvd/model/CommandEditor.h"
 #include "dvd/model/DREditor.h"
+#include "dvd/model/EntryPointEditor.h"
 #include "dvd/model/EntryPointSchemas.h"
 #include "dvd/model/PGCEditor.h"
 #include "dvd/model/PaletteEditors.h"

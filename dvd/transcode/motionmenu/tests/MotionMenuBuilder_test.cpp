@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "dvd/model/DREditor.h"
+#include "dvd/model/EntryPointEditor.h"
 #include "dvd/model/OverviewEditors.h"
 #include "dvd/model/PGCEditor.h"
 #include "dvd/model/SegmentEditor.h"
