@@ -23,6 +23,7 @@
 #include "dvd/model/SlideshowEditors.h"
 #include "dvd/model/TrackArray.h"
 #include "dvd/platform/text/TextConversion.h"
+#include "dvd/schemas/stream/VideoEncoderParams.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/AVTreeKey.h"
 #include "dvd/tree/diagnostics/KV_X.h"

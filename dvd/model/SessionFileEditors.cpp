@@ -9,6 +9,7 @@
 #include "dvd/files/FileSpec.h"
 #include "dvd/model/DREditor.h"
 #include "dvd/schemas/menu/MenuEditors.h"
+#include "dvd/schemas/stream/SessionFileEditor.h"
 #include "dvd/schemas/stream/StreamEditors.h"
 #include "dvd/sessions/SessionFileMgrCache.h"
 #include "dvd/tree/AVTree.h"

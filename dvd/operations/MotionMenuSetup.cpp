@@ -18,6 +18,7 @@
 #include "dvd/operations/TrackContent.h"
 #include "dvd/schemas/menu/MenuEditors.h"
 #include "dvd/schemas/menu/MenuItemEditor.h"
+#include "dvd/schemas/stream/VideoEncoderParams.h"
 #include "dvd/session/ChapterAlignment.h"
 #include "dvd/session/CommandLinks.h"
 #include "dvd/session/MenuPGC.h"

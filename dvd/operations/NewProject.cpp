@@ -13,6 +13,7 @@
 #include "dvd/model/PaletteEditors.h"
 #include "dvd/model/TranscodeParamsEditor.h"
 #include "dvd/operations/SimpleAlert.h"
+#include "dvd/schemas/stream/VideoEncoderParams.h"
 #include "dvd/session/ProjectFiles.h"
 #include "dvd/session/SourceImport.h"
 #include "dvd/tree/AVTree.h"

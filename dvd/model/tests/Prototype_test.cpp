@@ -22,6 +22,7 @@
 #include "dvd/model/VTSEditor.h"
 #include "dvd/model/VolInfoEditor.h"
 #include "dvd/model/tests/RootTestSupport.h"
+#include "dvd/schemas/stream/VideoEncoderParams.h"
 #include "dvd/vocabulary/ProjectRootKeys.h"
 
 namespace {

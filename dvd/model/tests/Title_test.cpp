@@ -10,6 +10,7 @@
 #include "dvd/model/EditorShells.h"
 #include "dvd/model/TTEditor.h"
 #include "dvd/model/tests/RootTestSupport.h"
+#include "dvd/schemas/stream/VideoEncoderParams.h"
 
 namespace {
 

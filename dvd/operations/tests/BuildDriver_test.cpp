@@ -47,6 +47,7 @@
 #include "dvd/schemas/image/ImageSink.h"
 #include "dvd/schemas/image/MasterOptions.h"
 #include "dvd/schemas/stream/StreamEditors.h"
+#include "dvd/schemas/stream/VideoEncoderParams.h"
 #include "dvd/session/CommandLinks.h"
 #include "dvd/session/DRTickler.h"
 #include "dvd/session/EditorMacros.h"

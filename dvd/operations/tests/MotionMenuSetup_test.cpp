@@ -27,6 +27,7 @@
 #include "dvd/model/tests/RootTestSupport.h"
 #include "dvd/schemas/menu/MenuEditors.h"
 #include "dvd/schemas/menu/MenuItemEditor.h"
+#include "dvd/schemas/stream/VideoEncoderParams.h"
 #include "dvd/sessions/BasicSessionFileMgr.h"
 #include "dvd/sessions/tests/GOPClipSupport.h"
 #include "dvd/sessions/tests/SessionMgrTestSupport.h"

@@ -27,6 +27,7 @@
 #include "dvd/schemas/stream/SessionFileEditor.h"
 #include "dvd/schemas/stream/StreamFileEditors.h"
 #include "dvd/schemas/stream/StreamFileSchemas.h"
+#include "dvd/schemas/stream/VideoEncoderParams.h"
 #include "dvd/session/ProjectFiles.h"
 #include "dvd/session/tests/SessionFilesSupport.h"
 #include "dvd/sessions/BasicSessionFileMgr.h"

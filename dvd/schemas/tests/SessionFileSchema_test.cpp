@@ -9,6 +9,7 @@
 #include "dvd/files/tests/FileSpecTestDrive.h"
 #include "dvd/model/SessionFileEditors.h"
 #include "dvd/model/tests/RootTestSupport.h"
+#include "dvd/schemas/stream/SessionFileEditor.h"
 #include "dvd/schemas/stream/StreamEditors.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/AVTreeKey.h"

@@ -7,6 +7,7 @@
 #include "dvd/model/TranscodeParamsEditor.h"
 #include "dvd/schemas/stream/HighlightTracks.h"
 #include "dvd/schemas/stream/SubpictureParams.h"
+#include "dvd/schemas/stream/VideoEncoderParams.h"
 #include "dvd/sessions/BasicSessionFileMgr.h"
 #include "dvd/sessions/StreamParamManagers.h"
 #include "dvd/sessions/tests/SessionMgrTestSupport.h"

@@ -24,6 +24,7 @@
 #include "dvd/operations/tests/MotionSourceProject.h"
 #include "dvd/platform/pixmaps/Pixmap.h"
 #include "dvd/preview/compositor/CompositorMgr.h"
+#include "dvd/schemas/stream/VideoEncoderParams.h"
 #include "dvd/sessions/BasicSessionFileMgr.h"
 #include "dvd/streams/DVDStream.h"
 #include "dvd/streams/mpeg/MPEGMapBuilder.h"
