@@ -124,7 +124,7 @@ template <class Call> std::string Failure(Call&& call) {
     try {
         call();
     } catch (const KV_X& error) {
-        return roottest::Outcome([&] { throw error; }) + ": " + error.what();
+        return testsupport::Raised([&] { throw error; }) + ": " + error.what();
     } catch (const std::out_of_range& error) {
         return std::string("out_of_range: ") + error.what();
     } catch (const std::exception& error) {

@@ -614,7 +614,7 @@ TEST(MotionBuilderProject, TheMenusProjectGivesStandardTypeAndBitRate) {
     loose.ReadProjectSettings();
     EXPECT_EQ(loose.project.meanBitRate, 123u);
     loose.StopCurrent();
-    EXPECT_EQ(roottest::Outcome([&] { loose.ReadProjectSettings(); }), "KV_X KVer 1");
+    EXPECT_EQ(testsupport::Raised([&] { loose.ReadProjectSettings(); }), "KV_X KVer 1");
 }
 
 } // namespace
