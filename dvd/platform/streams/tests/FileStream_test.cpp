@@ -123,7 +123,7 @@ TEST_F(FileStreamDrive, AFailedOpenThrowsTheLayersCodeInTheDvdDomain) {
               "KV_X DVer -16033");
     // Texts the layer refuses.
     EXPECT_EQ(testsupport::RaisedBy([] { universal_file_rt_stream("\\\\host\\share\\x.bin", 8); }),
-              "FileError -16074");
+              "FileError -16074 []");
     // An open mode with bits the layer does not know.
     MakeHostFile("m.bin", "m");
     EXPECT_EQ(testsupport::RaisedBy([] { universal_file_rt_stream("T:\\m.bin", 8, false, 0x800); }),
