@@ -13,6 +13,7 @@
 #include "dvd/model/BuildHooks.h"
 #include "dvd/model/DREditor.h"
 #include "dvd/model/EditorPrototypes.h"
+#include "dvd/model/EntryPointEditor.h"
 #include "dvd/model/PGCStreamInfo.h"
 #include "dvd/model/SRPArray.h"
 #include "dvd/model/TrackArray.h"

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "dvd/model/EntryPointEditor.h"
 #include "dvd/model/PGCEditor.h"
 #include "dvd/model/SegmentEditor.h"
 #include "dvd/model/TrackArray.h"

@@ -9,6 +9,7 @@
 #include "dvd/ifo/NavigationCommands.h"
 #include "dvd/ifo/RegisterBitFields.h"
 #include "dvd/model/AudioZoneEditors.h"
+#include "dvd/model/EntryPointEditor.h"
 #include "dvd/model/VMGEditor.h"
 #include "dvd/model/VTSEditor.h"
 

@@ -26,6 +26,7 @@
 #include "dvd/platform/base/text/TextConversion.h"
 #include "dvd/schemas/image/ImageEditors.h"
 #include "dvd/schemas/stream/StreamFileEditors.h"
+#include "dvd/schemas/stream/VideoEncoderParams.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/AVTreeKey.h"
 #include "dvd/tree/diagnostics/KV_X.h"

@@ -28,4 +28,5 @@
 #include "dvd/model/VolInfoEditor.h"
 #include "dvd/model/VolumeInfoSchemas.h"
 #include "dvd/schemas/menu/MenuEditors.h"
+#include "dvd/schemas/stream/VideoEncoderParams.h"
 #include "dvd/tree/editors/EditorArray.h"

@@ -6,10 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "dvd/model/EntryPointEditor.h"
 #include "dvd/model/ProgramChainSchemas.h"
-#include "dvd/model/SegmentEditor.h"
-#include "dvd/model/TrackEditor.h"
+#include "dvd/model/SessionFileReferences.h"
 #include "dvd/tree/editors/EditorArray.h"
 #include "dvd/tree/undo/TreeCache.h"
 
@@ -18,6 +16,8 @@ class ColorPaletteArray;
 class ColorPaletteEditor;
 class CommandArray;
 class DREditor;
+class EntryPointArray;
+class EntryPointEditor;
 class GlobalRCOverrideEditor;
 class NavigationControlEditor;
 class PGCArray;
@@ -28,6 +28,7 @@ class SlideshowEditor;
 class StreamAttributesEditor;
 class TimelineEditor;
 class TrackArray;
+class TrackEditor;
 class TTEditor;
 
 // The client cache a program chain's node carries (PGCEditor::GetPGCCache): the bit budget the
@@ -322,21 +323,6 @@ public:
     // then the program chain prototype. Running it again replaces each prototype.
     static void RegisterPrototypes();
 };
-
-// Calls `each` (a callable taking a SegmentEditor&) with every segment of every track of the program
-// chain, tracks and segments in list order. Counts are read once: `each` must not add or remove
-// tracks or segments.
-template <class Each> void ForEachSegment(PGCEditor& pgc, Each&& each) {
-    const uint32_t tracks = pgc.GetTrackCount();
-    for (uint32_t t = 0; t < tracks; ++t) {
-        TrackEditor track = pgc.GetTrackAt(t);
-        const uint32_t segments = track.GetSegmentCount();
-        for (uint32_t s = 0; s < segments; ++s) {
-            SegmentEditor segment = track.GetSegmentAt(s);
-            each(segment);
-        }
-    }
-}
 
 // Walks an array of program chains from an index, visiting only those for which Filter holds
 // (Filter: a predicate object over a PGCEditor). It holds a copy of the array editor and its index:

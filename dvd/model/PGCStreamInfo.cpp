@@ -11,6 +11,7 @@
 #include "dvd/model/AudioZoneEditors.h"
 #include "dvd/model/BuildHooks.h"
 #include "dvd/model/DREditor.h"
+#include "dvd/model/EntryPointEditor.h"
 #include "dvd/model/LUArray.h"
 #include "dvd/model/PGCControlEditors.h"
 #include "dvd/model/PGCEditor.h"

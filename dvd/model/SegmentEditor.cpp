@@ -4,6 +4,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dvd/files/FileRef.h"
+#include "dvd/model/ButtonActionEditor.h"
+#include "dvd/model/SessionFileEditors.h"
+#include "dvd/model/SlideEditors.h"
 #include "dvd/model/TrackEditor.h"
 #include "dvd/platform/base/system/MovieTime.h"
 #include "dvd/tree/AVTree.h"

@@ -3,25 +3,19 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
-#include <set>
-#include <string>
 
-#include "dvd/files/FileRef.h"
-#include "dvd/model/ButtonActionEditor.h"
-#include "dvd/model/SessionFileEditors.h"
-#include "dvd/model/SlideEditors.h"
+#include "dvd/model/SessionFileReferences.h"
 #include "dvd/model/TrackSchemas.h"
 #include "dvd/tree/editors/EditorArray.h"
 
 class ButtonActionArray;
+class ButtonActionEditor;
+class FileRef;
 class SegmentArray;
+class SlideEditor;
+class StreamRefEditor;
 class TrackEditor;
-
-// Session-file reference texts, in byte-wise order.
-using SFReferenceSet = std::set<std::string>;
-// Old session-file reference text to its replacement, keys in byte-wise order.
-using SFReferenceMap = std::map<std::string, std::string>;
+class TransitionEditor;
 
 // Edits a "Segment" node (an element "strm" of a track's `Stream` array). Times are seconds on
 // the program chain's time line.

@@ -5,7 +5,12 @@
 #include <new>
 #include <utility>
 
+#include "dvd/files/FileRef.h"
+#include "dvd/files/FileSpec.h"
 #include "dvd/model/DREditor.h"
+#include "dvd/schemas/menu/MenuEditors.h"
+#include "dvd/schemas/stream/SessionFileEditor.h"
+#include "dvd/schemas/stream/StreamEditors.h"
 #include "dvd/sessions/SessionFileMgrCache.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/AVTreeKey.h"

@@ -8,16 +8,22 @@
 #include <string>
 #include <vector>
 
-#include "dvd/files/FileRef.h"
 #include "dvd/model/TrackSchemas.h"
-#include "dvd/schemas/menu/MenuEditors.h"
-#include "dvd/schemas/stream/StreamEditors.h"
 #include "dvd/tree/editors/EditorArray.h"
 #include "dvd/tree/undo/TreeCache.h"
 
 class DREditor;
+class FileRef;
 class SFSet;
 class SessionFileMgrCache;
+namespace MenuCore {
+class MenuEditor;
+}
+namespace Stream {
+class SessionFileEditor;
+class StreamFileArray;
+class StreamFileEditor;
+} // namespace Stream
 
 // The editor of a "StreamRef" node: the name of an entry of the project's session-file set and
 // the unique ID of a stream file in that entry's session.

@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "dvd/model/EntryPointEditor.h"
 #include "dvd/vocabulary/TitleSetKeys.h"
 
 namespace {

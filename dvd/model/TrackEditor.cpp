@@ -8,6 +8,7 @@
 #include "dvd/model/KeywordTable.h"
 #include "dvd/model/PGCEditor.h"
 #include "dvd/model/SegmentEditor.h"
+#include "dvd/model/SessionFileEditors.h"
 #include "dvd/model/SmallEditors.h"
 #include "dvd/model/TextDataEditor.h"
 #include "dvd/model/TrackArray.h"

@@ -1,6 +1,7 @@
 // Editor of a project's transcode parameters: flat accessors over the video and audio encoder
 // parameter children.
 #include "dvd/model/TranscodeParamsEditor.h"
+#include "dvd/schemas/stream/VideoEncoderParams.h"
 
 #include <limits>
 

@@ -8,6 +8,10 @@
 #include "dvd/schemas/stream/StreamEditors.h"
 #include "dvd/schemas/stream/StreamEnums.h"
 
+namespace Stream {
+class MPVEPARAMEditor;
+}
+
 // The root's "TranscodeParams" node. A view: it never owns the node. Every accessor reaches its
 // child ("MPEGEncodeParams" or "AudioEncodeParams") through the child getter, which creates the
 // child when absent; the video accessors also create the encoder parameters' first static item

@@ -9,6 +9,7 @@
 #include "dvd/ifo/BSPLists.h"
 #include "dvd/ifo/VMGI.h"
 #include "dvd/model/DREditor.h"
+#include "dvd/model/EntryPointEditor.h"
 #include "dvd/model/TTEditor.h"
 #include "dvd/model/VTSEditor.h"
 #include "dvd/planning/ManagerTableBuilder.h"

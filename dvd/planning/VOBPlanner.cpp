@@ -12,6 +12,7 @@
 #include "dvd/build/NavNodes.h"
 #include "dvd/build/VolumeTree.h"
 #include "dvd/model/DREditor.h"
+#include "dvd/model/EntryPointEditor.h"
 #include "dvd/model/PGCEditor.h"
 #include "dvd/model/VolInfoEditor.h"
 #include "dvd/planning/AUPlanners.h"

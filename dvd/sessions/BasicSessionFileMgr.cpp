@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "dvd/model/TranscodeParamsEditor.h"
+#include "dvd/schemas/stream/VideoEncoderParams.h"
 #include "dvd/sessions/StreamParamManagers.h"
 #include "dvd/streams/DVDStream.h"
 #include "dvd/streams/StreamClassTypes.h"

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "dvd/platform/base/system/MovieTime.h"
+#include "dvd/schemas/stream/StreamFieldBlocks.h"
 #include "dvd/sessions/LegacyEncoderSettings.h"
 #include "dvd/sessions/LegacyTimelineParams.h"
 #include "dvd/tree/editors/EditorArray.h"
@@ -15,23 +16,19 @@
 namespace OldStreams {
 
 // "MPVSTATICITEM": one static setting set, in force from "TIME" (relative to the section start).
-class MPVSTATICITEMEditorBase : public SchemaEditor {
+class MPVSTATICITEMEditorBase
+    : public Stream::EncoderItemFields<MPVSTATICITEMKeys::PASSSTYLE, MPVSTATICITEMKeys::SEGMENT,
+                                       MPVSTATICITEMKeys::TIME> {
 public:
     static const SchemaClass kSchema;
-    MPVSTATICITEMEditorBase() noexcept : SchemaEditor(kSchema) {}
-    explicit MPVSTATICITEMEditorBase(const EditorLocator& locator) : SchemaEditor(kSchema, locator) {}
+    MPVSTATICITEMEditorBase() noexcept : EncoderItemFields(kSchema) {}
+    explicit MPVSTATICITEMEditorBase(const EditorLocator& locator) : EncoderItemFields(kSchema, locator) {}
 
     EditorLocator GetMPVSTATICENTRY() { return GetChildTree(MPVSTATICITEMKeys::MPVSTATIC_ENTRY); }
     // A copy of the editor's node becomes the settings child (an unbound editor stores an empty one).
     void SetMPVSTATICENTRY(const EditorBase& settings) {
         SetChildTree(MPVSTATICITEMKeys::MPVSTATIC_ENTRY, settings);
     }
-    uint32_t GetPASSSTYLE() const { return GetField<StdFieldEditor<uint32_t>>(MPVSTATICITEMKeys::PASSSTYLE); }
-    void SetPASSSTYLE(uint32_t v) { SetField<StdFieldEditor<uint32_t>>(MPVSTATICITEMKeys::PASSSTYLE, v); }
-    bool GetSEGMENT() const { return GetField<StdFieldEditor<bool>>(MPVSTATICITEMKeys::SEGMENT); }
-    void SetSEGMENT(bool v) { SetField<StdFieldEditor<bool>>(MPVSTATICITEMKeys::SEGMENT, v); }
-    double GetTIME() const { return GetField<StdFieldEditor<double>>(MPVSTATICITEMKeys::TIME); }
-    void SetTIME(double v) { SetField<StdFieldEditor<double>>(MPVSTATICITEMKeys::TIME, v); }
 };
 
 class MPVSTATICITEMEditor : public MPVSTATICITEMEditorBase {

@@ -6,6 +6,7 @@
 
 #include "dvd/files/FileRef.h"
 #include "dvd/platform/base/system/HasVideoRate.h"
+#include "dvd/schemas/stream/StreamFieldBlocks.h"
 #include "dvd/sessions/LegacySessionSchemas.h"
 #include "dvd/tree/editors/FieldEditor.h"
 #include "dvd/tree/editors/SchemaEditor.h"
@@ -89,34 +90,28 @@ public:
 
 // "GOP_Header", "Pic_Header", "Seq_Header": where one header table lies in the parameter data
 // file ("Endian" 1, the others 0 when absent).
-class GOP_HeaderEditorBase : public SchemaEditor {
+class GOP_HeaderEditorBase
+    : public Stream::HeaderTableFields<GOP_HeaderKeys::Endian, GOP_HeaderKeys::FileOffset,
+                                       GOP_HeaderKeys::NumEntries> {
 public:
     static const SchemaClass kSchema;
-    explicit GOP_HeaderEditorBase(const EditorLocator& locator) : SchemaEditor(kSchema, locator) {}
-
-    uint32_t GetEndian() const { return GetField<StdFieldEditor<uint32_t>>(GOP_HeaderKeys::Endian); }
-    uint64_t GetFileOffset() const { return GetField<StdFieldEditor<uint64_t>>(GOP_HeaderKeys::FileOffset); }
-    uint32_t GetNumEntries() const { return GetField<StdFieldEditor<uint32_t>>(GOP_HeaderKeys::NumEntries); }
+    explicit GOP_HeaderEditorBase(const EditorLocator& locator) : HeaderTableFields(kSchema, locator) {}
 };
 
-class Pic_HeaderEditorBase : public SchemaEditor {
+class Pic_HeaderEditorBase
+    : public Stream::HeaderTableFields<Pic_HeaderKeys::Endian, Pic_HeaderKeys::FileOffset,
+                                       Pic_HeaderKeys::NumEntries> {
 public:
     static const SchemaClass kSchema;
-    explicit Pic_HeaderEditorBase(const EditorLocator& locator) : SchemaEditor(kSchema, locator) {}
-
-    uint32_t GetEndian() const { return GetField<StdFieldEditor<uint32_t>>(Pic_HeaderKeys::Endian); }
-    uint64_t GetFileOffset() const { return GetField<StdFieldEditor<uint64_t>>(Pic_HeaderKeys::FileOffset); }
-    uint32_t GetNumEntries() const { return GetField<StdFieldEditor<uint32_t>>(Pic_HeaderKeys::NumEntries); }
+    explicit Pic_HeaderEditorBase(const EditorLocator& locator) : HeaderTableFields(kSchema, locator) {}
 };
 
-class Seq_HeaderEditorBase : public SchemaEditor {
+class Seq_HeaderEditorBase
+    : public Stream::HeaderTableFields<Seq_HeaderKeys::Endian, Seq_HeaderKeys::FileOffset,
+                                       Seq_HeaderKeys::NumEntries> {
 public:
     static const SchemaClass kSchema;
-    explicit Seq_HeaderEditorBase(const EditorLocator& locator) : SchemaEditor(kSchema, locator) {}
-
-    uint32_t GetEndian() const { return GetField<StdFieldEditor<uint32_t>>(Seq_HeaderKeys::Endian); }
-    uint64_t GetFileOffset() const { return GetField<StdFieldEditor<uint64_t>>(Seq_HeaderKeys::FileOffset); }
-    uint32_t GetNumEntries() const { return GetField<StdFieldEditor<uint32_t>>(Seq_HeaderKeys::NumEntries); }
+    explicit Seq_HeaderEditorBase(const EditorLocator& locator) : HeaderTableFields(kSchema, locator) {}
 };
 
 class AudioParamsEditor : public AudioParamsEditorBase {

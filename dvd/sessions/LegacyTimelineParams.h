@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "dvd/schemas/stream/StreamFieldBlocks.h"
 #include "dvd/schemas/stream/TimelineParams.h"
 #include "dvd/tree/editors/EditorArray.h"
 #include "dvd/tree/editors/FieldEditor.h"
@@ -19,16 +20,11 @@ using Stream::TimeGreaterOrEqual;
 using Stream::TimeLess;
 
 // "TLPARAM": one entry, "TIME" seconds after its parameter's "TLSTART", holding "VAL".
-class TLPARAMEditorBase : public SchemaEditor {
+class TLPARAMEditorBase : public Stream::TimeLineEntryFields<TLPARAMKeys::TIME, TLPARAMKeys::VAL> {
 public:
     static const SchemaClass kSchema;
-    TLPARAMEditorBase() noexcept : SchemaEditor(kSchema) {}
-    explicit TLPARAMEditorBase(const EditorLocator& locator) : SchemaEditor(kSchema, locator) {}
-
-    double GetTIME() const { return GetField<StdFieldEditor<double>>(TLPARAMKeys::TIME); }
-    void SetTIME(double v) { SetField<StdFieldEditor<double>>(TLPARAMKeys::TIME, v); }
-    uint32_t GetVAL() const { return GetField<StdFieldEditor<uint32_t>>(TLPARAMKeys::VAL); }
-    void SetVAL(uint32_t v) { SetField<StdFieldEditor<uint32_t>>(TLPARAMKeys::VAL, v); }
+    TLPARAMEditorBase() noexcept : TimeLineEntryFields(kSchema) {}
+    explicit TLPARAMEditorBase(const EditorLocator& locator) : TimeLineEntryFields(kSchema, locator) {}
 };
 
 class TLPARAMEditor : public TLPARAMEditorBase {
@@ -100,34 +96,22 @@ public:
 
 // "TLCONTPARAMS" and "TLPOINTPARAMS": start, length and entries of a parameter ("TLTYPE" is
 // neither read nor written).
-class TLCONTPARAMSEditorBase : public SchemaEditor {
+class TLCONTPARAMSEditorBase
+    : public Stream::TimeLineFields<TLCONTPARAMSKeys::TLDURATION, TLCONTPARAMSKeys::TLSTART,
+                                    TLCONTPARAMSKeys::TLPARAM_ARRAY, TLPARAMArray> {
 public:
     static const SchemaClass kSchema;
-    TLCONTPARAMSEditorBase() noexcept : SchemaEditor(kSchema) {}
-    explicit TLCONTPARAMSEditorBase(const EditorLocator& locator) : SchemaEditor(kSchema, locator) {}
-
-    double GetTLDURATION() const { return GetField<StdFieldEditor<double>>(TLCONTPARAMSKeys::TLDURATION); }
-    void SetTLDURATION(double v) { SetField<StdFieldEditor<double>>(TLCONTPARAMSKeys::TLDURATION, v); }
-    double GetTLSTART() const { return GetField<StdFieldEditor<double>>(TLCONTPARAMSKeys::TLSTART); }
-    void SetTLSTART(double v) { SetField<StdFieldEditor<double>>(TLCONTPARAMSKeys::TLSTART, v); }
-    TLPARAMArray GetTLPARAMARRAY() {
-        return TLPARAMArray(GetChildContainer(TLCONTPARAMSKeys::TLPARAM_ARRAY));
-    }
+    TLCONTPARAMSEditorBase() noexcept : TimeLineFields(kSchema) {}
+    explicit TLCONTPARAMSEditorBase(const EditorLocator& locator) : TimeLineFields(kSchema, locator) {}
 };
 
-class TLPOINTPARAMSEditorBase : public SchemaEditor {
+class TLPOINTPARAMSEditorBase
+    : public Stream::TimeLineFields<TLPOINTPARAMSKeys::TLDURATION, TLPOINTPARAMSKeys::TLSTART,
+                                    TLPOINTPARAMSKeys::TLPARAM_ARRAY, TLPARAMArray> {
 public:
     static const SchemaClass kSchema;
-    TLPOINTPARAMSEditorBase() noexcept : SchemaEditor(kSchema) {}
-    explicit TLPOINTPARAMSEditorBase(const EditorLocator& locator) : SchemaEditor(kSchema, locator) {}
-
-    double GetTLDURATION() const { return GetField<StdFieldEditor<double>>(TLPOINTPARAMSKeys::TLDURATION); }
-    void SetTLDURATION(double v) { SetField<StdFieldEditor<double>>(TLPOINTPARAMSKeys::TLDURATION, v); }
-    double GetTLSTART() const { return GetField<StdFieldEditor<double>>(TLPOINTPARAMSKeys::TLSTART); }
-    void SetTLSTART(double v) { SetField<StdFieldEditor<double>>(TLPOINTPARAMSKeys::TLSTART, v); }
-    TLPARAMArray GetTLPARAMARRAY() {
-        return TLPARAMArray(GetChildContainer(TLPOINTPARAMSKeys::TLPARAM_ARRAY));
-    }
+    TLPOINTPARAMSEditorBase() noexcept : TimeLineFields(kSchema) {}
+    explicit TLPOINTPARAMSEditorBase(const EditorLocator& locator) : TimeLineFields(kSchema, locator) {}
 };
 
 // What both kinds answer. Times taken and given are absolute seconds. A client word travels with

@@ -9,6 +9,7 @@
 #include "dvd/model/TranscodeParamsEditor.h"
 #include "dvd/schemas/stream/HighlightTracks.h"
 #include "dvd/schemas/stream/SubpictureParams.h"
+#include "dvd/schemas/stream/VideoEncoderParams.h"
 #include "dvd/streams/DVDStream.h"
 #include "dvd/streams/StreamClassTypes.h"
 #include "dvd/streams/VideoAccessUnit.h"

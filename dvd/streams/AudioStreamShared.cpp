@@ -1,6 +1,7 @@
 // The first access unit of an audio parser and the copy of audio encoder parameters.
 #include "dvd/streams/AudioStreamShared.h"
 
+#include "dvd/schemas/stream/SessionFileEditor.h"
 #include "dvd/schemas/stream/StreamEditors.h"
 #include "dvd/streams/ElementaryAudio.h"
 

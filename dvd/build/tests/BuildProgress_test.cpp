@@ -13,6 +13,7 @@
 #include "dvd/build/VolumeTree.h"
 #include "dvd/files/SupportFiles.h"
 #include "dvd/files/tests/FileSpecTestDrive.h"
+#include "dvd/files/tests/TestSupport.h"
 #include "dvd/image/ImageFeedBack.h"
 #include "dvd/tree/diagnostics/ErrorText.h"
 #include "outside/win32/Process.h"
@@ -202,17 +203,14 @@ class BuildProgressMessageFiles : public filespectest::FileSpecDrive {
 protected:
     void SetUp() override {
         FileSpecDrive::SetUp();
-        MakeHostFile("app/prog.exe", "program");
         std::string bytes("\xFF\xFE", 2);
         for (char c : std::string("-806 S Planning the disc\n")) bytes += std::string{c, '\0'};
         MakeHostFile("app/Error Strings/English/HighLevelErrMessages.txt", bytes);
-        win32::SetHostProgramPathForTesting("T:\\app\\prog.exe");
-        ReleaseAppSpec();
+        testsupport::SetUpHostProgram(Host());
         ASSERT_TRUE(CErrorMessageFinder::SetLanguage(2)); // finds this folder
     }
     void TearDown() override {
-        ReleaseAppSpec();
-        win32::SetHostProgramPathForTesting("");
+        testsupport::TearDownHostProgram();
         ASSERT_TRUE(CErrorMessageFinder::SetLanguage(2)); // forgets it
         FileSpecDrive::TearDown();
     }

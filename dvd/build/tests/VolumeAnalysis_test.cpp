@@ -19,6 +19,7 @@
 #include "dvd/build/VolumeAnalysis.h"
 #include "dvd/build/VolumeTree.h"
 #include "dvd/files/FileRef.h"
+#include "dvd/files/tests/TestSupport.h"
 #include "dvd/model/BuildHooks.h"
 #include "dvd/model/CommandEditor.h"
 #include "dvd/model/DREditor.h"
@@ -103,20 +104,6 @@ struct PlacementHooks {
     PlacementHooks(const PlacementHooks&) = delete;
     PlacementHooks& operator=(const PlacementHooks&) = delete;
 };
-
-// "<domain> <code> <text>" of the engine error a call raises, or "no error".
-template <class Call> std::string Raised(Call&& call) {
-    try {
-        call();
-    } catch (const KV_X& error) {
-        const uint32_t d = error.GetDomain();
-        const char domain[5] = {char(d >> 24), char(d >> 16), char(d >> 8), char(d), 0};
-        return std::string(domain) + " " + std::to_string(error.GetError()) + " " + error.what();
-    } catch (const std::exception& error) {
-        return std::string("other: ") + error.what();
-    }
-    return "no error";
-}
 
 // Title set "Late" (ordering 5) is listed first, "Early" (ordering 2) second; Early's titles are listed
 // entry(T1), P(T1), entry(T2), P(T2). The manager's unit "en" holds a non-entry and an entry menu.
@@ -210,8 +197,9 @@ TEST_F(SearchPointerOrder, AnotherTitleBetweenAPGCAndItsEntryIsReportedAndRefuse
                             Pointers({"E1", "E2", "P"}) + " } ] }");
     VTSEditor vts = project.root.GetVTSAt(0);
     CVTSNode& node = project.volume.AppendTitleSet("V");
-    EXPECT_EQ(Raised([&] { VolumeAnalysis(project.volume).FillTitlePGCs(vts, node.Title().nav); }),
-              "DVer -1 SRP ordering error.  See build log.");
+    EXPECT_EQ(testsupport::RaisedWithMessage(
+                  [&] { VolumeAnalysis(project.volume).FillTitlePGCs(vts, node.Title().nav); }),
+              "KV_X DVer -1 SRP ordering error.  See build log.");
     EXPECT_EQ(Records(node.Title().nav), (Recs{{"E1", 1}, {"E2", 2}})); // records added before stay
     const std::string log = LogText();
     EXPECT_NE(
@@ -229,8 +217,9 @@ TEST_F(SearchPointerOrder, AFirstPointerOfATitledNonEntryPGCIsRefused) {
                             Pointers({"P", "E1"}) + " } ] }");
     VTSEditor vts = project.root.GetVTSAt(0);
     CVTSNode& node = project.volume.AppendTitleSet("V");
-    EXPECT_EQ(Raised([&] { VolumeAnalysis(project.volume).FillTitlePGCs(vts, node.Title().nav); }),
-              "DVer -1 SRP ordering error.  See build log.");
+    EXPECT_EQ(testsupport::RaisedWithMessage(
+                  [&] { VolumeAnalysis(project.volume).FillTitlePGCs(vts, node.Title().nav); }),
+              "KV_X DVer -1 SRP ordering error.  See build log.");
     EXPECT_TRUE(Records(node.Title().nav).empty());
     EXPECT_NE(LogText().find("  to be in TT:  but was instead in TT: T1\n"), std::string::npos);
 }
@@ -282,7 +271,8 @@ TEST(VolumeAnalysis, ATitleSetWithoutTitlesGetsOneThroughTheHooks) {
     }
     PlacementHooks none(true);
     AnalysedProject project(text);
-    EXPECT_EQ(Raised([&] { VolumeAnalysis(project.volume).Run(0); }).substr(0, 7), "KVer 1 ");
+    EXPECT_EQ(testsupport::RaisedWithMessage([&] { VolumeAnalysis(project.volume).Run(0); }).substr(0, 12),
+              "KV_X KVer 1 ");
 }
 
 // The command preparation runs before the manager's records are read: the title key's generated menu
@@ -314,7 +304,7 @@ TEST(VolumeAnalysis, BadProjectsFailWithAnError) {
         // The project preparation looks the PGC up first: the model's invalid-editor error.
         {"DR = { PGC = [ " + TitlePGC("E1", "V", "T1", 1) + " ];\n  VTS = [ V = { VTSTT = [ T1 = { } ]; " +
              Pointers({"E1", "Gone"}) + " } ] }",
-         "other: Use of invalid editor : DravelCore::PGCEditorBase"},
+         "Use of invalid editor : DravelCore::PGCEditorBase"},
         {"DR = { }", "no error"},
         {"DR = { PGC = [ ]; VTS = [ ]; VMG = { VMGM_LU = [ ] } }", "no error"},
         {"DR = { PGC = [ Pm = { domain = \"VMGM\" } ]; VMG = { VMGM_LU = [ L = { LU_PGCI_SRP = [ ] } ] } }",
@@ -322,7 +312,8 @@ TEST(VolumeAnalysis, BadProjectsFailWithAnError) {
     };
     for (const BadCase& c : cases) {
         AnalysedProject project(c.project);
-        EXPECT_EQ(Raised([&] { VolumeAnalysis(project.volume).Run(0); }), c.error) << c.project;
+        EXPECT_EQ(testsupport::RaisedWithMessage([&] { VolumeAnalysis(project.volume).Run(0); }), c.error)
+            << c.project;
         if (c.error == "no error") EXPECT_EQ(project.volume.TitleSetCount(), 0u) << c.project;
     }
 }
@@ -334,12 +325,13 @@ TEST(VolumeAnalysis, PointersNamingNoPGCAreEngineErrors) {
                             Pointers({"E1", "Gone"}) + " } ] }");
     VolumeAnalysis analysis(project.volume);
     LUArray units = project.root.GetVMG().GetVMGM_LUArray();
-    EXPECT_EQ(Raised([&] { analysis.FillMenuLUs(units, project.volume.Manager().Menu().nav); }),
-              "DVer -1 Search pointer g names no PGC 'Nope'.");
+    EXPECT_EQ(testsupport::RaisedWithMessage(
+                  [&] { analysis.FillMenuLUs(units, project.volume.Manager().Menu().nav); }),
+              "KV_X DVer -1 Search pointer g names no PGC 'Nope'.");
     VTSEditor vts = project.root.GetVTSAt(0);
     CVTSNode& node = project.volume.AppendTitleSet("V");
-    EXPECT_EQ(Raised([&] { analysis.FillTitlePGCs(vts, node.Title().nav); }),
-              "DVer -1 Search pointer s1 names no PGC 'Gone'.");
+    EXPECT_EQ(testsupport::RaisedWithMessage([&] { analysis.FillTitlePGCs(vts, node.Title().nav); }),
+              "KV_X DVer -1 Search pointer s1 names no PGC 'Gone'.");
     EXPECT_EQ(Records(node.Title().nav), (Recs{{"E1", 1}}));
 }
 

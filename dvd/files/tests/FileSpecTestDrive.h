@@ -9,6 +9,7 @@
 #include "dvd/files/FileError.h"
 #include "dvd/files/FileSpec.h"
 #include "dvd/files/api/fsapi/tests/WinBackEndTest.h"
+#include "dvd/files/tests/TestSupport.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 
 namespace filespectest {
@@ -26,21 +27,7 @@ protected:
     }
 };
 
-// What a call raised: "FileError <code> [<path>]", "KV_X <domain> <code>", "other: <what>", or
-// "no error".
-template <class Call> std::string RaisedBy(Call&& call) {
-    try {
-        call();
-    } catch (const FileError& error) {
-        return "FileError " + std::to_string(error.GetError()) + " [" + error.GetPath() + "]";
-    } catch (const KV_X& error) {
-        const uint32_t d = error.GetDomain();
-        const char domain[5] = {char(d >> 24), char(d >> 16), char(d >> 8), char(d), 0};
-        return std::string("KV_X ") + domain + " " + std::to_string(error.GetError());
-    } catch (const std::exception& error) {
-        return std::string("other: ") + error.what();
-    }
-    return "no error";
-}
+// The text of what a call of the file layer raised, shared with the other test programs.
+using testsupport::RaisedBy;
 
 } // namespace filespectest

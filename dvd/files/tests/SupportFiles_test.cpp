@@ -9,6 +9,7 @@
 
 #include "dvd/files/FileSpec.h"
 #include "dvd/files/tests/FileSpecTestDrive.h"
+#include "dvd/files/tests/TestSupport.h"
 #include "dvd/platform/base/system/Clock.h"
 #include "outside/win32/Process.h"
 
@@ -44,13 +45,10 @@ class SupportFiles : public FileSpecDrive {
 protected:
     void SetUp() override {
         FileSpecDrive::SetUp();
-        MakeHostFile("app/prog.exe", "program");
-        win32::SetHostProgramPathForTesting("T:\\app\\prog.exe");
-        ReleaseAppSpec();
+        testsupport::SetUpHostProgram(Host());
     }
     void TearDown() override {
-        ReleaseAppSpec();
-        win32::SetHostProgramPathForTesting("");
+        testsupport::TearDownHostProgram();
         FileSpecDrive::TearDown();
     }
 };

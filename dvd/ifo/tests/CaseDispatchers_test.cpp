@@ -10,6 +10,7 @@
 
 #include "dvd/ifo/CaseDispatchers.h"
 #include "dvd/ifo/tests/CompilerProject.h"
+#include "dvd/model/EntryPointEditor.h"
 #include "dvd/model/RemoteCommandEditor.h"
 #include "dvd/model/SRPArray.h"
 #include "dvd/session/model/CommandLinks.h"

@@ -368,7 +368,7 @@ TEST(CommandCompiler, TitleSetNumbersComeFromTheLayout) {
         "commandType = 3; specificCommand = 6; domainID = 2; menuID = 3; mainDestination = ";
     {
         compilerproject::Project project("Pa", jump + "\"V7\"");
-        EXPECT_EQ(roottest::Outcome([&] { project.Compile("Pa"); }), "KV_X DVer -1");
+        EXPECT_EQ(testsupport::Raised([&] { project.Compile("Pa"); }), "KV_X DVer -1");
         try {
             project.Compile("Pa");
         } catch (const KV_X& error) {

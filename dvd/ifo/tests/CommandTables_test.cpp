@@ -15,6 +15,7 @@
 #include "dvd/ifo/PGCInfo.h"
 #include "dvd/ifo/tests/CompilerProject.h"
 #include "dvd/model/ButtonActionEditor.h"
+#include "dvd/model/EntryPointEditor.h"
 #include "dvd/model/SegmentEditor.h"
 #include "dvd/model/TrackEditor.h"
 #include "dvd/schemas/stream/HighlightSchemas.h"

@@ -20,6 +20,7 @@
 #include "dvd/files/FileSpec.h"
 #include "dvd/files/SupportFiles.h"
 #include "dvd/files/tests/FileSpecTestDrive.h"
+#include "dvd/files/tests/TestSupport.h"
 #include "dvd/image/tests/FormatterDouble.h"
 #include "dvd/image/tests/RaisedText.h"
 #include "dvd/model/DREditor.h"
@@ -75,14 +76,11 @@ protected:
         roottest::EnsurePrototypes();
         Image::RegisterDirEntryPrototypes();
         Stream::RegisterSessionFileEditorPrototypes();
-        MakeHostFile("app/prog.exe", "program");
-        win32::SetHostProgramPathForTesting("T:\\app\\prog.exe");
-        ReleaseAppSpec();
+        testsupport::SetUpHostProgram(Host());
         std::filesystem::create_directories(Host() / "tmp");
     }
     void TearDown() override {
-        ReleaseAppSpec();
-        win32::SetHostProgramPathForTesting("");
+        testsupport::TearDownHostProgram();
         FileSpecDrive::TearDown();
     }
 

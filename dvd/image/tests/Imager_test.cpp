@@ -16,6 +16,7 @@
 #include "dvd/files/FileRef.h"
 #include "dvd/files/FileSpec.h"
 #include "dvd/files/tests/FileSpecTestDrive.h"
+#include "dvd/files/tests/TestSupport.h"
 #include "dvd/image/FileCache.h"
 #include "dvd/image/ImageServices.h"
 #include "dvd/image/formatters/Formatter.h"
@@ -75,11 +76,10 @@ protected:
     void SetUp() override {
         FileSpecDrive::SetUp();
         win32::ResetMessageBoxes();
-        MakeHostFile("app/prog.exe", "program");
-        win32::SetHostProgramPathForTesting("T:\\app\\prog.exe");
+        testsupport::SetUpHostProgram(Host());
     }
     void TearDown() override {
-        win32::SetHostProgramPathForTesting("");
+        testsupport::TearDownHostProgram();
         win32::ResetMessageBoxes();
         AutomatedTestMode = false;
         FileSpecDrive::TearDown();

@@ -6,6 +6,7 @@
 #include "dvd/files/FileSpec.h"
 #include "dvd/files/SupportFiles.h"
 #include "dvd/files/api/fsapi/BaseServer.h"
+#include "dvd/files/tests/TestSupport.h"
 #include "dvd/image/targets/RealTimeTarget.h"
 #include "dvd/platform/base/streams/rt_stream.h"
 #include "dvd/platform/base/system/Clock.h"
@@ -79,18 +80,15 @@ protected:
         mt_fuji_recorder::ResetRecordingState();
         retryLimit_ = mt_fuji_recorder::GetRetryWaitLimit();
         InstallWindowsFileSystems();
-        std::filesystem::create_directories(top_ / "app");
-        std::ofstream(top_ / "app" / "prog.exe") << "program";
         win32::DriveConfig drive;
         drive.hostFolder = top_.string();
         ASSERT_TRUE(win32::MapDrive('P', drive));
-        win32::SetHostProgramPathForTesting("P:\\app\\prog.exe");
-        ReleaseAppSpec();
+        testsupport::SetUpHostProgram(top_, 'P');
     }
     void TearDown() override {
         ReleaseAppSpec();
         BASE_LOCAL_SERVER().releaseVolumes();
-        win32::SetHostProgramPathForTesting("");
+        testsupport::TearDownHostProgram();
         win32::UnmapDrive('P');
         SetSleepFunction(nullptr);
         mt_fuji_recorder::SetSleepFunction(nullptr);

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "dvd/model/AudioZoneEditors.h"
+#include "dvd/model/ButtonActionEditor.h"
+#include "dvd/model/SegmentEditor.h"
 #include "dvd/model/TextDataEditor.h"
 #include "dvd/model/VTSEditor.h"
 #include "dvd/model/tests/RootTestSupport.h"
@@ -182,7 +184,7 @@ TEST(AudioZoneManager, FallbackWithoutAnyUnitIsAnIndexError) {
     roottest::Project project(true);
     AMGEditor amg = project.editor.GetAMG();
     EXPECT_EQ(amg.FindMenuEntryPGCName(0x656E, 1, project.editor, false), "");
-    EXPECT_EQ(roottest::Outcome([&] { amg.FindMenuEntryPGCName(0x656E, 1, project.editor, true); }),
+    EXPECT_EQ(testsupport::Raised([&] { amg.FindMenuEntryPGCName(0x656E, 1, project.editor, true); }),
               "Use of invalid editor : Not multi-node in container.");
 }
 
@@ -351,7 +353,7 @@ TEST(AudioZoneStaleNodes, ALeafAmongTheTitleSetsIsRefused) {
     NodePtr root = ParseTree("DR = { AudioZone = { ATSS = [ 5 ]; }; }");
     ASSERT_TRUE(root);
     EXPECT_EQ(
-        roottest::Outcome([&] { DravelCore::DREditorBase::kSchema.BindSchema(root->AsMultiNode(), 10); }),
+        testsupport::Raised([&] { DravelCore::DREditorBase::kSchema.BindSchema(root->AsMultiNode(), 10); }),
         "bad_cast");
 }
 

@@ -131,7 +131,7 @@ TEST(BitFieldList, FindByNameIgnoresCaseAndAnUnknownNameGivesAnUnboundEditor) {
     EXPECT_EQ(fields.FindByName("lives").GetGPRM(), 4u);
     EXPECT_EQ(fields.FindByName("SCORE").GetGPRM(), 3u);
     EXPECT_FALSE(fields.FindByName("score2").IsValid());
-    EXPECT_EQ(roottest::Outcome([&] { fields.FindByName(""); }), "Node name is empty");
+    EXPECT_EQ(testsupport::Raised([&] { fields.FindByName(""); }), "Node name is empty");
 }
 
 TEST(BitFieldFactory, CMDPathsGiveTheRegisteredPrototypes) {
@@ -204,9 +204,9 @@ TEST(BitFieldLookup, SystemNamesComeFirstAndUnknownNamesAreRefused) {
               0xFC00);
     EXPECT_EQ(SystemRegisterBitFields::BitFieldValue("score", SystemRegisterBitFields::kMask, lookup),
               0x00F0);
-    EXPECT_EQ(roottest::Outcome([&] { SystemRegisterBitFields::BitFieldValue("scores", 1, lookup); }),
+    EXPECT_EQ(testsupport::Raised([&] { SystemRegisterBitFields::BitFieldValue("scores", 1, lookup); }),
               "Undefined GPRM bit field : scores");
-    EXPECT_EQ(roottest::Outcome([&] { SystemRegisterBitFields::BitFieldValue("", 1, lookup); }),
+    EXPECT_EQ(testsupport::Raised([&] { SystemRegisterBitFields::BitFieldValue("", 1, lookup); }),
               "Undefined GPRM bit field : ");
     // System names are exact; another case reaches the project's records, whose names ignore case.
     EXPECT_EQ(SystemRegisterBitFields::BitFieldValue("hl_btnn", SystemRegisterBitFields::kMask, lookup),

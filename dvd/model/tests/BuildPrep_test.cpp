@@ -13,9 +13,12 @@
 #include "dvd/model/AudioZoneEditors.h"
 #include "dvd/model/BuildHooks.h"
 #include "dvd/model/DREditor.h"
+#include "dvd/model/EntryPointEditor.h"
 #include "dvd/model/PGCControlEditors.h"
 #include "dvd/model/PGCStreamInfo.h"
 #include "dvd/model/SRPArray.h"
+#include "dvd/model/SegmentEditor.h"
+#include "dvd/model/TrackEditor.h"
 #include "dvd/model/VMGEditor.h"
 #include "dvd/model/VTSEditor.h"
 #include "dvd/model/tests/RootTestSupport.h"
@@ -121,7 +124,7 @@ template <class Call> std::string Failure(Call&& call) {
     try {
         call();
     } catch (const KV_X& error) {
-        return roottest::Outcome([&] { throw error; }) + ": " + error.what();
+        return testsupport::Raised([&] { throw error; }) + ": " + error.what();
     } catch (const std::out_of_range& error) {
         return std::string("out_of_range: ") + error.what();
     } catch (const std::exception& error) {

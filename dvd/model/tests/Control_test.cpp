@@ -183,7 +183,7 @@ TEST(Control, IndexesAndCountsBeyondADiscTableAreRefused) {
         doc.Audio().SetCount(2);
         doc.Subpicture().SetCount(2);
         doc.project.editor.MarkSaved();
-        EXPECT_EQ(roottest::Outcome([&] { c.call(doc); }), "KV_X EDer -53000");
+        EXPECT_EQ(testsupport::Raised([&] { c.call(doc); }), "KV_X EDer -53000");
         try {
             c.call(doc);
         } catch (const KV_X& error) {
@@ -207,10 +207,10 @@ TEST(Control, IndexesAndCountsBeyondADiscTableAreRefused) {
 TEST(Control, UnboundTablesRaiseTheInvalidEditorError) {
     AudStreamControlArray audio;
     SPStreamControlArray subpicture;
-    EXPECT_EQ(roottest::Outcome([&] { audio.SetCount(1); }), "Use of invalid editor : ");
-    EXPECT_EQ(roottest::Outcome([&] { subpicture.SetControl(0, true, 1, 1, 1, 1); }),
+    EXPECT_EQ(testsupport::Raised([&] { audio.SetCount(1); }), "Use of invalid editor : ");
+    EXPECT_EQ(testsupport::Raised([&] { subpicture.SetControl(0, true, 1, 1, 1, 1); }),
               "Use of invalid editor : ");
-    EXPECT_EQ(roottest::Outcome([&] { audio.AppendNew(); }), "Use of invalid editor : ");
+    EXPECT_EQ(testsupport::Raised([&] { audio.AppendNew(); }), "Use of invalid editor : ");
     bool available = true;
     uint32_t stream = 3;
     audio.GetControl(0, available, stream); // nothing to read: not available

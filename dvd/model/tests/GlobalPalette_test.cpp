@@ -71,7 +71,7 @@ TEST(GlobalPalette, ColoursConvertToStudioRange) {
     for (uint32_t i = 0; i < std::size(rows); ++i)
         EXPECT_EQ(GlobalYCrCb(doc.palette, i), rows[i].expected) << i;
     uint32_t y = 5, cr = 5, cb = 5;
-    EXPECT_EQ(roottest::Outcome([&] { doc.palette.GetEntryYCrCb(std::size(rows), y, cr, cb); }),
+    EXPECT_EQ(testsupport::Raised([&] { doc.palette.GetEntryYCrCb(std::size(rows), y, cr, cb); }),
               "Use of invalid editor : Not multi-node in container.");
     EXPECT_EQ(y + cr + cb, 15u);
 }
@@ -79,7 +79,7 @@ TEST(GlobalPalette, ColoursConvertToStudioRange) {
 TEST(GlobalPalette, AnOutOfRangePartKeepsThePartsBeforeIt) {
     GlobalPaletteProject doc;
     doc.palette.SetEntryHSL("e", 0.25, 0.5, 0.5);
-    EXPECT_EQ(roottest::Outcome([&] { doc.palette.SetEntryHSL("e", 0.75, 2.0, 0.1); }),
+    EXPECT_EQ(testsupport::Raised([&] { doc.palette.SetEntryHSL("e", 0.75, 2.0, 0.1); }),
               "FieldEditor<>::Set() : field Saturation out of range");
     const MenuCore::HSLEditor entry = doc.palette.FindByName("e");
     EXPECT_DOUBLE_EQ(entry.GetHue(), 0.75);

@@ -8,6 +8,7 @@
 
 #include "NavTestSupport.h"
 #include "PgcTestSupport.h"
+#include "dvd/model/EntryPointEditor.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 
 using navtest::NavProject;

@@ -19,7 +19,6 @@
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/tree/editors/tests/EditorTestSupport.h"
 
-using roottest::Outcome;
 using roottest::ParseTree;
 using roottest::Project;
 
@@ -133,11 +132,12 @@ TEST(ListNames, EveryInsertionPathTakesANameNotInUse) {
                 ElementsByName(ListOf(editor, row.list));
 
             std::string added;
-            EXPECT_EQ(Outcome([&] { added = row.add(editor); }), "no error");
+            EXPECT_EQ(testsupport::Raised([&] { added = row.add(editor); }), "no error");
             EXPECT_EQ(added, row.expected);
 
             std::map<std::string, const AVTreeMultiNode*> after;
-            EXPECT_EQ(Outcome([&] { after = ElementsByName(ListOf(editor, row.list)); }), "no error");
+            EXPECT_EQ(testsupport::Raised([&] { after = ElementsByName(ListOf(editor, row.list)); }),
+                      "no error");
             EXPECT_EQ(after.size(), before.size() + 1);
             for (const auto& [name, node] : before) EXPECT_EQ(after[name], node) << name << " replaced";
         }
@@ -164,7 +164,8 @@ TEST(ListNames, AppendedProgramChainsStayFoundByName) {
     for (int i = 0; i < 3; ++i) names.push_back(editor.AppendPGC().GetName());
     EXPECT_EQ(names, (std::vector<std::string>{"Cpgc", "Dpgc", "Epgc"}));
     for (const char* name : {"Apgc", "Bpgc", "Cpgc", "Dpgc", "Epgc"}) {
-        EXPECT_EQ(Outcome([&] { EXPECT_TRUE(editor.GetPGCByName(name).IsValid()); }), "no error") << name;
+        EXPECT_EQ(testsupport::Raised([&] { EXPECT_TRUE(editor.GetPGCByName(name).IsValid()); }), "no error")
+            << name;
     }
 }
 
@@ -172,12 +173,12 @@ TEST(ListNames, TheLastCounterIsRefusedInsteadOfWrapping) {
     NodePtr root = roottest::ReadProject("DR = { uniqueCounts = { pgc = 4294967294; sf = 4294967295 } }");
     ASSERT_TRUE(root);
     DREditor editor(root->AsMultiNode(), AVUndoAccessor());
-    EXPECT_EQ(Outcome([&] { editor.AppendPGC(); }), "no error"); // the last name
-    EXPECT_EQ(Outcome([&] { editor.AppendPGC(); }), "KV_X KVer 2");
+    EXPECT_EQ(testsupport::Raised([&] { editor.AppendPGC(); }), "no error"); // the last name
+    EXPECT_EQ(testsupport::Raised([&] { editor.AppendPGC(); }), "KV_X KVer 2");
     EXPECT_EQ(editor.GetPGCCount(), 1u);
 
     SFSet set = editor.GetSessionFilesSet();
-    EXPECT_EQ(Outcome([&] { set.AddNew(); }), "KV_X KVer 2");
+    EXPECT_EQ(testsupport::Raised([&] { set.AddNew(); }), "KV_X KVer 2");
     EXPECT_EQ(set.GetChildCount(), 0u);
     EXPECT_TRUE(set.GetCache().GetAddedNames().empty());
 }
@@ -196,13 +197,14 @@ TEST(ListNames, ListsSpelledInAnotherCaseFindTheirParents) {
         TrackEditor track = pgc.GetTrackArray().GetAt(0);
 
         PGCEditor* parent = nullptr;
-        EXPECT_EQ(Outcome([&] { parent = track.GetParentPGC(); }), "no error");
+        EXPECT_EQ(testsupport::Raised([&] { parent = track.GetParentPGC(); }), "no error");
         ASSERT_NE(parent, nullptr);
         EXPECT_TRUE(parent->IsSameNode(pgc));
         PGCArray* chains = nullptr;
-        EXPECT_EQ(Outcome([&] { chains = pgc.GetParentPGCArray(); }), "no error");
+        EXPECT_EQ(testsupport::Raised([&] { chains = pgc.GetParentPGCArray(); }), "no error");
         EXPECT_NE(chains, nullptr);
-        EXPECT_EQ(Outcome([&] { EXPECT_TRUE(track.GetRootEditor().IsSameNode(editor)); }), "no error");
+        EXPECT_EQ(testsupport::Raised([&] { EXPECT_TRUE(track.GetRootEditor().IsSameNode(editor)); }),
+                  "no error");
         // Saved under the keys' spelling.
         const std::string saved = roottest::TreeText(*root);
         EXPECT_NE(saved.find("\tPGC ="), std::string::npos) << saved;
@@ -221,7 +223,7 @@ TEST(ListNames, AddCopyTakesTheEntryAsItIs) {
     SFSet set = project.editor.GetSessionFilesSet();
     NodePtr source = ParseTree("x = { oddKey = 1; SFType = 1 }");
     SFEditor copy;
-    EXPECT_EQ(Outcome([&] {
+    EXPECT_EQ(testsupport::Raised([&] {
                   copy = set.AddCopy(SFEditor(EditorLocator{source->AsMultiNode(), nullptr, {}, nullptr}));
               }),
               "no error");
@@ -255,7 +257,7 @@ TEST(ListNames, ARefusedCopyLeavesTheSetAsItWas) {
         SFSet set = project.editor.GetSessionFilesSet();
         set.AddNew();
         const std::string before = roottest::TreeText(project.Root());
-        EXPECT_EQ(Outcome([&] {
+        EXPECT_EQ(testsupport::Raised([&] {
                       set.AddCopy(SFEditor(EditorLocator{row.source, nullptr, {}, nullptr}));
                   }),
                   row.outcome);

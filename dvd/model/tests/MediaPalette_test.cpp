@@ -267,7 +267,7 @@ TEST(MediaPaletteRootLookup, GetDREditorFindsTheRootEditorFromAnEntry) {
     DREditor& root = GetDREditor(item);
     EXPECT_TRUE(root.IsSameNode(project.editor));
     EXPECT_EQ(&GetDREditor(project.editor), &root); // one editor, kept by the root's cache
-    EXPECT_EQ(roottest::Outcome([] { GetDREditor(PaletteEntryEditor()); }),
+    EXPECT_EQ(testsupport::Raised([] { GetDREditor(PaletteEntryEditor()); }),
               "Use of invalid editor : DravelCore::PaletteEntryEditorBase");
 }
 

@@ -88,6 +88,6 @@ TEST(Palette, PlainEntryIsBoundOnRequest) {
     entry.BindNode(0);
     EXPECT_TRUE(entry.AsTree().HasStaticContainer());
     EXPECT_EQ(entry.GetCr(), 9u);
-    EXPECT_EQ(roottest::Outcome([] { ColorPaletteEditor().BindNode(0); }),
+    EXPECT_EQ(testsupport::Raised([] { ColorPaletteEditor().BindNode(0); }),
               "Use of invalid editor : DravelCore::ColorPaletteEditorBase");
 }

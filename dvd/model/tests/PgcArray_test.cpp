@@ -10,6 +10,7 @@
 #include "dvd/model/ButtonActionEditor.h"
 #include "dvd/model/ColorPaletteEditor.h"
 #include "dvd/model/CommandEditor.h"
+#include "dvd/model/EntryPointEditor.h"
 #include "dvd/model/PGCControlEditors.h"
 #include "dvd/model/PGCEditor.h"
 #include "dvd/model/PGCOverviewEditor.h"
@@ -162,10 +163,10 @@ TEST(PgcArrayCache, ForeignCacheAndUnboundEditorAreRefused) {
     PgcArrayProject project("DR = { PGC = [ Apgc = { } ] }");
     PGCEditor pgc = project.root.GetPGCArray().GetAt(0);
     pgc.SetCache(new AVUndo::ClientCache());
-    EXPECT_EQ(roottest::Outcome([&] { pgc.GetPGCCache(); }), "KV_X KVer 1");
-    EXPECT_EQ(roottest::Outcome([&] { pgc.SetCachedBudget(1, 0); }), "KV_X KVer 1");
+    EXPECT_EQ(testsupport::Raised([&] { pgc.GetPGCCache(); }), "KV_X KVer 1");
+    EXPECT_EQ(testsupport::Raised([&] { pgc.SetCachedBudget(1, 0); }), "KV_X KVer 1");
     PGCEditor unbound;
-    EXPECT_EQ(roottest::Outcome([&] { unbound.GetPGCCache(); }),
+    EXPECT_EQ(testsupport::Raised([&] { unbound.GetPGCCache(); }),
               "Use of invalid editor : DravelCore::PGCEditorBase");
 }
 

@@ -15,6 +15,7 @@
 #include "dvd/model/PGCEditor.h"
 #include "dvd/model/PGCOverviewEditor.h"
 #include "dvd/model/RemoteCommandEditor.h"
+#include "dvd/model/SlideEditors.h"
 #include "dvd/model/SlideshowEditors.h"
 #include "dvd/tree/AVTreeKey.h"
 #include "dvd/tree/diagnostics/KV_X.h"

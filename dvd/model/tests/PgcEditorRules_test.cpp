@@ -17,6 +17,7 @@
 #include "dvd/model/PGCOverviewEditor.h"
 #include "dvd/model/RemoteCommandEditor.h"
 #include "dvd/model/SlideshowEditors.h"
+#include "dvd/schemas/stream/VideoEncoderParams.h"
 
 using pgctest::PgcDocument;
 using pgctest::RaisedText;

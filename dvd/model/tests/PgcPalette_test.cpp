@@ -5,6 +5,7 @@
 #include <string>
 
 #include "RootTestSupport.h"
+#include "dvd/files/tests/TestSupport.h"
 #include "dvd/model/ColorPaletteEditor.h"
 #include "dvd/model/GlobalPaletteArray.h"
 #include "dvd/model/PGCEditor.h"
@@ -25,19 +26,6 @@ struct PgcPaletteProject {
     uint32_t Changes() const { return project.editor.GetAccessor().GetLog().LastChangeNumber(); }
 };
 
-// Domain, code and text of the KV_X the call raises; "no KV_X" otherwise.
-template <class Call> std::string PgcPaletteError(Call&& call) {
-    try {
-        call();
-    } catch (const KV_X& error) {
-        const uint32_t d = error.GetDomain();
-        const char domain[5] = {char(d >> 24), char(d >> 16), char(d >> 8), char(d), 0};
-        return std::string(domain) + " " + std::to_string(error.GetError()) + " " + error.what();
-    } catch (...) {
-    }
-    return "no KV_X";
-}
-
 struct PgcPaletteValue {
     uint32_t y, cr, cb;
 };
@@ -57,10 +45,12 @@ TEST(PgcPalette, IndexesOutsideTheSixteenEntriesAreRefusedWithoutAChange) {
         const uint32_t changes = doc.Changes();
         for (const int32_t index : {16, -1, 17, 1000, INT32_MIN}) {
             SCOPED_TRACE(index);
-            const std::string refused = "EDer -53000 SetPaletteEntry() - Illegal index value";
-            EXPECT_EQ(PgcPaletteError([&] { doc.pgc.SetPaletteEntry(index, 1, 2, 3); }), refused);
+            const std::string refused = "KV_X EDer -53000 SetPaletteEntry() - Illegal index value";
+            EXPECT_EQ(testsupport::RaisedWithMessage([&] { doc.pgc.SetPaletteEntry(index, 1, 2, 3); }),
+                      refused);
             uint32_t y = 9, cr = 9, cb = 9;
-            EXPECT_EQ(PgcPaletteError([&] { doc.pgc.GetPaletteEntry(index, y, cr, cb); }), refused);
+            EXPECT_EQ(testsupport::RaisedWithMessage([&] { doc.pgc.GetPaletteEntry(index, y, cr, cb); }),
+                      refused);
             EXPECT_EQ(y + cr + cb, 27u); // no output written
         }
         EXPECT_EQ(roottest::TreeText(doc.project.Root()), before);
@@ -107,7 +97,7 @@ TEST(PgcPalette, EntriesPastAShortTableReadZero) {
     }
     EXPECT_EQ(ReadPgcPaletteEntry(doc.pgc, 1).cr, 240u);
     EXPECT_EQ(doc.pgc.GetPGC_PLTArray().GetChildCount(), 2u); // reading adds nothing
-    EXPECT_EQ(roottest::Outcome([&] { doc.pgc.GetPaletteEntryEditor(2); }),
+    EXPECT_EQ(testsupport::Raised([&] { doc.pgc.GetPaletteEntryEditor(2); }),
               "Use of invalid editor : Not multi-node in container.");
 }
 
@@ -135,7 +125,7 @@ TEST(PgcPalette, GlobalEntriesAreConvertedFromTheirHSLColour) {
         EXPECT_EQ(entry.cb, rows[i].expected.cb);
     }
     // Past the global palette: the index error.
-    EXPECT_EQ(roottest::Outcome([&] { ReadPgcPaletteEntry(doc.pgc, 3); }),
+    EXPECT_EQ(testsupport::Raised([&] { ReadPgcPaletteEntry(doc.pgc, 3); }),
               "Use of invalid editor : Not multi-node in container.");
 }
 

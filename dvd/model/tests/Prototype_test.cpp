@@ -13,6 +13,7 @@
 #include "dvd/model/OverviewEditors.h"
 #include "dvd/model/PGCEditor.h"
 #include "dvd/model/PaletteEditors.h"
+#include "dvd/model/SessionFileEditors.h"
 #include "dvd/model/SmallEditors.h"
 #include "dvd/model/TTEditor.h"
 #include "dvd/model/TextDataEditor.h"
@@ -21,6 +22,7 @@
 #include "dvd/model/VTSEditor.h"
 #include "dvd/model/VolInfoEditor.h"
 #include "dvd/model/tests/RootTestSupport.h"
+#include "dvd/schemas/stream/VideoEncoderParams.h"
 #include "dvd/vocabulary/ProjectRootKeys.h"
 
 namespace {

@@ -24,7 +24,6 @@
 
 namespace {
 
-using roottest::Outcome;
 using roottest::ParseTree;
 using roottest::Project;
 
@@ -35,8 +34,10 @@ TEST(RootEditor, ReportsItsSchemaClassAndRefusesUseWhenUnbound) {
     const DREditor unbound;
     EXPECT_STREQ(unbound.GetClassName(), "DravelCore::DREditorBase");
     DREditor other;
-    EXPECT_EQ(Outcome([&] { (void)other.GetAMG(); }), "Use of invalid editor : DravelCore::DREditorBase");
-    EXPECT_EQ(Outcome([&] { other.BindSchema(10); }), "Use of invalid editor : DravelCore::DREditorBase");
+    EXPECT_EQ(testsupport::Raised([&] { (void)other.GetAMG(); }),
+              "Use of invalid editor : DravelCore::DREditorBase");
+    EXPECT_EQ(testsupport::Raised([&] { other.BindSchema(10); }),
+              "Use of invalid editor : DravelCore::DREditorBase");
     Project project;
     EXPECT_STREQ(project.editor.GetClassName(), "DravelCore::DREditorBase");
     std::unique_ptr<EditorBase> clone(project.editor.Clone());
@@ -138,8 +139,8 @@ TEST(RootEditor, ModifiedAfterAChangeSinceTheSavedMark) {
 TEST(RootEditor, ACacheOfAnotherClassIsAnEngineError) {
     Project project;
     project.editor.SetCache(new RootForeignCache());
-    EXPECT_EQ(Outcome([&] { (void)project.editor.GetProjectFile(); }), "KV_X KVer 1");
-    EXPECT_EQ(Outcome([&] { (void)project.editor.IsTemporaryCopy(); }), "KV_X KVer 1");
+    EXPECT_EQ(testsupport::Raised([&] { (void)project.editor.GetProjectFile(); }), "KV_X KVer 1");
+    EXPECT_EQ(testsupport::Raised([&] { (void)project.editor.IsTemporaryCopy(); }), "KV_X KVer 1");
 }
 
 TEST(RootEditor, CacheCloneCopiesEveryField) {
@@ -170,7 +171,7 @@ TEST(RootEditor, NewTitleSetsFollowTheBindingOfTheRoot) {
         EXPECT_FALSE(project.editor.GetVTSByName("Zvts").IsValid());
         project.editor.RemoveVTS(0);
         EXPECT_EQ(project.editor.GetVTSCount(), 1u);
-        EXPECT_EQ(Outcome([&] { (void)project.editor.GetVTSAt(1); }),
+        EXPECT_EQ(testsupport::Raised([&] { (void)project.editor.GetVTSAt(1); }),
                   "Use of invalid editor : Not multi-node in container.");
     }
 }

@@ -10,6 +10,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "dvd/files/tests/TestSupport.h"
 #include "dvd/model/DREditor.h"
 #include "dvd/model/EditorPrototypes.h"
 #include "dvd/platform/base/streams/tests/MemoryStream.h"
@@ -98,27 +99,11 @@ inline NodePtr LoadSaveLoad(const std::string& projectText) {
     return third;
 }
 
-// "KV_X <domain> <code>", the message of another exception prefixed with its kind, or "no error".
-template <class Call> std::string Outcome(Call&& call) {
-    try {
-        call();
-    } catch (const KV_X& error) {
-        const uint32_t d = error.GetDomain();
-        const char domain[5] = {char(d >> 24), char(d >> 16), char(d >> 8), char(d), 0};
-        return std::string("KV_X ") + domain + " " + std::to_string(error.GetError());
-    } catch (const std::bad_cast& error) {
-        return std::string("bad_cast");
-    } catch (const std::exception& error) {
-        return error.what();
-    }
-    return "no error";
-}
-
 // For a refused project file: "<message> at <context>" of the KV_X ('DVer', -19013) the call
-// raises; Outcome of anything else.
+// raises; testsupport::Raised of anything else.
 template <class Call> std::string RefusalOf(Call&& call) {
     std::string refusal;
-    const std::string outcome = Outcome([&] {
+    const std::string outcome = testsupport::Raised([&] {
         try {
             call();
         } catch (const KV_X& error) {

@@ -11,6 +11,7 @@
 
 #include "dvd/model/AudioZoneEditors.h"
 #include "dvd/model/FadeEditors.h"
+#include "dvd/model/SessionFileEditors.h"
 #include "dvd/model/tests/RootTestSupport.h"
 #include "dvd/tree/AVTreeKey.h"
 #include "dvd/vocabulary/AudioManagerKeys.h"

@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "PgcTestSupport.h"
+#include "dvd/files/FileRef.h"
 #include "dvd/model/SegmentEditor.h"
+#include "dvd/model/SessionFileEditors.h"
 #include "dvd/model/TrackEditor.h"
 #include "dvd/tree/AVTreeKey.h"
 #include "dvd/vocabulary/TrackKeys.h"

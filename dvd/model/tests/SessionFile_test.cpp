@@ -6,15 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "dvd/files/FileRef.h"
 #include "dvd/model/DREditorCache.h"
 #include "dvd/model/tests/RootTestSupport.h"
+#include "dvd/schemas/stream/StreamFileEditors.h"
 #include "dvd/sessions/SessionFileMgrCache.h"
 #include "dvd/tree/AVTreeKey.h"
 #include "dvd/vocabulary/SessionFileKeys.h"
 
 namespace {
 
-using roottest::Outcome;
 using roottest::ParseTree;
 using roottest::Project;
 
@@ -123,7 +124,7 @@ TEST(SessionFile, ParentsAreTheSetAndTheRootOwnedByTheirCaches) {
     }
     // An entry editor over a node whose parent is no set.
     const SFEditor misplaced(project.editor.GetOverviewNode());
-    EXPECT_EQ(Outcome([&] { (void)misplaced.GetParentSet(); }), "bad_cast");
+    EXPECT_EQ(testsupport::Raised([&] { (void)misplaced.GetParentSet(); }), "bad_cast");
 }
 
 TEST(SessionFile, ReplacingOrClearingTheManagerCacheDeletesTheOldOneOnce) {
@@ -155,9 +156,9 @@ TEST(SessionFile, ASetCacheOfAnotherClassIsAnEngineError) {
     Project project;
     SFSet set = project.editor.GetSessionFilesSet();
     set.SetCache(new SFForeignSetCache());
-    EXPECT_EQ(Outcome([&] { (void)set.AddNew(); }), "KV_X KVer 1");
+    EXPECT_EQ(testsupport::Raised([&] { (void)set.AddNew(); }), "KV_X KVer 1");
     EXPECT_EQ(set.GetChildCount(), 0u);
-    EXPECT_EQ(Outcome([&] { (void)project.editor.GetSessionFileMgrCache(); }), "KV_X KVer 1");
+    EXPECT_EQ(testsupport::Raised([&] { (void)project.editor.GetSessionFileMgrCache(); }), "KV_X KVer 1");
 }
 
 } // namespace

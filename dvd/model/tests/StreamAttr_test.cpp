@@ -115,11 +115,11 @@ TEST(StreamAttrResize, CountsAboveThirtyTwoAreRefusedChangingNothing) {
             "SA = { Subpicture = { streamCount = 1; Streams = [ Aattr = { type = 3 } ] } }", true);
         AudioSPUAttributeEditor block = doc.attributes.GetSubpicture();
         const std::string before = roottest::TreeText(*doc.tree);
-        EXPECT_EQ(roottest::Outcome([&] { block.ResizeStreams(n); }), "KV_X EDer -53000") << n;
+        EXPECT_EQ(testsupport::Raised([&] { block.ResizeStreams(n); }), "KV_X EDer -53000") << n;
         EXPECT_EQ(roottest::TreeText(*doc.tree), before) << n;
     }
     AudioSPUAttributeEditor unbound;
-    EXPECT_EQ(roottest::Outcome([&] { unbound.ResizeStreams(1); }),
+    EXPECT_EQ(testsupport::Raised([&] { unbound.ResizeStreams(1); }),
               "Use of invalid editor : DravelCore::AudioSPUAttributeEditorBase");
 }
 
@@ -148,10 +148,10 @@ TEST(StreamAttrValues, AStreamCountBeyondTheRecordsNeverReachesPastThem) {
     EXPECT_EQ(block.GetStreamCount(), 32u);
     EXPECT_EQ(StreamValues(block, 1), (Values{0, 0, 0}));
     for (const uint32_t index : {2u, 31u, 0xFFFFFFFFu}) {
-        EXPECT_EQ(roottest::Outcome([&] { StreamValues(block, index); }),
+        EXPECT_EQ(testsupport::Raised([&] { StreamValues(block, index); }),
                   "Use of invalid editor : Not multi-node in container.")
             << index;
-        EXPECT_EQ(roottest::Outcome([&] { block.SetStreamAttributes(index, 1, 1, 1); }),
+        EXPECT_EQ(testsupport::Raised([&] { block.SetStreamAttributes(index, 1, 1, 1); }),
                   "Use of invalid editor : Not multi-node in container.")
             << index;
     }

@@ -119,7 +119,7 @@ TEST(SvcdAccessors, ElementsAreAddedInsertedAndRead) {
                 const std::unique_ptr<EditorBase> got(access.get(p.svcd, i + 1));
                 EXPECT_EQ(got->GetNode(), nodes[i]);
             }
-            EXPECT_EQ(roottest::Outcome([&] { delete access.get(p.svcd, 5); }),
+            EXPECT_EQ(testsupport::Raised([&] { delete access.get(p.svcd, 5); }),
                       "Use of invalid editor : Not multi-node in container.");
         }
     }

@@ -21,7 +21,6 @@
 
 namespace {
 
-using roottest::Outcome;
 using roottest::ParseTree;
 using roottest::TreeText;
 
@@ -583,9 +582,9 @@ TEST(SvcdLists, MemberBindBindsTheEditorsOwnNode) {
     EXPECT_TRUE(ep->HasStaticContainer());
     EXPECT_EQ(SvcdRead<double>(ep, DravelCore::EPKeys::RelativeTime), 1.5);
 
-    EXPECT_EQ(Outcome([] { ListIDEditor().BindSchema(0); }),
+    EXPECT_EQ(testsupport::Raised([] { ListIDEditor().BindSchema(0); }),
               "Use of invalid editor : DravelCore::ListIDEditorBase");
-    EXPECT_EQ(Outcome([] { PINEditor().BindSchema(8); }),
+    EXPECT_EQ(testsupport::Raised([] { PINEditor().BindSchema(8); }),
               "Use of invalid editor : DravelCore::PINEditorBase");
 }
 
@@ -700,11 +699,11 @@ TEST(SvcdReplaceForBuild, StaleNodesAndUnboundProjects) {
     ASSERT_TRUE(plain);
     const std::string before = TreeText(*plain);
     DREditor plainProject(plain->AsMultiNode(), AVUndoAccessor());
-    EXPECT_EQ(Outcome([&] { SVCDEditor::ReplaceForBuild(plainProject, true); }), "bad_cast");
+    EXPECT_EQ(testsupport::Raised([&] { SVCDEditor::ReplaceForBuild(plainProject, true); }), "bad_cast");
     EXPECT_EQ(TreeText(*plain), before);
 
     DREditor unbound;
-    EXPECT_EQ(Outcome([&] { SVCDEditor::ReplaceForBuild(unbound, true); }),
+    EXPECT_EQ(testsupport::Raised([&] { SVCDEditor::ReplaceForBuild(unbound, true); }),
               "Use of invalid editor : DravelCore::DREditorBase");
 }
 

@@ -118,7 +118,7 @@ TEST(SmallEditors, ClonedListsKeepBindingAndElementKind) {
     // An unbound list names its element kind in the invalid-use message.
     const AudioChannelArray unbound(
         EditorLocator{nullptr, nullptr, AVUndoAccessor(), &DravelCore::TrackKeys::AudioChannelsElement});
-    EXPECT_EQ(roottest::Outcome([&] { unbound.CheckValid(); }), "Use of invalid editor : AudioChannel");
+    EXPECT_EQ(testsupport::Raised([&] { unbound.CheckValid(); }), "Use of invalid editor : AudioChannel");
 }
 
 TEST(SmallEditors, RectEditorClonesItsBinding) {

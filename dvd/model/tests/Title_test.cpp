@@ -10,6 +10,7 @@
 #include "dvd/model/EditorShells.h"
 #include "dvd/model/TTEditor.h"
 #include "dvd/model/tests/RootTestSupport.h"
+#include "dvd/schemas/stream/VideoEncoderParams.h"
 
 namespace {
 
@@ -133,8 +134,8 @@ TEST(TitleParts, ASearchPointerNamingNoProgramChainFailsWithTheInvalidEditorErro
     PGCArray pgcs = project.Pgcs();
     // The key read on the unbound program-chain editor reports the framework's invalid-editor error.
     const std::string invalid = "Use of invalid editor : EditorBase";
-    EXPECT_EQ(roottest::Outcome([&] { TitleSetTitles::GetPTTCountOfTitleIndex(vts, 0, pgcs); }), invalid);
-    EXPECT_EQ(roottest::Outcome([&] { TitleSetTitles::RemoveUnreferencedTitles(vts, pgcs); }), invalid);
+    EXPECT_EQ(testsupport::Raised([&] { TitleSetTitles::GetPTTCountOfTitleIndex(vts, 0, pgcs); }), invalid);
+    EXPECT_EQ(testsupport::Raised([&] { TitleSetTitles::RemoveUnreferencedTitles(vts, pgcs); }), invalid);
     EXPECT_EQ(project.TitleNames(), (std::vector<std::string>{"a"}));
 }
 
@@ -236,7 +237,7 @@ TEST(TitlePlaybackType, DefaultsFlagsInOrderAndBitNumbersOutOfRange) {
     const uint32_t expected[] = {0, 1, 0, 7};
     for (uint32_t bit = 1; bit <= 4; ++bit) EXPECT_EQ(stored.GetTT_PB_TYBit(bit), expected[bit - 1]) << bit;
     for (const uint32_t bit : {0u, 5u, 0xFFFFFFFFu}) {
-        EXPECT_EQ(roottest::Outcome([&] { stored.GetTT_PB_TYBit(bit); }),
+        EXPECT_EQ(testsupport::Raised([&] { stored.GetTT_PB_TYBit(bit); }),
                   "GetTT_PB_TYBit: bit number out of range")
             << bit;
         EXPECT_THROW(stored.GetTT_PB_TYBit(bit), std::range_error);

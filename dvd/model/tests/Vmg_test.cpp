@@ -12,8 +12,6 @@
 
 namespace {
 
-using roottest::Outcome;
-
 // A logged project whose video manager is reached through the root (bound to its key tables when
 // asked, as a new project is).
 struct VmgProject {
@@ -76,9 +74,9 @@ TEST(VmgParental, CountryTablesAreNamedHighByteFirstAndCutTo16Bits) {
     EXPECT_EQ(file.vmg.GetParentalIDField(kVmgUS, 9), 0);
     // Too few level records: the index error, nothing changed.
     const std::string before = roottest::TreeText(*file.root);
-    EXPECT_EQ(Outcome([&] { file.vmg.GetParentalIDField(kVmgUS, 4); }),
+    EXPECT_EQ(testsupport::Raised([&] { file.vmg.GetParentalIDField(kVmgUS, 4); }),
               "Use of invalid editor : Not multi-node in container.");
-    EXPECT_EQ(Outcome([&] { file.vmg.GetParentalIDField(kVmgUS, 8); }),
+    EXPECT_EQ(testsupport::Raised([&] { file.vmg.GetParentalIDField(kVmgUS, 8); }),
               "Use of invalid editor : Not multi-node in container.");
     EXPECT_EQ(roottest::TreeText(*file.root), before);
 }
@@ -195,12 +193,12 @@ TEST(VmgSchema, DefaultsOfANewVideoManager) {
         EXPECT_STREQ(info.GetClassName(), "DravelCore::VMGIEditorBase");
     }
     VMGEditor unbound;
-    EXPECT_EQ(Outcome([&] { unbound.GetParentalIDField(VMGEditor::kNoCountry, 1); }),
+    EXPECT_EQ(testsupport::Raised([&] { unbound.GetParentalIDField(VMGEditor::kNoCountry, 1); }),
               "no error"); // no table read
-    EXPECT_EQ(Outcome([&] { unbound.GetParentalCountryCount(); }),
+    EXPECT_EQ(testsupport::Raised([&] { unbound.GetParentalCountryCount(); }),
               "Use of invalid editor : DravelCore::VMGEditorBase");
     uint8_t mask = 0;
-    EXPECT_EQ(Outcome([&] { unbound.GetRegionMask(mask); }),
+    EXPECT_EQ(testsupport::Raised([&] { unbound.GetRegionMask(mask); }),
               "Use of invalid editor : DravelCore::VMGEditorBase");
 }
 
@@ -301,7 +299,7 @@ TEST(VmgMenuUnits, EntryProgramChainOfAMenuWithAndWithoutFallback) {
 TEST(VmgMenuUnits, FallbackWithoutAnyUnitIsTheIndexError) {
     VmgProject doc;
     EXPECT_EQ(doc.vmg.FindMenuEntryPGCName(0x656E, 1, doc.project.editor, false), "");
-    EXPECT_EQ(Outcome([&] { doc.vmg.FindMenuEntryPGCName(0x656E, 1, doc.project.editor, true); }),
+    EXPECT_EQ(testsupport::Raised([&] { doc.vmg.FindMenuEntryPGCName(0x656E, 1, doc.project.editor, true); }),
               "Use of invalid editor : Not multi-node in container.");
     EXPECT_EQ(doc.vmg.GetMenuLUCount(), 0u);
 }
@@ -325,7 +323,7 @@ TEST(VmgMenuUnits, EmptyUnitsAreRemovedAndSearchPointersFound) {
     EXPECT_EQ(menu, 7u);
     EXPECT_EQ(code, 2);
     EXPECT_EQ(doc.vmg.GetLCDOfMenuSRP("Bsrp"), 2);
-    EXPECT_EQ(Outcome([&] { doc.vmg.FindMenuSRP("none", menu, code); }), "KV_X EDer -1");
+    EXPECT_EQ(testsupport::Raised([&] { doc.vmg.FindMenuSRP("none", menu, code); }), "KV_X EDer -1");
     doc.vmg.RemoveMenuSRPByReference("p9");
     EXPECT_EQ(doc.vmg.GetMenuLUAt(0).GetSRPCount(), 0u);
 }

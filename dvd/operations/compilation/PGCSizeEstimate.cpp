@@ -16,6 +16,7 @@
 #include "dvd/operations/compilation/VCDDefaults.h"
 #include "dvd/platform/streams/MultiSession.h"
 #include "dvd/schemas/image/ImageEditors.h"
+#include "dvd/schemas/stream/VideoEncoderParams.h"
 #include "dvd/session/compilation/ParamViolations.h"
 #include "dvd/sessions/BasicSessionFileMgr.h"
 #include "dvd/streams/DVDStream.h"

@@ -13,6 +13,7 @@
 #include "dvd/model/TrackEditor.h"
 #include "dvd/model/TranscodeParamsEditor.h"
 #include "dvd/operations/compilation/PGCSizeEstimate.h"
+#include "dvd/schemas/stream/VideoEncoderParams.h"
 #include "dvd/session/streams/MenuPGC.h"
 #include "dvd/sessions/BasicSessionFileMgr.h"
 #include "dvd/streams/DVDStream.h"

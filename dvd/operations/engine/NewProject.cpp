@@ -13,6 +13,7 @@
 #include "dvd/model/PaletteEditors.h"
 #include "dvd/model/TranscodeParamsEditor.h"
 #include "dvd/operations/io/SimpleAlert.h"
+#include "dvd/schemas/stream/VideoEncoderParams.h"
 #include "dvd/session/streams/ProjectFiles.h"
 #include "dvd/session/streams/SourceImport.h"
 #include "dvd/tree/AVTree.h"

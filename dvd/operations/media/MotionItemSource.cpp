@@ -18,6 +18,7 @@
 #include "dvd/operations/media/MotionMenuSetup.h"
 #include "dvd/platform/io/MultiFileStream.h"
 #include "dvd/preview/compositor/LinkStream.h"
+#include "dvd/schemas/menu/MenuEditors.h"
 #include "dvd/schemas/menu/MenuSchemas.h"
 #include "dvd/session/model/CommandLinks.h"
 #include "dvd/session/streams/MenuPGC.h"

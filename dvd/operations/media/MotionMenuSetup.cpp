@@ -18,6 +18,7 @@
 #include "dvd/operations/media/TrackContent.h"
 #include "dvd/schemas/menu/MenuEditors.h"
 #include "dvd/schemas/menu/MenuItemEditor.h"
+#include "dvd/schemas/stream/VideoEncoderParams.h"
 #include "dvd/session/model/CommandLinks.h"
 #include "dvd/session/streams/ChapterAlignment.h"
 #include "dvd/session/streams/MenuPGC.h"

@@ -16,6 +16,7 @@
 #include "dvd/model/TranscodeParamsEditor.h"
 #include "dvd/model/VTSEditor.h"
 #include "dvd/model/tests/RootTestSupport.h"
+#include "dvd/schemas/stream/VideoEncoderParams.h"
 
 namespace {
 

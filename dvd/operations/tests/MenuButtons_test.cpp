@@ -26,6 +26,7 @@
 #include "dvd/schemas/stream/SessionFileEditor.h"
 #include "dvd/schemas/stream/StreamEditors.h"
 #include "dvd/schemas/stream/StreamFileEditors.h"
+#include "dvd/schemas/stream/VideoEncoderParams.h"
 #include "dvd/session/streams/EditorMacros.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/undo/AVUndoAccessor.h"
@@ -120,7 +121,7 @@ TEST_F(MenuButtons, TheButtonCountAllowsThirtySixButtons) {
     EXPECT_EQ(LastItem().GetButtonNumber(), 36u);
     // The 37th fails and leaves the menu as it was.
     const std::string before = roottest::TreeText(menu.AsTree());
-    EXPECT_EQ(roottest::Outcome([&] { AddButtons(1); }), "KV_X DVer -37011");
+    EXPECT_EQ(testsupport::Raised([&] { AddButtons(1); }), "KV_X DVer -37011");
     EXPECT_TRUE(roottest::TreeText(menu.AsTree()) == before);
     // A 37th button made some other way is over the limit.
     MenuCore::MenuItemEditor extra = menu.AddMenuItem(PixelRect{0, 0, 8, 8}, false);
@@ -172,9 +173,10 @@ TEST_F(MenuButtons, SizesAndLayersOfEachKind) {
     EXPECT_EQ(Corners(imageLayer.GetSubRect(sub)), "0 0 1 1");
     EXPECT_TRUE(image.IsImageLayerOn());
     std::vector<PaletteEntryEditor> moving{video}, none;
-    EXPECT_EQ(roottest::Outcome([&] { AddImageButton(root, menu, moving, PixelPoint{}); }),
+    EXPECT_EQ(testsupport::Raised([&] { AddImageButton(root, menu, moving, PixelPoint{}); }),
               "KV_X DVer -37000");
-    EXPECT_EQ(roottest::Outcome([&] { AddImageButton(root, menu, none, PixelPoint{}); }), "KV_X DVer -37000");
+    EXPECT_EQ(testsupport::Raised([&] { AddImageButton(root, menu, none, PixelPoint{}); }),
+              "KV_X DVer -37000");
 
     AddChapterStillButton(menuPGC, still, PixelPoint{300, 200});
     MenuCore::MenuItemEditor chapter = LastItem();
@@ -185,9 +187,9 @@ TEST_F(MenuButtons, SizesAndLayersOfEachKind) {
     CommandEditor self = chapter.GetHLILayer(hli).GetCommands().GetAt(0);
     EXPECT_EQ(self.GetComponents().GetMainDestination(), "P");
     PGCEditor unbound, lost = root.GetPGCByName("Q");
-    EXPECT_EQ(roottest::Outcome([&] { AddChapterStillButton(unbound, still, PixelPoint{}); }),
+    EXPECT_EQ(testsupport::Raised([&] { AddChapterStillButton(unbound, still, PixelPoint{}); }),
               "KV_X DVer -37002");
-    EXPECT_EQ(roottest::Outcome([&] { AddChapterStillButton(lost, still, PixelPoint{}); }),
+    EXPECT_EQ(testsupport::Raised([&] { AddChapterStillButton(lost, still, PixelPoint{}); }),
               "KV_X DVer -37003");
 }
 

@@ -32,6 +32,7 @@
 #include "dvd/schemas/stream/SessionFileEditor.h"
 #include "dvd/schemas/stream/StreamEditors.h"
 #include "dvd/schemas/stream/StreamFileEditors.h"
+#include "dvd/schemas/stream/VideoEncoderParams.h"
 #include "dvd/session/streams/MenuPGC.h"
 #include "dvd/sessions/BasicSessionFileMgr.h"
 #include "dvd/streams/DVDStream.h"
@@ -234,7 +235,7 @@ TEST_F(MenuFromMedia, PlaceRollbackAndRepeatedLayers) {
     const uint32_t entries = root.GetSessionFilesSet().GetCount();
     PGCEditor none;
     std::vector<PaletteEntryEditor> layers = Entries({3, 5, 22});
-    EXPECT_EQ(roottest::Outcome([&] { CreateMenuFromMedia(root, 0, FileSpec(), Tickler(), layers, none); }),
+    EXPECT_EQ(testsupport::Raised([&] { CreateMenuFromMedia(root, 0, FileSpec(), Tickler(), layers, none); }),
               "KV_X DVer -37007");
     EXPECT_TRUE(roottest::TreeText(*root.GetPGCArray().GetNode()) == before);
     EXPECT_EQ(root.GetSessionFilesSet().GetCount(), entries);
@@ -254,8 +255,9 @@ TEST_F(MenuFromMedia, PlaceRollbackAndRepeatedLayers) {
         many.push_back(static_cast<int32_t>(id));
     }
     std::vector<PaletteEntryEditor> tooMany = Entries(many);
-    EXPECT_EQ(roottest::Outcome([&] { CreateMenuFromMedia(root, 0, FileSpec(), Tickler(), tooMany, none); }),
-              "KV_X DVer -37011");
+    EXPECT_EQ(
+        testsupport::Raised([&] { CreateMenuFromMedia(root, 0, FileSpec(), Tickler(), tooMany, none); }),
+        "KV_X DVer -37011");
     EXPECT_TRUE(roottest::TreeText(*root.GetPGCArray().GetNode()) == before);
     EXPECT_EQ(root.GetSessionFilesSet().GetCount(), entries);
 
@@ -267,7 +269,7 @@ TEST_F(MenuFromMedia, PlaceRollbackAndRepeatedLayers) {
     std::vector<PaletteEntryEditor> bare = Entries({6});
     BasicSessionFileMgr mgr(root, "S", 6);
     Stream::StreamInfoEditor info = mgr.GetStream().GetStreamInfo();
-    EXPECT_EQ(roottest::Outcome([&] { AddMenuItemFromLayer(bare.front(), info, menu, d); }),
+    EXPECT_EQ(testsupport::Raised([&] { AddMenuItemFromLayer(bare.front(), info, menu, d); }),
               "KV_X DVer -37003");
 }
 

@@ -17,6 +17,7 @@
 #include "dvd/operations/tests/MotionSourceProject.h"
 #include "dvd/schemas/menu/MenuItemEditor.h"
 #include "dvd/schemas/stream/HighlightSchemas.h"
+#include "dvd/schemas/stream/VideoEncoderParams.h"
 #include "dvd/sessions/BasicSessionFileMgr.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/diagnostics/KV_X.h"

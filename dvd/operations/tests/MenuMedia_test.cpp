@@ -29,6 +29,7 @@
 #include "dvd/schemas/stream/SessionFileEditor.h"
 #include "dvd/schemas/stream/StreamEditors.h"
 #include "dvd/schemas/stream/StreamFileEditors.h"
+#include "dvd/schemas/stream/VideoEncoderParams.h"
 #include "dvd/session/streams/EditorMacros.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/undo/AVUndoAccessor.h"
@@ -166,7 +167,7 @@ TEST_F(MenuMedia, AButtonLayerAndAnOverlayLayerMakeOneButton) {
     AddLayeredButton(menuPGC, groups["X"], PixelPoint{10, 10});
     EXPECT_TRUE(roottest::TreeText(menu.AsTree()) == before);
     PGCEditor unbound;
-    EXPECT_EQ(roottest::Outcome([&] { AddLayeredButton(unbound, groups["L"], PixelPoint{}); }),
+    EXPECT_EQ(testsupport::Raised([&] { AddLayeredButton(unbound, groups["L"], PixelPoint{}); }),
               "KV_X DVer -37002");
 }
 
@@ -187,14 +188,14 @@ TEST_F(MenuMedia, BackgroundPositionsAndMediaChecks) {
     EXPECT_EQ(CheckBackgroundMedia(single[8]), 0);
     EXPECT_EQ(CheckBackgroundMedia(single[7]), -37000);
     PaletteEntryEditor unbound;
-    EXPECT_EQ(roottest::Outcome([&] { CheckBackgroundMedia(unbound); }), "KV_X DVer -37000");
-    EXPECT_EQ(roottest::Outcome([&] { SetMenuBackgroundFromEntry(menuPGC, unbound, 0); }),
+    EXPECT_EQ(testsupport::Raised([&] { CheckBackgroundMedia(unbound); }), "KV_X DVer -37000");
+    EXPECT_EQ(testsupport::Raised([&] { SetMenuBackgroundFromEntry(menuPGC, unbound, 0); }),
               "KV_X DVer -37000");
 
     // The movie's source is the data file of the video segment at its first entry point.
     PGCEditor movie = root.GetPGCByName("T");
     EXPECT_EQ(GetMovieSourceName(movie), "clip.m2v");
-    EXPECT_EQ(roottest::Outcome([&] { GetMovieSourceName(menuPGC); }), "KV_X DVer -43006");
+    EXPECT_EQ(testsupport::Raised([&] { GetMovieSourceName(menuPGC); }), "KV_X DVer -43006");
 
     uint32_t backgrounds = 9, overlays = 9, buttons = 9;
     EXPECT_EQ(CountLayerKinds(root, groups["L"], backgrounds, overlays, buttons), 2u);

@@ -15,6 +15,7 @@
 #include "dvd/operations/tests/MotionSourceProject.h"
 #include "dvd/platform/io/MultiFileStream.h"
 #include "dvd/preview/compositor/LinkStream.h"
+#include "dvd/schemas/stream/VideoEncoderParams.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "dvd/files/tests/TestSupport.h"
 #include "dvd/model/CommandEditor.h"
 #include "dvd/model/DREditor.h"
 #include "dvd/model/EntryPointEditor.h"
@@ -27,6 +28,7 @@
 #include "dvd/model/tests/RootTestSupport.h"
 #include "dvd/schemas/menu/MenuEditors.h"
 #include "dvd/schemas/menu/MenuItemEditor.h"
+#include "dvd/schemas/stream/VideoEncoderParams.h"
 #include "dvd/sessions/BasicSessionFileMgr.h"
 #include "dvd/sessions/tests/GOPClipSupport.h"
 #include "dvd/sessions/tests/SessionMgrTestSupport.h"
@@ -65,7 +67,7 @@ TEST(MotionMenuSetup, AnUnboundProjectIsTheEditorsError) {
     DREditor unbound;
     uint32_t width = 0;
     uint32_t height = 0;
-    EXPECT_EQ(roottest::Outcome([&] { GetProjectFrameSize(unbound, width, height); }),
+    EXPECT_EQ(testsupport::Raised([&] { GetProjectFrameSize(unbound, width, height); }),
               "Use of invalid editor : DravelCore::DREditorBase");
 }
 
@@ -124,8 +126,7 @@ class MotionChainTest : public gopclip::MovieTest {
 protected:
     void SetUp() override {
         MovieTest::SetUp();
-        MakeHostFile("app/prog.exe", "program");
-        win32::SetHostProgramPathForTesting("T:\\app\\prog.exe");
+        testsupport::SetUpHostProgram(Host());
         movie.SetDomainType(2);
         MakeClip();
         project->AddSegment(video, clip.id, 0.0, clip.duration);
@@ -138,7 +139,7 @@ protected:
     }
     void TearDown() override {
         menu = MenuCore::MenuEditor();
-        win32::SetHostProgramPathForTesting("");
+        testsupport::TearDownHostProgram();
         MovieTest::TearDown();
     }
     // The background item shows stream `id` of the clip's entry, moving or not.
@@ -315,14 +316,14 @@ TEST_F(MotionChainTest, AlignmentErrorsNameWhatIsMissing) {
     ASSERT_NE(tone, 0u);
     TrackEditor audio = movie.InsertTrackOfType(2, true);
     PGCEditor unbound;
-    EXPECT_EQ(mgrtest::Outcome([&] { AlignAudioToVideoSegment(unbound, audio); }), "KV_X DVer -37002");
-    EXPECT_EQ(mgrtest::Outcome([&] { AlignAudioToVideoSegment(movie, video); }), "KV_X DVer -43003");
-    EXPECT_EQ(mgrtest::Outcome([&] { AlignAudioToVideoSegment(movie, audio); }), "KV_X DVer -37019");
+    EXPECT_EQ(testsupport::Raised([&] { AlignAudioToVideoSegment(unbound, audio); }), "KV_X DVer -37002");
+    EXPECT_EQ(testsupport::Raised([&] { AlignAudioToVideoSegment(movie, video); }), "KV_X DVer -43003");
+    EXPECT_EQ(testsupport::Raised([&] { AlignAudioToVideoSegment(movie, audio); }), "KV_X DVer -37019");
     AddToneSegment(audio, toneEntry, 99, 2.0);
-    EXPECT_EQ(mgrtest::Outcome([&] { AlignAudioToVideoSegment(movie, audio); }), "KV_X DVer -43004");
+    EXPECT_EQ(testsupport::Raised([&] { AlignAudioToVideoSegment(movie, audio); }), "KV_X DVer -43004");
     audio.GetSegmentAt(0).GetStreamRef().SetStreamID(tone);
     video.GetSegmentAt(0).GetStreamRef().SetStreamID(99);
-    EXPECT_EQ(mgrtest::Outcome([&] { AlignAudioToVideoSegment(movie, audio); }), "KV_X DVer -43001");
+    EXPECT_EQ(testsupport::Raised([&] { AlignAudioToVideoSegment(movie, audio); }), "KV_X DVer -43001");
 }
 
 // A renderer whose job ends as a row says; it records what the wait did.
@@ -383,7 +384,7 @@ TEST_F(MotionChainTest, TheRenderWaitRestoresBothPrioritiesOnEveryWayOut) {
         SCOPED_TRACE(int(row.end));
         ScriptedRenderer renderer(row.end);
         const std::string outcome =
-            mgrtest::Outcome([&] { RenderMotionMenuAndWait(movie, menu, 0.5, renderer); });
+            testsupport::Raised([&] { RenderMotionMenuAndWait(movie, menu, 0.5, renderer); });
         EXPECT_EQ(outcome, row.throws ? "KV_X DVer -19024" : "no error");
         EXPECT_EQ(renderer.selected, movie.GetName());
         ASSERT_EQ(renderer.stepTimes.size(), row.steps);
@@ -463,7 +464,7 @@ TEST_F(MotionChainTest, TheRenderPassTakesEachUncompiledMotionMenuInOrderUntilAC
     RenderMotionMenus(project->editor, Tickler(), none);
     EXPECT_TRUE(none.selections.empty());
     DREditor unbound;
-    EXPECT_EQ(mgrtest::Outcome([&] { RenderMotionMenus(unbound, Tickler(), none); }), "KV_X DVer -19001");
+    EXPECT_EQ(testsupport::Raised([&] { RenderMotionMenus(unbound, Tickler(), none); }), "KV_X DVer -19001");
 }
 
 } // namespace motion_chain_test

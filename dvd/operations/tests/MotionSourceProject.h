@@ -15,6 +15,7 @@
 #include "dvd/schemas/menu/MenuEditors.h"
 #include "dvd/schemas/stream/SessionFileEditor.h"
 #include "dvd/schemas/stream/StreamFileEditors.h"
+#include "dvd/schemas/stream/VideoEncoderParams.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/formats/TreeText.h"
 #include "dvd/tree/undo/AVUndoAccessor.h"

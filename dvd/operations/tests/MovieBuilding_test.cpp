@@ -104,7 +104,7 @@ TEST_F(MovieBuildingTest, AMovieTakesTheStreamsChapterPointsOfOneKind) {
     EXPECT_EQ(project->editor.GetPGCArray().GetCount(), chains);
     std::vector<PaletteEntryEditor> empty;
     EXPECT_EQ(
-        mgrtest::Outcome([&] { BuildMovie(project->editor, empty, FileSpec(), Tickler(), none, false); }),
+        testsupport::Raised([&] { BuildMovie(project->editor, empty, FileSpec(), Tickler(), none, false); }),
         "KV_X DVer -43000");
 }
 
@@ -131,7 +131,7 @@ TEST_F(ManyChapterMovieTest, AStreamOfMoreChaptersThanATitleHoldsMakesNoMovie) {
     for (size_t i = 1; i <= 120; ++i) AddStreamChapter(clip.gops[i], 2);
     const uint32_t chains = project->editor.GetPGCArray().GetCount();
     const auto refused = [&] { Build(); };
-    EXPECT_EQ(mgrtest::Outcome(refused), "KV_X DVer -43018");
+    EXPECT_EQ(testsupport::Raised(refused), "KV_X DVer -43018");
     const std::string text = mgrtest::Message(refused);
     EXPECT_NE(text.find("Maxium number of chapter points reached"), std::string::npos) << text;
     EXPECT_NE(text.find("would have 121 chapters"), std::string::npos) << text;
@@ -180,13 +180,13 @@ TEST_F(MovieBuildingTest, SelectedChaptersShiftOntoGOPStartsTheLastFirst) {
     EXPECT_NEAR(moved[1], g[5], 1e-6);
     EXPECT_NEAR(moved[2], g[8], 1e-6);
     // A chapter that would land on the unselected one cannot follow.
-    EXPECT_EQ(mgrtest::Outcome([&] { ShiftEntryPoints(pgc, g[8] - g[5], actual); }), "KV_X DVer -43013");
+    EXPECT_EQ(testsupport::Raised([&] { ShiftEntryPoints(pgc, g[8] - g[5], actual); }), "KV_X DVer -43013");
     // Nothing selected: the amount asked, true.
     pgc.SetAllEntryPointsSelected(false);
     EXPECT_TRUE(ShiftEntryPoints(pgc, 0.7, actual));
     EXPECT_DOUBLE_EQ(actual, 0.7);
     PGCEditor unbound;
-    EXPECT_EQ(mgrtest::Outcome([&] { ShiftEntryPoints(unbound, 1.0, actual); }), "KV_X DVer -37002");
+    EXPECT_EQ(testsupport::Raised([&] { ShiftEntryPoints(unbound, 1.0, actual); }), "KV_X DVer -37002");
 }
 
 TEST_F(MovieBuildingTest, AShiftThatCannotMoveEveryChapterIsRolledBack) {
@@ -205,7 +205,7 @@ TEST_F(MovieBuildingTest, AShiftThatCannotMoveEveryChapterIsRolledBack) {
     // One GOP on: the last selected chapter moves, then the middle one finds the unselected one
     // where it should go and lands a GOP further.
     double actual = -1.0;
-    EXPECT_EQ(mgrtest::Outcome([&] { ShiftEntryPoints(pgc, g[2] - g[1], actual); }), "KV_X DVer -43013");
+    EXPECT_EQ(testsupport::Raised([&] { ShiftEntryPoints(pgc, g[2] - g[1], actual); }), "KV_X DVer -43013");
     const std::vector<double> after = Chapters(pgc);
     ASSERT_EQ(after.size(), before.size());
     for (size_t i = 0; i < after.size(); ++i) EXPECT_NEAR(after[i], before[i], 1e-9) << i;
@@ -273,7 +273,7 @@ TEST_F(MovieBuildingTest, MovingAChapterTakesTheNearestFreeGOPStart) {
     EntryPointEditor start = pgc.GetEntryPointAt(0);
     EXPECT_TRUE(SegmentAtEntryPoint(pgc, start, segment).IsValid());
     PGCEditor bare = project->editor.GetPGCArray().Append();
-    EXPECT_EQ(mgrtest::Outcome([&] { SegmentAtEntryPoint(bare, start, segment); }), "KV_X DVer -43006");
+    EXPECT_EQ(testsupport::Raised([&] { SegmentAtEntryPoint(bare, start, segment); }), "KV_X DVer -43006");
     try {
         SegmentAtEntryPoint(bare, start, segment);
         ADD_FAILURE() << "no error";

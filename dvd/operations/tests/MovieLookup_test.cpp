@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dvd/files/tests/FileSpecTestDrive.h"
+#include "dvd/model/CommandEditor.h"
 #include "dvd/model/DREditor.h"
 #include "dvd/model/PGCEditor.h"
 #include "dvd/model/SegmentEditor.h"

@@ -11,6 +11,7 @@
 #include "dvd/files/FileRef.h"
 #include "dvd/files/FileSpec.h"
 #include "dvd/files/SupportFiles.h"
+#include "dvd/files/tests/TestSupport.h"
 #include "dvd/model/DREditor.h"
 #include "dvd/model/DREditorCache.h"
 #include "dvd/model/EncodeClipSchemas.h"
@@ -27,6 +28,7 @@
 #include "dvd/schemas/stream/SessionFileEditor.h"
 #include "dvd/schemas/stream/StreamFileEditors.h"
 #include "dvd/schemas/stream/StreamFileSchemas.h"
+#include "dvd/schemas/stream/VideoEncoderParams.h"
 #include "dvd/session/streams/ProjectFiles.h"
 #include "dvd/session/tests/SessionFilesSupport.h"
 #include "dvd/sessions/BasicSessionFileMgr.h"
@@ -48,17 +50,13 @@ class ProjectSaveTest : public sessionfiles::SessionFilesTest {
 protected:
     void SetUp() override {
         SessionFilesTest::SetUp();
-        std::filesystem::create_directories(HostOf("T:\\app"));
-        WriteBytes("T:\\app\\prog.exe", "program");
         std::filesystem::create_directories(HostOf("T:\\work\\base"));
-        win32::SetHostProgramPathForTesting("T:\\app\\prog.exe");
-        ReleaseAppSpec();
+        testsupport::SetUpHostProgram(Host());
         win32::ResetMessageBoxes();
     }
     void TearDown() override {
         win32::ResetMessageBoxes();
-        ReleaseAppSpec();
-        win32::SetHostProgramPathForTesting("");
+        testsupport::TearDownHostProgram();
         SessionFilesTest::TearDown();
     }
     // A new project named `name` of the type in a fresh tree.

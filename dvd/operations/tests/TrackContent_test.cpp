@@ -130,7 +130,7 @@ TEST_F(TrackContentTest, ChaptersThatWouldHoldNoVideoOrPassTheLimitAreRefusedNam
     for (const auto& row : rows) {
         SCOPED_TRACE(row.time);
         const auto added = [&] { AddChapterPoint(movie, row.time); };
-        EXPECT_EQ(mgrtest::Outcome(added), row.outcome);
+        EXPECT_EQ(testsupport::Raised(added), row.outcome);
         const std::string text = mgrtest::Message(added);
         EXPECT_NE(text.find("movie \"Holiday\" (" + movie.GetName() + ")"), std::string::npos) << text;
         EXPECT_NE(text.find(row.names), std::string::npos) << text;
@@ -140,7 +140,7 @@ TEST_F(TrackContentTest, ChaptersThatWouldHoldNoVideoOrPassTheLimitAreRefusedNam
     for (int i = 1; i <= 97; ++i) AddChapterPoint(movie, 4.0 + i * 0.05);
     ASSERT_EQ(movie.GetEntryPointCount(), 99u);
     const auto refused = [&] { AddChapterPoint(movie, 9.5); };
-    EXPECT_EQ(mgrtest::Outcome(refused), "KV_X DVer -43018");
+    EXPECT_EQ(testsupport::Raised(refused), "KV_X DVer -43018");
     const std::string text = mgrtest::Message(refused);
     EXPECT_NE(text.find("Maxium number of chapter points reached"), std::string::npos) << text;
     EXPECT_NE(text.find("movie \"Holiday\""), std::string::npos) << text;

@@ -33,7 +33,6 @@ namespace track_accessor_test {
 namespace {
 
 using mgrtest::Message;
-using mgrtest::Outcome;
 
 constexpr int64_t kSecond = 27000000;
 
@@ -180,7 +179,7 @@ TEST_F(TrackAccessorAC3, BytesAcrossTwoSegmentsOfOneStreamComeByASeekAndEndExact
     EXPECT_EQ(
         Message([&] { accessor.ReadBytes(bytes.data(), 1); }),
         "ERROR: Tried to read beyond number of segments available (notHLI).\n  Probable error in Dravel\n");
-    EXPECT_EQ(Outcome([&] { accessor.ReadBytes(bytes.data(), 1); }), "KV_X DVer -1");
+    EXPECT_EQ(testsupport::Raised([&] { accessor.ReadBytes(bytes.data(), 1); }), "KV_X DVer -1");
 }
 
 TEST_F(TrackAccessorAC3, BytesInPiecesMatchTheFileAndARunPastTheEndRaises) {
@@ -198,7 +197,7 @@ TEST_F(TrackAccessorAC3, BytesInPiecesMatchTheFileAndARunPastTheEndRaises) {
     // A read running past the end raises once the data is used up.
     CTrackESAccessor other(Volume(), TwoSegments());
     std::vector<uint8_t> more(4 * kFrameBytes + 10);
-    EXPECT_EQ(Outcome([&] { other.ReadBytes(more.data(), more.size()); }), "KV_X DVer -1");
+    EXPECT_EQ(testsupport::Raised([&] { other.ReadBytes(more.data(), more.size()); }), "KV_X DVer -1");
 }
 
 TEST_F(TrackAccessorAC3, MixingBytesAndAccessUnitsNeedsAReset) {
@@ -208,7 +207,7 @@ TEST_F(TrackAccessorAC3, MixingBytesAndAccessUnitsNeedsAReset) {
     EXPECT_EQ(accessor.GetMode(), CTrackESAccessor::kByteMode);
     EXPECT_EQ(Message([&] { accessor.NextAccessUnit(); }),
               "Attempted to use CTrackESAccessor in a mixed mode");
-    EXPECT_EQ(Outcome([&] { accessor.GetCurrentAccessUnit(); }), "KV_X DVer -1");
+    EXPECT_EQ(testsupport::Raised([&] { accessor.GetCurrentAccessUnit(); }), "KV_X DVer -1");
     accessor.Reset();
     EXPECT_EQ(accessor.GetMode(), CTrackESAccessor::kUnused);
     EXPECT_EQ(accessor.NextAccessUnit(), 0);
@@ -277,7 +276,7 @@ TEST_F(TrackAccessorAC3, ParametersAndTheDump) {
     // After the end no stream is open: no parameters.
     while (accessor.NextAccessUnit() == 0) {
     }
-    EXPECT_EQ(Outcome([&] { accessor.GetStreamParams(); }), "KV_X KVer 1");
+    EXPECT_EQ(testsupport::Raised([&] { accessor.GetStreamParams(); }), "KV_X KVer 1");
 }
 
 TEST_F(TrackAccessor, AnEmptyTrackAndAMissingStreamAreRefused) {
@@ -285,8 +284,8 @@ TEST_F(TrackAccessor, AnEmptyTrackAndAMissingStreamAreRefused) {
     EXPECT_EQ(Message([&] { CTrackESAccessor accessor(Volume(), empty); }),
               "ERROR: Empty segment list accessed by track accessor.\n  Probable error in Dravel\n");
     ESTrack& missing = Track(0x30004, {Segment(77, 0, kSecond, 0, 0)});
-    EXPECT_EQ(Outcome([&] { CTrackESAccessor accessor(Volume(), missing); }), "KV_X DVer -19803");
-    EXPECT_EQ(Outcome([&] { CTrackESAccessor accessor(Volume(), plan_, 9); }), "KV_X DVer -1");
+    EXPECT_EQ(testsupport::Raised([&] { CTrackESAccessor accessor(Volume(), missing); }), "KV_X DVer -19803");
+    EXPECT_EQ(testsupport::Raised([&] { CTrackESAccessor accessor(Volume(), plan_, 9); }), "KV_X DVer -1");
 }
 
 TEST_F(TrackAccessor, VideoPicturesCarryTheirPictureRecords) {

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "dvd/files/SupportFiles.h"
+#include "dvd/files/tests/TestSupport.h"
 #include "dvd/transcode/pipes/TranscoderRegistry.h"
 #include "outside/win32/Process.h"
 
@@ -17,16 +18,13 @@ struct VideoTranscoder {
     // `host` is the folder of drive T:.
     explicit VideoTranscoder(const std::filesystem::path& host) {
         std::filesystem::create_directories(host / "app" / "TranscoderPlugins");
-        std::ofstream(host / "app" / "prog.exe") << "program";
-        win32::SetHostProgramPathForTesting("T:\\app\\prog.exe");
-        ReleaseAppSpec();
+        testsupport::SetUpHostProgram(host);
         std::filesystem::copy_file(PLUGIN_CORVANEMPEGVIDEO, host / "app" / "TranscoderPlugins" / "mpv.dll");
         code = CreateTranscoderRegistry();
     }
     ~VideoTranscoder() {
         (void)DestroyTranscoderRegistry();
-        ReleaseAppSpec();
-        win32::SetHostProgramPathForTesting("");
+        testsupport::TearDownHostProgram();
     }
     VideoTranscoder(const VideoTranscoder&) = delete;
     VideoTranscoder& operator=(const VideoTranscoder&) = delete;

@@ -7,6 +7,10 @@
 
 #include "dvd/files/FileRef.h"
 #include "dvd/files/tests/FileSpecTestDrive.h"
+#include "dvd/model/EntryPointEditor.h"
+#include "dvd/model/SegmentEditor.h"
+#include "dvd/model/SessionFileEditors.h"
+#include "dvd/model/TrackEditor.h"
 #include "dvd/planning/TimeRanges.h"
 #include "dvd/planning/tests/BlockPlanProject.h"
 #include "dvd/tree/editors/FieldEditor.h"

@@ -10,6 +10,7 @@
 #include "dvd/build/VIDEOTSLayout.h"
 #include "dvd/build/VobNodes.h"
 #include "dvd/build/VolumeTree.h"
+#include "dvd/model/EntryPointEditor.h"
 #include "dvd/model/PGCEditor.h"
 #include "dvd/model/SlideshowEditors.h"
 #include "dvd/planning/EditOnDiscLayout.h"
@@ -246,7 +247,7 @@ TEST_F(PreservedVOBsTest, DiscSessionAndStreamParts) {
     manager.OpenStream(4);
     EXPECT_FALSE(IsStreamOnDisc(manager.GetStream(), "T:\\"));
     EXPECT_FALSE(IsVOBStream(manager.GetStream()));
-    EXPECT_EQ(mgrtest::Outcome([&] { GetStreamPartPath(manager.GetStream(), 1); }), "KV_X DVer -31200");
+    EXPECT_EQ(testsupport::Raised([&] { GetStreamPartPath(manager.GetStream(), 1); }), "KV_X DVer -31200");
 }
 
 TEST_F(PreservedVOBsTest, ImportKeepsTheVOBOfAPreservedChain) {

@@ -10,6 +10,10 @@
 
 #include "dvd/build/ESPlan.h"
 #include "dvd/model/CommandEditor.h"
+#include "dvd/model/EntryPointEditor.h"
+#include "dvd/model/SegmentEditor.h"
+#include "dvd/model/SessionFileEditors.h"
+#include "dvd/model/TrackEditor.h"
 #include "dvd/model/VolInfoEditor.h"
 #include "dvd/planning/VOBPlanner.h"
 #include "dvd/planning/tests/BlockPlanProject.h"

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "dvd/files/FileRef.h"
+#include "dvd/schemas/stream/StreamFieldBlocks.h"
 #include "dvd/tree/editors/EditorArray.h"
 #include "dvd/tree/editors/FieldEditor.h"
 #include "dvd/tree/editors/SchemaEditor.h"
@@ -161,46 +162,34 @@ public:
 };
 
 // "GOP_Header", "Pic_Header", "Seq_Header" nodes: where one header table lies in the side file.
-class GOP_HeaderEditorBase : public SchemaEditor {
+class GOP_HeaderEditorBase
+    : public WritableHeaderTableFields<GOP_HeaderKeys::Endian, GOP_HeaderKeys::FileOffset,
+                                       GOP_HeaderKeys::NumEntries> {
 public:
     static const SchemaClass kSchema;
-    GOP_HeaderEditorBase() noexcept : SchemaEditor(kSchema) {}
-    explicit GOP_HeaderEditorBase(const EditorLocator& locator) : SchemaEditor(kSchema, locator) {}
-
-    uint32_t GetEndian() const { return GetField<StdFieldEditor<uint32_t>>(GOP_HeaderKeys::Endian); }
-    void SetEndian(uint32_t v) { SetField<StdFieldEditor<uint32_t>>(GOP_HeaderKeys::Endian, v); }
-    uint64_t GetFileOffset() const { return GetField<StdFieldEditor<uint64_t>>(GOP_HeaderKeys::FileOffset); }
-    void SetFileOffset(uint64_t v) { SetField<StdFieldEditor<uint64_t>>(GOP_HeaderKeys::FileOffset, v); }
-    uint32_t GetNumEntries() const { return GetField<StdFieldEditor<uint32_t>>(GOP_HeaderKeys::NumEntries); }
-    void SetNumEntries(uint32_t v) { SetField<StdFieldEditor<uint32_t>>(GOP_HeaderKeys::NumEntries, v); }
+    GOP_HeaderEditorBase() noexcept : WritableHeaderTableFields(kSchema) {}
+    explicit GOP_HeaderEditorBase(const EditorLocator& locator)
+        : WritableHeaderTableFields(kSchema, locator) {}
 };
 
-class Pic_HeaderEditorBase : public SchemaEditor {
+class Pic_HeaderEditorBase
+    : public WritableHeaderTableFields<Pic_HeaderKeys::Endian, Pic_HeaderKeys::FileOffset,
+                                       Pic_HeaderKeys::NumEntries> {
 public:
     static const SchemaClass kSchema;
-    Pic_HeaderEditorBase() noexcept : SchemaEditor(kSchema) {}
-    explicit Pic_HeaderEditorBase(const EditorLocator& locator) : SchemaEditor(kSchema, locator) {}
-
-    uint32_t GetEndian() const { return GetField<StdFieldEditor<uint32_t>>(Pic_HeaderKeys::Endian); }
-    void SetEndian(uint32_t v) { SetField<StdFieldEditor<uint32_t>>(Pic_HeaderKeys::Endian, v); }
-    uint64_t GetFileOffset() const { return GetField<StdFieldEditor<uint64_t>>(Pic_HeaderKeys::FileOffset); }
-    void SetFileOffset(uint64_t v) { SetField<StdFieldEditor<uint64_t>>(Pic_HeaderKeys::FileOffset, v); }
-    uint32_t GetNumEntries() const { return GetField<StdFieldEditor<uint32_t>>(Pic_HeaderKeys::NumEntries); }
-    void SetNumEntries(uint32_t v) { SetField<StdFieldEditor<uint32_t>>(Pic_HeaderKeys::NumEntries, v); }
+    Pic_HeaderEditorBase() noexcept : WritableHeaderTableFields(kSchema) {}
+    explicit Pic_HeaderEditorBase(const EditorLocator& locator)
+        : WritableHeaderTableFields(kSchema, locator) {}
 };
 
-class Seq_HeaderEditorBase : public SchemaEditor {
+class Seq_HeaderEditorBase
+    : public WritableHeaderTableFields<Seq_HeaderKeys::Endian, Seq_HeaderKeys::FileOffset,
+                                       Seq_HeaderKeys::NumEntries> {
 public:
     static const SchemaClass kSchema;
-    Seq_HeaderEditorBase() noexcept : SchemaEditor(kSchema) {}
-    explicit Seq_HeaderEditorBase(const EditorLocator& locator) : SchemaEditor(kSchema, locator) {}
-
-    uint32_t GetEndian() const { return GetField<StdFieldEditor<uint32_t>>(Seq_HeaderKeys::Endian); }
-    void SetEndian(uint32_t v) { SetField<StdFieldEditor<uint32_t>>(Seq_HeaderKeys::Endian, v); }
-    uint64_t GetFileOffset() const { return GetField<StdFieldEditor<uint64_t>>(Seq_HeaderKeys::FileOffset); }
-    void SetFileOffset(uint64_t v) { SetField<StdFieldEditor<uint64_t>>(Seq_HeaderKeys::FileOffset, v); }
-    uint32_t GetNumEntries() const { return GetField<StdFieldEditor<uint32_t>>(Seq_HeaderKeys::NumEntries); }
-    void SetNumEntries(uint32_t v) { SetField<StdFieldEditor<uint32_t>>(Seq_HeaderKeys::NumEntries, v); }
+    Seq_HeaderEditorBase() noexcept : WritableHeaderTableFields(kSchema) {}
+    explicit Seq_HeaderEditorBase(const EditorLocator& locator)
+        : WritableHeaderTableFields(kSchema, locator) {}
 };
 
 class GOPHeaderEditor : public GOP_HeaderEditorBase {

@@ -5,8 +5,10 @@
 #include "dvd/platform/base/text/TextConversion.h"
 #include "dvd/schemas/stream/HighlightTracks.h"
 #include "dvd/schemas/stream/MapSchemas.h"
+#include "dvd/schemas/stream/SessionFileEditor.h"
 #include "dvd/schemas/stream/StreamRecordSchemas.h"
 #include "dvd/schemas/stream/SubpictureParams.h"
+#include "dvd/schemas/stream/VideoEncoderParams.h"
 
 namespace Stream {
 

@@ -5,9 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "dvd/schemas/stream/SessionFileEditor.h"
 #include "dvd/schemas/stream/StreamSchemas.h"
-#include "dvd/schemas/stream/VideoEncoderParams.h"
 #include "dvd/tree/editors/EditorArray.h"
 
 namespace Stream {

@@ -7,10 +7,12 @@
 #include "dvd/schemas/stream/AlternatesSchemas.h"
 #include "dvd/schemas/stream/HighlightTracks.h"
 #include "dvd/schemas/stream/MapSchemas.h"
+#include "dvd/schemas/stream/SessionFileEditor.h"
 #include "dvd/schemas/stream/StreamEditors.h"
 #include "dvd/schemas/stream/StreamFileEditors.h"
 #include "dvd/schemas/stream/StreamRecordSchemas.h"
 #include "dvd/schemas/stream/SubpictureParams.h"
+#include "dvd/schemas/stream/VideoEncoderParams.h"
 
 // clang-format off
 namespace Stream {

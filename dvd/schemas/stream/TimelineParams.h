@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "dvd/schemas/stream/StreamFieldBlocks.h"
 #include "dvd/tree/editors/EditorArray.h"
 #include "dvd/tree/editors/FieldEditor.h"
 #include "dvd/tree/editors/SchemaEditor.h"
@@ -27,16 +28,11 @@ class TLPARAMEditor;
 class TLPARAMArray;
 
 // "TLPARAM" nodes: one entry of a time line, "TIME" seconds after the time line's "TLSTART".
-class TLPARAMEditorBase : public SchemaEditor {
+class TLPARAMEditorBase : public TimeLineEntryFields<TLPARAMKeys::TIME, TLPARAMKeys::VAL> {
 public:
     static const SchemaClass kSchema;
-    TLPARAMEditorBase() noexcept : SchemaEditor(kSchema) {}
-    explicit TLPARAMEditorBase(const EditorLocator& locator) : SchemaEditor(kSchema, locator) {}
-
-    double GetTIME() const { return GetField<StdFieldEditor<double>>(TLPARAMKeys::TIME); }
-    void SetTIME(double v) { SetField<StdFieldEditor<double>>(TLPARAMKeys::TIME, v); }
-    uint32_t GetVAL() const { return GetField<StdFieldEditor<uint32_t>>(TLPARAMKeys::VAL); }
-    void SetVAL(uint32_t v) { SetField<StdFieldEditor<uint32_t>>(TLPARAMKeys::VAL, v); }
+    TLPARAMEditorBase() noexcept : TimeLineEntryFields(kSchema) {}
+    explicit TLPARAMEditorBase(const EditorLocator& locator) : TimeLineEntryFields(kSchema, locator) {}
 };
 
 class TLPARAMEditor : public TLPARAMEditorBase {
@@ -161,34 +157,21 @@ private:
 
 // "TLCONTPARAMS" and "TLPOINTPARAMS" nodes: start, duration and entries of a time line. Both kinds
 // have the same keys in the same slots; "TLTYPE" (0 continuous, 1 points) is never read or written.
-class TLCONTPARAMSEditorBase : public SchemaEditor {
+class TLCONTPARAMSEditorBase : public TimeLineFields<TLCONTPARAMSKeys::TLDURATION, TLCONTPARAMSKeys::TLSTART,
+                                                     TLCONTPARAMSKeys::TLPARAM_ARRAY, TLPARAMArray> {
 public:
     static const SchemaClass kSchema;
-    TLCONTPARAMSEditorBase() noexcept : SchemaEditor(kSchema) {}
-    explicit TLCONTPARAMSEditorBase(const EditorLocator& locator) : SchemaEditor(kSchema, locator) {}
-
-    double GetTLDURATION() const { return GetField<StdFieldEditor<double>>(TLCONTPARAMSKeys::TLDURATION); }
-    void SetTLDURATION(double v) { SetField<StdFieldEditor<double>>(TLCONTPARAMSKeys::TLDURATION, v); }
-    double GetTLSTART() const { return GetField<StdFieldEditor<double>>(TLCONTPARAMSKeys::TLSTART); }
-    void SetTLSTART(double v) { SetField<StdFieldEditor<double>>(TLCONTPARAMSKeys::TLSTART, v); }
-    TLPARAMArray GetTLPARAMARRAY() {
-        return TLPARAMArray(GetChildContainer(TLCONTPARAMSKeys::TLPARAM_ARRAY));
-    }
+    TLCONTPARAMSEditorBase() noexcept : TimeLineFields(kSchema) {}
+    explicit TLCONTPARAMSEditorBase(const EditorLocator& locator) : TimeLineFields(kSchema, locator) {}
 };
 
-class TLPOINTPARAMSEditorBase : public SchemaEditor {
+class TLPOINTPARAMSEditorBase
+    : public TimeLineFields<TLPOINTPARAMSKeys::TLDURATION, TLPOINTPARAMSKeys::TLSTART,
+                            TLPOINTPARAMSKeys::TLPARAM_ARRAY, TLPARAMArray> {
 public:
     static const SchemaClass kSchema;
-    TLPOINTPARAMSEditorBase() noexcept : SchemaEditor(kSchema) {}
-    explicit TLPOINTPARAMSEditorBase(const EditorLocator& locator) : SchemaEditor(kSchema, locator) {}
-
-    double GetTLDURATION() const { return GetField<StdFieldEditor<double>>(TLPOINTPARAMSKeys::TLDURATION); }
-    void SetTLDURATION(double v) { SetField<StdFieldEditor<double>>(TLPOINTPARAMSKeys::TLDURATION, v); }
-    double GetTLSTART() const { return GetField<StdFieldEditor<double>>(TLPOINTPARAMSKeys::TLSTART); }
-    void SetTLSTART(double v) { SetField<StdFieldEditor<double>>(TLPOINTPARAMSKeys::TLSTART, v); }
-    TLPARAMArray GetTLPARAMARRAY() {
-        return TLPARAMArray(GetChildContainer(TLPOINTPARAMSKeys::TLPARAM_ARRAY));
-    }
+    TLPOINTPARAMSEditorBase() noexcept : TimeLineFields(kSchema) {}
+    explicit TLPOINTPARAMSEditorBase(const EditorLocator& locator) : TimeLineFields(kSchema, locator) {}
 };
 
 // A continuous time line: each entry's value holds from its time to the next entry's (the last one

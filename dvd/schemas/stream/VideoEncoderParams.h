@@ -6,6 +6,7 @@
 
 #include "dvd/platform/base/system/HasVideoRate.h"
 #include "dvd/platform/base/system/MovieTime.h"
+#include "dvd/schemas/stream/StreamFieldBlocks.h"
 #include "dvd/schemas/stream/StreamSchemas.h"
 #include "dvd/schemas/stream/TimelineParams.h"
 #include "dvd/tree/editors/EditorArray.h"
@@ -116,11 +117,13 @@ public:
 
 // "MPVSTATICITEM" nodes: the encoder settings in force from "TIME" (seconds after
 // "MPVPARAMSTART") until the next item.
-class MPVSTATICITEMEditorBase : public SchemaEditor {
+class MPVSTATICITEMEditorBase
+    : public EncoderItemFields<MPVSTATICITEMKeys::PASSSTYLE, MPVSTATICITEMKeys::SEGMENT,
+                               MPVSTATICITEMKeys::TIME> {
 public:
     static const SchemaClass kSchema;
-    MPVSTATICITEMEditorBase() noexcept : SchemaEditor(kSchema) {}
-    explicit MPVSTATICITEMEditorBase(const EditorLocator& locator) : SchemaEditor(kSchema, locator) {}
+    MPVSTATICITEMEditorBase() noexcept : EncoderItemFields(kSchema) {}
+    explicit MPVSTATICITEMEditorBase(const EditorLocator& locator) : EncoderItemFields(kSchema, locator) {}
 
     // The settings record, created when missing.
     MPVSEditor& GetMPVSTATICENTRY(MPVSEditor& settings) {
@@ -132,12 +135,6 @@ public:
     void SetMPVSTATICENTRY(const MPVSEditor& settings) {
         SetChildTree(MPVSTATICITEMKeys::MPVSTATIC_ENTRY, settings);
     }
-    uint32_t GetPASSSTYLE() const { return GetField<StdFieldEditor<uint32_t>>(MPVSTATICITEMKeys::PASSSTYLE); }
-    void SetPASSSTYLE(uint32_t v) { SetField<StdFieldEditor<uint32_t>>(MPVSTATICITEMKeys::PASSSTYLE, v); }
-    bool GetSEGMENT() const { return GetField<StdFieldEditor<bool>>(MPVSTATICITEMKeys::SEGMENT); }
-    void SetSEGMENT(bool v) { SetField<StdFieldEditor<bool>>(MPVSTATICITEMKeys::SEGMENT, v); }
-    double GetTIME() const { return GetField<StdFieldEditor<double>>(MPVSTATICITEMKeys::TIME); }
-    void SetTIME(double v) { SetField<StdFieldEditor<double>>(MPVSTATICITEMKeys::TIME, v); }
 };
 
 class MPVSTATICITEMEditor : public MPVSTATICITEMEditorBase {

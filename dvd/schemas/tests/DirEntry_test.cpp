@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dvd/files/tests/FileSpecTestDrive.h"
+#include "dvd/files/tests/TestSupport.h"
 #include "dvd/schemas/image/DirEntryEditor.h"
 #include "dvd/schemas/stream/StreamEditors.h"
 #include "dvd/tree/AVTree.h"
@@ -85,20 +86,6 @@ TEST_F(DirEntries, AParentThatIsNotAnEntryArrayIsABadCast) {
 
 namespace dir_entry_test {
 
-// What a call raised: "KV_X <domain> <code> <message>", the text of another exception, or "no error".
-template <class Call> std::string Raised(Call&& call) {
-    try {
-        call();
-    } catch (const KV_X& error) {
-        const uint32_t d = error.GetDomain();
-        const char domain[5] = {char(d >> 24), char(d >> 16), char(d >> 8), char(d), 0};
-        return std::string("KV_X ") + domain + " " + std::to_string(error.GetError()) + " " + error.what();
-    } catch (const std::exception& error) {
-        return error.what();
-    }
-    return "no error";
-}
-
 // A directory tree as its own document: the root entry "Untitled" (a folder).
 class DirEntryTree : public ::testing::Test {
 protected:
@@ -144,7 +131,7 @@ TEST_F(DirEntryTree, LookupByNameAndSourcePath) {
     Image::DirEntry found;
     EXPECT_FALSE(entries.Contains("x", false));
     EXPECT_FALSE(entries.ContainsPathname("x", false));
-    EXPECT_EQ(Raised([&] { entries.FindByName("x"); }), "Entry Not Found");
+    EXPECT_EQ(testsupport::RaisedWithMessage([&] { entries.FindByName("x"); }), "Entry Not Found");
 
     Image::DirEntry readme = Add(top, "readme.TXT", false, "T:\\src\\readme.TXT");
     Image::DirEntry first = Add(top, "same");
@@ -159,9 +146,10 @@ TEST_F(DirEntryTree, LookupByNameAndSourcePath) {
     EXPECT_TRUE(found.IsSameNode(readme));
     EXPECT_FALSE(entries.ContainsPathname("t:\\SRC\\readme.txt", true));
     EXPECT_TRUE(entries.FindByName("same").IsSameNode(first));
-    EXPECT_EQ(Raised([&] { entries.FindByName("SAME"); }), "Entry Not Found");
+    EXPECT_EQ(testsupport::RaisedWithMessage([&] { entries.FindByName("SAME"); }), "Entry Not Found");
 
-    EXPECT_EQ(Raised([&] { entries.GetEntry(entries.GetCount()); }), "Entry Not Found");
+    EXPECT_EQ(testsupport::RaisedWithMessage([&] { entries.GetEntry(entries.GetCount()); }),
+              "Entry Not Found");
     EXPECT_EQ(NameOf(entries.GetEntry(entries.GetCount() - 1)), "same");
     EXPECT_EQ(entries.GetEntry(entries.GetCount() - 1).GetIndexInParent(), 2);
 
@@ -211,7 +199,8 @@ TEST_F(DirEntryTree, FindByPathResolvesOneComponentAtATime) {
     for (const Case& c : cases) {
         Image::DirEntry out;
         if (c.expected == nullptr) {
-            EXPECT_EQ(Raised([&] { top.FindByPath(out, c.path); }), "KV_X DVer -27326 Invalid Stream File")
+            EXPECT_EQ(testsupport::RaisedWithMessage([&] { top.FindByPath(out, c.path); }),
+                      "KV_X DVer -27326 Invalid Stream File")
                 << c.path;
             EXPECT_FALSE(out.IsValid());
         } else {

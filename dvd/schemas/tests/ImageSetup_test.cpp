@@ -65,7 +65,7 @@ struct SetupProject {
 
 // "KV_X <domain> <code>" or what else the set-up raised.
 std::string SetupOutcome(SetupProject& project, uint64_t imageSize = 0) {
-    return roottest::Outcome([&] { project.script.SetFromProject(project.editor, imageSize); });
+    return testsupport::Raised([&] { project.script.SetFromProject(project.editor, imageSize); });
 }
 
 TEST(ImageSetup, ProjectTypeSwitchesTheFileSystems) {

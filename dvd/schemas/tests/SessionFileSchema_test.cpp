@@ -9,6 +9,7 @@
 #include "dvd/files/tests/FileSpecTestDrive.h"
 #include "dvd/model/SessionFileEditors.h"
 #include "dvd/model/tests/RootTestSupport.h"
+#include "dvd/schemas/stream/SessionFileEditor.h"
 #include "dvd/schemas/stream/StreamEditors.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/AVTreeKey.h"
@@ -77,9 +78,9 @@ TEST(SessionFileSchema, AForeignClientCacheIsAnEngineError) {
     OwnSession doc;
     doc.editor.SetCache(new ForeignSessionCache());
     EXPECT_TRUE(doc.editor.HasCache());
-    EXPECT_EQ(roottest::Outcome([&] { doc.editor.GetSessionFileCache(); }), "KV_X KVer 1");
-    EXPECT_EQ(roottest::Outcome([&] { doc.editor.GetSessionFileSpec(); }), "KV_X KVer 1");
-    EXPECT_EQ(roottest::Outcome([&] { doc.editor.SetSessionFileSpec(FileSpec()); }), "KV_X KVer 1");
+    EXPECT_EQ(testsupport::Raised([&] { doc.editor.GetSessionFileCache(); }), "KV_X KVer 1");
+    EXPECT_EQ(testsupport::Raised([&] { doc.editor.GetSessionFileSpec(); }), "KV_X KVer 1");
+    EXPECT_EQ(testsupport::Raised([&] { doc.editor.SetSessionFileSpec(FileSpec()); }), "KV_X KVer 1");
 }
 
 TEST(SessionFileSchema, FactoryAndBindingLeaveTheCountersAlone) {
@@ -204,9 +205,9 @@ TEST(SessionFileSchema, AStreamFileOutsideASessionHasNoOwner) {
     NodePtr loose(new AVTree(InternName("StreamFile")));
     Stream::StreamFileEditor stream(
         EditorLocator{loose->AsMultiNode(), loose->AsMultiNode(), AVUndoAccessor(), nullptr});
-    EXPECT_EQ(roottest::Outcome([&] { stream.GetOwnerSessionFile(); }), "Tree has no parent.");
+    EXPECT_EQ(testsupport::Raised([&] { stream.GetOwnerSessionFile(); }), "Tree has no parent.");
     FileRef thumb;
-    EXPECT_EQ(roottest::Outcome([&] { stream.GetThumbFile(thumb); }), "Tree has no parent.");
+    EXPECT_EQ(testsupport::Raised([&] { stream.GetThumbFile(thumb); }), "Tree has no parent.");
 }
 
 } // namespace session_file_schema_test

@@ -9,6 +9,7 @@
 #include "dvd/schemas/stream/AlternatesSchemas.h"
 #include "dvd/schemas/stream/HighlightTracks.h"
 #include "dvd/schemas/stream/MapSchemas.h"
+#include "dvd/schemas/stream/SessionFileEditor.h"
 #include "dvd/schemas/stream/StreamEditors.h"
 #include "dvd/schemas/stream/StreamRecordSchemas.h"
 #include "dvd/schemas/stream/SubpictureParams.h"

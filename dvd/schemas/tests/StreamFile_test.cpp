@@ -9,6 +9,7 @@
 
 #include "dvd/files/FileRef.h"
 #include "dvd/schemas/stream/MapSchemas.h"
+#include "dvd/schemas/stream/SessionFileEditor.h"
 #include "dvd/schemas/stream/StreamEditors.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/undo/UndoLog.h"

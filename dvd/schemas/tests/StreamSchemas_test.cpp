@@ -13,6 +13,7 @@
 #include "dvd/schemas/stream/MapSchemas.h"
 #include "dvd/schemas/stream/StreamEditors.h"
 #include "dvd/schemas/stream/StreamRecordSchemas.h"
+#include "dvd/schemas/stream/VideoEncoderParams.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/AVTreeKey.h"
 #include "dvd/tree/undo/UndoLog.h"

@@ -12,7 +12,7 @@
 #include "dvd/model/DREditor.h"
 #include "dvd/model/HistoryEditor.h"
 #include "dvd/model/OverviewEditors.h"
-#include "dvd/model/PGCEditor.h"
+#include "dvd/model/PGCSegments.h"
 #include "dvd/model/SegmentEditor.h"
 #include "dvd/model/SessionFileEditors.h"
 #include "dvd/model/TrackEditor.h"

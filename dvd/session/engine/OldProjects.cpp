@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "dvd/files/FileSpec.h"
 #include "dvd/model/DREditor.h"
 #include "dvd/model/EntryPointEditor.h"
 #include "dvd/model/PGCEditor.h"

@@ -8,6 +8,7 @@
 
 #include "dvd/model/CommandEditor.h"
 #include "dvd/model/DREditor.h"
+#include "dvd/model/EntryPointEditor.h"
 #include "dvd/model/PGCEditor.h"
 #include "dvd/model/RemoteCommandEditor.h"
 #include "dvd/model/RootLookup.h"

@@ -113,7 +113,7 @@ TEST_F(ChapterAlignmentTest, ASegmentOfAMissingStreamRaisesTheSessionsErrorAndSt
     const uint32_t id = ImportedClip();
     ASSERT_NE(id, 0u);
     SegmentEditor missing = AddSegment(id + 7, 0.0, 1.0, 0.0);
-    EXPECT_EQ(mgrtest::Outcome([&] { AlignSegmentToGOPs(missing, project->editor); }), "KV_X DVer -19803");
+    EXPECT_EQ(testsupport::Raised([&] { AlignSegmentToGOPs(missing, project->editor); }), "KV_X DVer -19803");
     EXPECT_DOUBLE_EQ(missing.GetPgcRelativePlayTime(), 1.0);
 }
 
@@ -169,8 +169,8 @@ TEST_F(ChapterAlignmentTest, MinimumMovieLengthIsWholeFramesOfATitle) {
     PGCEditor menu = project->editor.GetPGCArray().Append();
     menu.SetDomainType(2);
     PGCEditor unbound;
-    EXPECT_EQ(mgrtest::Outcome([&] { GetMinimumMovieLength(menu); }), "KV_X DVer -37002");
-    EXPECT_EQ(mgrtest::Outcome([&] { GetMinimumMovieLength(unbound); }), "KV_X DVer -37002");
+    EXPECT_EQ(testsupport::Raised([&] { GetMinimumMovieLength(menu); }), "KV_X DVer -37002");
+    EXPECT_EQ(testsupport::Raised([&] { GetMinimumMovieLength(unbound); }), "KV_X DVer -37002");
 }
 
 TEST_F(ChapterAlignmentTest, TheSelectedWalkStopsAtSelectedPointsAndPastTheEnd) {

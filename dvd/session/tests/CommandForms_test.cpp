@@ -9,6 +9,7 @@
 
 #include "dvd/model/EntryPointEditor.h"
 #include "dvd/model/RemoteCommandEditor.h"
+#include "dvd/model/SessionFileEditors.h"
 #include "dvd/schemas/menu/MenuEditors.h"
 #include "dvd/session/model/CommandLinks.h"
 #include "dvd/session/streams/MenuPGC.h"

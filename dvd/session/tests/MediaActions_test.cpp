@@ -13,6 +13,7 @@
 #include "dvd/files/FileSpec.h"
 #include "dvd/model/CommandEditor.h"
 #include "dvd/model/DREditor.h"
+#include "dvd/model/EntryPointEditor.h"
 #include "dvd/model/EntryPointSchemas.h"
 #include "dvd/model/PGCEditor.h"
 #include "dvd/model/PaletteEditors.h"
@@ -82,7 +83,7 @@ TEST_F(MediaActionsTest, AMovieFromAnImportedStream) {
     EXPECT_NEAR(video.GetEndTime(), 2.0, 0.05);
     // An index past the entry's streams is the session layer's error.
     PGCEditor none;
-    EXPECT_EQ(roottest::Outcome([&] {
+    EXPECT_EQ(testsupport::Raised([&] {
                   MediaActions::CreateMovieFromStream(root, clipEntries[0].GetName(), 5, none, Tickler());
               }),
               "KV_X DVer -19803");
@@ -205,7 +206,7 @@ TEST_F(MediaActionsTest, LayeredPicturesGetTheirSessionFolderAndTheTemporaryFold
 TEST_F(MediaActionsTest, AnOverLongNameIsTheFileLayersErrorAndNoMatch) {
     ImportClip("2", "");
     uint32_t index = 9, count = 9;
-    EXPECT_EQ(roottest::Outcome([&] {
+    EXPECT_EQ(testsupport::Raised([&] {
                   MediaActions::FindAddedMediaFile(root, FileSpec(File(std::string(256, 'c') + "lip.m2v")),
                                                    index, count);
               }),

@@ -153,7 +153,7 @@ TEST_F(MovieTrimTest, BadEditorsAndAMissingVideoSegmentRaiseTheirErrors) {
          "KV_X DVer -37010"},
         {"style trim of nothing", [&] { StyleActions::TrimStyleMovie(unbound, 1, 1); }, "KV_X DVer -37002"},
     };
-    for (const auto& row : rows) EXPECT_EQ(mgrtest::Outcome(row.call), row.outcome) << row.what;
+    for (const auto& row : rows) EXPECT_EQ(testsupport::Raised(row.call), row.outcome) << row.what;
     // A NaN length keeps the present end.
     ASSERT_TRUE(StyleActions::TrimStyleMovie(movie, 4.0, std::numeric_limits<double>::quiet_NaN()));
     EXPECT_NEAR(segment.GetEsRelativeStart(), 4.0, 1e-9);

@@ -14,6 +14,8 @@
 #include "dvd/files/FileError.h"
 #include "dvd/files/FileSpec.h"
 #include "dvd/files/SupportFiles.h"
+#include "dvd/files/tests/TestSupport.h"
+#include "dvd/model/EntryPointEditor.h"
 #include "dvd/model/PGCEditor.h"
 #include "dvd/model/SegmentEditor.h"
 #include "dvd/model/SessionFileEditors.h"
@@ -154,7 +156,7 @@ TEST_F(ProjectPreparationTest, MediaNamesLongerThanAPathAreTheFileLayersError) {
     for (const std::string& path : {"T:\\proj\\" + std::string(256, 'n') + "A.m2v",
                                     "\\\\?\\T:\\proj\\" + std::string(256, 'n') + "A.m2v"}) {
         SCOPED_TRACE(path.size());
-        EXPECT_EQ(mgrtest::Outcome(
+        EXPECT_EQ(testsupport::Raised(
                       [&] { FindMediaFileInProject(project->editor, FileSpec(path), name, index, count); }),
                   path[1] == ':' ? "KV_X MFer 206" : "KV_X MFer -16074");
     }
@@ -162,7 +164,7 @@ TEST_F(ProjectPreparationTest, MediaNamesLongerThanAPathAreTheFileLayersError) {
 
 TEST(FileSystemResults, ZeroReturnsAndOtherCodesRaiseInTheFileDomain) {
     EXPECT_NO_THROW(ThrowIfFileSystemError(0));
-    EXPECT_EQ(mgrtest::Outcome([] { ThrowIfFileSystemError(-16019); }), "KV_X MFer -16019");
+    EXPECT_EQ(testsupport::Raised([] { ThrowIfFileSystemError(-16019); }), "KV_X MFer -16019");
 }
 
 } // namespace project_preparation_test
@@ -173,14 +175,11 @@ class ApplicationFoldersTest : public mgrtest::SessionMgrTest {
 protected:
     void SetUp() override {
         SessionMgrTest::SetUp();
-        MakeHostFile("app/prog.exe", "program");
-        win32::SetHostProgramPathForTesting("T:\\app\\prog.exe");
         // The engine keeps the program's place once asked: forget what an earlier test left.
-        ReleaseAppSpec();
+        testsupport::SetUpHostProgram(Host());
     }
     void TearDown() override {
-        win32::SetHostProgramPathForTesting("");
-        ReleaseAppSpec();
+        testsupport::TearDownHostProgram();
         SessionMgrTest::TearDown();
     }
     std::string ScriptText() {

@@ -9,6 +9,7 @@
 
 #include "dvd/files/FileSpec.h"
 #include "dvd/files/tests/FileSpecTestDrive.h"
+#include "dvd/files/tests/TestSupport.h"
 #include "dvd/model/OverviewEditors.h"
 #include "dvd/model/SessionFileEditors.h"
 #include "dvd/preview/decoders/WinDecoders.h"
@@ -243,9 +244,7 @@ template <class Call> Raised RaisedWithText(Call&& call) {
     try {
         call();
     } catch (const KV_X& error) {
-        const uint32_t d = error.GetDomain();
-        const char domain[5] = {char(d >> 24), char(d >> 16), char(d >> 8), char(d), 0};
-        return {domain, error.GetError(), error.what()};
+        return {testsupport::DomainText(error.GetDomain()), error.GetError(), error.what()};
     }
     return {"no error", 0, ""};
 }

@@ -155,7 +155,7 @@ TEST_F(StyleActionsTest, BadItemsAndLinksRaiseTheirErrors) {
         {"title as menu", [&] { SetStyleMenuTitle(title, u"x"); }, "KV_X DVer -37003"},
         {"unbound menu", [&] { (void)CountStyleButtons(unbound, false); }, "KV_X DVer -37003"},
     };
-    for (const auto& row : rows) EXPECT_EQ(mgrtest::Outcome(row.call), row.outcome) << row.what;
+    for (const auto& row : rows) EXPECT_EQ(testsupport::Raised(row.call), row.outcome) << row.what;
 }
 
 TEST_F(StyleActionsTest, AButtonRenameOfAFolderRetitlesTheMenuItLeadsTo) {

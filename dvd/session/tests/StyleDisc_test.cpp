@@ -19,6 +19,7 @@
 
 #include "dvd/files/SupportFiles.h"
 #include "dvd/files/tests/FileSpecTestDrive.h"
+#include "dvd/files/tests/TestSupport.h"
 #include "dvd/ifo/tests/DvdNavPlay.h"
 #include "dvd/model/EntryPointEditor.h"
 #include "dvd/model/PGCOverviewEditor.h"
@@ -88,14 +89,10 @@ protected:
         // The compositor draws pictures of the project's streams as engine start-up has it do.
         DREditorMacros::InstallStreamFrameRetrieval(&DREditorMacros::RetrieveProjectStreamFrame);
         // The host program at T:\app\prog.exe: a session keeps its preferences file beside it.
-        std::filesystem::create_directories(Host() / "app");
-        std::ofstream(Host() / "app" / "prog.exe") << "program";
-        win32::SetHostProgramPathForTesting("T:\\app\\prog.exe");
-        ReleaseAppSpec();
+        testsupport::SetUpHostProgram(Host());
     }
     void TearDown() override {
-        ReleaseAppSpec();
-        win32::SetHostProgramPathForTesting("");
+        testsupport::TearDownHostProgram();
         DREditorMacros::InstallStreamFrameRetrieval(nullptr);
         MenuDiscProjectTest::TearDown();
     }

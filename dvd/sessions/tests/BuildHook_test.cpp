@@ -13,8 +13,6 @@
 
 namespace {
 
-using mgrtest::Outcome;
-
 // Installs the manager's loader for one test and puts the hooks installed before back.
 class BuildHookTest : public mgrtest::SessionMgrTest {
 protected:
@@ -98,8 +96,8 @@ TEST_F(BuildHookTest, TheSweepsReadTheVideoOfAStreamThroughTheManager) {
 TEST_F(BuildHookTest, AStreamThatIsNotThereIsAFailedLoad) {
     MakeTitleSetProject(9);
     AddVideoStream(2, 2);
-    EXPECT_EQ(Outcome([&] { LoadStreamVideoFacts(root, "Asf", 9); }), "KV_X DVer -19803");
-    EXPECT_EQ(Outcome([&] { LoadStreamVideoFacts(root, "Zsf", 4); }), "KV_X DVer -19803");
+    EXPECT_EQ(testsupport::Raised([&] { LoadStreamVideoFacts(root, "Asf", 9); }), "KV_X DVer -19803");
+    EXPECT_EQ(testsupport::Raised([&] { LoadStreamVideoFacts(root, "Zsf", 4); }), "KV_X DVer -19803");
     // The sweeps log the failed load and give up the search.
     PGCEditor pgc = root.GetPGCByName("Psrc");
     bool isNTSC = false;

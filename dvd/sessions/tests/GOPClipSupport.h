@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "dvd/model/EntryPointEditor.h"
 #include "dvd/model/PGCEditor.h"
 #include "dvd/model/TrackEditor.h"
 #include "dvd/operations/streams/Tickler.h"

@@ -186,8 +186,8 @@ TEST(LegacyProjectEntries, BindingWithFlag8ReachesOnlyExistingParameters) {
 TEST(LegacyProjectEntries, WronglyTypedValuesRaiseTheTreeErrors) {
     NodePtr stored = ParseEntry(R"(SF = { SFType = "three"; })");
     OldSF::SFEditor entry(EditorLocator{stored->AsMultiNode(), nullptr, AVUndoAccessor(), nullptr});
-    EXPECT_EQ(roottest::Outcome([&] { entry.GetSFType(); }), "bad_cast");
-    EXPECT_NE(roottest::Outcome([&] { OldSF::SFEditor().GetSFType(); }), "no error");
+    EXPECT_EQ(testsupport::Raised([&] { entry.GetSFType(); }), "bad_cast");
+    EXPECT_NE(testsupport::Raised([&] { OldSF::SFEditor().GetSFType(); }), "no error");
 }
 
 class LegacySameFolder : public filespectest::FileSpecDrive {};

@@ -7,6 +7,7 @@
 #include "dvd/model/TranscodeParamsEditor.h"
 #include "dvd/schemas/stream/HighlightTracks.h"
 #include "dvd/schemas/stream/SubpictureParams.h"
+#include "dvd/schemas/stream/VideoEncoderParams.h"
 #include "dvd/sessions/BasicSessionFileMgr.h"
 #include "dvd/sessions/StreamParamManagers.h"
 #include "dvd/sessions/tests/SessionMgrTestSupport.h"
@@ -17,7 +18,6 @@
 namespace {
 
 using mgrtest::Message;
-using mgrtest::Outcome;
 using mgrtest::StreamRecord;
 using ParamManagerTest = mgrtest::SessionMgrTest;
 
@@ -185,14 +185,14 @@ TEST_F(ParamManagerTest, Errors_CarryTheExactTextAndLeaveTheOldManager) {
                   "PCM Audio ParamManager error -19904 in file " + stream.GetDataPath() + ".\n");
         EXPECT_EQ(stream.GetDataPath(), "T:\\proj\\a.mpa");
     }
-    EXPECT_EQ(Outcome([&] { CStreamParamVideo video(stream, transcode); }), "KV_X DVer -1");
-    EXPECT_EQ(Outcome([&] { CStreamParamSPU spu(&stream); }), "KV_X DVer -1");
+    EXPECT_EQ(testsupport::Raised([&] { CStreamParamVideo video(stream, transcode); }), "KV_X DVer -1");
+    EXPECT_EQ(testsupport::Raised([&] { CStreamParamSPU spu(&stream); }), "KV_X DVer -1");
     EXPECT_EQ(Message([&] { CStreamParamSPU spu(nullptr); }),
               "No stream specified in CStreamParamSPU::GetParams");
     EXPECT_EQ(Message([&] { CStreamParamHLI highlight(stream, 0); }),
               "Highlight ParamManager error -19904 in file .\n");
     DVDStream empty;
-    EXPECT_EQ(Outcome([&] { CStreamParamInfoBase base(empty); }), "KV_X DVer -19926");
+    EXPECT_EQ(testsupport::Raised([&] { CStreamParamInfoBase base(empty); }), "KV_X DVer -19926");
 
     mgr.Put(new ReadableTestStream(mgr.SessionHolder(), 1));
     CStreamParamInfoBase* before = mgr.GetParamManager();
@@ -270,7 +270,7 @@ TEST_F(ParamManagerTest, OtherKinds_GetNoManagerAndKeepThePresentOne) {
     CStreamParamInfoBase* video = mgr.GetParamManager();
     ASSERT_NE(video, nullptr);
     mgr.GetStream().Reset(); // no stream: its errors pass through
-    EXPECT_EQ(Outcome([&] { mgr.GetParamManager(); }), "KV_X DVer -19926");
+    EXPECT_EQ(testsupport::Raised([&] { mgr.GetParamManager(); }), "KV_X DVer -19926");
     // A subpicture stream's parameters are its "SPUParams" (defaults here: NTSC, 720 x 480).
     project->AddStream(StreamRecord{.id = 2, .classType = 0x40000});
     mgr.OpenStream(2);

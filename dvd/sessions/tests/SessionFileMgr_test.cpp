@@ -13,7 +13,6 @@
 
 namespace {
 
-using mgrtest::Outcome;
 using mgrtest::StreamRecord;
 using SessionFileMgrTest = mgrtest::SessionMgrTest;
 
@@ -81,7 +80,8 @@ TEST_F(SessionFileMgrTest, Cache_RemovingAnEntryStillInUseRaisesTheRangeError) {
     set.NotifySubtree();
     BasicSessionFileMgr mgr(project.editor, project.sfName);
     project.editor.RemoveSessionFile(project.sfName);
-    EXPECT_EQ(Outcome([&] { set.NotifySubtree(); }), "RemoveSessionFromCache: Usage count not zero.");
+    EXPECT_EQ(testsupport::Raised([&] { set.NotifySubtree(); }),
+              "RemoveSessionFromCache: Usage count not zero.");
     EXPECT_NE(project.editor.GetSessionFileMgrCache()->Find(project.sfName), nullptr);
 }
 
@@ -103,19 +103,21 @@ TEST_F(SessionFileMgrTest, Open_UnknownNamesStreamsAndIndicesAreStreamRequestedD
     mgrtest::MgrProject& project = *this->project;
     project.AddStream(StreamRecord{});
     project.AddStream(StreamRecord{.id = 5, .classType = 0x30003});
-    EXPECT_EQ(Outcome([&] { BasicSessionFileMgr(project.editor, "Zsf"); }), "KV_X DVer -19803");
-    EXPECT_EQ(Outcome([&] { BasicSessionFileMgr(project.editor, project.sfName, 9); }), "KV_X DVer -19803");
+    EXPECT_EQ(testsupport::Raised([&] { BasicSessionFileMgr(project.editor, "Zsf"); }), "KV_X DVer -19803");
+    EXPECT_EQ(testsupport::Raised([&] { BasicSessionFileMgr(project.editor, project.sfName, 9); }),
+              "KV_X DVer -19803");
     // A failed construction leaves no user behind.
     EXPECT_EQ(project.editor.GetSessionFileMgrCache()->Find(project.sfName)->usageCount, 0);
 
     BasicSessionFileMgr mgr(project.editor, project.sfName);
-    EXPECT_EQ(Outcome([&] { mgr.OpenStream(0); }), "KV_X DVer -19803");
+    EXPECT_EQ(testsupport::Raised([&] { mgr.OpenStream(0); }), "KV_X DVer -19803");
     DVDStream out;
     mgr.OpenStreamByIndex(1, out);
     EXPECT_EQ(out.GetUniqueID(), 5u);
     EXPECT_EQ(mgr.GetStream().GetUniqueID(), 5u);
     EXPECT_EQ(mgr.GetStreamMajorType(), 0x30000u);
-    EXPECT_EQ(Outcome([&] { mgr.OpenStreamByIndex(mgr.GetStreamCount(), out); }), "KV_X DVer -19803");
+    EXPECT_EQ(testsupport::Raised([&] { mgr.OpenStreamByIndex(mgr.GetStreamCount(), out); }),
+              "KV_X DVer -19803");
     EXPECT_TRUE(out.IsEmpty());
     EXPECT_TRUE(mgr.IsReady());
 }
@@ -138,9 +140,9 @@ TEST_F(SessionFileMgrTest, Open_TheRateFlagIsSetForPictureStreamsOf525Lines) {
 
 TEST_F(SessionFileMgrTest, Open_WithoutAnEntryTheSessionIsAnEngineError) {
     BasicSessionFileMgr none;
-    EXPECT_EQ(Outcome([&] { (void)none.GetSession(); }), "KV_X KVer 1");
+    EXPECT_EQ(testsupport::Raised([&] { (void)none.GetSession(); }), "KV_X KVer 1");
     EXPECT_TRUE(none.GetStream().IsEmpty());
-    EXPECT_EQ(Outcome([&] { (void)none.GetStreamMajorType(); }), "KV_X DVer -19926");
+    EXPECT_EQ(testsupport::Raised([&] { (void)none.GetStreamMajorType(); }), "KV_X DVer -19926");
 }
 
 TEST_F(SessionFileMgrTest, Reload_WithTwoUsersItFailsKeepsTheSessionAndEmptiesTheCallersStream) {
@@ -162,7 +164,7 @@ TEST_F(SessionFileMgrTest, Reload_ASessionWithoutFileCannotBeReadAgain) {
     EXPECT_FALSE(mgr.Reload(1));
     EXPECT_TRUE(mgr.GetStream().IsEmpty());
     EXPECT_EQ(mgr.GetSession().Get(), nullptr);
-    EXPECT_EQ(Outcome([&] { mgr.OpenStream(1); }), "KV_X DVer -19811");
+    EXPECT_EQ(testsupport::Raised([&] { mgr.OpenStream(1); }), "KV_X DVer -19811");
 }
 
 TEST_F(SessionFileMgrTest, Copy_ACopyIsASecondUserWithItsOwnStreamAndNoParamManager) {
@@ -347,7 +349,7 @@ TEST_F(SessionFileMgrTest, Steps_OtherStreamsWithoutDataKeepTheirTimesAndHaveNoG
     EXPECT_EQ(reached, 2.5);
     EXPECT_EQ(mgr.GetCurrentTime(), 2.5);
     // A plain stream object has no access units of its own.
-    EXPECT_EQ(Outcome([&] { mgr.NextFrame(); }), "KV_X DVer -19010");
+    EXPECT_EQ(testsupport::Raised([&] { mgr.NextFrame(); }), "KV_X DVer -19010");
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "dvd/files/tests/FileSpecTestDrive.h"
+#include "dvd/files/tests/TestSupport.h"
 #include "dvd/model/EditorPrototypes.h"
 #include "dvd/model/SegmentEditor.h"
 #include "dvd/model/TrackEditor.h"
@@ -42,20 +43,6 @@ struct StreamRecord {
     // The first part's file, relative to the project folder; empty: no part (a proxy without file).
     std::string partFile;
 };
-
-// "KV_X <domain> <code>", the text of another standard exception, or "no error".
-template <class Call> std::string Outcome(Call&& call) {
-    try {
-        call();
-    } catch (const KV_X& error) {
-        const uint32_t d = error.GetDomain();
-        const char domain[5] = {char(d >> 24), char(d >> 16), char(d >> 8), char(d), 0};
-        return std::string("KV_X ") + domain + " " + std::to_string(error.GetError());
-    } catch (const std::exception& error) {
-        return error.what();
-    }
-    return "no error";
-}
 
 // The message of the KV_X (or other standard exception) the call raised; "no error" otherwise.
 template <class Call> std::string Message(Call&& call) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dvd/files/api/fsapi/tests/WinBackEndTest.h"
+#include "dvd/files/tests/TestSupport.h"
 #include "dvd/streams/tests/WavTestTools.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 
@@ -143,27 +144,27 @@ TEST_F(AiffDrive, HandMadeHeaders) {
          nullptr, 12 + 12 + 26 + 16 + 6},
         {"sound before common", AiffFile({{"SSND", sound}, {"COMM", AiffCommon(kAiffRate48000)}}), nullptr,
          12 + 16 + 6},
-        {"not FORM", notForm, "DVer -1 No FORM ID in AIFF file", 0},
-        {"AIFC", aifc, "DVer -1 No AIFF ID in AIFF file", 0},
-        {"cut short", {'F', 'O', 'R', 'M', 0, 0}, "DVer -1 No FORM ID in AIFF file", 0},
-        {"no sound", AiffFile({{"COMM", AiffCommon(kAiffRate48000)}}), "DVer -1 No SSND chunk in AIFF file",
-         0},
-        {"no common", AiffFile({{"SSND", sound}}), "DVer -1 No COMM chunk in AIFF file", 0},
-        {"chunk past the end", pastEnd, "DVer -1 No SSND chunk in AIFF file", 0},
+        {"not FORM", notForm, "KV_X DVer -1 No FORM ID in AIFF file", 0},
+        {"AIFC", aifc, "KV_X DVer -1 No AIFF ID in AIFF file", 0},
+        {"cut short", {'F', 'O', 'R', 'M', 0, 0}, "KV_X DVer -1 No FORM ID in AIFF file", 0},
+        {"no sound", AiffFile({{"COMM", AiffCommon(kAiffRate48000)}}),
+         "KV_X DVer -1 No SSND chunk in AIFF file", 0},
+        {"no common", AiffFile({{"SSND", sound}}), "KV_X DVer -1 No COMM chunk in AIFF file", 0},
+        {"chunk past the end", pastEnd, "KV_X DVer -1 No SSND chunk in AIFF file", 0},
         {"infinite rate",
          AiffFile({{"COMM", AiffCommon({0x7F, 0xFF, 0x80, 0, 0, 0, 0, 0, 0, 0})}, {"SSND", sound}}),
-         "DVer -1 Invalid sample rate in AIFF file", 0},
+         "KV_X DVer -1 Invalid sample rate in AIFF file", 0},
         {"NaN rate",
          AiffFile({{"COMM", AiffCommon({0xFF, 0xFF, 0xC0, 0, 0, 0, 0, 0, 0, 1})}, {"SSND", sound}}),
-         "DVer -1 Invalid sample rate in AIFF file", 0},
+         "KV_X DVer -1 Invalid sample rate in AIFF file", 0},
         {"zero rate", AiffFile({{"COMM", AiffCommon({0, 0, 0, 0, 0, 0, 0, 0, 0, 0})}, {"SSND", sound}}),
-         "DVer -1 Invalid sample rate in AIFF file", 0},
+         "KV_X DVer -1 Invalid sample rate in AIFF file", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         WriteBytes(Host() / "hand.aiff", c.file);
         if (c.raised) {
-            EXPECT_EQ(wavtest::Raised([] { ReadAIFFInfo("T:\\hand.aiff"); }), c.raised);
+            EXPECT_EQ(testsupport::RaisedWithMessage([] { ReadAIFFInfo("T:\\hand.aiff"); }), c.raised);
         } else {
             const AIFFInfo info = ReadAIFFInfo("T:\\hand.aiff");
             EXPECT_EQ(info.dataOffset, c.dataOffset);
@@ -173,7 +174,8 @@ TEST_F(AiffDrive, HandMadeHeaders) {
             EXPECT_EQ(info.sampleSize, 16);
         }
     }
-    EXPECT_EQ(wavtest::Raised([] { ReadAIFFInfo("T:\\missing.aiff"); }).substr(0, 4), "OSer");
+    EXPECT_EQ(testsupport::RaisedWithMessage([] { ReadAIFFInfo("T:\\missing.aiff"); }).substr(0, 9),
+              "KV_X OSer");
 }
 
 } // namespace

@@ -22,7 +22,6 @@
 
 namespace still_stream_test {
 
-using roottest::Outcome;
 using streamobj::MakeSession;
 using streamobj::Summary;
 
@@ -84,7 +83,7 @@ protected:
     }
     // Imports the file as a still through the session; the outcome text.
     std::string Import(const std::string& name, std::vector<DVDStream>& made) {
-        return Outcome(
+        return testsupport::Raised(
             [&] { session_->ImportFile(session_, FileSpec(File(name)), 2, 0x20009, made, Tickler()); });
     }
     // A still stream with no source file whose StreamInfo has the frame rate.
@@ -183,7 +182,8 @@ TEST_F(MPEGStill_Import, ARefusedUpdateLeavesTheStreamWithoutDataFile) {
     ASSERT_TRUE(media.made) << "ffmpeg could not make the still";
     WriteBytes(File("video.m2v"), media.Video());
     DVDStream still = Unencoded(29.97);
-    EXPECT_EQ(Outcome([&] { still.UpdateFromSource(FileSpec(File("video.m2v"))); }), "KV_X DVer -19006");
+    EXPECT_EQ(testsupport::Raised([&] { still.UpdateFromSource(FileSpec(File("video.m2v"))); }),
+              "KV_X DVer -19006");
     EXPECT_FALSE(still.HasSourceFile());
     EXPECT_EQ(still.GetSize(false), 229376u);
 }
@@ -231,8 +231,8 @@ TEST_F(MPEGStill_Navigation, AStillWithoutSourceIsNotYetEncoded) {
     EXPECT_EQ(still.GetSize(false), 229376u);
     EXPECT_EQ(still.GetSizeBetween(0.0, 10.0, true), 229376u);
     char byte = 0;
-    EXPECT_EQ(Outcome([&] { still.ReadData(&byte, 1, 0); }), "KV_X DVer -19915");
-    EXPECT_EQ(Outcome([&] { still.SeekToTime(0.0); }), "KV_X DVer -19915");
+    EXPECT_EQ(testsupport::Raised([&] { still.ReadData(&byte, 1, 0); }), "KV_X DVer -19915");
+    EXPECT_EQ(testsupport::Raised([&] { still.SeekToTime(0.0); }), "KV_X DVer -19915");
     still.SetAUInfoSize(1234);
     EXPECT_EQ(still.GetStreamInfo().GetSize(), 1234u);
 }

@@ -24,7 +24,6 @@
 
 namespace session_upgrade_test {
 
-using roottest::Outcome;
 using streamobj::MakeSession;
 using streamobj::Summary;
 
@@ -311,7 +310,7 @@ TEST_F(SessionUpgrade, AConvertedDTSStreamInAMultiplexedFileHasNoStreamObject) {
     auto session = MakeSession(summary, Folder());
     debugcapture::Take();
     DVDStream stream;
-    EXPECT_EQ(Outcome([&] { session->MakeStream(session, 2, stream); }), "KV_X DVer -19801");
+    EXPECT_EQ(testsupport::Raised([&] { session->MakeStream(session, 2, stream); }), "KV_X DVer -19801");
 }
 
 TEST_F(SessionUpgrade, ABackupShortensLongNamesAndAnExistingBackupIsKept) {
@@ -349,7 +348,7 @@ TEST_F(SessionUpgrade, VersionsBelowFiveAreRefusedAfterTheLineAndTheBackup) {
         ReferTo(summary, path);
         const std::string before = roottest::TreeText(*summary.root);
         debugcapture::Start();
-        EXPECT_EQ(Outcome([&] { MakeSession(summary, Folder()); }), "KV_X DVer -19813");
+        EXPECT_EQ(testsupport::Raised([&] { MakeSession(summary, Folder()); }), "KV_X DVer -19813");
         // The refusal's own report follows the line.
         const std::string line =
             "Updating session " + path + " from version " + std::to_string(version) + " to version 6\n";
@@ -394,7 +393,7 @@ TEST_F(SessionUpgrade, ASummaryConvertsInPlaceOrStaysAsItWas) {
         std::filesystem::remove(HostOf(File("tone.wav")));
         const std::string before = roottest::TreeText(*legacy);
         debugcapture::Start();
-        EXPECT_EQ(Outcome([&] { MakeSession(holder, Folder()); }), "KV_X MFer -16019");
+        EXPECT_EQ(testsupport::Raised([&] { MakeSession(holder, Folder()); }), "KV_X MFer -16019");
         debugcapture::Take();
         EXPECT_EQ(roottest::TreeText(*legacy), before);
         EXPECT_EQ(legacy->GetNameText(), "SessionFile");
@@ -437,7 +436,7 @@ TEST_F(SessionUpgrade, BadVersion5FilesGiveErrorsAndLeaveTheFile) {
         const std::string before = roottest::TreeText(*summary.root);
         debugcapture::Start();
         CountedPtr<DVDBaseSession> session;
-        EXPECT_EQ(Outcome([&] { session = MakeSession(summary, Folder()); }), c.outcome);
+        EXPECT_EQ(testsupport::Raised([&] { session = MakeSession(summary, Folder()); }), c.outcome);
         debugcapture::Take();
         EXPECT_EQ(ReadBytes(path), original);
         EXPECT_EQ(ReadBytes(path + ".v5"), original);

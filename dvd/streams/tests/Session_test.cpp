@@ -14,7 +14,6 @@
 
 namespace session_object_test {
 
-using roottest::Outcome;
 using streamobj::MakeSession;
 using streamobj::Summary;
 
@@ -114,7 +113,7 @@ TEST_F(Session_Construction, VersionsOtherThanTheCurrentOneAndFiveAreRefused) {
         Summary summary;
         summary.AddStream(1, 0x30001);
         summary.editor.SetCurrentVersion(c.version);
-        EXPECT_EQ(Outcome([&] { MakeSession(summary, Folder()); }), c.outcome);
+        EXPECT_EQ(testsupport::Raised([&] { MakeSession(summary, Folder()); }), c.outcome);
     }
     Summary newer;
     newer.editor.SetCurrentVersion(7);
@@ -156,7 +155,8 @@ TEST_F(Session_Load, BadFilesGiveTheSessionFileErrorAndLeaveTheSummary) {
         ReferTo(summary, path);
         const std::string before = roottest::TreeText(*summary.root);
         std::string message;
-        EXPECT_EQ(Outcome([&] { message = MessageOf([&] { MakeSession(summary, Folder()); }); }), "no error");
+        EXPECT_EQ(testsupport::Raised([&] { message = MessageOf([&] { MakeSession(summary, Folder()); }); }),
+                  "no error");
         EXPECT_EQ(message, "could not get tree from file " + path + " either corrupt file or no memory");
         EXPECT_EQ(roottest::TreeText(*summary.root), before);
     }
@@ -174,7 +174,7 @@ TEST_F(Session_Load, ATruncatedFileIsCorruptAndLeavesTheSummary) {
         summary.AddStream(1, 0x30001, "kept");
         ReferTo(summary, path);
         const std::string before = roottest::TreeText(*summary.root);
-        EXPECT_EQ(Outcome([&] { MakeSession(summary, Folder()); }), "KV_X DVer -19013");
+        EXPECT_EQ(testsupport::Raised([&] { MakeSession(summary, Folder()); }), "KV_X DVer -19013");
         EXPECT_EQ(roottest::TreeText(*summary.root), before);
     }
 }
@@ -186,7 +186,7 @@ TEST_F(Session_Load, AFileThatDisappearsBeforeTheLoadIsASessionFileError) {
     auto session = MakeSession(summary, Folder());
     ASSERT_FALSE(session->IsLoaded());
     std::filesystem::remove(HostOf(path));
-    EXPECT_EQ(Outcome([&] { session->Load(); }), "KV_X DVer -19013");
+    EXPECT_EQ(testsupport::Raised([&] { session->Load(); }), "KV_X DVer -19013");
     EXPECT_EQ(MessageOf([&] { session->Load(); }), "Session file does not exist");
     EXPECT_TRUE(session->IsNew());
 }
@@ -327,11 +327,15 @@ TEST_F(Session_Factory, KnownClassesMakeStreamsUnknownOnesAndIDsAreRefused) {
     session->GetStreamByUniqueID(session, 1, stream);
     EXPECT_EQ(stream.GetStreamMajorType(), 0x30000u);
     EXPECT_TRUE(stream.IsAudio());
-    EXPECT_EQ(Outcome([&] { session->GetStreamByUniqueID(session, 2, stream); }), "KV_X DVer -19801");
-    EXPECT_EQ(Outcome([&] { session->GetStreamByUniqueID(session, 3, stream); }), "KV_X DVer -19801");
-    EXPECT_EQ(Outcome([&] { session->GetStreamByUniqueID(session, 9, stream); }), "KV_X DVer -19803");
-    EXPECT_EQ(Outcome([&] { session->GetStreamByUniqueID(session, 0, stream); }), "KV_X DVer -19803");
-    EXPECT_EQ(Outcome([&] { session->MakeStream(session, 0, stream); }), "KV_X DVer -19803");
+    EXPECT_EQ(testsupport::Raised([&] { session->GetStreamByUniqueID(session, 2, stream); }),
+              "KV_X DVer -19801");
+    EXPECT_EQ(testsupport::Raised([&] { session->GetStreamByUniqueID(session, 3, stream); }),
+              "KV_X DVer -19801");
+    EXPECT_EQ(testsupport::Raised([&] { session->GetStreamByUniqueID(session, 9, stream); }),
+              "KV_X DVer -19803");
+    EXPECT_EQ(testsupport::Raised([&] { session->GetStreamByUniqueID(session, 0, stream); }),
+              "KV_X DVer -19803");
+    EXPECT_EQ(testsupport::Raised([&] { session->MakeStream(session, 0, stream); }), "KV_X DVer -19803");
     EXPECT_EQ(DVDBaseSession::FindStreamMaker(0x40003) != nullptr, true);
     EXPECT_EQ(DVDBaseSession::FindStreamMaker(0x50001), nullptr);
 }
@@ -393,7 +397,7 @@ TEST_F(Session_AddStream, NewStreamsAreNamedAfterTheSessionFile) {
     EXPECT_EQ(stream.GetName(), "movie_1");
     EXPECT_EQ(stream.GetUniqueID(), 1u);
     EXPECT_EQ(handle.GetStreamCount(), 1u);
-    EXPECT_EQ(Outcome([&] { handle.AddStream(0, 0x60000, stream); }), "KV_X DVer -19801");
+    EXPECT_EQ(testsupport::Raised([&] { handle.AddStream(0, 0x60000, stream); }), "KV_X DVer -19801");
 }
 
 } // namespace session_object_test

@@ -11,8 +11,6 @@
 
 namespace sources_test {
 
-using roottest::Outcome;
-
 class Sources : public streamobj::FilesTest {};
 
 // Writes the tape keys that the schema has no setters for.
@@ -80,11 +78,12 @@ TEST_F(Sources, OtherKindsAndBadTimeCodesAreRefused) {
 
     Tapes one{{"A", "00:00:00:00", "00:00:10:00"}};
     SourceList list;
-    EXPECT_EQ(Outcome([&] { BuildSourceList(list, one.list, kSourceKindTape, false); }), "KV_X KVer 1");
-    EXPECT_EQ(Outcome([&] { BuildSourceList(list, one.list, 2, false); }), "KV_X DVer -26003");
+    EXPECT_EQ(testsupport::Raised([&] { BuildSourceList(list, one.list, kSourceKindTape, false); }),
+              "KV_X KVer 1");
+    EXPECT_EQ(testsupport::Raised([&] { BuildSourceList(list, one.list, 2, false); }), "KV_X DVer -26003");
 
     Tapes bad{{"A", "1:2:3:4:5:6", "00:00:10:00"}};
-    EXPECT_EQ(Outcome([&] { BuildSourceList(list, bad.list, kSourceKindEncoderTape, false); }),
+    EXPECT_EQ(testsupport::Raised([&] { BuildSourceList(list, bad.list, kSourceKindEncoderTape, false); }),
               "KV_X DVer -4804");
 }
 
@@ -121,9 +120,9 @@ TEST_F(Sources, WrittenRecordsHaveEveryKeyAndRefuseChildrenOfAnotherClass) {
     EXPECT_EQ(tree.ChildCount(), 8u);
 
     NodePtr wrongLeaf = roottest::ParseTree("source = { Name = 5; }");
-    EXPECT_EQ(Outcome([&] { source.WriteTo(*wrongLeaf->AsMultiNode()); }), "bad_cast");
+    EXPECT_EQ(testsupport::Raised([&] { source.WriteTo(*wrongLeaf->AsMultiNode()); }), "bad_cast");
     NodePtr wrongTree = roottest::ParseTree("source = { Name = { x = 1; }; }");
-    EXPECT_EQ(Outcome([&] { source.WriteTo(*wrongTree->AsMultiNode()); }), "bad_cast");
+    EXPECT_EQ(testsupport::Raised([&] { source.WriteTo(*wrongTree->AsMultiNode()); }), "bad_cast");
 }
 
 } // namespace sources_test

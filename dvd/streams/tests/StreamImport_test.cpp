@@ -22,7 +22,6 @@
 
 namespace stream_import_test {
 
-using roottest::Outcome;
 using streamobj::MakeSession;
 using streamobj::Summary;
 
@@ -110,9 +109,11 @@ TEST_F(StreamImport_Create, CreateStreamWritesEveryFieldAndTakesAGivenID) {
 TEST_F(StreamImport_Create, ARefusedClassAddsNoStreamFile) {
     auto session = NewSession("s.ses");
     DVDStream stream;
-    EXPECT_EQ(Outcome([&] { session->CreateStream(session, 2, 0x60000, "x", 1, stream, 0, 0, 0.0); }),
+    EXPECT_EQ(
+        testsupport::Raised([&] { session->CreateStream(session, 2, 0x60000, "x", 1, stream, 0, 0, 0.0); }),
+        "KV_X DVer -19801");
+    EXPECT_EQ(testsupport::Raised([&] { DVDSession(session).AddStream(2, 0x3000A, stream); }),
               "KV_X DVer -19801");
-    EXPECT_EQ(Outcome([&] { DVDSession(session).AddStream(2, 0x3000A, stream); }), "KV_X DVer -19801");
     EXPECT_EQ(session->GetStreamCount(), 0u);
     EXPECT_EQ(session->GetCurrentEditor().GetLastUniqueID(), 0u);
 }
@@ -130,7 +131,7 @@ TEST_F(StreamImport_File, RefusedFileAndClassTypesAddNothing) {
     for (const auto& row : rows) {
         SCOPED_TRACE(std::to_string(row.fileType) + " " + std::to_string(row.classType));
         std::vector<DVDStream> made;
-        EXPECT_EQ(Outcome([&] {
+        EXPECT_EQ(testsupport::Raised([&] {
                       handle.ImportFile(FileSpec(File("a.wav")), row.fileType, row.classType, made,
                                         Tickler());
                   }),
@@ -212,7 +213,7 @@ TEST_F(StreamImport_Streams, ARefusedTypeStopsTheImportAndKeepsEarlierStreams) {
         std::vector<Stream::StreamInfoEditor> list = {Describe(2, 0x30001, 1), Describe(type, 0x30001, 2),
                                                       Describe(2, 0x30001, 3)};
         std::vector<DVDStream> made;
-        EXPECT_EQ(Outcome([&] {
+        EXPECT_EQ(testsupport::Raised([&] {
                       DVDSession(session).ImportFromStreamInfo(FileSpec(File("m.wav")), list, made,
                                                                Tickler());
                   }),
@@ -228,7 +229,7 @@ TEST_F(StreamImport_Streams, ADescriptionOfAnUnknownClassLeavesNoStreamFile) {
     auto session = NewSession("s.ses");
     std::vector<Stream::StreamInfoEditor> list = {Describe(2, 0x30001, 1), Describe(3, 0x60000, 2)};
     std::vector<DVDStream> made;
-    EXPECT_EQ(Outcome([&] {
+    EXPECT_EQ(testsupport::Raised([&] {
                   session->ImportFromStreamInfo(session, FileSpec(File("m.wav")), list, made, Tickler());
               }),
               "KV_X DVer -19801");
@@ -379,9 +380,10 @@ TEST_F(StreamImport_MPEG, AFailedOrEmptyParseLeavesNoNewStreamFile) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.file);
         std::vector<DVDStream> made;
-        EXPECT_EQ(
-            Outcome([&] { handle.ImportFile(FileSpec(File(row.file)), 6, 0, made, Tickler(row.progress)); }),
-            row.outcome);
+        EXPECT_EQ(testsupport::Raised([&] {
+                      handle.ImportFile(FileSpec(File(row.file)), 6, 0, made, Tickler(row.progress));
+                  }),
+                  row.outcome);
         EXPECT_TRUE(made.empty());
         ASSERT_EQ(session->GetStreamCount(), 1u);
         EXPECT_TRUE(session->HasStream(kept.GetUniqueID()));
@@ -390,8 +392,9 @@ TEST_F(StreamImport_MPEG, AFailedOrEmptyParseLeavesNoNewStreamFile) {
     // Ending the failed parse fails again: the console gets the line and the clean-up goes on.
     debugcapture::Start();
     std::vector<DVDStream> made;
-    EXPECT_EQ(Outcome([&] { handle.ImportFile(FileSpec(File("slices.m2v")), 6, 0, made, Tickler()); }),
-              "KV_X DVer -20400");
+    EXPECT_EQ(
+        testsupport::Raised([&] { handle.ImportFile(FileSpec(File("slices.m2v")), 6, 0, made, Tickler()); }),
+        "KV_X DVer -20400");
     const std::string console = debugcapture::Take();
     EXPECT_NE(console.find("Exception DVD err in ~MyMPEGMapBuilder()\n"), std::string::npos) << console;
     EXPECT_EQ(session->GetStreamCount(), 1u);

@@ -12,7 +12,6 @@
 
 namespace stream_object_test {
 
-using roottest::Outcome;
 using streamobj::MakeSession;
 using streamobj::ScriptedNavStream;
 using streamobj::Summary;
@@ -62,7 +61,7 @@ TEST_F(StreamHandle, AnEmptyHandleAnswersOnlyItsEmptyValues) {
     };
     for (const auto& [what, call] : calls) {
         SCOPED_TRACE(what);
-        EXPECT_EQ(Outcome(call), "KV_X DVer -19926");
+        EXPECT_EQ(testsupport::Raised(call), "KV_X DVer -19926");
     }
 }
 
@@ -82,7 +81,7 @@ TEST_F(StreamHandle, CopiesCloneAndSelfAssignmentKeepsTheObject) {
     b = DVDStream();
     EXPECT_TRUE(b.IsEmpty());
     EXPECT_EQ(original->GetStreamData()->openCount, 1u);
-    EXPECT_EQ(Outcome([&] { a.SetSourcePixmap(nullptr, 0, 0, 4, 4); }), "KV_X DVer -19010");
+    EXPECT_EQ(testsupport::Raised([&] { a.SetSourcePixmap(nullptr, 0, 0, 4, 4); }), "KV_X DVer -19010");
 }
 
 TEST_F(SessionHandle, AnEmptyHandleAnswersOnlyItsEmptyValues) {
@@ -92,10 +91,10 @@ TEST_F(SessionHandle, AnEmptyHandleAnswersOnlyItsEmptyValues) {
     EXPECT_FALSE(empty.GetSessionFile().IsValid());
     EXPECT_FALSE(empty.GetSessionFileSpec().IsSet());
     DVDStream out;
-    EXPECT_EQ(Outcome([&] { empty.HasStream(1); }), "KV_X DVer -19811");
-    EXPECT_EQ(Outcome([&] { empty.GetStreamByUniqueID(1, out); }), "KV_X DVer -19811");
-    EXPECT_EQ(Outcome([&] { empty.IsReadOnly(); }), "KV_X DVer -19811");
-    EXPECT_EQ(Outcome([&] { empty.Save(); }), "KV_X DVer -19811");
+    EXPECT_EQ(testsupport::Raised([&] { empty.HasStream(1); }), "KV_X DVer -19811");
+    EXPECT_EQ(testsupport::Raised([&] { empty.GetStreamByUniqueID(1, out); }), "KV_X DVer -19811");
+    EXPECT_EQ(testsupport::Raised([&] { empty.IsReadOnly(); }), "KV_X DVer -19811");
+    EXPECT_EQ(testsupport::Raised([&] { empty.Save(); }), "KV_X DVer -19811");
 }
 
 TEST_F(SessionHandle, StreamsOutliveTheLastSessionHandle) {
@@ -114,7 +113,7 @@ TEST_F(SessionHandle, StreamsOutliveTheLastSessionHandle) {
 TEST_F(StreamBase, OpeningNavigationNeedsARealDataFileAndRunsOnce) {
     OneStream proxy(*this, false);
     DVDStream p = proxy.Scripted();
-    EXPECT_EQ(Outcome([&] { p.Get()->OpenNavigation(); }), "KV_X DVer -19915");
+    EXPECT_EQ(testsupport::Raised([&] { p.Get()->OpenNavigation(); }), "KV_X DVer -19915");
 
     OneStream real(*this, true);
     DVDStream s = real.Scripted();
@@ -152,10 +151,10 @@ TEST_F(StreamBase, AProxyWithoutPartFileHasNoPathAndNoDate) {
     DVDStream s = one.Scripted();
     EXPECT_FALSE(s.HasSourceFile());
     EXPECT_TRUE(s.IsProxy());
-    EXPECT_EQ(Outcome([&] { s.GetDataPath(); }), "KV_X DVer -19911");
+    EXPECT_EQ(testsupport::Raised([&] { s.GetDataPath(); }), "KV_X DVer -19911");
     EXPECT_EQ(s.Get()->GetDataModDate(), 0u);
     EXPECT_FALSE(s.Get()->IsSourceModified());
-    EXPECT_EQ(Outcome([&] { s.Close(); }), "no error");
+    EXPECT_EQ(testsupport::Raised([&] { s.Close(); }), "no error");
 }
 
 TEST_F(StreamBase, AProxyWithAMissingPartFileAnswersItsStoredPath) {
@@ -208,7 +207,7 @@ TEST_F(StreamBase, ChapterPointsMatchWithinFiveMicroseconds) {
 TEST_F(StreamBase, AChapterPointPastTheEndOfAStreamWithDataIsRefused) {
     OneStream one(*this, true);
     DVDStream s = one.Scripted(20.0);
-    EXPECT_EQ(Outcome([&] { s.AddChapterPoint({25.0, 0.0, 0}); }), "KV_X DVer -19901");
+    EXPECT_EQ(testsupport::Raised([&] { s.AddChapterPoint({25.0, 0.0, 0}); }), "KV_X DVer -19901");
     s.AddChapterPoint({19.0, 0.0, 0});
     EXPECT_EQ(s.GetChapterPointCount(), 1u);
 }
@@ -220,12 +219,12 @@ TEST_F(StreamBase, APlainStreamReportsWhatItCannotCollect) {
     DVDStream s;
     one.session->GetStreamByUniqueID(one.session, 7, s);
     std::vector<std::string> paths;
-    EXPECT_EQ(Outcome([&] { s.Get()->CollectDataFiles(paths); }), "KV_X DVer -19010");
+    EXPECT_EQ(testsupport::Raised([&] { s.Get()->CollectDataFiles(paths); }), "KV_X DVer -19010");
     ASSERT_EQ(paths.size(), 1u);
     EXPECT_EQ(paths[0], "stream type not implemented stream=(" + Folder() + "Intro Menu.str)");
     double reached = 0;
-    EXPECT_EQ(Outcome([&] { s.SeekToTimeEx(1.0, reached); }), "KV_X DVer -19010");
-    EXPECT_EQ(Outcome([&] { s.SetLine21Data(1, "a", 0.0, 1, "b", 0.0); }), "KV_X DVer -19904");
+    EXPECT_EQ(testsupport::Raised([&] { s.SeekToTimeEx(1.0, reached); }), "KV_X DVer -19010");
+    EXPECT_EQ(testsupport::Raised([&] { s.SetLine21Data(1, "a", 0.0, 1, "b", 0.0); }), "KV_X DVer -19904");
 }
 
 TEST_F(StreamBase, LineTwentyOneDataIsTakenByMPEGStillsAlone) {
@@ -247,10 +246,11 @@ TEST_F(StreamBase, LineTwentyOneDataIsTakenByMPEGStillsAlone) {
         one.session->Open(FileSpec(File("captioned.ses")));
         DVDStream s;
         one.session->GetStreamByUniqueID(one.session, 7, s);
-        EXPECT_EQ(Outcome([&] { s.SetLine21Data(1, "C:\\field1.scc", 2.5, 0, "", 0.0); }), row.outcome);
+        EXPECT_EQ(testsupport::Raised([&] { s.SetLine21Data(1, "C:\\field1.scc", 2.5, 0, "", 0.0); }),
+                  row.outcome);
     }
     DVDStream empty;
-    EXPECT_EQ(Outcome([&] { empty.SetLine21Data(1, "", 0.0, 1, "", 0.0); }), "KV_X DVer -19926");
+    EXPECT_EQ(testsupport::Raised([&] { empty.SetLine21Data(1, "", 0.0, 1, "", 0.0); }), "KV_X DVer -19926");
 }
 
 TEST_F(StreamBase, FrameCacheEntriesAreReadEmptyUntilSet) {

@@ -21,7 +21,6 @@
 
 namespace {
 
-using roottest::Outcome;
 using SpsBytes = std::string;
 
 // A 4 x 2 picture with every pixel code.
@@ -104,8 +103,8 @@ TEST_F(SubpictureStreams, FactoryMakesEachClassAndTheHandleReachesThePixmapOpera
     EXPECT_NE(dynamic_cast<OGTStream*>(Stream(3).Get()), nullptr);
     DVDStream hli = Stream(5);
     EXPECT_NE(dynamic_cast<HLIStream*>(hli.Get()), nullptr);
-    EXPECT_EQ(Outcome([&] { hli.SetSourcePixmap(nullptr, 0, 0, 0, 0); }), "KV_X DVer -19010");
-    EXPECT_EQ(Outcome([&] { spu.SetSourcePixmap(nullptr, 0, 0, 0, 0); }), "no error");
+    EXPECT_EQ(testsupport::Raised([&] { hli.SetSourcePixmap(nullptr, 0, 0, 0, 0); }), "KV_X DVer -19010");
+    EXPECT_EQ(testsupport::Raised([&] { spu.SetSourcePixmap(nullptr, 0, 0, 0, 0); }), "no error");
 }
 
 TEST_F(SubpictureStreams, EncodeAppendsUnitsWithHeaderPixelsCommandsAndEvenSize) {
@@ -175,13 +174,13 @@ TEST_F(SubpictureStreams, AUnitSaidToRunPastItsFileIsRefusedWithoutReadingBeyond
     const int64_t length = int64_t(ReadBytes(File("menu_1.spu")).size());
     stream.GetStreamInfo().SetAUInfoSize(60000);
     char buffer[64] = {};
-    EXPECT_EQ(Outcome([&] { stream.ReadData(buffer, 64, 0); }), "KV_X DVer -19902");
+    EXPECT_EQ(testsupport::Raised([&] { stream.ReadData(buffer, 64, 0); }), "KV_X DVer -19902");
     EXPECT_EQ(stream.ReadData(buffer, 8, length - 8), 8); // still inside the file
     WinPIPixmap decoded(4, -2, 8);
     EXPECT_NO_THROW(stream.DecodeToPixmap(&decoded));
     stream.CloseNavigation();
     stream.GetStreamInfo().SetAUInfoOffset(uint64_t(length) + 100);
-    EXPECT_EQ(Outcome([&] { stream.ReadData(buffer, 4, 0); }), "KV_X DVer -19902");
+    EXPECT_EQ(testsupport::Raised([&] { stream.ReadData(buffer, 4, 0); }), "KV_X DVer -19902");
 }
 
 TEST_F(SubpictureStreams, CommandAreaOf26610IsAcceptedAndOneMoreWritesNothing) {
@@ -233,7 +232,8 @@ TEST_F(SubpictureStreams, ProgressCancelAndMissingPixmapRefuseWithoutWriting) {
     DVDStream handle = Stream(1);
     auto& stream = dynamic_cast<SPUStream&>(*handle.Get());
     std::vector<int32_t> calls;
-    EXPECT_EQ(Outcome([&] { stream.EncodeSubpicture(FileSpec(), &SpsRefuse, &calls); }), "KV_X DVer -19012");
+    EXPECT_EQ(testsupport::Raised([&] { stream.EncodeSubpicture(FileSpec(), &SpsRefuse, &calls); }),
+              "KV_X DVer -19012");
     EXPECT_EQ(calls, std::vector<int32_t>{100});
     try {
         stream.EncodeSubpicture(FileSpec(), nullptr, nullptr);
@@ -326,7 +326,7 @@ TEST_F(SubpictureStreams, SubtitleSubpictureStreamsShareSlotZeroAndReadInsideThe
     EXPECT_EQ(a.ReadData(buffer, 10, 0), 4);
     EXPECT_EQ(SpsBytes(buffer, 4), "CDEF");
     // A unit said to run past the end of the source is refused, nothing read beyond the file.
-    EXPECT_EQ(Outcome([&] { b.ReadData(buffer, 10, 0); }), "KV_X DVer -19902");
+    EXPECT_EQ(testsupport::Raised([&] { b.ReadData(buffer, 10, 0); }), "KV_X DVer -19902");
     b.CloseData();
     first = DVDStream();
     EXPECT_EQ(session_->GetStreamData(0)->openCount, 1u);
@@ -340,7 +340,7 @@ TEST_F(SubpictureStreams, SubtitleSubpictureStreamsRefuseWhileTheSessionFileIsMi
     Stream::StreamFileEditor first;
     summary_.editor.GetStreamFile(0, first);
     SubTitleSPUStream stream(session_, 1, "menu", first);
-    EXPECT_EQ(Outcome([&] { stream.OpenData(); }), "KV_X DVer -19915");
+    EXPECT_EQ(testsupport::Raised([&] { stream.OpenData(); }), "KV_X DVer -19915");
     EXPECT_NO_THROW(stream.CloseDataFile(false));
     try {
         stream.CloseDataFile(true);
@@ -407,9 +407,9 @@ TEST_F(SubpictureStreams, SharedSubtitlePictureFileStaysOpenUntilTheFinalClose) 
              {"RegisterDataFile", [&] { b.RegisterDataFile(); }},
              {"OpenDataFile", [&] { b.OpenDataFile(); }},
              {"CloseDataFile", [&] { b.CloseDataFile(true); }}}) {
-        EXPECT_EQ(Outcome(call), "KV_X KVer -101") << name;
+        EXPECT_EQ(testsupport::Raised(call), "KV_X KVer -101") << name;
     }
-    EXPECT_EQ(Outcome([&] { b.OpenData(); }), "KV_X DVer -19915");
+    EXPECT_EQ(testsupport::Raised([&] { b.OpenData(); }), "KV_X DVer -19915");
 }
 
 } // namespace

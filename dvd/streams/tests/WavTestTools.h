@@ -16,23 +16,8 @@
 #include <vector>
 
 #include "dvd/platform/base/system/tests/OutsideTools.h"
-#include "dvd/tree/diagnostics/KV_X.h"
 
 namespace wavtest {
-
-// "<domain> <code> <text>" of the KV_X a call raised, "other: <what>", or "no error".
-template <class Call> std::string Raised(Call&& call) {
-    try {
-        call();
-    } catch (const KV_X& error) {
-        const uint32_t d = error.GetDomain();
-        const char domain[5] = {char(d >> 24), char(d >> 16), char(d >> 8), char(d), 0};
-        return std::string(domain) + " " + std::to_string(error.GetError()) + " " + error.what();
-    } catch (const std::exception& error) {
-        return std::string("other: ") + error.what();
-    }
-    return "no error";
-}
 
 inline std::vector<uint8_t> ReadBytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "dvd/files/tests/TestSupport.h"
 #include "dvd/platform/io/FileStreams.h"
 #include "dvd/streams/tests/WavTestTools.h"
 #include "dvd/tree/diagnostics/KV_X.h"
@@ -219,13 +220,13 @@ TEST_F(WavFiles, FormatsOutsideDvdLpcmAreRefusedWithTheirTexts) {
     // command.
     const Case cases[] = {
         {"r32.wav", "ffmpeg", "-t 0.2 -ac 2 -ar 32000 -c:a pcm_s16le r32.wav",
-         "DVer -26203 Only 48KHz or 44.1kHz sample rate is supported."},
+         "KV_X DVer -26203 Only 48KHz or 44.1kHz sample rate is supported."},
         {"u8.wav", "ffmpeg", "-t 0.2 -ac 2 -c:a pcm_u8 u8.wav",
-         "DVer -26202 Only 16-bit & 24-bit wav streams are supported."},
+         "KV_X DVer -26202 Only 16-bit & 24-bit wav streams are supported."},
         {"c3.wav", "sox", "-n -r 48000 -c 3 -b 16 -t wavpcm c3.wav synth 0.2 sine 440",
-         "DVer -26204 Only mono and stereo streams are supported."},
+         "KV_X DVer -26204 Only mono and stereo streams are supported."},
         {"ext24.wav", "ffmpeg", "-t 0.2 -ac 2 -c:a pcm_s24le ext24.wav",
-         "DVer -26207 Unsupported wav encoding format."},
+         "KV_X DVer -26207 Unsupported wav encoding format."},
     };
     std::string toneOutputs;
     for (const Case& c : cases) {
@@ -244,7 +245,7 @@ TEST_F(WavFiles, FormatsOutsideDvdLpcmAreRefusedWithTheirTexts) {
         }
         std::ifstream in(File(c.name), std::ios::binary);
         ios_rt_stream source(&in, nullptr);
-        EXPECT_EQ(wavtest::Raised([&] { wav_rt_stream wav(&source); }), c.raised);
+        EXPECT_EQ(testsupport::RaisedWithMessage([&] { wav_rt_stream wav(&source); }), c.raised);
     }
 }
 
@@ -272,9 +273,11 @@ TEST(Wav, DamagedHeadersAreRefused) {
     for (const auto& bytes : cases) {
         SCOPED_TRACE(index++);
         WavOverBytes w(bytes);
-        EXPECT_EQ(wavtest::Raised([&] { wav_rt_stream wav(&w.source); }).substr(0, 11), "DVer -26207");
+        EXPECT_EQ(testsupport::RaisedWithMessage([&] { wav_rt_stream wav(&w.source); }).substr(0, 16),
+                  "KV_X DVer -26207");
     }
-    EXPECT_EQ(wavtest::Raised([] { wav_rt_stream wav(nullptr); }).substr(0, 6), "KVer 1");
+    EXPECT_EQ(testsupport::RaisedWithMessage([] { wav_rt_stream wav(nullptr); }).substr(0, 11),
+              "KV_X KVer 1");
 }
 
 // A source whose reads fail with -36 beyond a position.
@@ -311,7 +314,9 @@ TEST(Wav, ReadErrorsOfTheSourceAreRaisedWithTheirCode) {
     wav_rt_stream wav(&source);
     std::vector<uint8_t> buffer(8);
     uint32_t got = 0;
-    EXPECT_EQ(wavtest::Raised([&] { (void)wav.ReadAt(0, buffer.data(), 8, &got); }).substr(0, 8), "DVer -36");
+    EXPECT_EQ(
+        testsupport::RaisedWithMessage([&] { (void)wav.ReadAt(0, buffer.data(), 8, &got); }).substr(0, 13),
+        "KV_X DVer -36");
 }
 
 } // namespace

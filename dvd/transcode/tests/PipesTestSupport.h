@@ -10,6 +10,7 @@
 
 #include "dvd/files/SupportFiles.h"
 #include "dvd/files/tests/FileSpecTestDrive.h"
+#include "dvd/files/tests/TestSupport.h"
 #include "dvd/platform/streams/pixmaps/Pixmap.h"
 #include "dvd/transcode/pipes/FrameReader.h"
 #include "dvd/tree/diagnostics/KV_X.h"
@@ -22,13 +23,10 @@ class PipesDrive : public filespectest::FileSpecDrive {
 protected:
     void SetUp() override {
         FileSpecDrive::SetUp();
-        MakeHostFile("app/prog.exe", "program");
-        win32::SetHostProgramPathForTesting("T:\\app\\prog.exe");
-        ReleaseAppSpec();
+        testsupport::SetUpHostProgram(Host());
     }
     void TearDown() override {
-        ReleaseAppSpec();
-        win32::SetHostProgramPathForTesting("");
+        testsupport::TearDownHostProgram();
         FileSpecDrive::TearDown();
     }
 };

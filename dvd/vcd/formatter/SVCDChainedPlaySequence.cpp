@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "dvd/model/DREditor.h"
+#include "dvd/model/EntryPointEditor.h"
 #include "dvd/model/PGCEditor.h"
 #include "dvd/model/SvcdEditors.h"
 #include "dvd/operations/compilation/FirstPlay.h"

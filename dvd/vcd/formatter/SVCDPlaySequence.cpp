@@ -4,6 +4,7 @@
 #include <string>
 
 #include "dvd/model/DREditor.h"
+#include "dvd/model/EntryPointEditor.h"
 #include "dvd/model/PGCEditor.h"
 #include "dvd/model/SvcdEditors.h"
 #include "dvd/model/TrackEditor.h"

@@ -299,7 +299,7 @@ TEST_F(SVCDAUPlannerTest, MissingStreamRaisesTheManagersError) {
     AddSegment(video, 999, 0.0, 1.0);
     AUListRegistry lists;
     uint32_t index = 0;
-    EXPECT_EQ(mgrtest::Outcome(
+    EXPECT_EQ(testsupport::Raised(
                   [&] { SVCDVideoAUPlanner(project->editor).PlanMotion(lists, index, video, avTrack, 0); }),
               "KV_X DVer -19803");
     EXPECT_EQ(lists.Size(), 0u);

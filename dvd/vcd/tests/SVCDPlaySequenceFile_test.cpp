@@ -13,6 +13,7 @@
 #include "dvd/model/PGCEditor.h"
 #include "dvd/model/SchemaEnums.h"
 #include "dvd/model/SegmentEditor.h"
+#include "dvd/model/SessionFileEditors.h"
 #include "dvd/model/SvcdEditors.h"
 #include "dvd/model/TrackEditor.h"
 #include "dvd/model/tests/RootTestSupport.h"

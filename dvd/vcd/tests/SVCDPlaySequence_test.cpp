@@ -9,6 +9,7 @@
 
 #include "dvd/model/CommandEditor.h"
 #include "dvd/model/DREditor.h"
+#include "dvd/model/EntryPointEditor.h"
 #include "dvd/model/PGCEditor.h"
 #include "dvd/model/SvcdEditors.h"
 #include "dvd/session/model/CommandLinks.h"

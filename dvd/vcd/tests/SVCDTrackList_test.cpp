@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "dvd/files/FileSpec.h"
+#include "dvd/model/EntryPointEditor.h"
 #include "dvd/model/PGCEditor.h"
 #include "dvd/model/SchemaEnums.h"
 #include "dvd/model/SegmentEditor.h"

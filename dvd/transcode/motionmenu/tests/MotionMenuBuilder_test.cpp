@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "dvd/model/DREditor.h"
+#include "dvd/model/EntryPointEditor.h"
 #include "dvd/model/OverviewEditors.h"
 #include "dvd/model/PGCEditor.h"
 #include "dvd/model/SegmentEditor.h"
@@ -23,6 +24,7 @@
 #include "dvd/operations/tests/MotionSourceProject.h"
 #include "dvd/platform/streams/pixmaps/Pixmap.h"
 #include "dvd/preview/compositor/CompositorMgr.h"
+#include "dvd/schemas/stream/VideoEncoderParams.h"
 #include "dvd/sessions/BasicSessionFileMgr.h"
 #include "dvd/streams/DVDStream.h"
 #include "dvd/streams/mpeg/MPEGMapBuilder.h"
@@ -612,7 +614,7 @@ TEST(MotionBuilderProject, TheMenusProjectGivesStandardTypeAndBitRate) {
     loose.ReadProjectSettings();
     EXPECT_EQ(loose.project.meanBitRate, 123u);
     loose.StopCurrent();
-    EXPECT_EQ(roottest::Outcome([&] { loose.ReadProjectSettings(); }), "KV_X KVer 1");
+    EXPECT_EQ(testsupport::Raised([&] { loose.ReadProjectSettings(); }), "KV_X KVer 1");
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "dvd/preview/compositor/CompositorMgr.h"
 #include "dvd/preview/compositor/MenuButtonItem.h"
 #include "dvd/preview/compositor/tests/MenuTestSupport.h"
+#include "dvd/schemas/stream/VideoEncoderParams.h"
 #include "dvd/transcode/motionmenu/MotionMenuCompositor.h"
 #include "dvd/transcode/motionmenu/MotionMenuInputReader.h"
 #include "dvd/transcode/pipes/QTFrameReader.h"

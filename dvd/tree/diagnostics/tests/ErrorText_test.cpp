@@ -6,6 +6,7 @@
 
 #include "dvd/files/SupportFiles.h"
 #include "dvd/files/tests/FileSpecTestDrive.h"
+#include "dvd/files/tests/TestSupport.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/tree/diagnostics/TesmarMessage.h"
 #include "outside/win32/Process.h"
@@ -35,13 +36,10 @@ class ErrorText : public filespectest::FileSpecDrive {
 protected:
     void SetUp() override {
         FileSpecDrive::SetUp();
-        MakeHostFile("app/prog.exe", "program");
-        win32::SetHostProgramPathForTesting("T:\\app\\prog.exe");
-        ReleaseAppSpec();
+        testsupport::SetUpHostProgram(Host());
     }
     void TearDown() override {
-        ReleaseAppSpec();
-        win32::SetHostProgramPathForTesting("");
+        testsupport::TearDownHostProgram();
         ASSERT_TRUE(CErrorMessageFinder::SetLanguage(2)); // forget this test's folder
         FileSpecDrive::TearDown();
     }

@@ -19,25 +19,10 @@
 #include "dvd/files/api/fsapi/QseHandles.h"
 #include "dvd/files/api/fsapi/WinDirEntry.h"
 #include "dvd/files/api/fsapi/tests/WinBackEndTest.h"
+#include "dvd/files/tests/TestSupport.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 
 namespace {
-
-// What a call raised: "FileError <code>", "KV_X <domain> <code>", "other: <what>", or "no error".
-template <class Call> std::string RaisedBy(Call&& call) {
-    try {
-        call();
-    } catch (const FileError& error) {
-        return "FileError " + std::to_string(error.GetError());
-    } catch (const KV_X& error) {
-        const uint32_t d = error.GetDomain();
-        const char domain[5] = {char(d >> 24), char(d >> 16), char(d >> 8), char(d), 0};
-        return std::string("KV_X ") + domain + " " + std::to_string(error.GetError());
-    } catch (const std::exception& error) {
-        return std::string("other: ") + error.what();
-    }
-    return "no error";
-}
 
 std::string TextPattern(size_t size) {
     std::string bytes(size, '\0');
@@ -125,21 +110,24 @@ TEST_F(FileStreamDrive, AMissingFileIsCreatedWhateverTheFlags) {
 
 TEST_F(FileStreamDrive, AFailedOpenThrowsTheLayersCodeInTheDvdDomain) {
     // The path form ignores that the file cannot be created and throws the open's failure.
-    EXPECT_EQ(RaisedBy([] { universal_file_rt_stream("T:\\nofolder\\x.bin", 8); }), "KV_X DVer -16019");
+    EXPECT_EQ(testsupport::RaisedBy([] { universal_file_rt_stream("T:\\nofolder\\x.bin", 8); }),
+              "KV_X DVer -16019");
     // The file specification form throws the creation's failure.
     FileSpec spec("T:\\nofolder\\y.bin");
-    EXPECT_EQ(RaisedBy([&] { universal_file_rt_stream(&spec, 8); }), "KV_X DVer -16019");
-    EXPECT_EQ(RaisedBy([] { universal_file_rt_stream(static_cast<FileSpec*>(nullptr), 8); }),
+    EXPECT_EQ(testsupport::RaisedBy([&] { universal_file_rt_stream(&spec, 8); }), "KV_X DVer -16019");
+    EXPECT_EQ(testsupport::RaisedBy([] { universal_file_rt_stream(static_cast<FileSpec*>(nullptr), 8); }),
               "KV_X DVer -16071");
     // A text without a drive names no entry at all.
-    EXPECT_EQ(RaisedBy([] { universal_file_rt_stream("relative.bin", 8); }), "KV_X DVer -16033");
-    EXPECT_EQ(RaisedBy([] { universal_file_rt_stream(static_cast<const char*>(nullptr), 8); }),
+    EXPECT_EQ(testsupport::RaisedBy([] { universal_file_rt_stream("relative.bin", 8); }), "KV_X DVer -16033");
+    EXPECT_EQ(testsupport::RaisedBy([] { universal_file_rt_stream(static_cast<const char*>(nullptr), 8); }),
               "KV_X DVer -16033");
     // Texts the layer refuses.
-    EXPECT_EQ(RaisedBy([] { universal_file_rt_stream("\\\\host\\share\\x.bin", 8); }), "FileError -16074");
+    EXPECT_EQ(testsupport::RaisedBy([] { universal_file_rt_stream("\\\\host\\share\\x.bin", 8); }),
+              "FileError -16074 []");
     // An open mode with bits the layer does not know.
     MakeHostFile("m.bin", "m");
-    EXPECT_EQ(RaisedBy([] { universal_file_rt_stream("T:\\m.bin", 8, false, 0x800); }), "KV_X DVer -16071");
+    EXPECT_EQ(testsupport::RaisedBy([] { universal_file_rt_stream("T:\\m.bin", 8, false, 0x800); }),
+              "KV_X DVer -16071");
     EXPECT_FALSE(std::filesystem::exists(Host() / "nofolder"));
 }
 
