@@ -293,14 +293,15 @@ TEST_F(CacheTest, PolicyHearsTheEventsAndWakesOnlyOverBudget) {
 }
 
 TEST_F(CacheTest, TickCountWrapsInsideProductionAndAccess) {
-    // Start a few milliseconds before the 32-bit tick count wraps.
+    // Start half a second before the 32-bit tick count wraps (the clock runs on: the margin keeps the
+    // production on this side of the wrap on a loaded machine), then move past it.
     const uint32_t now = win32::timeGetTime();
-    win32::SetClockOffsetForTesting(int64_t{0xFFFFFFFFu} - now - 2);
+    win32::SetClockOffsetForTesting(int64_t{0xFFFFFFFFu} - now - 500);
     TestData data;
     ASSERT_TRUE(cache->Get(Ticket(8), &data));
     Box* box = Boxes(*cache).front();
     EXPECT_LT(box->productionTime, 1000u) << "differences, not absolute ticks";
-    EXPECT_GE(box->lastAccess, 0xFFFFFFF0u);
+    EXPECT_GE(box->lastAccess, 0xFFFFFFFFu - 60000u) << "just before the wrap";
     win32::SetClockOffsetForTesting(int64_t{0xFFFFFFFFu} - now + 20);
     ASSERT_TRUE(cache->Return(data));
     EXPECT_LT(box->lastAccess, 1000u) << "the tick count wrapped";

@@ -38,6 +38,22 @@ void FakeSleep(uint32_t milliseconds) {
     win32::SetClockOffsetForTesting(g_clockShift);
 }
 
+// The timed countdown reads the clock once and sizes its steps from what is left: a frozen clock
+// (moved only by the recorded pauses) keeps the steps exact however loaded the machine is.
+uint64_t g_frozenNow = 0;
+uint64_t FrozenClock() {
+    return g_frozenNow + static_cast<uint64_t>(g_clockShift);
+}
+struct FrozenClockScope {
+    explicit FrozenClockScope(uint64_t now) {
+        g_frozenNow = now;
+        SetMillisecondsFunction(&FrozenClock);
+    }
+    ~FrozenClockScope() { SetMillisecondsFunction(nullptr); }
+    FrozenClockScope(const FrozenClockScope&) = delete;
+    FrozenClockScope& operator=(const FrozenClockScope&) = delete;
+};
+
 class Status : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -215,6 +231,7 @@ TEST_F(Status, CompleteTimedProgressWithoutDurationOnlyWaits) {
 }
 
 TEST_F(Status, CompleteTimedProgressRunsTheDurationDown) {
+    const FrozenClockScope clock(0);
     CountingStatus status;
     status.SetStartTime(0);
     status.SetExpectedDuration(1000); // 1000 ms left: steps of 100, ten passes
@@ -229,6 +246,7 @@ TEST_F(Status, CompleteTimedProgressRunsTheDurationDown) {
 
 // Not paced (a drive that answered at once): the same countdown and reports, and no wait at all.
 TEST_F(Status, CompleteTimedProgressUnpacedReportsWithoutWaiting) {
+    const FrozenClockScope clock(5000);
     CountingStatus status;
     status.SetStartTime(static_cast<int64_t>(GetMilliseconds()));
     status.SetExpectedDuration(1000);
@@ -239,6 +257,7 @@ TEST_F(Status, CompleteTimedProgressUnpacedReportsWithoutWaiting) {
 }
 
 TEST_F(Status, CompleteTimedProgressEndsWithLessThan10MsLeft) {
+    const FrozenClockScope clock(5000);
     CountingStatus status;
     const int64_t now = static_cast<int64_t>(GetMilliseconds());
     status.SetExpectedDuration(40);
