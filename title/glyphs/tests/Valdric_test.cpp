@@ -164,6 +164,8 @@ TEST_F(ValdricDeliverable, TraceLinesWhileTheFileExists) {
     std::snprintf(line, sizeof line, ".    %p (00) SetFragment OutlineOut %6.2f %6.2f %6.2f\n",
                   static_cast<void*>(surface), 3.0, 0.0, 0.0);
     expected += line;
+    std::snprintf(line, sizeof line, "%p Close Surface  \n", static_cast<void*>(surface));
+    expected += line;
     expected += "********** End ***\nOK\n";
     EXPECT_EQ(TraceText(), expected);
     EXPECT_NE(expected.find("Pixel Ratio   1.11)"), std::string::npos);
