@@ -82,6 +82,8 @@ void CFace::ComputeImageSize() {
     if (sizeDirty == 0) return;
     sizeDirty = 0;
     if (outline == nullptr || outline->IsEmpty()) return;
+    // An outline size of 0 (or one that gives no number) leaves no scale from units to sub-samples.
+    if (!(std::isfinite(unitsPerSubSample) && unitsPerSubSample > 0.0)) return;
     double hw = halfWidth + marginX, hh = halfHeight + marginY;
     referenceWidth = hw;
     referenceHeight = hh;
