@@ -67,8 +67,8 @@ void TakeResults(CFace& face, const FaceResults& r) {
 
 // Makes the character's plan: its index, or 0 when there is nothing to paint. With a cached grid the
 // face results come from the cache; without one the fragments are drawn into a new grid.
-int32_t MakePlan(CSurface& s, CCharacter& c, uint32_t m, int32_t layerKey, int32_t shadowKey, void* cachedGrid,
-                 FaceResults* results) {
+int32_t MakePlan(CSurface& s, CCharacter& c, uint32_t m, int32_t layerKey, int32_t shadowKey,
+                 void* cachedGrid, FaceResults* results) {
     CFace& face = *c.face;
     uint16_t* grid = nullptr;
     if (cachedGrid == nullptr) {
@@ -190,9 +190,11 @@ void MakeImages(CSurface& s, CPainter& set, const CacheKey& key, const Found& f)
         }
         if (CStackPainter* stack = Stack(p)) {
             for (int32_t block = 0; block < 4; ++block) {
-                if (FirstWord(stack->parameters[block]) == 0 || stack->context.masks[block] != nullptr) continue;
+                if (FirstWord(stack->parameters[block]) == 0 || stack->context.masks[block] != nullptr)
+                    continue;
                 if (CImage* made = MakeParameterImage(*stack, slot, block, nullptr))
-                    ImageCache().StoreImage(ParameterKey(key, stack->parameters[block]), made, s.imageEntries);
+                    ImageCache().StoreImage(ParameterKey(key, stack->parameters[block]), made,
+                                            s.imageEntries);
             }
         }
     }
@@ -205,10 +207,10 @@ void MakeImages(CSurface& s, CPainter& set, const CacheKey& key, const Found& f)
 
 } // namespace
 
-int32_t FinishCharacter(CSurface* surface, int32_t mode, int32_t behind, int32_t layerKey, int32_t shadowKey) {
+int32_t FinishCharacter(CSurface* surface, int32_t mode, int32_t behind, int32_t layerKey,
+                        int32_t shadowKey) {
     imagecache::WriterSection section(CharacterLock());
-    if (!Executes(surface) || surface->character == nullptr || surface->character->face == nullptr)
-        return 0;
+    if (!Executes(surface) || surface->character == nullptr || surface->character->face == nullptr) return 0;
     CSurface& s = *surface;
     CCharacter& c = *s.character;
     CFace& face = *c.face;
@@ -222,7 +224,8 @@ int32_t FinishCharacter(CSurface* surface, int32_t mode, int32_t behind, int32_t
     const uint32_t m = uint32_t(mode) | ((behind & 1) != 0 ? kBehindBit : 0u);
     if ((s.flags & kFlagMitredJoins) != 0) c.renderer.mitredJoins = 1;
 
-    const CacheKey key = MakeCacheKey(s.code, s.flags, s.face, c.fragments, s.record.aspectRatio, s.extraShear);
+    const CacheKey key =
+        MakeCacheKey(s.code, s.flags, s.face, c.fragments, s.record.aspectRatio, s.extraShear);
     Found f = LookUp(s, set, key);
     if (f.grid != nullptr && f.results.imageWidth == 0) {
         DropPainters(s, face);
@@ -239,25 +242,28 @@ int32_t FinishCharacter(CSurface* surface, int32_t mode, int32_t behind, int32_t
         if (s.callback != nullptr) {
             auto source = std::make_unique<CCachedOutlineSource>();
             source->AddFlags(c.options);
-            static_cast<void>(source->Request(s.context, s.flags, s.scale, s.callback, s.code, kFinishRequestKind));
+            static_cast<void>(
+                source->Request(s.context, s.flags, s.scale, s.callback, s.code, kFinishRequestKind));
             s.outlineSource = std::move(source);
         }
         face.aspectRatio = s.record.aspectRatio;
         const double perspective[2] = {s.face.perspectiveA, s.face.perspectiveB};
-        face.SetFaceFromOutline(s.outlineSource.get(), s.face.size, s.face.verticalScale, s.face.horizontalScale,
-                                s.face.shearX, s.face.shearY, s.face.rotation, s.wholeOriginX, s.wholeOriginY,
-                                perspective, s.extraShear);
+        face.SetFaceFromOutline(s.outlineSource.get(), s.face.size, s.face.verticalScale,
+                                s.face.horizontalScale, s.face.shearX, s.face.shearY, s.face.rotation,
+                                s.wholeOriginX, s.wholeOriginY, perspective, s.extraShear);
         FaceResults results;
         index = MakePlan(s, c, m, layerKey, shadowKey, nullptr, &results);
         if (index == 0) {
-            if (s.outlineSource == nullptr || s.outlineSource->IsEmpty()) GridCache().StoreEmpty(key, s.gridEntries);
+            if (s.outlineSource == nullptr || s.outlineSource->IsEmpty())
+                GridCache().StoreEmpty(key, s.gridEntries);
             DropPainters(s, face);
             return 0;
         }
         CPlan& plan = s.plans.plans[size_t(index)];
         if (f.grid == nullptr) {
             const bool compress = (c.options & 2) != 0;
-            if (GridCache().StoreGrid(key, static_cast<uint16_t*>(plan.grid), results, compress, s.gridEntries))
+            if (GridCache().StoreGrid(key, static_cast<uint16_t*>(plan.grid), results, compress,
+                                      s.gridEntries))
                 plan.cached = 1;
         }
         MakeImages(s, set, key, f);

@@ -303,7 +303,8 @@ float CClassicPainter::Apply(int32_t x, int32_t y) {
                 const int32_t key = invert != 0 ? 255 - bytes[keyChannel - 1] : bytes[keyChannel - 1];
                 alpha = ((key * alpha + 255) >> 8) & 255;
             }
-            const int32_t tb = int32_t(t & 0xFF), tg = int32_t((t >> 8) & 0xFF), tr = int32_t((t >> 16) & 0xFF);
+            const int32_t tb = int32_t(t & 0xFF), tg = int32_t((t >> 8) & 0xFF),
+                          tr = int32_t((t >> 16) & 0xFF);
             if (tint != 0) {
                 colour.b = float(Tint(ChannelInt(colour.b), tb));
                 colour.g = float(Tint(ChannelInt(colour.g), tg));
@@ -349,7 +350,8 @@ CBevel::CBevel(const GRBevelRecord& record, GRTextureCallback callback, const ui
 void CBevel::Prepare(int32_t, int32_t gridHeightValue, double, double) {
     ApplyOwnBox();
     shine.Prepare(halfWidth, halfHeight, false);
-    rowStride = image != nullptr && gridHeightValue > 0 ? int32_t(image->byteSize / uint32_t(gridHeightValue)) : 0;
+    rowStride =
+        image != nullptr && gridHeightValue > 0 ? int32_t(image->byteSize / uint32_t(gridHeightValue)) : 0;
     mixWeight = std::clamp(0.5 - 0.5 * mix, 0.0, 1.0);
     balanced = balance != 0.0 ? 1 : 0;
     balanceScale = balance;
@@ -410,7 +412,8 @@ CSoftShadow::CSoftShadow(uint8_t casting, double softnessValue, uint32_t value, 
                          float offsetYValue) {
     needsImage = 1;
     castingSlot = casting;
-    softness = std::isfinite(softnessValue) && std::fabs(softnessValue) < 2147483647.0 ? int32_t(softnessValue) : 0;
+    softness =
+        std::isfinite(softnessValue) && std::fabs(softnessValue) < 2147483647.0 ? int32_t(softnessValue) : 0;
     colour = UnpackColour(value);
     colour.a = float((value >> 24) / 255.0);
     offsetX = offsetXValue;

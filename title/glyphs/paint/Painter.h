@@ -176,7 +176,8 @@ private:
 
 class CSoftShadow final : public CColorApplicator {
 public:
-    CSoftShadow(uint8_t casting, double softnessValue, uint32_t value, double offsetXValue, float offsetYValue);
+    CSoftShadow(uint8_t casting, double softnessValue, uint32_t value, double offsetXValue,
+                float offsetYValue);
     float Apply(int32_t, int32_t) override { return colour.a; }
     int32_t CoverageAt(int32_t x, int32_t y) override;
     int32_t GetShadowOffsetX() override;

@@ -14,10 +14,10 @@ namespace glyphs {
 namespace {
 
 constexpr double kSixteenthPi = 0.19634954084936207;
-constexpr double kInnerRounded = 3.455751918948773;  // 1.1π
-constexpr double kOuterRounded = 2.827433388230814;  // 0.9π
-constexpr double kInnerMitred = 3.8327430373795477;  // 1.22π
-constexpr double kInnerMitreEnd = 4.743804906920587; // 1.51π
+constexpr double kInnerRounded = 3.455751918948773;   // 1.1π
+constexpr double kOuterRounded = 2.827433388230814;   // 0.9π
+constexpr double kInnerMitred = 3.8327430373795477;   // 1.22π
+constexpr double kInnerMitreEnd = 4.743804906920587;  // 1.51π
 constexpr double kOuterMitreEnd = 1.5393804002589986; // 0.49π
 constexpr int32_t kVertexDoubles = 5130;
 constexpr int32_t kTriangleMode = 4;
@@ -151,7 +151,8 @@ void CXyR::SetUpCharacterTransform(std::vector<CFragment>& fragments) {
         ops_->setViewport(rasterizer, 0.0f, 0.0f, f.gridWidthF, f.gridHeightF);
         ops_->setMatrixMode(rasterizer, kProjectionMode);
         ops_->loadIdentity(rasterizer);
-        if (pass == 2) ops_->translate(rasterizer, 8.0 * Frac(f.originX) / gw, 8.0 * Frac(f.originY) / gh, 0.0);
+        if (pass == 2)
+            ops_->translate(rasterizer, 8.0 * Frac(f.originX) / gw, 8.0 * Frac(f.originY) / gh, 0.0);
         ops_->translate(rasterizer, 2.0 * sx / gw, 2.0 * sy / gh, 0.0);
         ops_->scale(rasterizer, 1.0 / f.halfWidth, -1.0 / f.halfHeight, 0.0);
         ops_->setMatrixMode(rasterizer, kModelViewMode);
@@ -223,10 +224,22 @@ void CXyR::MultiplyRotation(double angle, double x, double y, double z) {
     y /= length;
     z /= length;
     const double c = std::cos(angle), s = std::sin(angle), t = 1.0 - c;
-    const double m[16] = {t * x * x + c,     t * x * y + z * s, t * x * z - y * s, 0.0,
-                          t * x * y - z * s, t * y * y + c,     t * y * z + x * s, 0.0,
-                          t * x * z + y * s, t * y * z - x * s, t * z * z + c,     0.0,
-                          0.0,               0.0,               0.0,               1.0};
+    const double m[16] = {t * x * x + c,
+                          t * x * y + z * s,
+                          t * x * z - y * s,
+                          0.0,
+                          t * x * y - z * s,
+                          t * y * y + c,
+                          t * y * z + x * s,
+                          0.0,
+                          t * x * z + y * s,
+                          t * y * z - x * s,
+                          t * z * z + c,
+                          0.0,
+                          0.0,
+                          0.0,
+                          0.0,
+                          1.0};
     ops_->multMatrix(rasterizer, m);
 }
 

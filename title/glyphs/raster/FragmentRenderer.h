@@ -55,7 +55,7 @@ public:
     // scan converter, for an empty array. The transform is set up on the first call of the character.
     void RenderFragments(uint16_t* grid, std::vector<CFragment>& fragments);
 
-    uint8_t mitredJoins = 0; // character flag 0x400: mitred instead of rounded joins
+    uint8_t mitredJoins = 0;    // character flag 0x400: mitred instead of rounded joins
     void* rasterizer = nullptr; // made on the first grid pass
 
 private:

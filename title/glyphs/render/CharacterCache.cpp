@@ -47,15 +47,16 @@ void CacheKey::SetFlags(int32_t flags) {
     Put32(bytes + 4, uint32_t(flags));
 }
 
-CacheKey MakeCacheKey(int32_t code, uint32_t flags, const GRFaceRecord& face, const std::vector<CFragment>& fragments,
-                      double aspectRatio, const double extraShear[2]) {
+CacheKey MakeCacheKey(int32_t code, uint32_t flags, const GRFaceRecord& face,
+                      const std::vector<CFragment>& fragments, double aspectRatio,
+                      const double extraShear[2]) {
     CacheKey key;
     key.cacheable = (flags & kFlagBypassCaches) == 0 && fragments.size() <= 16;
     uint8_t* p = key.bytes;
     Put32(p, uint32_t(code));
     Put32(p + 4, flags);
-    const double faceValues[10] = {face.size,     face.verticalScale, face.horizontalScale, face.shearX,
-                                   face.shearY,   face.rotation,      face.originX,         face.originY,
+    const double faceValues[10] = {face.size,         face.verticalScale, face.horizontalScale, face.shearX,
+                                   face.shearY,       face.rotation,      face.originX,         face.originY,
                                    face.perspectiveA, face.perspectiveB};
     for (int32_t i = 0; i < 10; ++i) PutDouble(p + 8 + 8 * i, faceValues[i]);
     p += 88;
@@ -161,8 +162,8 @@ bool CCharacterCache::Store(CacheEntry entry, std::vector<int32_t>& list) {
     return true;
 }
 
-bool CCharacterCache::StoreGrid(const CacheKey& key, uint16_t* grid, const FaceResults& results, bool compress,
-                                std::vector<int32_t>& list) {
+bool CCharacterCache::StoreGrid(const CacheKey& key, uint16_t* grid, const FaceResults& results,
+                                bool compress, std::vector<int32_t>& list) {
     if (!key.cacheable || grid == nullptr) return false;
     CacheEntry entry;
     entry.key = key;
@@ -222,7 +223,8 @@ void CCharacterCache::ReleaseSurface(std::vector<int32_t>& list) {
 
 void CCharacterCache::Purge(uint32_t flags, int32_t code) {
     for (CacheEntry& entry : entries_) {
-        if (entry.value == nullptr || uint32_t(entry.key.Flags()) != flags || entry.key.Code() != code) continue;
+        if (entry.value == nullptr || uint32_t(entry.key.Flags()) != flags || entry.key.Code() != code)
+            continue;
         entry.key.SetFlags(-1);
         entry.age = 0;
     }
@@ -244,7 +246,8 @@ uint32_t* CompressGrid(const uint16_t* grid, int32_t pixels, int32_t rows) {
         offsets.push_back(head + uint32_t(data.size()));
         const size_t first = size_t(y) * size_t(pixels);
         const auto code = [&](int32_t x) -> uint32_t {
-            const uint32_t w0 = PixelWord(grid, first + size_t(x), 0), w1 = PixelWord(grid, first + size_t(x), 1);
+            const uint32_t w0 = PixelWord(grid, first + size_t(x), 0),
+                           w1 = PixelWord(grid, first + size_t(x), 1);
             return w0 == w1 && w0 == UniformWord(w0 & 0xF) ? (w0 & 0xF) : 255u;
         };
         int32_t x = 0;

@@ -41,8 +41,9 @@ struct CacheKey {
 
 // The common key: code, flags, face record, fragments (painter ids, kind, drawn or not, angle, width,
 // offset), pixel aspect ratio, extra shear pair.
-CacheKey MakeCacheKey(int32_t code, uint32_t flags, const GRFaceRecord& face, const std::vector<CFragment>& fragments,
-                      double aspectRatio, const double extraShear[2]);
+CacheKey MakeCacheKey(int32_t code, uint32_t flags, const GRFaceRecord& face,
+                      const std::vector<CFragment>& fragments, double aspectRatio,
+                      const double extraShear[2]);
 // The key with the shadow's softness and casting slot.
 CacheKey ShadowKey(CacheKey key, double softness, uint8_t casting);
 // The key with a bevel's kind, distance parameter and size, or with a stack painter's parameter block.
@@ -61,7 +62,7 @@ struct FaceResults {
 
 struct CacheEntry {
     CacheKey key;
-    void* value = nullptr;       // grid block (malloc) or CImage; null: free
+    void* value = nullptr;        // grid block (malloc) or CImage; null: free
     uint16_t* expanded = nullptr; // grid cache, compressed entry: the grid its plans share
     int32_t compressed = 0;
     int32_t size = 0; // bytes counted against the budget

@@ -95,14 +95,14 @@ void DecomposeRegions(std::vector<CRegion>& regions, const ClipRect& clip) {
     CRegion accumulated;
     for (CRegion& cell : cells) {
         if (!axis.columns && cell.planIndexes.empty()) continue;
-        const bool joins =
-            !accumulated.planIndexes.empty() && accumulated.planIndexes == cell.planIndexes &&
-            (axis.columns ? cell.x == accumulated.x && cell.width == accumulated.width &&
-                                cell.y == accumulated.y + accumulated.height
-                          : cell.y == accumulated.y && cell.height == accumulated.height &&
-                                cell.x == accumulated.x + accumulated.width);
+        const bool joins = !accumulated.planIndexes.empty() && accumulated.planIndexes == cell.planIndexes &&
+                           (axis.columns ? cell.x == accumulated.x && cell.width == accumulated.width &&
+                                               cell.y == accumulated.y + accumulated.height
+                                         : cell.y == accumulated.y && cell.height == accumulated.height &&
+                                               cell.x == accumulated.x + accumulated.width);
         if (joins) {
-            (axis.columns ? accumulated.height : accumulated.width) += axis.columns ? cell.height : cell.width;
+            (axis.columns ? accumulated.height : accumulated.width) +=
+                axis.columns ? cell.height : cell.width;
             continue;
         }
         if (!accumulated.planIndexes.empty()) out.push_back(std::move(accumulated));

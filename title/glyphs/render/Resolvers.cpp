@@ -34,7 +34,8 @@ Pixel Load(const uint32_t* p) {
 }
 
 uint32_t Pack(float b, float g, float r, float a) {
-    return uint32_t(ToByte(b)) | uint32_t(ToByte(g)) << 8 | uint32_t(ToByte(r)) << 16 | uint32_t(ToByte(a)) << 24;
+    return uint32_t(ToByte(b)) | uint32_t(ToByte(g)) << 8 | uint32_t(ToByte(r)) << 16 |
+           uint32_t(ToByte(a)) << 24;
 }
 
 // Source colour c with alpha s over the surface pixel; false when the result has no alpha to divide
@@ -142,8 +143,8 @@ void CPainter::ResolveRect(int32_t x, int32_t y, int32_t width, int32_t height) 
             uint32_t* target = PixelAt(*this, sx, sy);
             const uint32_t k = above[1] & 0xF;
             const uint32_t u = UniformWord(k);
-            if (above[1] == u && own[0] == u && own[1] == u && below[0] == u && left[0] == u && left[1] == u &&
-                right[0] == u && right[1] == u) {
+            if (above[1] == u && own[0] == u && own[1] == u && below[0] == u && left[0] == u &&
+                left[1] == u && right[0] == u && right[1] == u) {
                 if (k <= 1) continue;
                 CColorApplicator* painter = PainterOf(*this, int32_t(k));
                 if (painter == nullptr) continue;
@@ -266,7 +267,8 @@ template <int32_t N> void ResolveLayers(CPlans& set, const CRegion& region, bool
                         if (ids[l] != m) continue;
                         int32_t& h = heights[l][m];
                         if (h < 0)
-                            h = layers[l].painters->slots[m]->CoverageAt(sx - layers[l].ix, sy - layers[l].iy);
+                            h = layers[l].painters->slots[m]->CoverageAt(sx - layers[l].ix,
+                                                                         sy - layers[l].iy);
                         if (h > best) {
                             best = h;
                             bestLayer = l;
@@ -290,7 +292,8 @@ template <int32_t N> void ResolveLayers(CPlans& set, const CRegion& region, bool
             for (int32_t l = 0; l < n; ++l)
                 for (int32_t id = 2; id < 16; ++id)
                     if (counts[l][id] > 0)
-                        s.Add(layers[l].painters->slots[id], sx - layers[l].ix, sy - layers[l].iy, counts[l][id]);
+                        s.Add(layers[l].painters->slots[id], sx - layers[l].ix, sy - layers[l].iy,
+                              counts[l][id]);
             Finish(PixelAt(first, sx, sy), s, total, over, two && over);
         }
     }

@@ -9,8 +9,8 @@
 
 #include "title/glyphs/paint/Image.h"
 #include "title/glyphs/raster/CoverageGrid.h"
-#include "title/glyphs/render/CharacterCache.h"
 #include "title/glyphs/render/Character.h"
+#include "title/glyphs/render/CharacterCache.h"
 
 namespace {
 
@@ -120,7 +120,8 @@ TEST(CharacterCache, EvictionPurgesAndAges) {
     // Three images of 100 bytes under a budget of 250.
     CCharacterCache cache(CCharacterCache::Kind::Image, 250);
     std::vector<int32_t> refs, held;
-    for (int32_t code = 1; code <= 2; ++code) ASSERT_TRUE(cache.StoreImage(KeyOf(code), new CImage(10, 10, 1), refs));
+    for (int32_t code = 1; code <= 2; ++code)
+        ASSERT_TRUE(cache.StoreImage(KeyOf(code), new CImage(10, 10, 1), refs));
     EXPECT_EQ(cache.Entry(0).age, 1);
     EXPECT_EQ(cache.Entry(1).age, 2);
     EXPECT_EQ(static_cast<CImage*>(cache.Entry(0).value)->keep, 1);
@@ -150,7 +151,8 @@ TEST(CharacterCache, EvictionPurgesAndAges) {
 TEST(CharacterCache, AgesRenumberAtMinusTwo) {
     CCharacterCache cache(CCharacterCache::Kind::Image, 1 << 20);
     std::vector<int32_t> refs;
-    for (int32_t code = 1; code <= 3; ++code) ASSERT_TRUE(cache.StoreImage(KeyOf(code), new CImage(1, 1, 1), refs));
+    for (int32_t code = 1; code <= 3; ++code)
+        ASSERT_TRUE(cache.StoreImage(KeyOf(code), new CImage(1, 1, 1), refs));
     cache.ageCounter = -2;
     ASSERT_NE(cache.Lookup(KeyOf(2), refs), nullptr);
     EXPECT_EQ(cache.Entry(0).age, 0);
@@ -174,7 +176,7 @@ TEST(CharacterCache, RunLengthForm) {
     row[4] = 0x1234; // the middle pixel: words 0x44441234, 0x44444444
     block = CompressGrid(row, 3, 1);
     EXPECT_EQ(Words(block), (std::vector<uint32_t>{10, 1, 3, 5, 10, 0x04000001, 0xFFFFFFFF, 0x44441234,
-                                                    0x44444444, 0x04000001}));
+                                                   0x44444444, 0x04000001}));
     std::free(block);
     std::free(row);
     // Two rows: the row offsets, then the end offset.

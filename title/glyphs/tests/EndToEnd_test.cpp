@@ -69,8 +69,8 @@ protected:
     // over: the caller hands the surface over bottom row first (a negative row stride), as a
     // bottom-up picture, with the origin counted from the bottom.
     void Title(const Exports& gr, std::vector<uint32_t>& pixels, const TitleOptions& o) {
-        const GRSurfaceRecord record{pixels.data() + size_t(kTitleHigh - 1) * kTitleWide, kTitleWide, kTitleHigh,
-                                     -4 * kTitleWide, 1.0};
+        const GRSurfaceRecord record{pixels.data() + size_t(kTitleHigh - 1) * kTitleWide, kTitleWide,
+                                     kTitleHigh, -4 * kTitleWide, 1.0};
         GRSurface surface = gr.create(&record);
         ASSERT_NE(surface, nullptr);
         const int32_t n = int32_t(sizeof kText - 1);
@@ -126,9 +126,9 @@ TEST_F(EndToEnd, OverModeMatchesImageMagickOverTheBackground) {
     const size_t piece = size_t(30 * kTitleWide);
     for (size_t at = 0; at < layer.size(); at += piece) {
         const size_t end = std::min(layer.size(), at + piece);
-        const std::vector<uint32_t> part = ImageMagickOver({layer.begin() + ptrdiff_t(at), layer.begin() + ptrdiff_t(end)},
-                                                           {background.begin() + ptrdiff_t(at), background.begin() + ptrdiff_t(end)},
-                                                           "valdric_title");
+        const std::vector<uint32_t> part = ImageMagickOver(
+            {layer.begin() + ptrdiff_t(at), layer.begin() + ptrdiff_t(end)},
+            {background.begin() + ptrdiff_t(at), background.begin() + ptrdiff_t(end)}, "valdric_title");
         judged.insert(judged.end(), part.begin(), part.end());
     }
     ASSERT_EQ(judged.size(), over.size());

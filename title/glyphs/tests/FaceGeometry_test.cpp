@@ -5,15 +5,14 @@
 #include <cmath>
 #include <limits>
 
-#include "title/glyphs/render/Character.h"
 #include "title/glyphs/raster/Angles.h"
+#include "title/glyphs/render/Character.h"
 #include "title/glyphs/tests/GlyphFixtures.h"
 
 namespace {
 
 using namespace glyphs;
 using namespace glyphs_test;
-
 
 // A face over a 40 x 20 unit box at u = 1 (scale value 4, outline size 1) with the values given.
 struct Face {
@@ -22,7 +21,8 @@ struct Face {
         : source({{{0, 0}, {40, 0}, {40, 20}, {0, 20}}}, 4) {
         const double none[2] = {0.0, 0.0};
         face.aspectRatio = aspect;
-        face.SetFaceFromOutline(&source, size, vertical, horizontal, 0.0, 0.0, rotation, 0.0, 0.0, none, none);
+        face.SetFaceFromOutline(&source, size, vertical, horizontal, 0.0, 0.0, rotation, 0.0, 0.0, none,
+                                none);
     }
     RecordSource source;
     CFace face;
@@ -69,7 +69,8 @@ TEST(FaceGeometry, SizesByAspectRotationAndScale) {
         EXPECT_EQ(f.face.gridHeight, row.gridHeight) << row.name;
         EXPECT_EQ(f.face.imageWidth, row.gridWidth / 4) << row.name;
     }
-    Face quarter(1.0, kPi / 4), threeQuarters(1.0, 3 * kPi / 4), beyond(1.0, kPi / 4 + 2 * kPi), back(1.0, -kPi / 4);
+    Face quarter(1.0, kPi / 4), threeQuarters(1.0, 3 * kPi / 4), beyond(1.0, kPi / 4 + 2 * kPi),
+        back(1.0, -kPi / 4);
     for (Face* f : {&quarter, &threeQuarters, &beyond, &back}) f->face.ComputeImageSize();
     for (Face* f : {&threeQuarters, &beyond, &back}) {
         EXPECT_EQ(f->face.gridWidth, quarter.face.gridWidth);

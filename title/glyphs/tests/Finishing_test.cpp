@@ -36,7 +36,8 @@ int32_t ServeSquare(void* context, uint16_t, uint8_t*, int32_t size, uint8_t* bu
     auto* o = static_cast<Outline*>(context);
     ++o->calls;
     if (o->none) return 0;
-    if (size > 0 && buffer != nullptr) std::memcpy(buffer, o->block.data(), std::min(size_t(size), o->block.size()));
+    if (size > 0 && buffer != nullptr)
+        std::memcpy(buffer, o->block.data(), std::min(size_t(size), o->block.size()));
     return int32_t(o->block.size());
 }
 
@@ -101,8 +102,10 @@ TEST_F(Finishing, LockAndFloatingPointStateComeBackOnEveryPath) {
         bool fragment;
         int32_t planned;
     } rows[] = {
-        {"a plan", &square, 0, true, 1},          {"no fragment", &square, 0, false, 0},
-        {"bypass", &square, 0x8000, true, 1},     {"no outline", &none, 0, true, 0},
+        {"a plan", &square, 0, true, 1},
+        {"no fragment", &square, 0, false, 0},
+        {"bypass", &square, 0x8000, true, 1},
+        {"no outline", &none, 0, true, 0},
         {"no outline callback", nullptr, 0, true, 0},
     };
     int32_t code = 1000;
@@ -213,8 +216,8 @@ TEST_F(Finishing, BehindPutsThePlanFirst) {
 std::vector<uint32_t> Line(Outline* outline, int32_t firstCode) {
     Surface s;
     for (int32_t i = 0; i < 6; ++i)
-        s.Character(outline, firstCode + i % 3, 0, 2.0 + 7.5 * i, 0xFF000000u | uint32_t(0x203040 * (i + 1)), 0,
-                    true, i % 2);
+        s.Character(outline, firstCode + i % 3, 0, 2.0 + 7.5 * i, 0xFF000000u | uint32_t(0x203040 * (i + 1)),
+                    0, true, i % 2);
     s.Close();
     return s.pixels;
 }

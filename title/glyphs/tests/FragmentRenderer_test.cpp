@@ -7,16 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "title/glyphs/raster/Angles.h"
 #include "title/glyphs/raster/FragmentRenderer.h"
 #include "title/glyphs/render/Character.h"
-#include "title/glyphs/raster/Angles.h"
 #include "title/glyphs/tests/GlyphFixtures.h"
 
 namespace {
 
 using namespace glyphs;
 using namespace glyphs_test;
-
 
 struct Point2 {
     double x, y;
@@ -75,7 +74,9 @@ const RasterizerOps kRecording = {
         Rec(o)->offset[1] = dy;
     },
     [](void* o) { Rec(o)->strips.emplace_back(); },
-    [](void* o, double x, double y) { Rec(o)->strips.back().push_back({x, y}); },
+    [](void* o, double x, double y) {
+        Rec(o)->strips.back().push_back({x, y});
+    },
     [](void* o) { Rec(o)->calls.push_back("EndStrip"); },
 };
 
@@ -141,9 +142,7 @@ TEST(FragmentRenderer, EmptyArrayMakesNoRasterizer) {
 }
 
 TEST(FragmentRenderer, AlignmentShiftOfPassOne) {
-    const struct Row {
-        double ox, sx;
-    } rows[] = {{12.0, 4.0}, {10.3, 1.7}, {-3.25, 7.25}};
+    const struct Row { double ox, sx; } rows[] = {{12.0, 4.0}, {10.3, 1.7}, {-3.25, 7.25}};
     // The remainder of a negative ceil(ox) keeps its sign: -3.25 moves by 0.25 + 4 + 3.
     for (const Row& row : rows) {
         Character c({{0, 0}, {40, 0}, {40, 20}, {0, 20}});
@@ -266,8 +265,8 @@ TEST(FragmentRenderer, SweepsAndThickenings) {
         size_t strips;
         size_t pairsInFirst;
     } rows[] = {
-        {kFragmentFaceShadow, 2.0, 1, 5},             // closed: the first point once more
-        {kFragmentThickenVertical, 0.0, 2, 5},        // +v and -v
+        {kFragmentFaceShadow, 2.0, 1, 5},      // closed: the first point once more
+        {kFragmentThickenVertical, 0.0, 2, 5}, // +v and -v
         {kFragmentThickenHorizontal, 0.0, 2, 5},
         {kFragmentThickenVerticalShadow, 2.0, 2 + 5, 5}, // two closed strips and one per point
     };

@@ -64,8 +64,8 @@ private:
 // A painter set over its own grid of width × height pixels (all ids 0) and the pixels of a surface of
 // surfaceWidth × surfaceHeight; the grid's top-left pixel lies at (originX, originY) of the surface.
 struct Layer {
-    Layer(int32_t width, int32_t height, std::vector<uint32_t>& surface, int32_t surfaceWidth, double ox = 0.0,
-          double oy = 0.0)
+    Layer(int32_t width, int32_t height, std::vector<uint32_t>& surface, int32_t surfaceWidth,
+          double ox = 0.0, double oy = 0.0)
         : grid(size_t(width) * size_t(height) * 4, 0) {
         set.AttachGrid(grid.data(), width, height);
         set.pixels = surface.data();

@@ -15,9 +15,7 @@ using namespace glyphs;
 
 TEST(Painters, SlotRulesOfTheInstallers) {
     CPainter set;
-    const struct Row {
-        int32_t asked, used;
-    } rows[] = {{0, 0}, {15, 15}, {16, 1}, {200, 1}};
+    const struct Row { int32_t asked, used; } rows[] = {{0, 0}, {15, 15}, {16, 1}, {200, 1}};
     for (const Row& row : rows) {
         CColorApplicator* p = set.InstallColour(row.asked, 0xFF102030);
         EXPECT_EQ(set.slots[row.used], p) << row.asked;
@@ -120,8 +118,7 @@ TEST(Painters, StripesFromTheStripeIndex) {
 }
 
 TEST(Painters, TintAndSplit) {
-    for (int32_t t : {0, 1, 77, 128, 255})
-        EXPECT_EQ(Tint(128, t), (255 * t + 127) >> 8) << t;
+    for (int32_t t : {0, 1, 77, 128, 255}) EXPECT_EQ(Tint(128, t), (255 * t + 127) >> 8) << t;
     EXPECT_EQ(Tint(0, 0), 0);
     const struct Row {
         double v, e, first, second;

@@ -98,8 +98,8 @@ TEST(Resolvers, SingleGrid) {
              l.Put(12, 12, 0);
          },
          before},
-        {"uniform 5 replaces whatever was there", 1, Bgra(1, 2, 3, 4), [](Layer& l) { l.Fill(2, 2, 4, 4, 5); },
-         Bgra(30, 20, 10, 128)},
+        {"uniform 5 replaces whatever was there", 1, Bgra(1, 2, 3, 4),
+         [](Layer& l) { l.Fill(2, 2, 4, 4, 5); }, Bgra(30, 20, 10, 128)},
         {"uniform 5 over alpha 0", 0, Bgra(9, 9, 9, 0), [](Layer& l) { l.Fill(2, 2, 4, 4, 5); },
          Bgra(30, 20, 10, 128)},
         {"replace 24 of 48 at alpha 255: the mean", 1, Bgra(100, 100, 100, 255),
@@ -234,9 +234,9 @@ TEST(Resolvers, TheTwoConstantsOfOneFortyEighth) {
         int32_t layers, mode;
         uint32_t expectedAlpha;
     } rows[] = {
-        {"single grid, over", 1, 0, 3},     {"single grid, replace", 1, 1, 3},
-        {"two layers, over", 2, 0, 3},      {"two layers, replace", 2, 1, 2},
-        {"three layers, over", 3, 0, 2},    {"three layers, replace", 3, 1, 2},
+        {"single grid, over", 1, 0, 3},  {"single grid, replace", 1, 1, 3},
+        {"two layers, over", 2, 0, 3},   {"two layers, replace", 2, 1, 2},
+        {"three layers, over", 3, 0, 2}, {"three layers, replace", 3, 1, 2},
     };
     for (const Row& row : rows) {
         Scene s(Bgra(0, 0, 0, 0));
