@@ -2,6 +2,7 @@
 // coverage, a stack painter's mask. Owns its pixels.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

@@ -5,6 +5,7 @@
 // no lock of their own: the character lock guards them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
