@@ -121,23 +121,33 @@ void BM_ProduceOutlineRecord(benchmark::State& state) {
 BENCHMARK(BM_ProduceOutlineRecord)->Unit(benchmark::kMicrosecond);
 
 // The reference: FreeType loading and rendering one printable glyph at 48 pixels.
-void BM_FreeTypeRender48(benchmark::State& state) {
+// DejaVu Sans in a FreeType library of its own at 48 pixels; exits when it cannot be opened.
+struct FreeType48 {
+    FreeType48() {
+        if (FT_Init_FreeType(&library) != 0 ||
+            FT_New_Face(library, ruskade_test::kDejaVuSans, 0, &face) != 0) {
+            std::fprintf(stderr, "FreeType cannot open DejaVu Sans\n");
+            std::exit(1);
+        }
+        FT_Set_Pixel_Sizes(face, 0, 48);
+    }
+    ~FreeType48() {
+        FT_Done_Face(face);
+        FT_Done_FreeType(library);
+    }
     FT_Library library = nullptr;
     FT_Face face = nullptr;
-    if (FT_Init_FreeType(&library) != 0 || FT_New_Face(library, ruskade_test::kDejaVuSans, 0, &face) != 0) {
-        std::fprintf(stderr, "FreeType cannot open DejaVu Sans\n");
-        std::exit(1);
-    }
-    FT_Set_Pixel_Sizes(face, 0, 48);
+};
+
+void BM_FreeTypeRender48(benchmark::State& state) {
+    FreeType48 freeType;
     const std::vector<uint32_t> codes = Printable();
     size_t i = 0;
     for (auto _ : state) {
-        FT_Load_Char(face, codes[i++ % codes.size()], FT_LOAD_NO_HINTING);
-        benchmark::DoNotOptimize(FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL));
+        FT_Load_Char(freeType.face, codes[i++ % codes.size()], FT_LOAD_NO_HINTING);
+        benchmark::DoNotOptimize(FT_Render_Glyph(freeType.face->glyph, FT_RENDER_MODE_NORMAL));
     }
     state.SetItemsProcessed(int64_t(state.iterations()));
-    FT_Done_Face(face);
-    FT_Done_FreeType(library);
 }
 BENCHMARK(BM_FreeTypeRender48)->Unit(benchmark::kMicrosecond);
 
@@ -261,13 +271,8 @@ BENCHMARK(BM_CloseLineOver40)->Unit(benchmark::kMicrosecond);
 // The reference of painting: FreeType's render of each glyph and a plain alpha blend of its bitmap
 // into a 32-bit buffer, per glyph.
 void BM_FreeTypeRenderBlend48(benchmark::State& state) {
-    FT_Library library = nullptr;
-    FT_Face face = nullptr;
-    if (FT_Init_FreeType(&library) != 0 || FT_New_Face(library, ruskade_test::kDejaVuSans, 0, &face) != 0) {
-        std::fprintf(stderr, "FreeType cannot open DejaVu Sans\n");
-        std::exit(1);
-    }
-    FT_Set_Pixel_Sizes(face, 0, 48);
+    FreeType48 freeType;
+    FT_Face face = freeType.face;
     const std::vector<uint32_t> codes = Printable();
     std::vector<uint32_t> pixels(80 * 80, 0);
     size_t i = 0;
@@ -286,8 +291,6 @@ void BM_FreeTypeRenderBlend48(benchmark::State& state) {
         benchmark::DoNotOptimize(pixels.data());
     }
     state.SetItemsProcessed(int64_t(state.iterations()));
-    FT_Done_Face(face);
-    FT_Done_FreeType(library);
 }
 BENCHMARK(BM_FreeTypeRenderBlend48)->Unit(benchmark::kMicrosecond);
 

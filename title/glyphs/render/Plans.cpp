@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #include "title/glyphs/paint/Painter.h"
@@ -142,13 +143,7 @@ void CPlans::RenderSeparate() {
         const CPlan& p = plans[i];
         if (p.grid == nullptr || p.painters == nullptr) continue;
         all.push_back(int32_t(i));
-        CRegion r;
-        r.x = FloorInt(p.painters->originX) + 3;
-        r.y = FloorInt(p.painters->originY) + 3;
-        r.width = p.imageWidth - 6;
-        r.height = p.imageHeight - 6;
-        r.planIndexes.push_back(int32_t(i));
-        mainRegions.push_back(std::move(r));
+        mainRegions.push_back(MainRegion(int32_t(i)));
     }
     ClipRegions(mainRegions, clipRect);
     // Grids the cache keeps packed are expanded here as in the main pass: a painter set reads only
@@ -160,55 +155,65 @@ void CPlans::RenderSeparate() {
     mainRegions.clear();
 }
 
-void CPlans::CompositeShadowRegions() {
-    for (size_t i = 0; i < shadowRegions.size(); ++i) {
-        const CRegion& r = shadowRegions[i];
+namespace {
+
+// The resolver build for regions of up to `layers` plans, in ascending order of capacity.
+struct Build {
+    size_t layers;
+    void (CPlans::*resolve)(int32_t region);
+};
+
+constexpr Build kMainBuilds[] = {
+    {2, &CPlans::ResolveRegion2},      {3, &CPlans::ResolveRegionN<3>},
+    {4, &CPlans::ResolveRegionN<4>},   {5, &CPlans::ResolveRegionN<5>},
+    {7, &CPlans::ResolveRegionN<7>},   {12, &CPlans::ResolveRegionN<12>},
+    {18, &CPlans::ResolveRegionN<18>}, {SIZE_MAX, &CPlans::ResolveRegionN<24>},
+};
+
+constexpr Build kShadowBuilds[] = {
+    {2, &CPlans::ResolveShadowRegion2},      {3, &CPlans::ResolveShadowRegionN<3>},
+    {7, &CPlans::ResolveShadowRegionN<7>},   {12, &CPlans::ResolveShadowRegionN<12>},
+    {18, &CPlans::ResolveShadowRegionN<18>}, {SIZE_MAX, &CPlans::ResolveShadowRegionN<24>},
+};
+
+// Resolves every region: one plan through its painter set, more through the build for their number.
+template <size_t B>
+void ResolveEach(CPlans& set, const std::vector<CRegion>& regions,
+                 void (CPainter::*single)(int32_t, int32_t, int32_t, int32_t), const Build (&builds)[B]) {
+    for (size_t i = 0; i < regions.size(); ++i) {
+        const CRegion& r = regions[i];
         const size_t m = r.planIndexes.size();
-        const int32_t at = int32_t(i);
         if (m == 0) continue;
-        if (m == 1)
-            plans[size_t(r.planIndexes[0])].painters->ResolveShadowRect(r.x, r.y, r.width, r.height);
-        else if (m == 2)
-            ResolveShadowRegion2(at);
-        else if (m == 3)
-            ResolveShadowRegionN<3>(at);
-        else if (m <= 7)
-            ResolveShadowRegionN<7>(at);
-        else if (m <= 12)
-            ResolveShadowRegionN<12>(at);
-        else if (m <= 18)
-            ResolveShadowRegionN<18>(at);
-        else
-            ResolveShadowRegionN<24>(at);
+        if (m == 1) {
+            (set.plans[size_t(r.planIndexes[0])].painters->*single)(r.x, r.y, r.width, r.height);
+            continue;
+        }
+        const Build* build = builds;
+        while (build->layers < m) ++build;
+        (set.*build->resolve)(int32_t(i));
     }
+}
+
+} // namespace
+
+CRegion CPlans::MainRegion(int32_t index) const {
+    const CPlan& p = plans[size_t(index)];
+    CRegion r;
+    r.x = FloorInt(p.painters->originX) + 3;
+    r.y = FloorInt(p.painters->originY) + 3;
+    r.width = p.imageWidth - 6;
+    r.height = p.imageHeight - 6;
+    r.planIndexes.push_back(index);
+    return r;
+}
+
+void CPlans::CompositeShadowRegions() {
+    ResolveEach(*this, shadowRegions, &CPainter::ResolveShadowRect, kShadowBuilds);
 }
 
 void CPlans::ResolveRegions(const std::vector<int32_t>& list) {
     UnpackGrids(list);
-    for (size_t i = 0; i < mainRegions.size(); ++i) {
-        const CRegion& r = mainRegions[i];
-        const size_t m = r.planIndexes.size();
-        const int32_t at = int32_t(i);
-        if (m == 0) continue;
-        if (m == 1)
-            plans[size_t(r.planIndexes[0])].painters->ResolveRect(r.x, r.y, r.width, r.height);
-        else if (m == 2)
-            ResolveRegion2(at);
-        else if (m == 3)
-            ResolveRegionN<3>(at);
-        else if (m == 4)
-            ResolveRegionN<4>(at);
-        else if (m == 5)
-            ResolveRegionN<5>(at);
-        else if (m <= 7)
-            ResolveRegionN<7>(at);
-        else if (m <= 12)
-            ResolveRegionN<12>(at);
-        else if (m <= 18)
-            ResolveRegionN<18>(at);
-        else
-            ResolveRegionN<24>(at);
-    }
+    ResolveEach(*this, mainRegions, &CPainter::ResolveRect, kMainBuilds);
     ReleaseUnpackedGrids(list);
 }
 
@@ -244,13 +249,7 @@ void CPlans::RenderPlans() {
             const CPlan& p = plans[i];
             if (p.grid == nullptr || p.painters == nullptr || p.layerKey != key) continue;
             list.push_back(int32_t(i));
-            CRegion r;
-            r.x = FloorInt(p.painters->originX) + 3;
-            r.y = FloorInt(p.painters->originY) + 3;
-            r.width = p.imageWidth - 6;
-            r.height = p.imageHeight - 6;
-            r.planIndexes.push_back(int32_t(i));
-            mainRegions.push_back(std::move(r));
+            mainRegions.push_back(MainRegion(int32_t(i)));
             renderMode = p.painters->mode;
         }
         DecomposeRegions(mainRegions, clipRect);

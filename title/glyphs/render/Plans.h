@@ -69,6 +69,8 @@ private:
     void RenderSeparate();
     void CompositeShadowRegions();
     void ResolveRegions(const std::vector<int32_t>& list);
+    // The main-pass rectangle of a plan: its image 3 pixels in from every edge.
+    CRegion MainRegion(int32_t index) const;
     CCharacterCache& Cache() const;
 
     CCharacterCache* gridCache_;

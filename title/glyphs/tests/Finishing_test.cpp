@@ -12,10 +12,10 @@
 #include <thread>
 #include <vector>
 
-#include "outside/morlane/Morlane.h"
 #include "title/glyphs/Surface.h"
 #include "title/glyphs/render/CharacterCache.h"
 #include "title/glyphs/tests/GlyphFixtures.h"
+#include "title/glyphs/tests/OutlineCachesFixture.h"
 #include "title/imagecache/ReaderWriterLock.h"
 
 namespace {
@@ -41,22 +41,7 @@ int32_t ServeSquare(void* context, uint16_t, uint8_t*, int32_t size, uint8_t* bu
     return int32_t(o->block.size());
 }
 
-class Finishing : public ::testing::Test {
-protected:
-    void SetUp() override {
-        char folder[] = "/tmp/corvane-glyphs-finish-XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        swapRoot_ = folder;
-        morlane::SetSwapFolderForTesting(folder);
-        ASSERT_TRUE(InitializeOutlineCaches());
-    }
-    void TearDown() override {
-        TerminateOutlineCaches();
-        morlane::SetSwapFolderForTesting(nullptr);
-        std::filesystem::remove_all(swapRoot_);
-    }
-    std::string swapRoot_;
-};
+using Finishing = OutlineCachesFixture;
 
 struct Surface {
     Surface() : pixels(kSurfaceWide * kSurfaceHigh, 0) {

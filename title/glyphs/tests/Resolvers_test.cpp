@@ -37,7 +37,11 @@ struct Scene {
         return *layers.back();
     }
     // Resolves pixel (kAt, kAt) through the multi-layer resolver for all layers.
-    void ResolveAll(int32_t mode) {
+    void ResolveAll(int32_t mode) { Resolve(mode, false); }
+    void ResolveShadows() { Resolve(0, true); }
+    // One region of the pixel over every layer, in the main or the shadow array of a plan set whose
+    // plans refer to the layers' painter sets (given back before the set goes).
+    void Resolve(int32_t mode, bool shadows) {
         CPlans plans;
         plans.renderMode = mode;
         CRegion region;
@@ -47,30 +51,18 @@ struct Scene {
             region.planIndexes.push_back(plans.AppendPlan());
             plans.plans.back().painters = &layer->set;
         }
-        plans.mainRegions.push_back(region);
+        (shadows ? plans.shadowRegions : plans.mainRegions).push_back(region);
         const size_t n = layers.size();
-        if (n == 2)
+        if (shadows && n == 2)
+            plans.ResolveShadowRegion2(0);
+        else if (shadows)
+            plans.ResolveShadowRegionN<3>(0);
+        else if (n == 2)
             plans.ResolveRegion2(0);
         else if (n == 3)
             plans.ResolveRegionN<3>(0);
         else
             plans.ResolveRegionN<24>(0);
-        for (CPlan& p : plans.plans) p.painters = nullptr;
-    }
-    void ResolveShadows() {
-        CPlans plans;
-        CRegion region;
-        region.x = region.y = kAt;
-        region.width = region.height = 1;
-        for (auto& layer : layers) {
-            region.planIndexes.push_back(plans.AppendPlan());
-            plans.plans.back().painters = &layer->set;
-        }
-        plans.shadowRegions.push_back(region);
-        if (layers.size() == 2)
-            plans.ResolveShadowRegion2(0);
-        else
-            plans.ResolveShadowRegionN<3>(0);
         for (CPlan& p : plans.plans) p.painters = nullptr;
     }
     uint32_t Pixel() const { return pixels[kAt * kSide + kAt]; }
