@@ -89,11 +89,27 @@ int32_t FloorInt(double v) {
     return std::isfinite(f) && std::fabs(f) < 1073741824.0 ? int32_t(f) : 0;
 }
 
+// A step in sub-samples, or in pixels.
+struct Offset {
+    int8_t dx, dy;
+};
+
 // The two 32-bit words of the tile of pixel (px, py): sub-rows 0-1 and 2-3.
 void TileWords(const CPainter& p, int32_t px, int32_t py, uint32_t words[2]) {
     const uint16_t* t = p.grid + (size_t(py) * size_t(p.gridWidth) + size_t(px)) * 4;
     words[0] = uint32_t(t[0]) | uint32_t(t[1]) << 16;
     words[1] = uint32_t(t[2]) | uint32_t(t[3]) << 16;
+}
+
+// Whether the tile of pixel (px, py) and the tiles left, right, above and below it hold only id 0.
+bool TilesEmpty(const CPainter& p, int32_t px, int32_t py) {
+    const Offset near[5] = {{0, 0}, {-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+    for (const Offset o : near) {
+        uint32_t words[2];
+        TileWords(p, px + o.dx, py + o.dy, words);
+        if ((words[0] | words[1]) != 0) return false;
+    }
+    return true;
 }
 
 void CountNibbles(uint32_t w, int32_t nibbles, int32_t n[16]) {
@@ -110,9 +126,6 @@ CColorApplicator* PainterOf(const CPainter& p, int32_t k) {
 }
 
 // Where the rows of the multi-grid footprint are: the plus of 48 sub-samples.
-struct Offset {
-    int8_t dx, dy;
-};
 constexpr auto kPlus = [] {
     struct {
         Offset at[48];
@@ -246,6 +259,12 @@ template <int32_t N> void ResolveLayers(CPlans& set, const CRegion& region, bool
     const CPainter& first = *layers[0].painters;
     for (int32_t sy = region.y; sy < region.y + region.height; ++sy) {
         for (int32_t sx = region.x; sx < region.x + region.width; ++sx) {
+            // The footprint lies in the pixel's tile and its four neighbours: where they are empty in
+            // every layer, nothing covers the pixel.
+            bool covered = false;
+            for (int32_t l = 0; l < n && !covered; ++l)
+                covered = !TilesEmpty(*layers[l].painters, sx - layers[l].ix, sy - layers[l].iy);
+            if (!covered) continue;
             int32_t counts[N][16] = {};
             // Heights per layer of the contested id, taken once per pixel (-1: not asked yet).
             int32_t heights[N][16];
