@@ -1,0 +1,79 @@
+// Value conversions: how a value of any type is read in the type a reader asks for. The text
+// formatters and parsers are the engine's own, independent of the C locale; texts cross between the
+// two widths over the ANSI code page.
+#pragma once
+
+#include <cstdint>
+
+#include "title/framework/Structures.h"
+
+namespace Lumaret::Implementation {
+
+// Formatting into a record of capacity c: -30 without buffer (a real also when c is 11 or less), else
+// at most c - 1 characters and a terminator, and 0 even when the text was cut. Booleans read "True"
+// or "False", integers "%d", reals "%-.11g".
+int32_t BooleanToString(bool value, StringBuffer* record);
+int32_t IntegerToString(int32_t value, StringBuffer* record);
+int32_t RealToString(double value, StringBuffer* record);
+int32_t BooleanToWString(bool value, WStringBuffer* record);
+int32_t IntegerToWString(int32_t value, WStringBuffer* record);
+int32_t RealToWString(double value, WStringBuffer* record);
+
+// Parsing by the "%i" and "%lf" rules with nothing but white space after the number: -30 for a null
+// text, 130 for anything that is not exactly one number.
+int32_t StringToInteger(const char* text, int32_t* out);
+int32_t WStringToInteger(const char16_t* text, int32_t* out);
+int32_t StringToReal(const char* text, double* out);
+int32_t WStringToReal(const char16_t* text, double* out);
+// The boolean words, letter case ignored, nothing trimmed; a false word decides. 130 for other
+// texts, -30 for a null text.
+int32_t StringToBoolean(const char* text, bool* out);
+int32_t WStringToBoolean(const char16_t* text, bool* out);
+bool WStringEqualsNoCase(const char16_t* text, const char* word);
+
+// Narrows a 16-bit text into the ANSI code page: at most capacity - 1 bytes and a terminator; nothing
+// for a null text, a null buffer or a capacity of 0 or less.
+void WStringToString(const char16_t* text, StringBuffer* record);
+
+// The raw readers a converting accessor wraps, one per source type, for a key (a key-less source
+// ignores the key). Each answers a result code and, on success, the value.
+class RawValueSource {
+public:
+    virtual int32_t RawType(const char* key) = 0;
+    virtual int32_t RawLength(const char* key) = 0;  // 8-bit text, terminator included
+    virtual int32_t RawWLength(const char* key) = 0; // 16-bit text, terminator included
+    virtual int32_t RawBoolean(const char* key, bool* out) = 0;
+    virtual int32_t RawInteger(const char* key, int32_t* out) = 0;
+    virtual int32_t RawReal(const char* key, double* out) = 0;
+    virtual int32_t RawGuid(const char* key, Guid* out) = 0;
+    virtual int32_t RawName(const char* key, const char** out) = 0;
+    virtual int32_t RawString(const char* key, StringBuffer* record) = 0;
+    virtual int32_t RawWString(const char* key, WStringBuffer* record) = 0;
+    virtual int32_t RawStructure(const char* key, ReadOnlyStructure** out) = 0;
+    virtual int32_t RawList(const char* key, ReadOnlyList** out) = 0;
+    virtual int32_t RawEnumeration(const char* key, ReadOnlyEnumeration** out) = 0;
+    // 0 when the flag is there.
+    virtual int32_t RawFlag(const char* key) = 0;
+
+protected:
+    ~RawValueSource() = default;
+};
+
+// The converting getters over a raw source. Keyed getters follow an alias (aliasRoute true) where no
+// direct conversion answers; key-less ones answer that failure instead. Alias chains stop after a few
+// hops with the failure of the last direct conversion, so a cycle cannot recurse without end.
+namespace Convert {
+int32_t Boolean(RawValueSource& source, const char* key, bool* out, bool aliasRoute);
+int32_t Integer(RawValueSource& source, const char* key, int32_t* out, bool aliasRoute);
+int32_t Real(RawValueSource& source, const char* key, double* out, bool aliasRoute);
+int32_t ToGuid(RawValueSource& source, const char* key, Guid* out, bool aliasRoute);
+int32_t Name(RawValueSource& source, const char* key, const char** out);
+int32_t EnumerationIndex(RawValueSource& source, const char* key, int32_t* out, bool aliasRoute);
+int32_t Text(RawValueSource& source, const char* key, StringBuffer* record, bool aliasRoute);
+int32_t WText(RawValueSource& source, const char* key, WStringBuffer* record, bool aliasRoute);
+int32_t Structure(RawValueSource& source, const char* key, ReadOnlyStructure** out, bool aliasRoute);
+int32_t List(RawValueSource& source, const char* key, ReadOnlyList** out, bool aliasRoute);
+int32_t Enumeration(RawValueSource& source, const char* key, ReadOnlyEnumeration** out, bool aliasRoute);
+} // namespace Convert
+
+} // namespace Lumaret::Implementation
