@@ -1,7 +1,10 @@
 // The glyph rasteriser's outline road on DejaVu Sans at 48 pixels: scan-converting a converted glyph
 // into its coverage grid (the record's triangles, 16 samples a pixel) beside FreeType's own 48-pixel
 // render and ftbench's, and the uncached production of a glyph's outline record (the font engine's
-// outline, conversion and GLU's triangle run), which bounds a finish that misses every cache.
+// outline, conversion and GLU's triangle run), which bounds a finish that misses every cache. Then
+// whole finishes per glyph: bypassing every cache (tessellation-bound), with warm outline caches (scan
+// conversion and fragments), and found in the grid cache behind 1,000 other entries; and painting a
+// 40-character line in over mode per glyph beside FreeType's render with a plain alpha blend.
 #include <benchmark/benchmark.h>
 
 #include <ft2build.h>
@@ -16,8 +19,10 @@
 #include "title/fonts/tirrel/FontEngine.h"
 #include "title/fonts/tirrel/FontRecords.h"
 #include "title/fonts/tirrel/FontTypeT1.h"
+#include "title/glyphs/Surface.h"
 #include "title/glyphs/outline/OutlineCache.h"
 #include "title/glyphs/raster/GlyphRasterizer.h"
+#include "title/glyphs/render/CharacterCache.h"
 
 namespace {
 
@@ -116,23 +121,33 @@ void BM_ProduceOutlineRecord(benchmark::State& state) {
 BENCHMARK(BM_ProduceOutlineRecord)->Unit(benchmark::kMicrosecond);
 
 // The reference: FreeType loading and rendering one printable glyph at 48 pixels.
-void BM_FreeTypeRender48(benchmark::State& state) {
+// DejaVu Sans in a FreeType library of its own at 48 pixels; exits when it cannot be opened.
+struct FreeType48 {
+    FreeType48() {
+        if (FT_Init_FreeType(&library) != 0 ||
+            FT_New_Face(library, ruskade_test::kDejaVuSans, 0, &face) != 0) {
+            std::fprintf(stderr, "FreeType cannot open DejaVu Sans\n");
+            std::exit(1);
+        }
+        FT_Set_Pixel_Sizes(face, 0, 48);
+    }
+    ~FreeType48() {
+        FT_Done_Face(face);
+        FT_Done_FreeType(library);
+    }
     FT_Library library = nullptr;
     FT_Face face = nullptr;
-    if (FT_Init_FreeType(&library) != 0 || FT_New_Face(library, ruskade_test::kDejaVuSans, 0, &face) != 0) {
-        std::fprintf(stderr, "FreeType cannot open DejaVu Sans\n");
-        std::exit(1);
-    }
-    FT_Set_Pixel_Sizes(face, 0, 48);
+};
+
+void BM_FreeTypeRender48(benchmark::State& state) {
+    FreeType48 freeType;
     const std::vector<uint32_t> codes = Printable();
     size_t i = 0;
     for (auto _ : state) {
-        FT_Load_Char(face, codes[i++ % codes.size()], FT_LOAD_NO_HINTING);
-        benchmark::DoNotOptimize(FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL));
+        FT_Load_Char(freeType.face, codes[i++ % codes.size()], FT_LOAD_NO_HINTING);
+        benchmark::DoNotOptimize(FT_Render_Glyph(freeType.face->glyph, FT_RENDER_MODE_NORMAL));
     }
     state.SetItemsProcessed(int64_t(state.iterations()));
-    FT_Done_Face(face);
-    FT_Done_FreeType(library);
 }
 BENCHMARK(BM_FreeTypeRender48)->Unit(benchmark::kMicrosecond);
 
@@ -151,5 +166,132 @@ void BM_FtbenchRender48(benchmark::State& state) {
     state.counters["us_per_glyph"] = perGlyph;
 }
 BENCHMARK(BM_FtbenchRender48)->Iterations(1);
+
+// A surface for finishing glyphs: a 48-pixel face with a filled face and an outline band.
+struct GlyphSurface {
+    static constexpr int32_t kWide = 40 * 30 + 60, kHigh = 80;
+    GlyphSurface() : pixels(size_t(kWide) * kHigh, 0) { Open(); }
+    ~GlyphSurface() { Close(false); }
+    // A new surface; the one open before is closed unpainted.
+    void Open() {
+        Close(false);
+        const GRSurfaceRecord record{pixels.data(), kWide, kHigh, 4 * kWide, 1.0};
+        surface = glyphs::CreateSurface(&record);
+    }
+    // Closes the surface, painting its plans or not.
+    void Close(bool paint) {
+        if (surface == nullptr) return;
+        if (!paint) surface->execute = 0;
+        glyphs::CloseSurface(surface);
+        surface = nullptr;
+    }
+    int32_t Finish(FontEngine& engine, uint32_t code, uint32_t flags, double x) {
+        glyphs::NewCharacter(surface, &engine, flags, 2048, &FontEngine::Outline, int32_t(code));
+        GRFaceRecord face;
+        face.size = 48.0;
+        face.verticalScale = face.horizontalScale = 1.0;
+        face.originX = x;
+        face.originY = 60.0;
+        glyphs::SetFace(surface, &face);
+        const uint8_t band[16] = {3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3};
+        const uint8_t fill[16] = {2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2};
+        glyphs::SetFragment(surface, band, 2, 1.5, 0.0, 0.0);
+        glyphs::SetFragment(surface, fill, 0, 0.0, 0.0, 0.0);
+        glyphs::SetColor(surface, 2, 0xFFF0C020);
+        glyphs::SetColor(surface, 3, 0xC0203080);
+        return glyphs::FinishCharacter(surface, 0, 0, 0, 0);
+    }
+    std::vector<uint32_t> pixels;
+    glyphs::CSurface* surface = nullptr;
+};
+
+// The outline caches for the finishes, in a swap folder of their own.
+struct OutlineCaches {
+    OutlineCaches() { glyphs::InitializeOutlineCaches(); }
+    ~OutlineCaches() { glyphs::TerminateOutlineCaches(); }
+};
+
+// One finish per glyph; the surface is renewed, unpainted, every 64 glyphs.
+void FinishEach(benchmark::State& state, uint32_t flags) {
+    FontEngine engine;
+    OutlineCaches caches;
+    const std::vector<uint32_t> codes = Printable();
+    GlyphSurface s;
+    for (uint32_t code : codes) s.Finish(engine, code, flags, 20.0); // warms what may be warmed
+    size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(s.Finish(engine, codes[i % codes.size()], flags, 20.0));
+        if (++i % 64 == 0) s.Open();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()));
+}
+
+void BM_FinishBypassingEveryCache48(benchmark::State& state) {
+    FinishEach(state, glyphs::kFlagDirectOutline | glyphs::kFlagBypassCaches);
+}
+BENCHMARK(BM_FinishBypassingEveryCache48)->Unit(benchmark::kMicrosecond);
+
+void BM_FinishWarmOutlines48(benchmark::State& state) {
+    FinishEach(state, glyphs::kFlagBypassCaches);
+}
+BENCHMARK(BM_FinishWarmOutlines48)->Unit(benchmark::kMicrosecond);
+
+// Every glyph found in the grid cache, after 1,000 entries of other character flags.
+void BM_FinishCached48(benchmark::State& state) {
+    FontEngine engine;
+    OutlineCaches caches;
+    glyphs::SetCacheSizes(64, 4, 8);
+    GlyphSurface filler;
+    for (uint32_t n = 0; n < 1000; ++n) {
+        filler.Finish(engine, 'a' + n % 26, (n + 1) << 16, 20.0);
+        if (n % 64 == 63) filler.Open();
+    }
+    FinishEach(state, 0);
+    glyphs::SetCacheSizes(4, 4, 8);
+}
+BENCHMARK(BM_FinishCached48)->Unit(benchmark::kMicrosecond);
+
+// Painting a line of 40 finished characters in over mode, per glyph.
+void BM_CloseLineOver40(benchmark::State& state) {
+    FontEngine engine;
+    OutlineCaches caches;
+    const char* text = "Hamburgefonstiv Hamburgefonstiv Hamburge";
+    GlyphSurface s;
+    for (auto _ : state) {
+        state.PauseTiming();
+        s.Open();
+        for (int32_t i = 0; i < 40; ++i) s.Finish(engine, uint8_t(text[i]), 0, 20.0 + 30.0 * i);
+        state.ResumeTiming();
+        s.Close(true);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * 40);
+}
+BENCHMARK(BM_CloseLineOver40)->Unit(benchmark::kMicrosecond);
+
+// The reference of painting: FreeType's render of each glyph and a plain alpha blend of its bitmap
+// into a 32-bit buffer, per glyph.
+void BM_FreeTypeRenderBlend48(benchmark::State& state) {
+    FreeType48 freeType;
+    FT_Face face = freeType.face;
+    const std::vector<uint32_t> codes = Printable();
+    std::vector<uint32_t> pixels(80 * 80, 0);
+    size_t i = 0;
+    for (auto _ : state) {
+        FT_Load_Char(face, codes[i++ % codes.size()], FT_LOAD_NO_HINTING);
+        FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL);
+        const FT_Bitmap& bitmap = face->glyph->bitmap;
+        for (uint32_t y = 0; y < bitmap.rows && y < 80; ++y)
+            for (uint32_t x = 0; x < bitmap.width && x < 80; ++x) {
+                const uint32_t a = bitmap.buffer[y * uint32_t(bitmap.pitch) + x], keep = 255 - a;
+                uint32_t& p = pixels[y * 80 + x];
+                const uint32_t alpha = a + ((p >> 24) * keep + 127) / 255;
+                const uint32_t g = ((((p >> 8) & 0xFF) * keep + 127) / 255) + (0xC0 * a + 127) / 255;
+                p = alpha << 24 | g << 8;
+            }
+        benchmark::DoNotOptimize(pixels.data());
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()));
+}
+BENCHMARK(BM_FreeTypeRenderBlend48)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -68,3 +68,38 @@ struct GRBevelRecord {
 
 // A texture callback: (x, y, user data) → a 32-bit colour.
 using GRTextureCallback = uint32_t (*)(int32_t x, int32_t y, void* user);
+
+// The ramp record of GRSetRamp (doubles aligned to 8 bytes).
+struct GRRampRecord {
+    uint8_t unused[8] = {};
+    double angle = 0.0; // radians
+    uint32_t corners[4] = {};
+    double shineWidth = 0.0;
+    uint32_t shineColour = 0;
+    double shineAngle = 0.0;
+    double shinePosition = 0.0;
+};
+
+// The classic two-colour ramp record of GRSetClassicPainter.
+struct GRClassicRampRecord {
+    int32_t kind = 0; // 0 linear, other radial
+    uint32_t colourA = 0;
+    uint32_t colourB = 0;
+    double startPercent = 0.0;
+    double endPercent = 0.0;
+    double angle = 0.0;
+    int32_t stripes = 0;
+    double shineWidth = 0.0;
+    uint32_t shineColour = 0;
+    double shineAngle = 0.0;
+    double shinePosition = 0.0;
+};
+
+// The texture record of GRSetClassicPainter.
+struct GRTextureRecord {
+    GRTextureCallback callback = nullptr;
+    void* user = nullptr;
+    int32_t keyChannel = 0; // 1 red, 2 green, 3 blue, 4 alpha of the texture
+    uint8_t tint = 0;
+    uint8_t invert = 0;
+};

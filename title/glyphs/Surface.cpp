@@ -35,10 +35,6 @@ CSurface* CreateSurface(const GRSurfaceRecord* record) {
     return surface;
 }
 
-void CloseSurface(CSurface* surface) {
-    delete surface;
-}
-
 bool Executes(const CSurface* surface) {
     return surface != nullptr && surface->execute != 0;
 }
@@ -143,19 +139,65 @@ void SetCharacterShear(CSurface* surface, double a, double b) {
     surface->extraShear[1] = b;
 }
 
+// The painter set of the open character, or null.
+static CPainter* OpenPainters(CSurface* surface) {
+    if (!Executes(surface) || Current(surface) == nullptr) return nullptr;
+    return surface->painters;
+}
+
 void SetNullColor(CSurface* surface, int32_t slot) {
-    if (!Executes(surface) || Current(surface) == nullptr) return;
+    CPainter* set = OpenPainters(surface);
+    if (set == nullptr) return;
+    set->InstallNull(slot);
     Trace("     %p  %2X SetNullColor \n", static_cast<void*>(surface), unsigned(slot));
 }
 
-void SetColor(CSurface* surface, int32_t slot, uint32_t) {
-    if (!Executes(surface) || Current(surface) == nullptr) return;
+void SetColor(CSurface* surface, int32_t slot, uint32_t colour) {
+    CPainter* set = OpenPainters(surface);
+    if (set == nullptr) return;
+    set->InstallColour(slot, colour);
     Trace("     %p  %2X SetColor  \n", static_cast<void*>(surface), unsigned(slot));
 }
 
-void SetStackPainter(CSurface* surface, int32_t slot, int32_t) {
-    if (!Executes(surface) || Current(surface) == nullptr) return;
+void SetStackPainter(CSurface* surface, int32_t slot, int32_t depthSort) {
+    CPainter* set = OpenPainters(surface);
+    if (set == nullptr) return;
+    set->InstallStack(slot, depthSort != 0);
     Trace("     %p  %2X SetNullColor \n", static_cast<void*>(surface), unsigned(slot));
+}
+
+void SetRamp(CSurface* surface, int32_t slot, const GRRampRecord* ramp, GRTextureCallback callback,
+             const uint8_t* mixing, void* context, CColorApplicator** made) {
+    CPainter* set = OpenPainters(surface);
+    if (set == nullptr || ramp == nullptr) return;
+    *made = set->InstallRamp(slot, *ramp, callback, mixing, context);
+}
+
+void SetClassicPainter(CSurface* surface, int32_t slot, const GRClassicRampRecord* ramp,
+                       const GRTextureRecord* texture, const uint8_t* mixing, CColorApplicator** made) {
+    CPainter* set = OpenPainters(surface);
+    if (set == nullptr) return;
+    *made = set->InstallClassic(slot, ramp, texture, mixing);
+}
+
+void SetRectangleForPainter(CSurface* surface, int32_t slot, double cx, double cy, double hw, double hh,
+                            double angle) {
+    if (CPainter* set = OpenPainters(surface)) set->SetOwnBox(slot, cx, cy, hw, hh, angle);
+}
+
+int32_t AddPainterShader(CSurface* surface, int32_t slot, CShaderMixer* shader) {
+    CPainter* set = OpenPainters(surface);
+    const int32_t at = set != nullptr && slot <= 16 ? set->AddShader(slot, shader) : -1;
+    // A shader nobody took is released here: it would be lost otherwise.
+    if (at < 0 && shader != nullptr) shader->Release();
+    if (slot > 16) return slot;
+    return at < 0 ? 0 : at;
+}
+
+int32_t SetPainterParameters(CSurface* surface, int32_t slot, int32_t block, const uint8_t* parameters) {
+    CPainter* set = OpenPainters(surface);
+    const int32_t at = set != nullptr ? set->SetParameterBlock(slot, block, parameters) : -1;
+    return at < 0 ? 0 : at;
 }
 
 const char* BevelKindName(int32_t kind) {
@@ -173,13 +215,14 @@ const char* BevelKindName(int32_t kind) {
     }
 }
 
-void SetBevel(CSurface* surface, int32_t slot, const GRBevelRecord* bevel, GRTextureCallback, const uint8_t*,
-              void*) {
+void SetBevel(CSurface* surface, int32_t slot, const GRBevelRecord* bevel, GRTextureCallback callback,
+              const uint8_t* mixing, void* context) {
     if (!Executes(surface) || bevel == nullptr) return;
     CCharacter* character = Current(surface);
     if (character == nullptr) return;
     const double width = character->renderer.mitredJoins != 0 ? bevel->size * kMitreWidthFactor : bevel->size;
     SetFragment(surface, nullptr, kFragmentOutlineOut, width, 0.0, 0.0);
+    surface->painters->InstallBevel(slot, *bevel, callback, mixing, context);
     Trace("     %p  %2X SetBevel \n", static_cast<void*>(surface), unsigned(slot));
     Trace("          %s  %08X %08X  Balance %6.2f Size %6.2f\n", BevelKindName(bevel->kind), bevel->colourA,
           bevel->colourB, bevel->balance, bevel->size);
@@ -193,10 +236,13 @@ double SoftShadowSoftness(double s, double size) {
     return r >= 1.0 ? r : 1.0;
 }
 
-// The soft-shadow painter (slot 16, with SoftShadowSoftness of the face size and the floored offsets)
-// is installed here once the painter kinds exist.
-void SetSoftShadowColor(CSurface* surface, int32_t slot, double, uint32_t, double, double, int32_t, int32_t) {
-    if (!Executes(surface) || Current(surface) == nullptr) return;
+// The soft-shadow painter goes into slot 16 with the softness for the face size and floored offsets.
+void SetSoftShadowColor(CSurface* surface, int32_t slot, double softness, uint32_t colour, double offsetX,
+                        double offsetY, int32_t, int32_t) {
+    CPainter* set = OpenPainters(surface);
+    if (set == nullptr) return;
+    set->InstallSoftShadow(uint8_t(slot), SoftShadowSoftness(softness, surface->face.size), colour,
+                           std::floor(offsetX), float(std::floor(offsetY)));
     Trace("     %p  %2X SetSoftShadowColor  \n", static_cast<void*>(surface), unsigned(slot));
 }
 

@@ -10,6 +10,7 @@
 #include "title/glyphs/outline/OutlineCache.h"
 #include "title/glyphs/raster/FragmentRenderer.h"
 #include "title/glyphs/render/Character.h"
+#include "title/glyphs/render/Plans.h"
 
 namespace glyphs {
 
@@ -44,6 +45,7 @@ public:
     GRSurfaceRecord record;
     CScript* script = nullptr; // not owned
     uint8_t execute = 1;       // 0: recorded exports only record
+    CPlans plans;
 };
 
 // The pixel aspect ratio a surface record of 0.0 stands for.
@@ -55,7 +57,11 @@ inline constexpr uint32_t kFlagMitredJoins = 0x400;
 
 // Null for a null record. Throws std::bad_alloc when memory runs out.
 CSurface* CreateSurface(const GRSurfaceRecord* record);
+// Paints every plan into the surface pixels, gives back the surface's cache references and frees it.
 void CloseSurface(CSurface* surface);
+// Turns the current character into a plan: its index, or 0 when no plan is made (no character, no
+// fragment, no outline, an empty or oversized image). Under the character lock; nothing is painted.
+int32_t FinishCharacter(CSurface* surface, int32_t mode, int32_t behind, int32_t layerKey, int32_t shadowKey);
 
 // Whether a recorded export goes on after recording: the surface executes.
 bool Executes(const CSurface* surface);
@@ -72,6 +78,14 @@ void SetCharacterShear(CSurface* surface, double a, double b);
 void SetNullColor(CSurface* surface, int32_t slot);
 void SetColor(CSurface* surface, int32_t slot, uint32_t colour);
 void SetStackPainter(CSurface* surface, int32_t slot, int32_t depthSort);
+void SetRamp(CSurface* surface, int32_t slot, const GRRampRecord* ramp, GRTextureCallback callback,
+             const uint8_t* mixing, void* context, CColorApplicator** made);
+void SetClassicPainter(CSurface* surface, int32_t slot, const GRClassicRampRecord* ramp,
+                       const GRTextureRecord* texture, const uint8_t* mixing, CColorApplicator** made);
+void SetRectangleForPainter(CSurface* surface, int32_t slot, double cx, double cy, double hw, double hh,
+                            double angle);
+int32_t AddPainterShader(CSurface* surface, int32_t slot, CShaderMixer* shader);
+int32_t SetPainterParameters(CSurface* surface, int32_t slot, int32_t block, const uint8_t* parameters);
 void SetBevel(CSurface* surface, int32_t slot, const GRBevelRecord* bevel, GRTextureCallback callback,
               const uint8_t* mixing, void* context);
 void SetSoftShadowColor(CSurface* surface, int32_t slot, double softness, uint32_t colour, double offsetX,

@@ -8,6 +8,8 @@
 #include "title/glyphs/Surface.h"
 #include "title/glyphs/Trace.h"
 #include "title/glyphs/outline/OutlineCache.h"
+#include "title/glyphs/paint/Painter.h"
+#include "title/glyphs/render/CharacterCache.h"
 #include "title/layers/ulvane/Ulvane.h"
 
 #define VALDRIC_API extern "C" __attribute__((visibility("default")))
@@ -49,9 +51,8 @@ VALDRIC_API GRSurface GRCreateSurface(const GRSurfaceRecord* record) {
     return Guarded([&] { return CreateSurface(record); }, GRSurface{});
 }
 
-// The painting of the surface's plans comes with the character finishing.
 VALDRIC_API void GRCloseSurface(GRSurface surface) {
-    CloseSurface(surface);
+    Guarded([&] { CloseSurface(surface); });
 }
 
 VALDRIC_API void GRAddCharacterFlags(GRSurface surface, uint32_t bits) {
@@ -67,9 +68,9 @@ VALDRIC_API void GRSetFragment(GRSurface surface, const uint8_t* ids, int32_t ki
     Guarded([&] { SetFragment(surface, ids, kind, width, angle, offset); });
 }
 
-// Finishing a character into a plan comes with the rendering pipeline: no plan yet.
-VALDRIC_API int32_t GRFinishCharacter(GRSurface, int32_t, int32_t, int32_t, int32_t) {
-    return 0;
+VALDRIC_API int32_t GRFinishCharacter(GRSurface surface, int32_t mode, int32_t behind, int32_t layerKey,
+                                      int32_t shadowKey) {
+    return Guarded([&] { return FinishCharacter(surface, mode, behind, layerKey, shadowKey); }, 0);
 }
 
 VALDRIC_API void GRNewCharacter(GRSurface surface, void* context, uint32_t flags, int32_t scale,
@@ -86,29 +87,35 @@ VALDRIC_API void GRSetCharacterShear(GRSurface surface, double a, double b) {
 }
 
 VALDRIC_API void GRSetNullColor(GRSurface surface, int32_t slot) {
-    SetNullColor(surface, slot);
+    Guarded([&] { SetNullColor(surface, slot); });
 }
 
 VALDRIC_API void GRSetColor(GRSurface surface, int32_t slot, uint32_t colour) {
-    SetColor(surface, slot, colour);
+    Guarded([&] { SetColor(surface, slot, colour); });
 }
 
 VALDRIC_API void GRSetSoftShadowColor(GRSurface surface, int32_t slot, double softness, uint32_t colour,
                                       double offsetX, double offsetY, int32_t i1, int32_t i2) {
-    SetSoftShadowColor(surface, slot, softness, colour, offsetX, offsetY, i1, i2);
+    Guarded([&] { SetSoftShadowColor(surface, slot, softness, colour, offsetX, offsetY, i1, i2); });
 }
 
-// The painter-set operations below come with the painter kinds.
-VALDRIC_API void GRSetRectangleForPainter(GRSurface, int32_t, double, double, double, double, double) {}
-
-VALDRIC_API GRPainter GRSetClassicPainter(GRSurface, int32_t, const GRClassicRampRecord*,
-                                          const GRTextureRecord*, const uint8_t*) {
-    return nullptr;
+VALDRIC_API void GRSetRectangleForPainter(GRSurface surface, int32_t slot, double centreX, double centreY,
+                                          double halfWidth, double halfHeight, double angle) {
+    SetRectangleForPainter(surface, slot, centreX, centreY, halfWidth, halfHeight, angle);
 }
 
-VALDRIC_API GRPainter GRSetRamp(GRSurface, int32_t, const GRRampRecord*, GRTextureCallback, const uint8_t*,
-                                void*) {
-    return nullptr;
+VALDRIC_API GRPainter GRSetClassicPainter(GRSurface surface, int32_t slot, const GRClassicRampRecord* ramp,
+                                          const GRTextureRecord* texture, const uint8_t* mixing) {
+    GRPainter made = nullptr;
+    Guarded([&] { SetClassicPainter(surface, slot, ramp, texture, mixing, &made); });
+    return made;
+}
+
+VALDRIC_API GRPainter GRSetRamp(GRSurface surface, int32_t slot, const GRRampRecord* ramp,
+                                GRTextureCallback callback, const uint8_t* mixing, void* context) {
+    GRPainter made = nullptr;
+    Guarded([&] { SetRamp(surface, slot, ramp, callback, mixing, context, &made); });
+    return made;
 }
 
 VALDRIC_API void GRSetBevel(GRSurface surface, int32_t slot, const GRBevelRecord* bevel,
@@ -117,20 +124,25 @@ VALDRIC_API void GRSetBevel(GRSurface surface, int32_t slot, const GRBevelRecord
 }
 
 VALDRIC_API void GRSetStackPainter(GRSurface surface, int32_t slot, int32_t depthSort) {
-    SetStackPainter(surface, slot, depthSort);
+    Guarded([&] { SetStackPainter(surface, slot, depthSort); });
 }
 
-VALDRIC_API int32_t GRAddPainterShader(GRSurface, int32_t slot, GRShader) {
-    return slot > 16 ? slot : 0;
+VALDRIC_API int32_t GRAddPainterShader(GRSurface surface, int32_t slot, GRShader shader) {
+    return AddPainterShader(surface, slot, shader);
 }
 
-VALDRIC_API int32_t GRSetPainterParameters(GRSurface, int32_t, int32_t, const uint8_t*) {
-    return 0;
+VALDRIC_API int32_t GRSetPainterParameters(GRSurface surface, int32_t slot, int32_t block,
+                                           const uint8_t* parameters) {
+    return SetPainterParameters(surface, slot, block, parameters);
 }
 
-// The rendered-character caches come with the character finishing.
-VALDRIC_API void GRPurgeCharacters(uint32_t, int32_t) {}
-VALDRIC_API void GRSetCacheSizes(int32_t, int32_t, int32_t) {}
+VALDRIC_API void GRPurgeCharacters(uint32_t flags, int32_t code) {
+    PurgeCharacters(flags, code);
+}
+
+VALDRIC_API void GRSetCacheSizes(int32_t grids, int32_t shadows, int32_t images) {
+    SetCacheSizes(grids, shadows, images);
+}
 
 VALDRIC_API int32_t GRAdd400(int32_t n) {
     return int32_t(uint32_t(n) + 400u);

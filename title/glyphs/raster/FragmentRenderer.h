@@ -1,19 +1,89 @@
-// The fragment renderer of one character: it owns the character's scan converter and draws the
-// character's fragments into its grid. The drawing of the fragment kinds is added with them.
+// The fragment renderer of one character: it sets up the character's transform in the scan converter,
+// projects the face's reference values into pixels, and draws the character's fragments (the filled
+// face, bands inside or outside the outline with rounded or mitred joins, shadows and thickenings)
+// into its grid. The scan converter is reached only through an operation table, so that the geometry
+// sent to it can be recorded.
 #pragma once
 
 #include <cstdint>
-#include <memory>
+#include <vector>
 
 #include "title/glyphs/raster/GlyphRasterizer.h"
 
 namespace glyphs {
 
+class CFragment;
+class CFace;
+
+// The scan converter operations the fragment renderer uses, over an object made by create.
+struct RasterizerOps {
+    void* (*create)();
+    void (*destroy)(void* object);
+    bool (*beginGrid)(void* object, uint16_t* grid, int32_t width, int32_t height);
+    void (*endGrid)(void* object);
+    void (*setViewport)(void* object, float x, float y, float width, float height);
+    void (*setMatrixMode)(void* object, int32_t mode);
+    void (*loadIdentity)(void* object);
+    void (*multMatrix)(void* object, const double m[16]);
+    void (*translate)(void* object, double x, double y, double z);
+    void (*scale)(void* object, double x, double y, double z);
+    void (*setPerspective)(void* object, float a, float b);
+    // Window coordinates of (x, y, 0) in sub-samples.
+    void (*project)(void* object, double x, double y, double* winX, double* winY);
+    void (*setPainterIds)(void* object, const uint8_t ids[16]);
+    void (*setVertexArray)(void* object, int32_t coordinates, int32_t type, int32_t stride,
+                           const double* points);
+    void (*drawTriangles)(void* object, int32_t mode, int32_t count, int32_t type, const int32_t* indices);
+    void (*drawTrianglesOffset)(void* object, int32_t mode, int32_t count, int32_t type,
+                                const int32_t* indices, double dx, double dy);
+    void (*beginStrip)(void* object);
+    void (*stripVertex)(void* object, double x, double y);
+    void (*endStrip)(void* object);
+};
+
+// The table over CGlyphRasterizer.
+const RasterizerOps& GlyphRasterizerOps();
+
 class CXyR {
 public:
-    uint8_t mitredJoins = 0; // character flag 0x400: mitred instead of rounded joins
-    // Made when the character's grid is first drawn.
-    std::unique_ptr<CGlyphRasterizer> rasterizer;
+    explicit CXyR(const RasterizerOps& ops = GlyphRasterizerOps()) : ops_(&ops) {}
+    virtual ~CXyR();
+    CXyR(const CXyR&) = delete;
+    CXyR& operator=(const CXyR&) = delete;
+
+    // Draws every fragment into the grid (the face's grid width × height sub-samples); nothing, and no
+    // scan converter, for an empty array. The transform is set up on the first call of the character.
+    void RenderFragments(uint16_t* grid, std::vector<CFragment>& fragments);
+
+    uint8_t mitredJoins = 0;    // character flag 0x400: mitred instead of rounded joins
+    void* rasterizer = nullptr; // made on the first grid pass
+
+private:
+    struct Point {
+        double x, y;
+    };
+    enum class Step { Band, Shadow };
+
+    CFace& Face() const;
+    void SetUpCharacterTransform(std::vector<CFragment>& fragments);
+    void MultiplyRotation(double angle, double x, double y, double z);
+    void MultiplyShear(double a, double b);
+    Point Project(double x, double y);
+    void Pair(Point a, Point b);
+    void FillFace();
+    void DrawOutline(double side, Step step);
+    void WalkContour(const uint8_t* points, int32_t count, double side, Step step);
+    double BandStep(Point p, Point q, double prev, double side, Step step);
+    void DrawFaceShadow();
+    void DrawThickening(Point v);
+    void DrawThickeningShadow(Point v);
+    void ClosedStrip(const uint8_t* points, int32_t count, Point from, Point to);
+
+    const RasterizerOps* ops_;
+    CFragment* current_ = nullptr;
+    double width_ = 0.0;
+    double offsetX_ = 0.0;
+    double offsetY_ = 0.0;
 };
 
 } // namespace glyphs

@@ -24,6 +24,9 @@ inline constexpr int32_t kFragmentThickenHorizontal = 7;
 inline constexpr int32_t kFragmentThickenVerticalShadow = 8;
 inline constexpr int32_t kFragmentThickenHorizontalShadow = 9;
 
+// The largest side of a character image in pixels: larger faces get no image.
+inline constexpr int32_t kMaxImagePixels = 8192;
+
 // The name the trace prints for a kind: kinds 0..5 by name, every other "ERR*****".
 const char* FragmentKindName(int32_t kind);
 
@@ -44,6 +47,10 @@ public:
     double offsetDx = 0.0, offsetDy = 0.0;
     double derivedWidth = 0.0;
     uint8_t skip = 1; // 1: not drawn, its width and offset only widen the image
+
+    // Derives the width and offset in outline units from the face's units per sub-sample and widens the
+    // face's fragment margins by the fragment's reach. The face must be set.
+    void PrepareFragment();
 };
 
 // One per character: geometry in outline units unless said otherwise. Owns its painter set.
@@ -53,6 +60,16 @@ public:
     virtual ~CFace();
     CFace(const CFace&) = delete;
     CFace& operator=(const CFace&) = delete;
+
+    // Takes the face values and, unless the source is empty, the outline box of its record. The scales
+    // are kept as absolute values; the pixel aspect ratio is set by the caller before.
+    void SetFaceFromOutline(COutlineSource* source, double size, double vertical, double horizontal,
+                            double shearX, double shearY, double rotate, double wholeX, double wholeY,
+                            const double perspectivePair[2], const double extraShearPair[2]);
+    // The image size: the transformed outline box grown by the fragment margins and the border, in
+    // sub-samples (multiples of 4) and pixels. Runs once per face; an empty source, a size that gives no
+    // number, or a side beyond kMaxImagePixels leave the image 0 x 0.
+    void ComputeImageSize();
 
     uint8_t sizeDirty = 1;
     CPainter* painters = nullptr; // owned

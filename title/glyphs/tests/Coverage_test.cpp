@@ -17,12 +17,10 @@
 #include <vector>
 
 #include "outside/ruskade/tests/TestFontFolder.h"
-#include "title/fonts/tirrel/FontEngine.h"
-#include "title/fonts/tirrel/FontRecords.h"
-#include "title/fonts/tirrel/FontTypeT1.h"
 #include "title/glyphs/outline/OutlineCache.h"
 #include "title/glyphs/raster/CoverageGrid.h"
 #include "title/glyphs/raster/GlyphRasterizer.h"
+#include "title/glyphs/tests/DejaVuOutlines.h"
 #include "title/glyphs/tests/OutlineBlocks.h"
 
 namespace {
@@ -171,36 +169,16 @@ protected:
     static constexpr double kPerEm = 48.0;
 
     void SetUp() override {
-        ASSERT_TRUE(ruskade_test::InstallTestFontFolder().Ready())
-            << "the test faces of scripts/packages.txt are not installed";
-        previous_ = tirrel::SetHandlerFactory(tirrel::MakeFontTypeT1);
-        catalog_ = tirrel::FECreateEngine(0, 0);
-        ASSERT_NE(catalog_, nullptr);
-        ASSERT_EQ(tirrel::FERebuildFontList(catalog_, 0), 1);
-        uint8_t reference[tirrel::kFontReferenceSize] = {};
-        tirrel::reference::WriteLong(reference, 5, tirrel::reference::kUprightSlant, 400, u"DejaVuSans");
-        font_ = tirrel::FEOpenFont(catalog_, reference, 2048, 0);
-        ASSERT_NE(font_, nullptr);
+        ASSERT_TRUE(outlines_.Open());
         ASSERT_EQ(FT_Init_FreeType(&library_), 0);
         ASSERT_EQ(FT_New_Face(library_, ruskade_test::kDejaVuSans, 0, &face_), 0);
     }
     void TearDown() override {
         if (face_) FT_Done_Face(face_);
         if (library_) FT_Done_FreeType(library_);
-        if (font_) tirrel::FEReleaseFont(catalog_, font_);
-        if (catalog_) tirrel::FEDestroyEngine(catalog_);
-        tirrel::SetHandlerFactory(std::move(previous_));
+        outlines_.Close();
     }
 
-    // The outline callback of the caller's road: the font engine's glyph outline.
-    static int32_t FromFontEngine(void* context, uint16_t code, uint8_t* metrics, int32_t size,
-                                  uint8_t* buffer, const GRFixedMatrix*) {
-        auto* self = static_cast<GlyphCoverage*>(context);
-        return tirrel::FEGetGlyphOutline(self->catalog_, self->font_, code, 0, metrics, size, buffer, 0);
-    }
-
-    // FreeType's unscaled outline decomposed into glyph outline records, y downwards as the font engine
-    // writes it, quadratics as type-2 records.
     Bytes Decomposed(uint32_t code) {
         EXPECT_EQ(FT_Load_Char(face_, code, FT_LOAD_NO_SCALE), 0);
         struct Walk {
@@ -335,16 +313,14 @@ protected:
                     all.worst, mean, static_cast<long long>(all.touched), 100.0 * area);
     }
 
-    tirrel::FontCatalog* catalog_ = nullptr;
-    tirrel::FontHandle* font_ = nullptr;
-    tirrel::HandlerFactory previous_;
+    DejaVuOutlines outlines_;
     FT_Library library_ = nullptr;
     FT_Face face_ = nullptr;
 };
 
 TEST_F(GlyphCoverage, FontEngineOutlinesAgainstFreeType) {
     Comparison all;
-    for (uint32_t code = 33; code < 127; ++code) Add(all, this, &FromFontEngine, code);
+    for (uint32_t code = 33; code < 127; ++code) Add(all, &outlines_, &DejaVuOutlines::Outline, code);
     Check(all, "font engine", 64);
 }
 

@@ -14,6 +14,7 @@
 #include "outside/morlane/Morlane.h"
 #include "title/glyphs/outline/OutlineRecord.h"
 #include "title/glyphs/tests/OutlineBlocks.h"
+#include "title/glyphs/tests/OutlineCachesFixture.h"
 #include "title/imagecache/ReaderWriterLock.h"
 
 namespace {
@@ -178,26 +179,16 @@ int32_t Serve(void* context, uint16_t, uint8_t* metrics, int32_t size, uint8_t* 
     return s->fillAnswer == -2 ? int32_t(s->block.size()) : s->fillAnswer;
 }
 
-class OutlineCacheTest : public ::testing::Test {
+class OutlineCacheTest : public glyphs_test::OutlineCachesFixture {
 protected:
     void SetUp() override {
-        char folder[] = "/tmp/corvane-glyphs-swap-XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        swapRoot_ = folder;
-        morlane::SetSwapFolderForTesting(folder);
-        ASSERT_TRUE(InitializeOutlineCaches());
+        OutlineCachesFixture::SetUp();
         served_.block = LinePolygon({{0, 0}, {10, 0}, {5, 8}});
-    }
-    void TearDown() override {
-        TerminateOutlineCaches();
-        morlane::SetSwapFolderForTesting(nullptr);
-        std::filesystem::remove_all(swapRoot_);
     }
     OutlineHolder* Request(CCachedOutlineSource& source, uint32_t flags = 0, void* context = nullptr) {
         return source.Request(context ? context : &served_, flags, 100, &Serve, 'A', kFinishRequestKind);
     }
     Served served_;
-    std::string swapRoot_;
 };
 
 TEST_F(OutlineCacheTest, InitializeAndTerminateOnce) {

@@ -18,11 +18,13 @@
 #include "outside/win32/Process.h"
 #include "outside/win32/files/Drives.h"
 #include "title/glyphs/Surface.h"
+#include "title/glyphs/tests/LoadedValdric.h"
 #include "title/layers/common/tests/DynamicSymbols.h"
 
 namespace {
 
 using namespace glyphs;
+using glyphs_test::LoadedValdric;
 
 struct OrdinalRow {
     uint16_t ordinal;
@@ -33,38 +35,6 @@ const OrdinalRow kOrdinals[] = {
 #define VALDRIC_EXPORT(ordinal, name) {ordinal, #name},
 #include "title/glyphs/ValdricExports.def"
 #undef VALDRIC_EXPORT
-};
-
-// Maps C: to a folder of the test's own (the trace file's drive) and V: to the deliverable's folder,
-// loads Valdric from V: and unloads it at the end; the drives go back to their start state.
-class LoadedValdric {
-public:
-    explicit LoadedValdric(const std::string& driveC) {
-        const std::filesystem::path file(VALDRIC_FILE);
-        win32::DriveConfig c, v;
-        c.hostFolder = driveC;
-        v.hostFolder = file.parent_path().string();
-        EXPECT_TRUE(win32::MapDrive('C', c));
-        EXPECT_TRUE(win32::MapDrive('V', v));
-        module_ = win32::LoadLibraryA(("V:\\" + file.filename().string()).c_str());
-        EXPECT_NE(module_, nullptr);
-    }
-    ~LoadedValdric() { Unload(); }
-    LoadedValdric(const LoadedValdric&) = delete;
-    LoadedValdric& operator=(const LoadedValdric&) = delete;
-
-    template <typename F> F Get(uint16_t ordinal) const {
-        return reinterpret_cast<F>(win32::GetProcAddress(module_, win32::OrdinalArgument(ordinal)));
-    }
-    void Unload() {
-        if (module_ != nullptr) EXPECT_TRUE(win32::FreeLibrary(module_));
-        module_ = nullptr;
-        win32::ResetDrives();
-    }
-    win32::HMODULE Module() const { return module_; }
-
-private:
-    win32::HMODULE module_ = nullptr;
 };
 
 class ValdricDeliverable : public ::testing::Test {
@@ -163,6 +133,8 @@ TEST_F(ValdricDeliverable, TraceLinesWhileTheFileExists) {
     expected += line;
     std::snprintf(line, sizeof line, ".    %p (00) SetFragment OutlineOut %6.2f %6.2f %6.2f\n",
                   static_cast<void*>(surface), 3.0, 0.0, 0.0);
+    expected += line;
+    std::snprintf(line, sizeof line, "%p Close Surface  \n", static_cast<void*>(surface));
     expected += line;
     expected += "********** End ***\nOK\n";
     EXPECT_EQ(TraceText(), expected);

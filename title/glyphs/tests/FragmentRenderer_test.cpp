@@ -1,0 +1,282 @@
+// Tests of the fragment renderer through a recording operation table: the transform set-up (the
+// alignment shift, the origin cell), the dispatch of fragment kinds, the joins of the outline bands
+// on both sides in both join modes, sweeps, skipped fragments and the empty array.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "title/glyphs/raster/Angles.h"
+#include "title/glyphs/raster/FragmentRenderer.h"
+#include "title/glyphs/render/Character.h"
+#include "title/glyphs/tests/GlyphFixtures.h"
+
+namespace {
+
+using namespace glyphs;
+using namespace glyphs_test;
+
+struct Point2 {
+    double x, y;
+};
+
+// What the renderer asked of the scan converter. Project answers (x + shift, y + shift): the
+// matrices are recorded, not applied.
+struct Recorder {
+    static inline int32_t made = 0;
+    static inline double projectShiftX = 0.0, projectShiftY = 0.0;
+    std::vector<std::string> calls;
+    std::vector<std::vector<double>> translations;
+    std::vector<std::vector<Point2>> strips;
+    int32_t triangles = 0, offsetTriangles = 0;
+    double offset[2] = {};
+    int32_t gridWidth = 0, gridHeight = 0;
+};
+
+Recorder* Rec(void* o) {
+    return static_cast<Recorder*>(o);
+}
+
+const RasterizerOps kRecording = {
+    [] {
+        ++Recorder::made;
+        return static_cast<void*>(new Recorder);
+    },
+    [](void* o) { delete Rec(o); },
+    [](void* o, uint16_t*, int32_t w, int32_t h) {
+        Rec(o)->calls.push_back("BeginGrid");
+        Rec(o)->gridWidth = w;
+        Rec(o)->gridHeight = h;
+        return true;
+    },
+    [](void* o) { Rec(o)->calls.push_back("EndGrid"); },
+    [](void* o, float, float, float, float) { Rec(o)->calls.push_back("SetViewport"); },
+    [](void* o, int32_t mode) { Rec(o)->calls.push_back("SetMatrixMode " + std::to_string(mode)); },
+    [](void* o) { Rec(o)->calls.push_back("LoadIdentity"); },
+    [](void* o, const double*) { Rec(o)->calls.push_back("MultMatrix"); },
+    [](void* o, double x, double y, double z) {
+        Rec(o)->calls.push_back("Translate");
+        Rec(o)->translations.push_back({x, y, z});
+    },
+    [](void* o, double, double, double) { Rec(o)->calls.push_back("Scale"); },
+    [](void* o, float, float) { Rec(o)->calls.push_back("SetPerspective"); },
+    [](void*, double x, double y, double* wx, double* wy) {
+        *wx = x + Recorder::projectShiftX;
+        *wy = y + Recorder::projectShiftY;
+    },
+    [](void* o, const uint8_t*) { Rec(o)->calls.push_back("SetPainterIds"); },
+    [](void* o, int32_t, int32_t, int32_t, const double*) { Rec(o)->calls.push_back("SetVertexArray"); },
+    [](void* o, int32_t, int32_t count, int32_t, const int32_t*) { Rec(o)->triangles += count / 3; },
+    [](void* o, int32_t, int32_t count, int32_t, const int32_t*, double dx, double dy) {
+        Rec(o)->offsetTriangles += count / 3;
+        Rec(o)->offset[0] = dx;
+        Rec(o)->offset[1] = dy;
+    },
+    [](void* o) { Rec(o)->strips.emplace_back(); },
+    [](void* o, double x, double y) {
+        Rec(o)->strips.back().push_back({x, y});
+    },
+    [](void* o) { Rec(o)->calls.push_back("EndStrip"); },
+};
+
+// One character: a face over the source, its fragments and the recording renderer.
+struct Character {
+    explicit Character(const std::vector<Pt>& outline, double originX = 0.0)
+        : source({outline}, 4), renderer(kRecording) {
+        const double none[2] = {0.0, 0.0};
+        face.aspectRatio = 1.0;
+        face.renderer = &renderer;
+        face.SetFaceFromOutline(&source, 1.0, 1.0, 1.0, 0.0, 0.0, 0.0, originX, 0.0, none, none);
+    }
+    CFragment& Add(int32_t kind, double width, double angle = 0.0, double offset = 0.0, uint8_t skip = 0) {
+        CFragment f;
+        f.kind = kind;
+        f.width = width;
+        f.angle = angle;
+        f.offset = offset;
+        f.skip = skip;
+        f.face = &face;
+        fragments.push_back(f);
+        return fragments.back();
+    }
+    Recorder& Render() {
+        for (CFragment& f : fragments) f.PrepareFragment();
+        face.ComputeImageSize();
+        renderer.RenderFragments(grid, fragments);
+        return *Rec(renderer.rasterizer);
+    }
+    RecordSource source;
+    CFace face;
+    CXyR renderer;
+    std::vector<CFragment> fragments;
+    uint16_t grid[4] = {};
+};
+
+bool Same(Point2 a, Point2 b) {
+    return std::fabs(a.x - b.x) < 1e-9 && std::fabs(a.y - b.y) < 1e-9;
+}
+
+// The pairs of the strip whose first point is p: the join's steps plus the segment pairs there.
+int32_t PairsAt(const std::vector<Point2>& strip, Point2 p) {
+    int32_t n = 0;
+    for (size_t i = 0; i + 1 < strip.size(); i += 2) n += Same(strip[i], p) ? 1 : 0;
+    return n;
+}
+
+// A contour A, B, C, D with a turn of `turn` radians (positive: left) at B and long legs.
+std::vector<Pt> TurnAt(double turn) {
+    const Pt a{0, 0}, b{100, 0};
+    const Pt c{b.x + 100 * std::cos(turn), b.y + 100 * std::sin(turn)};
+    const Pt d{c.x - 300, c.y};
+    return {a, b, c, d};
+}
+
+TEST(FragmentRenderer, EmptyArrayMakesNoRasterizer) {
+    Character c(TurnAt(0.3));
+    Recorder::made = 0;
+    std::vector<CFragment> none;
+    c.renderer.RenderFragments(c.grid, none);
+    EXPECT_EQ(c.renderer.rasterizer, nullptr);
+    EXPECT_EQ(Recorder::made, 0);
+}
+
+TEST(FragmentRenderer, AlignmentShiftOfPassOne) {
+    const struct Row { double ox, sx; } rows[] = {{12.0, 4.0}, {10.3, 1.7}, {-3.25, 7.25}};
+    // The remainder of a negative ceil(ox) keeps its sign: -3.25 moves by 0.25 + 4 + 3.
+    for (const Row& row : rows) {
+        Character c({{0, 0}, {40, 0}, {40, 20}, {0, 20}});
+        c.Add(kFragmentFace, 0.0);
+        Recorder::projectShiftX = row.ox;
+        Recorder::projectShiftY = 0.0;
+        Recorder& r = c.Render();
+        Recorder::projectShiftX = 0.0;
+        // Pass 1 translates by (0, 0); pass 2 by the fractional origin, then by the shift.
+        ASSERT_GE(r.translations.size(), 5u);
+        EXPECT_EQ(r.translations[0][0], 0.0);
+        const double gw = double(c.face.gridWidthF);
+        EXPECT_NEAR(r.translations[3][0] * gw / 2.0, row.sx, 1e-9) << row.ox;
+        EXPECT_EQ(r.calls.front(), "BeginGrid");
+        EXPECT_EQ(r.calls.back(), "EndGrid");
+    }
+}
+
+TEST(FragmentRenderer, OriginCellRoundsHalvesUp) {
+    const struct Row {
+        double ox, originX;
+        int32_t column;
+    } rows[] = {{7.5, 0.0, 2}, {7.49, 0.0, 1}, {9.5, 0.5, 2}, {3.5, 0.0, 1}, {-0.5, 0.0, 0}};
+    for (const Row& row : rows) {
+        Character c({{0, 0}, {40, 0}, {40, 20}, {0, 20}}, row.originX);
+        c.Add(kFragmentFace, 0.0);
+        Recorder::projectShiftX = row.ox;
+        c.Render();
+        Recorder::projectShiftX = 0.0;
+        EXPECT_EQ(c.face.originColumn, row.column) << row.ox;
+    }
+}
+
+TEST(FragmentRenderer, KindsOutsideTheTableFillTheFace) {
+    for (int32_t kind : {0, 10, -1, 1000}) {
+        Character c({{0, 0}, {40, 0}, {40, 20}, {0, 20}});
+        c.Add(kind, 1.0);
+        Recorder& r = c.Render();
+        EXPECT_EQ(r.triangles, 2) << kind;
+        EXPECT_EQ(r.offsetTriangles, 0) << kind;
+        EXPECT_TRUE(r.strips.empty()) << kind;
+    }
+    Character c({{0, 0}, {40, 0}, {40, 20}, {0, 20}});
+    c.Add(kFragmentFace, 0.0, 90.0, 2.0);
+    Recorder& r = c.Render();
+    EXPECT_EQ(r.triangles, 0);
+    EXPECT_EQ(r.offsetTriangles, 2) << "a moved face";
+    EXPECT_NEAR(r.offset[0], 8.0, 1e-9);
+}
+
+TEST(FragmentRenderer, SkippedFragmentsAreNeitherDrawnNorMeasured) {
+    Character c({{0, 0}, {40, 0}, {40, 20}, {0, 20}});
+    c.Add(kFragmentFace, 0.0);
+    c.Add(kFragmentOutlineOut, 5.0, 0.0, 0.0, 1);
+    Recorder& r = c.Render();
+    EXPECT_TRUE(r.strips.empty());
+    int32_t ids = 0;
+    for (const std::string& call : r.calls) ids += call == "SetPainterIds" ? 1 : 0;
+    EXPECT_EQ(ids, 1);
+    // The extents are all 0: the outer box is projected unmoved (Project adds nothing here).
+    const double box[8] = {0, 0, 40, 0, 40, 20, 0, 20};
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(c.face.outerBox[i], box[i] / 4.0) << i;
+    // Drawn, the same band moves the outer box by its width (20 units).
+    Character drawn({{0, 0}, {40, 0}, {40, 20}, {0, 20}});
+    drawn.Add(kFragmentOutlineOut, 5.0);
+    drawn.Render();
+    EXPECT_EQ(drawn.face.outerBox[0], -20.0 / 4.0);
+    EXPECT_EQ(drawn.face.outerBox[5], 40.0 / 4.0);
+}
+
+TEST(FragmentRenderer, JoinsOfTheBands) {
+    const struct Row {
+        const char* name;
+        double turn; // radians, positive left
+        int32_t kind;
+        bool mitred;
+        int32_t joinPairs; // rounded steps, 2 for a mitre, 0 for none
+    } rows[] = {
+        {"left 0.6π inner, rounded off", 0.6 * kPi, kFragmentOutlineIn, false, 9},
+        {"left 0.6π inner, mitred on", 0.6 * kPi, kFragmentOutlineIn, true, 9},
+        {"left 0.4π inner, rounded off", 0.4 * kPi, kFragmentOutlineIn, false, 6},
+        {"left 0.4π inner, mitred on", 0.4 * kPi, kFragmentOutlineIn, true, 2},
+        {"left 0.15π inner, rounded off", 0.15 * kPi, kFragmentOutlineIn, false, 3},
+        {"left 0.15π inner, mitred on", 0.15 * kPi, kFragmentOutlineIn, true, 0},
+        {"right 0.15π outer, rounded off", -0.15 * kPi, kFragmentOutlineOut, false, 3},
+        {"right 0.15π outer, mitred on", -0.15 * kPi, kFragmentOutlineOut, true, 2},
+        {"left turn outer", 0.6 * kPi, kFragmentOutlineOut, false, 0},
+        {"right turn inner", -0.6 * kPi, kFragmentOutlineIn, false, 0},
+        {"straight on inner", 0.0, kFragmentOutlineIn, false, 0},
+        {"straight on outer, mitred", 0.0, kFragmentOutlineOut, true, 0},
+    };
+    for (const Row& row : rows) {
+        Character c(TurnAt(row.turn));
+        c.renderer.mitredJoins = row.mitred ? 1 : 0;
+        c.Add(row.kind, 1.0);
+        Recorder& r = c.Render();
+        ASSERT_EQ(r.strips.size(), 1u) << row.name;
+        // At B: the pair ending the segment into B, the join's pairs, the pair starting the next one.
+        EXPECT_EQ(PairsAt(r.strips[0], {100, 0}), row.joinPairs + 2) << row.name;
+    }
+}
+
+TEST(FragmentRenderer, ShadowStepsSweepTheOffsetLine) {
+    Character c(TurnAt(0.0));
+    c.Add(kFragmentOutlineOutShadow, 1.0, 0.0, 2.0);
+    Recorder& r = c.Render();
+    ASSERT_EQ(r.strips.size(), 1u);
+    // Every pair is (o, o + d), d = (0, 8) units.
+    for (size_t i = 0; i + 1 < r.strips[0].size(); i += 2) {
+        EXPECT_NEAR(r.strips[0][i + 1].x - r.strips[0][i].x, 0.0, 1e-9);
+        EXPECT_NEAR(r.strips[0][i + 1].y - r.strips[0][i].y, 8.0, 1e-9);
+    }
+}
+
+TEST(FragmentRenderer, SweepsAndThickenings) {
+    const std::vector<Pt> square = {{0, 0}, {40, 0}, {40, 40}, {0, 40}};
+    const struct Row {
+        int32_t kind;
+        double offset;
+        size_t strips;
+        size_t pairsInFirst;
+    } rows[] = {
+        {kFragmentFaceShadow, 2.0, 1, 5},      // closed: the first point once more
+        {kFragmentThickenVertical, 0.0, 2, 5}, // +v and -v
+        {kFragmentThickenHorizontal, 0.0, 2, 5},
+        {kFragmentThickenVerticalShadow, 2.0, 2 + 5, 5}, // two closed strips and one per point
+    };
+    for (const Row& row : rows) {
+        Character c(square);
+        c.Add(row.kind, 1.0, 0.0, row.offset);
+        Recorder& r = c.Render();
+        ASSERT_EQ(r.strips.size(), row.strips) << row.kind;
+        EXPECT_EQ(r.strips[0].size(), 2 * row.pairsInFirst) << row.kind;
+    }
+}
+
+} // namespace

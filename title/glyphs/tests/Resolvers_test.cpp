@@ -1,0 +1,266 @@
+// Tests of the coverage resolvers on hand-made grids: the uniform shortcut, counting in both modes,
+// sub-samples contested between layers (ids, order, depth-sort heights), the layer capacity, united
+// soft shadows, rounding, the two constants of 1/48, empty rectangles and the divisions by zero.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "title/glyphs/render/Plans.h"
+#include "title/glyphs/tests/GlyphFixtures.h"
+
+namespace {
+
+using namespace glyphs;
+using namespace glyphs_test;
+
+constexpr int32_t kSide = 8; // surface and grids, pixels
+constexpr int32_t kAt = 3;   // the pixel resolved
+
+// A painter of a fixed colour and alpha whose map value is a height.
+struct Tall final : CColorApplicator {
+    Tall(uint32_t value, int32_t h, uint8_t sorted) : height(h) {
+        colour = UnpackColour(value);
+        depthSort = sorted;
+    }
+    int32_t CoverageAt(int32_t, int32_t) override { return height; }
+    int32_t height;
+};
+
+// A surface with layers over it; the plans of a CPlans refer to the layers' painter sets.
+struct Scene {
+    explicit Scene(uint32_t fill = 0) : pixels(kSide * kSide, fill) {}
+    Layer& Add() {
+        layers.push_back(std::make_unique<Layer>(kSide, kSide, pixels, kSide));
+        return *layers.back();
+    }
+    // Resolves pixel (kAt, kAt) through the multi-layer resolver for all layers.
+    void ResolveAll(int32_t mode) { Resolve(mode, false); }
+    void ResolveShadows() { Resolve(0, true); }
+    // One region of the pixel over every layer, in the main or the shadow array of a plan set whose
+    // plans refer to the layers' painter sets (given back before the set goes).
+    void Resolve(int32_t mode, bool shadows) {
+        CPlans plans;
+        plans.renderMode = mode;
+        CRegion region;
+        region.x = region.y = kAt;
+        region.width = region.height = 1;
+        for (auto& layer : layers) {
+            region.planIndexes.push_back(plans.AppendPlan());
+            plans.plans.back().painters = &layer->set;
+        }
+        (shadows ? plans.shadowRegions : plans.mainRegions).push_back(region);
+        const size_t n = layers.size();
+        if (shadows && n == 2)
+            plans.ResolveShadowRegion2(0);
+        else if (shadows)
+            plans.ResolveShadowRegionN<3>(0);
+        else if (n == 2)
+            plans.ResolveRegion2(0);
+        else if (n == 3)
+            plans.ResolveRegionN<3>(0);
+        else
+            plans.ResolveRegionN<24>(0);
+        for (CPlan& p : plans.plans) p.painters = nullptr;
+    }
+    uint32_t Pixel() const { return pixels[kAt * kSide + kAt]; }
+    std::vector<uint32_t> pixels;
+    std::vector<std::unique_ptr<Layer>> layers;
+};
+
+void Colour(Layer& l, int32_t slot, uint32_t value) {
+    l.set.InstallColour(slot, value);
+}
+
+TEST(Resolvers, SingleGrid) {
+    const uint32_t before = Bgra(100, 100, 100, 255);
+    const struct Row {
+        const char* name;
+        int32_t mode;
+        uint32_t surface;
+        void (*grid)(Layer&);
+        uint32_t expected;
+    } rows[] = {
+        {"ids 0 and 1 leave the pixel, over", 0, before, [](Layer& l) { l.Fill(2, 2, 4, 4, 1); }, before},
+        {"ids 0 and 1 leave the pixel, replace", 1, before,
+         [](Layer& l) {
+             l.Fill(2, 2, 4, 4, 1);
+             l.Put(12, 12, 0);
+         },
+         before},
+        {"uniform 5 replaces whatever was there", 1, Bgra(1, 2, 3, 4),
+         [](Layer& l) { l.Fill(2, 2, 4, 4, 5); }, Bgra(30, 20, 10, 128)},
+        {"uniform 5 over alpha 0", 0, Bgra(9, 9, 9, 0), [](Layer& l) { l.Fill(2, 2, 4, 4, 5); },
+         Bgra(30, 20, 10, 128)},
+        {"replace 24 of 48 at alpha 255: the mean", 1, Bgra(100, 100, 100, 255),
+         [](Layer& l) {
+             l.Fill(3, 2, 3, 3, 2); // the own tile and sub-rows 2-3 above
+         },
+         Bgra(150, 150, 150, 255)},
+        {"over 48 of 48 at alpha 255 (counted)", 0, Bgra(1, 2, 3, 40),
+         [](Layer& l) {
+             l.Fill(2, 2, 4, 4, 2);
+             l.Put(4 * 4 + 1, 4 * 3 + 1, 3); // outside the footprint, breaks the uniform words
+         },
+         Bgra(200, 200, 200, 255)},
+    };
+    for (const Row& row : rows) {
+        Scene s(row.surface);
+        Layer& l = s.Add();
+        Colour(l, 2, Bgra(200, 200, 200, 255));
+        Colour(l, 3, Bgra(0, 0, 0, 255));
+        Colour(l, 5, Bgra(30, 20, 10, 128));
+        l.set.mode = row.mode;
+        row.grid(l);
+        l.set.ResolveRect(kAt, kAt, 1, 1);
+        EXPECT_EQ(s.Pixel(), row.expected) << row.name;
+    }
+}
+
+TEST(Resolvers, LayersContestSubSamples) {
+    const struct Row {
+        const char* name;
+        int32_t ids[3];
+        int32_t heights[3];
+        uint8_t sorted;
+        int32_t layers;
+        uint32_t expected; // 0: unchanged
+    } rows[] = {
+        {"3 against 5: the higher id", {3, 5, 0}, {0, 0, 0}, 0, 2, Bgra(1, 0, 0, 255)},
+        {"5 against 3", {5, 3, 0}, {0, 0, 0}, 0, 2, Bgra(0, 0, 0, 255)},
+        {"4 against 4: layer 0", {4, 4, 0}, {0, 0, 0}, 0, 2, Bgra(0, 0, 0, 255)},
+        {"4 against 4 by height 100 / 200", {4, 4, 0}, {100, 200, 0}, 1, 2, Bgra(1, 0, 0, 255)},
+        {"equal heights: layer 0", {4, 4, 0}, {150, 150, 0}, 1, 2, Bgra(0, 0, 0, 255)},
+        {"two zero heights: layer 0", {4, 4, 0}, {0, 0, 0}, 1, 2, Bgra(0, 0, 0, 255)},
+        {"three zero heights count for nobody", {4, 4, 4}, {0, 0, 0}, 1, 3, 0},
+        {"three layers, tallest last", {4, 4, 4}, {5, 10, 20}, 1, 3, Bgra(2, 0, 0, 255)},
+        {"three layers, first of the tallest", {4, 4, 4}, {30, 10, 30}, 1, 3, Bgra(0, 0, 0, 255)},
+    };
+    for (const Row& row : rows) {
+        const uint32_t before = Bgra(7, 7, 7, 7);
+        Scene s(before);
+        for (int32_t l = 0; l < row.layers; ++l) {
+            Layer& layer = s.Add();
+            // Layer l paints blue = l.
+            for (int32_t slot = 2; slot < 16; ++slot)
+                layer.set.slots[slot] = new Tall(Bgra(uint32_t(l), 0, 0, 255), row.heights[l], row.sorted);
+            layer.Fill(2, 2, 4, 4, row.ids[l]);
+        }
+        s.ResolveAll(1);
+        EXPECT_EQ(s.Pixel(), row.expected == 0 ? before : row.expected) << row.name;
+    }
+}
+
+TEST(Resolvers, ThirtyLayersUseTheFirstTwentyFour) {
+    Scene s(Bgra(0, 0, 0, 0));
+    for (int32_t l = 0; l < 30; ++l) {
+        Layer& layer = s.Add();
+        Colour(layer, 2, Bgra(uint32_t(l), 0, 0, 255));
+        Colour(layer, 9, Bgra(99, 0, 0, 255));
+        layer.Fill(2, 2, 4, 4, l < 24 ? 2 : 9); // the higher id of layers 24.. would win
+    }
+    s.ResolveAll(1);
+    EXPECT_EQ(s.Pixel(), Bgra(0, 0, 0, 255));
+}
+
+// A soft shadow of alpha 1 whose blurred coverage is v everywhere.
+void Shadow(Layer& l, uint32_t value, int32_t v) {
+    CSoftShadow* shadow = l.set.InstallSoftShadow(2, 1.0, value, 0.0, 0.0f);
+    auto* image = new CImage(kSide, kSide, 1);
+    std::fill(image->pixels.begin(), image->pixels.end(), uint8_t(v));
+    shadow->AttachImage(image);
+    shadow->SetImageWidth(kSide);
+    shadow->SetImageHeight(kSide);
+}
+
+TEST(Resolvers, ShadowsUniteTheTwoStrongest) {
+    for (int32_t third : {50, 0}) {
+        Scene s(Bgra(0, 0, 0, 0));
+        const int32_t values[3] = {200, 100, third};
+        for (int32_t l = 0; l < 3; ++l) Shadow(s.Add(), Bgra(10 + uint32_t(l), 20, 30, 255), values[l]);
+        s.ResolveShadows();
+        // U = 200 + 100 - 200 · 100 / 255 = 221.57, in layer 0's colour.
+        EXPECT_EQ(s.Pixel(), Bgra(10, 20, 30, 222)) << third;
+    }
+    Scene two(Bgra(0, 0, 0, 0));
+    Shadow(two.Add(), Bgra(10, 20, 30, 255), 200);
+    Shadow(two.Add(), Bgra(10, 20, 30, 255), 100);
+    two.ResolveShadows();
+    EXPECT_EQ(two.Pixel(), Bgra(10, 20, 30, 222));
+    const uint32_t before = Bgra(5, 5, 5, 5);
+    Scene missing(before);
+    Shadow(missing.Add(), Bgra(10, 20, 30, 255), 200);
+    missing.Add(); // no soft shadow: the region gets none
+    missing.ResolveShadows();
+    EXPECT_EQ(missing.Pixel(), before);
+    Scene one(Bgra(0, 0, 0, 0));
+    Shadow(one.Add(), Bgra(10, 20, 30, 128), 255);
+    one.layers[0]->set.PreparePainters(0, 0);
+    one.layers[0]->set.ResolveShadowRect(kAt, kAt, 1, 1);
+    EXPECT_EQ(one.Pixel(), Bgra(10, 20, 30, 128)) << "255 · 128 / 255";
+}
+
+TEST(Resolvers, RoundingLimitsAndEmptyRectangles) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    Scene s(Bgra(1, 2, 3, 4));
+    Layer& l = s.Add();
+    l.set.mode = 1;
+    l.Fill(2, 2, 4, 4, 6);
+    CColorApplicator* p = l.set.InstallColour(6, 0);
+    p->colour = {nan, 254.5f, 254.49f, 300.0f};
+    l.set.ResolveRect(kAt, kAt, 0, 1);
+    l.set.ResolveRect(kAt, kAt, 1, -2);
+    EXPECT_EQ(s.Pixel(), Bgra(1, 2, 3, 4)) << "zero or negative rectangles write nothing";
+    l.set.ResolveRect(kAt, kAt, 1, 1);
+    EXPECT_EQ(s.Pixel(), Bgra(0, 255, 254, 255)) << "NaN as 0, +0.5 truncated, limited to 255";
+}
+
+// One sub-sample of a painter whose alpha lies one step below 120: 1/48 as a float gives 2.5 and
+// rounds to alpha 3, as a double 2.4999998 and 2.
+TEST(Resolvers, TheTwoConstantsOfOneFortyEighth) {
+    const float alpha = std::nextafter(120.0f, 0.0f);
+    const struct Row {
+        const char* name;
+        int32_t layers, mode;
+        uint32_t expectedAlpha;
+    } rows[] = {
+        {"single grid, over", 1, 0, 3},  {"single grid, replace", 1, 1, 3},
+        {"two layers, over", 2, 0, 3},   {"two layers, replace", 2, 1, 2},
+        {"three layers, over", 3, 0, 2}, {"three layers, replace", 3, 1, 2},
+    };
+    for (const Row& row : rows) {
+        Scene s(Bgra(0, 0, 0, 0));
+        for (int32_t l = 0; l < row.layers; ++l) {
+            Layer& layer = s.Add();
+            layer.set.mode = row.mode;
+            layer.set.InstallColour(2, Bgra(50, 50, 50, 0))->colour.a = alpha;
+        }
+        s.layers[0]->Put(4 * kAt + 1, 4 * kAt + 1, 2);
+        if (row.layers == 1)
+            s.layers[0]->set.ResolveRect(kAt, kAt, 1, 1);
+        else
+            s.ResolveAll(row.mode);
+        EXPECT_EQ(s.Pixel() >> 24, row.expectedAlpha) << row.name;
+    }
+}
+
+TEST(Resolvers, NothingToDivideByLeavesThePixel) {
+    const uint32_t before = Bgra(11, 22, 33, 0);
+    Scene replace(before);
+    Layer& r = replace.Add();
+    r.set.mode = 1;
+    r.set.InstallColour(2, Bgra(200, 200, 200, 0));
+    r.Put(4 * kAt, 4 * kAt, 2); // Z = 0 + 47 · 0
+    r.set.ResolveRect(kAt, kAt, 1, 1);
+    EXPECT_EQ(replace.Pixel(), before);
+    Scene over(before);
+    Layer& o = over.Add();
+    o.set.InstallColour(2, Bgra(200, 200, 200, 0));
+    o.Fill(2, 2, 4, 4, 2); // uniform, source alpha 0 over alpha 0
+    o.set.ResolveRect(kAt, kAt, 1, 1);
+    EXPECT_EQ(over.Pixel(), before);
+}
+
+} // namespace
