@@ -12,7 +12,7 @@ extern "C" {
 
 #include <cstdint>
 
-#include "dvd/platform/pixmaps/Pixmap.h"
+#include "dvd/platform/streams/pixmaps/Pixmap.h"
 
 // Encodes the 32-bit top-down picture as one I picture per iteration; its conversion to 4:2:0
 // (BT.601, studio range) happens once before the timed loop.

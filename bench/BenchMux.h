@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "dvd/planning/MuxScheduler.h"
+#include "dvd/build/MuxScheduler.h"
 
 namespace benchmux {
 

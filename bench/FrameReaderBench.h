@@ -7,7 +7,7 @@
 #include <string>
 
 #include "dvd/files/FileSpec.h"
-#include "dvd/operations/Tickler.h"
+#include "dvd/operations/streams/Tickler.h"
 #include "dvd/transcode/pipes/FrameReader.h"
 
 // Reads the whole source once per iteration (each frame freed as it comes); framesPerRun frames per

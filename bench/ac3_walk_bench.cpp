@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "bench/MemcpyRatio.h"
-#include "dvd/platform/streams/rt_stream.h"
+#include "dvd/platform/base/streams/rt_stream.h"
 #include "dvd/streams/ElementaryAudio.h"
 
 namespace {

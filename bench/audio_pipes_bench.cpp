@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "bench/MemcpyRatio.h"
-#include "dvd/platform/streams/RingStream.h"
+#include "dvd/platform/base/streams/RingStream.h"
 #include "dvd/transcode/pipes/Filters.h"
 #include "dvd/transcode/pipes/PCMSwapper.h"
 #include "dvd/transcode/pipes/SampleConverters.h"

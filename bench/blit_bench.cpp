@@ -1,8 +1,8 @@
 // Speed of the blitter on PAL frames, each case next to memcpy of the bytes it writes ("x_memcpy"):
 // same-size copies and format conversions, a flip, and 2x blow-ups with nearest, bilinear and bicubic
 // interpolation. The "General" cases turn the drawing fast paths off, for comparison.
-#include "dvd/platform/pixmaps/Blitter.h"
-#include "dvd/platform/pixmaps/Surfaces.h"
+#include "dvd/platform/streams/pixmaps/Blitter.h"
+#include "dvd/platform/streams/pixmaps/Surfaces.h"
 #include "outside/gdiplus/Raster.h"
 
 #include "bench/MemcpyRatio.h"

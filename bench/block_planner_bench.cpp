@@ -11,7 +11,7 @@
 #include "dvd/model/DREditor.h"
 #include "dvd/model/EditorPrototypes.h"
 #include "dvd/model/PGCEditor.h"
-#include "dvd/operations/Tickler.h"
+#include "dvd/operations/streams/Tickler.h"
 #include "dvd/planning/BlockPlanner.h"
 #include "dvd/tree/AVTree.h"
 

@@ -16,7 +16,7 @@
 #include "dvd/files/FileSpec.h"
 #include "dvd/image/targets/RealTimeTarget.h"
 #include "dvd/image/udf/UDFBuilder.h"
-#include "dvd/platform/streams/rt_stream.h"
+#include "dvd/platform/base/streams/rt_stream.h"
 #include "dvd/schemas/image/DirEntryEditor.h"
 #include "dvd/schemas/image/ImageEditors.h"
 #include "dvd/schemas/image/ImageInfoEditors.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "dvd/platform/streams/BufferedStream.h"
-#include "dvd/platform/streams/rt_stream.h"
+#include "dvd/platform/base/streams/BufferedStream.h"
+#include "dvd/platform/base/streams/rt_stream.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include "bench/BenchMenu.h"
 #include "dvd/model/PGCEditor.h"
 #include "dvd/model/SessionFileEditors.h"
-#include "dvd/platform/pixmaps/Pixmap.h"
+#include "dvd/platform/streams/pixmaps/Pixmap.h"
 #include "dvd/schemas/menu/MenuEditors.h"
-#include "dvd/session/EditorMacros.h"
+#include "dvd/session/streams/EditorMacros.h"
 
 #include <benchmark/benchmark.h>
 

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "dvd/build/BlockLists.h"
+#include "dvd/build/PackIterators.h"
+#include "dvd/build/PackList.h"
 #include "dvd/build/VobNodes.h"
 #include "dvd/planning/AUList.h"
-#include "dvd/planning/PackIterators.h"
-#include "dvd/planning/PackList.h"
 
 namespace {
 

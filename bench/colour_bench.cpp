@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "dvd/platform/pixmaps/ColourConversion.h"
+#include "dvd/platform/base/pixmaps/ColourConversion.h"
 
 namespace {
 

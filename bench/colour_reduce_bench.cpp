@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "dvd/platform/pixmaps/Pixmap.h"
-#include "dvd/platform/pixmaps/PixmapUtilities.h"
+#include "dvd/platform/streams/pixmaps/Pixmap.h"
+#include "dvd/platform/streams/pixmaps/PixmapUtilities.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "bench/MemcpyRatio.h"
-#include "dvd/platform/streams/rt_stream.h"
+#include "dvd/platform/base/streams/rt_stream.h"
 #include "dvd/streams/mpeg/DemuxParsers.h"
 
 namespace {

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "dvd/platform/devices/Device.h"
+#include "dvd/platform/devices/DeviceStream.h"
 #include "dvd/platform/devices/MtFujiRecorder.h"
 #include "dvd/platform/devices/Transport.h"
-#include "dvd/platform/streams/DeviceStream.h"
-#include "dvd/platform/streams/ThreadedStreams.h"
+#include "dvd/platform/io/ThreadedStreams.h"
 #include "outside/com/Com.h"
 #include "outside/qorvel/Simulator.h"
 #include "outside/win32/files/Drives.h"

@@ -11,7 +11,7 @@
 #include "dvd/model/DREditor.h"
 #include "dvd/model/EditorPrototypes.h"
 #include "dvd/model/PGCEditor.h"
-#include "dvd/session/CommandLinks.h"
+#include "dvd/session/model/CommandLinks.h"
 #include "dvd/tree/AVTree.h"
 
 namespace {

@@ -15,7 +15,7 @@
 
 #include "dvd/files/FileCopy.h"
 #include "dvd/files/FileSpec.h"
-#include "dvd/platform/system/Status.h"
+#include "dvd/platform/io/Status.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 
 #include "dvd/files/FileSpec.h"
 #include "dvd/files/FrameCache.h"
-#include "dvd/platform/text/NameAtom.h"
+#include "dvd/platform/base/text/NameAtom.h"
 #include "dvd/tree/AVTree.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // and bicubic interpolation, and at its own size, next to memcpy of the bytes written ("x_memcpy");
 // fast:0 runs the general resampler for comparison; the same-size draw again with a clip rectangle
 // (the whole target, or a part) and a world scale in place.
-#include "dvd/platform/pixmaps/GdiPlusPixmap.h"
+#include "dvd/platform/streams/pixmaps/GdiPlusPixmap.h"
 #include "outside/gdiplus/Graphics.h"
 #include "outside/gdiplus/Raster.h"
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "dvd/platform/streams/RingStream.h"
-#include "dvd/platform/streams/SimpleStreams.h"
+#include "dvd/platform/base/streams/RingStream.h"
+#include "dvd/platform/base/streams/SimpleStreams.h"
 #include "dvd/tree/formats/HuffmanStream.h"
 
 namespace {

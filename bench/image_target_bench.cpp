@@ -15,7 +15,7 @@
 #include "bench/MemcpyRatio.h"
 #include "dvd/files/FileSpec.h"
 #include "dvd/image/targets/RealTimeTarget.h"
-#include "dvd/platform/streams/rt_stream.h"
+#include "dvd/platform/base/streams/rt_stream.h"
 #include "dvd/schemas/image/ImageSink.h"
 
 namespace {

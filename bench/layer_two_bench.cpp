@@ -9,7 +9,7 @@
 
 #include "bench/BenchLayerTwo.h"
 #include "bench/BenchShell.h"
-#include "dvd/platform/streams/RingStream.h"
+#include "dvd/platform/base/streams/RingStream.h"
 #include "dvd/transcode/pipes/Filters.h"
 #include "dvd/transcode/pipes/StereoPCMMPAEncoder.h"
 

@@ -17,10 +17,10 @@
 #include "dvd/model/GlobalPaletteArray.h"
 #include "dvd/model/PGCEditor.h"
 #include "dvd/model/SessionFileEditors.h"
-#include "dvd/operations/MenuCompiler.h"
-#include "dvd/platform/pixmaps/Pixmap.h"
+#include "dvd/operations/engine/MenuCompiler.h"
+#include "dvd/platform/streams/pixmaps/Pixmap.h"
 #include "dvd/schemas/menu/MenuEditors.h"
-#include "dvd/session/EditorMacros.h"
+#include "dvd/session/streams/EditorMacros.h"
 
 namespace {
 

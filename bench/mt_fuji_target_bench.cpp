@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "dvd/image/targets/MtFujiTarget.h"
+#include "dvd/platform/base/streams/rt_stream.h"
+#include "dvd/platform/base/system/Clock.h"
 #include "dvd/platform/devices/Device.h"
 #include "dvd/platform/devices/MtFujiRecorder.h"
 #include "dvd/platform/devices/Transport.h"
-#include "dvd/platform/streams/rt_stream.h"
-#include "dvd/platform/system/Clock.h"
 #include "dvd/schemas/image/ImageSink.h"
 #include "dvd/tree/AVTree.h"
 #include "outside/com/Com.h"

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "dvd/files/api/fsapi/WinFileSystems.h"
-#include "dvd/platform/streams/FileStreams.h"
-#include "dvd/platform/streams/MultiFileStream.h"
+#include "dvd/platform/io/FileStreams.h"
+#include "dvd/platform/io/MultiFileStream.h"
 #include "outside/win32/files/Drives.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "dvd/build/MuxDriver.h"
 #include "dvd/build/tests/PlannerTestVOB.h"
-#include "dvd/operations/Tickler.h"
+#include "dvd/operations/streams/Tickler.h"
 
 namespace {
 

@@ -13,12 +13,12 @@
 
 #include "bench/BenchMux.h"
 #include "bench/BenchTitle.h"
+#include "dvd/build/MuxScheduler.h"
+#include "dvd/build/PackList.h"
+#include "dvd/build/StreamMuxer.h"
 #include "dvd/build/VobNodes.h"
 #include "dvd/planning/AUList.h"
 #include "dvd/planning/ChunkPlan.h"
-#include "dvd/planning/MuxScheduler.h"
-#include "dvd/planning/PackList.h"
-#include "dvd/planning/StreamMuxer.h"
 #include "dvd/planning/tests/PackTestStreams.h"
 
 namespace {

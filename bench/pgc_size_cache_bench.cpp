@@ -16,8 +16,8 @@
 #include "dvd/model/TrackArray.h"
 #include "dvd/model/TrackEditor.h"
 #include "dvd/model/VTSEditor.h"
-#include "dvd/operations/BitBudgetCalculator.h"
-#include "dvd/operations/PGCSizeEstimate.h"
+#include "dvd/operations/compilation/PGCSizeEstimate.h"
+#include "dvd/operations/engine/BitBudgetCalculator.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/undo/AVUndoAccessor.h"
 

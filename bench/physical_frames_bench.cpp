@@ -12,7 +12,7 @@
 #include "bench/MemcpyRatio.h"
 #include "dvd/image/physical/PhysicalFrameStream.h"
 #include "dvd/image/physical/SectorScrambleStream.h"
-#include "dvd/platform/streams/SimpleStreams.h"
+#include "dvd/platform/base/streams/SimpleStreams.h"
 
 namespace {
 

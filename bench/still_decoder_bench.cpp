@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "dvd/platform/pixmaps/Pixmap.h"
+#include "dvd/platform/streams/pixmaps/Pixmap.h"
 #include "dvd/preview/decoders/WinImageDecoder.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "bench/AvcodecIntra.h"
 #include "bench/BenchDrive.h"
-#include "dvd/platform/pixmaps/Pixmap.h"
+#include "dvd/platform/streams/pixmaps/Pixmap.h"
 #include "dvd/transcode/M2VFrameEncoder.h"
 
 namespace {

@@ -11,12 +11,12 @@
 
 #include "bench/BenchMux.h"
 #include "bench/BenchTitle.h"
+#include "dvd/build/MuxScheduler.h"
+#include "dvd/build/PackList.h"
 #include "dvd/build/PackPlanners.h"
 #include "dvd/build/StreamMuxers.h"
 #include "dvd/build/VobNodes.h"
 #include "dvd/planning/AUList.h"
-#include "dvd/planning/MuxScheduler.h"
-#include "dvd/planning/PackList.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "dvd/platform/pixmaps/Pixmap.h"
+#include "dvd/platform/streams/pixmaps/Pixmap.h"
 #include "dvd/streams/subpicture/SubpictureCoder.h"
 
 namespace {

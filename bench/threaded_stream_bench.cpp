@@ -8,10 +8,10 @@
 #include <random>
 #include <vector>
 
-#include "dvd/platform/streams/BitReader.h"
-#include "dvd/platform/streams/SectorStreams.h"
-#include "dvd/platform/streams/SimpleStreams.h"
-#include "dvd/platform/streams/ThreadedStreams.h"
+#include "dvd/platform/base/streams/BitReader.h"
+#include "dvd/platform/base/streams/SectorStreams.h"
+#include "dvd/platform/base/streams/SimpleStreams.h"
+#include "dvd/platform/io/ThreadedStreams.h"
 
 namespace {
 

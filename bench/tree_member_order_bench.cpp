@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "dvd/platform/streams/tests/MemoryStream.h"
+#include "dvd/platform/base/streams/tests/MemoryStream.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/formats/TreeBinary.h"
 #include "dvd/tree/formats/TreeText.h"

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "dvd/platform/text/NameAtom.h"
+#include "dvd/platform/base/text/NameAtom.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/formats/TreeText.h"
 

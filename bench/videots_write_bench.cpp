@@ -11,16 +11,16 @@
 
 #include "bench/MemcpyRatio.h"
 #include "dvd/build/MuxDriver.h"
+#include "dvd/build/PackList.h"
 #include "dvd/build/VideoTSWriter.h"
 #include "dvd/build/VolumeTree.h"
 #include "dvd/build/WriterStream.h"
 #include "dvd/build/tests/PlannerTestVOB.h"
 #include "dvd/files/api/fsapi/WinFileSystems.h"
-#include "dvd/operations/StreamKinds.h"
-#include "dvd/operations/StreamSourceReader.h"
-#include "dvd/operations/Tickler.h"
+#include "dvd/operations/compilation/StreamKinds.h"
+#include "dvd/operations/compilation/StreamSourceReader.h"
+#include "dvd/operations/streams/Tickler.h"
 #include "dvd/planning/AUList.h"
-#include "dvd/planning/PackList.h"
 #include "outside/win32/files/Drives.h"
 
 namespace {

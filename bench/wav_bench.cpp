@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "bench/MemcpyRatio.h"
-#include "dvd/platform/streams/rt_stream.h"
+#include "dvd/platform/base/streams/rt_stream.h"
 #include "dvd/streams/mpeg/WavStream.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "dvd/platform/geometry/Rectangles.h"
-#include "dvd/platform/pixmaps/Pixmap.h"
+#include "dvd/platform/base/geometry/Rectangles.h"
+#include "dvd/platform/streams/pixmaps/Pixmap.h"
 #include "dvd/preview/decoders/QzvParse.h"
 #include "dvd/transcode/dshow/AVDecoderAPI.h"
 

@@ -23,7 +23,7 @@
 #include "dvd/files/api/fsapi/dvd/udf/UdfVolume.h"
 #include "dvd/files/api/fsapi/iso9660/Iso9660DirEntry.h"
 #include "dvd/files/api/fsapi/iso9660/Iso9660Volume.h"
-#include "dvd/platform/streams/FileStreams.h"
+#include "dvd/platform/io/FileStreams.h"
 
 namespace {
 

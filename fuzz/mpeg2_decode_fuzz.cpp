@@ -8,7 +8,7 @@
 #include <exception>
 #include <vector>
 
-#include "dvd/platform/streams/tests/MemoryStream.h"
+#include "dvd/platform/base/streams/tests/MemoryStream.h"
 #include "dvd/transcode/mpeg2dec/DecodeCore.h"
 #include "dvd/transcode/mpeg2dec/ThumbnailTables.h"
 

@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "dvd/platform/streams/tests/MemoryStream.h"
+#include "dvd/platform/base/streams/tests/MemoryStream.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/tree/formats/TreeBinary.h"

@@ -11,14 +11,14 @@
 #include "dvd/model/DREditor.h"
 #include "dvd/model/EntryPointEditor.h"
 #include "dvd/model/PGCEditor.h"
-#include "dvd/operations/MenuButtons.h"
-#include "dvd/operations/NavigationLinks.h"
-#include "dvd/platform/geometry/Rectangles.h"
+#include "dvd/operations/engine/MenuButtons.h"
+#include "dvd/operations/engine/NavigationLinks.h"
+#include "dvd/platform/base/geometry/Rectangles.h"
 #include "dvd/schemas/menu/MenuEditors.h"
 #include "dvd/schemas/menu/MenuItemEditor.h"
-#include "dvd/session/CommandLinks.h"
-#include "dvd/session/ExportFrame.h"
-#include "dvd/session/MenuPGC.h"
+#include "dvd/session/engine/ExportFrame.h"
+#include "dvd/session/model/CommandLinks.h"
+#include "dvd/session/streams/MenuPGC.h"
 
 using DR_UTILITIES::RunFramed;
 using DR_UTILITIES::RunStatusFramed;

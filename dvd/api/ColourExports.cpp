@@ -8,11 +8,11 @@
 #include "dvd/model/ColorPaletteEditor.h"
 #include "dvd/model/DREditor.h"
 #include "dvd/model/PGCEditor.h"
-#include "dvd/platform/pixmaps/ColourConversion.h"
+#include "dvd/platform/base/pixmaps/ColourConversion.h"
 #include "dvd/schemas/menu/ColorInfo.h"
 #include "dvd/schemas/menu/MenuEditors.h"
-#include "dvd/session/ExportFrame.h"
-#include "dvd/session/MenuPGC.h"
+#include "dvd/session/engine/ExportFrame.h"
+#include "dvd/session/streams/MenuPGC.h"
 
 using DR_UTILITIES::RunStatusFramed;
 

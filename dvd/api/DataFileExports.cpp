@@ -14,8 +14,8 @@
 #include "dvd/schemas/image/DirEntryEditor.h"
 #include "dvd/schemas/image/ImageEditors.h"
 #include "dvd/schemas/image/ImageSchemas.h"
-#include "dvd/session/DiscDataFiles.h"
-#include "dvd/session/ExportFrame.h"
+#include "dvd/session/engine/DiscDataFiles.h"
+#include "dvd/session/engine/ExportFrame.h"
 #include "dvd/tree/AVTree.h"
 
 using DR_UTILITIES::RunFramed;

@@ -10,8 +10,8 @@
 #include "dvd/api/ExportSupport.h"
 #include "dvd/schemas/image/ImageEditors.h"
 #include "dvd/schemas/image/ImageSink.h"
-#include "dvd/session/ExportFrame.h"
-#include "dvd/session/ImagerAPI.h"
+#include "dvd/session/engine/ExportFrame.h"
+#include "dvd/session/engine/ImagerAPI.h"
 
 using DR_UTILITIES::RunFramed;
 using DR_UTILITIES::RunStatusFramed;

@@ -8,13 +8,13 @@
 #include <stdexcept>
 #include <string>
 
-#include "dvd/platform/text/TextConversion.h"
-#include "dvd/session/DRMessageFunc.h"
-#include "dvd/session/DRStrings.h"
-#include "dvd/session/DRTickler.h"
-#include "dvd/session/EngineStartup.h"
-#include "dvd/session/ExportFrame.h"
-#include "dvd/session/ImagerAPI.h"
+#include "dvd/platform/base/text/TextConversion.h"
+#include "dvd/session/engine/DRMessageFunc.h"
+#include "dvd/session/engine/DRStrings.h"
+#include "dvd/session/engine/DRTickler.h"
+#include "dvd/session/engine/EngineStartup.h"
+#include "dvd/session/engine/ExportFrame.h"
+#include "dvd/session/engine/ImagerAPI.h"
 #include "dvd/tree/diagnostics/ErrorText.h"
 
 using DR_UTILITIES::LastError;

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "dvd/api/DravelAPI.h"
-#include "dvd/platform/geometry/Rectangles.h"
+#include "dvd/platform/base/geometry/Rectangles.h"
 
 // Marks a definition as one of the library's exported C functions.
 #define DR_API_EXPORT extern "C" __attribute__((visibility("default")))

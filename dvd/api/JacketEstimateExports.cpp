@@ -10,8 +10,8 @@
 #include "dvd/model/DREditor.h"
 #include "dvd/model/PGCEditor.h"
 #include "dvd/model/SessionFileEditors.h"
-#include "dvd/operations/PGCSizeEstimate.h"
-#include "dvd/session/ExportFrame.h"
+#include "dvd/operations/compilation/PGCSizeEstimate.h"
+#include "dvd/session/engine/ExportFrame.h"
 #include "dvd/sessions/BasicSessionFileMgr.h"
 #include "dvd/streams/DVDStream.h"
 

@@ -7,12 +7,12 @@
 #include "dvd/model/DREditor.h"
 #include "dvd/model/EntryPointEditor.h"
 #include "dvd/model/PGCEditor.h"
-#include "dvd/operations/FirstPlay.h"
-#include "dvd/operations/NavigationLinks.h"
+#include "dvd/operations/compilation/FirstPlay.h"
+#include "dvd/operations/engine/NavigationLinks.h"
 #include "dvd/schemas/menu/MenuEditors.h"
-#include "dvd/session/EntryMenu.h"
-#include "dvd/session/ExportFrame.h"
-#include "dvd/session/MenuPGC.h"
+#include "dvd/session/engine/ExportFrame.h"
+#include "dvd/session/streams/EntryMenu.h"
+#include "dvd/session/streams/MenuPGC.h"
 
 using DR_UTILITIES::RunStatusFramed;
 

@@ -10,7 +10,7 @@
 #include "dvd/build/VolumeTree.h"
 #include "dvd/model/DREditor.h"
 #include "dvd/model/PGCEditor.h"
-#include "dvd/operations/PGCError.h"
+#include "dvd/operations/compilation/PGCError.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 
 namespace {

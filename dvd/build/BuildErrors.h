@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "dvd/operations/InexplicableValueError.h"
+#include "dvd/operations/streams/InexplicableValueError.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 
 namespace EditDisc {
@@ -50,4 +50,5 @@ public:
 
 } // namespace EditDisc
 
-// The value error of the back end is InexplicableValueError (dvd/operations/InexplicableValueError.h).
+// The value error of the back end is InexplicableValueError
+// (dvd/operations/streams/InexplicableValueError.h).

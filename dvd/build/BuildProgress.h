@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "dvd/operations/Tickler.h"
+#include "dvd/operations/streams/Tickler.h"
 #include "dvd/tree/diagnostics/ErrorText.h"
 
 class CFeedBackThreadBase;

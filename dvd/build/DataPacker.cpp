@@ -8,12 +8,12 @@
 #include <string>
 
 #include "dvd/build/BuildLogs.h"
+#include "dvd/build/PackList.h"
 #include "dvd/build/VobNodes.h"
-#include "dvd/operations/PGCError.h"
-#include "dvd/operations/StreamKinds.h"
-#include "dvd/operations/StreamSourceReader.h"
+#include "dvd/operations/compilation/PGCError.h"
+#include "dvd/operations/compilation/StreamKinds.h"
+#include "dvd/operations/compilation/StreamSourceReader.h"
 #include "dvd/planning/ChunkPlan.h"
-#include "dvd/planning/PackList.h"
 #include "dvd/planning/PackWriters.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 

@@ -13,7 +13,7 @@
 #include "dvd/model/StreamAttributeEditors.h"
 #include "dvd/model/VTSEditor.h"
 #include "dvd/model/VolInfoEditor.h"
-#include "dvd/operations/StructureEstimator.h"
+#include "dvd/operations/compilation/StructureEstimator.h"
 #include "dvd/schemas/image/DirEntryEditor.h"
 #include "dvd/schemas/image/ImageInfoEditors.h"
 #include "dvd/tree/diagnostics/KV_X.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <iosfwd>
 
-#include "dvd/operations/StreamKinds.h"
+#include "dvd/operations/compilation/StreamKinds.h"
 
 class CBlockNode;
 class CVNode;

@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dvd/build/PackIterators.h"
+#include "dvd/build/PackList.h"
 #include "dvd/build/VobNodes.h"
-#include "dvd/operations/StreamKinds.h"
-#include "dvd/planning/PackIterators.h"
-#include "dvd/planning/PackList.h"
+#include "dvd/operations/compilation/StreamKinds.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 
 namespace {

@@ -1,9 +1,9 @@
 // The pack planners of the stream kinds: navigation, DIVX, video, subpicture and the audio kinds.
 #include "dvd/build/PackPlanners.h"
 
+#include "dvd/build/PackList.h"
 #include "dvd/build/StreamChunkPlans.h"
 #include "dvd/planning/ChunkPlan.h"
-#include "dvd/planning/PackList.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "dvd/build/MuxDriver.h"
 #include "dvd/build/VolumePlanDump.h"
 #include "dvd/build/VolumeTree.h"
-#include "dvd/operations/Tickler.h"
+#include "dvd/operations/streams/Tickler.h"
 #include "dvd/planning/AUPasses.h"
 #include "dvd/planning/AccessorAUReader.h"
 #include "dvd/planning/BlockPlanner.h"

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "dvd/build/PackList.h"
 #include "dvd/build/VobNodes.h"
-#include "dvd/planning/PackList.h"
 
 namespace {
 

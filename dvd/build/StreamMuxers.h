@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "dvd/planning/MuxScheduler.h"
-#include "dvd/planning/StreamMuxer.h"
+#include "dvd/build/MuxScheduler.h"
+#include "dvd/build/StreamMuxer.h"
 
 class CVNode;
 class PackList;

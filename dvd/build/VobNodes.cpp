@@ -8,11 +8,11 @@
 #include "dvd/build/BuildLogs.h"
 #include "dvd/build/ESPlan.h"
 #include "dvd/build/NavSyncTracker.h"
+#include "dvd/build/PackList.h"
 #include "dvd/build/PackPlanners.h"
 #include "dvd/build/StreamMuxers.h"
 #include "dvd/build/VOBUIterator.h"
 #include "dvd/build/VolumeTree.h"
-#include "dvd/planning/PackList.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <set>
 #include <vector>
 
-#include "dvd/operations/StreamKinds.h"
+#include "dvd/operations/compilation/StreamKinds.h"
 #include "dvd/planning/AUList.h"
 
 class CBlockNode;

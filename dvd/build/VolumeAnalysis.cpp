@@ -19,7 +19,7 @@
 #include "dvd/model/StreamAttributeEditors.h"
 #include "dvd/model/VMGEditor.h"
 #include "dvd/model/VTSEditor.h"
-#include "dvd/operations/VariantProject.h"
+#include "dvd/operations/compilation/VariantProject.h"
 #include "dvd/planning/VideoFillIn.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 

@@ -10,7 +10,7 @@
 #include "dvd/build/VolumeTree.h"
 #include "dvd/model/DREditor.h"
 #include "dvd/model/VolInfoEditor.h"
-#include "dvd/operations/Tickler.h"
+#include "dvd/operations/streams/Tickler.h"
 #include "dvd/planning/ManagerTableBuilder.h"
 #include "dvd/planning/TitleSetTableBuilder.h"
 #include "dvd/vocabulary/VolumeLayoutNames.h"

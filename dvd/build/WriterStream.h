@@ -13,8 +13,8 @@
 #include "dvd/build/NavPacker.h"
 #include "dvd/build/NavSyncTracker.h"
 #include "dvd/build/VideoTSWriter.h"
-#include "dvd/platform/streams/CountedPtr.h"
-#include "dvd/platform/streams/rt_stream.h"
+#include "dvd/platform/base/streams/CountedPtr.h"
+#include "dvd/platform/base/streams/rt_stream.h"
 
 class CVolumeNode;
 class PackCursor;

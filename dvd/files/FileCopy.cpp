@@ -16,7 +16,7 @@
 #include "dvd/files/api/fsapi/BaseDirEntry.h"
 #include "dvd/files/api/fsapi/FsErrors.h"
 #include "dvd/files/api/fsapi/FsHandle.h"
-#include "dvd/platform/system/Status.h"
+#include "dvd/platform/io/Status.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "outside/win32/StackWalk.h"
 

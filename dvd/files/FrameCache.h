@@ -7,9 +7,9 @@
 #include <string>
 
 #include "dvd/files/FileSpec.h"
-#include "dvd/platform/streams/CountedPtr.h"
-#include "dvd/platform/system/Locks.h"
-#include "dvd/platform/system/Threads.h"
+#include "dvd/platform/base/streams/CountedPtr.h"
+#include "dvd/platform/base/system/Locks.h"
+#include "dvd/platform/base/system/Threads.h"
 #include "dvd/tree/editors/SchemaEditor.h"
 #include "dvd/tree/undo/TreeCache.h"
 

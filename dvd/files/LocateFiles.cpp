@@ -16,7 +16,7 @@
 #include "dvd/files/api/fsapi/FsErrors.h"
 #include "dvd/files/api/fsapi/FsHandle.h"
 #include "dvd/files/api/fsapi/QseHandles.h"
-#include "dvd/operations/SimpleAlert.h"
+#include "dvd/operations/io/SimpleAlert.h"
 #include "dvd/tree/diagnostics/ErrorText.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 

@@ -1,8 +1,8 @@
 // Path texts: the 16-bit functions, their narrow twins and the byte-level numbering helpers.
 #include "dvd/files/PathText.h"
 
-#include "dvd/platform/system/Locks.h"
-#include "dvd/platform/text/TextConversion.h"
+#include "dvd/platform/base/system/Locks.h"
+#include "dvd/platform/base/text/TextConversion.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 
 #include <algorithm>

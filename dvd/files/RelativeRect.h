@@ -1,7 +1,7 @@
 // Menu item rectangles placed relative to a frame: mapping to and from fractions of it, and to pixels.
 #pragma once
 
-#include "dvd/platform/geometry/Rectangles.h"
+#include "dvd/platform/base/geometry/Rectangles.h"
 
 #include <cstdint>
 

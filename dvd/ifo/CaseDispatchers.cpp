@@ -13,9 +13,9 @@
 #include "dvd/model/PGCEditor.h"
 #include "dvd/model/RemoteCommandEditor.h"
 #include "dvd/model/VTSEditor.h"
-#include "dvd/operations/OverflowMenuPGC.h"
-#include "dvd/session/CommandLinks.h"
-#include "dvd/session/NavLayout.h"
+#include "dvd/operations/compilation/OverflowMenuPGC.h"
+#include "dvd/session/model/CommandLinks.h"
+#include "dvd/session/model/NavLayout.h"
 
 namespace {
 

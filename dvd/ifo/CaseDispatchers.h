@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "dvd/operations/DispatchCase.h"
+#include "dvd/operations/compilation/DispatchCase.h"
 
 class CommandArray;
 class DREditor;

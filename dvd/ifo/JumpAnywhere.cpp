@@ -12,9 +12,9 @@
 #include "dvd/model/SegmentEditor.h"
 #include "dvd/model/TrackArray.h"
 #include "dvd/model/VTSEditor.h"
-#include "dvd/operations/OverflowMenuPGC.h"
-#include "dvd/session/CommandLinks.h"
-#include "dvd/session/NavLayout.h"
+#include "dvd/operations/compilation/OverflowMenuPGC.h"
+#include "dvd/session/model/CommandLinks.h"
+#include "dvd/session/model/NavLayout.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include "dvd/files/FileSpec.h"
 #include "dvd/model/DREditor.h"
-#include "dvd/operations/Tickler.h"
-#include "dvd/platform/pixmaps/Pixmap.h"
+#include "dvd/operations/streams/Tickler.h"
+#include "dvd/platform/streams/pixmaps/Pixmap.h"
 #include "dvd/schemas/stream/StreamEditors.h"
 #include "dvd/sessions/BasicSessionFileMgr.h"
 #include "dvd/streams/DVDStream.h"

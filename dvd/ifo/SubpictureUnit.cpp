@@ -7,8 +7,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "dvd/operations/RawBufferStream.h"
-#include "dvd/operations/TrackESAccessor.h"
+#include "dvd/operations/compilation/RawBufferStream.h"
 #include "dvd/schemas/stream/SubpictureParams.h"
 #include "dvd/streams/DVDStream.h"
 #include "dvd/streams/StreamErrors.h"
@@ -45,8 +44,7 @@ struct SubpictureUnitParams {
     bool ntsc = false;
 };
 
-SubpictureUnitParams SubpictureUnitParamsFor(CTrackESAccessor& accessor, double duration) {
-    DVDStream& stream = accessor.GetStream();
+SubpictureUnitParams SubpictureUnitParamsFor(DVDStream& stream, double duration) {
     auto* own = dynamic_cast<Stream::SPUParamsEditor*>(&stream.GetEncoderParams());
     if (own == nullptr) ThrowKVErr(1);
 
@@ -78,15 +76,15 @@ SubpictureUnitParams SubpictureUnitParamsFor(CTrackESAccessor& accessor, double 
 
 } // namespace
 
-uint32_t AssembledSPUSize(CTrackESAccessor& accessor, double duration) {
-    SubpictureUnitParams unit = SubpictureUnitParamsFor(accessor, duration);
+uint32_t AssembledSPUSize(DVDStream& stream, double duration) {
+    SubpictureUnitParams unit = SubpictureUnitParamsFor(stream, duration);
     const uint32_t size = static_cast<uint32_t>(unit.params->GetSPUSize(true));
     return size + size % 2;
 }
 
-void AssembleSPU(CTrackESAccessor& accessor, uint8_t* buffer, uint32_t bufferLength, double duration,
-                 bool resetFirstCommand) {
-    SubpictureUnitParams unit = SubpictureUnitParamsFor(accessor, duration);
+void AssembleSPU(DVDStream& stream, const StoredUnitReader& readStoredUnit, uint8_t* buffer,
+                 uint32_t bufferLength, double duration, bool resetFirstCommand) {
+    SubpictureUnitParams unit = SubpictureUnitParamsFor(stream, duration);
     Stream::SPUParamsEditor& local = *unit.params;
     const bool ntsc = unit.ntsc;
 
@@ -103,7 +101,7 @@ void AssembleSPU(CTrackESAccessor& accessor, uint8_t* buffer, uint32_t bufferLen
     // The stored unit's pixel data must fit the buffer after the 4 header bytes.
     const uint64_t pixelBytes = local.GetPXDSize();
     if (bufferLength < 4 || pixelBytes > bufferLength - 4) ThrowSubpictureUnitTooBig();
-    accessor.ReadStoredUnit(buffer, bufferLength);
+    readStoredUnit(buffer, bufferLength);
 
     std::stringstream script;
     MetaAssembler assembler(local, script, ntsc, buffer + 4);

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "dvd/model/DREditor.h"
-#include "dvd/platform/geometry/Rectangles.h"
+#include "dvd/platform/base/geometry/Rectangles.h"
 #include "dvd/schemas/image/ImageEditors.h"
 #include "dvd/schemas/image/ImageEnums.h"
 #include "dvd/schemas/image/VolumeParams.h"

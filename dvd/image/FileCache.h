@@ -8,7 +8,7 @@
 
 #include "dvd/image/DirEntryInfo.h"
 #include "dvd/image/StreamLocator.h"
-#include "dvd/platform/streams/CountedPtr.h"
+#include "dvd/platform/base/streams/CountedPtr.h"
 
 class FileSpec;
 class TesmarStatus;

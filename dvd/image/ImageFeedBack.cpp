@@ -1,7 +1,7 @@
 // The image formatter's progress sink over a status object.
 #include "dvd/image/ImageFeedBack.h"
 
-#include "dvd/platform/system/Status.h"
+#include "dvd/platform/io/Status.h"
 
 imageFeedBack::imageFeedBack(TesmarStatus* status)
     : ownStatus_(std::make_unique<TesmarStatus>()), status_(status != nullptr ? status : ownStatus_.get()) {}

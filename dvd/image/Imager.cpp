@@ -45,16 +45,16 @@
 #include "dvd/model/SchemaEnums.h"
 #include "dvd/model/SvcdEditors.h"
 #include "dvd/model/VolInfoEditor.h"
-#include "dvd/operations/SimpleAlert.h"
+#include "dvd/operations/io/SimpleAlert.h"
+#include "dvd/platform/base/streams/BufferedStream.h"
+#include "dvd/platform/base/streams/rt_stream.h"
+#include "dvd/platform/base/system/Clock.h"
+#include "dvd/platform/base/text/TextConversion.h"
 #include "dvd/platform/devices/Device.h"
 #include "dvd/platform/devices/FeatureSet.h"
 #include "dvd/platform/devices/MtFujiRecorder.h"
-#include "dvd/platform/streams/BufferedStream.h"
-#include "dvd/platform/streams/FileStreams.h"
-#include "dvd/platform/streams/rt_stream.h"
-#include "dvd/platform/system/Clock.h"
-#include "dvd/platform/system/Status.h"
-#include "dvd/platform/text/TextConversion.h"
+#include "dvd/platform/io/FileStreams.h"
+#include "dvd/platform/io/Status.h"
 #include "dvd/schemas/InquiryText.h"
 #include "dvd/schemas/image/DeviceInfo.h"
 #include "dvd/schemas/image/DirEntryEditor.h"
@@ -64,11 +64,10 @@
 #include "dvd/schemas/image/ImageSchemas.h"
 #include "dvd/schemas/image/ImageSink.h"
 #include "dvd/schemas/image/MasterOptions.h"
-#include "dvd/session/ProjectFiles.h"
+#include "dvd/session/streams/ProjectFiles.h"
 #include "dvd/tree/diagnostics/DebugLog.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/vocabulary/ImageBuilderMessages.h"
-#include "dvd/vocabulary/ImagerProgressMessages.h"
 
 namespace Image {
 
@@ -130,10 +129,6 @@ constexpr int32_t kImagerTesmarApplication = -1062;
 
 const TesmarMessage& BuilderMessage(int32_t code) {
     return targetmessages::Find(ImageBuilderMessages::kImageBuilderMessages, code);
-}
-
-const TesmarMessage& ProgressMessage(int32_t code) {
-    return targetmessages::Find(ImagerProgressMessages::kImagerProgressMessages, code);
 }
 
 [[noreturn]] void ThrowInternalError() {
@@ -355,7 +350,7 @@ void image::CheckCancel() {
 }
 
 void image::ShowMessage(int32_t code) {
-    status_->SetMessage(ProgressMessage(code));
+    status_->SetMessage(targetmessages::ImagerProgress(code));
 }
 
 std::unique_ptr<Formatter> image::CreateFormatter(uint32_t projectType) {
@@ -622,7 +617,7 @@ void image::CopyImageFile(rt_stream* stream) {
     source.GetFileSpec(file, FileSpec());
     const int64_t length = GetTransferBytes();
     const int64_t unit = GetSectorSize();
-    status_->SetMessageText(std::string(ProgressMessage(kImagerWritingFile).GetDefaultText()) +
+    status_->SetMessageText(std::string(targetmessages::ImagerProgress(kImagerWritingFile).GetDefaultText()) +
                             file.GetName());
     CheckCancel();
     // A unit of 0 would never end the copy.
@@ -714,7 +709,9 @@ std::string image::OwnerText() {
     ImageOptions options;
     script_->GetOptions(options);
     const std::string name = options.GetApplicationName();
-    return name.empty() ? std::string(ProgressMessage(kImagerTesmarApplication).GetDefaultText()) : name;
+    return name.empty()
+               ? std::string(targetmessages::ImagerProgress(kImagerTesmarApplication).GetDefaultText())
+               : name;
 }
 
 int image::ClassifySinkDevice(ImageSink& sink) {
@@ -743,7 +740,7 @@ void image::LockRecorder(bool lock) {
         ImagerLog("set_exclusive_access(%s) ERROR, assuming device is busy, exclusive set to false\n",
                   TrueOrFalse(lock));
         device.SetDeviceState(static_cast<device_state>(kImagerDeviceBusy));
-        device.SetOwnerAppName(ProgressMessage(kImagerUnknownApplication).GetDefaultText());
+        device.SetOwnerAppName(targetmessages::ImagerProgress(kImagerUnknownApplication).GetDefaultText());
         recorderLocked_ = false;
         return;
     }
@@ -778,7 +775,7 @@ void image::set_exclusive_access(bool lock) {
         kind = ClassifySinkDevice(sink);
     } catch (...) {
         device.SetDeviceState(static_cast<device_state>(kImagerDeviceBusy));
-        device.SetOwnerAppName(ProgressMessage(kImagerUnknownApplication).GetDefaultText());
+        device.SetOwnerAppName(targetmessages::ImagerProgress(kImagerUnknownApplication).GetDefaultText());
         exclusive_ = false;
         ImagerLog("set_exclusive_access(%s) Request Volume Lock failed, exclusive set to false\n",
                   TrueOrFalse(lock));

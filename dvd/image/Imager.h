@@ -8,7 +8,7 @@
 #include <string>
 
 #include "dvd/image/StreamLocator.h"
-#include "dvd/platform/streams/CountedPtr.h"
+#include "dvd/platform/base/streams/CountedPtr.h"
 #include "dvd/tree/AVTree.h"
 
 class DREditor;

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "dvd/platform/streams/CountedPtr.h"
+#include "dvd/platform/base/streams/CountedPtr.h"
 
 class rt_stream;
 

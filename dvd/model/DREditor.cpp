@@ -23,7 +23,7 @@
 #include "dvd/model/VMGEditor.h"
 #include "dvd/model/VTSEditor.h"
 #include "dvd/model/VolInfoEditor.h"
-#include "dvd/platform/text/TextConversion.h"
+#include "dvd/platform/base/text/TextConversion.h"
 #include "dvd/schemas/image/ImageEditors.h"
 #include "dvd/schemas/stream/StreamFileEditors.h"
 #include "dvd/tree/AVTree.h"

@@ -139,7 +139,7 @@ public:
     PGCEditor GetFirstPlayPGC();
     // Appends a new, unplaced program chain with the defaults every new chain starts with (time
     // interval 1, the default 16-entry subpicture palette, no global palette, one "PGENTRY" chapter
-    // entry point at 0, a valid track count) and binds `pgc` to it (dvd/session/PGCDefaults.cpp).
+    // entry point at 0, a valid track count) and binds `pgc` to it (dvd/session/model/PGCDefaults.cpp).
     void AddPGC(PGCEditor& pgc);
 
     // ---- Overview shortcuts.

@@ -15,7 +15,7 @@
 #include "dvd/schemas/image/ImageEditors.h"
 #include "dvd/schemas/menu/MenuEditors.h"
 #include "dvd/schemas/stream/StreamEditors.h"
-#include "dvd/session/GrenwickPrefs.h"
+#include "dvd/session/model/GrenwickPrefs.h"
 #include "dvd/vocabulary/ProjectRootKeys.h"
 #include "dvd/vocabulary/TitleSetKeys.h"
 #include "dvd/vocabulary/TrackKeys.h"

@@ -8,7 +8,7 @@
 #include "dvd/model/KeywordTable.h"
 #include "dvd/model/PGCEditor.h"
 #include "dvd/model/RemoteCommandEditor.h"
-#include "dvd/platform/text/TextConversion.h"
+#include "dvd/platform/base/text/TextConversion.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/vocabulary/EntryPointKeys.h"
 

@@ -2,7 +2,7 @@
 // entries.
 #include "dvd/model/GlobalPaletteArray.h"
 
-#include "dvd/platform/pixmaps/ColourConversion.h"
+#include "dvd/platform/base/pixmaps/ColourConversion.h"
 
 const GlobalPaletteDefault GlobalPaletteArray::kNewProjectEntries[kNewProjectEntryCount] = {
     {"BackGround", 0.0, 0.0, 0.0},           {"SubPicture_Pat", 0.0, 0.0, 0.0},

@@ -21,7 +21,7 @@
 #include "dvd/model/SegmentEditor.h"
 #include "dvd/model/SlideshowEditors.h"
 #include "dvd/model/TrackArray.h"
-#include "dvd/platform/text/TextConversion.h"
+#include "dvd/platform/base/text/TextConversion.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/AVTreeKey.h"
 #include "dvd/tree/diagnostics/KV_X.h"

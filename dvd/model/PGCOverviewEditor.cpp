@@ -1,7 +1,7 @@
 // The hand-written editor of a program chain's overview: its user-visible name as narrow text.
 #include "dvd/model/PGCOverviewEditor.h"
 
-#include "dvd/platform/text/TextConversion.h"
+#include "dvd/platform/base/text/TextConversion.h"
 
 std::string PGCOverviewEditor::GetUserName() const {
     return WideToNarrow(PGCOverviewEditorBase::GetUserName());

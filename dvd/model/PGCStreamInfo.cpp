@@ -21,7 +21,7 @@
 #include "dvd/model/TrackArray.h"
 #include "dvd/model/VMGEditor.h"
 #include "dvd/model/VTSEditor.h"
-#include "dvd/session/NavLayout.h"
+#include "dvd/session/model/NavLayout.h"
 #include "dvd/tree/diagnostics/DebugOutput.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "dvd/model/TrackEditor.h"
-#include "dvd/platform/system/MovieTime.h"
+#include "dvd/platform/base/system/MovieTime.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/AVTreeKey.h"
 #include "dvd/vocabulary/TrackKeys.h"

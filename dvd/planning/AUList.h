@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "dvd/operations/StreamKinds.h"
-#include "dvd/operations/TimeGrid.h"
+#include "dvd/operations/compilation/StreamKinds.h"
+#include "dvd/operations/compilation/TimeGrid.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 
 // Times leaving a list are signed 64-bit counts of 27 MHz ticks. The audio lists keep their grid in

@@ -6,7 +6,7 @@
 #include <memory>
 #include <optional>
 
-#include "dvd/operations/TrackESAccessor.h"
+#include "dvd/operations/compilation/TrackESAccessor.h"
 #include "dvd/planning/AUPasses.h"
 #include "dvd/planning/AUPlanners.h"
 

@@ -19,7 +19,7 @@
 #include "dvd/model/TrackArray.h"
 #include "dvd/model/TrackEditor.h"
 #include "dvd/model/VTSEditor.h"
-#include "dvd/operations/PGCError.h"
+#include "dvd/operations/compilation/PGCError.h"
 #include "dvd/planning/TimeRanges.h"
 #include "dvd/sessions/BasicSessionFileMgr.h"
 #include "dvd/streams/VideoAccessUnit.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "dvd/build/BlockLists.h"
-#include "dvd/operations/Tickler.h"
+#include "dvd/operations/streams/Tickler.h"
 
 class CLUNode;
 class CPGCNode;

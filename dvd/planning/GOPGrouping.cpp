@@ -15,7 +15,7 @@
 #include "dvd/build/BlockLists.h"
 #include "dvd/build/BuildLogs.h"
 #include "dvd/build/VobNodes.h"
-#include "dvd/operations/PGCError.h"
+#include "dvd/operations/compilation/PGCError.h"
 #include "dvd/planning/AUList.h"
 #include "dvd/planning/VobuPartitioner.h"
 #include "dvd/tree/diagnostics/KV_X.h"

@@ -11,7 +11,7 @@
 #include "dvd/build/BlockLists.h"
 #include "dvd/build/BuildLogs.h"
 #include "dvd/build/VobNodes.h"
-#include "dvd/operations/PGCError.h"
+#include "dvd/operations/compilation/PGCError.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 
 namespace {

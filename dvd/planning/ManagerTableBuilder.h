@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "dvd/platform/streams/CountedPtr.h"
+#include "dvd/platform/base/streams/CountedPtr.h"
 
 class BSPMolecule;
 class CPGCNode;

@@ -6,8 +6,8 @@
 #include <sstream>
 
 #include "dvd/build/VolumeTree.h"
-#include "dvd/platform/streams/RingStream.h"
-#include "dvd/platform/streams/SectorStreams.h"
+#include "dvd/platform/base/streams/RingStream.h"
+#include "dvd/platform/base/streams/SectorStreams.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <iosfwd>
 #include <string>
 
-#include "dvd/platform/streams/CountedPtr.h"
-#include "dvd/platform/streams/rt_stream.h"
+#include "dvd/platform/base/streams/CountedPtr.h"
+#include "dvd/platform/base/streams/rt_stream.h"
 #include "dvd/vocabulary/VideoTSFileNames.h"
 
 class CVolumeNode;

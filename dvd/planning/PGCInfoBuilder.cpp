@@ -13,8 +13,8 @@
 #include "dvd/ifo/PGCInfo.h"
 #include "dvd/model/PGCEditor.h"
 #include "dvd/model/TTEditor.h"
-#include "dvd/operations/PGCError.h"
-#include "dvd/operations/PlaybackTime.h"
+#include "dvd/operations/compilation/PGCError.h"
+#include "dvd/operations/compilation/PlaybackTime.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "dvd/model/TrackArray.h"
 #include "dvd/model/VMGEditor.h"
 #include "dvd/model/VTSEditor.h"
-#include "dvd/operations/PlaybackTime.h"
+#include "dvd/operations/compilation/PlaybackTime.h"
 
 namespace {
 

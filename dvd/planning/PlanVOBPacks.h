@@ -7,8 +7,8 @@
 
 #include "dvd/build/VOBUIterator.h"
 #include "dvd/build/VobNodes.h"
-#include "dvd/operations/StreamKinds.h"
-#include "dvd/operations/Tickler.h"
+#include "dvd/operations/compilation/StreamKinds.h"
+#include "dvd/operations/streams/Tickler.h"
 
 // The pack planners of the stream kinds, as the back end provides them. Each plans every pack of one
 // stream of the VOB with the stream's chunk plan, appends the packs to the stream's list in `lists`

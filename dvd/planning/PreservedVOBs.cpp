@@ -15,7 +15,7 @@
 #include "dvd/model/PGCEditor.h"
 #include "dvd/planning/AUPasses.h"
 #include "dvd/planning/AccessorAUReader.h"
-#include "dvd/platform/system/MovieTime.h"
+#include "dvd/platform/base/system/MovieTime.h"
 #include "dvd/schemas/stream/MapSchemas.h"
 #include "dvd/schemas/stream/StreamFileEditors.h"
 #include "dvd/sessions/BasicSessionFileMgr.h"

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "dvd/build/PackList.h"
 #include "dvd/build/VOBUIterator.h"
-#include "dvd/planning/PackList.h"
 
 namespace {
 

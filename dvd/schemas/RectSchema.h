@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "dvd/platform/geometry/Rectangles.h"
+#include "dvd/platform/base/geometry/Rectangles.h"
 #include "dvd/tree/editors/SchemaEditor.h"
 #include "dvd/vocabulary/GeometryKeys.h"
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "dvd/platform/system/MovieTime.h"
+#include "dvd/platform/base/system/MovieTime.h"
 #include "dvd/sessions/LegacyEncoderSettings.h"
 #include "dvd/sessions/LegacyTimelineParams.h"
 #include "dvd/tree/editors/EditorArray.h"

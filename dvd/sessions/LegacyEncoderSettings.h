@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "dvd/platform/streams/CountedPtr.h"
+#include "dvd/platform/base/streams/CountedPtr.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/tree/editors/FieldEditor.h"
 #include "dvd/tree/editors/SchemaEditor.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "dvd/files/FileRef.h"
-#include "dvd/platform/system/HasVideoRate.h"
+#include "dvd/platform/base/system/HasVideoRate.h"
 #include "dvd/sessions/LegacySessionSchemas.h"
 #include "dvd/tree/editors/FieldEditor.h"
 #include "dvd/tree/editors/SchemaEditor.h"

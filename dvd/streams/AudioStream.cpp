@@ -9,9 +9,9 @@
 #include <new>
 #include <string>
 
-#include "dvd/platform/streams/BufferedStream.h"
-#include "dvd/platform/streams/FileStreams.h"
-#include "dvd/platform/system/Timecode.h"
+#include "dvd/platform/base/streams/BufferedStream.h"
+#include "dvd/platform/base/system/Timecode.h"
+#include "dvd/platform/io/FileStreams.h"
 #include "dvd/streams/AudioStreamShared.h"
 #include "dvd/streams/ElementaryAudio.h"
 #include "dvd/streams/StreamErrors.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "dvd/operations/AudioFrameSizePredictor.h"
+#include "dvd/operations/streams/AudioFrameSizePredictor.h"
 #include "dvd/schemas/stream/MapSchemas.h"
 #include "dvd/streams/DVDBaseStream.h"
 #include "dvd/streams/MapSource.h"

@@ -8,8 +8,8 @@
 
 #include "dvd/files/FileRef.h"
 #include "dvd/files/PathText.h"
-#include "dvd/platform/streams/BufferedStream.h"
-#include "dvd/platform/streams/FileStreams.h"
+#include "dvd/platform/base/streams/BufferedStream.h"
+#include "dvd/platform/io/FileStreams.h"
 #include "dvd/streams/AudioStream.h"
 #include "dvd/streams/AudioStreamMPEGMap.h"
 #include "dvd/streams/DVDBaseStream.h"

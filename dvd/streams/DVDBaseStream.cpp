@@ -3,8 +3,8 @@
 #include "dvd/streams/DVDBaseStream.h"
 
 #include "dvd/files/PathText.h"
-#include "dvd/platform/system/Clock.h"
-#include "dvd/platform/system/MovieTime.h"
+#include "dvd/platform/base/system/Clock.h"
+#include "dvd/platform/base/system/MovieTime.h"
 #include "dvd/streams/DVDBaseSession.h"
 #include "dvd/streams/StreamClassTypes.h"
 #include "dvd/streams/StreamErrors.h"

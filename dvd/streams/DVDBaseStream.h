@@ -9,7 +9,7 @@
 
 #include "dvd/files/FileRef.h"
 #include "dvd/files/FileSpec.h"
-#include "dvd/platform/streams/CountedPtr.h"
+#include "dvd/platform/base/streams/CountedPtr.h"
 #include "dvd/schemas/stream/StreamEditors.h"
 #include "dvd/schemas/stream/StreamFileEditors.h"
 

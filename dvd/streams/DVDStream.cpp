@@ -3,7 +3,7 @@
 #include "dvd/streams/DVDStream.h"
 
 #include "dvd/files/FileRef.h"
-#include "dvd/platform/streams/MultiFileStream.h"
+#include "dvd/platform/io/MultiFileStream.h"
 #include "dvd/schemas/stream/StreamFileEditors.h"
 #include "dvd/streams/DVDBaseSession.h"
 #include "dvd/streams/DVDBaseStream.h"

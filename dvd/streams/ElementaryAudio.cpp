@@ -8,7 +8,7 @@
 #include <cstring>
 #include <new>
 
-#include "dvd/platform/streams/rt_stream.h"
+#include "dvd/platform/base/streams/rt_stream.h"
 #include "dvd/streams/MPEGAudioHeader.h"
 #include "dvd/tree/diagnostics/DebugOutput.h"
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "dvd/platform/streams/FrameTimeBase.h"
+#include "dvd/platform/base/streams/FrameTimeBase.h"
 
 class rt_stream;
 

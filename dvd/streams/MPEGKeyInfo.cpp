@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "dvd/platform/system/Timecode.h"
+#include "dvd/platform/base/system/Timecode.h"
 #include "dvd/schemas/RectSchema.h"
 #include "dvd/schemas/stream/StreamEditors.h"
 #include "dvd/tree/diagnostics/DebugOutput.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "dvd/platform/system/MovieTime.h"
+#include "dvd/platform/base/system/MovieTime.h"
 #include "dvd/streams/mpeg/MPEGFileParser.h"
 
 class rt_stream;

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <new>
 
-#include "dvd/platform/streams/FileStreams.h"
+#include "dvd/platform/io/FileStreams.h"
 #include "dvd/schemas/stream/StreamRecordSchemas.h"
 #include "dvd/streams/DVDBaseSession.h"
 #include "dvd/streams/MPEGKeyInfo.h"

@@ -6,10 +6,10 @@
 #include <limits>
 
 #include "dvd/files/FileRef.h"
-#include "dvd/operations/SequenceHeaderCheck.h"
-#include "dvd/platform/streams/BufferedStream.h"
-#include "dvd/platform/streams/FileStreams.h"
-#include "dvd/platform/streams/MultiFileStream.h"
+#include "dvd/operations/streams/SequenceHeaderCheck.h"
+#include "dvd/platform/base/streams/BufferedStream.h"
+#include "dvd/platform/io/FileStreams.h"
+#include "dvd/platform/io/MultiFileStream.h"
 #include "dvd/schemas/stream/StreamFileSchemas.h"
 #include "dvd/streams/MPEGKeyInfo.h"
 #include "dvd/streams/StreamErrors.h"

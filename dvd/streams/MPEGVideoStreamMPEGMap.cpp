@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "dvd/platform/streams/MultiFileStream.h"
+#include "dvd/platform/io/MultiFileStream.h"
 #include "dvd/streams/StreamErrors.h"
 #include "dvd/streams/mpeg/GOPBuilder.h"
 #include "dvd/tree/diagnostics/KV_X.h"

@@ -6,7 +6,7 @@
 
 #include "dvd/files/FileRef.h"
 #include "dvd/files/PathText.h"
-#include "dvd/platform/streams/FileStreams.h"
+#include "dvd/platform/io/FileStreams.h"
 #include "dvd/schemas/stream/StreamFileSchemas.h"
 #include "dvd/schemas/stream/VideoEncoderParams.h"
 #include "dvd/streams/Sources.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "dvd/files/FileSpec.h"
-#include "dvd/platform/streams/CountedPtr.h"
+#include "dvd/platform/base/streams/CountedPtr.h"
 #include "dvd/schemas/stream/StreamFileEditors.h"
 
 class buffered_rt_stream;

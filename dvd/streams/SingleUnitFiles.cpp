@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <new>
 
-#include "dvd/platform/streams/FileStreams.h"
+#include "dvd/platform/io/FileStreams.h"
 #include "dvd/schemas/stream/StreamEditors.h"
 #include "dvd/streams/StreamErrors.h"
 #include "dvd/streams/VideoAccessUnit.h"

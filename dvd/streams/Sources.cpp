@@ -3,7 +3,7 @@
 
 #include <typeinfo>
 
-#include "dvd/platform/system/Timecode.h"
+#include "dvd/platform/base/system/Timecode.h"
 #include "dvd/schemas/stream/StreamRecordSchemas.h"
 #include "dvd/streams/StreamErrors.h"
 #include "dvd/tree/AVTree.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "dvd/platform/system/MovieTime.h"
+#include "dvd/platform/base/system/MovieTime.h"
 
 class AVTreeMultiNode;
 namespace Stream {

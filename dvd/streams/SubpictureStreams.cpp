@@ -5,9 +5,9 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "dvd/operations/InexplicableValueError.h"
-#include "dvd/platform/pixmaps/Pixmap.h"
-#include "dvd/platform/streams/FileStreams.h"
+#include "dvd/operations/streams/InexplicableValueError.h"
+#include "dvd/platform/io/FileStreams.h"
+#include "dvd/platform/streams/pixmaps/Pixmap.h"
 #include "dvd/streams/DVDBaseSession.h"
 #include "dvd/streams/SingleUnitFiles.h"
 #include "dvd/streams/StreamErrors.h"

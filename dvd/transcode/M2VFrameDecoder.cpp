@@ -5,9 +5,9 @@
 #include <cstring>
 #include <exception>
 
-#include "dvd/platform/pixmaps/ColourConversion.h"
-#include "dvd/platform/pixmaps/Pixmap.h"
-#include "dvd/platform/system/SimpleException.h"
+#include "dvd/platform/base/pixmaps/ColourConversion.h"
+#include "dvd/platform/base/system/SimpleException.h"
+#include "dvd/platform/streams/pixmaps/Pixmap.h"
 #include "dvd/transcode/mpeg2dec/DecodeCore.h"
 #include "dvd/transcode/mpeg2dec/ThumbnailTables.h"
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <exception>
 
-#include "dvd/platform/system/SimpleException.h"
+#include "dvd/platform/base/system/SimpleException.h"
 #include "dvd/transcode/FileDeleter.h"
 #include "dvd/transcode/FileWrapper.h"
 #include "dvd/transcode/MallocDog.h"

@@ -2,7 +2,7 @@
 #include "dvd/transcode/MPEGStillEncoder.h"
 
 #include "dvd/files/FileSpec.h"
-#include "dvd/platform/pixmaps/Pixmap.h"
+#include "dvd/platform/streams/pixmaps/Pixmap.h"
 #include "dvd/streams/StreamErrors.h"
 #include "dvd/transcode/M2VFrameEncoder.h"
 #include "dvd/tree/diagnostics/KV_X.h"

@@ -5,10 +5,10 @@
 #include <new>
 
 #include "dvd/files/FileSpec.h"
-#include "dvd/platform/streams/BufferedStream.h"
-#include "dvd/platform/streams/FileStreams.h"
-#include "dvd/platform/streams/SectorStreams.h"
-#include "dvd/platform/streams/SimpleStreams.h"
+#include "dvd/platform/base/streams/BufferedStream.h"
+#include "dvd/platform/base/streams/SectorStreams.h"
+#include "dvd/platform/base/streams/SimpleStreams.h"
+#include "dvd/platform/io/FileStreams.h"
 #include "dvd/streams/mpeg/MPEGMapBuilder.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 

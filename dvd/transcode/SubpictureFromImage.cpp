@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "dvd/files/FileSpec.h"
-#include "dvd/platform/pixmaps/Pixmap.h"
+#include "dvd/platform/streams/pixmaps/Pixmap.h"
 #include "dvd/schemas/stream/SubpictureParams.h"
 #include "dvd/streams/DVDStream.h"
 #include "dvd/tree/diagnostics/KV_X.h"

@@ -10,7 +10,7 @@
 #include <typeinfo>
 #include <utility>
 
-#include "dvd/platform/text/NameAtom.h"
+#include "dvd/platform/base/text/NameAtom.h"
 
 class AVTreeBase;
 class AVTreeLeaf;

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <new>
 
-#include "dvd/platform/text/TextConversion.h"
+#include "dvd/platform/base/text/TextConversion.h"
 #include "dvd/tree/TreeInternal.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/tree/undo/LoggedEdits.h"

@@ -8,7 +8,7 @@
 #include <new>
 #include <ostream>
 
-#include "dvd/platform/text/TextConversion.h"
+#include "dvd/platform/base/text/TextConversion.h"
 #include "dvd/tree/TreeInternal.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 

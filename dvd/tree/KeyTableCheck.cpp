@@ -1,7 +1,7 @@
 // Checks of a schema's key table: name order and slot indexes.
 #include "dvd/tree/KeyTableCheck.h"
 
-#include "dvd/platform/text/TextConversion.h"
+#include "dvd/platform/base/text/TextConversion.h"
 #include "dvd/tree/AVTreeKey.h"
 
 std::vector<std::string> CheckKeyTable(const AVTreeKey* const* first, const AVTreeKey* const* last) {

@@ -12,7 +12,7 @@
 #include <new>
 #include <vector>
 
-#include "dvd/platform/system/Locks.h"
+#include "dvd/platform/base/system/Locks.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 
 #if defined(__SANITIZE_ADDRESS__)

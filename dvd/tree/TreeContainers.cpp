@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "dvd/platform/text/TextConversion.h"
+#include "dvd/platform/base/text/TextConversion.h"
 #include "dvd/tree/AVTreeKey.h"
 #include "dvd/tree/NodePool.h"
 #include "dvd/tree/TreeInternal.h"

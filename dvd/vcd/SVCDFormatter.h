@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "dvd/platform/streams/CountedPtr.h"
+#include "dvd/platform/base/streams/CountedPtr.h"
 #include "dvd/vcd/control/SVCDUnits.h"
 #include "dvd/vcd/plan/SVCDMuxPlanner.h"
 

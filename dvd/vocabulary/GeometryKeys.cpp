@@ -3,7 +3,7 @@
 
 #include <iterator>
 
-#include "dvd/platform/geometry/Rectangles.h"
+#include "dvd/platform/base/geometry/Rectangles.h"
 #include "dvd/tree/AVTreeKey.h"
 
 // clang-format off

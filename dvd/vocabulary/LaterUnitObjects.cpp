@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "dvd/platform/geometry/Rectangles.h"
+#include "dvd/platform/base/geometry/Rectangles.h"
 #include "dvd/vocabulary/MenuCommonKeys.h"
 
 namespace LaterUnitObjects {

@@ -6,7 +6,7 @@
 #include <limits>
 #include <vector>
 
-#include "dvd/platform/geometry/Rectangles.h"
+#include "dvd/platform/base/geometry/Rectangles.h"
 
 namespace LinkKeywords {
 

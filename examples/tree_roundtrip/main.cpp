@@ -14,9 +14,9 @@
 
 #include "dvd/files/FileSpec.h"
 #include "dvd/files/api/fsapi/WinFileSystems.h"
-#include "dvd/platform/streams/BufferedStream.h"
-#include "dvd/platform/streams/FileStreams.h"
-#include "dvd/platform/text/NameAtom.h"
+#include "dvd/platform/base/streams/BufferedStream.h"
+#include "dvd/platform/base/text/NameAtom.h"
+#include "dvd/platform/io/FileStreams.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/formats/TreeBinary.h"
 #include "dvd/tree/formats/TreeText.h"

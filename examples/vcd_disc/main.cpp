@@ -18,7 +18,7 @@
 #include <string>
 
 #include "dvd/files/FileError.h"
-#include "dvd/operations/SimpleAlert.h"
+#include "dvd/operations/io/SimpleAlert.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "examples/vcd_disc/VcdBinCue.h"
 #include "examples/vcd_disc/VcdDisc.h"

@@ -6,6 +6,7 @@
 #include "foundation/frame/Strings.h"
 #include "foundation/toolbox/Errors.h"
 #include "foundation/toolbox/Frame.h"
+#include "foundation/toolbox/MemoryManager.h"
 #include "foundation/toolbox/OSUtilities.h"
 #include "foundation/toolbox/ResourceManager.h"
 
@@ -1002,6 +1003,12 @@ void elvast::toolbox::ClearDirectories() {
     g_volumes.clear();
     g_defaultVolume = 0;
 }
+
+namespace {
+// The memory shut-down forgets the directory and volume tables.
+[[maybe_unused]] const bool kDirectoriesCleared =
+    (elvast::toolbox::AtMemoryShutdown(elvast::toolbox::ClearDirectories), true);
+} // namespace
 
 OSType elvast::toolbox::FileTypeOfName(const std::string& name) {
     struct Row {

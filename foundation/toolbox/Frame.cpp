@@ -1,8 +1,6 @@
 // The emulation's shared frame: exported globals, window links by property, the five emulation
 // window classes with their procedures, the modal owner stack.
 #include "foundation/toolbox/Frame.h"
-#include "foundation/toolbox/PixMaps.h"
-#include "foundation/toolbox/Ports.h"
 
 #include "outside/gdi/Pens.h"
 
@@ -130,22 +128,8 @@ ELVAST_C WindowPtr GetHwndMacWindowPtr(win32::Hwnd window) {
     return reinterpret_cast<WindowPtr>(win32::GetPropA(window, kWindowPtrProperty));
 }
 
-// A window record starts with its colour port, so the port's fields are read through the pointer.
 void elvast::toolbox::ClearHwndMacWindowPtr(win32::Hwnd window) {
     win32::RemovePropA(window, kWindowPtrProperty);
-}
-
-ELVAST_C win32::Hwnd GetMacWindowPtrHwnd(WindowPtr windowPtr) {
-    const GrafPort* port = reinterpret_cast<const GrafPort*>(windowPtr);
-    if (port == nullptr || !elvast::toolbox::IsColourPort(*port) || port->colour.portPixMap == nullptr ||
-        *port->colour.portPixMap == nullptr)
-        return 0;
-    return (*port->colour.portPixMap)->window;
-}
-
-ELVAST_C Boolean IsValidWindowPtr(WindowPtr windowPtr) {
-    const GrafPort* port = reinterpret_cast<const GrafPort*>(windowPtr);
-    return port != nullptr && port->notAWindow != 1;
 }
 
 ELVAST_C Boolean SetHwndMacWindowPtr(win32::Hwnd window, WindowPtr windowPtr) {

@@ -41,11 +41,8 @@ ELVAST_C int32_t JM_SCROLLBAR_EXTRA_OFFSET;
 // The window pointer kept in the Win32 window's property "Jostrum WindowPtr" (null when none).
 ELVAST_C WindowPtr GetHwndMacWindowPtr(win32::Hwnd window);
 ELVAST_C Boolean SetHwndMacWindowPtr(win32::Hwnd window, WindowPtr windowPtr);
-// The Win32 window in the window's pixel map; 0 for null, a port that is not a colour port, or a
-// missing pixel map.
-ELVAST_C win32::Hwnd GetMacWindowPtrHwnd(WindowPtr windowPtr);
-// True for a pointer that is not null and whose port is not an offscreen world.
-ELVAST_C Boolean IsValidWindowPtr(WindowPtr windowPtr);
+// GetMacWindowPtrHwnd and IsValidWindowPtr, which read the window's port, are declared with the ports
+// (Ports.h).
 // The client dialog manager's reference in property "Tondrel ZDM DlgRef"; only stored and returned.
 ELVAST_C void* GetHwndZdmDlgRef(win32::Hwnd window);
 ELVAST_C void SetHwndZdmDlgRef(win32::Hwnd window, void* reference);

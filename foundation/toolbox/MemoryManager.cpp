@@ -1,13 +1,13 @@
 // The Toolbox Memory Manager over the emulation heap, with its retry loop, usage estimate and limits.
 #include "foundation/toolbox/MemoryManager.h"
-#include "foundation/toolbox/FileManager.h"
 #include "foundation/toolbox/Profile.h"
-#include "foundation/toolbox/Regions.h"
 
 #include "foundation/frame/Heaps.h"
 
 #include "outside/win32/MemoryStatus.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
@@ -373,9 +373,25 @@ ELVAST_C int32_t EMUL_InitMem() {
     return static_cast<int32_t>(budget > kLargestLimit ? kLargestLimit : budget);
 }
 
+namespace {
+
+// The release steps of the managers above this one. Constant-initialised (no constructor runs), so
+// steps named while the library's objects are initialised always find it.
+constexpr size_t kMostShutdownSteps = 8;
+void (*g_shutdownSteps[kMostShutdownSteps])() = {};
+size_t g_shutdownStepCount = 0;
+
+} // namespace
+
+void elvast::toolbox::AtMemoryShutdown(void (*release)()) {
+    void (** const end)() = g_shutdownSteps + g_shutdownStepCount;
+    if (std::find(g_shutdownSteps, end, release) != end) return;
+    if (g_shutdownStepCount == kMostShutdownSteps) std::abort(); // a step more than the managers name
+    g_shutdownSteps[g_shutdownStepCount++] = release;
+}
+
 ELVAST_C void EMUL_ShutdownMemory() {
-    elvast::toolbox::FreeRegionScanBuffer();
-    elvast::toolbox::ClearDirectories();
+    for (size_t k = 0; k < g_shutdownStepCount; ++k) g_shutdownSteps[k]();
     if (g_emulationHeap != nullptr) MEM_DisposeHeap(g_emulationHeap);
     g_emulationHeap = nullptr;
 }

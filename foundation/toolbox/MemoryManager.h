@@ -95,5 +95,9 @@ bool PurgeUntilAllocatable(uint32_t bytes);
 void GlobalAllocationCounts(int32_t* outstanding, int32_t* highest);
 // Tests only: the estimate starts again (first use, counter 40000, correction 0).
 void ResetUsageEstimateForTesting();
+// Names a release step that EMUL_ShutdownMemory runs, in the order named, before the emulation heap
+// goes: the managers above the Memory Manager that keep blocks or tables (the region scan buffer, the
+// directory table) name theirs as the library loads. A step named twice runs once.
+void AtMemoryShutdown(void (*release)());
 
 } // namespace elvast::toolbox

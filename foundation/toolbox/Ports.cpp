@@ -896,3 +896,17 @@ Boolean TestDeviceAttribute(GDHandle device, int16_t attribute) {
         return 0;
     }
 }
+
+// A window record starts with its colour port, so the port's fields are read through the pointer.
+ELVAST_C win32::Hwnd GetMacWindowPtrHwnd(WindowPtr windowPtr) {
+    const GrafPort* port = reinterpret_cast<const GrafPort*>(windowPtr);
+    if (port == nullptr || !elvast::toolbox::IsColourPort(*port) || port->colour.portPixMap == nullptr ||
+        *port->colour.portPixMap == nullptr)
+        return 0;
+    return (*port->colour.portPixMap)->window;
+}
+
+ELVAST_C Boolean IsValidWindowPtr(WindowPtr windowPtr) {
+    const GrafPort* port = reinterpret_cast<const GrafPort*>(windowPtr);
+    return port != nullptr && port->notAWindow != 1;
+}

@@ -8,6 +8,7 @@
 #include "foundation/toolbox/Types.h"
 
 #include "outside/gdi/Gdi.h"
+#include "outside/win32-ui/Windows.h"
 
 #include <cstddef>
 
@@ -115,6 +116,15 @@ static_assert(offsetof(QDGlobals, screenBits) == 80 && offsetof(QDGlobals, arrow
 // The patterns hold their bytes from load on: black all 0x00, white all 0xFF, gray 0xAA 0x55,
 // dark gray 0xA2 0x2A, light gray 0xDD 0x77.
 ELVAST_C QDGlobals qd;
+
+struct WindowRecord; // the Window Manager's record; its first part is a colour graphics port
+typedef WindowRecord* WindowPtr;
+
+// The Win32 window in the window's pixel map; 0 for null, a port that is not a colour port, or a
+// missing pixel map. A window record starts with its colour port, so the window pointer is read as one.
+ELVAST_C win32::Hwnd GetMacWindowPtrHwnd(WindowPtr windowPtr);
+// True for a pointer that is not null and whose port is not an offscreen world.
+ELVAST_C Boolean IsValidWindowPtr(WindowPtr windowPtr);
 
 // Opens a basic port in caller storage with its own memory dc and regions and makes it current.
 // Without memory for a region or the dc the QuickDraw error is -108 and nothing stays allocated.

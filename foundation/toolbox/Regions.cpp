@@ -178,6 +178,12 @@ void elvast::toolbox::FreeRegionScanBuffer() {
     g_scanCapacity = 0;
 }
 
+namespace {
+// The memory shut-down frees the scan buffer before the heap it is in goes.
+[[maybe_unused]] const bool kRegionScanBufferReleased =
+    (elvast::toolbox::AtMemoryShutdown(elvast::toolbox::FreeRegionScanBuffer), true);
+} // namespace
+
 int32_t elvast::toolbox::RegionScanCapacity() {
     return g_scanCapacity;
 }

@@ -540,16 +540,15 @@ private:
         return com::kSOk;
     }
 
-    // Queues an event under the held lock, then (unlocked) posts the notify message when a window
-    // asked for it.
+    // Queues an event and posts the notify message when a window asked for it, both under the held
+    // lock (then released): whoever sees the event, by its wait or IsDone, finds the message already
+    // in the window's queue. Posting only appends to that queue; it never calls back into the graph.
     void QueueEvent(std::unique_lock<std::mutex>& lock, int32_t code, intptr_t param1) {
         events_.emplace_back(code, param1);
+        if (notifyWindow_ != 0)
+            win32::PostMessageA(win32::Hwnd(notifyWindow_), uint32_t(notifyMessage_), 0, notifyData_);
         changed_.notify_all();
-        const OaHwnd window = notifyWindow_;
-        const auto message = uint32_t(notifyMessage_);
-        const intptr_t data = notifyData_;
         lock.unlock();
-        if (window != 0) win32::PostMessageA(win32::Hwnd(window), message, 0, data);
     }
 
     // Every filter of the stand-in is a BaseFilter.

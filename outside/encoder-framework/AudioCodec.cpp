@@ -42,7 +42,10 @@ public:
         const AVCodecID id = tag == kAudioTagMpeg ? AV_CODEC_ID_MP2 : AV_CODEC_ID_PCM_S16LE;
         const AVCodec* codec = avcodec_find_encoder(id);
         if (codec == nullptr) return "no audio encoder in libavcodec";
-        if (props.ChannelCount() < 1 || props.ChannelCount() > 2 || props.AudioFrequency() == 0)
+        // MPEG audio carries one or two channels; PCM also 5.1.
+        const uint32_t channels = props.ChannelCount();
+        if ((channels != 1 && channels != 2 && (channels != 6 || id != AV_CODEC_ID_PCM_S16LE)) ||
+            props.AudioFrequency() == 0)
             return "audio input not accepted";
         if (props.SampleSize() != 0 && props.SampleSize() != 16) return "audio samples must be 16-bit";
         context_ = avcodec_alloc_context3(codec);
@@ -101,27 +104,42 @@ public:
     }
 
 private:
-    // The 44-byte RIFF header of 16-bit PCM at the codec's rate and channels over dataBytes of samples.
+    // The RIFF header of 16-bit PCM at the codec's rate and channels over dataBytes of samples: 44
+    // bytes of plain PCM for one or two channels; for more, 68 bytes of the extensible format,
+    // whose speaker mask names them (0x3F: front left, right and centre, low frequency, back left
+    // and right, in the order the samples come).
     bool WriteWaveHeader(uint32_t dataBytes) {
-        uint8_t header[44] = {};
+        uint8_t header[68] = {};
         const auto put = [&header](size_t at, uint32_t value, int bytes) {
             for (int i = 0; i < bytes; ++i) header[at + size_t(i)] = uint8_t(value >> (8 * i));
         };
         const uint32_t channels = uint32_t(context_->ch_layout.nb_channels);
         const uint32_t rate = uint32_t(context_->sample_rate);
+        const bool extensible = channels > 2;
+        const uint32_t format = extensible ? 40 : 16;
+        const size_t data = 20 + format;
         std::memcpy(header, "RIFF", 4);
-        put(4, 36 + dataBytes, 4);
+        put(4, uint32_t(data) + dataBytes, 4);
         std::memcpy(header + 8, "WAVEfmt ", 8);
-        put(16, 16, 4);
-        put(20, 1, 2); // PCM
+        put(16, format, 4);
+        put(20, extensible ? 0xFFFE : 1, 2);
         put(22, channels, 2);
         put(24, rate, 4);
         put(28, rate * channels * 2, 4);
         put(32, channels * 2, 2);
         put(34, 16, 2);
-        std::memcpy(header + 36, "data", 4);
-        put(40, dataBytes, 4);
-        return std::fwrite(header, 1, sizeof header, file_) == sizeof header;
+        if (extensible) {
+            static constexpr uint8_t kPcmSubFormat[16] = {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
+                                                          0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+            put(36, 22, 2); // the extension's size
+            put(38, 16, 2); // valid bits a sample
+            put(40, 0x3F, 4);
+            std::memcpy(header + 44, kPcmSubFormat, sizeof kPcmSubFormat);
+        }
+        std::memcpy(header + data, "data", 4);
+        put(data + 4, dataBytes, 4);
+        const size_t size = data + 8;
+        return std::fwrite(header, 1, size, file_) == size;
     }
 
     std::string EncodeFrame(int frames) {
@@ -253,8 +271,9 @@ VResult CAudioCodec::GetInputCaps(uint32_t code, void* /*spare*/, void* buffer, 
     case kCapsSampleSizes:
         return StoreCapsWords({2}, buffer, size);
     case kCapsChannelLayouts:
-        // Stereo first, so that a wider layout is mixed down to the two channels the codecs carry
-        // rather than to the first one alone; mono stays mono.
+        // Stereo first, so that a layout a codec does not carry is mixed down to two channels
+        // rather than to the first one alone; PCM keeps 5.1 as it is; mono stays mono.
+        if (tag_ == kAudioTagPcm) return StoreCapsWords({3, 3, 63, 4}, buffer, size);
         return StoreCapsWords({2, 3, 4}, buffer, size);
     case kCapsSampleRates:
         // The rates of MPEG-1 and MPEG-2 Layer II, 48 kHz (the disc rate) last; PCM takes any.

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <utility>
+#include <vector>
 
 #include "outside/encoder-framework/AudioCodec.h"
 #include "outside/encoder-framework/CodecLoader.h"
@@ -33,6 +34,9 @@ const PresetValue* FindPresetValue(const Preset& preset, const char* component, 
 }
 
 // Whether the preset's writer is the DVD writer, the one whose mode 7 still muxes.
+// The channel mask of 5.1 sound in the channel-layout lists.
+constexpr uint32_t kChannelMask51 = 63;
+
 bool IsDvdWriter(const Preset& preset) {
     const PresetValue* profile = FindPresetValue(preset, "Writer", "profile");
     return profile != nullptr && profile->type == PresetType::kText && profile->text == kWriterProfileDvd;
@@ -45,6 +49,14 @@ std::u16string WithExtension(const std::string& windowsPath, const char* extensi
     const size_t dot = path.rfind('.');
     if (dot != std::string::npos && (name == std::string::npos || dot > name)) path.resize(dot);
     return win32::detail::AnsiToWide((path + extension).c_str());
+}
+
+// Whether the preset's writer hands the codecs' own files to the caller (the codec-files mode
+// without a DVD profile, which writes a program stream of them itself).
+bool HandsCodecFilesOver(const Preset& preset) {
+    const PresetValue* mode = FindPresetValue(preset, "Writer", "250");
+    return mode != nullptr && mode->type == PresetType::kInt32 && mode->integer == kWriterModeCodecFiles &&
+           !IsDvdWriter(preset);
 }
 
 // The one audio rate of the disc the preset's writer makes: 44.1 kHz for a VCD or SVCD, 48 kHz for
@@ -518,6 +530,22 @@ VResult CPushEncoder::GetInputCaps(uint32_t code, void* buffer, uint32_t* size, 
             answer = {1, 0, 0, 0, 0, 0, 0, 0};
             std::memcpy(answer.data() + 4, &disc, 4);
             needed = 8;
+        }
+    }
+    // The codecs' own files kept for the caller go to a disc authoring engine whose sound files have
+    // one or two channels: 5.1 leaves the list, and a wider timeline is mixed down to stereo.
+    if (code == kCapsChannelLayouts && scripted == scriptedCaps_.end() && HandsCodecFilesOver(preset_) &&
+        needed >= 4 && needed % 4 == 0) {
+        std::vector<uint32_t> words(needed / 4);
+        std::memcpy(words.data(), answer.data(), needed);
+        if (words[0] != kCapsAny && words[0] < words.size()) {
+            std::vector<uint32_t> kept{0};
+            for (size_t i = 1; i <= words[0]; ++i)
+                if (words[i] != kChannelMask51) kept.push_back(words[i]);
+            kept[0] = uint32_t(kept.size() - 1);
+            needed = uint32_t(kept.size() * 4);
+            answer.assign(needed, 0);
+            std::memcpy(answer.data(), kept.data(), needed);
         }
     }
     const uint32_t entryWords = code == kCapsFrameSize ? 2 : 1;

@@ -51,6 +51,7 @@ struct MuxInput {
     bool pending = false;   // packet holds the next packet to write
     bool finished = false;  // the file is read to its end
     bool mpegVideo = false; // a raw MPEG video stream: times come from its picture headers
+    bool bigEndian = false; // 16-bit PCM that goes out with its bytes swapped
     int64_t coded = 0;      // pictures read, in coded order
     int64_t gopBase = 0;    // pictures of the GOPs before the current one
     int64_t inGop = 0;      // pictures read of the current GOP
@@ -125,6 +126,14 @@ const char* MuxerOfProfile(const std::u16string& profile) {
         if (profile == row.profile) return row.muxer;
     }
     return nullptr;
+}
+
+// Whether the output is an MPEG program stream (of a disc or not).
+bool IsProgramStream(const AVFormatContext* format) {
+    const char* name = format->oformat != nullptr ? format->oformat->name : "";
+    for (const char* stream : {"mpeg", "vcd", "svcd", "dvd"})
+        if (std::strcmp(name, stream) == 0) return true;
+    return false;
 }
 
 } // namespace
@@ -241,6 +250,12 @@ std::string CMuxWriter::Mux(const CInputProps& /*audio*/, bool* made) {
         const AVCodecID id = input->format->streams[0]->codecpar->codec_id;
         input->mpegVideo = std::strcmp(input->format->iformat->name, "mpegvideo") == 0 &&
                            (id == AV_CODEC_ID_MPEG1VIDEO || id == AV_CODEC_ID_MPEG2VIDEO);
+        // A program stream carries PCM as linear PCM, whose samples are big-endian; the wave file's
+        // are little-endian.
+        if (id == AV_CODEC_ID_PCM_S16LE && IsProgramStream(format)) {
+            input->out->codecpar->codec_id = AV_CODEC_ID_PCM_S16BE;
+            input->bigEndian = true;
+        }
         inputs.push_back(std::move(input));
     }
     if (error.empty() && inputs.empty()) {
@@ -265,6 +280,14 @@ std::string CMuxWriter::Mux(const CInputProps& /*audio*/, bool* made) {
         }
         if (next == nullptr || !error.empty()) break;
         av_packet_rescale_ts(next->packet, next->format->streams[0]->time_base, next->out->time_base);
+        if (next->bigEndian) {
+            if (av_packet_make_writable(next->packet) < 0) {
+                error = "out of memory";
+                break;
+            }
+            for (int i = 0; i + 1 < next->packet->size; i += 2)
+                std::swap(next->packet->data[i], next->packet->data[i + 1]);
+        }
         next->packet->stream_index = next->out->index;
         next->pending = false;
         if (const int result = av_interleaved_write_frame(format, next->packet); result < 0)

@@ -16,7 +16,7 @@
 #include "dvd/api/DravelAPI.h"
 #include "dvd/api/tests/ApiTestSupport.h"
 #include "dvd/ifo/tests/DvdNavPlay.h"
-#include "dvd/platform/system/tests/OutsideTools.h"
+#include "dvd/platform/base/system/tests/OutsideTools.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include "dvd/api/DravelAPI.h"
 #include "dvd/api/tests/ApiTestSupport.h"
-#include "dvd/platform/system/tests/OutsideTools.h"
+#include "dvd/platform/base/system/tests/OutsideTools.h"
 
 namespace {
 

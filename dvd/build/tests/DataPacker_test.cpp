@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "dvd/build/PackList.h"
 #include "dvd/build/PackPlanners.h"
 #include "dvd/build/tests/PackerTestReader.h"
 #include "dvd/build/tests/PlannerTestVOB.h"
-#include "dvd/operations/PGCError.h"
-#include "dvd/planning/PackList.h"
+#include "dvd/operations/compilation/PGCError.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "dvd/build/VIDEOTSLayout.h"
 #include "dvd/build/VolumeTree.h"
 #include "dvd/model/VolInfoEditor.h"
-#include "dvd/operations/StructureEstimator.h"
+#include "dvd/operations/compilation/StructureEstimator.h"
 #include "dvd/planning/tests/TableProject.h"
 #include "dvd/schemas/image/DirEntryEditor.h"
 #include "dvd/schemas/image/ImageInfoEditors.h"

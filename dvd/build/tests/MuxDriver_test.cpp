@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "dvd/build/PackIterators.h"
+#include "dvd/build/PackList.h"
 #include "dvd/build/tests/PlannerTestVOB.h"
-#include "dvd/operations/PGCError.h"
-#include "dvd/operations/Tickler.h"
-#include "dvd/planning/PackIterators.h"
-#include "dvd/planning/PackList.h"
+#include "dvd/operations/compilation/PGCError.h"
+#include "dvd/operations/streams/Tickler.h"
 #include "dvd/planning/tests/PackTestStreams.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/tree/diagnostics/tests/DebugCapture.h"

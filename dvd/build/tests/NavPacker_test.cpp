@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "dvd/build/BlockLists.h"
+#include "dvd/build/PackList.h"
 #include "dvd/build/PackPlanners.h"
 #include "dvd/build/VolumeTree.h"
 #include "dvd/build/tests/PackerTestReader.h"
-#include "dvd/planning/PackList.h"
 #include "dvd/planning/tests/PackTestStreams.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "dvd/build/MuxDriver.h"
+#include "dvd/build/PackIterators.h"
+#include "dvd/build/PackList.h"
 #include "dvd/build/StreamChunkPlans.h"
 #include "dvd/build/tests/PlannerTestVOB.h"
-#include "dvd/operations/Tickler.h"
-#include "dvd/planning/PackIterators.h"
-#include "dvd/planning/PackList.h"
+#include "dvd/operations/streams/Tickler.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 
 namespace {

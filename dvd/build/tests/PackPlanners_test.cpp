@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "dvd/build/PackList.h"
 #include "dvd/build/StreamChunkPlans.h"
 #include "dvd/build/tests/PlannerTestVOB.h"
-#include "dvd/planning/PackList.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 
 namespace {

@@ -10,11 +10,11 @@
 #include "dvd/build/DataPacker.h"
 #include "dvd/build/MuxDriver.h"
 #include "dvd/build/NavPacker.h"
+#include "dvd/build/PackIterators.h"
+#include "dvd/build/PackList.h"
 #include "dvd/build/tests/PackerTestReader.h"
 #include "dvd/build/tests/PlannerTestVOB.h"
-#include "dvd/operations/Tickler.h"
-#include "dvd/planning/PackIterators.h"
-#include "dvd/planning/PackList.h"
+#include "dvd/operations/streams/Tickler.h"
 #include "dvd/streams/mpeg/tests/MpegOutside.h"
 
 namespace {

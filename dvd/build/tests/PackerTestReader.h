@@ -10,9 +10,9 @@
 
 #include "dvd/build/DataPacker.h"
 #include "dvd/build/NavPacker.h"
-#include "dvd/operations/StreamSourceReader.h"
-#include "dvd/planning/PackIterators.h"
-#include "dvd/planning/PackList.h"
+#include "dvd/build/PackIterators.h"
+#include "dvd/build/PackList.h"
+#include "dvd/operations/compilation/StreamSourceReader.h"
 
 namespace packertest {
 

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "dvd/build/NavSyncTracker.h"
+#include "dvd/build/PackList.h"
 #include "dvd/build/PackPlanners.h"
 #include "dvd/build/StreamChunkPlans.h"
 #include "dvd/build/tests/PlannerTestVOB.h"
-#include "dvd/planning/PackList.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 
 namespace {

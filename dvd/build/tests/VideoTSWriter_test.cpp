@@ -15,7 +15,7 @@
 #include "dvd/files/FileError.h"
 #include "dvd/files/tests/FileSpecTestDrive.h"
 #include "dvd/planning/NavFileStream.h"
-#include "dvd/platform/system/tests/FolderListing.h"
+#include "dvd/platform/base/system/tests/FolderListing.h"
 
 namespace {
 

@@ -31,7 +31,7 @@
 #include "dvd/model/VMGEditor.h"
 #include "dvd/model/VTSEditor.h"
 #include "dvd/model/tests/RootTestSupport.h"
-#include "dvd/session/NavLayout.h"
+#include "dvd/session/model/NavLayout.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "outside/win32/Process.h"
 

@@ -11,7 +11,7 @@
 #include "dvd/build/VolumeNavigation.h"
 #include "dvd/build/VolumeTree.h"
 #include "dvd/ifo/VMGI.h"
-#include "dvd/operations/Tickler.h"
+#include "dvd/operations/streams/Tickler.h"
 #include "dvd/planning/tests/TableBuildersVolume.h"
 #include "dvd/planning/tests/TableProject.h"
 #include "dvd/tree/editors/EditorErrors.h"

@@ -14,9 +14,9 @@
 
 #include "dvd/files/FileSpec.h"
 #include "dvd/files/tests/FileSpecTestDrive.h"
-#include "dvd/platform/system/CancelException.h"
-#include "dvd/platform/system/Status.h"
-#include "dvd/platform/system/tests/FolderListing.h"
+#include "dvd/platform/base/system/CancelException.h"
+#include "dvd/platform/base/system/tests/FolderListing.h"
+#include "dvd/platform/io/Status.h"
 #include "outside/win32/files/Drives.h"
 #include "outside/win32/files/Files.h"
 #include "outside/win32/files/Kernel.h"

@@ -13,7 +13,7 @@
 #include "dvd/files/FileSpec.h"
 #include "dvd/files/SupportFiles.h"
 #include "dvd/files/tests/FileSpecTestDrive.h"
-#include "dvd/platform/system/Status.h"
+#include "dvd/platform/io/Status.h"
 
 namespace {
 

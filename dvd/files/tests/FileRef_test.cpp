@@ -10,7 +10,7 @@
 #include "dvd/files/FileError.h"
 #include "dvd/files/PathText.h"
 #include "dvd/files/tests/FileSpecTestDrive.h"
-#include "dvd/platform/text/NameAtom.h"
+#include "dvd/platform/base/text/NameAtom.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/editors/FieldEditor.h"
 #include "dvd/vocabulary/FileReferenceKeys.h"

@@ -7,9 +7,9 @@
 
 #include "dvd/files/FileSpec.h"
 #include "dvd/files/tests/FileSpecTestDrive.h"
-#include "dvd/platform/streams/BufferedStream.h"
-#include "dvd/platform/streams/FileStreams.h"
-#include "dvd/platform/text/NameAtom.h"
+#include "dvd/platform/base/streams/BufferedStream.h"
+#include "dvd/platform/base/text/NameAtom.h"
+#include "dvd/platform/io/FileStreams.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/formats/TreeBinary.h"
 

@@ -14,7 +14,7 @@
 #include <unistd.h>
 
 #include "dvd/files/tests/FileSpecTestDrive.h"
-#include "dvd/platform/text/NameAtom.h"
+#include "dvd/platform/base/text/NameAtom.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/diagnostics/tests/DebugCapture.h"
 #include "dvd/tree/editors/FieldEditor.h"

@@ -10,7 +10,7 @@
 #include "dvd/files/FileChoosers.h"
 #include "dvd/files/FileRef.h"
 #include "dvd/files/tests/FileSpecTestDrive.h"
-#include "dvd/platform/text/NameAtom.h"
+#include "dvd/platform/base/text/NameAtom.h"
 #include "dvd/tree/AVTree.h"
 #include "outside/win32-ui/FileDialogs.h"
 #include "outside/win32-ui/FolderBrowser.h"

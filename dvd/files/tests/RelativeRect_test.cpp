@@ -1,7 +1,7 @@
 // Tests of relative rectangles: mapping to and from a frame, fitting into a reference and cutting to pixels.
 #include "dvd/files/RelativeRect.h"
 
-#include "dvd/platform/geometry/tests/RectanglesPrinting.h"
+#include "dvd/platform/base/geometry/tests/RectanglesPrinting.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 
 #include "dvd/files/FileSpec.h"
 #include "dvd/files/tests/FileSpecTestDrive.h"
-#include "dvd/platform/system/Clock.h"
+#include "dvd/platform/base/system/Clock.h"
 #include "outside/win32/Process.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include "dvd/ifo/tests/CompilerProject.h"
 #include "dvd/model/RemoteCommandEditor.h"
 #include "dvd/model/SRPArray.h"
-#include "dvd/session/CommandLinks.h"
-#include "dvd/session/NavLayout.h"
+#include "dvd/session/model/CommandLinks.h"
+#include "dvd/session/model/NavLayout.h"
 #include "dvd/session/tests/NavProject.h"
 
 namespace casedispatchers_test {

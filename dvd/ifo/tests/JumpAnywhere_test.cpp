@@ -15,8 +15,8 @@
 #include "dvd/ifo/tests/IfoOutsideDisc.h"
 #include "dvd/ifo/tests/VideoTsCheck.h"
 #include "dvd/model/OverviewEditors.h"
-#include "dvd/session/CommandLinks.h"
-#include "dvd/session/NavLayout.h"
+#include "dvd/session/model/CommandLinks.h"
+#include "dvd/session/model/NavLayout.h"
 #include "dvd/session/tests/NavProject.h"
 #include "dvd/vocabulary/ProjectRootKeys.h"
 

@@ -9,8 +9,8 @@
 
 #include "dvd/files/FileSpec.h"
 #include "dvd/ifo/StillFormats.h"
-#include "dvd/platform/pixmaps/Pixmap.h"
-#include "dvd/platform/system/tests/OutsideTools.h"
+#include "dvd/platform/base/system/tests/OutsideTools.h"
+#include "dvd/platform/streams/pixmaps/Pixmap.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/tree/diagnostics/TesmarMessage.h"
 #include "dvd/vocabulary/StreamSessionMessages.h"

@@ -17,15 +17,15 @@
 
 #include "dvd/build/ESPlan.h"
 #include "dvd/build/MuxDriver.h"
+#include "dvd/build/PackList.h"
 #include "dvd/build/VolumeTree.h"
 #include "dvd/build/tests/PackerTestReader.h"
 #include "dvd/build/tests/PlannerTestVOB.h"
-#include "dvd/operations/Tickler.h"
-#include "dvd/operations/TrackESAccessor.h"
+#include "dvd/operations/compilation/TrackESAccessor.h"
+#include "dvd/operations/streams/Tickler.h"
 #include "dvd/operations/tests/TrackSegments.h"
-#include "dvd/planning/PackList.h"
-#include "dvd/platform/pixmaps/Pixmap.h"
-#include "dvd/platform/system/tests/OutsideTools.h"
+#include "dvd/platform/base/system/tests/OutsideTools.h"
+#include "dvd/platform/streams/pixmaps/Pixmap.h"
 #include "dvd/schemas/stream/SubpictureParams.h"
 #include "dvd/sessions/tests/SessionMgrTestSupport.h"
 #include "dvd/streams/DVDStream.h"
@@ -135,6 +135,14 @@ protected:
 };
 
 // The display-control sequences of an assembled unit: (delay, commands) in table order.
+// Assembles the accessor's current unit over the stored unit it reads, as the accessor does when it
+// reads a subpicture segment.
+void AssembleUnit(CTrackESAccessor& accessor, uint8_t* buffer, uint32_t length, double duration, bool reset) {
+    AssembleSPU(
+        accessor.GetStream(), [&](uint8_t* to, uint32_t bytes) { accessor.ReadStoredUnit(to, bytes); },
+        buffer, length, duration, reset);
+}
+
 struct SpuSequence {
     uint32_t delay;
     SpuBytes commands;
@@ -161,7 +169,7 @@ TEST_F(SubpictureUnit, APaddedUnitWithAStopOneFrameBeforeTheSegmentEnd) {
     const uint32_t id = AddSubpicture({});
     CTrackESAccessor accessor = Accessor(Track(id, 2 * 27000000));
     SpuBytes unit(kSpuUnitBuffer + 4, 0xEE);
-    AssembleSPU(accessor, unit.data(), kSpuUnitBuffer, 2.0, false);
+    AssembleUnit(accessor, unit.data(), kSpuUnitBuffer, 2.0, false);
     EXPECT_EQ(unit[0], 0x03);
     EXPECT_EQ(unit[1], 0xFC);
     EXPECT_EQ(unit[1019], 0xFF);
@@ -196,7 +204,7 @@ TEST_F(SubpictureUnit, StopTimesByVideoFormatAndDuration) {
         const uint32_t id = AddSubpicture(row.setup);
         CTrackESAccessor accessor = Accessor(Track(id, 27000000));
         SpuBytes unit(kSpuUnitBuffer);
-        AssembleSPU(accessor, unit.data(), kSpuUnitBuffer, row.duration, false);
+        AssembleUnit(accessor, unit.data(), kSpuUnitBuffer, row.duration, false);
         const uint32_t size = (uint32_t(unit[0]) << 8) | unit[1];
         const std::vector<SpuSequence> sequences =
             row.sequences == 0 ? std::vector<SpuSequence>()
@@ -214,7 +222,7 @@ TEST_F(SubpictureUnit, TheResetFlagMakesTheEntryAtZeroAForcedStart) {
         const uint32_t id = AddSubpicture({1000, 2, {{0.01, 1}}});
         CTrackESAccessor accessor = Accessor(Track(id, 0));
         SpuBytes unit(kSpuUnitBuffer);
-        AssembleSPU(accessor, unit.data(), kSpuUnitBuffer, 0.0, reset);
+        AssembleUnit(accessor, unit.data(), kSpuUnitBuffer, 0.0, reset);
         const std::vector<SpuSequence> sequences = SpuSequences(unit);
         ASSERT_EQ(sequences.size(), 1u);
         EXPECT_EQ(sequences[0].commands, SpuBytes{uint8_t(reset ? 0x00 : 0x01)});
@@ -243,7 +251,7 @@ TEST_F(SubpictureUnit, UnitsThatDoNotFitTheBufferAreRefusedBeforeAnyByteIsStored
         const uint32_t id = AddSubpicture(setup);
         CTrackESAccessor accessor = Accessor(Track(id, 2 * 27000000));
         SpuBytes unit(row.bufferLength + 8, 0xEE);
-        EXPECT_EQ(Message([&] { AssembleSPU(accessor, unit.data(), row.bufferLength, 2.0, false); }),
+        EXPECT_EQ(Message([&] { AssembleUnit(accessor, unit.data(), row.bufferLength, 2.0, false); }),
                   "SPU too big");
         // No unit size is stored (bytes 0-1 are untouched or the stored unit's own); nothing past the
         // buffer is touched.
@@ -303,7 +311,7 @@ TEST_F(SubpictureUnit, ATimedSegmentsUnitSizeIsTheAssembledOneWithItsStop) {
     const std::optional<TrackAccessUnit> unit = accessor.GetCurrentAccessUnit();
     ASSERT_TRUE(unit.has_value());
     SpuBytes assembled(kSpuUnitBuffer, 0);
-    AssembleSPU(accessor, assembled.data(), kSpuUnitBuffer, 2.0, false);
+    AssembleUnit(accessor, assembled.data(), kSpuUnitBuffer, 2.0, false);
     EXPECT_EQ(unit->size, (uint32_t(assembled[0]) << 8) | assembled[1]);
     EXPECT_EQ(unit->size, 1020u);
 }
@@ -357,7 +365,7 @@ TEST_F(SubpictureUnit, AnAssembledUnitComesBackFromAWrittenVOBThroughSpuunmux) {
         const std::optional<TrackAccessUnit> access = accessor.GetCurrentAccessUnit();
         ASSERT_TRUE(access.has_value());
         SpuBytes unit(kSpuUnitBuffer);
-        AssembleSPU(accessor, unit.data(), kSpuUnitBuffer, row.kind == 0 ? 2.0 : 0.0, false);
+        AssembleUnit(accessor, unit.data(), kSpuUnitBuffer, row.kind == 0 ? 2.0 : 0.0, false);
         // The packs carry as many bytes as the unit's head declares.
         EXPECT_EQ(access->size, (uint32_t(unit[0]) << 8) | unit[1]);
         unit.resize(access->size);

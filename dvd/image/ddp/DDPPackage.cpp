@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "dvd/platform/devices/Device.h"
-#include "dvd/platform/system/Status.h"
+#include "dvd/platform/io/Status.h"
 #include "dvd/schemas/image/ImageEditors.h"
 #include "dvd/schemas/image/ImageInfoEditors.h"
 #include "dvd/schemas/image/ImageOptions.h"

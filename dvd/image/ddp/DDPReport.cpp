@@ -9,8 +9,8 @@
 #include "dvd/files/FileSpec.h"
 #include "dvd/image/Imager.h"
 #include "dvd/image/ddp/DDPPackage.h"
+#include "dvd/platform/base/streams/ReportDate.h"
 #include "dvd/platform/devices/Device.h"
-#include "dvd/platform/streams/ReportDate.h"
 #include "outside/win32/files/Files.h"
 #include "outside/win32/files/Kernel.h"
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "dvd/platform/streams/DeviceStream.h"
+#include "dvd/platform/devices/DeviceStream.h"
 
 class tape_device;
 

@@ -5,7 +5,7 @@
 #include <map>
 #include <vector>
 
-#include "dvd/platform/streams/SectorStreams.h"
+#include "dvd/platform/base/streams/SectorStreams.h"
 
 namespace Image {
 class DirEntry;

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "dvd/platform/streams/SectorStreams.h"
+#include "dvd/platform/base/streams/SectorStreams.h"
 
 inline constexpr int32_t kFrameHeaderBytes = 12;
 inline constexpr int32_t kFrameMainBytes = 2048;

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "dvd/platform/streams/rt_stream.h"
+#include "dvd/platform/base/streams/rt_stream.h"
 
 // The 2048 key bytes for the scrambler preset of table row index (0-15; the row is bits 7-4 of the
 // frame's sector number). Built once from the data-frame scrambler; shared and never written.

@@ -2,7 +2,7 @@
 #include "dvd/image/targets/BreakStreams.h"
 
 #include "dvd/image/targets/MasterTarget.h"
-#include "dvd/platform/streams/DeviceStream.h"
+#include "dvd/platform/devices/DeviceStream.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 
 #include <new>

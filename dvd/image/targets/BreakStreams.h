@@ -2,7 +2,7 @@
 // back when the data reaches an armed position, and truncation filters that stop at a byte limit.
 #pragma once
 
-#include "dvd/platform/streams/rt_stream.h"
+#include "dvd/platform/base/streams/rt_stream.h"
 
 #include <cstdint>
 #include <memory>

@@ -9,7 +9,7 @@
 #include "dvd/image/targets/TargetMessages.h"
 #include "dvd/platform/devices/Device.h"
 #include "dvd/platform/devices/TapeDevice.h"
-#include "dvd/platform/system/Status.h"
+#include "dvd/platform/io/Status.h"
 #include "dvd/schemas/image/DeviceInfo.h"
 #include "dvd/schemas/image/ImageEnums.h"
 #include "dvd/schemas/image/ImageSink.h"

@@ -3,9 +3,9 @@
 
 #include "dvd/image/targets/OstrelTarget.h"
 #include "dvd/image/targets/TargetMessages.h"
-#include "dvd/operations/SimpleAlert.h"
+#include "dvd/operations/io/SimpleAlert.h"
+#include "dvd/platform/base/system/Clock.h"
 #include "dvd/platform/devices/Device.h"
-#include "dvd/platform/system/Clock.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/tree/diagnostics/TesmarMessage.h"
 #include "dvd/vocabulary/ImageBuilderMessages.h"

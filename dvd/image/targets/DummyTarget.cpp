@@ -4,7 +4,7 @@
 #include <string>
 
 #include "dvd/image/targets/TargetMessages.h"
-#include "dvd/platform/streams/ThreadedStreams.h"
+#include "dvd/platform/io/ThreadedStreams.h"
 #include "dvd/schemas/image/DeviceInfo.h"
 #include "dvd/schemas/image/ImageEnums.h"
 #include "dvd/schemas/image/ImageSink.h"

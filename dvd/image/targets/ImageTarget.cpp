@@ -4,7 +4,7 @@
 #include <atomic>
 
 #include "dvd/image/targets/TargetMessages.h"
-#include "dvd/platform/system/Status.h"
+#include "dvd/platform/io/Status.h"
 #include "dvd/schemas/image/ImageSink.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/tree/diagnostics/TesmarMessage.h"

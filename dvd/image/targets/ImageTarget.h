@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "dvd/platform/system/Threads.h"
+#include "dvd/platform/base/system/Threads.h"
 
 class TesmarMessage;
 class TesmarStatus;

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "dvd/platform/streams/CountedPtr.h"
-#include "dvd/platform/streams/rt_stream.h"
+#include "dvd/platform/base/streams/CountedPtr.h"
+#include "dvd/platform/base/streams/rt_stream.h"
 #include "dvd/schemas/stream/SessionFileEditor.h"
 
 class MPEGMapBuilder;

@@ -10,13 +10,13 @@
 #include "dvd/image/targets/RealTimeTarget.h"
 #include "dvd/image/targets/TargetMessages.h"
 #include "dvd/image/targets/VcdBurner.h"
+#include "dvd/platform/base/system/Clock.h"
+#include "dvd/platform/base/system/Events.h"
+#include "dvd/platform/base/text/TextConversion.h"
 #include "dvd/platform/devices/Device.h"
+#include "dvd/platform/devices/DeviceStream.h"
 #include "dvd/platform/devices/Transport.h"
-#include "dvd/platform/streams/DeviceStream.h"
-#include "dvd/platform/system/Clock.h"
-#include "dvd/platform/system/Events.h"
-#include "dvd/platform/system/Status.h"
-#include "dvd/platform/text/TextConversion.h"
+#include "dvd/platform/io/Status.h"
 #include "dvd/schemas/image/DeviceInfo.h"
 #include "dvd/schemas/image/DirEntryEditor.h"
 #include "dvd/schemas/image/ImageSink.h"
@@ -24,7 +24,6 @@
 #include "dvd/tree/diagnostics/DebugLog.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/vocabulary/ImageBuilderMessages.h"
-#include "dvd/vocabulary/ImagerProgressMessages.h"
 #include "outside/com/Automation.h"
 #include "outside/win32/SystemTime.h"
 #include "outside/win32/files/Files.h"
@@ -74,10 +73,6 @@ constexpr uint32_t kCdMediaCdRom = 11;
 
 [[noreturn]] void ThrowUnimplemented() {
     ThrowTesmarMessage(targetmessages::Find(ImageBuilderMessages::kImageBuilderMessages, kCdUnimplemented));
-}
-
-const TesmarMessage& ProgressMessage(int32_t code) {
-    return targetmessages::Find(ImagerProgressMessages::kImagerProgressMessages, code);
 }
 
 void SetTotal(TesmarStatus* status, int64_t total) {
@@ -168,7 +163,7 @@ void FollowBurn(ImageTarget& target, TesmarStatus* status, BurnWatch& watch) {
             if (p <= 97) continue;
             delay = kCdLeadOutSlowMs;
             if (p == previous) {
-                target.SetMessage(ProgressMessage(kCdWritingLeadout));
+                target.SetMessage(targetmessages::ImagerProgress(kCdWritingLeadout));
                 SetTotal(status, kCdLeadOutTotal);
                 target.SetProgress(0);
                 delay = kCdPollMs;
@@ -177,7 +172,7 @@ void FollowBurn(ImageTarget& target, TesmarStatus* status, BurnWatch& watch) {
             previous = p;
         } while (!watch.Done(kCdLeadOutWaitMs));
     }
-    target.SetMessage(ProgressMessage(kCdWritingLeadout));
+    target.SetMessage(targetmessages::ImagerProgress(kCdWritingLeadout));
     SetTotal(status, kCdLeadOutTotal);
     for (int32_t step = p + 1; step <= kCdLeadOutTotal; ++step) {
         target.SetProgress(step);
@@ -251,7 +246,7 @@ void OstrelCDTarget::Abort() {
 }
 
 void OstrelCDTarget::Burn() {
-    SetMessage(ProgressMessage(kCdBurningDisc));
+    SetMessage(targetmessages::ImagerProgress(kCdBurningDisc));
     SetTotal(GetStatusObject(), kCdWriteTotal);
     block_device::OstrelDeviceManager module;
     burner_.reset();
@@ -518,7 +513,7 @@ void OstrelCDRomTarget::CloseReader() {
 }
 
 void OstrelCDRomTarget::CloseRecording(bool keepLoaded) {
-    if (!keepLoaded) SetMessage(ProgressMessage(kCdEjecting));
+    if (!keepLoaded) SetMessage(targetmessages::ImagerProgress(kCdEjecting));
     if (reader_ != nullptr) {
         ICdxCDReader* reader = reader_;
         reader_ = nullptr;

@@ -8,7 +8,7 @@
 
 #include "dvd/image/physical/PhysicalFrameStream.h"
 #include "dvd/image/physical/SectorScrambleStream.h"
-#include "dvd/platform/streams/SimpleStreams.h"
+#include "dvd/platform/base/streams/SimpleStreams.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 
 namespace {

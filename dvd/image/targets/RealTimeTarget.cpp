@@ -3,9 +3,9 @@
 
 #include "dvd/files/FileSpec.h"
 #include "dvd/image/targets/TargetMessages.h"
-#include "dvd/platform/streams/FileStreams.h"
-#include "dvd/platform/streams/ThreadedStreams.h"
-#include "dvd/platform/system/Status.h"
+#include "dvd/platform/io/FileStreams.h"
+#include "dvd/platform/io/Status.h"
+#include "dvd/platform/io/ThreadedStreams.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/vocabulary/ImagerProgressMessages.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "dvd/image/targets/ImageTarget.h"
-#include "dvd/platform/streams/CountedPtr.h"
+#include "dvd/platform/base/streams/CountedPtr.h"
 
 class FileSpec;
 class buffered_rt_stream;

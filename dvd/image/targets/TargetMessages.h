@@ -6,6 +6,7 @@
 
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/tree/diagnostics/TesmarMessage.h"
+#include "dvd/vocabulary/ImagerProgressMessages.h"
 
 namespace targetmessages {
 
@@ -24,6 +25,12 @@ template <size_t N> const TesmarMessage& Find(const TesmarMessage (&group)[N], i
         if (record.GetCode() == code) return record;
     }
     ThrowKVErr(kErrOutOfMemory);
+}
+
+// The imager's progress text of the code ('HLer' -1048 "Generating Legal File Names" and the like),
+// shown as a build's status text; KV_X 'KVer' 1 for a code the group lacks.
+inline const TesmarMessage& ImagerProgress(int32_t code) {
+    return Find(ImagerProgressMessages::kImagerProgressMessages, code);
 }
 
 } // namespace targetmessages

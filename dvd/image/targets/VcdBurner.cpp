@@ -3,7 +3,7 @@
 #include "dvd/image/targets/VcdBurner.h"
 
 #include "dvd/image/targets/ModuleObject.h"
-#include "dvd/platform/system/Events.h"
+#include "dvd/platform/base/system/Events.h"
 #include "dvd/tree/diagnostics/DebugOutput.h"
 #include "dvd/vcd/control/SVCDBitRecords.h"
 #include "outside/com/Automation.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "dvd/image/tests/ImagerScriptDoc.h"
-#include "dvd/platform/streams/ThreadedStreams.h"
-#include "dvd/platform/system/Status.h"
+#include "dvd/platform/io/Status.h"
+#include "dvd/platform/io/ThreadedStreams.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 
 namespace {

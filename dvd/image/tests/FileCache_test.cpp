@@ -12,8 +12,8 @@
 
 #include "dvd/files/FileSpec.h"
 #include "dvd/files/tests/FileSpecTestDrive.h"
-#include "dvd/platform/streams/FileStreams.h"
-#include "dvd/platform/streams/rt_stream.h"
+#include "dvd/platform/base/streams/rt_stream.h"
+#include "dvd/platform/io/FileStreams.h"
 #include "dvd/schemas/image/DirEntryEditor.h"
 #include "dvd/tree/AVTree.h"
 

@@ -14,8 +14,8 @@
 #include "dvd/files/FileSpec.h"
 #include "dvd/files/tests/FileSpecTestDrive.h"
 #include "dvd/image/targets/RealTimeTarget.h"
-#include "dvd/platform/streams/tests/MemoryStream.h"
-#include "dvd/platform/system/Status.h"
+#include "dvd/platform/base/streams/tests/MemoryStream.h"
+#include "dvd/platform/io/Status.h"
 #include "dvd/schemas/image/ImageSink.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 

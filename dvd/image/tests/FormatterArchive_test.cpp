@@ -33,7 +33,7 @@
 #include "dvd/model/TrackEditor.h"
 #include "dvd/model/TrackSchemas.h"
 #include "dvd/model/tests/RootTestSupport.h"
-#include "dvd/platform/streams/FileStreams.h"
+#include "dvd/platform/io/FileStreams.h"
 #include "dvd/schemas/image/DirEntryEditor.h"
 #include "dvd/schemas/image/ImageEditors.h"
 #include "dvd/schemas/image/ImageEnums.h"

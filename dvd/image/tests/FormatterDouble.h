@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "dvd/image/formatters/Formatter.h"
-#include "dvd/platform/streams/CountedPtr.h"
-#include "dvd/platform/streams/RingStream.h"
+#include "dvd/platform/base/streams/CountedPtr.h"
+#include "dvd/platform/base/streams/RingStream.h"
 #include "dvd/schemas/image/DirEntryEditor.h"
 
 namespace imagetest {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "dvd/platform/system/Status.h"
+#include "dvd/platform/io/Status.h"
 
 namespace {
 

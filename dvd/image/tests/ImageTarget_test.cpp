@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "dvd/platform/system/CancelException.h"
-#include "dvd/platform/system/Status.h"
+#include "dvd/platform/base/system/CancelException.h"
+#include "dvd/platform/io/Status.h"
 #include "dvd/schemas/image/ImageSink.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/tree/diagnostics/TesmarMessage.h"

@@ -14,7 +14,7 @@
 
 #include "dvd/files/api/fsapi/FsErrors.h"
 #include "dvd/image/tests/VolumeReadBack.h"
-#include "dvd/platform/system/tests/OutsideTools.h"
+#include "dvd/platform/base/system/tests/OutsideTools.h"
 #include "dvd/tree/diagnostics/tests/DebugCapture.h"
 
 namespace imagevolumes {

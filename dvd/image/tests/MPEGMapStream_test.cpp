@@ -12,9 +12,9 @@
 
 #include "dvd/files/FileSpec.h"
 #include "dvd/files/tests/FileSpecTestDrive.h"
-#include "dvd/operations/Tickler.h"
-#include "dvd/platform/streams/RingStream.h"
-#include "dvd/platform/streams/tests/MemoryStream.h"
+#include "dvd/operations/streams/Tickler.h"
+#include "dvd/platform/base/streams/RingStream.h"
+#include "dvd/platform/base/streams/tests/MemoryStream.h"
 #include "dvd/schemas/stream/StreamSchemas.h"
 #include "dvd/streams/mpeg/MPEGMapBuilder.h"
 #include "dvd/streams/mpeg/tests/MpegOutside.h"

@@ -3,7 +3,7 @@
 // source stream.
 #include "dvd/image/targets/OstrelStream.h"
 
-#include "dvd/platform/streams/rt_stream.h"
+#include "dvd/platform/base/streams/rt_stream.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/tree/diagnostics/tests/DebugCapture.h"
 #include "outside/com/Automation.h"

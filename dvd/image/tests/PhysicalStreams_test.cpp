@@ -10,7 +10,7 @@
 #include "dvd/image/physical/PhysicalFrameStream.h"
 #include "dvd/image/physical/SectorScrambleStream.h"
 #include "dvd/image/tests/PhysicalReference.h"
-#include "dvd/platform/streams/tests/MemoryStream.h"
+#include "dvd/platform/base/streams/tests/MemoryStream.h"
 #include "dvd/schemas/image/DirEntryEditor.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/AVTreeKey.h"

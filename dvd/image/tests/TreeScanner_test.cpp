@@ -11,7 +11,7 @@
 #include "dvd/files/FileSpec.h"
 #include "dvd/files/tests/FileSpecTestDrive.h"
 #include "dvd/image/tests/ImagerScriptDoc.h"
-#include "dvd/platform/system/Status.h"
+#include "dvd/platform/io/Status.h"
 #include "dvd/schemas/image/DirEntryEditor.h"
 #include "dvd/schemas/image/ImageEditors.h"
 #include "dvd/schemas/image/ImageSchemas.h"

@@ -4,9 +4,9 @@
 #include "dvd/image/targets/VcdBurner.h"
 
 #include "dvd/image/tests/RecorderTargetTest.h"
+#include "dvd/platform/base/system/Events.h"
 #include "dvd/platform/devices/Transport.h"
 #include "dvd/platform/devices/tests/DeviceTestSim.h"
-#include "dvd/platform/system/Events.h"
 #include "outside/com/Automation.h"
 #include "outside/com/Com.h"
 #include "outside/qorvel/FileSys.h"

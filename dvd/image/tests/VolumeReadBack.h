@@ -15,7 +15,7 @@
 #include "dvd/files/api/fsapi/FsHandle.h"
 #include "dvd/files/api/fsapi/QseHandles.h"
 #include "dvd/image/udf/ImageFileSystems.h"
-#include "dvd/platform/streams/FileStreams.h"
+#include "dvd/platform/io/FileStreams.h"
 
 namespace volumereadback {
 

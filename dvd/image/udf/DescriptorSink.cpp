@@ -6,7 +6,7 @@
 #include <span>
 
 #include "dvd/image/udf/UdfDescriptors.h"
-#include "dvd/platform/streams/rt_stream.h"
+#include "dvd/platform/base/streams/rt_stream.h"
 
 void DescriptorSink::Start(rt_stream* stream, uint32_t baseBlock, uint32_t currentBlock) {
     stream_ = stream;

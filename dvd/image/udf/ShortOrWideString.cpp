@@ -1,7 +1,7 @@
 // 8-bit or 16-bit names of the image builder.
 #include "dvd/image/udf/ShortOrWideString.h"
 
-#include "dvd/platform/text/TextConversion.h"
+#include "dvd/platform/base/text/TextConversion.h"
 
 std::string ShortOrWideString::AsNarrowText() const {
     if (isNarrow_) return narrow_;

@@ -17,11 +17,11 @@
 #include "dvd/image/udf/UdfDescriptors.h"
 #include "dvd/image/udf/UdfFields.h"
 #include "dvd/image/udf/UdfFileStructures.h"
-#include "dvd/platform/streams/rt_stream.h"
-#include "dvd/platform/system/Status.h"
+#include "dvd/platform/base/streams/rt_stream.h"
+#include "dvd/platform/io/Status.h"
 #include "dvd/schemas/image/DirEntryEditor.h"
 #include "dvd/schemas/image/VolumeParams.h"
-#include "dvd/session/EngineTime.h"
+#include "dvd/session/streams/EngineTime.h"
 
 namespace {
 

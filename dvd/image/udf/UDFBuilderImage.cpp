@@ -18,12 +18,13 @@
 #include "dvd/image/DirEntryInfo.h"
 #include "dvd/image/StreamLocator.h"
 #include "dvd/image/placement/ExtentAllocator.h"
-#include "dvd/platform/streams/BufferedStream.h"
-#include "dvd/platform/streams/CountedPtr.h"
-#include "dvd/platform/streams/FileStreams.h"
-#include "dvd/platform/streams/SectorStreams.h"
-#include "dvd/platform/streams/rt_stream.h"
-#include "dvd/platform/system/Status.h"
+#include "dvd/image/targets/TargetMessages.h"
+#include "dvd/platform/base/streams/BufferedStream.h"
+#include "dvd/platform/base/streams/CountedPtr.h"
+#include "dvd/platform/base/streams/SectorStreams.h"
+#include "dvd/platform/base/streams/rt_stream.h"
+#include "dvd/platform/io/FileStreams.h"
+#include "dvd/platform/io/Status.h"
 #include "dvd/schemas/image/DirEntryEditor.h"
 #include "dvd/schemas/image/ImageEditors.h"
 #include "dvd/schemas/image/ImageInfoEditors.h"
@@ -33,7 +34,6 @@
 #include "dvd/tree/diagnostics/DebugOutput.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/tree/diagnostics/TesmarMessage.h"
-#include "dvd/vocabulary/ImagerProgressMessages.h"
 #include "dvd/vocabulary/VideoTSFileNames.h"
 
 namespace {
@@ -48,13 +48,6 @@ constexpr uint32_t kUdfDescriptorEnd = 257;
 constexpr uint32_t kCopyPieceBytes = 131072; // one copy, and the least progress step
 constexpr int32_t kFileReadBufferBytes = 0x140000;
 constexpr uint32_t kZeroRunSectors = 512; // zero sectors written at once
-
-// The imager's progress text of the code (-1048 "Generating Legal File Names" and the like).
-const TesmarMessage& ProgressMessage(int32_t code) {
-    for (const TesmarMessage& record : ImagerProgressMessages::kImagerProgressMessages)
-        if (record.GetCode() == code) return record;
-    ThrowKVErr(kErrOutOfMemory); // every code asked for is in the table
-}
 
 // Nothing waits on a layout message: the status object keeps the newest and its thread shows it when
 // it next wakes. So a step only yields the processor after its message; sleeping there made every
@@ -127,35 +120,35 @@ int32_t UDFBuilder::layoutImage(Image::DirEntry& root, Image::ImageScript& scrip
     buildUdf_ = options.GetBuildUdf();
     isoNameLimit_ = options.GetUseLongFileNames() ? 30 : 12;
 
-    announce(ProgressMessage(-1048));
+    announce(targetmessages::ImagerProgress(-1048));
     makeLegalNamesOfTree(root);
 
     Image::ImageAdditions additions;
     script.GetAdditions(additions);
     protectionPresent_ = additions.HasCssProtection();
     sectorHeaders_ = additions.HasSectorHeaders();
-    announce(ProgressMessage(-1049));
+    announce(targetmessages::ImagerProgress(-1049));
     sortDirectory(root, true);
 
-    announce(ProgressMessage(-1050));
+    announce(targetmessages::ImagerProgress(-1050));
     markProtectedFiles(root, script);
 
     Image::VolumeParams params;
     Image::GetVolumeParams(root, params);
     fillVolumeParams(params, script);
 
-    announce(ProgressMessage(-1051));
+    announce(targetmessages::ImagerProgress(-1051));
     if (const int32_t result = sizeIsoTree(root); result != 0) return result;
     volumeDescriptorEnd_ = kIsoOnlyDescriptorEnd;
     jolietPathTableBytes_ = jolietPathTableSectors_ = jolietDirectorySectors_ = 0;
     if (buildJoliet_) {
-        announce(ProgressMessage(-1052));
+        announce(targetmessages::ImagerProgress(-1052));
         if (const int32_t result = sizeJolietTree(root); result != 0) return result;
         volumeDescriptorEnd_ += 1;
     }
     udfMetadataSectors_ = 0;
     if (buildUdf_) {
-        announce(ProgressMessage(-1053));
+        announce(targetmessages::ImagerProgress(-1053));
         counts_ = MetadataCounts();
         MeasureDirectory(root, counts_.metadataBlocks, counts_.directories, counts_.files);
         udfMetadataSectors_ = counts_.metadataBlocks;
@@ -193,7 +186,7 @@ int32_t UDFBuilder::layoutImage(Image::DirEntry& root, Image::ImageScript& scrip
     info.SetSectorSize(sectorSize);
     info.SetFirstLayerSectorCount(static_cast<uint32_t>(layer0Bytes_ / sectorSize));
 
-    announce(ProgressMessage(-1054));
+    announce(targetmessages::ImagerProgress(-1054));
     placedFiles_.clear();
     placer.CheckExtents(root, placedFiles_);
     if (placedFiles_.empty()) ThrowTesmarMessage(builderMessage(-27323));
@@ -270,7 +263,7 @@ int32_t UDFBuilder::writeVolumeArea(rt_stream* stream, Image::DirEntry& root) {
             return code;
         if (const int32_t code = WriteVolumeDescriptors(stream, root); code != 0) return code;
     }
-    setMessage(ProgressMessage(-1034));
+    setMessage(targetmessages::ImagerProgress(-1034));
 
     isoTables_.typeL.assign(size_t{isoPathTableSectors_} * kImageSector, 0);
     isoTables_.typeM.assign(size_t{isoPathTableSectors_} * kImageSector, 0);
@@ -298,7 +291,7 @@ int32_t UDFBuilder::writeVolumeArea(rt_stream* stream, Image::DirEntry& root) {
 int32_t UDFBuilder::writeUdfMetadata(rt_stream* stream, Image::DirEntry& root) {
     if (const int32_t code = WriteFileSet(stream, root, udfMetadataStart_); code != 0) return code;
     if (paddingSectors_ == 0) return 0;
-    setMessage(ProgressMessage(-1035));
+    setMessage(targetmessages::ImagerProgress(-1035));
     checkCancel();
     return WriteZeroSectors(stream, paddingSectors_);
 }
@@ -328,7 +321,7 @@ void UDFBuilder::mergeTitleVobParts() {
 }
 
 void UDFBuilder::writeFiles(rt_stream* raw, rt_stream* files, rt_stream* whole) {
-    setMessage(ProgressMessage(-1036));
+    setMessage(targetmessages::ImagerProgress(-1036));
     checkCancel();
     mergeTitleVobParts();
 
@@ -437,7 +430,7 @@ void UDFBuilder::copyFileData(rt_stream* source, uint64_t bytes, rt_stream* dest
 }
 
 int32_t UDFBuilder::writeTrailer(rt_stream* stream) {
-    setMessage(ProgressMessage(-1038));
+    setMessage(targetmessages::ImagerProgress(-1038));
     checkCancel();
     // Zeros up to V - 1, the last sector the layout gave the volume. The file data may end before T
     // (room the placement kept behind the last file): stopping at the next multiple of 16 after the

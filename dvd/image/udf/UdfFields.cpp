@@ -6,7 +6,7 @@
 #include <new>
 
 #include "base/ByteOrder.h"
-#include "dvd/platform/text/TextConversion.h"
+#include "dvd/platform/base/text/TextConversion.h"
 #include "dvd/tree/diagnostics/DebugOutput.h"
 #include "dvd/vocabulary/UdfEntityIdentifiers.h"
 

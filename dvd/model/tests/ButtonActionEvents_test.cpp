@@ -8,7 +8,7 @@
 
 #include "RootTestSupport.h"
 #include "dvd/model/ButtonActionEditor.h"
-#include "dvd/platform/streams/tests/MemoryStream.h"
+#include "dvd/platform/base/streams/tests/MemoryStream.h"
 #include "dvd/tree/AVTreeKey.h"
 #include "dvd/tree/formats/TreeBinary.h"
 #include "dvd/vocabulary/ButtonActionKeys.h"

@@ -14,7 +14,7 @@
 #include "dvd/model/PGCEditor.h"
 #include "dvd/model/ProgramChainSchemas.h"
 #include "dvd/model/tests/RootTestSupport.h"
-#include "dvd/platform/streams/tests/MemoryStream.h"
+#include "dvd/platform/base/streams/tests/MemoryStream.h"
 #include "dvd/tree/AVTreeKey.h"
 #include "dvd/tree/editors/EditorErrors.h"
 #include "dvd/tree/formats/TreeBinary.h"

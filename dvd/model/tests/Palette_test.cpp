@@ -8,7 +8,7 @@
 #include "dvd/model/ColorPaletteEditor.h"
 #include "dvd/model/tests/PgcTestSupport.h"
 #include "dvd/model/tests/RootTestSupport.h"
-#include "dvd/platform/streams/tests/MemoryStream.h"
+#include "dvd/platform/base/streams/tests/MemoryStream.h"
 #include "dvd/tree/formats/TreeBinary.h"
 
 namespace {

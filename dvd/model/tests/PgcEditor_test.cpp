@@ -8,7 +8,7 @@
 #include "dvd/model/PGCEditor.h"
 #include "dvd/model/PGCOverviewEditor.h"
 #include "dvd/model/TrackArray.h"
-#include "dvd/platform/text/TextConversion.h"
+#include "dvd/platform/base/text/TextConversion.h"
 
 using namespace pgctest;
 

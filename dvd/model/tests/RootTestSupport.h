@@ -12,7 +12,7 @@
 
 #include "dvd/model/DREditor.h"
 #include "dvd/model/EditorPrototypes.h"
-#include "dvd/platform/streams/tests/MemoryStream.h"
+#include "dvd/platform/base/streams/tests/MemoryStream.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/tree/editors/tests/EditorTestSupport.h"

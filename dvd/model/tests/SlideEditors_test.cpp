@@ -11,7 +11,7 @@
 #include "dvd/model/SessionFileEditors.h"
 #include "dvd/model/SlideEditors.h"
 #include "dvd/model/SlideshowEditors.h"
-#include "dvd/platform/streams/tests/MemoryStream.h"
+#include "dvd/platform/base/streams/tests/MemoryStream.h"
 #include "dvd/tree/AVTreeKey.h"
 #include "dvd/tree/formats/TreeBinary.h"
 #include "dvd/vocabulary/SlideTransitionKeys.h"

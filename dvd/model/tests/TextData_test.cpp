@@ -7,7 +7,7 @@
 #include "dvd/model/SmallEditors.h"
 #include "dvd/model/TextDataEditor.h"
 #include "dvd/model/tests/RootTestSupport.h"
-#include "dvd/platform/streams/tests/MemoryStream.h"
+#include "dvd/platform/base/streams/tests/MemoryStream.h"
 #include "dvd/schemas/menu/MenuEditors.h"
 #include "dvd/tree/AVTreeKey.h"
 #include "dvd/tree/formats/TreeBinary.h"

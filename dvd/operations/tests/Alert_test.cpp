@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "dvd/operations/SimpleAlert.h"
+#include "dvd/operations/io/SimpleAlert.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/tree/diagnostics/TesmarMessage.h"
 #include "outside/win32-ui/MessageBox.h"

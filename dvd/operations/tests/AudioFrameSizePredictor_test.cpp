@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "dvd/operations/AudioFrameSizePredictor.h"
-#include "dvd/platform/system/tests/OutsideTools.h"
+#include "dvd/operations/streams/AudioFrameSizePredictor.h"
+#include "dvd/platform/base/system/tests/OutsideTools.h"
 
 namespace {
 

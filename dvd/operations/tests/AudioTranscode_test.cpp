@@ -1,6 +1,6 @@
 // The audio re-encode of a source span through the real decoder set into a WAV file of its own
 // folder, imported into a new session: the length the span declares, as soxi reads it.
-#include "dvd/session/TranscodeUtilities.h"
+#include "dvd/session/engine/TranscodeUtilities.h"
 
 #include <gtest/gtest.h>
 
@@ -13,10 +13,10 @@
 #include "dvd/model/TrackEditor.h"
 #include "dvd/model/TranscodeParamsEditor.h"
 #include "dvd/operations/tests/DecoderSetProject.h"
-#include "dvd/platform/system/tests/OutsideTools.h"
+#include "dvd/platform/base/system/tests/OutsideTools.h"
 #include "dvd/schemas/stream/StreamEditors.h"
-#include "dvd/session/NavLayout.h"
-#include "dvd/session/TranscodePass.h"
+#include "dvd/session/engine/TranscodePass.h"
+#include "dvd/session/model/NavLayout.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/diagnostics/tests/DebugCapture.h"
 #include "dvd/tree/undo/AVUndoAccessor.h"

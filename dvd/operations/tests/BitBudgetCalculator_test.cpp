@@ -1,7 +1,7 @@
 // The PGC size cache over a project edited in the test: chains added, segments changed, encode
 // parameters changed and chains removed reach the cached estimates at the end of a delivery; a
 // calculator that goes leaves no registration behind.
-#include "dvd/operations/BitBudgetCalculator.h"
+#include "dvd/operations/engine/BitBudgetCalculator.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Menu button link targets: the first link command of the highlight layer, its names, and the chain
 // and entry point they find in the project.
-#include "dvd/operations/ButtonLinks.h"
+#include "dvd/operations/media/ButtonLinks.h"
 
 #include "dvd/model/DREditor.h"
 #include "dvd/model/EntryPointEditor.h"

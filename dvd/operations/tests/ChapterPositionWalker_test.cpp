@@ -1,7 +1,7 @@
 // Legal chapter positions over an ffmpeg-made clip with a GOP every 0.5005 s: GOP steps against
 // ffprobe's key pictures, entry points and segment cuts that rule positions out, field steps, and
 // streams that cannot be opened.
-#include "dvd/operations/ChapterPositionWalker.h"
+#include "dvd/operations/media/ChapterPositionWalker.h"
 
 #include <gtest/gtest.h>
 

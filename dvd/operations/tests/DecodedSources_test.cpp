@@ -19,15 +19,15 @@
 #include "dvd/model/PGCEditor.h"
 #include "dvd/model/PaletteEditors.h"
 #include "dvd/model/TrackEditor.h"
-#include "dvd/operations/BuildDriver.h"
-#include "dvd/operations/MovieBuilding.h"
-#include "dvd/operations/NavigationLinks.h"
-#include "dvd/operations/NewProject.h"
-#include "dvd/operations/Tickler.h"
+#include "dvd/operations/engine/BuildDriver.h"
+#include "dvd/operations/engine/MovieBuilding.h"
+#include "dvd/operations/engine/NavigationLinks.h"
+#include "dvd/operations/engine/NewProject.h"
+#include "dvd/operations/streams/Tickler.h"
 #include "dvd/operations/tests/MenuDiscProject.h"
 #include "dvd/operations/tests/VideoTranscoderHold.h"
-#include "dvd/platform/system/tests/OutsideTools.h"
-#include "dvd/session/MediaActions.h"
+#include "dvd/platform/base/system/tests/OutsideTools.h"
+#include "dvd/session/engine/MediaActions.h"
 
 namespace decoded_sources_test {
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "dvd/model/CommandEditor.h"
-#include "dvd/operations/DispatchCase.h"
-#include "dvd/operations/NumberedComponents.h"
-#include "dvd/operations/OverflowMenuPGC.h"
+#include "dvd/operations/compilation/DispatchCase.h"
+#include "dvd/operations/compilation/OverflowMenuPGC.h"
+#include "dvd/operations/engine/NumberedComponents.h"
 #include "dvd/session/tests/NavProject.h"
 
 namespace dispatchcase_test {

@@ -1,5 +1,5 @@
 // Where first play leads: the first link command of the first-play chain's pre-commands, by name.
-#include "dvd/operations/FirstPlay.h"
+#include "dvd/operations/compilation/FirstPlay.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include "dvd/model/DREditor.h"
 #include "dvd/model/PGCEditor.h"
 #include "dvd/model/tests/RootTestSupport.h"
-#include "dvd/session/CommandLinks.h"
+#include "dvd/session/model/CommandLinks.h"
 #include "dvd/tree/editors/EditorArray.h"
 
 namespace {

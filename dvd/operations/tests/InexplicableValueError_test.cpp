@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "dvd/operations/InexplicableValueError.h"
+#include "dvd/operations/streams/InexplicableValueError.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include "dvd/files/FileSpec.h"
 #include "dvd/files/tests/FileSpecTestDrive.h"
 #include "dvd/model/OverviewEditors.h"
-#include "dvd/operations/JacketPictures.h"
+#include "dvd/operations/compilation/JacketPictures.h"
 #include "dvd/operations/tests/DecoderSetProject.h"
-#include "dvd/platform/system/tests/OutsideTools.h"
-#include "dvd/session/EditorMacros.h"
-#include "dvd/session/FrameRetrieval.h"
+#include "dvd/platform/base/system/tests/OutsideTools.h"
+#include "dvd/session/engine/FrameRetrieval.h"
+#include "dvd/session/streams/EditorMacros.h"
 
 namespace jacket_pictures_test {
 

@@ -12,7 +12,7 @@
 #include "dvd/operations/tests/OneTitleProject.h"
 #include "dvd/preview/compositor/CompositorMgr.h"
 #include "dvd/schemas/image/DirEntryEditor.h"
-#include "dvd/session/NavLayout.h"
+#include "dvd/session/model/NavLayout.h"
 #include "dvd/sessions/SessionFileBuildHook.h"
 
 namespace menubuild {

@@ -1,6 +1,6 @@
 // Buttons added to a menu description: sizes and layers of each kind, the 36-button limit and its
 // rollback, the highlighted button after a jump and the reset of item layers.
-#include "dvd/operations/MenuButtons.h"
+#include "dvd/operations/engine/MenuButtons.h"
 
 #include <gtest/gtest.h>
 
@@ -18,15 +18,15 @@
 #include "dvd/model/SessionFileEditors.h"
 #include "dvd/model/tests/RootTestSupport.h"
 #include "dvd/operations/tests/MotionSourceProject.h"
-#include "dvd/platform/geometry/Rectangles.h"
-#include "dvd/platform/pixmaps/Pixmap.h"
+#include "dvd/platform/base/geometry/Rectangles.h"
+#include "dvd/platform/streams/pixmaps/Pixmap.h"
 #include "dvd/schemas/menu/MenuEditors.h"
 #include "dvd/schemas/menu/MenuItemEditor.h"
 #include "dvd/schemas/menu/MenuStyleRecords.h"
 #include "dvd/schemas/stream/SessionFileEditor.h"
 #include "dvd/schemas/stream/StreamEditors.h"
 #include "dvd/schemas/stream/StreamFileEditors.h"
-#include "dvd/session/EditorMacros.h"
+#include "dvd/session/streams/EditorMacros.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/undo/AVUndoAccessor.h"
 

@@ -1,7 +1,7 @@
 // Menus compiled for a build: a still menu made from a BMP, with buttons, turned into its still,
 // subpicture and highlight streams for DVD, SVCD and VCD, judged by ffprobe; the chains' user
 // operations, the order menus are compiled in, and the pass over a project without menus.
-#include "dvd/operations/MenuBuildSteps.h"
+#include "dvd/operations/engine/MenuBuildSteps.h"
 
 #include <gtest/gtest.h>
 
@@ -20,20 +20,20 @@
 #include "dvd/model/SvcdEditors.h"
 #include "dvd/model/TrackArray.h"
 #include "dvd/model/TrackEditor.h"
-#include "dvd/operations/DefaultVCDMenu.h"
-#include "dvd/operations/MenuButtons.h"
-#include "dvd/operations/MenuCompiler.h"
-#include "dvd/operations/MenuFromMedia.h"
-#include "dvd/operations/Tickler.h"
-#include "dvd/operations/VCDDefaults.h"
+#include "dvd/operations/compilation/VCDDefaults.h"
+#include "dvd/operations/engine/DefaultVCDMenu.h"
+#include "dvd/operations/engine/MenuButtons.h"
+#include "dvd/operations/engine/MenuCompiler.h"
+#include "dvd/operations/engine/MenuFromMedia.h"
+#include "dvd/operations/streams/Tickler.h"
 #include "dvd/operations/tests/DecoderSetProject.h"
-#include "dvd/platform/pixmaps/Pixmap.h"
-#include "dvd/platform/system/tests/OutsideTools.h"
+#include "dvd/platform/base/system/tests/OutsideTools.h"
+#include "dvd/platform/streams/pixmaps/Pixmap.h"
 #include "dvd/preview/compositor/CompositorMgr.h"
 #include "dvd/schemas/stream/HighlightSchemas.h"
 #include "dvd/schemas/stream/HighlightTracks.h"
-#include "dvd/session/MenuPGC.h"
-#include "dvd/session/StreamFiles.h"
+#include "dvd/session/streams/MenuPGC.h"
+#include "dvd/session/streams/StreamFiles.h"
 #include "dvd/sessions/BasicSessionFileMgr.h"
 #include "dvd/streams/DVDStream.h"
 #include "dvd/streams/SubpictureStreams.h"

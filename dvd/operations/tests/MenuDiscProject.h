@@ -13,11 +13,11 @@
 #include "dvd/model/PGCEditor.h"
 #include "dvd/model/PaletteEditors.h"
 #include "dvd/model/ProjectRootSchemas.h"
-#include "dvd/operations/MenuFromMedia.h"
-#include "dvd/operations/Tickler.h"
+#include "dvd/operations/engine/MenuFromMedia.h"
+#include "dvd/operations/streams/Tickler.h"
 #include "dvd/operations/tests/MenuBuildProject.h"
-#include "dvd/platform/system/tests/OutsideTools.h"
-#include "dvd/session/MediaActions.h"
+#include "dvd/platform/base/system/tests/OutsideTools.h"
+#include "dvd/session/engine/MediaActions.h"
 
 namespace menudisc {
 

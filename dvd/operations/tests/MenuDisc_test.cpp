@@ -3,7 +3,7 @@
 // to a folder; libdvdnav plays it, selecting and activating every button and pressing the menu key
 // in each title, and the outside tools read the menu VOBs, the buttons and the information files;
 // also a tape-like disc and a looping motion menu.
-#include "dvd/operations/BuildDriver.h"
+#include "dvd/operations/engine/BuildDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -34,19 +34,19 @@
 #include "dvd/model/SegmentEditor.h"
 #include "dvd/model/TrackEditor.h"
 #include "dvd/model/VolInfoEditor.h"
-#include "dvd/operations/MenuBuildSteps.h"
-#include "dvd/operations/MenuButtons.h"
-#include "dvd/operations/MenuFromMedia.h"
-#include "dvd/operations/MotionMenuSetup.h"
-#include "dvd/operations/MovieBuilding.h"
-#include "dvd/operations/NavigationLinks.h"
-#include "dvd/operations/Tickler.h"
-#include "dvd/operations/VHSNavigation.h"
+#include "dvd/operations/engine/MenuBuildSteps.h"
+#include "dvd/operations/engine/MenuButtons.h"
+#include "dvd/operations/engine/MenuFromMedia.h"
+#include "dvd/operations/engine/MovieBuilding.h"
+#include "dvd/operations/engine/NavigationLinks.h"
+#include "dvd/operations/engine/VHSNavigation.h"
+#include "dvd/operations/media/MotionMenuSetup.h"
+#include "dvd/operations/streams/Tickler.h"
 #include "dvd/operations/tests/DecoderSetProject.h"
 #include "dvd/operations/tests/MenuDiscProject.h"
 #include "dvd/operations/tests/OneTitleProject.h"
 #include "dvd/operations/tests/VideoTranscoderHold.h"
-#include "dvd/platform/system/tests/OutsideTools.h"
+#include "dvd/platform/base/system/tests/OutsideTools.h"
 #include "dvd/preview/compositor/CompositorMgr.h"
 #include "dvd/schemas/image/DirEntryEditor.h"
 #include "dvd/schemas/image/ImageEditors.h"
@@ -55,13 +55,13 @@
 #include "dvd/schemas/menu/MenuEditors.h"
 #include "dvd/schemas/menu/MenuItemEditor.h"
 #include "dvd/schemas/stream/HighlightSchemas.h"
-#include "dvd/session/CommandLinks.h"
-#include "dvd/session/EditorMacros.h"
-#include "dvd/session/FrameRetrieval.h"
-#include "dvd/session/MediaActions.h"
-#include "dvd/session/MenuPGC.h"
-#include "dvd/session/MenuTemplate.h"
-#include "dvd/session/NavLayout.h"
+#include "dvd/session/engine/FrameRetrieval.h"
+#include "dvd/session/engine/MediaActions.h"
+#include "dvd/session/model/CommandLinks.h"
+#include "dvd/session/model/NavLayout.h"
+#include "dvd/session/streams/EditorMacros.h"
+#include "dvd/session/streams/MenuPGC.h"
+#include "dvd/session/streams/MenuTemplate.h"
 #include "dvd/sessions/SessionFileBuildHook.h"
 
 namespace menu_disc_test {

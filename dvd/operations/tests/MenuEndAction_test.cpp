@@ -8,7 +8,7 @@
 #include "dvd/model/CommandEditor.h"
 #include "dvd/model/EntryPointEditor.h"
 #include "dvd/model/PGCEditor.h"
-#include "dvd/operations/MotionMenuSetup.h"
+#include "dvd/operations/media/MotionMenuSetup.h"
 #include "dvd/session/tests/NavProject.h"
 #include "dvd/tree/formats/TreeText.h"
 

@@ -1,7 +1,7 @@
 // Menus made from palette media: the layers of a layered still by name, a plain still, a motion
 // background, the menu's tracks, colours and user operations, its place among the chains, and the
 // rollback when no background is found.
-#include "dvd/operations/MenuFromMedia.h"
+#include "dvd/operations/engine/MenuFromMedia.h"
 
 #include <gtest/gtest.h>
 
@@ -22,8 +22,8 @@
 #include "dvd/model/SegmentEditor.h"
 #include "dvd/model/TrackEditor.h"
 #include "dvd/model/tests/RootTestSupport.h"
-#include "dvd/operations/MotionMenuSetup.h"
-#include "dvd/operations/Tickler.h"
+#include "dvd/operations/media/MotionMenuSetup.h"
+#include "dvd/operations/streams/Tickler.h"
 #include "dvd/operations/tests/MotionSourceProject.h"
 #include "dvd/schemas/menu/ColorInfo.h"
 #include "dvd/schemas/menu/MenuEditors.h"
@@ -32,7 +32,7 @@
 #include "dvd/schemas/stream/SessionFileEditor.h"
 #include "dvd/schemas/stream/StreamEditors.h"
 #include "dvd/schemas/stream/StreamFileEditors.h"
-#include "dvd/session/MenuPGC.h"
+#include "dvd/session/streams/MenuPGC.h"
 #include "dvd/sessions/BasicSessionFileMgr.h"
 #include "dvd/streams/DVDStream.h"
 #include "dvd/tree/AVTree.h"

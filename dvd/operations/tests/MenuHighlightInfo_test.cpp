@@ -1,7 +1,7 @@
 // A menu's highlight information: the automatic routing over button geometry, button numbering and
 // its offset, named neighbours and their write-back, highlight durations and the button commands
 // copied into the menu's highlight segment.
-#include "dvd/operations/MenuCompiler.h"
+#include "dvd/operations/engine/MenuCompiler.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Button highlight colours and contrasts of a menu chain: which palette entry a type and kind read,
 // and which contrast of the chain's menu.
-#include "dvd/operations/MenuHighlights.h"
+#include "dvd/operations/media/MenuHighlights.h"
 
 #include <gtest/gtest.h>
 

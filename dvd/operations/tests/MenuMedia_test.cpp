@@ -1,6 +1,6 @@
 // Palette media put into a menu: cascading image items, layered buttons, background positions,
 // menu sound with its end action and play time, and the checks of background media.
-#include "dvd/operations/MenuMedia.h"
+#include "dvd/operations/engine/MenuMedia.h"
 
 #include <gtest/gtest.h>
 
@@ -18,18 +18,18 @@
 #include "dvd/model/SessionFileEditors.h"
 #include "dvd/model/TrackEditor.h"
 #include "dvd/model/tests/RootTestSupport.h"
-#include "dvd/operations/MotionMenuSetup.h"
-#include "dvd/operations/PaletteSelection.h"
-#include "dvd/operations/Tickler.h"
+#include "dvd/operations/engine/PaletteSelection.h"
+#include "dvd/operations/media/MotionMenuSetup.h"
+#include "dvd/operations/streams/Tickler.h"
 #include "dvd/operations/tests/MotionSourceProject.h"
-#include "dvd/platform/geometry/Rectangles.h"
-#include "dvd/platform/pixmaps/Pixmap.h"
+#include "dvd/platform/base/geometry/Rectangles.h"
+#include "dvd/platform/streams/pixmaps/Pixmap.h"
 #include "dvd/schemas/menu/MenuEditors.h"
 #include "dvd/schemas/menu/MenuItemEditor.h"
 #include "dvd/schemas/stream/SessionFileEditor.h"
 #include "dvd/schemas/stream/StreamEditors.h"
 #include "dvd/schemas/stream/StreamFileEditors.h"
-#include "dvd/session/EditorMacros.h"
+#include "dvd/session/streams/EditorMacros.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/undo/AVUndoAccessor.h"
 

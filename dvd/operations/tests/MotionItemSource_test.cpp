@@ -1,7 +1,7 @@
 // Moving menu items' sources: the stream, seconds and frame rectangle found through an image layer
 // or a thumbnail's link, the items that do not move, joined stream parts, and the segment end of a
 // link.
-#include "dvd/operations/MotionItemSource.h"
+#include "dvd/operations/media/MotionItemSource.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include "dvd/model/CommandEditor.h"
 #include "dvd/model/tests/RootTestSupport.h"
 #include "dvd/operations/tests/MotionSourceProject.h"
-#include "dvd/platform/streams/MultiFileStream.h"
+#include "dvd/platform/io/MultiFileStream.h"
 #include "dvd/preview/compositor/LinkStream.h"
 
 namespace {

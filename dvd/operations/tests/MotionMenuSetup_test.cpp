@@ -1,10 +1,10 @@
 // The motion-menu frame size: the picture size of the project's MPEG encoding parameters; the
 // motion-menu set-up of a menu chain over an ffmpeg clip ("MotionMenu.ini", the background clip,
 // audio cut on the access units ffprobe lists), and the render wait over a scripted renderer.
-#include "dvd/operations/MenuBuildSteps.h"
-#include "dvd/operations/MotionItemSource.h"
-#include "dvd/operations/MotionMenuSetup.h"
-#include "dvd/operations/Tickler.h"
+#include "dvd/operations/engine/MenuBuildSteps.h"
+#include "dvd/operations/media/MotionItemSource.h"
+#include "dvd/operations/media/MotionMenuSetup.h"
+#include "dvd/operations/streams/Tickler.h"
 
 #include <gtest/gtest.h>
 

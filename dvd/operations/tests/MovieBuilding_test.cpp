@@ -1,7 +1,7 @@
 // Movie building over an ffmpeg clip: the chapter kind a movie takes, where a second movie goes
 // under each title policy, chapter points moved and shifted onto GOP starts ffprobe lists, audio
 // tracks of a title set, languages, and the errors of chains without video.
-#include "dvd/operations/MovieBuilding.h"
+#include "dvd/operations/engine/MovieBuilding.h"
 
 #include <gtest/gtest.h>
 
@@ -20,11 +20,11 @@
 #include "dvd/model/TrackEditor.h"
 #include "dvd/model/VMGEditor.h"
 #include "dvd/model/VTSEditor.h"
-#include "dvd/operations/FirstPlay.h"
-#include "dvd/operations/NavigationLinks.h"
-#include "dvd/operations/Tickler.h"
-#include "dvd/operations/TrackContent.h"
-#include "dvd/session/LanguageTable.h"
+#include "dvd/operations/compilation/FirstPlay.h"
+#include "dvd/operations/engine/NavigationLinks.h"
+#include "dvd/operations/media/TrackContent.h"
+#include "dvd/operations/streams/Tickler.h"
+#include "dvd/session/streams/LanguageTable.h"
 #include "dvd/sessions/BasicSessionFileMgr.h"
 #include "dvd/sessions/tests/GOPClipSupport.h"
 #include "dvd/sessions/tests/SessionMgrTestSupport.h"

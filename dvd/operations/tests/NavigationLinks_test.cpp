@@ -1,7 +1,7 @@
 // Navigation links: first play set, replaced and removed with one undo action each (none when
 // nothing changes), end actions reusing their link, button links keeping or taking button numbers,
 // remote keys, and the result codes of the end-action check.
-#include "dvd/operations/NavigationLinks.h"
+#include "dvd/operations/engine/NavigationLinks.h"
 
 #include <gtest/gtest.h>
 
@@ -14,10 +14,10 @@
 #include "dvd/model/RemoteCommandEditor.h"
 #include "dvd/model/SessionFileEditors.h"
 #include "dvd/model/VMGEditor.h"
-#include "dvd/operations/FirstPlay.h"
+#include "dvd/operations/compilation/FirstPlay.h"
 #include "dvd/schemas/menu/MenuEditors.h"
-#include "dvd/session/CommandLinks.h"
-#include "dvd/session/MenuPGC.h"
+#include "dvd/session/model/CommandLinks.h"
+#include "dvd/session/streams/MenuPGC.h"
 #include "dvd/session/tests/NavProject.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/tree/formats/TreeText.h"

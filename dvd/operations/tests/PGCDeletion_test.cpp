@@ -1,6 +1,6 @@
 // Deleting movies and menus: buttons, remote keys and post commands that led to the chain go, first
 // play and the selection are remade, a bad number changes nothing, and undo restores the tree.
-#include "dvd/operations/PGCDeletion.h"
+#include "dvd/operations/engine/PGCDeletion.h"
 
 #include <gtest/gtest.h>
 
@@ -14,12 +14,12 @@
 #include "dvd/model/PGCOverviewEditor.h"
 #include "dvd/model/RemoteCommandEditor.h"
 #include "dvd/model/SessionFileEditors.h"
-#include "dvd/operations/FirstPlay.h"
-#include "dvd/operations/MovieLookup.h"
-#include "dvd/operations/NavigationLinks.h"
+#include "dvd/operations/compilation/FirstPlay.h"
+#include "dvd/operations/engine/NavigationLinks.h"
+#include "dvd/operations/media/MovieLookup.h"
 #include "dvd/schemas/menu/MenuEditors.h"
-#include "dvd/session/MenuPGC.h"
-#include "dvd/session/MenuTemplate.h"
+#include "dvd/session/streams/MenuPGC.h"
+#include "dvd/session/streams/MenuTemplate.h"
 #include "dvd/session/tests/NavProject.h"
 #include "dvd/tree/formats/TreeText.h"
 #include "dvd/tree/undo/UndoLog.h"

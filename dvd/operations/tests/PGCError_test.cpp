@@ -1,5 +1,5 @@
 // Tests of the program-chain error and its context record.
-#include "dvd/operations/PGCError.h"
+#include "dvd/operations/compilation/PGCError.h"
 
 #include <gtest/gtest.h>
 

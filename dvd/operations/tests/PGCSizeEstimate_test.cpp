@@ -1,6 +1,6 @@
 // Program-chain sector estimates on chains built in the test: the VCD unit formula by chain kind,
 // the motion-menu allowance, the DVD navigation allowance and the refused stream kind.
-#include "dvd/operations/PGCSizeEstimate.h"
+#include "dvd/operations/compilation/PGCSizeEstimate.h"
 
 #include <gtest/gtest.h>
 

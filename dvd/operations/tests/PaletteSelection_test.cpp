@@ -8,7 +8,7 @@
 #include "dvd/model/DREditor.h"
 #include "dvd/model/PaletteEditors.h"
 #include "dvd/model/tests/RootTestSupport.h"
-#include "dvd/operations/PaletteSelection.h"
+#include "dvd/operations/engine/PaletteSelection.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/undo/AVUndoAccessor.h"
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "dvd/operations/PlaybackTime.h"
+#include "dvd/operations/compilation/PlaybackTime.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 
 namespace {

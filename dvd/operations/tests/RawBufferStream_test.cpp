@@ -1,5 +1,5 @@
 // Tests of the stream buffer over caller memory and the output stream over it.
-#include "dvd/operations/RawBufferStream.h"
+#include "dvd/operations/compilation/RawBufferStream.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Remote keys and user operations of the built copy: keys led to the first menu or removed without
 // menus, and the root-menu prohibition of titles and menus.
-#include "dvd/operations/RemoteKeys.h"
+#include "dvd/operations/compilation/RemoteKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include "dvd/model/PGCEditor.h"
 #include "dvd/model/RemoteCommandEditor.h"
 #include "dvd/model/tests/RootTestSupport.h"
-#include "dvd/session/CommandLinks.h"
+#include "dvd/session/model/CommandLinks.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/AVTreeKey.h"
 #include "dvd/vocabulary/ProgramChainControlKeys.h"

@@ -1,7 +1,7 @@
 // Super Video CDs built through the build driver without a menu of their own: the formatter gives them
 // the default menu (and, without a movie, the black dummy movie); the volume folder is written as a
 // BIN/CUE image that vcd-info reads, and the movie track keeps every picture of the source.
-#include "dvd/operations/BuildDriver.h"
+#include "dvd/operations/engine/BuildDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -16,12 +16,12 @@
 #include "dvd/model/DREditor.h"
 #include "dvd/model/PGCEditor.h"
 #include "dvd/model/ProjectRootSchemas.h"
-#include "dvd/operations/DefaultVCDMenu.h"
-#include "dvd/operations/Tickler.h"
-#include "dvd/operations/VCDDefaults.h"
+#include "dvd/operations/compilation/VCDDefaults.h"
+#include "dvd/operations/engine/DefaultVCDMenu.h"
+#include "dvd/operations/streams/Tickler.h"
 #include "dvd/operations/tests/MenuBuildProject.h"
-#include "dvd/platform/system/tests/OutsideTools.h"
-#include "dvd/session/MediaActions.h"
+#include "dvd/platform/base/system/tests/OutsideTools.h"
+#include "dvd/session/engine/MediaActions.h"
 #include "examples/vcd_disc/VcdBinCue.h"
 
 namespace svcd_default_menu_disc_test {

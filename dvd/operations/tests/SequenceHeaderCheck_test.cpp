@@ -1,9 +1,9 @@
 // Tests of the sequence-header check on ffmpeg-made MPEG-2 video elementary streams (a sequence header
 // before every GOP) and on copies with the second sequence header or every GOP header renamed, and the
 // edges of the search window.
-#include "dvd/operations/SequenceHeaderCheck.h"
+#include "dvd/operations/streams/SequenceHeaderCheck.h"
 
-#include "dvd/platform/streams/tests/MemoryStream.h"
+#include "dvd/platform/base/streams/tests/MemoryStream.h"
 #include "dvd/streams/mpeg/tests/MpegOutside.h"
 
 #include <gtest/gtest.h>

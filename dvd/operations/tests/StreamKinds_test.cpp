@@ -1,5 +1,5 @@
 // Tests of the stream kind codes, stream keys and the PCM coding mode.
-#include "dvd/operations/StreamKinds.h"
+#include "dvd/operations/compilation/StreamKinds.h"
 
 #include <gtest/gtest.h>
 

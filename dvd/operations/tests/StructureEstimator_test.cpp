@@ -20,7 +20,7 @@
 #include "dvd/model/TrackEditor.h"
 #include "dvd/model/VolInfoEditor.h"
 #include "dvd/model/tests/RootTestSupport.h"
-#include "dvd/operations/StructureEstimator.h"
+#include "dvd/operations/compilation/StructureEstimator.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/AVTreeKey.h"
 #include "dvd/tree/diagnostics/KV_X.h"

@@ -1,5 +1,5 @@
 // Tests of the tape sense readers: the information field and the position conditions.
-#include "dvd/operations/TapeSense.h"
+#include "dvd/operations/devices/TapeSense.h"
 
 #include "dvd/platform/devices/Command.h"
 

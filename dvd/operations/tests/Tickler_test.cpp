@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "dvd/operations/Tickler.h"
+#include "dvd/operations/streams/Tickler.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // Tests of the time grid of access-unit times and of the picture field counter.
-#include "dvd/operations/TimeGrid.h"
+#include "dvd/operations/compilation/TimeGrid.h"
 
 #include <gtest/gtest.h>
 

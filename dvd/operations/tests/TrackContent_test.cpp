@@ -1,7 +1,7 @@
 // Track content and chapter points: whole streams into tracks, selected tracks cleared with the
 // title set's attribute lists following, stream languages, and chapter points added, marked,
 // deleted and placed on free legal positions of an ffmpeg clip whose GOP starts ffprobe lists.
-#include "dvd/operations/TrackContent.h"
+#include "dvd/operations/media/TrackContent.h"
 
 #include <gtest/gtest.h>
 

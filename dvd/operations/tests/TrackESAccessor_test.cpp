@@ -1,6 +1,6 @@
 // Tests of the track elementary-stream accessor over session files made by the import from tiny
 // ffmpeg-made streams (MPEG-2 video, AC-3, linear PCM in a WAV file).
-#include "dvd/operations/TrackESAccessor.h"
+#include "dvd/operations/compilation/TrackESAccessor.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@
 #include "dvd/build/ESPlan.h"
 #include "dvd/build/VolumeTree.h"
 #include "dvd/model/tests/RootTestSupport.h"
-#include "dvd/operations/Tickler.h"
+#include "dvd/operations/streams/Tickler.h"
 #include "dvd/operations/tests/TrackSegments.h"
 #include "dvd/schemas/stream/HighlightSchemas.h"
 #include "dvd/schemas/stream/HighlightTracks.h"

@@ -1,6 +1,6 @@
 // (S)VCD program-chain queries on chains built in the test: menus and slideshows with video, slides
 // under the audio, slide counts and times; the dummy movie of a disc without a movie.
-#include "dvd/operations/VCDDefaults.h"
+#include "dvd/operations/compilation/VCDDefaults.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@
 #include "dvd/model/SvcdEditors.h"
 #include "dvd/model/TrackEditor.h"
 #include "dvd/model/tests/RootTestSupport.h"
-#include "dvd/platform/system/tests/OutsideTools.h"
+#include "dvd/platform/base/system/tests/OutsideTools.h"
 #include "dvd/sessions/BasicSessionFileMgr.h"
 #include "dvd/sessions/tests/SessionMgrTestSupport.h"
 #include "dvd/streams/DVDStream.h"

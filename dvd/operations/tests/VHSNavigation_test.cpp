@@ -13,11 +13,11 @@
 #include "dvd/model/OverviewEditors.h"
 #include "dvd/model/PGCControlEditors.h"
 #include "dvd/model/PGCEditor.h"
-#include "dvd/operations/VHSNavigation.h"
+#include "dvd/operations/engine/VHSNavigation.h"
 #include "dvd/operations/tests/DecoderSetProject.h"
 #include "dvd/preview/compositor/CompositorMgr.h"
-#include "dvd/session/MenuTemplate.h"
-#include "dvd/session/PGCTiming.h"
+#include "dvd/session/streams/MenuTemplate.h"
+#include "dvd/session/streams/PGCTiming.h"
 #include "dvd/tree/AVTree.h"
 
 namespace vhs_navigation_test {

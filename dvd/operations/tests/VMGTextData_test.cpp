@@ -1,6 +1,6 @@
 // The manager's text data gathered from a project built in the test: volume, title, chapters and
 // entry points, tracks and channels, in table order, per language unit.
-#include "dvd/operations/VMGTextData.h"
+#include "dvd/operations/engine/VMGTextData.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "dvd/operations/PGCError.h"
-#include "dvd/operations/Tickler.h"
+#include "dvd/operations/compilation/PGCError.h"
+#include "dvd/operations/streams/Tickler.h"
 #include "dvd/planning/AUList.h"
 #include "dvd/planning/tests/AUTestReaders.h"
 

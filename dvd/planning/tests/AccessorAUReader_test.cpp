@@ -10,7 +10,7 @@
 
 #include "dvd/build/ESPlan.h"
 #include "dvd/build/VolumeTree.h"
-#include "dvd/operations/Tickler.h"
+#include "dvd/operations/streams/Tickler.h"
 #include "dvd/planning/AUList.h"
 #include "dvd/planning/tests/AUTestReaders.h"
 #include "dvd/sessions/tests/SessionMgrTestSupport.h"

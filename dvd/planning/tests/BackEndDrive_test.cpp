@@ -19,7 +19,7 @@
 #include "dvd/planning/ManagerTableBuilder.h"
 #include "dvd/planning/TitleSetTableBuilder.h"
 #include "dvd/planning/tests/TableBuilderProject.h"
-#include "dvd/platform/streams/CountedPtr.h"
+#include "dvd/platform/base/streams/CountedPtr.h"
 
 extern "C" {
 #include <dvdread/ifo_types.h>

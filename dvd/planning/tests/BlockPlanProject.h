@@ -19,7 +19,7 @@
 #include "dvd/model/TTEditor.h"
 #include "dvd/model/VTSEditor.h"
 #include "dvd/model/tests/RootTestSupport.h"
-#include "dvd/operations/Tickler.h"
+#include "dvd/operations/streams/Tickler.h"
 #include "dvd/planning/BlockPlanner.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/tree/editors/FieldEditor.h"

@@ -12,7 +12,7 @@
 
 #include "dvd/build/BlockLists.h"
 #include "dvd/build/VobNodes.h"
-#include "dvd/operations/PGCError.h"
+#include "dvd/operations/compilation/PGCError.h"
 #include "dvd/planning/ILVUPlanner.h"
 
 namespace {

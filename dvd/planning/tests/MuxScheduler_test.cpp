@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "dvd/planning/MuxScheduler.h"
-#include "dvd/planning/StreamMuxer.h"
+#include "dvd/build/MuxScheduler.h"
+#include "dvd/build/StreamMuxer.h"
 #include "dvd/planning/tests/MuxTestVOB.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 

@@ -7,10 +7,10 @@
 #include <memory>
 #include <vector>
 
+#include "dvd/build/MuxScheduler.h"
+#include "dvd/build/PackList.h"
+#include "dvd/build/StreamMuxer.h"
 #include "dvd/build/VobNodes.h"
-#include "dvd/planning/MuxScheduler.h"
-#include "dvd/planning/PackList.h"
-#include "dvd/planning/StreamMuxer.h"
 #include "dvd/planning/tests/PackTestStreams.h"
 
 namespace muxtest {

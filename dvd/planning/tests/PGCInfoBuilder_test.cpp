@@ -11,7 +11,7 @@
 
 #include "dvd/build/BlockLists.h"
 #include "dvd/ifo/PGCInfo.h"
-#include "dvd/operations/PGCError.h"
+#include "dvd/operations/compilation/PGCError.h"
 #include "dvd/planning/PGCInfoBuilder.h"
 #include "dvd/planning/tests/CellTablesVolume.h"
 

@@ -1,6 +1,6 @@
 // Tests of the pack iterators (SCR order within a VOB, interleaved units across the VOBs of a block,
 // blocks of a title) and of the walk over the cells of a volume.
-#include "dvd/planning/PackIterators.h"
+#include "dvd/build/PackIterators.h"
 
 #include <gtest/gtest.h>
 

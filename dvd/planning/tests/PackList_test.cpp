@@ -1,7 +1,7 @@
 // Tests of pack lists and their cursors: run-length storage, copying and
 // registering lists, SCRs, re-planning packs while walking forwards and
 // backwards, segment times and the pack dumps.
-#include "dvd/planning/PackList.h"
+#include "dvd/build/PackList.h"
 
 #include <gtest/gtest.h>
 

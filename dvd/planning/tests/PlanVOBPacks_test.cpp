@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "dvd/build/PackList.h"
 #include "dvd/build/tests/PlannerTestVOB.h"
-#include "dvd/planning/PackList.h"
 #include "dvd/planning/tests/PackTestStreams.h"
 
 namespace {

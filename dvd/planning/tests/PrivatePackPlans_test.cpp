@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "dvd/build/PackList.h"
 #include "dvd/build/VOBUIterator.h"
-#include "dvd/planning/PackList.h"
 #include "dvd/planning/tests/PackTestStreams.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "dvd/model/OverviewEditors.h"
 #include "dvd/model/PGCEditor.h"
 #include "dvd/planning/VideoFillIn.h"
-#include "dvd/session/NavLayout.h"
+#include "dvd/session/model/NavLayout.h"
 #include "dvd/sessions/BasicSessionFileMgr.h"
 #include "dvd/sessions/tests/SessionMgrTestSupport.h"
 #include "dvd/transcode/MPEGStillEncoder.h"

@@ -31,7 +31,7 @@
 #include "dvd/planning/PackWriters.h"
 #include "dvd/planning/TitleSetTableBuilder.h"
 #include "dvd/planning/tests/TableProject.h"
-#include "dvd/platform/streams/CountedPtr.h"
+#include "dvd/platform/base/streams/CountedPtr.h"
 
 namespace tablesvolume {
 

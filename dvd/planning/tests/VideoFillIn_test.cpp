@@ -14,7 +14,7 @@
 #include "dvd/planning/VideoFillIn.h"
 #include "dvd/schemas/menu/MenuStyleRecords.h"
 #include "dvd/schemas/stream/StreamEditors.h"
-#include "dvd/session/NavLayout.h"
+#include "dvd/session/model/NavLayout.h"
 #include "dvd/sessions/tests/SessionMgrTestSupport.h"
 #include "dvd/tree/diagnostics/tests/DebugCapture.h"
 #include "dvd/tree/editors/FieldEditor.h"

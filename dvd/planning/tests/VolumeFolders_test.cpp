@@ -1,8 +1,8 @@
 // Folder paths of a volume from its output folder and optional sub-folder.
 #include <gtest/gtest.h>
 
+#include "dvd/build/VolumeFolders.h"
 #include "dvd/build/VolumeTree.h"
-#include "dvd/planning/VolumeFolders.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // sense data and the result codes every device operation answers.
 #pragma once
 
-#include "dvd/platform/system/Events.h"
+#include "dvd/platform/base/system/Events.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,7 +1,7 @@
 // Tape drive commands, ANSI label records and the label writer.
 #include "dvd/platform/devices/TapeDevice.h"
 
-#include "dvd/operations/TapeSense.h"
+#include "dvd/operations/devices/TapeSense.h"
 #include "dvd/platform/devices/DeviceBytes.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 

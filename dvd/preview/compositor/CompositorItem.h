@@ -4,7 +4,7 @@
 #pragma once
 
 #include "dvd/model/PGCEditor.h"
-#include "dvd/platform/geometry/Rectangles.h"
+#include "dvd/platform/base/geometry/Rectangles.h"
 #include "dvd/schemas/menu/MenuItemEditor.h"
 #include "dvd/tree/undo/Notifier.h"
 

@@ -1,9 +1,9 @@
 // The compositor manager, its render-bot registry and the pixmap contexts.
 #include "dvd/preview/compositor/CompositorMgr.h"
 
-#include "dvd/platform/pixmaps/GdiPlusPixmap.h"
-#include "dvd/platform/pixmaps/PixmapUtilities.h"
-#include "dvd/platform/system/Locks.h"
+#include "dvd/platform/base/system/Locks.h"
+#include "dvd/platform/streams/pixmaps/GdiPlusPixmap.h"
+#include "dvd/platform/streams/pixmaps/PixmapUtilities.h"
 #include "dvd/preview/compositor/MenuCompositor.h"
 #include "dvd/preview/compositor/RenderBot.h"
 #include "dvd/preview/compositor/RenderBotGDI.h"

@@ -1,7 +1,7 @@
 // The drop shadow of compositor items: the project's shadow look, its offset, and the fast bitmap
 // that holds the blurred silhouette with the item on top.
-#include "dvd/platform/pixmaps/GdiPlusPixmap.h"
-#include "dvd/platform/pixmaps/Pixmap.h"
+#include "dvd/platform/streams/pixmaps/GdiPlusPixmap.h"
+#include "dvd/platform/streams/pixmaps/Pixmap.h"
 #include "dvd/preview/compositor/CompositorCache.h"
 #include "dvd/preview/compositor/CompositorMgr.h"
 #include "dvd/preview/compositor/MenuCompositor.h"

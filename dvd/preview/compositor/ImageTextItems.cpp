@@ -1,8 +1,8 @@
 // Image, text and overlay items of the menu compositor.
 #include "dvd/preview/compositor/ImageTextItems.h"
 
-#include "dvd/platform/pixmaps/Drawing.h"
-#include "dvd/platform/pixmaps/GdiPlusPixmap.h"
+#include "dvd/platform/streams/pixmaps/Drawing.h"
+#include "dvd/platform/streams/pixmaps/GdiPlusPixmap.h"
 #include "dvd/preview/compositor/CompositorMgr.h"
 #include "dvd/preview/compositor/MenuCompositor.h"
 #include "dvd/schemas/menu/MenuStyleRecords.h"

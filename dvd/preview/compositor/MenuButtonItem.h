@@ -2,7 +2,7 @@
 // the highlight previewed in the menu's state colours, the button number and the selection frame.
 #pragma once
 
-#include "dvd/platform/pixmaps/Drawing.h"
+#include "dvd/platform/streams/pixmaps/Drawing.h"
 #include "dvd/preview/compositor/CompositorCache.h"
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "dvd/model/PGCEditor.h"
-#include "dvd/platform/geometry/Rectangles.h"
+#include "dvd/platform/base/geometry/Rectangles.h"
 #include "dvd/schemas/menu/MenuEditors.h"
 #include "dvd/tree/undo/Notifier.h"
 

@@ -1,7 +1,7 @@
 // The base render bot: primitive slots, rounding of float rectangles and the do-nothing drawing.
 #include "dvd/preview/compositor/RenderBot.h"
 
-#include "dvd/platform/pixmaps/Drawing.h"
+#include "dvd/platform/streams/pixmaps/Drawing.h"
 #include "dvd/preview/compositor/CompositorMgr.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 

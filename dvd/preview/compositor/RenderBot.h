@@ -2,7 +2,7 @@
 // render bot and the thirty operations every back end offers in a fixed order.
 #pragma once
 
-#include "dvd/platform/geometry/Rectangles.h"
+#include "dvd/platform/base/geometry/Rectangles.h"
 
 #include <cstdint>
 #include <string>

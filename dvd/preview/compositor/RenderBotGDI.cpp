@@ -1,10 +1,10 @@
 // The GDI+ render bot: drawing, text and picture operations on the GDI+ pixmaps of contexts.
 #include "dvd/preview/compositor/RenderBotGDI.h"
 
-#include "dvd/platform/pixmaps/Drawing.h"
-#include "dvd/platform/pixmaps/GdiPlusPixmap.h"
-#include "dvd/platform/pixmaps/Surfaces.h"
-#include "dvd/platform/system/Locks.h"
+#include "dvd/platform/base/system/Locks.h"
+#include "dvd/platform/streams/pixmaps/Drawing.h"
+#include "dvd/platform/streams/pixmaps/GdiPlusPixmap.h"
+#include "dvd/platform/streams/pixmaps/Surfaces.h"
 #include "dvd/preview/compositor/CompositorMgr.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "outside/gdiplus/Brushes.h"

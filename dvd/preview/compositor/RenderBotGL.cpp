@@ -1,8 +1,8 @@
 // The OpenGL render bot.
 #include "dvd/preview/compositor/RenderBotGL.h"
 
-#include "dvd/platform/pixmaps/Drawing.h"
-#include "dvd/platform/pixmaps/Pixmap.h"
+#include "dvd/platform/streams/pixmaps/Drawing.h"
+#include "dvd/platform/streams/pixmaps/Pixmap.h"
 #include "dvd/preview/compositor/CompositorMgr.h"
 #include "outside/opengl/Wgl.h"
 

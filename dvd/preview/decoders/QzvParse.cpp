@@ -1,7 +1,7 @@
 // Reader of layered RGB pictures in the Dapplor format: listing and layer decoding.
 #include "dvd/preview/decoders/QzvParse.h"
 
-#include "dvd/platform/pixmaps/Pixmap.h"
+#include "dvd/platform/streams/pixmaps/Pixmap.h"
 #include "dvd/transcode/dshow/AVDecoderAPI.h"
 #include "dvd/tree/diagnostics/DebugOutput.h"
 #include "outside/win32/CRuntime.h"

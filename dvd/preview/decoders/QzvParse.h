@@ -2,7 +2,7 @@
 // layer into a 32-bit pixmap, alone or placed on the canvas all layers span.
 #pragma once
 
-#include "dvd/platform/geometry/Rectangles.h"
+#include "dvd/platform/base/geometry/Rectangles.h"
 
 #include <array>
 #include <cstdint>

@@ -3,7 +3,7 @@
 // factories and the still-image decoder, describes it, and drives its playback.
 #pragma once
 
-#include "dvd/platform/system/EventHandlers.h"
+#include "dvd/platform/base/system/EventHandlers.h"
 #include "dvd/transcode/dshow/AVDecoderAPI.h"
 
 #include <cstdint>

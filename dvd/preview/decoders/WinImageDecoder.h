@@ -3,8 +3,8 @@
 // pixmaps, with a play clock and a DVD-style subpicture overlay and highlight.
 #pragma once
 
-#include "dvd/platform/geometry/Rectangles.h"
-#include "dvd/platform/system/Locks.h"
+#include "dvd/platform/base/geometry/Rectangles.h"
+#include "dvd/platform/base/system/Locks.h"
 #include "dvd/transcode/dshow/AVDecoderAPI.h"
 #include "outside/gdi/Gdi.h"
 

@@ -7,7 +7,7 @@
 #include "dvd/files/FileError.h"
 #include "dvd/files/FileSpec.h"
 #include "dvd/files/PathText.h"
-#include "dvd/platform/text/TextConversion.h"
+#include "dvd/platform/base/text/TextConversion.h"
 #include "dvd/schemas/image/VolumeParams.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/AVTreeKey.h"

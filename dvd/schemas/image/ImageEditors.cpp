@@ -4,7 +4,7 @@
 
 #include "dvd/files/FileRef.h"
 #include "dvd/files/FileSpec.h"
-#include "dvd/platform/text/TextConversion.h"
+#include "dvd/platform/base/text/TextConversion.h"
 #include "dvd/schemas/image/DirEntryEditor.h"
 #include "dvd/schemas/image/ImageInfoEditors.h"
 #include "dvd/schemas/image/ImageOptions.h"

@@ -3,7 +3,7 @@
 
 #include <iterator>
 
-#include "dvd/platform/text/TextConversion.h"
+#include "dvd/platform/base/text/TextConversion.h"
 #include "dvd/schemas/image/DirEntryEditor.h"
 #include "dvd/vocabulary/ImageScriptKeys.h"
 

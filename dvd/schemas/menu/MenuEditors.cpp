@@ -8,7 +8,7 @@
 
 #include "dvd/model/SessionFileEditors.h"
 #include "dvd/model/TrackSchemas.h"
-#include "dvd/platform/text/TextConversion.h"
+#include "dvd/platform/base/text/TextConversion.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/AVTreeKey.h"
 #include "dvd/tree/diagnostics/KV_X.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "dvd/files/RelativeRect.h"
-#include "dvd/platform/geometry/Rectangles.h"
+#include "dvd/platform/base/geometry/Rectangles.h"
 #include "dvd/vocabulary/MenuCommonKeys.h"
 
 namespace MenuCore {

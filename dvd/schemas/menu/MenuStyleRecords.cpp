@@ -5,7 +5,7 @@
 
 #include "dvd/model/SessionFileEditors.h"
 #include "dvd/model/TrackSchemas.h"
-#include "dvd/platform/pixmaps/ColourConversion.h"
+#include "dvd/platform/base/pixmaps/ColourConversion.h"
 
 // clang-format off
 namespace MenuCore {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "dvd/platform/geometry/Rectangles.h"
+#include "dvd/platform/base/geometry/Rectangles.h"
 #include "dvd/tree/editors/SchemaEditor.h"
 #include "dvd/vocabulary/MenuKeys.h"
 

@@ -2,7 +2,7 @@
 // schemas' registration.
 #include "dvd/schemas/stream/StreamEditors.h"
 
-#include "dvd/platform/text/TextConversion.h"
+#include "dvd/platform/base/text/TextConversion.h"
 #include "dvd/schemas/stream/HighlightTracks.h"
 #include "dvd/schemas/stream/MapSchemas.h"
 #include "dvd/schemas/stream/StreamRecordSchemas.h"

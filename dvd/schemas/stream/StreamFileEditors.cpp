@@ -3,7 +3,7 @@
 #include "dvd/schemas/stream/StreamFileEditors.h"
 
 #include "dvd/files/FileRef.h"
-#include "dvd/platform/text/TextConversion.h"
+#include "dvd/platform/base/text/TextConversion.h"
 #include "dvd/schemas/stream/SessionFileEditor.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/vocabulary/StreamInfoKeys.h"

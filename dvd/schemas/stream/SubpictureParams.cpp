@@ -4,7 +4,7 @@
 #include <cmath>
 #include <iterator>
 
-#include "dvd/platform/system/MovieTime.h"
+#include "dvd/platform/base/system/MovieTime.h"
 
 namespace Stream {
 

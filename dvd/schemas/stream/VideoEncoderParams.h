@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "dvd/platform/system/HasVideoRate.h"
-#include "dvd/platform/system/MovieTime.h"
+#include "dvd/platform/base/system/HasVideoRate.h"
+#include "dvd/platform/base/system/MovieTime.h"
 #include "dvd/schemas/stream/StreamSchemas.h"
 #include "dvd/schemas/stream/TimelineParams.h"
 #include "dvd/tree/editors/EditorArray.h"

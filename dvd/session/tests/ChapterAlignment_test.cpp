@@ -1,7 +1,7 @@
 // Cut times kept on GOP starts: entry points and segment in and out points over an ffmpeg-made clip
 // whose GOP starts ffprobe lists, the frame-grid snap of streams without data, and the minimum
 // movie length.
-#include "dvd/session/ChapterAlignment.h"
+#include "dvd/session/streams/ChapterAlignment.h"
 
 #include <gtest/gtest.h>
 

@@ -10,9 +10,9 @@
 #include "dvd/model/EntryPointEditor.h"
 #include "dvd/model/RemoteCommandEditor.h"
 #include "dvd/schemas/menu/MenuEditors.h"
-#include "dvd/session/CommandLinks.h"
-#include "dvd/session/MenuPGC.h"
-#include "dvd/session/MenuTemplate.h"
+#include "dvd/session/model/CommandLinks.h"
+#include "dvd/session/streams/MenuPGC.h"
+#include "dvd/session/streams/MenuTemplate.h"
 #include "dvd/session/tests/NavProject.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 

@@ -1,5 +1,5 @@
 // Tests of the C interface's progress adapter (phases, clamping, cancel, threads) and text records.
-#include "dvd/session/DRTickler.h"
+#include "dvd/session/engine/DRTickler.h"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "dvd/api/DravelAPI.h"
-#include "dvd/platform/text/TextConversion.h"
-#include "dvd/session/DRMessageFunc.h"
-#include "dvd/session/DRStrings.h"
-#include "dvd/session/StatusTickler.h"
+#include "dvd/platform/base/text/TextConversion.h"
+#include "dvd/session/engine/DRMessageFunc.h"
+#include "dvd/session/engine/DRStrings.h"
+#include "dvd/session/streams/StatusTickler.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "dvd/model/RootLookup.h"
 #include "dvd/model/StreamAttributeEditors.h"
-#include "dvd/session/PGCDefaults.h"
+#include "dvd/session/model/PGCDefaults.h"
 #include "dvd/session/tests/NavProject.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/tree/undo/UndoLog.h"

@@ -14,7 +14,7 @@
 #include "dvd/files/tests/FileSpecTestDrive.h"
 #include "dvd/image/tests/FormatterDouble.h"
 #include "dvd/schemas/image/DirEntryEditor.h"
-#include "dvd/session/DiscDataFiles.h"
+#include "dvd/session/engine/DiscDataFiles.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/undo/AVUndoAccessor.h"
 

@@ -1,7 +1,7 @@
 // Tests of the project session's preferences: the file in the engine's settings folder (never beside
 // the host program or in the current folder), created, read, written back with the subtitle colour
 // group reset, and refused without a write when unreadable.
-#include "dvd/session/EngineSession.h"
+#include "dvd/session/engine/EngineSession.h"
 
 #include <gtest/gtest.h>
 
@@ -18,9 +18,9 @@
 #include "dvd/files/FileRef.h"
 #include "dvd/model/EditorPrototypes.h"
 #include "dvd/model/PGCEditor.h"
-#include "dvd/platform/system/tests/FolderListing.h"
-#include "dvd/session/GrenwickPrefs.h"
-#include "dvd/session/SubImportParam.h"
+#include "dvd/platform/base/system/tests/FolderListing.h"
+#include "dvd/session/model/GrenwickPrefs.h"
+#include "dvd/session/model/SubImportParam.h"
 #include "dvd/transcode/tests/PipesTestSupport.h"
 #include "dvd/tree/formats/TreeText.h"
 #include "outside/win32/Environment.h"

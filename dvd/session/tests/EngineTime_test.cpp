@@ -8,8 +8,8 @@
 
 #include "dvd/model/VMGEditor.h"
 #include "dvd/model/VolInfoEditor.h"
-#include "dvd/session/EngineTime.h"
-#include "dvd/session/VolumeSettings.h"
+#include "dvd/session/streams/EngineTime.h"
+#include "dvd/session/streams/VolumeSettings.h"
 #include "dvd/session/tests/NavProject.h"
 #include "dvd/tree/undo/UndoLog.h"
 

@@ -1,6 +1,6 @@
 // The entry menu of first play: one title-set menu marked, the Title, Menu and Chapter keys linked to
 // it; and the rules of a movie's end action to a menu button.
-#include "dvd/session/EntryMenu.h"
+#include "dvd/session/streams/EntryMenu.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include "dvd/model/PGCEditor.h"
 #include "dvd/model/RemoteCommandEditor.h"
 #include "dvd/model/tests/RootTestSupport.h"
-#include "dvd/session/CommandLinks.h"
+#include "dvd/session/model/CommandLinks.h"
 #include "dvd/tree/undo/AVUndoAccessor.h"
 
 namespace entry_menu_test {

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "dvd/files/FileError.h"
-#include "dvd/operations/PGCError.h"
-#include "dvd/session/DRMessageFunc.h"
-#include "dvd/session/ExportFrame.h"
+#include "dvd/operations/compilation/PGCError.h"
+#include "dvd/session/engine/DRMessageFunc.h"
+#include "dvd/session/engine/ExportFrame.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/tree/editors/EditorErrors.h"
 

@@ -1,7 +1,7 @@
 // Tests of the recorder facade over the simulated recorders: counting once, selection by a 16-bit
 // index with the settle wait, unselecting, speeds, flags, erase, the log, and deletion at engine
 // shut-down; and the end of its status chain (erase percentages and cancel).
-#include "dvd/session/ImagerAPI.h"
+#include "dvd/session/engine/ImagerAPI.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@
 #include "dvd/image/Imager.h"
 #include "dvd/image/tests/RecorderTargetTest.h"
 #include "dvd/schemas/image/ImageEditors.h"
-#include "dvd/session/DRTickler.h"
-#include "dvd/session/EngineStartup.h"
+#include "dvd/session/engine/DRTickler.h"
+#include "dvd/session/engine/EngineStartup.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/tree/editors/EditorErrors.h"
 #include "outside/vxblock/VxBlock.h"

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "dvd/session/LanguageTable.h"
+#include "dvd/session/streams/LanguageTable.h"
 
 namespace languagetable_test {
 

@@ -7,8 +7,8 @@
 
 #include "dvd/files/FileSpec.h"
 #include "dvd/model/DREditor.h"
-#include "dvd/operations/Tickler.h"
-#include "dvd/session/MediaActions.h"
+#include "dvd/operations/streams/Tickler.h"
+#include "dvd/session/engine/MediaActions.h"
 
 namespace mediaactions {
 

@@ -1,7 +1,7 @@
 // The media actions over a real import: a file added twice is found at its first entry, the lookup
 // repairs the palette, a layered picture's session location, a movie from an imported stream and the
 // temporary folder emptied in place.
-#include "dvd/session/MediaActions.h"
+#include "dvd/session/engine/MediaActions.h"
 #include "dvd/session/tests/MediaActionsSupport.h"
 
 #include <gtest/gtest.h>
@@ -19,10 +19,10 @@
 #include "dvd/model/SessionFileEditors.h"
 #include "dvd/model/TrackEditor.h"
 #include "dvd/model/tests/RootTestSupport.h"
-#include "dvd/operations/MovieBuilding.h"
-#include "dvd/operations/Tickler.h"
+#include "dvd/operations/engine/MovieBuilding.h"
+#include "dvd/operations/streams/Tickler.h"
 #include "dvd/operations/tests/DecoderSetProject.h"
-#include "dvd/session/CommandLinks.h"
+#include "dvd/session/model/CommandLinks.h"
 #include "dvd/sessions/BasicSessionFileMgr.h"
 #include "dvd/streams/DVDStream.h"
 #include "dvd/tree/diagnostics/KV_X.h"

@@ -1,6 +1,6 @@
 // The menu actions: the generated default background judged by ImageMagick, language units of
 // title-set menus, the count of real menus, the settled motion-menu durations and the menu frame.
-#include "dvd/session/MenuActions.h"
+#include "dvd/session/engine/MenuActions.h"
 
 #include <gtest/gtest.h>
 
@@ -19,17 +19,17 @@
 #include "dvd/model/SRPArray.h"
 #include "dvd/model/VTSEditor.h"
 #include "dvd/model/tests/RootTestSupport.h"
-#include "dvd/operations/MotionMenuSetup.h"
-#include "dvd/operations/PaletteSelection.h"
-#include "dvd/operations/Tickler.h"
+#include "dvd/operations/engine/PaletteSelection.h"
+#include "dvd/operations/media/MotionMenuSetup.h"
+#include "dvd/operations/streams/Tickler.h"
 #include "dvd/operations/tests/DecoderSetProject.h"
 #include "dvd/preview/decoders/tests/DapplorWriter.h"
 #include "dvd/schemas/menu/ColorInfo.h"
 #include "dvd/schemas/menu/MenuEditors.h"
 #include "dvd/schemas/menu/MenuItemEditor.h"
 #include "dvd/schemas/stream/HighlightSchemas.h"
-#include "dvd/session/MediaActions.h"
-#include "dvd/session/MenuPGC.h"
+#include "dvd/session/engine/MediaActions.h"
+#include "dvd/session/streams/MenuPGC.h"
 #include "dvd/session/tests/MediaActionsSupport.h"
 #include "dvd/vocabulary/MenuCommonKeys.h"
 

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "dvd/session/MenuChainLayout.h"
+#include "dvd/session/engine/MenuChainLayout.h"
 
 namespace menu_chain_layout_test {
 

@@ -12,7 +12,7 @@
 #include "dvd/model/PGCOverviewEditor.h"
 #include "dvd/model/RemoteCommandEditor.h"
 #include "dvd/schemas/menu/MenuEditors.h"
-#include "dvd/session/MenuPGC.h"
+#include "dvd/session/streams/MenuPGC.h"
 #include "dvd/session/tests/NavProject.h"
 #include "dvd/tree/editors/EditorErrors.h"
 

@@ -6,8 +6,8 @@
 
 #include "dvd/model/EntryPointEditor.h"
 #include "dvd/model/PGCEditor.h"
-#include "dvd/session/MenuPGC.h"
-#include "dvd/session/MenuTemplate.h"
+#include "dvd/session/streams/MenuPGC.h"
+#include "dvd/session/streams/MenuTemplate.h"
 #include "dvd/session/tests/MenuPagesSupport.h"
 #include "dvd/session/tests/NavProject.h"
 #include "dvd/tree/diagnostics/KV_X.h"

@@ -1,6 +1,6 @@
 // Movie trimming: in and out times onto the frame grid or GOP starts of the movie's video, the
 // minimum length, chapter points dropped and moved, the chapter button's thumbnail, and the errors.
-#include "dvd/session/MovieTrim.h"
+#include "dvd/session/engine/MovieTrim.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +14,9 @@
 #include "dvd/model/PGCEditor.h"
 #include "dvd/model/SegmentEditor.h"
 #include "dvd/model/TrackEditor.h"
-#include "dvd/session/MenuChains.h"
-#include "dvd/session/MenuTemplate.h"
-#include "dvd/session/StyleActions.h"
+#include "dvd/session/engine/MenuChains.h"
+#include "dvd/session/engine/StyleActions.h"
+#include "dvd/session/streams/MenuTemplate.h"
 #include "dvd/session/tests/StyleTemplate.h"
 #include "dvd/sessions/tests/GOPClipSupport.h"
 #include "dvd/sessions/tests/SessionMgrTestSupport.h"

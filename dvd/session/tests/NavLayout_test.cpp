@@ -5,8 +5,8 @@
 #include "dvd/model/EntryPointEditor.h"
 #include "dvd/model/StreamAttributeEditors.h"
 #include "dvd/model/TrackArray.h"
-#include "dvd/session/CommandLinks.h"
-#include "dvd/session/NavLayout.h"
+#include "dvd/session/model/CommandLinks.h"
+#include "dvd/session/model/NavLayout.h"
 #include "dvd/session/tests/NavProject.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 

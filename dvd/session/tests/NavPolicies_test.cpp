@@ -12,7 +12,7 @@
 #include "dvd/model/SRPArray.h"
 #include "dvd/model/StreamAttributeEditors.h"
 #include "dvd/model/TrackArray.h"
-#include "dvd/session/NavLayout.h"
+#include "dvd/session/model/NavLayout.h"
 #include "dvd/session/tests/NavProject.h"
 #include "dvd/tree/AVTreeKey.h"
 #include "dvd/vocabulary/ProgramChainKeys.h"

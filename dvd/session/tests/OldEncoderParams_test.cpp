@@ -9,7 +9,7 @@
 #include "dvd/model/tests/RootTestSupport.h"
 #include "dvd/schemas/stream/StreamEditors.h"
 #include "dvd/schemas/stream/VideoEncoderParams.h"
-#include "dvd/session/OldEncoderParams.h"
+#include "dvd/session/engine/OldEncoderParams.h"
 #include "dvd/tree/AVTreeKey.h"
 #include "dvd/tree/undo/AVUndoAccessor.h"
 #include "dvd/vocabulary/AudioEncoderKeys.h"

@@ -6,7 +6,7 @@
 #include <typeinfo>
 
 #include "dvd/model/tests/RootTestSupport.h"
-#include "dvd/session/OldProjectSteps.h"
+#include "dvd/session/engine/OldProjectSteps.h"
 #include "dvd/tree/AVTree.h"
 
 namespace old_project_steps_test {

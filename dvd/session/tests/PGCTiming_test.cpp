@@ -11,7 +11,7 @@
 #include "dvd/model/OverviewEditors.h"
 #include "dvd/model/SegmentEditor.h"
 #include "dvd/model/TrackEditor.h"
-#include "dvd/session/PGCTiming.h"
+#include "dvd/session/streams/PGCTiming.h"
 #include "dvd/session/tests/NavProject.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 

@@ -1,6 +1,6 @@
 // The source-stream rules of DVD, SVCD and VCD projects: every rule row with its boundaries, the
 // message records the violations carry, and the collector over "StreamInfo" records in projects.
-#include "dvd/session/ParamViolations.h"
+#include "dvd/session/compilation/ParamViolations.h"
 
 #include <gtest/gtest.h>
 

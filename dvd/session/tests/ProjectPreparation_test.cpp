@@ -1,7 +1,7 @@
 // Project preparation: titles' audio trimmed to their video on access units of an ffmpeg-made MP2
 // stream (ffprobe's packet times the judge) or by the overhang without data, media files found in
 // the session files, and file-system results raised in their domain.
-#include "dvd/session/ProjectPreparation.h"
+#include "dvd/session/streams/ProjectPreparation.h"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +19,8 @@
 #include "dvd/model/SessionFileEditors.h"
 #include "dvd/model/TrackEditor.h"
 #include "dvd/model/VolInfoEditor.h"
-#include "dvd/operations/Tickler.h"
-#include "dvd/platform/system/tests/OutsideTools.h"
+#include "dvd/operations/streams/Tickler.h"
+#include "dvd/platform/base/system/tests/OutsideTools.h"
 #include "dvd/schemas/image/ImageEditors.h"
 #include "dvd/schemas/image/ImageOptions.h"
 #include "dvd/schemas/image/ImageSchemas.h"

@@ -12,8 +12,8 @@
 
 #include "dvd/model/DREditor.h"
 #include "dvd/model/SessionFileEditors.h"
-#include "dvd/operations/Tickler.h"
-#include "dvd/platform/system/tests/OutsideTools.h"
+#include "dvd/operations/streams/Tickler.h"
+#include "dvd/platform/base/system/tests/OutsideTools.h"
 #include "dvd/streams/tests/StreamTestSupport.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/undo/AVUndoAccessor.h"

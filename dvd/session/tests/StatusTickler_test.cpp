@@ -1,12 +1,12 @@
 // Tests of the status object that reports to a tickler.
-#include "dvd/session/StatusTickler.h"
+#include "dvd/session/streams/StatusTickler.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "dvd/platform/system/CancelException.h"
+#include "dvd/platform/base/system/CancelException.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 
 namespace {

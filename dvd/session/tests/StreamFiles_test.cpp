@@ -14,7 +14,7 @@
 #include "dvd/model/SegmentEditor.h"
 #include "dvd/model/SessionFileEditors.h"
 #include "dvd/schemas/menu/MenuEditors.h"
-#include "dvd/session/StreamFiles.h"
+#include "dvd/session/streams/StreamFiles.h"
 #include "dvd/session/tests/SessionFilesSupport.h"
 #include "dvd/sessions/BasicSessionFileMgr.h"
 #include "dvd/streams/DVDBaseStream.h"

@@ -1,7 +1,7 @@
 // Style menu actions over chains of style pages: titles over every page, button renames with the
 // Video CD number dropped, motion settings capped and left alone when unchanged, the default drop
 // shadow, captions from the movie's source, and the errors of bad editors and links.
-#include "dvd/session/StyleActions.h"
+#include "dvd/session/engine/StyleActions.h"
 
 #include <gtest/gtest.h>
 
@@ -15,14 +15,14 @@
 #include "dvd/model/PGCOverviewEditor.h"
 #include "dvd/model/RemoteCommandEditor.h"
 #include "dvd/model/TrackEditor.h"
-#include "dvd/operations/FirstPlay.h"
+#include "dvd/operations/compilation/FirstPlay.h"
 #include "dvd/schemas/menu/MenuEditors.h"
 #include "dvd/schemas/menu/MenuItemEditor.h"
 #include "dvd/schemas/menu/MenuStyleRecords.h"
-#include "dvd/session/CommandLinks.h"
-#include "dvd/session/MenuChains.h"
-#include "dvd/session/MenuTemplate.h"
-#include "dvd/session/NavLayout.h"
+#include "dvd/session/engine/MenuChains.h"
+#include "dvd/session/model/CommandLinks.h"
+#include "dvd/session/model/NavLayout.h"
+#include "dvd/session/streams/MenuTemplate.h"
 #include "dvd/session/tests/NavProject.h"
 #include "dvd/session/tests/StyleTemplate.h"
 #include "dvd/sessions/tests/SessionMgrTestSupport.h"

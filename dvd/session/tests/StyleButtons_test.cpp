@@ -9,8 +9,8 @@
 #include "dvd/model/PGCEditor.h"
 #include "dvd/schemas/menu/MenuEditors.h"
 #include "dvd/schemas/menu/MenuItemEditor.h"
-#include "dvd/session/MenuTemplate.h"
-#include "dvd/session/StyleButtons.h"
+#include "dvd/session/engine/StyleButtons.h"
+#include "dvd/session/streams/MenuTemplate.h"
 #include "dvd/session/tests/NavProject.h"
 #include "dvd/session/tests/StyleTemplate.h"
 

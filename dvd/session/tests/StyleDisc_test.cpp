@@ -1,7 +1,7 @@
 // Style menus over real media: backgrounds from ffmpeg pictures, clips and sounds, movies linked with
 // captions from their files, the compositors' drop shadows, and one style road from an installed style
 // set to a built DVD folder that libdvdnav plays through every button and lsdvd lists.
-#include "dvd/session/StyleActions.h"
+#include "dvd/session/engine/StyleActions.h"
 
 #include <gtest/gtest.h>
 
@@ -26,20 +26,20 @@
 #include "dvd/model/TrackEditor.h"
 #include "dvd/model/TrackSchemas.h"
 #include "dvd/model/VTSEditor.h"
-#include "dvd/operations/BuildDriver.h"
-#include "dvd/operations/MovieLookup.h"
-#include "dvd/operations/PGCDeletion.h"
+#include "dvd/operations/engine/BuildDriver.h"
+#include "dvd/operations/engine/PGCDeletion.h"
+#include "dvd/operations/media/MovieLookup.h"
 #include "dvd/operations/tests/MenuDiscProject.h"
 #include "dvd/preview/compositor/MenuCompositor.h"
 #include "dvd/schemas/menu/MenuEditors.h"
 #include "dvd/schemas/menu/MenuItemEditor.h"
 #include "dvd/schemas/menu/MenuSchemas.h"
-#include "dvd/session/EditorMacros.h"
-#include "dvd/session/EngineSession.h"
-#include "dvd/session/FrameRetrieval.h"
-#include "dvd/session/MenuChains.h"
-#include "dvd/session/MenuTemplate.h"
-#include "dvd/session/StyleSets.h"
+#include "dvd/session/engine/EngineSession.h"
+#include "dvd/session/engine/FrameRetrieval.h"
+#include "dvd/session/engine/MenuChains.h"
+#include "dvd/session/engine/StyleSets.h"
+#include "dvd/session/streams/EditorMacros.h"
+#include "dvd/session/streams/MenuTemplate.h"
 #include "dvd/session/tests/DRStringText.h"
 #include "dvd/session/tests/StyleTemplate.h"
 #include "dvd/sessions/tests/SessionMgrTestSupport.h"

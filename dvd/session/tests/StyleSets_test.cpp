@@ -1,7 +1,7 @@
 // Style sets: the installed styles folder and the user's language from the registry, the list of
 // sets by TV standard, and selecting a set (template file, names that could leave the styles
 // folder, a failed load tried again) and a style.
-#include "dvd/session/StyleSets.h"
+#include "dvd/session/engine/StyleSets.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +15,8 @@
 #include "dvd/api/DravelAPI.h"
 #include "dvd/model/DREditor.h"
 #include "dvd/model/OverviewEditors.h"
-#include "dvd/session/DRMessageFunc.h"
-#include "dvd/session/EngineSession.h"
+#include "dvd/session/engine/DRMessageFunc.h"
+#include "dvd/session/engine/EngineSession.h"
 #include "dvd/session/tests/DRStringText.h"
 #include "dvd/transcode/tests/PipesTestSupport.h"
 #include "dvd/tree/formats/TreeText.h"

@@ -9,7 +9,7 @@
 #include "dvd/model/DREditor.h"
 #include "dvd/model/PGCEditor.h"
 #include "dvd/schemas/menu/MenuEditors.h"
-#include "dvd/session/MenuPGC.h"
+#include "dvd/session/streams/MenuPGC.h"
 #include "dvd/session/tests/MenuPagesSupport.h"
 
 namespace styletemplate {

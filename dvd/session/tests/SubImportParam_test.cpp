@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "dvd/session/SubImportParam.h"
+#include "dvd/session/model/SubImportParam.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/formats/TreeText.h"
 

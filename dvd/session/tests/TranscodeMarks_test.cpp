@@ -15,7 +15,7 @@
 #include "dvd/schemas/stream/StreamFileEditors.h"
 #include "dvd/schemas/stream/StreamSchemas.h"
 #include "dvd/schemas/stream/VideoEncoderParams.h"
-#include "dvd/session/Transcode.h"
+#include "dvd/session/streams/Transcode.h"
 #include "dvd/sessions/BasicSessionFileMgr.h"
 #include "dvd/streams/DVDBaseStream.h"
 #include "dvd/streams/DVDStream.h"

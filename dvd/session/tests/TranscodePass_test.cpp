@@ -1,6 +1,6 @@
 // The folders re-encodes go into: names from the source's first eight characters, numbered
 // alternatives when taken, and the refusal when all are taken.
-#include "dvd/session/TranscodePass.h"
+#include "dvd/session/engine/TranscodePass.h"
 
 #include <gtest/gtest.h>
 

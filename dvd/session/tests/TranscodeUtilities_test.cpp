@@ -1,6 +1,6 @@
 // Pieces of the audio re-encode: the WAV header against the RIFF/WAVE layout, read back by soxi,
 // and the encoder, extension and imported class each target format asks for.
-#include "dvd/session/TranscodeUtilities.h"
+#include "dvd/session/engine/TranscodeUtilities.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 
 #include "dvd/files/FileSpec.h"
 #include "dvd/files/tests/FileSpecTestDrive.h"
-#include "dvd/platform/streams/tests/MemoryStream.h"
-#include "dvd/platform/system/tests/OutsideTools.h"
+#include "dvd/platform/base/streams/tests/MemoryStream.h"
+#include "dvd/platform/base/system/tests/OutsideTools.h"
 #include "dvd/schemas/stream/StreamEditors.h"
 #include "dvd/schemas/stream/StreamEnums.h"
 #include "dvd/transcode/pipes/Filters.h"

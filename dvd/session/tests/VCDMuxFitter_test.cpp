@@ -1,6 +1,6 @@
 // The (S)VCD multiplex fit check over ffmpeg-made titles: the smallest buffer allowance that fits,
 // the transcoding mark when none does, and the formatter multiplexing with the allowance found.
-#include "dvd/session/VCDMuxFitter.h"
+#include "dvd/session/compilation/VCDMuxFitter.h"
 
 #include <gtest/gtest.h>
 
@@ -15,14 +15,14 @@
 #include "dvd/model/SvcdEditors.h"
 #include "dvd/model/TrackEditor.h"
 #include "dvd/model/TranscodeParamsEditor.h"
-#include "dvd/operations/Tickler.h"
-#include "dvd/platform/system/tests/OutsideTools.h"
+#include "dvd/operations/streams/Tickler.h"
+#include "dvd/platform/base/system/tests/OutsideTools.h"
 #include "dvd/schemas/stream/StreamFileEditors.h"
 #include "dvd/schemas/stream/StreamSchemas.h"
 #include "dvd/schemas/stream/VideoEncoderParams.h"
-#include "dvd/session/ParamViolations.h"
-#include "dvd/session/Transcode.h"
-#include "dvd/session/TranscodePass.h"
+#include "dvd/session/compilation/ParamViolations.h"
+#include "dvd/session/engine/TranscodePass.h"
+#include "dvd/session/streams/Transcode.h"
 #include "dvd/sessions/BasicSessionFileMgr.h"
 #include "dvd/sessions/tests/SessionMgrTestSupport.h"
 #include "dvd/streams/DVDStream.h"

@@ -15,8 +15,8 @@
 
 #include "dvd/model/PGCEditor.h"
 #include "dvd/model/TrackEditor.h"
-#include "dvd/operations/Tickler.h"
-#include "dvd/platform/system/tests/OutsideTools.h"
+#include "dvd/operations/streams/Tickler.h"
+#include "dvd/platform/base/system/tests/OutsideTools.h"
 #include "dvd/sessions/tests/SessionMgrTestSupport.h"
 
 namespace gopclip {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "dvd/platform/system/MovieTime.h"
+#include "dvd/platform/base/system/MovieTime.h"
 #include "dvd/sessions/LegacyEncoderParams.h"
 #include "dvd/sessions/LegacyParamNodes.h"
 #include "dvd/tree/AVTree.h"

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "dvd/platform/streams/RingStream.h"
+#include "dvd/platform/base/streams/RingStream.h"
 #include "dvd/streams/ElementaryAudio.h"
 
 namespace MPEGSystemStreamParser {

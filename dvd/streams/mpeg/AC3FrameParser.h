@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "dvd/platform/streams/CountedPtr.h"
+#include "dvd/platform/base/streams/CountedPtr.h"
 #include "dvd/streams/mpeg/PushParser.h"
 
 class ring_rt_stream;

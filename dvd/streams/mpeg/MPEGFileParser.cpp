@@ -6,9 +6,9 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "dvd/platform/streams/BitReader.h"
-#include "dvd/platform/streams/FileStreams.h"
-#include "dvd/platform/streams/rt_stream.h"
+#include "dvd/platform/base/streams/BitReader.h"
+#include "dvd/platform/base/streams/rt_stream.h"
+#include "dvd/platform/io/FileStreams.h"
 #include "dvd/streams/mpeg/SliceParser.h"
 #include "dvd/tree/diagnostics/DebugOutput.h"
 #include "dvd/tree/diagnostics/KV_X.h"

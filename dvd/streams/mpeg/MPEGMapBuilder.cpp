@@ -7,9 +7,9 @@
 #include <iostream>
 #include <vector>
 
-#include "dvd/operations/AudioFrameSizePredictor.h"
-#include "dvd/platform/streams/RingStream.h"
-#include "dvd/platform/system/MovieTime.h"
+#include "dvd/operations/streams/AudioFrameSizePredictor.h"
+#include "dvd/platform/base/streams/RingStream.h"
+#include "dvd/platform/base/system/MovieTime.h"
 #include "dvd/streams/MPEGAudioHeader.h"
 #include "dvd/streams/MPEGKeyInfo.h"
 #include "dvd/streams/StreamClassTypes.h"

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "dvd/files/FileRef.h"
-#include "dvd/operations/Tickler.h"
-#include "dvd/platform/streams/BufferedStream.h"
-#include "dvd/platform/streams/FileStreams.h"
-#include "dvd/platform/streams/MultiFileStream.h"
-#include "dvd/platform/streams/SectorStreams.h"
-#include "dvd/platform/streams/SimpleStreams.h"
+#include "dvd/operations/streams/Tickler.h"
+#include "dvd/platform/base/streams/BufferedStream.h"
+#include "dvd/platform/base/streams/SectorStreams.h"
+#include "dvd/platform/base/streams/SimpleStreams.h"
+#include "dvd/platform/io/FileStreams.h"
+#include "dvd/platform/io/MultiFileStream.h"
 #include "dvd/streams/mpeg/MPEGMapBuilder.h"
 #include "dvd/streams/mpeg/ProgramStreamParser.h"
 #include "dvd/tree/AVTree.h"

@@ -3,7 +3,7 @@
 #include "dvd/streams/mpeg/NavContainersEditor.h"
 
 #include "dvd/files/FileRef.h"
-#include "dvd/platform/streams/FileStreams.h"
+#include "dvd/platform/io/FileStreams.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 

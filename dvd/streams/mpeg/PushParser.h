@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "dvd/platform/streams/CountedPtr.h"
-#include "dvd/platform/streams/rt_stream.h"
+#include "dvd/platform/base/streams/CountedPtr.h"
+#include "dvd/platform/base/streams/rt_stream.h"
 
 namespace MPEGSystemStreamParser {
 

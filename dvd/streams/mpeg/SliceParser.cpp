@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "dvd/platform/streams/BitReader.h"
+#include "dvd/platform/base/streams/BitReader.h"
 #include "dvd/tree/diagnostics/DebugOutput.h"
 
 namespace slice_parser_internal {

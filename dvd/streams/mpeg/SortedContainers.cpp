@@ -1,7 +1,7 @@
 // Sorted header containers: errors, and the byte transfers of their file form.
 #include "dvd/streams/mpeg/SortedContainers.h"
 
-#include "dvd/platform/streams/rt_stream.h"
+#include "dvd/platform/base/streams/rt_stream.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 
 namespace MPVNav {

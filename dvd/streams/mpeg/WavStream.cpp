@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "dvd/platform/streams/SimpleStreams.h"
+#include "dvd/platform/base/streams/SimpleStreams.h"
 #include "dvd/streams/mpeg/LpcmOrder.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 

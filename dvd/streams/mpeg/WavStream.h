@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "dvd/platform/streams/rt_stream.h"
+#include "dvd/platform/base/streams/rt_stream.h"
 
 class offset_rt_stream;
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "dvd/platform/pixmaps/Pixmap.h"
+#include "dvd/platform/streams/pixmaps/Pixmap.h"
 
 namespace {
 

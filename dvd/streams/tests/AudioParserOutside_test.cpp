@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "dvd/platform/streams/tests/MemoryStream.h"
+#include "dvd/platform/base/streams/tests/MemoryStream.h"
 #include "dvd/streams/ElementaryAudio.h"
 #include "dvd/streams/mpeg/tests/MpegOutside.h"
 

@@ -7,8 +7,8 @@
 #include <random>
 #include <vector>
 
-#include "dvd/platform/streams/RingStream.h"
-#include "dvd/platform/streams/tests/MemoryStream.h"
+#include "dvd/platform/base/streams/RingStream.h"
+#include "dvd/platform/base/streams/tests/MemoryStream.h"
 #include "dvd/streams/ElementaryAudio.h"
 #include "dvd/tree/diagnostics/tests/DebugCapture.h"
 

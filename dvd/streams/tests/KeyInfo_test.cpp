@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "dvd/files/api/fsapi/tests/WinBackEndTest.h"
-#include "dvd/platform/streams/tests/MemoryStream.h"
-#include "dvd/platform/system/Timecode.h"
+#include "dvd/platform/base/streams/tests/MemoryStream.h"
+#include "dvd/platform/base/system/Timecode.h"
 #include "dvd/schemas/RectSchema.h"
 #include "dvd/schemas/stream/StreamEditors.h"
 #include "dvd/streams/MPEGKeyInfo.h"

@@ -14,9 +14,9 @@
 #include <utility>
 #include <vector>
 
-#include "dvd/operations/AudioFrameSizePredictor.h"
-#include "dvd/operations/Tickler.h"
-#include "dvd/platform/system/tests/OutsideTools.h"
+#include "dvd/operations/streams/AudioFrameSizePredictor.h"
+#include "dvd/operations/streams/Tickler.h"
+#include "dvd/platform/base/system/tests/OutsideTools.h"
 #include "dvd/schemas/stream/MapSchemas.h"
 #include "dvd/schemas/stream/StreamEditors.h"
 #include "dvd/streams/DVDBaseSession.h"

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "dvd/platform/streams/tests/MemoryStream.h"
+#include "dvd/platform/base/streams/tests/MemoryStream.h"
 #include "dvd/streams/ElementaryAudio.h"
 #include "dvd/streams/mpeg/ElementaryParsers.h"
 #include "dvd/streams/mpeg/tests/MpegOutside.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "dvd/operations/Tickler.h"
-#include "dvd/platform/system/tests/OutsideTools.h"
+#include "dvd/operations/streams/Tickler.h"
+#include "dvd/platform/base/system/tests/OutsideTools.h"
 #include "dvd/schemas/stream/StreamRecordSchemas.h"
 #include "dvd/streams/DVDBaseSession.h"
 #include "dvd/streams/DVDStream.h"

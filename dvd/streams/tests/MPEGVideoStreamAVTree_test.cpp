@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "dvd/operations/SequenceHeaderCheck.h"
-#include "dvd/platform/streams/MultiFileStream.h"
-#include "dvd/platform/streams/tests/MemoryStream.h"
+#include "dvd/operations/streams/SequenceHeaderCheck.h"
+#include "dvd/platform/base/streams/tests/MemoryStream.h"
+#include "dvd/platform/io/MultiFileStream.h"
 #include "dvd/streams/MPEGVideoStreamAVTree.h"
 #include "dvd/streams/MPVEncoderStream.h"
 #include "dvd/streams/mpeg/tests/MpegOutside.h"

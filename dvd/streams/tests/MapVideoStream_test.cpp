@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "dvd/operations/Tickler.h"
-#include "dvd/platform/streams/MultiFileStream.h"
-#include "dvd/platform/system/tests/OutsideTools.h"
+#include "dvd/operations/streams/Tickler.h"
+#include "dvd/platform/base/system/tests/OutsideTools.h"
+#include "dvd/platform/io/MultiFileStream.h"
 #include "dvd/streams/AudioStreamMPEGMap.h"
 #include "dvd/streams/MPEGVideoStreamMPEGMap.h"
 #include "dvd/streams/StreamClassTypes.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "dvd/platform/system/tests/OutsideTools.h"
+#include "dvd/platform/base/system/tests/OutsideTools.h"
 #include "dvd/streams/AudioStream.h"
 #include "dvd/streams/StreamClassTypes.h"
 #include "dvd/streams/tests/StreamTestSupport.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <tuple>
 
-#include "dvd/platform/pixmaps/Pixmap.h"
-#include "dvd/platform/system/tests/OutsideTools.h"
+#include "dvd/platform/base/system/tests/OutsideTools.h"
+#include "dvd/platform/streams/pixmaps/Pixmap.h"
 
 namespace spupicture {
 

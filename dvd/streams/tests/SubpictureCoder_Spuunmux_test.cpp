@@ -12,7 +12,7 @@
 #include <tuple>
 #include <vector>
 
-#include "dvd/platform/pixmaps/Pixmap.h"
+#include "dvd/platform/streams/pixmaps/Pixmap.h"
 #include "dvd/streams/tests/SpuPictureCheck.h"
 #include "dvd/streams/tests/WavTestTools.h"
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "dvd/platform/pixmaps/Pixmap.h"
+#include "dvd/platform/streams/pixmaps/Pixmap.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "dvd/platform/pixmaps/Pixmap.h"
+#include "dvd/platform/streams/pixmaps/Pixmap.h"
 #include "dvd/schemas/stream/SubpictureParams.h"
 #include "dvd/streams/subpicture/SubpictureCoder.h"
 #include "dvd/streams/subpicture/SubpictureCompiler.h"

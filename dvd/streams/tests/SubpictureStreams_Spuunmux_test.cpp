@@ -9,8 +9,8 @@
 #include <tuple>
 #include <vector>
 
-#include "dvd/platform/pixmaps/Pixmap.h"
-#include "dvd/platform/system/tests/OutsideTools.h"
+#include "dvd/platform/base/system/tests/OutsideTools.h"
+#include "dvd/platform/streams/pixmaps/Pixmap.h"
 #include "dvd/streams/DVDBaseSession.h"
 #include "dvd/streams/DVDStream.h"
 #include "dvd/streams/SubpictureStreams.h"

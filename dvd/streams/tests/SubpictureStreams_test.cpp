@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "dvd/model/tests/RootTestSupport.h"
-#include "dvd/platform/pixmaps/Pixmap.h"
+#include "dvd/platform/streams/pixmaps/Pixmap.h"
 #include "dvd/streams/DVDBaseSession.h"
 #include "dvd/streams/DVDStream.h"
 #include "dvd/streams/SubpictureStreams.h"

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "dvd/platform/system/tests/OutsideTools.h"
+#include "dvd/platform/base/system/tests/OutsideTools.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 
 namespace wavtest {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "dvd/platform/streams/FileStreams.h"
+#include "dvd/platform/io/FileStreams.h"
 #include "dvd/streams/tests/WavTestTools.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 

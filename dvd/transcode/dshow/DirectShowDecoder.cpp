@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "dvd/files/FileSpec.h"
-#include "dvd/platform/streams/rt_stream.h"
-#include "dvd/platform/text/TextConversion.h"
+#include "dvd/platform/base/streams/rt_stream.h"
+#include "dvd/platform/base/text/TextConversion.h"
 #include "dvd/preview/decoders/PreferredDecoders.h"
 #include "dvd/transcode/dshow/DSWindow.h"
 #include "dvd/transcode/dshow/DirectShowGuard.h"

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "dvd/platform/pixmaps/PackedDib.h"
-#include "dvd/platform/system/Clock.h"
-#include "dvd/platform/system/Locks.h"
+#include "dvd/platform/base/system/Clock.h"
+#include "dvd/platform/base/system/Locks.h"
+#include "dvd/platform/streams/pixmaps/PackedDib.h"
 #include "dvd/transcode/dshow/DirectShowGuard.h"
 #include "dvd/transcode/dshow/DirectShowUtils.h"
 #include "outside/dshow/OverlayFilters.h"

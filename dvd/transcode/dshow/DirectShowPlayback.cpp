@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "dvd/platform/system/Clock.h"
+#include "dvd/platform/base/system/Clock.h"
 #include "dvd/preview/decoders/PreferredDecoders.h"
 #include "dvd/transcode/dshow/DirectShowGuard.h"
 #include "dvd/transcode/dshow/DirectShowUtils.h"

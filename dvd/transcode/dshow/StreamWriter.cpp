@@ -1,7 +1,7 @@
 // The byte-stream adapter of the outside stream filters.
 #include "dvd/transcode/dshow/StreamWriter.h"
 
-#include "dvd/platform/streams/rt_stream.h"
+#include "dvd/platform/base/streams/rt_stream.h"
 
 namespace DirectShowUtils {
 

@@ -1,7 +1,7 @@
 // The wave sink filter, its pin and adapter, and the extraction run over them.
 #include "dvd/transcode/dshow/WaveSink.h"
 
-#include "dvd/platform/system/Clock.h"
+#include "dvd/platform/base/system/Clock.h"
 #include "dvd/transcode/dshow/DirectShowUtils.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "outside/dshow/AcmWrapper.h"

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "dvd/files/FileSpec.h"
-#include "dvd/operations/Tickler.h"
+#include "dvd/operations/streams/Tickler.h"
 #include "dvd/schemas/stream/SessionFileEditor.h"
 #include "dvd/transcode/motionmenu/MotionMenuCompositor.h"
 #include "dvd/transcode/pipes/FrameReader.h"

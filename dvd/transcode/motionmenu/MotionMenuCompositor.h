@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "dvd/model/DREditor.h"
-#include "dvd/operations/MotionItemSource.h"
+#include "dvd/operations/media/MotionItemSource.h"
 #include "dvd/preview/compositor/MenuCompositor.h"
 #include "dvd/schemas/menu/MenuItemEditor.h"
 #include "dvd/transcode/pipes/FrameReader.h"

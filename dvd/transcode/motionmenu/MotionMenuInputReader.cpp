@@ -11,10 +11,10 @@
 #include <new>
 #include <vector>
 
-#include "dvd/platform/pixmaps/GdiPlusPixmap.h"
-#include "dvd/platform/system/Clock.h"
-#include "dvd/platform/system/Locks.h"
-#include "dvd/platform/text/TextConversion.h"
+#include "dvd/platform/base/system/Clock.h"
+#include "dvd/platform/base/system/Locks.h"
+#include "dvd/platform/base/text/TextConversion.h"
+#include "dvd/platform/streams/pixmaps/GdiPlusPixmap.h"
 #include "dvd/tree/diagnostics/DebugLog.h"
 #include "dvd/tree/diagnostics/DebugOutput.h"
 #include "dvd/tree/diagnostics/KV_X.h"

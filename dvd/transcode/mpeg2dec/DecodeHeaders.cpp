@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "dvd/platform/system/SimpleException.h"
+#include "dvd/platform/base/system/SimpleException.h"
 #include "dvd/transcode/mpeg2dec/DecodeTables.h"
 #include "dvd/transcode/mpeg2enc/StillTables.h"
 

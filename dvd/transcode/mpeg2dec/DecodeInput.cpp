@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "dvd/platform/streams/rt_stream.h"
-#include "dvd/platform/system/SimpleException.h"
+#include "dvd/platform/base/streams/rt_stream.h"
+#include "dvd/platform/base/system/SimpleException.h"
 #include "dvd/tree/diagnostics/DebugOutput.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "dvd/platform/system/SimpleException.h"
+#include "dvd/platform/base/system/SimpleException.h"
 #include "dvd/transcode/CodecTables.h"
 #include "dvd/transcode/mpeg2dec/DecodeTables.h"
 #include "dvd/transcode/mpeg2dec/ThumbnailTables.h"

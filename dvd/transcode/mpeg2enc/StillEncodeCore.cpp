@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "dvd/platform/pixmaps/Pixmap.h"
-#include "dvd/platform/system/SimpleException.h"
+#include "dvd/platform/base/system/SimpleException.h"
+#include "dvd/platform/streams/pixmaps/Pixmap.h"
 #include "dvd/transcode/CodecTables.h"
 #include "dvd/transcode/MallocDog.h"
 #include "dvd/transcode/mpeg2enc/StillTables.h"

@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "dvd/platform/pixmaps/Pixmap.h"
-#include "dvd/platform/text/TextConversion.h"
+#include "dvd/platform/base/text/TextConversion.h"
+#include "dvd/platform/streams/pixmaps/Pixmap.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "outside/com/Com.h"
 

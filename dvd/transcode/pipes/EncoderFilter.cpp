@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "dvd/platform/streams/rt_stream.h"
+#include "dvd/platform/base/streams/rt_stream.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 
 namespace {

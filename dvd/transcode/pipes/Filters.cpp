@@ -11,10 +11,10 @@
 
 #include "dvd/files/FileSpec.h"
 #include "dvd/files/SupportFiles.h"
-#include "dvd/platform/streams/BufferedStream.h"
-#include "dvd/platform/streams/FileStreams.h"
-#include "dvd/platform/streams/RingStream.h"
-#include "dvd/platform/streams/SimpleStreams.h"
+#include "dvd/platform/base/streams/BufferedStream.h"
+#include "dvd/platform/base/streams/RingStream.h"
+#include "dvd/platform/base/streams/SimpleStreams.h"
+#include "dvd/platform/io/FileStreams.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 
 namespace TesmarPipes {

@@ -6,7 +6,7 @@
 #include <list>
 #include <string>
 
-#include "dvd/operations/Tickler.h"
+#include "dvd/operations/streams/Tickler.h"
 
 class rt_stream;
 

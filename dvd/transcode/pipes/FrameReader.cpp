@@ -4,9 +4,9 @@
 #include <cmath>
 #include <new>
 
-#include "dvd/platform/geometry/Rectangles.h"
-#include "dvd/platform/pixmaps/GdiPlusPixmap.h"
-#include "dvd/platform/pixmaps/Pixmap.h"
+#include "dvd/platform/base/geometry/Rectangles.h"
+#include "dvd/platform/streams/pixmaps/GdiPlusPixmap.h"
+#include "dvd/platform/streams/pixmaps/Pixmap.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <memory>
 #include <new>
 
-#include "dvd/platform/pixmaps/Pixmap.h"
+#include "dvd/platform/streams/pixmaps/Pixmap.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 
 namespace TesmarPipes {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "dvd/files/FileSpec.h"
-#include "dvd/platform/streams/BufferedStream.h"
-#include "dvd/platform/streams/FileStreams.h"
+#include "dvd/platform/base/streams/BufferedStream.h"
+#include "dvd/platform/io/FileStreams.h"
 #include "dvd/transcode/pipes/DSGrabberFrameReader.h"
 #include "dvd/transcode/pipes/EncoderFilter.h"
 #include "dvd/transcode/pipes/EncoderParams.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "dvd/operations/Tickler.h"
+#include "dvd/operations/streams/Tickler.h"
 
 class EncoderPlugin;
 class FileSpec;

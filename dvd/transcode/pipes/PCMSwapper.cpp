@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <array>
 
-#include "dvd/platform/streams/rt_stream.h"
+#include "dvd/platform/base/streams/rt_stream.h"
 #include "dvd/streams/mpeg/LpcmOrder.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 

@@ -8,7 +8,7 @@
 #include <new>
 #include <string>
 
-#include "dvd/platform/pixmaps/Pixmap.h"
+#include "dvd/platform/streams/pixmaps/Pixmap.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 
 namespace TesmarPipes {

@@ -12,8 +12,8 @@
 
 #include "dvd/files/FileSpec.h"
 #include "dvd/files/SupportFiles.h"
-#include "dvd/platform/streams/BufferedStream.h"
-#include "dvd/platform/streams/rt_stream.h"
+#include "dvd/platform/base/streams/BufferedStream.h"
+#include "dvd/platform/base/streams/rt_stream.h"
 #include "dvd/tree/diagnostics/DebugOutput.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "outside/win32/CRuntime.h"

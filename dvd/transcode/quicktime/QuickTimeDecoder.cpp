@@ -3,9 +3,9 @@
 // window taken over from AVWindow so that the movie controller sees its messages.
 #include "dvd/transcode/quicktime/QuickTimeDecoder.h"
 
-#include "dvd/platform/pixmaps/PackedDib.h"
-#include "dvd/platform/pixmaps/Surfaces.h"
-#include "dvd/platform/text/TextConversion.h"
+#include "dvd/platform/base/text/TextConversion.h"
+#include "dvd/platform/streams/pixmaps/PackedDib.h"
+#include "dvd/platform/streams/pixmaps/Surfaces.h"
 #include "dvd/preview/decoders/AVWindow.h"
 #include "dvd/transcode/dshow/DirectShowUtils.h"
 #include "dvd/tree/diagnostics/DebugOutput.h"

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "dvd/platform/streams/tests/MemoryStream.h"
-#include "dvd/platform/system/tests/OutsideTools.h"
+#include "dvd/platform/base/streams/tests/MemoryStream.h"
+#include "dvd/platform/base/system/tests/OutsideTools.h"
 #include "dvd/transcode/mpeg2dec/DecodeCore.h"
 
 namespace decodetest {

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "dvd/platform/streams/tests/MemoryStream.h"
+#include "dvd/platform/base/streams/tests/MemoryStream.h"
 #include "dvd/transcode/dshow/DSWindow.h"
 #include "dvd/transcode/dshow/DirectShowDecoder.h"
 #include "dvd/transcode/dshow/DirectShowUtils.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "dvd/platform/system/tests/OutsideTools.h"
+#include "dvd/platform/base/system/tests/OutsideTools.h"
 #include "dvd/transcode/tests/PipesTestSupport.h"
 #include "outside/com/Com.h"
 #include "outside/dshow/FilterBase.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "dvd/platform/pixmaps/ColourConversion.h"
-#include "dvd/platform/pixmaps/Pixmap.h"
+#include "dvd/platform/base/pixmaps/ColourConversion.h"
+#include "dvd/platform/streams/pixmaps/Pixmap.h"
 #include "dvd/transcode/M2VFrameDecoder.h"
 #include "dvd/transcode/mpeg2dec/ThumbnailTables.h"
 #include "dvd/transcode/tests/DecodeTestSupport.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "dvd/files/FileSpec.h"
-#include "dvd/platform/system/tests/OutsideTools.h"
+#include "dvd/platform/base/system/tests/OutsideTools.h"
 #include "dvd/streams/tests/StreamTestSupport.h"
 #include "dvd/transcode/MPEGStreamIdentifier.h"
 #include "dvd/transcode/tests/DecodeTestSupport.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "dvd/platform/streams/RingStream.h"
-#include "dvd/platform/streams/tests/MemoryStream.h"
+#include "dvd/platform/base/streams/RingStream.h"
+#include "dvd/platform/base/streams/tests/MemoryStream.h"
 #include "dvd/transcode/pipes/EncoderFilter.h"
 #include "dvd/transcode/pipes/EncoderParams.h"
 #include "dvd/transcode/tests/PipesTestSupport.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "dvd/platform/streams/RingStream.h"
+#include "dvd/platform/base/streams/RingStream.h"
 #include "dvd/transcode/pipes/Filters.h"
 #include "dvd/transcode/pipes/FrameReader.h"
 #include "dvd/transcode/pipes/ImageScaler.h"

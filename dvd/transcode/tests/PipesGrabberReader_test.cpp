@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "dvd/platform/pixmaps/Pixmap.h"
+#include "dvd/platform/streams/pixmaps/Pixmap.h"
 #include "dvd/transcode/pipes/DSGrabberFrameReader.h"
 #include "dvd/transcode/tests/DshowTestSupport.h"
 

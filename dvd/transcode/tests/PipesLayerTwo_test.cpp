@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "dvd/platform/streams/tests/MemoryStream.h"
-#include "dvd/platform/system/tests/OutsideTools.h"
+#include "dvd/platform/base/streams/tests/MemoryStream.h"
+#include "dvd/platform/base/system/tests/OutsideTools.h"
 #include "dvd/transcode/pipes/SampleConverters.h"
 #include "dvd/transcode/pipes/StereoPCMMPAEncoder.h"
 #include "dvd/transcode/tests/PipesTestSupport.h"

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "dvd/platform/pixmaps/Pixmap.h"
-#include "dvd/platform/streams/FileStreams.h"
-#include "dvd/platform/system/tests/OutsideTools.h"
+#include "dvd/platform/base/system/tests/OutsideTools.h"
+#include "dvd/platform/io/FileStreams.h"
+#include "dvd/platform/streams/pixmaps/Pixmap.h"
 #include "dvd/transcode/pipes/EncoderFilter.h"
 #include "dvd/transcode/pipes/EncoderPlugin.h"
 #include "dvd/transcode/pipes/Filters.h"

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "dvd/platform/streams/RingStream.h"
-#include "dvd/platform/streams/tests/MemoryStream.h"
-#include "dvd/platform/system/tests/OutsideTools.h"
+#include "dvd/platform/base/streams/RingStream.h"
+#include "dvd/platform/base/streams/tests/MemoryStream.h"
+#include "dvd/platform/base/system/tests/OutsideTools.h"
 #include "dvd/transcode/pipes/PCMSwapper.h"
 #include "dvd/transcode/pipes/SampleConverters.h"
 #include "dvd/transcode/tests/PipesTestSupport.h"

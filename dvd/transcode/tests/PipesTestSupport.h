@@ -10,7 +10,7 @@
 
 #include "dvd/files/SupportFiles.h"
 #include "dvd/files/tests/FileSpecTestDrive.h"
-#include "dvd/platform/pixmaps/Pixmap.h"
+#include "dvd/platform/streams/pixmaps/Pixmap.h"
 #include "dvd/transcode/pipes/FrameReader.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "outside/win32/Process.h"

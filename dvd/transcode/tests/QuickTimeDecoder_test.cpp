@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "dvd/platform/system/tests/OutsideTools.h"
+#include "dvd/platform/base/system/tests/OutsideTools.h"
 #include "dvd/transcode/quicktime/QuickTimeDecoder.h"
 #include "dvd/transcode/tests/PcmCompare.h"
 #include "dvd/tree/diagnostics/tests/DebugCapture.h"

@@ -8,7 +8,7 @@
 #include <random>
 #include <string>
 
-#include "dvd/platform/system/SimpleException.h"
+#include "dvd/platform/base/system/SimpleException.h"
 #include "dvd/transcode/MallocDog.h"
 #include "dvd/transcode/mpeg2enc/StillEncodeCore.h"
 #include "dvd/transcode/tests/PlainDct.h"

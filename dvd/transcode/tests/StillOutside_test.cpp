@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "dvd/platform/system/tests/OutsideTools.h"
+#include "dvd/platform/base/system/tests/OutsideTools.h"
 #include "dvd/transcode/tests/StillTestSupport.h"
 
 namespace stilloutside_test {

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "dvd/platform/pixmaps/Pixmap.h"
+#include "dvd/platform/streams/pixmaps/Pixmap.h"
 #include "dvd/streams/tests/StreamTestSupport.h"
 #include "dvd/transcode/M2VFrameEncoder.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "dvd/files/FileSpec.h"
-#include "dvd/platform/pixmaps/Pixmap.h"
+#include "dvd/platform/streams/pixmaps/Pixmap.h"
 #include "dvd/schemas/stream/SubpictureParams.h"
 #include "dvd/streams/DVDBaseSession.h"
 #include "dvd/streams/DVDStream.h"

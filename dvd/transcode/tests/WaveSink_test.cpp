@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "dvd/platform/system/Clock.h"
-#include "dvd/platform/system/tests/OutsideTools.h"
+#include "dvd/platform/base/system/Clock.h"
+#include "dvd/platform/base/system/tests/OutsideTools.h"
 #include "dvd/transcode/dshow/DirectShowUtils.h"
 #include "dvd/transcode/dshow/WaveSink.h"
 #include "dvd/transcode/tests/PcmCompare.h"

@@ -5,8 +5,8 @@
 #include <mutex>
 
 #include "dvd/files/FileSpec.h"
-#include "dvd/platform/system/ParmDB.h"
-#include "dvd/platform/system/RegistryValue.h"
+#include "dvd/platform/base/system/RegistryValue.h"
+#include "dvd/platform/io/ParmDB.h"
 #include "dvd/tree/diagnostics/DebugOutput.h"
 #include "outside/win32/CRuntime.h"
 #include "outside/win32/SystemTime.h"

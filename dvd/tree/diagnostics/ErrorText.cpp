@@ -8,7 +8,7 @@
 #include "dvd/files/FileSpec.h"
 #include "dvd/files/PathText.h"
 #include "dvd/files/SupportFiles.h"
-#include "dvd/platform/text/TextConversion.h"
+#include "dvd/platform/base/text/TextConversion.h"
 #include "dvd/tree/NameChars.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/tree/diagnostics/TesmarMessage.h"

@@ -1,7 +1,7 @@
 // The engine exception, its error-domain names and the raise functions.
 #include "dvd/tree/diagnostics/KV_X.h"
 
-#include "dvd/platform/text/TextConversion.h"
+#include "dvd/platform/base/text/TextConversion.h"
 #include "dvd/tree/diagnostics/DebugOutput.h"
 #include "dvd/tree/diagnostics/TesmarMessage.h"
 #include "outside/win32/CodePages.h"

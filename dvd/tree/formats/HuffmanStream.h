@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "dvd/platform/streams/CountedPtr.h"
-#include "dvd/platform/streams/rt_stream.h"
+#include "dvd/platform/base/streams/CountedPtr.h"
+#include "dvd/platform/base/streams/rt_stream.h"
 
 // One code: the bits stand left-aligned in the word (the first bit of the code is bit 31),
 // length is the number of bits, 1 to 32.

@@ -17,11 +17,11 @@
 #include <vector>
 
 #include "base/ByteOrder.h"
-#include "dvd/platform/streams/CountedPtr.h"
-#include "dvd/platform/streams/FileStreams.h"
-#include "dvd/platform/streams/rt_stream.h"
-#include "dvd/platform/text/NameAtom.h"
-#include "dvd/platform/text/TextConversion.h"
+#include "dvd/platform/base/streams/CountedPtr.h"
+#include "dvd/platform/base/streams/rt_stream.h"
+#include "dvd/platform/base/text/NameAtom.h"
+#include "dvd/platform/base/text/TextConversion.h"
+#include "dvd/platform/io/FileStreams.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/TreeInternal.h"
 #include "dvd/tree/diagnostics/KV_X.h"

@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "dvd/platform/text/NameAtom.h"
+#include "dvd/platform/base/text/NameAtom.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/NameChars.h"
 #include "dvd/tree/TreeInternal.h"

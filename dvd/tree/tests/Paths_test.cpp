@@ -5,7 +5,7 @@
 #include <string>
 #include <typeinfo>
 
-#include "dvd/platform/text/NameAtom.h"
+#include "dvd/platform/base/text/NameAtom.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/AVTreeKey.h"
 #include "dvd/tree/tests/TreeTestSupport.h"

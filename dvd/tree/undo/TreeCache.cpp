@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "dvd/platform/text/TextConversion.h"
+#include "dvd/platform/base/text/TextConversion.h"
 #include "dvd/tree/undo/AVUndoAccessor.h"
 #include "dvd/tree/undo/UndoInternal.h"
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "dvd/platform/text/NameAtom.h"
+#include "dvd/platform/base/text/NameAtom.h"
 #include "dvd/tree/AVTree.h"
 
 class AVUndoAccessor;

@@ -6,7 +6,7 @@
 
 #include "dvd/files/FileError.h"
 #include "dvd/model/DREditor.h"
-#include "dvd/platform/streams/FileStreams.h"
+#include "dvd/platform/io/FileStreams.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/vcd/plan/SVCDVolumePlan.h"
 

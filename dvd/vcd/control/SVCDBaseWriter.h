@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "dvd/platform/geometry/Rectangles.h"
+#include "dvd/platform/base/geometry/Rectangles.h"
 
 class SVCDVolumePlan;
 class PGCEditor;

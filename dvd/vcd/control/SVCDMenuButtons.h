@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "dvd/platform/geometry/Rectangles.h"
+#include "dvd/platform/base/geometry/Rectangles.h"
 
 // The link kinds of button labels that take the last places of a menu's selections.
 inline constexpr int32_t kButtonKindReturn = 3;   // "GOUP"

@@ -13,7 +13,7 @@
 #include "dvd/model/SvcdEditors.h"
 #include "dvd/schemas/menu/MenuEditors.h"
 #include "dvd/schemas/menu/MenuItemEditor.h"
-#include "dvd/session/MenuPGC.h"
+#include "dvd/session/streams/MenuPGC.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/editors/EditorArray.h"
 #include "dvd/vcd/control/SVCDBaseWriter.h"

@@ -7,7 +7,7 @@
 #include "dvd/model/DREditor.h"
 #include "dvd/model/PGCEditor.h"
 #include "dvd/model/SvcdEditors.h"
-#include "dvd/operations/FirstPlay.h"
+#include "dvd/operations/compilation/FirstPlay.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/tree/editors/EditorArray.h"
 #include "dvd/vcd/SVCDFormatter.h"

@@ -3,7 +3,7 @@
 
 #include "dvd/model/PGCEditor.h"
 #include "dvd/schemas/menu/MenuEditors.h"
-#include "dvd/session/MenuPGC.h"
+#include "dvd/session/streams/MenuPGC.h"
 
 SVCDMenuButtonList::SVCDMenuButtonList(PGCEditor& pgc)
     : scratch_(new AVTreeArray(InternName("scratch"))),

@@ -11,7 +11,7 @@
 #include "dvd/model/SvcdEditors.h"
 #include "dvd/model/TrackEditor.h"
 #include "dvd/model/TrackSchemas.h"
-#include "dvd/operations/VCDDefaults.h"
+#include "dvd/operations/compilation/VCDDefaults.h"
 #include "dvd/schemas/RectSchema.h"
 #include "dvd/schemas/stream/StreamSchemas.h"
 #include "dvd/sessions/BasicSessionFileMgr.h"

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <limits>
 
-#include "dvd/operations/StreamKinds.h"
-#include "dvd/operations/Tickler.h"
+#include "dvd/operations/compilation/StreamKinds.h"
+#include "dvd/operations/streams/Tickler.h"
 #include "dvd/planning/AUList.h"
 #include "dvd/vcd/plan/SVCDAUPlanners.h"
 

@@ -9,7 +9,7 @@
 #include "dvd/model/SegmentEditor.h"
 #include "dvd/model/TrackSchemas.h"
 #include "dvd/planning/PackHeaders.h"
-#include "dvd/platform/streams/rt_stream.h"
+#include "dvd/platform/base/streams/rt_stream.h"
 #include "dvd/sessions/BasicSessionFileMgr.h"
 #include "dvd/streams/DVDStream.h"
 #include "dvd/tree/diagnostics/KV_X.h"

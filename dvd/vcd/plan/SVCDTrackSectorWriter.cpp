@@ -8,9 +8,9 @@
 
 #include "dvd/files/FileError.h"
 #include "dvd/model/TrackEditor.h"
-#include "dvd/operations/Tickler.h"
-#include "dvd/platform/streams/FileStreams.h"
-#include "dvd/platform/streams/rt_stream.h"
+#include "dvd/operations/streams/Tickler.h"
+#include "dvd/platform/base/streams/rt_stream.h"
+#include "dvd/platform/io/FileStreams.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/vcd/plan/SVCDAUPlanners.h"
 #include "dvd/vcd/plan/SVCDMuxPlanner.h"

@@ -8,7 +8,7 @@
 #include "dvd/files/SupportFiles.h"
 #include "dvd/model/SvcdEditors.h"
 #include "dvd/schemas/image/DirEntryEditor.h"
-#include "dvd/session/ProjectFiles.h"
+#include "dvd/session/streams/ProjectFiles.h"
 #include "dvd/tree/editors/EditorArray.h"
 #include "dvd/vcd/control/SVCDBaseWriter.h"
 

@@ -16,7 +16,7 @@
 #include "dvd/model/SvcdEditors.h"
 #include "dvd/model/TrackEditor.h"
 #include "dvd/model/tests/RootTestSupport.h"
-#include "dvd/platform/geometry/Rectangles.h"
+#include "dvd/platform/base/geometry/Rectangles.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/editors/EditorArray.h"
 #include "dvd/tree/editors/EditorErrors.h"

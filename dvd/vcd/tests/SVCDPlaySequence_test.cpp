@@ -11,7 +11,7 @@
 #include "dvd/model/DREditor.h"
 #include "dvd/model/PGCEditor.h"
 #include "dvd/model/SvcdEditors.h"
-#include "dvd/session/CommandLinks.h"
+#include "dvd/session/model/CommandLinks.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/tree/editors/EditorArray.h"

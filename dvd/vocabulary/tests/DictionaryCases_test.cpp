@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "dvd/platform/streams/tests/MemoryStream.h"
+#include "dvd/platform/base/streams/tests/MemoryStream.h"
 #include "dvd/tree/formats/TreeBinary.h"
 #include "dvd/vocabulary/AudioManagerKeys.h"
 #include "dvd/vocabulary/AudioStillVideoKeys.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "dvd/platform/geometry/Rectangles.h"
+#include "dvd/platform/base/geometry/Rectangles.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/AVTreeKey.h"
 #include "dvd/vocabulary/DiscLayoutKeys.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "dvd/platform/streams/tests/MemoryStream.h"
-#include "dvd/platform/text/TextConversion.h"
+#include "dvd/platform/base/streams/tests/MemoryStream.h"
+#include "dvd/platform/base/text/TextConversion.h"
 #include "dvd/tree/formats/TreeBinary.h"
 #include "dvd/vocabulary/AudioEncoderKeys.h"
 #include "dvd/vocabulary/EncodeClipKeys.h"

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "dvd/platform/text/TextConversion.h"
+#include "dvd/platform/base/text/TextConversion.h"
 #include "dvd/tree/KeyTableCheck.h"
 #include "dvd/vocabulary/AlternateEncodingKeys.h"
 #include "dvd/vocabulary/PreferenceKeys.h"

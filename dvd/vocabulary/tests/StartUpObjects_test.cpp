@@ -14,7 +14,7 @@
 #include "dvd/files/RelativeRect.h"
 #include "dvd/files/api/fsapi/BaseServer.h"
 #include "dvd/files/api/fsapi/BaseVolume.h"
-#include "dvd/platform/geometry/Rectangles.h"
+#include "dvd/platform/base/geometry/Rectangles.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/tree/diagnostics/TesmarMessage.h"
 #include "dvd/vocabulary/AudioTitleSetKeys.h"

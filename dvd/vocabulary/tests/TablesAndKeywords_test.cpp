@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "dvd/files/RelativeRect.h"
-#include "dvd/platform/geometry/Rectangles.h"
+#include "dvd/platform/base/geometry/Rectangles.h"
 #include "dvd/vocabulary/DecoderFilterNames.h"
 #include "dvd/vocabulary/DiscMasterMessages.h"
 #include "dvd/vocabulary/LinkKeywords.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <variant>
 
-#include "dvd/platform/text/NameAtom.h"
+#include "dvd/platform/base/text/NameAtom.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/AVTreeKey.h"
 #include "dvd/tree/formats/TreeText.h"

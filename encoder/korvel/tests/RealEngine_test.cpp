@@ -225,8 +225,8 @@ protected:
         adapter_ = recorder_.Adapter();
     }
     // The host's timeline of 125 frames of the height at value / scale frames a second, with its
-    // settings answers, marked renders, and video and stereo audio to export.
-    void MakeTimeline(int32_t height, int32_t value, int32_t scale) {
+    // settings answers, marked renders, and video and stereo audio at the sample rate to export.
+    void MakeTimeline(int32_t height, int32_t value, int32_t scale, int32_t sampleRate = 48000) {
         host::TestHostConfig hostConfig = host_->Config();
         hostConfig.height = height;
         hostConfig.rate = 1200; // host time units a frame, 30000 a second
@@ -234,7 +234,7 @@ protected:
         host_ = std::make_unique<host::TestHost>(hostConfig);
         host::SetOutputU32(host_->Compile().output, 573, uint32_t(value));
         host::SetOutputU32(host_->Compile().output, 577, uint32_t(scale));
-        TimelineSettings() = {host_->Config().tempFolder, 48000, scale, value};
+        TimelineSettings() = {host_->Config().tempFolder, sampleRate, scale, value};
         utilities_ = *host_->Parms()->suites->utilities;
         utilities_.settingsQuery = TimelineSettingsQuery;
         utilities_.suiteAcquirer = &kBasic;
@@ -577,7 +577,18 @@ TEST_F(RealEngineTest, APalPresetOfTheOwnDialogMakesAPalDiscAtTheFittedRate) {
         RunCommand("7z x -y -o'" + files.string() + "' '" + Image(1).string() + "' >/dev/null 2>&1").second,
         0);
     ASSERT_GT(videoRate, 3.0);
-    EXPECT_NEAR(VideoBitRate(files / "VIDEO_TS" / "VTS_01_1.VOB"), videoRate * 1e6, videoRate * 1e6 * 0.01);
+    const fs::path vob = files / "VIDEO_TS" / "VTS_01_1.VOB";
+    EXPECT_NEAR(VideoBitRate(vob), videoRate * 1e6, videoRate * 1e6 * 0.01);
+    // The preset's rate is constant: the pictures hold it (within the share of the video buffer its
+    // starting fullness leaves open over five seconds), and the disc decodes strictly.
+    EXPECT_NEAR(Tondrel::outside_tools::MeasuredVideoRate(vob.string()), videoRate * 1e6,
+                videoRate * 1e6 * 0.03);
+    const auto [errors, status] =
+        RunCommand("ffmpeg -v error -threads 1 -err_detect crccheck+bitstream+explode "
+                   "-xerror -i '" +
+                   vob.string() + "' -f null - 2>&1");
+    EXPECT_EQ(status, 0) << errors;
+    EXPECT_EQ(errors, "");
     EXPECT_TRUE(Leftovers().empty());
 }
 
@@ -595,6 +606,98 @@ TEST_F(RealEngineTest, AnNtscPresetOfTheOwnDialogMakesAnNtscDiscWithPcmSound) {
     EXPECT_EQ(Element(xml, "format"), "lpcm ") << xml; // lsdvd pads the format name
     EXPECT_NE(xml.find("<frequency>48000</frequency>"), std::string::npos) << xml;
     EXPECT_TRUE(Leftovers().empty());
+}
+
+// A 44.1 kHz timeline through PCM: the sound reaches the disc at the 48 kHz a DVD carries.
+TEST_F(RealEngineTest, ACdRateTimelineMakesADiscWith48kHzPcmSound) {
+    UseTheMpegVideoCodec();
+    MakeTimeline(480, 30000, 1001, 44100);
+    ChooseInOwnDialog(CodecPreset("NTSC DVD", false, Tondrel::kAudioCodecPcm), {});
+    Export();
+    const std::string xml = LsdvdXml(Image(1));
+    EXPECT_EQ(Element(xml, "format"), "lpcm ") << xml;
+    EXPECT_NE(xml.find("<frequency>48000</frequency>"), std::string::npos) << xml;
+    EXPECT_NEAR(std::stod("0" + Element(xml, "length")), 125 / 29.97, 0.05) << xml;
+    EXPECT_TRUE(Leftovers().empty());
+}
+
+// A 5.1 timeline through PCM: the engine takes sound files of one or two channels, so the codec is
+// offered stereo (its first layout) and the disc carries stereo linear PCM, where the codec's 5.1
+// would end the export in the engine's refusal.
+TEST_F(RealEngineTest, AFiveOneTimelineMakesADiscWithStereoPcmSound) {
+    UseTheMpegVideoCodec();
+    MakeTimeline(480, 30000, 1001);
+    host::SetOutputU32(host_->Compile().output, korvel::kOutChannelLayout, 3);
+    ChooseInOwnDialog(CodecPreset("NTSC DVD", false, Tondrel::kAudioCodecPcm), {});
+    Export();
+    const fs::path files = root_ / "Recorder" / "files";
+    ASSERT_EQ(
+        RunCommand("7z x -y -o'" + files.string() + "' '" + Image(1).string() + "' >/dev/null 2>&1").second,
+        0);
+    const auto [audio, probed] = RunCommand("ffprobe -v error -threads 1 -select_streams a:0 -show_entries "
+                                            "stream=codec_name,channels,channel_layout "
+                                            "-of default=nw=1 '" +
+                                            (files / "VIDEO_TS" / "VTS_01_1.VOB").string() + "'");
+    EXPECT_EQ(probed, 0);
+    EXPECT_EQ(audio, "codec_name=pcm_dvd\nchannels=2\nchannel_layout=stereo\n");
+    EXPECT_TRUE(Leftovers().empty()) << Leftovers().front();
+}
+
+// An NTSC disc cannot carry MPEG sound: the engine refuses the track when it builds the disc, and
+// the progress window ends in the burn error with the engine's reasons in words (the refused
+// stream's rule, the failed re-encoding), not a bare code; selector 14 still returns 0.
+TEST_F(RealEngineTest, AnEngineRefusalShowsTheEnginesReasonsInTheProgressWindow) {
+    UseTheMpegVideoCodec();
+    MakeTimeline(480, 30000, 1001);
+    ChooseInOwnDialog(CodecPreset("NTSC MPEG", false, Tondrel::kAudioCodecMpeg), {});
+    const std::string shown = ExportShowing();
+    const std::string title = korvel::KorvelText(korvel::kTextBurnErrorTitle) + ": ";
+    ASSERT_EQ(shown.substr(0, title.size()), title) << shown;
+    const std::string text = shown.substr(title.size());
+    EXPECT_NE(text.find("Could not complete the last command because"), std::string::npos) << text;
+    EXPECT_NE(text.find("MPEG1 Audio files must have layer 1 or layer 2 encoding"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("could not be re-encoded"), std::string::npos) << text;
+    EXPECT_NE(text.find("(DVDErr, -26511)"), std::string::npos) << text;
+    EXPECT_EQ(qorvel::GetRecorderState(adapter_, 0).blocksWritten, 0);
+    EXPECT_TRUE(Leftovers().empty()) << Leftovers().front();
+}
+
+// A cancel the user confirms while the second copy burns (pressed while the blank-disc prompt is
+// up, so that the engine's first report of that burn finds it): the engine stops before it writes,
+// the second disc holds no partial image, the first disc stays whole, the window closes without an
+// error and nothing temporary is left.
+TEST_F(RealEngineTest, ACancelDuringTheBurnLeavesNoPartialImage) {
+    g_disc.copies = 2;
+    int32_t blocksOfFirst = -1;
+    // The prompt comes again until the recorder has settled on the new disc: OK each time; the
+    // question whether to cancel the write: yes.
+    win32::SetMessageBoxObserver([this, &blocksOfFirst](const win32::MessageBoxCall& call) {
+        if (call.caption != korvel::KorvelText(korvel::kTextInsertBlankCaption)) {
+            win32::QueueMessageBoxAnswer(win32::kIdYes);
+            return;
+        }
+        if (blocksOfFirst < 0) {
+            blocksOfFirst = qorvel::GetRecorderState(adapter_, 0).blocksWritten;
+            qorvel::LoadBlankMedium(adapter_, 0, Image(2).string());
+            // The user presses the progress window's Cancel while the prompt is up.
+            const win32::Hwnd window = win32::RunningDialog();
+            ASSERT_NE(window, 0);
+            win32::SendMessageA(win32::GetDlgItem(window, korvel::kIdCancelButton), win32::kBmClick, 0, 0);
+        }
+        win32::QueueMessageBoxAnswer(win32::kIdOk);
+    });
+    const std::string shown = ExportShowing();
+    ASSERT_GT(blocksOfFirst, 0);
+    const std::vector<win32::MessageBoxCall> calls = win32::MessageBoxCalls();
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls.front().caption, korvel::KorvelText(korvel::kTextInsertBlankCaption));
+    EXPECT_EQ(calls.back().caption, korvel::KorvelText(korvel::kTextCancelBurnCaption)) << shown;
+    EXPECT_EQ(qorvel::GetRecorderState(adapter_, 0).blocksWritten, blocksOfFirst) << shown;
+    EXPECT_EQ(fs::file_size(Image(2)), 0u) << shown;
+    EXPECT_EQ(shown, "") << "a cancel closes the window without an error";
+    EXPECT_EQ(Count(LsdvdXml(Image(1)), "<track>"), 1u);
+    EXPECT_TRUE(Leftovers().empty()) << Leftovers().front();
 }
 
 // A disk too small for the encoded streams: the progress window ends in the encoder's error, the

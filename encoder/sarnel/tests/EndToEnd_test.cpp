@@ -59,10 +59,11 @@ protected:
         win32::ResetFileDialogs();
         AppDataTest::TearDown();
     }
-    // A preset of the MPEG video codec (its default settings, or the settings tree given), MPEG
-    // audio and the writer's profile.
+    // A preset of the MPEG video codec (its default settings, or the settings tree given), the audio
+    // codec (MPEG audio unless given) and the writer's profile.
     void WriteDiscPreset(const char* name, const char* profile,
-                         std::vector<Tondrel::PresetProperty> videoTree = {}) {
+                         std::vector<Tondrel::PresetProperty> videoTree = {},
+                         const char* audioCodec = Tondrel::kAudioCodecMpeg) {
         Tondrel::Preset preset;
         preset.name = name;
         // The passes are the codec's own: its default settings encode in two (the index file is
@@ -70,8 +71,7 @@ protected:
         preset.components.push_back({"Video", {{"codec", Tondrel::TextPresetValue("MCVd")}}});
         if (!videoTree.empty())
             preset.components.push_back({Tondrel::kPresetTreeComponent, std::move(videoTree)});
-        preset.components.push_back(
-            {"Audio", {{"codec", Tondrel::TextPresetValue(Tondrel::kAudioCodecMpeg)}}});
+        preset.components.push_back({"Audio", {{"codec", Tondrel::TextPresetValue(audioCodec)}}});
         preset.components.push_back({"Writer", {{"profile", Tondrel::TextPresetValue(profile)}}});
         const std::vector<uint8_t> bytes = sarnel_test::StoredPreset(preset);
         std::ofstream(Folder() / "Sarnel" / "Presets" / (std::string(name) + ".preset"), std::ios::binary)
@@ -283,6 +283,96 @@ TEST_F(SarnelEndToEnd, AVcdExportIsAnMpegOneProgramStreamAtTheVcdSize) {
     EXPECT_EQ(RunCommand("vcd-info -q -c '" + (disc / "vcd.cue").string() + "' >/dev/null 2>&1").second, 0);
 }
 
+// The video's picture types in display order, as ffprobe reads them from the output.
+std::string PictureTypes(const fs::path& file) {
+    const auto [text, status] = RunCommand("ffprobe -v error -threads 1 -select_streams v -show_entries "
+                                           "frame=pict_type -of csv=p=0 '" +
+                                           file.string() + "' | tr -d ',\\n'");
+    EXPECT_EQ(status, 0) << text;
+    return text;
+}
+// Constant-rate exports of four seconds: groups of the 15 pictures the NTSC settings ask for (the
+// last one shorter), the video at its rate (within the share of the video buffer that the buffer's
+// starting fullness leaves open over four seconds), the duration of all 120 pictures, and a strict
+// decode.
+TEST_F(SarnelEndToEnd, ConstantRateExportsHoldTheirRateInGroupsOfFifteenPictures) {
+    using Tondrel::PresetTreeList;
+    using Tondrel::PresetTreeNumber;
+    const struct {
+        const char* name;
+        const char* profile;
+        const char16_t* format;
+        std::vector<Tondrel::PresetProperty> tree;
+        int32_t width, height;
+        double rate; // bits per second
+    } kCases[] = {
+        {"DVD at 6 Mbit/s",
+         "MPEG2-DVD",
+         u"MPEG2-DVD",
+         {Tondrel::PresetTreeVersion("1.0"), PresetTreeList(406, "4", ""), PresetTreeList(32, "0", ""),
+          PresetTreeList(27, "1", ""), PresetTreeList(31, "1", ""),
+          PresetTreeNumber(30, Tondrel::kVDouble, 6.0)},
+         720,
+         480,
+         6000000},
+        {"VCD at 1.15 Mbit/s",
+         "MPEG1-VCD",
+         u"MPEG1-VCD",
+         {Tondrel::PresetTreeVersion("1.0"), PresetTreeList(406, "1", ""), PresetTreeList(32, "0", ""),
+          PresetTreeList(27, "1", ""), PresetTreeList(31, "1", ""),
+          PresetTreeNumber(30, Tondrel::kVDouble, 1.15)},
+         352,
+         240,
+         1150000},
+    };
+    for (const auto& c : kCases) {
+        WriteDiscPreset("CBR", c.profile, c.tree);
+        const fs::path output = root_ / "out" / "movie.mpg";
+        fs::remove(output);
+        Export(c.format, u"CBR", output, 120, c.width, c.height);
+        const std::string types = PictureTypes(output);
+        ASSERT_EQ(types.size(), 120u) << c.name << ": " << types;
+        for (size_t at = 0; at < types.size(); at += 15) {
+            EXPECT_EQ(types[at], 'I') << c.name << " at " << at << ": " << types;
+            EXPECT_EQ(types.substr(at + 1, 14).find('I'), std::string::npos) << c.name << ": " << types;
+        }
+        EXPECT_NEAR(Tondrel::outside_tools::MeasuredVideoRate(output.string()), c.rate, c.rate * 0.03)
+            << c.name;
+        // The video stream's duration, and the file's.
+        const auto duration = [&output](const char* entries) {
+            return RunCommand("ffprobe -v error -threads 1 -select_streams v -show_entries " +
+                              std::string(entries) + " -of default=nw=1:nk=1 '" + output.string() + "'")
+                .first;
+        };
+        EXPECT_EQ(duration("stream=duration"), "4.004000\n") << c.name;
+        EXPECT_NEAR(std::atof(duration("format=duration").c_str()), 4.004, 0.1) << c.name;
+        ExpectStrictDecode(output);
+        if (host_ != nullptr) host::MqDisposePtr(host_->Compile().settingsBlock);
+        host_.reset();
+    }
+}
+
+// An SVCD preset: video type SVCD (406), NTSC (32), one pass (27) at the codec's SVCD rates: MPEG-2
+// video at 480 x 480 with MP2 sound at 44.1 kHz, which vcdimager makes a Super Video CD of without
+// a word on its streams and vcd-info reads.
+TEST_F(SarnelEndToEnd, AnSvcdExportIsAnMpegTwoProgramStreamThatMakesASuperVideoCd) {
+    using Tondrel::PresetTreeList;
+    WriteDiscPreset("SVCD", "MPEG2-SVCD",
+                    {Tondrel::PresetTreeVersion("1.0"), PresetTreeList(406, "3", ""),
+                     PresetTreeList(32, "0", ""), PresetTreeList(27, "1", "")});
+    const fs::path output = root_ / "out" / "movie.mpg";
+    Export(u"MPEG2-SVCD", u"SVCD", output, 30, 480, 480);
+    ExpectVideoOf(output, "mpeg2video", "480", "480", "4:3", "44100");
+    const fs::path disc = root_ / "disc";
+    fs::create_directories(disc);
+    const auto [made, status] =
+        RunCommand("cd '" + disc.string() + "' && vcdimager -t svcd -c svcd.cue -b svcd.bin '" +
+                   output.string() + "' 2>&1");
+    EXPECT_EQ(status, 0) << made;
+    EXPECT_EQ(made.find("should be"), std::string::npos) << made;
+    EXPECT_EQ(RunCommand("vcd-info -q -c '" + (disc / "svcd.cue").string() + "' >/dev/null 2>&1").second, 0);
+}
+
 } // namespace
 
 namespace {
@@ -328,6 +418,46 @@ TEST_F(SarnelEndToEnd, TimelinesADvdCannotTakeEndInAFileOrAnErrorInWords) {
 } // namespace
 
 namespace {
+
+// The sound of a DVD export as the timeline's layout and the audio codec leave it: MPEG audio
+// carries stereo (a 5.1 timeline mixed down to it), PCM carries stereo and 5.1 as linear PCM, each
+// with ffprobe's channel layout, at 48 kHz, decoding strictly.
+TEST_F(SarnelEndToEnd, DvdSoundKeepsTheChannelsItsCodecCarries) {
+    using Tondrel::PresetTreeList;
+    const std::vector<Tondrel::PresetProperty> tree = {
+        Tondrel::PresetTreeVersion("1.0"), PresetTreeList(406, "4", ""), PresetTreeList(32, "0", ""),
+        PresetTreeList(27, "1", ""), PresetTreeList(31, "1", "")};
+    WriteDiscPreset("MPEG", "MPEG2-DVD", tree);
+    WriteDiscPreset("PCM", "MPEG2-DVD", tree, Tondrel::kAudioCodecPcm);
+    const struct {
+        const char* name;
+        const char16_t* preset;
+        int32_t layout; // the timeline's: 1 mono, 2 stereo, 3 5.1
+        const char* codec;
+        const char* channels;
+        const char* channelLayout;
+    } kCases[] = {
+        {"5.1 through MPEG audio", u"MPEG", 3, "mp2", "2", "stereo"},
+        {"stereo through PCM", u"PCM", 2, "pcm_dvd", "2", "stereo"},
+        {"5.1 through PCM", u"PCM", 3, "pcm_dvd", "6", "5.1"},
+        {"mono through PCM", u"PCM", 1, "pcm_dvd", "1", "mono"},
+    };
+    for (const auto& c : kCases) {
+        const fs::path output = root_ / "out" / "movie.mpg";
+        fs::remove(output);
+        std::string errors;
+        ASSERT_EQ(TryExport(u"MPEG2-DVD", c.preset, output, {.layout = c.layout}, &errors), 0)
+            << c.name << errors;
+        std::map<std::string, std::string> audio = Probe(output, "a:0");
+        EXPECT_EQ(audio["codec_name"], c.codec) << c.name;
+        EXPECT_EQ(audio["channels"], c.channels) << c.name;
+        EXPECT_EQ(audio["channel_layout"], c.channelLayout) << c.name;
+        EXPECT_EQ(audio["sample_rate"], "48000") << c.name;
+        ExpectStrictDecode(output);
+        if (host_ != nullptr) host::MqDisposePtr(host_->Compile().settingsBlock);
+        host_.reset();
+    }
+}
 
 using win32_test::FileSizeLimit;
 

@@ -35,7 +35,7 @@
 
 #include "dvd/ifo/tests/DvdNavPlay.h"
 #include "dvd/image/udf/tests/BridgeOutside.h"
-#include "dvd/platform/system/tests/OutsideTools.h"
+#include "dvd/platform/base/system/tests/OutsideTools.h"
 #include "dvd/streams/mpeg/tests/MpegOutside.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "dvd/platform/system/tests/OutsideTools.h"
+#include "dvd/platform/base/system/tests/OutsideTools.h"
 #include "examples/vcd_disc/VcdDisc.h"
 #include "outside/win32/files/Drives.h"
 

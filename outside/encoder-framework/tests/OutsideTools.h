@@ -4,7 +4,9 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <map>
+#include <sstream>
 #include <string>
 #include <utility>
 
@@ -36,6 +38,21 @@ inline std::map<std::string, std::string> KeyValues(const std::string& text) {
         start = end + 1;
     }
     return values;
+}
+
+// The rate of a file's first video stream as ffprobe measures it: the bytes of its pictures over
+// its duration, in bits per second; 0 when ffprobe reads no duration.
+inline double MeasuredVideoRate(const std::string& file) {
+    const std::string probe = "ffprobe -v error -threads 1 -select_streams v:0 ";
+    const auto [sizes, listed] = RunCommand(probe + "-show_entries packet=size -of csv=p=0 '" + file + "'");
+    const auto [duration, timed] =
+        RunCommand(probe + "-show_entries stream=duration -of default=nw=1:nk=1 '" + file + "'");
+    const double seconds = std::atof(duration.c_str());
+    if (listed != 0 || timed != 0 || !(seconds > 0)) return 0;
+    double bytes = 0;
+    std::istringstream lines(sizes);
+    for (std::string line; std::getline(lines, line);) bytes += std::atof(line.c_str());
+    return bytes * 8 / seconds;
 }
 
 } // namespace Tondrel::outside_tools

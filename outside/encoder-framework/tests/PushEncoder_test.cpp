@@ -341,6 +341,35 @@ TEST_F(PushEncoderTest, TheLastFailureIsExplainedWideForItsOwnStatusOnly) {
     EXPECT_EQ(length, 0u);
 }
 
+// The audio codecs' channel layouts (a count, then masks: 3 stereo, 63 5.1, 4 mono), stereo first:
+// PCM carries 5.1 too, MPEG audio does not; codec files handed over for disc authoring (the
+// codec-files mode without a DVD profile) hold one or two channels, a DVD profile's stream 5.1.
+TEST_F(PushEncoderTest, ChannelLayoutsAreTheCodecsNarrowedToWhatTheWriterCarries) {
+    const struct {
+        const char* codec;
+        int32_t writerMode;
+        const char* profile;
+        std::vector<uint32_t> layouts;
+    } kRows[] = {
+        {kAudioCodecPcm, 0, "", {3, 3, 63, 4}},
+        {kAudioCodecPcm, kWriterModeCodecFiles, "", {2, 3, 4}},
+        {kAudioCodecPcm, kWriterModeCodecFiles, kWriterProfileDvd, {3, 3, 63, 4}},
+        {kAudioCodecMpeg, 0, "", {2, 3, 4}},
+        {kAudioCodecMpeg, kWriterModeCodecFiles, "", {2, 3, 4}},
+    };
+    for (const auto& row : kRows) {
+        WritePresetFile(row.codec, row.writerMode, std::nullopt, row.profile);
+        CPushEncoder encoder;
+        ASSERT_EQ(encoder.Init(&testing_host::CodecsProvider), kVOk);
+        ASSERT_EQ(encoder.LoadPreset("E:\\encode.preset"), kVOk);
+        uint32_t size = 0;
+        ASSERT_EQ(encoder.GetInputCaps(kCapsChannelLayouts, nullptr, &size, nullptr, nullptr), kVOk);
+        std::vector<uint32_t> words(size / 4, 0xEEEEEEEE);
+        ASSERT_EQ(encoder.GetInputCaps(kCapsChannelLayouts, words.data(), &size, nullptr, nullptr), kVOk);
+        EXPECT_EQ(words, row.layouts) << row.codec << " mode " << row.writerMode << " " << row.profile;
+    }
+}
+
 TEST_F(PushEncoderTest, ScriptedCapabilityAnswersStandForTheCodecsAndAreCheckedAsTheirs) {
     CPushEncoder encoder;
     ASSERT_EQ(encoder.Init(nullptr), kVOk);

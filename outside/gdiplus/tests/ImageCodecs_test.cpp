@@ -3,7 +3,7 @@
 #include "outside/gdiplus/Bitmap.h"
 #include "outside/gdiplus/ImageCodecs.h"
 
-#include "dvd/platform/system/tests/OutsideTools.h"
+#include "dvd/platform/base/system/tests/OutsideTools.h"
 #include "outside/win32/files/Drives.h"
 
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "dvd/platform/system/tests/OutsideTools.h"
+#include "dvd/platform/base/system/tests/OutsideTools.h"
 #include "outside/win32/Modules.h"
 #include "outside/win32/Process.h"
 

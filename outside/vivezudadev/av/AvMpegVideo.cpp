@@ -1,6 +1,10 @@
 // The libavcodec MPEG video encoder shared by the encoding stand-ins.
 #include "outside/vivezudadev/av/AvMpegVideo.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/frame.h>
@@ -10,6 +14,33 @@ extern "C" {
 }
 
 namespace avmpeg {
+
+namespace {
+
+// The longest group libavcodec takes without shortening it.
+constexpr int kLongestGop = 600;
+
+// Where a picture's stuffing goes: zero bytes, which may stand before any start code, before the
+// picture's second slice. A decoder ends a slice that stops short of the picture's last row at its
+// first zeros; after the last slice (libavcodec's own place for them, with a minimum rate) strict
+// decoders take them for slice data that does not end where it should, and before the first one
+// they swell the picture's headers, which disc authoring keeps. A picture of one slice has them
+// before it.
+int StuffingPlaceOf(const AVPacket& packet) {
+    bool picture = false;
+    int first = -1;
+    for (int at = 0; at + 4 <= packet.size; ++at) {
+        if (packet.data[at] != 0 || packet.data[at + 1] != 0 || packet.data[at + 2] != 1) continue;
+        const uint8_t code = packet.data[at + 3];
+        if (code == 0x00) picture = true;
+        if (!picture || code < 0x01 || code > 0xAF) continue;
+        if (first >= 0) return at;
+        first = at;
+    }
+    return first;
+}
+
+} // namespace
 
 MpegVideoEncoder::~MpegVideoEncoder() {
     Close();
@@ -25,6 +56,11 @@ void MpegVideoEncoder::Close() {
     av_frame_free(&frame_);
     av_packet_free(&packet_);
     nextPts_ = 0;
+    gopSize_ = 0;
+    sinceIntra_ = 0;
+    bitsPerPicture_ = 0;
+    bufferSize_ = 0;
+    fullness_ = 0;
     statistics_.clear();
     firstPass_ = false;
 }
@@ -51,7 +87,11 @@ bool MpegVideoEncoder::Open(const VideoSettings& settings) {
     codec_->bit_rate = settings.bitRate;
     codec_->rc_max_rate = settings.maximumRate > 0 ? settings.maximumRate : settings.bitRate;
     if (settings.bufferBits > 0) codec_->rc_buffer_size = settings.bufferBits;
-    codec_->gop_size = settings.gopSize;
+    // libavcodec's own group length shortens a group of gopSize pictures that ends in B pictures
+    // (to 13 of 15 when closed): each group's I picture is forced instead at gopSize pictures,
+    // with libavcodec's length held at its largest so that it starts none itself.
+    gopSize_ = settings.gopSize;
+    codec_->gop_size = settings.gopSize <= 1 ? settings.gopSize : kLongestGop;
     codec_->max_b_frames = settings.bFrames;
     codec_->thread_count = 1;
     if (settings.closedGops) codec_->flags |= AV_CODEC_FLAG_CLOSED_GOP;
@@ -74,6 +114,12 @@ bool MpegVideoEncoder::Open(const VideoSettings& settings) {
     if (avcodec_open2(codec_, encoder, nullptr) < 0) {
         Close();
         return false;
+    }
+    if (settings.constantRate && codec_->rc_buffer_size > 0) {
+        bitsPerPicture_ = double(settings.bitRate) * settings.rateDenominator / settings.rateNumerator;
+        bufferSize_ = codec_->rc_buffer_size;
+        // libavcodec's rate control starts from this fullness too.
+        fullness_ = codec_->rc_initial_buffer_occupancy;
     }
     frame_->format = codec_->pix_fmt;
     frame_->width = codec_->width;
@@ -120,6 +166,8 @@ bool MpegVideoEncoder::Convert(const uint8_t* data, int pitch, int width, int he
 bool MpegVideoEncoder::Send(bool intra) {
     if (codec_ == nullptr) return false;
     frame_->pts = nextPts_++;
+    if (sinceIntra_ == 0 || (gopSize_ > 1 && sinceIntra_ >= gopSize_)) intra = true;
+    sinceIntra_ = intra ? 1 : sinceIntra_ + 1;
     frame_->pict_type = intra ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
     if ((codec_->flags & AV_CODEC_FLAG_INTERLACED_DCT) != 0) {
         frame_->interlaced_frame = 1;
@@ -139,10 +187,31 @@ bool MpegVideoEncoder::Drain(const std::function<bool(const AVPacket& packet)>& 
         if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return true;
         if (rc < 0) return false;
         if (firstPass_ && codec_->stats_out != nullptr) statistics_ += codec_->stats_out;
+        if (!Stuff()) {
+            av_packet_unref(packet_);
+            return false;
+        }
         const bool taken = sink(*packet_);
         av_packet_unref(packet_);
         if (!taken) return false;
     }
+}
+
+bool MpegVideoEncoder::Stuff() {
+    if (bitsPerPicture_ <= 0) return true;
+    // The buffer fills at the constant rate and gives up each picture whole as it is decoded; the
+    // bits it could not hold come with the picture as stuffing, so that the stream keeps the rate.
+    fullness_ = std::max(0.0, fullness_ - 8.0 * packet_->size) + bitsPerPicture_;
+    if (fullness_ <= bufferSize_) return true;
+    const int stuffing = int(std::ceil((fullness_ - bufferSize_) / 8));
+    fullness_ -= 8.0 * stuffing;
+    const int at = StuffingPlaceOf(*packet_);
+    if (at < 0) return true;
+    const int size = packet_->size;
+    if (av_grow_packet(packet_, stuffing) < 0) return false;
+    std::memmove(packet_->data + at + stuffing, packet_->data + at, size_t(size - at));
+    std::memset(packet_->data + at, 0, size_t(stuffing));
+    return true;
 }
 
 bool MpegVideoEncoder::Render(uint8_t* out, int rowBytes, int width, int height, bool withAlpha) {

@@ -23,7 +23,10 @@ struct VideoSettings {
     int64_t bitRate = 0;
     int64_t maximumRate = 0; // 0: the bit rate
     int bufferBits = 0;      // VBV size; 0 leaves libavcodec's
-    int gopSize = 15;
+    // A constant rate: bitRate a second through the video buffer, each picture stuffed with zero
+    // bytes by what the buffer cannot hold.
+    bool constantRate = false;
+    int gopSize = 15; // pictures from one I picture to the next
     int bFrames = 2;
     bool closedGops = false;
     bool interlaced = false;
@@ -52,7 +55,8 @@ public:
     // Converts width x height pixels from data, rows pitch bytes apart (a negative pitch steps
     // upwards from data, packed layouts only), scaled to the encoder's size, into the next frame.
     bool Convert(const uint8_t* data, int pitch, int width, int height, Pixels format);
-    // Encodes the converted frame with the next presentation number; intra forces an I picture.
+    // Encodes the converted frame with the next presentation number; intra forces an I picture,
+    // which also starts the count of the group's pictures.
     bool Send(bool intra);
     // No more frames: the delayed pictures come out with the next Drain.
     bool Flush();
@@ -72,12 +76,22 @@ public:
     int64_t TicksDenominator() const;
 
 private:
+    // At a constant rate, the ready packet with the stuffing the video buffer asks of it.
+    bool Stuff();
+
     AVCodecContext* codec_ = nullptr;
     SwsContext* scaler_ = nullptr;
     SwsContext* renderer_ = nullptr;
     AVFrame* frame_ = nullptr;
     AVPacket* packet_ = nullptr;
     int64_t nextPts_ = 0;
+    int gopSize_ = 0;
+    int sinceIntra_ = 0; // pictures sent since the last I picture; 0 before the first
+    // Constant rate: the bits that reach the video buffer in a picture's time, the buffer's size
+    // and its fullness before the next picture is taken out; 0 per picture for a variable rate.
+    double bitsPerPicture_ = 0;
+    double bufferSize_ = 0;
+    double fullness_ = 0;
     std::string statistics_;
     bool firstPass_ = false;
 };

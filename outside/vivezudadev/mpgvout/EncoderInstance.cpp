@@ -176,6 +176,7 @@ int32_t InitInstance(EncoderInstance* instance, bufstream* output, uint32_t flag
     const double target = constant ? maximum : r.F64(field::kTargetBitrate);
     settings.bitRate = int64_t(target > 0 ? target : maximum);
     settings.maximumRate = int64_t(maximum);
+    settings.constantRate = constant;
     settings.bufferBits = int(r.U32(field::kVbvBufferSize) * 16384u);
     settings.gopSize = int(r.U32(field::kNFrames));
     settings.bFrames = r.U32(field::kMFrames) > 0 ? int(r.U32(field::kMFrames)) - 1 : 0;

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "dvd/platform/system/tests/OutsideTools.h"
+#include "dvd/platform/base/system/tests/OutsideTools.h"
 #include "outside/win32/Registry.h"
 #include "outside/win32/files/Drives.h"
 #include "outside/win32/tests/RegistryFolder.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "dvd/platform/system/tests/OutsideTools.h"
+#include "dvd/platform/base/system/tests/OutsideTools.h"
 #include "outside/jostrum/TestHost.h"
 #include "outside/win32/Process.h"
 

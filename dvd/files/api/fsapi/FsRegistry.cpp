@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "dvd/files/api/fsapi/FsErrors.h"
-#include "dvd/platform/system/Clock.h"
+#include "dvd/platform/base/system/Clock.h"
 
 namespace {
 

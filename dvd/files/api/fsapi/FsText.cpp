@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "dvd/platform/text/TextConversion.h"
+#include "dvd/platform/base/text/TextConversion.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "dvd/files/api/fsapi/FsErrors.h"
 #include "dvd/files/api/fsapi/FsHandle.h"
 #include "dvd/files/api/fsapi/FsRegistry.h"
-#include "dvd/platform/system/Clock.h"
+#include "dvd/platform/base/system/Clock.h"
 
 namespace {
 

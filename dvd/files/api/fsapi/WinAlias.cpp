@@ -9,7 +9,7 @@
 #include "dvd/files/api/fsapi/FsErrors.h"
 #include "dvd/files/api/fsapi/FsHandle.h"
 #include "dvd/files/api/fsapi/QseHandles.h"
-#include "dvd/platform/text/TextConversion.h"
+#include "dvd/platform/base/text/TextConversion.h"
 #include "outside/win32/CodePages.h"
 #include "outside/win32/files/Files.h"
 #include "outside/win32/shell/ShellLink.h"

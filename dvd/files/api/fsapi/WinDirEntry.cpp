@@ -17,7 +17,7 @@
 #include "dvd/files/api/fsapi/FsErrors.h"
 #include "dvd/files/api/fsapi/WinFileChannel.h"
 #include "dvd/files/api/fsapi/WinVolume.h"
-#include "dvd/platform/system/DateEpoch.h"
+#include "dvd/platform/base/system/DateEpoch.h"
 #include "dvd/tree/diagnostics/DebugOutput.h"
 #include "outside/win32/CodePages.h"
 #include "outside/win32/LastError.h"

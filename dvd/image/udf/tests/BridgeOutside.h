@@ -9,7 +9,7 @@
 #include <regex>
 #include <string>
 
-#include "dvd/platform/system/tests/OutsideTools.h"
+#include "dvd/platform/base/system/tests/OutsideTools.h"
 
 namespace bridgeoutside {
 

@@ -14,7 +14,7 @@
 
 #include "dvd/image/udf/UdfDescriptors.h"
 #include "dvd/image/udf/UdfFileStructures.h"
-#include "dvd/platform/system/tests/OutsideTools.h"
+#include "dvd/platform/base/system/tests/OutsideTools.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // End-to-end runs on the simulated drives: a DVD recording cycle through the device stream, and a
 // labelled tape written and read back.
-#include "dvd/operations/TapeSense.h"
+#include "dvd/operations/devices/TapeSense.h"
+#include "dvd/platform/devices/DeviceStream.h"
 #include "dvd/platform/devices/MtFujiRecorder.h"
 #include "dvd/platform/devices/TapeDevice.h"
 #include "dvd/platform/devices/tests/DeviceTestSim.h"
-#include "dvd/platform/streams/DeviceStream.h"
 #include "dvd/tree/diagnostics/tests/DebugCapture.h"
 #include "outside/qorvel/Simulator.h"
 #include "outside/win32-ui/MessageBox.h"

@@ -1,7 +1,7 @@
 // Tests of the tape device, the ANSI label records and the label writer against a simulated tape drive.
 #include "dvd/platform/devices/TapeDevice.h"
 
-#include "dvd/operations/TapeSense.h"
+#include "dvd/operations/devices/TapeSense.h"
 #include "dvd/platform/devices/tests/DeviceTestSim.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "outside/qorvel/Simulator.h"

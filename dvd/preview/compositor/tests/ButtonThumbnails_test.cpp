@@ -5,9 +5,9 @@
 #include "dvd/preview/compositor/MenuButtonItem.h"
 #include "dvd/preview/compositor/tests/MenuTestSupport.h"
 #include "dvd/schemas/menu/MenuSchemas.h"
-#include "dvd/session/CommandLinks.h"
-#include "dvd/session/EditorMacros.h"
-#include "dvd/session/MenuPGC.h"
+#include "dvd/session/model/CommandLinks.h"
+#include "dvd/session/streams/EditorMacros.h"
+#include "dvd/session/streams/MenuPGC.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // Compositor caches: numbering, letterboxed backgrounds, masks, half-size sources, quiet decoder
 // errors and bad pictures.
-#include "dvd/platform/pixmaps/GdiPlusPixmap.h"
-#include "dvd/platform/pixmaps/Pixmap.h"
+#include "dvd/platform/streams/pixmaps/GdiPlusPixmap.h"
+#include "dvd/platform/streams/pixmaps/Pixmap.h"
 #include "dvd/preview/compositor/CompositorCache.h"
 #include "dvd/preview/compositor/CompositorMgr.h"
 #include "dvd/preview/compositor/MenuCompositor.h"
 #include "dvd/schemas/menu/MenuEditors.h"
-#include "dvd/session/EditorMacros.h"
+#include "dvd/session/streams/EditorMacros.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/tree/formats/TreeText.h"

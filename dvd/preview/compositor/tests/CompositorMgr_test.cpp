@@ -1,6 +1,6 @@
 // Compositor manager: context ids, acquiring and releasing shared contexts, bots, the engine's
 // compositors and clips.
-#include "dvd/platform/pixmaps/GdiPlusPixmap.h"
+#include "dvd/platform/streams/pixmaps/GdiPlusPixmap.h"
 #include "dvd/preview/compositor/CompositorMgr.h"
 #include "dvd/preview/compositor/MenuCompositor.h"
 #include "dvd/preview/compositor/RenderBot.h"

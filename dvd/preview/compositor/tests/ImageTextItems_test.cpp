@@ -1,7 +1,7 @@
 // Image, text and overlay items: text rendered once per text at the canvas's text scale, text
 // items with the content switch off, XOR overlay lines, the pen width, and the background image
 // item without shadow.
-#include "dvd/platform/pixmaps/Drawing.h"
+#include "dvd/platform/streams/pixmaps/Drawing.h"
 #include "dvd/preview/compositor/ImageTextItems.h"
 #include "dvd/preview/compositor/tests/MenuTestSupport.h"
 

@@ -2,7 +2,7 @@
 // changes, the button number's frame and box, and selection handles.
 #include "dvd/preview/compositor/MenuButtonItem.h"
 #include "dvd/preview/compositor/tests/MenuTestSupport.h"
-#include "dvd/session/EditorMacros.h"
+#include "dvd/session/streams/EditorMacros.h"
 
 #include <gtest/gtest.h>
 

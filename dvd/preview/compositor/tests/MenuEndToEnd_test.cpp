@@ -2,12 +2,12 @@
 // still and judged by ffmpeg, then the subpicture picture of recoloured highlights.
 #include "dvd/files/FileSpec.h"
 #include "dvd/model/tests/RootTestSupport.h"
-#include "dvd/platform/pixmaps/GdiPlusPixmap.h"
-#include "dvd/platform/system/tests/OutsideTools.h"
+#include "dvd/platform/base/system/tests/OutsideTools.h"
+#include "dvd/platform/streams/pixmaps/GdiPlusPixmap.h"
 #include "dvd/preview/compositor/CompositorMgr.h"
 #include "dvd/preview/compositor/MenuButtonItem.h"
 #include "dvd/preview/compositor/MenuCompositor.h"
-#include "dvd/session/EditorMacros.h"
+#include "dvd/session/streams/EditorMacros.h"
 #include "dvd/transcode/MPEGStillEncoder.h"
 #include "dvd/transcode/tests/StillTestSupport.h"
 

@@ -1,6 +1,6 @@
 // OpenGL render bot: dashed rectangles over their colour, pixmaps of either row order upright, and
 // the upward device rectangle.
-#include "dvd/platform/pixmaps/Pixmap.h"
+#include "dvd/platform/streams/pixmaps/Pixmap.h"
 #include "dvd/preview/compositor/CompositorMgr.h"
 #include "dvd/preview/compositor/RenderBotGL.h"
 

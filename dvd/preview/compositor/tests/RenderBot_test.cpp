@@ -1,7 +1,7 @@
 // Render bots: the base's rounding and primitive slots, the GDI+ bot's drawing, text and picture
 // operations and its per-operation locks, and the Direct3D bot.
-#include "dvd/platform/pixmaps/Drawing.h"
-#include "dvd/platform/pixmaps/GdiPlusPixmap.h"
+#include "dvd/platform/streams/pixmaps/Drawing.h"
+#include "dvd/platform/streams/pixmaps/GdiPlusPixmap.h"
 #include "dvd/preview/compositor/CompositorMgr.h"
 #include "dvd/preview/compositor/RenderBot.h"
 #include "dvd/preview/compositor/RenderBotGDI.h"

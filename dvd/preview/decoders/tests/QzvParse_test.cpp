@@ -1,7 +1,7 @@
 // The Dapplor reader on files from the test writer: field layouts, every listing message, layer
 // counts and names, PackBits rows, layers alone and on the whole canvas, crop bounds, and bad sizes.
 #include "dvd/files/tests/FileSpecTestDrive.h"
-#include "dvd/platform/pixmaps/Pixmap.h"
+#include "dvd/platform/streams/pixmaps/Pixmap.h"
 #include "dvd/preview/decoders/QzvParse.h"
 #include "dvd/preview/decoders/tests/DapplorWriter.h"
 #include "dvd/transcode/dshow/AVDecoderAPI.h"

@@ -2,11 +2,11 @@
 // overlay colours and blending, refused overlays and files, and stills made by ffmpeg decoded as
 // ffmpeg decodes them.
 #include "dvd/files/tests/FileSpecTestDrive.h"
-#include "dvd/platform/pixmaps/GdiPlusPixmap.h"
-#include "dvd/platform/pixmaps/PackedDib.h"
-#include "dvd/platform/pixmaps/Pixmap.h"
-#include "dvd/platform/pixmaps/Surfaces.h"
-#include "dvd/platform/system/tests/OutsideTools.h"
+#include "dvd/platform/base/system/tests/OutsideTools.h"
+#include "dvd/platform/streams/pixmaps/GdiPlusPixmap.h"
+#include "dvd/platform/streams/pixmaps/PackedDib.h"
+#include "dvd/platform/streams/pixmaps/Pixmap.h"
+#include "dvd/platform/streams/pixmaps/Surfaces.h"
 #include "dvd/preview/decoders/WinImageDecoder.h"
 #include "dvd/preview/decoders/tests/DapplorWriter.h"
 

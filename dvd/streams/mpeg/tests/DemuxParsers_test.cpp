@@ -5,7 +5,7 @@
 #include "dvd/streams/mpeg/tests/MpegOutside.h"
 #include "dvd/streams/mpeg/tests/PackWalker.h"
 
-#include "dvd/platform/streams/tests/MemoryStream.h"
+#include "dvd/platform/base/streams/tests/MemoryStream.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "dvd/operations/Tickler.h"
+#include "dvd/operations/streams/Tickler.h"
 #include "dvd/streams/StreamClassTypes.h"
 #include "dvd/streams/mpeg/MPEGMapBuilder.h"
 #include "dvd/streams/mpeg/tests/MpegOutside.h"

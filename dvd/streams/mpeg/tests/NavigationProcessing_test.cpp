@@ -3,7 +3,7 @@
 // the containers of an ffmpeg-made MPEG-2 file against mediainfo and ffprobe.
 #include "dvd/streams/mpeg/NavigationProcessing.h"
 
-#include "dvd/platform/streams/tests/MemoryStream.h"
+#include "dvd/platform/base/streams/tests/MemoryStream.h"
 #include "dvd/streams/mpeg/NavContainersEditor.h"
 #include "dvd/streams/mpeg/tests/MpegOutside.h"
 #include "dvd/tree/diagnostics/KV_X.h"

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "dvd/platform/system/tests/OutsideTools.h"
+#include "dvd/platform/base/system/tests/OutsideTools.h"
 
 namespace {
 

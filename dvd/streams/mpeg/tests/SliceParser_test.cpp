@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "dvd/platform/streams/BitReader.h"
-#include "dvd/platform/streams/tests/MemoryStream.h"
+#include "dvd/platform/base/streams/BitReader.h"
+#include "dvd/platform/base/streams/tests/MemoryStream.h"
 #include "dvd/streams/mpeg/SliceParser.h"
 #include "dvd/tree/diagnostics/tests/DebugCapture.h"
 

@@ -2,7 +2,7 @@
 // their texts, save and load in both byte orders, loads checked against the file, and stable re-sorting.
 #include "dvd/streams/mpeg/SortedContainers.h"
 
-#include "dvd/platform/streams/tests/MemoryStream.h"
+#include "dvd/platform/base/streams/tests/MemoryStream.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 
 #include <gtest/gtest.h>

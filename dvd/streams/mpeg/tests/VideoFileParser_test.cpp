@@ -4,7 +4,7 @@
 #include "dvd/streams/mpeg/MPEGFileParser.h"
 #include "dvd/streams/mpeg/SliceParser.h"
 
-#include "dvd/platform/streams/tests/MemoryStream.h"
+#include "dvd/platform/base/streams/tests/MemoryStream.h"
 #include "dvd/streams/mpeg/tests/MpegOutside.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 

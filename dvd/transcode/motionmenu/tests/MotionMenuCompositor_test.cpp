@@ -9,9 +9,9 @@
 
 #include "dvd/model/DREditor.h"
 #include "dvd/model/TranscodeParamsEditor.h"
-#include "dvd/platform/pixmaps/GdiPlusPixmap.h"
-#include "dvd/platform/streams/MultiFileStream.h"
-#include "dvd/platform/system/Clock.h"
+#include "dvd/platform/base/system/Clock.h"
+#include "dvd/platform/io/MultiFileStream.h"
+#include "dvd/platform/streams/pixmaps/GdiPlusPixmap.h"
 #include "dvd/preview/compositor/CompositorMgr.h"
 #include "dvd/preview/compositor/MenuButtonItem.h"
 #include "dvd/preview/compositor/tests/MenuTestSupport.h"

@@ -12,9 +12,9 @@
 #include <thread>
 #include <vector>
 
-#include "dvd/platform/pixmaps/GdiPlusPixmap.h"
-#include "dvd/platform/streams/tests/MemoryStream.h"
-#include "dvd/platform/system/Clock.h"
+#include "dvd/platform/base/streams/tests/MemoryStream.h"
+#include "dvd/platform/base/system/Clock.h"
+#include "dvd/platform/streams/pixmaps/GdiPlusPixmap.h"
 #include "dvd/transcode/motionmenu/MotionMenuInputReader.h"
 #include "dvd/transcode/tests/DshowTestSupport.h"
 #include "outside/dshow/OutsideFilters.h"

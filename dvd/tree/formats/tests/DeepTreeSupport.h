@@ -9,7 +9,7 @@
 #include <streambuf>
 #include <utility>
 
-#include "dvd/platform/system/Threads.h"
+#include "dvd/platform/base/system/Threads.h"
 
 namespace deeptree {
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "dvd/platform/streams/CountedPtr.h"
-#include "dvd/platform/streams/tests/MemoryStream.h"
+#include "dvd/platform/base/streams/CountedPtr.h"
+#include "dvd/platform/base/streams/tests/MemoryStream.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/tree/formats/HuffmanStream.h"
 #include "dvd/tree/tests/TreeTestSupport.h"

@@ -18,8 +18,8 @@
 #include <utility>
 #include <vector>
 
-#include "dvd/platform/streams/tests/MemoryStream.h"
-#include "dvd/platform/text/NameAtom.h"
+#include "dvd/platform/base/streams/tests/MemoryStream.h"
+#include "dvd/platform/base/text/NameAtom.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/AVTreeKey.h"
 #include "dvd/tree/NodePool.h"

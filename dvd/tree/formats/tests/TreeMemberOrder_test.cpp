@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "dvd/platform/streams/rt_stream.h"
-#include "dvd/platform/text/NameAtom.h"
+#include "dvd/platform/base/streams/rt_stream.h"
+#include "dvd/platform/base/text/NameAtom.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/diagnostics/KV_X.h"
 #include "dvd/tree/formats/TreeBinary.h"

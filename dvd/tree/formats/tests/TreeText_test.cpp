@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "dvd/platform/text/NameAtom.h"
+#include "dvd/platform/base/text/NameAtom.h"
 #include "dvd/tree/AVTree.h"
 #include "dvd/tree/AVTreeKey.h"
 #include "dvd/tree/formats/tests/DeepTreeSupport.h"

@@ -11,7 +11,7 @@
 #include "dvd/files/api/fsapi/FsErrors.h"
 #include "dvd/files/api/fsapi/FsText.h"
 #include "dvd/files/api/fsapi/iso9660/Iso9660Volume.h"
-#include "dvd/platform/text/TextConversion.h"
+#include "dvd/platform/base/text/TextConversion.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "base/ByteOrder.h"
 #include "dvd/files/api/fsapi/FsErrors.h"
 #include "dvd/files/api/fsapi/iso9660/Iso9660DirEntry.h"
-#include "dvd/platform/streams/rt_stream.h"
+#include "dvd/platform/base/streams/rt_stream.h"
 #include "dvd/tree/diagnostics/DebugOutput.h"
 
 using byteorder::GetBE16;

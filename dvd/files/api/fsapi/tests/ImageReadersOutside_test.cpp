@@ -29,8 +29,8 @@
 #include "dvd/files/api/fsapi/tests/FsTestOutput.h"
 #include "dvd/image/udf/UdfDescriptors.h"
 #include "dvd/image/udf/UdfFileStructures.h"
-#include "dvd/platform/streams/FileStreams.h"
-#include "dvd/platform/system/tests/OutsideTools.h"
+#include "dvd/platform/base/system/tests/OutsideTools.h"
+#include "dvd/platform/io/FileStreams.h"
 
 namespace readersoutside {
 

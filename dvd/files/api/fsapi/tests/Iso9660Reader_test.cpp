@@ -15,7 +15,7 @@
 #include "dvd/files/api/fsapi/iso9660/Iso9660Volume.h"
 #include "dvd/files/api/fsapi/tests/FsTestOutput.h"
 #include "dvd/files/api/fsapi/tests/IsoImageBuilder.h"
-#include "dvd/platform/streams/tests/MemoryStream.h"
+#include "dvd/platform/base/streams/tests/MemoryStream.h"
 
 namespace isoreader {
 

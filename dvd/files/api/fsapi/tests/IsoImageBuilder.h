@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/ByteOrder.h"
-#include "dvd/platform/streams/FileStreams.h"
+#include "dvd/platform/io/FileStreams.h"
 
 namespace isoimage {
 

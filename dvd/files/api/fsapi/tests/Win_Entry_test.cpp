@@ -19,7 +19,7 @@
 #include "dvd/files/api/fsapi/tests/FsTestObjects.h"
 #include "dvd/files/api/fsapi/tests/FsTestOutput.h"
 #include "dvd/files/api/fsapi/tests/WinBackEndTest.h"
-#include "dvd/platform/system/DateEpoch.h"
+#include "dvd/platform/base/system/DateEpoch.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "dvd/files/api/fsapi/tests/FsTestObjects.h"
 #include "dvd/files/api/fsapi/tests/FsTestOutput.h"
 #include "dvd/files/api/fsapi/tests/WinBackEndTest.h"
-#include "dvd/platform/system/WinIOCTL.h"
+#include "dvd/platform/base/system/WinIOCTL.h"
 #include "dvd/tree/diagnostics/tests/DebugCapture.h"
 #include "outside/win32/LastError.h"
 #include "outside/win32/files/FileErrors.h"

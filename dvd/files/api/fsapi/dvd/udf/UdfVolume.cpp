@@ -14,7 +14,7 @@
 #include "dvd/files/api/fsapi/iso9660/Iso9660Volume.h"
 #include "dvd/image/udf/UdfDescriptors.h"
 #include "dvd/image/udf/UdfFileStructures.h"
-#include "dvd/platform/system/DateEpoch.h"
+#include "dvd/platform/base/system/DateEpoch.h"
 
 namespace {
 

@@ -1,4 +1,0 @@
-// The stream reader interface of the VOB writers.
-#include "dvd/operations/StreamSourceReader.h"
-
-StreamSourceReader::~StreamSourceReader() = default;

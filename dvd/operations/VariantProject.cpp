@@ -1,4 +1,0 @@
-// The variant build's extra project preparation in its least form.
-#include "dvd/operations/VariantProject.h"
-
-void PrepareVariantProject(DREditor&) {}

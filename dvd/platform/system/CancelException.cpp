@@ -1,8 +1,0 @@
-// The exception that unwinds an operation the user cancelled.
-#include "dvd/platform/system/CancelException.h"
-
-CancelException::~CancelException() = default;
-
-const char* CancelException::what() const noexcept {
-    return "Operation cancelled by user";
-}

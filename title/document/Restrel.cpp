@@ -1,0 +1,189 @@
+// Restrel, the title document library: its C exports over the document model, and the ordinal table.
+// ELF symbols carry no ordinals: the export names are the library's dynamic symbols, and the table
+// win32_ordinal_exports beside them lists {ordinal, name, address} for the module stand-in's
+// GetProcAddress by ordinal. No exception leaves an export: one that escapes (memory running out) gives
+// the export's zero result.
+#include "title/document/Restrel.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+#include "outside/win32/Modules.h"
+#include "title/document/model/Layout.h"
+#include "title/document/model/Module.h"
+
+#define RESTREL_API extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+template <typename R, typename F> R Guarded(F body) noexcept {
+    try {
+        return body();
+    } catch (...) {
+        return R{};
+    }
+}
+
+template <typename F> void GuardedVoid(F body) noexcept {
+    try {
+        body();
+    } catch (...) {
+    }
+}
+
+// A frame size from the caller, truncated toward zero; what no 32-bit count holds is cut to its range.
+uint32_t FrameSize(double value) {
+    if (!(value >= 1.0)) return 0;
+    if (value >= double(std::numeric_limits<uint32_t>::max())) return std::numeric_limits<uint32_t>::max();
+    return uint32_t(std::trunc(value));
+}
+
+} // namespace
+
+RESTREL_API int32_t LDInitialize() {
+    return Guarded<int32_t>([] { return restrel::Initialize(); });
+}
+
+RESTREL_API void LDTerminate() {
+    GuardedVoid([] { restrel::Terminate(); });
+}
+
+RESTREL_API void CallViewer() {
+    restrel::Module().viewerFlag = 1;
+}
+
+RESTREL_API void LDFreeMemory(void* buffer) {
+    std::free(buffer);
+}
+
+RESTREL_API void LDFreeIterator(LDIterator* iterator) {
+    delete iterator;
+}
+
+RESTREL_API LDLayout LDCreateLayout(uint8_t setUp) {
+    return Guarded<LDLayout>([&]() -> LDLayout {
+        restrel::LayoutRecord* layout = restrel::ConstructLayout();
+        if (layout && setUp) {
+            const restrel::ModuleSettings* settings = restrel::Module().settings.get();
+            if (!settings) {
+                // Not started: there are no module defaults to set up from.
+                restrel::DestroyLayout(layout);
+                return nullptr;
+            }
+            restrel::SetUpLayout(*layout, uint32_t(settings->newLayoutWidth),
+                                 uint32_t(settings->newLayoutHeight), settings->pixelAspect);
+        }
+        return layout;
+    });
+}
+
+RESTREL_API LDLayout LDCreateLayoutSized(double width, double height, double aspect) {
+    return Guarded<LDLayout>([&]() -> LDLayout {
+        restrel::LayoutRecord* layout = restrel::ConstructLayout();
+        if (layout) restrel::SetUpLayout(*layout, FrameSize(width), FrameSize(height), aspect);
+        return layout;
+    });
+}
+
+RESTREL_API LDLayout LDCopyLayoutEx(LDLayout destination, LDLayout source, const uint16_t* first,
+                                    const uint16_t* end, uint32_t flags) {
+    return Guarded<LDLayout>([&] { return restrel::CopyLayout(destination, source, first, end, flags); });
+}
+
+RESTREL_API LDLayout LDCopyLayout(LDLayout destination, LDLayout source, uint32_t flags) {
+    return LDCopyLayoutEx(destination, source, nullptr, nullptr, flags);
+}
+
+RESTREL_API LDLayout LDDuplicateLayout(LDLayout source) {
+    return Guarded<LDLayout>([&]() -> LDLayout {
+        if (!source) return nullptr;
+        restrel::LayoutRecord* copy = restrel::ConstructLayout();
+        if (!copy) return nullptr;
+        return restrel::CopyLayout(copy, source, nullptr, nullptr, 0);
+    });
+}
+
+RESTREL_API void LDDestroyLayout(LDLayout layout) {
+    GuardedVoid([&] { restrel::DestroyLayout(layout); });
+}
+
+#define RESTREL_HOOK(name, slot)                                                                             \
+    RESTREL_API restrel::HookRecord* name(LDLayout layout, restrel::HookRecord* hook) {                      \
+        return restrel::SetHook(*layout, slot, hook);                                                        \
+    }
+RESTREL_HOOK(LDSetChangeCallbacks, restrel::kChangeHook)
+RESTREL_HOOK(LDSetStyleChangedHook, restrel::kStyleHook)
+RESTREL_HOOK(LDSetShaderChangedHook, restrel::kShaderHook)
+RESTREL_HOOK(LDSetTextDescriptionChangedHook, restrel::kTextDescriptionHook)
+RESTREL_HOOK(LDSetSettingChangedHook, restrel::kSettingHook)
+RESTREL_HOOK(LDSetListChangedHook, restrel::kListHook)
+#undef RESTREL_HOOK
+
+RESTREL_API void LDAddChangeListener(LDLayout layout, restrel::ChangeListener* listener) {
+    GuardedVoid([&] { restrel::AddChangeListener(*layout, listener); });
+}
+
+RESTREL_API void LDRemoveChangeListener(LDLayout layout, restrel::ChangeListener* listener) {
+    restrel::RemoveChangeListener(*layout, listener);
+}
+
+#define RESTREL_CHANGE_SET(name, kind)                                                                       \
+    RESTREL_API void LDVisitChanged##name(LDLayout layout, restrel::ChangeVisitor* visitor) {                \
+        GuardedVoid([&] { restrel::VisitChangeSet(*layout, kind, visitor); });                               \
+    }                                                                                                        \
+    RESTREL_API void LDClearChanged##name(LDLayout layout) {                                                 \
+        restrel::ClearChangeSet(*layout, kind);                                                              \
+    }
+RESTREL_CHANGE_SET(Objects, restrel::kChangedObjects)
+RESTREL_CHANGE_SET(ObjectKeys, restrel::kChangedObjectKeys)
+RESTREL_CHANGE_SET(Settings, restrel::kChangedSettings)
+RESTREL_CHANGE_SET(Styles, restrel::kChangedStyles)
+RESTREL_CHANGE_SET(TextDescriptions, restrel::kChangedTextDescriptions)
+RESTREL_CHANGE_SET(Shaders, restrel::kChangedShaders)
+RESTREL_CHANGE_SET(Lists, restrel::kChangedLists)
+RESTREL_CHANGE_SET(Extents, restrel::kChangedExtents)
+RESTREL_CHANGE_SET(LayoutProperties, restrel::kChangedLayoutProperties)
+#undef RESTREL_CHANGE_SET
+
+// The style calls are the model's own; the exports only guard them.
+#define RESTREL_FORWARD(result, name, model, params, args)                                                   \
+    RESTREL_API result name params {                                                                         \
+        return Guarded<result>([&] { return restrel::model args; });                                         \
+    }
+RESTREL_FORWARD(uint32_t, LDGetDefaultStyle, GetDefaultStyle, (LDLayout l), (l))
+RESTREL_FORWARD(uint32_t, LDNextStyle, NextStyle, (LDLayout l, uint32_t id), (l, id))
+RESTREL_FORWARD(uint8_t, LDStyleExists, StyleExists, (LDLayout l, uint32_t id), (l, id))
+RESTREL_FORWARD(uint32_t, LDCreateStyle, CreateStyle, (LDLayout l, uint32_t id), (l, id))
+RESTREL_FORWARD(uint32_t, LDDuplicateStyle, DuplicateStyle, (LDLayout l, uint32_t id), (l, id))
+RESTREL_FORWARD(uint8_t, LDRetainStyle, RetainStyle, (LDLayout l, uint32_t id, uint32_t kind), (l, id, kind))
+RESTREL_FORWARD(uint8_t, LDReleaseStyle, ReleaseStyle, (LDLayout l, uint32_t id, uint32_t kind),
+                (l, id, kind))
+RESTREL_FORWARD(uint8_t, LDGetStyleUse, GetStyleUse, (LDLayout l, uint32_t id, uint8_t* c, uint8_t* h),
+                (l, id, c, h))
+RESTREL_FORWARD(uint8_t, LDGetStyleBase, GetStyleBase, (LDLayout l, uint32_t id, restrel::StyleBaseRecord* r),
+                (l, id, r))
+RESTREL_FORWARD(uint8_t, LDSetStyleBase, SetStyleBase,
+                (LDLayout l, const restrel::StyleBaseRecord* r, uint32_t id), (l, r, id))
+RESTREL_FORWARD(uint8_t, LDGetShaderRef, GetShaderRef,
+                (LDLayout l, uint32_t id, int32_t p, restrel::ShaderRefRecord* r), (l, id, p, r))
+RESTREL_FORWARD(uint8_t, LDSetShaderRef, SetShaderRef, (LDLayout l, uint32_t id, int32_t p, uint32_t s),
+                (l, id, p, s))
+RESTREL_FORWARD(uint32_t, LDGetFragmentCount, GetFragmentCount, (LDLayout l, uint32_t id), (l, id))
+RESTREL_FORWARD(uint8_t, LDGetFragment, GetFragment,
+                (LDLayout l, uint32_t id, uint32_t i, restrel::FragmentRecord* r), (l, id, i, r))
+RESTREL_FORWARD(uint8_t, LDSetFragment, SetFragment,
+                (LDLayout l, uint32_t id, uint32_t i, const restrel::FragmentRecord* r), (l, id, i, r))
+RESTREL_FORWARD(uint8_t, LDInsertFragments, InsertFragments,
+                (LDLayout l, uint32_t id, uint32_t i, uint32_t n, const restrel::FragmentRecord* r),
+                (l, id, i, n, r))
+RESTREL_FORWARD(uint8_t, LDDeleteFragments, DeleteFragments,
+                (LDLayout l, uint32_t id, uint32_t f, uint32_t e), (l, id, f, e))
+#undef RESTREL_FORWARD
+
+WIN32_ORDINAL_TABLE const win32::ModuleExport win32_ordinal_exports[] = {
+#define RESTREL_EXPORT(ordinal, name) {ordinal, #name, reinterpret_cast<void*>(&::name)},
+#include "title/document/RestrelExports.def"
+#undef RESTREL_EXPORT
+    {0, nullptr, nullptr},
+};

@@ -1,0 +1,76 @@
+// The C interface of Restrel, the title document library, as its one caller (the layout engine) binds
+// it by ordinal (RestrelExports.def). A layout handle is the address of a layout record; nothing is
+// reported by exceptions: failures are the 0, null or false results each call names.
+#pragma once
+
+#include <cstdint>
+
+#include "title/document/model/ChangeScopes.h"
+#include "title/document/model/Styles.h"
+
+using LDLayout = restrel::LayoutRecord*;
+
+// An iterator the library hands out; freed with LDFreeIterator.
+class LDIterator {
+public:
+    virtual ~LDIterator() = default;
+};
+
+extern "C" {
+
+int32_t LDInitialize();
+void LDTerminate();
+void CallViewer();
+void LDFreeMemory(void* buffer);
+void LDFreeIterator(LDIterator* iterator);
+
+LDLayout LDCreateLayout(uint8_t setUp);
+LDLayout LDCreateLayoutSized(double width, double height, double aspect);
+LDLayout LDDuplicateLayout(LDLayout source);
+LDLayout LDCopyLayout(LDLayout destination, LDLayout source, uint32_t flags);
+LDLayout LDCopyLayoutEx(LDLayout destination, LDLayout source, const uint16_t* first, const uint16_t* end,
+                        uint32_t flags);
+void LDDestroyLayout(LDLayout layout);
+
+restrel::HookRecord* LDSetChangeCallbacks(LDLayout layout, restrel::HookRecord* hook);
+restrel::HookRecord* LDSetStyleChangedHook(LDLayout layout, restrel::HookRecord* hook);
+restrel::HookRecord* LDSetShaderChangedHook(LDLayout layout, restrel::HookRecord* hook);
+restrel::HookRecord* LDSetTextDescriptionChangedHook(LDLayout layout, restrel::HookRecord* hook);
+restrel::HookRecord* LDSetSettingChangedHook(LDLayout layout, restrel::HookRecord* hook);
+restrel::HookRecord* LDSetListChangedHook(LDLayout layout, restrel::HookRecord* hook);
+void LDAddChangeListener(LDLayout layout, restrel::ChangeListener* listener);
+void LDRemoveChangeListener(LDLayout layout, restrel::ChangeListener* listener);
+#define RESTREL_CHANGE_SET(name)                                                                             \
+    void LDVisitChanged##name(LDLayout layout, restrel::ChangeVisitor* visitor);                             \
+    void LDClearChanged##name(LDLayout layout);
+RESTREL_CHANGE_SET(Objects)
+RESTREL_CHANGE_SET(ObjectKeys)
+RESTREL_CHANGE_SET(Settings)
+RESTREL_CHANGE_SET(Styles)
+RESTREL_CHANGE_SET(TextDescriptions)
+RESTREL_CHANGE_SET(Shaders)
+RESTREL_CHANGE_SET(Lists)
+RESTREL_CHANGE_SET(Extents)
+RESTREL_CHANGE_SET(LayoutProperties)
+#undef RESTREL_CHANGE_SET
+
+uint32_t LDGetDefaultStyle(LDLayout layout);
+uint32_t LDNextStyle(LDLayout layout, uint32_t id);
+uint8_t LDStyleExists(LDLayout layout, uint32_t id);
+uint32_t LDCreateStyle(LDLayout layout, uint32_t requested);
+uint32_t LDDuplicateStyle(LDLayout layout, uint32_t source);
+uint8_t LDRetainStyle(LDLayout layout, uint32_t id, uint32_t kind);
+uint8_t LDReleaseStyle(LDLayout layout, uint32_t id, uint32_t kind);
+uint8_t LDGetStyleUse(LDLayout layout, uint32_t id, uint8_t* contentUse, uint8_t* holderUse);
+uint8_t LDGetStyleBase(LDLayout layout, uint32_t id, restrel::StyleBaseRecord* record);
+uint8_t LDSetStyleBase(LDLayout layout, const restrel::StyleBaseRecord* record, uint32_t id);
+uint8_t LDGetShaderRef(LDLayout layout, uint32_t id, int32_t painter, restrel::ShaderRefRecord* record);
+uint8_t LDSetShaderRef(LDLayout layout, uint32_t id, int32_t painter, uint32_t shader);
+uint32_t LDGetFragmentCount(LDLayout layout, uint32_t id);
+uint8_t LDGetFragment(LDLayout layout, uint32_t id, uint32_t index, restrel::FragmentRecord* record);
+uint8_t LDSetFragment(LDLayout layout, uint32_t id, uint32_t index, const restrel::FragmentRecord* record);
+uint8_t LDInsertFragments(LDLayout layout, uint32_t id, uint32_t index, uint32_t count,
+                          const restrel::FragmentRecord* records);
+uint8_t LDDeleteFragments(LDLayout layout, uint32_t id, uint32_t first, uint32_t end);
+
+} // extern "C"

@@ -1,0 +1,47 @@
+// The font engine's exports, bound by name to the Tirrel deliverable the library links.
+#include "title/document/model/FontEngineCalls.h"
+
+extern "C" {
+tirrel::FontCatalog* FECreateEngine(int32_t unused, int32_t option);
+void FEDestroyEngine(tirrel::FontCatalog* catalog);
+int32_t FERebuildFontList(tirrel::FontCatalog* catalog, int32_t option);
+int32_t FEGetFontCount(tirrel::FontCatalog* catalog, uint32_t byKey);
+int32_t FEGetFontInfo(tirrel::FontCatalog* catalog, int32_t position, uint8_t* out, uint32_t byKey);
+uint8_t FEGetFontInfoByKey(tirrel::FontCatalog* catalog, uint32_t key, uint8_t* out);
+int32_t FEGetFamilyStyles(tirrel::FontCatalog* catalog, int32_t position);
+uint8_t FEFindSubstituteName(tirrel::FontCatalog* catalog, const char16_t* family, char16_t* out);
+int32_t FEMapFont(tirrel::FontCatalog* catalog, uint8_t* desc, const uint8_t* prev);
+tirrel::FontHandle* FEOpenFont(tirrel::FontCatalog* catalog, const uint8_t* reference, int32_t size,
+                               uint32_t style);
+void FEReleaseFont(tirrel::FontCatalog* catalog, tirrel::FontHandle* font);
+void FEGetFontMetrics(tirrel::FontHandle* font, uint8_t* out);
+}
+
+namespace restrel {
+
+namespace {
+
+FontEngineCalls& Installed() {
+    static FontEngineCalls calls = TirrelEngineCalls();
+    return calls;
+}
+
+} // namespace
+
+FontEngineCalls TirrelEngineCalls() {
+    return FontEngineCalls{&FECreateEngine, &FEDestroyEngine,    &FERebuildFontList, &FEGetFontCount,
+                           &FEGetFontInfo,  &FEGetFontInfoByKey, &FEGetFamilyStyles, &FEFindSubstituteName,
+                           &FEMapFont,      &FEOpenFont,         &FEReleaseFont,     &FEGetFontMetrics};
+}
+
+const FontEngineCalls& EngineCalls() {
+    return Installed();
+}
+
+FontEngineCalls SetEngineCalls(const FontEngineCalls& calls) {
+    const FontEngineCalls previous = Installed();
+    Installed() = calls;
+    return previous;
+}
+
+} // namespace restrel

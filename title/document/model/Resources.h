@@ -1,0 +1,158 @@
+// The table records of a layout: styles with their fragments, text descriptions, shaders, and the
+// sorted id tables that hold them; the type specification and font description byte records.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace restrel {
+
+inline constexpr uint32_t kFirstTableId = 4096;
+inline constexpr uint32_t kNoPlaceHolderShader = 0xFFFFFFFFu;
+
+struct Fragment {
+    double size = 0.0; // never negative
+    double offset = 0.0;
+    int32_t ghost = 0;
+    int32_t isExtendedShadowFragment = 0;
+    uint32_t eFragmentType = 0;
+    int32_t fragmentOff = 0;
+    std::array<uint8_t, 16> painterMix{};
+    int32_t annotation = 0;
+    double angle = 0.0;
+    uint8_t placeHolder = 0;
+    uint32_t placeHolderShaderIndex = kNoPlaceHolderShader;
+    bool operator==(const Fragment&) const = default;
+};
+
+struct StyleRecord {
+    uint32_t holderUses = 0;  // kind 0
+    uint32_t contentUses = 0; // kind 1
+    uint32_t type = 0;
+    uint32_t positionDominance = 0;
+    int32_t lineGradient = 0;
+    uint32_t id = 0;
+    double faceDistortX = 0.0;
+    double faceDistortY = 0.0;
+    std::array<uint32_t, 16> painterShaders{};
+    std::array<uint32_t, 16> placeHolderShaders{};
+    uint32_t shadowShader = 0;
+    double shadow_softness = 0.0;
+    uint32_t personality = 0;
+    int32_t EmbellishmentSizeRule = 0;
+    int32_t linked = 0;
+    uint32_t PainterRampType = 0;
+    std::vector<Fragment> fragments;
+    bool operator==(const StyleRecord&) const = default;
+};
+
+struct TextDescriptionRecord {
+    uint32_t holderUses = 0;
+    uint32_t contentUses = 0;
+    uint32_t id = 0;
+    int32_t fontKey = 0;
+    double txWidth = 0.0;
+    double txHeight = 0.0;
+    double txKern = 0.0;
+    double baselineShift = 0.0;
+    double leading = 0.0;
+    double txSlant = 0.0;
+    double txSCaps = 0.0;
+    uint32_t missingFont = 0; // 1-based index into the missing-font list; 0 when the font was found
+    int32_t txUnderline = 0;
+    int32_t txSCapsOn = 0;
+    int32_t bold = 0;
+    int32_t italic = 0;
+    uint8_t linked = 0;
+    bool operator==(const TextDescriptionRecord&) const = default;
+};
+
+// A shader of the layout; its paint fields belong to the shader calls.
+struct ShaderRecord {
+    uint32_t id = 0;
+    uint32_t uses = 0;
+    bool operator==(const ShaderRecord&) const = default;
+};
+
+// A table kept sorted ascending by id; an entry counts only when the id stored in the record equals
+// its key.
+template <typename Record> struct IdTable {
+    struct Entry {
+        uint32_t key = 0;
+        Record record;
+        bool operator==(const Entry&) const = default;
+    };
+    std::vector<Entry> entries;
+
+    Record* Find(uint32_t id) {
+        auto at = LowerBound(id);
+        return at != entries.end() && at->key == id && at->record.id == id ? &at->record : nullptr;
+    }
+    typename std::vector<Entry>::iterator LowerBound(uint32_t id) {
+        auto at = entries.begin();
+        size_t count = entries.size();
+        while (count > 0) {
+            size_t step = count / 2;
+            if ((at + ptrdiff_t(step))->key < id) {
+                at += ptrdiff_t(step) + 1;
+                count -= step + 1;
+            } else {
+                count = step;
+            }
+        }
+        return at;
+    }
+    // Inserts a new record under key unless the key is present; the record, or null when present.
+    Record* Insert(uint32_t key) {
+        auto at = LowerBound(key);
+        if (at != entries.end() && at->key == key) return nullptr;
+        return &entries.insert(at, Entry{key, Record{}})->record;
+    }
+    // The first free id from start upward, wrapping from the top value to 1.
+    uint32_t FirstFreeId(uint32_t start) {
+        uint32_t c = start;
+        auto at = LowerBound(c);
+        while (at != entries.end() && at->key == c) {
+            if (c == 0xFFFFFFFFu) {
+                c = 1;
+                at = LowerBound(c);
+                continue;
+            }
+            ++at;
+            ++c;
+        }
+        return c;
+    }
+    bool Erase(uint32_t id) {
+        auto at = LowerBound(id);
+        if (at == entries.end() || at->key != id) return false;
+        entries.erase(at);
+        return true;
+    }
+    bool operator==(const IdTable&) const = default;
+};
+
+// The caller's type specification: 368 bytes, version 3, read and written field by field.
+inline constexpr size_t kTypeSpecSize = 368;
+inline constexpr uint32_t kTypeSpecVersion = 3;
+inline constexpr size_t kFontPartSize = 288;
+namespace typespec {
+inline constexpr size_t kSize = 0, kVersion = 4, kWidth = 8, kHeight = 16, kKern = 24, kLeading = 32,
+                        kSlant = 40, kSCaps = 48, kUnderline = 56, kSCapsOn = 60, kLinked = 64,
+                        kFontMissing = 68, kBaselineShift = 72, kFont = 80;
+} // namespace typespec
+using TypeSpecBytes = std::array<uint8_t, kTypeSpecSize>;
+
+// A fresh type specification: size 368, version 3, small caps at 75 and everything else 0.
+TypeSpecBytes FreshTypeSpec();
+
+// The font description a type specification carries (the first 288 bytes of the font engine's).
+namespace fontpart {
+inline constexpr size_t kFullName = 8, kFamilyName = 136, kStyleName = 200, kBold = 264, kItalic = 268,
+                        kFontType = 276, kKey = 284;
+inline constexpr size_t kFullNameUnits = 64, kNameUnits = 32;
+} // namespace fontpart
+
+} // namespace restrel

@@ -1,0 +1,126 @@
+// Shaders and text descriptions as far as creating a layout needs them.
+#include "title/document/model/TableRecords.h"
+
+#include <algorithm>
+
+#include "title/document/model/Bytes.h"
+#include "title/document/model/Fonts.h"
+#include "title/document/model/Module.h"
+
+namespace restrel {
+
+TypeSpecBytes FreshTypeSpec() {
+    TypeSpecBytes spec{};
+    SetWord(spec.data(), typespec::kSize, uint32_t(kTypeSpecSize));
+    SetWord(spec.data(), typespec::kVersion, kTypeSpecVersion);
+    SetDouble(spec.data(), typespec::kSCaps, 75.0);
+    return spec;
+}
+
+uint32_t CreateShader(LayoutRecord* layout, uint32_t source) {
+    if (!layout) return 0;
+    IdTable<ShaderRecord>& table = layout->tables.shaders;
+    const ShaderRecord* from = source ? table.Find(source) : nullptr;
+    const ShaderRecord copy = from ? *from : ShaderRecord{};
+    const uint32_t id = table.FirstFreeId(kFirstTableId);
+    ShaderRecord* made = table.Insert(id);
+    if (!made) return 0;
+    *made = copy;
+    made->id = id;
+    made->uses = 0;
+    NotificationScope scope(*layout);
+    NoteShaderChange(*layout, id, kCreated);
+    return id;
+}
+
+void SetDefaultShaderValues(LayoutRecord&, uint32_t) {}
+
+void DeleteShader(LayoutRecord& layout, uint32_t shader) {
+    if (layout.tables.shaders.Erase(shader)) NoteShaderChange(layout, shader, kDeleted);
+}
+
+uint32_t DuplicateShader(LayoutRecord& layout, uint32_t shader) {
+    if (!layout.tables.shaders.Find(shader)) return 0;
+    return CreateShader(&layout, shader);
+}
+
+uint32_t CreateTextDescription(LayoutRecord* layout, uint32_t source) {
+    if (!layout) return 0;
+    IdTable<TextDescriptionRecord>& table = layout->tables.textDescriptions;
+    const TextDescriptionRecord* from = table.Find(source ? source : layout->tables.defaultTextDescription);
+    const TextDescriptionRecord copy = from ? *from : TextDescriptionRecord{};
+    const uint32_t id = table.FirstFreeId(kFirstTableId);
+    TextDescriptionRecord* made = table.Insert(id);
+    if (!made) return 0;
+    *made = copy;
+    made->id = id;
+    made->holderUses = made->contentUses = 0;
+    NotificationScope scope(*layout);
+    NoteTextDescriptionChange(*layout, id, kCreated);
+    return id;
+}
+
+uint32_t DuplicateTextDescription(LayoutRecord* layout, uint32_t source) {
+    if (!layout || !layout->tables.textDescriptions.Find(source)) return 0;
+    const uint32_t id = CreateTextDescription(layout, source);
+    if (id != 0) static_cast<void>(RetainTextDescription(layout, id, 1));
+    return id;
+}
+
+uint8_t RetainTextDescription(LayoutRecord* layout, uint32_t id, uint32_t kind) {
+    TextDescriptionRecord* td = layout && id ? layout->tables.textDescriptions.Find(id) : nullptr;
+    if (!td || kind > 1) return 0;
+    NotificationScope scope(*layout);
+    ++(kind == 0 ? td->holderUses : td->contentUses);
+    NoteTextDescriptionChange(*layout, id, kUseAdded);
+    return 1;
+}
+
+uint8_t ReleaseTextDescription(LayoutRecord* layout, uint32_t id, uint32_t kind) {
+    TextDescriptionRecord* td = layout && id ? layout->tables.textDescriptions.Find(id) : nullptr;
+    if (!td || kind > 1) return 0;
+    NotificationScope scope(*layout);
+    uint32_t& count = kind == 0 ? td->holderUses : td->contentUses;
+    count -= std::min(count, 1u);
+    const bool deleted = td->holderUses == 0 && td->contentUses == 0;
+    if (deleted) {
+        layout->tables.textDescriptions.Erase(id);
+        NoteTextDescriptionChange(*layout, id, kDeleted);
+    }
+    NoteTextDescriptionChange(*layout, id, kUseDropped);
+    return deleted ? 1 : 0;
+}
+
+uint8_t SetTypeSpec(LayoutRecord* layout, uint32_t id, const uint8_t* spec) {
+    if (!layout || !spec) return 0;
+    TextDescriptionRecord* td = layout->tables.textDescriptions.Find(id);
+    if (!td) return 0;
+    TypeSpecBytes copy{};
+    std::copy_n(spec, kTypeSpecSize, copy.begin());
+    ChangeScopes scopes(*layout);
+    TextDescriptionRecord resolved = *td;
+    if (!ResolveTypeSpec(*layout, resolved, copy, true)) return 0;
+    // Resolving may add to the font map but not to the table: the record is still where it was.
+    *layout->tables.textDescriptions.Find(id) = resolved;
+    NoteTextDescriptionChange(*layout, id, kContentChanged);
+    return 1;
+}
+
+uint32_t EnsureDefaultTextDescription(LayoutRecord& layout) {
+    const uint32_t current = layout.tables.defaultTextDescription;
+    if (const TextDescriptionRecord* td = layout.tables.textDescriptions.Find(current)) {
+        if (td->linked == 0) return DuplicateTextDescription(&layout, current);
+        static_cast<void>(RetainTextDescription(&layout, current, 1));
+        return current;
+    }
+    const uint32_t id = CreateTextDescription(&layout, 0);
+    if (id == 0) return 0;
+    static_cast<void>(RetainTextDescription(&layout, id, 1));
+    const TypeSpecBytes spec = WithModuleMutex([] { return Module().defaultTypeSpec; });
+    static_cast<void>(SetTypeSpec(&layout, id, spec.data()));
+    return id;
+}
+
+void ReleaseCharacterLogo(LayoutRecord&, int32_t) {}
+
+} // namespace restrel

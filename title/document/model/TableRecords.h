@@ -1,0 +1,32 @@
+// The shaders and text descriptions of a layout as far as creating a layout needs them: creation under
+// a new id from 4096, retains, deletion and copies, and writing a type specification into a text
+// description. Their paint and type fields and the rest of their calls grow beside these.
+#pragma once
+
+#include <cstdint>
+
+#include "title/document/model/Layout.h"
+
+namespace restrel {
+
+// A new shader (no source: default values); its id, 0 when none is free.
+uint32_t CreateShader(LayoutRecord* layout, uint32_t source);
+void SetDefaultShaderValues(LayoutRecord& layout, uint32_t shader);
+void DeleteShader(LayoutRecord& layout, uint32_t shader);
+// A copy of the shader under a new id; 0 when the shader is absent.
+uint32_t DuplicateShader(LayoutRecord& layout, uint32_t shader);
+
+// A new text description, a copy of source or (0) of the layout's default one; its id or 0.
+uint32_t CreateTextDescription(LayoutRecord* layout, uint32_t source);
+uint32_t DuplicateTextDescription(LayoutRecord* layout, uint32_t source);
+uint8_t RetainTextDescription(LayoutRecord* layout, uint32_t id, uint32_t kind);
+// Drops one use of the kind; the description is deleted when both counts are then 0 (answers 1).
+uint8_t ReleaseTextDescription(LayoutRecord* layout, uint32_t id, uint32_t kind);
+// Resolves the type specification's font for the layout and writes its values into the description.
+uint8_t SetTypeSpec(LayoutRecord* layout, uint32_t id, const uint8_t* spec);
+uint32_t EnsureDefaultTextDescription(LayoutRecord& layout);
+
+// Drops a character's hold on the logo it shows (0: none). The logo table's own uses grow with it.
+void ReleaseCharacterLogo(LayoutRecord& layout, int32_t logo);
+
+} // namespace restrel

@@ -1,0 +1,155 @@
+// Character records, tab stops, text chains and the chain default rows of a layout, with the small
+// operations on lines and chains that every text call relies on.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace restrel {
+
+class TE_RECORD;
+struct LayoutRecord;
+
+// One character of a line, or the line's terminator. In the terminator the advance is the line-end
+// mark: -1.0 a hard line break, anything else a soft end.
+struct TextCharacter {
+    uint16_t code = 0; // 9 is a tab; 0 in a terminator that closes a line without a character
+    int32_t logoReference = 0;
+    uint32_t style = 0;           // held with one retain
+    uint32_t textDescription = 0; // held with one retain
+    double advance = 0.0;
+    double kerning = 0.0;
+    double baselineShift = 0.0;
+    double advanceAdjustment = 0.0;
+    double postKerning = 0.0;
+    double verticalShift = 0.0;
+    double glyphWidth = 0.0;
+    double glyphHeight = 0.0;
+    double leftOffset = 0.0;
+    double ascent = 0.0;
+    uint16_t reserved[2] = {0, 0};
+
+    TextCharacter() = default; // the cleared record
+    TextCharacter(uint16_t c, uint32_t s, uint32_t t) : code(c), style(s), textDescription(t) {}
+    bool operator==(const TextCharacter&) const = default;
+};
+
+inline constexpr double kHardLineEnd = -1.0;
+
+struct TabStop {
+    int32_t tabJust = 0; // 0 left, 1 centre, 2 right, 3 decimal
+    double tabPos = 0.0;
+    bool operator==(const TabStop&) const = default;
+};
+
+// The defaults a new chain of one kind takes; row 2t serves enclosing type t.
+struct ChainDefaultRow {
+    double leading = 0.0;
+    uint8_t wordWrap = 1;
+    uint8_t lockedLinesX = 0;
+    uint8_t lockedLinesY = 0;
+    uint8_t boxCanGrow = 0;
+    int32_t Alignment = 0;
+    int32_t tabModeStyle = 1;
+    double implicitTabSpacing = 100.0;
+    int32_t implicitTabType = 0;
+    std::vector<TabStop> tabs;
+    bool operator==(const ChainDefaultRow&) const = default;
+};
+
+inline constexpr int kChainDefaultRows = 8;
+
+// A run of lines that share one flow of characters, one box and one set of tab stops. The lines are
+// owned by the layout's object map; the chain only points at them.
+struct TextChain {
+    std::vector<TE_RECORD*> lines;
+    std::vector<TabStop> tabs;
+    int32_t key = 0;
+    uint8_t wordWrap = 0;
+    double positionX = 0.0, positionY = 0.0;
+    double sizeX = 0.0, sizeY = 0.0;
+    double anchorX = 0.0, anchorY = 0.0;
+    double leading = 0.0;
+    uint8_t lockedLinesX = 0;
+    uint8_t lockedLinesY = 0;
+    uint8_t boxCanGrow = 0;
+    int32_t tabModeStyle = 1;
+    double implicitTabSpacing = 100.0;
+    int32_t implicitTabType = 0;
+    uint8_t boundsStale = 0;
+    double bounds[3][4] = {};
+
+    // The line ids in chain order (a chain copied into another layout is bound by them).
+    std::vector<uint16_t> LineIds() const;
+};
+
+// The chain default rows as a layout is constructed (rows counted from 0): all word-wrapped, rows 2 and
+// 3 locked in both directions, rows 4 and 5 locked too.
+std::vector<ChainDefaultRow> ConstructedChainDefaults();
+// The rows the set-up of a new layout writes: word wrap only in rows 0 to 3, locks in rows 2 to 5.
+void ResetChainDefaults(std::vector<ChainDefaultRow>& rows);
+
+// Lines.
+// The chain positions a line takes: its record count less one, the terminator counting only as a hard
+// line end.
+int32_t GetLineCharCount(const TE_RECORD& line);
+// The index of the terminator; -1 for a line without records.
+int32_t GetLastCharIndex(const TE_RECORD& line);
+bool LineHasHardEnd(const TE_RECORD& line);
+void SetLineHardEnd(TE_RECORD& line);
+void ClearLineHardEnd(TE_RECORD& line);
+// The sum of the record counts of the chain's lines, less one when it is positive.
+int32_t GetChainTextEnd(const TextChain& chain);
+
+// Which per-character attribute SetCharacterArrays writes; tested in the order kerning, post-kerning,
+// baseline shift.
+enum CharacterArray : uint32_t { kKerningArray = 1, kBaselineArray = 2, kPostKerningArray = 4 };
+// Writes one attribute of the first n characters from values; nothing when the line has fewer than n
+// records. Then the line is invalidated, it and the line before it marked changed.
+void SetCharacterArrays(LayoutRecord& layout, TE_RECORD& line, uint32_t flags, const double* values,
+                        uint32_t n);
+
+// A run of equal characters as the layout file writes it.
+struct CharacterAttributes {
+    uint32_t count = 0;
+    uint32_t StyleRef = 0;
+    uint32_t TextRef = 0;
+    double TXKerning = 0.0;
+    double BaselineShifting = 0.0;
+    double TXPostKerning = 0.0;
+};
+// The runs of the line's records in order, terminator included: a record joins the last run when its
+// references are the same and each attribute lies strictly less than 0.0001 from the run's.
+std::vector<CharacterAttributes> CollectCharacterRuns(const TE_RECORD& line);
+// Sets the references and attributes of n characters from index k; nothing when k + n passes the end.
+void ApplyCharacterRun(LayoutRecord& layout, TE_RECORD& line, uint32_t k, const CharacterAttributes& run);
+// Points the record's style and text description at new ones: the new references are retained before
+// the old ones are released.
+void SetCharacterReferences(LayoutRecord& layout, TextCharacter& record, uint32_t style,
+                            uint32_t textDescription);
+
+// The (index, logo reference) pairs of the records that show a logo, in index order.
+struct LogoItem {
+    uint32_t index = 0;
+    uint32_t logoReference = 0;
+    bool operator==(const LogoItem&) const = default;
+};
+std::vector<LogoItem> CollectLogoItems(const TE_RECORD& line);
+// Removes record k with its logo, style and text-description holds; nothing when k is past the end.
+void RemoveCharacter(LayoutRecord& layout, TE_RECORD& line, uint32_t k);
+// After a deletion on a line of two or more records that ends hard or with an empty record: the
+// terminator takes the text description and the style of the record before it.
+void SyncTerminatorAttributes(LayoutRecord& layout, TE_RECORD& line);
+// Gives the line of that id a hard end, inside an object batch.
+void MarkHardEnd(LayoutRecord& layout, uint16_t id);
+void SetObjectLeading(TE_RECORD& line, double leading);
+// A new chain on layer `layer` (layers are added up to it) under the next chain key; answers the key,
+// 0 when no key is free.
+int32_t CreateChain(LayoutRecord& layout, uint32_t layer, uint8_t wordWrap);
+
+// The layer's chain with this key, searching the layers in order; null when there is none.
+TextChain* FindChain(LayoutRecord& layout, int32_t key);
+// Copies the row's defaults into the chain (the alignment goes to the lines, not here).
+void ApplyChainDefaults(TextChain& chain, const ChainDefaultRow& row);
+
+} // namespace restrel

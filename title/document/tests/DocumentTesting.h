@@ -1,0 +1,77 @@
+// What the document library's tests share: a started module over the test font folder, and recorders
+// of hook calls and listener calls.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "outside/ruskade/tests/TestFontFolder.h"
+#include "title/document/Restrel.h"
+#include "title/document/model/Layout.h"
+#include "title/document/model/Module.h"
+
+namespace document_test {
+
+// The library started once for the test (the font folder made the configuration first) and stopped
+// at its end.
+class StartedModule : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(ruskade_test::InstallTestFontFolder().Ready())
+            << "the test faces of scripts/packages.txt are not installed";
+        ASSERT_EQ(LDInitialize(), 0);
+    }
+    void TearDown() override {
+        for (LDLayout layout : layouts_) LDDestroyLayout(layout);
+        LDTerminate();
+    }
+    // A layout destroyed at the end of the test.
+    LDLayout Keep(LDLayout layout) {
+        if (layout) layouts_.push_back(layout);
+        return layout;
+    }
+    LDLayout NewLayout() { return Keep(LDCreateLayout(1)); }
+
+private:
+    std::vector<LDLayout> layouts_;
+};
+
+// One line per hook or listener call, in the order they came.
+struct CallLog {
+    std::vector<std::string> lines;
+};
+
+inline void LogChange(restrel::LayoutRecord*, const restrel::ChangeRecord* record, void* context) {
+    static_cast<CallLog*>(context)->lines.push_back("change " + std::to_string(record->objectId) + " kind " +
+                                                    std::to_string(record->kind));
+}
+inline void LogStyle(restrel::LayoutRecord*, const uint32_t* pair, void* context) {
+    static_cast<CallLog*>(context)->lines.push_back("style " + std::to_string(pair[0]) + " " +
+                                                    std::to_string(pair[1]));
+}
+inline void LogShader(restrel::LayoutRecord*, const uint32_t* pair, void* context) {
+    static_cast<CallLog*>(context)->lines.push_back("shader " + std::to_string(pair[0]) + " " +
+                                                    std::to_string(pair[1]));
+}
+
+class LogListener : public restrel::ChangeListener {
+public:
+    explicit LogListener(CallLog& log, std::string name = "listener") : log_(log), name_(std::move(name)) {}
+    void OnObjectChanged(uint16_t id) override { log_.lines.push_back(name_ + " " + std::to_string(id)); }
+
+private:
+    CallLog& log_;
+    std::string name_;
+};
+
+// The entries of a change set as (key, flags) pairs, in the order the visit gives them.
+class CollectVisitor : public restrel::ChangeVisitor {
+public:
+    void Visit(uint32_t key, uint32_t flags) override { entries.emplace_back(key, flags); }
+    std::vector<std::pair<uint32_t, uint32_t>> entries;
+};
+
+} // namespace document_test

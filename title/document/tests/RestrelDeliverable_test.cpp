@@ -1,0 +1,136 @@
+// The deliverable Restrel loaded as a module: exactly its exports and ordinal table among its dynamic
+// symbols, every ordinal found through GetProcAddress under its name, and a layout made by ordinal.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+
+#include "outside/ruskade/tests/TestFontFolder.h"
+#include "outside/win32/Modules.h"
+#include "outside/win32/Process.h"
+#include "outside/win32/tests/DynamicSymbols.h"
+
+namespace restrel {
+struct LayoutRecord;
+}
+
+namespace {
+
+using Layout = restrel::LayoutRecord*;
+
+struct OrdinalRow {
+    uint16_t ordinal;
+    const char* name;
+};
+
+// The ordinals of the calls built so far, as the layout engine binds them.
+const OrdinalRow kOrdinals[] = {
+    {1, "LDInitialize"},
+    {2, "LDTerminate"},
+    {3, "CallViewer"},
+    {5, "LDCreateLayout"},
+    {6, "LDDuplicateLayout"},
+    {7, "LDCopyLayout"},
+    {8, "LDDestroyLayout"},
+    {9, "LDCreateLayoutSized"},
+    {62, "LDFreeMemory"},
+    {95, "LDFreeIterator"},
+    {118, "LDGetDefaultStyle"},
+    {253, "LDDuplicateStyle"},
+    {274, "LDSetShaderChangedHook"},
+    {275, "LDSetStyleChangedHook"},
+    {276, "LDSetChangeCallbacks"},
+    {277, "LDSetListChangedHook"},
+    {278, "LDSetTextDescriptionChangedHook"},
+    {279, "LDSetSettingChangedHook"},
+    {350, "LDAddChangeListener"},
+    {351, "LDRemoveChangeListener"},
+    {360, "LDVisitChangedObjects"},
+    {361, "LDClearChangedObjects"},
+    {362, "LDVisitChangedObjectKeys"},
+    {363, "LDClearChangedObjectKeys"},
+    {364, "LDVisitChangedSettings"},
+    {365, "LDClearChangedSettings"},
+    {366, "LDVisitChangedStyles"},
+    {367, "LDClearChangedStyles"},
+    {368, "LDVisitChangedTextDescriptions"},
+    {369, "LDClearChangedTextDescriptions"},
+    {370, "LDVisitChangedShaders"},
+    {371, "LDClearChangedShaders"},
+    {372, "LDVisitChangedLists"},
+    {373, "LDClearChangedLists"},
+    {374, "LDVisitChangedExtents"},
+    {375, "LDClearChangedExtents"},
+    {376, "LDVisitChangedLayoutProperties"},
+    {377, "LDClearChangedLayoutProperties"},
+    {527, "LDNextStyle"},
+    {528, "LDGetStyleUse"},
+    {530, "LDGetShaderRef"},
+    {534, "LDGetFragment"},
+    {536, "LDGetStyleBase"},
+    {538, "LDStyleExists"},
+    {603, "LDSetShaderRef"},
+    {604, "LDSetFragment"},
+    {605, "LDSetStyleBase"},
+    {619, "LDRetainStyle"},
+    {623, "LDCreateStyle"},
+    {624, "LDGetFragmentCount"},
+    {628, "LDInsertFragments"},
+    {629, "LDDeleteFragments"},
+    {1200, "LDCopyLayoutEx"},
+    {1201, "LDReleaseStyle"},
+};
+
+TEST(RestrelDeliverable, ExportsOnlyItsOrdinals) {
+    std::map<std::string, std::string> exported = win32_test::DefinedDynamicSymbols(RESTREL_FILE);
+    // The bounds of the data sections the linker defines in a library linked against the GL libraries.
+    for (const char* bound : {"__bss_start", "_edata", "_end"}) exported.erase(bound);
+    std::set<std::string> names;
+    for (const auto& [name, kind] : exported) names.insert(name);
+    std::set<std::string> expected{"win32_ordinal_exports"};
+    for (const OrdinalRow& row : kOrdinals) expected.insert(row.name);
+    EXPECT_EQ(names, expected);
+    for (const OrdinalRow& row : kOrdinals) EXPECT_EQ(exported[row.name], "T") << row.name;
+
+    win32::HMODULE module = win32::LoadLibraryA(win32::HostPathToDriveC(RESTREL_FILE).c_str());
+    ASSERT_NE(module, nullptr);
+    for (const OrdinalRow& row : kOrdinals) {
+        void* byOrdinal = win32::GetProcAddress(module, win32::OrdinalArgument(row.ordinal));
+        EXPECT_NE(byOrdinal, nullptr) << row.name;
+        EXPECT_EQ(byOrdinal, win32::GetProcAddress(module, row.name)) << row.name;
+    }
+    for (uint16_t unused : {4, 10, 96, 1202})
+        EXPECT_EQ(win32::GetProcAddress(module, win32::OrdinalArgument(unused)), nullptr);
+    win32::FreeLibrary(module);
+}
+
+// The module's own start, layout and stop, reached only by ordinal.
+TEST(RestrelDeliverable, ALayoutByOrdinal) {
+    ASSERT_TRUE(ruskade_test::InstallTestFontFolder().Ready());
+    win32::HMODULE module = win32::LoadLibraryA(win32::HostPathToDriveC(RESTREL_FILE).c_str());
+    ASSERT_NE(module, nullptr);
+    auto start = reinterpret_cast<int32_t (*)()>(win32::GetProcAddress(module, win32::OrdinalArgument(1)));
+    auto stop = reinterpret_cast<void (*)()>(win32::GetProcAddress(module, win32::OrdinalArgument(2)));
+    auto sized = reinterpret_cast<Layout (*)(double, double, double)>(
+        win32::GetProcAddress(module, win32::OrdinalArgument(9)));
+    auto destroy =
+        reinterpret_cast<void (*)(Layout)>(win32::GetProcAddress(module, win32::OrdinalArgument(8)));
+    auto defaultStyle =
+        reinterpret_cast<uint32_t (*)(Layout)>(win32::GetProcAddress(module, win32::OrdinalArgument(118)));
+    auto exists = reinterpret_cast<uint8_t (*)(Layout, uint32_t)>(
+        win32::GetProcAddress(module, win32::OrdinalArgument(538)));
+    ASSERT_TRUE(start && stop && sized && destroy && defaultStyle && exists);
+    EXPECT_EQ(start(), 0);
+    Layout layout = sized(1920.0, 1080.0, 1.0);
+    ASSERT_NE(layout, nullptr);
+    const uint32_t style = defaultStyle(layout);
+    EXPECT_EQ(style, 4096u);
+    EXPECT_EQ(exists(layout, style), 1);
+    destroy(layout);
+    stop();
+    win32::FreeLibrary(module);
+}
+
+} // namespace
