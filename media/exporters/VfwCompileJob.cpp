@@ -1,0 +1,209 @@
+// The uncompressed compile: stream set-up, the frame loop with audio interleaved before its frames, the
+// trailing audio, and the answer.
+#include "media/exporters/VfwCompileJob.h"
+
+#include "base/ByteOrder.h"
+#include "encoder/shared/AudioSampleConverter.h"
+#include "media/exporters/OdmlAviWriter.h"
+#include "outside/win32/files/Files.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <vector>
+
+namespace exporters {
+
+namespace {
+
+constexpr uint32_t kBitmapHeaderBytes = 40;
+
+// Bits per pixel of the record's depth flags that the job writes uncompressed (0: not written here).
+uint16_t UncompressedDepth(uint32_t depthFlags) {
+    if (depthFlags & 32) return 32;
+    if (depthFlags & 16) return 24;
+    return 0;
+}
+
+uint32_t RowBytes(int32_t width, uint16_t depth) {
+    return (uint32_t(width) * depth / 8 + 3) & ~3U;
+}
+
+std::vector<uint8_t> BitmapFormat(int32_t width, int32_t height, uint16_t depth) {
+    std::vector<uint8_t> format(kBitmapHeaderBytes, 0);
+    byteorder::PutLE32(format.data(), kBitmapHeaderBytes);
+    byteorder::PutLE32(format.data() + 4, uint32_t(width));
+    byteorder::PutLE32(format.data() + 8, uint32_t(height));
+    byteorder::PutLE16(format.data() + 12, 1);
+    byteorder::PutLE16(format.data() + 14, depth);
+    byteorder::PutLE32(format.data() + 20, RowBytes(width, depth) * uint32_t(height));
+    return format;
+}
+
+// A suite answer as the compile's: a stop keeps the file, anything else fails.
+int32_t SourceFailure(int32_t answer) {
+    return answer == VfwCompileSource::kSourceStop || answer == VfwCompileSource::kSourceWriteStop
+               ? kCompileStopped
+               : kCompileFailed;
+}
+
+int32_t WriterFailure(int32_t error) {
+    if (error == kAviErrUserAbort) return kCompileStopped;
+    if (error == kAviErrFileOpen) return kCompileCannotOpen;
+    if (error == kAviErrMemory) return kCompileNoMemory;
+    if (error == kAviErrFileWrite || error == kAviErrFileRead) return kCompileWriteFailed;
+    return kCompileFailed;
+}
+
+class Job {
+public:
+    Job(const VfwCompileSettings& settings, VfwCompileSource& source)
+        : s_(settings), source_(source),
+          converter_(settings.channelLayout, settings.sampleType, settings.sampleRate) {}
+
+    int32_t Run(int64_t maxFileSize);
+
+private:
+    int32_t WriteAudioUpTo(int64_t sampleFrame);
+    int32_t WriteFrame(int32_t frame);
+    int64_t SampleFrameAt(int32_t frame) const {
+        return int64_t(frame - s_.first) * s_.scale * int64_t(s_.sampleRate) / s_.rate;
+    }
+
+    const VfwCompileSettings& s_;
+    VfwCompileSource& source_;
+    OdmlAviWriter writer_;
+    encoder_shared::AudioSampleConverter converter_;
+    uint16_t depth_ = 0;
+    uint32_t audioStream_ = 0;
+    uint32_t blockAlign_ = 0;
+    int64_t audioWritten_ = 0;
+    uint32_t framesWritten_ = 0;
+    std::vector<uint8_t> frame_;
+};
+
+int32_t Job::WriteAudioUpTo(int64_t sampleFrame) {
+    // At most one second a chunk.
+    const int64_t most = std::max<int64_t>(int64_t(s_.sampleRate), 1);
+    while (audioWritten_ < sampleFrame) {
+        const uint32_t n =
+            uint32_t(std::min<int64_t>({sampleFrame - audioWritten_, most, converter_.Chunk()}));
+        if (int32_t answer = source_.Audio(converter_.ChannelBuffers(), int32_t(n)))
+            return SourceFailure(answer);
+        converter_.Convert(n);
+        if (int32_t error = writer_.WriteChunk(audioStream_, converter_.Output(), n * blockAlign_,
+                                               ChunkType('w', 'b'), kAviKeyFrame))
+            return WriterFailure(error);
+        audioWritten_ += n;
+    }
+    return 0;
+}
+
+int32_t Job::WriteFrame(int32_t frame) {
+    const uint8_t* pixels = nullptr;
+    int32_t rowBytes = 0;
+    if (int32_t answer = source_.Frame(frame, &pixels, &rowBytes)) return SourceFailure(answer);
+    if (pixels == nullptr || std::abs(rowBytes) < s_.width * 4) return kCompileFailed;
+    const uint32_t outRow = RowBytes(s_.width, depth_);
+    for (int32_t y = 0; y < s_.height; ++y) {
+        // Each row by its own address: the host's rows may run either way.
+        const uint8_t* in = pixels + int64_t(y) * rowBytes;
+        uint8_t* out = frame_.data() + size_t(y) * outRow;
+        if (depth_ == 32) {
+            std::memcpy(out, in, size_t(s_.width) * 4);
+        } else {
+            for (int32_t x = 0; x < s_.width; ++x) std::memcpy(out + 3 * x, in + 4 * x, 3);
+        }
+    }
+    if (int32_t error =
+            writer_.WriteChunk(0, frame_.data(), uint32_t(frame_.size()), ChunkType('d', 'c'), kAviKeyFrame))
+        return WriterFailure(error);
+    ++framesWritten_;
+    return 0;
+}
+
+int32_t Job::Run(int64_t maxFileSize) {
+    if (int32_t refused = CheckCompileSettings(s_)) return refused;
+    if (!s_.video && !s_.audio) return kCompileFailed;
+    if (s_.rate <= 0 || s_.scale <= 0 || s_.end <= s_.first) return kCompileFailed;
+    std::vector<uint8_t> audioFormat;
+    if (s_.audio) {
+        audioFormat = PcmStreamFormat(s_.sampleRate, s_.sampleType, s_.channelLayout);
+        blockAlign_ = byteorder::GetLE16(audioFormat.data() + 12);
+        converter_.Allocate(uint32_t(std::max(s_.sampleRate, 1.0)));
+        converter_.SetChannelMap(OutputChannelOrder(s_.channelLayout));
+    }
+    if (s_.video) {
+        depth_ = UncompressedDepth(s_.depthFlags);
+        if (depth_ == 0 || s_.width <= 0 || s_.height <= 0 || s_.width > 16384 || s_.height > 16384)
+            return kCompileFailed;
+        frame_.assign(size_t(RowBytes(s_.width, depth_)) * size_t(s_.height), 0);
+    }
+
+    vfw::AviMainHeader main;
+    main.maxBytesPerSec =
+        uint32_t(VideoDataRate(s_.dataRateKilobytes, s_.audio ? int64_t(s_.sampleRate) * blockAlign_ : 0));
+    main.totalFrames = uint32_t(s_.end - s_.first);
+    main.suggestedBufferSize = 32768;
+    if (s_.video) {
+        main.width = uint32_t(s_.width);
+        main.height = uint32_t(s_.height);
+    }
+    if (int32_t error = writer_.Open(s_.path, main, maxFileSize)) return WriterFailure(error);
+    if (s_.video) {
+        vfw::AviStreamHeader video;
+        video.fccType = vfw::kStreamTypeVideo;
+        video.rate = uint32_t(s_.rate);
+        video.scale = uint32_t(s_.scale);
+        video.length = uint32_t(s_.end - s_.first);
+        video.suggestedBufferSize = uint32_t(frame_.size());
+        video.frameRight = int16_t(s_.width);
+        video.frameBottom = int16_t(s_.height);
+        if (int32_t error = writer_.AddStream(video, BitmapFormat(s_.width, s_.height, depth_)))
+            return WriterFailure(error);
+    }
+    if (s_.audio) {
+        vfw::AviStreamHeader audio;
+        audio.fccType = vfw::kStreamTypeAudio;
+        audio.quality = 10000;
+        audio.length = uint32_t(SampleFrameAt(s_.end));
+        audio.suggestedBufferSize = converter_.Chunk() * blockAlign_;
+        audioStream_ = s_.video ? 1 : 0;
+        if (int32_t error = writer_.AddStream(audio, audioFormat)) return WriterFailure(error);
+    }
+
+    int32_t result = 0;
+    if (s_.video) {
+        const int32_t interleave = AudioInterleaveFrames(s_.interleave, s_.rate, s_.scale, false);
+        for (int32_t frame = s_.first; frame < s_.end && result == 0; ++frame) {
+            if (s_.audio && frame % interleave == 0)
+                result = WriteAudioUpTo(SampleFrameAt(std::min(s_.end, frame + interleave)));
+            if (result == 0) result = WriteFrame(frame);
+        }
+    }
+    if (result == 0 && s_.audio) result = WriteAudioUpTo(SampleFrameAt(s_.end));
+
+    // The file is finished after a stop too, so that what was written plays.
+    const int32_t finished = writer_.Finish(framesWritten_, uint32_t(audioWritten_));
+    if (result == 0 && finished != 0) result = WriterFailure(finished);
+    if (result == kCompileStopped && finished != 0) result = WriterFailure(finished);
+    return result;
+}
+
+} // namespace
+
+int32_t RunUncompressedCompile(const VfwCompileSettings& settings, VfwCompileSource& source,
+                               int64_t maxFileSize) {
+    win32::DeleteFileA(settings.path.c_str());
+    int32_t answer = kCompileFailed;
+    try {
+        Job job(settings, source);
+        answer = job.Run(maxFileSize);
+    } catch (const std::bad_alloc&) {
+        answer = kCompileNoMemory;
+    }
+    if (answer != kCompileDone && answer != kCompileStopped) win32::DeleteFileA(settings.path.c_str());
+    return answer;
+}
+
+} // namespace exporters

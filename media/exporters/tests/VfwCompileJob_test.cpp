@@ -1,0 +1,188 @@
+// The uncompressed compile against a host source of the test host's pixels and samples: what FFmpeg
+// decodes of the file is compared with them, and stops, failures and limits give their answers.
+#include "media/exporters/VfwCompileJob.h"
+
+#include "outside/host/TestHost.h"
+#include "outside/vfw/tests/VfwMedia.h"
+#include "outside/win32/files/Drives.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace exporters {
+namespace {
+
+using vfw::testing::Decode;
+using vfw::testing::Scratch;
+
+constexpr int32_t kJobWidth = 64;
+constexpr int32_t kJobHeight = 48;
+constexpr int32_t kJobRate = 48000;
+
+// Frames and audio of the test host; a frame number or audio call may be scripted to answer a failure.
+class TestSource final : public VfwCompileSource {
+public:
+    int32_t failFrame = -1;
+    int32_t failAnswer = 0;
+    std::vector<int32_t> framesAsked;
+
+    int32_t Frame(int32_t frame, const uint8_t** pixels, int32_t* rowBytes) override {
+        framesAsked.push_back(frame);
+        if (frame == failFrame) return failAnswer;
+        pixels_.resize(size_t(kJobWidth) * kJobHeight * 4);
+        // Stored bottom-up: row 0 of the buffer is the picture's bottom row.
+        for (int32_t y = 0; y < kJobHeight; ++y)
+            for (int32_t x = 0; x < kJobWidth; ++x)
+                host::TestPixel(frame, x, y,
+                                &pixels_[(size_t(kJobHeight - 1 - y) * kJobWidth + size_t(x)) * 4]);
+        *pixels = pixels_.data();
+        *rowBytes = kJobWidth * 4;
+        return 0;
+    }
+    int32_t Audio(float** channels, int32_t sampleFrames) override {
+        for (int32_t c = 0; c < 2; ++c)
+            for (int32_t n = 0; n < sampleFrames; ++n)
+                channels[c][n] = host::TestSample(c, position_ + n, kJobRate);
+        position_ += sampleFrames;
+        return 0;
+    }
+
+private:
+    std::vector<uint8_t> pixels_;
+    int64_t position_ = 0;
+};
+
+VfwCompileSettings Settings(const std::string& name) {
+    VfwCompileSettings s;
+    s.video = true;
+    s.audio = true;
+    s.compressor = 0x44494220; // 'DIB '
+    s.depthFlags = 16;
+    s.width = kJobWidth;
+    s.height = kJobHeight;
+    s.rate = 25;
+    s.scale = 1;
+    s.sampleRate = kJobRate;
+    s.sampleType = 3;
+    s.channelLayout = 2;
+    s.interleave = 1;
+    s.first = 0;
+    s.end = 10;
+    s.path = (Scratch() / name).string();
+    return s;
+}
+
+constexpr int64_t kJobVolume = 4LL << 30;
+
+// The frames FFmpeg decodes, as B, G, R top-down rows, against the test host's pixels.
+void ExpectFrames(const std::string& path, int32_t frames) {
+    const std::string decoded = Decode(path, "-map 0:v -pix_fmt bgr24 -f rawvideo");
+    ASSERT_EQ(decoded.size(), size_t(frames) * kJobWidth * kJobHeight * 3);
+    size_t at = 0;
+    for (int32_t f = 0; f < frames; ++f)
+        for (int32_t y = 0; y < kJobHeight; ++y)
+            for (int32_t x = 0; x < kJobWidth; ++x, at += 3) {
+                uint8_t bgra[4];
+                host::TestPixel(f, x, y, bgra);
+                ASSERT_EQ(std::memcmp(decoded.data() + at, bgra, 3), 0) << f << " " << x << " " << y;
+            }
+}
+
+TEST(VfwCompileJob, UncompressedFramesAndPcmAudioDecodeAsTheHostMadeThem) {
+    for (const int32_t interleave : {1, 2, 4}) {
+        const VfwCompileSettings s = Settings("compile-" + std::to_string(interleave) + ".avi");
+        TestSource source;
+        ASSERT_EQ(RunUncompressedCompile(s, source, kJobVolume), kCompileDone);
+        int status = -1;
+        vfw::testing::Run(
+            "ffmpeg -nostdin -v error -threads 1 -err_detect crccheck+bitstream+explode -xerror -i '" +
+                s.path + "' -f null - 2>&1",
+            &status);
+        EXPECT_EQ(status, 0);
+        ExpectFrames(s.path, 10);
+        const std::string audio = Decode(s.path, "-map 0:a -f s16le -c:a pcm_s16le");
+        ASSERT_EQ(audio.size(), size_t(10) * 1920 * 4) << interleave; // 0.4 s of stereo 16-bit
+        for (int64_t n = 0; n < 19200; n += 97)
+            for (int32_t c = 0; c < 2; ++c) {
+                int16_t sample = 0;
+                std::memcpy(&sample, audio.data() + (n * 2 + c) * 2, 2);
+                EXPECT_EQ(sample, int16_t(std::trunc(double(host::TestSample(c, n, kJobRate)) * 32767.0)))
+                    << n;
+            }
+    }
+}
+
+TEST(VfwCompileJob, StopKeepsAFinishedFileOfTheFramesWritten) {
+    for (const int32_t answer : {2, 7}) {
+        const VfwCompileSettings s = Settings("stopped.avi");
+        TestSource source;
+        source.failFrame = 6;
+        source.failAnswer = answer;
+        ASSERT_EQ(RunUncompressedCompile(s, source, kJobVolume), kCompileStopped);
+        ExpectFrames(s.path, 6);
+    }
+}
+
+TEST(VfwCompileJob, FailuresDeleteTheFile) {
+    {
+        const VfwCompileSettings s = Settings("render-failed.avi");
+        TestSource source;
+        source.failFrame = 3;
+        source.failAnswer = 1;
+        EXPECT_EQ(RunUncompressedCompile(s, source, kJobVolume), kCompileFailed);
+        EXPECT_FALSE(std::filesystem::exists(s.path));
+    }
+    {
+        VfwCompileSettings s = Settings("bad-type.avi");
+        s.sampleType = 7;
+        TestSource source;
+        EXPECT_EQ(RunUncompressedCompile(s, source, kJobVolume), kCompileFailed);
+        EXPECT_FALSE(std::filesystem::exists(s.path));
+        EXPECT_TRUE(source.framesAsked.empty());
+    }
+    {
+        // A drive that fills up after 20 KB: the write fails, and the file goes.
+        const std::filesystem::path folder = Scratch() / "small-drive";
+        std::filesystem::create_directories(folder);
+        win32::DriveConfig drive;
+        drive.hostFolder = folder.string();
+        drive.capacityBytes = 20 * 1024;
+        ASSERT_TRUE(win32::MapDrive('W', drive));
+        VfwCompileSettings s = Settings("");
+        s.path = "W:\\full.avi";
+        TestSource source;
+        EXPECT_EQ(RunUncompressedCompile(s, source, kJobVolume), kCompileWriteFailed);
+        EXPECT_FALSE(std::filesystem::exists(folder / "full.avi"));
+        win32::UnmapDrive('W');
+    }
+    {
+        VfwCompileSettings s = Settings("no-folder/out.avi");
+        TestSource source;
+        EXPECT_EQ(RunUncompressedCompile(s, source, kJobVolume), kCompileCannotOpen);
+    }
+}
+
+TEST(VfwCompileJob, SizeLimitStopsWithAPlayableFile) {
+    VfwCompileSettings s = Settings("limit.avi");
+    s.end = 100;
+    TestSource source;
+    ASSERT_EQ(RunUncompressedCompile(s, source, 60 * 1024), kCompileStopped);
+    EXPECT_LE(std::filesystem::file_size(s.path), 60U * 1024);
+    const std::string packets =
+        vfw::testing::Run("ffprobe -v error -count_packets -select_streams v:0 -show_entries "
+                          "stream=nb_read_packets -of csv=p=0 '" +
+                          s.path + "'");
+    ASSERT_FALSE(packets.empty());
+    const int frames = std::stoi(packets);
+    EXPECT_GT(frames, 2);
+    EXPECT_LT(frames, 100);
+    ExpectFrames(s.path, frames);
+}
+
+} // namespace
+} // namespace exporters
