@@ -126,6 +126,9 @@ int32_t Job::Run(int64_t maxFileSize) {
     if (int32_t refused = CheckCompileSettings(s_)) return refused;
     if (!s_.video && !s_.audio) return kCompileFailed;
     if (s_.rate <= 0 || s_.scale <= 0 || s_.end <= s_.first) return kCompileFailed;
+    // The audio chunk is a second of samples: a rate below one sample a second (or not a number) would
+    // make chunks of nothing, and one past any sound card's an allocation the host cannot meet.
+    if (s_.audio && !(s_.sampleRate >= 1.0 && s_.sampleRate <= 768000.0)) return kCompileFailed;
     std::vector<uint8_t> audioFormat;
     if (s_.audio) {
         audioFormat = PcmStreamFormat(s_.sampleRate, s_.sampleType, s_.channelLayout);

@@ -160,6 +160,15 @@ TEST(VfwCompileJob, FailuresDeleteTheFile) {
         EXPECT_FALSE(std::filesystem::exists(folder / "full.avi"));
         win32::UnmapDrive('W');
     }
+    // Sample rates that make no audio chunk (a zero chunk never advanced the audio loop) or an
+    // impossible one are refused before the file is made.
+    for (const double rate : {0.0, 0.5, -48000.0, std::nan(""), 1e12}) {
+        VfwCompileSettings s = Settings("bad-rate.avi");
+        s.sampleRate = rate;
+        TestSource source;
+        EXPECT_EQ(RunUncompressedCompile(s, source, kJobVolume), kCompileFailed) << rate;
+        EXPECT_FALSE(std::filesystem::exists(s.path)) << rate;
+    }
     {
         VfwCompileSettings s = Settings("no-folder/out.avi");
         TestSource source;
