@@ -67,10 +67,21 @@ bool WriteFile(const std::string& path, const uint8_t* data, size_t size) {
     return std::fclose(file) == 0 && ok;
 }
 
+// The scratch files live in memory where the machine has a tmpfs: each input writes, compacts and
+// removes a file, and on a disk busy with write-back a single unlink has stalled for longer than
+// the per-input time limit.
+const std::string& ScratchStem() {
+    static const std::string stem = [] {
+        const char* folder = access("/dev/shm", W_OK | X_OK) == 0 ? "/dev/shm" : "/tmp";
+        return std::string(folder) + "/chunk_file_fuzz-" + std::to_string(getpid());
+    }();
+    return stem;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string path = "/tmp/chunk_file_fuzz-" + std::to_string(getpid()) + ".vzp";
+    const std::string path = ScratchStem() + ".vzp";
     if (!WriteFile(path, data, size)) {
         return 0;
     }
@@ -98,6 +109,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     std::remove(path.c_str());
-    std::remove(("/tmp/chunk_file_fuzz-" + std::to_string(getpid()) + ".BAK").c_str());
+    std::remove((ScratchStem() + ".BAK").c_str());
     return 0;
 }
