@@ -31,6 +31,20 @@ bool MqSetHandleSize(MqHandle handle, int32_t size);
 void HandleClear(MqHandle handle);
 uint32_t LiveHostHandles();
 
+// Host blocks named by 32-bit references, as the host's records of 32-bit fields hold them (the
+// compile record's compressor state, selector 12's rate lists). New answers a reference from 1 (0
+// for a negative size or when memory is short); the address and size of a reference the host does
+// not hold are null and 0; disposing 0 or an unknown reference does nothing.
+uint32_t MqNewRef(int32_t size);
+void* MqRefAddress(uint32_t reference);
+int32_t MqRefSize(uint32_t reference);
+void MqDisposeRef(uint32_t reference);
+
+// The largest file the volume of the path takes, in bytes (the host asks the file system; tests set
+// it, and 0 restores the file system's own limit of 2^63 - 1).
+int64_t MqGetMaxFileSize(const char* path);
+void SetMaxFileSizeForTesting(int64_t bytes);
+
 // Class data: blocks under four-character keys (first character in the lowest byte), kept while the
 // host runs and shared by every plug-in instance. Set answers 0; a null block forgets the key.
 void* GetClassData(uint32_t key);

@@ -227,13 +227,14 @@ TEST(HadrelCodecs, ChecksAndCodesOfCompressions) {
     EXPECT_FALSE(IsDSCodec(nullptr));
     EXPECT_EQ(HaveCodec(nullptr), 0);
 
-    for (void* list : {GetAVICodecs(), GetACMCodecs()}) {
-        ASSERT_NE(list, nullptr);
-        const uint32_t count = vfw::Le32(static_cast<const uint8_t*>(list));
-        EXPECT_GT(count, 0u);
-        EXPECT_EQ(MqGetPtrSize(list), int32_t(4 + count * 64));
-        MqDisposePtr(list);
-    }
+    void* list = GetACMCodecs();
+    ASSERT_NE(list, nullptr);
+    const uint32_t count = vfw::Le32(static_cast<const uint8_t*>(list));
+    EXPECT_GT(count, 0u);
+    EXPECT_EQ(MqGetPtrSize(list), int32_t(4 + count * 64));
+    MqDisposePtr(list);
+    // The video list holds the built-in entries of the current resource file: none without one.
+    EXPECT_EQ(GetAVICodecs(), nullptr);
 }
 
 } // namespace

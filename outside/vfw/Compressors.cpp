@@ -1,0 +1,84 @@
+// Installed video compressors and their instances.
+#include "outside/vfw/Compressors.h"
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <utility>
+
+namespace vfw {
+
+struct CompressorInstance {
+    CompressorDriver driver;
+    uintptr_t value;
+};
+
+namespace {
+
+std::mutex g_mutex;
+std::map<std::pair<uint32_t, uint32_t>, CompressorDriver> g_installed;
+std::atomic<int32_t> g_open{0};
+
+// Handler codes compare without regard to the case of their ASCII letters.
+uint32_t Folded(uint32_t code) {
+    uint32_t folded = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        uint32_t c = (code >> shift) & 0xFF;
+        if (c >= 'A' && c <= 'Z') c += 'a' - 'A';
+        folded |= c << shift;
+    }
+    return folded;
+}
+
+} // namespace
+
+bool ICInstall(uint32_t type, uint32_t handler, CompressorDriver driver, const char* /*description*/,
+               uint32_t flags) {
+    if (driver == nullptr || flags != kIcInstallFunction) return false;
+    std::lock_guard lock(g_mutex);
+    g_installed[{type, Folded(handler)}] = driver;
+    return true;
+}
+
+bool ICRemove(uint32_t type, uint32_t handler, uint32_t /*flags*/) {
+    std::lock_guard lock(g_mutex);
+    return g_installed.erase({type, Folded(handler)}) > 0;
+}
+
+HIC ICOpen(uint32_t type, uint32_t handler, uint32_t mode) {
+    CompressorDriver driver = nullptr;
+    {
+        std::lock_guard lock(g_mutex);
+        const auto found = g_installed.find({type, Folded(handler)});
+        if (found == g_installed.end()) return nullptr;
+        driver = found->second;
+    }
+    auto* instance = new CompressorInstance{driver, 0};
+    const intptr_t value = driver(0, instance, kDrvOpen, intptr_t(mode), 0);
+    if (value == 0) {
+        delete instance;
+        return nullptr;
+    }
+    instance->value = uintptr_t(value);
+    ++g_open;
+    return instance;
+}
+
+intptr_t ICSendMessage(HIC instance, uint32_t message, intptr_t first, intptr_t second) {
+    if (instance == nullptr) return kIcErrUnsupported;
+    return instance->driver(instance->value, instance, message, first, second);
+}
+
+intptr_t ICClose(HIC instance) {
+    if (instance == nullptr) return kIcErrUnsupported;
+    instance->driver(instance->value, instance, kDrvClose, 0, 0);
+    delete instance;
+    --g_open;
+    return kIcErrOk;
+}
+
+int32_t OpenCompressorsForTesting() {
+    return g_open.load();
+}
+
+} // namespace vfw
