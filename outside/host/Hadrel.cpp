@@ -7,6 +7,7 @@
 #include "outside/host/ImporterRecords.h"
 #include "outside/host/Ivrane.h"
 #include "outside/vfw/Acm.h"
+#include "outside/vfw/Compressors.h"
 #include "outside/vfw/VideoDecoder.h"
 #include "outside/vfw/WaveFormat.h"
 #include "outside/win32/GlobalMemory.h"
@@ -354,7 +355,18 @@ std::vector<std::array<uint8_t, kVideoEntryBytes>> BuiltInCompressors() {
 } // namespace
 
 void** GetAVICodecs() {
-    const std::vector<std::array<uint8_t, kVideoEntryBytes>> entries = BuiltInCompressors();
+    std::vector<std::array<uint8_t, kVideoEntryBytes>> entries = BuiltInCompressors();
+    // Then every installed compressor, offered at 24 and 32 bits, without a default quality.
+    vfw::CompressorListing listing;
+    for (uint32_t n = 0; vfw::ICInfo(vfw::kIcTypeVideo, n, &listing); ++n) {
+        std::array<uint8_t, kVideoEntryBytes> entry{};
+        vfw::PutLe32(entry.data() + 2, Swapped(listing.handler));
+        vfw::PutLe32(entry.data() + 10, 4 | 8);
+        vfw::PutLe16(entry.data() + 22, 0xFFFF);
+        std::snprintf(reinterpret_cast<char*>(entry.data() + kVideoEntryName),
+                      kVideoEntryBytes - kVideoEntryName, "%s", listing.description);
+        entries.push_back(entry);
+    }
     if (entries.empty()) return nullptr;
     MqHandle list = MqNewHandle(int32_t(entries.size() * kVideoEntryBytes));
     if (list == nullptr) return nullptr;

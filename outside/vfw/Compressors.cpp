@@ -2,8 +2,10 @@
 #include "outside/vfw/Compressors.h"
 
 #include <atomic>
+#include <cstdio>
 #include <map>
 #include <mutex>
+#include <string>
 #include <utility>
 
 namespace vfw {
@@ -16,7 +18,12 @@ struct CompressorInstance {
 namespace {
 
 std::mutex g_mutex;
-std::map<std::pair<uint32_t, uint32_t>, CompressorDriver> g_installed;
+struct Installed {
+    CompressorDriver driver;
+    uint32_t handler; // as installed
+    std::string description;
+};
+std::map<std::pair<uint32_t, uint32_t>, Installed> g_installed;
 std::atomic<int32_t> g_open{0};
 
 // Handler codes compare without regard to the case of their ASCII letters.
@@ -32,12 +39,25 @@ uint32_t Folded(uint32_t code) {
 
 } // namespace
 
-bool ICInstall(uint32_t type, uint32_t handler, CompressorDriver driver, const char* /*description*/,
+bool ICInstall(uint32_t type, uint32_t handler, CompressorDriver driver, const char* description,
                uint32_t flags) {
     if (driver == nullptr || flags != kIcInstallFunction) return false;
     std::lock_guard lock(g_mutex);
-    g_installed[{type, Folded(handler)}] = driver;
+    g_installed[{type, Folded(handler)}] = {driver, handler, description != nullptr ? description : ""};
     return true;
+}
+
+bool ICInfo(uint32_t type, uint32_t index, CompressorListing* listing) {
+    if (listing == nullptr) return false;
+    std::lock_guard lock(g_mutex);
+    uint32_t seen = 0;
+    for (const auto& [key, installed] : g_installed) {
+        if (key.first != type || seen++ != index) continue;
+        listing->handler = installed.handler;
+        std::snprintf(listing->description, sizeof listing->description, "%s", installed.description.c_str());
+        return true;
+    }
+    return false;
 }
 
 bool ICRemove(uint32_t type, uint32_t handler, uint32_t /*flags*/) {
@@ -51,7 +71,7 @@ HIC ICOpen(uint32_t type, uint32_t handler, uint32_t mode) {
         std::lock_guard lock(g_mutex);
         const auto found = g_installed.find({type, Folded(handler)});
         if (found == g_installed.end()) return nullptr;
-        driver = found->second;
+        driver = found->second.driver;
     }
     auto* instance = new CompressorInstance{driver, 0};
     const intptr_t value = driver(0, instance, kDrvOpen, intptr_t(mode), 0);

@@ -34,6 +34,13 @@ inline constexpr intptr_t kIcErrUnsupported = -1;
 // kIcInstallFunction. False for a null function or other flags.
 bool ICInstall(uint32_t type, uint32_t handler, CompressorDriver driver, const char* description,
                uint32_t flags);
+// The installation number `index` of the type (in handler order): its handler and description.
+// False past the last.
+struct CompressorListing {
+    uint32_t handler = 0;
+    char description[128] = {};
+};
+bool ICInfo(uint32_t type, uint32_t index, CompressorListing* listing);
 // Removes the installation; false when there was none.
 bool ICRemove(uint32_t type, uint32_t handler, uint32_t flags);
 // An instance of the installed compressor (handler codes compared without regard to case), or null when

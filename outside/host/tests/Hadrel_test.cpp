@@ -233,7 +233,8 @@ TEST(HadrelCodecs, ChecksAndCodesOfCompressions) {
     EXPECT_GT(count, 0u);
     EXPECT_EQ(MqGetPtrSize(list), int32_t(4 + count * 64));
     MqDisposePtr(list);
-    // The video list holds the built-in entries of the current resource file: none without one.
+    // The video list holds the built-in entries of the current resource file and the installed
+    // compressors: none without either.
     EXPECT_EQ(GetAVICodecs(), nullptr);
 }
 
