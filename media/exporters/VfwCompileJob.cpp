@@ -4,6 +4,8 @@
 
 #include "base/ByteOrder.h"
 #include "encoder/shared/AudioSampleConverter.h"
+#include "host/nostrel/Nostrel.h"
+#include "media/exporters/CompileSelectors.h"
 #include "media/exporters/OdmlAviWriter.h"
 #include "outside/win32/files/Files.h"
 
@@ -17,6 +19,17 @@ namespace exporters {
 namespace {
 
 constexpr uint32_t kBitmapHeaderBytes = 40;
+// DV through the image renderer: the bitmap and stream code 'dvsd' (first character lowest), the
+// renderer's 'bgra' (likewise), its widescreen flag, and the frame sizes of 576 and of 480 lines.
+constexpr uint32_t kDvCompression = 0x64737664;
+constexpr uint32_t kRendererBgra = 0x61726762;
+constexpr uint32_t kDvWidescreen = 4;
+constexpr uint32_t kDvPalBytes = 144000;
+constexpr uint32_t kDvNtscBytes = 120000;
+
+bool IsDv(uint32_t compressor) {
+    return compressor == HostCode('d', 's', 'v', 'n') || compressor == HostCode('d', 's', 'v', 'p');
+}
 
 // Bits per pixel of the record's depth flags that the job writes uncompressed (0: not written here).
 uint16_t UncompressedDepth(uint32_t depthFlags) {
@@ -37,6 +50,19 @@ std::vector<uint8_t> BitmapFormat(int32_t width, int32_t height, uint16_t depth)
     byteorder::PutLE16(format.data() + 12, 1);
     byteorder::PutLE16(format.data() + 14, depth);
     byteorder::PutLE32(format.data() + 20, RowBytes(width, depth) * uint32_t(height));
+    return format;
+}
+
+// The DV stream's format: a 24-bit 'dvsd' bitmap of the frame's size.
+std::vector<uint8_t> DvFormat(int32_t width, int32_t height, uint32_t frameBytes) {
+    std::vector<uint8_t> format(kBitmapHeaderBytes, 0);
+    byteorder::PutLE32(format.data(), kBitmapHeaderBytes);
+    byteorder::PutLE32(format.data() + 4, uint32_t(width));
+    byteorder::PutLE32(format.data() + 8, uint32_t(height));
+    byteorder::PutLE16(format.data() + 12, 1);
+    byteorder::PutLE16(format.data() + 14, 24);
+    byteorder::PutLE32(format.data() + 16, kDvCompression);
+    byteorder::PutLE32(format.data() + 20, frameBytes);
     return format;
 }
 
@@ -66,6 +92,7 @@ public:
 private:
     int32_t WriteAudioUpTo(int64_t sampleFrame);
     int32_t WriteFrame(int32_t frame);
+    void CopyUncompressed(const uint8_t* pixels, int32_t rowBytes);
     int64_t SampleFrameAt(int32_t frame) const {
         return int64_t(frame - s_.first) * s_.scale * int64_t(s_.sampleRate) / s_.rate;
     }
@@ -75,6 +102,7 @@ private:
     OdmlAviWriter writer_;
     encoder_shared::AudioSampleConverter converter_;
     uint16_t depth_ = 0;
+    bool dv_ = false;
     uint32_t audioStream_ = 0;
     uint32_t blockAlign_ = 0;
     int64_t audioWritten_ = 0;
@@ -104,6 +132,25 @@ int32_t Job::WriteFrame(int32_t frame) {
     int32_t rowBytes = 0;
     if (int32_t answer = source_.Frame(frame, &pixels, &rowBytes)) return SourceFailure(answer);
     if (pixels == nullptr || std::abs(rowBytes) < s_.width * 4) return kCompileFailed;
+    if (dv_) {
+        // The renderer reads rows top-down: from the last row of the bottom-up frame, backwards. A
+        // frame the codec could not compress is a compressor failure, not a chunk.
+        const uint8_t* top = pixels + int64_t(s_.height - 1) * rowBytes;
+        if (ExportedIR_CompressDV(
+                frame_.data(), int32_t(frame_.size()), top, -rowBytes, s_.width, s_.height, kRendererBgra,
+                IsWidescreen(s_.aspectNumerator, s_.aspectDenominator) ? kDvWidescreen : 0) != 0)
+            return kCompileCompressorFailed;
+    } else {
+        CopyUncompressed(pixels, rowBytes);
+    }
+    if (int32_t error =
+            writer_.WriteChunk(0, frame_.data(), uint32_t(frame_.size()), ChunkType('d', 'c'), kAviKeyFrame))
+        return WriterFailure(error);
+    ++framesWritten_;
+    return 0;
+}
+
+void Job::CopyUncompressed(const uint8_t* pixels, int32_t rowBytes) {
     const uint32_t outRow = RowBytes(s_.width, depth_);
     for (int32_t y = 0; y < s_.height; ++y) {
         // Each row by its own address: the host's rows may run either way.
@@ -115,11 +162,6 @@ int32_t Job::WriteFrame(int32_t frame) {
             for (int32_t x = 0; x < s_.width; ++x) std::memcpy(out + 3 * x, in + 4 * x, 3);
         }
     }
-    if (int32_t error =
-            writer_.WriteChunk(0, frame_.data(), uint32_t(frame_.size()), ChunkType('d', 'c'), kAviKeyFrame))
-        return WriterFailure(error);
-    ++framesWritten_;
-    return 0;
 }
 
 int32_t Job::Run(int64_t maxFileSize) {
@@ -137,10 +179,13 @@ int32_t Job::Run(int64_t maxFileSize) {
         converter_.SetChannelMap(OutputChannelOrder(s_.channelLayout));
     }
     if (s_.video) {
-        depth_ = UncompressedDepth(s_.depthFlags);
+        dv_ = IsDv(s_.compressor);
+        depth_ = dv_ ? 32 : UncompressedDepth(s_.depthFlags);
         if (depth_ == 0 || s_.width <= 0 || s_.height <= 0 || s_.width > 16384 || s_.height > 16384)
             return kCompileFailed;
-        frame_.assign(size_t(RowBytes(s_.width, depth_)) * size_t(s_.height), 0);
+        frame_.assign(dv_ ? (s_.height == 576 ? kDvPalBytes : kDvNtscBytes)
+                          : size_t(RowBytes(s_.width, depth_)) * size_t(s_.height),
+                      0);
     }
 
     vfw::AviMainHeader main;
@@ -156,13 +201,16 @@ int32_t Job::Run(int64_t maxFileSize) {
     if (s_.video) {
         vfw::AviStreamHeader video;
         video.fccType = vfw::kStreamTypeVideo;
+        if (dv_) video.fccHandler = kDvCompression;
         video.rate = uint32_t(s_.rate);
         video.scale = uint32_t(s_.scale);
         video.length = uint32_t(s_.end - s_.first);
         video.suggestedBufferSize = uint32_t(frame_.size());
         video.frameRight = int16_t(s_.width);
         video.frameBottom = int16_t(s_.height);
-        if (int32_t error = writer_.AddStream(video, BitmapFormat(s_.width, s_.height, depth_)))
+        if (int32_t error =
+                writer_.AddStream(video, dv_ ? DvFormat(s_.width, s_.height, uint32_t(frame_.size()))
+                                             : BitmapFormat(s_.width, s_.height, depth_)))
             return WriterFailure(error);
     }
     if (s_.audio) {
@@ -195,8 +243,7 @@ int32_t Job::Run(int64_t maxFileSize) {
 
 } // namespace
 
-int32_t RunUncompressedCompile(const VfwCompileSettings& settings, VfwCompileSource& source,
-                               int64_t maxFileSize) {
+int32_t RunCompile(const VfwCompileSettings& settings, VfwCompileSource& source, int64_t maxFileSize) {
     win32::DeleteFileA(settings.path.c_str());
     int32_t answer = kCompileFailed;
     try {

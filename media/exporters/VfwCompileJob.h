@@ -1,6 +1,7 @@
-// One compile of the AVI exporter without a compressor: uncompressed 24- or 32-bit frames and PCM audio
-// pulled from the host, interleaved into the AVI writer, and the outcome turned into the compile
-// answer (the file deleted on a failure, kept and finished on a stop or at its size limit).
+// One compile of the AVI exporter: uncompressed 24- or 32-bit frames, or DV frames compressed by the
+// image renderer ('dsvn', 'dsvp'), and PCM audio pulled from the host, interleaved into the AVI writer,
+// and the outcome turned into the compile answer (the file deleted on a failure, kept and finished on a
+// stop or at its size limit).
 #pragma once
 
 #include "media/exporters/VfwCompileSettings.h"
@@ -26,8 +27,9 @@ public:
 // Runs the compile into settings.path (a path the Windows file calls take) on a volume allowing
 // maxFileSize bytes. Answers kCompileDone, kCompileStopped (the file kept), or on a failure (the file
 // deleted) kCompileWriteFailed, kCompileCannotOpen, kCompileFailed (refused settings, a frame of
-// another size, a source failure) or kCompileNoMemory.
-int32_t RunUncompressedCompile(const VfwCompileSettings& settings, VfwCompileSource& source,
+// another size, a source failure), kCompileCompressorFailed (a DV frame the codec refused) or
+// kCompileNoMemory.
+int32_t RunCompile(const VfwCompileSettings& settings, VfwCompileSource& source,
                                int64_t maxFileSize);
 
 } // namespace exporters

@@ -227,13 +227,15 @@ int32_t Compile(const host::HostStandardParams* parms, const media::HostServices
     const auto* audio = static_cast<const host::AudioSuite*>(services.AcquireSuite(host::kAudioSuiteName));
     if (render == nullptr || audio == nullptr || render->getFrame == nullptr || audio->getAudio == nullptr)
         return exporters::kCompileFailed;
-    // Video goes out uncompressed; no compressor is installed for the other codes.
-    if (settings.video && settings.compressor != exporters::kCodeUncompressed) {
+    // Video goes out uncompressed or as DV through the image renderer; other compressors are not run.
+    const bool dv = settings.compressor == exporters::HostCode('d', 's', 'v', 'n') ||
+                    settings.compressor == exporters::HostCode('d', 's', 'v', 'p');
+    if (settings.video && settings.compressor != exporters::kCodeUncompressed && !dv) {
         win32::DeleteFileA(settings.path.c_str());
         return exporters::kCompileCompressorFailed;
     }
     SuiteSource source(settings, *render, *audio, parms->callbacks);
-    return exporters::RunUncompressedCompile(settings, source, host::MqGetMaxFileSize(settings.path.c_str()));
+    return exporters::RunCompile(settings, source, host::MqGetMaxFileSize(settings.path.c_str()));
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -85,7 +86,7 @@ protected:
     }
 
     // A compile record of 64 x 48 'DIB ' frames at 25 a second and 16-bit stereo at 48 kHz into
-    // M:\name; Part of the host's byte offsets N lie at output byte N - 8.
+    // M:\name; the host's byte offsets N lie at output byte N - 8.
     void SetCompile(const std::string& name, int32_t end) {
         host::CompileRecord& record = host_->Compile();
         const auto field = [&record](size_t hostOffset, uint32_t value) {
@@ -311,6 +312,8 @@ TEST_F(LunskTest, FailuresAndTheSizeLimit) {
     const Row rows[] = {
         {"render-failed.avi", 3, kDib, 0, 9, false},
         {"no-compressor.avi", -1, host::FourCC('X', 'V', 'I', 'D'), 0, 24, false},
+        // DV of a size the codec does not take: its refusal is a compressor failure, not a chunk.
+        {"dv-size.avi", -1, host::FourCC('d', 's', 'v', 'n'), 0, 24, false},
         {"limited.avi", -1, kDib, 60 * 1024, 2, true},
     };
     for (const Row& row : rows) {
@@ -338,6 +341,78 @@ TEST_F(LunskTest, FailuresAndTheSizeLimit) {
             EXPECT_GT(std::stoi(packets), 2);
             EXPECT_LT(std::stoi(packets), 100);
         }
+    }
+}
+
+// The peak signal-to-noise ratio of decoded B, G, R bytes against the pictures (0 for sizes that differ).
+double Psnr(const std::string& decoded, const std::string& pictures) {
+    if (decoded.size() != pictures.size() || pictures.empty()) return 0;
+    double squares = 0;
+    for (size_t n = 0; n < pictures.size(); ++n) {
+        const double d = double(uint8_t(decoded[n])) - double(uint8_t(pictures[n]));
+        squares += d * d;
+    }
+    return 10 * std::log10(255.0 * 255.0 / std::max(squares / double(pictures.size()), 1e-9));
+}
+
+// DV through the image renderer: FFmpeg decodes every frame strictly, as close to the host's pictures
+// as its own DV encoder comes, with the audio beside it.
+TEST_F(LunskTest, DvFramesDecodeCloseToTheHostsPictures) {
+    struct Row {
+        uint32_t code;
+        int32_t height;
+        int32_t rate;
+        int32_t scale;
+        size_t frameBytes;
+    };
+    for (const Row& row : {Row{host::FourCC('d', 's', 'v', 'n'), 480, 30000, 1001, 120000},
+                           Row{host::FourCC('d', 's', 'v', 'p'), 576, 25, 1, 144000}}) {
+        const std::string name = "dv-" + std::to_string(row.height) + ".avi";
+        SetCompile(name, 3);
+        uint8_t* output = host_->Compile().output;
+        host::SetOutputU32(output, 16 - 8, row.code);
+        host::SetOutputU32(output, 573 - 8, 720);
+        host::SetOutputU32(output, 577 - 8, uint32_t(row.height));
+        host::SetOutputU32(output, 581 - 8, uint32_t(row.rate));
+        host::SetOutputU32(output, 585 - 8, uint32_t(row.scale));
+        ASSERT_EQ(host_->CompileWithSuites(0), 0) << name;
+        const std::string path = (Scratch() / name).string();
+        int status = -1;
+        vfw::testing::Run(
+            "ffmpeg -nostdin -v error -threads 1 -err_detect crccheck+bitstream+explode -xerror -i '" + path +
+                "' -f null - 2>&1",
+            &status);
+        EXPECT_EQ(status, 0) << name;
+        EXPECT_EQ(
+            vfw::testing::Run("ffprobe -v error -select_streams v:0 -show_entries stream=codec_name -of "
+                              "csv=p=0 '" +
+                              path + "'"),
+            "dvvideo\n");
+        const std::string copied = Decode(path, "-map 0:v -c copy -f rawvideo");
+        EXPECT_EQ(copied.size(), 3 * row.frameBytes) << name;
+        // FFmpeg's own DV encoder on the same pictures is the yardstick: the test pattern's fine red
+        // detail loses to the 4:1:1 chroma of either.
+        std::string pictures;
+        for (int32_t f = 0; f < 3; ++f)
+            for (int32_t y = 0; y < row.height; ++y)
+                for (int32_t x = 0; x < 720; ++x) {
+                    uint8_t bgra[4];
+                    host::TestPixel(f, x, y, bgra);
+                    pictures.append(reinterpret_cast<const char*>(bgra), 3);
+                }
+        const std::string raw = (Scratch() / (name + ".bgr")).string();
+        std::ofstream(raw, std::ios::binary).write(pictures.data(), std::streamsize(pictures.size()));
+        const std::string reference = vfw::testing::Make(
+            "reference-" + name, "-f rawvideo -pix_fmt bgr24 -s 720x" + std::to_string(row.height) + " -r " +
+                                     std::to_string(row.rate) + "/" + std::to_string(row.scale) + " -i '" +
+                                     raw + "' -c:v dvvideo -pix_fmt yuv411p");
+        ASSERT_FALSE(reference.empty());
+        const double ours = Psnr(Decode(path, "-map 0:v -pix_fmt bgr24 -f rawvideo"), pictures);
+        const double theirs = Psnr(Decode(reference, "-map 0:v -pix_fmt bgr24 -f rawvideo"), pictures);
+        EXPECT_GE(ours, theirs - 0.5) << name;
+        EXPECT_GE(ours, 32.0) << name;
+        const std::string audio = Decode(path, "-map 0:a -f s16le -c:a pcm_s16le");
+        EXPECT_EQ(audio.size(), size_t(3 * int64_t(row.scale) * 48000 / row.rate) * 4) << name;
     }
 }
 

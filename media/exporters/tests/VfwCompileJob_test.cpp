@@ -97,7 +97,7 @@ TEST(VfwCompileJob, UncompressedFramesAndPcmAudioDecodeAsTheHostMadeThem) {
     for (const int32_t interleave : {1, 2, 4}) {
         const VfwCompileSettings s = Settings("compile-" + std::to_string(interleave) + ".avi");
         TestSource source;
-        ASSERT_EQ(RunUncompressedCompile(s, source, kJobVolume), kCompileDone);
+        ASSERT_EQ(RunCompile(s, source, kJobVolume), kCompileDone);
         int status = -1;
         vfw::testing::Run(
             "ffmpeg -nostdin -v error -threads 1 -err_detect crccheck+bitstream+explode -xerror -i '" +
@@ -123,7 +123,7 @@ TEST(VfwCompileJob, StopKeepsAFinishedFileOfTheFramesWritten) {
         TestSource source;
         source.failFrame = 6;
         source.failAnswer = answer;
-        ASSERT_EQ(RunUncompressedCompile(s, source, kJobVolume), kCompileStopped);
+        ASSERT_EQ(RunCompile(s, source, kJobVolume), kCompileStopped);
         ExpectFrames(s.path, 6);
     }
 }
@@ -134,14 +134,14 @@ TEST(VfwCompileJob, FailuresDeleteTheFile) {
         TestSource source;
         source.failFrame = 3;
         source.failAnswer = 1;
-        EXPECT_EQ(RunUncompressedCompile(s, source, kJobVolume), kCompileFailed);
+        EXPECT_EQ(RunCompile(s, source, kJobVolume), kCompileFailed);
         EXPECT_FALSE(std::filesystem::exists(s.path));
     }
     {
         VfwCompileSettings s = Settings("bad-type.avi");
         s.sampleType = 7;
         TestSource source;
-        EXPECT_EQ(RunUncompressedCompile(s, source, kJobVolume), kCompileFailed);
+        EXPECT_EQ(RunCompile(s, source, kJobVolume), kCompileFailed);
         EXPECT_FALSE(std::filesystem::exists(s.path));
         EXPECT_TRUE(source.framesAsked.empty());
     }
@@ -156,7 +156,7 @@ TEST(VfwCompileJob, FailuresDeleteTheFile) {
         VfwCompileSettings s = Settings("");
         s.path = "W:\\full.avi";
         TestSource source;
-        EXPECT_EQ(RunUncompressedCompile(s, source, kJobVolume), kCompileWriteFailed);
+        EXPECT_EQ(RunCompile(s, source, kJobVolume), kCompileWriteFailed);
         EXPECT_FALSE(std::filesystem::exists(folder / "full.avi"));
         win32::UnmapDrive('W');
     }
@@ -166,13 +166,13 @@ TEST(VfwCompileJob, FailuresDeleteTheFile) {
         VfwCompileSettings s = Settings("bad-rate.avi");
         s.sampleRate = rate;
         TestSource source;
-        EXPECT_EQ(RunUncompressedCompile(s, source, kJobVolume), kCompileFailed) << rate;
+        EXPECT_EQ(RunCompile(s, source, kJobVolume), kCompileFailed) << rate;
         EXPECT_FALSE(std::filesystem::exists(s.path)) << rate;
     }
     {
         VfwCompileSettings s = Settings("no-folder/out.avi");
         TestSource source;
-        EXPECT_EQ(RunUncompressedCompile(s, source, kJobVolume), kCompileCannotOpen);
+        EXPECT_EQ(RunCompile(s, source, kJobVolume), kCompileCannotOpen);
     }
 }
 
@@ -180,7 +180,7 @@ TEST(VfwCompileJob, SizeLimitStopsWithAPlayableFile) {
     VfwCompileSettings s = Settings("limit.avi");
     s.end = 100;
     TestSource source;
-    ASSERT_EQ(RunUncompressedCompile(s, source, 60 * 1024), kCompileStopped);
+    ASSERT_EQ(RunCompile(s, source, 60 * 1024), kCompileStopped);
     EXPECT_LE(std::filesystem::file_size(s.path), 60U * 1024);
     const std::string packets =
         vfw::testing::Run("ffprobe -v error -count_packets -select_streams v:0 -show_entries "
