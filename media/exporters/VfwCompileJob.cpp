@@ -7,6 +7,7 @@
 #include "host/nostrel/Nostrel.h"
 #include "media/exporters/CompileSelectors.h"
 #include "media/exporters/OdmlAviWriter.h"
+#include "outside/host/Ivrane.h"
 #include "outside/win32/files/Files.h"
 
 #include <algorithm>
@@ -35,6 +36,7 @@ bool IsDv(uint32_t compressor) {
 uint16_t UncompressedDepth(uint32_t depthFlags) {
     if (depthFlags & 32) return 32;
     if (depthFlags & 16) return 24;
+    if (depthFlags & 8) return 16;
     return 0;
 }
 
@@ -150,18 +152,15 @@ int32_t Job::WriteFrame(int32_t frame) {
     return 0;
 }
 
+// The host's rows step by their row bytes either way; the bitmap's run bottom-up like them.
 void Job::CopyUncompressed(const uint8_t* pixels, int32_t rowBytes) {
-    const uint32_t outRow = RowBytes(s_.width, depth_);
-    for (int32_t y = 0; y < s_.height; ++y) {
-        // Each row by its own address: the host's rows may run either way.
-        const uint8_t* in = pixels + int64_t(y) * rowBytes;
-        uint8_t* out = frame_.data() + size_t(y) * outRow;
-        if (depth_ == 32) {
-            std::memcpy(out, in, size_t(s_.width) * 4);
-        } else {
-            for (int32_t x = 0; x < s_.width; ++x) std::memcpy(out + 3 * x, in + 4 * x, 3);
-        }
-    }
+    const auto outRow = int32_t(RowBytes(s_.width, depth_));
+    if (depth_ == 32)
+        host::Copy32(pixels, rowBytes, frame_.data(), outRow, s_.width, s_.height);
+    else if (depth_ == 24)
+        host::DepthCon32To24(pixels, rowBytes, frame_.data(), outRow, s_.width, s_.height);
+    else
+        host::DepthCon32To16(pixels, rowBytes, frame_.data(), outRow, s_.width, s_.height);
 }
 
 int32_t Job::Run(int64_t maxFileSize) {

@@ -107,10 +107,10 @@ int16_t HaveCodec(const uint8_t* format);
 uint32_t BiType2FccType(uint32_t compression);
 // The video compressor list: a host handle (MqNewHandle) of 123-byte entries, the built-in entries of
 // the current resource file's 'CDEC' 1000 in their order, then one of kind 0 for each installed video
-// compressor (its handler as the code, its description as the name, depths 24 and 32 bits): kind (16-bit) at 0, code at 2, handler at 6,
-// depth flags at 10, capability flags at 14, a cached compressor handle at 18 (0 here), default quality
-// (16-bit, 0xFFFF none) at 22, a 16-bit value at 24, width, height, rate and scale at 26, the
-// zero-terminated name at 83; little-endian. Null when there are none.
+// compressor (its handler as the code, its description as the name, depths 24 and 32 bits): kind (16-bit) at
+// 0, code at 2, handler at 6, depth flags at 10, capability flags at 14, a cached compressor handle at 18 (0
+// here), default quality (16-bit, 0xFFFF none) at 22, a 16-bit value at 24, width, height, rate and scale at
+// 26, the zero-terminated name at 83; little-endian. Null when there are none.
 void** GetAVICodecs();
 // Host memory (MqNewPtr) listing the audio decoders of the compression manager: a 32-bit count, then
 // per codec its format tag and a 60-byte zero-terminated name; null when there are none.

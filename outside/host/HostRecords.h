@@ -135,15 +135,21 @@ struct MemoryFunctions {
     int32_t (*size)(uint32_t reference);
     void (*dispose)(uint32_t reference);
 };
+// The progress display: start opens it (value 0, or the exporter's), then progress reports the frame
+// done with the exporter's value once a frame. Both answer kSuiteErrAbort (or 7) once the user has
+// stopped the export.
+struct ProgressFunctions {
+    int32_t (*start)(int32_t value);
+    int32_t (*progress)(int32_t done, int32_t value);
+};
 // Callback table (slot = the host's byte offset / 4): slot 0 the class data, slot 4 the memory
-// functions, slot 5 the progress display (done 0 starts it, then once a frame; answers kSuiteErrAbort
-// when the user cancels), slot 6 the file functions. Slots 1 and 2 are the older compile selector's
-// audio and video functions, which no plug-in here calls.
+// functions, slot 5 the progress display, slot 6 the file functions. Slots 1 and 2 are the older compile
+// selector's audio and video functions, which no plug-in here calls.
 struct HostCallbackTable {
     const ClassDataFuncs* classData;
     void* unused[3];
     const MemoryFunctions* memory;
-    int32_t (*progress)(int32_t done, int32_t total);
+    const ProgressFunctions* progress;
     const FileFunctions* files;
 };
 struct WindowFunctions {

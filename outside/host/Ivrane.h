@@ -135,6 +135,12 @@ void DepthCon16To32(const void* source, int32_t sourceRowBytes, void* destinatio
                     int32_t destinationRowBytes, int32_t width, int32_t height);
 void DepthCon8To32(const void* source, int32_t sourceRowBytes, void* destination, int32_t destinationRowBytes,
                    int32_t width, int32_t height, const uint8_t* colourTable);
+// From 32-bit B, G, R, A rows: 24-bit B, G, R, and 16-bit 5-5-5 (each channel's top five bits,
+// little-endian, top bit 0).
+void DepthCon32To24(const void* source, int32_t sourceRowBytes, void* destination,
+                    int32_t destinationRowBytes, int32_t width, int32_t height);
+void DepthCon32To16(const void* source, int32_t sourceRowBytes, void* destination,
+                    int32_t destinationRowBytes, int32_t width, int32_t height);
 
 // Maps a rectangle given in the frame `from` into the frame `to` (scaled and moved as from is onto to).
 void MapRect(Rect* rect, const Rect* from, const Rect* to);

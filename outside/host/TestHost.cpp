@@ -187,11 +187,13 @@ struct HostCalls {
                                              (message != nullptr ? message : ""));
         return kSuiteErrNone;
     }
-    static int32_t Progress(int32_t /*done*/, int32_t /*total*/) {
+    // The start and every report count as calls of the display; the configured one stops the export.
+    static int32_t Progress(int32_t /*done*/, int32_t /*value*/) {
         if (g_current == nullptr) return kSuiteErrGeneric;
         const int32_t call = ++g_current->journal_.progressCalls;
         return call == g_current->config_.cancelAtProgressCall ? kSuiteErrAbort : kSuiteErrNone;
     }
+    static int32_t StartProgress(int32_t value) { return Progress(0, value); }
     static int32_t FileCallback(uint8_t* record, int32_t mode) {
         if (g_current == nullptr || record == nullptr || mode != 1) return kSuiteErrBadParameter;
         const auto* path = reinterpret_cast<const char*>(record + kFileRecordPath);
@@ -269,7 +271,8 @@ const SuiteAcquirer kBasicSuite = {&TestHost::AcquireSuite, &HostCalls::ReleaseS
 const FileFunctions kFiles = {&HostCalls::FileCallback};
 const ClassDataFuncs kClassData = {&SetClassData, &GetClassData};
 const MemoryFunctions kMemory = {&MqNewRef, &MqRefAddress, &MqRefSize, &MqDisposeRef};
-const HostCallbackTable kCallbacks = {&kClassData, {}, &kMemory, &HostCalls::Progress, &kFiles};
+const ProgressFunctions kProgress = {&HostCalls::StartProgress, &HostCalls::Progress};
+const HostCallbackTable kCallbacks = {&kClassData, {}, &kMemory, &kProgress, &kFiles};
 const WindowFunctions kWindows = {nullptr, &HostCalls::MainWindow};
 const HostUtilityFuncs kUtilities = {&HostCalls::SettingsQuery, {}, &kBasicSuite};
 const MarkerFunctions kMarkers = {

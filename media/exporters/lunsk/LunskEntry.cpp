@@ -186,8 +186,10 @@ public:
 
     int32_t Frame(int32_t frame, const uint8_t** pixels, int32_t* rowBytes) override {
         if (callbacks_ != nullptr && callbacks_->progress != nullptr &&
-            callbacks_->progress(frame - s_.first, s_.end - s_.first) == host::kSuiteErrAbort)
-            return kSourceStop;
+            callbacks_->progress->progress != nullptr) {
+            const int32_t answer = callbacks_->progress->progress(frame, s_.sequenceId);
+            if (answer == kSourceStop || answer == kSourceWriteStop) return kSourceStop;
+        }
         const uint32_t formats[] = {host::kPixelFormatBgra};
         host::FrameInfo info{};
         int32_t repeats = 0;

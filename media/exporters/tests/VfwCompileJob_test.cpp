@@ -117,6 +117,35 @@ TEST(VfwCompileJob, UncompressedFramesAndPcmAudioDecodeAsTheHostMadeThem) {
     }
 }
 
+// 16-bit output is RGB 5-5-5: FFmpeg reads each pixel, unconverted, as the top five bits of the host's
+// blue, green and red.
+TEST(VfwCompileJob, SixteenBitFramesHoldTheTopFiveBitsOfEachChannel) {
+    VfwCompileSettings s = Settings("sixteen.avi");
+    s.depthFlags = 8;
+    s.audio = false;
+    s.end = 3;
+    TestSource source;
+    ASSERT_EQ(RunCompile(s, source, kJobVolume), kCompileDone);
+    EXPECT_EQ(
+        vfw::testing::Run("ffprobe -v error -select_streams v:0 -show_entries stream=pix_fmt -of csv=p=0 '" +
+                          s.path + "'"),
+        "rgb555le\n");
+    const std::string decoded = Decode(s.path, "-map 0:v -c copy -f rawvideo");
+    ASSERT_EQ(decoded.size(), size_t(3) * kJobWidth * kJobHeight * 2);
+    // The stored rows run bottom-up.
+    for (int32_t f = 0; f < 3; ++f)
+        for (int32_t y = 0; y < kJobHeight; ++y)
+            for (int32_t x = 0; x < kJobWidth; ++x) {
+                uint8_t bgra[4];
+                host::TestPixel(f, x, y, bgra);
+                const size_t at =
+                    ((size_t(f) * kJobHeight + size_t(kJobHeight - 1 - y)) * kJobWidth + size_t(x)) * 2;
+                const uint32_t pixel = uint8_t(decoded[at]) | uint32_t(uint8_t(decoded[at + 1])) << 8;
+                ASSERT_EQ(pixel, uint32_t(bgra[0] >> 3 | (bgra[1] >> 3) << 5 | (bgra[2] >> 3) << 10))
+                    << f << " " << x << " " << y;
+            }
+}
+
 TEST(VfwCompileJob, StopKeepsAFinishedFileOfTheFramesWritten) {
     for (const int32_t answer : {2, 7}) {
         const VfwCompileSettings s = Settings("stopped.avi");
