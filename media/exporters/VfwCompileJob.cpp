@@ -7,11 +7,13 @@
 #include "host/nostrel/Nostrel.h"
 #include "media/exporters/CompileSelectors.h"
 #include "media/exporters/OdmlAviWriter.h"
+#include "media/exporters/VfwVideoCompressor.h"
 #include "outside/host/Ivrane.h"
 #include "outside/win32/files/Files.h"
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -105,6 +107,7 @@ private:
     encoder_shared::AudioSampleConverter converter_;
     uint16_t depth_ = 0;
     bool dv_ = false;
+    std::unique_ptr<VfwVideoCompressor> compressor_;
     uint32_t audioStream_ = 0;
     uint32_t blockAlign_ = 0;
     int64_t audioWritten_ = 0;
@@ -145,6 +148,16 @@ int32_t Job::WriteFrame(int32_t frame) {
     } else {
         CopyUncompressed(pixels, rowBytes);
     }
+    if (compressor_ != nullptr) {
+        uint32_t size = 0;
+        bool key = false;
+        if (int32_t failed = compressor_->Compress(frame_.data(), false, &size, &key)) return failed;
+        if (int32_t error = writer_.WriteChunk(0, compressor_->Output(), size, ChunkType('d', 'c'),
+                                               key ? kAviKeyFrame : 0))
+            return WriterFailure(error);
+        ++framesWritten_;
+        return 0;
+    }
     if (int32_t error =
             writer_.WriteChunk(0, frame_.data(), uint32_t(frame_.size()), ChunkType('d', 'c'), kAviKeyFrame))
         return WriterFailure(error);
@@ -177,19 +190,25 @@ int32_t Job::Run(int64_t maxFileSize) {
         converter_.Allocate(uint32_t(std::max(s_.sampleRate, 1.0)));
         converter_.SetChannelMap(OutputChannelOrder(s_.channelLayout));
     }
+    const int64_t dataRate =
+        VideoDataRate(s_.dataRateKilobytes, s_.audio ? int64_t(s_.sampleRate) * blockAlign_ : 0);
     if (s_.video) {
         dv_ = IsDv(s_.compressor);
         depth_ = dv_ ? 32 : UncompressedDepth(s_.depthFlags);
         if (depth_ == 0 || s_.width <= 0 || s_.height <= 0 || s_.width > 16384 || s_.height > 16384)
             return kCompileFailed;
+        if (!dv_ && s_.compressor != kCodeUncompressed) {
+            compressor_ = std::make_unique<VfwVideoCompressor>();
+            if (int32_t failed = compressor_->Open(s_, depth_, dataRate)) return failed;
+            depth_ = compressor_->InputDepth();
+        }
         frame_.assign(dv_ ? (s_.height == 576 ? kDvPalBytes : kDvNtscBytes)
                           : size_t(RowBytes(s_.width, depth_)) * size_t(s_.height),
                       0);
     }
 
     vfw::AviMainHeader main;
-    main.maxBytesPerSec =
-        uint32_t(VideoDataRate(s_.dataRateKilobytes, s_.audio ? int64_t(s_.sampleRate) * blockAlign_ : 0));
+    main.maxBytesPerSec = uint32_t(dataRate);
     main.totalFrames = uint32_t(s_.end - s_.first);
     main.suggestedBufferSize = 32768;
     if (s_.video) {
@@ -201,16 +220,17 @@ int32_t Job::Run(int64_t maxFileSize) {
         vfw::AviStreamHeader video;
         video.fccType = vfw::kStreamTypeVideo;
         if (dv_) video.fccHandler = kDvCompression;
+        if (compressor_ != nullptr) video.fccHandler = compressor_->Handler();
         video.rate = uint32_t(s_.rate);
         video.scale = uint32_t(s_.scale);
         video.length = uint32_t(s_.end - s_.first);
         video.suggestedBufferSize = uint32_t(frame_.size());
         video.frameRight = int16_t(s_.width);
         video.frameBottom = int16_t(s_.height);
-        if (int32_t error =
-                writer_.AddStream(video, dv_ ? DvFormat(s_.width, s_.height, uint32_t(frame_.size()))
-                                             : BitmapFormat(s_.width, s_.height, depth_)))
-            return WriterFailure(error);
+        const std::vector<uint8_t> format = compressor_ != nullptr ? compressor_->OutputFormat()
+                                            : dv_ ? DvFormat(s_.width, s_.height, uint32_t(frame_.size()))
+                                                  : BitmapFormat(s_.width, s_.height, depth_);
+        if (int32_t error = writer_.AddStream(video, format)) return WriterFailure(error);
     }
     if (s_.audio) {
         vfw::AviStreamHeader audio;

@@ -29,7 +29,6 @@ public:
 // deleted) kCompileWriteFailed, kCompileCannotOpen, kCompileFailed (refused settings, a frame of
 // another size, a source failure), kCompileCompressorFailed (a DV frame the codec refused) or
 // kCompileNoMemory.
-int32_t RunCompile(const VfwCompileSettings& settings, VfwCompileSource& source,
-                               int64_t maxFileSize);
+int32_t RunCompile(const VfwCompileSettings& settings, VfwCompileSource& source, int64_t maxFileSize);
 
 } // namespace exporters

@@ -37,6 +37,7 @@ struct VfwCompileSettings {
     int32_t first = 0;
     int32_t end = 0;
     int32_t sequenceId = 0;
+    std::vector<uint8_t> compressorState; // the kept state of the compressor (the host's block, unwrapped)
 };
 VfwCompileSettings ReadCompileSettings(const host::CompileRecord& record);
 

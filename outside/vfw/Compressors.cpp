@@ -89,6 +89,32 @@ intptr_t ICSendMessage(HIC instance, uint32_t message, intptr_t first, intptr_t 
     return instance->driver(instance->value, instance, message, first, second);
 }
 
+intptr_t ICGetInfo(HIC instance, CompressorInfo* info, uint32_t size) {
+    if (instance == nullptr || info == nullptr) return 0;
+    return ICSendMessage(instance, kIcmGetInfo, reinterpret_cast<intptr_t>(info), intptr_t(size));
+}
+
+intptr_t ICCompress(HIC instance, uint32_t flags, uint8_t* outputFormat, void* output,
+                    const uint8_t* inputFormat, const void* input, uint32_t* chunkId, uint32_t* outFlags,
+                    int32_t frameNumber, uint32_t frameSize, uint32_t quality, const uint8_t* previousFormat,
+                    const void* previous) {
+    IcCompress request;
+    request.flags = flags;
+    request.outputFormat = outputFormat;
+    request.output = output;
+    request.inputFormat = inputFormat;
+    request.input = input;
+    request.chunkId = chunkId;
+    request.outFlags = outFlags;
+    request.frameNumber = frameNumber;
+    request.frameSize = frameSize;
+    request.quality = quality;
+    request.previousFormat = previousFormat;
+    request.previous = previous;
+    return ICSendMessage(instance, kIcmCompress, reinterpret_cast<intptr_t>(&request),
+                         intptr_t(sizeof request));
+}
+
 intptr_t ICClose(HIC instance) {
     if (instance == nullptr) return kIcErrUnsupported;
     instance->driver(instance->value, instance, kDrvClose, 0, 0);

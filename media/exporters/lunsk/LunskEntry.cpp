@@ -34,6 +34,8 @@ constexpr size_t kAudioEntryBytes = 64;
 constexpr size_t kAudioEntryName = 60;
 // The string list of the DV variant's display name.
 constexpr int16_t kNameList = 100;
+// The compile record's compressor state block (the host's byte offset).
+constexpr size_t kStateField = 44;
 
 // The module's resources made current for a call, and the previous ones made current again after it.
 class OwnResources {
@@ -137,6 +139,16 @@ int32_t AudioFormat(const host::HostStandardParams* parms, const media::HostServ
     return exporters::DescribeAudioFormat(AudioFormats(services), index, record, store);
 }
 
+// The compressor state kept in a host block of a 32-bit length and the state; empty without one or
+// for a block whose length claims more than it holds.
+std::vector<uint8_t> KeptState(const host::MemoryFunctions* memory, uint32_t reference) {
+    if (memory == nullptr || reference == 0) return {};
+    const auto* block = static_cast<const uint8_t*>(memory->address(reference));
+    const int32_t size = memory->size(reference);
+    if (block == nullptr || size < 4 || GetLE32(block) > uint32_t(size - 4)) return {};
+    return std::vector<uint8_t>(block + 4, block + 4 + GetLE32(block));
+}
+
 // A host code (first character most significant) as the compressor's handler code.
 uint32_t Handler(uint32_t code) {
     return (code >> 24) | ((code >> 8) & 0xFF00) | ((code << 8) & 0xFF0000) | (code << 24);
@@ -152,13 +164,9 @@ int32_t CodecSettings(const host::HostStandardParams* parms, uint8_t* record) {
         vfw::ICOpen(vfw::kIcTypeVideo, Handler(GetLE32(record)), vfw::kIcModeCompress);
     if (compressor == nullptr) return exporters::kCompileDone;
     const uint32_t kept = GetLE32(record + 4);
-    if (kept != 0 && memory != nullptr) {
-        auto* block = static_cast<uint8_t*>(memory->address(kept));
-        const int32_t size = memory->size(kept);
-        // A block whose length word claims more than it holds is not sent.
-        if (block != nullptr && size >= 4 && GetLE32(block) <= uint32_t(size - 4))
-            vfw::ICSendMessage(compressor, vfw::kIcmSetState, intptr_t(block + 4), intptr_t(GetLE32(block)));
-    }
+    const std::vector<uint8_t> state = KeptState(memory, kept);
+    if (!state.empty())
+        vfw::ICSendMessage(compressor, vfw::kIcmSetState, intptr_t(state.data()), intptr_t(state.size()));
     const auto owner = reinterpret_cast<intptr_t>(media::hostlib::GetMainWnd());
     if (vfw::ICSendMessage(compressor, vfw::kIcmConfigure, owner, 0) == vfw::kIcErrOk && memory != nullptr) {
         const intptr_t size = vfw::ICSendMessage(compressor, vfw::kIcmGetState, 0, 0);
@@ -229,15 +237,10 @@ int32_t Compile(const host::HostStandardParams* parms, const media::HostServices
     const auto* audio = static_cast<const host::AudioSuite*>(services.AcquireSuite(host::kAudioSuiteName));
     if (render == nullptr || audio == nullptr || render->getFrame == nullptr || audio->getAudio == nullptr)
         return exporters::kCompileFailed;
-    // Video goes out uncompressed or as DV through the image renderer; other compressors are not run.
-    const bool dv = settings.compressor == exporters::HostCode('d', 's', 'v', 'n') ||
-                    settings.compressor == exporters::HostCode('d', 's', 'v', 'p');
-    if (settings.video && settings.compressor != exporters::kCodeUncompressed && !dv) {
-        win32::DeleteFileA(settings.path.c_str());
-        return exporters::kCompileCompressorFailed;
-    }
-    SuiteSource source(settings, *render, *audio, parms->callbacks);
-    return exporters::RunCompile(settings, source, host::MqGetMaxFileSize(settings.path.c_str()));
+    exporters::VfwCompileSettings job = settings;
+    job.compressorState = KeptState(Memory(parms), host::OutputU32(record->output, kStateField - 8));
+    SuiteSource source(job, *render, *audio, parms->callbacks);
+    return exporters::RunCompile(job, source, host::MqGetMaxFileSize(job.path.c_str()));
 }
 
 } // namespace

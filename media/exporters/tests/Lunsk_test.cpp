@@ -416,6 +416,126 @@ TEST_F(LunskTest, DvFramesDecodeCloseToTheHostsPictures) {
     }
 }
 
+// A scripted compressor whose frames grow with the quality: 200 bytes and a tenth of the quality,
+// each a key frame; it takes 24- and 32-bit frames and records the limits and qualities it was given.
+struct ScriptedSizes {
+    static inline std::vector<uint32_t> limits;
+    static inline std::vector<uint32_t> qualities;
+    static inline std::vector<uint32_t> depths;
+    static inline intptr_t failAtFrame = -1;
+    static intptr_t Driver(uintptr_t, vfw::HIC, uint32_t message, intptr_t first, intptr_t second) {
+        switch (message) {
+        case vfw::kDrvOpen:
+            return 1;
+        case vfw::kIcmGetInfo: {
+            auto* info = reinterpret_cast<vfw::CompressorInfo*>(first);
+            info->flags = vfw::kVidcfQuality;
+            return intptr_t(sizeof *info);
+        }
+        case vfw::kIcmCompressGetFormat: {
+            if (second == 0) return 40;
+            const auto* in = reinterpret_cast<const uint8_t*>(first);
+            auto* out = reinterpret_cast<uint8_t*>(second);
+            std::memcpy(out, in, 40);
+            PutLE32(out + 16, host::LowFirstCode('T', 'S', 'T', 'C'));
+            byteorder::PutLE16(out + 14, 24);
+            return vfw::kIcErrOk;
+        }
+        case vfw::kIcmCompressQuery: {
+            const uint16_t depth = byteorder::GetLE16(reinterpret_cast<const uint8_t*>(first) + 14);
+            return depth == 24 || depth == 32 ? vfw::kIcErrOk : vfw::kIcErrBadFormat;
+        }
+        case vfw::kIcmCompressBegin:
+            depths.push_back(byteorder::GetLE16(reinterpret_cast<const uint8_t*>(first) + 14));
+            return vfw::kIcErrOk;
+        case vfw::kIcmCompressGetSize:
+            return 4096;
+        case vfw::kIcmCompress: {
+            const auto* request = reinterpret_cast<const vfw::IcCompress*>(first);
+            if (request->frameNumber == failAtFrame) return vfw::kIcErrMemory;
+            limits.push_back(request->frameSize);
+            qualities.push_back(request->quality);
+            const uint32_t size = 200 + request->quality / 10;
+            std::memset(request->output, int(request->frameNumber), size);
+            PutLE32(request->outputFormat + 20, size);
+            *request->outFlags = vfw::kAviIfKeyFrame;
+            return vfw::kIcErrOk;
+        }
+        default:
+            return vfw::kIcErrOk;
+        }
+    }
+};
+
+std::vector<uint32_t> PacketSizes(const std::string& path) {
+    std::vector<uint32_t> sizes;
+    const std::string text = vfw::testing::Run(
+        "ffprobe -v error -select_streams v:0 -show_entries packet=size -of csv=p=0 '" + path + "'");
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t end = text.find('\n', at);
+        sizes.push_back(uint32_t(std::stoul(text.substr(at, end - at))));
+        at = end == std::string::npos ? text.size() : end + 1;
+    }
+    return sizes;
+}
+
+// An installed compressor through the data-rate control: without a data rate every frame is made
+// once at the record's quality with no size limit; with one, the quality search keeps each frame
+// within its budget. FFmpeg reads the packets as the compressor made them.
+TEST_F(LunskTest, AnInstalledCompressorRunsUnderTheDataRate) {
+    constexpr uint32_t kHandler = host::LowFirstCode('t', 's', 't', 'c');
+    ASSERT_TRUE(vfw::ICInstall(vfw::kIcTypeVideo, kHandler, &ScriptedSizes::Driver, "sizes",
+                               vfw::kIcInstallFunction));
+    struct Row {
+        const char* name;
+        uint32_t kilobytes;
+        uint32_t fail;
+        int32_t answer;
+    };
+    for (const Row& row :
+         {Row{"icm-free.avi", 0, 0, 0}, Row{"icm-rate.avi", 10, 0, 0}, Row{"icm-failed.avi", 0, 4, 24}}) {
+        ScriptedSizes::limits.clear();
+        ScriptedSizes::qualities.clear();
+        ScriptedSizes::depths.clear();
+        ScriptedSizes::failAtFrame = row.fail > 0 ? intptr_t(row.fail) : -1;
+        SetCompile(row.name, 25);
+        uint8_t* output = host_->Compile().output;
+        host::SetOutputU32(output, 12 - 8, 0); // video alone
+        host::SetOutputU32(output, 16 - 8, host::FourCC('T', 'S', 'T', 'C'));
+        host::SetOutputU32(output, 24 - 8, 50); // quality 50 %
+        host::SetOutputU32(output, 32 - 8, row.kilobytes);
+        ASSERT_EQ(host_->CompileWithSuites(0), row.answer) << row.name;
+        const std::string path = (Scratch() / row.name).string();
+        if (row.answer != 0) {
+            EXPECT_FALSE(fs::exists(path));
+            continue;
+        }
+        // The compressor takes the 32-bit frames as the host renders them.
+        EXPECT_EQ(ScriptedSizes::depths, std::vector<uint32_t>{32});
+        const std::vector<uint32_t> sizes = PacketSizes(path);
+        ASSERT_EQ(sizes.size(), 25u) << row.name;
+        if (row.kilobytes == 0) {
+            EXPECT_EQ(ScriptedSizes::limits, std::vector<uint32_t>(25, 0xFFFFFF));
+            EXPECT_EQ(ScriptedSizes::qualities, std::vector<uint32_t>(25, 5000));
+            EXPECT_EQ(sizes, std::vector<uint32_t>(25, 700));
+            continue;
+        }
+        // 10 KB a second at 25 frames is 409 bytes a frame, which quality 50 % (700 bytes) passes: the
+        // search lowers it, and the carry of unused bytes stays within two frames' worth.
+        EXPECT_GT(ScriptedSizes::qualities.size(), 25u) << "the search compresses again";
+        uint32_t total = 0;
+        for (size_t n = 0; n < sizes.size(); ++n) {
+            EXPECT_LE(sizes[n], 2 * 409u) << n;
+            total += sizes[n];
+        }
+        EXPECT_LE(total, 25u * 409u + 2 * 409u);
+        EXPECT_GT(total, 25u * 300u);
+    }
+    EXPECT_TRUE(vfw::ICRemove(vfw::kIcTypeVideo, kHandler, 0));
+    EXPECT_EQ(vfw::OpenCompressorsForTesting(), 0);
+}
+
 // A scripted compressor with a settings dialog: its state is what the last ICM_SETSTATE gave it, and a
 // confirmed dialog appends "+" to it.
 struct ScriptedDialog {
