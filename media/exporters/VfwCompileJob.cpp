@@ -21,7 +21,6 @@ namespace exporters {
 
 namespace {
 
-constexpr uint32_t kBitmapHeaderBytes = 40;
 // DV through the image renderer: the bitmap and stream code 'dvsd' (first character lowest), the
 // renderer's 'bgra' (likewise), its widescreen flag, and the frame sizes of 576 and of 480 lines.
 constexpr uint32_t kDvCompression = 0x64737664;
@@ -42,32 +41,9 @@ uint16_t UncompressedDepth(uint32_t depthFlags) {
     return 0;
 }
 
-uint32_t RowBytes(int32_t width, uint16_t depth) {
-    return (uint32_t(width) * depth / 8 + 3) & ~3U;
-}
-
-std::vector<uint8_t> BitmapFormat(int32_t width, int32_t height, uint16_t depth) {
-    std::vector<uint8_t> format(kBitmapHeaderBytes, 0);
-    byteorder::PutLE32(format.data(), kBitmapHeaderBytes);
-    byteorder::PutLE32(format.data() + 4, uint32_t(width));
-    byteorder::PutLE32(format.data() + 8, uint32_t(height));
-    byteorder::PutLE16(format.data() + 12, 1);
-    byteorder::PutLE16(format.data() + 14, depth);
-    byteorder::PutLE32(format.data() + 20, RowBytes(width, depth) * uint32_t(height));
-    return format;
-}
-
 // The DV stream's format: a 24-bit 'dvsd' bitmap of the frame's size.
 std::vector<uint8_t> DvFormat(int32_t width, int32_t height, uint32_t frameBytes) {
-    std::vector<uint8_t> format(kBitmapHeaderBytes, 0);
-    byteorder::PutLE32(format.data(), kBitmapHeaderBytes);
-    byteorder::PutLE32(format.data() + 4, uint32_t(width));
-    byteorder::PutLE32(format.data() + 8, uint32_t(height));
-    byteorder::PutLE16(format.data() + 12, 1);
-    byteorder::PutLE16(format.data() + 14, 24);
-    byteorder::PutLE32(format.data() + 16, kDvCompression);
-    byteorder::PutLE32(format.data() + 20, frameBytes);
-    return format;
+    return BitmapHeader(width, height, 24, kDvCompression, frameBytes);
 }
 
 // A suite answer as the compile's: a stop keeps the file, anything else fails.
@@ -167,7 +143,7 @@ int32_t Job::WriteFrame(int32_t frame) {
 
 // The host's rows step by their row bytes either way; the bitmap's run bottom-up like them.
 void Job::CopyUncompressed(const uint8_t* pixels, int32_t rowBytes) {
-    const auto outRow = int32_t(RowBytes(s_.width, depth_));
+    const auto outRow = int32_t(BitmapRowBytes(s_.width, depth_));
     if (depth_ == 32)
         host::Copy32(pixels, rowBytes, frame_.data(), outRow, s_.width, s_.height);
     else if (depth_ == 24)
@@ -203,7 +179,7 @@ int32_t Job::Run(int64_t maxFileSize) {
             depth_ = compressor_->InputDepth();
         }
         frame_.assign(dv_ ? (s_.height == 576 ? kDvPalBytes : kDvNtscBytes)
-                          : size_t(RowBytes(s_.width, depth_)) * size_t(s_.height),
+                          : size_t(BitmapRowBytes(s_.width, depth_)) * size_t(s_.height),
                       0);
     }
 
@@ -229,7 +205,7 @@ int32_t Job::Run(int64_t maxFileSize) {
         video.frameBottom = int16_t(s_.height);
         const std::vector<uint8_t> format = compressor_ != nullptr ? compressor_->OutputFormat()
                                             : dv_ ? DvFormat(s_.width, s_.height, uint32_t(frame_.size()))
-                                                  : BitmapFormat(s_.width, s_.height, depth_);
+                                                  : UncompressedBitmapHeader(s_.width, s_.height, depth_);
         if (int32_t error = writer_.AddStream(video, format)) return WriterFailure(error);
     }
     if (s_.audio) {

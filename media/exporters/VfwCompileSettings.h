@@ -68,6 +68,17 @@ inline int32_t CompressorQuality(int32_t percent) {
     return percent * 100;
 }
 
+// A 40-byte bitmap header of one plane: the frame size, bits per pixel, compression (first character
+// lowest, 0 uncompressed) and image size (for uncompressed frames, rows padded to 4 bytes x height).
+std::vector<uint8_t> BitmapHeader(int32_t width, int32_t height, uint16_t depth, uint32_t compression,
+                                  uint32_t imageBytes);
+inline uint32_t BitmapRowBytes(int32_t width, uint16_t depth) {
+    return (uint32_t(width) * depth / 8 + 3) & ~3U;
+}
+inline std::vector<uint8_t> UncompressedBitmapHeader(int32_t width, int32_t height, uint16_t depth) {
+    return BitmapHeader(width, height, depth, 0, BitmapRowBytes(width, depth) * uint32_t(height));
+}
+
 // The audio stream format of uncompressed audio: PCM for 8 and 16 bits, IEEE float for float, and
 // WAVE_FORMAT_EXTENSIBLE for 24 and 32 bits and for six channels (channel mask 1, 3 or 63). Empty for
 // a sample type or layout outside the host's.

@@ -23,17 +23,6 @@ uint32_t HandlerOf(uint32_t code) {
     return (code >> 24) | ((code >> 8) & 0xFF00) | ((code << 8) & 0xFF0000) | (code << 24);
 }
 
-std::vector<uint8_t> InputFormat(int32_t width, int32_t height, uint16_t depth) {
-    std::vector<uint8_t> format(kCompressorHeaderBytes, 0);
-    byteorder::PutLE32(format.data(), kCompressorHeaderBytes);
-    byteorder::PutLE32(format.data() + 4, uint32_t(width));
-    byteorder::PutLE32(format.data() + 8, uint32_t(height));
-    byteorder::PutLE16(format.data() + 12, 1);
-    byteorder::PutLE16(format.data() + 14, depth);
-    byteorder::PutLE32(format.data() + 20, ((uint32_t(width) * depth / 8 + 3) & ~3U) * uint32_t(height));
-    return format;
-}
-
 intptr_t Send(vfw::HIC compressor, uint32_t message, const void* first, const void* second) {
     return vfw::ICSendMessage(compressor, message, reinterpret_cast<intptr_t>(first),
                               reinterpret_cast<intptr_t>(second));
@@ -70,7 +59,7 @@ int32_t VfwVideoCompressor::Open(const VfwCompileSettings& s, uint16_t depth, in
     const int32_t interval = 1;
 
     inputDepth_ = depth;
-    inputFormat_ = InputFormat(s.width, s.height, depth);
+    inputFormat_ = UncompressedBitmapHeader(s.width, s.height, depth);
     const intptr_t formatBytes = Send(compressor_, vfw::kIcmCompressGetFormat, inputFormat_.data(), nullptr);
     if (formatBytes < int64_t(kCompressorHeaderBytes) || formatBytes > kMostFormatBytes)
         return kCompileCompressorFailed;
@@ -81,7 +70,7 @@ int32_t VfwVideoCompressor::Open(const VfwCompileSettings& s, uint16_t depth, in
     // Most compressors take 32-bit frames as they are; the planar YUV ones are given the chosen depth.
     if (handler_ != HandlerCode('Y', 'V', '9', '2') && handler_ != HandlerCode('Y', 'V', 'U', '9') &&
         handler_ != HandlerCode('I', 'Y', 'U', 'V') && depth != 32) {
-        const std::vector<uint8_t> wide = InputFormat(s.width, s.height, 32);
+        const std::vector<uint8_t> wide = UncompressedBitmapHeader(s.width, s.height, 32);
         if (Send(compressor_, vfw::kIcmCompressQuery, wide.data(), outputFormat_.data()) == vfw::kIcErrOk) {
             inputFormat_ = wide;
             inputDepth_ = 32;

@@ -38,15 +38,9 @@ constexpr int16_t kNameList = 100;
 constexpr size_t kStateField = 44;
 
 // The module's resources made current for a call, and the previous ones made current again after it.
-class OwnResources {
+class OwnResources : public media::ResourcesCurrent {
 public:
-    OwnResources() : saved_(host::CurResFile()) { host::UseResFile(OwnResFile()); }
-    ~OwnResources() { host::UseResFile(saved_); }
-    OwnResources(const OwnResources&) = delete;
-    OwnResources& operator=(const OwnResources&) = delete;
-
-private:
-    int16_t saved_;
+    OwnResources() : ResourcesCurrent(OwnResFile()) {}
 };
 
 host::MqHandle VideoListHandle(const media::HostServices& services) {
