@@ -1,6 +1,8 @@
 // Installed video compressors and their instances.
 #include "outside/vfw/Compressors.h"
 
+#include "outside/vfw/MjpegCompressor.h"
+
 #include <atomic>
 #include <cstdio>
 #include <map>
@@ -25,6 +27,7 @@ struct Installed {
 };
 std::map<std::pair<uint32_t, uint32_t>, Installed> g_installed;
 std::atomic<int32_t> g_open{0};
+std::once_flag g_builtIns;
 
 // Handler codes compare without regard to the case of their ASCII letters.
 uint32_t Folded(uint32_t code) {
@@ -37,11 +40,20 @@ uint32_t Folded(uint32_t code) {
     return folded;
 }
 
+// The built-in compressors are installed before the first look at the installations.
+void EnsureBuiltIns() {
+    std::call_once(g_builtIns, [] {
+        std::lock_guard lock(g_mutex);
+        g_installed[{kIcTypeVideo, Folded(kMjpegHandler)}] = {&MjpegDriver, kMjpegHandler, "Motion JPEG"};
+    });
+}
+
 } // namespace
 
 bool ICInstall(uint32_t type, uint32_t handler, CompressorDriver driver, const char* description,
                uint32_t flags) {
     if (driver == nullptr || flags != kIcInstallFunction) return false;
+    EnsureBuiltIns();
     std::lock_guard lock(g_mutex);
     g_installed[{type, Folded(handler)}] = {driver, handler, description != nullptr ? description : ""};
     return true;
@@ -49,6 +61,7 @@ bool ICInstall(uint32_t type, uint32_t handler, CompressorDriver driver, const c
 
 bool ICInfo(uint32_t type, uint32_t index, CompressorListing* listing) {
     if (listing == nullptr) return false;
+    EnsureBuiltIns();
     std::lock_guard lock(g_mutex);
     uint32_t seen = 0;
     for (const auto& [key, installed] : g_installed) {
@@ -61,12 +74,14 @@ bool ICInfo(uint32_t type, uint32_t index, CompressorListing* listing) {
 }
 
 bool ICRemove(uint32_t type, uint32_t handler, uint32_t /*flags*/) {
+    EnsureBuiltIns();
     std::lock_guard lock(g_mutex);
     return g_installed.erase({type, Folded(handler)}) > 0;
 }
 
 HIC ICOpen(uint32_t type, uint32_t handler, uint32_t mode) {
     CompressorDriver driver = nullptr;
+    EnsureBuiltIns();
     {
         std::lock_guard lock(g_mutex);
         const auto found = g_installed.find({type, Folded(handler)});

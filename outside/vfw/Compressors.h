@@ -1,4 +1,5 @@
-// The video compressors of the Video for Windows stand-in: compressors installed by a driver function
+// The video compressors of the Video for Windows stand-in: Motion JPEG ('MJPG', over libavcodec)
+// installed from the start, and compressors installed by a driver function
 // under a type and handler code, opened for a mode, sent messages and closed. A driver function gets
 // kDrvOpen when an instance opens (its answer, not 0, becomes the instance's driver value handed to
 // every later message), the messages sent to the instance, and kDrvClose when it closes.

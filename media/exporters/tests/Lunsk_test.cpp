@@ -38,6 +38,34 @@ std::string Text(const uint8_t* field) {
     return reinterpret_cast<const char*>(field);
 }
 
+// FFmpeg's strict decode of the whole file: its exit status.
+int StrictDecode(const std::string& path) {
+    int status = -1;
+    vfw::testing::Run(
+        "ffmpeg -nostdin -v error -threads 1 -err_detect crccheck+bitstream+explode -xerror -i '" + path +
+            "' -f null - 2>&1",
+        &status);
+    return status;
+}
+
+std::string VideoCodec(const std::string& path) {
+    return vfw::testing::Run(
+        "ffprobe -v error -select_streams v:0 -show_entries stream=codec_name -of csv=p=0 '" + path + "'");
+}
+
+// The test host's pictures of frames [0, frames) as B, G, R top-down rows.
+std::string HostPictures(int32_t frames, int32_t width, int32_t height) {
+    std::string pictures;
+    for (int32_t f = 0; f < frames; ++f)
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x) {
+                uint8_t bgra[4];
+                host::TestPixel(f, x, y, bgra);
+                pictures.append(reinterpret_cast<const char*>(bgra), 3);
+            }
+    return pictures;
+}
+
 class LunskTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -160,8 +188,10 @@ TEST_F(LunskTest, EachVariantListsItsOwnCompressors) {
         uint32_t values[4];
     };
     const Row rows[] = {
-        {kAny, 0, 0, kDib, "None", 4 | 8 | 16 | 32, {0, 0, 0, 0}},
-        {kAny, 1, 1, 0, nullptr, 0, {}},
+        // The installed compressors by name, then 'DIB '.
+        {kAny, 0, 0, host::FourCC('M', 'J', 'P', 'G'), "Motion JPEG", 16 | 32, {0, 0, 0, 0}},
+        {kAny, 1, 0, kDib, "None", 4 | 8 | 16 | 32, {0, 0, 0, 0}},
+        {kAny, 2, 1, 0, nullptr, 0, {}},
         {kDxms, 0, 0, host::FourCC('d', 's', 'v', 'n'), "DV (NTSC)", 16, {720, 480, 2997, 100}},
         {kDxms, 1, 0, host::FourCC('d', 's', 'v', 'p'), "DV (PAL)", 16, {720, 576, 25, 1}},
         {kDxms, 2, 1, 0, nullptr, 0, {}},
@@ -256,12 +286,7 @@ TEST_F(LunskTest, CompileWritesTheTimelineThroughTheSuites) {
     SetCompile("lunsk.avi", 10);
     ASSERT_EQ(host_->CompileWithSuites(0), 0);
     const std::string path = (Scratch() / "lunsk.avi").string();
-    int status = -1;
-    vfw::testing::Run(
-        "ffmpeg -nostdin -v error -threads 1 -err_detect crccheck+bitstream+explode -xerror -i '" + path +
-            "' -f null - 2>&1",
-        &status);
-    EXPECT_EQ(status, 0);
+    EXPECT_EQ(StrictDecode(path), 0);
     const std::string video = Decode(path, "-map 0:v -pix_fmt bgr24 -f rawvideo");
     ASSERT_EQ(video.size(), size_t(10) * 64 * 48 * 3);
     size_t at = 0;
@@ -377,29 +402,13 @@ TEST_F(LunskTest, DvFramesDecodeCloseToTheHostsPictures) {
         host::SetOutputU32(output, 585 - 8, uint32_t(row.scale));
         ASSERT_EQ(host_->CompileWithSuites(0), 0) << name;
         const std::string path = (Scratch() / name).string();
-        int status = -1;
-        vfw::testing::Run(
-            "ffmpeg -nostdin -v error -threads 1 -err_detect crccheck+bitstream+explode -xerror -i '" + path +
-                "' -f null - 2>&1",
-            &status);
-        EXPECT_EQ(status, 0) << name;
-        EXPECT_EQ(
-            vfw::testing::Run("ffprobe -v error -select_streams v:0 -show_entries stream=codec_name -of "
-                              "csv=p=0 '" +
-                              path + "'"),
-            "dvvideo\n");
+        EXPECT_EQ(StrictDecode(path), 0) << name;
+        EXPECT_EQ(VideoCodec(path), "dvvideo\n");
         const std::string copied = Decode(path, "-map 0:v -c copy -f rawvideo");
         EXPECT_EQ(copied.size(), 3 * row.frameBytes) << name;
         // FFmpeg's own DV encoder on the same pictures is the yardstick: the test pattern's fine red
         // detail loses to the 4:1:1 chroma of either.
-        std::string pictures;
-        for (int32_t f = 0; f < 3; ++f)
-            for (int32_t y = 0; y < row.height; ++y)
-                for (int32_t x = 0; x < 720; ++x) {
-                    uint8_t bgra[4];
-                    host::TestPixel(f, x, y, bgra);
-                    pictures.append(reinterpret_cast<const char*>(bgra), 3);
-                }
+        const std::string pictures = HostPictures(3, 720, row.height);
         const std::string raw = (Scratch() / (name + ".bgr")).string();
         std::ofstream(raw, std::ios::binary).write(pictures.data(), std::streamsize(pictures.size()));
         const std::string reference = vfw::testing::Make(
@@ -414,6 +423,32 @@ TEST_F(LunskTest, DvFramesDecodeCloseToTheHostsPictures) {
         const std::string audio = Decode(path, "-map 0:a -f s16le -c:a pcm_s16le");
         EXPECT_EQ(audio.size(), size_t(3 * int64_t(row.scale) * 48000 / row.rate) * 4) << name;
     }
+}
+
+// Motion JPEG through the stand-in's compressor over libavcodec: FFmpeg decodes every frame strictly,
+// as close to the host's pictures as its own JPEG encoder at the same quantiser comes.
+TEST_F(LunskTest, MotionJpegFramesDecodeCloseToTheHostsPictures) {
+    SetCompile("mjpg.avi", 10);
+    uint8_t* output = host_->Compile().output;
+    host::SetOutputU32(output, 16 - 8, host::FourCC('M', 'J', 'P', 'G'));
+    host::SetOutputU32(output, 24 - 8, 90); // quality 9,000: quantiser 4
+    ASSERT_EQ(host_->CompileWithSuites(0), 0);
+    const std::string path = (Scratch() / "mjpg.avi").string();
+    EXPECT_EQ(StrictDecode(path), 0);
+    EXPECT_EQ(VideoCodec(path), "mjpeg\n");
+    const std::string pictures = HostPictures(10, 64, 48);
+    const std::string raw = (Scratch() / "mjpg.bgr").string();
+    std::ofstream(raw, std::ios::binary).write(pictures.data(), std::streamsize(pictures.size()));
+    const std::string reference =
+        vfw::testing::Make("reference-mjpg.avi", "-f rawvideo -pix_fmt bgr24 -s 64x48 -r 25 -i '" + raw +
+                                                     "' -c:v mjpeg -q:v 4 -pix_fmt yuvj420p");
+    ASSERT_FALSE(reference.empty());
+    const double ours = Psnr(Decode(path, "-map 0:v -pix_fmt bgr24 -f rawvideo"), pictures);
+    const double theirs = Psnr(Decode(reference, "-map 0:v -pix_fmt bgr24 -f rawvideo"), pictures);
+    EXPECT_GE(ours, theirs - 0.5);
+    EXPECT_GE(ours, 28.0);
+    // The audio goes beside it as it does with uncompressed frames.
+    EXPECT_EQ(Decode(path, "-map 0:a -f s16le -c:a pcm_s16le").size(), size_t(19200) * 4);
 }
 
 // A scripted compressor whose frames grow with the quality: 200 bytes and a tenth of the quality,

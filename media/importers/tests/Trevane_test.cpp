@@ -156,11 +156,15 @@ TEST_F(TrevaneTest, StartupDescribesItselfAndKeepsTheCodecListsOnce) {
     void* audio = host::GetClassData(host::LowFirstCode('a', 'c', 'd', 'l'));
     ASSERT_NE(video, nullptr);
     ASSERT_NE(audio, nullptr);
-    // The video list is a handle of 123-byte entries: the installed compressor, by its host code.
+    // The video list is a handle of 123-byte entries: the installed compressors (the stand-in's own
+    // and this one), by their host codes.
     const auto list = static_cast<host::MqHandle>(video);
-    ASSERT_EQ(host::MqGetHandleSize(list), 123);
-    EXPECT_EQ(vfw::Le32(static_cast<const uint8_t*>(*list) + 2), host::FourCC('l', 's', 't', 'd'));
-    EXPECT_STREQ(static_cast<const char*>(*list) + 83, "Listed");
+    ASSERT_EQ(host::MqGetHandleSize(list), 2 * 123);
+    const auto* entries = static_cast<const uint8_t*>(*list);
+    const uint8_t* listed =
+        vfw::Le32(entries + 2) == host::FourCC('l', 's', 't', 'd') ? entries : entries + 123;
+    EXPECT_EQ(vfw::Le32(listed + 2), host::FourCC('l', 's', 't', 'd'));
+    EXPECT_STREQ(reinterpret_cast<const char*>(listed + 83), "Listed");
     EXPECT_EQ(vfw::Le32(static_cast<const uint8_t*>(audio)), 3u);
     const int32_t initialised = vfw::AviFileInitCount();
     ASSERT_EQ(Call(host::ImportSel_Startup, &info, nullptr), host::kImportOk);
