@@ -72,6 +72,7 @@ public:
 private:
     int32_t WriteAudioUpTo(int64_t sampleFrame);
     int32_t WriteFrame(int32_t frame);
+    int32_t WriteRepeat();
     void CopyUncompressed(const uint8_t* pixels, int32_t rowBytes);
     int64_t SampleFrameAt(int32_t frame) const {
         return int64_t(frame - s_.first) * s_.scale * int64_t(s_.sampleRate) / s_.rate;
@@ -88,6 +89,7 @@ private:
     uint32_t blockAlign_ = 0;
     int64_t audioWritten_ = 0;
     uint32_t framesWritten_ = 0;
+    int32_t repeats_ = 0; // following frames that show the picture written last
     std::vector<uint8_t> frame_;
 };
 
@@ -111,7 +113,9 @@ int32_t Job::WriteAudioUpTo(int64_t sampleFrame) {
 int32_t Job::WriteFrame(int32_t frame) {
     const uint8_t* pixels = nullptr;
     int32_t rowBytes = 0;
-    if (int32_t answer = source_.Frame(frame, &pixels, &rowBytes)) return SourceFailure(answer);
+    int32_t repeats = 0;
+    if (int32_t answer = source_.Frame(frame, &pixels, &rowBytes, &repeats)) return SourceFailure(answer);
+    repeats_ = s_.optimiseStills ? std::clamp(repeats, 0, s_.end - frame - 1) : 0;
     if (pixels == nullptr || std::abs(rowBytes) < s_.width * 4) return kCompileFailed;
     if (dv_) {
         // The renderer reads rows top-down: from the last row of the bottom-up frame, backwards. A
@@ -142,6 +146,15 @@ int32_t Job::WriteFrame(int32_t frame) {
 }
 
 // The host's rows step by their row bytes either way; the bitmap's run bottom-up like them.
+// A frame that shows the picture before it: an empty chunk.
+int32_t Job::WriteRepeat() {
+    if (int32_t error = writer_.WriteChunk(0, frame_.data(), 0, ChunkType('d', 'c'), 0))
+        return WriterFailure(error);
+    --repeats_;
+    ++framesWritten_;
+    return 0;
+}
+
 void Job::CopyUncompressed(const uint8_t* pixels, int32_t rowBytes) {
     const auto outRow = int32_t(BitmapRowBytes(s_.width, depth_));
     if (depth_ == 32)
@@ -224,7 +237,8 @@ int32_t Job::Run(int64_t maxFileSize) {
         for (int32_t frame = s_.first; frame < s_.end && result == 0; ++frame) {
             if (s_.audio && frame % interleave == 0)
                 result = WriteAudioUpTo(SampleFrameAt(std::min(s_.end, frame + interleave)));
-            if (result == 0) result = WriteFrame(frame);
+            if (int32_t answer = result == 0 ? source_.Progress(frame) : 0) result = SourceFailure(answer);
+            if (result == 0) result = repeats_ > 0 ? WriteRepeat() : WriteFrame(frame);
         }
     }
     if (result == 0 && s_.audio) result = WriteAudioUpTo(SampleFrameAt(s_.end));

@@ -18,12 +18,16 @@ public:
     static constexpr int32_t kSourceWriteStop = 7;
     virtual ~VfwCompileSource() = default;
     // The frame's 32-bit B, G, R, A pixels: *pixels its bottom row, each row *rowBytes long (negative
-    // for rows stored top-down), valid until the next call.
-    virtual int32_t Frame(int32_t frame, const uint8_t** pixels, int32_t* rowBytes) = 0;
+    // for rows stored top-down), valid until the next call; *repeats how many following frames show
+    // the same picture.
+    virtual int32_t Frame(int32_t frame, const uint8_t** pixels, int32_t* rowBytes, int32_t* repeats) = 0;
+    // Reports the frame about to be written to the user.
+    virtual int32_t Progress(int32_t /*frame*/) { return 0; }
     // The next sampleFrames samples of each channel (the host's channel order) into the buffers.
     virtual int32_t Audio(float** channels, int32_t sampleFrames) = 0;
 };
 
+// With optimise stills, the frames a rendered frame's repeat count covers are written as empty chunks.
 // Runs the compile into settings.path (a path the Windows file calls take) on a volume allowing
 // maxFileSize bytes. Answers kCompileDone, kCompileStopped (the file kept), or on a failure (the file
 // deleted) kCompileWriteFailed, kCompileCannotOpen, kCompileFailed (refused settings, a frame of

@@ -84,8 +84,16 @@ struct HostCalls {
         TestHost& host = *g_current;
         if (host.config_.renderFailAnswer != 0 && number == host.config_.renderFailTime)
             return host.config_.renderFailAnswer;
-        Render(number, frame);
-        if (repeats != nullptr) *repeats = 0;
+        int32_t picture = number;
+        int32_t following = 0;
+        for (const auto& [first, end] : host.config_.stills) {
+            if (number >= first && number < end) {
+                picture = first;
+                following = end - number - 1;
+            }
+        }
+        Render(picture, frame);
+        if (repeats != nullptr) *repeats = following;
         host.journal_.renderedFrames.push_back(number);
         return kSuiteErrNone;
     }

@@ -45,7 +45,10 @@ struct TestHostConfig {
     int32_t renderFailAnswer = 0;
     int32_t audioFailCall = 0;
     int32_t audioFailAnswer = 0;
-    std::vector<HostMarker> markers;  // in time order
+    std::vector<HostMarker> markers; // in time order
+    // Stills of frame-numbered renders: frames [first, end) of a pair show frame first's picture, and
+    // each answers how many frames after it repeat it.
+    std::vector<std::pair<int32_t, int32_t>> stills;
     int32_t cancelAtProgressCall = 0; // that call (from 1) answers kSuiteErrAbort; 0 never
     std::string outputFileName = "C:\\Temp\\export.mpg";
     void* mainWindow = nullptr;

@@ -179,23 +179,24 @@ int32_t CodecSettings(const host::HostStandardParams* parms, uint8_t* record) {
 }
 
 // The frames and audio of the compile record's sequence, through the host's suites, with the
-// host's progress display asked once a frame.
+// host's progress display told of each frame.
 class SuiteSource final : public exporters::VfwCompileSource {
 public:
     SuiteSource(const exporters::VfwCompileSettings& settings, const host::RenderSuite& render,
                 const host::AudioSuite& audio, const host::HostCallbackTable* callbacks)
         : s_(settings), render_(render), audio_(audio), callbacks_(callbacks) {}
 
-    int32_t Frame(int32_t frame, const uint8_t** pixels, int32_t* rowBytes) override {
-        if (callbacks_ != nullptr && callbacks_->progress != nullptr &&
-            callbacks_->progress->progress != nullptr) {
-            const int32_t answer = callbacks_->progress->progress(frame, s_.sequenceId);
-            if (answer == kSourceStop || answer == kSourceWriteStop) return kSourceStop;
-        }
+    int32_t Progress(int32_t frame) override {
+        if (callbacks_ == nullptr || callbacks_->progress == nullptr ||
+            callbacks_->progress->progress == nullptr)
+            return 0;
+        const int32_t answer = callbacks_->progress->progress(frame, s_.sequenceId);
+        return answer == kSourceStop || answer == kSourceWriteStop ? kSourceStop : 0;
+    }
+    int32_t Frame(int32_t frame, const uint8_t** pixels, int32_t* rowBytes, int32_t* repeats) override {
         const uint32_t formats[] = {host::kPixelFormatBgra};
         host::FrameInfo info{};
-        int32_t repeats = 0;
-        if (int32_t answer = render_.getFrame(frame, formats, 1, &info, &repeats, s_.sequenceId))
+        if (int32_t answer = render_.getFrame(frame, formats, 1, &info, repeats, s_.sequenceId))
             return Answer(answer);
         // A frame of another size or format would be read past its end.
         if (info.pixels == nullptr || info.width != s_.width || info.height != s_.height ||

@@ -515,6 +515,41 @@ std::vector<uint32_t> PacketSizes(const std::string& path) {
     return sizes;
 }
 
+// Stills: with optimise stills the frames a rendered frame's repeat count covers are empty chunks,
+// which FFmpeg shows as the picture before them; without it every frame is rendered and written.
+TEST_F(LunskTest, OptimisedStillsWriteRepeatsAsEmptyFrames) {
+    for (const bool optimise : {true, false}) {
+        host::TestHostConfig config = host_->Config();
+        config.stills = {{2, 6}};
+        host_.reset();
+        host_ = std::make_unique<host::TestHost>(config);
+        ASSERT_EQ(host_->LoadPlugins(), 1u);
+        const std::string name = optimise ? "stills.avi" : "no-stills.avi";
+        SetCompile(name, 8);
+        host_->Compile().output[48 - 8] = optimise ? 1 : 0;
+        ASSERT_EQ(host_->CompileWithSuites(0), 0);
+        const std::string path = (Scratch() / name).string();
+        // FFmpeg reads no packet of an empty chunk: the pictures after the repeats keep their times.
+        const std::string times = vfw::testing::Run(
+            "ffprobe -v error -select_streams v:0 -show_entries packet=pts -of csv=p=0 '" + path + "'");
+        EXPECT_EQ(times, optimise ? "0\n1\n2\n6\n7\n" : "0\n1\n2\n3\n4\n5\n6\n7\n") << name;
+        const std::vector<int32_t> rendered =
+            optimise ? std::vector<int32_t>{0, 1, 2, 6, 7} : std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6, 7};
+        EXPECT_EQ(host_->Journal().renderedFrames, rendered);
+        EXPECT_EQ(host_->Journal().progressCalls, 8);
+        // The pictures FFmpeg decodes are those of the frames rendered (a still's for each repeat).
+        const size_t full = 64 * 48 * 3;
+        std::string expected;
+        for (const int32_t frame : rendered) {
+            const int32_t picture = frame >= 2 && frame < 6 ? 2 : frame;
+            const std::string upTo = HostPictures(picture + 1, 64, 48);
+            expected += upTo.substr(upTo.size() - full);
+        }
+        const std::string shown = Decode(path, "-map 0:v -pix_fmt bgr24 -f rawvideo -vsync passthrough");
+        EXPECT_TRUE(shown == expected) << name;
+    }
+}
+
 // An installed compressor through the data-rate control: without a data rate every frame is made
 // once at the record's quality with no size limit; with one, the quality search keeps each frame
 // within its budget. FFmpeg reads the packets as the compressor made them.

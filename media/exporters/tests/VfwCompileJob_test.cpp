@@ -31,8 +31,9 @@ public:
     int32_t failAnswer = 0;
     std::vector<int32_t> framesAsked;
 
-    int32_t Frame(int32_t frame, const uint8_t** pixels, int32_t* rowBytes) override {
+    int32_t Frame(int32_t frame, const uint8_t** pixels, int32_t* rowBytes, int32_t* repeats) override {
         framesAsked.push_back(frame);
+        *repeats = 0;
         if (frame == failFrame) return failAnswer;
         pixels_.resize(size_t(kJobWidth) * kJobHeight * 4);
         // Stored bottom-up: row 0 of the buffer is the picture's bottom row.
