@@ -44,7 +44,8 @@ bool Acceptable(const uint8_t* format, int32_t* width, int32_t* height, uint16_t
     const auto w = int32_t(Le32(format + 4));
     const auto h = int32_t(Le32(format + 8));
     const uint16_t bits = Le16(format + 14);
-    if (w <= 0 || h <= 0 || uint32_t(w) > kMostJpegDimension || uint32_t(h) > kMostJpegDimension) return false;
+    if (w <= 0 || h <= 0 || uint32_t(w) > kMostJpegDimension || uint32_t(h) > kMostJpegDimension)
+        return false;
     if (bits != 24 && bits != 32) return false;
     *width = w;
     *height = h;
