@@ -3,14 +3,19 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <numbers>
+#include <string>
 #include <vector>
 
 #include "outside/host/Ivrane.h"
 
 namespace cameratest {
+
+inline constexpr double kDegree = std::numbers::pi / 180;
 
 struct BufferDeleter {
     void operator()(host::Vrpix* pixels) const { host::vrpixDispose(pixels); }
@@ -51,6 +56,22 @@ inline std::vector<uint8_t> TopDown(host::Vrpix* pixels) {
         std::memcpy(bytes.data() + size_t(y) * size_t(width) * 4,
                     base + size_t(height - 1 - y) * size_t(rowBytes), size_t(width) * 4);
     return bytes;
+}
+
+// What a shell command printed (its error output too) and whether it exited 0.
+struct ToolRun {
+    std::string output;
+    bool succeeded = false;
+};
+inline ToolRun RunTool(const std::string& command) {
+    ToolRun run;
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (pipe == nullptr) return run;
+    char buffer[4096];
+    size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, got);
+    run.succeeded = pclose(pipe) == 0;
+    return run;
 }
 
 } // namespace cameratest

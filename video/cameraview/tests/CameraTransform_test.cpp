@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <numbers>
 
 #include "video/cameraview/tests/CameraTestSupport.h"
 
@@ -18,7 +17,7 @@ using cameratest::Buffer;
 using cameratest::Coordinates;
 using cameratest::MakeBuffer;
 
-constexpr double kDegree = std::numbers::pi / 180;
+using cameratest::kDegree;
 
 std::vector<double> Identity(int n) {
     std::vector<double> m(size_t(n) * size_t(n), 0.0);
