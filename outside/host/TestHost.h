@@ -55,36 +55,28 @@ struct TestHostConfig {
     std::string hostProfile;        // the host's own profile file (Windows path), "" for none
 };
 
-// An exporter the host found: TYPE 1000 is two zero bytes and "MPMC", TEXT 1000 two zero bytes
-// and its name, and it exports the entry point.
-struct LoadedExporter {
+// A plug-in the host keeps loaded: its file, the name it shows, its module, its entry and the resource
+// file the host entered it as.
+template <typename Entry> struct LoadedPlugin {
     std::string fileName;
     std::string name;
     void* module = nullptr;
-    CompileEntry entry = nullptr;
+    Entry entry = nullptr;
     int16_t resFile = 0;
 };
+
+// An exporter the host found: TYPE 1000 is two zero bytes and "MPMC", TEXT 1000 two zero bytes
+// and its name, and it exports the entry point.
+using LoadedExporter = LoadedPlugin<CompileEntry>;
 
 // An importer the host found: TYPE 1000 is two zero bytes and 'IMPT' (little-endian), or its property
 // list's kind is 'IMPT'; its name is TEXT 1000 after two zero bytes, else the property list's name; it
 // exports xImportEntry.
-struct LoadedImporter {
-    std::string fileName;
-    std::string name;
-    void* module = nullptr;
-    ImportEntry entry = nullptr;
-    int16_t resFile = 0;
-};
+using LoadedImporter = LoadedPlugin<ImportEntry>;
 
 // A video filter the host found: its property list's kind is 'VFlt' and it exports the entry its
 // 'wx86' property names; its name is the property list's name.
-struct LoadedFilter {
-    std::string fileName;
-    std::string name;
-    void* module = nullptr;
-    VideoFilterEntry entry = nullptr;
-    int16_t resFile = 0;
-};
+using LoadedFilter = LoadedPlugin<VideoFilterEntry>;
 
 struct SkippedModule {
     std::string fileName;

@@ -28,6 +28,7 @@ struct CameraSettings {
     int32_t previewRight = 160;
     int32_t previewBottom = 120;
     int16_t fillAlpha = 1;
+    bool operator==(const CameraSettings&) const = default;
 };
 
 // Writes the twelve fields at the running offset from 0; fields that would reach past a block shorter

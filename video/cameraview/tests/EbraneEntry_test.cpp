@@ -199,36 +199,13 @@ TEST_F(EbraneHost, MakingTheSettingsWithoutADialogStoresTheDefaults) {
 
 TEST_F(EbraneHost, MakingTheSettingsAgainKeepsThemButThePreviewRectangle) {
     record_.settings = host::MqNewHandle(kSettingsBlockSize);
-    CameraSettings stored;
-    stored.longitude = 30;
-    stored.latitude = 340;
-    stored.roll = 90;
-    stored.focalLength = 250;
-    stored.distance = 70;
-    stored.zoom = 150;
-    stored.fillColour = 0x00123456;
-    stored.previewLeft = 5;
-    stored.previewTop = 6;
-    stored.previewRight = 7;
-    stored.previewBottom = 8;
-    stored.fillAlpha = 0;
+    const CameraSettings stored{30, 340, 90, 250, 70, 150, 0x00123456, 5, 6, 7, 8, 0};
     PackCameraSettings(stored, record_.settings);
     host::MqHandle block = record_.settings;
     EXPECT_EQ(Call(host::kFilterSelDefaults), 1);
     EXPECT_EQ(record_.settings, block);
-    const CameraSettings after = UnpackCameraSettings(record_.settings);
-    EXPECT_EQ(after.longitude, 30);
-    EXPECT_EQ(after.latitude, 340);
-    EXPECT_EQ(after.roll, 90);
-    EXPECT_EQ(after.focalLength, 250);
-    EXPECT_EQ(after.distance, 70);
-    EXPECT_EQ(after.zoom, 150);
-    EXPECT_EQ(after.fillColour, 0x00123456u);
-    EXPECT_EQ(after.previewLeft, 0);
-    EXPECT_EQ(after.previewTop, 0);
-    EXPECT_EQ(after.previewRight, 160);
-    EXPECT_EQ(after.previewBottom, 120);
-    EXPECT_EQ(after.fillAlpha, 0);
+    const CameraSettings expected{30, 340, 90, 250, 70, 150, 0x00123456, 0, 0, 160, 120, 0};
+    EXPECT_TRUE(UnpackCameraSettings(record_.settings) == expected);
 }
 
 TEST_F(EbraneHost, NoBlockCanBeMadeLeavesTheRecordWithout) {
@@ -236,6 +213,12 @@ TEST_F(EbraneHost, NoBlockCanBeMadeLeavesTheRecordWithout) {
     EXPECT_EQ(Call(host::kFilterSelDefaults), 0);
     EXPECT_EQ(record_.settings, nullptr);
     host::FailNewHandlesForTesting(0);
+}
+
+TEST_F(EbraneHost, TheSettingsDialogCannotBeShownAndTouchesNothing) {
+    EXPECT_EQ(Call(host::kFilterSelSetup), -1);
+    EXPECT_EQ(record_.settings, nullptr);
+    EXPECT_TRUE(DestinationUntouched());
 }
 
 TEST_F(EbraneHost, OtherSelectorsAnswerZeroAndTouchNothing) {
@@ -346,19 +329,8 @@ TEST(CameraSettingsBlock, AShortBlockIsReadNoFurtherThanItsEnd) {
     host::MqHandle block = host::MqNewHandle(20);
     const uint8_t bytes[20] = {10, 0, 20, 0, 30, 0, 0xC8, 0, 2, 0, 0x96, 0, 0x11, 0x22, 0x33, 0, 9, 0, 0, 0};
     std::memcpy(*block, bytes, sizeof bytes);
-    const CameraSettings settings = UnpackCameraSettings(block);
-    EXPECT_EQ(settings.longitude, 10);
-    EXPECT_EQ(settings.latitude, 20);
-    EXPECT_EQ(settings.roll, 30);
-    EXPECT_EQ(settings.focalLength, 200);
-    EXPECT_EQ(settings.distance, 2);
-    EXPECT_EQ(settings.zoom, 150);
-    EXPECT_EQ(settings.fillColour, 0x00332211u);
-    EXPECT_EQ(settings.previewLeft, 9);
-    EXPECT_EQ(settings.previewTop, 0);
-    EXPECT_EQ(settings.previewRight, 160);
-    EXPECT_EQ(settings.previewBottom, 120);
-    EXPECT_EQ(settings.fillAlpha, 1);
+    const CameraSettings expected{10, 20, 30, 200, 2, 150, 0x00332211, 9, 0, 160, 120, 1};
+    EXPECT_TRUE(UnpackCameraSettings(block) == expected);
     // Packing into it writes no byte past its end either.
     PackCameraSettings(CameraSettings{}, block);
     EXPECT_EQ(host::MqGetHandleSize(block), 20);
