@@ -68,24 +68,21 @@ TEST(InvertMatrixLU, EightByEightTimesItsInverseIsTheIdentity) {
 }
 
 TEST(MultiplyMatrix4, AnswersBTimesA) {
+    // a moves y by 3, b adds x to y: b a takes (x, y) to y + 3 + x, a b to y + x + 3 as well, but the
+    // translation column tells them apart: b a carries a's move through b (3 + 5 when a also moves
+    // x by 5), a b does not.
     Matrix4 a{};
     Matrix4 b{};
-    a[3] = 5; // a moves x by 5
-    b[1] = 2; // b adds 2y to x
     for (size_t i = 0; i < 4; ++i) a[i * 5] = b[i * 5] = 1;
-    const Matrix4 product = MultiplyMatrix4(a, b); // b a: x + 2y + 5 (b's row times a's columns)
-    EXPECT_EQ(product[0], 1);
-    EXPECT_EQ(product[1], 2);
-    EXPECT_EQ(product[3], 5);
-    const Matrix4 other = MultiplyMatrix4(b, a); // a b: x + 2y + 5 as well, but a[3] after b
-    EXPECT_EQ(other[3], 5);
-    Matrix4 c = a;
-    c[7] = 3; // moves y by 3
-    Matrix4 d{};
-    for (size_t i = 0; i < 4; ++i) d[i * 5] = 1;
-    d[4] = 1;                                   // y += x
-    EXPECT_EQ(MultiplyMatrix4(c, d)[7], 3 + 5); // d c: y' = (y + 3) + (x + 5)
-    EXPECT_EQ(MultiplyMatrix4(d, c)[7], 3);     // c d: y' = (y + x) + 3
+    a[3] = 5; // x += 5
+    a[7] = 3; // y += 3
+    b[4] = 1; // y += x
+    const Matrix4 ba = MultiplyMatrix4(a, b);
+    EXPECT_EQ(ba[4], 1);
+    EXPECT_EQ(ba[7], 3 + 5);
+    const Matrix4 ab = MultiplyMatrix4(b, a);
+    EXPECT_EQ(ab[4], 1);
+    EXPECT_EQ(ab[7], 3);
 }
 
 struct BlendCase {
