@@ -172,6 +172,8 @@ int32_t Job::Run(int64_t maxFileSize) {
     // The audio chunk is a second of samples: a rate below one sample a second (or not a number) would
     // make chunks of nothing, and one past any sound card's an allocation the host cannot meet.
     if (s_.audio && !(s_.sampleRate >= 1.0 && s_.sampleRate <= 768000.0)) return kCompileFailed;
+    // Audio is written as PCM only: a compressed format asked for is refused, not written as PCM.
+    if (s_.audio && s_.audioFormat != kAudioRaw) return kCompileFailed;
     std::vector<uint8_t> audioFormat;
     if (s_.audio) {
         audioFormat = PcmStreamFormat(s_.sampleRate, s_.sampleType, s_.channelLayout);

@@ -124,6 +124,7 @@ protected:
         field(12, 1);
         field(16, kDib);
         field(20, 16);
+        field(57, kRaw);
         field(573, 64);
         field(577, 48);
         field(581, 25);

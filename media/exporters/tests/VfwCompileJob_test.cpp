@@ -69,6 +69,7 @@ VfwCompileSettings Settings(const std::string& name) {
     s.rate = 25;
     s.scale = 1;
     s.sampleRate = kJobRate;
+    s.audioFormat = 0x52415720; // 'RAW '
     s.sampleType = 3;
     s.channelLayout = 2;
     s.interleave = 1;
@@ -198,6 +199,15 @@ TEST(VfwCompileJob, FailuresDeleteTheFile) {
         TestSource source;
         EXPECT_EQ(RunCompile(s, source, kJobVolume), kCompileFailed) << rate;
         EXPECT_FALSE(std::filesystem::exists(s.path)) << rate;
+    }
+    {
+        // A compressed audio format (IMA ADPCM) is refused before the file is made.
+        VfwCompileSettings s = Settings("adpcm.avi");
+        s.audioFormat = 0x11;
+        TestSource source;
+        EXPECT_EQ(RunCompile(s, source, kJobVolume), kCompileFailed);
+        EXPECT_FALSE(std::filesystem::exists(s.path));
+        EXPECT_TRUE(source.framesAsked.empty());
     }
     {
         VfwCompileSettings s = Settings("no-folder/out.avi");
