@@ -186,8 +186,10 @@ bool CChunkFile::WriteData(int32_t index, const void* data, uint32_t length) {
     }
     ChunkEntry& entry = entries_[static_cast<size_t>(index)];
     uint64_t offset = entry.offset;
-    if (length > entry.size) {
-        // A block that grows goes to the end of the file; its old bytes become dead space.
+    if (length > entry.size || uint64_t{entry.offset} + entry.size > dataBytes_) {
+        // A block that grows goes to the end of the file; its old bytes become dead space. So does a
+        // block whose recorded place lies outside the file's data (a damaged index): written there it
+        // would stretch the file over the gap, up to 4 GB, and the compacting close would copy it all.
         if (fileSize_ < header_.dataOffset) {
             return false;
         }

@@ -495,6 +495,28 @@ TEST_F(ChunkFileTest, DamageThatLeavesTheFileReadableStillGivesDefaults) {
     EXPECT_DOUBLE_EQ(root.GetDouble("Angle", 0), 0.5);
 }
 
+TEST_F(ChunkFileTest, AValueWhoseBlockLiesPastTheEndIsWrittenAtTheEndNotAcrossTheGap) {
+    Bytes bytes = HexFixture("small-tree.hex");
+    PutLe32(bytes, kIndex + 16 + 8, 0xFF000000); // "Title"'s three bytes recorded almost 4 GB out
+    WriteHost("far.vzp", bytes);
+    {
+        CChunkFile file;
+        ASSERT_TRUE(file.Open("T:\\far.vzp", kChunkOpenWrite));
+        CFxTag root(file.OpenNode(0));
+        ASSERT_TRUE(root.SetString("Title", "Yo")); // the same size as before
+        EXPECT_EQ(std::filesystem::file_size(host_ / "far.vzp"), bytes.size() + 3);
+    }
+    EXPECT_EQ(std::filesystem::file_size(host_ / "far.vzp"), bytes.size());
+    EXPECT_FALSE(HostExists("far.BAK"));
+    CChunkFile file;
+    ASSERT_TRUE(file.Open("T:\\far.vzp", 0));
+    CFxTag root(file.OpenNode(0));
+    char text[8] = {};
+    root.GetString("Title", text, sizeof text, "d");
+    EXPECT_STREQ(text, "Yo");
+    EXPECT_EQ(root.GetInt("Count", 0), 7);
+}
+
 TEST_F(ChunkFileTest, ANameAddedToADamagedDirectoryIsRefusedAndTheFileKept) {
     Bytes bytes = HexFixture("small-tree.hex");
     PutLe32(bytes, kRootDirectory + 12 + 8, 0xFFFF); // "Angle", the first named slot, points past the block
