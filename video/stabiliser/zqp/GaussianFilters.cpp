@@ -7,12 +7,21 @@
 
 #include "outside/vxl/vil2/vil2_convolve_1d.h"
 
+namespace {
+
+// A length beyond the integers (or from a NaN sigma) counts as none.
+int TruncatedLength(double length) {
+    return length > -2e9 && length < 2e9 ? int(length) : 0;
+}
+
+} // namespace
+
 int zqp_gaussian_half_length(float sigma) {
-    return int(3.0f * sigma + 1.0f);
+    return TruncatedLength(3.0f * sigma + 1.0f);
 }
 
 int zqp_gaussian_half_length(double sigma) {
-    return int(3.0 * sigma + 1.0);
+    return TruncatedLength(3.0 * sigma + 1.0);
 }
 
 namespace {

@@ -119,48 +119,63 @@ double zqp_harris_detector::threshold() const {
 namespace {
 
 int32_t TileCount(int32_t length, int32_t tile) {
-    return length <= 0 ? 0 : int32_t((int64_t(length) + tile - 1) / tile);
+    return length <= 0 || tile <= 0 ? 0 : int32_t((int64_t(length) + tile - 1) / tile);
 }
 
 } // namespace
 
+zqp_tile_grid zqp_tile_counts(const zqp_region& region, int32_t tile_size, int32_t offset) {
+    return {TileCount(region.width() - offset, tile_size), TileCount(region.height() - offset, tile_size)};
+}
+
+int32_t zqp_tile_budget(int32_t num_corners, int32_t corners_per_tile, const zqp_tile_grid& grid) {
+    if (num_corners == 0) return corners_per_tile;
+    const int64_t tiles = int64_t(grid.across) * grid.down;
+    return tiles <= 0 ? 0 : int32_t(std::max<int64_t>(num_corners, 0) / tiles);
+}
+
+void zqp_keep_tile_maxima(const zqp_region& region, int32_t size, int32_t offset, int32_t budget,
+                          const zqp_float_buffer& response, const zqp_byte_buffer& mask, zqp_byte_buffer& kept,
+                          std::vector<double>& work) {
+    const zqp_region g = zqp_clip(region, std::min({response.width(), mask.width(), kept.width()}),
+                                  std::min({response.height(), mask.height(), kept.height()}));
+    const zqp_tile_grid grid = zqp_tile_counts(g, size, offset);
+    const double tile_area = double(size) * size;
+    for (int32_t t = 0; t < grid.down; ++t)
+        for (int32_t u = 0; u < grid.across; ++u) {
+            const int32_t row0 = g.row_start + offset + t * size;
+            const int32_t col0 = g.col_start + offset + u * size;
+            const int32_t row1 = int32_t(std::min<int64_t>(int64_t(row0) + size, g.row_end));
+            const int32_t col1 = int32_t(std::min<int64_t>(int64_t(col0) + size, g.col_end));
+            work.clear();
+            for (int32_t r = row0; r < row1; ++r)
+                for (int32_t c = col0; c < col1; ++c)
+                    if (mask[r][c] != 0) work.push_back(response[r][c]);
+            const int64_t count = int64_t(work.size());
+            const double area = double(row1 - row0) * double(col1 - col0);
+            const int64_t quota = std::max<int64_t>(int64_t(area / tile_area * budget), 0);
+            // The value at position c - q - 1 of the ascending values: q + 1 of them lie at or above it.
+            double lowest = 0;
+            if (count > quota) {
+                std::sort(work.begin(), work.end());
+                lowest = work[std::size_t(count - quota - 1)];
+            }
+            for (int32_t r = row0; r < row1; ++r)
+                for (int32_t c = col0; c < col1; ++c)
+                    if (mask[r][c] != 0 && response[r][c] >= lowest) kept[r][c] = 1;
+        }
+}
+
 void zqp_harris_detector::select_by_tiles(double p) {
     const int marked = zqp_mark_local_maxima(float(p), region_, response_, mask_);
     const int32_t size = params_.tile_size;
-    const int32_t nx = TileCount(region_.width(), size), ny = TileCount(region_.height(), size);
-    // A negative wanted count is taken as none: no tile then gets a negative quota.
     const int32_t budget =
-        params_.num_corners == 0 ? params_.corners_per_tile : std::max(params_.num_corners, 0) / (nx * ny);
+        zqp_tile_budget(params_.num_corners, params_.corners_per_tile, zqp_tile_counts(region_, size, 0));
     zqp_byte_buffer kept(mask_.width(), mask_.height());
-    std::vector<double> values;
-    values.reserve(std::size_t(marked));
-    const double tile_area = double(size) * size;
-    for (const int32_t offset : {0, size / 2}) {
-        const int32_t across = TileCount(region_.width() - offset, size);
-        const int32_t down = TileCount(region_.height() - offset, size);
-        for (int32_t t = 0; t < down; ++t)
-            for (int32_t u = 0; u < across; ++u) {
-                const int32_t row0 = region_.row_start + offset + t * size;
-                const int32_t col0 = region_.col_start + offset + u * size;
-                const int32_t row1 = int32_t(std::min<int64_t>(int64_t(row0) + size, region_.row_end));
-                const int32_t col1 = int32_t(std::min<int64_t>(int64_t(col0) + size, region_.col_end));
-                values.clear();
-                for (int32_t r = row0; r < row1; ++r)
-                    for (int32_t c = col0; c < col1; ++c)
-                        if (mask_[r][c] != 0) values.push_back(response_[r][c]);
-                const int64_t count = int64_t(values.size());
-                const double area = double(row1 - row0) * double(col1 - col0);
-                const int64_t quota = std::max<int64_t>(int64_t(area / tile_area * budget), 0);
-                double lowest = 0;
-                if (count > quota) {
-                    std::sort(values.begin(), values.end());
-                    lowest = values[std::size_t(count - quota - 1)];
-                }
-                for (int32_t r = row0; r < row1; ++r)
-                    for (int32_t c = col0; c < col1; ++c)
-                        if (mask_[r][c] != 0 && response_[r][c] >= lowest) kept[r][c] = 1;
-            }
-    }
+    std::vector<double> work;
+    work.reserve(std::size_t(marked));
+    for (const int32_t offset : {0, size / 2})
+        zqp_keep_tile_maxima(region_, size, offset, budget, response_, mask_, kept, work);
     mask_ = kept;
 }
 

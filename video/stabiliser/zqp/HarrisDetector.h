@@ -37,6 +37,22 @@ struct zqp_harris_params {
     void set_tiles(int32_t corners_per_tile, int32_t tile_size);
 };
 
+// Selection by tiles. Tiles of tile_size x tile_size start `offset` pixels inside the region's start
+// edges and are cut at its end edges.
+struct zqp_tile_grid {
+    int32_t across = 0;
+    int32_t down = 0;
+};
+zqp_tile_grid zqp_tile_counts(const zqp_region& region, int32_t tile_size, int32_t offset);
+// The wanted corners shared among the tiles (integer division), or corners_per_tile when none are
+// named; a negative wanted count shares nothing.
+int32_t zqp_tile_budget(int32_t num_corners, int32_t corners_per_tile, const zqp_tile_grid& grid);
+// One sweep of tiles: in each, of the c marked maxima the q = trunc(area / tile_size^2 x budget) + 1
+// largest (all when c <= q; more on ties) are set in `kept`. `work` is reused between tiles.
+void zqp_keep_tile_maxima(const zqp_region& region, int32_t tile_size, int32_t offset, int32_t budget,
+                          const zqp_float_buffer& response, const zqp_byte_buffer& mask, zqp_byte_buffer& kept,
+                          std::vector<double>& work);
+
 class zqp_harris_detector {
 public:
     explicit zqp_harris_detector(const zqp_harris_params& params);
