@@ -145,7 +145,8 @@ TEST(VilSave, PngIsReadByIdentifyWithTheImageSizeAndPixels) {
     const std::string path = folder.Path("grey.png");
     ASSERT_TRUE(vil_save(image, path.c_str()));
     int status = 0;
-    EXPECT_EQ(outsidetool::Run("identify -format '%m %w %h %[fx:maxima*255] %[pixel:p{5,3}]' '" + path + "'", &status),
+    EXPECT_EQ(outsidetool::Run("identify -format '%m %w %h %[fx:maxima*255] %[pixel:p{5,3}]' '" + path + "'",
+                               &status),
               "PNG 37 11 255 gray(38)");
     EXPECT_EQ(status, 0);
 }
@@ -159,7 +160,7 @@ TEST(VilSave, RefusesOtherExtensionsLayoutsAndUnwritablePaths) {
         const vil_image* image;
         std::string name;
     };
-    const Case cases[] = {{&bytes, "a.tif"}, {&bytes, "a.jpg"}, {&bytes, "noextension"}, {&bytes, "a.ppm"},
+    const Case cases[] = {{&bytes, "a.tif"},  {&bytes, "a.jpg"}, {&bytes, "noextension"},  {&bytes, "a.ppm"},
                           {&floats, "f.pgm"}, {&empty, "e.pgm"}, {&bytes, "missing/a.pgm"}};
     for (const Case& c : cases) {
         EXPECT_FALSE(vil_save(*c.image, folder.Path(c.name).c_str())) << c.name;

@@ -6,8 +6,10 @@
 
 bool vil_image_as_byte::get_section(void* buf, int x0, int y0, int w, int h) const {
     if (image_.components() != 1 || !section_inside(*this, x0, y0, w, h)) return false;
-    const bool bytes = image_.component_format() == VIL_COMPONENT_FORMAT_UNSIGNED_INT && image_.bits_per_component() == 8;
-    const bool floats = image_.component_format() == VIL_COMPONENT_FORMAT_IEEE_FLOAT && image_.bits_per_component() == 32;
+    const bool bytes =
+        image_.component_format() == VIL_COMPONENT_FORMAT_UNSIGNED_INT && image_.bits_per_component() == 8;
+    const bool floats =
+        image_.component_format() == VIL_COMPONENT_FORMAT_IEEE_FLOAT && image_.bits_per_component() == 32;
     if (bytes) return image_.get_section(buf, x0, y0, w, h);
     if (!floats) return false;
     std::vector<float> values(std::size_t(w) * std::size_t(h));

@@ -44,7 +44,8 @@ public:
     bool get_section(void* buf, int x0, int y0, int w, int h) const override {
         if (!section_inside(*this, x0, y0, w, h)) return false;
         for (int r = 0; r < h; ++r)
-            if (w > 0) std::memcpy(static_cast<T*>(buf) + std::size_t(r) * w, rows_[y0 + r] + x0, sizeof(T) * w);
+            if (w > 0)
+                std::memcpy(static_cast<T*>(buf) + std::size_t(r) * w, rows_[y0 + r] + x0, sizeof(T) * w);
         return true;
     }
 

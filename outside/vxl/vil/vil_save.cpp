@@ -22,8 +22,8 @@ std::string LowerExtension(const char* filename) {
 }
 
 bool WritePnm(FILE* file, const vil_image& image, const std::vector<unsigned char>& pixels) {
-    const std::string header = "P5\n" +
-                               std::to_string(image.width()) + " " + std::to_string(image.height()) + "\n255\n";
+    const std::string header =
+        "P5\n" + std::to_string(image.width()) + " " + std::to_string(image.height()) + "\n255\n";
     return std::fwrite(header.data(), 1, header.size(), file) == header.size() &&
            std::fwrite(pixels.data(), 1, pixels.size(), file) == pixels.size();
 }
@@ -37,9 +37,8 @@ bool WritePng(FILE* file, const vil_image& image, const std::vector<unsigned cha
         return false;
     }
     png_init_io(png, file);
-    png_set_IHDR(png, info, png_uint_32(image.width()), png_uint_32(image.height()), 8,
-                 PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, png_uint_32(image.width()), png_uint_32(image.height()), 8, PNG_COLOR_TYPE_GRAY,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     const std::size_t row_bytes = std::size_t(image.width());
     for (int r = 0; r < image.height(); ++r)
@@ -57,7 +56,8 @@ bool vil_save(const vil_image& image, const char* filename) {
     const bool pnm = extension == "pgm" || extension == "pnm";
     if (!pnm && extension != "png") return false;
     if (image.components() != 1 || image.bits_per_component() != 8 ||
-        image.component_format() != VIL_COMPONENT_FORMAT_UNSIGNED_INT || image.width() <= 0 || image.height() <= 0)
+        image.component_format() != VIL_COMPONENT_FORMAT_UNSIGNED_INT || image.width() <= 0 ||
+        image.height() <= 0)
         return false;
     std::vector<unsigned char> pixels(std::size_t(image.width()) * std::size_t(image.height()));
     if (!image.get_section(pixels.data(), 0, 0, image.width(), image.height())) return false;

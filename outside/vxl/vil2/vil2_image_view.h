@@ -18,12 +18,18 @@ enum vil2_pixel_format {
 };
 
 template <class T> constexpr vil2_pixel_format vil2_pixel_format_of() {
-    if constexpr (std::is_same_v<T, unsigned char>) return VIL2_PIXEL_FORMAT_BYTE;
-    else if constexpr (std::is_same_v<T, short>) return VIL2_PIXEL_FORMAT_INT_16;
-    else if constexpr (std::is_same_v<T, int>) return VIL2_PIXEL_FORMAT_INT_32;
-    else if constexpr (std::is_same_v<T, float>) return VIL2_PIXEL_FORMAT_FLOAT;
-    else if constexpr (std::is_same_v<T, double>) return VIL2_PIXEL_FORMAT_DOUBLE;
-    else return VIL2_PIXEL_FORMAT_UNKNOWN;
+    if constexpr (std::is_same_v<T, unsigned char>)
+        return VIL2_PIXEL_FORMAT_BYTE;
+    else if constexpr (std::is_same_v<T, short>)
+        return VIL2_PIXEL_FORMAT_INT_16;
+    else if constexpr (std::is_same_v<T, int>)
+        return VIL2_PIXEL_FORMAT_INT_32;
+    else if constexpr (std::is_same_v<T, float>)
+        return VIL2_PIXEL_FORMAT_FLOAT;
+    else if constexpr (std::is_same_v<T, double>)
+        return VIL2_PIXEL_FORMAT_DOUBLE;
+    else
+        return VIL2_PIXEL_FORMAT_UNKNOWN;
 }
 
 // What every view has whatever its pixel type; a view of one type is reached by casting to it once its
@@ -57,7 +63,8 @@ public:
     // A view into memory that other views share; the caller keeps every addressed pixel inside it.
     vil2_image_view(vil2_memory_chunk<T> memory, T* top_left, unsigned ni, unsigned nj, unsigned nplanes,
                     std::ptrdiff_t istep, std::ptrdiff_t jstep, std::ptrdiff_t planestep)
-        : memory_(std::move(memory)), top_left_(top_left), istep_(istep), jstep_(jstep), planestep_(planestep) {
+        : memory_(std::move(memory)), top_left_(top_left), istep_(istep), jstep_(jstep),
+          planestep_(planestep) {
         ni_ = ni;
         nj_ = nj;
         nplanes_ = nplanes;
@@ -87,10 +94,12 @@ public:
     const vil2_memory_chunk<T>& memory_chunk() const { return memory_; }
 
     T& operator()(unsigned i, unsigned j, unsigned plane = 0) {
-        return top_left_[std::ptrdiff_t(i) * istep_ + std::ptrdiff_t(j) * jstep_ + std::ptrdiff_t(plane) * planestep_];
+        return top_left_[std::ptrdiff_t(i) * istep_ + std::ptrdiff_t(j) * jstep_ +
+                         std::ptrdiff_t(plane) * planestep_];
     }
     const T& operator()(unsigned i, unsigned j, unsigned plane = 0) const {
-        return top_left_[std::ptrdiff_t(i) * istep_ + std::ptrdiff_t(j) * jstep_ + std::ptrdiff_t(plane) * planestep_];
+        return top_left_[std::ptrdiff_t(i) * istep_ + std::ptrdiff_t(j) * jstep_ +
+                         std::ptrdiff_t(plane) * planestep_];
     }
 
     void fill(T value) {
@@ -102,8 +111,8 @@ public:
     // The same pixels seen the same way: one memory block, top-left pointer, steps and sizes.
     bool operator==(const vil2_image_view& other) const {
         return memory_ == other.memory_ && top_left_ == other.top_left_ && istep_ == other.istep_ &&
-               jstep_ == other.jstep_ && planestep_ == other.planestep_ && ni_ == other.ni_ && nj_ == other.nj_ &&
-               nplanes_ == other.nplanes_;
+               jstep_ == other.jstep_ && planestep_ == other.planestep_ && ni_ == other.ni_ &&
+               nj_ == other.nj_ && nplanes_ == other.nplanes_;
     }
     bool operator!=(const vil2_image_view& other) const { return !(*this == other); }
 

@@ -35,8 +35,10 @@ double zqp_gaussian_tap(int type, double sigma, int k) {
     for (int s = 0; s < 5; ++s) {
         const double x = k - 0.4 + 0.2 * s;
         const double g = std::exp(-x * x / (2 * sigma * sigma)) / (sigma * kRootTwoPi);
-        if (type == zqp_kernel_smoothing) sum += g;
-        else if (type == zqp_kernel_derivative) sum += g * x / (sigma * sigma);
+        if (type == zqp_kernel_smoothing)
+            sum += g;
+        else if (type == zqp_kernel_derivative)
+            sum += g * x / (sigma * sigma);
         else if (type == zqp_kernel_second_derivative)
             sum += g * (x * x / (sigma * sigma * sigma * sigma) - 1 / (sigma * sigma));
     }
@@ -50,9 +52,12 @@ float zqp_gaussian_tap(int type, float sigma, int k) {
         const double x = k - 0.4 + 0.2 * s;
         const double xf = float(x);
         const double g = std::exp(-x * xf / (2 * sd * sd)) / (sd * kRootTwoPi);
-        if (type == zqp_kernel_smoothing) sum += g;
-        else if (type == zqp_kernel_derivative) sum += g * xf / (sd * sd);
-        else if (type == zqp_kernel_second_derivative) sum += g * (xf * xf / (sd * sd * sd * sd) - 1 / (sd * sd));
+        if (type == zqp_kernel_smoothing)
+            sum += g;
+        else if (type == zqp_kernel_derivative)
+            sum += g * xf / (sd * sd);
+        else if (type == zqp_kernel_second_derivative)
+            sum += g * (xf * xf / (sd * sd * sd * sd) - 1 / (sd * sd));
     }
     return float(double(0.2f) * sum);
 }
@@ -98,7 +103,8 @@ zqp_kernel zqp_gaussian_kernel(int type, float sigma, int n) {
     kernel.taps.resize(std::size_t(2 * n - 1));
     for (int m = 0; m < 2 * n - 1; ++m) kernel.taps[m] = zqp_gaussian_tap(type, sigma, (n - 1) - m);
     double scale = 0;
-    for (int i = -(n - 1); i <= n - 1; ++i) scale += ScaleWeight(type, i) * zqp_gaussian_tap(type, sigma, std::abs(i));
+    for (int i = -(n - 1); i <= n - 1; ++i)
+        scale += ScaleWeight(type, i) * zqp_gaussian_tap(type, sigma, std::abs(i));
     scale = std::fabs(scale);
     for (float& tap : kernel.taps) tap = float(tap / scale);
     return kernel;
@@ -109,8 +115,10 @@ zqp_kernel zqp_gaussian_kernel(int type, float sigma, int n) {
 namespace {
 
 template <class T> T StorePixel(double sum) {
-    if constexpr (std::is_same_v<T, unsigned char>) return zqp_low_byte(sum);
-    else return T(sum);
+    if constexpr (std::is_same_v<T, unsigned char>)
+        return zqp_low_byte(sum);
+    else
+        return T(sum);
 }
 
 template <class T>
@@ -138,7 +146,8 @@ void ConvolveColumns(const vil2_image_view<T>& src, vil2_image_view<T>& dst, con
                 if (step == 1)
                     for (std::size_t k = 0; k < sum.size(); ++k) sum[k] += tap * float(row[k]);
                 else
-                    for (std::size_t k = 0; k < sum.size(); ++k) sum[k] += tap * float(row[std::ptrdiff_t(k) * step]);
+                    for (std::size_t k = 0; k < sum.size(); ++k)
+                        sum[k] += tap * float(row[std::ptrdiff_t(k) * step]);
             }
             for (std::size_t k = 0; k < sum.size(); ++k)
                 dst(unsigned(r.i0) + unsigned(k), unsigned(j), p) = StorePixel<T>(sum[k]);
@@ -158,11 +167,14 @@ zqp_rectangle Convolve(const vil2_image_view_base& src, vil2_image_view_base& ds
     const int32_t length = axis == Axis::i ? r.i1 - r.i0 : r.j1 - r.j0;
     if (length <= 2 * h || r.i1 <= r.i0 || r.j1 <= r.j0) return {};
     const auto run = [&](const auto& typed_src, auto& typed_dst) {
-        if (axis == Axis::i) ConvolveRows(typed_src, typed_dst, kernel, r, h);
-        else ConvolveColumns(typed_src, typed_dst, kernel, r, h);
+        if (axis == Axis::i)
+            ConvolveRows(typed_src, typed_dst, kernel, r, h);
+        else
+            ConvolveColumns(typed_src, typed_dst, kernel, r, h);
     };
     if (src.pixel_format() == VIL2_PIXEL_FORMAT_BYTE)
-        run(dynamic_cast<const vil2_image_view<unsigned char>&>(src), dynamic_cast<vil2_image_view<unsigned char>&>(dst));
+        run(dynamic_cast<const vil2_image_view<unsigned char>&>(src),
+            dynamic_cast<vil2_image_view<unsigned char>&>(dst));
     else if (src.pixel_format() == VIL2_PIXEL_FORMAT_FLOAT)
         run(dynamic_cast<const vil2_image_view<float>&>(src), dynamic_cast<vil2_image_view<float>&>(dst));
     else {
@@ -184,32 +196,34 @@ zqp_rectangle GaussianFilter(const vil2_image_view_base& src, vil2_image_view_ba
         zqp_report_format(src.pixel_format(), caller);
         return {};
     }
-    const zqp_rectangle r =
-        Convolve(src, dst, zqp_gaussian_kernel(type, sigma, zqp_gaussian_half_length(sigma)), region, axis, caller);
+    const zqp_rectangle r = Convolve(
+        src, dst, zqp_gaussian_kernel(type, sigma, zqp_gaussian_half_length(sigma)), region, axis, caller);
     if (r.is_empty()) zqp_report_format(src.pixel_format(), caller);
     return r;
 }
 
 } // namespace
 
-zqp_rectangle zqp_convolve_i(const vil2_image_view_base& src, vil2_image_view_base& dst, const zqp_kernel& kernel,
-                             const zqp_rectangle& region) {
+zqp_rectangle zqp_convolve_i(const vil2_image_view_base& src, vil2_image_view_base& dst,
+                             const zqp_kernel& kernel, const zqp_rectangle& region) {
     return Convolve(src, dst, kernel, region, Axis::i, "zqp_convolve_i");
 }
 
-zqp_rectangle zqp_convolve_j(const vil2_image_view_base& src, vil2_image_view_base& dst, const zqp_kernel& kernel,
-                             const zqp_rectangle& region) {
+zqp_rectangle zqp_convolve_j(const vil2_image_view_base& src, vil2_image_view_base& dst,
+                             const zqp_kernel& kernel, const zqp_rectangle& region) {
     return Convolve(src, dst, kernel, region, Axis::j, "zqp_convolve_j");
 }
 
-zqp_rectangle zqp_gaussian_derivative_i(const vil2_image_view_base& src, vil2_image_view_base& dst, float sigma,
-                                        const zqp_rectangle& region) {
-    return GaussianFilter(src, dst, sigma, region, zqp_kernel_derivative, Axis::i, "zqp_gaussian_derivative_i");
+zqp_rectangle zqp_gaussian_derivative_i(const vil2_image_view_base& src, vil2_image_view_base& dst,
+                                        float sigma, const zqp_rectangle& region) {
+    return GaussianFilter(src, dst, sigma, region, zqp_kernel_derivative, Axis::i,
+                          "zqp_gaussian_derivative_i");
 }
 
-zqp_rectangle zqp_gaussian_derivative_j(const vil2_image_view_base& src, vil2_image_view_base& dst, float sigma,
-                                        const zqp_rectangle& region) {
-    return GaussianFilter(src, dst, sigma, region, zqp_kernel_derivative, Axis::j, "zqp_gaussian_derivative_j");
+zqp_rectangle zqp_gaussian_derivative_j(const vil2_image_view_base& src, vil2_image_view_base& dst,
+                                        float sigma, const zqp_rectangle& region) {
+    return GaussianFilter(src, dst, sigma, region, zqp_kernel_derivative, Axis::j,
+                          "zqp_gaussian_derivative_j");
 }
 
 zqp_rectangle zqp_smooth_gaussian_i(const vil2_image_view_base& src, vil2_image_view_base& dst, float sigma,
@@ -222,8 +236,8 @@ zqp_rectangle zqp_smooth_gaussian_j(const vil2_image_view_base& src, vil2_image_
     return GaussianFilter(src, dst, sigma, region, zqp_kernel_smoothing, Axis::j, "zqp_smooth_gaussian_j");
 }
 
-zqp_rectangle zqp_smooth_gaussian_2d(const vil2_image_view_base& src, vil2_image_view_base& dst, float sigma_i,
-                                     float sigma_j, const zqp_rectangle& region) {
+zqp_rectangle zqp_smooth_gaussian_2d(const vil2_image_view_base& src, vil2_image_view_base& dst,
+                                     float sigma_i, float sigma_j, const zqp_rectangle& region) {
     const auto two_passes = [&](auto& temp) -> zqp_rectangle {
         const zqp_rectangle first = zqp_smooth_gaussian_i(src, temp, sigma_i, region);
         // An empty first result would mean "the whole image" to the second pass.
@@ -256,7 +270,8 @@ zqp_region HeldToBuffers(const zqp_region& region, const zqp_float_buffer& a, co
 // out(r, c) = k[0] in(r, c) + sum of k[k] (in(r, c - k) + in(r, c + k)) along the row, for rows
 // [row0, row1) and columns [col0, col1); Count > 0 fixes the tap count at compile time.
 template <int Count, class Tap>
-void SmoothAlongRows(const zqp_float_buffer& in, zqp_float_buffer& out, const Tap* k, int count, int row0, int row1, int col0, int col1) {
+void SmoothAlongRows(const zqp_float_buffer& in, zqp_float_buffer& out, const Tap* k, int count, int row0,
+                     int row1, int col0, int col1) {
     const int n = Count > 0 ? Count : count;
     for (int r = row0; r < row1; ++r) {
         const float* s = in[r];
@@ -271,8 +286,8 @@ void SmoothAlongRows(const zqp_float_buffer& in, zqp_float_buffer& out, const Ta
 
 // The same along the columns.
 template <int Count, class Tap>
-void SmoothAlongColumns(const zqp_float_buffer& in, zqp_float_buffer& out, const Tap* k, int count, int row0, int row1, int col0,
-                        int col1) {
+void SmoothAlongColumns(const zqp_float_buffer& in, zqp_float_buffer& out, const Tap* k, int count, int row0,
+                        int row1, int col0, int col1) {
     const int n = Count > 0 ? Count : count;
     for (int r = row0; r < row1; ++r) {
         float* d = out[r];
@@ -286,8 +301,9 @@ void SmoothAlongColumns(const zqp_float_buffer& in, zqp_float_buffer& out, const
 
 } // namespace
 
-zqp_region zqp_gaussian_gradient(const zqp_region& region, const zqp_float_buffer& image, zqp_float_buffer& gradx, zqp_float_buffer& grady,
-                                 zqp_float_buffer& temp, float sigma) {
+zqp_region zqp_gaussian_gradient(const zqp_region& region, const zqp_float_buffer& image,
+                                 zqp_float_buffer& gradx, zqp_float_buffer& grady, zqp_float_buffer& temp,
+                                 float sigma) {
     zqp_half_kernel<float> ks, kd;
     if (!zqp_gaussian_half_kernel(sigma, ks, zqp_kernel_smoothing) ||
         !zqp_gaussian_half_kernel(sigma, kd, zqp_kernel_derivative))
@@ -295,7 +311,8 @@ zqp_region zqp_gaussian_gradient(const zqp_region& region, const zqp_float_buffe
     const zqp_region g = HeldToBuffers(HeldToBuffers(region, image, temp), gradx, grady);
     const int n = ks.count, m = kd.count;
     // 1. Smooth within each row into temp.
-    SmoothAlongRows<0>(image, temp, ks.taps.data(), n, g.row_start, g.row_end, g.col_start + n - 1, g.col_end - n + 1);
+    SmoothAlongRows<0>(image, temp, ks.taps.data(), n, g.row_start, g.row_end, g.col_start + n - 1,
+                       g.col_end - n + 1);
     // 2. Differentiate temp within each column into grady.
     for (int r = g.row_start + m - 1; r < g.row_end - m + 1; ++r)
         for (int c = g.col_start + n - 1; c < g.col_end - n + 1; ++c) {
@@ -304,7 +321,8 @@ zqp_region zqp_gaussian_gradient(const zqp_region& region, const zqp_float_buffe
             grady[r][c] = float(sum);
         }
     // 3. Smooth within each column into temp.
-    SmoothAlongColumns<0>(image, temp, ks.taps.data(), n, g.row_start + n - 1, g.row_end - n + 1, g.col_start, g.col_end);
+    SmoothAlongColumns<0>(image, temp, ks.taps.data(), n, g.row_start + n - 1, g.row_end - n + 1, g.col_start,
+                          g.col_end);
     // 4. Differentiate temp within each row into gradx.
     for (int r = g.row_start + n - 1; r < g.row_end - n + 1; ++r) {
         const float* t = temp[r];
@@ -320,7 +338,8 @@ zqp_region zqp_gaussian_gradient(const zqp_region& region, const zqp_float_buffe
 namespace {
 
 template <int Count>
-void SmoothSeparable(const zqp_region& g, const zqp_half_kernel<double>& kernel, zqp_float_buffer& image, zqp_float_buffer& temp) {
+void SmoothSeparable(const zqp_region& g, const zqp_half_kernel<double>& kernel, zqp_float_buffer& image,
+                     zqp_float_buffer& temp) {
     const int n = kernel.count;
     SmoothAlongRows<Count>(image, temp, kernel.taps.data(), n, g.row_start, g.row_end, g.col_start + n - 1,
                            g.col_end - n + 1);
@@ -330,15 +349,20 @@ void SmoothSeparable(const zqp_region& g, const zqp_half_kernel<double>& kernel,
 
 } // namespace
 
-void zqp_smooth_separable(const zqp_region& region, const zqp_half_kernel<double>& kernel, zqp_float_buffer& image,
-                          zqp_float_buffer& temp) {
+void zqp_smooth_separable(const zqp_region& region, const zqp_half_kernel<double>& kernel,
+                          zqp_float_buffer& image, zqp_float_buffer& temp) {
     const zqp_region g = HeldToBuffers(region, image, temp);
     switch (kernel.count) {
-    case 2: return SmoothSeparable<2>(g, kernel, image, temp);
-    case 3: return SmoothSeparable<3>(g, kernel, image, temp);
-    case 4: return SmoothSeparable<4>(g, kernel, image, temp);
-    case 5: return SmoothSeparable<5>(g, kernel, image, temp);
-    case 6: return SmoothSeparable<6>(g, kernel, image, temp);
+    case 2:
+        return SmoothSeparable<2>(g, kernel, image, temp);
+    case 3:
+        return SmoothSeparable<3>(g, kernel, image, temp);
+    case 4:
+        return SmoothSeparable<4>(g, kernel, image, temp);
+    case 5:
+        return SmoothSeparable<5>(g, kernel, image, temp);
+    case 6:
+        return SmoothSeparable<6>(g, kernel, image, temp);
     default:
         if (kernel.count >= 1 && kernel.count <= zqp_half_kernel<double>::capacity)
             SmoothSeparable<0>(g, kernel, image, temp);

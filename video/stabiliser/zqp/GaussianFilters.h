@@ -49,23 +49,23 @@ zqp_kernel zqp_gaussian_kernel(int type, float sigma, int n);
 // centred on its middle tap; the h = (taps - 1) / 2 pixels at each end of a stretch are not written.
 // Returns (i0 + h, i1 - h, j0, j1); the empty rectangle after a failed check, for an unsupported
 // format, an empty kernel or a stretch shorter than the kernel.
-zqp_rectangle zqp_convolve_i(const vil2_image_view_base& src, vil2_image_view_base& dst, const zqp_kernel& kernel,
-                             const zqp_rectangle& region);
+zqp_rectangle zqp_convolve_i(const vil2_image_view_base& src, vil2_image_view_base& dst,
+                             const zqp_kernel& kernel, const zqp_rectangle& region);
 // The same along the columns; returns (i0, i1, j0 + h, j1 - h).
-zqp_rectangle zqp_convolve_j(const vil2_image_view_base& src, vil2_image_view_base& dst, const zqp_kernel& kernel,
-                             const zqp_rectangle& region);
+zqp_rectangle zqp_convolve_j(const vil2_image_view_base& src, vil2_image_view_base& dst,
+                             const zqp_kernel& kernel, const zqp_rectangle& region);
 
-zqp_rectangle zqp_gaussian_derivative_i(const vil2_image_view_base& src, vil2_image_view_base& dst, float sigma,
-                                        const zqp_rectangle& region);
-zqp_rectangle zqp_gaussian_derivative_j(const vil2_image_view_base& src, vil2_image_view_base& dst, float sigma,
-                                        const zqp_rectangle& region);
+zqp_rectangle zqp_gaussian_derivative_i(const vil2_image_view_base& src, vil2_image_view_base& dst,
+                                        float sigma, const zqp_rectangle& region);
+zqp_rectangle zqp_gaussian_derivative_j(const vil2_image_view_base& src, vil2_image_view_base& dst,
+                                        float sigma, const zqp_rectangle& region);
 zqp_rectangle zqp_smooth_gaussian_i(const vil2_image_view_base& src, vil2_image_view_base& dst, float sigma,
                                     const zqp_rectangle& region);
 zqp_rectangle zqp_smooth_gaussian_j(const vil2_image_view_base& src, vil2_image_view_base& dst, float sigma,
                                     const zqp_rectangle& region);
 // Smoothing along i with sigma_i, then along j with sigma_j over the first pass's rectangle.
-zqp_rectangle zqp_smooth_gaussian_2d(const vil2_image_view_base& src, vil2_image_view_base& dst, float sigma_i,
-                                     float sigma_j, const zqp_rectangle& region);
+zqp_rectangle zqp_smooth_gaussian_2d(const vil2_image_view_base& src, vil2_image_view_base& dst,
+                                     float sigma_i, float sigma_j, const zqp_rectangle& region);
 
 // Gaussian gradient of a float buffer: gradx along columns, grady along rows, temp as scratch. Returns
 // the region where both are valid (the region shrunk by half length - 1 on every side), or the empty

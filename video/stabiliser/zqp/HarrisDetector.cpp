@@ -39,7 +39,8 @@ zqp_harris_detector::zqp_harris_detector(const zqp_harris_params& params) : para
 
 void zqp_harris_detector::dump(const zqp_float_buffer& buffer, const char* name) const {
     if (!params_.dump_buffers) return;
-    const std::string path = params_.dump_directory.empty() ? std::string(name) : params_.dump_directory + "/" + name;
+    const std::string path =
+        params_.dump_directory.empty() ? std::string(name) : params_.dump_directory + "/" + name;
     zqp_dump(region_, buffer, path.c_str());
 }
 
@@ -91,8 +92,10 @@ void zqp_harris_detector::detect(const vil_image& input) {
             const double a = fxx_[r][c], b = fyy_[r][c], x = fxy_[r][c];
             const double det = a * b - x * x, trace = a + b;
             double value;
-            if (params_.use_harris_measure) value = det - double(params_.harris_k) * trace * trace;
-            else value = trace > 0 ? det / trace : 0;
+            if (params_.use_harris_measure)
+                value = det - double(params_.harris_k) * trace * trace;
+            else
+                value = trace > 0 ? det / trace : 0;
             response_[r][c] = float(value);
             if (response_[r][c] > max_response_) max_response_ = response_[r][c];
         }
@@ -101,8 +104,10 @@ void zqp_harris_detector::detect(const vil_image& input) {
     // A region the filters left empty, or tiles of no size, have no corners to offer.
     if (region_.covers_nothing() || (params_.spread && params_.tile_size <= 0)) return;
     double p = threshold();
-    if (params_.spread) select_by_tiles(p);
-    else p = select_untiled(p);
+    if (params_.spread)
+        select_by_tiles(p);
+    else
+        p = select_untiled(p);
     list_corners(p);
 }
 
@@ -135,8 +140,8 @@ int32_t zqp_tile_budget(int32_t num_corners, int32_t corners_per_tile, const zqp
 }
 
 void zqp_keep_tile_maxima(const zqp_region& region, int32_t size, int32_t offset, int32_t budget,
-                          const zqp_float_buffer& response, const zqp_byte_buffer& mask, zqp_byte_buffer& kept,
-                          std::vector<double>& work) {
+                          const zqp_float_buffer& response, const zqp_byte_buffer& mask,
+                          zqp_byte_buffer& kept, std::vector<double>& work) {
     const zqp_region g = zqp_clip(region, std::min({response.width(), mask.width(), kept.width()}),
                                   std::min({response.height(), mask.height(), kept.height()}));
     const zqp_tile_grid grid = zqp_tile_counts(g, size, offset);

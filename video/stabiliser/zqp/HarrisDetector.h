@@ -17,18 +17,18 @@ struct zqp_harris_params {
     int32_t num_corners = 300;      // wanted number of corners
     bool adaptive = true;           // untiled: lower the relative threshold while too few maxima are found
     float sigma_gradient = 1.0f;
-    float sigma_integration = 1.0f; // smoothing of the gradient products
+    float sigma_integration = 1.0f;   // smoothing of the gradient products
     float relative_threshold = 1e-5f; // fraction of the largest response
     bool use_relative_threshold = true;
-    float absolute_threshold;       // lowest accepted response, 0.01^4
+    float absolute_threshold; // lowest accepted response, 0.01^4
     bool use_absolute_threshold = true;
     bool use_harris_measure = false; // det - k trace^2 instead of det / trace
     float harris_k = 0.04f;
-    bool spread = true;             // select by tiles
-    int32_t tile_size = 32;         // tile edge in pixels
-    int32_t corners_per_tile = 40;  // tile budget when num_corners is 0
-    bool dump_buffers = false;      // write the working buffers as grey images
-    std::string dump_directory;     // where they go; empty: the working directory
+    bool spread = true;            // select by tiles
+    int32_t tile_size = 32;        // tile edge in pixels
+    int32_t corners_per_tile = 40; // tile budget when num_corners is 0
+    bool dump_buffers = false;     // write the working buffers as grey images
+    std::string dump_directory;    // where they go; empty: the working directory
 
     zqp_harris_params();
     zqp_harris_params(int32_t num_corners, float sigma_integration);
@@ -50,8 +50,8 @@ int32_t zqp_tile_budget(int32_t num_corners, int32_t corners_per_tile, const zqp
 // One sweep of tiles: in each, of the c marked maxima the q = trunc(area / tile_size^2 x budget) + 1
 // largest (all when c <= q; more on ties) are set in `kept`. `work` is reused between tiles.
 void zqp_keep_tile_maxima(const zqp_region& region, int32_t tile_size, int32_t offset, int32_t budget,
-                          const zqp_float_buffer& response, const zqp_byte_buffer& mask, zqp_byte_buffer& kept,
-                          std::vector<double>& work);
+                          const zqp_float_buffer& response, const zqp_byte_buffer& mask,
+                          zqp_byte_buffer& kept, std::vector<double>& work);
 
 class zqp_harris_detector {
 public:

@@ -28,7 +28,8 @@ zqp_rectangle zqp_region_or_image(const zqp_rectangle& r, const vil2_image_view_
 }
 
 std::ostream& operator<<(std::ostream& stream, const zqp_rectangle& r) {
-    return stream << "zqp_rectangle [" << r.i0 << ".." << r.i1 << ")" << " [" << r.j0 << ".." << r.j1 << ")";
+    return stream << "zqp_rectangle [" << r.i0 << ".." << r.i1 << ")"
+                  << " [" << r.j0 << ".." << r.j1 << ")";
 }
 
 zqp_rectangle zqp_held_to_view(const zqp_rectangle& r, const vil2_image_view_base& view) {
@@ -38,7 +39,9 @@ zqp_rectangle zqp_held_to_view(const zqp_rectangle& r, const vil2_image_view_bas
 }
 
 zqp_region zqp_clip(const zqp_region& region, int32_t width, int32_t height) {
-    const auto hold = [](int32_t value, int32_t limit) { return std::clamp(value, int32_t(0), std::max(limit, 0)); };
+    const auto hold = [](int32_t value, int32_t limit) {
+        return std::clamp(value, int32_t(0), std::max(limit, 0));
+    };
     return {hold(region.col_end, width), hold(region.col_start, width), hold(region.row_end, height),
             hold(region.row_start, height)};
 }
@@ -224,7 +227,8 @@ zqp_rectangle zqp_arithmetic_difference(const vil2_image_view_base& a, const vil
 
 namespace {
 
-template <class T, class Better> T Extreme(const vil2_image_view<T>& view, const zqp_rectangle& r, T start, Better better) {
+template <class T, class Better>
+T Extreme(const vil2_image_view<T>& view, const zqp_rectangle& r, T start, Better better) {
     T best = start;
     for (unsigned p = 0; p < view.nplanes(); ++p)
         for (int32_t j = r.j0; j < r.j1; ++j)
@@ -252,11 +256,13 @@ double ExtremeOf(const vil2_image_view_base& src, const zqp_rectangle& region, B
 } // namespace
 
 double zqp_arithmetic_max(const vil2_image_view_base& src, const zqp_rectangle& region) {
-    return ExtremeOf(src, region, 0, [](auto v, auto best) { return v > best; }, "zqp_arithmetic_max");
+    return ExtremeOf(
+        src, region, 0, [](auto v, auto best) { return v > best; }, "zqp_arithmetic_max");
 }
 
 double zqp_arithmetic_min(const vil2_image_view_base& src, const zqp_rectangle& region) {
-    return ExtremeOf(src, region, 255, [](auto v, auto best) { return v < best; }, "zqp_arithmetic_min");
+    return ExtremeOf(
+        src, region, 255, [](auto v, auto best) { return v < best; }, "zqp_arithmetic_min");
 }
 
 // ---- Dump ----
@@ -271,7 +277,8 @@ void zqp_dump(const zqp_region& region, const vil_memory_image_of<float>& buffer
             if (v > maximum) maximum = v;
         }
     zqp_printf("zqp_dump: row=%4d %4d, col=%4d %4d;  min/max = %9.5f, %9.5f  save : %s\n", region.row_start,
-               region.row_end, region.col_start, region.col_end, minimum, maximum, file_name ? file_name : "");
+               region.row_end, region.col_start, region.col_end, minimum, maximum,
+               file_name ? file_name : "");
     vil_memory_image_of<unsigned char> grey(buffer.width(), buffer.height());
     const double range = maximum - minimum;
     for (int32_t row = r.row_start; row < r.row_end; ++row)

@@ -50,7 +50,9 @@ struct zqp_region {
     int32_t height() const { return row_end - row_start; }
     bool covers_nothing() const { return width() <= 0 || height() <= 0; }
     // The region with `by` pixels taken from every side.
-    zqp_region shrunk(int32_t by) const { return {col_end - by, col_start + by, row_end - by, row_start + by}; }
+    zqp_region shrunk(int32_t by) const {
+        return {col_end - by, col_start + by, row_end - by, row_start + by};
+    }
     bool operator==(const zqp_region&) const = default;
 };
 

@@ -90,8 +90,8 @@ TEST(ZqpThresholdForCount, EdgesOfTheHistogram) {
         double expected;
     };
     // Bins of the fourth roots x 199 / 2: 199, 198, 167, 99, 31, 0; bin 0 is never added.
-    const Row rows[] = {{0, edge(201)},  {-3, edge(201)}, {1, edge(200)}, {2, edge(199)},
-                        {3, edge(168)},  {4, edge(100)},  {5, edge(32)},  {6, edge(2)}, {60, edge(2)}};
+    const Row rows[] = {{0, edge(201)}, {-3, edge(201)}, {1, edge(200)}, {2, edge(199)}, {3, edge(168)},
+                        {4, edge(100)}, {5, edge(32)},   {6, edge(2)},   {60, edge(2)}};
     for (const Row& row : rows)
         EXPECT_DOUBLE_EQ(zqp_threshold_for_count(123.0, maximum, row.wanted, b.all(), b.response, b.mask),
                          row.expected)
@@ -138,7 +138,8 @@ TEST(ZqpSubpixelPeak, FitsByTableInBothModes) {
         double dx, dy; // 9 means "left as they were"
     };
     const auto paraboloid = [](double x0, double y0) {
-        return Neighbourhood([=](int a, int b) { return 10 - (b - x0) * (b - x0) - 2 * (a - y0) * (a - y0); });
+        return Neighbourhood(
+            [=](int a, int b) { return 10 - (b - x0) * (b - x0) - 2 * (a - y0) * (a - y0); });
     };
     const std::vector<double> symmetric = {1, 2, 1, 2, 5, 2, 1, 2, 1};
     const std::vector<double> ridge = {1, 1, 1, 2, 2, 2, 1, 1, 1};
@@ -146,12 +147,16 @@ TEST(ZqpSubpixelPeak, FitsByTableInBothModes) {
     const std::vector<double> far = paraboloid(3.0, 0.0);
     const std::vector<double> nan = {1, 2, 1, 2, std::nan(""), 2, 1, 2, 1};
     const Row rows[] = {
-        {"symmetric", symmetric, true, true, 0, 0},      {"symmetric", symmetric, false, true, 0, 0},
-        {"ridge", ridge, true, false, 0, 0},             {"ridge", ridge, false, false, 0, 0},
+        {"symmetric", symmetric, true, true, 0, 0},
+        {"symmetric", symmetric, false, true, 0, 0},
+        {"ridge", ridge, true, false, 0, 0},
+        {"ridge", ridge, false, false, 0, 0},
         {"shifted", paraboloid(0.3, -0.2), true, true, 0.3, -0.2},
         {"shifted", paraboloid(0.3, -0.2), false, true, 0.3, -0.2},
-        {"saddle", saddle, false, true, 0, 0},           {"far", far, true, false, 9, 9},
-        {"far", far, false, false, 9, 9},                {"nan", nan, true, false, 9, 9},
+        {"saddle", saddle, false, true, 0, 0},
+        {"far", far, true, false, 9, 9},
+        {"far", far, false, false, 9, 9},
+        {"nan", nan, true, false, 9, 9},
         {"nan", nan, false, false, 0, 0},
     };
     for (const Row& row : rows) {

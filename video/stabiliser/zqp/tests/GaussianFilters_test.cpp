@@ -20,7 +20,8 @@ TEST(ZqpGaussianKernel, HalfLengthIsThreeSigmaPlusOneTruncated) {
         double sigma;
         int length;
     };
-    const Row rows[] = {{1.0, 4}, {0.5, 2}, {0.7, 3}, {1.4, 5}, {1.7, 6}, {2.0, 7}, {0.2, 1}, {13.0, 40}, {-1.0, -2}};
+    const Row rows[] = {{1.0, 4}, {0.5, 2}, {0.7, 3},   {1.4, 5},  {1.7, 6},
+                        {2.0, 7}, {0.2, 1}, {13.0, 40}, {-1.0, -2}};
     for (const Row& row : rows) {
         EXPECT_EQ(zqp_gaussian_half_length(row.sigma), row.length) << row.sigma;
         EXPECT_EQ(zqp_gaussian_half_length(float(row.sigma)), row.length) << row.sigma;
@@ -60,7 +61,8 @@ TEST(ZqpGaussianKernel, TapIsTheGaussianAveragedOverFiveSubSamples) {
             double sum = 0;
             for (double x = k - 0.4; x < k + 0.5; x += 0.2) {
                 const double g = std::exp(-x * x / (2 * sigma * sigma)) / (sigma * std::sqrt(2 * M_PI));
-                const double factors[] = {1, x / (sigma * sigma), x * x / std::pow(sigma, 4) - 1 / (sigma * sigma)};
+                const double factors[] = {1, x / (sigma * sigma),
+                                          x * x / std::pow(sigma, 4) - 1 / (sigma * sigma)};
                 sum += g * factors[type];
             }
             EXPECT_NEAR(zqp_gaussian_tap(type, sigma, k), sum / 5, 1e-15) << type << " " << k;
@@ -97,12 +99,13 @@ TEST(ZqpGaussianKernel, SigmaBeyondTheFortySlotsGivesNoKernel) {
         double sigma;
         bool built;
     };
-    const Row rows[] = {{13.0, true}, {13.3, true}, {13.34, false}, {40.0, false}, {0.0, false}, {-1.0, false},
-                        {std::nan(""), false}};
+    const Row rows[] = {{13.0, true}, {13.3, true},  {13.34, false},       {40.0, false},
+                        {0.0, false}, {-1.0, false}, {std::nan(""), false}};
     for (const Row& row : rows) {
         zqp_half_kernel<float> f;
         zqp_half_kernel<double> d;
-        EXPECT_EQ(zqp_gaussian_half_kernel(float(row.sigma), f, zqp_kernel_smoothing), row.built) << row.sigma;
+        EXPECT_EQ(zqp_gaussian_half_kernel(float(row.sigma), f, zqp_kernel_smoothing), row.built)
+            << row.sigma;
         EXPECT_EQ(zqp_gaussian_half_kernel(row.sigma, d, zqp_kernel_derivative), row.built) << row.sigma;
         EXPECT_EQ(f.count > 0, row.built) << row.sigma;
     }
@@ -169,7 +172,7 @@ TEST(ZqpConvolve, RefusalsGiveTheEmptyRectangleAndWriteNothing) {
     EXPECT_EQ(bytes(10, 10), 5);
     EXPECT_TRUE(zqp_convolve_i(floats, same, kernel, zqp_rectangle()).is_empty()); // in place
     EXPECT_EQ(floats(10, 10), 1.0f);
-    EXPECT_TRUE(zqp_convolve_j(shorts, short_dst, kernel, zqp_rectangle()).is_empty()); // format
+    EXPECT_TRUE(zqp_convolve_j(shorts, short_dst, kernel, zqp_rectangle()).is_empty());  // format
     EXPECT_TRUE(zqp_convolve_i(narrow, narrow_dst, kernel, zqp_rectangle()).is_empty()); // shorter than 7
     EXPECT_TRUE(zqp_convolve_j(low, low_dst, kernel, zqp_rectangle()).is_empty());
     EXPECT_EQ(narrow_dst(3, 3), -1.0f);

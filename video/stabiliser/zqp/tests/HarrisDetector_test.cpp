@@ -120,10 +120,10 @@ TEST(ZqpTiles, EachTileKeepsItsQuotaPlusOneLargest) {
     Grid grid;
     std::vector<double> work;
     zqp_keep_tile_maxima(grid.region, 64, 0, 6, grid.response, grid.mask, grid.kept, work);
-    EXPECT_EQ(grid.KeptIn(6, 6, 64, 64, 7), 7);               // full tile: q = 6
+    EXPECT_EQ(grid.KeptIn(6, 6, 64, 64, 7), 7); // full tile: q = 6
     EXPECT_EQ(grid.KeptIn(6 + 3 * 64, 6 + 4 * 64, 64, 64, 7), 7);
-    EXPECT_EQ(grid.KeptIn(6, 6 + 9 * 64, 64, 52, 5), 5);      // last column, 52 wide: q = 4
-    EXPECT_EQ(grid.KeptIn(6 + 7 * 64, 6, 20, 64, 2), 2);      // last row, 20 high: q = 1
+    EXPECT_EQ(grid.KeptIn(6, 6 + 9 * 64, 64, 52, 5), 5);          // last column, 52 wide: q = 4
+    EXPECT_EQ(grid.KeptIn(6 + 7 * 64, 6, 20, 64, 2), 2);          // last row, 20 high: q = 1
     EXPECT_EQ(grid.KeptIn(6 + 7 * 64, 6 + 9 * 64, 20, 52, 2), 2); // corner: q = trunc(1.52) = 1
 }
 
@@ -190,7 +190,8 @@ TEST(ZqpHarrisDetector, The640By480ExampleWithTheStabiliserSettings) {
         bool near = false;
         for (int dr = -1; dr <= 1; ++dr)
             for (int dc = -1; dc <= 1; ++dc)
-                near = near || kept[int(std::lround(corner.y())) + dr][int(std::lround(corner.x())) + dc] != 0;
+                near =
+                    near || kept[int(std::lround(corner.y())) + dr][int(std::lround(corner.x())) + dc] != 0;
         EXPECT_TRUE(near) << corner.x() << " " << corner.y();
     }
 }
@@ -223,8 +224,8 @@ TEST(ZqpHarrisDetector, ImagesTooSmallOrBadSettingsGiveNoCorners) {
         bool spread;
     };
     // Under 13 pixels the valid region is empty; 13 leaves one pixel; tiles of no size.
-    const Row rows[] = {{0, 0, 64, true},   {1, 1, 64, true},    {12, 12, 64, true}, {12, 300, 64, true},
-                        {300, 12, 64, true}, {13, 13, 64, true}, {13, 13, 64, false}, {16, 200, 64, false},
+    const Row rows[] = {{0, 0, 64, true},    {1, 1, 64, true},    {12, 12, 64, true},  {12, 300, 64, true},
+                        {300, 12, 64, true}, {13, 13, 64, true},  {13, 13, 64, false}, {16, 200, 64, false},
                         {200, 200, 0, true}, {200, 200, -5, true}};
     for (const Row& row : rows) {
         zqp_harris_params params = StabiliserParams(500);
@@ -303,8 +304,8 @@ TEST(ZqpHarrisDetector, UntiledSelectionTakesTheThresholdForTheWantedCount) {
     detector.get_corners(corners);
     // The mask still holds every maximum above the absolute threshold; the count's threshold
     // then lets fewer than 40 through, and becomes the relative threshold.
-    const double p = zqp_threshold_for_count(0, detector.max_response(), 40, detector.region(), detector.response(),
-                                             detector.mask());
+    const double p = zqp_threshold_for_count(0, detector.max_response(), 40, detector.region(),
+                                             detector.response(), detector.mask());
     EXPECT_EQ(detector.params().relative_threshold, float(p / detector.max_response()));
     EXPECT_LT(corners.size(), 40u);
     EXPECT_GT(corners.size(), 10u);
@@ -367,7 +368,8 @@ TEST(ZqpHarrisDetector, DumpsItsSevenBuffersReadableByImageMagick) {
     detector.detect(Noise(97, 61, 21));
     for (const char* name : kDumpNames) {
         int status = 0;
-        EXPECT_EQ(outsidetool::Run("identify -format '%m %w %h' '" + folder.Path(name) + "' 2>&1", &status), "PGM 97 61")
+        EXPECT_EQ(outsidetool::Run("identify -format '%m %w %h' '" + folder.Path(name) + "' 2>&1", &status),
+                  "PGM 97 61")
             << name;
         EXPECT_EQ(status, 0) << name;
     }
@@ -390,9 +392,10 @@ TEST(ZqpHarrisDetector, DumpsItsSevenBuffersReadableByImageMagick) {
             expected[r][c] = uint8_t(int((response[r][c] - lowest) / (highest - lowest) * 255.0));
     ASSERT_TRUE(zqp_test::WritePgm(folder.Path("expected.pgm"), expected));
     int status = 0;
-    const std::string differing = outsidetool::Run("compare -metric AE '" + folder.Path("expected.pgm") + "' '" +
-                                                   folder.Path("cornerness_buf.pgm") + "' null: 2>&1",
-                                                   &status);
+    const std::string differing =
+        outsidetool::Run("compare -metric AE '" + folder.Path("expected.pgm") + "' '" +
+                             folder.Path("cornerness_buf.pgm") + "' null: 2>&1",
+                         &status);
     EXPECT_EQ(differing, "0");
     EXPECT_EQ(status, 0);
 }

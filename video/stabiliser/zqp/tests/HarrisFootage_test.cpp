@@ -19,10 +19,12 @@ using Points = std::vector<vgl_point_2d<float>>;
 
 // The 360 x 288 window of the 720 x 576 still whose top-left is (left, top).
 zqp_byte_buffer Window(const outsidetool::ScratchFolder& folder, int left, int top) {
-    const std::string path = folder.Path("window-" + std::to_string(left) + "-" + std::to_string(top) + ".pgm");
+    const std::string path =
+        folder.Path("window-" + std::to_string(left) + "-" + std::to_string(top) + ".pgm");
     int status = 0;
     outsidetool::FfmpegStill(path, "testsrc2=size=720x576:rate=25",
-                             "format=gray,crop=360:288:" + std::to_string(left) + ":" + std::to_string(top), "gray", "", &status);
+                             "format=gray,crop=360:288:" + std::to_string(left) + ":" + std::to_string(top),
+                             "gray", "", &status);
     EXPECT_EQ(status, 0) << path;
     return zqp_test::ReadPgm(path);
 }
@@ -87,10 +89,11 @@ TEST_F(ZqpHarrisFootage, SubPixelShiftMovesTheCornersByAsMuch) {
     const std::string moved = folder_.Path("moved.pgm");
     ASSERT_TRUE(zqp_test::WritePgm(folder_.Path("second.pgm"), second_));
     int status = 0;
-    outsidetool::Run("convert '" + folder_.Path("second.pgm") +
-                         "' -filter point -interpolate bilinear -virtual-pixel edge -distort SRT '0,0 1 0 0.5,0.25' '" +
-                         moved + "' 2>&1",
-                     &status);
+    outsidetool::Run(
+        "convert '" + folder_.Path("second.pgm") +
+            "' -filter point -interpolate bilinear -virtual-pixel edge -distort SRT '0,0 1 0 0.5,0.25' '" +
+            moved + "' 2>&1",
+        &status);
     ASSERT_EQ(status, 0);
     const zqp_byte_buffer third = zqp_test::ReadPgm(moved);
     ASSERT_EQ(third.width(), 360);

@@ -60,7 +60,8 @@ inline zqp_byte_buffer ReadPgm(const std::string& path) {
 inline bool WritePgm(const std::string& path, const zqp_byte_buffer& image) {
     std::ofstream file(path, std::ios::binary);
     file << "P5\n" << image.width() << " " << image.height() << "\n255\n";
-    file.write(reinterpret_cast<const char*>(image.get_buffer()), std::streamsize(image.width()) * image.height());
+    file.write(reinterpret_cast<const char*>(image.get_buffer()),
+               std::streamsize(image.width()) * image.height());
     return bool(file);
 }
 

@@ -52,13 +52,14 @@ TEST(ZqpRectangle, IntersectionByTable) {
         zqp_rectangle a, b, expected;
     };
     const Row rows[] = {
-        {{0, 0, 10, 10}, {10, 0, 20, 10}, {}},             // touching: cleared
-        {{0, 0, 10, 10}, {5, 2, 20, 8}, {5, 2, 10, 8}},    // overlap
-        {{0, 0, 10, 10}, {2, 2, 4, 4}, {2, 2, 4, 4}},      // inside
-        {{0, 0, 10, 10}, {3, 10, 5, 12}, {}},              // below
-        {{-5, -5, 3, 3}, {-2, -8, 1, 0}, {-2, -5, 1, 0}},  // negative coordinates
+        {{0, 0, 10, 10}, {10, 0, 20, 10}, {}},            // touching: cleared
+        {{0, 0, 10, 10}, {5, 2, 20, 8}, {5, 2, 10, 8}},   // overlap
+        {{0, 0, 10, 10}, {2, 2, 4, 4}, {2, 2, 4, 4}},     // inside
+        {{0, 0, 10, 10}, {3, 10, 5, 12}, {}},             // below
+        {{-5, -5, 3, 3}, {-2, -8, 1, 0}, {-2, -5, 1, 0}}, // negative coordinates
     };
-    for (const Row& row : rows) EXPECT_EQ(zqp_intersection(row.a, row.b), row.expected) << Text(row.a) << Text(row.b);
+    for (const Row& row : rows)
+        EXPECT_EQ(zqp_intersection(row.a, row.b), row.expected) << Text(row.a) << Text(row.b);
 }
 
 TEST(ZqpRectangle, EmptyMeansTheWholeView) {
@@ -96,8 +97,8 @@ TEST(ZqpArithmetic, EightBitResultsKeepTheirLowByte) {
         const char* name;
         unsigned char a, b, expected;
     };
-    const Row rows[] = {{"sqr", 20, 0, 144},       {"sqr", 16, 0, 0},          {"product", 20, 13, 4},
-                        {"ratio", 200, 7, 28},     {"ratio", 9, 0, 0},         {"sum", 200, 100, 44},
+    const Row rows[] = {{"sqr", 20, 0, 144},       {"sqr", 16, 0, 0},      {"product", 20, 13, 4},
+                        {"ratio", 200, 7, 28},     {"ratio", 9, 0, 0},     {"sum", 200, 100, 44},
                         {"difference", 3, 5, 254}, {"difference", 5, 3, 2}};
     for (const Row& row : rows) {
         Bytes a(3, 2), b(3, 2), dst;
@@ -105,11 +106,16 @@ TEST(ZqpArithmetic, EightBitResultsKeepTheirLowByte) {
         b.fill(row.b);
         const std::string name = row.name;
         zqp_rectangle written;
-        if (name == "sqr") written = zqp_arithmetic_sqr(a, dst, zqp_rectangle());
-        else if (name == "product") written = zqp_arithmetic_product(a, b, dst, zqp_rectangle());
-        else if (name == "ratio") written = zqp_arithmetic_ratio(a, b, dst, zqp_rectangle());
-        else if (name == "sum") written = zqp_arithmetic_sum(a, b, dst, zqp_rectangle());
-        else written = zqp_arithmetic_difference(a, b, dst, zqp_rectangle());
+        if (name == "sqr")
+            written = zqp_arithmetic_sqr(a, dst, zqp_rectangle());
+        else if (name == "product")
+            written = zqp_arithmetic_product(a, b, dst, zqp_rectangle());
+        else if (name == "ratio")
+            written = zqp_arithmetic_ratio(a, b, dst, zqp_rectangle());
+        else if (name == "sum")
+            written = zqp_arithmetic_sum(a, b, dst, zqp_rectangle());
+        else
+            written = zqp_arithmetic_difference(a, b, dst, zqp_rectangle());
         EXPECT_EQ(written, zqp_rectangle(0, 0, 3, 2)) << name;
         ASSERT_EQ(dst.ni(), 3u) << name;
         EXPECT_EQ(dst(2, 1), row.expected) << name << " " << int(row.a) << " " << int(row.b);
@@ -214,8 +220,9 @@ TEST_F(ZqpDump, WritesItsLineAndAStretchedGreyImageOfTheRegion) {
     const zqp_region region{4, 1, 3, 1};
     const std::string path = folder.Path("buf.pgm");
     zqp_dump(region, buffer, path.c_str());
-    EXPECT_EQ(captured_.str(), "zqp_dump: row=   1    3, col=   1    4;  min/max =  -1.00000,   3.00000  save : " +
-                                   path + "\n");
+    EXPECT_EQ(captured_.str(),
+              "zqp_dump: row=   1    3, col=   1    4;  min/max =  -1.00000,   3.00000  save : " + path +
+                  "\n");
     // (v + 1) / 4 x 255 truncated: 0, 63, 127 / 191, 255, 248; everything else 0.
     const std::string expected_pixels("\0\0\0\0\0"
                                       "\0\0\x3f\x7f\0"
@@ -237,7 +244,8 @@ TEST_F(ZqpDump, ARegionOfOneValueStoresZeroAndANullNameSavesNothing) {
     EXPECT_EQ(FileBytes(path), "P5\n3 3\n255\n" + std::string(9, '\0'));
     captured_.str("");
     zqp_dump(zqp_region{3, 0, 3, 0}, buffer, nullptr);
-    EXPECT_EQ(captured_.str(), "zqp_dump: row=   0    3, col=   0    3;  min/max =   0.50000,   0.50000  save : \n");
+    EXPECT_EQ(captured_.str(),
+              "zqp_dump: row=   0    3, col=   0    3;  min/max =   0.50000,   0.50000  save : \n");
 }
 
 TEST(ZqpDiagnostics, DiscardWhatTheyAreGivenUnlessABufferIsAttached) {
@@ -256,8 +264,8 @@ TEST(ZqpLowByte, TruncatesTowardZeroAndWraps) {
         double value;
         int expected;
     };
-    const Row rows[] = {{-3.7, 253}, {3.7, 3}, {255.9, 255}, {256.0, 0}, {-0.5, 0}, {-256.0, 0},
-                        {std::nan(""), 0}, {1e300, 0}};
+    const Row rows[] = {{-3.7, 253}, {3.7, 3},    {255.9, 255},      {256.0, 0},
+                        {-0.5, 0},   {-256.0, 0}, {std::nan(""), 0}, {1e300, 0}};
     for (const Row& row : rows) EXPECT_EQ(zqp_low_byte(row.value), row.expected) << row.value;
 }
 
