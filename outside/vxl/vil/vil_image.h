@@ -4,6 +4,7 @@
 
 enum vil_component_format {
     VIL_COMPONENT_FORMAT_UNSIGNED_INT, // 8-bit components
+    VIL_COMPONENT_FORMAT_SIGNED_INT,   // 32-bit integer components
     VIL_COMPONENT_FORMAT_IEEE_FLOAT,   // 32-bit float components
 };
 

@@ -1,4 +1,4 @@
-// The vision library's image in memory of one grey component: width x height pixels of T, reached
+// The vision library's image in memory of one component: width x height pixels of T, reached
 // through one row pointer per row; resizing keeps nothing.
 #pragma once
 
@@ -9,7 +9,8 @@
 #include "outside/vxl/vil/vil_image.h"
 
 template <class T> class vil_memory_image_of : public vil_image {
-    static_assert(std::is_same_v<T, unsigned char> || std::is_same_v<T, float>, "8-bit or float pixels");
+    static_assert(std::is_same_v<T, unsigned char> || std::is_same_v<T, int> || std::is_same_v<T, float>,
+                  "8-bit, 32-bit integer or float pixels");
 
 public:
     vil_memory_image_of() = default;
@@ -39,7 +40,9 @@ public:
     int components() const override { return 1; }
     int bits_per_component() const override { return int(sizeof(T)) * 8; }
     vil_component_format component_format() const override {
-        return std::is_same_v<T, float> ? VIL_COMPONENT_FORMAT_IEEE_FLOAT : VIL_COMPONENT_FORMAT_UNSIGNED_INT;
+        if constexpr (std::is_same_v<T, float>) return VIL_COMPONENT_FORMAT_IEEE_FLOAT;
+        else if constexpr (std::is_same_v<T, int>) return VIL_COMPONENT_FORMAT_SIGNED_INT;
+        else return VIL_COMPONENT_FORMAT_UNSIGNED_INT;
     }
     bool get_section(void* buf, int x0, int y0, int w, int h) const override {
         if (!section_inside(*this, x0, y0, w, h)) return false;

@@ -168,4 +168,116 @@ TEST(ZqpSubpixelPeak, FitsByTableInBothModes) {
     }
 }
 
+TEST(ZqpMedian, StoresTheFifthOfTheNineSortedValuesInsideTheRegion) {
+    zqp_byte_buffer source(5, 4), destination(5, 4);
+    const uint8_t values[4][5] = {{9, 1, 8, 0, 0}, {2, 7, 3, 0, 0}, {6, 4, 5, 200, 0}, {0, 0, 0, 0, 0}};
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 5; ++c) source[r][c] = values[r][c];
+    destination.fill(99);
+    EXPECT_EQ(zqp_median_3x3({5, 0, 4, 0}, source, destination), (zqp_region{4, 1, 3, 1}));
+    EXPECT_EQ(destination[1][1], 5); // 1 to 9
+    EXPECT_EQ(destination[1][2], 4); // 0, 0, 1, 3, 4, 5, 7, 8, 200
+    EXPECT_EQ(destination[2][2], 3); // 0, 0, 0, 0, 3, 4, 5, 7, 200
+    EXPECT_EQ(destination[0][0], 99);
+    EXPECT_EQ(destination[3][4], 99);
+    EXPECT_TRUE(zqp_median_3x3({2, 0, 2, 0}, source, destination).covers_nothing());
+}
+
+TEST(ZqpGradient5Tap, RampsGiveTheirSlopeTimesSix) {
+    zqp_byte_buffer source(9, 8);
+    for (int r = 0; r < 8; ++r)
+        for (int c = 0; c < 9; ++c) source[r][c] = uint8_t(3 * c + 10 * r);
+    zqp_int_buffer gx(9, 8), gy(9, 8);
+    gx.fill(-7);
+    gy.fill(-7);
+    zqp_gradient_5tap({9, 0, 8, 0}, source, gx, gy); // held two pixels inside
+    EXPECT_EQ(gx[4][4], 2 * 12 + 6);
+    EXPECT_EQ(gy[4][4], 2 * 40 + 20);
+    EXPECT_EQ(gx[2][2], 30);
+    EXPECT_EQ(gx[5][6], 30);
+    EXPECT_EQ(gx[1][4], -7);
+    EXPECT_EQ(gx[4][7], -7);
+}
+
+TEST(ZqpBoxMoments, SumsFiveAlongColumnAndRow) {
+    zqp_int_buffer g1(8, 8), g2(8, 8);
+    g1.fill(1);
+    g2.fill(2);
+    g1[5][3] = 4; // in the column of (3, 3), two rows below
+    zqp_float_buffer o11(8, 8), o12(8, 8), o22(8, 8);
+    zqp_box_moments_5({8, 0, 8, 0}, g1, g2, o11, o12, o22);
+    EXPECT_EQ(o11[3][3], 64.0f); // G = 8
+    EXPECT_EQ(o12[3][3], 80.0f); // H = 10
+    EXPECT_EQ(o22[3][3], 100.0f);
+    EXPECT_EQ(o11[3][4], 25.0f);
+    EXPECT_EQ(o11[1][3], 0.0f); // within two of the border: not written
+}
+
+TEST(ZqpHarrisResponse, DeterminantLessKTimesTraceSquared) {
+    zqp_float_buffer a(4, 4), c(4, 4), b(4, 4), out(4, 4);
+    a.fill(2.0f);
+    b.fill(3.0f);
+    c.fill(1.0f);
+    EXPECT_FLOAT_EQ(zqp_harris_response({4, 0, 4, 0}, a, c, b, 0.04f, out), 4.0f);
+    EXPECT_FLOAT_EQ(out[3][3], 4.0f);
+    c.fill(5.0f);
+    EXPECT_EQ(zqp_harris_response({4, 0, 4, 0}, a, c, b, 0.04f, out), 0.0f); // largest from 0
+    EXPECT_LT(out[0][0], 0.0f);
+}
+
+TEST(ZqpSuppressNonMaxima, KeepsOnePixelOfEachPeak) {
+    struct Peak {
+        int r, c;
+        float v;
+    };
+    struct Row {
+        const char* name;
+        std::vector<Peak> peaks;
+        int count;
+        std::vector<std::pair<int, int>> kept;
+    };
+    const Row rows[] = {
+        {"single", {{4, 4, 5}}, 1, {{4, 4}}},
+        {"equal in a row: the earlier stays", {{4, 4, 5}, {4, 5, 5}}, 1, {{4, 4}}},
+        {"equal in a column", {{4, 4, 5}, {5, 4, 5}}, 1, {{4, 4}}},
+        {"higher diagonal", {{4, 4, 5}, {5, 5, 6}}, 1, {{5, 5}}},
+        {"two apart", {{4, 2, 5}, {4, 6, 5}}, 2, {{4, 2}, {4, 6}}},
+        {"below the threshold", {{4, 4, 0.4f}}, 0, {}},
+    };
+    for (const Row& row : rows) {
+        Buffers b(9, 9);
+        for (const Peak& p : row.peaks) b.response[p.r][p.c] = p.v;
+        EXPECT_EQ(zqp_suppress_non_maxima(0.5f, 1, b.all(), b.response, b.mask), row.count) << row.name;
+        int marked = 0;
+        for (int r = 0; r < 9; ++r)
+            for (int c = 0; c < 9; ++c) marked += b.mask[r][c];
+        EXPECT_EQ(marked, int(row.kept.size())) << row.name;
+        for (const auto& [r, c] : row.kept) EXPECT_EQ(b.mask[r][c], 1) << row.name << " " << r << " " << c;
+    }
+}
+
+TEST(ZqpSubpixelPeakInImage, GivesAbsolutePositions) {
+    zqp_float_buffer buffer(10, 8);
+    for (int r = 0; r < 8; ++r)
+        for (int c = 0; c < 10; ++c)
+            buffer[r][c] = float(10 - (c - 6.3) * (c - 6.3) - 2 * (r - 4.8) * (r - 4.8));
+    for (const bool differences : {true, false}) {
+        double x = -1, y = -1;
+        ASSERT_TRUE(zqp_subpixel_peak_in_image(buffer, 5, 6, x, y, differences)) << differences;
+        EXPECT_NEAR(x, 6.3, 1e-5) << differences;
+        EXPECT_NEAR(y, 4.8, 1e-5) << differences;
+        x = y = -1;
+        EXPECT_FALSE(zqp_subpixel_peak_in_image(buffer, 0, 6, x, y, differences)); // no row above
+        EXPECT_FALSE(zqp_subpixel_peak_in_image(buffer, 5, 9, x, y, differences)); // no column right
+        EXPECT_EQ(x, -1);
+    }
+    // A saddle stays at the pixel in the least-squares mode.
+    for (int r = 0; r < 8; ++r)
+        for (int c = 0; c < 10; ++c) buffer[r][c] = float((c - 4) * (c - 4) - (r - 3) * (r - 3));
+    double x = -1, y = -1;
+    EXPECT_TRUE(zqp_subpixel_peak_in_image(buffer, 3, 4, x, y, false));
+    EXPECT_EQ(x, 4);
+    EXPECT_EQ(y, 3);
+}
+
 } // namespace
