@@ -65,7 +65,8 @@ void BM_ZqpGradientAndSmoothing(benchmark::State& state) {
     const std::vector<uint8_t> frames = ClipFrames();
     if (frames.empty()) return state.SkipWithError("ffmpeg could not make the clip");
     const zqp_byte_buffer grey = Grey(frames, 1);
-    zqp_float_buffer image(kWidth, kHeight), gx(kWidth, kHeight), gy(kWidth, kHeight), temp(kWidth, kHeight);
+    zqp_float_buffer image(kWidth, kHeight), gx(kWidth, kHeight), gy(kWidth, kHeight), gxy(kWidth, kHeight);
+    zqp_float_buffer temp(kWidth, kHeight);
     for (int r = 0; r < kHeight; ++r)
         for (int c = 0; c < kWidth; ++c) image[r][c] = grey[r][c] / 255.0f;
     zqp_half_kernel<double> kernel;
@@ -74,7 +75,7 @@ void BM_ZqpGradientAndSmoothing(benchmark::State& state) {
         const zqp_region region = zqp_gaussian_gradient({kWidth, 0, kHeight, 0}, image, gx, gy, temp, 1.0f);
         zqp_smooth_separable(region, kernel, gx, temp);
         zqp_smooth_separable(region, kernel, gy, temp);
-        zqp_smooth_separable(region, kernel, temp, image);
+        zqp_smooth_separable(region, kernel, gxy, temp);
         benchmark::DoNotOptimize(gx.get_buffer());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kFrameBytes * sizeof(float)));

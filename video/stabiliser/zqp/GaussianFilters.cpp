@@ -267,36 +267,69 @@ zqp_region HeldToBuffers(const zqp_region& region, const zqp_float_buffer& a, co
     return zqp_clip(region, std::min(a.width(), b.width()), std::min(a.height(), b.height()));
 }
 
-// out(r, c) = k[0] in(r, c) + sum of k[k] (in(r, c - k) + in(r, c + k)) along the row, for rows
-// [row0, row1) and columns [col0, col1); Count > 0 fixes the tap count at compile time.
-template <int Count, class Tap>
-void SmoothAlongRows(const zqp_float_buffer& in, zqp_float_buffer& out, const Tap* k, int count, int row0,
-                     int row1, int col0, int col1) {
+// Symmetric sums (smoothing): k[0] in(x) + sum of k[t] (in(x - t) + in(x + t)); antisymmetric ones
+// (derivatives): k[0] in(x) + sum of k[t] (in(x + t) - in(x - t)), x running along a row or a column.
+enum class Taps { symmetric, antisymmetric };
+
+// Along each row, for rows [row0, row1) and columns [col0, col1); Count > 0 fixes the tap count at
+// compile time, so that the tap loop unrolls.
+template <int Count, Taps Kind, class Tap>
+void AlongRows(const zqp_float_buffer& in, zqp_float_buffer& out, const Tap* k, int count, int row0, int row1,
+               int col0, int col1) {
     const int n = Count > 0 ? Count : count;
     for (int r = row0; r < row1; ++r) {
         const float* s = in[r];
         float* d = out[r];
         for (int c = col0; c < col1; ++c) {
             double sum = double(k[0]) * s[c];
-            for (int t = 1; t < n; ++t) sum += double(k[t]) * (double(s[c - t]) + s[c + t]);
+            for (int t = 1; t < n; ++t)
+                sum += double(k[t]) *
+                       (Kind == Taps::symmetric ? double(s[c - t]) + s[c + t] : double(s[c + t]) - s[c - t]);
             d[c] = float(sum);
         }
     }
 }
 
-// The same along the columns.
-template <int Count, class Tap>
-void SmoothAlongColumns(const zqp_float_buffer& in, zqp_float_buffer& out, const Tap* k, int count, int row0,
-                        int row1, int col0, int col1) {
+// The same along each column, with the rows a window reaches looked up once per output row.
+template <int Count, Taps Kind, class Tap>
+void AlongColumns(const zqp_float_buffer& in, zqp_float_buffer& out, const Tap* k, int count, int row0,
+                  int row1, int col0, int col1) {
     const int n = Count > 0 ? Count : count;
+    const float* above[zqp_half_kernel<double>::capacity];
+    const float* below[zqp_half_kernel<double>::capacity];
     for (int r = row0; r < row1; ++r) {
+        for (int t = 0; t < n; ++t) {
+            above[t] = in[r - t];
+            below[t] = in[r + t];
+        }
         float* d = out[r];
         for (int c = col0; c < col1; ++c) {
-            double sum = double(k[0]) * in[r][c];
-            for (int t = 1; t < n; ++t) sum += double(k[t]) * (double(in[r - t][c]) + in[r + t][c]);
+            double sum = double(k[0]) * above[0][c];
+            for (int t = 1; t < n; ++t)
+                sum += double(k[t]) * (Kind == Taps::symmetric ? double(above[t][c]) + below[t][c]
+                                                               : double(below[t][c]) - above[t][c]);
             d[c] = float(sum);
         }
     }
+}
+
+template <int Count>
+void Gradient(const zqp_region& g, const zqp_half_kernel<float>& ks, const zqp_half_kernel<float>& kd,
+              const zqp_float_buffer& image, zqp_float_buffer& gradx, zqp_float_buffer& grady,
+              zqp_float_buffer& temp) {
+    const int n = ks.count, m = kd.count;
+    const float* s = ks.taps.data();
+    const float* d = kd.taps.data();
+    // 1. Smooth within each row into temp; 2. differentiate temp within each column into grady.
+    AlongRows<Count, Taps::symmetric>(image, temp, s, n, g.row_start, g.row_end, g.col_start + n - 1,
+                                      g.col_end - n + 1);
+    AlongColumns<Count, Taps::antisymmetric>(temp, grady, d, m, g.row_start + m - 1, g.row_end - m + 1,
+                                             g.col_start + n - 1, g.col_end - n + 1);
+    // 3. Smooth within each column into temp; 4. differentiate temp within each row into gradx.
+    AlongColumns<Count, Taps::symmetric>(image, temp, s, n, g.row_start + n - 1, g.row_end - n + 1,
+                                         g.col_start, g.col_end);
+    AlongRows<Count, Taps::antisymmetric>(temp, gradx, d, m, g.row_start + n - 1, g.row_end - n + 1,
+                                          g.col_start + m - 1, g.col_end - m + 1);
 }
 
 } // namespace
@@ -309,30 +342,26 @@ zqp_region zqp_gaussian_gradient(const zqp_region& region, const zqp_float_buffe
         !zqp_gaussian_half_kernel(sigma, kd, zqp_kernel_derivative))
         return {};
     const zqp_region g = HeldToBuffers(HeldToBuffers(region, image, temp), gradx, grady);
-    const int n = ks.count, m = kd.count;
-    // 1. Smooth within each row into temp.
-    SmoothAlongRows<0>(image, temp, ks.taps.data(), n, g.row_start, g.row_end, g.col_start + n - 1,
-                       g.col_end - n + 1);
-    // 2. Differentiate temp within each column into grady.
-    for (int r = g.row_start + m - 1; r < g.row_end - m + 1; ++r)
-        for (int c = g.col_start + n - 1; c < g.col_end - n + 1; ++c) {
-            double sum = double(kd.taps[0]) * temp[r][c];
-            for (int k = 1; k < m; ++k) sum += double(kd.taps[k]) * (double(temp[r + k][c]) - temp[r - k][c]);
-            grady[r][c] = float(sum);
-        }
-    // 3. Smooth within each column into temp.
-    SmoothAlongColumns<0>(image, temp, ks.taps.data(), n, g.row_start + n - 1, g.row_end - n + 1, g.col_start,
-                          g.col_end);
-    // 4. Differentiate temp within each row into gradx.
-    for (int r = g.row_start + n - 1; r < g.row_end - n + 1; ++r) {
-        const float* t = temp[r];
-        for (int c = g.col_start + m - 1; c < g.col_end - m + 1; ++c) {
-            double sum = double(kd.taps[0]) * t[c];
-            for (int k = 1; k < m; ++k) sum += double(kd.taps[k]) * (double(t[c + k]) - t[c - k]);
-            gradx[r][c] = float(sum);
-        }
+    switch (ks.count == kd.count ? ks.count : 0) {
+    case 2:
+        Gradient<2>(g, ks, kd, image, gradx, grady, temp);
+        break;
+    case 3:
+        Gradient<3>(g, ks, kd, image, gradx, grady, temp);
+        break;
+    case 4:
+        Gradient<4>(g, ks, kd, image, gradx, grady, temp);
+        break;
+    case 5:
+        Gradient<5>(g, ks, kd, image, gradx, grady, temp);
+        break;
+    case 6:
+        Gradient<6>(g, ks, kd, image, gradx, grady, temp);
+        break;
+    default:
+        Gradient<0>(g, ks, kd, image, gradx, grady, temp);
     }
-    return g.shrunk(m - 1);
+    return g.shrunk(kd.count - 1);
 }
 
 namespace {
@@ -341,10 +370,10 @@ template <int Count>
 void SmoothSeparable(const zqp_region& g, const zqp_half_kernel<double>& kernel, zqp_float_buffer& image,
                      zqp_float_buffer& temp) {
     const int n = kernel.count;
-    SmoothAlongRows<Count>(image, temp, kernel.taps.data(), n, g.row_start, g.row_end, g.col_start + n - 1,
-                           g.col_end - n + 1);
-    SmoothAlongColumns<Count>(temp, image, kernel.taps.data(), n, g.row_start + n - 1, g.row_end - n + 1,
-                              g.col_start + n - 1, g.col_end - n + 1);
+    AlongRows<Count, Taps::symmetric>(image, temp, kernel.taps.data(), n, g.row_start, g.row_end,
+                                      g.col_start + n - 1, g.col_end - n + 1);
+    AlongColumns<Count, Taps::symmetric>(temp, image, kernel.taps.data(), n, g.row_start + n - 1,
+                                         g.row_end - n + 1, g.col_start + n - 1, g.col_end - n + 1);
 }
 
 } // namespace
