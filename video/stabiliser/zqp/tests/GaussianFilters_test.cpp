@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <random>
 
 namespace {
@@ -221,6 +222,66 @@ TEST(ZqpGaussianGradient, UnitRampAlongColumns) {
     zqp_gaussian_gradient({w, 0, h, 0}, image, gx, gy, temp, 1.0f);
     EXPECT_NEAR(gy[15][20], 2.0f, 4e-5);
     EXPECT_NEAR(gx[15][20], 0.0f, 4e-5);
+}
+
+TEST(ZqpGaussianGradient, MatchesAPlainSumOnNoise) {
+    // gradx = sum over a, b of ks(a) kd(b) image(r + a, c + b), kd odd; grady the same with the roles of
+    // rows and columns swapped; for several sigmas (tap counts 2 to 7).
+    std::mt19937 random(3);
+    std::uniform_real_distribution<float> value(0.0f, 1.0f);
+    const int w = 29, h = 21;
+    for (const float sigma : {0.5f, 0.7f, 1.0f, 1.4f, 1.7f, 2.0f}) {
+        zqp_half_kernel<float> ks, kd;
+        ASSERT_TRUE(zqp_gaussian_half_kernel(sigma, ks, zqp_kernel_smoothing));
+        ASSERT_TRUE(zqp_gaussian_half_kernel(sigma, kd, zqp_kernel_derivative));
+        zqp_float_buffer image(w, h), gx(w, h), gy(w, h), temp(w, h);
+        for (int r = 0; r < h; ++r)
+            for (int c = 0; c < w; ++c) image[r][c] = value(random);
+        const zqp_region valid = zqp_gaussian_gradient({w, 0, h, 0}, image, gx, gy, temp, sigma);
+        const int n = ks.count;
+        ASSERT_EQ(valid, (zqp_region{w - n + 1, n - 1, h - n + 1, n - 1})) << sigma;
+        const auto odd = [&kd](int b) { return b < 0 ? -kd.taps[-b] : kd.taps[b]; };
+        for (int r = valid.row_start; r < valid.row_end; ++r)
+            for (int c = valid.col_start; c < valid.col_end; ++c) {
+                double x = 0, y = 0;
+                for (int a = -(n - 1); a <= n - 1; ++a)
+                    for (int b = -(n - 1); b <= n - 1; ++b) {
+                        x += double(ks.taps[std::abs(a)]) * odd(b) * image[r + a][c + b];
+                        y += double(ks.taps[std::abs(a)]) * odd(b) * image[r + b][c + a];
+                    }
+                EXPECT_NEAR(gx[r][c], x, 1e-6) << sigma << " " << r << " " << c;
+                EXPECT_NEAR(gy[r][c], y, 1e-6) << sigma << " " << r << " " << c;
+            }
+    }
+}
+
+TEST(ZqpConvolve, SteppedViewsGiveThePlainSums) {
+    // Two planes interleaved pixel by pixel: i steps of 2, plane step 1.
+    std::mt19937 random(5);
+    const unsigned ni = 23, nj = 17;
+    auto memory = std::make_shared<std::vector<unsigned char>>(2 * ni * nj);
+    for (unsigned char& v : *memory) v = (unsigned char)(random() % 40);
+    const Bytes src(memory, memory->data(), ni, nj, 2, 2, 2 * ni, 1);
+    const zqp_kernel kernel = zqp_gaussian_kernel(zqp_kernel_smoothing, 1.0f, 4);
+    Bytes rows, columns;
+    const zqp_rectangle r = zqp_rectangle(2, 1, 20, 16);
+    EXPECT_EQ(zqp_convolve_i(src, rows, kernel, r), zqp_rectangle(5, 1, 17, 16));
+    EXPECT_EQ(zqp_convolve_j(src, columns, kernel, r), zqp_rectangle(2, 4, 20, 13));
+    for (unsigned p = 0; p < 2; ++p)
+        for (int j = 4; j < 13; ++j)
+            for (int i = 5; i < 17; ++i) {
+                double along_i = 0;
+                float along_j = 0;
+                // Summed in the order the convolutions add, so that the truncation sees the same value.
+                for (int o = 3; o >= -3; --o)
+                    along_i += double(kernel.taps[unsigned(3 - o)]) * src(unsigned(i + o), unsigned(j), p);
+                for (int o = -3; o <= 3; ++o)
+                    along_j += kernel.taps[unsigned(3 - o)] * float(src(unsigned(i), unsigned(j + o), p));
+                EXPECT_EQ(rows(unsigned(i), unsigned(j), p), zqp_low_byte(along_i))
+                    << p << " " << i << " " << j;
+                EXPECT_EQ(columns(unsigned(i), unsigned(j), p), zqp_low_byte(along_j))
+                    << p << " " << i << " " << j;
+            }
 }
 
 TEST(ZqpGaussianGradient, BuffersTooSmallGiveARegionThatCoversNothing) {
