@@ -40,9 +40,12 @@ public:
     int components() const override { return 1; }
     int bits_per_component() const override { return int(sizeof(T)) * 8; }
     vil_component_format component_format() const override {
-        if constexpr (std::is_same_v<T, float>) return VIL_COMPONENT_FORMAT_IEEE_FLOAT;
-        else if constexpr (std::is_same_v<T, int>) return VIL_COMPONENT_FORMAT_SIGNED_INT;
-        else return VIL_COMPONENT_FORMAT_UNSIGNED_INT;
+        if constexpr (std::is_same_v<T, float>)
+            return VIL_COMPONENT_FORMAT_IEEE_FLOAT;
+        else if constexpr (std::is_same_v<T, int>)
+            return VIL_COMPONENT_FORMAT_SIGNED_INT;
+        else
+            return VIL_COMPONENT_FORMAT_UNSIGNED_INT;
     }
     bool get_section(void* buf, int x0, int y0, int w, int h) const override {
         if (!section_inside(*this, x0, y0, w, h)) return false;

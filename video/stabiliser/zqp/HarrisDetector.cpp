@@ -89,21 +89,14 @@ void zqp_harris_detector::detect(const vil_image& input) {
     response_.fill(0);
     for (int r = region_.row_start; r < region_.row_end; ++r)
         for (int c = region_.col_start; c < region_.col_end; ++c) {
-            const double a = fxx_[r][c], b = fyy_[r][c], x = fxy_[r][c];
-            const double det = a * b - x * x, trace = a + b;
-            double value;
-            if (params_.use_harris_measure)
-                value = det - double(params_.harris_k) * trace * trace;
-            else
-                value = trace > 0 ? det / trace : 0;
-            response_[r][c] = float(value);
+            response_[r][c] = float(zqp_corner_response(params_, fxx_[r][c], fxy_[r][c], fyy_[r][c]));
             if (response_[r][c] > max_response_) max_response_ = response_[r][c];
         }
     dump(response_, "cornerness_buf.pgm");
 
     // A region the filters left empty, or tiles of no size, have no corners to offer.
     if (region_.covers_nothing() || (params_.spread && params_.tile_size <= 0)) return;
-    double p = threshold();
+    double p = zqp_selection_threshold(params_, max_response_);
     if (params_.spread)
         select_by_tiles(p);
     else
@@ -111,13 +104,19 @@ void zqp_harris_detector::detect(const vil_image& input) {
     list_corners(p);
 }
 
-double zqp_harris_detector::threshold() const {
+double zqp_corner_response(const zqp_harris_params& params, double fxx, double fxy, double fyy) {
+    const double det = fxx * fyy - fxy * fxy, trace = fxx + fyy;
+    if (params.use_harris_measure) return det - double(params.harris_k) * trace * trace;
+    return trace > 0 ? det / trace : 0;
+}
+
+double zqp_selection_threshold(const zqp_harris_params& params, float max_response) {
     double p = 0;
-    if (params_.use_relative_threshold) {
-        const double r = double(params_.relative_threshold) * max_response_;
+    if (params.use_relative_threshold) {
+        const double r = double(params.relative_threshold) * max_response;
         if (r >= 0) p = r;
     }
-    if (params_.use_absolute_threshold && !(p > params_.absolute_threshold)) p = params_.absolute_threshold;
+    if (params.use_absolute_threshold && !(p > params.absolute_threshold)) p = params.absolute_threshold;
     return p;
 }
 

@@ -37,6 +37,13 @@ struct zqp_harris_params {
     void set_tiles(int32_t corners_per_tile, int32_t tile_size);
 };
 
+// The corner response of smoothed gradient products: det - k trace^2 with the Harris measure, else
+// det / trace (0 where the trace is not positive).
+double zqp_corner_response(const zqp_harris_params& params, double fxx, double fxy, double fyy);
+// The selection threshold: the relative threshold times the largest response (when used and not
+// negative), raised to the absolute threshold (when used).
+double zqp_selection_threshold(const zqp_harris_params& params, float max_response);
+
 // Selection by tiles. Tiles of tile_size x tile_size start `offset` pixels inside the region's start
 // edges and are cut at its end edges.
 struct zqp_tile_grid {
@@ -88,7 +95,6 @@ public:
 
 private:
     void dump(const zqp_float_buffer& buffer, const char* name) const;
-    double threshold() const;
     void select_by_tiles(double p);
     double select_untiled(double p);
     void list_corners(double p);

@@ -84,23 +84,11 @@ void zqp_harris_view_detector::detect(const vil_image& input) {
     response_ = vil2_image_view<float>(fxx_.ni(), fxx_.nj());
     for (int32_t j = r.j0; j < r.j1; ++j)
         for (int32_t i = r.i0; i < r.i1; ++i) {
-            const double a = fxx_(unsigned(i), unsigned(j)), b = fyy_(unsigned(i), unsigned(j));
-            const double x = fxy_(unsigned(i), unsigned(j));
-            const double det = a * b - x * x, trace = a + b;
-            double value;
-            if (params_.use_harris_measure)
-                value = det - double(params_.harris_k) * trace * trace;
-            else
-                value = trace > 0 ? det / trace : 0;
-            response_(unsigned(i), unsigned(j)) = float(value);
+            const unsigned x = unsigned(i), y = unsigned(j);
+            response_(x, y) = float(zqp_corner_response(params_, fxx_(x, y), fxy_(x, y), fyy_(x, y)));
         }
     max_response_ = float(std::max(zqp_arithmetic_max(response_, r), 0.0));
-    double p = 0;
-    if (params_.use_relative_threshold) {
-        const double relative = double(params_.relative_threshold) * max_response_;
-        if (relative >= 0) p = relative;
-    }
-    if (params_.use_absolute_threshold && !(p > params_.absolute_threshold)) p = params_.absolute_threshold;
+    const double p = zqp_selection_threshold(params_, max_response_);
 
     std::vector<Candidate> candidates;
     for (int32_t j = r.j0 + 2; j <= r.j1 - 4; ++j)
