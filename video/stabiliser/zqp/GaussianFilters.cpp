@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <type_traits>
 
 #include "outside/vxl/vil2/vil2_convolve_1d.h"
 
@@ -313,6 +314,25 @@ void AlongColumns(const zqp_float_buffer& in, zqp_float_buffer& out, const Tap* 
     }
 }
 
+// Calls f with the tap count as a compile-time constant for the counts 2 to 6 (sigmas of 1/3 to 5/3, the
+// detector's 1 among them), and with 0, "count at run time", for any other.
+template <class F> void WithTapCount(int count, F f) {
+    switch (count) {
+    case 2:
+        return f(std::integral_constant<int, 2>());
+    case 3:
+        return f(std::integral_constant<int, 3>());
+    case 4:
+        return f(std::integral_constant<int, 4>());
+    case 5:
+        return f(std::integral_constant<int, 5>());
+    case 6:
+        return f(std::integral_constant<int, 6>());
+    default:
+        return f(std::integral_constant<int, 0>());
+    }
+}
+
 template <int Count>
 void Gradient(const zqp_region& g, const zqp_half_kernel<float>& ks, const zqp_half_kernel<float>& kd,
               const zqp_float_buffer& image, zqp_float_buffer& gradx, zqp_float_buffer& grady,
@@ -342,25 +362,8 @@ zqp_region zqp_gaussian_gradient(const zqp_region& region, const zqp_float_buffe
         !zqp_gaussian_half_kernel(sigma, kd, zqp_kernel_derivative))
         return {};
     const zqp_region g = HeldToBuffers(HeldToBuffers(region, image, temp), gradx, grady);
-    switch (ks.count == kd.count ? ks.count : 0) {
-    case 2:
-        Gradient<2>(g, ks, kd, image, gradx, grady, temp);
-        break;
-    case 3:
-        Gradient<3>(g, ks, kd, image, gradx, grady, temp);
-        break;
-    case 4:
-        Gradient<4>(g, ks, kd, image, gradx, grady, temp);
-        break;
-    case 5:
-        Gradient<5>(g, ks, kd, image, gradx, grady, temp);
-        break;
-    case 6:
-        Gradient<6>(g, ks, kd, image, gradx, grady, temp);
-        break;
-    default:
-        Gradient<0>(g, ks, kd, image, gradx, grady, temp);
-    }
+    WithTapCount(ks.count == kd.count ? ks.count : 0,
+                 [&](auto count) { Gradient<decltype(count)::value>(g, ks, kd, image, gradx, grady, temp); });
     return g.shrunk(kd.count - 1);
 }
 
@@ -381,19 +384,7 @@ void SmoothSeparable(const zqp_region& g, const zqp_half_kernel<double>& kernel,
 void zqp_smooth_separable(const zqp_region& region, const zqp_half_kernel<double>& kernel,
                           zqp_float_buffer& image, zqp_float_buffer& temp) {
     const zqp_region g = HeldToBuffers(region, image, temp);
-    switch (kernel.count) {
-    case 2:
-        return SmoothSeparable<2>(g, kernel, image, temp);
-    case 3:
-        return SmoothSeparable<3>(g, kernel, image, temp);
-    case 4:
-        return SmoothSeparable<4>(g, kernel, image, temp);
-    case 5:
-        return SmoothSeparable<5>(g, kernel, image, temp);
-    case 6:
-        return SmoothSeparable<6>(g, kernel, image, temp);
-    default:
-        if (kernel.count >= 1 && kernel.count <= zqp_half_kernel<double>::capacity)
-            SmoothSeparable<0>(g, kernel, image, temp);
-    }
+    if (kernel.count < 1 || kernel.count > zqp_half_kernel<double>::capacity) return;
+    WithTapCount(kernel.count,
+                 [&](auto count) { SmoothSeparable<decltype(count)::value>(g, kernel, image, temp); });
 }

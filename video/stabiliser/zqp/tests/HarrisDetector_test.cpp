@@ -207,17 +207,6 @@ TEST(ZqpHarrisDetector, AUniformImageHasNoCorners) {
     EXPECT_TRUE(corners.empty());
 }
 
-// An image whose pixels cannot be read as 8-bit grey.
-class ColourImage : public vil_image {
-public:
-    int width() const override { return 64; }
-    int height() const override { return 64; }
-    int components() const override { return 3; }
-    int bits_per_component() const override { return 8; }
-    vil_component_format component_format() const override { return VIL_COMPONENT_FORMAT_UNSIGNED_INT; }
-    bool get_section(void*, int, int, int, int) const override { return true; }
-};
-
 TEST(ZqpHarrisDetector, ImagesTooSmallOrBadSettingsGiveNoCorners) {
     struct Row {
         int width, height, tile_size;
@@ -239,7 +228,7 @@ TEST(ZqpHarrisDetector, ImagesTooSmallOrBadSettingsGiveNoCorners) {
         EXPECT_TRUE(corners.empty()) << row.width << " x " << row.height << " tile " << row.tile_size;
     }
     zqp_harris_detector detector(StabiliserParams(500));
-    detector.detect(ColourImage());
+    detector.detect(zqp_test::UnreadableImage());
     std::vector<vgl_point_2d<float>> corners;
     detector.get_corners(corners);
     EXPECT_TRUE(corners.empty());

@@ -1,5 +1,5 @@
 // Helpers of the corner detector's tests: the parameters the stabiliser sets, seeded noise pictures,
-// and binary grey PNM files read and written byte by byte.
+// an image that cannot be read as grey, and binary grey PNM files read and written byte by byte.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "outside/vxl/vil/vil_image.h"
 #include "video/stabiliser/zqp/HarrisDetector.h"
 
 namespace zqp_test {
@@ -41,6 +42,17 @@ inline zqp_byte_buffer Noise(int width, int height, unsigned seed) {
         for (int c = 0; c < width; ++c) image[r][c] = uint8_t(random() & 0xFF);
     return image;
 }
+
+// An image of several components, which the 8-bit grey conversion refuses.
+class UnreadableImage : public vil_image {
+public:
+    int width() const override { return 64; }
+    int height() const override { return 64; }
+    int components() const override { return 3; }
+    int bits_per_component() const override { return 8; }
+    vil_component_format component_format() const override { return VIL_COMPONENT_FORMAT_UNSIGNED_INT; }
+    bool get_section(void*, int, int, int, int) const override { return true; }
+};
 
 // A binary grey PNM file (P5, 8-bit); an empty image when the file is not one.
 inline zqp_byte_buffer ReadPgm(const std::string& path) {

@@ -85,16 +85,6 @@ TEST(ZqpHarrisViewDetector, TilesBoundEachBucket) {
     EXPECT_EQ(points.size(), count);
 }
 
-class Unreadable : public vil_image {
-public:
-    int width() const override { return 50; }
-    int height() const override { return 50; }
-    int components() const override { return 2; }
-    int bits_per_component() const override { return 8; }
-    vil_component_format component_format() const override { return VIL_COMPONENT_FORMAT_UNSIGNED_INT; }
-    bool get_section(void*, int, int, int, int) const override { return true; }
-};
-
 TEST(ZqpHarrisViewDetector, SmallOrUnreadableImagesAndBadTilesGiveNoCorners) {
     for (const int size : {0, 1, 6, 7, 12, 13}) {
         zqp_harris_view_detector detector(StabiliserParams(500));
@@ -104,7 +94,7 @@ TEST(ZqpHarrisViewDetector, SmallOrUnreadableImagesAndBadTilesGiveNoCorners) {
         EXPECT_TRUE(detector.corners().empty()) << size;
     }
     zqp_harris_view_detector detector(StabiliserParams(500));
-    detector.detect(Unreadable());
+    detector.detect(zqp_test::UnreadableImage());
     EXPECT_TRUE(detector.corners().empty());
     zqp_harris_params params = StabiliserParams(500);
     params.tile_size = 0;
