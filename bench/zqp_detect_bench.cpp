@@ -1,0 +1,135 @@
+// The stabiliser's per-frame corner work on a 360 x 288 grey frame of a testsrc2 clip (made by ffmpeg,
+// one thread): the Gaussian gradient with the smoothing of the three gradient products, and the whole
+// corner detection with the effect's settings, beside vid.stab's motion detection (one thread) of a
+// frame of the same clip against the frame before it.
+// vid.stab's headers do not all declare C linkage themselves.
+extern "C" {
+#include <vid.stab/libvidstab.h>
+}
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "video/stabiliser/zqp/GaussianFilters.h"
+#include "video/stabiliser/zqp/HarrisDetector.h"
+
+// vid.stab keeps some of its motion detection's allocations past its clean-up; under the leak checker
+// of the sanitised builds they are its own, not ours.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libvidstab.so\n";
+}
+
+namespace {
+
+constexpr int kWidth = 360;
+constexpr int kHeight = 288;
+constexpr size_t kFrameBytes = size_t(kWidth) * kHeight;
+
+// Two consecutive grey frames of the clip, rows top first; empty when ffmpeg cannot make them.
+std::vector<uint8_t> ClipFrames() {
+    const std::string command = "ffmpeg -v error -f lavfi -i testsrc2=size=" + std::to_string(kWidth) + "x" +
+                                std::to_string(kHeight) +
+                                ":rate=25 -frames:v 2 -threads 1 -f rawvideo -pix_fmt gray - 2>/dev/null";
+    std::vector<uint8_t> frames(2 * kFrameBytes);
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return {};
+    const size_t read = fread(frames.data(), 1, frames.size(), pipe);
+    pclose(pipe);
+    if (read != frames.size()) return {};
+    return frames;
+}
+
+zqp_byte_buffer Grey(const std::vector<uint8_t>& frames, int index) {
+    zqp_byte_buffer image(kWidth, kHeight);
+    std::copy(frames.begin() + index * kFrameBytes, frames.begin() + (index + 1) * kFrameBytes,
+              image.get_buffer());
+    return image;
+}
+
+// The feature library's settings, with the engine's 500 wanted corners.
+zqp_harris_params EffectParams() {
+    zqp_harris_params params;
+    params.verbose = false;
+    params.num_corners = 500;
+    params.use_relative_threshold = false;
+    params.absolute_threshold = 1e-5f;
+    params.tile_size = 64;
+    params.corners_per_tile = 40;
+    return params;
+}
+
+void BM_ZqpGradientAndSmoothing(benchmark::State& state) {
+    const std::vector<uint8_t> frames = ClipFrames();
+    if (frames.empty()) return state.SkipWithError("ffmpeg could not make the clip");
+    const zqp_byte_buffer grey = Grey(frames, 1);
+    zqp_float_buffer image(kWidth, kHeight), gx(kWidth, kHeight), gy(kWidth, kHeight), gxy(kWidth, kHeight);
+    zqp_float_buffer temp(kWidth, kHeight);
+    for (int r = 0; r < kHeight; ++r)
+        for (int c = 0; c < kWidth; ++c) image[r][c] = grey[r][c] / 255.0f;
+    zqp_half_kernel<double> kernel;
+    zqp_gaussian_half_kernel(1.0, kernel, zqp_kernel_smoothing);
+    for (auto _ : state) {
+        const zqp_region region = zqp_gaussian_gradient({kWidth, 0, kHeight, 0}, image, gx, gy, temp, 1.0f);
+        zqp_smooth_separable(region, kernel, gx, temp);
+        zqp_smooth_separable(region, kernel, gy, temp);
+        zqp_smooth_separable(region, kernel, gxy, temp);
+        benchmark::DoNotOptimize(gx.get_buffer());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kFrameBytes * sizeof(float)));
+}
+BENCHMARK(BM_ZqpGradientAndSmoothing)->Unit(benchmark::kMillisecond);
+
+void BM_ZqpDetect(benchmark::State& state) {
+    const std::vector<uint8_t> frames = ClipFrames();
+    if (frames.empty()) return state.SkipWithError("ffmpeg could not make the clip");
+    const zqp_byte_buffer grey = Grey(frames, 1);
+    std::vector<vgl_point_2d<float>> corners;
+    for (auto _ : state) {
+        zqp_harris_detector detector(EffectParams()); // one detector per frame, as the stabiliser builds it
+        detector.detect(grey);
+        detector.get_corners(corners);
+        benchmark::DoNotOptimize(corners.data());
+    }
+    state.counters["corners"] = double(corners.size());
+}
+BENCHMARK(BM_ZqpDetect)->Unit(benchmark::kMillisecond);
+
+int SilentLog(int, const char*, const char*, ...) {
+    return 0;
+}
+
+void BM_VidstabMotionDetection(benchmark::State& state) {
+    std::vector<uint8_t> frames = ClipFrames();
+    if (frames.empty()) return state.SkipWithError("ffmpeg could not make the clip");
+    vs_log = SilentLog;
+    VSFrameInfo info;
+    vsFrameInfoInit(&info, kWidth, kHeight, PF_GRAY8);
+    VSMotionDetectConfig config = vsMotionDetectGetDefaultConfig("bench");
+    config.numThreads = 1;
+    VSMotionDetect detect;
+    if (vsMotionDetectInit(&detect, &config, &info) != VS_OK)
+        return state.SkipWithError("vid.stab refused the frames");
+    VSFrame frame[2];
+    for (int k = 0; k < 2; ++k) {
+        frame[k] = VSFrame();
+        frame[k].data[0] = frames.data() + k * kFrameBytes;
+        frame[k].linesize[0] = kWidth;
+    }
+    LocalMotions motions;
+    vsMotionDetection(&detect, &motions, &frame[0]); // the first frame has nothing to be compared with
+    vs_vector_del(&motions);
+    int next = 1;
+    for (auto _ : state) {
+        vsMotionDetection(&detect, &motions, &frame[next]);
+        state.counters["motions"] = double(vs_vector_size(&motions));
+        vs_vector_del(&motions);
+        next ^= 1;
+    }
+    vsMotionDetectionCleanup(&detect);
+}
+BENCHMARK(BM_VidstabMotionDetection)->Unit(benchmark::kMillisecond);
+
+} // namespace
