@@ -185,14 +185,15 @@ uint32_t KindStyle(int32_t kind) {
 
 } // namespace
 
-CWinButton::CWinButton(const CRect& size, CPluginEditor* editor, int32_t tag, const char* caption, int32_t kind)
+CWinButton::CWinButton(const CRect& size, CPluginEditor* editor, int32_t tag, const char* caption,
+                       int32_t kind)
     : CControl(size, editor, tag), pushState_(kind == kWinPushButton),
       checkState_(kind == kWinCheckBox || kind == kWinRadioButton) {
     vstgui::CFrame* frame = editor != nullptr ? editor->getFrame() : nullptr;
     if (frame == nullptr || frame->getSystemWindow() == 0) return;
     window_ = win32::CreateWindowExA(0, "BUTTON", caption != nullptr ? caption : "",
-                                     win32::kWsChild | win32::kWsVisible | KindStyle(kind), size.left, size.top,
-                                     size.width(), size.height(), frame->getSystemWindow(),
+                                     win32::kWsChild | win32::kWsVisible | KindStyle(kind), size.left,
+                                     size.top, size.width(), size.height(), frame->getSystemWindow(),
                                      static_cast<win32::HMenu>(static_cast<uint32_t>(tag)), nullptr, nullptr);
 }
 

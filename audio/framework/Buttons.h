@@ -47,8 +47,8 @@ inline constexpr int32_t kDrawAlpha = 2;
 class CTriBitmapButton : public CTriBitmapControl {
 public:
     CTriBitmapButton(const vstgui::CRect& size, vstgui::CControlListener* listener, int32_t tag,
-                     vstgui::CBitmap* off, vstgui::CBitmap* offHover, vstgui::CBitmap* on, vstgui::CBitmap* onHover,
-                     int32_t drawMode, uint8_t alpha);
+                     vstgui::CBitmap* off, vstgui::CBitmap* offHover, vstgui::CBitmap* on,
+                     vstgui::CBitmap* onHover, int32_t drawMode, uint8_t alpha);
 
     void draw(vstgui::CDrawContext* context) override;
     void mouse(vstgui::CDrawContext* context, vstgui::CPoint& where, int32_t buttons = -1) override;
@@ -75,7 +75,8 @@ inline constexpr int32_t kWinKickButton = 3;  // shows nothing
 class CWinButton : public vstgui::CControl {
 public:
     // Needs the editor's frame: without one there is no window and the button does nothing.
-    CWinButton(const vstgui::CRect& size, CPluginEditor* editor, int32_t tag, const char* caption, int32_t kind);
+    CWinButton(const vstgui::CRect& size, CPluginEditor* editor, int32_t tag, const char* caption,
+               int32_t kind);
     ~CWinButton() override;
 
     void draw(vstgui::CDrawContext* context) override;

@@ -148,8 +148,8 @@ void CLogKnob::mouse(vstgui::CDrawContext* context, CPoint& where, int32_t butto
 }
 
 CLogAnimKnob::CLogAnimKnob(const vstgui::CRect& size, vstgui::CControlListener* listener, int32_t tag,
-                           int32_t frameCount, int32_t frameHeight, vstgui::CBitmap* strip, const CPoint& offset,
-                           float base)
+                           int32_t frameCount, int32_t frameHeight, vstgui::CBitmap* strip,
+                           const CPoint& offset, float base)
     : CLogKnob(size, listener, tag, strip, nullptr, offset, base), frameCount_(frameCount),
       frameHeight_(frameHeight) {}
 

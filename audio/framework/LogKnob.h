@@ -61,8 +61,9 @@ private:
 // nothing.
 class CLogAnimKnob : public CLogKnob {
 public:
-    CLogAnimKnob(const vstgui::CRect& size, vstgui::CControlListener* listener, int32_t tag, int32_t frameCount,
-                 int32_t frameHeight, vstgui::CBitmap* strip, const vstgui::CPoint& offset, float base);
+    CLogAnimKnob(const vstgui::CRect& size, vstgui::CControlListener* listener, int32_t tag,
+                 int32_t frameCount, int32_t frameHeight, vstgui::CBitmap* strip,
+                 const vstgui::CPoint& offset, float base);
     ~CLogAnimKnob() override;
 
     void draw(vstgui::CDrawContext* context) override;

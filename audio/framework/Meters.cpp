@@ -150,8 +150,8 @@ float CLedMeter::elapsedSeconds() {
 void CLedMeter::drawPart(vstgui::CDrawContext* context, vstgui::CBitmap* bitmap, const CRect& part) {
     const CRect& size = getViewSize();
     // Cut to the control, the bitmap drawn from the part's place within it.
-    const CRect cut{std::max(part.left, size.left), std::max(part.top, size.top), std::min(part.right, size.right),
-                    std::min(part.bottom, size.bottom)};
+    const CRect cut{std::max(part.left, size.left), std::max(part.top, size.top),
+                    std::min(part.right, size.right), std::min(part.bottom, size.bottom)};
     if (bitmap == nullptr || cut.isEmpty()) return;
     const CPoint from{cut.left - size.left, cut.top - size.top};
     if (getTransparency())

@@ -899,12 +899,13 @@ namespace {
 // blue-green-red-alpha pictures, lets mix combine them pixel by pixel into the target's copy and
 // draws that copy back (pixels outside either bitmap stay as they are; the target dc's clip holds).
 template <typename Mix>
-bool MixPixels(HDC dest, int32_t xDest, int32_t yDest, int32_t width, int32_t height, HDC source, int32_t xSrc,
-               int32_t ySrc, int32_t srcWidth, int32_t srcHeight, Mix mix) {
+bool MixPixels(HDC dest, int32_t xDest, int32_t yDest, int32_t width, int32_t height, HDC source,
+               int32_t xSrc, int32_t ySrc, int32_t srcWidth, int32_t srcHeight, Mix mix) {
     auto target = Objects().SelectedBitmap(Id(dest));
     auto from = Objects().SelectedBitmap(Id(source));
     if (!target || !from) return Fail(win32::kErrorInvalidHandle, false);
-    if (width < 0 || height < 0 || srcWidth < 0 || srcHeight < 0) return Fail(win32::kErrorInvalidParameter, false);
+    if (width < 0 || height < 0 || srcWidth < 0 || srcHeight < 0)
+        return Fail(win32::kErrorInvalidParameter, false);
     if (width == 0 || height == 0 || srcWidth == 0 || srcHeight == 0) return true;
     std::vector<uint8_t> over, under;
     try {
@@ -991,8 +992,8 @@ bool AlphaBlend(HDC dest, int32_t xDest, int32_t yDest, int32_t destWidth, int32
                      [&](const uint8_t* over, uint8_t* under) {
                          const uint32_t coverage = ownAlpha ? over[3] * constant : 255 * constant;
                          for (int channel = 0; channel < 3; ++channel)
-                             under[channel] = Mixed(over[channel], under[channel], constant * 255,
-                                                    255 * 255 - coverage);
+                             under[channel] =
+                                 Mixed(over[channel], under[channel], constant * 255, 255 * 255 - coverage);
                      });
 }
 

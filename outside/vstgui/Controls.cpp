@@ -59,7 +59,8 @@ void CBitmap::drawAlphaBlend(CDrawContext* context, const CRect& rect, const CPo
     copyTo(context, rect, offset, Copy::Alpha, alpha);
 }
 
-void CBitmap::copyTo(CDrawContext* context, const CRect& rect, const CPoint& offset, Copy copy, uint8_t alpha) {
+void CBitmap::copyTo(CDrawContext* context, const CRect& rect, const CPoint& offset, Copy copy,
+                     uint8_t alpha) {
     if (bitmap_ == nullptr || context == nullptr || context->getSystemContext() == nullptr) return;
     // Only the part of the bitmap from offset on that exists is copied.
     const int32_t width = std::min(rect.width(), width_ - offset.x);
@@ -72,7 +73,8 @@ void CBitmap::copyTo(CDrawContext* context, const CRect& rect, const CPoint& off
         gdi::HDC target = context->getSystemContext();
         switch (copy) {
         case Copy::Plain:
-            gdi::BitBlt(target, rect.left, rect.top, width, height, source, offset.x, offset.y, gdi::kSrcCopy);
+            gdi::BitBlt(target, rect.left, rect.top, width, height, source, offset.x, offset.y,
+                        gdi::kSrcCopy);
             break;
         case Copy::Transparent:
             gdi::TransparentBlt(target, rect.left, rect.top, width, height, source, offset.x, offset.y, width,
@@ -81,8 +83,8 @@ void CBitmap::copyTo(CDrawContext* context, const CRect& rect, const CPoint& off
         case Copy::Alpha: {
             gdi::BlendFunction blend;
             blend.sourceConstantAlpha = alpha;
-            gdi::AlphaBlend(target, rect.left, rect.top, width, height, source, offset.x, offset.y, width, height,
-                            blend);
+            gdi::AlphaBlend(target, rect.left, rect.top, width, height, source, offset.x, offset.y, width,
+                            height, blend);
             break;
         }
         }

@@ -23,7 +23,9 @@ struct CRect {
     int32_t width() const { return right - left; }
     int32_t height() const { return bottom - top; }
     bool isEmpty() const { return right <= left || bottom <= top; }
-    bool pointInside(const CPoint& p) const { return p.x >= left && p.x < right && p.y >= top && p.y < bottom; }
+    bool pointInside(const CPoint& p) const {
+        return p.x >= left && p.x < right && p.y >= top && p.y < bottom;
+    }
     CRect& offset(int32_t dx, int32_t dy) {
         left += dx, right += dx, top += dy, bottom += dy;
         return *this;

@@ -18,7 +18,8 @@ const char* FontFace(int32_t font) {
     return "Liberation Sans";
 }
 
-CDrawContext::CDrawContext(CFrame* frame, gdi::HDC dc, bool ownsDc) : frame_(frame), dc_(dc), ownsDc_(ownsDc) {
+CDrawContext::CDrawContext(CFrame* frame, gdi::HDC dc, bool ownsDc)
+    : frame_(frame), dc_(dc), ownsDc_(ownsDc) {
     if (dc_ == nullptr) return;
     gdi::SetBkMode(dc_, gdi::kTransparent);
     selectPen();

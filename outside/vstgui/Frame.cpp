@@ -76,13 +76,15 @@ void RegisterFrameClass() {
 
 } // namespace
 
-CFrame::CFrame(const CRect& size, win32::Hwnd parent, AEffGUIEditor* editor) : CViewContainer(size), editor_(editor) {
+CFrame::CFrame(const CRect& size, win32::Hwnd parent, AEffGUIEditor* editor)
+    : CViewContainer(size), editor_(editor) {
     setFrame(this);
     RegisterFrameClass();
     const uint32_t style = (parent != 0 ? win32::kWsChild : 0) | win32::kWsVisible;
-    window_ = win32::CreateWindowExA(0, kFrameClass, "", style, size.left, size.top, size.width(), size.height(),
-                                     parent, 0, nullptr, nullptr);
-    if (window_ != 0) win32::SetWindowLongPtrA(window_, win32::kGwlUserData, reinterpret_cast<intptr_t>(this));
+    window_ = win32::CreateWindowExA(0, kFrameClass, "", style, size.left, size.top, size.width(),
+                                     size.height(), parent, 0, nullptr, nullptr);
+    if (window_ != 0)
+        win32::SetWindowLongPtrA(window_, win32::kGwlUserData, reinterpret_cast<intptr_t>(this));
 }
 
 CFrame::~CFrame() {

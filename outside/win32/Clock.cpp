@@ -23,8 +23,9 @@ int64_t SystemMonotonicNanoseconds() noexcept {
 }
 
 int64_t MonotonicNanoseconds() noexcept {
-    const int64_t now = g_frozen.load(std::memory_order_acquire) ? g_frozenNanoseconds.load(std::memory_order_relaxed)
-                                                                 : SystemMonotonicNanoseconds();
+    const int64_t now = g_frozen.load(std::memory_order_acquire)
+                            ? g_frozenNanoseconds.load(std::memory_order_relaxed)
+                            : SystemMonotonicNanoseconds();
     return now + g_offsetNanoseconds.load(std::memory_order_relaxed);
 }
 

@@ -101,11 +101,12 @@ TEST_F(TwoBitmapButton, KickButtonAlreadyReleasedToggles) {
 class TriBitmapButton : public ControlTest {
 protected:
     static constexpr uint32_t kOffHover = Rgb(1, 2, 3), kOnColour = Rgb(100, 0, 0), kOnHover = Rgb(0, 100, 0);
-    CTriBitmapButton* make(int32_t mode = audio::kDrawPlain, uint8_t alpha = 255, uint32_t onColour = kOnColour) {
-        vstgui::CBitmap* bitmaps[4] = {Filled(20, 20, kOff), Filled(20, 20, kOffHover), Filled(20, 20, onColour),
-                                       Filled(20, 20, kOnHover)};
-        auto* button =
-            new CTriBitmapButton({0, 0, 20, 20}, &log, 4, bitmaps[0], bitmaps[1], bitmaps[2], bitmaps[3], mode, alpha);
+    CTriBitmapButton* make(int32_t mode = audio::kDrawPlain, uint8_t alpha = 255,
+                           uint32_t onColour = kOnColour) {
+        vstgui::CBitmap* bitmaps[4] = {Filled(20, 20, kOff), Filled(20, 20, kOffHover),
+                                       Filled(20, 20, onColour), Filled(20, 20, kOnHover)};
+        auto* button = new CTriBitmapButton({0, 0, 20, 20}, &log, 4, bitmaps[0], bitmaps[1], bitmaps[2],
+                                            bitmaps[3], mode, alpha);
         for (vstgui::CBitmap* b : bitmaps) b->forget();
         frame.addView(button);
         return button;
@@ -167,9 +168,10 @@ TEST_F(TriBitmapButton, DrawModes) {
         const uint32_t a = (f >> shift) & 0xFF, b = (Rgb(200, 100, 0) >> shift) & 0xFF;
         return ((b * 128 + a * 127 + 127) / 255) << shift;
     };
-    for (const Row row : {Row{audio::kDrawPlain, 255, magenta, magenta}, Row{audio::kDrawTransparent, 255, magenta, f},
-                          Row{audio::kDrawAlpha, 128, Rgb(200, 100, 0), mix(16) | mix(8) | mix(0)},
-                          Row{3, 255, kOnColour, f}, Row{-1, 255, kOnColour, f}}) {
+    for (const Row row :
+         {Row{audio::kDrawPlain, 255, magenta, magenta}, Row{audio::kDrawTransparent, 255, magenta, f},
+          Row{audio::kDrawAlpha, 128, Rgb(200, 100, 0), mix(16) | mix(8) | mix(0)}, Row{3, 255, kOnColour, f},
+          Row{-1, 255, kOnColour, f}}) {
         CTriBitmapButton* button = make(row.mode, row.alpha, row.colour);
         button->setValue(1);
         button->draw(&screen);
@@ -251,7 +253,8 @@ TEST_F(WinButton, CommandsForOthersAreIgnored) {
 TEST_F(WinButton, FontShowAndEnable) {
     CWinButton* button = make(audio::kWinKickButton);
     button->setFont("DejaVu Sans", 16, 0);
-    const auto font = reinterpret_cast<gdi::HFONT>(win32::SendMessageA(button->window(), win32::kWmGetFont, 0, 0));
+    const auto font =
+        reinterpret_cast<gdi::HFONT>(win32::SendMessageA(button->window(), win32::kWmGetFont, 0, 0));
     ASSERT_NE(font, nullptr);
     gdi::HDC dc = gdi::CreateCompatibleDC(nullptr);
     gdi::SelectObject(dc, font);

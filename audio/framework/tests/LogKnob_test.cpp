@@ -248,7 +248,8 @@ TEST_F(LogAnimKnob, FramesMatchGoldenPicture) {
         "-fill 'rgb(120,255,0)' -draw 'rectangle 50,10 79,29' -fill 'rgb(240,255,0)' "
         "-draw 'rectangle 90,10 119,29' " +
         golden);
-    const std::string differing = Run("/usr/bin/compare -metric AE " + dir + "knobs.ppm " + golden + " null:");
+    const std::string differing =
+        Run("/usr/bin/compare -metric AE " + dir + "knobs.ppm " + golden + " null:");
     EXPECT_EQ(differing, "0") << differing;
 }
 

@@ -85,8 +85,8 @@ TEST_F(AnalogMeter, ValuesAreClampedToTheUnitRange) {
         float given;
         float kept;
     };
-    for (const Row row : {Row{1.5f, 1}, Row{-0.5f, 0}, Row{std::numeric_limits<float>::quiet_NaN(), 0},
-                          Row{0.25f, 0.25f}}) {
+    for (const Row row :
+         {Row{1.5f, 1}, Row{-0.5f, 0}, Row{std::numeric_limits<float>::quiet_NaN(), 0}, Row{0.25f, 0.25f}}) {
         meter.setValue(row.given);
         EXPECT_FLOAT_EQ(meter.getValue(), row.kept) << row.given;
     }
@@ -207,6 +207,30 @@ TEST_F(LedMeter, NothingDrawnWithoutALitBitmap) {
     EXPECT_TRUE(meter.litRect().isEmpty());
 }
 
+TEST_F(LedMeter, EmptyControlsAndOddValuesDrawNothingAmiss) {
+    // A meter of no size, with no segments, fed NaN and values beyond its range.
+    vstgui::CBitmap* lit = Filled(10, 10, Rgb(255, 0, 0));
+    auto* empty = new CLedMeter({5, 5, 5, 5}, lit, lit, 0, audio::kLedHorizontal);
+    auto* vertical = new CLedMeter({20, 0, 30, 10}, lit, nullptr, 10, 2);
+    lit->forget();
+    frame.addView(empty);
+    frame.addView(vertical);
+    for (const float value : {std::numeric_limits<float>::quiet_NaN(), 5.0f, -5.0f}) {
+        empty->setValue(value);
+        empty->draw(&screen);
+        vertical->setValue(value);
+        vertical->draw(&screen);
+        EXPECT_GE(vertical->shownValue(), 0) << value;
+        EXPECT_LE(vertical->shownValue(), 1) << value;
+    }
+    EXPECT_EQ(pixel(5, 5), 0u);
+    // Values beyond the range were clamped to it: 5 lit the whole bar.
+    EXPECT_EQ(pixel(20, 0), Rgb(255, 0, 0));
+    vertical->resetMeter();
+    EXPECT_FLOAT_EQ(vertical->shownValue(), 0);
+    EXPECT_FLOAT_EQ(vertical->peak(), 0);
+}
+
 struct LedRow {
     const char* name;
     int32_t style;
@@ -222,7 +246,8 @@ TEST_P(LedMeterGeometry, PixelExactRectangles) {
     const int32_t w = row.size.width(), h = row.size.height();
     vstgui::CBitmap* lit = Filled(w, h, Rgb(255, 0, 0));
     vstgui::CBitmap* unlit = Filled(w, h, Rgb(0, 0, 255));
-    const int32_t segments = (row.style & audio::kLedHorizontal) != 0 || row.style == audio::kLedFromRight ? w : h;
+    const int32_t segments =
+        (row.style & audio::kLedHorizontal) != 0 || row.style == audio::kLedFromRight ? w : h;
     auto* meter = new CLedMeter(row.size, lit, unlit, segments, row.style);
     lit->forget();
     unlit->forget();
@@ -236,26 +261,35 @@ TEST_P(LedMeterGeometry, PixelExactRectangles) {
     EXPECT_EQ(meter->unlitRect(), row.unlit);
     EXPECT_EQ(meter->peakRect(), row.peak);
     const auto box = [](const CRect& r) {
-        return std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(r.right - 1) + "," +
-               std::to_string(r.bottom - 1);
+        return std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(r.right - 1) +
+               "," + std::to_string(r.bottom - 1);
     };
     const std::string dir = ::testing::TempDir();
     const std::string ours = dir + row.name + ".ppm", golden = dir + row.name + "-golden.png";
     writeScreen(ours);
     Run("/usr/bin/convert -size 160x140 xc:black -fill 'rgb(0,0,255)' -draw 'rectangle " + box(row.unlit) +
-        "' -fill 'rgb(255,0,0)' -draw 'rectangle " + box(row.lit) + "' -draw 'rectangle " + box(row.peak) + "' " +
-        golden);
+        "' -fill 'rgb(255,0,0)' -draw 'rectangle " + box(row.lit) + "' -draw 'rectangle " + box(row.peak) +
+        "' " + golden);
     const std::string differing = Run("/usr/bin/compare -metric AE " + ours + " " + golden + " null:");
     EXPECT_EQ(differing, "0") << differing;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Styles, LedMeterGeometry,
-    ::testing::Values(LedRow{"horizontal", audio::kLedHorizontal, {10, 20, 110, 30}, {10, 20, 60, 30},
-                             {60, 20, 110, 30}, {88, 20, 90, 30}},
-                      LedRow{"fromright", audio::kLedFromRight, {10, 20, 110, 30}, {60, 20, 110, 30},
-                             {10, 20, 60, 30}, {30, 20, 32, 30}},
-                      LedRow{"vertical", 2, {10, 20, 20, 120}, {10, 70, 20, 120}, {10, 20, 20, 70}, {10, 40, 20, 42}}),
+    ::testing::Values(
+        LedRow{"horizontal",
+               audio::kLedHorizontal,
+               {10, 20, 110, 30},
+               {10, 20, 60, 30},
+               {60, 20, 110, 30},
+               {88, 20, 90, 30}},
+        LedRow{"fromright",
+               audio::kLedFromRight,
+               {10, 20, 110, 30},
+               {60, 20, 110, 30},
+               {10, 20, 60, 30},
+               {30, 20, 32, 30}},
+        LedRow{"vertical", 2, {10, 20, 20, 120}, {10, 70, 20, 120}, {10, 20, 20, 70}, {10, 40, 20, 42}}),
     [](const ::testing::TestParamInfo<LedRow>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -64,15 +64,17 @@ TEST_F(NumberEdit, TextComesFromTheCallbacksOrTwoDecimals) {
     edit->setValue(1.5f);
     EXPECT_STREQ(edit->getText(), "0.00") << "clamped to the maximum";
     static void* seenData = nullptr;
-    edit->setValueToText([](float value, char* text, void* data) {
-        seenData = data;
-        std::snprintf(text, 256, "%.0f dB", double(value));
-    },
-                         &seenData);
+    edit->setValueToText(
+        [](float value, char* text, void* data) {
+            seenData = data;
+            std::snprintf(text, 256, "%.0f dB", double(value));
+        },
+        &seenData);
     edit->setValue(0.25f);
     EXPECT_STREQ(edit->getText(), "-45 dB");
     EXPECT_EQ(seenData, &seenData);
-    edit->setValueToTextSimple([](float value, char* text) { std::snprintf(text, 256, "[%g]", double(value)); });
+    edit->setValueToTextSimple(
+        [](float value, char* text) { std::snprintf(text, 256, "[%g]", double(value)); });
     edit->setPlainValue(-6);
     EXPECT_STREQ(edit->getText(), "[-6]") << "the simple callback first";
     EXPECT_NEAR(edit->vstgui::CControl::getValue(), 0.9f, 1e-6);
@@ -146,7 +148,8 @@ TEST_F(NumberEdit, FontSizeTakesTheLastFontOfThatNominalSize) {
         int32_t size;
         int32_t font;
     };
-    for (const Row row : {Row{12, 3}, Row{18, 1}, Row{14, 2}, Row{11, 4}, Row{10, 5}, Row{9, 6}, Row{13, 7}}) {
+    for (const Row row :
+         {Row{12, 3}, Row{18, 1}, Row{14, 2}, Row{11, 4}, Row{10, 5}, Row{9, 6}, Row{13, 7}}) {
         edit->setFontSize(row.size);
         EXPECT_EQ(edit->getFont(), row.font) << row.size;
         EXPECT_EQ(edit->getFontSize(), row.size);

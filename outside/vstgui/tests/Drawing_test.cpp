@@ -224,8 +224,8 @@ TEST(VstGuiKnob, AnglesRunClockwiseFromTheLowerLeft) {
         CPoint where;
         float value;
     };
-    for (const Row row : {Row{{0, 100}, 0}, Row{{0, 50}, 1.0f / 6}, Row{{50, 0}, 0.5f}, Row{{100, 50}, 5.0f / 6},
-                          Row{{100, 100}, 1}, Row{{60, 100}, 1}, Row{{40, 100}, 0}})
+    for (const Row row : {Row{{0, 100}, 0}, Row{{0, 50}, 1.0f / 6}, Row{{50, 0}, 0.5f},
+                          Row{{100, 50}, 5.0f / 6}, Row{{100, 100}, 1}, Row{{60, 100}, 1}, Row{{40, 100}, 0}})
         EXPECT_NEAR(knob.valueFromPoint(row.where), row.value, 1e-5) << row.where.x << "," << row.where.y;
     knob.setMax(4);
     EXPECT_NEAR(knob.valueFromPoint(CPoint{50, 0}), 2, 1e-5);

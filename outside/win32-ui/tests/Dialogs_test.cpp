@@ -118,8 +118,8 @@ TEST(Controls, TheProgressBarKeepsItsPositionWithinTheRange) {
 }
 
 TEST(Controls, ButtonPushStateIsKeptBesideTheCheckState) {
-    const win32::Hwnd box = win32::CreateWindowExA(0, "button", "on", win32::kBsCheckBox, 0, 0, 50, 12, 0, 0,
-                                                   nullptr, nullptr);
+    const win32::Hwnd box =
+        win32::CreateWindowExA(0, "button", "on", win32::kBsCheckBox, 0, 0, 50, 12, 0, 0, nullptr, nullptr);
     EXPECT_EQ(win32::SendMessageA(box, win32::kBmGetState, 0, 0), 0);
     EXPECT_EQ(win32::SendMessageA(box, win32::kBmSetState, 1, 0), 0);
     EXPECT_EQ(win32::SendMessageA(box, win32::kBmGetState, 0, 0), win32::kBstPushed);
