@@ -1,6 +1,7 @@
 // The number field (typing, dragging, texts and fonts) and the about box.
 #include "audio/framework/NumberEdit.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -188,6 +189,36 @@ TEST_F(AboutBox, DrawsBitmapThenLegalThenVersion) {
         }
     EXPECT_GT(green, 20) << "the text is drawn";
     EXPECT_EQ(red, 0) << "the version line covers the legal line";
+}
+
+TEST_F(AboutBox, VersionTextHasTheInkOfItsFontAtSize10) {
+    // ImageMagick draws the same line in the face fontconfig gives the normal font at 10 pixels per em;
+    // the ink of ours must match its size within a pixel or two (rendering details may differ).
+    auto* about = new CAboutBox({0, 0, 160, 140}, nullptr, 9, nullptr, CRect{0, 0, 160, 140});
+    frame.addView(about);
+    about->setVersionLine("Version: 1.2.3", CRect{0, 0, 160, 40}, vstgui::CColor{255, 255, 255, 255},
+                          vstgui::kLeftText);
+    about->setValue(1);
+    about->draw(&screen);
+    int32_t left = kScreenWidth, right = -1, top = kScreenHeight, bottom = -1;
+    for (int32_t y = 0; y < kScreenHeight; ++y)
+        for (int32_t x = 0; x < kScreenWidth; ++x)
+            if (pixel(x, y) != 0) {
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+    ASSERT_GE(right, left) << "the text is drawn";
+    std::string face =
+        Run("/usr/bin/fc-match -f '%{file}' '" + std::string(vstgui::FontFace(vstgui::kNormalFont)) + "'");
+    ASSERT_FALSE(face.empty());
+    const std::string geometry =
+        Run("/usr/bin/convert -size 300x40 xc:white -font '" + face +
+            "' -density 72 -pointsize 10 -fill black -annotate +5+25 'Version: 1.2.3' "
+            "-trim -format '%w %h' info:");
+    int width = 0, height = 0;
+    ASSERT_EQ(std::sscanf(geometry.c_str(), "%d %d", &width, &height), 2) << geometry;
+    EXPECT_NEAR(right - left + 1, width, 2) << geometry;
+    EXPECT_NEAR(bottom - top + 1, height, 1) << geometry;
 }
 
 TEST_F(AboutBox, LongLinesAreCutTo127Characters) {
