@@ -16,4 +16,6 @@ bool CPluginEditor::onKeyDown(vst2::VstKeyCode& key) {
     return pluginEffect_ != nullptr && pluginEffect_->onSnapshotKey(key) != 0;
 }
 
+void CPluginEditor::valueChanged(vstgui::CDrawContext*, vstgui::CControl*) {}
+
 } // namespace audio

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "outside/vstgui/Controls.h"
 #include "outside/vstgui/GuiEditor.h"
 
 namespace audio {
@@ -11,7 +12,8 @@ namespace audio {
 class CParameterSet;
 class CPluginEffect;
 
-class CPluginEditor : public vstgui::AEffGUIEditor {
+// The editor is the listener of every control it makes.
+class CPluginEditor : public vstgui::AEffGUIEditor, public vstgui::CControlListener {
 public:
     // Registers the editor with the effect, which then owns it and announces an editor to the host.
     CPluginEditor(CPluginEffect* effect, CParameterSet* parameters);
@@ -22,6 +24,8 @@ public:
     virtual void onSampleRate(float rate);
     // Keys go to the effect's snapshots; true when they were taken.
     bool onKeyDown(vst2::VstKeyCode& key) override;
+    // A control was moved by the user. Nothing here until the editor binds controls to parameters.
+    void valueChanged(vstgui::CDrawContext* context, vstgui::CControl* control) override;
 
 protected:
     CPluginEffect* pluginEffect() const { return pluginEffect_; }

@@ -893,6 +893,110 @@ bool BitBlt(HDC dest, int32_t xDest, int32_t yDest, int32_t width, int32_t heigh
     return StretchPixels(dest, xDest, yDest, width, height, source, xSrc, ySrc, width, height, rop);
 }
 
+namespace {
+
+// Reads the source rectangle, stretched to width x height, and the target rectangle into two
+// blue-green-red-alpha pictures, lets mix combine them pixel by pixel into the target's copy and
+// draws that copy back (pixels outside either bitmap stay as they are; the target dc's clip holds).
+template <typename Mix>
+bool MixPixels(HDC dest, int32_t xDest, int32_t yDest, int32_t width, int32_t height, HDC source,
+               int32_t xSrc, int32_t ySrc, int32_t srcWidth, int32_t srcHeight, Mix mix) {
+    auto target = Objects().SelectedBitmap(Id(dest));
+    auto from = Objects().SelectedBitmap(Id(source));
+    if (!target || !from) return Fail(win32::kErrorInvalidHandle, false);
+    if (width < 0 || height < 0 || srcWidth < 0 || srcHeight < 0)
+        return Fail(win32::kErrorInvalidParameter, false);
+    if (width == 0 || height == 0 || srcWidth == 0 || srcHeight == 0) return true;
+    std::vector<uint8_t> over, under;
+    try {
+        over.assign(size_t(width) * size_t(height) * 4, 0);
+        under.assign(over.size(), 0);
+    } catch (const std::bad_alloc&) {
+        return Fail(win32::kErrorNotEnoughMemory, false);
+    }
+    const auto picture = [&](std::vector<uint8_t>& bytes) {
+        PixelImage image;
+        image.top = bytes.data();
+        image.stride = width * 4;
+        image.width = width;
+        image.height = height;
+        image.layout = PixelLayout::Bgra32;
+        return image;
+    };
+    const PixelImage overImage = picture(over), underImage = picture(under);
+    const Point whole[3] = {{0, 0}, {width, 0}, {0, height}};
+    // Marks which copied pixels had a source at all: those outside the source stay unmixed.
+    std::vector<uint8_t> reached(size_t(width) * size_t(height), 0);
+    {
+        std::vector<uint8_t> probe(over.size(), 0);
+        PixelImage probeImage = picture(probe);
+        std::vector<uint8_t> white(size_t(srcWidth) * size_t(srcHeight) * 4, 255);
+        PixelImage whiteImage;
+        whiteImage.top = white.data();
+        whiteImage.stride = srcWidth * 4;
+        whiteImage.width = srcWidth;
+        whiteImage.height = srcHeight;
+        whiteImage.layout = PixelLayout::Bgra32;
+        const PixelImage fromImage = from->Image();
+        // The source rectangle's part inside the source bitmap, stretched the same way.
+        const int32_t left = std::max(0, -xSrc), top = std::max(0, -ySrc);
+        const int32_t right = std::min(srcWidth, fromImage.width - xSrc);
+        const int32_t bottom = std::min(srcHeight, fromImage.height - ySrc);
+        if (right > left && bottom > top)
+            for (int32_t y = 0; y < srcHeight; ++y)
+                for (int32_t x = 0; x < srcWidth; ++x)
+                    if (x < left || x >= right || y < top || y >= bottom)
+                        std::memset(white.data() + (size_t(y) * size_t(srcWidth) + size_t(x)) * 4, 0, 4);
+        if (right > left && bottom > top)
+            DrawPixels(probeImage, whiteImage, 0, 0, srcWidth, srcHeight, whole, RasterMode{});
+        for (size_t i = 0; i < reached.size(); ++i) reached[i] = probe[i * 4];
+    }
+    if (!DrawPixels(overImage, from->Image(), xSrc, ySrc, srcWidth, srcHeight, whole, RasterMode{}))
+        return Fail(win32::kErrorInvalidParameter, false);
+    const PixelImage targetImage = target->Image();
+    Point corners[3] = {{xDest, yDest}, {xDest + width, yDest}, {xDest, yDest + height}};
+    if (!DrawPixels(underImage, targetImage, xDest, yDest, width, height, whole, RasterMode{}))
+        return Fail(win32::kErrorInvalidParameter, false);
+    // Target pixels outside the target bitmap are not written back whatever the copy holds.
+    for (size_t i = 0; i < reached.size(); ++i)
+        if (reached[i] != 0) mix(over.data() + i * 4, under.data() + i * 4);
+    const ClipKeeper clip(dest, targetImage, corners);
+    return DrawPixels(targetImage, underImage, 0, 0, width, height, corners, RasterMode{});
+}
+
+uint8_t Mixed(uint32_t top, uint32_t bottom, uint32_t topWeight, uint32_t bottomWeight) {
+    // Weights out of 255 * 255; rounded to the nearest integer.
+    const uint32_t sum = top * topWeight + bottom * bottomWeight;
+    return uint8_t(std::min<uint32_t>(255, (sum + 255 * 255 / 2) / (255 * 255)));
+}
+
+} // namespace
+
+bool TransparentBlt(HDC dest, int32_t xDest, int32_t yDest, int32_t destWidth, int32_t destHeight, HDC source,
+                    int32_t xSrc, int32_t ySrc, int32_t srcWidth, int32_t srcHeight, uint32_t transparent) {
+    const RgbQuad key = Quad(transparent);
+    return MixPixels(dest, xDest, yDest, destWidth, destHeight, source, xSrc, ySrc, srcWidth, srcHeight,
+                     [&](const uint8_t* over, uint8_t* under) {
+                         if (over[0] == key.blue && over[1] == key.green && over[2] == key.red) return;
+                         std::memcpy(under, over, 3);
+                     });
+}
+
+bool AlphaBlend(HDC dest, int32_t xDest, int32_t yDest, int32_t destWidth, int32_t destHeight, HDC source,
+                int32_t xSrc, int32_t ySrc, int32_t srcWidth, int32_t srcHeight, BlendFunction blend) {
+    if (blend.blendOp != kAcSrcOver || blend.blendFlags != 0 || (blend.alphaFormat & ~kAcSrcAlpha) != 0)
+        return Fail(win32::kErrorInvalidParameter, false);
+    const uint32_t constant = blend.sourceConstantAlpha;
+    const bool ownAlpha = (blend.alphaFormat & kAcSrcAlpha) != 0;
+    return MixPixels(dest, xDest, yDest, destWidth, destHeight, source, xSrc, ySrc, srcWidth, srcHeight,
+                     [&](const uint8_t* over, uint8_t* under) {
+                         const uint32_t coverage = ownAlpha ? over[3] * constant : 255 * constant;
+                         for (int channel = 0; channel < 3; ++channel)
+                             under[channel] =
+                                 Mixed(over[channel], under[channel], constant * 255, 255 * 255 - coverage);
+                     });
+}
+
 bool GdiFlush() {
     return true;
 }

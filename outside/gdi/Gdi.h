@@ -296,6 +296,29 @@ bool BitBlt(HDC dest, int32_t xDest, int32_t yDest, int32_t width, int32_t heigh
 bool StretchBlt(HDC dest, int32_t xDest, int32_t yDest, int32_t destWidth, int32_t destHeight, HDC source,
                 int32_t xSrc, int32_t ySrc, int32_t srcWidth, int32_t srcHeight, uint32_t rop);
 
+// Copies as StretchBlt (positive extents only: no mirroring) but leaves alone every target pixel
+// whose source pixel has the colour transparent (0x00BBGGRR). False on failure, for a bad dc or a
+// negative extent.
+bool TransparentBlt(HDC dest, int32_t xDest, int32_t yDest, int32_t destWidth, int32_t destHeight, HDC source,
+                    int32_t xSrc, int32_t ySrc, int32_t srcWidth, int32_t srcHeight, uint32_t transparent);
+// How AlphaBlend mixes: operation kAcSrcOver only, flags 0, a constant alpha for the whole source
+// and, with kAcSrcAlpha, the source's own alpha (colours premultiplied by it).
+inline constexpr uint8_t kAcSrcOver = 0x00;
+inline constexpr uint8_t kAcSrcAlpha = 0x01;
+struct BlendFunction {
+    uint8_t blendOp = kAcSrcOver;
+    uint8_t blendFlags = 0;
+    uint8_t sourceConstantAlpha = 255;
+    uint8_t alphaFormat = 0;
+};
+// Mixes the source rectangle over the target one, stretching as StretchBlt (positive extents only):
+// target = source * a + target * (1 - a), a = constant alpha / 255; with kAcSrcAlpha the source is
+// premultiplied and target = source * c + target * (1 - source alpha * c), c = constant alpha / 255.
+// Channels are rounded to the nearest integer. False on failure, for a bad dc, a negative extent or
+// another operation.
+bool AlphaBlend(HDC dest, int32_t xDest, int32_t yDest, int32_t destWidth, int32_t destHeight, HDC source,
+                int32_t xSrc, int32_t ySrc, int32_t srcWidth, int32_t srcHeight, BlendFunction blend);
+
 // Drawing is immediate here: nothing is batched. Always true.
 bool GdiFlush();
 

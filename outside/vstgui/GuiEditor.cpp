@@ -9,6 +9,10 @@ AEffGUIEditor::AEffGUIEditor(vst2::AudioEffect* effect) : AEffEditor(effect) {
 
 void AEffGUIEditor::setParameter(int32_t, float) {}
 
+void AEffGUIEditor::beginEdit(int32_t) {}
+
+void AEffGUIEditor::endEdit(int32_t) {}
+
 bool AEffGUIEditor::getRect(vst2::ERect** result) {
     if (result != nullptr) *result = &rect;
     return true;

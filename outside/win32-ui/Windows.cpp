@@ -73,6 +73,7 @@ struct WindowRecord {
     int32_t position = 0;
     int32_t stepSize = 10;
     WParam checkState = kBstUnchecked; // "button": BM_SETCHECK, BM_GETCHECK
+    bool pushed = false;               // "button": BM_SETSTATE, BM_GETSTATE
     uint32_t textLimit = 30000;        // "edit": EM_LIMITTEXT, bytes
     struct ComboItem {
         std::string text;
@@ -1675,7 +1676,8 @@ LResult SystemControlProc(Hwnd window, uint32_t message, WParam wParam, LParam l
     }
     const bool combo = message >= kCbAddString && message <= kCbSetItemData;
     if (combo || message == kEmLimitText || message == kEmGetLimitText || message == kBmGetCheck ||
-        message == kBmSetCheck || message == kEmSetSel || message == kEmGetSel) {
+        message == kBmSetCheck || message == kBmGetState || message == kBmSetState || message == kEmSetSel ||
+        message == kEmGetSel) {
         Tables& t = State();
         std::lock_guard<std::mutex> guard(t.lock);
         WindowRecord* w = Find(t, window);
@@ -1706,6 +1708,11 @@ LResult SystemControlProc(Hwnd window, uint32_t message, WParam wParam, LParam l
             return 0;
         case kBmGetCheck:
             return static_cast<LResult>(w->checkState);
+        case kBmGetState:
+            return static_cast<LResult>(w->checkState) | (w->pushed ? kBstPushed : 0);
+        case kBmSetState:
+            w->pushed = wParam != 0;
+            return 0;
         default:
             w->checkState = wParam;
             return 0;

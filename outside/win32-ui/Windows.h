@@ -92,6 +92,11 @@ inline constexpr uint32_t kWmCtlColorStatic = 0x0138;
 inline constexpr uint32_t kBmGetCheck = 0x00F0; // a button's check state (kBstUnchecked, kBstChecked)
 inline constexpr uint32_t kBmSetCheck = 0x00F1; // wParam: the state; answers 0
 inline constexpr uint32_t kBmClick = 0x00F5;    // a button is pressed: WM_COMMAND to its parent
+// A button's push state (the pressed look): BM_SETSTATE wParam nonzero pushes, 0 releases, answers 0;
+// BM_GETSTATE answers the check state with kBstPushed while pushed.
+inline constexpr uint32_t kBmGetState = 0x00F2;
+inline constexpr uint32_t kBmSetState = 0x00F3;
+inline constexpr LResult kBstPushed = 0x0004;
 // A "static" control's icon (also of classes built over the system control procedure): STM_SETICON
 // wParam the icon (0: none), answers the one before; STM_GETICON answers it.
 inline constexpr uint32_t kStmSetIcon = 0x0170;

@@ -12,6 +12,9 @@ constexpr int64_t kNanosecondsPerSecond = 1'000'000'000;
 
 std::atomic<bool> g_performanceCounterPresent{true};
 std::atomic<int64_t> g_offsetNanoseconds{0};
+// While frozen, the clocks read the monotonic clock as it stood when they froze.
+std::atomic<bool> g_frozen{false};
+std::atomic<int64_t> g_frozenNanoseconds{0};
 
 int64_t SystemMonotonicNanoseconds() noexcept {
     timespec now{};
@@ -20,7 +23,10 @@ int64_t SystemMonotonicNanoseconds() noexcept {
 }
 
 int64_t MonotonicNanoseconds() noexcept {
-    return SystemMonotonicNanoseconds() + g_offsetNanoseconds.load(std::memory_order_relaxed);
+    const int64_t now = g_frozen.load(std::memory_order_acquire)
+                            ? g_frozenNanoseconds.load(std::memory_order_relaxed)
+                            : SystemMonotonicNanoseconds();
+    return now + g_offsetNanoseconds.load(std::memory_order_relaxed);
 }
 
 // The monotonic clock when the process started (static initialisation time).
@@ -64,6 +70,12 @@ void SetPerformanceCounterPresentForTesting(bool present) noexcept {
 
 void SetClockOffsetForTesting(int64_t milliseconds) noexcept {
     g_offsetNanoseconds.store(milliseconds * 1'000'000, std::memory_order_relaxed);
+}
+
+void SetClockFrozenForTesting(bool frozen) noexcept {
+    if (frozen == g_frozen.load(std::memory_order_acquire)) return;
+    if (frozen) g_frozenNanoseconds.store(SystemMonotonicNanoseconds(), std::memory_order_relaxed);
+    g_frozen.store(frozen, std::memory_order_release);
 }
 
 } // namespace win32

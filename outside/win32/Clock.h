@@ -27,5 +27,9 @@ void SetPerformanceCounterPresentForTesting(bool present) noexcept;
 // Moves every clock above forward by the given milliseconds, process-wide, for tests of long
 // up-times. 0 by default; setting a smaller offset moves the clocks back.
 void SetClockOffsetForTesting(int64_t milliseconds) noexcept;
+// Stops every clock above where it stands (only SetClockOffsetForTesting then moves them), or lets
+// them run on from the real clock again (they jump by the time spent frozen). Process-wide, for tests
+// that need exact milliseconds; running by default.
+void SetClockFrozenForTesting(bool frozen) noexcept;
 
 } // namespace win32

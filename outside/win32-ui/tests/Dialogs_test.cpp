@@ -117,6 +117,20 @@ TEST(Controls, TheProgressBarKeepsItsPositionWithinTheRange) {
     win32::DestroyWindow(bar);
 }
 
+TEST(Controls, ButtonPushStateIsKeptBesideTheCheckState) {
+    const win32::Hwnd box =
+        win32::CreateWindowExA(0, "button", "on", win32::kBsCheckBox, 0, 0, 50, 12, 0, 0, nullptr, nullptr);
+    EXPECT_EQ(win32::SendMessageA(box, win32::kBmGetState, 0, 0), 0);
+    EXPECT_EQ(win32::SendMessageA(box, win32::kBmSetState, 1, 0), 0);
+    EXPECT_EQ(win32::SendMessageA(box, win32::kBmGetState, 0, 0), win32::kBstPushed);
+    win32::SendMessageA(box, win32::kBmSetCheck, win32::kBstChecked, 0);
+    EXPECT_EQ(win32::SendMessageA(box, win32::kBmGetState, 0, 0), win32::kBstPushed | win32::kBstChecked);
+    win32::SendMessageA(box, win32::kBmSetState, 0, 0);
+    EXPECT_EQ(win32::SendMessageA(box, win32::kBmGetState, 0, 0), win32::kBstChecked);
+    EXPECT_EQ(win32::SendMessageA(box, win32::kBmGetCheck, 0, 0), win32::kBstChecked);
+    win32::DestroyWindow(box);
+}
+
 TEST(Controls, AnAutoCheckBoxFlipsBeforeItTellsItsParentAndDisablingKeepsTheState) {
     static win32::LResult seen = -1;
     struct Parent {

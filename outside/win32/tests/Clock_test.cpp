@@ -104,4 +104,17 @@ TEST(VersionTest, VersionWordOfEachChoice) {
     EXPECT_EQ(windows9x, 0x80000A04u);
 }
 
+TEST(ClockTest, FrozenClocksMoveOnlyByTheOffset) {
+    win32::SetClockFrozenForTesting(true);
+    const int64_t process = win32::ProcessClockMilliseconds();
+    const uint64_t ticks = win32::GetTickCount64();
+    for (int i = 0; i < 1000; ++i) ASSERT_EQ(win32::ProcessClockMilliseconds(), process);
+    win32::SetClockOffsetForTesting(1500);
+    EXPECT_EQ(win32::ProcessClockMilliseconds(), process + 1500);
+    EXPECT_EQ(win32::GetTickCount64(), ticks + 1500);
+    win32::SetClockOffsetForTesting(0);
+    win32::SetClockFrozenForTesting(false);
+    EXPECT_GE(win32::ProcessClockMilliseconds(), process) << "running again from the real clock";
+}
+
 } // namespace

@@ -1,0 +1,234 @@
+// Editor toolkit stand-in: drawing contexts and offscreens over GDI memory dcs, bitmap copies (plain,
+// transparent, alpha-blended, cut to the bitmap), the scripted mouse, the frame's command forwarding,
+// the text edit's headless editor and the splash screen.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "outside/vstgui/DrawContext.h"
+#include "outside/vstgui/Frame.h"
+#include "outside/vstgui/GuiEditor.h"
+#include "outside/vstgui/Knob.h"
+#include "outside/vstgui/TextEdit.h"
+#include "outside/win32-ui/Input.h"
+
+namespace {
+
+using namespace vstgui;
+
+uint32_t At(const COffscreenContext& c, int32_t x, int32_t y) {
+    return c.pixels()[y * c.getWidth() + x] & 0x00FFFFFF;
+}
+
+TEST(VstGuiDrawing, RectanglesAndLinesArePixelExact) {
+    COffscreenContext context(nullptr, 20, 10, CColor{0, 0, 255, 255});
+    ASSERT_NE(context.pixels(), nullptr);
+    EXPECT_EQ(At(context, 19, 9), 0x0000FFu) << "filled with the background";
+    context.setFillColor(CColor{255, 0, 0, 255});
+    context.fillRect(CRect{2, 2, 5, 4});
+    EXPECT_EQ(At(context, 2, 2), 0xFF0000u);
+    EXPECT_EQ(At(context, 4, 3), 0xFF0000u);
+    EXPECT_EQ(At(context, 5, 3), 0x0000FFu) << "right edge excluded";
+    EXPECT_EQ(At(context, 4, 4), 0x0000FFu) << "bottom edge excluded";
+    context.setFrameColor(CColor{0, 255, 0, 255});
+    context.drawRect(CRect{10, 2, 14, 6});
+    EXPECT_EQ(At(context, 10, 2), 0x00FF00u);
+    EXPECT_EQ(At(context, 13, 5), 0x00FF00u);
+    EXPECT_EQ(At(context, 11, 3), 0x0000FFu) << "framed, not filled";
+    EXPECT_EQ(At(context, 14, 2), 0x0000FFu);
+    context.moveTo(CPoint{0, 8});
+    context.lineTo(CPoint{5, 8});
+    EXPECT_EQ(At(context, 0, 8), 0x00FF00u);
+    EXPECT_EQ(At(context, 4, 8), 0x00FF00u);
+    EXPECT_EQ(At(context, 5, 8), 0x0000FFu) << "the end point is not drawn";
+    // Empty and inverted rectangles draw nothing.
+    context.fillRect(CRect{8, 8, 8, 9});
+    context.fillRect(CRect{9, 9, 7, 7});
+    EXPECT_EQ(At(context, 8, 8), 0x0000FFu);
+}
+
+TEST(VstGuiDrawing, BitmapCopiesAreCutToTheBitmap) {
+    auto* bitmap = new CBitmap(4, 4);
+    for (int32_t i = 0; i < 16; ++i) bitmap->pixels()[i] = i % 4 == 0 ? 0xFF00FFu : 0x112233u;
+    COffscreenContext context(nullptr, 10, 10);
+    bitmap->draw(&context, CRect{0, 0, 10, 10}, CPoint{2, 1});
+    EXPECT_EQ(At(context, 0, 0), 0x112233u);
+    EXPECT_EQ(At(context, 1, 2), 0x112233u);
+    EXPECT_EQ(At(context, 2, 0), 0u) << "only what the bitmap holds from the offset on";
+    EXPECT_EQ(At(context, 0, 3), 0u);
+    bitmap->drawTransparent(&context, CRect{5, 5, 9, 9});
+    EXPECT_EQ(At(context, 5, 5), 0u) << "the transparent colour is left out";
+    EXPECT_EQ(At(context, 6, 5), 0x112233u);
+    bitmap->drawAlphaBlend(&context, CRect{0, 6, 4, 10}, CPoint{}, 255);
+    EXPECT_EQ(At(context, 1, 6), 0x112233u);
+    // Offsets outside the bitmap and a null context draw nothing and do not crash.
+    bitmap->draw(&context, CRect{0, 0, 10, 10}, CPoint{9, 9});
+    bitmap->draw(nullptr, CRect{0, 0, 10, 10});
+    bitmap->forget();
+}
+
+TEST(VstGuiDrawing, BitmapsLoadFromTheModulesResources) {
+    auto* bitmap = new CBitmap(nullptr, 200);
+    ASSERT_TRUE(bitmap->isLoaded());
+    EXPECT_EQ(bitmap->getWidth(), 3);
+    EXPECT_EQ(bitmap->getHeight(), 2);
+    COffscreenContext context(nullptr, 5, 5);
+    bitmap->draw(&context, CRect{1, 1, 5, 5});
+    EXPECT_EQ(At(context, 1, 1), 0xFFFFFFu);
+    EXPECT_EQ(At(context, 3, 1), 0x808080u);
+    EXPECT_EQ(At(context, 1, 2), 0xFF0000u);
+    EXPECT_EQ(At(context, 3, 2), 0x0000FFu);
+    EXPECT_EQ(At(context, 4, 2), 0u);
+    bitmap->forget();
+    // A resource that is missing or cut short gives a bitmap that is not loaded and draws nothing.
+    for (const uint16_t id : {uint16_t(201), uint16_t(202)}) {
+        auto* missing = new CBitmap(nullptr, id);
+        EXPECT_FALSE(missing->isLoaded()) << id;
+        EXPECT_EQ(missing->getWidth(), 0);
+        missing->draw(&context, CRect{0, 0, 5, 5});
+        missing->forget();
+    }
+    EXPECT_EQ(At(context, 0, 0), 0u);
+}
+
+TEST(VstGuiDrawing, OffscreenCopiesToAnotherContext) {
+    COffscreenContext from(nullptr, 4, 4, CColor{9, 8, 7, 255});
+    COffscreenContext to(nullptr, 10, 10);
+    from.copyFrom(&to, CRect{3, 3, 5, 6});
+    EXPECT_EQ(At(to, 3, 3), 0x090807u);
+    EXPECT_EQ(At(to, 4, 5), 0x090807u);
+    EXPECT_EQ(At(to, 5, 5), 0u);
+    // A surface that cannot be made has no pixels and draws nothing.
+    COffscreenContext empty(nullptr, 0, 5);
+    EXPECT_EQ(empty.pixels(), nullptr);
+    empty.fillRect(CRect{0, 0, 5, 5});
+    empty.copyFrom(&to, CRect{0, 0, 5, 5});
+    EXPECT_EQ(At(to, 0, 0), 0u);
+}
+
+TEST(VstGuiDrawing, FontsHaveTheirNominalSizes) {
+    COffscreenContext context(nullptr, 100, 30, CColor{255, 255, 255, 255});
+    struct Row {
+        int32_t font;
+        int32_t size;
+    };
+    for (const Row row : {Row{kSystemFont, 12}, Row{kNormalFontVeryBig, 18}, Row{kNormalFontBig, 14},
+                          Row{kNormalFont, 12}, Row{kNormalFontSmall, 11}, Row{kNormalFontSmaller, 10},
+                          Row{kNormalFontVerySmall, 9}, Row{kSymbolFont, 13}, Row{99, 12}}) {
+        context.setFont(row.font);
+        EXPECT_EQ(context.getFontSize(), row.size) << row.font;
+    }
+    context.setFont(kNormalFont, 20);
+    EXPECT_EQ(context.getFontSize(), 20);
+    context.setFontColor(CColor{0, 0, 0, 255});
+    context.drawString("HH", CRect{0, 0, 100, 30}, kLeftText);
+    int dark = 0;
+    for (int32_t x = 0; x < 100; ++x)
+        for (int32_t y = 0; y < 30; ++y) dark += At(context, x, y) == 0 ? 1 : 0;
+    EXPECT_GT(dark, 20) << "the text is drawn";
+    EXPECT_GT(context.getStringWidth("HH"), context.getStringWidth("H"));
+}
+
+TEST(VstGuiMouse, ScriptStepsOnEveryReadThenReleases) {
+    win32::ResetInputForTesting();
+    COffscreenContext context(nullptr, 4, 4);
+    SetMouseScriptForTesting({{{5, 6}, kLButton | kShift}, {{7, 8}, kLButton | kControl | kAlt}});
+    EXPECT_EQ(context.getMouseButtons(), kLButton | kShift);
+    CPoint where;
+    context.getMouseLocation(where);
+    EXPECT_EQ(where, (CPoint{5, 6}));
+    EXPECT_EQ(MouseStepsLeftForTesting(), 1u);
+    EXPECT_EQ(context.getMouseButtons(), kLButton | kControl | kAlt);
+    EXPECT_EQ(context.getMouseButtons(), 0) << "after the last step every button is up";
+    context.getMouseLocation(where);
+    EXPECT_EQ(where, (CPoint{7, 8})) << "the pointer stays";
+    // Without a script the input state is read as the tests set it.
+    win32::SetKeyStateForTesting(win32::kVkRButton, true);
+    EXPECT_EQ(context.getMouseButtons(), kRButton);
+    win32::ResetInputForTesting();
+}
+
+struct Counter : CControlListener {
+    void valueChanged(CDrawContext*, CControl* control) override { values.push_back(control->getValue()); }
+    std::vector<float> values;
+};
+
+struct CommandView : CView {
+    CommandView() : CView(CRect{}) {}
+    intptr_t notifyCommand(uintptr_t wParam, intptr_t) override {
+        seen.push_back(wParam);
+        return wParam == 2 ? 1 : 0;
+    }
+    std::vector<uintptr_t> seen;
+};
+
+TEST(VstGuiFrame, CommandsOfItsWindowGoToTheViews) {
+    AEffGUIEditor editor(nullptr);
+    CFrame frame(CRect{0, 0, 50, 50}, 0, &editor);
+    ASSERT_NE(frame.getSystemWindow(), 0u);
+    auto* first = new CommandView;
+    auto* second = new CommandView;
+    frame.addView(first);
+    frame.addView(second);
+    EXPECT_EQ(first->getFrame(), &frame);
+    EXPECT_EQ(win32::SendMessageA(frame.getSystemWindow(), win32::kWmCommand, 1, 0), 0);
+    EXPECT_EQ(win32::SendMessageA(frame.getSystemWindow(), win32::kWmCommand, 2, 0), 1);
+    EXPECT_EQ(first->seen, (std::vector<uintptr_t>{1, 2}));
+    EXPECT_EQ(second->seen, (std::vector<uintptr_t>{1})) << "the first view took the second command";
+}
+
+TEST(VstGuiTextEdit, TypedTextArrivesWhenTheFocusGoes) {
+    Counter counter;
+    CTextEdit edit(CRect{0, 0, 40, 12}, &counter, 1, "abc");
+    edit.typeText("ignored"); // no editor open
+    edit.looseFocus();
+    EXPECT_TRUE(counter.values.empty());
+    edit.takeFocus();
+    edit.typeText("xyz");
+    EXPECT_STREQ(edit.getText(), "abc");
+    edit.looseFocus();
+    EXPECT_STREQ(edit.getText(), "xyz");
+    EXPECT_EQ(counter.values.size(), 1u);
+    const std::string longText(400, 'q');
+    edit.setText(longText.c_str());
+    EXPECT_EQ(std::string(edit.getText()).size(), CTextEdit::kMaxText);
+    edit.setText(nullptr);
+    EXPECT_STREQ(edit.getText(), "");
+}
+
+TEST(VstGuiSplashScreen, ClickShowsTheBitmapAsModalView) {
+    AEffGUIEditor editor(nullptr);
+    CFrame frame(CRect{0, 0, 50, 50}, 0, &editor);
+    auto* bitmap = new CBitmap(10, 10);
+    for (int32_t i = 0; i < 100; ++i) bitmap->pixels()[i] = 0x445566;
+    Counter counter;
+    auto* splash = new CSplashScreen(CRect{0, 0, 5, 5}, &counter, 1, bitmap, CRect{20, 20, 30, 30});
+    bitmap->forget();
+    frame.addView(splash);
+    COffscreenContext screen(&frame, 50, 50);
+    splash->draw(&screen);
+    EXPECT_EQ(At(screen, 25, 25), 0u);
+    CPoint where{1, 1};
+    splash->mouse(&screen, where, kLButton);
+    EXPECT_EQ(frame.getModalView(), splash);
+    splash->draw(&screen);
+    EXPECT_EQ(At(screen, 25, 25), 0x445566u);
+    splash->mouse(&screen, where, kLButton);
+    EXPECT_EQ(frame.getModalView(), nullptr);
+    EXPECT_EQ(counter.values, (std::vector<float>{1, 0}));
+}
+
+TEST(VstGuiKnob, AnglesRunClockwiseFromTheLowerLeft) {
+    CKnob knob(CRect{0, 0, 100, 100}, nullptr, 1, nullptr, nullptr);
+    struct Row {
+        CPoint where;
+        float value;
+    };
+    for (const Row row : {Row{{0, 100}, 0}, Row{{0, 50}, 1.0f / 6}, Row{{50, 0}, 0.5f},
+                          Row{{100, 50}, 5.0f / 6}, Row{{100, 100}, 1}, Row{{60, 100}, 1}, Row{{40, 100}, 0}})
+        EXPECT_NEAR(knob.valueFromPoint(row.where), row.value, 1e-5) << row.where.x << "," << row.where.y;
+    knob.setMax(4);
+    EXPECT_NEAR(knob.valueFromPoint(CPoint{50, 0}), 2, 1e-5);
+}
+
+} // namespace
