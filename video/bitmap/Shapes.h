@@ -1,0 +1,46 @@
+// Alpha-blended circles and rectangles drawn into 16-bit weight images (0 to 4096): hard, sampled
+// or soft-edged circles and ellipses, and rectangles with sub-pixel edges, rounded or soft corners.
+// Geometry is in pixels as single-precision floats; a value that is not finite, or whose position in
+// 1/64 pixel leaves 32 bits, draws nothing.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "video/bitmap/bmp_image.h"
+
+namespace zephrel {
+
+// Shape flags beside the field choice (bit 0) and field-only (bit 1).
+inline constexpr int32_t kAlphaModeMask = 0x70;
+inline constexpr int32_t kAlphaModeAdd = 0x00;
+inline constexpr int32_t kAlphaModeMax = 0x10;
+inline constexpr int32_t kAlphaShaped = 0x10000;
+inline constexpr int32_t kAlphaSoft = 0x20000;
+inline constexpr int32_t kAlphaCosine = 0x40000;
+inline constexpr int32_t kAlphaRoundCorners = 0x800000;
+
+// Falloff profiles from 4096 at entry 0 to 0 at the last: edge profiles by distance (1024 steps)
+// and corner profiles by squared distance (2048 steps).
+using EdgeFalloff = std::array<uint16_t, 1025>;
+using CornerFalloff = std::array<uint16_t, 2049>;
+const EdgeFalloff& FalloffLinear();    // 4096 - 4k
+const EdgeFalloff& FalloffCosine();    // round(2048 (1 + cos(pi k / 1024)))
+const CornerFalloff& FalloffLinearSq(); // round(4096 (1 - sqrt(k / 2048)))
+const CornerFalloff& FalloffCosineSq(); // round(2048 (1 + cos(pi sqrt(k / 2048))))
+
+// Rewrites every row of the field selection of flags: 0 outside the circle of `radius` around
+// (centreX, centreY), the shape's weight inside. edgeWidth <= 0 gives a hard edge sampled 16 times
+// per edge pixel; otherwise the weight falls off over edgeWidth inside the radius (kAlphaCosine for
+// the cosine profile). Image row y spans [y, y + 1) x rowHeight in the units of centre and radius;
+// a row height that is not positive draws nothing.
+void AlphaCircle(bmp_image* image, float centreX, float centreY, float radius, float edgeWidth, float rowHeight,
+                 int32_t flags);
+// Draws the rectangle (x, y, width, height) into the image's weights, clipped to the image. Without
+// kAlphaShaped (or with neither kAlphaSoft nor kAlphaRoundCorners) edges are exact to 1/64 pixel and
+// combine by kAlphaModeAdd (saturating at 4096) or kAlphaModeMax; with them corners of radii
+// (radiusX, radiusY) are rounded and edges soft, and no weight is lowered.
+void AlphaRect(bmp_image* image, float x, float y, float width, float height, float radiusX, float radiusY,
+               int32_t flags);
+
+} // namespace zephrel
