@@ -13,14 +13,7 @@ namespace {
 
 constexpr int32_t kFull = kFullWeight16;
 
-// The edge profile of distance k / 1024 and the corner profiles of squared distance k / 2048.
-constexpr EdgeFalloff MakeLinear() {
-    EdgeFalloff table{};
-    for (size_t k = 0; k < table.size(); ++k) table[k] = uint16_t(4096 - 4 * k);
-    return table;
-}
-constexpr EdgeFalloff kFalloffLinear = MakeLinear();
-
+// A profile table by its rule, each entry rounded to the nearest integer.
 template <class Table, class Rule> Table BuildTable(Rule rule) {
     Table table{};
     for (size_t k = 0; k < table.size(); ++k) table[k] = uint16_t(std::lround(rule(double(k))));

@@ -24,7 +24,15 @@ inline constexpr int32_t kAlphaRoundCorners = 0x800000;
 // and corner profiles by squared distance (2048 steps).
 using EdgeFalloff = std::array<uint16_t, 1025>;
 using CornerFalloff = std::array<uint16_t, 2049>;
-const EdgeFalloff& FalloffLinear();    // 4096 - 4k
+// The linear edge profile, 4096 - 4k, is built at compile time; the others, which need the cosine
+// and the square root, once on first use.
+constexpr EdgeFalloff MakeFalloffLinear() {
+    EdgeFalloff table{};
+    for (size_t k = 0; k < table.size(); ++k) table[k] = uint16_t(4096 - 4 * k);
+    return table;
+}
+inline constexpr EdgeFalloff kFalloffLinear = MakeFalloffLinear();
+const EdgeFalloff& FalloffLinear();
 const EdgeFalloff& FalloffCosine();    // round(2048 (1 + cos(pi k / 1024)))
 const CornerFalloff& FalloffLinearSq(); // round(4096 (1 - sqrt(k / 2048)))
 const CornerFalloff& FalloffCosineSq(); // round(2048 (1 + cos(pi sqrt(k / 2048))))
