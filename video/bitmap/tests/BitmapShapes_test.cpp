@@ -17,6 +17,7 @@
 
 namespace {
 
+using bitmap_test::Bytes;
 using bitmap_test::Create;
 using bitmap_test::Image;
 using bitmap_test::SetWeight16;
@@ -28,9 +29,6 @@ constexpr int32_t kCosine = zephrel::kAlphaCosine;
 constexpr int32_t kRound = zephrel::kAlphaRoundCorners;
 constexpr int32_t kMax = zephrel::kAlphaModeMax;
 
-std::vector<uint8_t> Bytes(const Image& image) {
-    return std::vector<uint8_t>(image->pixels, image->pixels + image->height * image->stride);
-}
 void FillAll(const Image& image, int32_t weight) {
     for (int32_t y = 0; y < image->height; ++y)
         for (int32_t x = 0; x < image->width; ++x) SetWeight16(image.get(), x, y, weight);
