@@ -193,6 +193,17 @@ TEST(BitmapMapRect, OutsideItsTableDrawsNothing) {
     }
 }
 
+TEST(BitmapMapRect, CoverageAboveFullDoesNotWrapTheSums) {
+    // A half-covered pixel over a coverage of 8000 (a picture whose coverage was never cleared): the
+    // blend's channel sum, 255 x (2048 x 2048 + 8000 x 2048), passes 32 bits.
+    const Image src = Create(1, 1, 1), dst = Create(2, 1, 1), coverage = Create(2, 1, 2);
+    for (int k = 0; k < 3; ++k) Byte(src, 0, 0, k) = 255, Byte(dst, 0, 0, k) = 255;
+    SetWeight16(coverage.get(), 0, 0, 8000);
+    MapRect(dst, coverage.get(), 0.5f, 0, 1, 1, src, 0, 0, 1, 1);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(Byte(dst, 0, 0, k), 255);
+    EXPECT_EQ(Weight16(coverage.get(), 0, 0), 8000 + 2048);
+}
+
 TEST(BitmapMapRect, EmptyOrReversedSourceStaysInsideTheImages) {
     // A zero or reversed source extent walks with a scale of one unit; every read is of the source
     // and no write leaves the destination's rows.
