@@ -46,7 +46,7 @@ bool Fixed64(float value, int64_t& out) {
 // ---- circle ----
 
 // Columns [begin, end) of a row; an empty span is [0, 0).
-struct Span {
+struct RowSpan {
     int64_t begin = 0;
     int64_t end = 0;
 };
@@ -58,12 +58,12 @@ int64_t ClampColumn(double value, int32_t width) {
 
 // The columns the circle of radius r reaches at vertical distance d (outer), and those it covers
 // over the row's whole height when d is the row's far distance (inner).
-Span OuterSpan(double cx, double r, double d, int32_t width) {
+RowSpan OuterSpan(double cx, double r, double d, int32_t width) {
     if (!(d < r)) return {};
     const double s = std::sqrt(r * r - d * d);
     return {ClampColumn(cx - s, width), ClampColumn(cx + s + 0.99999, width)};
 }
-Span InnerSpan(double cx, double r, double d, int32_t width) {
+RowSpan InnerSpan(double cx, double r, double d, int32_t width) {
     if (!(d < r)) return {};
     const double s = std::sqrt(r * r - d * d);
     return {ClampColumn(cx - s + 0.99999, width), ClampColumn(cx + s, width)};
@@ -316,12 +316,12 @@ void AlphaCircle(bmp_image* image, float centreX, float centreY, float radius, f
         };
         const auto zero = [](int64_t) { return 0; };
         const auto full = [](int64_t) { return kFull; };
-        const Span outerSpan = OuterSpan(cx, outer, nearest, width);
+        const RowSpan outerSpan = OuterSpan(cx, outer, nearest, width);
         if (outerSpan.end <= outerSpan.begin) {
             segment(width, zero);
             continue;
         }
-        const Span innerSpan = InnerSpan(cx, outer, farthest, width);
+        const RowSpan innerSpan = InnerSpan(cx, outer, farthest, width);
         if (!soft) {
             // Sixteen samples per edge pixel, 256 each inside the circle.
             const auto sampled = [&](int64_t column) {
@@ -342,8 +342,8 @@ void AlphaCircle(bmp_image* image, float centreX, float centreY, float radius, f
             segment(width, zero);
             continue;
         }
-        const Span ringOuter = OuterSpan(cx, inner, nearest, width);
-        const Span ringInner = InnerSpan(cx, inner, farthest, width);
+        const RowSpan ringOuter = OuterSpan(cx, inner, nearest, width);
+        const RowSpan ringInner = InnerSpan(cx, inner, farthest, width);
         const auto centreWeight = [&](int64_t column) {
             return pointWeight(double(column) + 0.5 - cx, top + rh / 2 - cy);
         };
