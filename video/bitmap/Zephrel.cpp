@@ -80,3 +80,7 @@ ZEPHREL_API void bmp_map_rect(bmp_image* destination, bmp_image* coverage, float
                               float sy1, int32_t flags) {
     zephrel::MapRect(destination, coverage, dx0, dy0, dx1, dy1, source, sourceSize, sx0, sy0, sx1, sy1, flags);
 }
+ZEPHREL_API void bmp_map_polygon(bmp_image* destination, bmp_image* weight, bmp_image* depth, uintptr_t source,
+                                 uintptr_t sourceOrOpacity, map_vertex* vertices, int32_t count, int32_t flags) {
+    zephrel::MapPolygon(destination, weight, depth, source, sourceOrOpacity, vertices, count, flags);
+}

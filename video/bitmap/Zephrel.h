@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "video/bitmap/PolygonMap.h"
 #include "video/bitmap/bmp_image.h"
 
 namespace gdi {
@@ -60,3 +61,6 @@ ZEPHREL_API void bmp_alpha_rect(bmp_image* image, float x, float y, float width,
 ZEPHREL_API void bmp_map_rect(bmp_image* destination, bmp_image* coverage, float dx0, float dy0, float dx1,
                               float dy1, bmp_image* source, int32_t* sourceSize, float sx0, float sy0, float sx1,
                               float sy1, int32_t flags);
+// Maps a source image, or fills a constant colour, onto a polygon of up to nine vertices.
+ZEPHREL_API void bmp_map_polygon(bmp_image* destination, bmp_image* weight, bmp_image* depth, uintptr_t source,
+                                 uintptr_t sourceOrOpacity, map_vertex* vertices, int32_t count, int32_t flags);
