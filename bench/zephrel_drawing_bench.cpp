@@ -43,21 +43,26 @@ void BM_MapRectHalving(benchmark::State& state) {
     Image coverage(zephrel::CreateImage(kWidth, kHeight, zephrel::kFormatWeight16, 4));
     RunAgainstMemcpy(state, FrameBytes(format), [&] {
         zephrel::ClearImage(coverage.get(), 0);
-        zephrel::MapRect(destination.get(), coverage.get(), 0, 0, kWidth, kHeight, source.get(), nullptr, 0, 0,
-                         2 * kWidth, 2 * kHeight, 0);
+        zephrel::MapRect(destination.get(), coverage.get(), 0, 0, kWidth, kHeight, source.get(), nullptr, 0,
+                         0, 2 * kWidth, 2 * kHeight, 0);
         benchmark::DoNotOptimize(destination->pixels);
     });
 }
-BENCHMARK(BM_MapRectHalving)->Arg(zephrel::kFormatYuy2)->Arg(zephrel::kFormatRgbq)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MapRectHalving)
+    ->Arg(zephrel::kFormatYuy2)
+    ->Arg(zephrel::kFormatRgbq)
+    ->Unit(benchmark::kMillisecond);
 
 // pixman's separable convolution with an impulse reconstruction and a box sample, 2:1 both ways.
 void BM_PixmanBoxHalving(benchmark::State& state) {
     Image source = Seeded(2 * kWidth, 2 * kHeight, zephrel::kFormatRgbq);
     Image destination = Seeded(kWidth, kHeight, zephrel::kFormatRgbq);
-    pixman_image_t* from = pixman_image_create_bits(PIXMAN_a8r8g8b8, 2 * kWidth, 2 * kHeight,
-                                                    reinterpret_cast<uint32_t*>(source->pixels), source->stride);
-    pixman_image_t* to = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight,
-                                                  reinterpret_cast<uint32_t*>(destination->pixels), destination->stride);
+    pixman_image_t* from =
+        pixman_image_create_bits(PIXMAN_a8r8g8b8, 2 * kWidth, 2 * kHeight,
+                                 reinterpret_cast<uint32_t*>(source->pixels), source->stride);
+    pixman_image_t* to =
+        pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight,
+                                 reinterpret_cast<uint32_t*>(destination->pixels), destination->stride);
     pixman_transform_t halve;
     pixman_transform_init_scale(&halve, pixman_int_to_fixed(2), pixman_int_to_fixed(2));
     pixman_image_set_transform(from, &halve);
@@ -81,7 +86,7 @@ void BM_ShapedRect(benchmark::State& state) {
     RunAgainstMemcpy(state, FrameBytes(zephrel::kFormatWeight16), [&] {
         zephrel::ClearImage(plane.get(), 0);
         zephrel::AlphaRect(plane.get(), 0, 0, kWidth, kHeight, 48, 40,
-                           zephrel::kAlphaShaped | zephrel::kAlphaSoft | zephrel::kAlphaRoundCorners);
+                           zephrel::ALPHA_SHAPED | zephrel::ALPHA_SOFT | zephrel::ALPHA_ROUND_CORNERS);
         benchmark::DoNotOptimize(plane->pixels);
     });
 }
@@ -90,7 +95,7 @@ BENCHMARK(BM_ShapedRect)->Unit(benchmark::kMicrosecond);
 void BM_SoftCircle(benchmark::State& state) {
     Image plane(zephrel::CreateImage(kWidth, kHeight, zephrel::kFormatWeight16, 4));
     RunAgainstMemcpy(state, FrameBytes(zephrel::kFormatWeight16), [&] {
-        zephrel::AlphaCircle(plane.get(), kWidth / 2.0f, kHeight / 2.0f, 250, 60, 1, zephrel::kAlphaCosine);
+        zephrel::AlphaCircle(plane.get(), kWidth / 2.0f, kHeight / 2.0f, 250, 60, 1, zephrel::ALPHA_COSINE);
         benchmark::DoNotOptimize(plane->pixels);
     });
 }

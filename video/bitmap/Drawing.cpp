@@ -64,7 +64,8 @@ void BlockTransfer(bmp_image* destination, int32_t x, int32_t y, int32_t width, 
     // than the destination gets only what its row holds.
     const int64_t sourceRowEnd = int64_t(source->width) * source->bytes_per_pixel;
     const int64_t sourceStart = sx * source->bytes_per_pixel;
-    const size_t readable = size_t(std::max<int64_t>(0, std::min<int64_t>(int64_t(bytes), sourceRowEnd - sourceStart)));
+    const size_t readable =
+        size_t(std::max<int64_t>(0, std::min<int64_t>(int64_t(bytes), sourceRowEnd - sourceStart)));
     for (int64_t i = 0; i < rows; ++i) {
         uint8_t* to = RowAddress(destination, dy + i * rowStep) + dx * destination->bytes_per_pixel;
         const uint8_t* from = RowAddress(source, sy + i * rowStep) + sourceStart;
@@ -128,7 +129,8 @@ void DrawRect(bmp_image* image, int32_t left, int32_t top, int32_t right, int32_
     }
 }
 
-void DrawLine(bmp_image* image, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour, int32_t mode) {
+void DrawLine(bmp_image* image, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour,
+              int32_t mode) {
     if (image->format != kFormatPalette8) return;
     const int32_t rop = mode & 0x70;
     if (rop > kRasterXor) return;

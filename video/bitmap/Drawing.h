@@ -37,6 +37,7 @@ void DrawRect(bmp_image* image, int32_t left, int32_t top, int32_t right, int32_
 // A line from (x0, y0) toward (x1, y1), the end point not drawn, on palette images only: each pixel
 // is stored, ORed, ANDed or XORed (mode & 0x70) with the colour's low byte. Pixels outside the
 // image are skipped; the others are those of the unclipped line. Modes 0x40 and above draw nothing.
-void DrawLine(bmp_image* image, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour, int32_t mode);
+void DrawLine(bmp_image* image, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour,
+              int32_t mode);
 
 } // namespace zephrel

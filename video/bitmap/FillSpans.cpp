@@ -36,21 +36,25 @@ struct PixelBytes {
 };
 template <int32_t Format> PixelBytes BytesOf(int32_t x, uint32_t colour) {
     if constexpr (Format == kFormatRgbq) {
-        return {4, {4 * x, 4 * x + 1, 4 * x + 2, 4 * x + 3},
+        return {4,
+                {4 * x, 4 * x + 1, 4 * x + 2, 4 * x + 3},
                 {colour & 0xFF, colour >> 8 & 0xFF, colour >> 16 & 0xFF, colour >> 24}};
     } else {
         if (x % 2 != 0) return {1, {2 * x, 0, 0, 0}, {colour >> 16 & 0xFF, 0, 0, 0}};
-        return {3, {2 * x, 2 * x + 1, 2 * x + 3, 0}, {colour >> 16 & 0xFF, colour >> 8 & 0xFF, colour & 0xFF, 0}};
+        return {
+            3, {2 * x, 2 * x + 1, 2 * x + 3, 0}, {colour >> 16 & 0xFF, colour >> 8 & 0xFF, colour & 0xFF, 0}};
     }
 }
 
 template <int32_t Format, Plane Kind, Family F>
 void FillSpan(uint8_t* dst, uint8_t* weight, const uint8_t* temp, const uint16_t* coverage, uint32_t colour,
-          uint32_t opacity, int32_t first, int32_t last) {
+              uint32_t opacity, int32_t first, int32_t last) {
     for (int32_t x = first; x <= last; ++x) {
         const PixelBytes bytes = BytesOf<Format>(x, colour);
         const uint32_t c = F == Family::Blend || F == Family::Edge ? coverage[x] : 4096;
-        const auto value = [&](int i) { return F == Family::Blend ? uint32_t(temp[bytes.offset[i]]) : bytes.colour[i]; };
+        const auto value = [&](int i) {
+            return F == Family::Blend ? uint32_t(temp[bytes.offset[i]]) : bytes.colour[i];
+        };
         if constexpr (Kind == Plane::None) {
             for (int i = 0; i < bytes.count; ++i) {
                 uint8_t& d = dst[bytes.offset[i]];
@@ -108,10 +112,12 @@ void BlendSpan(uint8_t* dst, uint8_t* weight, const uint8_t* temp, const uint16_
 template <int32_t Format, Plane Kind>
 void EdgeSpan(uint8_t* dst, uint8_t* weight, uint32_t colour, int32_t opacity, int32_t first, int32_t last,
               const uint16_t* coverage) {
-    FillSpan<Format, Kind, Family::Edge>(dst, weight, nullptr, coverage, colour, uint32_t(opacity), first, last);
+    FillSpan<Format, Kind, Family::Edge>(dst, weight, nullptr, coverage, colour, uint32_t(opacity), first,
+                                         last);
 }
 template <int32_t Format, Plane Kind, Family F>
-void InteriorSpan(uint8_t* dst, uint8_t* weight, uint32_t colour, int32_t opacity, int32_t first, int32_t last) {
+void InteriorSpan(uint8_t* dst, uint8_t* weight, uint32_t colour, int32_t opacity, int32_t first,
+                  int32_t last) {
     FillSpan<Format, Kind, F>(dst, weight, nullptr, nullptr, colour, uint32_t(opacity), first, last);
 }
 
@@ -127,7 +133,10 @@ void AccumulateWeights(uint8_t* dst, uint8_t*, const uint8_t* temp, const uint16
 }
 
 int PlaneIndex(int32_t weightFormat) {
-    return weightFormat < 0 ? 0 : weightFormat == kFormatWeight8 ? 1 : weightFormat == kFormatWeight16 ? 2 : -1;
+    return weightFormat < 0                  ? 0
+           : weightFormat == kFormatWeight8  ? 1
+           : weightFormat == kFormatWeight16 ? 2
+                                             : -1;
 }
 
 // Rows: destination format 0, 1; columns: no plane, 8-bit plane, 16-bit plane.
@@ -144,15 +153,19 @@ constexpr FlatEdge kEdges[2][3] = {
      &EdgeSpan<kFormatRgbq, Plane::Weight16>},
 };
 constexpr FlatInterior kFills[2][3] = {
-    {&InteriorSpan<kFormatYuy2, Plane::None, Family::Fill>, &InteriorSpan<kFormatYuy2, Plane::Weight8, Family::Fill>,
+    {&InteriorSpan<kFormatYuy2, Plane::None, Family::Fill>,
+     &InteriorSpan<kFormatYuy2, Plane::Weight8, Family::Fill>,
      &InteriorSpan<kFormatYuy2, Plane::Weight16, Family::Fill>},
-    {&InteriorSpan<kFormatRgbq, Plane::None, Family::Fill>, &InteriorSpan<kFormatRgbq, Plane::Weight8, Family::Fill>,
+    {&InteriorSpan<kFormatRgbq, Plane::None, Family::Fill>,
+     &InteriorSpan<kFormatRgbq, Plane::Weight8, Family::Fill>,
      &InteriorSpan<kFormatRgbq, Plane::Weight16, Family::Fill>},
 };
 constexpr FlatInterior kMixes[2][3] = {
-    {&InteriorSpan<kFormatYuy2, Plane::None, Family::Mix>, &InteriorSpan<kFormatYuy2, Plane::Weight8, Family::Mix>,
+    {&InteriorSpan<kFormatYuy2, Plane::None, Family::Mix>,
+     &InteriorSpan<kFormatYuy2, Plane::Weight8, Family::Mix>,
      &InteriorSpan<kFormatYuy2, Plane::Weight16, Family::Mix>},
-    {&InteriorSpan<kFormatRgbq, Plane::None, Family::Mix>, &InteriorSpan<kFormatRgbq, Plane::Weight8, Family::Mix>,
+    {&InteriorSpan<kFormatRgbq, Plane::None, Family::Mix>,
+     &InteriorSpan<kFormatRgbq, Plane::Weight8, Family::Mix>,
      &InteriorSpan<kFormatRgbq, Plane::Weight16, Family::Mix>},
 };
 

@@ -70,7 +70,9 @@ public:
     const uint8_t* sourceRow(int64_t row) const {
         return walk_.sourceRows + std::clamp<int64_t>(row, 0, walk_.sourceRowCount - 1) * walk_.sourceStep;
     }
-    int64_t sourceColumn(int64_t column) const { return std::clamp<int64_t>(column, 0, walk_.sourceWidth - 1); }
+    int64_t sourceColumn(int64_t column) const {
+        return std::clamp<int64_t>(column, 0, walk_.sourceWidth - 1);
+    }
 
     // Adds the source column's values under this destination row with horizontal weight wh.
     void addColumn(Sums& sums, int64_t column, int64_t wh) const {
@@ -218,9 +220,11 @@ void Yuy2Row(const Walk& walk, RowStep& step, const RowWeights& rows, uint8_t* o
 
 } // namespace
 
-MapRectRoutine ChooseMapRect(const bmp_image* destination, const bmp_image* coverage, const int32_t* sourceSize) {
+MapRectRoutine ChooseMapRect(const bmp_image* destination, const bmp_image* coverage,
+                             const int32_t* sourceSize) {
     if (sourceSize != nullptr) return MapRectRoutine::None;
-    if (coverage == nullptr) return destination->format == kFormatPalette8 ? MapRectRoutine::Palette : MapRectRoutine::None;
+    if (coverage == nullptr)
+        return destination->format == kFormatPalette8 ? MapRectRoutine::Palette : MapRectRoutine::None;
     if (coverage->bytes_per_pixel != 2) return MapRectRoutine::None;
     if (destination->format == kFormatRgbq) return MapRectRoutine::Rgbq;
     if (destination->format == kFormatYuy2) return MapRectRoutine::Yuy2;
@@ -255,7 +259,8 @@ void MapRect(bmp_image* destination, bmp_image* coverage, float dx0, float dy0, 
     if (source->width <= 0 || sourceRowCount <= 0) return;
 
     // Both rectangles clipped in proportion: the extents stay as first formed while edges move.
-    const int32_t boundWidth = coverage != nullptr ? std::min(coverage->width, destination->width) : destination->width;
+    const int32_t boundWidth =
+        coverage != nullptr ? std::min(coverage->width, destination->width) : destination->width;
     const int32_t boundHeight =
         coverage != nullptr ? std::min(coverage->height, destination->height) : destination->height;
     const double sourceWidth = source->width, sourceHeight = double(sourceRowCount);
@@ -263,11 +268,13 @@ void MapRect(bmp_image* destination, bmp_image* coverage, float dx0, float dy0, 
     if (sx0 < 0) dx0 = float(dx0 - double(dw) * sx0 / sw), sx0 = 0;
     if (top < 0) dy0 = float(dy0 - double(dh) * top / sh), top = 0;
     if (sx1 > sourceWidth) dx1 = float(dx1 - (sx1 - sourceWidth) * dw / sw), sx1 = float(sourceWidth);
-    if (bottom > sourceHeight) dy1 = float(dy1 - (bottom - sourceHeight) * dh / sh), bottom = float(sourceHeight);
+    if (bottom > sourceHeight)
+        dy1 = float(dy1 - (bottom - sourceHeight) * dh / sh), bottom = float(sourceHeight);
     if (dx0 < 0) sx0 = float(sx0 - double(sw) * dx0 / dw), dx0 = 0;
     if (dy0 < 0) top = top - double(sh) * dy0 / dh, dy0 = 0;
     if (dx1 > boundWidth) sx1 = float(sx1 - (dx1 - double(boundWidth)) * sw / dw), dx1 = float(boundWidth);
-    if (dy1 > boundHeight) bottom = float(bottom - (dy1 - double(boundHeight)) * sh / dh), dy1 = float(boundHeight);
+    if (dy1 > boundHeight)
+        bottom = float(bottom - (dy1 - double(boundHeight)) * sh / dh), dy1 = float(boundHeight);
 
     int64_t x0f = 0, y0f = 0, x1f = 0, y1f = 0, s0x = 0, s1x = 0, s0y = 0, s1y = 0;
     if (!FixedPoint(dx0, 4096, x0f) || !FixedPoint(dy0, 2048, y0f) || !FixedPoint(dx1, 4096, x1f) ||

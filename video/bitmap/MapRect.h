@@ -14,7 +14,8 @@ namespace zephrel {
 
 // The routine a call draws with: palette images without coverage, 32-bit colour and YUY2 with it.
 enum class MapRectRoutine { None, Palette, Rgbq, Yuy2 };
-MapRectRoutine ChooseMapRect(const bmp_image* destination, const bmp_image* coverage, const int32_t* sourceSize);
+MapRectRoutine ChooseMapRect(const bmp_image* destination, const bmp_image* coverage,
+                             const int32_t* sourceSize);
 
 // Resamples source [sx0, sx1) x [sy0, sy1) onto destination [dx0, dx1) x [dy0, dy1), both clipped to
 // their images (the coverage image's size bounds the destination). The source is read in the

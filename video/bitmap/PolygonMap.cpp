@@ -85,7 +85,8 @@ struct Terms {
     float u, v, w;
 };
 
-void Gradients(Edge& edge, const Terms& top, const Terms& bottom, float h, float t, float vscale, bool perspective) {
+void Gradients(Edge& edge, const Terms& top, const Terms& bottom, float h, float t, float vscale,
+               bool perspective) {
     edge.du = (bottom.u - top.u) * 268435456.0f / h;
     edge.uBase = top.u * 65536.0f - t * edge.du / 4096.0f;
     edge.dv = (bottom.v - top.v) * 268435456.0f / h * vscale;
@@ -114,8 +115,8 @@ bool FixPolygon(Polygon& polygon) {
         const map_vertex& previous = polygon.vertices[(i + polygon.count - 1) % polygon.count];
         if (!std::isfinite(vertex.u) || !std::isfinite(vertex.v) || !std::isfinite(vertex.w)) return false;
         int32_t sub = 0;
-        if (!ToFixed(vertex.x, 4096, polygon.x[size_t(i)]) || !ToFixed(vertex.y, 4096, polygon.y[size_t(i)]) ||
-            !ToFixed(vertex.y, -12288, sub))
+        if (!ToFixed(vertex.x, 4096, polygon.x[size_t(i)]) ||
+            !ToFixed(vertex.y, 4096, polygon.y[size_t(i)]) || !ToFixed(vertex.y, -12288, sub))
             return false;
         // The vertex's y on the nearest sub-row boundary (halves down), in 1/4096 sub-row.
         polygon.sub[size_t(i)] = int32_t((int64_t(2047) - sub) & ~int64_t(4095));
@@ -150,8 +151,10 @@ EdgeList PlainEdges(const Polygon& polygon, int32_t height, float vscale, bool p
         if (gradients) {
             const map_vertex& top = polygon.vertices[t];
             const map_vertex& bottom = polygon.vertices[b];
-            const Terms tt = perspective ? Terms{top.u * top.w, top.v * top.w, top.w} : Terms{top.u, top.v, 1};
-            const Terms tb = perspective ? Terms{bottom.u * bottom.w, bottom.v * bottom.w, bottom.w} : Terms{bottom.u, bottom.v, 1};
+            const Terms tt =
+                perspective ? Terms{top.u * top.w, top.v * top.w, top.w} : Terms{top.u, top.v, 1};
+            const Terms tb = perspective ? Terms{bottom.u * bottom.w, bottom.v * bottom.w, bottom.w}
+                                         : Terms{bottom.u, bottom.v, 1};
             Gradients(edge, tt, tb, yb - yt, yt, vscale, perspective);
         }
         list.insert(edge);
@@ -214,8 +217,9 @@ template <class Visit> void WalkEdges(const EdgeList& list, Visit visit) {
         visit(row, active, run);
         row += run;
         for (Active& entry : active) entry.remaining -= int32_t(run);
-        active.erase(std::remove_if(active.begin(), active.end(), [](const Active& e) { return e.remaining <= 0; }),
-                     active.end());
+        active.erase(
+            std::remove_if(active.begin(), active.end(), [](const Active& e) { return e.remaining <= 0; }),
+            active.end());
     }
 }
 
@@ -323,7 +327,8 @@ void PlainScan(const Setup& setup, const EdgeList& list) {
                 spans.emplace_back(entry.x, entry.edge);
                 entry.x += entry.dxdy;
             }
-            std::stable_sort(spans.begin(), spans.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+            std::stable_sort(spans.begin(), spans.end(),
+                             [](const auto& a, const auto& b) { return a.first < b.first; });
             for (size_t i = 0; i + 1 < spans.size(); i += 2) {
                 const float xl = spans[i].first, xr = spans[i + 1].first;
                 const int64_t first = std::max<int64_t>(0, FirstCentre(xl));
@@ -331,8 +336,8 @@ void PlainScan(const Setup& setup, const EdgeList& list) {
                 if (first >= end) continue;
                 MarkFull(setup, row, first, end);
                 SpanArgs span = setup.span;
-                SpanTerms(span, *spans[i].second, *spans[i + 1].second, xl, float(row) + 0.5f, 1.0f / (xr - xl),
-                          setup.perspective);
+                SpanTerms(span, *spans[i].second, *spans[i + 1].second, xl, float(row) + 0.5f,
+                          1.0f / (xr - xl), setup.perspective);
                 CallKernel(setup, span, Row(setup.dst, row), row, first, end - 1, false);
             }
         }
@@ -407,7 +412,8 @@ struct Band {
     int64_t begin, end;
 };
 Band BandOf(const Crossing& edge, int32_t width) {
-    return {std::clamp<int64_t>(edge.low >> 12, 0, width), std::clamp<int64_t>((edge.high + 4095) >> 12, 0, width)};
+    return {std::clamp<int64_t>(edge.low >> 12, 0, width),
+            std::clamp<int64_t>((edge.high + 4095) >> 12, 0, width)};
 }
 
 // Coverage of one strip between a left and a right edge over [begin, end): 0 outside the bands, the
@@ -431,8 +437,9 @@ void StripCoverage(int32_t* coverage, int64_t begin, int64_t end, const Crossing
 class SmoothScan {
 public:
     SmoothScan(const Setup& setup)
-        : setup_(setup), width_(setup.dst->width), temp_(size_t(width_) * 4 + 16), coverage_(size_t(width_) + 8),
-          strips_(3 * (size_t(width_) + 8)), rowCoverage_(size_t(width_) + 8) {}
+        : setup_(setup), width_(setup.dst->width), temp_(size_t(width_) * 4 + 16),
+          coverage_(size_t(width_) + 8), strips_(3 * (size_t(width_) + 8)), rowCoverage_(size_t(width_) + 8) {
+    }
 
     void run(const EdgeList& list) {
         WalkEdges(list, [&](int64_t s, std::vector<Active>& active, int64_t run) {
@@ -496,7 +503,8 @@ private:
     void record(int64_t s, const std::vector<Active>& active) {
         if (records_ > 0 && subRows_[0].s / 3 != s / 3) flushRecords();
         const auto [l, r] = Pair(active);
-        subRows_[size_t(records_++)] = {s, {l->x, l->x - l->dxdy * 0.5f, l->dxdy, l->edge},
+        subRows_[size_t(records_++)] = {s,
+                                        {l->x, l->x - l->dxdy * 0.5f, l->dxdy, l->edge},
                                         {r->x, r->x - r->dxdy * 0.5f, r->dxdy, r->edge}};
     }
 
@@ -519,8 +527,8 @@ private:
         for (int64_t x = begin; x < end; ++x) rowCoverage_[size_t(x)] = 0;
         for (int i = 0; i < count; ++i) {
             int32_t* strip = strips_.data() + size_t(i) * (size_t(width_) + 8);
-            StripCoverage(strip, begin, end, subRows_[size_t(i)].left.crossing(), subRows_[size_t(i)].right.crossing(),
-                          width_);
+            StripCoverage(strip, begin, end, subRows_[size_t(i)].left.crossing(),
+                          subRows_[size_t(i)].right.crossing(), width_);
             for (int64_t x = begin; x < end; ++x) rowCoverage_[size_t(x)] += strip[x];
         }
         int32_t* coverage = coverage_.data();
@@ -540,15 +548,16 @@ private:
     }
 
     // A left band [a, b), the interior [b, c) and a right band [c, d), the bands by coverage_.
-    void threeBands(int64_t y, int64_t a, int64_t b, int64_t c, int64_t d, const Edge& left, const Edge& right,
-                    float xl, float xr, float yc) {
+    void threeBands(int64_t y, int64_t a, int64_t b, int64_t c, int64_t d, const Edge& left,
+                    const Edge& right, float xl, float xr, float yc) {
         SpanArgs span = setup_.span;
         if (!setup_.flat) SpanTerms(span, left, right, xl, yc, 1.0f / (xr - xl), setup_.perspective);
         if (a < b) edgeBand(y, a, b, span, b);
         if (b < c) {
             uint8_t* weight = setup_.weight != nullptr ? Row(setup_.weight, y) : nullptr;
             if (setup_.flat) {
-                setup_.flatInterior(Row(setup_.dst, y), weight, setup_.colour, setup_.opacity, int32_t(b), int32_t(c - 1));
+                setup_.flatInterior(Row(setup_.dst, y), weight, setup_.colour, setup_.opacity, int32_t(b),
+                                    int32_t(c - 1));
             } else {
                 MarkFull(setup_, y, b, c);
                 CallKernel(setup_, span, Row(setup_.dst, y), y, b, c - 1, true);
@@ -558,8 +567,8 @@ private:
     }
 
     // One band [a, d) by coverage_, rendered in two kernel calls split at `split`.
-    void band(int64_t y, int64_t a, int64_t d, const Edge& left, const Edge& right, float xl, float xr, float yc,
-              int64_t split) {
+    void band(int64_t y, int64_t a, int64_t d, const Edge& left, const Edge& right, float xl, float xr,
+              float yc, int64_t split) {
         SpanArgs span = setup_.span;
         if (!setup_.flat) SpanTerms(span, left, right, xl, yc, 1.0f / (xr - xl), setup_.perspective);
         edgeBand(y, a, d, span, std::clamp(split, a, d));
@@ -569,17 +578,20 @@ private:
         uint16_t* coverage = coverageRow(a, d);
         uint8_t* weight = setup_.weight != nullptr ? Row(setup_.weight, y) : nullptr;
         if (setup_.flat) {
-            setup_.flatEdge(Row(setup_.dst, y), weight, setup_.colour, setup_.opacity, int32_t(a), int32_t(d - 1), coverage);
+            setup_.flatEdge(Row(setup_.dst, y), weight, setup_.colour, setup_.opacity, int32_t(a),
+                            int32_t(d - 1), coverage);
             return;
         }
         if (a < split) CallKernel(setup_, span, temp_.data(), y, a, split - 1, true);
         if (split < d) CallKernel(setup_, span, temp_.data(), y, split, d - 1, true);
-        if (setup_.blend != nullptr) setup_.blend(Row(setup_.dst, y), weight, temp_.data(), coverage, int32_t(a), int32_t(d - 1));
+        if (setup_.blend != nullptr)
+            setup_.blend(Row(setup_.dst, y), weight, temp_.data(), coverage, int32_t(a), int32_t(d - 1));
     }
 
     uint16_t* coverageRow(int64_t a, int64_t d) {
         if (coverage16_.size() < size_t(width_) + 8) coverage16_.assign(size_t(width_) + 8, 0);
-        for (int64_t x = a; x < d; ++x) coverage16_[size_t(x)] = uint16_t(std::clamp(coverage_[size_t(x)], 0, 4096));
+        for (int64_t x = a; x < d; ++x)
+            coverage16_[size_t(x)] = uint16_t(std::clamp(coverage_[size_t(x)], 0, 4096));
         return coverage16_.data();
     }
 
@@ -613,10 +625,14 @@ struct ClassRow {
     int32_t limit;
     float offset;
 };
-constexpr ClassRow kVertical[] = {{1.005f, 0x10, 32768.0f}, {1.34f, 0x8010, 49152.0f}, {2.68f, 0x10010, 65536.0f},
+constexpr ClassRow kVertical[] = {{1.005f, 0x10, 32768.0f},
+                                  {1.34f, 0x8010, 49152.0f},
+                                  {2.68f, 0x10010, 65536.0f},
                                   {INFINITY, 0x30010, 131072.0f}};
-constexpr ClassRow kHorizontal[] = {{1.34f, 0x10, -32768.0f},        {2.01f, 0x10010, -65536.0f},
-                                    {2.68f, 0x20010, -98304.0f},     {5.36f, 0x30010, -131072.0f},
+constexpr ClassRow kHorizontal[] = {{1.34f, 0x10, -32768.0f},
+                                    {2.01f, 0x10010, -65536.0f},
+                                    {2.68f, 0x20010, -98304.0f},
+                                    {5.36f, 0x30010, -131072.0f},
                                     {INFINITY, 0x70010, -262144.0f}};
 
 template <size_t N> int ClassOf(const ClassRow (&rows)[N], float ratio) {
@@ -666,8 +682,8 @@ int ChooseFilter(const Polygon& polygon, float vscale, int64_t& uMax, int64_t& v
     return 1 + 5 * v + h;
 }
 
-void MapScan(bmp_image* dst, bmp_image* weight, bmp_image* depth, const bmp_image* src, const map_vertex* vertices,
-             int32_t count, int32_t flags, uintptr_t extra) {
+void MapScan(bmp_image* dst, bmp_image* weight, bmp_image* depth, const bmp_image* src,
+             const map_vertex* vertices, int32_t count, int32_t flags, uintptr_t extra) {
     if (src == nullptr || src->pixels == nullptr || src->width <= 0 || src->height <= 0) return;
     const bool colourArg = (flags & MAP_COLOR_ARG) != 0;
     const bool smoothing = (flags & MAP_ANTIALIAS) != 0 && (flags & MAP_NEAREST) == 0 && depth == nullptr;
@@ -682,7 +698,8 @@ void MapScan(bmp_image* dst, bmp_image* weight, bmp_image* depth, const bmp_imag
         if (dst->format != kFormatWeight16 || depth != nullptr) return;
         break;
     case kFormatWeight8:
-        if ((dst->format != kFormatYuy2 && dst->format != kFormatRgbq) || depth != nullptr || !colourArg || smoothing)
+        if ((dst->format != kFormatYuy2 && dst->format != kFormatRgbq) || depth != nullptr || !colourArg ||
+            smoothing)
             return;
         break;
     default:
@@ -748,9 +765,11 @@ void MapScan(bmp_image* dst, bmp_image* weight, bmp_image* depth, const bmp_imag
         break;
     }
     if (setup.perspective && depth == nullptr && !colourArg && setup.kernelB == nullptr) return;
-    if (setup.perspective && (depth != nullptr || colourArg) && !smoothing && setup.kernelC == nullptr) return;
+    if (setup.perspective && (depth != nullptr || colourArg) && !smoothing && setup.kernelC == nullptr)
+        return;
     if (smoothing) {
-        setup.blend = ChooseEdgeBlend(src->format == kFormatWeight16 ? kFormatWeight16 : dst->format, weightFormat);
+        setup.blend =
+            ChooseEdgeBlend(src->format == kFormatWeight16 ? kFormatWeight16 : dst->format, weightFormat);
         SmoothScan(setup).run(list);
     } else {
         PlainScan(setup, list);

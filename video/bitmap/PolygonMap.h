@@ -23,12 +23,12 @@ static_assert(sizeof(map_vertex) == 20);
 namespace zephrel {
 
 // Mapping flags; other bits have no effect.
-inline constexpr int32_t MAP_ODD_FIELD = 0x1;   // the field drawn and read: 0 even rows, 1 odd rows
-inline constexpr int32_t MAP_FIELD_ONLY = 0x2;  // draw only the rows of that field
-inline constexpr int32_t MAP_COLOR_ARG = 0x10;  // argument 4 is a value, not the source
-inline constexpr int32_t MAP_FLAT_FILL = 0x20;  // with MAP_COLOR_ARG: flat-colour mode
+inline constexpr int32_t MAP_ODD_FIELD = 0x1;    // the field drawn and read: 0 even rows, 1 odd rows
+inline constexpr int32_t MAP_FIELD_ONLY = 0x2;   // draw only the rows of that field
+inline constexpr int32_t MAP_COLOR_ARG = 0x10;   // argument 4 is a value, not the source
+inline constexpr int32_t MAP_FLAT_FILL = 0x20;   // with MAP_COLOR_ARG: flat-colour mode
 inline constexpr int32_t MAP_ANTIALIAS = 0x4000; // smooth the edges
-inline constexpr int32_t MAP_NEAREST = 0x8000;  // no filter: the source pixel under the sample
+inline constexpr int32_t MAP_NEAREST = 0x8000;   // no filter: the source pixel under the sample
 
 // The most vertices one call takes.
 inline constexpr int32_t kMapMaxVertices = 9;

@@ -88,9 +88,7 @@ struct Axis {
     // Pixels outside the inner boundaries (corner or band pixels), and those holding a boundary.
     bool lowBand(int64_t p) const { return p < innerLo / 64; }
     bool highBand(int64_t p) const { return p >= (innerHi + 63) / 64; }
-    bool boundary(int64_t p) const {
-        return p == innerLo / 64 || (innerHi % 64 != 0 && p == innerHi / 64);
-    }
+    bool boundary(int64_t p) const { return p == innerLo / 64 || (innerHi % 64 != 0 && p == innerHi / 64); }
     int64_t covered(int64_t p) const { return std::min(64 * p + 64, hi) - std::max(64 * p, lo); }
 };
 
@@ -106,9 +104,11 @@ int32_t SideWeight(const Axis& axis, int64_t p, int64_t distance, bool band, con
     if (soft == nullptr || r <= 0) return covered >= 64 ? kFull : int32_t(std::max<int64_t>(covered, 0) * 64);
     if (band) {
         if (distance <= r) return EdgeEntry(*soft, (distance - 32) * 1024 / r);
-        return int32_t(EdgeEntry(*soft, ((distance + r - 64) / 2) * 1024 / r) * std::max<int64_t>(covered, 0) / 64);
+        return int32_t(EdgeEntry(*soft, ((distance + r - 64) / 2) * 1024 / r) *
+                       std::max<int64_t>(covered, 0) / 64);
     }
-    if (distance <= r) return int32_t(((64 - distance) * kFull + EdgeEntry(*soft, distance * 512 / r) * distance) / 64);
+    if (distance <= r)
+        return int32_t(((64 - distance) * kFull + EdgeEntry(*soft, distance * 512 / r) * distance) / 64);
     return int32_t(((64 - distance) * kFull + EdgeEntry(*soft, 512) * r) / 64);
 }
 
@@ -135,15 +135,15 @@ void KeepLarger(bmp_image* image, int64_t x, int64_t y, int32_t weight) {
 }
 
 void PlainRect(bmp_image* image, int64_t x0, int64_t y0, int64_t x1, int64_t y1, int32_t flags) {
-    const int32_t mode = flags & kAlphaModeMask;
-    if (mode != kAlphaModeAdd && mode != kAlphaModeMax) return;
+    const int32_t mode = flags & ALPHA_MODE_MASK;
+    if (mode != ALPHA_MODE_ADD && mode != ALPHA_MODE_MAX) return;
     const int64_t step = (flags & 2) != 0 ? 2 : 1;
     int64_t row = y0 / 64;
     if (step == 2 && (row & 1) != (flags & 1)) ++row;
     const auto put = [&](int64_t x, int64_t y, int32_t weight) {
         if (weight >= kFull) {
             PutWeight(image, x, y, kFull);
-        } else if (mode == kAlphaModeMax) {
+        } else if (mode == ALPHA_MODE_MAX) {
             if (weight > GetWeight(image, x, y)) PutWeight(image, x, y, weight);
         } else {
             // Added coverage stops at full weight: more would break composition by the key.
@@ -157,7 +157,8 @@ void PlainRect(bmp_image* image, int64_t x0, int64_t y0, int64_t x1, int64_t y1,
         else if (row == y1 / 64 && y1 % 64 != 0)
             rowCover = y1 % 64;
         if (x0 % 64 != 0) put(x0 / 64, row, int32_t(rowCover * (64 - x0 % 64)));
-        for (int64_t column = (x0 + 63) / 64; column < x1 / 64; ++column) put(column, row, int32_t(rowCover * 64));
+        for (int64_t column = (x0 + 63) / 64; column < x1 / 64; ++column)
+            put(column, row, int32_t(rowCover * 64));
         if (x1 % 64 != 0) put(x1 / 64, row, int32_t(rowCover * (x1 % 64)));
     }
 }
@@ -212,14 +213,15 @@ void ShapedRect(bmp_image* image, float x, float y, float width, float height, f
     if (rx < 0 || ry < 0 || (rx == 0) != (ry == 0)) return;
     const int64_t wide = 64 * int64_t(image->width), high = 64 * int64_t(image->height);
     const auto clampTo = [](int64_t value, int64_t limit) { return std::clamp<int64_t>(value, 0, limit); };
-    const Axis across{clampTo(x0, wide), clampTo(x1, wide), clampTo(x0 + rx, wide), clampTo(x1 - rx, wide), rx};
+    const Axis across{clampTo(x0, wide), clampTo(x1, wide), clampTo(x0 + rx, wide), clampTo(x1 - rx, wide),
+                      rx};
     const Axis down{clampTo(y0, high), clampTo(y1, high), clampTo(y0 + ry, high), clampTo(y1 - ry, high), ry};
     if (across.end() <= across.first() || down.end() <= down.first()) return;
-    const bool soft = (flags & kAlphaSoft) != 0;
-    const bool cosine = (flags & kAlphaCosine) != 0;
-    const EdgeFalloff* edge = soft ? (cosine ? &FalloffCosine() : &FalloffLinear()) : nullptr;
-    const CornerWalk corner{rx, ry, soft ? (cosine ? &FalloffCosineSq() : &FalloffLinearSq()) : nullptr,
-                            (flags & kAlphaRoundCorners) != 0};
+    const bool soft = (flags & ALPHA_SOFT) != 0;
+    const bool cosine = (flags & ALPHA_COSINE) != 0;
+    const EdgeFalloff* edge = soft ? (cosine ? &falloff_cosine() : &falloff_linear) : nullptr;
+    const CornerWalk corner{rx, ry, soft ? (cosine ? &falloff_cosine_sq() : &falloff_linear_sq()) : nullptr,
+                            (flags & ALPHA_ROUND_CORNERS) != 0};
     const std::vector<int32_t> columns = Profile(across, edge);
     const std::vector<int32_t> rows = Profile(down, edge);
     const auto h = [&](int64_t column) { return columns[size_t(column - across.first())]; };
@@ -262,27 +264,24 @@ void ShapedRect(bmp_image* image, float x, float y, float width, float height, f
 
 } // namespace
 
-const EdgeFalloff& FalloffLinear() {
-    return kFalloffLinear;
-}
-const EdgeFalloff& FalloffCosine() {
-    static const EdgeFalloff table =
-        BuildTable<EdgeFalloff>([](double k) { return 2048.0 * (1.0 + std::cos(std::numbers::pi * k / 1024.0)); });
+const EdgeFalloff& falloff_cosine() {
+    static const EdgeFalloff table = BuildTable<EdgeFalloff>(
+        [](double k) { return 2048.0 * (1.0 + std::cos(std::numbers::pi * k / 1024.0)); });
     return table;
 }
-const CornerFalloff& FalloffLinearSq() {
+const CornerFalloff& falloff_linear_sq() {
     static const CornerFalloff table =
         BuildTable<CornerFalloff>([](double k) { return 4096.0 * (1.0 - std::sqrt(k / 2048.0)); });
     return table;
 }
-const CornerFalloff& FalloffCosineSq() {
+const CornerFalloff& falloff_cosine_sq() {
     static const CornerFalloff table = BuildTable<CornerFalloff>(
         [](double k) { return 2048.0 * (1.0 + std::cos(std::numbers::pi * std::sqrt(k / 2048.0))); });
     return table;
 }
 
-void AlphaCircle(bmp_image* image, float centreX, float centreY, float radius, float edgeWidth, float rowHeight,
-                 int32_t flags) {
+void AlphaCircle(bmp_image* image, float centreX, float centreY, float radius, float edgeWidth,
+                 float rowHeight, int32_t flags) {
     if (!IsWeightImage(image)) return;
     int64_t unused = 0;
     if (!Fixed64(centreX, unused) || !Fixed64(centreY, unused) || !Fixed64(radius, unused) ||
@@ -295,8 +294,10 @@ void AlphaCircle(bmp_image* image, float centreX, float centreY, float radius, f
     const double inner = soft ? std::max(outer - double(edgeWidth), 0.0) : outer;
     const double scale = soft ? 1024.0 / double(edgeWidth) : 0.0;
     const float innerSquared = float(inner * inner);
-    const EdgeFalloff& table = (flags & kAlphaCosine) != 0 ? FalloffCosine() : FalloffLinear();
-    const auto pointWeight = [&](double dx, double dy) { return SoftWeight(table, outer, scale, std::hypot(dx, dy)); };
+    const EdgeFalloff& table = (flags & ALPHA_COSINE) != 0 ? falloff_cosine() : falloff_linear;
+    const auto pointWeight = [&](double dx, double dy) {
+        return SoftWeight(table, outer, scale, std::hypot(dx, dy));
+    };
     const int32_t step = (flags & 2) != 0 ? 2 : 1;
     for (int32_t y = flags & 1; y < image->height; y += step) {
         const double top = double(float(y) * rowHeight);
@@ -373,7 +374,7 @@ void AlphaCircle(bmp_image* image, float centreX, float centreY, float radius, f
 void AlphaRect(bmp_image* image, float x, float y, float width, float height, float radiusX, float radiusY,
                int32_t flags) {
     if (!IsWeightImage(image)) return;
-    if ((flags & kAlphaShaped) != 0 && (flags & (kAlphaSoft | kAlphaRoundCorners)) != 0) {
+    if ((flags & ALPHA_SHAPED) != 0 && (flags & (ALPHA_SOFT | ALPHA_ROUND_CORNERS)) != 0) {
         ShapedRect(image, x, y, width, height, radiusX, radiusY, flags);
         return;
     }

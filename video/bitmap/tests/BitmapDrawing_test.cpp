@@ -56,8 +56,8 @@ TEST(BitmapBlockTransfer, ClipsAgainstBothImages) {
         SCOPED_TRACE(row.what);
         Image source = Marked(16, 8);
         Image destination = Create(16, 8, 6);
-        bmp_blt(destination.get(), row.x, row.y, row.width, row.height, source.get(), row.sourceX, row.sourceY,
-                row.flags);
+        bmp_blt(destination.get(), row.x, row.y, row.width, row.height, source.get(), row.sourceX,
+                row.sourceY, row.flags);
         std::set<std::pair<int32_t, int32_t>> written;
         for (const auto& [to, from] : row.rows)
             for (int32_t i = 0; i < row.columns; ++i) {
@@ -66,7 +66,8 @@ TEST(BitmapBlockTransfer, ClipsAgainstBothImages) {
             }
         for (int32_t y = 0; y < 8; ++y)
             for (int32_t x = 0; x < destination->stride; ++x)
-                if (written.count({x, y}) == 0) EXPECT_EQ(destination->pixels[y * destination->stride + x], 0) << x << "," << y;
+                if (written.count({x, y}) == 0)
+                    EXPECT_EQ(destination->pixels[y * destination->stride + x], 0) << x << "," << y;
     }
 }
 
@@ -85,7 +86,8 @@ TEST(BitmapCopy, WholeAndFieldCopies) {
     Image field = Create(8, 5, 6);
     bmp_copy(field.get(), source.get(), 3);
     for (int32_t y = 0; y < 5; ++y)
-        for (int32_t x = 0; x < 8; ++x) EXPECT_EQ(At(field, x, y), y % 2 == 1 ? Mark(x, y) : 0) << x << "," << y;
+        for (int32_t x = 0; x < 8; ++x)
+            EXPECT_EQ(At(field, x, y), y % 2 == 1 ? Mark(x, y) : 0) << x << "," << y;
 }
 
 TEST(BitmapCopy, SmallerDestinationTakesOnlyWhatFits) {
@@ -122,7 +124,8 @@ TEST(BitmapInterpolate, RebuildsAFrameFromOneField) {
                 const auto& from = row.rows[size_t(y)];
                 const int32_t a = source->pixels[from[0] * source->stride + i];
                 const int32_t b = source->pixels[from.back() * source->stride + i];
-                EXPECT_EQ(destination->pixels[y * destination->stride + i], (a + b + 1) >> 1) << y << "," << i;
+                EXPECT_EQ(destination->pixels[y * destination->stride + i], (a + b + 1) >> 1)
+                    << y << "," << i;
             }
     }
 }
@@ -167,7 +170,8 @@ TEST(BitmapDrawRect, FillsByFormatAndMode) {
         for (int32_t y = 0; y < 4; ++y)
             for (int32_t i = 0; i < image->stride; ++i) {
                 const int32_t x = i / bytes;
-                const bool inside = x >= row.firstColumn && x <= row.lastColumn && y >= row.firstRow && y <= row.lastRow;
+                const bool inside =
+                    x >= row.firstColumn && x <= row.lastColumn && y >= row.firstRow && y <= row.lastRow;
                 const int32_t expected = inside ? row.pixel[size_t(i % bytes)] : 0x5A;
                 EXPECT_EQ(image->pixels[y * image->stride + i], expected) << x << "," << y;
             }
@@ -191,7 +195,14 @@ TEST(BitmapDrawLine, StepsAndRasterModes) {
         {"XOR", 0, 0, 2, 0, 0x30, {{0, 0}, {1, 0}}, 0x55},
         {"mode bits outside 0x70 are ignored", 0, 0, 2, 0, 0x31, {{0, 0}, {1, 0}}, 0x55},
         {"length 0", 3, 3, 3, 3, 0, {}, 0},
-        {"leaving the image keeps the pixels inside", -2, -1, 6, 3, 0, {{0, 0}, {1, 1}, {2, 1}, {3, 2}, {4, 2}, {5, 3}}, 0x0F},
+        {"leaving the image keeps the pixels inside",
+         -2,
+         -1,
+         6,
+         3,
+         0,
+         {{0, 0}, {1, 1}, {2, 1}, {3, 2}, {4, 2}, {5, 3}},
+         0x0F},
         {"wholly outside", -40, -40, -10, -30, 0, {}, 0},
     };
     for (const Row& row : rows) {

@@ -19,12 +19,11 @@ TEST(BitmapDeliverable, ShowsOnlyItsPlainNames) {
         EXPECT_EQ(kind, "T") << name;
         shown.insert(name);
     }
-    const std::set<std::string> expected{"bmp_create",          "bmp_destroy",     "bmp_pointer",
-                                         "bmp_clear",           "bmp_set_palette", "bmp_display",
-                                         "bmp_translate_color", "bmp_compose",     "bmp_compose_color",
-                                         "bmp_copy",            "bmp_blt",         "bmp_interporate",
-                                         "bmp_draw_rect",       "bmp_draw_line",   "bmp_alpha_circle",
-                                         "bmp_alpha_rect",      "bmp_map_rect",    "bmp_map_polygon"};
+    const std::set<std::string> expected{
+        "bmp_create",     "bmp_destroy",         "bmp_pointer",    "bmp_clear",         "bmp_set_palette",
+        "bmp_display",    "bmp_translate_color", "bmp_compose",    "bmp_compose_color", "bmp_copy",
+        "bmp_blt",        "bmp_interporate",     "bmp_draw_rect",  "bmp_draw_line",     "bmp_alpha_circle",
+        "bmp_alpha_rect", "bmp_map_rect",        "bmp_map_polygon"};
     EXPECT_EQ(shown, expected);
 }
 

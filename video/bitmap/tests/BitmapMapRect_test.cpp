@@ -37,8 +37,8 @@ uint8_t& Byte(const Image& image, int32_t x, int32_t y, int32_t k = 0) {
     return image->pixels[y * image->stride + x * image->bytes_per_pixel + k];
 }
 
-void MapRect(const Image& dst, bmp_image* coverage, float dx0, float dy0, float dx1, float dy1, const Image& src,
-             float sx0, float sy0, float sx1, float sy1, int32_t flags = 0) {
+void MapRect(const Image& dst, bmp_image* coverage, float dx0, float dy0, float dx1, float dy1,
+             const Image& src, float sx0, float sy0, float sx1, float sy1, int32_t flags = 0) {
     bmp_map_rect(dst.get(), coverage, dx0, dy0, dx1, dy1, src.get(), nullptr, sx0, sy0, sx1, sy1, flags);
 }
 
@@ -55,10 +55,12 @@ TEST(BitmapMapRect, EqualSizesCopyInEveryFormat) {
             for (int32_t i = 0; i < dst->stride; ++i) {
                 const int32_t x = i / bytes;
                 const bool inside = x >= 2 && x < 10 && y >= 1 && y < 5 && !(format == 1 && i % 4 == 3);
-                const uint8_t expected = inside ? src->pixels[y * src->stride + i] : before[size_t(y * dst->stride + i)];
+                const uint8_t expected =
+                    inside ? src->pixels[y * src->stride + i] : before[size_t(y * dst->stride + i)];
                 EXPECT_EQ(dst->pixels[y * dst->stride + i], expected) << x << "," << y << " byte " << i;
                 if (format != 6 && i % bytes == 0 && x < 12)
-                    EXPECT_EQ(Weight16(coverage.get(), x, y), inside || (format == 0 && x >= 2 && x < 10 && y >= 1 && y < 5) ? 4096 : 0);
+                    EXPECT_EQ(Weight16(coverage.get(), x, y),
+                              inside || (format == 0 && x >= 2 && x < 10 && y >= 1 && y < 5) ? 4096 : 0);
             }
     }
 }
@@ -87,9 +89,13 @@ TEST(BitmapMapRect, HalvingTakesTwoByTwoMeans) {
             EXPECT_EQ(Byte(dst0, x, y), (sum(src0, 0, 2) + 2) / 4) << x << "," << y;
             if (x % 2 != 0) continue;
             for (const int32_t k : {1, 3}) {
-                const auto chroma = [&](int32_t row, int32_t pair) { return src0->pixels[row * src0->stride + 4 * pair + k]; };
-                const int32_t total = chroma(2 * y, x) + chroma(2 * y, x + 1) + chroma(2 * y + 1, x) + chroma(2 * y + 1, x + 1);
-                EXPECT_EQ(dst0->pixels[y * dst0->stride + 2 * x + k], (total + 2) / 4) << x << "," << y << " byte " << k;
+                const auto chroma = [&](int32_t row, int32_t pair) {
+                    return src0->pixels[row * src0->stride + 4 * pair + k];
+                };
+                const int32_t total =
+                    chroma(2 * y, x) + chroma(2 * y, x + 1) + chroma(2 * y + 1, x) + chroma(2 * y + 1, x + 1);
+                EXPECT_EQ(dst0->pixels[y * dst0->stride + 2 * x + k], (total + 2) / 4)
+                    << x << "," << y << " byte " << k;
             }
         }
 }
@@ -122,7 +128,8 @@ TEST(BitmapMapRect, RectanglesMeetingAtAFractionJoinInEitherOrder) {
         else
             drawRight(), drawLeft();
         // Column 10: 1228 units of the left rectangle, 2868 of the right one.
-        for (int k = 0; k < 3; ++k) EXPECT_EQ(Byte(dst, 10, 0, k), (200 * 1228 + 40 * 2868) / 4096) << leftFirst;
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(Byte(dst, 10, 0, k), (200 * 1228 + 40 * 2868) / 4096) << leftFirst;
         EXPECT_EQ(Weight16(coverage.get(), 10, 0), 4096);
         EXPECT_EQ(Weight16(coverage.get(), 9, 0), 4096);
         EXPECT_EQ(Weight16(coverage.get(), 11, 0), 4096);
@@ -174,9 +181,12 @@ TEST(BitmapMapRect, OutsideItsTableDrawsNothing) {
         bool coverage, size;
         float dx0, sx1;
     } rows[] = {
-        {"source size given", 1, true, true, 0, 4},   {"no coverage for 32-bit colour", 1, false, false, 0, 4},
-        {"no coverage for YUY2", 0, false, false, 0, 4}, {"coverage on palette", 6, true, false, 0, 4},
-        {"weight destination", 2, true, false, 0, 4}, {"not a number", 1, true, false, nan, 4},
+        {"source size given", 1, true, true, 0, 4},
+        {"no coverage for 32-bit colour", 1, false, false, 0, 4},
+        {"no coverage for YUY2", 0, false, false, 0, 4},
+        {"coverage on palette", 6, true, false, 0, 4},
+        {"weight destination", 2, true, false, 0, 4},
+        {"not a number", 1, true, false, nan, 4},
         {"beyond 32 bits", 6, false, false, 6.0e5f, 4},
     };
     for (const Row& row : rows) {
@@ -232,26 +242,39 @@ struct Cells {
     int64_t first, remainder, scale;
     int64_t begin(int64_t j) const { return j == first ? 0 : remainder + (j - first - 1) * scale; }
     int64_t end(int64_t j) const { return remainder + (j - first) * scale; }
-    int64_t at(int64_t unit) const { return unit < remainder ? first : first + 1 + (unit - remainder) / scale; }
+    int64_t at(int64_t unit) const {
+        return unit < remainder ? first : first + 1 + (unit - remainder) / scale;
+    }
 };
 
 // One YUY2 call without clipping, worked out from the rectangles as the set-up defines it.
 void ReferenceYuy2(bmp_image* dst, bmp_image* coverage, float dx0, float dy0, float dx1, float dy1,
                    const bmp_image* src, float sx0, float sy0, float sx1, float sy1) {
     const int64_t x0f = int64_t(double(dx0) * 4096), y0f = int64_t(double(dy0) * 2048);
-    const int64_t widthUnits = int64_t(double(dx1) * 4096) - x0f, heightUnits = int64_t(double(dy1) * 2048) - y0f;
-    const int64_t scaleX =
-        int64_t(double(widthUnits) * 4096 / double(int64_t(double(sx1) * 4096) - int64_t(double(sx0) * 4096)) + 0.99999);
-    const int64_t scaleY =
-        int64_t(double(heightUnits) * 2048 / double(int64_t(double(sy1) * 2048) - int64_t(double(sy0) * 2048)) + 0.99999);
+    const int64_t widthUnits = int64_t(double(dx1) * 4096) - x0f,
+                  heightUnits = int64_t(double(dy1) * 2048) - y0f;
+    const int64_t scaleX = int64_t(double(widthUnits) * 4096 /
+                                       double(int64_t(double(sx1) * 4096) - int64_t(double(sx0) * 4096)) +
+                                   0.99999);
+    const int64_t scaleY = int64_t(double(heightUnits) * 2048 /
+                                       double(int64_t(double(sy1) * 2048) - int64_t(double(sy0) * 2048)) +
+                                   0.99999);
     const int64_t sx = int64_t(double(scaleX) * sx0), sy = int64_t(double(scaleY) * sy0);
     const Cells columns{sx / scaleX, scaleX - sx % scaleX, scaleX};
     const Cells rows{sy / scaleY, scaleY - sy % scaleY, scaleY};
     const int64_t firstColumnUnits = std::min(4096 - x0f % 4096, widthUnits);
     const int64_t firstRowUnits = std::min(2048 - y0f % 2048, heightUnits);
-    const auto cellBegin = [](int64_t i, int64_t first, int64_t size) { return i == 0 ? 0 : first + (i - 1) * size; };
-    const auto srcY = [&](int64_t row, int64_t column) { return uint64_t(src->pixels[std::min<int64_t>(row, src->height - 1) * src->stride + 2 * std::min<int64_t>(column, src->width - 1)]); };
-    const auto srcC = [&](int64_t row, int64_t pair, int k) { return uint64_t(src->pixels[std::min<int64_t>(row, src->height - 1) * src->stride + 4 * std::min<int64_t>(pair, (src->width - 1) / 2) + k]); };
+    const auto cellBegin = [](int64_t i, int64_t first, int64_t size) {
+        return i == 0 ? 0 : first + (i - 1) * size;
+    };
+    const auto srcY = [&](int64_t row, int64_t column) {
+        return uint64_t(src->pixels[std::min<int64_t>(row, src->height - 1) * src->stride +
+                                    2 * std::min<int64_t>(column, src->width - 1)]);
+    };
+    const auto srcC = [&](int64_t row, int64_t pair, int k) {
+        return uint64_t(src->pixels[std::min<int64_t>(row, src->height - 1) * src->stride +
+                                    4 * std::min<int64_t>(pair, (src->width - 1) / 2) + k]);
+    };
     const auto getCoverage = [&](int64_t x, int64_t y) -> uint64_t {
         return x < coverage->width ? Weight16(coverage, int32_t(x), int32_t(y)) : 0;
     };
@@ -277,7 +300,8 @@ void ReferenceYuy2(bmp_image* dst, bmp_image* coverage, float dx0, float dy0, fl
             return sums;
         };
         const int64_t rowRemainder = rows.end(rows.at(top)) - top;
-        const bool wholeUnits = scaleX == 4096 && (bottom - top <= rowRemainder || bottom - top - rowRemainder <= scaleY);
+        const bool wholeUnits =
+            scaleX == 4096 && (bottom - top <= rowRemainder || bottom - top - rowRemainder <= scaleY);
         int64_t left = 0;
         for (int64_t i = 0; left < widthUnits;) {
             const int64_t right = std::min(cellBegin(i + 1, firstColumnUnits, 4096), widthUnits);
@@ -288,7 +312,8 @@ void ReferenceYuy2(bmp_image* dst, bmp_image* coverage, float dx0, float dy0, fl
             out[2 * x] = uint8_t((sums.sy + out[2 * x] * (c << 11)) / ((c << 11) + sums.p));
             pair[1] = uint8_t((sums.su + pair[1] * ((c + p) << 11)) / (((c + p) << 11) + sums.p));
             pair[3] = uint8_t((sums.sv + pair[3] * ((c + p) << 11)) / (((c + p) << 11) + sums.p));
-            SetWeight16(coverage, int32_t(x), int32_t(y), int32_t(std::min<uint64_t>(((c << 11) + sums.p) >> 11, 0xFFFF)));
+            SetWeight16(coverage, int32_t(x), int32_t(y),
+                        int32_t(std::min<uint64_t>(((c << 11) + sums.p) >> 11, 0xFFFF)));
             left = right;
             ++i;
             if (bottom - top != 2048 || (x + 1) % 2 != 0 || widthUnits - left < 8192) continue;
@@ -300,7 +325,8 @@ void ReferenceYuy2(bmp_image* dst, bmp_image* coverage, float dx0, float dy0, fl
             const Cells pairs{j / 2, firstPair, scaleX};
             for (int64_t n = 0; n < (widthUnits - start) / 8192; ++n) {
                 const int64_t pairLeft = start + 8192 * n;
-                const Pixel even = pixel(pairLeft, pairLeft + 4096), odd = pixel(pairLeft + 4096, pairLeft + 8192);
+                const Pixel even = pixel(pairLeft, pairLeft + 4096),
+                            odd = pixel(pairLeft + 4096, pairLeft + 8192);
                 const int64_t xe = x0f / 4096 + i;
                 uint64_t u = 0, v = 0;
                 if (wholeUnits) {
@@ -337,13 +363,13 @@ TEST(BitmapMapRect, Yuy2RowsFollowTheAreaRule) {
     struct Row {
         float dx0, dy0, dx1, dy1, sx0, sy0, sx1, sy1;
     } rows[] = {
-        {3.25f, 1.5f, 33.25f, 20.75f, 1.5f, 2.25f, 31.5f, 8.5f},   // one pixel per pixel, enlarged rows
-        {2, 0.5f, 40, 30, 4, 3, 42, 21.7f},                         // one pixel per pixel, 1.6 rows
-        {0.5f, 1, 20.5f, 8.25f, 7.75f, 0.5f, 27.75f, 29.5f},       // one pixel per pixel, 4 rows
-        {1.3f, 2.2f, 45.9f, 33.1f, 0.4f, 0.7f, 38.2f, 12.9f},       // enlarged both ways
-        {0.1f, 0.9f, 47.7f, 20.2f, 2.6f, 1.3f, 34.4f, 28.8f},       // 0.67 across, 1.4 rows
-        {4.6f, 3.3f, 17.2f, 9.9f, 0.2f, 0.1f, 41.8f, 29.9f},        // shrunk by more than 3 both ways
-        {6, 2, 46, 34, 0, 0, 40, 32},                               // whole pixels, one to one
+        {3.25f, 1.5f, 33.25f, 20.75f, 1.5f, 2.25f, 31.5f, 8.5f}, // one pixel per pixel, enlarged rows
+        {2, 0.5f, 40, 30, 4, 3, 42, 21.7f},                      // one pixel per pixel, 1.6 rows
+        {0.5f, 1, 20.5f, 8.25f, 7.75f, 0.5f, 27.75f, 29.5f},     // one pixel per pixel, 4 rows
+        {1.3f, 2.2f, 45.9f, 33.1f, 0.4f, 0.7f, 38.2f, 12.9f},    // enlarged both ways
+        {0.1f, 0.9f, 47.7f, 20.2f, 2.6f, 1.3f, 34.4f, 28.8f},    // 0.67 across, 1.4 rows
+        {4.6f, 3.3f, 17.2f, 9.9f, 0.2f, 0.1f, 41.8f, 29.9f},     // shrunk by more than 3 both ways
+        {6, 2, 46, 34, 0, 0, 40, 32},                            // whole pixels, one to one
     };
     std::mt19937 random(99);
     for (const Row& row : rows) {
@@ -355,9 +381,10 @@ TEST(BitmapMapRect, Yuy2RowsFollowTheAreaRule) {
         const Image theirs = Create(48, 36, 0), theirCoverage = Create(48, 36, 2);
         std::copy(ours->pixels, ours->pixels + 36 * ours->stride, theirs->pixels);
         std::copy(coverage->pixels, coverage->pixels + 36 * coverage->stride, theirCoverage->pixels);
-        MapRect(ours, coverage.get(), row.dx0, row.dy0, row.dx1, row.dy1, src, row.sx0, row.sy0, row.sx1, row.sy1);
-        ReferenceYuy2(theirs.get(), theirCoverage.get(), row.dx0, row.dy0, row.dx1, row.dy1, src.get(), row.sx0,
-                      row.sy0, row.sx1, row.sy1);
+        MapRect(ours, coverage.get(), row.dx0, row.dy0, row.dx1, row.dy1, src, row.sx0, row.sy0, row.sx1,
+                row.sy1);
+        ReferenceYuy2(theirs.get(), theirCoverage.get(), row.dx0, row.dy0, row.dx1, row.dy1, src.get(),
+                      row.sx0, row.sy0, row.sx1, row.sy1);
         EXPECT_EQ(Bytes(ours), Bytes(theirs));
         EXPECT_EQ(Bytes(coverage), Bytes(theirCoverage));
     }

@@ -30,10 +30,10 @@ std::vector<map_vertex> Outline(const std::vector<std::pair<double, double>>& po
     return vertices;
 }
 
-void Fill(const Image& dst, const Image& weight, std::vector<map_vertex> vertices, uint32_t colour = 0x00808080,
-          int32_t opacity = 4096, int32_t flags = 0) {
-    bmp_map_polygon(dst.get(), weight.get(), nullptr, colour, uintptr_t(opacity), vertices.data(), int32_t(vertices.size()),
-                    kFlat | flags);
+void Fill(const Image& dst, const Image& weight, std::vector<map_vertex> vertices,
+          uint32_t colour = 0x00808080, int32_t opacity = 4096, int32_t flags = 0) {
+    bmp_map_polygon(dst.get(), weight.get(), nullptr, colour, uintptr_t(opacity), vertices.data(),
+                    int32_t(vertices.size()), kFlat | flags);
 }
 
 TEST(BitmapPolygonSmooth, SquaresOnAndOffPixelBoundaries) {
@@ -41,7 +41,8 @@ TEST(BitmapPolygonSmooth, SquaresOnAndOffPixelBoundaries) {
     Fill(dst, weight, Outline({{10, 4}, {20, 4}, {20, 14}, {10, 14}}));
     for (int32_t y = 0; y < 24; ++y)
         for (int32_t x = 0; x < 32; ++x)
-            EXPECT_EQ(Weight16(weight.get(), x, y), x >= 10 && x < 20 && y >= 4 && y < 14 ? 4096 : 0) << x << "," << y;
+            EXPECT_EQ(Weight16(weight.get(), x, y), x >= 10 && x < 20 && y >= 4 && y < 14 ? 4096 : 0)
+                << x << "," << y;
     const Image half = Create(32, 24, 2);
     Fill(dst, half, Outline({{10.5, 4}, {20, 4}, {20, 14}, {10.5, 14}}));
     for (int32_t y = 4; y < 14; ++y) {
@@ -68,10 +69,14 @@ double ClippedArea(std::vector<Point> polygon, double x0, double x1, double y0, 
         polygon = out;
     };
     const auto atX = [](double x) {
-        return [x](const Point& a, const Point& b) { return Point{x, a.second + (b.second - a.second) * (x - a.first) / (b.first - a.first)}; };
+        return [x](const Point& a, const Point& b) {
+            return Point{x, a.second + (b.second - a.second) * (x - a.first) / (b.first - a.first)};
+        };
     };
     const auto atY = [](double y) {
-        return [y](const Point& a, const Point& b) { return Point{a.first + (b.first - a.first) * (y - a.second) / (b.second - a.second), y}; };
+        return [y](const Point& a, const Point& b) {
+            return Point{a.first + (b.first - a.first) * (y - a.second) / (b.second - a.second), y};
+        };
     };
     clip([&](const Point& p) { return p.first >= x0; }, atX(x0));
     clip([&](const Point& p) { return p.first <= x1; }, atX(x1));
@@ -89,7 +94,8 @@ double ClippedArea(std::vector<Point> polygon, double x0, double x1, double y0, 
 // Each pixel's coverage by the smoothing rule, exactly: vertex y on the nearest sub-row boundary
 // (halves up... as the scan snaps them), x to 1/4096, the exact area in each of the row's three
 // sub-rows, their mean floored.
-std::vector<int32_t> ReferenceCoverage(const std::vector<map_vertex>& vertices, int32_t width, int32_t height) {
+std::vector<int32_t> ReferenceCoverage(const std::vector<map_vertex>& vertices, int32_t width,
+                                       int32_t height) {
     std::vector<Point> snapped;
     for (const map_vertex& vertex : vertices) {
         const int64_t s = int64_t(double(vertex.y) * -12288.0);
@@ -100,7 +106,8 @@ std::vector<int32_t> ReferenceCoverage(const std::vector<map_vertex>& vertices, 
     for (int32_t y = 0; y < height; ++y)
         for (int32_t x = 0; x < width; ++x) {
             double sum = 0;
-            for (int j = 0; j < 3; ++j) sum += ClippedArea(snapped, x, x + 1, 3 * y + j, 3 * y + j + 1) * 4096;
+            for (int j = 0; j < 3; ++j)
+                sum += ClippedArea(snapped, x, x + 1, 3 * y + j, 3 * y + j + 1) * 4096;
             coverage[size_t(y) * width + x] = int32_t(std::floor(sum / 3));
         }
     return coverage;
@@ -108,7 +115,8 @@ std::vector<int32_t> ReferenceCoverage(const std::vector<map_vertex>& vertices, 
 
 // A seeded convex polygon: 3 to 9 points on an ellipse, at evenly spread angles moved by up to a
 // third of their spacing (no slivers, which pixman's own rasteriser does not follow closely).
-std::vector<map_vertex> ConvexPolygon(std::mt19937& random, int32_t width, int32_t height, bool wholeSubRows) {
+std::vector<map_vertex> ConvexPolygon(std::mt19937& random, int32_t width, int32_t height,
+                                      bool wholeSubRows) {
     std::uniform_real_distribution<double> unit(0, 1);
     const int count = 3 + int(random() % 7);
     std::vector<double> angles;
@@ -147,15 +155,18 @@ TEST(BitmapPolygonSmooth, ConvexPolygonsFollowTheExactStripAreas) {
 std::vector<double> PixmanPolygon(const std::vector<map_vertex>& polygon, int32_t width, int32_t height) {
     const int32_t stride = (width + 3) & ~3;
     std::vector<uint8_t> bits(size_t(stride) * height, 0);
-    pixman_image_t* mask = pixman_image_create_bits(PIXMAN_a8, width, height, reinterpret_cast<uint32_t*>(bits.data()), stride);
+    pixman_image_t* mask =
+        pixman_image_create_bits(PIXMAN_a8, width, height, reinterpret_cast<uint32_t*>(bits.data()), stride);
     const pixman_color_t white{0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
     pixman_image_t* solid = pixman_image_create_solid_fill(&white);
     const auto point = [&](const map_vertex& v) {
         return pixman_point_fixed_t{pixman_double_to_fixed(v.x), pixman_double_to_fixed(v.y)};
     };
     std::vector<pixman_triangle_t> fan;
-    for (size_t i = 1; i + 1 < polygon.size(); ++i) fan.push_back({point(polygon[0]), point(polygon[i]), point(polygon[i + 1])});
-    pixman_composite_triangles(PIXMAN_OP_ADD, solid, mask, PIXMAN_a8, 0, 0, 0, 0, int(fan.size()), fan.data());
+    for (size_t i = 1; i + 1 < polygon.size(); ++i)
+        fan.push_back({point(polygon[0]), point(polygon[i]), point(polygon[i + 1])});
+    pixman_composite_triangles(PIXMAN_OP_ADD, solid, mask, PIXMAN_a8, 0, 0, 0, 0, int(fan.size()),
+                               fan.data());
     pixman_image_unref(solid);
     pixman_image_unref(mask);
     std::vector<double> coverage;
@@ -199,7 +210,10 @@ TEST(BitmapPolygonSmooth, FlatFillsLeaveTheirColour) {
     const Image dst = Create(16, 8, 1), weight = Create(16, 8, 2);
     std::fill(dst->pixels, dst->pixels + 8 * dst->stride, 0x10);
     Fill(dst, weight, Outline({{2.5, 1}, {10, 1}, {10, 6}, {2.5, 6}}), 0x40302010);
-    const auto pixel = [&](int32_t x, int32_t y) { return std::vector<uint8_t>(dst->pixels + y * dst->stride + 4 * x, dst->pixels + y * dst->stride + 4 * x + 4); };
+    const auto pixel = [&](int32_t x, int32_t y) {
+        return std::vector<uint8_t>(dst->pixels + y * dst->stride + 4 * x,
+                                    dst->pixels + y * dst->stride + 4 * x + 4);
+    };
     EXPECT_EQ(pixel(5, 3), (std::vector<uint8_t>{0x10, 0x20, 0x30, 0x40}));
     // Column 2, half covered, over weight 0: takes the colour outright, weight 2048.
     EXPECT_EQ(pixel(2, 3), (std::vector<uint8_t>{0x10, 0x20, 0x30, 0x40}));
@@ -208,7 +222,8 @@ TEST(BitmapPolygonSmooth, FlatFillsLeaveTheirColour) {
     // Without a weight plane the half-covered column mixes: (d x 2048 + k x 2048) >> 12.
     const Image plain = Create(16, 8, 1);
     std::fill(plain->pixels, plain->pixels + 8 * plain->stride, 0x10);
-    bmp_map_polygon(plain.get(), nullptr, nullptr, 0x40302010, 4096, Outline({{2.5, 1}, {10, 1}, {10, 6}, {2.5, 6}}).data(), 4, kFlat);
+    bmp_map_polygon(plain.get(), nullptr, nullptr, 0x40302010, 4096,
+                    Outline({{2.5, 1}, {10, 1}, {10, 6}, {2.5, 6}}).data(), 4, kFlat);
     EXPECT_EQ(plain->pixels[3 * plain->stride + 8 + 2], (0x10 * 2048 + 0x30 * 2048) >> 12);
     // At half opacity over an 8-bit plane: interior pixels mixed, weight 64.
     const Image yuy2 = Create(16, 8, 0), weight8 = Create(16, 8, 7);
@@ -234,7 +249,10 @@ TEST(BitmapPolygonSmooth, OddFieldOnlyKeepsTheEvenRows) {
         for (int32_t i = 0; i < dst->stride; ++i) {
             if (y % 2 == 0) {
                 EXPECT_EQ(dst->pixels[y * dst->stride + i], before[size_t(y * dst->stride + i)]) << y;
-                if (i < weight->stride) EXPECT_EQ(weight->pixels[y * weight->stride + i], weightBefore[size_t(y * weight->stride + i)]) << y;
+                if (i < weight->stride)
+                    EXPECT_EQ(weight->pixels[y * weight->stride + i],
+                              weightBefore[size_t(y * weight->stride + i)])
+                        << y;
             } else {
                 odd += dst->pixels[y * dst->stride + i] != before[size_t(y * dst->stride + i)];
             }

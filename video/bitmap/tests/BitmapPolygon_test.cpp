@@ -47,7 +47,8 @@ protected:
 };
 
 // An axis-aligned quad from (x0, y0) to (x1, y1) mapped 1:1 from the source at (u0, v0).
-std::vector<map_vertex> Quad(float x0, float y0, float x1, float y1, float scale = 1, float u0 = 0, float v0 = 0) {
+std::vector<map_vertex> Quad(float x0, float y0, float x1, float y1, float scale = 1, float u0 = 0,
+                             float v0 = 0) {
     return {{u0, v0, 1, x0, y0},
             {u0 + (x1 - x0) * scale, v0, 1, x1, y0},
             {u0 + (x1 - x0) * scale, v0 + (y1 - y0) * scale, 1, x1, y1},
@@ -58,9 +59,10 @@ uintptr_t Arg(const Image& image) {
     return reinterpret_cast<uintptr_t>(image.get());
 }
 
-void Map(const Image& dst, const Image& weight, const Image& src, std::vector<map_vertex> vertices, int32_t flags = 0,
-         bmp_image* depth = nullptr) {
-    bmp_map_polygon(dst.get(), weight.get(), depth, Arg(src), 0, vertices.data(), int32_t(vertices.size()), flags);
+void Map(const Image& dst, const Image& weight, const Image& src, std::vector<map_vertex> vertices,
+         int32_t flags = 0, bmp_image* depth = nullptr) {
+    bmp_map_polygon(dst.get(), weight.get(), depth, Arg(src), 0, vertices.data(), int32_t(vertices.size()),
+                    flags);
 }
 
 // The covered pixels of a weight plane, as (x, y) pairs of non-zero weight.
@@ -68,7 +70,8 @@ std::set<std::pair<int32_t, int32_t>> Covered(const Image& weight) {
     std::set<std::pair<int32_t, int32_t>> covered;
     for (int32_t y = 0; y < weight->height; ++y)
         for (int32_t x = 0; x < weight->width; ++x) {
-            const int32_t value = weight->format == 7 ? weight->pixels[y * weight->stride + x] : Weight16(weight.get(), x, y);
+            const int32_t value =
+                weight->format == 7 ? weight->pixels[y * weight->stride + x] : Weight16(weight.get(), x, y);
             if (value != 0) covered.insert({x, y});
         }
     return covered;
@@ -132,8 +135,10 @@ TEST_F(BitmapPolygon, ShapesAndTheOddEvenRule) {
         for (int32_t x = 0; x < 40; ++x) {
             bool in = false;
             for (int i = 0, j = 8; i < 9; j = i++) {
-                const double xi = star[size_t(i)].x, yi = star[size_t(i)].y, xj = star[size_t(j)].x, yj = star[size_t(j)].y;
-                if ((yi > y + 0.5) != (yj > y + 0.5) && x + 0.5 < (xj - xi) * (y + 0.5 - yi) / (yj - yi) + xi) in = !in;
+                const double xi = star[size_t(i)].x, yi = star[size_t(i)].y, xj = star[size_t(j)].x,
+                             yj = star[size_t(j)].y;
+                if ((yi > y + 0.5) != (yj > y + 0.5) && x + 0.5 < (xj - xi) * (y + 0.5 - yi) / (yj - yi) + xi)
+                    in = !in;
             }
             if (in) inside.insert({x, y});
         }
@@ -155,9 +160,12 @@ TEST_F(BitmapPolygon, NothingBeyondTheCoveredPixels) {
     EXPECT_EQ(Bytes(dst), before); // the recording kernels draw nothing
     for (int32_t y = 0; y < 32; ++y)
         for (int32_t x = 0; x < weight->stride; ++x)
-            EXPECT_EQ(weight->pixels[y * weight->stride + x], x >= 10 && x < 20 && y >= 10 && y < 20 ? 0x80 : 0) << x << "," << y;
+            EXPECT_EQ(weight->pixels[y * weight->stride + x],
+                      x >= 10 && x < 20 && y >= 10 && y < 20 ? 0x80 : 0)
+                << x << "," << y;
     const auto none = Quad(10, 10, 20, 20);
-    bmp_map_polygon(dst.get(), weight.get(), nullptr, Arg(src), 0, const_cast<map_vertex*>(none.data()), 0, 0);
+    bmp_map_polygon(dst.get(), weight.get(), nullptr, Arg(src), 0, const_cast<map_vertex*>(none.data()), 0,
+                    0);
     EXPECT_EQ(g_calls.size(), 10u);
 }
 
@@ -194,7 +202,8 @@ TEST_F(BitmapPolygon, EntryDispatch) {
     const Image mask = Create(32, 32, 7), yuy2 = Create(32, 32, 0);
     for (const auto& [destination, set] : {std::pair{dst.get(), 9}, std::pair{yuy2.get(), 8}}) {
         g_calls.clear();
-        bmp_map_polygon(destination, nullptr, nullptr, 0x00C0FFEE, Arg(mask), quad.data(), 4, zephrel::MAP_COLOR_ARG);
+        bmp_map_polygon(destination, nullptr, nullptr, 0x00C0FFEE, Arg(mask), quad.data(), 4,
+                        zephrel::MAP_COLOR_ARG);
         ASSERT_EQ(g_calls.size(), 4u);
         EXPECT_EQ(g_calls[0].set, set);
         EXPECT_EQ(g_calls[0].args.extra, 0x00C0FFEEu);
@@ -231,9 +240,9 @@ TEST_F(BitmapPolygon, FilterClassThresholdsAreStrict) {
         float across, down;
         int32_t slot;
     } rows[] = {
-        {1.0f, 1.004f, 1},  {1.0f, 1.005f, 6},  {1.0f, 1.339f, 6},  {1.0f, 1.34f, 11}, {1.0f, 2.679f, 11},
-        {1.0f, 2.68f, 16},  {1.339f, 1.0f, 1},  {1.34f, 1.0f, 2},   {2.009f, 1.0f, 2}, {2.01f, 1.0f, 3},
-        {2.679f, 1.0f, 3},  {2.68f, 1.0f, 4},   {5.359f, 1.0f, 4},  {5.36f, 1.0f, 5},  {8.0f, 4.0f, 20},
+        {1.0f, 1.004f, 1}, {1.0f, 1.005f, 6}, {1.0f, 1.339f, 6}, {1.0f, 1.34f, 11}, {1.0f, 2.679f, 11},
+        {1.0f, 2.68f, 16}, {1.339f, 1.0f, 1}, {1.34f, 1.0f, 2},  {2.009f, 1.0f, 2}, {2.01f, 1.0f, 3},
+        {2.679f, 1.0f, 3}, {2.68f, 1.0f, 4},  {5.359f, 1.0f, 4}, {5.36f, 1.0f, 5},  {8.0f, 4.0f, 20},
     };
     const Image src = Create(1200, 1200, 1), dst = Create(200, 200, 1);
     for (const Row& row : rows) {
@@ -250,7 +259,8 @@ TEST_F(BitmapPolygon, FilterClassThresholdsAreStrict) {
     }
     // All source positions alike: no direction, ranges not a number, class 0.
     g_calls.clear();
-    std::vector<map_vertex> flat{{5, 5, 1, 10, 10}, {5, 5, 1, 110, 10}, {5, 5, 1, 110, 110}, {5, 5, 1, 10, 110}};
+    std::vector<map_vertex> flat{
+        {5, 5, 1, 10, 10}, {5, 5, 1, 110, 10}, {5, 5, 1, 110, 110}, {5, 5, 1, 10, 110}};
     bmp_map_polygon(dst.get(), nullptr, nullptr, Arg(src), 0, flat.data(), 4, 0);
     ASSERT_FALSE(g_calls.empty());
     EXPECT_EQ(g_calls[0].slot, 1);
@@ -261,7 +271,8 @@ TEST_F(BitmapPolygon, EarlierLongestEdgeWinsATie) {
     // others would turn the ratios; the first edge of equal length sets the rotation.
     const Image src = Create(600, 600, 1), dst = Create(200, 200, 1);
     // Destination square of side 100; source a 300 x 100 rectangle: along x three times as many.
-    std::vector<map_vertex> quad{{0, 0, 1, 10, 10}, {300, 0, 1, 110, 10}, {300, 100, 1, 110, 110}, {0, 100, 1, 10, 110}};
+    std::vector<map_vertex> quad{
+        {0, 0, 1, 10, 10}, {300, 0, 1, 110, 10}, {300, 100, 1, 110, 110}, {0, 100, 1, 10, 110}};
     bmp_map_polygon(dst.get(), nullptr, nullptr, Arg(src), 0, quad.data(), 4, 0);
     ASSERT_FALSE(g_calls.empty());
     // The edge from the last vertex to the first (down x = 10, v 100 to 0) is the first of the four
@@ -276,21 +287,24 @@ TEST_F(BitmapPolygon, KernelChoiceFollowsFormatsAndWeights) {
         bool changeW, depth;
         int set;
     } rows[] = {
-        {"YUY2, equal w", 0, false, false, 0},   {"YUY2, one w changed", 0, true, false, 1},
-        {"YUY2 with depth", 0, false, true, 6},  {"32-bit, equal w", 1, false, false, 2},
+        {"YUY2, equal w", 0, false, false, 0},        {"YUY2, one w changed", 0, true, false, 1},
+        {"YUY2 with depth", 0, false, true, 6},       {"32-bit, equal w", 1, false, false, 2},
         {"32-bit, one w changed", 1, true, false, 3}, {"32-bit with depth", 1, true, true, 7},
-        {"weights, equal w", 2, false, false, 4}, {"weights, one w changed", 2, true, false, 5},
+        {"weights, equal w", 2, false, false, 4},     {"weights, one w changed", 2, true, false, 5},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         g_calls.clear();
-        const Image src = Create(32, 32, row.format), dst = Create(32, 32, row.format), depth = Create(32, 32, 3);
+        const Image src = Create(32, 32, row.format), dst = Create(32, 32, row.format),
+                    depth = Create(32, 32, 3);
         auto quad = Quad(2, 2, 12, 12);
         if (row.changeW) quad[2].w = 1.0001f;
-        bmp_map_polygon(dst.get(), nullptr, row.depth ? depth.get() : nullptr, Arg(src), 0, quad.data(), 4, 0);
+        bmp_map_polygon(dst.get(), nullptr, row.depth ? depth.get() : nullptr, Arg(src), 0, quad.data(), 4,
+                        0);
         ASSERT_EQ(g_calls.size(), 10u);
         EXPECT_EQ(g_calls[0].set, row.set);
-        if (row.depth) EXPECT_EQ(g_calls[3].args.extra, reinterpret_cast<uintptr_t>(depth->pixels + 5 * depth->stride));
+        if (row.depth)
+            EXPECT_EQ(g_calls[3].args.extra, reinterpret_cast<uintptr_t>(depth->pixels + 5 * depth->stride));
     }
     // A weight-plane source draws only into a weight-plane destination.
     g_calls.clear();
@@ -304,7 +318,8 @@ TEST_F(BitmapPolygon, SpanArgumentsOfAPerspectiveQuad) {
     // A quad whose right side is twice as deep: the kernel's W, U / W and V / W at each pixel
     // centre equal the perspective interpolation of the vertices, back to pixel 0.
     const Image src = Create(64, 64, 1), dst = Create(64, 64, 1);
-    std::vector<map_vertex> quad{{0, 0, 1.0f, 8, 8}, {32, 0, 0.5f, 40, 8}, {32, 32, 0.5f, 40, 40}, {0, 32, 1.0f, 8, 40}};
+    std::vector<map_vertex> quad{
+        {0, 0, 1.0f, 8, 8}, {32, 0, 0.5f, 40, 8}, {32, 32, 0.5f, 40, 40}, {0, 32, 1.0f, 8, 40}};
     bmp_map_polygon(dst.get(), nullptr, nullptr, Arg(src), 0, quad.data(), 4, zephrel::MAP_NEAREST);
     ASSERT_EQ(g_calls.size(), 32u);
     for (const Call& call : g_calls) {
@@ -316,7 +331,8 @@ TEST_F(BitmapPolygon, SpanArgumentsOfAPerspectiveQuad) {
             const double t = (x + 0.5 - 8) / 32, w = 1 - 0.5 * t, u = 32 * (0.5 * t) / w;
             const double kernelW = call.args.w_start + x * call.args.dw;
             EXPECT_NEAR(kernelW, w, 1e-5) << x;
-            EXPECT_NEAR((call.args.u_start + x * call.args.du) / kernelW + call.args.u_off, u * 65536, 8) << x;
+            EXPECT_NEAR((call.args.u_start + x * call.args.du) / kernelW + call.args.u_off, u * 65536, 8)
+                << x;
         }
     }
 }
@@ -330,7 +346,8 @@ TEST_F(BitmapPolygon, FieldsDrawOneParityAndReadOneField) {
     for (const Call& call : g_calls) EXPECT_EQ((call.args.dst_row - dst->pixels) / dst->stride % 2, 1);
     for (int32_t y = 0; y < 32; y += 2) {
         for (int32_t i = 0; i < weight->stride; ++i) EXPECT_EQ(weight->pixels[y * weight->stride + i], 0);
-        for (int32_t i = 0; i < dst->stride; ++i) EXPECT_EQ(dst->pixels[y * dst->stride + i], before[size_t(y * dst->stride + i)]);
+        for (int32_t i = 0; i < dst->stride; ++i)
+            EXPECT_EQ(dst->pixels[y * dst->stride + i], before[size_t(y * dst->stride + i)]);
     }
     // An interlaced source: its odd field from its second row, every second row, v halved.
     const Image field(bmp_create(32, 32, 1, 3 | 4));
@@ -347,6 +364,29 @@ TEST_F(BitmapPolygon, FieldsDrawOneParityAndReadOneField) {
     }
 }
 
+TEST_F(BitmapPolygon, SmoothedBandsGoThroughTheTemporaryRow) {
+    // A square from x 10.5 to 20.5: every row is whole, its left band pixel 10 and right band pixel 20
+    // rendered away from the destination and blended in, its interior 11 to 19 drawn straight.
+    const Image src = Create(64, 64, 1), dst = Create(32, 32, 1), weight = Create(32, 32, 2);
+    Map(dst, weight, src, Quad(10.5f, 4, 20.5f, 10), zephrel::MAP_ANTIALIAS);
+    ASSERT_EQ(g_calls.size(), 18u);
+    int32_t row = 4;
+    for (size_t i = 0; i < g_calls.size(); i += 3, ++row) {
+        const uint8_t* dstRow = dst->pixels + row * dst->stride;
+        EXPECT_EQ(g_calls[i].args.x_first, 10);
+        EXPECT_EQ(g_calls[i].args.x_last, 10);
+        EXPECT_NE(g_calls[i].args.dst_row, dstRow);
+        EXPECT_EQ(g_calls[i + 1].args.x_first, 11);
+        EXPECT_EQ(g_calls[i + 1].args.x_last, 19);
+        EXPECT_EQ(g_calls[i + 1].args.dst_row, dstRow);
+        EXPECT_EQ(g_calls[i + 2].args.x_first, 20);
+        EXPECT_EQ(g_calls[i + 2].args.dst_row, g_calls[i].args.dst_row);
+        EXPECT_EQ(Weight16(weight.get(), 10, row), 2048);
+        EXPECT_EQ(Weight16(weight.get(), 15, row), 4096);
+        EXPECT_EQ(Weight16(weight.get(), 20, row), 2048);
+    }
+}
+
 TEST_F(BitmapPolygon, BadInputDrawsNothing) {
     const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
     struct Row {
@@ -355,13 +395,14 @@ TEST_F(BitmapPolygon, BadInputDrawsNothing) {
         float map_vertex::*field;
         float value;
     } rows[] = {
-        {"x not a number", 1, &map_vertex::x, nan}, {"y infinite", 2, &map_vertex::y, inf},
-        {"u not a number", 0, &map_vertex::u, nan}, {"w infinite", 3, &map_vertex::w, inf},
+        {"x not a number", 1, &map_vertex::x, nan},  {"y infinite", 2, &map_vertex::y, inf},
+        {"u not a number", 0, &map_vertex::u, nan},  {"w infinite", 3, &map_vertex::w, inf},
         {"x at 2^19", 1, &map_vertex::x, 524288.0f}, {"y at -2^19", 0, &map_vertex::y, -524288.0f},
     };
     const Image src = Create(32, 32, 1), dst = Create(32, 32, 1), weight = Create(32, 32, 2);
     for (const Row& row : rows) {
-        for (const int32_t flags : {0, zephrel::MAP_ANTIALIAS, zephrel::MAP_COLOR_ARG | zephrel::MAP_FLAT_FILL}) {
+        for (const int32_t flags :
+             {0, zephrel::MAP_ANTIALIAS, zephrel::MAP_COLOR_ARG | zephrel::MAP_FLAT_FILL}) {
             g_calls.clear();
             auto quad = Quad(2, 2, 12, 12);
             quad[size_t(row.index)].*row.field = row.value;
@@ -372,7 +413,8 @@ TEST_F(BitmapPolygon, BadInputDrawsNothing) {
         }
     }
     // Combinations outside the accepted table.
-    const Image palette = Create(32, 32, 6), mask = Create(32, 32, 7), depth = Create(32, 32, 3), yuy2 = Create(32, 32, 0);
+    const Image palette = Create(32, 32, 6), mask = Create(32, 32, 7), depth = Create(32, 32, 3),
+                yuy2 = Create(32, 32, 0);
     auto quad = Quad(2, 2, 12, 12);
     auto ten = quad;
     ten.resize(10, quad[3]);
@@ -385,14 +427,19 @@ TEST_F(BitmapPolygon, BadInputDrawsNothing) {
     } combinations[] = {
         {"palette source", palette.get(), nullptr, nullptr, Arg(palette), 0, &quad, 0},
         {"source and destination formats differ", yuy2.get(), nullptr, nullptr, Arg(src), 0, &quad, 0},
-        {"colour flag without depth", dst.get(), nullptr, nullptr, 0x10, Arg(src), &quad, zephrel::MAP_COLOR_ARG},
-        {"mask with a depth plane", dst.get(), nullptr, depth.get(), 0x10, Arg(mask), &quad, zephrel::MAP_COLOR_ARG},
+        {"colour flag without depth", dst.get(), nullptr, nullptr, 0x10, Arg(src), &quad,
+         zephrel::MAP_COLOR_ARG},
+        {"mask with a depth plane", dst.get(), nullptr, depth.get(), 0x10, Arg(mask), &quad,
+         zephrel::MAP_COLOR_ARG},
         {"mask without the colour flag", dst.get(), nullptr, nullptr, Arg(mask), 0, &quad, 0},
-        {"mask smoothed", dst.get(), nullptr, nullptr, 0x10, Arg(mask), &quad, zephrel::MAP_COLOR_ARG | zephrel::MAP_ANTIALIAS},
+        {"mask smoothed", dst.get(), nullptr, nullptr, 0x10, Arg(mask), &quad,
+         zephrel::MAP_COLOR_ARG | zephrel::MAP_ANTIALIAS},
         {"weight plane of another format", dst.get(), palette.get(), nullptr, Arg(src), 0, &quad, 0},
         {"ten vertices", dst.get(), weight.get(), nullptr, Arg(src), 0, &ten, 0},
-        {"flat fill of a palette image", palette.get(), nullptr, nullptr, 0, 4096, &quad, zephrel::MAP_COLOR_ARG | zephrel::MAP_FLAT_FILL},
-        {"flat fill above full opacity", dst.get(), weight.get(), nullptr, 0, 4097, &quad, zephrel::MAP_COLOR_ARG | zephrel::MAP_FLAT_FILL},
+        {"flat fill of a palette image", palette.get(), nullptr, nullptr, 0, 4096, &quad,
+         zephrel::MAP_COLOR_ARG | zephrel::MAP_FLAT_FILL},
+        {"flat fill above full opacity", dst.get(), weight.get(), nullptr, 0, 4097, &quad,
+         zephrel::MAP_COLOR_ARG | zephrel::MAP_FLAT_FILL},
     };
     for (const Combination& row : combinations) {
         g_calls.clear();

@@ -5,10 +5,10 @@
 #include <pixman.h>
 
 #include <cmath>
-#include <utility>
 #include <limits>
 #include <numbers>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "video/bitmap/Shapes.h"
@@ -23,11 +23,11 @@ using bitmap_test::Image;
 using bitmap_test::SetWeight16;
 using bitmap_test::Weight16;
 
-constexpr int32_t kShaped = zephrel::kAlphaShaped;
-constexpr int32_t kSoft = zephrel::kAlphaSoft;
-constexpr int32_t kCosine = zephrel::kAlphaCosine;
-constexpr int32_t kRound = zephrel::kAlphaRoundCorners;
-constexpr int32_t kMax = zephrel::kAlphaModeMax;
+constexpr int32_t kShaped = zephrel::ALPHA_SHAPED;
+constexpr int32_t kSoft = zephrel::ALPHA_SOFT;
+constexpr int32_t kCosine = zephrel::ALPHA_COSINE;
+constexpr int32_t kRound = zephrel::ALPHA_ROUND_CORNERS;
+constexpr int32_t kMax = zephrel::ALPHA_MODE_MAX;
 
 void FillAll(const Image& image, int32_t weight) {
     for (int32_t y = 0; y < image->height; ++y)
@@ -40,21 +40,22 @@ std::vector<int32_t> Row(const Image& image, int32_t y) {
 }
 
 TEST(BitmapFalloff, TablesFollowTheirRules) {
-    static_assert(zephrel::kFalloffLinear[0] == 4096 && zephrel::kFalloffLinear[256] == 3072 && zephrel::kFalloffLinear[1024] == 0);
+    static_assert(zephrel::falloff_linear[0] == 4096 && zephrel::falloff_linear[256] == 3072 &&
+                  zephrel::falloff_linear[1024] == 0);
     struct Row {
         int table; // 0 linear, 1 cosine, 2 linear by square, 3 cosine by square
         size_t k;
         int32_t value;
     } rows[] = {
-        {0, 0, 4096}, {0, 256, 3072}, {0, 1024, 0},  {1, 0, 4096},    {1, 256, 3496},   {1, 512, 2048},
-        {1, 1000, 6}, {1, 1024, 0},   {2, 0, 4096},  {2, 100, 3191},  {2, 512, 2048},   {2, 1024, 1200},
-        {2, 2048, 0}, {3, 0, 4096},   {3, 100, 3622}, {3, 512, 2048}, {3, 1500, 207},   {3, 2048, 0},
+        {0, 0, 4096}, {0, 256, 3072}, {0, 1024, 0},   {1, 0, 4096},   {1, 256, 3496}, {1, 512, 2048},
+        {1, 1000, 6}, {1, 1024, 0},   {2, 0, 4096},   {2, 100, 3191}, {2, 512, 2048}, {2, 1024, 1200},
+        {2, 2048, 0}, {3, 0, 4096},   {3, 100, 3622}, {3, 512, 2048}, {3, 1500, 207}, {3, 2048, 0},
     };
     for (const Row& row : rows) {
-        const int32_t value = row.table == 0   ? zephrel::FalloffLinear()[row.k]
-                              : row.table == 1 ? zephrel::FalloffCosine()[row.k]
-                              : row.table == 2 ? zephrel::FalloffLinearSq()[row.k]
-                                               : zephrel::FalloffCosineSq()[row.k];
+        const int32_t value = row.table == 0   ? zephrel::falloff_linear[row.k]
+                              : row.table == 1 ? zephrel::falloff_cosine()[row.k]
+                              : row.table == 2 ? zephrel::falloff_linear_sq()[row.k]
+                                               : zephrel::falloff_cosine_sq()[row.k];
         EXPECT_EQ(value, row.value) << row.table << "/" << row.k;
     }
 }
@@ -105,7 +106,8 @@ TEST(BitmapAlphaCircle, RadiusZeroWritesZerosAndFieldsKeepTheOtherRows) {
         if (y % 2 == 1)
             EXPECT_EQ(Row(field, y), Row(whole, y)) << y;
         else
-            EXPECT_TRUE(std::equal(before.begin() + y * field->stride, before.begin() + (y + 1) * field->stride,
+            EXPECT_TRUE(std::equal(before.begin() + y * field->stride,
+                                   before.begin() + (y + 1) * field->stride,
                                    field->pixels + y * field->stride))
                 << y;
     }
@@ -129,7 +131,7 @@ TEST(BitmapAlphaCircle, SoftEdgeFallsFromTheInnerCircle) {
         EXPECT_EQ(Weight16(ring.get(), 20, 20), 4096);
         EXPECT_EQ(Weight16(ring.get(), 17, 20), 4096);
         const int32_t k = int32_t((8.0 - 5.5) * 1024 / 4 + 0.5);
-        const auto& table = flags != 0 ? zephrel::FalloffCosine() : zephrel::FalloffLinear();
+        const auto& table = flags != 0 ? zephrel::falloff_cosine() : zephrel::falloff_linear;
         EXPECT_EQ(Weight16(ring.get(), 25, 20), table[size_t(1024 - k)]) << flags;
         EXPECT_EQ(Weight16(ring.get(), 20, 39), 0);
     }
@@ -139,18 +141,21 @@ TEST(BitmapAlphaCircle, SoftEdgeFallsFromTheInnerCircle) {
 std::vector<double> PixmanCircle(int32_t width, int32_t height, double cx, double cy, double r) {
     const int32_t stride = (width + 3) & ~3;
     std::vector<uint8_t> bits(size_t(stride) * height, 0);
-    pixman_image_t* mask = pixman_image_create_bits(PIXMAN_a8, width, height, reinterpret_cast<uint32_t*>(bits.data()), stride);
+    pixman_image_t* mask =
+        pixman_image_create_bits(PIXMAN_a8, width, height, reinterpret_cast<uint32_t*>(bits.data()), stride);
     const pixman_color_t white{0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
     pixman_image_t* solid = pixman_image_create_solid_fill(&white);
     std::vector<pixman_triangle_t> fan;
     constexpr int kSides = 2048;
     const auto point = [&](int i) {
         const double a = 2 * std::numbers::pi * i / kSides;
-        return pixman_point_fixed_t{pixman_double_to_fixed(cx + r * std::cos(a)), pixman_double_to_fixed(cy + r * std::sin(a))};
+        return pixman_point_fixed_t{pixman_double_to_fixed(cx + r * std::cos(a)),
+                                    pixman_double_to_fixed(cy + r * std::sin(a))};
     };
     const pixman_point_fixed_t middle{pixman_double_to_fixed(cx), pixman_double_to_fixed(cy)};
     for (int i = 0; i < kSides; ++i) fan.push_back({middle, point(i), point(i + 1)});
-    pixman_composite_triangles(PIXMAN_OP_ADD, solid, mask, PIXMAN_a8, 0, 0, 0, 0, int(fan.size()), fan.data());
+    pixman_composite_triangles(PIXMAN_OP_ADD, solid, mask, PIXMAN_a8, 0, 0, 0, 0, int(fan.size()),
+                               fan.data());
     pixman_image_unref(solid);
     pixman_image_unref(mask);
     std::vector<double> coverage;
@@ -174,7 +179,8 @@ TEST(BitmapAlphaCircle, HardEdgeAgreesWithPixman) {
                 const double their = theirs[size_t(y) * 96 + x];
                 // Four sample columns miss up to 1/8 of a pixel at a steep edge; pixman's own grid
                 // of 17 columns adds up to 1/34.
-                EXPECT_NEAR(ours, their, 0.125 + 1.0 / 34) << x << "," << y << " circle " << cx << "," << cy << " r " << r;
+                EXPECT_NEAR(ours, their, 0.125 + 1.0 / 34)
+                    << x << "," << y << " circle " << cx << "," << cy << " r " << r;
                 ourSum += ours;
                 theirSum += their;
             }
@@ -195,7 +201,8 @@ TEST(BitmapAlphaRect, PlainPathEdges) {
     // Top and bottom rows by their covered sixty-fourths; every second row only with flags 3.
     Image rows = Create(3, 6, 2);
     bmp_alpha_rect(rows.get(), 0, 1.25f, 3, 4, 0, 0, kMax | 3);
-    const std::vector<int32_t> expected[] = {{0, 0, 0}, {3072, 3072, 3072}, {0, 0, 0}, {4096, 4096, 4096}, {0, 0, 0}, {1024, 1024, 1024}};
+    const std::vector<int32_t> expected[] = {{0, 0, 0},          {3072, 3072, 3072}, {0, 0, 0},
+                                             {4096, 4096, 4096}, {0, 0, 0},          {1024, 1024, 1024}};
     for (int32_t y = 0; y < 6; ++y) EXPECT_EQ(Row(rows, y), expected[y]) << y;
 }
 
@@ -208,7 +215,8 @@ TEST(BitmapAlphaRect, AddedWeightsStopAtFull) {
 
 TEST(BitmapAlphaRect, NeverLowersAStoredWeight) {
     std::mt19937 random(3);
-    for (const int32_t flags : {kMax, kShaped | kSoft, kShaped | kRound, kShaped | kSoft | kRound | kCosine}) {
+    for (const int32_t flags :
+         {kMax, kShaped | kSoft, kShaped | kRound, kShaped | kSoft | kRound | kCosine}) {
         Image image = Create(24, 20, 2);
         bitmap_test::FillWeights(image.get(), random);
         const Image before = Create(24, 20, 2);
@@ -216,7 +224,8 @@ TEST(BitmapAlphaRect, NeverLowersAStoredWeight) {
         bmp_alpha_rect(image.get(), 2.3f, 1.7f, 19.1f, 15.6f, 5.2f, 4.1f, flags);
         for (int32_t y = 0; y < 20; ++y)
             for (int32_t x = 0; x < 24; ++x)
-                EXPECT_GE(Weight16(image.get(), x, y), Weight16(before.get(), x, y)) << flags << " " << x << "," << y;
+                EXPECT_GE(Weight16(image.get(), x, y), Weight16(before.get(), x, y))
+                    << flags << " " << x << "," << y;
     }
 }
 
@@ -248,7 +257,8 @@ TEST(BitmapAlphaRect, SoftBandProfile) {
     for (const Row& row : rows) {
         Image image = Create(40, 30, 2);
         bmp_alpha_rect(image.get(), -20, 4.25f, 80, 20, 8, 6, row.flags);
-        for (int32_t y = 3; y <= 11; ++y) EXPECT_EQ(Weight16(image.get(), 20, y), row.rows[size_t(y - 3)]) << row.flags << " row " << y;
+        for (int32_t y = 3; y <= 11; ++y)
+            EXPECT_EQ(Weight16(image.get(), 20, y), row.rows[size_t(y - 3)]) << row.flags << " row " << y;
     }
 }
 
@@ -258,7 +268,8 @@ TEST(BitmapAlphaRect, RoundedCornerWalkStops) {
     // outside, so the outermost four columns keep their weight.
     Image image = Create(16, 16, 2);
     bmp_alpha_rect(image.get(), 0, 0, 16, 16, 8, 8, kShaped | kRound);
-    EXPECT_EQ(Row(image, 0), (std::vector<int32_t>{0, 0, 0, 0, 1024, 2048, 4096, 4096, 4096, 4096, 2048, 1024, 0, 0, 0, 0}));
+    EXPECT_EQ(Row(image, 0),
+              (std::vector<int32_t>{0, 0, 0, 0, 1024, 2048, 4096, 4096, 4096, 4096, 2048, 1024, 0, 0, 0, 0}));
     EXPECT_EQ(Row(image, 15), Row(image, 0));
     EXPECT_EQ(Row(image, 8), std::vector<int32_t>(16, 4096));
 }
@@ -285,12 +296,21 @@ TEST(BitmapShapes, BadGeometryDrawsNothing) {
         int32_t flags;
         bool circle;
     } rows[] = {
-        {nan, 5, 4, 0, 1, 0, 0, true},   {5, inf, 4, 0, 1, 0, 0, true},   {5, 5, nan, 0, 1, 0, 0, true},
-        {5, 5, 4, nan, 1, 0, 0, true},   {5, 5, 4, 0, 0, 0, 0, true},     {5, 5, 4, 0, -1, 0, 0, true},
-        {huge, 5, 4, 0, 1, 0, 0, true},  {5, 5, 4, 0, nan, 0, 0, true},   {nan, 0, 4, 4, 0, 0, 0, false},
-        {0, 0, inf, 4, 0, 0, kMax, false}, {-huge, 0, 2 * huge, 4, 0, 0, 0, false},
-        {0, 0, 8, 8, nan, 2, kShaped | kSoft, false}, {0, 0, 8, 8, 2, 0, kShaped | kRound, false},
-        {0, 0, 8, 8, -2, -2, kShaped | kRound, false}, {0, 0, 8, 8, 2, 2, 0x20, false},
+        {nan, 5, 4, 0, 1, 0, 0, true},
+        {5, inf, 4, 0, 1, 0, 0, true},
+        {5, 5, nan, 0, 1, 0, 0, true},
+        {5, 5, 4, nan, 1, 0, 0, true},
+        {5, 5, 4, 0, 0, 0, 0, true},
+        {5, 5, 4, 0, -1, 0, 0, true},
+        {huge, 5, 4, 0, 1, 0, 0, true},
+        {5, 5, 4, 0, nan, 0, 0, true},
+        {nan, 0, 4, 4, 0, 0, 0, false},
+        {0, 0, inf, 4, 0, 0, kMax, false},
+        {-huge, 0, 2 * huge, 4, 0, 0, 0, false},
+        {0, 0, 8, 8, nan, 2, kShaped | kSoft, false},
+        {0, 0, 8, 8, 2, 0, kShaped | kRound, false},
+        {0, 0, 8, 8, -2, -2, kShaped | kRound, false},
+        {0, 0, 8, 8, 2, 2, 0x20, false},
     };
     for (const Row& row : rows) {
         Image image = Create(10, 10, 2);
@@ -300,7 +320,8 @@ TEST(BitmapShapes, BadGeometryDrawsNothing) {
             bmp_alpha_circle(image.get(), row.a, row.b, row.c, row.d, row.e, row.flags);
         else
             bmp_alpha_rect(image.get(), row.a, row.b, row.c, row.d, row.e, row.f, row.flags);
-        EXPECT_EQ(Bytes(image), before) << row.a << " " << row.b << " " << row.c << " " << row.d << " " << row.e;
+        EXPECT_EQ(Bytes(image), before)
+            << row.a << " " << row.b << " " << row.c << " " << row.d << " " << row.e;
     }
 }
 
