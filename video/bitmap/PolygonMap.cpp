@@ -47,6 +47,8 @@ public:
         data_ = n > N ? heap_.data() : local_.data();
         std::fill(data_, data_ + std::min(n, N), T{});
     }
+    RowBuffer(const RowBuffer&) = delete;
+    RowBuffer& operator=(const RowBuffer&) = delete;
     T* data() { return data_; }
 
 private:
@@ -438,8 +440,8 @@ class SmoothScan {
 public:
     SmoothScan(const Setup& setup)
         : setup_(setup), width_(setup.dst->width), temp_(size_t(width_) * 4 + 16),
-          coverage_(size_t(width_) + 8), strips_(3 * (size_t(width_) + 8)), rowCoverage_(size_t(width_) + 8) {
-    }
+          coverage_(size_t(width_) + 8), strips_(3 * (size_t(width_) + 8)), rowCoverage_(size_t(width_) + 8),
+          coverage16_(size_t(width_) + 8) {}
 
     void run(const EdgeList& list) {
         WalkEdges(list, [&](int64_t s, std::vector<Active>& active, int64_t run) {
@@ -524,15 +526,15 @@ private:
         }
         if (begin >= end) return;
         // Each sub-row's coverage over the band; the pixel's is the floored mean over three.
-        for (int64_t x = begin; x < end; ++x) rowCoverage_[size_t(x)] = 0;
+        for (int64_t x = begin; x < end; ++x) rowCoverage_.data()[x] = 0;
         for (int i = 0; i < count; ++i) {
             int32_t* strip = strips_.data() + size_t(i) * (size_t(width_) + 8);
             StripCoverage(strip, begin, end, subRows_[size_t(i)].left.crossing(),
                           subRows_[size_t(i)].right.crossing(), width_);
-            for (int64_t x = begin; x < end; ++x) rowCoverage_[size_t(x)] += strip[x];
+            for (int64_t x = begin; x < end; ++x) rowCoverage_.data()[x] += strip[x];
         }
         int32_t* coverage = coverage_.data();
-        for (int64_t x = begin; x < end; ++x) coverage[x] = std::max(rowCoverage_[size_t(x)], 0) / 3;
+        for (int64_t x = begin; x < end; ++x) coverage[x] = std::max(rowCoverage_.data()[x], 0) / 3;
         const float first = float(subRows_[0].s);
         if (count == 3 && interiorBegin < interiorEnd) {
             const SubRow& middle = subRows_[1];
@@ -589,19 +591,19 @@ private:
     }
 
     uint16_t* coverageRow(int64_t a, int64_t d) {
-        if (coverage16_.size() < size_t(width_) + 8) coverage16_.assign(size_t(width_) + 8, 0);
         for (int64_t x = a; x < d; ++x)
-            coverage16_[size_t(x)] = uint16_t(std::clamp(coverage_[size_t(x)], 0, 4096));
+            coverage16_.data()[x] = uint16_t(std::clamp(coverage_.data()[x], 0, 4096));
         return coverage16_.data();
     }
 
     const Setup& setup_;
     const int32_t width_;
-    std::vector<uint8_t> temp_;
-    std::vector<int32_t> coverage_;
-    std::vector<int32_t> strips_;
-    std::vector<int32_t> rowCoverage_;
-    std::vector<uint16_t> coverage16_;
+    // Rows of destinations up to 1024 pixels wide live in the frame; wider ones on the heap.
+    RowBuffer<uint8_t, 4 * 1024 + 16> temp_;
+    RowBuffer<int32_t, 1024 + 8> coverage_;
+    RowBuffer<int32_t, 3 * (1024 + 8)> strips_;
+    RowBuffer<int32_t, 1024 + 8> rowCoverage_;
+    RowBuffer<uint16_t, 1024 + 8> coverage16_;
     std::array<SubRow, 3> subRows_{};
     int records_ = 0;
 };

@@ -3,6 +3,7 @@
 // YUY2 row against a slow reference of the area rule pixel by pixel, and ImageMagick's box scale as
 // the outside judge of a 2:1 reduction.
 #include <gtest/gtest.h>
+#include <pixman.h>
 
 #include <algorithm>
 #include <cmath>
@@ -437,6 +438,38 @@ TEST(BitmapMapRect, HalvingAgreesWithImageMagicksBoxScale) {
             for (int k = 0; k < 3; ++k) {
                 const int32_t their = theirs[size_t((y * 32 + x) * 3 + k)];
                 EXPECT_LE(std::abs(Byte(dst, x, y, 2 - k) - their), 1) << x << "," << y << " channel " << k;
+            }
+}
+
+TEST(BitmapMapRect, HalvingIsPixmansRoundedBoxMeanOrOneLess) {
+    // pixman's separable convolution, impulse reconstruction and box sample at 2:1, rounds the 2 x 2
+    // mean; the resampling truncates it.
+    const Image src = Seeded(64, 48, 1, 19);
+    const Image dst = Create(32, 24, 1), coverage = Create(32, 24, 2), theirs = Create(32, 24, 1);
+    MapRect(dst, coverage.get(), 0, 0, 32, 24, src, 0, 0, 64, 48);
+    pixman_image_t* from = pixman_image_create_bits(PIXMAN_a8r8g8b8, 64, 48,
+                                                    reinterpret_cast<uint32_t*>(src->pixels), src->stride);
+    pixman_image_t* to = pixman_image_create_bits(
+        PIXMAN_a8r8g8b8, 32, 24, reinterpret_cast<uint32_t*>(theirs->pixels), theirs->stride);
+    pixman_transform_t halve;
+    pixman_transform_init_scale(&halve, pixman_int_to_fixed(2), pixman_int_to_fixed(2));
+    pixman_image_set_transform(from, &halve);
+    int count = 0;
+    pixman_fixed_t* parameters = pixman_filter_create_separable_convolution(
+        &count, pixman_int_to_fixed(2), pixman_int_to_fixed(2), PIXMAN_KERNEL_IMPULSE, PIXMAN_KERNEL_IMPULSE,
+        PIXMAN_KERNEL_BOX, PIXMAN_KERNEL_BOX, 1, 1);
+    ASSERT_NE(parameters, nullptr);
+    pixman_image_set_filter(from, PIXMAN_FILTER_SEPARABLE_CONVOLUTION, parameters, count);
+    std::free(parameters);
+    pixman_image_composite32(PIXMAN_OP_SRC, from, nullptr, to, 0, 0, 0, 0, 0, 0, 32, 24);
+    pixman_image_unref(from);
+    pixman_image_unref(to);
+    for (int32_t y = 0; y < 24; ++y)
+        for (int32_t x = 0; x < 32; ++x)
+            for (int k = 0; k < 3; ++k) {
+                const int32_t ours = Byte(dst, x, y, k), their = Byte(theirs, x, y, k);
+                EXPECT_TRUE(ours == their || ours == their - 1)
+                    << x << "," << y << " byte " << k << ": " << ours << " against " << their;
             }
 }
 

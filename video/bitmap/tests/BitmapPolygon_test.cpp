@@ -3,6 +3,7 @@
 // put into the working tables), fields, and what bad input draws: nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <set>
@@ -119,6 +120,17 @@ TEST_F(BitmapPolygon, ShapesAndTheOddEvenRule) {
             if (x + 0.5 >= 7 - half && x + 0.5 < 7 + half) triangle.insert({x, y});
     }
     EXPECT_EQ(Covered(weight), triangle);
+    // Each row's span follows the edges: its first and last pixel are the row's covered ones (row 11,
+    // whose centre meets the triangle only 0.5 wide and between pixel centres, has none).
+    ASSERT_EQ(g_calls.size(), 9u);
+    for (const Call& call : g_calls) {
+        const int32_t y = int32_t((call.args.dst_row - dst->pixels) / dst->stride);
+        int32_t first = 16, last = -1;
+        for (const auto& [x, row] : triangle)
+            if (row == y) first = std::min(first, x), last = std::max(last, x);
+        EXPECT_EQ(call.args.x_first, first) << y;
+        EXPECT_EQ(call.args.x_last, last) << y;
+    }
     // A nine-pointed star: nine vertices, closed from the last back to the first, crossing itself;
     // pixel centres are inside by the odd-even rule.
     std::vector<map_vertex> star;
@@ -267,17 +279,17 @@ TEST_F(BitmapPolygon, FilterClassThresholdsAreStrict) {
 }
 
 TEST_F(BitmapPolygon, EarlierLongestEdgeWinsATie) {
-    // A square rotated against its source by 90 degrees at its first edge (x along v) and 0 at the
-    // others would turn the ratios; the first edge of equal length sets the rotation.
+    // A square of side 100 whose source is sheared: all four edges are equally long, but they turn
+    // the source differently. The first edge (from the last vertex to the first: destination down
+    // (0, -100), source (-50, -100)) rotates it by atan(1/2): across 0.894 (class 0), down 1.565
+    // (class 2), slot 11. The second (source along x, no turn) would give 1.5 across (class 1) and 1
+    // down, slot 2.
     const Image src = Create(600, 600, 1), dst = Create(200, 200, 1);
-    // Destination square of side 100; source a 300 x 100 rectangle: along x three times as many.
     std::vector<map_vertex> quad{
-        {0, 0, 1, 10, 10}, {300, 0, 1, 110, 10}, {300, 100, 1, 110, 110}, {0, 100, 1, 10, 110}};
+        {0, 0, 1, 10, 10}, {100, 0, 1, 110, 10}, {150, 100, 1, 110, 110}, {50, 100, 1, 10, 110}};
     bmp_map_polygon(dst.get(), nullptr, nullptr, Arg(src), 0, quad.data(), 4, 0);
     ASSERT_FALSE(g_calls.empty());
-    // The edge from the last vertex to the first (down x = 10, v 100 to 0) is the first of the four
-    // equal ones: no rotation, H-ratio 3, V-ratio 1.
-    EXPECT_EQ(g_calls[0].slot, 1 + 5 * 0 + 3);
+    EXPECT_EQ(g_calls[0].slot, 11);
 }
 
 TEST_F(BitmapPolygon, KernelChoiceFollowsFormatsAndWeights) {
@@ -358,6 +370,8 @@ TEST_F(BitmapPolygon, FieldsDrawOneParityAndReadOneField) {
         EXPECT_EQ(g_calls[0].args.src_base, field->pixels + odd * field->stride);
         EXPECT_EQ(g_calls[0].args.src_step, 2 * field->stride);
         EXPECT_EQ(g_calls[0].args.v_max, float(15 * 65536));
+        EXPECT_EQ(g_calls[0].args.u_off, 0.0f);
+        EXPECT_EQ(g_calls[0].args.v_off, odd != 0 ? -16384.0f : 16384.0f);
         // Contract A: the field term is in the start. Row 2's centre lies half a frame row into the
         // quad: a quarter of a field row, moved by a quarter toward the field's own rows.
         EXPECT_EQ(g_calls[0].args.v_start, (0.5f * 0.5f) * 65536 + (odd != 0 ? -16384.0f : 16384.0f)) << odd;
