@@ -66,8 +66,9 @@ TEST(BitmapBlockTransfer, ClipsAgainstBothImages) {
             }
         for (int32_t y = 0; y < 8; ++y)
             for (int32_t x = 0; x < destination->stride; ++x)
-                if (written.count({x, y}) == 0)
+                if (written.count({x, y}) == 0) {
                     EXPECT_EQ(destination->pixels[y * destination->stride + x], 0) << x << "," << y;
+                }
     }
 }
 

@@ -59,9 +59,10 @@ TEST(BitmapMapRect, EqualSizesCopyInEveryFormat) {
                 const uint8_t expected =
                     inside ? src->pixels[y * src->stride + i] : before[size_t(y * dst->stride + i)];
                 EXPECT_EQ(dst->pixels[y * dst->stride + i], expected) << x << "," << y << " byte " << i;
-                if (format != 6 && i % bytes == 0 && x < 12)
+                if (format != 6 && i % bytes == 0 && x < 12) {
                     EXPECT_EQ(Weight16(coverage.get(), x, y),
                               inside || (format == 0 && x >= 2 && x < 10 && y >= 1 && y < 5) ? 4096 : 0);
+                }
             }
     }
 }
@@ -166,10 +167,11 @@ TEST(BitmapMapRect, FieldModeDrawsOneParityFromTheSameField) {
         MapRect(dst, nullptr, 0, 0, 8, float(height), src, 0, 0, 8, float(height), 3);
         for (int32_t y = 0; y < height; ++y)
             for (int32_t x = 0; x < 8; ++x) {
-                if (y % 2 == 0)
+                if (y % 2 == 0) {
                     EXPECT_EQ(Byte(dst, x, y), before[size_t(y * dst->stride + x)]) << x << "," << y;
-                else
+                } else {
                     EXPECT_EQ(Byte(dst, x, y), Byte(src, x, y)) << x << "," << y;
+                }
             }
     }
 }

@@ -249,10 +249,11 @@ TEST(BitmapPolygonSmooth, OddFieldOnlyKeepsTheEvenRows) {
         for (int32_t i = 0; i < dst->stride; ++i) {
             if (y % 2 == 0) {
                 EXPECT_EQ(dst->pixels[y * dst->stride + i], before[size_t(y * dst->stride + i)]) << y;
-                if (i < weight->stride)
+                if (i < weight->stride) {
                     EXPECT_EQ(weight->pixels[y * weight->stride + i],
                               weightBefore[size_t(y * weight->stride + i)])
                         << y;
+                }
             } else {
                 odd += dst->pixels[y * dst->stride + i] != before[size_t(y * dst->stride + i)];
             }

@@ -315,8 +315,9 @@ TEST_F(BitmapPolygon, KernelChoiceFollowsFormatsAndWeights) {
                         0);
         ASSERT_EQ(g_calls.size(), 10u);
         EXPECT_EQ(g_calls[0].set, row.set);
-        if (row.depth)
+        if (row.depth) {
             EXPECT_EQ(g_calls[3].args.extra, reinterpret_cast<uintptr_t>(depth->pixels + 5 * depth->stride));
+        }
     }
     // A weight-plane source draws only into a weight-plane destination.
     g_calls.clear();

@@ -103,13 +103,14 @@ TEST(BitmapAlphaCircle, RadiusZeroWritesZerosAndFieldsKeepTheOtherRows) {
     const std::vector<uint8_t> before = Bytes(field);
     bmp_alpha_circle(field.get(), 6, 5, 4, 1.5f, 1, 3);
     for (int32_t y = 0; y < 10; ++y) {
-        if (y % 2 == 1)
+        if (y % 2 == 1) {
             EXPECT_EQ(Row(field, y), Row(whole, y)) << y;
-        else
+        } else {
             EXPECT_TRUE(std::equal(before.begin() + y * field->stride,
                                    before.begin() + (y + 1) * field->stride,
                                    field->pixels + y * field->stride))
                 << y;
+        }
     }
 }
 
