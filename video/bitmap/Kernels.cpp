@@ -53,6 +53,11 @@ void select_kernels(int32_t level) {
     select_span_kernels(level);
 }
 
+void set_span_kernel(int set, int slot, SpanRoutine routine) {
+    if (set >= 0 && set < kSpanSetCount && slot >= 0 && slot < kSpanSlotCount)
+        g_spans[set].slots[slot] = routine;
+}
+
 ComposeOp ComposeKernel(int op) {
     return g_compose[op];
 }

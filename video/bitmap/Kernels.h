@@ -25,6 +25,10 @@ void select_span_kernels(int32_t level);
 // Both, as loading the library does with the detected level; tests run every level through it.
 void select_kernels(int32_t level);
 
+// Replaces one slot of a working span table until the next selection: tests put recording kernels
+// there to see what the rasteriser hands a kernel.
+void set_span_kernel(int set, int slot, SpanRoutine routine);
+
 // The working tables (null until the library is loaded).
 ComposeOp ComposeKernel(int op);
 const SpanSlotTable& SpanKernels(int set);

@@ -9,8 +9,8 @@ namespace {
 
 // Slots of kernels still to come: one routine for a plain slot and one for an SSE slot, so that the
 // tables show which slots differ.
-void PendingPlainSpan() {}
-void PendingSseSpan() {}
+void PendingPlainSpan(const SpanArgs&) {}
+void PendingSseSpan(const SpanArgs&) {}
 
 bool IsPending(SpanRoutine routine) {
     return routine == &PendingPlainSpan || routine == &PendingSseSpan;

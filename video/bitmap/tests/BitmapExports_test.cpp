@@ -19,9 +19,11 @@ TEST(BitmapDeliverable, ShowsOnlyItsPlainNames) {
         EXPECT_EQ(kind, "T") << name;
         shown.insert(name);
     }
-    const std::set<std::string> expected{"bmp_create",          "bmp_destroy",     "bmp_pointer",
-                                         "bmp_clear",           "bmp_set_palette", "bmp_display",
-                                         "bmp_translate_color", "bmp_compose",     "bmp_compose_color"};
+    const std::set<std::string> expected{
+        "bmp_create",     "bmp_destroy",         "bmp_pointer",    "bmp_clear",         "bmp_set_palette",
+        "bmp_display",    "bmp_translate_color", "bmp_compose",    "bmp_compose_color", "bmp_copy",
+        "bmp_blt",        "bmp_interporate",     "bmp_draw_rect",  "bmp_draw_line",     "bmp_alpha_circle",
+        "bmp_alpha_rect", "bmp_map_rect",        "bmp_map_polygon"};
     EXPECT_EQ(shown, expected);
 }
 
@@ -41,7 +43,7 @@ TEST(BitmapDeliverable, ImporterBindsItsDecoratedNames) {
     ASSERT_NE(destroy, nullptr);
     ASSERT_NE(clear, nullptr);
     ASSERT_NE(compose, nullptr);
-    // The fifth, "_bmp_map_polygon@32", comes with polygon mapping.
+    ASSERT_NE(win32::GetProcAddress(module, "_bmp_map_polygon@32"), nullptr);
 
     // One interlaced frame as the importer renders it: a YUY2 output frame, the mapped frame and its
     // coverage, mixed over the lower field only.

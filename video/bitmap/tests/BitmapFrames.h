@@ -41,6 +41,11 @@ struct CallerImage {
     bmp_image* get() { return &record; }
 };
 
+// Every byte of an image's rows, padding included.
+inline std::vector<uint8_t> Bytes(const Image& image) {
+    return std::vector<uint8_t>(image->pixels, image->pixels + image->height * image->stride);
+}
+
 inline void FillBytes(bmp_image* image, std::mt19937& random) {
     std::uniform_int_distribution<int> byte(0, 255);
     for (int32_t i = 0; i < image->stride * image->height; ++i) image->pixels[i] = uint8_t(byte(random));
