@@ -1,0 +1,92 @@
+// What each filter library needs to be an in-process server: its factory templates (class, name,
+// creation function, filter setup data), the class factory, the count of its live objects and server
+// locks for DllCanUnloadNow, and registration of the COM classes and filter entries in the registry.
+#pragma once
+
+#include "outside/com/Server.h"
+#include "outside/dshow/MediaType.h"
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+namespace media::dshow {
+
+using com::GUID;
+using com::HRESULT;
+
+// The registry key of the DirectShow filter category, under which filter entries go
+// (CLSID\{category}\Instance\{class}).
+inline constexpr GUID kFilterCategory{
+    0x083863F1, 0x70DE, 0x11D0, {0xBD, 0x40, 0x00, 0xA0, 0xC9, 0x11, 0xCE, 0x86}};
+
+struct SetupMediaType {
+    const ::dshow::Guid* major;   // null: any
+    const ::dshow::Guid* subtype; // null: any
+};
+
+struct SetupPin {
+    const char* name;
+    bool rendered, output, zero, many;
+    const SetupMediaType* types;
+    int typeCount;
+};
+
+struct SetupFilter {
+    const GUID* clsid;
+    const char* name;
+    uint32_t merit;
+    int pinCount;
+    const SetupPin* pins;
+};
+
+// Makes the object (aggregated by outer when given) with one reference; null with *result set on a
+// failure.
+using CreateFunction = com::IUnknown* (*)(com::IUnknown* outer, HRESULT* result);
+
+struct FactoryTemplate {
+    const char* name;
+    const GUID* clsid;
+    CreateFunction create;
+    const SetupFilter* setup; // null: the COM class only, no filter entry
+};
+
+// Objects of this library alive and server locks held; DllCanUnloadNow answers S_OK only when both
+// are 0. Each library carries its own counts.
+class ServerCounts {
+public:
+    static void ObjectMade() { ++objects_; }
+    static void ObjectGone() { --objects_; }
+    static int32_t Objects() { return objects_.load(); }
+    static void Lock(bool on) { on ? ++locks_ : --locks_; }
+    static HRESULT CanUnloadNow() {
+        return objects_.load() == 0 && locks_.load() == 0 ? com::kSOk : com::kSFalse;
+    }
+
+private:
+    static inline std::atomic<int32_t> objects_{0};
+    static inline std::atomic<int32_t> locks_{0};
+};
+
+// A base that counts the object among the library's live objects for as long as it exists.
+struct CountedByServer {
+    CountedByServer() { ServerCounts::ObjectMade(); }
+    CountedByServer(const CountedByServer&) = delete;
+    CountedByServer& operator=(const CountedByServer&) = delete;
+    ~CountedByServer() { ServerCounts::ObjectGone(); }
+};
+
+// DllGetClassObject over the templates: a class factory for a listed class, else
+// CLASS_E_CLASSNOTAVAILABLE.
+HRESULT GetServerClassObject(const FactoryTemplate* templates, int count, const GUID& clsid, const GUID& iid,
+                             void** object);
+// DllRegisterServer / DllUnregisterServer: each class with its in-process server file and threading
+// model "Both", and, for templates with setup data, the filter entry with its merit and pins.
+HRESULT RegisterServer(const FactoryTemplate* templates, int count, const std::string& file);
+HRESULT UnregisterServer(const FactoryTemplate* templates, int count);
+
+// The registry key of a class, and of its filter entry, below HKEY_CLASSES_ROOT.
+std::string ClassKey(const GUID& clsid);
+std::string FilterKey(const GUID& clsid);
+
+} // namespace media::dshow

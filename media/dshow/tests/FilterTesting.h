@@ -1,0 +1,93 @@
+// What the filter libraries' tests share: a library loaded as the graph's owner loads it, with its
+// four entry points; and a source that pushes given samples through its "Output" pin on a thread of
+// its own, as a device or file source does.
+#pragma once
+
+#include "outside/com/Server.h"
+#include "outside/dshow/FilterBase.h"
+#include "outside/win32/Modules.h"
+#include "outside/win32/Process.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace media::dshow::testing {
+
+using com::GUID;
+using com::HRESULT;
+
+class FilterLibrary {
+public:
+    explicit FilterLibrary(const char* hostPath)
+        : module_(win32::LoadLibraryA(win32::HostPathToDriveC(hostPath).c_str())) {
+        EXPECT_NE(module_, nullptr) << hostPath;
+    }
+    FilterLibrary(const FilterLibrary&) = delete;
+    FilterLibrary& operator=(const FilterLibrary&) = delete;
+    ~FilterLibrary() {
+        if (module_ != nullptr) win32::FreeLibrary(module_);
+    }
+
+    template <typename Function> Function Entry(const char* name) const {
+        return reinterpret_cast<Function>(win32::GetProcAddress(module_, name));
+    }
+    HRESULT Register() const { return Entry<HRESULT (*)()>("DllRegisterServer")(); }
+    HRESULT Unregister() const { return Entry<HRESULT (*)()>("DllUnregisterServer")(); }
+    HRESULT CanUnloadNow() const { return Entry<HRESULT (*)()>("DllCanUnloadNow")(); }
+    // An object of the class through the library's class factory; the interface's result.
+    HRESULT Create(const GUID& clsid, const GUID& iid, void** object) const {
+        com::IClassFactory* factory = nullptr;
+        const HRESULT got = Entry<com::DllGetClassObjectFunction>("DllGetClassObject")(
+            clsid, com::kIidIClassFactory, reinterpret_cast<void**>(&factory));
+        if (com::Failed(got)) return got;
+        const HRESULT made = factory->CreateInstance(nullptr, iid, object);
+        factory->Release();
+        return made;
+    }
+
+private:
+    win32::HMODULE module_;
+};
+
+// Pushes its samples (each with its time) when the graph starts streaming, then ends the stream.
+class PushSource final : public ::dshow::BaseFilter {
+public:
+    PushSource(::dshow::MediaType type, std::vector<std::vector<uint8_t>> samples)
+        : BaseFilter(GUID{}), type_(type), samples_(std::move(samples)) {
+        AddPin(::dshow::kPinOutput, u"Output");
+    }
+    std::vector<::dshow::MediaType> ProposedTypes(const ::dshow::BasePin&) override {
+        ::dshow::MediaType copy;
+        ::dshow::CopyMediaType(copy, type_);
+        return {copy};
+    }
+    void StartStreaming(::dshow::StreamContext&) override {
+        thread_ = std::thread([this] {
+            int64_t time = 0;
+            for (const std::vector<uint8_t>& bytes : samples_) {
+                ::dshow::StreamSample sample;
+                sample.data = bytes.data();
+                sample.size = int32_t(bytes.size());
+                sample.time = time;
+                time += 400000;
+                results.push_back(Pins()[0]->Deliver(sample));
+            }
+            Pins()[0]->DeliverEndOfStream();
+        });
+    }
+    void StopStreaming() override {
+        if (thread_.joinable()) thread_.join();
+    }
+    std::vector<HRESULT> results; // read after StopStreaming
+
+private:
+    ~PushSource() override { StopStreaming(); }
+    ::dshow::MediaType type_;
+    std::vector<std::vector<uint8_t>> samples_;
+    std::thread thread_;
+};
+
+} // namespace media::dshow::testing
