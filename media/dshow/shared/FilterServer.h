@@ -4,10 +4,12 @@
 #pragma once
 
 #include "outside/com/Server.h"
+#include "outside/dshow/BaseClasses.h"
 #include "outside/dshow/MediaType.h"
 
 #include <atomic>
 #include <cstdint>
+#include <new>
 #include <string>
 
 namespace media::dshow {
@@ -76,6 +78,21 @@ struct CountedByServer {
     ~CountedByServer() { ServerCounts::ObjectGone(); }
 };
 
+// The creation function of a class whose object is a CUnknown made from the outer unknown: the object's
+// own unknown with one reference.
+template <typename Object> com::IUnknown* CreateUnknown(com::IUnknown* outer, HRESULT* result) {
+    auto* object = new (std::nothrow) Object(outer);
+    if (object == nullptr) {
+        *result = com::kEOutOfMemory;
+        return nullptr;
+    }
+    object->NonDelegatingAddRef();
+    void* inner = nullptr;
+    *result = object->NonDelegatingQueryInterface(com::kIidIUnknown, &inner);
+    object->NonDelegatingRelease();
+    return static_cast<com::IUnknown*>(inner);
+}
+
 // DllGetClassObject over the templates: a class factory for a listed class, else
 // CLASS_E_CLASSNOTAVAILABLE.
 HRESULT GetServerClassObject(const FactoryTemplate* templates, int count, const GUID& clsid, const GUID& iid,
@@ -84,6 +101,23 @@ HRESULT GetServerClassObject(const FactoryTemplate* templates, int count, const 
 // model "Both", and, for templates with setup data, the filter entry with its merit and pins.
 HRESULT RegisterServer(const FactoryTemplate* templates, int count, const std::string& file);
 HRESULT UnregisterServer(const FactoryTemplate* templates, int count);
+
+// Defines a filter library's four exported entry points over its factory templates.
+#define MEDIA_DSHOW_SERVER_ENTRIES(templates, count)                                                         \
+    extern "C" __attribute__((visibility("default"))) com::HRESULT DllGetClassObject(                        \
+        const com::GUID& clsid, const com::GUID& iid, void** object) {                                       \
+        return media::dshow::GetServerClassObject(templates, count, clsid, iid, object);                     \
+    }                                                                                                        \
+    extern "C" __attribute__((visibility("default"))) com::HRESULT DllCanUnloadNow() {                       \
+        return media::dshow::ServerCounts::CanUnloadNow();                                                   \
+    }                                                                                                        \
+    extern "C" __attribute__((visibility("default"))) com::HRESULT DllRegisterServer() {                     \
+        return media::dshow::RegisterServer(                                                                 \
+            templates, count, com::ModuleFileOf(reinterpret_cast<const void*>(&DllGetClassObject)));         \
+    }                                                                                                        \
+    extern "C" __attribute__((visibility("default"))) com::HRESULT DllUnregisterServer() {                   \
+        return media::dshow::UnregisterServer(templates, count);                                             \
+    }
 
 // The registry key of a class, and of its filter entry, below HKEY_CLASSES_ROOT.
 std::string ClassKey(const GUID& clsid);

@@ -26,24 +26,9 @@ const SetupMediaType kAnyType[] = {{nullptr, nullptr}};
 const SetupPin kDumpPins[] = {{"Input", false, false, false, false, kAnyType, 1}};
 const SetupFilter kDumpSetup{&kClsidDump, "Dump", 0x200000, 1, kDumpPins};
 
-com::IUnknown* CreateDump(com::IUnknown* outer, HRESULT* result) {
-    auto* sink = new (std::nothrow) DumpFileSink(outer);
-    if (sink == nullptr) {
-        *result = com::kEOutOfMemory;
-        return nullptr;
-    }
-    // The creation reference, on the object's own unknown.
-    sink->NonDelegatingAddRef();
-    *result = com::kSOk;
-    void* inner = nullptr;
-    sink->NonDelegatingQueryInterface(com::kIidIUnknown, &inner);
-    sink->NonDelegatingRelease();
-    return static_cast<com::IUnknown*>(inner);
-}
-
 } // namespace
 
-const FactoryTemplate kDumpTemplate{"Dump", &kClsidDump, &CreateDump, &kDumpSetup};
+const FactoryTemplate kDumpTemplate{"Dump", &kClsidDump, &CreateUnknown<DumpFileSink>, &kDumpSetup};
 
 DumpFilter::DumpFilter(DumpFileSink& sink, IUnknown* owner, ::dshow::CCritSec* lock)
     : CBaseFilter("Dump", owner, lock, kClsidDump), sink_(sink) {}

@@ -4,7 +4,6 @@
 #include "outside/com/DragDrop.h"
 #include "outside/dshow/FileSink.h"
 #include "outside/dshow/Graph.h"
-#include "outside/win32/Registry.h"
 #include "outside/win32/files/Drives.h"
 
 #include <gtest/gtest.h>
@@ -143,46 +142,22 @@ TEST_F(DumpTest, InterfacesOfTheObject) {
     EXPECT_EQ(sink_->QueryInterface(::dshow::kIidIPin, none.OutVoid()), com::kENoInterface);
 }
 
-std::string ReadText(const std::string& key, const char* name) {
-    win32::HKey opened = nullptr;
-    if (win32::RegOpenKeyExA(win32::kHKeyClassesRoot, key.c_str(), 0, win32::kKeyRead, &opened) != 0)
-        return "<none>";
-    char value[512] = {};
-    uint32_t size = sizeof value, type = 0;
-    const uint32_t status =
-        win32::RegQueryValueExA(opened, name, nullptr, &type, reinterpret_cast<uint8_t*>(value), &size);
-    win32::RegCloseKey(opened);
-    return status == 0 ? std::string(value) : "<none>";
-}
-
-uint32_t ReadNumber(const std::string& key, const char* name) {
-    win32::HKey opened = nullptr;
-    if (win32::RegOpenKeyExA(win32::kHKeyClassesRoot, key.c_str(), 0, win32::kKeyRead, &opened) != 0)
-        return ~0u;
-    uint8_t value[4] = {};
-    uint32_t size = sizeof value, type = 0;
-    const uint32_t status = win32::RegQueryValueExA(opened, name, nullptr, &type, value, &size);
-    win32::RegCloseKey(opened);
-    return status == 0 && type == win32::kRegDword
-               ? uint32_t(value[0] | value[1] << 8 | value[2] << 16 | uint32_t(value[3]) << 24)
-               : ~0u;
-}
-
 TEST_F(DumpTest, RegistrationWritesTheClassAndTheFilterEntry) {
     const std::string classKey = "CLSID\\{36A5F770-FE4C-11CE-A8ED-00AA002FEAB5}";
     const std::string filterKey =
         "CLSID\\{083863F1-70DE-11D0-BD40-00A0C911CE86}\\Instance\\{36A5F770-FE4C-11CE-A8ED-00AA002FEAB5}";
     ASSERT_EQ(library_.Register(), com::kSOk);
-    EXPECT_EQ(ReadText(classKey, nullptr), "Dump");
-    EXPECT_NE(ReadText(classKey + "\\InprocServer32", nullptr).find("Sodrel.dll"), std::string::npos);
-    EXPECT_EQ(ReadText(classKey + "\\InprocServer32", "ThreadingModel"), "Both");
-    EXPECT_EQ(ReadText(filterKey, "FriendlyName"), "Dump");
-    EXPECT_EQ(ReadNumber(filterKey, "Merit"), 0x200000u);
-    EXPECT_EQ(ReadNumber(filterKey + "\\Pins\\Input", "Direction"), 0u);
-    EXPECT_EQ(ReadNumber(filterKey + "\\Pins\\Input", "IsRendered"), 0u);
+    EXPECT_EQ(testing::RegistryText(classKey, nullptr), "Dump");
+    EXPECT_NE(testing::RegistryText(classKey + "\\InprocServer32", nullptr).find("Sodrel.dll"),
+              std::string::npos);
+    EXPECT_EQ(testing::RegistryText(classKey + "\\InprocServer32", "ThreadingModel"), "Both");
+    EXPECT_EQ(testing::RegistryText(filterKey, "FriendlyName"), "Dump");
+    EXPECT_EQ(testing::RegistryNumber(filterKey, "Merit"), 0x200000u);
+    EXPECT_EQ(testing::RegistryNumber(filterKey + "\\Pins\\Input", "Direction"), 0u);
+    EXPECT_EQ(testing::RegistryNumber(filterKey + "\\Pins\\Input", "IsRendered"), 0u);
     ASSERT_EQ(library_.Unregister(), com::kSOk);
-    EXPECT_EQ(ReadText(classKey, nullptr), "<none>");
-    EXPECT_EQ(ReadText(filterKey, "FriendlyName"), "<none>");
+    EXPECT_EQ(testing::RegistryText(classKey, nullptr), "<none>");
+    EXPECT_EQ(testing::RegistryText(filterKey, "FriendlyName"), "<none>");
 }
 
 TEST_F(DumpTest, CanUnloadFollowsTheLiveObjects) {

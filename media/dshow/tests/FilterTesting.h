@@ -7,6 +7,7 @@
 #include "outside/dshow/FilterBase.h"
 #include "outside/win32/Modules.h"
 #include "outside/win32/Process.h"
+#include "outside/win32/Registry.h"
 
 #include <gtest/gtest.h>
 
@@ -89,5 +90,31 @@ private:
     std::vector<std::vector<uint8_t>> samples_;
     std::thread thread_;
 };
+
+// A text or number value under HKEY_CLASSES_ROOT; "<none>" or ~0 when missing.
+inline std::string RegistryText(const std::string& key, const char* name) {
+    win32::HKey opened = nullptr;
+    if (win32::RegOpenKeyExA(win32::kHKeyClassesRoot, key.c_str(), 0, win32::kKeyRead, &opened) != 0)
+        return "<none>";
+    char value[512] = {};
+    uint32_t size = sizeof value, type = 0;
+    const uint32_t status =
+        win32::RegQueryValueExA(opened, name, nullptr, &type, reinterpret_cast<uint8_t*>(value), &size);
+    win32::RegCloseKey(opened);
+    return status == 0 ? std::string(value) : "<none>";
+}
+
+inline uint32_t RegistryNumber(const std::string& key, const char* name) {
+    win32::HKey opened = nullptr;
+    if (win32::RegOpenKeyExA(win32::kHKeyClassesRoot, key.c_str(), 0, win32::kKeyRead, &opened) != 0)
+        return ~0u;
+    uint8_t value[4] = {};
+    uint32_t size = sizeof value, type = 0;
+    const uint32_t status = win32::RegQueryValueExA(opened, name, nullptr, &type, value, &size);
+    win32::RegCloseKey(opened);
+    return status == 0 && type == win32::kRegDword
+               ? uint32_t(value[0] | value[1] << 8 | value[2] << 16 | uint32_t(value[3]) << 24)
+               : ~0u;
+}
 
 } // namespace media::dshow::testing
