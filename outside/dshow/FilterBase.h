@@ -21,6 +21,15 @@ struct StreamSample {
     int64_t time = 0; // 100-ns units from the start of the file
     const void* packet = nullptr;
     const void* parameters = nullptr;
+    // What a source says of the sample besides its start: its end time (valid with hasTimes; a
+    // sample without times is shown at once), media times (-1: none), and its flags.
+    int64_t stop = 0;
+    bool hasTimes = true;
+    int64_t mediaStart = -1;
+    int64_t mediaStop = -1;
+    bool syncPoint = false;
+    bool discontinuity = false;
+    bool preroll = false;
 };
 
 // What the graph offers filters while it streams.

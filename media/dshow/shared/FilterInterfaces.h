@@ -3,6 +3,7 @@
 // operations after them. Class and interface identifiers of the filters.
 #pragma once
 
+#include "outside/dshow/FilterBase.h"
 #include "outside/dshow/Graph.h"
 #include "outside/gdi/Gdi.h"
 
@@ -51,6 +52,28 @@ struct ISetSourceFormat : com::IUnknown {
 
 protected:
     ~ISetSourceFormat() = default;
+};
+
+// The owner's word on each frame that passes the device-control filter: S_OK delivers it, S_FALSE
+// drops it. Called on the streaming thread.
+using JovrinSampleCallback = HRESULT (*)(void* user, const ::dshow::StreamSample* sample);
+
+struct IJovrinControl : com::IUnknown {
+    virtual HRESULT SetCallback(JovrinSampleCallback callback, void* user) = 0;
+    // E_FAIL once the start frame was missed.
+    virtual HRESULT GetFrameCounts(int32_t* passed, int32_t* dropped) = 0;
+    virtual HRESULT Reset() = 0;
+    // Reference clock time less the start time, 100-ns units; VFW_E_NO_CLOCK without a clock.
+    virtual HRESULT GetStreamTime(int64_t* time) = 0;
+    virtual HRESULT SetTimecodeStart(int32_t startFrame, int32_t dropFrame, int32_t frameLimit) = 0;
+    virtual HRESULT GetInputAllocator(void** allocator) = 0;
+    virtual HRESULT SetMode(int32_t mode, int32_t window, int32_t inFrame, int32_t outFrame,
+                            int16_t dropFrame) = 0;
+    // E_FAIL in mode 3.
+    virtual HRESULT GetFrameInfo(int32_t* edge, int32_t* still, int32_t* frameA, int32_t* frameB) = 0;
+
+protected:
+    ~IJovrinControl() = default;
 };
 
 } // namespace media::dshow

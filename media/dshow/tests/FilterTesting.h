@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
+
 #include <string>
 #include <thread>
 #include <vector>
@@ -89,6 +91,82 @@ private:
     ::dshow::MediaType type_;
     std::vector<std::vector<uint8_t>> samples_;
     std::thread thread_;
+};
+
+// A renderer that keeps a copy of every sample it receives, with its times and flags.
+class CollectingSink final : public ::dshow::RendererFilter {
+public:
+    struct Received {
+        std::vector<uint8_t> bytes;
+        ::dshow::StreamSample sample; // data not valid after the call
+    };
+    CollectingSink() : RendererFilter(GUID{}) { AddPin(::dshow::kPinInput, u"Input"); }
+    HRESULT Receive(::dshow::BasePin&, const ::dshow::StreamSample& sample) override {
+        std::lock_guard hold(mutex_);
+        received_.push_back({std::vector<uint8_t>(sample.data, sample.data + sample.size), sample});
+        return com::kSOk;
+    }
+    std::vector<Received> Samples() {
+        std::lock_guard hold(mutex_);
+        return received_;
+    }
+
+private:
+    ~CollectingSink() override = default;
+    std::mutex mutex_;
+    std::vector<Received> received_;
+};
+
+// A graph made through the class table, with its control and events; filters added are removed when
+// it goes.
+class TestGraph {
+public:
+    TestGraph() {
+        com::CoInitialize(nullptr);
+        EXPECT_EQ(com::CoCreateInstance(::dshow::kClsidFilterGraph, nullptr, com::kClsctxInprocServer,
+                                        ::dshow::kIidIGraphBuilder, graph_.OutVoid()),
+                  com::kSOk);
+        EXPECT_EQ(::dshow::QueryRef(graph_.Get(), ::dshow::kIidIMediaControl, control_), com::kSOk);
+        EXPECT_EQ(::dshow::QueryRef(graph_.Get(), ::dshow::kIidIMediaEvent, events_), com::kSOk);
+    }
+    TestGraph(const TestGraph&) = delete;
+    TestGraph& operator=(const TestGraph&) = delete;
+    ~TestGraph() {
+        control_->Stop();
+        for (::dshow::Ref<::dshow::IBaseFilter>& filter : filters_) graph_->RemoveFilter(filter.Get());
+        filters_.clear();
+        control_.Reset();
+        events_.Reset();
+        graph_.Reset();
+        com::CoUninitialize();
+    }
+    void Add(::dshow::IBaseFilter* filter, const char16_t* name) {
+        EXPECT_EQ(graph_->AddFilter(filter, name), com::kSOk);
+        filters_.emplace_back(filter);
+    }
+    // Connects the named output of one filter to the named input of another.
+    HRESULT Connect(::dshow::IBaseFilter* from, const char16_t* output, ::dshow::IBaseFilter* to,
+                    const char16_t* input) {
+        ::dshow::Ref<::dshow::IPin> out, in;
+        if (com::Failed(from->FindPin(output, out.Out())) || com::Failed(to->FindPin(input, in.Out())))
+            return ::dshow::kVfwENotFound;
+        return graph_->ConnectDirect(out.Get(), in.Get(), nullptr);
+    }
+    // Runs until every renderer saw the end of its stream, then stops.
+    void RunToEnd() {
+        ASSERT_EQ(control_->Run(), com::kSOk);
+        int32_t code = 0;
+        EXPECT_EQ(events_->WaitForCompletion(-1, &code), com::kSOk);
+        EXPECT_EQ(code, ::dshow::kEcComplete);
+        ASSERT_EQ(control_->Stop(), com::kSOk);
+    }
+    ::dshow::IMediaControl* Control() const { return control_.Get(); }
+
+private:
+    ::dshow::Ref<::dshow::IGraphBuilder> graph_;
+    ::dshow::Ref<::dshow::IMediaControl> control_;
+    ::dshow::Ref<::dshow::IMediaEvent> events_;
+    std::vector<::dshow::Ref<::dshow::IBaseFilter>> filters_;
 };
 
 // A text or number value under HKEY_CLASSES_ROOT; "<none>" or ~0 when missing.
