@@ -134,6 +134,12 @@ public:
     // returns there (a source joins its threads then).
     virtual void StartStreaming(StreamContext& context);
     virtual void StopStreaming();
+    // Starting that can fail (a source whose producer refuses to start): a failure fails the graph's
+    // Run or Pause, which then stops the filters it started. By default StartStreaming, S_OK.
+    virtual HRESULT TryStartStreaming(StreamContext& context) {
+        StartStreaming(context);
+        return com::kSOk;
+    }
     // A sample or the end of the stream arriving on an input pin, on a streaming thread. By default
     // samples are dropped and the end is passed on to every output.
     virtual HRESULT Receive(BasePin& input, const StreamSample& sample);

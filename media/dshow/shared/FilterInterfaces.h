@@ -54,6 +54,34 @@ protected:
     ~ISetSourceFormat() = default;
 };
 
+// The producer an AvSource filter pulls samples from, on its streaming thread (no IUnknown).
+struct IAvSourceDataReader {
+    // When the streaming thread starts: 0 to proceed, anything else fails the start.
+    virtual int32_t Start() = 0;
+    // When it ends: 0; anything else keeps the reader attached.
+    virtual int32_t Stop() = 0;
+    // 0 or 2: filled (bytes and actual length set); 1: nothing yet; 0x80040209: no more samples;
+    // anything else: an error that ends the stream.
+    virtual int32_t FillSample(::dshow::MediaSample* sample) = 0;
+    virtual int32_t Unused() = 0; // never called
+
+protected:
+    ~IAvSourceDataReader() = default;
+};
+
+struct IAvSource : com::IUnknown {
+    // The output's media type (copied, format block included) and the frame size in bytes: 120,000
+    // stamps NTSC frame times, any other PAL.
+    virtual HRESULT SetFormat(const ::dshow::MediaType* type, int32_t frameSize) = 0;
+    // Null detaches the reader.
+    virtual HRESULT SetDataReader(IAvSourceDataReader* reader) = 0;
+    // The filter's stream time; VFW_E_NO_CLOCK without a clock.
+    virtual HRESULT GetPosition(int64_t* position) = 0;
+
+protected:
+    ~IAvSource() = default;
+};
+
 // The owner's word on each frame that passes the device-control filter: S_OK delivers it, S_FALSE
 // drops it. Called on the streaming thread.
 using JovrinSampleCallback = HRESULT (*)(void* user, const ::dshow::StreamSample* sample);

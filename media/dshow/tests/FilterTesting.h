@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <mutex>
 
 #include <string>
@@ -91,6 +92,27 @@ private:
     ::dshow::MediaType type_;
     std::vector<std::vector<uint8_t>> samples_;
     std::thread thread_;
+};
+
+// A clock whose time the test sets.
+class SetClock final : public ::dshow::IReferenceClock {
+public:
+    HRESULT QueryInterface(const GUID& iid, void** object) override {
+        if (iid != com::kIidIUnknown && iid != ::dshow::kIidIReferenceClock) return com::kENoInterface;
+        *object = this;
+        AddRef();
+        return com::kSOk;
+    }
+    uint32_t AddRef() override { return ++references_; }
+    uint32_t Release() override { return --references_; } // lives on the test's stack
+    HRESULT GetTime(int64_t* time) override {
+        *time = now;
+        return com::kSOk;
+    }
+    std::atomic<int64_t> now{0};
+
+private:
+    std::atomic<uint32_t> references_{0};
 };
 
 // A renderer that keeps a copy of every sample it receives, with its times and flags.

@@ -21,27 +21,6 @@ using ::dshow::Ref;
 using testing::Frame;
 using testing::TimecodePack;
 
-// A clock whose time the test sets.
-class SetClock final : public ::dshow::IReferenceClock {
-public:
-    HRESULT QueryInterface(const GUID& iid, void** object) override {
-        if (iid != com::kIidIUnknown && iid != ::dshow::kIidIReferenceClock) return com::kENoInterface;
-        *object = this;
-        AddRef();
-        return com::kSOk;
-    }
-    uint32_t AddRef() override { return ++references_; }
-    uint32_t Release() override { return --references_; } // lives on the test's stack
-    HRESULT GetTime(int64_t* time) override {
-        *time = now;
-        return com::kSOk;
-    }
-    std::atomic<int64_t> now{0};
-
-private:
-    std::atomic<uint32_t> references_{0};
-};
-
 ::dshow::MediaType DvType() {
     ::dshow::MediaType type;
     type.majorType = ::dshow::kMediaTypeVideo;
@@ -135,7 +114,7 @@ TEST_F(JovrinTest, FrameInfoFailsInMode3) {
 TEST_F(JovrinTest, StreamTimeFollowsTheClock) {
     int64_t time = 0;
     EXPECT_EQ(control_->GetStreamTime(&time), int32_t(0x80040213)); // no clock
-    SetClock clock;
+    testing::SetClock clock;
     clock.now = 5000000;
     Ref<::dshow::IMediaFilter> media;
     ASSERT_EQ(control_->QueryInterface(::dshow::kIidIMediaFilter, media.OutVoid()), com::kSOk);
