@@ -30,6 +30,9 @@ struct StreamSample {
     bool syncPoint = false;
     bool discontinuity = false;
     bool preroll = false;
+    // Keeps the bytes alive beyond the call for a filter that queues or holds the sample (a copy of
+    // it is a reference); null when the bytes live only for the call.
+    std::shared_ptr<const void> holder;
 };
 
 // What the graph offers filters while it streams.
@@ -49,6 +52,8 @@ public:
     virtual int64_t StopPosition() = 0;
     // Posts a graph event with its first parameter (the second is 0).
     virtual void Notify(int32_t code, intptr_t param1) = 0;
+    // The graph's state: paused or running while filters stream.
+    virtual FilterState CurrentState() = 0;
 };
 
 extern const GUID kIidBasePin; // answers the BasePin itself, for the stand-in's own use

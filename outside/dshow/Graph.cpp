@@ -313,6 +313,10 @@ public:
         std::unique_lock lock(streamMutex_);
         QueueEvent(lock, code, param1);
     }
+    FilterState CurrentState() override {
+        std::lock_guard lock(streamMutex_);
+        return state_;
+    }
 
     HRESULT RenderFile(const char16_t* file, const char16_t*) override {
         if (!file) return com::kEPointer;

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <functional>
 #include <mutex>
 
 #include <string>
@@ -56,6 +58,14 @@ private:
     win32::HMODULE module_;
 };
 
+// The type of a PAL DV stream as a device delivers it (major type video, 144,000-byte samples).
+inline ::dshow::MediaType DvType() {
+    ::dshow::MediaType type;
+    type.majorType = ::dshow::kMediaTypeVideo;
+    type.sampleSize = 144000;
+    return type;
+}
+
 // Pushes its samples (each with its time) when the graph starts streaming, then ends the stream.
 class PushSource final : public ::dshow::BaseFilter {
 public:
@@ -71,12 +81,15 @@ public:
     void StartStreaming(::dshow::StreamContext&) override {
         thread_ = std::thread([this] {
             int64_t time = 0;
-            for (const std::vector<uint8_t>& bytes : samples_) {
+            for (size_t i = 0; i < samples_.size(); ++i) {
+                const std::vector<uint8_t>& bytes = samples_[i];
                 ::dshow::StreamSample sample;
                 sample.data = bytes.data();
                 sample.size = int32_t(bytes.size());
                 sample.time = time;
+                sample.stop = time + 400000;
                 time += 400000;
+                if (before) before(i, sample);
                 results.push_back(Pins()[0]->Deliver(sample));
             }
             Pins()[0]->DeliverEndOfStream();
@@ -86,6 +99,8 @@ public:
         if (thread_.joinable()) thread_.join();
     }
     std::vector<HRESULT> results; // read after StopStreaming
+    // Called on the streaming thread before each sample goes out; may change it or wait.
+    std::function<void(size_t index, ::dshow::StreamSample& sample)> before;
 
 private:
     ~PushSource() override { StopStreaming(); }
@@ -124,18 +139,52 @@ public:
     };
     CollectingSink() : RendererFilter(GUID{}) { AddPin(::dshow::kPinInput, u"Input"); }
     HRESULT Receive(::dshow::BasePin&, const ::dshow::StreamSample& sample) override {
-        std::lock_guard hold(mutex_);
+        std::unique_lock hold(mutex_);
         received_.push_back({std::vector<uint8_t>(sample.data, sample.data + sample.size), sample});
+        received_.back().sample.data = nullptr;
+        if (!holdSamples) received_.back().sample.holder.reset();
+        if (gate_ != nullptr) {
+            arrived_.notify_all();
+            opened_.wait(hold, [this] { return gateOpen_; });
+        }
+        arrived_.notify_all();
         return com::kSOk;
     }
     std::vector<Received> Samples() {
         std::lock_guard hold(mutex_);
-        return received_;
+        std::vector<Received> copy = received_;
+        for (Received& r : copy) r.sample.holder.reset();
+        return copy;
     }
+    // Lets go of the samples it held.
+    void LetGo() {
+        std::lock_guard hold(mutex_);
+        for (Received& r : received_) r.sample.holder.reset();
+    }
+    // Waits until at least count samples have arrived (a wait on their arrival, not on a clock).
+    void WaitFor(size_t count) {
+        std::unique_lock hold(mutex_);
+        arrived_.wait(hold, [&] { return received_.size() >= count; });
+    }
+    // While closed, Receive blocks after noting the sample, as a slow renderer would.
+    void CloseGate() {
+        std::lock_guard hold(mutex_);
+        gate_ = &gateOpen_;
+        gateOpen_ = false;
+    }
+    void OpenGate() {
+        std::lock_guard hold(mutex_);
+        gateOpen_ = true;
+        opened_.notify_all();
+    }
+    bool holdSamples = false; // set before streaming
 
 private:
     ~CollectingSink() override = default;
     std::mutex mutex_;
+    std::condition_variable arrived_, opened_;
+    bool* gate_ = nullptr;
+    bool gateOpen_ = true;
     std::vector<Received> received_;
 };
 

@@ -21,13 +21,6 @@ using ::dshow::Ref;
 using testing::Frame;
 using testing::TimecodePack;
 
-::dshow::MediaType DvType() {
-    ::dshow::MediaType type;
-    type.majorType = ::dshow::kMediaTypeVideo;
-    type.sampleSize = 144000;
-    return type;
-}
-
 class JovrinTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -37,7 +30,7 @@ protected:
     // Plays the frames from a source through the filter into a collecting sink.
     std::vector<testing::CollectingSink::Received> Play(std::vector<std::vector<uint8_t>> frames) {
         testing::TestGraph graph;
-        auto* source = new testing::PushSource(DvType(), std::move(frames));
+        auto* source = new testing::PushSource(testing::DvType(), std::move(frames));
         auto* sink = new testing::CollectingSink();
         graph.Add(source, u"Source");
         graph.Add(filter_.Get(), u"Jovrin");
