@@ -13,11 +13,13 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdio>
 #include <functional>
 #include <mutex>
 
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace media::dshow::testing {
@@ -57,6 +59,16 @@ public:
 private:
     win32::HMODULE module_;
 };
+
+// Runs a command through the shell: its standard output and exit status.
+inline std::pair<std::string, int> RunTool(const std::string& command) {
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return {"", -1};
+    char chunk[4096];
+    for (size_t got; (got = fread(chunk, 1, sizeof chunk, pipe)) > 0;) output.append(chunk, got);
+    return {output, pclose(pipe)};
+}
 
 // The type of a PAL DV stream as a device delivers it (major type video, 144,000-byte samples).
 inline ::dshow::MediaType DvType() {
