@@ -7,6 +7,7 @@
 #include "media/dshow/shared/FilterInterfaces.h"
 
 #include "media/dshow/tests/FilterTesting.h"
+#include "outside/dshow/AviWriting.h"
 #include "outside/dshow/FileSink.h"
 #include "outside/win32/files/Drives.h"
 
@@ -193,6 +194,117 @@ TEST(OutsideTools, AvSourceIntoTheDumpFilterMakesADvFileFfmpegReads) {
     }
     win32::UnmapDrive('W');
     fs::remove_all(folder);
+}
+
+// What ffprobe reports of the first video stream of an AVI file, as "key=value" lines.
+std::string ProbeAvi(const std::string& file) {
+    const auto [probe, probed] =
+        testing::RunTool("ffprobe -v error -threads 1 -count_frames -select_streams v:0 -show_entries "
+                         "stream=codec_name,r_frame_rate,nb_read_frames,width,height -of default=nw=1 '" +
+                         file + "'");
+    EXPECT_EQ(probed, 0) << probe;
+    return probe;
+}
+
+// Runs a source through the AVI Mux into the File Writer, which writes W:\<name>.
+void WriteAvi(::dshow::IBaseFilter* source, const char16_t* output, const std::u16string& name) {
+    testing::TestGraph graph;
+    Ref<::dshow::IBaseFilter> mux, writer;
+    ASSERT_EQ(com::CoCreateInstance(::dshow::kClsidAviMux, nullptr, com::kClsctxInprocServer,
+                                    ::dshow::kIidIBaseFilter, mux.OutVoid()),
+              com::kSOk);
+    ASSERT_EQ(com::CoCreateInstance(::dshow::kClsidFileWriter, nullptr, com::kClsctxInprocServer,
+                                    ::dshow::kIidIBaseFilter, writer.OutVoid()),
+              com::kSOk);
+    Ref<::dshow::IFileSinkFilter2> sink;
+    ASSERT_EQ(writer->QueryInterface(::dshow::kIidIFileSinkFilter2, sink.OutVoid()), com::kSOk);
+    ASSERT_EQ(sink->SetFileName((u"W:\\" + name).c_str(), nullptr), com::kSOk);
+    ASSERT_EQ(sink->SetMode(::dshow::kFileOverwrite), com::kSOk);
+    Ref<::dshow::IConfigInterleaving> interleaving;
+    ASSERT_EQ(mux->QueryInterface(::dshow::kIidIConfigInterleaving, interleaving.OutVoid()), com::kSOk);
+    ASSERT_EQ(interleaving->put_Mode(::dshow::kInterleaveCapture), com::kSOk);
+    graph.Add(source, u"Source");
+    graph.Add(mux.Get(), u"AVI Mux");
+    graph.Add(writer.Get(), u"File Writer");
+    ASSERT_EQ(graph.Connect(source, output, mux.Get(), u"Input 01"), com::kSOk);
+    ASSERT_EQ(graph.Connect(mux.Get(), u"AVI Out", writer.Get(), u"in"), com::kSOk);
+    graph.RunToEnd();
+}
+
+class AviOutput : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = Scratch() / "avi";
+        fs::create_directories(folder_);
+        win32::DriveConfig drive;
+        drive.hostFolder = folder_.string();
+        ASSERT_TRUE(win32::MapDrive('W', drive));
+    }
+    void TearDown() override {
+        win32::UnmapDrive('W');
+        fs::remove_all(folder_);
+    }
+    fs::path folder_;
+};
+
+TEST_F(AviOutput, AvSourceThroughTheAviMuxReadsAsDvAtItsFrameRate) {
+    testing::FilterLibrary wendrel(PLUGIN_WENDREL);
+    for (const DvSystem* system : {&kNtsc, &kPal}) {
+        const auto frames = FfmpegFrames(*system, 15, "00:00:01:00", "2005-06-01T12:00:00");
+        Ref<IAvSource> source;
+        ASSERT_EQ(wendrel.Create(kClsidAvSource, kIidIAvSource, source.OutVoid()), com::kSOk);
+        ::dshow::MediaType type = testing::DvType();
+        type.subtype = ::dshow::kSubtypeDvsd;
+        ASSERT_EQ(source->SetFormat(&type, int32_t(system->frameBytes)), com::kSOk);
+        FrameReader reader(frames);
+        ASSERT_EQ(source->SetDataReader(&reader), com::kSOk);
+        Ref<::dshow::IBaseFilter> filter;
+        ASSERT_EQ(source->QueryInterface(::dshow::kIidIBaseFilter, filter.OutVoid()), com::kSOk);
+        WriteAvi(filter.Get(), u"Output", u"played.avi");
+        const std::string file = (folder_ / "played.avi").string();
+        const std::string probe = ProbeAvi(file);
+        EXPECT_NE(probe.find("codec_name=dvvideo"), std::string::npos) << probe;
+        EXPECT_NE(probe.find(std::string("r_frame_rate=") + (system->pal ? "25/1" : "30000/1001")),
+                  std::string::npos)
+            << probe;
+        EXPECT_NE(probe.find("nb_read_frames=15"), std::string::npos) << probe;
+        const auto [decode, decoded] =
+            testing::RunTool("ffmpeg -v error -xerror -threads 1 -i '" + file + "' -f null - 2>&1");
+        EXPECT_EQ(decoded, 0) << decode;
+    }
+}
+
+TEST_F(AviOutput, GenericSourceThroughTheAviMuxReadsAt15FramesPerSecond) {
+    testing::FilterLibrary virdane(PLUGIN_VIRDANE);
+    Ref<ISetSourceFormat> source;
+    ASSERT_EQ(virdane.Create(kClsidGenericSource, kIidISetSourceFormat, source.OutVoid()), com::kSOk);
+    gdi::BitmapInfoHeader header{};
+    header.size = 40;
+    header.width = 64;
+    header.height = 48;
+    header.planes = 1;
+    header.bitCount = 24;
+    header.sizeImage = 64 * 48 * 3;
+    ASSERT_EQ(source->SetFormats(&header, &::dshow::kSubtypeRGB24, 1), com::kSOk);
+    struct Frames {
+        int left = 30;
+    } frames;
+    ASSERT_EQ(source->SetCallback(
+                  [](uint8_t* buffer, int32_t* length, void* user) -> int32_t {
+                      auto* f = static_cast<Frames*>(user);
+                      if (f->left-- == 0) return 1;
+                      std::memset(buffer, 0x80, size_t(*length));
+                      return 0;
+                  },
+                  &frames),
+              com::kSOk);
+    Ref<::dshow::IBaseFilter> filter;
+    ASSERT_EQ(source->QueryInterface(::dshow::kIidIBaseFilter, filter.OutVoid()), com::kSOk);
+    WriteAvi(filter.Get(), u"Generic", u"generic.avi");
+    const std::string probe = ProbeAvi((folder_ / "generic.avi").string());
+    EXPECT_NE(probe.find("r_frame_rate=15/1"), std::string::npos) << probe;
+    EXPECT_NE(probe.find("nb_read_frames=30"), std::string::npos) << probe;
+    EXPECT_NE(probe.find("width=64"), std::string::npos) << probe;
 }
 
 } // namespace
