@@ -12,6 +12,10 @@ namespace media::dshow {
 
 namespace {
 
+// The library's own counts (each library links its own copy of this source).
+std::atomic<int32_t> g_objects{0};
+std::atomic<int32_t> g_locks{0};
+
 class ClassFactory final : public com::IClassFactory, CountedByServer {
 public:
     explicit ClassFactory(CreateFunction create) : create_(create) {}
@@ -120,6 +124,26 @@ uint32_t RegisterFilter(const SetupFilter& setup) {
 }
 
 } // namespace
+
+void ServerCounts::ObjectMade() {
+    ++g_objects;
+}
+
+void ServerCounts::ObjectGone() {
+    --g_objects;
+}
+
+int32_t ServerCounts::Objects() {
+    return g_objects.load();
+}
+
+void ServerCounts::Lock(bool on) {
+    on ? ++g_locks : --g_locks;
+}
+
+HRESULT ServerCounts::CanUnloadNow() {
+    return g_objects.load() == 0 && g_locks.load() == 0 ? com::kSOk : com::kSFalse;
+}
 
 std::string ClassKey(const GUID& clsid) {
     return "CLSID\\" + com::GuidToString(clsid);

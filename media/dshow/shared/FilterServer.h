@@ -57,17 +57,11 @@ struct FactoryTemplate {
 // are 0. Each library carries its own counts.
 class ServerCounts {
 public:
-    static void ObjectMade() { ++objects_; }
-    static void ObjectGone() { --objects_; }
-    static int32_t Objects() { return objects_.load(); }
-    static void Lock(bool on) { on ? ++locks_ : --locks_; }
-    static HRESULT CanUnloadNow() {
-        return objects_.load() == 0 && locks_.load() == 0 ? com::kSOk : com::kSFalse;
-    }
-
-private:
-    static inline std::atomic<int32_t> objects_{0};
-    static inline std::atomic<int32_t> locks_{0};
+    static void ObjectMade();
+    static void ObjectGone();
+    static int32_t Objects();
+    static void Lock(bool on);
+    static HRESULT CanUnloadNow();
 };
 
 // A base that counts the object among the library's live objects for as long as it exists.
