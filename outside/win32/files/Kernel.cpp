@@ -8,8 +8,8 @@
 #include <atomic>
 #include <chrono>
 #include <new>
-#include <system_error>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 
@@ -253,7 +253,8 @@ Handle OpenEventA(uint32_t, bool, const char* name) {
     EventNames& names = Names();
     std::lock_guard lock(names.mutex);
     const auto found = name != nullptr ? names.events.find(name) : names.events.end();
-    const std::shared_ptr<EventObject> existing = found != names.events.end() ? found->second.lock() : nullptr;
+    const std::shared_ptr<EventObject> existing =
+        found != names.events.end() ? found->second.lock() : nullptr;
     if (!existing) {
         SetLastError(kErrorFileNotFound);
         return nullptr;
