@@ -139,6 +139,32 @@ TEST_F(AvSourceTest, AfterNothingYetTheStampFollowsTheStreamTime) {
     EXPECT_EQ(source_->GetPosition(&position), int32_t(0x80040213));
 }
 
+// Until the graph is seen running, the stream time of a paused graph counts as 0.
+TEST_F(AvSourceTest, InAPausedGraphTheFirstStampIsFrame0) {
+    testing::SetClock clock;
+    Ref<::dshow::IMediaFilter> media;
+    ASSERT_EQ(source_->QueryInterface(::dshow::kIidIMediaFilter, media.OutVoid()), com::kSOk);
+    ASSERT_EQ(media->SetSyncSource(&clock), com::kSOk);
+    ASSERT_EQ(source_->SetFormat(&type_, 144000), com::kSOk);
+    ScriptedReader reader;
+    reader.clock = &clock;
+    reader.script = {1, 0};
+    ASSERT_EQ(source_->SetDataReader(&reader), com::kSOk);
+    testing::TestGraph graph;
+    auto* sink = new testing::CollectingSink();
+    graph.Add(filter_.Get(), u"AvSource");
+    graph.Add(sink, u"Sink");
+    ASSERT_EQ(graph.Connect(filter_.Get(), u"Output", sink, u"Input"), com::kSOk);
+    ASSERT_EQ(graph.Control()->Pause(), com::kSOk);
+    sink->WaitFor(1);
+    ASSERT_EQ(graph.Control()->Stop(), com::kSOk);
+    const auto got = sink->Samples();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].sample.time, 0); // one second on, but paused
+    sink->Release();
+    ASSERT_EQ(media->SetSyncSource(nullptr), com::kSOk);
+}
+
 TEST_F(AvSourceTest, AReaderErrorEndsTheStream) {
     ASSERT_EQ(source_->SetFormat(&type_, 144000), com::kSOk);
     ScriptedReader reader;

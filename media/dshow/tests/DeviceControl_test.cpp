@@ -368,6 +368,32 @@ TEST(DeviceControlLog, StreamingLogsThroughPravel) {
     pravel::Uninstall();
 }
 
+TEST(DeviceControlLog, StartFrameSearchLogsEachTimecodeAtLevel5) {
+    pravel::Install();
+    pravel::PravelSetLevel("Capture", 5);
+    PravelLog log;
+    log.Load(nullptr);
+    DeviceControl control(log);
+    control.SetSampleSize(144000);
+    control.SetTimecodeStart(100, false, 10);
+    control.StartStreaming();
+    const std::vector<uint8_t> frame = Frame(true, {TimecodePack(0, 0, 4, 1)});
+    DeviceSample sample{frame.data(), frame.size(), false, nullptr};
+    EXPECT_EQ(control.Transform(sample), kSFalse);
+    const std::vector<pravel::Message> messages = pravel::Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].category, "Capture");
+    EXPECT_EQ(messages[0].level, 5);
+    EXPECT_EQ(messages[0].text,
+              "This sample's timecode: hour:0 minute:0 second:4 frame:1 translated - mFrameCount:101");
+    pravel::PravelSetLevel("Capture", 4); // not above 4: nothing built
+    control.Reset();
+    (void)control.Transform(sample);
+    EXPECT_EQ(pravel::Messages().size(), 1u);
+    log.Unload();
+    pravel::Uninstall();
+}
+
 TEST(DeviceControlLog, WithoutPravelTheDebuggerOutputSaysSo) {
     pravel::Uninstall();
     std::vector<std::string> output;

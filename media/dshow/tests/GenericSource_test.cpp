@@ -91,6 +91,30 @@ TEST_F(GenericSourceTest, ACallbackAnswering1EndsTheStreamAtOnce) {
     EXPECT_EQ(filler.calls, 1);
 }
 
+// The owner's length is kept inside the buffer: too long or negative gives the whole buffer.
+TEST_F(GenericSourceTest, ALengthOutsideTheBufferIsCutToIt) {
+    const gdi::BitmapInfoHeader header = Header(4, 2); // 24 bytes a frame
+    ASSERT_EQ(source_->SetFormats(&header, &::dshow::kSubtypeRGB24, 1), com::kSOk);
+    struct Lengths {
+        std::vector<int32_t> given{1 << 20, -5, 10};
+        size_t next = 0;
+    } lengths;
+    ASSERT_EQ(source_->SetCallback(
+                  [](uint8_t*, int32_t* length, void* user) -> int32_t {
+                      auto* l = static_cast<Lengths*>(user);
+                      if (l->next == l->given.size()) return 1;
+                      *length = l->given[l->next++];
+                      return 0;
+                  },
+                  &lengths),
+              com::kSOk);
+    const auto got = Play();
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[0].bytes.size(), 24u);
+    EXPECT_EQ(got[1].bytes.size(), 24u);
+    EXPECT_EQ(got[2].bytes.size(), 10u);
+}
+
 TEST_F(GenericSourceTest, WithoutFormatsNothingIsOffered) {
     HRESULT connected = com::kSOk;
     EXPECT_TRUE(Play(&connected).empty());

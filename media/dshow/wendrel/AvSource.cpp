@@ -137,7 +137,7 @@ void AvSourceFilter::Stream(::dshow::StreamContext& context) {
         if (win32::WaitForSingleObject(wake_, 0) == win32::kWaitObject0) break; // going inactive
         ::dshow::MemoryMediaSample& buffer = *buffers_[next];
         ::dshow::StreamSample stamped;
-        const HRESULT filled = FillBuffer(buffer, stamped);
+        const HRESULT filled = FillBuffer(context, buffer, stamped);
         if (filled == com::kSFalse) {
             output.DeliverEndOfStream();
             break;
@@ -152,7 +152,8 @@ void AvSourceFilter::Stream(::dshow::StreamContext& context) {
     ThreadEnd();
 }
 
-HRESULT AvSourceFilter::FillBuffer(::dshow::MemoryMediaSample& sample, ::dshow::StreamSample& stamped) {
+HRESULT AvSourceFilter::FillBuffer(::dshow::StreamContext& context, ::dshow::MemoryMediaSample& sample,
+                                   ::dshow::StreamSample& stamped) {
     for (;;) {
         IAvSourceDataReader* reader = reader_;
         if (reader == nullptr) {
@@ -185,8 +186,14 @@ HRESULT AvSourceFilter::FillBuffer(::dshow::MemoryMediaSample& sample, ::dshow::
         int64_t t = 0;
         const bool timed = com::Succeeded(clock_.StreamTime(&t));
         if (!timed) t = 0;
-        // The filter streams only while the graph runs it, so its state reads as running.
-        if (timed && !runningConfirmed_) runningConfirmed_ = true;
+        // The state without waiting: the graph's, which the filter follows while it streams.
+        if (timed && !runningConfirmed_) {
+            if (context.CurrentState() == ::dshow::kStateRunning) {
+                runningConfirmed_ = true;
+            } else {
+                t = 0;
+            }
+        }
         frame_ = AvSourceFrameAt(t, ntsc);
         stamped.mediaStart = 1; // marks the first sample after a re-derivation
     }

@@ -54,8 +54,9 @@ private:
     ~AvSourceFilter() override;
     void Stream(::dshow::StreamContext& context);
     // One pass of the fill loop: S_OK with the sample filled and stamped, S_FALSE at the end of the
-    // stream, or the error.
-    HRESULT FillBuffer(::dshow::MemoryMediaSample& sample, ::dshow::StreamSample& stamped);
+    // stream, or the error. Until the graph is seen running, a paused graph's stream time counts as 0.
+    HRESULT FillBuffer(::dshow::StreamContext& context, ::dshow::MemoryMediaSample& sample,
+                       ::dshow::StreamSample& stamped);
     // The thread's end: the reader's Stop, and its detachment when that succeeds.
     void ThreadEnd();
 
