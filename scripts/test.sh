@@ -59,7 +59,7 @@ tsan_targets=(outside_win32_tests dvd_name_table_tests dvd_platform_tests dvd_tr
               dvd_vocabulary_tests outside_qorvel_tests dvd_transcode_tests dvd_preview_tests
               foundation_frame_tests title_hesker_tests encoder_gildane_tests outside_morlane_tests
               title_imagecache_tests encoder_korvel_tests foundation_file_tests title_glyphs_tests
-              title_framework_tests audio_framework_tests video_stabiliser_tests)
+              title_framework_tests audio_framework_tests video_stabiliser_tests media_dshow_tests)
 
 tsan_tests() {
     # Debian's kernel randomises mappings more than this ThreadSanitizer expects: run without it.
@@ -80,7 +80,8 @@ tsan_tests() {
 # here although the sanitizer build passes.
 opt_targets=(outside_win32_tests outside_qorvel_tests recording_tests dvd_platform_tests dvd_files_tests
              foundation_frame_tests dvd_image_tests title_framework_tests author_dvd_tests
-             video_bitmap_tests video_stabiliser_tests video_scopes_tests video_cameraview_tests)
+             video_bitmap_tests video_stabiliser_tests video_scopes_tests video_cameraview_tests
+             media_dshow_tests)
 
 opt_tests() {
     ctest --test-dir "$root/opt" -j "$jobs" --output-on-failure --timeout 900 -R "$(program_pattern "${opt_targets[@]}")"

@@ -21,6 +21,18 @@ struct StreamSample {
     int64_t time = 0; // 100-ns units from the start of the file
     const void* packet = nullptr;
     const void* parameters = nullptr;
+    // What a source says of the sample besides its start: its end time (valid with hasTimes; a
+    // sample without times is shown at once), media times (-1: none), and its flags.
+    int64_t stop = 0;
+    bool hasTimes = true;
+    int64_t mediaStart = -1;
+    int64_t mediaStop = -1;
+    bool syncPoint = false;
+    bool discontinuity = false;
+    bool preroll = false;
+    // Keeps the bytes alive beyond the call for a filter that queues or holds the sample (a copy of
+    // it is a reference); null when the bytes live only for the call.
+    std::shared_ptr<const void> holder;
 };
 
 // What the graph offers filters while it streams.
@@ -40,6 +52,8 @@ public:
     virtual int64_t StopPosition() = 0;
     // Posts a graph event with its first parameter (the second is 0).
     virtual void Notify(int32_t code, intptr_t param1) = 0;
+    // The graph's state: paused or running while filters stream.
+    virtual FilterState CurrentState() = 0;
 };
 
 extern const GUID kIidBasePin; // answers the BasePin itself, for the stand-in's own use
@@ -125,6 +139,12 @@ public:
     // returns there (a source joins its threads then).
     virtual void StartStreaming(StreamContext& context);
     virtual void StopStreaming();
+    // Starting that can fail (a source whose producer refuses to start): a failure fails the graph's
+    // Run or Pause, which then stops the filters it started. By default StartStreaming, S_OK.
+    virtual HRESULT TryStartStreaming(StreamContext& context) {
+        StartStreaming(context);
+        return com::kSOk;
+    }
     // A sample or the end of the stream arriving on an input pin, on a streaming thread. By default
     // samples are dropped and the end is passed on to every output.
     virtual HRESULT Receive(BasePin& input, const StreamSample& sample);

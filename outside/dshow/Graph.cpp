@@ -313,6 +313,10 @@ public:
         std::unique_lock lock(streamMutex_);
         QueueEvent(lock, code, param1);
     }
+    FilterState CurrentState() override {
+        std::lock_guard lock(streamMutex_);
+        return state_;
+    }
 
     HRESULT RenderFile(const char16_t* file, const char16_t*) override {
         if (!file) return com::kEPointer;
@@ -535,7 +539,20 @@ private:
             // filters that must already be set up.
             for (Ref<IBaseFilter>& filter : filters) AsOwn(filter.Get())->SetActive(true);
             std::vector<BaseFilter*> order = UpstreamFirst(filters);
-            for (auto own = order.rbegin(); own != order.rend(); ++own) (*own)->StartStreaming(*this);
+            for (auto own = order.rbegin(); own != order.rend(); ++own) {
+                const HRESULT started = (*own)->TryStartStreaming(*this);
+                if (com::Succeeded(started)) continue;
+                // A filter that cannot start fails the change: the graph goes back to stopped, the
+                // filters started so far (downstream of it) stop, upstream first.
+                {
+                    std::lock_guard lock(streamMutex_);
+                    state_ = kStateStopped;
+                    changed_.notify_all();
+                }
+                for (auto done = own.base(); done != order.end(); ++done) (*done)->StopStreaming();
+                for (Ref<IBaseFilter>& filter : filters) AsOwn(filter.Get())->SetActive(false);
+                return started;
+            }
         }
         return com::kSOk;
     }

@@ -266,6 +266,12 @@ struct IMediaFilter : IUnknown {
     // run as fast as the filters go.
     virtual HRESULT SetSyncSource(IReferenceClock* clock) = 0;
     virtual HRESULT GetSyncSource(IReferenceClock** clock) = 0;
+    // The filter's own state; E_NOTIMPL for a filter that leaves it to the graph.
+    virtual HRESULT GetState(int32_t timeoutMs, FilterState* state) {
+        (void)timeoutMs;
+        (void)state;
+        return com::kENotImpl;
+    }
 
 protected:
     ~IMediaFilter() = default;

@@ -3,6 +3,8 @@
 // the graph-file writer (a text dump) and the Windows Media file test; with their class table rows.
 #include "outside/dshow/SystemFilters.h"
 
+#include "outside/dshow/AviWriting.h"
+
 #include "outside/dshow/AcmWrapper.h"
 #include "outside/dshow/Decoding.h"
 #include "outside/dshow/Enumerators.h"
@@ -651,6 +653,7 @@ void RegisterSystemClasses() {
     RegisterStreamFilters();
     RegisterOverlayFilters();
     RegisterAcmWrapper();
+    RegisterAviWriting();
 }
 
 void SetDisplayBitsPerPixel(uint32_t bits) {

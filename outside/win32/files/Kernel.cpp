@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <new>
+#include <string>
 #include <system_error>
 #include <thread>
 #include <unordered_map>
@@ -197,6 +198,68 @@ Handle CreateEvent(bool manualReset, bool initiallySet) {
     }
     SetLastError(kErrorNotEnoughMemory);
     return nullptr;
+}
+
+namespace {
+
+// Names of the named events; an entry whose event is gone is a free name.
+struct EventNames {
+    std::mutex mutex;
+    std::unordered_map<std::string, std::weak_ptr<EventObject>> events;
+};
+
+EventNames& Names() {
+    static EventNames names;
+    return names;
+}
+
+Handle AddEventHandle(const std::shared_ptr<EventObject>& event) {
+    try {
+        const Handle handle = detail::AddObject(event);
+        if (handle != nullptr) return handle;
+    } catch (const std::bad_alloc&) {
+    }
+    SetLastError(kErrorNotEnoughMemory);
+    return nullptr;
+}
+
+} // namespace
+
+Handle CreateEventA(const void*, bool manualReset, bool initiallySet, const char* name) {
+    if (name == nullptr || *name == 0) return CreateEvent(manualReset, initiallySet);
+    EventNames& names = Names();
+    std::lock_guard lock(names.mutex);
+    std::weak_ptr<EventObject>& entry = names.events[name];
+    if (const std::shared_ptr<EventObject> existing = entry.lock()) {
+        const Handle handle = AddEventHandle(existing);
+        if (handle != nullptr) SetLastError(kErrorAlreadyExists);
+        return handle;
+    }
+    std::shared_ptr<EventObject> made;
+    try {
+        made = std::make_shared<EventObject>(manualReset, initiallySet);
+    } catch (const std::bad_alloc&) {
+        SetLastError(kErrorNotEnoughMemory);
+        return nullptr;
+    }
+    const Handle handle = AddEventHandle(made);
+    if (handle == nullptr) return nullptr;
+    entry = made;
+    SetLastError(0);
+    return handle;
+}
+
+Handle OpenEventA(uint32_t, bool, const char* name) {
+    EventNames& names = Names();
+    std::lock_guard lock(names.mutex);
+    const auto found = name != nullptr ? names.events.find(name) : names.events.end();
+    const std::shared_ptr<EventObject> existing =
+        found != names.events.end() ? found->second.lock() : nullptr;
+    if (!existing) {
+        SetLastError(kErrorFileNotFound);
+        return nullptr;
+    }
+    return AddEventHandle(existing);
 }
 
 bool SetEvent(Handle event) {

@@ -28,6 +28,15 @@ Handle CreateEvent(bool manualReset, bool initiallySet);
 bool SetEvent(Handle event);
 bool ResetEvent(Handle event);
 
+// A named event, process-wide: a name already in use gives a new handle of that event (its reset
+// kind and state unchanged) with the last error kErrorAlreadyExists; a null or empty name makes an
+// unnamed one. The name lives while a handle of the event is open.
+Handle CreateEventA(const void* securityAttributes, bool manualReset, bool initiallySet, const char* name);
+// A new handle of the event of that name; null with kErrorFileNotFound when none is open.
+// access and inherit are not read.
+Handle OpenEventA(uint32_t access, bool inherit, const char* name);
+inline constexpr uint32_t kEventAllAccess = 0x1F0003;
+
 // Waits up to timeoutMs (kInfinite: no limit) for an event to be set or a thread of
 // BeginThreadEx to end; kWaitObject0 or kWaitTimeout (Threads.h). kWaitFailed with
 // kErrorInvalidHandle for any other handle. A wait made on a thread whose stop was requested

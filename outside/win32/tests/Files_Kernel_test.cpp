@@ -105,3 +105,28 @@ TEST(FilesVersion, TheOlderFamilyIsASwitch) {
 
 } // namespace
 } // namespace win32
+
+namespace {
+
+TEST(NamedEvents, OneEventPerNameWhileAHandleIsOpen) {
+    const char* name = "CorvaneTest:Kernel:Named";
+    EXPECT_EQ(win32::OpenEventA(win32::kEventAllAccess, false, name), nullptr);
+    EXPECT_EQ(win32::GetLastError(), win32::kErrorFileNotFound);
+    const win32::Handle made = win32::CreateEventA(nullptr, true, false, name);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(win32::GetLastError(), 0u);
+    const win32::Handle again = win32::CreateEventA(nullptr, false, true, name);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(win32::GetLastError(), win32::kErrorAlreadyExists);
+    const win32::Handle opened = win32::OpenEventA(win32::kEventAllAccess, false, name);
+    ASSERT_NE(opened, nullptr);
+    // One event behind the three handles, with the first one's kind and state.
+    EXPECT_EQ(win32::WaitForSingleObject(opened, 0), win32::kWaitTimeout);
+    ASSERT_TRUE(win32::SetEvent(made));
+    EXPECT_EQ(win32::WaitForSingleObject(again, 0), win32::kWaitObject0);
+    EXPECT_EQ(win32::WaitForSingleObject(opened, 0), win32::kWaitObject0); // manual reset
+    for (const win32::Handle handle : {made, again, opened}) EXPECT_TRUE(win32::CloseHandle(handle));
+    EXPECT_EQ(win32::OpenEventA(win32::kEventAllAccess, false, name), nullptr); // the name went with them
+}
+
+} // namespace

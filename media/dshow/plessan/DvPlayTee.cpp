@@ -1,0 +1,180 @@
+// The DvPlayTee filter: capture through its queue, preview when free and due, the preview samples'
+// wrappers, and the end of the stream on both outputs.
+#include "media/dshow/plessan/DvPlayTee.h"
+
+#include "outside/win32/files/Kernel.h"
+
+namespace media::dshow {
+
+namespace {
+
+constexpr int32_t kPreviewEvery = 30;
+
+const SetupMediaType kVideoAny[] = {{&::dshow::kMediaTypeVideo, nullptr}};
+const SetupPin kTeePins[] = {
+    {"Input", false, false, false, false, kVideoAny, 1},
+    {"Capture", false, true, false, false, kVideoAny, 1},
+    {"Preview", false, true, false, false, kVideoAny, 1},
+};
+const SetupFilter kTeeSetup{&kClsidDvPlayTee, "DvPlayTee", 0x200000, 3, kTeePins};
+
+com::IUnknown* CreateDvPlayTee(com::IUnknown* outer, HRESULT* result) {
+    if (outer != nullptr) {
+        *result = com::kClassENoAggregation;
+        return nullptr;
+    }
+    auto* filter = new (std::nothrow) DvPlayTee();
+    *result = filter != nullptr ? com::kSOk : com::kEOutOfMemory;
+    return filter != nullptr ? static_cast<::dshow::IBaseFilter*>(filter) : nullptr;
+}
+
+// A preview sample: the input's bytes, kept alive while downstream holds it; its last release lowers
+// the preview pin's held count.
+struct PreviewWrapper {
+    std::shared_ptr<const void> input;
+    std::shared_ptr<std::atomic<int32_t>> held;
+    ~PreviewWrapper() { --*held; }
+};
+
+bool SameType(const ::dshow::MediaType& a, const ::dshow::MediaType& b) {
+    return a.majorType == b.majorType && a.subtype == b.subtype;
+}
+
+} // namespace
+
+const FactoryTemplate kDvPlayTeeTemplate{"DvPlayTee", &kClsidDvPlayTee, &CreateDvPlayTee, &kTeeSetup};
+
+PravelLog& DvPlayTeeLog() {
+    static PravelLog log;
+    return log;
+}
+
+void TeeOutputPin::Activate() {
+    if (Peer() != nullptr && !queue_) queue_ = std::make_unique<::dshow::COutputQueue>(*this);
+    *held_ = 0;
+}
+
+DvPlayTee::DvPlayTee() : BaseFilter(kClsidDvPlayTee) {
+    AddPin(::dshow::kPinInput, u"Input");
+    AddPin(std::make_unique<TeeOutputPin>(*this, u"Capture"));
+    AddPin(std::make_unique<TeeOutputPin>(*this, u"Preview"));
+    // A host that wants fast preview makes the named event before the graph makes the filter.
+    const win32::Handle fast = win32::OpenEventA(win32::kEventAllAccess, false, kFastPreviewEventName);
+    threshold_ = fast != nullptr ? 6 : 100;
+    if (fast != nullptr) win32::CloseHandle(fast);
+}
+
+DvPlayTee::~DvPlayTee() {
+    StopStreaming();
+}
+
+void* DvPlayTee::FindInterface(const GUID& iid) {
+    return iid == ::dshow::kIidIMediaFilter ? static_cast<::dshow::IMediaFilter*>(this) : nullptr;
+}
+
+HRESULT DvPlayTee::GetSyncSource(::dshow::IReferenceClock** clock) {
+    if (clock == nullptr) return com::kEPointer;
+    *clock = nullptr;
+    return com::kSOk;
+}
+
+HRESULT DvPlayTee::GetState(int32_t, ::dshow::FilterState* state) {
+    if (state == nullptr) return com::kEPointer;
+    ::dshow::StreamContext* context = context_;
+    *state = context != nullptr ? context->CurrentState() : ::dshow::kStateStopped;
+    return *state == ::dshow::kStatePaused ? kVfwSCantCue : com::kSOk;
+}
+
+bool DvPlayTee::AcceptsType(const ::dshow::BasePin& pin, const ::dshow::MediaType& type) {
+    if (pin.Direction() == ::dshow::kPinInput) {
+        // Every connected output's downstream pin must take it too.
+        for (size_t i = 0; i < 2; ++i) {
+            if (::dshow::IPin* peer = Output(i).Peer();
+                peer != nullptr && peer->QueryAccept(&type) != com::kSOk)
+                return false;
+        }
+        return true;
+    }
+    // An output carries the input's type, and only while the input is connected.
+    const ::dshow::BasePin& input = *Pins()[0];
+    return input.Peer() != nullptr && SameType(type, input.Type());
+}
+
+std::vector<::dshow::MediaType> DvPlayTee::ProposedTypes(const ::dshow::BasePin& pin) {
+    const ::dshow::BasePin& input = *Pins()[0];
+    if (pin.Direction() != ::dshow::kPinOutput || input.Peer() == nullptr) return {};
+    ::dshow::MediaType copy;
+    ::dshow::CopyMediaType(copy, input.Type());
+    return {copy};
+}
+
+void DvPlayTee::StartStreaming(::dshow::StreamContext& context) {
+    {
+        std::lock_guard hold(lock_);
+        for (size_t i = 0; i < 2; ++i) Output(i).Activate();
+        sinceLastPreview_ = 0;
+        context_ = &context;
+    }
+    // Without an input nothing will come: downstream is told at once.
+    if (Pins()[0]->Peer() == nullptr) {
+        for (size_t i = 0; i < 2; ++i) {
+            if (::dshow::COutputQueue* queue = Output(i).Queue()) queue->EndOfStream();
+        }
+    }
+}
+
+void DvPlayTee::StopStreaming() {
+    std::lock_guard hold(lock_);
+    for (size_t i = 0; i < 2; ++i) Output(i).Deactivate();
+    context_ = nullptr;
+}
+
+HRESULT DvPlayTee::DeliverPreview(TeeOutputPin& pin, const ::dshow::StreamSample& sample) {
+    ::dshow::StreamSample preview = sample;
+    preview.hasTimes = false;
+    preview.time = preview.stop = 0;
+    preview.mediaStart = preview.mediaStop = -1;
+    preview.discontinuity = true;
+    auto wrapper = std::make_shared<PreviewWrapper>();
+    wrapper->input = sample.holder;
+    wrapper->held = pin.Held();
+    ++*pin.Held(); // raised before it can be let go
+    preview.holder = std::move(wrapper);
+    return pin.Queue()->Receive(preview);
+}
+
+HRESULT DvPlayTee::Receive(::dshow::BasePin& input, const ::dshow::StreamSample& sample) {
+    if (input.Direction() != ::dshow::kPinInput) return com::kEUnexpected;
+    std::lock_guard hold(lock_);
+    if (context_ == nullptr) return ::dshow::kVfwEWrongState;
+    ::dshow::StreamSample shared = sample;
+    ::dshow::HoldCopy(shared); // both outputs carry these bytes
+    TeeOutputPin& capture = Output(0);
+    int32_t waiting = 0;
+    if (::dshow::COutputQueue* queue = capture.Queue()) {
+        const HRESULT delivered = queue->Receive(shared);
+        if (com::Failed(delivered)) return delivered;
+        waiting = queue->Waiting();
+    }
+    TeeOutputPin& preview = Output(1);
+    ++sinceLastPreview_;
+    if (preview.Queue() != nullptr && *preview.Held() <= 0 &&
+        (sinceLastPreview_ >= kPreviewEvery || waiting >= threshold_ || sample.mediaStart == 1)) {
+        (void)DeliverPreview(preview, shared);
+        sinceLastPreview_ = 0;
+    }
+    return com::kSOk;
+}
+
+void DvPlayTee::EndOfStream(::dshow::BasePin&) {
+    std::lock_guard hold(lock_);
+    for (size_t i = 0; i < 2; ++i) {
+        if (::dshow::COutputQueue* queue = Output(i).Queue()) {
+            queue->EndOfStream();
+        } else {
+            Output(i).DeliverEndOfStream();
+        }
+    }
+}
+
+} // namespace media::dshow

@@ -1,0 +1,75 @@
+// The "DvPlayTee" filter: every DV sample of its input goes to "Capture"; "Preview" gets an occasional
+// one, sharing the input's bytes, without times and marked as a discontinuity, only while the previous
+// preview sample has been let go, so that a slow preview never holds back the capture path.
+#pragma once
+
+#include "media/dshow/shared/FilterInterfaces.h"
+#include "media/dshow/shared/FilterServer.h"
+#include "media/dshow/shared/PravelLog.h"
+#include "outside/dshow/OutputQueue.h"
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+namespace media::dshow {
+
+inline constexpr const char kFastPreviewEventName[] = "CorvaneMarquel:Tavolen:FastPreviewWhileTransmitting";
+inline constexpr HRESULT kVfwSCantCue = 0x00040268;
+
+// An output of the tee: while active, its queue and delivery thread.
+class TeeOutputPin final : public ::dshow::BasePin {
+public:
+    TeeOutputPin(::dshow::BaseFilter& filter, std::u16string name)
+        : BasePin(filter, ::dshow::kPinOutput, std::move(name)) {}
+    void Activate();
+    void Deactivate() { queue_.reset(); }
+    ::dshow::COutputQueue* Queue() const { return queue_.get(); }
+    // Preview samples still held downstream; shared with the samples' wrappers, which may outlive the pin.
+    const std::shared_ptr<std::atomic<int32_t>>& Held() const { return held_; }
+
+private:
+    std::unique_ptr<::dshow::COutputQueue> queue_;
+    std::shared_ptr<std::atomic<int32_t>> held_ = std::make_shared<std::atomic<int32_t>>(0);
+};
+
+class DvPlayTee final : public ::dshow::BaseFilter, public ::dshow::IMediaFilter, CountedByServer {
+public:
+    DvPlayTee();
+
+    HRESULT QueryInterface(const GUID& iid, void** object) override {
+        return BaseFilter::QueryInterface(iid, object);
+    }
+    uint32_t AddRef() override { return BaseFilter::AddRef(); }
+    uint32_t Release() override { return BaseFilter::Release(); }
+    void* FindInterface(const GUID& iid) override;
+
+    HRESULT SetSyncSource(::dshow::IReferenceClock*) override { return com::kSOk; }
+    HRESULT GetSyncSource(::dshow::IReferenceClock** clock) override;
+    // VFW_S_CANT_CUE while paused: the filter cannot cue data in pause.
+    HRESULT GetState(int32_t timeoutMs, ::dshow::FilterState* state) override;
+
+    bool AcceptsType(const ::dshow::BasePin& pin, const ::dshow::MediaType& type) override;
+    std::vector<::dshow::MediaType> ProposedTypes(const ::dshow::BasePin& pin) override;
+    void StartStreaming(::dshow::StreamContext& context) override;
+    void StopStreaming() override;
+    HRESULT Receive(::dshow::BasePin& input, const ::dshow::StreamSample& sample) override;
+    void EndOfStream(::dshow::BasePin& input) override;
+
+    int32_t PreviewThreshold() const { return threshold_; }
+
+private:
+    ~DvPlayTee() override;
+    TeeOutputPin& Output(size_t i) const { return static_cast<TeeOutputPin&>(*Pins()[1 + i]); }
+    HRESULT DeliverPreview(TeeOutputPin& pin, const ::dshow::StreamSample& sample);
+
+    std::mutex lock_;
+    int32_t threshold_;
+    int32_t sinceLastPreview_ = 0;
+    std::atomic<::dshow::StreamContext*> context_{nullptr};
+};
+
+extern const FactoryTemplate kDvPlayTeeTemplate;
+PravelLog& DvPlayTeeLog();
+
+} // namespace media::dshow

@@ -1,0 +1,348 @@
+// The AVI Mux over libavformat's AVI muxer and the File Writer over the kernel stand-in's files.
+#include "outside/dshow/AviWriting.h"
+
+#include "outside/com/DragDrop.h"
+#include "outside/dshow/FilterBase.h"
+#include "outside/win32/CodePages.h"
+#include "outside/win32/files/Files.h"
+#include "outside/win32/files/Kernel.h"
+
+extern "C" {
+#include <libavformat/avformat.h>
+#include <libavutil/mathematics.h>
+}
+
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+namespace dshow {
+
+namespace {
+
+constexpr int kAviBufferSize = 64 * 1024;
+constexpr AVRational kHundredNanoseconds{1, 10000000};
+
+// How the input's video goes into the file: DV by its frame size, uncompressed video by its bitmap
+// header; false for anything else.
+bool DescribeVideo(const MediaType& type, int32_t firstSampleSize, AVCodecParameters& codec) {
+    if (type.subtype == kSubtypeDvsd) {
+        codec.codec_type = AVMEDIA_TYPE_VIDEO;
+        codec.codec_id = AV_CODEC_ID_DVVIDEO;
+        codec.codec_tag = MKTAG('d', 'v', 's', 'd');
+        codec.width = 720;
+        codec.height = firstSampleSize == 120000 ? 480 : 576;
+        return true;
+    }
+    if (type.formatType != kFormatVideoInfo || type.format == nullptr ||
+        type.formatSize < sizeof(VideoInfoHeader))
+        return false;
+    gdi::BitmapInfoHeader header;
+    std::memcpy(&header, type.format + offsetof(VideoInfoHeader, header), sizeof header);
+    if (header.compression != 0 || (header.bitCount != 24 && header.bitCount != 32)) return false;
+    codec.codec_type = AVMEDIA_TYPE_VIDEO;
+    codec.codec_id = AV_CODEC_ID_RAWVIDEO;
+    codec.codec_tag = 0;
+    codec.format = header.bitCount == 24 ? AV_PIX_FMT_BGR24 : AV_PIX_FMT_BGRA;
+    codec.bits_per_coded_sample = header.bitCount;
+    codec.width = header.width;
+    codec.height = header.height < 0 ? -header.height : header.height;
+    return true;
+}
+
+template <typename T> HRESULT Keep(T& field, T value) {
+    field = value;
+    return com::kSOk;
+}
+template <typename T> HRESULT Give(const T& field, T* out) {
+    if (out == nullptr) return com::kEPointer;
+    *out = field;
+    return com::kSOk;
+}
+
+// One video input; the file's bytes go out of "AVI Out" with their file positions as sample times.
+class AviMux final : public BaseFilter, public IConfigAviMux, public IConfigInterleaving {
+public:
+    AviMux() : BaseFilter(kClsidAviMux) {
+        AddPin(kPinInput, u"Input 01");
+        AddPin(kPinOutput, u"AVI Out");
+    }
+
+    HRESULT QueryInterface(const GUID& iid, void** object) override {
+        return BaseFilter::QueryInterface(iid, object);
+    }
+    uint32_t AddRef() override { return BaseFilter::AddRef(); }
+    uint32_t Release() override { return BaseFilter::Release(); }
+    void* FindInterface(const GUID& iid) override {
+        if (iid == kIidIConfigAviMux) return static_cast<IConfigAviMux*>(this);
+        if (iid == kIidIConfigInterleaving) return static_cast<IConfigInterleaving*>(this);
+        return nullptr;
+    }
+
+    HRESULT SetMasterStream(int32_t stream) override { return Keep(master_, stream); }
+    HRESULT GetMasterStream(int32_t* stream) override { return Give(master_, stream); }
+    HRESULT SetOutputCompatibilityIndex(int32_t oldIndex) override { return Keep(oldIndex_, oldIndex); }
+    HRESULT GetOutputCompatibilityIndex(int32_t* oldIndex) override { return Give(oldIndex_, oldIndex); }
+    HRESULT put_Mode(int32_t mode) override {
+        if (mode < kInterleaveNone || mode > kInterleaveNoneBuffered) return com::kEInvalidArg;
+        return Keep(mode_, mode);
+    }
+    HRESULT get_Mode(int32_t* mode) override { return Give(mode_, mode); }
+    HRESULT put_Interleaving(const int64_t* leaving, const int64_t* preroll) override {
+        if (leaving != nullptr) leaving_ = *leaving;
+        if (preroll != nullptr) preroll_ = *preroll;
+        return com::kSOk;
+    }
+    HRESULT get_Interleaving(int64_t* leaving, int64_t* preroll) override {
+        if (leaving == nullptr || preroll == nullptr) return com::kEPointer;
+        *leaving = leaving_;
+        *preroll = preroll_;
+        return com::kSOk;
+    }
+
+    bool AcceptsType(const BasePin& pin, const MediaType& type) override {
+        if (pin.Direction() == kPinOutput)
+            return type.majorType == kMediaTypeStream && type.subtype == kSubtypeAvi;
+        AVCodecParameters probe{};
+        return type.majorType == kMediaTypeVideo && DescribeVideo(type, 144000, probe);
+    }
+    std::vector<MediaType> ProposedTypes(const BasePin& pin) override {
+        if (pin.Direction() != kPinOutput) return {};
+        MediaType type;
+        type.majorType = kMediaTypeStream;
+        type.subtype = kSubtypeAvi;
+        return {type};
+    }
+    void StartStreaming(StreamContext&) override {
+        std::lock_guard hold(mutex_);
+        Close();
+        failed_ = false;
+        ended_ = false;
+    }
+    void StopStreaming() override {
+        std::lock_guard hold(mutex_);
+        Finish();
+        Close();
+    }
+    HRESULT Receive(BasePin&, const StreamSample& sample) override {
+        std::lock_guard hold(mutex_);
+        if (failed_ || ended_) return com::kEFail;
+        if (format_ == nullptr && !Open(sample)) {
+            failed_ = true;
+            return com::kEFail;
+        }
+        AVPacket* packet = av_packet_alloc();
+        if (packet == nullptr || av_new_packet(packet, sample.size) < 0) {
+            av_packet_free(&packet);
+            return com::kEOutOfMemory;
+        }
+        std::memcpy(packet->data, sample.data, size_t(sample.size));
+        AVStream* stream = format_->streams[0];
+        packet->stream_index = 0;
+        packet->pts = packet->dts =
+            av_rescale_q(sample.time - first_, kHundredNanoseconds, stream->time_base);
+        if (packet->pts <= last_) packet->pts = packet->dts = last_ + 1; // the muxer wants rising times
+        last_ = packet->pts;
+        packet->duration = 1;
+        packet->flags |= AV_PKT_FLAG_KEY;
+        const int written = av_write_frame(format_, packet);
+        av_packet_free(&packet);
+        return written < 0 || delivery_ < 0 ? com::kEFail : com::kSOk;
+    }
+    void EndOfStream(BasePin&) override {
+        {
+            std::lock_guard hold(mutex_);
+            Finish();
+            ended_ = true;
+        }
+        Pins()[1]->DeliverEndOfStream();
+    }
+
+private:
+    ~AviMux() override { Close(); }
+
+    // The muxer over the output pin, its stream's rate from the first sample's duration.
+    bool Open(const StreamSample& sample) {
+        const BasePin& input = *Pins()[0];
+        if (avformat_alloc_output_context2(&format_, nullptr, "avi", nullptr) < 0 || format_ == nullptr)
+            return false;
+        auto* buffer = static_cast<uint8_t*>(av_malloc(kAviBufferSize));
+        format_->pb = buffer ? avio_alloc_context(buffer, kAviBufferSize, 1, this, nullptr,
+                                                  &AviMux::WriteBytes, &AviMux::SeekBytes)
+                             : nullptr;
+        if (format_->pb == nullptr) {
+            av_free(buffer);
+            return false;
+        }
+        AVStream* stream = avformat_new_stream(format_, nullptr);
+        if (stream == nullptr || !DescribeVideo(input.Type(), sample.size, *stream->codecpar)) return false;
+        const int64_t duration = sample.stop > sample.time ? sample.stop - sample.time : 400000;
+        const AVRational period = av_d2q(double(duration) / 10000000.0, 30000);
+        stream->time_base = period;
+        stream->avg_frame_rate = stream->r_frame_rate = av_inv_q(period);
+        position_ = size_ = 0;
+        first_ = sample.time;
+        last_ = -1;
+        delivery_ = 0;
+        return avformat_write_header(format_, nullptr) >= 0;
+    }
+    void Finish() {
+        if (format_ != nullptr && !ended_ && !failed_) {
+            av_write_trailer(format_);
+            avio_flush(format_->pb);
+        }
+        ended_ = true;
+    }
+    void Close() {
+        if (format_ == nullptr) return;
+        if (format_->pb != nullptr) {
+            av_freep(&format_->pb->buffer);
+            avio_context_free(&format_->pb);
+        }
+        avformat_free_context(format_);
+        format_ = nullptr;
+    }
+
+    static int WriteBytes(void* self, uint8_t* bytes, int count) {
+        auto* mux = static_cast<AviMux*>(self);
+        StreamSample sample;
+        sample.data = bytes;
+        sample.size = count;
+        sample.time = mux->position_; // where the bytes go in the file
+        sample.stop = mux->position_ + count;
+        const HRESULT delivered = mux->Pins()[1]->Deliver(sample);
+        if (com::Failed(delivered)) mux->delivery_ = -1;
+        mux->position_ += count;
+        if (mux->position_ > mux->size_) mux->size_ = mux->position_;
+        return count;
+    }
+    static int64_t SeekBytes(void* self, int64_t offset, int whence) {
+        auto* mux = static_cast<AviMux*>(self);
+        switch (whence & ~AVSEEK_FORCE) {
+        case AVSEEK_SIZE:
+            return mux->size_;
+        case SEEK_SET:
+            mux->position_ = offset;
+            break;
+        case SEEK_CUR:
+            mux->position_ += offset;
+            break;
+        case SEEK_END:
+            mux->position_ = mux->size_ + offset;
+            break;
+        default:
+            return -1;
+        }
+        return mux->position_;
+    }
+
+    std::mutex mutex_;
+    AVFormatContext* format_ = nullptr;
+    int64_t position_ = 0, size_ = 0, first_ = 0, last_ = -1;
+    int delivery_ = 0;
+    bool failed_ = false, ended_ = false;
+    int32_t master_ = -1, oldIndex_ = 0, mode_ = kInterleaveCapture;
+    int64_t leaving_ = 10000000, preroll_ = 0;
+};
+
+// Writes each sample's bytes at the file position its start time gives.
+class FileWriter final : public RendererFilter, public IFileSinkFilter2 {
+public:
+    FileWriter() : RendererFilter(kClsidFileWriter) { AddPin(kPinInput, u"in"); }
+
+    HRESULT QueryInterface(const GUID& iid, void** object) override {
+        return BaseFilter::QueryInterface(iid, object);
+    }
+    uint32_t AddRef() override { return BaseFilter::AddRef(); }
+    uint32_t Release() override { return BaseFilter::Release(); }
+    void* FindInterface(const GUID& iid) override {
+        if (iid == kIidIFileSinkFilter || iid == kIidIFileSinkFilter2)
+            return static_cast<IFileSinkFilter2*>(this);
+        return nullptr;
+    }
+
+    HRESULT SetFileName(const char16_t* name, const MediaType*) override {
+        if (name == nullptr) return com::kEPointer;
+        std::lock_guard hold(mutex_);
+        name_ = name;
+        return com::kSOk;
+    }
+    HRESULT GetCurFile(char16_t** name, MediaType* type) override {
+        if (name == nullptr) return com::kEPointer;
+        std::lock_guard hold(mutex_);
+        *name = nullptr;
+        if (!name_.empty()) {
+            auto* copy = static_cast<char16_t*>(com::CoTaskMemAlloc((name_.size() + 1) * sizeof(char16_t)));
+            if (copy != nullptr) std::memcpy(copy, name_.c_str(), (name_.size() + 1) * sizeof(char16_t));
+            *name = copy;
+        }
+        if (type != nullptr) *type = MediaType{};
+        return com::kSOk;
+    }
+    HRESULT SetMode(uint32_t flags) override {
+        std::lock_guard hold(mutex_);
+        mode_ = flags;
+        return com::kSOk;
+    }
+    HRESULT GetMode(uint32_t* flags) override {
+        if (flags == nullptr) return com::kEPointer;
+        std::lock_guard hold(mutex_);
+        *flags = mode_;
+        return com::kSOk;
+    }
+
+    bool AcceptsType(const BasePin&, const MediaType& type) override {
+        return type.majorType == kMediaTypeStream;
+    }
+    void StartStreaming(StreamContext& context) override {
+        RendererFilter::StartStreaming(context);
+        std::lock_guard hold(mutex_);
+        CloseFile();
+        if (name_.empty()) return;
+        char path[520];
+        if (win32::WideCharToMultiByte(0, name_.c_str(), -1, path, int32_t(sizeof path)) == 0) return;
+        const win32::Handle file = win32::CreateFileA(
+            path, win32::kGenericWrite, 0, nullptr,
+            (mode_ & kFileOverwrite) != 0 ? win32::kCreateAlways : win32::kOpenAlways, 0, nullptr);
+        if (file != win32::kInvalidHandleValue) file_ = file;
+    }
+    void StopStreaming() override {
+        {
+            std::lock_guard hold(mutex_);
+            CloseFile();
+        }
+        RendererFilter::StopStreaming();
+    }
+    HRESULT Receive(BasePin&, const StreamSample& sample) override {
+        std::lock_guard hold(mutex_);
+        if (file_ == win32::kInvalidHandleValue) return kVfwEWrongState;
+        uint32_t written = 0;
+        if (!win32::SetFilePointerEx(file_, sample.time, nullptr, 0) ||
+            !win32::WriteFile(file_, sample.data, uint32_t(sample.size), &written, nullptr))
+            return com::kEFail;
+        return com::kSOk;
+    }
+
+private:
+    ~FileWriter() override { CloseFile(); }
+    void CloseFile() {
+        if (file_ == win32::kInvalidHandleValue) return;
+        win32::CloseHandle(file_);
+        file_ = win32::kInvalidHandleValue;
+    }
+
+    std::mutex mutex_;
+    std::u16string name_;
+    uint32_t mode_ = 0;
+    win32::Handle file_ = win32::kInvalidHandleValue;
+};
+
+} // namespace
+
+void RegisterAviWriting() {
+    com::RegisterInprocClass(kClsidAviMux, &CreateObject<AviMux>);
+    com::RegisterInprocClass(kClsidFileWriter, &CreateObject<FileWriter>);
+}
+
+} // namespace dshow
