@@ -1,17 +1,41 @@
 // Start-up and shut-down of the global library and its version handshake.
 #include "video/panzoom/global/startup/Startup.h"
 
+#include "outside/win32/FileMapping.h"
+
+#include <atomic>
+
 namespace morvith {
 
 namespace {
 
 void* g_module = nullptr;
+win32::Handle g_sharedMapping = nullptr;
+SharedData* g_shared = nullptr;
+
+void MapShared() {
+    g_sharedMapping = win32::CreateFileMappingA(win32::kInvalidHandleValue, nullptr, win32::kPageReadWrite, 0,
+                                                sizeof(SharedData), kSharedDataName);
+    if (g_sharedMapping == nullptr) return;
+    g_shared = static_cast<SharedData*>(win32::MapViewOfFile(g_sharedMapping, win32::kFileMapAllAccess, 0, 0, 0));
+    if (g_shared == nullptr) {
+        win32::CloseHandle(g_sharedMapping);
+        g_sharedMapping = nullptr;
+    }
+}
+
+void UnmapShared() {
+    if (g_shared != nullptr) win32::UnmapViewOfFile(g_shared);
+    if (g_sharedMapping != nullptr) win32::CloseHandle(g_sharedMapping);
+    g_shared = nullptr;
+    g_sharedMapping = nullptr;
+}
 
 } // namespace
 
 SharedData& Shared() {
-    static SharedData data;
-    return data;
+    static SharedData own{};
+    return g_shared != nullptr ? *g_shared : own;
 }
 
 int32_t InitDll(FXSInitInfo* info) {
@@ -25,11 +49,14 @@ int32_t InitDll(FXSInitInfo* info) {
 
 void ProcessAttach(void* module) {
     g_module = module;
-    ++Shared().attachCount;
+    MapShared();
+    // Plain counts across processes, without a lock: nobody inside the library reads them.
+    std::atomic_ref<int32_t>(Shared().attachCount).fetch_add(1);
 }
 
 void ProcessDetach() {
-    --Shared().attachCount;
+    std::atomic_ref<int32_t>(Shared().attachCount).fetch_sub(1);
+    UnmapShared();
     g_module = nullptr;
 }
 

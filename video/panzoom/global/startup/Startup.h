@@ -17,15 +17,20 @@ struct FXSInitInfo {
 };
 inline constexpr uint32_t kInitInfoSize = 20;
 
-// The data every process that has the library loaded shares. The shared block is handed out and
-// never read or written here; its layout belongs to its users.
+// The data every process that has the library loaded shares, zero at the first load: a named
+// mapping (kSharedDataName) made at attach; the last process's detach removes it, so the next load
+// starts from zero again. The shared block is handed out and never read or written here; its
+// layout belongs to its users. Only this library's code reads the mapping, on this machine.
 struct SharedData {
-    int32_t attachCount = 0;
-    uint8_t sharedBlock[36] = {};
-    uint32_t stageUpdateCounter = 0;
+    int32_t attachCount;
+    uint8_t sharedBlock[36];
+    uint32_t stageUpdateCounter;
 };
+static_assert(sizeof(SharedData) == 44);
+inline constexpr char kSharedDataName[] = "Morvith Shared Data";
 
-// The shared data of this process's copy of the library.
+// The shared data of this process: the mapping while the library is attached, else (the parts
+// linked into a test program, which never attaches) a block of this process.
 SharedData& Shared();
 
 // Answers 1 and fills sharedBlock (reserved words 0) when size is 20, the major version 1 and the
@@ -33,8 +38,9 @@ SharedData& Shared();
 int32_t InitDll(FXSInitInfo* info);
 
 // Process attach and detach. Attach remembers the library's module handle, sets up the skinned
-// controls with style 4 and counts the process in; detach counts it out and forgets the handle.
-// Neither can fail.
+// controls with style 4, maps the shared data and counts the process in; detach counts it out,
+// unmaps the shared data and forgets the handle. Neither can fail: without the mapping the process
+// keeps a block of its own.
 void ProcessAttach(void* module);
 void ProcessDetach();
 
