@@ -56,6 +56,13 @@ DlgProc ProcedureOf(Hwnd dialog) {
 LResult DialogWindowProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) {
     if (const DlgProc procedure = ProcedureOf(dialog)) {
         const intptr_t handled = procedure(dialog, message, wParam, lParam);
+        if (message == kWmNcDestroy) {
+            // A destroyed dialog (a modeless one ends so) leaves the table.
+            DialogState& d = Dialogs();
+            std::lock_guard<std::mutex> hold(d.lock);
+            d.running.erase(dialog);
+            std::erase(d.order, dialog);
+        }
         if (handled != 0) return handled;
     }
     return DefWindowProcA(dialog, message, wParam, lParam);
@@ -146,10 +153,15 @@ bool MapDialogRect(Hwnd, Rect* rect) {
     return true;
 }
 
-intptr_t DialogBoxIndirectParamA(HInstance instance, const DialogTemplate* dialogTemplate, Hwnd owner,
-                                 DlgProc procedure, LParam init) {
+namespace {
+
+// Makes a dialog from the template (centred over the owner's rectangle, or the primary work area
+// without one), enters it in the running table with its procedure and sends WM_INITDIALOG; 0 when
+// the template or procedure is missing or the window cannot be made.
+Hwnd MakeDialog(HInstance instance, const DialogTemplate* dialogTemplate, Hwnd owner, DlgProc procedure,
+                LParam init) {
     if (!dialogTemplate || !procedure || (dialogTemplate->itemCount != 0 && !dialogTemplate->items))
-        return -1;
+        return 0;
     RegisterDialogClass();
     Rect size{0, 0, dialogTemplate->cx, dialogTemplate->cy};
     MapDialogRect(0, &size);
@@ -164,7 +176,7 @@ intptr_t DialogBoxIndirectParamA(HInstance instance, const DialogTemplate* dialo
     const Hwnd dialog =
         CreateWindowExA(0, kDialogClass, dialogTemplate->caption, style, x, y, outer.right - outer.left,
                         outer.bottom - outer.top, 0, 0, instance, nullptr);
-    if (dialog == 0) return -1;
+    if (dialog == 0) return 0;
     for (size_t i = 0; i < dialogTemplate->itemCount; ++i) {
         const DialogItem& item = dialogTemplate->items[i];
         Rect place{item.x, item.y, item.x + item.cx, item.y + item.cy};
@@ -181,6 +193,15 @@ intptr_t DialogBoxIndirectParamA(HInstance instance, const DialogTemplate* dialo
         d.order.push_back(dialog);
     }
     SendMessageA(dialog, kWmInitDialog, 0, init);
+    return dialog;
+}
+
+} // namespace
+
+intptr_t DialogBoxIndirectParamA(HInstance instance, const DialogTemplate* dialogTemplate, Hwnd owner,
+                                 DlgProc procedure, LParam init) {
+    const Hwnd dialog = MakeDialog(instance, dialogTemplate, owner, procedure, init);
+    if (dialog == 0) return -1;
     intptr_t result = 0;
     while (!Ended(dialog, &result)) {
         Msg message;
@@ -202,21 +223,29 @@ intptr_t DialogBoxIndirectParamA(HInstance instance, const DialogTemplate* dialo
     return result;
 }
 
-intptr_t DialogBoxParamA(HInstance instance, const char* templateName, Hwnd owner, DlgProc procedure,
-                         LParam init) {
+Hwnd CreateDialogIndirectParamA(HInstance instance, const DialogTemplate* dialogTemplate, Hwnd owner,
+                                DlgProc procedure, LParam init) {
+    return MakeDialog(instance, dialogTemplate, owner, procedure, init);
+}
+
+namespace {
+
+// The style, size and caption of the instance's dialog template resource (type 5); false when it is
+// missing or short. The caption is kept in `caption`, which the template points at.
+bool TemplateOfResource(HInstance instance, const char* templateName, DialogTemplate& dialogTemplate,
+                        std::string& caption) {
     const HRSRC found = FindResourceA(instance, templateName, MakeIntResourceA(5));
     const auto* bytes = static_cast<const uint8_t*>(LoadResource(instance, found));
     const size_t size = SizeofResource(instance, found);
     // style, extended style, item count, x, y, cx, cy, then the menu, class and caption fields.
-    if (!bytes || size < 18) return -1;
+    if (!bytes || size < 18) return false;
     const auto u16 = [&](size_t at) { return static_cast<uint16_t>(bytes[at] | bytes[at + 1] << 8); };
-    DialogTemplate dialogTemplate;
     dialogTemplate.style = u16(0) | uint32_t(u16(2)) << 16;
     dialogTemplate.cx = static_cast<int16_t>(u16(14));
     dialogTemplate.cy = static_cast<int16_t>(u16(16));
     size_t at = 18;
     for (int field = 0; field < 2; ++field) { // menu and class: none, 0xFFFF and an ordinal, or a text
-        if (at + 2 > size) return -1;
+        if (at + 2 > size) return false;
         if (u16(at) == 0xFFFF) {
             at += 4;
             continue;
@@ -224,17 +253,33 @@ intptr_t DialogBoxParamA(HInstance instance, const char* templateName, Hwnd owne
         while (at + 2 <= size && u16(at) != 0) at += 2;
         at += 2;
     }
-    std::u16string caption;
-    for (; at + 2 <= size && u16(at) != 0; at += 2) caption.push_back(static_cast<char16_t>(u16(at)));
-    std::string narrow(caption.size() * 2 + 1, '\0');
-    if (!caption.empty())
-        narrow.resize(static_cast<size_t>(
-            WideCharToMultiByte(kCodePageAnsi, caption.data(), static_cast<int32_t>(caption.size()),
-                                narrow.data(), static_cast<int32_t>(narrow.size()))));
+    std::u16string wide;
+    for (; at + 2 <= size && u16(at) != 0; at += 2) wide.push_back(static_cast<char16_t>(u16(at)));
+    caption.assign(wide.size() * 2 + 1, '\0');
+    if (!wide.empty())
+        caption.resize(static_cast<size_t>(WideCharToMultiByte(kCodePageAnsi, wide.data(), static_cast<int32_t>(wide.size()),
+                                                               caption.data(), static_cast<int32_t>(caption.size()))));
     else
-        narrow.clear();
-    dialogTemplate.caption = narrow.c_str();
+        caption.clear();
+    dialogTemplate.caption = caption.c_str();
+    return true;
+}
+
+} // namespace
+
+intptr_t DialogBoxParamA(HInstance instance, const char* templateName, Hwnd owner, DlgProc procedure,
+                         LParam init) {
+    DialogTemplate dialogTemplate;
+    std::string caption;
+    if (!TemplateOfResource(instance, templateName, dialogTemplate, caption)) return -1;
     return DialogBoxIndirectParamA(instance, &dialogTemplate, owner, procedure, init);
+}
+
+Hwnd CreateDialogParamA(HInstance instance, const char* templateName, Hwnd owner, DlgProc procedure, LParam init) {
+    DialogTemplate dialogTemplate;
+    std::string caption;
+    if (!TemplateOfResource(instance, templateName, dialogTemplate, caption)) return 0;
+    return CreateDialogIndirectParamA(instance, &dialogTemplate, owner, procedure, init);
 }
 
 bool EndDialog(Hwnd dialog, intptr_t result) {

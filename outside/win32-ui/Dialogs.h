@@ -51,6 +51,15 @@ intptr_t DialogBoxIndirectParamA(HInstance instance, const DialogTemplate* dialo
 // and caption: its own items are not made here). -1 when the template is missing or short.
 intptr_t DialogBoxParamA(HInstance instance, const char* templateName, Hwnd owner, DlgProc procedure,
                          LParam init);
+// A modeless dialog: made as DialogBoxIndirectParamA makes one (WM_INITDIALOG sent), then left to
+// the caller's message loop; it ends with DestroyWindow. 0 for a null template or procedure, or when
+// the dialog cannot be made.
+Hwnd CreateDialogIndirectParamA(HInstance instance, const DialogTemplate* dialogTemplate, Hwnd owner,
+                                DlgProc procedure, LParam init);
+
+// The same from the instance's dialog template resource, read as DialogBoxParamA reads it.
+Hwnd CreateDialogParamA(HInstance instance, const char* templateName, Hwnd owner, DlgProc procedure, LParam init);
+
 // Ends a modal dialog with result; any thread may call it (the loop ends at its next round). False
 // for a window that is no running dialog.
 bool EndDialog(Hwnd dialog, intptr_t result);
