@@ -160,8 +160,7 @@ namespace {
 // the template or procedure is missing or the window cannot be made.
 Hwnd MakeDialog(HInstance instance, const DialogTemplate* dialogTemplate, Hwnd owner, DlgProc procedure,
                 LParam init) {
-    if (!dialogTemplate || !procedure || (dialogTemplate->itemCount != 0 && !dialogTemplate->items))
-        return 0;
+    if (!dialogTemplate || !procedure || (dialogTemplate->itemCount != 0 && !dialogTemplate->items)) return 0;
     RegisterDialogClass();
     Rect size{0, 0, dialogTemplate->cx, dialogTemplate->cy};
     MapDialogRect(0, &size);
@@ -257,8 +256,9 @@ bool TemplateOfResource(HInstance instance, const char* templateName, DialogTemp
     for (; at + 2 <= size && u16(at) != 0; at += 2) wide.push_back(static_cast<char16_t>(u16(at)));
     caption.assign(wide.size() * 2 + 1, '\0');
     if (!wide.empty())
-        caption.resize(static_cast<size_t>(WideCharToMultiByte(kCodePageAnsi, wide.data(), static_cast<int32_t>(wide.size()),
-                                                               caption.data(), static_cast<int32_t>(caption.size()))));
+        caption.resize(static_cast<size_t>(
+            WideCharToMultiByte(kCodePageAnsi, wide.data(), static_cast<int32_t>(wide.size()), caption.data(),
+                                static_cast<int32_t>(caption.size()))));
     else
         caption.clear();
     dialogTemplate.caption = caption.c_str();
@@ -275,7 +275,8 @@ intptr_t DialogBoxParamA(HInstance instance, const char* templateName, Hwnd owne
     return DialogBoxIndirectParamA(instance, &dialogTemplate, owner, procedure, init);
 }
 
-Hwnd CreateDialogParamA(HInstance instance, const char* templateName, Hwnd owner, DlgProc procedure, LParam init) {
+Hwnd CreateDialogParamA(HInstance instance, const char* templateName, Hwnd owner, DlgProc procedure,
+                        LParam init) {
     DialogTemplate dialogTemplate;
     std::string caption;
     if (!TemplateOfResource(instance, templateName, dialogTemplate, caption)) return 0;

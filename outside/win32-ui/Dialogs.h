@@ -58,7 +58,8 @@ Hwnd CreateDialogIndirectParamA(HInstance instance, const DialogTemplate* dialog
                                 DlgProc procedure, LParam init);
 
 // The same from the instance's dialog template resource, read as DialogBoxParamA reads it.
-Hwnd CreateDialogParamA(HInstance instance, const char* templateName, Hwnd owner, DlgProc procedure, LParam init);
+Hwnd CreateDialogParamA(HInstance instance, const char* templateName, Hwnd owner, DlgProc procedure,
+                        LParam init);
 
 // Ends a modal dialog with result; any thread may call it (the loop ends at its next round). False
 // for a window that is no running dialog.

@@ -71,7 +71,8 @@ std::string ObjectName(const char* name) {
     std::string text = "/corvane-" + std::to_string(getuid()) + "-" + (space != nullptr ? space : "") + "-";
     static constexpr char kHex[] = "0123456789ABCDEF";
     for (const unsigned char c : std::string(name)) {
-        if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-' || c == '_') {
+        if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-' ||
+            c == '_') {
             text += static_cast<char>(c);
         } else {
             text += '%';
@@ -100,7 +101,8 @@ uint64_t CountIn(int fd, bool made, uint64_t size) {
         if (ftruncate(fd, static_cast<off_t>(kHeaderBytes + size)) == 0 &&
             pwrite(fd, &header, sizeof header, 0) == sizeof header)
             answer = size;
-    } else if (pread(fd, &header, sizeof header, 0) == sizeof header && std::memcmp(header.magic, kMagic, 4) == 0) {
+    } else if (pread(fd, &header, sizeof header, 0) == sizeof header &&
+               std::memcmp(header.magic, kMagic, 4) == 0) {
         ++header.handles;
         if (pwrite(fd, &header, sizeof header, 0) == sizeof header) answer = header.size;
     }
@@ -137,10 +139,11 @@ Handle OpenNamed(const char* name, bool create, uint64_t size) {
 
 } // namespace
 
-Handle CreateFileMappingA(Handle file, void* /*security*/, uint32_t /*protect*/, uint32_t sizeHigh, uint32_t sizeLow,
-                          const char* name) {
+Handle CreateFileMappingA(Handle file, void* /*security*/, uint32_t /*protect*/, uint32_t sizeHigh,
+                          uint32_t sizeLow, const char* name) {
     const uint64_t size = (uint64_t{sizeHigh} << 32) | sizeLow;
-    if (file != kInvalidHandleValue || size == 0 || size > kMaxMappingBytes) return Fail(kErrorInvalidParameter);
+    if (file != kInvalidHandleValue || size == 0 || size > kMaxMappingBytes)
+        return Fail(kErrorInvalidParameter);
     if (name != nullptr && name[0] != '\0') return OpenNamed(name, true, size);
     // A mapping of this process alone: an unnamed object, removed at once.
     const std::string object = ObjectName("") + "anonymous-" + std::to_string(getpid());
@@ -162,7 +165,8 @@ Handle OpenFileMappingA(uint32_t /*access*/, bool /*inherit*/, const char* name)
     return OpenNamed(name, false, 0);
 }
 
-void* MapViewOfFile(Handle mapping, uint32_t /*access*/, uint32_t offsetHigh, uint32_t offsetLow, size_t bytes) {
+void* MapViewOfFile(Handle mapping, uint32_t /*access*/, uint32_t offsetHigh, uint32_t offsetLow,
+                    size_t bytes) {
     const auto object = detail::FindObjectAs<MappingObject>(mapping);
     if (object == nullptr) {
         SetLastError(kErrorInvalidHandle);

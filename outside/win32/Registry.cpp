@@ -664,7 +664,8 @@ uint32_t RegDeleteKeyA(HKey key, const char* subKey) {
     for (const std::unique_ptr<Key>& candidate : hive->keys)
         if (!ChildName(found->path, candidate->path).empty()) return kErrorAccessDenied;
     const std::string folded = FoldedPath(found->path);
-    std::erase_if(hive->keys, [&](const std::unique_ptr<Key>& candidate) { return candidate.get() == found; });
+    std::erase_if(hive->keys,
+                  [&](const std::unique_ptr<Key>& candidate) { return candidate.get() == found; });
     hive->byPath.erase(folded);
     return SaveHive(parent->hive);
 }

@@ -317,7 +317,8 @@ TEST_F(DialogTest, ModelessDialogRunsUntilDestroyed) {
 }
 
 TEST(ScrollInfo, RangeAndPositionTogether) {
-    const win32::Hwnd bar = win32::CreateWindowExA(0, "scrollbar", nullptr, 0, 0, 0, 10, 50, 0, 0, nullptr, nullptr);
+    const win32::Hwnd bar =
+        win32::CreateWindowExA(0, "scrollbar", nullptr, 0, 0, 0, 10, 50, 0, 0, nullptr, nullptr);
     ASSERT_NE(bar, 0u);
     win32::ScrollInfo info;
     info.mask = win32::kSifRange | win32::kSifPos;

@@ -1,4 +1,5 @@
-// The application-data and common program-files folders over the environment stand-in and the file stand-in's drive map.
+// The application-data and common program-files folders over the environment stand-in and the file stand-in's
+// drive map.
 #include "outside/win32/shell/ShellFolders.h"
 
 #include <sys/stat.h>
@@ -42,7 +43,8 @@ std::string CommonProgramFilesFolder() {
 
 uint32_t SHGetFolderPathA(void* /*owner*/, int32_t folder, void* /*token*/, uint32_t /*flags*/, char* path) {
     const int32_t kind = folder & ~kCsidlFlagCreate;
-    if (path == nullptr || (kind != kCsidlAppData && kind != kCsidlProgramFilesCommon)) return kHresultInvalidArg;
+    if (path == nullptr || (kind != kCsidlAppData && kind != kCsidlProgramFilesCommon))
+        return kHresultInvalidArg;
     const std::string windowsPath = kind == kCsidlAppData ? AppDataFolder() : CommonProgramFilesFolder();
     if (windowsPath.size() + 1 > kMaxFolderPath) return kHresultPathNotFound;
     const detail::HostPath where = detail::ResolvePath(detail::AnsiToWide(windowsPath.c_str()));

@@ -126,8 +126,10 @@ TEST(ShellFolders, CommonProgramFilesComeFromTheEnvironmentOrDriveC) {
     fs::remove_all(root);
     // Without the variable: the platform's place on drive C:, when it exists there.
     const uint32_t result = SHGetFolderPathA(nullptr, kCsidlProgramFilesCommon, nullptr, 0, path);
-    if (result == 0) EXPECT_STREQ(path, "C:\\Program Files\\Common Files");
-    else EXPECT_EQ(result, 0x80070002u);
+    if (result == 0)
+        EXPECT_STREQ(path, "C:\\Program Files\\Common Files");
+    else
+        EXPECT_EQ(result, 0x80070002u);
 }
 
 } // namespace

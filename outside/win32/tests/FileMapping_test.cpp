@@ -81,7 +81,8 @@ TEST_F(FileMappingTest, AnotherProcessSeesTheSameBytes) {
     if (child == 0) {
         // The child opens the name afresh and writes through its own view.
         Handle own = OpenFileMappingA(kFileMapAllAccess, false, "Fx Intercom");
-        auto* bytes = own != nullptr ? static_cast<uint8_t*>(MapViewOfFile(own, kFileMapAllAccess, 0, 0, 0)) : nullptr;
+        auto* bytes =
+            own != nullptr ? static_cast<uint8_t*>(MapViewOfFile(own, kFileMapAllAccess, 0, 0, 0)) : nullptr;
         if (bytes != nullptr) bytes[5] = 77;
         _exit(bytes != nullptr && UnmapViewOfFile(bytes) && CloseHandle(own) ? 0 : 1);
     }

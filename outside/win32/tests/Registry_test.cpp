@@ -11,8 +11,8 @@
 #include <unistd.h>
 
 #include <csignal>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -486,7 +486,8 @@ TEST_F(RegistrySubKeys, EnumerationListsDirectSubKeysInTheOrderMade) {
     EXPECT_STREQ(small, "xyz");
     // The root's direct sub-keys.
     size = sizeof name;
-    ASSERT_EQ(RegEnumKeyExA(kHKeyCurrentUser, 1, name, &size, nullptr, nullptr, nullptr, nullptr), kErrorSuccess);
+    ASSERT_EQ(RegEnumKeyExA(kHKeyCurrentUser, 1, name, &size, nullptr, nullptr, nullptr, nullptr),
+              kErrorSuccess);
     EXPECT_STREQ(name, "Other");
     RegCloseKey(top);
 }

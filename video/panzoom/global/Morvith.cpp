@@ -4,6 +4,7 @@
 
 #include "outside/win32/Modules.h"
 #include "video/panzoom/global/image/PixConvert.h"
+#include "video/panzoom/global/skin/ZuiSkin.h"
 
 MORVITH_API int32_t FXSInitDll(morvith::FXSInitInfo* info) {
     return morvith::InitDll(info);
@@ -19,14 +20,16 @@ MORVITH_API void FXSReleaseBuffer(FXSBuffer* buffer) {
 
 namespace {
 
-// The routine set is chosen while the library's static data is constructed, before attach.
-const int32_t g_pixReady = morvith::PixInit();
-
-__attribute__((constructor(200))) void MorvithAttach() {
+// Process attach. The pixel routine set and the skin library are settled first, as the library's
+// static data would settle them (the order of that data across sources is not fixed: both are
+// asked here again, and neither does its work twice).
+__attribute__((constructor)) void MorvithAttach() {
+    morvith::PixInit();
+    zui::Bind();
     morvith::ProcessAttach(win32::ModuleOfAddress(reinterpret_cast<const void*>(&FXSInitDll)));
 }
 
-__attribute__((destructor(200))) void MorvithDetach() {
+__attribute__((destructor)) void MorvithDetach() {
     morvith::ProcessDetach();
 }
 

@@ -49,7 +49,8 @@ bool AllocateBuffer(FXSBuffer* buffer, uint32_t size) {
 void ReleaseBuffer(FXSBuffer* buffer) {
     if (buffer == nullptr || buffer->pixels == nullptr) return;
     uint8_t* block = buffer->pixels;
-    if (buffer->stride < 0 && buffer->height > 0) block = RowAt(buffer->pixels, buffer->stride, buffer->height - 1);
+    if (buffer->stride < 0 && buffer->height > 0)
+        block = RowAt(buffer->pixels, buffer->stride, buffer->height - 1);
     std::free(block);
     buffer->pixels = nullptr;
 }

@@ -41,8 +41,8 @@ int32_t VSum(const uint8_t* bgr) {
 // Rows of B-G-R pixels `step` bytes apart into YUY2 pairs; the last pixel of an odd row pairs with
 // itself for its chroma and leaves the pair's second luma byte 0.
 template <int step>
-void RgbRowsToYuy2(int32_t width, int32_t height, uint8_t* target, int32_t targetStride, const uint8_t* source,
-                   int32_t sourceStride) {
+void RgbRowsToYuy2(int32_t width, int32_t height, uint8_t* target, int32_t targetStride,
+                   const uint8_t* source, int32_t sourceStride) {
     for (int32_t y = 0; y < height; ++y) {
         const uint8_t* in = RowAt(source, sourceStride, y);
         uint8_t* out = RowAt(target, targetStride, y);
@@ -62,8 +62,8 @@ void RgbRowsToYuy2(int32_t width, int32_t height, uint8_t* target, int32_t targe
 // YUY2 pairs into B-G-R pixels `step` bytes apart (a fourth byte carries the red value); of the last
 // pair of an odd row only the first pixel is written.
 template <int step>
-void Yuy2RowsToRgb(int32_t width, int32_t height, uint8_t* target, int32_t targetStride, const uint8_t* source,
-                   int32_t sourceStride) {
+void Yuy2RowsToRgb(int32_t width, int32_t height, uint8_t* target, int32_t targetStride,
+                   const uint8_t* source, int32_t sourceStride) {
     for (int32_t y = 0; y < height; ++y) {
         const uint8_t* in = RowAt(source, sourceStride, y);
         uint8_t* out = RowAt(target, targetStride, y);
@@ -87,8 +87,9 @@ void Yuy2RowsToRgb(int32_t width, int32_t height, uint8_t* target, int32_t targe
     }
 }
 
-constexpr PixRoutines kPlainRoutines = {&PlainCopyRows,    &PlainRGBQToYUY2,  &PlainYUY2ToRGBQ, &PlainRGB24ToYUY2,
-                                        &PlainYUY2ToRGB24, &PlainRGB24ToRGBQ, &PlainRGBQToRGB24};
+constexpr PixRoutines kPlainRoutines = {&PlainCopyRows,    &PlainRGBQToYUY2,  &PlainYUY2ToRGBQ,
+                                        &PlainRGB24ToYUY2, &PlainYUY2ToRGB24, &PlainRGB24ToRGBQ,
+                                        &PlainRGBQToRGB24};
 
 bool Present(const FXSBuffer* buffer) {
     return buffer != nullptr && buffer->pixels != nullptr;
@@ -97,7 +98,8 @@ bool Present(const FXSBuffer* buffer) {
 // The target can take the source's rows: both sizes positive, rows within their strides, and the
 // target at least the source's size.
 bool TargetTakes(const FXSBuffer& target, const FXSBuffer& source) {
-    return RowsFit(source) && RowsFit(target) && target.width >= source.width && target.height >= source.height;
+    return RowsFit(source) && RowsFit(target) && target.width >= source.width &&
+           target.height >= source.height;
 }
 
 } // namespace
@@ -105,36 +107,37 @@ bool TargetTakes(const FXSBuffer& target, const FXSBuffer& source) {
 int32_t PlainCopyRows(uint8_t* target, int32_t targetStride, const uint8_t* source, int32_t sourceStride,
                       int32_t rowBytes, int32_t rows) {
     for (int32_t y = 0; y < rows; ++y)
-        std::memcpy(RowAt(target, targetStride, y), RowAt(source, sourceStride, y), static_cast<size_t>(rowBytes));
+        std::memcpy(RowAt(target, targetStride, y), RowAt(source, sourceStride, y),
+                    static_cast<size_t>(rowBytes));
     return PixOk;
 }
 
-int32_t PlainRGBQToYUY2(int32_t width, int32_t height, uint8_t* target, int32_t targetStride, const uint8_t* source,
-                        int32_t sourceStride) {
+int32_t PlainRGBQToYUY2(int32_t width, int32_t height, uint8_t* target, int32_t targetStride,
+                        const uint8_t* source, int32_t sourceStride) {
     RgbRowsToYuy2<4>(width, height, target, targetStride, source, sourceStride);
     return PixOk;
 }
 
-int32_t PlainYUY2ToRGBQ(int32_t width, int32_t height, uint8_t* target, int32_t targetStride, const uint8_t* source,
-                        int32_t sourceStride) {
+int32_t PlainYUY2ToRGBQ(int32_t width, int32_t height, uint8_t* target, int32_t targetStride,
+                        const uint8_t* source, int32_t sourceStride) {
     Yuy2RowsToRgb<4>(width, height, target, targetStride, source, sourceStride);
     return PixOk;
 }
 
-int32_t PlainRGB24ToYUY2(int32_t width, int32_t height, uint8_t* target, int32_t targetStride, const uint8_t* source,
-                         int32_t sourceStride) {
+int32_t PlainRGB24ToYUY2(int32_t width, int32_t height, uint8_t* target, int32_t targetStride,
+                         const uint8_t* source, int32_t sourceStride) {
     RgbRowsToYuy2<3>(width, height, target, targetStride, source, sourceStride);
     return PixOk;
 }
 
-int32_t PlainYUY2ToRGB24(int32_t width, int32_t height, uint8_t* target, int32_t targetStride, const uint8_t* source,
-                         int32_t sourceStride) {
+int32_t PlainYUY2ToRGB24(int32_t width, int32_t height, uint8_t* target, int32_t targetStride,
+                         const uint8_t* source, int32_t sourceStride) {
     Yuy2RowsToRgb<3>(width, height, target, targetStride, source, sourceStride);
     return PixOk;
 }
 
-int32_t PlainRGB24ToRGBQ(int32_t width, int32_t height, uint8_t* target, int32_t targetStride, const uint8_t* source,
-                         int32_t sourceStride) {
+int32_t PlainRGB24ToRGBQ(int32_t width, int32_t height, uint8_t* target, int32_t targetStride,
+                         const uint8_t* source, int32_t sourceStride) {
     for (int32_t y = 0; y < height; ++y) {
         const uint8_t* in = RowAt(source, sourceStride, y);
         uint8_t* out = RowAt(target, targetStride, y);
@@ -148,8 +151,8 @@ int32_t PlainRGB24ToRGBQ(int32_t width, int32_t height, uint8_t* target, int32_t
     return PixOk;
 }
 
-int32_t PlainRGBQToRGB24(int32_t width, int32_t height, uint8_t* target, int32_t targetStride, const uint8_t* source,
-                         int32_t sourceStride) {
+int32_t PlainRGBQToRGB24(int32_t width, int32_t height, uint8_t* target, int32_t targetStride,
+                         const uint8_t* source, int32_t sourceStride) {
     for (int32_t y = 0; y < height; ++y) {
         const uint8_t* in = RowAt(source, sourceStride, y);
         uint8_t* out = RowAt(target, targetStride, y);
@@ -186,7 +189,8 @@ int32_t PixDetectProcessor(const win32::CpuidSource& source) {
 
 int32_t PixInit() {
     const win32::CpuidSource* source = g_cpuidSource.load();
-    const PixRoutines* set = RoutinesOfClass(PixDetectProcessor(source != nullptr ? *source : win32::HostCpuidSource()));
+    const PixRoutines* set =
+        RoutinesOfClass(PixDetectProcessor(source != nullptr ? *source : win32::HostCpuidSource()));
     g_routines = set != nullptr ? *set : PixRoutines{};
     return set != nullptr ? 1 : 0;
 }
@@ -229,15 +233,22 @@ int32_t PixConvert(FXSBuffer* target, const FXSBuffer* source) {
     ConvertRoutine routine = nullptr;
     const uint32_t from = source->format;
     const uint32_t to = target->format;
-    if (from == FxsFormatRGBQ && to == FxsFormatYUY2) routine = g_routines.ConvRGBQToYUY2;
-    else if (from == FxsFormatYUY2 && to == FxsFormatRGBQ) routine = g_routines.ConvYUY2ToRGBQ;
-    else if (from == FxsFormatRGB24 && to == FxsFormatYUY2) routine = g_routines.ConvRGB24ToYUY2;
-    else if (from == FxsFormatYUY2 && to == FxsFormatRGB24) routine = g_routines.ConvYUY2ToRGB24;
-    else if (from == FxsFormatRGB24 && to == FxsFormatRGBQ) routine = g_routines.ConvRGB24ToRGBQ;
-    else if (from == FxsFormatRGBQ && to == FxsFormatRGB24) routine = g_routines.ConvRGBQToRGB24;
+    if (from == FxsFormatRGBQ && to == FxsFormatYUY2)
+        routine = g_routines.ConvRGBQToYUY2;
+    else if (from == FxsFormatYUY2 && to == FxsFormatRGBQ)
+        routine = g_routines.ConvYUY2ToRGBQ;
+    else if (from == FxsFormatRGB24 && to == FxsFormatYUY2)
+        routine = g_routines.ConvRGB24ToYUY2;
+    else if (from == FxsFormatYUY2 && to == FxsFormatRGB24)
+        routine = g_routines.ConvYUY2ToRGB24;
+    else if (from == FxsFormatRGB24 && to == FxsFormatRGBQ)
+        routine = g_routines.ConvRGB24ToRGBQ;
+    else if (from == FxsFormatRGBQ && to == FxsFormatRGB24)
+        routine = g_routines.ConvRGBQToRGB24;
     if (routine == nullptr) return PixErrFormat;
     if (!TargetTakes(*target, *source)) return PixErrSize;
-    return routine(source->width, source->height, target->pixels, target->stride, source->pixels, source->stride);
+    return routine(source->width, source->height, target->pixels, target->stride, source->pixels,
+                   source->stride);
 }
 
 int32_t PixConvertScale(FXSBuffer* target, const FXSBuffer* source) {
@@ -245,8 +256,10 @@ int32_t PixConvertScale(FXSBuffer* target, const FXSBuffer* source) {
     if (target->width == source->width && target->height == source->height)
         return target->format == source->format ? PixCopy(target, source) : PixConvert(target, source);
     if (target->format == source->format) return PixScale(target, source);
-    const uint64_t sourceArea = uint64_t{static_cast<uint32_t>(source->width)} * static_cast<uint32_t>(source->height);
-    const uint64_t targetArea = uint64_t{static_cast<uint32_t>(target->width)} * static_cast<uint32_t>(target->height);
+    const uint64_t sourceArea =
+        uint64_t{static_cast<uint32_t>(source->width)} * static_cast<uint32_t>(source->height);
+    const uint64_t targetArea =
+        uint64_t{static_cast<uint32_t>(target->width)} * static_cast<uint32_t>(target->height);
     FXSBuffer temporary;
     int32_t result = PixOk;
     if (sourceArea > targetArea) {

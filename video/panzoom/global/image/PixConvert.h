@@ -17,8 +17,8 @@ namespace morvith {
 
 // (target pixels, target stride, source pixels, source stride, bytes per row, rows): copies the
 // bytes of each row and nothing else. Answers 0.
-using CopyRoutine = int32_t (*)(uint8_t* target, int32_t targetStride, const uint8_t* source, int32_t sourceStride,
-                                int32_t rowBytes, int32_t rows);
+using CopyRoutine = int32_t (*)(uint8_t* target, int32_t targetStride, const uint8_t* source,
+                                int32_t sourceStride, int32_t rowBytes, int32_t rows);
 // (width, height, target pixels, target stride, source pixels, source stride). Answers 0.
 using ConvertRoutine = int32_t (*)(int32_t width, int32_t height, uint8_t* target, int32_t targetStride,
                                    const uint8_t* source, int32_t sourceStride);
@@ -56,18 +56,18 @@ void SetCpuidSourceForTesting(const win32::CpuidSource* source);
 // The plain routines themselves, the reference every set must equal.
 int32_t PlainCopyRows(uint8_t* target, int32_t targetStride, const uint8_t* source, int32_t sourceStride,
                       int32_t rowBytes, int32_t rows);
-int32_t PlainRGBQToYUY2(int32_t width, int32_t height, uint8_t* target, int32_t targetStride, const uint8_t* source,
-                        int32_t sourceStride);
-int32_t PlainYUY2ToRGBQ(int32_t width, int32_t height, uint8_t* target, int32_t targetStride, const uint8_t* source,
-                        int32_t sourceStride);
-int32_t PlainRGB24ToYUY2(int32_t width, int32_t height, uint8_t* target, int32_t targetStride, const uint8_t* source,
-                         int32_t sourceStride);
-int32_t PlainYUY2ToRGB24(int32_t width, int32_t height, uint8_t* target, int32_t targetStride, const uint8_t* source,
-                         int32_t sourceStride);
-int32_t PlainRGB24ToRGBQ(int32_t width, int32_t height, uint8_t* target, int32_t targetStride, const uint8_t* source,
-                         int32_t sourceStride);
-int32_t PlainRGBQToRGB24(int32_t width, int32_t height, uint8_t* target, int32_t targetStride, const uint8_t* source,
-                         int32_t sourceStride);
+int32_t PlainRGBQToYUY2(int32_t width, int32_t height, uint8_t* target, int32_t targetStride,
+                        const uint8_t* source, int32_t sourceStride);
+int32_t PlainYUY2ToRGBQ(int32_t width, int32_t height, uint8_t* target, int32_t targetStride,
+                        const uint8_t* source, int32_t sourceStride);
+int32_t PlainRGB24ToYUY2(int32_t width, int32_t height, uint8_t* target, int32_t targetStride,
+                         const uint8_t* source, int32_t sourceStride);
+int32_t PlainYUY2ToRGB24(int32_t width, int32_t height, uint8_t* target, int32_t targetStride,
+                         const uint8_t* source, int32_t sourceStride);
+int32_t PlainRGB24ToRGBQ(int32_t width, int32_t height, uint8_t* target, int32_t targetStride,
+                         const uint8_t* source, int32_t sourceStride);
+int32_t PlainRGBQToRGB24(int32_t width, int32_t height, uint8_t* target, int32_t targetStride,
+                         const uint8_t* source, int32_t sourceStride);
 
 // Makes a buffer of the size and format (codes 0 to 3) with padded rows and uninitialised pixels:
 // 6 for a null record, 5 for a width or height that is not positive, 4 for a format above 3, 7 when

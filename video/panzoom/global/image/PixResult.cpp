@@ -7,12 +7,17 @@ namespace morvith {
 
 int64_t RowBytes(uint32_t format, int64_t width) {
     switch (format) {
-    case FxsFormatYUY2: return (width + 1) / 2 * 4;
+    case FxsFormatYUY2:
+        return (width + 1) / 2 * 4;
     case FxsFormatRGBQ:
-    case FxsFormat32: return width * 4;
-    case FxsFormatRGB24: return width * 3;
-    case FxsFormat8: return width;
-    default: return 0;
+    case FxsFormat32:
+        return width * 4;
+    case FxsFormatRGB24:
+        return width * 3;
+    case FxsFormat8:
+        return width;
+    default:
+        return 0;
     }
 }
 

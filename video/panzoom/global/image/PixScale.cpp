@@ -41,8 +41,10 @@ AxisSpans MakeSpans(int32_t sourceLength, int32_t targetLength) {
         spans.first[static_cast<size_t>(x)] = static_cast<int32_t>(first);
         spans.at[static_cast<size_t>(x)] = spans.weights.size();
         for (int64_t i = first; i * wt < end; ++i)
-            spans.weights.push_back(static_cast<uint32_t>(std::min((i + 1) * wt, end) - std::max(i * wt, begin)));
-        spans.count[static_cast<size_t>(x)] = static_cast<int32_t>(spans.weights.size() - spans.at[static_cast<size_t>(x)]);
+            spans.weights.push_back(
+                static_cast<uint32_t>(std::min((i + 1) * wt, end) - std::max(i * wt, begin)));
+        spans.count[static_cast<size_t>(x)] =
+            static_cast<int32_t>(spans.weights.size() - spans.at[static_cast<size_t>(x)]);
     }
     return spans;
 }
@@ -76,7 +78,8 @@ void AddSourceRow(uint64_t* sums, const AxisSpans& columns, const uint8_t* row, 
         const uint32_t* w = weights + columns.at[x];
         uint64_t channel[Layout::kChannels] = {};
         for (int32_t c = 0; c < count; ++c)
-            for (int k = 0; k < Layout::kChannels; ++k) channel[k] += uint64_t{w[c]} * row[Layout::Offset(first + c, k)];
+            for (int k = 0; k < Layout::kChannels; ++k)
+                channel[k] += uint64_t{w[c]} * row[Layout::Offset(first + c, k)];
         for (int k = 0; k < Layout::kChannels; ++k) sums[x * Layout::kChannels + k] += rowWeight * channel[k];
     }
 }
@@ -141,14 +144,21 @@ int32_t PixScale(FXSBuffer* target, const FXSBuffer* source) {
     if (target->format != source->format) return PixErrFormat;
     ScaleRoutine scaler = nullptr;
     switch (source->format) {
-    case FxsFormatYUY2: scaler = &ScaleYUY2; break;
-    case FxsFormatRGBQ: scaler = &ScaleRGBQ; break;
-    case FxsFormatRGB24: scaler = &ScaleRGB24; break;
-    default: return PixErrFormat;
+    case FxsFormatYUY2:
+        scaler = &ScaleYUY2;
+        break;
+    case FxsFormatRGBQ:
+        scaler = &ScaleRGBQ;
+        break;
+    case FxsFormatRGB24:
+        scaler = &ScaleRGB24;
+        break;
+    default:
+        return PixErrFormat;
     }
     if (!RowsFit(*source) || !RowsFit(*target)) return PixErrSize;
-    return scaler(target->pixels, target->width, target->height, target->stride, source->pixels, source->width,
-                  source->height, source->stride);
+    return scaler(target->pixels, target->width, target->height, target->stride, source->pixels,
+                  source->width, source->height, source->stride);
 }
 
 } // namespace morvith

@@ -11,9 +11,9 @@ namespace morvith {
 // A scaler: (target pixels, target width, target height, target stride, source pixels, source
 // width, source height, source stride); strides of either sign. Widths and heights must be
 // positive (the dispatch checks). Answers 0.
-using ScaleRoutine = int32_t (*)(uint8_t* target, int32_t targetWidth, int32_t targetHeight, int32_t targetStride,
-                                 const uint8_t* source, int32_t sourceWidth, int32_t sourceHeight,
-                                 int32_t sourceStride);
+using ScaleRoutine = int32_t (*)(uint8_t* target, int32_t targetWidth, int32_t targetHeight,
+                                 int32_t targetStride, const uint8_t* source, int32_t sourceWidth,
+                                 int32_t sourceHeight, int32_t sourceStride);
 
 int32_t ScaleRGB24(uint8_t* target, int32_t targetWidth, int32_t targetHeight, int32_t targetStride,
                    const uint8_t* source, int32_t sourceWidth, int32_t sourceHeight, int32_t sourceStride);

@@ -27,7 +27,8 @@ bool ReadValueAt(win32::HKey root, const std::string& path, uint32_t expectedTyp
     const uint32_t room = *size;
     CopyDefault(buffer, room, defaultData);
     win32::HKey key = nullptr;
-    if (win32::RegOpenKeyExA(root, path.c_str(), 0, win32::kKeyRead, &key) != win32::kErrorSuccess) return false;
+    if (win32::RegOpenKeyExA(root, path.c_str(), 0, win32::kKeyRead, &key) != win32::kErrorSuccess)
+        return false;
     uint32_t type = win32::kRegNone;
     uint32_t got = room;
     const uint32_t status =
@@ -47,12 +48,12 @@ bool ReadValueAt(win32::HKey root, const std::string& path, uint32_t expectedTyp
     return false;
 }
 
-bool WriteValueAt(win32::HKey root, const std::string& path, uint32_t type, const char* valueName, const void* data,
-                  uint32_t size) {
+bool WriteValueAt(win32::HKey root, const std::string& path, uint32_t type, const char* valueName,
+                  const void* data, uint32_t size) {
     win32::HKey key = nullptr;
     if (win32::RegCreateKeyA(root, path.c_str(), &key) != win32::kErrorSuccess) return false;
-    const bool stored = win32::RegSetValueExA(key, valueName, 0, type, static_cast<const uint8_t*>(data), size) ==
-                        win32::kErrorSuccess;
+    const bool stored = win32::RegSetValueExA(key, valueName, 0, type, static_cast<const uint8_t*>(data),
+                                              size) == win32::kErrorSuccess;
     win32::RegCloseKey(key);
     return stored;
 }
@@ -72,19 +73,20 @@ std::string FirstSubKey(const std::string& path) {
 
 } // namespace
 
-bool ReadMachineValue(uint32_t expectedType, const char* subKey, const char* valueName, void* buffer, uint32_t* size,
-                      const void* defaultData) {
-    return ReadValueAt(win32::kHKeyLocalMachine, KeyPath(kProductKey, subKey), expectedType, valueName, buffer, size,
-                       defaultData);
+bool ReadMachineValue(uint32_t expectedType, const char* subKey, const char* valueName, void* buffer,
+                      uint32_t* size, const void* defaultData) {
+    return ReadValueAt(win32::kHKeyLocalMachine, KeyPath(kProductKey, subKey), expectedType, valueName,
+                       buffer, size, defaultData);
 }
 
-bool ReadUserValue(uint32_t expectedType, const char* subKey, const char* valueName, void* buffer, uint32_t* size,
-                   const void* defaultData) {
-    return ReadValueAt(win32::kHKeyCurrentUser, KeyPath(kProductKey, subKey), expectedType, valueName, buffer, size,
-                       defaultData);
+bool ReadUserValue(uint32_t expectedType, const char* subKey, const char* valueName, void* buffer,
+                   uint32_t* size, const void* defaultData) {
+    return ReadValueAt(win32::kHKeyCurrentUser, KeyPath(kProductKey, subKey), expectedType, valueName, buffer,
+                       size, defaultData);
 }
 
-bool WriteUserValue(uint32_t type, const char* subKey, const char* valueName, const void* data, uint32_t size) {
+bool WriteUserValue(uint32_t type, const char* subKey, const char* valueName, const void* data,
+                    uint32_t size) {
     return WriteValueAt(win32::kHKeyCurrentUser, KeyPath(kProductKey, subKey), type, valueName, data, size);
 }
 
@@ -95,13 +97,13 @@ CFxRegistryKey::~CFxRegistryKey() = default;
 
 bool CFxRegistryKey::ReadValue(uint32_t kind, const char* valueName, void* buffer, uint32_t* size,
                                const void* defaultData) {
-    return ReadValueAt(win32::kHKeyLocalMachine, path_, kind == 1 ? win32::kRegSz : win32::kRegBinary, valueName,
-                       buffer, size, defaultData);
+    return ReadValueAt(win32::kHKeyLocalMachine, path_, kind == 1 ? win32::kRegSz : win32::kRegBinary,
+                       valueName, buffer, size, defaultData);
 }
 
 bool CFxRegistryKey::WriteValue(uint32_t kind, const char* valueName, const void* data, uint32_t size) {
-    return WriteValueAt(win32::kHKeyLocalMachine, path_, kind == 1 ? win32::kRegSz : win32::kRegBinary, valueName,
-                        data, size);
+    return WriteValueAt(win32::kHKeyLocalMachine, path_, kind == 1 ? win32::kRegSz : win32::kRegBinary,
+                        valueName, data, size);
 }
 
 bool CFxRegistryKey::EnumSubKey(uint32_t index, char* name, uint32_t bufferSize) {

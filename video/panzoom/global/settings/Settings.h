@@ -16,14 +16,15 @@ inline constexpr char kProductKey[] = "SOFTWARE\\Fenwright\\Vantrel Demo";
 // is copied in again (never more than the buffer's *size bytes, which *size gives back) and the answer
 // is false. Without a default the answer is whether the value was read, whatever its type. A value
 // larger than the buffer is not read, so nothing is written beyond it.
-bool ReadMachineValue(uint32_t expectedType, const char* subKey, const char* valueName, void* buffer, uint32_t* size,
-                      const void* defaultData);
-bool ReadUserValue(uint32_t expectedType, const char* subKey, const char* valueName, void* buffer, uint32_t* size,
-                   const void* defaultData);
+bool ReadMachineValue(uint32_t expectedType, const char* subKey, const char* valueName, void* buffer,
+                      uint32_t* size, const void* defaultData);
+bool ReadUserValue(uint32_t expectedType, const char* subKey, const char* valueName, void* buffer,
+                   uint32_t* size, const void* defaultData);
 
 // Stores a value of the given type under the user's product key (made when missing); true when
 // stored.
-bool WriteUserValue(uint32_t type, const char* subKey, const char* valueName, const void* data, uint32_t size);
+bool WriteUserValue(uint32_t type, const char* subKey, const char* valueName, const void* data,
+                    uint32_t size);
 
 // A key of the machine root: the product key when made without a path, with an optional sub-key.
 class CFxRegistryKey {

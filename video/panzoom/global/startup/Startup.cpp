@@ -2,6 +2,7 @@
 #include "video/panzoom/global/startup/Startup.h"
 
 #include "outside/win32/FileMapping.h"
+#include "video/panzoom/global/skin/ZuiSkin.h"
 
 #include <atomic>
 
@@ -17,7 +18,8 @@ void MapShared() {
     g_sharedMapping = win32::CreateFileMappingA(win32::kInvalidHandleValue, nullptr, win32::kPageReadWrite, 0,
                                                 sizeof(SharedData), kSharedDataName);
     if (g_sharedMapping == nullptr) return;
-    g_shared = static_cast<SharedData*>(win32::MapViewOfFile(g_sharedMapping, win32::kFileMapAllAccess, 0, 0, 0));
+    g_shared =
+        static_cast<SharedData*>(win32::MapViewOfFile(g_sharedMapping, win32::kFileMapAllAccess, 0, 0, 0));
     if (g_shared == nullptr) {
         win32::CloseHandle(g_sharedMapping);
         g_sharedMapping = nullptr;
@@ -49,6 +51,7 @@ int32_t InitDll(FXSInitInfo* info) {
 
 void ProcessAttach(void* module) {
     g_module = module;
+    (void)ZUIInitControls(4);
     MapShared();
     // Plain counts across processes, without a lock: nobody inside the library reads them.
     std::atomic_ref<int32_t>(Shared().attachCount).fetch_add(1);

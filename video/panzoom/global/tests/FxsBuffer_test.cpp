@@ -59,25 +59,24 @@ TEST_P(AllocationRows, FollowTheRule) {
 
 INSTANTIATE_TEST_SUITE_P(
     Buffers, AllocationRows,
-    testing::Values(
-        AllocationRow{"Rgb24FiveByTwo", 3, 5, 2, 0, 0, 0, true, 16, 24, 32},
-        AllocationRow{"Yuy2OddWidth", 0, 5, 3, 0, 0, 0, true, 12, 16, 36},
-        AllocationRow{"RgbqKeepsBits", 1, 3, 2, 0, 32, 0, true, 12, 32, 24},
-        AllocationRow{"EightBits", 4, 5, 1, 0, 0, 0, true, 8, 8, 8},
-        AllocationRow{"CallerStride", 1, 3, 2, 100, 0, 0, true, 100, 0, 200},
-        AllocationRow{"GivenSize", 1, 3, 2, 0, 0, 10, true, 0, 0, 10},
-        AllocationRow{"BothSizesZero", 3, 0, 0, 0, 0, 0, false, 0, 0, 0},
-        AllocationRow{"NegativeStride", 3, 5, 2, -16, 24, 0, false, -16, 24, 0},
-        AllocationRow{"NegativeStrideGivenSize", 3, 5, 2, -16, 24, 32, false, -16, 24, 0},
-        AllocationRow{"FormatAboveFour", 5, 5, 2, 0, 0, 0, false, 0, 0, 0},
-        AllocationRow{"NegativeHeight", 3, 5, -2, 0, 0, 0, false, 0, 0, 0},
-        AllocationRow{"NegativeWidth", 3, -5, 2, 0, 0, 0, false, 0, 0, 0},
-        // 25000 × 25000 at 32 bits is 2.5 × 10^9 bytes: more than a signed 32-bit size holds.
-        AllocationRow{"AboveTheLargestBlock", 1, 25000, 25000, 0, 0, 0, false, 0, 0, 0},
-        // 65536 × 65537 bytes is 2^32 + 65536: in 32 bits a block of 65536 bytes.
-        AllocationRow{"SizeThatWrapsIn32Bits", 4, 65536, 65537, 0, 0, 0, false, 0, 0, 0},
-        // 4 × 0x40000000 wraps a 32-bit padded row to 0.
-        AllocationRow{"RowThatWrapsIn32Bits", 1, 0x40000000, 1, 0, 0, 0, false, 0, 0, 0}),
+    testing::Values(AllocationRow{"Rgb24FiveByTwo", 3, 5, 2, 0, 0, 0, true, 16, 24, 32},
+                    AllocationRow{"Yuy2OddWidth", 0, 5, 3, 0, 0, 0, true, 12, 16, 36},
+                    AllocationRow{"RgbqKeepsBits", 1, 3, 2, 0, 32, 0, true, 12, 32, 24},
+                    AllocationRow{"EightBits", 4, 5, 1, 0, 0, 0, true, 8, 8, 8},
+                    AllocationRow{"CallerStride", 1, 3, 2, 100, 0, 0, true, 100, 0, 200},
+                    AllocationRow{"GivenSize", 1, 3, 2, 0, 0, 10, true, 0, 0, 10},
+                    AllocationRow{"BothSizesZero", 3, 0, 0, 0, 0, 0, false, 0, 0, 0},
+                    AllocationRow{"NegativeStride", 3, 5, 2, -16, 24, 0, false, -16, 24, 0},
+                    AllocationRow{"NegativeStrideGivenSize", 3, 5, 2, -16, 24, 32, false, -16, 24, 0},
+                    AllocationRow{"FormatAboveFour", 5, 5, 2, 0, 0, 0, false, 0, 0, 0},
+                    AllocationRow{"NegativeHeight", 3, 5, -2, 0, 0, 0, false, 0, 0, 0},
+                    AllocationRow{"NegativeWidth", 3, -5, 2, 0, 0, 0, false, 0, 0, 0},
+                    // 25000 × 25000 at 32 bits is 2.5 × 10^9 bytes: more than a signed 32-bit size holds.
+                    AllocationRow{"AboveTheLargestBlock", 1, 25000, 25000, 0, 0, 0, false, 0, 0, 0},
+                    // 65536 × 65537 bytes is 2^32 + 65536: in 32 bits a block of 65536 bytes.
+                    AllocationRow{"SizeThatWrapsIn32Bits", 4, 65536, 65537, 0, 0, 0, false, 0, 0, 0},
+                    // 4 × 0x40000000 wraps a 32-bit padded row to 0.
+                    AllocationRow{"RowThatWrapsIn32Bits", 1, 0x40000000, 1, 0, 0, 0, false, 0, 0, 0}),
     [](const testing::TestParamInfo<AllocationRow>& info) { return info.param.name; });
 
 TEST(FxsBuffer, NullRecordIsRefused) {

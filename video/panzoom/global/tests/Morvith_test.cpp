@@ -59,7 +59,8 @@ private:
 int32_t AttachCount() {
     win32::Handle mapping = win32::OpenFileMappingA(win32::kFileMapRead, false, morvith::kSharedDataName);
     if (mapping == nullptr) return -1;
-    const auto* data = static_cast<const morvith::SharedData*>(win32::MapViewOfFile(mapping, win32::kFileMapRead, 0, 0, 0));
+    const auto* data =
+        static_cast<const morvith::SharedData*>(win32::MapViewOfFile(mapping, win32::kFileMapRead, 0, 0, 0));
     const int32_t count = data != nullptr ? data->attachCount : -1;
     if (data != nullptr) win32::UnmapViewOfFile(data);
     win32::CloseHandle(mapping);

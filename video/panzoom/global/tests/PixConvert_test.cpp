@@ -189,12 +189,12 @@ TEST(PixProcessor, ClassFromTheFeatureWords) {
 // Every class's routines give the reference's bytes for every width, padding, direction and
 // alignment.
 TEST(PixProcessor, EveryRoutineSetGivesTheSameBytes) {
-    const TableCpu cpus[] = {TableCpu(true, 1u << 26), TableCpu(true, 1u << 25), TableCpu(true, 0, "AuthenticAMD", 1u << 22),
-                             TableCpu(true, 1u << 23)};
-    const std::pair<uint32_t, uint32_t> pairs[] = {{FxsFormatRGBQ, FxsFormatYUY2},  {FxsFormatYUY2, FxsFormatRGBQ},
-                                                   {FxsFormatRGB24, FxsFormatYUY2}, {FxsFormatYUY2, FxsFormatRGB24},
-                                                   {FxsFormatRGB24, FxsFormatRGBQ}, {FxsFormatRGBQ, FxsFormatRGB24},
-                                                   {FxsFormatRGB24, FxsFormatRGB24}};
+    const TableCpu cpus[] = {TableCpu(true, 1u << 26), TableCpu(true, 1u << 25),
+                             TableCpu(true, 0, "AuthenticAMD", 1u << 22), TableCpu(true, 1u << 23)};
+    const std::pair<uint32_t, uint32_t> pairs[] = {
+        {FxsFormatRGBQ, FxsFormatYUY2},  {FxsFormatYUY2, FxsFormatRGBQ},  {FxsFormatRGB24, FxsFormatYUY2},
+        {FxsFormatYUY2, FxsFormatRGB24}, {FxsFormatRGB24, FxsFormatRGBQ}, {FxsFormatRGBQ, FxsFormatRGB24},
+        {FxsFormatRGB24, FxsFormatRGB24}};
     struct Layout {
         int32_t pad;
         bool bottomUp;
@@ -208,15 +208,18 @@ TEST(PixProcessor, EveryRoutineSetGivesTheSameBytes) {
         for (int32_t width = 1; width <= 64; ++width) {
             for (int p = 0; p < 7; ++p) {
                 for (int l = 0; l < 4; ++l) {
-                    Image source(pairs[p].first, width, 3, layouts[l].pad, layouts[l].bottomUp, layouts[l].offset);
+                    Image source(pairs[p].first, width, 3, layouts[l].pad, layouts[l].bottomUp,
+                                 layouts[l].offset);
                     source.Randomise(static_cast<uint32_t>(width * 31 + p));
                     Image target(pairs[p].second, width, 3, layouts[3 - l].pad, layouts[3 - l].bottomUp,
                                  layouts[3 - l].offset);
                     ASSERT_EQ(PixConvert(target.Record(), source.Record()), PixOk);
                     ASSERT_EQ(target.GuardsChanged(), 0u) << width << " " << p << " " << l;
                     const auto key = std::make_tuple(width, p, l, 0);
-                    if (c == 0) reference[key] = target.Rows();
-                    else ASSERT_EQ(target.Rows(), reference[key]) << "class " << 3 - c << " width " << width;
+                    if (c == 0)
+                        reference[key] = target.Rows();
+                    else
+                        ASSERT_EQ(target.Rows(), reference[key]) << "class " << 3 - c << " width " << width;
                 }
             }
         }
@@ -329,7 +332,8 @@ TEST_F(PixConvertTest, BufferCreateRefusesAndPads) {
 std::vector<uint8_t> TwoSteps(const Image& source, uint32_t targetFormat, int32_t width, int32_t height,
                               bool scaleFirst) {
     const FXSBuffer& s = *source.Record();
-    Image middle(scaleFirst ? s.format : targetFormat, scaleFirst ? width : s.width, scaleFirst ? height : s.height);
+    Image middle(scaleFirst ? s.format : targetFormat, scaleFirst ? width : s.width,
+                 scaleFirst ? height : s.height);
     Image target(targetFormat, width, height);
     if (scaleFirst) {
         EXPECT_EQ(PixScale(middle.Record(), source.Record()), PixOk);
@@ -361,8 +365,10 @@ TEST_F(PixConvertTest, ConvertScaleConvertsAtTheSmallerArea) {
         source.Randomise(11);
         Image target(row.to, row.targetWidth, row.targetHeight);
         ASSERT_EQ(PixConvertScale(target.Record(), source.Record()), PixOk) << row.name;
-        const std::vector<uint8_t> chosen = TwoSteps(source, row.to, row.targetWidth, row.targetHeight, row.scaleFirst);
-        const std::vector<uint8_t> other = TwoSteps(source, row.to, row.targetWidth, row.targetHeight, !row.scaleFirst);
+        const std::vector<uint8_t> chosen =
+            TwoSteps(source, row.to, row.targetWidth, row.targetHeight, row.scaleFirst);
+        const std::vector<uint8_t> other =
+            TwoSteps(source, row.to, row.targetWidth, row.targetHeight, !row.scaleFirst);
         EXPECT_EQ(target.Rows(), chosen) << row.name;
         // The orders give different bytes on these images, so the comparison tells them apart.
         EXPECT_NE(chosen, other) << row.name;

@@ -24,7 +24,8 @@ int64_t Overlap(int64_t a0, int64_t a1, int64_t b0, int64_t b1) {
 
 // The exact rule, pixel by pixel. `channel(row, i, k)` reads channel k of source pixel i.
 template <typename Read>
-std::vector<uint64_t> ReferenceSums(int32_t ws, int32_t hs, int32_t wt, int32_t ht, int channels, Read channel) {
+std::vector<uint64_t> ReferenceSums(int32_t ws, int32_t hs, int32_t wt, int32_t ht, int channels,
+                                    Read channel) {
     std::vector<uint64_t> sums(static_cast<size_t>(wt) * ht * channels);
     for (int64_t y = 0; y < ht; ++y) {
         const int64_t j0 = y * hs / ht;
@@ -69,8 +70,10 @@ std::vector<uint8_t> ReferenceYuy2(const Image& source, int32_t wt, int32_t ht) 
         for (int32_t k = 0; k < wt / 2; ++k) {
             const uint64_t* p0 = &sums[static_cast<size_t>((y * wt + 2 * k) * 3)];
             const uint64_t* p1 = p0 + 3;
-            bytes.insert(bytes.end(), {static_cast<uint8_t>(p0[0] / area), static_cast<uint8_t>((p0[1] + p1[1]) / (2 * area)),
-                                       static_cast<uint8_t>(p1[0] / area), static_cast<uint8_t>((p0[2] + p1[2]) / (2 * area))});
+            bytes.insert(bytes.end(), {static_cast<uint8_t>(p0[0] / area),
+                                       static_cast<uint8_t>((p0[1] + p1[1]) / (2 * area)),
+                                       static_cast<uint8_t>(p1[0] / area),
+                                       static_cast<uint8_t>((p0[2] + p1[2]) / (2 * area))});
         }
     return bytes;
 }
@@ -90,24 +93,24 @@ TEST_P(ScaleRows, EqualTheExactRule) {
         source.Randomise(static_cast<uint32_t>(row.ws * 7 + row.wt));
         Image target(row.format, row.wt, row.ht, 5 - pad, !bottomUp);
         ASSERT_EQ(PixScale(target.Record(), source.Record()), PixOk);
-        const std::vector<uint8_t> want =
-            row.format == FxsFormatYUY2 ? ReferenceYuy2(source, row.wt, row.ht) : ReferenceRgb(source, row.wt, row.ht);
+        const std::vector<uint8_t> want = row.format == FxsFormatYUY2 ? ReferenceYuy2(source, row.wt, row.ht)
+                                                                      : ReferenceRgb(source, row.wt, row.ht);
         EXPECT_EQ(target.Rows(), want);
         EXPECT_EQ(target.GuardsChanged(), 0u);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sizes, ScaleRows,
-    testing::Values(ScaleRow{"Halve", FxsFormatRGB24, 4, 4, 2, 2}, ScaleRow{"OnePixelUp", FxsFormatRGB24, 1, 1, 3, 2},
-                    ScaleRow{"ThreeToEight", FxsFormatRGB24, 3, 3, 8, 8},
-                    ScaleRow{"RowsOnly", FxsFormatRGB24, 5, 3, 5, 7},
-                    ScaleRow{"FourthByteAveraged", FxsFormatRGBQ, 7, 5, 3, 4},
-                    ScaleRow{"Rgbq699", FxsFormatRGBQ, 100, 50, 69, 34},
-                    ScaleRow{"Yuy2PairsAcrossPairs", FxsFormatYUY2, 6, 2, 4, 3},
-                    ScaleRow{"Yuy2OddSource", FxsFormatYUY2, 7, 3, 10, 5},
-                    ScaleRow{"Yuy2Reduction", FxsFormatYUY2, 33, 17, 8, 6}),
-    [](const testing::TestParamInfo<ScaleRow>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Sizes, ScaleRows,
+                         testing::Values(ScaleRow{"Halve", FxsFormatRGB24, 4, 4, 2, 2},
+                                         ScaleRow{"OnePixelUp", FxsFormatRGB24, 1, 1, 3, 2},
+                                         ScaleRow{"ThreeToEight", FxsFormatRGB24, 3, 3, 8, 8},
+                                         ScaleRow{"RowsOnly", FxsFormatRGB24, 5, 3, 5, 7},
+                                         ScaleRow{"FourthByteAveraged", FxsFormatRGBQ, 7, 5, 3, 4},
+                                         ScaleRow{"Rgbq699", FxsFormatRGBQ, 100, 50, 69, 34},
+                                         ScaleRow{"Yuy2PairsAcrossPairs", FxsFormatYUY2, 6, 2, 4, 3},
+                                         ScaleRow{"Yuy2OddSource", FxsFormatYUY2, 7, 3, 10, 5},
+                                         ScaleRow{"Yuy2Reduction", FxsFormatYUY2, 33, 17, 8, 6}),
+                         [](const testing::TestParamInfo<ScaleRow>& info) { return info.param.name; });
 
 TEST(PixScale, HalvingAveragesEachBlockRoundingDown) {
     Image source(FxsFormatRGB24, 2, 2);
@@ -141,14 +144,15 @@ TEST(PixScale, Yuy2PairTakesTheChromaOfBothSourcePairs) {
 // Sources above the areas up to which 32-bit sums are exact: 0x800000 pixels for 24 bits, 0x400000
 // for YUY2 (whose chroma sums run over two target pixels).
 TEST(PixScale, LargeSourceStaysExact) {
-    for (const auto& [format, width, height] :
-         {std::tuple{uint32_t{FxsFormatRGB24}, 4000, 3000}, std::tuple{uint32_t{FxsFormatYUY2}, 2100, 2000}}) {
+    for (const auto& [format, width, height] : {std::tuple{uint32_t{FxsFormatRGB24}, 4000, 3000},
+                                                std::tuple{uint32_t{FxsFormatYUY2}, 2100, 2000}}) {
         Image source(format, width, height);
         // Bright bytes, so that a sum that wrapped in 32 bits would show.
         source.Randomise(12, 0xF0);
         Image target(format, 6, 4);
         ASSERT_EQ(PixScale(target.Record(), source.Record()), PixOk);
-        EXPECT_EQ(target.Rows(), format == FxsFormatYUY2 ? ReferenceYuy2(source, 6, 4) : ReferenceRgb(source, 6, 4));
+        EXPECT_EQ(target.Rows(),
+                  format == FxsFormatYUY2 ? ReferenceYuy2(source, 6, 4) : ReferenceRgb(source, 6, 4));
     }
 }
 
@@ -178,7 +182,8 @@ TEST(PixScale, ReductionMatchesImageMagicksScale) {
     const std::string picture = folder.Path("picture.ppm");
     int status = -1;
     // A photo-like picture: a smooth fractal landscape with fine detail, the same at every run.
-    outsidetool::Run("convert -seed 7 -size 640x480 plasma:fractal -blur 0x1 -depth 8 '" + picture + "' 2>&1", &status);
+    outsidetool::Run("convert -seed 7 -size 640x480 plasma:fractal -blur 0x1 -depth 8 '" + picture + "' 2>&1",
+                     &status);
     ASSERT_EQ(status, 0) << "ImageMagick's convert is needed (scripts/packages.txt)";
     std::ifstream in(picture, std::ios::binary);
     std::string magic;
@@ -192,13 +197,14 @@ TEST(PixScale, ReductionMatchesImageMagicksScale) {
     ASSERT_TRUE(in.read(rgb.data(), static_cast<std::streamsize>(rgb.size())));
     for (int32_t y = 0; y < height; ++y)
         for (int32_t x = 0; x < width; ++x)
-            for (int k = 0; k < 3; ++k) source.Row(y)[x * 3 + k] = static_cast<uint8_t>(rgb[(y * width + x) * 3 + 2 - k]);
+            for (int k = 0; k < 3; ++k)
+                source.Row(y)[x * 3 + k] = static_cast<uint8_t>(rgb[(y * width + x) * 3 + 2 - k]);
     const int32_t wt = 213, ht = 160;
     Image target(FxsFormatRGB24, wt, ht);
     ASSERT_EQ(PixScale(target.Record(), source.Record()), PixOk);
     const std::string reduced = folder.Path("reduced.ppm");
-    outsidetool::Run("convert '" + picture + "' -scale " + std::to_string(wt) + "x" + std::to_string(ht) + "! -depth 8 '" +
-                         reduced + "' 2>&1",
+    outsidetool::Run("convert '" + picture + "' -scale " + std::to_string(wt) + "x" + std::to_string(ht) +
+                         "! -depth 8 '" + reduced + "' 2>&1",
                      &status);
     ASSERT_EQ(status, 0);
     std::ifstream out(reduced, std::ios::binary);
@@ -213,7 +219,8 @@ TEST(PixScale, ReductionMatchesImageMagicksScale) {
     for (int32_t y = 0; y < ht; ++y)
         for (int32_t x = 0; x < wt; ++x)
             for (int k = 0; k < 3; ++k) {
-                const double d = double(target.Row(y)[x * 3 + k]) - double(uint8_t(theirs[(y * wt + x) * 3 + 2 - k]));
+                const double d =
+                    double(target.Row(y)[x * 3 + k]) - double(uint8_t(theirs[(y * wt + x) * 3 + 2 - k]));
                 squares += d * d;
             }
     const double mse = squares / (double(wt) * ht * 3);

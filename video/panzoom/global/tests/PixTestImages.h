@@ -18,7 +18,8 @@ class Image {
 public:
     static constexpr uint8_t kGuard = 0xA5;
 
-    Image(uint32_t format, int32_t width, int32_t height, int32_t pad = 0, bool bottomUp = false, size_t offset = 0) {
+    Image(uint32_t format, int32_t width, int32_t height, int32_t pad = 0, bool bottomUp = false,
+          size_t offset = 0) {
         const int32_t rowBytes = static_cast<int32_t>(morvith::RowBytes(format, width));
         const int32_t stride = rowBytes + pad;
         block_.assign(offset + static_cast<size_t>(stride) * static_cast<size_t>(height) + 16, kGuard);
@@ -28,7 +29,8 @@ public:
         record_.bitsPerPixel = morvith::FormatBits(format);
         record_.stride = bottomUp ? -stride : stride;
         uint8_t* first = block_.data() + offset;
-        record_.pixels = bottomUp ? first + static_cast<size_t>(stride) * static_cast<size_t>(height - 1) : first;
+        record_.pixels =
+            bottomUp ? first + static_cast<size_t>(stride) * static_cast<size_t>(height - 1) : first;
         rowBytes_ = rowBytes;
         top_ = record_.pixels;
         stride_ = record_.stride;
@@ -49,7 +51,8 @@ public:
     }
     void SetRows(const std::vector<uint8_t>& bytes) {
         for (int32_t y = 0; y < height_; ++y)
-            std::memcpy(Row(y), bytes.data() + static_cast<size_t>(y) * rowBytes_, static_cast<size_t>(rowBytes_));
+            std::memcpy(Row(y), bytes.data() + static_cast<size_t>(y) * rowBytes_,
+                        static_cast<size_t>(rowBytes_));
     }
     // Seeded random bytes in every row (a xorshift generator: large images fill quickly); `floor`
     // is ORed into each byte (0xF0 makes bright images, whose sums are large).

@@ -69,8 +69,8 @@ TEST_F(SettingsTest, MachineValuesAreReadUnderTheProductKey) {
     win32::HKey key = nullptr;
     ASSERT_EQ(win32::RegCreateKeyA(win32::kHKeyLocalMachine, "SOFTWARE\\Fenwright\\Vantrel Demo", &key), 0u);
     const char folder[] = "C:\\Vantrel";
-    ASSERT_EQ(win32::RegSetValueExA(key, "DestDir", 0, win32::kRegSz, reinterpret_cast<const uint8_t*>(folder),
-                                    sizeof folder),
+    ASSERT_EQ(win32::RegSetValueExA(key, "DestDir", 0, win32::kRegSz,
+                                    reinterpret_cast<const uint8_t*>(folder), sizeof folder),
               0u);
     win32::RegCloseKey(key);
     char buffer[256] = {};
@@ -113,7 +113,8 @@ TEST_F(SettingsTest, KeyClassListsAndDeletesTwoLevels) {
     win32::HKey key = nullptr;
     EXPECT_EQ(win32::RegOpenKeyExA(win32::kHKeyLocalMachine, stage.Path().c_str(), 0, win32::kKeyRead, &key),
               win32::kErrorFileNotFound);
-    EXPECT_EQ(win32::RegOpenKeyExA(win32::kHKeyLocalMachine, other.Path().c_str(), 0, win32::kKeyRead, &key), 0u);
+    EXPECT_EQ(win32::RegOpenKeyExA(win32::kHKeyLocalMachine, other.Path().c_str(), 0, win32::kKeyRead, &key),
+              0u);
     win32::RegCloseKey(key);
     // A key that is not there is left alone.
     EXPECT_FALSE(stage.DeleteTree());
