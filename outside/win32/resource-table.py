@@ -8,7 +8,9 @@ Manifest lines (a line whose first word starts with ';' is a comment):
                           "text" (UTF-8 bytes, escapes \\n \\r \\0 \\" \\\\), hex:0A0B, u16be:N, u16le:N,
                           u32be:N, u32le:N, pstr:"text" (a length byte, then the text) and
                           file:NAME (the bytes of a file, named relative to the manifest's folder)
-  string <id> "text"      one text of the string table (bundles of 16 UTF-16 counted texts)
+  string <id> [lang:N] "text"
+                          one text of the string table (bundles of 16 UTF-16 counted texts, one set
+                          of bundles per language; neutral 0 without)
   version <id> <language>,<codepage> <Key>:"text"...
                           the version resource (type 16): the fixed record (file version from the
                           FileVersion text's first four numbers), one string table for the
@@ -112,7 +114,12 @@ def main():
             if not tokens or tokens[0].startswith(';'):
                 continue
             if tokens[0] == 'string':
-                strings[int(tokens[1], 0)] = unquote(tokens[2]).decode('utf-8')
+                language = 0
+                if tokens[2].startswith('lang:'):
+                    language = int(tokens.pop(2)[5:], 0)
+                    if language > 0xFFFF:
+                        sys.exit(f'{where}: language above 0xFFFF')
+                strings[(language, int(tokens[1], 0))] = unquote(tokens[2]).decode('utf-8')
                 continue
             if tokens[0] == 'version':
                 resources.append((16, None, int(tokens[1], 0), version_resource(tokens[2:], where)))
@@ -132,14 +139,14 @@ def main():
             else:
                 resources.append((0, kind, ident, data))
     bundles = {}
-    for ident, text in strings.items():
-        bundles.setdefault((ident >> 4) + 1, {})[ident & 15] = text
-    for bundle, texts in sorted(bundles.items()):
+    for (language, ident), text in strings.items():
+        bundles.setdefault((language, (ident >> 4) + 1), {})[ident & 15] = text
+    for (language, bundle), texts in sorted(bundles.items(), key=lambda item: (item[0][1], item[0][0])):
         data = b''
         for index in range(16):
             units = texts.get(index, '').encode('utf-16-le')
             data += struct.pack('<H', len(units) // 2) + units
-        resources.append((6, None, bundle, data))
+        resources.append((6, None, bundle | language << 16, data))
 
     header = 16 + 20 * len(resources)
     blob_tail = bytearray()
