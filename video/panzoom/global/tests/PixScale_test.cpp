@@ -156,6 +156,15 @@ TEST(PixScale, LargeSourceStaysExact) {
     }
 }
 
+// Grid coordinates reach source width × target width: 100000 × 65536 is above 32 bits.
+TEST(PixScale, WideRowsKeepTheirGridIn64Bits) {
+    Image source(FxsFormatRGB24, 100000, 2);
+    source.Randomise(21);
+    Image target(FxsFormatRGB24, 65536, 1);
+    ASSERT_EQ(PixScale(target.Record(), source.Record()), PixOk);
+    EXPECT_EQ(target.Rows(), ReferenceRgb(source, 65536, 1));
+}
+
 TEST(PixScale, RefusesWhatItCannotScale) {
     Image source(FxsFormatYUY2, 4, 2);
     source.Randomise(1);
