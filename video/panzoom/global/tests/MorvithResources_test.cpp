@@ -1,10 +1,12 @@
 // The global library's shared resources, read through its module as the importer reads them: every
 // English text exactly, a Japanese copy of each chosen by the system's language, the dialog
 // templates with their sizes, titles, fonts and controls, the bitmaps and the icon groups.
+#include "outside/win32-ui/Dialogs.h"
 #include "outside/win32/CodePages.h"
 #include "outside/win32/Modules.h"
 #include "outside/win32/Process.h"
 #include "outside/win32/Resources.h"
+#include "video/panzoom/global/skin/ZuiSkin.h"
 #include "video/panzoom/global/tests/MorvithTexts.h"
 
 #include <gtest/gtest.h>
@@ -248,6 +250,32 @@ TEST_F(MorvithResources, DialogTemplatesHaveTheirSizesTitlesAndControls) {
         EXPECT_EQ(view.font, "MS UI Gothic") << row.id;
         EXPECT_EQ(view.items.size(), dialogs[row.id].items.size()) << row.id;
     }
+}
+
+// What the page's controls say when it shows, read at its initialisation.
+std::string g_seen;
+
+intptr_t ReadAndEnd(win32::Hwnd dialog, uint32_t message, win32::WParam, win32::LParam lParam) {
+    if (message != win32::kWmInitDialog) return 0;
+    char text[64] = {};
+    win32::GetWindowTextA(dialog, text, sizeof text);
+    g_seen = std::string(text) + "|" + std::to_string(lParam);
+    for (const int32_t id : {3150, 3152, 3153, 2}) {
+        win32::GetWindowTextA(win32::GetDlgItem(dialog, id), text, sizeof text);
+        g_seen += "|" + std::to_string(id) + "=" + text;
+    }
+    win32::GetClassNameA(win32::GetDlgItem(dialog, 3155), text, sizeof text);
+    g_seen += "|3155:" + std::string(text);
+    win32::EndDialog(dialog, 2);
+    return 1;
+}
+
+// The settings-file dialog shown from the library's template through the plain form of the skinned
+// dialog function: the system's modal dialog with the template's title and controls.
+TEST_F(MorvithResources, SettingsFileDialogShowsWithItsControls) {
+    zui::Unbind();
+    EXPECT_EQ(ZCDialogBox(module_, win32::MakeIntResourceA(308), 0, ReadAndEnd), 2);
+    EXPECT_EQ(g_seen, "Settings File|0|3150=&Load|3152=&Save|3153=&Delete|2=&Cancel|3155:listbox");
 }
 
 TEST_F(MorvithResources, BitmapsHaveTheirSizesAndDepths) {
