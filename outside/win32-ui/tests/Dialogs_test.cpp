@@ -10,6 +10,7 @@
 #include "outside/win32-ui/Windows.h"
 #include "outside/win32/CodePages.h"
 #include "outside/win32/LastError.h"
+#include "outside/win32/Resources.h"
 
 namespace {
 
