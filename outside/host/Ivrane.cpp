@@ -71,6 +71,16 @@ int32_t BlockSize(const void* bytes) {
 }
 
 std::atomic<uint32_t> g_liveHandles{0};
+std::atomic<int32_t> g_failHandles{0};
+
+// The block's bytes [offset, offset + size), or null when they do not lie inside it.
+uint8_t* FieldBytes(MqHandle handle, const int32_t* offset, int32_t size) {
+    if (handle == nullptr || *handle == nullptr || offset == nullptr) return nullptr;
+    if (size != 1 && size != 2 && size != 4 && size != 8) return nullptr;
+    const int64_t end = int64_t(*offset) + size;
+    if (*offset < 0 || end > BlockSize(*handle)) return nullptr;
+    return static_cast<uint8_t*>(*handle) + *offset;
+}
 
 std::mutex g_hostMutex;
 std::map<uint32_t, void*> g_classData;
@@ -101,6 +111,7 @@ uint32_t LiveHostPointers() {
 }
 
 MqHandle MqNewHandle(int32_t size) {
+    if (g_failHandles.load() > 0 && g_failHandles.fetch_sub(1) > 0) return nullptr;
     void* block = NewBlock(size);
     if (block == nullptr) return nullptr;
     auto* cell = static_cast<void**>(std::malloc(sizeof(void*)));
@@ -131,6 +142,56 @@ bool MqSetHandleSize(MqHandle handle, int32_t size) {
     std::memcpy(block, *handle, size_t(std::min(size, BlockSize(*handle))));
     FreeBlock(*handle);
     *handle = block;
+    return true;
+}
+
+void FailNewHandlesForTesting(int32_t count) {
+    g_failHandles.store(count);
+}
+
+bool PackHandle(MqHandle handle, int32_t* offset, int32_t size, const void* field) {
+    uint8_t* bytes = FieldBytes(handle, offset, size);
+    if (bytes == nullptr || field == nullptr) return false;
+    uint64_t value = 0;
+    switch (size) {
+    case 1:
+        value = *static_cast<const uint8_t*>(field);
+        break;
+    case 2:
+        value = *static_cast<const uint16_t*>(field);
+        break;
+    case 4:
+        value = *static_cast<const uint32_t*>(field);
+        break;
+    default:
+        value = *static_cast<const uint64_t*>(field);
+        break;
+    }
+    for (int32_t i = 0; i < size; ++i) bytes[i] = uint8_t(value >> (8 * i));
+    *offset += size;
+    return true;
+}
+
+bool UnpackHandle(MqHandle handle, int32_t* offset, int32_t size, void* field) {
+    const uint8_t* bytes = FieldBytes(handle, offset, size);
+    if (bytes == nullptr || field == nullptr) return false;
+    uint64_t value = 0;
+    for (int32_t i = 0; i < size; ++i) value |= uint64_t(bytes[i]) << (8 * i);
+    switch (size) {
+    case 1:
+        *static_cast<uint8_t*>(field) = uint8_t(value);
+        break;
+    case 2:
+        *static_cast<uint16_t*>(field) = uint16_t(value);
+        break;
+    case 4:
+        *static_cast<uint32_t*>(field) = uint32_t(value);
+        break;
+    default:
+        *static_cast<uint64_t*>(field) = value;
+        break;
+    }
+    *offset += size;
     return true;
 }
 

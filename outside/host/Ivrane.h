@@ -30,6 +30,15 @@ bool MqSetHandleSize(MqHandle handle, int32_t size);
 // Fills the handle's block with zeros.
 void HandleClear(MqHandle handle);
 uint32_t LiveHostHandles();
+// Makes the next `count` calls of MqNewHandle answer null, as when memory is short (tests).
+void FailNewHandlesForTesting(int32_t count);
+
+// Settings blocks, field by field: PackHandle stores the `size` bytes (1, 2, 4 or 8) of the integer at
+// `field` little-endian at *offset in the handle's block and advances *offset; UnpackHandle reads them
+// back into `field`. A field that would reach past the block (or a null argument, another size) is not
+// touched and the offset stays: both then answer false.
+bool PackHandle(MqHandle handle, int32_t* offset, int32_t size, const void* field);
+bool UnpackHandle(MqHandle handle, int32_t* offset, int32_t size, void* field);
 
 // Class data: blocks under four-character keys (first character in the lowest byte), kept while the
 // host runs and shared by every plug-in instance. Set answers 0; a null block forgets the key.
@@ -89,6 +98,8 @@ struct Rect {
 struct Vrpix;
 // Null for a size below 1 or above 16,384, or when memory is short.
 Vrpix* vrpixNew(int32_t width, int32_t height);
+// Makes the next `count` calls of vrpixNew answer null, as when memory is short (tests).
+void FailNewBuffersForTesting(int32_t count);
 void vrpixDispose(Vrpix* pixels);
 uint8_t* vrpixGetPixels(Vrpix* pixels);
 int32_t vrpixGetRowbytes(const Vrpix* pixels);
@@ -96,6 +107,13 @@ Rect vrpixGetBounds(const Vrpix* pixels);
 // Copies the source rectangle into the destination rectangle, scaling; both are cut to their
 // buffers. 0, or -1 for a null buffer or an empty rectangle.
 int32_t vrpixCopy(Vrpix* source, const Rect* sourceRect, Vrpix* destination, const Rect* destinationRect);
+// The 32-bit pixel (0xAARRGGBB) at column x, picture row y (0, 0 at the top left); 0 outside.
+uint32_t vrpixGetPixel(const Vrpix* pixels, int32_t x, int32_t y);
+// The host's alpha smoothing of a width x height area of 32-bit pixels (rows stepping by rowBytes from
+// `pixels`), in place: each alpha byte becomes the rounded 1-2-1 weighted mean of itself and its
+// left and right neighbours, then likewise of the rows above and below (edges repeat their last
+// pixel). Colour bytes are left as they are; an area of uniform alpha stays as it was.
+void SmoothAlpha(uint8_t* pixels, int32_t rowBytes, int32_t width, int32_t height);
 // Locks a buffer's pixels for drawing and unlocks them; the count is kept for tests.
 void vrpixLock(Vrpix* pixels);
 void vrpixUnlock(Vrpix* pixels);

@@ -3,6 +3,7 @@
 #include "outside/host/Ivrane.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -28,6 +29,7 @@ constexpr int32_t kMostSide = 16384;
 constexpr size_t kMostMarks = 4096;
 
 std::mutex g_pixelsMutex;
+std::atomic<int32_t> g_failBuffers{0};
 std::vector<Vrpix*> g_table; // index n is g_table[n - 1]; null once forgotten
 std::vector<std::pair<int32_t, int32_t>> g_marks;
 
@@ -57,7 +59,12 @@ void EachRow(const void* source, int32_t sourceRowBytes, void* destination, int3
 
 } // namespace
 
+void FailNewBuffersForTesting(int32_t count) {
+    g_failBuffers.store(count);
+}
+
 Vrpix* vrpixNew(int32_t width, int32_t height) {
+    if (g_failBuffers.load() > 0 && g_failBuffers.fetch_sub(1) > 0) return nullptr;
     if (width < 1 || height < 1 || width > kMostSide || height > kMostSide) return nullptr;
     auto* pixels = new (std::nothrow) Vrpix();
     if (pixels == nullptr) return nullptr;
@@ -116,6 +123,37 @@ int32_t vrpixCopy(Vrpix* source, const Rect* sourceRect, Vrpix* destination, con
                    toWidth, toHeight, 0, 1) == 0
                ? 0
                : -1;
+}
+
+uint32_t vrpixGetPixel(const Vrpix* pixels, int32_t x, int32_t y) {
+    if (pixels == nullptr || x < 0 || y < 0 || x >= pixels->width || y >= pixels->height) return 0;
+    const uint8_t* at = At(const_cast<Vrpix&>(*pixels), x, y);
+    return uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24;
+}
+
+void SmoothAlpha(uint8_t* pixels, int32_t rowBytes, int32_t width, int32_t height) {
+    if (pixels == nullptr || width < 1 || height < 1) return;
+    const auto alpha = [&](int32_t x, int32_t y) -> uint8_t& {
+        return pixels[ptrdiff_t(y) * rowBytes + ptrdiff_t(x) * 4 + 3];
+    };
+    // One line of alpha values at a time, smoothed from its unsmoothed copy.
+    std::vector<uint8_t> line(size_t(std::max(width, height)));
+    for (int32_t y = 0; y < height; ++y) {
+        for (int32_t x = 0; x < width; ++x) line[size_t(x)] = alpha(x, y);
+        for (int32_t x = 0; x < width; ++x) {
+            const int32_t left = line[size_t(std::max(x - 1, 0))];
+            const int32_t right = line[size_t(std::min(x + 1, width - 1))];
+            alpha(x, y) = uint8_t((left + 2 * line[size_t(x)] + right + 2) / 4);
+        }
+    }
+    for (int32_t x = 0; x < width; ++x) {
+        for (int32_t y = 0; y < height; ++y) line[size_t(y)] = alpha(x, y);
+        for (int32_t y = 0; y < height; ++y) {
+            const int32_t above = line[size_t(std::max(y - 1, 0))];
+            const int32_t below = line[size_t(std::min(y + 1, height - 1))];
+            alpha(x, y) = uint8_t((above + 2 * line[size_t(y)] + below + 2) / 4);
+        }
+    }
 }
 
 void vrpixLock(Vrpix* pixels) {

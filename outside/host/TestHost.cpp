@@ -13,6 +13,7 @@
 #include "outside/host/ImporterRecords.h"
 #include "outside/host/Ivrane.h"
 #include "outside/win32/Modules.h"
+#include "outside/win32/PropertyList.h"
 #include "outside/win32/Resources.h"
 #include "outside/win32/files/WinPath.h"
 
@@ -263,37 +264,35 @@ std::string TypeBytes(uint32_t code) {
     return bytes;
 }
 
-// What the host reads of a plug-in's property list 'PIPL' 16000: a 16-bit version 1, a 32-bit 0, a
-// 32-bit count, then properties of a vendor code, key, 32-bit id, 32-bit length and data padded to 4
-// bytes; codes are little-endian 32-bit values (first character most significant). The kind and the
-// name (a length-prefixed text); nothing of a list cut short.
+// What the host reads of a plug-in's property list 'PIPL' 16000 (layout in outside/win32/PropertyList.h):
+// the kind, the name (a length-prefixed text) and the entry's name ('wx86', a zero-terminated text);
+// nothing of a list that does not parse.
 struct PropertyList {
     uint32_t kind = 0;
     std::string name;
+    std::string entry;
 };
 PropertyList ReadPropertyList(void* module) {
     PropertyList list;
     const win32::HRSRC found = win32::FindResourceA(module, win32::MakeIntResourceA(kPropertyListId), "PIPL");
     if (found == nullptr) return list;
-    const auto* bytes = static_cast<const uint8_t*>(win32::LoadResource(module, found));
-    const size_t size = win32::SizeofResource(module, found);
-    const auto u32 = [bytes](size_t at) {
-        return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
-               uint32_t(bytes[at + 3]) << 24;
+    const auto parsed =
+        win32::ParsePropertyList(static_cast<const uint8_t*>(win32::LoadResource(module, found)),
+                                 win32::SizeofResource(module, found));
+    if (!parsed) return list;
+    const auto text = [](const std::vector<uint8_t>& data, size_t from, size_t length) {
+        return std::string(reinterpret_cast<const char*>(data.data() + from), length);
     };
-    if (size < 10 || (bytes[0] | bytes[1] << 8) != 1) return list;
-    const uint32_t count = u32(6);
-    size_t at = 10;
-    for (uint32_t i = 0; i < count && at + 16 <= size; ++i) {
-        const uint32_t key = u32(at + 4);
-        const uint32_t length = u32(at + 12);
-        at += 16;
-        if (length > size - at) break;
-        if (key == FourCC('k', 'i', 'n', 'd') && length >= 4) list.kind = u32(at);
-        if (key == FourCC('n', 'a', 'm', 'e') && length >= 1 && bytes[at] < length)
-            list.name.assign(reinterpret_cast<const char*>(bytes + at + 1), bytes[at]);
-        at += (size_t(length) + 3) / 4 * 4;
-    }
+    if (const auto* kind = win32::FindProperty(*parsed, FourCC('k', 'i', 'n', 'd'));
+        kind && kind->data.size() >= 4)
+        list.kind = uint32_t(kind->data[0]) | uint32_t(kind->data[1]) << 8 | uint32_t(kind->data[2]) << 16 |
+                    uint32_t(kind->data[3]) << 24;
+    if (const auto* name = win32::FindProperty(*parsed, FourCC('n', 'a', 'm', 'e'));
+        name && !name->data.empty() && name->data[0] < name->data.size())
+        list.name = text(name->data, 1, name->data[0]);
+    if (const auto* entry = win32::FindProperty(*parsed, FourCC('w', 'x', '8', '6')); entry)
+        list.entry = text(entry->data, 0,
+                          strnlen(reinterpret_cast<const char*>(entry->data.data()), entry->data.size()));
     return list;
 }
 
@@ -334,6 +333,7 @@ TestHost::TestHost(TestHostConfig config)
 TestHost::~TestHost() {
     for (const LoadedExporter& exporter : exporters_) win32::FreeLibrary(exporter.module);
     for (const LoadedImporter& importer : importers_) win32::FreeLibrary(importer.module);
+    for (const LoadedFilter& filter : filters_) win32::FreeLibrary(filter.module);
     g_current = previous_;
 }
 
@@ -362,6 +362,18 @@ size_t TestHost::LoadPlugins() {
         const std::optional<std::string> type = ResourceBytes(module, kExporterTypeResource);
         const std::optional<std::string> text = ResourceBytes(module, kExporterTextResource);
         const PropertyList properties = ReadPropertyList(module);
+        if (properties.kind == kVideoFilterKind) {
+            auto entry = properties.entry.empty() ? nullptr
+                                                  : reinterpret_cast<VideoFilterEntry>(win32::GetProcAddress(
+                                                        module, properties.entry.c_str()));
+            if (entry != nullptr) {
+                filters_.push_back({name, properties.name, module, entry, EnterResFile(module)});
+            } else {
+                win32::FreeLibrary(module);
+                skipped_.push_back({name, "no entry point"});
+            }
+            continue;
+        }
         const bool importer = (type && *type == TypeBytes(kImporterType)) || properties.kind == kImporterType;
         const char* reason = nullptr;
         if (importer) {
@@ -395,7 +407,7 @@ size_t TestHost::LoadPlugins() {
         exporter.resFile = EnterResFile(module);
         exporters_.push_back(std::move(exporter));
     }
-    return exporters_.size() + importers_.size();
+    return exporters_.size() + importers_.size() + filters_.size();
 }
 
 int32_t TestHost::Call(size_t exporter, int32_t selector, void* first, void* second) {
@@ -412,6 +424,17 @@ int32_t TestHost::CallImporter(size_t importer, uint32_t selector, void* first, 
     const int16_t saved = CurResFile();
     UseResFile(importers_[importer].resFile);
     const int32_t result = importers_[importer].entry(selector, &kParms, first, second);
+    UseResFile(saved);
+    return result;
+}
+
+int32_t TestHost::CallFilter(size_t filter, int16_t selector, VideoFilterRecord* record) {
+    if (filter >= filters_.size()) return 0;
+    const int16_t saved = CurResFile();
+    UseResFile(filters_[filter].resFile);
+    // The host hands the filter a handle: a cell holding the record's address.
+    VideoFilterRecord* cell = record;
+    const int32_t result = filters_[filter].entry(selector, record != nullptr ? &cell : nullptr);
     UseResFile(saved);
     return result;
 }

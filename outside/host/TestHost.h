@@ -1,6 +1,7 @@
-// A test host that loads exporters and importers from a plug-ins folder: it drives an exporter's entry
-// point through the startup, export-settings and export selectors, serving the suites and recording
-// what it is given, and calls an importer's entry with the records of the importer interface.
+// A test host that loads exporters, importers and video filters from a plug-ins folder: it drives an
+// exporter's entry point through the startup, export-settings and export selectors, serving the suites
+// and recording what it is given, calls an importer's entry with the records of the importer interface
+// and a video filter's entry with a handle to a filter record.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "outside/host/FilterRecords.h"
 #include "outside/host/HostRecords.h"
 #include "outside/host/ImporterRecords.h"
 
@@ -53,26 +55,28 @@ struct TestHostConfig {
     std::string hostProfile;        // the host's own profile file (Windows path), "" for none
 };
 
-// An exporter the host found: TYPE 1000 is two zero bytes and "MPMC", TEXT 1000 two zero bytes
-// and its name, and it exports the entry point.
-struct LoadedExporter {
+// A plug-in the host keeps loaded: its file, the name it shows, its module, its entry and the resource
+// file the host entered it as.
+template <typename Entry> struct LoadedPlugin {
     std::string fileName;
     std::string name;
     void* module = nullptr;
-    CompileEntry entry = nullptr;
+    Entry entry = nullptr;
     int16_t resFile = 0;
 };
+
+// An exporter the host found: TYPE 1000 is two zero bytes and "MPMC", TEXT 1000 two zero bytes
+// and its name, and it exports the entry point.
+using LoadedExporter = LoadedPlugin<CompileEntry>;
 
 // An importer the host found: TYPE 1000 is two zero bytes and 'IMPT' (little-endian), or its property
 // list's kind is 'IMPT'; its name is TEXT 1000 after two zero bytes, else the property list's name; it
 // exports xImportEntry.
-struct LoadedImporter {
-    std::string fileName;
-    std::string name;
-    void* module = nullptr;
-    ImportEntry entry = nullptr;
-    int16_t resFile = 0;
-};
+using LoadedImporter = LoadedPlugin<ImportEntry>;
+
+// A video filter the host found: its property list's kind is 'VFlt' and it exports the entry its
+// 'wx86' property names; its name is the property list's name.
+using LoadedFilter = LoadedPlugin<VideoFilterEntry>;
 
 struct SkippedModule {
     std::string fileName;
@@ -104,11 +108,12 @@ public:
     TestHost(const TestHost&) = delete;
     TestHost& operator=(const TestHost&) = delete;
 
-    // Loads each file of the plug-ins folder, in name order; files that are no exporter or importer
+    // Loads each file of the plug-ins folder, in name order; files that are no exporter, importer or filter
     // are freed and listed with the reason. Answers the number of plug-ins kept.
     size_t LoadPlugins();
     const std::vector<LoadedExporter>& Exporters() const { return exporters_; }
     const std::vector<LoadedImporter>& Importers() const { return importers_; }
+    const std::vector<LoadedFilter>& Filters() const { return filters_; }
     const std::vector<SkippedModule>& Skipped() const { return skipped_; }
 
     // The selectors, with the exporter's module as the current resource file during the call.
@@ -119,6 +124,9 @@ public:
     // An importer's entry called with the selector, its module the current resource file; 3 for an
     // importer the host does not hold.
     int32_t CallImporter(size_t importer, uint32_t selector, void* first, void* second);
+    // A video filter's entry called with the selector and a handle to the record, its module the
+    // current resource file; 0 for a filter the host does not hold.
+    int32_t CallFilter(size_t filter, int16_t selector, VideoFilterRecord* record);
     // A file record of a file the host hands an importer: a new host file identifier, the type and
     // the path (a Windows path).
     ImportFileRec FileRecord(const std::string& path, uint32_t fileType) const;
@@ -139,6 +147,7 @@ private:
     TestHostConfig config_;
     std::vector<LoadedExporter> exporters_;
     std::vector<LoadedImporter> importers_;
+    std::vector<LoadedFilter> filters_;
     std::vector<SkippedModule> skipped_;
     std::unique_ptr<CompileRecord> compile_;
     RangeRecord range_;

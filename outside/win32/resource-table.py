@@ -6,7 +6,8 @@ Manifest lines (a line whose first word starts with ';' is a comment):
                           one resource; type is a name ("TYPE", "PIPL") or #<number>; lang:N
                           gives its language (0x0809 British English; neutral 0 without); items are
                           "text" (UTF-8 bytes, escapes \\n \\r \\0 \\" \\\\), hex:0A0B, u16be:N, u16le:N,
-                          u32be:N, u32le:N, pstr:"text" (a length byte, then the text),
+                          u32be:N, u32le:N, f64le:X (an IEEE double),
+                          pstr:"text" (a length byte, then the text),
                           wstr:"text" (UTF-16LE, then a zero unit), align:N (zero bytes up to a
                           multiple of N from the resource's start), dib:WxHxBITS (a device-
                           independent bitmap of 8 or 24 bits with a grey ramp, and a grey palette
@@ -92,6 +93,11 @@ def item_bytes(item, where, folder):
         if len(text) > 255:
             sys.exit(f'{where}: pstr longer than 255 bytes')
         return bytes([len(text)]) + text
+    if kind == 'f64le':
+        try:
+            return struct.pack('<d', float(value))
+        except ValueError:
+            sys.exit(f'{where}: bad number in {item}')
     formats = {'u16be': '>H', 'u16le': '<H', 'u32be': '>I', 'u32le': '<I'}
     if kind in formats:
         return struct.pack(formats[kind], int(value, 0))

@@ -205,5 +205,102 @@ TEST(IvranePixels, BenchmarkMarksAreRecordedInOrder) {
     EXPECT_EQ(BenchmarkMarks(), (std::vector<std::pair<int32_t, int32_t>>{{4, 0}, {4, 1}}));
 }
 
+struct PackCase {
+    int32_t size;
+    uint64_t value;
+    std::vector<uint8_t> bytes;
+};
+
+TEST(IvraneMemory, PackHandleStoresFieldsLittleEndianAtTheRunningOffset) {
+    const PackCase cases[] = {{1, 0xAB, {0xAB}},
+                              {2, 0x01F4, {0xF4, 0x01}},
+                              {4, 0x00FFFFFF, {0xFF, 0xFF, 0xFF, 0x00}},
+                              {8, 0x0102030405060708, {8, 7, 6, 5, 4, 3, 2, 1}}};
+    MqHandle block = MqNewHandle(15);
+    int32_t offset = 0;
+    std::vector<uint8_t> expected;
+    for (const PackCase& row : cases) {
+        uint8_t field[8];
+        std::memcpy(field, &row.value, sizeof field); // the field as the caller holds it in memory
+        ASSERT_TRUE(PackHandle(block, &offset, row.size, field)) << row.size;
+        expected.insert(expected.end(), row.bytes.begin(), row.bytes.end());
+    }
+    EXPECT_EQ(offset, 15);
+    EXPECT_EQ(std::vector<uint8_t>(static_cast<uint8_t*>(*block), static_cast<uint8_t*>(*block) + 15),
+              expected);
+    offset = 0;
+    for (const PackCase& row : cases) {
+        uint64_t value = 0;
+        ASSERT_TRUE(UnpackHandle(block, &offset, row.size, &value)) << row.size;
+        EXPECT_EQ(value, row.value) << row.size;
+    }
+    // Past the end, a size it does not pack, or a null argument: nothing moves.
+    uint16_t field = 0x7777;
+    offset = 14;
+    EXPECT_FALSE(PackHandle(block, &offset, 2, &field));
+    EXPECT_FALSE(UnpackHandle(block, &offset, 2, &field));
+    EXPECT_EQ(offset, 14);
+    EXPECT_EQ(field, 0x7777);
+    EXPECT_FALSE(PackHandle(block, &offset, 3, &field));
+    offset = -1;
+    EXPECT_FALSE(UnpackHandle(block, &offset, 1, &field));
+    EXPECT_FALSE(PackHandle(nullptr, &offset, 1, &field));
+    EXPECT_FALSE(PackHandle(block, nullptr, 1, &field));
+    MqDisposeHandle(block);
+}
+
+TEST(IvraneMemory, HandleFailuresCanBeScripted) {
+    FailNewHandlesForTesting(2);
+    EXPECT_EQ(MqNewHandle(4), nullptr);
+    EXPECT_EQ(MqNewHandle(4), nullptr);
+    MqHandle third = MqNewHandle(4);
+    EXPECT_NE(third, nullptr);
+    MqDisposeHandle(third);
+    FailNewBuffersForTesting(1);
+    EXPECT_EQ(vrpixNew(2, 2), nullptr);
+    Vrpix* pixels = vrpixNew(2, 2);
+    EXPECT_NE(pixels, nullptr);
+    vrpixDispose(pixels);
+}
+
+TEST(IvranePixels, GetPixelReadsPictureRowsFromTheTop) {
+    Vrpix* pixels = vrpixNew(2, 3);
+    ASSERT_NE(pixels, nullptr);
+    // The last row in memory is the picture's top row: bytes blue, green, red, alpha.
+    uint8_t* top = vrpixGetPixels(pixels) + 2 * size_t(vrpixGetRowbytes(pixels));
+    const uint8_t bgra[8] = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88};
+    std::memcpy(top, bgra, sizeof bgra);
+    EXPECT_EQ(vrpixGetPixel(pixels, 0, 0), 0x44332211u);
+    EXPECT_EQ(vrpixGetPixel(pixels, 1, 0), 0x88776655u);
+    EXPECT_EQ(vrpixGetPixel(pixels, 0, 2), 0u);
+    EXPECT_EQ(vrpixGetPixel(pixels, 2, 0), 0u);
+    EXPECT_EQ(vrpixGetPixel(pixels, 0, -1), 0u);
+    EXPECT_EQ(vrpixGetPixel(nullptr, 0, 0), 0u);
+    vrpixDispose(pixels);
+}
+
+TEST(IvranePixels, SmoothAlphaSoftensAlphaEdgesOnly) {
+    // 4 x 3 pixels, alpha 0 in the left half and 255 in the right; colour bytes numbered.
+    std::vector<uint8_t> area(4 * 3 * 4);
+    for (size_t i = 0; i < area.size(); ++i)
+        area[i] = (i % 4 == 3) ? ((i / 4) % 4 < 2 ? 0 : 255) : uint8_t(i);
+    const std::vector<uint8_t> before = area;
+    SmoothAlpha(area.data(), 16, 4, 3);
+    // Across the edge: (0 + 0 + 255) / 4 and (0 + 2 x 255 + 255) / 4, rounded; columns stay uniform.
+    const uint8_t alphas[4] = {0, 64, 191, 255};
+    for (size_t i = 0; i < area.size(); ++i) {
+        if (i % 4 == 3)
+            EXPECT_EQ(area[i], alphas[(i / 4) % 4]) << i;
+        else
+            EXPECT_EQ(area[i], before[i]) << i;
+    }
+    // Uniform alpha stays as it was; a null area or an empty size does nothing.
+    std::vector<uint8_t> uniform(8 * 4, 200);
+    SmoothAlpha(uniform.data(), 8, 2, 4);
+    EXPECT_EQ(uniform, std::vector<uint8_t>(8 * 4, 200));
+    SmoothAlpha(nullptr, 16, 4, 3);
+    SmoothAlpha(area.data(), 16, 0, 3);
+}
+
 } // namespace
 } // namespace host
