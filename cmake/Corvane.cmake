@@ -17,10 +17,12 @@ set(CORVANE_UNITY_BATCH_SIZE 16 CACHE STRING "Sources per unity file when CORVAN
 # generates code for again, and that repeated work is most of what a test source costs to build. A
 # whole program of 50 sources builds in about two thirds of the time of its four files of 16.
 set(CORVANE_TEST_UNITY_BATCH_SIZE 64 CACHE STRING "Sources per unity file of a test program when CORVANE_UNITY is on (0: all of it)")
-# Extra compile flags of the test programs only. The CI presets build tests without optimisation and with
-# line tables only: test bodies are large and simple, and generating optimised code for them is most of the
-# build's time, while the engine code they drive keeps its own flags.
-set(CORVANE_TEST_CXX_FLAGS "" CACHE STRING "Extra compile flags of the GoogleTest programs (e.g. -O0 -g1)")
+# Extra compile flags of the test programs only. The CI presets build tests without optimisation and
+# without debug information: test bodies are large and simple, generating optimised code for them is most
+# of the build's time and their line tables a fifth of the rest, and a failure names its test's file and
+# line through GoogleTest anyway; the engine code they drive keeps its own flags (and its lines in a
+# sanitizer's report).
+set(CORVANE_TEST_CXX_FLAGS "" CACHE STRING "Extra compile flags of the GoogleTest programs (e.g. -O0 -g0)")
 set(CORVANE_SANITIZE "" CACHE STRING "Sanitizers to build with: address,undefined | thread | empty")
 
 find_package(Threads REQUIRED)

@@ -392,8 +392,9 @@ int32_t EncodeTimeline(ExportSession& session) {
         SetOutputU32(output, kOutVideoSubtype, kSubtypeRaw);
     }
     // 8. Rendering starts.
-    if (session.parms->callbacks != nullptr && session.parms->callbacks->progress != nullptr)
-        (void)session.parms->callbacks->progress(0, 0);
+    if (session.parms->callbacks != nullptr && session.parms->callbacks->progress != nullptr &&
+        session.parms->callbacks->progress->start != nullptr)
+        (void)session.parms->callbacks->progress->start(0);
     // 9. Audio description.
     SetOutputU32(output, kOutExportAudio, audioOn ? 1 : 0);
     if (audioOn) {

@@ -125,8 +125,9 @@ bool ExportRun::SetUp() {
     std::memcpy(compile_.outputFileName, path_.data(),
                 std::min(path_.size(), sizeof compile_.outputFileName - 1));
     // The test host's progress display takes no title: it is started with done 0.
-    if (parms_.callbacks != nullptr && parms_.callbacks->progress != nullptr)
-        (void)parms_.callbacks->progress(0, 0);
+    if (parms_.callbacks != nullptr && parms_.callbacks->progress != nullptr &&
+        parms_.callbacks->progress->start != nullptr)
+        (void)parms_.callbacks->progress->start(0);
 
     job_ = std::make_unique<EncodeJob>(&compile_);
     const host::WindowFunctions* windows = parms_.suites != nullptr ? parms_.suites->windows : nullptr;
@@ -294,8 +295,9 @@ bool ExportRun::Pass(uint32_t pass, uint32_t passes) {
             remaining_ -= n;
             if (n > 0 && !WriteAudioChunk(n)) break;
         }
-        if (parms_.callbacks != nullptr && parms_.callbacks->progress != nullptr)
-            running_ = parms_.callbacks->progress(int32_t(frame), int32_t(end_));
+        if (parms_.callbacks != nullptr && parms_.callbacks->progress != nullptr &&
+            parms_.callbacks->progress->progress != nullptr)
+            running_ = parms_.callbacks->progress->progress(int32_t(frame), int32_t(end_));
     }
     if (encoderError_ != Tondrel::kVOk || running_ != 0) {
         (void)job_->EndWriting(pass);

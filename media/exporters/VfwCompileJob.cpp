@@ -4,11 +4,16 @@
 
 #include "base/ByteOrder.h"
 #include "encoder/shared/AudioSampleConverter.h"
+#include "host/nostrel/Nostrel.h"
+#include "media/exporters/CompileSelectors.h"
 #include "media/exporters/OdmlAviWriter.h"
+#include "media/exporters/VfwVideoCompressor.h"
+#include "outside/host/Ivrane.h"
 #include "outside/win32/files/Files.h"
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -16,28 +21,29 @@ namespace exporters {
 
 namespace {
 
-constexpr uint32_t kBitmapHeaderBytes = 40;
+// DV through the image renderer: the bitmap and stream code 'dvsd' (first character lowest), the
+// renderer's 'bgra' (likewise), its widescreen flag, and the frame sizes of 576 and of 480 lines.
+constexpr uint32_t kDvCompression = 0x64737664;
+constexpr uint32_t kRendererBgra = 0x61726762;
+constexpr uint32_t kDvWidescreen = 4;
+constexpr uint32_t kDvPalBytes = 144000;
+constexpr uint32_t kDvNtscBytes = 120000;
+
+bool IsDv(uint32_t compressor) {
+    return compressor == HostCode('d', 's', 'v', 'n') || compressor == HostCode('d', 's', 'v', 'p');
+}
 
 // Bits per pixel of the record's depth flags that the job writes uncompressed (0: not written here).
 uint16_t UncompressedDepth(uint32_t depthFlags) {
     if (depthFlags & 32) return 32;
     if (depthFlags & 16) return 24;
+    if (depthFlags & 8) return 16;
     return 0;
 }
 
-uint32_t RowBytes(int32_t width, uint16_t depth) {
-    return (uint32_t(width) * depth / 8 + 3) & ~3U;
-}
-
-std::vector<uint8_t> BitmapFormat(int32_t width, int32_t height, uint16_t depth) {
-    std::vector<uint8_t> format(kBitmapHeaderBytes, 0);
-    byteorder::PutLE32(format.data(), kBitmapHeaderBytes);
-    byteorder::PutLE32(format.data() + 4, uint32_t(width));
-    byteorder::PutLE32(format.data() + 8, uint32_t(height));
-    byteorder::PutLE16(format.data() + 12, 1);
-    byteorder::PutLE16(format.data() + 14, depth);
-    byteorder::PutLE32(format.data() + 20, RowBytes(width, depth) * uint32_t(height));
-    return format;
+// The DV stream's format: a 24-bit 'dvsd' bitmap of the frame's size.
+std::vector<uint8_t> DvFormat(int32_t width, int32_t height, uint32_t frameBytes) {
+    return BitmapHeader(width, height, 24, kDvCompression, frameBytes);
 }
 
 // A suite answer as the compile's: a stop keeps the file, anything else fails.
@@ -66,6 +72,8 @@ public:
 private:
     int32_t WriteAudioUpTo(int64_t sampleFrame);
     int32_t WriteFrame(int32_t frame);
+    int32_t WriteRepeat();
+    void CopyUncompressed(const uint8_t* pixels, int32_t rowBytes);
     int64_t SampleFrameAt(int32_t frame) const {
         return int64_t(frame - s_.first) * s_.scale * int64_t(s_.sampleRate) / s_.rate;
     }
@@ -75,10 +83,13 @@ private:
     OdmlAviWriter writer_;
     encoder_shared::AudioSampleConverter converter_;
     uint16_t depth_ = 0;
+    bool dv_ = false;
+    std::unique_ptr<VfwVideoCompressor> compressor_;
     uint32_t audioStream_ = 0;
     uint32_t blockAlign_ = 0;
     int64_t audioWritten_ = 0;
     uint32_t framesWritten_ = 0;
+    int32_t repeats_ = 0; // following frames that show the picture written last
     std::vector<uint8_t> frame_;
 };
 
@@ -102,24 +113,56 @@ int32_t Job::WriteAudioUpTo(int64_t sampleFrame) {
 int32_t Job::WriteFrame(int32_t frame) {
     const uint8_t* pixels = nullptr;
     int32_t rowBytes = 0;
-    if (int32_t answer = source_.Frame(frame, &pixels, &rowBytes)) return SourceFailure(answer);
+    int32_t repeats = 0;
+    if (int32_t answer = source_.Frame(frame, &pixels, &rowBytes, &repeats)) return SourceFailure(answer);
+    repeats_ = s_.optimiseStills ? std::clamp(repeats, 0, s_.end - frame - 1) : 0;
     if (pixels == nullptr || std::abs(rowBytes) < s_.width * 4) return kCompileFailed;
-    const uint32_t outRow = RowBytes(s_.width, depth_);
-    for (int32_t y = 0; y < s_.height; ++y) {
-        // Each row by its own address: the host's rows may run either way.
-        const uint8_t* in = pixels + int64_t(y) * rowBytes;
-        uint8_t* out = frame_.data() + size_t(y) * outRow;
-        if (depth_ == 32) {
-            std::memcpy(out, in, size_t(s_.width) * 4);
-        } else {
-            for (int32_t x = 0; x < s_.width; ++x) std::memcpy(out + 3 * x, in + 4 * x, 3);
-        }
+    if (dv_) {
+        // The renderer reads rows top-down: from the last row of the bottom-up frame, backwards. A
+        // frame the codec could not compress is a compressor failure, not a chunk.
+        const uint8_t* top = pixels + int64_t(s_.height - 1) * rowBytes;
+        if (ExportedIR_CompressDV(
+                frame_.data(), int32_t(frame_.size()), top, -rowBytes, s_.width, s_.height, kRendererBgra,
+                IsWidescreen(s_.aspectNumerator, s_.aspectDenominator) ? kDvWidescreen : 0) != 0)
+            return kCompileCompressorFailed;
+    } else {
+        CopyUncompressed(pixels, rowBytes);
+    }
+    if (compressor_ != nullptr) {
+        uint32_t size = 0;
+        bool key = false;
+        if (int32_t failed = compressor_->Compress(frame_.data(), false, &size, &key)) return failed;
+        if (int32_t error = writer_.WriteChunk(0, compressor_->Output(), size, ChunkType('d', 'c'),
+                                               key ? kAviKeyFrame : 0))
+            return WriterFailure(error);
+        ++framesWritten_;
+        return 0;
     }
     if (int32_t error =
             writer_.WriteChunk(0, frame_.data(), uint32_t(frame_.size()), ChunkType('d', 'c'), kAviKeyFrame))
         return WriterFailure(error);
     ++framesWritten_;
     return 0;
+}
+
+// The host's rows step by their row bytes either way; the bitmap's run bottom-up like them.
+// A frame that shows the picture before it: an empty chunk.
+int32_t Job::WriteRepeat() {
+    if (int32_t error = writer_.WriteChunk(0, frame_.data(), 0, ChunkType('d', 'c'), 0))
+        return WriterFailure(error);
+    --repeats_;
+    ++framesWritten_;
+    return 0;
+}
+
+void Job::CopyUncompressed(const uint8_t* pixels, int32_t rowBytes) {
+    const auto outRow = int32_t(BitmapRowBytes(s_.width, depth_));
+    if (depth_ == 32)
+        host::Copy32(pixels, rowBytes, frame_.data(), outRow, s_.width, s_.height);
+    else if (depth_ == 24)
+        host::DepthCon32To24(pixels, rowBytes, frame_.data(), outRow, s_.width, s_.height);
+    else
+        host::DepthCon32To16(pixels, rowBytes, frame_.data(), outRow, s_.width, s_.height);
 }
 
 int32_t Job::Run(int64_t maxFileSize) {
@@ -129,6 +172,8 @@ int32_t Job::Run(int64_t maxFileSize) {
     // The audio chunk is a second of samples: a rate below one sample a second (or not a number) would
     // make chunks of nothing, and one past any sound card's an allocation the host cannot meet.
     if (s_.audio && !(s_.sampleRate >= 1.0 && s_.sampleRate <= 768000.0)) return kCompileFailed;
+    // Audio is written as PCM only: a compressed format asked for is refused, not written as PCM.
+    if (s_.audio && s_.audioFormat != kAudioRaw) return kCompileFailed;
     std::vector<uint8_t> audioFormat;
     if (s_.audio) {
         audioFormat = PcmStreamFormat(s_.sampleRate, s_.sampleType, s_.channelLayout);
@@ -136,16 +181,25 @@ int32_t Job::Run(int64_t maxFileSize) {
         converter_.Allocate(uint32_t(std::max(s_.sampleRate, 1.0)));
         converter_.SetChannelMap(OutputChannelOrder(s_.channelLayout));
     }
+    const int64_t dataRate =
+        VideoDataRate(s_.dataRateKilobytes, s_.audio ? int64_t(s_.sampleRate) * blockAlign_ : 0);
     if (s_.video) {
-        depth_ = UncompressedDepth(s_.depthFlags);
+        dv_ = IsDv(s_.compressor);
+        depth_ = dv_ ? 32 : UncompressedDepth(s_.depthFlags);
         if (depth_ == 0 || s_.width <= 0 || s_.height <= 0 || s_.width > 16384 || s_.height > 16384)
             return kCompileFailed;
-        frame_.assign(size_t(RowBytes(s_.width, depth_)) * size_t(s_.height), 0);
+        if (!dv_ && s_.compressor != kCodeUncompressed) {
+            compressor_ = std::make_unique<VfwVideoCompressor>();
+            if (int32_t failed = compressor_->Open(s_, depth_, dataRate)) return failed;
+            depth_ = compressor_->InputDepth();
+        }
+        frame_.assign(dv_ ? (s_.height == 576 ? kDvPalBytes : kDvNtscBytes)
+                          : size_t(BitmapRowBytes(s_.width, depth_)) * size_t(s_.height),
+                      0);
     }
 
     vfw::AviMainHeader main;
-    main.maxBytesPerSec =
-        uint32_t(VideoDataRate(s_.dataRateKilobytes, s_.audio ? int64_t(s_.sampleRate) * blockAlign_ : 0));
+    main.maxBytesPerSec = uint32_t(dataRate);
     main.totalFrames = uint32_t(s_.end - s_.first);
     main.suggestedBufferSize = 32768;
     if (s_.video) {
@@ -156,14 +210,18 @@ int32_t Job::Run(int64_t maxFileSize) {
     if (s_.video) {
         vfw::AviStreamHeader video;
         video.fccType = vfw::kStreamTypeVideo;
+        if (dv_) video.fccHandler = kDvCompression;
+        if (compressor_ != nullptr) video.fccHandler = compressor_->Handler();
         video.rate = uint32_t(s_.rate);
         video.scale = uint32_t(s_.scale);
         video.length = uint32_t(s_.end - s_.first);
         video.suggestedBufferSize = uint32_t(frame_.size());
         video.frameRight = int16_t(s_.width);
         video.frameBottom = int16_t(s_.height);
-        if (int32_t error = writer_.AddStream(video, BitmapFormat(s_.width, s_.height, depth_)))
-            return WriterFailure(error);
+        const std::vector<uint8_t> format = compressor_ != nullptr ? compressor_->OutputFormat()
+                                            : dv_ ? DvFormat(s_.width, s_.height, uint32_t(frame_.size()))
+                                                  : UncompressedBitmapHeader(s_.width, s_.height, depth_);
+        if (int32_t error = writer_.AddStream(video, format)) return WriterFailure(error);
     }
     if (s_.audio) {
         vfw::AviStreamHeader audio;
@@ -181,7 +239,8 @@ int32_t Job::Run(int64_t maxFileSize) {
         for (int32_t frame = s_.first; frame < s_.end && result == 0; ++frame) {
             if (s_.audio && frame % interleave == 0)
                 result = WriteAudioUpTo(SampleFrameAt(std::min(s_.end, frame + interleave)));
-            if (result == 0) result = WriteFrame(frame);
+            if (int32_t answer = result == 0 ? source_.Progress(frame) : 0) result = SourceFailure(answer);
+            if (result == 0) result = repeats_ > 0 ? WriteRepeat() : WriteFrame(frame);
         }
     }
     if (result == 0 && s_.audio) result = WriteAudioUpTo(SampleFrameAt(s_.end));
@@ -195,8 +254,7 @@ int32_t Job::Run(int64_t maxFileSize) {
 
 } // namespace
 
-int32_t RunUncompressedCompile(const VfwCompileSettings& settings, VfwCompileSource& source,
-                               int64_t maxFileSize) {
+int32_t RunCompile(const VfwCompileSettings& settings, VfwCompileSource& source, int64_t maxFileSize) {
     win32::DeleteFileA(settings.path.c_str());
     int32_t answer = kCompileFailed;
     try {

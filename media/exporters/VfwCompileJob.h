@@ -1,6 +1,7 @@
-// One compile of the AVI exporter without a compressor: uncompressed 24- or 32-bit frames and PCM audio
-// pulled from the host, interleaved into the AVI writer, and the outcome turned into the compile
-// answer (the file deleted on a failure, kept and finished on a stop or at its size limit).
+// One compile of the AVI exporter: uncompressed 24- or 32-bit frames, or DV frames compressed by the
+// image renderer ('dsvn', 'dsvp'), and PCM audio pulled from the host, interleaved into the AVI writer,
+// and the outcome turned into the compile answer (the file deleted on a failure, kept and finished on a
+// stop or at its size limit).
 #pragma once
 
 #include "media/exporters/VfwCompileSettings.h"
@@ -17,17 +18,21 @@ public:
     static constexpr int32_t kSourceWriteStop = 7;
     virtual ~VfwCompileSource() = default;
     // The frame's 32-bit B, G, R, A pixels: *pixels its bottom row, each row *rowBytes long (negative
-    // for rows stored top-down), valid until the next call.
-    virtual int32_t Frame(int32_t frame, const uint8_t** pixels, int32_t* rowBytes) = 0;
+    // for rows stored top-down), valid until the next call; *repeats how many following frames show
+    // the same picture.
+    virtual int32_t Frame(int32_t frame, const uint8_t** pixels, int32_t* rowBytes, int32_t* repeats) = 0;
+    // Reports the frame about to be written to the user.
+    virtual int32_t Progress(int32_t /*frame*/) { return 0; }
     // The next sampleFrames samples of each channel (the host's channel order) into the buffers.
     virtual int32_t Audio(float** channels, int32_t sampleFrames) = 0;
 };
 
+// With optimise stills, the frames a rendered frame's repeat count covers are written as empty chunks.
 // Runs the compile into settings.path (a path the Windows file calls take) on a volume allowing
 // maxFileSize bytes. Answers kCompileDone, kCompileStopped (the file kept), or on a failure (the file
 // deleted) kCompileWriteFailed, kCompileCannotOpen, kCompileFailed (refused settings, a frame of
-// another size, a source failure) or kCompileNoMemory.
-int32_t RunUncompressedCompile(const VfwCompileSettings& settings, VfwCompileSource& source,
-                               int64_t maxFileSize);
+// another size, a source failure), kCompileCompressorFailed (a DV frame the codec refused) or
+// kCompileNoMemory.
+int32_t RunCompile(const VfwCompileSettings& settings, VfwCompileSource& source, int64_t maxFileSize);
 
 } // namespace exporters

@@ -57,6 +57,19 @@ VfwCompileSettings ReadCompileSettings(const host::CompileRecord& record) {
     return s;
 }
 
+std::vector<uint8_t> BitmapHeader(int32_t width, int32_t height, uint16_t depth, uint32_t compression,
+                                  uint32_t imageBytes) {
+    std::vector<uint8_t> header(40, 0);
+    byteorder::PutLE32(header.data(), 40);
+    byteorder::PutLE32(header.data() + 4, uint32_t(width));
+    byteorder::PutLE32(header.data() + 8, uint32_t(height));
+    byteorder::PutLE16(header.data() + 12, 1);
+    byteorder::PutLE16(header.data() + 14, depth);
+    byteorder::PutLE32(header.data() + 16, compression);
+    byteorder::PutLE32(header.data() + 20, imageBytes);
+    return header;
+}
+
 int32_t CheckCompileSettings(const VfwCompileSettings& settings) {
     if (settings.audio && (settings.sampleType < 1 || settings.sampleType > 6 || settings.channelLayout < 1 ||
                            settings.channelLayout > 3))

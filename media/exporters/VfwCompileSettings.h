@@ -37,6 +37,7 @@ struct VfwCompileSettings {
     int32_t first = 0;
     int32_t end = 0;
     int32_t sequenceId = 0;
+    std::vector<uint8_t> compressorState; // the kept state of the compressor (the host's block, unwrapped)
 };
 VfwCompileSettings ReadCompileSettings(const host::CompileRecord& record);
 
@@ -65,6 +66,17 @@ bool IsWidescreen(int32_t numerator, int32_t denominator);
 // The quality handed to the compressor: percent x 100.
 inline int32_t CompressorQuality(int32_t percent) {
     return percent * 100;
+}
+
+// A 40-byte bitmap header of one plane: the frame size, bits per pixel, compression (first character
+// lowest, 0 uncompressed) and image size (for uncompressed frames, rows padded to 4 bytes x height).
+std::vector<uint8_t> BitmapHeader(int32_t width, int32_t height, uint16_t depth, uint32_t compression,
+                                  uint32_t imageBytes);
+inline uint32_t BitmapRowBytes(int32_t width, uint16_t depth) {
+    return (uint32_t(width) * depth / 8 + 3) & ~3U;
+}
+inline std::vector<uint8_t> UncompressedBitmapHeader(int32_t width, int32_t height, uint16_t depth) {
+    return BitmapHeader(width, height, depth, 0, BitmapRowBytes(width, depth) * uint32_t(height));
 }
 
 // The audio stream format of uncompressed audio: PCM for 8 and 16 bits, IEEE float for float, and

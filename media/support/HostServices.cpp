@@ -2,11 +2,20 @@
 #include "media/support/HostServices.h"
 
 #include "outside/host/HostRecords.h"
+#include "outside/host/Ivrane.h"
 #include "outside/win32/Modules.h"
 
 #include <atomic>
 
 namespace media {
+
+ResourcesCurrent::ResourcesCurrent(int16_t file) : saved_(host::CurResFile()) {
+    host::UseResFile(file);
+}
+
+ResourcesCurrent::~ResourcesCurrent() {
+    host::UseResFile(saved_);
+}
 
 void* HostServices::GetClassData(uint32_t key) const {
     if (parms_ == nullptr || parms_->callbacks == nullptr || parms_->callbacks->classData == nullptr ||

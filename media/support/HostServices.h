@@ -31,6 +31,19 @@ private:
     const host::HostStandardParams* parms_;
 };
 
+// A plug-in's own resource file made current for the span of a call, and the one current before made
+// current again after it.
+class ResourcesCurrent {
+public:
+    explicit ResourcesCurrent(int16_t file);
+    ~ResourcesCurrent();
+    ResourcesCurrent(const ResourcesCurrent&) = delete;
+    ResourcesCurrent& operator=(const ResourcesCurrent&) = delete;
+
+private:
+    int16_t saved_;
+};
+
 // The host library's functions, each resolved by name once and cached (a race on first use resolves
 // the same address twice). A missing library or function gives the neutral answer noted.
 namespace hostlib {

@@ -7,6 +7,7 @@
 #include "outside/host/ImporterRecords.h"
 #include "outside/host/Ivrane.h"
 #include "outside/vfw/Acm.h"
+#include "outside/vfw/Compressors.h"
 #include "outside/vfw/VideoDecoder.h"
 #include "outside/vfw/WaveFormat.h"
 #include "outside/win32/GlobalMemory.h"
@@ -312,11 +313,66 @@ void* CodecList(const std::vector<std::pair<uint32_t, std::string>>& codecs) {
 
 } // namespace
 
-void* GetAVICodecs() {
-    std::vector<std::pair<uint32_t, std::string>> codecs;
-    for (const vfw::InstalledCodec& codec : vfw::InstalledVideoDecoders())
-        codecs.emplace_back(Swapped(codec.code), codec.name);
-    return CodecList(codecs);
+namespace {
+
+// The compressor list's entries: 123 bytes, little-endian fields at the offsets the exporters read.
+constexpr size_t kVideoEntryBytes = 123;
+constexpr size_t kVideoEntryName = 83;
+
+// One built-in entry of a module's 'CDEC' 1000: a 16-bit kind, the code and handler, the depth flags
+// and capability flags, a 16-bit default quality and a 16-bit value, then width, height, rate and scale
+// (32-bit each, little-endian), then the zero-terminated name. The list opens with a 16-bit count.
+constexpr size_t kBuiltInFixedBytes = 38;
+
+std::vector<std::array<uint8_t, kVideoEntryBytes>> BuiltInCompressors() {
+    std::vector<std::array<uint8_t, kVideoEntryBytes>> entries;
+    void* module = ResFileModule(CurResFile());
+    if (module == nullptr) return entries;
+    const win32::HRSRC found = win32::FindResourceA(module, win32::MakeIntResourceA(1000), "CDEC");
+    if (found == nullptr) return entries;
+    const auto* at = static_cast<const uint8_t*>(win32::LoadResource(module, found));
+    const uint8_t* end = at + win32::SizeofResource(module, found);
+    if (end - at < 2) return entries;
+    const uint32_t count = vfw::Le16(at);
+    at += 2;
+    for (uint32_t n = 0; n < count && end - at >= ptrdiff_t(kBuiltInFixedBytes) + 1; ++n) {
+        std::array<uint8_t, kVideoEntryBytes> entry{};
+        std::memcpy(entry.data(), at, 2);            // kind
+        std::memcpy(entry.data() + 2, at + 2, 16);   // code, handler, depths, flags
+        std::memcpy(entry.data() + 22, at + 18, 4);  // default quality, 16-bit value
+        std::memcpy(entry.data() + 26, at + 22, 16); // width, height, rate, scale
+        const auto* name = reinterpret_cast<const char*>(at + kBuiltInFixedBytes);
+        const size_t length = strnlen(name, size_t(end - at) - kBuiltInFixedBytes);
+        if (kBuiltInFixedBytes + length >= size_t(end - at)) break; // the name's terminator is missing
+        std::memcpy(entry.data() + kVideoEntryName, name,
+                    std::min(length, kVideoEntryBytes - kVideoEntryName - 1));
+        entries.push_back(entry);
+        at += kBuiltInFixedBytes + length + 1;
+    }
+    return entries;
+}
+
+} // namespace
+
+void** GetAVICodecs() {
+    std::vector<std::array<uint8_t, kVideoEntryBytes>> entries = BuiltInCompressors();
+    // Then every installed compressor, offered at 24 and 32 bits, without a default quality.
+    vfw::CompressorListing listing;
+    for (uint32_t n = 0; vfw::ICInfo(vfw::kIcTypeVideo, n, &listing); ++n) {
+        std::array<uint8_t, kVideoEntryBytes> entry{};
+        vfw::PutLe32(entry.data() + 2, Swapped(listing.handler));
+        vfw::PutLe32(entry.data() + 10, 4 | 8);
+        vfw::PutLe16(entry.data() + 22, 0xFFFF);
+        std::snprintf(reinterpret_cast<char*>(entry.data() + kVideoEntryName),
+                      kVideoEntryBytes - kVideoEntryName, "%s", listing.description);
+        entries.push_back(entry);
+    }
+    if (entries.empty()) return nullptr;
+    MqHandle list = MqNewHandle(int32_t(entries.size() * kVideoEntryBytes));
+    if (list == nullptr) return nullptr;
+    for (size_t n = 0; n < entries.size(); ++n)
+        std::memcpy(static_cast<uint8_t*>(*list) + n * kVideoEntryBytes, entries[n].data(), kVideoEntryBytes);
+    return list;
 }
 
 void* GetACMCodecs() {

@@ -105,10 +105,15 @@ int32_t aviGetVideoFrameData(AviHandle avi, uint8_t* list, int32_t* listBytes);
 bool IsDSCodec(const uint8_t* format);
 int16_t HaveCodec(const uint8_t* format);
 uint32_t BiType2FccType(uint32_t compression);
-// Host memory (MqNewPtr) listing the installed codecs: a 32-bit count, then per codec its host code
-// and a 60-byte zero-terminated name. GetAVICodecs the video decompressors, GetACMCodecs the audio
-// decoders of the compression manager; null when there are none.
-void* GetAVICodecs();
+// The video compressor list: a host handle (MqNewHandle) of 123-byte entries, the built-in entries of
+// the current resource file's 'CDEC' 1000 in their order, then one of kind 0 for each installed video
+// compressor (its handler as the code, its description as the name, depths 24 and 32 bits): kind (16-bit) at
+// 0, code at 2, handler at 6, depth flags at 10, capability flags at 14, a cached compressor handle at 18 (0
+// here), default quality (16-bit, 0xFFFF none) at 22, a 16-bit value at 24, width, height, rate and scale at
+// 26, the zero-terminated name at 83; little-endian. Null when there are none.
+void** GetAVICodecs();
+// Host memory (MqNewPtr) listing the audio decoders of the compression manager: a 32-bit count, then
+// per codec its format tag and a 60-byte zero-terminated name; null when there are none.
 void* GetACMCodecs();
 // Enters the video graph stand-in's system filters and decoders.
 void RegisterDSFilters();

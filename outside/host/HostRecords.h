@@ -10,6 +10,11 @@ namespace host {
 
 // Exporter entry selectors.
 inline constexpr int32_t kCompileSelStartup = 0;
+inline constexpr int32_t kCompileSelShutdown = 1;
+inline constexpr int32_t kCompileSelGetIndexedVideoCodec = 2;
+inline constexpr int32_t kCompileSelVideoCodecSettings = 6;
+inline constexpr int32_t kCompileSelGetIndexedAudioFormat = 12;
+inline constexpr int32_t kCompileSelCompileWithSuites = 13;
 inline constexpr int32_t kCompileSelExport = 14;
 inline constexpr int32_t kCompileSelExportSettings = 15;
 
@@ -65,10 +70,14 @@ struct FrameInfo {
 
 // Suite functions take the sequence id last and answer a suite result (kSuiteErrBadParameter for
 // another sequence id). The frame's pixels stay valid until the next render.
+// getFrame renders timeline frame `frame` (a frame of the compile record's rate) as one of the formats;
+// *repeats receives how many following frames are the same picture (may be null).
 struct RenderSuite {
     int32_t (*renderFrame)(int32_t time, const uint32_t* formats, int32_t formatCount, FrameInfo* frame,
                            int32_t sequenceId);
     int32_t (*prefetchFrame)(int32_t time, int32_t sequenceId);
+    int32_t (*getFrame)(int32_t frame, const uint32_t* formats, int32_t formatCount, FrameInfo* info,
+                        int32_t* repeats, int32_t sequenceId);
 };
 // Samples of the timeline into one float buffer per channel; reset goes back to its start.
 struct AudioSuite {
@@ -117,14 +126,30 @@ struct ClassDataFuncs {
     int32_t (*setClassData)(uint32_t key, void* block);
     void* (*getClassData)(uint32_t key);
 };
-// Callback table (slot = the host's byte offset / 4): slot 0 the class data, slot 5 the progress
-// display (done 0 starts it, then once a frame; answers kSuiteErrAbort when the user cancels),
-// slot 6 the file functions. Slots 1, 2 and 4 are the older compile selector's audio, video and
-// memory functions, which no plug-in here calls.
+// Host memory an exporter hands back in 32-bit record fields (rate lists, compressor state blocks):
+// newBlock answers the block's reference (0 when memory is short), address its bytes (null for a
+// reference the host does not hold), size its length (0 likewise); dispose frees it.
+struct MemoryFunctions {
+    uint32_t (*newBlock)(int32_t size);
+    void* (*address)(uint32_t reference);
+    int32_t (*size)(uint32_t reference);
+    void (*dispose)(uint32_t reference);
+};
+// The progress display: start opens it (value 0, or the exporter's), then progress reports the frame
+// done with the exporter's value once a frame. Both answer kSuiteErrAbort (or 7) once the user has
+// stopped the export.
+struct ProgressFunctions {
+    int32_t (*start)(int32_t value);
+    int32_t (*progress)(int32_t done, int32_t value);
+};
+// Callback table (slot = the host's byte offset / 4): slot 0 the class data, slot 4 the memory
+// functions, slot 5 the progress display, slot 6 the file functions. Slots 1 and 2 are the older compile
+// selector's audio and video functions, which no plug-in here calls.
 struct HostCallbackTable {
     const ClassDataFuncs* classData;
-    void* unused[4];
-    int32_t (*progress)(int32_t done, int32_t total);
+    void* unused[3];
+    const MemoryFunctions* memory;
+    const ProgressFunctions* progress;
     const FileFunctions* files;
 };
 struct WindowFunctions {

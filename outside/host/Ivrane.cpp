@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -201,6 +202,56 @@ void HandleClear(MqHandle handle) {
 
 uint32_t LiveHostHandles() {
     return g_liveHandles.load();
+}
+
+namespace {
+
+// Blocks of 32-bit references, numbered from 1 and never reused while the host runs.
+std::mutex g_refMutex;
+std::map<uint32_t, void*> g_refs;
+uint32_t g_nextRef = 1;
+std::atomic<int64_t> g_maxFileSize{0};
+
+} // namespace
+
+uint32_t MqNewRef(int32_t size) {
+    void* block = MqNewPtr(size);
+    if (block == nullptr) return 0;
+    std::lock_guard lock(g_refMutex);
+    const uint32_t reference = g_nextRef++;
+    g_refs.emplace(reference, block);
+    return reference;
+}
+
+void* MqRefAddress(uint32_t reference) {
+    std::lock_guard lock(g_refMutex);
+    const auto found = g_refs.find(reference);
+    return found != g_refs.end() ? found->second : nullptr;
+}
+
+int32_t MqRefSize(uint32_t reference) {
+    return MqGetPtrSize(MqRefAddress(reference));
+}
+
+void MqDisposeRef(uint32_t reference) {
+    void* block = nullptr;
+    {
+        std::lock_guard lock(g_refMutex);
+        const auto found = g_refs.find(reference);
+        if (found == g_refs.end()) return;
+        block = found->second;
+        g_refs.erase(found);
+    }
+    MqDisposePtr(block);
+}
+
+int64_t MqGetMaxFileSize(const char* /*path*/) {
+    const int64_t set = g_maxFileSize.load();
+    return set > 0 ? set : INT64_MAX;
+}
+
+void SetMaxFileSizeForTesting(int64_t bytes) {
+    g_maxFileSize.store(bytes);
 }
 
 void* GetClassData(uint32_t key) {

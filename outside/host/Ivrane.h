@@ -40,6 +40,20 @@ void FailNewHandlesForTesting(int32_t count);
 bool PackHandle(MqHandle handle, int32_t* offset, int32_t size, const void* field);
 bool UnpackHandle(MqHandle handle, int32_t* offset, int32_t size, void* field);
 
+// Host blocks named by 32-bit references, as the host's records of 32-bit fields hold them (the
+// compile record's compressor state, selector 12's rate lists). New answers a reference from 1 (0
+// for a negative size or when memory is short); the address and size of a reference the host does
+// not hold are null and 0; disposing 0 or an unknown reference does nothing.
+uint32_t MqNewRef(int32_t size);
+void* MqRefAddress(uint32_t reference);
+int32_t MqRefSize(uint32_t reference);
+void MqDisposeRef(uint32_t reference);
+
+// The largest file the volume of the path takes, in bytes (the host asks the file system; tests set
+// it, and 0 restores the file system's own limit of 2^63 - 1).
+int64_t MqGetMaxFileSize(const char* path);
+void SetMaxFileSizeForTesting(int64_t bytes);
+
 // Class data: blocks under four-character keys (first character in the lowest byte), kept while the
 // host runs and shared by every plug-in instance. Set answers 0; a null block forgets the key.
 void* GetClassData(uint32_t key);
@@ -139,6 +153,12 @@ void DepthCon16To32(const void* source, int32_t sourceRowBytes, void* destinatio
                     int32_t destinationRowBytes, int32_t width, int32_t height);
 void DepthCon8To32(const void* source, int32_t sourceRowBytes, void* destination, int32_t destinationRowBytes,
                    int32_t width, int32_t height, const uint8_t* colourTable);
+// From 32-bit B, G, R, A rows: 24-bit B, G, R, and 16-bit 5-5-5 (each channel's top five bits,
+// little-endian, top bit 0).
+void DepthCon32To24(const void* source, int32_t sourceRowBytes, void* destination,
+                    int32_t destinationRowBytes, int32_t width, int32_t height);
+void DepthCon32To16(const void* source, int32_t sourceRowBytes, void* destination,
+                    int32_t destinationRowBytes, int32_t width, int32_t height);
 
 // Maps a rectangle given in the frame `from` into the frame `to` (scaled and moved as from is onto to).
 void MapRect(Rect* rect, const Rect* from, const Rect* to);

@@ -229,6 +229,27 @@ void DepthCon16To32(const void* source, int32_t sourceRowBytes, void* destinatio
             });
 }
 
+void DepthCon32To24(const void* source, int32_t sourceRowBytes, void* destination,
+                    int32_t destinationRowBytes, int32_t width, int32_t height) {
+    EachRow(source, sourceRowBytes, destination, destinationRowBytes, height,
+            [width](const uint8_t* from, uint8_t* to) {
+                for (int32_t x = 0; x < width; ++x, from += 4, to += 3) std::memcpy(to, from, 3);
+            });
+}
+
+void DepthCon32To16(const void* source, int32_t sourceRowBytes, void* destination,
+                    int32_t destinationRowBytes, int32_t width, int32_t height) {
+    EachRow(source, sourceRowBytes, destination, destinationRowBytes, height,
+            [width](const uint8_t* from, uint8_t* to) {
+                for (int32_t x = 0; x < width; ++x, from += 4, to += 2) {
+                    const uint32_t pixel =
+                        uint32_t(from[0] >> 3) | uint32_t(from[1] >> 3) << 5 | uint32_t(from[2] >> 3) << 10;
+                    to[0] = uint8_t(pixel);
+                    to[1] = uint8_t(pixel >> 8);
+                }
+            });
+}
+
 void DepthCon8To32(const void* source, int32_t sourceRowBytes, void* destination, int32_t destinationRowBytes,
                    int32_t width, int32_t height, const uint8_t* colourTable) {
     if (colourTable == nullptr) return;

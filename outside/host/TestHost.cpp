@@ -29,22 +29,24 @@ TestHost* g_current = nullptr;
 struct HostCalls {
     static bool Sequence(int32_t id) { return g_current != nullptr && id == g_current->config_.sequenceId; }
 
-    static int32_t RenderFrame(int32_t time, const uint32_t* formats, int32_t formatCount, FrameInfo* frame,
-                               int32_t sequenceId) {
-        if (!Sequence(sequenceId) || frame == nullptr || formats == nullptr || formatCount <= 0)
-            return kSuiteErrBadParameter;
-        if (std::find(formats, formats + formatCount, kPixelFormatBgra) == formats + formatCount)
-            return kSuiteErrUnsupported;
+    // The picture of frame `number` at the size the host renders (the exporter's set-up, else the
+    // compile record's output size, else the timeline's own), bottom row first.
+    static void Render(int32_t number, FrameInfo* frame) {
         TestHost& host = *g_current;
         const TestHostConfig& config = host.config_;
-        if (config.renderFailAnswer != 0 && time == config.renderFailTime) return config.renderFailAnswer;
         // The host renders at the size the exporter set up, as it scales its timeline to the output;
-        // before any set-up, at the timeline's own size.
-        const int32_t width = host.renderWidth_ > 0 ? host.renderWidth_ : config.width;
-        const int32_t height = host.renderHeight_ > 0 ? host.renderHeight_ : config.height;
+        // before any set-up, at the compile record's size, then at the timeline's own.
+        const uint32_t outWidth = OutputU32(host.compile_->output, kOutFrameWidth);
+        const uint32_t outHeight = OutputU32(host.compile_->output, kOutFrameHeight);
+        const bool recordSize = outWidth > 0 && outHeight > 0 && outWidth <= 8192 && outHeight <= 8192;
+        const int32_t width = host.renderWidth_ > 0 ? host.renderWidth_
+                              : recordSize          ? int32_t(outWidth)
+                                                    : config.width;
+        const int32_t height = host.renderHeight_ > 0 ? host.renderHeight_
+                               : recordSize           ? int32_t(outHeight)
+                                                      : config.height;
         const int32_t rowBytes = width * 4;
         host.frame_.assign(size_t(rowBytes) * size_t(height), 0);
-        const int32_t number = config.rate > 0 ? time / config.rate : 0;
         for (int32_t y = 0; y < height; ++y) {
             uint8_t* row = host.frame_.data() + size_t(height - 1 - y) * size_t(rowBytes);
             for (int32_t x = 0; x < width; ++x) TestPixel(number, x, y, row + 4 * x);
@@ -55,10 +57,45 @@ struct HostCalls {
         frame->height = height;
         frame->pixelFormat = kPixelFormatBgra;
         frame->marker = 0;
+    }
+    static int32_t RenderFrame(int32_t time, const uint32_t* formats, int32_t formatCount, FrameInfo* frame,
+                               int32_t sequenceId) {
+        if (!Sequence(sequenceId) || frame == nullptr || formats == nullptr || formatCount <= 0)
+            return kSuiteErrBadParameter;
+        if (std::find(formats, formats + formatCount, kPixelFormatBgra) == formats + formatCount)
+            return kSuiteErrUnsupported;
+        TestHost& host = *g_current;
+        const TestHostConfig& config = host.config_;
+        if (config.renderFailAnswer != 0 && time == config.renderFailTime) return config.renderFailAnswer;
+        Render(config.rate > 0 ? time / config.rate : 0, frame);
         for (const HostMarker& marker : config.markers) {
             if (marker.time >= time && marker.time < time + std::max(config.rate, 1)) frame->marker = 1;
         }
         host.journal_.renderedTimes.push_back(time);
+        return kSuiteErrNone;
+    }
+    // Frames by number, for exporters that count the compile record's frames; the scripted failure's
+    // time is then a frame number.
+    static int32_t GetFrame(int32_t number, const uint32_t* formats, int32_t formatCount, FrameInfo* frame,
+                            int32_t* repeats, int32_t sequenceId) {
+        if (!Sequence(sequenceId) || frame == nullptr || formats == nullptr || formatCount <= 0)
+            return kSuiteErrBadParameter;
+        if (std::find(formats, formats + formatCount, kPixelFormatBgra) == formats + formatCount)
+            return kSuiteErrUnsupported;
+        TestHost& host = *g_current;
+        if (host.config_.renderFailAnswer != 0 && number == host.config_.renderFailTime)
+            return host.config_.renderFailAnswer;
+        int32_t picture = number;
+        int32_t following = 0;
+        for (const auto& [first, end] : host.config_.stills) {
+            if (number >= first && number < end) {
+                picture = first;
+                following = end - number - 1;
+            }
+        }
+        Render(picture, frame);
+        if (repeats != nullptr) *repeats = following;
+        host.journal_.renderedFrames.push_back(number);
         return kSuiteErrNone;
     }
     static int32_t PrefetchFrame(int32_t time, int32_t sequenceId) {
@@ -159,11 +196,13 @@ struct HostCalls {
                                              (message != nullptr ? message : ""));
         return kSuiteErrNone;
     }
-    static int32_t Progress(int32_t /*done*/, int32_t /*total*/) {
+    // The start and every report count as calls of the display; the configured one stops the export.
+    static int32_t Progress(int32_t /*done*/, int32_t /*value*/) {
         if (g_current == nullptr) return kSuiteErrGeneric;
         const int32_t call = ++g_current->journal_.progressCalls;
         return call == g_current->config_.cancelAtProgressCall ? kSuiteErrAbort : kSuiteErrNone;
     }
+    static int32_t StartProgress(int32_t value) { return Progress(0, value); }
     static int32_t FileCallback(uint8_t* record, int32_t mode) {
         if (g_current == nullptr || record == nullptr || mode != 1) return kSuiteErrBadParameter;
         const auto* path = reinterpret_cast<const char*>(record + kFileRecordPath);
@@ -232,7 +271,7 @@ struct HostCalls {
 
 namespace {
 
-const RenderSuite kRenderSuite = {&HostCalls::RenderFrame, &HostCalls::PrefetchFrame};
+const RenderSuite kRenderSuite = {&HostCalls::RenderFrame, &HostCalls::PrefetchFrame, &HostCalls::GetFrame};
 const AudioSuite kAudioSuite = {&HostCalls::GetAudio, &HostCalls::ResetAudio};
 const SettingsSuite kSettingsSuite = {&HostCalls::AnnounceSettings, &HostCalls::AnnounceRange,
                                       &HostCalls::QueryItem, &HostCalls::SetUpExport};
@@ -240,7 +279,9 @@ const ErrorSuite kErrorSuite = {&HostCalls::ShowError};
 const SuiteAcquirer kBasicSuite = {&TestHost::AcquireSuite, &HostCalls::ReleaseSuite};
 const FileFunctions kFiles = {&HostCalls::FileCallback};
 const ClassDataFuncs kClassData = {&SetClassData, &GetClassData};
-const HostCallbackTable kCallbacks = {&kClassData, {}, &HostCalls::Progress, &kFiles};
+const MemoryFunctions kMemory = {&MqNewRef, &MqRefAddress, &MqRefSize, &MqDisposeRef};
+const ProgressFunctions kProgress = {&HostCalls::StartProgress, &HostCalls::Progress};
+const HostCallbackTable kCallbacks = {&kClassData, {}, &kMemory, &kProgress, &kFiles};
 const WindowFunctions kWindows = {nullptr, &HostCalls::MainWindow};
 const HostUtilityFuncs kUtilities = {&HostCalls::SettingsQuery, {}, &kBasicSuite};
 const MarkerFunctions kMarkers = {
@@ -419,6 +460,10 @@ int32_t TestHost::Call(size_t exporter, int32_t selector, void* first, void* sec
     return result;
 }
 
+int32_t TestHost::CallExporter(size_t exporter, int32_t selector, void* first, void* second) {
+    return Call(exporter, selector, first, second);
+}
+
 int32_t TestHost::CallImporter(size_t importer, uint32_t selector, void* first, void* second) {
     if (importer >= importers_.size()) return kImportUnsupported;
     const int16_t saved = CurResFile();
@@ -459,6 +504,26 @@ int32_t TestHost::ExportSettings(size_t exporter) {
 int32_t TestHost::Export(size_t exporter) {
     audioPosition_ = 0;
     return Call(exporter, kCompileSelExport, compile_.get(), &range_);
+}
+
+int32_t TestHost::Shutdown(size_t exporter) {
+    return Call(exporter, kCompileSelShutdown, nullptr, nullptr);
+}
+
+int32_t TestHost::VideoCodec(size_t exporter, uint8_t* record, int32_t index) {
+    return Call(exporter, kCompileSelGetIndexedVideoCodec, record, reinterpret_cast<void*>(intptr_t(index)));
+}
+
+int32_t TestHost::CodecSettings(size_t exporter, uint8_t* record) {
+    return Call(exporter, kCompileSelVideoCodecSettings, record, nullptr);
+}
+
+int32_t TestHost::AudioFormat(size_t exporter, uint8_t* record, int32_t index) {
+    return Call(exporter, kCompileSelGetIndexedAudioFormat, record, reinterpret_cast<void*>(intptr_t(index)));
+}
+
+int32_t TestHost::CompileWithSuites(size_t exporter) {
+    return Call(exporter, kCompileSelCompileWithSuites, compile_.get(), nullptr);
 }
 
 void TestPixel(int32_t frame, int32_t x, int32_t y, uint8_t bgra[4]) {

@@ -41,13 +41,16 @@ struct TestHostConfig {
     int32_t audioAllowed = 1;           // settings item 6
     int32_t videoAllowed = 1;           // settings item 7
     int32_t setUpAnswer = 0;            // what the settings suite's export set-up answers
-    // Scripted failures: the render call for that time, and that audio call (from 1), answer the
-    // given suite result instead of serving (answer 0: never).
+    // Scripted failures: the render call for that time (for frame-numbered renders, that frame), and
+    // that audio call (from 1), answer the given suite result instead of serving (answer 0: never).
     int32_t renderFailTime = -1;
     int32_t renderFailAnswer = 0;
     int32_t audioFailCall = 0;
     int32_t audioFailAnswer = 0;
-    std::vector<HostMarker> markers;  // in time order
+    std::vector<HostMarker> markers; // in time order
+    // Stills of frame-numbered renders: frames [first, end) of a pair show frame first's picture, and
+    // each answers how many frames after it repeat it.
+    std::vector<std::pair<int32_t, int32_t>> stills;
     int32_t cancelAtProgressCall = 0; // that call (from 1) answers kSuiteErrAbort; 0 never
     std::string outputFileName = "C:\\Temp\\export.mpg";
     void* mainWindow = nullptr;
@@ -93,6 +96,7 @@ struct HostJournal {
     std::vector<std::string> offeredFiles;  // paths of the file records given to the file callback
     std::vector<std::string> acceptedFiles; // those it accepted
     std::vector<int32_t> renderedTimes;
+    std::vector<int32_t> renderedFrames; // frame numbers asked of the render suite's getFrame
     std::vector<int32_t> prefetchedTimes;
     int32_t progressCalls = 0;
     int32_t audioResets = 0;
@@ -120,6 +124,17 @@ public:
     int32_t Startup(size_t exporter, ExporterInfo* info);
     int32_t ExportSettings(size_t exporter);
     int32_t Export(size_t exporter);
+    // The listing, settings and compile selectors of exporters that write files themselves: shut-down,
+    // the indexed video compressor and audio format (index as the second parameter), a compressor's
+    // settings, and the compile with suites over Compile().
+    int32_t Shutdown(size_t exporter);
+    int32_t VideoCodec(size_t exporter, uint8_t* record, int32_t index);
+    int32_t CodecSettings(size_t exporter, uint8_t* record);
+    int32_t AudioFormat(size_t exporter, uint8_t* record, int32_t index);
+    int32_t CompileWithSuites(size_t exporter);
+    // Any selector, with the exporter's module the current resource file; kCompileErrFailed for an
+    // exporter the host does not hold.
+    int32_t CallExporter(size_t exporter, int32_t selector, void* first, void* second);
 
     // An importer's entry called with the selector, its module the current resource file; 3 for an
     // importer the host does not hold.

@@ -54,12 +54,14 @@ bool AudioDecoder::Open(const AVCodecParameters& parameters, int channels, int r
     if (avcodec_open2(state->codec, decoder, nullptr) < 0) return false;
     if (parse) state->parser = av_parser_init(int(parameters.codec_id));
     state->blockAlign = state->parser == nullptr ? parameters.block_align : 0;
-    AVChannelLayout from;
+    // Zeroed first: av_channel_layout_copy releases what its target held, and a layout of stack garbage
+    // would have it free a pointer nobody allocated.
+    AVChannelLayout from{};
     if (state->codec->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || state->codec->ch_layout.nb_channels == 0)
         av_channel_layout_default(&from, std::max(1, state->codec->ch_layout.nb_channels));
     else if (av_channel_layout_copy(&from, &state->codec->ch_layout) < 0)
         return false;
-    AVChannelLayout to;
+    AVChannelLayout to{};
     av_channel_layout_default(&to, channels);
     const int made =
         swr_alloc_set_opts2(&state->resampler, &to, bits == 8 ? AV_SAMPLE_FMT_U8 : AV_SAMPLE_FMT_S16, rate,

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 
 #include <atomic>
 #include <charconv>
@@ -333,10 +334,27 @@ void MakeKeyText(Key& key) {
     }
 }
 
+// Puts the written temporary file in the hive file's place, atomically for a reader (who sees the old
+// file or the new one). Renaming over an existing file makes ext4 write the new file's blocks out
+// first, its guard for programs that replace a file without syncing it: a few milliseconds a save, and
+// registering a module saves about a thousand times. Exchanging the two names does not, and is as
+// atomic; the temporary name then holds the old hive, which is removed. The first save of a hive (no
+// file yet), a hive file that is not a regular file, and a file system without the exchange rename as
+// before. False when the new file is not in place.
+bool ReplaceHiveFile(const std::filesystem::path& temporary, const std::filesystem::path& file) {
+    struct stat st {};
+    if (lstat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+        renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, file.c_str(), RENAME_EXCHANGE) == 0) {
+        unlink(temporary.c_str());
+        return true;
+    }
+    return rename(temporary.c_str(), file.c_str()) == 0;
+}
+
 // Writes the hive kept for hiveIndex (changed in place by the caller) whole through a temporary file
-// renamed over the hive file, so that a reader sees the old file or the new one and never part of
-// one. 0 or kErrorCantWrite; after a failure the kept hive is dropped, and the next call reads the
-// file again (the change is lost, as the file does not hold it).
+// put in the hive file's place (ReplaceHiveFile), so that a reader sees the old file or the new one and
+// never part of one. 0 or kErrorCantWrite; after a failure the kept hive is dropped, and the next call reads
+// the file again (the change is lost, as the file does not hold it).
 uint32_t SaveHive(int hiveIndex) {
     ParsedHive& parsed = g_parsed[hiveIndex];
     parsed.valid = false; // until the file holds what the kept hive holds
@@ -379,8 +397,7 @@ uint32_t SaveHive(int hiveIndex) {
         std::filesystem::remove(temporary, error);
         return kErrorCantWrite;
     }
-    std::filesystem::rename(temporary, file, error);
-    if (error) {
+    if (!ReplaceHiveFile(temporary, file)) {
         std::filesystem::remove(temporary, error);
         return kErrorCantWrite;
     }

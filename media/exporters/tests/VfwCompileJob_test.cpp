@@ -31,8 +31,9 @@ public:
     int32_t failAnswer = 0;
     std::vector<int32_t> framesAsked;
 
-    int32_t Frame(int32_t frame, const uint8_t** pixels, int32_t* rowBytes) override {
+    int32_t Frame(int32_t frame, const uint8_t** pixels, int32_t* rowBytes, int32_t* repeats) override {
         framesAsked.push_back(frame);
+        *repeats = 0;
         if (frame == failFrame) return failAnswer;
         pixels_.resize(size_t(kJobWidth) * kJobHeight * 4);
         // Stored bottom-up: row 0 of the buffer is the picture's bottom row.
@@ -68,6 +69,7 @@ VfwCompileSettings Settings(const std::string& name) {
     s.rate = 25;
     s.scale = 1;
     s.sampleRate = kJobRate;
+    s.audioFormat = 0x52415720; // 'RAW '
     s.sampleType = 3;
     s.channelLayout = 2;
     s.interleave = 1;
@@ -97,7 +99,7 @@ TEST(VfwCompileJob, UncompressedFramesAndPcmAudioDecodeAsTheHostMadeThem) {
     for (const int32_t interleave : {1, 2, 4}) {
         const VfwCompileSettings s = Settings("compile-" + std::to_string(interleave) + ".avi");
         TestSource source;
-        ASSERT_EQ(RunUncompressedCompile(s, source, kJobVolume), kCompileDone);
+        ASSERT_EQ(RunCompile(s, source, kJobVolume), kCompileDone);
         int status = -1;
         vfw::testing::Run(
             "ffmpeg -nostdin -v error -threads 1 -err_detect crccheck+bitstream+explode -xerror -i '" +
@@ -117,13 +119,42 @@ TEST(VfwCompileJob, UncompressedFramesAndPcmAudioDecodeAsTheHostMadeThem) {
     }
 }
 
+// 16-bit output is RGB 5-5-5: FFmpeg reads each pixel, unconverted, as the top five bits of the host's
+// blue, green and red.
+TEST(VfwCompileJob, SixteenBitFramesHoldTheTopFiveBitsOfEachChannel) {
+    VfwCompileSettings s = Settings("sixteen.avi");
+    s.depthFlags = 8;
+    s.audio = false;
+    s.end = 3;
+    TestSource source;
+    ASSERT_EQ(RunCompile(s, source, kJobVolume), kCompileDone);
+    EXPECT_EQ(
+        vfw::testing::Run("ffprobe -v error -select_streams v:0 -show_entries stream=pix_fmt -of csv=p=0 '" +
+                          s.path + "'"),
+        "rgb555le\n");
+    const std::string decoded = Decode(s.path, "-map 0:v -c copy -f rawvideo");
+    ASSERT_EQ(decoded.size(), size_t(3) * kJobWidth * kJobHeight * 2);
+    // The stored rows run bottom-up.
+    for (int32_t f = 0; f < 3; ++f)
+        for (int32_t y = 0; y < kJobHeight; ++y)
+            for (int32_t x = 0; x < kJobWidth; ++x) {
+                uint8_t bgra[4];
+                host::TestPixel(f, x, y, bgra);
+                const size_t at =
+                    ((size_t(f) * kJobHeight + size_t(kJobHeight - 1 - y)) * kJobWidth + size_t(x)) * 2;
+                const uint32_t pixel = uint8_t(decoded[at]) | uint32_t(uint8_t(decoded[at + 1])) << 8;
+                ASSERT_EQ(pixel, uint32_t(bgra[0] >> 3 | (bgra[1] >> 3) << 5 | (bgra[2] >> 3) << 10))
+                    << f << " " << x << " " << y;
+            }
+}
+
 TEST(VfwCompileJob, StopKeepsAFinishedFileOfTheFramesWritten) {
     for (const int32_t answer : {2, 7}) {
         const VfwCompileSettings s = Settings("stopped.avi");
         TestSource source;
         source.failFrame = 6;
         source.failAnswer = answer;
-        ASSERT_EQ(RunUncompressedCompile(s, source, kJobVolume), kCompileStopped);
+        ASSERT_EQ(RunCompile(s, source, kJobVolume), kCompileStopped);
         ExpectFrames(s.path, 6);
     }
 }
@@ -134,14 +165,14 @@ TEST(VfwCompileJob, FailuresDeleteTheFile) {
         TestSource source;
         source.failFrame = 3;
         source.failAnswer = 1;
-        EXPECT_EQ(RunUncompressedCompile(s, source, kJobVolume), kCompileFailed);
+        EXPECT_EQ(RunCompile(s, source, kJobVolume), kCompileFailed);
         EXPECT_FALSE(std::filesystem::exists(s.path));
     }
     {
         VfwCompileSettings s = Settings("bad-type.avi");
         s.sampleType = 7;
         TestSource source;
-        EXPECT_EQ(RunUncompressedCompile(s, source, kJobVolume), kCompileFailed);
+        EXPECT_EQ(RunCompile(s, source, kJobVolume), kCompileFailed);
         EXPECT_FALSE(std::filesystem::exists(s.path));
         EXPECT_TRUE(source.framesAsked.empty());
     }
@@ -156,7 +187,7 @@ TEST(VfwCompileJob, FailuresDeleteTheFile) {
         VfwCompileSettings s = Settings("");
         s.path = "W:\\full.avi";
         TestSource source;
-        EXPECT_EQ(RunUncompressedCompile(s, source, kJobVolume), kCompileWriteFailed);
+        EXPECT_EQ(RunCompile(s, source, kJobVolume), kCompileWriteFailed);
         EXPECT_FALSE(std::filesystem::exists(folder / "full.avi"));
         win32::UnmapDrive('W');
     }
@@ -166,13 +197,22 @@ TEST(VfwCompileJob, FailuresDeleteTheFile) {
         VfwCompileSettings s = Settings("bad-rate.avi");
         s.sampleRate = rate;
         TestSource source;
-        EXPECT_EQ(RunUncompressedCompile(s, source, kJobVolume), kCompileFailed) << rate;
+        EXPECT_EQ(RunCompile(s, source, kJobVolume), kCompileFailed) << rate;
         EXPECT_FALSE(std::filesystem::exists(s.path)) << rate;
+    }
+    {
+        // A compressed audio format (IMA ADPCM) is refused before the file is made.
+        VfwCompileSettings s = Settings("adpcm.avi");
+        s.audioFormat = 0x11;
+        TestSource source;
+        EXPECT_EQ(RunCompile(s, source, kJobVolume), kCompileFailed);
+        EXPECT_FALSE(std::filesystem::exists(s.path));
+        EXPECT_TRUE(source.framesAsked.empty());
     }
     {
         VfwCompileSettings s = Settings("no-folder/out.avi");
         TestSource source;
-        EXPECT_EQ(RunUncompressedCompile(s, source, kJobVolume), kCompileCannotOpen);
+        EXPECT_EQ(RunCompile(s, source, kJobVolume), kCompileCannotOpen);
     }
 }
 
@@ -180,7 +220,7 @@ TEST(VfwCompileJob, SizeLimitStopsWithAPlayableFile) {
     VfwCompileSettings s = Settings("limit.avi");
     s.end = 100;
     TestSource source;
-    ASSERT_EQ(RunUncompressedCompile(s, source, 60 * 1024), kCompileStopped);
+    ASSERT_EQ(RunCompile(s, source, 60 * 1024), kCompileStopped);
     EXPECT_LE(std::filesystem::file_size(s.path), 60U * 1024);
     const std::string packets =
         vfw::testing::Run("ffprobe -v error -count_packets -select_streams v:0 -show_entries "

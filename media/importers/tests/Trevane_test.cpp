@@ -11,6 +11,7 @@
 #include "outside/host/TestHost.h"
 #include "outside/tembrel/Tembrel.h"
 #include "outside/vfw/AviFile.h"
+#include "outside/vfw/Compressors.h"
 #include "outside/vfw/WaveFormat.h"
 #include "outside/win32/CodePages.h"
 #include "outside/win32/Resources.h"
@@ -133,8 +134,16 @@ TEST_F(TrevaneTest, AnswersTheSelectorsItDoesNotHandle) {
         EXPECT_EQ(Call(selector, record, record), host::kImportUnsupported) << selector;
 }
 
+// A compressor installed for the video list: it opens for nothing.
+intptr_t ListedCompressor(uintptr_t, vfw::HIC, uint32_t, intptr_t, intptr_t) {
+    return 0;
+}
+
 TEST_F(TrevaneTest, StartupDescribesItselfAndKeepsTheCodecListsOnce) {
     host::ClearClassDataForTesting();
+    constexpr uint32_t kHandler = host::LowFirstCode('l', 's', 't', 'd');
+    ASSERT_TRUE(
+        vfw::ICInstall(vfw::kIcTypeVideo, kHandler, &ListedCompressor, "Listed", vfw::kIcInstallFunction));
     host::ImporterInfoRec info;
     std::memset(&info, 0x4D, sizeof info);
     ASSERT_EQ(Call(host::ImportSel_Startup, &info, nullptr), host::kImportOk);
@@ -147,7 +156,15 @@ TEST_F(TrevaneTest, StartupDescribesItselfAndKeepsTheCodecListsOnce) {
     void* audio = host::GetClassData(host::LowFirstCode('a', 'c', 'd', 'l'));
     ASSERT_NE(video, nullptr);
     ASSERT_NE(audio, nullptr);
-    EXPECT_GT(vfw::Le32(static_cast<const uint8_t*>(video)), 10u);
+    // The video list is a handle of 123-byte entries: the installed compressors (the stand-in's own
+    // and this one), by their host codes.
+    const auto list = static_cast<host::MqHandle>(video);
+    ASSERT_EQ(host::MqGetHandleSize(list), 2 * 123);
+    const auto* entries = static_cast<const uint8_t*>(*list);
+    const uint8_t* listed =
+        vfw::Le32(entries + 2) == host::FourCC('l', 's', 't', 'd') ? entries : entries + 123;
+    EXPECT_EQ(vfw::Le32(listed + 2), host::FourCC('l', 's', 't', 'd'));
+    EXPECT_STREQ(reinterpret_cast<const char*>(listed + 83), "Listed");
     EXPECT_EQ(vfw::Le32(static_cast<const uint8_t*>(audio)), 3u);
     const int32_t initialised = vfw::AviFileInitCount();
     ASSERT_EQ(Call(host::ImportSel_Startup, &info, nullptr), host::kImportOk);
@@ -155,9 +172,10 @@ TEST_F(TrevaneTest, StartupDescribesItselfAndKeepsTheCodecListsOnce) {
     EXPECT_EQ(vfw::AviFileInitCount(), initialised + 1);
     EXPECT_EQ(Call(host::ImportSel_Shutdown, nullptr, nullptr), host::kImportOk);
     EXPECT_EQ(vfw::AviFileInitCount(), initialised);
-    host::MqDisposePtr(video);
+    host::MqDisposeHandle(list);
     host::MqDisposePtr(audio);
     host::ClearClassDataForTesting();
+    EXPECT_TRUE(vfw::ICRemove(vfw::kIcTypeVideo, kHandler, 0));
 }
 
 TEST_F(TrevaneTest, IndexedFormatIsAviInTheStringTablesWords) {

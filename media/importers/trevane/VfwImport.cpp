@@ -29,15 +29,9 @@ constexpr uint16_t kExtensionsText = 10000;
 constexpr uint32_t kFormatFlags = 0xE608;
 
 // The module's resources made current for a call, and the previous ones made current again after it.
-class OwnResources {
+class OwnResources : public media::ResourcesCurrent {
 public:
-    OwnResources() : saved_(host::CurResFile()) { host::UseResFile(OwnResFile()); }
-    ~OwnResources() { host::UseResFile(saved_); }
-    OwnResources(const OwnResources&) = delete;
-    OwnResources& operator=(const OwnResources&) = delete;
-
-private:
-    int16_t saved_;
+    OwnResources() : ResourcesCurrent(OwnResFile()) {}
 };
 
 int32_t Startup(const host::HostStandardParams* parms, host::ImporterInfoRec* info) {

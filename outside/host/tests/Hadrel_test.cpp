@@ -227,13 +227,24 @@ TEST(HadrelCodecs, ChecksAndCodesOfCompressions) {
     EXPECT_FALSE(IsDSCodec(nullptr));
     EXPECT_EQ(HaveCodec(nullptr), 0);
 
-    for (void* list : {GetAVICodecs(), GetACMCodecs()}) {
-        ASSERT_NE(list, nullptr);
-        const uint32_t count = vfw::Le32(static_cast<const uint8_t*>(list));
-        EXPECT_GT(count, 0u);
-        EXPECT_EQ(MqGetPtrSize(list), int32_t(4 + count * 64));
-        MqDisposePtr(list);
-    }
+    void* list = GetACMCodecs();
+    ASSERT_NE(list, nullptr);
+    const uint32_t count = vfw::Le32(static_cast<const uint8_t*>(list));
+    EXPECT_GT(count, 0u);
+    EXPECT_EQ(MqGetPtrSize(list), int32_t(4 + count * 64));
+    MqDisposePtr(list);
+    // The video list holds the built-in entries of the current resource file and the installed
+    // compressors: without a resource file, the stand-in's Motion JPEG compressor alone.
+    MqHandle video = GetAVICodecs();
+    ASSERT_NE(video, nullptr);
+    ASSERT_EQ(MqGetHandleSize(video), 123);
+    const auto* entry = static_cast<const uint8_t*>(*video);
+    EXPECT_EQ(vfw::Le16(entry), 0);
+    EXPECT_EQ(vfw::Le32(entry + 2), FourCC('M', 'J', 'P', 'G'));
+    EXPECT_EQ(vfw::Le32(entry + 10), 4u | 8u);
+    EXPECT_EQ(vfw::Le16(entry + 22), 0xFFFF);
+    EXPECT_STREQ(reinterpret_cast<const char*>(entry + 83), "Motion JPEG");
+    MqDisposeHandle(video);
 }
 
 } // namespace

@@ -404,6 +404,32 @@ TEST_F(RegistryTest, AValueSetToWhatTheFileHoldsLeavesTheFileAlone) {
     EXPECT_EQ(RegCloseKey(key), kErrorSuccess);
 }
 
+// Every save puts a new hive file in the old one's place: a reader that opened the file before a change
+// still reads the text it opened, the name then reads the changed text, and nothing else is left in
+// the folder (the first save makes the file, the later ones replace it).
+TEST_F(RegistryTest, ASaveReplacesTheHiveFileWholeAndLeavesNothingBeside) {
+    HKey key = Create("Software\\Replaced");
+    std::string seen = HiveText();
+    for (uint8_t round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(int(round));
+        std::ifstream before(folder_ / "HKEY_CURRENT_USER.hive", std::ios::binary);
+        ASSERT_TRUE(before.good());
+        const uint8_t data[] = {round};
+        ASSERT_EQ(RegSetValueExA(key, ("v" + std::to_string(round)).c_str(), 0, kRegBinary, data, 1),
+                  kErrorSuccess);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(before), {}), seen);
+        const std::string now = HiveText();
+        EXPECT_NE(now.find("v" + std::to_string(round) + "=3:0" + std::to_string(round) + "\n"),
+                  std::string::npos)
+            << now;
+        seen = now;
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_),
+                                std::filesystem::directory_iterator()),
+                  1);
+    }
+    EXPECT_EQ(RegCloseKey(key), kErrorSuccess);
+}
+
 // Holds this process's file size limit at a few bytes while it lives, so that writing a hive fails.
 class FileSizeLimit : public win32_test::FileSizeLimit {
 public:

@@ -92,7 +92,7 @@ int32_t Export(const HostStandardParams* parms, CompileRecord* compile, const Ra
     settings->announceSettings(&announced, id);
     settings->announceRange(range->start, range->end, id);
     const int32_t total = int32_t((range->end - range->start) / rate);
-    int32_t result = SuiteErrorToCompilerError(parms->callbacks->progress(0, total));
+    int32_t result = SuiteErrorToCompilerError(parms->callbacks->progress->start(total));
     const uint32_t formats[] = {FourCC('y', 'u', 'v', '2'), kPixelFormatBgra};
     for (int32_t frame = 0; frame < total && result == kCompileErrNone; ++frame) {
         FrameInfo info = {};
@@ -102,7 +102,7 @@ int32_t Export(const HostStandardParams* parms, CompileRecord* compile, const Ra
         std::snprintf(line, sizeof line, "frame %d %d marker %d bottom %u %u %u %u", frame, rendered,
                       info.marker, info.pixels[0], info.pixels[1], info.pixels[2], info.pixels[3]);
         Note(line);
-        result = SuiteErrorToCompilerError(parms->callbacks->progress(frame + 1, total));
+        result = SuiteErrorToCompilerError(parms->callbacks->progress->progress(frame + 1, total));
     }
     if (result != kCompileErrNone) {
         Note("stopped " + std::to_string(result));

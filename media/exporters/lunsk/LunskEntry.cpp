@@ -1,0 +1,267 @@
+// Lunsk's selectors: the variants it writes, the compressor and audio-format lists it keeps in the
+// host's class data, and the compile, which pulls frames and audio through the host's compiler suites.
+#include "media/exporters/lunsk/LunskEntry.h"
+
+#include "base/ByteOrder.h"
+#include "media/exporters/CompileSelectors.h"
+#include "media/exporters/VfwCompileJob.h"
+#include "media/exporters/VfwCompileSettings.h"
+#include "media/support/HostServices.h"
+#include "outside/host/Hadrel.h"
+#include "outside/host/HostRecords.h"
+#include "outside/host/Ivrane.h"
+#include "outside/vfw/Compressors.h"
+#include "outside/win32/files/Files.h"
+
+#include <climits>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace lunsk {
+
+namespace {
+
+using byteorder::GetLE32;
+using byteorder::PutLE32;
+
+// The lists the media-utility library makes, kept for the host's lifetime and shared with the
+// importers: the video compressors (a handle of 123-byte entries) and the compression manager's
+// formats (a 32-bit count, then a 32-bit tag and a 60-byte name each).
+constexpr uint32_t kVideoListKey = host::LowFirstCode('v', 'c', 'd', 'l');
+constexpr uint32_t kAudioListKey = host::LowFirstCode('a', 'c', 'd', 'l');
+constexpr size_t kAudioEntryBytes = 64;
+constexpr size_t kAudioEntryName = 60;
+// The string list of the DV variant's display name.
+constexpr int16_t kNameList = 100;
+// The compile record's compressor state block (the host's byte offset).
+constexpr size_t kStateField = 44;
+
+// The module's resources made current for a call, and the previous ones made current again after it.
+class OwnResources : public media::ResourcesCurrent {
+public:
+    OwnResources() : ResourcesCurrent(OwnResFile()) {}
+};
+
+host::MqHandle VideoListHandle(const media::HostServices& services) {
+    auto handle = static_cast<host::MqHandle>(services.GetClassData(kVideoListKey));
+    return handle != nullptr && *handle != nullptr ? handle : nullptr;
+}
+
+std::vector<uint8_t> VideoList(const media::HostServices& services) {
+    const host::MqHandle handle = VideoListHandle(services);
+    if (handle == nullptr) return {};
+    const auto* bytes = static_cast<const uint8_t*>(*handle);
+    return std::vector<uint8_t>(bytes, bytes + host::MqGetHandleSize(handle));
+}
+
+// Makes the two lists once, the video list with this module's built-in entries and in the order the
+// exporter shows it.
+void EnsureLists(const media::HostServices& services) {
+    if (services.GetClassData(kVideoListKey) == nullptr) {
+        const OwnResources own;
+        if (host::MqHandle list = host::GetAVICodecs()) {
+            auto* bytes = static_cast<uint8_t*>(*list);
+            std::vector<uint8_t> sorted(bytes, bytes + host::MqGetHandleSize(list));
+            exporters::SortCompressorList(sorted);
+            std::memcpy(bytes, sorted.data(), sorted.size());
+            services.SetClassData(kVideoListKey, list);
+        }
+    }
+    if (services.GetClassData(kAudioListKey) == nullptr)
+        services.SetClassData(kAudioListKey, host::GetACMCodecs());
+}
+
+std::vector<exporters::AcmFormat> AudioFormats(const media::HostServices& services) {
+    std::vector<exporters::AcmFormat> formats;
+    const auto* list = static_cast<const uint8_t*>(services.GetClassData(kAudioListKey));
+    if (list == nullptr) return formats;
+    const size_t size = size_t(host::MqGetPtrSize(list));
+    if (size < 4) return formats;
+    const uint32_t count = GetLE32(list);
+    for (size_t n = 0; n < count && 4 + (n + 1) * kAudioEntryBytes <= size; ++n) {
+        const uint8_t* entry = list + 4 + n * kAudioEntryBytes;
+        const auto* name = reinterpret_cast<const char*>(entry + 4);
+        formats.push_back({GetLE32(entry), std::string(name, strnlen(name, kAudioEntryName)), {}});
+    }
+    return formats;
+}
+
+int32_t Startup(const media::HostServices& services, uint8_t* record) {
+    if (record == nullptr) return exporters::kCompileFailed;
+    if (GetLE32(record + 300) == 0) EnsureLists(services);
+    uint8_t text[256];
+    {
+        const OwnResources own;
+        host::GetIndString(text, kNameList, 1);
+    }
+    return exporters::DescribeExporter(record, std::string(reinterpret_cast<const char*>(text + 1), text[0]));
+}
+
+// Forgets the compressor handles cached in the list's entries.
+int32_t Shutdown(const media::HostServices& services) {
+    if (const host::MqHandle handle = VideoListHandle(services)) {
+        auto* bytes = static_cast<uint8_t*>(*handle);
+        const size_t size = size_t(host::MqGetHandleSize(handle));
+        for (size_t at = 0; at + exporters::kCompressorEntryBytes <= size;
+             at += exporters::kCompressorEntryBytes)
+            PutLE32(bytes + at + exporters::kCompressorEntryHandle, 0);
+    }
+    return exporters::kCompileDone;
+}
+
+const host::MemoryFunctions* Memory(const host::HostStandardParams* parms) {
+    const host::MemoryFunctions* memory =
+        parms != nullptr && parms->callbacks != nullptr ? parms->callbacks->memory : nullptr;
+    return memory != nullptr && memory->newBlock != nullptr && memory->address != nullptr &&
+                   memory->size != nullptr && memory->dispose != nullptr
+               ? memory
+               : nullptr;
+}
+
+int32_t AudioFormat(const host::HostStandardParams* parms, const media::HostServices& services,
+                    uint8_t* record, int32_t index) {
+    if (record == nullptr) return exporters::kCompileFailed;
+    const host::MemoryFunctions* memory = Memory(parms);
+    const exporters::StoreRateList store = [memory](const std::vector<uint8_t>& entries) -> uint32_t {
+        if (memory == nullptr) return 0;
+        const uint32_t reference = memory->newBlock(int32_t(entries.size()));
+        if (void* bytes = reference != 0 ? memory->address(reference) : nullptr)
+            std::memcpy(bytes, entries.data(), entries.size());
+        return reference;
+    };
+    return exporters::DescribeAudioFormat(AudioFormats(services), index, record, store);
+}
+
+// The compressor state kept in a host block of a 32-bit length and the state; empty without one or
+// for a block whose length claims more than it holds.
+std::vector<uint8_t> KeptState(const host::MemoryFunctions* memory, uint32_t reference) {
+    if (memory == nullptr || reference == 0) return {};
+    const auto* block = static_cast<const uint8_t*>(memory->address(reference));
+    const int32_t size = memory->size(reference);
+    if (block == nullptr || size < 4 || GetLE32(block) > uint32_t(size - 4)) return {};
+    return std::vector<uint8_t>(block + 4, block + 4 + GetLE32(block));
+}
+
+// A host code (first character most significant) as the compressor's handler code.
+uint32_t Handler(uint32_t code) {
+    return (code >> 24) | ((code >> 8) & 0xFF00) | ((code << 8) & 0xFF0000) | (code << 24);
+}
+
+// Runs the compressor's own settings dialog over the kept state; a confirmed dialog replaces the state
+// block (a 32-bit length, then the state) in host memory. The answer is 0 also when the compressor
+// cannot be opened: nothing is changed then.
+int32_t CodecSettings(const host::HostStandardParams* parms, uint8_t* record) {
+    if (record == nullptr) return exporters::kCompileFailed;
+    const host::MemoryFunctions* memory = Memory(parms);
+    const vfw::HIC compressor =
+        vfw::ICOpen(vfw::kIcTypeVideo, Handler(GetLE32(record)), vfw::kIcModeCompress);
+    if (compressor == nullptr) return exporters::kCompileDone;
+    const uint32_t kept = GetLE32(record + 4);
+    const std::vector<uint8_t> state = KeptState(memory, kept);
+    if (!state.empty())
+        vfw::ICSendMessage(compressor, vfw::kIcmSetState, intptr_t(state.data()), intptr_t(state.size()));
+    const auto owner = reinterpret_cast<intptr_t>(media::hostlib::GetMainWnd());
+    if (vfw::ICSendMessage(compressor, vfw::kIcmConfigure, owner, 0) == vfw::kIcErrOk && memory != nullptr) {
+        const intptr_t size = vfw::ICSendMessage(compressor, vfw::kIcmGetState, 0, 0);
+        if (size >= 0 && size <= INT32_MAX - 4) {
+            const uint32_t made = memory->newBlock(int32_t(size) + 4);
+            if (auto* block = made != 0 ? static_cast<uint8_t*>(memory->address(made)) : nullptr) {
+                PutLE32(block, uint32_t(size));
+                if (size > 0) vfw::ICSendMessage(compressor, vfw::kIcmGetState, intptr_t(block + 4), size);
+                if (kept != 0) memory->dispose(kept);
+                PutLE32(record + 4, made);
+            }
+        }
+    }
+    vfw::ICClose(compressor);
+    return exporters::kCompileDone;
+}
+
+// The frames and audio of the compile record's sequence, through the host's suites, with the
+// host's progress display told of each frame.
+class SuiteSource final : public exporters::VfwCompileSource {
+public:
+    SuiteSource(const exporters::VfwCompileSettings& settings, const host::RenderSuite& render,
+                const host::AudioSuite& audio, const host::HostCallbackTable* callbacks)
+        : s_(settings), render_(render), audio_(audio), callbacks_(callbacks) {}
+
+    int32_t Progress(int32_t frame) override {
+        if (callbacks_ == nullptr || callbacks_->progress == nullptr ||
+            callbacks_->progress->progress == nullptr)
+            return 0;
+        const int32_t answer = callbacks_->progress->progress(frame, s_.sequenceId);
+        return answer == kSourceStop || answer == kSourceWriteStop ? kSourceStop : 0;
+    }
+    int32_t Frame(int32_t frame, const uint8_t** pixels, int32_t* rowBytes, int32_t* repeats) override {
+        const uint32_t formats[] = {host::kPixelFormatBgra};
+        host::FrameInfo info{};
+        if (int32_t answer = render_.getFrame(frame, formats, 1, &info, repeats, s_.sequenceId))
+            return Answer(answer);
+        // A frame of another size or format would be read past its end.
+        if (info.pixels == nullptr || info.width != s_.width || info.height != s_.height ||
+            info.pixelFormat != host::kPixelFormatBgra)
+            return host::kSuiteErrGeneric;
+        *pixels = info.pixels;
+        *rowBytes = info.rowBytes;
+        return 0;
+    }
+    int32_t Audio(float** channels, int32_t sampleFrames) override {
+        const int32_t count = s_.channelLayout == 3 ? 6 : s_.channelLayout;
+        return Answer(audio_.getAudio(channels, count, sampleFrames, s_.sequenceId));
+    }
+
+private:
+    static int32_t Answer(int32_t suiteError) {
+        if (suiteError == host::kSuiteErrNone) return 0;
+        return host::SuiteErrorToCompilerError(suiteError) == host::kCompileErrAbort ? kSourceStop
+                                                                                     : host::kSuiteErrGeneric;
+    }
+
+    const exporters::VfwCompileSettings& s_;
+    const host::RenderSuite& render_;
+    const host::AudioSuite& audio_;
+    const host::HostCallbackTable* callbacks_;
+};
+
+int32_t Compile(const host::HostStandardParams* parms, const media::HostServices& services,
+                const host::CompileRecord* record) {
+    if (record == nullptr) return exporters::kCompileFailed;
+    const exporters::VfwCompileSettings settings = exporters::ReadCompileSettings(*record);
+    const auto* render = static_cast<const host::RenderSuite*>(services.AcquireSuite(host::kRenderSuiteName));
+    const auto* audio = static_cast<const host::AudioSuite*>(services.AcquireSuite(host::kAudioSuiteName));
+    if (render == nullptr || audio == nullptr || render->getFrame == nullptr || audio->getAudio == nullptr)
+        return exporters::kCompileFailed;
+    exporters::VfwCompileSettings job = settings;
+    job.compressorState = KeptState(Memory(parms), host::OutputU32(record->output, kStateField - 8));
+    SuiteSource source(job, *render, *audio, parms->callbacks);
+    return exporters::RunCompile(job, source, host::MqGetMaxFileSize(job.path.c_str()));
+}
+
+} // namespace
+
+int32_t Dispatch(int32_t selector, const host::HostStandardParams* parms, void* first, void* second) {
+    const media::HostServices services(parms);
+    const auto index = int32_t(reinterpret_cast<intptr_t>(second));
+    switch (selector) {
+    case host::kCompileSelStartup:
+        return Startup(services, static_cast<uint8_t*>(first));
+    case host::kCompileSelShutdown:
+        return Shutdown(services);
+    case host::kCompileSelGetIndexedVideoCodec: {
+        auto* record = static_cast<uint8_t*>(first);
+        if (record == nullptr) return exporters::kCompileFailed;
+        return exporters::DescribeCompressor(VideoList(services), index, record);
+    }
+    case host::kCompileSelVideoCodecSettings:
+        return CodecSettings(parms, static_cast<uint8_t*>(first));
+    case host::kCompileSelGetIndexedAudioFormat:
+        return AudioFormat(parms, services, static_cast<uint8_t*>(first), index);
+    case host::kCompileSelCompileWithSuites:
+        return Compile(parms, services, static_cast<const host::CompileRecord*>(first));
+    default:
+        return exporters::kCompileFailed;
+    }
+}
+
+} // namespace lunsk
