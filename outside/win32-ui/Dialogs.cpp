@@ -56,6 +56,13 @@ DlgProc ProcedureOf(Hwnd dialog) {
 LResult DialogWindowProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) {
     if (const DlgProc procedure = ProcedureOf(dialog)) {
         const intptr_t handled = procedure(dialog, message, wParam, lParam);
+        if (message == kWmNcDestroy) {
+            // A destroyed dialog (a modeless one ends so) leaves the table.
+            DialogState& d = Dialogs();
+            std::lock_guard<std::mutex> hold(d.lock);
+            d.running.erase(dialog);
+            std::erase(d.order, dialog);
+        }
         if (handled != 0) return handled;
     }
     return DefWindowProcA(dialog, message, wParam, lParam);
@@ -146,10 +153,14 @@ bool MapDialogRect(Hwnd, Rect* rect) {
     return true;
 }
 
-intptr_t DialogBoxIndirectParamA(HInstance instance, const DialogTemplate* dialogTemplate, Hwnd owner,
-                                 DlgProc procedure, LParam init) {
-    if (!dialogTemplate || !procedure || (dialogTemplate->itemCount != 0 && !dialogTemplate->items))
-        return -1;
+namespace {
+
+// Makes a dialog from the template (centred over the owner's rectangle, or the primary work area
+// without one), enters it in the running table with its procedure and sends WM_INITDIALOG; 0 when
+// the template or procedure is missing or the window cannot be made.
+Hwnd MakeDialog(HInstance instance, const DialogTemplate* dialogTemplate, Hwnd owner, DlgProc procedure,
+                LParam init) {
+    if (!dialogTemplate || !procedure || (dialogTemplate->itemCount != 0 && !dialogTemplate->items)) return 0;
     RegisterDialogClass();
     Rect size{0, 0, dialogTemplate->cx, dialogTemplate->cy};
     MapDialogRect(0, &size);
@@ -164,7 +175,7 @@ intptr_t DialogBoxIndirectParamA(HInstance instance, const DialogTemplate* dialo
     const Hwnd dialog =
         CreateWindowExA(0, kDialogClass, dialogTemplate->caption, style, x, y, outer.right - outer.left,
                         outer.bottom - outer.top, 0, 0, instance, nullptr);
-    if (dialog == 0) return -1;
+    if (dialog == 0) return 0;
     for (size_t i = 0; i < dialogTemplate->itemCount; ++i) {
         const DialogItem& item = dialogTemplate->items[i];
         Rect place{item.x, item.y, item.x + item.cx, item.y + item.cy};
@@ -181,6 +192,15 @@ intptr_t DialogBoxIndirectParamA(HInstance instance, const DialogTemplate* dialo
         d.order.push_back(dialog);
     }
     SendMessageA(dialog, kWmInitDialog, 0, init);
+    return dialog;
+}
+
+} // namespace
+
+intptr_t DialogBoxIndirectParamA(HInstance instance, const DialogTemplate* dialogTemplate, Hwnd owner,
+                                 DlgProc procedure, LParam init) {
+    const Hwnd dialog = MakeDialog(instance, dialogTemplate, owner, procedure, init);
+    if (dialog == 0) return -1;
     intptr_t result = 0;
     while (!Ended(dialog, &result)) {
         Msg message;
@@ -202,39 +222,126 @@ intptr_t DialogBoxIndirectParamA(HInstance instance, const DialogTemplate* dialo
     return result;
 }
 
-intptr_t DialogBoxParamA(HInstance instance, const char* templateName, Hwnd owner, DlgProc procedure,
-                         LParam init) {
+Hwnd CreateDialogIndirectParamA(HInstance instance, const DialogTemplate* dialogTemplate, Hwnd owner,
+                                DlgProc procedure, LParam init) {
+    return MakeDialog(instance, dialogTemplate, owner, procedure, init);
+}
+
+namespace {
+
+// A dialog template resource read into the form the dialogs are made from, with the texts and items
+// it points at.
+struct ParsedTemplate {
+    DialogTemplate dialog;
+    std::deque<std::string> texts; // stable addresses for the items' class names and captions
+    std::vector<DialogItem> items;
+};
+
+// Reads the binary template of a dialog resource: style, extended style, item count, place and size,
+// the menu, class and caption fields, the font (with DS_SETFONT), then each item on a 4-byte boundary
+// (style, extended style, place and size, identifier, class as an ordinal of the system classes or a
+// name, caption as a text or an ordinal, and the size of its creation data, which is skipped). False
+// when the bytes end before what they declare.
+bool ParseTemplate(const uint8_t* bytes, size_t size, ParsedTemplate& parsed) {
+    size_t at = 0;
+    bool ok = true;
+    const auto u16 = [&]() -> uint16_t {
+        if (at + 2 > size) {
+            ok = false;
+            return 0;
+        }
+        const uint16_t value = static_cast<uint16_t>(bytes[at] | bytes[at + 1] << 8);
+        at += 2;
+        return value;
+    };
+    const auto u32 = [&]() { return uint32_t{u16()} | uint32_t{u16()} << 16; };
+    const auto text = [&]() {
+        std::u16string wide;
+        while (ok) {
+            const uint16_t unit = u16();
+            if (unit == 0) break;
+            wide.push_back(static_cast<char16_t>(unit));
+        }
+        std::string narrow(wide.size() * 2 + 1, '\0');
+        if (wide.empty()) return std::string();
+        narrow.resize(static_cast<size_t>(
+            WideCharToMultiByte(kCodePageAnsi, wide.data(), static_cast<int32_t>(wide.size()), narrow.data(),
+                                static_cast<int32_t>(narrow.size()))));
+        return narrow;
+    };
+    // A field that is absent (0), an ordinal (0xFFFF and a number) or a text; ordinals answer "#n".
+    const auto field = [&]() -> std::string {
+        if (at + 2 <= size && bytes[at] == 0xFF && bytes[at + 1] == 0xFF) {
+            u16();
+            return "#" + std::to_string(u16());
+        }
+        return text();
+    };
+    DialogTemplate& dialog = parsed.dialog;
+    dialog.style = u32();
+    u32();
+    const uint16_t count = u16();
+    u16();
+    u16();
+    dialog.cx = static_cast<int16_t>(u16());
+    dialog.cy = static_cast<int16_t>(u16());
+    field(); // menu
+    field(); // class
+    dialog.caption = parsed.texts.emplace_back(text()).c_str();
+    if (dialog.style & kDsSetFont) {
+        u16();
+        text();
+    }
+    static const std::map<std::string, const char*> kSystemClasses = {
+        {"#128", "button"},  {"#129", "edit"},      {"#130", "static"},
+        {"#131", "listbox"}, {"#132", "scrollbar"}, {"#133", "combobox"}};
+    for (uint16_t i = 0; i < count && ok; ++i) {
+        at = (at + 3) & ~size_t{3};
+        DialogItem item;
+        item.style = u32();
+        u32();
+        item.x = static_cast<int16_t>(u16());
+        item.y = static_cast<int16_t>(u16());
+        item.cx = static_cast<int16_t>(u16());
+        item.cy = static_cast<int16_t>(u16());
+        item.id = static_cast<int16_t>(u16());
+        const std::string className = field();
+        const auto system = kSystemClasses.find(className);
+        item.className =
+            system != kSystemClasses.end() ? system->second : parsed.texts.emplace_back(className).c_str();
+        const std::string caption = field();
+        item.text = caption.empty() ? nullptr : parsed.texts.emplace_back(caption).c_str();
+        at += u16(); // creation data
+        if (at > size) ok = false;
+        parsed.items.push_back(item);
+    }
+    if (!ok) return false;
+    dialog.items = parsed.items.data();
+    dialog.itemCount = parsed.items.size();
+    return true;
+}
+
+// The instance's dialog template resource (type 5), parsed; false when it is missing or short.
+bool TemplateOfResource(HInstance instance, const char* templateName, ParsedTemplate& parsed) {
     const HRSRC found = FindResourceA(instance, templateName, MakeIntResourceA(5));
     const auto* bytes = static_cast<const uint8_t*>(LoadResource(instance, found));
-    const size_t size = SizeofResource(instance, found);
-    // style, extended style, item count, x, y, cx, cy, then the menu, class and caption fields.
-    if (!bytes || size < 18) return -1;
-    const auto u16 = [&](size_t at) { return static_cast<uint16_t>(bytes[at] | bytes[at + 1] << 8); };
-    DialogTemplate dialogTemplate;
-    dialogTemplate.style = u16(0) | uint32_t(u16(2)) << 16;
-    dialogTemplate.cx = static_cast<int16_t>(u16(14));
-    dialogTemplate.cy = static_cast<int16_t>(u16(16));
-    size_t at = 18;
-    for (int field = 0; field < 2; ++field) { // menu and class: none, 0xFFFF and an ordinal, or a text
-        if (at + 2 > size) return -1;
-        if (u16(at) == 0xFFFF) {
-            at += 4;
-            continue;
-        }
-        while (at + 2 <= size && u16(at) != 0) at += 2;
-        at += 2;
-    }
-    std::u16string caption;
-    for (; at + 2 <= size && u16(at) != 0; at += 2) caption.push_back(static_cast<char16_t>(u16(at)));
-    std::string narrow(caption.size() * 2 + 1, '\0');
-    if (!caption.empty())
-        narrow.resize(static_cast<size_t>(
-            WideCharToMultiByte(kCodePageAnsi, caption.data(), static_cast<int32_t>(caption.size()),
-                                narrow.data(), static_cast<int32_t>(narrow.size()))));
-    else
-        narrow.clear();
-    dialogTemplate.caption = narrow.c_str();
-    return DialogBoxIndirectParamA(instance, &dialogTemplate, owner, procedure, init);
+    return bytes != nullptr && ParseTemplate(bytes, SizeofResource(instance, found), parsed);
+}
+
+} // namespace
+
+intptr_t DialogBoxParamA(HInstance instance, const char* templateName, Hwnd owner, DlgProc procedure,
+                         LParam init) {
+    ParsedTemplate parsed;
+    if (!TemplateOfResource(instance, templateName, parsed)) return -1;
+    return DialogBoxIndirectParamA(instance, &parsed.dialog, owner, procedure, init);
+}
+
+Hwnd CreateDialogParamA(HInstance instance, const char* templateName, Hwnd owner, DlgProc procedure,
+                        LParam init) {
+    ParsedTemplate parsed;
+    if (!TemplateOfResource(instance, templateName, parsed)) return 0;
+    return CreateDialogIndirectParamA(instance, &parsed.dialog, owner, procedure, init);
 }
 
 bool EndDialog(Hwnd dialog, intptr_t result) {

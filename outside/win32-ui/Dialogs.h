@@ -13,8 +13,9 @@
 
 namespace win32 {
 
-// Dialog style: a modal frame.
+// Dialog styles: a modal frame; a font named in the template.
 inline constexpr uint32_t kDsModalFrame = 0x80;
+inline constexpr uint32_t kDsSetFont = 0x40;
 
 // One item of a dialog: a control class, its text, identifier (-1: none), style (kWsChild and
 // kWsVisible are added) and place in dialog units.
@@ -47,10 +48,21 @@ bool MapDialogRect(Hwnd dialog, Rect* rect);
 // procedure, or when the dialog cannot be made.
 intptr_t DialogBoxIndirectParamA(HInstance instance, const DialogTemplate* dialogTemplate, Hwnd owner,
                                  DlgProc procedure, LParam init);
-// The same from the instance's dialog template resource (type 5; the binary template's style, size
-// and caption: its own items are not made here). -1 when the template is missing or short.
+// The same from the instance's dialog template resource (type 5): the binary template's style, size,
+// caption and items (controls of the system classes by their ordinals, others by class name; the font
+// and the items' creation data are not used). -1 when the template is missing or short.
 intptr_t DialogBoxParamA(HInstance instance, const char* templateName, Hwnd owner, DlgProc procedure,
                          LParam init);
+// A modeless dialog: made as DialogBoxIndirectParamA makes one (WM_INITDIALOG sent), then left to
+// the caller's message loop; it ends with DestroyWindow. 0 for a null template or procedure, or when
+// the dialog cannot be made.
+Hwnd CreateDialogIndirectParamA(HInstance instance, const DialogTemplate* dialogTemplate, Hwnd owner,
+                                DlgProc procedure, LParam init);
+
+// The same from the instance's dialog template resource, read as DialogBoxParamA reads it.
+Hwnd CreateDialogParamA(HInstance instance, const char* templateName, Hwnd owner, DlgProc procedure,
+                        LParam init);
+
 // Ends a modal dialog with result; any thread may call it (the loop ends at its next round). False
 // for a window that is no running dialog.
 bool EndDialog(Hwnd dialog, intptr_t result);

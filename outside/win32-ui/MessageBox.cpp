@@ -37,8 +37,12 @@ int32_t DeclineAnswer(uint32_t style) {
 } // namespace
 
 int32_t MessageBoxA(Hwnd owner, const char* text, const char* caption, uint32_t style) {
+    return MessageBoxExA(owner, text, caption, style, 0);
+}
+
+int32_t MessageBoxExA(Hwnd owner, const char* text, const char* caption, uint32_t style, uint16_t language) {
     MessageBoxState& state = SharedMessageBoxState();
-    const MessageBoxCall call{owner, text ? text : "", caption ? caption : "", style};
+    const MessageBoxCall call{owner, text ? text : "", caption ? caption : "", style, language};
     MessageBoxObserver observer;
     {
         std::lock_guard<std::mutex> hold(state.lock);

@@ -42,6 +42,8 @@ inline constexpr int32_t kIdNo = 7;
 // set with a Cancel button, No for Yes/No, Abort for Abort/Retry/Ignore, OK for OK alone. Null
 // texts are recorded as empty. Thread-safe.
 int32_t MessageBoxA(Hwnd owner, const char* text, const char* caption, uint32_t style);
+// The same with the language of the box's buttons (0: the user's), which is recorded.
+int32_t MessageBoxExA(Hwnd owner, const char* text, const char* caption, uint32_t style, uint16_t language);
 
 // Plays the system sound of the kind (an icon value, or 0xFFFFFFFF for the simple beep); here
 // it is only counted. Always succeeds.
@@ -54,6 +56,7 @@ struct MessageBoxCall {
     std::string text;
     std::string caption;
     uint32_t style = 0;
+    uint16_t language = 0; // MessageBoxExA's; 0 for MessageBoxA
 };
 
 // Queues the answer of the next box (any value, including ones no button gives).

@@ -1872,6 +1872,23 @@ bool GetScrollRange(Hwnd window, int32_t bar, int32_t* low, int32_t* high) {
     return true;
 }
 
+int32_t SetScrollInfo(Hwnd window, int32_t bar, const ScrollInfo* info, bool redraw) {
+    if (info == nullptr || bar != kSbCtl || !IsWindow(window)) return 0;
+    if (info->mask & kSifRange) SetScrollRange(window, bar, info->min, info->max, false);
+    if (info->mask & kSifPos) SetScrollPos(window, bar, info->pos, false);
+    if (redraw) InvalidateRect(window, nullptr, true);
+    return GetScrollPos(window, bar);
+}
+
+bool GetScrollInfo(Hwnd window, int32_t bar, ScrollInfo* info) {
+    if (info == nullptr || bar != kSbCtl || !IsWindow(window)) return false;
+    if (info->mask & kSifRange) GetScrollRange(window, bar, &info->min, &info->max);
+    if (info->mask & kSifPage) info->page = 0;
+    if (info->mask & kSifPos) info->pos = GetScrollPos(window, bar);
+    if (info->mask & kSifTrackPos) info->trackPos = GetScrollPos(window, bar);
+    return true;
+}
+
 int32_t GetClassNameA(Hwnd window, char* buffer, int32_t size) {
     Tables& t = State();
     std::lock_guard<std::mutex> guard(t.lock);

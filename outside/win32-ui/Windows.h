@@ -583,6 +583,28 @@ int32_t SetScrollPos(Hwnd window, int32_t bar, int32_t position, bool redraw);
 int32_t GetScrollPos(Hwnd window, int32_t bar);
 bool SetScrollRange(Hwnd window, int32_t bar, int32_t low, int32_t high, bool redraw);
 bool GetScrollRange(Hwnd window, int32_t bar, int32_t* low, int32_t* high);
+// The range and position of a scroll bar window in one record. The page is not kept here (scroll bars
+// draw no thumb of their own): SetScrollInfo ignores it and GetScrollInfo answers 0 for it; the track
+// position is the position.
+struct ScrollInfo {
+    uint32_t size = sizeof(ScrollInfo);
+    uint32_t mask = 0;
+    int32_t min = 0;
+    int32_t max = 0;
+    uint32_t page = 0;
+    int32_t pos = 0;
+    int32_t trackPos = 0;
+};
+inline constexpr uint32_t kSifRange = 0x0001;
+inline constexpr uint32_t kSifPage = 0x0002;
+inline constexpr uint32_t kSifPos = 0x0004;
+inline constexpr uint32_t kSifTrackPos = 0x0010;
+inline constexpr uint32_t kSifAll = 0x0017;
+// Sets what the mask names (range first, then the position, kept within it); answers the position
+// after, 0 for another bar or a null record.
+int32_t SetScrollInfo(Hwnd window, int32_t bar, const ScrollInfo* info, bool redraw);
+// Fills what the mask names; false for another bar, a null record or a handle that is no window.
+bool GetScrollInfo(Hwnd window, int32_t bar, ScrollInfo* info);
 // The class name the window was created with, cut to size - 1 and terminated; answers the characters
 // copied, 0 for a handle that is no window.
 int32_t GetClassNameA(Hwnd window, char* buffer, int32_t size);

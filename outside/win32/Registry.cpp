@@ -626,3 +626,65 @@ uint32_t RegDeleteValueA(HKey key, const char* valueName) {
 }
 
 } // namespace win32
+
+namespace win32 {
+
+namespace {
+
+// The name below `parent` when `path` is a direct sub-key of it, else empty.
+std::string_view ChildName(std::string_view parent, std::string_view path) {
+    if (parent.empty()) return path.find('\\') == std::string_view::npos ? path : std::string_view{};
+    if (path.size() <= parent.size() + 1 || path[parent.size()] != '\\') return {};
+    if (!EqualAsciiNoCase(path.substr(0, parent.size()), parent)) return {};
+    const std::string_view rest = path.substr(parent.size() + 1);
+    return rest.find('\\') == std::string_view::npos ? rest : std::string_view{};
+}
+
+} // namespace
+
+uint32_t RegEnumKeyExA(HKey key, uint32_t index, char* name, uint32_t* nameSize, uint32_t* /*reserved*/,
+                       char* className, uint32_t* classSize, void* /*lastWriteTime*/) {
+    if (name == nullptr || nameSize == nullptr) return kErrorInvalidParameter;
+    std::lock_guard lock(g_registryMutex);
+    const RegistryKey* handle = Resolve(key);
+    if (handle == nullptr) return kErrorInvalidHandle;
+    Hive* hive = nullptr;
+    if (const uint32_t status = LoadHive(handle->hive, hive); status != kErrorSuccess) return status;
+    const Key* found = FindKey(*hive, handle->path);
+    if (found == nullptr) return kErrorKeyDeleted;
+    uint32_t seen = 0;
+    for (const std::unique_ptr<Key>& candidate : hive->keys) {
+        const std::string_view child = ChildName(found->path, candidate->path);
+        if (child.empty() || seen++ != index) continue;
+        if (child.size() >= *nameSize) return kErrorMoreData;
+        std::memcpy(name, child.data(), child.size());
+        name[child.size()] = '\0';
+        *nameSize = uint32_t(child.size());
+        if (className != nullptr && classSize != nullptr && *classSize > 0) className[0] = '\0';
+        if (classSize != nullptr) *classSize = 0;
+        return kErrorSuccess;
+    }
+    return kErrorNoMoreItems;
+}
+
+uint32_t RegDeleteKeyA(HKey key, const char* subKey) {
+    std::lock_guard lock(g_registryMutex);
+    const RegistryKey* parent = Resolve(key);
+    if (parent == nullptr) return kErrorInvalidHandle;
+    std::string path;
+    if (!FullPath(*parent, subKey, path)) return kErrorBadPathname;
+    if (path.empty()) return kErrorAccessDenied;
+    Hive* hive = nullptr;
+    if (const uint32_t status = LoadHive(parent->hive, hive); status != kErrorSuccess) return status;
+    const Key* found = FindKey(*hive, path);
+    if (found == nullptr) return kErrorFileNotFound;
+    for (const std::unique_ptr<Key>& candidate : hive->keys)
+        if (!ChildName(found->path, candidate->path).empty()) return kErrorAccessDenied;
+    const std::string folded = FoldedPath(found->path);
+    std::erase_if(hive->keys,
+                  [&](const std::unique_ptr<Key>& candidate) { return candidate.get() == found; });
+    hive->byPath.erase(folded);
+    return SaveHive(parent->hive);
+}
+
+} // namespace win32

@@ -94,6 +94,18 @@ uint32_t RegDeleteValueA(HKey key, const char* valueName);
 // on deleted keys stay open; their value calls then answer kErrorKeyDeleted.
 uint32_t RegDeleteTreeA(HKey key, const char* subKey);
 
+// Deletes the key subKey below key (null or empty: key itself) with its values, when it has no sub-key:
+// kErrorAccessDenied when it has one, and for a hive's root; kErrorFileNotFound when it does not exist.
+uint32_t RegDeleteKeyA(HKey key, const char* subKey);
+
+// Reads the name of sub-key number `index` of the key (its direct sub-keys, in the order they were
+// made) into `name` (room for *nameSize bytes with the closing zero; *nameSize receives the name's
+// length without it). kErrorNoMoreItems past the last sub-key; kErrorMoreData, nothing copied, when
+// the name does not fit. Keys have no class here: a class buffer (may be null) receives "" and
+// *classSize 0. reserved and lastWriteTime are not read or written.
+uint32_t RegEnumKeyExA(HKey key, uint32_t index, char* name, uint32_t* nameSize, uint32_t* reserved,
+                       char* className, uint32_t* classSize, void* lastWriteTime);
+
 // Reads value number `index` of the key (in the order the values were created): its name into
 // `valueName` (room for *valueNameSize bytes with the closing zero; *valueNameSize receives the
 // name's length without it) and its type and data as RegQueryValueExA gives them (type, data and

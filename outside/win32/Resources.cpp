@@ -2,6 +2,8 @@
 // dynamic loader's symbol entry gives, or from the resource section of a module mapped as data.
 #include "outside/win32/Resources.h"
 
+#include "outside/win32/CodePages.h"
+
 #include <dlfcn.h>
 #include <elf.h>
 #include <link.h>
@@ -53,8 +55,8 @@ struct ParsedTable {
     size_t size = 0;
     std::vector<ResourceEntry> entries;
     std::vector<const ResourceInfo*> handles; // each entry's handle, interned when parsed
-    // For each type, the first entry of each identifier.
-    std::unordered_map<TypeKey, std::unordered_map<uint32_t, size_t>, TypeKeyHash> byType;
+    // For each type, the entries of each identifier (its copies in several languages), in table order.
+    std::unordered_map<TypeKey, std::unordered_map<uint32_t, std::vector<size_t>>, TypeKeyHash> byType;
 };
 // Parsed tables by their first byte, and the table each loaded module's symbol was found at (the
 // symbol look-up costs more than the rest of a look-up). FreeLibrary forgets a module's table and
@@ -122,7 +124,7 @@ std::shared_ptr<const ParsedTable> ModuleResources(HMODULE module) {
         const ResourceEntry& entry = parsed->entries[i];
         parsed->handles.push_back(Intern(entry));
         const TypeKey type{entry.typeName.empty() ? entry.typeId : 0, UpperAscii(entry.typeName)};
-        parsed->byType[type].emplace(entry.id, i);
+        parsed->byType[type][entry.id].push_back(i);
     }
     std::lock_guard lock(g_tableMutex);
     g_tables[table] = parsed;
@@ -303,7 +305,14 @@ HRSRC FindResourceA(HMODULE module, const char* name, const char* type) {
     }
     if (const std::optional<uint32_t> id = NumericName(name)) {
         const auto found = ofType->second.find(*id);
-        if (found != ofType->second.end()) return resources->handles[found->second];
+        if (found != ofType->second.end()) {
+            // The copy in the system's language, else US English, else the first.
+            const std::vector<size_t>& copies = found->second;
+            for (const uint16_t language : {GetSystemDefaultLangID(), uint16_t{0x0409}})
+                for (const size_t index : copies)
+                    if (resources->entries[index].language == language) return resources->handles[index];
+            return resources->handles[copies.front()];
+        }
     }
     SetLastError(kErrorResourceNameNotFound);
     return nullptr;

@@ -46,7 +46,9 @@ struct ResourceInfo;
 using HRSRC = const ResourceInfo*;
 
 // Finds a resource of a module (null: the executable) by numeric identifier ("#123" also names
-// 123; of the resource's copies in several languages, the first in the table) and type (numeric, or a name
+// 123; of the resource's copies in several languages, the one in the system's language
+// (GetSystemDefaultLangID), else the US English one (0x0409), else the first in the table) and type
+// (numeric, or a name
 // compared without regard to ASCII letter case). Null with the last error kErrorResourceDataNotFound when the
 // module has no usable table, kErrorResourceTypeNotFound or kErrorResourceNameNotFound.
 HRSRC FindResourceA(HMODULE module, const char* name, const char* type);
@@ -64,7 +66,8 @@ const void* LoadResource(HMODULE module, HRSRC resource);
 const void* LockResource(const void* loaded);
 uint32_t SizeofResource(HMODULE module, HRSRC resource);
 
-// Copies string id of the module's string table, in the ANSI code page, cut to size - 1
+// Copies string id of the module's string table (the bundle in the language FindResourceA chooses), in
+// the ANSI code page, cut to size - 1
 // characters and terminated; answers the characters copied. 0 with kErrorResourceNameNotFound
 // when there is no such string, or for a null buffer or size 0.
 int32_t LoadStringA(HMODULE module, uint32_t id, char* buffer, int32_t size);

@@ -6,9 +6,19 @@ Manifest lines (a line whose first word starts with ';' is a comment):
                           one resource; type is a name ("TYPE", "PIPL") or #<number>; lang:N
                           gives its language (0x0809 British English; neutral 0 without); items are
                           "text" (UTF-8 bytes, escapes \\n \\r \\0 \\" \\\\), hex:0A0B, u16be:N, u16le:N,
-                          u32be:N, u32le:N, f64le:X (an IEEE double), pstr:"text" (a length byte, then the text) and
-                          file:NAME (the bytes of a file, named relative to the manifest's folder)
-  string <id> "text"      one text of the string table (bundles of 16 UTF-16 counted texts)
+                          u32be:N, u32le:N, f64le:X (an IEEE double),
+                          pstr:"text" (a length byte, then the text),
+                          wstr:"text" (UTF-16LE, then a zero unit), align:N (zero bytes up to a
+                          multiple of N from the resource's start), dib:WxHxBITS (a device-
+                          independent bitmap of 8 or 24 bits with a grey ramp, and a grey palette
+                          for 8 bits) and file:NAME (the bytes of a file, named relative to the
+                          manifest's folder)
+  icon <group> <image> <size>
+                          an icon group (type 14) of one 32-bit image of size × size pixels, and
+                          that image (type 3) under its own number
+  string <id> [lang:N] "text"
+                          one text of the string table (bundles of 16 UTF-16 counted texts, one set
+                          of bundles per language; neutral 0 without)
   version <id> <language>,<codepage> <Key>:"text"...
                           the version resource (type 16): the fixed record (file version from the
                           FileVersion text's first four numbers), one string table for the
@@ -38,9 +48,37 @@ def unquote(text):
     return bytes(out)
 
 
+def dib_bytes(width, height, bits, mask_rows=0):
+    """A bottom-up device-independent bitmap: the 40-byte header, a grey palette for 8 bits, then
+    rows padded to 4 bytes holding a ramp; mask_rows rows of a 1-bit mask (icons) follow."""
+    palette = b''.join(bytes([i, i, i, 0]) for i in range(256)) if bits == 8 else b''
+    row_bytes = (width * bits // 8 + 3) & ~3
+    pixels = bytearray()
+    for y in range(height):
+        row = bytearray()
+        for x in range(width):
+            level = (x * 255 // max(width - 1, 1) + y * 255 // max(height - 1, 1)) // 2
+            row += bytes([level]) if bits == 8 else bytes([level] * 3 + ([255] if bits == 32 else []))
+        pixels += row + b'\0' * (row_bytes - len(row))
+    mask = b'\0' * (((width + 31) // 32 * 4) * mask_rows)
+    header = struct.pack('<IiiHHIIiiII', 40, width, height + mask_rows, 1, bits, 0,
+                         len(pixels) + len(mask), 0, 0, 256 if bits == 8 else 0, 0)
+    return header + palette + bytes(pixels) + mask
+
+
 def item_bytes(item, where, folder):
     if item.startswith('"'):
         return unquote(item)
+    if item.startswith('wstr:'):
+        return unquote(item[5:]).decode('utf-8').encode('utf-16-le') + b'\0\0'
+    if item.startswith('dib:'):
+        try:
+            width, height, bits = (int(n) for n in item[4:].split('x'))
+        except ValueError:
+            sys.exit(f'{where}: dib item {item} is not WxHxBITS')
+        if bits not in (8, 24) or not 0 < width <= 4096 or not 0 < height <= 4096:
+            sys.exit(f'{where}: dib item {item} out of range')
+        return dib_bytes(width, height, bits)
     kind, _, value = item.partition(':')
     if kind == 'file':
         try:
@@ -117,7 +155,19 @@ def main():
             if not tokens or tokens[0].startswith(';'):
                 continue
             if tokens[0] == 'string':
-                strings[int(tokens[1], 0)] = unquote(tokens[2]).decode('utf-8')
+                language = 0
+                if tokens[2].startswith('lang:'):
+                    language = int(tokens.pop(2)[5:], 0)
+                    if language > 0xFFFF:
+                        sys.exit(f'{where}: language above 0xFFFF')
+                strings[(language, int(tokens[1], 0))] = unquote(tokens[2]).decode('utf-8')
+                continue
+            if tokens[0] == 'icon':
+                group, image, size = (int(t, 0) for t in tokens[1:4])
+                data = dib_bytes(size, size, 32, size)
+                resources.append((3, None, image, data))
+                entry = struct.pack('<BBBBHHIH', size & 0xFF, size & 0xFF, 0, 0, 1, 32, len(data), image)
+                resources.append((14, None, group, struct.pack('<HHH', 0, 1, 1) + entry))
                 continue
             if tokens[0] == 'version':
                 resources.append((16, None, int(tokens[1], 0), version_resource(tokens[2:], where)))
@@ -131,20 +181,25 @@ def main():
                 if language > 0xFFFF:
                     sys.exit(f'{where}: language above 0xFFFF')
                 ident |= language << 16
-            data = b''.join(item_bytes(item, where, os.path.dirname(manifest)) for item in items)
+            data = b''
+            for item in items:
+                if item.startswith('align:'):
+                    data += b'\0' * (-len(data) % int(item[6:], 0))
+                else:
+                    data += item_bytes(item, where, os.path.dirname(manifest))
             if kind.startswith('#'):
                 resources.append((int(kind[1:]), None, ident, data))
             else:
                 resources.append((0, kind, ident, data))
     bundles = {}
-    for ident, text in strings.items():
-        bundles.setdefault((ident >> 4) + 1, {})[ident & 15] = text
-    for bundle, texts in sorted(bundles.items()):
+    for (language, ident), text in strings.items():
+        bundles.setdefault((language, (ident >> 4) + 1), {})[ident & 15] = text
+    for (language, bundle), texts in sorted(bundles.items(), key=lambda item: (item[0][1], item[0][0])):
         data = b''
         for index in range(16):
             units = texts.get(index, '').encode('utf-16-le')
             data += struct.pack('<H', len(units) // 2) + units
-        resources.append((6, None, bundle, data))
+        resources.append((6, None, bundle | language << 16, data))
 
     header = 16 + 20 * len(resources)
     blob_tail = bytearray()

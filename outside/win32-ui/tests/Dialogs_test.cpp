@@ -10,6 +10,7 @@
 #include "outside/win32-ui/Windows.h"
 #include "outside/win32/CodePages.h"
 #include "outside/win32/LastError.h"
+#include "outside/win32/Resources.h"
 
 namespace {
 
@@ -308,6 +309,50 @@ TEST_F(DialogTest, TypingStopsAtTheEditsLimitOnACharacterBoundary) {
         EXPECT_EQ(g_typed, row.kept) << row.typed;
     }
     win32::SetAnsiCodePage(1252);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DialogTest, ModelessDialogRunsUntilDestroyed) {
+    g_inits = 0;
+    const win32::Hwnd dialog = win32::CreateDialogIndirectParamA(nullptr, &kDialog, 0, EndOnButton, 77);
+    ASSERT_NE(dialog, 0u);
+    EXPECT_EQ(g_inits.load(), 1);
+    EXPECT_EQ(win32::RunningDialog(), dialog);
+    char text[16] = {};
+    win32::GetWindowTextA(win32::GetDlgItem(dialog, 10), text, sizeof text);
+    EXPECT_STREQ(text, "Copy");
+    EXPECT_TRUE(win32::DestroyWindow(dialog));
+    EXPECT_EQ(win32::RunningDialog(), 0u);
+    EXPECT_EQ(win32::CreateDialogIndirectParamA(nullptr, nullptr, 0, EndOnButton, 0), 0u);
+    EXPECT_EQ(win32::CreateDialogIndirectParamA(nullptr, &kDialog, 0, nullptr, 0), 0u);
+    EXPECT_EQ(win32::CreateDialogParamA(nullptr, win32::MakeIntResourceA(999), 0, EndOnButton, 0), 0u);
+}
+
+TEST(ScrollInfo, RangeAndPositionTogether) {
+    const win32::Hwnd bar =
+        win32::CreateWindowExA(0, "scrollbar", nullptr, 0, 0, 0, 10, 50, 0, 0, nullptr, nullptr);
+    ASSERT_NE(bar, 0u);
+    win32::ScrollInfo info;
+    info.mask = win32::kSifRange | win32::kSifPos;
+    info.min = 10;
+    info.max = 20;
+    info.pos = 30;
+    EXPECT_EQ(win32::SetScrollInfo(bar, win32::kSbCtl, &info, false), 20);
+    win32::ScrollInfo read;
+    read.mask = win32::kSifAll;
+    read.page = 9;
+    ASSERT_TRUE(win32::GetScrollInfo(bar, win32::kSbCtl, &read));
+    EXPECT_EQ(read.min, 10);
+    EXPECT_EQ(read.max, 20);
+    EXPECT_EQ(read.pos, 20);
+    EXPECT_EQ(read.trackPos, 20);
+    EXPECT_EQ(read.page, 0u);
+    EXPECT_EQ(win32::SetScrollInfo(bar, 0, &info, false), 0);
+    EXPECT_FALSE(win32::GetScrollInfo(bar, win32::kSbCtl, nullptr));
+    win32::DestroyWindow(bar);
 }
 
 } // namespace

@@ -41,6 +41,15 @@ TEST_F(UiScript, MessageBoxRecordsAndAnswersFromQueue) {
     EXPECT_EQ(calls[0].text, "Disc full");
     EXPECT_EQ(calls[0].caption, "Alert");
     EXPECT_EQ(calls[0].style, 0x35u);
+    EXPECT_EQ(calls[0].language, 0u);
+}
+
+TEST_F(UiScript, MessageBoxExRecordsItsLanguage) {
+    EXPECT_EQ(win32::MessageBoxExA(0, "Text", "Caption", win32::kMbYesNo, 1041), win32::kIdNo);
+    const auto calls = win32::MessageBoxCalls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].language, 1041u);
+    EXPECT_EQ(calls[0].style, win32::kMbYesNo);
 }
 
 TEST_F(UiScript, TheObserverSeesEachBoxBeforeItIsAnswered) {

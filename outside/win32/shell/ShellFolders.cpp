@@ -1,4 +1,5 @@
-// The application-data folder over the environment stand-in and the file stand-in's drive map.
+// The application-data and common program-files folders over the environment stand-in and the file stand-in's
+// drive map.
 #include "outside/win32/shell/ShellFolders.h"
 
 #include <sys/stat.h>
@@ -31,11 +32,20 @@ std::string AppDataFolder() {
     return folder;
 }
 
+std::string CommonProgramFilesFolder() {
+    std::string folder = EnvironmentValue("CommonProgramFiles");
+    if (folder.empty()) folder = "C:\\Program Files\\Common Files";
+    while (folder.size() > 3 && folder.back() == '\\') folder.pop_back();
+    return folder;
+}
+
 } // namespace
 
 uint32_t SHGetFolderPathA(void* /*owner*/, int32_t folder, void* /*token*/, uint32_t /*flags*/, char* path) {
-    if (path == nullptr || (folder & ~kCsidlFlagCreate) != kCsidlAppData) return kHresultInvalidArg;
-    const std::string windowsPath = AppDataFolder();
+    const int32_t kind = folder & ~kCsidlFlagCreate;
+    if (path == nullptr || (kind != kCsidlAppData && kind != kCsidlProgramFilesCommon))
+        return kHresultInvalidArg;
+    const std::string windowsPath = kind == kCsidlAppData ? AppDataFolder() : CommonProgramFilesFolder();
     if (windowsPath.size() + 1 > kMaxFolderPath) return kHresultPathNotFound;
     const detail::HostPath where = detail::ResolvePath(detail::AnsiToWide(windowsPath.c_str()));
     if (where.exists && !where.IsDirectory()) return kHresultAccessDenied;

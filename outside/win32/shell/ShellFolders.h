@@ -1,4 +1,4 @@
-// Shell special-folder stand-in: the user's application-data folder.
+// Shell special-folder stand-in: the user's application-data folder and the common program-files folder.
 #pragma once
 
 #include <cstdint>
@@ -6,13 +6,16 @@
 namespace win32 {
 
 inline constexpr int32_t kCsidlAppData = 0x001A;
+inline constexpr int32_t kCsidlProgramFilesCommon = 0x002B;
 inline constexpr int32_t kCsidlFlagCreate = 0x8000;
 // The size of the path buffer SHGetFolderPathA fills.
 inline constexpr uint32_t kMaxFolderPathBytes = 260;
 
 // Writes the folder (at most 260 bytes with the terminator, no trailing backslash) into path and
 // answers 0. The application-data folder is the Windows path of the environment variable
-// "APPDATA" (Environment.h), else "Application Data" below the host's home folder on drive C:.
+// "APPDATA" (Environment.h), else "Application Data" below the host's home folder on drive C:. The
+// common program-files folder is the Windows path of "CommonProgramFiles", else
+// "C:\Program Files\Common Files" (on whatever folder the drive table gives drive C:).
 // A missing folder is made (mode 0700, its parent must exist) only when folder carries
 // kCsidlFlagCreate; otherwise 0x80070002. 0x80070003 when it cannot be made, 0x80070057 for
 // another folder or a null path; 0x80070005 when the path names a file.

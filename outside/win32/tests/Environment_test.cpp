@@ -111,5 +111,26 @@ TEST(ShellFolders, ApplicationDataIsMadeOnlyWithTheCreateFlag) {
     fs::remove_all(root);
 }
 
+TEST(ShellFolders, CommonProgramFilesComeFromTheEnvironmentOrDriveC) {
+    const fs::path root = fs::temp_directory_path() / ("common-files-" + std::to_string(getpid()));
+    fs::create_directories(root / "Shared");
+    DriveConfig drive;
+    drive.hostFolder = root.string();
+    ASSERT_TRUE(MapDrive('U', drive));
+    ASSERT_TRUE(SetEnvironmentVariableA("CommonProgramFiles", "U:\\Shared\\"));
+    char path[260] = {};
+    EXPECT_EQ(SHGetFolderPathA(nullptr, kCsidlProgramFilesCommon, nullptr, 0, path), 0u);
+    EXPECT_STREQ(path, "U:\\Shared");
+    SetEnvironmentVariableA("CommonProgramFiles", nullptr);
+    UnmapDrive('U');
+    fs::remove_all(root);
+    // Without the variable: the platform's place on drive C:, when it exists there.
+    const uint32_t result = SHGetFolderPathA(nullptr, kCsidlProgramFilesCommon, nullptr, 0, path);
+    if (result == 0)
+        EXPECT_STREQ(path, "C:\\Program Files\\Common Files");
+    else
+        EXPECT_EQ(result, 0x80070002u);
+}
+
 } // namespace
 } // namespace win32

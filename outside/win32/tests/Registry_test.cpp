@@ -2,6 +2,7 @@
 #include "outside/win32/Registry.h"
 #include "outside/win32/tests/FileSizeLimit.h"
 #include "outside/win32/tests/ForeignFolder.h"
+#include "outside/win32/tests/RegistryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -471,6 +473,62 @@ TEST_F(RegistryTest, AChangeThatCannotBeWrittenIsNotKept) {
     ASSERT_EQ(RegOpenKeyExA(kHKeyCurrentUser, "Software\\Kept\\Old", 0, kKeyRead, &opened), kErrorSuccess);
     EXPECT_EQ(RegCloseKey(opened), kErrorSuccess);
     EXPECT_EQ(RegCloseKey(key), kErrorSuccess);
+}
+
+} // namespace
+
+namespace {
+
+using namespace win32;
+
+class RegistrySubKeys : public ::testing::Test {
+protected:
+    win32_test::RegistryFolder folder_;
+};
+
+TEST_F(RegistrySubKeys, EnumerationListsDirectSubKeysInTheOrderMade) {
+    for (const char* path : {"Top\\Beta", "Top\\alpha\\Deep", "Top\\Gamma", "Other"}) {
+        HKey key = nullptr;
+        ASSERT_EQ(RegCreateKeyA(kHKeyCurrentUser, path, &key), kErrorSuccess);
+        RegCloseKey(key);
+    }
+    HKey top = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(kHKeyCurrentUser, "TOP", 0, kKeyRead, &top), kErrorSuccess);
+    std::vector<std::string> names;
+    char name[16];
+    for (uint32_t index = 0;; ++index) {
+        uint32_t size = sizeof name;
+        const uint32_t status = RegEnumKeyExA(top, index, name, &size, nullptr, nullptr, nullptr, nullptr);
+        if (status == kErrorNoMoreItems) break;
+        ASSERT_EQ(status, kErrorSuccess);
+        EXPECT_EQ(size, std::strlen(name));
+        names.push_back(name);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"Beta", "alpha", "Gamma"}));
+    // A name that does not fit is not copied.
+    char small[4] = "xyz";
+    uint32_t size = sizeof small;
+    EXPECT_EQ(RegEnumKeyExA(top, 0, small, &size, nullptr, nullptr, nullptr, nullptr), kErrorMoreData);
+    EXPECT_STREQ(small, "xyz");
+    // The root's direct sub-keys.
+    size = sizeof name;
+    ASSERT_EQ(RegEnumKeyExA(kHKeyCurrentUser, 1, name, &size, nullptr, nullptr, nullptr, nullptr),
+              kErrorSuccess);
+    EXPECT_STREQ(name, "Other");
+    RegCloseKey(top);
+}
+
+TEST_F(RegistrySubKeys, DeleteKeyRemovesOnlyALeaf) {
+    HKey key = nullptr;
+    ASSERT_EQ(RegCreateKeyA(kHKeyCurrentUser, "Top\\Leaf", &key), kErrorSuccess);
+    RegCloseKey(key);
+    EXPECT_EQ(RegDeleteKeyA(kHKeyCurrentUser, "Top"), kErrorAccessDenied);
+    EXPECT_EQ(RegDeleteKeyA(kHKeyCurrentUser, "Top\\Missing"), kErrorFileNotFound);
+    EXPECT_EQ(RegDeleteKeyA(kHKeyCurrentUser, ""), kErrorAccessDenied);
+    EXPECT_EQ(RegDeleteKeyA(kHKeyCurrentUser, "top\\leaf"), kErrorSuccess);
+    EXPECT_EQ(RegOpenKeyExA(kHKeyCurrentUser, "Top\\Leaf", 0, kKeyRead, &key), kErrorFileNotFound);
+    EXPECT_EQ(RegDeleteKeyA(kHKeyCurrentUser, "Top"), kErrorSuccess);
+    EXPECT_EQ(RegOpenKeyExA(kHKeyCurrentUser, "Top", 0, kKeyRead, &key), kErrorFileNotFound);
 }
 
 } // namespace

@@ -47,7 +47,14 @@ TEST(Resources, FindsTheProgramsOwnResourcesByTypeAndIdentifier) {
 }
 
 TEST(Resources, FindsTheCopyOfALanguageAndTheFirstCopyWithoutOne) {
+    // FindResourceA takes the system's language, else US English (the first copy in the table is
+    // British English).
     EXPECT_EQ(ResourceText(nullptr, MakeIntResourceA(16002), "LANG"), "US");
+    SetSystemDefaultLangIDForTesting(0x0809);
+    EXPECT_EQ(ResourceText(nullptr, MakeIntResourceA(16002), "LANG"), "UK");
+    SetSystemDefaultLangIDForTesting(0x0407);
+    EXPECT_EQ(ResourceText(nullptr, MakeIntResourceA(16002), "LANG"), "US");
+    SetSystemDefaultLangIDForTesting(0x0409);
     struct Row {
         uint16_t language;
         const char* name;
@@ -71,6 +78,20 @@ TEST(Resources, FindsTheCopyOfALanguageAndTheFirstCopyWithoutOne) {
                                                    SizeofResource(nullptr, found));
         EXPECT_EQ(text, row.expected) << row.language;
     }
+}
+
+TEST(Resources, StringsComeInTheSystemsLanguage) {
+    char buffer[16] = {};
+    EXPECT_EQ(LoadStringA(nullptr, 50, buffer, sizeof buffer), 7);
+    EXPECT_STREQ(buffer, "English");
+    SetSystemDefaultLangIDForTesting(0x0411);
+    EXPECT_EQ(LoadStringA(nullptr, 50, buffer, sizeof buffer), 7);
+    EXPECT_STREQ(buffer, "Nihongo");
+    // A language the table lacks falls back to US English.
+    SetSystemDefaultLangIDForTesting(0x040C);
+    EXPECT_EQ(LoadStringA(nullptr, 50, buffer, sizeof buffer), 7);
+    EXPECT_STREQ(buffer, "English");
+    SetSystemDefaultLangIDForTesting(0x0409);
 }
 
 TEST(Resources, LoadsStringsThroughTheCodePageAndCutsThemToTheBuffer) {

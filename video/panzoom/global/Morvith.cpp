@@ -1,0 +1,36 @@
+// Morvith, the pan-and-zoom tool's global library: its exports over the library's parts, and the
+// process attach and detach that run while the library is loaded and unloaded.
+#include "video/panzoom/global/Morvith.h"
+
+#include "outside/win32/Modules.h"
+#include "video/panzoom/global/image/PixConvert.h"
+#include "video/panzoom/global/skin/ZuiSkin.h"
+
+MORVITH_API int32_t FXSInitDll(morvith::FXSInitInfo* info) {
+    return morvith::InitDll(info);
+}
+
+MORVITH_API int32_t FXSAllocateBuffer(FXSBuffer* buffer, uint32_t size) {
+    return morvith::AllocateBuffer(buffer, size) ? 1 : 0;
+}
+
+MORVITH_API void FXSReleaseBuffer(FXSBuffer* buffer) {
+    morvith::ReleaseBuffer(buffer);
+}
+
+namespace {
+
+// Process attach. The pixel routine set and the skin library are settled first, as the library's
+// static data would settle them (the order of that data across sources is not fixed: both are
+// asked here again, and neither does its work twice).
+__attribute__((constructor)) void MorvithAttach() {
+    morvith::PixInit();
+    zui::Bind();
+    morvith::ProcessAttach(win32::ModuleOfAddress(reinterpret_cast<const void*>(&FXSInitDll)));
+}
+
+__attribute__((destructor)) void MorvithDetach() {
+    morvith::ProcessDetach();
+}
+
+} // namespace

@@ -1,0 +1,22 @@
+// The exports of the pan-and-zoom tool's global library Morvith, as its callers declare them when
+// they bind them by name: the version handshake and the image buffers' allocation. Every export
+// answers 1 for success and 0 for failure and keeps no error text.
+#pragma once
+
+#include "video/panzoom/global/image/FxsBuffer.h"
+#include "video/panzoom/global/startup/Startup.h"
+
+#include <cstdint>
+
+#define MORVITH_API extern "C" __attribute__((visibility("default")))
+
+// The handshake: 1 with the shared block for a record of size 20 and version 1.0 to 1.3, else 0 with
+// the record untouched.
+MORVITH_API int32_t FXSInitDll(morvith::FXSInitInfo* info);
+
+// Allocates a buffer's pixels (size bytes, or with 0 the padded rows the record's size and format
+// call for); 1 allocated, 0 not (the record unchanged).
+MORVITH_API int32_t FXSAllocateBuffer(FXSBuffer* buffer, uint32_t size);
+// Frees pixels FXSAllocateBuffer allocated, bottom-up buffers from the block's lowest address, and
+// clears the pointer.
+MORVITH_API void FXSReleaseBuffer(FXSBuffer* buffer);

@@ -1,0 +1,167 @@
+// The deliverable as the importer binds it: the version handshake and the buffer exports by name,
+// and the shared data that every process loading the library sees.
+#include "video/panzoom/global/Morvith.h"
+
+#include "outside/win32/FileMapping.h"
+#include "outside/win32/Modules.h"
+#include "outside/win32/Process.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+using morvith::FXSInitInfo;
+
+// A namespace of named objects for this test process, so that runs at the same time keep apart.
+class MorvithTest : public testing::Test {
+protected:
+    void SetUp() override {
+        space_ = "morvith-test-" + std::to_string(getpid());
+        setenv("CORVANE_WIN32_NAMESPACE", space_.c_str(), 1);
+    }
+    void TearDown() override { unsetenv("CORVANE_WIN32_NAMESPACE"); }
+    std::string space_;
+};
+
+// The library loaded by name and its exports bound, released at the end.
+class LoadedMorvith {
+public:
+    LoadedMorvith() : module_(win32::LoadLibraryA(win32::HostPathToDriveC(MORVITH_FILE).c_str())) {
+        if (module_ == nullptr) return;
+        initDll = reinterpret_cast<decltype(initDll)>(win32::GetProcAddress(module_, "FXSInitDll"));
+        allocate = reinterpret_cast<decltype(allocate)>(win32::GetProcAddress(module_, "FXSAllocateBuffer"));
+        release = reinterpret_cast<decltype(release)>(win32::GetProcAddress(module_, "FXSReleaseBuffer"));
+    }
+    ~LoadedMorvith() {
+        if (module_ != nullptr) win32::FreeLibrary(module_);
+    }
+    LoadedMorvith(const LoadedMorvith&) = delete;
+    LoadedMorvith& operator=(const LoadedMorvith&) = delete;
+    bool Bound() const { return initDll != nullptr && allocate != nullptr && release != nullptr; }
+
+    int32_t (*initDll)(FXSInitInfo*) = nullptr;
+    int32_t (*allocate)(FXSBuffer*, uint32_t) = nullptr;
+    void (*release)(FXSBuffer*) = nullptr;
+
+private:
+    win32::HMODULE module_;
+};
+
+// The attach count in the shared data, as another process reads it; -1 when there is none.
+int32_t AttachCount() {
+    win32::Handle mapping = win32::OpenFileMappingA(win32::kFileMapRead, false, morvith::kSharedDataName);
+    if (mapping == nullptr) return -1;
+    const auto* data =
+        static_cast<const morvith::SharedData*>(win32::MapViewOfFile(mapping, win32::kFileMapRead, 0, 0, 0));
+    const int32_t count = data != nullptr ? data->attachCount : -1;
+    if (data != nullptr) win32::UnmapViewOfFile(data);
+    win32::CloseHandle(mapping);
+    return count;
+}
+
+TEST_F(MorvithTest, HandshakeAcceptsVersionsOneZeroToOneThree) {
+    LoadedMorvith morvith;
+    ASSERT_TRUE(morvith.Bound());
+    void* block = nullptr;
+    for (uint32_t minor = 0; minor <= 3; ++minor) {
+        FXSInitInfo info{20, 0x10000u | minor, nullptr, 0xDEAD, 0xBEEF};
+        EXPECT_EQ(morvith.initDll(&info), 1) << minor;
+        EXPECT_NE(info.sharedBlock, nullptr);
+        EXPECT_EQ(info.reserved1, 0u);
+        EXPECT_EQ(info.reserved2, 0u);
+        if (block == nullptr) block = info.sharedBlock;
+        EXPECT_EQ(info.sharedBlock, block);
+    }
+    struct Row {
+        uint32_t size, version;
+    };
+    for (const Row& row : {Row{20, 0x10004}, Row{20, 0x20000}, Row{24, 0x10003}, Row{20, 0x00003}}) {
+        FXSInitInfo info{row.size, row.version, reinterpret_cast<void*>(uintptr_t{0x1234}), 7, 8};
+        EXPECT_EQ(morvith.initDll(&info), 0) << row.size << " " << row.version;
+        EXPECT_EQ(info.sharedBlock, reinterpret_cast<void*>(uintptr_t{0x1234}));
+        EXPECT_EQ(info.reserved1, 7u);
+        EXPECT_EQ(info.reserved2, 8u);
+    }
+    EXPECT_EQ(morvith.initDll(nullptr), 0);
+}
+
+TEST_F(MorvithTest, BuffersAreAllocatedAndReleasedThroughTheExports) {
+    LoadedMorvith morvith;
+    ASSERT_TRUE(morvith.Bound());
+    FXSBuffer buffer{3, 5, 2, 0, 0, nullptr};
+    ASSERT_EQ(morvith.allocate(&buffer, 0), 1);
+    EXPECT_EQ(buffer.stride, 16);
+    EXPECT_EQ(buffer.bitsPerPixel, 24u);
+    std::memset(buffer.pixels, 0, 32);
+    buffer.pixels += 16;
+    buffer.stride = -16;
+    morvith.release(&buffer);
+    EXPECT_EQ(buffer.pixels, nullptr);
+    FXSBuffer empty{3, 0, 0, 0, 0, nullptr};
+    EXPECT_EQ(morvith.allocate(&empty, 0), 0);
+    EXPECT_EQ(morvith.allocate(nullptr, 0), 0);
+}
+
+// Two processes that load the library count as two and see one shared block; when the last has
+// unloaded it, the shared data is gone.
+TEST_F(MorvithTest, ProcessesShareOneAttachCountAndOneBlock) {
+    // The children load the library themselves: this process must not have it loaded.
+    ASSERT_EQ(dlopen(MORVITH_FILE, RTLD_NOW | RTLD_NOLOAD), nullptr);
+    ASSERT_EQ(AttachCount(), -1);
+    int ready[2], done[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(done), 0);
+    // Each child loads the library, reports the attach count and the block's first byte it finds,
+    // marks the block, and unloads the library when told to.
+    auto start = [&](uint8_t mark) {
+        const pid_t child = fork();
+        if (child != 0) return child;
+        close(ready[0]);
+        close(done[1]);
+        int32_t report[2] = {-1, -1};
+        {
+            LoadedMorvith morvith;
+            FXSInitInfo info{20, 0x10003, nullptr, 0, 0};
+            if (morvith.Bound() && morvith.initDll(&info) == 1) {
+                auto* block = static_cast<uint8_t*>(info.sharedBlock);
+                report[0] = AttachCount();
+                report[1] = block[0];
+                block[0] = mark;
+            }
+            if (write(ready[1], report, sizeof report) != sizeof report) _exit(2);
+            char go = 0;
+            if (read(done[0], &go, 1) != 1) _exit(3);
+        }
+        _exit(0);
+    };
+    const pid_t first = start(0x5A);
+    ASSERT_GT(first, 0);
+    int32_t report[2] = {};
+    ASSERT_EQ(read(ready[0], report, sizeof report), static_cast<ssize_t>(sizeof report));
+    EXPECT_EQ(report[0], 1);
+    EXPECT_EQ(report[1], 0);
+    const pid_t second = start(0x6B);
+    ASSERT_GT(second, 0);
+    ASSERT_EQ(read(ready[0], report, sizeof report), static_cast<ssize_t>(sizeof report));
+    EXPECT_EQ(report[0], 2);
+    EXPECT_EQ(report[1], 0x5A);
+    EXPECT_EQ(AttachCount(), 2);
+    ASSERT_EQ(write(done[1], "gg", 2), 2);
+    for (pid_t child : {first, second}) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    for (int fd : {ready[0], ready[1], done[0], done[1]}) close(fd);
+    EXPECT_EQ(AttachCount(), -1);
+}
+
+} // namespace
