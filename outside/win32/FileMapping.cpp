@@ -101,8 +101,12 @@ uint64_t CountIn(int fd, bool made, uint64_t size) {
         if (ftruncate(fd, static_cast<off_t>(kHeaderBytes + size)) == 0 &&
             pwrite(fd, &header, sizeof header, 0) == sizeof header)
             answer = size;
-    } else if (pread(fd, &header, sizeof header, 0) == sizeof header &&
-               std::memcmp(header.magic, kMagic, 4) == 0) {
+    } else if (struct stat status{}; fstat(fd, &status) == 0 && status.st_size >= off_t(kHeaderBytes) &&
+                                     pread(fd, &header, sizeof header, 0) == sizeof header &&
+                                     std::memcmp(header.magic, kMagic, 4) == 0 && header.size > 0 &&
+                                     header.size <= uint64_t(status.st_size) - kHeaderBytes) {
+        // The size the header declares must lie within the object: a view past its end would fault
+        // on first touch.
         ++header.handles;
         if (pwrite(fd, &header, sizeof header, 0) == sizeof header) answer = header.size;
     }

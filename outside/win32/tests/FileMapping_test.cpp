@@ -95,6 +95,16 @@ TEST_F(FileMappingTest, AnotherProcessSeesTheSameBytes) {
     EXPECT_TRUE(CloseHandle(mapping));
 }
 
+TEST_F(FileMappingTest, AnObjectShorterThanItsHeaderSaysIsRefused) {
+    Handle made = CreateFileMappingA(kInvalidHandleValue, nullptr, kPageReadWrite, 0, 65536, "Cut");
+    ASSERT_NE(made, nullptr);
+    // Something else cuts the object below the size its header declares.
+    ASSERT_EQ(truncate(ObjectFile("Cut").c_str(), 4096 + 100), 0);
+    EXPECT_EQ(OpenFileMappingA(kFileMapAllAccess, false, "Cut"), nullptr);
+    EXPECT_EQ(GetLastError(), kErrorAccessDenied);
+    EXPECT_TRUE(CloseHandle(made));
+}
+
 TEST_F(FileMappingTest, RefusesWhatItDoesNotOffer) {
     EXPECT_EQ(CreateFileMappingA(kInvalidHandleValue, nullptr, kPageReadWrite, 0, 0, "Empty"), nullptr);
     EXPECT_EQ(GetLastError(), kErrorInvalidParameter);
