@@ -38,9 +38,10 @@ void ReportParameters(const zqp_harris_params&) {}
 zqp_harris_detector::zqp_harris_detector(const zqp_harris_params& params) : params_(params) {}
 
 void zqp_harris_detector::dump(const zqp_float_buffer& buffer, const char* name) const {
-    if (!params_.dump_buffers) return;
-    const std::string path =
-        params_.dump_directory.empty() ? std::string(name) : params_.dump_directory + "/" + name;
+    // Dumps go only to a folder the caller names: without one they would land in the caller's
+    // working folder (or, joined to a bare separator, at the root of the drive).
+    if (!params_.dump_buffers || params_.dump_directory.empty()) return;
+    const std::string path = params_.dump_directory + "/" + name;
     zqp_dump(region_, buffer, path.c_str());
 }
 

@@ -28,7 +28,7 @@ struct zqp_harris_params {
     int32_t tile_size = 32;        // tile edge in pixels
     int32_t corners_per_tile = 40; // tile budget when num_corners is 0
     bool dump_buffers = false;     // write the working buffers as grey images
-    std::string dump_directory;    // where they go; empty: the working directory
+    std::string dump_directory;    // where they go; empty: nowhere, nothing is dumped
 
     zqp_harris_params();
     zqp_harris_params(int32_t num_corners, float sigma_integration);

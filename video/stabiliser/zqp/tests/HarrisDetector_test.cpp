@@ -389,7 +389,7 @@ TEST(ZqpHarrisDetector, DumpsItsSevenBuffersReadableByImageMagick) {
     EXPECT_EQ(status, 0);
 }
 
-TEST(ZqpHarrisDetector, DumpsWithoutADirectoryGoToTheWorkingDirectory) {
+TEST(ZqpHarrisDetector, DumpsWithoutADirectoryWriteNothing) {
     outsidetool::ScratchFolder folder("zqp_dumps_");
     ASSERT_TRUE(folder.IsMade());
     const std::filesystem::path before = std::filesystem::current_path();
@@ -400,7 +400,7 @@ TEST(ZqpHarrisDetector, DumpsWithoutADirectoryGoToTheWorkingDirectory) {
     detector.detect(Noise(40, 30, 2));
     std::filesystem::current_path(before);
     for (const char* name : kDumpNames) {
-        EXPECT_TRUE(std::filesystem::exists(folder.Path(name))) << name;
+        EXPECT_FALSE(std::filesystem::exists(folder.Path(name))) << name;
         EXPECT_FALSE(std::filesystem::exists(std::filesystem::path("/") / name)) << name;
     }
 }
