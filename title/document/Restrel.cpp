@@ -179,6 +179,18 @@ RESTREL_FORWARD(uint8_t, LDInsertFragments, InsertFragments,
                 (l, id, i, n, r))
 RESTREL_FORWARD(uint8_t, LDDeleteFragments, DeleteFragments,
                 (LDLayout l, uint32_t id, uint32_t f, uint32_t e), (l, id, f, e))
+RESTREL_FORWARD(uint32_t, LDCreateShader, NewShader, (LDLayout l, uint32_t id), (l, id))
+RESTREL_FORWARD(uint32_t, LDNextShader, NextShader, (LDLayout l, uint32_t id), (l, id))
+RESTREL_FORWARD(uint8_t, LDGetShader, GetShader, (LDLayout l, uint32_t id, restrel::ShaderData* r),
+                (l, id, r))
+RESTREL_FORWARD(uint8_t, LDSetShader, SetShader, (LDLayout l, uint32_t id, const restrel::ShaderData* r),
+                (l, id, r))
+RESTREL_FORWARD(uint32_t, LDCreateTexture, NewTexture, (LDLayout l, uint32_t id), (l, id))
+RESTREL_FORWARD(uint32_t, LDNextTexture, NextTexture, (LDLayout l, uint32_t id), (l, id))
+RESTREL_FORWARD(uint8_t, LDGetTexture, GetTexture, (LDLayout l, uint32_t id, restrel::TextureData* r),
+                (l, id, r))
+RESTREL_FORWARD(uint8_t, LDSetTexture, SetTexture, (LDLayout l, uint32_t id, const restrel::TextureData* r),
+                (l, id, r))
 #undef RESTREL_FORWARD
 
 WIN32_ORDINAL_TABLE const win32::ModuleExport win32_ordinal_exports[] = {

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "title/document/model/ChangeScopes.h"
+#include "title/document/model/Shaders.h"
 #include "title/document/model/Styles.h"
 
 using LDLayout = restrel::LayoutRecord*;
@@ -72,5 +73,14 @@ uint8_t LDSetFragment(LDLayout layout, uint32_t id, uint32_t index, const restre
 uint8_t LDInsertFragments(LDLayout layout, uint32_t id, uint32_t index, uint32_t count,
                           const restrel::FragmentRecord* records);
 uint8_t LDDeleteFragments(LDLayout layout, uint32_t id, uint32_t first, uint32_t end);
+
+uint32_t LDCreateShader(LDLayout layout, uint32_t requested);
+uint32_t LDNextShader(LDLayout layout, uint32_t id);
+uint8_t LDGetShader(LDLayout layout, uint32_t id, restrel::ShaderData* record);
+uint8_t LDSetShader(LDLayout layout, uint32_t id, const restrel::ShaderData* record);
+uint32_t LDCreateTexture(LDLayout layout, uint32_t requested);
+uint32_t LDNextTexture(LDLayout layout, uint32_t id);
+uint8_t LDGetTexture(LDLayout layout, uint32_t id, restrel::TextureData* record);
+uint8_t LDSetTexture(LDLayout layout, uint32_t id, const restrel::TextureData* record);
 
 } // extern "C"

@@ -98,7 +98,7 @@ struct LayoutTables {
     std::map<uint32_t, std::vector<uint8_t>> layoutTags;
     std::map<int32_t, LayoutFontEntry> fonts;
     IdTable<ShaderRecord> shaders;
-    IdTable<ShaderRecord> textures;
+    IdTable<TextureRecord> textures;
     std::map<uint32_t, std::vector<uint8_t>> logos;
     bool operator==(const LayoutTables&) const = default;
 };

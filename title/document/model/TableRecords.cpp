@@ -6,6 +6,7 @@
 #include "title/document/model/Bytes.h"
 #include "title/document/model/Fonts.h"
 #include "title/document/model/Module.h"
+#include "title/document/model/Shaders.h"
 
 namespace restrel {
 
@@ -19,29 +20,41 @@ TypeSpecBytes FreshTypeSpec() {
 
 uint32_t CreateShader(LayoutRecord* layout, uint32_t source) {
     if (!layout) return 0;
-    IdTable<ShaderRecord>& table = layout->tables.shaders;
-    const ShaderRecord* from = source ? table.Find(source) : nullptr;
+    const ShaderRecord* from = source ? layout->tables.shaders.Find(source) : nullptr;
     const ShaderRecord copy = from ? *from : ShaderRecord{};
-    const uint32_t id = table.FirstFreeId(kFirstTableId);
-    ShaderRecord* made = table.Insert(id);
-    if (!made) return 0;
+    const uint32_t id = NewShader(layout, 0);
+    if (id == 0) return 0;
+    ShaderRecord* made = layout->tables.shaders.Find(id);
     *made = copy;
     made->id = id;
-    made->uses = 0;
-    NotificationScope scope(*layout);
-    NoteShaderChange(*layout, id, kCreated);
     return id;
 }
 
-void SetDefaultShaderValues(LayoutRecord&, uint32_t) {}
-
+// A shader owns its texture: it goes with the shader.
 void DeleteShader(LayoutRecord& layout, uint32_t shader) {
-    if (layout.tables.shaders.Erase(shader)) NoteShaderChange(layout, shader, kDeleted);
+    const ShaderRecord* record = layout.tables.shaders.Find(shader);
+    if (!record) return;
+    const uint32_t texture = record->textureRef;
+    layout.tables.shaders.Erase(shader);
+    if (texture != 0) layout.tables.textures.Erase(texture);
+    NoteShaderChange(layout, shader, kDeleted);
 }
 
+// A copy owns a copy of the texture, so that deleting either shader leaves the other's texture.
 uint32_t DuplicateShader(LayoutRecord& layout, uint32_t shader) {
     if (!layout.tables.shaders.Find(shader)) return 0;
-    return CreateShader(&layout, shader);
+    const uint32_t id = CreateShader(&layout, shader);
+    ShaderRecord* made = id ? layout.tables.shaders.Find(id) : nullptr;
+    const TextureRecord* texture = made ? layout.tables.textures.Find(made->textureRef) : nullptr;
+    if (!texture) return id;
+    const TextureRecord copy = *texture;
+    const uint32_t textureId = NewTexture(&layout, 0);
+    if (TextureRecord* to = textureId ? layout.tables.textures.Find(textureId) : nullptr) {
+        *to = copy;
+        to->id = textureId;
+    }
+    made->textureRef = textureId;
+    return id;
 }
 
 uint32_t CreateTextDescription(LayoutRecord* layout, uint32_t source) {
