@@ -191,7 +191,86 @@ RESTREL_FORWARD(uint8_t, LDGetTexture, GetTexture, (LDLayout l, uint32_t id, res
                 (l, id, r))
 RESTREL_FORWARD(uint8_t, LDSetTexture, SetTexture, (LDLayout l, uint32_t id, const restrel::TextureData* r),
                 (l, id, r))
+RESTREL_FORWARD(uint32_t, LDCreateLogo, CreateLogo, (LDLayout l), (l))
+RESTREL_FORWARD(uint32_t, LDNextLogo, NextLogo, (LDLayout l, uint32_t id), (l, id))
+RESTREL_FORWARD(uint8_t, LDGetLogo, GetLogo, (LDLayout l, uint32_t id, restrel::LogoData* r), (l, id, r))
+RESTREL_FORWARD(uint8_t, LDSetLogo, SetLogo, (LDLayout l, uint32_t id, const restrel::LogoData* r),
+                (l, id, r))
+RESTREL_FORWARD(uint16_t, LDAddLogoFileReference, AddFileReference, (LDLayout l, const char16_t* path),
+                (l, path, restrel::kLogoFile))
+RESTREL_FORWARD(uint16_t, LDAddTextureFileReference, AddFileReference, (LDLayout l, const char16_t* path),
+                (l, path, restrel::kTextureFile))
+RESTREL_FORWARD(uint8_t, LDGetLogoFileReference, GetFileReference,
+                (LDLayout l, uint32_t id, restrel::FileReferenceData* r), (l, id, restrel::kLogoFile, r))
+RESTREL_FORWARD(uint8_t, LDGetTextureFileReference, GetFileReference,
+                (LDLayout l, uint32_t id, restrel::FileReferenceData* r), (l, id, restrel::kTextureFile, r))
+RESTREL_FORWARD(uint8_t, LDGetBackground, GetBackground, (LDLayout l, restrel::BackgroundData* r), (l, r))
+RESTREL_FORWARD(uint8_t, LDSetBackground, SetBackground, (LDLayout l, const restrel::BackgroundData* r),
+                (l, r))
+RESTREL_FORWARD(uint8_t, LDSetBackgroundShader, SetBackgroundShader, (LDLayout l, uint32_t shader),
+                (l, shader))
+RESTREL_FORWARD(uint8_t, LDGetGraphicDefaults, GetGraphicDefaults,
+                (LDLayout l, restrel::GraphicDefaultsData* r), (l, r))
+RESTREL_FORWARD(uint8_t, LDSetGraphicDefaults, SetGraphicDefaults,
+                (LDLayout l, const restrel::GraphicDefaultsData* r), (l, r))
 #undef RESTREL_FORWARD
+
+namespace {
+
+// The walks the library hands out: the file references (freed by LDEndFileReferences) and the layout
+// tags (freed by LDFreeIterator).
+struct FileReferenceIterator : LDIterator {
+    restrel::FileReferenceCursor cursor;
+};
+struct LayoutTagIterator : LDIterator {
+    restrel::LayoutTagCursor cursor;
+};
+
+} // namespace
+
+RESTREL_API LDIterator* LDBeginFileReferences(LDLayout layout) {
+    return Guarded<LDIterator*>([&]() -> LDIterator* {
+        if (!layout) return nullptr;
+        auto* iterator = new FileReferenceIterator;
+        iterator->cursor = restrel::BeginFileReferences(*layout);
+        return iterator;
+    });
+}
+
+RESTREL_API uint32_t LDGetFileReferencePath(LDIterator* iterator, char16_t* buffer, uint32_t length) {
+    auto* walk = dynamic_cast<FileReferenceIterator*>(iterator);
+    return walk ? restrel::GetFileReferencePath(walk->cursor, buffer, length) : 0;
+}
+
+RESTREL_API uint8_t LDSetFileReferencePath(LDIterator* iterator, const char16_t* path) {
+    auto* walk = dynamic_cast<FileReferenceIterator*>(iterator);
+    return Guarded<uint8_t>(
+        [&] { return walk ? restrel::SetFileReferencePath(walk->cursor, path) : uint8_t(0); });
+}
+
+RESTREL_API LDIterator* LDNextFileReference(LDIterator* iterator) {
+    if (auto* walk = dynamic_cast<FileReferenceIterator*>(iterator)) restrel::NextFileReference(walk->cursor);
+    return iterator;
+}
+
+RESTREL_API void LDEndFileReferences(LDIterator* iterator) {
+    delete iterator;
+}
+
+RESTREL_API LDIterator* LDBeginLayoutTags(LDLayout layout, uint8_t filter) {
+    return Guarded<LDIterator*>([&]() -> LDIterator* {
+        if (!layout) return nullptr;
+        auto* iterator = new LayoutTagIterator;
+        iterator->cursor = restrel::BeginLayoutTags(*layout, filter);
+        return iterator;
+    });
+}
+
+RESTREL_API uint8_t LDNextLayoutTag(LDIterator* iterator, char16_t* buffer, uint32_t length,
+                                    uint32_t* tagClass, uint32_t* code) {
+    auto* walk = dynamic_cast<LayoutTagIterator*>(iterator);
+    return walk ? restrel::NextLayoutTag(walk->cursor, buffer, length, tagClass, code) : 0;
+}
 
 WIN32_ORDINAL_TABLE const win32::ModuleExport win32_ordinal_exports[] = {
 #define RESTREL_EXPORT(ordinal, name) {ordinal, #name, reinterpret_cast<void*>(&::name)},

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "title/document/model/ChangeScopes.h"
+#include "title/document/model/References.h"
 #include "title/document/model/Shaders.h"
 #include "title/document/model/Styles.h"
 
@@ -82,5 +83,27 @@ uint32_t LDCreateTexture(LDLayout layout, uint32_t requested);
 uint32_t LDNextTexture(LDLayout layout, uint32_t id);
 uint8_t LDGetTexture(LDLayout layout, uint32_t id, restrel::TextureData* record);
 uint8_t LDSetTexture(LDLayout layout, uint32_t id, const restrel::TextureData* record);
+
+uint32_t LDCreateLogo(LDLayout layout);
+uint32_t LDNextLogo(LDLayout layout, uint32_t id);
+uint8_t LDGetLogo(LDLayout layout, uint32_t id, restrel::LogoData* record);
+uint8_t LDSetLogo(LDLayout layout, uint32_t id, const restrel::LogoData* record);
+uint16_t LDAddLogoFileReference(LDLayout layout, const char16_t* path);
+uint16_t LDAddTextureFileReference(LDLayout layout, const char16_t* path);
+uint8_t LDGetLogoFileReference(LDLayout layout, uint32_t id, restrel::FileReferenceData* record);
+uint8_t LDGetTextureFileReference(LDLayout layout, uint32_t id, restrel::FileReferenceData* record);
+LDIterator* LDBeginFileReferences(LDLayout layout);
+uint32_t LDGetFileReferencePath(LDIterator* iterator, char16_t* buffer, uint32_t length);
+uint8_t LDSetFileReferencePath(LDIterator* iterator, const char16_t* path);
+LDIterator* LDNextFileReference(LDIterator* iterator);
+void LDEndFileReferences(LDIterator* iterator);
+LDIterator* LDBeginLayoutTags(LDLayout layout, uint8_t filter);
+uint8_t LDNextLayoutTag(LDIterator* iterator, char16_t* buffer, uint32_t length, uint32_t* tagClass,
+                        uint32_t* code);
+uint8_t LDGetBackground(LDLayout layout, restrel::BackgroundData* record);
+uint8_t LDSetBackground(LDLayout layout, const restrel::BackgroundData* record);
+uint8_t LDSetBackgroundShader(LDLayout layout, uint32_t shader);
+uint8_t LDGetGraphicDefaults(LDLayout layout, restrel::GraphicDefaultsData* record);
+uint8_t LDSetGraphicDefaults(LDLayout layout, const restrel::GraphicDefaultsData* record);
 
 } // extern "C"

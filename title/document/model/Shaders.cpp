@@ -5,16 +5,13 @@
 #include <cstring>
 #include <limits>
 
+#include "title/document/model/Bytes.h"
 #include "title/document/model/Styles.h"
 #include "title/document/model/TableRecords.h"
 
 namespace restrel {
 
 namespace {
-
-uint8_t Flag(int32_t word) {
-    return word != 0 ? 1 : 0;
-}
 
 bool UsesShader(const StyleRecord& style, uint32_t shader) {
     if (style.shadowShader == shader) return true;
@@ -41,14 +38,14 @@ void StoreShader(ShaderRecord& to, const ShaderData& from) {
     to.glintAngle = from.glintAngle;
     to.bevelSize = from.bevelSize;
     to.bevelDirection = from.bevelDirection;
-    to.bevelPipe = Flag(from.bevelPipe);
+    to.bevelPipe = BoolWord(from.bevelPipe);
     to.bevelShape = from.bevelShape;
     to.bevelShining = from.bevelShining;
     to.bevelAngle = from.bevelAngle;
-    to.bevelLight = Flag(from.bevelLight);
-    to.bevelMerge = Flag(from.bevelMerge);
-    to.sheenOn = Flag(from.sheenOn);
-    if (from.version >= 4) to.shaderOn = Flag(from.shaderOn);
+    to.bevelLight = BoolWord(from.bevelLight);
+    to.bevelMerge = BoolWord(from.bevelMerge);
+    to.sheenOn = BoolWord(from.sheenOn);
+    if (from.version >= 4) to.shaderOn = BoolWord(from.shaderOn);
 }
 
 template <typename Record> uint32_t InsertUnder(IdTable<Record>& table, uint32_t requested) {
@@ -194,8 +191,8 @@ uint8_t SetTexture(LayoutRecord* layout, uint32_t id, const TextureData* record)
     texture->scaleX = record->scaleX;
     texture->scaleYRule = record->scaleYRule;
     texture->scaleY = record->scaleY;
-    texture->tileX = Flag(record->tileX);
-    texture->tileY = Flag(record->tileY);
+    texture->tileX = BoolWord(record->tileX);
+    texture->tileY = BoolWord(record->tileY);
     texture->alignXRule = record->alignXRule;
     texture->alignXSubRule = record->alignXSubRule;
     texture->textureXDelta = record->textureXDelta;
@@ -206,13 +203,13 @@ uint8_t SetTexture(LayoutRecord* layout, uint32_t id, const TextureData* record)
     // Not-a-number fails both comparisons and would be kept: it counts as fully opaque.
     const double alpha = record->alphaScale;
     texture->alphaScale = alpha > 1.0 ? 1.0 : alpha < 0.0 ? 0.0 : alpha == alpha ? alpha : 1.0;
-    texture->invertComposite = Flag(record->invertComposite);
-    texture->autoReflect = Flag(record->autoReflect);
-    texture->autoRotate = Flag(record->autoRotate);
+    texture->invertComposite = BoolWord(record->invertComposite);
+    texture->autoReflect = BoolWord(record->autoReflect);
+    texture->autoRotate = BoolWord(record->autoRotate);
     texture->textureAlphavsKey = record->textureAlphavsKey;
     texture->rampAlphavsKey = record->rampAlphavsKey;
-    texture->classicTint = Flag(record->classicTint);
-    texture->textureOn = Flag(record->textureOn);
+    texture->classicTint = BoolWord(record->classicTint);
+    texture->textureOn = BoolWord(record->textureOn);
     texture->pixelAspect = record->version >= 7 ? record->pixelAspect : layout->pSCREENAR;
     PropagateTextureChange(*layout, id);
     return 1;

@@ -76,7 +76,8 @@ TEST_F(ShadersTest, ATakenRequestedIdNotifiesTheIdMade) {
     EXPECT_EQ(LDCreateShader(nullptr, 0), 0u);
     EXPECT_EQ(log_.lines, (Lines{"shader 7 8", "shader 4096 8", "shader 4097 8"}));
     std::vector<uint32_t> walked;
-    for (uint32_t id = LDNextShader(layout_, 0); id != 0; id = LDNextShader(layout_, id)) walked.push_back(id);
+    for (uint32_t id = LDNextShader(layout_, 0); id != 0; id = LDNextShader(layout_, id))
+        walked.push_back(id);
     EXPECT_EQ(walked, (std::vector<uint32_t>{7, 4096, 4097}));
     EXPECT_EQ(LDNextShader(layout_, 8), 0u);
     CollectVisitor visited;
@@ -167,8 +168,8 @@ TEST_F(ShadersTest, TextureWritesClampAlphaAndGatePixelAspect) {
         double storedAlpha, storedAspect;
     };
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    for (const Case& c : {Case{7, 1.5, 2.0, 1.0, 2.0}, Case{7, -0.2, 2.0, 0.0, 2.0}, Case{6, 0.25, 2.0, 0.25, 0.9},
-                          Case{7, nan, 1.0, 1.0, 1.0}}) {
+    for (const Case& c : {Case{7, 1.5, 2.0, 1.0, 2.0}, Case{7, -0.2, 2.0, 0.0, 2.0},
+                          Case{6, 0.25, 2.0, 0.25, 0.9}, Case{7, nan, 1.0, 1.0, 1.0}}) {
         TextureData in{};
         in.version = c.version;
         in.textureRef = 1234; // ignored
@@ -211,7 +212,8 @@ TEST_F(ShadersTest, AChangeReachesTheStylesAndShadersThatUseIt) {
     t.textureOn = 1;
     ASSERT_EQ(LDSetTexture(layout_, texture, &t), 1);
     // The shader's users first (inside the texture's walk), then the shader itself.
-    EXPECT_EQ(log_.lines, (Lines{"style " + std::to_string(style) + " 1", "shader " + std::to_string(shader) + " 1"}));
+    EXPECT_EQ(log_.lines,
+              (Lines{"style " + std::to_string(style) + " 1", "shader " + std::to_string(shader) + " 1"}));
     CollectVisitor styles;
     LDVisitChangedStyles(layout_, &styles);
     EXPECT_EQ(styles.entries, (std::vector<std::pair<uint32_t, uint32_t>>{{style, 1}}));
