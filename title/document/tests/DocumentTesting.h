@@ -39,6 +39,15 @@ private:
     std::vector<LDLayout> layouts_;
 };
 
+// A line of the characters of text and its terminator, soft or hard.
+inline restrel::TE_RECORD Line(const std::u16string& text, bool hardEnd) {
+    restrel::TE_RECORD line;
+    for (char16_t c : text) line.characters.emplace_back(uint16_t(c), 0, 0);
+    line.characters.emplace_back();
+    if (hardEnd) restrel::SetLineHardEnd(line);
+    return line;
+}
+
 // One line per hook or listener call, in the order they came.
 struct CallLog {
     std::vector<std::string> lines;
