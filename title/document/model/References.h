@@ -3,6 +3,7 @@
 // graphic objects.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 

@@ -2,6 +2,7 @@
 #include "title/document/model/Shaders.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 

@@ -2,6 +2,7 @@
 #include "title/document/rendering/CharacterClasses.h"
 
 #include <clocale>
+#include <cstddef>
 #include <cwctype>
 #include <locale.h>
 #include <wctype.h>

@@ -2,6 +2,7 @@
 #include "title/document/rendering/CharacterMetrics.h"
 
 #include <cmath>
+#include <cstddef>
 
 #include "title/document/model/FontEngineCalls.h"
 #include "title/document/model/Fonts.h"

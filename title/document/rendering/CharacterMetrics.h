@@ -3,6 +3,7 @@
 // at tab stops.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

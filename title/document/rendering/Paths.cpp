@@ -3,6 +3,7 @@
 #include "title/document/rendering/Paths.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <numbers>
 

@@ -2,6 +2,7 @@
 // the vertices and capped at the ends) and the one-sided offset curves over a length window.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <numbers>
 
 #include "title/document/rendering/Paths.h"
