@@ -2,6 +2,7 @@
 // whose directions are solved so that the chords span the arc exactly.
 #include "title/document/rendering/Paths.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -464,13 +465,12 @@ void Pathv::FlattenOnly(const Matrix* matrix) {
     if (!flattenedGiven) Flatten(matrix);
 }
 
-std::array<double, 4> Pathv::GetOutlineBounds() const {
+std::array<double, 4> ListBounds(const std::vector<double>& list) {
     std::array<double, 4> bounds{};
-    if (outline.size() <= 4) return bounds;
     bool first = true;
-    ForEachRecord(outline, [&](size_t offset, size_t n) {
+    ForEachRecord(list, [&](size_t offset, size_t n) {
         for (size_t i = offset + 2; i + 1 < offset + n; i += 2) {
-            const double x = outline[i], y = outline[i + 1];
+            const double x = list[i], y = list[i + 1];
             if (first) {
                 bounds = {x, y, x, y};
                 first = false;
@@ -483,6 +483,10 @@ std::array<double, 4> Pathv::GetOutlineBounds() const {
         }
     });
     return bounds;
+}
+
+std::array<double, 4> Pathv::GetOutlineBounds() const {
+    return outline.size() <= 4 ? std::array<double, 4>{} : ListBounds(outline);
 }
 
 } // namespace restrel::LineTrace

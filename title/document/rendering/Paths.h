@@ -62,6 +62,9 @@ ChordSteps SolveChordSteps(double radius, double sweep, double sagittaTolerance,
 void AppendArc(std::vector<double>& points, Point centre, double radius, double a0, double a1, bool withStart,
                bool longArcAsChord);
 
+// (min x, min y, max x, max y) over every point of a subpath list; zeros for a list without points.
+std::array<double, 4> ListBounds(const std::vector<double>& list);
+
 class Pathv {
 public:
     Pathv();
