@@ -59,15 +59,27 @@ bool GetCharacterMetrics(LayoutRecord& layout, uint16_t code, CharacterMetrics& 
     return true;
 }
 
+PairKerningReader::PairKerningReader(LayoutRecord& layout, bool vertical)
+    : layout_(layout), vertical_(vertical),
+      on_(WithModuleMutex([] { return Module().settings && Module().settings->pairKerning != 0; })) {}
+
+double PairKerningReader::operator()(const TextCharacter& first, const TextCharacter& second) {
+    if (!on_ || first.logoReference != 0 || second.logoReference != 0) return 0.0;
+    if (first.textDescription != second.textDescription) return 0.0;
+    if (!open_ || open_->id != first.textDescription) {
+        open_ = nullptr;
+        const TextDescriptionRecord* td = layout_.tables.textDescriptions.Find(first.textDescription);
+        if (!td || !OpenLayoutFont(layout_, td, vertical_)) return 0.0;
+        open_ = td;
+        scale_ = GetFontUnitScales(layout_, *td).x;
+    }
+    if (!EngineCalls().getKerning) return 0.0;
+    return double(EngineCalls().getKerning(layout_.state->openFont, first.code, second.code)) * scale_;
+}
+
 double GetKerning(LayoutRecord& layout, bool vertical, const TextCharacter& first,
                   const TextCharacter& second) {
-    const bool on = WithModuleMutex([] { return Module().settings && Module().settings->pairKerning != 0; });
-    if (!on || first.logoReference != 0 || second.logoReference != 0) return 0.0;
-    if (first.textDescription != second.textDescription) return 0.0;
-    const TextDescriptionRecord* td = layout.tables.textDescriptions.Find(first.textDescription);
-    if (!td || !OpenLayoutFont(layout, td, vertical) || !EngineCalls().getKerning) return 0.0;
-    const int32_t units = EngineCalls().getKerning(layout.state->openFont, first.code, second.code);
-    return double(units) * GetFontUnitScales(layout, *td).x;
+    return PairKerningReader(layout, vertical)(first, second);
 }
 
 double GetKerningAt(LayoutRecord& layout, const TE_RECORD& line, size_t index) {

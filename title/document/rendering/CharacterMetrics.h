@@ -31,6 +31,21 @@ bool GetCharacterMetrics(LayoutRecord& layout, uint16_t code, CharacterMetrics& 
 // off, for inline logos and across text descriptions.
 double GetKerning(LayoutRecord& layout, bool vertical, const TextCharacter& first,
                   const TextCharacter& second);
+
+// Kerning of many pairs of one line: the kerning switch is read once, and the font is opened again
+// only when the text description changes.
+class PairKerningReader {
+public:
+    PairKerningReader(LayoutRecord& layout, bool vertical);
+    double operator()(const TextCharacter& first, const TextCharacter& second);
+
+private:
+    LayoutRecord& layout_;
+    bool vertical_;
+    bool on_;
+    const TextDescriptionRecord* open_ = nullptr; // the description whose font is open
+    double scale_ = 0.0;
+};
 double GetKerningAt(LayoutRecord& layout, const TE_RECORD& line, size_t index);
 uint32_t CountLeadingTabs(const TE_RECORD& line);
 

@@ -98,11 +98,12 @@ void Build(LayoutRecord& layout, TE_RECORD& line, MeasuredLine& cache) {
     const uint32_t count = MeasuredCount(line);
     BuildSegments(line, count, cache.segments);
     double x = 0.0;
+    PairKerningReader kerning(layout, line.verticalText != 0);
     for (uint32_t i = 0; i < count; ++i) {
         const TextCharacter& c = line.characters[i];
         const double width = c.advance - c.advanceAdjustment;
         cache.extents.emplace_back(x, x + width);
-        x += width + GetKerningAt(layout, line, i);
+        x += width + kerning(c, line.characters[i + 1]);
     }
     // Then each character moves right by the tracking and trailing kerning of those before it and the
     // leading kerning of those up to it.
@@ -117,8 +118,9 @@ void Build(LayoutRecord& layout, TE_RECORD& line, MeasuredLine& cache) {
     PlaceSegments(layout, line, cache);
     for (uint32_t i = 0; i < count; ++i)
         cache.midpoints.push_back({i, (PlacedX(cache, i, false) + PlacedX(cache, i, true)) / 2.0});
-    std::stable_sort(cache.midpoints.begin(), cache.midpoints.end(),
-                     [](const Midpoint& a, const Midpoint& b) { return a.x < b.x; });
+    auto byX = [](const Midpoint& a, const Midpoint& b) { return a.x < b.x; };
+    if (!std::is_sorted(cache.midpoints.begin(), cache.midpoints.end(), byX))
+        std::stable_sort(cache.midpoints.begin(), cache.midpoints.end(), byX);
     cache.midpoints.push_back({count, kLineEnd});
     for (CachedBox& box : line.boxes) box.valid = 0;
     cache.stale = false;
