@@ -213,6 +213,22 @@ RESTREL_FORWARD(uint8_t, LDGetGraphicDefaults, GetGraphicDefaults,
                 (LDLayout l, restrel::GraphicDefaultsData* r), (l, r))
 RESTREL_FORWARD(uint8_t, LDSetGraphicDefaults, SetGraphicDefaults,
                 (LDLayout l, const restrel::GraphicDefaultsData* r), (l, r))
+RESTREL_FORWARD(uint32_t, LDGetDefaultTextDescription, GetDefaultTextDescription, (LDLayout l), (l))
+RESTREL_FORWARD(uint32_t, LDNextTextDescription, NextTextDescription, (LDLayout l, uint32_t id), (l, id))
+RESTREL_FORWARD(uint8_t, LDTextDescriptionExists, TextDescriptionExists, (LDLayout l, uint32_t id), (l, id))
+RESTREL_FORWARD(uint32_t, LDCreateTextDescription, NewTextDescription, (LDLayout l, uint32_t id), (l, id))
+RESTREL_FORWARD(uint32_t, LDDuplicateTextDescription, DuplicateTextDescription, (LDLayout l, uint32_t id),
+                (l, id))
+RESTREL_FORWARD(uint8_t, LDRetainTextDescription, RetainTextDescription,
+                (LDLayout l, uint32_t id, uint32_t k), (l, id, k))
+RESTREL_FORWARD(uint8_t, LDReleaseTextDescription, ReleaseTextDescription,
+                (LDLayout l, uint32_t id, uint32_t k), (l, id, k))
+RESTREL_FORWARD(uint8_t, LDGetTypeSpec, GetTypeSpec,
+                (LDLayout l, uint8_t* spec, uint32_t id, int32_t useMissing), (l, spec, id, useMissing != 0))
+RESTREL_FORWARD(uint8_t, LDSetTypeSpec, SetTypeSpec,
+                (LDLayout l, uint32_t id, const uint8_t* spec, int32_t substitution),
+                (l, id, spec, substitution != 0))
+RESTREL_FORWARD(uint8_t, LDSetDefaultTypeSpec, SetDefaultTypeSpec, (LDLayout l, uint32_t id), (l, id))
 #undef RESTREL_FORWARD
 
 namespace {

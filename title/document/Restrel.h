@@ -9,6 +9,7 @@
 #include "title/document/model/References.h"
 #include "title/document/model/Shaders.h"
 #include "title/document/model/Styles.h"
+#include "title/document/model/TableRecords.h"
 
 using LDLayout = restrel::LayoutRecord*;
 
@@ -105,5 +106,16 @@ uint8_t LDSetBackground(LDLayout layout, const restrel::BackgroundData* record);
 uint8_t LDSetBackgroundShader(LDLayout layout, uint32_t shader);
 uint8_t LDGetGraphicDefaults(LDLayout layout, restrel::GraphicDefaultsData* record);
 uint8_t LDSetGraphicDefaults(LDLayout layout, const restrel::GraphicDefaultsData* record);
+
+uint32_t LDGetDefaultTextDescription(LDLayout layout);
+uint32_t LDNextTextDescription(LDLayout layout, uint32_t id);
+uint8_t LDTextDescriptionExists(LDLayout layout, uint32_t id);
+uint32_t LDCreateTextDescription(LDLayout layout, uint32_t requested);
+uint32_t LDDuplicateTextDescription(LDLayout layout, uint32_t source);
+uint8_t LDRetainTextDescription(LDLayout layout, uint32_t id, uint32_t kind);
+uint8_t LDReleaseTextDescription(LDLayout layout, uint32_t id, uint32_t kind);
+uint8_t LDGetTypeSpec(LDLayout layout, uint8_t* spec, uint32_t id, int32_t useMissing);
+uint8_t LDSetTypeSpec(LDLayout layout, uint32_t id, const uint8_t* spec, int32_t substitution);
+uint8_t LDSetDefaultTypeSpec(LDLayout layout, uint32_t id);
 
 } // extern "C"

@@ -52,6 +52,13 @@ inline std::u16string Family(const uint8_t* description) {
     return name;
 }
 
+inline void SetFamily(uint8_t* description, const std::u16string& name) {
+    for (size_t i = 0; i < name.size(); ++i) {
+        description[136 + 2 * i] = uint8_t(name[i]);
+        description[137 + 2 * i] = uint8_t(name[i] >> 8);
+    }
+}
+
 // The module index of the regular (or the bold) face of a family; -1 when it is not listed.
 inline int32_t ModuleFontIndex(const std::u16string& family, bool bold = false) {
     restrel::ModuleState& module = restrel::Module();

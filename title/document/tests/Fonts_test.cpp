@@ -50,12 +50,7 @@ FontEngineCalls Wrapped() {
 
 using document_test::Family;
 
-void SetFamily(uint8_t* description, const std::u16string& name) {
-    for (size_t i = 0; i < name.size(); ++i) {
-        description[136 + 2 * i] = uint8_t(name[i]);
-        description[137 + 2 * i] = uint8_t(name[i] >> 8);
-    }
-}
+using document_test::SetFamily;
 
 class FontsTest : public document_test::StartedModule {
 protected:

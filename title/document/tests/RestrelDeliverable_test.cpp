@@ -40,16 +40,20 @@ const OrdinalRow kOrdinals[] = {
     {22, "LDSetFileReferencePath"},
     {23, "LDNextFileReference"},
     {24, "LDEndFileReferences"},
+    {25, "LDNextTextDescription"},
     {60, "LDBeginLayoutTags"},
     {61, "LDNextLayoutTag"},
     {62, "LDFreeMemory"},
     {95, "LDFreeIterator"},
     {118, "LDGetDefaultStyle"},
+    {119, "LDGetDefaultTextDescription"},
+    {121, "LDSetDefaultTypeSpec"},
     {171, "LDCreateLogo"},
     {172, "LDSetLogo"},
     {173, "LDGetLogo"},
     {174, "LDNextLogo"},
     {253, "LDDuplicateStyle"},
+    {254, "LDDuplicateTextDescription"},
     {274, "LDSetShaderChangedHook"},
     {275, "LDSetStyleChangedHook"},
     {276, "LDSetChangeCallbacks"},
@@ -91,6 +95,7 @@ const OrdinalRow kOrdinals[] = {
     {603, "LDSetShaderRef"},
     {604, "LDSetFragment"},
     {605, "LDSetStyleBase"},
+    {618, "LDTextDescriptionExists"},
     {619, "LDRetainStyle"},
     {622, "LDGetLogoFileReference"},
     {623, "LDCreateStyle"},
@@ -100,6 +105,9 @@ const OrdinalRow kOrdinals[] = {
     {628, "LDInsertFragments"},
     {629, "LDDeleteFragments"},
     {630, "LDGetTextureFileReference"},
+    {631, "LDGetTypeSpec"},
+    {632, "LDSetTypeSpec"},
+    {641, "LDCreateTextDescription"},
     {642, "LDAddTextureFileReference"},
     {644, "LDAddLogoFileReference"},
     {645, "LDGetBackground"},
@@ -109,6 +117,8 @@ const OrdinalRow kOrdinals[] = {
     {681, "LDSetGraphicDefaults"},
     {1200, "LDCopyLayoutEx"},
     {1201, "LDReleaseStyle"},
+    {1202, "LDRetainTextDescription"},
+    {1203, "LDReleaseTextDescription"},
 };
 
 TEST(RestrelDeliverable, ExportsOnlyItsOrdinals) {
@@ -129,7 +139,7 @@ TEST(RestrelDeliverable, ExportsOnlyItsOrdinals) {
         EXPECT_NE(byOrdinal, nullptr) << row.name;
         EXPECT_EQ(byOrdinal, win32::GetProcAddress(module, row.name)) << row.name;
     }
-    for (uint16_t unused : {4, 10, 96, 1202})
+    for (uint16_t unused : {4, 10, 96, 1204})
         EXPECT_EQ(win32::GetProcAddress(module, win32::OrdinalArgument(unused)), nullptr);
     win32::FreeLibrary(module);
 }
