@@ -229,7 +229,46 @@ RESTREL_FORWARD(uint8_t, LDSetTypeSpec, SetTypeSpec,
                 (LDLayout l, uint32_t id, const uint8_t* spec, int32_t substitution),
                 (l, id, spec, substitution != 0))
 RESTREL_FORWARD(uint8_t, LDSetDefaultTypeSpec, SetDefaultTypeSpec, (LDLayout l, uint32_t id), (l, id))
+RESTREL_FORWARD(uint32_t, LDGetLayerCount, GetLayerCount, (LDLayout l), (l))
+RESTREL_FORWARD(uint8_t, LDGetObjectLayer, GetObjectLayer, (LDLayout l, uint32_t id, uint32_t* layer),
+                (l, id, layer))
+RESTREL_FORWARD(uint8_t, LDMoveObjectToLayer, MoveObjectToLayer, (LDLayout l, uint32_t id, uint32_t layer),
+                (l, id, layer))
+RESTREL_FORWARD(uint32_t, LDGetGroupCount, GetGroupCount, (LDLayout l, uint32_t layer), (l, layer))
+RESTREL_FORWARD(uint32_t, LDGetGroupId, GetGroupId, (LDLayout l, uint32_t layer, uint32_t n), (l, layer, n))
+RESTREL_FORWARD(uint32_t, LDGetGroupMemberCount, GetGroupMemberCount,
+                (LDLayout l, uint32_t layer, uint32_t n), (l, layer, n))
+RESTREL_FORWARD(uint32_t, LDGetGroupMember, GetGroupMember,
+                (LDLayout l, uint32_t layer, uint32_t n, uint32_t m), (l, layer, n, m))
+RESTREL_FORWARD(uint32_t, LDGetFirstGroup, GetFirstGroup, (LDLayout l, uint32_t layer), (l, layer))
+RESTREL_FORWARD(uint32_t, LDGetNextGroup, GetNextGroup, (LDLayout l, uint32_t group), (l, group))
+RESTREL_FORWARD(int32_t, LDGetGroupLayer, GetGroupLayer, (LDLayout l, uint32_t group), (l, group))
+RESTREL_FORWARD(int32_t, LDGetGroupIndex, GetGroupIndex, (LDLayout l, uint32_t group), (l, group))
+RESTREL_FORWARD(int32_t, LDCompareGroupOrder, CompareGroupOrder, (LDLayout l, uint32_t a, uint32_t b),
+                (l, a, b))
+RESTREL_FORWARD(uint32_t, LDGetObjectGroup, GetObjectGroup, (LDLayout l, uint32_t id), (l, id))
+RESTREL_FORWARD(uint32_t, LDGetFirstGroupMember, GetFirstGroupMember, (LDLayout l, uint32_t group),
+                (l, group))
+RESTREL_FORWARD(uint32_t, LDGetNextGroupMember, GetNextGroupMember, (LDLayout l, uint32_t id), (l, id))
+RESTREL_FORWARD(uint8_t, LDGetGroupPropertiesAt, GetGroupPropertiesAt,
+                (LDLayout l, uint32_t layer, uint32_t n, restrel::GroupPropertiesData* r), (l, layer, n, r))
+RESTREL_FORWARD(uint8_t, LDGetGroupProperties, GetGroupProperties,
+                (LDLayout l, uint32_t group, restrel::GroupPropertiesData* r), (l, group, r))
+RESTREL_FORWARD(uint8_t, LDSetGroupProperties, SetGroupProperties,
+                (LDLayout l, uint32_t group, const restrel::GroupPropertiesData* r), (l, group, r))
+RESTREL_FORWARD(uint8_t, LDAddObjectToGroup, AddObjectToGroup, (LDLayout l, uint32_t group, uint32_t id),
+                (l, group, id))
+RESTREL_FORWARD(uint32_t, LDCreateObjectGroup, CreateObjectGroup, (LDLayout l, uint32_t layer, uint32_t id),
+                (l, layer, id))
+RESTREL_FORWARD(uint32_t, LDInsertGroup, InsertGroup,
+                (LDLayout l, uint32_t layer, uint32_t position, uint32_t id), (l, layer, position, id))
+RESTREL_FORWARD(uint8_t, LDMoveGroup, MoveGroup, (LDLayout l, uint32_t group, uint32_t position),
+                (l, group, position))
 #undef RESTREL_FORWARD
+
+RESTREL_API void LDSetLayerCount(LDLayout layout, uint32_t count) {
+    GuardedVoid([&] { restrel::SetLayerCount(layout, count); });
+}
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "title/document/model/ChangeScopes.h"
+#include "title/document/model/Groups.h"
 #include "title/document/model/References.h"
 #include "title/document/model/Shaders.h"
 #include "title/document/model/Styles.h"
@@ -117,5 +118,30 @@ uint8_t LDReleaseTextDescription(LDLayout layout, uint32_t id, uint32_t kind);
 uint8_t LDGetTypeSpec(LDLayout layout, uint8_t* spec, uint32_t id, int32_t useMissing);
 uint8_t LDSetTypeSpec(LDLayout layout, uint32_t id, const uint8_t* spec, int32_t substitution);
 uint8_t LDSetDefaultTypeSpec(LDLayout layout, uint32_t id);
+
+uint32_t LDGetLayerCount(LDLayout layout);
+void LDSetLayerCount(LDLayout layout, uint32_t n);
+uint8_t LDGetObjectLayer(LDLayout layout, uint32_t id, uint32_t* layer);
+uint8_t LDMoveObjectToLayer(LDLayout layout, uint32_t id, uint32_t layer);
+uint32_t LDGetGroupCount(LDLayout layout, uint32_t layer);
+uint32_t LDGetGroupId(LDLayout layout, uint32_t layer, uint32_t n);
+uint32_t LDGetGroupMemberCount(LDLayout layout, uint32_t layer, uint32_t n);
+uint32_t LDGetGroupMember(LDLayout layout, uint32_t layer, uint32_t n, uint32_t m);
+uint32_t LDGetFirstGroup(LDLayout layout, uint32_t layer);
+uint32_t LDGetNextGroup(LDLayout layout, uint32_t group);
+int32_t LDGetGroupLayer(LDLayout layout, uint32_t group);
+int32_t LDGetGroupIndex(LDLayout layout, uint32_t group);
+int32_t LDCompareGroupOrder(LDLayout layout, uint32_t a, uint32_t b);
+uint32_t LDGetObjectGroup(LDLayout layout, uint32_t id);
+uint32_t LDGetFirstGroupMember(LDLayout layout, uint32_t group);
+uint32_t LDGetNextGroupMember(LDLayout layout, uint32_t id);
+uint8_t LDGetGroupPropertiesAt(LDLayout layout, uint32_t layer, uint32_t n,
+                               restrel::GroupPropertiesData* record);
+uint8_t LDGetGroupProperties(LDLayout layout, uint32_t group, restrel::GroupPropertiesData* record);
+uint8_t LDSetGroupProperties(LDLayout layout, uint32_t group, const restrel::GroupPropertiesData* record);
+uint8_t LDAddObjectToGroup(LDLayout layout, uint32_t group, uint32_t id);
+uint32_t LDCreateObjectGroup(LDLayout layout, uint32_t layer, uint32_t id);
+uint32_t LDInsertGroup(LDLayout layout, uint32_t layer, uint32_t position, uint32_t id);
+uint8_t LDMoveGroup(LDLayout layout, uint32_t group, uint32_t position);
 
 } // extern "C"
