@@ -264,6 +264,8 @@ RESTREL_FORWARD(uint32_t, LDInsertGroup, InsertGroup,
                 (LDLayout l, uint32_t layer, uint32_t position, uint32_t id), (l, layer, position, id))
 RESTREL_FORWARD(uint8_t, LDMoveGroup, MoveGroup, (LDLayout l, uint32_t group, uint32_t position),
                 (l, group, position))
+RESTREL_FORWARD(uint8_t, LDSortChainLines, SortChainLines, (LDLayout l, int32_t key), (l, key))
+RESTREL_FORWARD(int32_t, LDGetChainKey, GetChainKey, (LDLayout l, uint32_t id), (l, id))
 #undef RESTREL_FORWARD
 
 RESTREL_API void LDSetLayerCount(LDLayout layout, uint32_t count) {

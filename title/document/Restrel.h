@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "title/document/model/ChainObjects.h"
 #include "title/document/model/ChangeScopes.h"
 #include "title/document/model/Groups.h"
 #include "title/document/model/References.h"
@@ -143,5 +144,8 @@ uint8_t LDAddObjectToGroup(LDLayout layout, uint32_t group, uint32_t id);
 uint32_t LDCreateObjectGroup(LDLayout layout, uint32_t layer, uint32_t id);
 uint32_t LDInsertGroup(LDLayout layout, uint32_t layer, uint32_t position, uint32_t id);
 uint8_t LDMoveGroup(LDLayout layout, uint32_t group, uint32_t position);
+
+uint8_t LDSortChainLines(LDLayout layout, int32_t key);
+int32_t LDGetChainKey(LDLayout layout, uint32_t id);
 
 } // extern "C"

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "title/document/model/ChainObjects.h"
 #include "title/document/model/ObjectMap.h"
 
 namespace restrel {
@@ -47,29 +48,13 @@ RenderGroup* GroupHolding(LayoutRecord& layout, uint32_t layer, uint16_t object)
     return nullptr;
 }
 
+// The layer of an object the layout holds.
 bool LayerOf(LayoutRecord& layout, uint16_t object, uint32_t& layer) {
-    GenericRenderObject* record = LookupObject(layout, object);
-    if (!record || layout.pages.empty()) return false;
-    if (layout.pages.size() == 1) {
-        layer = 0;
-        return true;
-    }
-    for (size_t l = 0; l < layout.pages.size(); ++l) {
-        const Page& page = *layout.pages[l];
-        if (const auto* text = dynamic_cast<TE_RECORD*>(record)) {
-            for (const TextChain& chain : page.chains) {
-                if (chain.key == text->chainKey) {
-                    layer = uint32_t(l);
-                    return true;
-                }
-            }
-        } else if (std::find(page.drawObjects.begin(), page.drawObjects.end(), record) !=
-                   page.drawObjects.end()) {
-            layer = uint32_t(l);
-            return true;
-        }
-    }
-    return false;
+    if (!LookupObject(layout, object)) return false;
+    const int32_t index = GetObjectLayerIndex(layout, object);
+    if (index < 0) return false;
+    layer = uint32_t(index);
+    return true;
 }
 
 // The lines of a box or block chain share the group of its first line.
