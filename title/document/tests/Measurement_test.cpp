@@ -7,7 +7,11 @@
 #include FT_FREETYPE_H
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <string>
 
 #include "title/document/model/TableRecords.h"
 #include "title/document/rendering/Measurement.h"
@@ -131,6 +135,26 @@ TEST_F(MeasurementTest, TheFontFileAgreesWithTheEngine) {
     EXPECT_DOUBLE_EQ(scales.y, 100.0 / 3473.0);
     // A character's top lies 2989 / 3473 of the size above its baseline.
     EXPECT_DOUBLE_EQ(restrel::GetAscentShare(*layout_, *Td(td_)), 100.0 * 2989.0 / 3473.0);
+}
+
+// ftdump (freetype2-demos) reads the face's box and descender: the engine's ascent is the box's height
+// less the descent, not the ascender of the horizontal header.
+TEST_F(MeasurementTest, FtdumpShowsTheFontValuesTheEngineUses) {
+    const std::string dump =
+        ruskade_test::CommandOutput(std::string("ftdump '") + ruskade_test::kDejaVuSans + "' 2>&1");
+    const size_t box = dump.find("global BBox:");
+    const size_t descender = dump.find("descender:");
+    const size_t em = dump.find("EM size:");
+    ASSERT_TRUE(box != std::string::npos && descender != std::string::npos && em != std::string::npos)
+        << "ftdump (freetype2-demos) is missing or changed its report:\n"
+        << dump;
+    int xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+    ASSERT_EQ(std::sscanf(dump.c_str() + box, "global BBox: (%d,%d):(%d,%d)", &xMin, &yMin, &xMax, &yMax), 4);
+    const int down = std::atoi(dump.c_str() + descender + std::strlen("descender:"));
+    EXPECT_EQ(std::atoi(dump.c_str() + em + std::strlen("EM size:")), 2048);
+    ASSERT_TRUE(restrel::OpenLayoutFont(*layout_, Td(td_), false));
+    EXPECT_EQ(layout_->state->fontAscent, yMax - yMin + down);
+    EXPECT_EQ(layout_->state->fontDescent, -down);
 }
 
 TEST_F(MeasurementTest, AdvancesMeetTheEnginesScaleInIntegerSteps) {
