@@ -1,16 +1,20 @@
 // Font-unit scales, character metrics, kerning and tab placement.
 #include "title/document/rendering/CharacterMetrics.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 
 #include "title/document/model/FontEngineCalls.h"
 #include "title/document/model/Fonts.h"
 #include "title/document/model/Module.h"
+#include "title/document/rendering/GraphicPaths.h"
 
 namespace restrel {
 
 namespace {
+
+constexpr double kQuarterTurn = 1.570796;
 
 double FontUnits(const LayoutRecord& layout) {
     const LayoutState* state = layout.state.get();
@@ -91,6 +95,80 @@ uint32_t CountLeadingTabs(const TE_RECORD& line) {
     uint32_t count = 0;
     while (count < line.characters.size() && line.characters[count].code == 9) ++count;
     return count;
+}
+
+bool CharacterQuadOnPath(const std::vector<double>& flattened, double centre, double advance, double height,
+                         double aspect, PathQuad& quad) {
+    LineTrace::Point point, normal;
+    if (!LineTrace::PointAtLength(flattened, centre, point, normal)) return false;
+    const double angle = std::atan2(normal.y, normal.x) - kQuarterTurn;
+    // Back by half the advance along the path: the side vector of the normal.
+    const LineTrace::Point half{advance / 2.0 * normal.y, -advance / 2.0 * normal.x};
+    const LineTrace::Point foot{point.x - half.x, point.y - half.y};
+    Point2 top{foot.x, foot.y - height};
+    RotatePointAbout(top, {foot.x, foot.y}, angle, aspect);
+    quad.points = {foot,
+                   {top.x, top.y},
+                   {top.x + 2.0 * half.x, top.y + 2.0 * half.y},
+                   {foot.x + 2.0 * half.x, foot.y + 2.0 * half.y},
+                   foot};
+    return true;
+}
+
+int SegmentTest(LineTrace::Point p1, LineTrace::Point p2, LineTrace::Point p3, LineTrace::Point p4) {
+    auto side = [](LineTrace::Point a, LineTrace::Point b, LineTrace::Point p) {
+        return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+    };
+    const bool point12 = p1 == p2, point34 = p3 == p4;
+    if (point12 && point34) return p1 == p3 ? 2 : 0;
+    if (!point12) {
+        const double s3 = side(p1, p2, p3), s4 = side(p1, p2, p4);
+        if (s3 != 0.0 && s4 != 0.0 && (s3 > 0.0) == (s4 > 0.0)) return 0;
+    }
+    if (!point34) {
+        const double s1 = side(p3, p4, p1), s2 = side(p3, p4, p2);
+        if (s1 != 0.0 && s2 != 0.0 && (s1 > 0.0) == (s2 > 0.0)) return 0;
+    }
+    const double denominator = (p2.x - p1.x) * (p4.y - p3.y) - (p2.y - p1.y) * (p4.x - p3.x);
+    if (denominator != 0.0) return 1;
+    // On one line: they lie together only where they share a stretch. Segments that follow each other
+    // on a line (the feet of neighbouring characters on a straight path) are apart, or every character
+    // of a straight path would be pushed on to the path's end.
+    const LineTrace::Point d =
+        point12 ? LineTrace::Point{p4.x - p3.x, p4.y - p3.y} : LineTrace::Point{p2.x - p1.x, p2.y - p1.y};
+    auto along = [&d, &p1](LineTrace::Point p) { return (p.x - p1.x) * d.x + (p.y - p1.y) * d.y; };
+    const double a1 = along(p1), a2 = along(p2), a3 = along(p3), a4 = along(p4);
+    const double shared =
+        std::min(std::max(a1, a2), std::max(a3, a4)) - std::max(std::min(a1, a2), std::min(a3, a4));
+    return shared > 0.0 || ((point12 || point34) && shared == 0.0) ? 2 : 0;
+}
+
+bool QuadsOverlap(const PathQuad& a, const PathQuad& b) {
+    int collinear = 0;
+    for (size_t i = 0; i < 4; ++i) {
+        for (size_t j = 0; j < 4; ++j) {
+            const int test = SegmentTest(a.points[i], a.points[i + 1], b.points[j], b.points[j + 1]);
+            if (test == 1 || (test == 2 && ++collinear == 2)) return true;
+        }
+    }
+    return false;
+}
+
+double SpacingOnPath(const std::vector<double>& flattened, double x, double advance, double height,
+                     double aspect, PathQuad& previous, bool& havePrevious) {
+    double spacing = 0.0;
+    PathQuad quad;
+    if (!CharacterQuadOnPath(flattened, x + advance / 2.0, advance, height, aspect, quad)) return 0.0;
+    while (havePrevious && QuadsOverlap(quad, previous)) {
+        spacing += 0.25;
+        PathQuad next;
+        if (!CharacterQuadOnPath(flattened, x + spacing + advance / 2.0, advance, height, aspect, next))
+            break;
+        quad = next;
+    }
+    previous = quad;
+    havePrevious = true;
+    return spacing;
 }
 
 void PlaceTabbedRuns(const std::vector<TabStop>& stops, std::vector<TabRun>& runs, double start, double limit,

@@ -3,11 +3,13 @@
 // at tab stops.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "title/document/model/Layout.h"
+#include "title/document/rendering/Paths.h"
 
 namespace restrel {
 
@@ -48,6 +50,25 @@ private:
 };
 double GetKerningAt(LayoutRecord& layout, const TE_RECORD& line, size_t index);
 uint32_t CountLeadingTabs(const TE_RECORD& line);
+
+// The quadrilateral of a character set on a path: its foot, the top above it, the top and the foot one
+// advance on, and the foot again.
+struct PathQuad {
+    std::array<LineTrace::Point, 5> points{};
+};
+// The quad of a character of advance a and cell height h whose middle lies at length centre along a
+// flattened path; false when that length is not on the path.
+bool CharacterQuadOnPath(const std::vector<double>& flattened, double centre, double advance, double height,
+                         double aspect, PathQuad& quad);
+// Two segments cross (1), are apart (0) or lie on one line (2).
+int SegmentTest(LineTrace::Point p1, LineTrace::Point p2, LineTrace::Point p3, LineTrace::Point p4);
+// The quads overlap as soon as two of their edges cross or a second pair lies on one line; a quad
+// wholly inside the other without crossing edges does not overlap it.
+bool QuadsOverlap(const PathQuad& a, const PathQuad& b);
+// The extra spacing that keeps a character of a path line clear of the one before: 0.25 more while
+// their quads overlap. The quad found is kept in previous for the next character.
+double SpacingOnPath(const std::vector<double>& flattened, double x, double advance, double height,
+                     double aspect, PathQuad& previous, bool& havePrevious);
 
 // A run of text between tabs: its width, its width up to its decimal point, and where it starts.
 struct TabRun {

@@ -8,6 +8,7 @@
 
 #include "title/document/model/Fonts.h"
 #include "title/document/rendering/CharacterClasses.h"
+#include "title/document/rendering/GraphicPaths.h"
 
 namespace restrel {
 
@@ -99,9 +100,20 @@ void Build(LayoutRecord& layout, TE_RECORD& line, MeasuredLine& cache) {
     BuildSegments(line, count, cache.segments);
     double x = 0.0;
     PairKerningReader kerning(layout, line.verticalText != 0);
+    // On a path each character keeps clear of the one before.
+    const bool onPath = line.enclosingType == kSplineText;
+    LineTrace::Pathv path;
+    if (onPath) TracePathOfLine(layout, line, path);
+    PathQuad previous;
+    bool havePrevious = false;
     for (uint32_t i = 0; i < count; ++i) {
         const TextCharacter& c = line.characters[i];
         const double width = c.advance - c.advanceAdjustment;
+        if (onPath) {
+            const TextDescriptionRecord* td = layout.tables.textDescriptions.Find(c.textDescription);
+            x += SpacingOnPath(path.flattened, x, width, td ? td->txHeight : 0.0, layout.pSCREENAR, previous,
+                               havePrevious);
+        }
         cache.extents.emplace_back(x, x + width);
         x += width + kerning(c, line.characters[i + 1]);
     }
@@ -127,6 +139,30 @@ void Build(LayoutRecord& layout, TE_RECORD& line, MeasuredLine& cache) {
 }
 
 } // namespace
+
+void TracePathOfLine(LayoutRecord& layout, TE_RECORD& line, LineTrace::Pathv& path) {
+    ControlPathFrame frame;
+    frame.open = true;
+    frame.height = 1.0;
+    frame.aspect = layout.pSCREENAR;
+    TraceControlPointPath(path, line.controlPoints, frame);
+}
+
+std::vector<PathPlacement> PlaceCharactersOnPath(LayoutRecord& layout, TE_RECORD& line) {
+    std::vector<PathPlacement> placed;
+    LineTrace::Pathv path;
+    TracePathOfLine(layout, line, path);
+    const uint32_t count = MeasuredCount(line);
+    for (uint32_t i = 0; i < count; ++i) {
+        const TextCharacter& c = line.characters[i];
+        const double centre = CharacterX(layout, line, i, false) + (c.advance - c.advanceAdjustment) / 2.0;
+        LineTrace::Point point, normal;
+        if (!LineTrace::PointAtLength(path.flattened, centre, point, normal)) break; // past the path's end
+        const double turn = std::atan2(normal.y, normal.x) - 1.570796;
+        placed.push_back({i, {point.x, point.y}, -turn * 57.29579143313326});
+    }
+    return placed;
+}
 
 void MeasureCharacter(LayoutRecord& layout, TextCharacter& c, const TextDescriptionRecord& td,
                       bool vertical) {

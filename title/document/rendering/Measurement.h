@@ -52,4 +52,15 @@ double CharacterX(LayoutRecord& layout, TE_RECORD& line, uint32_t index, bool en
 // The index of the character boundary nearest to x.
 uint32_t CharacterIndexAt(LayoutRecord& layout, TE_RECORD& line, double x);
 
+// The open path a line set on a spline follows, traced from its control points.
+void TracePathOfLine(LayoutRecord& layout, TE_RECORD& line, LineTrace::Pathv& path);
+// Where the characters of a path line go: the middle of each on the path and its angle in degrees.
+// Characters past the path's end are not placed.
+struct PathPlacement {
+    uint32_t index = 0;
+    Point2 anchor;
+    double angle = 0.0;
+};
+std::vector<PathPlacement> PlaceCharactersOnPath(LayoutRecord& layout, TE_RECORD& line);
+
 } // namespace restrel

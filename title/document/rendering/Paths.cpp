@@ -465,6 +465,26 @@ void Pathv::FlattenOnly(const Matrix* matrix) {
     if (!flattenedGiven) Flatten(matrix);
 }
 
+bool PointAtLength(const std::vector<double>& list, double length, Point& point, Point& normal) {
+    if (!(length >= 0.0) || list.size() < 2 || !(list[0] >= 2.0) || list[0] > double(list.size()))
+        return false;
+    const size_t n = size_t(list[0]);
+    double walked = 0.0;
+    for (size_t i = 2; i + 3 < n; i += 2) {
+        const Point p{list[i], list[i + 1]}, q{list[i + 2], list[i + 3]};
+        const double step = std::hypot(q.x - p.x, q.y - p.y);
+        if (step <= 0.0) continue;
+        if (walked + step >= length) {
+            const double f = (length - walked) / step;
+            point = {p.x + f * (q.x - p.x), p.y + f * (q.y - p.y)};
+            normal = {-(q.y - p.y) / step, (q.x - p.x) / step};
+            return true;
+        }
+        walked += step;
+    }
+    return false;
+}
+
 std::array<double, 4> ListBounds(const std::vector<double>& list) {
     std::array<double, 4> bounds{};
     bool first = true;

@@ -272,6 +272,89 @@ TEST_F(MeasurementTest, ALeadingTabMovesTheTextToTheFirstImplicitStop) {
     EXPECT_DOUBLE_EQ(restrel::CharacterX(*layout_, line, 1, false), 100.0);
 }
 
+TEST_F(MeasurementTest, PathLinesKeepNeighboursClearAndStopAtThePathsEnd) {
+    auto line = [this](std::vector<restrel::Point2> points, size_t count) {
+        TE_RECORD made = document_test::Line(std::u16string(count, u'A'), false);
+        made.enclosingType = restrel::kSplineText;
+        for (restrel::Point2 p : points) {
+            restrel::ControlPoint c;
+            c.point = p;
+            made.controlPoints.push_back(c);
+        }
+        for (TextCharacter& c : made.characters) c.textDescription = td_;
+        made.remeasure = 1;
+        EXPECT_TRUE(restrel::RemeasureTextObject(*layout_, made));
+        return made;
+    };
+    const double a = Advance('A');
+    const double k = truth_.Kerning('A', 'A') * Sx();
+    // Control points keep x divided by the aspect: the paths below are 1000 and 400 wide.
+    const double aspect = layout_->pSCREENAR;
+    auto spacingOf = [&](TE_RECORD& made) {
+        return restrel::CharacterX(*layout_, made, 7, false) - 7 * (a + k);
+    };
+    auto quarters = [](double spacing) {
+        return std::fabs(spacing * 4.0 - std::round(spacing * 4.0)) < 1e-6;
+    };
+    // Straight: at most a quarter between neighbours that touch.
+    TE_RECORD straight = line({{0, 0}, {1000 / aspect, 0}}, 8);
+    const double flat = spacingOf(straight);
+    EXPECT_GE(flat, -1e-9);
+    EXPECT_LE(flat, 7 * 0.25 + 1e-9);
+    EXPECT_TRUE(quarters(flat)) << flat;
+    // Into a V whose tops close in: more spacing, in steps of 0.25, where the tops would meet.
+    TE_RECORD bent = line({{0, 0}, {200 / aspect, 200}, {400 / aspect, 0}}, 8);
+    const double spacing = spacingOf(bent);
+    EXPECT_GT(spacing, flat + 1.0);
+    EXPECT_TRUE(quarters(spacing)) << spacing;
+    // A path two and a quarter advances long: the middles of the first two lie on it, the third's not.
+    TE_RECORD shortLine = line({{0, 0}, {(2 * a + k + a / 4) / aspect, 0}}, 5);
+    const std::vector<restrel::PathPlacement> placed = restrel::PlaceCharactersOnPath(*layout_, shortLine);
+    ASSERT_EQ(placed.size(), 2u);
+    EXPECT_NEAR(placed[1].anchor.x, restrel::CharacterX(*layout_, shortLine, 1, false) + a / 2, 1e-9);
+    EXPECT_NEAR(placed[1].angle, 0.0, 1e-4);
+}
+
+TEST(PathQuads, SegmentsAndQuads) {
+    using P = restrel::LineTrace::Point;
+    struct SegmentCase {
+        const char* name;
+        P p1, p2, p3, p4;
+        int expected;
+    };
+    const SegmentCase segments[] = {
+        {"crossing", {0, 0}, {10, 10}, {0, 10}, {10, 0}, 1},
+        {"apart", {0, 0}, {10, 0}, {0, 5}, {10, 5}, 0},
+        {"one line, sharing a stretch", {0, 0}, {10, 0}, {5, 0}, {15, 0}, 2},
+        {"one line, one after the other", {0, 0}, {10, 0}, {10, 0}, {20, 0}, 0},
+        {"touching at an end", {0, 0}, {10, 0}, {10, 0}, {10, 10}, 1},
+        {"two points together", {3, 3}, {3, 3}, {3, 3}, {3, 3}, 2},
+        {"two points apart", {3, 3}, {3, 3}, {4, 4}, {4, 4}, 0},
+    };
+    for (const SegmentCase& c : segments)
+        EXPECT_EQ(restrel::SegmentTest(c.p1, c.p2, c.p3, c.p4), c.expected) << c.name;
+
+    auto box = [](double x0, double y0, double x1, double y1) {
+        restrel::PathQuad q;
+        q.points = {P{x0, y1}, P{x0, y0}, P{x1, y0}, P{x1, y1}, P{x0, y1}};
+        return q;
+    };
+    struct QuadCase {
+        const char* name;
+        restrel::PathQuad a, b;
+        bool overlap;
+    };
+    const QuadCase quads[] = {
+        {"crossing", box(0, 0, 10, 10), box(5, 5, 15, 15), true},
+        {"apart", box(0, 0, 10, 10), box(20, 0, 30, 10), false},
+        {"neighbours touching", box(0, 0, 10, 10), box(10, 0, 20, 10), true}, // their corners meet
+        {"neighbours a quarter apart", box(0, 0, 10, 10), box(10.25, 0, 20, 10), false},
+        {"one inside the other", box(0, 0, 10, 10), box(2, 2, 4, 4), false},
+        {"the same", box(0, 0, 10, 10), box(0, 0, 10, 10), true},
+    };
+    for (const QuadCase& c : quads) EXPECT_EQ(restrel::QuadsOverlap(c.a, c.b), c.overlap) << c.name;
+}
+
 TEST(TabStops, RunsAtStops) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double far = std::numeric_limits<double>::max();
