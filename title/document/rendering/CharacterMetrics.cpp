@@ -171,6 +171,10 @@ double SpacingOnPath(const std::vector<double>& flattened, double x, double adva
     return spacing;
 }
 
+void EnsureCharacterSurface(GRSurface& slot, const GRSurfaceRecord& description) {
+    if (!slot) slot = GRCreateSurface(&description);
+}
+
 void PlaceTabbedRuns(const std::vector<TabStop>& stops, std::vector<TabRun>& runs, double start, double limit,
                      const TabDefaults& defaults) {
     double cur = start;

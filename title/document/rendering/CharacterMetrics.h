@@ -10,6 +10,7 @@
 
 #include "title/document/model/Layout.h"
 #include "title/document/rendering/Paths.h"
+#include "title/glyphs/Valdric.h"
 
 namespace restrel {
 
@@ -69,6 +70,9 @@ bool QuadsOverlap(const PathQuad& a, const PathQuad& b);
 // their quads overlap. The quad found is kept in previous for the next character.
 double SpacingOnPath(const std::vector<double>& flattened, double x, double advance, double height,
                      double aspect, PathQuad& previous, bool& havePrevious);
+
+// Creates the glyph rasteriser's character surface of the description when the slot holds none yet.
+void EnsureCharacterSurface(GRSurface& slot, const GRSurfaceRecord& description);
 
 // A run of text between tabs: its width, its width up to its decimal point, and where it starts.
 struct TabRun {

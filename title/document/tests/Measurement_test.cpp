@@ -355,6 +355,22 @@ TEST(PathQuads, SegmentsAndQuads) {
     for (const QuadCase& c : quads) EXPECT_EQ(restrel::QuadsOverlap(c.a, c.b), c.overlap) << c.name;
 }
 
+TEST(CharacterSurfaces, AreMadeOnFirstUseOnly) {
+    std::vector<uint32_t> pixels(16 * 8, 0);
+    GRSurfaceRecord description;
+    description.pixels = pixels.data();
+    description.width = 16;
+    description.height = 8;
+    description.stride = 16 * 4;
+    GRSurface slot = nullptr;
+    restrel::EnsureCharacterSurface(slot, description);
+    ASSERT_NE(slot, nullptr);
+    const GRSurface made = slot;
+    restrel::EnsureCharacterSurface(slot, description);
+    EXPECT_EQ(slot, made);
+    GRCloseSurface(slot);
+}
+
 TEST(TabStops, RunsAtStops) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double far = std::numeric_limits<double>::max();
