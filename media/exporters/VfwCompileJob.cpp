@@ -7,8 +7,10 @@
 #include "host/nostrel/Nostrel.h"
 #include "media/exporters/CompileSelectors.h"
 #include "media/exporters/OdmlAviWriter.h"
+#include "media/exporters/VfwFramePipeline.h"
 #include "media/exporters/VfwVideoCompressor.h"
 #include "outside/host/Ivrane.h"
+#include "outside/win32/Version.h"
 #include "outside/win32/files/Files.h"
 
 #include <algorithm>
@@ -28,6 +30,8 @@ constexpr uint32_t kRendererBgra = 0x61726762;
 constexpr uint32_t kDvWidescreen = 4;
 constexpr uint32_t kDvPalBytes = 144000;
 constexpr uint32_t kDvNtscBytes = 120000;
+// A queued frame's answer when the frame came without pixels or with rows too short: a failure.
+constexpr int32_t kFrameRefused = -1;
 
 bool IsDv(uint32_t compressor) {
     return compressor == HostCode('d', 's', 'v', 'n') || compressor == HostCode('d', 's', 'v', 'p');
@@ -71,9 +75,15 @@ public:
 
 private:
     int32_t WriteAudioUpTo(int64_t sampleFrame);
+    int32_t Encode(const uint8_t* pixels, int32_t rowBytes, std::vector<uint8_t>& work, const uint8_t** out,
+                   uint32_t* size, bool* key);
+    int32_t WriteChunk(const uint8_t* bytes, uint32_t size, bool key);
     int32_t WriteFrame(int32_t frame);
     int32_t WriteRepeat();
-    void CopyUncompressed(const uint8_t* pixels, int32_t rowBytes);
+    int32_t WriteThreaded(int32_t interleave);
+    void Queue(VfwFramePipeline& pipeline, int32_t frame);
+    void Release(const QueuedFrame& frame);
+    void CopyUncompressed(const uint8_t* pixels, int32_t rowBytes, uint8_t* out) const;
     int64_t SampleFrameAt(int32_t frame) const {
         return int64_t(frame - s_.first) * s_.scale * int64_t(s_.sampleRate) / s_.rate;
     }
@@ -91,6 +101,7 @@ private:
     uint32_t framesWritten_ = 0;
     int32_t repeats_ = 0; // following frames that show the picture written last
     std::vector<uint8_t> frame_;
+    size_t frameBytes_ = 0; // a converted (or DV) frame
 };
 
 int32_t Job::WriteAudioUpTo(int64_t sampleFrame) {
@@ -110,59 +121,154 @@ int32_t Job::WriteAudioUpTo(int64_t sampleFrame) {
     return 0;
 }
 
+// Converts (and compresses) one rendered frame with work as the frame buffer: *out the chunk's bytes.
+int32_t Job::Encode(const uint8_t* pixels, int32_t rowBytes, std::vector<uint8_t>& work, const uint8_t** out,
+                    uint32_t* size, bool* key) {
+    if (pixels == nullptr || std::abs(rowBytes) < s_.width * 4) return kCompileFailed;
+    work.resize(frameBytes_);
+    *key = true;
+    if (dv_) {
+        // The renderer reads rows top-down: from the last row of the bottom-up frame, backwards. A
+        // frame the codec could not compress is a compressor failure, not a chunk.
+        const uint8_t* top = pixels + int64_t(s_.height - 1) * rowBytes;
+        if (ExportedIR_CompressDV(
+                work.data(), int32_t(work.size()), top, -rowBytes, s_.width, s_.height, kRendererBgra,
+                IsWidescreen(s_.aspectNumerator, s_.aspectDenominator) ? kDvWidescreen : 0) != 0)
+            return kCompileCompressorFailed;
+        *out = work.data();
+        *size = uint32_t(work.size());
+        return 0;
+    }
+    CopyUncompressed(pixels, rowBytes, work.data());
+    if (compressor_ != nullptr) {
+        if (int32_t failed = compressor_->Compress(work.data(), false, size, key)) return failed;
+        *out = compressor_->Output();
+        return 0;
+    }
+    *out = work.data();
+    *size = uint32_t(work.size());
+    return 0;
+}
+
+int32_t Job::WriteChunk(const uint8_t* bytes, uint32_t size, bool key) {
+    if (int32_t error = writer_.WriteChunk(0, bytes, size, ChunkType('d', 'c'), key ? kAviKeyFrame : 0))
+        return WriterFailure(error);
+    ++framesWritten_;
+    return 0;
+}
+
 int32_t Job::WriteFrame(int32_t frame) {
     const uint8_t* pixels = nullptr;
     int32_t rowBytes = 0;
     int32_t repeats = 0;
     if (int32_t answer = source_.Frame(frame, &pixels, &rowBytes, &repeats)) return SourceFailure(answer);
     repeats_ = s_.optimiseStills ? std::clamp(repeats, 0, s_.end - frame - 1) : 0;
-    if (pixels == nullptr || std::abs(rowBytes) < s_.width * 4) return kCompileFailed;
-    if (dv_) {
-        // The renderer reads rows top-down: from the last row of the bottom-up frame, backwards. A
-        // frame the codec could not compress is a compressor failure, not a chunk.
-        const uint8_t* top = pixels + int64_t(s_.height - 1) * rowBytes;
-        if (ExportedIR_CompressDV(
-                frame_.data(), int32_t(frame_.size()), top, -rowBytes, s_.width, s_.height, kRendererBgra,
-                IsWidescreen(s_.aspectNumerator, s_.aspectDenominator) ? kDvWidescreen : 0) != 0)
-            return kCompileCompressorFailed;
-    } else {
-        CopyUncompressed(pixels, rowBytes);
-    }
-    if (compressor_ != nullptr) {
-        uint32_t size = 0;
-        bool key = false;
-        if (int32_t failed = compressor_->Compress(frame_.data(), false, &size, &key)) return failed;
-        if (int32_t error = writer_.WriteChunk(0, compressor_->Output(), size, ChunkType('d', 'c'),
-                                               key ? kAviKeyFrame : 0))
-            return WriterFailure(error);
-        ++framesWritten_;
-        return 0;
-    }
-    if (int32_t error =
-            writer_.WriteChunk(0, frame_.data(), uint32_t(frame_.size()), ChunkType('d', 'c'), kAviKeyFrame))
-        return WriterFailure(error);
-    ++framesWritten_;
-    return 0;
+    const uint8_t* bytes = nullptr;
+    uint32_t size = 0;
+    bool key = false;
+    if (int32_t failed = Encode(pixels, rowBytes, frame_, &bytes, &size, &key)) return failed;
+    return WriteChunk(bytes, size, key);
 }
 
 // The host's rows step by their row bytes either way; the bitmap's run bottom-up like them.
 // A frame that shows the picture before it: an empty chunk.
 int32_t Job::WriteRepeat() {
-    if (int32_t error = writer_.WriteChunk(0, frame_.data(), 0, ChunkType('d', 'c'), 0))
-        return WriterFailure(error);
     --repeats_;
-    ++framesWritten_;
-    return 0;
+    return WriteChunk(frame_.data(), 0, false);
 }
 
-void Job::CopyUncompressed(const uint8_t* pixels, int32_t rowBytes) {
+void Job::CopyUncompressed(const uint8_t* pixels, int32_t rowBytes, uint8_t* out) const {
     const auto outRow = int32_t(BitmapRowBytes(s_.width, depth_));
     if (depth_ == 32)
-        host::Copy32(pixels, rowBytes, frame_.data(), outRow, s_.width, s_.height);
+        host::Copy32(pixels, rowBytes, out, outRow, s_.width, s_.height);
     else if (depth_ == 24)
-        host::DepthCon32To24(pixels, rowBytes, frame_.data(), outRow, s_.width, s_.height);
+        host::DepthCon32To24(pixels, rowBytes, out, outRow, s_.width, s_.height);
     else
-        host::DepthCon32To16(pixels, rowBytes, frame_.data(), outRow, s_.width, s_.height);
+        host::DepthCon32To16(pixels, rowBytes, out, outRow, s_.width, s_.height);
+}
+
+// A frame for the workers: queued with a source that renders ahead, else rendered here and copied. A
+// frame that cannot be queued is handed on as failed, so that its answer reaches the writer in order.
+void Job::Queue(VfwFramePipeline& pipeline, int32_t frame) {
+    if (source_.QueuesFrames()) {
+        if (int32_t answer = source_.QueueFrame(frame)) {
+            QueuedFrame failed;
+            failed.frame = frame;
+            failed.answer = answer;
+            pipeline.Ready(failed);
+        }
+        return;
+    }
+    QueuedFrame queued;
+    queued.frame = frame;
+    const uint8_t* pixels = nullptr;
+    queued.answer = source_.Frame(frame, &pixels, &queued.rowBytes, &queued.repeats);
+    if (queued.answer == 0 && (pixels == nullptr || std::abs(queued.rowBytes) < s_.width * 4))
+        queued.answer = kFrameRefused;
+    if (queued.answer == 0) {
+        // The copy keeps the rows' order and step: its first row is the bottom row either way.
+        const size_t step = size_t(std::abs(queued.rowBytes));
+        const uint8_t* low = queued.rowBytes < 0 ? pixels + int64_t(s_.height - 1) * queued.rowBytes : pixels;
+        auto copy = std::make_unique<std::vector<uint8_t>>(low, low + step * size_t(s_.height));
+        queued.pixels = queued.rowBytes < 0 ? copy->data() + step * size_t(s_.height - 1) : copy->data();
+        queued.token = reinterpret_cast<uintptr_t>(copy.release());
+    }
+    pipeline.Ready(queued);
+}
+
+void Job::Release(const QueuedFrame& frame) {
+    if (source_.QueuesFrames())
+        source_.ReleaseFrame(frame);
+    else
+        delete reinterpret_cast<std::vector<uint8_t>*>(frame.token);
+}
+
+// Frames rendered up to 3 ahead of the one written, compressed on the workers, written in order.
+int32_t Job::WriteThreaded(int32_t interleave) {
+    const size_t workers = dv_ ? std::clamp<uint32_t>(win32::GetProcessorCount(), 1, 4) : 1;
+    std::vector<std::vector<uint8_t>> work(workers);
+    VfwFramePipeline pipeline(
+        workers, dv_ ? frameBytes_ : compressor_->MaxFrameBytes(),
+        [this, &work](size_t worker, const QueuedFrame& frame, uint8_t* out, uint32_t* size, bool* key) {
+            const uint8_t* bytes = nullptr;
+            if (int32_t failed = Encode(frame.pixels, frame.rowBytes, work[worker], &bytes, size, key))
+                return failed;
+            std::memcpy(out, bytes, *size);
+            return 0;
+        },
+        [this](const QueuedFrame& frame) { Release(frame); });
+    if (source_.QueuesFrames())
+        source_.SetFrameReady([&pipeline](const QueuedFrame& frame) { pipeline.Ready(frame); });
+    int32_t result = 0;
+    int32_t next = s_.first; // the next frame to queue
+    for (int32_t frame = s_.first; frame < s_.end && result == 0; ++frame) {
+        if (s_.audio && frame % interleave == 0)
+            result = WriteAudioUpTo(SampleFrameAt(std::min(s_.end, frame + interleave)));
+        if (int32_t answer = result == 0 ? source_.Progress(frame) : 0) result = SourceFailure(answer);
+        if (result != 0) break;
+        if (repeats_ > 0) {
+            result = WriteRepeat();
+            continue;
+        }
+        // Frames a rendered frame's repeats cover are not rendered again.
+        for (;;) {
+            if (s_.optimiseStills) next = std::max(next, pipeline.CoveredTo());
+            if (next >= s_.end || next > frame + 3) break;
+            Queue(pipeline, next++);
+        }
+        const VfwFramePipeline::Result done = pipeline.Take(frame);
+        if (done.sourceAnswer != 0)
+            result = SourceFailure(done.sourceAnswer);
+        else if (done.compileAnswer != 0)
+            result = done.compileAnswer;
+        else
+            result = WriteChunk(done.bytes, done.size, done.key);
+        repeats_ = s_.optimiseStills ? std::clamp(done.repeats, 0, s_.end - frame - 1) : 0;
+        pipeline.Give(done);
+    }
+    pipeline.Stop();
+    if (source_.QueuesFrames()) source_.SetFrameReady({});
+    return result;
 }
 
 int32_t Job::Run(int64_t maxFileSize) {
@@ -193,9 +299,9 @@ int32_t Job::Run(int64_t maxFileSize) {
             if (int32_t failed = compressor_->Open(s_, depth_, dataRate)) return failed;
             depth_ = compressor_->InputDepth();
         }
-        frame_.assign(dv_ ? (s_.height == 576 ? kDvPalBytes : kDvNtscBytes)
-                          : size_t(BitmapRowBytes(s_.width, depth_)) * size_t(s_.height),
-                      0);
+        frameBytes_ = dv_ ? (s_.height == 576 ? kDvPalBytes : kDvNtscBytes)
+                          : size_t(BitmapRowBytes(s_.width, depth_)) * size_t(s_.height);
+        frame_.assign(frameBytes_, 0);
     }
 
     vfw::AviMainHeader main;
@@ -236,11 +342,16 @@ int32_t Job::Run(int64_t maxFileSize) {
     int32_t result = 0;
     if (s_.video) {
         const int32_t interleave = AudioInterleaveFrames(s_.interleave, s_.rate, s_.scale, false);
-        for (int32_t frame = s_.first; frame < s_.end && result == 0; ++frame) {
-            if (s_.audio && frame % interleave == 0)
-                result = WriteAudioUpTo(SampleFrameAt(std::min(s_.end, frame + interleave)));
-            if (int32_t answer = result == 0 ? source_.Progress(frame) : 0) result = SourceFailure(answer);
-            if (result == 0) result = repeats_ > 0 ? WriteRepeat() : WriteFrame(frame);
+        if ((dv_ && std::max(s_.keyInterval, 1) == 1) || compressor_ != nullptr) {
+            result = WriteThreaded(interleave);
+        } else {
+            for (int32_t frame = s_.first; frame < s_.end && result == 0; ++frame) {
+                if (s_.audio && frame % interleave == 0)
+                    result = WriteAudioUpTo(SampleFrameAt(std::min(s_.end, frame + interleave)));
+                if (int32_t answer = result == 0 ? source_.Progress(frame) : 0)
+                    result = SourceFailure(answer);
+                if (result == 0) result = repeats_ > 0 ? WriteRepeat() : WriteFrame(frame);
+            }
         }
     }
     if (result == 0 && s_.audio) result = WriteAudioUpTo(SampleFrameAt(s_.end));

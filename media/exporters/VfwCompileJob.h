@@ -7,8 +7,21 @@
 #include "media/exporters/VfwCompileSettings.h"
 
 #include <cstdint>
+#include <functional>
 
 namespace exporters {
+
+// A frame rendered ahead for the threaded compile. answer is the render's (0, a stop, or a failure);
+// the pixels are the frame's 32-bit B, G, R, A rows, bottom row first, valid until it is released.
+struct QueuedFrame {
+    int32_t frame = 0;
+    int32_t answer = 0;
+    const uint8_t* pixels = nullptr;
+    int32_t rowBytes = 0;
+    int32_t repeats = 0;
+    uintptr_t token = 0; // the source's own, for the release
+};
+using FrameReady = std::function<void(const QueuedFrame&)>;
 
 // What the job pulls from the host. Answers are suite results: 0, kSourceStop or kSourceWriteStop when
 // the user stopped the export, anything else a failure.
@@ -25,9 +38,22 @@ public:
     virtual int32_t Progress(int32_t /*frame*/) { return 0; }
     // The next sampleFrames samples of each channel (the host's channel order) into the buffers.
     virtual int32_t Audio(float** channels, int32_t sampleFrames) = 0;
+
+    // Renders ahead for the threaded compile, when QueuesFrames(): SetFrameReady names the function
+    // each queued frame is handed to (an empty one: none any more), which may be called on any thread,
+    // also before QueueFrame returns; QueueFrame answers 0 when the frame was queued, else the suite
+    // answer; ReleaseFrame gives a frame handed over back, from any thread. Other sources are asked
+    // for their frames through Frame() on the writer's thread, and the job keeps copies.
+    virtual bool QueuesFrames() const { return false; }
+    virtual void SetFrameReady(FrameReady /*ready*/) {}
+    virtual int32_t QueueFrame(int32_t /*frame*/) { return 1; }
+    virtual void ReleaseFrame(const QueuedFrame& /*frame*/) {}
 };
 
 // With optimise stills, the frames a rendered frame's repeat count covers are written as empty chunks.
+// Frames compressed with every frame a key frame (DV, or a compressor without delta frames) are
+// rendered up to 3 ahead through QueueFrame and compressed on worker threads: min(processors, 4) for
+// DV, one for an installed compressor.
 // Runs the compile into settings.path (a path the Windows file calls take) on a volume allowing
 // maxFileSize bytes. Answers kCompileDone, kCompileStopped (the file kept), or on a failure (the file
 // deleted) kCompileWriteFailed, kCompileCannotOpen, kCompileFailed (refused settings, a frame of
