@@ -63,11 +63,16 @@ void VfwFramePipeline::Work(size_t worker) {
             hold.unlock();
             result.compileAnswer = encode_(worker, frame, out, &result.size, &result.key);
             result.bytes = out;
+            hold.lock();
+        }
+        // The result goes to the writer before the frame goes back to the host.
+        results_.push_back(result);
+        done_.notify_all();
+        if (frame.answer == 0) {
+            hold.unlock();
             release_(frame);
             hold.lock();
         }
-        results_.push_back(result);
-        done_.notify_all();
     }
 }
 

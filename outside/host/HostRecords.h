@@ -72,12 +72,21 @@ struct FrameInfo {
 // another sequence id). The frame's pixels stay valid until the next render.
 // getFrame renders timeline frame `frame` (a frame of the compile record's rate) as one of the formats;
 // *repeats receives how many following frames are the same picture (may be null).
+// Frames rendered ahead: queueFrame asks for a frame as getFrame does, and the host hands it to the
+// function setFrameReady registered (null: none), on any thread and possibly before queueFrame
+// returns, with its repeat count and the render's suite result; a rendered frame's pixels stay
+// valid until releaseFrame gives them back, which may be called on any thread.
+using FrameReadyFunction = void (*)(void* context, int32_t frame, const FrameInfo* info, int32_t repeats,
+                                    int32_t result);
 struct RenderSuite {
     int32_t (*renderFrame)(int32_t time, const uint32_t* formats, int32_t formatCount, FrameInfo* frame,
                            int32_t sequenceId);
     int32_t (*prefetchFrame)(int32_t time, int32_t sequenceId);
     int32_t (*getFrame)(int32_t frame, const uint32_t* formats, int32_t formatCount, FrameInfo* info,
                         int32_t* repeats, int32_t sequenceId);
+    int32_t (*queueFrame)(int32_t frame, const uint32_t* formats, int32_t formatCount, int32_t sequenceId);
+    int32_t (*setFrameReady)(FrameReadyFunction ready, void* context, int32_t sequenceId);
+    int32_t (*releaseFrame)(const FrameInfo* info, int32_t sequenceId);
 };
 // Samples of the timeline into one float buffer per channel; reset goes back to its start.
 struct AudioSuite {

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -97,6 +99,8 @@ struct HostJournal {
     std::vector<std::string> acceptedFiles; // those it accepted
     std::vector<int32_t> renderedTimes;
     std::vector<int32_t> renderedFrames; // frame numbers asked of the render suite's getFrame
+    std::vector<int32_t> queuedFrames;   // frame numbers queued through the render suite
+    int32_t releasedFrames = 0;          // queued frames given back
     std::vector<int32_t> prefetchedTimes;
     int32_t progressCalls = 0;
     int32_t audioResets = 0;
@@ -168,6 +172,11 @@ private:
     RangeRecord range_;
     HostJournal journal_;
     std::vector<uint8_t> frame_;
+    // Frames rendered ahead, by their pixels, until released; releases come from any thread.
+    std::mutex queuedLock_;
+    std::map<const uint8_t*, std::vector<uint8_t>> queued_;
+    FrameReadyFunction frameReady_ = nullptr;
+    void* frameReadyContext_ = nullptr;
     int32_t renderWidth_ = 0; // the frame size of the last export set-up (0: none yet)
     int32_t renderHeight_ = 0;
     int64_t audioPosition_ = 0;

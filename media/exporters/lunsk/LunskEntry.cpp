@@ -16,6 +16,7 @@
 #include <climits>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace lunsk {
@@ -211,7 +212,54 @@ public:
         return Answer(audio_.getAudio(channels, count, sampleFrames, s_.sequenceId));
     }
 
+    // Frames rendered ahead through the suite, when the host offers it.
+    bool QueuesFrames() const override {
+        return render_.queueFrame != nullptr && render_.setFrameReady != nullptr &&
+               render_.releaseFrame != nullptr;
+    }
+    void SetFrameReady(exporters::FrameReady ready) override {
+        ready_ = std::move(ready);
+        render_.setFrameReady(ready_ ? &FrameReady : nullptr, this, s_.sequenceId);
+    }
+    int32_t QueueFrame(int32_t frame) override {
+        const uint32_t formats[] = {host::kPixelFormatBgra};
+        return Answer(render_.queueFrame(frame, formats, 1, s_.sequenceId));
+    }
+    void ReleaseFrame(const exporters::QueuedFrame& frame) override {
+        host::FrameInfo info{};
+        info.pixels = reinterpret_cast<uint8_t*>(frame.token);
+        info.rowBytes = frame.rowBytes;
+        info.width = s_.width;
+        info.height = s_.height;
+        info.pixelFormat = host::kPixelFormatBgra;
+        render_.releaseFrame(&info, s_.sequenceId);
+    }
+
 private:
+    // The host's frame-ready function: the rendered frame (one of another size or format given back
+    // and failed) to the job's.
+    static void FrameReady(void* context, int32_t frame, const host::FrameInfo* info, int32_t repeats,
+                           int32_t result) {
+        auto& self = *static_cast<SuiteSource*>(context);
+        exporters::QueuedFrame queued;
+        queued.frame = frame;
+        queued.answer = Answer(result);
+        if (queued.answer == 0 && info != nullptr) {
+            queued.pixels = info->pixels;
+            queued.rowBytes = info->rowBytes;
+            queued.repeats = repeats;
+            queued.token = reinterpret_cast<uintptr_t>(info->pixels);
+            if (info->pixels == nullptr || info->width != self.s_.width || info->height != self.s_.height ||
+                info->pixelFormat != host::kPixelFormatBgra) {
+                if (info->pixels != nullptr) self.render_.releaseFrame(info, self.s_.sequenceId);
+                queued.answer = host::kSuiteErrGeneric;
+            }
+        } else if (queued.answer == 0) {
+            queued.answer = host::kSuiteErrGeneric;
+        }
+        if (self.ready_) self.ready_(queued);
+    }
+
     static int32_t Answer(int32_t suiteError) {
         if (suiteError == host::kSuiteErrNone) return 0;
         return host::SuiteErrorToCompilerError(suiteError) == host::kCompileErrAbort ? kSourceStop
@@ -222,6 +270,7 @@ private:
     const host::RenderSuite& render_;
     const host::AudioSuite& audio_;
     const host::HostCallbackTable* callbacks_;
+    exporters::FrameReady ready_;
 };
 
 int32_t Compile(const host::HostStandardParams* parms, const media::HostServices& services,

@@ -7,6 +7,7 @@
 #include "outside/host/TestHost.h"
 #include "outside/vfw/Compressors.h"
 #include "outside/vfw/tests/VfwMedia.h"
+#include "outside/win32/Version.h"
 #include "outside/win32/files/Drives.h"
 
 #include <gtest/gtest.h>
@@ -450,6 +451,53 @@ TEST_F(LunskTest, MotionJpegFramesDecodeCloseToTheHostsPictures) {
     EXPECT_GE(ours, 28.0);
     // The audio goes beside it as it does with uncompressed frames.
     EXPECT_EQ(Decode(path, "-map 0:a -f s16le -c:a pcm_s16le").size(), size_t(19200) * 4);
+}
+
+// DV goes through the host's queue of frames rendered ahead: the workers give every frame back, a
+// still's repeats are neither rendered nor written, and a queued render that fails fails the compile.
+TEST_F(LunskTest, DvRendersAheadThroughTheHostsQueue) {
+    win32::SetProcessorCountForTesting(2);
+    struct Row {
+        const char* name;
+        int32_t renderFailFrame;
+        int32_t answer;
+        std::vector<int32_t> queued;
+    };
+    const Row rows[] = {{"dv-stills.avi", -1, 0, {0, 1, 2, 6, 7}},
+                        {"dv-queue-failed.avi", 6, 9, {0, 1, 2, 6, 7}}};
+    for (const Row& row : rows) {
+        host::TestHostConfig config = host_->Config();
+        config.stills = {{2, 6}};
+        config.renderFailTime = row.renderFailFrame;
+        config.renderFailAnswer = row.renderFailFrame >= 0 ? host::kSuiteErrGeneric : 0;
+        host_.reset();
+        host_ = std::make_unique<host::TestHost>(config);
+        ASSERT_EQ(host_->LoadPlugins(), 1u);
+        SetCompile(row.name, 8);
+        uint8_t* output = host_->Compile().output;
+        host::SetOutputU32(output, 16 - 8, host::FourCC('d', 's', 'v', 'p'));
+        host::SetOutputU32(output, 573 - 8, 720);
+        host::SetOutputU32(output, 577 - 8, 576);
+        output[48 - 8] = 1; // optimise stills
+        EXPECT_EQ(host_->CompileWithSuites(0), row.answer) << row.name;
+        const host::HostJournal& journal = host_->Journal();
+        EXPECT_EQ(journal.queuedFrames, row.queued) << row.name;
+        EXPECT_TRUE(journal.renderedFrames.empty());
+        // Every frame rendered is given back; a failed render holds nothing.
+        EXPECT_EQ(journal.releasedFrames, int32_t(row.queued.size()) - (row.answer != 0 ? 1 : 0)) << row.name;
+        const std::string path = (Scratch() / row.name).string();
+        if (row.answer != 0) {
+            EXPECT_FALSE(fs::exists(path));
+            continue;
+        }
+        EXPECT_EQ(StrictDecode(path), 0);
+        EXPECT_EQ(
+            vfw::testing::Run("ffprobe -v error -select_streams v:0 -show_entries packet=pts -of csv=p=0 '" +
+                              path + "'"),
+            "0\n1\n2\n6\n7\n");
+        EXPECT_EQ(journal.progressCalls, 8);
+    }
+    win32::SetProcessorCountForTesting(0);
 }
 
 // A scripted compressor whose frames grow with the quality: 200 bytes and a tenth of the quality,

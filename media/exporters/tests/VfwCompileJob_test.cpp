@@ -4,14 +4,21 @@
 
 #include "outside/host/TestHost.h"
 #include "outside/vfw/tests/VfwMedia.h"
+#include "outside/win32/Version.h"
 #include "outside/win32/files/Drives.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
+#include <set>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace exporters {
@@ -25,25 +32,36 @@ constexpr int32_t kJobHeight = 48;
 constexpr int32_t kJobRate = 48000;
 
 // Frames and audio of the test host; a frame number or audio call may be scripted to answer a failure.
+// A queuing source renders queued frames at once into frames of their own and hands them over before
+// QueueFrame returns; its releases wait (up to a minute, then fail the test) until `releaseThreads`
+// different threads have released frames, so that the workers' count shows in the threads seen.
 class TestSource final : public VfwCompileSource {
 public:
+    int32_t width = kJobWidth;
+    int32_t height = kJobHeight;
     int32_t failFrame = -1;
     int32_t failAnswer = 0;
+    bool queues = false;
+    int32_t queueFailFrame = -1; // QueueFrame answers a failure for it
+    int32_t stopAtFrame = -1;    // the progress display stops there
+    size_t releaseThreads = 1;
     std::vector<int32_t> framesAsked;
+    std::vector<int32_t> framesQueued;
+    int32_t mostAhead = 0; // the furthest a queued frame lay beyond the frame being written
+    int32_t lastProgress = -1;
 
     int32_t Frame(int32_t frame, const uint8_t** pixels, int32_t* rowBytes, int32_t* repeats) override {
         framesAsked.push_back(frame);
         *repeats = 0;
         if (frame == failFrame) return failAnswer;
-        pixels_.resize(size_t(kJobWidth) * kJobHeight * 4);
-        // Stored bottom-up: row 0 of the buffer is the picture's bottom row.
-        for (int32_t y = 0; y < kJobHeight; ++y)
-            for (int32_t x = 0; x < kJobWidth; ++x)
-                host::TestPixel(frame, x, y,
-                                &pixels_[(size_t(kJobHeight - 1 - y) * kJobWidth + size_t(x)) * 4]);
+        Paint(frame, pixels_);
         *pixels = pixels_.data();
-        *rowBytes = kJobWidth * 4;
+        *rowBytes = width * 4;
         return 0;
+    }
+    int32_t Progress(int32_t frame) override {
+        lastProgress = frame;
+        return frame == stopAtFrame ? kSourceStop : 0;
     }
     int32_t Audio(float** channels, int32_t sampleFrames) override {
         for (int32_t c = 0; c < 2; ++c)
@@ -53,9 +71,62 @@ public:
         return 0;
     }
 
+    bool QueuesFrames() const override { return queues; }
+    void SetFrameReady(FrameReady ready) override { ready_ = std::move(ready); }
+    int32_t QueueFrame(int32_t frame) override {
+        framesQueued.push_back(frame);
+        mostAhead = std::max(mostAhead, frame - lastProgress);
+        if (frame == queueFailFrame) return 1;
+        QueuedFrame queued;
+        queued.frame = frame;
+        if (frame == failFrame) {
+            queued.answer = failAnswer;
+        } else {
+            auto* pixels = new std::vector<uint8_t>;
+            Paint(frame, *pixels);
+            queued.pixels = pixels->data();
+            queued.rowBytes = width * 4;
+            queued.token = reinterpret_cast<uintptr_t>(pixels);
+            const std::lock_guard<std::mutex> hold(lock_);
+            ++held_;
+        }
+        ready_(queued);
+        return 0;
+    }
+    void ReleaseFrame(const QueuedFrame& frame) override {
+        delete reinterpret_cast<std::vector<uint8_t>*>(frame.token);
+        std::unique_lock<std::mutex> hold(lock_);
+        --held_;
+        releasers_.insert(std::this_thread::get_id());
+        seen_.notify_all();
+        if (!seen_.wait_for(hold, std::chrono::minutes(1),
+                            [this] { return releasers_.size() >= releaseThreads; }))
+            waitedInVain_ = true;
+    }
+    // Frames handed over and not released; threads that released frames.
+    int32_t Held() const { return held_; }
+    size_t Releasers() const { return releasers_.size(); }
+    bool ReleasedOnCaller() const { return releasers_.count(std::this_thread::get_id()) != 0; }
+    bool WaitedInVain() const { return waitedInVain_; }
+
 private:
+    // Stored bottom-up: row 0 of the buffer is the picture's bottom row.
+    void Paint(int32_t frame, std::vector<uint8_t>& pixels) const {
+        pixels.resize(size_t(width) * size_t(height) * 4);
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x)
+                host::TestPixel(frame, x, y,
+                                &pixels[(size_t(height - 1 - y) * size_t(width) + size_t(x)) * 4]);
+    }
+
     std::vector<uint8_t> pixels_;
     int64_t position_ = 0;
+    FrameReady ready_;
+    std::mutex lock_;
+    std::condition_variable seen_;
+    std::set<std::thread::id> releasers_;
+    int32_t held_ = 0;
+    bool waitedInVain_ = false;
 };
 
 VfwCompileSettings Settings(const std::string& name) {
@@ -231,6 +302,119 @@ TEST(VfwCompileJob, SizeLimitStopsWithAPlayableFile) {
     EXPECT_GT(frames, 2);
     EXPECT_LT(frames, 100);
     ExpectFrames(s.path, frames);
+}
+
+// PAL DV of ten frames at 25 a second, with the audio.
+VfwCompileSettings DvSettings(const std::string& name) {
+    VfwCompileSettings s = Settings(name);
+    s.compressor = 0x64737670; // 'dsvp'
+    s.width = 720;
+    s.height = 576;
+    s.keyInterval = 1;
+    return s;
+}
+
+void MakeDv(TestSource& source) {
+    source.width = 720;
+    source.height = 576;
+    source.queues = true;
+}
+
+// The process-wide processor count a test sets, the machine's own again after it.
+struct Processors {
+    explicit Processors(uint32_t count) { win32::SetProcessorCountForTesting(count); }
+    ~Processors() { win32::SetProcessorCountForTesting(0); }
+};
+
+// DV with every frame a key frame is compressed on one worker per processor, at most four, never on
+// the caller's thread: the file's frames are those of the compile on the caller's thread (a key frame
+// interval of 2) byte for byte, and in order. Frames are queued at most 3 ahead of the frame written,
+// never past the end, and every one is given back.
+TEST(VfwCompileJob, ThreadedDvRunsAWorkerPerProcessorUpToFourAndWritesTheSameFrames) {
+    VfwCompileSettings single = DvSettings("dv-single.avi");
+    single.keyInterval = 2;
+    TestSource reference;
+    MakeDv(reference);
+    ASSERT_EQ(RunCompile(single, reference, kJobVolume), kCompileDone);
+    EXPECT_TRUE(reference.framesQueued.empty());
+    const std::string expected = Decode(single.path, "-map 0:v -c copy -f rawvideo");
+    ASSERT_EQ(expected.size(), size_t(10) * 144000);
+
+    struct Row {
+        uint32_t processors;
+        size_t workers;
+    };
+    for (const Row row : {Row{1, 1}, Row{2, 2}, Row{6, 4}}) {
+        const Processors processors(row.processors);
+        const VfwCompileSettings s = DvSettings("dv-" + std::to_string(row.processors) + ".avi");
+        TestSource source;
+        MakeDv(source);
+        source.releaseThreads = row.workers;
+        ASSERT_EQ(RunCompile(s, source, kJobVolume), kCompileDone) << row.processors;
+        EXPECT_FALSE(source.WaitedInVain()) << row.processors;
+        EXPECT_EQ(source.Releasers(), row.workers) << row.processors;
+        EXPECT_FALSE(source.ReleasedOnCaller());
+        EXPECT_EQ(source.framesQueued, (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+        EXPECT_LE(source.mostAhead, 3);
+        EXPECT_EQ(source.Held(), 0);
+        EXPECT_TRUE(Decode(s.path, "-map 0:v -c copy -f rawvideo") == expected) << row.processors;
+        EXPECT_EQ(Decode(s.path, "-map 0:a -f s16le -c:a pcm_s16le").size(), size_t(19200) * 4);
+    }
+}
+
+// A source that renders nothing ahead has its frames asked for on the caller's thread and copied.
+TEST(VfwCompileJob, ThreadedDvCopiesTheFramesOfASourceThatDoesNotQueue) {
+    const Processors processors(3);
+    const VfwCompileSettings s = DvSettings("dv-copied.avi");
+    TestSource source;
+    MakeDv(source);
+    source.queues = false;
+    ASSERT_EQ(RunCompile(s, source, kJobVolume), kCompileDone);
+    EXPECT_EQ(source.framesAsked, (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    VfwCompileSettings single = DvSettings("dv-copied-single.avi");
+    single.keyInterval = 2;
+    TestSource reference;
+    MakeDv(reference);
+    ASSERT_EQ(RunCompile(single, reference, kJobVolume), kCompileDone);
+    EXPECT_TRUE(Decode(s.path, "-map 0:v -c copy -f rawvideo") ==
+                Decode(single.path, "-map 0:v -c copy -f rawvideo"));
+}
+
+// Failures of queued frames and stops reach the writer in frame order: a render failure (whether the
+// frame could not be queued or came back failed) fails the compile and deletes the file; a stop keeps
+// the frames before it. No queued frame is kept.
+TEST(VfwCompileJob, ThreadedFailuresAndStopsEndTheCompileInFrameOrder) {
+    struct Row {
+        const char* name;
+        int32_t failFrame;
+        int32_t failAnswer;
+        int32_t queueFailFrame;
+        int32_t stopAtFrame;
+        int32_t answer;
+        size_t framesKept;
+    };
+    const Row rows[] = {
+        {"dv-render-failed.avi", 5, 1, -1, -1, kCompileFailed, 0},
+        {"dv-queue-failed.avi", -1, 0, 6, -1, kCompileFailed, 0},
+        {"dv-render-stopped.avi", 5, VfwCompileSource::kSourceWriteStop, -1, -1, kCompileStopped, 5},
+        {"dv-stopped.avi", -1, 0, -1, 4, kCompileStopped, 4},
+    };
+    const Processors processors(4);
+    for (const Row& row : rows) {
+        const VfwCompileSettings s = DvSettings(row.name);
+        TestSource source;
+        MakeDv(source);
+        source.failFrame = row.failFrame;
+        source.failAnswer = row.failAnswer;
+        source.queueFailFrame = row.queueFailFrame;
+        source.stopAtFrame = row.stopAtFrame;
+        ASSERT_EQ(RunCompile(s, source, kJobVolume), row.answer) << row.name;
+        EXPECT_EQ(source.Held(), 0) << row.name;
+        EXPECT_EQ(std::filesystem::exists(s.path), row.framesKept > 0) << row.name;
+        if (row.framesKept > 0)
+            EXPECT_EQ(Decode(s.path, "-map 0:v -c copy -f rawvideo").size(), row.framesKept * 144000)
+                << row.name;
+    }
 }
 
 } // namespace
