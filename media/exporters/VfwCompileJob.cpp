@@ -9,12 +9,14 @@
 #include "media/exporters/OdmlAviWriter.h"
 #include "media/exporters/VfwFramePipeline.h"
 #include "media/exporters/VfwVideoCompressor.h"
+#include "outside/host/Hadrel.h"
 #include "outside/host/Ivrane.h"
 #include "outside/win32/Version.h"
 #include "outside/win32/files/Files.h"
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <new>
 #include <vector>
@@ -81,6 +83,8 @@ private:
     int32_t WriteFrame(int32_t frame);
     int32_t WriteRepeat();
     int32_t WriteThreaded(int32_t interleave);
+    bool CopiesStored(int32_t frame, bool threaded, host::SourceFrameInfo* info);
+    int32_t WriteStored(int32_t frame, const host::SourceFrameInfo& info);
     void Queue(VfwFramePipeline& pipeline, int32_t frame);
     void Release(const QueuedFrame& frame);
     void CopyUncompressed(const uint8_t* pixels, int32_t rowBytes, uint8_t* out) const;
@@ -102,6 +106,11 @@ private:
     int32_t repeats_ = 0; // following frames that show the picture written last
     std::vector<uint8_t> frame_;
     size_t frameBytes_ = 0; // a converted (or DV) frame
+    uint16_t outputDepth_ = 0;
+    int64_t audioBytesPerSecond_ = 0;
+    // The stored frame written last, for the delta frame after it.
+    int32_t copiedFrame_ = INT32_MIN;
+    host::SourceFrameInfo copied_{};
 };
 
 int32_t Job::WriteAudioUpTo(int64_t sampleFrame) {
@@ -155,6 +164,35 @@ int32_t Job::WriteChunk(const uint8_t* bytes, uint32_t size, bool key) {
         return WriterFailure(error);
     ++framesWritten_;
     return 0;
+}
+
+// Whether the frame is written as its source stored it.
+bool Job::CopiesStored(int32_t frame, bool threaded, host::SourceFrameInfo* info) {
+    if (s_.recompress == 1 || !source_.StoredFrame(frame, info)) return false;
+    if (info->kind != host::kSourceFrameStored || info->fileType != kFileTypeAvi || info->width != s_.width ||
+        info->height != s_.height)
+        return false;
+    if (info->keyFrame == 0 &&
+        (threaded || copiedFrame_ != frame - 1 || copied_.sourceId != info->sourceId ||
+         copied_.sourceFrame != info->sourceFrame - 1 || copied_.keyFrameNumber != info->keyFrameNumber))
+        return false;
+    if (info->compression != host::FccType2BiType(s_.compressor)) return false;
+    const bool depthMatches = (info->depth > 8 && info->depth == outputDepth_) ||
+                              (info->depth >= 24 && outputDepth_ >= 24 && info->compression != 0);
+    if (!depthMatches) return false;
+    const bool limited = int64_t(s_.dataRateKilobytes) * 1000 > audioBytesPerSecond_;
+    return !limited || s_.recompress != 2;
+}
+
+int32_t Job::WriteStored(int32_t frame, const host::SourceFrameInfo& info) {
+    const uint8_t* bytes = nullptr;
+    uint32_t size = 0;
+    if (int32_t answer = source_.StoredBytes(frame, &bytes, &size)) return SourceFailure(answer);
+    if (bytes == nullptr && size > 0) return kCompileFailed;
+    copiedFrame_ = frame;
+    copied_ = info;
+    repeats_ = 0;
+    return WriteChunk(bytes, size, info.keyFrame != 0);
 }
 
 int32_t Job::WriteFrame(int32_t frame) {
@@ -241,20 +279,32 @@ int32_t Job::WriteThreaded(int32_t interleave) {
         source_.SetFrameReady([&pipeline](const QueuedFrame& frame) { pipeline.Ready(frame); });
     int32_t result = 0;
     int32_t next = s_.first; // the next frame to queue
+    // Frames written as stored, with their descriptions; they are not queued.
+    std::map<int32_t, host::SourceFrameInfo> stored;
     for (int32_t frame = s_.first; frame < s_.end && result == 0; ++frame) {
         if (s_.audio && frame % interleave == 0)
             result = WriteAudioUpTo(SampleFrameAt(std::min(s_.end, frame + interleave)));
         if (int32_t answer = result == 0 ? source_.Progress(frame) : 0) result = SourceFailure(answer);
         if (result != 0) break;
-        if (repeats_ > 0) {
-            result = WriteRepeat();
-            continue;
-        }
         // Frames a rendered frame's repeats cover are not rendered again.
         for (;;) {
             if (s_.optimiseStills) next = std::max(next, pipeline.CoveredTo());
             if (next >= s_.end || next > frame + 3) break;
-            Queue(pipeline, next++);
+            host::SourceFrameInfo info{};
+            if (CopiesStored(next, true, &info))
+                stored.emplace(next, info);
+            else
+                Queue(pipeline, next);
+            ++next;
+        }
+        if (const auto copy = stored.find(frame); copy != stored.end()) {
+            result = WriteStored(frame, copy->second);
+            stored.erase(copy);
+            continue;
+        }
+        if (repeats_ > 0) {
+            result = WriteRepeat();
+            continue;
         }
         const VfwFramePipeline::Result done = pipeline.Take(frame);
         if (done.sourceAnswer != 0)
@@ -287,11 +337,12 @@ int32_t Job::Run(int64_t maxFileSize) {
         converter_.Allocate(uint32_t(std::max(s_.sampleRate, 1.0)));
         converter_.SetChannelMap(OutputChannelOrder(s_.channelLayout));
     }
-    const int64_t dataRate =
-        VideoDataRate(s_.dataRateKilobytes, s_.audio ? int64_t(s_.sampleRate) * blockAlign_ : 0);
+    audioBytesPerSecond_ = s_.audio ? int64_t(s_.sampleRate) * blockAlign_ : 0;
+    const int64_t dataRate = VideoDataRate(s_.dataRateKilobytes, audioBytesPerSecond_);
     if (s_.video) {
         dv_ = IsDv(s_.compressor);
         depth_ = dv_ ? 32 : UncompressedDepth(s_.depthFlags);
+        outputDepth_ = dv_ ? 24 : depth_;
         if (depth_ == 0 || s_.width <= 0 || s_.height <= 0 || s_.width > 16384 || s_.height > 16384)
             return kCompileFailed;
         if (!dv_ && s_.compressor != kCodeUncompressed) {
@@ -350,7 +401,11 @@ int32_t Job::Run(int64_t maxFileSize) {
                     result = WriteAudioUpTo(SampleFrameAt(std::min(s_.end, frame + interleave)));
                 if (int32_t answer = result == 0 ? source_.Progress(frame) : 0)
                     result = SourceFailure(answer);
-                if (result == 0) result = repeats_ > 0 ? WriteRepeat() : WriteFrame(frame);
+                host::SourceFrameInfo stored{};
+                if (result == 0)
+                    result = CopiesStored(frame, false, &stored) ? WriteStored(frame, stored)
+                             : repeats_ > 0                      ? WriteRepeat()
+                                                                 : WriteFrame(frame);
             }
         }
     }

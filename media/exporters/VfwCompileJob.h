@@ -39,6 +39,13 @@ public:
     // The next sampleFrames samples of each channel (the host's channel order) into the buffers.
     virtual int32_t Audio(float** channels, int32_t sampleFrames) = 0;
 
+    // The frame's source description: true for a stored frame of a source file (kind 2), whose bytes
+    // StoredBytes gives as stored (valid until the next call; 0, or a suite answer).
+    virtual bool StoredFrame(int32_t /*frame*/, host::SourceFrameInfo* /*info*/) { return false; }
+    virtual int32_t StoredBytes(int32_t /*frame*/, const uint8_t** /*bytes*/, uint32_t* /*size*/) {
+        return 1;
+    }
+
     // Renders ahead for the threaded compile, when QueuesFrames(): SetFrameReady names the function
     // each queued frame is handed to (an empty one: none any more), which may be called on any thread,
     // also before QueueFrame returns; QueueFrame answers 0 when the frame was queued, else the suite
@@ -50,6 +57,9 @@ public:
     virtual void ReleaseFrame(const QueuedFrame& /*frame*/) {}
 };
 
+// A stored frame of an AVI source of the output's size, compression and depth is written as stored
+// (recompression mode 1 recompresses every frame; mode 2 only under a data-rate limit); a stored delta
+// frame only right after its predecessor in the same source, and never in the threaded mode.
 // With optimise stills, the frames a rendered frame's repeat count covers are written as empty chunks.
 // Frames compressed with every frame a key frame (DV, or a compressor without delta frames) are
 // rendered up to 3 ahead through QueueFrame and compressed on worker threads: min(processors, 4) for

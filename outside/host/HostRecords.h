@@ -76,6 +76,24 @@ struct FrameInfo {
 // function setFrameReady registered (null: none), on any thread and possibly before queueFrame
 // returns, with its repeat count and the render's suite result; a rendered frame's pixels stay
 // valid until releaseFrame gives them back, which may be called on any thread.
+// What a timeline frame is made of. Kind kSourceFrameStored: the frame is a stored frame of a source
+// file, which getStoredFrame gives as stored (compression first character lowest, 0 uncompressed;
+// keyFrame 1 for a key frame, else keyFrameNumber is the source frame of its key frame).
+inline constexpr int32_t kSourceFrameRendered = 1;
+inline constexpr int32_t kSourceFrameStored = 2;
+struct SourceFrameInfo {
+    int32_t kind;
+    uint32_t fileType; // 'AVIV' for an AVI source
+    int32_t width;
+    int32_t height;
+    int32_t depth;
+    uint32_t compression;
+    int32_t keyFrame;
+    int32_t keyFrameNumber;
+    int32_t storedBytes;
+    int32_t sourceId;
+    int32_t sourceFrame;
+};
 using FrameReadyFunction = void (*)(void* context, int32_t frame, const FrameInfo* info, int32_t repeats,
                                     int32_t result);
 struct RenderSuite {
@@ -87,6 +105,10 @@ struct RenderSuite {
     int32_t (*queueFrame)(int32_t frame, const uint32_t* formats, int32_t formatCount, int32_t sequenceId);
     int32_t (*setFrameReady)(FrameReadyFunction ready, void* context, int32_t sequenceId);
     int32_t (*releaseFrame)(const FrameInfo* info, int32_t sequenceId);
+    // The frame's source description; its stored bytes (valid until the next call), for a frame of
+    // kind kSourceFrameStored.
+    int32_t (*getSourceInfo)(int32_t frame, SourceFrameInfo* info, int32_t sequenceId);
+    int32_t (*getStoredFrame)(int32_t frame, const uint8_t** bytes, int32_t* size, int32_t sequenceId);
 };
 // Samples of the timeline into one float buffer per channel; reset goes back to its start.
 struct AudioSuite {

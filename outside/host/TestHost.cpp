@@ -130,6 +130,27 @@ struct HostCalls {
         host.frameReady_(host.frameReadyContext_, number, &frame, following, kSuiteErrNone);
         return kSuiteErrNone;
     }
+    static const TestHostConfig::StoredFrame* Stored(int32_t number) {
+        for (const TestHostConfig::StoredFrame& stored : g_current->config_.storedFrames)
+            if (stored.frame == number) return &stored;
+        return nullptr;
+    }
+    static int32_t GetSourceInfo(int32_t number, SourceFrameInfo* info, int32_t sequenceId) {
+        if (!Sequence(sequenceId) || info == nullptr) return kSuiteErrBadParameter;
+        const TestHostConfig::StoredFrame* stored = Stored(number);
+        *info = stored != nullptr ? stored->info : SourceFrameInfo{};
+        if (stored == nullptr) info->kind = kSourceFrameRendered;
+        return kSuiteErrNone;
+    }
+    static int32_t GetStoredFrame(int32_t number, const uint8_t** bytes, int32_t* size, int32_t sequenceId) {
+        if (!Sequence(sequenceId) || bytes == nullptr || size == nullptr) return kSuiteErrBadParameter;
+        const TestHostConfig::StoredFrame* stored = Stored(number);
+        if (stored == nullptr) return kSuiteErrBadParameter;
+        g_current->journal_.storedFramesGiven.push_back(number);
+        *bytes = stored->bytes.data();
+        *size = int32_t(stored->bytes.size());
+        return kSuiteErrNone;
+    }
     static int32_t SetFrameReady(FrameReadyFunction ready, void* context, int32_t sequenceId) {
         if (!Sequence(sequenceId)) return kSuiteErrBadParameter;
         g_current->frameReady_ = ready;
@@ -319,7 +340,8 @@ namespace {
 
 const RenderSuite kRenderSuite = {&HostCalls::RenderFrame,   &HostCalls::PrefetchFrame,
                                   &HostCalls::GetFrame,      &HostCalls::QueueFrame,
-                                  &HostCalls::SetFrameReady, &HostCalls::ReleaseFrame};
+                                  &HostCalls::SetFrameReady, &HostCalls::ReleaseFrame,
+                                  &HostCalls::GetSourceInfo, &HostCalls::GetStoredFrame};
 const AudioSuite kAudioSuite = {&HostCalls::GetAudio, &HostCalls::ResetAudio};
 const SettingsSuite kSettingsSuite = {&HostCalls::AnnounceSettings, &HostCalls::AnnounceRange,
                                       &HostCalls::QueryItem, &HostCalls::SetUpExport};

@@ -212,6 +212,20 @@ public:
         return Answer(audio_.getAudio(channels, count, sampleFrames, s_.sequenceId));
     }
 
+    bool StoredFrame(int32_t frame, host::SourceFrameInfo* info) override {
+        return render_.getSourceInfo != nullptr && render_.getStoredFrame != nullptr &&
+               render_.getSourceInfo(frame, info, s_.sequenceId) == host::kSuiteErrNone &&
+               info->kind == host::kSourceFrameStored;
+    }
+    int32_t StoredBytes(int32_t frame, const uint8_t** bytes, uint32_t* size) override {
+        int32_t stored = 0;
+        if (int32_t answer = Answer(render_.getStoredFrame(frame, bytes, &stored, s_.sequenceId)))
+            return answer;
+        if (stored < 0) return host::kSuiteErrGeneric;
+        *size = uint32_t(stored);
+        return 0;
+    }
+
     // Frames rendered ahead through the suite, when the host offers it.
     bool QueuesFrames() const override {
         return render_.queueFrame != nullptr && render_.setFrameReady != nullptr &&

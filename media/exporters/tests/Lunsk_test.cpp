@@ -500,6 +500,87 @@ TEST_F(LunskTest, DvRendersAheadThroughTheHostsQueue) {
     win32::SetProcessorCountForTesting(0);
 }
 
+// The stored DV frames of an AVI file FFmpeg made: four PAL frames of 144,000 bytes.
+std::vector<std::string> StoredDvFrames() {
+    const std::string file = vfw::testing::Make(
+        "stored-source.avi",
+        "-f lavfi -i testsrc=size=720x576:rate=25 -frames:v 4 -c:v dvvideo -pix_fmt yuv420p");
+    const std::string bytes = Decode(file, "-map 0:v -c copy -f rawvideo");
+    std::vector<std::string> frames;
+    for (size_t at = 0; at + 144000 <= bytes.size(); at += 144000) frames.push_back(bytes.substr(at, 144000));
+    return frames;
+}
+
+// Timeline frames 2 to 5 show the stored frames of a DV AVI source: they are written as stored, byte for
+// byte, unless recompression is asked for (mode 1, or mode 2 under a data-rate limit) or the source
+// does not match the output (its size, its file type).
+TEST_F(LunskTest, StoredDvFramesOfAMatchingSourceAreCopiedByteForByte) {
+    const std::vector<std::string> source = StoredDvFrames();
+    ASSERT_EQ(source.size(), 4u);
+    struct Row {
+        const char* name;
+        int32_t recompress;
+        int32_t kilobytes;
+        int32_t width;
+        uint32_t fileType;
+        bool copied;
+    };
+    const Row rows[] = {
+        {"copied.avi", 0, 0, 720, kAviv, true},
+        {"recompressed.avi", 1, 0, 720, kAviv, false},
+        {"limited-mode-2.avi", 2, 4000, 720, kAviv, false},
+        {"unlimited-mode-2.avi", 2, 0, 720, kAviv, true},
+        {"limited-mode-0.avi", 0, 4000, 720, kAviv, true},
+        {"other-size.avi", 0, 0, 360, kAviv, false},
+        {"other-type.avi", 0, 0, 720, host::FourCC('M', 'o', 'o', 'V'), false},
+    };
+    for (const Row& row : rows) {
+        host::TestHostConfig config = host_->Config();
+        config.storedFrames.clear();
+        for (int32_t n = 0; n < 4; ++n) {
+            host::TestHostConfig::StoredFrame stored;
+            stored.frame = 2 + n;
+            stored.info = {host::kSourceFrameStored,
+                           row.fileType,
+                           row.width,
+                           576,
+                           24,
+                           host::LowFirstCode('d', 'v', 's', 'd'),
+                           1,
+                           n,
+                           144000,
+                           1,
+                           n};
+            stored.bytes.assign(source[size_t(n)].begin(), source[size_t(n)].end());
+            config.storedFrames.push_back(stored);
+        }
+        host_.reset();
+        host_ = std::make_unique<host::TestHost>(config);
+        ASSERT_EQ(host_->LoadPlugins(), 1u);
+        SetCompile(row.name, 8);
+        uint8_t* output = host_->Compile().output;
+        host::SetOutputU32(output, 16 - 8, host::FourCC('d', 's', 'v', 'p'));
+        host::SetOutputU32(output, 32 - 8, uint32_t(row.kilobytes));
+        host::SetOutputU32(output, 36 - 8, uint32_t(row.recompress));
+        host::SetOutputU32(output, 573 - 8, 720);
+        host::SetOutputU32(output, 577 - 8, 576);
+        ASSERT_EQ(host_->CompileWithSuites(0), 0) << row.name;
+        const std::string path = (Scratch() / row.name).string();
+        EXPECT_EQ(StrictDecode(path), 0) << row.name;
+        const std::string written = Decode(path, "-map 0:v -c copy -f rawvideo");
+        ASSERT_EQ(written.size(), size_t(8) * 144000) << row.name;
+        for (size_t n = 0; n < 4; ++n)
+            EXPECT_EQ(written.compare((2 + n) * 144000, 144000, source[n]) == 0, row.copied)
+                << row.name << " " << n;
+        const host::HostJournal& journal = host_->Journal();
+        const std::vector<int32_t> copiedFrames = {2, 3, 4, 5};
+        const std::vector<int32_t> rendered = {0, 1, 6, 7};
+        const std::vector<int32_t> all = {0, 1, 2, 3, 4, 5, 6, 7};
+        EXPECT_EQ(journal.storedFramesGiven, row.copied ? copiedFrames : std::vector<int32_t>()) << row.name;
+        EXPECT_EQ(journal.queuedFrames, row.copied ? rendered : all) << row.name;
+    }
+}
+
 // A scripted compressor whose frames grow with the quality: 200 bytes and a tenth of the quality,
 // each a key frame; it takes 24- and 32-bit frames and records the limits and qualities it was given.
 struct ScriptedSizes {

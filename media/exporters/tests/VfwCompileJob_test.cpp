@@ -2,18 +2,23 @@
 // decodes of the file is compared with them, and stops, failures and limits give their answers.
 #include "media/exporters/VfwCompileJob.h"
 
+#include "media/exporters/CompileSelectors.h"
 #include "outside/host/TestHost.h"
+#include "outside/vfw/AviFile.h"
 #include "outside/vfw/tests/VfwMedia.h"
 #include "outside/win32/Version.h"
 #include "outside/win32/files/Drives.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -68,6 +73,23 @@ public:
             for (int32_t n = 0; n < sampleFrames; ++n)
                 channels[c][n] = host::TestSample(c, position_ + n, kJobRate);
         position_ += sampleFrames;
+        return 0;
+    }
+
+    // Stored frames by timeline frame: the description and the bytes.
+    std::map<int32_t, std::pair<host::SourceFrameInfo, std::string>> stored;
+    std::vector<int32_t> storedAsked;
+    bool StoredFrame(int32_t frame, host::SourceFrameInfo* info) override {
+        const auto found = stored.find(frame);
+        if (found == stored.end()) return false;
+        *info = found->second.first;
+        return true;
+    }
+    int32_t StoredBytes(int32_t frame, const uint8_t** bytes, uint32_t* size) override {
+        storedAsked.push_back(frame);
+        const std::string& held = stored.at(frame).second;
+        *bytes = reinterpret_cast<const uint8_t*>(held.data());
+        *size = uint32_t(held.size());
         return 0;
     }
 
@@ -414,6 +436,60 @@ TEST(VfwCompileJob, ThreadedFailuresAndStopsEndTheCompileInFrameOrder) {
         if (row.framesKept > 0)
             EXPECT_EQ(Decode(s.path, "-map 0:v -c copy -f rawvideo").size(), row.framesKept * 144000)
                 << row.name;
+    }
+}
+
+// A stored delta frame is copied only right after the frame before it of the same source and key
+// frame, and only on the caller's thread: threaded, the delta frames are compressed again. Copies keep
+// the source's key-frame flags.
+TEST(VfwCompileJob, StoredDeltaFramesAreCopiedOnlyInSequenceAndNotThreaded) {
+    const std::string file = vfw::testing::Make(
+        "job-stored.avi",
+        "-f lavfi -i testsrc=size=720x576:rate=25 -frames:v 4 -c:v dvvideo -pix_fmt yuv420p");
+    const std::string bytes = Decode(file, "-map 0:v -c copy -f rawvideo");
+    ASSERT_EQ(bytes.size(), size_t(4) * 144000);
+    // Timeline frames 1, 2, 3 and 5 show source frames 0 (a key frame) to 3 (delta frames of it).
+    const int32_t timeline[] = {1, 2, 3, 5};
+    struct Row {
+        int32_t keyInterval;
+        std::vector<int32_t> copied;
+        const char* flags;
+    };
+    for (const Row& row : {Row{2, {1, 2, 3}, "KK__KK"}, Row{1, {1}, "KKKKKK"}}) {
+        const Processors processors(2);
+        VfwCompileSettings s = DvSettings("job-stored-" + std::to_string(row.keyInterval) + ".avi");
+        s.keyInterval = row.keyInterval;
+        s.end = 6;
+        s.audio = false;
+        TestSource source;
+        MakeDv(source);
+        for (int32_t n = 0; n < 4; ++n)
+            source.stored[timeline[n]] = {{host::kSourceFrameStored, kFileTypeAvi, 720, 576, 24,
+                                           host::LowFirstCode('d', 'v', 's', 'd'), n == 0 ? 1 : 0, 0, 144000,
+                                           9, n},
+                                          bytes.substr(size_t(n) * 144000, 144000)};
+        ASSERT_EQ(RunCompile(s, source, kJobVolume), kCompileDone) << row.keyInterval;
+        EXPECT_EQ(source.storedAsked, row.copied) << row.keyInterval;
+        const std::string written = Decode(s.path, "-map 0:v -c copy -f rawvideo");
+        ASSERT_EQ(written.size(), size_t(6) * 144000);
+        for (const int32_t frame : row.copied) {
+            const size_t n = size_t(std::find(std::begin(timeline), std::end(timeline), frame) - timeline);
+            EXPECT_TRUE(written.compare(size_t(frame) * 144000, 144000, bytes, n * 144000, 144000) == 0)
+                << frame;
+        }
+        // The index marks the copied delta frames as delta frames, every other frame as a key frame
+        // (FFmpeg calls every DV packet a key frame, whatever the index says).
+        vfw::testing::MemorySource held(vfw::testing::Bytes(s.path));
+        std::unique_ptr<vfw::AviFile> avi;
+        ASSERT_EQ(vfw::AviFile::Open(held, avi), 0);
+        std::string flags;
+        for (int64_t frame = 0; frame < 6; ++frame) {
+            uint32_t size = 0;
+            bool key = false;
+            ASSERT_TRUE(avi->SampleInfo(0, frame, &size, &key));
+            flags += key ? "K" : "_";
+        }
+        EXPECT_EQ(flags, row.flags) << row.keyInterval;
     }
 }
 
