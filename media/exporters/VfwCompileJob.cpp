@@ -23,6 +23,11 @@
 
 namespace exporters {
 
+void VfwCompileSource::MapTo8(const uint8_t* pixels, int32_t rowBytes, uint8_t* out, int32_t outRowBytes,
+                              int32_t width, int32_t height, const uint8_t* lookup) {
+    host::PalMap32To8(pixels, rowBytes, out, outRowBytes, width, height, lookup);
+}
+
 namespace {
 
 // DV through the image renderer: the bitmap and stream code 'dvsd' (first character lowest), the
@@ -44,6 +49,7 @@ uint16_t UncompressedDepth(uint32_t depthFlags) {
     if (depthFlags & 32) return 32;
     if (depthFlags & 16) return 24;
     if (depthFlags & 8) return 16;
+    if (depthFlags & 4) return 8;
     return 0;
 }
 
@@ -83,6 +89,7 @@ private:
     int32_t WriteFrame(int32_t frame);
     int32_t WriteRepeat();
     int32_t WriteThreaded(int32_t interleave);
+    int32_t MakePalette();
     bool CopiesStored(int32_t frame, bool threaded, host::SourceFrameInfo* info);
     int32_t WriteStored(int32_t frame, const host::SourceFrameInfo& info);
     void Queue(VfwFramePipeline& pipeline, int32_t frame);
@@ -107,6 +114,8 @@ private:
     std::vector<uint8_t> frame_;
     size_t frameBytes_ = 0; // a converted (or DV) frame
     uint16_t outputDepth_ = 0;
+    std::vector<uint8_t> palette_; // 8-bit output: R, G, B, 0 entries
+    std::vector<uint8_t> lookup_;  // and each 5-5-5 colour's entry
     int64_t audioBytesPerSecond_ = 0;
     // The stored frame written last, for the delta frame after it.
     int32_t copiedFrame_ = INT32_MIN;
@@ -166,6 +175,36 @@ int32_t Job::WriteChunk(const uint8_t* bytes, uint32_t size, bool key) {
     return 0;
 }
 
+// The 8-bit palette: the record's, or one the host builds from every picture of the compile (a still
+// once); its lookup table.
+int32_t Job::MakePalette() {
+    lookup_.assign(32768, 0);
+    palette_ = source_.RecordPalette();
+    if (!palette_.empty()) {
+        palette_.resize(std::min<size_t>(palette_.size() / 4, 256) * 4);
+        host::MakePalLookup(palette_.data(), int32_t(palette_.size() / 4), lookup_.data());
+        return 0;
+    }
+    const uint32_t builder = source_.NewPaletteBuilder();
+    if (builder == 0) return kCompileFailed;
+    int32_t result = 0;
+    for (int32_t frame = s_.first; frame < s_.end && result == 0;) {
+        const uint8_t* pixels = nullptr;
+        int32_t rowBytes = 0;
+        int32_t repeats = 0;
+        if (int32_t answer = source_.Frame(frame, &pixels, &rowBytes, &repeats))
+            result = SourceFailure(answer);
+        else if (pixels == nullptr || std::abs(rowBytes) < s_.width * 4 ||
+                 source_.AddToPalette(builder, pixels, rowBytes) != 0)
+            result = kCompileFailed;
+        frame += 1 + std::clamp(repeats, 0, s_.end - frame - 1);
+    }
+    if (result == 0 && source_.MakePalette(builder, &palette_, lookup_.data()) != 0) result = kCompileFailed;
+    source_.DisposePaletteBuilder(builder);
+    if (result == 0) source_.PalettePassDone();
+    return result;
+}
+
 // Whether the frame is written as its source stored it.
 bool Job::CopiesStored(int32_t frame, bool threaded, host::SourceFrameInfo* info) {
     if (s_.recompress == 1 || !source_.StoredFrame(frame, info)) return false;
@@ -221,8 +260,10 @@ void Job::CopyUncompressed(const uint8_t* pixels, int32_t rowBytes, uint8_t* out
         host::Copy32(pixels, rowBytes, out, outRow, s_.width, s_.height);
     else if (depth_ == 24)
         host::DepthCon32To24(pixels, rowBytes, out, outRow, s_.width, s_.height);
-    else
+    else if (depth_ == 16)
         host::DepthCon32To16(pixels, rowBytes, out, outRow, s_.width, s_.height);
+    else
+        source_.MapTo8(pixels, rowBytes, out, outRow, s_.width, s_.height, lookup_.data());
 }
 
 // A frame for the workers: queued with a source that renders ahead, else rendered here and copied. A
@@ -349,7 +390,12 @@ int32_t Job::Run(int64_t maxFileSize) {
             compressor_ = std::make_unique<VfwVideoCompressor>();
             if (int32_t failed = compressor_->Open(s_, depth_, dataRate)) return failed;
             depth_ = compressor_->InputDepth();
+            // A compressor is handed 8-bit output as 32-bit frames; one that takes 8-bit frames only
+            // is not offered a palette.
+            if (depth_ == 8) return kCompileCompressorFailed;
         }
+        if (depth_ == 8)
+            if (int32_t failed = MakePalette()) return failed;
         frameBytes_ = dv_ ? (s_.height == 576 ? kDvPalBytes : kDvNtscBytes)
                           : size_t(BitmapRowBytes(s_.width, depth_)) * size_t(s_.height);
         frame_.assign(frameBytes_, 0);
@@ -375,9 +421,10 @@ int32_t Job::Run(int64_t maxFileSize) {
         video.suggestedBufferSize = uint32_t(frame_.size());
         video.frameRight = int16_t(s_.width);
         video.frameBottom = int16_t(s_.height);
-        const std::vector<uint8_t> format = compressor_ != nullptr ? compressor_->OutputFormat()
-                                            : dv_ ? DvFormat(s_.width, s_.height, uint32_t(frame_.size()))
-                                                  : UncompressedBitmapHeader(s_.width, s_.height, depth_);
+        std::vector<uint8_t> format = compressor_ != nullptr ? compressor_->OutputFormat()
+                                      : dv_ ? DvFormat(s_.width, s_.height, uint32_t(frame_.size()))
+                                            : UncompressedBitmapHeader(s_.width, s_.height, depth_);
+        if (depth_ == 8) format = WithColourTable(std::move(format), palette_);
         if (int32_t error = writer_.AddStream(video, format)) return WriterFailure(error);
     }
     if (s_.audio) {

@@ -39,6 +39,24 @@ public:
     // The next sampleFrames samples of each channel (the host's channel order) into the buffers.
     virtual int32_t Audio(float** channels, int32_t sampleFrames) = 0;
 
+    // 8-bit output. The record's palette (entries of R, G, B, 0; empty: none). The host's palette
+    // builder: a builder (0: none), pictures added to it (0 or a failure), a palette of 256 colours made
+    // from them with its 32,768-byte lookup table (0 or a failure), the builder disposed of; the
+    // palette pass's end told; 32-bit pixels mapped to 8-bit through a lookup table.
+    virtual std::vector<uint8_t> RecordPalette() { return {}; }
+    virtual uint32_t NewPaletteBuilder() { return 0; }
+    virtual int32_t AddToPalette(uint32_t /*builder*/, const uint8_t* /*pixels*/, int32_t /*rowBytes*/) {
+        return 1;
+    }
+    virtual int32_t MakePalette(uint32_t /*builder*/, std::vector<uint8_t>* /*entries*/,
+                                uint8_t* /*lookup*/) {
+        return 1;
+    }
+    virtual void DisposePaletteBuilder(uint32_t /*builder*/) {}
+    virtual void PalettePassDone() {}
+    virtual void MapTo8(const uint8_t* pixels, int32_t rowBytes, uint8_t* out, int32_t outRowBytes,
+                        int32_t width, int32_t height, const uint8_t* lookup);
+
     // The frame's source description: true for a stored frame of a source file (kind 2), whose bytes
     // StoredBytes gives as stored (valid until the next call; 0, or a suite answer).
     virtual bool StoredFrame(int32_t /*frame*/, host::SourceFrameInfo* /*info*/) { return false; }

@@ -173,12 +173,28 @@ struct ProgressFunctions {
     int32_t (*start)(int32_t value);
     int32_t (*progress)(int32_t done, int32_t value);
 };
-// Callback table (slot = the host's byte offset / 4): slot 0 the class data, slot 4 the memory
-// functions, slot 5 the progress display, slot 6 the file functions. Slots 1 and 2 are the older compile
-// selector's audio and video functions, which no plug-in here calls.
+// The palette services (palettes and builders are host references): make a builder, dispose of it,
+// add a 32-bit B, G, R, A picture to it, make a palette of n colours with its 32,768-byte lookup table,
+// dispose of a palette, map 32-bit pixels to 8-bit through a lookup table. Slots 0 and 1 are unused.
+struct PaletteFunctions {
+    void* unused[2];
+    uint32_t (*newBuilder)();
+    void (*disposeBuilder)(uint32_t builder);
+    int32_t (*addPicture)(uint32_t builder, const void* pixels, int32_t rowBytes, int32_t width,
+                          int32_t height);
+    uint32_t (*makePalette)(uint32_t builder, uint8_t* lookup, int32_t colours);
+    void (*disposePalette)(uint32_t palette);
+    void (*map32To8)(const void* source, int32_t sourceRowBytes, void* destination,
+                     int32_t destinationRowBytes, int32_t width, int32_t height, const uint8_t* lookup);
+};
+// Callback table (slot = the host's byte offset / 4): slot 0 the class data, slot 2 the palette
+// services, slot 4 the memory functions, slot 5 the progress display, slot 6 the file functions. Slots
+// 1 and 3 are the older compile selector's audio functions, which no plug-in here calls.
 struct HostCallbackTable {
     const ClassDataFuncs* classData;
-    void* unused[3];
+    void* unused1;
+    const PaletteFunctions* palette;
+    void* unused3;
     const MemoryFunctions* memory;
     const ProgressFunctions* progress;
     const FileFunctions* files;

@@ -351,7 +351,11 @@ const FileFunctions kFiles = {&HostCalls::FileCallback};
 const ClassDataFuncs kClassData = {&SetClassData, &GetClassData};
 const MemoryFunctions kMemory = {&MqNewRef, &MqRefAddress, &MqRefSize, &MqDisposeRef};
 const ProgressFunctions kProgress = {&HostCalls::StartProgress, &HostCalls::Progress};
-const HostCallbackTable kCallbacks = {&kClassData, {}, &kMemory, &kProgress, &kFiles};
+const PaletteFunctions kPalette = {
+    {},          &PalBuilderNew, &PalBuilderDispose, &PalBuilderAdd, &PalBuilderMakePalette, &PaletteDispose,
+    &PalMap32To8};
+const HostCallbackTable kCallbacks = {&kClassData, nullptr,    &kPalette, nullptr,
+                                      &kMemory,    &kProgress, &kFiles};
 const WindowFunctions kWindows = {nullptr, &HostCalls::MainWindow};
 const HostUtilityFuncs kUtilities = {&HostCalls::SettingsQuery, {}, &kBasicSuite};
 const MarkerFunctions kMarkers = {

@@ -581,6 +581,59 @@ TEST_F(LunskTest, StoredDvFramesOfAMatchingSourceAreCopiedByteForByte) {
     }
 }
 
+// 8-bit output: with the record's palette (here a 6 x 6 x 6 colour cube) each pixel FFmpeg decodes is
+// the cube's nearest colour to the host's; without one the host builds a palette from a first pass
+// over every frame, then tells its progress display the pass is done.
+TEST_F(LunskTest, EightBitFramesUseTheRecordsPaletteOrOneBuiltFromTheFrames) {
+    for (const bool recordPalette : {true, false}) {
+        const std::string name = recordPalette ? "pal8-cube.avi" : "pal8-built.avi";
+        SetCompile(name, 10);
+        uint8_t* output = host_->Compile().output;
+        host::SetOutputU32(output, 20 - 8, 4);
+        uint32_t palette = 0;
+        if (recordPalette) {
+            palette = host::MqNewRef(216 * 4);
+            auto* entries = static_cast<uint8_t*>(host::MqRefAddress(palette));
+            for (int32_t n = 0; n < 216; ++n) {
+                entries[4 * n] = uint8_t(n / 36 * 51);
+                entries[4 * n + 1] = uint8_t(n / 6 % 6 * 51);
+                entries[4 * n + 2] = uint8_t(n % 6 * 51);
+                entries[4 * n + 3] = 0;
+            }
+        }
+        host::SetOutputU32(output, 49 - 8, palette);
+        ASSERT_EQ(host_->CompileWithSuites(0), 0) << name;
+        if (palette != 0) host::MqDisposeRef(palette);
+        const std::string path = (Scratch() / name).string();
+        EXPECT_EQ(StrictDecode(path), 0) << name;
+        EXPECT_EQ(vfw::testing::Run(
+                      "ffprobe -v error -select_streams v:0 -show_entries stream=pix_fmt -of csv=p=0 '" +
+                      path + "'"),
+                  "pal8\n");
+        const std::string shown = Decode(path, "-map 0:v -pix_fmt bgr24 -f rawvideo");
+        const std::string pictures = HostPictures(10, 64, 48);
+        ASSERT_EQ(shown.size(), pictures.size()) << name;
+        if (recordPalette) {
+            // Half a step of the cube, and the three bits the lookup drops.
+            int32_t most = 0;
+            for (size_t n = 0; n < pictures.size(); ++n)
+                most = std::max(most, std::abs(int32_t(uint8_t(shown[n])) - int32_t(uint8_t(pictures[n]))));
+            EXPECT_LE(most, 26 + 7);
+        } else {
+            EXPECT_GE(Psnr(shown, pictures), 30.0) << name;
+        }
+        std::vector<int32_t> rendered;
+        for (int32_t pass = recordPalette ? 1 : 0; pass < 2; ++pass)
+            for (int32_t f = 0; f < 10; ++f) rendered.push_back(f);
+        EXPECT_EQ(host_->Journal().renderedFrames, rendered) << name;
+        EXPECT_EQ(host_->Journal().progressCalls, recordPalette ? 10 : 11) << name;
+        const host::TestHostConfig config = host_->Config();
+        host_.reset();
+        host_ = std::make_unique<host::TestHost>(config);
+        ASSERT_EQ(host_->LoadPlugins(), 1u);
+    }
+}
+
 // A scripted compressor whose frames grow with the quality: 200 bytes and a tenth of the quality,
 // each a key frame; it takes 24- and 32-bit frames and records the limits and qualities it was given.
 struct ScriptedSizes {
