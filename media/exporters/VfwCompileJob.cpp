@@ -11,6 +11,7 @@
 #include "media/exporters/VfwVideoCompressor.h"
 #include "outside/host/Hadrel.h"
 #include "outside/host/Ivrane.h"
+#include "outside/vfw/Acm.h"
 #include "outside/win32/Version.h"
 #include "outside/win32/files/Files.h"
 
@@ -73,6 +74,81 @@ int32_t WriterFailure(int32_t error) {
     return kCompileFailed;
 }
 
+// Compressed audio through the compression manager: PCM is converted a destination block's samples
+// (a unit) at a time, and what is left of a call waits for the next.
+class AcmAudio {
+public:
+    AcmAudio() = default;
+    ~AcmAudio() {
+        if (stream_ != nullptr) vfw::acmStreamClose(stream_, 0);
+    }
+    AcmAudio(const AcmAudio&) = delete;
+    AcmAudio& operator=(const AcmAudio&) = delete;
+
+    // Opens a stream from the PCM format to the manager's format of the tag for it. False when the
+    // manager makes none, or one that is not a usable wave format.
+    bool Open(const std::vector<uint8_t>& pcm, uint16_t tag) {
+        std::vector<uint8_t> suggested(1024, 0);
+        byteorder::PutLE16(suggested.data(), tag);
+        if (vfw::acmFormatSuggest(nullptr, pcm.data(), suggested.data(), uint32_t(suggested.size()),
+                                  vfw::kAcmFormatSuggestWFormatTag) != vfw::kMmsyserrNoError ||
+            !host::ValidateAcmFormat(suggested.data(), int32_t(suggested.size())))
+            return false;
+        suggested.resize(18 + byteorder::GetLE16(suggested.data() + 16));
+        if (vfw::acmStreamOpen(&stream_, nullptr, pcm.data(), suggested.data(), nullptr, 0, 0,
+                               vfw::kAcmStreamOpenNonRealtime) != vfw::kMmsyserrNoError)
+            return false;
+        block_ = byteorder::GetLE16(suggested.data() + 12);
+        if (vfw::acmStreamSize(stream_, block_, &unit_, vfw::kAcmStreamSizeDestination) !=
+                vfw::kMmsyserrNoError ||
+            unit_ == 0)
+            return false;
+        format_ = std::move(suggested);
+        return true;
+    }
+    const std::vector<uint8_t>& Format() const { return format_; }
+    uint32_t BlockBytes() const { return block_; }
+    uint32_t AverageBytesPerSecond() const { return byteorder::GetLE32(format_.data() + 8); }
+    // PCM bytes of one block.
+    uint32_t Unit() const { return unit_; }
+
+    // Converts the PCM with what was left before it: whole units, or at the end everything (the last
+    // unit padded with silence). *out the blocks made. False when the manager fails.
+    bool Convert(const uint8_t* pcm, size_t bytes, bool last, std::vector<uint8_t>* out) {
+        if (bytes > 0) pending_.insert(pending_.end(), pcm, pcm + bytes);
+        const size_t whole = last ? pending_.size() : pending_.size() - pending_.size() % unit_;
+        out->assign((whole + unit_ - 1) / unit_ * block_ + block_, 0);
+        if (whole == 0) {
+            out->clear();
+            return true;
+        }
+        vfw::AcmStreamHeader header;
+        header.pbSrc = pending_.data();
+        header.cbSrcLength = uint32_t(whole);
+        header.pbDst = out->data();
+        header.cbDstLength = uint32_t(out->size());
+        uint32_t flags =
+            last ? vfw::kAcmStreamConvertEnd : vfw::kAcmStreamConvertBlockAlign | vfw::kAcmStreamConvertEnd;
+        if (!started_) flags |= vfw::kAcmStreamConvertStart;
+        if (vfw::acmStreamPrepareHeader(stream_, &header, 0) != vfw::kMmsyserrNoError) return false;
+        const bool converted = vfw::acmStreamConvert(stream_, &header, flags) == vfw::kMmsyserrNoError;
+        vfw::acmStreamUnprepareHeader(stream_, &header, 0);
+        if (!converted) return false;
+        started_ = true;
+        pending_.erase(pending_.begin(), pending_.begin() + std::ptrdiff_t(header.cbSrcLengthUsed));
+        out->resize(header.cbDstLengthUsed);
+        return true;
+    }
+
+private:
+    vfw::HACMSTREAM stream_ = nullptr;
+    std::vector<uint8_t> format_;
+    uint32_t block_ = 0;
+    uint32_t unit_ = 0;
+    std::vector<uint8_t> pending_;
+    bool started_ = false;
+};
+
 class Job {
 public:
     Job(const VfwCompileSettings& settings, VfwCompileSource& source)
@@ -82,7 +158,9 @@ public:
     int32_t Run(int64_t maxFileSize);
 
 private:
-    int32_t WriteAudioUpTo(int64_t sampleFrame);
+    int32_t WriteAudioUpTo(int64_t sampleFrame, bool last = false);
+    int32_t WriteAudioChunk(const uint8_t* bytes, uint32_t size, uint32_t blocks);
+    int32_t WriteCompressed(const uint8_t* pcm, size_t bytes, bool last);
     int32_t Encode(const uint8_t* pixels, int32_t rowBytes, std::vector<uint8_t>& work, const uint8_t** out,
                    uint32_t* size, bool* key);
     int32_t WriteChunk(const uint8_t* bytes, uint32_t size, bool key);
@@ -109,6 +187,9 @@ private:
     uint32_t audioStream_ = 0;
     uint32_t blockAlign_ = 0;
     int64_t audioWritten_ = 0;
+    std::unique_ptr<AcmAudio> acm_; // compressed audio
+    uint32_t audioBlocks_ = 0;      // of compressed audio written
+    std::vector<uint8_t> encoded_;
     uint32_t framesWritten_ = 0;
     int32_t repeats_ = 0; // following frames that show the picture written last
     std::vector<uint8_t> frame_;
@@ -122,7 +203,15 @@ private:
     host::SourceFrameInfo copied_{};
 };
 
-int32_t Job::WriteAudioUpTo(int64_t sampleFrame) {
+int32_t Job::WriteAudioChunk(const uint8_t* bytes, uint32_t size, uint32_t blocks) {
+    if (int32_t error = writer_.WriteChunk(audioStream_, bytes, size, ChunkType('w', 'b'), kAviKeyFrame))
+        return WriterFailure(error);
+    audioBlocks_ += blocks;
+    return 0;
+}
+
+// Audio up to the sample frame; for compressed audio, the last call also converts what is left.
+int32_t Job::WriteAudioUpTo(int64_t sampleFrame, bool last) {
     // At most one second a chunk.
     const int64_t most = std::max<int64_t>(int64_t(s_.sampleRate), 1);
     while (audioWritten_ < sampleFrame) {
@@ -131,12 +220,22 @@ int32_t Job::WriteAudioUpTo(int64_t sampleFrame) {
         if (int32_t answer = source_.Audio(converter_.ChannelBuffers(), int32_t(n)))
             return SourceFailure(answer);
         converter_.Convert(n);
-        if (int32_t error = writer_.WriteChunk(audioStream_, converter_.Output(), n * blockAlign_,
-                                               ChunkType('w', 'b'), kAviKeyFrame))
-            return WriterFailure(error);
         audioWritten_ += n;
+        if (acm_ == nullptr) {
+            if (int32_t failed = WriteAudioChunk(converter_.Output(), n * blockAlign_, n)) return failed;
+        } else if (int32_t failed = WriteCompressed(converter_.Output(), size_t(n) * blockAlign_, false)) {
+            return failed;
+        }
     }
-    return 0;
+    // The samples short of a block at the end go out padded with silence.
+    return last && acm_ != nullptr ? WriteCompressed(nullptr, 0, true) : 0;
+}
+
+int32_t Job::WriteCompressed(const uint8_t* pcm, size_t bytes, bool last) {
+    if (!acm_->Convert(pcm, bytes, last, &encoded_)) return kCompileFailed;
+    if (encoded_.empty()) return 0;
+    return WriteAudioChunk(encoded_.data(), uint32_t(encoded_.size()),
+                           uint32_t(encoded_.size() / acm_->BlockBytes()));
 }
 
 // Converts (and compresses) one rendered frame with work as the frame buffer: *out the chunk's bytes.
@@ -369,16 +468,23 @@ int32_t Job::Run(int64_t maxFileSize) {
     // The audio chunk is a second of samples: a rate below one sample a second (or not a number) would
     // make chunks of nothing, and one past any sound card's an allocation the host cannot meet.
     if (s_.audio && !(s_.sampleRate >= 1.0 && s_.sampleRate <= 768000.0)) return kCompileFailed;
-    // Audio is written as PCM only: a compressed format asked for is refused, not written as PCM.
-    if (s_.audio && s_.audioFormat != kAudioRaw) return kCompileFailed;
     std::vector<uint8_t> audioFormat;
     if (s_.audio) {
         audioFormat = PcmStreamFormat(s_.sampleRate, s_.sampleType, s_.channelLayout);
         blockAlign_ = byteorder::GetLE16(audioFormat.data() + 12);
         converter_.Allocate(uint32_t(std::max(s_.sampleRate, 1.0)));
         converter_.SetChannelMap(OutputChannelOrder(s_.channelLayout));
+        audioBytesPerSecond_ = int64_t(s_.sampleRate) * blockAlign_;
+        // A compressed format: the compression manager's for the PCM, or the compile fails; it is
+        // never written as PCM instead.
+        if (s_.audioFormat != kAudioRaw) {
+            acm_ = std::make_unique<AcmAudio>();
+            if (s_.audioFormat > 0xFFFF || !acm_->Open(audioFormat, uint16_t(s_.audioFormat)))
+                return kCompileFailed;
+            audioFormat = acm_->Format();
+            audioBytesPerSecond_ = acm_->AverageBytesPerSecond();
+        }
     }
-    audioBytesPerSecond_ = s_.audio ? int64_t(s_.sampleRate) * blockAlign_ : 0;
     const int64_t dataRate = VideoDataRate(s_.dataRateKilobytes, audioBytesPerSecond_);
     if (s_.video) {
         dv_ = IsDv(s_.compressor);
@@ -433,13 +539,19 @@ int32_t Job::Run(int64_t maxFileSize) {
         audio.quality = 10000;
         audio.length = uint32_t(SampleFrameAt(s_.end));
         audio.suggestedBufferSize = converter_.Chunk() * blockAlign_;
+        if (acm_ != nullptr) {
+            // Blocks, the last one rounded up; eleven of them buffered.
+            const int64_t unitFrames = acm_->Unit() / blockAlign_;
+            audio.length = uint32_t((SampleFrameAt(s_.end) + unitFrames - 1) / unitFrames);
+            audio.suggestedBufferSize = 11 * acm_->BlockBytes();
+        }
         audioStream_ = s_.video ? 1 : 0;
         if (int32_t error = writer_.AddStream(audio, audioFormat)) return WriterFailure(error);
     }
 
     int32_t result = 0;
     if (s_.video) {
-        const int32_t interleave = AudioInterleaveFrames(s_.interleave, s_.rate, s_.scale, false);
+        const int32_t interleave = AudioInterleaveFrames(s_.interleave, s_.rate, s_.scale, acm_ != nullptr);
         if ((dv_ && std::max(s_.keyInterval, 1) == 1) || compressor_ != nullptr) {
             result = WriteThreaded(interleave);
         } else {
@@ -456,10 +568,10 @@ int32_t Job::Run(int64_t maxFileSize) {
             }
         }
     }
-    if (result == 0 && s_.audio) result = WriteAudioUpTo(SampleFrameAt(s_.end));
+    if (result == 0 && s_.audio) result = WriteAudioUpTo(SampleFrameAt(s_.end), true);
 
     // The file is finished after a stop too, so that what was written plays.
-    const int32_t finished = writer_.Finish(framesWritten_, uint32_t(audioWritten_));
+    const int32_t finished = writer_.Finish(framesWritten_, audioBlocks_);
     if (result == 0 && finished != 0) result = WriterFailure(finished);
     if (result == kCompileStopped && finished != 0) result = WriterFailure(finished);
     return result;

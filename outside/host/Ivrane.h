@@ -160,6 +160,11 @@ void DepthCon32To24(const void* source, int32_t sourceRowBytes, void* destinatio
 void DepthCon32To16(const void* source, int32_t sourceRowBytes, void* destination,
                     int32_t destinationRowBytes, int32_t width, int32_t height);
 
+// Whether the wave format block (size bytes) is one a compressed audio stream can be written with: a
+// format tag, 1 to 8 channels, a rate and average bytes a second, a block size, and its extra bytes
+// within the block.
+bool ValidateAcmFormat(const uint8_t* format, int32_t size);
+
 // Palettes of 8-bit pictures: entries of R, G, B, 0; a lookup table of 32,768 bytes holds, for each
 // 5-5-5 colour (red in the top bits), the index of the nearest of the palette's count entries.
 void MakePalLookup(const uint8_t* palette, int32_t count, uint8_t* lookup);

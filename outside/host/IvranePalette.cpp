@@ -1,6 +1,6 @@
-// Palettes for 8-bit pictures: the host's palette builder (a histogram of 5-5-5 colours split by median
-// cut), the 32,768-entry lookup table from each 5-5-5 colour to its nearest palette entry, and the
-// mapping of 32-bit pixels through it.
+// Checks of compressed audio formats, and palettes for 8-bit pictures: the host's palette builder (a
+// histogram of 5-5-5 colours split by median cut), the 32,768-entry lookup table from each 5-5-5 colour to
+// its nearest palette entry, and the mapping of 32-bit pixels through it.
 #include "outside/host/Ivrane.h"
 
 #include <algorithm>
@@ -34,6 +34,14 @@ struct Box {
 };
 
 } // namespace
+
+bool ValidateAcmFormat(const uint8_t* format, int32_t size) {
+    if (format == nullptr || size < 18) return false;
+    const auto le16 = [format](int32_t at) { return uint32_t(format[at] | format[at + 1] << 8); };
+    const auto le32 = [&](int32_t at) { return le16(at) | le16(at + 2) << 16; };
+    return le16(0) != 0 && le16(2) >= 1 && le16(2) <= 8 && le32(4) != 0 && le32(8) != 0 && le16(12) != 0 &&
+           18 + int64_t(le16(16)) <= size;
+}
 
 void MakePalLookup(const uint8_t* palette, int32_t count, uint8_t* lookup) {
     if (lookup == nullptr) return;

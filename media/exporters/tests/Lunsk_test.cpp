@@ -634,6 +634,23 @@ TEST_F(LunskTest, EightBitFramesUseTheRecordsPaletteOrOneBuiltFromTheFrames) {
     }
 }
 
+// The record's audio format an ACM format tag: the audio is written compressed, as FFmpeg reads it,
+// with as many samples as the timeline's (the last block padded out) beside the frames.
+TEST_F(LunskTest, CompressedAudioIsWrittenInTheRecordsFormat) {
+    SetCompile("ima.avi", 10);
+    host::SetOutputU32(host_->Compile().output, 57 - 8, 0x11);
+    ASSERT_EQ(host_->CompileWithSuites(0), 0);
+    const std::string path = (Scratch() / "ima.avi").string();
+    EXPECT_EQ(StrictDecode(path), 0);
+    EXPECT_EQ(vfw::testing::Run(
+                  "ffprobe -v error -select_streams a:0 -show_entries stream=codec_name -of csv=p=0 '" +
+                  path + "'"),
+              "adpcm_ima_wav\n");
+    // 19,200 sample frames in blocks of 2,041.
+    EXPECT_EQ(Decode(path, "-map 0:a -f s16le -c:a pcm_s16le").size(), size_t(10) * 2041 * 4);
+    EXPECT_EQ(Decode(path, "-map 0:v -pix_fmt bgr24 -f rawvideo").size(), size_t(10) * 64 * 48 * 3);
+}
+
 // A scripted compressor whose frames grow with the quality: 200 bytes and a tenth of the quality,
 // each a key frame; it takes 24- and 32-bit frames and records the limits and qualities it was given.
 struct ScriptedSizes {

@@ -294,13 +294,18 @@ TEST(VfwCompileJob, FailuresDeleteTheFile) {
         EXPECT_FALSE(std::filesystem::exists(s.path)) << rate;
     }
     {
-        // A compressed audio format (IMA ADPCM) is refused before the file is made.
-        VfwCompileSettings s = Settings("adpcm.avi");
-        s.audioFormat = 0x11;
-        TestSource source;
-        EXPECT_EQ(RunCompile(s, source, kJobVolume), kCompileFailed);
-        EXPECT_FALSE(std::filesystem::exists(s.path));
-        EXPECT_TRUE(source.framesAsked.empty());
+        // A compressed audio format the compression manager cannot make of the PCM (MP3, of which it
+        // has no encoder; ADPCM of 24-bit samples) is refused before the file is made, never
+        // written as PCM.
+        for (const auto& [tag, type] : {std::pair<uint32_t, int32_t>{0x55, 3}, {0x11, 4}, {0x12345, 3}}) {
+            VfwCompileSettings s = Settings("adpcm.avi");
+            s.audioFormat = tag;
+            s.sampleType = type;
+            TestSource source;
+            EXPECT_EQ(RunCompile(s, source, kJobVolume), kCompileFailed) << tag;
+            EXPECT_FALSE(std::filesystem::exists(s.path));
+            EXPECT_TRUE(source.framesAsked.empty());
+        }
     }
     {
         VfwCompileSettings s = Settings("no-folder/out.avi");
@@ -490,6 +495,85 @@ TEST(VfwCompileJob, StoredDeltaFramesAreCopiedOnlyInSequenceAndNotThreaded) {
             flags += key ? "K" : "_";
         }
         EXPECT_EQ(flags, row.flags) << row.keyInterval;
+    }
+}
+
+// Compressed audio through the compression manager: the stream's format is the ADPCM format of the
+// PCM (fields by the formats' own rules: 4 bits, blocks of 1,024 bytes a channel at 48 kHz, samples
+// per block from the block size, Microsoft ADPCM's seven coefficient pairs), and FFmpeg decodes the
+// samples the host made, the last block padded out.
+TEST(VfwCompileJob, AdpcmAudioDecodesCloseToTheHostsSamples) {
+    struct Row {
+        uint16_t tag;
+        std::vector<uint8_t> extra;
+        uint32_t samplesPerBlock;
+        const char* codec;
+    };
+    // (2,048 - 4 x 2) x 8 / (4 x 2) + 1 and (2,048 - 7 x 2) x 2 / 2 + 2.
+    const std::vector<uint8_t> ima = {0xF9, 0x07};
+    const std::vector<uint8_t> ms = {0xF4, 0x07, 7,    0,    0x00, 0x01, 0,    0,    0x00, 0x02, 0x00,
+                                     0xFF, 0,    0,    0,    0,    0xC0, 0,    0x40, 0,    0xF0, 0,
+                                     0,    0,    0xCC, 0x01, 0x30, 0xFF, 0x88, 0x01, 0x18, 0xFF};
+    for (const Row& row : {Row{0x11, ima, 2041, "adpcm_ima_wav\n"}, Row{0x02, ms, 2036, "adpcm_ms\n"}}) {
+        VfwCompileSettings s = Settings("adpcm-" + std::to_string(row.tag) + ".avi");
+        s.audioFormat = row.tag;
+        TestSource source;
+        ASSERT_EQ(RunCompile(s, source, kJobVolume), kCompileDone) << row.tag;
+        vfw::testing::MemorySource held(vfw::testing::Bytes(s.path));
+        std::unique_ptr<vfw::AviFile> avi;
+        ASSERT_EQ(vfw::AviFile::Open(held, avi), 0);
+        ASSERT_EQ(avi->StreamCount(), 2u);
+        std::vector<uint8_t> expected(18, 0);
+        const uint32_t average = uint32_t(48000ULL * 2048 / row.samplesPerBlock);
+        const uint8_t fields[18] = {uint8_t(row.tag),
+                                    0,
+                                    2,
+                                    0,
+                                    0x80,
+                                    0xBB,
+                                    0,
+                                    0,
+                                    uint8_t(average),
+                                    uint8_t(average >> 8),
+                                    uint8_t(average >> 16),
+                                    0,
+                                    0x00,
+                                    0x08,
+                                    4,
+                                    0,
+                                    uint8_t(row.extra.size()),
+                                    0};
+        std::memcpy(expected.data(), fields, 18);
+        expected.insert(expected.end(), row.extra.begin(), row.extra.end());
+        EXPECT_EQ(avi->StreamFormat(1), expected) << row.tag;
+        EXPECT_EQ(
+            vfw::testing::Run("ffprobe -v error -select_streams a:0 -show_entries stream=codec_name -of "
+                              "csv=p=0 '" +
+                              s.path + "'"),
+            row.codec);
+        int status = -1;
+        vfw::testing::Run(
+            "ffmpeg -nostdin -v error -threads 1 -err_detect crccheck+bitstream+explode -xerror -i '" +
+                s.path + "' -f null - 2>&1",
+            &status);
+        EXPECT_EQ(status, 0) << row.tag;
+        // 0.4 s of stereo: 19,200 sample frames, then the rest of the last block.
+        const std::string audio = Decode(s.path, "-map 0:a -f s16le -c:a pcm_s16le");
+        const size_t frames = audio.size() / 4;
+        EXPECT_EQ(frames, (19200 + row.samplesPerBlock - 1) / row.samplesPerBlock * row.samplesPerBlock)
+            << row.tag;
+        ASSERT_GE(frames, 19200u);
+        double squares = 0;
+        for (int64_t n = 0; n < 19200; ++n)
+            for (int32_t c = 0; c < 2; ++c) {
+                int16_t sample = 0;
+                std::memcpy(&sample, audio.data() + (n * 2 + c) * 2, 2);
+                const double d =
+                    double(sample) - std::trunc(double(host::TestSample(c, n, kJobRate)) * 32767.0);
+                squares += d * d;
+            }
+        const double psnr = 10 * std::log10(32767.0 * 32767.0 / std::max(squares / 38400.0, 1e-9));
+        EXPECT_GE(psnr, 40.0) << row.tag;
     }
 }
 

@@ -310,6 +310,30 @@ TEST(IvranePixels, SmoothAlphaSoftensAlphaEdgesOnly) {
 namespace host {
 namespace {
 
+// A compressed audio format is usable with a tag, 1 to 8 channels, its rates and block size, and its
+// extra bytes within the block.
+TEST(IvraneAudio, ValidateAcmFormatChecksTheWaveFormatsFields) {
+    // IMA ADPCM, stereo, 48 kHz, blocks of 2,048 bytes of 2,041 samples.
+    const uint8_t good[20] = {0x11, 0, 2, 0, 0x80, 0xBB, 0, 0, 0x24, 0xBC, 0, 0, 0, 8, 4, 0, 2, 0, 0xF9, 7};
+    EXPECT_TRUE(ValidateAcmFormat(good, sizeof good));
+    struct Row {
+        size_t at;
+        uint8_t value;
+        const char* what;
+    };
+    for (const Row& row : {Row{0, 0, "tag"}, Row{2, 0, "channels"}, Row{2, 9, "channels"}, Row{5, 0, "rate"},
+                           Row{9, 0, "bytes a second"}, Row{13, 0, "block"}, Row{16, 3, "extra bytes"}}) {
+        uint8_t format[20];
+        std::memcpy(format, good, sizeof format);
+        format[row.at] = row.value;
+        if (row.at == 5) format[4] = 0;
+        if (row.at == 9) format[8] = 0;
+        EXPECT_FALSE(ValidateAcmFormat(format, sizeof format)) << row.what;
+    }
+    EXPECT_FALSE(ValidateAcmFormat(good, 17));
+    EXPECT_FALSE(ValidateAcmFormat(nullptr, 20));
+}
+
 // Each 5-5-5 colour looks up the nearest palette entry to it widened to 8 bits (x << 3 | x >> 2).
 TEST(IvranePalette, TheLookupTableHoldsTheNearestEntryOfEachFiveBitColour) {
     const uint8_t palette[] = {0, 0, 0, 0, 255, 255, 255, 0, 255, 0, 0, 0, 0, 0, 200, 0};
