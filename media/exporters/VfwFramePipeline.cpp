@@ -2,6 +2,7 @@
 #include "media/exporters/VfwFramePipeline.h"
 
 #include <algorithm>
+#include <new>
 #include <utility>
 
 namespace exporters {
@@ -27,7 +28,15 @@ void VfwFramePipeline::Ready(const QueuedFrame& frame) {
     {
         const std::lock_guard<std::mutex> hold(lock_);
         if (!stop_.load()) {
-            rendered_.push_back(frame);
+            try {
+                rendered_.push_back(frame);
+            } catch (const std::bad_alloc&) {
+                // The host's thread gets nothing thrown at it; the writer learns that a frame is lost.
+                lost_ = true;
+                done_.notify_all();
+                if (frame.answer == 0) release_(frame);
+                return;
+            }
             if (frame.answer == 0)
                 coveredTo_ = std::max(coveredTo_, frame.frame + std::max(frame.repeats, 0) + 1);
             work_.notify_one();
@@ -61,7 +70,14 @@ void VfwFramePipeline::Work(size_t worker) {
             free_.pop_back();
             uint8_t* out = buffers_[result.buffer].data();
             hold.unlock();
-            result.compileAnswer = encode_(worker, frame, out, &result.size, &result.key);
+            // Nothing may leave the worker: a compression that throws fails its frame.
+            try {
+                result.compileAnswer = encode_(worker, frame, out, &result.size, &result.key);
+            } catch (const std::bad_alloc&) {
+                result.compileAnswer = kCompileNoMemory;
+            } catch (...) {
+                result.compileAnswer = kCompileCompressorFailed;
+            }
             result.bytes = out;
             hold.lock();
         }
@@ -92,6 +108,12 @@ VfwFramePipeline::Result VfwFramePipeline::Take(int32_t frame) {
             } else {
                 ++at;
             }
+        }
+        if (lost_) {
+            Result failed;
+            failed.frame = frame;
+            failed.compileAnswer = kCompileNoMemory;
+            return failed;
         }
         done_.wait(hold);
     }

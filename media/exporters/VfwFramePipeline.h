@@ -3,6 +3,7 @@
 #pragma once
 
 #include "media/exporters/VfwCompileJob.h"
+#include "media/exporters/VfwCompileSettings.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -51,7 +52,8 @@ public:
     void Ready(const QueuedFrame& frame);
     // One past the last frame the rendered frames' repeat counts cover.
     int32_t CoveredTo() const;
-    // Waits for the result of `frame`; results of earlier frames (covered by a repeat) are dropped.
+    // Waits for the result of `frame`; results of earlier frames (covered by a repeat) are dropped. A
+    // compression that throws, or a frame that could not be queued, comes back as a failure.
     Result Take(int32_t frame);
     // Gives a result's buffer back.
     void Give(const Result& result);
@@ -72,6 +74,7 @@ private:
     std::deque<Result> results_;
     std::vector<std::vector<uint8_t>> buffers_;
     int32_t coveredTo_ = INT32_MIN;
+    bool lost_ = false; // a frame the host handed over could not be queued
     std::atomic<bool> stop_{false};
     std::vector<std::thread> workers_;
 };
