@@ -52,8 +52,8 @@ public:
 
 class EnumerationManager {
 public:
-    static constexpr int32_t kNotHeld = 500;
-    static constexpr int32_t kAlreadyHeld = 510;
+    static constexpr int32_t kNotHeld = Result::kEnumerationNotHeld;
+    static constexpr int32_t kAlreadyHeld = Result::kEnumerationAlreadyHeld;
 
     // 0 and the descriptor with a reference for the caller (out may be null); 500 when not held.
     virtual int32_t Find(int32_t identifier, EnumerationDescriptor** out) = 0;
