@@ -140,6 +140,10 @@ class Structure : public virtual ReadOnlyStructure,
                   public virtual Triggerable,
                   public virtual TransactionSafety {};
 
+// A writable list and one that can also grow and shrink; their element operations come with the lists.
+class List : public virtual ReadOnlyList {};
+class DynamicList : public virtual List {};
+
 // The write face of an iteration.
 class Iteration : public virtual ReadOnlyIteration {};
 
