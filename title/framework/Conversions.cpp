@@ -188,7 +188,7 @@ struct RawRead {
 
 constexpr int32_t kNoDirect = std::numeric_limits<int32_t>::min();
 // Alias hops a keyed getter follows before it gives up (an alias naming itself, or a cycle).
-constexpr int kMaxAliasHops = 8;
+constexpr int kMaxAliasHops = 16;
 
 bool KnownSource(int32_t type) {
     switch (type) {
