@@ -22,39 +22,37 @@ int32_t AggregateReferenceCount::GetReferenceCount() {
     return owner_ != nullptr ? owner_->GetReferenceCount() : 0;
 }
 
-namespace {
+template <class Owner, class Internal, class Fallback>
+AggregateSafety<Owner, Internal, Fallback>::AggregateSafety(Owner* owner)
+    : fallback_(owner == nullptr ? std::make_unique<Fallback>() : nullptr),
+      attached_(owner != nullptr ? owner : static_cast<Owner*>(fallback_.get())) {}
 
-Lumaret::ThreadSafety* AttachTo(Lumaret::ThreadSafety* owner, std::unique_ptr<NotThreadSafe>& fallback) {
-    if (owner != nullptr) return owner;
-    fallback = std::make_unique<NotThreadSafe>();
-    return fallback.get();
-}
+template <class Owner, class Internal, class Fallback>
+AggregateSafety<Owner, Internal, Fallback>::~AggregateSafety() = default;
 
-} // namespace
-
-AggregateThreadSafe::AggregateThreadSafe(Lumaret::ThreadSafety* owner)
-    : attached_(AttachTo(owner, fallback_)) {}
-
-AggregateThreadSafe::~AggregateThreadSafe() = default;
-
-void AggregateThreadSafe::DisableLocking() {
+template <class Owner, class Internal, class Fallback>
+void AggregateSafety<Owner, Internal, Fallback>::DisableLocking() {
     if (!bypass_.load(std::memory_order_acquire))
         ReportInternalError("an aggregate detached without its bypass set");
     if (attached_ != nullptr) detached_.store(true, std::memory_order_release);
 }
 
-void AggregateThreadSafe::PrepareDisableLocking() {
+template <class Owner, class Internal, class Fallback>
+void AggregateSafety<Owner, Internal, Fallback>::PrepareDisableLocking() {
     if (bypass_.exchange(true, std::memory_order_acq_rel))
         ReportInternalError("the bypass of an aggregate set twice");
 }
 
-bool AggregateThreadSafe::Usable() const {
+template <class Owner, class Internal, class Fallback>
+bool AggregateSafety<Owner, Internal, Fallback>::Usable() const {
     if (!detached_.load(std::memory_order_acquire) && attached_ != nullptr) return true;
     ReportInternalError("a lock of a detached aggregate");
     return false;
 }
 
-template <class Face> LockToken AggregateThreadSafe::Acquire(bool tryOnly) {
+template <class Owner, class Internal, class Fallback>
+template <class Face>
+LockToken AggregateSafety<Owner, Internal, Fallback>::Acquire(bool tryOnly) {
     if (!Usable()) return 0;
     if (bypass_.load(std::memory_order_acquire)) return kBypassToken;
     Face& face = *attached_;
@@ -67,7 +65,9 @@ template <class Face> LockToken AggregateThreadSafe::Acquire(bool tryOnly) {
     return token;
 }
 
-template <class Face> bool AggregateThreadSafe::Give(LockToken token) {
+template <class Owner, class Internal, class Fallback>
+template <class Face>
+bool AggregateSafety<Owner, Internal, Fallback>::Give(LockToken token) {
     if (!Usable()) return false;
     if (bypass_.load(std::memory_order_acquire)) return true;
     if (token == 0) return false;
@@ -75,23 +75,21 @@ template <class Face> bool AggregateThreadSafe::Give(LockToken token) {
     return face.Unlock(token);
 }
 
-LockToken AggregateThreadSafe::LockRead() {
-    return Acquire<Lumaret::ThreadSafetyRead>(false);
+template class AggregateSafety<Lumaret::ThreadSafety, ThreadSafetyInternal, NotThreadSafe>;
+template class AggregateSafety<Lumaret::TransactionSafety, InternalTransactionSafety,
+                               TransactionSafety_base<NotThreadSafe>>;
+
+int32_t AggregateTransactionSafety::AddChangeCheck(ChangeCheck callback, void* argument) {
+    return static_cast<Lumaret::TransactionNotification*>(Attached())->AddChangeCheck(callback, argument);
 }
-LockToken AggregateThreadSafe::TryLockRead() {
-    return Acquire<Lumaret::ThreadSafetyRead>(true);
+void AggregateTransactionSafety::RemoveChangeCheck(int32_t identifier) {
+    static_cast<Lumaret::TransactionNotification*>(Attached())->RemoveChangeCheck(identifier);
 }
-bool AggregateThreadSafe::UnlockRead(LockToken token) {
-    return Give<Lumaret::ThreadSafetyRead>(token);
+int32_t AggregateTransactionSafety::AddCommitObserver(CommitObserver callback, void* argument) {
+    return static_cast<Lumaret::TransactionNotification*>(Attached())->AddCommitObserver(callback, argument);
 }
-LockToken AggregateThreadSafe::LockWrite() {
-    return Acquire<Lumaret::ThreadSafetyWrite>(false);
-}
-LockToken AggregateThreadSafe::TryLockWrite() {
-    return Acquire<Lumaret::ThreadSafetyWrite>(true);
-}
-bool AggregateThreadSafe::UnlockWrite(LockToken token) {
-    return Give<Lumaret::ThreadSafetyWrite>(token);
+void AggregateTransactionSafety::RemoveCommitObserver(int32_t identifier) {
+    static_cast<Lumaret::TransactionNotification*>(Attached())->RemoveCommitObserver(identifier);
 }
 
 } // namespace Lumaret::Implementation

@@ -9,6 +9,7 @@
 
 #include "title/framework/NotThreadSafe.h"
 #include "title/framework/ReferenceCount.h"
+#include "title/framework/TransactionSafety.h"
 
 namespace Lumaret::Implementation {
 
@@ -37,22 +38,21 @@ private:
     Lumaret::ReferenceCount* const owner_;
 };
 
-// The locks of a part: every read and write lock is the owner's lock of the same face, so locks taken
-// on a part are its owner's. Without an owner the part locks through a NotThreadSafe of its own.
-// While the part ends (PrepareDisableLocking) every lock succeeds at once with token 1 and nothing is
-// locked; once it has ended (DisableLocking) any lock or unlock is an internal error answering 0 or
-// false.
-class AggregateThreadSafe : public virtual ThreadSafetyInternal,
-                            private LockSides::Read,
-                            private LockSides::Write {
+// The locks of a part: every lock is the owner's lock of the same face, so locks taken on a part are
+// its owner's. Without an owner the part locks through a Fallback of its own. While the part ends
+// (PrepareDisableLocking) every lock succeeds at once with token 1 and nothing is locked; once it has
+// ended (DisableLocking) any lock or unlock is an internal error answering 0 or false.
+// Owner: the interface locks are forwarded to; Internal: the internal interface the part implements.
+template <class Owner, class Internal, class Fallback>
+class AggregateSafety : public virtual Internal, private LockSides::Read, private LockSides::Write {
 public:
     static constexpr LockToken kBypassToken = 1;
 
-    explicit AggregateThreadSafe(Lumaret::ThreadSafety* owner);
-    AggregateThreadSafe(const AggregateThreadSafe&) = delete;
-    AggregateThreadSafe& operator=(const AggregateThreadSafe&) = delete;
-    // Deletes the part's own NotThreadSafe; leaves the owner alone.
-    ~AggregateThreadSafe() override;
+    explicit AggregateSafety(Owner* owner);
+    AggregateSafety(const AggregateSafety&) = delete;
+    AggregateSafety& operator=(const AggregateSafety&) = delete;
+    // Deletes the part's own fallback; leaves the owner alone.
+    ~AggregateSafety() override;
 
     // Called after the destroy codes: the bypass must already be set; marks the part detached.
     void DisableLocking() override;
@@ -64,24 +64,59 @@ public:
     bool Detached() const { return detached_.load(std::memory_order_acquire); }
 
 protected:
-    LockToken LockRead() override;
-    LockToken TryLockRead() override;
-    bool UnlockRead(LockToken token) override;
-    LockToken LockWrite() override;
-    LockToken TryLockWrite() override;
-    bool UnlockWrite(LockToken token) override;
+    LockToken LockRead() override { return Acquire<Lumaret::ThreadSafetyRead>(false); }
+    LockToken TryLockRead() override { return Acquire<Lumaret::ThreadSafetyRead>(true); }
+    bool UnlockRead(LockToken token) override { return Give<Lumaret::ThreadSafetyRead>(token); }
+    LockToken LockWrite() override { return Acquire<Lumaret::ThreadSafetyWrite>(false); }
+    LockToken TryLockWrite() override { return Acquire<Lumaret::ThreadSafetyWrite>(true); }
+    bool UnlockWrite(LockToken token) override { return Give<Lumaret::ThreadSafetyWrite>(token); }
 
-private:
     // Lock or try-lock of one face: the checks, the owner's lock, and giving a token straight back
     // when the part was detached meanwhile.
     template <class Face> LockToken Acquire(bool tryOnly);
     template <class Face> bool Give(LockToken token);
+    Owner* Attached() const { return attached_; }
+
+private:
     bool Usable() const;
 
     std::atomic<bool> bypass_{false};
     std::atomic<bool> detached_{false};
-    std::unique_ptr<NotThreadSafe> fallback_;
-    Lumaret::ThreadSafety* const attached_;
+    std::unique_ptr<Fallback> fallback_;
+    Owner* const attached_;
+};
+
+extern template class AggregateSafety<Lumaret::ThreadSafety, ThreadSafetyInternal, NotThreadSafe>;
+extern template class AggregateSafety<Lumaret::TransactionSafety, InternalTransactionSafety,
+                                      TransactionSafety_base<NotThreadSafe>>;
+
+// The locks of a part over its owner's read and write locks.
+class AggregateThreadSafe
+    : public AggregateSafety<Lumaret::ThreadSafety, ThreadSafetyInternal, NotThreadSafe> {
+public:
+    using AggregateSafety::AggregateSafety;
+};
+
+// The locks of a part over its owner's transaction safety: also the exclusive lock, and change checks
+// and commit observers registered with the owner (also after the bypass), so that a write lock taken
+// on the part opens, ends and commits a transaction of the owner. Without an owner the part has a
+// non-locking transaction safety of its own.
+class AggregateTransactionSafety
+    : public AggregateSafety<Lumaret::TransactionSafety, InternalTransactionSafety,
+                             TransactionSafety_base<NotThreadSafe>>,
+      private LockSides::Exclusive {
+public:
+    using AggregateSafety::AggregateSafety;
+
+    int32_t AddChangeCheck(ChangeCheck callback, void* argument) override;
+    void RemoveChangeCheck(int32_t identifier) override;
+    int32_t AddCommitObserver(CommitObserver callback, void* argument) override;
+    void RemoveCommitObserver(int32_t identifier) override;
+
+protected:
+    LockToken LockExclusive() override { return Acquire<Lumaret::ThreadSafetyExclusive>(false); }
+    LockToken TryLockExclusive() override { return Acquire<Lumaret::ThreadSafetyExclusive>(true); }
+    bool UnlockExclusive(LockToken token) override { return Give<Lumaret::ThreadSafetyExclusive>(token); }
 };
 
 } // namespace Lumaret::Implementation

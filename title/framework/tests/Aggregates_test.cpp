@@ -165,3 +165,57 @@ TEST(Aggregates, LockAfterDetachAndASecondBypassAreReported) {
 }
 
 } // namespace
+
+namespace {
+
+using framework_testing::ExclusiveSide;
+using framework_testing::TransactionObject;
+using Lumaret::Implementation::AggregateTransactionSafety;
+
+bool AnswerChanged(void* calls) {
+    ++*static_cast<int*>(calls);
+    return true;
+}
+void CountCommit(void* commits) {
+    ++*static_cast<int*>(commits);
+}
+
+TEST(AggregateTransactions, WithoutOwnerItsOwnChecksRunAtTheEndOfItsWriteLocks) {
+    AggregateTransactionSafety locks(nullptr);
+    int checks = 0, commits = 0;
+    EXPECT_EQ(locks.AddChangeCheck(&AnswerChanged, &checks), 1);
+    EXPECT_EQ(locks.AddCommitObserver(&CountCommit, &commits), 2) << "identifiers are shared";
+    checks = commits = 0; // the registrations were transactions of their own
+    EXPECT_EQ(ReadSide(locks).Lock(), 1u);
+    const Lumaret::LockToken token = WriteSide(locks).Lock();
+    EXPECT_NE(token, 0u);
+    EXPECT_TRUE(WriteSide(locks).Unlock(token));
+    EXPECT_GE(checks, 1);
+    EXPECT_EQ(commits, 1);
+}
+
+TEST(AggregateTransactions, WriteLockThroughThePartCommitsTheOwner) {
+    TransactionObject<Lumaret::Implementation::MutexThreadSafe> owner;
+    AggregateTransactionSafety locks(&owner);
+    int checks = 0, commits = 0;
+    EXPECT_GT(locks.AddChangeCheck(&AnswerChanged, &checks), 0);
+    EXPECT_GT(owner.AddCommitObserver(&CountCommit, &commits), 0);
+    commits = checks = 0;
+    const Lumaret::LockToken exclusive = ExclusiveSide(locks).Lock();
+    EXPECT_EQ(owner.Inspect().exclusiveDepth, 1) << "the part's exclusive lock is the owner's";
+    const Lumaret::LockToken token = WriteSide(locks).Lock();
+    EXPECT_TRUE(WriteSide(locks).Unlock(token));
+    EXPECT_EQ(commits, 0) << "the commit waits for the outermost exclusive lock";
+    EXPECT_TRUE(ExclusiveSide(locks).Unlock(exclusive));
+    EXPECT_EQ(commits, 1);
+    EXPECT_GE(checks, 1);
+
+    static_cast<Lumaret::Implementation::ThreadSafetyInternal&>(locks).PrepareDisableLocking();
+    EXPECT_EQ(ExclusiveSide(locks).Lock(), 1u);
+    EXPECT_EQ(owner.Inspect().exclusiveDepth, 0) << "nothing of the owner is touched under the bypass";
+    EXPECT_TRUE(ExclusiveSide(locks).Unlock(1));
+    EXPECT_GT(locks.AddCommitObserver(&CountCommit, &commits), 0) << "registrations still reach the owner";
+    EXPECT_EQ(owner.Inspect().commitObservers, 2u);
+}
+
+} // namespace
