@@ -134,7 +134,21 @@ public:
     virtual ~Triggerable() = default;
 };
 
+namespace Observation::Structure {
+
+// Observer registration of a structure; the three values are the observation's own.
+class Observable {
+public:
+    // The registration's identifier, 0 when nothing was registered.
+    virtual int32_t AddObserver(uintptr_t first, uintptr_t second, uintptr_t third) = 0;
+    virtual void RemoveObserver(int32_t identifier) = 0;
+    virtual ~Observable() = default;
+};
+
+} // namespace Observation::Structure
+
 class Structure : public virtual ReadOnlyStructure,
+                  public virtual Observation::Structure::Observable,
                   public virtual KeyAccess::Accessor,
                   public virtual KeyIterable,
                   public virtual Triggerable,
