@@ -56,9 +56,7 @@ const KeyEntry* RW::FindEntry(const char* key) const {
     const auto found =
         std::lower_bound(entries_.begin(), entries_.end(), key,
                          [](const KeyEntry& entry, const char* name) { return KeyLess(entry.name, name); });
-    if (found == entries_.end() || key == nullptr || found->name == nullptr ||
-        std::strcmp(found->name, key) != 0)
-        return nullptr;
+    if (found == entries_.end() || !CStringEqual(found->name, key)) return nullptr;
     return &*found;
 }
 
@@ -381,3 +379,11 @@ HeavyKeyAccessor* CreateArrayKeyAccessorOverRecord(Lumaret::ThreadSafety* owner,
 }
 
 } // namespace Lumaret::Implementation::Internal::ArrayKeyAccessor
+
+namespace Lumaret::Implementation {
+
+bool CStringEqual(const char* a, const char* b) {
+    return a != nullptr && b != nullptr && std::strcmp(a, b) == 0;
+}
+
+} // namespace Lumaret::Implementation

@@ -127,3 +127,14 @@ HeavyKeyAccessor* CreateArrayKeyAccessorOverRecord(Lumaret::ThreadSafety* owner,
                                                    const UniversalKeyEntry* last, uint8_t* modified);
 
 } // namespace Lumaret::Implementation::Internal::ArrayKeyAccessor
+
+namespace Lumaret::Implementation {
+
+// The order and equality of key names everywhere a map or a table holds them: the array key
+// accessor's order (a null name sorts first); equal only when both are non-null and byte-equal.
+struct CStringLess {
+    bool operator()(const char* a, const char* b) const { return Internal::ArrayKeyAccessor::KeyLess(a, b); }
+};
+bool CStringEqual(const char* a, const char* b);
+
+} // namespace Lumaret::Implementation
