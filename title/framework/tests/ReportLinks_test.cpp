@@ -15,6 +15,7 @@ namespace {
 using Lumaret::Implementation::ReportBacker;
 using Lumaret::Implementation::ReportBackerSimple;
 using Lumaret::Implementation::ReportPath;
+namespace ValueType = Lumaret::ValueType;
 
 // The top of a chain: notes the path of every request and answers a code of its own.
 class Top : public ReportBackerSimple {
