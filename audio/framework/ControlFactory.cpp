@@ -140,6 +140,12 @@ bool CPluginEditor::createControls(int32_t x, int32_t y, int32_t width, int32_t 
         return false;
     }
     if (type->kind == Kind::User) return false;
+    // Positions and sizes from the skin are kept to what a window can hold.
+    constexpr int32_t kLimit = 32767;
+    x = std::clamp(x, -kLimit, kLimit);
+    y = std::clamp(y, -kLimit, kLimit);
+    width = std::clamp(width, -1, kLimit);
+    height = std::clamp(height, -1, kLimit);
     const int32_t givenHeight = height;
     if (width == -1)
         width = background != nullptr ? background->getWidth() : handle != nullptr ? handle->getWidth() : -1;

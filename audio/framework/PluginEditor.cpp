@@ -200,6 +200,9 @@ int32_t CPluginEditor::parseSkin(std::istream& text, int32_t flags) {
         return 0;
     }
     backgroundId_ = reader_->backgroundId();
+    // Hidden controls go back into the frame first, so that the rebuild below releases them too.
+    if (frame != nullptr)
+        for (int32_t i = 0; i < static_cast<int32_t>(controls_.size()); ++i) showControl(i);
     if (flags & kSkinResources) {
         bank_.build(reader_->resourceIds(), backgroundId_, ownModule());
         rect = {0, 0, static_cast<int16_t>(bank_.height(backgroundId_)),
@@ -221,6 +224,7 @@ int32_t CPluginEditor::parseSkin(std::istream& text, int32_t flags) {
 void CPluginEditor::rebuildControls() {
     hideTooltip();
     for (int32_t i = 0; i < static_cast<int32_t>(controls_.size()); ++i) showControl(i);
+    hover_.clear();
     frame->removeAll();
     std::fill(std::begin(containers_), std::end(containers_), nullptr);
     aboutBox_ = nullptr;
@@ -235,7 +239,8 @@ bool CPluginEditor::loadSkinFile(const char* const* paths, int32_t count, int32_
     try {
         std::ifstream file(paths[0], std::ios::binary | std::ios::ate);
         if (!file) return false;
-        if (file.tellg() < 0 || file.tellg() > kMaxSkinFile) {
+        if (file.tellg() <= 0) return false; // nothing to parse: the skin in use stays
+        if (file.tellg() > kMaxSkinFile) {
             win32::OutputDebugStringA("Skin: the dropped file is too large for a skin\n");
             return false;
         }
@@ -286,6 +291,7 @@ void CPluginEditor::close() {
     }
     std::fill(controls_.begin(), controls_.end(), nullptr);
     std::fill(std::begin(containers_), std::end(containers_), nullptr);
+    hover_.clear();
     aboutBox_ = nullptr;
     tooltipState_ = 0;
     tooltipIndex_ = -1;
@@ -333,6 +339,8 @@ void CPluginEditor::createAllControls() {
     vstgui::CBitmap* background = bank_.bitmap(backgroundId_);
     frame->setBackground(background);
     if (background != nullptr) frame->setViewSize({0, 0, background->getWidth(), background->getHeight()});
+    std::fill(controls_.begin(), controls_.end(), nullptr);
+    hidden_.assign(records_.size(), false);
     int32_t missing = 0;
     for (int32_t i = 0; i < static_cast<int32_t>(records_.size()); ++i) {
         const ControlRecord& r = records_[static_cast<size_t>(i)];
