@@ -15,6 +15,7 @@
 #include "audio/framework/SkinCipher.h"
 #include "audio/framework/SkinReader.h"
 #include "audio/framework/TriBitmapControl.h"
+#include "audio/framework/VersionInfo.h"
 #include "outside/vstgui/DrawContext.h"
 #include "outside/vstgui/Views.h"
 #include "outside/win32-ui/Input.h"
@@ -450,6 +451,23 @@ void CPluginEditor::formatValue(float value, char* text, int32_t) {
 
 void CPluginEditor::convertText(const char* source, char* destination, int32_t) {
     std::snprintf(destination, 256, "%s", source != nullptr ? source : "");
+}
+
+void CPluginEditor::showAbout(const vstgui::CRect& versionRect, const vstgui::CRect& noticeRect,
+                              const vstgui::CColor& colour, int32_t align) {
+    if (aboutBox_ == nullptr) return;
+    const CVersionInfo info;
+    std::string text;
+    const auto extent = [](const vstgui::CRect& r) { return r.right + r.bottom - r.left - r.top; };
+    if (extent(versionRect) > 0) {
+        info.getFileVersion(text);
+        aboutBox_->setVersionLine(("Version: " + text).c_str(), versionRect, colour, align);
+    }
+    if (extent(noticeRect) > 0) {
+        text.clear();
+        info.getLegalNotice(text);
+        aboutBox_->setLegalLine(text.c_str(), noticeRect, colour, align);
+    }
 }
 
 void CPluginEditor::addHoverControl(CTriBitmapControl* c) {

@@ -154,6 +154,10 @@ public:
     virtual void formatValue(float value, char* text, int32_t tag);
     virtual void convertText(const char* source, char* destination, int32_t tag);
     virtual void createAllControls();
+    // Fills the about box (when there is one) with "Version: " and the file version, and the legal
+    // notice, each in its rectangle (one with no extent gets no text) with the colour and alignment.
+    virtual void showAbout(const vstgui::CRect& versionRect, const vstgui::CRect& noticeRect,
+                           const vstgui::CColor& colour, int32_t align);
     // The control factory: true when a control was made for the record at index.
     virtual bool createControls(int32_t x, int32_t y, int32_t width, int32_t height, int32_t index,
                                 int32_t parameter, vstgui::CBitmap* background, vstgui::CBitmap* handle);

@@ -46,8 +46,10 @@ public:
         resourceCalls.emplace_back(id, flags);
         CPluginEditor::loadSkinResource(id, flags);
     }
+    using CPluginEditor::addHoverControl;
     using CPluginEditor::requestSkinReload;
     using CPluginEditor::setExtendedControls;
+    using CPluginEditor::setHoverNotification;
     using CPluginEditor::setKeepBitmaps;
     std::vector<std::pair<int32_t, int32_t>> resourceCalls;
 };
@@ -588,6 +590,31 @@ TEST_F(EditorTest, FactoryMakesEveryTypeWithItsWarnings) {
               vstgui::kBottom);
     EXPECT_EQ(static_cast<vstgui::CSlider*>(editor->control(17))->getMaxPos(), 5 + 10 - 20);
     EXPECT_EQ(editor->aboutBox(), editor->control(21));
+
+    // The about box shows the program's own version resource; a rectangle without extent gets no text.
+    editor->showAbout({0, 0, 100, 10}, {0, 0, 0, 0}, {1, 2, 3, 255}, 2);
+    EXPECT_STREQ(editor->aboutBox()->versionLine().text, "Version: 1.0.0.3");
+    EXPECT_EQ(editor->aboutBox()->versionLine().align, 2);
+    EXPECT_FALSE(editor->aboutBox()->legalLine().present);
+    editor->showAbout({0, 0, 0, 0}, {0, 10, 100, 20}, {1, 2, 3, 255}, 0);
+    EXPECT_STREQ(editor->aboutBox()->legalLine().text, "Copyright Orvelle GmbH");
+}
+
+TEST_F(EditorTest, HoverListFollowsThePointer) {
+    open();
+    ASSERT_TRUE(drop(storedFile("hover.skin", "<skin><template name=\"main\">"
+                                              "<RollOverButton name=\"r\" size=\"0,0,10,10\"/>"
+                                              "<knob name=\"k\" size=\"20,0,10,10\"/></template></skin>")));
+    auto* button = dynamic_cast<audio::CTriBitmapControl*>(editor->findControl("r"));
+    ASSERT_NE(button, nullptr);
+    editor->addHoverControl(button);
+    editor->setHoverNotification(true);
+    win32::SetCursorPos(5, 5);
+    idle();
+    EXPECT_TRUE(button->isHovered());
+    win32::SetCursorPos(25, 5);
+    idle();
+    EXPECT_FALSE(button->isHovered());
 }
 
 TEST_F(EditorTest, MinusOneSizesComeFromTheBitmaps) {
