@@ -36,6 +36,7 @@ public:
 
     float** workBuffers() const { return work_.rows; }
     bool asleep() const { return asleep_; }
+    float sampleRate() const { return sampleRate_; }
     int32_t silenceThreshold() const { return silenceThreshold_; }
     CDelayLineProcessor& delayLine() { return delayLine_; }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <complex>
 #include <random>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -284,6 +285,25 @@ TEST(RealFft, TablesArePreparedPerOrderAndReleased) {
     float re[1] = {3.0f}, im[1] = {4.0f};
     huge.forward(re, im);
     EXPECT_EQ(re[0], 3.0f);
+}
+
+// DSPs are rebuilt on the audio thread when the host's block grows, beside other effects' rebuilds:
+// preparing and releasing the tables of one order from several threads keeps the count right (and the
+// thread sanitizer build sees no race in the planner).
+TEST(RealFft, TablesArePreparedFromSeveralThreads) {
+    const int before = spl::nspPreparedCount(8);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([] {
+            for (int round = 0; round < 25; ++round) {
+                audio::CRealFft fft(256);
+                std::vector<float> re(256, 1.0f), im(256, 0.0f);
+                fft.forward(re.data(), im.data());
+                EXPECT_FLOAT_EQ(re[0], 256.0f);
+            }
+        });
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(spl::nspPreparedCount(8), before);
 }
 
 TEST(LibraryVersion, ComparesEveryField) {

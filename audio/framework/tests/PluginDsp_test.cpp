@@ -52,6 +52,7 @@ struct Block {
 TEST(PluginDsp, SleepsInTheNinthSilentBlockAndPassesInputThrough) {
     Doubler dsp(2, 2);
     EXPECT_EQ(dsp.silenceThreshold(), 4410);
+    EXPECT_EQ(dsp.sampleRate(), 44100.0f);
     Block silent(2), out(2);
     for (int block = 1; block <= 9; ++block) {
         dsp.process(silent.rows.data(), out.rows.data(), 512, false);
