@@ -13,7 +13,7 @@ inline constexpr int NSP_Free = 8; // release one preparation of the order
 // Status codes.
 inline constexpr int NSP_StsOk = 0;
 inline constexpr int NSP_StsBadArg = -5;   // an order outside 0 to kMaxOrder, null data, unknown flags
-inline constexpr int NSP_StsNotReady = -7; // a transform of an order whose tables are not prepared
+inline constexpr int NSP_StsNotReady = -7; // a transform or release of an order that is not prepared
 inline constexpr int NSP_StsNoMem = -9;
 
 // The largest order whose tables the kit prepares (2^24 points).
@@ -21,7 +21,9 @@ inline constexpr int kMaxOrder = 24;
 
 // With NSP_Init or NSP_Free the data pointers are not read. With NSP_Forw, the 2^order points held as
 // split real and imaginary arrays are transformed in place. Preparing and releasing run under one
-// process-wide lock (the planner is not thread-safe); a prepared transform may run on any thread.
+// process-wide lock (the planner is not thread-safe); transforms take no lock, and as many may run
+// at once as the order has preparations (each user prepares once and transforms from one thread at a
+// time). An order holds at most 64 preparations (NSP_StsNoMem beyond).
 int nspcrFft(float* re, float* im, int order, int flags);
 
 // How many preparations of the order are held; for tests.
