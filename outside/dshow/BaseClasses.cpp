@@ -193,3 +193,160 @@ HRESULT CPosPassThru::SetPositions(int64_t* current, uint32_t currentFlags, int6
 }
 
 } // namespace dshow
+
+namespace dshow {
+
+CBaseOutputPin::CBaseOutputPin(const char*, BaseFilter* filter, CCritSec* lock, HRESULT* result,
+                               const char16_t* name)
+    : BasePin(*filter, kPinOutput, name != nullptr ? name : u""), lock_(lock) {
+    if (result != nullptr) *result = com::kSOk;
+}
+
+bool CBaseOutputPin::AcceptsType(const MediaType& type) {
+    return CheckMediaType(type) == com::kSOk;
+}
+
+std::vector<MediaType> CBaseOutputPin::ProposedTypes() {
+    std::vector<MediaType> types;
+    for (int32_t position = 0;; ++position) {
+        MediaType type;
+        if (GetMediaType(position, &type) != com::kSOk) break;
+        types.push_back(type);
+    }
+    return types;
+}
+
+HRESULT CBaseOutputPin::CompleteConnect(IPin*) {
+    auto allocator = std::make_unique<CMemAllocator>();
+    AllocatorProperties request;
+    const HRESULT decided = DecideBufferSize(allocator.get(), &request);
+    if (com::Failed(decided)) return decided;
+    allocator_ = std::move(allocator);
+    return com::kSOk;
+}
+
+HRESULT CBaseOutputPin::Disconnect() {
+    const HRESULT result = BasePin::Disconnect();
+    if (result == com::kSOk) allocator_.reset();
+    return result;
+}
+
+HRESULT CBaseOutputPin::Active() {
+    if (!allocator_) return kVfwENoAllocator;
+    return allocator_->Commit();
+}
+
+HRESULT CBaseOutputPin::Inactive() {
+    if (allocator_) allocator_->Decommit();
+    return com::kSOk;
+}
+
+HRESULT CBaseOutputPin::GetDeliveryBuffer(CMediaSample** sample) {
+    if (sample == nullptr) return com::kEPointer;
+    *sample = nullptr;
+    if (!allocator_) return kVfwENoAllocator;
+    return allocator_->GetBuffer(sample);
+}
+
+HRESULT CBaseOutputPin::Deliver(CMediaSample* sample) {
+    if (sample == nullptr) return com::kEPointer;
+    return BasePin::Deliver(sample->ToStream());
+}
+
+CSource::CSource(const char*, IUnknown*, const GUID& clsid) : BaseFilter(clsid) {}
+
+void* CSource::FindInterface(const GUID& iid) {
+    return iid == kIidIMediaFilter ? static_cast<IMediaFilter*>(this) : nullptr;
+}
+
+HRESULT CSource::GetState(int32_t, FilterState* state) {
+    if (state == nullptr) return com::kEPointer;
+    StreamContext* context = context_;
+    *state = context != nullptr ? context->CurrentState() : kStateStopped;
+    return com::kSOk;
+}
+
+HRESULT CSource::TryStartStreaming(StreamContext& context) {
+    std::lock_guard hold(stateLock_);
+    context_ = &context;
+    clock_.Start();
+    for (size_t i = 0; i < Pins().size(); ++i) {
+        auto* stream = static_cast<CSourceStream*>(Pins()[i].get());
+        const HRESULT started = stream->Active();
+        if (com::Succeeded(started)) continue;
+        while (i-- > 0) static_cast<CSourceStream*>(Pins()[i].get())->Inactive();
+        context_ = nullptr;
+        return started;
+    }
+    return com::kSOk;
+}
+
+void CSource::StopStreaming() {
+    std::lock_guard hold(stateLock_);
+    for (const auto& pin : Pins()) static_cast<CSourceStream*>(pin.get())->Inactive();
+    context_ = nullptr;
+}
+
+CSourceStream::CSourceStream(const char* objectName, HRESULT* result, CSource* filter, const char16_t* name)
+    : CBaseOutputPin(objectName, filter, filter->pStateLock(), result, name), m_pFilter(filter) {}
+
+CSourceStream::~CSourceStream() {
+    // The subclass has stopped the thread already; this only catches a forgotten deactivation.
+    if (thread_.joinable()) {
+        stop_ = true;
+        CBaseOutputPin::Inactive();
+        thread_.join();
+    }
+}
+
+HRESULT CSourceStream::Active() {
+    if (thread_.joinable()) return com::kSOk;
+    if (Peer() == nullptr) return com::kSOk; // an unconnected stream has nothing to deliver to
+    const HRESULT committed = CBaseOutputPin::Active();
+    if (com::Failed(committed)) return committed;
+    stop_ = false;
+    std::promise<HRESULT> created;
+    std::future<HRESULT> answer = created.get_future();
+    thread_ = std::thread([this, &created] { ThreadProc(created); });
+    const HRESULT result = answer.get();
+    if (com::Failed(result)) {
+        thread_.join();
+        CBaseOutputPin::Inactive();
+    }
+    return result;
+}
+
+HRESULT CSourceStream::Inactive() {
+    stop_ = true;
+    const HRESULT result = CBaseOutputPin::Inactive(); // ends a wait for a buffer
+    if (thread_.joinable()) thread_.join();
+    return result;
+}
+
+void CSourceStream::ThreadProc(std::promise<HRESULT>& created) {
+    const HRESULT made = OnThreadCreate();
+    created.set_value(made); // the promise is not touched after this
+    if (com::Failed(made)) return;
+    OnThreadStartPlay();
+    while (!stop_) {
+        CMediaSample* sample = nullptr;
+        if (com::Failed(GetDeliveryBuffer(&sample))) break; // deactivated
+        const HRESULT filled = FillBuffer(sample);
+        if (filled == com::kSOk) {
+            const HRESULT delivered = Deliver(sample);
+            sample->Release();
+            if (com::Failed(delivered)) break; // downstream refused: stop delivering
+            continue;
+        }
+        sample->Release();
+        DeliverEndOfStream();
+        if (filled != com::kSFalse) {
+            if (StreamContext* context = m_pFilter->Context(); context != nullptr)
+                context->Notify(kEcErrorAbort, filled);
+        }
+        break;
+    }
+    OnThreadDestroy();
+}
+
+} // namespace dshow

@@ -90,6 +90,13 @@ public:
 
     // Further interfaces a pin may expose (null: none).
     virtual void* FindPinInterface(const GUID& iid);
+    // Whether the pin takes (input) or can give (output) the type, and the types it proposes (format
+    // blocks new[], freed by the caller): by default what its filter says of it.
+    virtual bool AcceptsType(const MediaType& type);
+    virtual std::vector<MediaType> ProposedTypes();
+    // On the output pin, once the input has taken the connection: a failure undoes the connection on
+    // both ends and fails the connecting call. S_OK by default.
+    virtual HRESULT CompleteConnect(IPin* receiver);
 
     // On an output pin, on a streaming thread: hands the sample or the end of the stream to the
     // connected input's filter; nothing when unconnected.

@@ -5,7 +5,7 @@
 #include "media/dshow/shared/DeviceControl.h"
 #include "media/dshow/shared/FilterInterfaces.h"
 #include "media/dshow/shared/FilterServer.h"
-#include "media/dshow/shared/StreamClock.h"
+#include "outside/dshow/StreamClock.h"
 
 namespace media::dshow {
 
@@ -48,7 +48,7 @@ private:
     static HRESULT CallOwner(void* self, void* handle);
 
     DeviceControl control_;
-    StreamClock clock_;
+    ::dshow::StreamClock clock_;
     std::mutex callbackLock_;
     JovrinSampleCallback callback_ = nullptr;
     void* user_ = nullptr;
