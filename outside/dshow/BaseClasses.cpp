@@ -1,6 +1,8 @@
 // The filter-writing base classes of the video graph stand-in.
 #include "outside/dshow/BaseClasses.h"
 
+#include <new>
+
 namespace dshow {
 
 CUnknown::CUnknown(const char* name, IUnknown* outer)
@@ -347,6 +349,75 @@ void CSourceStream::ThreadProc(std::promise<HRESULT>& created) {
         break;
     }
     OnThreadDestroy();
+}
+
+} // namespace dshow
+
+namespace dshow {
+
+// The filter part of a renderer: its one pin.
+class CBaseRenderer::FilterPart final : public CBaseFilter {
+public:
+    FilterPart(CBaseRenderer& renderer, const char* name, const GUID& clsid)
+        : CBaseFilter(name, renderer.GetOwner(), renderer.InterfaceLock(), clsid), renderer_(renderer) {}
+    int GetPinCount() override { return 1; }
+    CBaseInputPin* GetPin(int index) override { return index == 0 ? &renderer_.InputPin() : nullptr; }
+
+private:
+    CBaseRenderer& renderer_;
+};
+
+// The renderer's input: its types and samples go to the renderer, each sample once it is due.
+class CBaseRenderer::InputPart final : public CRenderedInputPin {
+public:
+    InputPart(CBaseRenderer& renderer, CBaseFilter* filter, const char16_t* name)
+        : CRenderedInputPin("Renderer input", filter, renderer.InterfaceLock(), nullptr, name),
+          renderer_(renderer) {}
+    HRESULT CheckMediaType(const MediaType& type) override { return renderer_.CheckMediaType(type); }
+    HRESULT Receive(const StreamSample& sample) override {
+        // The filter's scheduling: waits for the sample's time; a stop cuts the wait.
+        const HRESULT due = renderer_.Filter().RendererFilter::Receive(*this, sample);
+        if (com::Failed(due)) return due;
+        return renderer_.DoRenderSample(sample);
+    }
+
+private:
+    CBaseRenderer& renderer_;
+};
+
+CBaseRenderer::CBaseRenderer(const GUID& clsid, const char* name, IUnknown* outer, HRESULT* result,
+                             const char16_t* pinName)
+    : CUnknown(name, outer) {
+    filter_ = std::make_unique<FilterPart>(*this, name, clsid);
+    auto pin = std::make_unique<InputPart>(*this, filter_.get(), pinName);
+    pin_ = pin.get();
+    filter_->AddPin(std::move(pin));
+    if (result != nullptr) *result = com::kSOk;
+}
+
+CBaseRenderer::~CBaseRenderer() {
+    position_.reset();
+    filter_.reset();
+}
+
+HRESULT CBaseRenderer::NonDelegatingQueryInterface(const GUID& iid, void** object) {
+    if (object == nullptr) return com::kEPointer;
+    *object = nullptr;
+    if (iid == kIidIBaseFilter || iid == kIidIMediaFilter)
+        return filter_->NonDelegatingQueryInterface(iid, object);
+    if (iid == kIidIMediaSeeking) {
+        if (!position_) {
+            HRESULT made = com::kSOk;
+            position_.reset(new (std::nothrow) CPosPassThru("Renderer position", GetOwner(), &made, pin_));
+            if (!position_) return com::kEOutOfMemory;
+            if (com::Failed(made)) {
+                position_.reset();
+                return made;
+            }
+        }
+        return position_->NonDelegatingQueryInterface(iid, object);
+    }
+    return CUnknown::NonDelegatingQueryInterface(iid, object);
 }
 
 } // namespace dshow

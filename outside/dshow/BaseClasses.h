@@ -174,6 +174,36 @@ private:
     IPin* pin_; // not counted: the pin outlives the pass-through
 };
 
+// A renderer: the COM object of a filter with one rendered input pin, answering IBaseFilter and
+// IMediaFilter by its filter part and IMediaSeeking by a pass-through upstream (made on the first
+// request). Each sample waits for its presentation time on the graph's clock (at once without one) and
+// goes to DoRenderSample; the end of the stream is reported to the graph.
+class CBaseRenderer : public CUnknown {
+public:
+    CBaseRenderer(const GUID& clsid, const char* name, IUnknown* outer, HRESULT* result,
+                  const char16_t* pinName = u"In");
+    ~CBaseRenderer() override;
+
+    HRESULT NonDelegatingQueryInterface(const GUID& iid, void** object) override;
+
+    // S_OK accepts the type of a connecting pin, anything else refuses it.
+    virtual HRESULT CheckMediaType(const MediaType& type) = 0;
+    // The sample at its time; the answer goes back upstream.
+    virtual HRESULT DoRenderSample(const StreamSample& sample) = 0;
+
+    CBaseFilter& Filter() const { return *filter_; }
+    CBaseInputPin& InputPin() const { return *pin_; }
+    CCritSec* InterfaceLock() { return &lock_; }
+
+private:
+    class FilterPart;
+    class InputPart;
+    CCritSec lock_;
+    std::unique_ptr<CBaseFilter> filter_;
+    CBaseInputPin* pin_ = nullptr; // owned by the filter part
+    std::unique_ptr<CPosPassThru> position_;
+};
+
 inline constexpr HRESULT kVfwSNoMoreItems = 0x00040103;
 inline constexpr HRESULT kVfwENoAllocator = int32_t(0x8004020A);
 inline constexpr int32_t kEcErrorAbort = 3;

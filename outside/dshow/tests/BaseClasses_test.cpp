@@ -14,11 +14,11 @@
 
 namespace {
 
+using com::GUID;
+using com::HRESULT;
 using dshow::AllocatorProperties;
 using dshow::CMediaSample;
 using dshow::CMemAllocator;
-using com::GUID;
-using com::HRESULT;
 using dshow::Ref;
 
 TEST(AllocatorTest, RefusesBadSizesAndCallsOutOfTurn) {
@@ -158,7 +158,8 @@ class CountingSource;
 // A stream of numbered 16-byte samples from a pool of three buffers; counts are set by the test.
 class CountingStream final : public dshow::CSourceStream {
 public:
-    CountingStream(HRESULT* result, dshow::CSource* filter) : CSourceStream("Counting", result, filter, u"Out") {}
+    CountingStream(HRESULT* result, dshow::CSource* filter)
+        : CSourceStream("Counting", result, filter, u"Out") {}
     HRESULT GetMediaType(int32_t position, dshow::MediaType* type) override {
         if (position < 0) return com::kEInvalidArg;
         if (position > 0) return dshow::kVfwSNoMoreItems;
