@@ -421,3 +421,47 @@ HRESULT CBaseRenderer::NonDelegatingQueryInterface(const GUID& iid, void** objec
 }
 
 } // namespace dshow
+
+namespace dshow {
+
+CTransInPlaceFilter::CTransInPlaceFilter(const char*, IUnknown*, const GUID& clsid, HRESULT* result)
+    : BaseFilter(clsid) {
+    AddPin(kPinInput, u"Input");
+    AddPin(kPinOutput, u"Output");
+    if (result != nullptr) *result = com::kSOk;
+}
+
+void* CTransInPlaceFilter::FindInterface(const GUID& iid) {
+    return iid == kIidIMediaFilter ? static_cast<IMediaFilter*>(this) : nullptr;
+}
+
+bool CTransInPlaceFilter::AcceptsType(const BasePin& pin, const MediaType& type) {
+    if (pin.Direction() == kPinInput) return CheckInputType(type) == com::kSOk;
+    const BasePin& input = InputPin();
+    return input.Peer() != nullptr && type.majorType == input.Type().majorType &&
+           type.subtype == input.Type().subtype;
+}
+
+std::vector<MediaType> CTransInPlaceFilter::ProposedTypes(const BasePin& pin) {
+    const BasePin& input = InputPin();
+    if (pin.Direction() != kPinOutput || input.Peer() == nullptr) return {};
+    MediaType copy;
+    CopyMediaType(copy, input.Type());
+    return {copy};
+}
+
+void CTransInPlaceFilter::StartStreaming(StreamContext&) {
+    clock_.Start();
+    OnStartStreaming();
+}
+
+HRESULT CTransInPlaceFilter::Receive(BasePin& input, const StreamSample& sample) {
+    if (input.Direction() != kPinInput) return com::kEUnexpected;
+    StreamSample passing = sample; // the same bytes (and holder), flags of its own
+    const HRESULT transformed = Transform(passing);
+    if (transformed == com::kSFalse) return com::kSOk;
+    if (com::Failed(transformed)) return transformed;
+    return OutputPin().Deliver(passing);
+}
+
+} // namespace dshow

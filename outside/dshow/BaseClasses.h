@@ -204,6 +204,47 @@ private:
     std::unique_ptr<CPosPassThru> position_;
 };
 
+// An in-place transform: an input pin "Input" and an output pin "Output" that offers and gives the
+// input's type and delivers the input's samples themselves (their bytes shared read-only, their flags
+// as Transform leaves them). Answers IMediaFilter with the clock the graph hands it, and its stream
+// time from the start of streaming.
+class CTransInPlaceFilter : public BaseFilter, public IMediaFilter {
+public:
+    CTransInPlaceFilter(const char* name, IUnknown* outer, const GUID& clsid, HRESULT* result);
+
+    HRESULT QueryInterface(const GUID& iid, void** object) override {
+        return BaseFilter::QueryInterface(iid, object);
+    }
+    uint32_t AddRef() override { return BaseFilter::AddRef(); }
+    uint32_t Release() override { return BaseFilter::Release(); }
+    void* FindInterface(const GUID& iid) override;
+
+    HRESULT SetSyncSource(IReferenceClock* clock) override { return clock_.SetSyncSource(clock); }
+    HRESULT GetSyncSource(IReferenceClock** clock) override { return clock_.GetSyncSource(clock); }
+    HRESULT StreamTime(int64_t* time) const { return clock_.StreamTime(time); }
+
+    // S_OK accepts the input type, anything else refuses it.
+    virtual HRESULT CheckInputType(const MediaType& type) = 0;
+    // S_OK delivers the sample downstream, S_FALSE drops it (S_OK to the upstream filter); an error
+    // goes back upstream undelivered.
+    virtual HRESULT Transform(StreamSample& sample) = 0;
+    // When streaming starts (after the stream time has been restarted) and stops.
+    virtual void OnStartStreaming() {}
+    virtual void OnStopStreaming() {}
+
+    bool AcceptsType(const BasePin& pin, const MediaType& type) override;
+    std::vector<MediaType> ProposedTypes(const BasePin& pin) override;
+    void StartStreaming(StreamContext& context) override;
+    void StopStreaming() override { OnStopStreaming(); }
+    HRESULT Receive(BasePin& input, const StreamSample& sample) override;
+
+    BasePin& InputPin() const { return *Pins()[0]; }
+    BasePin& OutputPin() const { return *Pins()[1]; }
+
+private:
+    StreamClock clock_;
+};
+
 inline constexpr HRESULT kVfwSNoMoreItems = 0x00040103;
 inline constexpr HRESULT kVfwENoAllocator = int32_t(0x8004020A);
 inline constexpr int32_t kEcErrorAbort = 3;
