@@ -224,12 +224,17 @@ HRESULT CBaseOutputPin::CompleteConnect(IPin*) {
     const HRESULT decided = DecideBufferSize(allocator.get(), &request);
     if (com::Failed(decided)) return decided;
     allocator_ = std::move(allocator);
+    if (BasePin* input = PeerPin(); input != nullptr) input->NotifyAllocator(allocator_.get());
     return com::kSOk;
 }
 
 HRESULT CBaseOutputPin::Disconnect() {
+    BasePin* input = PeerPin();
     const HRESULT result = BasePin::Disconnect();
-    if (result == com::kSOk) allocator_.reset();
+    if (result == com::kSOk) {
+        if (input != nullptr && input->Allocator() == allocator_.get()) input->NotifyAllocator(nullptr);
+        allocator_.reset();
+    }
     return result;
 }
 

@@ -22,6 +22,7 @@ BasePin::~BasePin() {
 
 void BasePin::Clear() {
     peerPin_ = nullptr;
+    allocator_ = nullptr;
     if (peer_) {
         IPin* old = peer_;
         peer_ = nullptr;

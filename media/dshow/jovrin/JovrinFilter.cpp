@@ -104,8 +104,9 @@ HRESULT JovrinFilter::SetTimecodeStart(int32_t startFrame, int32_t dropFrame, in
 
 HRESULT JovrinFilter::GetInputAllocator(void** allocator) {
     if (allocator == nullptr) return com::kEPointer;
-    *allocator = nullptr;
-    return ::dshow::kVfwENoAllocator; // the graph's connections share no allocators
+    *allocator = InputPin().Allocator();
+    // An upstream filter that gives its samples from no allocator of its own leaves the input without one.
+    return *allocator != nullptr ? com::kSOk : ::dshow::kVfwENoAllocator;
 }
 
 HRESULT JovrinFilter::SetMode(int32_t mode, int32_t window, int32_t inFrame, int32_t outFrame,

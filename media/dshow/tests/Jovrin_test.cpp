@@ -6,6 +6,7 @@
 
 #include "media/dshow/tests/DvFrames.h"
 #include "media/dshow/tests/FilterTesting.h"
+#include "outside/dshow/MediaSample.h"
 #include "outside/pravel/Pravel.h"
 #include "outside/win32/DebuggerOutput.h"
 
@@ -132,6 +133,34 @@ TEST_F(JovrinTest, StreamTimeFollowsTheGraphsClock) {
         sink->Release();
     }
     EXPECT_EQ(control_->GetStreamTime(&time), int32_t(0x80040213)); // out of the graph: no clock
+}
+
+// The input's allocator is the upstream output's: AvSource's six buffers of the frame size. A source
+// that is not connected leaves the input without one.
+TEST_F(JovrinTest, TheInputAllocatorIsTheUpstreamOutputs) {
+    void* allocator = &allocator;
+    EXPECT_EQ(control_->GetInputAllocator(&allocator), int32_t(0x8004020A));
+    EXPECT_EQ(allocator, nullptr);
+    testing::FilterLibrary wendrel(PLUGIN_WENDREL);
+    Ref<IAvSource> source;
+    ASSERT_EQ(wendrel.Create(kClsidAvSource, kIidIAvSource, source.OutVoid()), com::kSOk);
+    Ref<::dshow::IBaseFilter> sourceFilter;
+    ASSERT_EQ(source->QueryInterface(::dshow::kIidIBaseFilter, sourceFilter.OutVoid()), com::kSOk);
+    ::dshow::MediaType type = testing::DvType();
+    ASSERT_EQ(source->SetFormat(&type, 144000), com::kSOk);
+    {
+        testing::TestGraph graph;
+        graph.Add(sourceFilter.Get(), u"AvSource");
+        graph.Add(filter_.Get(), u"Jovrin");
+        ASSERT_EQ(graph.Connect(sourceFilter.Get(), u"Output", filter_.Get(), u"Input"), com::kSOk);
+        ASSERT_EQ(control_->GetInputAllocator(&allocator), com::kSOk);
+        ASSERT_NE(allocator, nullptr);
+        ::dshow::AllocatorProperties granted;
+        ASSERT_EQ(static_cast<::dshow::CMemAllocator*>(allocator)->GetProperties(&granted), 0);
+        EXPECT_EQ(granted.buffers, 6);
+        EXPECT_EQ(granted.bufferSize, 144000);
+    }
+    EXPECT_EQ(control_->GetInputAllocator(&allocator), int32_t(0x8004020A)); // disconnected with the graph
 }
 
 TEST_F(JovrinTest, RegistrationWritesTheClassOnly) {
