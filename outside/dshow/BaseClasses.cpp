@@ -218,33 +218,42 @@ std::vector<MediaType> CBaseOutputPin::ProposedTypes() {
     return types;
 }
 
-HRESULT CBaseOutputPin::CompleteConnect(IPin*) {
-    auto allocator = std::make_unique<CMemAllocator>();
+HRESULT CBaseOutputPin::DecideAllocator(IPin*, std::shared_ptr<CMemAllocator>& allocator) {
+    auto made = std::make_shared<CMemAllocator>();
     AllocatorProperties request;
-    const HRESULT decided = DecideBufferSize(allocator.get(), &request);
+    const HRESULT decided = DecideBufferSize(made.get(), &request);
+    if (com::Failed(decided)) return decided;
+    allocator = std::move(made);
+    owned_ = true;
+    return com::kSOk;
+}
+
+HRESULT CBaseOutputPin::CompleteConnect(IPin* receiver) {
+    owned_ = false;
+    std::shared_ptr<CMemAllocator> allocator;
+    const HRESULT decided = DecideAllocator(receiver, allocator);
     if (com::Failed(decided)) return decided;
     allocator_ = std::move(allocator);
-    if (BasePin* input = PeerPin(); input != nullptr) input->NotifyAllocator(allocator_.get());
+    if (BasePin* input = PeerPin(); input != nullptr) input->NotifyAllocator(allocator_);
     return com::kSOk;
 }
 
 HRESULT CBaseOutputPin::Disconnect() {
-    BasePin* input = PeerPin();
-    const HRESULT result = BasePin::Disconnect();
+    const HRESULT result = BasePin::Disconnect(); // the input lets go of the allocator as it disconnects
     if (result == com::kSOk) {
-        if (input != nullptr && input->Allocator() == allocator_.get()) input->NotifyAllocator(nullptr);
         allocator_.reset();
+        owned_ = false;
     }
     return result;
 }
 
 HRESULT CBaseOutputPin::Active() {
     if (!allocator_) return kVfwENoAllocator;
-    return allocator_->Commit();
+    return owned_ ? allocator_->Commit() : com::kSOk;
 }
 
 HRESULT CBaseOutputPin::Inactive() {
-    if (allocator_) allocator_->Decommit();
+    if (allocator_ && owned_) allocator_->Decommit();
     return com::kSOk;
 }
 

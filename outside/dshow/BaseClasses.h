@@ -264,6 +264,10 @@ public:
     virtual HRESULT CheckMediaType(const MediaType& type) = 0;
     // Asks the allocator for the buffers the stream needs (SetProperties) and checks what it got.
     virtual HRESULT DecideBufferSize(CMemAllocator* allocator, AllocatorProperties* request) = 0;
+    // The connection's allocator, told to the input: by default a new one sized by DecideBufferSize,
+    // which the pin commits while active. A pin that passes on another connection's buffers answers
+    // that connection's allocator instead (or null), and leaves its commitment to its owner.
+    virtual HRESULT DecideAllocator(IPin* receiver, std::shared_ptr<CMemAllocator>& allocator);
 
     virtual HRESULT Active();
     virtual HRESULT Inactive();
@@ -275,6 +279,8 @@ public:
     HRESULT Deliver(CMediaSample* sample);
     // The connection's allocator; null while unconnected.
     CMemAllocator* Allocator() const { return allocator_.get(); }
+    // Whether this pin made the allocator (and so commits it).
+    bool OwnsAllocator() const { return owned_; }
 
     bool AcceptsType(const MediaType& type) override;
     std::vector<MediaType> ProposedTypes() override;
@@ -284,7 +290,8 @@ public:
 
 private:
     CCritSec* lock_;
-    std::unique_ptr<CMemAllocator> allocator_;
+    std::shared_ptr<CMemAllocator> allocator_;
+    bool owned_ = false;
 };
 
 class CSourceStream;

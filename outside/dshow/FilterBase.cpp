@@ -22,7 +22,7 @@ BasePin::~BasePin() {
 
 void BasePin::Clear() {
     peerPin_ = nullptr;
-    allocator_ = nullptr;
+    allocator_.reset();
     if (peer_) {
         IPin* old = peer_;
         peer_ = nullptr;

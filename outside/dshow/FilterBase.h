@@ -102,8 +102,8 @@ public:
     virtual HRESULT CompleteConnect(IPin* receiver);
     // On an input pin: the allocator of the connection, as the output that owns it tells it (null
     // when that output has none, or once the connection is gone).
-    void NotifyAllocator(CMemAllocator* allocator) { allocator_ = allocator; }
-    CMemAllocator* Allocator() const { return allocator_; }
+    void NotifyAllocator(std::shared_ptr<CMemAllocator> allocator) { allocator_ = std::move(allocator); }
+    const std::shared_ptr<CMemAllocator>& Allocator() const { return allocator_; }
 
     // On an output pin, on a streaming thread: hands the sample or the end of the stream to the
     // connected input's filter; nothing when unconnected.
@@ -117,10 +117,10 @@ private:
     BaseFilter& filter_;
     PinDirection direction_;
     std::u16string name_;
-    IPin* peer_ = nullptr;               // counted
-    BasePin* peerPin_ = nullptr;         // the same pin, as the stand-in's own
-    MediaType type_;                     // owns its format block while connected
-    CMemAllocator* allocator_ = nullptr; // an input's: owned by the connected output
+    IPin* peer_ = nullptr;                     // counted
+    BasePin* peerPin_ = nullptr;               // the same pin, as the stand-in's own
+    MediaType type_;                           // owns its format block while connected
+    std::shared_ptr<CMemAllocator> allocator_; // an input's: the connected output's
 };
 
 // A filter with a fixed list of pins. Subclasses say which types a pin accepts and proposes, and

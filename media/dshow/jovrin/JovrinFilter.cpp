@@ -104,7 +104,7 @@ HRESULT JovrinFilter::SetTimecodeStart(int32_t startFrame, int32_t dropFrame, in
 
 HRESULT JovrinFilter::GetInputAllocator(void** allocator) {
     if (allocator == nullptr) return com::kEPointer;
-    *allocator = InputPin().Allocator();
+    *allocator = InputPin().Allocator().get();
     // An upstream filter that gives its samples from no allocator of its own leaves the input without one.
     return *allocator != nullptr ? com::kSOk : ::dshow::kVfwENoAllocator;
 }
