@@ -249,9 +249,10 @@ inline constexpr HRESULT kVfwSNoMoreItems = 0x00040103;
 inline constexpr HRESULT kVfwENoAllocator = int32_t(0x8004020A);
 inline constexpr int32_t kEcErrorAbort = 3;
 
-// An output pin that owns its connection's allocator: on connecting it makes a CMemAllocator and lets
-// the filter size it (DecideBufferSize); going active commits it, going inactive decommits it (which
-// releases a thread waiting for a buffer). Its types come from GetMediaType and CheckMediaType.
+// An output pin with its connection's allocator: on connecting it decides the allocator (by default
+// it makes a CMemAllocator and lets the filter size it with DecideBufferSize) and tells the input;
+// going active commits an allocator it made, going inactive decommits it (which releases a thread
+// waiting for a buffer). Its types come from GetMediaType and CheckMediaType.
 class CBaseOutputPin : public BasePin {
 public:
     CBaseOutputPin(const char* objectName, BaseFilter* filter, CCritSec* lock, HRESULT* result,
@@ -279,8 +280,6 @@ public:
     HRESULT Deliver(CMediaSample* sample);
     // The connection's allocator; null while unconnected.
     CMemAllocator* Allocator() const { return allocator_.get(); }
-    // Whether this pin made the allocator (and so commits it).
-    bool OwnsAllocator() const { return owned_; }
 
     bool AcceptsType(const MediaType& type) override;
     std::vector<MediaType> ProposedTypes() override;
@@ -291,7 +290,7 @@ public:
 private:
     CCritSec* lock_;
     std::shared_ptr<CMemAllocator> allocator_;
-    bool owned_ = false;
+    bool owned_ = false; // made by this pin, which commits it
 };
 
 class CSourceStream;
