@@ -244,6 +244,12 @@ public:
         ASSERT_EQ(control_->Stop(), com::kSOk);
     }
     ::dshow::IMediaControl* Control() const { return control_.Get(); }
+    // The graph's reference clock (null: none), handed by the graph to every filter in it.
+    void SetClock(::dshow::IReferenceClock* clock) {
+        ::dshow::Ref<::dshow::IMediaFilter> timing;
+        ASSERT_EQ(::dshow::QueryRef(graph_.Get(), ::dshow::kIidIMediaFilter, timing), com::kSOk);
+        ASSERT_EQ(timing->SetSyncSource(clock), com::kSOk);
+    }
 
 private:
     ::dshow::Ref<::dshow::IGraphBuilder> graph_;
