@@ -2,6 +2,8 @@
 // from the program's resources, the bitmap bank, every type of the control factory, controls and
 // parameters in both directions, the idle pass with its tooltips, re-skinning, dropped files and
 // hostile skins.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -403,7 +405,9 @@ TEST_F(EditorTest, DroppedSkinReplacesTheControls) {
     effect->editor()->resourceCalls.clear();
     EXPECT_FALSE(drop("/no/such/file", 1));
     EXPECT_FALSE(drop("/no/such/file"));
-    const std::string empty = (std::filesystem::path(::testing::TempDir()) / "empty.skin").string();
+    const std::string empty =
+        (std::filesystem::path(::testing::TempDir()) / ("empty-" + std::to_string(getpid()) + ".skin"))
+            .string();
     std::ofstream(empty, std::ios::binary).close();
     EXPECT_FALSE(drop(empty));
     EXPECT_EQ(editor->recordCount(), 1);
@@ -428,7 +432,9 @@ TEST_F(EditorTest, HostileSkinsEndInError21) {
     }
     // Plain text that was never enciphered, and a skin under another key.
     const std::string skin = "<skin><template name=\"main\"><knob name=\"K\"/></template></skin>";
-    const std::string plain = (std::filesystem::path(::testing::TempDir()) / "plain.xml").string();
+    const std::string plain =
+        (std::filesystem::path(::testing::TempDir()) / ("plain-" + std::to_string(getpid()) + ".xml"))
+            .string();
     std::ofstream(plain, std::ios::binary) << skin;
     files.push_back(plain);
     unsigned char otherKey[16] = {1, 2, 3};

@@ -8,6 +8,7 @@
 #include "outside/win32/Modules.h"
 #include "outside/win32/Process.h"
 #include "outside/win32/Registry.h"
+#include "outside/win32/tests/RegistryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,10 @@ namespace media::dshow::testing {
 
 using com::GUID;
 using com::HRESULT;
+
+// The filters' registration goes into a registry of this program's own for its whole run: the
+// user's registry stays as it was, and programs run side by side do not change each other's keys.
+inline win32_test::RegistryFolder programRegistry;
 
 class FilterLibrary {
 public:
