@@ -24,6 +24,12 @@ set(CORVANE_TEST_UNITY_BATCH_SIZE 64 CACHE STRING "Sources per unity file of a t
 # sanitizer's report).
 set(CORVANE_TEST_CXX_FLAGS "" CACHE STRING "Extra compile flags of the GoogleTest programs (e.g. -O0 -g0)")
 set(CORVANE_SANITIZE "" CACHE STRING "Sanitizers to build with: address,undefined | thread | empty")
+# The sanitizer builds compile everything without optimisation (cheapest to build), but most of their tests'
+# run time is spent in a few libraries that do the heavy work on pictures, sound and streams: those
+# (CORVANE_HOT_LIBRARIES) get these extra flags (the presets: -O1), under the same sanitizers and warnings.
+# Each is a library whose tests' time saved is larger than the time its optimised build adds.
+set(CORVANE_HOT_CXX_FLAGS "" CACHE STRING "Extra compile flags of the libraries CORVANE_HOT_LIBRARIES names (e.g. -O1)")
+set(CORVANE_HOT_LIBRARIES outside_gdiplus outside_host dvd_base dvd_tree dvd_media vcd_disc_parts)
 
 find_package(Threads REQUIRED)
 
@@ -413,6 +419,20 @@ function(corvane_test_plugins target)
   foreach(module IN LISTS ARGN)
     string(TOUPPER ${module} name)
     target_compile_definitions(${target} PRIVATE PLUGIN_${name}="$<TARGET_FILE:${module}>")
+  endforeach()
+endfunction()
+
+# Gives the libraries CORVANE_HOT_LIBRARIES names their extra flags (CORVANE_HOT_CXX_FLAGS), after the build
+# type's, so that they win. Called once, at the end of the top folder's CMakeLists.txt.
+function(corvane_hot_libraries)
+  if(NOT CORVANE_HOT_CXX_FLAGS)
+    return()
+  endif()
+  separate_arguments(flags UNIX_COMMAND "${CORVANE_HOT_CXX_FLAGS}")
+  foreach(target IN LISTS CORVANE_HOT_LIBRARIES)
+    if(TARGET ${target})
+      target_compile_options(${target} PRIVATE ${flags})
+    endif()
   endforeach()
 endfunction()
 
