@@ -4,8 +4,9 @@
 # (scripts/check-alone.sh), then the AddressSanitizer + UBSan build of the libraries, tests, examples and
 # fuzz targets (ci) with every test, the threaded programs again under ThreadSanitizer (tsan), the
 # threaded and device programs again in an optimised g++ build (opt, see opt_targets) that also builds the
-# benchmark programs (built, not run), one program of each family in the dev preset (g++ with ASan, see
-# dev_targets), and the fuzz targets for a few seconds each over their seeds.
+# benchmark programs (built, not run; the libraries only they link are not optimised there), one program
+# of each family in the dev preset (g++ with ASan, see dev_targets), and the fuzz targets for a few
+# seconds each over their seeds.
 # Prints the wall and CPU seconds (user + sys) of each step and of the whole run.
 # CORVANE_BUILD_ROOT puts the build trees elsewhere than build/ (scripts/ci-cost.sh uses a fresh one).
 # Each configure starts from a fresh cache, so that a build tree left by an earlier compiler or preset
@@ -113,7 +114,7 @@ step "tests (tsan)" tsan_tests
 step "configure (opt)" cmake -S . -B "$root/opt" -G Ninja --fresh -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" \
     -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCORVANE_UNITY=ON -DCORVANE_TEST_CXX_FLAGS="-O0 -g0" \
-    -DCORVANE_BENCH=ON
+    -DCORVANE_BENCH=ON -DCORVANE_RUN_TARGETS="$(IFS=';'; echo "${opt_targets[*]}")" -DCORVANE_UNRUN_CXX_FLAGS=-O0
 step "build (opt)" cmake --build "$root/opt" -j "$jobs" --target "${opt_targets[@]}" benchmarks
 step "tests (opt)" opt_tests
 step "configure (dev)" cmake --preset dev -B "$root/dev" --fresh -DCORVANE_UNITY=ON -DCORVANE_EXAMPLES=OFF \

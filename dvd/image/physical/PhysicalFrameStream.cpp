@@ -76,14 +76,20 @@ void FrameIdParity(const uint8_t id[4], uint8_t out[2]) {
 }
 
 uint32_t FrameEdcUpdate(uint32_t edc, const uint8_t* data, size_t n) {
+    // The rows as plain arrays: every byte of every frame passes here, and unoptimised builds would
+    // call the containers' index operators for each look-up.
     const EdcTables& t = EdcTable();
+    const uint32_t* t0 = t[0].data();
+    const uint32_t* t1 = t[1].data();
+    const uint32_t* t2 = t[2].data();
+    const uint32_t* t3 = t[3].data();
     size_t i = 0;
     for (; i + 4 <= n; i += 4) {
         edc ^= (uint32_t(data[i]) << 24) | (uint32_t(data[i + 1]) << 16) | (uint32_t(data[i + 2]) << 8) |
                data[i + 3];
-        edc = t[3][edc >> 24] ^ t[2][(edc >> 16) & 0xFF] ^ t[1][(edc >> 8) & 0xFF] ^ t[0][edc & 0xFF];
+        edc = t3[edc >> 24] ^ t2[(edc >> 16) & 0xFF] ^ t1[(edc >> 8) & 0xFF] ^ t0[edc & 0xFF];
     }
-    for (; i < n; ++i) edc = (edc << 8) ^ t[0][(edc >> 24) ^ data[i]];
+    for (; i < n; ++i) edc = (edc << 8) ^ t0[(edc >> 24) ^ data[i]];
     return edc;
 }
 

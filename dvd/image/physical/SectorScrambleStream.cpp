@@ -67,7 +67,17 @@ int32_t sector_scramble_stream::Write(const void* buf, uint32_t n, uint32_t* wri
             const uint32_t mainOffset = offset - uint32_t(kFrameHeaderBytes);
             k = std::min(uint32_t(kFrameMainBytes) - mainOffset, n - *written);
             const uint8_t* key = FrameScrambleKey(sectorNumber_ >> 4) + mainOffset;
-            for (uint32_t i = 0; i < k; ++i) work_[i] = uint8_t(piece[i] ^ key[i]);
+            // Eight bytes a step (byte order does not matter to an exclusive or), the rest one by one.
+            uint32_t i = 0;
+            for (; i + 8 <= k; i += 8) {
+                uint64_t data;
+                uint64_t mask;
+                std::memcpy(&data, piece + i, 8);
+                std::memcpy(&mask, key + i, 8);
+                data ^= mask;
+                std::memcpy(work_ + i, &data, 8);
+            }
+            for (; i < k; ++i) work_[i] = uint8_t(piece[i] ^ key[i]);
             piece = work_;
         } else {
             k = std::min(uint32_t(kFrameBytes) - offset, n - *written);

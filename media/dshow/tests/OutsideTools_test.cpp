@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -36,6 +37,8 @@ struct DvSystem {
 constexpr DvSystem kNtsc{false, "720x480", "30000/1001", "yuv411p", 120000};
 constexpr DvSystem kPal{true, "720x576", "25", "yuv420p", 144000};
 
+// A folder of this process: runs of the program side by side (other build trees on one machine) each
+// remove theirs when done, and a shared one went from under a run still writing into it.
 fs::path Scratch() {
     const fs::path folder = fs::path(::testing::TempDir()) / ("dshow-outside-" + std::to_string(getpid()));
     fs::create_directories(folder);
@@ -195,7 +198,7 @@ TEST(OutsideTools, AvSourceIntoTheDumpFilterMakesADvFileFfmpegReads) {
         EXPECT_EQ(decoded, 0) << decode;
     }
     win32::UnmapDrive('W');
-    fs::remove_all(folder);
+    fs::remove_all(Scratch());
 }
 
 // What ffprobe reports of the first video stream of an AVI file, as "key=value" lines.
@@ -244,7 +247,7 @@ protected:
     }
     void TearDown() override {
         win32::UnmapDrive('W');
-        fs::remove_all(folder_);
+        fs::remove_all(Scratch());
     }
     fs::path folder_;
 };
