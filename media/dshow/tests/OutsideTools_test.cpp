@@ -11,8 +11,6 @@
 #include "outside/dshow/FileSink.h"
 #include "outside/win32/files/Drives.h"
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
