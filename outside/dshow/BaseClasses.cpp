@@ -351,7 +351,13 @@ void CSourceStream::ThreadProc(std::promise<HRESULT>& created) {
         if (filled == com::kSOk) {
             const HRESULT delivered = Deliver(sample);
             sample->Release();
-            if (com::Failed(delivered)) break; // downstream refused: stop delivering
+            if (com::Failed(delivered)) {
+                // Downstream refused the sample: the stream stops, and unless the graph is stopping
+                // it is told why, since its renderers will never see the end of the stream.
+                if (StreamContext* context = m_pFilter->Context(); context != nullptr && !stop_)
+                    context->Notify(kEcErrorAbort, delivered);
+                break;
+            }
             continue;
         }
         sample->Release();

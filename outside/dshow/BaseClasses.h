@@ -247,7 +247,6 @@ private:
 
 inline constexpr HRESULT kVfwSNoMoreItems = 0x00040103;
 inline constexpr HRESULT kVfwENoAllocator = int32_t(0x8004020A);
-inline constexpr int32_t kEcErrorAbort = 3;
 
 // An output pin with its connection's allocator: on connecting it decides the allocator (by default
 // it makes a CMemAllocator and lets the filter size it with DecideBufferSize) and tells the input;

@@ -202,8 +202,10 @@ public:
         if (!code) return com::kEPointer;
         *code = 0;
         std::unique_lock lock(streamMutex_);
+        // The wait ends when every renderer has finished, or when a filter aborts the run (a stream
+        // that failed stops delivering, and its renderers never finish).
         const auto ended = [this] {
-            return state_ != kStateRunning || (renderers_ > 0 && finished_ >= renderers_);
+            return state_ != kStateRunning || (renderers_ > 0 && finished_ >= renderers_) || abortCode_ != 0;
         };
         if (state_ != kStateRunning) return kVfwEWrongState;
         if (timeoutMs < 0)
@@ -211,6 +213,14 @@ public:
         else
             changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), ended);
         if (state_ != kStateRunning) return kVfwEWrongState;
+        if (renderers_ > 0 && finished_ >= renderers_) {
+            *code = kEcComplete;
+            return com::kSOk;
+        }
+        if (abortCode_ != 0) {
+            *code = abortCode_;
+            return com::kSOk;
+        }
         if (finished_ < renderers_ || renderers_ == 0) return kEAbort;
         *code = kEcComplete;
         return com::kSOk;
@@ -334,6 +344,7 @@ public:
     }
     void Notify(int32_t code, intptr_t param1) override {
         std::unique_lock lock(streamMutex_);
+        if ((code == kEcUserAbort || code == kEcErrorAbort) && abortCode_ == 0) abortCode_ = code;
         QueueEvent(lock, code, param1);
     }
     FilterState CurrentState() override {
@@ -540,6 +551,7 @@ private:
             if (old == kStateStopped && state != kStateStopped) {
                 finished_ = 0;
                 renderers_ = 0;
+                abortCode_ = 0;
                 events_.clear();
             }
             state_ = state;
@@ -800,6 +812,7 @@ private:
     int64_t stop_ = -1;
     int renderers_ = 0;
     int finished_ = 0;
+    int32_t abortCode_ = 0;                            // the first EC_USERABORT or EC_ERRORABORT of this run
     std::vector<std::pair<int32_t, intptr_t>> events_; // code and first parameter
     Guid format_ = kTimeFormatMediaTime;
     OaHwnd notifyWindow_ = 0; // SetNotifyWindow's target, message and lParam

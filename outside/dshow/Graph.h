@@ -225,15 +225,18 @@ protected:
     ~IMediaControl() = default;
 };
 
-inline constexpr int32_t kEcComplete = 1; // every renderer saw the end of its stream
+inline constexpr int32_t kEcComplete = 1;   // every renderer saw the end of its stream
+inline constexpr int32_t kEcUserAbort = 2;  // the run was ended by its user
+inline constexpr int32_t kEcErrorAbort = 3; // a filter stopped the run on an error (param1: the error)
 inline constexpr HRESULT kEAbort = int32_t(0x80004004);
 
 struct IMediaEvent : IUnknown {
     // The oldest pending event; kEAbort when none comes within timeoutMs.
     virtual HRESULT GetEvent(int32_t* code, intptr_t* param1, intptr_t* param2, int32_t timeoutMs) = 0;
     virtual HRESULT FreeEventParams(int32_t code, intptr_t param1, intptr_t param2) = 0;
-    // Waits while the graph runs until every renderer saw its end (code kEcComplete); a graph that
-    // is not running answers kVfwEWrongState at once. A negative time-out waits without limit.
+    // Waits while the graph runs until every renderer saw its end (code kEcComplete) or a filter
+    // aborted the run (code kEcUserAbort or kEcErrorAbort); a graph that is not running answers
+    // kVfwEWrongState at once. A negative time-out waits without limit.
     virtual HRESULT WaitForCompletion(int32_t timeoutMs, int32_t* code) = 0;
 
 protected:

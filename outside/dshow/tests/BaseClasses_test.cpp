@@ -213,8 +213,10 @@ private:
 class HoldingSink final : public dshow::RendererFilter {
 public:
     HoldingSink() : RendererFilter(GUID{}) { AddPin(dshow::kPinInput, u"In"); }
+    HRESULT refuseAnswer = com::kSOk; // what Receive answers instead of taking the sample
     HRESULT Receive(dshow::BasePin&, const dshow::StreamSample& sample) override {
         std::lock_guard hold(mutex_);
+        if (refuseAnswer != com::kSOk) return refuseAnswer; // as a writer whose disk failed
         held_.push_back(sample);
         arrived_.notify_all();
         return com::kSOk;
@@ -369,6 +371,22 @@ TEST_F(SourceStreamTest, AFillErrorEndsTheStreamAndAbortsWithTheError) {
     bool aborted = false;
     for (const auto& [event, param] : Events())
         aborted = aborted || (event == dshow::kEcErrorAbort && param == intptr_t(int32_t(0x8007000E)));
+    EXPECT_TRUE(aborted);
+}
+
+// A renderer that refuses a sample (a writer whose disk failed) never sees the end of its stream: the
+// source stops delivering and aborts the run with the error, so an unlimited wait for completion ends.
+TEST_F(SourceStreamTest, ARefusedDeliveryAbortsTheRunAndEndsTheWaitForCompletion) {
+    ASSERT_EQ(Connect(), com::kSOk);
+    sink_->refuseAnswer = int32_t(0x80070070); // the disk is full
+    ASSERT_EQ(control_->Run(), com::kSOk);
+    int32_t code = 0;
+    EXPECT_EQ(events_->WaitForCompletion(-1, &code), com::kSOk);
+    EXPECT_EQ(code, dshow::kEcErrorAbort);
+    ASSERT_EQ(control_->Stop(), com::kSOk);
+    bool aborted = false;
+    for (const auto& [event, param] : Events())
+        aborted = aborted || (event == dshow::kEcErrorAbort && param == intptr_t(int32_t(0x80070070)));
     EXPECT_TRUE(aborted);
 }
 
