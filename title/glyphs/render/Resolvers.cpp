@@ -84,11 +84,6 @@ uint32_t* PixelAt(const CPainter& p, int32_t sx, int32_t sy) {
     return p.pixels + ptrdiff_t(sy) * ptrdiff_t(p.pixelStride / 4) + sx;
 }
 
-int32_t FloorInt(double v) {
-    const double f = std::floor(v);
-    return std::isfinite(f) && std::fabs(f) < 1073741824.0 ? int32_t(f) : 0;
-}
-
 // A step in sub-samples, or in pixels.
 struct Offset {
     int8_t dx, dy;
