@@ -166,7 +166,7 @@ Found LookUp(CSurface& s, CPainter& set, const CacheKey& key) {
                 auto* image = static_cast<CImage*>(
                     ImageCache().Lookup(ParameterKey(key, stack->parameters[block]), s.imageEntries));
                 if (image != nullptr)
-                    static_cast<void>(MakeParameterImage(*stack, slot, block, image));
+                    static_cast<void>(MakeParameterImage(*stack, set, slot, block, image));
                 else
                     all = false;
             }
@@ -192,17 +192,42 @@ void MakeImages(CSurface& s, CPainter& set, const CacheKey& key, const Found& f)
             for (int32_t block = 0; block < 4; ++block) {
                 if (FirstWord(stack->parameters[block]) == 0 || stack->context.masks[block] != nullptr)
                     continue;
-                if (CImage* made = MakeParameterImage(*stack, slot, block, nullptr))
+                if (CImage* made = MakeParameterImage(*stack, set, slot, block, nullptr))
                     ImageCache().StoreImage(ParameterKey(key, stack->parameters[block]), made,
                                             s.imageEntries);
             }
         }
     }
     if (auto* soft = dynamic_cast<CSoftShadow*>(set.slots[kSoftShadowSlot])) {
-        if (CImage* made = MakeSoftShadowImage(set, f.shadow, 1))
+        if (CImage* made = MakeSoftShadowImage(set, f.shadow))
             ShadowCache().StoreImage(ShadowKey(key, double(soft->softness), soft->castingSlot), made,
                                      s.shadowEntries);
     }
+}
+
+// A soft shadow that names a casting painter takes that painter's ids out of the character's grid
+// before the main pass. Cached grids keep every id (the same glyph may be cast by another painter, or
+// none), so the plan gets its own masked copy whether the grid was rendered now or found.
+void MaskCastingPainter(CPlan& plan, CPainter& set) {
+    const auto* soft = dynamic_cast<const CSoftShadow*>(set.slots[kSoftShadowSlot]);
+    if (soft == nullptr || soft->needsImage == 0 || soft->castingSlot == 0 || plan.grid == nullptr) return;
+    uint16_t* own = nullptr;
+    if (plan.packed != 0) {
+        own = ExpandGrid(static_cast<const uint32_t*>(plan.grid));
+    } else if (plan.cached != 0) {
+        const size_t bytes = GridBytes(plan.imageWidth, plan.imageHeight);
+        own = static_cast<uint16_t*>(std::malloc(bytes));
+        if (own != nullptr) std::memcpy(own, plan.grid, bytes);
+    } else {
+        own = static_cast<uint16_t*>(plan.grid);
+    }
+    if (own == nullptr) return;
+    MaskCastingIds(own, plan.imageWidth, plan.imageHeight, soft->castingSlot);
+    plan.grid = own;
+    plan.cached = 0;
+    plan.packed = 0;
+    plan.cacheEntry = -1;
+    set.AttachGrid(own, plan.imageWidth, plan.imageHeight);
 }
 
 } // namespace
@@ -285,6 +310,7 @@ int32_t FinishCharacter(CSurface* surface, int32_t mode, int32_t behind, int32_t
             set.AttachGrid(static_cast<uint16_t*>(e.value), plan.imageWidth, plan.imageHeight);
         }
     }
+    MaskCastingPainter(plan, set);
     return index;
 }
 

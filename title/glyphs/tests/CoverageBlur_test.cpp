@@ -16,6 +16,7 @@
 
 #include "title/glyphs/paint/Image.h"
 #include "title/glyphs/raster/CoverageBlur.h"
+#include "title/glyphs/tests/GlyphFixtures.h"
 
 namespace coverage_blur_test {
 
@@ -24,14 +25,6 @@ using glyphs::GaussianBlur8;
 // A grid of w × h pixels, all ids 0.
 std::vector<uint16_t> Grid(int32_t w, int32_t h) {
     return std::vector<uint16_t>(size_t(w) * size_t(h) * 4, 0);
-}
-
-// Sets the first k sub-samples (row by row) of pixel (c, r) to id.
-void Cover(std::vector<uint16_t>& grid, int32_t w, int32_t c, int32_t r, int32_t k, int32_t id) {
-    for (int32_t s = 0; s < k; ++s) {
-        uint16_t& unit = grid[(size_t(r) * size_t(w) + size_t(c)) * 4 + size_t(s / 4)];
-        unit = uint16_t(unit | (id << (12 - 4 * (s % 4))));
-    }
 }
 
 // A w × h plane holding 255 in the square [from, to) on both axes.
@@ -51,11 +44,11 @@ TEST(CoverageBlur, CoverageCountsEverySetSubSample) {
                           {16, 1, 255}, {3, 1, 48},   {0, 0, 0}};
     const int32_t w = int32_t(std::size(cases)), h = 3;
     std::vector<uint16_t> grid = Grid(w, h);
-    for (int32_t i = 0; i < w; ++i) Cover(grid, w, i, 0, cases[i].covered, cases[i].id);
+    for (int32_t i = 0; i < w; ++i) glyphs_test::CoverPixel(grid, w, i, 0, cases[i].covered, cases[i].id);
     // The last two grid rows never reach the plane.
     for (int32_t i = 0; i < w; ++i) {
-        Cover(grid, w, i, 1, 16, 7);
-        Cover(grid, w, i, 2, 16, 7);
+        glyphs_test::CoverPixel(grid, w, i, 1, 16, 7);
+        glyphs_test::CoverPixel(grid, w, i, 2, 16, 7);
     }
     const int32_t pw = w + 4, ph = h + 4;
     std::vector<uint8_t> plane(size_t(pw) * size_t(ph), 0);
@@ -230,7 +223,7 @@ TEST(CoverageBlur, CoverageImagesAreClearedFilledAndBlurred) {
     const int32_t w = 8, h = 8;
     std::vector<uint16_t> grid = Grid(w, h);
     for (int32_t r = 2; r < 5; ++r)
-        for (int32_t c = 2; c < 6; ++c) Cover(grid, w, c, r, 16, 3);
+        for (int32_t c = 2; c < 6; ++c) glyphs_test::CoverPixel(grid, w, c, r, 16, 3);
     glyphs::CImage gaussian(w + 10, h + 10, 1);
     gaussian.marginX = gaussian.marginY = 5;
     std::fill(gaussian.pixels.begin(), gaussian.pixels.end(), uint8_t(77));

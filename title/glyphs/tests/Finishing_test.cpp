@@ -197,6 +197,56 @@ TEST_F(Finishing, BehindPutsThePlanFirst) {
     EXPECT_EQ(seen[2], 0);
 }
 
+// The ids of the soft shadow's casting painter (index 3: id value 4) leave the plan's grid on every
+// path: rendered afresh and found in the grid cache. The cache's own grid keeps them.
+TEST_F(Finishing, CastingPainterIdsLeaveThePlansOwnGridOnly) {
+    Outline square;
+    auto finish = [&](Surface& s) {
+        NewCharacter(s.surface, &square, 0, 400, &ServeSquare, 7001);
+        GRFaceRecord face;
+        face.size = 40.0;
+        face.verticalScale = face.horizontalScale = 1.0;
+        face.originX = 10.0;
+        face.originY = 40.0;
+        SetFace(s.surface, &face);
+        const uint8_t ids[16] = {5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5};
+        SetFragment(s.surface, ids, 0, 0.0, 0.0, 0.0);
+        SetColor(s.surface, 5, 0xFF2080C0);
+        SetSoftShadowColor(s.surface, 3, 1.0, 0x80000000, 2.0, 2.0, 0, 0);
+        return FinishCharacter(s.surface, 0, 0, 0, 0);
+    };
+    // How many sub-samples of rows 0 .. H − 3 hold each id.
+    auto count = [](const uint16_t* grid, int32_t w, int32_t h, int32_t id) {
+        int32_t n = 0;
+        for (size_t i = 0; i < size_t(w) * 4 * size_t(h - 2); ++i)
+            for (int32_t shift = 0; shift < 16; shift += 4) n += ((grid[i] >> shift) & 0xF) == id ? 1 : 0;
+        return n;
+    };
+    Surface fresh, found;
+    ASSERT_EQ(finish(fresh), 1);
+    ASSERT_EQ(finish(found), 1);
+    ASSERT_EQ(fresh.surface->gridEntries, found.surface->gridEntries);
+    const CacheEntry& entry = GridCache().Entry(fresh.surface->gridEntries[0]);
+    const uint16_t* cached =
+        entry.compressed != 0 ? entry.expanded : static_cast<const uint16_t*>(entry.value);
+    if (cached == nullptr) cached = GridCache().ExpandedGrid(fresh.surface->gridEntries[0]);
+    const int32_t w = entry.results.imageWidth, h = entry.results.imageHeight;
+    const int32_t covered = count(cached, w, h, 5);
+    EXPECT_GT(covered, 100);
+    EXPECT_EQ(count(cached, w, h, 1), 0);
+    for (Surface* s : {&fresh, &found}) {
+        const CPlan& plan = s->surface->plans.plans[1];
+        EXPECT_EQ(plan.cached, 0);
+        EXPECT_EQ(plan.packed, 0);
+        ASSERT_NE(plan.grid, cached);
+        EXPECT_EQ(count(static_cast<const uint16_t*>(plan.grid), w, h, 5), 0);
+        EXPECT_EQ(count(static_cast<const uint16_t*>(plan.grid), w, h, 1), covered);
+    }
+    fresh.Close();
+    found.Close();
+    EXPECT_EQ(fresh.pixels, found.pixels);
+}
+
 // A line of characters on its own surface; the pixels.
 std::vector<uint32_t> Line(Outline* outline, int32_t firstCode) {
     Surface s;
