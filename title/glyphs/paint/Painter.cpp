@@ -58,6 +58,21 @@ SplitFactors Split(double v, double e) {
     return {1.0, v};
 }
 
+double ShineWeight(double t) {
+    if (t < 0.1) return 0.75 * t + 0.05;
+    if (t < 0.7) return 1.25 * t;
+    return std::min(1.0, 0.416666 * t + 0.58333);
+}
+
+double StripeRemainder(double t, double period, bool* odd) {
+    *odd = false;
+    if (!(t > period)) return t;
+    const double steps = std::ceil(t / period) - 1.0;
+    if (!std::isfinite(steps)) return t;
+    *odd = std::fmod(steps, 2.0) != 0.0;
+    return t - steps * period;
+}
+
 int32_t Tint(int32_t r, int32_t t) {
     const int32_t d = std::abs(128 - r);
     return int32_t(int16_t((((32640 - 160 * d) >> 7) * t + ((160 * d) >> 7) * r + 127) >> 8));
@@ -146,13 +161,7 @@ void ShineLine::Paint(Colour4* c, float u, float v) const {
     const double e2 = std::fabs((vv - intercept) / slope - uu);
     const double dist = e1 + e2 == 0.0 ? 0.0 : e1 * e2 / std::sqrt(e1 * e1 + e2 * e2);
     if (!(dist < width)) return;
-    double t = dist / width;
-    if (t < 0.1)
-        t = 0.75 * t + 0.05;
-    else if (t < 0.7)
-        t = 1.25 * t;
-    else
-        t = std::min(1.0, 0.416666 * t + 0.58333);
+    const double t = ShineWeight(dist / width);
     const float f = float((1.0 - t) * colour.a / 255.0);
     c->b = (1.0f - f) * c->b + f * colour.b;
     c->g = (1.0f - f) * c->g + f * colour.g;
@@ -278,14 +287,9 @@ float CClassicPainter::Apply(int32_t x, int32_t y) {
             // the colours (a loop subtracting periods one by one would take a step per stripe).
             const float period = band / (2.0f * float(stripes));
             float t = d - start;
-            bool toggle = true;
-            if (t > period) {
-                const double steps = std::ceil(double(t) / double(period)) - 1.0;
-                if (std::isfinite(steps)) {
-                    t = float(double(t) - steps * double(period));
-                    if (std::fmod(steps, 2.0) != 0.0) toggle = false;
-                }
-            }
+            bool odd = false;
+            t = float(StripeRemainder(double(t), double(period), &odd));
+            const bool toggle = !odd;
             t = t / period;
             const float k = (1.0f - t) * (1.0f - t) / (t * t + (1.0f - t) * (1.0f - t));
             wb = toggle ? k : 1.0f - k;

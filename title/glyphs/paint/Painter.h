@@ -45,6 +45,13 @@ struct SplitFactors {
     double first, second;
 };
 SplitFactors Split(double v, double e);
+// The shine profile: the weight of the ramp colour at t = distance / shine width (below 1), that of the
+// shine colour being 1 minus it.
+double ShineWeight(double t);
+// Stripes: a loop "while t > period, flip and subtract a period" done in one step (a stripe count in the
+// millions would take as many steps a pixel). Returns the remainder; odd is set when the loop would
+// have flipped an odd number of times.
+double StripeRemainder(double t, double period, bool* odd);
 // The tint of a painter channel r (truncated) by a texture byte t, as a signed 16-bit value.
 int32_t Tint(int32_t r, int32_t t);
 
