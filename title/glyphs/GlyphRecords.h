@@ -14,6 +14,14 @@ struct GRSurfaceRecord {
     double aspectRatio = 0.0; // 0.0 stands for 10/9
 };
 
+// A block of 32-bit pixels (0xAARRGGBB) that the direct ramp exports paint.
+struct GRPixelBlock {
+    void* pixels = nullptr;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t stride = 0; // bytes from one row to the next
+};
+
 // The face of a character: ten doubles in this order.
 struct GRFaceRecord {
     double size = 0.0;            // divides the outline scale

@@ -10,6 +10,7 @@
 #include "title/glyphs/Surface.h"
 #include "title/glyphs/Trace.h"
 #include "title/glyphs/outline/OutlineCache.h"
+#include "title/glyphs/paint/DirectRamps.h"
 #include "title/glyphs/paint/Painter.h"
 #include "title/glyphs/paint/Shaders.h"
 #include "title/glyphs/render/CharacterCache.h"
@@ -171,14 +172,28 @@ VALDRIC_API GRScript GRRecordScriptOnly(GRSurface, const GRScriptRecord*) {
     return nullptr;
 }
 
-// Direct ramp painting comes with the painters.
-VALDRIC_API void GRPaintFourCornerRamp(const GRPixelBlock*, const GRRampRecord*) {}
-VALDRIC_API void GRFillRectangle(const GRPixelBlock*, uint32_t) {}
-VALDRIC_API void GRPaintClassicRamp(const GRPixelBlock*, double, double, double, double, double, double,
-                                    double, const GRClassicRampRecord*, const GRTextureRecord*) {}
-VALDRIC_API void GRPaintTexturedFourCornerRamp(const GRPixelBlock*, double, double, double, double, double,
-                                               double, double, const GRRampRecord*, GRTextureCallback,
-                                               const uint8_t*, void*) {}
+// Direct ramp painting: no surface, no lock.
+VALDRIC_API void GRPaintFourCornerRamp(const GRPixelBlock* block, const GRRampRecord* ramp) {
+    if (block != nullptr && ramp != nullptr) Guarded([&] { PaintFourCornerRamp(*block, *ramp); });
+}
+VALDRIC_API void GRFillRectangle(const GRPixelBlock* block, uint32_t value) {
+    if (block != nullptr) Guarded([&] { FillRectangle(*block, value); });
+}
+VALDRIC_API void GRPaintClassicRamp(const GRPixelBlock* block, double cx, double cy, double w, double h,
+                                    double angle, double ox, double oy, const GRClassicRampRecord* ramp,
+                                    const GRTextureRecord* texture) {
+    if (block != nullptr)
+        Guarded([&] { PaintClassicRamp(*block, {cx, cy, w, h, angle, ox, oy}, ramp, texture); });
+}
+VALDRIC_API void GRPaintTexturedFourCornerRamp(const GRPixelBlock* block, double cx, double cy, double w,
+                                               double h, double angle, double ox, double oy,
+                                               const GRRampRecord* ramp, GRTextureCallback callback,
+                                               const uint8_t* mixing, void* user) {
+    if (block != nullptr && ramp != nullptr)
+        Guarded([&] {
+            PaintTexturedFourCornerRamp(*block, {cx, cy, w, h, angle, ox, oy}, *ramp, callback, mixing, user);
+        });
+}
 
 VALDRIC_API uint8_t GRInitialize() {
     return Guarded([] { return InitializeOutlineCaches(); }, false) ? 1 : 0;
