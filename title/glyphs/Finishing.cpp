@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "title/glyphs/FloatGuard.h"
+#include "title/glyphs/Script.h"
 #include "title/glyphs/Surface.h"
 #include "title/glyphs/Trace.h"
 #include "title/glyphs/paint/PainterImages.h"
@@ -235,6 +236,8 @@ void MaskCastingPainter(CPlan& plan, CPainter& set) {
 int32_t FinishCharacter(CSurface* surface, int32_t mode, int32_t behind, int32_t layerKey,
                         int32_t shadowKey) {
     imagecache::WriterSection section(CharacterLock());
+    if (surface != nullptr && surface->script != nullptr)
+        surface->script->RecordFinish(mode, behind, layerKey, shadowKey);
     if (!Executes(surface) || surface->character == nullptr || surface->character->face == nullptr) return 0;
     CSurface& s = *surface;
     CCharacter& c = *s.character;
@@ -316,6 +319,7 @@ int32_t FinishCharacter(CSurface* surface, int32_t mode, int32_t behind, int32_t
 
 void CloseSurface(CSurface* surface) {
     if (surface == nullptr) return;
+    if (surface->script != nullptr) surface->script->Lock();
     if (surface->execute != 0) {
         const FloatGuard guard;
         surface->plans.RenderPlans();

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "outside/win32/Modules.h"
+#include "title/glyphs/Script.h"
 #include "title/glyphs/Surface.h"
 #include "title/glyphs/Trace.h"
 #include "title/glyphs/outline/OutlineCache.h"
@@ -156,20 +157,36 @@ VALDRIC_API const char* GRGetMessage() {
     return nullptr;
 }
 
-// Character scripts come with the script recorder.
-VALDRIC_API GRScript GRRecordScript(GRSurface, const GRScriptRecord*) {
-    return nullptr;
+// Character scripts. A script is the caller's; the surface only refers to it.
+namespace {
+GRScript AttachScript(GRSurface surface, const GRScriptRecord* record, bool executes) {
+    if (surface == nullptr) return nullptr;
+    auto* script = new CScript(record != nullptr ? *record : GRScriptRecord{});
+    surface->script = script;
+    if (!executes) surface->execute = 0;
+    return script;
 }
-VALDRIC_API void GRReplayScript(const GRSurfaceRecord*, GRScript, int32_t) {}
-VALDRIC_API void GRDeleteScript(GRScript) {}
-VALDRIC_API GRScript GRCopyScript(GRScript) {
-    return nullptr;
+} // namespace
+
+VALDRIC_API GRScript GRRecordScript(GRSurface surface, const GRScriptRecord* record) {
+    return Guarded([&] { return AttachScript(surface, record, true); }, GRScript{});
 }
-VALDRIC_API int32_t GREditScript(GRScript, int32_t, const double*) {
+VALDRIC_API void GRReplayScript(const GRSurfaceRecord* record, GRScript script, int32_t argument) {
+    if (script != nullptr) Guarded([&] { script->Replay(record, argument); });
+}
+VALDRIC_API void GRDeleteScript(GRScript script) {
+    delete script;
+}
+VALDRIC_API GRScript GRCopyScript(GRScript script) {
+    if (script == nullptr) return nullptr;
+    return Guarded([&] { return script->Copy().release(); }, GRScript{});
+}
+VALDRIC_API int32_t GREditScript(GRScript script, int32_t operation, const double* value) {
+    if (script != nullptr && value != nullptr) script->Edit(operation, *value);
     return 0;
 }
-VALDRIC_API GRScript GRRecordScriptOnly(GRSurface, const GRScriptRecord*) {
-    return nullptr;
+VALDRIC_API GRScript GRRecordScriptOnly(GRSurface surface, const GRScriptRecord* record) {
+    return Guarded([&] { return AttachScript(surface, record, false); }, GRScript{});
 }
 
 // Direct ramp painting: no surface, no lock.
