@@ -8,11 +8,13 @@
 #include <cfenv>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "title/glyphs/Surface.h"
+#include "title/glyphs/paint/Shaders.h"
 #include "title/glyphs/render/CharacterCache.h"
 #include "title/glyphs/tests/GlyphFixtures.h"
 #include "title/glyphs/tests/OutlineCachesFixture.h"
@@ -245,6 +247,64 @@ TEST_F(Finishing, CastingPainterIdsLeaveThePlansOwnGridOnly) {
     fresh.Close();
     found.Close();
     EXPECT_EQ(fresh.pixels, found.pixels);
+}
+
+// A title whose characters cast a soft shadow (casting painter 1: id value 2 leaves the band's ids 7,
+// which become the ramp's 5),
+// fill their face with a stack painter of shaders and their outside band with a ramp: the second
+// surface takes everything from the caches and paints the same pixels.
+TEST_F(Finishing, ShadowedShadedTitleIsTheSameFreshAndFromTheCaches) {
+    Outline square;
+    auto title = [&](std::vector<uint32_t>* out) {
+        std::vector<uint32_t> pixels(kSurfaceWide * kSurfaceHigh, 0xFF404040u);
+        const GRSurfaceRecord record{pixels.data(), kSurfaceWide, kSurfaceHigh, 4 * kSurfaceWide, 1.0};
+        CSurface* surface = CreateSurface(&record);
+        for (int32_t i = 0; i < 3; ++i) {
+            NewCharacter(surface, &square, 0, 400, &ServeSquare, 8001 + i);
+            GRFaceRecord face;
+            face.size = 16.0;
+            face.verticalScale = face.horizontalScale = 1.0;
+            face.originX = 6.0 + 18.0 * i;
+            face.originY = 30.0;
+            SetFace(surface, &face);
+            uint8_t ids[16];
+            std::fill(std::begin(ids), std::end(ids), uint8_t(4));
+            SetFragment(surface, ids, kFragmentFace, 0.0, 0.0, 0.0);
+            std::fill(std::begin(ids), std::end(ids), uint8_t(7));
+            SetFragment(surface, ids, kFragmentOutlineOut, 2.0, 0.0, 0.0);
+            SetColor(surface, 7, 0xFFFF0000);
+            SetStackPainter(surface, 4, 0);
+            AddPainterShader(surface, 4, new CSetRGBA(1, 200, 40, 40, 255));
+            const double corners[8] = {0, 0, 64, 0, 64, 48, 0, 48};
+            const uint32_t colours[4] = {0xFF0000FF, 0xFF00FF00, 0xFFFF0000, 0xFFFFFFFF};
+            AddPainterShader(surface, 4, new CClassicFourCornerRamp(2, 0, corners, colours));
+            AddPainterShader(surface, 4, new CClassicMix(CClassicMix::Kind::AlphaAlpha, 0, 1, 2, 0.5));
+            GRRampRecord ramp;
+            ramp.corners[0] = ramp.corners[1] = 0xFF20C0C0;
+            ramp.corners[2] = ramp.corners[3] = 0xFFC0C020;
+            CColorApplicator* made = nullptr;
+            SetRamp(surface, 5, &ramp, nullptr, nullptr, nullptr, &made);
+            SetSoftShadowColor(surface, 1, 6.0, 0xB0000000, 2.0, 2.0, 0, 0);
+            EXPECT_GT(FinishCharacter(surface, 0, 0, 0, 0), 0) << i;
+        }
+        CloseSurface(surface);
+        *out = pixels;
+    };
+    std::vector<uint32_t> fresh, cached;
+    title(&fresh);
+    const int32_t calls = square.calls;
+    title(&cached);
+    EXPECT_EQ(square.calls, calls) << "every character from the caches";
+    EXPECT_EQ(fresh, cached);
+    std::set<uint32_t> colours(fresh.begin(), fresh.end());
+    EXPECT_GT(colours.size(), 20u) << "shadow, ramp and shaded faces";
+    const auto darker =
+        std::count_if(fresh.begin(), fresh.end(), [](uint32_t p) { return (p & 0xFF) < 0x40; });
+    EXPECT_GT(darker, 20) << "the soft shadow darkens the background";
+    EXPECT_GT(std::count_if(fresh.begin(), fresh.end(), [](uint32_t p) { return (p >> 8 & 0xFF) == 0xC0; }),
+              20)
+        << "the ramp band";
+    EXPECT_EQ(std::count(fresh.begin(), fresh.end(), 0xFFFF0000u), 0) << "no id 7 is left to paint";
 }
 
 // A line of characters on its own surface; the pixels.
