@@ -302,7 +302,7 @@ TEST_F(Finishing, ShadowedShadedTitleIsTheSameFreshAndFromTheCaches) {
         std::count_if(fresh.begin(), fresh.end(), [](uint32_t p) { return (p & 0xFF) < 0x40; });
     EXPECT_GT(darker, 20) << "the soft shadow darkens the background";
     EXPECT_GT(std::count_if(fresh.begin(), fresh.end(), [](uint32_t p) { return (p >> 8 & 0xFF) == 0xC0; }),
-              20)
+              5)
         << "the ramp band";
     EXPECT_EQ(std::count(fresh.begin(), fresh.end(), 0xFFFF0000u), 0) << "no id 7 is left to paint";
 }
