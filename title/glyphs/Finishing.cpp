@@ -178,12 +178,12 @@ Found LookUp(CSurface& s, CPainter& set, const CacheKey& key) {
 }
 
 // The images of the painters that need them: found ones attached, new ones stored.
-void MakeImages(CSurface& s, CPainter& set, const CacheKey& key, const Found& f) {
+void MakeImages(CSurface& s, CPainter& set, const CacheKey& key, const Found& f, CXyR* renderer, double u) {
     for (int32_t slot = 0; slot < kPainterSlots; ++slot) {
         CColorApplicator* p = set.slots[slot];
         if (p == nullptr) continue;
         if (slot < kSoftShadowSlot && p->needsImage != 0) {
-            CImage* made = MakeBevelImage(*p, set, f.images[slot]);
+            CImage* made = MakeBevelImage(*p, set, f.images[slot], renderer, u);
             const auto* bevel = dynamic_cast<CBevel*>(p);
             if (made != nullptr && bevel != nullptr)
                 ImageCache().StoreImage(BevelKey(key, bevel->kind, bevel->distance, bevel->size), made,
@@ -193,7 +193,7 @@ void MakeImages(CSurface& s, CPainter& set, const CacheKey& key, const Found& f)
             for (int32_t block = 0; block < 4; ++block) {
                 if (FirstWord(stack->parameters[block]) == 0 || stack->context.masks[block] != nullptr)
                     continue;
-                if (CImage* made = MakeParameterImage(*stack, set, slot, block, nullptr))
+                if (CImage* made = MakeParameterImage(*stack, set, slot, block, nullptr, renderer, u))
                     ImageCache().StoreImage(ParameterKey(key, stack->parameters[block]), made,
                                             s.imageEntries);
             }
@@ -265,7 +265,7 @@ int32_t FinishCharacter(CSurface* surface, int32_t mode, int32_t behind, int32_t
         face.originY = s.wholeOriginY;
         face.rotation = s.face.rotation;
         index = MakePlan(s, c, m, layerKey, shadowKey, f.grid, &f.results);
-        MakeImages(s, set, key, f);
+        MakeImages(s, set, key, f, nullptr, 0.0);
     } else {
         if (s.callback != nullptr) {
             auto source = std::make_unique<CCachedOutlineSource>();
@@ -294,7 +294,7 @@ int32_t FinishCharacter(CSurface* surface, int32_t mode, int32_t behind, int32_t
                                       s.gridEntries))
                 plan.cached = 1;
         }
-        MakeImages(s, set, key, f);
+        MakeImages(s, set, key, f, &c.renderer, face.unitsPerSubSample);
     }
     face.painters = nullptr;
     face.outline = nullptr;

@@ -7,10 +7,12 @@
 #include <exception>
 #include <limits>
 #include <memory>
+#include <vector>
 
 #include "title/glyphs/outline/Bytes.h"
 #include "title/glyphs/paint/Painter.h"
 #include "title/glyphs/raster/CoverageBlur.h"
+#include "title/glyphs/raster/FragmentRenderer.h"
 
 namespace glyphs {
 
@@ -47,9 +49,39 @@ int32_t SoftShadowMargin(int32_t softness) {
     return m < 3 ? 3 : int32_t(std::min<int64_t>(m, std::numeric_limits<int32_t>::max() / 4));
 }
 
-CImage* MakeBevelImage(CColorApplicator& painter, CPainter&, CImage* found) {
-    if (found != nullptr) painter.AttachImage(found);
-    return nullptr;
+CImage* MakeBevelImage(CColorApplicator& painter, CPainter& set, CImage* found, CXyR* renderer, double u) {
+    auto* bevel = dynamic_cast<CBevel*>(&painter);
+    if (bevel == nullptr || bevel->needsImage == 0) return nullptr;
+    if (found != nullptr) {
+        painter.AttachImage(found);
+        return nullptr;
+    }
+    if (renderer == nullptr) return nullptr;
+    const int32_t w = set.gridWidth, h = set.gridHeight;
+    std::unique_ptr<CImage> image;
+    try {
+        image = std::make_unique<CImage>(w, h, 2);
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+    const double s = bevel->size * u * 4, a = bevel->distance;
+    // Bevels always join their spokes round.
+    const uint8_t mitred = renderer->mitredJoins;
+    renderer->mitredJoins = 0;
+    if (bevel->kind == 1) {
+        renderer->DrawInnerBevel(image->pixels.data(), s, a);
+    } else if (bevel->kind == 2) {
+        // The offset ramp's bytes become the heights; the shades stay 0.
+        std::vector<uint8_t> plane(size_t(w) * size_t(h), 0);
+        renderer->DrawOffsetRamp(plane.data(), s, a, bevel->shine.position * u * 4);
+        for (size_t i = 0; i < plane.size(); ++i) image->pixels[2 * i + 1] = plane[i];
+    } else {
+        renderer->DrawOuterBevel(image->pixels.data(), s + 2, a);
+    }
+    renderer->mitredJoins = mitred;
+    CImage* made = image.release();
+    painter.AttachImage(made);
+    return made;
 }
 
 CImage* MakeSoftShadowImage(CPainter& set, CImage* found) {
@@ -73,7 +105,8 @@ CImage* MakeSoftShadowImage(CPainter& set, CImage* found) {
     return made;
 }
 
-CImage* MakeParameterImage(CStackPainter& painter, CPainter& set, int32_t, int32_t block, CImage* found) {
+CImage* MakeParameterImage(CStackPainter& painter, CPainter& set, int32_t, int32_t block, CImage* found,
+                           CXyR* renderer, double u) {
     if (block < 0 || block >= 4) return nullptr;
     CImage*& mask = painter.context.masks[block];
     if (found != nullptr) {
@@ -97,6 +130,10 @@ CImage* MakeParameterImage(CStackPainter& painter, CPainter& set, int32_t, int32
         const double my = std::trunc(std::ceil(n * second * 1.25) + 1);
         image = MarginImage(w, h, mx, my);
         if (image != nullptr) BlurCoverageBox(*image, set.grid, w, h, first, second, n);
+    } else if (renderer != nullptr) {
+        CImage* drawn = nullptr;
+        renderer->DrawParameterImage(parameters, &drawn, u);
+        image.reset(drawn);
     }
     mask = image.release();
     return mask;

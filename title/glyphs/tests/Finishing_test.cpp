@@ -249,10 +249,10 @@ TEST_F(Finishing, CastingPainterIdsLeaveThePlansOwnGridOnly) {
     EXPECT_EQ(fresh.pixels, found.pixels);
 }
 
-// A title whose characters cast a soft shadow (casting painter 1: id value 2 leaves the band's ids 7,
-// which become the ramp's 5),
-// fill their face with a stack painter of shaders and their outside band with a ramp: the second
-// surface takes everything from the caches and paints the same pixels.
+// A title whose characters have bevels (inner, offset, outer), cast a soft shadow (casting painter 1: id
+// value 2 leaves the band's ids 7, which become the ramp's 5), fill their face with a stack painter of
+// shaders and their outside band with a ramp: the second surface takes everything from the caches and paints
+// the same pixels.
 TEST_F(Finishing, ShadowedShadedTitleIsTheSameFreshAndFromTheCaches) {
     Outline square;
     auto title = [&](std::vector<uint32_t>* out) {
@@ -284,6 +284,16 @@ TEST_F(Finishing, ShadowedShadedTitleIsTheSameFreshAndFromTheCaches) {
             ramp.corners[2] = ramp.corners[3] = 0xFFC0C020;
             CColorApplicator* made = nullptr;
             SetRamp(surface, 5, &ramp, nullptr, nullptr, nullptr, &made);
+            std::fill(std::begin(ids), std::end(ids), uint8_t(8));
+            SetFragment(surface, ids, kFragmentOutlineIn, 1.5, 0.0, 0.0);
+            GRBevelRecord bevel;
+            bevel.kind = i; // inner, offset and outer bevels
+            bevel.colourA = 0xFFFFFFFF;
+            bevel.colourB = 0xFF000000;
+            bevel.size = 1.5;
+            bevel.distance = 45.0;
+            bevel.shinePosition = 1.0;
+            SetBevel(surface, 8, &bevel, nullptr, nullptr, nullptr);
             SetSoftShadowColor(surface, 1, 6.0, 0xB0000000, 2.0, 2.0, 0, 0);
             EXPECT_GT(FinishCharacter(surface, 0, 0, 0, 0), 0) << i;
         }
@@ -305,6 +315,45 @@ TEST_F(Finishing, ShadowedShadedTitleIsTheSameFreshAndFromTheCaches) {
               5)
         << "the ramp band";
     EXPECT_EQ(std::count(fresh.begin(), fresh.end(), 0xFFFF0000u), 0) << "no id 7 is left to paint";
+}
+
+// The bevel images of the three kinds of bevel that draw differently: the offset ramp's leaves every
+// shade byte 0, the lit bevels shade where their spokes reached.
+TEST_F(Finishing, BevelImagesByKind) {
+    Outline square;
+    for (int32_t kind : {0, 1, 2}) {
+        Surface s;
+        NewCharacter(s.surface, &square, 0, 400, &ServeSquare, 9001 + kind);
+        GRFaceRecord face;
+        face.size = 32.0;
+        face.verticalScale = face.horizontalScale = 1.0;
+        face.originX = 10.0;
+        face.originY = 40.0;
+        SetFace(s.surface, &face);
+        const uint8_t ids[16] = {3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3};
+        SetFragment(s.surface, ids, kFragmentFace, 0.0, 0.0, 0.0);
+        GRBevelRecord bevel;
+        bevel.kind = kind;
+        bevel.size = 3.0;
+        bevel.distance = 30.0;
+        bevel.shinePosition = 2.0;
+        SetBevel(s.surface, 3, &bevel, nullptr, nullptr, nullptr);
+        ASSERT_EQ(FinishCharacter(s.surface, 0, 0, 0, 0), 1) << kind;
+        const CImage* image = s.surface->plans.plans[1].painters->slots[3]->image;
+        ASSERT_NE(image, nullptr) << kind;
+        EXPECT_EQ(image->bytesPerPixel, 2);
+        size_t shaded = 0, high = 0, low = 0;
+        for (size_t i = 0; i < image->pixels.size(); i += 2) {
+            low += image->pixels[i] != 0 ? 1 : 0;
+            shaded += image->pixels[i] != 0 && image->pixels[i] != 128 ? 1 : 0;
+            high += image->pixels[i + 1] > 10 ? 1 : 0;
+        }
+        if (kind == 2)
+            EXPECT_EQ(low, 0u) << "every shade byte 0";
+        else
+            EXPECT_GT(shaded, 10u) << kind;
+        EXPECT_GT(high, 10u) << kind;
+    }
 }
 
 // A line of characters on its own surface; the pixels.
