@@ -2,12 +2,17 @@
 // PrepareVolume and WriteVolume into a folder.
 #include "examples/vcd_disc/VcdDisc.h"
 
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <new>
 #include <sstream>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -44,6 +49,8 @@
 #include "dvd/vcd/plan/SVCDVolumePlan.h"
 #include "outside/win32/files/Drives.h"
 
+extern char** environ;
+
 namespace vcddisc {
 
 bool StartEngine(char drive, const std::string& hostFolder) {
@@ -54,6 +61,55 @@ bool StartEngine(char drive, const std::string& hostFolder) {
     InstallWindowsFileSystems();
     RegisterProjectEditorPrototypes();
     return true;
+}
+
+namespace {
+
+// Runs a program with its arguments as they stand: no shell reads them, so a folder name with quotes
+// or spaces is only a name.
+bool RunProgram(const std::vector<std::string>& arguments) {
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    if (posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR) return false;
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+} // namespace
+
+bool MakeSampleSource(const std::string& path, bool svcd) {
+    const std::string picture = svcd ? "480x480" : "352x240";
+    std::vector<std::string> command = {"ffmpeg",
+                                        "-nostdin",
+                                        "-loglevel",
+                                        "error",
+                                        "-y",
+                                        "-f",
+                                        "lavfi",
+                                        "-i",
+                                        "testsrc=size=" + picture + ":rate=30000/1001",
+                                        "-f",
+                                        "lavfi",
+                                        "-i",
+                                        "sine=sample_rate=44100",
+                                        "-t",
+                                        "4",
+                                        "-threads",
+                                        "1"};
+    const std::vector<std::string> coding =
+        svcd ? std::vector<std::string>{"-target", "ntsc-svcd", "-slices", "1"}
+             : std::vector<std::string>{"-c:v",  "mpeg1video", "-b:v",   "1150k", "-maxrate",
+                                        "1150k", "-bufsize",   "327680", "-g",    "18",
+                                        "-c:a",  "mp2",        "-b:a",   "224k",  "-ar",
+                                        "44100", "-ac",        "2",      "-f",    "vcd"};
+    command.insert(command.end(), coding.begin(), coding.end());
+    command.push_back(path);
+    return RunProgram(command);
 }
 
 namespace {

@@ -16,6 +16,11 @@ namespace vcddisc {
 // False when the drive cannot be mapped.
 bool StartEngine(char drive, const std::string& hostFolder);
 
+// Makes the sample source at `path` with ffmpeg: 4 seconds of test picture and tone at VideoCD rates
+// (with `svcd`, an SVCD-compliant MPEG-2 file), one thread so that the bytes do not depend on the
+// machine. ffmpeg gets its arguments as they stand, never through a shell. False when it fails.
+bool MakeSampleSource(const std::string& path, bool svcd);
+
 // Builds a VideoCD (or, with `svcd`, a Super VideoCD) of one title from `mpegName`, a compliant MPEG
 // file in the mapped folder, into its sub-folder "out" (the volume folder "out\VCDVolume" with VCD,
 // MPEGAV, SEGMENT and EXT; "out\SVDVolume" with SVCD, MPEG2, SEGMENT and EXT), and answers where the

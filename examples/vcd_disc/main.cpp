@@ -23,24 +23,6 @@
 #include "examples/vcd_disc/VcdBinCue.h"
 #include "examples/vcd_disc/VcdDisc.h"
 
-namespace {
-
-// The source of the outside check: VideoCD video and Layer II audio, one thread, so that the
-// bytes do not depend on the machine.
-bool MakeSource(const std::filesystem::path& path, bool svcd) {
-    const std::string picture = svcd ? "480x480" : "352x240";
-    const std::string coding =
-        svcd ? "-target ntsc-svcd -slices 1"
-             : "-c:v mpeg1video -b:v 1150k -maxrate 1150k -bufsize 327680 -g 18 -c:a mp2 "
-               "-b:a 224k -ar 44100 -ac 2 -f vcd";
-    const std::string command = "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=" + picture +
-                                ":rate=30000/1001 -f lavfi -i sine=sample_rate=44100 -t 4 -threads 1 " +
-                                coding + " '" + path.string() + "'";
-    return std::system(command.c_str()) == 0;
-}
-
-} // namespace
-
 int main(int argc, char** argv) {
     std::filesystem::path folder;
     std::filesystem::path source;
@@ -68,7 +50,8 @@ int main(int argc, char** argv) {
         folder = std::filesystem::absolute(folder);
         const std::filesystem::path local = folder / "source.mpg";
         if (source.empty()) {
-            if (!MakeSource(local, svcd)) throw std::runtime_error("ffmpeg could not make the source");
+            if (!vcddisc::MakeSampleSource(local.string(), svcd))
+                throw std::runtime_error("ffmpeg could not make the source");
         } else {
             // The engine reads the source through the mapped folder: a link to it, not a copy of it,
             // unless the folder's file system takes no links.

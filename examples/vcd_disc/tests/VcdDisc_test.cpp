@@ -127,6 +127,29 @@ const DiscKind kDiscKinds[] = {
      "SVCD", 0},
 };
 
+// The sample source is made at any path the user names: ffmpeg gets the path as one argument, so
+// quotes, spaces and shell words in it are only part of the name (through a shell, the quote ended
+// the argument and the rest ran as a command).
+TEST_F(VcdDiscOutside, TheSampleSourceIsMadeAtAPathWithQuotesAndShellWords) {
+    ASSERT_TRUE(outsidetool::InUsrBin("ffprobe")) << "ffprobe is missing";
+    const std::filesystem::path odd = folder_ / "it's \"odd\"; touch made-by-shell; $(touch made-too)";
+    std::filesystem::create_directories(odd);
+    const std::filesystem::path source = odd / "source.mpg";
+    ASSERT_TRUE(vcddisc::MakeSampleSource(source.string(), false));
+    int status = 0;
+    const std::string streams =
+        outsidetool::Run("ffprobe -v error -count_frames -show_entries "
+                         "stream=codec_name,width,height,nb_read_frames -of csv=p=0 " +
+                             Quoted(folder_) + "/*/source.mpg 2>&1",
+                         &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(streams, "mpeg1video,352,240,120\nmp2,154\n");
+    for (const char* stray : {"made-by-shell", "made-too"}) {
+        EXPECT_FALSE(std::filesystem::exists(folder_ / stray)) << stray;
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::current_path() / stray)) << stray;
+    }
+}
+
 // Each kind's source through the whole example (the menu disc: two titles and a menu whose PSD
 // selection list leads to them): the volume folder, then disc.bin/disc.cue, which
 // vcd-info reads without a warning, vcdxrip rips into an MPEG file that ffmpeg decodes strictly,
