@@ -132,6 +132,10 @@ void RunScript(Hwnd dialog, bool idle) {
     }
     typed.resize(kept);
     SetWindowTextA(control, typed.c_str());
+    // Typed text changes the edit as the user's keys would: its parent hears of it.
+    SendMessageA(dialog, kWmCommand,
+                 static_cast<WParam>(static_cast<uint16_t>(GetDlgCtrlID(control))) | WParam{kEnChange} << 16,
+                 static_cast<LParam>(control));
 }
 
 bool Ended(Hwnd dialog, intptr_t* result) {

@@ -74,7 +74,8 @@ bool EndDialog(Hwnd dialog, intptr_t result);
 void QueueDialogClick(int32_t id, const std::string& whenText = "");
 // Queues typing text into control id (an edit) of the next running dialog that has it, in order with
 // the presses: the edit's text becomes as much of text as its limit (EM_LIMITTEXT, bytes) takes,
-// whole characters of the process's code page only.
+// whole characters of the process's code page only; the dialog is then sent WM_COMMAND with kEnChange
+// from the edit.
 void QueueDialogTyping(int32_t id, const std::string& text);
 // Queues a step of the test, in order with the presses: the loop of the most recent running dialog
 // runs it on the dialog's thread when it finds no message; a step answering false is run again

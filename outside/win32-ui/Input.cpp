@@ -2,6 +2,7 @@
 #include "outside/win32-ui/Input.h"
 
 #include <array>
+#include <deque>
 #include <mutex>
 
 namespace win32 {
@@ -14,6 +15,7 @@ struct InputState {
     Point cursor;
     bool swapped = false;
     uint32_t doubleClickTime = 500;
+    std::deque<PointerState> pointerScript; // taken one per GetCursorPos
 };
 
 InputState& Input() {
@@ -57,14 +59,34 @@ void ResetInputForTesting() {
     s.cursor = Point{};
     s.swapped = false;
     s.doubleClickTime = 500;
+    s.pointerScript.clear();
 }
 
 bool GetCursorPos(Point* point) {
     if (point == nullptr) return false;
     InputState& s = Input();
     std::lock_guard guard(s.lock);
+    if (!s.pointerScript.empty()) {
+        const PointerState next = s.pointerScript.front();
+        s.pointerScript.pop_front();
+        s.cursor = next.screen;
+        s.down[kVkLButton] = next.left;
+        s.down[kVkRButton] = next.right;
+    }
     *point = s.cursor;
     return true;
+}
+
+void QueuePointerState(const PointerState& state) {
+    InputState& s = Input();
+    std::lock_guard guard(s.lock);
+    s.pointerScript.push_back(state);
+}
+
+size_t QueuedPointerStates() {
+    InputState& s = Input();
+    std::lock_guard guard(s.lock);
+    return s.pointerScript.size();
 }
 
 bool SetCursorPos(int32_t x, int32_t y) {

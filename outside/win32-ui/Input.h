@@ -2,6 +2,7 @@
 // the button swap and the double-click time, all set by tests (there is no keyboard or mouse).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "outside/win32-ui/Windows.h"
@@ -31,6 +32,20 @@ void ResetInputForTesting();
 // The pointer's position on the screen. Any thread.
 bool GetCursorPos(Point* point);
 bool SetCursorPos(int32_t x, int32_t y);
+
+// A state of the pointer for loops that read it without messages: where it is on the screen and
+// whether the left and right buttons are down.
+struct PointerState {
+    Point screen;
+    bool left = false;
+    bool right = false;
+};
+// Queues a state for the next GetCursorPos call: each call takes the oldest queued state, moves the
+// pointer there and sets the two buttons (GetAsyncKeyState of kVkLButton and kVkRButton) before it
+// answers; with none queued the pointer and buttons stay as they are. Process-wide, for tests;
+// ResetInputForTesting empties the queue.
+void QueuePointerState(const PointerState& state);
+size_t QueuedPointerStates();
 
 // Swaps the meaning of the left and right buttons (SM_SWAPBUTTON then answers 1); answers whether they
 // were swapped before.

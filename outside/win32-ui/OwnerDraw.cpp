@@ -22,6 +22,18 @@ bool FillRect(gdi::HDC dc, const Rect* rect, gdi::HBRUSH brush) {
     return painted;
 }
 
+bool FrameRect(gdi::HDC dc, const Rect* rect, gdi::HBRUSH brush) {
+    if (rect == nullptr || brush == nullptr) return false;
+    if (rect->right <= rect->left || rect->bottom <= rect->top) return gdi::SelectedBrush(dc) != nullptr;
+    const Rect bands[] = {{rect->left, rect->top, rect->right, rect->top + 1},
+                          {rect->left, rect->bottom - 1, rect->right, rect->bottom},
+                          {rect->left, rect->top, rect->left + 1, rect->bottom},
+                          {rect->right - 1, rect->top, rect->right, rect->bottom}};
+    for (const Rect& band : bands)
+        if (!FillRect(dc, &band, brush)) return false;
+    return true;
+}
+
 bool OffsetRect(Rect* rect, int32_t dx, int32_t dy) {
     if (rect == nullptr) return false;
     rect->left += dx;

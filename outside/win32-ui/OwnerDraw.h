@@ -57,6 +57,9 @@ struct DrawItemStruct {
 // Paints the rectangle (right and bottom edges excluded) with the brush; false for a bad dc, brush
 // or rectangle.
 bool FillRect(gdi::HDC dc, const Rect* rect, gdi::HBRUSH brush);
+// Paints the rectangle's one-pixel border (inside it) with the brush; an empty rectangle paints
+// nothing. False for a bad dc, brush or rectangle.
+bool FrameRect(gdi::HDC dc, const Rect* rect, gdi::HBRUSH brush);
 // Moves the rectangle by (dx, dy); false for a null rectangle.
 bool OffsetRect(Rect* rect, int32_t dx, int32_t dy);
 // Inverts the rectangle's one-pixel border on the dots of a checkerboard anchored at the device

@@ -130,6 +130,7 @@ struct Tables {
 thread_local Msg tLastMessage;
 
 LResult SystemControlProc(Hwnd window, uint32_t message, WParam wParam, LParam lParam);
+LResult TrackbarProc(Hwnd window, uint32_t message, WParam wParam, LParam lParam);
 bool ClientOrigin(Tables& t, Hwnd window, Point& origin);
 Point ParentOrigin(Tables& t, const WindowRecord& w);
 
@@ -140,15 +141,16 @@ void RegisterSystemClasses(Tables& t) {
     static const struct {
         const char* name;
         int32_t extra;
-    } kSystemClasses[] = {{"button", 8},       {"combobox", 16},    {"edit", 24},      {"static", 16},
-                          {"scrollbar", 0},    {kProgressClass, 0}, {kUpDownClass, 0}, {kRichEditClass, 0},
-                          {kListBoxClass, 16}, {kStatusBarClass, 0}};
+    } kSystemClasses[] = {{"button", 8},       {"combobox", 16},     {"edit", 24},       {"static", 16},
+                          {"scrollbar", 0},    {kProgressClass, 0},  {kUpDownClass, 0},  {kRichEditClass, 0},
+                          {kListBoxClass, 16}, {kStatusBarClass, 0}, {kTrackbarClass, 0}};
     for (const auto& system : kSystemClasses) {
         ClassRecord& c = t.classes[Lower(system.name)];
         c.name = system.name;
         c.record.windowProc = c.name == kRichEditClass    ? RichEditProc
                               : c.name == kListBoxClass   ? ListBoxProc
                               : c.name == kStatusBarClass ? StatusBarProc
+                              : c.name == kTrackbarClass  ? TrackbarProc
                                                           : SystemControlProc;
         c.record.windowExtra = system.extra;
         c.record.className = c.name.c_str();
@@ -1413,6 +1415,48 @@ template <typename Step> bool UnderLock(Hwnd window, Step step) {
     return true;
 }
 
+// The trackbar messages over the window's range and position (rangeLow, rangeHigh, position).
+LResult TrackbarProc(Hwnd window, uint32_t message, WParam wParam, LParam lParam) {
+    if (message < kTbmGetPos || message > kTbmSetRangeMax)
+        return DefWindowProcA(window, message, wParam, lParam);
+    LResult answer = 0;
+    UnderLock(window, [&](Tables&, WindowRecord& w) {
+        const auto pullIn = [&](int64_t value) {
+            return static_cast<int32_t>(std::clamp<int64_t>(value, std::min(w.rangeLow, w.rangeHigh),
+                                                            std::max(w.rangeLow, w.rangeHigh)));
+        };
+        const int32_t value = static_cast<int32_t>(lParam);
+        switch (message) {
+        case kTbmGetPos:
+            answer = w.position;
+            return;
+        case kTbmGetRangeMin:
+            answer = w.rangeLow;
+            return;
+        case kTbmGetRangeMax:
+            answer = w.rangeHigh;
+            return;
+        case kTbmSetPos:
+            w.position = pullIn(value);
+            return;
+        case kTbmSetRange:
+            w.rangeLow = static_cast<int16_t>(lParam & 0xFFFF);
+            w.rangeHigh = static_cast<int16_t>((lParam >> 16) & 0xFFFF);
+            break;
+        case kTbmSetRangeMin:
+            w.rangeLow = value;
+            break;
+        case kTbmSetRangeMax:
+            w.rangeHigh = value;
+            break;
+        default:
+            return;
+        }
+        w.position = pullIn(w.position);
+    });
+    return answer;
+}
+
 // The up-down messages over the window's range and position, under the tables' lock.
 LResult UpDownProc(WindowRecord& w, uint32_t message, WParam wParam, LParam lParam) {
     const auto pullIn = [&](int64_t value) {
@@ -1898,6 +1942,28 @@ int32_t GetClassNameA(Hwnd window, char* buffer, int32_t size) {
     std::copy_n(w->className.data(), copied, buffer);
     buffer[copied] = '\0';
     return static_cast<int32_t>(copied);
+}
+
+bool MoveTrackbarForTesting(Hwnd trackbar, int32_t position) {
+    bool trackbarClass = false;
+    if (!UnderLock(trackbar,
+                   [&](Tables&, WindowRecord& w) {
+                       trackbarClass = Lower(w.className.c_str()) == Lower(kTrackbarClass);
+                   }) ||
+        !trackbarClass)
+        return false;
+    SendMessageA(trackbar, kTbmSetPos, 1, position);
+    const int32_t now = static_cast<int32_t>(SendMessageA(trackbar, kTbmGetPos, 0, 0));
+    const Hwnd parent = GetParent(trackbar);
+    const LParam from = static_cast<LParam>(trackbar);
+    SendMessageA(parent, kWmHScroll, kTbThumbTrack | static_cast<WParam>(static_cast<uint16_t>(now)) << 16,
+                 from);
+    SendMessageA(parent, kWmHScroll, kTbEndTrack, from);
+    return true;
+}
+
+Hwnd GetLastActivePopup(Hwnd window) {
+    return IsWindow(window) ? window : 0;
 }
 
 } // namespace win32

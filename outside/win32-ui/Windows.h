@@ -86,6 +86,9 @@ inline constexpr uint32_t kWsExClientEdge = 0x00000200;
 // A click on an inactive window asks it whether to activate (wParam: the top window, lParam: hit
 // code | mouse message << 16).
 inline constexpr uint32_t kWmMouseActivate = 0x0021;
+// The pointer moved over a window (wParam: the window under it, lParam: hit code | mouse message << 16):
+// the window may set the cursor's shape.
+inline constexpr uint32_t kWmSetCursor = 0x0020;
 // A static or read-only control asks its parent for the colours of its dc (wParam: the dc, lParam:
 // the control); the answer is the brush of its background.
 inline constexpr uint32_t kWmCtlColorStatic = 0x0138;
@@ -158,6 +161,23 @@ inline constexpr uint32_t kUdmSetRange32 = 0x046F; // wParam: low, lParam: high 
 inline constexpr uint32_t kUdmSetPos32 =
     0x0471; // lParam: position, pulled into the range; answers the one before
 inline constexpr uint32_t kUdmGetPos32 = 0x0472;
+// Trackbars, class kTrackbarClass: a position kept within a range (0 to 100 at first). TBM_SETRANGE
+// takes lParam low | high << 16 (16 bits each, signed), TBM_SETRANGEMIN and TBM_SETRANGEMAX lParam one
+// end (wParam of all three: redraw, unused here); TBM_SETPOS lParam the position, pulled into the
+// range; TBM_GETPOS, TBM_GETRANGEMIN and TBM_GETRANGEMAX answer them. Messages notify nobody; a move by
+// the user (MoveTrackbarForTesting) sends the parent WM_HSCROLL as the thumb is dragged and let go.
+inline constexpr char kTrackbarClass[] = "msctls_trackbar32";
+inline constexpr uint32_t kTbmGetPos = 0x0400;
+inline constexpr uint32_t kTbmGetRangeMin = 0x0401;
+inline constexpr uint32_t kTbmGetRangeMax = 0x0402;
+inline constexpr uint32_t kTbmSetPos = 0x0405;
+inline constexpr uint32_t kTbmSetRange = 0x0406;
+inline constexpr uint32_t kTbmSetRangeMin = 0x0407;
+inline constexpr uint32_t kTbmSetRangeMax = 0x0408;
+// A horizontal scroll of a control: wParam the scroll code | position << 16, lParam the control.
+inline constexpr uint32_t kWmHScroll = 0x0114;
+inline constexpr uint32_t kTbThumbTrack = 5;
+inline constexpr uint32_t kTbEndTrack = 8;
 inline constexpr uint32_t kBsAutoRadioButton = 0x0009; // a press checks it and unchecks its sibling radios
 inline constexpr uint16_t kEnChange = 0x0300;          // an edit's text changed
 inline constexpr uint32_t kEsMultiline = 0x0004;
@@ -342,7 +362,8 @@ Hwnd GetForegroundWindow() noexcept;
 // system's order; always 0 here (headless: no window is placed in an order on a screen).
 Hwnd GetTopWindow(Hwnd parent) noexcept;
 
-// The system control classes "button", "combobox", "edit", "static", "scrollbar" and kProgressClass
+// The system control classes "button", "combobox", "edit", "static", "scrollbar", kProgressClass and
+// kTrackbarClass
 // are registered from the start with this stand-in's window-extra sizes (8, 16, 24, 16, 0 and 0
 // bytes) and procedures that do the default processing (SBM_SETPOS keeps the position and answers
 // the one before; BM_CLICK sends WM_COMMAND with BN_CLICKED to the parent; the progress messages).
@@ -625,6 +646,15 @@ std::vector<int32_t> EditTabStops(Hwnd window);
 bool SetDlgItemTextA(Hwnd dialog, int32_t id, const char* text);
 // SendMessageA to the dialog's control; 0 when it has none of that identifier.
 LResult SendDlgItemMessageA(Hwnd dialog, int32_t id, uint32_t message, WParam wParam, LParam lParam);
+
+// The user drags the trackbar's thumb to position and lets it go: the position is pulled into the
+// range, then the parent is sent WM_HSCROLL with kTbThumbTrack and the new position, and WM_HSCROLL
+// with kTbEndTrack (position 0). False for a handle that is no trackbar.
+bool MoveTrackbarForTesting(Hwnd trackbar, int32_t position);
+
+// The pop-up that the window's owned pop-ups last made active. This stand-in keeps no owners, so the
+// answer is the window itself; 0 for a handle that is no window.
+Hwnd GetLastActivePopup(Hwnd window);
 
 // Draws a frame control into the dc: only the size grip (kDfcScroll with kDfcsScrollSizeGrip), as
 // three pairs of diagonal lines (highlight and shadow) rising to the rectangle's bottom-right corner.

@@ -1,7 +1,8 @@
-// Ebrane's entry over the camera-view transform and its stored settings. Nothing is kept between
-// calls; no exception leaves the entry.
+// Ebrane's entry over the camera-view transform, its stored settings and its settings dialog, and the
+// module's load-time work. Nothing is kept between calls; no exception leaves the entry.
 #include "video/cameraview/Ebrane.h"
 
+#include "video/cameraview/CameraDialog.h"
 #include "video/cameraview/CameraSettings.h"
 
 EBRANE_API int32_t xFilter(int16_t selector, host::VideoFilterHandle record) {
@@ -13,7 +14,7 @@ EBRANE_API int32_t xFilter(int16_t selector, host::VideoFilterHandle record) {
             ebrane::RenderFilterFrame(filter);
             return 0;
         case host::kFilterSelSetup:
-            return -1;
+            return ebrane::RunSettingsDialog(record);
         case host::kFilterSelDefaults: {
             const ebrane::CameraSettings settings = filter.settings != nullptr
                                                         ? ebrane::UnpackCameraSettings(filter.settings)
@@ -28,3 +29,12 @@ EBRANE_API int32_t xFilter(int16_t selector, host::VideoFilterHandle record) {
         return 0;
     }
 }
+
+namespace {
+
+// Process attach: the instance and the black brush, taken once while the library is loaded.
+__attribute__((constructor)) void EbraneAttach() {
+    ebrane::AttachModule(reinterpret_cast<const void*>(&xFilter));
+}
+
+} // namespace

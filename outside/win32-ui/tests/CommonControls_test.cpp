@@ -22,7 +22,8 @@ std::vector<std::pair<uint32_t, win32::WParam>> g_heard;
 
 win32::LResult HearingParent(win32::Hwnd window, uint32_t message, win32::WParam wParam,
                              win32::LParam lParam) {
-    if (message == win32::kWmCommand || message == win32::kWmTimer || message == win32::kWmUser)
+    if (message == win32::kWmCommand || message == win32::kWmTimer || message == win32::kWmUser ||
+        message == win32::kWmHScroll)
         g_heard.emplace_back(message, wParam);
     if (message == win32::kWmUser) return 99;
     return win32::DefWindowProcA(window, message, wParam, lParam);
@@ -77,6 +78,52 @@ TEST(CommonControls, AListBoxKeepsItsEntriesAndTellsItsParentOfTheUsersPick) {
     EXPECT_EQ(win32::SendMessageA(list, win32::kLbDeleteString, 0, 0), 2);
     EXPECT_EQ(win32::SendMessageA(list, win32::kLbGetCurSel, 0, 0), 1);
     win32::DestroyWindow(parent);
+}
+
+TEST(CommonControls, ATrackbarKeepsItsPositionInItsRangeAndTellsItsParentOfTheUsersMove) {
+    const win32::Hwnd parent = MakeHearingParent();
+    const win32::Hwnd bar =
+        win32::CreateWindowExA(0, win32::kTrackbarClass, "", win32::kWsChild | win32::kWsVisible, 0, 0, 100,
+                               20, parent, 7, nullptr, nullptr);
+    ASSERT_NE(bar, 0u);
+    const auto send = [&](uint32_t message, win32::LParam lParam) {
+        return win32::SendMessageA(bar, message, 1, lParam);
+    };
+    EXPECT_EQ(send(win32::kTbmGetRangeMin, 0), 0);
+    EXPECT_EQ(send(win32::kTbmGetRangeMax, 0), 100);
+    send(win32::kTbmSetRange, 40 | 400 << 16);
+    EXPECT_EQ(send(win32::kTbmGetPos, 0), 40) << "pulled into the new range";
+    struct Row {
+        int32_t set, kept;
+    };
+    for (const Row row : {Row{100, 100}, Row{628, 400}, Row{-5, 40}, Row{400, 400}}) {
+        send(win32::kTbmSetPos, row.set);
+        EXPECT_EQ(send(win32::kTbmGetPos, 0), row.kept) << row.set;
+    }
+    send(win32::kTbmSetRangeMax, 360);
+    EXPECT_EQ(send(win32::kTbmGetPos, 0), 360);
+    send(win32::kTbmSetRangeMin, 370);
+    EXPECT_EQ(send(win32::kTbmGetPos, 0), 360) << "a reversed range holds what lies between its ends";
+    send(win32::kTbmSetRange, 0 | 360 << 16);
+    // Messages tell nobody; the user's drag does, with the position it ends at.
+    g_heard.clear();
+    send(win32::kTbmSetPos, 10);
+    EXPECT_TRUE(g_heard.empty());
+    ASSERT_TRUE(win32::MoveTrackbarForTesting(bar, 500));
+    EXPECT_EQ(send(win32::kTbmGetPos, 0), 360);
+    const std::vector<std::pair<uint32_t, win32::WParam>> scrolls = {
+        {win32::kWmHScroll, win32::kTbThumbTrack | win32::WParam{360} << 16},
+        {win32::kWmHScroll, win32::kTbEndTrack}};
+    EXPECT_EQ(g_heard, scrolls);
+    EXPECT_FALSE(win32::MoveTrackbarForTesting(parent, 5)) << "no trackbar";
+    win32::DestroyWindow(parent);
+}
+
+TEST(CommonControls, TheLastActivePopupOfAWindowWithoutOwnedPopupsIsTheWindow) {
+    const win32::Hwnd parent = MakeHearingParent();
+    EXPECT_EQ(win32::GetLastActivePopup(parent), parent);
+    win32::DestroyWindow(parent);
+    EXPECT_EQ(win32::GetLastActivePopup(parent), 0u);
 }
 
 TEST(CommonControls, AStatusBarLiesAlongItsParentsBottomWithATextAndIconPerPart) {

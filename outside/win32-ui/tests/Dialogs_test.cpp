@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "outside/win32-ui/Dialogs.h"
 #include "outside/win32-ui/RichEdit.h"
@@ -293,6 +295,27 @@ intptr_t LimitAndRead(win32::Hwnd dialog, uint32_t message, win32::WParam wParam
         return 1;
     }
     return 0;
+}
+
+std::vector<std::string> g_changes;
+
+intptr_t HearChanges(win32::Hwnd dialog, uint32_t message, win32::WParam wParam, win32::LParam lParam) {
+    if (message == win32::kWmInitDialog) return 1;
+    if (message != win32::kWmCommand) return 0;
+    if ((wParam >> 16) == win32::kEnChange && (wParam & 0xFFFF) == 1010 &&
+        win32::Hwnd(lParam) == win32::GetDlgItem(dialog, 1010))
+        g_changes.push_back(win32::WindowText(win32::GetDlgItem(dialog, 1010)));
+    if ((wParam & 0xFFFF) == 1) win32::EndDialog(dialog, 1);
+    return 1;
+}
+
+TEST_F(DialogTest, TypedTextTellsTheDialogOfEachChange) {
+    g_changes.clear();
+    win32::QueueDialogTyping(1010, "8");
+    win32::QueueDialogTyping(1010, "80");
+    win32::QueueDialogClick(1);
+    EXPECT_EQ(win32::DialogBoxIndirectParamA(nullptr, &kNameDialog, 0, HearChanges, 0), 1);
+    EXPECT_EQ(g_changes, (std::vector<std::string>{"8", "80"}));
 }
 
 TEST_F(DialogTest, TypingStopsAtTheEditsLimitOnACharacterBoundary) {

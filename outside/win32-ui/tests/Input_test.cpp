@@ -33,6 +33,33 @@ protected:
     win32::Hwnd window_ = 0;
 };
 
+TEST_F(InputTest, EachCursorReadTakesTheNextQueuedPointerState) {
+    win32::SetCursorPos(5, 6);
+    win32::QueuePointerState({{10, 20}, true, false});
+    win32::QueuePointerState({{30, 40}, false, true});
+    win32::Point at;
+    // Queued states wait for a read: the buttons are still up.
+    EXPECT_EQ(win32::GetAsyncKeyState(win32::kVkLButton), 0);
+    ASSERT_TRUE(win32::GetCursorPos(&at));
+    EXPECT_EQ(at.x, 10);
+    EXPECT_EQ(at.y, 20);
+    EXPECT_LT(win32::GetAsyncKeyState(win32::kVkLButton), 0);
+    EXPECT_EQ(win32::GetAsyncKeyState(win32::kVkRButton), 0);
+    EXPECT_FALSE(win32::GetCursorPos(nullptr));
+    EXPECT_EQ(win32::QueuedPointerStates(), 1u) << "a failed read takes nothing";
+    ASSERT_TRUE(win32::GetCursorPos(&at));
+    EXPECT_EQ(at.x, 30);
+    EXPECT_EQ(win32::GetAsyncKeyState(win32::kVkLButton), 0);
+    EXPECT_LT(win32::GetAsyncKeyState(win32::kVkRButton), 0);
+    // With none left the pointer and the buttons stay.
+    ASSERT_TRUE(win32::GetCursorPos(&at));
+    EXPECT_EQ(at.y, 40);
+    EXPECT_LT(win32::GetAsyncKeyState(win32::kVkRButton), 0);
+    win32::QueuePointerState({{1, 1}, false, false});
+    win32::ResetInputForTesting();
+    EXPECT_EQ(win32::QueuedPointerStates(), 0u);
+}
+
 TEST_F(InputTest, KeyStatesAndTheSwap) {
     EXPECT_EQ(win32::GetAsyncKeyState(win32::kVkShift), 0);
     win32::SetKeyStateForTesting(win32::kVkShift, true);

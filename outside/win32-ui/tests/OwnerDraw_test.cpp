@@ -111,6 +111,24 @@ TEST(OwnerDrawTest, AComboBoxAsksItsSizeOnceAndHasItsSelectionFieldDrawn) {
     UnregisterClassA("OwnerDrawTestParent", nullptr);
 }
 
+TEST(OwnerDrawTest, FramesPaintTheOnePixelBorderInsideTheRectangle) {
+    Canvas canvas(8, 7);
+    gdi::HBRUSH black = reinterpret_cast<gdi::HBRUSH>(GetStockObject(kBlackBrush));
+    const Rect frame{1, 1, 6, 5};
+    ASSERT_TRUE(FrameRect(canvas.Dc(), &frame, black));
+    for (int32_t y = 0; y < 7; ++y)
+        for (int32_t x = 0; x < 8; ++x) {
+            const bool inside = x >= 1 && x < 6 && y >= 1 && y < 5;
+            const bool border = inside && (x == 1 || x == 5 || y == 1 || y == 4);
+            EXPECT_EQ(ColourAt(canvas.Dc(), x, y), border ? 0x000000u : 0xFFFFFFu) << x << "," << y;
+        }
+    const Rect empty{3, 3, 3, 6};
+    EXPECT_TRUE(FrameRect(canvas.Dc(), &empty, black));
+    EXPECT_EQ(ColourAt(canvas.Dc(), 3, 5), 0xFFFFFFu);
+    EXPECT_FALSE(FrameRect(canvas.Dc(), nullptr, black));
+    EXPECT_FALSE(FrameRect(canvas.Dc(), &frame, nullptr));
+}
+
 TEST(OwnerDrawTest, FillsAndFocusRectanglesByThePixel) {
     Canvas canvas(12, 8);
     gdi::HBRUSH blue = gdi::CreateSolidBrush(0xFF0000);

@@ -215,8 +215,10 @@ TEST_F(EbraneHost, NoBlockCanBeMadeLeavesTheRecordWithout) {
     host::FailNewHandlesForTesting(0);
 }
 
-TEST_F(EbraneHost, TheSettingsDialogCannotBeShownAndTouchesNothing) {
+TEST_F(EbraneHost, TheSettingsDialogCannotBeShownWithoutMemoryAndTouchesNothing) {
+    host::FailNewHandlesForTesting(1); // the dialog's working state
     EXPECT_EQ(Call(host::kFilterSelSetup), -1);
+    host::FailNewHandlesForTesting(0);
     EXPECT_EQ(record_.settings, nullptr);
     EXPECT_TRUE(DestinationUntouched());
 }
