@@ -4,7 +4,8 @@
 // outline, conversion and GLU's triangle run), which bounds a finish that misses every cache. Then
 // whole finishes per glyph: bypassing every cache (tessellation-bound), with warm outline caches (scan
 // conversion and fragments), and found in the grid cache behind 1,000 other entries; and painting a
-// 40-character line in over mode per glyph beside FreeType's render with a plain alpha blend.
+// 40-character line in over mode per glyph beside FreeType's render with a plain alpha blend. A finish
+// with an inner bevel shows the bevel image's cost beside its grid pass.
 #include <benchmark/benchmark.h>
 
 #include <ft2build.h>
@@ -183,8 +184,18 @@ struct GlyphSurface {
         glyphs::SetFragment(surface, fill, 0, 0.0, 0.0, 0.0);
         glyphs::SetColor(surface, 2, 0xFFF0C020);
         glyphs::SetColor(surface, 3, 0xC0203080);
+        if (bevel) {
+            // An inner bevel of 3 pixels in the band's slot: its two-byte image is drawn after the grid.
+            GRBevelRecord record;
+            record.kind = 1;
+            record.size = 3.0;
+            record.distance = 30.0;
+            record.colourA = 0xFFFFFFFF;
+            glyphs::SetBevel(surface, 3, &record, nullptr, nullptr, nullptr);
+        }
         return glyphs::FinishCharacter(surface, 0, 0, 0, 0);
     }
+    bool bevel = false;
     std::vector<uint32_t> pixels;
     glyphs::CSurface* surface = nullptr;
 };
@@ -196,11 +207,12 @@ struct OutlineCaches {
 };
 
 // One finish per glyph; the surface is renewed, unpainted, every 64 glyphs.
-void FinishEach(benchmark::State& state, uint32_t flags) {
+void FinishEach(benchmark::State& state, uint32_t flags, bool bevel = false) {
     FontEngine engine;
     OutlineCaches caches;
     const std::vector<uint32_t> codes = Printable();
     GlyphSurface s;
+    s.bevel = bevel;
     for (uint32_t code : codes) s.Finish(engine, code, flags, 20.0); // warms what may be warmed
     size_t i = 0;
     for (auto _ : state) {
@@ -219,6 +231,13 @@ void BM_FinishWarmOutlines48(benchmark::State& state) {
     FinishEach(state, glyphs::kFlagBypassCaches);
 }
 BENCHMARK(BM_FinishWarmOutlines48)->Unit(benchmark::kMicrosecond);
+
+// The same finishes with a bevel: the difference is the bevel image's outline passes and filter, beside
+// the grid pass above.
+void BM_FinishWarmOutlinesBevel48(benchmark::State& state) {
+    FinishEach(state, glyphs::kFlagBypassCaches, true);
+}
+BENCHMARK(BM_FinishWarmOutlinesBevel48)->Unit(benchmark::kMicrosecond);
 
 // Every glyph found in the grid cache, after 1,000 entries of other character flags.
 void BM_FinishCached48(benchmark::State& state) {

@@ -421,7 +421,13 @@ uint32_t MLReadFile(void* buffer, uint32_t itemSize, uint32_t count, SysHandle f
 }
 
 int32_t MLCloseFile(SysHandle file) {
-    return Close(file, Kind::kSwapFile);
+    // The descriptor is closed here, not when the last reference goes: a close the system refuses
+    // (data it could not put on disk) answers 0, which the writer counts as a failed write.
+    const auto object = Find(file, Kind::kSwapFile);
+    if (!object || Close(file, Kind::kSwapFile) == 0) return 0;
+    const int fd = object->fd;
+    object->fd = -1;
+    return fd >= 0 && ::close(fd) != 0 ? 0 : 1;
 }
 
 int32_t MLDeleteSwapFile(SysHandle set, const char* name) {

@@ -104,6 +104,7 @@ SysHandle MLOpenSwapFile(SysHandle set, const char* name, const char* mode);
 // Writes or reads count items of itemSize bytes; answers the number of whole items moved.
 uint32_t MLWriteFile(const void* data, uint32_t itemSize, uint32_t count, SysHandle file);
 uint32_t MLReadFile(void* buffer, uint32_t itemSize, uint32_t count, SysHandle file);
+// Closes the file; 0 for another handle or when the system reports the close failed.
 int32_t MLCloseFile(SysHandle file);
 // Deletes the named file of the set; nonzero when it was deleted.
 int32_t MLDeleteSwapFile(SysHandle set, const char* name);

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "title/glyphs/FloatGuard.h"
+#include "title/glyphs/Script.h"
 #include "title/glyphs/Surface.h"
 #include "title/glyphs/Trace.h"
 #include "title/glyphs/paint/PainterImages.h"
@@ -166,7 +167,7 @@ Found LookUp(CSurface& s, CPainter& set, const CacheKey& key) {
                 auto* image = static_cast<CImage*>(
                     ImageCache().Lookup(ParameterKey(key, stack->parameters[block]), s.imageEntries));
                 if (image != nullptr)
-                    static_cast<void>(MakeParameterImage(*stack, slot, block, image));
+                    static_cast<void>(MakeParameterImage(*stack, set, slot, block, image));
                 else
                     all = false;
             }
@@ -177,12 +178,12 @@ Found LookUp(CSurface& s, CPainter& set, const CacheKey& key) {
 }
 
 // The images of the painters that need them: found ones attached, new ones stored.
-void MakeImages(CSurface& s, CPainter& set, const CacheKey& key, const Found& f) {
+void MakeImages(CSurface& s, CPainter& set, const CacheKey& key, const Found& f, CXyR* renderer, double u) {
     for (int32_t slot = 0; slot < kPainterSlots; ++slot) {
         CColorApplicator* p = set.slots[slot];
         if (p == nullptr) continue;
         if (slot < kSoftShadowSlot && p->needsImage != 0) {
-            CImage* made = MakeBevelImage(*p, set, f.images[slot]);
+            CImage* made = MakeBevelImage(*p, set, f.images[slot], renderer, u);
             const auto* bevel = dynamic_cast<CBevel*>(p);
             if (made != nullptr && bevel != nullptr)
                 ImageCache().StoreImage(BevelKey(key, bevel->kind, bevel->distance, bevel->size), made,
@@ -192,17 +193,42 @@ void MakeImages(CSurface& s, CPainter& set, const CacheKey& key, const Found& f)
             for (int32_t block = 0; block < 4; ++block) {
                 if (FirstWord(stack->parameters[block]) == 0 || stack->context.masks[block] != nullptr)
                     continue;
-                if (CImage* made = MakeParameterImage(*stack, slot, block, nullptr))
+                if (CImage* made = MakeParameterImage(*stack, set, slot, block, nullptr, renderer, u))
                     ImageCache().StoreImage(ParameterKey(key, stack->parameters[block]), made,
                                             s.imageEntries);
             }
         }
     }
     if (auto* soft = dynamic_cast<CSoftShadow*>(set.slots[kSoftShadowSlot])) {
-        if (CImage* made = MakeSoftShadowImage(set, f.shadow, 1))
+        if (CImage* made = MakeSoftShadowImage(set, f.shadow))
             ShadowCache().StoreImage(ShadowKey(key, double(soft->softness), soft->castingSlot), made,
                                      s.shadowEntries);
     }
+}
+
+// A soft shadow that names a casting painter takes that painter's ids out of the character's grid
+// before the main pass. Cached grids keep every id (the same glyph may be cast by another painter, or
+// none), so the plan gets its own masked copy whether the grid was rendered now or found.
+void MaskCastingPainter(CPlan& plan, CPainter& set) {
+    const auto* soft = dynamic_cast<const CSoftShadow*>(set.slots[kSoftShadowSlot]);
+    if (soft == nullptr || soft->needsImage == 0 || soft->castingSlot == 0 || plan.grid == nullptr) return;
+    uint16_t* own = nullptr;
+    if (plan.packed != 0) {
+        own = ExpandGrid(static_cast<const uint32_t*>(plan.grid));
+    } else if (plan.cached != 0) {
+        const size_t bytes = GridBytes(plan.imageWidth, plan.imageHeight);
+        own = static_cast<uint16_t*>(std::malloc(bytes));
+        if (own != nullptr) std::memcpy(own, plan.grid, bytes);
+    } else {
+        own = static_cast<uint16_t*>(plan.grid);
+    }
+    if (own == nullptr) return;
+    MaskCastingIds(own, plan.imageWidth, plan.imageHeight, soft->castingSlot);
+    plan.grid = own;
+    plan.cached = 0;
+    plan.packed = 0;
+    plan.cacheEntry = -1;
+    set.AttachGrid(own, plan.imageWidth, plan.imageHeight);
 }
 
 } // namespace
@@ -210,6 +236,8 @@ void MakeImages(CSurface& s, CPainter& set, const CacheKey& key, const Found& f)
 int32_t FinishCharacter(CSurface* surface, int32_t mode, int32_t behind, int32_t layerKey,
                         int32_t shadowKey) {
     imagecache::WriterSection section(CharacterLock());
+    if (surface != nullptr && surface->script != nullptr)
+        surface->script->RecordFinish(mode, behind, layerKey, shadowKey);
     if (!Executes(surface) || surface->character == nullptr || surface->character->face == nullptr) return 0;
     CSurface& s = *surface;
     CCharacter& c = *s.character;
@@ -237,7 +265,7 @@ int32_t FinishCharacter(CSurface* surface, int32_t mode, int32_t behind, int32_t
         face.originY = s.wholeOriginY;
         face.rotation = s.face.rotation;
         index = MakePlan(s, c, m, layerKey, shadowKey, f.grid, &f.results);
-        MakeImages(s, set, key, f);
+        MakeImages(s, set, key, f, nullptr, 0.0);
     } else {
         if (s.callback != nullptr) {
             auto source = std::make_unique<CCachedOutlineSource>();
@@ -266,7 +294,7 @@ int32_t FinishCharacter(CSurface* surface, int32_t mode, int32_t behind, int32_t
                                       s.gridEntries))
                 plan.cached = 1;
         }
-        MakeImages(s, set, key, f);
+        MakeImages(s, set, key, f, &c.renderer, face.unitsPerSubSample);
     }
     face.painters = nullptr;
     face.outline = nullptr;
@@ -285,11 +313,13 @@ int32_t FinishCharacter(CSurface* surface, int32_t mode, int32_t behind, int32_t
             set.AttachGrid(static_cast<uint16_t*>(e.value), plan.imageWidth, plan.imageHeight);
         }
     }
+    MaskCastingPainter(plan, set);
     return index;
 }
 
 void CloseSurface(CSurface* surface) {
     if (surface == nullptr) return;
+    if (surface->script != nullptr) surface->script->Lock();
     if (surface->execute != 0) {
         const FloatGuard guard;
         surface->plans.RenderPlans();

@@ -14,6 +14,24 @@ struct GRSurfaceRecord {
     double aspectRatio = 0.0; // 0.0 stands for 10/9
 };
 
+// The script record of GRRecordScript: the caller's callbacks around a replay and the bytes of each
+// texture context record a script keeps (at most 256).
+using GRScriptPrepare = int32_t (*)(void* context, int32_t xShift, int32_t yShift, int32_t argument);
+using GRScriptRelease = int32_t (*)(void* context);
+struct GRScriptRecord {
+    GRScriptPrepare prepare = nullptr;
+    GRScriptRelease release = nullptr;
+    int32_t contextSize = 0;
+};
+
+// A block of 32-bit pixels (0xAARRGGBB) that the direct ramp exports paint.
+struct GRPixelBlock {
+    void* pixels = nullptr;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t stride = 0; // bytes from one row to the next
+};
+
 // The face of a character: ten doubles in this order.
 struct GRFaceRecord {
     double size = 0.0;            // divides the outline scale

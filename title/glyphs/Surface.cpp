@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 
+#include "title/glyphs/Script.h"
 #include "title/glyphs/Trace.h"
 
 namespace glyphs {
@@ -15,6 +16,11 @@ namespace {
 // The current character's record, or null outside an open character.
 CCharacter* Current(CSurface* surface) {
     return surface != nullptr ? surface->character.get() : nullptr;
+}
+
+// The script that records the surface's exports, or null.
+CScript* Recording(CSurface* surface) {
+    return surface != nullptr ? surface->script : nullptr;
 }
 
 int32_t TruncToInt32(double v) {
@@ -41,6 +47,8 @@ bool Executes(const CSurface* surface) {
 
 void NewCharacter(CSurface* surface, void* context, uint32_t flags, int32_t scale, GROutlineCallback callback,
                   int32_t code) {
+    if (CScript* script = Recording(surface))
+        script->RecordNewCharacter(context, flags, scale, callback, code);
     if (!Executes(surface)) return;
     surface->outlineSource.reset();
     surface->character.reset();
@@ -72,6 +80,7 @@ void SetFace(CSurface* surface, GRFaceRecord* face) {
     if (surface == nullptr || face == nullptr) return;
     face->originX = RoundToSixteenth(face->originX);
     face->originY = RoundToSixteenth(face->originY);
+    if (CScript* script = Recording(surface)) script->RecordFace(*face);
     if (!Executes(surface)) return;
     surface->face = *face;
     surface->wholeOriginX = face->originX;
@@ -99,6 +108,7 @@ int32_t FoldFragmentKind(int32_t kind, double width, double offset) {
 
 void SetFragment(CSurface* surface, const uint8_t* ids, int32_t kind, double width, double angle,
                  double offset) {
+    if (CScript* script = Recording(surface)) script->RecordFragment(ids, kind, width, angle, offset);
     if (!Executes(surface)) return;
     CCharacter* character = Current(surface);
     if (character == nullptr) return;
@@ -146,6 +156,7 @@ static CPainter* OpenPainters(CSurface* surface) {
 }
 
 void SetNullColor(CSurface* surface, int32_t slot) {
+    if (CScript* script = Recording(surface)) script->RecordNullColor(slot);
     CPainter* set = OpenPainters(surface);
     if (set == nullptr) return;
     set->InstallNull(slot);
@@ -153,6 +164,7 @@ void SetNullColor(CSurface* surface, int32_t slot) {
 }
 
 void SetColor(CSurface* surface, int32_t slot, uint32_t colour) {
+    if (CScript* script = Recording(surface)) script->RecordColor(slot, colour);
     CPainter* set = OpenPainters(surface);
     if (set == nullptr) return;
     set->InstallColour(slot, colour);
@@ -160,6 +172,8 @@ void SetColor(CSurface* surface, int32_t slot, uint32_t colour) {
 }
 
 void SetStackPainter(CSurface* surface, int32_t slot, int32_t depthSort) {
+    // A replay paints a stack painter as a null colour: its shaders are not recorded.
+    if (CScript* script = Recording(surface)) script->RecordNullColor(slot);
     CPainter* set = OpenPainters(surface);
     if (set == nullptr) return;
     set->InstallStack(slot, depthSort != 0);
@@ -168,6 +182,8 @@ void SetStackPainter(CSurface* surface, int32_t slot, int32_t depthSort) {
 
 void SetRamp(CSurface* surface, int32_t slot, const GRRampRecord* ramp, GRTextureCallback callback,
              const uint8_t* mixing, void* context, CColorApplicator** made) {
+    if (CScript* script = Recording(surface); script != nullptr && ramp != nullptr)
+        script->RecordRamp(slot, *ramp, callback, mixing, context);
     CPainter* set = OpenPainters(surface);
     if (set == nullptr || ramp == nullptr) return;
     *made = set->InstallRamp(slot, *ramp, callback, mixing, context);
@@ -175,6 +191,7 @@ void SetRamp(CSurface* surface, int32_t slot, const GRRampRecord* ramp, GRTextur
 
 void SetClassicPainter(CSurface* surface, int32_t slot, const GRClassicRampRecord* ramp,
                        const GRTextureRecord* texture, const uint8_t* mixing, CColorApplicator** made) {
+    if (CScript* script = Recording(surface)) script->RecordClassicPainter(slot, ramp, texture, mixing);
     CPainter* set = OpenPainters(surface);
     if (set == nullptr) return;
     *made = set->InstallClassic(slot, ramp, texture, mixing);
@@ -182,6 +199,7 @@ void SetClassicPainter(CSurface* surface, int32_t slot, const GRClassicRampRecor
 
 void SetRectangleForPainter(CSurface* surface, int32_t slot, double cx, double cy, double hw, double hh,
                             double angle) {
+    if (CScript* script = Recording(surface)) script->RecordRectangle(slot, cx, cy, hw, hh, angle);
     if (CPainter* set = OpenPainters(surface)) set->SetOwnBox(slot, cx, cy, hw, hh, angle);
 }
 
@@ -217,6 +235,8 @@ const char* BevelKindName(int32_t kind) {
 
 void SetBevel(CSurface* surface, int32_t slot, const GRBevelRecord* bevel, GRTextureCallback callback,
               const uint8_t* mixing, void* context) {
+    if (CScript* script = Recording(surface); script != nullptr && bevel != nullptr)
+        script->RecordBevel(slot, *bevel, callback, mixing, context);
     if (!Executes(surface) || bevel == nullptr) return;
     CCharacter* character = Current(surface);
     if (character == nullptr) return;
@@ -238,7 +258,9 @@ double SoftShadowSoftness(double s, double size) {
 
 // The soft-shadow painter goes into slot 16 with the softness for the face size and floored offsets.
 void SetSoftShadowColor(CSurface* surface, int32_t slot, double softness, uint32_t colour, double offsetX,
-                        double offsetY, int32_t, int32_t) {
+                        double offsetY, int32_t i1, int32_t i2) {
+    if (CScript* script = Recording(surface))
+        script->RecordSoftShadow(slot, softness, colour, offsetX, offsetY, i1, i2);
     CPainter* set = OpenPainters(surface);
     if (set == nullptr) return;
     set->InstallSoftShadow(uint8_t(slot), SoftShadowSoftness(softness, surface->face.size), colour,

@@ -4,11 +4,16 @@
 // the module stand-in's GetProcAddress by ordinal. No exception leaves an export.
 #include "title/glyphs/Valdric.h"
 
+#include <new>
+
 #include "outside/win32/Modules.h"
+#include "title/glyphs/Script.h"
 #include "title/glyphs/Surface.h"
 #include "title/glyphs/Trace.h"
 #include "title/glyphs/outline/OutlineCache.h"
+#include "title/glyphs/paint/DirectRamps.h"
 #include "title/glyphs/paint/Painter.h"
+#include "title/glyphs/paint/Shaders.h"
 #include "title/glyphs/render/CharacterCache.h"
 #include "title/layers/ulvane/Ulvane.h"
 
@@ -152,30 +157,60 @@ VALDRIC_API const char* GRGetMessage() {
     return nullptr;
 }
 
-// Character scripts come with the script recorder.
-VALDRIC_API GRScript GRRecordScript(GRSurface, const GRScriptRecord*) {
-    return nullptr;
+// Character scripts. A script is the caller's; the surface only refers to it.
+namespace {
+GRScript AttachScript(GRSurface surface, const GRScriptRecord* record, bool executes) {
+    if (surface == nullptr) return nullptr;
+    auto* script = new CScript(record != nullptr ? *record : GRScriptRecord{});
+    surface->script = script;
+    if (!executes) surface->execute = 0;
+    return script;
 }
-VALDRIC_API void GRReplayScript(const GRSurfaceRecord*, GRScript, int32_t) {}
-VALDRIC_API void GRDeleteScript(GRScript) {}
-VALDRIC_API GRScript GRCopyScript(GRScript) {
-    return nullptr;
+} // namespace
+
+VALDRIC_API GRScript GRRecordScript(GRSurface surface, const GRScriptRecord* record) {
+    return Guarded([&] { return AttachScript(surface, record, true); }, GRScript{});
 }
-VALDRIC_API int32_t GREditScript(GRScript, int32_t, const double*) {
+VALDRIC_API void GRReplayScript(const GRSurfaceRecord* record, GRScript script, int32_t argument) {
+    if (script != nullptr) Guarded([&] { script->Replay(record, argument); });
+}
+VALDRIC_API void GRDeleteScript(GRScript script) {
+    delete script;
+}
+VALDRIC_API GRScript GRCopyScript(GRScript script) {
+    if (script == nullptr) return nullptr;
+    return Guarded([&] { return script->Copy().release(); }, GRScript{});
+}
+VALDRIC_API int32_t GREditScript(GRScript script, int32_t operation, const double* value) {
+    if (script != nullptr && value != nullptr) script->Edit(operation, *value);
     return 0;
 }
-VALDRIC_API GRScript GRRecordScriptOnly(GRSurface, const GRScriptRecord*) {
-    return nullptr;
+VALDRIC_API GRScript GRRecordScriptOnly(GRSurface surface, const GRScriptRecord* record) {
+    return Guarded([&] { return AttachScript(surface, record, false); }, GRScript{});
 }
 
-// Direct ramp painting comes with the painters.
-VALDRIC_API void GRPaintFourCornerRamp(const GRPixelBlock*, const GRRampRecord*) {}
-VALDRIC_API void GRFillRectangle(const GRPixelBlock*, uint32_t) {}
-VALDRIC_API void GRPaintClassicRamp(const GRPixelBlock*, double, double, double, double, double, double,
-                                    double, const GRClassicRampRecord*, const GRTextureRecord*) {}
-VALDRIC_API void GRPaintTexturedFourCornerRamp(const GRPixelBlock*, double, double, double, double, double,
-                                               double, double, const GRRampRecord*, GRTextureCallback,
-                                               const uint8_t*, void*) {}
+// Direct ramp painting: no surface, no lock.
+VALDRIC_API void GRPaintFourCornerRamp(const GRPixelBlock* block, const GRRampRecord* ramp) {
+    if (block != nullptr && ramp != nullptr) Guarded([&] { PaintFourCornerRamp(*block, *ramp); });
+}
+VALDRIC_API void GRFillRectangle(const GRPixelBlock* block, uint32_t value) {
+    if (block != nullptr) Guarded([&] { FillRectangle(*block, value); });
+}
+VALDRIC_API void GRPaintClassicRamp(const GRPixelBlock* block, double cx, double cy, double w, double h,
+                                    double angle, double ox, double oy, const GRClassicRampRecord* ramp,
+                                    const GRTextureRecord* texture) {
+    if (block != nullptr)
+        Guarded([&] { PaintClassicRamp(*block, {cx, cy, w, h, angle, ox, oy}, ramp, texture); });
+}
+VALDRIC_API void GRPaintTexturedFourCornerRamp(const GRPixelBlock* block, double cx, double cy, double w,
+                                               double h, double angle, double ox, double oy,
+                                               const GRRampRecord* ramp, GRTextureCallback callback,
+                                               const uint8_t* mixing, void* user) {
+    if (block != nullptr && ramp != nullptr)
+        Guarded([&] {
+            PaintTexturedFourCornerRamp(*block, {cx, cy, w, h, angle, ox, oy}, *ramp, callback, mixing, user);
+        });
+}
 
 VALDRIC_API uint8_t GRInitialize() {
     return Guarded([] { return InitializeOutlineCaches(); }, false) ? 1 : 0;
@@ -189,81 +224,94 @@ VALDRIC_API GRShader GRNullShader() {
     return nullptr;
 }
 
-// The shader factories come with the shaders: none is made yet.
+// The shader factories: each shader is the caller's until a stack painter takes it; null when memory
+// runs out.
+template <typename T, typename... Args> GRShader Make(Args... args) {
+    return new (std::nothrow) T(args...);
+}
+
 VALDRIC_API GRShader GRCreateTestShader() {
-    return nullptr;
+    return Make<CTestShader>();
 }
-VALDRIC_API GRShader GRCreateSetRGBA(int32_t, double, double, double, double) {
-    return nullptr;
+VALDRIC_API GRShader GRCreateSetRGBA(int32_t reg, double red, double green, double blue, double alpha) {
+    return Make<CSetRGBA>(reg, red, green, blue, alpha);
 }
-VALDRIC_API GRShader GRCreatePaintOryginPoint(uint32_t) {
-    return nullptr;
+VALDRIC_API GRShader GRCreatePaintOryginPoint(uint32_t colour) {
+    return Make<CDebugShader>(CDebugShader::Kind::Origin, colour, 0, 0, 0, 0);
 }
-VALDRIC_API GRShader GRCreatePaintFaceExtendsPoints(uint32_t) {
-    return nullptr;
+VALDRIC_API GRShader GRCreatePaintFaceExtendsPoints(uint32_t colour) {
+    return Make<CDebugShader>(CDebugShader::Kind::FacePoints, colour, 0, 0, 0, 0);
 }
-VALDRIC_API GRShader GRCreatePaintExtendsPoints(uint32_t) {
-    return nullptr;
+VALDRIC_API GRShader GRCreatePaintExtendsPoints(uint32_t colour) {
+    return Make<CDebugShader>(CDebugShader::Kind::ExtentPoints, colour, 0, 0, 0, 0);
 }
-VALDRIC_API GRShader GRCreatePaintPoint(int32_t, int32_t, uint32_t) {
-    return nullptr;
+VALDRIC_API GRShader GRCreatePaintPoint(int32_t x, int32_t y, uint32_t colour) {
+    return Make<CDebugShader>(CDebugShader::Kind::Point, colour, x, y, 0, 0);
 }
-VALDRIC_API GRShader GRCreatePaintLine(int32_t, int32_t, int32_t, int32_t, uint32_t) {
-    return nullptr;
+VALDRIC_API GRShader GRCreatePaintLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t colour) {
+    return Make<CDebugShader>(CDebugShader::Kind::Line, colour, x1, y1, x2, y2);
 }
-VALDRIC_API GRShader GRCreatePaintFaceExtendsLines(uint32_t) {
-    return nullptr;
+VALDRIC_API GRShader GRCreatePaintFaceExtendsLines(uint32_t colour) {
+    return Make<CDebugShader>(CDebugShader::Kind::FaceLines, colour, 0, 0, 0, 0);
 }
-VALDRIC_API GRShader GRCreatePaintExtendsLines(uint32_t) {
-    return nullptr;
+VALDRIC_API GRShader GRCreatePaintExtendsLines(uint32_t colour) {
+    return Make<CDebugShader>(CDebugShader::Kind::ExtentLines, colour, 0, 0, 0, 0);
 }
-VALDRIC_API GRShader GRCreateClassicFourCornerRamp(int32_t, int32_t, double, double, uint32_t, double, double,
-                                                   uint32_t, double, double, uint32_t, double, double,
-                                                   uint32_t) {
-    return nullptr;
+VALDRIC_API GRShader GRCreateClassicFourCornerRamp(int32_t out, int32_t mode, double x0, double y0,
+                                                   uint32_t c0, double x1, double y1, uint32_t c1, double x2,
+                                                   double y2, uint32_t c2, double x3, double y3,
+                                                   uint32_t c3) {
+    const double corners[8] = {x0, y0, x1, y1, x2, y2, x3, y3};
+    const uint32_t colours[4] = {c0, c1, c2, c3};
+    return new (std::nothrow) CClassicFourCornerRamp(out, mode, corners, colours);
 }
-VALDRIC_API GRShader GRCreateClassicShine(int32_t, int32_t, int32_t, double, double, double, double, double,
-                                          double, double, double, double) {
-    return nullptr;
+VALDRIC_API GRShader GRCreateClassicShine(int32_t out, int32_t in, int32_t mode, double width, double x1,
+                                          double y1, double x2, double y2, double red, double green,
+                                          double blue, double strength) {
+    return Make<CClassicShine>(out, in, mode, width, x1, y1, x2, y2, red, green, blue, strength);
 }
-VALDRIC_API GRShader GRCreateClassicTwoColorLineralRamp(int32_t, int32_t, int32_t, double, double, double,
-                                                        double, double, uint32_t, uint32_t) {
-    return nullptr;
+VALDRIC_API GRShader GRCreateClassicTwoColorLineralRamp(int32_t out, int32_t mode, int32_t stripes,
+                                                        double width, double x1, double y1, double x2,
+                                                        double y2, uint32_t x, uint32_t y) {
+    return Make<CClassicTwoColorLineralRamp>(out, mode, stripes, width, x1, y1, x2, y2, x, y);
 }
-VALDRIC_API GRShader GRCreateClassicTwoColorRadialRamp(int32_t, int32_t, int32_t, double, double, double,
-                                                       double, uint32_t, uint32_t) {
-    return nullptr;
+VALDRIC_API GRShader GRCreateClassicTwoColorRadialRamp(int32_t out, int32_t mode, int32_t stripes, double cx,
+                                                       double cy, double outer, double inner, uint32_t p,
+                                                       uint32_t q) {
+    return Make<CClassicTwoColorRadialRamp>(out, mode, stripes, cx, cy, outer, inner, p, q);
 }
-VALDRIC_API GRShader GRCreateClassicTexture(int32_t, GRTextureCallback, void*) {
-    return nullptr;
+VALDRIC_API GRShader GRCreateClassicTexture(int32_t out, GRTextureCallback callback, void* user) {
+    return Make<CClassicTexture>(out, callback, user);
 }
-VALDRIC_API GRShader GRCreateClassicMixTint(int32_t, int32_t, int32_t) {
-    return nullptr;
+VALDRIC_API GRShader GRCreateClassicMixTint(int32_t out, int32_t tint, int32_t texture) {
+    return Make<CClassicMix>(CClassicMix::Kind::Tint, out, tint, texture, 0.0);
 }
-VALDRIC_API GRShader GRCreateClassicMixKeyKey(int32_t, int32_t, int32_t, double) {
-    return nullptr;
+VALDRIC_API GRShader GRCreateClassicMixKeyKey(int32_t out, int32_t one, int32_t two, double mix) {
+    return Make<CClassicMix>(CClassicMix::Kind::KeyKey, out, one, two, mix);
 }
-VALDRIC_API GRShader GRCreateClassicMixAlphaKey(int32_t, int32_t, int32_t, double) {
-    return nullptr;
+VALDRIC_API GRShader GRCreateClassicMixAlphaKey(int32_t out, int32_t one, int32_t two, double mix) {
+    return Make<CClassicMix>(CClassicMix::Kind::AlphaKey, out, one, two, mix);
 }
-VALDRIC_API GRShader GRCreateClassicMixAlphaAlpha(int32_t, int32_t, int32_t, double) {
-    return nullptr;
+VALDRIC_API GRShader GRCreateClassicMixAlphaAlpha(int32_t out, int32_t one, int32_t two, double mix) {
+    return Make<CClassicMix>(CClassicMix::Kind::AlphaAlpha, out, one, two, mix);
 }
-VALDRIC_API GRShader GRCreateBevelSimple(int32_t, int32_t, uint32_t, uint32_t) {
-    return nullptr;
+VALDRIC_API GRShader GRCreateBevelSimple(int32_t out, int32_t mask, uint32_t high, uint32_t low) {
+    return Make<CBevelShader>(CBevelShader::Kind::Simple, out, mask, 0.0, 0.0, 0.0, 0, high, low);
 }
-VALDRIC_API GRShader GRCreateTranslateShadow(int32_t, int32_t) {
-    return nullptr;
+VALDRIC_API GRShader GRCreateTranslateShadow(int32_t x, int32_t y) {
+    return Make<CTranslateShadow>(x, y);
 }
-VALDRIC_API GRShader GRCreateDepthBevel(int32_t, int32_t, double, double, int32_t, uint32_t, uint32_t) {
-    return nullptr;
+VALDRIC_API GRShader GRCreateDepthBevel(int32_t out, int32_t mask, double balance, double offset,
+                                        int32_t fold, uint32_t high, uint32_t low) {
+    return Make<CBevelShader>(CBevelShader::Kind::Depth, out, mask, balance, offset, 0.0, fold, high, low);
 }
-VALDRIC_API GRShader GRCreateDepthLightBevel(int32_t, int32_t, double, double, double, int32_t, uint32_t,
-                                             uint32_t) {
-    return nullptr;
+VALDRIC_API GRShader GRCreateDepthLightBevel(int32_t out, int32_t mask, double balance, double offset,
+                                             double mix, int32_t fold, uint32_t high, uint32_t low) {
+    return Make<CBevelShader>(CBevelShader::Kind::DepthLight, out, mask, balance, offset, mix, fold, high,
+                              low);
 }
-VALDRIC_API GRShader GRCreateScaleAlpha(int32_t, double) {
-    return nullptr;
+VALDRIC_API GRShader GRCreateScaleAlpha(int32_t reg, double factor) {
+    return Make<CScaleAlpha>(reg, factor);
 }
 
 WIN32_ORDINAL_TABLE const win32::ModuleExport win32_ordinal_exports[] = {

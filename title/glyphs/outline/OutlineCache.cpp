@@ -4,10 +4,13 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 #include <vector>
 
+#include "base/ByteOrder.h"
 #include "outside/morlane/Morlane.h"
 #include "title/glyphs/outline/OutlineConversion.h"
 #include "title/glyphs/outline/OutlineRecord.h"
@@ -85,29 +88,66 @@ private:
     int32_t useCount_ = 0;
 };
 
-// The data object of a swap-cache entry. Until records go to swap files, a released record stays in
-// memory, counted against the swap cache's budget.
+// The next swap file name: the set's prefix, "Character_" and the process's file counter, which never
+// goes back, so that no name is used twice. Runs under the swap cache's lock.
+std::string NextSwapFileName() {
+    static uint64_t counter = 0;
+    char prefix[65] = {};
+    if (morlane::MLGetSwapPrefixText(morlane::MLGetSwapPrefix(), prefix) == 0) prefix[0] = 0;
+    return std::string(prefix) + "Character_" + std::to_string(counter++);
+}
+
+// The data object of a swap-cache entry: the record stays in memory while a holder has it; when the
+// last gives it back it is written once to a swap file of its own (4 bytes of its size L, little-endian,
+// then the L bytes) and freed, and the next request reads it back. A file that could not be written in
+// full, or that reads back short, long, or with a record whose size and offsets do not fit L, is
+// deleted and the record produced again under a new name: no file outlives what it was meant to hold.
 class SwappedCharacterData final : public COutlineData {
 public:
     SwappedCharacterData() {
         if (g_scratch.capacity() < kReservedUnits) g_scratch.reserve(kReservedUnits);
     }
-    ~SwappedCharacterData() override { FreeOutlineRecord(record_.handle); }
+    ~SwappedCharacterData() override {
+        FreeOutlineRecord(record_.handle);
+        Forget();
+    }
 
     void Extract(OutlinePair* out, CharacterTicket ticket, OutlineCacheT*) override {
-        if (record_.handle == nullptr) {
-            useCount_ = 0;
-            record_ = ProduceShared(ticket);
+        if (record_.handle != nullptr) {
+            ++useCount_;
+            *out = record_;
+            return;
         }
-        if (record_.handle != nullptr) ++useCount_;
+        if (written_) {
+            const OutlinePair read = ReadBack();
+            if (read.handle != nullptr) {
+                record_ = read;
+                cost_ = read.size;
+                useCount_ = 1;
+                *out = record_;
+                return;
+            }
+            Forget();
+        }
+        name_ = NextSwapFileName();
+        useCount_ = 0;
+        record_ = ProduceShared(ticket);
+        if (record_.handle != nullptr) useCount_ = 1;
         *out = record_;
     }
     bool IsBusy() override { return useCount_ > 0; }
     bool TakeBack(OutlinePair pair, OutlineCacheT*) override {
-        if (useCount_ > 0 && pair.handle == record_.handle) --useCount_;
+        if (useCount_ <= 0 || pair.handle != record_.handle) return true;
+        if (--useCount_ > 0) return true;
+        if (!written_)
+            WriteOut();
+        else
+            cost_ = 0; // the file holds these bytes already
+        FreeOutlineRecord(record_.handle);
+        record_ = {};
         return true;
     }
-    int32_t Cost() override { return record_.size; }
+    int32_t Cost() override { return cost_; }
 
     static COutlineData* Make() {
         try {
@@ -131,7 +171,61 @@ private:
         return pair;
     }
 
+    // Writes the record to the entry's file; on any short write or failed close the file goes.
+    void WriteOut() {
+        const morlane::SysHandle file = morlane::MLOpenSwapFile(g_swapSet, name_.c_str(), "wb");
+        if (file == 0) {
+            cost_ = 0;
+            return;
+        }
+        uint8_t length[4];
+        byteorder::PutLE32(length, uint32_t(record_.size));
+        bool whole = morlane::MLWriteFile(length, 4, 1, file) == 1 &&
+                     morlane::MLWriteFile(record_.handle, uint32_t(record_.size), 1, file) == 1;
+        whole = morlane::MLCloseFile(file) != 0 && whole;
+        if (!whole) {
+            static_cast<void>(morlane::MLDeleteSwapFile(g_swapSet, name_.c_str()));
+            cost_ = 0;
+            return;
+        }
+        cost_ = record_.size;
+        written_ = true;
+        writtenSize_ = record_.size;
+    }
+
+    // The record of the entry's file, or (null, 0) when the file is missing, short, longer than what
+    // was written, or holds a record that does not fit its size.
+    OutlinePair ReadBack() const {
+        const morlane::SysHandle file = morlane::MLOpenSwapFile(g_swapSet, name_.c_str(), "rb");
+        if (file == 0) return {};
+        OutlinePair pair;
+        uint8_t length[4];
+        if (morlane::MLReadFile(length, 4, 1, file) == 1 &&
+            int32_t(byteorder::GetLE32(length)) == writtenSize_ && writtenSize_ > 0) {
+            auto* record = static_cast<uint8_t*>(std::malloc(size_t(writtenSize_)));
+            uint8_t beyond = 0;
+            if (record != nullptr && morlane::MLReadFile(record, uint32_t(writtenSize_), 1, file) == 1 &&
+                morlane::MLReadFile(&beyond, 1, 1, file) == 0 && OutlineRecordFits(record, writtenSize_))
+                pair = {record, writtenSize_};
+            else
+                std::free(record);
+        }
+        static_cast<void>(morlane::MLCloseFile(file));
+        return pair;
+    }
+
+    // Deletes the entry's file when it wrote one.
+    void Forget() {
+        if (written_) static_cast<void>(morlane::MLDeleteSwapFile(g_swapSet, name_.c_str()));
+        written_ = false;
+        writtenSize_ = 0;
+    }
+
+    std::string name_;
+    int32_t cost_ = 0;
+    bool written_ = false;
     OutlinePair record_;
+    int32_t writtenSize_ = 0; // L of the file, while written_
     int32_t useCount_ = 0;
 };
 

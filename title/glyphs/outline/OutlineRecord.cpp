@@ -129,6 +129,39 @@ void FreeOutlineRecord(uint8_t* record) {
     std::free(record);
 }
 
+bool OutlineRecordFits(const uint8_t* record, int32_t size) {
+    if (record == nullptr || size < int32_t(kRecordHeaderSize) || Int(record + 32) != size) return false;
+    const int64_t L = size;
+    // A run of count items of itemSize bytes from offset lies inside the record.
+    auto inside = [L](int64_t offset, int64_t count, int64_t itemSize) {
+        return offset >= 0 && count >= 0 && offset <= L && count <= (L - offset) / itemSize;
+    };
+    const int64_t shapes = Int(record + 40);
+    if (!inside(int64_t(kRecordHeaderSize), shapes, 4)) return false;
+    for (int64_t i = 0; i < shapes; ++i) {
+        const int64_t header = Int(record + kRecordHeaderSize + 4 * size_t(i));
+        if (!inside(header, 1, int64_t(kShapeHeaderSize))) return false;
+        const uint8_t* shape = record + header;
+        const int64_t holes = Int(shape + 16);
+        if (!inside(header + 24, holes, int64_t(kHoleEntrySize))) return false;
+        const int64_t points = Int(shape + 8), pointsAt = Int(shape + 12);
+        if (!inside(pointsAt, points, int64_t(kRecordPointSize))) return false;
+        for (int64_t j = 0; j < holes; ++j) {
+            const uint8_t* entry = shape + 24 + kHoleEntrySize * size_t(j);
+            if (!inside(Int(entry + 4), Int(entry), int64_t(kRecordPointSize))) return false;
+        }
+        const int64_t triangles = Int(shape), trianglesAt = Int(shape + 4);
+        if (!inside(trianglesAt, triangles, 4)) return false;
+        // An index names a point of the run that starts at the outline points.
+        const int64_t reachable = (L - pointsAt) / int64_t(kRecordPointSize);
+        for (int64_t k = 0; k < triangles; ++k) {
+            const int64_t index = Int(record + trianglesAt + 4 * k);
+            if (index < 0 || index >= reachable) return false;
+        }
+    }
+    return true;
+}
+
 namespace outline_record {
 
 double MinX(const uint8_t* record) {

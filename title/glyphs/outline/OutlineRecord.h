@@ -27,6 +27,9 @@ int64_t OutlineRecordSize(const CShapeSet& set);
 // set or one too large for 32-bit offsets. Throws std::bad_alloc when memory runs out.
 OutlineRecordBlock BuildOutlineRecord(const CShapeSet& set, int32_t scale, const uint8_t* metrics);
 void FreeOutlineRecord(uint8_t* record);
+// Whether the size bytes at `record` hold a record the readers below may follow: its size field is
+// size, and every table offset, count, point run and triangle index lies inside it.
+bool OutlineRecordFits(const uint8_t* record, int32_t size);
 
 // Readers of a record made by BuildOutlineRecord (they trust its offsets).
 namespace outline_record {

@@ -58,6 +58,72 @@ SplitFactors Split(double v, double e) {
     return {1.0, v};
 }
 
+double ShineWeight(double t) {
+    if (t < 0.1) return 0.75 * t + 0.05;
+    if (t < 0.7) return 1.25 * t;
+    return std::min(1.0, 0.416666 * t + 0.58333);
+}
+
+double StripeRemainder(double t, double period, bool* odd) {
+    *odd = false;
+    if (!(t > period)) return t;
+    const double steps = std::ceil(t / period) - 1.0;
+    if (!std::isfinite(steps)) return t;
+    *odd = std::fmod(steps, 2.0) != 0.0;
+    return t - steps * period;
+}
+
+void AlphaMix(Colour4* colour, const Colour4& tc, const TextureMixing& mixing) {
+    const double m = mixing.mix;
+    const SplitFactors tf = Split(tc.a * kInverse255, mixing.textureExponent);
+    const SplitFactors cf = Split(colour->a * kInverse255, mixing.painterExponent);
+    const double k = cf.second + (tf.second - cf.second) * m;
+    if (!(k >= 0.0001)) {
+        *colour = {0.0f, 0.0f, 0.0f, 0.0f};
+        return;
+    }
+    const auto channel = [&](float c, float texel) {
+        const double cc = c * kInverse255 * cf.second;
+        return float((cc + (texel * kInverse255 * tf.second - cc) * m) / k * 255.0);
+    };
+    colour->b = channel(colour->b, tc.b);
+    colour->g = channel(colour->g, tc.g);
+    colour->r = channel(colour->r, tc.r);
+    colour->a = float(k * cf.first * tf.first * 255.0);
+}
+
+void ClassicWeights(float d, float start, float end, int32_t stripes, float* wa, float* wb) {
+    const float band = end - start;
+    if (stripes == 0 && d <= start) {
+        *wa = 1.0f;
+        *wb = 0.0f;
+    } else if (d >= end || d <= start) {
+        *wa = 0.0f;
+        *wb = 1.0f;
+    } else if (stripes <= 0) {
+        const float p = (d - start) / band, r = (end - d) / band;
+        *wa = r * r / (p * p + r * r);
+        *wb = 1.0f - *wa;
+    } else {
+        // The stripe the distance falls in, counted in whole periods: every period passed flips the
+        // colours (a loop subtracting periods one by one would take a step per stripe).
+        const float period = band / (2.0f * float(stripes));
+        bool odd = false;
+        const float t = float(StripeRemainder(double(d - start), double(period), &odd)) / period;
+        const float k = (1.0f - t) * (1.0f - t) / (t * t + (1.0f - t) * (1.0f - t));
+        *wb = odd ? 1.0f - k : k;
+        *wa = 1.0f - *wb;
+    }
+}
+
+int32_t KeyAlpha(uint32_t texel, int32_t keyChannel, uint8_t invert, int32_t alpha) {
+    if (keyChannel < 1 || keyChannel > 4) return alpha;
+    const int32_t bytes[4] = {int32_t((texel >> 16) & 0xFF), int32_t((texel >> 8) & 0xFF),
+                              int32_t(texel & 0xFF), int32_t(texel >> 24)};
+    const int32_t key = invert != 0 ? 255 - bytes[keyChannel - 1] : bytes[keyChannel - 1];
+    return ((key * alpha + 255) >> 8) & 255;
+}
+
 int32_t Tint(int32_t r, int32_t t) {
     const int32_t d = std::abs(128 - r);
     return int32_t(int16_t((((32640 - 160 * d) >> 7) * t + ((160 * d) >> 7) * r + 127) >> 8));
@@ -105,22 +171,7 @@ void CColorApplicator::MixTexture(int32_t x, int32_t y) {
     const uint32_t t = texture(x + integerOriginX, y + integerOriginY, textureUser);
     const Colour4 tc = UnpackColour(t);
     if (mixing.mode == 0) {
-        const double m = mixing.mix;
-        const SplitFactors tf = Split(tc.a * kInverse255, mixing.textureExponent);
-        const SplitFactors cf = Split(colour.a * kInverse255, mixing.painterExponent);
-        const double k = cf.second + (tf.second - cf.second) * m;
-        if (!(k >= 0.0001)) {
-            colour = {0.0f, 0.0f, 0.0f, 0.0f};
-            return;
-        }
-        const auto channel = [&](float c, float texel) {
-            const double cc = c * kInverse255 * cf.second;
-            return float((cc + (texel * kInverse255 * tf.second - cc) * m) / k * 255.0);
-        };
-        colour.b = channel(colour.b, tc.b);
-        colour.g = channel(colour.g, tc.g);
-        colour.r = channel(colour.r, tc.r);
-        colour.a = float(k * cf.first * tf.first * 255.0);
+        AlphaMix(&colour, tc, mixing);
     } else if (mixing.mode == 1) {
         colour.b = float(Tint(ChannelInt(colour.b), ChannelInt(tc.b)));
         colour.g = float(Tint(ChannelInt(colour.g), ChannelInt(tc.g)));
@@ -146,13 +197,7 @@ void ShineLine::Paint(Colour4* c, float u, float v) const {
     const double e2 = std::fabs((vv - intercept) / slope - uu);
     const double dist = e1 + e2 == 0.0 ? 0.0 : e1 * e2 / std::sqrt(e1 * e1 + e2 * e2);
     if (!(dist < width)) return;
-    double t = dist / width;
-    if (t < 0.1)
-        t = 0.75 * t + 0.05;
-    else if (t < 0.7)
-        t = 1.25 * t;
-    else
-        t = std::min(1.0, 0.416666 * t + 0.58333);
+    const double t = ShineWeight(dist / width);
     const float f = float((1.0 - t) * colour.a / 255.0);
     c->b = (1.0f - f) * c->b + f * colour.b;
     c->g = (1.0f - f) * c->g + f * colour.g;
@@ -263,46 +308,13 @@ float CClassicPainter::Apply(int32_t x, int32_t y) {
             d = std::sqrt(e * e + (v - h) * (v - h));
         }
         float wa, wb;
-        if (stripes == 0 && d <= start) {
-            wa = 1.0f;
-            wb = 0.0f;
-        } else if (d >= end || d <= start) {
-            wa = 0.0f;
-            wb = 1.0f;
-        } else if (stripes <= 0) {
-            const float p = (d - start) / band, r = (end - d) / band;
-            wa = r * r / (p * p + r * r);
-            wb = 1.0f - wa;
-        } else {
-            // The stripe the distance falls in, counted in whole periods: every period passed flips
-            // the colours (a loop subtracting periods one by one would take a step per stripe).
-            const float period = band / (2.0f * float(stripes));
-            float t = d - start;
-            bool toggle = true;
-            if (t > period) {
-                const double steps = std::ceil(double(t) / double(period)) - 1.0;
-                if (std::isfinite(steps)) {
-                    t = float(double(t) - steps * double(period));
-                    if (std::fmod(steps, 2.0) != 0.0) toggle = false;
-                }
-            }
-            t = t / period;
-            const float k = (1.0f - t) * (1.0f - t) / (t * t + (1.0f - t) * (1.0f - t));
-            wb = toggle ? k : 1.0f - k;
-            wa = 1.0f - wb;
-        }
+        ClassicWeights(d, start, end, stripes, &wa, &wb);
         colour = {wa * a.b + wb * b.b, wa * a.g + wb * b.g, wa * a.r + wb * b.r, wa * a.a + wb * b.a};
     }
     if (hasTexture != 0 && texture != nullptr) {
         if (mixing.mode == 2) {
             const uint32_t t = texture(x + integerOriginX, y + integerOriginY, textureUser);
-            const int32_t bytes[4] = {int32_t((t >> 16) & 0xFF), int32_t((t >> 8) & 0xFF), int32_t(t & 0xFF),
-                                      int32_t(t >> 24)};
-            int32_t alpha = ChannelInt(colour.a);
-            if (keyChannel >= 1 && keyChannel <= 4) {
-                const int32_t key = invert != 0 ? 255 - bytes[keyChannel - 1] : bytes[keyChannel - 1];
-                alpha = ((key * alpha + 255) >> 8) & 255;
-            }
+            const int32_t alpha = KeyAlpha(t, keyChannel, invert, ChannelInt(colour.a));
             const int32_t tb = int32_t(t & 0xFF), tg = int32_t((t >> 8) & 0xFF),
                           tr = int32_t((t >> 16) & 0xFF);
             if (tint != 0) {

@@ -45,6 +45,22 @@ struct SplitFactors {
     double first, second;
 };
 SplitFactors Split(double v, double e);
+// The shine profile: the weight of the ramp colour at t = distance / shine width (below 1), that of the
+// shine colour being 1 minus it.
+double ShineWeight(double t);
+// Stripes: a loop "while t > period, flip and subtract a period" done in one step (a stripe count in the
+// millions would take as many steps a pixel). Returns the remainder; odd is set when the loop would
+// have flipped an odd number of times.
+double StripeRemainder(double t, double period, bool* odd);
+// The alpha mix of a texel into a colour by the mixing block's factor and exponents (mode 0); a mixed
+// alpha factor below 0.0001 leaves transparent black.
+void AlphaMix(Colour4* colour, const Colour4& texel, const TextureMixing& mixing);
+// The classic two-colour ramp's weights of colour A and B at distance d between start and end, with
+// stripes (0: A before the start; below 0: one smooth ramp).
+void ClassicWeights(float d, float start, float end, int32_t stripes, float* wa, float* wb);
+// The key mode: alpha scaled by the texel's key channel (1 red, 2 green, 3 blue, 4 alpha; inverted
+// with the flag); another channel number leaves alpha.
+int32_t KeyAlpha(uint32_t texel, int32_t keyChannel, uint8_t invert, int32_t alpha);
 // The tint of a painter channel r (truncated) by a texture byte t, as a signed 16-bit value.
 int32_t Tint(int32_t r, int32_t t);
 

@@ -4,8 +4,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/ByteOrder.h"
+#include "title/glyphs/outline/Bytes.h"
 #include "title/glyphs/outline/OutlineCache.h"
 #include "title/glyphs/outline/OutlineRecord.h"
+#include "title/glyphs/paint/Image.h"
 #include "title/glyphs/raster/Angles.h"
 #include "title/glyphs/render/Character.h"
 
@@ -23,6 +26,8 @@ constexpr int32_t kVertexDoubles = 5130;
 constexpr int32_t kTriangleMode = 4;
 constexpr int32_t kIndexUnsigned = 5125;
 constexpr int32_t kPointBytes = 24;
+constexpr double kOneTwentyEighth = 0.03571428571428571;
+constexpr double kDegree = 0.017453292519943295;
 
 double Reduce(double a) {
     double r = std::fmod(a, kTwoPi);
@@ -70,6 +75,56 @@ const RasterizerOps kGlyphRasterizerOps = {
     [](void* o) { R(o)->BeginStrip(); },
     [](void* o, double x, double y) { R(o)->StripVertex(x, y); },
     [](void* o) { R(o)->EndStrip(); },
+    [](void* o, int32_t kind, uint8_t* image, double length, double light, int32_t pass) {
+        if (kind == 1) return R(o)->BeginOuterBevelPass(image, length, light, pass);
+        if (kind == 2) return R(o)->BeginInnerBevelPass(image, length, light, pass);
+        return R(o)->BeginRampPass(image, length, pass);
+    },
+    [](void* o, uint8_t* image, double dx, double dy) { R(o)->BeginOffsetRamp(image, dx, dy); },
+    [](void* o, int32_t count, const int32_t* indices) { R(o)->DrawRampTriangles(count, indices); },
+    [](void* o, int32_t kind, double x, double y, double a, double length) {
+        CGlyphRasterizer* r = R(o);
+        switch (kind) {
+        case kOuterSpoke:
+            r->OuterSpoke(x, y, a);
+            break;
+        case kOuterSpokeLength:
+            r->OuterSpokeLength(x, y, a, length);
+            break;
+        case kInnerSpoke:
+            r->InnerSpoke(x, y, a);
+            break;
+        case kInnerSpokeLength:
+            r->InnerSpokeLength(x, y, a, length);
+            break;
+        case kOuterLitSpoke:
+            r->OuterLitSpoke(x, y, a);
+            break;
+        case kOuterLitSpokeLength:
+            r->OuterLitSpokeLength(x, y, a, length);
+            break;
+        case kOuterFlatLitSpoke:
+            r->OuterFlatLitSpoke(x, y, a);
+            break;
+        case kInnerLitSpoke:
+            r->InnerLitSpoke(x, y, a);
+            break;
+        case kInnerLitSpokeLength:
+            r->InnerLitSpokeLength(x, y, a, length);
+            break;
+        case kInnerFlatLitSpoke:
+            r->InnerFlatLitSpoke(x, y, a);
+            break;
+        default:
+            break;
+        }
+    },
+    [](void* o, int32_t strip, double x, double y) {
+        if (strip == 0)
+            R(o)->OffsetPolygonVertex(x, y);
+        else
+            R(o)->OffsetStripVertex(x, y);
+    },
 };
 
 } // namespace
@@ -412,6 +467,199 @@ void CXyR::DrawThickeningShadow(Point v) {
             ClosedStrip(source->GetHolePoints(i, j), m, plus, plusD);
             ClosedStrip(source->GetHolePoints(i, j), m, minus, minusD);
         }
+    }
+}
+
+// Outline ramp images.
+
+template <typename Walk> void CXyR::EachContour(Walk walk) {
+    COutlineSource* source = Face().outline;
+    const int32_t shapes = source->GetShapeCount();
+    for (int32_t i = 0; i < shapes; ++i) {
+        const uint8_t* shape = source->GetShape(i);
+        walk(source->GetOutlinePoints(i), outline_record::OutlinePointCount(shape));
+        const int32_t holes = outline_record::HoleCount(shape);
+        for (int32_t j = 0; j < holes; ++j)
+            walk(source->GetHolePoints(i, j), outline_record::HolePointCount(shape, j));
+    }
+}
+
+void CXyR::FillRampShapes() {
+    COutlineSource* source = Face().outline;
+    const int32_t shapes = source->GetShapeCount();
+    for (int32_t i = 0; i < shapes; ++i) {
+        ops_->setVertexArray(rasterizer, 2, 0, kPointBytes,
+                             reinterpret_cast<const double*>(source->GetOutlinePoints(i)));
+        ops_->drawRampTriangles(rasterizer, source->GetTriangleIndexCount(i),
+                                reinterpret_cast<const int32_t*>(source->GetTriangleIndices(i)));
+    }
+}
+
+void CXyR::DrawOutlineImage(uint8_t* image, double width, double light, const SpokeFamily& family) {
+    if (rasterizer == nullptr || current_ == nullptr || image == nullptr) return;
+    int32_t pass = 0;
+    // The bands left only go down; a scan converter that answered otherwise would never end.
+    for (int32_t left = 0;;) {
+        static_cast<void>(ops_->beginImagePass(rasterizer, family.passKind, image, width, light, pass));
+        width_ = width;
+        FillRampShapes();
+        EachContour([&](const uint8_t* points, int32_t count) { SpokeContour(points, count, family); });
+        const int32_t next = ops_->beginImagePass(rasterizer, family.passKind, nullptr, 0.0, 0.0, 0);
+        if (next <= 0 || (left != 0 && next >= left)) break;
+        left = pass = next;
+    }
+}
+
+void CXyR::SpokeContour(const uint8_t* points, int32_t count, const SpokeFamily& family) {
+    if (count < 2) return;
+    const auto at = [points](int32_t k) {
+        const OutlinePoint p = outline_record::PointAt(points, k);
+        return Point{p.x, p.y};
+    };
+    const Point first = at(0), last = at(count - 1);
+    const double a = Reduce(std::atan2(first.y - last.y, first.x - last.x));
+    ops_->beginStrip(rasterizer);
+    double prev = a != 0.0 ? -a : -0.000001;
+    for (int32_t k = 0; k + 1 < count; ++k) prev = SpokeStep(at(k), at(k + 1), prev, family);
+    prev = SpokeStep(last, first, prev, family);
+    // Once more over the first segment: the strip closes.
+    static_cast<void>(SpokeStep(first, at(1), prev, family));
+    ops_->endStrip(rasterizer);
+}
+
+double CXyR::SpokeStep(Point p, Point q, double prev, const SpokeFamily& family) {
+    const double normal = family.side * kHalfPi;
+    auto spoke = [&](int32_t kind, double angle, double length) {
+        ops_->spoke(rasterizer, kind, p.x, p.y, angle, length);
+    };
+    if (prev < 0.0) {
+        prev = -prev;
+        spoke(family.spoke, prev + normal, width_);
+    }
+    const double c = Reduce(std::atan2(q.y - p.y, q.x - p.x));
+    // A turn of more than 0.5 rad closes the last segment's quadrilateral as a rectangle.
+    if (std::fabs(c - prev) > 0.5) spoke(family.spoke, prev + normal, width_);
+    const double e = Reduce(c - prev + kPi);
+    const double theta0 = prev + normal;
+    const bool outer = family.side > 0.0;
+    enum class Join { None, Rounded, Mitred } join = Join::None;
+    if (mitredJoins == 0) {
+        if (outer ? e < kOuterRounded : e > kInnerRounded) join = Join::Rounded;
+    } else if (outer) {
+        join = e >= kOuterRounded ? Join::None : e < kOuterMitreEnd ? Join::Rounded : Join::Mitred;
+    } else {
+        join = e <= kInnerMitred ? Join::None : e > kInnerMitreEnd ? Join::Rounded : Join::Mitred;
+    }
+    if (join == Join::Rounded) {
+        const double g = (kPi - e) * kOneTwentyEighth;
+        for (int32_t k = 1; k <= 28; ++k) spoke(family.spoke, theta0 - k * g, width_);
+    } else if (join == Join::Mitred) {
+        const double h = (kPi - e) / 2.0;
+        spoke(family.mitre, theta0 - h, width_ / std::cos(h));
+        spoke(family.afterMitre, c + normal, width_);
+        return c;
+    }
+    spoke(family.spoke, c + normal, width_);
+    return c;
+}
+
+void CXyR::DrawOuterRamp(uint8_t* image, double width) {
+    DrawOutlineImage(image, width, 0.0, {0, 1.0, kOuterSpoke, kOuterSpokeLength, kOuterSpoke});
+}
+
+void CXyR::DrawInnerRamp(uint8_t* image, double width) {
+    DrawOutlineImage(image, width, 0.0, {0, -1.0, kInnerSpoke, kInnerSpokeLength, kInnerSpoke});
+}
+
+void CXyR::DrawOuterBevel(uint8_t* image, double width, double lightDegrees) {
+    DrawOutlineImage(image, width, lightDegrees,
+                     {1, 1.0, kOuterLitSpoke, kOuterLitSpokeLength, kOuterFlatLitSpoke});
+}
+
+void CXyR::DrawInnerBevel(uint8_t* image, double width, double lightDegrees) {
+    DrawOutlineImage(image, width, lightDegrees,
+                     {2, -1.0, kInnerLitSpoke, kInnerLitSpokeLength, kInnerFlatLitSpoke});
+}
+
+void CXyR::DrawOffsetRamp(uint8_t* image, double width, double angleDegrees, double depth) {
+    if (rasterizer == nullptr || current_ == nullptr || image == nullptr) return;
+    width_ = width;
+    ops_->beginOffsetRamp(rasterizer, image, depth * std::sin(angleDegrees * kDegree),
+                          depth * std::cos(angleDegrees * kDegree));
+    FillRampShapes();
+    for (bool band : {false, true})
+        EachContour([&](const uint8_t* points, int32_t count) { OffsetContour(points, count, band); });
+    ops_->beginOffsetRamp(rasterizer, nullptr, 0.0, 0.0);
+}
+
+void CXyR::OffsetContour(const uint8_t* points, int32_t count, bool band) {
+    if (count < 2) return;
+    const auto at = [points](int32_t k) {
+        const OutlinePoint p = outline_record::PointAt(points, k);
+        return Point{p.x, p.y};
+    };
+    const Point first = at(0), last = at(count - 1);
+    const double a = Reduce(std::atan2(first.y - last.y, first.x - last.x));
+    ops_->beginStrip(rasterizer);
+    double prev = a != 0.0 ? -a : -0.000001;
+    for (int32_t k = 0; k + 1 < count; ++k) prev = OffsetStep(at(k), at(k + 1), prev, band);
+    static_cast<void>(OffsetStep(last, first, prev, band));
+    ops_->endStrip(rasterizer);
+}
+
+double CXyR::OffsetStep(Point p, Point q, double prev, bool band) {
+    const double w = width_;
+    // A point of the outer offset line, alone or as the pair (from, point).
+    auto emit = [&](Point from, double angle) {
+        const Point r{from.x + w * std::cos(angle), from.y + w * std::sin(angle)};
+        if (band) {
+            ops_->offsetVertex(rasterizer, 1, from.x, from.y);
+            ops_->offsetVertex(rasterizer, 1, r.x, r.y);
+        } else {
+            ops_->offsetVertex(rasterizer, 0, r.x, r.y);
+        }
+    };
+    if (prev < 0.0) {
+        prev = -prev;
+        emit(p, prev + kHalfPi);
+    }
+    const double c = Reduce(std::atan2(q.y - p.y, q.x - p.x));
+    const double e = Reduce(c - prev + kPi);
+    const double theta0 = prev + kHalfPi;
+    if (e < kOuterRounded) {
+        const int32_t n = std::max(3, int32_t((kPi - e) / kSixteenthPi));
+        for (int32_t k = 1; k <= n; ++k) emit(p, theta0 - k * (kPi - e) / n);
+    }
+    emit(p, c + kHalfPi);
+    emit(q, c + kHalfPi);
+    return c;
+}
+
+void CXyR::DrawParameterImage(const uint8_t block[32], CImage** slot, double u) {
+    if (slot == nullptr || *slot != nullptr || rasterizer == nullptr || current_ == nullptr) return;
+    const int32_t kind = int32_t(byteorder::GetLE32(block));
+    if (kind != 1 && kind != 2 && kind != 3 && kind != 4 && kind != 6) return;
+    const double width = GetLEDouble(block + 8), second = GetLEDouble(block + 16);
+    const int32_t bytes = kind == 3 || kind == 4 ? 2 : 1;
+    auto* image = new CImage(Face().imageWidth, Face().imageHeight, bytes);
+    *slot = image;
+    uint8_t* pixels = image->pixels.data();
+    switch (kind) {
+    case 1:
+        DrawOuterRamp(pixels, 4 * u * width + 2);
+        break;
+    case 2:
+        DrawInnerRamp(pixels, 4 * u * width);
+        break;
+    case 3:
+        DrawOuterBevel(pixels, 4 * u * width + 2, second);
+        break;
+    case 4:
+        DrawInnerBevel(pixels, 4 * u * width + 2, second);
+        break;
+    default:
+        DrawOffsetRamp(pixels, 4 * u * width, second, 4 * u * GetLEDouble(block + 24));
+        break;
     }
 }
 

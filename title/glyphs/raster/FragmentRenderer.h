@@ -39,6 +39,29 @@ struct RasterizerOps {
     void (*beginStrip)(void* object);
     void (*stripVertex)(void* object, double x, double y);
     void (*endStrip)(void* object);
+    // Image passes: kind 0 a ramp, 1 an outer bevel, 2 an inner bevel; a null image finishes the band
+    // and answers the bands left.
+    int32_t (*beginImagePass)(void* object, int32_t kind, uint8_t* image, double length, double light,
+                              int32_t pass);
+    void (*beginOffsetRamp)(void* object, uint8_t* image, double dx, double dy);
+    void (*drawRampTriangles)(void* object, int32_t count, const int32_t* indices);
+    void (*spoke)(void* object, int32_t kind, double x, double y, double angle, double length);
+    // strip 0: OffsetPolygonVertex, 1: OffsetStripVertex.
+    void (*offsetVertex)(void* object, int32_t strip, double x, double y);
+};
+
+// The spoke kinds of RasterizerOps::spoke.
+enum SpokeKind : int32_t {
+    kOuterSpoke,
+    kOuterSpokeLength,
+    kInnerSpoke,
+    kInnerSpokeLength,
+    kOuterLitSpoke,
+    kOuterLitSpokeLength,
+    kOuterFlatLitSpoke,
+    kInnerLitSpoke,
+    kInnerLitSpokeLength,
+    kInnerFlatLitSpoke,
 };
 
 // The table over CGlyphRasterizer.
@@ -54,6 +77,18 @@ public:
     // Draws every fragment into the grid (the face's grid width × height sub-samples); nothing, and no
     // scan converter, for an empty array. The transform is set up on the first call of the character.
     void RenderFragments(uint16_t* grid, std::vector<CFragment>& fragments);
+
+    // Outline images of the face's imageWidth × imageHeight pixels, drawn after RenderFragments with
+    // its transform (widths in outline units, angles in degrees), pass after pass while the scan
+    // converter asks for another band.
+    void DrawOuterRamp(uint8_t* image, double width);
+    void DrawInnerRamp(uint8_t* image, double width);
+    void DrawOuterBevel(uint8_t* image, double width, double lightDegrees);
+    void DrawInnerBevel(uint8_t* image, double width, double lightDegrees);
+    void DrawOffsetRamp(uint8_t* image, double width, double angleDegrees, double depth);
+    // The image of a parameter block of kind 1, 2, 3, 4 or 6 (u: the face's outline units per
+    // sub-sample), stored in *slot; other kinds, or no grid pass yet, make none.
+    void DrawParameterImage(const uint8_t block[32], class CImage** slot, double u);
 
     uint8_t mitredJoins = 0;    // character flag 0x400: mitred instead of rounded joins
     void* rasterizer = nullptr; // made on the first grid pass
@@ -78,6 +113,19 @@ private:
     void DrawThickening(Point v);
     void DrawThickeningShadow(Point v);
     void ClosedStrip(const uint8_t* points, int32_t count, Point from, Point to);
+    // The outline images: a pass family (image pass kind, side, spoke kinds).
+    struct SpokeFamily {
+        int32_t passKind;
+        double side;
+        int32_t spoke, mitre, afterMitre;
+    };
+    void DrawOutlineImage(uint8_t* image, double width, double light, const SpokeFamily& family);
+    void FillRampShapes();
+    void SpokeContour(const uint8_t* points, int32_t count, const SpokeFamily& family);
+    double SpokeStep(Point p, Point q, double prev, const SpokeFamily& family);
+    void OffsetContour(const uint8_t* points, int32_t count, bool band);
+    double OffsetStep(Point p, Point q, double prev, bool band);
+    template <typename Walk> void EachContour(Walk walk);
 
     const RasterizerOps* ops_;
     CFragment* current_ = nullptr;

@@ -261,16 +261,19 @@ void CGlyphRasterizer::FillSpan(int32_t row, int64_t left, int64_t right) {
     }
 }
 
-void CGlyphRasterizer::FillTriangle(Vertex a, Vertex b, Vertex c) {
-    if (grid_ == nullptr) return;
-    Vertex v[3] = {a, b, c};
+bool CGlyphRasterizer::PrepareVertices(Vertex v[3]) const {
     if (perspective_[0] != 0.0f || perspective_[1] != 0.0f)
-        for (Vertex& p : v) DistortPoint(&p.x, &p.y);
-    for (Vertex& p : v) {
-        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;
-        p.x = Held(p.x);
-        p.y = Held(p.y);
+        for (int k = 0; k < 3; ++k) DistortPoint(&v[k].x, &v[k].y);
+    for (int k = 0; k < 3; ++k) {
+        if (!std::isfinite(v[k].x) || !std::isfinite(v[k].y)) return false;
+        v[k].x = Held(v[k].x);
+        v[k].y = Held(v[k].y);
     }
+    return true;
+}
+
+template <typename Span>
+void CGlyphRasterizer::ScanTriangle(const Vertex v[3], int64_t rowFirst, int64_t rowEnd, Span span) {
     const float y0 = v[0].y, y1 = v[1].y, y2 = v[2].y;
     int t, m, bo;
     if (y0 <= y1) {
@@ -326,8 +329,8 @@ void CGlyphRasterizer::FillTriangle(Vertex a, Vertex b, Vertex c) {
     // The edges' x at the first visible row is held within ±2^62: one held there lies so far out that
     // the steps of the grid's rows (at most 2^55 together) never bring it back inside.
     auto part = [&](int64_t from, int64_t rows, const Edge& left, const Edge& right) {
-        const int64_t first = std::max<int64_t>(from, 0);
-        const int64_t end = std::min<int64_t>(from + rows, gridHeight_);
+        const int64_t first = std::max<int64_t>(from, rowFirst);
+        const int64_t end = std::min<int64_t>(from + rows, rowEnd);
         if (first >= end) return;
         constexpr __int128 kHold = __int128(1) << 62;
         int64_t xl = int64_t(std::clamp(left.At(first), -kHold, kHold));
@@ -335,7 +338,7 @@ void CGlyphRasterizer::FillTriangle(Vertex a, Vertex b, Vertex c) {
         for (int64_t row = first; row < end; ++row, xl += left.step, xr += right.step) {
             const int64_t c0 = std::max<int64_t>((xl - 1) >> kFractionBits, 0);
             const int64_t c1 = std::min<int64_t>((xr - 1) >> kFractionBits, gridWidth_);
-            if (c1 > c0) FillSpan(int32_t(row), c0, c1);
+            if (c1 > c0) span(int32_t(row), c0, c1);
         }
     };
     if (nU > 0) {
@@ -349,6 +352,305 @@ void CGlyphRasterizer::FillTriangle(Vertex a, Vertex b, Vertex c) {
         part(r1 >> kFractionBits, nD, longEdge, lower);
     else
         part(r1 >> kFractionBits, nD, lower, longEdge);
+}
+
+void CGlyphRasterizer::FillTriangle(Vertex a, Vertex b, Vertex c) {
+    if (grid_ == nullptr) return;
+    Vertex v[3] = {a, b, c};
+    if (!PrepareVertices(v)) return;
+    ScanTriangle(v, 0, gridHeight_, [this](int32_t row, int64_t c0, int64_t c1) { FillSpan(row, c0, c1); });
+}
+
+// Image passes.
+
+namespace {
+
+constexpr uint16_t kFullRamp = 64770; // 254 × 255: the outline side, the fill
+constexpr uint16_t kEdgeRamp = 255;
+constexpr double kTurn = 6.2831852; // the constant the angles are reduced by, not 2π
+
+// The ramp values of the strip quads' two triangles, by family.
+constexpr float kOuterFirst[3] = {kFullRamp, kEdgeRamp, kFullRamp};
+constexpr float kOuterSecond[3] = {kEdgeRamp, kEdgeRamp, kFullRamp};
+constexpr float kInnerFirst[3] = {kEdgeRamp, kFullRamp, kEdgeRamp};
+constexpr float kInnerSecond[3] = {kFullRamp, kFullRamp, kEdgeRamp};
+constexpr float kFullValues[3] = {kFullRamp, kFullRamp, kFullRamp};
+constexpr float kNoShade[3] = {0, 0, 0};
+
+// v reduced into [0, period]: the loops "add while below 0, subtract while above" in one step.
+double Reduced(double v, double period) {
+    if (!std::isfinite(v)) return 0.0;
+    if (v >= 0 && v <= period) return v;
+    v = std::fmod(v, period);
+    return v < 0 ? v + period : v;
+}
+
+// The filter window of a pixel whose top row in the buffers is R and left column c: (row, first column,
+// column count) by rows.
+struct WindowRow {
+    int32_t row, column, count;
+};
+constexpr WindowRow kWindow[8] = {{-2, -4, 4}, {-1, -4, 4}, {0, -2, 8}, {1, -4, 12},
+                                  {2, -4, 12}, {3, -2, 8},  {4, 0, 4},  {5, 0, 4}};
+
+uint32_t Counted(uint16_t v, bool fold) {
+    return fold && v == 65535 ? kFullRamp : v;
+}
+
+} // namespace
+
+uint8_t CGlyphRasterizer::ShadeOf(double angle) const {
+    const double e = Reduced(angle - lightAngle_, kTurn);
+    return uint8_t(int32_t((std::sin(e) + 1.0) * 125.0 + 1.0));
+}
+
+int32_t CGlyphRasterizer::BeginBandedPass(uint8_t* image, double length, PassKind kind, double lightDegrees,
+                                          int32_t pass) {
+    if (image == nullptr) return FinishBand();
+    image_ = image;
+    spokeLength_ = length;
+    if (kind == PassKind::kLit) lightAngle_ = Reduced(lightDegrees, 360.0) * 0.002777777777777778 * kTurn;
+    const int32_t W = gridWidth_, H = gridHeight_;
+    if (pass == 0) {
+        // Bands of about 20 MB of buffers: 3 bytes a sub-sample.
+        const int64_t b = 3 * int64_t(W) * int64_t(H) / 20971520 + 1;
+        const int64_t P = H / 4, e = (P + b - 1) / b;
+        bandsLeft_ = int32_t(b);
+        firstRow_ = 0;
+        endRow_ = int32_t(P - (b - 1) * e + b - 1);
+        bandStep_ = int32_t(e + 1);
+        if (bandStep_ < 3 || endRow_ < 3) {
+            bandsLeft_ = 1;
+            endRow_ = int32_t(P);
+        }
+    }
+    bandTop_ = 4 * firstRow_;
+    bandBottom_ = std::min(4 * endRow_, H);
+    pass_ = kind;
+    passRowLength_ = 4 * (W / 4);
+    const size_t samples = size_t(std::max(bandBottom_ - bandTop_, 0)) * size_t(W);
+    rampBuffer_.assign(samples, 0);
+    if (kind == PassKind::kLit)
+        shadeBuffer_.assign(samples, 0);
+    else
+        shadeBuffer_.clear();
+    return 0;
+}
+
+int32_t CGlyphRasterizer::FinishBand() {
+    const int32_t columns = gridWidth_ / 4;
+    const bool lit = pass_ == PassKind::kLit, fold = pass_ != PassKind::kOffset;
+    const size_t rowLength = size_t(gridWidth_);
+    if (image_ != nullptr && pass_ != PassKind::kNone)
+        for (int32_t i = firstRow_ + 1; i <= endRow_ - 2; ++i) {
+            const int32_t R = 4 * (i - firstRow_);
+            if (R + 5 >= bandBottom_ - bandTop_) break;
+            for (int32_t j = 1; j <= columns - 2; ++j) {
+                const int32_t c = 4 * j;
+                uint32_t n = 0, shades = 0, ramps = 0;
+                for (const WindowRow& w : kWindow) {
+                    const size_t at = size_t(R + w.row) * rowLength + size_t(c + w.column);
+                    for (int32_t k = 0; k < w.count; ++k) {
+                        const uint16_t ramp = rampBuffer_[at + size_t(k)];
+                        if (lit) {
+                            const uint8_t shade = shadeBuffer_[at + size_t(k)];
+                            if (shade == 0) continue;
+                            ++n;
+                            shades += shade;
+                            ramps += Counted(ramp, true);
+                        } else {
+                            if (ramp != 0) ++n;
+                            ramps += Counted(ramp, fold);
+                        }
+                    }
+                }
+                const size_t pixel = size_t(i) * size_t(columns) + size_t(j);
+                if (lit) {
+                    image_[2 * pixel] = n > 0 ? uint8_t(shades / n) : 128;
+                    image_[2 * pixel + 1] = n > 0 ? uint8_t((ramps / n) >> 8) : 10;
+                } else {
+                    image_[pixel] = n > 0 ? uint8_t((ramps / n) >> 8) : 10;
+                }
+            }
+        }
+    rampBuffer_ = {};
+    shadeBuffer_ = {};
+    image_ = nullptr;
+    const PassKind finished = pass_;
+    pass_ = PassKind::kNone;
+    if (finished == PassKind::kOffset) return 0;
+    firstRow_ = endRow_ - 2;
+    endRow_ = endRow_ + bandStep_ - 2;
+    bandsLeft_ = std::max(bandsLeft_ - 1, 0);
+    return bandsLeft_;
+}
+
+int32_t CGlyphRasterizer::BeginInnerBevelPass(uint8_t* image, double length, double lightDegrees,
+                                              int32_t pass) {
+    return BeginBandedPass(image, length, PassKind::kLit, lightDegrees, pass);
+}
+
+int32_t CGlyphRasterizer::BeginOuterBevelPass(uint8_t* image, double length, double lightDegrees,
+                                              int32_t pass) {
+    return BeginBandedPass(image, length, PassKind::kLit, lightDegrees, pass);
+}
+
+int32_t CGlyphRasterizer::BeginRampPass(uint8_t* image, double length, int32_t pass) {
+    return BeginBandedPass(image, length, PassKind::kRamp, 0.0, pass);
+}
+
+void CGlyphRasterizer::BeginOffsetRamp(uint8_t* image, double dx, double dy) {
+    if (image == nullptr) {
+        static_cast<void>(FinishBand());
+        return;
+    }
+    image_ = image;
+    offset_[0] = dx;
+    offset_[1] = dy;
+    spokeLength_ = 0.0;
+    pass_ = PassKind::kOffset;
+    passRowLength_ = 4 * (gridWidth_ / 4);
+    firstRow_ = 0;
+    endRow_ = gridHeight_ / 4;
+    bandTop_ = 0;
+    bandBottom_ = gridHeight_;
+    rampBuffer_.assign(size_t(gridWidth_) * size_t(gridHeight_), 0);
+    shadeBuffer_.clear();
+}
+
+void CGlyphRasterizer::RampTriangle(Vertex a, Vertex b, Vertex c, const float ramp[3], const float shade[3],
+                                    RampRule rule) {
+    if (pass_ == PassKind::kNone || rampBuffer_.empty()) return;
+    const bool lit = rule == RampRule::kOuterLit || rule == RampRule::kInnerLit;
+    if (lit && pass_ != PassKind::kLit) return;
+    if ((rule == RampRule::kOffset) != (pass_ == PassKind::kOffset) && rule != RampRule::kFull) return;
+    Vertex v[3] = {a, b, c};
+    if (!PrepareVertices(v)) return;
+    const float top = std::min({v[0].y, v[1].y, v[2].y}), bottom = std::max({v[0].y, v[1].y, v[2].y});
+    if (float(bandTop_) > bottom || float(bandBottom_) <= top) return;
+    // The plane of the values over the triangle, evaluated at each sample's centre.
+    const double ux = v[1].x - v[0].x, uy = v[1].y - v[0].y, lx = v[2].x - v[0].x, ly = v[2].y - v[0].y;
+    const double w = uy * lx - ux * ly;
+    if (!(std::fabs(w) >= 0.05)) return;
+    auto plane = [&](const float value[3], double* dx, double* dy) {
+        *dx = ((value[2] - value[0]) * uy - (value[1] - value[0]) * ly) / w;
+        *dy = ((value[1] - value[0]) * lx - (value[2] - value[0]) * ux) / w;
+    };
+    double rdx, rdy, sdx = 0, sdy = 0;
+    plane(ramp, &rdx, &rdy);
+    if (lit) plane(shade, &sdx, &sdy);
+    const size_t rowLength = size_t(gridWidth_);
+    const int64_t columnEnd = passRowLength_;
+    ScanTriangle(v, bandTop_, bandBottom_, [&](int32_t row, int64_t c0, int64_t c1) {
+        c1 = std::min(c1, columnEnd);
+        const double y = row + 0.5 - v[0].y;
+        uint16_t* ramps = rampBuffer_.data() + size_t(row - bandTop_) * rowLength;
+        uint8_t* shades = lit ? shadeBuffer_.data() + size_t(row - bandTop_) * rowLength : nullptr;
+        for (int64_t col = c0; col < c1; ++col) {
+            const double x = col + 0.5 - v[0].x;
+            const double r = std::clamp(ramp[0] + rdx * x + rdy * y, 0.0, 65535.0);
+            const auto value = uint16_t(rule == RampRule::kFull ? kFullRamp : uint16_t(r));
+            uint16_t& stored = ramps[col];
+            bool write = true;
+            if (rule == RampRule::kOuter || rule == RampRule::kOuterLit || rule == RampRule::kOffset)
+                write = value > stored;
+            else if (rule == RampRule::kInner || rule == RampRule::kInnerLit)
+                write = value < stored;
+            if (!write) continue;
+            stored = value;
+            if (lit) shades[col] = uint8_t(int32_t(std::clamp(shade[0] + sdx * x + sdy * y, 0.0, 255.0)));
+        }
+    });
+}
+
+void CGlyphRasterizer::DrawRampTriangles(int32_t count, const int32_t* indices) {
+    if (indices == nullptr || vertices_ == nullptr) return;
+    const ptrdiff_t step = vertexStride_ / 8;
+    auto vertex = [&](int32_t k) {
+        const double* v = vertices_ + ptrdiff_t(k) * step;
+        return Transform(v[0], v[1]);
+    };
+    for (int32_t t = 0; t < count / 3; ++t)
+        RampTriangle(vertex(indices[3 * t]), vertex(indices[3 * t + 1]), vertex(indices[3 * t + 2]),
+                     kFullValues, kNoShade, RampRule::kFull);
+}
+
+void CGlyphRasterizer::RampStripVertex(double x, double y, RampRule rule) {
+    const Vertex v = Transform(x, y);
+    stripX_[stripCount_] = v.x;
+    stripY_[stripCount_] = v.y;
+    if (++stripCount_ < 4) return;
+    stripCount_ = 2;
+    auto reg = [&](int k) { return Vertex{stripX_[k], stripY_[k]}; };
+    const bool inner = rule == RampRule::kInner || rule == RampRule::kInnerLit;
+    const float* first = rule == RampRule::kFull ? kFullValues : inner ? kInnerFirst : kOuterFirst;
+    const float* second = rule == RampRule::kFull ? kFullValues : inner ? kInnerSecond : kOuterSecond;
+    const float previous = previousShade_, current = currentShade_;
+    const float firstShades[3] = {previous, previous, current},
+                secondShades[3] = {current, previous, current};
+    if (stripX_[0] != stripX_[2] || stripY_[0] != stripY_[2])
+        RampTriangle(reg(0), reg(1), reg(2), first, firstShades, rule);
+    RampTriangle(reg(3), reg(1), reg(2), second, secondShades, rule);
+    stripX_[0] = stripX_[2];
+    stripY_[0] = stripY_[2];
+    stripX_[1] = stripX_[3];
+    stripY_[1] = stripY_[3];
+}
+
+// litKind: 0 a ramp spoke, 1 lit (shade taken before the pair), 2 lit of a given length (after), 3 flat.
+void CGlyphRasterizer::Spoke(double x, double y, double angle, double length, RampRule rule,
+                             int32_t litKind) {
+    if (litKind == 1) {
+        previousShade_ = currentShade_;
+        currentShade_ = ShadeOf(angle);
+    } else if (litKind == 2) {
+        previousShade_ = currentShade_;
+    } else if (litKind == 3) {
+        previousShade_ = currentShade_ = ShadeOf(angle);
+    }
+    RampStripVertex(x, y, rule);
+    RampStripVertex(x + length * std::cos(angle), y + length * std::sin(angle), rule);
+    if (litKind == 2) currentShade_ = ShadeOf(angle);
+}
+
+void CGlyphRasterizer::InnerLitSpoke(double x, double y, double angle) {
+    Spoke(x, y, angle, spokeLength_, RampRule::kInnerLit, 1);
+}
+void CGlyphRasterizer::InnerLitSpokeLength(double x, double y, double angle, double length) {
+    Spoke(x, y, angle, length, RampRule::kInnerLit, 2);
+}
+void CGlyphRasterizer::InnerFlatLitSpoke(double x, double y, double angle) {
+    Spoke(x, y, angle, spokeLength_, RampRule::kInnerLit, 3);
+}
+void CGlyphRasterizer::InnerSpoke(double x, double y, double angle) {
+    Spoke(x, y, angle, spokeLength_, RampRule::kInner, 0);
+}
+void CGlyphRasterizer::InnerSpokeLength(double x, double y, double angle, double length) {
+    Spoke(x, y, angle, length, RampRule::kInner, 0);
+}
+void CGlyphRasterizer::OuterLitSpoke(double x, double y, double angle) {
+    Spoke(x, y, angle, spokeLength_, RampRule::kOuterLit, 1);
+}
+void CGlyphRasterizer::OuterLitSpokeLength(double x, double y, double angle, double length) {
+    Spoke(x, y, angle, length, RampRule::kOuterLit, 2);
+}
+void CGlyphRasterizer::OuterFlatLitSpoke(double x, double y, double angle) {
+    Spoke(x, y, angle, spokeLength_, RampRule::kOuterLit, 3);
+}
+void CGlyphRasterizer::OuterSpoke(double x, double y, double angle) {
+    Spoke(x, y, angle, spokeLength_, RampRule::kOuter, 0);
+}
+void CGlyphRasterizer::OuterSpokeLength(double x, double y, double angle, double length) {
+    Spoke(x, y, angle, length, RampRule::kOuter, 0);
+}
+
+void CGlyphRasterizer::OffsetPolygonVertex(double x, double y) {
+    RampStripVertex(x, y, RampRule::kOffset);
+    RampStripVertex(x + offset_[0], y + offset_[1], RampRule::kOffset);
+}
+
+void CGlyphRasterizer::OffsetStripVertex(double x, double y) {
+    RampStripVertex(x, y, RampRule::kFull);
 }
 
 } // namespace glyphs

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace glyphs {
 
@@ -55,6 +56,35 @@ public:
     int32_t Project(double x, double y, double z, const double* modelView, const double* projection,
                     const float* viewport, double* winX, double* winY, double* winZ) const;
 
+    // Image passes: ramp (one byte a pixel) and lit bevel (shade and height bytes) images of
+    // W / 4 × H / 4 pixels drawn over the grid's sub-samples, in horizontal bands when large. A begin
+    // with an image starts a band (pass 0 plans the bands, a later pass takes the band the last finish
+    // left) and answers 0; with a null image it finishes the band into the image and answers the bands
+    // left. The image's outermost rows and columns are never written. Angles in degrees.
+    int32_t BeginInnerBevelPass(uint8_t* image, double length, double lightDegrees, int32_t pass);
+    int32_t BeginOuterBevelPass(uint8_t* image, double length, double lightDegrees, int32_t pass);
+    int32_t BeginRampPass(uint8_t* image, double length, int32_t pass);
+    // The whole-grid ramp thrown by (dx, dy); a null image finishes it.
+    void BeginOffsetRamp(uint8_t* image, double dx, double dy);
+    // Fills count / 3 triangles of the vertex array with the full ramp value.
+    void DrawRampTriangles(int32_t count, const int32_t* indices);
+    // Spokes from (x, y) at angle (radians), of the pass length or the given one, added to the strip.
+    void InnerLitSpoke(double x, double y, double angle);
+    void InnerLitSpokeLength(double x, double y, double angle, double length);
+    void InnerFlatLitSpoke(double x, double y, double angle);
+    void InnerSpoke(double x, double y, double angle);
+    void InnerSpokeLength(double x, double y, double angle, double length);
+    void OuterLitSpoke(double x, double y, double angle);
+    void OuterLitSpokeLength(double x, double y, double angle, double length);
+    void OuterFlatLitSpoke(double x, double y, double angle);
+    void OuterSpoke(double x, double y, double angle);
+    void OuterSpokeLength(double x, double y, double angle, double length);
+    // The offset ramp's strip: a point and its offset twin, or one vertex of a fully filled strip.
+    void OffsetPolygonVertex(double x, double y);
+    void OffsetStripVertex(double x, double y);
+    // The shade of a lit spoke at angle (radians) against the pass's light: 1..251.
+    uint8_t ShadeOf(double angle) const;
+
     // For tests.
     const double* ModelView() const { return modelView_; }
     const double* Projection() const { return projection_; }
@@ -68,17 +98,28 @@ private:
         float y = 0.0f;
     };
 
+    // How an image pass's fill writes a sample.
+    enum class RampRule : uint8_t { kFull, kOuter, kInner, kOuterLit, kInnerLit, kOffset };
+    enum class PassKind : uint8_t { kNone, kRamp, kLit, kOffset };
+
     Vertex Transform(double x, double y) const;
+    // Distorts and holds the vertices; false when one is not finite.
+    bool PrepareVertices(Vertex v[3]) const;
+    // The scan rule over prepared vertices: span(row, first column, end column) for rows in
+    // [rowFirst, rowEnd) and columns within the grid.
+    template <typename Span>
+    void ScanTriangle(const Vertex v[3], int64_t rowFirst, int64_t rowEnd, Span span);
     void FillTriangle(Vertex a, Vertex b, Vertex c);
+    int32_t BeginBandedPass(uint8_t* image, double length, PassKind kind, double lightDegrees, int32_t pass);
+    int32_t FinishBand();
+    void RampTriangle(Vertex a, Vertex b, Vertex c, const float ramp[3], const float shade[3], RampRule rule);
+    void RampStripVertex(double x, double y, RampRule rule);
+    void Spoke(double x, double y, double angle, double length, RampRule rule, int32_t litKind);
     void FillSpan(int32_t row, int64_t left, int64_t right);
     void FillEdges(int64_t firstRow, int64_t rows, int64_t* xl, int64_t sl, int64_t* xr, int64_t sr);
 
-    // Band plan, shades and ramps of the image passes.
-    int32_t bandPlan_[7] = {};
-    uint8_t triangleShades_[3] = {};
+    // The shades of the last two lit spokes.
     uint8_t previousShade_ = 0, currentShade_ = 0;
-    const uint8_t* shadeTable_ = nullptr;
-    const uint16_t* rampTable_ = nullptr;
     double modelView_[16] = {};  // column-major: (row r, column c) at 4c + r
     double projection_[16] = {}; // column-major
     float viewport_[4] = {};
@@ -101,10 +142,13 @@ private:
     uint16_t map_[4][16] = {}; // entry k shifted to bits 12..15, 8..11, 4..7, 0..3
     double* current_ = modelView_;
     int32_t stripCount_ = 0;
-    uint8_t* shadeBuffer_ = nullptr;
-    uint16_t* rampBuffer_ = nullptr;
+    std::vector<uint8_t> shadeBuffer_;
+    std::vector<uint16_t> rampBuffer_;
     double lightAngle_ = 0.0;
-    int32_t constant_ = -1; // the fill routine: -1 mapping, 0..15 constant
+    PassKind pass_ = PassKind::kNone;
+    int32_t bandsLeft_ = 0, firstRow_ = 0, endRow_ = 0, bandStep_ = 0;
+    int32_t bandTop_ = 0, bandBottom_ = 0; // sub-sample rows of the band's buffers
+    int32_t constant_ = -1;                // the fill routine: -1 mapping, 0..15 constant
 };
 
 } // namespace glyphs

@@ -15,16 +15,6 @@ namespace glyphs {
 
 namespace {
 
-int32_t FloorInt(double v) {
-    const double f = std::floor(v);
-    return std::isfinite(f) && std::fabs(f) < 1073741824.0 ? int32_t(f) : 0;
-}
-
-void SortUnique(std::vector<int32_t>& v) {
-    std::sort(v.begin(), v.end());
-    v.erase(std::unique(v.begin(), v.end()), v.end());
-}
-
 void FreePlan(CPlan& plan) {
     if (plan.grid != nullptr && plan.cached == 0) std::free(plan.grid);
     plan.grid = nullptr;

@@ -3,15 +3,21 @@
 #include "title/glyphs/render/Region.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace glyphs {
-
-namespace {
 
 void SortUnique(std::vector<int32_t>& v) {
     std::sort(v.begin(), v.end());
     v.erase(std::unique(v.begin(), v.end()), v.end());
 }
+
+int32_t FloorInt(double v) {
+    const double f = std::floor(v);
+    return std::isfinite(f) && std::fabs(f) < 1073741824.0 ? int32_t(f) : 0;
+}
+
+namespace {
 
 bool RegionsOverlap(const CRegion& a, const CRegion& b) {
     return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;

@@ -25,4 +25,9 @@ void IntersectRegion(CRegion& region, const ClipRect& clip);
 // cell order of the orientation chosen by the longer edge list.
 void DecomposeRegions(std::vector<CRegion>& regions, const ClipRect& clip);
 
+// Sorts the values and drops repeats.
+void SortUnique(std::vector<int32_t>& v);
+// floor(v) as an integer; 0 for what is not a number or lies beyond ±2^30.
+int32_t FloorInt(double v);
+
 } // namespace glyphs

@@ -84,13 +84,8 @@ uint32_t* PixelAt(const CPainter& p, int32_t sx, int32_t sy) {
     return p.pixels + ptrdiff_t(sy) * ptrdiff_t(p.pixelStride / 4) + sx;
 }
 
-int32_t FloorInt(double v) {
-    const double f = std::floor(v);
-    return std::isfinite(f) && std::fabs(f) < 1073741824.0 ? int32_t(f) : 0;
-}
-
 // A step in sub-samples, or in pixels.
-struct Offset {
+struct SampleStep {
     int8_t dx, dy;
 };
 
@@ -103,8 +98,8 @@ void TileWords(const CPainter& p, int32_t px, int32_t py, uint32_t words[2]) {
 
 // Whether the tile of pixel (px, py) and the tiles left, right, above and below it hold only id 0.
 bool TilesEmpty(const CPainter& p, int32_t px, int32_t py) {
-    const Offset near[5] = {{0, 0}, {-1, 0}, {1, 0}, {0, -1}, {0, 1}};
-    for (const Offset o : near) {
+    const SampleStep near[5] = {{0, 0}, {-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+    for (const SampleStep o : near) {
         uint32_t words[2];
         TileWords(p, px + o.dx, py + o.dy, words);
         if ((words[0] | words[1]) != 0) return false;
@@ -128,7 +123,7 @@ CColorApplicator* PainterOf(const CPainter& p, int32_t k) {
 // Where the rows of the multi-grid footprint are: the plus of 48 sub-samples.
 constexpr auto kPlus = [] {
     struct {
-        Offset at[48];
+        SampleStep at[48];
     } t{};
     int32_t i = 0;
     for (int32_t r : {-2, -1, 4, 5})
@@ -269,7 +264,7 @@ template <int32_t N> void ResolveLayers(CPlans& set, const CRegion& region, bool
             // Heights per layer of the contested id, taken once per pixel (-1: not asked yet).
             int32_t heights[N][16];
             for (auto& row : heights) std::fill(std::begin(row), std::end(row), -1);
-            for (const Offset o : kPlus.at) {
+            for (const SampleStep o : kPlus.at) {
                 int32_t ids[N];
                 int32_t m = 0;
                 for (int32_t l = 0; l < n; ++l) {

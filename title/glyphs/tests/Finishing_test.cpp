@@ -8,11 +8,13 @@
 #include <cfenv>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "title/glyphs/Surface.h"
+#include "title/glyphs/paint/Shaders.h"
 #include "title/glyphs/render/CharacterCache.h"
 #include "title/glyphs/tests/GlyphFixtures.h"
 #include "title/glyphs/tests/OutlineCachesFixture.h"
@@ -195,6 +197,163 @@ TEST_F(Finishing, BehindPutsThePlanFirst) {
     EXPECT_GT(seen[0], 0);
     EXPECT_GT(seen[1], 0);
     EXPECT_EQ(seen[2], 0);
+}
+
+// The ids of the soft shadow's casting painter (index 3: id value 4) leave the plan's grid on every
+// path: rendered afresh and found in the grid cache. The cache's own grid keeps them.
+TEST_F(Finishing, CastingPainterIdsLeaveThePlansOwnGridOnly) {
+    Outline square;
+    auto finish = [&](Surface& s) {
+        NewCharacter(s.surface, &square, 0, 400, &ServeSquare, 7001);
+        GRFaceRecord face;
+        face.size = 40.0;
+        face.verticalScale = face.horizontalScale = 1.0;
+        face.originX = 10.0;
+        face.originY = 40.0;
+        SetFace(s.surface, &face);
+        const uint8_t ids[16] = {5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5};
+        SetFragment(s.surface, ids, 0, 0.0, 0.0, 0.0);
+        SetColor(s.surface, 5, 0xFF2080C0);
+        SetSoftShadowColor(s.surface, 3, 1.0, 0x80000000, 2.0, 2.0, 0, 0);
+        return FinishCharacter(s.surface, 0, 0, 0, 0);
+    };
+    // How many sub-samples of rows 0 .. H − 3 hold each id.
+    auto count = [](const uint16_t* grid, int32_t w, int32_t h, int32_t id) {
+        int32_t n = 0;
+        for (size_t i = 0; i < size_t(w) * 4 * size_t(h - 2); ++i)
+            for (int32_t shift = 0; shift < 16; shift += 4) n += ((grid[i] >> shift) & 0xF) == id ? 1 : 0;
+        return n;
+    };
+    Surface fresh, found;
+    ASSERT_EQ(finish(fresh), 1);
+    ASSERT_EQ(finish(found), 1);
+    ASSERT_EQ(fresh.surface->gridEntries, found.surface->gridEntries);
+    const CacheEntry& entry = GridCache().Entry(fresh.surface->gridEntries[0]);
+    const uint16_t* cached =
+        entry.compressed != 0 ? entry.expanded : static_cast<const uint16_t*>(entry.value);
+    if (cached == nullptr) cached = GridCache().ExpandedGrid(fresh.surface->gridEntries[0]);
+    const int32_t w = entry.results.imageWidth, h = entry.results.imageHeight;
+    const int32_t covered = count(cached, w, h, 5);
+    EXPECT_GT(covered, 100);
+    EXPECT_EQ(count(cached, w, h, 1), 0);
+    for (Surface* s : {&fresh, &found}) {
+        const CPlan& plan = s->surface->plans.plans[1];
+        EXPECT_EQ(plan.cached, 0);
+        EXPECT_EQ(plan.packed, 0);
+        ASSERT_NE(plan.grid, cached);
+        EXPECT_EQ(count(static_cast<const uint16_t*>(plan.grid), w, h, 5), 0);
+        EXPECT_EQ(count(static_cast<const uint16_t*>(plan.grid), w, h, 1), covered);
+    }
+    fresh.Close();
+    found.Close();
+    EXPECT_EQ(fresh.pixels, found.pixels);
+}
+
+// A title whose characters have bevels (inner, offset, outer), cast a soft shadow (casting painter 1: id
+// value 2 leaves the band's ids 7, which become the ramp's 5), fill their face with a stack painter of
+// shaders and their outside band with a ramp: the second surface takes everything from the caches and paints
+// the same pixels.
+TEST_F(Finishing, ShadowedShadedTitleIsTheSameFreshAndFromTheCaches) {
+    Outline square;
+    auto title = [&](std::vector<uint32_t>* out) {
+        std::vector<uint32_t> pixels(kSurfaceWide * kSurfaceHigh, 0xFF404040u);
+        const GRSurfaceRecord record{pixels.data(), kSurfaceWide, kSurfaceHigh, 4 * kSurfaceWide, 1.0};
+        CSurface* surface = CreateSurface(&record);
+        for (int32_t i = 0; i < 3; ++i) {
+            NewCharacter(surface, &square, 0, 400, &ServeSquare, 8001 + i);
+            GRFaceRecord face;
+            face.size = 16.0;
+            face.verticalScale = face.horizontalScale = 1.0;
+            face.originX = 6.0 + 18.0 * i;
+            face.originY = 30.0;
+            SetFace(surface, &face);
+            uint8_t ids[16];
+            std::fill(std::begin(ids), std::end(ids), uint8_t(4));
+            SetFragment(surface, ids, kFragmentFace, 0.0, 0.0, 0.0);
+            std::fill(std::begin(ids), std::end(ids), uint8_t(7));
+            SetFragment(surface, ids, kFragmentOutlineOut, 2.0, 0.0, 0.0);
+            SetColor(surface, 7, 0xFFFF0000);
+            SetStackPainter(surface, 4, 0);
+            AddPainterShader(surface, 4, new CSetRGBA(1, 200, 40, 40, 255));
+            const double corners[8] = {0, 0, 64, 0, 64, 48, 0, 48};
+            const uint32_t colours[4] = {0xFF0000FF, 0xFF00FF00, 0xFFFF0000, 0xFFFFFFFF};
+            AddPainterShader(surface, 4, new CClassicFourCornerRamp(2, 0, corners, colours));
+            AddPainterShader(surface, 4, new CClassicMix(CClassicMix::Kind::AlphaAlpha, 0, 1, 2, 0.5));
+            GRRampRecord ramp;
+            ramp.corners[0] = ramp.corners[1] = 0xFF20C0C0;
+            ramp.corners[2] = ramp.corners[3] = 0xFFC0C020;
+            CColorApplicator* made = nullptr;
+            SetRamp(surface, 5, &ramp, nullptr, nullptr, nullptr, &made);
+            std::fill(std::begin(ids), std::end(ids), uint8_t(8));
+            SetFragment(surface, ids, kFragmentOutlineIn, 1.5, 0.0, 0.0);
+            GRBevelRecord bevel;
+            bevel.kind = i; // inner, offset and outer bevels
+            bevel.colourA = 0xFFFFFFFF;
+            bevel.colourB = 0xFF000000;
+            bevel.size = 1.5;
+            bevel.distance = 45.0;
+            bevel.shinePosition = 1.0;
+            SetBevel(surface, 8, &bevel, nullptr, nullptr, nullptr);
+            SetSoftShadowColor(surface, 1, 6.0, 0xB0000000, 2.0, 2.0, 0, 0);
+            EXPECT_GT(FinishCharacter(surface, 0, 0, 0, 0), 0) << i;
+        }
+        CloseSurface(surface);
+        *out = pixels;
+    };
+    std::vector<uint32_t> fresh, cached;
+    title(&fresh);
+    const int32_t calls = square.calls;
+    title(&cached);
+    EXPECT_EQ(square.calls, calls) << "every character from the caches";
+    EXPECT_EQ(fresh, cached);
+    std::set<uint32_t> colours(fresh.begin(), fresh.end());
+    EXPECT_GT(colours.size(), 20u) << "shadow, ramp and shaded faces";
+    const auto darker =
+        std::count_if(fresh.begin(), fresh.end(), [](uint32_t p) { return (p & 0xFF) < 0x40; });
+    EXPECT_GT(darker, 20) << "the soft shadow darkens the background";
+    EXPECT_GT(std::count_if(fresh.begin(), fresh.end(), [](uint32_t p) { return (p >> 8 & 0xFF) == 0xC0; }),
+              5)
+        << "the ramp band";
+    EXPECT_EQ(std::count(fresh.begin(), fresh.end(), 0xFFFF0000u), 0) << "no id 7 is left to paint";
+}
+
+// The bevel images of the three kinds of bevel that draw differently: the offset ramp's leaves every
+// shade byte 0, the lit bevels shade where their spokes reached.
+TEST_F(Finishing, BevelImagesByKind) {
+    Outline square;
+    for (int32_t kind : {0, 1, 2}) {
+        Surface s;
+        NewCharacter(s.surface, &square, 0, 400, &ServeSquare, 9001 + kind);
+        GRFaceRecord face;
+        face.size = 32.0;
+        face.verticalScale = face.horizontalScale = 1.0;
+        face.originX = 10.0;
+        face.originY = 40.0;
+        SetFace(s.surface, &face);
+        const uint8_t ids[16] = {3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3};
+        SetFragment(s.surface, ids, kFragmentFace, 0.0, 0.0, 0.0);
+        GRBevelRecord bevel;
+        bevel.kind = kind;
+        bevel.size = 3.0;
+        bevel.distance = 30.0;
+        bevel.shinePosition = 2.0;
+        SetBevel(s.surface, 3, &bevel, nullptr, nullptr, nullptr);
+        ASSERT_EQ(FinishCharacter(s.surface, 0, 0, 0, 0), 1) << kind;
+        const CImage* image = s.surface->plans.plans[1].painters->slots[3]->image;
+        ASSERT_NE(image, nullptr) << kind;
+        EXPECT_EQ(image->bytesPerPixel, 2);
+        size_t shaded = 0, high = 0, low = 0;
+        for (size_t i = 0; i < image->pixels.size(); i += 2) {
+            low += image->pixels[i] != 0 ? 1 : 0;
+            shaded += image->pixels[i] != 0 && image->pixels[i] != 128 ? 1 : 0;
+            high += image->pixels[i + 1] > 10 ? 1 : 0;
+        }
+        if (kind == 2)
+            EXPECT_EQ(low, 0u) << "every shade byte 0";
+        else
+            EXPECT_GT(shaded, 10u) << kind;
+        EXPECT_GT(high, 10u) << kind;
+    }
 }
 
 // A line of characters on its own surface; the pixels.

@@ -3,10 +3,13 @@
 // on both sides in both join modes, sweeps, skipped fragments and the empty array.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "title/glyphs/paint/Image.h"
 #include "title/glyphs/raster/Angles.h"
 #include "title/glyphs/raster/FragmentRenderer.h"
 #include "title/glyphs/render/Character.h"
@@ -32,6 +35,17 @@ struct Recorder {
     int32_t triangles = 0, offsetTriangles = 0;
     double offset[2] = {};
     int32_t gridWidth = 0, gridHeight = 0;
+    // Image passes: the spokes (kind, point, angle, length), the begins (kind, length, pass flag), the
+    // bands each finish reports left (then 0), the offset ramp's offset and vertices.
+    struct Spoke {
+        int32_t kind;
+        double x, y, angle, length;
+    };
+    std::vector<Spoke> spokes;
+    std::vector<std::vector<double>> begins;
+    std::vector<int32_t> bandsLeft;
+    std::vector<double> offsetRamp;
+    int32_t offsetVertices[2] = {};
 };
 
 Recorder* Rec(void* o) {
@@ -78,6 +92,25 @@ const RasterizerOps kRecording = {
         Rec(o)->strips.back().push_back({x, y});
     },
     [](void* o) { Rec(o)->calls.push_back("EndStrip"); },
+    [](void* o, int32_t kind, uint8_t* image, double length, double, int32_t pass) {
+        Recorder& r = *Rec(o);
+        if (image != nullptr) {
+            r.begins.push_back({double(kind), length, double(pass)});
+            return 0;
+        }
+        if (r.bandsLeft.empty()) return 0;
+        const int32_t left = r.bandsLeft.front();
+        r.bandsLeft.erase(r.bandsLeft.begin());
+        return left;
+    },
+    [](void* o, uint8_t* image, double dx, double dy) {
+        if (image != nullptr) Rec(o)->offsetRamp = {dx, dy};
+    },
+    [](void* o, int32_t count, const int32_t*) { Rec(o)->triangles += count / 3; },
+    [](void* o, int32_t kind, double x, double y, double angle, double length) {
+        Rec(o)->spokes.push_back({kind, x, y, angle, length});
+    },
+    [](void* o, int32_t strip, double, double) { ++Rec(o)->offsetVertices[strip]; },
 };
 
 // One character: a face over the source, its fragments and the recording renderer.
@@ -276,6 +309,132 @@ TEST(FragmentRenderer, SweepsAndThickenings) {
         Recorder& r = c.Render();
         ASSERT_EQ(r.strips.size(), row.strips) << row.kind;
         EXPECT_EQ(r.strips[0].size(), 2 * row.pairsInFirst) << row.kind;
+    }
+}
+
+// Outline ramp images. The spokes at point p of the strips, by kind.
+std::vector<int32_t> SpokesAt(const Recorder& r, Pt p) {
+    std::vector<int32_t> kinds;
+    for (const Recorder::Spoke& s : r.spokes)
+        if (std::fabs(s.x - p.x) < 1e-9 && std::fabs(s.y - p.y) < 1e-9) kinds.push_back(s.kind);
+    return kinds;
+}
+
+TEST(OutlineRamps, SpokesAndJoinsByTurn) {
+    // A left turn at B, or (the contour walked backwards) a right turn from direction π there, so that
+    // no direction wraps past a full turn.
+    const struct {
+        double turn;
+        bool backwards;
+        size_t outer, inner; // spokes at the turning point
+    } rows[] = {
+        {0.3, false, 1, 1}, {0.4, false, 1, 29}, {0.4, true, 29, 1}, {0.6, false, 2, 30}, {0.6, true, 30, 2}};
+    for (const auto& row : rows) {
+        for (bool outer : {true, false}) {
+            std::vector<Pt> contour = TurnAt(row.turn);
+            if (row.backwards) std::reverse(contour.begin(), contour.end());
+            Character c(contour);
+            c.Add(kFragmentFace, 0.0);
+            Recorder& r = c.Render();
+            std::vector<uint8_t> image(size_t(c.face.imageWidth) * size_t(c.face.imageHeight), 0);
+            if (outer)
+                c.renderer.DrawOuterRamp(image.data(), 5.0);
+            else
+                c.renderer.DrawInnerRamp(image.data(), 5.0);
+            EXPECT_EQ(SpokesAt(r, {100, 0}).size(), outer ? row.outer : row.inner)
+                << row.turn << " " << outer;
+            EXPECT_EQ(r.begins.size(), 1u);
+        }
+    }
+}
+
+TEST(OutlineRamps, DirectionWrappingPastAFullTurnGetsTheExtraSpoke) {
+    Character c({{0, 10}, {100, 0}, {200, 10}, {100, 50}});
+    c.Add(kFragmentFace, 0.0);
+    Recorder& r = c.Render();
+    std::vector<uint8_t> image(size_t(c.face.imageWidth) * size_t(c.face.imageHeight), 0);
+    c.renderer.DrawOuterRamp(image.data(), 5.0);
+    EXPECT_EQ(SpokesAt(r, {100, 0}).size(), 2u) << "from just below 2π to just above 0: no join";
+}
+
+TEST(OutlineRamps, MitredCornersEndByKind) {
+    // A right turn of 0.6 rad: e = 0.81π, a mitre on the outer side (after the extra spoke of a direction
+    // that wraps below 0).
+    for (bool bevel : {true, false}) {
+        Character c(TurnAt(-0.6));
+        c.renderer.mitredJoins = 1;
+        c.Add(kFragmentFace, 0.0);
+        Recorder& r = c.Render();
+        std::vector<uint8_t> image(size_t(c.face.imageWidth) * size_t(c.face.imageHeight) * 2, 0);
+        if (bevel)
+            c.renderer.DrawOuterBevel(image.data(), 5.0, 30.0);
+        else
+            c.renderer.DrawOuterRamp(image.data(), 5.0);
+        const std::vector<int32_t> expected =
+            bevel ? std::vector<int32_t>{kOuterLitSpoke, kOuterLitSpokeLength, kOuterFlatLitSpoke}
+                  : std::vector<int32_t>{kOuterSpoke, kOuterSpokeLength, kOuterSpoke};
+        EXPECT_EQ(SpokesAt(r, {100, 0}), expected) << bevel;
+        for (const Recorder::Spoke& s : r.spokes)
+            if ((s.kind == kOuterLitSpokeLength || s.kind == kOuterSpokeLength) && s.x == 100 && s.y == 0)
+                EXPECT_NEAR(s.length, 5.0 / std::cos((kPi - (kPi - 0.6)) / 2), 1e-9);
+    }
+}
+
+TEST(OutlineRamps, ParameterImagesTakeTheirKindsWidths) {
+    auto block = [](int32_t kind, double width, double second, double third) {
+        std::vector<uint8_t> b(32, 0);
+        b[0] = uint8_t(kind);
+        std::memcpy(b.data() + 8, &width, 8);
+        std::memcpy(b.data() + 16, &second, 8);
+        std::memcpy(b.data() + 24, &third, 8);
+        return b;
+    };
+    const struct {
+        int32_t kind;
+        bool made;
+        int32_t bytes;
+        double extra; // added to 4 u w
+    } rows[] = {{1, true, 1, 2},  {2, true, 1, 0},  {3, true, 2, 2},  {4, true, 2, 2}, {6, true, 1, 0},
+                {5, false, 0, 0}, {7, false, 0, 0}, {0, false, 0, 0}, {8, false, 0, 0}};
+    for (const auto& row : rows) {
+        Character c(TurnAt(0.3));
+        c.Add(kFragmentFace, 0.0);
+        Recorder& r = c.Render();
+        CImage* image = nullptr;
+        const double u = c.face.unitsPerSubSample;
+        c.renderer.DrawParameterImage(block(row.kind, 1.5, 45.0, 2.0).data(), &image, u);
+        EXPECT_EQ(image != nullptr, row.made) << row.kind;
+        if (image == nullptr) continue;
+        EXPECT_EQ(image->width, c.face.imageWidth);
+        EXPECT_EQ(image->bytesPerPixel, row.bytes) << row.kind;
+        if (row.kind == 6) {
+            ASSERT_EQ(r.offsetRamp.size(), 2u);
+            EXPECT_NEAR(r.offsetRamp[0], 4 * u * 2.0 * std::sin(45.0 * kPi / 180), 1e-9);
+            EXPECT_NEAR(r.offsetRamp[1], 4 * u * 2.0 * std::cos(45.0 * kPi / 180), 1e-9);
+            EXPECT_GT(r.offsetVertices[0], 0);
+            EXPECT_GT(r.offsetVertices[1], 0);
+        } else {
+            ASSERT_EQ(r.begins.size(), 1u);
+            EXPECT_NEAR(r.begins[0][1], 4 * u * 1.5 + row.extra, 1e-9) << row.kind;
+        }
+        delete image;
+    }
+}
+
+TEST(OutlineRamps, TallImagesAreDrawnPassAfterPass) {
+    for (uint8_t mitred : {0, 1}) {
+        Character c(TurnAt(0.6));
+        c.renderer.mitredJoins = mitred;
+        c.Add(kFragmentFace, 0.0);
+        Recorder& r = c.Render();
+        r.bandsLeft = {2, 1, 0};
+        std::vector<uint8_t> image(size_t(c.face.imageWidth) * size_t(c.face.imageHeight) * 2, 0);
+        c.renderer.DrawInnerBevel(image.data(), 4.0, 10.0);
+        ASSERT_EQ(r.begins.size(), 3u) << int(mitred);
+        EXPECT_EQ(r.begins[0][2], 0);
+        EXPECT_EQ(r.begins[1][2], 2);
+        EXPECT_EQ(r.begins[2][2], 1);
+        EXPECT_EQ(r.begins[2][0], 2) << "the inner bevel's pass";
     }
 }
 

@@ -13,6 +13,15 @@
 
 namespace glyphs_test {
 
+// Sets the first k sub-samples (row by row) of pixel (c, r) of a grid w pixels wide to id.
+inline void CoverPixel(std::vector<uint16_t>& grid, int32_t w, int32_t c, int32_t r, int32_t k, int32_t id) {
+    for (int32_t s = 0; s < k; ++s) {
+        uint16_t& unit = grid[(size_t(r) * size_t(w) + size_t(c)) * 4 + size_t(s / 4)];
+        const int32_t shift = 12 - 4 * (s % 4);
+        unit = uint16_t((unit & ~(0xF << shift)) | (id << shift));
+    }
+}
+
 // An outline source over a record of the given convex outlines (one shape each, no holes), with the
 // scale value given; an empty list makes an empty source.
 class RecordSource final : public glyphs::COutlineSource {

@@ -4,17 +4,11 @@
 
 #include <cstdint>
 
+#include "title/layers/common/Deriche.h"
+
 namespace mavrel {
 
-// The recursive filter's coefficients for one standard deviation (already raised to 0.5 when below).
-struct DericheCoefficients {
-    double n[5]; // causal numerator N0..N4
-    double d[5]; // denominator, d[0] unused (1)
-    double r[5]; // anticausal numerator, r[0] unused
-    double p[5]; // causal edge factors, p[0] unused
-    double q[5]; // anticausal edge factors, q[0] unused
-};
-DericheCoefficients ComputeDeriche(double sigma);
+using DericheCoefficients = title_layers::DericheCoefficients;
 
 // Pixels outside left, top, right, bottom are taken to be 0; a sigma <= 0 skips its direction. 0
 // only for short memory.

@@ -41,7 +41,7 @@ TEST(MavrelBlur, CoefficientsForSigmaTwo) {
         int first; // R, P and Q have no entry 0
         double golden[5];
     };
-    const mavrel::DericheCoefficients c = mavrel::ComputeDeriche(2.0);
+    const mavrel::DericheCoefficients c = title_layers::ComputeDeriche(2.0, 2.5066282746310004535);
     const Row rows[] = {
         {"N", c.n, 0, {0.199471140200716, -0.0706949935302981, 0.0435162130584078, -0.00425222393393265, 0}},
         {"D", c.d, 0, {1, -1.23715217683063, 0.703402439995136, -0.216110378628142, 0.0300167415892091}},
