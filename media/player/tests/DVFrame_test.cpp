@@ -2,7 +2,11 @@
 // written and read in each system, with short and foreign buffers.
 #include "media/player/DVFrame.h"
 
+#include "media/player/tests/PlayerTesting.h"
+
 #include <gtest/gtest.h>
+
+#include <libdv/dv.h>
 
 #include <cstdint>
 #include <string>
@@ -173,6 +177,45 @@ TEST(DVFrame, ASequenceWithoutThePackIsNotGivenOne) {
     EXPECT_EQ(std::vector<uint8_t>(frame.begin() + long(PackAt(5)), frame.begin() + long(PackAt(5)) + 5),
               pack5);
     EXPECT_EQ(frame[PackAt(4) + 2], 0x07);
+}
+
+// ffprobe and libdv read the display mode stamped into frames ffmpeg made.
+TEST(DVFrameOutside, TheStampedModeIsWhatReadersShow) {
+    const struct {
+        bool ntsc;
+        int32_t mode; // -1: left as ffmpeg wrote it
+        const char* ratio;
+        int wide;
+    } rows[] = {{false, 2, "16:9", 1}, {true, 2, "16:9", 1}, {false, -1, "4:3", 0}, {false, 0, "4:3", 0}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::to_string(row.ntsc) + " " + std::to_string(row.mode));
+        const size_t frameBytes = row.ntsc ? 120000 : 144000;
+        std::vector<uint8_t> bytes = playertest::FfmpegDVFrames(row.ntsc, 3);
+        ASSERT_EQ(bytes.size(), 3 * frameBytes) << "ffmpeg could not make the DV frames";
+        for (size_t f = 0; f < 3; ++f) {
+            CDVFrame frame(bytes.data() + f * frameBytes, uint32_t(frameBytes));
+            uint32_t mode = 99;
+            ASSERT_EQ(frame.GetAspectMode(&mode), 0); // ffmpeg writes 4:3 full format
+            EXPECT_EQ(mode, 0u);
+            if (row.mode >= 0) ASSERT_EQ(frame.SetAspectMode(uint32_t(row.mode)), 0);
+        }
+        const std::string path = playertest::ScratchPath("stamped.dv");
+        playertest::WriteFile(path, bytes);
+        bool ok = false;
+        const std::string ratio =
+            playertest::RunTool("ffprobe -v error -f dv -select_streams v:0 -show_entries "
+                                "stream=display_aspect_ratio -of csv=p=0 '" +
+                                    path + "'",
+                                &ok);
+        std::remove(path.c_str());
+        ASSERT_TRUE(ok) << "ffprobe failed";
+        EXPECT_EQ(ratio, std::string(row.ratio) + "\n");
+        dv_decoder_t* decoder = dv_decoder_new(FALSE, FALSE, FALSE);
+        ASSERT_NE(decoder, nullptr);
+        ASSERT_GE(dv_parse_header(decoder, bytes.data()), 0);
+        EXPECT_EQ(dv_format_wide(decoder), row.wide);
+        dv_decoder_free(decoder);
+    }
 }
 
 } // namespace
