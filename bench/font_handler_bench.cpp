@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/FreeTypeFace.h"
 #include "outside/ruskade/tests/TestFontFolder.h"
 #include "title/fonts/tirrel/FontEngine.h"
 #include "title/fonts/tirrel/FontRecords.h"
@@ -85,35 +86,8 @@ void BM_CharMetricsMisses(benchmark::State& state) {
 }
 BENCHMARK(BM_CharMetricsMisses)->Unit(benchmark::kMicrosecond);
 
-// The reference: FreeType loading and rendering one glyph at 48 pixels, as ftbench's render test does.
-// DejaVu Sans opened through a FreeType library of its own; exits when it cannot be opened.
-struct FreeTypeFace {
-    FreeTypeFace() {
-        if (FT_Init_FreeType(&library) != 0 ||
-            FT_New_Face(library, ruskade_test::kDejaVuSans, 0, &face) != 0) {
-            std::fprintf(stderr, "FreeType cannot open DejaVu Sans\n");
-            std::exit(1);
-        }
-    }
-    ~FreeTypeFace() {
-        FT_Done_Face(face);
-        FT_Done_FreeType(library);
-    }
-    FT_Library library = nullptr;
-    FT_Face face = nullptr;
-};
-
 void BM_FreeTypeRender48(benchmark::State& state) {
-    FreeTypeFace freeType;
-    FT_Face face = freeType.face;
-    FT_Set_Pixel_Sizes(face, 0, 48);
-    const std::vector<uint32_t> codes = Characters();
-    size_t i = 0;
-    for (auto _ : state) {
-        FT_Load_Char(face, codes[i++ % codes.size()], FT_LOAD_DEFAULT);
-        benchmark::DoNotOptimize(FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL));
-    }
-    state.SetItemsProcessed(int64_t(state.iterations()));
+    benchfreetype::RenderGlyphs48(state, Characters());
 }
 BENCHMARK(BM_FreeTypeRender48)->Unit(benchmark::kMicrosecond);
 
@@ -132,7 +106,7 @@ FT_Outline_Funcs CountingFuncs() {
 // FreeType's unscaled outline of one glyph walked element by element (what the library stand-in does
 // beneath each outline).
 void BM_FreeTypeUnscaledOutline(benchmark::State& state) {
-    FreeTypeFace freeType;
+    benchfreetype::FreeTypeFace freeType;
     FT_Face face = freeType.face;
     const FT_Outline_Funcs funcs = CountingFuncs();
     const std::vector<uint32_t> codes = Characters();
@@ -149,7 +123,7 @@ BENCHMARK(BM_FreeTypeUnscaledOutline)->Unit(benchmark::kMicrosecond);
 
 // Mean seconds of FreeType's unscaled load and walk of the characters (once each), over 50 rounds.
 double FreeTypeOutlineSeconds(const std::vector<uint32_t>& codes) {
-    FreeTypeFace freeType;
+    benchfreetype::FreeTypeFace freeType;
     const FT_Outline_Funcs funcs = CountingFuncs();
     int elements = 0;
     constexpr int kRounds = 50;

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/FreeTypeFace.h"
 #include "outside/ruskade/tests/TestFontFolder.h"
 #include "title/fonts/tirrel/FontEngine.h"
 #include "title/fonts/tirrel/FontRecords.h"
@@ -121,26 +122,9 @@ void BM_ProduceOutlineRecord(benchmark::State& state) {
 BENCHMARK(BM_ProduceOutlineRecord)->Unit(benchmark::kMicrosecond);
 
 // The reference: FreeType loading and rendering one printable glyph at 48 pixels.
-// DejaVu Sans in a FreeType library of its own at 48 pixels; exits when it cannot be opened.
-struct FreeType48 {
-    FreeType48() {
-        if (FT_Init_FreeType(&library) != 0 ||
-            FT_New_Face(library, ruskade_test::kDejaVuSans, 0, &face) != 0) {
-            std::fprintf(stderr, "FreeType cannot open DejaVu Sans\n");
-            std::exit(1);
-        }
-        FT_Set_Pixel_Sizes(face, 0, 48);
-    }
-    ~FreeType48() {
-        FT_Done_Face(face);
-        FT_Done_FreeType(library);
-    }
-    FT_Library library = nullptr;
-    FT_Face face = nullptr;
-};
-
 void BM_FreeTypeRender48(benchmark::State& state) {
-    FreeType48 freeType;
+    benchfreetype::FreeTypeFace freeType;
+    FT_Set_Pixel_Sizes(freeType.face, 0, 48);
     const std::vector<uint32_t> codes = Printable();
     size_t i = 0;
     for (auto _ : state) {
@@ -271,7 +255,8 @@ BENCHMARK(BM_CloseLineOver40)->Unit(benchmark::kMicrosecond);
 // The reference of painting: FreeType's render of each glyph and a plain alpha blend of its bitmap
 // into a 32-bit buffer, per glyph.
 void BM_FreeTypeRenderBlend48(benchmark::State& state) {
-    FreeType48 freeType;
+    benchfreetype::FreeTypeFace freeType;
+    FT_Set_Pixel_Sizes(freeType.face, 0, 48);
     FT_Face face = freeType.face;
     const std::vector<uint32_t> codes = Printable();
     std::vector<uint32_t> pixels(80 * 80, 0);

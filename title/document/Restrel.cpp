@@ -179,7 +179,155 @@ RESTREL_FORWARD(uint8_t, LDInsertFragments, InsertFragments,
                 (l, id, i, n, r))
 RESTREL_FORWARD(uint8_t, LDDeleteFragments, DeleteFragments,
                 (LDLayout l, uint32_t id, uint32_t f, uint32_t e), (l, id, f, e))
+RESTREL_FORWARD(uint32_t, LDCreateShader, NewShader, (LDLayout l, uint32_t id), (l, id))
+RESTREL_FORWARD(uint32_t, LDNextShader, NextShader, (LDLayout l, uint32_t id), (l, id))
+RESTREL_FORWARD(uint8_t, LDGetShader, GetShader, (LDLayout l, uint32_t id, restrel::ShaderData* r),
+                (l, id, r))
+RESTREL_FORWARD(uint8_t, LDSetShader, SetShader, (LDLayout l, uint32_t id, const restrel::ShaderData* r),
+                (l, id, r))
+RESTREL_FORWARD(uint32_t, LDCreateTexture, NewTexture, (LDLayout l, uint32_t id), (l, id))
+RESTREL_FORWARD(uint32_t, LDNextTexture, NextTexture, (LDLayout l, uint32_t id), (l, id))
+RESTREL_FORWARD(uint8_t, LDGetTexture, GetTexture, (LDLayout l, uint32_t id, restrel::TextureData* r),
+                (l, id, r))
+RESTREL_FORWARD(uint8_t, LDSetTexture, SetTexture, (LDLayout l, uint32_t id, const restrel::TextureData* r),
+                (l, id, r))
+RESTREL_FORWARD(uint32_t, LDCreateLogo, CreateLogo, (LDLayout l), (l))
+RESTREL_FORWARD(uint32_t, LDNextLogo, NextLogo, (LDLayout l, uint32_t id), (l, id))
+RESTREL_FORWARD(uint8_t, LDGetLogo, GetLogo, (LDLayout l, uint32_t id, restrel::LogoData* r), (l, id, r))
+RESTREL_FORWARD(uint8_t, LDSetLogo, SetLogo, (LDLayout l, uint32_t id, const restrel::LogoData* r),
+                (l, id, r))
+RESTREL_FORWARD(uint16_t, LDAddLogoFileReference, AddFileReference, (LDLayout l, const char16_t* path),
+                (l, path, restrel::kLogoFile))
+RESTREL_FORWARD(uint16_t, LDAddTextureFileReference, AddFileReference, (LDLayout l, const char16_t* path),
+                (l, path, restrel::kTextureFile))
+RESTREL_FORWARD(uint8_t, LDGetLogoFileReference, GetFileReference,
+                (LDLayout l, uint32_t id, restrel::FileReferenceData* r), (l, id, restrel::kLogoFile, r))
+RESTREL_FORWARD(uint8_t, LDGetTextureFileReference, GetFileReference,
+                (LDLayout l, uint32_t id, restrel::FileReferenceData* r), (l, id, restrel::kTextureFile, r))
+RESTREL_FORWARD(uint8_t, LDGetBackground, GetBackground, (LDLayout l, restrel::BackgroundData* r), (l, r))
+RESTREL_FORWARD(uint8_t, LDSetBackground, SetBackground, (LDLayout l, const restrel::BackgroundData* r),
+                (l, r))
+RESTREL_FORWARD(uint8_t, LDSetBackgroundShader, SetBackgroundShader, (LDLayout l, uint32_t shader),
+                (l, shader))
+RESTREL_FORWARD(uint8_t, LDGetGraphicDefaults, GetGraphicDefaults,
+                (LDLayout l, restrel::GraphicDefaultsData* r), (l, r))
+RESTREL_FORWARD(uint8_t, LDSetGraphicDefaults, SetGraphicDefaults,
+                (LDLayout l, const restrel::GraphicDefaultsData* r), (l, r))
+RESTREL_FORWARD(uint32_t, LDGetDefaultTextDescription, GetDefaultTextDescription, (LDLayout l), (l))
+RESTREL_FORWARD(uint32_t, LDNextTextDescription, NextTextDescription, (LDLayout l, uint32_t id), (l, id))
+RESTREL_FORWARD(uint8_t, LDTextDescriptionExists, TextDescriptionExists, (LDLayout l, uint32_t id), (l, id))
+RESTREL_FORWARD(uint32_t, LDCreateTextDescription, NewTextDescription, (LDLayout l, uint32_t id), (l, id))
+RESTREL_FORWARD(uint32_t, LDDuplicateTextDescription, DuplicateTextDescription, (LDLayout l, uint32_t id),
+                (l, id))
+RESTREL_FORWARD(uint8_t, LDRetainTextDescription, RetainTextDescription,
+                (LDLayout l, uint32_t id, uint32_t k), (l, id, k))
+RESTREL_FORWARD(uint8_t, LDReleaseTextDescription, ReleaseTextDescription,
+                (LDLayout l, uint32_t id, uint32_t k), (l, id, k))
+RESTREL_FORWARD(uint8_t, LDGetTypeSpec, GetTypeSpec,
+                (LDLayout l, uint8_t* spec, uint32_t id, int32_t useMissing), (l, spec, id, useMissing != 0))
+RESTREL_FORWARD(uint8_t, LDSetTypeSpec, SetTypeSpec,
+                (LDLayout l, uint32_t id, const uint8_t* spec, int32_t substitution),
+                (l, id, spec, substitution != 0))
+RESTREL_FORWARD(uint8_t, LDSetDefaultTypeSpec, SetDefaultTypeSpec, (LDLayout l, uint32_t id), (l, id))
+RESTREL_FORWARD(uint32_t, LDGetLayerCount, GetLayerCount, (LDLayout l), (l))
+RESTREL_FORWARD(uint8_t, LDGetObjectLayer, GetObjectLayer, (LDLayout l, uint32_t id, uint32_t* layer),
+                (l, id, layer))
+RESTREL_FORWARD(uint8_t, LDMoveObjectToLayer, MoveObjectToLayer, (LDLayout l, uint32_t id, uint32_t layer),
+                (l, id, layer))
+RESTREL_FORWARD(uint32_t, LDGetGroupCount, GetGroupCount, (LDLayout l, uint32_t layer), (l, layer))
+RESTREL_FORWARD(uint32_t, LDGetGroupId, GetGroupId, (LDLayout l, uint32_t layer, uint32_t n), (l, layer, n))
+RESTREL_FORWARD(uint32_t, LDGetGroupMemberCount, GetGroupMemberCount,
+                (LDLayout l, uint32_t layer, uint32_t n), (l, layer, n))
+RESTREL_FORWARD(uint32_t, LDGetGroupMember, GetGroupMember,
+                (LDLayout l, uint32_t layer, uint32_t n, uint32_t m), (l, layer, n, m))
+RESTREL_FORWARD(uint32_t, LDGetFirstGroup, GetFirstGroup, (LDLayout l, uint32_t layer), (l, layer))
+RESTREL_FORWARD(uint32_t, LDGetNextGroup, GetNextGroup, (LDLayout l, uint32_t group), (l, group))
+RESTREL_FORWARD(int32_t, LDGetGroupLayer, GetGroupLayer, (LDLayout l, uint32_t group), (l, group))
+RESTREL_FORWARD(int32_t, LDGetGroupIndex, GetGroupIndex, (LDLayout l, uint32_t group), (l, group))
+RESTREL_FORWARD(int32_t, LDCompareGroupOrder, CompareGroupOrder, (LDLayout l, uint32_t a, uint32_t b),
+                (l, a, b))
+RESTREL_FORWARD(uint32_t, LDGetObjectGroup, GetObjectGroup, (LDLayout l, uint32_t id), (l, id))
+RESTREL_FORWARD(uint32_t, LDGetFirstGroupMember, GetFirstGroupMember, (LDLayout l, uint32_t group),
+                (l, group))
+RESTREL_FORWARD(uint32_t, LDGetNextGroupMember, GetNextGroupMember, (LDLayout l, uint32_t id), (l, id))
+RESTREL_FORWARD(uint8_t, LDGetGroupPropertiesAt, GetGroupPropertiesAt,
+                (LDLayout l, uint32_t layer, uint32_t n, restrel::GroupPropertiesData* r), (l, layer, n, r))
+RESTREL_FORWARD(uint8_t, LDGetGroupProperties, GetGroupProperties,
+                (LDLayout l, uint32_t group, restrel::GroupPropertiesData* r), (l, group, r))
+RESTREL_FORWARD(uint8_t, LDSetGroupProperties, SetGroupProperties,
+                (LDLayout l, uint32_t group, const restrel::GroupPropertiesData* r), (l, group, r))
+RESTREL_FORWARD(uint8_t, LDAddObjectToGroup, AddObjectToGroup, (LDLayout l, uint32_t group, uint32_t id),
+                (l, group, id))
+RESTREL_FORWARD(uint32_t, LDCreateObjectGroup, CreateObjectGroup, (LDLayout l, uint32_t layer, uint32_t id),
+                (l, layer, id))
+RESTREL_FORWARD(uint32_t, LDInsertGroup, InsertGroup,
+                (LDLayout l, uint32_t layer, uint32_t position, uint32_t id), (l, layer, position, id))
+RESTREL_FORWARD(uint8_t, LDMoveGroup, MoveGroup, (LDLayout l, uint32_t group, uint32_t position),
+                (l, group, position))
+RESTREL_FORWARD(uint8_t, LDSortChainLines, SortChainLines, (LDLayout l, int32_t key), (l, key))
+RESTREL_FORWARD(int32_t, LDGetChainKey, GetChainKey, (LDLayout l, uint32_t id), (l, id))
 #undef RESTREL_FORWARD
+
+RESTREL_API void LDSetLayerCount(LDLayout layout, uint32_t count) {
+    GuardedVoid([&] { restrel::SetLayerCount(layout, count); });
+}
+
+namespace {
+
+// The walks the library hands out: the file references (freed by LDEndFileReferences) and the layout
+// tags (freed by LDFreeIterator).
+struct FileReferenceIterator : LDIterator {
+    restrel::FileReferenceCursor cursor;
+};
+struct LayoutTagIterator : LDIterator {
+    restrel::LayoutTagCursor cursor;
+};
+
+} // namespace
+
+RESTREL_API LDIterator* LDBeginFileReferences(LDLayout layout) {
+    return Guarded<LDIterator*>([&]() -> LDIterator* {
+        if (!layout) return nullptr;
+        auto* iterator = new FileReferenceIterator;
+        iterator->cursor = restrel::BeginFileReferences(*layout);
+        return iterator;
+    });
+}
+
+RESTREL_API uint32_t LDGetFileReferencePath(LDIterator* iterator, char16_t* buffer, uint32_t length) {
+    auto* walk = dynamic_cast<FileReferenceIterator*>(iterator);
+    return walk ? restrel::GetFileReferencePath(walk->cursor, buffer, length) : 0;
+}
+
+RESTREL_API uint8_t LDSetFileReferencePath(LDIterator* iterator, const char16_t* path) {
+    auto* walk = dynamic_cast<FileReferenceIterator*>(iterator);
+    return Guarded<uint8_t>(
+        [&] { return walk ? restrel::SetFileReferencePath(walk->cursor, path) : uint8_t(0); });
+}
+
+RESTREL_API LDIterator* LDNextFileReference(LDIterator* iterator) {
+    if (auto* walk = dynamic_cast<FileReferenceIterator*>(iterator)) restrel::NextFileReference(walk->cursor);
+    return iterator;
+}
+
+RESTREL_API void LDEndFileReferences(LDIterator* iterator) {
+    delete iterator;
+}
+
+RESTREL_API LDIterator* LDBeginLayoutTags(LDLayout layout, uint8_t filter) {
+    return Guarded<LDIterator*>([&]() -> LDIterator* {
+        if (!layout) return nullptr;
+        auto* iterator = new LayoutTagIterator;
+        iterator->cursor = restrel::BeginLayoutTags(*layout, filter);
+        return iterator;
+    });
+}
+
+RESTREL_API uint8_t LDNextLayoutTag(LDIterator* iterator, char16_t* buffer, uint32_t length,
+                                    uint32_t* tagClass, uint32_t* code) {
+    auto* walk = dynamic_cast<LayoutTagIterator*>(iterator);
+    return walk ? restrel::NextLayoutTag(walk->cursor, buffer, length, tagClass, code) : 0;
+}
 
 WIN32_ORDINAL_TABLE const win32::ModuleExport win32_ordinal_exports[] = {
 #define RESTREL_EXPORT(ordinal, name) {ordinal, #name, reinterpret_cast<void*>(&::name)},

@@ -5,8 +5,13 @@
 
 #include <cstdint>
 
+#include "title/document/model/ChainObjects.h"
 #include "title/document/model/ChangeScopes.h"
+#include "title/document/model/Groups.h"
+#include "title/document/model/References.h"
+#include "title/document/model/Shaders.h"
 #include "title/document/model/Styles.h"
+#include "title/document/model/TableRecords.h"
 
 using LDLayout = restrel::LayoutRecord*;
 
@@ -72,5 +77,75 @@ uint8_t LDSetFragment(LDLayout layout, uint32_t id, uint32_t index, const restre
 uint8_t LDInsertFragments(LDLayout layout, uint32_t id, uint32_t index, uint32_t count,
                           const restrel::FragmentRecord* records);
 uint8_t LDDeleteFragments(LDLayout layout, uint32_t id, uint32_t first, uint32_t end);
+
+uint32_t LDCreateShader(LDLayout layout, uint32_t requested);
+uint32_t LDNextShader(LDLayout layout, uint32_t id);
+uint8_t LDGetShader(LDLayout layout, uint32_t id, restrel::ShaderData* record);
+uint8_t LDSetShader(LDLayout layout, uint32_t id, const restrel::ShaderData* record);
+uint32_t LDCreateTexture(LDLayout layout, uint32_t requested);
+uint32_t LDNextTexture(LDLayout layout, uint32_t id);
+uint8_t LDGetTexture(LDLayout layout, uint32_t id, restrel::TextureData* record);
+uint8_t LDSetTexture(LDLayout layout, uint32_t id, const restrel::TextureData* record);
+
+uint32_t LDCreateLogo(LDLayout layout);
+uint32_t LDNextLogo(LDLayout layout, uint32_t id);
+uint8_t LDGetLogo(LDLayout layout, uint32_t id, restrel::LogoData* record);
+uint8_t LDSetLogo(LDLayout layout, uint32_t id, const restrel::LogoData* record);
+uint16_t LDAddLogoFileReference(LDLayout layout, const char16_t* path);
+uint16_t LDAddTextureFileReference(LDLayout layout, const char16_t* path);
+uint8_t LDGetLogoFileReference(LDLayout layout, uint32_t id, restrel::FileReferenceData* record);
+uint8_t LDGetTextureFileReference(LDLayout layout, uint32_t id, restrel::FileReferenceData* record);
+LDIterator* LDBeginFileReferences(LDLayout layout);
+uint32_t LDGetFileReferencePath(LDIterator* iterator, char16_t* buffer, uint32_t length);
+uint8_t LDSetFileReferencePath(LDIterator* iterator, const char16_t* path);
+LDIterator* LDNextFileReference(LDIterator* iterator);
+void LDEndFileReferences(LDIterator* iterator);
+LDIterator* LDBeginLayoutTags(LDLayout layout, uint8_t filter);
+uint8_t LDNextLayoutTag(LDIterator* iterator, char16_t* buffer, uint32_t length, uint32_t* tagClass,
+                        uint32_t* code);
+uint8_t LDGetBackground(LDLayout layout, restrel::BackgroundData* record);
+uint8_t LDSetBackground(LDLayout layout, const restrel::BackgroundData* record);
+uint8_t LDSetBackgroundShader(LDLayout layout, uint32_t shader);
+uint8_t LDGetGraphicDefaults(LDLayout layout, restrel::GraphicDefaultsData* record);
+uint8_t LDSetGraphicDefaults(LDLayout layout, const restrel::GraphicDefaultsData* record);
+
+uint32_t LDGetDefaultTextDescription(LDLayout layout);
+uint32_t LDNextTextDescription(LDLayout layout, uint32_t id);
+uint8_t LDTextDescriptionExists(LDLayout layout, uint32_t id);
+uint32_t LDCreateTextDescription(LDLayout layout, uint32_t requested);
+uint32_t LDDuplicateTextDescription(LDLayout layout, uint32_t source);
+uint8_t LDRetainTextDescription(LDLayout layout, uint32_t id, uint32_t kind);
+uint8_t LDReleaseTextDescription(LDLayout layout, uint32_t id, uint32_t kind);
+uint8_t LDGetTypeSpec(LDLayout layout, uint8_t* spec, uint32_t id, int32_t useMissing);
+uint8_t LDSetTypeSpec(LDLayout layout, uint32_t id, const uint8_t* spec, int32_t substitution);
+uint8_t LDSetDefaultTypeSpec(LDLayout layout, uint32_t id);
+
+uint32_t LDGetLayerCount(LDLayout layout);
+void LDSetLayerCount(LDLayout layout, uint32_t n);
+uint8_t LDGetObjectLayer(LDLayout layout, uint32_t id, uint32_t* layer);
+uint8_t LDMoveObjectToLayer(LDLayout layout, uint32_t id, uint32_t layer);
+uint32_t LDGetGroupCount(LDLayout layout, uint32_t layer);
+uint32_t LDGetGroupId(LDLayout layout, uint32_t layer, uint32_t n);
+uint32_t LDGetGroupMemberCount(LDLayout layout, uint32_t layer, uint32_t n);
+uint32_t LDGetGroupMember(LDLayout layout, uint32_t layer, uint32_t n, uint32_t m);
+uint32_t LDGetFirstGroup(LDLayout layout, uint32_t layer);
+uint32_t LDGetNextGroup(LDLayout layout, uint32_t group);
+int32_t LDGetGroupLayer(LDLayout layout, uint32_t group);
+int32_t LDGetGroupIndex(LDLayout layout, uint32_t group);
+int32_t LDCompareGroupOrder(LDLayout layout, uint32_t a, uint32_t b);
+uint32_t LDGetObjectGroup(LDLayout layout, uint32_t id);
+uint32_t LDGetFirstGroupMember(LDLayout layout, uint32_t group);
+uint32_t LDGetNextGroupMember(LDLayout layout, uint32_t id);
+uint8_t LDGetGroupPropertiesAt(LDLayout layout, uint32_t layer, uint32_t n,
+                               restrel::GroupPropertiesData* record);
+uint8_t LDGetGroupProperties(LDLayout layout, uint32_t group, restrel::GroupPropertiesData* record);
+uint8_t LDSetGroupProperties(LDLayout layout, uint32_t group, const restrel::GroupPropertiesData* record);
+uint8_t LDAddObjectToGroup(LDLayout layout, uint32_t group, uint32_t id);
+uint32_t LDCreateObjectGroup(LDLayout layout, uint32_t layer, uint32_t id);
+uint32_t LDInsertGroup(LDLayout layout, uint32_t layer, uint32_t position, uint32_t id);
+uint8_t LDMoveGroup(LDLayout layout, uint32_t group, uint32_t position);
+
+uint8_t LDSortChainLines(LDLayout layout, int32_t key);
+int32_t LDGetChainKey(LDLayout layout, uint32_t id);
 
 } // extern "C"

@@ -29,4 +29,9 @@ inline void SetDouble(uint8_t* at, size_t offset, double value) {
     byteorder::PutLE32(at + offset + 4, uint32_t(bits >> 32));
 }
 
+// A boolean word of a caller's record (true when non-zero) as it is stored: 0 or 1.
+inline uint8_t BoolWord(int32_t word) {
+    return word != 0 ? 1 : 0;
+}
+
 } // namespace restrel

@@ -15,6 +15,8 @@ tirrel::FontHandle* FEOpenFont(tirrel::FontCatalog* catalog, const uint8_t* refe
                                uint32_t style);
 void FEReleaseFont(tirrel::FontCatalog* catalog, tirrel::FontHandle* font);
 void FEGetFontMetrics(tirrel::FontHandle* font, uint8_t* out);
+uint8_t FEGetCharMetrics(tirrel::FontHandle* font, uint32_t code, uint8_t* out);
+int32_t FEGetKerning(tirrel::FontHandle* font, uint32_t left, uint32_t right);
 }
 
 namespace restrel {
@@ -29,9 +31,10 @@ FontEngineCalls& Installed() {
 } // namespace
 
 FontEngineCalls TirrelEngineCalls() {
-    return FontEngineCalls{&FECreateEngine, &FEDestroyEngine,    &FERebuildFontList, &FEGetFontCount,
-                           &FEGetFontInfo,  &FEGetFontInfoByKey, &FEGetFamilyStyles, &FEFindSubstituteName,
-                           &FEMapFont,      &FEOpenFont,         &FEReleaseFont,     &FEGetFontMetrics};
+    return FontEngineCalls{&FECreateEngine,   &FEDestroyEngine,    &FERebuildFontList, &FEGetFontCount,
+                           &FEGetFontInfo,    &FEGetFontInfoByKey, &FEGetFamilyStyles, &FEFindSubstituteName,
+                           &FEMapFont,        &FEOpenFont,         &FEReleaseFont,     &FEGetFontMetrics,
+                           &FEGetCharMetrics, &FEGetKerning};
 }
 
 const FontEngineCalls& EngineCalls() {

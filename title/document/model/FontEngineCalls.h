@@ -34,6 +34,10 @@ struct FontEngineCalls {
     void (*releaseFont)(tirrel::FontCatalog*, tirrel::FontHandle*);
     // Writes 20 bytes: ascent, descent, height, em width, first and last character.
     void (*getFontMetrics)(tirrel::FontHandle*, uint8_t*);
+    // Writes the 12-byte metrics of one character: top and bottom row, ink width, left bearing, advance.
+    uint8_t (*getCharMetrics)(tirrel::FontHandle*, uint32_t, uint8_t*);
+    // The pair kerning of two codes in font units.
+    int32_t (*getKerning)(tirrel::FontHandle*, uint32_t, uint32_t);
 };
 
 // The table in use: Tirrel's exports unless a test installed another. Answers the table it replaces.

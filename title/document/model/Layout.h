@@ -9,6 +9,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "title/document/model/ChangeScopes.h"
@@ -50,6 +51,33 @@ struct LayoutFontEntry {
     uint16_t fontNumber = 0;
     int32_t moduleIndex = -2; // -2: not yet resolved
     bool operator==(const LayoutFontEntry&) const = default;
+};
+
+// A logo: an image shown in place of a character or as a logo graphic.
+struct LogoRecord {
+    uint32_t id = 0;
+    uint32_t fileReference = 0; // a file reference of kind 1; 0: none
+    double alphaScale = 1.0;
+    double mixToShader = 1.0;
+    uint8_t useTexture = 0;
+    double pixelAspect = 1.0;
+    bool operator==(const LogoRecord&) const = default;
+};
+
+// The path of a logo (kind 1) or texture (kind 2) image file.
+struct FileReference {
+    std::u16string fileString;
+    uint16_t seCode = 0;
+    uint8_t seClass = 0;
+    bool operator==(const FileReference&) const = default;
+};
+
+// The tag of a text line: at most 74 characters.
+struct LayoutTag {
+    std::u16string fileString;
+    uint8_t seClass = 0;
+    uint16_t seCode = 0;
+    bool operator==(const LayoutTag&) const = default;
 };
 
 struct GraphicObjectDefaults {
@@ -94,12 +122,12 @@ struct LayoutTables {
     int32_t paintingRange = 1;
     double contentExtent[4] = {};
     uint32_t contentExtentValid = 0;
-    std::map<uint32_t, std::vector<uint8_t>> fileReferences;
-    std::map<uint32_t, std::vector<uint8_t>> layoutTags;
+    std::map<uint32_t, FileReference> fileReferences; // by (id << 16) | kind
+    std::map<uint32_t, LayoutTag> layoutTags;         // by (text object id << 16) | 5
     std::map<int32_t, LayoutFontEntry> fonts;
     IdTable<ShaderRecord> shaders;
-    IdTable<ShaderRecord> textures;
-    std::map<uint32_t, std::vector<uint8_t>> logos;
+    IdTable<TextureRecord> textures;
+    std::map<uint32_t, LogoRecord> logos;
     bool operator==(const LayoutTables&) const = default;
 };
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "title/document/model/TextChains.h"
+#include "title/document/rendering/Paths.h"
 
 namespace restrel {
 
@@ -169,11 +170,6 @@ public:
     ReferenceSet styles;
 };
 
-// The traced outline of a draw object: contours of points (the path record fills it).
-struct Pathv {
-    std::vector<std::vector<Point2>> contours;
-};
-
 // A draw object.
 class GE_RECORD final : public GenericRenderObject {
 public:
@@ -223,7 +219,7 @@ public:
     uint32_t group = 0;
     uint32_t style = 0;
     ControlPoints controlPoints;
-    Pathv outline;
+    LineTrace::Pathv path; // rebuilt from the control points
 };
 
 // A clone of the object for another layout: its bounds are asked first (flags 162), which refreshes the

@@ -1,4 +1,4 @@
-// The table records of a layout: styles with their fragments, text descriptions, shaders, and the
+// The table records of a layout: styles with their fragments, text descriptions, shaders, textures, and the
 // sorted id tables that hold them; the type specification and font description byte records.
 #pragma once
 
@@ -69,11 +69,53 @@ struct TextDescriptionRecord {
     bool operator==(const TextDescriptionRecord&) const = default;
 };
 
-// A shader of the layout; its paint fields belong to the shader calls.
+struct ColorSpec {
+    uint8_t red = 0, green = 0, blue = 0, xpar = 0;
+    bool operator==(const ColorSpec&) const = default;
+};
+
+// A shader of the layout: how one painter colours what it paints. A blank one has its ramp from 75 to 25,
+// a bevel shape of 1, bevel merging and the shader on, everything else 0.
 struct ShaderRecord {
+    uint32_t reserved[2] = {0, 0};
     uint32_t id = 0;
-    uint32_t uses = 0;
+    uint32_t textureRef = 0;
+    uint32_t colorOption = 0;
+    double glintSize = 0.0, glintOffset = 0.0, glintAngle = 0.0;
+    double rampPosTop = 75.0, rampPosBottom = 25.0, rampAngle = 0.0;
+    double bevelBalance = 0.0, bevelSize = 0.0;
+    uint32_t rampCycle = 0;
+    uint32_t bevelDirection = 0;
+    double bevelShape = 1.0, bevelShining = 0.0, bevelAngle = 0.0;
+    uint8_t bevelLight = 0, bevelMerge = 1, bevelPipe = 0, sheenOn = 0, shaderOn = 1;
+    uint32_t classicStyle = 0;
+    uint32_t rampType = 0;
+    std::array<ColorSpec, 5> colors{};
     bool operator==(const ShaderRecord&) const = default;
+};
+
+// A texture: the image a shader mixes in (a file reference of kind 2) and how it is scaled, aligned and
+// tiled. A new one takes the layout's screen aspect as its pixel aspect.
+struct TextureRecord {
+    uint32_t id = 0;
+    uint32_t textureNameRef = 0;
+    uint16_t compositeRule = 4;
+    uint8_t invertComposite = 0, autoRotate = 1, autoReflect = 0;
+    uint32_t scaleXRule = 0;
+    double scaleX = 1.0;
+    uint32_t scaleYRule = 0;
+    double scaleY = 1.0;
+    uint8_t tileX = 0, tileY = 0;
+    uint32_t alignXRule = 0, alignXSubRule = 0;
+    int32_t textureXDelta = 0;
+    uint32_t alignYRule = 0, alignYSubRule = 0;
+    int32_t textureYDelta = 0;
+    double textureMix = 0.0;
+    double textureAlphavsKey = 0.0, rampAlphavsKey = 0.0;
+    double alphaScale = 1.0; // kept within 0 to 1
+    double pixelAspect = 1.0;
+    uint8_t classicTint = 0, textureOn = 0;
+    bool operator==(const TextureRecord&) const = default;
 };
 
 // A table kept sorted ascending by id; an entry counts only when the id stored in the record equals
@@ -124,6 +166,14 @@ template <typename Record> struct IdTable {
             ++c;
         }
         return c;
+    }
+    // The first key (id 0) or the key after id; 0 at the end or when id is absent.
+    uint32_t Next(uint32_t id) {
+        if (id == 0) return entries.empty() ? 0 : entries.front().key;
+        auto at = LowerBound(id);
+        if (at == entries.end() || at->key != id) return 0;
+        ++at;
+        return at == entries.end() ? 0 : at->key;
     }
     bool Erase(uint32_t id) {
         auto at = LowerBound(id);

@@ -54,13 +54,7 @@ uint32_t GetDefaultStyle(LayoutRecord* layout) {
 }
 
 uint32_t NextStyle(LayoutRecord* layout, uint32_t id) {
-    if (!layout) return 0;
-    auto& entries = layout->tables.styles.entries;
-    if (id == 0) return entries.empty() ? 0 : entries.front().key;
-    auto at = layout->tables.styles.LowerBound(id);
-    if (at == entries.end() || at->key != id) return 0;
-    ++at;
-    return at == entries.end() ? 0 : at->key;
+    return layout ? layout->tables.styles.Next(id) : 0;
 }
 
 uint8_t StyleExists(LayoutRecord* layout, uint32_t id) {

@@ -6,6 +6,7 @@
 #include "title/document/model/Bytes.h"
 #include "title/document/model/Fonts.h"
 #include "title/document/model/Module.h"
+#include "title/document/model/Shaders.h"
 
 namespace restrel {
 
@@ -19,29 +20,41 @@ TypeSpecBytes FreshTypeSpec() {
 
 uint32_t CreateShader(LayoutRecord* layout, uint32_t source) {
     if (!layout) return 0;
-    IdTable<ShaderRecord>& table = layout->tables.shaders;
-    const ShaderRecord* from = source ? table.Find(source) : nullptr;
+    const ShaderRecord* from = source ? layout->tables.shaders.Find(source) : nullptr;
     const ShaderRecord copy = from ? *from : ShaderRecord{};
-    const uint32_t id = table.FirstFreeId(kFirstTableId);
-    ShaderRecord* made = table.Insert(id);
-    if (!made) return 0;
+    const uint32_t id = NewShader(layout, 0);
+    if (id == 0) return 0;
+    ShaderRecord* made = layout->tables.shaders.Find(id);
     *made = copy;
     made->id = id;
-    made->uses = 0;
-    NotificationScope scope(*layout);
-    NoteShaderChange(*layout, id, kCreated);
     return id;
 }
 
-void SetDefaultShaderValues(LayoutRecord&, uint32_t) {}
-
+// A shader owns its texture: it goes with the shader.
 void DeleteShader(LayoutRecord& layout, uint32_t shader) {
-    if (layout.tables.shaders.Erase(shader)) NoteShaderChange(layout, shader, kDeleted);
+    const ShaderRecord* record = layout.tables.shaders.Find(shader);
+    if (!record) return;
+    const uint32_t texture = record->textureRef;
+    layout.tables.shaders.Erase(shader);
+    if (texture != 0) layout.tables.textures.Erase(texture);
+    NoteShaderChange(layout, shader, kDeleted);
 }
 
+// A copy owns a copy of the texture, so that deleting either shader leaves the other's texture.
 uint32_t DuplicateShader(LayoutRecord& layout, uint32_t shader) {
     if (!layout.tables.shaders.Find(shader)) return 0;
-    return CreateShader(&layout, shader);
+    const uint32_t id = CreateShader(&layout, shader);
+    ShaderRecord* made = id ? layout.tables.shaders.Find(id) : nullptr;
+    const TextureRecord* texture = made ? layout.tables.textures.Find(made->textureRef) : nullptr;
+    if (!texture) return id;
+    const TextureRecord copy = *texture;
+    const uint32_t textureId = NewTexture(&layout, 0);
+    if (TextureRecord* to = textureId ? layout.tables.textures.Find(textureId) : nullptr) {
+        *to = copy;
+        to->id = textureId;
+    }
+    made->textureRef = textureId;
+    return id;
 }
 
 uint32_t CreateTextDescription(LayoutRecord* layout, uint32_t source) {
@@ -91,19 +104,76 @@ uint8_t ReleaseTextDescription(LayoutRecord* layout, uint32_t id, uint32_t kind)
     return deleted ? 1 : 0;
 }
 
-uint8_t SetTypeSpec(LayoutRecord* layout, uint32_t id, const uint8_t* spec) {
+uint8_t SetTypeSpec(LayoutRecord* layout, uint32_t id, const uint8_t* spec, bool substitution) {
     if (!layout || !spec) return 0;
-    TextDescriptionRecord* td = layout->tables.textDescriptions.Find(id);
-    if (!td) return 0;
+    if (!layout->tables.textDescriptions.Find(id)) return 0;
     TypeSpecBytes copy{};
     std::copy_n(spec, kTypeSpecSize, copy.begin());
     ChangeScopes scopes(*layout);
-    TextDescriptionRecord resolved = *td;
-    if (!ResolveTypeSpec(*layout, resolved, copy, true)) return 0;
-    // Resolving may add to the font map but not to the table: the record is still where it was.
-    *layout->tables.textDescriptions.Find(id) = resolved;
+    TextDescriptionRecord resolved = *layout->tables.textDescriptions.Find(id);
+    const bool found = ResolveTypeSpec(*layout, resolved, copy, substitution);
+    // Resolving may add to the font map but not to the table: the record is still where it was. A font
+    // that was not resolved leaves the description as it was, and the change is still reported.
+    if (found) *layout->tables.textDescriptions.Find(id) = resolved;
     NoteTextDescriptionChange(*layout, id, kContentChanged);
+    return found ? 1 : 0;
+}
+
+uint8_t GetTypeSpec(LayoutRecord* layout, uint8_t* spec, uint32_t id, bool useMissing) {
+    const TextDescriptionRecord* td = layout && spec ? layout->tables.textDescriptions.Find(id) : nullptr;
+    if (!td) return 0;
+    TypeSpecBytes copy{};
+    std::copy_n(spec, kTypeSpecSize, copy.begin());
+    const bool filled = FillTypeSpec(layout, copy, *td, useMissing);
+    std::copy(copy.begin(), copy.end(), spec);
+    return filled ? 1 : 0;
+}
+
+uint8_t SetDefaultTypeSpec(LayoutRecord* layout, uint32_t id) {
+    TypeSpecBytes spec = FreshTypeSpec();
+    if (!GetTypeSpec(layout, spec.data(), id, false)) return 0;
+    WithModuleMutex([&spec] { Module().defaultTypeSpec = spec; });
     return 1;
+}
+
+uint32_t GetDefaultTextDescription(LayoutRecord* layout) {
+    return layout ? layout->tables.defaultTextDescription : 0;
+}
+
+uint32_t NextTextDescription(LayoutRecord* layout, uint32_t id) {
+    return layout ? layout->tables.textDescriptions.Next(id) : 0;
+}
+
+uint8_t TextDescriptionExists(LayoutRecord* layout, uint32_t id) {
+    return layout && layout->tables.textDescriptions.Find(id) ? 1 : 0;
+}
+
+uint32_t NewTextDescription(LayoutRecord* layout, uint32_t requested) {
+    if (!layout) return 0;
+    NotificationScope scope(*layout);
+    SuspendLayoutScope suspended(*layout);
+    IdTable<TextDescriptionRecord>& table = layout->tables.textDescriptions;
+    uint32_t id = 0;
+    if (requested != 0 && table.Insert(requested)) id = requested;
+    if (id == 0) {
+        id = table.FirstFreeId(kFirstTableId);
+        static_cast<void>(table.Insert(id));
+    }
+    // The entry under the key: new, or one whose stored id did not match its key.
+    auto at = table.LowerBound(id);
+    if (at == table.entries.end() || at->key != id || at->record.id != 0) return id;
+    at->record.id = id;
+    NoteTextDescriptionChange(*layout, id, kCreated);
+    if (const TextDescriptionRecord* from = table.Find(layout->tables.defaultTextDescription)) {
+        TextDescriptionRecord copy = *from;
+        copy.id = id;
+        copy.holderUses = copy.contentUses = 0;
+        *table.Find(id) = copy;
+    } else {
+        const TypeSpecBytes spec = WithModuleMutex([] { return Module().defaultTypeSpec; });
+        static_cast<void>(SetTypeSpec(layout, id, spec.data(), true));
+    }
+    return id;
 }
 
 uint32_t EnsureDefaultTextDescription(LayoutRecord& layout) {
@@ -117,7 +187,7 @@ uint32_t EnsureDefaultTextDescription(LayoutRecord& layout) {
     if (id == 0) return 0;
     static_cast<void>(RetainTextDescription(&layout, id, 1));
     const TypeSpecBytes spec = WithModuleMutex([] { return Module().defaultTypeSpec; });
-    static_cast<void>(SetTypeSpec(&layout, id, spec.data()));
+    static_cast<void>(SetTypeSpec(&layout, id, spec.data(), true));
     return id;
 }
 

@@ -78,6 +78,8 @@ struct TextChain {
     int32_t implicitTabType = 0;
     uint8_t boundsStale = 0;
     double bounds[3][4] = {};
+    // (line id, index in lines) sorted by id: a hint, checked against the line at the index.
+    std::vector<std::pair<uint32_t, uint32_t>> positionCache;
 
     // The line ids in chain order (a chain copied into another layout is bound by them).
     std::vector<uint16_t> LineIds() const;

@@ -10,6 +10,8 @@
 
 #include "outside/ruskade/tests/TestFontFolder.h"
 #include "title/document/Restrel.h"
+#include "title/document/model/Bytes.h"
+#include "title/document/model/Fonts.h"
 #include "title/document/model/Layout.h"
 #include "title/document/model/Module.h"
 
@@ -38,6 +40,46 @@ protected:
 private:
     std::vector<LDLayout> layouts_;
 };
+
+// The family name of a font engine description (32 units at offset 136).
+inline std::u16string Family(const uint8_t* description) {
+    std::u16string name;
+    for (size_t i = 0; i < 32; ++i) {
+        const char16_t unit = char16_t(description[136 + 2 * i] | description[137 + 2 * i] << 8);
+        if (!unit) break;
+        name.push_back(unit);
+    }
+    return name;
+}
+
+inline void SetFamily(uint8_t* description, const std::u16string& name) {
+    for (size_t i = 0; i < name.size(); ++i) {
+        description[136 + 2 * i] = uint8_t(name[i]);
+        description[137 + 2 * i] = uint8_t(name[i] >> 8);
+    }
+}
+
+// The module index of the regular (or the bold) face of a family; -1 when it is not listed.
+inline int32_t ModuleFontIndex(const std::u16string& family, bool bold = false) {
+    restrel::ModuleState& module = restrel::Module();
+    for (size_t i = 0; i < module.fonts.size(); ++i) {
+        restrel::EngineDescription d{};
+        if (!restrel::TirrelEngineCalls().getFontInfoByKey(module.engine, module.fonts[i].key, d.data()))
+            continue;
+        if (Family(d.data()) == family && (restrel::Word(d.data(), 264) & 1) == (bold ? 1u : 0u))
+            return int32_t(i);
+    }
+    return -1;
+}
+
+// A line of the characters of text and its terminator, soft or hard.
+inline restrel::TE_RECORD Line(const std::u16string& text, bool hardEnd) {
+    restrel::TE_RECORD line;
+    for (char16_t c : text) line.characters.emplace_back(uint16_t(c), 0, 0);
+    line.characters.emplace_back();
+    if (hardEnd) restrel::SetLineHardEnd(line);
+    return line;
+}
 
 // One line per hook or listener call, in the order they came.
 struct CallLog {

@@ -48,22 +48,9 @@ FontEngineCalls Wrapped() {
     return calls;
 }
 
-std::u16string Family(const uint8_t* description) {
-    std::u16string name;
-    for (size_t i = 0; i < 32; ++i) {
-        const char16_t unit = char16_t(description[136 + 2 * i] | description[137 + 2 * i] << 8);
-        if (!unit) break;
-        name.push_back(unit);
-    }
-    return name;
-}
+using document_test::Family;
 
-void SetFamily(uint8_t* description, const std::u16string& name) {
-    for (size_t i = 0; i < name.size(); ++i) {
-        description[136 + 2 * i] = uint8_t(name[i]);
-        description[137 + 2 * i] = uint8_t(name[i] >> 8);
-    }
-}
+using document_test::SetFamily;
 
 class FontsTest : public document_test::StartedModule {
 protected:
@@ -81,13 +68,7 @@ protected:
     }
     // The module index of the regular (or the bold) face of a family; -1 when it is not listed.
     static int32_t IndexOf(const std::u16string& family, bool bold = false) {
-        for (size_t i = 0; i < Module().fonts.size(); ++i) {
-            EngineDescription d{};
-            if (!g_real.getFontInfoByKey(Module().engine, Module().fonts[i].key, d.data())) continue;
-            if (Family(d.data()) == family && (restrel::Word(d.data(), 264) & 1) == (bold ? 1u : 0u))
-                return int32_t(i);
-        }
-        return -1;
+        return document_test::ModuleFontIndex(family, bold);
     }
     restrel::TextDescriptionRecord Td(int32_t index, bool bold = false) {
         restrel::TextDescriptionRecord td;

@@ -11,13 +11,7 @@ namespace {
 using restrel::TE_RECORD;
 using restrel::TextCharacter;
 
-TE_RECORD Line(std::u16string text, bool hardEnd) {
-    TE_RECORD line;
-    for (char16_t c : text) line.characters.emplace_back(uint16_t(c), 0, 0);
-    line.characters.emplace_back();
-    if (hardEnd) restrel::SetLineHardEnd(line);
-    return line;
-}
+using document_test::Line;
 
 TEST(TextChains, LineCharCountsAndHardEnds) {
     struct Case {

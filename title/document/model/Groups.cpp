@@ -1,0 +1,355 @@
+// Layers and render groups.
+#include "title/document/model/Groups.h"
+
+#include <algorithm>
+
+#include "title/document/model/ChainObjects.h"
+#include "title/document/model/ObjectMap.h"
+
+namespace restrel {
+
+namespace {
+
+struct GroupPlace {
+    uint32_t layer = 0;
+    size_t index = 0;
+};
+
+bool FindGroup(LayoutRecord& layout, uint32_t group, GroupPlace& place) {
+    for (size_t l = 0; l < layout.pages.size(); ++l) {
+        const std::vector<RenderGroup>& groups = layout.pages[l]->groups;
+        for (size_t i = 0; i < groups.size(); ++i) {
+            if (groups[i].id == group) {
+                place = {uint32_t(l), i};
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+RenderGroup* GroupAt(LayoutRecord* layout, uint32_t layer, uint32_t n) {
+    if (!layout || layer >= layout->pages.size()) return nullptr;
+    std::vector<RenderGroup>& groups = layout->pages[layer]->groups;
+    return n < groups.size() ? &groups[n] : nullptr;
+}
+
+RenderGroup* GroupById(LayoutRecord* layout, uint32_t group) {
+    GroupPlace place;
+    if (!layout || !FindGroup(*layout, group, place)) return nullptr;
+    return &layout->pages[place.layer]->groups[place.index];
+}
+
+// The group of the layer whose members hold the object.
+RenderGroup* GroupHolding(LayoutRecord& layout, uint32_t layer, uint16_t object) {
+    if (layer >= layout.pages.size()) return nullptr;
+    for (RenderGroup& group : layout.pages[layer]->groups)
+        if (std::binary_search(group.members.begin(), group.members.end(), object)) return &group;
+    return nullptr;
+}
+
+// The layer of an object the layout holds.
+bool LayerOf(LayoutRecord& layout, uint16_t object, uint32_t& layer) {
+    if (!LookupObject(layout, object)) return false;
+    const int32_t index = GetObjectLayerIndex(layout, object);
+    if (index < 0) return false;
+    layer = uint32_t(index);
+    return true;
+}
+
+// The lines of a box or block chain share the group of its first line.
+TextChain* SharedGroupChain(LayoutRecord& layout, const TE_RECORD& line) {
+    if (line.enclosingType != kBoxText && line.enclosingType != kBlockText) return nullptr;
+    TextChain* chain = FindChain(layout, line.chainKey);
+    return chain && !chain->lines.empty() && chain->lines.front() == &line ? chain : nullptr;
+}
+
+bool AddMember(RenderGroup& group, uint16_t object) {
+    auto at = std::lower_bound(group.members.begin(), group.members.end(), object);
+    if (at != group.members.end() && *at == object) return false;
+    group.members.insert(at, object);
+    return true;
+}
+
+bool JoinGroup(LayoutRecord& layout, uint32_t layer, uint32_t group, uint16_t object) {
+    RemoveObjectFromGroup(layout, layer, object, false);
+    RenderGroup* target = nullptr;
+    for (RenderGroup& g : layout.pages[layer]->groups)
+        if (g.id == group) target = &g;
+    const bool joined = target && AddMember(*target, object);
+    static_cast<void>(SetObjectGroup(layout, object, joined ? group : 0));
+    return joined;
+}
+
+void CopyProperties(GroupPropertiesData& to, const RenderGroup& from) {
+    to.punchThru = from.punchThrough;
+    if (to.version >= 2) to.opacity = from.opacity;
+}
+
+} // namespace
+
+uint32_t GetLayerCount(LayoutRecord* layout) {
+    return layout ? uint32_t(layout->pages.size()) : 0;
+}
+
+void SetLayerCount(LayoutRecord* layout, uint32_t count) {
+    if (!layout || count == 0) return;
+    while (layout->pages.size() < count) layout->pages.push_back(std::make_unique<Page>());
+    while (layout->pages.size() > count) layout->pages.pop_back();
+}
+
+uint8_t GetObjectLayer(LayoutRecord* layout, uint32_t object, uint32_t* layer) {
+    uint32_t found = 0;
+    if (!layout || !layer || !LayerOf(*layout, uint16_t(object), found)) return 0;
+    *layer = found;
+    return 1;
+}
+
+uint8_t MoveObjectToLayer(LayoutRecord* layout, uint32_t object, uint32_t target) {
+    uint32_t from = 0;
+    if (!layout || target >= layout->pages.size() || !LayerOf(*layout, uint16_t(object), from)) return 0;
+    if (from == target) return 1;
+    GE_RECORD* graphic = LookupGraphicObject(*layout, object);
+    std::vector<GE_RECORD*>& list = layout->pages[from]->drawObjects;
+    auto at = std::find(list.begin(), list.end(), graphic);
+    if (!graphic || at == list.end()) return 0;
+    ObjectBatchScope batch(*layout);
+    if (RenderGroup* group = GroupHolding(*layout, from, uint16_t(object))) {
+        RepaintGroup(*layout, *group);
+        RemoveObjectFromGroup(*layout, from, uint16_t(object), true);
+    }
+    list.erase(std::find(list.begin(), list.end(), graphic));
+    std::vector<GE_RECORD*>& into = layout->pages[target]->drawObjects;
+    into.insert(into.begin(), graphic);
+    static_cast<void>(NewGroup(*layout, target, uint16_t(object)));
+    return 1;
+}
+
+uint32_t GetGroupCount(LayoutRecord* layout, uint32_t layer) {
+    return layout && layer < layout->pages.size() ? uint32_t(layout->pages[layer]->groups.size()) : 0;
+}
+
+uint32_t GetGroupId(LayoutRecord* layout, uint32_t layer, uint32_t n) {
+    const RenderGroup* group = GroupAt(layout, layer, n);
+    return group ? group->id : 0;
+}
+
+uint32_t GetGroupMemberCount(LayoutRecord* layout, uint32_t layer, uint32_t n) {
+    const RenderGroup* group = GroupAt(layout, layer, n);
+    return group ? uint32_t(group->members.size()) : 0;
+}
+
+uint32_t GetGroupMember(LayoutRecord* layout, uint32_t layer, uint32_t n, uint32_t m) {
+    const RenderGroup* group = GroupAt(layout, layer, n);
+    return group && m < group->members.size() ? group->members[m] : 0;
+}
+
+uint32_t GetFirstGroup(LayoutRecord* layout, uint32_t layer) {
+    return GetGroupId(layout, layer, 0);
+}
+
+uint32_t GetNextGroup(LayoutRecord* layout, uint32_t group) {
+    GroupPlace place;
+    if (!layout || !FindGroup(*layout, group, place)) return 0;
+    return GetGroupId(layout, place.layer, uint32_t(place.index + 1));
+}
+
+int32_t GetGroupLayer(LayoutRecord* layout, uint32_t group) {
+    GroupPlace place;
+    return layout && FindGroup(*layout, group, place) ? int32_t(place.layer) : -1;
+}
+
+int32_t GetGroupIndex(LayoutRecord* layout, uint32_t group) {
+    GroupPlace place;
+    return layout && FindGroup(*layout, group, place) ? int32_t(place.index) : -1;
+}
+
+int32_t CompareGroupOrder(LayoutRecord* layout, uint32_t a, uint32_t b) {
+    GroupPlace pa, pb;
+    if (!layout || a == b || !FindGroup(*layout, a, pa) || !FindGroup(*layout, b, pb)) return 0;
+    if (pa.layer != pb.layer) return int32_t(pa.layer) - int32_t(pb.layer);
+    return int32_t(pa.index) - int32_t(pb.index);
+}
+
+uint32_t GetObjectGroup(LayoutRecord* layout, uint32_t object) {
+    uint32_t layer = 0;
+    if (!layout || !LayerOf(*layout, uint16_t(object), layer)) return 0;
+    const RenderGroup* group = GroupHolding(*layout, layer, uint16_t(object));
+    return group ? group->id : 0;
+}
+
+uint32_t GetFirstGroupMember(LayoutRecord* layout, uint32_t group) {
+    const RenderGroup* g = GroupById(layout, group);
+    return g && !g->members.empty() ? g->members.front() : 0;
+}
+
+uint32_t GetNextGroupMember(LayoutRecord* layout, uint32_t object) {
+    uint32_t layer = 0;
+    if (!layout || !LayerOf(*layout, uint16_t(object), layer)) return 0;
+    const RenderGroup* group = GroupHolding(*layout, layer, uint16_t(object));
+    if (!group) return 0;
+    auto at = std::upper_bound(group->members.begin(), group->members.end(), uint16_t(object));
+    return at == group->members.end() ? 0 : *at;
+}
+
+uint8_t GetGroupPropertiesAt(LayoutRecord* layout, uint32_t layer, uint32_t n, GroupPropertiesData* record) {
+    const RenderGroup* group = GroupAt(layout, layer, n);
+    if (!group || !record) return 0;
+    CopyProperties(*record, *group);
+    return 1;
+}
+
+uint8_t GetGroupProperties(LayoutRecord* layout, uint32_t group, GroupPropertiesData* record) {
+    const RenderGroup* g = GroupById(layout, group);
+    if (!g || !record) return 0;
+    CopyProperties(*record, *g);
+    return 1;
+}
+
+uint8_t SetGroupProperties(LayoutRecord* layout, uint32_t group, const GroupPropertiesData* record) {
+    RenderGroup* g = GroupById(layout, group);
+    if (!g || !record) return 0;
+    ObjectBatchScope batch(*layout);
+    g->punchThrough = record->punchThru;
+    if (record->version >= 2) g->opacity = record->opacity;
+    RepaintGroup(*layout, *g);
+    return 1;
+}
+
+uint8_t AddObjectToGroup(LayoutRecord* layout, uint32_t group, uint32_t object) {
+    if (!layout) return 0;
+    ObjectBatchScope batch(*layout);
+    GroupPlace place;
+    uint32_t objectLayer = 0;
+    if (!FindGroup(*layout, group, place) || !LayerOf(*layout, uint16_t(object), objectLayer)) return 0;
+    GenericRenderObject* record = LookupObject(*layout, object);
+    if (record->GetGroup() != 0) {
+        RenderGroup* current = GroupHolding(*layout, objectLayer, uint16_t(object));
+        if (current && current->id == group) return 1;
+        if (current) RepaintGroup(*layout, *current);
+    }
+    if (place.layer == objectLayer) RepaintGroup(*layout, layout->pages[place.layer]->groups[place.index]);
+    RemoveObjectFromGroup(*layout, objectLayer, uint16_t(object), true);
+    return JoinGroup(*layout, place.layer, group, uint16_t(object)) ? 1 : 0;
+}
+
+uint32_t CreateObjectGroup(LayoutRecord* layout, uint32_t layer, uint32_t object) {
+    if (!layout || (layout->state && layout->state->loading) || layer >= layout->pages.size()) return 0;
+    ObjectBatchScope batch(*layout);
+    if (RenderGroup* group = GroupHolding(*layout, layer, uint16_t(object))) {
+        RepaintGroup(*layout, *group);
+        RemoveObjectFromGroup(*layout, layer, uint16_t(object), true);
+    }
+    return NewGroup(*layout, layer, uint16_t(object));
+}
+
+uint32_t InsertGroup(LayoutRecord* layout, uint32_t layer, uint32_t position, uint32_t object) {
+    if (!layout || layer >= layout->pages.size() || position > layout->pages[layer]->groups.size()) return 0;
+    ObjectBatchScope batch(*layout);
+    RenderGroup model;
+    model.opacity = 1.0;
+    if (RenderGroup* holding = GroupHolding(*layout, layer, uint16_t(object))) {
+        RepaintGroup(*layout, *holding);
+        model.punchThrough = holding->punchThrough;
+        model.opacity = holding->opacity;
+    }
+    const uint32_t id = NewGroup(*layout, layer, 0);
+    if (id == 0) return 0;
+    std::vector<RenderGroup>& groups = layout->pages[layer]->groups;
+    RenderGroup made = groups.back();
+    groups.pop_back();
+    made.punchThrough = model.punchThrough;
+    made.opacity = model.opacity;
+    groups.insert(groups.begin() + ptrdiff_t(position), made);
+    if (object != 0) static_cast<void>(JoinGroup(*layout, layer, id, uint16_t(object)));
+    return id;
+}
+
+uint8_t MoveGroup(LayoutRecord* layout, uint32_t group, uint32_t position) {
+    if (!layout) return 0;
+    ObjectBatchScope batch(*layout);
+    GroupPlace place;
+    if (!FindGroup(*layout, group, place)) return 0;
+    std::vector<RenderGroup>& groups = layout->pages[place.layer]->groups;
+    if (position >= groups.size()) return 0;
+    const RenderGroup moved = groups[place.index];
+    groups.erase(groups.begin() + ptrdiff_t(place.index));
+    groups.insert(groups.begin() + ptrdiff_t(position), moved);
+    RepaintGroup(*layout, groups[position]);
+    return 1;
+}
+
+uint32_t SetObjectGroup(LayoutRecord& layout, uint16_t object, uint32_t group) {
+    GenericRenderObject* record = LookupObject(layout, object);
+    if (!record) return 0;
+    const uint32_t previous = record->GetGroup();
+    if (auto* text = dynamic_cast<TE_RECORD*>(record)) {
+        if (TextChain* chain = SharedGroupChain(layout, *text)) {
+            for (TE_RECORD* line : chain->lines) line->SetGroup(group);
+            return previous;
+        }
+    }
+    record->SetGroup(group);
+    return previous;
+}
+
+void RemoveObjectFromGroup(LayoutRecord& layout, uint32_t layer, uint16_t object, bool clear) {
+    GenericRenderObject* record = LookupObject(layout, object);
+    if (!record || layer >= layout.pages.size()) return;
+    const uint32_t previous = clear ? SetObjectGroup(layout, object, 0) : record->GetGroup();
+    if (previous == 0) return;
+    std::vector<RenderGroup>& groups = layout.pages[layer]->groups;
+    for (auto at = groups.begin(); at != groups.end(); ++at) {
+        if (at->id != previous) continue;
+        auto member = std::lower_bound(at->members.begin(), at->members.end(), object);
+        if (member != at->members.end() && *member == object) at->members.erase(member);
+        if (at->members.empty()) {
+            static_cast<void>(ReleaseGroupId(layout, at->id));
+            groups.erase(at);
+        }
+        return;
+    }
+}
+
+uint32_t NewGroup(LayoutRecord& layout, uint32_t layer, uint16_t object) {
+    if (layer >= layout.pages.size()) return 0;
+    const uint32_t id = AllocateGroupId(layout);
+    if (id == 0) return 0;
+    RenderGroup group;
+    group.id = id;
+    group.opacity = 1.0;
+    if (object != 0) {
+        group.members.push_back(object);
+        static_cast<void>(SetObjectGroup(layout, object, id));
+    }
+    layout.pages[layer]->groups.push_back(group);
+    return id;
+}
+
+void RepaintGroup(LayoutRecord& layout, const RenderGroup& group) {
+    if (layout.state && layout.state->loading) return;
+    const bool hooked = layout.hooks[size_t(kChangeHook)] != nullptr;
+    const std::vector<uint16_t> members = group.members;
+    for (uint16_t id : members) {
+        GenericRenderObject* record = LookupObject(layout, id);
+        if (!record) continue;
+        if (auto* text = dynamic_cast<TE_RECORD*>(record)) {
+            const TextChain* chain = FindChain(layout, text->chainKey);
+            if (chain && (text->enclosingType == kBoxText || text->enclosingType == kBlockText) &&
+                layout.state)
+                for (const TE_RECORD* line : chain->lines)
+                    layout.state->changeSets[size_t(kChangedObjects)][line->GetId()] = 0xFFFFFFFFu;
+        }
+        ChangeRecord change = MakeChangeRecord(*record);
+        if (hooked) {
+            const Bounds b = record->GetBounds(layout, 2);
+            change.newBox[0] = b.left;
+            change.newBox[1] = b.top;
+            change.newBox[2] = b.right;
+            change.newBox[3] = b.bottom;
+        }
+        RecordObjectChange(layout, change);
+    }
+}
+
+} // namespace restrel

@@ -1,0 +1,57 @@
+// Paths of graphic objects and of text set on a spline, built from their control points (cubic anchors
+// with two handle offsets each) with a scale, the pixel aspect, skews and a vertical flip; the graphic's
+// box normalised to its path; and the point geometry of editing (moving, scaling, mirroring, turning).
+#pragma once
+
+#include <array>
+
+#include "title/document/model/Objects.h"
+#include "title/document/rendering/Paths.h"
+
+namespace restrel {
+
+// Degrees to radians as the document converts them.
+inline constexpr double kDegreesToRadians = 0.01745328888888889;
+
+struct ControlPathFrame {
+    bool open = false;
+    bool flip = false;
+    double height = 0.0;
+    double scaleX = 1.0, scaleY = 1.0;
+    double aspect = 1.0;
+    double skewX = 0.0, skewY = 0.0; // degrees
+};
+
+// MoveTo the first mapped point and a CurveTo to each next one; closed, a last curve back to the first
+// and a close. Nothing for fewer than two points.
+void BuildControlPointPath(LineTrace::Pathv& path, const ControlPoints& points,
+                           const ControlPathFrame& frame);
+void OutlineControlPointPath(LineTrace::Pathv& path, const ControlPoints& points,
+                             const ControlPathFrame& frame);
+void TraceControlPointPath(LineTrace::Pathv& path, const ControlPoints& points,
+                           const ControlPathFrame& frame);
+// The object's path at scale s: stroked with the object's line parameters when it carries them,
+// otherwise only traced.
+void BuildObjectPath(LineTrace::Pathv& path, GenericRenderObject& object, bool flip, double scale,
+                     double aspect);
+// (min x, min y, max x', max y) of the outline (objects with line parameters) or the flattened list,
+// with max x' = min x + (max x - min x) / divisor; zeros for an empty list.
+std::array<double, 4> GetPathBounds(const LineTrace::Pathv& path, GenericRenderObject& object,
+                                    double divisor);
+// Rebuilds a graphic's path after a change of its points or line parameters, moving its origin to the
+// path's box and setting its size (at least 0.0002 each way).
+void RebuildGraphicPath(GenericRenderObject& object, double aspect);
+
+void ScaleControlPoints(GenericRenderObject& object, double sx, double sy);
+void MoveControlPoints(GenericRenderObject& object, double dx, double dy);
+void RotateControlPoints(ControlPoints& points, Point2 size, double degrees);
+void MirrorGraphicObject(GenericRenderObject& object, bool mirrorX, bool mirrorY, double aspect);
+
+Point2 OffsetPoint(Point2 p, double dx, double dy);
+// Turns p about centre by an angle in radians, x measured in units of the aspect; nothing for turns
+// within 1e-6.
+void RotatePointAbout(Point2& p, Point2 centre, double radians, double aspect);
+// (width / 2) x (dir.y, -dir.x) / |dir|.
+Point2 SideOffset(Point2 direction, double width);
+
+} // namespace restrel

@@ -1,0 +1,424 @@
+// Measuring characters of DejaVu Sans through the font engine, checked against the font file itself
+// (read here with FreeType, unscaled), the line layout cache built from those measurements, and the
+// placement of runs at tab stops.
+#include <gtest/gtest.h>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <string>
+
+#include "title/document/model/TableRecords.h"
+#include "title/document/rendering/Measurement.h"
+#include "title/document/tests/DocumentTesting.h"
+
+namespace {
+
+using restrel::TabDefaults;
+using restrel::TabRun;
+using restrel::TabStop;
+using restrel::TE_RECORD;
+using restrel::TextCharacter;
+
+// The font file's own values, in its 2048-unit em.
+class DejaVuTruth {
+public:
+    DejaVuTruth() {
+        if (FT_Init_FreeType(&library_) != 0) return;
+        if (FT_New_Face(library_, ruskade_test::kDejaVuSans, 0, &face_) != 0) face_ = nullptr;
+    }
+    ~DejaVuTruth() {
+        if (face_) FT_Done_Face(face_);
+        if (library_) FT_Done_FreeType(library_);
+    }
+    bool Ready() const { return face_ != nullptr; }
+    int32_t Advance(uint32_t code) const {
+        if (FT_Load_Char(face_, code, FT_LOAD_NO_SCALE) != 0) return -1;
+        return int32_t(face_->glyph->metrics.horiAdvance);
+    }
+    int32_t GlyphAdvance(uint32_t glyph) const {
+        if (FT_Load_Glyph(face_, glyph, FT_LOAD_NO_SCALE) != 0) return -1;
+        return int32_t(face_->glyph->metrics.horiAdvance);
+    }
+    int32_t Kerning(uint32_t left, uint32_t right) const {
+        FT_Vector k{};
+        FT_Get_Kerning(face_, FT_Get_Char_Index(face_, left), FT_Get_Char_Index(face_, right),
+                       FT_KERNING_UNSCALED, &k);
+        return int32_t(k.x);
+    }
+    // The engine's ascent: the font box's height less the descent.
+    int32_t Ascent() const { return int32_t(face_->bbox.yMax - face_->bbox.yMin + face_->descender); }
+    int32_t Descent() const { return int32_t(-face_->descender); }
+
+private:
+    FT_Library library_ = nullptr;
+    FT_Face face_ = nullptr;
+};
+
+// Counts the character-metric requests of tabs that reach the engine.
+int g_tabRequests = 0;
+restrel::FontEngineCalls g_engine;
+
+class MeasurementTest : public document_test::StartedModule {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(truth_.Ready()) << ruskade_test::kDejaVuSans << " (fonts-dejavu-core) cannot be read";
+        g_tabRequests = 0;
+        g_engine = restrel::TirrelEngineCalls();
+        restrel::FontEngineCalls counted = g_engine;
+        counted.getCharMetrics = [](tirrel::FontHandle* font, uint32_t code, uint8_t* out) {
+            if (code == 9) ++g_tabRequests;
+            return g_engine.getCharMetrics(font, code, out);
+        };
+        previous_ = restrel::SetEngineCalls(counted);
+        StartedModule::SetUp();
+        layout_ = NewLayout();
+        ASSERT_NE(layout_, nullptr);
+        const int32_t dejavu = document_test::ModuleFontIndex(u"DejaVu Sans");
+        ASSERT_GE(dejavu, 0);
+        td_ = NewDescription(dejavu);
+        other_ = NewDescription(dejavu);
+    }
+    void TearDown() override {
+        StartedModule::TearDown();
+        restrel::SetEngineCalls(previous_);
+    }
+    uint32_t NewDescription(int32_t font) {
+        const uint32_t id = restrel::CreateTextDescription(layout_, 0);
+        restrel::TextDescriptionRecord* td = Td(id);
+        td->fontKey = restrel::FontNumberOfIndex(*layout_, font);
+        td->txWidth = 100.0;
+        td->txHeight = 100.0;
+        td->txKern = 0.0;
+        td->txSlant = 0.0;
+        td->txSCaps = 75.0;
+        td->txSCapsOn = 0;
+        td->bold = td->italic = 0;
+        return id;
+    }
+    restrel::TextDescriptionRecord* Td(uint32_t id) { return layout_->tables.textDescriptions.Find(id); }
+    TE_RECORD Measured(const std::u16string& text) {
+        TE_RECORD line = document_test::Line(text, false);
+        for (TextCharacter& c : line.characters) c.textDescription = td_;
+        line.remeasure = 1;
+        EXPECT_TRUE(restrel::RemeasureTextObject(*layout_, line));
+        return line;
+    }
+    // The expected values in layout units.
+    double H() const { return double(truth_.Ascent() + truth_.Descent() + 1); }
+    double Sx() const { return layout_->pSCREENAR * 100.0 / H(); }
+    double Advance(uint32_t code, double scale = 1.0) const {
+        return double(int32_t(float(truth_.Advance(code)) * 3.84f) * 25 / 96) * Sx() * scale;
+    }
+
+    DejaVuTruth truth_;
+    LDLayout layout_ = nullptr;
+    uint32_t td_ = 0, other_ = 0;
+    restrel::FontEngineCalls previous_{};
+};
+
+TEST_F(MeasurementTest, TheFontFileAgreesWithTheEngine) {
+    EXPECT_EQ(truth_.Ascent(), 2989);
+    EXPECT_EQ(truth_.Descent(), 483);
+    EXPECT_EQ(truth_.Advance('A'), 1401);
+    EXPECT_EQ(truth_.Kerning('A', 'V'), -131);
+    ASSERT_TRUE(restrel::OpenLayoutFont(*layout_, Td(td_), false));
+    EXPECT_EQ(layout_->state->fontAscent, truth_.Ascent());
+    EXPECT_EQ(layout_->state->fontDescent, truth_.Descent());
+    const restrel::FontUnitScales scales = restrel::GetFontUnitScales(*layout_, *Td(td_));
+    EXPECT_DOUBLE_EQ(scales.x, Sx());
+    EXPECT_DOUBLE_EQ(scales.y, 100.0 / 3473.0);
+    // A character's top lies 2989 / 3473 of the size above its baseline.
+    EXPECT_DOUBLE_EQ(restrel::GetAscentShare(*layout_, *Td(td_)), 100.0 * 2989.0 / 3473.0);
+}
+
+// ftdump (freetype2-demos) reads the face's box and descender: the engine's ascent is the box's height
+// less the descent, not the ascender of the horizontal header.
+TEST_F(MeasurementTest, FtdumpShowsTheFontValuesTheEngineUses) {
+    const std::string dump =
+        ruskade_test::CommandOutput(std::string("ftdump '") + ruskade_test::kDejaVuSans + "' 2>&1");
+    const size_t box = dump.find("global BBox:");
+    const size_t descender = dump.find("descender:");
+    const size_t em = dump.find("EM size:");
+    ASSERT_TRUE(box != std::string::npos && descender != std::string::npos && em != std::string::npos)
+        << "ftdump (freetype2-demos) is missing or changed its report:\n"
+        << dump;
+    int xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+    ASSERT_EQ(std::sscanf(dump.c_str() + box, "global BBox: (%d,%d):(%d,%d)", &xMin, &yMin, &xMax, &yMax), 4);
+    const int down = std::atoi(dump.c_str() + descender + std::strlen("descender:"));
+    EXPECT_EQ(std::atoi(dump.c_str() + em + std::strlen("EM size:")), 2048);
+    ASSERT_TRUE(restrel::OpenLayoutFont(*layout_, Td(td_), false));
+    EXPECT_EQ(layout_->state->fontAscent, yMax - yMin + down);
+    EXPECT_EQ(layout_->state->fontDescent, -down);
+}
+
+TEST_F(MeasurementTest, AdvancesMeetTheEnginesScaleInIntegerSteps) {
+    TE_RECORD line = Measured(u"AVa");
+    // 'A': 1401 units, x 3.84 gives 5379, x 25 / 96 gives 1400.
+    EXPECT_EQ(int32_t(float(1401) * 3.84f) * 25 / 96, 1400);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_DOUBLE_EQ(line.characters[i].advance, Advance(line.characters[i].code)) << i;
+        EXPECT_EQ(line.characters[i].advanceAdjustment, 0.0);
+        EXPECT_GT(line.characters[i].glyphWidth, 0.0);
+    }
+    EXPECT_FALSE(restrel::RemeasureTextObject(*layout_, line)) << "nothing changed";
+}
+
+TEST_F(MeasurementTest, MissingCodesAndLoneSurrogatesMeasureAsNotdef) {
+    const double notdef = double(int32_t(float(truth_.GlyphAdvance(0)) * 3.84f) * 25 / 96) * Sx();
+    TE_RECORD line = Measured(u"\xFFFF");
+    line.characters[0].code = 0xD800;
+    line.remeasure = 1;
+    ASSERT_TRUE(restrel::RemeasureTextObject(*layout_, line));
+    EXPECT_DOUBLE_EQ(line.characters[0].advance, notdef);
+    TE_RECORD missing = Measured(u"\xFFFF");
+    EXPECT_DOUBLE_EQ(missing.characters[0].advance, notdef);
+}
+
+TEST_F(MeasurementTest, TrackingAndItsFloor) {
+    struct Case {
+        double tracking;
+        double advance, adjustment;
+    };
+    const double d = Advance('A');
+    const double t = 10.0 * 0.01 * Sx() * 2048.0;
+    for (const Case& c : {Case{10.0, d + t, t}, Case{-1000.0, 1.0 / 1024, 1.0 / 1024 - d}}) {
+        Td(td_)->txKern = c.tracking;
+        TE_RECORD line = Measured(u"A");
+        EXPECT_DOUBLE_EQ(line.characters[0].advance, c.advance) << c.tracking;
+        EXPECT_DOUBLE_EQ(line.characters[0].advanceAdjustment, c.adjustment) << c.tracking;
+    }
+}
+
+TEST_F(MeasurementTest, SmallCapitalsMeasureTheCapitalAtTheirSize) {
+    Td(td_)->txSCapsOn = 1;
+    TE_RECORD line = Measured(u"aA");
+    EXPECT_DOUBLE_EQ(line.characters[0].advance, Advance('A', 0.75));
+    EXPECT_DOUBLE_EQ(line.characters[1].advance, Advance('A'));
+}
+
+TEST_F(MeasurementTest, ATabNeverReachesTheEngineAndCarriesNoMetrics) {
+    TE_RECORD line = document_test::Line(u"a\tb", false);
+    for (TextCharacter& c : line.characters) c.textDescription = td_;
+    line.characters[1].advance = 55.0;
+    line.characters[1].glyphWidth = 3.0;
+    line.characters[1].style = 77;
+    line.remeasure = 2;
+    ASSERT_TRUE(restrel::RemeasureTextObject(*layout_, line));
+    EXPECT_EQ(g_tabRequests, 0);
+    EXPECT_EQ(line.characters[1].advance, 0.0);
+    EXPECT_EQ(line.characters[1].glyphWidth, 0.0);
+    EXPECT_EQ(line.characters[1].style, 77u);
+    restrel::CharacterMetrics tab;
+    ASSERT_TRUE(restrel::GetCharacterMetrics(*layout_, 9, tab));
+    EXPECT_EQ(tab, (restrel::CharacterMetrics{0, -1, 0, 0, 0, 0}));
+    EXPECT_EQ(g_tabRequests, 0);
+}
+
+TEST_F(MeasurementTest, KerningOnlyWithinOneDescriptionWithoutLogosAndWhileSwitchedOn) {
+    TE_RECORD line = Measured(u"AV");
+    const double kern = -131.0 * Sx();
+    EXPECT_DOUBLE_EQ(restrel::GetKerningAt(*layout_, line, 0), kern);
+    EXPECT_EQ(restrel::GetKerningAt(*layout_, line, 1), 0.0) << "the terminator has no pair";
+
+    TextCharacter a = line.characters[0], v = line.characters[1];
+    v.textDescription = other_;
+    EXPECT_EQ(restrel::GetKerning(*layout_, false, a, v), 0.0) << "across descriptions";
+    v.textDescription = td_;
+    v.logoReference = 4096;
+    EXPECT_EQ(restrel::GetKerning(*layout_, false, a, v), 0.0) << "a logo";
+    v.logoReference = 0;
+    restrel::Module().settings->pairKerning = 0;
+    EXPECT_EQ(restrel::GetKerning(*layout_, false, a, v), 0.0) << "switched off";
+    restrel::Module().settings->pairKerning = 1;
+    EXPECT_DOUBLE_EQ(restrel::GetKerning(*layout_, false, a, v), kern);
+}
+
+TEST_F(MeasurementTest, ExtentsTakeKerningFieldsAndTracking) {
+    Td(td_)->txKern = 2.0;
+    TE_RECORD line = Measured(u"AVA");
+    line.characters[1].postKerning = 7.0; // after V
+    line.characters[2].kerning = 5.0;     // before the second A
+    restrel::MarkLineLayoutStale(line);
+    const double t = 2.0 * 0.01 * Sx() * 2048.0;
+    const double a = Advance('A'), v = Advance('V');
+    const double kav = truth_.Kerning('A', 'V') * Sx(), kva = truth_.Kerning('V', 'A') * Sx();
+    const double starts[] = {0.0, a + kav + t, a + kav + v + kva + 2 * t + 7.0 + 5.0};
+    const double widths[] = {a, v, a};
+    for (uint32_t i = 0; i < 3; ++i) {
+        EXPECT_NEAR(restrel::CharacterX(*layout_, line, i, false), starts[i], 1e-9) << i;
+        EXPECT_NEAR(restrel::CharacterX(*layout_, line, i, true), starts[i] + widths[i], 1e-9) << i;
+    }
+    EXPECT_NEAR(restrel::CharacterX(*layout_, line, 3, false), starts[2] + a, 1e-9) << "past the end";
+    // Hit tests by the characters' midpoints.
+    const double middle1 = starts[1] + v / 2;
+    EXPECT_EQ(restrel::CharacterIndexAt(*layout_, line, -50.0), 0u);
+    EXPECT_EQ(restrel::CharacterIndexAt(*layout_, line, middle1 - 0.01), 1u);
+    EXPECT_EQ(restrel::CharacterIndexAt(*layout_, line, middle1 + 0.01), 2u);
+    EXPECT_EQ(restrel::CharacterIndexAt(*layout_, line, 1e9), 3u);
+}
+
+TEST_F(MeasurementTest, ALeadingTabMovesTheTextToTheFirstImplicitStop) {
+    TE_RECORD line = document_test::Line(u"\tA", false);
+    for (TextCharacter& c : line.characters) c.textDescription = td_;
+    line.remeasure = 1;
+    ASSERT_TRUE(restrel::RemeasureTextObject(*layout_, line));
+    // No chain: the plain chain's implicit stops every 100.
+    EXPECT_DOUBLE_EQ(restrel::CharacterX(*layout_, line, 1, false), 100.0);
+}
+
+TEST_F(MeasurementTest, PathLinesKeepNeighboursClearAndStopAtThePathsEnd) {
+    auto line = [this](std::vector<restrel::Point2> points, size_t count) {
+        TE_RECORD made = document_test::Line(std::u16string(count, u'A'), false);
+        made.enclosingType = restrel::kSplineText;
+        for (restrel::Point2 p : points) {
+            restrel::ControlPoint c;
+            c.point = p;
+            made.controlPoints.push_back(c);
+        }
+        for (TextCharacter& c : made.characters) c.textDescription = td_;
+        made.remeasure = 1;
+        EXPECT_TRUE(restrel::RemeasureTextObject(*layout_, made));
+        return made;
+    };
+    const double a = Advance('A');
+    const double k = truth_.Kerning('A', 'A') * Sx();
+    // Control points keep x divided by the aspect: the paths below are 1000 and 400 wide.
+    const double aspect = layout_->pSCREENAR;
+    auto spacingOf = [&](TE_RECORD& made) {
+        return restrel::CharacterX(*layout_, made, 7, false) - 7 * (a + k);
+    };
+    auto quarters = [](double spacing) {
+        return std::fabs(spacing * 4.0 - std::round(spacing * 4.0)) < 1e-6;
+    };
+    // Straight: at most a quarter between neighbours that touch.
+    TE_RECORD straight = line({{0, 0}, {1000 / aspect, 0}}, 8);
+    const double flat = spacingOf(straight);
+    EXPECT_GE(flat, -1e-9);
+    EXPECT_LE(flat, 7 * 0.25 + 1e-9);
+    EXPECT_TRUE(quarters(flat)) << flat;
+    // Into a V whose tops close in: more spacing, in steps of 0.25, where the tops would meet.
+    TE_RECORD bent = line({{0, 0}, {200 / aspect, 200}, {400 / aspect, 0}}, 8);
+    const double spacing = spacingOf(bent);
+    EXPECT_GT(spacing, flat + 1.0);
+    EXPECT_TRUE(quarters(spacing)) << spacing;
+    // A path two and a quarter advances long: the middles of the first two lie on it, the third's not.
+    TE_RECORD shortLine = line({{0, 0}, {(2 * a + k + a / 4) / aspect, 0}}, 5);
+    const std::vector<restrel::PathPlacement> placed = restrel::PlaceCharactersOnPath(*layout_, shortLine);
+    ASSERT_EQ(placed.size(), 2u);
+    EXPECT_NEAR(placed[1].anchor.x, restrel::CharacterX(*layout_, shortLine, 1, false) + a / 2, 1e-9);
+    EXPECT_NEAR(placed[1].angle, 0.0, 1e-4);
+}
+
+TEST(PathQuads, SegmentsAndQuads) {
+    using P = restrel::LineTrace::Point;
+    struct SegmentCase {
+        const char* name;
+        P p1, p2, p3, p4;
+        int expected;
+    };
+    const SegmentCase segments[] = {
+        {"crossing", {0, 0}, {10, 10}, {0, 10}, {10, 0}, 1},
+        {"apart", {0, 0}, {10, 0}, {0, 5}, {10, 5}, 0},
+        {"one line, sharing a stretch", {0, 0}, {10, 0}, {5, 0}, {15, 0}, 2},
+        {"one line, one after the other", {0, 0}, {10, 0}, {10, 0}, {20, 0}, 0},
+        {"touching at an end", {0, 0}, {10, 0}, {10, 0}, {10, 10}, 1},
+        {"two points together", {3, 3}, {3, 3}, {3, 3}, {3, 3}, 2},
+        {"two points apart", {3, 3}, {3, 3}, {4, 4}, {4, 4}, 0},
+    };
+    for (const SegmentCase& c : segments)
+        EXPECT_EQ(restrel::SegmentTest(c.p1, c.p2, c.p3, c.p4), c.expected) << c.name;
+
+    auto box = [](double x0, double y0, double x1, double y1) {
+        restrel::PathQuad q;
+        q.points = {P{x0, y1}, P{x0, y0}, P{x1, y0}, P{x1, y1}, P{x0, y1}};
+        return q;
+    };
+    struct QuadCase {
+        const char* name;
+        restrel::PathQuad a, b;
+        bool overlap;
+    };
+    const QuadCase quads[] = {
+        {"crossing", box(0, 0, 10, 10), box(5, 5, 15, 15), true},
+        {"apart", box(0, 0, 10, 10), box(20, 0, 30, 10), false},
+        {"neighbours touching", box(0, 0, 10, 10), box(10, 0, 20, 10), true}, // their corners meet
+        {"neighbours a quarter apart", box(0, 0, 10, 10), box(10.25, 0, 20, 10), false},
+        {"one inside the other", box(0, 0, 10, 10), box(2, 2, 4, 4), false},
+        {"the same", box(0, 0, 10, 10), box(0, 0, 10, 10), true},
+    };
+    for (const QuadCase& c : quads) EXPECT_EQ(restrel::QuadsOverlap(c.a, c.b), c.overlap) << c.name;
+}
+
+TEST(CharacterSurfaces, AreMadeOnFirstUseOnly) {
+    std::vector<uint32_t> pixels(16 * 8, 0);
+    GRSurfaceRecord description;
+    description.pixels = pixels.data();
+    description.width = 16;
+    description.height = 8;
+    description.stride = 16 * 4;
+    GRSurface slot = nullptr;
+    restrel::EnsureCharacterSurface(slot, description);
+    ASSERT_NE(slot, nullptr);
+    const GRSurface made = slot;
+    restrel::EnsureCharacterSurface(slot, description);
+    EXPECT_EQ(slot, made);
+    GRCloseSurface(slot);
+}
+
+TEST(TabStops, RunsAtStops) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double far = std::numeric_limits<double>::max();
+    struct Case {
+        const char* name;
+        std::vector<TabStop> stops;
+        std::vector<TabRun> runs;
+        TabDefaults defaults;
+        double limit;
+        std::vector<double> starts;
+    };
+    const TabDefaults every100{100, 100, 0, false, 0};
+    const TabDefaults gap5{100, 100, 5, true, 0};
+    const TabDefaults gap5Off{100, 100, 5, false, 0};
+    const Case cases[] = {
+        {"left", {{0, 0}, {0, 100}}, {{50, 50, 0}, {30, 30, 0}}, every100, far, {0, 100}},
+        {"centre", {{0, 0}, {1, 200}}, {{150, 150, 0}, {40, 40, 0}}, every100, far, {0, 180}},
+        {"right", {{0, 0}, {2, 300}}, {{10, 10, 0}, {60, 60, 0}}, every100, far, {0, 240}},
+        {"decimal", {{0, 0}, {3, 400}}, {{10, 10, 0}, {60, 25, 0}}, every100, far, {0, 375}},
+        {"unknown kind keeps the start",
+         {{0, 0}, {7, 400}},
+         {{10, 10, 0}, {60, 60, 33}},
+         every100,
+         far,
+         {0, 33}},
+        {"right stop behind, gap on", {{0, 0}, {2, 120}}, {{100, 100, 0}, {50, 50, 0}}, gap5, far, {5, 110}},
+        {"right stop behind, gap off",
+         {{0, 0}, {2, 120}},
+         {{100, 100, 0}, {50, 50, 0}},
+         gap5Off,
+         far,
+         {0, 70}},
+        {"implicit stops", {{0, 0}}, {{30, 30, 0}, {80, 80, 0}, {10, 10, 0}}, every100, far, {0, 100, 200}},
+        {"exactly on an implicit stop", {{0, 0}}, {{100, 100, 0}, {10, 10, 0}}, every100, far, {0, 200}},
+        {"a run of no width", {{0, 0}}, {{0, 0, 0}, {10, 10, 0}}, every100, far, {0, 100}},
+        {"implicit centre", {{0, 0}}, {{30, 30, 0}, {20, 20, 0}}, {100, 100, 0, false, 1}, far, {0, 90}},
+        {"spacing 0", {{0, 0}}, {{30, 30, 0}, {20, 20, 0}}, {0, 0, 0, true, 0}, far, {0, 30}},
+        {"spacing negative", {{0, 0}}, {{30, 30, 0}, {20, 20, 0}}, {-5, -5, 0, false, 0}, far, {0, 30}},
+        {"spacing NaN", {{0, 0}}, {{30, 30, 0}, {20, 20, 0}}, {nan, nan, 0, false, 0}, far, {0, 30}},
+        {"the limit", {{0, 0}}, {{100, 100, 0}, {100, 100, 0}, {5, 5, 0}}, every100, 150, {0, 200, 150}},
+    };
+    for (const Case& c : cases) {
+        std::vector<TabRun> runs = c.runs;
+        restrel::PlaceTabbedRuns(c.stops, runs, 0.0, c.limit, c.defaults);
+        std::vector<double> starts;
+        for (const TabRun& run : runs) starts.push_back(run.start);
+        EXPECT_EQ(starts, c.starts) << c.name;
+    }
+}
+
+} // namespace
