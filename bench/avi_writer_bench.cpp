@@ -1,6 +1,8 @@
 // Speed of the AVI exporter's writer beside the host's write(2) of the same bytes in one run: 250
 // frames of 144,000 bytes (a PAL DV second and a quarter) with a 7,680-byte audio chunk before each,
 // through the OpenDML writer with its indexes, against write(2) of the chunks with their 8-byte heads.
+// And the DV export of 250 PAL frames with audio, on four workers and on one, beside ffmpeg's DV
+// encode of as many frames of its test picture (one thread, its process start included).
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -11,8 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "media/exporters/CompileSelectors.h"
 #include "media/exporters/OdmlAviWriter.h"
+#include "media/exporters/VfwCompileJob.h"
 #include "media/exporters/VfwCompileSettings.h"
+#include "outside/host/TestHost.h"
+#include "outside/win32/Version.h"
 
 namespace {
 
@@ -79,5 +85,73 @@ void BM_PosixWriteOfTheChunks(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * int64_t(kFrames) * (kFrameBytes + kAudioBytes));
 }
 BENCHMARK(BM_PosixWriteOfTheChunks)->Unit(benchmark::kMillisecond);
+
+// Eight pictures of the test host, shown in turn, and its samples.
+class BenchSource final : public exporters::VfwCompileSource {
+public:
+    BenchSource() {
+        for (int32_t f = 0; f < 8; ++f) {
+            pictures_[size_t(f)].resize(size_t(720) * 576 * 4);
+            for (int32_t y = 0; y < 576; ++y)
+                for (int32_t x = 0; x < 720; ++x)
+                    host::TestPixel(f, x, y, &pictures_[size_t(f)][(size_t(575 - y) * 720 + size_t(x)) * 4]);
+        }
+    }
+    int32_t Frame(int32_t frame, const uint8_t** pixels, int32_t* rowBytes, int32_t* repeats) override {
+        *pixels = pictures_[size_t(frame % 8)].data();
+        *rowBytes = 720 * 4;
+        *repeats = 0;
+        return 0;
+    }
+    int32_t Audio(float** channels, int32_t sampleFrames) override {
+        for (int32_t c = 0; c < 2; ++c)
+            for (int32_t n = 0; n < sampleFrames; ++n)
+                channels[c][n] = host::TestSample(c, position_ + n, 48000);
+        position_ += sampleFrames;
+        return 0;
+    }
+
+private:
+    std::vector<uint8_t> pictures_[8];
+    int64_t position_ = 0;
+};
+
+void BM_DvExport(benchmark::State& state) {
+    BenchSource source;
+    exporters::VfwCompileSettings s;
+    s.video = true;
+    s.audio = true;
+    s.compressor = exporters::HostCode('d', 's', 'v', 'p');
+    s.depthFlags = 16;
+    s.keyInterval = 1;
+    s.width = 720;
+    s.height = 576;
+    s.rate = 25;
+    s.scale = 1;
+    s.sampleRate = 48000;
+    s.audioFormat = exporters::kAudioRaw;
+    s.sampleType = 3;
+    s.channelLayout = 2;
+    s.interleave = 1;
+    s.end = kFrames;
+    s.path = ScratchFile("dv-export.avi");
+    win32::SetProcessorCountForTesting(uint32_t(state.range(0)));
+    for (auto _ : state)
+        if (exporters::RunCompile(s, source, INT64_MAX) != exporters::kCompileDone) std::abort();
+    win32::SetProcessorCountForTesting(0);
+    state.SetItemsProcessed(state.iterations() * kFrames);
+}
+BENCHMARK(BM_DvExport)->Arg(4)->Arg(1)->ArgName("workers")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The reference: ffmpeg's DV encoder on 250 frames of its own test picture, written nowhere.
+void BM_FfmpegDvEncode(benchmark::State& state) {
+    for (auto _ : state)
+        if (std::system("ffmpeg -nostdin -v error -threads 1 -f lavfi -i testsrc=size=720x576:rate=25 "
+                        "-frames:v 250 -threads 1 -c:v dvvideo -pix_fmt yuv420p -f null - >/dev/null 2>&1") !=
+            0)
+            state.SkipWithError("ffmpeg failed");
+    state.SetItemsProcessed(state.iterations() * kFrames);
+}
+BENCHMARK(BM_FfmpegDvEncode)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

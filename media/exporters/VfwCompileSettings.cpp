@@ -70,6 +70,16 @@ std::vector<uint8_t> BitmapHeader(int32_t width, int32_t height, uint16_t depth,
     return header;
 }
 
+std::vector<uint8_t> WithColourTable(std::vector<uint8_t> header, const std::vector<uint8_t>& palette) {
+    const size_t count = palette.size() / 4;
+    byteorder::PutLE32(header.data() + 32, uint32_t(count));
+    for (size_t n = 0; n < count; ++n) {
+        const uint8_t* entry = palette.data() + 4 * n;
+        header.insert(header.end(), {entry[2], entry[1], entry[0], 0});
+    }
+    return header;
+}
+
 int32_t CheckCompileSettings(const VfwCompileSettings& settings) {
     if (settings.audio && (settings.sampleType < 1 || settings.sampleType > 6 || settings.channelLayout < 1 ||
                            settings.channelLayout > 3))

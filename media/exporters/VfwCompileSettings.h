@@ -79,6 +79,10 @@ inline std::vector<uint8_t> UncompressedBitmapHeader(int32_t width, int32_t heig
     return BitmapHeader(width, height, depth, 0, BitmapRowBytes(width, depth) * uint32_t(height));
 }
 
+// An 8-bit bitmap header with its colour table: the palette's R, G, B, 0 entries as B, G, R, 0, and
+// their count as the colours used.
+std::vector<uint8_t> WithColourTable(std::vector<uint8_t> header, const std::vector<uint8_t>& palette);
+
 // The audio stream format of uncompressed audio: PCM for 8 and 16 bits, IEEE float for float, and
 // WAVE_FORMAT_EXTENSIBLE for 24 and 32 bits and for six channels (channel mask 1, 3 or 63). Empty for
 // a sample type or layout outside the host's.

@@ -1,6 +1,8 @@
 // The filter-writing base classes of the video graph stand-in.
 #include "outside/dshow/BaseClasses.h"
 
+#include <new>
+
 namespace dshow {
 
 CUnknown::CUnknown(const char* name, IUnknown* outer)
@@ -190,6 +192,290 @@ HRESULT CPosPassThru::SetPositions(int64_t* current, uint32_t currentFlags, int6
     Ref<IMediaSeeking> seeking;
     const HRESULT result = Upstream(seeking);
     return com::Failed(result) ? result : seeking->SetPositions(current, currentFlags, stop, stopFlags);
+}
+
+} // namespace dshow
+
+namespace dshow {
+
+CBaseOutputPin::CBaseOutputPin(const char*, BaseFilter* filter, CCritSec* lock, HRESULT* result,
+                               const char16_t* name)
+    : BasePin(*filter, kPinOutput, name != nullptr ? name : u""), lock_(lock) {
+    if (result != nullptr) *result = com::kSOk;
+}
+
+bool CBaseOutputPin::AcceptsType(const MediaType& type) {
+    return CheckMediaType(type) == com::kSOk;
+}
+
+std::vector<MediaType> CBaseOutputPin::ProposedTypes() {
+    std::vector<MediaType> types;
+    for (int32_t position = 0;; ++position) {
+        MediaType type;
+        if (GetMediaType(position, &type) != com::kSOk) break;
+        types.push_back(type);
+    }
+    return types;
+}
+
+HRESULT CBaseOutputPin::DecideAllocator(IPin*, std::shared_ptr<CMemAllocator>& allocator) {
+    auto made = std::make_shared<CMemAllocator>();
+    AllocatorProperties request;
+    const HRESULT decided = DecideBufferSize(made.get(), &request);
+    if (com::Failed(decided)) return decided;
+    allocator = std::move(made);
+    owned_ = true;
+    return com::kSOk;
+}
+
+HRESULT CBaseOutputPin::CompleteConnect(IPin* receiver) {
+    owned_ = false;
+    std::shared_ptr<CMemAllocator> allocator;
+    const HRESULT decided = DecideAllocator(receiver, allocator);
+    if (com::Failed(decided)) return decided;
+    allocator_ = std::move(allocator);
+    if (BasePin* input = PeerPin(); input != nullptr) input->NotifyAllocator(allocator_);
+    return com::kSOk;
+}
+
+HRESULT CBaseOutputPin::Disconnect() {
+    const HRESULT result = BasePin::Disconnect(); // the input lets go of the allocator as it disconnects
+    if (result == com::kSOk) {
+        allocator_.reset();
+        owned_ = false;
+    }
+    return result;
+}
+
+HRESULT CBaseOutputPin::Active() {
+    if (!allocator_) return kVfwENoAllocator;
+    return owned_ ? allocator_->Commit() : com::kSOk;
+}
+
+HRESULT CBaseOutputPin::Inactive() {
+    if (allocator_ && owned_) allocator_->Decommit();
+    return com::kSOk;
+}
+
+HRESULT CBaseOutputPin::GetDeliveryBuffer(CMediaSample** sample) {
+    if (sample == nullptr) return com::kEPointer;
+    *sample = nullptr;
+    if (!allocator_) return kVfwENoAllocator;
+    return allocator_->GetBuffer(sample);
+}
+
+HRESULT CBaseOutputPin::Deliver(CMediaSample* sample) {
+    if (sample == nullptr) return com::kEPointer;
+    return BasePin::Deliver(sample->ToStream());
+}
+
+CSource::CSource(const char*, IUnknown*, const GUID& clsid) : BaseFilter(clsid) {}
+
+void* CSource::FindInterface(const GUID& iid) {
+    return iid == kIidIMediaFilter ? static_cast<IMediaFilter*>(this) : nullptr;
+}
+
+HRESULT CSource::GetState(int32_t, FilterState* state) {
+    if (state == nullptr) return com::kEPointer;
+    StreamContext* context = context_;
+    *state = context != nullptr ? context->CurrentState() : kStateStopped;
+    return com::kSOk;
+}
+
+HRESULT CSource::TryStartStreaming(StreamContext& context) {
+    std::lock_guard hold(stateLock_);
+    context_ = &context;
+    clock_.Start();
+    for (size_t i = 0; i < Pins().size(); ++i) {
+        auto* stream = static_cast<CSourceStream*>(Pins()[i].get());
+        const HRESULT started = stream->Active();
+        if (com::Succeeded(started)) continue;
+        while (i-- > 0) static_cast<CSourceStream*>(Pins()[i].get())->Inactive();
+        context_ = nullptr;
+        return started;
+    }
+    return com::kSOk;
+}
+
+void CSource::StopStreaming() {
+    std::lock_guard hold(stateLock_);
+    for (const auto& pin : Pins()) static_cast<CSourceStream*>(pin.get())->Inactive();
+    context_ = nullptr;
+}
+
+CSourceStream::CSourceStream(const char* objectName, HRESULT* result, CSource* filter, const char16_t* name)
+    : CBaseOutputPin(objectName, filter, filter->pStateLock(), result, name), m_pFilter(filter) {}
+
+CSourceStream::~CSourceStream() {
+    // The subclass has stopped the thread already; this only catches a forgotten deactivation.
+    if (thread_.joinable()) {
+        stop_ = true;
+        CBaseOutputPin::Inactive();
+        thread_.join();
+    }
+}
+
+HRESULT CSourceStream::Active() {
+    if (thread_.joinable()) return com::kSOk;
+    if (Peer() == nullptr) return com::kSOk; // an unconnected stream has nothing to deliver to
+    const HRESULT committed = CBaseOutputPin::Active();
+    if (com::Failed(committed)) return committed;
+    stop_ = false;
+    std::promise<HRESULT> created;
+    std::future<HRESULT> answer = created.get_future();
+    thread_ = std::thread([this, &created] { ThreadProc(created); });
+    const HRESULT result = answer.get();
+    if (com::Failed(result)) {
+        thread_.join();
+        CBaseOutputPin::Inactive();
+    }
+    return result;
+}
+
+HRESULT CSourceStream::Inactive() {
+    stop_ = true;
+    const HRESULT result = CBaseOutputPin::Inactive(); // ends a wait for a buffer
+    if (thread_.joinable()) thread_.join();
+    return result;
+}
+
+void CSourceStream::ThreadProc(std::promise<HRESULT>& created) {
+    const HRESULT made = OnThreadCreate();
+    created.set_value(made); // the promise is not touched after this
+    if (com::Failed(made)) return;
+    OnThreadStartPlay();
+    while (!stop_) {
+        CMediaSample* sample = nullptr;
+        if (com::Failed(GetDeliveryBuffer(&sample))) break; // deactivated
+        const HRESULT filled = FillBuffer(sample);
+        if (filled == com::kSOk) {
+            const HRESULT delivered = Deliver(sample);
+            sample->Release();
+            if (com::Failed(delivered)) break; // downstream refused: stop delivering
+            continue;
+        }
+        sample->Release();
+        DeliverEndOfStream();
+        if (filled != com::kSFalse) {
+            if (StreamContext* context = m_pFilter->Context(); context != nullptr)
+                context->Notify(kEcErrorAbort, filled);
+        }
+        break;
+    }
+    OnThreadDestroy();
+}
+
+} // namespace dshow
+
+namespace dshow {
+
+// The filter part of a renderer: its one pin.
+class CBaseRenderer::FilterPart final : public CBaseFilter {
+public:
+    FilterPart(CBaseRenderer& renderer, const char* name, const GUID& clsid)
+        : CBaseFilter(name, renderer.GetOwner(), renderer.InterfaceLock(), clsid), renderer_(renderer) {}
+    int GetPinCount() override { return 1; }
+    CBaseInputPin* GetPin(int index) override { return index == 0 ? &renderer_.InputPin() : nullptr; }
+
+private:
+    CBaseRenderer& renderer_;
+};
+
+// The renderer's input: its types and samples go to the renderer, each sample once it is due.
+class CBaseRenderer::InputPart final : public CRenderedInputPin {
+public:
+    InputPart(CBaseRenderer& renderer, CBaseFilter* filter, const char16_t* name)
+        : CRenderedInputPin("Renderer input", filter, renderer.InterfaceLock(), nullptr, name),
+          renderer_(renderer) {}
+    HRESULT CheckMediaType(const MediaType& type) override { return renderer_.CheckMediaType(type); }
+    HRESULT Receive(const StreamSample& sample) override {
+        // The filter's scheduling: waits for the sample's time; a stop cuts the wait.
+        const HRESULT due = renderer_.Filter().RendererFilter::Receive(*this, sample);
+        if (com::Failed(due)) return due;
+        return renderer_.DoRenderSample(sample);
+    }
+
+private:
+    CBaseRenderer& renderer_;
+};
+
+CBaseRenderer::CBaseRenderer(const GUID& clsid, const char* name, IUnknown* outer, HRESULT* result,
+                             const char16_t* pinName)
+    : CUnknown(name, outer) {
+    filter_ = std::make_unique<FilterPart>(*this, name, clsid);
+    auto pin = std::make_unique<InputPart>(*this, filter_.get(), pinName);
+    pin_ = pin.get();
+    filter_->AddPin(std::move(pin));
+    if (result != nullptr) *result = com::kSOk;
+}
+
+CBaseRenderer::~CBaseRenderer() {
+    position_.reset();
+    filter_.reset();
+}
+
+HRESULT CBaseRenderer::NonDelegatingQueryInterface(const GUID& iid, void** object) {
+    if (object == nullptr) return com::kEPointer;
+    *object = nullptr;
+    if (iid == kIidIBaseFilter || iid == kIidIMediaFilter)
+        return filter_->NonDelegatingQueryInterface(iid, object);
+    if (iid == kIidIMediaSeeking) {
+        if (!position_) {
+            HRESULT made = com::kSOk;
+            position_.reset(new (std::nothrow) CPosPassThru("Renderer position", GetOwner(), &made, pin_));
+            if (!position_) return com::kEOutOfMemory;
+            if (com::Failed(made)) {
+                position_.reset();
+                return made;
+            }
+        }
+        return position_->NonDelegatingQueryInterface(iid, object);
+    }
+    return CUnknown::NonDelegatingQueryInterface(iid, object);
+}
+
+} // namespace dshow
+
+namespace dshow {
+
+CTransInPlaceFilter::CTransInPlaceFilter(const char*, IUnknown*, const GUID& clsid, HRESULT* result)
+    : BaseFilter(clsid) {
+    AddPin(kPinInput, u"Input");
+    AddPin(kPinOutput, u"Output");
+    if (result != nullptr) *result = com::kSOk;
+}
+
+void* CTransInPlaceFilter::FindInterface(const GUID& iid) {
+    return iid == kIidIMediaFilter ? static_cast<IMediaFilter*>(this) : nullptr;
+}
+
+bool CTransInPlaceFilter::AcceptsType(const BasePin& pin, const MediaType& type) {
+    if (pin.Direction() == kPinInput) return CheckInputType(type) == com::kSOk;
+    const BasePin& input = InputPin();
+    return input.Peer() != nullptr && type.majorType == input.Type().majorType &&
+           type.subtype == input.Type().subtype;
+}
+
+std::vector<MediaType> CTransInPlaceFilter::ProposedTypes(const BasePin& pin) {
+    const BasePin& input = InputPin();
+    if (pin.Direction() != kPinOutput || input.Peer() == nullptr) return {};
+    MediaType copy;
+    CopyMediaType(copy, input.Type());
+    return {copy};
+}
+
+void CTransInPlaceFilter::StartStreaming(StreamContext&) {
+    clock_.Start();
+    OnStartStreaming();
+}
+
+HRESULT CTransInPlaceFilter::Receive(BasePin& input, const StreamSample& sample) {
+    if (input.Direction() != kPinInput) return com::kEUnexpected;
+    StreamSample passing = sample; // the same bytes (and holder), flags of its own
+    const HRESULT transformed = Transform(passing);
+    if (transformed == com::kSFalse) return com::kSOk;
+    if (com::Failed(transformed)) return transformed;
+    return OutputPin().Deliver(passing);
 }
 
 } // namespace dshow

@@ -1,16 +1,22 @@
 // The filter-writing base classes of the video graph stand-in, written for the engine's own filters: an
-// aggregatable unknown, a filter whose lifetime is its owner's, a rendered input pin and a seeking pass-
-// through. They sit on the stand-in's BaseFilter and BasePin, so the graph streams into them as into
-// its own filters.
+// aggregatable unknown, a filter whose lifetime is its owner's, a rendered input pin, a seeking pass-
+// through, an output pin with its connection's allocator, and a push source whose streams fill
+// samples on threads of their own. They sit on the stand-in's BaseFilter and BasePin, so the graph
+// streams into them as into its own filters.
 #pragma once
 
 #include "outside/dshow/FilterBase.h"
 #include "outside/dshow/Graph.h"
+#include "outside/dshow/MediaSample.h"
+#include "outside/dshow/StreamClock.h"
 
 #include <atomic>
 #include <cstdint>
+#include <future>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 
 namespace dshow {
 
@@ -166,6 +172,190 @@ private:
     // The upstream seeking interface with a reference, or the failure.
     HRESULT Upstream(Ref<IMediaSeeking>& seeking);
     IPin* pin_; // not counted: the pin outlives the pass-through
+};
+
+// A renderer: the COM object of a filter with one rendered input pin, answering IBaseFilter and
+// IMediaFilter by its filter part and IMediaSeeking by a pass-through upstream (made on the first
+// request). Each sample waits for its presentation time on the graph's clock (at once without one) and
+// goes to DoRenderSample; the end of the stream is reported to the graph.
+class CBaseRenderer : public CUnknown {
+public:
+    CBaseRenderer(const GUID& clsid, const char* name, IUnknown* outer, HRESULT* result,
+                  const char16_t* pinName = u"In");
+    ~CBaseRenderer() override;
+
+    HRESULT NonDelegatingQueryInterface(const GUID& iid, void** object) override;
+
+    // S_OK accepts the type of a connecting pin, anything else refuses it.
+    virtual HRESULT CheckMediaType(const MediaType& type) = 0;
+    // The sample at its time; the answer goes back upstream.
+    virtual HRESULT DoRenderSample(const StreamSample& sample) = 0;
+
+    CBaseFilter& Filter() const { return *filter_; }
+    CBaseInputPin& InputPin() const { return *pin_; }
+    CCritSec* InterfaceLock() { return &lock_; }
+
+private:
+    class FilterPart;
+    class InputPart;
+    CCritSec lock_;
+    std::unique_ptr<CBaseFilter> filter_;
+    CBaseInputPin* pin_ = nullptr; // owned by the filter part
+    std::unique_ptr<CPosPassThru> position_;
+};
+
+// An in-place transform: an input pin "Input" and an output pin "Output" that offers and gives the
+// input's type and delivers the input's samples themselves (their bytes shared read-only, their flags
+// as Transform leaves them). Answers IMediaFilter with the clock the graph hands it, and its stream
+// time from the start of streaming.
+class CTransInPlaceFilter : public BaseFilter, public IMediaFilter {
+public:
+    CTransInPlaceFilter(const char* name, IUnknown* outer, const GUID& clsid, HRESULT* result);
+
+    HRESULT QueryInterface(const GUID& iid, void** object) override {
+        return BaseFilter::QueryInterface(iid, object);
+    }
+    uint32_t AddRef() override { return BaseFilter::AddRef(); }
+    uint32_t Release() override { return BaseFilter::Release(); }
+    void* FindInterface(const GUID& iid) override;
+
+    HRESULT SetSyncSource(IReferenceClock* clock) override { return clock_.SetSyncSource(clock); }
+    HRESULT GetSyncSource(IReferenceClock** clock) override { return clock_.GetSyncSource(clock); }
+    HRESULT StreamTime(int64_t* time) const { return clock_.StreamTime(time); }
+
+    // S_OK accepts the input type, anything else refuses it.
+    virtual HRESULT CheckInputType(const MediaType& type) = 0;
+    // S_OK delivers the sample downstream, S_FALSE drops it (S_OK to the upstream filter); an error
+    // goes back upstream undelivered.
+    virtual HRESULT Transform(StreamSample& sample) = 0;
+    // When streaming starts (after the stream time has been restarted) and stops.
+    virtual void OnStartStreaming() {}
+    virtual void OnStopStreaming() {}
+
+    bool AcceptsType(const BasePin& pin, const MediaType& type) override;
+    std::vector<MediaType> ProposedTypes(const BasePin& pin) override;
+    void StartStreaming(StreamContext& context) override;
+    void StopStreaming() override { OnStopStreaming(); }
+    HRESULT Receive(BasePin& input, const StreamSample& sample) override;
+
+    BasePin& InputPin() const { return *Pins()[0]; }
+    BasePin& OutputPin() const { return *Pins()[1]; }
+
+private:
+    StreamClock clock_;
+};
+
+inline constexpr HRESULT kVfwSNoMoreItems = 0x00040103;
+inline constexpr HRESULT kVfwENoAllocator = int32_t(0x8004020A);
+inline constexpr int32_t kEcErrorAbort = 3;
+
+// An output pin with its connection's allocator: on connecting it decides the allocator (by default
+// it makes a CMemAllocator and lets the filter size it with DecideBufferSize) and tells the input;
+// going active commits an allocator it made, going inactive decommits it (which releases a thread
+// waiting for a buffer). Its types come from GetMediaType and CheckMediaType.
+class CBaseOutputPin : public BasePin {
+public:
+    CBaseOutputPin(const char* objectName, BaseFilter* filter, CCritSec* lock, HRESULT* result,
+                   const char16_t* name);
+
+    // The type at a position: S_OK, kVfwSNoMoreItems past the last, E_INVALIDARG below 0; the format
+    // block is new[] (FreeMediaType).
+    virtual HRESULT GetMediaType(int32_t position, MediaType* type) = 0;
+    // S_OK accepts, anything else refuses.
+    virtual HRESULT CheckMediaType(const MediaType& type) = 0;
+    // Asks the allocator for the buffers the stream needs (SetProperties) and checks what it got.
+    virtual HRESULT DecideBufferSize(CMemAllocator* allocator, AllocatorProperties* request) = 0;
+    // The connection's allocator, told to the input: by default a new one sized by DecideBufferSize,
+    // which the pin commits while active. A pin that passes on another connection's buffers answers
+    // that connection's allocator instead (or null), and leaves its commitment to its owner.
+    virtual HRESULT DecideAllocator(IPin* receiver, std::shared_ptr<CMemAllocator>& allocator);
+
+    virtual HRESULT Active();
+    virtual HRESULT Inactive();
+    // A free sample of the allocator with one reference, waiting while every buffer is out;
+    // kErrorNotCommitted while inactive (also when deactivation ends the wait), kVfwENoAllocator
+    // while unconnected.
+    HRESULT GetDeliveryBuffer(CMediaSample** sample);
+    // Hands the sample to the connected input; the caller keeps its own reference.
+    HRESULT Deliver(CMediaSample* sample);
+    // The connection's allocator; null while unconnected.
+    CMemAllocator* Allocator() const { return allocator_.get(); }
+
+    bool AcceptsType(const MediaType& type) override;
+    std::vector<MediaType> ProposedTypes() override;
+    HRESULT CompleteConnect(IPin* receiver) override;
+    HRESULT Disconnect() override;
+    CCritSec* PinLock() const { return lock_; }
+
+private:
+    CCritSec* lock_;
+    std::shared_ptr<CMemAllocator> allocator_;
+    bool owned_ = false; // made by this pin, which commits it
+};
+
+class CSourceStream;
+
+// A push source: a filter of output streams (CSourceStream pins it makes in its constructor) that
+// start their threads when the graph leaves the stopped state and join them when it returns there.
+// Answers IMediaFilter with the clock the graph hands it, and its stream time.
+class CSource : public BaseFilter, public IMediaFilter {
+public:
+    CSource(const char* name, IUnknown* outer, const GUID& clsid);
+
+    HRESULT QueryInterface(const GUID& iid, void** object) override {
+        return BaseFilter::QueryInterface(iid, object);
+    }
+    uint32_t AddRef() override { return BaseFilter::AddRef(); }
+    uint32_t Release() override { return BaseFilter::Release(); }
+    void* FindInterface(const GUID& iid) override;
+
+    HRESULT SetSyncSource(IReferenceClock* clock) override { return clock_.SetSyncSource(clock); }
+    HRESULT GetSyncSource(IReferenceClock** clock) override { return clock_.GetSyncSource(clock); }
+    // The graph's state while streaming (stopped otherwise), never waiting.
+    HRESULT GetState(int32_t timeoutMs, FilterState* state) override;
+    // The clock's time since the streams started; VFW_E_NO_CLOCK without a clock.
+    HRESULT StreamTime(int64_t* time) const { return clock_.StreamTime(time); }
+
+    // Activates every stream; the first failure deactivates those started and fails the start.
+    HRESULT TryStartStreaming(StreamContext& context) override;
+    void StartStreaming(StreamContext& context) override { (void)TryStartStreaming(context); }
+    void StopStreaming() override;
+
+    CCritSec* pStateLock() { return &stateLock_; }
+    StreamContext* Context() const { return context_; }
+    int GetPinCount() const { return int(Pins().size()); }
+
+private:
+    CCritSec stateLock_;
+    StreamClock clock_;
+    std::atomic<StreamContext*> context_{nullptr};
+};
+
+// An output stream of a CSource with a thread of its own: the thread runs OnThreadCreate (whose
+// failure fails the activation), then takes a buffer, has FillBuffer fill it and delivers it, until the
+// stream goes inactive or FillBuffer answers S_FALSE (the end of the stream) or an error (the end of
+// the stream and EC_ERRORABORT to the graph); OnThreadDestroy ends it. A refused delivery ends it too.
+// A subclass's destructor must deactivate the stream (its filter's StopStreaming) before its own
+// members go.
+class CSourceStream : public CBaseOutputPin {
+public:
+    CSourceStream(const char* objectName, HRESULT* result, CSource* filter, const char16_t* name);
+    ~CSourceStream() override;
+
+    HRESULT Active() override;
+    HRESULT Inactive() override;
+
+protected:
+    virtual HRESULT FillBuffer(CMediaSample* sample) = 0;
+    virtual HRESULT OnThreadCreate() { return com::kSOk; }
+    virtual HRESULT OnThreadDestroy() { return com::kSOk; }
+    virtual HRESULT OnThreadStartPlay() { return com::kSOk; }
+    CSource* m_pFilter;
+
+private:
+    void ThreadProc(std::promise<HRESULT>& created);
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
 };
 
 } // namespace dshow

@@ -22,6 +22,7 @@ BasePin::~BasePin() {
 
 void BasePin::Clear() {
     peerPin_ = nullptr;
+    allocator_.reset();
     if (peer_) {
         IPin* old = peer_;
         peer_ = nullptr;
@@ -59,8 +60,20 @@ void* BasePin::FindPinInterface(const GUID&) {
     return nullptr;
 }
 
+bool BasePin::AcceptsType(const MediaType& type) {
+    return filter_.AcceptsType(*this, type);
+}
+
+std::vector<MediaType> BasePin::ProposedTypes() {
+    return filter_.ProposedTypes(*this);
+}
+
+HRESULT BasePin::CompleteConnect(IPin*) {
+    return com::kSOk;
+}
+
 HRESULT BasePin::TryConnect(IPin* receiver, const MediaType& type) {
-    if (!filter_.AcceptsType(*this, type)) return kVfwETypeNotAccepted;
+    if (!AcceptsType(type)) return kVfwETypeNotAccepted;
     const HRESULT result = receiver->ReceiveConnection(this, &type);
     if (com::Failed(result)) return result;
     receiver->AddRef();
@@ -71,6 +84,12 @@ HRESULT BasePin::TryConnect(IPin* receiver, const MediaType& type) {
         own->Release();
     }
     CopyMediaType(type_, type);
+    const HRESULT completed = CompleteConnect(receiver);
+    if (com::Failed(completed)) {
+        receiver->Disconnect();
+        Clear();
+        return completed;
+    }
     return com::kSOk;
 }
 
@@ -84,7 +103,7 @@ HRESULT BasePin::Connect(IPin* receiver, const MediaType* type) {
     if (type && type->majorType != kGuidNull && type->subtype != kGuidNull)
         return TryConnect(receiver, *type);
     // Own proposals first, then the receiver's; a partial type narrows them.
-    std::vector<MediaType> candidates = filter_.ProposedTypes(*this);
+    std::vector<MediaType> candidates = ProposedTypes();
     Ref<IEnumMediaTypes> theirs;
     if (com::Succeeded(receiver->EnumMediaTypes(theirs.Out())) && theirs) {
         MediaType* next = nullptr;
@@ -108,7 +127,7 @@ HRESULT BasePin::ReceiveConnection(IPin* connector, const MediaType* type) {
     if (!connector || !type) return com::kEPointer;
     if (direction_ != kPinInput) return kVfwEInvalidDirection;
     if (peer_) return kVfwEAlreadyConnected;
-    if (!filter_.AcceptsType(*this, *type)) return kVfwETypeNotAccepted;
+    if (!AcceptsType(*type)) return kVfwETypeNotAccepted;
     connector->AddRef();
     peer_ = connector;
     CopyMediaType(type_, *type);
@@ -156,13 +175,13 @@ HRESULT BasePin::QueryDirection(PinDirection* direction) {
 
 HRESULT BasePin::EnumMediaTypes(IEnumMediaTypes** types) {
     if (!types) return com::kEPointer;
-    *types = new MediaTypeEnumerator(filter_.ProposedTypes(*this));
+    *types = new MediaTypeEnumerator(ProposedTypes());
     return com::kSOk;
 }
 
 HRESULT BasePin::QueryAccept(const MediaType* type) {
     if (!type) return com::kEPointer;
-    return filter_.AcceptsType(*this, *type) ? com::kSOk : com::kSFalse;
+    return AcceptsType(*type) ? com::kSOk : com::kSFalse;
 }
 
 HRESULT BasePin::Deliver(const StreamSample& sample) {

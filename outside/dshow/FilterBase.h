@@ -12,6 +12,7 @@
 namespace dshow {
 
 class BaseFilter;
+class CMemAllocator;
 
 // One buffer travelling downstream on a streaming thread. Uncompressed samples carry their bytes;
 // compressed ones the demuxer's packet and the stream's codec parameters (FFmpeg records).
@@ -86,10 +87,23 @@ public:
     const std::u16string& Name() const { return name_; }
     // The connected pin (not counted here beyond the connection's own reference), or null.
     IPin* Peer() const { return peer_; }
+    // The same pin when it is one of the stand-in's own, else null.
+    BasePin* PeerPin() const { return peerPin_; }
     const MediaType& Type() const { return type_; }
 
     // Further interfaces a pin may expose (null: none).
     virtual void* FindPinInterface(const GUID& iid);
+    // Whether the pin takes (input) or can give (output) the type, and the types it proposes (format
+    // blocks new[], freed by the caller): by default what its filter says of it.
+    virtual bool AcceptsType(const MediaType& type);
+    virtual std::vector<MediaType> ProposedTypes();
+    // On the output pin, once the input has taken the connection: a failure undoes the connection on
+    // both ends and fails the connecting call. S_OK by default.
+    virtual HRESULT CompleteConnect(IPin* receiver);
+    // On an input pin: the allocator of the connection, as the output that owns it tells it (null
+    // when that output has none, or once the connection is gone).
+    void NotifyAllocator(std::shared_ptr<CMemAllocator> allocator) { allocator_ = std::move(allocator); }
+    const std::shared_ptr<CMemAllocator>& Allocator() const { return allocator_; }
 
     // On an output pin, on a streaming thread: hands the sample or the end of the stream to the
     // connected input's filter; nothing when unconnected.
@@ -103,9 +117,10 @@ private:
     BaseFilter& filter_;
     PinDirection direction_;
     std::u16string name_;
-    IPin* peer_ = nullptr;       // counted
-    BasePin* peerPin_ = nullptr; // the same pin, as the stand-in's own
-    MediaType type_;             // owns its format block while connected
+    IPin* peer_ = nullptr;                     // counted
+    BasePin* peerPin_ = nullptr;               // the same pin, as the stand-in's own
+    MediaType type_;                           // owns its format block while connected
+    std::shared_ptr<CMemAllocator> allocator_; // an input's: the connected output's
 };
 
 // A filter with a fixed list of pins. Subclasses say which types a pin accepts and proposes, and

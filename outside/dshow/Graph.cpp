@@ -99,6 +99,28 @@ bool IsConnected(IPin* pin) {
     return pin->ConnectedTo(peer.Out()) == com::kSOk;
 }
 
+// 100-ns units of the monotonic clock.
+int64_t MonotonicTime() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+               .count() /
+           100;
+}
+
+// The graph's own reference clock, an object of its own so that the filters it is handed to hold it
+// and not the graph.
+class GraphClock final : public CountedObject<IReferenceClock> {
+public:
+    HRESULT GetTime(int64_t* time) override {
+        if (!time) return com::kEPointer;
+        *time = MonotonicTime();
+        return com::kSOk;
+    }
+
+private:
+    const GUID& InterfaceId() const override { return kIidIReferenceClock; }
+};
+
 // The graph manager. Streaming threads belong to the sources; the graph's state, range, clock and
 // events are shared with them under one lock.
 class FilterGraph final : public CountedObject<IGraphBuilder>,
@@ -194,27 +216,28 @@ public:
         return com::kSOk;
     }
 
-    // ---- Clock.
+    // ---- Clock: the graph's own (also answered as the graph's IReferenceClock), another one, or none
+    // (null: the streams run as fast as the filters go). Every filter that answers IMediaFilter is
+    // handed the clock when it joins and whenever it changes. Renderers are paced by the graph's own
+    // clock only; a clock from outside is for the filters that read their stream time from it.
     HRESULT SetSyncSource(IReferenceClock* clock) override {
-        std::lock_guard lock(streamMutex_);
-        clocked_ = clock != nullptr;
+        if (clock == static_cast<IReferenceClock*>(this)) clock = ownClock_.Get();
+        {
+            std::lock_guard lock(streamMutex_);
+            clock_ = Ref<IReferenceClock>(clock);
+            clocked_ = clock == ownClock_.Get();
+        }
+        for (Ref<IBaseFilter>& filter : Snapshot()) HandClock(filter.Get(), clock);
         return com::kSOk;
     }
     HRESULT GetSyncSource(IReferenceClock** clock) override {
         if (!clock) return com::kEPointer;
         std::lock_guard lock(streamMutex_);
-        *clock = clocked_ ? static_cast<IReferenceClock*>(this) : nullptr;
-        if (*clock) AddRef();
+        *clock = clock_.Get();
+        if (*clock) (*clock)->AddRef();
         return com::kSOk;
     }
-    HRESULT GetTime(int64_t* time) override {
-        if (!time) return com::kEPointer;
-        *time = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                    std::chrono::steady_clock::now().time_since_epoch())
-                    .count() /
-                100;
-        return com::kSOk;
-    }
+    HRESULT GetTime(int64_t* time) override { return ownClock_->GetTime(time); }
 
     // ---- Seeking, through the first filter that seeks (the source), in media time or in frames of
     // the video renderer's frame period. The stand-in's sources cannot count bytes.
@@ -395,9 +418,14 @@ public:
         }
         const HRESULT joined = filter->JoinFilterGraph(this, chosen.c_str());
         if (com::Failed(joined)) return joined;
-        std::lock_guard lock(mutex_);
-        filters_.push_back({Ref<IBaseFilter>(filter), chosen});
-        ++version_;
+        {
+            std::lock_guard lock(mutex_);
+            filters_.push_back({Ref<IBaseFilter>(filter), chosen});
+            ++version_;
+        }
+        Ref<IReferenceClock> clock;
+        GetSyncSource(clock.Out());
+        HandClock(filter, clock.Get());
         return result;
     }
 
@@ -420,6 +448,7 @@ public:
             }
         }
         if (!held) return kVfwENotFound;
+        HandClock(filter, nullptr);
         for (Ref<IPin>& pin : PinsOf(filter)) {
             Ref<IPin> peer;
             if (pin->ConnectedTo(peer.Out()) == com::kSOk) {
@@ -665,8 +694,22 @@ private:
         // Connections hold their filters; break them so that every filter goes.
         for (Entry& entry : left) {
             for (Ref<IPin>& pin : PinsOf(entry.filter.Get())) pin->Disconnect();
+            HandClock(entry.filter.Get(), nullptr);
             entry.filter->JoinFilterGraph(nullptr, nullptr);
         }
+    }
+
+    static Ref<GraphClock> NewClock() {
+        Ref<GraphClock> clock;
+        clock.Attach(new GraphClock()); // made with its one reference
+        return clock;
+    }
+
+    // Gives the filter the clock through its IMediaFilter, when it has one.
+    static void HandClock(IBaseFilter* filter, IReferenceClock* clock) {
+        Ref<IMediaFilter> timing;
+        if (com::Succeeded(QueryRef(filter, kIidIMediaFilter, timing)) && timing)
+            timing->SetSyncSource(clock);
     }
 
     std::vector<Ref<IBaseFilter>> Snapshot() {
@@ -749,7 +792,9 @@ private:
     std::mutex stateChangeMutex_; // held through a whole ChangeState
     std::condition_variable changed_;
     FilterState state_ = kStateStopped;
-    bool clocked_ = true;
+    Ref<GraphClock> ownClock_ = NewClock();
+    Ref<IReferenceClock> clock_{ownClock_.Get()};
+    bool clocked_ = true; // the clock is the graph's own
     std::chrono::steady_clock::time_point runStart_;
     int64_t start_ = 0;
     int64_t stop_ = -1;

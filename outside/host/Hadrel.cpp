@@ -295,6 +295,14 @@ uint32_t BiType2FccType(uint32_t compression) {
     return Swapped(compression);
 }
 
+uint32_t FccType2BiType(uint32_t code) {
+    if (code == FourCC('D', 'I', 'B', ' ')) return 0;
+    if (code == FourCC('R', 'L', 'E', ' ')) return 1;
+    if (code == FourCC('d', 's', 'v', 'n') || code == FourCC('d', 's', 'v', 'p'))
+        return vfw::Fcc('d', 'v', 's', 'd');
+    return Swapped(code);
+}
+
 namespace {
 
 // A codec list in host memory: count, then code and 60-byte name per entry.

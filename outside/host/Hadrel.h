@@ -105,6 +105,9 @@ int32_t aviGetVideoFrameData(AviHandle avi, uint8_t* list, int32_t* listBytes);
 bool IsDSCodec(const uint8_t* format);
 int16_t HaveCodec(const uint8_t* format);
 uint32_t BiType2FccType(uint32_t compression);
+// The bitmap compression (first character lowest) a compressor code writes: 0 for 'DIB ', 1 for
+// 'RLE ', 'dvsd' for the DV codes 'dsvn' and 'dsvp', else the code's own characters.
+uint32_t FccType2BiType(uint32_t code);
 // The video compressor list: a host handle (MqNewHandle) of 123-byte entries, the built-in entries of
 // the current resource file's 'CDEC' 1000 in their order, then one of kind 0 for each installed video
 // compressor (its handler as the code, its description as the name, depths 24 and 32 bits): kind (16-bit) at

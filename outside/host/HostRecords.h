@@ -72,12 +72,43 @@ struct FrameInfo {
 // another sequence id). The frame's pixels stay valid until the next render.
 // getFrame renders timeline frame `frame` (a frame of the compile record's rate) as one of the formats;
 // *repeats receives how many following frames are the same picture (may be null).
+// Frames rendered ahead: queueFrame asks for a frame as getFrame does, and the host hands it to the
+// function setFrameReady registered (null: none), on any thread and possibly before queueFrame
+// returns, with its repeat count and the render's suite result; a rendered frame's pixels stay
+// valid until releaseFrame gives them back, which may be called on any thread.
+// What a timeline frame is made of. Kind kSourceFrameStored: the frame is a stored frame of a source
+// file, which getStoredFrame gives as stored (compression first character lowest, 0 uncompressed;
+// keyFrame 1 for a key frame, else keyFrameNumber is the source frame of its key frame).
+inline constexpr int32_t kSourceFrameRendered = 1;
+inline constexpr int32_t kSourceFrameStored = 2;
+struct SourceFrameInfo {
+    int32_t kind;
+    uint32_t fileType; // 'AVIV' for an AVI source
+    int32_t width;
+    int32_t height;
+    int32_t depth;
+    uint32_t compression;
+    int32_t keyFrame;
+    int32_t keyFrameNumber;
+    int32_t storedBytes;
+    int32_t sourceId;
+    int32_t sourceFrame;
+};
+using FrameReadyFunction = void (*)(void* context, int32_t frame, const FrameInfo* info, int32_t repeats,
+                                    int32_t result);
 struct RenderSuite {
     int32_t (*renderFrame)(int32_t time, const uint32_t* formats, int32_t formatCount, FrameInfo* frame,
                            int32_t sequenceId);
     int32_t (*prefetchFrame)(int32_t time, int32_t sequenceId);
     int32_t (*getFrame)(int32_t frame, const uint32_t* formats, int32_t formatCount, FrameInfo* info,
                         int32_t* repeats, int32_t sequenceId);
+    int32_t (*queueFrame)(int32_t frame, const uint32_t* formats, int32_t formatCount, int32_t sequenceId);
+    int32_t (*setFrameReady)(FrameReadyFunction ready, void* context, int32_t sequenceId);
+    int32_t (*releaseFrame)(const FrameInfo* info, int32_t sequenceId);
+    // The frame's source description; its stored bytes (valid until the next call), for a frame of
+    // kind kSourceFrameStored.
+    int32_t (*getSourceInfo)(int32_t frame, SourceFrameInfo* info, int32_t sequenceId);
+    int32_t (*getStoredFrame)(int32_t frame, const uint8_t** bytes, int32_t* size, int32_t sequenceId);
 };
 // Samples of the timeline into one float buffer per channel; reset goes back to its start.
 struct AudioSuite {
@@ -142,12 +173,28 @@ struct ProgressFunctions {
     int32_t (*start)(int32_t value);
     int32_t (*progress)(int32_t done, int32_t value);
 };
-// Callback table (slot = the host's byte offset / 4): slot 0 the class data, slot 4 the memory
-// functions, slot 5 the progress display, slot 6 the file functions. Slots 1 and 2 are the older compile
-// selector's audio and video functions, which no plug-in here calls.
+// The palette services (palettes and builders are host references): make a builder, dispose of it,
+// add a 32-bit B, G, R, A picture to it, make a palette of n colours with its 32,768-byte lookup table,
+// dispose of a palette, map 32-bit pixels to 8-bit through a lookup table. Slots 0 and 1 are unused.
+struct PaletteFunctions {
+    void* unused[2];
+    uint32_t (*newBuilder)();
+    void (*disposeBuilder)(uint32_t builder);
+    int32_t (*addPicture)(uint32_t builder, const void* pixels, int32_t rowBytes, int32_t width,
+                          int32_t height);
+    uint32_t (*makePalette)(uint32_t builder, uint8_t* lookup, int32_t colours);
+    void (*disposePalette)(uint32_t palette);
+    void (*map32To8)(const void* source, int32_t sourceRowBytes, void* destination,
+                     int32_t destinationRowBytes, int32_t width, int32_t height, const uint8_t* lookup);
+};
+// Callback table (slot = the host's byte offset / 4): slot 0 the class data, slot 2 the palette
+// services, slot 4 the memory functions, slot 5 the progress display, slot 6 the file functions. Slots
+// 1 and 3 are the older compile selector's audio functions, which no plug-in here calls.
 struct HostCallbackTable {
     const ClassDataFuncs* classData;
-    void* unused[3];
+    void* unused1;
+    const PaletteFunctions* palette;
+    void* unused3;
     const MemoryFunctions* memory;
     const ProgressFunctions* progress;
     const FileFunctions* files;

@@ -160,6 +160,26 @@ void DepthCon32To24(const void* source, int32_t sourceRowBytes, void* destinatio
 void DepthCon32To16(const void* source, int32_t sourceRowBytes, void* destination,
                     int32_t destinationRowBytes, int32_t width, int32_t height);
 
+// Whether the wave format block (size bytes) is one a compressed audio stream can be written with: a
+// format tag, 1 to 8 channels, a rate and average bytes a second, a block size, and its extra bytes
+// within the block.
+bool ValidateAcmFormat(const uint8_t* format, int32_t size);
+
+// Palettes of 8-bit pictures: entries of R, G, B, 0; a lookup table of 32,768 bytes holds, for each
+// 5-5-5 colour (red in the top bits), the index of the nearest of the palette's count entries.
+void MakePalLookup(const uint8_t* palette, int32_t count, uint8_t* lookup);
+// The palette builder (a host reference): 32-bit B, G, R, A pictures are added (0, or -1 for a bad
+// builder or picture); a palette of `colours` entries (1 to 256) is made from them by median cut with
+// its lookup table (a host reference of colours x 4 bytes, 0 on a failure).
+uint32_t PalBuilderNew();
+int32_t PalBuilderAdd(uint32_t builder, const void* pixels, int32_t rowBytes, int32_t width, int32_t height);
+uint32_t PalBuilderMakePalette(uint32_t builder, uint8_t* lookup, int32_t colours);
+void PalBuilderDispose(uint32_t builder);
+void PaletteDispose(uint32_t palette);
+// 32-bit B, G, R, A pixels as 8-bit indexes through a lookup table.
+void PalMap32To8(const void* source, int32_t sourceRowBytes, void* destination, int32_t destinationRowBytes,
+                 int32_t width, int32_t height, const uint8_t* lookup);
+
 // Maps a rectangle given in the frame `from` into the frame `to` (scaled and moved as from is onto to).
 void MapRect(Rect* rect, const Rect* from, const Rect* to);
 

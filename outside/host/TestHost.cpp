@@ -31,7 +31,8 @@ struct HostCalls {
 
     // The picture of frame `number` at the size the host renders (the exporter's set-up, else the
     // compile record's output size, else the timeline's own), bottom row first.
-    static void Render(int32_t number, FrameInfo* frame) {
+    static void Render(int32_t number, FrameInfo* frame) { Render(number, frame, g_current->frame_); }
+    static void Render(int32_t number, FrameInfo* frame, std::vector<uint8_t>& pixels) {
         TestHost& host = *g_current;
         const TestHostConfig& config = host.config_;
         // The host renders at the size the exporter set up, as it scales its timeline to the output;
@@ -46,12 +47,12 @@ struct HostCalls {
                                : recordSize           ? int32_t(outHeight)
                                                       : config.height;
         const int32_t rowBytes = width * 4;
-        host.frame_.assign(size_t(rowBytes) * size_t(height), 0);
+        pixels.assign(size_t(rowBytes) * size_t(height), 0);
         for (int32_t y = 0; y < height; ++y) {
-            uint8_t* row = host.frame_.data() + size_t(height - 1 - y) * size_t(rowBytes);
+            uint8_t* row = pixels.data() + size_t(height - 1 - y) * size_t(rowBytes);
             for (int32_t x = 0; x < width; ++x) TestPixel(number, x, y, row + 4 * x);
         }
-        frame->pixels = host.frame_.data();
+        frame->pixels = pixels.data();
         frame->rowBytes = rowBytes;
         frame->width = width;
         frame->height = height;
@@ -85,6 +86,15 @@ struct HostCalls {
         TestHost& host = *g_current;
         if (host.config_.renderFailAnswer != 0 && number == host.config_.renderFailTime)
             return host.config_.renderFailAnswer;
+        const int32_t following = Still(number, frame, host.frame_);
+        if (repeats != nullptr) *repeats = following;
+        host.journal_.renderedFrames.push_back(number);
+        return kSuiteErrNone;
+    }
+    // Renders frame `number` (a still's first picture within one) into pixels: how many frames after
+    // it repeat it.
+    static int32_t Still(int32_t number, FrameInfo* frame, std::vector<uint8_t>& pixels) {
+        TestHost& host = *g_current;
         int32_t picture = number;
         int32_t following = 0;
         for (const auto& [first, end] : host.config_.stills) {
@@ -93,9 +103,66 @@ struct HostCalls {
                 following = end - number - 1;
             }
         }
-        Render(picture, frame);
-        if (repeats != nullptr) *repeats = following;
-        host.journal_.renderedFrames.push_back(number);
+        Render(picture, frame, pixels);
+        return following;
+    }
+    // The test host renders a queued frame at once and hands it over before the call returns; a
+    // scripted render failure comes as the frame's result.
+    static int32_t QueueFrame(int32_t number, const uint32_t* formats, int32_t formatCount,
+                              int32_t sequenceId) {
+        if (!Sequence(sequenceId) || formats == nullptr || formatCount <= 0) return kSuiteErrBadParameter;
+        if (std::find(formats, formats + formatCount, kPixelFormatBgra) == formats + formatCount)
+            return kSuiteErrUnsupported;
+        TestHost& host = *g_current;
+        if (host.frameReady_ == nullptr) return kSuiteErrBadParameter;
+        host.journal_.queuedFrames.push_back(number);
+        FrameInfo frame{};
+        if (host.config_.renderFailAnswer != 0 && number == host.config_.renderFailTime) {
+            host.frameReady_(host.frameReadyContext_, number, &frame, 0, host.config_.renderFailAnswer);
+            return kSuiteErrNone;
+        }
+        std::vector<uint8_t> pixels;
+        const int32_t following = Still(number, &frame, pixels);
+        {
+            const std::lock_guard<std::mutex> hold(host.queuedLock_);
+            host.queued_.emplace(pixels.data(), std::move(pixels));
+        }
+        host.frameReady_(host.frameReadyContext_, number, &frame, following, kSuiteErrNone);
+        return kSuiteErrNone;
+    }
+    static const TestHostConfig::StoredFrame* Stored(int32_t number) {
+        for (const TestHostConfig::StoredFrame& stored : g_current->config_.storedFrames)
+            if (stored.frame == number) return &stored;
+        return nullptr;
+    }
+    static int32_t GetSourceInfo(int32_t number, SourceFrameInfo* info, int32_t sequenceId) {
+        if (!Sequence(sequenceId) || info == nullptr) return kSuiteErrBadParameter;
+        const TestHostConfig::StoredFrame* stored = Stored(number);
+        *info = stored != nullptr ? stored->info : SourceFrameInfo{};
+        if (stored == nullptr) info->kind = kSourceFrameRendered;
+        return kSuiteErrNone;
+    }
+    static int32_t GetStoredFrame(int32_t number, const uint8_t** bytes, int32_t* size, int32_t sequenceId) {
+        if (!Sequence(sequenceId) || bytes == nullptr || size == nullptr) return kSuiteErrBadParameter;
+        const TestHostConfig::StoredFrame* stored = Stored(number);
+        if (stored == nullptr) return kSuiteErrBadParameter;
+        g_current->journal_.storedFramesGiven.push_back(number);
+        *bytes = stored->bytes.data();
+        *size = int32_t(stored->bytes.size());
+        return kSuiteErrNone;
+    }
+    static int32_t SetFrameReady(FrameReadyFunction ready, void* context, int32_t sequenceId) {
+        if (!Sequence(sequenceId)) return kSuiteErrBadParameter;
+        g_current->frameReady_ = ready;
+        g_current->frameReadyContext_ = context;
+        return kSuiteErrNone;
+    }
+    static int32_t ReleaseFrame(const FrameInfo* frame, int32_t sequenceId) {
+        if (!Sequence(sequenceId) || frame == nullptr) return kSuiteErrBadParameter;
+        TestHost& host = *g_current;
+        const std::lock_guard<std::mutex> hold(host.queuedLock_);
+        if (host.queued_.erase(frame->pixels) == 0) return kSuiteErrBadParameter;
+        ++host.journal_.releasedFrames;
         return kSuiteErrNone;
     }
     static int32_t PrefetchFrame(int32_t time, int32_t sequenceId) {
@@ -271,7 +338,10 @@ struct HostCalls {
 
 namespace {
 
-const RenderSuite kRenderSuite = {&HostCalls::RenderFrame, &HostCalls::PrefetchFrame, &HostCalls::GetFrame};
+const RenderSuite kRenderSuite = {&HostCalls::RenderFrame,   &HostCalls::PrefetchFrame,
+                                  &HostCalls::GetFrame,      &HostCalls::QueueFrame,
+                                  &HostCalls::SetFrameReady, &HostCalls::ReleaseFrame,
+                                  &HostCalls::GetSourceInfo, &HostCalls::GetStoredFrame};
 const AudioSuite kAudioSuite = {&HostCalls::GetAudio, &HostCalls::ResetAudio};
 const SettingsSuite kSettingsSuite = {&HostCalls::AnnounceSettings, &HostCalls::AnnounceRange,
                                       &HostCalls::QueryItem, &HostCalls::SetUpExport};
@@ -281,7 +351,11 @@ const FileFunctions kFiles = {&HostCalls::FileCallback};
 const ClassDataFuncs kClassData = {&SetClassData, &GetClassData};
 const MemoryFunctions kMemory = {&MqNewRef, &MqRefAddress, &MqRefSize, &MqDisposeRef};
 const ProgressFunctions kProgress = {&HostCalls::StartProgress, &HostCalls::Progress};
-const HostCallbackTable kCallbacks = {&kClassData, {}, &kMemory, &kProgress, &kFiles};
+const PaletteFunctions kPalette = {
+    {},          &PalBuilderNew, &PalBuilderDispose, &PalBuilderAdd, &PalBuilderMakePalette, &PaletteDispose,
+    &PalMap32To8};
+const HostCallbackTable kCallbacks = {&kClassData, nullptr,    &kPalette, nullptr,
+                                      &kMemory,    &kProgress, &kFiles};
 const WindowFunctions kWindows = {nullptr, &HostCalls::MainWindow};
 const HostUtilityFuncs kUtilities = {&HostCalls::SettingsQuery, {}, &kBasicSuite};
 const MarkerFunctions kMarkers = {

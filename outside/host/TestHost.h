@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -51,6 +53,13 @@ struct TestHostConfig {
     // Stills of frame-numbered renders: frames [first, end) of a pair show frame first's picture, and
     // each answers how many frames after it repeat it.
     std::vector<std::pair<int32_t, int32_t>> stills;
+    // Stored frames of a source file the timeline frames show (other frames are rendered).
+    struct StoredFrame {
+        int32_t frame = 0;
+        SourceFrameInfo info{};
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<StoredFrame> storedFrames;
     int32_t cancelAtProgressCall = 0; // that call (from 1) answers kSuiteErrAbort; 0 never
     std::string outputFileName = "C:\\Temp\\export.mpg";
     void* mainWindow = nullptr;
@@ -96,7 +105,10 @@ struct HostJournal {
     std::vector<std::string> offeredFiles;  // paths of the file records given to the file callback
     std::vector<std::string> acceptedFiles; // those it accepted
     std::vector<int32_t> renderedTimes;
-    std::vector<int32_t> renderedFrames; // frame numbers asked of the render suite's getFrame
+    std::vector<int32_t> renderedFrames;    // frame numbers asked of the render suite's getFrame
+    std::vector<int32_t> queuedFrames;      // frame numbers queued through the render suite
+    int32_t releasedFrames = 0;             // queued frames given back
+    std::vector<int32_t> storedFramesGiven; // frame numbers whose stored bytes were asked for
     std::vector<int32_t> prefetchedTimes;
     int32_t progressCalls = 0;
     int32_t audioResets = 0;
@@ -168,6 +180,11 @@ private:
     RangeRecord range_;
     HostJournal journal_;
     std::vector<uint8_t> frame_;
+    // Frames rendered ahead, by their pixels, until released; releases come from any thread.
+    std::mutex queuedLock_;
+    std::map<const uint8_t*, std::vector<uint8_t>> queued_;
+    FrameReadyFunction frameReady_ = nullptr;
+    void* frameReadyContext_ = nullptr;
     int32_t renderWidth_ = 0; // the frame size of the last export set-up (0: none yet)
     int32_t renderHeight_ = 0;
     int64_t audioPosition_ = 0;

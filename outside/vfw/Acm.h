@@ -1,6 +1,7 @@
 // The audio compression manager of the Video for Windows stand-in: format suggestion and conversion
 // streams from the compressed formats the shared audio decoder takes (MP3, IMA ADPCM, Microsoft
-// ADPCM) to 16-bit or 8-bit PCM. Format blocks are wave format bytes (WaveFormat.h); a block is read
+// ADPCM) to 16-bit or 8-bit PCM, and from 16-bit PCM to IMA ADPCM and Microsoft ADPCM through the
+// shared audio encoder. Format blocks are wave format bytes (WaveFormat.h); a block is read
 // as 18 bytes and the extra bytes its extra-size word announces, so the caller's block must hold them.
 #pragma once
 
@@ -57,11 +58,15 @@ using HACMSTREAM = AcmStream*;
 
 // Fills destination (destinationBytes, at least 16) with the PCM format the source decodes to: the
 // source's channels and rate, 16 bits. The driver must be null and the flags kAcmFormatSuggestWFormatTag
-// with a PCM destination tag, or 0. kAcmErrNotPossible for a source no decoder takes.
+// with a PCM destination tag, or 0. kAcmErrNotPossible for a source no decoder takes. With
+// kAcmFormatSuggestWFormatTag and an ADPCM destination tag, for a 16-bit PCM source of 1 or 2
+// channels: the ADPCM format of its channels and rate (with its extra bytes; destinationBytes must
+// hold them).
 MMRESULT acmFormatSuggest(void* driver, const uint8_t* source, uint8_t* destination,
                           uint32_t destinationBytes, uint32_t flags);
-// Opens a conversion from the source format to a PCM destination of 8 or 16 bits; the filter,
-// callback and instance must be null or 0. *stream is null on failure.
+// Opens a conversion from the source format to a PCM destination of 8 or 16 bits, or from 16-bit PCM
+// to the ADPCM format acmFormatSuggest made of it; the filter, callback and instance must be null or
+// 0. *stream is null on failure.
 MMRESULT acmStreamOpen(HACMSTREAM* stream, void* driver, const uint8_t* source, const uint8_t* destination,
                        const void* filter, uintptr_t callback, uintptr_t instance, uint32_t flags);
 MMRESULT acmStreamClose(HACMSTREAM stream, uint32_t flags);
@@ -70,7 +75,9 @@ MMRESULT acmStreamClose(HACMSTREAM stream, uint32_t flags);
 MMRESULT acmStreamSize(HACMSTREAM stream, uint32_t bytes, uint32_t* result, uint32_t flags);
 MMRESULT acmStreamPrepareHeader(HACMSTREAM stream, AcmStreamHeader* header, uint32_t flags);
 // Decodes the header's source bytes (all of them are taken) into its destination; output that does
-// not fit stays with the stream for the next conversion. kAcmStreamConvertStart forgets what an
+// not fit stays with the stream for the next conversion. PCM to ADPCM: block-aligned conversions take
+// whole blocks' samples only (cbSrcLengthUsed tells); the end conversion without block alignment pads
+// the last samples with silence to a block. kAcmStreamConvertStart forgets what an
 // earlier conversion left, kAcmStreamConvertEnd drains the decoder. kAcmErrUnprepared for a header
 // that was not prepared on this stream.
 MMRESULT acmStreamConvert(HACMSTREAM stream, AcmStreamHeader* header, uint32_t flags);

@@ -81,6 +81,8 @@ inline constexpr int32_t kColorHighlightText = 14;
 inline constexpr int32_t kColorBtnFace = 15;
 inline constexpr int32_t kColorBtnShadow = 16;
 inline constexpr int32_t kColorBtnHighlight = 20;
+inline constexpr int32_t kColorInfoText = 23;
+inline constexpr int32_t kColorInfoBk = 24;
 // kSpiGetWorkArea only (value: a Rect); false for other actions or a null value.
 bool SystemParametersInfoA(uint32_t action, uint32_t param, void* value, uint32_t winIni);
 HMonitor MonitorFromPoint(Point point, uint32_t flags);

@@ -15,6 +15,7 @@ std::atomic<int64_t> g_offsetNanoseconds{0};
 // While frozen, the clocks read the monotonic clock as it stood when they froze.
 std::atomic<bool> g_frozen{false};
 std::atomic<int64_t> g_frozenNanoseconds{0};
+std::atomic<bool> g_waitsElapse{false};
 
 int64_t SystemMonotonicNanoseconds() noexcept {
     timespec now{};
@@ -76,6 +77,16 @@ void SetClockFrozenForTesting(bool frozen) noexcept {
     if (frozen == g_frozen.load(std::memory_order_acquire)) return;
     if (frozen) g_frozenNanoseconds.store(SystemMonotonicNanoseconds(), std::memory_order_relaxed);
     g_frozen.store(frozen, std::memory_order_release);
+}
+
+void SetTimedWaitsElapseForTesting(bool elapse) noexcept {
+    g_waitsElapse.store(elapse, std::memory_order_release);
+}
+
+bool ElapseTimedWait(uint32_t timeoutMs) noexcept {
+    if (timeoutMs == 0xFFFFFFFFu || !g_waitsElapse.load(std::memory_order_acquire)) return false;
+    g_offsetNanoseconds.fetch_add(int64_t(timeoutMs) * 1'000'000, std::memory_order_relaxed);
+    return true;
 }
 
 } // namespace win32

@@ -31,5 +31,13 @@ void SetClockOffsetForTesting(int64_t milliseconds) noexcept;
 // them run on from the real clock again (they jump by the time spent frozen). Process-wide, for tests
 // that need exact milliseconds; running by default.
 void SetClockFrozenForTesting(bool frozen) noexcept;
+// While set, a wait with a time-out (an event's, a thread's, one over several objects) that finds
+// nothing signalled does not sleep: it moves every clock above forward by its time-out and answers
+// kWaitTimeout at once, as though the time had passed. Process-wide, for tests of code that polls;
+// off by default.
+void SetTimedWaitsElapseForTesting(bool elapse) noexcept;
+// For the waits themselves: true when a time-out is to elapse at once (the clocks have then moved on
+// by it); false for a real wait, and always for kInfinite.
+bool ElapseTimedWait(uint32_t timeoutMs) noexcept;
 
 } // namespace win32

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 
+#include "outside/win32/Clock.h"
 #include "outside/win32/Threads.h"
 
 namespace win32 {
@@ -47,38 +48,40 @@ void Waitable::Unwatch(WaitWatcher* watcher) {
 }
 
 uint32_t WaitForEither(Waitable& first, Waitable& second, uint32_t timeoutMs) {
+    Waitable* const objects[] = {&first, &second};
+    return WaitForAny(objects, 2, timeoutMs);
+}
+
+uint32_t WaitForAny(Waitable* const* objects, size_t count, uint32_t timeoutMs) {
     WaitWatcher watcher;
-    first.Watch(&watcher);
-    second.Watch(&watcher);
+    for (size_t i = 0; i < count; ++i) objects[i]->Watch(&watcher);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     uint32_t result = kWaitTimeout;
-    for (;;) {
+    for (bool signalled = false; !signalled;) {
         uint64_t seen = 0;
         {
             std::lock_guard lock(watcher.mutex);
             seen = watcher.generation;
         }
-        const uint32_t fromFirst = first.TryTake();
-        if (fromFirst != kWaitTimeout) {
-            result = fromFirst;
-            break;
+        for (size_t i = 0; i < count && !signalled; ++i) {
+            const uint32_t taken = objects[i]->TryTake();
+            if (taken != kWaitTimeout) {
+                result = taken + uint32_t(i);
+                signalled = true;
+            }
         }
-        const uint32_t fromSecond = second.TryTake();
-        if (fromSecond != kWaitTimeout) {
-            result = fromSecond + 1;
-            break;
-        }
+        if (signalled) break;
+        if (ElapseTimedWait(timeoutMs)) break; // a test's clock: the time-out passes at once
         std::unique_lock lock(watcher.mutex);
         const auto changed = [&] { return watcher.generation != seen; };
         if (timeoutMs == kInfinite) {
             watcher.woken.wait(lock, changed);
         } else if (!watcher.woken.wait_until(lock, deadline, changed)) {
-            break; // timed out with neither signalled
+            break; // timed out with none signalled
         }
     }
     // Unwatching takes each object's watcher lock, so no notification still runs on this watcher.
-    first.Unwatch(&watcher);
-    second.Unwatch(&watcher);
+    for (size_t i = 0; i < count; ++i) objects[i]->Unwatch(&watcher);
     return result;
 }
 

@@ -1,8 +1,9 @@
-// One wait over two objects of the kernel stand-in (mutex, semaphore, event, thread), without polling:
+// One wait over several objects of the kernel stand-in (mutex, semaphore, event, thread), without polling:
 // the objects wake the waiters that watch them whenever they may have become signalled.
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -32,7 +33,7 @@ protected:
     void NotifyWatchers();
 
 private:
-    friend uint32_t WaitForEither(Waitable& first, Waitable& second, uint32_t timeoutMs);
+    friend uint32_t WaitForAny(Waitable* const* objects, size_t count, uint32_t timeoutMs);
     void Watch(WaitWatcher* watcher);
     void Unwatch(WaitWatcher* watcher);
 
@@ -47,5 +48,9 @@ private:
 // until the call returns. Unlike the single-object event wait, a stop request of the calling thread
 // (TerminateThread) does not cut this wait short.
 uint32_t WaitForEither(Waitable& first, Waitable& second, uint32_t timeoutMs);
+
+// The same over count objects (none null): kWaitObject0 + the index of the object that ends the wait
+// (the lowest when several are signalled), kWaitAbandoned0 + that index, or kWaitTimeout.
+uint32_t WaitForAny(Waitable* const* objects, size_t count, uint32_t timeoutMs);
 
 } // namespace win32

@@ -188,7 +188,7 @@ struct RawRead {
 
 constexpr int32_t kNoDirect = std::numeric_limits<int32_t>::min();
 // Alias hops a keyed getter follows before it gives up (an alias naming itself, or a cycle).
-constexpr int kMaxAliasHops = 8;
+constexpr int kMaxAliasHops = 16;
 
 bool KnownSource(int32_t type) {
     switch (type) {
@@ -287,17 +287,6 @@ int32_t DirectBoolean(RawRead& raw, bool* value) {
     default:
         return kNoDirect;
     }
-}
-
-// Rounded down and taken as a 64-bit integer, of which the low 32 bits are the result. A value with
-// no 64-bit form (NaN, infinities, beyond the range) takes the processor's answer, the lowest 64-bit
-// integer, whose low 32 bits are 0.
-int32_t FloorToLow32(double value) {
-    const double floored = std::floor(value);
-    constexpr double kTwo63 = 9223372036854775808.0;
-    const int64_t whole = floored >= -kTwo63 && floored < kTwo63 ? static_cast<int64_t>(floored)
-                                                                 : std::numeric_limits<int64_t>::min();
-    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(whole) & 0xFFFFFFFFu));
 }
 
 int32_t DirectInteger(RawRead& raw, int32_t* value) {
@@ -521,6 +510,14 @@ int32_t IntegerToWString(int32_t value, WStringBuffer* record) {
 }
 int32_t RealToWString(double value, WStringBuffer* record) {
     return FormatReal(value, record);
+}
+
+int32_t FloorToLow32(double value) {
+    const double floored = std::floor(value);
+    constexpr double kTwo63 = 9223372036854775808.0;
+    const int64_t whole = floored >= -kTwo63 && floored < kTwo63 ? static_cast<int64_t>(floored)
+                                                                 : std::numeric_limits<int64_t>::min();
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(whole) & 0xFFFFFFFFu));
 }
 
 int32_t StringToInteger(const char* text, int32_t* out) {

@@ -19,6 +19,11 @@ int32_t BooleanToWString(bool value, WStringBuffer* record);
 int32_t IntegerToWString(int32_t value, WStringBuffer* record);
 int32_t RealToWString(double value, WStringBuffer* record);
 
+// A real as an integer: rounded down and taken as a 64-bit integer, of which the low 32 bits are the
+// result. A value with no 64-bit form (NaN, infinities, beyond the range) takes the processor's answer,
+// the lowest 64-bit integer, whose low 32 bits are 0.
+int32_t FloorToLow32(double value);
+
 // Parsing by the "%i" and "%lf" rules with nothing but white space after the number: -30 for a null
 // text, 130 for anything that is not exactly one number.
 int32_t StringToInteger(const char* text, int32_t* out);

@@ -41,6 +41,20 @@ class ReadOnlyEnumeration : public virtual Lumaret::ReferenceCount,
                             public virtual ReadOnlyEnumerationIndex,
                             public virtual ROEnumerationValue {};
 
+class EnumerationIndex : public virtual ReadOnlyEnumerationIndex {
+public:
+    // Selects the element at index: 0 (also when it is already current), -30 outside [0, GetCount()),
+    // 150 when the object is no longer valid.
+    virtual int32_t SetIndex(int32_t index) = 0;
+};
+
+class EnumerationValue : public virtual Access::Accessor {};
+
+// A counted enumeration value that can be read and set.
+class Enumeration : public virtual ReadOnlyEnumeration,
+                    public virtual EnumerationIndex,
+                    public virtual EnumerationValue {};
+
 // One enumeration kind: its identifier, its elements in order and its default index.
 class EnumerationDescriptor : public virtual Lumaret::ReferenceCount,
                               public virtual EnumerationType,
@@ -52,8 +66,8 @@ public:
 
 class EnumerationManager {
 public:
-    static constexpr int32_t kNotHeld = 500;
-    static constexpr int32_t kAlreadyHeld = 510;
+    static constexpr int32_t kNotHeld = Result::kEnumerationNotHeld;
+    static constexpr int32_t kAlreadyHeld = Result::kEnumerationAlreadyHeld;
 
     // 0 and the descriptor with a reference for the caller (out may be null); 500 when not held.
     virtual int32_t Find(int32_t identifier, EnumerationDescriptor** out) = 0;

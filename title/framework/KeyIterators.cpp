@@ -3,88 +3,215 @@
 
 namespace Lumaret::Implementation {
 
-Lumaret::ReadOnlyKeyDataIterator* StructureKeyReadOnlyIterator::Create(const char* const* first,
-                                                                       const char* const* end,
-                                                                       ReadOnlyStructure* structure) {
-    if (first == nullptr || first == end || structure == nullptr) return nullptr;
-    return new StructureKeyReadOnlyIterator(first, end, structure);
+template <class S, class StructureLock>
+BareKeyAccessorIterator<S, StructureLock>::BareKeyAccessorIterator(const char* const* first,
+                                                                   const char* const* last, S* structure)
+    : ReferenceCount("StructureKeyIterator"), structure_(structure) {
+    if (structure_ == nullptr) return;
+    static_cast<Lumaret::ReferenceCount*>(structure_)->AddRef();
+    structureLock_ = new StructureLock(structure_);
+    keys_.assign(first, last);
 }
 
-StructureKeyReadOnlyIterator::StructureKeyReadOnlyIterator(const char* const* first, const char* const* end,
-                                                           ReadOnlyStructure* structure)
-    : ReferenceCount("StructureKeyReadOnlyIterator"), first_(first), end_(end), current_(first),
-      structure_(structure) {
-    structure_->AddRef();
-}
-
-void StructureKeyReadOnlyIterator::DestroyCode() {
-    ReleaseReference(structure_);
+template <class S, class StructureLock> void BareKeyAccessorIterator<S, StructureLock>::DestroyCode() {
+    delete structureLock_;
+    structureLock_ = nullptr;
+    if (structure_ != nullptr) static_cast<Lumaret::ReferenceCount*>(structure_)->Release();
     structure_ = nullptr;
+    std::vector<const char*>().swap(keys_);
 }
 
-const char* StructureKeyReadOnlyIterator::GetKey() {
-    return *current_;
+template <class S, class StructureLock>
+template <bool kWrite, class Fallback, class Call>
+std::invoke_result_t<Call, S&, const char*>
+BareKeyAccessorIterator<S, StructureLock>::Answer(Fallback fallback, Call call) {
+    using OwnLock = std::conditional_t<kWrite, WriteLock, ReadLock>;
+    OwnLock lock(this);
+    if (!lock.IsLocked() || structure_ == nullptr || cursor_ >= keys_.size()) return fallback;
+    return call(*structure_, keys_[cursor_]);
 }
 
-bool StructureKeyReadOnlyIterator::Next() {
-    if (current_ + 1 == end_) return false;
-    ++current_;
-    return true;
+template <class S, class StructureLock> const char* BareKeyAccessorIterator<S, StructureLock>::GetKey() {
+    return Answer<false>(nullptr, [](S&, const char* key) { return key; });
 }
 
-bool StructureKeyReadOnlyIterator::Previous() {
-    if (current_ == first_) return false;
-    --current_;
-    return true;
+template <class S, class StructureLock> bool BareKeyAccessorIterator<S, StructureLock>::Next() {
+    return Answer<true>(false, [this](S&, const char*) {
+        if (cursor_ + 1 >= keys_.size()) return false;
+        ++cursor_;
+        return true;
+    });
 }
 
-int32_t StructureKeyReadOnlyIterator::GetType() {
-    return structure_->GetType(*current_);
+template <class S, class StructureLock> bool BareKeyAccessorIterator<S, StructureLock>::Previous() {
+    return Answer<true>(false, [this](S&, const char*) {
+        if (cursor_ == 0) return false;
+        --cursor_;
+        return true;
+    });
 }
-int32_t StructureKeyReadOnlyIterator::GetBoolean(bool* out) {
-    return structure_->GetBoolean(*current_, out);
+
+namespace KeyedRead = KeyAccess::Read;
+namespace KeyedWrite = KeyAccess::Write;
+
+template <class S, class L> int32_t StructureKeyReadOnlyIterator_base<S, L>::GetType() {
+    return this->template Answer<false>(ValueType::kNone, [](S& s, const char* key) {
+        return static_cast<KeyedRead::Type&>(s).GetType(key);
+    });
 }
-int32_t StructureKeyReadOnlyIterator::GetInteger(int32_t* out) {
-    return structure_->GetInteger(*current_, out);
+
+// Operation n of the key-less set is answered by operation n of the keyed set of the same name.
+#define LUMARET_FORWARD_READ(interface, slot, operation, argument, kind, rule)                               \
+    template <class S, class L> int32_t StructureKeyReadOnlyIterator_base<S, L>::operation(argument out) {   \
+        return this->template Answer<false>(Result::kNoValue, [out](S& s, const char* key) {                 \
+            return static_cast<KeyedRead::interface&>(s).operation(key, out);                                \
+        });                                                                                                  \
+    }
+LUMARET_BASIC_READ_SLOTS(LUMARET_FORWARD_READ)
+#undef LUMARET_FORWARD_READ
+
+template <class S, class L> int32_t StructureKeyReadOnlyIterator_base<S, L>::GetStringLength() {
+    return this->template Answer<false>(
+        0, [](S& s, const char* key) { return static_cast<KeyedRead::String&>(s).GetLength(key); });
 }
-int32_t StructureKeyReadOnlyIterator::GetReal(double* out) {
-    return structure_->GetReal(*current_, out);
+template <class S, class L> int32_t StructureKeyReadOnlyIterator_base<S, L>::GetWStringLength() {
+    return this->template Answer<false>(
+        0, [](S& s, const char* key) { return static_cast<KeyedRead::WString&>(s).GetLength(key); });
 }
-int32_t StructureKeyReadOnlyIterator::GetGuid(Guid* out) {
-    return structure_->GetGuid(*current_, out);
+template <class S, class L>
+int32_t StructureKeyReadOnlyIterator_base<S, L>::Get(char* buffer, int32_t capacity) {
+    return this->template Answer<false>(Result::kNoValue, [=](S& s, const char* key) {
+        return static_cast<KeyedRead::String&>(s).Get(key, buffer, capacity);
+    });
 }
-int32_t StructureKeyReadOnlyIterator::GetName(const char** out) {
-    return structure_->GetName(*current_, out);
+template <class S, class L> int32_t StructureKeyReadOnlyIterator_base<S, L>::Get(StringBuffer* record) {
+    return this->template Answer<false>(Result::kNoValue, [=](S& s, const char* key) {
+        return static_cast<KeyedRead::String&>(s).Get(key, record);
+    });
 }
-int32_t StructureKeyReadOnlyIterator::GetEnumerationIndex(int32_t* out) {
-    return structure_->GetEnumerationIndex(*current_, out);
+template <class S, class L>
+int32_t StructureKeyReadOnlyIterator_base<S, L>::Get(char16_t* buffer, int32_t capacity) {
+    return this->template Answer<false>(Result::kNoValue, [=](S& s, const char* key) {
+        return static_cast<KeyedRead::WString&>(s).Get(key, buffer, capacity);
+    });
 }
-int32_t StructureKeyReadOnlyIterator::Get(char* buffer, int32_t capacity) {
-    return static_cast<KeyAccess::Read::String*>(structure_)->Get(*current_, buffer, capacity);
+template <class S, class L> int32_t StructureKeyReadOnlyIterator_base<S, L>::Get(WStringBuffer* record) {
+    return this->template Answer<false>(Result::kNoValue, [=](S& s, const char* key) {
+        return static_cast<KeyedRead::WString&>(s).Get(key, record);
+    });
 }
-int32_t StructureKeyReadOnlyIterator::Get(StringBuffer* record) {
-    return static_cast<KeyAccess::Read::String*>(structure_)->Get(*current_, record);
+template <class S, class L>
+int32_t StructureKeyReadOnlyIterator_base<S, L>::GetStructure(ReadOnlyStructure** out) {
+    return this->template Answer<false>(Result::kNoValue, [=](S& s, const char* key) {
+        return static_cast<KeyedRead::ReadOnlyHighLevelTypes&>(s).GetStructure(key, out);
+    });
 }
-int32_t StructureKeyReadOnlyIterator::Get(char16_t* buffer, int32_t capacity) {
-    return static_cast<KeyAccess::Read::WString*>(structure_)->Get(*current_, buffer, capacity);
+template <class S, class L> int32_t StructureKeyReadOnlyIterator_base<S, L>::GetList(ReadOnlyList** out) {
+    return this->template Answer<false>(Result::kNoValue, [=](S& s, const char* key) {
+        return static_cast<KeyedRead::ReadOnlyHighLevelTypes&>(s).GetList(key, out);
+    });
 }
-int32_t StructureKeyReadOnlyIterator::Get(WStringBuffer* record) {
-    return static_cast<KeyAccess::Read::WString*>(structure_)->Get(*current_, record);
+template <class S, class L>
+int32_t StructureKeyReadOnlyIterator_base<S, L>::GetEnumeration(ReadOnlyEnumeration** out) {
+    return this->template Answer<false>(Result::kNoValue, [=](S& s, const char* key) {
+        return static_cast<KeyedRead::ReadOnlyHighLevelTypes&>(s).GetEnumeration(key, out);
+    });
 }
-int32_t StructureKeyReadOnlyIterator::GetStructure(ReadOnlyStructure** out) {
-    return structure_->GetStructure(*current_, out);
+
+template class BareKeyAccessorIterator<Lumaret::ReadOnlyStructure, ReadLock>;
+template class BareKeyAccessorIterator<Lumaret::Structure, TransactionLock>;
+template class StructureKeyReadOnlyIterator_base<Lumaret::ReadOnlyStructure, ReadLock>;
+template class StructureKeyReadOnlyIterator_base<Lumaret::Structure, TransactionLock>;
+
+Lumaret::ReadOnlyKeyDataIterator*
+StructureKeyReadOnlyIterator::Create(const char* const* first, const char* const* last,
+                                     Lumaret::ReadOnlyStructure* structure) {
+    if (first == last) return nullptr;
+    return new StructureKeyReadOnlyIterator(first, last, structure);
 }
-int32_t StructureKeyReadOnlyIterator::GetList(ReadOnlyList** out) {
-    return structure_->GetList(*current_, out);
+
+Lumaret::KeyDataIterator* StructureKeyIterator::Create(const char* const* first, const char* const* last,
+                                                       Lumaret::Structure* structure) {
+    if (first == last) return nullptr;
+    return new StructureKeyIterator(first, last, structure);
 }
-int32_t StructureKeyReadOnlyIterator::GetEnumeration(ReadOnlyEnumeration** out) {
-    return structure_->GetEnumeration(*current_, out);
+
+using Writable = Lumaret::Structure;
+
+int32_t StructureKeyIterator::GetStructure(Lumaret::Structure** out) {
+    return Answer<false>(Result::kNoValue, [=](Writable& s, const char* key) {
+        return static_cast<KeyedRead::HighLevelTypes&>(s).GetStructure(key, out);
+    });
 }
-int32_t StructureKeyReadOnlyIterator::GetStringLength() {
-    return static_cast<KeyAccess::Read::String*>(structure_)->GetLength(*current_);
+int32_t StructureKeyIterator::GetList(Lumaret::List** out) {
+    return Answer<false>(Result::kNoValue, [=](Writable& s, const char* key) {
+        return static_cast<KeyedRead::HighLevelTypes&>(s).GetList(key, out);
+    });
 }
-int32_t StructureKeyReadOnlyIterator::GetWStringLength() {
-    return static_cast<KeyAccess::Read::WString*>(structure_)->GetLength(*current_);
+int32_t StructureKeyIterator::GetEnumeration(Lumaret::Enumeration** out) {
+    return Answer<false>(Result::kNoValue, [=](Writable& s, const char* key) {
+        return static_cast<KeyedRead::HighLevelTypes&>(s).GetEnumeration(key, out);
+    });
+}
+int32_t StructureKeyIterator::GetDynamicList(Lumaret::DynamicList** out) {
+    return Answer<false>(Result::kNoValue, [=](Writable& s, const char* key) {
+        return static_cast<KeyedRead::DynamicHighLevelTypes&>(s).GetDynamicList(key, out);
+    });
+}
+
+#define LUMARET_FORWARD_WRITE(interface, slot, operation, argument, kind, rule)                              \
+    int32_t StructureKeyIterator::operation(argument value) {                                                \
+        return Answer<true>(Result::kNoValue, [=](Writable& s, const char* key) {                            \
+            return static_cast<KeyedWrite::interface&>(s).operation(key, value);                             \
+        });                                                                                                  \
+    }
+LUMARET_BASIC_WRITE_SLOTS(LUMARET_FORWARD_WRITE)
+#undef LUMARET_FORWARD_WRITE
+
+int32_t StructureKeyIterator::Set(int32_t length, const char* text) {
+    return Answer<true>(Result::kNoValue, [=](Writable& s, const char* key) {
+        return static_cast<KeyedWrite::String&>(s).Set(key, length, text);
+    });
+}
+int32_t StructureKeyIterator::Set(int32_t length, const char16_t* text) {
+    return Answer<true>(Result::kNoValue, [=](Writable& s, const char* key) {
+        return static_cast<KeyedWrite::WString&>(s).Set(key, length, text);
+    });
+}
+int32_t StructureKeyIterator::SetStructure(ReadOnlyStructure* value) {
+    return Answer<true>(Result::kNoValue, [=](Writable& s, const char* key) {
+        return static_cast<KeyedWrite::HighLevelTypes&>(s).SetStructure(key, value);
+    });
+}
+int32_t StructureKeyIterator::SetList(ReadOnlyList* value) {
+    return Answer<true>(Result::kNoValue, [=](Writable& s, const char* key) {
+        return static_cast<KeyedWrite::HighLevelTypes&>(s).SetList(key, value);
+    });
+}
+int32_t StructureKeyIterator::SetEnumeration(ReadOnlyEnumeration* value) {
+    return Answer<true>(Result::kNoValue, [=](Writable& s, const char* key) {
+        return static_cast<KeyedWrite::HighLevelTypes&>(s).SetEnumeration(key, value);
+    });
+}
+int32_t StructureKeyIterator::Add(int32_t value) {
+    return Answer<true>(Result::kNoValue, [=](Writable& s, const char* key) {
+        return static_cast<KeyedWrite::Delta&>(s).Add(key, value);
+    });
+}
+int32_t StructureKeyIterator::Add(double value) {
+    return Answer<true>(Result::kNoValue, [=](Writable& s, const char* key) {
+        return static_cast<KeyedWrite::Delta&>(s).Add(key, value);
+    });
+}
+int32_t StructureKeyIterator::MultiplyBy(int32_t value) {
+    return Answer<true>(Result::kNoValue, [=](Writable& s, const char* key) {
+        return static_cast<KeyedWrite::Multiply&>(s).MultiplyBy(key, value);
+    });
+}
+int32_t StructureKeyIterator::MultiplyBy(double value) {
+    return Answer<true>(Result::kNoValue, [=](Writable& s, const char* key) {
+        return static_cast<KeyedWrite::Multiply&>(s).MultiplyBy(key, value);
+    });
 }
 
 } // namespace Lumaret::Implementation

@@ -24,10 +24,20 @@ void Destroyable::RunDestroyCodes() {
 } // namespace NoneOfYourBusiness
 
 int32_t ReferenceCount::AddRef() {
-    return morlane::SysIncrementCount(&count_);
+    return IncrementCount();
 }
 
 bool ReferenceCount::Release() {
+    if (DecrementCount() != 0) return true;
+    DestroyObject();
+    return false;
+}
+
+int32_t ReferenceCount::IncrementCount() {
+    return morlane::SysIncrementCount(&count_);
+}
+
+int32_t ReferenceCount::DecrementCount() {
     // The watch is read while this call still holds its reference: once the count is lowered another
     // thread's release may destroy the object at any moment.
     const ReleaseWatchCallback callback = watchCallback_.load(std::memory_order_relaxed);
@@ -35,23 +45,29 @@ bool ReferenceCount::Release() {
     void* const argument = watchArgument_.load(std::memory_order_relaxed);
     const int32_t count = morlane::SysDecrementCount(&count_);
     if (callback != nullptr && count == watched) callback(argument, this);
-    if (count != 0) return true;
+    return count;
+}
+
+void ReferenceCount::DestroyObject() {
     ThreadSafetyInternal& locks = *this;
     locks.PrepareDisableLocking();
     RunDestroyCodes();
     locks.DisableLocking();
     delete static_cast<Lumaret::ReferenceCount*>(this);
-    return false;
+}
+
+int32_t ReferenceCount::CurrentCount() {
+    return std::atomic_ref<int32_t>(count_).load();
 }
 
 int32_t ReferenceCount::GetReferenceCount() {
     ReadLock lock(this);
     if (!lock.IsLocked()) return 0;
-    return std::atomic_ref<int32_t>(count_).load();
+    return CurrentCount();
 }
 
 void ReferenceCount::SetReleaseWatch(ReleaseWatchCallback callback, void* argument) {
-    watchedCount_.store(std::atomic_ref<int32_t>(count_).load(), std::memory_order_relaxed);
+    watchedCount_.store(CurrentCount(), std::memory_order_relaxed);
     watchArgument_.store(argument, std::memory_order_relaxed);
     watchCallback_.store(callback, std::memory_order_relaxed);
 }

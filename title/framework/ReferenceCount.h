@@ -100,6 +100,13 @@ public:
 protected:
     // For a most-derived class that names itself after its bases were built.
     void SetTypeName(const char* typeName) { typeName_ = typeName; }
+    // The count's own steps, for counts that add to them (aggregated parts): the atomic increment
+    // answering the new count; the atomic decrement that calls the release watch when the new count
+    // is the watched one, answering the new count; the end of the object at count 0.
+    int32_t IncrementCount();
+    int32_t DecrementCount();
+    void DestroyObject();
+    int32_t CurrentCount();
 
 private:
     int32_t count_ = 1; // changed and read only atomically (Morlane's counts, std::atomic_ref)

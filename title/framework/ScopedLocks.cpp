@@ -29,4 +29,18 @@ void WriteLock::Release() {
     token_ = 0;
 }
 
+TransactionLock::TransactionLock(Lumaret::TransactionSafety* target)
+    : CommonLock(target), exclusive_(target) {
+    if (exclusive_ != nullptr) token_ = exclusive_->Lock();
+}
+
+TransactionLock::~TransactionLock() {
+    TransactionLock::Release();
+}
+
+void TransactionLock::Release() {
+    if (exclusive_ != nullptr && token_ != 0) exclusive_->Unlock(token_);
+    token_ = 0;
+}
+
 } // namespace Lumaret::Implementation

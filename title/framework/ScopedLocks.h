@@ -3,6 +3,7 @@
 #pragma once
 
 #include "title/framework/ThreadSafety.h"
+#include "title/framework/Transactions.h"
 
 namespace Lumaret::Implementation {
 
@@ -40,6 +41,17 @@ public:
     explicit WriteLock(Lumaret::ThreadSafety* target);
     ~WriteLock() override;
     void Release() override;
+};
+
+// Holds the target's exclusive transaction lock (ThreadSafetyExclusive).
+class TransactionLock : public CommonLock {
+public:
+    explicit TransactionLock(Lumaret::TransactionSafety* target);
+    ~TransactionLock() override;
+    void Release() override;
+
+private:
+    Lumaret::ThreadSafetyExclusive* const exclusive_;
 };
 
 } // namespace Lumaret::Implementation

@@ -40,7 +40,7 @@ int32_t StructureManager::Find(int32_t identifier, Lumaret::StructureDescriptor*
 }
 
 int32_t StructureManager::Register(int32_t identifier, Lumaret::StructureDescriptor* descriptor) {
-    if (descriptor == nullptr) return Result::kNotSupported;
+    if (descriptor == nullptr) return Result::kBadArgument;
     WriteLock lock(this);
     if (!lock.IsLocked()) return Result::kNotSupported;
     const auto [place, inserted] = registry_.try_emplace(static_cast<uint32_t>(identifier), descriptor);
@@ -51,6 +51,10 @@ int32_t StructureManager::Register(int32_t identifier, Lumaret::StructureDescrip
 
 bool StructureManager::IsRegistered(int32_t identifier) {
     return Find(identifier, nullptr) == Result::kOk;
+}
+
+bool StructureManager::ReservedQuery(int32_t, int32_t) {
+    return false;
 }
 
 } // namespace Lumaret::Implementation

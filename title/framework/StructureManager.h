@@ -17,10 +17,12 @@ public:
     // 0 and the descriptor with a reference for the caller (out may be null); 700 when not registered;
     // -40 when the manager's lock is refused.
     virtual int32_t Find(int32_t identifier, StructureDescriptor** out) = 0;
-    // 0 when stored (the manager takes a reference); 710 when the identifier is already held; -40 when
-    // the manager's lock is refused or the descriptor is null.
+    // 0 when stored (the manager takes a reference); 710 when the identifier is already held (the
+    // descriptor is not referenced); -30 for a null descriptor; -40 when the manager's lock is refused.
     virtual int32_t Register(int32_t identifier, StructureDescriptor* descriptor) = 0;
     virtual bool IsRegistered(int32_t identifier) = 0;
+    // A query this registry does not answer: always false, changing nothing.
+    virtual bool ReservedQuery(int32_t first, int32_t second) = 0;
     virtual ~StructureManager() = default;
 };
 
@@ -42,6 +44,7 @@ public:
     int32_t Find(int32_t identifier, Lumaret::StructureDescriptor** out) override;
     int32_t Register(int32_t identifier, Lumaret::StructureDescriptor* descriptor) override;
     bool IsRegistered(int32_t identifier) override;
+    bool ReservedQuery(int32_t first, int32_t second) override;
 
 private:
     std::map<uint32_t, Lumaret::StructureDescriptor*> registry_; // ordered as unsigned identifiers

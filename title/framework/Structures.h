@@ -30,16 +30,25 @@ inline constexpr int32_t kAlias = 120;   // names another key of the same struct
 inline constexpr int32_t kNone = -1;     // a key the structure does not hold
 } // namespace ValueType
 
-// Result codes of the getters.
+// Result codes of the framework's accessors, managers and key accessors (one enum: every code the
+// framework answers is named here). GetType answers a type code and GetLength a capacity instead.
 namespace Result {
-inline constexpr int32_t kOk = 0;
-inline constexpr int32_t kNoValue = -1;
-inline constexpr int32_t kNoBuffer = -30;
-inline constexpr int32_t kNotSupported = -40;
-inline constexpr int32_t kNotHeld = 100;
-inline constexpr int32_t kNotConvertible = 130;
-inline constexpr int32_t kNotRegistered = 700;
-inline constexpr int32_t kAlreadyRegistered = 710;
+enum Code : int32_t {
+    kOk = 0,
+    kNoValue = -1,         // unknown to a converting structure, no value memory, null object, no conversion
+    kNoBuffer = -30,       // a required output or buffer missing, an index out of range
+    kBadArgument = -30,    // the same code, where the argument is not a buffer
+    kNotSupported = -40,   // a write the value refuses, a storage entry of another type
+    kNotHeld = 100,        // the key is not held by the accessor asked
+    kIndeterminate = 120,  // no determinate value: not set yet, a modification pending, disagreement
+    kNotConvertible = 130, // the value cannot be given or taken in the requested kind
+    kNotOffered = 140,     // the operation is not offered by this accessor
+    kGone = 150,           // the object or value is no longer valid, or nothing answered
+    kEnumerationNotHeld = 500,
+    kEnumerationAlreadyHeld = 510,
+    kNotRegistered = 700,     // structure manager: identifier not registered
+    kAlreadyRegistered = 710, // structure manager: identifier already registered
+};
 } // namespace Result
 
 // A 16-byte identifier: 32-bit, 16-bit, 16-bit, then 8 bytes.

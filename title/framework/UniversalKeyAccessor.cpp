@@ -70,10 +70,21 @@ constexpr int32_t kRealTextLength = 20;
 UniversalKeyStructureBase::UniversalKeyStructureBase(unsigned char* record,
                                                      std::vector<UniversalKeyEntry> table,
                                                      int32_t structureType, const char* const* flagNames)
-    : ReferenceCount("UniversalKeyAccessor"), record_(record), table_(std::move(table)), flags_(flagNames) {
+    : ReferenceCount("UniversalKeyAccessor"), record_(record), table_(std::move(table)) {
     if (structureType != -1) SetStructureType(structureType);
     for (const UniversalKeyEntry& entry : table_) keys_.push_back(entry.key);
-    for (const char* name : flags_.Names()) keys_.push_back(name);
+    std::vector<const char*> flags;
+    for (const char* const* name = flagNames; name != nullptr && *name != nullptr; ++name)
+        flags.push_back(*name);
+    if (!flags.empty()) {
+        flags_ = FlagKeyAccessor::Create(flags, this);
+        keys_.insert(keys_.end(), flags.begin(), flags.end());
+    }
+}
+
+void UniversalKeyStructureBase::DestroyCode() {
+    ReleaseReference(flags_);
+    flags_ = nullptr;
 }
 
 const UniversalKeyEntry* UniversalKeyStructureBase::Find(const char* key) const {
@@ -94,7 +105,7 @@ ReadOnlyKeyDataIterator* UniversalKeyStructureBase::CreateKeyIterator() {
 
 int32_t UniversalKeyStructureBase::RawType(const char* key) {
     if (const UniversalKeyEntry* entry = Find(key)) return entry->type;
-    return flags_.Holds(key) ? ValueType::kFlag : ValueType::kNone;
+    return IsFlag(key) ? ValueType::kFlag : ValueType::kNone;
 }
 
 int32_t UniversalKeyStructureBase::RawLength(const char* key) {
@@ -218,7 +229,7 @@ int32_t UniversalKeyStructureBase::RawEnumeration(const char* key, ReadOnlyEnume
 }
 
 int32_t UniversalKeyStructureBase::RawFlag(const char* key) {
-    return Find(key) == nullptr && flags_.Holds(key) ? Result::kOk : Result::kNoValue;
+    return Find(key) == nullptr && IsFlag(key) ? Result::kOk : Result::kNoValue;
 }
 
 ReadOnlyStructure* StandAloneUniversalKeyAccessor::Create(void* recordStart, void* recordEnd,

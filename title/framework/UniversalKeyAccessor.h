@@ -49,7 +49,8 @@ class UniversalKeyStructureBase : public virtual ReadOnlyStructure,
                                   public RawValueSource,
                                   public ReferenceCount,
                                   public MutexThreadSafe,
-                                  public ManagedStructure {
+                                  public ManagedStructure,
+                                  private HasDestroyCode {
 public:
     UniversalKeyStructureBase(unsigned char* record, std::vector<UniversalKeyEntry> table,
                               int32_t structureType, const char* const* flagNames);
@@ -73,6 +74,9 @@ public:
     int32_t RawFlag(const char* key) override;
 
 private:
+    // Releases the flag key accessor.
+    void DestroyCode() override;
+    bool IsFlag(const char* key) { return flags_ != nullptr && flags_->GetType(key) == ValueType::kFlag; }
     const UniversalKeyEntry* Find(const char* key) const;
     const unsigned char* Place(const UniversalKeyEntry& entry) const {
         return record_ != nullptr ? record_ + entry.place
@@ -81,8 +85,8 @@ private:
 
     unsigned char* const record_; // null for a structure over a table: places are addresses
     const std::vector<UniversalKeyEntry> table_;
-    const FlagKeyAccessor flags_;
-    std::vector<const char*> keys_; // table keys, then flag names
+    HeavyKeyAccessor* flags_ = nullptr; // one reference; null without flag names
+    std::vector<const char*> keys_;     // table keys, then flag names
 };
 
 using UniversalKeyStructure = MixInROKeyAccessor<ConvertingROKAccess<UniversalKeyStructureBase>>;

@@ -185,7 +185,10 @@ struct ButtonEditor : audio::CPluginEditor {
     explicit ButtonEditor() : CPluginEditor(nullptr, nullptr) {
         frame = new vstgui::CFrame({0, 0, 200, 100}, 0, this);
     }
-    ~ButtonEditor() override { frame->forget(); }
+    ~ButtonEditor() override {
+        frame->forget();
+        frame = nullptr;
+    }
     void valueChanged(vstgui::CDrawContext*, vstgui::CControl* control) override {
         values.push_back(control->getValue());
     }

@@ -77,7 +77,7 @@ const ParameterRecord* Named(const CSkinReader& reader, const char* name) {
 }
 
 TEST(SkinReader, TheSkinTextsAreWellFormedXml) {
-    for (const char* name : {"first.xml", "second.xml", "order.xml"}) {
+    for (const char* name : {"first.xml", "second.xml", "order.xml", "editor.xml"}) {
         const std::string command = "xmllint --noout " + SkinPath(name) + " 2>&1";
         FILE* pipe = popen(command.c_str(), "r");
         ASSERT_NE(pipe, nullptr);

@@ -9,6 +9,8 @@
 #include "outside/win32/Environment.h"
 #include "outside/win32/Process.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -318,7 +320,8 @@ TEST_F(CodecObjectTest, ShortMemoryDuringInitialisationLeavesNothingBehind) {
 }
 
 TEST_F(CodecObjectTest, TextsComeFromTheLanguageFileOfTheHostsLanguage) {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "gildane-language-test";
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("gildane-language-test-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     {
         std::ofstream(folder / "Gildane.spanish", std::ios::binary)

@@ -114,7 +114,8 @@ int32_t MarkedFrame(int32_t frame, const uint32_t* formats, int32_t count, host:
     info->marker = frame == 25 || frame == 60 ? 1 : 0;
     return result;
 }
-const host::RenderSuite kMarkedRender = {MarkedFrame, nullptr, nullptr};
+const host::RenderSuite kMarkedRender = {MarkedFrame, nullptr, nullptr, nullptr,
+                                         nullptr,     nullptr, nullptr, nullptr};
 int32_t TimelineSuite(const char* name, int32_t version, const void** suite) {
     if (std::strcmp(name, host::kRenderSuiteName) == 0) {
         *suite = &kMarkedRender;

@@ -64,7 +64,8 @@ int32_t RenderFrame(int32_t frame, const uint32_t* formats, int32_t count, host:
     info->marker = g_markers.count(frame) != 0 ? 1 : 0;
     return result;
 }
-const host::RenderSuite kRender = {RenderFrame, nullptr, nullptr};
+const host::RenderSuite kRender = {RenderFrame, nullptr, nullptr, nullptr,
+                                   nullptr,     nullptr, nullptr, nullptr};
 
 class TimelineEncoderTest : public KorvelTest {
 protected:

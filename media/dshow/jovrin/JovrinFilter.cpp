@@ -5,8 +5,6 @@ namespace media::dshow {
 
 namespace {
 
-constexpr HRESULT kVfwENoAllocator = int32_t(0x8004020A);
-
 com::IUnknown* CreateJovrin(com::IUnknown* outer, HRESULT* result) {
     if (outer != nullptr) {
         *result = com::kClassENoAggregation;
@@ -27,65 +25,47 @@ PravelLog& JovrinLog() {
 // The COM class only: the filter has no filter-mapper data.
 const FactoryTemplate kJovrinTemplate{"Jovrin", &kClsidJovrin, &CreateJovrin, nullptr};
 
-JovrinFilter::JovrinFilter(const PravelLog& log) : BaseFilter(kClsidJovrin), control_(log) {
-    AddPin(::dshow::kPinInput, u"Input");
-    AddPin(::dshow::kPinOutput, u"Output");
+JovrinFilter::JovrinFilter(const PravelLog& log)
+    : CTransInPlaceFilter("Jovrin", nullptr, kClsidJovrin, nullptr), control_(log) {
     control_.SetCallback(&JovrinFilter::CallOwner, this);
 }
 
 void* JovrinFilter::FindInterface(const GUID& iid) {
     if (iid == kIidIJovrinControl) return static_cast<IJovrinControl*>(this);
-    if (iid == ::dshow::kIidIMediaFilter) return static_cast<::dshow::IMediaFilter*>(this);
-    return nullptr;
+    return CTransInPlaceFilter::FindInterface(iid);
 }
 
-bool JovrinFilter::AcceptsType(const ::dshow::BasePin& pin, const ::dshow::MediaType& type) {
-    if (pin.Direction() == ::dshow::kPinInput) {
-        control_.SetSampleSize(int32_t(type.sampleSize));
-        return true;
-    }
-    const ::dshow::BasePin& input = *Pins()[0];
-    return input.Peer() != nullptr && type.majorType == input.Type().majorType &&
-           type.subtype == input.Type().subtype;
+HRESULT JovrinFilter::CheckInputType(const ::dshow::MediaType& type) {
+    control_.SetSampleSize(int32_t(type.sampleSize));
+    return com::kSOk;
 }
 
-std::vector<::dshow::MediaType> JovrinFilter::ProposedTypes(const ::dshow::BasePin& pin) {
-    const ::dshow::BasePin& input = *Pins()[0];
-    if (pin.Direction() != ::dshow::kPinOutput || input.Peer() == nullptr) return {};
-    ::dshow::MediaType copy;
-    ::dshow::CopyMediaType(copy, input.Type());
-    return {copy};
-}
-
-void JovrinFilter::StartStreaming(::dshow::StreamContext&) {
-    clock_.Start();
+void JovrinFilter::OnStartStreaming() {
     control_.StartStreaming();
 }
 
-void JovrinFilter::StopStreaming() {
+void JovrinFilter::OnStopStreaming() {
     control_.StopStreaming();
 }
 
 namespace {
 
-// A sample on its way through the transform: the copy that is delivered, and the transform's view of it.
+// A sample on its way through the transform: the sample that is delivered, and the decisions' view of it.
 struct Passing {
-    ::dshow::StreamSample sample;
+    ::dshow::StreamSample& sample;
     DeviceSample view;
 };
 
 } // namespace
 
-HRESULT JovrinFilter::Receive(::dshow::BasePin& input, const ::dshow::StreamSample& sample) {
-    if (input.Direction() != ::dshow::kPinInput) return com::kEUnexpected;
+HRESULT JovrinFilter::Transform(::dshow::StreamSample& sample) {
     Passing passing{sample,
                     {sample.data, sample.data != nullptr && sample.size > 0 ? size_t(sample.size) : 0,
                      sample.discontinuity, nullptr}};
     passing.view.handle = &passing;
-    const HRESULT decided = control_.Transform(passing.view);
-    if (decided != com::kSOk) return com::kSOk; // dropped: no error upstream
-    passing.sample.discontinuity = passing.view.discontinuity;
-    return Pins()[1]->Deliver(passing.sample);
+    if (control_.Transform(passing.view) != com::kSOk) return com::kSFalse; // dropped: no error upstream
+    sample.discontinuity = passing.view.discontinuity;
+    return com::kSOk;
 }
 
 // The owner sees the sample as it will be delivered, with the discontinuity the transform set.
@@ -114,7 +94,7 @@ HRESULT JovrinFilter::Reset() {
 }
 
 HRESULT JovrinFilter::GetStreamTime(int64_t* time) {
-    return clock_.StreamTime(time);
+    return StreamTime(time);
 }
 
 HRESULT JovrinFilter::SetTimecodeStart(int32_t startFrame, int32_t dropFrame, int32_t frameLimit) {
@@ -124,8 +104,9 @@ HRESULT JovrinFilter::SetTimecodeStart(int32_t startFrame, int32_t dropFrame, in
 
 HRESULT JovrinFilter::GetInputAllocator(void** allocator) {
     if (allocator == nullptr) return com::kEPointer;
-    *allocator = nullptr;
-    return kVfwENoAllocator; // the graph's connections share no allocators
+    *allocator = InputPin().Allocator().get();
+    // An upstream filter that gives its samples from no allocator of its own leaves the input without one.
+    return *allocator != nullptr ? com::kSOk : ::dshow::kVfwENoAllocator;
 }
 
 HRESULT JovrinFilter::SetMode(int32_t mode, int32_t window, int32_t inFrame, int32_t outFrame,

@@ -5,33 +5,26 @@
 #include "media/dshow/shared/DeviceControl.h"
 #include "media/dshow/shared/FilterInterfaces.h"
 #include "media/dshow/shared/FilterServer.h"
-#include "media/dshow/shared/StreamClock.h"
 
 namespace media::dshow {
 
-class JovrinFilter final : public ::dshow::BaseFilter,
-                           public IJovrinControl,
-                           public ::dshow::IMediaFilter,
-                           CountedByServer {
+class JovrinFilter final : public ::dshow::CTransInPlaceFilter, public IJovrinControl, CountedByServer {
 public:
     explicit JovrinFilter(const PravelLog& log);
 
     HRESULT QueryInterface(const GUID& iid, void** object) override {
-        return BaseFilter::QueryInterface(iid, object);
+        return CTransInPlaceFilter::QueryInterface(iid, object);
     }
-    uint32_t AddRef() override { return BaseFilter::AddRef(); }
-    uint32_t Release() override { return BaseFilter::Release(); }
+    uint32_t AddRef() override { return CTransInPlaceFilter::AddRef(); }
+    uint32_t Release() override { return CTransInPlaceFilter::Release(); }
     void* FindInterface(const GUID& iid) override;
 
-    // Any input type (its sample size says NTSC or PAL); the output gives the input's type.
-    bool AcceptsType(const ::dshow::BasePin& pin, const ::dshow::MediaType& type) override;
-    std::vector<::dshow::MediaType> ProposedTypes(const ::dshow::BasePin& pin) override;
-    void StartStreaming(::dshow::StreamContext& context) override;
-    void StopStreaming() override;
-    HRESULT Receive(::dshow::BasePin& input, const ::dshow::StreamSample& sample) override;
-
-    HRESULT SetSyncSource(::dshow::IReferenceClock* clock) override { return clock_.SetSyncSource(clock); }
-    HRESULT GetSyncSource(::dshow::IReferenceClock** clock) override { return clock_.GetSyncSource(clock); }
+    // Any input type (its sample size says NTSC or PAL).
+    HRESULT CheckInputType(const ::dshow::MediaType& type) override;
+    // The decisions of DeviceControl, the owner's callback among them: S_OK passes, S_FALSE drops.
+    HRESULT Transform(::dshow::StreamSample& sample) override;
+    void OnStartStreaming() override;
+    void OnStopStreaming() override;
 
     HRESULT SetCallback(JovrinSampleCallback callback, void* user) override;
     HRESULT GetFrameCounts(int32_t* passed, int32_t* dropped) override;
@@ -48,7 +41,6 @@ private:
     static HRESULT CallOwner(void* self, void* handle);
 
     DeviceControl control_;
-    StreamClock clock_;
     std::mutex callbackLock_;
     JovrinSampleCallback callback_ = nullptr;
     void* user_ = nullptr;

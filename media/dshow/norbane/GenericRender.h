@@ -7,36 +7,11 @@
 #include "media/dshow/shared/FormatList.h"
 #include "outside/dshow/BaseClasses.h"
 
-#include <memory>
-
 namespace media::dshow {
 
-class GenericRender;
-
-class GenericRenderFilter final : public ::dshow::CBaseFilter {
+class CGenericRender final : public ::dshow::CBaseRenderer, public ISetRenderFormat, CountedByServer {
 public:
-    GenericRenderFilter(GenericRender& owner, IUnknown* outer, ::dshow::CCritSec* lock);
-    int GetPinCount() override { return 1; }
-    ::dshow::CBaseInputPin* GetPin(int index) override;
-
-private:
-    GenericRender& owner_;
-};
-
-class GenericRenderPin final : public ::dshow::CRenderedInputPin {
-public:
-    GenericRenderPin(GenericRender& owner, GenericRenderFilter* filter, ::dshow::CCritSec* lock);
-    HRESULT CheckMediaType(const ::dshow::MediaType& type) override;
-    HRESULT Receive(const ::dshow::StreamSample& sample) override;
-
-private:
-    GenericRender& owner_;
-};
-
-class GenericRender final : public ::dshow::CUnknown, public ISetRenderFormat, CountedByServer {
-public:
-    explicit GenericRender(IUnknown* outer);
-    ~GenericRender() override;
+    explicit CGenericRender(IUnknown* outer);
 
     HRESULT QueryInterface(const GUID& iid, void** object) override {
         return GetOwner()->QueryInterface(iid, object);
@@ -50,15 +25,10 @@ public:
     HRESULT SetCallback(RenderFrameCallback callback, void* user) override;
 
     // The type check of a connecting pin; on success the type's bitmap header becomes the current one.
-    HRESULT CheckType(const ::dshow::MediaType& type);
-    HRESULT Render(const ::dshow::StreamSample& sample);
-    GenericRenderPin& Pin() { return *pin_; }
+    HRESULT CheckMediaType(const ::dshow::MediaType& type) override;
+    HRESULT DoRenderSample(const ::dshow::StreamSample& sample) override;
 
 private:
-    ::dshow::CCritSec lock_;
-    std::unique_ptr<GenericRenderFilter> filter_;
-    GenericRenderPin* pin_ = nullptr; // owned by the filter part
-    std::unique_ptr<::dshow::CPosPassThru> position_;
     FormatList formats_;
     RenderFrameCallback callback_ = nullptr;
     void* user_ = nullptr;

@@ -49,6 +49,25 @@ PravelLog& DvPlayTeeLog() {
     return log;
 }
 
+HRESULT TeeOutputPin::GetMediaType(int32_t position, ::dshow::MediaType* type) {
+    if (type == nullptr) return com::kEPointer;
+    if (position < 0) return com::kEInvalidArg;
+    const ::dshow::BasePin& input = *Filter().Pins()[0];
+    if (position > 0 || input.Peer() == nullptr) return ::dshow::kVfwSNoMoreItems;
+    ::dshow::CopyMediaType(*type, input.Type());
+    return com::kSOk;
+}
+
+HRESULT TeeOutputPin::CheckMediaType(const ::dshow::MediaType& type) {
+    const ::dshow::BasePin& input = *Filter().Pins()[0];
+    return input.Peer() != nullptr && SameType(type, input.Type()) ? com::kSOk : com::kEInvalidArg;
+}
+
+HRESULT TeeOutputPin::DecideAllocator(::dshow::IPin*, std::shared_ptr<::dshow::CMemAllocator>& allocator) {
+    allocator = Filter().Pins()[0]->Allocator(); // null when the upstream output has none
+    return com::kSOk;
+}
+
 void TeeOutputPin::Activate() {
     if (Peer() != nullptr && !queue_) queue_ = std::make_unique<::dshow::COutputQueue>(*this);
     *held_ = 0;
@@ -85,27 +104,12 @@ HRESULT DvPlayTee::GetState(int32_t, ::dshow::FilterState* state) {
     return *state == ::dshow::kStatePaused ? kVfwSCantCue : com::kSOk;
 }
 
-bool DvPlayTee::AcceptsType(const ::dshow::BasePin& pin, const ::dshow::MediaType& type) {
-    if (pin.Direction() == ::dshow::kPinInput) {
-        // Every connected output's downstream pin must take it too.
-        for (size_t i = 0; i < 2; ++i) {
-            if (::dshow::IPin* peer = Output(i).Peer();
-                peer != nullptr && peer->QueryAccept(&type) != com::kSOk)
-                return false;
-        }
-        return true;
+bool DvPlayTee::AcceptsType(const ::dshow::BasePin&, const ::dshow::MediaType& type) {
+    for (size_t i = 0; i < 2; ++i) {
+        if (::dshow::IPin* peer = Output(i).Peer(); peer != nullptr && peer->QueryAccept(&type) != com::kSOk)
+            return false;
     }
-    // An output carries the input's type, and only while the input is connected.
-    const ::dshow::BasePin& input = *Pins()[0];
-    return input.Peer() != nullptr && SameType(type, input.Type());
-}
-
-std::vector<::dshow::MediaType> DvPlayTee::ProposedTypes(const ::dshow::BasePin& pin) {
-    const ::dshow::BasePin& input = *Pins()[0];
-    if (pin.Direction() != ::dshow::kPinOutput || input.Peer() == nullptr) return {};
-    ::dshow::MediaType copy;
-    ::dshow::CopyMediaType(copy, input.Type());
-    return {copy};
+    return true;
 }
 
 void DvPlayTee::StartStreaming(::dshow::StreamContext& context) {

@@ -6,6 +6,7 @@
 #include "media/dshow/shared/FilterInterfaces.h"
 #include "media/dshow/shared/FilterServer.h"
 #include "media/dshow/shared/PravelLog.h"
+#include "outside/dshow/BaseClasses.h"
 #include "outside/dshow/OutputQueue.h"
 
 #include <atomic>
@@ -17,11 +18,21 @@ namespace media::dshow {
 inline constexpr const char kFastPreviewEventName[] = "CorvaneMarquel:Tavolen:FastPreviewWhileTransmitting";
 inline constexpr HRESULT kVfwSCantCue = 0x00040268;
 
-// An output of the tee: while active, its queue and delivery thread.
-class TeeOutputPin final : public ::dshow::BasePin {
+// An output of the tee: the input's type and the input's allocator (its buffers, read-only), and while
+// active its queue and delivery thread.
+class TeeOutputPin final : public ::dshow::CBaseOutputPin {
 public:
-    TeeOutputPin(::dshow::BaseFilter& filter, std::u16string name)
-        : BasePin(filter, ::dshow::kPinOutput, std::move(name)) {}
+    TeeOutputPin(::dshow::BaseFilter& filter, const char16_t* name)
+        : CBaseOutputPin("DvPlayTee output", &filter, nullptr, nullptr, name) {}
+    // The input's type, while the input is connected.
+    HRESULT GetMediaType(int32_t position, ::dshow::MediaType* type) override;
+    HRESULT CheckMediaType(const ::dshow::MediaType& type) override;
+    // The tee takes no buffers of its own.
+    HRESULT DecideBufferSize(::dshow::CMemAllocator*, ::dshow::AllocatorProperties*) override {
+        return com::kSOk;
+    }
+    HRESULT DecideAllocator(::dshow::IPin* receiver,
+                            std::shared_ptr<::dshow::CMemAllocator>& allocator) override;
     void Activate();
     void Deactivate() { queue_.reset(); }
     ::dshow::COutputQueue* Queue() const { return queue_.get(); }
@@ -49,8 +60,8 @@ public:
     // VFW_S_CANT_CUE while paused: the filter cannot cue data in pause.
     HRESULT GetState(int32_t timeoutMs, ::dshow::FilterState* state) override;
 
+    // The input's: every connected output's downstream pin must take it too.
     bool AcceptsType(const ::dshow::BasePin& pin, const ::dshow::MediaType& type) override;
-    std::vector<::dshow::MediaType> ProposedTypes(const ::dshow::BasePin& pin) override;
     void StartStreaming(::dshow::StreamContext& context) override;
     void StopStreaming() override;
     HRESULT Receive(::dshow::BasePin& input, const ::dshow::StreamSample& sample) override;

@@ -94,6 +94,8 @@ struct IJovrinControl : com::IUnknown {
     // Reference clock time less the start time, 100-ns units; VFW_E_NO_CLOCK without a clock.
     virtual HRESULT GetStreamTime(int64_t* time) = 0;
     virtual HRESULT SetTimecodeStart(int32_t startFrame, int32_t dropFrame, int32_t frameLimit) = 0;
+    // The input connection's allocator (a ::dshow::CMemAllocator of the upstream output, not counted);
+    // VFW_E_NO_ALLOCATOR (and null) when the upstream output has none.
     virtual HRESULT GetInputAllocator(void** allocator) = 0;
     virtual HRESULT SetMode(int32_t mode, int32_t window, int32_t inFrame, int32_t outFrame,
                             int16_t dropFrame) = 0;

@@ -5,6 +5,7 @@
 #include "media/dshow/shared/FilterInterfaces.h"
 
 #include "media/dshow/tests/FilterTesting.h"
+#include "outside/win32/Clock.h"
 
 #include <gtest/gtest.h>
 
@@ -54,6 +55,28 @@ public:
     testing::SetClock* clock = nullptr;
 };
 
+// While it lives, timed waits of the kernel stand-in elapse at once on its frozen clock, which moves
+// only by their time-outs.
+class ElapsingWaits {
+public:
+    ElapsingWaits() {
+        win32::SetClockFrozenForTesting(true);
+        win32::SetTimedWaitsElapseForTesting(true);
+        start_ = win32::GetTickCount64();
+    }
+    ElapsingWaits(const ElapsingWaits&) = delete;
+    ElapsingWaits& operator=(const ElapsingWaits&) = delete;
+    ~ElapsingWaits() {
+        win32::SetTimedWaitsElapseForTesting(false);
+        win32::SetClockOffsetForTesting(0);
+        win32::SetClockFrozenForTesting(false);
+    }
+    uint64_t Elapsed() const { return win32::GetTickCount64() - start_; }
+
+private:
+    uint64_t start_ = 0;
+};
+
 class AvSourceTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -64,12 +87,16 @@ protected:
             ::dshow::Guid{0x64737664, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
         type_.formatType = ::dshow::kFormatVideoInfo;
     }
-    // Runs the source into a collecting sink until the stream ends.
-    std::vector<testing::CollectingSink::Received> Play(HRESULT* run = nullptr) {
+    // Runs the source into a collecting sink until the stream ends, with the given clock on the graph
+    // (the test's, standing at 0, when none is given).
+    std::vector<testing::CollectingSink::Received> Play(HRESULT* run = nullptr,
+                                                        testing::SetClock* clock = nullptr) {
+        testing::SetClock standing;
         testing::TestGraph graph;
         auto* sink = new testing::CollectingSink();
         graph.Add(filter_.Get(), u"AvSource");
         graph.Add(sink, u"Sink");
+        graph.SetClock(clock != nullptr ? clock : &standing);
         EXPECT_EQ(graph.Connect(filter_.Get(), u"Output", sink, u"Input"), com::kSOk);
         if (run != nullptr) {
             *run = graph.Control()->Run();
@@ -118,42 +145,61 @@ TEST_F(AvSourceTest, FrameTimesByFrameSize) {
     }
 }
 
+// Each answer 1 is followed by a 30 ms poll of the wake event; the polls elapse on the kernel's test
+// clock at once, and the graph's clock (the test's) moves a second per answer.
 TEST_F(AvSourceTest, AfterNothingYetTheStampFollowsTheStreamTime) {
     testing::SetClock clock;
-    Ref<::dshow::IMediaFilter> media;
-    ASSERT_EQ(source_->QueryInterface(::dshow::kIidIMediaFilter, media.OutVoid()), com::kSOk);
-    ASSERT_EQ(media->SetSyncSource(&clock), com::kSOk);
     ASSERT_EQ(source_->SetFormat(&type_, 144000), com::kSOk);
     ScriptedReader reader;
     reader.clock = &clock;
     reader.script = {1, 1, 1, 0, 0};
     ASSERT_EQ(source_->SetDataReader(&reader), com::kSOk);
-    const auto got = Play();
+    const ElapsingWaits waits;
+    const auto got = Play(nullptr, &clock);
+    EXPECT_EQ(waits.Elapsed(), 90u); // three polls of 30 ms
     ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(got[0].sample.time, 75 * 400000); // three seconds on: PAL frame 75
     EXPECT_EQ(got[1].sample.time, 76 * 400000);
     int64_t position = 0;
+    EXPECT_EQ(source_->GetPosition(&position), int32_t(0x80040213)); // out of the graph: no clock
+}
+
+// The position is the stream time of the clock the graph hands the filter.
+TEST_F(AvSourceTest, ThePositionIsTheStreamTimeOfTheGraphsClock) {
+    testing::SetClock clock;
+    clock.now = 7000000;
+    ASSERT_EQ(source_->SetFormat(&type_, 144000), com::kSOk);
+    testing::TestGraph graph;
+    auto* sink = new testing::CollectingSink();
+    graph.Add(filter_.Get(), u"AvSource");
+    graph.Add(sink, u"Sink");
+    ASSERT_EQ(graph.Connect(filter_.Get(), u"Output", sink, u"Input"), com::kSOk);
+    graph.SetClock(&clock);
+    ASSERT_EQ(graph.Control()->Run(), com::kSOk);
+    clock.now = 7000000 + 30000000;
+    int64_t position = 0;
     EXPECT_EQ(source_->GetPosition(&position), com::kSOk);
     EXPECT_EQ(position, 30000000);
-    ASSERT_EQ(media->SetSyncSource(nullptr), com::kSOk);
+    graph.SetClock(nullptr);
     EXPECT_EQ(source_->GetPosition(&position), int32_t(0x80040213));
+    ASSERT_EQ(graph.Control()->Stop(), com::kSOk);
+    sink->Release();
 }
 
 // Until the graph is seen running, the stream time of a paused graph counts as 0.
 TEST_F(AvSourceTest, InAPausedGraphTheFirstStampIsFrame0) {
     testing::SetClock clock;
-    Ref<::dshow::IMediaFilter> media;
-    ASSERT_EQ(source_->QueryInterface(::dshow::kIidIMediaFilter, media.OutVoid()), com::kSOk);
-    ASSERT_EQ(media->SetSyncSource(&clock), com::kSOk);
     ASSERT_EQ(source_->SetFormat(&type_, 144000), com::kSOk);
     ScriptedReader reader;
     reader.clock = &clock;
     reader.script = {1, 0};
     ASSERT_EQ(source_->SetDataReader(&reader), com::kSOk);
+    const ElapsingWaits waits;
     testing::TestGraph graph;
     auto* sink = new testing::CollectingSink();
     graph.Add(filter_.Get(), u"AvSource");
     graph.Add(sink, u"Sink");
+    graph.SetClock(&clock);
     ASSERT_EQ(graph.Connect(filter_.Get(), u"Output", sink, u"Input"), com::kSOk);
     ASSERT_EQ(graph.Control()->Pause(), com::kSOk);
     sink->WaitFor(1);
@@ -162,7 +208,6 @@ TEST_F(AvSourceTest, InAPausedGraphTheFirstStampIsFrame0) {
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].sample.time, 0); // one second on, but paused
     sink->Release();
-    ASSERT_EQ(media->SetSyncSource(nullptr), com::kSOk);
 }
 
 TEST_F(AvSourceTest, AReaderErrorEndsTheStream) {

@@ -6,6 +6,8 @@
 #include "outside/dshow/Graph.h"
 #include "outside/win32/files/Drives.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -25,7 +27,7 @@ const GUID kClsidDump = com::GuidFromString("{36A5F770-FE4C-11CE-A8ED-00AA002FEA
 class DumpTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder_ = std::filesystem::path(::testing::TempDir()) / "dump-test";
+        folder_ = std::filesystem::path(::testing::TempDir()) / ("dump-test-" + std::to_string(getpid()));
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_);
         win32::DriveConfig drive;

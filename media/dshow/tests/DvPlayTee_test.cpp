@@ -2,13 +2,17 @@
 // every 30th and never while its last sample is held, sooner behind a capture backlog when the host
 // made the fast-preview event, forced by a media start time of 1, preview samples without times and
 // marked as discontinuities, the end of the stream on both outputs without an input, the state in
-// pause, and its filter entry.
+// pause, both outputs offering the input's allocator, and its filter entry.
 #include "media/dshow/shared/FilterInterfaces.h"
 
 #include "media/dshow/tests/FilterTesting.h"
+#include "outside/dshow/MediaSample.h"
 #include "outside/win32/files/Kernel.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
 
 namespace media::dshow {
 namespace {
@@ -179,6 +183,74 @@ TEST_F(DvPlayTeeTest, RegistrationWritesThreePins) {
     EXPECT_EQ(testing::RegistryNumber(filterKey + "\\Pins\\Preview", "Direction"), 1u);
     EXPECT_EQ(library_.CanUnloadNow(), com::kSOk);
     ASSERT_EQ(library_.Unregister(), com::kSOk);
+}
+
+} // namespace
+} // namespace media::dshow
+
+namespace media::dshow {
+namespace {
+
+// Answers 0 with a four-byte frame the given number of times, then "no more".
+class CountingReader final : public IAvSourceDataReader {
+public:
+    explicit CountingReader(int frames) : left_(frames) {}
+    int32_t Start() override { return 0; }
+    int32_t Stop() override { return 0; }
+    int32_t FillSample(::dshow::MediaSample* sample) override {
+        if (left_-- <= 0) return int32_t(0x80040209);
+        uint8_t* bytes = nullptr;
+        sample->GetPointer(&bytes);
+        std::memset(bytes, 0xD5, 4);
+        sample->SetActualDataLength(4);
+        return 0;
+    }
+    int32_t Unused() override { return -1; }
+
+private:
+    int left_;
+};
+
+// Both outputs carry the input's buffers: their downstream pins are told the allocator of AvSource's
+// output (six buffers of the frame size), and the frames arrive at "Capture" from it.
+TEST_F(DvPlayTeeTest, BothOutputsOfferTheInputsAllocator) {
+    testing::FilterLibrary wendrel(PLUGIN_WENDREL);
+    Ref<IAvSource> source;
+    ASSERT_EQ(wendrel.Create(kClsidAvSource, kIidIAvSource, source.OutVoid()), com::kSOk);
+    Ref<::dshow::IBaseFilter> sourceFilter, tee;
+    ASSERT_EQ(source->QueryInterface(::dshow::kIidIBaseFilter, sourceFilter.OutVoid()), com::kSOk);
+    ASSERT_EQ(library_.Create(kClsidDvPlayTee, ::dshow::kIidIBaseFilter, tee.OutVoid()), com::kSOk);
+    ::dshow::MediaType type = testing::DvType();
+    ASSERT_EQ(source->SetFormat(&type, 144000), com::kSOk);
+    CountingReader reader(3);
+    ASSERT_EQ(source->SetDataReader(&reader), com::kSOk);
+    testing::SetClock clock;
+    auto* capture = new testing::CollectingSink();
+    auto* preview = new testing::CollectingSink();
+    {
+        testing::TestGraph graph;
+        graph.Add(sourceFilter.Get(), u"AvSource");
+        graph.Add(tee.Get(), u"Tee");
+        graph.Add(capture, u"Capture sink");
+        graph.Add(preview, u"Preview sink");
+        graph.SetClock(&clock);
+        ASSERT_EQ(graph.Connect(sourceFilter.Get(), u"Output", tee.Get(), u"Input"), com::kSOk);
+        ASSERT_EQ(graph.Connect(tee.Get(), u"Capture", capture, u"Input"), com::kSOk);
+        ASSERT_EQ(graph.Connect(tee.Get(), u"Preview", preview, u"Input"), com::kSOk);
+        const std::shared_ptr<::dshow::CMemAllocator> shared = capture->Pins()[0]->Allocator();
+        ASSERT_NE(shared, nullptr);
+        EXPECT_EQ(preview->Pins()[0]->Allocator(), shared);
+        ::dshow::AllocatorProperties granted;
+        ASSERT_EQ(shared->GetProperties(&granted), 0);
+        EXPECT_EQ(granted.buffers, 6);
+        EXPECT_EQ(granted.bufferSize, 144000);
+        graph.RunToEnd();
+    }
+    const auto got = capture->Samples();
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[2].bytes, std::vector<uint8_t>(4, 0xD5));
+    capture->Release();
+    preview->Release();
 }
 
 } // namespace

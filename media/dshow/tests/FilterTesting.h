@@ -8,6 +8,7 @@
 #include "outside/win32/Modules.h"
 #include "outside/win32/Process.h"
 #include "outside/win32/Registry.h"
+#include "outside/win32/tests/RegistryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,10 @@ namespace media::dshow::testing {
 
 using com::GUID;
 using com::HRESULT;
+
+// The filters' registration goes into a registry of this program's own for its whole run: the
+// user's registry stays as it was, and programs run side by side do not change each other's keys.
+inline win32_test::RegistryFolder programRegistry;
 
 class FilterLibrary {
 public:
@@ -244,6 +249,12 @@ public:
         ASSERT_EQ(control_->Stop(), com::kSOk);
     }
     ::dshow::IMediaControl* Control() const { return control_.Get(); }
+    // The graph's reference clock (null: none), handed by the graph to every filter in it.
+    void SetClock(::dshow::IReferenceClock* clock) {
+        ::dshow::Ref<::dshow::IMediaFilter> timing;
+        ASSERT_EQ(::dshow::QueryRef(graph_.Get(), ::dshow::kIidIMediaFilter, timing), com::kSOk);
+        ASSERT_EQ(timing->SetSyncSource(clock), com::kSOk);
+    }
 
 private:
     ::dshow::Ref<::dshow::IGraphBuilder> graph_;

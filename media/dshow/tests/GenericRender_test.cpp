@@ -1,6 +1,6 @@
 // Tests of the generic render filter library: its type check (announced subtypes, least picture
 // size, a format block), the format list kept by a count of 0, frames handed to the callback or
-// consumed without one, and its filter entry.
+// consumed without one or held back until due on the graph's clock, and its filter entry.
 #include "media/dshow/shared/FilterInterfaces.h"
 
 #include "media/dshow/tests/FilterTesting.h"
@@ -119,6 +119,10 @@ void Play(::dshow::IBaseFilter* render, ::dshow::IPin* input, const ::dshow::Med
     Ref<::dshow::IMediaEvent> events;
     ASSERT_EQ(::dshow::QueryRef(graph.Get(), ::dshow::kIidIMediaControl, control), com::kSOk);
     ASSERT_EQ(::dshow::QueryRef(graph.Get(), ::dshow::kIidIMediaEvent, events), com::kSOk);
+    // Without a clock the renderer presents each sample at once.
+    Ref<::dshow::IMediaFilter> timing;
+    ASSERT_EQ(::dshow::QueryRef(graph.Get(), ::dshow::kIidIMediaFilter, timing), com::kSOk);
+    ASSERT_EQ(timing->SetSyncSource(nullptr), com::kSOk);
     ASSERT_EQ(control->Run(), com::kSOk);
     int32_t code = 0;
     EXPECT_EQ(events->WaitForCompletion(-1, &code), com::kSOk);
@@ -152,6 +156,37 @@ TEST_F(GenericRenderTest, WithoutACallbackFramesAreConsumed) {
     Announce(::dshow::kSubtypeRGB32);
     VideoType type(::dshow::kSubtypeRGB32, 32, 96);
     Play(filter_.Get(), input_.Get(), type.type, {{1}, {2}, {3}});
+}
+
+// With the graph's clock a sample waits for its time: one due in an hour is still waiting when the graph
+// stops, and the stop ends the wait without rendering it.
+TEST_F(GenericRenderTest, ASampleWaitsForItsTimeOnTheGraphsClock) {
+    Announce(::dshow::kSubtypeRGB32);
+    VideoType type(::dshow::kSubtypeRGB32, 32, 96);
+    int rendered = 0;
+    ASSERT_EQ(render_->SetCallback(
+                  [](const uint8_t*, int32_t, const gdi::BitmapInfoHeader*, void* user) {
+                      ++*static_cast<int*>(user);
+                      return 0;
+                  },
+                  &rendered),
+              com::kSOk);
+    auto* source = new testing::PushSource(type.type, {{1}});
+    source->before = [](size_t, ::dshow::StreamSample& sample) {
+        sample.time = 36000000000; // an hour on
+        sample.stop = sample.time + 400000;
+    };
+    {
+        testing::TestGraph graph;
+        graph.Add(source, u"Source");
+        graph.Add(filter_.Get(), u"Render");
+        ASSERT_EQ(graph.Connect(source, u"Output", filter_.Get(), u"Input"), com::kSOk);
+        ASSERT_EQ(graph.Control()->Run(), com::kSOk);
+        ASSERT_EQ(graph.Control()->Stop(), com::kSOk);
+    }
+    EXPECT_EQ(rendered, 0);
+    EXPECT_EQ(source->results, std::vector<HRESULT>{::dshow::kVfwEWrongState});
+    source->Release();
 }
 
 TEST_F(GenericRenderTest, RegistrationWritesTheFilterEntry) {

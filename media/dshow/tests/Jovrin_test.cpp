@@ -1,11 +1,12 @@
 // Tests of the device-control filter library through a graph: frames from a source pass or are
 // dropped by its decisions, the owner's callback sees each passing frame, IJovrinControl answers, the
-// stream time follows the clock set on it, registration writes the class only, and the library logs
+// stream time follows the graph's clock, registration writes the class only, and the library logs
 // through Pravel or says on the debugger output that it is missing.
 #include "media/dshow/shared/FilterInterfaces.h"
 
 #include "media/dshow/tests/DvFrames.h"
 #include "media/dshow/tests/FilterTesting.h"
+#include "outside/dshow/MediaSample.h"
 #include "outside/pravel/Pravel.h"
 #include "outside/win32/DebuggerOutput.h"
 
@@ -104,19 +105,62 @@ TEST_F(JovrinTest, FrameInfoFailsInMode3) {
     EXPECT_EQ(control_->GetFrameInfo(&edge, &still, &a, &b), com::kSOk);
 }
 
-TEST_F(JovrinTest, StreamTimeFollowsTheClock) {
+// The clock comes from the graph: set on the graph, handed to the filter, taken back when the filter
+// leaves the graph.
+TEST_F(JovrinTest, StreamTimeFollowsTheGraphsClock) {
     int64_t time = 0;
     EXPECT_EQ(control_->GetStreamTime(&time), int32_t(0x80040213)); // no clock
     testing::SetClock clock;
     clock.now = 5000000;
-    Ref<::dshow::IMediaFilter> media;
-    ASSERT_EQ(control_->QueryInterface(::dshow::kIidIMediaFilter, media.OutVoid()), com::kSOk);
-    ASSERT_EQ(media->SetSyncSource(&clock), com::kSOk);
-    (void)Play({});
-    clock.now = 5000000 + 1234;
-    EXPECT_EQ(control_->GetStreamTime(&time), com::kSOk);
-    EXPECT_EQ(time, 1234);
-    ASSERT_EQ(media->SetSyncSource(nullptr), com::kSOk);
+    {
+        testing::TestGraph graph;
+        auto* source = new testing::PushSource(testing::DvType(), {});
+        auto* sink = new testing::CollectingSink();
+        graph.Add(source, u"Source");
+        graph.Add(filter_.Get(), u"Jovrin");
+        graph.Add(sink, u"Sink");
+        ASSERT_EQ(graph.Connect(source, u"Output", filter_.Get(), u"Input"), com::kSOk);
+        ASSERT_EQ(graph.Connect(filter_.Get(), u"Output", sink, u"Input"), com::kSOk);
+        graph.SetClock(&clock);
+        graph.RunToEnd();
+        clock.now = 5000000 + 1234;
+        EXPECT_EQ(control_->GetStreamTime(&time), com::kSOk);
+        EXPECT_EQ(time, 1234);
+        graph.SetClock(nullptr);
+        EXPECT_EQ(control_->GetStreamTime(&time), int32_t(0x80040213));
+        graph.SetClock(&clock);
+        source->Release();
+        sink->Release();
+    }
+    EXPECT_EQ(control_->GetStreamTime(&time), int32_t(0x80040213)); // out of the graph: no clock
+}
+
+// The input's allocator is the upstream output's: AvSource's six buffers of the frame size. A source
+// that is not connected leaves the input without one.
+TEST_F(JovrinTest, TheInputAllocatorIsTheUpstreamOutputs) {
+    void* allocator = &allocator;
+    EXPECT_EQ(control_->GetInputAllocator(&allocator), int32_t(0x8004020A));
+    EXPECT_EQ(allocator, nullptr);
+    testing::FilterLibrary wendrel(PLUGIN_WENDREL);
+    Ref<IAvSource> source;
+    ASSERT_EQ(wendrel.Create(kClsidAvSource, kIidIAvSource, source.OutVoid()), com::kSOk);
+    Ref<::dshow::IBaseFilter> sourceFilter;
+    ASSERT_EQ(source->QueryInterface(::dshow::kIidIBaseFilter, sourceFilter.OutVoid()), com::kSOk);
+    ::dshow::MediaType type = testing::DvType();
+    ASSERT_EQ(source->SetFormat(&type, 144000), com::kSOk);
+    {
+        testing::TestGraph graph;
+        graph.Add(sourceFilter.Get(), u"AvSource");
+        graph.Add(filter_.Get(), u"Jovrin");
+        ASSERT_EQ(graph.Connect(sourceFilter.Get(), u"Output", filter_.Get(), u"Input"), com::kSOk);
+        ASSERT_EQ(control_->GetInputAllocator(&allocator), com::kSOk);
+        ASSERT_NE(allocator, nullptr);
+        ::dshow::AllocatorProperties granted;
+        ASSERT_EQ(static_cast<::dshow::CMemAllocator*>(allocator)->GetProperties(&granted), 0);
+        EXPECT_EQ(granted.buffers, 6);
+        EXPECT_EQ(granted.bufferSize, 144000);
+    }
+    EXPECT_EQ(control_->GetInputAllocator(&allocator), int32_t(0x8004020A)); // disconnected with the graph
 }
 
 TEST_F(JovrinTest, RegistrationWritesTheClassOnly) {

@@ -11,6 +11,8 @@
 #include "outside/dshow/FileSink.h"
 #include "outside/win32/files/Drives.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -35,7 +37,7 @@ constexpr DvSystem kNtsc{false, "720x480", "30000/1001", "yuv411p", 120000};
 constexpr DvSystem kPal{true, "720x576", "25", "yuv420p", 144000};
 
 fs::path Scratch() {
-    const fs::path folder = fs::path(::testing::TempDir()) / "dshow-outside";
+    const fs::path folder = fs::path(::testing::TempDir()) / ("dshow-outside-" + std::to_string(getpid()));
     fs::create_directories(folder);
     return folder;
 }

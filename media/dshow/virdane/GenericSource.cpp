@@ -20,7 +20,7 @@ com::IUnknown* CreateGenericSource(com::IUnknown* outer, HRESULT* result) {
         *result = com::kClassENoAggregation;
         return nullptr;
     }
-    auto* filter = new (std::nothrow) GenericSourceFilter();
+    auto* filter = new (std::nothrow) CGenericSource();
     *result = filter != nullptr ? com::kSOk : com::kEOutOfMemory;
     return filter != nullptr ? static_cast<::dshow::IBaseFilter*>(filter) : nullptr;
 }
@@ -53,52 +53,57 @@ const FactoryTemplate kGenericSourceTemplate{"Generic Source", &kClsidGenericSou
         header.compression, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
 }
 
-GenericSourceFilter::GenericSourceFilter() : BaseFilter(kClsidGenericSource) {
-    std::lock_guard hold(stateLock_);
-    AddPin(::dshow::kPinOutput, u"Generic");
+CGenericSource::CGenericSource() : CSource("Generic Source", nullptr, kClsidGenericSource) {
+    std::lock_guard hold(*pStateLock());
+    HRESULT made = com::kSOk;
+    AddPin(std::make_unique<CGenericStream>(&made, this));
 }
 
-GenericSourceFilter::~GenericSourceFilter() {
+CGenericSource::~CGenericSource() {
     StopStreaming();
 }
 
-void* GenericSourceFilter::FindInterface(const GUID& iid) {
-    return iid == kIidISetSourceFormat ? static_cast<ISetSourceFormat*>(this) : nullptr;
+void* CGenericSource::FindInterface(const GUID& iid) {
+    if (iid == kIidISetSourceFormat) return static_cast<ISetSourceFormat*>(this);
+    return CSource::FindInterface(iid);
 }
 
-HRESULT GenericSourceFilter::SetFormats(const gdi::BitmapInfoHeader* headers, const ::dshow::Guid* subtypes,
-                                        int32_t count) {
-    return formats_.Set(headers, subtypes, count);
+HRESULT CGenericSource::SetFormats(const gdi::BitmapInfoHeader* headers, const ::dshow::Guid* subtypes,
+                                   int32_t count) {
+    return Stream().SetFormats(headers, subtypes, count);
 }
 
-HRESULT GenericSourceFilter::SetCallback(SourceFrameCallback callback, void* user) {
-    callback_ = callback;
-    user_ = user;
+HRESULT CGenericSource::SetCallback(SourceFrameCallback callback, void* user) {
+    Stream().SetCallback(callback, user);
     return com::kSOk;
 }
 
-HRESULT GenericSourceFilter::GetMediaType(int32_t position, ::dshow::MediaType& type) {
-    std::lock_guard hold(stateLock_);
+CGenericStream::CGenericStream(HRESULT* result, CGenericSource* filter)
+    : CSourceStream("Generic stream", result, filter, u"Generic") {}
+
+HRESULT CGenericStream::GetMediaType(int32_t position, ::dshow::MediaType* type) {
+    if (type == nullptr) return com::kEPointer;
+    std::lock_guard hold(*m_pFilter->pStateLock());
     if (position < 0) return com::kEInvalidArg;
-    if (position >= formats_.Count()) return kVfwSNoMoreItems;
+    if (position >= formats_.Count()) return ::dshow::kVfwSNoMoreItems;
     auto* block = new uint8_t[kVideoInfoBytes]();
     const gdi::BitmapInfoHeader& header = formats_.Header(position);
     std::memcpy(block + offsetof(::dshow::VideoInfoHeader, header), &header, sizeof header);
-    type = ::dshow::MediaType();
-    type.majorType = ::dshow::kMediaTypeVideo;
-    type.subtype = formats_.Subtype(position);
-    type.subtype = BitmapSubtype(header);
-    type.formatType = ::dshow::kFormatVideoInfo;
-    type.temporalCompression = 0;
-    type.fixedSizeSamples = 1;
-    type.sampleSize = header.sizeImage;
-    type.format = block;
-    type.formatSize = kVideoInfoBytes;
+    *type = ::dshow::MediaType();
+    type->majorType = ::dshow::kMediaTypeVideo;
+    type->subtype = formats_.Subtype(position);
+    type->subtype = BitmapSubtype(header);
+    type->formatType = ::dshow::kFormatVideoInfo;
+    type->temporalCompression = 0;
+    type->fixedSizeSamples = 1;
+    type->sampleSize = header.sizeImage;
+    type->format = block;
+    type->formatSize = kVideoInfoBytes;
     return com::kSOk;
 }
 
-HRESULT GenericSourceFilter::CheckMediaType(const ::dshow::MediaType& type) {
-    std::lock_guard hold(stateLock_);
+HRESULT CGenericStream::CheckMediaType(const ::dshow::MediaType& type) {
+    std::lock_guard hold(*m_pFilter->pStateLock());
     gdi::BitmapInfoHeader proposed;
     if (type.majorType != ::dshow::kMediaTypeVideo || type.fixedSizeSamples == 0 ||
         !formats_.HasSubtype(type.subtype) || !VideoHeaderOf(type, proposed))
@@ -110,66 +115,39 @@ HRESULT GenericSourceFilter::CheckMediaType(const ::dshow::MediaType& type) {
     return com::kEInvalidArg;
 }
 
-bool GenericSourceFilter::AcceptsType(const ::dshow::BasePin&, const ::dshow::MediaType& type) {
-    return CheckMediaType(type) == com::kSOk;
-}
-
-std::vector<::dshow::MediaType> GenericSourceFilter::ProposedTypes(const ::dshow::BasePin&) {
-    std::vector<::dshow::MediaType> types;
-    for (int32_t i = 0;; ++i) {
-        ::dshow::MediaType type;
-        if (GetMediaType(i, type) != com::kSOk) break;
-        types.push_back(type);
-    }
-    return types;
-}
-
-HRESULT GenericSourceFilter::TryStartStreaming(::dshow::StreamContext& context) {
-    if (thread_.joinable()) return com::kSOk;
-    stopping_ = false;
-    thread_ = std::thread([this, &context] { Stream(context); });
-    return com::kSOk;
-}
-
-void GenericSourceFilter::StopStreaming() {
-    if (!thread_.joinable()) return;
-    stopping_ = true;
-    thread_.join();
-}
-
-void GenericSourceFilter::Stream(::dshow::StreamContext&) {
-    ::dshow::BasePin& output = *Pins()[0];
-    // Buffer negotiation: one buffer of the connected format's image size.
+HRESULT CGenericStream::DecideBufferSize(::dshow::CMemAllocator* allocator,
+                                         ::dshow::AllocatorProperties* request) {
+    if (allocator == nullptr || request == nullptr) return com::kEPointer;
     gdi::BitmapInfoHeader header{};
-    (void)VideoHeaderOf(output.Type(), header);
-    std::vector<uint8_t> buffer(header.sizeImage);
-    while (!stopping_) {
-        ::dshow::StreamSample sample;
-        const HRESULT filled = FillBuffer(buffer, sample);
-        if (filled != com::kSOk) {
-            output.DeliverEndOfStream();
-            return;
-        }
-        if (com::Failed(output.Deliver(sample))) return;
-    }
+    (void)VideoHeaderOf(Type(), header);
+    const auto size = int32_t(header.sizeImage);
+    request->buffers = 1;
+    request->bufferSize = size < 0 ? 0 : size;
+    ::dshow::AllocatorProperties actual;
+    const HRESULT set = allocator->SetProperties(*request, &actual);
+    if (com::Failed(set)) return set;
+    return actual.bufferSize < request->bufferSize ? com::kEFail : com::kSOk;
 }
 
-HRESULT GenericSourceFilter::FillBuffer(std::vector<uint8_t>& buffer, ::dshow::StreamSample& sample) {
-    auto length = int32_t(buffer.size());
+HRESULT CGenericStream::FillBuffer(::dshow::CMediaSample* sample) {
+    uint8_t* buffer = nullptr;
+    sample->GetPointer(&buffer);
+    const int32_t size = sample->GetSize();
+    int32_t length = size;
+    int64_t start = 0, stop = 0;
     {
         std::lock_guard hold(streamLock_);
         const uint32_t n = frames_++;
         // 15 frames per second, in 100-ns units.
-        sample.time = int64_t(n) * 10000000 / 15;
-        sample.stop = int64_t(n + 1) * 10000000 / 15;
-        if (callback_ != nullptr && callback_(buffer.data(), &length, user_) != 0) return com::kSFalse;
+        start = int64_t(n) * 10000000 / 15;
+        stop = int64_t(n + 1) * 10000000 / 15;
+        if (callback_ != nullptr && callback_(buffer, &length, user_) != 0) return com::kSFalse;
     }
     // The owner's length is kept inside the buffer.
-    if (length < 0 || length > int32_t(buffer.size())) length = int32_t(buffer.size());
-    sample.data = buffer.data();
-    sample.size = length;
-    sample.hasTimes = true;
-    sample.syncPoint = true;
+    if (length < 0 || length > size) length = size;
+    sample->SetActualDataLength(length);
+    sample->SetTime(&start, &stop);
+    sample->SetSyncPoint(true);
     return com::kSOk;
 }
 

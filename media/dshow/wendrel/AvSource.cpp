@@ -1,8 +1,7 @@
-// The AvSource filter: reader attachment, buffer set-up, the fill loop with its waits, and frame times.
+// The AvSource filter: reader attachment, buffer sizing, the fill loop with its waits, and frame times.
 #include "media/dshow/wendrel/AvSource.h"
 
 #include "outside/win32/Threads.h"
-#include "outside/win32/Waitable.h"
 
 #include <cstring>
 
@@ -12,7 +11,6 @@ namespace {
 
 constexpr int32_t kReaderFilled = 0, kReaderFilledToo = 2, kReaderNothingYet = 1;
 constexpr int32_t kReaderNoMore = int32_t(0x80040209);
-constexpr int32_t kEcErrorAbort = 3;
 constexpr uint32_t kPollMs = 30;
 constexpr int32_t kBuffers = 6;
 
@@ -21,7 +19,7 @@ com::IUnknown* CreateAvSource(com::IUnknown* outer, HRESULT* result) {
         *result = com::kClassENoAggregation;
         return nullptr;
     }
-    auto* filter = new (std::nothrow) AvSourceFilter();
+    auto* filter = new (std::nothrow) CAvSource();
     *result = filter != nullptr ? com::kSOk : com::kEOutOfMemory;
     return filter != nullptr ? static_cast<::dshow::IBaseFilter*>(filter) : nullptr;
 }
@@ -41,28 +39,46 @@ int64_t AvSourceFrameAt(int64_t streamTime, bool ntsc) {
     return ntsc ? streamTime * 30000 / 10010000000 : streamTime * 25 / 10000000;
 }
 
-AvSourceFilter::AvSourceFilter()
-    : BaseFilter(kClsidAvSource), readerReady_(win32::CreateEvent(true, false)),
-      wake_(win32::CreateEvent(true, false)) {
-    AddPin(::dshow::kPinOutput, u"Output");
+CAvSource::CAvSource() : CSource("AvSource", nullptr, kClsidAvSource) {
+    std::lock_guard hold(*pStateLock());
+    HRESULT made = com::kSOk;
+    AddPin(std::make_unique<CAvSourceStream>(&made, this));
 }
 
-AvSourceFilter::~AvSourceFilter() {
+CAvSource::~CAvSource() {
     StopStreaming();
+}
+
+void* CAvSource::FindInterface(const GUID& iid) {
+    if (iid == kIidIAvSource) return static_cast<IAvSource*>(this);
+    return CSource::FindInterface(iid);
+}
+
+HRESULT CAvSource::SetFormat(const ::dshow::MediaType* type, int32_t frameSize) {
+    if (type == nullptr) return com::kEPointer;
+    return Stream().SetFormat(*type, frameSize);
+}
+
+HRESULT CAvSource::SetDataReader(IAvSourceDataReader* reader) {
+    return Stream().SetDataReader(reader);
+}
+
+HRESULT CAvSource::GetPosition(int64_t* position) {
+    return StreamTime(position);
+}
+
+CAvSourceStream::CAvSourceStream(HRESULT* result, CAvSource* filter)
+    : CSourceStream("AvSource stream", result, filter, u"Output"),
+      readerReady_(win32::CreateEvent(true, false)), wake_(win32::CreateEvent(true, false)) {}
+
+CAvSourceStream::~CAvSourceStream() {
     win32::CloseHandle(readerReady_);
     win32::CloseHandle(wake_);
 }
 
-void* AvSourceFilter::FindInterface(const GUID& iid) {
-    if (iid == kIidIAvSource) return static_cast<IAvSource*>(this);
-    if (iid == ::dshow::kIidIMediaFilter) return static_cast<::dshow::IMediaFilter*>(this);
-    return nullptr;
-}
-
-HRESULT AvSourceFilter::SetFormat(const ::dshow::MediaType* type, int32_t frameSize) {
-    if (type == nullptr) return com::kEPointer;
-    type_ = *type;
-    format_.assign(type->format, type->format + (type->format != nullptr ? type->formatSize : 0));
+HRESULT CAvSourceStream::SetFormat(const ::dshow::MediaType& type, int32_t frameSize) {
+    type_ = type;
+    format_.assign(type.format, type.format + (type.format != nullptr ? type.formatSize : 0));
     type_.format = format_.empty() ? nullptr : format_.data();
     type_.formatSize = uint32_t(format_.size());
     frameSize_ = frameSize;
@@ -70,7 +86,7 @@ HRESULT AvSourceFilter::SetFormat(const ::dshow::MediaType* type, int32_t frameS
     return com::kSOk;
 }
 
-HRESULT AvSourceFilter::SetDataReader(IAvSourceDataReader* reader) {
+HRESULT CAvSourceStream::SetDataReader(IAvSourceDataReader* reader) {
     if (reader == reader_) return com::kSOk;
     {
         std::lock_guard hold(readerLock_);
@@ -84,87 +100,75 @@ HRESULT AvSourceFilter::SetDataReader(IAvSourceDataReader* reader) {
     return com::kSOk;
 }
 
-HRESULT AvSourceFilter::GetPosition(int64_t* position) {
-    return clock_.StreamTime(position);
+HRESULT CAvSourceStream::GetMediaType(int32_t position, ::dshow::MediaType* type) {
+    if (type == nullptr) return com::kEPointer;
+    if (position < 0) return com::kEInvalidArg;
+    if (position > 0) return ::dshow::kVfwSNoMoreItems;
+    ::dshow::CopyMediaType(*type, type_);
+    return com::kSOk;
 }
 
-bool AvSourceFilter::AcceptsType(const ::dshow::BasePin&, const ::dshow::MediaType& type) {
+HRESULT CAvSourceStream::CheckMediaType(const ::dshow::MediaType& type) {
     return type.majorType == type_.majorType && type.subtype == type_.subtype &&
-           type.formatType == type_.formatType;
+                   type.formatType == type_.formatType
+               ? com::kSOk
+               : com::kEInvalidArg;
 }
 
-std::vector<::dshow::MediaType> AvSourceFilter::ProposedTypes(const ::dshow::BasePin&) {
-    ::dshow::MediaType copy;
-    ::dshow::CopyMediaType(copy, type_);
-    return {copy};
-}
-
-HRESULT AvSourceFilter::TryStartStreaming(::dshow::StreamContext& context) {
-    if (thread_.joinable()) return com::kSOk;
-    // Buffer negotiation: the frame size, six times over.
-    buffers_.clear();
+HRESULT CAvSourceStream::DecideBufferSize(::dshow::CMemAllocator* allocator,
+                                          ::dshow::AllocatorProperties* request) {
+    if (allocator == nullptr || request == nullptr) return com::kEPointer;
     const int32_t size = frameSize_ > 0 ? frameSize_.load() : 0;
-    for (int32_t i = 0; i < kBuffers; ++i)
-        buffers_.push_back(std::make_unique<::dshow::MemoryMediaSample>(size));
-    clock_.Start();
-    win32::ResetEvent(wake_);
+    request->buffers = kBuffers;
+    request->bufferSize = size;
+    ::dshow::AllocatorProperties actual;
+    const HRESULT set = allocator->SetProperties(*request, &actual);
+    if (com::Failed(set)) return set;
+    return actual.bufferSize < size ? com::kEFail : com::kSOk;
+}
+
+HRESULT CAvSourceStream::Active() {
+    const HRESULT result = CSourceStream::Active();
+    if (com::Succeeded(result)) win32::ResetEvent(wake_);
+    return result;
+}
+
+HRESULT CAvSourceStream::Inactive() {
+    win32::SetEvent(wake_);
+    return CSourceStream::Inactive();
+}
+
+HRESULT CAvSourceStream::OnThreadCreate() {
     if (IAvSourceDataReader* reader = reader_; reader != nullptr) {
         const int32_t started = reader->Start();
         if (started != 0) return started;
     }
     firstSample_ = false;
     runningConfirmed_ = false;
-    thread_ = std::thread([this, &context] { Stream(context); });
+    win32::ResetEvent(wake_);
     return com::kSOk;
 }
 
-void AvSourceFilter::StopStreaming() {
-    if (!thread_.joinable()) return;
-    win32::SetEvent(wake_);
-    thread_.join();
-}
-
-void AvSourceFilter::ThreadEnd() {
+HRESULT CAvSourceStream::OnThreadDestroy() {
     if (IAvSourceDataReader* reader = reader_; reader != nullptr) {
-        if (reader->Stop() != 0) return; // reported, and the reader stays attached
+        const int32_t stopped = reader->Stop();
+        if (stopped != 0) return stopped; // reported, and the reader stays attached
     }
-    (void)SetDataReader(nullptr);
+    return SetDataReader(nullptr);
 }
 
-void AvSourceFilter::Stream(::dshow::StreamContext& context) {
-    ::dshow::BasePin& output = *Pins()[0];
-    for (size_t next = 0;; next = (next + 1) % buffers_.size()) {
-        if (win32::WaitForSingleObject(wake_, 0) == win32::kWaitObject0) break; // going inactive
-        ::dshow::MemoryMediaSample& buffer = *buffers_[next];
-        ::dshow::StreamSample stamped;
-        const HRESULT filled = FillBuffer(context, buffer, stamped);
-        if (filled == com::kSFalse) {
-            output.DeliverEndOfStream();
-            break;
-        }
-        if (com::Failed(filled) || filled != com::kSOk) {
-            output.DeliverEndOfStream();
-            context.Notify(kEcErrorAbort, filled);
-            break;
-        }
-        if (com::Failed(output.Deliver(stamped))) break; // downstream refused: stop delivering
-    }
-    ThreadEnd();
-}
-
-HRESULT AvSourceFilter::FillBuffer(::dshow::StreamContext& context, ::dshow::MemoryMediaSample& sample,
-                                   ::dshow::StreamSample& stamped) {
+HRESULT CAvSourceStream::FillBuffer(::dshow::CMediaSample* sample) {
     for (;;) {
         IAvSourceDataReader* reader = reader_;
         if (reader == nullptr) {
             firstSample_ = false;
-            const auto wake = win32::WaitableOf(wake_), ready = win32::WaitableOf(readerReady_);
-            const uint32_t waited = win32::WaitForEither(*wake, *ready, win32::kInfinite);
+            const win32::Handle either[] = {wake_, readerReady_};
+            const uint32_t waited = win32::WaitForMultipleObjects(2, either, false, win32::kInfinite);
             if (waited == win32::kWaitObject0) return com::kSFalse;
             if (waited != win32::kWaitObject0 + 1) return com::kEFail;
             continue;
         }
-        const int32_t answer = reader->FillSample(&sample);
+        const int32_t answer = reader->FillSample(sample);
         if (answer == kReaderFilled || answer == kReaderFilledToo) break;
         if (answer == kReaderNothingYet) {
             firstSample_ = false;
@@ -180,31 +184,29 @@ HRESULT AvSourceFilter::FillBuffer(::dshow::StreamContext& context, ::dshow::Mem
         return answer;
     }
     const bool ntsc = ntsc_;
-    stamped = ::dshow::StreamSample();
     if (!firstSample_) {
         firstSample_ = true;
         int64_t t = 0;
-        const bool timed = com::Succeeded(clock_.StreamTime(&t));
+        const bool timed = com::Succeeded(m_pFilter->StreamTime(&t));
         if (!timed) t = 0;
-        // The state without waiting: the graph's, which the filter follows while it streams.
+        // The filter's state, never waiting: a failure to tell counts as running.
         if (timed && !runningConfirmed_) {
-            if (context.CurrentState() == ::dshow::kStateRunning) {
+            ::dshow::FilterState state = ::dshow::kStateStopped;
+            if (com::Failed(m_pFilter->GetState(0, &state)) || state == ::dshow::kStateRunning) {
                 runningConfirmed_ = true;
             } else {
                 t = 0;
             }
         }
         frame_ = AvSourceFrameAt(t, ntsc);
-        stamped.mediaStart = 1; // marks the first sample after a re-derivation
+        // Marks the first sample after a re-derivation; the end time is the one the sample had.
+        int64_t mediaStart = 0, mediaStop = -1;
+        (void)sample->GetMediaTime(&mediaStart, &mediaStop);
+        mediaStart = 1;
+        sample->SetMediaTime(&mediaStart, &mediaStop);
     }
     const FrameTimes times = AvSourceFrameTimes(frame_++, ntsc);
-    uint8_t* bytes = nullptr;
-    sample.GetPointer(&bytes);
-    stamped.data = bytes;
-    stamped.size = sample.GetActualDataLength();
-    stamped.time = times.start;
-    stamped.stop = times.stop;
-    stamped.hasTimes = true;
+    sample->SetTime(&times.start, &times.stop);
     return com::kSOk;
 }
 

@@ -16,6 +16,7 @@
 #include <climits>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace lunsk {
@@ -36,6 +37,9 @@ constexpr size_t kAudioEntryName = 60;
 constexpr int16_t kNameList = 100;
 // The compile record's compressor state block (the host's byte offset).
 constexpr size_t kStateField = 44;
+// The compile record's palette for 8-bit output (the host's byte offset): a host block of R, G, B, 0
+// entries, or 0.
+constexpr size_t kPaletteField = 49;
 
 // The module's resources made current for a call, and the previous ones made current again after it.
 class OwnResources : public media::ResourcesCurrent {
@@ -211,7 +215,116 @@ public:
         return Answer(audio_.getAudio(channels, count, sampleFrames, s_.sequenceId));
     }
 
+    // The palette block the record names: its entries, whole ones only.
+    void SetRecordPalette(const host::MemoryFunctions* memory, uint32_t reference) {
+        if (memory == nullptr || reference == 0) return;
+        const auto* block = static_cast<const uint8_t*>(memory->address(reference));
+        const int32_t size = memory->size(reference);
+        if (block != nullptr && size >= 4) recordPalette_.assign(block, block + (size / 4) * 4);
+    }
+    std::vector<uint8_t> RecordPalette() override { return recordPalette_; }
+    uint32_t NewPaletteBuilder() override { return Palette() != nullptr ? Palette()->newBuilder() : 0; }
+    int32_t AddToPalette(uint32_t builder, const uint8_t* pixels, int32_t rowBytes) override {
+        return Palette()->addPicture(builder, pixels, rowBytes, s_.width, s_.height);
+    }
+    int32_t MakePalette(uint32_t builder, std::vector<uint8_t>* entries, uint8_t* lookup) override {
+        constexpr int32_t kColours = 256;
+        const uint32_t palette = Palette()->makePalette(builder, lookup, kColours);
+        const host::MemoryFunctions* memory = callbacks_->memory;
+        const auto* bytes = palette != 0 && memory != nullptr
+                                ? static_cast<const uint8_t*>(memory->address(palette))
+                                : nullptr;
+        if (bytes != nullptr && memory->size(palette) >= kColours * 4)
+            entries->assign(bytes, bytes + kColours * 4);
+        if (palette != 0) Palette()->disposePalette(palette);
+        return entries->empty() ? 1 : 0;
+    }
+    void DisposePaletteBuilder(uint32_t builder) override { Palette()->disposeBuilder(builder); }
+    void PalettePassDone() override {
+        if (callbacks_ != nullptr && callbacks_->progress != nullptr &&
+            callbacks_->progress->start != nullptr)
+            callbacks_->progress->start(0);
+    }
+    void MapTo8(const uint8_t* pixels, int32_t rowBytes, uint8_t* out, int32_t outRowBytes, int32_t width,
+                int32_t height, const uint8_t* lookup) override {
+        if (Palette() == nullptr)
+            VfwCompileSource::MapTo8(pixels, rowBytes, out, outRowBytes, width, height, lookup);
+        else
+            Palette()->map32To8(pixels, rowBytes, out, outRowBytes, width, height, lookup);
+    }
+
+    bool StoredFrame(int32_t frame, host::SourceFrameInfo* info) override {
+        return render_.getSourceInfo != nullptr && render_.getStoredFrame != nullptr &&
+               render_.getSourceInfo(frame, info, s_.sequenceId) == host::kSuiteErrNone &&
+               info->kind == host::kSourceFrameStored;
+    }
+    int32_t StoredBytes(int32_t frame, const uint8_t** bytes, uint32_t* size) override {
+        int32_t stored = 0;
+        if (int32_t answer = Answer(render_.getStoredFrame(frame, bytes, &stored, s_.sequenceId)))
+            return answer;
+        if (stored < 0) return host::kSuiteErrGeneric;
+        *size = uint32_t(stored);
+        return 0;
+    }
+
+    // Frames rendered ahead through the suite, when the host offers it.
+    bool QueuesFrames() const override {
+        return render_.queueFrame != nullptr && render_.setFrameReady != nullptr &&
+               render_.releaseFrame != nullptr;
+    }
+    void SetFrameReady(exporters::FrameReady ready) override {
+        ready_ = std::move(ready);
+        render_.setFrameReady(ready_ ? &FrameReady : nullptr, this, s_.sequenceId);
+    }
+    int32_t QueueFrame(int32_t frame) override {
+        const uint32_t formats[] = {host::kPixelFormatBgra};
+        return Answer(render_.queueFrame(frame, formats, 1, s_.sequenceId));
+    }
+    void ReleaseFrame(const exporters::QueuedFrame& frame) override {
+        host::FrameInfo info{};
+        info.pixels = reinterpret_cast<uint8_t*>(frame.token);
+        info.rowBytes = frame.rowBytes;
+        info.width = s_.width;
+        info.height = s_.height;
+        info.pixelFormat = host::kPixelFormatBgra;
+        render_.releaseFrame(&info, s_.sequenceId);
+    }
+
 private:
+    // The host's palette services, when it offers all of them.
+    const host::PaletteFunctions* Palette() const {
+        const host::PaletteFunctions* palette = callbacks_ != nullptr ? callbacks_->palette : nullptr;
+        return palette != nullptr && palette->newBuilder != nullptr && palette->disposeBuilder != nullptr &&
+                       palette->addPicture != nullptr && palette->makePalette != nullptr &&
+                       palette->disposePalette != nullptr && palette->map32To8 != nullptr
+                   ? palette
+                   : nullptr;
+    }
+
+    // The host's frame-ready function: the rendered frame (one of another size or format given back
+    // and failed) to the job's.
+    static void FrameReady(void* context, int32_t frame, const host::FrameInfo* info, int32_t repeats,
+                           int32_t result) {
+        auto& self = *static_cast<SuiteSource*>(context);
+        exporters::QueuedFrame queued;
+        queued.frame = frame;
+        queued.answer = Answer(result);
+        if (queued.answer == 0 && info != nullptr) {
+            queued.pixels = info->pixels;
+            queued.rowBytes = info->rowBytes;
+            queued.repeats = repeats;
+            queued.token = reinterpret_cast<uintptr_t>(info->pixels);
+            if (info->pixels == nullptr || info->width != self.s_.width || info->height != self.s_.height ||
+                info->pixelFormat != host::kPixelFormatBgra) {
+                if (info->pixels != nullptr) self.render_.releaseFrame(info, self.s_.sequenceId);
+                queued.answer = host::kSuiteErrGeneric;
+            }
+        } else if (queued.answer == 0) {
+            queued.answer = host::kSuiteErrGeneric;
+        }
+        if (self.ready_) self.ready_(queued);
+    }
+
     static int32_t Answer(int32_t suiteError) {
         if (suiteError == host::kSuiteErrNone) return 0;
         return host::SuiteErrorToCompilerError(suiteError) == host::kCompileErrAbort ? kSourceStop
@@ -222,6 +335,8 @@ private:
     const host::RenderSuite& render_;
     const host::AudioSuite& audio_;
     const host::HostCallbackTable* callbacks_;
+    exporters::FrameReady ready_;
+    std::vector<uint8_t> recordPalette_;
 };
 
 int32_t Compile(const host::HostStandardParams* parms, const media::HostServices& services,
@@ -235,6 +350,7 @@ int32_t Compile(const host::HostStandardParams* parms, const media::HostServices
     exporters::VfwCompileSettings job = settings;
     job.compressorState = KeptState(Memory(parms), host::OutputU32(record->output, kStateField - 8));
     SuiteSource source(job, *render, *audio, parms->callbacks);
+    source.SetRecordPalette(Memory(parms), host::OutputU32(record->output, kPaletteField - 8));
     return exporters::RunCompile(job, source, host::MqGetMaxFileSize(job.path.c_str()));
 }
 

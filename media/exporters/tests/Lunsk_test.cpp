@@ -7,6 +7,7 @@
 #include "outside/host/TestHost.h"
 #include "outside/vfw/Compressors.h"
 #include "outside/vfw/tests/VfwMedia.h"
+#include "outside/win32/Version.h"
 #include "outside/win32/files/Drives.h"
 
 #include <gtest/gtest.h>
@@ -450,6 +451,204 @@ TEST_F(LunskTest, MotionJpegFramesDecodeCloseToTheHostsPictures) {
     EXPECT_GE(ours, 28.0);
     // The audio goes beside it as it does with uncompressed frames.
     EXPECT_EQ(Decode(path, "-map 0:a -f s16le -c:a pcm_s16le").size(), size_t(19200) * 4);
+}
+
+// DV goes through the host's queue of frames rendered ahead: the workers give every frame back, a
+// still's repeats are neither rendered nor written, and a queued render that fails fails the compile.
+TEST_F(LunskTest, DvRendersAheadThroughTheHostsQueue) {
+    win32::SetProcessorCountForTesting(2);
+    struct Row {
+        const char* name;
+        int32_t renderFailFrame;
+        int32_t answer;
+        std::vector<int32_t> queued;
+    };
+    const Row rows[] = {{"dv-stills.avi", -1, 0, {0, 1, 2, 6, 7}},
+                        {"dv-queue-failed.avi", 6, 9, {0, 1, 2, 6, 7}}};
+    for (const Row& row : rows) {
+        host::TestHostConfig config = host_->Config();
+        config.stills = {{2, 6}};
+        config.renderFailTime = row.renderFailFrame;
+        config.renderFailAnswer = row.renderFailFrame >= 0 ? host::kSuiteErrGeneric : 0;
+        host_.reset();
+        host_ = std::make_unique<host::TestHost>(config);
+        ASSERT_EQ(host_->LoadPlugins(), 1u);
+        SetCompile(row.name, 8);
+        uint8_t* output = host_->Compile().output;
+        host::SetOutputU32(output, 16 - 8, host::FourCC('d', 's', 'v', 'p'));
+        host::SetOutputU32(output, 573 - 8, 720);
+        host::SetOutputU32(output, 577 - 8, 576);
+        output[48 - 8] = 1; // optimise stills
+        EXPECT_EQ(host_->CompileWithSuites(0), row.answer) << row.name;
+        const host::HostJournal& journal = host_->Journal();
+        EXPECT_EQ(journal.queuedFrames, row.queued) << row.name;
+        EXPECT_TRUE(journal.renderedFrames.empty());
+        // Every frame rendered is given back; a failed render holds nothing.
+        EXPECT_EQ(journal.releasedFrames, int32_t(row.queued.size()) - (row.answer != 0 ? 1 : 0)) << row.name;
+        const std::string path = (Scratch() / row.name).string();
+        if (row.answer != 0) {
+            EXPECT_FALSE(fs::exists(path));
+            continue;
+        }
+        EXPECT_EQ(StrictDecode(path), 0);
+        EXPECT_EQ(
+            vfw::testing::Run("ffprobe -v error -select_streams v:0 -show_entries packet=pts -of csv=p=0 '" +
+                              path + "'"),
+            "0\n1\n2\n6\n7\n");
+        EXPECT_EQ(journal.progressCalls, 8);
+    }
+    win32::SetProcessorCountForTesting(0);
+}
+
+// The stored DV frames of an AVI file FFmpeg made: four PAL frames of 144,000 bytes.
+std::vector<std::string> StoredDvFrames() {
+    const std::string file = vfw::testing::Make(
+        "stored-source.avi",
+        "-f lavfi -i testsrc=size=720x576:rate=25 -frames:v 4 -c:v dvvideo -pix_fmt yuv420p");
+    const std::string bytes = Decode(file, "-map 0:v -c copy -f rawvideo");
+    std::vector<std::string> frames;
+    for (size_t at = 0; at + 144000 <= bytes.size(); at += 144000) frames.push_back(bytes.substr(at, 144000));
+    return frames;
+}
+
+// Timeline frames 2 to 5 show the stored frames of a DV AVI source: they are written as stored, byte for
+// byte, unless recompression is asked for (mode 1, or mode 2 under a data-rate limit) or the source
+// does not match the output (its size, its file type).
+TEST_F(LunskTest, StoredDvFramesOfAMatchingSourceAreCopiedByteForByte) {
+    const std::vector<std::string> source = StoredDvFrames();
+    ASSERT_EQ(source.size(), 4u);
+    struct Row {
+        const char* name;
+        int32_t recompress;
+        int32_t kilobytes;
+        int32_t width;
+        uint32_t fileType;
+        bool copied;
+    };
+    const Row rows[] = {
+        {"copied.avi", 0, 0, 720, kAviv, true},
+        {"recompressed.avi", 1, 0, 720, kAviv, false},
+        {"limited-mode-2.avi", 2, 4000, 720, kAviv, false},
+        {"unlimited-mode-2.avi", 2, 0, 720, kAviv, true},
+        {"limited-mode-0.avi", 0, 4000, 720, kAviv, true},
+        {"other-size.avi", 0, 0, 360, kAviv, false},
+        {"other-type.avi", 0, 0, 720, host::FourCC('M', 'o', 'o', 'V'), false},
+    };
+    for (const Row& row : rows) {
+        host::TestHostConfig config = host_->Config();
+        config.storedFrames.clear();
+        for (int32_t n = 0; n < 4; ++n) {
+            host::TestHostConfig::StoredFrame stored;
+            stored.frame = 2 + n;
+            stored.info = {host::kSourceFrameStored,
+                           row.fileType,
+                           row.width,
+                           576,
+                           24,
+                           host::LowFirstCode('d', 'v', 's', 'd'),
+                           1,
+                           n,
+                           144000,
+                           1,
+                           n};
+            stored.bytes.assign(source[size_t(n)].begin(), source[size_t(n)].end());
+            config.storedFrames.push_back(stored);
+        }
+        host_.reset();
+        host_ = std::make_unique<host::TestHost>(config);
+        ASSERT_EQ(host_->LoadPlugins(), 1u);
+        SetCompile(row.name, 8);
+        uint8_t* output = host_->Compile().output;
+        host::SetOutputU32(output, 16 - 8, host::FourCC('d', 's', 'v', 'p'));
+        host::SetOutputU32(output, 32 - 8, uint32_t(row.kilobytes));
+        host::SetOutputU32(output, 36 - 8, uint32_t(row.recompress));
+        host::SetOutputU32(output, 573 - 8, 720);
+        host::SetOutputU32(output, 577 - 8, 576);
+        ASSERT_EQ(host_->CompileWithSuites(0), 0) << row.name;
+        const std::string path = (Scratch() / row.name).string();
+        EXPECT_EQ(StrictDecode(path), 0) << row.name;
+        const std::string written = Decode(path, "-map 0:v -c copy -f rawvideo");
+        ASSERT_EQ(written.size(), size_t(8) * 144000) << row.name;
+        for (size_t n = 0; n < 4; ++n)
+            EXPECT_EQ(written.compare((2 + n) * 144000, 144000, source[n]) == 0, row.copied)
+                << row.name << " " << n;
+        const host::HostJournal& journal = host_->Journal();
+        const std::vector<int32_t> copiedFrames = {2, 3, 4, 5};
+        const std::vector<int32_t> rendered = {0, 1, 6, 7};
+        const std::vector<int32_t> all = {0, 1, 2, 3, 4, 5, 6, 7};
+        EXPECT_EQ(journal.storedFramesGiven, row.copied ? copiedFrames : std::vector<int32_t>()) << row.name;
+        EXPECT_EQ(journal.queuedFrames, row.copied ? rendered : all) << row.name;
+    }
+}
+
+// 8-bit output: with the record's palette (here a 6 x 6 x 6 colour cube) each pixel FFmpeg decodes is
+// the cube's nearest colour to the host's; without one the host builds a palette from a first pass
+// over every frame, then tells its progress display the pass is done.
+TEST_F(LunskTest, EightBitFramesUseTheRecordsPaletteOrOneBuiltFromTheFrames) {
+    for (const bool recordPalette : {true, false}) {
+        const std::string name = recordPalette ? "pal8-cube.avi" : "pal8-built.avi";
+        SetCompile(name, 10);
+        uint8_t* output = host_->Compile().output;
+        host::SetOutputU32(output, 20 - 8, 4);
+        uint32_t palette = 0;
+        if (recordPalette) {
+            palette = host::MqNewRef(216 * 4);
+            auto* entries = static_cast<uint8_t*>(host::MqRefAddress(palette));
+            for (int32_t n = 0; n < 216; ++n) {
+                entries[4 * n] = uint8_t(n / 36 * 51);
+                entries[4 * n + 1] = uint8_t(n / 6 % 6 * 51);
+                entries[4 * n + 2] = uint8_t(n % 6 * 51);
+                entries[4 * n + 3] = 0;
+            }
+        }
+        host::SetOutputU32(output, 49 - 8, palette);
+        ASSERT_EQ(host_->CompileWithSuites(0), 0) << name;
+        if (palette != 0) host::MqDisposeRef(palette);
+        const std::string path = (Scratch() / name).string();
+        EXPECT_EQ(StrictDecode(path), 0) << name;
+        EXPECT_EQ(vfw::testing::Run(
+                      "ffprobe -v error -select_streams v:0 -show_entries stream=pix_fmt -of csv=p=0 '" +
+                      path + "'"),
+                  "pal8\n");
+        const std::string shown = Decode(path, "-map 0:v -pix_fmt bgr24 -f rawvideo");
+        const std::string pictures = HostPictures(10, 64, 48);
+        ASSERT_EQ(shown.size(), pictures.size()) << name;
+        if (recordPalette) {
+            // Half a step of the cube, and the three bits the lookup drops.
+            int32_t most = 0;
+            for (size_t n = 0; n < pictures.size(); ++n)
+                most = std::max(most, std::abs(int32_t(uint8_t(shown[n])) - int32_t(uint8_t(pictures[n]))));
+            EXPECT_LE(most, 26 + 7);
+        } else {
+            EXPECT_GE(Psnr(shown, pictures), 30.0) << name;
+        }
+        std::vector<int32_t> rendered;
+        for (int32_t pass = recordPalette ? 1 : 0; pass < 2; ++pass)
+            for (int32_t f = 0; f < 10; ++f) rendered.push_back(f);
+        EXPECT_EQ(host_->Journal().renderedFrames, rendered) << name;
+        EXPECT_EQ(host_->Journal().progressCalls, recordPalette ? 10 : 11) << name;
+        const host::TestHostConfig config = host_->Config();
+        host_.reset();
+        host_ = std::make_unique<host::TestHost>(config);
+        ASSERT_EQ(host_->LoadPlugins(), 1u);
+    }
+}
+
+// The record's audio format an ACM format tag: the audio is written compressed, as FFmpeg reads it,
+// with as many samples as the timeline's (the last block padded out) beside the frames.
+TEST_F(LunskTest, CompressedAudioIsWrittenInTheRecordsFormat) {
+    SetCompile("ima.avi", 10);
+    host::SetOutputU32(host_->Compile().output, 57 - 8, 0x11);
+    ASSERT_EQ(host_->CompileWithSuites(0), 0);
+    const std::string path = (Scratch() / "ima.avi").string();
+    EXPECT_EQ(StrictDecode(path), 0);
+    EXPECT_EQ(vfw::testing::Run(
+                  "ffprobe -v error -select_streams a:0 -show_entries stream=codec_name -of csv=p=0 '" +
+                  path + "'"),
+              "adpcm_ima_wav\n");
+    // 19,200 sample frames in blocks of 2,041.
+    EXPECT_EQ(Decode(path, "-map 0:a -f s16le -c:a pcm_s16le").size(), size_t(10) * 2041 * 4);
+    EXPECT_EQ(Decode(path, "-map 0:v -pix_fmt bgr24 -f rawvideo").size(), size_t(10) * 64 * 48 * 3);
 }
 
 // A scripted compressor whose frames grow with the quality: 200 bytes and a tenth of the quality,

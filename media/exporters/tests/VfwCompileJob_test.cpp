@@ -2,16 +2,28 @@
 // decodes of the file is compared with them, and stops, failures and limits give their answers.
 #include "media/exporters/VfwCompileJob.h"
 
+#include "media/exporters/CompileSelectors.h"
 #include "outside/host/TestHost.h"
+#include "outside/vfw/AviFile.h"
 #include "outside/vfw/tests/VfwMedia.h"
+#include "outside/win32/Version.h"
 #include "outside/win32/files/Drives.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace exporters {
@@ -25,25 +37,36 @@ constexpr int32_t kJobHeight = 48;
 constexpr int32_t kJobRate = 48000;
 
 // Frames and audio of the test host; a frame number or audio call may be scripted to answer a failure.
+// A queuing source renders queued frames at once into frames of their own and hands them over before
+// QueueFrame returns; its releases wait (up to a minute, then fail the test) until `releaseThreads`
+// different threads have released frames, so that the workers' count shows in the threads seen.
 class TestSource final : public VfwCompileSource {
 public:
+    int32_t width = kJobWidth;
+    int32_t height = kJobHeight;
     int32_t failFrame = -1;
     int32_t failAnswer = 0;
+    bool queues = false;
+    int32_t queueFailFrame = -1; // QueueFrame answers a failure for it
+    int32_t stopAtFrame = -1;    // the progress display stops there
+    size_t releaseThreads = 1;
     std::vector<int32_t> framesAsked;
+    std::vector<int32_t> framesQueued;
+    int32_t mostAhead = 0; // the furthest a queued frame lay beyond the frame being written
+    int32_t lastProgress = -1;
 
     int32_t Frame(int32_t frame, const uint8_t** pixels, int32_t* rowBytes, int32_t* repeats) override {
         framesAsked.push_back(frame);
         *repeats = 0;
         if (frame == failFrame) return failAnswer;
-        pixels_.resize(size_t(kJobWidth) * kJobHeight * 4);
-        // Stored bottom-up: row 0 of the buffer is the picture's bottom row.
-        for (int32_t y = 0; y < kJobHeight; ++y)
-            for (int32_t x = 0; x < kJobWidth; ++x)
-                host::TestPixel(frame, x, y,
-                                &pixels_[(size_t(kJobHeight - 1 - y) * kJobWidth + size_t(x)) * 4]);
+        Paint(frame, pixels_);
         *pixels = pixels_.data();
-        *rowBytes = kJobWidth * 4;
+        *rowBytes = width * 4;
         return 0;
+    }
+    int32_t Progress(int32_t frame) override {
+        lastProgress = frame;
+        return frame == stopAtFrame ? kSourceStop : 0;
     }
     int32_t Audio(float** channels, int32_t sampleFrames) override {
         for (int32_t c = 0; c < 2; ++c)
@@ -53,9 +76,79 @@ public:
         return 0;
     }
 
+    // Stored frames by timeline frame: the description and the bytes.
+    std::map<int32_t, std::pair<host::SourceFrameInfo, std::string>> stored;
+    std::vector<int32_t> storedAsked;
+    bool StoredFrame(int32_t frame, host::SourceFrameInfo* info) override {
+        const auto found = stored.find(frame);
+        if (found == stored.end()) return false;
+        *info = found->second.first;
+        return true;
+    }
+    int32_t StoredBytes(int32_t frame, const uint8_t** bytes, uint32_t* size) override {
+        storedAsked.push_back(frame);
+        const std::string& held = stored.at(frame).second;
+        *bytes = reinterpret_cast<const uint8_t*>(held.data());
+        *size = uint32_t(held.size());
+        return 0;
+    }
+
+    bool QueuesFrames() const override { return queues; }
+    void SetFrameReady(FrameReady ready) override { ready_ = std::move(ready); }
+    int32_t QueueFrame(int32_t frame) override {
+        framesQueued.push_back(frame);
+        mostAhead = std::max(mostAhead, frame - lastProgress);
+        if (frame == queueFailFrame) return 1;
+        QueuedFrame queued;
+        queued.frame = frame;
+        if (frame == failFrame) {
+            queued.answer = failAnswer;
+        } else {
+            auto* pixels = new std::vector<uint8_t>;
+            Paint(frame, *pixels);
+            queued.pixels = pixels->data();
+            queued.rowBytes = width * 4;
+            queued.token = reinterpret_cast<uintptr_t>(pixels);
+            const std::lock_guard<std::mutex> hold(lock_);
+            ++held_;
+        }
+        ready_(queued);
+        return 0;
+    }
+    void ReleaseFrame(const QueuedFrame& frame) override {
+        delete reinterpret_cast<std::vector<uint8_t>*>(frame.token);
+        std::unique_lock<std::mutex> hold(lock_);
+        --held_;
+        releasers_.insert(std::this_thread::get_id());
+        seen_.notify_all();
+        if (!seen_.wait_for(hold, std::chrono::minutes(1),
+                            [this] { return releasers_.size() >= releaseThreads; }))
+            waitedInVain_ = true;
+    }
+    // Frames handed over and not released; threads that released frames.
+    int32_t Held() const { return held_; }
+    size_t Releasers() const { return releasers_.size(); }
+    bool ReleasedOnCaller() const { return releasers_.count(std::this_thread::get_id()) != 0; }
+    bool WaitedInVain() const { return waitedInVain_; }
+
 private:
+    // Stored bottom-up: row 0 of the buffer is the picture's bottom row.
+    void Paint(int32_t frame, std::vector<uint8_t>& pixels) const {
+        pixels.resize(size_t(width) * size_t(height) * 4);
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x)
+                host::TestPixel(frame, x, y,
+                                &pixels[(size_t(height - 1 - y) * size_t(width) + size_t(x)) * 4]);
+    }
+
     std::vector<uint8_t> pixels_;
     int64_t position_ = 0;
+    FrameReady ready_;
+    std::mutex lock_;
+    std::condition_variable seen_;
+    std::set<std::thread::id> releasers_;
+    int32_t held_ = 0;
+    bool waitedInVain_ = false;
 };
 
 VfwCompileSettings Settings(const std::string& name) {
@@ -201,13 +294,18 @@ TEST(VfwCompileJob, FailuresDeleteTheFile) {
         EXPECT_FALSE(std::filesystem::exists(s.path)) << rate;
     }
     {
-        // A compressed audio format (IMA ADPCM) is refused before the file is made.
-        VfwCompileSettings s = Settings("adpcm.avi");
-        s.audioFormat = 0x11;
-        TestSource source;
-        EXPECT_EQ(RunCompile(s, source, kJobVolume), kCompileFailed);
-        EXPECT_FALSE(std::filesystem::exists(s.path));
-        EXPECT_TRUE(source.framesAsked.empty());
+        // A compressed audio format the compression manager cannot make of the PCM (MP3, of which it
+        // has no encoder; ADPCM of 24-bit samples) is refused before the file is made, never
+        // written as PCM.
+        for (const auto& [tag, type] : {std::pair<uint32_t, int32_t>{0x55, 3}, {0x11, 4}, {0x12345, 3}}) {
+            VfwCompileSettings s = Settings("adpcm.avi");
+            s.audioFormat = tag;
+            s.sampleType = type;
+            TestSource source;
+            EXPECT_EQ(RunCompile(s, source, kJobVolume), kCompileFailed) << tag;
+            EXPECT_FALSE(std::filesystem::exists(s.path));
+            EXPECT_TRUE(source.framesAsked.empty());
+        }
     }
     {
         VfwCompileSettings s = Settings("no-folder/out.avi");
@@ -231,6 +329,252 @@ TEST(VfwCompileJob, SizeLimitStopsWithAPlayableFile) {
     EXPECT_GT(frames, 2);
     EXPECT_LT(frames, 100);
     ExpectFrames(s.path, frames);
+}
+
+// PAL DV of ten frames at 25 a second, with the audio.
+VfwCompileSettings DvSettings(const std::string& name) {
+    VfwCompileSettings s = Settings(name);
+    s.compressor = 0x64737670; // 'dsvp'
+    s.width = 720;
+    s.height = 576;
+    s.keyInterval = 1;
+    return s;
+}
+
+void MakeDv(TestSource& source) {
+    source.width = 720;
+    source.height = 576;
+    source.queues = true;
+}
+
+// The process-wide processor count a test sets, the machine's own again after it.
+struct Processors {
+    explicit Processors(uint32_t count) { win32::SetProcessorCountForTesting(count); }
+    ~Processors() { win32::SetProcessorCountForTesting(0); }
+};
+
+// DV with every frame a key frame is compressed on one worker per processor, at most four, never on
+// the caller's thread: the file's frames are those of the compile on the caller's thread (a key frame
+// interval of 2) byte for byte, and in order. Frames are queued at most 3 ahead of the frame written,
+// never past the end, and every one is given back.
+TEST(VfwCompileJob, ThreadedDvRunsAWorkerPerProcessorUpToFourAndWritesTheSameFrames) {
+    VfwCompileSettings single = DvSettings("dv-single.avi");
+    single.keyInterval = 2;
+    TestSource reference;
+    MakeDv(reference);
+    ASSERT_EQ(RunCompile(single, reference, kJobVolume), kCompileDone);
+    EXPECT_TRUE(reference.framesQueued.empty());
+    const std::string expected = Decode(single.path, "-map 0:v -c copy -f rawvideo");
+    ASSERT_EQ(expected.size(), size_t(10) * 144000);
+
+    struct Row {
+        uint32_t processors;
+        size_t workers;
+    };
+    for (const Row row : {Row{1, 1}, Row{2, 2}, Row{6, 4}}) {
+        const Processors processors(row.processors);
+        const VfwCompileSettings s = DvSettings("dv-" + std::to_string(row.processors) + ".avi");
+        TestSource source;
+        MakeDv(source);
+        source.releaseThreads = row.workers;
+        ASSERT_EQ(RunCompile(s, source, kJobVolume), kCompileDone) << row.processors;
+        EXPECT_FALSE(source.WaitedInVain()) << row.processors;
+        EXPECT_EQ(source.Releasers(), row.workers) << row.processors;
+        EXPECT_FALSE(source.ReleasedOnCaller());
+        EXPECT_EQ(source.framesQueued, (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+        EXPECT_LE(source.mostAhead, 3);
+        EXPECT_EQ(source.Held(), 0);
+        EXPECT_TRUE(Decode(s.path, "-map 0:v -c copy -f rawvideo") == expected) << row.processors;
+        EXPECT_EQ(Decode(s.path, "-map 0:a -f s16le -c:a pcm_s16le").size(), size_t(19200) * 4);
+    }
+}
+
+// A source that renders nothing ahead has its frames asked for on the caller's thread and copied.
+TEST(VfwCompileJob, ThreadedDvCopiesTheFramesOfASourceThatDoesNotQueue) {
+    const Processors processors(3);
+    const VfwCompileSettings s = DvSettings("dv-copied.avi");
+    TestSource source;
+    MakeDv(source);
+    source.queues = false;
+    ASSERT_EQ(RunCompile(s, source, kJobVolume), kCompileDone);
+    EXPECT_EQ(source.framesAsked, (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    VfwCompileSettings single = DvSettings("dv-copied-single.avi");
+    single.keyInterval = 2;
+    TestSource reference;
+    MakeDv(reference);
+    ASSERT_EQ(RunCompile(single, reference, kJobVolume), kCompileDone);
+    EXPECT_TRUE(Decode(s.path, "-map 0:v -c copy -f rawvideo") ==
+                Decode(single.path, "-map 0:v -c copy -f rawvideo"));
+}
+
+// Failures of queued frames and stops reach the writer in frame order: a render failure (whether the
+// frame could not be queued or came back failed) fails the compile and deletes the file; a stop keeps
+// the frames before it. No queued frame is kept.
+TEST(VfwCompileJob, ThreadedFailuresAndStopsEndTheCompileInFrameOrder) {
+    struct Row {
+        const char* name;
+        int32_t failFrame;
+        int32_t failAnswer;
+        int32_t queueFailFrame;
+        int32_t stopAtFrame;
+        int32_t answer;
+        size_t framesKept;
+    };
+    const Row rows[] = {
+        {"dv-render-failed.avi", 5, 1, -1, -1, kCompileFailed, 0},
+        {"dv-queue-failed.avi", -1, 0, 6, -1, kCompileFailed, 0},
+        {"dv-render-stopped.avi", 5, VfwCompileSource::kSourceWriteStop, -1, -1, kCompileStopped, 5},
+        {"dv-stopped.avi", -1, 0, -1, 4, kCompileStopped, 4},
+    };
+    const Processors processors(4);
+    for (const Row& row : rows) {
+        const VfwCompileSettings s = DvSettings(row.name);
+        TestSource source;
+        MakeDv(source);
+        source.failFrame = row.failFrame;
+        source.failAnswer = row.failAnswer;
+        source.queueFailFrame = row.queueFailFrame;
+        source.stopAtFrame = row.stopAtFrame;
+        ASSERT_EQ(RunCompile(s, source, kJobVolume), row.answer) << row.name;
+        EXPECT_EQ(source.Held(), 0) << row.name;
+        EXPECT_EQ(std::filesystem::exists(s.path), row.framesKept > 0) << row.name;
+        if (row.framesKept > 0)
+            EXPECT_EQ(Decode(s.path, "-map 0:v -c copy -f rawvideo").size(), row.framesKept * 144000)
+                << row.name;
+    }
+}
+
+// A stored delta frame is copied only right after the frame before it of the same source and key
+// frame, and only on the caller's thread: threaded, the delta frames are compressed again. Copies keep
+// the source's key-frame flags.
+TEST(VfwCompileJob, StoredDeltaFramesAreCopiedOnlyInSequenceAndNotThreaded) {
+    const std::string file = vfw::testing::Make(
+        "job-stored.avi",
+        "-f lavfi -i testsrc=size=720x576:rate=25 -frames:v 4 -c:v dvvideo -pix_fmt yuv420p");
+    const std::string bytes = Decode(file, "-map 0:v -c copy -f rawvideo");
+    ASSERT_EQ(bytes.size(), size_t(4) * 144000);
+    // Timeline frames 1, 2, 3 and 5 show source frames 0 (a key frame) to 3 (delta frames of it).
+    const int32_t timeline[] = {1, 2, 3, 5};
+    struct Row {
+        int32_t keyInterval;
+        std::vector<int32_t> copied;
+        const char* flags;
+    };
+    for (const Row& row : {Row{2, {1, 2, 3}, "KK__KK"}, Row{1, {1}, "KKKKKK"}}) {
+        const Processors processors(2);
+        VfwCompileSettings s = DvSettings("job-stored-" + std::to_string(row.keyInterval) + ".avi");
+        s.keyInterval = row.keyInterval;
+        s.end = 6;
+        s.audio = false;
+        TestSource source;
+        MakeDv(source);
+        for (int32_t n = 0; n < 4; ++n)
+            source.stored[timeline[n]] = {{host::kSourceFrameStored, kFileTypeAvi, 720, 576, 24,
+                                           host::LowFirstCode('d', 'v', 's', 'd'), n == 0 ? 1 : 0, 0, 144000,
+                                           9, n},
+                                          bytes.substr(size_t(n) * 144000, 144000)};
+        ASSERT_EQ(RunCompile(s, source, kJobVolume), kCompileDone) << row.keyInterval;
+        EXPECT_EQ(source.storedAsked, row.copied) << row.keyInterval;
+        const std::string written = Decode(s.path, "-map 0:v -c copy -f rawvideo");
+        ASSERT_EQ(written.size(), size_t(6) * 144000);
+        for (const int32_t frame : row.copied) {
+            const size_t n = size_t(std::find(std::begin(timeline), std::end(timeline), frame) - timeline);
+            EXPECT_TRUE(written.compare(size_t(frame) * 144000, 144000, bytes, n * 144000, 144000) == 0)
+                << frame;
+        }
+        // The index marks the copied delta frames as delta frames, every other frame as a key frame
+        // (FFmpeg calls every DV packet a key frame, whatever the index says).
+        vfw::testing::MemorySource held(vfw::testing::Bytes(s.path));
+        std::unique_ptr<vfw::AviFile> avi;
+        ASSERT_EQ(vfw::AviFile::Open(held, avi), 0);
+        std::string flags;
+        for (int64_t frame = 0; frame < 6; ++frame) {
+            uint32_t size = 0;
+            bool key = false;
+            ASSERT_TRUE(avi->SampleInfo(0, frame, &size, &key));
+            flags += key ? "K" : "_";
+        }
+        EXPECT_EQ(flags, row.flags) << row.keyInterval;
+    }
+}
+
+// Compressed audio through the compression manager: the stream's format is the ADPCM format of the
+// PCM (fields by the formats' own rules: 4 bits, blocks of 1,024 bytes a channel at 48 kHz, samples
+// per block from the block size, Microsoft ADPCM's seven coefficient pairs), and FFmpeg decodes the
+// samples the host made, the last block padded out.
+TEST(VfwCompileJob, AdpcmAudioDecodesCloseToTheHostsSamples) {
+    struct Row {
+        uint16_t tag;
+        std::vector<uint8_t> extra;
+        uint32_t samplesPerBlock;
+        const char* codec;
+    };
+    // (2,048 - 4 x 2) x 8 / (4 x 2) + 1 and (2,048 - 7 x 2) x 2 / 2 + 2.
+    const std::vector<uint8_t> ima = {0xF9, 0x07};
+    const std::vector<uint8_t> ms = {0xF4, 0x07, 7,    0,    0x00, 0x01, 0,    0,    0x00, 0x02, 0x00,
+                                     0xFF, 0,    0,    0,    0,    0xC0, 0,    0x40, 0,    0xF0, 0,
+                                     0,    0,    0xCC, 0x01, 0x30, 0xFF, 0x88, 0x01, 0x18, 0xFF};
+    for (const Row& row : {Row{0x11, ima, 2041, "adpcm_ima_wav\n"}, Row{0x02, ms, 2036, "adpcm_ms\n"}}) {
+        VfwCompileSettings s = Settings("adpcm-" + std::to_string(row.tag) + ".avi");
+        s.audioFormat = row.tag;
+        TestSource source;
+        ASSERT_EQ(RunCompile(s, source, kJobVolume), kCompileDone) << row.tag;
+        vfw::testing::MemorySource held(vfw::testing::Bytes(s.path));
+        std::unique_ptr<vfw::AviFile> avi;
+        ASSERT_EQ(vfw::AviFile::Open(held, avi), 0);
+        ASSERT_EQ(avi->StreamCount(), 2u);
+        std::vector<uint8_t> expected(18, 0);
+        const uint32_t average = uint32_t(48000ULL * 2048 / row.samplesPerBlock);
+        const uint8_t fields[18] = {uint8_t(row.tag),
+                                    0,
+                                    2,
+                                    0,
+                                    0x80,
+                                    0xBB,
+                                    0,
+                                    0,
+                                    uint8_t(average),
+                                    uint8_t(average >> 8),
+                                    uint8_t(average >> 16),
+                                    0,
+                                    0x00,
+                                    0x08,
+                                    4,
+                                    0,
+                                    uint8_t(row.extra.size()),
+                                    0};
+        std::memcpy(expected.data(), fields, 18);
+        expected.insert(expected.end(), row.extra.begin(), row.extra.end());
+        EXPECT_EQ(avi->StreamFormat(1), expected) << row.tag;
+        EXPECT_EQ(
+            vfw::testing::Run("ffprobe -v error -select_streams a:0 -show_entries stream=codec_name -of "
+                              "csv=p=0 '" +
+                              s.path + "'"),
+            row.codec);
+        int status = -1;
+        vfw::testing::Run(
+            "ffmpeg -nostdin -v error -threads 1 -err_detect crccheck+bitstream+explode -xerror -i '" +
+                s.path + "' -f null - 2>&1",
+            &status);
+        EXPECT_EQ(status, 0) << row.tag;
+        // 0.4 s of stereo: 19,200 sample frames, then the rest of the last block.
+        const std::string audio = Decode(s.path, "-map 0:a -f s16le -c:a pcm_s16le");
+        const size_t frames = audio.size() / 4;
+        EXPECT_EQ(frames, (19200 + row.samplesPerBlock - 1) / row.samplesPerBlock * row.samplesPerBlock)
+            << row.tag;
+        ASSERT_GE(frames, 19200u);
+        double squares = 0;
+        for (int64_t n = 0; n < 19200; ++n)
+            for (int32_t c = 0; c < 2; ++c) {
+                int16_t sample = 0;
+                std::memcpy(&sample, audio.data() + (n * 2 + c) * 2, 2);
+                const double d =
+                    double(sample) - std::trunc(double(host::TestSample(c, n, kJobRate)) * 32767.0);
+                squares += d * d;
+            }
+        const double psnr = 10 * std::log10(32767.0 * 32767.0 / std::max(squares / 38400.0, 1e-9));
+        EXPECT_GE(psnr, 40.0) << row.tag;
+    }
 }
 
 } // namespace

@@ -226,6 +226,14 @@ TEST(HadrelCodecs, ChecksAndCodesOfCompressions) {
     }
     EXPECT_FALSE(IsDSCodec(nullptr));
     EXPECT_EQ(HaveCodec(nullptr), 0);
+    // Compressor codes as the compression their frames are stored with.
+    const std::pair<uint32_t, uint32_t> written[] = {
+        {FourCC('D', 'I', 'B', ' '), 0},          {FourCC('R', 'L', 'E', ' '), 1},
+        {FourCC('d', 's', 'v', 'n'), 0x64737664}, {FourCC('d', 's', 'v', 'p'), 0x64737664},
+        {FourCC('M', 'J', 'P', 'G'), 0x47504A4D},
+    };
+    for (const auto& [code, compression] : written)
+        EXPECT_EQ(FccType2BiType(code), compression) << std::hex << code;
 
     void* list = GetACMCodecs();
     ASSERT_NE(list, nullptr);

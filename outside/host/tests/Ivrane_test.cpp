@@ -10,9 +10,11 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 namespace host {
 namespace {
@@ -300,6 +302,93 @@ TEST(IvranePixels, SmoothAlphaSoftensAlphaEdgesOnly) {
     EXPECT_EQ(uniform, std::vector<uint8_t>(8 * 4, 200));
     SmoothAlpha(nullptr, 16, 4, 3);
     SmoothAlpha(area.data(), 16, 0, 3);
+}
+
+} // namespace
+} // namespace host
+
+namespace host {
+namespace {
+
+// A compressed audio format is usable with a tag, 1 to 8 channels, its rates and block size, and its
+// extra bytes within the block.
+TEST(IvraneAudio, ValidateAcmFormatChecksTheWaveFormatsFields) {
+    // IMA ADPCM, stereo, 48 kHz, blocks of 2,048 bytes of 2,041 samples.
+    const uint8_t good[20] = {0x11, 0, 2, 0, 0x80, 0xBB, 0, 0, 0x24, 0xBC, 0, 0, 0, 8, 4, 0, 2, 0, 0xF9, 7};
+    EXPECT_TRUE(ValidateAcmFormat(good, sizeof good));
+    struct Row {
+        size_t at;
+        uint8_t value;
+        const char* what;
+    };
+    for (const Row& row : {Row{0, 0, "tag"}, Row{2, 0, "channels"}, Row{2, 9, "channels"}, Row{5, 0, "rate"},
+                           Row{9, 0, "bytes a second"}, Row{13, 0, "block"}, Row{16, 3, "extra bytes"}}) {
+        uint8_t format[20];
+        std::memcpy(format, good, sizeof format);
+        format[row.at] = row.value;
+        if (row.at == 5) format[4] = 0;
+        if (row.at == 9) format[8] = 0;
+        EXPECT_FALSE(ValidateAcmFormat(format, sizeof format)) << row.what;
+    }
+    EXPECT_FALSE(ValidateAcmFormat(good, 17));
+    EXPECT_FALSE(ValidateAcmFormat(nullptr, 20));
+}
+
+// Each 5-5-5 colour looks up the nearest palette entry to it widened to 8 bits (x << 3 | x >> 2).
+TEST(IvranePalette, TheLookupTableHoldsTheNearestEntryOfEachFiveBitColour) {
+    const uint8_t palette[] = {0, 0, 0, 0, 255, 255, 255, 0, 255, 0, 0, 0, 0, 0, 200, 0};
+    std::vector<uint8_t> lookup(32768, 0xEE);
+    MakePalLookup(palette, 4, lookup.data());
+    struct Row {
+        int32_t red, green, blue; // five bits each
+        uint8_t entry;
+    };
+    for (const Row& row : {Row{0, 0, 0, 0}, Row{31, 31, 31, 1}, Row{31, 0, 0, 2}, Row{0, 0, 25, 3},
+                           Row{20, 2, 3, 2}, Row{6, 6, 6, 0}, Row{25, 25, 25, 1}, Row{1, 1, 31, 3}})
+        EXPECT_EQ(lookup[size_t(row.red << 10 | row.green << 5 | row.blue)], row.entry)
+            << row.red << " " << row.green << " " << row.blue;
+    // Without entries every colour takes entry 0.
+    MakePalLookup(nullptr, 0, lookup.data());
+    EXPECT_EQ(std::count(lookup.begin(), lookup.end(), 0), 32768);
+}
+
+// A picture of fewer colours than the palette holds gets each of them as an entry, which the lookup
+// table and the 8-bit mapping then give back exactly; a full palette of a picture of many colours
+// comes close to it.
+TEST(IvranePalette, TheBuilderMakesAPaletteOfThePicturesColours) {
+    constexpr int32_t kWidth = 40;
+    constexpr int32_t kHeight = 30;
+    std::vector<uint8_t> picture(size_t(kWidth) * kHeight * 4);
+    // Six colours whose channels are 5-bit values widened (0, 66, 132, 198, 255), as B, G, R.
+    const uint8_t colours[6][3] = {{0, 0, 0},    {255, 255, 255}, {0, 0, 255},
+                                   {66, 132, 0}, {198, 66, 132},  {255, 0, 66}};
+    for (int32_t y = 0; y < kHeight; ++y)
+        for (int32_t x = 0; x < kWidth; ++x) {
+            uint8_t* pixel = &picture[(size_t(y) * kWidth + size_t(x)) * 4];
+            std::memcpy(pixel, colours[(x / 7 + y / 10) % 6], 3);
+            pixel[3] = 255;
+        }
+    const uint32_t builder = PalBuilderNew();
+    ASSERT_NE(builder, 0u);
+    ASSERT_EQ(PalBuilderAdd(builder, picture.data(), kWidth * 4, kWidth, kHeight), 0);
+    EXPECT_EQ(PalBuilderAdd(builder, nullptr, kWidth * 4, kWidth, kHeight), -1);
+    std::vector<uint8_t> lookup(32768);
+    const uint32_t palette = PalBuilderMakePalette(builder, lookup.data(), 256);
+    ASSERT_NE(palette, 0u);
+    EXPECT_EQ(MqRefSize(palette), 1024);
+    const auto* entries = static_cast<const uint8_t*>(MqRefAddress(palette));
+    std::vector<uint8_t> indexes(size_t(kWidth) * kHeight);
+    PalMap32To8(picture.data(), kWidth * 4, indexes.data(), kWidth, kWidth, kHeight, lookup.data());
+    for (size_t n = 0; n < indexes.size(); ++n) {
+        const uint8_t* entry = entries + 4 * indexes[n];
+        ASSERT_EQ(entry[0], picture[4 * n + 2]) << n;
+        ASSERT_EQ(entry[1], picture[4 * n + 1]) << n;
+        ASSERT_EQ(entry[2], picture[4 * n]) << n;
+    }
+    EXPECT_EQ(PalBuilderMakePalette(builder, lookup.data(), 0), 0u);
+    EXPECT_EQ(PalBuilderMakePalette(0, lookup.data(), 256), 0u);
+    PaletteDispose(palette);
+    PalBuilderDispose(builder);
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace vfw {
@@ -193,6 +195,107 @@ TEST(Acm, RefusesWhatItCannotDo) {
     EXPECT_EQ(acmStreamConvert(stream, &header, 0), kAcmErrUnprepared);
     EXPECT_EQ(acmStreamUnprepareHeader(stream, &header, 0), kAcmErrUnprepared);
     EXPECT_EQ(acmStreamClose(stream, 0), kMmsyserrNoError);
+}
+
+// PCM to ADPCM: the suggested format of 16-bit mono at 44.1 kHz has blocks of 1,024 bytes holding
+// (1,024 - 4) x 2 + 1 = 2,041 samples; block-aligned conversions take whole blocks' samples only, the
+// end conversion pads the rest; the blocks decode back through a decoding stream.
+TEST(Acm, EncodesPcmToAdpcmInWholeBlocks) {
+    WaveFormat pcm;
+    pcm.formatTag = kWaveFormatPcm;
+    pcm.channels = 1;
+    pcm.samplesPerSecond = 44100;
+    pcm.bitsPerSample = 16;
+    pcm.blockAlign = 2;
+    pcm.averageBytesPerSecond = 88200;
+    const std::vector<uint8_t> source = PackWaveFormat(pcm);
+    for (const uint16_t tag : {kWaveFormatImaAdpcm, kWaveFormatMsAdpcm}) {
+        uint8_t suggested[64] = {};
+        PutLe16(suggested, tag);
+        ASSERT_EQ(acmFormatSuggest(nullptr, source.data(), suggested, sizeof suggested,
+                                   kAcmFormatSuggestWFormatTag),
+                  kMmsyserrNoError);
+        const uint32_t samples = tag == kWaveFormatImaAdpcm ? 2041 : (1024 - 7) * 2 + 2;
+        EXPECT_EQ(Le16(suggested + 2), 1);
+        EXPECT_EQ(Le32(suggested + 4), 44100u);
+        EXPECT_EQ(Le32(suggested + 8), 44100u * 1024 / samples);
+        EXPECT_EQ(Le16(suggested + 12), 1024);
+        EXPECT_EQ(Le16(suggested + 14), 4);
+        EXPECT_EQ(Le16(suggested + 16), tag == kWaveFormatImaAdpcm ? 2 : 32);
+        EXPECT_EQ(Le16(suggested + 18), samples);
+        // Too small a block for the extra bytes (2 or 32 of them).
+        EXPECT_EQ(acmFormatSuggest(nullptr, source.data(), suggested, 19, kAcmFormatSuggestWFormatTag),
+                  kAcmErrNotPossible);
+        HACMSTREAM stream = nullptr;
+        ASSERT_EQ(acmStreamOpen(&stream, nullptr, source.data(), suggested, nullptr, 0, 0,
+                                kAcmStreamOpenNonRealtime),
+                  kMmsyserrNoError);
+        uint32_t unit = 0;
+        ASSERT_EQ(acmStreamSize(stream, 1024, &unit, kAcmStreamSizeDestination), kMmsyserrNoError);
+        EXPECT_EQ(unit, samples * 2);
+        std::vector<int16_t> wave(samples * 2 + 50);
+        for (size_t n = 0; n < wave.size(); ++n) wave[n] = int16_t(8000 * std::sin(double(n) * 0.05));
+        std::vector<uint8_t> blocks(4096);
+        AcmStreamHeader header;
+        header.pbSrc = reinterpret_cast<uint8_t*>(wave.data());
+        header.cbSrcLength = uint32_t(wave.size() * 2);
+        header.pbDst = blocks.data();
+        header.cbDstLength = uint32_t(blocks.size());
+        ASSERT_EQ(acmStreamPrepareHeader(stream, &header, 0), kMmsyserrNoError);
+        ASSERT_EQ(
+            acmStreamConvert(stream, &header,
+                             kAcmStreamConvertStart | kAcmStreamConvertBlockAlign | kAcmStreamConvertEnd),
+            kMmsyserrNoError);
+        EXPECT_EQ(header.cbSrcLengthUsed, unit * 2);
+        EXPECT_EQ(header.cbDstLengthUsed, 2048u);
+        header.pbSrc += header.cbSrcLengthUsed;
+        header.cbSrcLength = 100;
+        header.pbDst = blocks.data() + 2048;
+        header.cbDstLength = 2048;
+        ASSERT_EQ(acmStreamConvert(stream, &header, kAcmStreamConvertEnd), kMmsyserrNoError);
+        EXPECT_EQ(header.cbSrcLengthUsed, 100u);
+        EXPECT_EQ(header.cbDstLengthUsed, 1024u);
+        acmStreamUnprepareHeader(stream, &header, 0);
+        EXPECT_EQ(acmStreamClose(stream, 0), kMmsyserrNoError);
+
+        // Decoded again, the blocks give the wave back closely.
+        uint8_t back[18] = {};
+        PutLe16(back, kWaveFormatPcm);
+        ASSERT_EQ(acmFormatSuggest(nullptr, suggested, back, sizeof back, kAcmFormatSuggestWFormatTag),
+                  kMmsyserrNoError);
+        ASSERT_EQ(acmStreamOpen(&stream, nullptr, suggested, back, nullptr, 0, 0, 0), kMmsyserrNoError);
+        const std::vector<uint8_t> decoded =
+            Convert(stream, {std::vector<uint8_t>(blocks.begin(), blocks.begin() + 3072)}, 65536);
+        ASSERT_GE(decoded.size(), wave.size() * 2);
+        double squares = 0;
+        for (size_t n = 0; n < wave.size(); ++n) {
+            int16_t sample = 0;
+            std::memcpy(&sample, decoded.data() + 2 * n, 2);
+            squares += (double(sample) - wave[n]) * (double(sample) - wave[n]);
+        }
+        EXPECT_GE(10 * std::log10(32767.0 * 32767.0 * double(wave.size()) / std::max(squares, 1.0)), 40.0)
+            << tag;
+        EXPECT_EQ(acmStreamClose(stream, 0), kMmsyserrNoError);
+    }
+    // 8-bit PCM, and a destination that is not the suggested format, are refused.
+    WaveFormat bytes = pcm;
+    bytes.bitsPerSample = 8;
+    bytes.blockAlign = 1;
+    const std::vector<uint8_t> eight = PackWaveFormat(bytes);
+    uint8_t suggested[64] = {};
+    PutLe16(suggested, kWaveFormatImaAdpcm);
+    EXPECT_EQ(
+        acmFormatSuggest(nullptr, eight.data(), suggested, sizeof suggested, kAcmFormatSuggestWFormatTag),
+        kAcmErrNotPossible);
+    ASSERT_EQ(
+        acmFormatSuggest(nullptr, source.data(), suggested, sizeof suggested, kAcmFormatSuggestWFormatTag),
+        kMmsyserrNoError);
+    PutLe16(suggested + 18, 100);
+    HACMSTREAM stream = reinterpret_cast<HACMSTREAM>(1);
+    EXPECT_EQ(acmStreamOpen(&stream, nullptr, source.data(), suggested, nullptr, 0, 0, 0),
+              kAcmErrNotPossible);
+    EXPECT_EQ(stream, nullptr);
+    EXPECT_EQ(OpenAcmStreamsForTesting(), 0);
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 // Kernel objects of the file stand-in: the handle table, events and cooperatively stopped threads.
 #include "outside/win32/files/Kernel.h"
 
+#include "outside/win32/Clock.h"
 #include "outside/win32/Threads.h"
+#include "outside/win32/Waitable.h"
 #include "outside/win32/files/FileErrors.h"
 #include "outside/win32/files/KernelObjects.h"
 
@@ -12,6 +14,7 @@
 #include <system_error>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 namespace win32::detail {
 namespace {
@@ -71,6 +74,7 @@ uint32_t WaitForThread(ThreadControl& control, uint32_t timeoutMs) {
         control.endedChanged.wait(lock, ended);
         return kWaitObject0;
     }
+    if (!ended() && ElapseTimedWait(timeoutMs)) return kWaitTimeout;
     return control.endedChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs), ended) ? kWaitObject0
                                                                                             : kWaitTimeout;
 }
@@ -154,7 +158,7 @@ uint32_t EventObject::Wait(uint32_t timeoutMs) {
     const auto ready = [&] { return set_ || stopped(); };
     if (timeoutMs == kInfinite) {
         changed_.wait(lock, ready);
-    } else {
+    } else if (ready() || !ElapseTimedWait(timeoutMs)) {
         changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), ready);
     }
     uint32_t result = kWaitTimeout;
@@ -297,6 +301,24 @@ uint32_t WaitForSingleObject(Handle handle, uint32_t timeoutMs) {
     }
     SetLastError(kErrorInvalidHandle);
     return kWaitFailed;
+}
+
+uint32_t WaitForMultipleObjects(uint32_t count, const Handle* handles, bool waitAll, uint32_t timeoutMs) {
+    if (count == 0 || count > kMaximumWaitObjects || handles == nullptr || waitAll) {
+        SetLastError(kErrorInvalidParameter);
+        return kWaitFailed;
+    }
+    std::vector<std::shared_ptr<Waitable>> held;
+    std::vector<Waitable*> objects;
+    for (uint32_t i = 0; i < count; ++i) {
+        held.push_back(WaitableOf(handles[i]));
+        if (!held.back()) {
+            SetLastError(kErrorInvalidHandle);
+            return kWaitFailed;
+        }
+        objects.push_back(held.back().get());
+    }
+    return WaitForAny(objects.data(), objects.size(), timeoutMs);
 }
 
 namespace {

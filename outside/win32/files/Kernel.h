@@ -43,6 +43,15 @@ inline constexpr uint32_t kEventAllAccess = 0x1F0003;
 // (TerminateThread) returns kWaitFailed with kErrorOperationAborted at once.
 uint32_t WaitForSingleObject(Handle handle, uint32_t timeoutMs);
 
+// Waits up to timeoutMs (kInfinite: no limit) until any of count events or threads of BeginThreadEx
+// is signalled, and takes the signal of the one that ends the wait (the lowest index when several
+// are): kWaitObject0 + its index, or kWaitTimeout. kWaitFailed with kErrorInvalidParameter for a
+// count of 0 or above kMaximumWaitObjects, null handles, or waitAll (waiting for all at once is not
+// provided); with kErrorInvalidHandle when a handle is neither an event nor such a thread. As with
+// WaitForEither, a stop request of the calling thread does not cut the wait short.
+inline constexpr uint32_t kMaximumWaitObjects = 64;
+uint32_t WaitForMultipleObjects(uint32_t count, const Handle* handles, bool waitAll, uint32_t timeoutMs);
+
 // The event, or the end of the thread of BeginThreadEx, that a handle names, for WaitForEither
 // (Waitable.h); it lives while the answer is held, even when the handle is closed meanwhile. Null for
 // any other handle.

@@ -1,6 +1,6 @@
-// Tests of the two-object wait over every kind of kernel object: which one ends the wait, what the wait
+// Tests of the waits over several kernel objects: which one ends the wait, what the wait
 // takes of it, the first winning a tie, a blocked waiter woken from another thread, and counts taken
-// exactly once by competing waiters.
+// exactly once by competing waiters; the handle form, and waits whose time-outs elapse at once.
 #include "outside/win32/Waitable.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "outside/win32/Clock.h"
+#include "outside/win32/LastError.h"
 #include "outside/win32/Sync.h"
 #include "outside/win32/Threads.h"
 #include "outside/win32/files/Kernel.h"
@@ -234,3 +236,67 @@ TEST(WaitableTest, CompetingWaitersTakeEachCountOnce) {
 }
 
 } // namespace
+
+// The handle form over events and threads: the index of the signalled one (the lowest of several),
+// its signal taken, and the arguments it refuses.
+TEST(WaitableTest, WaitForMultipleObjectsAnswersTheIndexOfTheSignalledHandle) {
+    const win32::Handle manual = win32::CreateEvent(true, false);
+    const win32::Handle automatic = win32::CreateEvent(false, false);
+    const win32::Handle thread = win32::BeginThreadEx(&WaitForEvent, manual, nullptr);
+    const win32::Handle handles[] = {manual, automatic, thread};
+    EXPECT_EQ(win32::WaitForMultipleObjects(3, handles, false, 0), kWaitTimeout);
+    win32::SetEvent(automatic);
+    EXPECT_EQ(win32::WaitForMultipleObjects(3, handles, false, kFailAfterMs), kWaitObject0 + 1);
+    EXPECT_EQ(win32::WaitForMultipleObjects(3, handles, false, 0), kWaitTimeout) << "auto reset taken";
+    win32::SetEvent(manual); // also ends the thread
+    ASSERT_EQ(win32::WaitForSingleObject(thread, kFailAfterMs), kWaitObject0);
+    EXPECT_EQ(win32::WaitForMultipleObjects(3, handles, false, 0), kWaitObject0) << "lowest index";
+    const win32::Handle onlyThread[] = {thread};
+    EXPECT_EQ(win32::WaitForMultipleObjects(1, onlyThread, false, 0), kWaitObject0);
+
+    struct Refused {
+        uint32_t count;
+        const win32::Handle* handles;
+        bool waitAll;
+        uint32_t error;
+    };
+    const win32::Handle stale[] = {manual, reinterpret_cast<win32::Handle>(uintptr_t{0x7FFFFF})};
+    const Refused rows[] = {{0, handles, false, win32::kErrorInvalidParameter},
+                            {65, handles, false, win32::kErrorInvalidParameter},
+                            {3, nullptr, false, win32::kErrorInvalidParameter},
+                            {3, handles, true, win32::kErrorInvalidParameter},
+                            {2, stale, false, win32::kErrorInvalidHandle}};
+    for (const Refused& row : rows) {
+        win32::SetLastError(0);
+        EXPECT_EQ(win32::WaitForMultipleObjects(row.count, row.handles, row.waitAll, 0), win32::kWaitFailed)
+            << row.count;
+        EXPECT_EQ(win32::GetLastError(), row.error) << row.count;
+    }
+    win32::CloseHandle(thread);
+    win32::CloseHandle(automatic);
+    win32::CloseHandle(manual);
+}
+
+// With timed waits elapsing, a wait that finds nothing signalled answers at once and moves the clocks
+// on by its time-out; one that finds its object signalled takes it and moves nothing.
+TEST(WaitableTest, ElapsingTimedWaitsMoveTheClockInsteadOfSleeping) {
+    const win32::Handle event = win32::CreateEvent(false, false);
+    const win32::Handle other = win32::CreateEvent(false, false);
+    const win32::Handle both[] = {event, other};
+    win32::SetClockFrozenForTesting(true);
+    win32::SetTimedWaitsElapseForTesting(true);
+    const uint64_t before = win32::GetTickCount64();
+    EXPECT_EQ(win32::WaitForSingleObject(event, 3600000), kWaitTimeout); // an hour, at once
+    EXPECT_EQ(win32::WaitForMultipleObjects(2, both, false, 30), kWaitTimeout);
+    EXPECT_EQ(win32::GetTickCount64() - before, 3600030u);
+    win32::SetEvent(other);
+    EXPECT_EQ(win32::WaitForMultipleObjects(2, both, false, 30), kWaitObject0 + 1);
+    win32::SetEvent(event);
+    EXPECT_EQ(win32::WaitForSingleObject(event, 30), kWaitObject0);
+    EXPECT_EQ(win32::GetTickCount64() - before, 3600030u);
+    win32::SetTimedWaitsElapseForTesting(false);
+    win32::SetClockOffsetForTesting(0);
+    win32::SetClockFrozenForTesting(false);
+    win32::CloseHandle(other);
+    win32::CloseHandle(event);
+}

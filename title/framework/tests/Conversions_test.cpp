@@ -29,61 +29,6 @@ constexpr size_t kTrueAt = 0, kFalseAt = 1, kZeroAt = 4, kFortyTwoAt = 8, kReal2
                  kUnheldDefaultAt = 144, kUnheldAliasDefaultAt = 152, kNameDefaultAt = 160,
                  kEnumerationAt = 168, kNoIndexAt = 176;
 
-// An enumeration value standing on the element "center" (index 1) whose value reads as 2.5; or, given
-// a failure code, one with no current element that answers that code for every read.
-class FixedEnumeration : public Lumaret::ReadOnlyEnumeration {
-public:
-    explicit FixedEnumeration(int32_t failure) : failure_(failure) {}
-    int32_t AddRef() override { return ++count_; }
-    bool Release() override { return --count_ > 0; }
-    int32_t GetReferenceCount() override { return count_; }
-    bool GetID(int32_t* out) override {
-        if (out != nullptr) *out = 0x1528A;
-        return true;
-    }
-    int32_t GetCount() override { return 4; }
-    int32_t GetIndex(int32_t* out) override { return Answer(out, 1); }
-    int32_t GetType() override { return ValueType::kReal; }
-    int32_t GetBoolean(bool* out) override { return Answer(out, true); }
-    int32_t GetInteger(int32_t* out) override { return Answer(out, 2); }
-    int32_t GetReal(double* out) override { return Answer(out, 2.5); }
-    int32_t GetGuid(Lumaret::Guid*) override { return 130; }
-    int32_t GetName(const char** out) override { return Answer(out, "center"); }
-    int32_t GetEnumerationIndex(int32_t* out) override { return GetIndex(out); }
-    // Both text widths: "center" and its terminator.
-    int32_t GetLength() override { return 7; }
-    int32_t Get(char* buffer, int32_t capacity) override {
-        Lumaret::StringBuffer record{capacity, buffer};
-        return Get(&record);
-    }
-    int32_t Get(Lumaret::StringBuffer* record) override {
-        if (failure_ != 0) return failure_;
-        record->Assign("center");
-        return 0;
-    }
-    int32_t Get(char16_t* buffer, int32_t capacity) override {
-        Lumaret::WStringBuffer record{capacity, buffer};
-        return Get(&record);
-    }
-    int32_t Get(Lumaret::WStringBuffer* record) override {
-        if (failure_ != 0) return failure_;
-        record->Assign(u"center");
-        return 0;
-    }
-    int32_t GetStructure(ReadOnlyStructure**) override { return 130; }
-    int32_t GetList(Lumaret::ReadOnlyList**) override { return 130; }
-    int32_t GetEnumeration(Lumaret::ReadOnlyEnumeration**) override { return 130; }
-    int32_t count_ = 1; // the test's own
-
-private:
-    template <class T> int32_t Answer(T* out, T value) {
-        if (failure_ != 0) return failure_;
-        if (out != nullptr) *out = value;
-        return 0;
-    }
-    int32_t failure_;
-};
-
 class ConversionTable : public ::testing::Test {
 protected:
     void SetUp() override {

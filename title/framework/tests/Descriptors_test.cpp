@@ -252,4 +252,45 @@ TEST(StructureManager, RegistersOnceAndFindsWithAReference) {
     EXPECT_FALSE(manager.IsRegistered(2));
 }
 
+TEST(StructureManager, MissLeavesTheOutPointerAndNullIsRefused) {
+    Lumaret::Implementation::StructureManager manager;
+    auto* const sentinel = reinterpret_cast<StructureDescriptor*>(uintptr_t{0x1234});
+    StructureDescriptor* out = sentinel;
+    EXPECT_EQ(manager.Find(5, &out), 700);
+    EXPECT_EQ(out, sentinel);
+    EXPECT_EQ(manager.Register(5, nullptr), -30);
+    EXPECT_FALSE(manager.IsRegistered(5)) << "a null descriptor registers nothing";
+    EXPECT_FALSE(manager.ReservedQuery(5, 0));
+    EXPECT_FALSE(manager.ReservedQuery(0, 0));
+}
+
+std::vector<uint32_t> releaseOrder;
+void NoteRelease(void* argument, Lumaret::Implementation::InternalReferenceCount*) {
+    releaseOrder.push_back(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(argument)));
+}
+
+// Identifiers order as unsigned numbers: 0x80000000 after 0x10000, and the manager's end releases its
+// descriptors in that order.
+TEST(StructureManager, IdentifiersAreUnsignedAndTeardownReleasesInTheirOrder) {
+    releaseOrder.clear();
+    const KeyRecord records[] = {{"x", ValueType::kReal, -1}};
+    const uint32_t identifiers[] = {0x80000000u, 0x10000u, 0xFFFFFFFEu, 7u};
+    std::vector<Held<StructureDescriptor>> descriptors;
+    {
+        Lumaret::Implementation::StructureManager manager;
+        for (uint32_t identifier : identifiers) {
+            descriptors.emplace_back(BuildDescriptor(std::begin(records), std::end(records), nullptr, nullptr,
+                                                     static_cast<int32_t>(identifier)));
+            dynamic_cast<Lumaret::Implementation::InternalReferenceCount&>(*descriptors.back().get())
+                .SetReleaseWatch(&NoteRelease, reinterpret_cast<void*>(uintptr_t{identifier}));
+            ASSERT_EQ(manager.Register(static_cast<int32_t>(identifier), descriptors.back().get()), 0);
+        }
+        for (uint32_t identifier : identifiers)
+            EXPECT_TRUE(manager.IsRegistered(static_cast<int32_t>(identifier)));
+        EXPECT_TRUE(releaseOrder.empty());
+    }
+    EXPECT_EQ(releaseOrder, (std::vector<uint32_t>{7u, 0x10000u, 0x80000000u, 0xFFFFFFFEu}));
+    releaseOrder.clear();
+}
+
 } // namespace

@@ -1,11 +1,11 @@
 // Stream time over a reference clock.
-#include "media/dshow/shared/StreamClock.h"
+#include "outside/dshow/StreamClock.h"
 
-namespace media::dshow {
+namespace dshow {
 
-com::HRESULT StreamClock::SetSyncSource(::dshow::IReferenceClock* clock) {
+HRESULT StreamClock::SetSyncSource(IReferenceClock* clock) {
     if (clock != nullptr) clock->AddRef();
-    ::dshow::IReferenceClock* old = nullptr;
+    IReferenceClock* old = nullptr;
     {
         std::lock_guard hold(mutex_);
         old = clock_;
@@ -15,7 +15,7 @@ com::HRESULT StreamClock::SetSyncSource(::dshow::IReferenceClock* clock) {
     return com::kSOk;
 }
 
-com::HRESULT StreamClock::GetSyncSource(::dshow::IReferenceClock** clock) const {
+HRESULT StreamClock::GetSyncSource(IReferenceClock** clock) const {
     if (clock == nullptr) return com::kEPointer;
     std::lock_guard hold(mutex_);
     *clock = clock_;
@@ -30,15 +30,15 @@ void StreamClock::Start() {
     start_ = now;
 }
 
-com::HRESULT StreamClock::StreamTime(int64_t* time) const {
+HRESULT StreamClock::StreamTime(int64_t* time) const {
     if (time == nullptr) return com::kEPointer;
     std::lock_guard hold(mutex_);
     if (clock_ == nullptr) return kVfwENoClock;
     int64_t now = 0;
-    const com::HRESULT result = clock_->GetTime(&now);
+    const HRESULT result = clock_->GetTime(&now);
     if (com::Failed(result)) return result;
     *time = now - start_;
     return com::kSOk;
 }
 
-} // namespace media::dshow
+} // namespace dshow

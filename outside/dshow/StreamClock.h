@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <mutex>
 
-namespace media::dshow {
+namespace dshow {
 
-inline constexpr com::HRESULT kVfwENoClock = int32_t(0x80040213);
+inline constexpr HRESULT kVfwENoClock = int32_t(0x80040213);
 
 class StreamClock {
 public:
@@ -18,17 +18,17 @@ public:
     StreamClock& operator=(const StreamClock&) = delete;
     ~StreamClock() { SetSyncSource(nullptr); }
 
-    com::HRESULT SetSyncSource(::dshow::IReferenceClock* clock);
-    com::HRESULT GetSyncSource(::dshow::IReferenceClock** clock) const;
+    HRESULT SetSyncSource(IReferenceClock* clock);
+    HRESULT GetSyncSource(IReferenceClock** clock) const;
     // Takes the clock's present time as the start of the stream (0 without a clock).
     void Start();
     // The clock's time less the start; VFW_E_NO_CLOCK without a clock.
-    com::HRESULT StreamTime(int64_t* time) const;
+    HRESULT StreamTime(int64_t* time) const;
 
 private:
     mutable std::mutex mutex_;
-    ::dshow::IReferenceClock* clock_ = nullptr; // counted
+    IReferenceClock* clock_ = nullptr; // counted
     int64_t start_ = 0;
 };
 
-} // namespace media::dshow
+} // namespace dshow

@@ -1,0 +1,170 @@
+// Writable keyed records: the keyed reads that hand out writable objects, the keyed writes, the
+// read-write key iteration and triggers, and the writable structure that combines them with the
+// transaction locks.
+#pragma once
+
+#include <cstdint>
+
+#include "title/framework/AccessInterfaces.h"
+#include "title/framework/Structures.h"
+#include "title/framework/Transactions.h"
+
+namespace Lumaret {
+
+class Structure;
+class List;
+class DynamicList;
+class Enumeration;
+class KeyDataIterator;
+class DataIterator;
+
+namespace KeyAccess::Read {
+
+// On success the output holds a counted reference that the caller releases.
+class HighLevelTypes {
+public:
+    virtual int32_t GetStructure(const char* key, Structure** out) = 0;
+    virtual int32_t GetList(const char* key, List** out) = 0;
+    virtual int32_t GetEnumeration(const char* key, Enumeration** out) = 0;
+    virtual ~HighLevelTypes() = default;
+};
+
+class DynamicHighLevelTypes {
+public:
+    virtual int32_t GetDynamicList(const char* key, DynamicList** out) = 0;
+    virtual ~DynamicHighLevelTypes() = default;
+};
+
+class Accessor : public DynamicHighLevelTypes,
+                 public virtual ReadOnlyAccessor,
+                 public virtual HighLevelTypes {};
+
+} // namespace KeyAccess::Read
+
+namespace KeyAccess::Write {
+
+// Each setter answers 0 when it took the value, else the reason (130 the kind does not fit the key,
+// 140 not offered, 100 not held, -1 no value).
+class BasicTypes {
+public:
+    virtual int32_t SetBoolean(const char* key, bool value) = 0;
+    virtual int32_t SetInteger(const char* key, int32_t value) = 0;
+    virtual int32_t SetReal(const char* key, double value) = 0;
+    virtual int32_t SetGuid(const char* key, Guid value) = 0;
+    virtual int32_t SetName(const char* key, const char* value) = 0;
+    virtual int32_t SetEnumerationIndex(const char* key, int32_t value) = 0;
+    virtual ~BasicTypes() = default;
+};
+
+class String {
+public:
+    // Set(key, length of the text + 1, text); Set(key, 0, null) for a null text.
+    virtual int32_t Set(const char* key, const char* text);
+    // length counts the terminator.
+    virtual int32_t Set(const char* key, int32_t length, const char* text) = 0;
+    virtual ~String() = default;
+};
+
+class WString {
+public:
+    virtual int32_t Set(const char* key, const char16_t* text);
+    virtual int32_t Set(const char* key, int32_t length, const char16_t* text) = 0;
+    virtual ~WString() = default;
+};
+
+class HighLevelTypes {
+public:
+    virtual int32_t SetStructure(const char* key, ReadOnlyStructure* value) = 0;
+    virtual int32_t SetList(const char* key, ReadOnlyList* value) = 0;
+    virtual int32_t SetEnumeration(const char* key, ReadOnlyEnumeration* value) = 0;
+    virtual ~HighLevelTypes() = default;
+};
+
+// Read, combine, write back; a read failure is answered as it is and nothing is written.
+class Delta {
+public:
+    virtual int32_t Add(const char* key, int32_t value) = 0;
+    virtual int32_t Add(const char* key, double value) = 0;
+
+protected:
+    ~Delta() = default;
+};
+
+class Multiply {
+public:
+    virtual int32_t MultiplyBy(const char* key, int32_t value) = 0;
+    virtual int32_t MultiplyBy(const char* key, double value) = 0;
+
+protected:
+    ~Multiply() = default;
+};
+
+class Accessor : public virtual BasicTypes,
+                 public virtual String,
+                 public virtual WString,
+                 public virtual HighLevelTypes,
+                 public virtual Delta,
+                 public virtual Multiply {};
+
+} // namespace KeyAccess::Write
+
+namespace KeyAccess {
+
+class Accessor : public virtual Read::Accessor, public virtual Write::Accessor {};
+
+} // namespace KeyAccess
+
+class Iterable {
+public:
+    virtual DataIterator* CreateIterator() = 0;
+    virtual ~Iterable() = default;
+};
+
+class KeyIterable {
+public:
+    // Positioned on the first key, holding the structure's exclusive lock; null without keys.
+    virtual KeyDataIterator* CreateKeyIterator() = 0;
+    virtual ~KeyIterable() = default;
+};
+
+class Triggerable {
+public:
+    // Runs the action of a trigger key.
+    virtual int32_t Trigger(const char* key) = 0;
+    virtual ~Triggerable() = default;
+};
+
+namespace Observation::Structure {
+
+// Observer registration of a structure; the three values are the observation's own.
+class Observable {
+public:
+    // The registration's identifier, 0 when nothing was registered.
+    virtual int32_t AddObserver(uintptr_t first, uintptr_t second, uintptr_t third) = 0;
+    virtual void RemoveObserver(int32_t identifier) = 0;
+    virtual ~Observable() = default;
+};
+
+} // namespace Observation::Structure
+
+class Structure : public virtual ReadOnlyStructure,
+                  public virtual Observation::Structure::Observable,
+                  public virtual KeyAccess::Accessor,
+                  public virtual KeyIterable,
+                  public virtual Triggerable,
+                  public virtual TransactionSafety {};
+
+// A writable list and one that can also grow and shrink; their element operations come with the lists.
+class List : public virtual ReadOnlyList {};
+class DynamicList : public virtual List {};
+
+// The write face of an iteration.
+class Iteration : public virtual ReadOnlyIteration {};
+
+class DataIterator : public virtual Iteration,
+                     public virtual ReadOnlyDataIterator,
+                     public virtual Access::Accessor {};
+
+class KeyDataIterator : public virtual ReadOnlyKeyDataIterator, public virtual DataIterator {};
+
+} // namespace Lumaret
