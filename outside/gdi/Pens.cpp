@@ -357,4 +357,11 @@ bool RoundRect(HDC dc, int32_t left, int32_t top, int32_t right, int32_t bottom,
     return done;
 }
 
+bool Rectangle(HDC dc, int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    HRGN shape = CreateRectRgn(left, top, right, bottom);
+    const bool done = PaintShape(dc, shape);
+    if (shape) DeleteObject(shape);
+    return done;
+}
+
 } // namespace gdi

@@ -79,6 +79,8 @@ bool Polyline(HDC dc, const Point* points, int32_t count);
 // as 1), in the pen's colour (a pattern pen's first colour). Brush and outline are combined with
 // the target by the dc's mix mode. False for a bad dc.
 bool Ellipse(HDC dc, int32_t left, int32_t top, int32_t right, int32_t bottom);
+// The rectangle (right and bottom outside) in the same way: a 1-pixel pen draws the outermost ring.
+bool Rectangle(HDC dc, int32_t left, int32_t top, int32_t right, int32_t bottom);
 bool RoundRect(HDC dc, int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t width,
                int32_t height);
 

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <mutex>
 #include <optional>
 #include <utility>
@@ -43,6 +44,21 @@ std::string HostPathToDriveC(const std::string& hostPath) {
     for (const char c : hostPath) path += c == '/' ? '\\' : c;
     if (path.size() == 2) path += '\\';
     return path;
+}
+
+const char* GetCommandLineA() {
+    // Read once: the kernel's copy of the arguments does not change while the process runs.
+    static const std::string line = [] {
+        std::string joined;
+        std::ifstream file("/proc/self/cmdline", std::ios::binary);
+        std::string argument;
+        while (std::getline(file, argument, '\0')) {
+            if (!joined.empty()) joined += ' ';
+            joined += argument;
+        }
+        return joined;
+    }();
+    return line.c_str();
 }
 
 uint32_t GetModuleFileNameA(const void* module, char* buffer, uint32_t size) {

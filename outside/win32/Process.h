@@ -15,6 +15,10 @@ namespace win32 {
 // LoadLibraryA did not give or an in-process module (kErrorInvalidHandle).
 uint32_t GetModuleFileNameA(const void* module, char* buffer, uint32_t size);
 
+// The process's command line: its arguments as the kernel holds them, joined by single spaces
+// (the program's name first). Empty when it cannot be read.
+const char* GetCommandLineA();
+
 // Makes GetModuleFileNameA answer `windowsPath` (a Windows path such as "T:\app\prog.exe")
 // instead of the real executable; "" goes back to the real one. An override that starts with '!'
 // makes the call fail with kErrorFileNotFound. Process-wide; meant for tests.

@@ -232,6 +232,23 @@ bool Thread::SetName(const char* name) {
     return pthread_setname_np(state_->handle, shortName) == 0;
 }
 
+namespace {
+thread_local std::string t_threadName;
+} // namespace
+
+bool SetCurrentThreadName(const char* name) {
+    if (name == nullptr) return false;
+    t_threadName = name;
+    char shortName[16] = {};
+    std::memcpy(shortName, name, strnlen(name, sizeof shortName - 1));
+    pthread_setname_np(pthread_self(), shortName);
+    return true;
+}
+
+std::string CurrentThreadName() {
+    return t_threadName;
+}
+
 bool Thread::SetPriority(int32_t osPriority) {
     std::lock_guard lock(state_->mutex);
     state_->priority = osPriority;

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace win32 {
 
@@ -103,6 +104,12 @@ private:
 // thread keeps its own value, normal until set. Answers true.
 int32_t GetCurrentThreadPriority();
 bool SetCurrentThreadPriority(int32_t osPriority);
+
+// Names the calling thread: the kernel keeps the first 15 bytes (what a debugger, top or
+// pthread_getname_np shows) and CurrentThreadName answers the whole name. False for a null name.
+bool SetCurrentThreadName(const char* name);
+// The whole name last given by SetCurrentThreadName on this thread; empty when none was.
+std::string CurrentThreadName();
 
 // Blocks the calling thread for the given number of milliseconds.
 void Sleep(uint32_t milliseconds);

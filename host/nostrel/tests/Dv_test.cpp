@@ -193,6 +193,27 @@ TEST_F(NostrelDv, FlagTwoDecodesToAHalfWidthPicture) {
     EXPECT_EQ(mcdvd::RecordedCalls().back().flags, 0x10002u);
 }
 
+TEST_F(NostrelDv, FlagTwoDecodesToAHalfSizePictureAndFlag100000IsIgnored) {
+    for (int32_t height : {480, 576}) {
+        int32_t result = -1;
+        const std::vector<uint8_t> frame = Compress(BarsIn(kBgra, 720, height), height, kBgra, 0, result);
+        ASSERT_EQ(result, 0);
+        for (const uint32_t flags : {2u, 0x100002u}) {
+            std::vector<uint8_t> half(size_t(360) * size_t(height / 2) * 4);
+            ASSERT_EQ(ExportedIR_DecompressDV(frame.data(), int32_t(frame.size()), half.data(), 360 * 4, 360,
+                                              height / 2, kBgra, flags),
+                      0)
+                << height << " " << flags;
+            EXPECT_GE(Psnr(BarsIn(kBgra, 360, height / 2), half, true), 25.0) << height << " " << flags;
+        }
+        // Half height is only the half-size flag's picture.
+        std::vector<uint8_t> wide(size_t(720) * size_t(height / 2) * 4);
+        EXPECT_EQ(ExportedIR_DecompressDV(frame.data(), int32_t(frame.size()), wide.data(), 720 * 4, 720,
+                                          height / 2, kBgra, 0),
+                  mcdvd::kErrorPictureSize);
+    }
+}
+
 TEST_F(NostrelDv, BadFramesAndPicturesGetNegativeCodes) {
     int32_t result = -1;
     const std::vector<uint8_t> ntsc = Compress(BarsIn(kBgra, 720, 480), 480, kBgra, 0, result);

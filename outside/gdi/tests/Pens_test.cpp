@@ -2,6 +2,7 @@
 // lines, XOR lines that undo themselves, and lines on indexed and 16-bit bitmaps.
 #include "outside/gdi/Pens.h"
 
+#include "outside/gdi/Brushes.h"
 #include "outside/gdi/Regions.h"
 #include "outside/gdi/tests/GdiTestDibs.h"
 #include "outside/win32/LastError.h"
@@ -214,6 +215,42 @@ TEST(PensTest, GeometricPensDrawTheirBrush) {
     EXPECT_EQ(gdi::ExtCreatePen(0, 1, &brush, 0, nullptr), nullptr);
     EXPECT_EQ(gdi::ExtCreatePen(gdi::kPsGeometric, 1, nullptr, 0, nullptr), nullptr);
     gdi::DeleteObject(bitmap);
+}
+
+} // namespace
+
+namespace {
+
+TEST(PensTest, RectangleOutlinesWithThePenAndFillsWithTheBrush) {
+    const struct {
+        bool nullBrush;
+        const char* map;
+    } rows[] = {
+        {true, "........\n.#####..\n.#...#..\n.#...#..\n.#####..\n........\n"},
+        {false, "........\n.#####..\n.#+++#..\n.#+++#..\n.#####..\n........\n"},
+    };
+    for (const auto& row : rows) {
+        SectionDc target(TestDib(8, -6, 32));
+        gdi::HPEN pen = gdi::CreatePen(gdi::kPsSolid, 1, gdi::MakeColourRef(0, 0, 0xFF));
+        gdi::HBRUSH brush =
+            row.nullBrush ? gdi::GetStockNullBrush() : gdi::CreateSolidBrush(gdi::MakeColourRef(0, 0, 0x80));
+        gdi::SelectObject(target.Dc(), pen);
+        gdi::SelectObject(target.Dc(), brush);
+        ASSERT_TRUE(gdi::Rectangle(target.Dc(), 1, 1, 6, 5));
+        std::string map;
+        for (int32_t y = 0; y < 6; ++y) {
+            for (int32_t x = 0; x < 8; ++x) {
+                const uint8_t blue = target.Bits()[(y * 8 + x) * 4];
+                map += blue == 0xFF ? '#' : blue == 0x80 ? '+' : '.';
+            }
+            map += '\n';
+        }
+        EXPECT_EQ(map, row.map);
+        gdi::SelectObject(target.Dc(), static_cast<gdi::HPEN>(nullptr));
+        gdi::SelectObject(target.Dc(), gdi::GetStockWhiteBrush());
+        gdi::DeleteObject(pen);
+        if (!row.nullBrush) gdi::DeleteObject(brush);
+    }
 }
 
 } // namespace

@@ -37,7 +37,8 @@ __attribute__((destructor)) void UnrouteAtUnload() {
     vivezudadev::UnrouteLibavMessages();
 }
 
-// The system a picture height names: 525 lines for 480, 625 for 576.
+// The system a picture height names: 525 lines for 480, 625 for 576; with the half-size flag also
+// the half heights 240 and 288 (a 360-pixel-wide picture of half the frame each way).
 struct System {
     int32_t height;
     int32_t frameBytes;
@@ -50,9 +51,10 @@ struct System {
 constexpr System k525 = {480, kFrameBytes525, AV_PIX_FMT_YUV411P, {1001, 30000}, {8, 9}, {32, 27}};
 constexpr System k625 = {576, kFrameBytes625, AV_PIX_FMT_YUV420P, {1, 25}, {16, 15}, {64, 45}};
 
-const System* SystemOf(int32_t height) {
-    if (height == k525.height) return &k525;
-    if (height == k625.height) return &k625;
+const System* SystemOf(int32_t height, uint32_t flags) {
+    const bool half = (flags & kFlagHalfWidth) != 0;
+    if (height == k525.height || (half && height == k525.height / 2)) return &k525;
+    if (height == k625.height || (half && height == k625.height / 2)) return &k625;
     return nullptr;
 }
 
@@ -67,7 +69,8 @@ int32_t PictureCheck(const void* pixels, int32_t rowBytes, int32_t width, int32_
     const int32_t expectedWidth = (flags & kFlagHalfWidth) != 0 ? 360 : 720;
     const int64_t rowLength = rowBytes < 0 ? -int64_t{rowBytes} : int64_t{rowBytes};
     const int32_t pixelBytes = code == tembrel::kCodeYuyv ? 2 : 4;
-    if (width != expectedWidth || SystemOf(height) == nullptr || rowLength < int64_t{width} * pixelBytes)
+    if (width != expectedWidth || SystemOf(height, flags) == nullptr ||
+        rowLength < int64_t{width} * pixelBytes)
         return kErrorPictureSize;
     return 0;
 }
@@ -164,7 +167,7 @@ int32_t Compress(const void* source, int32_t sourceRowBytes, void* frameOut, int
     if (frameOut == nullptr) return kErrorNullBuffer;
     if (int32_t status = PictureCheck(source, sourceRowBytes, width, height, flags, code); status != 0)
         return status;
-    const System& system = *SystemOf(height);
+    const System& system = *SystemOf(height, flags);
     if (frameBytes < system.frameBytes) return kErrorShortFrame;
     AVCodecContext* encoder = Encoder(system, (flags & kFlagWide) != 0);
     if (encoder == nullptr) return kErrorCodec;
@@ -192,7 +195,7 @@ int32_t Decompress(const void* frame, int32_t frameBytes, void* destination, int
     if (int32_t status = PictureCheck(destination, destinationRowBytes, width, height, flags, code);
         status != 0)
         return status;
-    const System& system = *SystemOf(height);
+    const System& system = *SystemOf(height, flags);
     if (frameBytes < system.frameBytes) return kErrorShortFrame;
     // The decoder reads a padded copy of exactly one frame: nothing past the caller's bytes.
     std::vector<uint8_t> bytes(size_t(system.frameBytes) + AV_INPUT_BUFFER_PADDING_SIZE, 0);

@@ -9,7 +9,8 @@
 // Pictures are 'BGRA', 'VUYA' or 'YUYV' (codes as the scaler library names them) at a first-row
 // address with signed row bytes (negative: rows run upward in memory); the height says the system.
 // Flags: 0x10000 is accepted (the image renderer sets it on every call); 2: the caller's picture is
-// half width (360 pixels), the frame full width, and the codec scales between them; 4 (compress): the
+// half width (360 pixels) and either full height or half height (240, 288), the frame full size, and
+// the codec scales between them; 4 (compress): the
 // frame is marked 16:9. Other bits are ignored. The trailing arguments are 0 for every caller.
 // Results: 0, or a negative code of mcdvd:: below; the frame or picture is written only on success and
 // nothing is read past frameBytes.
@@ -34,7 +35,7 @@ inline constexpr int32_t kFrameBytes625 = 144000;
 
 inline constexpr int32_t kErrorNullBuffer = -1;
 inline constexpr int32_t kErrorPictureSize =
-    -2; // not 720 (360 with flag 2) × 480 or 576, or row bytes too short
+    -2; // not 720 × 480 or 576 (with flag 2: 360 × 480, 576, 240 or 288), or row bytes too short
 inline constexpr int32_t kErrorPictureFormat = -3; // not 'BGRA', 'VUYA' or 'YUYV'
 inline constexpr int32_t kErrorShortFrame = -4;    // fewer frame bytes than the system's frame
 inline constexpr int32_t kErrorBadFrame = -5;      // no DV frame of the picture's system, or undecodable

@@ -396,6 +396,17 @@ bool TerminateThread(Handle thread, uint32_t exitCode) {
     return true;
 }
 
+bool GetExitCodeThread(Handle thread, uint32_t* exitCode) {
+    const std::shared_ptr<ThreadObject> object = detail::FindObjectAs<ThreadObject>(thread);
+    if (!object || exitCode == nullptr) {
+        SetLastError(kErrorInvalidHandle);
+        return false;
+    }
+    std::lock_guard lock(object->control->mutex);
+    *exitCode = object->control->ended ? object->control->exitCode : kStillActive;
+    return true;
+}
+
 bool IsThreadStopRequested() {
     return detail::t_control != nullptr && detail::t_control->stopRequested.load();
 }

@@ -62,6 +62,12 @@ std::shared_ptr<Waitable> WaitableOf(Handle handle);
 // kErrorNotEnoughMemory when the thread cannot be started.
 Handle BeginThreadEx(uint32_t (*start)(void* argument), void* argument, uint32_t* threadId);
 
+// The exit code of a thread of BeginThreadEx: its start routine's result once it has ended
+// (kExitCodeException when an exception ended it), kStillActive while it runs. False with
+// kErrorInvalidHandle for any other handle or a null code cell.
+inline constexpr uint32_t kStillActive = 259;
+bool GetExitCodeThread(Handle thread, uint32_t* exitCode);
+
 // While true, BeginThreadEx starts nothing and fails as when threads are exhausted (null, last
 // error kErrorNotEnoughMemory); process-wide, for tests of the code paths that handle it.
 void SetThreadStartFailureForTesting(bool fail) noexcept;

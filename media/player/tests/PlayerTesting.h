@@ -1,0 +1,59 @@
+// What the player's tests share: running an outside tool, scratch files, and DV frames made by ffmpeg.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace playertest {
+
+// The tool's standard output; *ok is false when it could not run or answered non-zero.
+inline std::string RunTool(const std::string& command, bool* ok) {
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    *ok = pipe != nullptr;
+    if (pipe == nullptr) return output;
+    char buffer[65536];
+    size_t got = 0;
+    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
+    *ok = pclose(pipe) == 0;
+    return output;
+}
+
+// A file name of this process under the temporary folder.
+inline std::string ScratchPath(const std::string& name) {
+    const char* tmp = std::getenv("TMPDIR");
+    return std::string(tmp != nullptr ? tmp : "/tmp") + "/" + name + "-" + std::to_string(getpid());
+}
+
+inline std::vector<uint8_t> ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
+}
+
+// `frames` DV frames of ffmpeg's test picture, 525/60 (720 x 480) or 625/50 (720 x 576), without
+// sound; empty when ffmpeg fails.
+inline std::vector<uint8_t> FfmpegDVFrames(bool ntsc, int32_t frames) {
+    const std::string path = ScratchPath(ntsc ? "ffmpeg-525.dv" : "ffmpeg-625.dv");
+    bool ok = false;
+    RunTool(std::string("ffmpeg -v error -threads 1 -f lavfi -i testsrc=size=") +
+                (ntsc ? "720x480:rate=30000/1001 -pix_fmt yuv411p" : "720x576:rate=25 -pix_fmt yuv420p") +
+                " -frames:v " + std::to_string(frames) + " -threads 1 -f dv -y '" + path + "' 2>&1",
+            &ok);
+    std::vector<uint8_t> bytes = ok ? ReadFile(path) : std::vector<uint8_t>{};
+    std::remove(path.c_str());
+    return bytes;
+}
+
+} // namespace playertest
