@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -195,7 +196,13 @@ int32_t CPluginEditor::parseSkin(std::istream& text, int32_t flags) {
         if (parameters_ != nullptr) reader_->setParameterLimit(parameters_->count());
     }
     try {
-        reader_->parse(text);
+        // A deciphered text that holds no element before its zero padding is no skin (random bytes
+        // can decipher to a zero byte first): taken as one, it would leave the editor without
+        // controls.
+        const std::string whole{std::istreambuf_iterator<char>(text), std::istreambuf_iterator<char>()};
+        if (whole.substr(0, whole.find('\0')).find('<') == std::string::npos) throw CSkinError("no element");
+        std::istringstream skin(whole);
+        reader_->parse(skin);
     } catch (const std::exception&) {
         win32::MessageBoxA(0, "Error 21", effectName().c_str(), win32::kMbSystemModal);
         return 0;

@@ -451,6 +451,22 @@ TEST_F(EditorTest, HostileSkinsEndInError21) {
     }
 }
 
+// Stored skins whose deciphered text holds no element before its padding (all zeros, or plain words):
+// whatever the key, random bytes can decipher so. They end in "Error 21" and the skin in use stays.
+TEST_F(EditorTest, DecipheredTextWithoutAnElementIsNoSkin) {
+    open();
+    for (const std::string& text :
+         {std::string(16, '\0'), std::string("no element here"), std::string("x\0<skin>", 8)}) {
+        SCOPED_TRACE(text.size());
+        win32::ResetMessageBoxes();
+        EXPECT_FALSE(drop(storedFile("elementless.skin", text)));
+        ASSERT_EQ(boxes().size(), 1u);
+        EXPECT_EQ(boxes()[0].text, "Error 21");
+        EXPECT_EQ(editor->recordCount(), 9) << "nothing taken";
+        EXPECT_EQ(editor->controlCount(), 7);
+    }
+}
+
 TEST_F(EditorTest, HostileValuesEndInWarnings) {
     open();
     std::string text =
