@@ -16,9 +16,9 @@
 
 namespace {
 
-constexpr uint32_t kAC3Frames = 225000;  // 2 hours of 32 ms frames
-constexpr int64_t kAC3Period = 42336000; // 1/1,323,000,000 s
-constexpr uint32_t kAC3FrameBytes = 768; // 192 kbit/s
+constexpr uint32_t kChunkAC3Frames = 225000;  // 2 hours of 32 ms frames
+constexpr int64_t kChunkAC3Period = 42336000; // 1/1,323,000,000 s
+constexpr uint32_t kAC3FrameBytes = 768;      // 192 kbit/s
 
 // An AC-3 pack: 28 header bytes and a 4-byte substream header; no unit starts 1.2 s after the first.
 class BenchAC3ChunkPlan : public AudioChunkPlan {
@@ -34,7 +34,7 @@ public:
 
 std::unique_ptr<AudioAUList48K> MakeAC3List() {
     auto list = std::make_unique<AudioAUList48K>(kStreamAC3);
-    for (uint32_t i = 0; i < kAC3Frames; ++i) list->AddAU(kAC3FrameBytes, int64_t(i) * kAC3Period);
+    for (uint32_t i = 0; i < kChunkAC3Frames; ++i) list->AddAU(kAC3FrameBytes, int64_t(i) * kChunkAC3Period);
     return list;
 }
 

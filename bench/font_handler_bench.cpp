@@ -75,7 +75,7 @@ void BM_GlyphOutlines1000(benchmark::State& state) {
 }
 BENCHMARK(BM_GlyphOutlines1000)->Unit(benchmark::kMillisecond);
 
-void BM_CharMetricsMisses(benchmark::State& state) {
+void BM_HandlerCharMetricsMisses(benchmark::State& state) {
     HandlerBench bench;
     uint8_t out[tirrel::kCharMetricsSize];
     // 'A' and U+0140 share a cache entry: every call measures through the handler.
@@ -84,7 +84,7 @@ void BM_CharMetricsMisses(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(tirrel::FEGetCharMetrics(bench.font, codes[i++ & 1], out));
     state.SetItemsProcessed(int64_t(state.iterations()));
 }
-BENCHMARK(BM_CharMetricsMisses)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HandlerCharMetricsMisses)->Unit(benchmark::kMicrosecond);
 
 void BM_FreeTypeRender48(benchmark::State& state) {
     benchfreetype::RenderGlyphs48(state, Characters());

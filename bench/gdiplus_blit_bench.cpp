@@ -15,8 +15,8 @@
 
 namespace {
 
-constexpr int32_t kWidth = 720;
-constexpr int32_t kHeight = 576;
+constexpr int32_t kBlitWidth = 720;
+constexpr int32_t kBlitHeight = 576;
 
 // A 32-bit source with a colour ramp, and a target `scale` times as wide and high.
 struct Pictures {
@@ -24,17 +24,17 @@ struct Pictures {
     WinGDIPIPixmap source;
     WinGDIPIPixmap target;
 
-    explicit Pictures(int32_t scale) : pixels(size_t(kWidth) * kHeight * 4) {
-        for (int32_t y = 0; y < kHeight; ++y)
-            for (int32_t x = 0; x < kWidth; ++x) {
-                uint8_t* p = pixels.data() + (size_t(y) * kWidth + x) * 4;
+    explicit Pictures(int32_t scale) : pixels(size_t(kBlitWidth) * kBlitHeight * 4) {
+        for (int32_t y = 0; y < kBlitHeight; ++y)
+            for (int32_t x = 0; x < kBlitWidth; ++x) {
+                uint8_t* p = pixels.data() + (size_t(y) * kBlitWidth + x) * 4;
                 p[0] = uint8_t(x);
                 p[1] = uint8_t(y);
                 p[2] = uint8_t(x + y);
                 p[3] = 255;
             }
-        source.Allocate(kWidth, kHeight, 32, pixels.data(), false, false);
-        target.Allocate(scale * kWidth, scale * kHeight, 32, nullptr, false, false);
+        source.Allocate(kBlitWidth, kBlitHeight, 32, pixels.data(), false, false);
+        target.Allocate(scale * kBlitWidth, scale * kBlitHeight, 32, nullptr, false, false);
     }
 };
 
@@ -44,9 +44,10 @@ void Draw(benchmark::State& state) {
     const int32_t scale = int32_t(state.range(1));
     gdiplus::detail::SetDrawFastPaths(state.range(2) != 0);
     Pictures pictures(scale);
-    RunAgainstMemcpy(state, size_t(scale * kWidth) * size_t(scale * kHeight) * 4, [&] {
-        pictures.target.DrawWithQuality(&pictures.source, PixelRect{0, 0, scale * kWidth, scale * kHeight},
-                                        PixelRect{0, 0, kWidth, kHeight}, 0, quality);
+    RunAgainstMemcpy(state, size_t(scale * kBlitWidth) * size_t(scale * kBlitHeight) * 4, [&] {
+        pictures.target.DrawWithQuality(&pictures.source,
+                                        PixelRect{0, 0, scale * kBlitWidth, scale * kBlitHeight},
+                                        PixelRect{0, 0, kBlitWidth, kBlitHeight}, 0, quality);
     });
     gdiplus::detail::SetDrawFastPaths(true);
 }
@@ -61,13 +62,13 @@ void DrawClipped(benchmark::State& state) {
     Pictures pictures(1);
     gdiplus::Graphics* graphics = pictures.target.AcquireGraphics();
     if (state.range(0) == 0)
-        graphics->SetClipRectI(0, 0, kWidth, kHeight);
+        graphics->SetClipRectI(0, 0, kBlitWidth, kBlitHeight);
     else
-        graphics->SetClipRectI(kWidth / 4, kHeight / 4, kWidth / 2, kHeight / 2);
+        graphics->SetClipRectI(kBlitWidth / 4, kBlitHeight / 4, kBlitWidth / 2, kBlitHeight / 2);
     graphics->ScaleTransform(2.0f, 2.0f);
-    RunAgainstMemcpy(state, size_t(kWidth) * size_t(kHeight) * 4, [&] {
-        pictures.target.DrawWithQuality(&pictures.source, PixelRect{0, 0, kWidth, kHeight},
-                                        PixelRect{0, 0, kWidth, kHeight}, 0, 6);
+    RunAgainstMemcpy(state, size_t(kBlitWidth) * size_t(kBlitHeight) * 4, [&] {
+        pictures.target.DrawWithQuality(&pictures.source, PixelRect{0, 0, kBlitWidth, kBlitHeight},
+                                        PixelRect{0, 0, kBlitWidth, kBlitHeight}, 0, 6);
     });
     pictures.target.ReleaseGraphics();
 }

@@ -10,14 +10,14 @@
 
 namespace {
 
-constexpr int16_t kWidth = 3840;
-constexpr int16_t kHeight = 2160;
+constexpr int16_t kGWorldWidth = 3840;
+constexpr int16_t kGWorldHeight = 2160;
 
 // Each iteration turns the world to the other byte order, so every one reverses all pixels.
 void BM_SetGWorld32PixmapFormat(benchmark::State& state) {
     EMUL_InitializeMemorySubsystem();
     GWorldPtr world = nullptr;
-    const Rect bounds{0, 0, kHeight, kWidth};
+    const Rect bounds{0, 0, kGWorldHeight, kGWorldWidth};
     if (NewGWorld(&world, 32, &bounds, nullptr, nullptr, 0) != 0) {
         state.SkipWithError("no world of that size");
         return;
@@ -29,19 +29,19 @@ void BM_SetGWorld32PixmapFormat(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     DisposeGWorld(world);
-    state.SetBytesProcessed(int64_t(state.iterations()) * kWidth * kHeight * 4);
+    state.SetBytesProcessed(int64_t(state.iterations()) * kGWorldWidth * kGWorldHeight * 4);
 }
 BENCHMARK(BM_SetGWorld32PixmapFormat)->Unit(benchmark::kMillisecond);
 
 // The reference: one bswap per pixel over a contiguous buffer of the same size.
 void BM_BswapLoop(benchmark::State& state) {
-    std::vector<uint32_t> pixels(size_t(kWidth) * kHeight, 0x11223344u);
+    std::vector<uint32_t> pixels(size_t(kGWorldWidth) * kGWorldHeight, 0x11223344u);
     for (auto _ : state) {
         for (uint32_t& pixel : pixels) pixel = __builtin_bswap32(pixel);
         benchmark::DoNotOptimize(pixels.data());
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * kWidth * kHeight * 4);
+    state.SetBytesProcessed(int64_t(state.iterations()) * kGWorldWidth * kGWorldHeight * 4);
 }
 BENCHMARK(BM_BswapLoop)->Unit(benchmark::kMillisecond);
 

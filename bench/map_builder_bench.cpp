@@ -45,13 +45,13 @@ struct MapBenchInput {
     }
 };
 
-MapBenchInput& Input() {
+MapBenchInput& MapInput() {
     static MapBenchInput input;
     return input;
 }
 
 void BM_MapBuilderParseFile(benchmark::State& state) {
-    MapBenchInput& input = Input();
+    MapBenchInput& input = MapInput();
     if (input.size == 0) {
         state.SkipWithError("no input (ffmpeg or the bench drive missing)");
         return;
@@ -71,7 +71,7 @@ void BM_MapBuilderParseFile(benchmark::State& state) {
 }
 
 void BM_BufferedReadOnly(benchmark::State& state) {
-    MapBenchInput& input = Input();
+    MapBenchInput& input = MapInput();
     if (input.size == 0) {
         state.SkipWithError("no input (ffmpeg or the bench drive missing)");
         return;

@@ -44,7 +44,7 @@ struct MovieBenchSetup {
     bool made = false;
 };
 
-MovieBenchSetup& Setup() {
+MovieBenchSetup& MovieSetup() {
     static MovieBenchSetup setup;
     return setup;
 }
@@ -73,7 +73,7 @@ struct MovieBenchProject {
 };
 
 void BM_MakeMovies(benchmark::State& state) {
-    if (!Setup().made) {
+    if (!MovieSetup().made) {
         state.SkipWithError("ffmpeg could not make the source");
         return;
     }

@@ -20,9 +20,9 @@ constexpr int64_t kPartBytes = int64_t{8} << 20; // 64 MiB in all
 constexpr uint32_t kChunk = 64 * 1024;
 
 // Drive M: on a temporary folder holding the parts and one file of all of them.
-struct Drive {
+struct PartsDrive {
     std::filesystem::path folder;
-    Drive() {
+    PartsDrive() {
         folder = std::filesystem::temp_directory_path() / "corvane-multi-file-bench";
         std::filesystem::create_directories(folder);
         std::vector<char> bytes(static_cast<size_t>(kPartBytes));
@@ -38,11 +38,11 @@ struct Drive {
         win32::MapDrive('M', config);
         InstallWindowsFileSystems();
     }
-    ~Drive() { std::filesystem::remove_all(folder); }
+    ~PartsDrive() { std::filesystem::remove_all(folder); }
 };
 
-Drive& TheDrive() {
-    static Drive drive;
+PartsDrive& TheDrive() {
+    static PartsDrive drive;
     return drive;
 }
 

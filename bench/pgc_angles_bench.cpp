@@ -16,11 +16,11 @@
 
 namespace {
 
-constexpr uint32_t kChapters = 99;
+constexpr uint32_t kAngleChapters = 99;
 constexpr uint32_t kAngles = 3;
 constexpr double kChapterLength = 60.0;
 
-// A title program chain: a main video track and kAngles angle tracks, each cut into kChapters
+// A title program chain: a main video track and kAngles angle tracks, each cut into kAngleChapters
 // segments of kChapterLength seconds, and an entry point at every cut. The last angle track lacks
 // the segment of chapter 50, so that the entry points at both ends of the gap are misaligned.
 struct AngleTitle {
@@ -36,14 +36,14 @@ struct AngleTitle {
         TrackArray tracks = pgc.GetTrackArray();
         for (uint32_t t = 0; t <= kAngles; ++t) {
             SegmentArray segments = tracks.InsertTrackAt(t, 1, false).GetStreamArray();
-            for (uint32_t c = 0; c < kChapters; ++c) {
+            for (uint32_t c = 0; c < kAngleChapters; ++c) {
                 if (t == kAngles && c == 50) continue;
                 SegmentEditor segment = segments.Append();
                 segment.SetPgcRelativeStartTime(c * kChapterLength);
                 segment.SetPgcRelativePlayTime(kChapterLength);
             }
         }
-        for (uint32_t c = 0; c < kChapters; ++c) {
+        for (uint32_t c = 0; c < kAngleChapters; ++c) {
             pgc.InsertEntryPointAtTime(c * kChapterLength);
             entryTimes.push_back(c * kChapterLength);
         }
@@ -61,7 +61,7 @@ void BM_AreAnglesMisalignedAt(benchmark::State& state) {
         benchmark::DoNotOptimize(misaligned);
         if (misaligned != 2) state.SkipWithError("expected two misaligned entry points");
     }
-    state.SetItemsProcessed(state.iterations() * kChapters);
+    state.SetItemsProcessed(state.iterations() * kAngleChapters);
     state.SetLabel(state.range(0) != 0 ? "bound" : "plain");
 }
 BENCHMARK(BM_AreAnglesMisalignedAt)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
@@ -70,7 +70,7 @@ BENCHMARK(BM_AreAnglesMisalignedAt)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecon
 void BM_AnglesOverVectors(benchmark::State& state) {
     std::vector<std::vector<std::pair<double, double>>> angles(kAngles);
     for (uint32_t t = 0; t < kAngles; ++t) {
-        for (uint32_t c = 0; c < kChapters; ++c) {
+        for (uint32_t c = 0; c < kAngleChapters; ++c) {
             if (t + 1 == kAngles && c == 50) continue;
             angles[t].emplace_back(c * kChapterLength, (c + 1) * kChapterLength);
         }
@@ -78,7 +78,7 @@ void BM_AnglesOverVectors(benchmark::State& state) {
     const double tolerance = PGCEditor::kTimeTolerance;
     for (auto _ : state) {
         uint32_t misaligned = 0;
-        for (uint32_t c = 0; c < kChapters; ++c) {
+        for (uint32_t c = 0; c < kAngleChapters; ++c) {
             const double t = c * kChapterLength;
             uint32_t starts = 0, ends = 0, both = 0;
             for (const auto& segments : angles) {
@@ -105,7 +105,7 @@ void BM_AnglesOverVectors(benchmark::State& state) {
         benchmark::DoNotOptimize(misaligned);
         if (misaligned != 2) state.SkipWithError("expected two misaligned entry points");
     }
-    state.SetItemsProcessed(state.iterations() * kChapters);
+    state.SetItemsProcessed(state.iterations() * kAngleChapters);
 }
 BENCHMARK(BM_AnglesOverVectors)->Unit(benchmark::kMicrosecond);
 

@@ -80,7 +80,7 @@ void BM_QuickTimeReader(benchmark::State& state) {
 }
 BENCHMARK(BM_QuickTimeReader)->Unit(benchmark::kMillisecond);
 
-void BM_FfmpegDecode(benchmark::State& state) {
+void BM_FfmpegDecodePulled(benchmark::State& state) {
     if (!PipesBenchMovie()) {
         state.SkipWithError("no movie");
         return;
@@ -90,7 +90,7 @@ void BM_FfmpegDecode(benchmark::State& state) {
                       "/m.mov' -f null -",
                   kPipesBenchFrames);
 }
-BENCHMARK(BM_FfmpegDecode)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FfmpegDecodePulled)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_WholeChain(benchmark::State& state) {
     if (!PipesBenchMovie()) {

@@ -16,14 +16,14 @@ constexpr size_t kBlockSize = size_t(64) << 10;
 
 // Random bytes (a zero byte every 256 on average, as in compressed payload) with a start code every
 // 2048 bytes, as a program stream has one pack per sector. Also counts the start codes in it.
-struct Stream {
+struct ParsedStream {
     std::vector<uint8_t> bytes;
     uint64_t startCodes = 0;
 };
 
-const Stream& MadeStream() {
-    static const Stream stream = [] {
-        Stream s;
+const ParsedStream& MadeStream() {
+    static const ParsedStream stream = [] {
+        ParsedStream s;
         s.bytes.resize(kStreamSize);
         uint64_t x = 0x9E3779B97F4A7C15ull;
         for (size_t i = 0; i < kStreamSize; i += 8) {
@@ -67,7 +67,7 @@ protected:
 };
 
 void BM_PushParserConsume(benchmark::State& state) {
-    const Stream& stream = MadeStream();
+    const ParsedStream& stream = MadeStream();
     uint64_t found = 0;
     for (auto _ : state) {
         StartCodeCounter parser;
@@ -87,7 +87,7 @@ BENCHMARK(BM_PushParserConsume)->Unit(benchmark::kMillisecond);
 // The baseline: memchr for a zero byte, then a look at the two bytes after it, block by block, with the
 // last bytes of a block carried over so that codes across blocks are found too.
 void BM_MemchrStartCodeScan(benchmark::State& state) {
-    const Stream& stream = MadeStream();
+    const ParsedStream& stream = MadeStream();
     uint64_t found = 0;
     for (auto _ : state) {
         found = 0;

@@ -28,7 +28,7 @@ const std::string& BenchMovie() {
     return path;
 }
 
-int32_t CountBytes(const uint8_t*, int32_t bytes, void* context) {
+int32_t CountSoundBytes(const uint8_t*, int32_t bytes, void* context) {
     *static_cast<int64_t*>(context) += bytes;
     return 0;
 }
@@ -41,7 +41,8 @@ void BM_QuickTimeExtractAudioRange60s(benchmark::State& state) {
     }
     for (auto _ : state) {
         int64_t bytes = 0;
-        if (decoder.ExtractAudioRange(2, 44100, 16, 0.0, 60.0, CountBytes, &bytes, nullptr, nullptr) != 0) {
+        if (decoder.ExtractAudioRange(2, 44100, 16, 0.0, 60.0, CountSoundBytes, &bytes, nullptr, nullptr) !=
+            0) {
             state.SkipWithError("extraction failed");
             return;
         }
@@ -50,7 +51,7 @@ void BM_QuickTimeExtractAudioRange60s(benchmark::State& state) {
 }
 BENCHMARK(BM_QuickTimeExtractAudioRange60s)->Unit(benchmark::kMillisecond);
 
-void BM_FfmpegExtractSameSound(benchmark::State& state) {
+void BM_FfmpegExtractSameMovieSound(benchmark::State& state) {
     if (BenchMovie().empty()) {
         state.SkipWithError("ffmpeg could not make the movie");
         return;
@@ -59,7 +60,7 @@ void BM_FfmpegExtractSameSound(benchmark::State& state) {
         "ffmpeg -v error -threads 1 -i '" + BenchMovie() + "' -ar 44100 -ac 2 -f s16le - > /dev/null";
     for (auto _ : state) benchmark::DoNotOptimize(std::system(command.c_str()));
 }
-BENCHMARK(BM_FfmpegExtractSameSound)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FfmpegExtractSameMovieSound)->Unit(benchmark::kMillisecond);
 
 void BM_QuickTimeFrameAt10s(benchmark::State& state) {
     if (BenchMovie().empty()) {
@@ -80,7 +81,7 @@ void BM_QuickTimeFrameAt10s(benchmark::State& state) {
 }
 BENCHMARK(BM_QuickTimeFrameAt10s)->Unit(benchmark::kMillisecond);
 
-void BM_FfmpegFrameAt10s(benchmark::State& state) {
+void BM_FfmpegMovieFrameAt10s(benchmark::State& state) {
     if (BenchMovie().empty()) {
         state.SkipWithError("ffmpeg could not make the movie");
         return;
@@ -89,6 +90,6 @@ void BM_FfmpegFrameAt10s(benchmark::State& state) {
                                 "' -frames:v 1 -f rawvideo -pix_fmt bgr24 - > /dev/null";
     for (auto _ : state) benchmark::DoNotOptimize(std::system(command.c_str()));
 }
-BENCHMARK(BM_FfmpegFrameAt10s)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FfmpegMovieFrameAt10s)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -13,20 +13,20 @@
 
 namespace {
 
-constexpr int32_t kWidth = 1920;
-constexpr int32_t kHeight = 1080;
-constexpr int32_t kRowBytes = kWidth / 8;
+constexpr int32_t kRegionWidth = 1920;
+constexpr int32_t kRegionHeight = 1080;
+constexpr int32_t kRowBytes = kRegionWidth / 8;
 
 // Blobs and stripes of a typical matte: runs of 1 to 64 pixels, the same every run.
 const std::vector<uint8_t>& MaskBytes() {
     static const std::vector<uint8_t> bytes = [] {
-        std::vector<uint8_t> mask(size_t(kRowBytes) * kHeight);
+        std::vector<uint8_t> mask(size_t(kRowBytes) * kRegionHeight);
         std::mt19937 random(1080);
-        for (int32_t y = 0; y < kHeight; ++y) {
+        for (int32_t y = 0; y < kRegionHeight; ++y) {
             bool on = false;
-            for (int32_t x = 0; x < kWidth;) {
+            for (int32_t x = 0; x < kRegionWidth;) {
                 const int32_t run = 1 + int32_t(random() % 64);
-                for (int32_t i = x; i < x + run && i < kWidth; ++i)
+                for (int32_t i = x; i < x + run && i < kRegionWidth; ++i)
                     if (on) mask[size_t(y) * kRowBytes + size_t(i / 8)] |= uint8_t(0x80 >> (i % 8));
                 x += run;
                 on = !on;
@@ -41,7 +41,7 @@ void BM_BitMapToRegion(benchmark::State& state) {
     EMUL_InitializeMemorySubsystem();
     RgnHandle region = NewRgn();
     const BitMap bitmap{reinterpret_cast<Ptr>(const_cast<uint8_t*>(MaskBytes().data())), kRowBytes,
-                        Rect{0, 0, kHeight, kWidth}};
+                        Rect{0, 0, kRegionHeight, kRegionWidth}};
     for (auto _ : state) benchmark::DoNotOptimize(BitMapToRegion(region, &bitmap));
     DisposeRgn(region);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(MaskBytes().size()));
@@ -54,11 +54,11 @@ void BM_PixelLoopRegion(benchmark::State& state) {
     std::vector<pixman_box32_t> boxes;
     for (auto _ : state) {
         boxes.clear();
-        for (int32_t y = 0; y < kHeight; ++y) {
+        for (int32_t y = 0; y < kRegionHeight; ++y) {
             int32_t start = -1;
-            for (int32_t x = 0; x <= kWidth; ++x) {
+            for (int32_t x = 0; x <= kRegionWidth; ++x) {
                 const bool set =
-                    x < kWidth && ((mask[size_t(y) * kRowBytes + size_t(x / 8)] >> (7 - x % 8)) & 1);
+                    x < kRegionWidth && ((mask[size_t(y) * kRowBytes + size_t(x / 8)] >> (7 - x % 8)) & 1);
                 if (set && start < 0) start = x;
                 if (!set && start >= 0) {
                     boxes.push_back({start, y, x, y + 1});
@@ -78,14 +78,15 @@ BENCHMARK(BM_PixelLoopRegion)->Unit(benchmark::kMillisecond);
 // Pixman's conversion of the same mask in its a1 format (least significant bit leftmost).
 void BM_PixmanFromImage(benchmark::State& state) {
     const std::vector<uint8_t>& mask = MaskBytes();
-    std::vector<uint32_t> bits(size_t(kRowBytes / 4) * kHeight);
+    std::vector<uint32_t> bits(size_t(kRowBytes / 4) * kRegionHeight);
     auto* out = reinterpret_cast<uint8_t*>(bits.data());
     for (size_t i = 0; i < mask.size(); ++i) {
         uint8_t b = mask[i], r = 0;
         for (int k = 0; k < 8; ++k) r |= uint8_t(((b >> k) & 1) << (7 - k));
         out[i] = r;
     }
-    pixman_image_t* image = pixman_image_create_bits(PIXMAN_a1, kWidth, kHeight, bits.data(), kRowBytes);
+    pixman_image_t* image =
+        pixman_image_create_bits(PIXMAN_a1, kRegionWidth, kRegionHeight, bits.data(), kRowBytes);
     for (auto _ : state) {
         pixman_region32_t region;
         pixman_region32_init_from_image(&region, image);

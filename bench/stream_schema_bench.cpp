@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr uint32_t kEntries = 10000;
+constexpr uint32_t kSchemaEntries = 10000;
 constexpr uint32_t kPicturesPerEntry = 15;
 
 // 10,000 entries with 15 "PictureStart" values each, in a map bound to its key table.
@@ -20,13 +20,13 @@ void FillMap(benchmark::State& state, bool withLog) {
         Stream::MPEGMapEditor map(EditorLocator{root->AsMultiNode(), root->AsMultiNode(), accessor, nullptr});
         map.BindSchema(0);
         Stream::EntryArray entries = map.GetEntryPoints();
-        for (uint32_t e = 0; e < kEntries; ++e) {
+        for (uint32_t e = 0; e < kSchemaEntries; ++e) {
             Stream::EntryEditor entry = entries.InsertNamedNew(e, "");
             for (uint32_t p = 0; p < kPicturesPerEntry; ++p) entry.SetPictureStart(p, p * 1024);
         }
         benchmark::DoNotOptimize(root.Get());
     }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kEntries * kPicturesPerEntry);
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kSchemaEntries * kPicturesPerEntry);
 }
 
 void BM_PictureStartsWithoutLog(benchmark::State& state) {

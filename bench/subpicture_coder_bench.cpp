@@ -11,19 +11,19 @@
 
 namespace {
 
-constexpr int32_t kWidth = 720;
-constexpr int32_t kHeight = 576;
+constexpr int32_t kSubpictureWidth = 720;
+constexpr int32_t kSubpictureHeight = 576;
 
 std::unique_ptr<WinPIPixmap> MakePicture(bool blank) {
-    auto pixmap = std::make_unique<WinPIPixmap>(kWidth, -kHeight, 8);
+    auto pixmap = std::make_unique<WinPIPixmap>(kSubpictureWidth, -kSubpictureHeight, 8);
     std::mt19937 random(576);
-    for (int32_t y = 0; y < kHeight; ++y) {
+    for (int32_t y = 0; y < kSubpictureHeight; ++y) {
         uint8_t* row = pixmap->GetRowAddress(uint16_t(y));
         int32_t x = 0;
         uint8_t value = 0;
-        while (x < kWidth) {
-            const int32_t run = blank ? kWidth : 3 + int32_t(random() % 10);
-            for (int32_t i = 0; i < run && x < kWidth; ++i) row[x++] = value;
+        while (x < kSubpictureWidth) {
+            const int32_t run = blank ? kSubpictureWidth : 3 + int32_t(random() % 10);
+            for (int32_t i = 0; i < run && x < kSubpictureWidth; ++i) row[x++] = value;
             value = uint8_t((value + 1 + random() % 3) & 3);
         }
     }
@@ -41,7 +41,7 @@ void BM_EncodeSubpicture(benchmark::State& state) {
         benchmark::DoNotOptimize(buffer.data());
     }
     state.counters["coded_bytes"] = size;
-    state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+    state.SetItemsProcessed(state.iterations() * kSubpictureWidth * kSubpictureHeight);
 }
 BENCHMARK(BM_EncodeSubpicture)->Arg(0)->Arg(1)->ArgNames({"runs"})->Unit(benchmark::kMicrosecond);
 
@@ -52,12 +52,12 @@ void BM_DecodeSubpicture(benchmark::State& state) {
     uint32_t size = 0;
     EncodeSubpicturePixels(pixmap.get(), 0, 0, 0, 0, unit.data() + 4, uint32_t(unit.size() - 4), size, table);
     unit.resize(size + 4);
-    WinPIPixmap target(kWidth, -kHeight, 8);
+    WinPIPixmap target(kSubpictureWidth, -kSubpictureHeight, 8);
     for (auto _ : state) {
         DecodeSubpicturePixels(&target, unit.data(), uint32_t(unit.size()), 0, 0);
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+    state.SetItemsProcessed(state.iterations() * kSubpictureWidth * kSubpictureHeight);
 }
 BENCHMARK(BM_DecodeSubpicture)->Unit(benchmark::kMicrosecond);
 

@@ -99,14 +99,14 @@ struct FillBenchTitle {
     }
 };
 
-FillBenchTitle& Title() {
+FillBenchTitle& FillTitle() {
     static FillBenchTitle title;
     return title;
 }
 
 // 100 MB of sectors: the title's track file opened and filled again and again, 64 sectors a call.
 void BM_FillSectors100MB(benchmark::State& state) {
-    FillBenchTitle& t = Title();
+    FillBenchTitle& t = FillTitle();
     if (!t.ready) {
         state.SkipWithError("no title (ffmpeg or the bench drive missing)");
         return;

@@ -11,13 +11,13 @@
 
 namespace {
 
-constexpr uint32_t kEntries = 100000;
+constexpr uint32_t kTimelineEntries = 100000;
 constexpr uint32_t kQueries = 100000;
 constexpr double kStart = 30.0;
-constexpr double kStep = 0.04;                 // seconds between entries
-constexpr double kDuration = kEntries * kStep; // the last entry holds to the end
+constexpr double kStep = 0.04;                         // seconds between entries
+constexpr double kDuration = kTimelineEntries * kStep; // the last entry holds to the end
 
-// A bound time line of kEntries entries made without an undo log, kept for the whole program.
+// A bound time line of kTimelineEntries entries made without an undo log, kept for the whole program.
 struct TimeLineFixture {
     NodePtr root{new AVTree(InternName("TLCONTPARAMS"))};
     std::vector<double> times; // relative, as stored
@@ -30,7 +30,7 @@ struct TimeLineFixture {
         line.SetTLSTART(kStart);
         line.SetTLDURATION(kDuration);
         Stream::TLPARAMArray list = line.GetParamArray();
-        for (uint32_t i = 0; i < kEntries; ++i) {
+        for (uint32_t i = 0; i < kTimelineEntries; ++i) {
             list.InsertEntry(i, i * kStep, i);
             times.push_back(i * kStep);
             values.push_back(i);

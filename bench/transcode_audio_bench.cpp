@@ -34,7 +34,7 @@ const std::vector<uint8_t>& TranscodeBenchInput() {
 }
 
 // B: with the host program, the encoder's tables and the input as a WAV file.
-benchlayertwo::EncoderBenchDrive& Setup() {
+benchlayertwo::EncoderBenchDrive& AudioSetup() {
     static benchlayertwo::EncoderBenchDrive setup = [] {
         RegisterProjectEditorPrototypes();
         return benchlayertwo::EncoderBenchDrive("transcode_audio_bench", LAYER_TWO_TABLES_DIR,
@@ -46,7 +46,7 @@ benchlayertwo::EncoderBenchDrive& Setup() {
 // One run of the chain of the target format ("AudioFormat" 0 with "PCMFormat" 1: WAV; 2: MPEG audio)
 // over the whole input into B:\out with the extension the chain gives it.
 void RunEncodeChain(benchmark::State& state, uint32_t audioFormat) {
-    Setup();
+    AudioSetup();
     const std::vector<uint8_t>& pcm = TranscodeBenchInput();
     for (auto _ : state) {
         // The target as a project stores it: 48 kHz 16-bit stereo, WAV or 224 kbit/s MPEG audio.
@@ -100,13 +100,13 @@ void BM_ChainToMpegAudio(benchmark::State& state) {
 BENCHMARK(BM_ChainToMpegAudio)->Unit(benchmark::kMillisecond);
 
 void BM_SoxToWav(benchmark::State& state) {
-    const std::string& wav = Setup().wav;
+    const std::string& wav = AudioSetup().wav;
     RunShellTimed(state, "sox '" + wav + "' '" + wav + ".sox.wav'", int(kTranscodeBenchFrames));
 }
 BENCHMARK(BM_SoxToWav)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_FfmpegToMp2(benchmark::State& state) {
-    const std::string& wav = Setup().wav;
+    const std::string& wav = AudioSetup().wav;
     RunShellTimed(state,
                   "ffmpeg -nostdin -v error -y -i '" + wav + "' -threads 1 -c:a mp2 -b:a 224k '" + wav +
                       ".ff.mp2'",

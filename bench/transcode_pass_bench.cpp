@@ -77,7 +77,7 @@ struct TranscodeBenchSetup {
     bool ready = false;
 };
 
-TranscodeBenchSetup& Setup() {
+TranscodeBenchSetup& PassSetup() {
     static TranscodeBenchSetup setup;
     return setup;
 }
@@ -115,7 +115,7 @@ struct TranscodeBenchProject {
 };
 
 void BM_EngineTranscodePass(benchmark::State& state) {
-    if (!Setup().ready) {
+    if (!PassSetup().ready) {
         state.SkipWithError("no clip, plug-in or decoder set");
         return;
     }
@@ -137,12 +137,12 @@ void BM_EngineTranscodePass(benchmark::State& state) {
 BENCHMARK(BM_EngineTranscodePass)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_FfmpegTargetNtscDvd(benchmark::State& state) {
-    if (!Setup().ready) {
+    if (!PassSetup().ready) {
         state.SkipWithError("no clip");
         return;
     }
-    const std::string command = "ffmpeg -nostdin -v error -y -threads 1 -i '" + Setup().host +
-                                "/work/clip.mp4' -an -target ntsc-dvd '" + Setup().host +
+    const std::string command = "ffmpeg -nostdin -v error -y -threads 1 -i '" + PassSetup().host +
+                                "/work/clip.mp4' -an -target ntsc-dvd '" + PassSetup().host +
                                 "/work/ffmpeg.mpg' >/dev/null 2>&1";
     for (auto _ : state)
         if (std::system(command.c_str()) != 0) state.SkipWithError("ffmpeg failed");

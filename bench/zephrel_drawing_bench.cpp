@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int32_t kWidth = 720, kHeight = 576;
+constexpr int32_t kDrawingWidth = 720, kDrawingHeight = 576;
 
 struct ImageDeleter {
     void operator()(bmp_image* image) const { zephrel::DestroyImage(image); }
@@ -32,19 +32,19 @@ Image Seeded(int32_t width, int32_t height, int32_t format, int32_t flags = 4) {
 }
 
 size_t FrameBytes(int32_t format) {
-    return size_t(kWidth) * kHeight * size_t(zephrel::BytesPerPixel(format));
+    return size_t(kDrawingWidth) * kDrawingHeight * size_t(zephrel::BytesPerPixel(format));
 }
 
 // state.range(0): the format, YUY2 or 32-bit colour.
 void BM_MapRectHalving(benchmark::State& state) {
     const int32_t format = int32_t(state.range(0));
-    Image source = Seeded(2 * kWidth, 2 * kHeight, format);
-    Image destination = Seeded(kWidth, kHeight, format);
-    Image coverage(zephrel::CreateImage(kWidth, kHeight, zephrel::kFormatWeight16, 4));
+    Image source = Seeded(2 * kDrawingWidth, 2 * kDrawingHeight, format);
+    Image destination = Seeded(kDrawingWidth, kDrawingHeight, format);
+    Image coverage(zephrel::CreateImage(kDrawingWidth, kDrawingHeight, zephrel::kFormatWeight16, 4));
     RunAgainstMemcpy(state, FrameBytes(format), [&] {
         zephrel::ClearImage(coverage.get(), 0);
-        zephrel::MapRect(destination.get(), coverage.get(), 0, 0, kWidth, kHeight, source.get(), nullptr, 0,
-                         0, 2 * kWidth, 2 * kHeight, 0);
+        zephrel::MapRect(destination.get(), coverage.get(), 0, 0, kDrawingWidth, kDrawingHeight, source.get(),
+                         nullptr, 0, 0, 2 * kDrawingWidth, 2 * kDrawingHeight, 0);
         benchmark::DoNotOptimize(destination->pixels);
     });
 }
@@ -55,13 +55,13 @@ BENCHMARK(BM_MapRectHalving)
 
 // pixman's separable convolution with an impulse reconstruction and a box sample, 2:1 both ways.
 void BM_PixmanBoxHalving(benchmark::State& state) {
-    Image source = Seeded(2 * kWidth, 2 * kHeight, zephrel::kFormatRgbq);
-    Image destination = Seeded(kWidth, kHeight, zephrel::kFormatRgbq);
+    Image source = Seeded(2 * kDrawingWidth, 2 * kDrawingHeight, zephrel::kFormatRgbq);
+    Image destination = Seeded(kDrawingWidth, kDrawingHeight, zephrel::kFormatRgbq);
     pixman_image_t* from =
-        pixman_image_create_bits(PIXMAN_a8r8g8b8, 2 * kWidth, 2 * kHeight,
+        pixman_image_create_bits(PIXMAN_a8r8g8b8, 2 * kDrawingWidth, 2 * kDrawingHeight,
                                  reinterpret_cast<uint32_t*>(source->pixels), source->stride);
     pixman_image_t* to =
-        pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight,
+        pixman_image_create_bits(PIXMAN_a8r8g8b8, kDrawingWidth, kDrawingHeight,
                                  reinterpret_cast<uint32_t*>(destination->pixels), destination->stride);
     pixman_transform_t halve;
     pixman_transform_init_scale(&halve, pixman_int_to_fixed(2), pixman_int_to_fixed(2));
@@ -73,7 +73,8 @@ void BM_PixmanBoxHalving(benchmark::State& state) {
     pixman_image_set_filter(from, PIXMAN_FILTER_SEPARABLE_CONVOLUTION, parameters, count);
     std::free(parameters);
     RunAgainstMemcpy(state, FrameBytes(zephrel::kFormatRgbq), [&] {
-        pixman_image_composite32(PIXMAN_OP_SRC, from, nullptr, to, 0, 0, 0, 0, 0, 0, kWidth, kHeight);
+        pixman_image_composite32(PIXMAN_OP_SRC, from, nullptr, to, 0, 0, 0, 0, 0, 0, kDrawingWidth,
+                                 kDrawingHeight);
         benchmark::DoNotOptimize(destination->pixels);
     });
     pixman_image_unref(from);
@@ -82,10 +83,10 @@ void BM_PixmanBoxHalving(benchmark::State& state) {
 BENCHMARK(BM_PixmanBoxHalving)->Unit(benchmark::kMillisecond);
 
 void BM_ShapedRect(benchmark::State& state) {
-    Image plane(zephrel::CreateImage(kWidth, kHeight, zephrel::kFormatWeight16, 4));
+    Image plane(zephrel::CreateImage(kDrawingWidth, kDrawingHeight, zephrel::kFormatWeight16, 4));
     RunAgainstMemcpy(state, FrameBytes(zephrel::kFormatWeight16), [&] {
         zephrel::ClearImage(plane.get(), 0);
-        zephrel::AlphaRect(plane.get(), 0, 0, kWidth, kHeight, 48, 40,
+        zephrel::AlphaRect(plane.get(), 0, 0, kDrawingWidth, kDrawingHeight, 48, 40,
                            zephrel::ALPHA_SHAPED | zephrel::ALPHA_SOFT | zephrel::ALPHA_ROUND_CORNERS);
         benchmark::DoNotOptimize(plane->pixels);
     });
@@ -93,27 +94,28 @@ void BM_ShapedRect(benchmark::State& state) {
 BENCHMARK(BM_ShapedRect)->Unit(benchmark::kMicrosecond);
 
 void BM_SoftCircle(benchmark::State& state) {
-    Image plane(zephrel::CreateImage(kWidth, kHeight, zephrel::kFormatWeight16, 4));
+    Image plane(zephrel::CreateImage(kDrawingWidth, kDrawingHeight, zephrel::kFormatWeight16, 4));
     RunAgainstMemcpy(state, FrameBytes(zephrel::kFormatWeight16), [&] {
-        zephrel::AlphaCircle(plane.get(), kWidth / 2.0f, kHeight / 2.0f, 250, 60, 1, zephrel::ALPHA_COSINE);
+        zephrel::AlphaCircle(plane.get(), kDrawingWidth / 2.0f, kDrawingHeight / 2.0f, 250, 60, 1,
+                             zephrel::ALPHA_COSINE);
         benchmark::DoNotOptimize(plane->pixels);
     });
 }
 BENCHMARK(BM_SoftCircle)->Unit(benchmark::kMicrosecond);
 
 void BM_BlockTransfer(benchmark::State& state) {
-    Image source = Seeded(kWidth, kHeight, zephrel::kFormatRgbq);
-    Image destination = Seeded(kWidth, kHeight, zephrel::kFormatRgbq);
+    Image source = Seeded(kDrawingWidth, kDrawingHeight, zephrel::kFormatRgbq);
+    Image destination = Seeded(kDrawingWidth, kDrawingHeight, zephrel::kFormatRgbq);
     RunAgainstMemcpy(state, FrameBytes(zephrel::kFormatRgbq), [&] {
-        zephrel::BlockTransfer(destination.get(), 0, 0, kWidth, kHeight, source.get(), 0, 0, 0);
+        zephrel::BlockTransfer(destination.get(), 0, 0, kDrawingWidth, kDrawingHeight, source.get(), 0, 0, 0);
         benchmark::DoNotOptimize(destination->pixels);
     });
 }
 BENCHMARK(BM_BlockTransfer)->Unit(benchmark::kMicrosecond);
 
 void BM_InterpolateField(benchmark::State& state) {
-    Image source = Seeded(kWidth, kHeight, zephrel::kFormatYuy2);
-    Image destination = Seeded(kWidth, kHeight, zephrel::kFormatYuy2);
+    Image source = Seeded(kDrawingWidth, kDrawingHeight, zephrel::kFormatYuy2);
+    Image destination = Seeded(kDrawingWidth, kDrawingHeight, zephrel::kFormatYuy2);
     RunAgainstMemcpy(state, FrameBytes(zephrel::kFormatYuy2), [&] {
         zephrel::InterpolateField(destination.get(), source.get(), 1);
         benchmark::DoNotOptimize(destination->pixels);

@@ -12,12 +12,12 @@
 
 namespace {
 
-constexpr int32_t kWidth = 720, kHeight = 576;
+constexpr int32_t kPolygonWidth = 720, kPolygonHeight = 576;
 
-struct ImageDeleter {
+struct PolygonImageDeleter {
     void operator()(bmp_image* image) const { zephrel::DestroyImage(image); }
 };
-using Image = std::unique_ptr<bmp_image, ImageDeleter>;
+using PolygonImage = std::unique_ptr<bmp_image, PolygonImageDeleter>;
 
 void DoNothing(const zephrel::SpanArgs&) {}
 
@@ -27,13 +27,13 @@ map_vertex kQuad[4] = {{0, 0, 1.0f, 12.3f, 8.6f},
                        {0, 767, 1.0f, 20.9f, 570.1f}};
 
 void BM_ScanQuad(benchmark::State& state) {
-    Image frame(zephrel::CreateImage(kWidth, kHeight, zephrel::kFormatRgbq, 4));
-    Image weight(zephrel::CreateImage(kWidth, kHeight, zephrel::kFormatWeight16, 4));
-    Image still(zephrel::CreateImage(1024, 768, zephrel::kFormatRgbq, 4));
+    PolygonImage frame(zephrel::CreateImage(kPolygonWidth, kPolygonHeight, zephrel::kFormatRgbq, 4));
+    PolygonImage weight(zephrel::CreateImage(kPolygonWidth, kPolygonHeight, zephrel::kFormatWeight16, 4));
+    PolygonImage still(zephrel::CreateImage(1024, 768, zephrel::kFormatRgbq, 4));
     for (int set = 0; set < zephrel::kSpanSetCount; ++set)
         for (int slot = 0; slot < zephrel::kSpanSlotCount; ++slot)
             zephrel::set_span_kernel(set, slot, &DoNothing);
-    RunAgainstMemcpy(state, size_t(kWidth) * kHeight * 4, [&] {
+    RunAgainstMemcpy(state, size_t(kPolygonWidth) * kPolygonHeight * 4, [&] {
         zephrel::MapPolygon(frame.get(), weight.get(), nullptr, reinterpret_cast<uintptr_t>(still.get()), 0,
                             kQuad, 4, 0);
         benchmark::DoNotOptimize(weight->pixels);
@@ -43,9 +43,9 @@ void BM_ScanQuad(benchmark::State& state) {
 BENCHMARK(BM_ScanQuad)->Unit(benchmark::kMicrosecond);
 
 void BM_SmoothedFlatFill(benchmark::State& state) {
-    Image frame(zephrel::CreateImage(kWidth, kHeight, zephrel::kFormatYuy2, 4));
-    Image weight(zephrel::CreateImage(kWidth, kHeight, zephrel::kFormatWeight16, 4));
-    RunAgainstMemcpy(state, size_t(kWidth) * kHeight * 2, [&] {
+    PolygonImage frame(zephrel::CreateImage(kPolygonWidth, kPolygonHeight, zephrel::kFormatYuy2, 4));
+    PolygonImage weight(zephrel::CreateImage(kPolygonWidth, kPolygonHeight, zephrel::kFormatWeight16, 4));
+    RunAgainstMemcpy(state, size_t(kPolygonWidth) * kPolygonHeight * 2, [&] {
         zephrel::ClearImage(weight.get(), 0);
         zephrel::MapPolygon(frame.get(), weight.get(), nullptr, 0x00EB8080, 4096, kQuad, 4,
                             zephrel::MAP_COLOR_ARG | zephrel::MAP_FLAT_FILL);
