@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "base/StreamRest.h"
 #include "media/dshow/shared/FilterInterfaces.h"
 #include "outside/com/Server.h"
 #include "outside/dshow/AviWriting.h"
@@ -59,7 +60,7 @@ const std::vector<uint8_t>& DvBytes() {
             file.string() + "'";
         if (std::system(command.c_str()) != 0) return std::vector<uint8_t>();
         std::ifstream in(file, std::ios::binary);
-        return std::vector<uint8_t>{std::istreambuf_iterator<char>(in), {}};
+        return std::vector<uint8_t>{streamrest::ReadRest(in)};
     }();
     return bytes;
 }

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "base/StreamRest.h"
 #include "bench/MemcpyRatio.h"
 #include "dvd/platform/base/streams/rt_stream.h"
 #include "dvd/streams/mpeg/DemuxParsers.h"
@@ -67,7 +68,7 @@ const DemuxInput& Input() {
             pclose(p);
         }
         std::ifstream file(in.path, std::ios::binary);
-        in.bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        in.bytes = streamrest::ReadRest(file);
         return in;
     }();
     return input;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "base/StreamRest.h"
 #include "outside/encoder-framework/Ports.h"
 #include "outside/encoder-framework/Presets.h"
 #include "outside/encoder-framework/PushEncoder.h"
@@ -70,9 +71,9 @@ const RawInput& Input() {
             made.audio.string() + "'";
         if (std::system(video.c_str()) == 0 && std::system(audio.c_str()) == 0) {
             std::ifstream frames(made.video, std::ios::binary);
-            made.frames.assign(std::istreambuf_iterator<char>(frames), {});
+            made.frames = streamrest::ReadRest(frames);
             std::ifstream sound(made.audio, std::ios::binary);
-            const std::string bytes((std::istreambuf_iterator<char>(sound)), {});
+            const std::string bytes(streamrest::ReadRest(sound));
             made.samples.resize(bytes.size() / 2);
             for (size_t i = 0; i < made.samples.size(); ++i)
                 made.samples[i] =

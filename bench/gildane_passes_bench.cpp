@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "base/StreamRest.h"
 #include "encoder/gildane/codec/CodecObject.h"
 #include "encoder/gildane/plugin/PluginMemory.h"
 #include "encoder/gildane/streams/IndexStream.h"
@@ -51,7 +52,7 @@ const std::vector<uint8_t>& RawFrames() {
         std::vector<uint8_t> bytes;
         if (std::system(command.c_str()) == 0) {
             std::ifstream in(raw, std::ios::binary);
-            bytes.assign(std::istreambuf_iterator<char>(in), {});
+            bytes = streamrest::ReadRest(in);
         }
         return bytes;
     }();

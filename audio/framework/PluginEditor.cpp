@@ -17,6 +17,7 @@
 #include "audio/framework/SkinReader.h"
 #include "audio/framework/TriBitmapControl.h"
 #include "audio/framework/VersionInfo.h"
+#include "base/StreamRest.h"
 #include "outside/vstgui/DrawContext.h"
 #include "outside/vstgui/Views.h"
 #include "outside/win32-ui/Input.h"
@@ -199,7 +200,7 @@ int32_t CPluginEditor::parseSkin(std::istream& text, int32_t flags) {
         // A deciphered text that holds no element before its zero padding is no skin (random bytes
         // can decipher to a zero byte first): taken as one, it would leave the editor without
         // controls.
-        const std::string whole{std::istreambuf_iterator<char>(text), std::istreambuf_iterator<char>()};
+        const std::string whole{streamrest::ReadRest(text)};
         if (whole.substr(0, whole.find('\0')).find('<') == std::string::npos) throw CSkinError("no element");
         std::istringstream skin(whole);
         reader_->parse(skin);

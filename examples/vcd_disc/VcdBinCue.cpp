@@ -11,6 +11,7 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "base/StreamRest.h"
 #include "dvd/vcd/control/SVCDUnits.h"
 
 namespace vcddisc {
@@ -43,7 +44,7 @@ constexpr uint8_t kSubmodeTrackEmpty = 0x60;
 std::vector<uint8_t> ReadWhole(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw std::runtime_error("cannot read " + path);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return std::vector<uint8_t>(streamrest::ReadRest(in));
 }
 
 uint64_t HostFileSize(const std::string& path) {

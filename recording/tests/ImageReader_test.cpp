@@ -4,6 +4,7 @@
 #include "recording/tests/DiscTestSupport.h"
 #include "recording/tests/RecordingTestSupport.h"
 
+#include "base/StreamRest.h"
 #include "outside/com/Automation.h"
 #include "outside/com/Com.h"
 #include "outside/qorvel/Simulator.h"
@@ -42,7 +43,7 @@ protected:
                                     " 2>" + (folder_ / "err.txt").string();
         ASSERT_EQ(std::system(command.c_str()), 0) << "genisoimage must be installed";
         std::ifstream in(image_, std::ios::binary);
-        bytes_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        bytes_ = streamrest::ReadRest(in);
         ASSERT_GT(bytes_.size(), 20 * kImageTestBlock);
 
         qorvel::AddAdapter();

@@ -1,6 +1,7 @@
 // Tests of the reader class: opening and closing through the device manager, the error information
 // of a missing medium, the medium and table of contents of a written disc, a track read through the
 // module against the disc's blocks, and the answers for missing tracks, buffers and library readers.
+#include "base/StreamRest.h"
 #include "recording/DiscInterfaces.h"
 #include "recording/tests/RecordingTestSupport.h"
 
@@ -130,8 +131,7 @@ TEST_F(ReaderTest, ATrackOfAWrittenDiscReadsBackItsBlocks) {
     }
     ASSERT_EQ(reader_->ReadTrack(com::kVariantFalse, track, Size2048, 0, &answer), com::kSOk);
     std::ifstream image(folder_ / "read.img", std::ios::binary);
-    const std::vector<uint8_t> disc((std::istreambuf_iterator<char>(image)),
-                                    std::istreambuf_iterator<char>());
+    const std::vector<uint8_t> disc(streamrest::ReadRest(image));
     ASSERT_GE(disc.size(), size_t(kReadBackBlocks) * 2048);
     ASSERT_EQ(read.size(), size_t(kReadBackBlocks) * 2048);
     EXPECT_EQ(std::memcmp(read.data(), disc.data(), read.size()), 0);

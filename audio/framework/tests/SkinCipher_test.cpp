@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "audio/framework/SkinCipher.h"
+#include "base/StreamRest.h"
 
 namespace {
 
@@ -103,7 +104,7 @@ TEST(SkinCipher, AgreesWithCryptoPlusPlus) {
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     EXPECT_TRUE(in.good()) << path;
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return std::string(streamrest::ReadRest(in));
 }
 
 // The stored skin the build tool made: Crypto++ deciphers it, block by block under the build's key,

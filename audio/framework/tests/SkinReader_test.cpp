@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "audio/framework/SkinReader.h"
+#include "base/StreamRest.h"
 #include "outside/win32/DebuggerOutput.h"
 
 namespace {
@@ -179,7 +180,7 @@ TEST(SkinReader, ControlsBindTheirParametersAndGroups) {
 TEST(SkinReader, TheFirstKnobsAttributes) {
     CSkinReader reader;
     std::ifstream file(SkinPath("first.xml"));
-    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::string text(streamrest::ReadRest(file));
     // Without its second definition the first knob stays as written.
     const size_t cut = text.find("    <knob name=\"GainKnob\" size=\"5,5,5,5\"");
     ASSERT_NE(cut, std::string::npos);

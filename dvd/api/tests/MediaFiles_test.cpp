@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "base/StreamRest.h"
 #include "dvd/api/DravelAPI.h"
 #include "dvd/api/tests/ApiTestSupport.h"
 
@@ -306,7 +307,7 @@ int CheckRefusedFiles(const fs::path& base, const std::vector<RefusedFile>& case
     }
     {
         std::ifstream whole(clip, std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(whole)), std::istreambuf_iterator<char>());
+        const std::string bytes(streamrest::ReadRest(whole));
         if (bytes.size() <= 300001) return 2;
         std::ofstream(base / "cut.mpg", std::ios::binary).write(bytes.data(), 300001);
         std::ofstream(base / "notes.mpg") << "These are notes, not a movie.\n";

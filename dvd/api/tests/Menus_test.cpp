@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "base/StreamRest.h"
 #include "dvd/api/DravelAPI.h"
 #include "dvd/api/tests/ApiTestSupport.h"
 #include "dvd/ifo/tests/DvdNavPlay.h"
@@ -99,7 +100,7 @@ TEST_F(MenuProject, VideoMenuInPalShowsTheVideoOverABlackPicture) {
     EXPECT_EQ(picture.parent_path().filename(), "Video");
     EXPECT_EQ(picture.parent_path().parent_path().filename(), "Sources");
     std::ifstream in(picture, std::ios::binary);
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<uint8_t> bytes(streamrest::ReadRest(in));
     ASSERT_GT(bytes.size(), 54u);
     EXPECT_EQ(bytes[0], 'B');
     EXPECT_EQ(bytes[1], 'M');

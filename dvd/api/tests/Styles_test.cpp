@@ -14,6 +14,7 @@
 #include <dvdread/dvd_reader.h>
 #include <dvdread/ifo_read.h>
 
+#include "base/StreamRest.h"
 #include "dvd/api/DravelAPI.h"
 #include "dvd/api/tests/ApiTestSupport.h"
 #include "dvd/ifo/tests/DvdNavPlay.h"
@@ -256,7 +257,7 @@ TEST_F(StyleFolder, LongStyleNamesAndUnreadableTemplatesFailCleanly) {
     const fs::path root = CopySet("styles", "NTSC", "Basic");
     const fs::path file = root / "NTSC" / "Basic" / "Basic.dvd";
     std::ifstream in(file);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text(streamrest::ReadRest(in));
     in.close();
     const std::string longName(300, 'L');
     const size_t at = text.find("userName = \"Modern\"");

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/StreamRest.h"
 #include "dvd/build/VideoTSWriter.h"
 #include "dvd/build/VolumeTree.h"
 #include "dvd/files/FileError.h"
@@ -49,7 +50,7 @@ protected:
     }
     std::vector<uint8_t> FileBytes(const std::string& name) const {
         std::ifstream in(Host() / "out" / "VIDEO_TS" / name, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        return {streamrest::ReadRest(in)};
     }
     std::vector<std::string> FolderNames() const {
         return testfolders::SortedNamesIn(Host() / "out" / "VIDEO_TS");

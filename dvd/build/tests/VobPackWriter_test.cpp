@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "base/StreamRest.h"
 #include "dvd/build/BuildLogs.h"
 #include "dvd/build/VobPackWriter.h"
 #include "dvd/files/tests/FileSpecTestDrive.h"
@@ -41,7 +42,7 @@ protected:
     bool Exists(const std::string& name) const { return std::filesystem::exists(folder_ / name); }
     std::vector<uint8_t> Bytes(const std::string& name) const {
         std::ifstream in(folder_ / name, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        return {streamrest::ReadRest(in)};
     }
     // Fills a pack with its index, so that the file shows which pack went where.
     static void FillPack(const PackSlot& slot) {

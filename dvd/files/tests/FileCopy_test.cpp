@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/StreamRest.h"
 #include "dvd/files/FileSpec.h"
 #include "dvd/files/tests/FileSpecTestDrive.h"
 #include "dvd/platform/base/system/CancelException.h"
@@ -54,7 +55,7 @@ protected:
     std::string HostBytes(const std::string& relative) const {
         std::ifstream in(Host() / relative, std::ios::binary);
         if (!in) return "<missing>";
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return std::string(streamrest::ReadRest(in));
     }
     bool HostExists(const std::string& relative) const { return std::filesystem::exists(Host() / relative); }
 
@@ -352,7 +353,7 @@ TEST_F(FileCopyTest, ReplaceFileDataReplacesOrCreatesTheWholeFile) {
         EXPECT_EQ(ReadAll(row.path), "first");
         ReplaceFileData(FileSpec(row.path), big.data(), uint32_t(big.size()));
         std::ifstream in(row.host / "prefs.cfg", std::ios::binary);
-        EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == big);
+        EXPECT_TRUE(std::string(streamrest::ReadRest(in)) == big);
         ReplaceFileData(FileSpec(row.path), "", 0); // shorter, down to nothing
         EXPECT_EQ(std::filesystem::file_size(row.host / "prefs.cfg"), 0u);
         EXPECT_EQ(testfolders::SortedNamesIn(row.host), std::vector<std::string>{"prefs.cfg"});
@@ -402,7 +403,7 @@ TEST_F(FileCopyTest, ReplaceFileDataThatFailsChangesNothing) {
     EXPECT_EQ(HostBytes("r/locked.cfg"), "old bytes");
     EXPECT_EQ(testfolders::SortedNamesIn(top_ / "small" / "r"), std::vector<std::string>{"prefs.cfg"});
     std::ifstream small_in(top_ / "small" / "r" / "prefs.cfg", std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(small_in), {}), "old bytes");
+    EXPECT_EQ(std::string(streamrest::ReadRest(small_in)), "old bytes");
     EXPECT_FALSE(HostExists("missing"));
 
     // Held open by another opener, whatever it shares: the platform does not replace it.

@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 
+#include "base/StreamRest.h"
 #include "dvd/files/FileCopy.h"
 #include "dvd/files/FileSpec.h"
 #include "dvd/files/SupportFiles.h"
@@ -43,7 +44,7 @@ protected:
     static std::string Bytes(const std::filesystem::path& path) {
         std::ifstream in(path, std::ios::binary);
         if (!in) return "<missing>";
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return std::string(streamrest::ReadRest(in));
     }
     // The folder outside the drive is as the set-up left it.
     void ExpectOutsideIntact() const {

@@ -13,6 +13,7 @@
 
 #include <unistd.h>
 
+#include "base/StreamRest.h"
 #include "dvd/files/tests/FileSpecTestDrive.h"
 #include "dvd/platform/base/text/NameAtom.h"
 #include "dvd/tree/AVTree.h"
@@ -61,7 +62,7 @@ protected:
     std::string HostBytes(const std::string& relative) const {
         std::ifstream in(Host() / relative, std::ios::binary);
         if (!in) return "<missing>";
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return std::string(streamrest::ReadRest(in));
     }
     // The whole lines of `out` that begin with `start`, each with its line end.
     static std::string Lines(const std::string& out, const std::string& start) {
@@ -178,7 +179,7 @@ protected:
             std::string content = "<dir>";
             if (item.is_regular_file()) {
                 std::ifstream in(item.path(), std::ios::binary);
-                content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+                content = streamrest::ReadRest(in);
             }
             files[item.path().lexically_relative(Host()).string()] = content;
         }
@@ -304,7 +305,7 @@ TEST_P(FrameCacheBackEnds, ClearRemovesLinksButNotTheirTargets) {
 
     cache_.Clear();
     std::ifstream in(outside / "keep.txt", std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "outside");
+    EXPECT_EQ(std::string(streamrest::ReadRest(in)), "outside");
     EXPECT_TRUE(std::filesystem::is_directory(Host() / "cache"));
     EXPECT_TRUE(std::filesystem::is_empty(Host() / "cache"));
 }
@@ -435,7 +436,7 @@ TEST_F(FrameCacheTest, CurrentFileIsNotWrittenAgain) {
         }
         debugcapture::Take();
         std::ifstream in(file, std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string bytes(streamrest::ReadRest(in));
         EXPECT_EQ(bytes, std::string(100, row.stale ? 'a' : 'Z'));
         if (!row.stale) {
             EXPECT_EQ(U(CK::TotalDiskSize), 200u);

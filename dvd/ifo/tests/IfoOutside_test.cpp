@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/StreamRest.h"
 #include "dvd/ifo/tests/IfoOutsideDisc.h"
 #include "dvd/ifo/tests/VideoTsCheck.h"
 
@@ -550,7 +551,7 @@ TEST_F(IfoOutside, BackupEqualsInformationFile) {
     for (const char* name : {"VIDEO_TS", "VTS_01_0"}) {
         auto slurp = [](const std::filesystem::path& path) {
             std::ifstream in(path, std::ios::binary);
-            return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            return std::string(streamrest::ReadRest(in));
         };
         const std::filesystem::path base = Folder("full") / "VIDEO_TS" / name;
         const std::string ifo = slurp(base.string() + ".IFO");
@@ -594,7 +595,7 @@ std::string OutsideQuoted(const std::filesystem::path& path) {
 
 std::string OutsideFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return std::string(streamrest::ReadRest(in));
 }
 
 TEST_F(IfoOutside, LsdvdListsTitlesChaptersCellsAndLengths) {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "base/StreamRest.h"
 #include "dvd/build/ESPlan.h"
 #include "dvd/build/MuxDriver.h"
 #include "dvd/build/PackList.h"
@@ -385,7 +386,7 @@ TEST_F(SubpictureUnit, AnAssembledUnitComesBackFromAWrittenVOBThroughSpuunmux) {
             "cd '" + folder.Path("") + "' && spuunmux -F NTSC -o out VTS_01_1.VOB 2>&1", &status);
         ASSERT_EQ(status, 0) << log;
         std::ifstream xmlFile(folder.Path("out.xml"));
-        const std::string xml((std::istreambuf_iterator<char>(xmlFile)), std::istreambuf_iterator<char>());
+        const std::string xml(streamrest::ReadRest(xmlFile));
         // Shown at the unit's time (1 s into the VOB, whose clock starts at its first VOBU) until 2 s
         // less one NTSC frame later (+1.9667 s), in hundredths of a second as spuunmux writes them.
         const auto hundredths = [](int64_t ticks) {

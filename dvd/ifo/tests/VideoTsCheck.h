@@ -22,6 +22,8 @@ extern "C" {
 #include <dvdread/ifo_types.h>
 }
 
+#include "base/StreamRest.h"
+
 namespace videots {
 
 // A field of one of libdvdread's packed records, by value (never bind a reference to a packed member).
@@ -71,7 +73,7 @@ inline constexpr uint64_t kPgcHeaderBytes = 236; // general part of a program ch
 
 inline std::string Bytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return std::string(streamrest::ReadRest(in));
 }
 
 inline uint64_t BigEndian(const std::string& bytes, uint64_t at, unsigned width) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "base/StreamRest.h"
 #include "dvd/files/FileRef.h"
 #include "dvd/files/FileSpec.h"
 #include "dvd/image/Imager.h"
@@ -280,7 +281,7 @@ TEST_F(CDFormatterBuild, CapacityCheckOfThePlannedVolume) {
     formatter.EndBuildLog();
     EXPECT_NE(formatter.GetSVCDFormatter(), nullptr);
     std::ifstream log(Host() / "out" / "build.log");
-    const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    const std::string text(streamrest::ReadRest(log));
     EXPECT_NE(text.find("Error: Calculated total numbers of sectors = " + std::to_string(sectors) +
                         " is larger than maximum disc capacity " + std::to_string(sectors - 1) + "\n"),
               std::string::npos)
@@ -348,7 +349,7 @@ TEST_F(CDFormatterBuild, AFileInTheFoldersPlaceIsAskedAboutOnceThenTheVolumeIsBu
         std::string hostPath = path;
         std::replace(hostPath.begin(), hostPath.end(), '\\', '/');
         std::ifstream in(volume / hostPath, std::ios::binary);
-        std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::vector<uint8_t> file(streamrest::ReadRest(in));
         const bool track = hostPath.rfind("MPEGAV", 0) == 0;
         EXPECT_EQ(streamed.size(), track ? file.size() : (file.size() + 2047) / 2048 * 2048) << path;
         EXPECT_TRUE(std::equal(file.begin(), file.end(), streamed.begin())) << path;
@@ -442,8 +443,8 @@ TEST_F(CDFormatterBuild, TheImagerBuildsAVideoCDFolderWithItsArchive) {
     const std::filesystem::path archive = disc / "VCDVolume" / "Velmarin";
     std::ifstream egg(Host() / "tmp" / "TesmarDRWork0000" / "Egg0000.dr", std::ios::binary);
     std::ifstream copied(archive / "project.dvd", std::ios::binary);
-    const std::string eggBytes((std::istreambuf_iterator<char>(egg)), std::istreambuf_iterator<char>());
-    const std::string copiedBytes((std::istreambuf_iterator<char>(copied)), std::istreambuf_iterator<char>());
+    const std::string eggBytes(streamrest::ReadRest(egg));
+    const std::string copiedBytes(streamrest::ReadRest(copied));
     EXPECT_GT(eggBytes.size(), 0u);
     EXPECT_EQ(copiedBytes, eggBytes);
     FileSpec sessionFile("T:\\disc\\VCDVolume\\Velmarin\\Sources\\AVSEQ01_DAT\\AVSEQ01_DAT.ses");

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "base/StreamRest.h"
 #include "dvd/files/FileSpec.h"
 #include "dvd/files/api/fsapi/tests/WinBackEndTest.h"
 #include "dvd/image/ddp/DDPPackage.h"
@@ -259,7 +260,7 @@ TEST_F(DDPReportFile, ReplacesTheFileAndIgnoresAnUnsetSpec) {
     SetDDPLocalTimeSource(&FixedReportTime);
     master.package.WriteMasterReport(FileSpec("T:\\DDP Report File"), nullptr);
     std::ifstream in(Host() / "DDP Report File", std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), kOneLayerReport);
+    EXPECT_EQ(std::string(streamrest::ReadRest(in)), kOneLayerReport);
     // A folder that does not exist: nothing written, nothing raised.
     master.package.WriteMasterReport(FileSpec("T:\\missing\\DDP Report File"), nullptr);
     EXPECT_FALSE(std::filesystem::exists(Host() / "missing"));

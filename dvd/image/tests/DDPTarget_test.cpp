@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/StreamRest.h"
 #include "dvd/image/ddp/DDPPackage.h"
 #include "dvd/image/targets/DDPTarget.h"
 #include "dvd/image/tests/DDPTestScript.h"
@@ -46,7 +47,7 @@ struct TapeObject {
 // or FFFFFFFF for a filemark.
 std::vector<TapeObject> ReadTapeFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    const std::string file((std::istreambuf_iterator<char>(in)), {});
+    const std::string file(streamrest::ReadRest(in));
     std::vector<TapeObject> objects;
     if (file.compare(0, 8, "QVTAPE01") != 0) return objects;
     size_t at = 8;

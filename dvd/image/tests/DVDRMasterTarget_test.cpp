@@ -3,6 +3,7 @@
 // image file), and failures of the recorder during the write.
 #include "dvd/image/targets/DVDRMasterTarget.h"
 
+#include "base/StreamRest.h"
 #include "dvd/image/ddp/DDPPackage.h"
 #include "dvd/image/tests/DDPTestScript.h"
 #include "dvd/image/tests/RecorderTargetTest.h"
@@ -108,7 +109,7 @@ protected:
 
     static std::vector<uint8_t> FileBytes(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
-        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+        return std::vector<uint8_t>(streamrest::ReadRest(in));
     }
 
     static std::vector<const qorvel::LoggedCommand*> AllOf(const std::vector<qorvel::LoggedCommand>& log,

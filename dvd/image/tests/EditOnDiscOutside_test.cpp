@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "base/StreamRest.h"
 #include "dvd/files/FileSpec.h"
 #include "dvd/ifo/tests/DvdNavPlay.h"
 #include "dvd/image/Imager.h"
@@ -337,7 +338,7 @@ protected:
 
     static std::string Bytes(const fs::path& path) {
         std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return std::string(streamrest::ReadRest(in));
     }
 
     // What the recorder's disc holds now, judged by the outside readers: every VIDEO_TS file once, one

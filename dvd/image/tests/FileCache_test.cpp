@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/StreamRest.h"
 #include "dvd/files/FileSpec.h"
 #include "dvd/files/tests/FileSpecTestDrive.h"
 #include "dvd/platform/base/streams/rt_stream.h"
@@ -57,7 +58,7 @@ protected:
     }
     std::string HostBytes(const std::filesystem::path& path) const {
         std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
+        return std::string(streamrest::ReadRest(in));
     }
     // Writes the resource part of an existing file through the file layer.
     void WriteResource(const std::string& name, const std::string& bytes) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/StreamRest.h"
 #include "dvd/files/FileSpec.h"
 #include "dvd/files/tests/FileSpecTestDrive.h"
 #include "dvd/image/targets/RealTimeTarget.h"
@@ -135,7 +136,7 @@ class FileTargetTest : public filespectest::FileSpecDrive {
 protected:
     std::vector<uint8_t> HostBytes(const std::string& name) const {
         std::ifstream in(Host() / name, std::ios::binary);
-        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+        return std::vector<uint8_t>(streamrest::ReadRest(in));
     }
 };
 

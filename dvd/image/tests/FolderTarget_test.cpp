@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/StreamRest.h"
 #include "dvd/files/FileSpec.h"
 #include "dvd/files/tests/FileSpecTestDrive.h"
 #include "dvd/image/targets/RealTimeTarget.h"
@@ -46,7 +47,7 @@ protected:
 
     std::vector<uint8_t> OutBytes(const std::string& relative) const {
         std::ifstream in(Host() / "out" / relative, std::ios::binary);
-        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+        return std::vector<uint8_t>(streamrest::ReadRest(in));
     }
 
     // Runs a whole image of transferBytes through a folder target over the tree.

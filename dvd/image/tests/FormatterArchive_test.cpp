@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/StreamRest.h"
 #include "dvd/files/FileRef.h"
 #include "dvd/files/FileSpec.h"
 #include "dvd/files/SupportFiles.h"
@@ -173,7 +174,7 @@ protected:
 
     std::string ReadHost(const std::filesystem::path& path) {
         std::ifstream in(Host() / path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
+        return std::string(streamrest::ReadRest(in));
     }
 };
 

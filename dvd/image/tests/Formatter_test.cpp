@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/StreamRest.h"
 #include "dvd/files/FileRef.h"
 #include "dvd/files/FileSpec.h"
 #include "dvd/files/PathText.h"
@@ -388,7 +389,7 @@ protected:
     }
     std::string ReadHost(const std::filesystem::path& path) {
         std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
+        return std::string(streamrest::ReadRest(in));
     }
 };
 

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "base/StreamRest.h"
 #include "dvd/files/api/fsapi/FsErrors.h"
 #include "dvd/image/tests/VolumeReadBack.h"
 #include "dvd/platform/base/system/tests/OutsideTools.h"
@@ -23,7 +24,7 @@ namespace fs = std::filesystem;
 
 std::string ContentOf(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return std::string(streamrest::ReadRest(in));
 }
 
 // Path (folders end with "/") to content; names are valid in all three views (upper-case 8.3).

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "base/StreamRest.h"
 #include "dvd/files/FileRef.h"
 #include "dvd/files/FileSpec.h"
 #include "dvd/files/tests/FileSpecTestDrive.h"
@@ -97,7 +98,7 @@ protected:
     }
     std::string HostBytes(const std::string& name) const {
         std::ifstream in(Host() / name, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
+        return std::string(streamrest::ReadRest(in));
     }
     // One whole build as the engine runs it.
     static void RunBuild(Image::image& imager) {

@@ -4,6 +4,7 @@
 // abort after the worker ended.
 #include "dvd/image/targets/OstrelCDTarget.h"
 
+#include "base/StreamRest.h"
 #include "dvd/files/FileSpec.h"
 #include "dvd/files/api/fsapi/BaseServer.h"
 #include "dvd/files/api/fsapi/WinFileSystems.h"
@@ -287,7 +288,7 @@ protected:
 
     std::vector<uint8_t> Disc() const {
         std::ifstream in(MediumPath("recorder-0-" + std::to_string(kCdTarget) + ".img"), std::ios::binary);
-        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+        return std::vector<uint8_t>(streamrest::ReadRest(in));
     }
 
     // Streams the image into the target's folder (BeginImage, Preroll, the bytes); EndImage is left

@@ -5,6 +5,7 @@
 // drive filter and the media prompt.
 #include "dvd/image/targets/OstrelTarget.h"
 
+#include "base/StreamRest.h"
 #include "dvd/files/FileSpec.h"
 #include "dvd/files/api/fsapi/BaseServer.h"
 #include "dvd/files/api/fsapi/WinFileSystems.h"
@@ -142,7 +143,7 @@ protected:
 
     std::vector<uint8_t> DiscBytes() const {
         std::ifstream in(MediumPath("disc.img"), std::ios::binary);
-        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+        return std::vector<uint8_t>(streamrest::ReadRest(in));
     }
 
     ddptest::DDPScript doc_;
@@ -358,7 +359,7 @@ TEST_F(OstrelTargetTest, TheRecordedDiscReadsAsTheVolumeWithOutsideReaders) {
         "genisoimage -quiet -J -udf -V OSTRELDISC -o " + volumePath + " " + tree.string() + " 2>&1", &status);
     ASSERT_EQ(status, 0);
     std::ifstream in(volumePath, std::ios::binary);
-    const std::vector<uint8_t> volume{std::istreambuf_iterator<char>(in), {}};
+    const std::vector<uint8_t> volume{streamrest::ReadRest(in)};
     ASSERT_EQ(volume.size() % kOstrelTestBlock, 0u);
 
     MakeTarget();
@@ -400,7 +401,7 @@ TEST_F(OstrelTargetTest, TheRecordedDiscReadsAsTheVolumeWithOutsideReaders) {
     EXPECT_EQ(status, 0);
     auto bytesOf = [](const std::filesystem::path& path) {
         std::ifstream file(path, std::ios::binary);
-        return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), {});
+        return std::vector<uint8_t>(streamrest::ReadRest(file));
     };
     EXPECT_TRUE(bytesOf(std::filesystem::path(out) / "VIDEO_TS" / "VIDEO_TS.IFO") == ifo);
     EXPECT_TRUE(bytesOf(std::filesystem::path(out) / "VIDEO_TS" / "VTS_01_1.VOB") == vob);

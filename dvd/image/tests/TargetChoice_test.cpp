@@ -4,6 +4,7 @@
 // drive's volume.
 #include "dvd/image/Imager.h"
 
+#include "base/StreamRest.h"
 #include "dvd/files/FileRef.h"
 #include "dvd/files/FileSpec.h"
 #include "dvd/files/SupportFiles.h"
@@ -483,7 +484,7 @@ TEST_F(TargetChoice, ASourceImageOnADvdRIsWrappedForTheAdpIdRegion) {
                      &status);
     ASSERT_EQ(status, 0);
     std::ifstream in(top_ / "in.iso", std::ios::binary);
-    const std::string image((std::istreambuf_iterator<char>(in)), {});
+    const std::string image(streamrest::ReadRest(in));
     const uint32_t ifoSector = uint32_t(image.find(ifo) / 2048), vobSector = uint32_t(image.find(vob) / 2048);
 
     for (const uint32_t media : {1u, 2u}) { // DVD-R, then another medium

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/StreamRest.h"
 #include "dvd/files/FileSpec.h"
 #include "dvd/files/tests/FileSpecTestDrive.h"
 #include "dvd/image/targets/RealTimeTarget.h"
@@ -142,7 +143,7 @@ protected:
                          &status);
         ASSERT_EQ(status, 0);
         std::ifstream in(Host() / "g.iso", std::ios::binary);
-        image_.assign(std::istreambuf_iterator<char>(in), {});
+        image_ = streamrest::ReadRest(in);
         ASSERT_GT(image_.size(), 0u);
         ASSERT_EQ(image_.size() % 2048, 0u);
     }

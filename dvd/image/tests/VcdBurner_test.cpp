@@ -3,6 +3,7 @@
 // control files on a mapped drive.
 #include "dvd/image/targets/VcdBurner.h"
 
+#include "base/StreamRest.h"
 #include "dvd/image/tests/RecorderTargetTest.h"
 #include "dvd/platform/base/system/Events.h"
 #include "dvd/platform/devices/Transport.h"
@@ -116,7 +117,7 @@ protected:
     }
     std::vector<uint8_t> Get(const std::string& relative) const {
         std::ifstream in(Host(relative), std::ios::binary);
-        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+        return std::vector<uint8_t>(streamrest::ReadRest(in));
     }
 
     ICdpFileSysNode* Node(const std::string& name, const std::string& source, ICdpFileSysNode* parent) {
@@ -305,7 +306,7 @@ protected:
     }
     std::vector<uint8_t> Get(const std::string& relative) const {
         std::ifstream in(top_ / "burn" / "disc" / relative, std::ios::binary);
-        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+        return std::vector<uint8_t>(streamrest::ReadRest(in));
     }
 
     template <class T> T* Make(const com::GUID& clsid, const com::GUID& iid) {
@@ -356,7 +357,7 @@ protected:
     std::vector<uint8_t> Disc() const {
         std::ifstream in(MediumPath("recorder-0-" + std::to_string(kBurnerTarget) + ".img"),
                          std::ios::binary);
-        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+        return std::vector<uint8_t>(streamrest::ReadRest(in));
     }
     static int32_t Location(ICdpFileSysNode* node) {
         int32_t location = -1;

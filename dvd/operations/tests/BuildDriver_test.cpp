@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/StreamRest.h"
 #include "dvd/files/FileSpec.h"
 #include "dvd/files/SupportFiles.h"
 #include "dvd/files/tests/FileSpecTestDrive.h"
@@ -233,8 +234,8 @@ TEST_F(BuildDriverTest, AProjectIsSavedAndBuiltFromItsCopy) {
     for (const char* stem : {"VIDEO_TS", "VTS_01_0"}) {
         std::ifstream ifo(videoTS / (std::string(stem) + ".IFO"), std::ios::binary);
         std::ifstream bup(videoTS / (std::string(stem) + ".BUP"), std::ios::binary);
-        const std::string a((std::istreambuf_iterator<char>(ifo)), std::istreambuf_iterator<char>());
-        const std::string b((std::istreambuf_iterator<char>(bup)), std::istreambuf_iterator<char>());
+        const std::string a(streamrest::ReadRest(ifo));
+        const std::string b(streamrest::ReadRest(bup));
         EXPECT_FALSE(a.empty()) << stem;
         EXPECT_EQ(a, b) << stem;
     }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/StreamRest.h"
 #include "dvd/files/FileSpec.h"
 #include "dvd/model/DREditor.h"
 #include "dvd/model/PGCEditor.h"
@@ -24,7 +25,7 @@ namespace menudisc {
 // The bytes of a file of the host.
 inline std::string MenuDiscBytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return std::string(streamrest::ReadRest(in));
 }
 
 // The build project with ffmpeg-made movies and menus, and dvdunauthor to read the result.

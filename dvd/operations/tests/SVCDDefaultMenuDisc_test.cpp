@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/StreamRest.h"
 #include "dvd/files/tests/FileSpecTestDrive.h"
 #include "dvd/model/DREditor.h"
 #include "dvd/model/PGCEditor.h"
@@ -28,7 +29,7 @@ namespace svcd_default_menu_disc_test {
 
 std::string SvcdDiscBytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return std::string(streamrest::ReadRest(in));
 }
 
 uint32_t SvcdFromBCD(uint8_t value) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "base/StreamRest.h"
 #include "dvd/build/BuildLogs.h"
 #include "dvd/build/ESPlan.h"
 #include "dvd/build/VolumeTree.h"
@@ -170,7 +171,7 @@ TEST_F(TrackAccessorAC3, BytesAcrossTwoSegmentsOfOneStreamComeByASeekAndEndExact
     EXPECT_EQ(bytes.back(), 0xEE);
     EXPECT_EQ(accessor.GetSessionFileMgr(), nullptr); // closed after the last segment
     std::ifstream in(Host() / "proj" / "debug.log");
-    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string log(streamrest::ReadRest(in));
     EXPECT_NE(log.find("Changing segments...\n"), std::string::npos);
     EXPECT_NE(log.find(" different segment but same stream\n"), std::string::npos);
     EXPECT_EQ(log.find(" different segment and different stream"), std::string::npos);
@@ -327,7 +328,7 @@ TEST_F(TrackAccessor, PCMAndAC3StreamsInOneTrackReopenAtTheChange) {
         ASSERT_EQ(bytes[k + 1], pcm_[data + k]) << k;
     }
     std::ifstream in(Host() / "proj" / "debug.log");
-    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string log(streamrest::ReadRest(in));
     EXPECT_NE(log.find(" different segment and different stream\n"), std::string::npos);
 }
 

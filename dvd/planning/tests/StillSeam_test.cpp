@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "base/StreamRest.h"
 #include "dvd/ifo/StillFormats.h"
 #include "dvd/model/OverviewEditors.h"
 #include "dvd/model/PGCEditor.h"
@@ -40,7 +41,7 @@ protected:
     std::filesystem::path Video(const std::string& name) const { return Host() / "proj" / "Video" / name; }
     std::string HostBytes(const std::filesystem::path& path) const {
         std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return std::string(streamrest::ReadRest(in));
     }
     uint32_t DummyCount() { return BasicSessionFileMgr(project->editor, "dummy").GetStreamCount(); }
 

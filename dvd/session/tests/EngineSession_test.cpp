@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/StreamRest.h"
 #include "dvd/files/FileRef.h"
 #include "dvd/model/EditorPrototypes.h"
 #include "dvd/model/PGCEditor.h"
@@ -50,7 +51,7 @@ protected:
     void WritePrefs(const std::string& text) const { std::ofstream(PrefsFile(), std::ios::binary) << text; }
     std::string ReadPrefs() const {
         std::ifstream in(PrefsFile(), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
+        return std::string(streamrest::ReadRest(in));
     }
     // The preferences file parsed again.
     NodePtr ParsedPrefs() const {
@@ -248,7 +249,7 @@ TEST_F(EngineSession, AFailedWriteKeepsTheFileAsItWas) {
         if (held != win32::kInvalidHandleValue) win32::CloseHandle(held);
         if (readOnly) ASSERT_TRUE(win32::SetFileAttributesA(row.path.c_str(), 0));
         std::ifstream in(row.folder / "GrenwickPrefs.cfg", std::ios::binary);
-        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), old);
+        EXPECT_EQ(std::string(streamrest::ReadRest(in)), old);
         EXPECT_EQ(testfolders::SortedNamesIn(row.folder).front(), "GrenwickPrefs.cfg");
         EXPECT_EQ(testfolders::SortedNamesIn(row.folder).size(), 1u);
     }

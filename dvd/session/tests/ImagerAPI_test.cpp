@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/StreamRest.h"
 #include "dvd/image/Imager.h"
 #include "dvd/image/tests/RecorderTargetTest.h"
 #include "dvd/schemas/image/ImageEditors.h"
@@ -276,7 +277,7 @@ TEST_F(ImagerFacade, TheSupportFileOpensTheImagersLog) {
         EXPECT_TRUE(facade.HasLog());
     }
     std::ifstream in(top_ / "app" / "tesmar.log", std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    const std::string text(streamrest::ReadRest(in));
     ASSERT_GT(text.size(), 256u) << "text starts at offset 256";
     EXPECT_NE(text.find("\nP:\\app\\prog.exe\n", 256), std::string::npos) << text.substr(256);
 }

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "base/StreamRest.h"
 #include "dvd/platform/base/streams/tests/MemoryStream.h"
 #include "dvd/streams/ElementaryAudio.h"
 #include "dvd/streams/mpeg/tests/MpegOutside.h"
@@ -40,7 +41,7 @@ std::string AudioToolOutput(const std::string& command) {
 
 std::vector<uint8_t> AudioFileBytes(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    return std::vector<uint8_t>(streamrest::ReadRest(file));
 }
 
 // Frames found one after the other by the parser's frame geometry, each starting with a sync word.

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "base/StreamRest.h"
 #include "dvd/files/api/fsapi/tests/WinBackEndTest.h"
 #include "dvd/platform/base/streams/tests/MemoryStream.h"
 #include "dvd/platform/base/system/Timecode.h"
@@ -109,7 +110,7 @@ protected:
     }
     static std::vector<uint8_t> Bytes(const std::string& path) {
         std::ifstream file(path, std::ios::binary);
-        return std::vector<uint8_t>((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        return std::vector<uint8_t>(streamrest::ReadRest(file));
     }
     // Reads the key information of a file through a byte stream, the diagnostic output kept aside.
     static void Read(const std::string& path, MPEGKeyInfo& key, PictureHeaderInfo* picture = nullptr,

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/StreamRest.h"
 #include "dvd/operations/streams/Tickler.h"
 #include "dvd/platform/base/system/tests/OutsideTools.h"
 #include "dvd/schemas/stream/StreamRecordSchemas.h"
@@ -61,7 +62,7 @@ const StillMedia& Media() {
                 file + "' >/dev/null 2>&1",
             &status);
         std::ifstream in(file, std::ios::binary);
-        made.twoPictures.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        made.twoPictures = streamrest::ReadRest(in);
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);
         const std::string pictureCode("\x00\x00\x01\x00", 4);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/StreamRest.h"
 #include "dvd/operations/streams/Tickler.h"
 #include "dvd/platform/base/system/tests/OutsideTools.h"
 #include "dvd/platform/io/MultiFileStream.h"
@@ -65,7 +66,7 @@ struct MapVideoMedia {
     }
     std::string Bytes(const char* name) const {
         std::ifstream in(folder / name, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return std::string(streamrest::ReadRest(in));
     }
 };
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/StreamRest.h"
 #include "dvd/operations/streams/Tickler.h"
 #include "dvd/platform/base/system/tests/OutsideTools.h"
 #include "dvd/schemas/stream/StreamEditors.h"
@@ -258,7 +259,7 @@ const ImportMedia& MadeMedia() {
                                    "sine=frequency=440:sample_rate=48000 ";
         auto read = [](const std::string& path) {
             std::ifstream in(path, std::ios::binary);
-            return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            return std::string(streamrest::ReadRest(in));
         };
         int status = 0;
         outsidetool::Run(

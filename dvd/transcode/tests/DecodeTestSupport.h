@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "base/StreamRest.h"
 #include "dvd/platform/base/streams/tests/MemoryStream.h"
 #include "dvd/platform/base/system/tests/OutsideTools.h"
 #include "dvd/transcode/mpeg2dec/DecodeCore.h"
@@ -36,7 +37,7 @@ struct Picture {
 
 inline std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return std::string(streamrest::ReadRest(in));
 }
 
 inline void WriteFile(const std::filesystem::path& path, const std::string& bytes) {

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/StreamRest.h"
 #include "dvd/platform/base/streams/tests/MemoryStream.h"
 #include "dvd/transcode/dshow/DSWindow.h"
 #include "dvd/transcode/dshow/DirectShowDecoder.h"
@@ -820,7 +821,7 @@ protected:
     // The file's bytes in a memory stream.
     static std::vector<uint8_t> Bytes(const std::string& host) {
         std::ifstream in(host, std::ios::binary);
-        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+        return std::vector<uint8_t>(streamrest::ReadRest(in));
     }
     static bool Connected(dshow::IGraphBuilder* graph, const com::GUID& clsid) {
         std::vector<Ref<dshow::IBaseFilter>> filters;
@@ -908,7 +909,7 @@ protected:
             &status);
         EXPECT_EQ(status, 0) << errors;
         std::ifstream in(out, std::ios::binary);
-        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+        return std::vector<uint8_t>(streamrest::ReadRest(in));
     }
     // Mean absolute difference between a bottom-up 24-bit packed bitmap and top-down BGR rows.
     static double MeanDifference(const std::vector<uint8_t>& dib, const std::vector<uint8_t>& rows, int width,

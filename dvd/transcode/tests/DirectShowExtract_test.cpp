@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/StreamRest.h"
 #include "dvd/transcode/dshow/DirectShowDecoder.h"
 #include "dvd/transcode/tests/DshowTestSupport.h"
 #include "dvd/transcode/tests/PcmCompare.h"
@@ -119,7 +120,7 @@ TEST_F(DSExtract, AFarTimeStampIsSkippedAndAShortStreamIsAnError) {
     const std::string reference = Reference("far.mpg");
     {
         std::ifstream in(HostOf("far.mpg"), std::ios::binary);
-        std::vector<uint8_t> bytes(std::istreambuf_iterator<char>(in), {});
+        std::vector<uint8_t> bytes(streamrest::ReadRest(in));
         in.close();
         ASSERT_TRUE(ShiftAudioStamp(bytes, 3, 40000.0));
         std::ofstream out(HostOf("far.mpg"), std::ios::binary | std::ios::trunc);

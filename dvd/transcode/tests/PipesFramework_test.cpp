@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/StreamRest.h"
 #include "dvd/platform/base/streams/RingStream.h"
 #include "dvd/transcode/pipes/Filters.h"
 #include "dvd/transcode/pipes/FrameReader.h"
@@ -187,7 +188,7 @@ TEST_F(PipesTap, PassthroughChainCopiesAndTapsEveryByte) {
     EXPECT_EQ(std::stoi(secondName), std::stoi(firstName) + 1);
     for (const auto& tap : taps) {
         std::ifstream file(tap, std::ios::binary);
-        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), payload) << tap;
+        EXPECT_EQ(std::string(streamrest::ReadRest(file)), payload) << tap;
     }
 }
 

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/StreamRest.h"
 #include "dvd/platform/streams/pixmaps/Pixmap.h"
 #include "dvd/transcode/pipes/DSGrabberFrameReader.h"
 #include "dvd/transcode/tests/DshowTestSupport.h"
@@ -126,7 +127,7 @@ TEST_F(GrabberReader, PicturesMatchFfmpegsDecode) {
                      &status);
     ASSERT_EQ(status, 0);
     std::ifstream in(raw, std::ios::binary);
-    const std::string expected((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string expected(streamrest::ReadRest(in));
     ASSERT_EQ(expected.size(), 177u * 97u * 3u);
 
     DSGrabberFrameReaderFilterSync reader;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "base/StreamRest.h"
 #include "dvd/platform/base/streams/tests/MemoryStream.h"
 #include "dvd/platform/base/system/tests/OutsideTools.h"
 #include "dvd/transcode/pipes/SampleConverters.h"
@@ -31,7 +32,7 @@ const char* const kLayerTwoTables[] = {"alloc_0",  "alloc_1",  "alloc_2", "alloc
 
 std::string SlurpText(const std::filesystem::path& path) {
     std::ifstream file(path, std::ios::binary);
-    return std::string{std::istreambuf_iterator<char>(file), {}};
+    return std::string{streamrest::ReadRest(file)};
 }
 
 // The host program's drive with the table files the build copied beside this program.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/StreamRest.h"
 #include "dvd/transcode/pipes/EncoderPlugin.h"
 #include "dvd/transcode/pipes/TranscoderRegistry.h"
 #include "dvd/transcode/tests/PipesTestSupport.h"
@@ -16,7 +17,7 @@ namespace {
 
 std::string LoaderReadText(const std::filesystem::path& path) {
     std::ifstream file(path);
-    return std::string(std::istreambuf_iterator<char>(file), {});
+    return std::string(streamrest::ReadRest(file));
 }
 
 class PipesLoader : public pipestest::PipesDrive {

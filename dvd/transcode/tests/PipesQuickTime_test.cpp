@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/StreamRest.h"
 #include "dvd/platform/base/system/tests/OutsideTools.h"
 #include "dvd/platform/io/FileStreams.h"
 #include "dvd/platform/streams/pixmaps/Pixmap.h"
@@ -59,7 +60,7 @@ protected:
                          &status);
         EXPECT_EQ(status, 0);
         std::ifstream file(raw, std::ios::binary);
-        std::string bytes(std::istreambuf_iterator<char>(file), {});
+        std::string bytes(streamrest::ReadRest(file));
         EXPECT_EQ(bytes.size(), size_t(width) * height * 3);
         return bytes;
     }
@@ -201,7 +202,7 @@ TEST_F(PipesMovie, BadMoviesAreErrors) {
     // Truncated to its first 2000 bytes, garbage, sound only, missing.
     {
         std::ifstream in(HostOf("good.mov"), std::ios::binary);
-        std::string bytes(std::istreambuf_iterator<char>(in), {});
+        std::string bytes(streamrest::ReadRest(in));
         std::ofstream(HostOf("cut.mov"), std::ios::binary) << bytes.substr(0, 2000);
     }
     std::ofstream(HostOf("junk.mov"), std::ios::binary) << std::string(5000, 'x');

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "base/StreamRest.h"
 #include "dvd/platform/base/streams/RingStream.h"
 #include "dvd/platform/base/streams/tests/MemoryStream.h"
 #include "dvd/platform/base/system/tests/OutsideTools.h"
@@ -201,7 +202,7 @@ TEST(PCMSwapper, TwentyFourBitOutputEqualsFfmpegDvdLinearPcm) {
         &status);
     ASSERT_EQ(status, 0) << errors;
     std::ifstream vob((folder / "x.vob").string(), std::ios::binary);
-    const auto theirs = LpcmPayload(std::string(std::istreambuf_iterator<char>(vob), {}));
+    const auto theirs = LpcmPayload(std::string(streamrest::ReadRest(vob)));
     std::filesystem::remove_all(folder);
 
     MemoryStream in(raw), out;
@@ -443,7 +444,7 @@ TEST(AudioNet, ConvertsAFfmpegWavTo48kHzLinearPcm) {
     ASSERT_EQ(status, 0) << errors;
     const auto slurp = [](const std::filesystem::path& path) {
         std::ifstream file(path, std::ios::binary);
-        const std::string text{std::istreambuf_iterator<char>(file), {}};
+        const std::string text{streamrest::ReadRest(file)};
         return std::vector<uint8_t>(text.begin(), text.end());
     };
     const auto wav = slurp(folder / "a.wav");

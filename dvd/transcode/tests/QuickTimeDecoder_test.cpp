@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "base/StreamRest.h"
 #include "dvd/platform/base/system/tests/OutsideTools.h"
 #include "dvd/transcode/quicktime/QuickTimeDecoder.h"
 #include "dvd/transcode/tests/PcmCompare.h"
@@ -67,7 +68,7 @@ private:
         std::filesystem::copy_file(Path("movie.mov"), Path("CAPS.MOV"));
         std::ofstream(Path("empty.mov"));
         std::ifstream whole(Path("movie.mov"), std::ios::binary);
-        std::string bytes(std::istreambuf_iterator<char>(whole), {});
+        std::string bytes(streamrest::ReadRest(whole));
         std::ofstream(Path("cut.mov"), std::ios::binary) << bytes.substr(0, bytes.size() / 3);
     }
     void Make(const std::string& name, const std::string& inputs, const std::string& output) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/StreamRest.h"
 #include "dvd/files/FileError.h"
 #include "dvd/files/FileSpec.h"
 #include "dvd/files/tests/FileSpecTestDrive.h"
@@ -431,7 +432,7 @@ class CtlFiles : public filespectest::FileSpecDrive {};
 
 std::vector<uint8_t> CtlFileBytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return std::vector<uint8_t>(streamrest::ReadRest(in));
 }
 
 CtlBytes CtlStreamBytes(rt_stream& stream) {

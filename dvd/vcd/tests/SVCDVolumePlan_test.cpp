@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/StreamRest.h"
 #include "dvd/files/FileSpec.h"
 #include "dvd/files/tests/FileSpecTestDrive.h"
 #include "dvd/model/DREditor.h"
@@ -202,7 +203,7 @@ private:
 
 std::string FileText(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return std::string(streamrest::ReadRest(in));
 }
 
 TEST_F(PlanFiles, ControlWritersWriteToWriteAndGetSizeAgree) {

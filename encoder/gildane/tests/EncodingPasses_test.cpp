@@ -3,6 +3,7 @@
 // two-pass encodes judged by ffprobe and a strict ffmpeg decode (chapter frames as I pictures
 // opening closed GOPs, statistics files reused and removed, index positions at the headers,
 // previews delivered).
+#include "base/StreamRest.h"
 #include "encoder/gildane/codec/CodecObject.h"
 #include "encoder/gildane/codec/EncodingPass.h"
 #include "encoder/gildane/codec/FrameFormat.h"
@@ -52,7 +53,7 @@ std::string CommandOutput(const std::string& command) {
 
 std::vector<uint8_t> ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
+    return {streamrest::ReadRest(in)};
 }
 
 std::atomic<int> g_previews{0};
@@ -309,7 +310,7 @@ TEST_F(EncodingPassesTest, TwoPassesWithAMarkerReuseTheStatisticsAndIndexTheHead
     }
     EXPECT_GE(gops, 3);
     std::ifstream index(folder_ / (movie_ + ".xml"));
-    const std::string text{std::istreambuf_iterator<char>(index), {}};
+    const std::string text{streamrest::ReadRest(index)};
     const std::regex position("<Position>([0-9]+)</Position>");
     int units = 0;
     for (auto it = std::sregex_iterator(text.begin(), text.end(), position); it != std::sregex_iterator();

@@ -1,5 +1,6 @@
 // Tests of the buffered file stream: reservations and flushing, direct writes, numbered
 // continuation files, the aux messages of counts and path, and refused opens.
+#include "base/StreamRest.h"
 #include "encoder/gildane/streams/FileStream.h"
 #include "outside/vivezudadev/BufStream.h"
 #include "outside/win32/Process.h"
@@ -42,7 +43,7 @@ protected:
     }
     std::string Contents(const std::string& name) const {
         std::ifstream in(folder_ / name, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
+        return {streamrest::ReadRest(in)};
     }
     uintmax_t SizeOf(const std::string& name) const { return fs::file_size(folder_ / name); }
     // Reserves, fills with text and commits.

@@ -1,6 +1,7 @@
 // Tests of the DVD navigation patch: pack fields of one table per case (links, time search
 // entries, end times, synchronisation), the limits of the collected lists, and the file stream's
 // close-time patch of a VOB made by ffmpeg, read back with libdvdread's navigation readers.
+#include "base/StreamRest.h"
 #include "encoder/gildane/streams/FileStream.h"
 #include "encoder/gildane/streams/NavigationPatch.h"
 #include "outside/vivezudadev/BufStream.h"
@@ -211,7 +212,7 @@ protected:
             vob.string() + "' 2>&1";
         ASSERT_EQ(std::system(command.c_str()), 0) << "ffmpeg must be installed";
         std::ifstream in(vob, std::ios::binary);
-        source_.assign(std::istreambuf_iterator<char>(in), {});
+        source_ = streamrest::ReadRest(in);
         ASSERT_EQ(source_.size() % kNavPackBytes, 0u);
         for (uint32_t s = 0; s < source_.size() / kNavPackBytes; ++s) {
             const uint8_t* p = source_.data() + size_t(s) * kNavPackBytes;
@@ -227,7 +228,7 @@ protected:
     }
     std::vector<uint8_t> Contents(const std::string& name) const {
         std::ifstream in(folder_ / name, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
+        return {streamrest::ReadRest(in)};
     }
     static void Aux(bufstream* stream, uint32_t id, std::vector<uint32_t> words = {}, uint32_t value = 0) {
         std::vector<uint8_t> record(words.size() * 4);

@@ -1,5 +1,6 @@
 // Tests of Korvel's entry and export session: the exporter description, module load, the settings
 // selector with the preferences file, the engine's start and end, and the export selector.
+#include "base/StreamRest.h"
 #include "encoder/korvel/tests/KorvelFixture.h"
 
 #include <cstring>
@@ -70,7 +71,7 @@ TEST_F(KorvelTest, CancellingTheSettingsLeavesNoSessionAndTheFileUntouched) {
     EXPECT_EQ(Call(15), 2);
     EXPECT_EQ(korvel::Module().currentSession, nullptr);
     std::ifstream in(PreferencesFile(), std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "kept");
+    EXPECT_EQ(std::string(streamrest::ReadRest(in)), "kept");
     EXPECT_EQ(EngineLog(), "DR_Initialize\nDR_SetApplicationName Corvane Marquel Pro\nDR_Deinitialize\n");
     // The export selector without a session does nothing.
     EXPECT_EQ(Call(14), 0);

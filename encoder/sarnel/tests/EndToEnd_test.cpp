@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/StreamRest.h"
 #include "encoder/sarnel/ExportRun.h"
 #include "encoder/sarnel/SarnelModule.h"
 #include "encoder/sarnel/tests/SarnelFixture.h"
@@ -178,9 +179,9 @@ void ExpectIndexOfSequenceHeaders(const fs::path& index, const fs::path& output)
                    "' -map 0:v -c copy -f mpeg2video -y '" + elementary.string() + "' 2>&1");
     ASSERT_EQ(status, 0) << copied;
     std::ifstream in(elementary, std::ios::binary);
-    const std::string video((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string video(streamrest::ReadRest(in));
     std::ifstream indexIn(index);
-    const std::string text((std::istreambuf_iterator<char>(indexIn)), std::istreambuf_iterator<char>());
+    const std::string text(streamrest::ReadRest(indexIn));
     int sequences = 0;
     int units = 0;
     for (size_t at = text.find("<UnitType>"); at != std::string::npos; at = text.find("<UnitType>", at + 1)) {

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/StreamRest.h"
 #include "dvd/platform/base/system/tests/OutsideTools.h"
 #include "examples/vcd_disc/VcdBinCue.h"
 #include "examples/vcd_disc/VcdDisc.h"
@@ -209,7 +210,7 @@ TEST_F(VcdNominalRate, SuperVideoCdUpdatesTheEncodersScanBlocks) {
     const std::string block("\x00\x00\x01\xB2\x10\x0E", 6);
     const auto count = [&block](const std::filesystem::path& file) {
         std::ifstream in(file, std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string bytes(streamrest::ReadRest(in));
         size_t n = 0;
         for (size_t at = bytes.find(block); at != std::string::npos; at = bytes.find(block, at + 1)) ++n;
         return n;

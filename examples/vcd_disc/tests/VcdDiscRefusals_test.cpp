@@ -18,6 +18,7 @@
 #include <sstream>
 #include <string>
 
+#include "base/StreamRest.h"
 #include "dvd/files/FileError.h"
 #include "dvd/model/DREditor.h"
 #include "dvd/model/PGCEditor.h"
@@ -325,7 +326,7 @@ TEST_F(VcdDiscRefusals, BadSourcesNameTheirFile) {
             std::filesystem::rename(folder / "source.mpg", user);
             if (row.damagedPacket > 0) {
                 std::fstream file(user, std::ios::binary | std::ios::in | std::ios::out);
-                std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+                std::string bytes(streamrest::ReadRest(file));
                 const std::string audio("\x00\x00\x01\xC0", 4);
                 size_t at = std::string::npos;
                 for (int n = 0; n < row.damagedPacket; ++n) {

@@ -6,6 +6,7 @@
 #include "foundation/file/FilePackage.h"
 #include "foundation/file/FileSpecs.h"
 
+#include "base/StreamRest.h"
 #include "outside/win32/files/Drives.h"
 #include "outside/win32/files/Files.h"
 
@@ -46,7 +47,7 @@ void AccessTest::MakeFile(const std::string& name, const std::string& content) {
 
 std::string AccessTest::HostFile(const std::string& name) const {
     std::ifstream in(HostPath(name), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return std::string(streamrest::ReadRest(in));
 }
 
 Handle AccessTest::Spec(const std::string& name) {

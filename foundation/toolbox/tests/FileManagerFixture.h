@@ -6,6 +6,7 @@
 
 #include "foundation/toolbox/FileManager.h"
 
+#include "base/StreamRest.h"
 #include "outside/win32/files/Drives.h"
 
 #include <gtest/gtest.h>
@@ -61,7 +62,7 @@ protected:
     }
     std::string Read(const std::string& relative) const {
         std::ifstream in(folder_ / relative, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
+        return std::string(streamrest::ReadRest(in));
     }
     // Opens a P: path through EMUL_FSOpen; 0 on failure.
     int16_t Open(const std::string& path, bool asynchronous = false) const {

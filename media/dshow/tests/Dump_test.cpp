@@ -1,5 +1,6 @@
 // Tests of the dump filter library: file naming and its errors, the current file, samples dropped
 // while stopped, each run writing the file anew, QueryInterface, and registration.
+#include "base/StreamRest.h"
 #include "media/dshow/tests/FilterTesting.h"
 #include "outside/com/DragDrop.h"
 #include "outside/dshow/FileSink.h"
@@ -42,7 +43,7 @@ protected:
     }
     std::string Contents(const char* name) const {
         std::ifstream in(folder_ / name, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
+        return {streamrest::ReadRest(in)};
     }
     // Plays the samples through a graph from a source into the dump filter.
     void Play(std::vector<std::vector<uint8_t>> samples) {

@@ -11,6 +11,8 @@
 
 #include <unistd.h>
 
+#include "base/StreamRest.h"
+
 namespace playertest {
 
 // The tool's standard output; *ok is false when it could not run or answered non-zero.
@@ -34,7 +36,7 @@ inline std::string ScratchPath(const std::string& name) {
 
 inline std::vector<uint8_t> ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return std::vector<uint8_t>{streamrest::ReadRest(in)};
 }
 
 inline void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {

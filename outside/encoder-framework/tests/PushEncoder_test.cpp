@@ -3,6 +3,7 @@
 // of a codecs folder, fed from the test host's render and audio suites as an exporter feeds it;
 // judged by ffprobe, a strict ffmpeg decode, picture and sample counts, the decoded pictures against
 // the host's and the start of audio against the start of video.
+#include "base/StreamRest.h"
 #include "outside/encoder-framework/AudioCodec.h"
 #include "outside/encoder-framework/PushEncoder.h"
 #include "outside/encoder-framework/tests/CodecsFolderHost.h"
@@ -724,7 +725,7 @@ TEST_F(PushEncoderVideoTest, AProfileOfADiscFormatMuxesItsProgramStream) {
         EXPECT_EQ(encoder.OutputFiles(), (std::vector<std::string>{"E:\\out\\movie.mpg"})) << row.profile;
         EXPECT_FALSE(fs::exists(root_ / "out" / "movie.m2v")) << row.profile;
         std::ifstream in(root_ / "out" / "movie.mpg", std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string bytes(streamrest::ReadRest(in));
         ASSERT_FALSE(bytes.empty()) << row.profile;
         // The DVD muxer writes 2048-byte packs with a navigation pack (private stream 2) per VOBU.
         const bool nav = bytes.find(std::string("\0\0\1\xBF", 4)) != std::string::npos;

@@ -1,5 +1,6 @@
 // Tests of the recording library's ISO 9660 image reader and reader import, over images made by
 // genisoimage and read from a file or from a simulated recorder's disc.
+#include "base/StreamRest.h"
 #include "outside/qorvel/FileSys.h"
 #include "outside/qorvel/ImageReader.h"
 #include "outside/qorvel/Layout.h"
@@ -26,7 +27,7 @@ constexpr size_t kCdiTestBlock = 2048;
 
 std::vector<uint8_t> ReadWholeFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return {streamrest::ReadRest(in)};
 }
 
 // An import over a file of blocks: each block of blockSize bytes holds 2048 image bytes at offset.

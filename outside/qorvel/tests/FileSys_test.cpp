@@ -1,6 +1,7 @@
 // Tests of the recording library's image tree, volume record and file-system builders.
 #include "outside/qorvel/FileSys.h"
 
+#include "base/StreamRest.h"
 #include "outside/qorvel/Layout.h"
 #include "outside/qorvel/Library.h"
 
@@ -250,7 +251,7 @@ TEST(FileSysBuilders, VcdImageIsOneNewTrackThatAReaderWithoutUnitReads) {
     ASSERT_EQ(disc.size(), 32u * 2048);
     const auto fileAt = [&](int32_t block, const std::string& path, size_t size) {
         std::ifstream in(path, std::ios::binary);
-        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+        const std::vector<uint8_t> bytes(streamrest::ReadRest(in));
         EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), disc.begin() + block * 2048)) << path;
         const size_t tail = (2048 - size % 2048) % 2048;
         EXPECT_EQ(std::count(disc.begin() + block * 2048 + std::ptrdiff_t(size),

@@ -2,6 +2,7 @@
 // back through a byte source over the file, and ffmpeg's own decodes to judge against.
 #pragma once
 
+#include "base/StreamRest.h"
 #include "outside/vfw/AviFile.h"
 
 #include <sys/wait.h>
@@ -70,7 +71,7 @@ inline std::string Decode(const std::string& file, const std::string& output) {
 
 inline std::vector<uint8_t> Bytes(const std::string& file) {
     std::ifstream in(file, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+    return std::vector<uint8_t>(streamrest::ReadRest(in));
 }
 
 // A byte source over bytes in memory (a file's, or a damaged copy).

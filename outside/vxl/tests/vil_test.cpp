@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "base/StreamRest.h"
 #include "dvd/platform/base/system/tests/OutsideTools.h"
 
 namespace {
@@ -121,7 +122,7 @@ TEST(VilMemoryImage, RowPointersSectionsAndTheByteConversion) {
 
 std::string FileBytes(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
+    return std::string(streamrest::ReadRest(file));
 }
 
 TEST(VilSave, WritesBinaryGreyPnm) {

@@ -1,4 +1,5 @@
 // Tests of the Windows file stand-in's paths: full paths, drives, case, the "\\?\" prefix, bad names.
+#include "base/StreamRest.h"
 #include "outside/win32/files/Drives.h"
 #include "outside/win32/files/FileErrors.h"
 #include "outside/win32/files/Files.h"
@@ -198,7 +199,7 @@ TEST_F(FilesPaths, RelativePathsStartInTheHostWorkingFolder) {
     ResetDrives();
     const auto hostText = [&](const char* name) {
         std::ifstream file(Host() / name, std::ios::binary);
-        return std::string{std::istreambuf_iterator<char>(file), {}};
+        return std::string{streamrest::ReadRest(file)};
     };
     EXPECT_EQ(hostText("started here/made.txt"), "relative");
     EXPECT_EQ(hostText("beside.txt"), "up");

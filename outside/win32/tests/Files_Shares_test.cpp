@@ -2,6 +2,7 @@
 // sleeps, executable test and network connections.
 #include "Files_TestDrive.h"
 
+#include "base/StreamRest.h"
 #include "outside/win32/Modules.h"
 #include "outside/win32/Network.h"
 #include "outside/win32/Sync.h"
@@ -121,7 +122,7 @@ TEST_F(FilesShares, WriteFileExCompletesOnTheCallersAlertableWait) {
     EXPECT_EQ(SleepEx(0, true), 0u);
     EXPECT_TRUE(CloseHandle(file));
     std::ifstream in(Host() / "w.bin", std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "c1ab456789");
+    EXPECT_EQ(std::string(streamrest::ReadRest(in)), "c1ab456789");
 }
 
 TEST_F(FilesShares, ProgramFilesAreKnownByTheirHeaders) {

@@ -1,5 +1,6 @@
 // Tests of private profile reads and writes over files of a mapped drive: integers, texts, key lists
 // and structures.
+#include "base/StreamRest.h"
 #include "outside/win32/LastError.h"
 #include "outside/win32/Profile.h"
 #include "outside/win32/files/Drives.h"
@@ -91,7 +92,7 @@ class ProfileWriteTest : public ProfileTest {
 protected:
     std::string Text() const {
         std::ifstream file(folder_ / "app.ini", std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(file), {});
+        return std::string(streamrest::ReadRest(file));
     }
 };
 
@@ -138,7 +139,7 @@ TEST_F(ProfileWriteTest, WritesReplaceAddAndRemoveLeavingTheRestAlone) {
 TEST_F(ProfileWriteTest, MissingFilesAreMadeAndBadPathsFail) {
     ASSERT_TRUE(win32::WritePrivateProfileStringA("S", "K", "1", "Q:\\fresh.ini"));
     std::ifstream file(folder_ / "fresh.ini", std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "[S]\r\nK=1\r\n");
+    EXPECT_EQ(std::string(streamrest::ReadRest(file)), "[S]\r\nK=1\r\n");
     EXPECT_FALSE(win32::WritePrivateProfileStringA("S", "K", "1", "Q:\\no\\such.ini"));
     EXPECT_EQ(win32::GetLastError(), win32::kErrorPathNotFound);
     EXPECT_FALSE(win32::WritePrivateProfileStringA(nullptr, "K", "1", "Q:\\fresh.ini"));

@@ -1,4 +1,5 @@
 // Tests of the registry stand-in: keys and values, sizes, access, handles, and damaged hive files.
+#include "base/StreamRest.h"
 #include "outside/win32/Registry.h"
 #include "outside/win32/tests/FileSizeLimit.h"
 #include "outside/win32/tests/ForeignFolder.h"
@@ -45,7 +46,7 @@ protected:
 
     std::string HiveText(const char* name = "HKEY_CURRENT_USER.hive") const {
         std::ifstream in(folder_ / name, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
+        return std::string(streamrest::ReadRest(in));
     }
 
     std::filesystem::path folder_;
@@ -93,7 +94,7 @@ TEST_F(RegistryTest, AHiveFileChangedByAnotherWriterIsReadAgain) {
     std::string text;
     {
         std::ifstream in(hive, std::ios::binary);
-        text.assign(std::istreambuf_iterator<char>(in), {});
+        text = streamrest::ReadRest(in);
     }
     const size_t at = text.find("v=4:01020304");
     ASSERT_NE(at, std::string::npos) << text;
@@ -417,7 +418,7 @@ TEST_F(RegistryTest, ASaveReplacesTheHiveFileWholeAndLeavesNothingBeside) {
         const uint8_t data[] = {round};
         ASSERT_EQ(RegSetValueExA(key, ("v" + std::to_string(round)).c_str(), 0, kRegBinary, data, 1),
                   kErrorSuccess);
-        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(before), {}), seen);
+        EXPECT_EQ(std::string(streamrest::ReadRest(before)), seen);
         const std::string now = HiveText();
         EXPECT_NE(now.find("v" + std::to_string(round) + "=3:0" + std::to_string(round) + "\n"),
                   std::string::npos)

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Files_TestDrive.h"
+#include "base/StreamRest.h"
 #include "outside/win32/CodePages.h"
 #include "outside/win32/LastError.h"
 #include "outside/win32/Process.h"
@@ -219,7 +220,7 @@ TEST_F(DataModuleTest, ReadsTheResourceTableFromTheFileWithoutLoadingIt) {
 
 TEST_F(DataModuleTest, RefusesFilesThatAreNoModuleOrAreCutShort) {
     std::ifstream in(SelfPath(), std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string bytes(streamrest::ReadRest(in));
     ASSERT_GT(bytes.size(), 4096u);
     MakeHostFile("text.dll", "MZ not a module of this platform");
     MakeHostFile("header.dll", bytes.substr(0, 64)); // section headers beyond the end

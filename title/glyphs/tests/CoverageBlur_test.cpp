@@ -14,6 +14,7 @@
 
 #include <stdlib.h>
 
+#include "base/StreamRest.h"
 #include "title/glyphs/paint/Image.h"
 #include "title/glyphs/raster/CoverageBlur.h"
 #include "title/glyphs/tests/GlyphFixtures.h"
@@ -161,7 +162,7 @@ double ImageMagickPsnr(const std::vector<uint8_t>& input, const std::vector<uint
                                     (folder / "ref.pgm").string() + " null: 2>" + (folder / "psnr").string();
         static_cast<void>(std::system(compare.c_str()));
         std::ifstream result(folder / "psnr");
-        const std::string text((std::istreambuf_iterator<char>(result)), std::istreambuf_iterator<char>());
+        const std::string text(streamrest::ReadRest(result));
         if (text.rfind("inf", 0) == 0)
             psnr = 1000;
         else if (!text.empty())

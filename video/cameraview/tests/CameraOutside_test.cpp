@@ -10,6 +10,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "base/StreamRest.h"
 #include "video/cameraview/tests/CameraTestSupport.h"
 
 namespace ebrane {
@@ -25,7 +26,7 @@ constexpr int32_t kFrameW = 320, kFrameH = 240;
 
 std::vector<uint8_t> ReadAll(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+    return std::vector<uint8_t>(streamrest::ReadRest(in));
 }
 
 void WriteAll(const fs::path& path, const std::vector<uint8_t>& bytes) {

@@ -14,6 +14,7 @@
 #include <tuple>
 #include <vector>
 
+#include "base/StreamRest.h"
 #include "dvd/files/FileSpec.h"
 #include "dvd/files/tests/FileSpecTestDrive.h"
 #include "dvd/image/DirEntryInfo.h"
@@ -699,7 +700,7 @@ class UdfBuilderImage : public filespectest::FileSpecDrive, public BuilderTree {
 protected:
     std::vector<uint8_t> HostBytes(const std::string& name) const {
         std::ifstream in(Host() / name, std::ios::binary);
-        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+        return std::vector<uint8_t>(streamrest::ReadRest(in));
     }
     static int32_t ZerosTo(rt_stream* out, uint64_t byte) {
         const int64_t at = out->GetWritePos();

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/StreamRest.h"
 #include "dvd/image/udf/UdfDescriptors.h"
 #include "dvd/image/udf/UdfFileStructures.h"
 #include "dvd/platform/base/system/tests/OutsideTools.h"
@@ -41,7 +42,7 @@ private:
 
 std::vector<uint8_t> ReadFileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return std::vector<uint8_t>(streamrest::ReadRest(in));
 }
 
 std::vector<uint8_t> SectorOf(const std::vector<uint8_t>& image, std::size_t sector) {

@@ -3,6 +3,7 @@
 // images, the debug log on a temporary drive, and the byte and exception helpers the tests share.
 #pragma once
 
+#include "base/StreamRest.h"
 #include "dvd/files/api/fsapi/BaseServer.h"
 #include "dvd/files/api/fsapi/WinFileSystems.h"
 #include "dvd/platform/devices/Device.h"
@@ -193,7 +194,7 @@ protected:
     // What the debug log holds before its end mark (every writer flushes as it marks the end).
     std::string DebugLogText() const {
         std::ifstream in(top_ / "log" / "device.log", std::ios::binary);
-        std::string text(std::istreambuf_iterator<char>(in), {});
+        std::string text(streamrest::ReadRest(in));
         const size_t mark = text.find("----end of log----");
         if (mark != std::string::npos) text.resize(mark);
         return text;

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "base/StreamRest.h"
 #include "dvd/platform/base/system/tests/OutsideTools.h"
 
 namespace {
@@ -86,7 +87,7 @@ TEST_F(PushOutside, ProgramStreamInRandomBlocksMatchesMpeg2desc) {
                      path + "' 2>&1");
     std::ifstream file(path, std::ios::binary);
     ASSERT_TRUE(file.good()) << "ffmpeg made no " << path;
-    const std::vector<uint8_t> data((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::vector<uint8_t> data(streamrest::ReadRest(file));
     ASSERT_GT(data.size(), 100000u);
 
     const std::vector<ListedUnit> listed =

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "base/StreamRest.h"
 #include "dvd/platform/base/streams/BitReader.h"
 #include "dvd/platform/base/streams/tests/MemoryStream.h"
 #include "dvd/streams/mpeg/SliceParser.h"
@@ -117,7 +118,7 @@ std::vector<SliceRef> ListSlices(const std::vector<uint8_t>& d) {
 
 std::vector<uint8_t> SliceFileBytes(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    return std::vector<uint8_t>(streamrest::ReadRest(file));
 }
 
 struct SliceRun {

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/StreamRest.h"
 #include "dvd/model/DREditor.h"
 #include "dvd/model/EntryPointEditor.h"
 #include "dvd/model/OverviewEditors.h"
@@ -270,7 +271,7 @@ TEST_F(MotionBuilder, TwoMovingButtonsOverAMovingBackgroundMatchTheirCompositeAf
                      &status);
     ASSERT_EQ(status, 0);
     std::ifstream in(raw, std::ios::binary);
-    std::vector<uint8_t> decoded((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> decoded(streamrest::ReadRest(in));
     ASSERT_EQ(decoded.size(), 720u * 576u * 3u / 2u);
     decoded.resize(720u * 576u);
 
@@ -485,7 +486,7 @@ TEST_F(MotionBuilder, NamesThatLeaveTheMenusFolderAreRefused) {
         EXPECT_FALSE(live.GetCompiled());
         for (const char* kept : {"x_SF.mpg", "y.mpg"}) {
             std::ifstream in(Host() / kept);
-            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "kept") << kept;
+            EXPECT_EQ(std::string(streamrest::ReadRest(in)), "kept") << kept;
         }
         std::vector<std::string> written;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(Host()))

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/StreamRest.h"
 #include "dvd/platform/base/streams/tests/MemoryStream.h"
 #include "dvd/platform/base/system/Clock.h"
 #include "dvd/platform/streams/pixmaps/GdiPlusPixmap.h"
@@ -260,7 +261,7 @@ TEST_F(MotionMenuInput, ProgramStreamFromAByteStream) {
          "-f lavfi -i testsrc=size=96x64:rate=25:duration=1 -f lavfi -i sine=sample_rate=48000:duration=1",
          "-c:v mpeg2video -q:v 3 -c:a ac3 -b:a 96k -f vob");
     std::ifstream in(HostOf("ps.mpg"), std::ios::binary);
-    MemoryStream stream(std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {}));
+    MemoryStream stream(std::vector<uint8_t>(streamrest::ReadRest(in)));
     GetPreferredDecoderSettings()->splitter = DecoderChoice::Ligos;
     MotionMenuInputReader reader;
     reader.SetProgramStream(reinterpret_cast<intptr_t>(&stream));
@@ -306,7 +307,7 @@ TEST_F(MotionMenuInput, ProgramStreamFromAByteStream) {
 TEST_F(MotionMenuInput, TruncatedProgramStreamIsAnError) {
     Make("cut.mpg", "-f lavfi -i testsrc=size=64x48:rate=25:duration=1", "-c:v mpeg2video -f vob");
     std::ifstream in(HostOf("cut.mpg"), std::ios::binary);
-    std::vector<uint8_t> bytes(std::istreambuf_iterator<char>(in), {});
+    std::vector<uint8_t> bytes(streamrest::ReadRest(in));
     bytes.resize(600);
     MemoryStream stream(std::move(bytes));
     MotionMenuInputReader reader;

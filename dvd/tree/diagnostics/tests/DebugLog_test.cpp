@@ -7,6 +7,7 @@
 #include <iterator>
 #include <string>
 
+#include "base/StreamRest.h"
 #include "dvd/files/tests/FileSpecTestDrive.h"
 #include "dvd/tree/diagnostics/DebugOutput.h"
 #include "outside/win32/Registry.h"
@@ -38,7 +39,7 @@ protected:
     }
     std::string HostBytes(const std::filesystem::path& path) const {
         std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
+        return std::string(streamrest::ReadRest(in));
     }
 };
 

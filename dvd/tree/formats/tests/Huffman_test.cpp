@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "base/StreamRest.h"
 #include "dvd/platform/base/streams/CountedPtr.h"
 #include "dvd/platform/base/streams/tests/MemoryStream.h"
 #include "dvd/tree/diagnostics/KV_X.h"
@@ -514,7 +515,7 @@ std::vector<uint8_t> GoldenFile() {
                          "/dvd/tree/formats/tests/data/huffman_builtin_table_and_body.bin",
                      std::ios::binary);
     EXPECT_TRUE(in.good());
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+    return std::vector<uint8_t>(streamrest::ReadRest(in));
 }
 
 TEST(HuffmanGoldenTest, WriterReproducesTheGoldenFile) {

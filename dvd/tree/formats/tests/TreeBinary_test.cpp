@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/StreamRest.h"
 #include "dvd/platform/base/streams/tests/MemoryStream.h"
 #include "dvd/platform/base/text/NameAtom.h"
 #include "dvd/tree/AVTree.h"
@@ -356,7 +357,7 @@ TEST(TreeBinaryWrite, EmptyRootFileBytes) {
     std::ifstream in(std::string(CORVANE_SOURCE_DIR) +
                          "/dvd/tree/formats/tests/data/huffman_builtin_table_and_body.bin",
                      std::ios::binary);
-    const std::vector<uint8_t> golden{std::istreambuf_iterator<char>(in), {}};
+    const std::vector<uint8_t> golden{streamrest::ReadRest(in)};
     size_t tableBytes = 0;
     const std::vector<uint8_t> records = RecordStream(file, &tableBytes);
     ASSERT_EQ(tableBytes, 737u); // 31 codes of 1 to 8 bits, 225 of 9 to 13 bits

@@ -13,6 +13,8 @@
 
 #include <stdlib.h>
 
+#include "base/StreamRest.h"
+
 // Resizes width × height pixels (0xAARRGGBB) to newWidth × newHeight with /usr/bin/convert
 // -filter Box; empty when the tool is missing or fails. Its scratch folder is removed on return.
 inline std::vector<uint32_t> ImageMagickBoxResize(const std::vector<uint32_t>& pixels, int width, int height,
@@ -34,8 +36,7 @@ inline std::vector<uint32_t> ImageMagickBoxResize(const std::vector<uint32_t>& p
     std::vector<uint32_t> result;
     if (std::system(command.c_str()) == 0) {
         std::ifstream judged(out, std::ios::binary);
-        const std::vector<uint8_t> reference((std::istreambuf_iterator<char>(judged)),
-                                             std::istreambuf_iterator<char>());
+        const std::vector<uint8_t> reference(streamrest::ReadRest(judged));
         if (reference.size() == size_t(newWidth) * size_t(newHeight) * 4)
             for (size_t i = 0; i < reference.size(); i += 4)
                 result.push_back(uint32_t(reference[i]) | uint32_t(reference[i + 1]) << 8 |

@@ -14,6 +14,8 @@
 
 #include <stdlib.h>
 
+#include "base/StreamRest.h"
+
 // A smooth opaque w × h picture (B, G, R, A bytes) whose detail shows misplaced samples: a sine across,
 // a cosine down and a ramp.
 inline std::vector<uint8_t> SmoothTestPicture(int w, int h) {
@@ -49,7 +51,7 @@ inline std::vector<uint8_t> ImageMagickDistort(const std::vector<uint8_t>& bgra,
     std::vector<uint8_t> result;
     if (std::system(command.c_str()) == 0) {
         std::ifstream judged(folder / "out.bgra", std::ios::binary);
-        result.assign(std::istreambuf_iterator<char>(judged), std::istreambuf_iterator<char>());
+        result = streamrest::ReadRest(judged);
         if (result.size() != size_t(dw) * size_t(dh) * 4) result.clear();
     }
     std::error_code ignored;

@@ -13,6 +13,7 @@
 
 #include <stdlib.h>
 
+#include "base/StreamRest.h"
 #include "title/layers/mavrel/ChannelFilters.h"
 #include "title/layers/mavrel/Mavrel.h"
 
@@ -106,8 +107,7 @@ TEST(MavrelBlur, ApproximatesImageMagicksGaussianInTheInterior) {
                                 " -gaussian-blur 0x2 gray:" + out.string() + " 2>&1";
     const int status = std::system(command.c_str());
     std::ifstream judged(out, std::ios::binary);
-    const std::vector<uint8_t> reference((std::istreambuf_iterator<char>(judged)),
-                                         std::istreambuf_iterator<char>());
+    const std::vector<uint8_t> reference(streamrest::ReadRest(judged));
     judged.close();
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/StreamRest.h"
 #include "title/layers/ulvane/AreaScaler.h"
 #include "title/layers/ulvane/Ulvane.h"
 
@@ -292,8 +293,7 @@ TEST(UlvaneScaler, ReductionMatchesImageMagicksBoxFilterWithinOne) {
                                 " -filter Box -resize 8x8! bgra:" + out.string() + " 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     std::ifstream judged(out, std::ios::binary);
-    std::vector<uint8_t> reference((std::istreambuf_iterator<char>(judged)),
-                                   std::istreambuf_iterator<char>());
+    std::vector<uint8_t> reference(streamrest::ReadRest(judged));
     ASSERT_EQ(reference.size(), 8u * 8 * 4);
     const std::vector<uint32_t> ours = ScaleThroughSlots(pixels, 16, 16, 8, 8);
     ASSERT_EQ(ours.size(), 64u);

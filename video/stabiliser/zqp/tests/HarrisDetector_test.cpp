@@ -16,6 +16,7 @@
 #include <set>
 #include <sstream>
 
+#include "base/StreamRest.h"
 #include "dvd/platform/base/system/tests/OutsideTools.h"
 #include "video/stabiliser/zqp/CornerSelection.h"
 #include "video/stabiliser/zqp/tests/HarrisTesting.h"
@@ -337,7 +338,7 @@ TEST(ZqpHarrisDetector, AccessorsAppendConvertAndSave) {
     std::ifstream file(path);
     std::ostringstream expected;
     for (const auto& corner : corners) expected << corner.x() << " " << corner.y() << "\n";
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), expected.str());
+    EXPECT_EQ(std::string(streamrest::ReadRest(file)), expected.str());
     detector.save(folder.Path("missing/corners.txt").c_str()); // unopenable: nothing happens
 }
 

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "base/StreamRest.h"
 #include "dvd/platform/base/system/tests/OutsideTools.h"
 
 namespace {
@@ -197,7 +198,7 @@ TEST(ZqpArithmetic, UnsupportedOrMismatchedViewsWriteNothingOutsideThem) {
 
 std::string FileBytes(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
+    return std::string(streamrest::ReadRest(file));
 }
 
 class ZqpDump : public ::testing::Test {

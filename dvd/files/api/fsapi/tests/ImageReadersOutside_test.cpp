@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "base/ByteOrder.h"
+#include "base/StreamRest.h"
 #include "dvd/files/api/fsapi/FsErrors.h"
 #include "dvd/files/api/fsapi/FsHandle.h"
 #include "dvd/files/api/fsapi/FsRegistry.h"
@@ -57,7 +58,7 @@ private:
 
 std::string Bytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return std::string(streamrest::ReadRest(in));
 }
 
 void WriteFile(const std::string& path, const std::string& bytes) {

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/StreamRest.h"
 #include "dvd/files/FileError.h"
 #include "dvd/files/FileSpec.h"
 #include "dvd/files/api/fsapi/FsErrors.h"
@@ -48,7 +49,7 @@ protected:
 
     std::string HostContent(const std::string& relative) const {
         std::ifstream in(Host() / relative, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
+        return std::string(streamrest::ReadRest(in));
     }
 };
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/StreamRest.h"
 #include "dvd/files/tests/FileSpecTestDrive.h"
 #include "dvd/platform/base/streams/SimpleStreams.h"
 #include "dvd/platform/base/streams/tests/MemoryStream.h"
@@ -46,7 +47,7 @@ protected:
 
     std::string HostContent(const std::string& relative) const {
         std::ifstream in(Host() / relative, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
+        return std::string(streamrest::ReadRest(in));
     }
 
     std::string a_, b_, c_;

@@ -2,6 +2,7 @@
 // pattern.
 #pragma once
 
+#include "base/StreamRest.h"
 #include "dvd/platform/streams/pixmaps/Pixmap.h"
 #include "outside/win32/files/Drives.h"
 
@@ -45,7 +46,7 @@ protected:
 
     std::vector<uint8_t> ReadHost(const std::string& name) const {
         std::ifstream in(Host() / name, std::ios::binary);
-        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+        return std::vector<uint8_t>(streamrest::ReadRest(in));
     }
     void WriteHost(const std::string& name, const std::vector<uint8_t>& bytes) const {
         std::ofstream(Host() / name, std::ios::binary)
