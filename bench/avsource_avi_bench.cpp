@@ -60,7 +60,7 @@ const std::vector<uint8_t>& DvBytes() {
             file.string() + "'";
         if (std::system(command.c_str()) != 0) return std::vector<uint8_t>();
         std::ifstream in(file, std::ios::binary);
-        return std::vector<uint8_t>{streamrest::ReadRest(in)};
+        return std::vector<uint8_t>(streamrest::ReadRest(in));
     }();
     return bytes;
 }

@@ -200,7 +200,7 @@ int32_t CPluginEditor::parseSkin(std::istream& text, int32_t flags) {
         // A deciphered text that holds no element before its zero padding is no skin (random bytes
         // can decipher to a zero byte first): taken as one, it would leave the editor without
         // controls.
-        const std::string whole{streamrest::ReadRest(text)};
+        const std::string whole(streamrest::ReadRest(text));
         if (whole.substr(0, whole.find('\0')).find('<') == std::string::npos) throw CSkinError("no element");
         std::istringstream skin(whole);
         reader_->parse(skin);

@@ -50,7 +50,7 @@ protected:
     }
     std::vector<uint8_t> FileBytes(const std::string& name) const {
         std::ifstream in(Host() / "out" / "VIDEO_TS" / name, std::ios::binary);
-        return {streamrest::ReadRest(in)};
+        return streamrest::ReadRest(in);
     }
     std::vector<std::string> FolderNames() const {
         return testfolders::SortedNamesIn(Host() / "out" / "VIDEO_TS");

@@ -42,7 +42,7 @@ protected:
     bool Exists(const std::string& name) const { return std::filesystem::exists(folder_ / name); }
     std::vector<uint8_t> Bytes(const std::string& name) const {
         std::ifstream in(folder_ / name, std::ios::binary);
-        return {streamrest::ReadRest(in)};
+        return streamrest::ReadRest(in);
     }
     // Fills a pack with its index, so that the file shows which pack went where.
     static void FillPack(const PackSlot& slot) {

@@ -359,7 +359,7 @@ TEST_F(OstrelTargetTest, TheRecordedDiscReadsAsTheVolumeWithOutsideReaders) {
         "genisoimage -quiet -J -udf -V OSTRELDISC -o " + volumePath + " " + tree.string() + " 2>&1", &status);
     ASSERT_EQ(status, 0);
     std::ifstream in(volumePath, std::ios::binary);
-    const std::vector<uint8_t> volume{streamrest::ReadRest(in)};
+    const std::vector<uint8_t> volume(streamrest::ReadRest(in));
     ASSERT_EQ(volume.size() % kOstrelTestBlock, 0u);
 
     MakeTarget();

@@ -168,7 +168,7 @@ TEST(AudioFrameSizePredictorTest, PaddingPatternMatchesTheFramesMpg123ListsForAn
         file + "'";
     ASSERT_EQ(std::system(make.c_str()), 0) << make;
     std::ifstream in(file, std::ios::binary);
-    const std::vector<uint8_t> bytes{streamrest::ReadRest(in)};
+    const std::vector<uint8_t> bytes(streamrest::ReadRest(in));
     const std::string listing = outsidetool::Run("mpg123 -t -vvvv '" + file + "' 2>&1");
     std::filesystem::remove_all(folder);
 

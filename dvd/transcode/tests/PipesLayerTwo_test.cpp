@@ -32,7 +32,7 @@ const char* const kLayerTwoTables[] = {"alloc_0",  "alloc_1",  "alloc_2", "alloc
 
 std::string SlurpText(const std::filesystem::path& path) {
     std::ifstream file(path, std::ios::binary);
-    return std::string{streamrest::ReadRest(file)};
+    return std::string(streamrest::ReadRest(file));
 }
 
 // The host program's drive with the table files the build copied beside this program.

@@ -444,7 +444,7 @@ TEST(AudioNet, ConvertsAFfmpegWavTo48kHzLinearPcm) {
     ASSERT_EQ(status, 0) << errors;
     const auto slurp = [](const std::filesystem::path& path) {
         std::ifstream file(path, std::ios::binary);
-        const std::string text{streamrest::ReadRest(file)};
+        const std::string text(streamrest::ReadRest(file));
         return std::vector<uint8_t>(text.begin(), text.end());
     };
     const auto wav = slurp(folder / "a.wav");

@@ -53,7 +53,7 @@ std::string CommandOutput(const std::string& command) {
 
 std::vector<uint8_t> ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
-    return {streamrest::ReadRest(in)};
+    return streamrest::ReadRest(in);
 }
 
 std::atomic<int> g_previews{0};
@@ -310,7 +310,7 @@ TEST_F(EncodingPassesTest, TwoPassesWithAMarkerReuseTheStatisticsAndIndexTheHead
     }
     EXPECT_GE(gops, 3);
     std::ifstream index(folder_ / (movie_ + ".xml"));
-    const std::string text{streamrest::ReadRest(index)};
+    const std::string text(streamrest::ReadRest(index));
     const std::regex position("<Position>([0-9]+)</Position>");
     int units = 0;
     for (auto it = std::sregex_iterator(text.begin(), text.end(), position); it != std::sregex_iterator();

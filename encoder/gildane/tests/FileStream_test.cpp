@@ -43,7 +43,7 @@ protected:
     }
     std::string Contents(const std::string& name) const {
         std::ifstream in(folder_ / name, std::ios::binary);
-        return {streamrest::ReadRest(in)};
+        return streamrest::ReadRest(in);
     }
     uintmax_t SizeOf(const std::string& name) const { return fs::file_size(folder_ / name); }
     // Reserves, fills with text and commits.

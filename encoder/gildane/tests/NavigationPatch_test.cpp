@@ -228,7 +228,7 @@ protected:
     }
     std::vector<uint8_t> Contents(const std::string& name) const {
         std::ifstream in(folder_ / name, std::ios::binary);
-        return {streamrest::ReadRest(in)};
+        return streamrest::ReadRest(in);
     }
     static void Aux(bufstream* stream, uint32_t id, std::vector<uint32_t> words = {}, uint32_t value = 0) {
         std::vector<uint8_t> record(words.size() * 4);

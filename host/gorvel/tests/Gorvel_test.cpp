@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "base/StreamRest.h"
 #include "outside/win32/Modules.h"
 #include "outside/win32/Process.h"
 #include "title/layers/common/tests/DynamicSymbols.h"
@@ -43,7 +44,7 @@ const Frame kFrames[] = {
 
 std::vector<uint8_t> ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return streamrest::ReadRest(in);
 }
 
 std::string RunCommand(const std::string& command, bool& ok) {

@@ -43,7 +43,7 @@ protected:
     }
     std::string Contents(const char* name) const {
         std::ifstream in(folder_ / name, std::ios::binary);
-        return {streamrest::ReadRest(in)};
+        return streamrest::ReadRest(in);
     }
     // Plays the samples through a graph from a source into the dump filter.
     void Play(std::vector<std::vector<uint8_t>> samples) {

@@ -55,7 +55,7 @@ std::vector<std::vector<uint8_t>> FfmpegFrames(const DvSystem& system, int frame
         timecode + "' -metadata creation_time=" + recorded + " -f dv '" + file.string() + "' 2>&1");
     EXPECT_EQ(status, 0) << output; // a missing ffmpeg fails here
     std::ifstream in(file, std::ios::binary);
-    const std::vector<uint8_t> bytes{streamrest::ReadRest(in)};
+    const std::vector<uint8_t> bytes(streamrest::ReadRest(in));
     std::vector<std::vector<uint8_t>> split;
     for (size_t at = 0; at + system.frameBytes <= bytes.size(); at += system.frameBytes)
         split.emplace_back(bytes.begin() + ptrdiff_t(at), bytes.begin() + ptrdiff_t(at + system.frameBytes));

@@ -36,7 +36,7 @@ inline std::string ScratchPath(const std::string& name) {
 
 inline std::vector<uint8_t> ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>{streamrest::ReadRest(in)};
+    return std::vector<uint8_t>(streamrest::ReadRest(in));
 }
 
 inline void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {

@@ -27,7 +27,7 @@ constexpr size_t kCdiTestBlock = 2048;
 
 std::vector<uint8_t> ReadWholeFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    return {streamrest::ReadRest(in)};
+    return streamrest::ReadRest(in);
 }
 
 // An import over a file of blocks: each block of blockSize bytes holds 2048 image bytes at offset.

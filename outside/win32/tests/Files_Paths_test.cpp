@@ -199,7 +199,7 @@ TEST_F(FilesPaths, RelativePathsStartInTheHostWorkingFolder) {
     ResetDrives();
     const auto hostText = [&](const char* name) {
         std::ifstream file(Host() / name, std::ios::binary);
-        return std::string{streamrest::ReadRest(file)};
+        return std::string(streamrest::ReadRest(file));
     };
     EXPECT_EQ(hostText("started here/made.txt"), "relative");
     EXPECT_EQ(hostText("beside.txt"), "up");

@@ -357,7 +357,7 @@ TEST(TreeBinaryWrite, EmptyRootFileBytes) {
     std::ifstream in(std::string(CORVANE_SOURCE_DIR) +
                          "/dvd/tree/formats/tests/data/huffman_builtin_table_and_body.bin",
                      std::ios::binary);
-    const std::vector<uint8_t> golden{streamrest::ReadRest(in)};
+    const std::vector<uint8_t> golden(streamrest::ReadRest(in));
     size_t tableBytes = 0;
     const std::vector<uint8_t> records = RecordStream(file, &tableBytes);
     ASSERT_EQ(tableBytes, 737u); // 31 codes of 1 to 8 bits, 225 of 9 to 13 bits
