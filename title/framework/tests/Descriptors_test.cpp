@@ -142,6 +142,38 @@ TEST_F(Descriptors, NestedKeysResolveThroughTheManagerThenTheDescriptions) {
     EXPECT_EQ(descriptors.GetKeyDescriptorReserved2("registered", nested.out()), -40);
 }
 
+// A structure of a registered type finds its descriptor once, through the environment's manager, and
+// keeps the one reference Find gave until it ends; without a type or a registration there is none.
+TEST_F(Descriptors, AStructureLooksItsDescriptorUpOnceAndKeepsItsReference) {
+    Held<StructureDescriptor> registered;
+    ASSERT_EQ(Manager().Find(kNestedType, registered.out()), 0);
+    auto* const descriptorCount = static_cast<Lumaret::ReferenceCount*>(registered.get());
+    const int32_t before = descriptorCount->GetReferenceCount();
+    SampleRecord record;
+    {
+        Held<ReadOnlyStructure> typed(
+            MakeStructure(record, {{"x", ValueType::kReal, 0, 0}}, nullptr, kNestedType));
+        auto* const managed = dynamic_cast<Lumaret::Implementation::ManagedStructure*>(typed.get());
+        ASSERT_NE(managed, nullptr);
+        EXPECT_EQ(managed->GetDescriptor(), registered.get());
+        EXPECT_EQ(descriptorCount->GetReferenceCount(), before + 1) << "the cache holds Find's reference";
+        EXPECT_EQ(managed->GetDescriptor(), registered.get());
+        EXPECT_EQ(descriptorCount->GetReferenceCount(), before + 1) << "looked up once";
+    }
+    EXPECT_EQ(descriptorCount->GetReferenceCount(), before) << "given back when the structure ends";
+
+    for (const int32_t type : {kUnregisteredType, -1}) {
+        Held<ReadOnlyStructure> other(MakeStructure(record, {{"x", ValueType::kReal, 0, 0}}, nullptr, type));
+        auto* const managed = dynamic_cast<Lumaret::Implementation::ManagedStructure*>(other.get());
+        ASSERT_NE(managed, nullptr);
+        EXPECT_EQ(managed->GetDescriptor(), nullptr) << type;
+    }
+    auto* const self = dynamic_cast<Lumaret::Implementation::ManagedStructure*>(registered.get());
+    ASSERT_NE(self, nullptr);
+    EXPECT_EQ(self->GetDescriptor(), registered.get());
+    EXPECT_EQ(descriptorCount->GetReferenceCount(), before) << "a descriptor keeps no reference on itself";
+}
+
 TEST_F(Descriptors, WithoutAStructureManagerNestedKeysAnswerMinus40) {
     const KeyRecord records[] = {{"registered", ValueType::kStructure, kNestedType}};
     Held<StructureDescriptor> descriptor(

@@ -152,6 +152,63 @@ public:
     uintptr_t value_ = 99;
 };
 
+// An enumeration child that notes the link its parent gives it; its value faces answer 130 to reads and
+// 140 to writes.
+class ChildEnumeration : public Lumaret::Enumeration,
+                         public Lumaret::Implementation::ReferenceCount,
+                         public Lumaret::Implementation::NotThreadSafe,
+                         public ReportBackerSimple {
+public:
+    ChildEnumeration() : ReferenceCount("ChildEnumeration") {}
+    uintptr_t SetParent(ReportBacker* parent, uintptr_t value) override {
+        parent_ = parent;
+        value_ = value;
+        return ReportBackerSimple::SetParent(parent, value);
+    }
+    bool GetID(int32_t*) override { return false; }
+    int32_t GetCount() override { return 0; }
+    int32_t GetIndex(int32_t*) override { return 120; }
+    int32_t SetIndex(int32_t) override { return -30; }
+    int32_t GetType() override { return ValueType::kNone; }
+    int32_t GetBoolean(bool*) override { return 130; }
+    int32_t GetInteger(int32_t*) override { return 130; }
+    int32_t GetReal(double*) override { return 130; }
+    int32_t GetGuid(Lumaret::Guid*) override { return 130; }
+    int32_t GetName(const char**) override { return 130; }
+    int32_t GetEnumerationIndex(int32_t*) override { return 130; }
+    int32_t GetLength() override { return 0; }
+    int32_t Get(char*, int32_t) override { return 130; }
+    int32_t Get(Lumaret::StringBuffer*) override { return 130; }
+    int32_t Get(char16_t*, int32_t) override { return 130; }
+    int32_t Get(Lumaret::WStringBuffer*) override { return 130; }
+    int32_t GetStructure(Lumaret::ReadOnlyStructure**) override { return 130; }
+    int32_t GetList(Lumaret::ReadOnlyList**) override { return 130; }
+    int32_t GetEnumeration(Lumaret::ReadOnlyEnumeration**) override { return 130; }
+    int32_t GetStructure(Lumaret::Structure**) override { return 130; }
+    int32_t GetList(Lumaret::List**) override { return 130; }
+    int32_t GetEnumeration(Lumaret::Enumeration**) override { return 130; }
+    int32_t GetDynamicList(Lumaret::DynamicList**) override { return 130; }
+    int32_t SetBoolean(bool) override { return 140; }
+    int32_t SetInteger(int32_t) override { return 140; }
+    int32_t SetReal(double) override { return 140; }
+    int32_t SetGuid(Lumaret::Guid) override { return 140; }
+    int32_t SetName(const char*) override { return 140; }
+    int32_t SetEnumerationIndex(int32_t) override { return 140; }
+    using Lumaret::Access::Write::String::Set;
+    using Lumaret::Access::Write::WString::Set;
+    int32_t Set(int32_t, const char*) override { return 140; }
+    int32_t Set(int32_t, const char16_t*) override { return 140; }
+    int32_t SetStructure(Lumaret::ReadOnlyStructure*) override { return 140; }
+    int32_t SetList(Lumaret::ReadOnlyList*) override { return 140; }
+    int32_t SetEnumeration(Lumaret::ReadOnlyEnumeration*) override { return 140; }
+    int32_t Add(int32_t) override { return 140; }
+    int32_t Add(double) override { return 140; }
+    int32_t MultiplyBy(int32_t) override { return 140; }
+    int32_t MultiplyBy(double) override { return 140; }
+    ReportBacker* parent_ = nullptr;
+    uintptr_t value_ = 99;
+};
+
 // The top of a report chain: counts the changes reported to it.
 class Counter : public ReportBackerSimple {
 public:
@@ -335,21 +392,28 @@ TEST_F(Storage, ReadHooksRunBeforeReadsWithTheNullKeyAsDefault) {
     EXPECT_EQ(own.refreshes, 1);
 }
 
-TEST_F(Storage, LinkChildrenNamesStructuresAndListsByTheirKey) {
+TEST_F(Storage, LinkChildrenNamesStructuresAndListsByTheirKeyAndEnumerationsByZero) {
     auto* child = new Child;
     auto* list = new ChildList;
+    auto* choice = new ChildEnumeration;
     record_.child = child;
     record_.list = list;
+    record_.choice = choice;
     structure_->LinkChildren();
-    EXPECT_EQ(child->parent_, static_cast<ReportBacker*>(static_cast<ReportBackerSimple*>(structure_)));
+    auto* const self = static_cast<ReportBacker*>(static_cast<ReportBackerSimple*>(structure_));
+    EXPECT_EQ(child->parent_, self);
+    EXPECT_EQ(list->parent_, self);
+    EXPECT_EQ(choice->parent_, self);
     EXPECT_STREQ(reinterpret_cast<const char*>(child->value_), "child");
     EXPECT_STREQ(reinterpret_cast<const char*>(list->value_), "list");
-    EXPECT_EQ(static_cast<Lumaret::Implementation::ReferenceCount*>(child)->GetReferenceCount(), 1)
-        << "the reference of each read is given back";
-    record_.child = nullptr;
-    record_.list = nullptr;
+    EXPECT_EQ(choice->value_, 0u) << "an enumeration's link carries no key";
+    for (Lumaret::Implementation::ReferenceCount* part :
+         std::initializer_list<Lumaret::Implementation::ReferenceCount*>{child, list, choice})
+        EXPECT_EQ(part->GetReferenceCount(), 1) << "the reference of each read is given back";
+    record_ = Record{};
     static_cast<Lumaret::Implementation::ReferenceCount*>(child)->Release();
     static_cast<Lumaret::Implementation::ReferenceCount*>(list)->Release();
+    static_cast<Lumaret::Implementation::ReferenceCount*>(choice)->Release();
 }
 
 } // namespace
