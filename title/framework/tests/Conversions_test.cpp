@@ -8,6 +8,7 @@
 #include <limits>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "title/framework/Conversions.h"
 #include "title/framework/ConvertingAccess.h"
@@ -450,6 +451,62 @@ TEST(KeylessConversions, AnAliasValueIsNotFollowedButNamesItself) {
     EXPECT_EQ(real25.GetInteger(&integer), 0);
     EXPECT_EQ(integer, 2);
     EXPECT_EQ(real25.GetType(), ValueType::kReal);
+}
+
+// A structure that notes every real read that reaches its public interface.
+using Lumaret::Implementation::UA_Details::UniversalKeyStructure;
+class NotingStructure : public UniversalKeyStructure {
+public:
+    using UniversalKeyStructure::UniversalKeyStructure;
+    int32_t GetReal(const char* key, double* out) override {
+        reads.emplace_back(key);
+        return UniversalKeyStructure::GetReal(key, out);
+    }
+    std::vector<std::string> reads;
+};
+
+// Aliases re-enter the structure through its own interface, one request per link; a stored code the
+// read matrix does not list answers -1 to every converting read.
+TEST(ReadMatrix, AliasesReEnterThePublicInterfaceAndUnlistedCodesGiveMinus1) {
+    SampleRecord record;
+    record.Put(0, 2.5);
+    record.Put(8, static_cast<const char*>("real"));
+    record.Put(16, static_cast<const char*>("alias"));
+    record.Put(24, static_cast<const char*>("cycle b"));
+    record.Put(32, static_cast<const char*>("cycle a"));
+    record.Put(40, int32_t{7});
+    const std::vector<UniversalKeyEntry> table = {
+        {"real", ValueType::kReal, 0, 0, 0, -1},
+        {"alias", ValueType::kAlias, 0, 0, 8, -1},
+        {"link", ValueType::kAlias, 0, 0, 16, -1},
+        {"cycle a", ValueType::kAlias, 0, 0, 24, -1},
+        {"cycle b", ValueType::kAlias, 0, 0, 32, -1},
+        {"opaque", ValueType::kNone, 0, 0, 40, -1},
+        {"seventy", 70, 0, 0, 40, -1},
+    };
+    auto* structure = new NotingStructure(record.bytes, table, -1, nullptr);
+    double real = 0;
+    EXPECT_EQ(structure->GetReal("link", &real), 0);
+    EXPECT_EQ(real, 2.5);
+    EXPECT_EQ(structure->reads, (std::vector<std::string>{"link", "alias", "real"}));
+
+    structure->reads.clear();
+    real = -4;
+    EXPECT_EQ(structure->GetReal("cycle a", &real), kNotConvertible);
+    EXPECT_EQ(real, -4);
+    EXPECT_EQ(structure->reads.size(), 17u) << "the request and 16 links";
+    int32_t integer = 0;
+    EXPECT_EQ(structure->GetInteger("cycle b", &integer), kNotConvertible);
+
+    for (const char* key : {"opaque", "seventy", "missing"}) {
+        for (Target target : {Target::kBoolean, Target::kInteger, Target::kReal, Target::kGuid, Target::kName,
+                              Target::kText, Target::kWText})
+            EXPECT_EQ(Read(structure, key, target).code, -1) << key << " " << static_cast<int>(target);
+        EXPECT_EQ(structure->GetEnumerationIndex(key, &integer), -1) << key;
+        Held<ReadOnlyStructure> nested;
+        EXPECT_EQ(structure->GetStructure(key, nested.out()), -1) << key;
+    }
+    static_cast<Lumaret::ReferenceCount*>(structure)->Release();
 }
 
 } // namespace
