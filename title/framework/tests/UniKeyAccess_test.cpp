@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "title/framework/ConvertingAccess.h"
 #include "title/framework/ScopedLocks.h"
 #include "title/framework/UniKeyAccess.h"
 #include "title/framework/tests/StructureTesting.h"
@@ -24,69 +25,70 @@ using Lumaret::Implementation::ReportBacker;
 using Lumaret::Implementation::ReportBackerSimple;
 using Lumaret::Implementation::ReportPath;
 using Lumaret::Implementation::TriggerRecord;
-using Lumaret::Implementation::UniKeyAccess;
+using ReadWriteUniKeyAccess =
+    Lumaret::Implementation::UniKeyAccess<Lumaret::Implementation::ReadWriteAccessStorage>;
 using Lumaret::Implementation::UniversalKeyEntry;
 using Lumaret::Implementation::WriteLock;
 namespace ValueType = Lumaret::ValueType;
 
 // The typed keyed slots over the storage's primitives, each under its lock; only real writes are
 // offered (they make a pending key valid), every other write answers 140.
-class TestUniversal : public UniKeyAccess {
+class TestUniversal : public ReadWriteUniKeyAccess {
 public:
-    TestUniversal() : UniKeyAccess("TestUniversal") {}
+    TestUniversal() : ReadWriteUniKeyAccess("TestUniversal") {}
 
     int32_t GetBoolean(const char* key, bool* out) override {
-        return Read([&] { return ReadBoolean(key, out); });
+        return Read([&] { return RawBoolean(key, out); });
     }
     int32_t GetInteger(const char* key, int32_t* out) override {
-        return Read([&] { return ReadInteger(key, out); });
+        return Read([&] { return RawInteger(key, out); });
     }
     int32_t GetReal(const char* key, double* out) override {
-        return Read([&] { return ReadReal(key, out); });
+        return Read([&] { return RawReal(key, out); });
     }
     int32_t GetGuid(const char* key, Lumaret::Guid* out) override {
-        return Read([&] { return ReadGuid(key, out); });
+        return Read([&] { return RawGuid(key, out); });
     }
     int32_t GetName(const char* key, const char** out) override {
-        return Read([&] { return ReadName(key, out); });
+        return Read([&] { return RawName(key, out); });
     }
     int32_t GetEnumerationIndex(const char* key, int32_t* out) override {
-        return Read([&] { return ReadOpaque(key, out); });
+        return Read([&] { return RawOpaque(key, out); });
     }
     int32_t Get(const char* key, char* buffer, int32_t capacity) override {
         Lumaret::StringBuffer record{capacity, buffer};
         return Get(key, &record);
     }
     int32_t Get(const char* key, Lumaret::StringBuffer* record) override {
-        return Read([&] { return ReadText(key, record); });
+        return Read([&] { return RawString(key, record); });
     }
     int32_t Get(const char* key, char16_t* buffer, int32_t capacity) override {
         Lumaret::WStringBuffer record{capacity, buffer};
         return Get(key, &record);
     }
     int32_t Get(const char* key, Lumaret::WStringBuffer* record) override {
-        return Read([&] { return ReadWText(key, record); });
+        return Read([&] { return RawWString(key, record); });
     }
     int32_t GetStructure(const char* key, Lumaret::ReadOnlyStructure** out) override {
-        return Read([&] { return ReadStructure(key, out); });
+        return Read([&] { return RawStructure(key, out); });
     }
     int32_t GetList(const char* key, Lumaret::ReadOnlyList** out) override {
-        return Read([&] { return ReadList(key, out); });
+        return Read([&] { return RawList(key, out); });
     }
     int32_t GetEnumeration(const char* key, Lumaret::ReadOnlyEnumeration** out) override {
-        return Read([&] { return ReadEnumeration(key, out); });
+        return Read([&] { return RawEnumeration(key, out); });
     }
     int32_t GetStructure(const char* key, Lumaret::Structure** out) override {
-        return Read([&] { return ReadStructure(key, out); });
+        return Read([&] { return RawStructure(key, out); });
     }
     int32_t GetList(const char* key, Lumaret::List** out) override {
-        return Read([&] { return ReadList(key, out); });
+        return Read([&] { return RawList(key, out); });
     }
     int32_t GetEnumeration(const char* key, Lumaret::Enumeration** out) override {
-        return Read([&] { return ReadEnumeration(key, out); });
+        return Read([&] { return RawEnumeration(key, out); });
     }
     int32_t GetDynamicList(const char* key, Lumaret::DynamicList** out) override {
-        return Read([&] { return ReadDynamicList(key, out); });
+        return Read([&] { return RawDynamicList(key, out); });
     }
 
     int32_t SetReal(const char* key, double value) override {
@@ -266,7 +268,7 @@ TEST_F(Storage, ArrayKeyAccessorAnswersBeforeTheFlagAccessor) {
     EXPECT_EQ(static_cast<Lumaret::KeyAccess::Read::String*>(structure_)->GetLength("missing"), 0);
     double value = 0;
     EXPECT_EQ(structure_->GetReal("missing", &value), 100);
-    EXPECT_EQ(structure_->ReadFlag("bold"), 0);
+    EXPECT_EQ(structure_->RawFlag("bold"), 0);
     int32_t identifier = 0;
     EXPECT_TRUE(structure_->GetStructureType(&identifier));
     EXPECT_EQ(identifier, 0x1E);
@@ -293,7 +295,8 @@ TEST(StorageWithoutFlags, HoldsOneAccessorAndNoKeysGiveNoIterator) {
     EXPECT_EQ(empty->CreateIterator(), nullptr);
     static_cast<Lumaret::ReferenceCount*>(static_cast<Lumaret::Implementation::ReferenceCount*>(empty))
         ->Release();
-    EXPECT_EQ(AttachRecordKeyTable(nullptr, &record, &record + 1, kTable, kTable + 2, -1, {}, nullptr),
+    EXPECT_EQ(AttachRecordKeyTable(static_cast<ReadWriteUniKeyAccess*>(nullptr), &record, &record + 1, kTable,
+                                   kTable + 2, -1, {}, nullptr),
               nullptr);
 }
 
@@ -414,6 +417,76 @@ TEST_F(Storage, LinkChildrenNamesStructuresAndListsByTheirKeyAndEnumerationsByZe
     static_cast<Lumaret::Implementation::ReferenceCount*>(child)->Release();
     static_cast<Lumaret::Implementation::ReferenceCount*>(list)->Release();
     static_cast<Lumaret::Implementation::ReferenceCount*>(choice)->Release();
+}
+
+// The converting read-only stack over the read-only storage, locked by a mutex of its own.
+class ReadOnlyUniversal final
+    : public Lumaret::Implementation::MixInROKeyAccessor<Lumaret::Implementation::ConvertingROKAccess<
+          Lumaret::Implementation::UniKeyROAccess<Lumaret::Implementation::ReadOnlyAccessStorage>>>,
+      public Lumaret::Implementation::MutexThreadSafe {
+public:
+    ReadOnlyUniversal() : MixInROKeyAccessor("ReadOnlyUniversal") {}
+};
+
+struct Mixed {
+    uint8_t yes = 1;
+    int32_t count = -7;
+    double real = -1.5;
+    char text[16] = " 0x10 ";
+    char16_t wide[8] = u"Nyet";
+    const char* alias = "real";
+    int32_t opaque = 3;
+};
+
+// Over the same record, the read-only storage's converting stack answers every read as the
+// stand-alone universal accessor does, flags and aliases included.
+TEST(ReadOnlyStorage, ConvertsAsTheStandAloneAccessorOverTheSameRecord) {
+    Mixed record;
+    const UniversalKeyEntry table[] = {
+        {"yes", ValueType::kBoolean, 0, 0, offsetof(Mixed, yes), -1},
+        {"count", ValueType::kInteger, 0, 0, offsetof(Mixed, count), -1},
+        {"real", ValueType::kReal, 0, 0, offsetof(Mixed, real), -1},
+        {"text", ValueType::kString, 16, 0, offsetof(Mixed, text), -1},
+        {"wide", ValueType::kWString, 8, 0, offsetof(Mixed, wide), -1},
+        {"alias", ValueType::kAlias, 0, 0, offsetof(Mixed, alias), -1},
+        {"opaque", ValueType::kNone, 0, 0, offsetof(Mixed, opaque), -1},
+    };
+    auto* const storage = AttachRecordKeyTable(new ReadOnlyUniversal, &record, &record + 1, std::begin(table),
+                                               std::end(table), 0x2E, {"bold"}, nullptr);
+    ASSERT_NE(storage, nullptr);
+    auto* const readOnly = static_cast<ReadOnlyUniversal*>(storage);
+    static const char* const kFlags[] = {"bold", nullptr};
+    structure_testing::Held<Lumaret::ReadOnlyStructure> standAlone(
+        Lumaret::Implementation::UA_Details::StandAloneUniversalKeyAccessor::Create(
+            &record, &record + 1, std::begin(table), std::end(table), 0x2E, kFlags));
+    using structure_testing::Target;
+    int compared = 0;
+    for (const char* key : {"yes", "count", "real", "text", "wide", "alias", "opaque", "bold", "missing"}) {
+        EXPECT_EQ(readOnly->GetType(key), standAlone->GetType(key)) << key;
+        for (Target target : {Target::kBoolean, Target::kInteger, Target::kReal, Target::kGuid, Target::kName,
+                              Target::kText, Target::kWText}) {
+            for (int32_t capacity : {3, 64}) {
+                EXPECT_EQ(structure_testing::Read(readOnly, key, target, capacity),
+                          structure_testing::Read(standAlone.get(), key, target, capacity))
+                    << key << " " << static_cast<int>(target) << " " << capacity;
+                ++compared;
+            }
+        }
+    }
+    EXPECT_EQ(compared, 126);
+    EXPECT_EQ(structure_testing::Read(readOnly, "text", Target::kInteger),
+              (structure_testing::Answer{0, "16"}));
+    EXPECT_EQ(structure_testing::Read(readOnly, "wide", Target::kBoolean),
+              (structure_testing::Answer{0, "false"}));
+    EXPECT_EQ(structure_testing::Read(readOnly, "alias", Target::kInteger),
+              (structure_testing::Answer{0, "-2"}));
+    EXPECT_EQ(structure_testing::KeyNames(readOnly),
+              (std::vector<std::string>{"yes", "count", "real", "text", "wide", "alias", "opaque", "bold"}));
+    int32_t type = 0;
+    EXPECT_TRUE(readOnly->GetStructureType(&type));
+    EXPECT_EQ(type, 0x2E);
+    static_cast<Lumaret::ReferenceCount*>(static_cast<Lumaret::Implementation::ReferenceCount*>(readOnly))
+        ->Release();
 }
 
 } // namespace
