@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "title/framework/Enumerations.h"
 #include "title/framework/StructureDescriptor.h"
 #include "title/framework/StructureManager.h"
 #include "title/framework/tests/StructureTesting.h"
@@ -262,6 +263,38 @@ TEST_F(Descriptors, ReadsRunWhileAnotherThreadRegisters) {
     for (std::thread& thread : threads) thread.join();
     EXPECT_EQ(failures.load(), 0);
     for (int i = 0; i < kRegistrations; ++i) EXPECT_TRUE(Manager().IsRegistered(0x7F100000 + i));
+}
+
+// An enumeration descriptor's identifier, element count and default index: GetID answers whether an
+// identifier is held whatever the output, and writes only when there is one; a null output of
+// GetIndex is refused with -30, and so is an element index at GetCount.
+TEST(EnumerationDescriptors, IdentifierCountAndDefaultIndexAtTheirEdges) {
+    SampleRecord record;
+    Held<ReadOnlyStructure> first(MakeStructure(record, {{"Value", ValueType::kInteger, 0, 0}}));
+    Held<ReadOnlyStructure> second(MakeStructure(record, {{"Value", ValueType::kInteger, 0, 4}}));
+    ReadOnlyStructure* const elements[] = {first.get(), second.get()};
+    Held<Lumaret::EnumerationDescriptor> held(new Lumaret::Implementation::EnumerationDescriptorImpl(
+        std::begin(elements), std::end(elements), 0x7F0000E1, 1));
+    Held<Lumaret::EnumerationDescriptor> anonymous(new Lumaret::Implementation::EnumerationDescriptorImpl(
+        std::begin(elements), std::end(elements), -1, 0));
+    EXPECT_TRUE(held->GetID(nullptr));
+    EXPECT_FALSE(anonymous->GetID(nullptr));
+    int32_t identifier = 5;
+    EXPECT_FALSE(anonymous->GetID(&identifier));
+    EXPECT_EQ(identifier, 5) << "no identifier: the output is left alone";
+    EXPECT_TRUE(held->GetID(&identifier));
+    EXPECT_EQ(identifier, 0x7F0000E1);
+    EXPECT_EQ(held->GetCount(), 2);
+    int32_t index = -1;
+    EXPECT_EQ(held->GetIndex(nullptr), -30);
+    EXPECT_EQ(held->GetIndex(&index), 0);
+    EXPECT_EQ(index, 1);
+    Held<ReadOnlyStructure> element;
+    EXPECT_EQ(held->GetElement(held->GetCount(), element.out()), -30);
+    EXPECT_EQ(held->GetElement(-1, element.out()), -30);
+    EXPECT_EQ(element.get(), nullptr);
+    EXPECT_EQ(held->GetElement(1, element.out()), 0);
+    EXPECT_EQ(element.get(), second.get());
 }
 
 TEST(StructureManager, RegistersOnceAndFindsWithAReference) {
