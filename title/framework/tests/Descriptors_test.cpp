@@ -297,6 +297,19 @@ TEST(EnumerationDescriptors, IdentifierCountAndDefaultIndexAtTheirEdges) {
     EXPECT_EQ(element.get(), second.get());
 }
 
+// The environment is one object; its global data hands out the single managers the framework reaches.
+TEST(Environment, GlobalDataHandsOutTheFrameworksOneManagers) {
+    Lumaret::Global* const environment = GetLumaretEnvironment();
+    EXPECT_EQ(GetLumaretEnvironment(), environment);
+    Lumaret::GlobalData& data = *environment;
+    EXPECT_EQ(data.GetEnumerationManager(), Lumaret::Implementation::FrameworkEnumerationManager());
+    EXPECT_EQ(data.GetStructureManager(), Lumaret::Implementation::FrameworkStructureManager());
+    EXPECT_EQ(data.GetEnumerationManager(), Lumaret::Implementation::Global::EnumerationManagerInstance());
+    EXPECT_EQ(data.GetStructureManager(), Lumaret::Implementation::Global::StructureManagerInstance());
+    EXPECT_NE(data.GetStructureManager(), nullptr);
+    EXPECT_NE(data.GetEnumerationManager(), nullptr);
+}
+
 TEST(StructureManager, RegistersOnceAndFindsWithAReference) {
     Lumaret::Implementation::StructureManager manager;
     const KeyRecord records[] = {{"x", ValueType::kReal, -1}};
