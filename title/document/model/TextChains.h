@@ -142,6 +142,17 @@ void RemoveCharacter(LayoutRecord& layout, TE_RECORD& line, uint32_t k);
 // After a deletion on a line of two or more records that ends hard or with an empty record: the
 // terminator takes the text description and the style of the record before it.
 void SyncTerminatorAttributes(LayoutRecord& layout, TE_RECORD& line);
+// The style and text description the layout file gives one character.
+struct CharacterStylePair {
+    uint32_t style = 0;
+    uint32_t textDescription = 0;
+};
+// Gives character i the references of pairs[i] (pairs past the line's records are left unused), then
+// measures the line again and marks it and the line before it changed.
+void ApplyCharacterStyles(LayoutRecord& layout, TE_RECORD& line, const CharacterStylePair* pairs, uint32_t n);
+// Takes every record of a line away with the references it holds and drops the line's layout tag;
+// with releaseId, the line's id is given back to the layout as well.
+void ClearTextObject(LayoutRecord& layout, TE_RECORD& line, bool releaseId);
 // Gives the line of that id a hard end, inside an object batch.
 void MarkHardEnd(LayoutRecord& layout, uint16_t id);
 void SetObjectLeading(TE_RECORD& line, double leading);

@@ -174,6 +174,30 @@ TEST_F(ChainLayoutTest, RemovingACharacterDropsItsHoldsAndTheTerminatorFollowsTh
     EXPECT_EQ(restrel::CollectLogoItems(line), (std::vector<restrel::LogoItem>{{0, 4100}}));
 }
 
+TEST_F(ChainLayoutTest, StylesFromTheReaderThenClearingTheLine) {
+    LDLayout layout = NewLayout();
+    const uint32_t style = LDCreateStyle(layout, 0);
+    const uint32_t text = layout->tables.defaultTextDescription;
+    const uint32_t textUses = layout->tables.textDescriptions.Find(text)->contentUses;
+    TE_RECORD& line = *restrel::CreateTextObjectRecord(*layout, 5);
+    line.characters = Line(u"AB", false).characters;
+    const restrel::CharacterStylePair pairs[4] = {{style, text}, {style, text}, {style, text}, {style, text}};
+    restrel::ApplyCharacterStyles(*layout, line, pairs, 4);
+    EXPECT_EQ(layout->tables.styles.Find(style)->contentUses, 3u) << "the pair past the records is unused";
+    EXPECT_EQ(layout->tables.textDescriptions.Find(text)->contentUses, textUses + 3);
+    EXPECT_EQ(line.remeasure, 0u);
+    EXPECT_GT(line.characters[0].advance, 0.0) << "the line is measured in its new description";
+    EXPECT_EQ(line.contentChanged, 1);
+
+    layout->tables.layoutTags[uint32_t(line.GetId()) << 16 | 5] = restrel::LayoutTag{u"tag", 5, 5};
+    restrel::ClearTextObject(*layout, line, true);
+    EXPECT_TRUE(line.characters.empty());
+    EXPECT_EQ(LDStyleExists(layout, style), 0) << "the records' holds went with them";
+    EXPECT_EQ(layout->tables.textDescriptions.Find(text)->contentUses, textUses);
+    EXPECT_TRUE(layout->tables.layoutTags.empty());
+    EXPECT_EQ(restrel::AllocateObjectId(*layout, 5), 5) << "the id is free again";
+}
+
 TEST_F(ChainLayoutTest, ChainsAreMadeOnTheirLayerUnderNewKeys) {
     LDLayout layout = NewLayout();
     const int32_t first = restrel::CreateChain(*layout, 0, 1);
