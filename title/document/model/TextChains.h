@@ -77,6 +77,7 @@ struct TextChain {
     double implicitTabSpacing = 100.0;
     int32_t implicitTabType = 0;
     uint8_t boundsStale = 0;
+    uint8_t relayout = 0; // the chain's lines are to be laid out again
     double bounds[3][4] = {};
     // (line id, index in lines) sorted by id: a hint, checked against the line at the index.
     std::vector<std::pair<uint32_t, uint32_t>> positionCache;

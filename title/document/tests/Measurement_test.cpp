@@ -13,9 +13,13 @@
 #include <limits>
 #include <string>
 
+#include "title/document/model/ObjectMap.h"
+#include "title/document/model/References.h"
 #include "title/document/model/TableRecords.h"
+#include "title/document/rendering/LogoImages.h"
 #include "title/document/rendering/Measurement.h"
 #include "title/document/tests/DocumentTesting.h"
+#include "title/imagecache/Lathen.h"
 
 namespace {
 
@@ -261,6 +265,159 @@ TEST_F(MeasurementTest, ExtentsTakeKerningFieldsAndTracking) {
     EXPECT_EQ(restrel::CharacterIndexAt(*layout_, line, middle1 - 0.01), 1u);
     EXPECT_EQ(restrel::CharacterIndexAt(*layout_, line, middle1 + 0.01), 2u);
     EXPECT_EQ(restrel::CharacterIndexAt(*layout_, line, 1e9), 3u);
+}
+
+int32_t PlainPixels(const char*, uint8_t* pixels, int32_t stride, int32_t, int32_t, int32_t width,
+                    int32_t height, void*) {
+    for (int32_t y = 0; y < height; ++y) std::memset(pixels + y * stride, 0xFF, size_t(width) * 4);
+    return 0;
+}
+
+// A logo character is its image at the description's width per image height, from the ascent line down
+// over the description's size; an image the cache cannot size counts as 600 x 600, and a logo that is
+// not there leaves the character measured as its glyph.
+TEST_F(MeasurementTest, LogoCharactersMeasureAsTheirImage) {
+    ASSERT_EQ(IMComeback(), 1);
+    ASSERT_TRUE(IMRegisterImage("title-logo-300x150", &PlainPixels, 300, 150, nullptr));
+    const uint32_t sized = restrel::CreateLogo(layout_), unsized = restrel::CreateLogo(layout_);
+    restrel::FindLogo(layout_, sized)->fileReference =
+        restrel::AddFileReference(layout_, u"title-logo-300x150", 1);
+    restrel::FindLogo(layout_, unsized)->fileReference =
+        restrel::AddFileReference(layout_, u"no-such-image", 1);
+    EXPECT_EQ(restrel::LogoPixelSize(*layout_, sized, false), (restrel::LogoSize{300, 150}));
+    EXPECT_EQ(restrel::LogoPixelSize(*layout_, unsized, false), (restrel::LogoSize{600, 600}));
+
+    const double top = 2989.0 * 100.0 / 3473.0;
+    const double t = 10.0 * 0.01 * Sx() * 2048.0;
+    struct Case {
+        uint32_t logo;
+        double tracking;
+        double width, advance;
+    };
+    const Case cases[] = {
+        {sized, 0.0, 200.0, 200.0},      // 100 / 150 per pixel
+        {sized, 10.0, 200.0, 200.0 + t}, // tracking adds to the advance
+        {unsized, 0.0, 100.0, 100.0},
+        {sized, -1000.0, 200.0, 0.0}, // never below 0
+    };
+    for (const Case& c : cases) {
+        Td(td_)->txKern = c.tracking;
+        TE_RECORD line = document_test::Line(u"A", false);
+        line.characters[0].textDescription = td_;
+        line.characters[0].logoReference = int32_t(c.logo);
+        line.remeasure = 1;
+        ASSERT_TRUE(restrel::RemeasureTextObject(*layout_, line));
+        const TextCharacter& logo = line.characters[0];
+        EXPECT_DOUBLE_EQ(logo.glyphWidth, c.width) << c.tracking;
+        EXPECT_DOUBLE_EQ(logo.glyphHeight, 100.0);
+        EXPECT_DOUBLE_EQ(logo.ascent, top);
+        EXPECT_EQ(logo.leftOffset, 0.0);
+        EXPECT_DOUBLE_EQ(logo.advance, c.advance) << c.tracking;
+        EXPECT_DOUBLE_EQ(logo.advance - logo.advanceAdjustment, c.width)
+            << "the cell stays the image's width";
+    }
+    Td(td_)->txKern = 0.0;
+    TE_RECORD gone = document_test::Line(u"A", false);
+    gone.characters[0].textDescription = td_;
+    gone.characters[0].logoReference = 31337;
+    gone.remeasure = 1;
+    ASSERT_TRUE(restrel::RemeasureTextObject(*layout_, gone));
+    EXPECT_DOUBLE_EQ(gone.characters[0].advance, Advance('A'));
+    IMUnregisterImage("title-logo-300x150");
+    IMGoAway();
+}
+
+// Vertical text is measured unslanted in the font opened for columns, then the slant of its description
+// raises the glyph and shifts it along the column by q = tan |slant| / (width / size).
+TEST_F(MeasurementTest, VerticalTextTakesTheSlantAsAShiftAlongTheColumn) {
+    Td(td_)->txWidth = 80.0;
+    auto column = [this](double slant) {
+        Td(td_)->txSlant = slant;
+        TE_RECORD line = document_test::Line(u"A", false);
+        line.verticalText = 1;
+        line.characters[0].textDescription = td_;
+        line.remeasure = 1;
+        EXPECT_TRUE(restrel::RemeasureTextObject(*layout_, line));
+        return line.characters[0];
+    };
+    const TextCharacter upright = column(0.0);
+    EXPECT_EQ(upright.verticalShift, 0.0);
+    const double aspect = layout_->pSCREENAR;
+    const double d = upright.advance - upright.advanceAdjustment;
+    const double w = upright.glyphWidth, left = upright.leftOffset;
+    for (double slant : {12.0, -12.0}) {
+        const TextCharacter v = column(slant);
+        const double q = std::tan(std::fabs(slant) * 0.01745328888888889) / 0.8;
+        EXPECT_DOUBLE_EQ(v.glyphWidth, w) << slant;
+        EXPECT_DOUBLE_EQ(v.leftOffset, left) << "no slant offset across a column";
+        EXPECT_NEAR(v.glyphHeight, upright.glyphHeight + q * w / aspect, 1e-9) << slant;
+        const double rise = slant > 0.0 ? q * (d - left) / aspect : -q * (d - (w + left)) / aspect;
+        EXPECT_NEAR(v.ascent, upright.ascent + rise, 1e-9) << slant;
+        EXPECT_NEAR(v.verticalShift, (slant > 0 ? -1.0 : 1.0) * q / aspect * d, 1e-9) << slant;
+    }
+}
+
+// Stretching a line to a width scales its kept layout; the next build leaves the scaled state. Lines of
+// a box chain stretch together.
+TEST_F(MeasurementTest, AScaledLineStretchesItsLayoutUntilItIsBuiltAgain) {
+    const int32_t key = restrel::CreateChain(*layout_, 0, 1);
+    restrel::TextChain& chain = *restrel::FindChain(*layout_, key);
+    std::vector<TE_RECORD*> lines;
+    for (uint16_t id : {uint16_t(201), uint16_t(202)}) {
+        TE_RECORD* line = restrel::CreateTextObjectRecord(*layout_, id);
+        line->characters = document_test::Line(u"AVA", false).characters;
+        for (TextCharacter& c : line->characters) c.textDescription = td_;
+        line->chainKey = key;
+        line->enclosingType = restrel::kBoxText;
+        line->remeasure = 1;
+        ASSERT_TRUE(restrel::RemeasureTextObject(*layout_, *line));
+        chain.lines.push_back(line);
+        lines.push_back(line);
+    }
+    std::vector<double> unscaled;
+    for (uint32_t i = 0; i <= 3; ++i) unscaled.push_back(restrel::CharacterX(*layout_, *lines[1], i, false));
+    const int32_t values[4] = {200, 0, 0, 0};
+    restrel::ScaleLineLayout(*layout_, *lines[0], 300.0); // not scaled yet: nothing
+    EXPECT_EQ(restrel::CharacterX(*layout_, *lines[0], 2, false), unscaled[2]);
+    restrel::EnterScaledLineLayout(*layout_, *lines[0], values);
+    restrel::ScaleLineLayout(*layout_, *lines[0], 300.0);
+    for (TE_RECORD* line : lines)
+        for (uint32_t i = 0; i <= 3; ++i)
+            EXPECT_NEAR(restrel::CharacterX(*layout_, *line, i, false), 1.5 * unscaled[i], 1e-9) << i;
+    // The hit test follows the stretched midpoints.
+    const double middle = 1.5 * (unscaled[1] + restrel::CharacterX(*layout_, *lines[0], 1, true) / 1.5) / 2;
+    EXPECT_EQ(restrel::CharacterIndexAt(*layout_, *lines[0], middle - 0.01), 1u);
+    EXPECT_EQ(restrel::CharacterIndexAt(*layout_, *lines[0], middle + 0.01), 2u);
+    restrel::MarkLineLayoutStale(*lines[0]);
+    EXPECT_EQ(restrel::CharacterX(*layout_, *lines[0], 2, false), unscaled[2]);
+}
+
+// A build that changes the line's layout asks its chain for a new layout; one that changes nothing, or
+// a quiet one, does not.
+TEST_F(MeasurementTest, ARebuildThatChangesTheLayoutLaysTheChainOutAgain) {
+    const int32_t key = restrel::CreateChain(*layout_, 0, 1);
+    restrel::TextChain& chain = *restrel::FindChain(*layout_, key);
+    TE_RECORD& line = *restrel::CreateTextObjectRecord(*layout_, 301);
+    line.characters = Measured(u"AV").characters;
+    line.chainKey = key;
+    chain.lines.push_back(&line);
+    restrel::MarkLineLayoutStale(line);
+    EXPECT_TRUE(restrel::RefreshLineLayout(*layout_, line)) << "the first build";
+    chain.relayout = 0;
+    restrel::MarkLineLayoutStale(line);
+    EXPECT_FALSE(restrel::RefreshLineLayout(*layout_, line));
+    EXPECT_EQ(chain.relayout, 0);
+    EXPECT_FALSE(restrel::RefreshLineLayout(*layout_, line)) << "not stale: nothing to build";
+    line.characters[1].kerning = 5.0;
+    restrel::MarkLineLayoutStale(line);
+    EXPECT_TRUE(restrel::RefreshLineLayout(*layout_, line));
+    EXPECT_EQ(chain.relayout, 1);
+    chain.relayout = 0;
+    restrel::LineLayout(*layout_, line).quiet = true;
+    line.characters[1].kerning = 9.0;
+    restrel::MarkLineLayoutStale(line);
+    EXPECT_TRUE(restrel::RefreshLineLayout(*layout_, line));
+    EXPECT_EQ(chain.relayout, 0) << "quiet";
 }
 
 TEST_F(MeasurementTest, ALeadingTabMovesTheTextToTheFirstImplicitStop) {
