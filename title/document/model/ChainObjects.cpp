@@ -26,7 +26,6 @@ double TabPosition(const TextChain& chain, const TE_RECORD& line) {
     return double(int16_t(std::clamp(std::trunc(chain.tabs[index].tabPos), -32768.0, 32767.0)));
 }
 
-constexpr double kDegrees = 0.01745328888888889;
 // Text lines draw their anonymous ids from this counter of the layout.
 constexpr size_t kTextAnonymousCounter = 13;
 
@@ -278,7 +277,7 @@ bool SetObjectPosition(LayoutRecord& layout, GenericRenderObject& object, Point2
 void OffsetObjectPosition(LayoutRecord& layout, TE_RECORD& line, double step) {
     const Point2 origin = line.GetOrigin();
     Point2 moved{origin.x, origin.y + step};
-    RotatePointAbout(moved, origin, -line.GetRotation() * kDegrees, layout.pSCREENAR);
+    RotatePointAbout(moved, origin, -line.GetRotation() * kDegreesToRadians, layout.pSCREENAR);
     static_cast<void>(SetObjectPosition(layout, line, moved, 0));
 }
 
@@ -352,7 +351,7 @@ TE_RECORD* AppendLineAfter(LayoutRecord& layout, TE_RECORD& source) {
 void MoveLineInChainFrame(LayoutRecord& layout, TE_RECORD& line, Point2 position, double step) {
     const TextChain* chain = FindChainOfTextObject(layout, line.GetId(), nullptr);
     if (!chain) return;
-    const double r = line.GetRotation() * kDegrees;
+    const double r = line.GetRotation() * kDegreesToRadians;
     const double aspect = layout.pSCREENAR;
     Point2 target{position.x, position.y + step};
     RotatePointAbout(target, position, -r, aspect);

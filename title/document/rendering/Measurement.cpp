@@ -16,13 +16,7 @@ namespace restrel {
 
 namespace {
 
-constexpr double kDegrees = 0.01745328888888889;
 constexpr double kLineEnd = std::numeric_limits<double>::max();
-
-// The characters before the terminator.
-uint32_t MeasuredCount(const TE_RECORD& line) {
-    return line.characters.empty() ? 0 : uint32_t(line.characters.size() - 1);
-}
 
 void BuildSegments(const TE_RECORD& line, uint32_t count, std::vector<TabSegment>& segments) {
     TabSegment current;
@@ -114,7 +108,7 @@ void Build(LayoutRecord& layout, TE_RECORD& line, MeasuredLine& cache) {
     // A build leaves the scaled state.
     cache.savedExtents.clear();
     cache.savedSegments.clear();
-    const uint32_t count = MeasuredCount(line);
+    const uint32_t count = MeasuredCharacterCount(line);
     BuildSegments(line, count, cache.segments);
     double x = 0.0;
     PairKerningReader kerning(layout, line.verticalText != 0);
@@ -192,7 +186,7 @@ void MeasureLogoCharacter(LayoutRecord& layout, TextCharacter& c, const TextDesc
     c.leftOffset = 0.0;
     c.ascent = ascentLine * scale.y;
     c.verticalShift = 0.0;
-    const double slant = td.txSlant * kDegrees;
+    const double slant = td.txSlant * kDegreesToRadians;
     if (!vertical) {
         const double grow = std::tan(std::fabs(slant)) * aspect * k * c.leftOffset;
         c.glyphWidth += grow;
@@ -213,23 +207,14 @@ void TracePathOfLine(LayoutRecord& layout, TE_RECORD& line, LineTrace::Pathv& pa
     frame.open = true;
     frame.height = 1.0;
     frame.aspect = layout.pSCREENAR;
-    TraceControlPointPath(path, line.controlPoints, frame);
-}
-
-std::vector<PathPlacement> PlaceCharactersOnPath(LayoutRecord& layout, TE_RECORD& line) {
-    std::vector<PathPlacement> placed;
-    LineTrace::Pathv path;
-    TracePathOfLine(layout, line, path);
-    const uint32_t count = MeasuredCount(line);
-    for (uint32_t i = 0; i < count; ++i) {
-        const TextCharacter& c = line.characters[i];
-        const double centre = CharacterX(layout, line, i, false) + (c.advance - c.advanceAdjustment) / 2.0;
-        LineTrace::Point point, normal;
-        if (!LineTrace::PointAtLength(path.flattened, centre, point, normal)) break; // past the path's end
-        const double turn = std::atan2(normal.y, normal.x) - 1.570796;
-        placed.push_back({i, {point.x, point.y}, -turn * 57.29579143313326});
+    // The characters are set on the unrotated spline; the whole object is turned afterwards.
+    if (std::fabs(line.rotation) > 1e-6) {
+        ControlPoints unrotated = line.controlPoints;
+        RotateControlPoints(unrotated, line.size, -line.rotation);
+        TraceControlPointPath(path, unrotated, frame);
+        return;
     }
-    return placed;
+    TraceControlPointPath(path, line.controlPoints, frame);
 }
 
 void MeasureCharacter(LayoutRecord& layout, TextCharacter& c, const TextDescriptionRecord& td,
@@ -255,7 +240,7 @@ void MeasureCharacter(LayoutRecord& layout, TextCharacter& c, const TextDescript
     }
     CharacterMetrics m;
     static_cast<void>(GetCharacterMetrics(layout, code, m));
-    const double slant = vertical ? 0.0 : td.txSlant * kDegrees;
+    const double slant = vertical ? 0.0 : td.txSlant * kDegreesToRadians;
     const double ascentLine = layout.state ? double(layout.state->fontAscent) : 0.0;
     double slantOffset = 0.0;
     if (std::fabs(slant) >= 0.001)
@@ -269,7 +254,7 @@ void MeasureCharacter(LayoutRecord& layout, TextCharacter& c, const TextDescript
     const double d = double(int32_t(m.advance) * 25 / 96) * scale.x;
     c.verticalShift = 0.0;
     if (vertical && td.txHeight != 0.0 && td.txWidth != 0.0) {
-        const double tdSlant = td.txSlant * kDegrees;
+        const double tdSlant = td.txSlant * kDegreesToRadians;
         const double q = std::tan(std::fabs(tdSlant)) / (td.txWidth / td.txHeight);
         const double aspect = layout.pSCREENAR;
         c.glyphHeight += q * c.glyphWidth / aspect;

@@ -14,6 +14,11 @@ namespace restrel {
 
 inline constexpr double kLeastAdvance = 1.0 / 1024.0;
 
+// The characters of a line before its terminator.
+inline uint32_t MeasuredCharacterCount(const TE_RECORD& line) {
+    return line.characters.empty() ? 0 : uint32_t(line.characters.size() - 1);
+}
+
 // Measures one character in the layout's open font, which is the font of td.
 void MeasureCharacter(LayoutRecord& layout, TextCharacter& c, const TextDescriptionRecord& td, bool vertical);
 // Measures every character again when the line asks for it (its flags less bit 4); false when it did
@@ -77,15 +82,8 @@ double CharacterX(LayoutRecord& layout, TE_RECORD& line, uint32_t index, bool en
 // The index of the character boundary nearest to x.
 uint32_t CharacterIndexAt(LayoutRecord& layout, TE_RECORD& line, double x);
 
-// The open path a line set on a spline follows, traced from its control points.
+// The open path a line set on a spline follows, traced from its control points turned back by the
+// line's rotation.
 void TracePathOfLine(LayoutRecord& layout, TE_RECORD& line, LineTrace::Pathv& path);
-// Where the characters of a path line go: the middle of each on the path and its angle in degrees.
-// Characters past the path's end are not placed.
-struct PathPlacement {
-    uint32_t index = 0;
-    Point2 anchor;
-    double angle = 0.0;
-};
-std::vector<PathPlacement> PlaceCharactersOnPath(LayoutRecord& layout, TE_RECORD& line);
 
 } // namespace restrel
