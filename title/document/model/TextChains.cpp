@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "title/document/model/Bytes.h"
 #include "title/document/model/Layout.h"
 #include "title/document/model/ObjectMap.h"
 #include "title/document/model/Styles.h"
@@ -16,6 +17,19 @@ std::vector<uint16_t> TextChain::LineIds() const {
     std::vector<uint16_t> ids;
     for (const TE_RECORD* line : lines) ids.push_back(line ? line->GetId() : 0);
     return ids;
+}
+
+bool ReadTabRecord(const uint8_t* record, TabStop& stop) {
+    if (!record || Word(record, tabrecord::kVersion) == 0) return false;
+    stop.tabPos = Double(record, tabrecord::kPosition);
+    stop.tabJust = int32_t(Word(record, tabrecord::kJustification));
+    return true;
+}
+
+void WriteTabRecord(uint8_t* record, const TabStop& stop) {
+    SetWord(record, tabrecord::kVersion, tabrecord::kCurrentVersion);
+    SetDouble(record, tabrecord::kPosition, stop.tabPos);
+    SetWord(record, tabrecord::kJustification, uint32_t(stop.tabJust));
 }
 
 std::vector<ChainDefaultRow> ConstructedChainDefaults() {

@@ -2,6 +2,7 @@
 // operations on lines and chains that every text call relies on.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -58,6 +59,50 @@ struct ChainDefaultRow {
 };
 
 inline constexpr int kChainDefaultRows = 8;
+
+// The caller's record of a chain's properties (version 8); the fields from version 8 are read and
+// written only for a version above 7.
+struct ChainProperty {
+    uint32_t version;
+    int32_t wordWrap;
+    double Position[2];
+    double Size[2];
+    double leading;
+    int32_t lockedLinesX;
+    int32_t lockedLinesY;
+    int32_t boxCanGrow; // from version 8
+    int32_t tabModeStyle;
+    double implicitTabSpacing;
+    int32_t implicitTabType;
+    uint8_t boxGiven; // from version 8: the setter applies Position and Size only when set
+};
+static_assert(sizeof(ChainProperty) == 80);
+inline constexpr uint32_t kChainPropertyVersion = 8;
+
+// The caller's record of a chain default row.
+struct TextChainDefaults {
+    uint32_t version;
+    double leading;
+    int32_t wordWrap;
+    int32_t lockedLinesX;
+    int32_t lockedLinesY;
+    int32_t boxCanGrow;
+    int32_t Alignment;
+    int32_t tabModeStyle;
+    double implicitTabSpacing;
+    int32_t implicitTabType;
+};
+static_assert(sizeof(TextChainDefaults) == 56);
+
+// The caller's 16-byte tab stop record, packed: version (1) at 0, position at 4, justification at 12.
+namespace tabrecord {
+inline constexpr size_t kVersion = 0, kPosition = 4, kJustification = 12, kSize = 16;
+inline constexpr uint32_t kCurrentVersion = 1;
+} // namespace tabrecord
+// The tab stop a caller's record holds; false (and nothing read) for a record whose version is 0.
+bool ReadTabRecord(const uint8_t* record, TabStop& stop);
+// Writes the stop as a version-1 record.
+void WriteTabRecord(uint8_t* record, const TabStop& stop);
 
 // A run of lines that share one flow of characters, one box and one set of tab stops. The lines are
 // owned by the layout's object map; the chain only points at them.

@@ -2,6 +2,8 @@
 // character arrays and the order in which references are retained and released.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "title/document/model/ObjectMap.h"
 #include "title/document/model/TableRecords.h"
 #include "title/document/tests/DocumentTesting.h"
@@ -67,6 +69,21 @@ TEST(TextChains, RunsSplitAtAKerningDifferenceOfExactly0_0001) {
     EXPECT_EQ(runs[0].count, 2u);
     EXPECT_EQ(runs[1].StyleRef, 4096u);
     EXPECT_EQ(runs[2].count, 1u);
+}
+
+// The caller's tab record: i32 version, f64 position, i32 justification, packed in 16 bytes.
+TEST(TextChains, TabRecordsArePackedInSixteenBytes) {
+    // Version 1, position 12.5 (0x4029000000000000), justification 3, little-endian.
+    const uint8_t bytes[16] = {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x29, 0x40, 3, 0, 0, 0};
+    restrel::TabStop stop;
+    ASSERT_TRUE(restrel::ReadTabRecord(bytes, stop));
+    EXPECT_EQ(stop, (restrel::TabStop{3, 12.5}));
+    uint8_t written[16] = {};
+    restrel::WriteTabRecord(written, stop);
+    EXPECT_EQ(std::memcmp(written, bytes, 16), 0);
+    uint8_t unversioned[16] = {};
+    EXPECT_FALSE(restrel::ReadTabRecord(unversioned, stop)) << "a record of version 0 is refused";
+    EXPECT_EQ(stop, (restrel::TabStop{3, 12.5}));
 }
 
 class ChainLayoutTest : public document_test::StartedModule {};
