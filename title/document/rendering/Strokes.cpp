@@ -239,11 +239,11 @@ struct SideRange {
 
 // Where a side folded back over a short end is cut: at its end (walking its segment ends backwards) or,
 // mirrored, at its start (walking its segment starts forwards). e is the path's end point there, k the
-// corner of the butt that lies within the stroke.
-void TrimSide(const std::vector<Segment>& side, SideRange& range, bool atSideEnd, Point e, Point k,
+// corner of the butt that lies within the stroke. False when the side keeps every segment.
+bool TrimSide(const std::vector<Segment>& side, SideRange& range, bool atSideEnd, Point e, Point k,
               double h2) {
     const size_t n = side.size();
-    if (n < 2) return;
+    if (n < 2) return false;
     // Points in walking order: segment ends from the second-to-last back, or segment starts from the
     // second on.
     auto point = [&](size_t step) { return atSideEnd ? side[n - 2 - step].b : side[1 + step].a; };
@@ -263,10 +263,15 @@ void TrimSide(const std::vector<Segment>& side, SideRange& range, bool atSideEnd
     }
     if (!found || SquaredDistance(point(stop), e) > 4.0 * h2) stop = first;
     // A side cut at both ends keeps at least one segment.
-    if (atSideEnd && n - 1 - stop > range.first)
+    if (atSideEnd && n - 1 - stop > range.first) {
         range.end = n - 1 - stop;
-    else if (!atSideEnd && 1 + stop < range.end)
+        return true;
+    }
+    if (!atSideEnd && 1 + stop < range.end) {
         range.first = 1 + stop;
+        return true;
+    }
+    return false;
 }
 
 // How one end of an open butt-capped record is finished: which side was cut, and whether the cut was
@@ -299,16 +304,17 @@ FoldedEnd FoldButtEnd(const std::vector<Point>& points, const std::vector<Segmen
     const Point cornerA = atPathEnd ? a.back().b : a.front().a;
     const Point cornerB = atPathEnd ? b.front().a : b.back().b;
     const SideRange keptA = ra, keptB = rb;
+    // A corner lies half the width from its own segment: only a corner clearly within counts, not one
+    // that rounding brings a hair inside.
+    const double within = h2 * (1.0 - 1e-9);
     for (size_t j : walked) {
         const Segment s = segment(j);
-        if (SquaredDistanceToSegment(cornerA, s.a, s.b) < h2) {
-            TrimSide(a, ra, atPathEnd, e, cornerA, h2);
-            fold.sideA = true;
+        if (SquaredDistanceToSegment(cornerA, s.a, s.b) < within) {
+            fold.sideA = TrimSide(a, ra, atPathEnd, e, cornerA, h2);
             break;
         }
-        if (SquaredDistanceToSegment(cornerB, s.a, s.b) < h2) {
-            TrimSide(b, rb, !atPathEnd, e, cornerB, h2);
-            fold.sideB = true;
+        if (SquaredDistanceToSegment(cornerB, s.a, s.b) < within) {
+            fold.sideB = TrimSide(b, rb, !atPathEnd, e, cornerB, h2);
             break;
         }
     }

@@ -284,6 +284,23 @@ TEST(Stroke, AShortButtEndFoldedBackFillsOnlyTheStroke) {
         // Only grid points by the chords of the round join may differ.
         EXPECT_LT(FillMismatches(path, points, 10.0), 10u) << points.size() << " " << points.back().y;
     }
+    // Short ends that do not fold stay plain butt ends: a stub shorter than its width, a short straight
+    // run on (at an angle, where rounding may bring a corner a hair inside).
+    const double angle = 0.3;
+    const Point along{std::cos(angle), std::sin(angle)};
+    const struct {
+        std::vector<Point> points;
+        double area;
+    } plain[] = {
+        {{{0, 0}, {4, 0}}, 80.0},
+        {{{0, 0}, {100, 0}, {103, 0}}, 2060.0},
+        {{{0, 0}, {100 * along.x, 100 * along.y}, {103 * along.x, 103 * along.y}}, 2060.0},
+    };
+    for (const auto& c : plain) {
+        Pathv path = Polyline(c.points, false, 20, 0, 1);
+        path.Stroke();
+        EXPECT_NEAR(RecordArea(path.outline), c.area, 1e-6) << c.points.size();
+    }
 }
 
 // Where the segments near a short butt end cross each other, the end is rounded instead of cut.
