@@ -298,6 +298,14 @@ bool RemeasureTextObject(LayoutRecord& layout, TE_RECORD& line) {
     return true;
 }
 
+bool RemeasureTextObjectRecorded(LayoutRecord& layout, TE_RECORD& line) {
+    ObjectBatchScope batch(layout);
+    const ChangeRecord change = MakeChangeRecord(line);
+    const bool measured = RemeasureTextObject(layout, line);
+    RecordObjectChange(layout, change);
+    return measured;
+}
+
 MeasuredLine& LineLayout(LayoutRecord& layout, TE_RECORD& line) {
     MeasuredLine& cache = CacheOf(line);
     if (cache.state == LineLayoutState::kStale) Build(layout, line, cache);
@@ -307,6 +315,14 @@ MeasuredLine& LineLayout(LayoutRecord& layout, TE_RECORD& line) {
 void MarkLineLayoutStale(TE_RECORD& line) {
     if (auto* cache = dynamic_cast<MeasuredLine*>(line.lineLayout.get()))
         cache->state = LineLayoutState::kStale;
+}
+
+void InvalidateLineLayoutFrom(TE_RECORD& line, uint32_t n) {
+    auto* cache = dynamic_cast<MeasuredLine*>(line.lineLayout.get());
+    if (!cache) return;
+    if (n < cache->extents.size()) cache->extents.resize(n);
+    std::erase_if(cache->segments, [n](const TabSegment& s) { return s.last >= n; });
+    cache->state = LineLayoutState::kStale;
 }
 
 bool RefreshLineLayout(LayoutRecord& layout, TE_RECORD& line) {

@@ -24,6 +24,9 @@ void MeasureCharacter(LayoutRecord& layout, TextCharacter& c, const TextDescript
 // Measures every character again when the line asks for it (its flags less bit 4); false when it did
 // not. The line's boxes and layout cache are then stale.
 bool RemeasureTextObject(LayoutRecord& layout, TE_RECORD& line);
+// The same inside the line's own object batch, recording the line's change (a reader that has just
+// filled a line measures it so).
+bool RemeasureTextObjectRecorded(LayoutRecord& layout, TE_RECORD& line);
 
 // The characters between tabs, placed together at a tab stop.
 struct TabSegment {
@@ -66,6 +69,9 @@ public:
 // The line's cache, built first when it is missing or stale.
 MeasuredLine& LineLayout(LayoutRecord& layout, TE_RECORD& line);
 void MarkLineLayoutStale(TE_RECORD& line);
+// After an edit at character n: the extents and segments from n on go, and the cache is built again at
+// its next use.
+void InvalidateLineLayoutFrom(TE_RECORD& line, uint32_t n);
 // Builds a stale cache and compares it with what it replaced: when the extents or the tab segments
 // changed, the line's chain is asked to lay its lines out again (unless the cache is quiet). True when
 // anything changed.

@@ -173,6 +173,23 @@ TEST_F(MeasurementTest, AdvancesMeetTheEnginesScaleInIntegerSteps) {
         EXPECT_GT(line.characters[i].glyphWidth, 0.0);
     }
     EXPECT_FALSE(restrel::RemeasureTextObject(*layout_, line)) << "nothing changed";
+
+    // A reader's measurement records the line's change in its own batch.
+    LDClearChangedObjects(layout_);
+    TE_RECORD& read = *restrel::CreateTextObjectRecord(*layout_, 401);
+    read.characters = line.characters;
+    read.remeasure = 1;
+    ASSERT_TRUE(restrel::RemeasureTextObjectRecorded(*layout_, read));
+    document_test::CollectVisitor changed;
+    LDVisitChangedObjects(layout_, &changed);
+    ASSERT_EQ(changed.entries.size(), 1u);
+    EXPECT_EQ(changed.entries[0].first, 401u);
+
+    // An edit at a character: the layout from there on is made again at its next use.
+    const double before = restrel::CharacterX(*layout_, line, 2, false);
+    line.characters[1].advance += 10.0;
+    restrel::InvalidateLineLayoutFrom(line, 1);
+    EXPECT_DOUBLE_EQ(restrel::CharacterX(*layout_, line, 2, false), before + 10.0);
 }
 
 TEST_F(MeasurementTest, MissingCodesAndLoneSurrogatesMeasureAsNotdef) {
