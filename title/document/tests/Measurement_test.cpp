@@ -296,7 +296,7 @@ int32_t PlainPixels(const char*, uint8_t* pixels, int32_t stride, int32_t, int32
 // over the description's size; an image the cache cannot size counts as 600 x 600, and a logo that is
 // not there leaves the character measured as its glyph.
 TEST_F(MeasurementTest, LogoCharactersMeasureAsTheirImage) {
-    ASSERT_EQ(IMComeback(), 1);
+    static_cast<void>(IMComeback()); // the image cache, made when no test made it before
     ASSERT_TRUE(IMRegisterImage("title-logo-300x150", &PlainPixels, 300, 150, nullptr));
     const uint32_t sized = restrel::CreateLogo(layout_), unsized = restrel::CreateLogo(layout_);
     restrel::FindLogo(layout_, sized)->fileReference =
