@@ -52,8 +52,8 @@ template <class Signed> void GetSigned(vsl_b_istream& is, int groups, uint64_t m
 } // namespace
 
 vsl_b_ostream::vsl_b_ostream(uint8_t* buffer, std::size_t capacity) : buffer_(buffer), capacity_(capacity) {
-    const uint8_t header[header_length] = {uint8_t(kFormatVersion),      uint8_t(kFormatVersion >> 8),
-                                           uint8_t(kMagicNumber),        uint8_t(kMagicNumber >> 8),
+    const uint8_t header[header_length] = {uint8_t(kFormatVersion),     uint8_t(kFormatVersion >> 8),
+                                           uint8_t(kMagicNumber),       uint8_t(kMagicNumber >> 8),
                                            uint8_t(kMagicNumber >> 16), uint8_t(kMagicNumber >> 24)};
     write_bytes(header, header_length);
 }

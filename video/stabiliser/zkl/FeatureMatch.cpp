@@ -47,7 +47,8 @@ zkl_similarity_wnad::zkl_similarity_wnad(int32_t size)
 float zkl_similarity_wnad::compare(const uint8_t* a, const uint8_t* b) const {
     const auto [mean_a, mean_b] = Means(a, b, patch_bytes);
     double sum = 0;
-    for (int32_t i = 0; i < patch_bytes; ++i) sum += weights[i] * std::fabs((a[i] - mean_a) - (b[i] - mean_b));
+    for (int32_t i = 0; i < patch_bytes; ++i)
+        sum += weights[i] * std::fabs((a[i] - mean_a) - (b[i] - mean_b));
     return float(-sum);
 }
 
@@ -82,8 +83,10 @@ float zkl_similarity_wncc::compare(const uint8_t* a, const uint8_t* b) const {
     return float((n * sab - sb * sa) / std::sqrt((n * sbb - sb * sb) * (n * saa - sa * sa)));
 }
 
-zkl_feature_match::zkl_feature_match(const zkl_feature_points& points_a_, const zkl_feature_patches& patches_a_,
-                                     const zkl_feature_points& points_b_, const zkl_feature_patches& patches_b_)
+zkl_feature_match::zkl_feature_match(const zkl_feature_points& points_a_,
+                                     const zkl_feature_patches& patches_a_,
+                                     const zkl_feature_points& points_b_,
+                                     const zkl_feature_patches& patches_b_)
     : points_a(points_a_), points_b(points_b_), patches_a(patches_a_), patches_b(patches_b_) {}
 
 template <class S>
@@ -144,7 +147,8 @@ bool zkl_save_match_mosaic(const std::vector<zkl_match_pair>& pairs, const std::
                            const char* file_name) {
     const std::size_t m = std::min(pairs.size(), scores.size());
     const int32_t s = int32_t(patches_a.patch_size);
-    if (m == 0 || s == 0 || !patches_a.data || !patches_b.data || patches_b.patch_size != patches_a.patch_size)
+    if (m == 0 || s == 0 || !patches_a.data || !patches_b.data ||
+        patches_b.patch_size != patches_a.patch_size)
         return false;
     const int32_t side = zkl_match_mosaic_side(m, patches_a.patch_size);
     vil_memory_image_of<unsigned char> image(side, side);

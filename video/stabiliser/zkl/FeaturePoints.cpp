@@ -26,7 +26,8 @@ public:
         for (int r = 0; r < h; ++r)
             if (w > 0)
                 std::memcpy(static_cast<uint8_t*>(buf) + std::size_t(r) * w,
-                            handle_.data + std::size_t(y0 + r) * std::size_t(handle_.stride) + x0, std::size_t(w));
+                            handle_.data + std::size_t(y0 + r) * std::size_t(handle_.stride) + x0,
+                            std::size_t(w));
         return true;
     }
 
@@ -118,7 +119,8 @@ void zkl_detect_corners(const zkl_image_handle& grey_view, zkl_feature_points& p
     const bool bottom_up = grey_view.origin != zkl_origin_top_left;
     for (const zkl_point& corner : corners) {
         if (points.points.size() >= points.max_size) break;
-        points.points.push_back(bottom_up ? zkl_point(corner.x(), float(grey_view.height) - corner.y()) : corner);
+        points.points.push_back(bottom_up ? zkl_point(corner.x(), float(grey_view.height) - corner.y())
+                                          : corner);
     }
     points.n = uint32_t(points.points.size());
 }
@@ -126,8 +128,8 @@ void zkl_detect_corners(const zkl_image_handle& grey_view, zkl_feature_points& p
 void zkl_extract_patches(const zkl_image_handle& grey_view, const zkl_feature_points& points,
                          zkl_feature_patches& patches) {
     // Never more patches than the buffer holds or than there are points.
-    const uint32_t count =
-        std::min({points.n, uint32_t(std::min<std::size_t>(points.points.size(), UINT32_MAX)), patches.max_size});
+    const uint32_t count = std::min(
+        {points.n, uint32_t(std::min<std::size_t>(points.points.size(), UINT32_MAX)), patches.max_size});
     patches.n = count;
     if (count == 0 || !patches.data) return;
     const bool readable = ReadableGrey(grey_view);
@@ -281,5 +283,6 @@ std::ostream& operator<<(std::ostream& out, const zkl_feature_points* points) {
 
 std::ostream& operator<<(std::ostream& out, const zkl_feature_patches* patches) {
     if (patches == nullptr) return out << "NULL PTR";
-    return out << "ptr" << ": " << *patches;
+    return out << "ptr"
+               << ": " << *patches;
 }

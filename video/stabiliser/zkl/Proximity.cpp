@@ -17,8 +17,8 @@ void zkl_proximity_euclidean::query(const vgl_point_2d<float>& point, std::vecto
     const float x = point.x(), y = point.y();
     const float lo = x - radius_, hi = x + radius_;
     const float r2 = radius_ * radius_;
-    const auto first =
-        std::lower_bound(entries_.begin(), entries_.end(), lo, [](const entry& e, float v) { return e.x < v; });
+    const auto first = std::lower_bound(entries_.begin(), entries_.end(), lo,
+                                        [](const entry& e, float v) { return e.x < v; });
     const auto last =
         std::upper_bound(first, entries_.end(), hi, [](float v, const entry& e) { return v < e.x; });
     for (auto it = first; it != last; ++it) {

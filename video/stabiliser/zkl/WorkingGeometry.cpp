@@ -16,8 +16,8 @@ zkl_transform IdentityTransform() {
 
 zkl_working_geometry::zkl_working_geometry()
     : scale_x(1.0f), scale_y(1.0f), level_x(1), level_y(1), aspect(1.0f), height_ratio(1.0f),
-      working_to_normalised(IdentityTransform()), normalised_to_working(IdentityTransform()), frame_to_normalised(IdentityTransform()),
-      normalised_to_frame(IdentityTransform()) {}
+      working_to_normalised(IdentityTransform()), normalised_to_working(IdentityTransform()),
+      frame_to_normalised(IdentityTransform()), normalised_to_frame(IdentityTransform()) {}
 
 zkl_working_geometry::zkl_working_geometry(int32_t width, int32_t height, float aspect_, bool fields)
     : scale_x(fields ? 0.5f : 1.0f), scale_y(1.0f), level_x(fields ? 1 : 0), level_y(0), aspect(aspect_),

@@ -14,12 +14,12 @@ struct zkl_working_geometry {
     // working image starts halved across only.
     zkl_working_geometry(int32_t width, int32_t height, float aspect, bool fields);
 
-    float scale_x;  // working width / frame width
-    float scale_y;  // working height / frame height
-    int32_t level_x; // the working image is 2^level_x times narrower
-    int32_t level_y; // and 2^level_y times lower
-    float aspect;       // pixel aspect
-    float height_ratio; // frame height / frame width
+    float scale_x;                       // working width / frame width
+    float scale_y;                       // working height / frame height
+    int32_t level_x;                     // the working image is 2^level_x times narrower
+    int32_t level_y;                     // and 2^level_y times lower
+    float aspect;                        // pixel aspect
+    float height_ratio;                  // frame height / frame width
     zkl_transform working_to_normalised; // working pixel (x, y, 1) to normalised coordinates
     zkl_transform normalised_to_working;
     zkl_transform frame_to_normalised; // frame pixel (x, y, 1) to normalised coordinates

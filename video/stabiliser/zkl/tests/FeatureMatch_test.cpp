@@ -35,7 +35,8 @@ struct Frame {
 
 // Points with their 7 x 7 patches.
 Frame MakeFrame(const std::vector<std::pair<vgl_point_2d<float>, Patch>>& features) {
-    Frame frame{zkl_feature_points(uint32_t(features.size())), zkl_feature_patches(uint32_t(features.size()), 7)};
+    Frame frame{zkl_feature_points(uint32_t(features.size())),
+                zkl_feature_patches(uint32_t(features.size()), 7)};
     for (std::size_t i = 0; i < features.size(); ++i) {
         frame.points.points.push_back(features[i].first);
         std::copy(features[i].second.begin(), features[i].second.end(), frame.patches.patch(uint32_t(i)));
@@ -45,7 +46,8 @@ Frame MakeFrame(const std::vector<std::pair<vgl_point_2d<float>, Patch>>& featur
 }
 
 template <class S>
-std::pair<std::vector<zkl_match_pair>, std::vector<float>> Match(const Frame& a, const Frame& b, float radius) {
+std::pair<std::vector<zkl_match_pair>, std::vector<float>> Match(const Frame& a, const Frame& b,
+                                                                 float radius) {
     zkl_feature_match_disparity<S> matcher(a.points, a.patches, b.points, b.patches, radius);
     std::vector<zkl_match_pair> pairs = {{7, 7}};
     std::vector<float> scores = {7};
@@ -159,7 +161,8 @@ TEST(ZklFeatureMatch, SeededPointsAgainstBruteForce) {
     // B's first points lie near A's, with A's patches slightly changed, so that many best scores pass
     // the acceptance; the others are random.
     std::vector<std::pair<vgl_point_2d<float>, Patch>> fa, fb;
-    for (int k = 0; k < 300; ++k) fa.push_back({{coordinate(random), coordinate(random)}, RandomPatch(random, 49)});
+    for (int k = 0; k < 300; ++k)
+        fa.push_back({{coordinate(random), coordinate(random)}, RandomPatch(random, 49)});
     for (int k = 0; k < 400; ++k) {
         Patch q = fa[std::size_t(k % 300)].second;
         for (uint8_t& byte : q) byte = uint8_t(std::clamp(int(byte) + int(random() % 9) - 4, 0, 255));
@@ -180,7 +183,8 @@ TEST(ZklFeatureMatch, SeededPointsAgainstBruteForce) {
         int32_t best = -1;
         float best_score = 0;
         for (std::size_t j = 0; j < fb.size(); ++j) {
-            const double dx = double(fb[j].first.x()) - fa[i].first.x(), dy = double(fb[j].first.y()) - fa[i].first.y();
+            const double dx = double(fb[j].first.x()) - fa[i].first.x(),
+                         dy = double(fb[j].first.y()) - fa[i].first.y();
             if (!(dx * dx + dy * dy < double(radius * radius))) continue;
             const float score = wnad.compare(fa[i].second.data(), fb[j].second.data());
             if (best < 0 || score > best_score ||
@@ -221,13 +225,13 @@ TEST(ZklFeatureMatch, MosaicReadBackByImageMagick) {
     const std::string path = folder.Path("mosaic.pgm");
     ASSERT_TRUE(zkl_save_match_mosaic(pairs, scores, a.patches, b.patches, path.c_str()));
     int status = 0;
-    const std::string size = outsidetool::Run("identify -format '%w %h %[channels]' '" + path + "' 2>&1", &status);
+    const std::string size =
+        outsidetool::Run("identify -format '%w %h %[channels]' '" + path + "' 2>&1", &status);
     ASSERT_EQ(status, 0) << size;
     EXPECT_EQ(size.substr(0, 6), "32 32 ");
     EXPECT_NE(size.find("gray"), std::string::npos) << size;
     // ImageMagick's own pixels: each pair s rows high, a at col, b at col + s + 1, best first.
-    const std::string raw =
-        outsidetool::Run("convert '" + path + "' -depth 8 gray:- 2>/dev/null", &status);
+    const std::string raw = outsidetool::Run("convert '" + path + "' -depth 8 gray:- 2>/dev/null", &status);
     ASSERT_EQ(status, 0);
     ASSERT_EQ(raw.size(), 32u * 32u);
     const auto pixel = [&raw](int x, int y) { return uint8_t(raw[std::size_t(y * 32 + x)]); };
@@ -236,8 +240,10 @@ TEST(ZklFeatureMatch, MosaicReadBackByImageMagick) {
         const zkl_match_pair& pair = pairs[std::size_t(order[place])];
         for (int r = 0; r < 7; ++r)
             for (int c = 0; c < 7; ++c) {
-                EXPECT_EQ(pixel(c, place * 8 + r), fa[std::size_t(pair.first)].second[std::size_t(r * 7 + c)]);
-                EXPECT_EQ(pixel(8 + c, place * 8 + r), fb[std::size_t(pair.second)].second[std::size_t(r * 7 + c)]);
+                EXPECT_EQ(pixel(c, place * 8 + r),
+                          fa[std::size_t(pair.first)].second[std::size_t(r * 7 + c)]);
+                EXPECT_EQ(pixel(8 + c, place * 8 + r),
+                          fb[std::size_t(pair.second)].second[std::size_t(r * 7 + c)]);
             }
         EXPECT_EQ(pixel(7, place * 8), 0); // the gap between the patches
     }

@@ -94,7 +94,7 @@ TEST(ZklFeaturePatches, IntegerPositionsCopyAndBordersAreZero) {
     };
     // h = 3: a point closer than 3 to the left or top, or than 4 to the right or bottom, reaches out.
     const Row rows[] = {
-        {10, 12, 0, 0, 0, 0}, {3, 3, 0, 0, 0, 0}, {2, 1, 1, 2, 0, 0},
+        {10, 12, 0, 0, 0, 0}, {3, 3, 0, 0, 0, 0},   {2, 1, 1, 2, 0, 0},
         {35, 25, 0, 0, 0, 0}, {36, 26, 0, 0, 1, 1}, {39, 29, 0, 0, 4, 4},
     };
     zkl_feature_points points(6);

@@ -40,12 +40,8 @@ TEST(VslStream, HeaderAndPlainEncodings) {
         Bytes bytes;
     };
     const Row unsigned_rows[] = {
-        {0, {0x80}},
-        {1, {0x81}},
-        {127, {0xFF}},
-        {128, {0x00, 0x81}},
-        {300, {0x2C, 0x82}},
-        {0xFFFFFFFFu, {0x7F, 0x7F, 0x7F, 0x7F, 0x8F}},
+        {0, {0x80}},         {1, {0x81}},         {127, {0xFF}},
+        {128, {0x00, 0x81}}, {300, {0x2C, 0x82}}, {0xFFFFFFFFu, {0x7F, 0x7F, 0x7F, 0x7F, 0x8F}},
     };
     for (const Row& row : unsigned_rows) {
         EXPECT_EQ(Written([&](vsl_b_ostream& os) { vsl_b_write(os, row.value); }), WithHeader(row.bytes))
@@ -63,7 +59,12 @@ TEST(VslStream, HeaderAndPlainEncodings) {
         Bytes bytes;
     };
     const SignedRow signed_rows[] = {
-        {0, {0x80}}, {-1, {0x81}}, {1, {0x82}}, {2, {0x84}}, {-64, {0xFF}}, {64, {0x00, 0x81}},
+        {0, {0x80}},
+        {-1, {0x81}},
+        {1, {0x82}},
+        {2, {0x84}},
+        {-64, {0xFF}},
+        {64, {0x00, 0x81}},
         {INT32_MIN, {0x7F, 0x7F, 0x7F, 0x7F, 0x8F}},
     };
     for (const SignedRow& row : signed_rows) {
@@ -120,8 +121,8 @@ TEST(VslStream, FailStates) {
     EXPECT_EQ(value, 5);
 }
 
-const Bytes kTwoPoints = WithHeader({0x2C, 0x82, 0x82,                         // max_size 300, n 2
-                                     0x00, 0x00, 0xC0, 0x3F, 0x00, 0x00, 0x00, 0xC0, // (1.5, -2)
+const Bytes kTwoPoints = WithHeader({0x2C, 0x82, 0x82,                                 // max_size 300, n 2
+                                     0x00, 0x00, 0xC0, 0x3F, 0x00, 0x00, 0x00, 0xC0,   // (1.5, -2)
                                      0x00, 0x00, 0x80, 0x3E, 0x00, 0x00, 0xC8, 0x42}); // (0.25, 100)
 
 TEST(ZklFeatureStreams, PointsLayoutAndRoundTrip) {
@@ -159,7 +160,7 @@ TEST(ZklFeatureStreams, PatchesLayoutAndRoundTrip) {
     zkl_feature_patches patches(3, 3);
     for (uint32_t i = 0; i < 27; ++i) patches.data[i] = uint8_t(i + 1);
     patches.n = 2;
-    Bytes expected = WithHeader({0x83, 0x82, 0x83, 0x89}); // max_size 3, n 2, side 3, 9 bytes each
+    Bytes expected = WithHeader({0x83, 0x82, 0x83, 0x89});   // max_size 3, n 2, side 3, 9 bytes each
     for (uint8_t i = 1; i <= 18; ++i) expected.push_back(i); // the two valid patches, no flag before
     EXPECT_EQ(Written([&](vsl_b_ostream& os) { vsl_b_write(os, patches); }), expected);
     vsl_b_istream is(expected.data(), expected.size());
@@ -241,7 +242,7 @@ TEST(ZklFeatureStreams, VideoDescription) {
     vsl_b_istream is2(other.data(), other.size());
     vsl_b_read(is2, read);
     ASSERT_TRUE(is2.good());
-    EXPECT_EQ(read.field_order, 2);  // 5
+    EXPECT_EQ(read.field_order, 2);     // 5
     EXPECT_EQ(read.field_selection, 2); // -1
     EXPECT_EQ(read.pixel_aspect, 1.0f);
 }
@@ -275,7 +276,7 @@ TEST(ZklFeatureStreams, DamagedStreamsLeaveEmptySets) {
     }
     const Fixture patches_fixtures[] = {
         {"patch_bytes not the square", {0x83, 0x81, 0x83, 0x88, 1, 2, 3, 4, 5, 6, 7, 8}},
-        {"side above the limit", {0x81, 0x80, 0xC0, 0x00, 0xA0}},       // side 64, 4096 bytes, n 0
+        {"side above the limit", {0x81, 0x80, 0xC0, 0x00, 0xA0}},           // side 64, 4096 bytes, n 0
         {"max_size above the limit", {0x21, 0x0D, 0x86, 0x80, 0x83, 0x89}}, // 100001
         {"n above max_size", {0x81, 0x82, 0x81, 0x81, 1, 2}},
         {"patches beyond the bytes left", {0x84, 0x82, 0x83, 0x89, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},

@@ -18,8 +18,8 @@ std::vector<int32_t> Query(const zkl_proximity& search, float x, float y) {
 }
 
 TEST(ZklProximity, TheRadiusItselfIsNotNear) {
-    const Points points = {{5.0f, 0.0f}, {0.0f, 0.5f}, {1.5f, 0.0f}, {-0.5f, 0.0f}, {0.3f, 0.4f},
-                           {0.2f, -0.1f}, {0.2f, 0.3f}};
+    const Points points = {{5.0f, 0.0f}, {0.0f, 0.5f},  {1.5f, 0.0f}, {-0.5f, 0.0f},
+                           {0.3f, 0.4f}, {0.2f, -0.1f}, {0.2f, 0.3f}};
     const zkl_proximity_euclidean search(points, 0.5f);
     // (0, 0.5) and (-0.5, 0) lie exactly at the radius, the second on the strip's edge along x alone;
     // (0.3, 0.4) is at 0.5 too (in single precision its squared distance is not below 0.25).
@@ -48,8 +48,9 @@ TEST(ZklProximity, SeededPointsAgainstBruteForce) {
         const float r2 = radius * radius;
         std::vector<int32_t> found;
         for (int q = 0; q < 200; ++q) {
-            const vgl_point_2d<float> at = q < 20 ? vgl_point_2d<float>(points[q].x() - radius, points[q].y())
-                                                  : vgl_point_2d<float>(coordinate(random), coordinate(random));
+            const vgl_point_2d<float> at = q < 20
+                                               ? vgl_point_2d<float>(points[q].x() - radius, points[q].y())
+                                               : vgl_point_2d<float>(coordinate(random), coordinate(random));
             search.query(at, found);
             std::vector<int32_t> expected;
             for (std::size_t i = 0; i < points.size(); ++i) {

@@ -24,8 +24,8 @@ TEST(ZklWorkingGeometry, LevelsAndScales) {
         float scale_x, scale_y;
     };
     const Row rows[] = {
-        {720, 576, false, 1, 1, 0.5f, 0.5f},  {720, 576, true, 1, 0, 0.5f, 1.0f},
-        {512, 384, false, 0, 0, 1.0f, 1.0f},  {513, 384, false, 1, 1, 0.5f, 0.5f},
+        {720, 576, false, 1, 1, 0.5f, 0.5f},     {720, 576, true, 1, 0, 0.5f, 1.0f},
+        {512, 384, false, 0, 0, 1.0f, 1.0f},     {513, 384, false, 1, 1, 0.5f, 0.5f},
         {1920, 1080, false, 2, 2, 0.25f, 0.25f}, {1920, 1080, true, 2, 1, 0.25f, 0.5f},
     };
     for (const Row& row : rows) {
