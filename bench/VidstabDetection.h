@@ -1,5 +1,6 @@
-// vid.stab's motion detection (one thread, its default settings) of a grey clip's second frame against
-// its first and back, in turn, as the reference of the stabiliser's per-frame feature benchmarks.
+// The grey testsrc2 clip of the stabiliser's per-frame feature benchmarks (made by ffmpeg, one thread)
+// and vid.stab's motion detection (one thread, its default settings) of its second frame against its
+// first and back, in turn, as their reference.
 #pragma once
 
 // vid.stab's headers do not all declare C linkage themselves.
@@ -8,6 +9,8 @@ extern "C" {
 }
 
 #include <cstdint>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -19,6 +22,21 @@ extern "C" const char* __lsan_default_suppressions() {
 }
 
 namespace vidstab_bench {
+
+// The first two grey frames of the clip at width x height, rows top first; empty when ffmpeg cannot
+// make them.
+inline std::vector<uint8_t> ClipFrames(int width, int height) {
+    const std::string command = "ffmpeg -v error -f lavfi -i testsrc2=size=" + std::to_string(width) + "x" +
+                                std::to_string(height) +
+                                ":rate=25 -frames:v 2 -threads 1 -f rawvideo -pix_fmt gray - 2>/dev/null";
+    std::vector<uint8_t> frames(2 * size_t(width) * size_t(height));
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return {};
+    const size_t read = fread(frames.data(), 1, frames.size(), pipe);
+    pclose(pipe);
+    if (read != frames.size()) return {};
+    return frames;
+}
 
 inline int SilentLog(int, const char*, const char*, ...) {
     return 0;

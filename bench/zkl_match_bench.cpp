@@ -4,9 +4,7 @@
 // of a testsrc2 clip (made by ffmpeg, one thread): downsampling, detection, patches, the transform into
 // normalised units and the matching against the frame before, beside vid.stab's motion detection of the
 // same frames.
-#include <cstdio>
 #include <random>
-#include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -104,17 +102,8 @@ constexpr int32_t kWidth = 720;
 constexpr int32_t kHeight = 576;
 constexpr size_t kFrameBytes = size_t(kWidth) * kHeight;
 
-// Two consecutive grey frames of the clip, rows top first; empty when ffmpeg cannot make them.
 std::vector<uint8_t> ClipFrames() {
-    const std::string command = "ffmpeg -v error -f lavfi -i testsrc2=size=720x576:rate=25 -frames:v 2 "
-                                "-threads 1 -f rawvideo -pix_fmt gray - 2>/dev/null";
-    std::vector<uint8_t> frames(2 * kFrameBytes);
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return {};
-    const size_t read = fread(frames.data(), 1, frames.size(), pipe);
-    pclose(pipe);
-    if (read != frames.size()) return {};
-    return frames;
+    return vidstab_bench::ClipFrames(kWidth, kHeight);
 }
 
 // Downsampling, detection, patches and the transform of one frame.

@@ -2,8 +2,6 @@
 // one thread): the Gaussian gradient with the smoothing of the three gradient products, and the whole
 // corner detection with the effect's settings, beside vid.stab's motion detection (one thread) of a
 // frame of the same clip against the frame before it.
-#include <cstdio>
-#include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -18,18 +16,8 @@ constexpr int kWidth = 360;
 constexpr int kHeight = 288;
 constexpr size_t kFrameBytes = size_t(kWidth) * kHeight;
 
-// Two consecutive grey frames of the clip, rows top first; empty when ffmpeg cannot make them.
 std::vector<uint8_t> ClipFrames() {
-    const std::string command = "ffmpeg -v error -f lavfi -i testsrc2=size=" + std::to_string(kWidth) + "x" +
-                                std::to_string(kHeight) +
-                                ":rate=25 -frames:v 2 -threads 1 -f rawvideo -pix_fmt gray - 2>/dev/null";
-    std::vector<uint8_t> frames(2 * kFrameBytes);
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return {};
-    const size_t read = fread(frames.data(), 1, frames.size(), pipe);
-    pclose(pipe);
-    if (read != frames.size()) return {};
-    return frames;
+    return vidstab_bench::ClipFrames(kWidth, kHeight);
 }
 
 zqp_byte_buffer Grey(const std::vector<uint8_t>& frames, int index) {
