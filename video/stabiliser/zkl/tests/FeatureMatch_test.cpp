@@ -252,8 +252,10 @@ TEST(ZklFeatureMatch, MosaicReadBackByImageMagick) {
 }
 
 // testsrc2's grey bars are flat and its diagonal and chequerboard repeat along themselves, so the still
-// gets a fixed texture first: seeded noise, blurred and with its contrast raised, the same for both cuts.
-const std::string kTexture = "format=gray,noise=alls=100:all_seed=165,gblur=sigma=3,eq=contrast=4";
+// gets a fixed texture first, the same for both cuts: seeded noise at a quarter of the size, enlarged
+// again smoothly, with its contrast doubled.
+const std::string kTexture =
+    "format=gray,noise=alls=100:all_seed=165,scale=200:160,scale=800:640:flags=bicubic,eq=contrast=2";
 
 // The grey working image of a 720 x 576 grey frame: downsampled by the working geometry's levels.
 struct Working {
@@ -299,7 +301,7 @@ TEST(ZklFeatureMatch, KnownMotionBetweenTwoFramesCutByFfmpeg) {
     ASSERT_GT(pairs.size(), 50u);
     // The picture moves by (-5, -3) frame pixels, in normalised units (-5/720, -3/720); a working pixel
     // is 1/360. The odd shift puts the second working image half a pixel off the first, where the
-    // sub-pixel fit is least exact, and a few points pick another textured patch.
+    // sub-pixel fit is least exact, and a few points whose counterpart was not detected take another.
     int close = 0, near = 0;
     double sum_x = 0, sum_y = 0;
     for (const zkl_match_pair& pair : pairs) {
@@ -316,8 +318,8 @@ TEST(ZklFeatureMatch, KnownMotionBetweenTwoFramesCutByFfmpeg) {
     RecordProperty("pairs", int(pairs.size()));
     RecordProperty("within_0.2", close);
     RecordProperty("within_1", near);
-    EXPECT_GE(close, 0.7 * double(pairs.size())) << close << " of " << pairs.size();
-    EXPECT_GE(near, 0.85 * double(pairs.size())) << near << " of " << pairs.size();
+    EXPECT_GE(close, 0.8 * double(pairs.size())) << close << " of " << pairs.size();
+    EXPECT_GE(near, 0.9 * double(pairs.size())) << near << " of " << pairs.size();
     EXPECT_NEAR(sum_x / close, 0, 0.05);
     EXPECT_NEAR(sum_y / close, 0, 0.05);
 }
