@@ -29,8 +29,9 @@ RPC_STATUS UuidToStringA(const UUID* uuid, char** text) {
     char* out = static_cast<char*>(std::malloc(kLength + 1));
     if (out == nullptr) return kRpcSOutOfMemory;
     std::snprintf(out, kLength + 1, "%08x-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x", unsigned(uuid->data1),
-                  unsigned(uuid->data2), unsigned(uuid->data3), uuid->data4[0], uuid->data4[1], uuid->data4[2],
-                  uuid->data4[3], uuid->data4[4], uuid->data4[5], uuid->data4[6], uuid->data4[7]);
+                  unsigned(uuid->data2), unsigned(uuid->data3), uuid->data4[0], uuid->data4[1],
+                  uuid->data4[2], uuid->data4[3], uuid->data4[4], uuid->data4[5], uuid->data4[6],
+                  uuid->data4[7]);
     *text = out;
     return kRpcSOk;
 }

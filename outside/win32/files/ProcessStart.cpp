@@ -143,7 +143,8 @@ std::optional<std::string> FindProgram(const std::string& program) {
         for (const std::string& name : ProgramNames(program)) candidates.push_back(name);
     } else {
         for (const std::string& folder : DefaultSearchFolders())
-            for (const std::string& name : ProgramNames(program)) candidates.push_back(JoinWindows(folder, name));
+            for (const std::string& name : ProgramNames(program))
+                candidates.push_back(JoinWindows(folder, name));
     }
     for (const std::string& candidate : candidates) {
         const std::optional<std::string> host = HostPathOf(candidate);
@@ -244,8 +245,9 @@ bool CreateProcessA(const char* applicationName, const char* commandLine, bool i
     if (processInfo == nullptr) return detail::Fail(kErrorInvalidParameter);
     *processInfo = ProcessInformation{};
     std::vector<std::string> arguments = SplitCommandLine(commandLine != nullptr ? commandLine : "");
-    const std::string program =
-        applicationName != nullptr ? std::string(applicationName) : arguments.empty() ? "" : arguments[0];
+    const std::string program = applicationName != nullptr ? std::string(applicationName)
+                                : arguments.empty()        ? ""
+                                                           : arguments[0];
     if (program.empty()) return detail::Fail(kErrorInvalidParameter);
     if (arguments.empty()) arguments.push_back(program);
     const std::optional<std::string> hostProgram = FindProgram(program);
@@ -296,7 +298,8 @@ bool CreateProcessA(const char* applicationName, const char* commandLine, bool i
     envp.push_back(nullptr);
 
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, hostProgram->c_str(), &actions, &attributes, argv.data(), envp.data());
+    const int spawned =
+        posix_spawn(&pid, hostProgram->c_str(), &actions, &attributes, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     if (spawned != 0) return detail::Fail(spawned == ENOENT ? kErrorFileNotFound : kErrorAccessDenied);

@@ -43,14 +43,15 @@ class ProcessStartTest : public TestDrive {
 protected:
     // Runs a command line, its standard output into T:\out.txt; answers the exit code.
     uint32_t Run(const std::string& line, const char* folder = nullptr) {
-        const Handle out =
-            CreateFileA("T:\\out.txt", kGenericWrite, 0, nullptr, kCreateAlways, kFileAttributeNormal, nullptr);
+        const Handle out = CreateFileA("T:\\out.txt", kGenericWrite, 0, nullptr, kCreateAlways,
+                                       kFileAttributeNormal, nullptr);
         EXPECT_NE(out, kInvalidHandleValue);
         StartupInfoA startup;
         startup.flags = kStartfUseStdHandles;
         startup.stdOutput = out;
         ProcessInformation info;
-        EXPECT_TRUE(CreateProcessA(nullptr, line.c_str(), true, 0, folder, &startup, &info)) << GetLastError();
+        EXPECT_TRUE(CreateProcessA(nullptr, line.c_str(), true, 0, folder, &startup, &info))
+            << GetLastError();
         CloseHandle(out);
         EXPECT_EQ(WaitForSingleObject(info.process, kInfinite), kWaitObject0);
         uint32_t code = kStillActive;
@@ -110,7 +111,8 @@ TEST_F(ProcessStartTest, SearchPathTriesTheFoldersInOrderAndAddsTheExtension) {
     EXPECT_EQ(std::string(buffer, length), "T:\\b\\other.opt");
     // Too small: the size needed, nothing written.
     buffer[0] = 'z';
-    EXPECT_EQ(SearchPathA("T:\\b", "cmd.txt", nullptr, 5, buffer, nullptr), std::string("T:\\b\\cmd.txt").size() + 1);
+    EXPECT_EQ(SearchPathA("T:\\b", "cmd.txt", nullptr, 5, buffer, nullptr),
+              std::string("T:\\b\\cmd.txt").size() + 1);
     EXPECT_EQ(buffer[0], 'z');
     // A rooted name is checked only where it stands; folders are not files.
     EXPECT_GT(SearchPathA("T:\\a", "T:\\b\\cmd.txt", nullptr, sizeof buffer, buffer, nullptr), 0u);

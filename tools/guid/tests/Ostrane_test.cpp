@@ -53,14 +53,14 @@ bool IsGuidText(const std::string& text) {
 TEST(OstraneModule, TheInterpreterImportsItAndGetsNewGuidTexts) {
     // Two plain calls, one with positional arguments (ignored), each judged by uuid.UUID; then a
     // keyword argument, which the interpreter refuses.
-    const auto [output, status] = RunPython(
-        "import Ostrane, uuid\n"
-        "for t in (Ostrane.Ostrane(), Ostrane.Ostrane(), Ostrane.Ostrane(\"x\", 3)):\n"
-        "    print(t, str(uuid.UUID(t)) == t)\n"
-        "try:\n"
-        "    Ostrane.Ostrane(x=1)\n"
-        "except TypeError:\n"
-        "    print(\"TypeError\")\n");
+    const auto [output, status] =
+        RunPython("import Ostrane, uuid\n"
+                  "for t in (Ostrane.Ostrane(), Ostrane.Ostrane(), Ostrane.Ostrane(\"x\", 3)):\n"
+                  "    print(t, str(uuid.UUID(t)) == t)\n"
+                  "try:\n"
+                  "    Ostrane.Ostrane(x=1)\n"
+                  "except TypeError:\n"
+                  "    print(\"TypeError\")\n");
     ASSERT_EQ(status, 0) << output;
     std::istringstream lines(output);
     std::vector<std::string> texts;
