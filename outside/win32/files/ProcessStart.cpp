@@ -21,6 +21,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -170,6 +171,17 @@ std::vector<std::string> ChildEnvironment() {
         }
         entries.push_back("PATH=" + hostList);
     }
+    // The drive map, for the stand-in's own programs (the compiler stand-in reads its paths through
+    // it): one "X=host folder" line per mapped letter.
+    std::string drives;
+    const uint32_t mask = GetLogicalDrives();
+    for (int letter = 0; letter < 26; ++letter) {
+        DriveConfig config;
+        if ((mask & (1u << letter)) == 0 || !detail::SnapshotDrive(char('A' + letter), &config)) continue;
+        drives += char('A' + letter);
+        drives += '=' + config.hostFolder + '\n';
+    }
+    entries.push_back(std::string(kDriveMapVariable) + "=" + drives);
     return entries;
 }
 
@@ -237,6 +249,38 @@ std::vector<std::string> SplitCommandLine(const std::string& commandLine) {
         arguments.push_back(argument);
     }
     return arguments;
+}
+
+std::string QuoteArgument(const std::string& argument) {
+    if (!argument.empty() && argument.find_first_of(" \t\"") == std::string::npos) return argument;
+    std::string quoted = "\"";
+    size_t slashes = 0;
+    for (const char c : argument) {
+        if (c == '\\') {
+            ++slashes;
+            continue;
+        }
+        // Backslashes that come before a quote are doubled, and the quote escaped.
+        quoted.append(c == '"' ? slashes * 2 + 1 : slashes, '\\');
+        slashes = 0;
+        quoted += c;
+    }
+    quoted.append(slashes * 2, '\\'); // before the closing quote
+    return quoted + '"';
+}
+
+std::string JoinCommandLine(const std::vector<std::string>& arguments) {
+    std::string line;
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (i == 0) {
+            const bool plain = !argument.empty() && argument.find_first_of(" \t") == std::string::npos;
+            line += plain ? argument : '"' + argument + '"';
+        } else {
+            line += ' ' + QuoteArgument(argument);
+        }
+    }
+    return line;
 }
 
 bool CreateProcessA(const char* applicationName, const char* commandLine, bool inheritHandles,

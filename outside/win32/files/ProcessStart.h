@@ -17,10 +17,21 @@ namespace win32 {
 // two double quotes inside quotes give one literal quote; other backslashes stand as they are.
 std::vector<std::string> SplitCommandLine(const std::string& commandLine);
 
+// The inverse: arguments joined by single spaces, each quoted where SplitCommandLine would otherwise
+// split or change it (an empty argument as ""; backslashes before a quote doubled). The first is the
+// program name, which is only put in quotes (it cannot hold one).
+std::string JoinCommandLine(const std::vector<std::string>& arguments);
+// One argument after the program name as JoinCommandLine writes it.
+std::string QuoteArgument(const std::string& argument);
+
 // Creation flags and start-up settings CreateProcessA reads.
 inline constexpr uint32_t kDetachedProcess = 0x00000008u;
 inline constexpr uint32_t kCreateNewProcessGroup = 0x00000200u;
 inline constexpr uint32_t kStartfUseStdHandles = 0x00000100u;
+
+// The variable of a child's environment that carries the drive map, one "X=host folder" line per
+// mapped letter, so that the stand-in's own programs can read the Windows paths they are given.
+inline constexpr const char* kDriveMapVariable = "CORVANE_DRIVE_MAP";
 
 struct StartupInfoA {
     uint32_t cb = sizeof(StartupInfoA);
@@ -43,7 +54,8 @@ struct ProcessInformation {
 // current folder and the folders of "Path", as given and with ".exe" added when it has no extension;
 // a name ending in ".exe" is also found without it (programs here carry no extension). The child
 // gets the stand-in's environment (its "Path" as the host's PATH, folders on mapped drives only),
-// currentDirectory (null: the stand-in's current folder) as its working folder, standard streams on
+// currentDirectory (null: the stand-in's current folder) as its working folder, the drive map in
+// kDriveMapVariable, standard streams on
 // /dev/null unless inheritHandles and kStartfUseStdHandles hand it files, and with kDetachedProcess
 // or kCreateNewProcessGroup a session of its own. Every child is reaped when it ends; its handle
 // waits with WaitForSingleObject and reads its exit code. False with the last error

@@ -39,6 +39,16 @@ TEST(SplitCommandLine, FollowsTheDocumentedRules) {
     for (const Case& c : cases) EXPECT_EQ(SplitCommandLine(c.line), c.arguments) << c.line;
 }
 
+TEST(SplitCommandLine, JoinedArgumentsSplitBackAsTheyWere) {
+    const Arguments cases[] = {
+        {"prog", "plain", "two words", "", R"(a\b)", R"(tail\)", R"(q"uote)", R"(a\"b)", "tab\there"},
+        {R"(C:\Program Files\Tool\run.exe)", R"(C:\dir with space\)", "-x"},
+    };
+    for (const Arguments& arguments : cases)
+        EXPECT_EQ(SplitCommandLine(JoinCommandLine(arguments)), arguments) << JoinCommandLine(arguments);
+    EXPECT_EQ(JoinCommandLine({"cl", "/TC", "T:\\my file.txt"}), R"(cl /TC "T:\my file.txt")");
+}
+
 class ProcessStartTest : public TestDrive {
 protected:
     // Runs a command line, its standard output into T:\out.txt; answers the exit code.
