@@ -82,7 +82,8 @@ std::string WindowsPathOf(const std::string& host, const std::map<char, std::str
 // '# 12 "file" 1 3' -> '#line 12 "windows file"'; false for any other line.
 bool RewriteMarker(const std::string& line, const std::string& given, const std::string& hostGiven,
                    const std::map<char, std::string>& drives, std::string* out) {
-    if (line.size() < 4 || line[0] != '#' || line[1] != ' ' || !std::isdigit(static_cast<unsigned char>(line[2])))
+    if (line.size() < 4 || line[0] != '#' || line[1] != ' ' ||
+        !std::isdigit(static_cast<unsigned char>(line[2])))
         return false;
     size_t at = 2;
     while (at < line.size() && std::isdigit(static_cast<unsigned char>(line[at]))) ++at;

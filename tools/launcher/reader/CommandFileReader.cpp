@@ -5,11 +5,11 @@
 #include "outside/win32/CRuntime.h"
 #include "outside/win32/Environment.h"
 #include "outside/win32/Process.h"
+#include "outside/win32/Threads.h"
 #include "outside/win32/files/Files.h"
 #include "outside/win32/files/Kernel.h"
 #include "outside/win32/files/PathSplit.h"
 #include "outside/win32/files/ProcessStart.h"
-#include "outside/win32/Threads.h"
 
 #include <cctype>
 #include <cerrno>
@@ -58,8 +58,9 @@ int32_t MessageSink::GetLine() {
 
 int MessageSink::Error(const char* format, ...) {
     char text[4096];
-    int used = file_[0] != '\0' ? std::snprintf(text, sizeof text, "%s(%i) : Error: %s > ", file_, line_, command_)
-                                : std::snprintf(text, sizeof text, "Error: %s > ", command_);
+    int used = file_[0] != '\0'
+                   ? std::snprintf(text, sizeof text, "%s(%i) : Error: %s > ", file_, line_, command_)
+                   : std::snprintf(text, sizeof text, "Error: %s > ", command_);
     if (used < 0) used = 0;
     if (size_t(used) < sizeof text) {
         va_list arguments;
@@ -88,7 +89,8 @@ void MessageSink::Output(const char* text) {
 
 bool ReadCInteger(const char* text, int64_t* value) {
     if (text == nullptr) return false;
-    while (*text == ' ' || *text == '\t' || *text == '\n' || *text == '\r' || *text == '\v' || *text == '\f') ++text;
+    while (*text == ' ' || *text == '\t' || *text == '\n' || *text == '\r' || *text == '\v' || *text == '\f')
+        ++text;
     const char* digits = text;
     if (*digits == '+' || *digits == '-') ++digits;
     if (!std::isdigit(static_cast<unsigned char>(*digits))) return false;
@@ -187,7 +189,8 @@ int CommandFileOption::Begin(MessageSink*, Scope) {
     return 1;
 }
 
-int CommandFileOption::Argument(MessageSink*, Scope, int index, char lead, const char* text, const char* value) {
+int CommandFileOption::Argument(MessageSink*, Scope, int index, char lead, const char* text,
+                                const char* value) {
     if (index == 0) {
         fileName = text;
         given = true;
@@ -362,7 +365,8 @@ int CommandFileReader::parseLine(const char* text) {
                 at = ReadToken(SkipWhitespace(named), value);
                 std::memcpy(lastWord, value, sizeof value);
             }
-            if (applies && current->Argument(sink_, scope_, index, lead, word, named != nullptr ? value : nullptr) == 0)
+            if (applies &&
+                current->Argument(sink_, scope_, index, lead, word, named != nullptr ? value : nullptr) == 0)
                 return sink_->Error("Invalid Argument: %s", word);
             ++index;
         }
@@ -383,11 +387,12 @@ int CommandFileReader::Search(const char* name, char* buffer) {
         const uint32_t length = win32::SearchPathA(path, file.c_str(), nullptr, 256, buffer, nullptr);
         return length > 0 && length < 256;
     };
-    if (tryIn(nullptr, name) || tryIn(nullptr, filePart) || tryIn(searchPath_.value.c_str(), filePart)) return 1;
+    if (tryIn(nullptr, name) || tryIn(nullptr, filePart) || tryIn(searchPath_.value.c_str(), filePart))
+        return 1;
     if (haveFileBeingRead_) {
         char readDrive[win32::kMaxDrive] = "", readFolder[win32::kMaxDir] = "";
-        if (win32::SplitPath(fileBeingRead_.c_str(), readDrive, sizeof readDrive, readFolder, sizeof readFolder,
-                             nullptr, 0, nullptr, 0) == win32::kSplitOk) {
+        if (win32::SplitPath(fileBeingRead_.c_str(), readDrive, sizeof readDrive, readFolder,
+                             sizeof readFolder, nullptr, 0, nullptr, 0) == win32::kSplitOk) {
             const std::string beside = std::string(readDrive) + readFolder;
             if (tryIn(beside.c_str(), filePart)) return 1;
             if (tryIn((beside + folder).c_str(), filePart)) return 1;
@@ -409,7 +414,8 @@ int CommandFileReader::Preprocess(const std::string& path, const std::string& ou
     startup.flags = win32::kStartfUseStdHandles;
     startup.stdOutput = out;
     win32::ProcessInformation process;
-    const bool started = win32::CreateProcessA(nullptr, command.c_str(), true, 0, nullptr, &startup, &process);
+    const bool started =
+        win32::CreateProcessA(nullptr, command.c_str(), true, 0, nullptr, &startup, &process);
     win32::CloseHandle(out);
     if (!started) return 0;
     uint32_t code = 1;
@@ -441,7 +447,8 @@ bool ScanLineDirective(const char* line, int32_t* number, std::string* name, boo
     }
     while (std::isspace(static_cast<unsigned char>(*at))) ++at;
     name->clear();
-    while (*at != '\0' && !std::isspace(static_cast<unsigned char>(*at)) && name->size() < 255) *name += *at++;
+    while (*at != '\0' && !std::isspace(static_cast<unsigned char>(*at)) && name->size() < 255)
+        *name += *at++;
     *named = !name->empty();
     if (*named && name->back() == '"') name->pop_back();
     if (*named && !name->empty() && name->front() == '"') name->erase(0, 1);

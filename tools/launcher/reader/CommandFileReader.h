@@ -69,7 +69,8 @@ class TextOption : public ReaderOption {
 public:
     explicit TextOption(std::string initial = "") : value(std::move(initial)) {}
     int Begin(MessageSink* sink, Scope scope) override;
-    int Argument(MessageSink* sink, Scope scope, int index, char lead, const char* text, const char* value) override;
+    int Argument(MessageSink* sink, Scope scope, int index, char lead, const char* text,
+                 const char* value) override;
     int End(MessageSink* sink, Scope scope) override;
 
     std::string value;
@@ -81,7 +82,8 @@ class CommandFileReader;
 class FileOption : public TextOption {
 public:
     explicit FileOption(CommandFileReader* reader) : reader_(reader) {}
-    int Argument(MessageSink* sink, Scope scope, int index, char lead, const char* text, const char* value) override;
+    int Argument(MessageSink* sink, Scope scope, int index, char lead, const char* text,
+                 const char* value) override;
 
 private:
     CommandFileReader* reader_;
@@ -89,9 +91,11 @@ private:
 
 class IntOption : public ReaderOption {
 public:
-    IntOption(int32_t initial, int32_t minimum, int32_t maximum) : value(initial), minimum(minimum), maximum(maximum) {}
+    IntOption(int32_t initial, int32_t minimum, int32_t maximum)
+        : value(initial), minimum(minimum), maximum(maximum) {}
     int Begin(MessageSink* sink, Scope scope) override;
-    int Argument(MessageSink* sink, Scope scope, int index, char lead, const char* text, const char* value) override;
+    int Argument(MessageSink* sink, Scope scope, int index, char lead, const char* text,
+                 const char* value) override;
     int End(MessageSink* sink, Scope scope) override;
 
     int32_t value;
@@ -102,7 +106,8 @@ public:
 class FlagOption : public ReaderOption {
 public:
     int Begin(MessageSink* sink, Scope scope) override;
-    int Argument(MessageSink* sink, Scope scope, int index, char lead, const char* text, const char* value) override;
+    int Argument(MessageSink* sink, Scope scope, int index, char lead, const char* text,
+                 const char* value) override;
     int End(MessageSink* sink, Scope scope) override;
 
     bool value = false;
@@ -114,7 +119,8 @@ class CommandFileOption : public ReaderOption {
 public:
     explicit CommandFileOption(CommandFileReader* reader) : reader_(reader) {}
     int Begin(MessageSink* sink, Scope scope) override;
-    int Argument(MessageSink* sink, Scope scope, int index, char lead, const char* text, const char* value) override;
+    int Argument(MessageSink* sink, Scope scope, int index, char lead, const char* text,
+                 const char* value) override;
     int End(MessageSink* sink, Scope scope) override;
 
     std::string fileName;

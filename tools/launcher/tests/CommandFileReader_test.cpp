@@ -129,7 +129,7 @@ TEST_F(ReaderTest, FlagsIntegersAndScopes) {
     EXPECT_TRUE(reader_->parseCommandLine(0, "/N:010"));
     EXPECT_EQ(count.value, 8); // octal
     EXPECT_FALSE(reader_->parseCommandLine(0, "/N:20"));
-    EXPECT_EQ(count.value, 10); // clamped, and the argument refused
+    EXPECT_EQ(count.value, 10);                          // clamped, and the argument refused
     EXPECT_FALSE(reader_->parseCommandLine(0, "/N:-5")); // '-' ends the word: an empty argument
     EXPECT_EQ(count.value, 10);
     EXPECT_FALSE(reader_->parseCommandLine(0, "/N:\"-99999999999\""));
@@ -188,8 +188,8 @@ protected:
     void SetUp() override {
         ReaderTest::SetUp();
         savedPath_ = win32::EnvironmentValue("Path");
-        win32::SetEnvironmentVariableA("Path",
-                                       (win32::HostPathToDriveC(CORVANE_CL_FOLDER) + ";" + savedPath_).c_str());
+        win32::SetEnvironmentVariableA(
+            "Path", (win32::HostPathToDriveC(CORVANE_CL_FOLDER) + ";" + savedPath_).c_str());
     }
     void TearDown() override {
         win32::SetEnvironmentVariableA("Path", savedPath_.c_str());
