@@ -5,6 +5,7 @@
 
 #include "outside/win32/Environment.h"
 #include "outside/win32/Threads.h"
+#include "outside/win32/files/FileErrors.h"
 #include "outside/win32/files/ProcessStart.h"
 
 #include <gtest/gtest.h>
