@@ -58,7 +58,8 @@ bool SetForegroundWindow(Hwnd window) {
 
 bool RedrawWindow(Hwnd window, const Rect* rect, gdi::HRGN, uint32_t flags) {
     if (!IsWindow(window)) return false;
-    if ((flags & kRdwInvalidate) != 0 && !InvalidateRect(window, rect, (flags & kRdwErase) != 0)) return false;
+    if ((flags & kRdwInvalidate) != 0 && !InvalidateRect(window, rect, (flags & kRdwErase) != 0))
+        return false;
     if ((flags & kRdwUpdateNow) != 0) UpdateWindow(window);
     return true;
 }

@@ -10,6 +10,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
     std::string line;
-    for (size_t i = 0; i < arguments.size(); ++i) line += (i > 0 ? " " : "") + win32::QuoteArgument(arguments[i]);
+    for (size_t i = 0; i < arguments.size(); ++i)
+        line += (i > 0 ? " " : "") + win32::QuoteArgument(arguments[i]);
     return launcher::LauncherMain(nullptr, line.c_str());
 }

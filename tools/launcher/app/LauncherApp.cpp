@@ -49,7 +49,8 @@ bool IsPaletteDisplay() {
 
 } // namespace
 
-LauncherApp::LauncherApp(win32::HInstance instance) : instance_(instance), boxes_(std::make_unique<BoxSink>()) {
+LauncherApp::LauncherApp(win32::HInstance instance)
+    : instance_(instance), boxes_(std::make_unique<BoxSink>()) {
     std::strcpy(caption_, kDefaultCaption);
 }
 
@@ -113,9 +114,8 @@ int LauncherApp::Start(const char* commandLine) {
         classRegistered_ = win32::RegisterClassA(&windowClass) != 0;
         const int32_t left = (win32::GetSystemMetrics(win32::kSmCxFullScreen) - width_) / 2;
         const int32_t top = (win32::GetSystemMetrics(win32::kSmCyFullScreen) - height_) / 2;
-        if (classRegistered_ &&
-            win32::CreateWindowExA(0, kWindowClassName, caption_, win32::kWsPopup, left, top, width_, height_, 0, 0,
-                                   instance_, this) != 0)
+        if (classRegistered_ && win32::CreateWindowExA(0, kWindowClassName, caption_, win32::kWsPopup, left,
+                                                       top, width_, height_, 0, 0, instance_, this) != 0)
             started = ChooseFirstPage(root);
     }
     root->Release();
@@ -160,7 +160,8 @@ bool LauncherApp::ReadMain(panzoom::CFxNode* root) {
         std::vector<uint8_t> grip;
         if (main.Binary("Grip", &grip) && grip.size() >= 16) {
             const int32_t x = GetLeInt32(grip.data()), y = GetLeInt32(grip.data() + 4);
-            grip_ = {x, y, SaturatedSum(x, GetLeInt32(grip.data() + 8)), SaturatedSum(y, GetLeInt32(grip.data() + 12))};
+            grip_ = {x, y, SaturatedSum(x, GetLeInt32(grip.data() + 8)),
+                     SaturatedSum(y, GetLeInt32(grip.data() + 12))};
         } else {
             grip_ = {0, 0, width_, height_};
         }
@@ -272,7 +273,8 @@ int LauncherApp::GetAutoStart() const {
     if (win32::RegOpenKeyExA(win32::kHKeyCurrentUser, kAutoStartKey, 0, win32::kKeyRead, &key) != 0) return 1;
     uint8_t data[4] = {};
     uint32_t size = sizeof data;
-    const uint32_t status = win32::RegQueryValueExA(key, autoStartName_.c_str(), nullptr, nullptr, data, &size);
+    const uint32_t status =
+        win32::RegQueryValueExA(key, autoStartName_.c_str(), nullptr, nullptr, data, &size);
     win32::RegCloseKey(key);
     if (status != 0) return 1;
     return GetLeInt32(data);
@@ -321,7 +323,8 @@ int LauncherApp::RunBuiltin(const char* text) {
     static const char* const kNames[] = {"QUIT", "SHUTDOWN", "LOGOFF", "PAGE", "OPEN", "AUTOSTART"};
     int chosen = -1;
     for (int i = 0; i < 6 && chosen < 0; ++i)
-        if (word.size() <= std::strlen(kNames[i]) && strncasecmp(kNames[i], word.c_str(), word.size()) == 0) chosen = i;
+        if (word.size() <= std::strlen(kNames[i]) && strncasecmp(kNames[i], word.c_str(), word.size()) == 0)
+            chosen = i;
     switch (chosen) {
     case 0:
         Quit();
@@ -400,7 +403,8 @@ win32::LResult LauncherApp::HandleMessage(win32::Hwnd hwnd, uint32_t message, wi
     case win32::kWmPaint: {
         win32::PaintStruct paint;
         const gdi::HDC dc = win32::BeginPaint(hwnd, &paint);
-        win32::FillRect(dc, &paint.paint, reinterpret_cast<gdi::HBRUSH>(win32::GetStockObject(win32::kBlackBrush)));
+        win32::FillRect(dc, &paint.paint,
+                        reinterpret_cast<gdi::HBRUSH>(win32::GetStockObject(win32::kBlackBrush)));
         win32::EndPaint(hwnd, &paint);
         return 0;
     }
@@ -440,8 +444,10 @@ void ExpandText(std::string& text) {
             if (delimiter == '%') {
                 char value[1024];
                 const uint32_t length = win32::GetEnvironmentVariableA(name.c_str(), value, sizeof value);
-                if (length > 0 && length < sizeof value) replacement.assign(value, length);
-                else if (length >= sizeof value) replacement = win32::EnvironmentValue(name).substr(0, sizeof value - 1);
+                if (length > 0 && length < sizeof value)
+                    replacement.assign(value, length);
+                else if (length >= sizeof value)
+                    replacement = win32::EnvironmentValue(name).substr(0, sizeof value - 1);
             } else {
                 replacement = ReadRegistryReference(name);
             }

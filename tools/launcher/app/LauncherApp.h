@@ -50,7 +50,8 @@ public:
     void SetHelp(const char* text, bool clear);
     // A 32-bit top-down bitmap of width x height whose pixels are the node's binary value of that
     // name (blue, green, red, unused; a shorter value leaves the rest black); null without the value.
-    gdi::HBITMAP CreateBitmapFromValue(panzoom::CFxNode* node, const char* name, int32_t width, int32_t height);
+    gdi::HBITMAP CreateBitmapFromValue(panzoom::CFxNode* node, const char* name, int32_t width,
+                                       int32_t height);
     void SelectPalette(gdi::HDC dc);
     // Plays a trigger sound from memory when the page file gave it.
     void PlayTriggerSound(Sound sound);

@@ -21,7 +21,8 @@ constexpr uint32_t kHelpFormat = win32::kDtWordBreak | win32::kDtExpandTabs | wi
 
 // x, y, width, height from a binary value of at least 16 bytes; a missing or short one is a
 // rectangle of no size.
-void ReadArea(const NodeReader& node, const char* name, int32_t* x, int32_t* y, int32_t* width, int32_t* height) {
+void ReadArea(const NodeReader& node, const char* name, int32_t* x, int32_t* y, int32_t* width,
+              int32_t* height) {
     std::vector<uint8_t> area;
     *x = *y = *width = *height = 0;
     if (!node.Binary(name, &area) || area.size() < 16) return;
@@ -70,7 +71,8 @@ bool LauncherPage::Create(panzoom::CFxNode* node, win32::Hwnd parent, int32_t wi
         logFont.clipPrecision = 0;
         logFont.quality = 2; // PROOF_QUALITY
         logFont.pitchAndFamily = 0;
-        std::snprintf(logFont.faceName, sizeof logFont.faceName, "%s", help.String("Font", 79, "Arial").c_str());
+        std::snprintf(logFont.faceName, sizeof logFont.faceName, "%s",
+                      help.String("Font", 79, "Arial").c_str());
         font_ = gdi::CreateFontIndirectA(&logFont);
         colour_ = uint32_t(help.Int("Color", 0));
         align_ = uint32_t(help.Int("Align", 0));
@@ -86,7 +88,8 @@ bool LauncherPage::Create(panzoom::CFxNode* node, win32::Hwnd parent, int32_t wi
         PageNode child(triggers->Store()->OpenNode(entry));
         if (!child) continue;
         const bool check = child.Int("Type", 0) == 1;
-        LauncherTrigger* trigger = check ? new LauncherCheckTrigger(app_, background_) : new LauncherTrigger(app_, background_);
+        LauncherTrigger* trigger =
+            check ? new LauncherCheckTrigger(app_, background_) : new LauncherTrigger(app_, background_);
         // The trigger's window owns it from here on; one whose window failed is left out.
         if (!trigger->Create(child.get(), window)) delete trigger;
     }
@@ -156,8 +159,8 @@ bool LauncherTrigger::Create(panzoom::CFxNode* node, win32::Hwnd page) {
     for (int i = 0; i < 3; ++i) bitmaps_[i] = app_.CreateBitmapFromValue(node, names[i], width_, height_);
     command_ = trigger.String("Command", 4095, "");
     help_ = trigger.String("Help", 4095, "");
-    return win32::CreateWindowExA(0, kWindowClassName, "", win32::kWsChild | win32::kWsVisible, x_, y_, width_,
-                                  height_, page, 0, app_.Instance(), this) != 0;
+    return win32::CreateWindowExA(0, kWindowClassName, "", win32::kWsChild | win32::kWsVisible, x_, y_,
+                                  width_, height_, page, 0, app_.Instance(), this) != 0;
 }
 
 void LauncherTrigger::Draw(gdi::HDC dc) {
@@ -171,7 +174,8 @@ void LauncherTrigger::Draw(gdi::HDC dc) {
 }
 
 void LauncherTrigger::Redraw() {
-    win32::RedrawWindow(window, nullptr, nullptr, win32::kRdwInvalidate | win32::kRdwNoErase | win32::kRdwUpdateNow);
+    win32::RedrawWindow(window, nullptr, nullptr,
+                        win32::kRdwInvalidate | win32::kRdwNoErase | win32::kRdwUpdateNow);
 }
 
 bool LauncherTrigger::TrackLeave() {

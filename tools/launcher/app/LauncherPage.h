@@ -52,7 +52,8 @@ class LauncherTrigger : public WindowObject {
 public:
     // pageBackground: the picture of the trigger's page (owned by the page, which outlives its
     // triggers), drawn under a state without a picture of its own.
-    LauncherTrigger(LauncherApp& app, gdi::HBITMAP pageBackground) : app_(app), pageBackground_(pageBackground) {
+    LauncherTrigger(LauncherApp& app, gdi::HBITMAP pageBackground)
+        : app_(app), pageBackground_(pageBackground) {
         ownedByWindow = true;
     }
     ~LauncherTrigger() override;

@@ -15,7 +15,8 @@ namespace launcher {
 inline constexpr int64_t kMostPixels = (int64_t{1} << 31) / 4 - 1;
 
 inline int32_t GetLeInt32(const uint8_t* bytes) {
-    return int32_t(uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24);
+    return int32_t(uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
+                   uint32_t(bytes[3]) << 24);
 }
 
 // x + y held to the 32-bit range (rectangles from a page file's x and width).
@@ -52,7 +53,8 @@ public:
         if (entry < 0) return false;
         bytes->assign(node_->ValueSize(entry), 0);
         if (bytes->empty()) return true;
-        return node_->GetValue(entry, panzoom::kChunkBinary, bytes->data(), uint32_t(bytes->size())) == bytes->size();
+        return node_->GetValue(entry, panzoom::kChunkBinary, bytes->data(), uint32_t(bytes->size())) ==
+               bytes->size();
     }
 
 protected:
@@ -72,7 +74,8 @@ public:
     PageNode(panzoom::CFxNode* parent, const char* name) : NodeReader(nullptr) {
         if (parent == nullptr) return;
         const int32_t entry = parent->FindValue(name);
-        if (entry >= 0 && parent->OwnedEntryType(entry) == panzoom::kChunkNode) node_ = parent->OpenChild(name, true);
+        if (entry >= 0 && parent->OwnedEntryType(entry) == panzoom::kChunkNode)
+            node_ = parent->OpenChild(name, true);
     }
     // A node opened by the caller, released when this ends.
     explicit PageNode(panzoom::CFxNode* taken) : NodeReader(taken) {}

@@ -8,7 +8,8 @@ win32::LResult WindowObject::HandleMessage(win32::Hwnd hwnd, uint32_t message, w
     return win32::CallWindowProcA(previousProcedure, hwnd, message, wParam, lParam);
 }
 
-win32::LResult QuiravelWindowProc(win32::Hwnd window, uint32_t message, win32::WParam wParam, win32::LParam lParam) {
+win32::LResult QuiravelWindowProc(win32::Hwnd window, uint32_t message, win32::WParam wParam,
+                                  win32::LParam lParam) {
     if (message == win32::kWmNcCreate) {
         const auto* create = reinterpret_cast<const win32::CreateStructA*>(lParam);
         auto* object = create != nullptr ? static_cast<WindowObject*>(create->createParams) : nullptr;

@@ -26,6 +26,7 @@ public:
 // Routes messages: WM_NCCREATE keeps the creation parameter (the object) as the window's user data;
 // WM_NCDESTROY reaches the object, which is then destroyed when its window owns it; every other
 // message goes to the object, or to the default procedure when there is none.
-win32::LResult QuiravelWindowProc(win32::Hwnd window, uint32_t message, win32::WParam wParam, win32::LParam lParam);
+win32::LResult QuiravelWindowProc(win32::Hwnd window, uint32_t message, win32::WParam wParam,
+                                  win32::LParam lParam);
 
 } // namespace launcher

@@ -27,11 +27,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -180,7 +180,8 @@ protected:
             file.Binary(base + "/Trigger/a", "Area", Le32s({8, 8, 16, 12}));
             file.Binary(base + "/Trigger/a", "Normal", normal_);
             file.Binary(base + "/Trigger/a", "Highlite", highlight_);
-            file.Text(base + "/Trigger/a", "Command", std::string("*PAGE ") + (page[0] == 'D' ? "English" : "Default"));
+            file.Text(base + "/Trigger/a", "Command",
+                      std::string("*PAGE ") + (page[0] == 'D' ? "English" : "Default"));
             file.Text(base + "/Trigger/a", "Help", std::string("go from ") + page);
             file.Int(base + "/Trigger/b", "Type", 1);
             file.Binary(base + "/Trigger/b", "Area", Le32s({30, 8, 16, 12}));
@@ -199,7 +200,8 @@ protected:
         std::vector<LauncherTrigger*> triggers;
         for (win32::Hwnd child = win32::GetWindow(app_->CurrentPage()->window, 5 /* GW_CHILD */); child != 0;
              child = win32::GetWindow(child, 2 /* GW_HWNDNEXT */))
-            triggers.push_back(reinterpret_cast<LauncherTrigger*>(win32::GetWindowLongPtrA(child, win32::kGwlUserData)));
+            triggers.push_back(
+                reinterpret_cast<LauncherTrigger*>(win32::GetWindowLongPtrA(child, win32::kGwlUserData)));
         return triggers;
     }
     // The trigger whose window's top-left corner lies at (x, y) of the page.
@@ -211,7 +213,9 @@ protected:
         }
         return nullptr;
     }
-    static win32::LParam At(int32_t x, int32_t y) { return win32::LParam(uint32_t(uint16_t(x)) | uint32_t(uint16_t(y)) << 16); }
+    static win32::LParam At(int32_t x, int32_t y) {
+        return win32::LParam(uint32_t(uint16_t(x)) | uint32_t(uint16_t(y)) << 16);
+    }
 
     std::filesystem::path top_;
     win32_test::RegistryFolder registry_;
@@ -235,9 +239,13 @@ TEST_F(LauncherTest, WithoutArgumentsTheProgramsOwnPageFileIsReadAndNamedToProgr
     EXPECT_EQ(rect.top, (win32::GetSystemMetrics(win32::kSmCyFullScreen) - kHeight) / 2);
     EXPECT_EQ(rect.right - rect.left, kWidth);
     EXPECT_FALSE(win32::IsWindowVisible(app_->MainWindow()));
-    // US English picks the page its code page names.
+    // US English picks the page its code page names; another language the page "Default".
     ASSERT_NE(app_->CurrentPage(), nullptr);
     EXPECT_EQ(TriggerAt(8)->Command(), "*PAGE Default");
+    app_.reset();
+    win32::SetSystemDefaultLangIDForTesting(0x0411);
+    ASSERT_EQ(Start(), 1);
+    EXPECT_EQ(TriggerAt(8)->Command(), "*PAGE English");
 }
 
 TEST_F(LauncherTest, CommandLinesNameThePageFileAndRefusalsExitWithZero) {
@@ -279,13 +287,33 @@ TEST_F(LauncherTest, UnusablePageFilesEndWithMinusOneAndNoMessage) {
     const Case cases[] = {
         {"no Main", [](PageFileWriter& f) { f.Text("Startup", "Sound", "x"); }},
         {"no Size", [](PageFileWriter& f) { f.Text("Main", "Title", "t"); }},
-        {"zero width", [](PageFileWriter& f) { f.Binary("Main", "Size", Le32s({0, 48})); }},
-        {"negative height", [](PageFileWriter& f) { f.Binary("Main", "Size", Le32s({64, -48})); }},
-        {"past 32 bits", [](PageFileWriter& f) { f.Binary("Main", "Size", Le32s({70000, 70000})); }},
-        {"short Size", [](PageFileWriter& f) { f.Binary("Main", "Size", Bytes{64, 0, 0, 0}); }},
+        {"zero width",
+         [](PageFileWriter& f) {
+             f.Binary("Main", "Size", Le32s({0, 48}));
+         }},
+        {"negative height",
+         [](PageFileWriter& f) {
+             f.Binary("Main", "Size", Le32s({64, -48}));
+         }},
+        {"past 32 bits",
+         [](PageFileWriter& f) {
+             f.Binary("Main", "Size", Le32s({70000, 70000}));
+         }},
+        {"short Size",
+         [](PageFileWriter& f) {
+             f.Binary("Main", "Size", Bytes{64, 0, 0, 0});
+         }},
         {"Size as text", [](PageFileWriter& f) { f.Text("Main", "Size", "64 48"); }},
-        {"no first page", [](PageFileWriter& f) { f.Binary("Main", "Size", Le32s({64, 48})); f.Node("Pages/Other/Trigger"); }},
-        {"page without triggers", [](PageFileWriter& f) { f.Binary("Main", "Size", Le32s({64, 48})); f.Node("Pages/Default/Help"); }},
+        {"no first page",
+         [](PageFileWriter& f) {
+             f.Binary("Main", "Size", Le32s({64, 48}));
+             f.Node("Pages/Other/Trigger");
+         }},
+        {"page without triggers",
+         [](PageFileWriter& f) {
+             f.Binary("Main", "Size", Le32s({64, 48}));
+             f.Node("Pages/Default/Help");
+         }},
     };
     win32::SetSystemDefaultLangIDForTesting(0x0407);
     for (const Case& c : cases) {
@@ -315,7 +343,7 @@ TEST_F(LauncherTest, TheStoredAutoStartChoiceStopsOnlyAnAutomaticStart) {
     app_.reset();
     EXPECT_EQ(Start("/A"), -1);
     app_.reset();
-    EXPECT_EQ(Start(""), 1); // the same without the option shows the window
+    EXPECT_EQ(Start(""), 1);                        // the same without the option shows the window
     EXPECT_EQ(app_->RunCommand("*AUTOSTART 1"), 1); // deletes the value
     win32::HKey key = nullptr;
     ASSERT_EQ(win32::RegOpenKeyExA(win32::kHKeyCurrentUser, kAutoStartKey, 0, win32::kKeyRead, &key), 0u);
@@ -386,7 +414,8 @@ TEST(LauncherText, ExpansionAndWorkingFolders) {
     win32::HKey key = nullptr;
     ASSERT_EQ(win32::RegCreateKeyA(win32::kHKeyLocalMachine, "Software\\Maker\\Tool", &key), 0u);
     const char path[] = "C:\\Tool";
-    win32::RegSetValueExA(key, "Path", 0, 1 /* REG_SZ */, reinterpret_cast<const uint8_t*>(path), sizeof path);
+    win32::RegSetValueExA(key, "Path", 0, 1 /* REG_SZ */, reinterpret_cast<const uint8_t*>(path),
+                          sizeof path);
     win32::RegCloseKey(key);
     struct Case {
         const char* text;
@@ -450,6 +479,50 @@ TEST_F(LauncherTest, PlainTriggersFollowThePointer) {
     EXPECT_EQ(TriggerAt(8)->Command(), "*PAGE English");
 }
 
+TEST_F(LauncherTest, EachPointerEventPlaysItsSound) {
+    // Four distinct images: a RIFF header whose size field covers its 4-byte body, tagged 1 to 4.
+    const auto sound = [](uint8_t tag) { return Bytes{'R', 'I', 'F', 'F', 4, 0, 0, 0, 'W', 'A', 'V', tag}; };
+    extra_ = [&](PageFileWriter& file) {
+        file.Binary("Main/Sound", "ClickBegin", sound(1));
+        file.Binary("Main/Sound", "ClickEnd", sound(2));
+        file.Binary("Main/Sound", "HoverBegin", sound(3));
+        file.Binary("Main/Sound", "HoverEnd",
+                    Bytes{'R', 'I', 'F', 'F', 200, 0, 0, 0}); // claims more than it has
+    };
+    WritePages();
+    ASSERT_EQ(Start(), 1);
+    const win32::Hwnd window = TriggerAt(8)->window;
+    win32::SendMessageA(window, win32::kWmMouseMove, 0, At(1, 1));
+    win32::SendMessageA(window, win32::kWmLButtonDown, 0, At(1, 1));
+    win32::SendMessageA(window, win32::kWmMouseMove, 0, At(40, 1)); // dragged off: no command
+    win32::SendMessageA(window, win32::kWmLButtonUp, 0, At(40, 1));
+    win32::SendMessageA(window, win32::kWmMouseMove, 0, At(1, 1));
+    win32::SendMessageA(window, win32::kWmMouseLeave, 0, 0);
+    std::vector<uint8_t> tags;
+    for (const auto& call : win32::PlaySoundCalls()) tags.push_back(call.image.back());
+    // Hover, press, release, hover again; the hover end's image is never handed on (its length field
+    // points past its bytes).
+    EXPECT_EQ(tags, (std::vector<uint8_t>{3, 1, 2, 3}));
+}
+
+TEST_F(LauncherTest, ACheckTriggersCommandIsCutToItsEightyByteLine) {
+    const std::string longCommand = "*AUTOSTART" + std::string(100, ' ');
+    extra_ = [&](PageFileWriter& file) {
+        file.Int("Pages/English/Trigger/d", "Type", 1);
+        file.Binary("Pages/English/Trigger/d", "Area", Le32s({50, 30, 4, 4}));
+        file.Text("Pages/English/Trigger/d", "Command", longCommand);
+    };
+    WritePages();
+    ASSERT_EQ(Start(), 1);
+    LauncherTrigger* check = TriggerAt(50, 30);
+    ASSERT_NE(check, nullptr);
+    // The cut line "*AUTOSTART" + 67 spaces + " 0" reads as AUTOSTART with an argument of blanks and 0.
+    win32::SendMessageA(check->window, win32::kWmMouseMove, 0, At(1, 1));
+    win32::SendMessageA(check->window, win32::kWmLButtonDown, 0, At(1, 1));
+    EXPECT_EQ(app_->GetAutoStart(), 0);
+    EXPECT_EQ(check->State(), 1);
+}
+
 TEST_F(LauncherTest, CheckTriggersAndHelpTexts) {
     WritePages();
     ASSERT_EQ(Start(), 1);
@@ -506,9 +579,12 @@ TEST_F(LauncherTest, StartupFadeSoundGripAndPalette) {
     win32::Point inGrip{5, 5}, below{5, 20};
     win32::ClientToScreen(app_->MainWindow(), &inGrip);
     win32::ClientToScreen(app_->MainWindow(), &below);
-    EXPECT_EQ(win32::SendMessageA(app_->MainWindow(), win32::kWmNcHitTest, 0, At(inGrip.x, inGrip.y)), win32::kHtCaption);
-    EXPECT_NE(win32::SendMessageA(app_->MainWindow(), win32::kWmNcHitTest, 0, At(below.x, below.y)), win32::kHtCaption);
-    EXPECT_EQ(win32::SendMessageA(app_->CurrentPage()->window, win32::kWmNcHitTest, 0, At(inGrip.x, inGrip.y)), -1);
+    EXPECT_EQ(win32::SendMessageA(app_->MainWindow(), win32::kWmNcHitTest, 0, At(inGrip.x, inGrip.y)),
+              win32::kHtCaption);
+    EXPECT_NE(win32::SendMessageA(app_->MainWindow(), win32::kWmNcHitTest, 0, At(below.x, below.y)),
+              win32::kHtCaption);
+    EXPECT_EQ(
+        win32::SendMessageA(app_->CurrentPage()->window, win32::kWmNcHitTest, 0, At(inGrip.x, inGrip.y)), -1);
     // Run opens with the fade and ends with the quit message's code; *QUIT fades out first.
     const win32::Hwnd main = app_->MainWindow();
     win32::PostQuitMessage(3);
@@ -590,9 +666,13 @@ Bytes PictureBytes(const std::filesystem::path& picture) {
 }
 
 TEST_F(LauncherTest, WhatTheUserSeesAndHears) {
-    ASSERT_EQ(Shell("convert -size 64x48 gradient:red-blue '" + (top_ / "page.png").string() + "'").second, 0);
-    ASSERT_EQ(Shell("convert -size 16x12 gradient:yellow-green '" + (top_ / "hover.png").string() + "'").second, 0);
-    ASSERT_EQ(Shell("sox -n -r 8000 -b 16 -c 1 '" + (top_ / "hover.wav").string() + "' synth 0.25 sine 440").second, 0);
+    ASSERT_EQ(Shell("convert -size 64x48 gradient:red-blue '" + (top_ / "page.png").string() + "'").second,
+              0);
+    ASSERT_EQ(
+        Shell("convert -size 16x12 gradient:yellow-green '" + (top_ / "hover.png").string() + "'").second, 0);
+    ASSERT_EQ(
+        Shell("sox -n -r 8000 -b 16 -c 1 '" + (top_ / "hover.wav").string() + "' synth 0.25 sine 440").second,
+        0);
     background_ = PictureBytes(top_ / "page.png");
     highlight_ = PictureBytes(top_ / "hover.png");
     ASSERT_EQ(background_.size(), size_t(kWidth * kHeight * 4));
@@ -606,7 +686,8 @@ TEST_F(LauncherTest, WhatTheUserSeesAndHears) {
     WritePages();
     ASSERT_EQ(Start(), 1);
     // The message loop's painting of the new windows.
-    for (win32::Msg message; win32::PeekMessageA(&message, 0, win32::kWmPaint, win32::kWmPaint, win32::kPmRemove);)
+    for (win32::Msg message;
+         win32::PeekMessageA(&message, 0, win32::kWmPaint, win32::kWmPaint, win32::kPmRemove);)
         win32::DispatchMessageA(&message);
     EXPECT_EQ(WindowPixels(app_->CurrentPage()->window, kWidth, kHeight), background_);
 
@@ -619,7 +700,8 @@ TEST_F(LauncherTest, WhatTheUserSeesAndHears) {
     EXPECT_EQ(sounds[0].flags, win32::kSndMemory | win32::kSndAsync | win32::kSndNoWait);
     EXPECT_EQ(sounds[0].image, hoverSound);
     std::ofstream(top_ / "played.wav", std::ios::binary)
-        .write(reinterpret_cast<const char*>(sounds[0].image.data()), std::streamsize(sounds[0].image.size()));
+        .write(reinterpret_cast<const char*>(sounds[0].image.data()),
+               std::streamsize(sounds[0].image.size()));
     const auto [seconds, soxi] = Shell("soxi -D '" + (top_ / "played.wav").string() + "'");
     ASSERT_EQ(soxi, 0);
     EXPECT_NEAR(std::stod(seconds), 0.25, 1e-6);
@@ -627,7 +709,8 @@ TEST_F(LauncherTest, WhatTheUserSeesAndHears) {
     // Trigger b has no pictures: it shows the page under it.
     Bytes under;
     for (int32_t y = 8; y < 20; ++y)
-        under.insert(under.end(), background_.begin() + (y * kWidth + 30) * 4, background_.begin() + (y * kWidth + 46) * 4);
+        under.insert(under.end(), background_.begin() + (y * kWidth + 30) * 4,
+                     background_.begin() + (y * kWidth + 46) * 4);
     EXPECT_EQ(WindowPixels(TriggerAt(30)->window, 16, 12), under);
     // Trigger c: its first row from the file, the second black.
     Bytes half(16, 0xFF);
