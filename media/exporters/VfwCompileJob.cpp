@@ -552,7 +552,8 @@ int32_t Job::Run(int64_t maxFileSize) {
     int32_t result = 0;
     if (s_.video) {
         const int32_t interleave = AudioInterleaveFrames(s_.interleave, s_.rate, s_.scale, acm_ != nullptr);
-        if ((dv_ && std::max(s_.keyInterval, 1) == 1) || compressor_ != nullptr) {
+        if ((dv_ && std::max(s_.keyInterval, 1) == 1) ||
+            (compressor_ != nullptr && compressor_->KeyInterval() == 1)) {
             result = WriteThreaded(interleave);
         } else {
             for (int32_t frame = s_.first; frame < s_.end && result == 0; ++frame) {

@@ -1,5 +1,6 @@
 // The AVI exporter's video compressor: an installed compressor opened for the compile's frame size and
-// depth, its output format and largest frame, and each frame compressed under the data-rate control.
+// depth, its output format and largest frame, and each frame compressed under the data-rate control;
+// a temporal compressor's delta frames refer to the frame before them, decompressed by the compressor.
 #pragma once
 
 #include "media/exporters/VfwCompileSettings.h"
@@ -38,6 +39,8 @@ public:
     const uint8_t* Output() const { return buffer_.data(); }
 
     const VfwRateControl* RateControl() const { return rate_.get(); }
+    // A key frame every this many frames: 1 unless the compressor makes delta frames.
+    int32_t KeyInterval() const { return interval_; }
 
 private:
     vfw::HIC compressor_ = nullptr;
@@ -48,6 +51,10 @@ private:
     std::vector<uint8_t> outputFormat_;
     std::vector<uint8_t> frameFormat_; // the output format of one frame, with its image size
     std::vector<uint8_t> buffer_;
+    int32_t interval_ = 1;
+    bool decompressing_ = false;
+    std::vector<uint8_t> previousFormat_; // the decoded format of the previous-frame buffer
+    std::vector<uint8_t> previous_;       // the last frame written, as a player decodes it
     std::unique_ptr<VfwRateControl> rate_;
     int32_t frame_ = 0;
 };

@@ -191,9 +191,10 @@ TEST_F(LunskTest, EachVariantListsItsOwnCompressors) {
     };
     const Row rows[] = {
         // The installed compressors by name, then 'DIB '.
-        {kAny, 0, 0, host::FourCC('M', 'J', 'P', 'G'), "Motion JPEG", 16 | 32, {0, 0, 0, 0}},
-        {kAny, 1, 0, kDib, "None", 4 | 8 | 16 | 32, {0, 0, 0, 0}},
-        {kAny, 2, 1, 0, nullptr, 0, {}},
+        {kAny, 0, 0, host::FourCC('c', 'v', 'i', 'd'), "Cinepak", 16 | 32, {0, 0, 0, 0}},
+        {kAny, 1, 0, host::FourCC('M', 'J', 'P', 'G'), "Motion JPEG", 16 | 32, {0, 0, 0, 0}},
+        {kAny, 2, 0, kDib, "None", 4 | 8 | 16 | 32, {0, 0, 0, 0}},
+        {kAny, 3, 1, 0, nullptr, 0, {}},
         {kDxms, 0, 0, host::FourCC('d', 's', 'v', 'n'), "DV (NTSC)", 16, {720, 480, 2997, 100}},
         {kDxms, 1, 0, host::FourCC('d', 's', 'v', 'p'), "DV (PAL)", 16, {720, 576, 25, 1}},
         {kDxms, 2, 1, 0, nullptr, 0, {}},

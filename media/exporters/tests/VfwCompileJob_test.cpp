@@ -5,6 +5,8 @@
 #include "media/exporters/CompileSelectors.h"
 #include "outside/host/TestHost.h"
 #include "outside/vfw/AviFile.h"
+#include "outside/vfw/CinepakCompressor.h"
+#include "outside/vfw/Compressors.h"
 #include "outside/vfw/tests/VfwMedia.h"
 #include "outside/win32/Version.h"
 #include "outside/win32/files/Drives.h"
@@ -17,6 +19,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -575,6 +578,182 @@ TEST(VfwCompileJob, AdpcmAudioDecodesCloseToTheHostsSamples) {
         const double psnr = 10 * std::log10(32767.0 * 32767.0 / std::max(squares / 38400.0, 1e-9));
         EXPECT_GE(psnr, 40.0) << row.tag;
     }
+}
+
+// The stand-in's Cinepak compressor as installed, with what the exporter sends it recorded: the
+// sequence told to it, whether each compression asked for a key frame and was given a previous frame,
+// the previous frames themselves (bottom-up B, G, R) by frame number, and the frames decompressed.
+struct RecordedCinepak {
+    static inline vfw::IcCompressFrames frames;
+    static inline int32_t framesInfos = 0;
+    static inline std::map<int32_t, bool> askedKey;            // the last try of each frame
+    static inline std::map<int32_t, std::string> previousSeen; // the last try of each delta frame
+    static inline int32_t decompressed = 0;
+    static inline int32_t compressions = 0;
+    static inline int32_t ends = 0;
+    static inline size_t previousBytes = 0;
+    static void Clear() {
+        frames = {};
+        framesInfos = 0;
+        askedKey.clear();
+        previousSeen.clear();
+        decompressed = 0;
+        compressions = 0;
+        ends = 0;
+    }
+    static intptr_t Driver(uintptr_t value, vfw::HIC instance, uint32_t message, intptr_t first,
+                           intptr_t second) {
+        switch (message) {
+        case vfw::kIcmCompressFramesInfo:
+            frames = *reinterpret_cast<const vfw::IcCompressFrames*>(first);
+            ++framesInfos;
+            break;
+        case vfw::kIcmDecompressBegin: {
+            const auto* format = reinterpret_cast<const uint8_t*>(second);
+            previousBytes =
+                size_t(byteorder::GetLE32(format + 4) * 3 + 3 & ~3U) * byteorder::GetLE32(format + 8);
+            break;
+        }
+        case vfw::kIcmCompress: {
+            const auto* request = reinterpret_cast<const vfw::IcCompress*>(first);
+            ++compressions;
+            askedKey[request->frameNumber] = (request->flags & vfw::kIcCompressKeyFrame) != 0;
+            if (request->previous != nullptr)
+                previousSeen[request->frameNumber].assign(static_cast<const char*>(request->previous),
+                                                          previousBytes);
+            break;
+        }
+        case vfw::kIcmDecompress:
+            ++decompressed;
+            break;
+        case vfw::kIcmCompressEnd:
+        case vfw::kIcmDecompressEnd:
+            ++ends;
+            break;
+        default:
+            break;
+        }
+        return vfw::CinepakDriver(value, instance, message, first, second);
+    }
+};
+
+// A temporal compressor: Cinepak makes a key frame every fifth frame and delta frames between them
+// against the previous-frame buffer, which holds exactly the picture FFmpeg decodes of the frame
+// before. Under a data rate the quality search compresses frames again and the file still decodes
+// as closely. FFmpeg's own Cinepak encoder at the same quantiser is the yardstick.
+TEST(VfwCompileJob, CinepakDeltaFramesReferToTheFrameAPlayerDecodes) {
+    ASSERT_TRUE(vfw::ICInstall(vfw::kIcTypeVideo, vfw::kCinepakHandler, &RecordedCinepak::Driver, "Cinepak",
+                               vfw::kIcInstallFunction));
+    constexpr int32_t kFrames = 12;
+    std::string pictures;
+    for (int32_t f = 0; f < kFrames; ++f)
+        for (int32_t y = 0; y < kJobHeight; ++y)
+            for (int32_t x = 0; x < kJobWidth; ++x) {
+                uint8_t bgra[4];
+                host::TestPixel(f, x, y, bgra);
+                pictures.append(reinterpret_cast<const char*>(bgra), 3);
+            }
+    const std::string raw = (Scratch() / "cinepak.bgr").string();
+    std::ofstream(raw, std::ios::binary).write(pictures.data(), std::streamsize(pictures.size()));
+    // Quality 75 % is quantiser 25.
+    const std::string reference =
+        vfw::testing::Make("reference-cinepak.avi", "-f rawvideo -pix_fmt bgr24 -s 64x48 -r 25 -i '" + raw +
+                                                        "' -c:v cinepak -g 5 -q:v 25");
+    ASSERT_FALSE(reference.empty());
+    const std::string theirs = Decode(reference, "-map 0:v -pix_fmt bgr24 -f rawvideo");
+    ASSERT_EQ(theirs.size(), pictures.size());
+    const double theirPsnr =
+        vfw::testing::Psnr(reinterpret_cast<const uint8_t*>(theirs.data()),
+                           reinterpret_cast<const uint8_t*>(pictures.data()), pictures.size());
+
+    for (const int32_t kilobytes : {0, 4}) {
+        RecordedCinepak::Clear();
+        VfwCompileSettings s = Settings("cinepak-" + std::to_string(kilobytes) + ".avi");
+        s.audio = false;
+        s.compressor = HostCode('c', 'v', 'i', 'd');
+        s.depthFlags = 16;
+        s.quality = 75;
+        s.keyInterval = 5;
+        s.dataRateKilobytes = kilobytes;
+        s.end = kFrames;
+        TestSource source;
+        ASSERT_EQ(RunCompile(s, source, kJobVolume), kCompileDone) << kilobytes;
+        int status = -1;
+        vfw::testing::Run(
+            "ffmpeg -nostdin -v error -threads 1 -err_detect crccheck+bitstream+explode -xerror -i '" +
+                s.path + "' -f null - 2>&1",
+            &status);
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(vfw::testing::Run("ffprobe -v error -select_streams v:0 -show_entries packet=flags -of "
+                                    "csv=p=0 '" +
+                                    s.path + "'"),
+                  "K_\n__\n__\n__\n__\nK_\n__\n__\n__\n__\nK_\n__\n");
+        // Told of the sequence once, before it began.
+        EXPECT_EQ(RecordedCinepak::framesInfos, 1);
+        EXPECT_EQ(RecordedCinepak::frames.keyRate, 5);
+        EXPECT_EQ(RecordedCinepak::frames.quality, 7500);
+        EXPECT_EQ(RecordedCinepak::frames.frameCount, kFrames);
+        EXPECT_EQ(RecordedCinepak::frames.dataRate, kilobytes * 1024);
+        EXPECT_EQ(RecordedCinepak::frames.rate, 25u);
+        EXPECT_EQ(RecordedCinepak::frames.scale, 1u);
+        EXPECT_EQ(RecordedCinepak::decompressed, kFrames);
+        EXPECT_EQ(RecordedCinepak::ends, 2);
+
+        const std::string ours = Decode(s.path, "-map 0:v -pix_fmt bgr24 -f rawvideo");
+        ASSERT_EQ(ours.size(), pictures.size());
+        const size_t frameBytes = size_t(kJobWidth) * kJobHeight * 3;
+        for (int32_t f = 0; f < kFrames; ++f) {
+            EXPECT_EQ(RecordedCinepak::askedKey[f], f % 5 == 0) << f;
+            if (f % 5 == 0) {
+                EXPECT_EQ(RecordedCinepak::previousSeen.count(f), 0u) << f;
+                continue;
+            }
+            // The previous frame, bottom-up, is FFmpeg's top-down picture of frame f - 1.
+            const std::string& previous = RecordedCinepak::previousSeen[f];
+            ASSERT_EQ(previous.size(), frameBytes) << f;
+            for (int32_t y = 0; y < kJobHeight; ++y)
+                ASSERT_EQ(previous.compare(size_t(kJobHeight - 1 - y) * kJobWidth * 3, kJobWidth * 3, ours,
+                                           (size_t(f - 1) * kJobHeight + size_t(y)) * kJobWidth * 3,
+                                           kJobWidth * 3),
+                          0)
+                    << f << " " << y;
+        }
+        const double ourPsnr =
+            vfw::testing::Psnr(reinterpret_cast<const uint8_t*>(ours.data()),
+                               reinterpret_cast<const uint8_t*>(pictures.data()), pictures.size());
+        if (kilobytes == 0) {
+            EXPECT_GE(ourPsnr, theirPsnr - 0.5);
+            // The first key-frame interval is FFmpeg's own, packet for packet.
+            const std::string md5s = "-map 0:v -c copy -f framemd5";
+            const auto head = [](const std::string& text) {
+                std::string lines;
+                size_t at = 0;
+                for (int32_t n = 0; n < 5; ++n) {
+                    at = text.find('\n', text.find("0,", at));
+                    if (at == std::string::npos) break;
+                }
+                return text.substr(text.find("0,"), at - text.find("0,"));
+            };
+            const std::string first = head(Decode(s.path, md5s));
+            EXPECT_EQ(std::count(first.begin(), first.end(), '\n'), 4) << first;
+            EXPECT_EQ(first, head(Decode(reference, md5s)));
+            EXPECT_EQ(RecordedCinepak::compressions, kFrames);
+        } else {
+            EXPECT_GE(ourPsnr, theirPsnr - 6.0);
+            EXPECT_GT(RecordedCinepak::compressions, kFrames) << "the search compresses frames again";
+            std::vector<uint32_t> sizes;
+            const std::string text = vfw::testing::Run(
+                "ffprobe -v error -select_streams v:0 -show_entries packet=size -of csv=p=0 '" + s.path +
+                "'");
+            uint32_t total = 0;
+            for (size_t at = 0; at < text.size(); at = text.find('\n', at) + 1)
+                total += std::stoul(text.substr(at));
+            EXPECT_LE(total, uint32_t(kFrames) * kilobytes * 1024 / 25 + 2 * kilobytes * 1024 / 25) << text;
+        }
+    }
+    ASSERT_TRUE(vfw::ICInstall(vfw::kIcTypeVideo, vfw::kCinepakHandler, &vfw::CinepakDriver, "Cinepak",
+                               vfw::kIcInstallFunction));
+    EXPECT_EQ(vfw::OpenCompressorsForTesting(), 0);
 }
 
 } // namespace

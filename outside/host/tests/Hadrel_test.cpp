@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 
 namespace host {
 namespace {
@@ -242,16 +243,20 @@ TEST(HadrelCodecs, ChecksAndCodesOfCompressions) {
     EXPECT_EQ(MqGetPtrSize(list), int32_t(4 + count * 64));
     MqDisposePtr(list);
     // The video list holds the built-in entries of the current resource file and the installed
-    // compressors: without a resource file, the stand-in's Motion JPEG compressor alone.
+    // compressors: without a resource file, the stand-in's Cinepak and Motion JPEG compressors.
     MqHandle video = GetAVICodecs();
     ASSERT_NE(video, nullptr);
-    ASSERT_EQ(MqGetHandleSize(video), 123);
-    const auto* entry = static_cast<const uint8_t*>(*video);
-    EXPECT_EQ(vfw::Le16(entry), 0);
-    EXPECT_EQ(vfw::Le32(entry + 2), FourCC('M', 'J', 'P', 'G'));
-    EXPECT_EQ(vfw::Le32(entry + 10), 4u | 8u);
-    EXPECT_EQ(vfw::Le16(entry + 22), 0xFFFF);
-    EXPECT_STREQ(reinterpret_cast<const char*>(entry + 83), "Motion JPEG");
+    ASSERT_EQ(MqGetHandleSize(video), 2 * 123);
+    const std::pair<uint32_t, const char*> installed[] = {{FourCC('c', 'v', 'i', 'd'), "Cinepak"},
+                                                          {FourCC('M', 'J', 'P', 'G'), "Motion JPEG"}};
+    for (size_t n = 0; n < 2; ++n) {
+        const auto* entry = static_cast<const uint8_t*>(*video) + n * 123;
+        EXPECT_EQ(vfw::Le16(entry), 0);
+        EXPECT_EQ(vfw::Le32(entry + 2), installed[n].first);
+        EXPECT_EQ(vfw::Le32(entry + 10), 4u | 8u);
+        EXPECT_EQ(vfw::Le16(entry + 22), 0xFFFF);
+        EXPECT_STREQ(reinterpret_cast<const char*>(entry + 83), installed[n].second);
+    }
     MqDisposeHandle(video);
 }
 
