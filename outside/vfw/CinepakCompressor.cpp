@@ -41,7 +41,8 @@ bool IsCinepak(const uint8_t* format, int32_t* width, int32_t* height) {
         return false;
     *width = int32_t(Le32(format + 4));
     *height = int32_t(Le32(format + 8));
-    return *width > 0 && *height > 0 && uint32_t(*width) <= kMostCinepakDimension && uint32_t(*height) <= kMostCinepakDimension;
+    return *width > 0 && *height > 0 && uint32_t(*width) <= kMostCinepakDimension &&
+           uint32_t(*height) <= kMostCinepakDimension;
 }
 
 uint32_t CinepakRowBytes(int32_t width, uint16_t depth) {
@@ -150,9 +151,9 @@ intptr_t BeginCompress(CinepakState& state, const uint8_t* input) {
     state.picture->width = state.width;
     state.picture->height = state.height;
     if (av_frame_get_buffer(state.picture, 0) < 0) return kIcErrMemory;
-    state.toRgb = sws_getContext(state.width, state.height, state.depth == 32 ? AV_PIX_FMT_BGRA : AV_PIX_FMT_BGR24,
-                                 state.width, state.height, AV_PIX_FMT_RGB24, SWS_POINT, nullptr, nullptr,
-                                 nullptr);
+    state.toRgb =
+        sws_getContext(state.width, state.height, state.depth == 32 ? AV_PIX_FMT_BGRA : AV_PIX_FMT_BGR24,
+                       state.width, state.height, AV_PIX_FMT_RGB24, SWS_POINT, nullptr, nullptr, nullptr);
     if (state.toRgb == nullptr) return kIcErrMemory;
     return NewEncoder(state) ? kIcErrOk : kIcErrBadFormat;
 }
@@ -229,7 +230,8 @@ intptr_t BeginDecompress(CinepakState& state, const uint8_t* input, const uint8_
     state.decoder = avcodec_alloc_context3(codec);
     state.decoded = av_frame_alloc();
     state.compressed = av_packet_alloc();
-    if (state.decoder == nullptr || state.decoded == nullptr || state.compressed == nullptr) return kIcErrMemory;
+    if (state.decoder == nullptr || state.decoded == nullptr || state.compressed == nullptr)
+        return kIcErrMemory;
     state.decoder->width = width;
     state.decoder->height = height;
     state.decoder->bits_per_coded_sample = 24;
@@ -252,8 +254,8 @@ intptr_t Decompress(CinepakState& state, const IcDecompress& request) {
                          avcodec_receive_frame(state.decoder, state.decoded) >= 0;
     av_packet_unref(state.compressed);
     if (!decoded) return kIcErrBadFormat;
-    state.toBgr = sws_getCachedContext(state.toBgr, width, height, AVPixelFormat(state.decoded->format), width,
-                                       height, AV_PIX_FMT_BGR24, SWS_POINT, nullptr, nullptr, nullptr);
+    state.toBgr = sws_getCachedContext(state.toBgr, width, height, AVPixelFormat(state.decoded->format),
+                                       width, height, AV_PIX_FMT_BGR24, SWS_POINT, nullptr, nullptr, nullptr);
     if (state.toBgr == nullptr) return kIcErrMemory;
     // Into the bottom-up bitmap: from its top row, stepping back.
     const auto rowBytes = int32_t(CinepakRowBytes(width, 24));
@@ -293,15 +295,17 @@ intptr_t CinepakDriver(uintptr_t value, HIC, uint32_t message, intptr_t first, i
         if (first != 0) *reinterpret_cast<uint32_t*>(first) = 7500;
         return kIcErrOk;
     case kIcmCompressGetFormat: {
-        if (!CinepakAcceptable(reinterpret_cast<const uint8_t*>(first), &width, &height, &depth)) return kIcErrBadFormat;
+        if (!CinepakAcceptable(reinterpret_cast<const uint8_t*>(first), &width, &height, &depth))
+            return kIcErrBadFormat;
         if (second == 0) return kCinepakHeaderBytes;
         PutBitmapHeader(reinterpret_cast<uint8_t*>(second), width, height, 24, kCinepakHandler,
                         MostFrameBytes(width, height));
         return kIcErrOk;
     }
     case kIcmCompressQuery:
-        return CinepakAcceptable(reinterpret_cast<const uint8_t*>(first), &width, &height, &depth) ? kIcErrOk
-                                                                                            : kIcErrBadFormat;
+        return CinepakAcceptable(reinterpret_cast<const uint8_t*>(first), &width, &height, &depth)
+                   ? kIcErrOk
+                   : kIcErrBadFormat;
     case kIcmCompressGetSize:
         if (!CinepakAcceptable(reinterpret_cast<const uint8_t*>(first), &width, &height, &depth)) return 0;
         return intptr_t(MostFrameBytes(width, height));

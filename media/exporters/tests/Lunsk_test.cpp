@@ -2,6 +2,7 @@
 // calls it: its resources, the variants, compressor and audio-format lists of each variant, the
 // selectors it does not answer, and a compile through the host's suites judged by what FFmpeg decodes.
 #include "base/ByteOrder.h"
+#include "outside/host/Hadrel.h"
 #include "outside/host/HostRecords.h"
 #include "outside/host/Ivrane.h"
 #include "outside/host/TestHost.h"
@@ -273,6 +274,23 @@ TEST_F(LunskTest, AudioFormatsOfEachVariant) {
         }
         EXPECT_NE(GetLE32(record + 4), kRaw);
         EXPECT_FALSE(Text(record + 9).empty()) << index;
+        // Each format with the rates of the compression manager's list, as 16-byte entries.
+        const uint32_t count = GetLE32(record + 265);
+        EXPECT_GT(count, 0u) << index;
+        EXPECT_LE(count, 32u) << index;
+        const uint32_t list = GetLE32(record + 269);
+        ASSERT_EQ(host::MqRefSize(list), int32_t(16 * count)) << index;
+        const auto* listed = static_cast<const uint8_t*>(host::MqRefAddress(list));
+        if (GetLE32(record + 4) == 0x11) {
+            // IMA ADPCM: 8,000 first (0x40BF400000000000), 48,000 last.
+            const uint8_t lowest[16] = {3, 0, 0, 0, 0, 0, 0, 0, 0, 0x40, 0xBF, 0x40, 2, 0, 0, 0};
+            EXPECT_EQ(std::memcmp(listed, lowest, 16), 0);
+            ASSERT_EQ(count, 7u);
+            double rate = 0;
+            std::memcpy(&rate, listed + 16 * 6 + 4, 8);
+            EXPECT_EQ(rate, 48000.0);
+        }
+        host::MqDisposeRef(list);
     }
     EXPECT_GT(index, 1) << "the compression manager lists formats";
 }
@@ -834,6 +852,66 @@ struct ScriptedDialog {
         }
     }
 };
+
+// Indeo 4.1 keeps its extra settings beside the state: the block holds both, each after its length,
+// and both go back to the compressor before its dialog.
+struct ScriptedIndeo {
+    static inline std::string extra;
+    static inline std::vector<std::string> extrasSet;
+    static intptr_t Driver(uintptr_t value, vfw::HIC instance, uint32_t message, intptr_t first,
+                           intptr_t second) {
+        switch (message) {
+        case host::kIcmIviSetData:
+            extra.assign(reinterpret_cast<const char*>(first), size_t(second));
+            extrasSet.push_back(extra);
+            return vfw::kIcErrOk;
+        case host::kIcmIviGetData:
+            if (first != 0)
+                std::memcpy(reinterpret_cast<void*>(first), extra.data(),
+                            std::min(extra.size(), size_t(second)));
+            return intptr_t(extra.size());
+        case vfw::kIcmConfigure:
+            if (ScriptedDialog::dialogAnswer == vfw::kIcErrOk) extra += "#";
+            return ScriptedDialog::Driver(value, instance, message, first, second);
+        default:
+            return ScriptedDialog::Driver(value, instance, message, first, second);
+        }
+    }
+};
+
+TEST_F(LunskTest, IndeoSettingsKeepTheirExtraDataAfterTheState) {
+    constexpr uint32_t kHandler = host::LowFirstCode('i', 'v', '4', '1');
+    ASSERT_TRUE(vfw::ICInstall(vfw::kIcTypeVideo, kHandler, &ScriptedIndeo::Driver, "indeo",
+                               vfw::kIcInstallFunction));
+    ScriptedDialog::state = "s";
+    ScriptedDialog::statesSet.clear();
+    ScriptedDialog::dialogAnswer = vfw::kIcErrOk;
+    ScriptedIndeo::extra = "xy";
+    ScriptedIndeo::extrasSet.clear();
+    uint8_t record[8];
+    PutLE32(record, host::FourCC('I', 'V', '4', '1'));
+    PutLE32(record + 4, 0);
+    ASSERT_EQ(host_->CodecSettings(0, record), 0);
+    const uint32_t first = GetLE32(record + 4);
+    const uint8_t expected[] = {2, 0, 0, 0, 's', '+', 3, 0, 0, 0, 'x', 'y', '#'};
+    ASSERT_EQ(host::MqRefSize(first), int32_t(sizeof expected));
+    EXPECT_EQ(std::memcmp(host::MqRefAddress(first), expected, sizeof expected), 0);
+    EXPECT_TRUE(ScriptedIndeo::extrasSet.empty());
+
+    // Again: the kept state and extra data go back first.
+    ScriptedDialog::state.clear();
+    ScriptedIndeo::extra.clear();
+    ASSERT_EQ(host_->CodecSettings(0, record), 0);
+    EXPECT_EQ(ScriptedDialog::statesSet, std::vector<std::string>{"s+"});
+    EXPECT_EQ(ScriptedIndeo::extrasSet, std::vector<std::string>{"xy#"});
+    const uint32_t second = GetLE32(record + 4);
+    const uint8_t again[] = {3, 0, 0, 0, 's', '+', '+', 4, 0, 0, 0, 'x', 'y', '#', '#'};
+    ASSERT_EQ(host::MqRefSize(second), int32_t(sizeof again));
+    EXPECT_EQ(std::memcmp(host::MqRefAddress(second), again, sizeof again), 0);
+    host::MqDisposeRef(second);
+    EXPECT_TRUE(vfw::ICRemove(vfw::kIcTypeVideo, kHandler, 0));
+    EXPECT_EQ(vfw::OpenCompressorsForTesting(), 0);
+}
 
 TEST_F(LunskTest, CompressorSettingsKeepTheConfirmedStateAsALengthAndItsBytes) {
     constexpr uint32_t kHandler = host::LowFirstCode('t', 's', 't', 'c');

@@ -240,7 +240,20 @@ TEST(HadrelCodecs, ChecksAndCodesOfCompressions) {
     ASSERT_NE(list, nullptr);
     const uint32_t count = vfw::Le32(static_cast<const uint8_t*>(list));
     EXPECT_GT(count, 0u);
-    EXPECT_EQ(MqGetPtrSize(list), int32_t(4 + count * 64));
+    ASSERT_EQ(MqGetPtrSize(list), int32_t(4 + count * 196));
+    // Each format with its name and rates: IMA ADPCM at the seven rates its encoder takes.
+    bool ima = false;
+    for (uint32_t n = 0; n < count; ++n) {
+        const auto* entry = static_cast<const uint8_t*>(list) + 4 + n * 196;
+        EXPECT_NE(entry[4], 0) << n;
+        if (vfw::Le32(entry) != 0x11) continue;
+        ima = true;
+        ASSERT_EQ(vfw::Le32(entry + 64), 7u);
+        const uint32_t rates[] = {8000, 11025, 16000, 22050, 32000, 44100, 48000};
+        for (size_t r = 0; r < 7; ++r) EXPECT_EQ(vfw::Le32(entry + 68 + 4 * r), rates[r]);
+        EXPECT_EQ(vfw::Le32(entry + 68 + 4 * 7), 0u);
+    }
+    EXPECT_TRUE(ima);
     MqDisposePtr(list);
     // The video list holds the built-in entries of the current resource file and the installed
     // compressors: without a resource file, the stand-in's Cinepak and Motion JPEG compressors.
