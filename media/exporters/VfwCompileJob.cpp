@@ -151,8 +151,8 @@ private:
 
 class Job {
 public:
-    Job(const VfwCompileSettings& settings, VfwCompileSource& source)
-        : s_(settings), source_(source),
+    Job(const VfwCompileSettings& settings, VfwCompileSource& source, int64_t pieceLimit)
+        : s_(settings), source_(source), writer_(pieceLimit),
           converter_(settings.channelLayout, settings.sampleType, settings.sampleRate) {}
 
     int32_t Run(int64_t maxFileSize);
@@ -580,11 +580,12 @@ int32_t Job::Run(int64_t maxFileSize) {
 
 } // namespace
 
-int32_t RunCompile(const VfwCompileSettings& settings, VfwCompileSource& source, int64_t maxFileSize) {
+int32_t RunCompile(const VfwCompileSettings& settings, VfwCompileSource& source, int64_t maxFileSize,
+                   int64_t pieceLimit) {
     win32::DeleteFileA(settings.path.c_str());
     int32_t answer = kCompileFailed;
     try {
-        Job job(settings, source);
+        Job job(settings, source, pieceLimit);
         answer = job.Run(maxFileSize);
     } catch (const std::bad_alloc&) {
         answer = kCompileNoMemory;

@@ -301,23 +301,34 @@ TEST_F(LunskTest, SelectorsItDoesNotAnswerGive9) {
     EXPECT_EQ(host_->Shutdown(0), 0);
 }
 
-// A compile through the host's render and audio suites: FFmpeg decodes the test host's frames and
-// samples exactly, and the host's progress display is asked once a frame.
+// A compile through the host's render and audio suites: FFmpeg finds every chunk through the legacy
+// index of the one-piece file, decodes the test host's frames (their MD5s against those of the host's
+// pictures) and samples exactly, and the host's progress display is asked once a frame.
 TEST_F(LunskTest, CompileWritesTheTimelineThroughTheSuites) {
     SetCompile("lunsk.avi", 10);
     ASSERT_EQ(host_->CompileWithSuites(0), 0);
     const std::string path = (Scratch() / "lunsk.avi").string();
     EXPECT_EQ(StrictDecode(path), 0);
-    const std::string video = Decode(path, "-map 0:v -pix_fmt bgr24 -f rawvideo");
-    ASSERT_EQ(video.size(), size_t(10) * 64 * 48 * 3);
-    size_t at = 0;
-    for (int32_t f = 0; f < 10; ++f)
-        for (int32_t y = 0; y < 48; ++y)
-            for (int32_t x = 0; x < 64; ++x, at += 3) {
-                uint8_t bgra[4];
-                host::TestPixel(f, x, y, bgra);
-                ASSERT_EQ(std::memcmp(video.data() + at, bgra, 3), 0) << f << " " << x << " " << y;
-            }
+    // The reader's trace of each 'idx1' entry: "n: tag=0x63643030 flags=0x10 pos=... len=...".
+    const std::string trace = vfw::testing::Run("ffprobe -v trace '" + path + "' 2>&1");
+    EXPECT_EQ(trace.find("longs_per_entry"), std::string::npos) << "no OpenDML index in one piece";
+    size_t videoEntries = 0;
+    size_t audioEntries = 0;
+    for (size_t at = 0; (at = trace.find(": tag=0x", at)) != std::string::npos; ++at) {
+        const std::string entry = trace.substr(at, trace.find('\n', at) - at);
+        EXPECT_NE(entry.find(" flags=0x10 "), std::string::npos) << entry;
+        videoEntries += entry.find("tag=0x63643030") != std::string::npos ? 1 : 0; // '00dc'
+        audioEntries += entry.find("tag=0x62773130") != std::string::npos ? 1 : 0; // '01wb'
+    }
+    EXPECT_EQ(videoEntries, 10u);
+    EXPECT_EQ(audioEntries, 10u);
+    const std::string pictures = HostPictures(10, 64, 48);
+    const std::string raw = (Scratch() / "lunsk.bgr").string();
+    std::ofstream(raw, std::ios::binary).write(pictures.data(), std::streamsize(pictures.size()));
+    const std::vector<std::string> expected =
+        vfw::testing::FrameMd5s("-f rawvideo -pix_fmt bgr24 -s 64x48 -r 25 -i '" + raw + "'");
+    ASSERT_EQ(expected.size(), 10u);
+    EXPECT_EQ(vfw::testing::FrameMd5s("-i '" + path + "' -map 0:v -pix_fmt bgr24"), expected);
     const std::string audio = Decode(path, "-map 0:a -f s16le -c:a pcm_s16le");
     ASSERT_EQ(audio.size(), size_t(19200) * 4); // 0.4 s of 16-bit stereo
     for (int64_t n = 0; n < 19200; n += 101)

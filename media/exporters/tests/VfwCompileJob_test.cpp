@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -754,6 +755,156 @@ TEST(VfwCompileJob, CinepakDeltaFramesReferToTheFrameAPlayerDecodes) {
     ASSERT_TRUE(vfw::ICInstall(vfw::kIcTypeVideo, vfw::kCinepakHandler, &vfw::CinepakDriver, "Cinepak",
                                vfw::kIcInstallFunction));
     EXPECT_EQ(vfw::OpenCompressorsForTesting(), 0);
+}
+
+// Lines of the text that hold the pattern.
+std::vector<std::string> LinesWith(const std::string& text, const std::string& pattern) {
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = std::min(text.find('\n', at), text.size());
+        const std::string line = text.substr(at, end - at);
+        if (line.find(pattern) != std::string::npos) lines.push_back(line);
+        at = end + 1;
+    }
+    return lines;
+}
+
+// The entry counts of the index chunks with the identifier in the file's bytes, in file order.
+std::vector<uint32_t> IndexCounts(const std::vector<uint8_t>& bytes, const char* id) {
+    std::vector<uint32_t> counts;
+    for (auto at = bytes.begin(); (at = std::search(at, bytes.end(), id, id + 4)) != bytes.end(); ++at)
+        counts.push_back(byteorder::GetLE32(&*at + 12));
+    return counts;
+}
+
+// The entry counts FFmpeg's AVI reader traces for the standard indexes of the chunk identifier (as
+// it prints it, first character lowest).
+std::vector<uint32_t> TracedCounts(const std::string& trace, const std::string& chunkId) {
+    std::vector<uint32_t> counts;
+    for (const std::string& line : LinesWith(trace, "longs_per_entry:2 index_type:1"))
+        if (line.find("chunk_id:" + chunkId) != std::string::npos)
+            counts.push_back(uint32_t(std::stoul(line.substr(line.find("entries_in_use:") + 15))));
+    return counts;
+}
+
+// A file of several pieces: FFmpeg reads both super indexes with an entry per piece and every
+// standard index with its entry count, and decodes every frame as the host made it (frame MD5s
+// against those of the host's pictures) and every sample.
+TEST(VfwCompileJob, FfmpegReadsTheOpenDmlIndexesOfEveryPiece) {
+    constexpr int32_t kFrames = 40;
+    VfwCompileSettings s = Settings("pieces.avi");
+    s.end = kFrames;
+    TestSource source;
+    ASSERT_EQ(RunCompile(s, source, kJobVolume, 64 * 1024), kCompileDone);
+    const std::vector<uint8_t> bytes = vfw::testing::Bytes(s.path);
+    const std::vector<uint32_t> video = IndexCounts(bytes, "ix00");
+    const std::vector<uint32_t> audio = IndexCounts(bytes, "ix01");
+    ASSERT_GE(video.size(), 5u);
+    EXPECT_EQ(audio.size(), video.size());
+
+    const std::string trace = vfw::testing::Run("ffprobe -v trace '" + s.path + "' 2>&1");
+    const std::vector<std::string> supers = LinesWith(trace, "longs_per_entry:4 index_type:0");
+    ASSERT_EQ(supers.size(), 2u);
+    for (const std::string& line : supers)
+        EXPECT_NE(line.find("entries_in_use:" + std::to_string(video.size()) + " "), std::string::npos)
+            << line;
+    EXPECT_EQ(TracedCounts(trace, "63643030"), video); // '00dc'
+    EXPECT_EQ(TracedCounts(trace, "62773130"), audio); // '01wb'
+    uint32_t indexed = 0;
+    for (const uint32_t count : video) indexed += count;
+    EXPECT_EQ(indexed, uint32_t(kFrames));
+
+    std::string pictures;
+    for (int32_t f = 0; f < kFrames; ++f)
+        for (int32_t y = 0; y < kJobHeight; ++y)
+            for (int32_t x = 0; x < kJobWidth; ++x) {
+                uint8_t bgra[4];
+                host::TestPixel(f, x, y, bgra);
+                pictures.append(reinterpret_cast<const char*>(bgra), 3);
+            }
+    const std::string raw = (Scratch() / "pieces.bgr").string();
+    std::ofstream(raw, std::ios::binary).write(pictures.data(), std::streamsize(pictures.size()));
+    const std::vector<std::string> expected =
+        vfw::testing::FrameMd5s("-f rawvideo -pix_fmt bgr24 -s 64x48 -r 25 -i '" + raw + "'");
+    ASSERT_EQ(expected.size(), size_t(kFrames));
+    EXPECT_EQ(vfw::testing::FrameMd5s("-i '" + s.path + "' -map 0:v -pix_fmt bgr24"), expected);
+    EXPECT_EQ(Decode(s.path, "-map 0:a -f s16le -c:a pcm_s16le").size(), size_t(kFrames) * 1920 * 4);
+}
+// Four pictures of the test host, painted once, over and over: frame f shows picture f % 4. The
+// audio is silence.
+class RepeatingSource final : public VfwCompileSource {
+public:
+    RepeatingSource(int32_t width, int32_t height) : width_(width) {
+        for (int32_t p = 0; p < 4; ++p) {
+            pictures_[p].resize(size_t(width) * size_t(height) * 4);
+            for (int32_t y = 0; y < height; ++y)
+                for (int32_t x = 0; x < width; ++x)
+                    host::TestPixel(p, x, y,
+                                    &pictures_[p][(size_t(height - 1 - y) * size_t(width) + size_t(x)) * 4]);
+        }
+    }
+    int32_t Frame(int32_t frame, const uint8_t** pixels, int32_t* rowBytes, int32_t* repeats) override {
+        *pixels = pictures_[frame % 4].data();
+        *rowBytes = width_ * 4;
+        *repeats = 0;
+        return 0;
+    }
+    int32_t Audio(float** channels, int32_t sampleFrames) override {
+        for (int32_t c = 0; c < 2; ++c) std::fill(channels[c], channels[c] + sampleFrames, 0.0F);
+        return 0;
+    }
+
+private:
+    int32_t width_;
+    std::vector<uint8_t> pictures_[4];
+};
+
+// The real piece limit: about 1,400 uncompressed 32-bit PAL frames pass 2 GB, so the file grows an
+// 'AVIX' piece; FFmpeg counts every frame and decodes the last ones as the host made them. It writes
+// 2.3 GB, so it runs only when CORVANE_LARGE_FILE_TESTS is 1.
+TEST(VfwCompileJob, TwoGigabytesGrowASecondPiece) {
+    const char* wanted = std::getenv("CORVANE_LARGE_FILE_TESTS");
+    if (wanted == nullptr || std::string(wanted) != "1") GTEST_SKIP() << "set CORVANE_LARGE_FILE_TESTS=1";
+    constexpr int32_t kFrames = 1400;
+    VfwCompileSettings s = Settings("two-gigabytes.avi");
+    s.width = 720;
+    s.height = 576;
+    s.depthFlags = 32;
+    s.end = kFrames;
+    RepeatingSource source(720, 576);
+    ASSERT_EQ(RunCompile(s, source, kJobVolume), kCompileDone);
+    EXPECT_GT(std::filesystem::file_size(s.path), uintmax_t(0x80000000ULL));
+    EXPECT_EQ(vfw::testing::Run("ffprobe -v error -count_packets -select_streams v:0 -show_entries "
+                                "stream=nb_read_packets -of csv=p=0 '" +
+                                s.path + "'"),
+              std::to_string(kFrames) + "\n");
+    // Both super indexes name the two pieces.
+    const std::string trace = vfw::testing::Run("ffprobe -v trace '" + s.path + "' 2>&1");
+    const std::vector<std::string> supers = LinesWith(trace, "longs_per_entry:4 index_type:0");
+    ASSERT_EQ(supers.size(), 2u);
+    for (const std::string& line : supers)
+        EXPECT_NE(line.find("entries_in_use:2 "), std::string::npos) << line;
+    uint32_t indexed = 0;
+    for (const uint32_t count : TracedCounts(trace, "63643030")) indexed += count;
+    EXPECT_EQ(indexed, uint32_t(kFrames));
+
+    std::string pictures;
+    for (int32_t f = 0; f < 4; ++f)
+        for (int32_t y = 0; y < 576; ++y)
+            for (int32_t x = 0; x < 720; ++x) {
+                uint8_t bgra[4];
+                host::TestPixel(f, x, y, bgra);
+                pictures.append(reinterpret_cast<const char*>(bgra), 3);
+            }
+    const std::string raw = (Scratch() / "two-gigabytes.bgr").string();
+    std::ofstream(raw, std::ios::binary).write(pictures.data(), std::streamsize(pictures.size()));
+    const std::vector<std::string> expected =
+        vfw::testing::FrameMd5s("-f rawvideo -pix_fmt bgr24 -s 720x576 -r 25 -i '" + raw + "'");
+    ASSERT_EQ(expected.size(), 4u);
+    EXPECT_EQ(vfw::testing::FrameMd5s("-i '" + s.path + "' -map 0:v -vf 'select=gte(n\\," +
+                                      std::to_string(kFrames - 4) + ")' -vsync passthrough -pix_fmt bgr24"),
+              expected);
+    std::filesystem::remove(s.path);
 }
 
 } // namespace
