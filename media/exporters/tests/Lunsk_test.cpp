@@ -483,6 +483,36 @@ TEST_F(LunskTest, MotionJpegFramesDecodeCloseToTheHostsPictures) {
     EXPECT_EQ(Decode(path, "-map 0:a -f s16le -c:a pcm_s16le").size(), size_t(19200) * 4);
 }
 
+// Cinepak, the stand-in's temporal compressor, takes the record's key-frame interval: a key frame
+// every fourth frame, delta frames between, and FFmpeg decodes them strictly, as close to the host's
+// pictures as its own Cinepak encoder at the same quantiser comes.
+TEST_F(LunskTest, CinepakKeepsTheRecordsKeyFrameInterval) {
+    SetCompile("cvid.avi", 10);
+    uint8_t* output = host_->Compile().output;
+    host::SetOutputU32(output, 16 - 8, host::FourCC('c', 'v', 'i', 'd'));
+    host::SetOutputU32(output, 24 - 8, 75); // quality 7,500: quantiser 25
+    host::SetOutputU32(output, 40 - 8, 4);
+    ASSERT_EQ(host_->CompileWithSuites(0), 0);
+    const std::string path = (Scratch() / "cvid.avi").string();
+    EXPECT_EQ(StrictDecode(path), 0);
+    EXPECT_EQ(VideoCodec(path), "cinepak\n");
+    EXPECT_EQ(
+        vfw::testing::Run("ffprobe -v error -select_streams v:0 -show_entries packet=flags -of csv=p=0 '" +
+                          path + "'"),
+        "K_\n__\n__\n__\nK_\n__\n__\n__\nK_\n__\n");
+    const std::string pictures = HostPictures(10, 64, 48);
+    const std::string raw = (Scratch() / "cvid.bgr").string();
+    std::ofstream(raw, std::ios::binary).write(pictures.data(), std::streamsize(pictures.size()));
+    const std::string reference =
+        vfw::testing::Make("reference-cvid.avi", "-f rawvideo -pix_fmt bgr24 -s 64x48 -r 25 -i '" + raw +
+                                                     "' -c:v cinepak -g 4 -q:v 25");
+    ASSERT_FALSE(reference.empty());
+    const double ours = Psnr(Decode(path, "-map 0:v -pix_fmt bgr24 -f rawvideo"), pictures);
+    const double theirs = Psnr(Decode(reference, "-map 0:v -pix_fmt bgr24 -f rawvideo"), pictures);
+    EXPECT_GE(ours, theirs - 0.5);
+    EXPECT_EQ(vfw::OpenCompressorsForTesting(), 0);
+}
+
 // DV goes through the host's queue of frames rendered ahead: the workers give every frame back, a
 // still's repeats are neither rendered nor written, and a queued render that fails fails the compile.
 TEST_F(LunskTest, DvRendersAheadThroughTheHostsQueue) {

@@ -907,5 +907,58 @@ TEST(VfwCompileJob, TwoGigabytesGrowASecondPiece) {
     std::filesystem::remove(s.path);
 }
 
+// A frame copied from a Cinepak source is not the frame the compressor made last, so the frame
+// after it is made a key frame: a delta frame would be drawn over a picture it was not made against.
+TEST(VfwCompileJob, AfterACopiedFrameATemporalCompressorMakesAKeyFrame) {
+    constexpr int32_t kFrames = 8;
+    std::string pictures;
+    for (int32_t f = 0; f < kFrames; ++f)
+        for (int32_t y = 0; y < kJobHeight; ++y)
+            for (int32_t x = 0; x < kJobWidth; ++x) {
+                uint8_t bgra[4];
+                host::TestPixel(f, x, y, bgra);
+                pictures.append(reinterpret_cast<const char*>(bgra), 3);
+            }
+    const std::string raw = (Scratch() / "cinepak-copied.bgr").string();
+    std::ofstream(raw, std::ios::binary).write(pictures.data(), std::streamsize(pictures.size()));
+    const std::string keys = vfw::testing::Make(
+        "cinepak-keys.avi", "-f rawvideo -pix_fmt bgr24 -s 64x48 -r 25 -i '" + raw + "' -c:v cinepak -g 1");
+    ASSERT_FALSE(keys.empty());
+    // Packet 3 of FFmpeg's file, a key frame.
+    const std::string sizes = vfw::testing::Run(
+        "ffprobe -v error -select_streams v:0 -show_entries packet=size -of csv=p=0 '" + keys + "'");
+    const std::string packets = Decode(keys, "-map 0:v -c copy -f rawvideo");
+    size_t offset = 0;
+    size_t at = 0;
+    for (int32_t n = 0; n < 3; ++n, at = sizes.find('\n', at) + 1) offset += std::stoul(sizes.substr(at));
+    const std::string third = packets.substr(offset, std::stoul(sizes.substr(at)));
+
+    VfwCompileSettings s = Settings("cinepak-copied.avi");
+    s.audio = false;
+    s.compressor = HostCode('c', 'v', 'i', 'd');
+    s.quality = 75;
+    s.keyInterval = 5;
+    s.end = kFrames;
+    TestSource source;
+    source.stored[3] = {{host::kSourceFrameStored, kFileTypeAvi, kJobWidth, kJobHeight, 24,
+                         host::LowFirstCode('c', 'v', 'i', 'd'), 1, 3, int32_t(third.size()), 9, 3},
+                        third};
+    ASSERT_EQ(RunCompile(s, source, kJobVolume), kCompileDone);
+    EXPECT_EQ(source.storedAsked, std::vector<int32_t>{3});
+    EXPECT_EQ(
+        vfw::testing::Run("ffprobe -v error -select_streams v:0 -show_entries packet=flags -of csv=p=0 '" +
+                          s.path + "'"),
+        "K_\n__\n__\nK_\nK_\n__\n__\n__\n");
+    const std::string shown = Decode(s.path, "-map 0:v -pix_fmt bgr24 -f rawvideo");
+    ASSERT_EQ(shown.size(), pictures.size());
+    const size_t frameBytes = size_t(kJobWidth) * kJobHeight * 3;
+    for (int32_t f = 4; f < kFrames; ++f)
+        EXPECT_GE(vfw::testing::Psnr(reinterpret_cast<const uint8_t*>(shown.data()) + f * frameBytes,
+                                     reinterpret_cast<const uint8_t*>(pictures.data()) + f * frameBytes,
+                                     frameBytes),
+                  25.0)
+            << f;
+}
+
 } // namespace
 } // namespace exporters
