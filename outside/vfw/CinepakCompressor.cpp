@@ -282,15 +282,9 @@ intptr_t CinepakDriver(uintptr_t value, HIC, uint32_t message, intptr_t first, i
         state->EndDecompress();
         delete state;
         return kIcErrOk;
-    case kIcmGetInfo: {
-        auto* info = reinterpret_cast<CompressorInfo*>(first);
-        if (info == nullptr || size_t(second) < sizeof *info) return 0;
-        *info = CompressorInfo{};
-        info->type = kIcTypeVideo;
-        info->handler = kCinepakHandler;
-        info->flags = kVidcfQuality | kVidcfTemporal | kVidcfCompressFrames;
-        return intptr_t(sizeof *info);
-    }
+    case kIcmGetInfo:
+        return AnswerInfo(first, second, kCinepakHandler,
+                          kVidcfQuality | kVidcfTemporal | kVidcfCompressFrames);
     case kIcmGetDefaultQuality:
         if (first != 0) *reinterpret_cast<uint32_t*>(first) = 7500;
         return kIcErrOk;

@@ -67,6 +67,16 @@ bool UncompressedFrameFormat(const uint8_t* format, uint32_t most, int32_t* widt
     return true;
 }
 
+intptr_t AnswerInfo(intptr_t first, intptr_t second, uint32_t handler, uint32_t flags) {
+    auto* info = reinterpret_cast<CompressorInfo*>(first);
+    if (info == nullptr || size_t(second) < sizeof *info) return 0;
+    *info = CompressorInfo{};
+    info->type = kIcTypeVideo;
+    info->handler = handler;
+    info->flags = flags;
+    return intptr_t(sizeof *info);
+}
+
 bool ICInstall(uint32_t type, uint32_t handler, CompressorDriver driver, const char* description,
                uint32_t flags) {
     if (driver == nullptr || flags != kIcInstallFunction) return false;

@@ -124,6 +124,10 @@ struct IcDecompress {
 bool UncompressedFrameFormat(const uint8_t* format, uint32_t most, int32_t* width, int32_t* height,
                              uint16_t* depth);
 
+// A built-in compressor's answer to ICM_GETINFO (first the CompressorInfo, second its size): the
+// bytes filled, 0 when the room is short.
+intptr_t AnswerInfo(intptr_t first, intptr_t second, uint32_t handler, uint32_t flags);
+
 // Installs the driver function for the type and handler (replacing an earlier one); flags must be
 // kIcInstallFunction. False for a null function or other flags.
 bool ICInstall(uint32_t type, uint32_t handler, CompressorDriver driver, const char* description,

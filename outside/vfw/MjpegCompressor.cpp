@@ -110,15 +110,8 @@ intptr_t MjpegDriver(uintptr_t value, HIC, uint32_t message, intptr_t first, int
         state->End();
         delete state;
         return kIcErrOk;
-    case kIcmGetInfo: {
-        auto* info = reinterpret_cast<CompressorInfo*>(first);
-        if (info == nullptr || size_t(second) < sizeof *info) return 0;
-        *info = CompressorInfo{};
-        info->type = kIcTypeVideo;
-        info->handler = kMjpegHandler;
-        info->flags = kVidcfQuality;
-        return intptr_t(sizeof *info);
-    }
+    case kIcmGetInfo:
+        return AnswerInfo(first, second, kMjpegHandler, kVidcfQuality);
     case kIcmGetDefaultQuality:
         if (first != 0) *reinterpret_cast<uint32_t*>(first) = 7500;
         return kIcErrOk;

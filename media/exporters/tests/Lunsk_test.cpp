@@ -2,6 +2,7 @@
 // calls it: its resources, the variants, compressor and audio-format lists of each variant, the
 // selectors it does not answer, and a compile through the host's suites judged by what FFmpeg decodes.
 #include "base/ByteOrder.h"
+#include "media/exporters/tests/HostPictures.h"
 #include "outside/host/Hadrel.h"
 #include "outside/host/HostRecords.h"
 #include "outside/host/Ivrane.h"
@@ -27,8 +28,11 @@ namespace {
 namespace fs = std::filesystem;
 using byteorder::GetLE32;
 using byteorder::PutLE32;
+using exporters::testing::HostPictures;
+using exporters::testing::WriteRaw;
 using vfw::testing::Decode;
 using vfw::testing::Scratch;
+using vfw::testing::StrictDecode;
 
 constexpr uint32_t kAviv = host::FourCC('A', 'V', 'I', 'V');
 constexpr uint32_t kAny = host::FourCC('?', '?', '?', '?');
@@ -40,32 +44,9 @@ std::string Text(const uint8_t* field) {
     return reinterpret_cast<const char*>(field);
 }
 
-// FFmpeg's strict decode of the whole file: its exit status.
-int StrictDecode(const std::string& path) {
-    int status = -1;
-    vfw::testing::Run(
-        "ffmpeg -nostdin -v error -threads 1 -err_detect crccheck+bitstream+explode -xerror -i '" + path +
-            "' -f null - 2>&1",
-        &status);
-    return status;
-}
-
 std::string VideoCodec(const std::string& path) {
     return vfw::testing::Run(
         "ffprobe -v error -select_streams v:0 -show_entries stream=codec_name -of csv=p=0 '" + path + "'");
-}
-
-// The test host's pictures of frames [0, frames) as B, G, R top-down rows.
-std::string HostPictures(int32_t frames, int32_t width, int32_t height) {
-    std::string pictures;
-    for (int32_t f = 0; f < frames; ++f)
-        for (int32_t y = 0; y < height; ++y)
-            for (int32_t x = 0; x < width; ++x) {
-                uint8_t bgra[4];
-                host::TestPixel(f, x, y, bgra);
-                pictures.append(reinterpret_cast<const char*>(bgra), 3);
-            }
-    return pictures;
 }
 
 class LunskTest : public ::testing::Test {
@@ -323,8 +304,7 @@ TEST_F(LunskTest, CompileWritesTheTimelineThroughTheSuites) {
     EXPECT_EQ(videoEntries, 10u);
     EXPECT_EQ(audioEntries, 10u);
     const std::string pictures = HostPictures(10, 64, 48);
-    const std::string raw = (Scratch() / "lunsk.bgr").string();
-    std::ofstream(raw, std::ios::binary).write(pictures.data(), std::streamsize(pictures.size()));
+    const std::string raw = WriteRaw((Scratch() / "lunsk.bgr").string(), pictures);
     const std::vector<std::string> expected =
         vfw::testing::FrameMd5s("-f rawvideo -pix_fmt bgr24 -s 64x48 -r 25 -i '" + raw + "'");
     ASSERT_EQ(expected.size(), 10u);
@@ -441,8 +421,7 @@ TEST_F(LunskTest, DvFramesDecodeCloseToTheHostsPictures) {
         // FFmpeg's own DV encoder on the same pictures is the yardstick: the test pattern's fine red
         // detail loses to the 4:1:1 chroma of either.
         const std::string pictures = HostPictures(3, 720, row.height);
-        const std::string raw = (Scratch() / (name + ".bgr")).string();
-        std::ofstream(raw, std::ios::binary).write(pictures.data(), std::streamsize(pictures.size()));
+        const std::string raw = WriteRaw((Scratch() / (name + ".bgr")).string(), pictures);
         const std::string reference = vfw::testing::Make(
             "reference-" + name, "-f rawvideo -pix_fmt bgr24 -s 720x" + std::to_string(row.height) + " -r " +
                                      std::to_string(row.rate) + "/" + std::to_string(row.scale) + " -i '" +
@@ -457,59 +436,53 @@ TEST_F(LunskTest, DvFramesDecodeCloseToTheHostsPictures) {
     }
 }
 
-// Motion JPEG through the stand-in's compressor over libavcodec: FFmpeg decodes every frame strictly,
-// as close to the host's pictures as its own JPEG encoder at the same quantiser comes.
-TEST_F(LunskTest, MotionJpegFramesDecodeCloseToTheHostsPictures) {
-    SetCompile("mjpg.avi", 10);
-    uint8_t* output = host_->Compile().output;
-    host::SetOutputU32(output, 16 - 8, host::FourCC('M', 'J', 'P', 'G'));
-    host::SetOutputU32(output, 24 - 8, 90); // quality 9,000: quantiser 4
-    ASSERT_EQ(host_->CompileWithSuites(0), 0);
-    const std::string path = (Scratch() / "mjpg.avi").string();
-    EXPECT_EQ(StrictDecode(path), 0);
-    EXPECT_EQ(VideoCodec(path), "mjpeg\n");
+// The stand-in's compressors over libavcodec: Motion JPEG makes key frames only; Cinepak, a temporal
+// compressor, takes the record's key-frame interval (a key frame every fourth frame, delta frames
+// between). FFmpeg decodes every frame strictly, as close to the host's pictures as its own encoder
+// at the same quantiser comes, and the audio goes beside it as with uncompressed frames.
+TEST_F(LunskTest, InstalledCompressorsDecodeCloseToTheHostsPictures) {
+    struct Row {
+        const char* name;
+        uint32_t code;
+        uint32_t quality;
+        uint32_t keyInterval;
+        const char* codec;
+        const char* reference; // FFmpeg's encoder at the same quantiser
+        const char* flags;
+        double least;
+    };
+    const Row rows[] = {
+        {"mjpg.avi", host::FourCC('M', 'J', 'P', 'G'), 90, 0, "mjpeg\n",
+         "-c:v mjpeg -q:v 4 -pix_fmt yuvj420p", "K_\nK_\nK_\nK_\nK_\nK_\nK_\nK_\nK_\nK_\n", 28.0},
+        {"cvid.avi", host::FourCC('c', 'v', 'i', 'd'), 75, 4, "cinepak\n", "-c:v cinepak -g 4 -q:v 25",
+         "K_\n__\n__\n__\nK_\n__\n__\n__\nK_\n__\n", 25.0},
+    };
     const std::string pictures = HostPictures(10, 64, 48);
-    const std::string raw = (Scratch() / "mjpg.bgr").string();
-    std::ofstream(raw, std::ios::binary).write(pictures.data(), std::streamsize(pictures.size()));
-    const std::string reference =
-        vfw::testing::Make("reference-mjpg.avi", "-f rawvideo -pix_fmt bgr24 -s 64x48 -r 25 -i '" + raw +
-                                                     "' -c:v mjpeg -q:v 4 -pix_fmt yuvj420p");
-    ASSERT_FALSE(reference.empty());
-    const double ours = Psnr(Decode(path, "-map 0:v -pix_fmt bgr24 -f rawvideo"), pictures);
-    const double theirs = Psnr(Decode(reference, "-map 0:v -pix_fmt bgr24 -f rawvideo"), pictures);
-    EXPECT_GE(ours, theirs - 0.5);
-    EXPECT_GE(ours, 28.0);
-    // The audio goes beside it as it does with uncompressed frames.
-    EXPECT_EQ(Decode(path, "-map 0:a -f s16le -c:a pcm_s16le").size(), size_t(19200) * 4);
-}
-
-// Cinepak, the stand-in's temporal compressor, takes the record's key-frame interval: a key frame
-// every fourth frame, delta frames between, and FFmpeg decodes them strictly, as close to the host's
-// pictures as its own Cinepak encoder at the same quantiser comes.
-TEST_F(LunskTest, CinepakKeepsTheRecordsKeyFrameInterval) {
-    SetCompile("cvid.avi", 10);
-    uint8_t* output = host_->Compile().output;
-    host::SetOutputU32(output, 16 - 8, host::FourCC('c', 'v', 'i', 'd'));
-    host::SetOutputU32(output, 24 - 8, 75); // quality 7,500: quantiser 25
-    host::SetOutputU32(output, 40 - 8, 4);
-    ASSERT_EQ(host_->CompileWithSuites(0), 0);
-    const std::string path = (Scratch() / "cvid.avi").string();
-    EXPECT_EQ(StrictDecode(path), 0);
-    EXPECT_EQ(VideoCodec(path), "cinepak\n");
-    EXPECT_EQ(
-        vfw::testing::Run("ffprobe -v error -select_streams v:0 -show_entries packet=flags -of csv=p=0 '" +
-                          path + "'"),
-        "K_\n__\n__\n__\nK_\n__\n__\n__\nK_\n__\n");
-    const std::string pictures = HostPictures(10, 64, 48);
-    const std::string raw = (Scratch() / "cvid.bgr").string();
-    std::ofstream(raw, std::ios::binary).write(pictures.data(), std::streamsize(pictures.size()));
-    const std::string reference =
-        vfw::testing::Make("reference-cvid.avi", "-f rawvideo -pix_fmt bgr24 -s 64x48 -r 25 -i '" + raw +
-                                                     "' -c:v cinepak -g 4 -q:v 25");
-    ASSERT_FALSE(reference.empty());
-    const double ours = Psnr(Decode(path, "-map 0:v -pix_fmt bgr24 -f rawvideo"), pictures);
-    const double theirs = Psnr(Decode(reference, "-map 0:v -pix_fmt bgr24 -f rawvideo"), pictures);
-    EXPECT_GE(ours, theirs - 0.5);
+    const std::string raw = WriteRaw((Scratch() / "installed.bgr").string(), pictures);
+    for (const Row& row : rows) {
+        SetCompile(row.name, 10);
+        uint8_t* output = host_->Compile().output;
+        host::SetOutputU32(output, 16 - 8, row.code);
+        host::SetOutputU32(output, 24 - 8, row.quality); // quality 9,000: quantiser 4; 7,500: 25
+        host::SetOutputU32(output, 40 - 8, row.keyInterval);
+        ASSERT_EQ(host_->CompileWithSuites(0), 0) << row.name;
+        const std::string path = (Scratch() / row.name).string();
+        EXPECT_EQ(StrictDecode(path), 0) << row.name;
+        EXPECT_EQ(VideoCodec(path), row.codec);
+        EXPECT_EQ(
+            vfw::testing::Run(
+                "ffprobe -v error -select_streams v:0 -show_entries packet=flags -of csv=p=0 '" + path + "'"),
+            row.flags);
+        const std::string reference =
+            vfw::testing::Make(std::string("reference-") + row.name,
+                               "-f rawvideo -pix_fmt bgr24 -s 64x48 -r 25 -i '" + raw + "' " + row.reference);
+        ASSERT_FALSE(reference.empty());
+        const double ours = Psnr(Decode(path, "-map 0:v -pix_fmt bgr24 -f rawvideo"), pictures);
+        const double theirs = Psnr(Decode(reference, "-map 0:v -pix_fmt bgr24 -f rawvideo"), pictures);
+        EXPECT_GE(ours, theirs - 0.5) << row.name;
+        EXPECT_GE(ours, row.least) << row.name;
+        EXPECT_EQ(Decode(path, "-map 0:a -f s16le -c:a pcm_s16le").size(), size_t(19200) * 4) << row.name;
+    }
     EXPECT_EQ(vfw::OpenCompressorsForTesting(), 0);
 }
 

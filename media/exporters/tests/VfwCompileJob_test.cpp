@@ -2,7 +2,9 @@
 // decodes of the file is compared with them, and stops, failures and limits give their answers.
 #include "media/exporters/VfwCompileJob.h"
 
+#include "base/ByteOrder.h"
 #include "media/exporters/CompileSelectors.h"
+#include "media/exporters/tests/HostPictures.h"
 #include "outside/host/TestHost.h"
 #include "outside/vfw/AviFile.h"
 #include "outside/vfw/CinepakCompressor.h"
@@ -33,8 +35,11 @@
 namespace exporters {
 namespace {
 
+using exporters::testing::HostPictures;
+using exporters::testing::WriteRaw;
 using vfw::testing::Decode;
 using vfw::testing::Scratch;
+using vfw::testing::StrictDecode;
 
 constexpr int32_t kJobWidth = 64;
 constexpr int32_t kJobHeight = 48;
@@ -197,12 +202,7 @@ TEST(VfwCompileJob, UncompressedFramesAndPcmAudioDecodeAsTheHostMadeThem) {
         const VfwCompileSettings s = Settings("compile-" + std::to_string(interleave) + ".avi");
         TestSource source;
         ASSERT_EQ(RunCompile(s, source, kJobVolume), kCompileDone);
-        int status = -1;
-        vfw::testing::Run(
-            "ffmpeg -nostdin -v error -threads 1 -err_detect crccheck+bitstream+explode -xerror -i '" +
-                s.path + "' -f null - 2>&1",
-            &status);
-        EXPECT_EQ(status, 0);
+        EXPECT_EQ(StrictDecode(s.path), 0);
         ExpectFrames(s.path, 10);
         const std::string audio = Decode(s.path, "-map 0:a -f s16le -c:a pcm_s16le");
         ASSERT_EQ(audio.size(), size_t(10) * 1920 * 4) << interleave; // 0.4 s of stereo 16-bit
@@ -555,12 +555,7 @@ TEST(VfwCompileJob, AdpcmAudioDecodesCloseToTheHostsSamples) {
                               "csv=p=0 '" +
                               s.path + "'"),
             row.codec);
-        int status = -1;
-        vfw::testing::Run(
-            "ffmpeg -nostdin -v error -threads 1 -err_detect crccheck+bitstream+explode -xerror -i '" +
-                s.path + "' -f null - 2>&1",
-            &status);
-        EXPECT_EQ(status, 0) << row.tag;
+        EXPECT_EQ(StrictDecode(s.path), 0) << row.tag;
         // 0.4 s of stereo: 19,200 sample frames, then the rest of the last block.
         const std::string audio = Decode(s.path, "-map 0:a -f s16le -c:a pcm_s16le");
         const size_t frames = audio.size() / 4;
@@ -646,16 +641,8 @@ TEST(VfwCompileJob, CinepakDeltaFramesReferToTheFrameAPlayerDecodes) {
     ASSERT_TRUE(vfw::ICInstall(vfw::kIcTypeVideo, vfw::kCinepakHandler, &RecordedCinepak::Driver, "Cinepak",
                                vfw::kIcInstallFunction));
     constexpr int32_t kFrames = 12;
-    std::string pictures;
-    for (int32_t f = 0; f < kFrames; ++f)
-        for (int32_t y = 0; y < kJobHeight; ++y)
-            for (int32_t x = 0; x < kJobWidth; ++x) {
-                uint8_t bgra[4];
-                host::TestPixel(f, x, y, bgra);
-                pictures.append(reinterpret_cast<const char*>(bgra), 3);
-            }
-    const std::string raw = (Scratch() / "cinepak.bgr").string();
-    std::ofstream(raw, std::ios::binary).write(pictures.data(), std::streamsize(pictures.size()));
+    const std::string pictures = HostPictures(kFrames, kJobWidth, kJobHeight);
+    const std::string raw = WriteRaw((Scratch() / "cinepak.bgr").string(), pictures);
     // Quality 75 % is quantiser 25.
     const std::string reference =
         vfw::testing::Make("reference-cinepak.avi", "-f rawvideo -pix_fmt bgr24 -s 64x48 -r 25 -i '" + raw +
@@ -679,12 +666,7 @@ TEST(VfwCompileJob, CinepakDeltaFramesReferToTheFrameAPlayerDecodes) {
         s.end = kFrames;
         TestSource source;
         ASSERT_EQ(RunCompile(s, source, kJobVolume), kCompileDone) << kilobytes;
-        int status = -1;
-        vfw::testing::Run(
-            "ffmpeg -nostdin -v error -threads 1 -err_detect crccheck+bitstream+explode -xerror -i '" +
-                s.path + "' -f null - 2>&1",
-            &status);
-        EXPECT_EQ(status, 0);
+        EXPECT_EQ(StrictDecode(s.path), 0);
         EXPECT_EQ(vfw::testing::Run("ffprobe -v error -select_streams v:0 -show_entries packet=flags -of "
                                     "csv=p=0 '" +
                                     s.path + "'"),
@@ -814,16 +796,8 @@ TEST(VfwCompileJob, FfmpegReadsTheOpenDmlIndexesOfEveryPiece) {
     for (const uint32_t count : video) indexed += count;
     EXPECT_EQ(indexed, uint32_t(kFrames));
 
-    std::string pictures;
-    for (int32_t f = 0; f < kFrames; ++f)
-        for (int32_t y = 0; y < kJobHeight; ++y)
-            for (int32_t x = 0; x < kJobWidth; ++x) {
-                uint8_t bgra[4];
-                host::TestPixel(f, x, y, bgra);
-                pictures.append(reinterpret_cast<const char*>(bgra), 3);
-            }
-    const std::string raw = (Scratch() / "pieces.bgr").string();
-    std::ofstream(raw, std::ios::binary).write(pictures.data(), std::streamsize(pictures.size()));
+    const std::string pictures = HostPictures(kFrames, kJobWidth, kJobHeight);
+    const std::string raw = WriteRaw((Scratch() / "pieces.bgr").string(), pictures);
     const std::vector<std::string> expected =
         vfw::testing::FrameMd5s("-f rawvideo -pix_fmt bgr24 -s 64x48 -r 25 -i '" + raw + "'");
     ASSERT_EQ(expected.size(), size_t(kFrames));
@@ -888,16 +862,8 @@ TEST(VfwCompileJob, TwoGigabytesGrowASecondPiece) {
     for (const uint32_t count : TracedCounts(trace, "63643030")) indexed += count;
     EXPECT_EQ(indexed, uint32_t(kFrames));
 
-    std::string pictures;
-    for (int32_t f = 0; f < 4; ++f)
-        for (int32_t y = 0; y < 576; ++y)
-            for (int32_t x = 0; x < 720; ++x) {
-                uint8_t bgra[4];
-                host::TestPixel(f, x, y, bgra);
-                pictures.append(reinterpret_cast<const char*>(bgra), 3);
-            }
-    const std::string raw = (Scratch() / "two-gigabytes.bgr").string();
-    std::ofstream(raw, std::ios::binary).write(pictures.data(), std::streamsize(pictures.size()));
+    const std::string pictures = HostPictures(4, 720, 576);
+    const std::string raw = WriteRaw((Scratch() / "two-gigabytes.bgr").string(), pictures);
     const std::vector<std::string> expected =
         vfw::testing::FrameMd5s("-f rawvideo -pix_fmt bgr24 -s 720x576 -r 25 -i '" + raw + "'");
     ASSERT_EQ(expected.size(), 4u);
@@ -911,16 +877,8 @@ TEST(VfwCompileJob, TwoGigabytesGrowASecondPiece) {
 // after it is made a key frame: a delta frame would be drawn over a picture it was not made against.
 TEST(VfwCompileJob, AfterACopiedFrameATemporalCompressorMakesAKeyFrame) {
     constexpr int32_t kFrames = 8;
-    std::string pictures;
-    for (int32_t f = 0; f < kFrames; ++f)
-        for (int32_t y = 0; y < kJobHeight; ++y)
-            for (int32_t x = 0; x < kJobWidth; ++x) {
-                uint8_t bgra[4];
-                host::TestPixel(f, x, y, bgra);
-                pictures.append(reinterpret_cast<const char*>(bgra), 3);
-            }
-    const std::string raw = (Scratch() / "cinepak-copied.bgr").string();
-    std::ofstream(raw, std::ios::binary).write(pictures.data(), std::streamsize(pictures.size()));
+    const std::string pictures = HostPictures(kFrames, kJobWidth, kJobHeight);
+    const std::string raw = WriteRaw((Scratch() / "cinepak-copied.bgr").string(), pictures);
     const std::string keys = vfw::testing::Make(
         "cinepak-keys.avi", "-f rawvideo -pix_fmt bgr24 -s 64x48 -r 25 -i '" + raw + "' -c:v cinepak -g 1");
     ASSERT_FALSE(keys.empty());

@@ -68,6 +68,15 @@ inline std::string Decode(const std::string& file, const std::string& output) {
     return Run("ffmpeg -nostdin -v error -threads 1 -i '" + file + "' " + output + " - 2>/dev/null");
 }
 
+// FFmpeg reads every packet of the file with its strictest checks; answers its exit status.
+inline int StrictDecode(const std::string& file) {
+    int status = -1;
+    Run("ffmpeg -nostdin -v error -threads 1 -err_detect crccheck+bitstream+explode -xerror -i '" + file +
+            "' -f null - 2>&1",
+        &status);
+    return status;
+}
+
 // The MD5 of each frame ffmpeg's framemd5 muxer lists for the input and output arguments
 // ("-i 'file' -map 0:v -pix_fmt bgr24"), in order.
 inline std::vector<std::string> FrameMd5s(const std::string& arguments) {
