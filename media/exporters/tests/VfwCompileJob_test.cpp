@@ -588,7 +588,9 @@ struct RecordedCinepak {
     static inline int32_t compressions = 0;
     static inline int32_t ends = 0;
     static inline size_t previousBytes = 0;
+    static inline int32_t failDecompressAt = -1; // the decompression of that many frames fails
     static void Clear() {
+        failDecompressAt = -1;
         frames = {};
         framesInfos = 0;
         askedKey.clear();
@@ -620,7 +622,7 @@ struct RecordedCinepak {
             break;
         }
         case vfw::kIcmDecompress:
-            ++decompressed;
+            if (decompressed++ == failDecompressAt) return vfw::kIcErrBadFormat;
             break;
         case vfw::kIcmCompressEnd:
         case vfw::kIcmDecompressEnd:
@@ -734,6 +736,16 @@ TEST(VfwCompileJob, CinepakDeltaFramesReferToTheFrameAPlayerDecodes) {
             EXPECT_LE(total, uint32_t(kFrames) * kilobytes * 1024 / 25 + 2 * kilobytes * 1024 / 25) << text;
         }
     }
+    // A frame the compressor cannot decompress into the previous-frame buffer fails the compile.
+    RecordedCinepak::Clear();
+    RecordedCinepak::failDecompressAt = 3;
+    VfwCompileSettings failing = Settings("cinepak-failed.avi");
+    failing.compressor = HostCode('c', 'v', 'i', 'd');
+    failing.keyInterval = 5;
+    TestSource source;
+    EXPECT_EQ(RunCompile(failing, source, kJobVolume), kCompileCompressorFailed);
+    EXPECT_FALSE(std::filesystem::exists(failing.path));
+    EXPECT_EQ(RecordedCinepak::ends, 2);
     ASSERT_TRUE(vfw::ICInstall(vfw::kIcTypeVideo, vfw::kCinepakHandler, &vfw::CinepakDriver, "Cinepak",
                                vfw::kIcInstallFunction));
     EXPECT_EQ(vfw::OpenCompressorsForTesting(), 0);
