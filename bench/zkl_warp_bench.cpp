@@ -15,12 +15,12 @@
 
 namespace {
 
-constexpr int32_t kWidth = 720;
-constexpr int32_t kHeight = 576;
-constexpr size_t kFrameBytes = size_t(kWidth) * kHeight * 4;
+constexpr int32_t kWarpWidth = 720;
+constexpr int32_t kWarpHeight = 576;
+constexpr size_t kWarpFrameBytes = size_t(kWarpWidth) * kWarpHeight * 4;
 
 std::vector<uint8_t> NoiseFrame() {
-    std::vector<uint8_t> frame(kFrameBytes);
+    std::vector<uint8_t> frame(kWarpFrameBytes);
     std::mt19937 random(7);
     for (uint8_t& byte : frame) byte = uint8_t(random());
     return frame;
@@ -42,22 +42,22 @@ zkl_transform Correction() {
     rotation(0, 0) = rotation(1, 1) = std::cos(angle);
     rotation(0, 1) = std::sin(angle);
     rotation(1, 0) = -std::sin(angle);
-    return Translation(3.3, -2.7) * Translation(kWidth / 2.0, kHeight / 2.0) * rotation *
-           Translation(-kWidth / 2.0, -kHeight / 2.0);
+    return Translation(3.3, -2.7) * Translation(kWarpWidth / 2.0, kWarpHeight / 2.0) * rotation *
+           Translation(-kWarpWidth / 2.0, -kWarpHeight / 2.0);
 }
 
 zkl_image_handle ArgbHandle(std::vector<uint8_t>& pixels) {
     zkl_image_handle handle;
-    zkl_image_init_for_packing(handle, kWidth, kHeight, zkl_packing_argb);
+    zkl_image_init_for_packing(handle, kWarpWidth, kWarpHeight, zkl_packing_argb);
     handle.data = pixels.data();
     return handle;
 }
 
 void BM_ZklWarpAffineBilinear(benchmark::State& state) {
-    std::vector<uint8_t> frame = NoiseFrame(), out(kFrameBytes, 0);
+    std::vector<uint8_t> frame = NoiseFrame(), out(kWarpFrameBytes, 0);
     const zkl_image_handle source = ArgbHandle(frame), target = ArgbHandle(out);
     const zkl_transform motion = Correction();
-    RunAgainstMemcpy(state, kFrameBytes, [&] {
+    RunAgainstMemcpy(state, kWarpFrameBytes, [&] {
         zkl_warp_affine(source, target, motion, zkl_warp_bilinear);
         benchmark::DoNotOptimize(out.data());
     });
@@ -68,19 +68,20 @@ BENCHMARK(BM_ZklWarpAffineBilinear)->Unit(benchmark::kMillisecond);
 // inverse of the motion, in 16.16 fixed point.
 void BM_PixmanAffineBilinear(benchmark::State& state) {
     std::vector<uint8_t> frame = NoiseFrame();
-    std::vector<uint32_t> out(size_t(kWidth) * kHeight, 0);
+    std::vector<uint32_t> out(size_t(kWarpWidth) * kWarpHeight, 0);
     const zkl_transform inverse(vnl_qr<double>(Correction().as_ref()).inverse());
     const zkl_transform centred = Translation(0.5, 0.5) * inverse * Translation(-0.5, -0.5);
     pixman_transform_t fixed;
     for (int r = 0; r < 3; ++r)
         for (int k = 0; k < 3; ++k) fixed.matrix[r][k] = pixman_double_to_fixed(centred(r, k));
-    pixman_image_t* from = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight,
-                                                    reinterpret_cast<uint32_t*>(frame.data()), kWidth * 4);
-    pixman_image_t* to = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, out.data(), kWidth * 4);
+    pixman_image_t* from = pixman_image_create_bits(
+        PIXMAN_a8r8g8b8, kWarpWidth, kWarpHeight, reinterpret_cast<uint32_t*>(frame.data()), kWarpWidth * 4);
+    pixman_image_t* to =
+        pixman_image_create_bits(PIXMAN_a8r8g8b8, kWarpWidth, kWarpHeight, out.data(), kWarpWidth * 4);
     pixman_image_set_transform(from, &fixed);
     pixman_image_set_filter(from, PIXMAN_FILTER_BILINEAR, nullptr, 0);
-    RunAgainstMemcpy(state, kFrameBytes, [&] {
-        pixman_image_composite32(PIXMAN_OP_SRC, from, nullptr, to, 0, 0, 0, 0, 0, 0, kWidth, kHeight);
+    RunAgainstMemcpy(state, kWarpFrameBytes, [&] {
+        pixman_image_composite32(PIXMAN_OP_SRC, from, nullptr, to, 0, 0, 0, 0, 0, 0, kWarpWidth, kWarpHeight);
         benchmark::DoNotOptimize(out.data());
     });
     pixman_image_unref(from);
@@ -93,14 +94,14 @@ void BM_ZklGreyAndHalve(benchmark::State& state) {
     std::vector<uint8_t> frame = NoiseFrame();
     const zkl_image_handle source = ArgbHandle(frame);
     zkl_image_handle grey;
-    zkl_image_init_for_packing(grey, kWidth, kHeight, zkl_packing_grey);
-    std::vector<uint8_t> greyPixels(size_t(grey.stride) * kHeight);
+    zkl_image_init_for_packing(grey, kWarpWidth, kWarpHeight, zkl_packing_grey);
+    std::vector<uint8_t> greyPixels(size_t(grey.stride) * kWarpHeight);
     grey.data = greyPixels.data();
     zkl_image_handle half;
     zkl_image_downsampled_handle(half, grey, 1, 1);
     std::vector<uint8_t> halfPixels(size_t(half.stride) * size_t(half.height));
     half.data = halfPixels.data();
-    RunAgainstMemcpy(state, kFrameBytes, [&] {
+    RunAgainstMemcpy(state, kWarpFrameBytes, [&] {
         zkl_image_convert(source, grey);
         zkl_image_downsample(grey, half, 1, 1);
         benchmark::DoNotOptimize(halfPixels.data());
