@@ -1,0 +1,211 @@
+// AAF stand-in: the file, dictionary and definition interfaces the converter calls, held in memory
+// over the COM stand-in's IUnknown. Definitions are named by 16-byte AUIDs (com::GUID's four fields).
+#pragma once
+
+#include "outside/com/Com.h"
+
+#include <cstdint>
+
+namespace aaf {
+
+using com::HRESULT;
+using com::IUnknown;
+using AUID = com::GUID;
+
+// Failures of our own, all negative: what the calls below answer besides the COM stand-in's codes.
+inline constexpr HRESULT kENotFound = int32_t(0x80AA0001);        // no definition with that AUID
+inline constexpr HRESULT kENoMoreObjects = int32_t(0x80AA0002);   // an enumeration is over
+inline constexpr HRESULT kEUnknownClass = int32_t(0x80AA0003);    // a class AUID the dictionary lacks
+inline constexpr HRESULT kEForeignProperty = int32_t(0x80AA0004); // a property the class does not have
+inline constexpr HRESULT kEWrongType = int32_t(0x80AA0005);       // a value of another type
+inline constexpr HRESULT kEUnknownEnumerator = int32_t(0x80AA0006);
+inline constexpr HRESULT kEBadIndex = int32_t(0x80AA0007);        // a member or array index past the end
+inline constexpr HRESULT kESmallBuffer = int32_t(0x80AA0008);     // a name buffer shorter than the name
+inline constexpr HRESULT kEAlreadyInitialized = int32_t(0x80AA0009);
+inline constexpr HRESULT kEDuplicate = int32_t(0x80AA000A);       // registering an AUID already known
+inline constexpr HRESULT kENotInitialized = int32_t(0x80AA000B);  // registering a definition never initialised
+
+// Type categories, in the numbering the converter switches on.
+inline constexpr int32_t kCategoryInt = 1;
+inline constexpr int32_t kCategoryCharacter = 2;
+inline constexpr int32_t kCategoryStrongObjRef = 3;
+inline constexpr int32_t kCategoryWeakObjRef = 4;
+inline constexpr int32_t kCategoryRename = 5;
+inline constexpr int32_t kCategoryEnum = 6;
+inline constexpr int32_t kCategoryFixedArray = 7;
+inline constexpr int32_t kCategoryVariableArray = 8;
+inline constexpr int32_t kCategorySet = 9;
+inline constexpr int32_t kCategoryRecord = 10;
+inline constexpr int32_t kCategoryStream = 11;
+inline constexpr int32_t kCategoryString = 12;
+inline constexpr int32_t kCategoryExtEnum = 13;
+inline constexpr int32_t kCategoryIndirect = 14;
+inline constexpr int32_t kCategoryOpaque = 15;
+inline constexpr int32_t kCategoryEncoding = 16;
+
+// Interface identifiers.
+extern const com::GUID kIidIAAFObject;
+extern const com::GUID kIidIAAFMetaDefinition;
+extern const com::GUID kIidIAAFClassDef;
+extern const com::GUID kIidIAAFDefObject;
+extern const com::GUID kIidIAAFTypeDef;
+extern const com::GUID kIidIAAFTypeDefInt;
+extern const com::GUID kIidIAAFTypeDefRecord;
+extern const com::GUID kIidIAAFTypeDefEnum;
+extern const com::GUID kIidIAAFTypeDefVariableArray;
+extern const com::GUID kIidIAAFTypeDefString;
+extern const com::GUID kIidIAAFTypeDefRename;
+extern const com::GUID kIidIAAFTypeDefObjectRef;
+extern const com::GUID kIidIAAFTypeDefFixedArray;
+extern const com::GUID kIidIAAFTypeDefSet;
+extern const com::GUID kIidIAAFTypeDefStrongObjRef;
+extern const com::GUID kIidIAAFTypeDefExtEnum;
+extern const com::GUID kIidIAAFTypeDefIndirect;
+// Our own identifiers for the interfaces only ever reached through the SDK's own calls.
+extern const com::GUID kIidIAAFPropertyDef;
+extern const com::GUID kIidIAAFDictionary;
+extern const com::GUID kIidIAAFFile;
+
+// The names of a meta definition (classes, properties, types). Name lengths are in bytes and count
+// the terminating zero.
+struct IAAFMetaDefinition : IUnknown {
+    virtual HRESULT GetAUID(AUID* id) = 0;
+    virtual HRESULT GetNameBufLen(uint32_t* bytes) = 0;
+    virtual HRESULT GetName(char16_t* name, uint32_t bytes) = 0;
+};
+
+// The names of a definition object (data, codec, container, operation, parameter, interpolation).
+struct IAAFDefObject : IUnknown {
+    virtual HRESULT GetAUID(AUID* id) = 0;
+    virtual HRESULT GetNameBufLen(uint32_t* bytes) = 0;
+    virtual HRESULT GetName(char16_t* name, uint32_t bytes) = 0;
+};
+
+struct IAAFTypeDef : IUnknown {
+    virtual HRESULT GetTypeCategory(int32_t* category) = 0;
+};
+
+// A type that gives another a new name.
+struct IAAFTypeDefRename : IUnknown {
+    virtual HRESULT GetBaseType(IAAFTypeDef** base) = 0;
+};
+
+// A type whose values carry their actual type with them.
+struct IAAFTypeDefIndirect : IUnknown {};
+
+struct IAAFPropertyDef : IUnknown {
+    virtual HRESULT GetTypeDef(IAAFTypeDef** type) = 0;
+};
+
+struct IEnumAAFPropertyDefs : IUnknown {
+    virtual HRESULT NextOne(IAAFPropertyDef** next) = 0;
+};
+
+struct IAAFClassDef : IUnknown {
+    // Once only: a class made by IAAFDictionary::CreateMetaInstance; kEAlreadyInitialized after.
+    virtual HRESULT Initialize(const AUID& id, IAAFClassDef* parent, const char16_t* name,
+                               int32_t isConcrete) = 0;
+    // kENotFound for the root class, which has no parent.
+    virtual HRESULT GetParent(IAAFClassDef** parent) = 0;
+    virtual HRESULT GetPropertyDefs(IEnumAAFPropertyDefs** properties) = 0;
+};
+
+// A record type: its members by index (kEBadIndex past the last one).
+struct IAAFTypeDefRecord : IUnknown {
+    virtual HRESULT GetCount(uint32_t* count) = 0;
+    virtual HRESULT GetMemberNameBufLen(uint32_t index, uint32_t* bytes) = 0;
+    virtual HRESULT GetMemberName(uint32_t index, char16_t* name, uint32_t bytes) = 0;
+    virtual HRESULT GetMemberType(uint32_t index, IAAFTypeDef** type) = 0;
+};
+
+// The six kinds of definition object; each answers IAAFDefObject.
+struct IAAFDataDef : IUnknown {};
+struct IAAFCodecDef : IUnknown {};
+struct IAAFContainerDef : IUnknown {};
+struct IAAFOperationDef : IUnknown {};
+struct IAAFParameterDef : IUnknown {};
+struct IAAFInterpolationDef : IUnknown {};
+
+// Enumerations hand out one new reference per call and kENoMoreObjects after the last.
+struct IEnumAAFClassDefs : IUnknown {
+    virtual HRESULT NextOne(IAAFClassDef** next) = 0;
+};
+struct IEnumAAFTypeDefs : IUnknown {
+    virtual HRESULT NextOne(IAAFTypeDef** next) = 0;
+};
+struct IEnumAAFDataDefs : IUnknown {
+    virtual HRESULT NextOne(IAAFDataDef** next) = 0;
+};
+struct IEnumAAFCodecDefs : IUnknown {
+    virtual HRESULT NextOne(IAAFCodecDef** next) = 0;
+};
+struct IEnumAAFContainerDefs : IUnknown {
+    virtual HRESULT NextOne(IAAFContainerDef** next) = 0;
+};
+struct IEnumAAFOperationDefs : IUnknown {
+    virtual HRESULT NextOne(IAAFOperationDef** next) = 0;
+};
+struct IEnumAAFParameterDefs : IUnknown {
+    virtual HRESULT NextOne(IAAFParameterDef** next) = 0;
+};
+struct IEnumAAFInterpolationDefs : IUnknown {
+    virtual HRESULT NextOne(IAAFInterpolationDef** next) = 0;
+};
+
+// The file's dictionary, preloaded with the meta-model (Dictionary.cpp lists it). Enumerations
+// run in registration order, the preloaded definitions first.
+struct IAAFDictionary : IUnknown {
+    // kEUnknownClass unless classId is ClassDefinition (the only meta class made here).
+    virtual HRESULT CreateMetaInstance(const AUID& classId, const com::GUID& iid, IUnknown** object) = 0;
+    virtual HRESULT RegisterClassDef(IAAFClassDef* classDef) = 0;
+    virtual HRESULT LookupClassDef(const AUID& id, IAAFClassDef** classDef) = 0;
+    virtual HRESULT GetClassDefs(IEnumAAFClassDefs** classDefs) = 0;
+    virtual HRESULT LookupTypeDef(const AUID& id, IAAFTypeDef** typeDef) = 0;
+    virtual HRESULT GetTypeDefs(IEnumAAFTypeDefs** typeDefs) = 0;
+    virtual HRESULT LookupDataDef(const AUID& id, IAAFDataDef** def) = 0;
+    virtual HRESULT GetDataDefs(IEnumAAFDataDefs** defs) = 0;
+    virtual HRESULT LookupCodecDef(const AUID& id, IAAFCodecDef** def) = 0;
+    virtual HRESULT GetCodecDefs(IEnumAAFCodecDefs** defs) = 0;
+    virtual HRESULT LookupContainerDef(const AUID& id, IAAFContainerDef** def) = 0;
+    virtual HRESULT GetContainerDefs(IEnumAAFContainerDefs** defs) = 0;
+    virtual HRESULT LookupOperationDef(const AUID& id, IAAFOperationDef** def) = 0;
+    virtual HRESULT GetOperationDefs(IEnumAAFOperationDefs** defs) = 0;
+    virtual HRESULT LookupParameterDef(const AUID& id, IAAFParameterDef** def) = 0;
+    virtual HRESULT GetParameterDefs(IEnumAAFParameterDefs** defs) = 0;
+    virtual HRESULT LookupInterpolationDef(const AUID& id, IAAFInterpolationDef** def) = 0;
+    virtual HRESULT GetInterpolationDefs(IEnumAAFInterpolationDefs** defs) = 0;
+};
+
+// An object of the file and the values of its properties; no object is made here yet.
+struct IAAFObject : IUnknown {};
+struct IAAFPropertyValue : IUnknown {
+    virtual HRESULT GetType(IAAFTypeDef** type) = 0;
+};
+
+struct IAAFFile : IUnknown {
+    virtual HRESULT GetDictionary(IAAFDictionary** dictionary) = 0;
+};
+
+// The product identification a new file records; texts are 16-bit and zero-terminated.
+struct ProductVersion {
+    uint16_t major = 0;
+    uint16_t minor = 0;
+    uint16_t tertiary = 0;
+    uint16_t patchLevel = 0;
+    uint8_t type = 0;
+};
+struct ProductIdentification {
+    const char16_t* companyName = nullptr;
+    const char16_t* productName = nullptr;
+    const char16_t* productVersionString = nullptr;
+    AUID productId;
+    const char16_t* platform = nullptr;
+    ProductVersion productVersion;
+};
+
+// A new, empty file of that name held in memory, with its preloaded dictionary. kEPointer for a null
+// name, identification or out pointer.
+HRESULT AAFFileOpenNewModify(const char16_t* fileName, uint32_t modeFlags,
+                             const ProductIdentification* identification, IAAFFile** file);
+
+} // namespace aaf
