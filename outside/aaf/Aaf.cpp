@@ -89,64 +89,6 @@ struct Named {
     }
 };
 
-class TypeDefinition final : public Object<IAAFTypeDef, IAAFMetaDefinition, IAAFTypeDefRecord> {
-public:
-    struct Member {
-        std::u16string name;
-        TypeDefinition* type;
-    };
-    TypeDefinition(const AUID& id, const char16_t* name, int32_t category, std::vector<Member> members = {})
-        : category_(category), members_(std::move(members)) {
-        named_.id = id;
-        named_.name = name;
-        for (Member& m : members_) m.type->AddRef();
-    }
-    HRESULT GetTypeCategory(int32_t* category) override {
-        if (!category) return com::kEPointer;
-        *category = category_;
-        return com::kSOk;
-    }
-    HRESULT GetAUID(AUID* id) override { return named_.Auid(id); }
-    HRESULT GetNameBufLen(uint32_t* bytes) override { return named_.NameLength(bytes); }
-    HRESULT GetName(char16_t* name, uint32_t bytes) override { return named_.CopyName(name, bytes); }
-    HRESULT GetCount(uint32_t* count) override {
-        if (!count) return com::kEPointer;
-        *count = uint32_t(members_.size());
-        return com::kSOk;
-    }
-    HRESULT GetMemberNameBufLen(uint32_t index, uint32_t* bytes) override {
-        if (!bytes) return com::kEPointer;
-        if (index >= members_.size()) return kEBadIndex;
-        *bytes = uint32_t((members_[index].name.size() + 1) * 2);
-        return com::kSOk;
-    }
-    HRESULT GetMemberName(uint32_t index, char16_t* name, uint32_t bytes) override {
-        if (index >= members_.size()) return kEBadIndex;
-        return StoreName(members_[index].name, name, bytes) ? com::kSOk : kESmallBuffer;
-    }
-    HRESULT GetMemberType(uint32_t index, IAAFTypeDef** type) override {
-        if (!type) return com::kEPointer;
-        if (index >= members_.size()) return kEBadIndex;
-        return Hand<IAAFTypeDef>(members_[index].type, type);
-    }
-    const AUID& Id() const { return named_.id; }
-
-private:
-    ~TypeDefinition() override {
-        for (Member& m : members_) m.type->Release();
-    }
-    void* Find(const com::GUID& iid) override {
-        if (iid == com::kIidIUnknown || iid == kIidIAAFTypeDef) return static_cast<IAAFTypeDef*>(this);
-        if (iid == kIidIAAFMetaDefinition) return static_cast<IAAFMetaDefinition*>(this);
-        if (iid == kIidIAAFTypeDefRecord && category_ == kCategoryRecord)
-            return static_cast<IAAFTypeDefRecord*>(this);
-        return nullptr;
-    }
-    Named named_;
-    int32_t category_;
-    std::vector<Member> members_;
-};
-
 // Hands out the items it was made with, in order, one new reference each.
 template <typename Enum, typename Item> class Enumerator final : public Object<Enum> {
 public:
@@ -216,6 +158,270 @@ private:
     bool concrete_ = false;
     IAAFClassDef* parent_ = nullptr;
 };
+
+class TypeDefinition;
+
+class PropertyValue final : public Object<IAAFPropertyValue> {
+public:
+    PropertyValue(TypeDefinition* type, std::vector<uint8_t> bytes, IUnknown* object = nullptr);
+    HRESULT GetType(IAAFTypeDef** type) override;
+    TypeDefinition* type_;
+    std::vector<uint8_t> bytes_;
+    IUnknown* object_; // the referenced object, or the base value of a rename
+
+private:
+    ~PropertyValue() override;
+    void* Find(const com::GUID& iid) override {
+        return iid == com::kIidIUnknown ? static_cast<IAAFPropertyValue*>(this) : nullptr;
+    }
+};
+
+// A type of any category; it answers the interface of its category only.
+class TypeDefinition final : public Object<IAAFTypeDef, IAAFMetaDefinition, IAAFTypeDefRecord, IAAFTypeDefInt,
+                                           IAAFTypeDefEnum, IAAFTypeDefExtEnum, IAAFTypeDefString,
+                                           IAAFTypeDefObjectRef, IAAFTypeDefRename> {
+public:
+    struct Member {
+        std::u16string name;
+        TypeDefinition* type;
+    };
+    struct Enumerator {
+        std::u16string name;
+        int64_t value;
+        AUID id; // of an extendible enumerator
+    };
+    // size: bytes of an integer or packed record; base: the element type of an enumeration or the
+    // base of a rename; referenced: the class an object reference refers to.
+    TypeDefinition(const AUID& id, const char16_t* name, int32_t category, uint32_t size = 0, bool isSigned = false)
+        : category_(category), size_(size), signed_(isSigned) {
+        named_.id = id;
+        named_.name = name;
+    }
+    void AddMember(const char16_t* name, TypeDefinition* type) {
+        type->AddRef();
+        members_.push_back({name, type});
+    }
+    void SetBase(TypeDefinition* base) {
+        base->AddRef();
+        base_ = base;
+    }
+    void SetReferenced(ClassDefinition* referenced) {
+        referenced->AddRef();
+        referenced_ = referenced;
+    }
+    void AddEnumerator(const char16_t* name, int64_t value, const AUID& id = {}) {
+        enumerators_.push_back({name, value, id});
+    }
+
+    HRESULT GetTypeCategory(int32_t* category) override {
+        if (!category) return com::kEPointer;
+        *category = category_;
+        return com::kSOk;
+    }
+    HRESULT GetAUID(AUID* id) override { return named_.Auid(id); }
+    HRESULT GetNameBufLen(uint32_t* bytes) override { return named_.NameLength(bytes); }
+    HRESULT GetName(char16_t* name, uint32_t bytes) override { return named_.CopyName(name, bytes); }
+
+    // Records.
+    HRESULT GetCount(uint32_t* count) override {
+        if (!count) return com::kEPointer;
+        *count = uint32_t(members_.size());
+        return com::kSOk;
+    }
+    HRESULT GetMemberNameBufLen(uint32_t index, uint32_t* bytes) override {
+        if (!bytes) return com::kEPointer;
+        if (index >= members_.size()) return kEBadIndex;
+        *bytes = uint32_t((members_[index].name.size() + 1) * 2);
+        return com::kSOk;
+    }
+    HRESULT GetMemberName(uint32_t index, char16_t* name, uint32_t bytes) override {
+        if (index >= members_.size()) return kEBadIndex;
+        return StoreName(members_[index].name, name, bytes) ? com::kSOk : kESmallBuffer;
+    }
+    HRESULT GetMemberType(uint32_t index, IAAFTypeDef** type) override {
+        if (!type) return com::kEPointer;
+        if (index >= members_.size()) return kEBadIndex;
+        return Hand<IAAFTypeDef>(members_[index].type, type);
+    }
+    HRESULT CreateValueFromStruct(const void* data, uint32_t bytes, IAAFPropertyValue** value) override {
+        return MakeBytes(data, bytes, value);
+    }
+    HRESULT GetStruct(IAAFPropertyValue* value, void* data, uint32_t bytes) override { return ReadBytes(value, data, bytes); }
+
+    // Integers.
+    HRESULT GetSize(uint32_t* bytes) override {
+        if (!bytes) return com::kEPointer;
+        *bytes = size_;
+        return com::kSOk;
+    }
+    HRESULT CreateValue(const void* integer, uint32_t bytes, IAAFPropertyValue** value) override {
+        return MakeBytes(integer, bytes, value);
+    }
+    HRESULT GetInteger(IAAFPropertyValue* value, void* integer, uint32_t bytes) override {
+        return ReadBytes(value, integer, bytes);
+    }
+
+    // Enumerations, plain and extendible.
+    HRESULT CreateValueFromName(const char16_t* name, IAAFPropertyValue** value) override {
+        if (!name || !value) return com::kEPointer;
+        *value = nullptr;
+        for (const Enumerator& e : enumerators_) {
+            if (e.name != name) continue;
+            std::vector<uint8_t> bytes;
+            if (category_ == kCategoryExtEnum) {
+                bytes = PackAuid(e.id);
+            } else {
+                for (uint32_t i = 0; i < base_->size_; ++i) bytes.push_back(uint8_t(uint64_t(e.value) >> (8 * i)));
+            }
+            *value = new PropertyValue(this, std::move(bytes));
+            return com::kSOk;
+        }
+        return kEUnknownEnumerator;
+    }
+    HRESULT GetIntegerValue(IAAFPropertyValue* value, int64_t* integer) override {
+        const PropertyValue* own = Own(value);
+        if (!integer) return com::kEPointer;
+        if (!own) return kEWrongType;
+        uint64_t read = 0;
+        for (size_t i = 0; i < own->bytes_.size(); ++i) read |= uint64_t(own->bytes_[i]) << (8 * i);
+        const unsigned bits = unsigned(own->bytes_.size() * 8);
+        if (base_->signed_ && bits < 64 && (read >> (bits - 1)) & 1) read |= ~uint64_t(0) << bits;
+        *integer = int64_t(read);
+        return com::kSOk;
+    }
+
+    // Strings.
+    HRESULT CreateValueFromCString(const void* text, uint32_t bytes, IAAFPropertyValue** value) override {
+        if (!text || !value) return com::kEPointer;
+        *value = nullptr;
+        if (bytes % 2) return kEWrongType;
+        std::vector<uint8_t> kept;
+        const auto* units = static_cast<const uint8_t*>(text);
+        for (uint32_t i = 0; i + 1 < bytes && (units[i] || units[i + 1]); i += 2) kept.insert(kept.end(), {units[i], units[i + 1]});
+        *value = new PropertyValue(this, std::move(kept));
+        return com::kSOk;
+    }
+    HRESULT GetCount(IAAFPropertyValue* value, uint32_t* count) override {
+        const PropertyValue* own = Own(value);
+        if (!count) return com::kEPointer;
+        if (!own) return kEWrongType;
+        *count = uint32_t(own->bytes_.size() / 2);
+        return com::kSOk;
+    }
+    HRESULT GetElements(IAAFPropertyValue* value, void* text, uint32_t bytes) override {
+        const PropertyValue* own = Own(value);
+        if (!text) return com::kEPointer;
+        if (!own) return kEWrongType;
+        if (bytes < own->bytes_.size()) return kESmallBuffer;
+        std::memcpy(text, own->bytes_.data(), own->bytes_.size());
+        return com::kSOk;
+    }
+
+    // Object references.
+    HRESULT GetObjectType(IAAFClassDef** referenced) override { return Hand<IAAFClassDef>(referenced_, referenced); }
+    HRESULT CreateValue(IUnknown* object, IAAFPropertyValue** value) override {
+        if (!object || !value) return com::kEPointer;
+        *value = new PropertyValue(this, {}, object);
+        return com::kSOk;
+    }
+    HRESULT GetObject(IAAFPropertyValue* value, const com::GUID& iid, IUnknown** object) override {
+        const PropertyValue* own = Own(value);
+        if (!object) return com::kEPointer;
+        *object = nullptr;
+        if (!own || !own->object_) return kEWrongType;
+        return own->object_->QueryInterface(iid, reinterpret_cast<void**>(object));
+    }
+
+    // Renames.
+    HRESULT GetBaseType(IAAFTypeDef** base) override { return Hand<IAAFTypeDef>(base_, base); }
+    HRESULT CreateValue(IAAFPropertyValue* base, IAAFPropertyValue** value) override {
+        if (!base || !value) return com::kEPointer;
+        *value = nullptr;
+        auto* inner = static_cast<PropertyValue*>(base);
+        if (inner->type_ != base_) return kEWrongType;
+        *value = new PropertyValue(this, inner->bytes_, static_cast<IAAFPropertyValue*>(inner));
+        return com::kSOk;
+    }
+
+    HRESULT GetBaseValue(IAAFPropertyValue* value, IAAFPropertyValue** base) override {
+        PropertyValue* own = Own(value);
+        if (!base) return com::kEPointer;
+        *base = nullptr;
+        if (!own || !own->object_) return kEWrongType;
+        return own->object_->QueryInterface(com::kIidIUnknown, reinterpret_cast<void**>(base));
+    }
+
+    const AUID& Id() const { return named_.id; }
+
+private:
+    ~TypeDefinition() override {
+        for (Member& m : members_) m.type->Release();
+        if (base_) base_->Release();
+        if (referenced_) referenced_->Release();
+    }
+    void* Find(const com::GUID& iid) override {
+        if (iid == com::kIidIUnknown || iid == kIidIAAFTypeDef) return static_cast<IAAFTypeDef*>(this);
+        if (iid == kIidIAAFMetaDefinition) return static_cast<IAAFMetaDefinition*>(this);
+        const bool reference = category_ == kCategoryStrongObjRef || category_ == kCategoryWeakObjRef;
+        if (iid == kIidIAAFTypeDefRecord && category_ == kCategoryRecord) return static_cast<IAAFTypeDefRecord*>(this);
+        if (iid == kIidIAAFTypeDefInt && category_ == kCategoryInt) return static_cast<IAAFTypeDefInt*>(this);
+        if (iid == kIidIAAFTypeDefEnum && category_ == kCategoryEnum) return static_cast<IAAFTypeDefEnum*>(this);
+        if (iid == kIidIAAFTypeDefExtEnum && category_ == kCategoryExtEnum) return static_cast<IAAFTypeDefExtEnum*>(this);
+        if (iid == kIidIAAFTypeDefString && category_ == kCategoryString) return static_cast<IAAFTypeDefString*>(this);
+        if (iid == kIidIAAFTypeDefObjectRef && reference) return static_cast<IAAFTypeDefObjectRef*>(this);
+        if (iid == kIidIAAFTypeDefRename && category_ == kCategoryRename) return static_cast<IAAFTypeDefRename*>(this);
+        return nullptr;
+    }
+    // The value when it is one of this type's.
+    PropertyValue* Own(IAAFPropertyValue* value) {
+        auto* own = static_cast<PropertyValue*>(value);
+        return own && own->type_ == this ? own : nullptr;
+    }
+    HRESULT MakeBytes(const void* data, uint32_t bytes, IAAFPropertyValue** value) {
+        if (!data || !value) return com::kEPointer;
+        *value = nullptr;
+        if (bytes != size_) return kEWrongType;
+        const auto* from = static_cast<const uint8_t*>(data);
+        *value = new PropertyValue(this, std::vector<uint8_t>(from, from + bytes));
+        return com::kSOk;
+    }
+    HRESULT ReadBytes(IAAFPropertyValue* value, void* data, uint32_t bytes) {
+        const PropertyValue* own = Own(value);
+        if (!data) return com::kEPointer;
+        if (!own || bytes != own->bytes_.size()) return kEWrongType;
+        std::memcpy(data, own->bytes_.data(), bytes);
+        return com::kSOk;
+    }
+    static std::vector<uint8_t> PackAuid(const AUID& id) {
+        std::vector<uint8_t> bytes;
+        for (int i = 0; i < 4; ++i) bytes.push_back(uint8_t(id.data1 >> (8 * i)));
+        for (int i = 0; i < 2; ++i) bytes.push_back(uint8_t(id.data2 >> (8 * i)));
+        for (int i = 0; i < 2; ++i) bytes.push_back(uint8_t(id.data3 >> (8 * i)));
+        bytes.insert(bytes.end(), id.data4, id.data4 + 8);
+        return bytes;
+    }
+    Named named_;
+    int32_t category_;
+    uint32_t size_;
+    bool signed_;
+    std::vector<Member> members_;
+    std::vector<Enumerator> enumerators_;
+    TypeDefinition* base_ = nullptr;
+    ClassDefinition* referenced_ = nullptr;
+};
+
+PropertyValue::PropertyValue(TypeDefinition* type, std::vector<uint8_t> bytes, IUnknown* object)
+    : type_(type), bytes_(std::move(bytes)), object_(object) {
+    type_->AddRef();
+    if (object_) object_->AddRef();
+}
+PropertyValue::~PropertyValue() {
+    type_->Release();
+    if (object_) object_->Release();
+}
+HRESULT PropertyValue::GetType(IAAFTypeDef** type) {
+    return Hand<IAAFTypeDef>(type_, type);
+}
 
 // A definition object of one of the six kinds (Role is its interface).
 template <typename Role> class DefinitionObject final : public Object<Role, IAAFDefObject> {
@@ -325,9 +531,9 @@ private:
         classes_.Adopt(made);
         return made;
     }
-    TypeDefinition* Type(const AUID& id, const char16_t* name, int32_t category,
-                         std::vector<TypeDefinition::Member> members = {}) {
-        auto* made = new TypeDefinition(id, name, category, std::move(members));
+    TypeDefinition* Type(const AUID& id, const char16_t* name, int32_t category, uint32_t size = 0,
+                         bool isSigned = false) {
+        auto* made = new TypeDefinition(id, name, category, size, isSigned);
         types_.Adopt(made);
         return made;
     }
@@ -337,39 +543,77 @@ private:
         Class(0x0101, 0x2F00, u"Header", root, true);
         Class(0x0101, 0x2200, u"Dictionary", root, true);
         Class(0x0101, 0x1800, u"ContentStorage", root, true);
-        Class(0x0225, 0x0000, u"MetaDictionary", root, true);
+        ClassDefinition* metaDictionary = Class(0x0225, 0x0000, u"MetaDictionary", root, true);
         ClassDefinition* definition = Class(0x0101, 0x1A00, u"DefinitionObject", root, false);
-        Class(0x0101, 0x1B00, u"DataDefinition", definition, true);
+        ClassDefinition* dataDefinition = Class(0x0101, 0x1B00, u"DataDefinition", definition, true);
         Class(0x0101, 0x1C00, u"OperationDefinition", definition, true);
         Class(0x0101, 0x1D00, u"ParameterDefinition", definition, true);
-        Class(0x0101, 0x1F00, u"CodecDefinition", definition, true);
+        ClassDefinition* codecDefinition = Class(0x0101, 0x1F00, u"CodecDefinition", definition, true);
         Class(0x0101, 0x2000, u"ContainerDefinition", definition, true);
         Class(0x0101, 0x2100, u"InterpolationDefinition", definition, true);
         ClassDefinition* meta = Class(0x0224, 0x0000, u"MetaDefinition", root, false);
-        Class(0x0201, 0x0000, u"ClassDefinition", meta, true);
+        ClassDefinition* classDefinition = Class(0x0201, 0x0000, u"ClassDefinition", meta, true);
         Class(0x0202, 0x0000, u"PropertyDefinition", meta, true);
-        ClassDefinition* type = Class(0x0203, 0x0000, u"TypeDefinition", meta, false);
+        ClassDefinition* typeDefinition = Class(0x0203, 0x0000, u"TypeDefinition", meta, false);
+        ClassDefinition* type = typeDefinition;
         Class(0x0205, 0x0000, u"TypeDefinitionStrongObjectReference", type, true);
         Class(0x0207, 0x0000, u"TypeDefinitionEnumeration", type, true);
         Class(0x0208, 0x0000, u"TypeDefinitionFixedArray", type, true);
         Class(0x0209, 0x0000, u"TypeDefinitionVariableArray", type, true);
         Class(0x020E, 0x0000, u"TypeDefinitionRename", type, true);
 
-        TypeDefinition* uint8 = Type(TypeId(0x01010100), u"UInt8", kCategoryInt);
-        Type(TypeId(0x01010200), u"UInt16", kCategoryInt);
-        Type(TypeId(0x01010300), u"UInt32", kCategoryInt);
-        TypeDefinition* int16 = Type(TypeId(0x01010600), u"Int16", kCategoryInt);
-        TypeDefinition* int32 = Type(TypeId(0x01010700), u"Int32", kCategoryInt);
-        Type(TypeId(0x01010800), u"Int64", kCategoryInt);
-        Type(TypeId(0x01030100), u"AUID", kCategoryRecord,
-             {{u"Data1", int32}, {u"Data2", int16}, {u"Data3", int16}, {u"Data4", uint8}});
-        Type(TypeId(0x01030200), u"MobIDType", kCategoryRecord,
-             {{u"SMPTELabel", uint8}, {u"length", uint8}, {u"instanceHigh", uint8}, {u"instanceMid", uint8},
-              {u"instanceLow", uint8}, {u"material", uint8}});
-        Type(TypeId(0x03010100), u"Rational", kCategoryRecord, {{u"Numerator", int32}, {u"Denominator", int32}});
-        Type(TypeId(0x03010700), u"TimeStamp", kCategoryRecord, {{u"date", int32}, {u"time", int32}});
+        TypeDefinition* uint8 = Type(TypeId(0x01010100), u"UInt8", kCategoryInt, 1);
+        Type(TypeId(0x01010200), u"UInt16", kCategoryInt, 2);
+        Type(TypeId(0x01010300), u"UInt32", kCategoryInt, 4);
+        Type(TypeId(0x01010500), u"Int8", kCategoryInt, 1, true);
+        TypeDefinition* int16 = Type(TypeId(0x01010600), u"Int16", kCategoryInt, 2, true);
+        TypeDefinition* int32 = Type(TypeId(0x01010700), u"Int32", kCategoryInt, 4, true);
+        TypeDefinition* int64 = Type(TypeId(0x01010800), u"Int64", kCategoryInt, 8, true);
+        Type(TypeId(0x01100100), u"Character", kCategoryCharacter);
+        TypeDefinition* auid = Type(TypeId(0x01030100), u"AUID", kCategoryRecord, 16);
+        auid->AddMember(u"Data1", int32);
+        auid->AddMember(u"Data2", int16);
+        auid->AddMember(u"Data3", int16);
+        auid->AddMember(u"Data4", uint8);
+        TypeDefinition* mob = Type(TypeId(0x01030200), u"MobIDType", kCategoryRecord, 32);
+        for (const char16_t* member : {u"SMPTELabel", u"length", u"instanceHigh", u"instanceMid", u"instanceLow"})
+            mob->AddMember(member, uint8);
+        mob->AddMember(u"material", auid);
+        TypeDefinition* rational = Type(TypeId(0x03010100), u"Rational", kCategoryRecord, 8);
+        rational->AddMember(u"Numerator", int32);
+        rational->AddMember(u"Denominator", int32);
+        TypeDefinition* stamp = Type(TypeId(0x03010700), u"TimeStamp", kCategoryRecord, 8);
+        stamp->AddMember(u"date", int32);
+        stamp->AddMember(u"time", int32);
+        TypeDefinition* frame = Type(TypeId(0x03010800), u"Frame Layout", kCategoryRecord, 4);
+        frame->AddMember(u"Field Count", int16);
+        frame->AddMember(u"Line Count", int16);
         Type(TypeId(0x01100200), u"String", kCategoryString);
-        Type(TypeId(0x01040100), u"Boolean", kCategoryEnum);
+        TypeDefinition* boolean = Type(TypeId(0x01040100), u"Boolean", kCategoryEnum);
+        boolean->SetBase(uint8);
+        boolean->AddEnumerator(u"False", 0);
+        boolean->AddEnumerator(u"True", 1);
+        TypeDefinition* fade = Type(TypeId(0x02010100), u"FadeType", kCategoryEnum);
+        fade->SetBase(int32);
+        fade->AddEnumerator(u"None", 0);
+        fade->AddEnumerator(u"Linear Amp", 1);
+        fade->AddEnumerator(u"Linear Power", -2);
+        TypeDefinition* usage = Type(TypeId(0x02010200), u"UsageType", kCategoryExtEnum, 16);
+        usage->AddEnumerator(u"Usage_SubClip", 0, {0x0D010102, 0x0101, 0x0100, {0x06, 0x0E, 0x2B, 0x34, 0x04, 0x01, 0x01, 0x05}});
+        TypeDefinition* position = Type(TypeId(0x01012001), u"PositionType", kCategoryRename);
+        position->SetBase(int64);
+        const struct {
+            uint32_t data1;
+            const char16_t* name;
+            ClassDefinition* referenced;
+        } weak[] = {
+            {0x05010100, u"ClassDefinitionWeakReference", classDefinition},
+            {0x05010300, u"TypeDefinitionWeakReference", typeDefinition},
+            {0x05010400, u"DataDefinitionWeakReference", dataDefinition},
+            {0x05010500, u"CodecDefinitionWeakReference", codecDefinition},
+            {0x05010600, u"MetaDictionaryWeakReference", metaDictionary},
+        };
+        for (const auto& w : weak) Type(TypeId(w.data1), w.name, kCategoryWeakObjRef)->SetReferenced(w.referenced);
 
         data_.Adopt(new DefinitionObject<IAAFDataDef>(
             {0x6F3C8CE1, 0x6CEF, 0x11D2, {0x80, 0x7D, 0x00, 0x60, 0x08, 0x14, 0x3E, 0x6F}}, u"Picture"));

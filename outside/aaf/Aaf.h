@@ -84,10 +84,54 @@ struct IAAFDefObject : IUnknown {
 struct IAAFTypeDef : IUnknown {
     virtual HRESULT GetTypeCategory(int32_t* category) = 0;
 };
+struct IAAFClassDef;
+
+// An object of the file; no object is made here yet.
+struct IAAFObject : IUnknown {};
+
+// A value of one type, kept as that type's bytes (integers little-endian, records packed).
+struct IAAFPropertyValue : IUnknown {
+    virtual HRESULT GetType(IAAFTypeDef** type) = 0;
+};
+
+// The calls below that take a value answer kEWrongType for a value of another type, and those that
+// take a size answer kEWrongType when it is not the type's own.
+struct IAAFTypeDefInt : IUnknown {
+    virtual HRESULT GetSize(uint32_t* bytes) = 0;
+    virtual HRESULT CreateValue(const void* integer, uint32_t bytes, IAAFPropertyValue** value) = 0;
+    virtual HRESULT GetInteger(IAAFPropertyValue* value, void* integer, uint32_t bytes) = 0;
+};
+
+// Enumerators by exact name; kEUnknownEnumerator for another name.
+struct IAAFTypeDefEnum : IUnknown {
+    virtual HRESULT CreateValueFromName(const char16_t* name, IAAFPropertyValue** value) = 0;
+    virtual HRESULT GetIntegerValue(IAAFPropertyValue* value, int64_t* integer) = 0;
+};
+struct IAAFTypeDefExtEnum : IUnknown {
+    virtual HRESULT CreateValueFromName(const char16_t* name, IAAFPropertyValue** value) = 0;
+};
+
+// 16-bit text; a value keeps the units up to the first 0, and counts those.
+struct IAAFTypeDefString : IUnknown {
+    virtual HRESULT CreateValueFromCString(const void* text, uint32_t bytes, IAAFPropertyValue** value) = 0;
+    virtual HRESULT GetCount(IAAFPropertyValue* value, uint32_t* count) = 0;
+    virtual HRESULT GetElements(IAAFPropertyValue* value, void* text, uint32_t bytes) = 0;
+};
+
+// A reference to an object of the referenced class (for weak references, a definition).
+struct IAAFTypeDefObjectRef : IUnknown {
+    virtual HRESULT GetObjectType(IAAFClassDef** referenced) = 0;
+    virtual HRESULT CreateValue(IUnknown* object, IAAFPropertyValue** value) = 0;
+    virtual HRESULT GetObject(IAAFPropertyValue* value, const com::GUID& iid, IUnknown** object) = 0;
+};
 
 // A type that gives another a new name.
 struct IAAFTypeDefRename : IUnknown {
     virtual HRESULT GetBaseType(IAAFTypeDef** base) = 0;
+    // A value of the rename carrying a value of the base type.
+    virtual HRESULT CreateValue(IAAFPropertyValue* base, IAAFPropertyValue** value) = 0;
+    // The value of the base type that a value of the rename carries.
+    virtual HRESULT GetBaseValue(IAAFPropertyValue* value, IAAFPropertyValue** base) = 0;
 };
 
 // A type whose values carry their actual type with them.
@@ -116,6 +160,9 @@ struct IAAFTypeDefRecord : IUnknown {
     virtual HRESULT GetMemberNameBufLen(uint32_t index, uint32_t* bytes) = 0;
     virtual HRESULT GetMemberName(uint32_t index, char16_t* name, uint32_t bytes) = 0;
     virtual HRESULT GetMemberType(uint32_t index, IAAFTypeDef** type) = 0;
+    // The packed structure: 16 bytes for AUID, 32 for MobIDType, 8 for Rational and TimeStamp.
+    virtual HRESULT CreateValueFromStruct(const void* data, uint32_t bytes, IAAFPropertyValue** value) = 0;
+    virtual HRESULT GetStruct(IAAFPropertyValue* value, void* data, uint32_t bytes) = 0;
 };
 
 // The six kinds of definition object; each answers IAAFDefObject.
@@ -174,12 +221,6 @@ struct IAAFDictionary : IUnknown {
     virtual HRESULT GetParameterDefs(IEnumAAFParameterDefs** defs) = 0;
     virtual HRESULT LookupInterpolationDef(const AUID& id, IAAFInterpolationDef** def) = 0;
     virtual HRESULT GetInterpolationDefs(IEnumAAFInterpolationDefs** defs) = 0;
-};
-
-// An object of the file and the values of its properties; no object is made here yet.
-struct IAAFObject : IUnknown {};
-struct IAAFPropertyValue : IUnknown {
-    virtual HRESULT GetType(IAAFTypeDef** type) = 0;
 };
 
 struct IAAFFile : IUnknown {

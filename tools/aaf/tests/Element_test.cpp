@@ -2,32 +2,18 @@
 // at the locator's position, holder misuse and the pool that keeps handlers.
 #include "tools/aaf/Element.h"
 
+#include "tools/aaf/tests/AafTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <xercesc/sax/SAXParseException.hpp>
-#include <xercesc/util/PlatformUtils.hpp>
 
 #include <sstream>
 #include <string>
 
-namespace {
+namespace element_tests {
 
-// Xerces needs its platform for the exceptions the handlers raise.
-class XercesEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override { xercesc::XMLPlatformUtils::Initialize(); }
-    void TearDown() override { xercesc::XMLPlatformUtils::Terminate(); }
-};
-const auto* const kXerces = ::testing::AddGlobalTestEnvironment(new XercesEnvironment);
-
-// A parser position as the SAX reader would report it.
-class FakeLocator : public xercesc::Locator {
-public:
-    const XMLCh* getPublicId() const override { return nullptr; }
-    const XMLCh* getSystemId() const override { return u"in.xml"; }
-    XMLFileLoc getLineNumber() const override { return 12; }
-    XMLFileLoc getColumnNumber() const override { return 34; }
-};
+using aaf_test::FakeLocator;
 
 // A handler whose four calls write the trace lines the instance-data handlers write.
 class Traced : public aafElement {
@@ -146,4 +132,4 @@ TEST(AafElement, ThePoolKeepsEveryHandlerItMade) {
     EXPECT_EQ(first->file.get(), file.get());
 }
 
-} // namespace
+} // namespace element_tests

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace name_tests {
 
 constexpr aaf::AUID kRational = {0x03010100, 0, 0, {0x06, 0x0E, 0x2B, 0x34, 0x01, 0x04, 0x01, 0x01}};
 constexpr aaf::AUID kRoot = {0x0D010101, 0x0101, 0x0100, {0x06, 0x0E, 0x2B, 0x34, 0x02, 0x06, 0x01, 0x01}};
@@ -113,4 +113,4 @@ TEST(AafName, CopiesAssignsAndClears) {
     EXPECT_TRUE(null.equals(empty));
 }
 
-} // namespace
+} // namespace name_tests
