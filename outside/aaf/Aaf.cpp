@@ -115,6 +115,35 @@ private:
     size_t next_ = 0;
 };
 
+class PropertyDefinition final : public Object<IAAFPropertyDef, IAAFMetaDefinition> {
+public:
+    PropertyDefinition(const AUID& id, const char16_t* name, IAAFTypeDef* type, bool optional, bool unique)
+        : type_(type), optional_(optional), unique_(unique) {
+        named_.id = id;
+        named_.name = name;
+        type_->AddRef();
+    }
+    HRESULT GetTypeDef(IAAFTypeDef** type) override { return Hand(type_, type); }
+    HRESULT GetAUID(AUID* id) override { return named_.Auid(id); }
+    HRESULT GetNameBufLen(uint32_t* bytes) override { return named_.NameLength(bytes); }
+    HRESULT GetName(char16_t* name, uint32_t bytes) override { return named_.CopyName(name, bytes); }
+    const AUID& Id() const { return named_.id; }
+    bool Optional() const { return optional_; }
+    bool UniqueIdentifier() const { return unique_; }
+
+private:
+    ~PropertyDefinition() override { type_->Release(); }
+    void* Find(const com::GUID& iid) override {
+        if (iid == com::kIidIUnknown || iid == kIidIAAFPropertyDef) return static_cast<IAAFPropertyDef*>(this);
+        if (iid == kIidIAAFMetaDefinition) return static_cast<IAAFMetaDefinition*>(this);
+        return nullptr;
+    }
+    Named named_;
+    IAAFTypeDef* type_;
+    bool optional_;
+    bool unique_;
+};
+
 class ClassDefinition final : public Object<IAAFClassDef, IAAFMetaDefinition> {
 public:
     ClassDefinition() = default;
@@ -135,8 +164,35 @@ public:
     HRESULT GetParent(IAAFClassDef** parent) override { return Hand(parent_, parent); }
     HRESULT GetPropertyDefs(IEnumAAFPropertyDefs** properties) override {
         if (!properties) return com::kEPointer;
-        *properties = new Enumerator<IEnumAAFPropertyDefs, IAAFPropertyDef>({});
+        *properties = new Enumerator<IEnumAAFPropertyDefs, IAAFPropertyDef>(
+            std::vector<IAAFPropertyDef*>(properties_.begin(), properties_.end()));
         return com::kSOk;
+    }
+    HRESULT LookupPropertyDef(const AUID& id, IAAFPropertyDef** property) override {
+        for (PropertyDefinition* own : properties_)
+            if (own->Id() == id) return Hand<IAAFPropertyDef>(own, property);
+        return Hand<IAAFPropertyDef>(nullptr, property);
+    }
+    HRESULT RegisterNewPropertyDef(const AUID& id, const char16_t* name, IAAFTypeDef* type, int32_t isOptional,
+                                   int32_t isUniqueIdentifier, IAAFPropertyDef** property) override {
+        if (registered_) return kERegistered;
+        return AddProperty(id, name, type, isOptional != 0, isUniqueIdentifier != 0, property);
+    }
+    HRESULT RegisterOptionalPropertyDef(const AUID& id, const char16_t* name, IAAFTypeDef* type,
+                                        IAAFPropertyDef** property) override {
+        return AddProperty(id, name, type, true, false, property);
+    }
+    // A property of the meta-model.
+    void Preload(const AUID& id, const char16_t* name, IAAFTypeDef* type, bool optional = false) {
+        (void)AddProperty(id, name, type, optional, false, nullptr);
+    }
+    void SetRegistered() { registered_ = true; }
+    // Drops the references to other definitions, which can form cycles through the properties' types.
+    void Detach() {
+        for (PropertyDefinition* own : properties_) own->Release();
+        properties_.clear();
+        if (parent_) parent_->Release();
+        parent_ = nullptr;
     }
     HRESULT GetAUID(AUID* id) override { return named_.Auid(id); }
     HRESULT GetNameBufLen(uint32_t* bytes) override { return named_.NameLength(bytes); }
@@ -145,9 +201,23 @@ public:
     const AUID& Id() const { return named_.id; }
 
 private:
-    ~ClassDefinition() override {
-        if (parent_) parent_->Release();
+    ~ClassDefinition() override { Detach(); }
+    HRESULT AddProperty(const AUID& id, const char16_t* name, IAAFTypeDef* type, bool optional, bool unique,
+                        IAAFPropertyDef** property) {
+        if (property) *property = nullptr;
+        if (!name || !type) return com::kEPointer;
+        for (PropertyDefinition* own : properties_)
+            if (own->Id() == id) return kEDuplicate;
+        auto* made = new PropertyDefinition(id, name, type, optional, unique);
+        properties_.push_back(made);
+        if (property) {
+            made->AddRef();
+            *property = made;
+        }
+        return com::kSOk;
     }
+    std::vector<PropertyDefinition*> properties_;
+    bool registered_ = false;
     void* Find(const com::GUID& iid) override {
         if (iid == com::kIidIUnknown || iid == kIidIAAFClassDef) return static_cast<IAAFClassDef*>(this);
         if (iid == kIidIAAFMetaDefinition) return static_cast<IAAFMetaDefinition*>(this);
@@ -197,6 +267,9 @@ public:
         named_.id = id;
         named_.name = name;
     }
+    // A type made by CreateMetaInstance, of a category, waiting for its Initialize.
+    explicit TypeDefinition(int32_t category) : category_(category), size_(0), signed_(false), initialized_(false) {}
+    bool Initialized() const { return initialized_; }
     void AddMember(const char16_t* name, TypeDefinition* type) {
         type->AddRef();
         members_.push_back({name, type});
@@ -262,6 +335,22 @@ public:
     }
 
     // Enumerations, plain and extendible.
+    HRESULT Initialize(const AUID& id, IAAFTypeDef* elementType, const int64_t* values, const char16_t* const* names,
+                       uint32_t count, const char16_t* typeName) override {
+        if (!elementType || !typeName || (count && (!values || !names))) return com::kEPointer;
+        if (initialized_) return kEAlreadyInitialized;
+        auto* element = static_cast<TypeDefinition*>(elementType);
+        if (element->category_ != kCategoryInt) return kEWrongType;
+        for (uint32_t i = 0; i < count; ++i) {
+            if (!names[i]) return com::kEPointer;
+            AddEnumerator(names[i], values[i]);
+        }
+        named_.id = id;
+        named_.name = typeName;
+        SetBase(element);
+        initialized_ = true;
+        return com::kSOk;
+    }
     HRESULT CreateValueFromName(const char16_t* name, IAAFPropertyValue** value) override {
         if (!name || !value) return com::kEPointer;
         *value = nullptr;
@@ -333,6 +422,15 @@ public:
     }
 
     // Renames.
+    HRESULT Initialize(const AUID& id, IAAFTypeDef* base, const char16_t* name) override {
+        if (!base || !name) return com::kEPointer;
+        if (initialized_) return kEAlreadyInitialized;
+        named_.id = id;
+        named_.name = name;
+        SetBase(static_cast<TypeDefinition*>(base));
+        initialized_ = true;
+        return com::kSOk;
+    }
     HRESULT GetBaseType(IAAFTypeDef** base) override { return Hand<IAAFTypeDef>(base_, base); }
     HRESULT CreateValue(IAAFPropertyValue* base, IAAFPropertyValue** value) override {
         if (!base || !value) return com::kEPointer;
@@ -352,13 +450,18 @@ public:
     }
 
     const AUID& Id() const { return named_.id; }
+    // Drops the references to other definitions, which can form cycles through a referenced class.
+    void Detach() {
+        for (Member& m : members_) m.type->Release();
+        members_.clear();
+        if (base_) base_->Release();
+        base_ = nullptr;
+        if (referenced_) referenced_->Release();
+        referenced_ = nullptr;
+    }
 
 private:
-    ~TypeDefinition() override {
-        for (Member& m : members_) m.type->Release();
-        if (base_) base_->Release();
-        if (referenced_) referenced_->Release();
-    }
+    ~TypeDefinition() override { Detach(); }
     void* Find(const com::GUID& iid) override {
         if (iid == com::kIidIUnknown || iid == kIidIAAFTypeDef) return static_cast<IAAFTypeDef*>(this);
         if (iid == kIidIAAFMetaDefinition) return static_cast<IAAFMetaDefinition*>(this);
@@ -408,6 +511,7 @@ private:
     std::vector<Enumerator> enumerators_;
     TypeDefinition* base_ = nullptr;
     ClassDefinition* referenced_ = nullptr;
+    bool initialized_ = true;
 };
 
 PropertyValue::PropertyValue(TypeDefinition* type, std::vector<uint8_t> bytes, IUnknown* object)
@@ -455,6 +559,9 @@ public:
     }
     // Takes over the creator's reference.
     void Adopt(Concrete* item) { items_.push_back(item); }
+    void DetachAll() {
+        for (Concrete* item : items_) item->Detach();
+    }
     Concrete* Find(const AUID& id) const {
         for (Concrete* item : items_)
             if (item->Id() == id) return item;
@@ -484,11 +591,23 @@ constexpr AUID TypeId(uint32_t data1) {
 class Dictionary final : public Object<IAAFDictionary> {
 public:
     Dictionary() { Preload(); }
+    ~Dictionary() override {
+        classes_.DetachAll();
+        types_.DetachAll();
+    }
     HRESULT CreateMetaInstance(const AUID& classId, const com::GUID& iid, IUnknown** object) override {
         if (!object) return com::kEPointer;
         *object = nullptr;
-        if (classId != ClassId(0x0201, 0x0000)) return kEUnknownClass;
-        auto* made = new ClassDefinition();
+        IUnknown* made = nullptr;
+        if (classId == ClassId(0x0201, 0x0000)) {
+            made = static_cast<IAAFClassDef*>(new ClassDefinition());
+        } else if (classId == ClassId(0x0207, 0x0000)) {
+            made = static_cast<IAAFTypeDef*>(new TypeDefinition(kCategoryEnum));
+        } else if (classId == ClassId(0x020E, 0x0000)) {
+            made = static_cast<IAAFTypeDef*>(new TypeDefinition(kCategoryRename));
+        } else {
+            return kEUnknownClass;
+        }
         const HRESULT hr = made->QueryInterface(iid, reinterpret_cast<void**>(object));
         made->Release();
         return hr;
@@ -499,7 +618,17 @@ public:
         if (!made->Initialized()) return kENotInitialized;
         if (classes_.Find(made->Id())) return kEDuplicate;
         made->AddRef();
+        made->SetRegistered();
         classes_.Adopt(made);
+        return com::kSOk;
+    }
+    HRESULT RegisterTypeDef(IAAFTypeDef* typeDef) override {
+        if (!typeDef) return com::kEPointer;
+        auto* made = static_cast<TypeDefinition*>(typeDef);
+        if (!made->Initialized()) return kENotInitialized;
+        if (types_.Find(made->Id())) return kEDuplicate;
+        made->AddRef();
+        types_.Adopt(made);
         return com::kSOk;
     }
     HRESULT LookupClassDef(const AUID& id, IAAFClassDef** classDef) override { return classes_.Lookup(id, classDef); }
@@ -528,6 +657,7 @@ private:
     ClassDefinition* Class(uint16_t data2, uint16_t data3, const char16_t* name, ClassDefinition* parent,
                            bool concrete) {
         auto* made = new ClassDefinition(ClassId(data2, data3), name, parent, concrete);
+        made->SetRegistered();
         classes_.Adopt(made);
         return made;
     }
@@ -553,7 +683,7 @@ private:
         Class(0x0101, 0x2100, u"InterpolationDefinition", definition, true);
         ClassDefinition* meta = Class(0x0224, 0x0000, u"MetaDefinition", root, false);
         ClassDefinition* classDefinition = Class(0x0201, 0x0000, u"ClassDefinition", meta, true);
-        Class(0x0202, 0x0000, u"PropertyDefinition", meta, true);
+        ClassDefinition* propertyDefinition = Class(0x0202, 0x0000, u"PropertyDefinition", meta, true);
         ClassDefinition* typeDefinition = Class(0x0203, 0x0000, u"TypeDefinition", meta, false);
         ClassDefinition* type = typeDefinition;
         Class(0x0205, 0x0000, u"TypeDefinitionStrongObjectReference", type, true);
@@ -613,7 +743,25 @@ private:
             {0x05010500, u"CodecDefinitionWeakReference", codecDefinition},
             {0x05010600, u"MetaDictionaryWeakReference", metaDictionary},
         };
-        for (const auto& w : weak) Type(TypeId(w.data1), w.name, kCategoryWeakObjRef)->SetReferenced(w.referenced);
+        TypeDefinition* weakTypes[5] = {};
+        for (size_t i = 0; i < 5; ++i) {
+            weakTypes[i] = Type(TypeId(weak[i].data1), weak[i].name, kCategoryWeakObjRef);
+            weakTypes[i]->SetReferenced(weak[i].referenced);
+        }
+        TypeDefinition* string = static_cast<TypeDefinition*>(types_.Find(TypeId(0x01100200)));
+
+        // The properties of the meta definitions.
+        constexpr auto Property = [](uint32_t data1, uint16_t data2, uint8_t b7) {
+            return AUID{data1, data2, 0x0000, {0x06, 0x0E, 0x2B, 0x34, 0x01, 0x01, 0x01, b7}};
+        };
+        meta->Preload(Property(0x06010107, 0x1300, 0x02), u"Identification", auid);
+        meta->Preload(Property(0x03020401, 0x0201, 0x02), u"Name", string);
+        meta->Preload(Property(0x06010107, 0x1401, 0x02), u"Description", string, true);
+        classDefinition->Preload(Property(0x06010107, 0x0100, 0x02), u"ParentClass", weakTypes[0]);
+        classDefinition->Preload(Property(0x06010107, 0x0300, 0x02), u"IsConcrete", boolean);
+        propertyDefinition->Preload(Property(0x06010107, 0x0400, 0x02), u"Type", auid);
+        propertyDefinition->Preload(Property(0x03010202, 0x0100, 0x02), u"IsOptional", boolean);
+        propertyDefinition->Preload(Property(0x06010107, 0x0600, 0x02), u"IsUniqueIdentifier", boolean, true);
 
         data_.Adopt(new DefinitionObject<IAAFDataDef>(
             {0x6F3C8CE1, 0x6CEF, 0x11D2, {0x80, 0x7D, 0x00, 0x60, 0x08, 0x14, 0x3E, 0x6F}}, u"Picture"));

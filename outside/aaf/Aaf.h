@@ -24,6 +24,7 @@ inline constexpr HRESULT kESmallBuffer = int32_t(0x80AA0008);     // a name buff
 inline constexpr HRESULT kEAlreadyInitialized = int32_t(0x80AA0009);
 inline constexpr HRESULT kEDuplicate = int32_t(0x80AA000A);       // registering an AUID already known
 inline constexpr HRESULT kENotInitialized = int32_t(0x80AA000B);  // registering a definition never initialised
+inline constexpr HRESULT kERegistered = int32_t(0x80AA000C);      // a new mandatory property on a registered class
 
 // Type categories, in the numbering the converter switches on.
 inline constexpr int32_t kCategoryInt = 1;
@@ -104,6 +105,9 @@ struct IAAFTypeDefInt : IUnknown {
 
 // Enumerators by exact name; kEUnknownEnumerator for another name.
 struct IAAFTypeDefEnum : IUnknown {
+    // Once, on a type made by CreateMetaInstance: the integer element type and the enumerators.
+    virtual HRESULT Initialize(const AUID& id, IAAFTypeDef* elementType, const int64_t* values,
+                               const char16_t* const* names, uint32_t count, const char16_t* typeName) = 0;
     virtual HRESULT CreateValueFromName(const char16_t* name, IAAFPropertyValue** value) = 0;
     virtual HRESULT GetIntegerValue(IAAFPropertyValue* value, int64_t* integer) = 0;
 };
@@ -127,6 +131,8 @@ struct IAAFTypeDefObjectRef : IUnknown {
 
 // A type that gives another a new name.
 struct IAAFTypeDefRename : IUnknown {
+    // Once, on a type made by CreateMetaInstance.
+    virtual HRESULT Initialize(const AUID& id, IAAFTypeDef* base, const char16_t* name) = 0;
     virtual HRESULT GetBaseType(IAAFTypeDef** base) = 0;
     // A value of the rename carrying a value of the base type.
     virtual HRESULT CreateValue(IAAFPropertyValue* base, IAAFPropertyValue** value) = 0;
@@ -152,6 +158,15 @@ struct IAAFClassDef : IUnknown {
     // kENotFound for the root class, which has no parent.
     virtual HRESULT GetParent(IAAFClassDef** parent) = 0;
     virtual HRESULT GetPropertyDefs(IEnumAAFPropertyDefs** properties) = 0;
+    // The class's own properties only (kENotFound for one of a parent class).
+    virtual HRESULT LookupPropertyDef(const AUID& id, IAAFPropertyDef** property) = 0;
+    // Before the class is registered; kERegistered after, kEDuplicate for a known AUID.
+    virtual HRESULT RegisterNewPropertyDef(const AUID& id, const char16_t* name, IAAFTypeDef* type,
+                                           int32_t isOptional, int32_t isUniqueIdentifier,
+                                           IAAFPropertyDef** property) = 0;
+    // An optional property, also on a registered class.
+    virtual HRESULT RegisterOptionalPropertyDef(const AUID& id, const char16_t* name, IAAFTypeDef* type,
+                                                IAAFPropertyDef** property) = 0;
 };
 
 // A record type: its members by index (kEBadIndex past the last one).
@@ -202,11 +217,13 @@ struct IEnumAAFInterpolationDefs : IUnknown {
 // The file's dictionary, preloaded with the meta-model (Dictionary.cpp lists it). Enumerations
 // run in registration order, the preloaded definitions first.
 struct IAAFDictionary : IUnknown {
-    // kEUnknownClass unless classId is ClassDefinition (the only meta class made here).
+    // A definition of the class ClassDefinition, TypeDefinitionEnumeration or TypeDefinitionRename,
+    // to be initialised and registered; kEUnknownClass for another class.
     virtual HRESULT CreateMetaInstance(const AUID& classId, const com::GUID& iid, IUnknown** object) = 0;
     virtual HRESULT RegisterClassDef(IAAFClassDef* classDef) = 0;
     virtual HRESULT LookupClassDef(const AUID& id, IAAFClassDef** classDef) = 0;
     virtual HRESULT GetClassDefs(IEnumAAFClassDefs** classDefs) = 0;
+    virtual HRESULT RegisterTypeDef(IAAFTypeDef* typeDef) = 0;
     virtual HRESULT LookupTypeDef(const AUID& id, IAAFTypeDef** typeDef) = 0;
     virtual HRESULT GetTypeDefs(IEnumAAFTypeDefs** typeDefs) = 0;
     virtual HRESULT LookupDataDef(const AUID& id, IAAFDataDef** def) = 0;
