@@ -1,6 +1,7 @@
 // Values given as text.
 #include "tools/aaf/ScalarElement.h"
 
+#include "tools/aaf/Identifiers.h"
 #include "tools/aaf/LogText.h"
 #include "tools/aaf/ValueText.h"
 
@@ -9,26 +10,7 @@
 
 namespace {
 
-constexpr aaf::AUID Type(uint32_t data1) {
-    return {data1, 0, 0, {0x06, 0x0E, 0x2B, 0x34, 0x01, 0x04, 0x01, 0x01}};
-}
-constexpr aaf::AUID Class(uint16_t data2, uint16_t data3) {
-    return {0x0D010101, data2, data3, {0x06, 0x0E, 0x2B, 0x34, 0x02, 0x06, 0x01, 0x01}};
-}
-
-constexpr aaf::AUID kAuidType = Type(0x01030100);
-constexpr aaf::AUID kMobIdType = Type(0x01030200);
-constexpr aaf::AUID kRationalType = Type(0x03010100);
-constexpr aaf::AUID kTimeStampType = Type(0x03010700);
-constexpr aaf::AUID kUInt8Type = Type(0x01010100);
-constexpr aaf::AUID kClassDefinition = Class(0x0201, 0x0000);
-constexpr aaf::AUID kTypeDefinition = Class(0x0203, 0x0000);
-constexpr aaf::AUID kDataDefinition = Class(0x0101, 0x1B00);
-constexpr aaf::AUID kOperationDefinition = Class(0x0101, 0x1C00);
-constexpr aaf::AUID kParameterDefinition = Class(0x0101, 0x1D00);
-constexpr aaf::AUID kCodecDefinition = Class(0x0101, 0x1F00);
-constexpr aaf::AUID kContainerDefinition = Class(0x0101, 0x2000);
-constexpr aaf::AUID kInterpolationDefinition = Class(0x0101, 0x2100);
+using namespace aafId;
 
 aaf::AUID auidOf(aaf::IUnknown* definition) {
     aafHolder<aaf::IAAFMetaDefinition> meta;
