@@ -249,7 +249,8 @@ private:
 // A type of any category; it answers the interface of its category only.
 class TypeDefinition final : public Object<IAAFTypeDef, IAAFMetaDefinition, IAAFTypeDefRecord, IAAFTypeDefInt,
                                            IAAFTypeDefEnum, IAAFTypeDefExtEnum, IAAFTypeDefString,
-                                           IAAFTypeDefObjectRef, IAAFTypeDefRename> {
+                                           IAAFTypeDefObjectRef, IAAFTypeDefRename, IAAFTypeDefFixedArray,
+                                           IAAFTypeDefVariableArray, IAAFTypeDefStrongObjRef> {
 public:
     struct Member {
         std::u16string name;
@@ -296,11 +297,6 @@ public:
     HRESULT GetName(char16_t* name, uint32_t bytes) override { return named_.CopyName(name, bytes); }
 
     // Records.
-    HRESULT GetCount(uint32_t* count) override {
-        if (!count) return com::kEPointer;
-        *count = uint32_t(members_.size());
-        return com::kSOk;
-    }
     HRESULT GetMemberNameBufLen(uint32_t index, uint32_t* bytes) override {
         if (!bytes) return com::kEPointer;
         if (index >= members_.size()) return kEBadIndex;
@@ -421,16 +417,7 @@ public:
         return own->object_->QueryInterface(iid, reinterpret_cast<void**>(object));
     }
 
-    // Renames.
-    HRESULT Initialize(const AUID& id, IAAFTypeDef* base, const char16_t* name) override {
-        if (!base || !name) return com::kEPointer;
-        if (initialized_) return kEAlreadyInitialized;
-        named_.id = id;
-        named_.name = name;
-        SetBase(static_cast<TypeDefinition*>(base));
-        initialized_ = true;
-        return com::kSOk;
-    }
+    // Renames (Initialize is the arrays' one: the base is kept like an element type).
     HRESULT GetBaseType(IAAFTypeDef** base) override { return Hand<IAAFTypeDef>(base_, base); }
     HRESULT CreateValue(IAAFPropertyValue* base, IAAFPropertyValue** value) override {
         if (!base || !value) return com::kEPointer;
@@ -447,6 +434,38 @@ public:
         *base = nullptr;
         if (!own || !own->object_) return kEWrongType;
         return own->object_->QueryInterface(com::kIidIUnknown, reinterpret_cast<void**>(base));
+    }
+
+    // Arrays: the element type is kept as the base.
+    HRESULT Initialize(const AUID& id, IAAFTypeDef* elementType, uint32_t count, const char16_t* name) override {
+        const HRESULT hr = Initialize(id, elementType, name);
+        if (hr >= 0) count_ = count;
+        return hr;
+    }
+    HRESULT Initialize(const AUID& id, IAAFTypeDef* elementType, const char16_t* name) override {
+        if (!elementType || !name) return com::kEPointer;
+        if (initialized_) return kEAlreadyInitialized;
+        named_.id = id;
+        named_.name = name;
+        SetBase(static_cast<TypeDefinition*>(elementType));
+        initialized_ = true;
+        return com::kSOk;
+    }
+    HRESULT GetType(IAAFTypeDef** elementType) override { return Hand<IAAFTypeDef>(base_, elementType); }
+    HRESULT GetCount(uint32_t* count) override {
+        if (!count) return com::kEPointer;
+        *count = category_ == kCategoryRecord ? uint32_t(members_.size()) : count_;
+        return com::kSOk;
+    }
+    // Strong references.
+    HRESULT Initialize(const AUID& id, IAAFClassDef* referenced, const char16_t* name) override {
+        if (!referenced || !name) return com::kEPointer;
+        if (initialized_) return kEAlreadyInitialized;
+        named_.id = id;
+        named_.name = name;
+        SetReferenced(static_cast<ClassDefinition*>(referenced));
+        initialized_ = true;
+        return com::kSOk;
     }
 
     const AUID& Id() const { return named_.id; }
@@ -473,6 +492,12 @@ private:
         if (iid == kIidIAAFTypeDefString && category_ == kCategoryString) return static_cast<IAAFTypeDefString*>(this);
         if (iid == kIidIAAFTypeDefObjectRef && reference) return static_cast<IAAFTypeDefObjectRef*>(this);
         if (iid == kIidIAAFTypeDefRename && category_ == kCategoryRename) return static_cast<IAAFTypeDefRename*>(this);
+        if (iid == kIidIAAFTypeDefFixedArray && category_ == kCategoryFixedArray)
+            return static_cast<IAAFTypeDefFixedArray*>(this);
+        if (iid == kIidIAAFTypeDefVariableArray && category_ == kCategoryVariableArray)
+            return static_cast<IAAFTypeDefVariableArray*>(this);
+        if (iid == kIidIAAFTypeDefStrongObjRef && category_ == kCategoryStrongObjRef)
+            return static_cast<IAAFTypeDefStrongObjRef*>(this);
         return nullptr;
     }
     // The value when it is one of this type's.
@@ -512,6 +537,7 @@ private:
     TypeDefinition* base_ = nullptr;
     ClassDefinition* referenced_ = nullptr;
     bool initialized_ = true;
+    uint32_t count_ = 0;
 };
 
 PropertyValue::PropertyValue(TypeDefinition* type, std::vector<uint8_t> bytes, IUnknown* object)
@@ -605,6 +631,12 @@ public:
             made = static_cast<IAAFTypeDef*>(new TypeDefinition(kCategoryEnum));
         } else if (classId == ClassId(0x020E, 0x0000)) {
             made = static_cast<IAAFTypeDef*>(new TypeDefinition(kCategoryRename));
+        } else if (classId == ClassId(0x0208, 0x0000)) {
+            made = static_cast<IAAFTypeDef*>(new TypeDefinition(kCategoryFixedArray));
+        } else if (classId == ClassId(0x0209, 0x0000)) {
+            made = static_cast<IAAFTypeDef*>(new TypeDefinition(kCategoryVariableArray));
+        } else if (classId == ClassId(0x0205, 0x0000)) {
+            made = static_cast<IAAFTypeDef*>(new TypeDefinition(kCategoryStrongObjRef));
         } else {
             return kEUnknownClass;
         }
@@ -762,6 +794,14 @@ private:
         propertyDefinition->Preload(Property(0x06010107, 0x0400, 0x02), u"Type", auid);
         propertyDefinition->Preload(Property(0x03010202, 0x0100, 0x02), u"IsOptional", boolean);
         propertyDefinition->Preload(Property(0x06010107, 0x0600, 0x02), u"IsUniqueIdentifier", boolean, true);
+        TypeDefinition* uint32 = static_cast<TypeDefinition*>(types_.Find(TypeId(0x01010300)));
+        auto* fixed = classes_.Find(ClassId(0x0208, 0x0000));
+        fixed->Preload(Property(0x06010107, 0x0C00, 0x02), u"ElementType", weakTypes[1]);
+        fixed->Preload(Property(0x03010203, 0x0300, 0x02), u"ElementCount", uint32);
+        classes_.Find(ClassId(0x0209, 0x0000))->Preload(Property(0x06010107, 0x0D00, 0x02), u"ElementType", weakTypes[1]);
+        classes_.Find(ClassId(0x020E, 0x0000))->Preload(Property(0x06010107, 0x1200, 0x02), u"RenamedType", weakTypes[1]);
+        classes_.Find(ClassId(0x0205, 0x0000))
+            ->Preload(Property(0x06010107, 0x0900, 0x02), u"ReferencedType", weakTypes[0]);
 
         data_.Adopt(new DefinitionObject<IAAFDataDef>(
             {0x6F3C8CE1, 0x6CEF, 0x11D2, {0x80, 0x7D, 0x00, 0x60, 0x08, 0x14, 0x3E, 0x6F}}, u"Picture"));

@@ -140,6 +140,21 @@ struct IAAFTypeDefRename : IUnknown {
     virtual HRESULT GetBaseValue(IAAFPropertyValue* value, IAAFPropertyValue** base) = 0;
 };
 
+// Arrays and strong references, as the meta dictionary makes them: each Initialize once, on a type
+// made by CreateMetaInstance.
+struct IAAFTypeDefFixedArray : IUnknown {
+    virtual HRESULT Initialize(const AUID& id, IAAFTypeDef* elementType, uint32_t count, const char16_t* name) = 0;
+    virtual HRESULT GetType(IAAFTypeDef** elementType) = 0;
+    virtual HRESULT GetCount(uint32_t* count) = 0;
+};
+struct IAAFTypeDefVariableArray : IUnknown {
+    virtual HRESULT Initialize(const AUID& id, IAAFTypeDef* elementType, const char16_t* name) = 0;
+    virtual HRESULT GetType(IAAFTypeDef** elementType) = 0;
+};
+struct IAAFTypeDefStrongObjRef : IUnknown {
+    virtual HRESULT Initialize(const AUID& id, IAAFClassDef* referenced, const char16_t* name) = 0;
+};
+
 // A type whose values carry their actual type with them.
 struct IAAFTypeDefIndirect : IUnknown {};
 
@@ -217,7 +232,8 @@ struct IEnumAAFInterpolationDefs : IUnknown {
 // The file's dictionary, preloaded with the meta-model (Dictionary.cpp lists it). Enumerations
 // run in registration order, the preloaded definitions first.
 struct IAAFDictionary : IUnknown {
-    // A definition of the class ClassDefinition, TypeDefinitionEnumeration or TypeDefinitionRename,
+    // A definition of the class ClassDefinition, TypeDefinitionEnumeration, TypeDefinitionRename,
+    // TypeDefinitionFixedArray, TypeDefinitionVariableArray or TypeDefinitionStrongObjectReference,
     // to be initialised and registered; kEUnknownClass for another class.
     virtual HRESULT CreateMetaInstance(const AUID& classId, const com::GUID& iid, IUnknown** object) = 0;
     virtual HRESULT RegisterClassDef(IAAFClassDef* classDef) = 0;

@@ -37,6 +37,15 @@ inline constexpr aaf::AUID kCodecDefinition = metaClass(0x0101, 0x1F00);
 inline constexpr aaf::AUID kContainerDefinition = metaClass(0x0101, 0x2000);
 inline constexpr aaf::AUID kInterpolationDefinition = metaClass(0x0101, 0x2100);
 
+inline constexpr aaf::AUID kFixedArrayTypeClass = metaClass(0x0208, 0x0000);
+inline constexpr aaf::AUID kVariableArrayTypeClass = metaClass(0x0209, 0x0000);
+inline constexpr aaf::AUID kStrongReferenceTypeClass = metaClass(0x0205, 0x0000);
+
+inline constexpr aaf::AUID kFixedElementType = property(0x06010107, 0x0C00);
+inline constexpr aaf::AUID kElementCount = property(0x03010203, 0x0300);
+inline constexpr aaf::AUID kRenamedType = property(0x06010107, 0x1200);
+inline constexpr aaf::AUID kReferencedType = property(0x06010107, 0x0900);
+inline constexpr aaf::AUID kVariableElementType = property(0x06010107, 0x0D00);
 inline constexpr aaf::AUID kIdentification = property(0x06010107, 0x1300);
 inline constexpr aaf::AUID kName = property(0x03020401, 0x0201);
 inline constexpr aaf::AUID kParentClass = property(0x06010107, 0x0100);

@@ -4,6 +4,7 @@
 
 #include "tools/aaf/Identifiers.h"
 #include "tools/aaf/ScalarElement.h"
+#include "tools/aaf/TypeDefinitionElements.h"
 #include "tools/aaf/tests/AafTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <xercesc/sax/SAXParseException.hpp>
 
 #include <deque>
+#include <iterator>
 #include <sstream>
 
 namespace definition_tests {
@@ -176,6 +178,111 @@ TEST_F(AafDefinitions, ADefinitionMissingARequiredPropertyIsNotMade) {
     EXPECT_EQ(log_.str(), "");
     EXPECT_FALSE(frame.element->definedClass);
     EXPECT_FALSE(HasClass(kNewClass));
+}
+
+struct TypeCase {
+    const char* kind;
+    aaf::AUID metaClass;
+    aaf::AUID referencedProperty;
+    const char16_t* referenced;
+    bool counted;
+    int32_t category;
+};
+
+const TypeCase kTypeCases[] = {
+    {"fixed", aafId::kFixedArrayTypeClass, aafId::kFixedElementType, u"UInt16", true, aaf::kCategoryFixedArray},
+    {"rename", aafId::kRenameTypeClass, aafId::kRenamedType, u"Int32", false, aaf::kCategoryRename},
+    {"strong", aafId::kStrongReferenceTypeClass, aafId::kReferencedType, u"Header", false,
+     aaf::kCategoryStrongObjRef},
+    {"variable", aafId::kVariableArrayTypeClass, aafId::kVariableElementType, u"UInt8", false,
+     aaf::kCategoryVariableArray},
+};
+
+class AafTypeDefinitions : public AafDefinitions {
+protected:
+    // A type definition element with its properties, the referenced one last so that it completes
+    // the type.
+    aafElement& Type(const TypeCase& c, const char16_t* id, bool withCount = true) {
+        aafElementFrame& frame = Frame(nullptr, u"TypeDefinition");
+        aafElement* handler = nullptr;
+        if (c.category == aaf::kCategoryFixedArray) handler = &Definition<aafTypeDefinitionFixedArrayElement>(frame, c.metaClass);
+        if (c.category == aaf::kCategoryRename) handler = &Definition<aafTypeDefinitionRenameElement>(frame, c.metaClass);
+        if (c.category == aaf::kCategoryStrongObjRef)
+            handler = &Definition<aafTypeDefinitionStrongObjectReferenceElement>(frame, c.metaClass);
+        if (c.category == aaf::kCategoryVariableArray)
+            handler = &Definition<aafTypeDefinitionVariableArrayElement>(frame, c.metaClass);
+        Child(frame, aafId::kIdentification, id);
+        Child(frame, aafId::kName, u"Line Map");
+        if (c.counted && withCount) Child(frame, aafId::kElementCount, u"4");
+        Child(frame, c.referencedProperty, c.referenced);
+        return *handler;
+    }
+    bool HasType(const aaf::AUID& id) {
+        aafHolder<aaf::IAAFTypeDef> found;
+        return com::Succeeded(dictionary_->LookupTypeDef(id, found.out()));
+    }
+};
+
+TEST_F(AafTypeDefinitions, ANewTypeIsAnnouncedWhenCompleteAndRegisteredAtItsEnd) {
+    const char16_t* ids[] = {u"{5A5A5A50-0001-0002-0102-030405060708}", u"{5A5A5A51-0001-0002-0102-030405060708}",
+                             u"{5A5A5A52-0001-0002-0102-030405060708}", u"{5A5A5A53-0001-0002-0102-030405060708}"};
+    for (size_t i = 0; i < std::size(kTypeCases); ++i) {
+        const TypeCase& c = kTypeCases[i];
+        SCOPED_TRACE(c.kind);
+        const aaf::AUID id = {0x5A5A5A50u + uint32_t(i), 1, 2, {1, 2, 3, 4, 5, 6, 7, 8}};
+        log_.str("");
+        aafElement& handler = Type(c, ids[i]);
+        EXPECT_EQ(log_.str(), "<!--new type Line Map-->");
+        EXPECT_FALSE(HasType(id));
+        handler.end(*handler.frame);
+        aafHolder<aaf::IAAFTypeDef> made;
+        aafCheck(dictionary_->LookupTypeDef(id, made.out()));
+        int32_t category = 0;
+        aafCheck(made->GetTypeCategory(&category));
+        EXPECT_EQ(category, c.category);
+        EXPECT_EQ(std::u16string(aafName(static_cast<aaf::IUnknown*>(made.get())).text()), u"Line_Map");
+        if (c.category == aaf::kCategoryFixedArray) {
+            aafHolder<aaf::IAAFTypeDefFixedArray> fixed;
+            aafQuery(made.get(), aaf::kIidIAAFTypeDefFixedArray, fixed);
+            uint32_t count = 0;
+            aafCheck(fixed->GetCount(&count));
+            EXPECT_EQ(count, 4u);
+            aafHolder<aaf::IAAFTypeDef> element;
+            aafCheck(fixed->GetType(element.out()));
+            EXPECT_EQ(std::u16string(aafName(static_cast<aaf::IUnknown*>(element.get())).text()), u"UInt16");
+        }
+        if (c.category == aaf::kCategoryRename) {
+            aafHolder<aaf::IAAFTypeDefRename> rename;
+            aafQuery(made.get(), aaf::kIidIAAFTypeDefRename, rename);
+            aafHolder<aaf::IAAFTypeDef> base;
+            aafCheck(rename->GetBaseType(base.out()));
+            EXPECT_EQ(std::u16string(aafName(static_cast<aaf::IUnknown*>(base.get())).text()), u"Int32");
+        }
+        if (c.category == aaf::kCategoryStrongObjRef) {
+            aafHolder<aaf::IAAFTypeDefObjectRef> reference;
+            aafQuery(made.get(), aaf::kIidIAAFTypeDefObjectRef, reference);
+            aafHolder<aaf::IAAFClassDef> referenced;
+            aafCheck(reference->GetObjectType(referenced.out()));
+            EXPECT_EQ(std::u16string(aafName(static_cast<aaf::IUnknown*>(referenced.get())).text()), u"Header");
+        }
+    }
+}
+
+TEST_F(AafTypeDefinitions, AKnownTypeIsTakenAndAFixedArrayWithoutCountIsNeverMade) {
+    for (const TypeCase& c : kTypeCases) {
+        SCOPED_TRACE(c.kind);
+        log_.str("");
+        // Rational's identifier: the type exists, whatever the description says.
+        aafElement& handler = Type(c, u"{03010100-0000-0000-060e-2b3401040101}");
+        EXPECT_EQ(log_.str(), "<!--redefine type Line Map-->");
+        EXPECT_TRUE(handler.redefined);
+        EXPECT_NO_THROW(handler.end(*handler.frame));
+    }
+    log_.str("");
+    aafElement& uncounted = Type(kTypeCases[0], u"{5A5A5A5A-0001-0002-0102-030405060709}", false);
+    uncounted.end(*uncounted.frame);
+    EXPECT_EQ(log_.str(), "");
+    EXPECT_FALSE(HasType({0x5A5A5A5A, 1, 2, {1, 2, 3, 4, 5, 6, 7, 9}}));
 }
 
 } // namespace definition_tests
