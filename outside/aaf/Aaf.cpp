@@ -1,6 +1,7 @@
 // AAF stand-in: definitions, enumerations, the dictionary with its preloaded meta-model, and the file.
 #include "outside/aaf/Aaf.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <string>
@@ -386,13 +387,27 @@ public:
         *value = new PropertyValue(this, std::move(kept));
         return com::kSOk;
     }
+    // Units of a string, elements of an array.
     HRESULT GetCount(IAAFPropertyValue* value, uint32_t* count) override {
         const PropertyValue* own = Own(value);
         if (!count) return com::kEPointer;
         if (!own) return kEWrongType;
-        *count = uint32_t(own->bytes_.size() / 2);
+        const size_t unit = category_ == kCategoryString ? 2 : std::max<uint32_t>(base_->size_, 1);
+        *count = uint32_t(own->bytes_.size() / unit);
         return com::kSOk;
     }
+    HRESULT CreateValueFromCArray(const void* data, uint32_t bytes, IAAFPropertyValue** value) override {
+        if (!value) return com::kEPointer;
+        *value = nullptr;
+        if (!data && bytes) return com::kEPointer;
+        if (base_->category_ != kCategoryInt) return kEWrongType;
+        const uint32_t size = base_->size_;
+        if (bytes % size || (category_ == kCategoryFixedArray && bytes != uint64_t(count_) * size)) return kEWrongType;
+        const auto* from = static_cast<const uint8_t*>(data);
+        *value = new PropertyValue(this, bytes ? std::vector<uint8_t>(from, from + bytes) : std::vector<uint8_t>{});
+        return com::kSOk;
+    }
+    HRESULT GetCArray(IAAFPropertyValue* value, void* data, uint32_t bytes) override { return ReadBytes(value, data, bytes); }
     HRESULT GetElements(IAAFPropertyValue* value, void* text, uint32_t bytes) override {
         const PropertyValue* own = Own(value);
         if (!text) return com::kEPointer;
@@ -515,9 +530,9 @@ private:
     }
     HRESULT ReadBytes(IAAFPropertyValue* value, void* data, uint32_t bytes) {
         const PropertyValue* own = Own(value);
-        if (!data) return com::kEPointer;
+        if (!data && bytes) return com::kEPointer;
         if (!own || bytes != own->bytes_.size()) return kEWrongType;
-        std::memcpy(data, own->bytes_.data(), bytes);
+        if (bytes) std::memcpy(data, own->bytes_.data(), bytes);
         return com::kSOk;
     }
     static std::vector<uint8_t> PackAuid(const AUID& id) {

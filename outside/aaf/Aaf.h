@@ -142,14 +142,22 @@ struct IAAFTypeDefRename : IUnknown {
 
 // Arrays and strong references, as the meta dictionary makes them: each Initialize once, on a type
 // made by CreateMetaInstance.
+// Arrays of integers keep their elements' bytes in order: CreateValueFromCArray takes a whole number
+// of elements (the fixed array exactly its count), GetCArray gives them back.
 struct IAAFTypeDefFixedArray : IUnknown {
     virtual HRESULT Initialize(const AUID& id, IAAFTypeDef* elementType, uint32_t count, const char16_t* name) = 0;
     virtual HRESULT GetType(IAAFTypeDef** elementType) = 0;
     virtual HRESULT GetCount(uint32_t* count) = 0;
+    virtual HRESULT CreateValueFromCArray(const void* data, uint32_t bytes, IAAFPropertyValue** value) = 0;
+    virtual HRESULT GetCArray(IAAFPropertyValue* value, void* data, uint32_t bytes) = 0;
 };
 struct IAAFTypeDefVariableArray : IUnknown {
     virtual HRESULT Initialize(const AUID& id, IAAFTypeDef* elementType, const char16_t* name) = 0;
     virtual HRESULT GetType(IAAFTypeDef** elementType) = 0;
+    virtual HRESULT CreateValueFromCArray(const void* data, uint32_t bytes, IAAFPropertyValue** value) = 0;
+    virtual HRESULT GetCArray(IAAFPropertyValue* value, void* data, uint32_t bytes) = 0;
+    // The number of elements of a value.
+    virtual HRESULT GetCount(IAAFPropertyValue* value, uint32_t* count) = 0;
 };
 struct IAAFTypeDefStrongObjRef : IUnknown {
     virtual HRESULT Initialize(const AUID& id, IAAFClassDef* referenced, const char16_t* name) = 0;

@@ -33,6 +33,13 @@ void aafElement::raise(const char16_t* message) const {
     throw xercesc::SAXParseException(message, *locator);
 }
 
+void aafElement::wrapInRename(const aafElementFrame& own) {
+    if (!own.renameTypeDef) return;
+    aafHolder<aaf::IAAFPropertyValue> renamed;
+    aafCheck(own.renameTypeDef->CreateValue(value.get(), renamed.out()));
+    value = renamed;
+}
+
 void aafElement::trace(const aafElementFrame& own, const char* className, const char* suffix) {
     log << xmlIndent(uint32_t(own.depth)) << className << '(';
     xmlEscape(log, own.name.text());

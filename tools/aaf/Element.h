@@ -48,6 +48,8 @@ public:
 protected:
     // Throws the parser's parse exception with the message at the locator's position.
     [[noreturn]] void raise(const char16_t* message) const;
+    // Replaces `value` by a value of the frame's rename type carrying it, when the frame has one.
+    void wrapInRename(const aafElementFrame& own);
     // The trace line of one call: a new line indented to the frame's own depth, the class name, "(",
     // the frame's name and the suffix.
     void trace(const aafElementFrame& own, const char* className, const char* suffix);

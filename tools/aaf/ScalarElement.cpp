@@ -75,11 +75,7 @@ void aafScalarElement::parse(aafElementFrame& own, int32_t typeCategory, const s
     default:
         raise(u"Internal Error: unknown scalar format");
     }
-    if (own.renameTypeDef) {
-        aafHolder<aaf::IAAFPropertyValue> renamed;
-        aafCheck(own.renameTypeDef->CreateValue(value.get(), renamed.out()));
-        value = renamed;
-    }
+    wrapInRename(own);
 }
 
 void aafScalarElement::parseInteger(aafElementFrame& own, const std::u16string& text) {
