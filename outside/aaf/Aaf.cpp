@@ -29,6 +29,8 @@ const com::GUID kIidIAAFTypeDefIndirect = {0xFE717CA8, 0xF04C, 0x11D3, {0x80, 0x
 const com::GUID kIidIAAFPropertyDef = {0x4A7A0001, 0xAAF0, 0x4000, {0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01}};
 const com::GUID kIidIAAFDictionary = {0x4A7A0001, 0xAAF0, 0x4000, {0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02}};
 const com::GUID kIidIAAFFile = {0x4A7A0001, 0xAAF0, 0x4000, {0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x03}};
+const com::GUID kIidIAAFHeader = {0x4A7A0001, 0xAAF0, 0x4000, {0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x04}};
+const com::GUID kIidIAAFContentStorage = {0x4A7A0001, 0xAAF0, 0x4000, {0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x05}};
 
 namespace {
 
@@ -130,6 +132,7 @@ public:
     HRESULT GetName(char16_t* name, uint32_t bytes) override { return named_.CopyName(name, bytes); }
     const AUID& Id() const { return named_.id; }
     bool Optional() const { return optional_; }
+    IAAFTypeDef* Type() const { return type_; }
     bool UniqueIdentifier() const { return unique_; }
 
 private:
@@ -188,6 +191,13 @@ public:
         (void)AddProperty(id, name, type, optional, false, nullptr);
     }
     void SetRegistered() { registered_ = true; }
+    // Whether the property is the class's own or an ancestor's.
+    bool Has(const PropertyDefinition* property) const {
+        for (const ClassDefinition* c = this; c; c = static_cast<const ClassDefinition*>(c->parent_))
+            for (const PropertyDefinition* own : c->properties_)
+                if (own == property) return true;
+        return false;
+    }
     // Drops the references to other definitions, which can form cycles through the properties' types.
     void Detach() {
         for (PropertyDefinition* own : properties_) own->Release();
@@ -238,7 +248,8 @@ public:
     HRESULT GetType(IAAFTypeDef** type) override;
     TypeDefinition* type_;
     std::vector<uint8_t> bytes_;
-    IUnknown* object_; // the referenced object, or the base value of a rename
+    IUnknown* object_; // the referenced object, or the base value of a rename or indirect value
+    std::vector<PropertyValue*> elements_; // of a set, or an array of references
 
 private:
     ~PropertyValue() override;
@@ -251,7 +262,8 @@ private:
 class TypeDefinition final : public Object<IAAFTypeDef, IAAFMetaDefinition, IAAFTypeDefRecord, IAAFTypeDefInt,
                                            IAAFTypeDefEnum, IAAFTypeDefExtEnum, IAAFTypeDefString,
                                            IAAFTypeDefObjectRef, IAAFTypeDefRename, IAAFTypeDefFixedArray,
-                                           IAAFTypeDefVariableArray, IAAFTypeDefStrongObjRef> {
+                                           IAAFTypeDefVariableArray, IAAFTypeDefStrongObjRef, IAAFTypeDefSet,
+                                           IAAFTypeDefIndirect> {
 public:
     struct Member {
         std::u16string name;
@@ -472,6 +484,70 @@ public:
         *count = category_ == kCategoryRecord ? uint32_t(members_.size()) : count_;
         return com::kSOk;
     }
+    HRESULT CreateEmptyValue(IAAFPropertyValue** value) override {
+        if (!value) return com::kEPointer;
+        *value = EmptyValue();
+        return com::kSOk;
+    }
+    // Integer elements join the bytes; other elements the list.
+    HRESULT AppendElement(IAAFPropertyValue* array, IAAFPropertyValue* element) override {
+        PropertyValue* own = Own(array);
+        auto* item = static_cast<PropertyValue*>(element);
+        if (!own || !item || item->type_ != base_) return kEWrongType;
+        if (base_->category_ == kCategoryInt) {
+            own->bytes_.insert(own->bytes_.end(), item->bytes_.begin(), item->bytes_.end());
+        } else {
+            item->AddRef();
+            own->elements_.push_back(item);
+        }
+        return com::kSOk;
+    }
+    HRESULT SetElementValue(IAAFPropertyValue* array, uint32_t index, IAAFPropertyValue* element) override {
+        PropertyValue* own = Own(array);
+        auto* item = static_cast<PropertyValue*>(element);
+        if (!own || !item || item->type_ != base_) return kEWrongType;
+        if (index >= count_) return kEBadIndex;
+        if (base_->category_ != kCategoryInt) return kEWrongType;
+        std::copy(item->bytes_.begin(), item->bytes_.end(), own->bytes_.begin() + size_t(index) * base_->size_);
+        return com::kSOk;
+    }
+    // Sets.
+    HRESULT GetElementType(IAAFTypeDef** elementType) override { return Hand<IAAFTypeDef>(base_, elementType); }
+    HRESULT AddElement(IAAFPropertyValue* set, IAAFPropertyValue* element) override {
+        PropertyValue* own = Own(set);
+        auto* item = static_cast<PropertyValue*>(element);
+        if (!own || !item || item->type_ != base_) return kEWrongType;
+        item->AddRef();
+        own->elements_.push_back(item);
+        return com::kSOk;
+    }
+    // Records: members are packed in order.
+    HRESULT SetValue(IAAFPropertyValue* record, uint32_t index, IAAFPropertyValue* member) override {
+        PropertyValue* own = Own(record);
+        auto* item = static_cast<PropertyValue*>(member);
+        if (!own || !item) return kEWrongType;
+        if (index >= members_.size()) return kEBadIndex;
+        size_t offset = 0;
+        for (uint32_t i = 0; i < index; ++i) offset += members_[i].type->size_;
+        if (item->type_ != members_[index].type || offset + item->bytes_.size() > own->bytes_.size()) return kEWrongType;
+        std::copy(item->bytes_.begin(), item->bytes_.end(), own->bytes_.begin() + offset);
+        return com::kSOk;
+    }
+    // Indirect values carry the actual value.
+    HRESULT CreateValueFromActualValue(IAAFPropertyValue* actual, IAAFPropertyValue** value) override {
+        if (!actual || !value) return com::kEPointer;
+        auto* inner = static_cast<PropertyValue*>(actual);
+        *value = new PropertyValue(this, inner->bytes_, static_cast<IAAFPropertyValue*>(inner));
+        return com::kSOk;
+    }
+    // A new empty value: zero bytes for records and fixed integer arrays, nothing for the others.
+    PropertyValue* EmptyValue() {
+        size_t bytes = 0;
+        if (category_ == kCategoryRecord || category_ == kCategoryInt) bytes = size_;
+        if (category_ == kCategoryFixedArray && base_ && base_->category_ == kCategoryInt) bytes = size_t(count_) * base_->size_;
+        return new PropertyValue(this, std::vector<uint8_t>(bytes, 0));
+    }
+
     // Strong references.
     HRESULT Initialize(const AUID& id, IAAFClassDef* referenced, const char16_t* name) override {
         if (!referenced || !name) return com::kEPointer;
@@ -513,6 +589,8 @@ private:
             return static_cast<IAAFTypeDefVariableArray*>(this);
         if (iid == kIidIAAFTypeDefStrongObjRef && category_ == kCategoryStrongObjRef)
             return static_cast<IAAFTypeDefStrongObjRef*>(this);
+        if (iid == kIidIAAFTypeDefSet && category_ == kCategorySet) return static_cast<IAAFTypeDefSet*>(this);
+        if (iid == kIidIAAFTypeDefIndirect && category_ == kCategoryIndirect) return static_cast<IAAFTypeDefIndirect*>(this);
         return nullptr;
     }
     // The value when it is one of this type's.
@@ -561,12 +639,138 @@ PropertyValue::PropertyValue(TypeDefinition* type, std::vector<uint8_t> bytes, I
     if (object_) object_->AddRef();
 }
 PropertyValue::~PropertyValue() {
+    for (PropertyValue* element : elements_) element->Release();
     type_->Release();
     if (object_) object_->Release();
 }
 HRESULT PropertyValue::GetType(IAAFTypeDef** type) {
     return Hand<IAAFTypeDef>(type_, type);
 }
+
+// Property values of an object by property, in the order they were first set.
+class PropertyStore {
+public:
+    // The class may come later through Bind (the dictionary's own class is made with it).
+    explicit PropertyStore(ClassDefinition* objectClass) { Bind(objectClass); }
+    void Bind(ClassDefinition* objectClass) {
+        if (!objectClass) return;
+        objectClass->AddRef();
+        if (class_) class_->Release();
+        class_ = objectClass;
+    }
+    PropertyStore(const PropertyStore&) = delete;
+    PropertyStore& operator=(const PropertyStore&) = delete;
+    ~PropertyStore() {
+        for (auto& [property, value] : values_) value->Release();
+        if (class_) class_->Release();
+    }
+    HRESULT IsPresent(IAAFPropertyDef* property, int32_t* present) {
+        if (!property || !present) return com::kEPointer;
+        if (!class_->Has(static_cast<PropertyDefinition*>(property))) return kEForeignProperty;
+        *present = Find(property) ? 1 : 0;
+        return com::kSOk;
+    }
+    HRESULT Get(IAAFPropertyDef* property, IAAFPropertyValue** value) {
+        if (!property || !value) return com::kEPointer;
+        *value = nullptr;
+        if (!class_->Has(static_cast<PropertyDefinition*>(property))) return kEForeignProperty;
+        return Hand<IAAFPropertyValue>(Find(property), value);
+    }
+    HRESULT Set(IAAFPropertyDef* property, IAAFPropertyValue* value) {
+        if (!property || !value) return com::kEPointer;
+        auto* definition = static_cast<PropertyDefinition*>(property);
+        if (!class_->Has(definition)) return kEForeignProperty;
+        auto* given = static_cast<PropertyValue*>(value);
+        if (static_cast<IAAFTypeDef*>(given->type_) != definition->Type()) return kEWrongType;
+        given->AddRef();
+        for (auto& [key, held] : values_) {
+            if (key != property) continue;
+            held->Release();
+            held = given;
+            return com::kSOk;
+        }
+        values_.emplace_back(property, given);
+        return com::kSOk;
+    }
+    HRESULT CreateOptional(IAAFPropertyDef* property, IAAFPropertyValue** value) {
+        if (!property || !value) return com::kEPointer;
+        *value = nullptr;
+        auto* definition = static_cast<PropertyDefinition*>(property);
+        if (!class_->Has(definition)) return kEForeignProperty;
+        *value = static_cast<TypeDefinition*>(definition->Type())->EmptyValue();
+        return com::kSOk;
+    }
+
+private:
+    PropertyValue* Find(IAAFPropertyDef* property) const {
+        for (const auto& [key, held] : values_)
+            if (key == property) return held;
+        return nullptr;
+    }
+    ClassDefinition* class_ = nullptr;
+    std::vector<std::pair<IAAFPropertyDef*, PropertyValue*>> values_;
+};
+
+// An object answering IAAFObject and the interfaces Others over one store.
+template <typename... Others> class StoredObject : public Object<IAAFObject, Others...> {
+public:
+    explicit StoredObject(ClassDefinition* objectClass) : store_(objectClass) {}
+    HRESULT IsPropertyPresent(IAAFPropertyDef* property, int32_t* present) override {
+        return store_.IsPresent(property, present);
+    }
+    HRESULT GetPropertyValue(IAAFPropertyDef* property, IAAFPropertyValue** value) override {
+        return store_.Get(property, value);
+    }
+    HRESULT SetPropertyValue(IAAFPropertyDef* property, IAAFPropertyValue* value) override {
+        return store_.Set(property, value);
+    }
+    HRESULT CreateOptionalPropertyValue(IAAFPropertyDef* property, IAAFPropertyValue** value) override {
+        return store_.CreateOptional(property, value);
+    }
+
+protected:
+    PropertyStore& Store() { return store_; }
+    void* FindObject(const com::GUID& iid) {
+        return iid == com::kIidIUnknown || iid == kIidIAAFObject ? static_cast<IAAFObject*>(this) : nullptr;
+    }
+
+private:
+    PropertyStore store_;
+};
+
+class InstanceObject final : public StoredObject<> {
+public:
+    using StoredObject::StoredObject;
+
+private:
+    void* Find(const com::GUID& iid) override { return FindObject(iid); }
+};
+
+class ContentStorageObject final : public StoredObject<IAAFContentStorage> {
+public:
+    using StoredObject::StoredObject;
+
+private:
+    void* Find(const com::GUID& iid) override {
+        return iid == kIidIAAFContentStorage ? static_cast<IAAFContentStorage*>(this) : FindObject(iid);
+    }
+};
+
+class HeaderObject final : public StoredObject<IAAFHeader> {
+public:
+    HeaderObject(ClassDefinition* headerClass, ClassDefinition* storageClass)
+        : StoredObject(headerClass), storage_(new ContentStorageObject(storageClass)) {}
+    HRESULT GetContentStorage(IAAFContentStorage** storage) override {
+        return Hand<IAAFContentStorage>(storage_, storage);
+    }
+
+private:
+    ~HeaderObject() override { storage_->Release(); }
+    void* Find(const com::GUID& iid) override {
+        return iid == kIidIAAFHeader ? static_cast<IAAFHeader*>(this) : FindObject(iid);
+    }
+    ContentStorageObject* storage_;
+};
 
 // A definition object of one of the six kinds (Role is its interface).
 template <typename Role> class DefinitionObject final : public Object<Role, IAAFDefObject> {
@@ -629,9 +833,26 @@ constexpr AUID TypeId(uint32_t data1) {
     return {data1, 0x0000, 0x0000, {0x06, 0x0E, 0x2B, 0x34, 0x01, 0x04, 0x01, 0x01}};
 }
 
-class Dictionary final : public Object<IAAFDictionary> {
+class Dictionary final : public StoredObject<IAAFDictionary> {
 public:
-    Dictionary() { Preload(); }
+    Dictionary() : StoredObject(nullptr) {
+        Preload();
+        Store().Bind(classes_.Find(ClassId(0x0101, 0x2200)));
+    }
+    HRESULT CreateInstance(const AUID& classId, const com::GUID& iid, IUnknown** object) override {
+        if (!object) return com::kEPointer;
+        *object = nullptr;
+        ClassDefinition* objectClass = classes_.Find(classId);
+        if (!objectClass) return kEUnknownClass;
+        auto* made = new InstanceObject(objectClass);
+        const HRESULT hr = made->QueryInterface(iid, reinterpret_cast<void**>(object));
+        made->Release();
+        return hr;
+    }
+    // A header of the model's Header class, holding a content storage.
+    HeaderObject* NewHeader() {
+        return new HeaderObject(classes_.Find(ClassId(0x0101, 0x2F00)), classes_.Find(ClassId(0x0101, 0x1800)));
+    }
     ~Dictionary() override {
         classes_.DetachAll();
         types_.DetachAll();
@@ -699,7 +920,8 @@ public:
 
 private:
     void* Find(const com::GUID& iid) override {
-        return iid == com::kIidIUnknown || iid == kIidIAAFDictionary ? static_cast<IAAFDictionary*>(this) : nullptr;
+        if (iid == com::kIidIUnknown || iid == kIidIAAFDictionary) return static_cast<IAAFDictionary*>(this);
+        return iid == kIidIAAFObject ? static_cast<IAAFObject*>(this) : nullptr;
     }
     ClassDefinition* Class(uint16_t data2, uint16_t data3, const char16_t* name, ClassDefinition* parent,
                            bool concrete) {
@@ -838,14 +1060,19 @@ class File final : public Object<IAAFFile> {
 public:
     explicit File(std::u16string name) : name_(std::move(name)) {}
     HRESULT GetDictionary(IAAFDictionary** dictionary) override { return Hand<IAAFDictionary>(dictionary_, dictionary); }
+    HRESULT GetHeader(IAAFHeader** header) override { return Hand<IAAFHeader>(header_, header); }
 
 private:
-    ~File() override { dictionary_->Release(); }
+    ~File() override {
+        header_->Release();
+        dictionary_->Release();
+    }
     void* Find(const com::GUID& iid) override {
         return iid == com::kIidIUnknown || iid == kIidIAAFFile ? static_cast<IAAFFile*>(this) : nullptr;
     }
     std::u16string name_;
     Dictionary* dictionary_ = new Dictionary();
+    HeaderObject* header_ = dictionary_->NewHeader();
 };
 
 } // namespace

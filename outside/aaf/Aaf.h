@@ -66,6 +66,8 @@ extern const com::GUID kIidIAAFTypeDefIndirect;
 extern const com::GUID kIidIAAFPropertyDef;
 extern const com::GUID kIidIAAFDictionary;
 extern const com::GUID kIidIAAFFile;
+extern const com::GUID kIidIAAFHeader;
+extern const com::GUID kIidIAAFContentStorage;
 
 // The names of a meta definition (classes, properties, types). Name lengths are in bytes and count
 // the terminating zero.
@@ -87,12 +89,28 @@ struct IAAFTypeDef : IUnknown {
 };
 struct IAAFClassDef;
 
-// An object of the file; no object is made here yet.
-struct IAAFObject : IUnknown {};
-
-// A value of one type, kept as that type's bytes (integers little-endian, records packed).
+// A value of one type, kept as that type's bytes (integers little-endian, records packed), or as the
+// list of its elements (sets and arrays of references).
 struct IAAFPropertyValue : IUnknown {
     virtual HRESULT GetType(IAAFTypeDef** type) = 0;
+};
+
+struct IAAFPropertyDef;
+
+// An object of the file: the values of the properties of its class and the class's ancestors.
+// kEForeignProperty for a property of another class, kEWrongType for a value of another type than
+// the property's, kENotFound for a property not present.
+struct IAAFObject : IUnknown {
+    virtual HRESULT IsPropertyPresent(IAAFPropertyDef* property, int32_t* present) = 0;
+    virtual HRESULT GetPropertyValue(IAAFPropertyDef* property, IAAFPropertyValue** value) = 0;
+    virtual HRESULT SetPropertyValue(IAAFPropertyDef* property, IAAFPropertyValue* value) = 0;
+    // A new empty value of the property's type (an empty set or array, a zero record), not yet set.
+    virtual HRESULT CreateOptionalPropertyValue(IAAFPropertyDef* property, IAAFPropertyValue** value) = 0;
+};
+
+struct IAAFContentStorage : IUnknown {};
+struct IAAFHeader : IUnknown {
+    virtual HRESULT GetContentStorage(IAAFContentStorage** storage) = 0;
 };
 
 // The calls below that take a value answer kEWrongType for a value of another type, and those that
@@ -150,8 +168,12 @@ struct IAAFTypeDefFixedArray : IUnknown {
     virtual HRESULT GetCount(uint32_t* count) = 0;
     virtual HRESULT CreateValueFromCArray(const void* data, uint32_t bytes, IAAFPropertyValue** value) = 0;
     virtual HRESULT GetCArray(IAAFPropertyValue* value, void* data, uint32_t bytes) = 0;
+    // kEBadIndex at or past the count.
+    virtual HRESULT SetElementValue(IAAFPropertyValue* array, uint32_t index, IAAFPropertyValue* element) = 0;
 };
 struct IAAFTypeDefVariableArray : IUnknown {
+    virtual HRESULT CreateEmptyValue(IAAFPropertyValue** value) = 0;
+    virtual HRESULT AppendElement(IAAFPropertyValue* array, IAAFPropertyValue* element) = 0;
     virtual HRESULT Initialize(const AUID& id, IAAFTypeDef* elementType, const char16_t* name) = 0;
     virtual HRESULT GetType(IAAFTypeDef** elementType) = 0;
     virtual HRESULT CreateValueFromCArray(const void* data, uint32_t bytes, IAAFPropertyValue** value) = 0;
@@ -159,12 +181,18 @@ struct IAAFTypeDefVariableArray : IUnknown {
     // The number of elements of a value.
     virtual HRESULT GetCount(IAAFPropertyValue* value, uint32_t* count) = 0;
 };
+struct IAAFTypeDefSet : IUnknown {
+    virtual HRESULT GetElementType(IAAFTypeDef** elementType) = 0;
+    virtual HRESULT AddElement(IAAFPropertyValue* set, IAAFPropertyValue* element) = 0;
+};
 struct IAAFTypeDefStrongObjRef : IUnknown {
     virtual HRESULT Initialize(const AUID& id, IAAFClassDef* referenced, const char16_t* name) = 0;
 };
 
 // A type whose values carry their actual type with them.
-struct IAAFTypeDefIndirect : IUnknown {};
+struct IAAFTypeDefIndirect : IUnknown {
+    virtual HRESULT CreateValueFromActualValue(IAAFPropertyValue* actual, IAAFPropertyValue** value) = 0;
+};
 
 struct IAAFPropertyDef : IUnknown {
     virtual HRESULT GetTypeDef(IAAFTypeDef** type) = 0;
@@ -201,6 +229,8 @@ struct IAAFTypeDefRecord : IUnknown {
     // The packed structure: 16 bytes for AUID, 32 for MobIDType, 8 for Rational and TimeStamp.
     virtual HRESULT CreateValueFromStruct(const void* data, uint32_t bytes, IAAFPropertyValue** value) = 0;
     virtual HRESULT GetStruct(IAAFPropertyValue* value, void* data, uint32_t bytes) = 0;
+    // Writes the member's bytes into the record; kEBadIndex for an index past the last member.
+    virtual HRESULT SetValue(IAAFPropertyValue* record, uint32_t index, IAAFPropertyValue* member) = 0;
 };
 
 // The six kinds of definition object; each answers IAAFDefObject.
@@ -248,6 +278,8 @@ struct IAAFDictionary : IUnknown {
     virtual HRESULT LookupClassDef(const AUID& id, IAAFClassDef** classDef) = 0;
     virtual HRESULT GetClassDefs(IEnumAAFClassDefs** classDefs) = 0;
     virtual HRESULT RegisterTypeDef(IAAFTypeDef* typeDef) = 0;
+    // A new object of a registered class; kEUnknownClass for another AUID.
+    virtual HRESULT CreateInstance(const AUID& classId, const com::GUID& iid, IUnknown** object) = 0;
     virtual HRESULT LookupTypeDef(const AUID& id, IAAFTypeDef** typeDef) = 0;
     virtual HRESULT GetTypeDefs(IEnumAAFTypeDefs** typeDefs) = 0;
     virtual HRESULT LookupDataDef(const AUID& id, IAAFDataDef** def) = 0;
@@ -266,6 +298,7 @@ struct IAAFDictionary : IUnknown {
 
 struct IAAFFile : IUnknown {
     virtual HRESULT GetDictionary(IAAFDictionary** dictionary) = 0;
+    virtual HRESULT GetHeader(IAAFHeader** header) = 0;
 };
 
 // The product identification a new file records; texts are 16-bit and zero-terminated.
