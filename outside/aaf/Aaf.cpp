@@ -404,8 +404,13 @@ public:
         const PropertyValue* own = Own(value);
         if (!count) return com::kEPointer;
         if (!own) return kEWrongType;
-        const size_t unit = category_ == kCategoryString ? 2 : std::max<uint32_t>(base_->size_, 1);
-        *count = uint32_t(own->bytes_.size() / unit);
+        if (category_ == kCategoryString) {
+            *count = uint32_t(own->bytes_.size() / 2);
+        } else if (base_ && base_->category_ == kCategoryInt) {
+            *count = uint32_t(own->bytes_.size() / std::max<uint32_t>(base_->size_, 1));
+        } else {
+            *count = uint32_t(own->elements_.size());
+        }
         return com::kSOk;
     }
     HRESULT CreateValueFromCArray(const void* data, uint32_t bytes, IAAFPropertyValue** value) override {
@@ -540,6 +545,7 @@ public:
         *value = new PropertyValue(this, inner->bytes_, static_cast<IAAFPropertyValue*>(inner));
         return com::kSOk;
     }
+    HRESULT GetActualValue(IAAFPropertyValue* value, IAAFPropertyValue** actual) override { return GetBaseValue(value, actual); }
     // A new empty value: zero bytes for records and fixed integer arrays, nothing for the others.
     PropertyValue* EmptyValue() {
         size_t bytes = 0;
@@ -1017,6 +1023,11 @@ private:
             weakTypes[i] = Type(TypeId(weak[i].data1), weak[i].name, kCategoryWeakObjRef);
             weakTypes[i]->SetReferenced(weak[i].referenced);
         }
+        TypeDefinition* strong = Type(TypeId(0x05020100), u"InterchangeObjectStrongReference", kCategoryStrongObjRef);
+        strong->SetReferenced(root);
+        Type(TypeId(0x05050100), u"InterchangeObjectStrongReferenceSet", kCategorySet)->SetBase(strong);
+        Type(TypeId(0x05060100), u"InterchangeObjectStrongReferenceVector", kCategoryVariableArray)->SetBase(strong);
+        Type(TypeId(0x04100300), u"Indirect", kCategoryIndirect);
         TypeDefinition* string = static_cast<TypeDefinition*>(types_.Find(TypeId(0x01100200)));
 
         // The properties of the meta definitions.

@@ -184,6 +184,7 @@ struct IAAFTypeDefVariableArray : IUnknown {
 struct IAAFTypeDefSet : IUnknown {
     virtual HRESULT GetElementType(IAAFTypeDef** elementType) = 0;
     virtual HRESULT AddElement(IAAFPropertyValue* set, IAAFPropertyValue* element) = 0;
+    virtual HRESULT GetCount(IAAFPropertyValue* set, uint32_t* count) = 0;
 };
 struct IAAFTypeDefStrongObjRef : IUnknown {
     virtual HRESULT Initialize(const AUID& id, IAAFClassDef* referenced, const char16_t* name) = 0;
@@ -192,6 +193,7 @@ struct IAAFTypeDefStrongObjRef : IUnknown {
 // A type whose values carry their actual type with them.
 struct IAAFTypeDefIndirect : IUnknown {
     virtual HRESULT CreateValueFromActualValue(IAAFPropertyValue* actual, IAAFPropertyValue** value) = 0;
+    virtual HRESULT GetActualValue(IAAFPropertyValue* value, IAAFPropertyValue** actual) = 0;
 };
 
 struct IAAFPropertyDef : IUnknown {

@@ -17,11 +17,6 @@ void writeComment(std::ostream& log, const char* what, const char16_t* name) {
     log << "-->";
 }
 
-// The child's value, or null when the child has no handler.
-aaf::IAAFPropertyValue* childValue(const aafElementFrame& child) {
-    return child.element ? child.element->value.get() : nullptr;
-}
-
 } // namespace
 
 aaf::AUID aafChildProperty(const aafElementFrame& child) {
@@ -75,7 +70,7 @@ void aafClassDefinitionElement::newitem(aafElementFrame& child) {
     aafHolder<aaf::IAAFDictionary> dictionary;
     aafCheck(file->GetDictionary(dictionary.out()));
     if (!child.element) return;
-    aaf::IAAFPropertyValue* got = childValue(child);
+    aaf::IAAFPropertyValue* got = aafChildValue(child);
     const aaf::AUID property = aafChildProperty(child);
     if (aafAuidEqual(property, kIdentification)) {
         identificationValue.attach(got);
@@ -130,7 +125,7 @@ void aafPropertyDefinitionElement::newitem(aafElementFrame& child) {
     aafHolder<aaf::IAAFDictionary> dictionary;
     aafCheck(file->GetDictionary(dictionary.out()));
     if (!child.element) return;
-    aaf::IAAFPropertyValue* got = childValue(child);
+    aaf::IAAFPropertyValue* got = aafChildValue(child);
     const aaf::AUID property = aafChildProperty(child);
     if (aafAuidEqual(property, kIdentification)) {
         identificationValue.attach(got);

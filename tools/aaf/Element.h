@@ -57,6 +57,12 @@ protected:
     void traceNewItem(const aafElementFrame& own, const char* className, const aafElementFrame& child);
 };
 
+// The value a child element's handler made for its parent (null when it made none); the child must
+// have a handler.
+inline aaf::IAAFPropertyValue* aafChildValue(const aafElementFrame& child) {
+    return child.element->value.get();
+}
+
 // Keeps every handler of one conversion alive until the conversion ends, since the frames and later
 // handlers point at them without owning them.
 class aafElementPool {

@@ -33,7 +33,7 @@ void aafTypeDefinitionElementBase::newitem(aafElementFrame& child) {
     aafHolder<aaf::IAAFDictionary> dictionary;
     aafCheck(file->GetDictionary(dictionary.out()));
     if (!child.element) return;
-    aaf::IAAFPropertyValue* got = child.element->value.get();
+    aaf::IAAFPropertyValue* got = aafChildValue(child);
     const aaf::AUID property = aafChildProperty(child);
     if (aafAuidEqual(property, aafId::kIdentification)) {
         identificationValue.attach(got);
