@@ -9,28 +9,49 @@
 
 namespace aaf {
 
-const com::GUID kIidIAAFObject = {0xB1A213AB, 0x1A7D, 0x11D2, {0xBF, 0x78, 0x00, 0x10, 0x4B, 0xC9, 0x15, 0x6D}};
-const com::GUID kIidIAAFMetaDefinition = {0xCEE32174, 0x0C10, 0x11D4, {0x80, 0x14, 0x00, 0x10, 0x4B, 0xC9, 0x15, 0x6D}};
-const com::GUID kIidIAAFClassDef = {0xDFBD6525, 0x1D81, 0x11D2, {0xBF, 0x96, 0x00, 0x60, 0x97, 0x11, 0x62, 0x12}};
-const com::GUID kIidIAAFDefObject = {0xDFBD6527, 0x1D81, 0x11D2, {0xBF, 0x96, 0x00, 0x60, 0x97, 0x11, 0x62, 0x12}};
-const com::GUID kIidIAAFTypeDef = {0xDFBD6523, 0x1D81, 0x11D2, {0xBF, 0x96, 0x00, 0x60, 0x97, 0x11, 0x62, 0x12}};
-const com::GUID kIidIAAFTypeDefInt = {0x809C8CA2, 0x9884, 0x11D2, {0x84, 0x1F, 0x00, 0x60, 0x08, 0x32, 0xAC, 0xB8}};
-const com::GUID kIidIAAFTypeDefRecord = {0x809C8CA6, 0x9884, 0x11D2, {0x84, 0x1F, 0x00, 0x60, 0x08, 0x32, 0xAC, 0xB8}};
-const com::GUID kIidIAAFTypeDefEnum = {0x307E9E64, 0xDCB2, 0x11D2, {0x84, 0x29, 0x00, 0x60, 0x08, 0x32, 0xAC, 0xB8}};
-const com::GUID kIidIAAFTypeDefVariableArray = {0x307E9E66, 0xDCB2, 0x11D2, {0x84, 0x29, 0x00, 0x60, 0x08, 0x32, 0xAC, 0xB8}};
-const com::GUID kIidIAAFTypeDefString = {0x307E9E68, 0xDCB2, 0x11D2, {0x84, 0x29, 0x00, 0x60, 0x08, 0x32, 0xAC, 0xB8}};
-const com::GUID kIidIAAFTypeDefRename = {0x307E9E6A, 0xDCB2, 0x11D2, {0x84, 0x29, 0x00, 0x60, 0x08, 0x32, 0xAC, 0xB8}};
-const com::GUID kIidIAAFTypeDefObjectRef = {0xC3274644, 0x9467, 0x11D2, {0x84, 0x1F, 0x00, 0x60, 0x08, 0x32, 0xAC, 0xB8}};
-const com::GUID kIidIAAFTypeDefFixedArray = {0xC3274646, 0x9467, 0x11D2, {0x84, 0x1F, 0x00, 0x60, 0x08, 0x32, 0xAC, 0xB8}};
-const com::GUID kIidIAAFTypeDefSet = {0x381E1F22, 0xE7BB, 0x11D2, {0x84, 0x2A, 0x00, 0x60, 0x08, 0x32, 0xAC, 0xB8}};
-const com::GUID kIidIAAFTypeDefStrongObjRef = {0x381E1F26, 0xE7BB, 0x11D2, {0x84, 0x2A, 0x00, 0x60, 0x08, 0x32, 0xAC, 0xB8}};
-const com::GUID kIidIAAFTypeDefExtEnum = {0xA5456F01, 0x0EF2, 0x11D3, {0x84, 0x2E, 0x00, 0x60, 0x08, 0x32, 0xAC, 0xB8}};
-const com::GUID kIidIAAFTypeDefIndirect = {0xFE717CA8, 0xF04C, 0x11D3, {0x80, 0x0B, 0x00, 0x10, 0x4B, 0xC9, 0x15, 0x6D}};
-const com::GUID kIidIAAFPropertyDef = {0x4A7A0001, 0xAAF0, 0x4000, {0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01}};
-const com::GUID kIidIAAFDictionary = {0x4A7A0001, 0xAAF0, 0x4000, {0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02}};
+const com::GUID kIidIAAFObject = {
+    0xB1A213AB, 0x1A7D, 0x11D2, {0xBF, 0x78, 0x00, 0x10, 0x4B, 0xC9, 0x15, 0x6D}};
+const com::GUID kIidIAAFMetaDefinition = {
+    0xCEE32174, 0x0C10, 0x11D4, {0x80, 0x14, 0x00, 0x10, 0x4B, 0xC9, 0x15, 0x6D}};
+const com::GUID kIidIAAFClassDef = {
+    0xDFBD6525, 0x1D81, 0x11D2, {0xBF, 0x96, 0x00, 0x60, 0x97, 0x11, 0x62, 0x12}};
+const com::GUID kIidIAAFDefObject = {
+    0xDFBD6527, 0x1D81, 0x11D2, {0xBF, 0x96, 0x00, 0x60, 0x97, 0x11, 0x62, 0x12}};
+const com::GUID kIidIAAFTypeDef = {
+    0xDFBD6523, 0x1D81, 0x11D2, {0xBF, 0x96, 0x00, 0x60, 0x97, 0x11, 0x62, 0x12}};
+const com::GUID kIidIAAFTypeDefInt = {
+    0x809C8CA2, 0x9884, 0x11D2, {0x84, 0x1F, 0x00, 0x60, 0x08, 0x32, 0xAC, 0xB8}};
+const com::GUID kIidIAAFTypeDefRecord = {
+    0x809C8CA6, 0x9884, 0x11D2, {0x84, 0x1F, 0x00, 0x60, 0x08, 0x32, 0xAC, 0xB8}};
+const com::GUID kIidIAAFTypeDefEnum = {
+    0x307E9E64, 0xDCB2, 0x11D2, {0x84, 0x29, 0x00, 0x60, 0x08, 0x32, 0xAC, 0xB8}};
+const com::GUID kIidIAAFTypeDefVariableArray = {
+    0x307E9E66, 0xDCB2, 0x11D2, {0x84, 0x29, 0x00, 0x60, 0x08, 0x32, 0xAC, 0xB8}};
+const com::GUID kIidIAAFTypeDefString = {
+    0x307E9E68, 0xDCB2, 0x11D2, {0x84, 0x29, 0x00, 0x60, 0x08, 0x32, 0xAC, 0xB8}};
+const com::GUID kIidIAAFTypeDefRename = {
+    0x307E9E6A, 0xDCB2, 0x11D2, {0x84, 0x29, 0x00, 0x60, 0x08, 0x32, 0xAC, 0xB8}};
+const com::GUID kIidIAAFTypeDefObjectRef = {
+    0xC3274644, 0x9467, 0x11D2, {0x84, 0x1F, 0x00, 0x60, 0x08, 0x32, 0xAC, 0xB8}};
+const com::GUID kIidIAAFTypeDefFixedArray = {
+    0xC3274646, 0x9467, 0x11D2, {0x84, 0x1F, 0x00, 0x60, 0x08, 0x32, 0xAC, 0xB8}};
+const com::GUID kIidIAAFTypeDefSet = {
+    0x381E1F22, 0xE7BB, 0x11D2, {0x84, 0x2A, 0x00, 0x60, 0x08, 0x32, 0xAC, 0xB8}};
+const com::GUID kIidIAAFTypeDefStrongObjRef = {
+    0x381E1F26, 0xE7BB, 0x11D2, {0x84, 0x2A, 0x00, 0x60, 0x08, 0x32, 0xAC, 0xB8}};
+const com::GUID kIidIAAFTypeDefExtEnum = {
+    0xA5456F01, 0x0EF2, 0x11D3, {0x84, 0x2E, 0x00, 0x60, 0x08, 0x32, 0xAC, 0xB8}};
+const com::GUID kIidIAAFTypeDefIndirect = {
+    0xFE717CA8, 0xF04C, 0x11D3, {0x80, 0x0B, 0x00, 0x10, 0x4B, 0xC9, 0x15, 0x6D}};
+const com::GUID kIidIAAFPropertyDef = {
+    0x4A7A0001, 0xAAF0, 0x4000, {0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01}};
+const com::GUID kIidIAAFDictionary = {
+    0x4A7A0001, 0xAAF0, 0x4000, {0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02}};
 const com::GUID kIidIAAFFile = {0x4A7A0001, 0xAAF0, 0x4000, {0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x03}};
-const com::GUID kIidIAAFHeader = {0x4A7A0001, 0xAAF0, 0x4000, {0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x04}};
-const com::GUID kIidIAAFContentStorage = {0x4A7A0001, 0xAAF0, 0x4000, {0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x05}};
+const com::GUID kIidIAAFHeader = {
+    0x4A7A0001, 0xAAF0, 0x4000, {0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x04}};
+const com::GUID kIidIAAFContentStorage = {
+    0x4A7A0001, 0xAAF0, 0x4000, {0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x05}};
 
 namespace {
 
@@ -138,7 +159,8 @@ public:
 private:
     ~PropertyDefinition() override { type_->Release(); }
     void* Find(const com::GUID& iid) override {
-        if (iid == com::kIidIUnknown || iid == kIidIAAFPropertyDef) return static_cast<IAAFPropertyDef*>(this);
+        if (iid == com::kIidIUnknown || iid == kIidIAAFPropertyDef)
+            return static_cast<IAAFPropertyDef*>(this);
         if (iid == kIidIAAFMetaDefinition) return static_cast<IAAFMetaDefinition*>(this);
         return nullptr;
     }
@@ -154,7 +176,8 @@ public:
     ClassDefinition(const AUID& id, const char16_t* name, ClassDefinition* parent, bool concrete) {
         (void)Initialize(id, parent, name, concrete);
     }
-    HRESULT Initialize(const AUID& id, IAAFClassDef* parent, const char16_t* name, int32_t isConcrete) override {
+    HRESULT Initialize(const AUID& id, IAAFClassDef* parent, const char16_t* name,
+                       int32_t isConcrete) override {
         if (!name) return com::kEPointer;
         if (initialized_) return kEAlreadyInitialized;
         initialized_ = true;
@@ -177,8 +200,9 @@ public:
             if (own->Id() == id) return Hand<IAAFPropertyDef>(own, property);
         return Hand<IAAFPropertyDef>(nullptr, property);
     }
-    HRESULT RegisterNewPropertyDef(const AUID& id, const char16_t* name, IAAFTypeDef* type, int32_t isOptional,
-                                   int32_t isUniqueIdentifier, IAAFPropertyDef** property) override {
+    HRESULT RegisterNewPropertyDef(const AUID& id, const char16_t* name, IAAFTypeDef* type,
+                                   int32_t isOptional, int32_t isUniqueIdentifier,
+                                   IAAFPropertyDef** property) override {
         if (registered_) return kERegistered;
         return AddProperty(id, name, type, isOptional != 0, isUniqueIdentifier != 0, property);
     }
@@ -259,11 +283,11 @@ private:
 };
 
 // A type of any category; it answers the interface of its category only.
-class TypeDefinition final : public Object<IAAFTypeDef, IAAFMetaDefinition, IAAFTypeDefRecord, IAAFTypeDefInt,
-                                           IAAFTypeDefEnum, IAAFTypeDefExtEnum, IAAFTypeDefString,
-                                           IAAFTypeDefObjectRef, IAAFTypeDefRename, IAAFTypeDefFixedArray,
-                                           IAAFTypeDefVariableArray, IAAFTypeDefStrongObjRef, IAAFTypeDefSet,
-                                           IAAFTypeDefIndirect> {
+class TypeDefinition final
+    : public Object<IAAFTypeDef, IAAFMetaDefinition, IAAFTypeDefRecord, IAAFTypeDefInt, IAAFTypeDefEnum,
+                    IAAFTypeDefExtEnum, IAAFTypeDefString, IAAFTypeDefObjectRef, IAAFTypeDefRename,
+                    IAAFTypeDefFixedArray, IAAFTypeDefVariableArray, IAAFTypeDefStrongObjRef, IAAFTypeDefSet,
+                    IAAFTypeDefIndirect> {
 public:
     struct Member {
         std::u16string name;
@@ -276,13 +300,15 @@ public:
     };
     // size: bytes of an integer or packed record; base: the element type of an enumeration or the
     // base of a rename; referenced: the class an object reference refers to.
-    TypeDefinition(const AUID& id, const char16_t* name, int32_t category, uint32_t size = 0, bool isSigned = false)
+    TypeDefinition(const AUID& id, const char16_t* name, int32_t category, uint32_t size = 0,
+                   bool isSigned = false)
         : category_(category), size_(size), signed_(isSigned) {
         named_.id = id;
         named_.name = name;
     }
     // A type made by CreateMetaInstance, of a category, waiting for its Initialize.
-    explicit TypeDefinition(int32_t category) : category_(category), size_(0), signed_(false), initialized_(false) {}
+    explicit TypeDefinition(int32_t category)
+        : category_(category), size_(0), signed_(false), initialized_(false) {}
     bool Initialized() const { return initialized_; }
     void AddMember(const char16_t* name, TypeDefinition* type) {
         type->AddRef();
@@ -328,7 +354,9 @@ public:
     HRESULT CreateValueFromStruct(const void* data, uint32_t bytes, IAAFPropertyValue** value) override {
         return MakeBytes(data, bytes, value);
     }
-    HRESULT GetStruct(IAAFPropertyValue* value, void* data, uint32_t bytes) override { return ReadBytes(value, data, bytes); }
+    HRESULT GetStruct(IAAFPropertyValue* value, void* data, uint32_t bytes) override {
+        return ReadBytes(value, data, bytes);
+    }
 
     // Integers.
     HRESULT GetSize(uint32_t* bytes) override {
@@ -344,8 +372,8 @@ public:
     }
 
     // Enumerations, plain and extendible.
-    HRESULT Initialize(const AUID& id, IAAFTypeDef* elementType, const int64_t* values, const char16_t* const* names,
-                       uint32_t count, const char16_t* typeName) override {
+    HRESULT Initialize(const AUID& id, IAAFTypeDef* elementType, const int64_t* values,
+                       const char16_t* const* names, uint32_t count, const char16_t* typeName) override {
         if (!elementType || !typeName || (count && (!values || !names))) return com::kEPointer;
         if (initialized_) return kEAlreadyInitialized;
         auto* element = static_cast<TypeDefinition*>(elementType);
@@ -369,7 +397,8 @@ public:
             if (category_ == kCategoryExtEnum) {
                 bytes = PackAuid(e.id);
             } else {
-                for (uint32_t i = 0; i < base_->size_; ++i) bytes.push_back(uint8_t(uint64_t(e.value) >> (8 * i)));
+                for (uint32_t i = 0; i < base_->size_; ++i)
+                    bytes.push_back(uint8_t(uint64_t(e.value) >> (8 * i)));
             }
             *value = new PropertyValue(this, std::move(bytes));
             return com::kSOk;
@@ -395,7 +424,8 @@ public:
         if (bytes % 2) return kEWrongType;
         std::vector<uint8_t> kept;
         const auto* units = static_cast<const uint8_t*>(text);
-        for (uint32_t i = 0; i + 1 < bytes && (units[i] || units[i + 1]); i += 2) kept.insert(kept.end(), {units[i], units[i + 1]});
+        for (uint32_t i = 0; i + 1 < bytes && (units[i] || units[i + 1]); i += 2)
+            kept.insert(kept.end(), {units[i], units[i + 1]});
         *value = new PropertyValue(this, std::move(kept));
         return com::kSOk;
     }
@@ -419,12 +449,16 @@ public:
         if (!data && bytes) return com::kEPointer;
         if (base_->category_ != kCategoryInt) return kEWrongType;
         const uint32_t size = base_->size_;
-        if (bytes % size || (category_ == kCategoryFixedArray && bytes != uint64_t(count_) * size)) return kEWrongType;
+        if (bytes % size || (category_ == kCategoryFixedArray && bytes != uint64_t(count_) * size))
+            return kEWrongType;
         const auto* from = static_cast<const uint8_t*>(data);
-        *value = new PropertyValue(this, bytes ? std::vector<uint8_t>(from, from + bytes) : std::vector<uint8_t>{});
+        *value = new PropertyValue(this,
+                                   bytes ? std::vector<uint8_t>(from, from + bytes) : std::vector<uint8_t>{});
         return com::kSOk;
     }
-    HRESULT GetCArray(IAAFPropertyValue* value, void* data, uint32_t bytes) override { return ReadBytes(value, data, bytes); }
+    HRESULT GetCArray(IAAFPropertyValue* value, void* data, uint32_t bytes) override {
+        return ReadBytes(value, data, bytes);
+    }
     HRESULT GetElements(IAAFPropertyValue* value, void* text, uint32_t bytes) override {
         const PropertyValue* own = Own(value);
         if (!text) return com::kEPointer;
@@ -435,7 +469,9 @@ public:
     }
 
     // Object references.
-    HRESULT GetObjectType(IAAFClassDef** referenced) override { return Hand<IAAFClassDef>(referenced_, referenced); }
+    HRESULT GetObjectType(IAAFClassDef** referenced) override {
+        return Hand<IAAFClassDef>(referenced_, referenced);
+    }
     HRESULT CreateValue(IUnknown* object, IAAFPropertyValue** value) override {
         if (!object || !value) return com::kEPointer;
         *value = new PropertyValue(this, {}, object);
@@ -469,7 +505,8 @@ public:
     }
 
     // Arrays: the element type is kept as the base.
-    HRESULT Initialize(const AUID& id, IAAFTypeDef* elementType, uint32_t count, const char16_t* name) override {
+    HRESULT Initialize(const AUID& id, IAAFTypeDef* elementType, uint32_t count,
+                       const char16_t* name) override {
         const HRESULT hr = Initialize(id, elementType, name);
         if (hr >= 0) count_ = count;
         return hr;
@@ -513,11 +550,14 @@ public:
         if (!own || !item || item->type_ != base_) return kEWrongType;
         if (index >= count_) return kEBadIndex;
         if (base_->category_ != kCategoryInt) return kEWrongType;
-        std::copy(item->bytes_.begin(), item->bytes_.end(), own->bytes_.begin() + size_t(index) * base_->size_);
+        std::copy(item->bytes_.begin(), item->bytes_.end(),
+                  own->bytes_.begin() + size_t(index) * base_->size_);
         return com::kSOk;
     }
     // Sets.
-    HRESULT GetElementType(IAAFTypeDef** elementType) override { return Hand<IAAFTypeDef>(base_, elementType); }
+    HRESULT GetElementType(IAAFTypeDef** elementType) override {
+        return Hand<IAAFTypeDef>(base_, elementType);
+    }
     HRESULT AddElement(IAAFPropertyValue* set, IAAFPropertyValue* element) override {
         PropertyValue* own = Own(set);
         auto* item = static_cast<PropertyValue*>(element);
@@ -534,7 +574,8 @@ public:
         if (index >= members_.size()) return kEBadIndex;
         size_t offset = 0;
         for (uint32_t i = 0; i < index; ++i) offset += members_[i].type->size_;
-        if (item->type_ != members_[index].type || offset + item->bytes_.size() > own->bytes_.size()) return kEWrongType;
+        if (item->type_ != members_[index].type || offset + item->bytes_.size() > own->bytes_.size())
+            return kEWrongType;
         std::copy(item->bytes_.begin(), item->bytes_.end(), own->bytes_.begin() + offset);
         return com::kSOk;
     }
@@ -545,12 +586,15 @@ public:
         *value = new PropertyValue(this, inner->bytes_, static_cast<IAAFPropertyValue*>(inner));
         return com::kSOk;
     }
-    HRESULT GetActualValue(IAAFPropertyValue* value, IAAFPropertyValue** actual) override { return GetBaseValue(value, actual); }
+    HRESULT GetActualValue(IAAFPropertyValue* value, IAAFPropertyValue** actual) override {
+        return GetBaseValue(value, actual);
+    }
     // A new empty value: zero bytes for records and fixed integer arrays, nothing for the others.
     PropertyValue* EmptyValue() {
         size_t bytes = 0;
         if (category_ == kCategoryRecord || category_ == kCategoryInt) bytes = size_;
-        if (category_ == kCategoryFixedArray && base_ && base_->category_ == kCategoryInt) bytes = size_t(count_) * base_->size_;
+        if (category_ == kCategoryFixedArray && base_ && base_->category_ == kCategoryInt)
+            bytes = size_t(count_) * base_->size_;
         return new PropertyValue(this, std::vector<uint8_t>(bytes, 0));
     }
 
@@ -582,13 +626,18 @@ private:
         if (iid == com::kIidIUnknown || iid == kIidIAAFTypeDef) return static_cast<IAAFTypeDef*>(this);
         if (iid == kIidIAAFMetaDefinition) return static_cast<IAAFMetaDefinition*>(this);
         const bool reference = category_ == kCategoryStrongObjRef || category_ == kCategoryWeakObjRef;
-        if (iid == kIidIAAFTypeDefRecord && category_ == kCategoryRecord) return static_cast<IAAFTypeDefRecord*>(this);
+        if (iid == kIidIAAFTypeDefRecord && category_ == kCategoryRecord)
+            return static_cast<IAAFTypeDefRecord*>(this);
         if (iid == kIidIAAFTypeDefInt && category_ == kCategoryInt) return static_cast<IAAFTypeDefInt*>(this);
-        if (iid == kIidIAAFTypeDefEnum && category_ == kCategoryEnum) return static_cast<IAAFTypeDefEnum*>(this);
-        if (iid == kIidIAAFTypeDefExtEnum && category_ == kCategoryExtEnum) return static_cast<IAAFTypeDefExtEnum*>(this);
-        if (iid == kIidIAAFTypeDefString && category_ == kCategoryString) return static_cast<IAAFTypeDefString*>(this);
+        if (iid == kIidIAAFTypeDefEnum && category_ == kCategoryEnum)
+            return static_cast<IAAFTypeDefEnum*>(this);
+        if (iid == kIidIAAFTypeDefExtEnum && category_ == kCategoryExtEnum)
+            return static_cast<IAAFTypeDefExtEnum*>(this);
+        if (iid == kIidIAAFTypeDefString && category_ == kCategoryString)
+            return static_cast<IAAFTypeDefString*>(this);
         if (iid == kIidIAAFTypeDefObjectRef && reference) return static_cast<IAAFTypeDefObjectRef*>(this);
-        if (iid == kIidIAAFTypeDefRename && category_ == kCategoryRename) return static_cast<IAAFTypeDefRename*>(this);
+        if (iid == kIidIAAFTypeDefRename && category_ == kCategoryRename)
+            return static_cast<IAAFTypeDefRename*>(this);
         if (iid == kIidIAAFTypeDefFixedArray && category_ == kCategoryFixedArray)
             return static_cast<IAAFTypeDefFixedArray*>(this);
         if (iid == kIidIAAFTypeDefVariableArray && category_ == kCategoryVariableArray)
@@ -596,7 +645,8 @@ private:
         if (iid == kIidIAAFTypeDefStrongObjRef && category_ == kCategoryStrongObjRef)
             return static_cast<IAAFTypeDefStrongObjRef*>(this);
         if (iid == kIidIAAFTypeDefSet && category_ == kCategorySet) return static_cast<IAAFTypeDefSet*>(this);
-        if (iid == kIidIAAFTypeDefIndirect && category_ == kCategoryIndirect) return static_cast<IAAFTypeDefIndirect*>(this);
+        if (iid == kIidIAAFTypeDefIndirect && category_ == kCategoryIndirect)
+            return static_cast<IAAFTypeDefIndirect*>(this);
         return nullptr;
     }
     // The value when it is one of this type's.
@@ -857,7 +907,8 @@ public:
     }
     // A header of the model's Header class, holding a content storage.
     HeaderObject* NewHeader() {
-        return new HeaderObject(classes_.Find(ClassId(0x0101, 0x2F00)), classes_.Find(ClassId(0x0101, 0x1800)));
+        return new HeaderObject(classes_.Find(ClassId(0x0101, 0x2F00)),
+                                classes_.Find(ClassId(0x0101, 0x1800)));
     }
     ~Dictionary() override {
         classes_.DetachAll();
@@ -905,24 +956,36 @@ public:
         types_.Adopt(made);
         return com::kSOk;
     }
-    HRESULT LookupClassDef(const AUID& id, IAAFClassDef** classDef) override { return classes_.Lookup(id, classDef); }
+    HRESULT LookupClassDef(const AUID& id, IAAFClassDef** classDef) override {
+        return classes_.Lookup(id, classDef);
+    }
     HRESULT GetClassDefs(IEnumAAFClassDefs** defs) override { return classes_.Enumerate(defs); }
-    HRESULT LookupTypeDef(const AUID& id, IAAFTypeDef** typeDef) override { return types_.Lookup(id, typeDef); }
+    HRESULT LookupTypeDef(const AUID& id, IAAFTypeDef** typeDef) override {
+        return types_.Lookup(id, typeDef);
+    }
     HRESULT GetTypeDefs(IEnumAAFTypeDefs** defs) override { return types_.Enumerate(defs); }
     HRESULT LookupDataDef(const AUID& id, IAAFDataDef** def) override { return data_.Lookup(id, def); }
     HRESULT GetDataDefs(IEnumAAFDataDefs** defs) override { return data_.Enumerate(defs); }
     HRESULT LookupCodecDef(const AUID& id, IAAFCodecDef** def) override { return codecs_.Lookup(id, def); }
     HRESULT GetCodecDefs(IEnumAAFCodecDefs** defs) override { return codecs_.Enumerate(defs); }
-    HRESULT LookupContainerDef(const AUID& id, IAAFContainerDef** def) override { return containers_.Lookup(id, def); }
+    HRESULT LookupContainerDef(const AUID& id, IAAFContainerDef** def) override {
+        return containers_.Lookup(id, def);
+    }
     HRESULT GetContainerDefs(IEnumAAFContainerDefs** defs) override { return containers_.Enumerate(defs); }
-    HRESULT LookupOperationDef(const AUID& id, IAAFOperationDef** def) override { return operations_.Lookup(id, def); }
+    HRESULT LookupOperationDef(const AUID& id, IAAFOperationDef** def) override {
+        return operations_.Lookup(id, def);
+    }
     HRESULT GetOperationDefs(IEnumAAFOperationDefs** defs) override { return operations_.Enumerate(defs); }
-    HRESULT LookupParameterDef(const AUID& id, IAAFParameterDef** def) override { return parameters_.Lookup(id, def); }
+    HRESULT LookupParameterDef(const AUID& id, IAAFParameterDef** def) override {
+        return parameters_.Lookup(id, def);
+    }
     HRESULT GetParameterDefs(IEnumAAFParameterDefs** defs) override { return parameters_.Enumerate(defs); }
     HRESULT LookupInterpolationDef(const AUID& id, IAAFInterpolationDef** def) override {
         return interpolations_.Lookup(id, def);
     }
-    HRESULT GetInterpolationDefs(IEnumAAFInterpolationDefs** defs) override { return interpolations_.Enumerate(defs); }
+    HRESULT GetInterpolationDefs(IEnumAAFInterpolationDefs** defs) override {
+        return interpolations_.Enumerate(defs);
+    }
 
 private:
     void* Find(const com::GUID& iid) override {
@@ -981,7 +1044,8 @@ private:
         auid->AddMember(u"Data3", int16);
         auid->AddMember(u"Data4", uint8);
         TypeDefinition* mob = Type(TypeId(0x01030200), u"MobIDType", kCategoryRecord, 32);
-        for (const char16_t* member : {u"SMPTELabel", u"length", u"instanceHigh", u"instanceMid", u"instanceLow"})
+        for (const char16_t* member :
+             {u"SMPTELabel", u"length", u"instanceHigh", u"instanceMid", u"instanceLow"})
             mob->AddMember(member, uint8);
         mob->AddMember(u"material", auid);
         TypeDefinition* rational = Type(TypeId(0x03010100), u"Rational", kCategoryRecord, 8);
@@ -1004,7 +1068,8 @@ private:
         fade->AddEnumerator(u"Linear Amp", 1);
         fade->AddEnumerator(u"Linear Power", -2);
         TypeDefinition* usage = Type(TypeId(0x02010200), u"UsageType", kCategoryExtEnum, 16);
-        usage->AddEnumerator(u"Usage_SubClip", 0, {0x0D010102, 0x0101, 0x0100, {0x06, 0x0E, 0x2B, 0x34, 0x04, 0x01, 0x01, 0x05}});
+        usage->AddEnumerator(u"Usage_SubClip", 0,
+                             {0x0D010102, 0x0101, 0x0100, {0x06, 0x0E, 0x2B, 0x34, 0x04, 0x01, 0x01, 0x05}});
         TypeDefinition* position = Type(TypeId(0x01012001), u"PositionType", kCategoryRename);
         position->SetBase(int64);
         const struct {
@@ -1023,10 +1088,12 @@ private:
             weakTypes[i] = Type(TypeId(weak[i].data1), weak[i].name, kCategoryWeakObjRef);
             weakTypes[i]->SetReferenced(weak[i].referenced);
         }
-        TypeDefinition* strong = Type(TypeId(0x05020100), u"InterchangeObjectStrongReference", kCategoryStrongObjRef);
+        TypeDefinition* strong =
+            Type(TypeId(0x05020100), u"InterchangeObjectStrongReference", kCategoryStrongObjRef);
         strong->SetReferenced(root);
         Type(TypeId(0x05050100), u"InterchangeObjectStrongReferenceSet", kCategorySet)->SetBase(strong);
-        Type(TypeId(0x05060100), u"InterchangeObjectStrongReferenceVector", kCategoryVariableArray)->SetBase(strong);
+        Type(TypeId(0x05060100), u"InterchangeObjectStrongReferenceVector", kCategoryVariableArray)
+            ->SetBase(strong);
         Type(TypeId(0x04100300), u"Indirect", kCategoryIndirect);
         TypeDefinition* string = static_cast<TypeDefinition*>(types_.Find(TypeId(0x01100200)));
 
@@ -1046,8 +1113,10 @@ private:
         auto* fixed = classes_.Find(ClassId(0x0208, 0x0000));
         fixed->Preload(Property(0x06010107, 0x0C00, 0x02), u"ElementType", weakTypes[1]);
         fixed->Preload(Property(0x03010203, 0x0300, 0x02), u"ElementCount", uint32);
-        classes_.Find(ClassId(0x0209, 0x0000))->Preload(Property(0x06010107, 0x0D00, 0x02), u"ElementType", weakTypes[1]);
-        classes_.Find(ClassId(0x020E, 0x0000))->Preload(Property(0x06010107, 0x1200, 0x02), u"RenamedType", weakTypes[1]);
+        classes_.Find(ClassId(0x0209, 0x0000))
+            ->Preload(Property(0x06010107, 0x0D00, 0x02), u"ElementType", weakTypes[1]);
+        classes_.Find(ClassId(0x020E, 0x0000))
+            ->Preload(Property(0x06010107, 0x1200, 0x02), u"RenamedType", weakTypes[1]);
         classes_.Find(ClassId(0x0205, 0x0000))
             ->Preload(Property(0x06010107, 0x0900, 0x02), u"ReferencedType", weakTypes[0]);
 
@@ -1070,7 +1139,9 @@ private:
 class File final : public Object<IAAFFile> {
 public:
     explicit File(std::u16string name) : name_(std::move(name)) {}
-    HRESULT GetDictionary(IAAFDictionary** dictionary) override { return Hand<IAAFDictionary>(dictionary_, dictionary); }
+    HRESULT GetDictionary(IAAFDictionary** dictionary) override {
+        return Hand<IAAFDictionary>(dictionary_, dictionary);
+    }
     HRESULT GetHeader(IAAFHeader** header) override { return Hand<IAAFHeader>(header_, header); }
 
 private:

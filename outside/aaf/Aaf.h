@@ -19,12 +19,12 @@ inline constexpr HRESULT kEUnknownClass = int32_t(0x80AA0003);    // a class AUI
 inline constexpr HRESULT kEForeignProperty = int32_t(0x80AA0004); // a property the class does not have
 inline constexpr HRESULT kEWrongType = int32_t(0x80AA0005);       // a value of another type
 inline constexpr HRESULT kEUnknownEnumerator = int32_t(0x80AA0006);
-inline constexpr HRESULT kEBadIndex = int32_t(0x80AA0007);        // a member or array index past the end
-inline constexpr HRESULT kESmallBuffer = int32_t(0x80AA0008);     // a name buffer shorter than the name
+inline constexpr HRESULT kEBadIndex = int32_t(0x80AA0007);    // a member or array index past the end
+inline constexpr HRESULT kESmallBuffer = int32_t(0x80AA0008); // a name buffer shorter than the name
 inline constexpr HRESULT kEAlreadyInitialized = int32_t(0x80AA0009);
-inline constexpr HRESULT kEDuplicate = int32_t(0x80AA000A);       // registering an AUID already known
-inline constexpr HRESULT kENotInitialized = int32_t(0x80AA000B);  // registering a definition never initialised
-inline constexpr HRESULT kERegistered = int32_t(0x80AA000C);      // a new mandatory property on a registered class
+inline constexpr HRESULT kEDuplicate = int32_t(0x80AA000A);      // registering an AUID already known
+inline constexpr HRESULT kENotInitialized = int32_t(0x80AA000B); // registering a definition never initialised
+inline constexpr HRESULT kERegistered = int32_t(0x80AA000C); // a new mandatory property on a registered class
 
 // Type categories, in the numbering the converter switches on.
 inline constexpr int32_t kCategoryInt = 1;
@@ -163,7 +163,8 @@ struct IAAFTypeDefRename : IUnknown {
 // Arrays of integers keep their elements' bytes in order: CreateValueFromCArray takes a whole number
 // of elements (the fixed array exactly its count), GetCArray gives them back.
 struct IAAFTypeDefFixedArray : IUnknown {
-    virtual HRESULT Initialize(const AUID& id, IAAFTypeDef* elementType, uint32_t count, const char16_t* name) = 0;
+    virtual HRESULT Initialize(const AUID& id, IAAFTypeDef* elementType, uint32_t count,
+                               const char16_t* name) = 0;
     virtual HRESULT GetType(IAAFTypeDef** elementType) = 0;
     virtual HRESULT GetCount(uint32_t* count) = 0;
     virtual HRESULT CreateValueFromCArray(const void* data, uint32_t bytes, IAAFPropertyValue** value) = 0;

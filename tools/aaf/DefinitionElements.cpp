@@ -33,7 +33,8 @@ aaf::AUID aafReadAuidValue(const aafElementFrame& child, aaf::IAAFPropertyValue*
     uint8_t bytes[16] = {};
     aafCheck(record->GetStruct(value, bytes, 16));
     aaf::AUID id;
-    id.data1 = uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
+    id.data1 =
+        uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
     id.data2 = uint16_t(bytes[4] | bytes[5] << 8);
     id.data3 = uint16_t(bytes[6] | bytes[7] << 8);
     for (int i = 0; i < 8; ++i) id.data4[i] = bytes[8 + i];
@@ -59,7 +60,8 @@ int32_t aafReadEnumValue(const aafElementFrame& child, aaf::IAAFPropertyValue* v
     return int32_t(uint32_t(uint64_t(integer)));
 }
 
-aafClassDefinitionElement::aafClassDefinitionElement(aafElementFrame* frame_, const xercesc::Locator* locator_,
+aafClassDefinitionElement::aafClassDefinitionElement(aafElementFrame* frame_,
+                                                     const xercesc::Locator* locator_,
                                                      aafHolder<aaf::IAAFFile> file_, std::ostream* logStream)
     : aafElement(frame_, locator_, std::move(file_), logStream) {}
 
@@ -81,7 +83,8 @@ void aafClassDefinitionElement::newitem(aafElementFrame& child) {
         aafCheck(parentValue->GetType(type.out()));
         aafHolder<aaf::IAAFTypeDefObjectRef> reference;
         aafQuery(type.get(), aaf::kIidIAAFTypeDefObjectRef, reference);
-        aafCheck(reference->GetObject(got, aaf::kIidIAAFClassDef, reinterpret_cast<aaf::IUnknown**>(parentClass.out())));
+        aafCheck(reference->GetObject(got, aaf::kIidIAAFClassDef,
+                                      reinterpret_cast<aaf::IUnknown**>(parentClass.out())));
     } else if (aafAuidEqual(property, kName)) {
         nameValue.attach(got);
         className = aafReadStringValue(child, got);
@@ -113,8 +116,10 @@ void aafClassDefinitionElement::end(aafElementFrame&) {
     if (definedClass && !redefined) aafCheck(dictionary->RegisterClassDef(definedClass.get()));
 }
 
-aafPropertyDefinitionElement::aafPropertyDefinitionElement(aafElementFrame* frame_, const xercesc::Locator* locator_,
-                                                           aafHolder<aaf::IAAFFile> file_, std::ostream* logStream)
+aafPropertyDefinitionElement::aafPropertyDefinitionElement(aafElementFrame* frame_,
+                                                           const xercesc::Locator* locator_,
+                                                           aafHolder<aaf::IAAFFile> file_,
+                                                           std::ostream* logStream)
     : aafElement(frame_, locator_, std::move(file_), logStream) {}
 
 void aafPropertyDefinitionElement::begin(aafElementFrame&) {}
@@ -157,7 +162,8 @@ void aafPropertyDefinitionElement::newitem(aafElementFrame& child) {
                 aafQuery(deleted.get(), aaf::kIidIAAFTypeDefEnum, enumeration);
                 const int64_t values[1] = {0};
                 const char16_t* const names[1] = {u"NULL"};
-                aafCheck(enumeration->Initialize(kDeletedType, uint8.get(), values, names, 1, u"DeletedType"));
+                aafCheck(
+                    enumeration->Initialize(kDeletedType, uint8.get(), values, names, 1, u"DeletedType"));
                 aafCheck(dictionary->RegisterTypeDef(deleted.get()));
             }
             aafCheck(dictionary->CreateMetaInstance(kRenameTypeClass, aaf::kIidIAAFTypeDef,
@@ -171,7 +177,8 @@ void aafPropertyDefinitionElement::newitem(aafElementFrame& child) {
     if (done || !identificationValue || !nameValue || !typeValue || !optionalValue || !uniqueValue) return;
     done = true;
     // The ClassDefinition element around the Properties element around this one.
-    aafElementFrame* classFrame = child.parent && child.parent->parent ? child.parent->parent->parent : nullptr;
+    aafElementFrame* classFrame =
+        child.parent && child.parent->parent ? child.parent->parent->parent : nullptr;
     if (!classFrame || !classFrame->element) throw aafHolderError("_rep");
     aafHolder<aaf::IAAFClassDef> owner;
     owner.attach(classFrame->element->definedClass.get());
@@ -181,7 +188,8 @@ void aafPropertyDefinitionElement::newitem(aafElementFrame& child) {
     } else if (classFrame->element->redefined) {
         if (!optional) raise(u"Internal Error: Mandatory Property on pre-defined Class");
         aafHolder<aaf::IAAFPropertyDef> made;
-        aafCheck(owner->RegisterOptionalPropertyDef(propertyId, propertyName.get(), propertyType.get(), made.out()));
+        aafCheck(owner->RegisterOptionalPropertyDef(propertyId, propertyName.get(), propertyType.get(),
+                                                    made.out()));
         writeComment(log, "optional ", propertyName.get());
     } else {
         aafHolder<aaf::IAAFPropertyDef> made;

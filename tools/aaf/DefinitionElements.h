@@ -8,8 +8,8 @@
 
 class aafClassDefinitionElement : public aafElement {
 public:
-    aafClassDefinitionElement(aafElementFrame* frame, const xercesc::Locator* locator, aafHolder<aaf::IAAFFile> file,
-                              std::ostream* logStream);
+    aafClassDefinitionElement(aafElementFrame* frame, const xercesc::Locator* locator,
+                              aafHolder<aaf::IAAFFile> file, std::ostream* logStream);
     void begin(aafElementFrame& frame) override;
     void parse(aafElementFrame& frame, int32_t typeCategory, const std::u16string& text) override;
     // Keeps Identification, ParentClass, Name and IsConcrete; with all four, looks the class up and

@@ -13,9 +13,10 @@ bool aafAuidEqual(const aaf::AUID& a, const aaf::AUID& b) {
     return true;
 }
 
-aafElement::aafElement(aafElementFrame* frame_, const xercesc::Locator* locator_, aafHolder<aaf::IAAFFile> file_,
-                       std::ostream* logStream)
-    : frame(frame_), locator(locator_), file(std::move(file_)), log(logStream ? logStream->rdbuf() : nullptr) {
+aafElement::aafElement(aafElementFrame* frame_, const xercesc::Locator* locator_,
+                       aafHolder<aaf::IAAFFile> file_, std::ostream* logStream)
+    : frame(frame_), locator(locator_), file(std::move(file_)),
+      log(logStream ? logStream->rdbuf() : nullptr) {
     if (logStream) {
         log.copyfmt(*logStream);
         log.clear(logStream->rdstate());
@@ -46,7 +47,8 @@ void aafElement::trace(const aafElementFrame& own, const char* className, const 
     log << suffix;
 }
 
-void aafElement::traceNewItem(const aafElementFrame& own, const char* className, const aafElementFrame& child) {
+void aafElement::traceNewItem(const aafElementFrame& own, const char* className,
+                              const aafElementFrame& child) {
     log << xmlIndent(uint32_t(own.depth)) << className << '(';
     xmlEscape(log, own.name.text());
     log << ")::newitem(";

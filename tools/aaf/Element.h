@@ -13,7 +13,6 @@
 #include <utility>
 #include <vector>
 
-
 // Equal when the first field, both 16-bit fields and all eight last bytes are.
 bool aafAuidEqual(const aaf::AUID& a, const aaf::AUID& b);
 

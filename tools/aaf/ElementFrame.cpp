@@ -7,8 +7,8 @@ namespace {
 
 // One row per kind, in the order of their values.
 constexpr const char* kKindNames[] = {
-    "Unknown", "None", "Ignore", "Root",     "MetaObject",   "Member",         "Item",        "Object",
-    "Unit",    "Scalar", "List", "Property", "ItemProperty", "RecordProperty", "Determining", "Rogue",
+    "Unknown", "None",   "Ignore", "Root",     "MetaObject",   "Member",         "Item",        "Object",
+    "Unit",    "Scalar", "List",   "Property", "ItemProperty", "RecordProperty", "Determining", "Rogue",
 };
 
 struct Keyword {
@@ -16,10 +16,11 @@ struct Keyword {
     int32_t number;
 };
 constexpr Keyword kKeywords[] = {
-    {u"Rename", 2},       {u"Object", 3},     {u"Weak", 4},           {u"SetStrong", 5},
-    {u"SetWeak", 6},      {u"Set", 7},        {u"FixedStrong", 8},    {u"FixedWeak", 9},
-    {u"FixedArray", 10},  {u"VariableStrong", 11}, {u"VariableWeak", 12}, {u"VariableArray", 13},
-    {u"Indirect", 14},    {u"Opaque", 15},    {u"Record", 16},
+    {u"Rename", 2},          {u"Object", 3},        {u"Weak", 4},
+    {u"SetStrong", 5},       {u"SetWeak", 6},       {u"Set", 7},
+    {u"FixedStrong", 8},     {u"FixedWeak", 9},     {u"FixedArray", 10},
+    {u"VariableStrong", 11}, {u"VariableWeak", 12}, {u"VariableArray", 13},
+    {u"Indirect", 14},       {u"Opaque", 15},       {u"Record", 16},
 };
 
 } // namespace

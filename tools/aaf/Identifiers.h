@@ -24,7 +24,8 @@ inline constexpr aaf::AUID kRationalType = type(0x03010100);
 inline constexpr aaf::AUID kTimeStampType = type(0x03010700);
 inline constexpr aaf::AUID kUInt8Type = type(0x01010100);
 // The converter's own placeholder for property types the dictionary lacks.
-inline constexpr aaf::AUID kDeletedType = {0x96282A82, 0xC05C, 0x49E5, {0x86, 0x09, 0x38, 0x4F, 0x75, 0x43, 0xE8, 0xB1}};
+inline constexpr aaf::AUID kDeletedType = {
+    0x96282A82, 0xC05C, 0x49E5, {0x86, 0x09, 0x38, 0x4F, 0x75, 0x43, 0xE8, 0xB1}};
 
 inline constexpr aaf::AUID kClassDefinition = metaClass(0x0201, 0x0000);
 inline constexpr aaf::AUID kTypeDefinition = metaClass(0x0203, 0x0000);

@@ -44,7 +44,8 @@ std::ostream& operator<<(std::ostream& stream, const xmlIndent& indent) {
     return stream;
 }
 
-xmlAttribute::xmlAttribute(std::string prefix_, std::string name_, std::string valuePrefix_, std::u16string value_)
+xmlAttribute::xmlAttribute(std::string prefix_, std::string name_, std::string valuePrefix_,
+                           std::u16string value_)
     : prefix(std::move(prefix_)), name(std::move(name_)), valuePrefix(std::move(valuePrefix_)),
       value(std::move(value_)) {}
 

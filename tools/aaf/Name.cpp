@@ -43,7 +43,8 @@ template <typename Read> char16_t* readName(uint32_t bytes, Read read) {
 template <typename Definition> char16_t* nameOf(Definition* definition) {
     uint32_t bytes = 0;
     aafCheck(definition->GetNameBufLen(&bytes));
-    return readName(bytes, [&](char16_t* buffer, uint32_t size) { return definition->GetName(buffer, size); });
+    return readName(bytes,
+                    [&](char16_t* buffer, uint32_t size) { return definition->GetName(buffer, size); });
 }
 
 // Walks the enumeration; Named is the interface that carries each definition's name and AUID.
@@ -112,16 +113,16 @@ bool aafName::equals(const aafName& other) const {
 }
 
 bool aafName::lookupClass(aaf::IEnumAAFClassDefs* definitions, aaf::AUID* id) const {
-    return lookup<aaf::IAAFMetaDefinition, aaf::IEnumAAFClassDefs, aaf::IAAFClassDef>(*this, definitions, id,
-                                                                                      aaf::kIidIAAFMetaDefinition);
+    return lookup<aaf::IAAFMetaDefinition, aaf::IEnumAAFClassDefs, aaf::IAAFClassDef>(
+        *this, definitions, id, aaf::kIidIAAFMetaDefinition);
 }
 bool aafName::lookupProperty(aaf::IEnumAAFPropertyDefs* definitions, aaf::AUID* id) const {
     return lookup<aaf::IAAFMetaDefinition, aaf::IEnumAAFPropertyDefs, aaf::IAAFPropertyDef>(
         *this, definitions, id, aaf::kIidIAAFMetaDefinition);
 }
 bool aafName::lookupType(aaf::IEnumAAFTypeDefs* definitions, aaf::AUID* id) const {
-    return lookup<aaf::IAAFMetaDefinition, aaf::IEnumAAFTypeDefs, aaf::IAAFTypeDef>(*this, definitions, id,
-                                                                                    aaf::kIidIAAFMetaDefinition);
+    return lookup<aaf::IAAFMetaDefinition, aaf::IEnumAAFTypeDefs, aaf::IAAFTypeDef>(
+        *this, definitions, id, aaf::kIidIAAFMetaDefinition);
 }
 bool aafName::lookupDataDef(aaf::IEnumAAFDataDefs* definitions, aaf::AUID* id) const {
     return lookup<aaf::IAAFDefObject, aaf::IEnumAAFDataDefs, aaf::IAAFDataDef>(*this, definitions, id,
@@ -132,16 +133,16 @@ bool aafName::lookupCodecDef(aaf::IEnumAAFCodecDefs* definitions, aaf::AUID* id)
                                                                                  aaf::kIidIAAFDefObject);
 }
 bool aafName::lookupContainerDef(aaf::IEnumAAFContainerDefs* definitions, aaf::AUID* id) const {
-    return lookup<aaf::IAAFDefObject, aaf::IEnumAAFContainerDefs, aaf::IAAFContainerDef>(*this, definitions, id,
-                                                                                         aaf::kIidIAAFDefObject);
+    return lookup<aaf::IAAFDefObject, aaf::IEnumAAFContainerDefs, aaf::IAAFContainerDef>(
+        *this, definitions, id, aaf::kIidIAAFDefObject);
 }
 bool aafName::lookupOperationDef(aaf::IEnumAAFOperationDefs* definitions, aaf::AUID* id) const {
-    return lookup<aaf::IAAFDefObject, aaf::IEnumAAFOperationDefs, aaf::IAAFOperationDef>(*this, definitions, id,
-                                                                                         aaf::kIidIAAFDefObject);
+    return lookup<aaf::IAAFDefObject, aaf::IEnumAAFOperationDefs, aaf::IAAFOperationDef>(
+        *this, definitions, id, aaf::kIidIAAFDefObject);
 }
 bool aafName::lookupParameterDef(aaf::IEnumAAFParameterDefs* definitions, aaf::AUID* id) const {
-    return lookup<aaf::IAAFDefObject, aaf::IEnumAAFParameterDefs, aaf::IAAFParameterDef>(*this, definitions, id,
-                                                                                         aaf::kIidIAAFDefObject);
+    return lookup<aaf::IAAFDefObject, aaf::IEnumAAFParameterDefs, aaf::IAAFParameterDef>(
+        *this, definitions, id, aaf::kIidIAAFDefObject);
 }
 bool aafName::lookupInterpolationDef(aaf::IEnumAAFInterpolationDefs* definitions, aaf::AUID* id) const {
     return lookup<aaf::IAAFDefObject, aaf::IEnumAAFInterpolationDefs, aaf::IAAFInterpolationDef>(
@@ -156,8 +157,8 @@ bool aafName::memberIndex(aaf::IAAFTypeDefRecord* record, int32_t* index) const 
         uint32_t bytes = 0;
         aafCheck(record->GetMemberNameBufLen(i, &bytes));
         aafName member;
-        member.adopt(
-            readName(bytes, [&](char16_t* buffer, uint32_t size) { return record->GetMemberName(i, buffer, size); }));
+        member.adopt(readName(
+            bytes, [&](char16_t* buffer, uint32_t size) { return record->GetMemberName(i, buffer, size); }));
         if (member.equals(*this)) {
             *index = int32_t(i);
             return true;

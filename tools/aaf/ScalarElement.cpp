@@ -134,14 +134,16 @@ void aafScalarElement::parseWeakReference(aafElementFrame& own, const std::u16st
     using D = aaf::IAAFDictionary;
     if (aafAuidEqual(kind, kClassDefinition)) {
         aafHolder<aaf::IAAFClassDef> found;
-        if (!findByName(dictionary.get(), name, found, &D::GetClassDefs, &aafName::lookupClass, &D::LookupClassDef)) {
+        if (!findByName(dictionary.get(), name, found, &D::GetClassDefs, &aafName::lookupClass,
+                        &D::LookupClassDef)) {
             forward();
             aafCheck(dictionary->LookupClassDef(kClassDefinition, found.out()));
         }
         take(found);
     } else if (aafAuidEqual(kind, kDataDefinition)) {
         aafHolder<aaf::IAAFDataDef> found;
-        if (findByName(dictionary.get(), name, found, &D::GetDataDefs, &aafName::lookupDataDef, &D::LookupDataDef))
+        if (findByName(dictionary.get(), name, found, &D::GetDataDefs, &aafName::lookupDataDef,
+                       &D::LookupDataDef))
             take(found);
     } else if (aafAuidEqual(kind, kContainerDefinition)) {
         aafHolder<aaf::IAAFContainerDef> found;
@@ -150,7 +152,8 @@ void aafScalarElement::parseWeakReference(aafElementFrame& own, const std::u16st
             take(found);
     } else if (aafAuidEqual(kind, kCodecDefinition)) {
         aafHolder<aaf::IAAFCodecDef> found;
-        if (findByName(dictionary.get(), name, found, &D::GetCodecDefs, &aafName::lookupCodecDef, &D::LookupCodecDef))
+        if (findByName(dictionary.get(), name, found, &D::GetCodecDefs, &aafName::lookupCodecDef,
+                       &D::LookupCodecDef))
             take(found);
     } else if (aafAuidEqual(kind, kOperationDefinition)) {
         aafHolder<aaf::IAAFOperationDef> found;
@@ -164,12 +167,13 @@ void aafScalarElement::parseWeakReference(aafElementFrame& own, const std::u16st
             take(found);
     } else if (aafAuidEqual(kind, kInterpolationDefinition)) {
         aafHolder<aaf::IAAFInterpolationDef> found;
-        if (findByName(dictionary.get(), name, found, &D::GetInterpolationDefs, &aafName::lookupInterpolationDef,
-                       &D::LookupInterpolationDef))
+        if (findByName(dictionary.get(), name, found, &D::GetInterpolationDefs,
+                       &aafName::lookupInterpolationDef, &D::LookupInterpolationDef))
             take(found);
     } else if (aafAuidEqual(kind, kTypeDefinition)) {
         aafHolder<aaf::IAAFTypeDef> found;
-        if (!findByName(dictionary.get(), name, found, &D::GetTypeDefs, &aafName::lookupType, &D::LookupTypeDef)) {
+        if (!findByName(dictionary.get(), name, found, &D::GetTypeDefs, &aafName::lookupType,
+                        &D::LookupTypeDef)) {
             forward();
             aafCheck(dictionary->LookupTypeDef(kUInt8Type, found.out()));
         }

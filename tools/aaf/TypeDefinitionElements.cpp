@@ -23,7 +23,8 @@ const KindRow kKinds[] = {
 
 aafTypeDefinitionElementBase::aafTypeDefinitionElementBase(Kind kind, aafElementFrame* frame_,
                                                            const xercesc::Locator* locator_,
-                                                           aafHolder<aaf::IAAFFile> file_, std::ostream* logStream)
+                                                           aafHolder<aaf::IAAFFile> file_,
+                                                           std::ostream* logStream)
     : aafElement(frame_, locator_, std::move(file_), logStream), kind_(kind) {}
 
 void aafTypeDefinitionElementBase::begin(aafElementFrame&) {}
@@ -51,7 +52,8 @@ void aafTypeDefinitionElementBase::newitem(aafElementFrame& child) {
             aafCheck(reference->GetObject(got, aaf::kIidIAAFClassDef,
                                           reinterpret_cast<aaf::IUnknown**>(referencedClass.out())));
         } else {
-            aafCheck(reference->GetObject(got, aaf::kIidIAAFTypeDef, reinterpret_cast<aaf::IUnknown**>(elementType.out())));
+            aafCheck(reference->GetObject(got, aaf::kIidIAAFTypeDef,
+                                          reinterpret_cast<aaf::IUnknown**>(elementType.out())));
         }
     } else if (kind_ == kFixedArray && aafAuidEqual(property, aafId::kElementCount)) {
         elementCountValue.attach(got);
@@ -61,7 +63,8 @@ void aafTypeDefinitionElementBase::newitem(aafElementFrame& child) {
         aafQuery(type.get(), aaf::kIidIAAFTypeDefInt, integer);
         uint8_t bytes[4] = {};
         aafCheck(integer->GetInteger(got, bytes, 4));
-        elementCount = uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
+        elementCount = uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
+                       uint32_t(bytes[3]) << 24;
     }
     if (done || !identificationValue || !nameValue || !elementTypeValue) return;
     if (kind_ == kFixedArray && !elementCountValue) return;

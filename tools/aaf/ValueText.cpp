@@ -188,7 +188,8 @@ std::array<uint8_t, 8> aafReadRational(const std::u16string& text) {
     if (scan.integer(0, numerator)) {
         putLe(bytes.data(), uint64_t(numerator), 4);
         scan.skipBlanks();
-        if (scan.literal(u',') && scan.integer(0, denominator)) putLe(bytes.data() + 4, uint64_t(denominator), 4);
+        if (scan.literal(u',') && scan.integer(0, denominator))
+            putLe(bytes.data() + 4, uint64_t(denominator), 4);
     }
     return bytes;
 }

@@ -10,7 +10,8 @@ namespace aaf {
 namespace {
 
 constexpr AUID kHeader = {0x0D010101, 0x0101, 0x2F00, {0x06, 0x0E, 0x2B, 0x34, 0x02, 0x06, 0x01, 0x01}};
-constexpr AUID kClassDefinition = {0x0D010101, 0x0201, 0x0000, {0x06, 0x0E, 0x2B, 0x34, 0x02, 0x06, 0x01, 0x01}};
+constexpr AUID kClassDefinition = {
+    0x0D010101, 0x0201, 0x0000, {0x06, 0x0E, 0x2B, 0x34, 0x02, 0x06, 0x01, 0x01}};
 constexpr AUID kRational = {0x03010100, 0x0000, 0x0000, {0x06, 0x0E, 0x2B, 0x34, 0x01, 0x04, 0x01, 0x01}};
 constexpr AUID kUInt8 = {0x01010100, 0x0000, 0x0000, {0x06, 0x0E, 0x2B, 0x34, 0x01, 0x04, 0x01, 0x01}};
 
@@ -83,7 +84,8 @@ TEST_F(AafDictionary, FindsThePreloadedModelByIdAndWalksToTheRoot) {
 
 TEST_F(AafDictionary, RegistersAnInitialisedClassOnceAtTheEndOfTheEnumeration) {
     IAAFClassDef* made = nullptr;
-    ASSERT_EQ(dictionary_->CreateMetaInstance(kClassDefinition, kIidIAAFClassDef, reinterpret_cast<IUnknown**>(&made)),
+    ASSERT_EQ(dictionary_->CreateMetaInstance(kClassDefinition, kIidIAAFClassDef,
+                                              reinterpret_cast<IUnknown**>(&made)),
               com::kSOk);
     EXPECT_EQ(dictionary_->RegisterClassDef(made), kENotInitialized);
     IAAFClassDef* header = nullptr;

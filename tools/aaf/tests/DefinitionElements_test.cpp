@@ -136,7 +136,8 @@ TEST_F(AafDefinitions, AnExistingClassTakesOptionalPropertiesOnlyAndIsNotRegiste
         Child(mandatory, aafId::kIsUniqueIdentifier, u"False");
         FAIL();
     } catch (const xercesc::SAXParseException& error) {
-        EXPECT_EQ(std::u16string(error.getMessage()), u"Internal Error: Mandatory Property on pre-defined Class");
+        EXPECT_EQ(std::u16string(error.getMessage()),
+                  u"Internal Error: Mandatory Property on pre-defined Class");
     }
 }
 
@@ -190,7 +191,8 @@ struct TypeCase {
 };
 
 const TypeCase kTypeCases[] = {
-    {"fixed", aafId::kFixedArrayTypeClass, aafId::kFixedElementType, u"UInt16", true, aaf::kCategoryFixedArray},
+    {"fixed", aafId::kFixedArrayTypeClass, aafId::kFixedElementType, u"UInt16", true,
+     aaf::kCategoryFixedArray},
     {"rename", aafId::kRenameTypeClass, aafId::kRenamedType, u"Int32", false, aaf::kCategoryRename},
     {"strong", aafId::kStrongReferenceTypeClass, aafId::kReferencedType, u"Header", false,
      aaf::kCategoryStrongObjRef},
@@ -205,8 +207,10 @@ protected:
     aafElement& Type(const TypeCase& c, const char16_t* id, bool withCount = true) {
         aafElementFrame& frame = Frame(nullptr, u"TypeDefinition");
         aafElement* handler = nullptr;
-        if (c.category == aaf::kCategoryFixedArray) handler = &Definition<aafTypeDefinitionFixedArrayElement>(frame, c.metaClass);
-        if (c.category == aaf::kCategoryRename) handler = &Definition<aafTypeDefinitionRenameElement>(frame, c.metaClass);
+        if (c.category == aaf::kCategoryFixedArray)
+            handler = &Definition<aafTypeDefinitionFixedArrayElement>(frame, c.metaClass);
+        if (c.category == aaf::kCategoryRename)
+            handler = &Definition<aafTypeDefinitionRenameElement>(frame, c.metaClass);
         if (c.category == aaf::kCategoryStrongObjRef)
             handler = &Definition<aafTypeDefinitionStrongObjectReferenceElement>(frame, c.metaClass);
         if (c.category == aaf::kCategoryVariableArray)
@@ -224,8 +228,9 @@ protected:
 };
 
 TEST_F(AafTypeDefinitions, ANewTypeIsAnnouncedWhenCompleteAndRegisteredAtItsEnd) {
-    const char16_t* ids[] = {u"{5A5A5A50-0001-0002-0102-030405060708}", u"{5A5A5A51-0001-0002-0102-030405060708}",
-                             u"{5A5A5A52-0001-0002-0102-030405060708}", u"{5A5A5A53-0001-0002-0102-030405060708}"};
+    const char16_t* ids[] = {
+        u"{5A5A5A50-0001-0002-0102-030405060708}", u"{5A5A5A51-0001-0002-0102-030405060708}",
+        u"{5A5A5A52-0001-0002-0102-030405060708}", u"{5A5A5A53-0001-0002-0102-030405060708}"};
     for (size_t i = 0; i < std::size(kTypeCases); ++i) {
         const TypeCase& c = kTypeCases[i];
         SCOPED_TRACE(c.kind);
@@ -263,7 +268,8 @@ TEST_F(AafTypeDefinitions, ANewTypeIsAnnouncedWhenCompleteAndRegisteredAtItsEnd)
             aafQuery(made.get(), aaf::kIidIAAFTypeDefObjectRef, reference);
             aafHolder<aaf::IAAFClassDef> referenced;
             aafCheck(reference->GetObjectType(referenced.out()));
-            EXPECT_EQ(std::u16string(aafName(static_cast<aaf::IUnknown*>(referenced.get())).text()), u"Header");
+            EXPECT_EQ(std::u16string(aafName(static_cast<aaf::IUnknown*>(referenced.get())).text()),
+                      u"Header");
         }
     }
 }

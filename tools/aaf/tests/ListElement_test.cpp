@@ -42,7 +42,8 @@ protected:
         aafHolder<aaf::IAAFTypeDef> made;
         if (count) {
             aafHolder<aaf::IAAFTypeDefFixedArray> fixed;
-            aafCheck(dictionary_->CreateMetaInstance(aafId::kFixedArrayTypeClass, aaf::kIidIAAFTypeDefFixedArray,
+            aafCheck(dictionary_->CreateMetaInstance(aafId::kFixedArrayTypeClass,
+                                                     aaf::kIidIAAFTypeDefFixedArray,
                                                      reinterpret_cast<aaf::IUnknown**>(fixed.out())));
             aafCheck(fixed->Initialize(id, elementType.get(), count, u"Pair"));
             aafQuery(fixed.get(), aaf::kIidIAAFTypeDef, made);
@@ -103,8 +104,9 @@ TEST_F(AafList, NumbersUpToTheFirstOtherSeparatorBecomeLittleEndianElements) {
         {kShorts, u"", {0, 0}},
         {kShorts, u"0x10\t010\n  -1", {0x10, 0, 8, 0, 0xFF, 0xFF}},
         {kShorts, u"70000", {0x70, 0x11}},
-        {kLongPair, u"-2 0xffffffff", {0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                                       0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
+        {kLongPair,
+         u"-2 0xffffffff",
+         {0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
         {kLongPair, u"5 2147483647", {5, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x7F, 0, 0, 0, 0}},
     };
     for (const auto& c : cases) EXPECT_EQ(Parse(c.type, c.text), c.bytes);

@@ -47,7 +47,9 @@ TEST(LogText, EscapesLessThanAndAmpersandOnlyAndMarksWhatTheLocaleCannotWrite) {
         {u"\"'\t\x01", "\"'\t\x01", "\"'\t\x01"},
         {u"\u00e9t\u00e9", "!t!", "\xc3\xa9t\xc3\xa9"},
         {u"\u20ac", "!", "\xe2\x82\xac"},
-        {u"a\xd800" u"b", "a!b", "a!b"},
+        {u"a\xd800"
+         u"b",
+         "a!b", "a!b"},
         {u"\U0001F600", "!!", "!!"},
     };
     for (const char* locale : {"C", "C.UTF-8"}) {

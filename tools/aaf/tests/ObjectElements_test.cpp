@@ -29,9 +29,14 @@ struct PropertyRow {
     aaf::AUID type;
 };
 const PropertyRow kProperties[] = {
-    {u"Count", aafId::type(0x01010200)}, {u"Items", aafId::type(0x05050100)}, {u"List", aafId::type(0x05060100)},
-    {u"Marks", kShorts},                 {u"Pair", kPair},                   {u"Rate", aafId::kRationalType},
-    {u"Anything", aafId::type(0x04100300)}, {u"Child", kStrong},
+    {u"Count", aafId::type(0x01010200)},
+    {u"Items", aafId::type(0x05050100)},
+    {u"List", aafId::type(0x05060100)},
+    {u"Marks", kShorts},
+    {u"Pair", kPair},
+    {u"Rate", aafId::kRationalType},
+    {u"Anything", aafId::type(0x04100300)},
+    {u"Child", kStrong},
 };
 
 class AafObjects : public ::testing::Test {
@@ -52,8 +57,8 @@ protected:
             aafHolder<aaf::IAAFTypeDef> type;
             aafCheck(dictionary_->LookupTypeDef(row.type, type.out()));
             aafHolder<aaf::IAAFPropertyDef> made;
-            aafCheck(clip_->RegisterNewPropertyDef({0x72727272, 0, 0, {0, 0, 0, 0, 0, 0, 0, ++n}}, row.name, type.get(),
-                                                   1, 0, made.out()));
+            aafCheck(clip_->RegisterNewPropertyDef({0x72727272, 0, 0, {0, 0, 0, 0, 0, 0, 0, ++n}}, row.name,
+                                                   type.get(), 1, 0, made.out()));
         }
         aafCheck(dictionary_->RegisterClassDef(clip_.get()));
     }
@@ -63,13 +68,15 @@ protected:
         aafHolder<aaf::IAAFTypeDef> made;
         if (count) {
             aafHolder<aaf::IAAFTypeDefFixedArray> fixed;
-            aafCheck(dictionary_->CreateMetaInstance(aafId::kFixedArrayTypeClass, aaf::kIidIAAFTypeDefFixedArray,
+            aafCheck(dictionary_->CreateMetaInstance(aafId::kFixedArrayTypeClass,
+                                                     aaf::kIidIAAFTypeDefFixedArray,
                                                      reinterpret_cast<aaf::IUnknown**>(fixed.out())));
             aafCheck(fixed->Initialize(id, elementType.get(), count, u"Pair"));
             aafQuery(fixed.get(), aaf::kIidIAAFTypeDef, made);
         } else {
             aafHolder<aaf::IAAFTypeDefVariableArray> variable;
-            aafCheck(dictionary_->CreateMetaInstance(aafId::kVariableArrayTypeClass, aaf::kIidIAAFTypeDefVariableArray,
+            aafCheck(dictionary_->CreateMetaInstance(aafId::kVariableArrayTypeClass,
+                                                     aaf::kIidIAAFTypeDefVariableArray,
                                                      reinterpret_cast<aaf::IUnknown**>(variable.out())));
             aafCheck(variable->Initialize(id, elementType.get(), u"Shorts"));
             aafQuery(variable.get(), aaf::kIidIAAFTypeDef, made);
@@ -95,20 +102,24 @@ protected:
         return *handler;
     }
     aafHolder<aaf::IAAFPropertyDef> Property(const char16_t* name) {
-        const size_t i = size_t(std::find_if(std::begin(kProperties), std::end(kProperties),
-                                             [&](const PropertyRow& r) { return std::u16string(r.name) == name; }) -
-                                std::begin(kProperties));
+        const size_t i =
+            size_t(std::find_if(std::begin(kProperties), std::end(kProperties),
+                                [&](const PropertyRow& r) { return std::u16string(r.name) == name; }) -
+                   std::begin(kProperties));
         aafHolder<aaf::IAAFPropertyDef> property;
-        aafCheck(clip_->LookupPropertyDef({0x72727272, 0, 0, {0, 0, 0, 0, 0, 0, 0, uint8_t(i + 1)}}, property.out()));
+        aafCheck(clip_->LookupPropertyDef({0x72727272, 0, 0, {0, 0, 0, 0, 0, 0, 0, uint8_t(i + 1)}},
+                                          property.out()));
         return property;
     }
     // A property element of the clip object handled by Handler.
-    template <typename Handler> aafElementFrame& PropertyElement(aafElementFrame* parent, const char16_t* name) {
+    template <typename Handler>
+    aafElementFrame& PropertyElement(aafElementFrame* parent, const char16_t* name) {
         aafElementFrame& frame = Frame(parent, name);
         frame.propertyDef = Property(name);
         aafCheck(frame.propertyDef->GetTypeDef(frame.typeDef.out()));
         aafCheck(frame.typeDef->GetTypeCategory(&frame.typeCategory));
-        if (frame.typeCategory == aaf::kCategoryIndirect) aafQuery(frame.typeDef.get(), aaf::kIidIAAFTypeDefIndirect, frame.indirectTypeDef);
+        if (frame.typeCategory == aaf::kCategoryIndirect)
+            aafQuery(frame.typeDef.get(), aaf::kIidIAAFTypeDefIndirect, frame.indirectTypeDef);
         frame.element = pool_.make<Handler>(&frame, &locator_, file_, &log_);
         frame.element->begin(frame);
         return frame;
@@ -137,9 +148,11 @@ protected:
         aafHolder<aaf::IAAFTypeDefVariableArray> variable;
         aafHolder<aaf::IAAFTypeDefFixedArray> fixed;
         aafHolder<aaf::IAAFTypeDefRecord> record;
-        if (com::Succeeded(type->QueryInterface(aaf::kIidIAAFTypeDefVariableArray, reinterpret_cast<void**>(variable.out())))) {
+        if (com::Succeeded(type->QueryInterface(aaf::kIidIAAFTypeDefVariableArray,
+                                                reinterpret_cast<void**>(variable.out())))) {
             aafCheck(variable->GetCArray(value.get(), bytes.data(), size));
-        } else if (com::Succeeded(type->QueryInterface(aaf::kIidIAAFTypeDefFixedArray, reinterpret_cast<void**>(fixed.out())))) {
+        } else if (com::Succeeded(type->QueryInterface(aaf::kIidIAAFTypeDefFixedArray,
+                                                       reinterpret_cast<void**>(fixed.out())))) {
             aafCheck(fixed->GetCArray(value.get(), bytes.data(), size));
         } else {
             aafQuery(type.get(), aaf::kIidIAAFTypeDefRecord, record);
@@ -168,9 +181,12 @@ TEST_F(AafObjects, TheFilesOwnObjectsAreReusedAndOthersAreMadeWithAReferenceForT
     aafHolder<aaf::IAAFObject> dictionaryObject;
     aafQuery(dictionary_.get(), aaf::kIidIAAFObject, dictionaryObject);
 
-    EXPECT_EQ(ObjectElement(nullptr, aafId::metaClass(0x0101, 0x2F00), u"Header").object(), headerObject.get());
-    EXPECT_EQ(ObjectElement(nullptr, aafId::metaClass(0x0101, 0x2200), u"Dictionary").object(), dictionaryObject.get());
-    EXPECT_EQ(ObjectElement(nullptr, aafId::metaClass(0x0101, 0x1800), u"ContentStorage").object(), storageObject.get());
+    EXPECT_EQ(ObjectElement(nullptr, aafId::metaClass(0x0101, 0x2F00), u"Header").object(),
+              headerObject.get());
+    EXPECT_EQ(ObjectElement(nullptr, aafId::metaClass(0x0101, 0x2200), u"Dictionary").object(),
+              dictionaryObject.get());
+    EXPECT_EQ(ObjectElement(nullptr, aafId::metaClass(0x0101, 0x1800), u"ContentStorage").object(),
+              storageObject.get());
     aafObjectElement& made = ObjectElement(nullptr, kClip, u"Clip Note");
     aafObjectElement& again = ObjectElement(nullptr, kClip, u"Clip Note");
     EXPECT_NE(made.object(), nullptr);
@@ -220,8 +236,9 @@ TEST_F(AafObjects, PropertiesAreStoredAsTheirElementsEndAndTraced) {
     aafElementFrame& ignored = Frame(clip.frame, u"Skipped");
     clip.newitem(ignored);
     clip.end(*clip.frame);
-    EXPECT_EQ(log_.str(), "\n   aafObjectElement(Clip_Note)::begin \n   aafObjectElement(Clip_Note)::newitem(Count)"
-                          "\n   aafObjectElement(Clip_Note)::newitem(Skipped)\n   aafObjectElement(Clip_Note)::end ");
+    EXPECT_EQ(log_.str(),
+              "\n   aafObjectElement(Clip_Note)::begin \n   aafObjectElement(Clip_Note)::newitem(Count)"
+              "\n   aafObjectElement(Clip_Note)::newitem(Skipped)\n   aafObjectElement(Clip_Note)::end ");
 }
 
 TEST_F(AafObjects, ItemPropertiesExtendWhatThePropertyHolds) {
@@ -256,7 +273,8 @@ TEST_F(AafObjects, UnitPropertiesRebuildVariableArraysFillFixedOnesAndKeepTheLas
     const aaf::AUID int16 = aafId::type(0x01010600);
     const aaf::AUID int64 = aafId::type(0x01010800);
     aafObjectElement& clip = ObjectElement(nullptr, kClip, u"Clip_Note");
-    for (const std::vector<const char16_t*>& texts : {std::vector<const char16_t*>{u"1", u"2"}, {u"5", u"-6"}}) {
+    for (const std::vector<const char16_t*>& texts :
+         {std::vector<const char16_t*>{u"1", u"2"}, {u"5", u"-6"}}) {
         aafElementFrame& marks = PropertyElement<aafUnitPropertyElement>(clip.frame, u"Marks");
         for (const char16_t* text : texts) Value(marks, int16, u"Int16", text);
         End(marks);

@@ -38,7 +38,8 @@ constexpr aaf::AUID kTypeReference = TypeId(0x05010300);
 constexpr aaf::AUID kDataReference = TypeId(0x05010400);
 constexpr aaf::AUID kCodecReference = TypeId(0x05010500);
 constexpr aaf::AUID kMetaDictionaryReference = TypeId(0x05010600);
-constexpr aaf::AUID kClassDefinition = {0x0D010101, 0x0201, 0, {0x06, 0x0E, 0x2B, 0x34, 0x02, 0x06, 0x01, 0x01}};
+constexpr aaf::AUID kClassDefinition = {
+    0x0D010101, 0x0201, 0, {0x06, 0x0E, 0x2B, 0x34, 0x02, 0x06, 0x01, 0x01}};
 
 // One file for the suite; each case parses into a fresh frame and handler.
 class AafScalar : public ::testing::Test {
@@ -210,8 +211,8 @@ TEST_F(AafScalar, UnimplementedFormatsRaiseParseErrorsAtTheLocator) {
 TEST_F(AafScalar, WeakReferencesFindDefinitionsByNameOrWriteAForwardReference) {
     // A class whose name has a blank.
     aafHolder<aaf::IAAFClassDef> root;
-    aafCheck(dictionary_->LookupClassDef({0x0D010101, 0x0101, 0x0100, {0x06, 0x0E, 0x2B, 0x34, 0x02, 0x06, 0x01, 0x01}},
-                                         root.out()));
+    aafCheck(dictionary_->LookupClassDef(
+        {0x0D010101, 0x0101, 0x0100, {0x06, 0x0E, 0x2B, 0x34, 0x02, 0x06, 0x01, 0x01}}, root.out()));
     aafHolder<aaf::IAAFClassDef> mine;
     aafCheck(dictionary_->CreateMetaInstance(kClassDefinition, aaf::kIidIAAFClassDef,
                                              reinterpret_cast<aaf::IUnknown**>(mine.out())));
@@ -231,7 +232,11 @@ TEST_F(AafScalar, WeakReferencesFindDefinitionsByNameOrWriteAForwardReference) {
         {kClassReference, u"Their Class", true, kClassDefinition, "<!--FORWARD REFERENCE TO Their_Class-->"},
         {kTypeReference, u"Rational", true, kRational, ""},
         {kTypeReference, u"Odd<Type", true, kUInt8, "<!--FORWARD REFERENCE TO Odd&lt;Type-->"},
-        {kDataReference, u"Sound", true, {0x78E1EBE1, 0x6CEF, 0x11D2, {0x80, 0x7D, 0x00, 0x60, 0x08, 0x14, 0x3E, 0x6F}}, ""},
+        {kDataReference,
+         u"Sound",
+         true,
+         {0x78E1EBE1, 0x6CEF, 0x11D2, {0x80, 0x7D, 0x00, 0x60, 0x08, 0x14, 0x3E, 0x6F}},
+         ""},
         {kDataReference, u"Smell", false, {}, ""},
         {kCodecReference, u"None", false, {}, ""},
         {kMetaDictionaryReference, u"Anything", false, {}, ""},
