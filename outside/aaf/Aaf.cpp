@@ -374,18 +374,15 @@ public:
     // Enumerations, plain and extendible.
     HRESULT Initialize(const AUID& id, IAAFTypeDef* elementType, const int64_t* values,
                        const char16_t* const* names, uint32_t count, const char16_t* typeName) override {
-        if (!elementType || !typeName || (count && (!values || !names))) return com::kEPointer;
-        if (initialized_) return kEAlreadyInitialized;
-        auto* element = static_cast<TypeDefinition*>(elementType);
-        if (element->category_ != kCategoryInt) return kEWrongType;
-        for (uint32_t i = 0; i < count; ++i) {
+        if (count && (!values || !names)) return com::kEPointer;
+        for (uint32_t i = 0; i < count; ++i)
             if (!names[i]) return com::kEPointer;
-            AddEnumerator(names[i], values[i]);
-        }
-        named_.id = id;
-        named_.name = typeName;
-        SetBase(element);
-        initialized_ = true;
+        if (elementType && static_cast<TypeDefinition*>(elementType)->category_ != kCategoryInt)
+            return kEWrongType;
+        const HRESULT hr = Name(id, elementType, typeName);
+        if (hr < 0) return hr;
+        for (uint32_t i = 0; i < count; ++i) AddEnumerator(names[i], values[i]);
+        SetBase(static_cast<TypeDefinition*>(elementType));
         return com::kSOk;
     }
     HRESULT CreateValueFromName(const char16_t* name, IAAFPropertyValue** value) override {
@@ -512,13 +509,9 @@ public:
         return hr;
     }
     HRESULT Initialize(const AUID& id, IAAFTypeDef* elementType, const char16_t* name) override {
-        if (!elementType || !name) return com::kEPointer;
-        if (initialized_) return kEAlreadyInitialized;
-        named_.id = id;
-        named_.name = name;
-        SetBase(static_cast<TypeDefinition*>(elementType));
-        initialized_ = true;
-        return com::kSOk;
+        const HRESULT hr = Name(id, elementType, name);
+        if (hr >= 0) SetBase(static_cast<TypeDefinition*>(elementType));
+        return hr;
     }
     HRESULT GetType(IAAFTypeDef** elementType) override { return Hand<IAAFTypeDef>(base_, elementType); }
     HRESULT GetCount(uint32_t* count) override {
@@ -600,13 +593,9 @@ public:
 
     // Strong references.
     HRESULT Initialize(const AUID& id, IAAFClassDef* referenced, const char16_t* name) override {
-        if (!referenced || !name) return com::kEPointer;
-        if (initialized_) return kEAlreadyInitialized;
-        named_.id = id;
-        named_.name = name;
-        SetReferenced(static_cast<ClassDefinition*>(referenced));
-        initialized_ = true;
-        return com::kSOk;
+        const HRESULT hr = Name(id, referenced, name);
+        if (hr >= 0) SetReferenced(static_cast<ClassDefinition*>(referenced));
+        return hr;
     }
 
     const AUID& Id() const { return named_.id; }
@@ -622,6 +611,16 @@ public:
 
 private:
     ~TypeDefinition() override { Detach(); }
+    // The first step of every Initialize: the definition it refers to and the name must be given,
+    // and the type must not have been initialised before.
+    HRESULT Name(const AUID& id, const void* referred, const char16_t* name) {
+        if (!referred || !name) return com::kEPointer;
+        if (initialized_) return kEAlreadyInitialized;
+        named_.id = id;
+        named_.name = name;
+        initialized_ = true;
+        return com::kSOk;
+    }
     void* Find(const com::GUID& iid) override {
         if (iid == com::kIidIUnknown || iid == kIidIAAFTypeDef) return static_cast<IAAFTypeDef*>(this);
         if (iid == kIidIAAFMetaDefinition) return static_cast<IAAFMetaDefinition*>(this);
