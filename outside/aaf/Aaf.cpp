@@ -1,9 +1,14 @@
 // AAF stand-in: definitions, enumerations, the dictionary with its preloaded meta-model, and the file.
 #include "outside/aaf/Aaf.h"
 
+#include "outside/win32/SystemTime.h"
+#include "outside/win32/files/Files.h"
+
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -153,6 +158,7 @@ public:
     HRESULT GetName(char16_t* name, uint32_t bytes) override { return named_.CopyName(name, bytes); }
     const AUID& Id() const { return named_.id; }
     bool Optional() const { return optional_; }
+    const std::u16string& Name() const { return named_.name; }
     IAAFTypeDef* Type() const { return type_; }
     bool UniqueIdentifier() const { return unique_; }
 
@@ -215,6 +221,10 @@ public:
         (void)AddProperty(id, name, type, optional, false, nullptr);
     }
     void SetRegistered() { registered_ = true; }
+    const std::u16string& Name() const { return named_.name; }
+    const ClassDefinition* Parent() const { return static_cast<const ClassDefinition*>(parent_); }
+    bool Concrete() const { return concrete_; }
+    const std::vector<PropertyDefinition*>& Properties() const { return properties_; }
     // Whether the property is the class's own or an ancestor's.
     bool Has(const PropertyDefinition* property) const {
         for (const ClassDefinition* c = this; c; c = static_cast<const ClassDefinition*>(c->parent_))
@@ -599,6 +609,11 @@ public:
     }
 
     const AUID& Id() const { return named_.id; }
+    const std::u16string& Name() const { return named_.name; }
+    int32_t Category() const { return category_; }
+    const TypeDefinition* Base() const { return base_; }
+    const ClassDefinition* Referenced() const { return referenced_; }
+    uint32_t Count() const { return count_; }
     // Drops the references to other definitions, which can form cycles through a referenced class.
     void Detach() {
         for (Member& m : members_) m.type->Release();
@@ -764,12 +779,26 @@ private:
     }
     ClassDefinition* class_ = nullptr;
     std::vector<std::pair<IAAFPropertyDef*, PropertyValue*>> values_;
+
+public:
+    const ClassDefinition* Class() const { return class_; }
+    const std::vector<std::pair<IAAFPropertyDef*, PropertyValue*>>& Values() const { return values_; }
+};
+
+// What the dump reaches every object's values through.
+class StoreOwner {
+public:
+    virtual const PropertyStore& Properties() = 0;
+
+protected:
+    ~StoreOwner() = default;
 };
 
 // An object answering IAAFObject and the interfaces Others over one store.
-template <typename... Others> class StoredObject : public Object<IAAFObject, Others...> {
+template <typename... Others> class StoredObject : public Object<IAAFObject, Others...>, public StoreOwner {
 public:
     explicit StoredObject(ClassDefinition* objectClass) : store_(objectClass) {}
+    const PropertyStore& Properties() override { return store_; }
     HRESULT IsPropertyPresent(IAAFPropertyDef* property, int32_t* present) override {
         return store_.IsPresent(property, present);
     }
@@ -818,6 +847,24 @@ public:
     HRESULT GetContentStorage(IAAFContentStorage** storage) override {
         return Hand<IAAFContentStorage>(storage_, storage);
     }
+    HRESULT GetLastModified(TimeStamp* stamp) override {
+        if (!stamp) return com::kEPointer;
+        *stamp = modified_;
+        return com::kSOk;
+    }
+    void Stamp() {
+        win32::SystemTime now;
+        win32::GetSystemTime(&now);
+        modified_.year = int16_t(now.year);
+        modified_.month = uint8_t(now.month);
+        modified_.day = uint8_t(now.day);
+        modified_.hour = uint8_t(now.hour);
+        modified_.minute = uint8_t(now.minute);
+        modified_.second = uint8_t(now.second);
+        modified_.fraction = uint8_t(now.milliseconds / 10);
+    }
+    const TimeStamp& Modified() const { return modified_; }
+    ContentStorageObject* Storage() const { return storage_; }
 
 private:
     ~HeaderObject() override { storage_->Release(); }
@@ -825,6 +872,7 @@ private:
         return iid == kIidIAAFHeader ? static_cast<IAAFHeader*>(this) : FindObject(iid);
     }
     ContentStorageObject* storage_;
+    TimeStamp modified_;
 };
 
 // A definition object of one of the six kinds (Role is its interface).
@@ -859,6 +907,9 @@ public:
     }
     // Takes over the creator's reference.
     void Adopt(Concrete* item) { items_.push_back(item); }
+    template <typename F> void ForEach(F each) const {
+        for (const Concrete* item : items_) each(*item);
+    }
     void DetachAll() {
         for (Concrete* item : items_) item->Detach();
     }
@@ -905,6 +956,8 @@ public:
         return hr;
     }
     // A header of the model's Header class, holding a content storage.
+    template <typename F> void ForEachClass(F each) const { classes_.ForEach(each); }
+    template <typename F> void ForEachType(F each) const { types_.ForEach(each); }
     HeaderObject* NewHeader() {
         return new HeaderObject(classes_.Find(ClassId(0x0101, 0x2F00)),
                                 classes_.Find(ClassId(0x0101, 0x1800)));
@@ -1090,7 +1143,9 @@ private:
         TypeDefinition* strong =
             Type(TypeId(0x05020100), u"InterchangeObjectStrongReference", kCategoryStrongObjRef);
         strong->SetReferenced(root);
-        Type(TypeId(0x05050100), u"InterchangeObjectStrongReferenceSet", kCategorySet)->SetBase(strong);
+        TypeDefinition* strongSet =
+            Type(TypeId(0x05050100), u"InterchangeObjectStrongReferenceSet", kCategorySet);
+        strongSet->SetBase(strong);
         Type(TypeId(0x05060100), u"InterchangeObjectStrongReferenceVector", kCategoryVariableArray)
             ->SetBase(strong);
         Type(TypeId(0x04100300), u"Indirect", kCategoryIndirect);
@@ -1108,6 +1163,8 @@ private:
         propertyDefinition->Preload(Property(0x06010107, 0x0400, 0x02), u"Type", auid);
         propertyDefinition->Preload(Property(0x03010202, 0x0100, 0x02), u"IsOptional", boolean);
         propertyDefinition->Preload(Property(0x06010107, 0x0600, 0x02), u"IsUniqueIdentifier", boolean, true);
+        classes_.Find(ClassId(0x0101, 0x1800))
+            ->Preload(Property(0x06010104, 0x0501, 0x02), u"Mobs", strongSet);
         TypeDefinition* uint32 = static_cast<TypeDefinition*>(types_.Find(TypeId(0x01010300)));
         auto* fixed = classes_.Find(ClassId(0x0208, 0x0000));
         fixed->Preload(Property(0x06010107, 0x0C00, 0x02), u"ElementType", weakTypes[1]);
@@ -1135,13 +1192,147 @@ private:
     Registry<IAAFInterpolationDef, DefinitionObject<IAAFInterpolationDef>> interpolations_;
 };
 
+// The dump's text: names with every unit outside printable ASCII as \uXXXX, AUIDs braced.
+std::string Text(const std::u16string& name) {
+    static const char* const kHex = "0123456789ABCDEF";
+    std::string text = "\"";
+    for (char16_t unit : name) {
+        if (unit >= 0x20 && unit < 0x7F && unit != u'"' && unit != u'\\') {
+            text += char(unit);
+        } else {
+            text += "\\u";
+            for (int shift = 12; shift >= 0; shift -= 4) text += kHex[(unit >> shift) & 0xF];
+        }
+    }
+    return text + "\"";
+}
+
+std::string Hex(const std::vector<uint8_t>& bytes) {
+    static const char* const kHex = "0123456789abcdef";
+    std::string text;
+    for (uint8_t b : bytes) {
+        text += kHex[b >> 4];
+        text += kHex[b & 0xF];
+    }
+    return text.empty() ? "-" : text;
+}
+
+std::string DumpDefinitions(const Dictionary& dictionary) {
+    std::string out;
+    dictionary.ForEachClass([&](const ClassDefinition& c) {
+        out += "class " + com::GuidToString(c.Id()) + " " + Text(c.Name()) + " parent " +
+               (c.Parent() ? com::GuidToString(c.Parent()->Id()) : std::string("none")) +
+               (c.Concrete() ? " concrete\n" : " abstract\n");
+        for (const PropertyDefinition* p : c.Properties()) {
+            AUID type;
+            static_cast<TypeDefinition*>(p->Type())->GetAUID(&type);
+            out += "  property " + com::GuidToString(p->Id()) + " " + Text(p->Name()) + " type " +
+                   com::GuidToString(type) + (p->Optional() ? " optional" : "") +
+                   (p->UniqueIdentifier() ? " unique" : "") + "\n";
+        }
+    });
+    dictionary.ForEachType([&](const TypeDefinition& t) {
+        out += "type " + com::GuidToString(t.Id()) + " " + Text(t.Name()) + " category " +
+               std::to_string(t.Category());
+        if (t.Base()) out += " of " + com::GuidToString(t.Base()->Id());
+        if (t.Referenced()) out += " to " + com::GuidToString(t.Referenced()->Id());
+        if (t.Category() == kCategoryFixedArray) out += " count " + std::to_string(t.Count());
+        out += "\n";
+    });
+    return out;
+}
+
+// The objects and their values, walked with a stack of its own (object trees can be deep).
+std::string DumpObjects(const std::vector<std::pair<std::string, StoreOwner*>>& roots) {
+    struct Item {
+        size_t depth;
+        std::string label;
+        StoreOwner* object;
+        PropertyValue* value;
+    };
+    std::string out;
+    std::vector<Item> stack;
+    for (auto it = roots.rbegin(); it != roots.rend(); ++it)
+        stack.push_back({0, it->first, it->second, nullptr});
+    std::set<const StoreOwner*> seen;
+    while (!stack.empty()) {
+        const Item item = stack.back();
+        stack.pop_back();
+        const std::string indent(item.depth * 2, ' ');
+        if (item.object) {
+            const PropertyStore& store = item.object->Properties();
+            out += indent + item.label + " object " + (store.Class() ? Text(store.Class()->Name()) : "\"\"");
+            if (!seen.insert(item.object).second) {
+                out += " again\n";
+                continue;
+            }
+            out += "\n";
+            const auto& values = store.Values();
+            for (auto it = values.rbegin(); it != values.rend(); ++it)
+                stack.push_back({item.depth + 1, Text(static_cast<PropertyDefinition*>(it->first)->Name()),
+                                 nullptr, it->second});
+            continue;
+        }
+        const PropertyValue* value = item.value;
+        out += indent + item.label + " = " + Text(value->type_->Name()) + " " + Hex(value->bytes_) + "\n";
+        for (size_t i = value->elements_.size(); i-- > 0;)
+            stack.push_back({item.depth + 1, "[" + std::to_string(i) + "]", nullptr, value->elements_[i]});
+        if (!value->object_) continue;
+        if (auto* inner = dynamic_cast<PropertyValue*>(value->object_)) {
+            stack.push_back({item.depth + 1, "carries", nullptr, inner});
+        } else if (auto* object = dynamic_cast<StoreOwner*>(value->object_)) {
+            stack.push_back({item.depth + 1, "refers", object, nullptr});
+        } else {
+            AUID id;
+            IAAFMetaDefinition* meta = nullptr;
+            IAAFDefObject* def = nullptr;
+            if (value->object_->QueryInterface(kIidIAAFMetaDefinition, reinterpret_cast<void**>(&meta)) >=
+                0) {
+                meta->GetAUID(&id);
+                meta->Release();
+            } else if (value->object_->QueryInterface(kIidIAAFDefObject, reinterpret_cast<void**>(&def)) >=
+                       0) {
+                def->GetAUID(&id);
+                def->Release();
+            }
+            out += indent + "  names " + com::GuidToString(id) + "\n";
+        }
+    }
+    return out;
+}
+
 class File final : public Object<IAAFFile> {
 public:
-    explicit File(std::u16string name) : name_(std::move(name)) {}
+    explicit File(std::u16string name) : name_(std::move(name)) { header_->Stamp(); }
     HRESULT GetDictionary(IAAFDictionary** dictionary) override {
         return Hand<IAAFDictionary>(dictionary_, dictionary);
     }
     HRESULT GetHeader(IAAFHeader** header) override { return Hand<IAAFHeader>(header_, header); }
+    HRESULT Save() override {
+        if (closed_) return kEClosed;
+        header_->Stamp();
+        const TimeStamp& t = header_->Modified();
+        char stamp[64];
+        std::snprintf(stamp, sizeof stamp, "%d-%02u-%02u %02u:%02u:%02u.%02u", t.year, t.month, t.day, t.hour,
+                      t.minute, t.second, t.fraction);
+        std::string text = "AAF stand-in dump\nfile " + Text(name_) + "\nmodified " + stamp + "\n";
+        text += DumpDefinitions(*dictionary_);
+        text += DumpObjects(
+            {{"Header", header_}, {"ContentStorage", header_->Storage()}, {"Dictionary", dictionary_}});
+        win32::Handle file = win32::CreateFileW(name_.c_str(), win32::kGenericWrite, 0, nullptr,
+                                                win32::kCreateAlways, 0, nullptr);
+        if (file == win32::kInvalidHandleValue) return kEWriteFailed;
+        uint32_t written = 0;
+        const bool ok = win32::WriteFile(file, text.data(), uint32_t(text.size()), &written, nullptr) &&
+                        written == text.size();
+        win32::CloseHandle(file);
+        return ok ? com::kSOk : kEWriteFailed;
+    }
+    HRESULT Close() override {
+        if (closed_) return kEClosed;
+        closed_ = true;
+        return com::kSOk;
+    }
 
 private:
     ~File() override {
@@ -1154,6 +1345,7 @@ private:
     std::u16string name_;
     Dictionary* dictionary_ = new Dictionary();
     HeaderObject* header_ = dictionary_->NewHeader();
+    bool closed_ = false;
 };
 
 } // namespace

@@ -25,6 +25,8 @@ inline constexpr HRESULT kEAlreadyInitialized = int32_t(0x80AA0009);
 inline constexpr HRESULT kEDuplicate = int32_t(0x80AA000A);      // registering an AUID already known
 inline constexpr HRESULT kENotInitialized = int32_t(0x80AA000B); // registering a definition never initialised
 inline constexpr HRESULT kERegistered = int32_t(0x80AA000C); // a new mandatory property on a registered class
+inline constexpr HRESULT kEClosed = int32_t(0x80AA000D);     // saving or closing a closed file
+inline constexpr HRESULT kEWriteFailed = int32_t(0x80AA000E); // the dump could not be written
 
 // Type categories, in the numbering the converter switches on.
 inline constexpr int32_t kCategoryInt = 1;
@@ -108,9 +110,22 @@ struct IAAFObject : IUnknown {
     virtual HRESULT CreateOptionalPropertyValue(IAAFPropertyDef* property, IAAFPropertyValue** value) = 0;
 };
 
+// A moment in UTC as the file records it.
+struct TimeStamp {
+    int16_t year = 0;
+    uint8_t month = 0;
+    uint8_t day = 0;
+    uint8_t hour = 0;
+    uint8_t minute = 0;
+    uint8_t second = 0;
+    uint8_t fraction = 0; // hundredths of a second
+};
+
 struct IAAFContentStorage : IUnknown {};
 struct IAAFHeader : IUnknown {
     virtual HRESULT GetContentStorage(IAAFContentStorage** storage) = 0;
+    // When the file was last saved (when it was made, before the first save).
+    virtual HRESULT GetLastModified(TimeStamp* stamp) = 0;
 };
 
 // The calls below that take a value answer kEWrongType for a value of another type, and those that
@@ -302,6 +317,13 @@ struct IAAFDictionary : IUnknown {
 struct IAAFFile : IUnknown {
     virtual HRESULT GetDictionary(IAAFDictionary** dictionary) = 0;
     virtual HRESULT GetHeader(IAAFHeader** header) = 0;
+    // Stamps the header with the clock's time (win32::GetSystemTime, which tests can freeze) and
+    // writes the file's path with a text dump of every definition, then the Header, ContentStorage
+    // and Dictionary objects with their values and the objects they hold. The dump is this
+    // stand-in's own text, not an AAF file. kEWriteFailed when the path cannot be written.
+    virtual HRESULT Save() = 0;
+    // Later Save and Close calls answer kEClosed.
+    virtual HRESULT Close() = 0;
 };
 
 // The product identification a new file records; texts are 16-bit and zero-terminated.
