@@ -2,7 +2,9 @@
 // process attach and detach that run while the library is loaded and unloaded.
 #include "video/panzoom/global/Morvith.h"
 
+#include "outside/win32-ui/FileDialogs.h"
 #include "outside/win32/Modules.h"
+#include "video/panzoom/global/image/ImageLoad.h"
 #include "video/panzoom/global/image/PixConvert.h"
 #include "video/panzoom/global/skin/ZuiSkin.h"
 
@@ -16,6 +18,18 @@ MORVITH_API int32_t FXSAllocateBuffer(FXSBuffer* buffer, uint32_t size) {
 
 MORVITH_API void FXSReleaseBuffer(FXSBuffer* buffer) {
     morvith::ReleaseBuffer(buffer);
+}
+
+MORVITH_API int32_t FXSLoadImageBuffer(FXSBuffer* buffer, const char* path) {
+    return morvith::LoadImageBuffer(buffer, path) ? 1 : 0;
+}
+
+MORVITH_API gdi::BitmapObject* FXSLoadImage(const char* path) {
+    return morvith::LoadImageBitmap(path);
+}
+
+MORVITH_API int32_t FXSGetOpenFileName(win32::OpenFileName* record) {
+    return win32::GetOpenFileNameA(record) ? 1 : 0;
 }
 
 namespace {

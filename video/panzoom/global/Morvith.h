@@ -6,6 +6,13 @@
 #include "video/panzoom/global/image/FxsBuffer.h"
 #include "video/panzoom/global/startup/Startup.h"
 
+namespace gdi {
+struct BitmapObject;
+}
+namespace win32 {
+struct OpenFileName;
+}
+
 #include <cstdint>
 
 #define MORVITH_API extern "C" __attribute__((visibility("default")))
@@ -20,3 +27,10 @@ MORVITH_API int32_t FXSAllocateBuffer(FXSBuffer* buffer, uint32_t size);
 // Frees pixels FXSAllocateBuffer allocated, bottom-up buffers from the block's lowest address, and
 // clears the pointer.
 MORVITH_API void FXSReleaseBuffer(FXSBuffer* buffer);
+
+// Decodes a still-image file into the buffer (see morvith::LoadImageBuffer); 1 loaded, 0 not.
+MORVITH_API int32_t FXSLoadImageBuffer(FXSBuffer* buffer, const char* path);
+// The file as a bottom-up 32-bit bitmap section the caller owns, or null.
+MORVITH_API gdi::BitmapObject* FXSLoadImage(const char* path);
+// The system's file-open dialog over the record, and its answer.
+MORVITH_API int32_t FXSGetOpenFileName(win32::OpenFileName* record);

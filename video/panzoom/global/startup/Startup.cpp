@@ -2,6 +2,7 @@
 #include "video/panzoom/global/startup/Startup.h"
 
 #include "outside/win32/FileMapping.h"
+#include "video/panzoom/global/image/ImageLoad.h"
 #include "video/panzoom/global/skin/ZuiSkin.h"
 
 #include <atomic>
@@ -53,11 +54,13 @@ void ProcessAttach(void* module) {
     g_module = module;
     (void)ZUIInitControls(4);
     MapShared();
+    ImageInit();
     // Plain counts across processes, without a lock: nobody inside the library reads them.
     std::atomic_ref<int32_t>(Shared().attachCount).fetch_add(1);
 }
 
 void ProcessDetach() {
+    ImageShutdown();
     std::atomic_ref<int32_t>(Shared().attachCount).fetch_sub(1);
     UnmapShared();
     g_module = nullptr;
