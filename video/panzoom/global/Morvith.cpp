@@ -6,6 +6,7 @@
 #include "outside/win32/Modules.h"
 #include "video/panzoom/global/image/ImageLoad.h"
 #include "video/panzoom/global/image/PixConvert.h"
+#include "video/panzoom/global/presets/TvFormats.h"
 #include "video/panzoom/global/skin/ZuiSkin.h"
 
 MORVITH_API int32_t FXSInitDll(morvith::FXSInitInfo* info) {
@@ -30,6 +31,10 @@ MORVITH_API gdi::BitmapObject* FXSLoadImage(const char* path) {
 
 MORVITH_API int32_t FXSGetOpenFileName(win32::OpenFileName* record) {
     return win32::GetOpenFileNameA(record) ? 1 : 0;
+}
+
+MORVITH_API int32_t FXSCheckVideoFormat(uint32_t frameSize, float* pixelAspect, uint16_t* underscan) {
+    return morvith::CheckVideoFormat(frameSize, pixelAspect, underscan) ? 1 : 0;
 }
 
 namespace {

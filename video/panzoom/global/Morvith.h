@@ -34,3 +34,7 @@ MORVITH_API int32_t FXSLoadImageBuffer(FXSBuffer* buffer, const char* path);
 MORVITH_API gdi::BitmapObject* FXSLoadImage(const char* path);
 // The system's file-open dialog over the record, and its answer.
 MORVITH_API int32_t FXSGetOpenFileName(win32::OpenFileName* record);
+
+// The pixel aspect and underscan rectangle (left, top, right, bottom) of the first TV-format preset of
+// the frame size (width in the low 16 bits, height in the high): 1 and both written, or 0 untouched.
+MORVITH_API int32_t FXSCheckVideoFormat(uint32_t frameSize, float* pixelAspect, uint16_t* underscan);

@@ -3,6 +3,7 @@
 
 #include "outside/win32/FileMapping.h"
 #include "video/panzoom/global/image/ImageLoad.h"
+#include "video/panzoom/global/presets/TvFormats.h"
 #include "video/panzoom/global/skin/ZuiSkin.h"
 
 #include <atomic>
@@ -54,6 +55,7 @@ void ProcessAttach(void* module) {
     g_module = module;
     (void)ZUIInitControls(4);
     MapShared();
+    LoadTvFormats();
     ImageInit();
     // Plain counts across processes, without a lock: nobody inside the library reads them.
     std::atomic_ref<int32_t>(Shared().attachCount).fetch_add(1);
@@ -61,6 +63,7 @@ void ProcessAttach(void* module) {
 
 void ProcessDetach() {
     ImageShutdown();
+    FreeTvFormats();
     std::atomic_ref<int32_t>(Shared().attachCount).fetch_sub(1);
     UnmapShared();
     g_module = nullptr;
