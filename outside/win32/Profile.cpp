@@ -125,7 +125,8 @@ std::vector<std::string> SectionKeys(std::string_view contents, const char* sect
     return names;
 }
 
-// The section names of the file, in file order, each name once (sections of one name read as the first).
+// The section names of the file, in file order, each name once (sections of one name read as one),
+// the empty name left out.
 std::vector<std::string> SectionNames(std::string_view contents) {
     std::vector<std::string> names;
     EachLine(contents, [&](size_t, size_t, std::string_view line) {
@@ -133,6 +134,7 @@ std::vector<std::string> SectionNames(std::string_view contents) {
         const size_t close = line.find(']');
         if (close == line.npos) return;
         const std::string_view name = Trim(line.substr(1, close - 1));
+        if (name.empty()) return; // in the list it would read as its end
         for (const std::string& known : names)
             if (EqualAsciiNoCase(known, name)) return;
         names.emplace_back(name);
