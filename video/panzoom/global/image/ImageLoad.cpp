@@ -7,7 +7,13 @@
 #include "video/panzoom/global/image/FxsBuffer.h"
 #include "video/panzoom/global/image/PixConvert.h"
 
+#include "outside/win32/DebuggerOutput.h"
+
 #include <FreeImage.h>
+#include <tiffio.h>
+
+#include <cstdarg>
+#include <cstdio>
 
 #include <cstdlib>
 #include <cstring>
@@ -93,6 +99,21 @@ struct ImageHolder {
     }
 };
 
+// The decoder's messages, and those libtiff gives beneath it (which would go to the standard error
+// stream), go to the debug log.
+void DecoderMessage(FREE_IMAGE_FORMAT, const char* message) {
+    win32::OutputDebugStringA(message);
+    win32::OutputDebugStringA("\n");
+}
+
+void TiffMessage(const char* module, const char* format, va_list arguments) {
+    char text[512];
+    std::vsnprintf(text, sizeof text, format, arguments);
+    win32::OutputDebugStringA(module != nullptr ? module : "TIFF");
+    win32::OutputDebugStringA(": ");
+    DecoderMessage(FIF_TIFF, text);
+}
+
 bool AllAlphaZero(const FXSBuffer& buffer) {
     for (int32_t row = 0; row < buffer.height; ++row) {
         const uint8_t* pixel = RowAt(buffer.pixels, buffer.stride, row);
@@ -113,7 +134,11 @@ void SetAlphaOpaque(FXSBuffer& buffer) {
 
 void ImageInit() {
     std::lock_guard<std::mutex> hold(g_initLock);
-    if (g_initCount++ == 0) FreeImage_Initialise(TRUE);
+    if (g_initCount++ != 0) return;
+    FreeImage_Initialise(TRUE);
+    FreeImage_SetOutputMessage(DecoderMessage);
+    TIFFSetErrorHandler(TiffMessage);
+    TIFFSetWarningHandler(TiffMessage);
 }
 
 void ImageShutdown() {
