@@ -76,6 +76,7 @@ TEST_F(SemaphoresTest, AReleaseReachesAWaiterInAnotherProcess) {
             mine != nullptr && win32::WaitForSingleObject(mine, win32::kInfinite) == win32::kWaitObject0
                 ? 'y'
                 : 'n';
+        if (mine != nullptr) win32::CloseHandle(mine);
         const bool written = write(pipeEnds[1], &said, 1) == 1;
         _exit(written ? 0 : 1);
     }

@@ -8,6 +8,7 @@
 #include "video/panzoom/global/image/PixConvert.h"
 #include "video/panzoom/global/presets/TvFormats.h"
 #include "video/panzoom/global/skin/ZuiSkin.h"
+#include "video/panzoom/global/stage/Intercom.h"
 
 MORVITH_API int32_t FXSInitDll(morvith::FXSInitInfo* info) {
     return morvith::InitDll(info);
@@ -35,6 +36,14 @@ MORVITH_API int32_t FXSGetOpenFileName(win32::OpenFileName* record) {
 
 MORVITH_API int32_t FXSCheckVideoFormat(uint32_t frameSize, float* pixelAspect, uint16_t* underscan) {
     return morvith::CheckVideoFormat(frameSize, pixelAspect, underscan) ? 1 : 0;
+}
+
+MORVITH_API int32_t FXSRegisterScene(int32_t (*routine)(uint32_t), uint32_t userData, uint32_t flags) {
+    return morvith::RegisterScene(routine, userData, flags);
+}
+
+MORVITH_API int32_t FXSRegisterStage(int32_t (*routine)(uint32_t), uint32_t userData, uint32_t flags) {
+    return morvith::RegisterStage(routine, userData, flags);
 }
 
 namespace {

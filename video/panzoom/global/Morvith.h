@@ -38,3 +38,8 @@ MORVITH_API int32_t FXSGetOpenFileName(win32::OpenFileName* record);
 // The pixel aspect and underscan rectangle (left, top, right, bottom) of the first TV-format preset of
 // the frame size (width in the low 16 bits, height in the high): 1 and both written, or 0 untouched.
 MORVITH_API int32_t FXSCheckVideoFormat(uint32_t frameSize, float* pixelAspect, uint16_t* underscan);
+
+// Registers (flags bit 0) or unregisters this process as the machine's scene or stage holder, with
+// the shutdown routine another process's registration runs here first; 1 done, 0 not.
+MORVITH_API int32_t FXSRegisterScene(int32_t (*routine)(uint32_t), uint32_t userData, uint32_t flags);
+MORVITH_API int32_t FXSRegisterStage(int32_t (*routine)(uint32_t), uint32_t userData, uint32_t flags);

@@ -5,6 +5,7 @@
 #include "video/panzoom/global/image/ImageLoad.h"
 #include "video/panzoom/global/presets/TvFormats.h"
 #include "video/panzoom/global/skin/ZuiSkin.h"
+#include "video/panzoom/global/stage/Intercom.h"
 
 #include <atomic>
 
@@ -55,6 +56,7 @@ void ProcessAttach(void* module) {
     g_module = module;
     (void)ZUIInitControls(4);
     MapShared();
+    InitIntercom();
     LoadTvFormats();
     ImageInit();
     // Plain counts across processes, without a lock: nobody inside the library reads them.
@@ -64,6 +66,7 @@ void ProcessAttach(void* module) {
 void ProcessDetach() {
     ImageShutdown();
     FreeTvFormats();
+    ReleaseIntercom();
     std::atomic_ref<int32_t>(Shared().attachCount).fetch_sub(1);
     UnmapShared();
     g_module = nullptr;
