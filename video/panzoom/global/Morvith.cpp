@@ -9,6 +9,7 @@
 #include "video/panzoom/global/presets/TvFormats.h"
 #include "video/panzoom/global/skin/ZuiSkin.h"
 #include "video/panzoom/global/stage/Intercom.h"
+#include "video/panzoom/global/stage/StageLoader.h"
 
 MORVITH_API int32_t FXSInitDll(morvith::FXSInitInfo* info) {
     return morvith::InitDll(info);
@@ -44,6 +45,22 @@ MORVITH_API int32_t FXSRegisterScene(int32_t (*routine)(uint32_t), uint32_t user
 
 MORVITH_API int32_t FXSRegisterStage(int32_t (*routine)(uint32_t), uint32_t userData, uint32_t flags) {
     return morvith::RegisterStage(routine, userData, flags);
+}
+
+MORVITH_API int32_t FXSDetectStage(char* path) {
+    return morvith::DetectStage(path);
+}
+
+MORVITH_API void* FXSCreateStage(void* parameters) {
+    return morvith::CreateStage(parameters);
+}
+
+MORVITH_API int32_t FXSDestroyStage(void* stage) {
+    return morvith::DestroyStage(stage);
+}
+
+MORVITH_API int32_t FXSUpdateStage() {
+    return morvith::UpdateStage();
 }
 
 namespace {

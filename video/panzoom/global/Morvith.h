@@ -43,3 +43,10 @@ MORVITH_API int32_t FXSCheckVideoFormat(uint32_t frameSize, float* pixelAspect, 
 // the shutdown routine another process's registration runs here first; 1 done, 0 not.
 MORVITH_API int32_t FXSRegisterScene(int32_t (*routine)(uint32_t), uint32_t userData, uint32_t flags);
 MORVITH_API int32_t FXSRegisterStage(int32_t (*routine)(uint32_t), uint32_t userData, uint32_t flags);
+
+// The stage library: probing (a 256-byte path buffer or null), creating and destroying stages through
+// it, and telling every process to reload it (see morvith::DetectStage and the functions beside it).
+MORVITH_API int32_t FXSDetectStage(char* path);
+MORVITH_API void* FXSCreateStage(void* parameters);
+MORVITH_API int32_t FXSDestroyStage(void* stage);
+MORVITH_API int32_t FXSUpdateStage();

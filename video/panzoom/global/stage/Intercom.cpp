@@ -134,6 +134,14 @@ void ReleaseIntercom() {
     }
 }
 
+bool StageLock() {
+    return Lock(g_blocks[0], kBlocks[0].lockWaitMs);
+}
+
+void StageUnlock(bool taken) {
+    Unlock(g_blocks[0], taken);
+}
+
 FxIntercomRecord SharedRecord(IntercomBlock which) {
     const Block& block = BlockOf(which);
     return block.Available() ? Read(block) : FxIntercomRecord{};

@@ -40,6 +40,11 @@ int32_t RegisterStage(ShutdownRoutine routine, uint32_t userData, uint32_t flags
 // address is refused there.
 int32_t IntercomShutdown(const FxIntercomRecord& record);
 
+// Takes the stage lock (up to 12 s; running out goes on as if taken) and gives it back: the answer
+// of StageLock goes to StageUnlock.
+bool StageLock();
+void StageUnlock(bool taken);
+
 // The shared record of a block as it is now (zeros when the block is unavailable).
 FxIntercomRecord SharedRecord(IntercomBlock block);
 

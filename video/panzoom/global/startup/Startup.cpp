@@ -6,6 +6,7 @@
 #include "video/panzoom/global/presets/TvFormats.h"
 #include "video/panzoom/global/skin/ZuiSkin.h"
 #include "video/panzoom/global/stage/Intercom.h"
+#include "video/panzoom/global/stage/StageLoader.h"
 
 #include <atomic>
 
@@ -65,6 +66,7 @@ void ProcessAttach(void* module) {
 
 void ProcessDetach() {
     ImageShutdown();
+    UnloadStage();
     FreeTvFormats();
     ReleaseIntercom();
     std::atomic_ref<int32_t>(Shared().attachCount).fetch_sub(1);
