@@ -293,4 +293,285 @@ TEST(BitmapSpanKernels, DivisionsOverEverySum) {
     }
 }
 
+// --- Walkers ------------------------------------------------------------------------------------
+
+// A perspective span over the source with its limits for `slot` (those the filter choice gives).
+SpanArgs PerspectiveSpan(std::mt19937& random, int32_t sourceWidth, int32_t sourceHeight, int slot) {
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    SpanArgs span;
+    span.x_first = int32_t(unit(random) * 40);
+    span.x_last = span.x_first + int32_t(unit(random) * 60);
+    // Denominators between 0.5 and 2 along the run; positions anywhere over the source and beyond.
+    const float w0 = 0.5f + 1.5f * unit(random), w1 = 0.5f + 1.5f * unit(random);
+    span.dw = (w1 - w0) / 100.0f;
+    span.w_start = w0;
+    const float u0 = (unit(random) * 1.2f - 0.1f) * float(sourceWidth) * 65536.0f;
+    const float v0 = (unit(random) * 1.2f - 0.1f) * float(sourceHeight) * 65536.0f;
+    span.u_start = u0 * w0;
+    span.v_start = v0 * w0;
+    span.du = (unit(random) - 0.5f) * 65536.0f * 3.0f;
+    span.dv = (unit(random) - 0.5f) * 65536.0f;
+    const int32_t i = slot == 0 ? 0 : (slot - 1) % 5, j = slot == 0 ? 0 : (slot - 1) / 5;
+    const int64_t uLimits[5] = {0x10, 0x10010, 0x20010, 0x30010, 0x70010};
+    const int64_t vLimits[4] = {0x10, 0x8010, 0x10010, 0x30010};
+    span.u_off = slot == 0 ? 0.0f : -32768.0f * float(kWidths[i]);
+    span.v_off = slot == 0 ? 0.0f : -32768.0f;
+    span.u_max = float(int64_t(sourceWidth - 1) * 65536 - (slot == 0 ? 0 : uLimits[i]));
+    span.v_max = float(int64_t(sourceHeight - 1) * 65536 - (slot == 0 ? 0 : vLimits[j]));
+    return span;
+}
+
+TEST(BitmapSpanKernels, PlainWalkersAreTheDoubleFormula) {
+    std::mt19937 random(41121);
+    for (int n = 0; n < 200; ++n) {
+        const SpanArgs span = PerspectiveSpan(random, 40, 30, 1 + n % 20);
+        for (int set : {2, 3}) {
+            const auto got = zephrel::kernels::WalkPositions(set, Member::Plain, span);
+            ASSERT_EQ(got.size(), size_t(span.x_last - span.x_first + 1));
+            for (int32_t x = span.x_first; x <= span.x_last; ++x) {
+                const double X = x;
+                double u, v;
+                if (set == 3) {
+                    const double w = 1.0 / (X * span.dw + span.w_start);
+                    u = float((X * span.du + span.u_start) * w + span.u_off);
+                    v = (X * span.dv + span.v_start) * w + span.v_off;
+                } else {
+                    u = float(X * span.du + span.u_start);
+                    v = X * span.dv + span.v_start;
+                }
+                u = !(u >= 0) ? 0 : std::min(u, double(span.u_max));
+                v = !(v >= 0) ? 0 : std::min(v, double(span.v_max));
+                ASSERT_EQ(got[size_t(x - span.x_first)], std::make_pair(int64_t(u), int64_t(v)))
+                    << set << " x " << x;
+            }
+        }
+    }
+}
+
+// A running position as the faster members keep one: seeded at a column, one addition a pixel, the
+// reciprocal estimate of the processor.
+struct Lane {
+    float nu, nv, d;
+    Lane(const SpanArgs& s, int32_t x)
+        : nu(s.u_start + float(x) * s.du), nv(s.v_start + float(x) * s.dv), d(s.w_start + float(x) * s.dw) {}
+    void Advance(const SpanArgs& s) { nu += s.du, nv += s.dv, d += s.dw; }
+    std::pair<int64_t, int64_t> At(const SpanArgs& s, bool perspective) const {
+        const float r = perspective ? _mm_cvtss_f32(_mm_rcp_ss(_mm_set_ss(d))) : 1.0f;
+        float u = perspective ? r * nu + s.u_off : nu, v = perspective ? r * nv + s.v_off : nv;
+        u = std::min(u > 0 ? u : 0.0f, s.u_max);
+        v = std::min(v > 0 ? v : 0.0f, s.v_max);
+        return {int64_t(u), int64_t(v)};
+    }
+};
+
+TEST(BitmapSpanKernels, RunningWalkersStayNearTheExactPositions) {
+    std::mt19937 random(41130);
+    for (int n = 0; n < 200; ++n) {
+        const SpanArgs span = PerspectiveSpan(random, 40, 30, 1 + n % 20);
+        const int32_t count = span.x_last - span.x_first + 1;
+        for (Member member : {Member::OneLane, Member::Pairs}) {
+            const auto running = zephrel::kernels::WalkPositions(1, member, span);
+            const auto exact = zephrel::kernels::WalkPositions(1, Member::Plain, span);
+            // The lanes: one for OneLane; for Pairs A from x_first and B from x_first + 1, an odd
+            // x_first served by A alone, then A for each even pixel and B for the odd one after it.
+            Lane a(span, span.x_first), b(span, span.x_first + 1);
+            for (int32_t x = span.x_first; x <= span.x_last; ++x) {
+                std::pair<int64_t, int64_t> want;
+                if (member == Member::OneLane) {
+                    want = a.At(span, true);
+                    a.Advance(span);
+                } else if ((x & 1) == 0) {
+                    want = a.At(span, true);
+                } else {
+                    want = x == span.x_first ? a.At(span, true) : b.At(span, true);
+                    for (int k = 0; k < (x == span.x_first ? 1 : 2); ++k) a.Advance(span), b.Advance(span);
+                }
+                const size_t at = size_t(x - span.x_first);
+                ASSERT_EQ(running[at], want) << "x " << x;
+                // Within the reciprocal's 1.5 x 2^-12 and the single-precision sums of the exact
+                // position (both clamp alike, which only brings them closer).
+                const double X = x, d = X * span.dw + span.w_start;
+                const double qu = (X * span.du + span.u_start) / d, qv = (X * span.dv + span.v_start) / d;
+                const double sums = (count + 4) * std::ldexp(1.0, -23) * 2.0;
+                const double boundU = std::fabs(qu) * (1.5 * std::ldexp(1.0, -12) + sums) + 4;
+                const double boundV = std::fabs(qv) * (1.5 * std::ldexp(1.0, -12) + sums) + 4;
+                ASSERT_LE(std::fabs(double(running[at].first - exact[at].first)), boundU) << "x " << x;
+                ASSERT_LE(std::fabs(double(running[at].second - exact[at].second)), boundV) << "x " << x;
+            }
+        }
+    }
+}
+
+// --- Spans through the tables --------------------------------------------------------------------
+
+constexpr uint8_t kGuard = 0x5A;
+
+// Runs the table's kernel of (set, slot) at the selected level over a destination row with guards;
+// checks that it writes exactly the filter's bytes at the walker's positions and nothing else.
+void ExpectSpan(int set, int slot, Member member, const SpanArgs& base, const std::vector<uint8_t>& src,
+                intptr_t step) {
+    const int32_t bytes = set == 1 ? 2 : 4;
+    std::vector<uint8_t> row(size_t(bytes) * 120 + 16, kGuard), expected = row;
+    SpanArgs span = base;
+    span.dst_row = row.data();
+    span.src_base = src.data();
+    span.src_step = step;
+    zephrel::SpanKernels(set).slots[slot](span);
+    const auto positions = zephrel::kernels::WalkPositions(set, member, span);
+    for (int32_t x = span.x_first; x <= span.x_last; ++x) {
+        const auto [ui, vi] = positions[size_t(x - span.x_first)];
+        zephrel::kernels::FilterAt(set, slot, member, src.data(), step, ui, vi, expected.data(), x);
+    }
+    ASSERT_EQ(row, expected) << "set " << set << " slot " << slot << " x " << span.x_first << ".."
+                             << span.x_last;
+    // What a span may write: its pixels; for YUY2 every luma byte and the chroma of even pixels.
+    for (size_t at = 0; at < row.size(); ++at) {
+        const int64_t x = set == 1 ? int64_t(at / 2) : int64_t(at / 4);
+        bool allowed = x >= span.x_first && x <= span.x_last;
+        if (set == 1 && at % 2 == 1) { // chroma: U of pair at 4k + 1 and V at 4k + 3 follow pixel 2k
+            const int64_t even = int64_t(at / 4) * 2;
+            allowed = even >= span.x_first && even <= span.x_last;
+        }
+        if (!allowed) ASSERT_EQ(row[at], kGuard) << "set " << set << " slot " << slot << " byte " << at;
+    }
+}
+
+TEST_F(BitmapLevels, SpansWriteTheFilterAtTheWalkersPositionsOnly) {
+    std::mt19937 random(41102);
+    Source rgbq(40, 30, 4, random), yuy2(40, 30, 2, random, 16);
+    for (int level : {0, 2, 3, 4}) {
+        zephrel::select_kernels(level);
+        for (int set = 1; set <= 3; ++set)
+            for (int slot = 0; slot < zephrel::kSpanSlotCount; ++slot) {
+                const Member member = level <= 2 ? Member::Plain : KindOf(set, slot);
+                for (int n = 0; n < 4; ++n) {
+                    SpanArgs span = PerspectiveSpan(random, 40, 30, slot);
+                    if (n == 0) span.x_last = span.x_first;     // one pixel
+                    if (n == 1) span.x_first |= 1;              // odd first pixel
+                    if (n == 2) span.x_last = span.x_first | 1; // a pair
+                    span.x_last = std::max(span.x_last, span.x_first);
+                    if (set == 2) { // affine: the starts carry the offsets
+                        span.u_start = span.u_start / span.w_start + span.u_off;
+                        span.v_start = span.v_start / span.w_start + span.v_off;
+                        span.du /= 2, span.dv /= 2;
+                    }
+                    const Source& src = set == 1 ? yuy2 : rgbq;
+                    ExpectSpan(set, slot, member, span, src.bytes, src.step);
+                }
+            }
+    }
+}
+
+TEST_F(BitmapLevels, UniformSourcesComeOutExactEverywhere) {
+    std::mt19937 random(41120);
+    Source rgbq(40, 30, 4, random), yuy2(40, 30, 2, random, 16);
+    for (size_t at = 0; at < rgbq.bytes.size(); ++at) rgbq.bytes[at] = uint8_t(0x11 * (1 + at % 4) + 3);
+    for (size_t at = 0; at < yuy2.bytes.size(); ++at)
+        yuy2.bytes[at] = at % 2 == 0 ? 201 : at % 4 == 1 ? 37 : 150;
+    for (int level = 0; level < zephrel::kLevelCount; ++level) {
+        zephrel::select_kernels(level);
+        for (int set = 1; set <= 3; ++set)
+            for (int slot = 0; slot < zephrel::kSpanSlotCount; ++slot) {
+                SpanArgs span = PerspectiveSpan(random, 40, 30, slot);
+                std::vector<uint8_t> row(480, kGuard);
+                span.dst_row = row.data();
+                const Source& src = set == 1 ? yuy2 : rgbq;
+                span.src_base = src.bytes.data();
+                span.src_step = src.step;
+                zephrel::SpanKernels(set).slots[slot](span);
+                for (int32_t x = span.x_first; x <= span.x_last; ++x)
+                    if (set == 1) {
+                        ASSERT_EQ(row[2 * size_t(x)], 201) << slot;
+                        if (x % 2 == 0) ASSERT_EQ(row[2 * size_t(x) + 1], 37) << slot;
+                        if (x % 2 == 0) ASSERT_EQ(row[2 * size_t(x) + 3], 150) << slot;
+                    } else {
+                        for (int ch = 0; ch < 4; ++ch)
+                            ASSERT_EQ(row[4 * size_t(x) + size_t(ch)], 0x11 * (1 + ch) + 3)
+                                << set << "/" << slot;
+                    }
+            }
+    }
+}
+
+// Affine starts and steps in whole multiples of 512 (1/128 pixel) keep the running sums exact, so the
+// faster members give the plain members' rows.
+TEST_F(BitmapLevels, DyadicAffineRowsAreTheSameAtEveryLevel) {
+    std::mt19937 random(41121);
+    const Source src(600, 8, 4, random);
+    SpanArgs span;
+    span.x_first = 3;
+    span.x_last = 1002;
+    span.u_start = 512.0f * 37;
+    span.v_start = 512.0f * 301;
+    span.du = 512.0f * 75; // 0.586 source pixels a pixel
+    span.dv = 512.0f * 3;
+    span.u_max = float(int64_t(src.width - 2) * 65536 - 0x10);
+    span.v_max = float(int64_t(src.height - 5) * 65536 - 0x10);
+    span.src_base = src.bytes.data();
+    span.src_step = src.step;
+    for (int slot : {0, 1, 11, 16}) {
+        std::vector<uint8_t> rows[2];
+        for (int k = 0; k < 2; ++k) {
+            zephrel::select_kernels(k == 0 ? 0 : 4);
+            rows[k].assign(4 * 1003 + 16, kGuard);
+            span.dst_row = rows[k].data();
+            zephrel::SpanKernels(2).slots[slot](span);
+        }
+        EXPECT_EQ(rows[0], rows[1]) << slot;
+    }
+}
+
+TEST(BitmapSpanKernels, PositionsClampToTheSource) {
+    SpanArgs span;
+    span.x_first = 0;
+    span.x_last = 3;
+    span.u_max = 5.5f * 65536;
+    span.v_max = 2.25f * 65536;
+    span.w_start = 1;
+    for (int set = 1; set <= 3; ++set)
+        for (Member member : {Member::Plain, Member::OneLane, Member::Pairs}) {
+            // Left of and above the source: column and row 0, fraction 0.
+            span.u_start = -3.0f * 65536, span.v_start = -1.0f;
+            span.du = span.dv = span.dw = 0;
+            for (const auto& p : zephrel::kernels::WalkPositions(set, member, span))
+                EXPECT_EQ(p, std::make_pair(int64_t(0), int64_t(0))) << set;
+            // Beyond the limits: at the limits, fraction included.
+            span.u_start = 1e9f, span.v_start = 1e9f;
+            for (const auto& p : zephrel::kernels::WalkPositions(set, member, span))
+                EXPECT_EQ(p, std::make_pair(int64_t(5.5 * 65536), int64_t(2.25 * 65536))) << set;
+            // A denominator through 0, and positions that are not numbers: inside the limits.
+            span.u_start = 65536, span.v_start = 65536, span.w_start = -1.5f, span.dw = 1;
+            for (const auto& p : zephrel::kernels::WalkPositions(set, member, span)) {
+                EXPECT_TRUE(p.first >= 0 && p.first <= int64_t(5.5 * 65536)) << set;
+                EXPECT_TRUE(p.second >= 0 && p.second <= int64_t(2.25 * 65536)) << set;
+            }
+            span.u_start = std::numeric_limits<float>::quiet_NaN(), span.v_start = span.u_start;
+            for (const auto& p : zephrel::kernels::WalkPositions(set, member, span))
+                EXPECT_EQ(p, std::make_pair(int64_t(0), int64_t(0))) << set;
+            span.w_start = 1, span.dw = 0;
+        }
+}
+
+// Rows of more than 32768 pixels (and YUY2 rows of 32768 bytes or more) are read where they are: no
+// part of an address is cut to 16 bits.
+TEST_F(BitmapLevels, WideSourcesAreReadInsideTheirRows) {
+    std::mt19937 random(41130);
+    zephrel::select_kernels(4);
+    const Source yuy2(16400, 3, 2, random, 16), rgbq(33000, 3, 4, random, 16);
+    for (int set : {1, 3})
+        for (int slot : {0, 1, 2, 11}) {
+            const Source& src = set == 1 ? yuy2 : rgbq;
+            SpanArgs span;
+            span.x_first = 6;
+            span.x_last = 9;
+            span.w_start = 1;
+            span.u_start = float(src.width - 30) * 65536;
+            span.v_start = 0.3f * 65536;
+            span.du = 65536;
+            span.u_max = float(int64_t(src.width - 4) * 65536);
+            span.v_max = 0.5f * 65536; // row 0: three rows for slot 11
+            ExpectSpan(set, slot, KindOf(set, slot), span, src.bytes, src.step);
+        }
+}
+
 } // namespace span_kernels_test
