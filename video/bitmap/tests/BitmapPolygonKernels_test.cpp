@@ -1,0 +1,279 @@
+// Polygon mapping through the real span kernels: perspective and affine quads from a seeded
+// homography drawn onto 720 x 576 frames, against a slow mapping of the same quad (pixel centres,
+// the homography in double, the footprint's offsets and limits, a plain box average).
+#include <gtest/gtest.h>
+#include <pixman.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <utility>
+#include <vector>
+
+#include "video/bitmap/Kernels.h"
+#include "video/bitmap/Zephrel.h"
+#include "video/bitmap/tests/BitmapFrames.h"
+#include "video/bitmap/tests/BitmapLevels.h"
+
+namespace polygon_kernels_test {
+
+using bitmap_test::Create;
+using bitmap_test::Image;
+using bitmap_test::Weight16;
+
+// A smooth still: every channel a product of slow waves, at most about 1.6 levels a source pixel.
+void FillSmooth(bmp_image* image, std::mt19937& random) {
+    std::uniform_real_distribution<double> phase(0, 6.28), rate(1.0 / 26, 1.0 / 19);
+    double a[4], b[4], p[4], q[4];
+    for (int k = 0; k < 4; ++k)
+        a[k] = rate(random), b[k] = rate(random), p[k] = phase(random), q[k] = phase(random);
+    // Waves along x (at pixel and at pair centres) and along y, tabled once.
+    std::vector<double> across[4][2], down[4];
+    for (int k = 0; k < 4; ++k) {
+        for (int half = 0; half < 2; ++half)
+            for (int32_t x = 0; x < image->width; ++x)
+                across[k][half].push_back(std::sin((x + 0.5 * half) * a[k] + p[k]));
+        for (int32_t y = 0; y < image->height; ++y) down[k].push_back(std::cos(y * b[k] + q[k]));
+    }
+    auto wave = [&](int k, int32_t x, int half, int32_t y) {
+        return uint8_t(std::lround(128 + 30 * across[k][half][size_t(x)] * down[k][size_t(y)]));
+    };
+    for (int32_t y = 0; y < image->height; ++y) {
+        uint8_t* row = image->pixels + intptr_t(y) * image->stride;
+        for (int32_t x = 0; x < image->width; ++x)
+            if (image->format == 1) {
+                for (int k = 0; k < 4; ++k) row[4 * x + k] = wave(k, x, 0, y);
+            } else {
+                row[2 * x] = wave(0, x, 0, y);
+                if (x % 2 == 0) row[2 * x + 1] = wave(1, x, 1, y), row[2 * x + 3] = wave(2, x, 1, y);
+            }
+    }
+}
+
+// The map from destination to source: (U, V, S) = H (x, y, 1), source position (U / S, V / S).
+struct Homography {
+    double h[8];
+    double S(double x, double y) const { return h[6] * x + h[7] * y + 1; }
+    double U(double x, double y) const { return (h[0] * x + h[1] * y + h[2]) / S(x, y); }
+    double V(double x, double y) const { return (h[3] * x + h[4] * y + h[5]) / S(x, y); }
+};
+
+Homography RandomHomography(std::mt19937& random, double scale, bool perspective) {
+    std::uniform_real_distribution<double> near(-0.04, 0.04), tilt(-2.5e-4, 2.5e-4);
+    Homography m;
+    m.h[0] = scale * (1 + near(random)), m.h[1] = scale * near(random),
+    m.h[2] = 20 + 100 * std::fabs(near(random));
+    m.h[3] = scale * near(random), m.h[4] = scale * (1 + near(random)),
+    m.h[5] = 20 + 100 * std::fabs(near(random));
+    m.h[6] = perspective ? tilt(random) : 0, m.h[7] = perspective ? tilt(random) : 0;
+    return m;
+}
+
+// A convex quad with corners on quarter pixels, its top at row 32 and its bottom at row 288, so that
+// its sides step by dyadic amounts a row and their crossings of every row are exact; its vertices
+// carry the homography (w = S).
+std::vector<map_vertex> QuadOf(const Homography& m, std::mt19937& random) {
+    std::uniform_int_distribution<int> quarter(0, 160);
+    const double corners[4][2] = {{60 + quarter(random) / 4.0, 32},
+                                  {360 + quarter(random) / 4.0, 32},
+                                  {360 + quarter(random) / 4.0, 288},
+                                  {60 + quarter(random) / 4.0, 288}};
+    std::vector<map_vertex> quad;
+    for (const auto& c : corners)
+        quad.push_back({float(m.U(c[0], c[1])), float(m.V(c[0], c[1])), float(m.S(c[0], c[1])), float(c[0]),
+                        float(c[1])});
+    return quad;
+}
+
+// What the filter choice gave: learnt from one call through recording kernels.
+zephrel::SpanArgs g_seen;
+int g_slot = -1;
+template <int Slot> void Record(const zephrel::SpanArgs& span) {
+    g_seen = span;
+    g_slot = Slot;
+}
+template <size_t... Slots> void RecordAll(int set, std::index_sequence<Slots...>) {
+    (zephrel::set_span_kernel(set, int(Slots), &Record<int(Slots)>), ...);
+}
+
+// The pixels whose centre lies inside the quad: on or right of the left edge, left of the right one.
+std::vector<uint8_t> CentresInside(const std::vector<map_vertex>& quad) {
+    std::vector<uint8_t> inside(720 * 576, 0);
+    for (int32_t y = 0; y < 576; ++y) {
+        const double yc = y + 0.5;
+        std::vector<double> xs;
+        for (size_t k = 0; k < quad.size(); ++k) {
+            const map_vertex &a = quad[k], &b = quad[(k + 1) % quad.size()];
+            const double top = std::min(a.y, b.y), bottom = std::max(a.y, b.y);
+            if (!(yc >= top && yc < bottom)) continue;
+            xs.push_back(a.x + (yc - a.y) * (double(b.x) - a.x) / (double(b.y) - a.y));
+        }
+        if (xs.size() != 2) continue;
+        std::sort(xs.begin(), xs.end());
+        for (int32_t x = 0; x < 720; ++x)
+            if (x + 0.5 >= xs[0] && x + 0.5 < xs[1]) inside[size_t(y) * 720 + size_t(x)] = 1;
+    }
+    return inside;
+}
+
+int64_t Overlap(int64_t a, int64_t n, int64_t b, int64_t m) {
+    return std::max<int64_t>(0, std::min(a + n, b + m) - std::max(a, b));
+}
+
+// The box of `slot` with its corner at (ui, vi), averaged plainly over value(column, row).
+template <typename Value>
+int64_t BoxMean(int slot, int64_t ui, int64_t vi, Value value, int32_t widthScale = 1) {
+    const int32_t widths[5] = {1, 2, 3, 4, 8}, heights[4] = {128, 192, 256, 512};
+    const int64_t w = 128 * widths[(slot - 1) % 5] / widthScale, h = heights[(slot - 1) / 5];
+    const int64_t x0 = (ui >> 9) / widthScale, y0 = vi >> 9;
+    int64_t sum = 0;
+    for (int64_t r = y0 / 128; r * 128 < y0 + h; ++r)
+        for (int64_t c = x0 / 128; c * 128 < x0 + w; ++c)
+            sum += Overlap(x0, w, 128 * c, 128) * Overlap(y0, h, 128 * r, 128) * value(c, r);
+    return (sum + w * h / 2) / (w * h);
+}
+
+struct Case {
+    int32_t format;
+    double scale;
+    bool perspective;
+    int set;
+};
+
+class BitmapPolygonKernels : public BitmapLevels {};
+
+TEST_F(BitmapPolygonKernels, QuadsMatchASlowMappingOfTheSameQuad) {
+    std::mt19937 random(41111);
+    const Case cases[] = {
+        {1, 1.0, true, 3}, {1, 1.7, true, 3}, {1, 1.0, false, 2}, {0, 1.0, true, 1}, {0, 1.7, true, 1}};
+    for (const Case& c : cases) {
+        const Image src = Create(c.scale > 1 ? 720 : 500, c.scale > 1 ? 620 : 420, c.format);
+        FillSmooth(src.get(), random);
+        const Homography m = RandomHomography(random, c.scale, c.perspective);
+        std::vector<map_vertex> quad = QuadOf(m, random);
+        // The slot, offsets and limits the mapping chooses for this quad.
+        RecordAll(c.set, std::make_index_sequence<zephrel::kSpanSlotCount>{});
+        const Image probe = Create(720, 576, c.format);
+        bmp_map_polygon(probe.get(), nullptr, nullptr, reinterpret_cast<uintptr_t>(src.get()), 0, quad.data(),
+                        4, 0);
+        ASSERT_GT(g_slot, 0);
+        const zephrel::SpanArgs chosen = g_seen;
+        const int slot = g_slot;
+        const std::vector<uint8_t> inside = CentresInside(quad);
+        for (int level : {0, 4}) {
+            zephrel::select_kernels(level);
+            const Image dst = Create(720, 576, c.format), weight = Create(720, 576, 2);
+            bmp_map_polygon(dst.get(), weight.get(), nullptr, reinterpret_cast<uintptr_t>(src.get()), 0,
+                            quad.data(), 4, 0);
+            const int64_t tolerance = level <= 2 ? 1 : 2;
+            int64_t worst = 0;
+            std::vector<uint8_t> covered(720 * 576, 0);
+            for (int32_t y = 0; y < 576; ++y)
+                for (int32_t x = 0; x < 720; ++x) {
+                    if (Weight16(weight.get(), x, y) == 0) continue;
+                    covered[size_t(y) * 720 + size_t(x)] = 1;
+                    if (x % 5 != 0 || y % 5 != 0) continue; // values on a lattice of the covered pixels
+                    const double X = x + 0.5, Y = y + 0.5;
+                    double u = m.U(X, Y) * 65536 + chosen.u_off, v = m.V(X, Y) * 65536 + chosen.v_off;
+                    u = std::clamp(u, 0.0, double(chosen.u_max));
+                    v = std::clamp(v, 0.0, double(chosen.v_max));
+                    const int64_t ui = int64_t(u), vi = int64_t(v);
+                    const uint8_t* out = dst->pixels + intptr_t(y) * dst->stride;
+                    const uint8_t* s = src->pixels;
+                    const intptr_t step = src->stride;
+                    if (c.format == 1) {
+                        for (int ch = 0; ch < 4; ++ch) {
+                            const int64_t want = BoxMean(slot, ui, vi, [&](int64_t col, int64_t row) {
+                                return int64_t(s[row * step + 4 * col + ch]);
+                            });
+                            worst = std::max(worst, std::abs(int64_t(out[4 * x + ch]) - want));
+                        }
+                    } else {
+                        const int64_t luma = BoxMean(slot, ui, vi, [&](int64_t col, int64_t row) {
+                            return int64_t(s[row * step + 2 * col]);
+                        });
+                        worst = std::max(worst, std::abs(int64_t(out[2 * x]) - luma));
+                        if (x % 2 == 0)
+                            for (int q = 0; q < 2; ++q) {
+                                // Chroma by columns (each brings its pair's), the plain rule of odd widths.
+                                const int64_t chroma = BoxMean(slot, ui, vi, [&](int64_t col, int64_t row) {
+                                    return int64_t(s[row * step + 4 * (col >> 1) + 1 + 2 * q]);
+                                });
+                                worst = std::max(worst, std::abs(int64_t(out[2 * x + 1 + 2 * q]) - chroma));
+                            }
+                    }
+                }
+            EXPECT_EQ(std::mismatch(covered.begin(), covered.end(), inside.begin()).first - covered.begin(),
+                      ptrdiff_t(covered.size()))
+                << "the first pixel drawn or left against the centre rule; format " << c.format << " scale "
+                << c.scale;
+            EXPECT_LE(worst, tolerance)
+                << "format " << c.format << " scale " << c.scale << " slot " << slot << " level " << level;
+        }
+    }
+}
+
+// What a viewer sees against pixman: its projective bilinear composite (edges padded) of the same
+// still under the same matrix, as pixman holds it in 16.16, against slot 1 at about 1:1.
+TEST_F(BitmapPolygonKernels, SlotOneAgreesWithPixmansProjectiveBilinear) {
+    std::mt19937 random(41120);
+    const Image src = Create(500, 420, 1);
+    FillSmooth(src.get(), random);
+    // Opaque, as pixman's colour arithmetic takes its pixels for premultiplied by their alpha.
+    for (int32_t y = 0; y < src->height; ++y)
+        for (int32_t x = 0; x < src->width; ++x) src->pixels[intptr_t(y) * src->stride + 4 * x + 3] = 255;
+    const Homography wanted = RandomHomography(random, 0.85, true);
+    // The matrix scaled by 64 before it is held in 16.16, so that its perspective row keeps its digits
+    // while every transformed coordinate stays below 32768 (pixman's 16.16 results); the quad is made
+    // from the held matrix.
+    const double rows[3][3] = {{wanted.h[0], wanted.h[1], wanted.h[2]},
+                               {wanted.h[3], wanted.h[4], wanted.h[5]},
+                               {wanted.h[6], wanted.h[7], 1.0}};
+    pixman_transform_t transform;
+    for (int r = 0; r < 3; ++r)
+        for (int k = 0; k < 3; ++k) transform.matrix[r][k] = pixman_double_to_fixed(rows[r][k] * 64);
+    Homography m;
+    const double last = pixman_fixed_to_double(transform.matrix[2][2]);
+    for (int k = 0; k < 8; ++k) m.h[k] = pixman_fixed_to_double(transform.matrix[k / 3][k % 3]) / last;
+    std::vector<map_vertex> quad = QuadOf(m, random);
+
+    RecordAll(3, std::make_index_sequence<zephrel::kSpanSlotCount>{});
+    const Image probe = Create(720, 576, 1);
+    bmp_map_polygon(probe.get(), nullptr, nullptr, reinterpret_cast<uintptr_t>(src.get()), 0, quad.data(), 4,
+                    0);
+    ASSERT_EQ(g_slot, 1);
+
+    std::vector<uint32_t> theirs(720 * 576);
+    pixman_image_t* from = pixman_image_create_bits(PIXMAN_a8r8g8b8, src->width, src->height,
+                                                    reinterpret_cast<uint32_t*>(src->pixels), src->stride);
+    pixman_image_t* to = pixman_image_create_bits(PIXMAN_a8r8g8b8, 720, 576, theirs.data(), 720 * 4);
+    ASSERT_TRUE(from != nullptr && to != nullptr);
+    ASSERT_TRUE(pixman_image_set_transform(from, &transform));
+    ASSERT_TRUE(pixman_image_set_filter(from, PIXMAN_FILTER_BILINEAR, nullptr, 0));
+    pixman_image_set_repeat(from, PIXMAN_REPEAT_PAD);
+    pixman_image_composite32(PIXMAN_OP_SRC, from, nullptr, to, 0, 0, 0, 0, 0, 0, 720, 576);
+    pixman_image_unref(from);
+    pixman_image_unref(to);
+
+    for (int level : {0, 4}) {
+        zephrel::select_kernels(level);
+        const Image dst = Create(720, 576, 1), weight = Create(720, 576, 2);
+        bmp_map_polygon(dst.get(), weight.get(), nullptr, reinterpret_cast<uintptr_t>(src.get()), 0,
+                        quad.data(), 4, 0);
+        int64_t worst = 0, covered = 0;
+        for (int32_t y = 0; y < 576; ++y)
+            for (int32_t x = 0; x < 720; ++x) {
+                if (Weight16(weight.get(), x, y) == 0) continue;
+                ++covered;
+                const uint8_t* ours = dst->pixels + intptr_t(y) * dst->stride + 4 * x;
+                const uint32_t pixel = theirs[size_t(y) * 720 + size_t(x)];
+                for (int ch = 0; ch < 4; ++ch)
+                    worst = std::max<int64_t>(
+                        worst, std::abs(int32_t(ours[ch]) - int32_t((pixel >> (8 * ch)) & 255)));
+            }
+        EXPECT_GT(covered, 60000);
+        EXPECT_LE(worst, level <= 2 ? 3 : 4) << "level " << level;
+    }
+}
+
+} // namespace polygon_kernels_test
