@@ -4,9 +4,16 @@
 #include <gtest/gtest.h>
 #include <pixman.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -273,6 +280,79 @@ TEST_F(BitmapPolygonKernels, SlotOneAgreesWithPixmansProjectiveBilinear) {
             }
         EXPECT_GT(covered, 60000);
         EXPECT_LE(worst, level <= 2 ? 3 : 4) << "level " << level;
+    }
+}
+
+// A folder of this process for the files an outside tool reads and writes; removed with the object.
+struct ToolFolder {
+    ToolFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() /
+                               ("bitmap-kernels-" + std::to_string(getpid()) + "-XXXXXX"))
+                                  .string();
+        if (mkdtemp(pattern.data()) != nullptr) path = pattern;
+    }
+    ~ToolFolder() {
+        std::error_code ignored;
+        if (!path.empty()) std::filesystem::remove_all(path, ignored);
+    }
+    std::filesystem::path path;
+};
+
+std::vector<uint8_t> ReadFile(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+// What a YUY2 reader makes of a frame we map: ffmpeg makes a still, we map it onto a frame at about
+// 1:1 in perspective (set 1, slot 1), and ffmpeg reads our frame as yuyv422; its colours are those
+// it reads from the still.
+TEST_F(BitmapPolygonKernels, Yuy2FramesReadBackThroughFfmpeg) {
+    ASSERT_EQ(std::system("command -v ffmpeg > /dev/null"), 0) << "ffmpeg is needed";
+    const ToolFolder folder;
+    ASSERT_FALSE(folder.path.empty());
+    const std::string still = (folder.path / "still.yuv").string(),
+                      ours = (folder.path / "ours.yuv").string();
+    ASSERT_EQ(std::system(("ffmpeg -v error -threads 1 -f lavfi -i gradients=s=720x576:seed=7 -frames:v 1 "
+                           "-pix_fmt yuyv422 -f rawvideo -y '" +
+                           still + "'")
+                              .c_str()),
+              0);
+    const std::vector<uint8_t> bytes = ReadFile(still);
+    ASSERT_EQ(bytes.size(), size_t(720 * 576 * 2));
+    const Image src = Create(720, 576, 0);
+    for (int32_t y = 0; y < 576; ++y)
+        std::copy_n(bytes.data() + size_t(y) * 1440, 1440, src->pixels + intptr_t(y) * src->stride);
+    // The whole frame, one weight a hair above the others: the perspective kernels at 1:1.
+    std::vector<map_vertex> quad = {
+        {0, 0, 1, 0, 0}, {720, 0, 1, 720, 0}, {720, 576, 1.0000001f, 720, 576}, {0, 576, 1, 0, 576}};
+    std::vector<uint8_t> rgb[2]; // the still's colours as ffmpeg reads them, then ours
+    for (int level : {0, 4}) {
+        zephrel::select_kernels(level);
+        const Image dst = Create(720, 576, 0);
+        bmp_map_polygon(dst.get(), nullptr, nullptr, reinterpret_cast<uintptr_t>(src.get()), 0, quad.data(),
+                        4, 0);
+        {
+            std::ofstream file(ours, std::ios::binary);
+            for (int32_t y = 0; y < 576; ++y)
+                file.write(reinterpret_cast<const char*>(dst->pixels + intptr_t(y) * dst->stride), 1440);
+        }
+        for (int k = rgb[0].empty() ? 0 : 1; k < 2; ++k) {
+            const std::string in = k == 0 ? still : ours, out = (folder.path / "frame.rgb").string();
+            ASSERT_EQ(std::system(("ffmpeg -v error -threads 1 -f rawvideo -pix_fmt yuyv422 -s 720x576 -i '" +
+                                   in + "' -f rawvideo -pix_fmt rgb24 -y '" + out + "'")
+                                      .c_str()),
+                      0);
+            rgb[k] = ReadFile(out);
+            ASSERT_EQ(rgb[k].size(), size_t(720 * 576 * 3));
+        }
+        int64_t worst = 0, total = 0;
+        for (size_t at = 0; at < rgb[0].size(); ++at) {
+            const int64_t d = std::abs(int64_t(rgb[0][at]) - int64_t(rgb[1][at]));
+            worst = std::max(worst, d);
+            total += d;
+        }
+        EXPECT_LE(worst, 4) << "level " << level;
+        EXPECT_LT(double(total) / double(rgb[0].size()), 0.5) << "level " << level;
     }
 }
 
