@@ -34,6 +34,13 @@ template <uint32_t T> uint32_t Divided(bool simd, uint32_t sum) {
     return simd ? Divide<T, true>(sum) : Divide<T, false>(sum);
 }
 
+// The division of the footprints' divisor `total` among Totals; any other divides plainly.
+template <uint32_t... Totals> uint32_t DivideBy(uint32_t total, bool simd, uint32_t sum) {
+    uint32_t result = uint32_t((uint64_t(sum) + total / 2) / (total == 0 ? 1 : total));
+    ((total == Totals ? static_cast<void>(result = Divided<Totals>(simd, sum)) : static_cast<void>(0)), ...);
+    return result;
+}
+
 } // namespace
 
 const SlotRow& SlotOf(int slot) {
@@ -80,16 +87,8 @@ std::vector<std::pair<int64_t, int64_t>> WalkPositions(int set, Member member, c
 }
 
 uint32_t DivideSum(uint32_t total, bool simd, uint32_t sum) {
-    switch (total) {
-#define DIVISOR(t)                                                                                           \
-    case t:                                                                                                  \
-        return Divided<t>(simd, sum);
-        DIVISOR(16384)
-        DIVISOR(32768) DIVISOR(65536) DIVISOR(131072) DIVISOR(262144) DIVISOR(524288) DIVISOR(24576)
-            DIVISOR(49152) DIVISOR(73728) DIVISOR(98304) DIVISOR(147456) DIVISOR(196608)
-#undef DIVISOR
-                default : return uint32_t((uint64_t(sum) + total / 2) / (total == 0 ? 1 : total));
-    }
+    return DivideBy<16384, 32768, 65536, 131072, 262144, 524288, 24576, 49152, 73728, 98304, 147456, 196608>(
+        total, simd, sum);
 }
 
 } // namespace zephrel::kernels
