@@ -24,6 +24,8 @@
 
 namespace polygon_kernels_test {
 
+constexpr int32_t kFrameWidth = 720, kFrameHeight = 576;
+
 using bitmap_test::Create;
 using bitmap_test::Image;
 using bitmap_test::Weight16;
@@ -354,6 +356,95 @@ TEST_F(BitmapPolygonKernels, Yuy2FramesReadBackThroughFfmpeg) {
         EXPECT_LE(worst, 4) << "level " << level;
         EXPECT_LT(double(total) / double(rgb[0].size()), 0.5) << "level " << level;
     }
+}
+
+// Writes the colour bytes (blue, green, red) of a 32-bit colour image as a binary PPM, keeping only
+// the pixels `keep` marks (others black).
+void WritePpm(const std::filesystem::path& path, const uint8_t* pixels, intptr_t stride,
+              const std::vector<uint8_t>& keep) {
+    std::ofstream file(path, std::ios::binary);
+    file << "P6\n" << kFrameWidth << " " << kFrameHeight << "\n255\n";
+    for (int32_t y = 0; y < kFrameHeight; ++y)
+        for (int32_t x = 0; x < kFrameWidth; ++x) {
+            const uint8_t* p = pixels + intptr_t(y) * stride + 4 * x;
+            const bool on = keep.empty() || keep[size_t(y) * kFrameWidth + size_t(x)] != 0;
+            const char rgb[3] = {char(on ? p[2] : 0), char(on ? p[1] : 0), char(on ? p[0] : 0)};
+            file.write(rgb, 3);
+        }
+}
+
+// ImageMagick's perspective distortion (bilinear interpolation, edges repeated) of the still by the
+// quad's four point pairs, against slot 1 at about 1:1, over the pixels the quad covers.
+TEST_F(BitmapPolygonKernels, SlotOneAgreesWithImageMagicksPerspectiveDistortion) {
+    ASSERT_EQ(std::system("command -v convert compare > /dev/null"), 0) << "ImageMagick is needed";
+    std::mt19937 random(41121);
+    const Image src = Create(kFrameWidth, kFrameHeight, 1);
+    FillSmooth(src.get(), random);
+    const Homography m = RandomHomography(random, 0.85, true);
+    std::vector<map_vertex> quad = QuadOf(m, random);
+    const Image dst = Create(kFrameWidth, kFrameHeight, 1), weight = Create(kFrameWidth, kFrameHeight, 2);
+    bmp_map_polygon(dst.get(), weight.get(), nullptr, reinterpret_cast<uintptr_t>(src.get()), 0, quad.data(),
+                    4, 0);
+    std::vector<uint8_t> covered(size_t(kFrameWidth) * kFrameHeight);
+    for (int32_t y = 0; y < kFrameHeight; ++y)
+        for (int32_t x = 0; x < kFrameWidth; ++x)
+            covered[size_t(y) * kFrameWidth + size_t(x)] = Weight16(weight.get(), x, y) != 0;
+
+    const ToolFolder folder;
+    ASSERT_FALSE(folder.path.empty());
+    WritePpm(folder.path / "still.ppm", src->pixels, src->stride, {});
+    WritePpm(folder.path / "ours.ppm", dst->pixels, dst->stride, covered);
+    std::string points;
+    for (const map_vertex& vertex : quad)
+        points += std::to_string(vertex.u) + "," + std::to_string(vertex.v) + " " + std::to_string(vertex.x) +
+                  "," + std::to_string(vertex.y) + " ";
+    const std::string in = (folder.path / "still.ppm").string(), im = (folder.path / "im.ppm").string();
+    ASSERT_EQ(std::system(("convert '" + in + "' -virtual-pixel edge -filter point -interpolate bilinear " +
+                           "-distort Perspective '" + points + "' '" + im + "'")
+                              .c_str()),
+              0);
+    // Their image with our mask: read it back and write it again with the uncovered pixels black.
+    std::ifstream theirs(im, std::ios::binary);
+    std::string magic;
+    int32_t w = 0, h = 0, depth = 0;
+    theirs >> magic >> w >> h >> depth;
+    theirs.get();
+    ASSERT_EQ(magic, "P6");
+    ASSERT_EQ(w, kFrameWidth);
+    ASSERT_EQ(h, kFrameHeight);
+    ASSERT_EQ(depth, 255);
+    std::vector<uint8_t> bgra(size_t(kFrameWidth) * kFrameHeight * 4);
+    for (size_t i = 0; i < size_t(kFrameWidth) * kFrameHeight; ++i) {
+        char rgb[3];
+        theirs.read(rgb, 3);
+        bgra[4 * i] = uint8_t(rgb[2]), bgra[4 * i + 1] = uint8_t(rgb[1]), bgra[4 * i + 2] = uint8_t(rgb[0]);
+    }
+    ASSERT_TRUE(theirs.good());
+    WritePpm(folder.path / "theirs.ppm", bgra.data(), intptr_t(kFrameWidth) * 4, covered);
+    const std::string psnr = (folder.path / "psnr").string();
+    static_cast<void>(std::system(("compare -metric PSNR '" + (folder.path / "ours.ppm").string() + "' '" +
+                                   (folder.path / "theirs.ppm").string() + "' null: 2> '" + psnr + "'")
+                                      .c_str()));
+    const std::vector<uint8_t> text = ReadFile(psnr);
+    const std::string value(text.begin(), text.end());
+    ASSERT_FALSE(value.empty());
+    EXPECT_TRUE(value.rfind("inf", 0) == 0 || std::atof(value.c_str()) >= 35.0) << value;
+    // The same measure over the covered pixels alone, which the black rest does not raise.
+    double squares = 0;
+    size_t count = 0;
+    for (int32_t y = 0; y < kFrameHeight; ++y)
+        for (int32_t x = 0; x < kFrameWidth; ++x) {
+            if (!covered[size_t(y) * kFrameWidth + size_t(x)]) continue;
+            for (int ch = 0; ch < 3; ++ch) {
+                const double d = double(dst->pixels[intptr_t(y) * dst->stride + 4 * x + ch]) -
+                                 double(bgra[(size_t(y) * kFrameWidth + size_t(x)) * 4 + size_t(ch)]);
+                squares += d * d;
+                ++count;
+            }
+        }
+    ASSERT_GT(count, 0u);
+    const double coveredPsnr = squares == 0 ? 1000 : 10 * std::log10(255.0 * 255.0 * double(count) / squares);
+    EXPECT_GE(coveredPsnr, 35.0);
 }
 
 } // namespace polygon_kernels_test
