@@ -447,4 +447,51 @@ TEST_F(BitmapPolygonKernels, SlotOneAgreesWithImageMagicksPerspectiveDistortion)
     EXPECT_GE(coveredPsnr, 35.0);
 }
 
+// Pixel-aligned 2:1 and 4:1 shrinks of an affine quad (set 2, slots 12 and 19, plain at every level)
+// against pixman's separable convolution with an impulse reconstruction and a box sample, the
+// rounded mean of each N x N block: equal, but for the last column and row, whose boxes the limits
+// hold 1/4096 pixel inside the source.
+TEST_F(BitmapPolygonKernels, AlignedShrinksArePixmansBlockMeans) {
+    std::mt19937 random(41121);
+    for (int32_t n : {2, 4}) {
+        const int32_t w = 64, h = 48;
+        const Image src = Create(w * n, h * n, 1);
+        bitmap_test::FillBytes(src.get(), random);
+        for (int32_t y = 0; y < src->height; ++y)
+            for (int32_t x = 0; x < src->width; ++x) src->pixels[intptr_t(y) * src->stride + 4 * x + 3] = 255;
+        std::vector<uint32_t> theirs(size_t(w) * h);
+        pixman_image_t* from = pixman_image_create_bits(
+            PIXMAN_a8r8g8b8, src->width, src->height, reinterpret_cast<uint32_t*>(src->pixels), src->stride);
+        pixman_image_t* to = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, theirs.data(), w * 4);
+        pixman_transform_t shrink;
+        pixman_transform_init_scale(&shrink, pixman_int_to_fixed(n), pixman_int_to_fixed(n));
+        pixman_image_set_transform(from, &shrink);
+        int count = 0;
+        pixman_fixed_t* parameters = pixman_filter_create_separable_convolution(
+            &count, pixman_int_to_fixed(n), pixman_int_to_fixed(n), PIXMAN_KERNEL_IMPULSE,
+            PIXMAN_KERNEL_IMPULSE, PIXMAN_KERNEL_BOX, PIXMAN_KERNEL_BOX, 1, 1);
+        ASSERT_NE(parameters, nullptr);
+        pixman_image_set_filter(from, PIXMAN_FILTER_SEPARABLE_CONVOLUTION, parameters, count);
+        std::free(parameters);
+        pixman_image_composite32(PIXMAN_OP_SRC, from, nullptr, to, 0, 0, 0, 0, 0, 0, w, h);
+        pixman_image_unref(from);
+        pixman_image_unref(to);
+        const float u = float(w * n), v = float(h * n);
+        std::vector<map_vertex> quad = {
+            {0, 0, 1, 0, 0}, {u, 0, 1, float(w), 0}, {u, v, 1, float(w), float(h)}, {0, v, 1, 0, float(h)}};
+        for (int level = 0; level < zephrel::kLevelCount; ++level) {
+            zephrel::select_kernels(level);
+            const Image dst = Create(w, h, 1);
+            bmp_map_polygon(dst.get(), nullptr, nullptr, reinterpret_cast<uintptr_t>(src.get()), 0,
+                            quad.data(), 4, 0);
+            for (int32_t y = 0; y + 1 < h; ++y)
+                for (int32_t x = 0; x + 1 < w; ++x)
+                    for (int ch = 0; ch < 4; ++ch)
+                        ASSERT_EQ(dst->pixels[intptr_t(y) * dst->stride + 4 * x + ch],
+                                  (theirs[size_t(y) * w + size_t(x)] >> (8 * ch)) & 255)
+                            << n << ":1 at " << x << "," << y << " channel " << ch << " level " << level;
+        }
+    }
+}
+
 } // namespace polygon_kernels_test
