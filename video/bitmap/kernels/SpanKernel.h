@@ -56,7 +56,7 @@ template <bool Perspective> struct ExactWalk {
             u = double(float(X * double(s.du) + double(s.u_start)));
             v = X * double(s.dv) + double(s.v_start);
         }
-        u = Clamped<double>(float(u) == float(u) ? double(float(u)) : u, double(s.u_max));
+        u = Clamped<double>(u, double(s.u_max));
         v = Clamped<double>(v, double(s.v_max));
         return {Converted(u), Converted(v)};
     }
