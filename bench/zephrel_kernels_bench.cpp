@@ -39,7 +39,9 @@ void BM_Warp(benchmark::State& state) {
     Image weight(zephrel::CreateImage(kWidth, kHeight, zephrel::kFormatWeight16, 4));
     Image still(zephrel::CreateImage(kWidth * shrink, kHeight * shrink, format, 4));
     FillWaves(still.get());
-    const float u = float(kWidth * shrink - 1), v = float(kHeight * shrink - 1), far = affine ? 1.0f : 0.9f;
+    // Slightly less source than frame across and down: slot 1 at 1:1, slot 19 at 4:1.
+    const float u = 0.96f * float(kWidth * shrink), v = 0.96f * float(kHeight * shrink),
+                far = affine ? 1.0f : 0.95f;
     map_vertex quad[4] = {{0, 0, 1.0f, 10.5f, 6.25f},
                           {u, 0, far, 709.5f, 14.75f},
                           {u, v, far, 700.25f, 569.5f},
