@@ -223,16 +223,23 @@ struct Rgbq {
             int32_t h[9], v[5];
             B::Columns(int32_t(p.ui >> 9) & 127, h);
             const int32_t rows = B::Rows(p.vi, v);
-            uint32_t sum[4] = {};
+            // The four channels' sums as locals of their own, so that they stay in registers.
+            uint32_t b = 0, g = 0, red = 0, a = 0;
             for (int32_t k = 0; k < rows; ++k) {
                 const uint8_t* row = SourceRow(s, r + k) + 4 * intptr_t(c);
-                for (int ch = 0; ch < 4; ++ch) {
-                    uint32_t across = 0;
-                    for (int32_t j = 0; j <= B::kWidth; ++j) across += uint32_t(h[j]) * row[4 * j + ch];
-                    sum[ch] += uint32_t(v[k]) * across;
+                uint32_t b1 = 0, g1 = 0, r1 = 0, a1 = 0;
+                for (int32_t j = 0; j <= B::kWidth; ++j) {
+                    const uint32_t weight = uint32_t(h[j]);
+                    const uint8_t* p = row + 4 * j;
+                    b1 += weight * p[0], g1 += weight * p[1], r1 += weight * p[2], a1 += weight * p[3];
                 }
+                const uint32_t weight = uint32_t(v[k]);
+                b += weight * b1, g += weight * g1, red += weight * r1, a += weight * a1;
             }
-            for (int ch = 0; ch < 4; ++ch) out[ch] = uint8_t(Divide<B::kTotal, Simd>(sum[ch]));
+            out[0] = uint8_t(Divide<B::kTotal, Simd>(b));
+            out[1] = uint8_t(Divide<B::kTotal, Simd>(g));
+            out[2] = uint8_t(Divide<B::kTotal, Simd>(red));
+            out[3] = uint8_t(Divide<B::kTotal, Simd>(a));
         }
     }
 };
