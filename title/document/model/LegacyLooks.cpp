@@ -1,0 +1,130 @@
+// The older looks and spline paths.
+#include "title/document/model/LegacyLooks.h"
+
+#include "title/document/model/References.h"
+
+namespace restrel {
+
+namespace {
+
+uint32_t U32(const uint8_t* at) {
+    return uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24;
+}
+int16_t I16(const uint8_t* at) {
+    return int16_t(uint16_t(at[0] | at[1] << 8));
+}
+
+// A control point whose first handle is 2/3 of the way from the point before it, the second its negative.
+ControlPoint SplinePoint(Point2 at, Point2 before) {
+    const Point2 handle{(at.x - before.x) * 2.0 / 3.0, (at.y - before.y) * 2.0 / 3.0};
+    return ControlPoint{at, handle, {-handle.x, -handle.y}, 0};
+}
+Point2 Midpoint(Point2 a, Point2 b) {
+    return {(a.x + b.x) / 2.0, (a.y + b.y) / 2.0};
+}
+
+} // namespace
+
+LegacyLookRecord ReadLegacyLookRecord(const uint8_t (&bytes)[kLegacyLookRecordSize]) {
+    LegacyLookRecord look;
+    look.key = I16(bytes + 2);
+    for (size_t g = 0; g < 2; ++g)
+        for (size_t l = 0; l < 3; ++l) look.colours[g][l] = U32(bytes + 4 + 12 * g + 4 * l);
+    for (size_t s = 0; s < 4; ++s)
+        for (size_t l = 0; l < 3; ++l) look.values[s][l] = I16(bytes + 28 + 6 * s + 2 * l);
+    return look;
+}
+
+LookPaint RampFromLookLayer(const LegacyLookRecord& look, int l, LayoutRecord* layout) {
+    LookPaint paint;
+    const size_t i = size_t(l);
+    paint.kind = paint.liveKind = paint.secondKind = 1;
+    paint.ramp = {look.colours[0][i], look.colours[1][i]};
+    const uint16_t set3 = uint16_t(look.values[3][i]);
+    paint.rampAngle = double(int8_t(uint8_t(set3 >> 1)));
+    paint.rampStart = (double(look.values[0][i]) + 192.0) * 100.0 / 255.0;
+    paint.rampEnd = (double(look.values[1][i]) + 64.0) * 100.0 / 255.0;
+    paint.rampType = set3 >> 9;
+    paint.rampFlag = set3 & 1u;
+    const uint32_t texture = uint16_t(look.values[2][i]) & 0x3Fu;
+    FileReferenceData file{};
+    if (texture != 0 && layout && GetFileReference(layout, texture, kTextureFile, &file)) {
+        paint.texture.path = file.fileString;
+        DefaultTextureRecord(paint.texture.mapping, layout);
+    }
+    return paint;
+}
+
+uint32_t ShadeColour(uint32_t colour, double factor) {
+    uint32_t shaded = colour & 0xFF000000u;
+    for (int shift = 0; shift < 24; shift += 8)
+        shaded |= uint32_t(double((colour >> shift) & 0xFFu) * factor) << shift;
+    return shaded;
+}
+
+LookPaint ShadedFromLookLayer(const LegacyLookRecord& look, int l, double factor, bool angled) {
+    LookPaint paint;
+    paint.kind = paint.liveKind = paint.secondKind = 2;
+    const uint32_t colour = look.colours[0][size_t(l)];
+    paint.shade.colours = {colour, ShadeColour(colour, factor)};
+    if (angled) {
+        paint.shade.angle = 45.0;
+        paint.shade.angleFlag = 1;
+    } else {
+        paint.shade.alternative = 1;
+    }
+    return paint;
+}
+
+EdgeStyle EdgeStyleOf(int code) {
+    if (code < 8) return {code, 0};
+    if (code <= 37) return {3, code - 8};
+    if (code <= 67) return {5, code - 38};
+    if (code <= 97) return {6, code - 68};
+    return {7, code - 98};
+}
+
+double DirectionAngle(uint8_t direction) {
+    static constexpr double kAngles[8] = {0.0, 45.0, 90.0, 135.0, 180.0, -135.0, -90.0, -45.0};
+    return kAngles[direction & 7u];
+}
+
+double DirectionalSize(int size, uint8_t direction) {
+    return (direction & 1u) ? double(size) * 1.4142 : double(size);
+}
+
+uint8_t LookRecordFlag(const LegacyLookRecord& look) {
+    for (int16_t value : look.values[2])
+        if (uint16_t(value) & 0x40u) return 1;
+    return 0;
+}
+
+uint8_t ExtendedLookFlag(uint8_t first) {
+    return (first >> 5) & 1u;
+}
+
+std::optional<int> ExtendedLookType(uint8_t first) {
+    const int type = first & 0x0F;
+    if (type > 5) return std::nullopt;
+    return type;
+}
+
+ControlPoints OpenPathControlPoints(const std::vector<Point2>& p) {
+    ControlPoints out;
+    const size_t n = p.size();
+    if (n < 3) return out;
+    out.push_back(SplinePoint(p[0], {2.0 * p[0].x - p[1].x, 2.0 * p[0].y - p[1].y}));
+    for (size_t i = 2; i + 2 <= n; ++i) out.push_back(SplinePoint(Midpoint(p[i - 1], p[i]), p[i - 1]));
+    out.push_back(SplinePoint(p[n - 1], p[n - 2]));
+    return out;
+}
+
+ControlPoints ClosedPathControlPoints(const std::vector<Point2>& p) {
+    ControlPoints out;
+    const size_t n = p.size();
+    if (n < 3) return out;
+    for (size_t i = 0; i < n; ++i) out.push_back(SplinePoint(Midpoint(p[i], p[(i + 1) % n]), p[i]));
+    return out;
+}
+
+} // namespace restrel
