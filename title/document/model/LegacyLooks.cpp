@@ -23,7 +23,126 @@ Point2 Midpoint(Point2 a, Point2 b) {
     return {(a.x + b.x) / 2.0, (a.y + b.y) / 2.0};
 }
 
+// The shadow of a text or draw record: size t along the direction byte, the shadow code's class
+// choosing a drop shadow (3) or a second layer.
+void ApplyShadow(LookDescription& out, const LegacyLookRecord& look, double t, uint8_t code, uint8_t direction,
+                 bool graphic, LayoutRecord* layout) {
+    const EdgeStyle edge = EdgeStyleOf(code);
+    const double angle = DirectionAngle(direction);
+    if (edge.kind == 3) {
+        out.shadow.colour = look.colours[0][2];
+        out.shadow.flag = graphic ? (t != 0.0 ? 1 : 0) : 1;
+        out.shadowSoftness = graphic ? double(edge.sub) : double(edge.sub) * 3.3333333333333335;
+        out.shadow.offsetY = t;
+        out.shadow.offsetX = angle;
+        return;
+    }
+    LookLayer& layer = out.layers[1];
+    layer.enabled = 1;
+    layer.hidden = 0;
+    layer.paint = RampFromLookLayer(look, 2, layout);
+    if (edge.kind == 1) {
+        layer.growthMode = 2;
+        layer.offsetX = t;
+        layer.offsetY = angle;
+    } else {
+        layer.growthMode = 0;
+        layer.size = t;
+    }
+    out.direction = angle;
+}
+
+// Layer 1 of a look: an enabled, visible width layer of the edge size.
+LookLayer& EdgeLayer(LookDescription& out, double size) {
+    LookLayer& layer = out.layers[0];
+    layer.enabled = 1;
+    layer.hidden = 0;
+    layer.growthMode = 1;
+    layer.size = size;
+    return layer;
+}
+
+// A shaded paint that keeps the texture of the look layer it came from.
+void SetShaded(LookLayer& layer, LookPaint shaded) {
+    shaded.texture = layer.paint.texture;
+    layer.paint = shaded;
+}
+
 } // namespace
+
+LookDescription TextLookFromRecord(const LegacyLookRecord& look, const uint8_t (&text)[kLegacyObjectRecordSize],
+                                   LayoutRecord* layout) {
+    LookDescription out;
+    const double s = double(int8_t(text[11]));
+    const uint8_t edge = text[12];
+    out.face = RampFromLookLayer(look, 0, layout);
+    LookLayer& layer = EdgeLayer(out, s);
+    layer.paint = RampFromLookLayer(look, 1, layout);
+    switch (edge & 3u) {
+    case 0:
+        out.sizeRuleFlag = 1;
+        break;
+    case 1: {
+        LookPaint shaded = ShadedFromLookLayer(look, 1, 0.5, true);
+        shaded.shade.angle = -45.0;
+        shaded.shade.balance = -0.25;
+        shaded.shade.shining = 0.5;
+        shaded.shade.shape = 1.0;
+        shaded.shade.size = s;
+        SetShaded(layer, shaded);
+        out.sizeRuleFlag = 1;
+        break;
+    }
+    case 2:
+        layer.enabled = 0;
+        layer.hidden = 1;
+        out.shadow.colour = look.colours[0][1];
+        out.shadowSoftness = 20.0;
+        out.shadow.flag = s != 0.0 ? 1 : 0;
+        out.sizeRuleFlag = 1;
+        break;
+    default: {
+        LookPaint shaded = ShadedFromLookLayer(look, 1, 0.7, true);
+        shaded.shade.angle = DirectionAngle(text[10]);
+        shaded.shade.size = s;
+        SetShaded(layer, shaded);
+        break;
+    }
+    }
+    if (edge & 0x80u) {
+        out.innerCount = 1;
+    } else if (((edge >> 2) & 3u) >= 2) {
+        const uint32_t colour = out.face.ramp[0];
+        out.face.kind = out.face.liveKind = out.face.secondKind = 5;
+        out.face.single = colour;
+        if (((edge >> 2) & 3u) == 3) layer.paint.shade.colours = {colour, ShadeColour(colour, 0.7)};
+    }
+    const double t = DirectionalSize(int8_t(text[8]), text[10]);
+    if (t != 0.0) ApplyShadow(out, look, t, text[9], text[10], false, layout);
+    if (((text[6] >> 5) & 3u) == 2) out.kind = 1;
+    return out;
+}
+
+LookDescription GraphicLookFromRecord(const LegacyLookRecord& look, const uint8_t (&draw)[kLegacyObjectRecordSize],
+                                      uint32_t primitive, LayoutRecord* layout) {
+    LookDescription out;
+    const double s = double(draw[2]);
+    out.face = RampFromLookLayer(look, 0, layout);
+    if (draw[0] & 0x80u) out.face.kind = out.face.secondKind = 3;
+    LookLayer& layer = EdgeLayer(out, s);
+    layer.paint = RampFromLookLayer(look, 1, layout);
+    if (primitive == 1 || primitive == 8 || primitive == 9 || primitive == 12) {
+        if (draw[3] == 1 || draw[3] == 2 || draw[3] == 3) {
+            LookPaint shaded = ShadedFromLookLayer(look, 1, 0.7, draw[3] == 1);
+            shaded.shade.size = s;
+            SetShaded(layer, shaded);
+        }
+    }
+    const bool polyline = primitive == 10 || primitive == 11 || (primitive >= 16 && primitive <= 18);
+    out.innerCount = polyline ? 0 : 1;
+    ApplyShadow(out, look, DirectionalSize(int8_t(draw[4]), draw[6]), draw[5], draw[6], true, layout);
+    return out;
+}
 
 LegacyLookRecord ReadLegacyLookRecord(const uint8_t (&bytes)[kLegacyLookRecordSize]) {
     LegacyLookRecord look;

@@ -618,6 +618,73 @@ TEST(LegacyLooks, LookRecordValues) {
     EXPECT_EQ(plain.shade.angleFlag, 0);
 }
 
+TEST_F(LooksTest, SimpleTextAndGraphicLooks) {
+    restrel::LegacyLookRecord look;
+    look.colours[0] = {LookColour(200, 100, 50, 0), LookColour(10, 20, 30, 0), LookColour(1, 2, 3, 0)};
+    look.colours[1] = {LookColour(0, 0, 0, 0), LookColour(90, 90, 90, 0), LookColour(7, 7, 7, 0)};
+
+    uint8_t text[restrel::kLegacyObjectRecordSize] = {};
+    text[6] = 0x40;     // style-base kind 1
+    text[8] = 3;        // shadow size
+    text[9] = 10;       // edge code 10: class 3 (drop shadow), sub-value 2
+    text[10] = 1;       // direction 45 degrees, diagonal
+    text[11] = 4;       // edge size
+    text[12] = 1 | 0xC; // angled shade; bits 2 and 3 equal to 3: the face one colour
+    LookDescription made = restrel::TextLookFromRecord(look, text, layout_);
+    EXPECT_EQ(made.face.kind, 5);
+    EXPECT_EQ(made.face.single, LookColour(200, 100, 50, 0));
+    const LookLayer& edge = made.layers[0];
+    EXPECT_EQ(edge.hidden, 0);
+    EXPECT_EQ(edge.growthMode, 1);
+    EXPECT_EQ(edge.size, 4.0);
+    EXPECT_EQ(edge.paint.kind, 2);
+    EXPECT_EQ(edge.paint.shade.colours[0], LookColour(200, 100, 50, 0));
+    EXPECT_EQ(edge.paint.shade.colours[1], LookColour(140, 70, 35, 0));
+    EXPECT_EQ(edge.paint.shade.angle, -45.0);
+    EXPECT_EQ(made.sizeRuleFlag, 1);
+    EXPECT_EQ(made.shadow.colour, LookColour(1, 2, 3, 0));
+    EXPECT_EQ(made.shadow.flag, 1);
+    EXPECT_EQ(made.shadowSoftness, 2 * 3.3333333333333335);
+    EXPECT_EQ(made.shadow.offsetY, 3 * 1.4142);
+    EXPECT_EQ(made.shadow.offsetX, 45.0);
+    EXPECT_EQ(made.kind, 1u);
+    EXPECT_NE(restrel::StyleFromLook(*layout_, made, 0), 0u);
+
+    text[8] = 2;    // a second layer of class 1: offsets (2, 90 degrees)
+    text[9] = 1;
+    text[10] = 2;
+    text[12] = 0x82; // no edge layer, the shadow colour from colour 1; one inner layer
+    made = restrel::TextLookFromRecord(look, text, layout_);
+    EXPECT_EQ(made.layers[0].hidden, 1);
+    EXPECT_EQ(made.shadow.colour, LookColour(10, 20, 30, 0));
+    EXPECT_EQ(made.shadowSoftness, 20.0);
+    EXPECT_EQ(made.innerCount, 1u);
+    EXPECT_EQ(made.face.kind, 1);
+    EXPECT_EQ(made.layers[1].hidden, 0);
+    EXPECT_EQ(made.layers[1].growthMode, 2);
+    EXPECT_EQ(made.layers[1].offsetX, 2.0);
+    EXPECT_EQ(made.layers[1].offsetY, 90.0);
+    EXPECT_EQ(made.layers[1].paint.ramp[0], LookColour(1, 2, 3, 0));
+    EXPECT_EQ(made.direction, 90.0);
+
+    uint8_t draw[restrel::kLegacyObjectRecordSize] = {};
+    draw[0] = 0x81; // no face
+    draw[2] = 5;
+    draw[3] = 1;
+    draw[5] = 8; // class 3 even at size 0, without the shadow flag
+    made = restrel::GraphicLookFromRecord(look, draw, 1, layout_);
+    EXPECT_EQ(made.face.kind, 3);
+    EXPECT_EQ(made.layers[0].paint.kind, 2);
+    EXPECT_EQ(made.layers[0].paint.shade.angle, 45.0);
+    EXPECT_EQ(made.layers[0].paint.shade.size, 5.0);
+    EXPECT_EQ(made.innerCount, 1u);
+    EXPECT_EQ(made.shadow.flag, 0);
+    EXPECT_EQ(made.shadow.colour, LookColour(1, 2, 3, 0));
+    made = restrel::GraphicLookFromRecord(look, draw, 10, layout_);
+    EXPECT_EQ(made.innerCount, 0u) << "a polyline's edge lies outside";
+    EXPECT_EQ(made.layers[0].paint.kind, 1);
+}
+
 TEST(LegacyLooks, EdgeCodesDirectionsAndExtendedTypes) {
     const std::pair<int, restrel::EdgeStyle> codes[] = {{0, {0, 0}},   {7, {7, 0}},   {8, {3, 0}},
                                                         {37, {3, 29}}, {38, {5, 0}},  {67, {5, 29}},
