@@ -25,8 +25,8 @@ Point2 Midpoint(Point2 a, Point2 b) {
 
 // The shadow of a text or draw record: size t along the direction byte, the shadow code's class
 // choosing a drop shadow (3) or a second layer.
-void ApplyShadow(LookDescription& out, const LegacyLookRecord& look, double t, uint8_t code, uint8_t direction,
-                 bool graphic, LayoutRecord* layout) {
+void ApplyShadow(LookDescription& out, const LegacyLookRecord& look, double t, uint8_t code,
+                 uint8_t direction, bool graphic, LayoutRecord* layout) {
     const EdgeStyle edge = EdgeStyleOf(code);
     const double angle = DirectionAngle(direction);
     if (edge.kind == 3) {
@@ -70,8 +70,8 @@ void SetShaded(LookLayer& layer, LookPaint shaded) {
 
 } // namespace
 
-LookDescription TextLookFromRecord(const LegacyLookRecord& look, const uint8_t (&text)[kLegacyObjectRecordSize],
-                                   LayoutRecord* layout) {
+LookDescription TextLookFromRecord(const LegacyLookRecord& look,
+                                   const uint8_t (&text)[kLegacyObjectRecordSize], LayoutRecord* layout) {
     LookDescription out;
     const double s = double(int8_t(text[11]));
     const uint8_t edge = text[12];
@@ -123,8 +123,9 @@ LookDescription TextLookFromRecord(const LegacyLookRecord& look, const uint8_t (
     return out;
 }
 
-LookDescription GraphicLookFromRecord(const LegacyLookRecord& look, const uint8_t (&draw)[kLegacyObjectRecordSize],
-                                      uint32_t primitive, LayoutRecord* layout) {
+LookDescription GraphicLookFromRecord(const LegacyLookRecord& look,
+                                      const uint8_t (&draw)[kLegacyObjectRecordSize], uint32_t primitive,
+                                      LayoutRecord* layout) {
     LookDescription out;
     const double s = double(draw[2]);
     out.face = RampFromLookLayer(look, 0, layout);

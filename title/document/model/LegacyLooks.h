@@ -54,12 +54,13 @@ inline constexpr size_t kLegacyObjectRecordSize = 32;
 
 // The look of a simple text record (bit 7 of +14 clear): face and edge from the look record, the edge
 // and shadow parameters from +8 to +12, the style-base kind from +6.
-LookDescription TextLookFromRecord(const LegacyLookRecord& look, const uint8_t (&text)[kLegacyObjectRecordSize],
-                                   LayoutRecord* layout);
+LookDescription TextLookFromRecord(const LegacyLookRecord& look,
+                                   const uint8_t (&text)[kLegacyObjectRecordSize], LayoutRecord* layout);
 // The look of a draw record of the given primitive: edge size and paint at +2 and +3, shadow at +4 to
 // +6, no face when bit 7 of +0 is set.
-LookDescription GraphicLookFromRecord(const LegacyLookRecord& look, const uint8_t (&draw)[kLegacyObjectRecordSize],
-                                      uint32_t primitive, LayoutRecord* layout);
+LookDescription GraphicLookFromRecord(const LegacyLookRecord& look,
+                                      const uint8_t (&draw)[kLegacyObjectRecordSize], uint32_t primitive,
+                                      LayoutRecord* layout);
 
 // The points of an older path as control points of quadratic splines in cubic form; fewer than three
 // points give none.

@@ -239,7 +239,8 @@ void PutLayer(StyleWriter& writer, const LayerPlan& plan, uint32_t n) {
 // A drop shadow: a width layer as wide as the shadow distance and the widths it lies beyond, painted by
 // the rasteriser's own painter 1.
 FragmentRecord DropShadow(const LayerPlan& plan, bool outside) {
-    FragmentRecord f = BlankFragment(outside ? kOuterDropShadowFragment : kInnerDropShadowFragment, outside ? 2 : 1);
+    FragmentRecord f =
+        BlankFragment(outside ? kOuterDropShadowFragment : kInnerDropShadowFragment, outside ? 2 : 1);
     f.size = plan.look.shadow.distance + (outside ? plan.outer.b : plan.innerTotal.b);
     f.angle = plan.look.direction;
     f.ghost = outside ? 1 : 0;

@@ -124,7 +124,8 @@ uint32_t StyleFromLook(LayoutRecord& layout, const LookDescription& look, uint32
 // The style read back into a look; false when the style is absent.
 bool LookFromStyle(LayoutRecord& layout, uint32_t style, LookDescription& look);
 void PaintFromShader(LayoutRecord& layout, uint32_t shader, LookPaint& paint);
-void PaintFromFragment(LookPaint& paint, const FragmentRecord& fragment, LayoutRecord& layout, uint32_t style);
+void PaintFromFragment(LookPaint& paint, const FragmentRecord& fragment, LayoutRecord& layout,
+                       uint32_t style);
 // The painter a fragment mostly paints with: a first entry of 2 or more, else the most frequent of
 // 0 to 15, the smallest on a tie.
 uint32_t MainPainter(const uint8_t (&mix)[16]);

@@ -38,13 +38,15 @@ void LayerFromFragment(LookLayer& layer, const FragmentRecord& f, int32_t mode, 
     }
 }
 
-void ShadowFromFragment(LookDescription& look, const FragmentRecord& f, LayoutRecord& layout, uint32_t style) {
+void ShadowFromFragment(LookDescription& look, const FragmentRecord& f, LayoutRecord& layout,
+                        uint32_t style) {
     look.shadow.offsetX = f.angle;
     look.shadow.offsetY = f.offset;
     look.shadow.flag = f.fragmentOff ? 0 : 1;
     ShaderData data{};
     data.version = kShaderVersion;
-    if (GetShader(&layout, ShaderOfPainter(layout, style, -1), &data)) look.shadow.colour = ColourOfSpec(data.colors[0]);
+    if (GetShader(&layout, ShaderOfPainter(layout, style, -1), &data))
+        look.shadow.colour = ColourOfSpec(data.colors[0]);
 }
 
 // A layer's width on a side counts the layers within it: a running layer's width holds the width

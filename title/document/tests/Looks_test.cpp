@@ -72,8 +72,10 @@ protected:
         int changed = -1, places = 0;
         for (int i = 0; i < 16; ++i) {
             uniform = uniform && mix[i] == mix[0];
-            if (mix[i] == i) ++places;
-            else changed = i;
+            if (mix[i] == i)
+                ++places;
+            else
+                changed = i;
         }
         if (uniform) return "=" + std::to_string(mix[0]);
         if (places == 15) return "i[" + std::to_string(changed) + "]=" + std::to_string(mix[changed]);
@@ -118,7 +120,8 @@ TEST_F(LooksTest, ModuleDefaultLookIsLightGreyAndMakesEveryNewLayoutsDefaultStyl
     ASSERT_EQ(restrel::GetShaderRef(layout, style, 15, &ref), 1);
     ASSERT_EQ(restrel::GetShader(layout, ref.shader, &face), 1);
     EXPECT_EQ(face.colorOption, 4u);
-    EXPECT_EQ((std::vector<int>{face.colors[0].red, face.colors[0].green, face.colors[0].blue, face.colors[0].xpar}),
+    EXPECT_EQ((std::vector<int>{face.colors[0].red, face.colors[0].green, face.colors[0].blue,
+                                face.colors[0].xpar}),
               (std::vector<int>{229, 229, 229, 0}));
     EXPECT_EQ(face.shaderOn, 1) << "a shader that is off paints transparent black";
     EXPECT_EQ(layout->tables.styles.Find(style)->contentUses, 1u);
@@ -235,9 +238,10 @@ TEST_F(LooksTest, LookBecomesFragmentsInOrder) {
         look.layers[1] = Visible(0, 4.0);
         look.shadow.distance = 5.0;
         look.direction = 30.0;
-        rows.push_back({"outer layers and drop shadow", look,
-                        {"10003 t2 s8 o0 a30 1000 =1 -", "2 t5 s7 o0 a30 0000 =12 -", "1 t2 s3 o0 a30 0000 =13 -",
-                         "10002 t0 s0 o0 a0 0000 =15 -", kShadowLine}});
+        rows.push_back({"outer layers and drop shadow",
+                        look,
+                        {"10003 t2 s8 o0 a30 1000 =1 -", "2 t5 s7 o0 a30 0000 =12 -",
+                         "1 t2 s3 o0 a30 0000 =13 -", "10002 t0 s0 o0 a0 0000 =15 -", kShadowLine}});
     }
     {
         // Two inner layers: layer 2 running 3, layer 1 a width of 2 around it; the running size moves
@@ -246,7 +250,8 @@ TEST_F(LooksTest, LookBecomesFragmentsInOrder) {
         look.innerCount = 2;
         look.layers[0] = Visible(1, 2.0);
         look.layers[1] = Visible(0, 3.0);
-        rows.push_back({"inner layers", look,
+        rows.push_back({"inner layers",
+                        look,
                         {"10002 t0 s0 o0 a0 0000 =12 -", "2 t4 s3 o0 a0 0000 i[12]=14 -",
                          "1 t1 s5 o0 a0 0000 i[12]=15 -", kShadowLine}});
     }
@@ -261,14 +266,17 @@ TEST_F(LooksTest, LookBecomesFragmentsInOrder) {
         look.layers[2].offsetY = 7.0;
         look.layers[2].enabled = 0;
         look.layers[2].secondFlag = 1;
-        rows.push_back({"follow fragment", look,
-                        {"3 t0 s0 o6 a7 0110 =11 -", "2 t2 s4 o0 a0 0000 =12 -", "20001 t5 s0 o4 a0 0000 =12 -",
-                         "1 t2 s3 o0 a0 0000 =13 -", "10002 t0 s0 o0 a0 0000 =15 -", kShadowLine}});
+        rows.push_back(
+            {"follow fragment",
+             look,
+             {"3 t0 s0 o6 a7 0110 =11 -", "2 t2 s4 o0 a0 0000 =12 -", "20001 t5 s0 o4 a0 0000 =12 -",
+              "1 t2 s3 o0 a0 0000 =13 -", "10002 t0 s0 o0 a0 0000 =15 -", kShadowLine}});
     }
     {
         LookDescription look;
         look.face.kind = 4;
-        rows.push_back({"face of kind 4: two passes, the second painted by the rasteriser", look,
+        rows.push_back({"face of kind 4: two passes, the second painted by the rasteriser",
+                        look,
                         {"20002 t0 s0 o0 a0 0000 =15 -", "10002 t0 s0 o0 a0 0000 i[15]=1 1", kShadowLine}});
     }
     {
@@ -277,7 +285,8 @@ TEST_F(LooksTest, LookBecomesFragmentsInOrder) {
         look.face.secondKind = 3;
         look.shadow.distance = 2.0;
         look.shadow.flag = 1;
-        rows.push_back({"face of kind 3 with its inner drop shadow", look,
+        rows.push_back({"face of kind 3 with its inner drop shadow",
+                        look,
                         {"10003 t2 s2 o0 a0 1000 =1 -", "20002 t0 s0 o0 a0 0000 =15 15",
                          "10002 t0 s0 o0 a0 0000 i[15]=0 -", "20003 t1 s2 o0 a0 0000 i[0]=1 -",
                          "10001 t0 s0 o10 a45 0001 =0 -"}});
@@ -285,7 +294,8 @@ TEST_F(LooksTest, LookBecomesFragmentsInOrder) {
     {
         LookDescription look;
         look.face.kind = look.face.liveKind = look.face.secondKind = 2;
-        rows.push_back({"shaded face with its overlay", look,
+        rows.push_back({"shaded face with its overlay",
+                        look,
                         {"10002 t0 s0 o0 a0 0000 =15 -", "10004 t1 s0 o0 a0 0000 =15 -", kShadowLine}});
     }
     for (const Row& row : rows) {
@@ -520,7 +530,8 @@ TEST_F(LooksTest, PlainStylesAreReadByTheirOrder) {
     shadow.offset = 4.0;
     fragments.push_back(shadow);
     // Fourteen more outer layers than the look holds stop at the twelfth.
-    for (int i = 0; i < 14; ++i) fragments.insert(fragments.begin(), fragment(2, 20.0 + i, uint8_t(2 + i % 10)));
+    for (int i = 0; i < 14; ++i)
+        fragments.insert(fragments.begin(), fragment(2, 20.0 + i, uint8_t(2 + i % 10)));
     for (uint32_t i = 0; i < fragments.size(); ++i)
         ASSERT_EQ(restrel::SetFragment(layout_, style, i, &fragments[i]), 1);
 
@@ -577,11 +588,11 @@ TEST(LegacyLooks, LookRecordValues) {
         for (size_t i = 0; i < 4; ++i) bytes[at + i] = uint8_t(v >> (8 * i));
     };
     put16(2, 77);
-    put32(4 + 4, 0x40A08060u);  // group 0, layer 1
-    put32(16 + 4, 0x01020304u); // group 1, layer 1
-    put16(28 + 2, uint16_t(-2)); // set 0, layer 1: start (-2 + 192) x 100 / 255
-    put16(34 + 2, 11);           // set 1, layer 1: end (11 + 64) x 100 / 255
-    put16(40 + 2, 0x45);         // set 2, layer 1: texture 5 and bit 6
+    put32(4 + 4, 0x40A08060u);                       // group 0, layer 1
+    put32(16 + 4, 0x01020304u);                      // group 1, layer 1
+    put16(28 + 2, uint16_t(-2));                     // set 0, layer 1: start (-2 + 192) x 100 / 255
+    put16(34 + 2, 11);                               // set 1, layer 1: end (11 + 64) x 100 / 255
+    put16(40 + 2, 0x45);                             // set 2, layer 1: texture 5 and bit 6
     put16(46 + 2, uint16_t(0x0600 | 0xF0 << 1 | 1)); // set 3: ramp type 3, angle -16, flag
     const restrel::LegacyLookRecord look = restrel::ReadLegacyLookRecord(bytes);
     EXPECT_EQ(look.key, 77);
@@ -609,7 +620,8 @@ TEST(LegacyLooks, LookRecordValues) {
     const LookPaint angled = restrel::ShadedFromLookLayer(look, 1, 0.5, true);
     EXPECT_EQ(angled.kind, 2);
     EXPECT_EQ(angled.shade.colours[0], 0x40A08060u);
-    EXPECT_EQ(angled.shade.colours[1], 0x40504030u) << "each of the first three bytes halved, the fourth kept";
+    EXPECT_EQ(angled.shade.colours[1], 0x40504030u)
+        << "each of the first three bytes halved, the fourth kept";
     EXPECT_EQ(angled.shade.angle, 45.0);
     EXPECT_EQ(angled.shade.angleFlag, 1);
     const LookPaint plain = restrel::ShadedFromLookLayer(look, 1, 0.7, false);
@@ -650,7 +662,7 @@ TEST_F(LooksTest, SimpleTextAndGraphicLooks) {
     EXPECT_EQ(made.kind, 1u);
     EXPECT_NE(restrel::StyleFromLook(*layout_, made, 0), 0u);
 
-    text[8] = 2;    // a second layer of class 1: offsets (2, 90 degrees)
+    text[8] = 2; // a second layer of class 1: offsets (2, 90 degrees)
     text[9] = 1;
     text[10] = 2;
     text[12] = 0x82; // no edge layer, the shadow colour from colour 1; one inner layer
@@ -686,13 +698,13 @@ TEST_F(LooksTest, SimpleTextAndGraphicLooks) {
 }
 
 TEST(LegacyLooks, EdgeCodesDirectionsAndExtendedTypes) {
-    const std::pair<int, restrel::EdgeStyle> codes[] = {{0, {0, 0}},   {7, {7, 0}},   {8, {3, 0}},
-                                                        {37, {3, 29}}, {38, {5, 0}},  {67, {5, 29}},
-                                                        {68, {6, 0}},  {97, {6, 29}}, {98, {7, 0}},
-                                                        {120, {7, 22}}};
+    const std::pair<int, restrel::EdgeStyle> codes[] = {
+        {0, {0, 0}},   {7, {7, 0}},  {8, {3, 0}},   {37, {3, 29}}, {38, {5, 0}},
+        {67, {5, 29}}, {68, {6, 0}}, {97, {6, 29}}, {98, {7, 0}},  {120, {7, 22}}};
     for (const auto& [code, style] : codes) EXPECT_EQ(restrel::EdgeStyleOf(code), style) << code;
     const double angles[8] = {0.0, 45.0, 90.0, 135.0, 180.0, -135.0, -90.0, -45.0};
-    for (uint8_t d = 0; d < 8; ++d) EXPECT_EQ(restrel::DirectionAngle(uint8_t(d | 0xF0)), angles[d]) << int(d);
+    for (uint8_t d = 0; d < 8; ++d)
+        EXPECT_EQ(restrel::DirectionAngle(uint8_t(d | 0xF0)), angles[d]) << int(d);
     EXPECT_EQ(restrel::DirectionalSize(10, 1), 10 * 1.4142);
     EXPECT_EQ(restrel::DirectionalSize(10, 2), 10.0);
     for (uint8_t type = 0; type < 16; ++type)
