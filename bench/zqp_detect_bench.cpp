@@ -2,25 +2,13 @@
 // one thread): the Gaussian gradient with the smoothing of the three gradient products, and the whole
 // corner detection with the effect's settings, beside vid.stab's motion detection (one thread) of a
 // frame of the same clip against the frame before it.
-// vid.stab's headers do not all declare C linkage themselves.
-extern "C" {
-#include <vid.stab/libvidstab.h>
-}
-
-#include <cstdio>
-#include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
+#include "bench/VidstabDetection.h"
 #include "video/stabiliser/zqp/GaussianFilters.h"
 #include "video/stabiliser/zqp/HarrisDetector.h"
-
-// vid.stab keeps some of its motion detection's allocations past its clean-up; under the leak checker
-// of the sanitised builds they are its own, not ours.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libvidstab.so\n";
-}
 
 namespace {
 
@@ -28,18 +16,8 @@ constexpr int kWidth = 360;
 constexpr int kHeight = 288;
 constexpr size_t kFrameBytes = size_t(kWidth) * kHeight;
 
-// Two consecutive grey frames of the clip, rows top first; empty when ffmpeg cannot make them.
 std::vector<uint8_t> ClipFrames() {
-    const std::string command = "ffmpeg -v error -f lavfi -i testsrc2=size=" + std::to_string(kWidth) + "x" +
-                                std::to_string(kHeight) +
-                                ":rate=25 -frames:v 2 -threads 1 -f rawvideo -pix_fmt gray - 2>/dev/null";
-    std::vector<uint8_t> frames(2 * kFrameBytes);
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return {};
-    const size_t read = fread(frames.data(), 1, frames.size(), pipe);
-    pclose(pipe);
-    if (read != frames.size()) return {};
-    return frames;
+    return vidstab_bench::ClipFrames(kWidth, kHeight);
 }
 
 zqp_byte_buffer Grey(const std::vector<uint8_t>& frames, int index) {
@@ -97,38 +75,8 @@ void BM_ZqpDetect(benchmark::State& state) {
 }
 BENCHMARK(BM_ZqpDetect)->Unit(benchmark::kMillisecond);
 
-int SilentLog(int, const char*, const char*, ...) {
-    return 0;
-}
-
 void BM_VidstabMotionDetection(benchmark::State& state) {
-    std::vector<uint8_t> frames = ClipFrames();
-    if (frames.empty()) return state.SkipWithError("ffmpeg could not make the clip");
-    vs_log = SilentLog;
-    VSFrameInfo info;
-    vsFrameInfoInit(&info, kWidth, kHeight, PF_GRAY8);
-    VSMotionDetectConfig config = vsMotionDetectGetDefaultConfig("bench");
-    config.numThreads = 1;
-    VSMotionDetect detect;
-    if (vsMotionDetectInit(&detect, &config, &info) != VS_OK)
-        return state.SkipWithError("vid.stab refused the frames");
-    VSFrame frame[2];
-    for (int k = 0; k < 2; ++k) {
-        frame[k] = VSFrame();
-        frame[k].data[0] = frames.data() + k * kFrameBytes;
-        frame[k].linesize[0] = kWidth;
-    }
-    LocalMotions motions;
-    vsMotionDetection(&detect, &motions, &frame[0]); // the first frame has nothing to be compared with
-    vs_vector_del(&motions);
-    int next = 1;
-    for (auto _ : state) {
-        vsMotionDetection(&detect, &motions, &frame[next]);
-        state.counters["motions"] = double(vs_vector_size(&motions));
-        vs_vector_del(&motions);
-        next ^= 1;
-    }
-    vsMotionDetectionCleanup(&detect);
+    vidstab_bench::MotionDetection(state, ClipFrames(), kWidth, kHeight);
 }
 BENCHMARK(BM_VidstabMotionDetection)->Unit(benchmark::kMillisecond);
 

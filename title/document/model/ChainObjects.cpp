@@ -7,6 +7,8 @@
 #include "title/document/model/Groups.h"
 #include "title/document/model/ObjectMap.h"
 #include "title/document/rendering/CharacterMetrics.h"
+#include "title/document/rendering/GraphicPaths.h"
+#include "title/document/rendering/Measurement.h"
 
 namespace restrel {
 
@@ -22,6 +24,35 @@ double TabPosition(const TextChain& chain, const TE_RECORD& line) {
     const uint32_t index = CountLeadingTabs(line);
     if (index >= chain.tabs.size()) return chain.tabs.back().tabPos;
     return double(int16_t(std::clamp(std::trunc(chain.tabs[index].tabPos), -32768.0, 32767.0)));
+}
+
+// Text lines draw their anonymous ids from this counter of the layout.
+constexpr size_t kTextAnonymousCounter = 13;
+
+// The text properties a new line takes from the line it continues; its own leading starts at 0.
+void CopyTextProperties(TE_RECORD& line, const TE_RECORD& model) {
+    line.rotation = model.rotation;
+    line.verticalText = model.verticalText;
+    line.enclosingType = model.enclosingType;
+    line.boxes = model.boxes;
+    line.Alignment = model.Alignment;
+    line.txBase = model.txBase;
+    line.objectLeading = 0.0;
+}
+
+// The line's cached geometry and its chain's bounds must be made again.
+void InvalidateLine(LayoutRecord& layout, TE_RECORD& line) {
+    for (CachedBox& box : line.boxes) box.valid = 0;
+    MarkLineLayoutStale(line);
+    if (TextChain* chain = FindChain(layout, line.chainKey)) chain->boundsStale = 1;
+}
+
+void TakeAnonymousId(LayoutRecord& layout, TE_RECORD& line) {
+    line.anonymousID = ++layout.defaults.anonymousIds[kTextAnonymousCounter];
+}
+
+Point2 Minus(Point2 a, Point2 b) {
+    return {a.x - b.x, a.y - b.y};
 }
 
 bool Vertical(const TE_RECORD& a, const TE_RECORD& b) {
@@ -175,13 +206,7 @@ TE_RECORD* AddTextObjectToChain(TextChain& chain, LayoutRecord& layout, size_t i
     line->chainKey = chain.key;
     line->characters.clear();
     if (model) {
-        line->rotation = model->rotation;
-        line->verticalText = model->verticalText;
-        line->enclosingType = model->enclosingType;
-        line->boxes = model->boxes;
-        line->Alignment = model->Alignment;
-        line->txBase = model->txBase;
-        line->objectLeading = 0.0;
+        CopyTextProperties(*line, *model);
         line->characters.emplace_back(uint16_t(0), 0u, 0u);
     } else {
         line->remeasure = 0;
@@ -247,6 +272,132 @@ bool SetObjectPosition(LayoutRecord& layout, GenericRenderObject& object, Point2
     }
     RecordObjectChange(layout, change);
     return true;
+}
+
+void OffsetObjectPosition(LayoutRecord& layout, TE_RECORD& line, double step) {
+    const Point2 origin = line.GetOrigin();
+    Point2 moved{origin.x, origin.y + step};
+    RotatePointAbout(moved, origin, -line.GetRotation() * kDegreesToRadians, layout.pSCREENAR);
+    static_cast<void>(SetObjectPosition(layout, line, moved, 0));
+}
+
+void MoveTextObjectsBelow(LayoutRecord& layout, TextChain& chain, const TE_RECORD& first, double step) {
+    for (size_t i = FindObjectInChain(chain, first.GetId()); i < chain.lines.size(); ++i)
+        OffsetObjectPosition(layout, *chain.lines[i], step);
+}
+
+void CopyLineStart(LayoutRecord& layout, TE_RECORD& line, const TE_RECORD& source, uint32_t index) {
+    CopyTextProperties(line, source);
+    if (!line.characters.empty() && !source.characters.empty()) {
+        const TextCharacter& from = source.characters[std::min<size_t>(index, source.characters.size() - 1)];
+        SetCharacterReferences(layout, line.characters.back(), from.style, from.textDescription);
+    }
+    line.styles = ReferenceSet{};
+    line.textDescriptions = ReferenceSet{};
+    const Point2 origin = source.GetOrigin();
+    line.XPos = origin.x;
+    line.txBase = origin.y;
+    line.cursor = origin;
+    line.anchor = source.anchor;
+    InvalidateLine(layout, line);
+    // The line is placed from its frame point when it is next positioned.
+    line.replace = 1;
+}
+
+double LineHeight(LayoutRecord& layout, const TE_RECORD& line) {
+    double tallest = 0.0;
+    bool any = false;
+    for (const TextCharacter& c : line.characters) {
+        const TextDescriptionRecord* td = layout.tables.textDescriptions.Find(c.textDescription);
+        if (!td) continue;
+        const double height = td->txHeight + td->leading;
+        if (!any || height > tallest) tallest = height;
+        any = true;
+    }
+    return tallest + line.objectLeading;
+}
+
+bool OpenLineAfter(LayoutRecord& layout, LinePosition& position, double step) {
+    if (!position.line) return false;
+    TextChain* chain = FindChainOfTextObject(layout, position.line->GetId(), nullptr);
+    if (!chain) return false;
+    const size_t at = FindObjectInChain(*chain, position.line->GetId());
+    if (at + 1 < chain->lines.size() &&
+        std::all_of(chain->lines.begin() + ptrdiff_t(at + 1), chain->lines.end(),
+                    [](const TE_RECORD* l) { return GetLineCharCount(*l) == 0; })) {
+        // Only empty lines follow: the break moves on to the next one instead of adding another.
+        position = {chain->lines[at + 1], 0};
+        return true;
+    }
+    TE_RECORD* line = AddTextObjectAfter(*chain, layout, position.line, 0);
+    if (!line) return false;
+    CopyLineStart(layout, *line, *position.line, uint32_t(std::max(position.offset, 0)));
+    MoveTextObjectsBelow(layout, *chain, *line, step);
+    position = {line, 0};
+    return true;
+}
+
+TE_RECORD* AppendLineAfter(LayoutRecord& layout, TE_RECORD& source) {
+    TextChain* chain = FindChainOfTextObject(layout, source.GetId(), nullptr);
+    if (!chain) return nullptr;
+    const double step = LineHeight(layout, source) + chain->leading;
+    TE_RECORD* line = AddTextObjectAfter(*chain, layout, &source, 0);
+    if (!line) return nullptr;
+    CopyLineStart(layout, *line, source, uint32_t(std::max(GetLastCharIndex(source), 0)));
+    MoveTextObjectsBelow(layout, *chain, *line, step);
+    return line;
+}
+
+void MoveLineInChainFrame(LayoutRecord& layout, TE_RECORD& line, Point2 position, double step) {
+    const TextChain* chain = FindChainOfTextObject(layout, line.GetId(), nullptr);
+    if (!chain) return;
+    const double r = line.GetRotation() * kDegreesToRadians;
+    const double aspect = layout.pSCREENAR;
+    Point2 target{position.x, position.y + step};
+    RotatePointAbout(target, position, -r, aspect);
+    Point2 d = Minus(line.GetOrigin(), target);
+    Point2 g = Minus(line.anchor, target);
+    // In the line's own frame an unlocked axis keeps the place the chain flow gave the line.
+    RotatePointAbout(d, {}, r, aspect);
+    if (!chain->lockedLinesX) d.x = g.x = 0.0;
+    if (!chain->lockedLinesY) d.y = g.y = 0.0;
+    RotatePointAbout(d, {}, -r, aspect);
+    line.anchor = Minus(line.anchor, g);
+    static_cast<void>(SetObjectPosition(layout, line, Minus(line.GetOrigin(), d), 0));
+}
+
+uint32_t CreateTextObjectInNewChain(LayoutRecord& layout, uint32_t layer, uint32_t requested, double x,
+                                    double y) {
+    if (layer >= layout.pages.size()) return 0;
+    ChangeScopes scopes(layout);
+    const int32_t key = CreateChain(layout, layer, 1);
+    TextChain* chain = key ? FindChain(layout, key) : nullptr;
+    if (!chain) return 0;
+    const ChainDefaultRow& row = layout.defaults.chainDefaults[0];
+    ApplyChainDefaults(*chain, row);
+    TE_RECORD* line = AddTextObjectToChain(*chain, layout, chain->lines.size(), nullptr, requested);
+    if (!line) {
+        // No id was free: the chain made for the line goes again.
+        static_cast<void>(RemoveEmptyChain(layout, layer, uint32_t(key)));
+        return 0;
+    }
+    line->Alignment = row.Alignment;
+    TakeAnonymousId(layout, *line);
+    static_cast<void>(SetObjectPosition(layout, *line, {x, y}, 0));
+    return line->GetId();
+}
+
+uint32_t AddChainLine(LayoutRecord& layout, uint32_t layer, int32_t key, uint32_t requested) {
+    if (layer >= layout.pages.size()) return 0;
+    std::list<TextChain>& chains = layout.pages[layer]->chains;
+    auto chain =
+        std::find_if(chains.begin(), chains.end(), [key](const TextChain& c) { return c.key == key; });
+    if (chain == chains.end()) return 0;
+    ChangeScopes scopes(layout);
+    TE_RECORD* line = AddTextObjectToChain(*chain, layout, chain->lines.size(), nullptr, requested);
+    if (!line) return 0;
+    if (!IsChained(*line)) TakeAnonymousId(layout, *line);
+    return line->GetId();
 }
 
 } // namespace restrel

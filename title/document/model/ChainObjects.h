@@ -56,4 +56,37 @@ uint8_t SortChainLines(LayoutRecord* layout, int32_t key);
 // Moves an object to a position and records the change; nothing (and true) when it is there already.
 bool SetObjectPosition(LayoutRecord& layout, GenericRenderObject& object, Point2 position, int32_t mode);
 
+// A place in a line: the line and an offset in it.
+struct LinePosition {
+    TE_RECORD* line = nullptr;
+    int32_t offset = 0;
+};
+// Moves the line by step along its own (rotated) vertical axis.
+void OffsetObjectPosition(LayoutRecord& layout, TE_RECORD& line, double step);
+// Moves the first line and every line after it in the chain by step along their vertical axes.
+void MoveTextObjectsBelow(LayoutRecord& layout, TextChain& chain, const TE_RECORD& first, double step);
+// Starts a new line where the source stands, with the source's text properties and, on its end, the
+// style and text description of the source's character at index; it asks to be placed from its frame.
+void CopyLineStart(LayoutRecord& layout, TE_RECORD& line, const TE_RECORD& source, uint32_t index);
+// The distance from one baseline to the next below this line, leaving out the chain's leading: the
+// tallest of its text descriptions' sizes and leadings, plus the line's own leading.
+double LineHeight(LayoutRecord& layout, const TE_RECORD& line);
+// A line break at the end of the position's line: the position moves to the next line when every line
+// after it is empty, else to the start of a new line one step below; false when the line has no chain.
+bool OpenLineAfter(LayoutRecord& layout, LinePosition& position, double step);
+// A new line one line step (line height and chain leading) below the line, the lines after it moved
+// down with it; null when the line has no chain.
+TE_RECORD* AppendLineAfter(LayoutRecord& layout, TE_RECORD& line);
+// Moves a chained line to position (then step down its vertical axis) along the chain's locked axes
+// only; the other axes keep the place the chain flow gave the line.
+void MoveLineInChainFrame(LayoutRecord& layout, TE_RECORD& line, Point2 position, double step);
+
+// A new free line at (x, y) in a new chain of layer `layer` set up from chain-defaults row 0; answers
+// its id, 0 when the layer does not exist or no id is free.
+uint32_t CreateTextObjectInNewChain(LayoutRecord& layout, uint32_t layer, uint32_t requested, double x,
+                                    double y);
+// A new line at the end of the chain of that key on the layer; answers its id, 0 when the layer or the
+// chain does not exist or no id is free.
+uint32_t AddChainLine(LayoutRecord& layout, uint32_t layer, int32_t key, uint32_t requested);
+
 } // namespace restrel

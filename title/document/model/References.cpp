@@ -8,13 +8,13 @@
 
 namespace restrel {
 
-namespace {
-
 LogoRecord* FindLogo(LayoutRecord* layout, uint32_t id) {
     if (!layout) return nullptr;
     auto at = layout->tables.logos.find(id);
     return at != layout->tables.logos.end() && at->second.id == id ? &at->second : nullptr;
 }
+
+namespace {
 
 // Copies at most length - 1 units of text and a terminator; nothing into a buffer of no room.
 void CopyTerminated(const std::u16string& text, char16_t* buffer, size_t length) {

@@ -66,6 +66,8 @@ struct GraphicDefaultsData {
 };
 static_assert(sizeof(GraphicDefaultsData) == 168);
 
+// The logo of that id; null when the layout has none.
+LogoRecord* FindLogo(LayoutRecord* layout, uint32_t id);
 uint32_t CreateLogo(LayoutRecord* layout);
 uint32_t NextLogo(LayoutRecord* layout, uint32_t id);
 uint8_t GetLogo(LayoutRecord* layout, uint32_t id, LogoData* record);

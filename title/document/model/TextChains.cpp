@@ -1,12 +1,15 @@
 // Lines, character records and chains.
 #include "title/document/model/TextChains.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "title/document/model/Bytes.h"
 #include "title/document/model/Layout.h"
 #include "title/document/model/ObjectMap.h"
 #include "title/document/model/Styles.h"
 #include "title/document/model/TableRecords.h"
+#include "title/document/rendering/Measurement.h"
 
 namespace restrel {
 
@@ -14,6 +17,19 @@ std::vector<uint16_t> TextChain::LineIds() const {
     std::vector<uint16_t> ids;
     for (const TE_RECORD* line : lines) ids.push_back(line ? line->GetId() : 0);
     return ids;
+}
+
+bool ReadTabRecord(const uint8_t* record, TabStop& stop) {
+    if (!record || Word(record, tabrecord::kVersion) == 0) return false;
+    stop.tabPos = Double(record, tabrecord::kPosition);
+    stop.tabJust = int32_t(Word(record, tabrecord::kJustification));
+    return true;
+}
+
+void WriteTabRecord(uint8_t* record, const TabStop& stop) {
+    SetWord(record, tabrecord::kVersion, tabrecord::kCurrentVersion);
+    SetDouble(record, tabrecord::kPosition, stop.tabPos);
+    SetWord(record, tabrecord::kJustification, uint32_t(stop.tabJust));
 }
 
 std::vector<ChainDefaultRow> ConstructedChainDefaults() {
@@ -159,6 +175,30 @@ void ApplyCharacterRun(LayoutRecord& layout, TE_RECORD& line, uint32_t k, const 
     EmptySets(line);
     line.remeasure |= 2;
     LineChanged(layout, line);
+}
+
+void ApplyCharacterStyles(LayoutRecord& layout, TE_RECORD& line, const CharacterStylePair* pairs,
+                          uint32_t n) {
+    const size_t count = pairs ? std::min<size_t>(n, line.characters.size()) : 0;
+    for (size_t i = 0; i < count; ++i)
+        SetCharacterReferences(layout, line.characters[i], pairs[i].style, pairs[i].textDescription);
+    line.remeasure |= 2;
+    EmptySets(line);
+    static_cast<void>(RemeasureTextObject(layout, line));
+    LineChanged(layout, line);
+}
+
+void ClearTextObject(LayoutRecord& layout, TE_RECORD& line, bool releaseId) {
+    std::vector<TextCharacter> records;
+    records.swap(line.characters);
+    for (const TextCharacter& record : records) {
+        ReleaseCharacterLogo(layout, record.logoReference);
+        static_cast<void>(ReleaseStyle(&layout, record.style, kContentUse));
+        static_cast<void>(ReleaseTextDescription(&layout, record.textDescription, 1));
+    }
+    EmptySets(line);
+    layout.tables.layoutTags.erase(uint32_t(line.GetId()) << 16 | 5);
+    if (releaseId) static_cast<void>(ReleaseTextObjectId(layout, line));
 }
 
 std::vector<LogoItem> CollectLogoItems(const TE_RECORD& line) {

@@ -2,6 +2,7 @@
 // operations on lines and chains that every text call relies on.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -59,6 +60,50 @@ struct ChainDefaultRow {
 
 inline constexpr int kChainDefaultRows = 8;
 
+// The caller's record of a chain's properties (version 8); the fields from version 8 are read and
+// written only for a version above 7.
+struct ChainProperty {
+    uint32_t version;
+    int32_t wordWrap;
+    double Position[2];
+    double Size[2];
+    double leading;
+    int32_t lockedLinesX;
+    int32_t lockedLinesY;
+    int32_t boxCanGrow; // from version 8
+    int32_t tabModeStyle;
+    double implicitTabSpacing;
+    int32_t implicitTabType;
+    uint8_t boxGiven; // from version 8: the setter applies Position and Size only when set
+};
+static_assert(sizeof(ChainProperty) == 80);
+inline constexpr uint32_t kChainPropertyVersion = 8;
+
+// The caller's record of a chain default row.
+struct TextChainDefaults {
+    uint32_t version;
+    double leading;
+    int32_t wordWrap;
+    int32_t lockedLinesX;
+    int32_t lockedLinesY;
+    int32_t boxCanGrow;
+    int32_t Alignment;
+    int32_t tabModeStyle;
+    double implicitTabSpacing;
+    int32_t implicitTabType;
+};
+static_assert(sizeof(TextChainDefaults) == 56);
+
+// The caller's 16-byte tab stop record, packed: version (1) at 0, position at 4, justification at 12.
+namespace tabrecord {
+inline constexpr size_t kVersion = 0, kPosition = 4, kJustification = 12, kSize = 16;
+inline constexpr uint32_t kCurrentVersion = 1;
+} // namespace tabrecord
+// The tab stop a caller's record holds; false (and nothing read) for a record whose version is 0.
+bool ReadTabRecord(const uint8_t* record, TabStop& stop);
+// Writes the stop as a version-1 record.
+void WriteTabRecord(uint8_t* record, const TabStop& stop);
+
 // A run of lines that share one flow of characters, one box and one set of tab stops. The lines are
 // owned by the layout's object map; the chain only points at them.
 struct TextChain {
@@ -77,6 +122,7 @@ struct TextChain {
     double implicitTabSpacing = 100.0;
     int32_t implicitTabType = 0;
     uint8_t boundsStale = 0;
+    uint8_t relayout = 0; // the chain's lines are to be laid out again
     double bounds[3][4] = {};
     // (line id, index in lines) sorted by id: a hint, checked against the line at the index.
     std::vector<std::pair<uint32_t, uint32_t>> positionCache;
@@ -142,6 +188,17 @@ void RemoveCharacter(LayoutRecord& layout, TE_RECORD& line, uint32_t k);
 // After a deletion on a line of two or more records that ends hard or with an empty record: the
 // terminator takes the text description and the style of the record before it.
 void SyncTerminatorAttributes(LayoutRecord& layout, TE_RECORD& line);
+// The style and text description the layout file gives one character.
+struct CharacterStylePair {
+    uint32_t style = 0;
+    uint32_t textDescription = 0;
+};
+// Gives character i the references of pairs[i] (pairs past the line's records are left unused), then
+// measures the line again and marks it and the line before it changed.
+void ApplyCharacterStyles(LayoutRecord& layout, TE_RECORD& line, const CharacterStylePair* pairs, uint32_t n);
+// Takes every record of a line away with the references it holds and drops the line's layout tag;
+// with releaseId, the line's id is given back to the layout as well.
+void ClearTextObject(LayoutRecord& layout, TE_RECORD& line, bool releaseId);
 // Gives the line of that id a hard end, inside an object batch.
 void MarkHardEnd(LayoutRecord& layout, uint16_t id);
 void SetObjectLeading(TE_RECORD& line, double leading);

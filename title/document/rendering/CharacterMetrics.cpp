@@ -14,8 +14,6 @@ namespace restrel {
 
 namespace {
 
-constexpr double kQuarterTurn = 1.570796;
-
 double FontUnits(const LayoutRecord& layout) {
     const LayoutState* state = layout.state.get();
     return state ? double(state->fontAscent) + double(state->fontDescent) + 1.0 : 1.0;

@@ -12,6 +12,9 @@ namespace restrel {
 
 // Degrees to radians as the document converts them.
 inline constexpr double kDegreesToRadians = 0.01745328888888889;
+inline constexpr double kRadiansToDegrees = 57.29579143313326;
+// A quarter turn in radians, from the same 3.141592.
+inline constexpr double kQuarterTurn = 1.570796;
 
 struct ControlPathFrame {
     bool open = false;

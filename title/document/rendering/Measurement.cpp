@@ -7,20 +7,16 @@
 #include <limits>
 
 #include "title/document/model/Fonts.h"
+#include "title/document/model/References.h"
 #include "title/document/rendering/CharacterClasses.h"
 #include "title/document/rendering/GraphicPaths.h"
+#include "title/document/rendering/LogoImages.h"
 
 namespace restrel {
 
 namespace {
 
-constexpr double kDegrees = 0.01745328888888889;
 constexpr double kLineEnd = std::numeric_limits<double>::max();
-
-// The characters before the terminator.
-uint32_t MeasuredCount(const TE_RECORD& line) {
-    return line.characters.empty() ? 0 : uint32_t(line.characters.size() - 1);
-}
 
 void BuildSegments(const TE_RECORD& line, uint32_t count, std::vector<TabSegment>& segments) {
     TabSegment current;
@@ -92,11 +88,27 @@ double PlacedX(const MeasuredLine& cache, uint32_t index, bool end) {
     return (end ? stop : start) + segment->offset - cache.extents[segment->first].first;
 }
 
+void BuildMidpoints(MeasuredLine& cache) {
+    cache.midpoints.clear();
+    const uint32_t count = uint32_t(cache.extents.size());
+    for (uint32_t i = 0; i < count; ++i)
+        cache.midpoints.push_back({i, (PlacedX(cache, i, false) + PlacedX(cache, i, true)) / 2.0});
+    auto byX = [](const Midpoint& a, const Midpoint& b) { return a.x < b.x; };
+    if (!std::is_sorted(cache.midpoints.begin(), cache.midpoints.end(), byX))
+        std::stable_sort(cache.midpoints.begin(), cache.midpoints.end(), byX);
+    cache.midpoints.push_back({count, kLineEnd});
+}
+
 void Build(LayoutRecord& layout, TE_RECORD& line, MeasuredLine& cache) {
+    cache.previousExtents = std::move(cache.extents);
+    cache.previousSegments = std::move(cache.segments);
     cache.extents.clear();
     cache.midpoints.clear();
     cache.segments.clear();
-    const uint32_t count = MeasuredCount(line);
+    // A build leaves the scaled state.
+    cache.savedExtents.clear();
+    cache.savedSegments.clear();
+    const uint32_t count = MeasuredCharacterCount(line);
     BuildSegments(line, count, cache.segments);
     double x = 0.0;
     PairKerningReader kerning(layout, line.verticalText != 0);
@@ -128,14 +140,64 @@ void Build(LayoutRecord& layout, TE_RECORD& line, MeasuredLine& cache) {
         before = shift + c.advanceAdjustment + c.postKerning;
     }
     PlaceSegments(layout, line, cache);
-    for (uint32_t i = 0; i < count; ++i)
-        cache.midpoints.push_back({i, (PlacedX(cache, i, false) + PlacedX(cache, i, true)) / 2.0});
-    auto byX = [](const Midpoint& a, const Midpoint& b) { return a.x < b.x; };
-    if (!std::is_sorted(cache.midpoints.begin(), cache.midpoints.end(), byX))
-        std::stable_sort(cache.midpoints.begin(), cache.midpoints.end(), byX);
-    cache.midpoints.push_back({count, kLineEnd});
+    BuildMidpoints(cache);
     for (CachedBox& box : line.boxes) box.valid = 0;
-    cache.stale = false;
+    cache.state = LineLayoutState::kCurrent;
+}
+
+MeasuredLine& CacheOf(TE_RECORD& line) {
+    auto* cache = dynamic_cast<MeasuredLine*>(line.lineLayout.get());
+    if (!cache) {
+        line.lineLayout = std::make_unique<MeasuredLine>();
+        cache = static_cast<MeasuredLine*>(line.lineLayout.get());
+    }
+    return *cache;
+}
+
+// Stretches the kept extents and segment offsets of a scaled cache by factor.
+void Stretch(TE_RECORD& line, MeasuredLine& cache, double factor) {
+    if (cache.state != LineLayoutState::kScaled) return;
+    cache.extents = cache.savedExtents;
+    for (auto& [start, end] : cache.extents) {
+        start *= factor;
+        end *= factor;
+    }
+    cache.segments = cache.savedSegments;
+    for (TabSegment& segment : cache.segments) segment.offset *= factor;
+    BuildMidpoints(cache);
+    for (CachedBox& box : line.boxes) box.valid = 0;
+}
+
+double Sign(double value) {
+    return value > 0.0 ? 1.0 : value < 0.0 ? -1.0 : 0.0;
+}
+
+// A character that shows a logo: the logo's image at the description's width per image height, from
+// the ascent line down over the description's size.
+void MeasureLogoCharacter(LayoutRecord& layout, TextCharacter& c, const TextDescriptionRecord& td,
+                          bool vertical, const FontUnitScales& scale) {
+    const LogoSize image = LogoPixelSize(layout, uint32_t(c.logoReference), false);
+    const double k = td.txWidth / double(image.height);
+    const double width = k * double(image.width);
+    const double ascentLine = layout.state ? double(layout.state->fontAscent) : 0.0;
+    const double aspect = layout.pSCREENAR;
+    c.glyphWidth = width;
+    c.glyphHeight = td.txHeight;
+    c.leftOffset = 0.0;
+    c.ascent = ascentLine * scale.y;
+    c.verticalShift = 0.0;
+    const double slant = td.txSlant * kDegreesToRadians;
+    if (!vertical) {
+        const double grow = std::tan(std::fabs(slant)) * aspect * k * c.leftOffset;
+        c.glyphWidth += grow;
+        if (slant < 0.0) c.leftOffset -= grow;
+    } else if (td.txHeight != 0.0 && td.txWidth != 0.0) {
+        const double q = std::tan(std::fabs(slant)) / (td.txWidth / td.txHeight);
+        c.verticalShift = -Sign(slant) * q / aspect * width;
+    }
+    const double tracking = td.txKern * 0.01 * scale.x * 2048.0;
+    c.advance = std::max(0.0, width + tracking);
+    c.advanceAdjustment = c.advance - width;
 }
 
 } // namespace
@@ -145,23 +207,14 @@ void TracePathOfLine(LayoutRecord& layout, TE_RECORD& line, LineTrace::Pathv& pa
     frame.open = true;
     frame.height = 1.0;
     frame.aspect = layout.pSCREENAR;
-    TraceControlPointPath(path, line.controlPoints, frame);
-}
-
-std::vector<PathPlacement> PlaceCharactersOnPath(LayoutRecord& layout, TE_RECORD& line) {
-    std::vector<PathPlacement> placed;
-    LineTrace::Pathv path;
-    TracePathOfLine(layout, line, path);
-    const uint32_t count = MeasuredCount(line);
-    for (uint32_t i = 0; i < count; ++i) {
-        const TextCharacter& c = line.characters[i];
-        const double centre = CharacterX(layout, line, i, false) + (c.advance - c.advanceAdjustment) / 2.0;
-        LineTrace::Point point, normal;
-        if (!LineTrace::PointAtLength(path.flattened, centre, point, normal)) break; // past the path's end
-        const double turn = std::atan2(normal.y, normal.x) - 1.570796;
-        placed.push_back({i, {point.x, point.y}, -turn * 57.29579143313326});
+    // The characters are set on the unrotated spline; the whole object is turned afterwards.
+    if (std::fabs(line.rotation) > 1e-6) {
+        ControlPoints unrotated = line.controlPoints;
+        RotateControlPoints(unrotated, line.size, -line.rotation);
+        TraceControlPointPath(path, unrotated, frame);
+        return;
     }
-    return placed;
+    TraceControlPointPath(path, line.controlPoints, frame);
 }
 
 void MeasureCharacter(LayoutRecord& layout, TextCharacter& c, const TextDescriptionRecord& td,
@@ -171,6 +224,10 @@ void MeasureCharacter(LayoutRecord& layout, TextCharacter& c, const TextDescript
         return;
     }
     FontUnitScales scale = GetFontUnitScales(layout, td);
+    if (c.logoReference != 0 && FindLogo(&layout, uint32_t(c.logoReference))) {
+        MeasureLogoCharacter(layout, c, td, vertical, scale);
+        return;
+    }
     uint16_t code = c.code;
     if (td.txSCapsOn && td.txSCaps > 0.0) {
         // Small capitals: a lower-case letter is measured as its capital at the small-capital size.
@@ -183,7 +240,7 @@ void MeasureCharacter(LayoutRecord& layout, TextCharacter& c, const TextDescript
     }
     CharacterMetrics m;
     static_cast<void>(GetCharacterMetrics(layout, code, m));
-    const double slant = vertical ? 0.0 : td.txSlant * kDegrees;
+    const double slant = vertical ? 0.0 : td.txSlant * kDegreesToRadians;
     const double ascentLine = layout.state ? double(layout.state->fontAscent) : 0.0;
     double slantOffset = 0.0;
     if (std::fabs(slant) >= 0.001)
@@ -197,13 +254,13 @@ void MeasureCharacter(LayoutRecord& layout, TextCharacter& c, const TextDescript
     const double d = double(int32_t(m.advance) * 25 / 96) * scale.x;
     c.verticalShift = 0.0;
     if (vertical && td.txHeight != 0.0 && td.txWidth != 0.0) {
-        const double tdSlant = td.txSlant * kDegrees;
+        const double tdSlant = td.txSlant * kDegreesToRadians;
         const double q = std::tan(std::fabs(tdSlant)) / (td.txWidth / td.txHeight);
         const double aspect = layout.pSCREENAR;
         c.glyphHeight += q * c.glyphWidth / aspect;
         c.ascent += tdSlant >= 0.0 ? q * (d - c.leftOffset) / aspect
                                    : -q * (d - (c.glyphWidth + c.leftOffset)) / aspect;
-        c.verticalShift = -(tdSlant > 0.0 ? 1.0 : tdSlant < 0.0 ? -1.0 : 0.0) * q / aspect * d;
+        c.verticalShift = -Sign(tdSlant) * q / aspect * d;
     }
     const double tracking = td.txKern * 0.01 * scale.x * 2048.0;
     if (tracking > -d) {
@@ -241,18 +298,68 @@ bool RemeasureTextObject(LayoutRecord& layout, TE_RECORD& line) {
     return true;
 }
 
+bool RemeasureTextObjectRecorded(LayoutRecord& layout, TE_RECORD& line) {
+    ObjectBatchScope batch(layout);
+    const ChangeRecord change = MakeChangeRecord(line);
+    const bool measured = RemeasureTextObject(layout, line);
+    RecordObjectChange(layout, change);
+    return measured;
+}
+
 MeasuredLine& LineLayout(LayoutRecord& layout, TE_RECORD& line) {
-    auto* cache = dynamic_cast<MeasuredLine*>(line.lineLayout.get());
-    if (!cache) {
-        line.lineLayout = std::make_unique<MeasuredLine>();
-        cache = static_cast<MeasuredLine*>(line.lineLayout.get());
-    }
-    if (cache->stale) Build(layout, line, *cache);
-    return *cache;
+    MeasuredLine& cache = CacheOf(line);
+    if (cache.state == LineLayoutState::kStale) Build(layout, line, cache);
+    return cache;
 }
 
 void MarkLineLayoutStale(TE_RECORD& line) {
-    if (auto* cache = dynamic_cast<MeasuredLine*>(line.lineLayout.get())) cache->stale = true;
+    if (auto* cache = dynamic_cast<MeasuredLine*>(line.lineLayout.get()))
+        cache->state = LineLayoutState::kStale;
+}
+
+void InvalidateLineLayoutFrom(TE_RECORD& line, uint32_t n) {
+    auto* cache = dynamic_cast<MeasuredLine*>(line.lineLayout.get());
+    if (!cache) return;
+    if (n < cache->extents.size()) cache->extents.resize(n);
+    std::erase_if(cache->segments, [n](const TabSegment& s) { return s.last >= n; });
+    cache->state = LineLayoutState::kStale;
+}
+
+bool RefreshLineLayout(LayoutRecord& layout, TE_RECORD& line) {
+    MeasuredLine& cache = CacheOf(line);
+    if (cache.state != LineLayoutState::kStale) return false;
+    Build(layout, line, cache);
+    if (cache.extents == cache.previousExtents && cache.segments == cache.previousSegments) return false;
+    if (!cache.quiet)
+        if (TextChain* chain = FindChain(layout, line.chainKey)) chain->relayout = 1;
+    return true;
+}
+
+void EnterScaledLineLayout(LayoutRecord& layout, TE_RECORD& line, const int32_t values[4]) {
+    MeasuredLine& cache = LineLayout(layout, line);
+    if (cache.state != LineLayoutState::kScaled) {
+        cache.savedExtents = cache.extents;
+        cache.savedSegments = cache.segments;
+    }
+    std::copy_n(values, 4, cache.scaleValues);
+    cache.state = LineLayoutState::kScaled;
+}
+
+void ScaleLineLayout(LayoutRecord& layout, TE_RECORD& line, double width) {
+    MeasuredLine& cache = CacheOf(line);
+    if (cache.state != LineLayoutState::kScaled || cache.scaleValues[0] <= 0) return;
+    const double factor = width / double(cache.scaleValues[0]);
+    TextChain* chain = FindChain(layout, line.chainKey);
+    if (chain && (line.enclosingType == kBoxText || line.enclosingType == kBlockText)) {
+        for (TE_RECORD* member : chain->lines) {
+            MeasuredLine& other = CacheOf(*member);
+            if (other.state != LineLayoutState::kScaled)
+                EnterScaledLineLayout(layout, *member, cache.scaleValues);
+            Stretch(*member, other, factor);
+        }
+        return;
+    }
+    Stretch(line, cache, factor);
 }
 
 double CharacterX(LayoutRecord& layout, TE_RECORD& line, uint32_t index, bool end) {

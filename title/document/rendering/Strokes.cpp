@@ -44,6 +44,11 @@ public:
     std::vector<double>& List() { return list_; }
     Point Last() const { return {list_[list_.size() - 2], list_.back()}; }
     Point First() const { return {list_[header_ + 2], list_[header_ + 3]}; }
+    // The segment of the last two points appended.
+    Segment LastSegment() const {
+        const size_t n = list_.size();
+        return {{list_[n - 4], list_[n - 3]}, {list_[n - 2], list_[n - 1]}};
+    }
     bool Empty() const { return list_.size() == header_ + 2; }
     void Finish() { list_[header_] = double(list_.size() - header_); }
 
@@ -183,6 +188,193 @@ void EmitSide(RecordWriter& out, const std::vector<Segment>& side, double h, int
     out.Push(side.back().b);
 }
 
+double SquaredDistanceToSegment(Point p, Point a, Point b) {
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double length2 = dx * dx + dy * dy;
+    double t = length2 > 0.0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / length2 : 0.0;
+    t = std::clamp(t, 0.0, 1.0);
+    const double ex = a.x + t * dx - p.x, ey = a.y + t * dy - p.y;
+    return ex * ex + ey * ey;
+}
+
+double SquaredDistance(Point a, Point b) {
+    return (b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y);
+}
+
+// The turn from the direction towards e to the direction towards k, seen from p, in (-180, 180].
+double TurnAt(Point p, Point e, Point k) {
+    const double turn = TurnDegrees({e.x - p.x, e.y - p.y}, {k.x - p.x, k.y - p.y});
+    return turn <= -180.0 ? 180.0 : turn;
+}
+
+// Where two segments meet (with a tolerance of 0.001 along each); false for parallel segments.
+bool SegmentCrossing(Segment s, Segment t, Point& x) {
+    const double dx = s.b.x - s.a.x, dy = s.b.y - s.a.y, ex = t.b.x - t.a.x, ey = t.b.y - t.a.y;
+    const double cross = dx * ey - dy * ex;
+    if (std::fabs(cross) <= kParallel) return false;
+    const double u = ((t.a.x - s.a.x) * ey - (t.a.y - s.a.y) * ex) / cross;
+    const double v = ((t.a.x - s.a.x) * dy - (t.a.y - s.a.y) * dx) / cross;
+    constexpr double kSlack = 0.001;
+    if (u < -kSlack || u > 1.0 + kSlack || v < -kSlack || v > 1.0 + kSlack) return false;
+    x = {s.a.x + u * dx, s.a.y + u * dy};
+    return true;
+}
+
+// Both segments touch or cross: neither has both its ends strictly on one side of the other's line.
+bool SegmentsTouch(Segment s, Segment t) {
+    auto side = [](Segment line, Point p) {
+        return (line.b.x - line.a.x) * (p.y - line.a.y) - (line.b.y - line.a.y) * (p.x - line.a.x);
+    };
+    auto apart = [&side](Segment line, Segment other) {
+        const double first = side(line, other.a), second = side(line, other.b);
+        return (first > 0.0 && second > 0.0) || (first < 0.0 && second < 0.0);
+    };
+    return !apart(s, t) && !apart(t, s);
+}
+
+// The kept stretch [first, end) of one offset side.
+struct SideRange {
+    size_t first = 0, end = 0;
+};
+
+// Where a side folded back over a short end is cut: at its end (walking its segment ends backwards) or,
+// mirrored, at its start (walking its segment starts forwards). e is the path's end point there, k the
+// corner of the butt that lies within the stroke. False when the side keeps every segment.
+bool TrimSide(const std::vector<Segment>& side, SideRange& range, bool atSideEnd, Point e, Point k,
+              double h2) {
+    const size_t n = side.size();
+    if (n < 2) return false;
+    // Points in walking order: segment ends from the second-to-last back, or segment starts from the
+    // second on.
+    auto point = [&](size_t step) { return atSideEnd ? side[n - 2 - step].b : side[1 + step].a; };
+    const size_t steps = n - 1;
+    const double sign = atSideEnd ? 1.0 : -1.0;
+    size_t first = 0;
+    while (first < steps && sign * TurnAt(point(first), e, k) >= 0.0) ++first;
+    if (first == steps) first = 0;
+    size_t stop = first;
+    bool found = false;
+    for (size_t step = first + 1; step < steps && !found; ++step) {
+        const double turn = TurnAt(point(step), e, k), before = TurnAt(point(step - 1), e, k);
+        if (sign * turn <= 0.0 && std::fabs(turn) >= std::fabs(before)) {
+            found = true;
+            stop = step;
+        }
+    }
+    if (!found || SquaredDistance(point(stop), e) > 4.0 * h2) stop = first;
+    // A side cut at both ends keeps at least one segment.
+    if (atSideEnd && n - 1 - stop > range.first) {
+        range.end = n - 1 - stop;
+        return true;
+    }
+    if (!atSideEnd && 1 + stop < range.end) {
+        range.first = 1 + stop;
+        return true;
+    }
+    return false;
+}
+
+// How one end of an open butt-capped record is finished: which side was cut, and whether the cut was
+// undone for a round cap.
+struct FoldedEnd {
+    bool sideA = false, sideB = false;
+    bool round = false;
+};
+
+// A butt end on a last (or first) segment shorter than half the width folds back over the stroke: the
+// side whose corner lies within the stroke of the segments near the end is cut back. Where those
+// segments cross each other the cut is undone and the end is rounded instead.
+FoldedEnd FoldButtEnd(const std::vector<Point>& points, const std::vector<Segment>& a,
+                      const std::vector<Segment>& b, SideRange& ra, SideRange& rb, bool atPathEnd,
+                      double h2) {
+    FoldedEnd fold;
+    const size_t k = points.size() - 1;
+    auto segment = [&](size_t j) { return Segment{points[j], points[j + 1]}; };
+    const size_t nearest = atPathEnd ? k - 1 : 0;
+    const Segment end = segment(nearest);
+    if (!(SquaredDistance(end.a, end.b) < h2)) return fold;
+    const Point e = atPathEnd ? points.back() : points.front();
+    std::vector<size_t> walked;
+    for (size_t step = 0; step < k; ++step) {
+        const size_t j = atPathEnd ? k - 1 - step : step;
+        const Segment s = segment(j);
+        if (!(SquaredDistanceToSegment(e, s.a, s.b) < h2)) break;
+        walked.push_back(j);
+    }
+    const Point cornerA = atPathEnd ? a.back().b : a.front().a;
+    const Point cornerB = atPathEnd ? b.front().a : b.back().b;
+    const SideRange keptA = ra, keptB = rb;
+    // A corner lies half the width from its own segment: only a corner clearly within counts, not one
+    // that rounding brings a hair inside.
+    const double within = h2 * (1.0 - 1e-9);
+    for (size_t j : walked) {
+        const Segment s = segment(j);
+        if (SquaredDistanceToSegment(cornerA, s.a, s.b) < within) {
+            fold.sideA = TrimSide(a, ra, atPathEnd, e, cornerA, h2);
+            break;
+        }
+        if (SquaredDistanceToSegment(cornerB, s.a, s.b) < within) {
+            fold.sideB = TrimSide(b, rb, !atPathEnd, e, cornerB, h2);
+            break;
+        }
+    }
+    if (!fold.sideA && !fold.sideB) return fold;
+    for (size_t i = 0; i < walked.size(); ++i)
+        for (size_t j = i + 2; j < walked.size(); ++j)
+            if (SegmentsTouch(segment(walked[i]), segment(walked[j]))) {
+                ra = keptA;
+                rb = keptB;
+                return FoldedEnd{false, false, true};
+            }
+    return fold;
+}
+
+// Bridges a cut side to the butt line of its end: where the line crosses the segment, else the path's
+// end point when it lies within half the width of near.
+void Bridge(RecordWriter& out, Segment buttLine, Segment segment, Point pathEnd, Point near, double h2) {
+    Point x;
+    if (SegmentCrossing(buttLine, segment, x))
+        out.Push(x);
+    else if (SquaredDistance(pathEnd, near) < h2)
+        out.Push(pathEnd);
+}
+
+void EmitRange(RecordWriter& out, const std::vector<Segment>& side, SideRange range, double h, int32_t join,
+               double limit) {
+    out.Push(side[range.first].a);
+    for (size_t i = range.first; i + 1 < range.end; ++i) Join(out, side[i], side[i + 1], h, join, limit);
+    out.Push(side[range.end - 1].b);
+}
+
+// An open record with butt ends whose short end segments may fold back over the stroke.
+void StrokeButtRecord(RecordWriter& record, const std::vector<Point>& points, const std::vector<Segment>& a,
+                      const std::vector<Segment>& b, double h, int32_t join, double limit) {
+    const double h2 = h * h;
+    SideRange ra{0, a.size()}, rb{0, b.size()};
+    const FoldedEnd end = FoldButtEnd(points, a, b, ra, rb, true, h2);
+    const FoldedEnd start = FoldButtEnd(points, a, b, ra, rb, false, h2);
+    const Point first = points.front(), last = points.back();
+    // The butt lines across the start (side B's last point to side A's first) and the end.
+    const Segment startButt{b.back().b, a.front().a}, endButt{a.back().b, b.front().a};
+    if (start.sideA) Bridge(record, startButt, a[ra.first], first, a[ra.first].a, h2);
+    EmitRange(record, a, ra, h, join, limit);
+    if (end.sideA) {
+        const Segment appended = record.LastSegment();
+        Bridge(record, endButt, appended, last, appended.a, h2);
+    }
+    Cap(record, record.Last(), a[ra.end - 1].a, b[rb.first].a, b[rb.first].b, h,
+        end.round ? kRoundCap : kButtCap);
+    if (end.sideB) Bridge(record, endButt, b[rb.first], last, b[rb.first].a, h2);
+    EmitRange(record, b, rb, h, join, limit);
+    if (start.sideB) {
+        const Segment appended = record.LastSegment();
+        Bridge(record, startButt, appended, first, appended.a, h2);
+    }
+    if (start.round) Cap(record, record.Last(), b[rb.end - 1].a, a[ra.first].a, a[ra.first].b, h, kRoundCap);
+    record.Push(record.First());
+    record.Finish();
+}
+
 void StrokeRecord(const Pathv& path, size_t offset, size_t n, std::vector<Point>& points,
                   std::vector<double>& out) {
     const double h = path.lineWidth / 2.0;
@@ -199,6 +391,10 @@ void StrokeRecord(const Pathv& path, size_t offset, size_t n, std::vector<Point>
     }
     std::reverse(b.begin(), b.end());
     RecordWriter record(out, 1.0);
+    if (!closed && path.endCap == kButtCap) {
+        StrokeButtRecord(record, points, a, b, h, path.lineJoin, path.miterLimit);
+        return;
+    }
     EmitSide(record, a, h, path.lineJoin, path.miterLimit);
     if (closed) {
         Join(record, a.back(), a.front(), h, path.lineJoin, path.miterLimit);

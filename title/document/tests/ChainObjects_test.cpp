@@ -172,4 +172,123 @@ TEST_F(ChainObjectsTest, AMoveToTheCurrentPlaceRecordsNothing) {
     EXPECT_EQ(moved.entries[0].first, line.GetId());
 }
 
+// Lines given the layout's default style and text description, which they hold as characters do.
+void Describe(restrel::LayoutRecord& layout, TE_RECORD& line) {
+    for (restrel::TextCharacter& c : line.characters)
+        restrel::SetCharacterReferences(layout, c, layout.tables.defaultStyle,
+                                        layout.tables.defaultTextDescription);
+}
+
+TEST_F(ChainObjectsTest, ALineBreakAtTheEndOpensALineOneStepBelow) {
+    TextChain& chain = Chain({u"ab", u"cd"});
+    TE_RECORD& first = *chain.lines[0];
+    TE_RECORD& second = *chain.lines[1];
+    Describe(*layout_, first);
+    first.XPos = 10;
+    first.txBase = 20;
+    second.XPos = 10;
+    second.txBase = 40;
+    restrel::LinePosition at{&first, 2};
+    ASSERT_TRUE(restrel::OpenLineAfter(*layout_, at, 30.0));
+    ASSERT_EQ(chain.lines.size(), 3u);
+    EXPECT_EQ(at.line, chain.lines[1]);
+    EXPECT_EQ(at.offset, 0);
+    EXPECT_EQ(at.line->GetOrigin(), (restrel::Point2{10, 50})) << "the new line stands one step below";
+    EXPECT_EQ(second.GetOrigin(), (restrel::Point2{10, 70})) << "the lines after it move down with it";
+    ASSERT_EQ(at.line->characters.size(), 1u);
+    EXPECT_EQ(at.line->characters[0].textDescription, layout_->tables.defaultTextDescription);
+    EXPECT_EQ(at.line->replace, 1) << "it is placed from its frame when next positioned";
+
+    // Only empty lines follow: the break moves on to the next line and adds none.
+    TextChain& trailing = Chain({u"ab", u"", u""});
+    restrel::LinePosition end{trailing.lines[0], 2};
+    ASSERT_TRUE(restrel::OpenLineAfter(*layout_, end, 30.0));
+    EXPECT_EQ(trailing.lines.size(), 3u);
+    EXPECT_EQ(end.line, trailing.lines[1]);
+
+    // A turned line steps along its own vertical axis.
+    TextChain& turned = Chain({u"ab"});
+    turned.lines[0]->rotation = 90.0;
+    restrel::LinePosition side{turned.lines[0], 2};
+    ASSERT_TRUE(restrel::OpenLineAfter(*layout_, side, 30.0));
+    EXPECT_NEAR(side.line->GetOrigin().x, 30.0 * layout_->pSCREENAR, 1e-4) << "x in units of the aspect";
+    EXPECT_NEAR(side.line->GetOrigin().y, 0.0, 1e-4);
+
+    TE_RECORD loose;
+    restrel::LinePosition nowhere{&loose, 0};
+    EXPECT_FALSE(restrel::OpenLineAfter(*layout_, nowhere, 30.0));
+    EXPECT_EQ(restrel::AppendLineAfter(*layout_, loose), nullptr);
+}
+
+TEST_F(ChainObjectsTest, AnAppendedLineStepsByTheLineHeightAndTheChainLeading) {
+    restrel::TextDescriptionRecord& td =
+        *layout_->tables.textDescriptions.Find(layout_->tables.defaultTextDescription);
+    td.txHeight = 40.0;
+    td.leading = 5.0;
+    TextChain& chain = Chain({u"ab"});
+    chain.leading = 2.0;
+    TE_RECORD& line = *chain.lines[0];
+    Describe(*layout_, line);
+    line.objectLeading = 3.0;
+    line.txBase = 100.0;
+    const uint32_t uses = td.contentUses;
+    TE_RECORD* added = restrel::AppendLineAfter(*layout_, line);
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(chain.lines.back(), added);
+    EXPECT_EQ(added->GetOrigin().y, 150.0) << "40 + 5, the line's own 3 and the chain's 2";
+    EXPECT_EQ(added->objectLeading, 0.0);
+    EXPECT_EQ(td.contentUses, uses + 1) << "the new end holds the description it took";
+}
+
+TEST_F(ChainObjectsTest, AMoveInTheChainFrameFollowsOnlyTheLockedAxes) {
+    struct Case {
+        uint8_t lockedX, lockedY;
+        restrel::Point2 origin, anchor;
+    };
+    // The line stands at (10, 20) with its frame point at (12, 22); it is moved to (50, 60), then 5 down.
+    const Case cases[] = {
+        {0, 0, {10, 20}, {12, 22}},
+        {1, 0, {50, 20}, {50, 22}},
+        {0, 1, {10, 65}, {12, 65}},
+        {1, 1, {50, 65}, {50, 65}},
+    };
+    for (const Case& c : cases) {
+        TextChain& chain = Chain({u"ab"});
+        chain.lockedLinesX = c.lockedX;
+        chain.lockedLinesY = c.lockedY;
+        TE_RECORD& line = *chain.lines[0];
+        line.XPos = 10;
+        line.txBase = 20;
+        line.anchor = {12, 22};
+        restrel::MoveLineInChainFrame(*layout_, line, {50, 60}, 5.0);
+        EXPECT_EQ(line.GetOrigin(), c.origin) << int(c.lockedX) << int(c.lockedY);
+        EXPECT_EQ(line.anchor, c.anchor) << int(c.lockedX) << int(c.lockedY);
+    }
+}
+
+TEST_F(ChainObjectsTest, NewChainsAndLinesFromTheReader) {
+    restrel::ChainDefaultRow& row = layout_->defaults.chainDefaults[0];
+    row.Alignment = 2;
+    row.leading = 7.0;
+    EXPECT_EQ(restrel::CreateTextObjectInNewChain(*layout_, 1, 0, 0, 0), 0u) << "a layer that is not there";
+    const uint32_t id = restrel::CreateTextObjectInNewChain(*layout_, 0, 0, 15, 25);
+    ASSERT_NE(id, 0u);
+    TE_RECORD* line = restrel::LookupTextObject(*layout_, id);
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->GetOrigin(), (restrel::Point2{15, 25}));
+    EXPECT_EQ(line->Alignment, 2);
+    const int32_t key = LDGetChainKey(layout_, id);
+    TextChain& chain = *restrel::FindChain(*layout_, key);
+    EXPECT_EQ(chain.leading, 7.0);
+    EXPECT_EQ(chain.wordWrap, row.wordWrap);
+
+    EXPECT_EQ(restrel::AddChainLine(*layout_, 0, key + 100, 0), 0u) << "no such chain";
+    EXPECT_EQ(restrel::AddChainLine(*layout_, 1, key, 0), 0u) << "no such layer";
+    const uint32_t next = restrel::AddChainLine(*layout_, 0, key, 900);
+    EXPECT_EQ(next, 900u) << "the requested id when it is free";
+    ASSERT_EQ(chain.lines.size(), 2u);
+    EXPECT_EQ(chain.lines[1]->GetId(), 900);
+    EXPECT_EQ(chain.lines[1]->anonymousID, line->anonymousID + 1) << "free lines number on";
+}
+
 } // namespace

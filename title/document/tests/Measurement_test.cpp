@@ -13,9 +13,15 @@
 #include <limits>
 #include <string>
 
+#include "title/document/model/ObjectMap.h"
+#include "title/document/model/References.h"
 #include "title/document/model/TableRecords.h"
+#include "title/document/rendering/GraphicPaths.h"
+#include "title/document/rendering/LogoImages.h"
 #include "title/document/rendering/Measurement.h"
+#include "title/document/rendering/Placement.h"
 #include "title/document/tests/DocumentTesting.h"
+#include "title/imagecache/Lathen.h"
 
 namespace {
 
@@ -167,6 +173,23 @@ TEST_F(MeasurementTest, AdvancesMeetTheEnginesScaleInIntegerSteps) {
         EXPECT_GT(line.characters[i].glyphWidth, 0.0);
     }
     EXPECT_FALSE(restrel::RemeasureTextObject(*layout_, line)) << "nothing changed";
+
+    // A reader's measurement records the line's change in its own batch.
+    LDClearChangedObjects(layout_);
+    TE_RECORD& read = *restrel::CreateTextObjectRecord(*layout_, 401);
+    read.characters = line.characters;
+    read.remeasure = 1;
+    ASSERT_TRUE(restrel::RemeasureTextObjectRecorded(*layout_, read));
+    document_test::CollectVisitor changed;
+    LDVisitChangedObjects(layout_, &changed);
+    ASSERT_EQ(changed.entries.size(), 1u);
+    EXPECT_EQ(changed.entries[0].first, 401u);
+
+    // An edit at a character: the layout from there on is made again at its next use.
+    const double before = restrel::CharacterX(*layout_, line, 2, false);
+    line.characters[1].advance += 10.0;
+    restrel::InvalidateLineLayoutFrom(line, 1);
+    EXPECT_DOUBLE_EQ(restrel::CharacterX(*layout_, line, 2, false), before + 10.0);
 }
 
 TEST_F(MeasurementTest, MissingCodesAndLoneSurrogatesMeasureAsNotdef) {
@@ -263,6 +286,159 @@ TEST_F(MeasurementTest, ExtentsTakeKerningFieldsAndTracking) {
     EXPECT_EQ(restrel::CharacterIndexAt(*layout_, line, 1e9), 3u);
 }
 
+int32_t PlainPixels(const char*, uint8_t* pixels, int32_t stride, int32_t, int32_t, int32_t width,
+                    int32_t height, void*) {
+    for (int32_t y = 0; y < height; ++y) std::memset(pixels + y * stride, 0xFF, size_t(width) * 4);
+    return 0;
+}
+
+// A logo character is its image at the description's width per image height, from the ascent line down
+// over the description's size; an image the cache cannot size counts as 600 x 600, and a logo that is
+// not there leaves the character measured as its glyph.
+TEST_F(MeasurementTest, LogoCharactersMeasureAsTheirImage) {
+    static_cast<void>(IMComeback()); // the image cache, made when no test made it before
+    ASSERT_TRUE(IMRegisterImage("title-logo-300x150", &PlainPixels, 300, 150, nullptr));
+    const uint32_t sized = restrel::CreateLogo(layout_), unsized = restrel::CreateLogo(layout_);
+    restrel::FindLogo(layout_, sized)->fileReference =
+        restrel::AddFileReference(layout_, u"title-logo-300x150", 1);
+    restrel::FindLogo(layout_, unsized)->fileReference =
+        restrel::AddFileReference(layout_, u"no-such-image", 1);
+    EXPECT_EQ(restrel::LogoPixelSize(*layout_, sized, false), (restrel::LogoSize{300, 150}));
+    EXPECT_EQ(restrel::LogoPixelSize(*layout_, unsized, false), (restrel::LogoSize{600, 600}));
+
+    const double top = 2989.0 * 100.0 / 3473.0;
+    const double t = 10.0 * 0.01 * Sx() * 2048.0;
+    struct Case {
+        uint32_t logo;
+        double tracking;
+        double width, advance;
+    };
+    const Case cases[] = {
+        {sized, 0.0, 200.0, 200.0},      // 100 / 150 per pixel
+        {sized, 10.0, 200.0, 200.0 + t}, // tracking adds to the advance
+        {unsized, 0.0, 100.0, 100.0},
+        {sized, -1000.0, 200.0, 0.0}, // never below 0
+    };
+    for (const Case& c : cases) {
+        Td(td_)->txKern = c.tracking;
+        TE_RECORD line = document_test::Line(u"A", false);
+        line.characters[0].textDescription = td_;
+        line.characters[0].logoReference = int32_t(c.logo);
+        line.remeasure = 1;
+        ASSERT_TRUE(restrel::RemeasureTextObject(*layout_, line));
+        const TextCharacter& logo = line.characters[0];
+        EXPECT_DOUBLE_EQ(logo.glyphWidth, c.width) << c.tracking;
+        EXPECT_DOUBLE_EQ(logo.glyphHeight, 100.0);
+        EXPECT_DOUBLE_EQ(logo.ascent, top);
+        EXPECT_EQ(logo.leftOffset, 0.0);
+        EXPECT_DOUBLE_EQ(logo.advance, c.advance) << c.tracking;
+        EXPECT_DOUBLE_EQ(logo.advance - logo.advanceAdjustment, c.width)
+            << "the cell stays the image's width";
+    }
+    Td(td_)->txKern = 0.0;
+    TE_RECORD gone = document_test::Line(u"A", false);
+    gone.characters[0].textDescription = td_;
+    gone.characters[0].logoReference = 31337;
+    gone.remeasure = 1;
+    ASSERT_TRUE(restrel::RemeasureTextObject(*layout_, gone));
+    EXPECT_DOUBLE_EQ(gone.characters[0].advance, Advance('A'));
+    IMUnregisterImage("title-logo-300x150");
+    IMGoAway();
+}
+
+// Vertical text is measured unslanted in the font opened for columns, then the slant of its description
+// raises the glyph and shifts it along the column by q = tan |slant| / (width / size).
+TEST_F(MeasurementTest, VerticalTextTakesTheSlantAsAShiftAlongTheColumn) {
+    Td(td_)->txWidth = 80.0;
+    auto column = [this](double slant) {
+        Td(td_)->txSlant = slant;
+        TE_RECORD line = document_test::Line(u"A", false);
+        line.verticalText = 1;
+        line.characters[0].textDescription = td_;
+        line.remeasure = 1;
+        EXPECT_TRUE(restrel::RemeasureTextObject(*layout_, line));
+        return line.characters[0];
+    };
+    const TextCharacter upright = column(0.0);
+    EXPECT_EQ(upright.verticalShift, 0.0);
+    const double aspect = layout_->pSCREENAR;
+    const double d = upright.advance - upright.advanceAdjustment;
+    const double w = upright.glyphWidth, left = upright.leftOffset;
+    for (double slant : {12.0, -12.0}) {
+        const TextCharacter v = column(slant);
+        const double q = std::tan(std::fabs(slant) * 0.01745328888888889) / 0.8;
+        EXPECT_DOUBLE_EQ(v.glyphWidth, w) << slant;
+        EXPECT_DOUBLE_EQ(v.leftOffset, left) << "no slant offset across a column";
+        EXPECT_NEAR(v.glyphHeight, upright.glyphHeight + q * w / aspect, 1e-9) << slant;
+        const double rise = slant > 0.0 ? q * (d - left) / aspect : -q * (d - (w + left)) / aspect;
+        EXPECT_NEAR(v.ascent, upright.ascent + rise, 1e-9) << slant;
+        EXPECT_NEAR(v.verticalShift, (slant > 0 ? -1.0 : 1.0) * q / aspect * d, 1e-9) << slant;
+    }
+}
+
+// Stretching a line to a width scales its kept layout; the next build leaves the scaled state. Lines of
+// a box chain stretch together.
+TEST_F(MeasurementTest, AScaledLineStretchesItsLayoutUntilItIsBuiltAgain) {
+    const int32_t key = restrel::CreateChain(*layout_, 0, 1);
+    restrel::TextChain& chain = *restrel::FindChain(*layout_, key);
+    std::vector<TE_RECORD*> lines;
+    for (uint16_t id : {uint16_t(201), uint16_t(202)}) {
+        TE_RECORD* line = restrel::CreateTextObjectRecord(*layout_, id);
+        line->characters = document_test::Line(u"AVA", false).characters;
+        for (TextCharacter& c : line->characters) c.textDescription = td_;
+        line->chainKey = key;
+        line->enclosingType = restrel::kBoxText;
+        line->remeasure = 1;
+        ASSERT_TRUE(restrel::RemeasureTextObject(*layout_, *line));
+        chain.lines.push_back(line);
+        lines.push_back(line);
+    }
+    std::vector<double> unscaled;
+    for (uint32_t i = 0; i <= 3; ++i) unscaled.push_back(restrel::CharacterX(*layout_, *lines[1], i, false));
+    const int32_t values[4] = {200, 0, 0, 0};
+    restrel::ScaleLineLayout(*layout_, *lines[0], 300.0); // not scaled yet: nothing
+    EXPECT_EQ(restrel::CharacterX(*layout_, *lines[0], 2, false), unscaled[2]);
+    restrel::EnterScaledLineLayout(*layout_, *lines[0], values);
+    restrel::ScaleLineLayout(*layout_, *lines[0], 300.0);
+    for (TE_RECORD* line : lines)
+        for (uint32_t i = 0; i <= 3; ++i)
+            EXPECT_NEAR(restrel::CharacterX(*layout_, *line, i, false), 1.5 * unscaled[i], 1e-9) << i;
+    // The hit test follows the stretched midpoints.
+    const double middle = 1.5 * (unscaled[1] + restrel::CharacterX(*layout_, *lines[0], 1, true) / 1.5) / 2;
+    EXPECT_EQ(restrel::CharacterIndexAt(*layout_, *lines[0], middle - 0.01), 1u);
+    EXPECT_EQ(restrel::CharacterIndexAt(*layout_, *lines[0], middle + 0.01), 2u);
+    restrel::MarkLineLayoutStale(*lines[0]);
+    EXPECT_EQ(restrel::CharacterX(*layout_, *lines[0], 2, false), unscaled[2]);
+}
+
+// A build that changes the line's layout asks its chain for a new layout; one that changes nothing, or
+// a quiet one, does not.
+TEST_F(MeasurementTest, ARebuildThatChangesTheLayoutLaysTheChainOutAgain) {
+    const int32_t key = restrel::CreateChain(*layout_, 0, 1);
+    restrel::TextChain& chain = *restrel::FindChain(*layout_, key);
+    TE_RECORD& line = *restrel::CreateTextObjectRecord(*layout_, 301);
+    line.characters = Measured(u"AV").characters;
+    line.chainKey = key;
+    chain.lines.push_back(&line);
+    restrel::MarkLineLayoutStale(line);
+    EXPECT_TRUE(restrel::RefreshLineLayout(*layout_, line)) << "the first build";
+    chain.relayout = 0;
+    restrel::MarkLineLayoutStale(line);
+    EXPECT_FALSE(restrel::RefreshLineLayout(*layout_, line));
+    EXPECT_EQ(chain.relayout, 0);
+    EXPECT_FALSE(restrel::RefreshLineLayout(*layout_, line)) << "not stale: nothing to build";
+    line.characters[1].kerning = 5.0;
+    restrel::MarkLineLayoutStale(line);
+    EXPECT_TRUE(restrel::RefreshLineLayout(*layout_, line));
+    EXPECT_EQ(chain.relayout, 1);
+    chain.relayout = 0;
+    restrel::LineLayout(*layout_, line).quiet = true;
+    line.characters[1].kerning = 9.0;
+    restrel::MarkLineLayoutStale(line);
+    EXPECT_TRUE(restrel::RefreshLineLayout(*layout_, line));
+    EXPECT_EQ(chain.relayout, 0) << "quiet";
+}
+
 TEST_F(MeasurementTest, ALeadingTabMovesTheTextToTheFirstImplicitStop) {
     TE_RECORD line = document_test::Line(u"\tA", false);
     for (TextCharacter& c : line.characters) c.textDescription = td_;
@@ -307,12 +483,183 @@ TEST_F(MeasurementTest, PathLinesKeepNeighboursClearAndStopAtThePathsEnd) {
     const double spacing = spacingOf(bent);
     EXPECT_GT(spacing, flat + 1.0);
     EXPECT_TRUE(quarters(spacing)) << spacing;
-    // A path two and a quarter advances long: the middles of the first two lie on it, the third's not.
-    TE_RECORD shortLine = line({{0, 0}, {(2 * a + k + a / 4) / aspect, 0}}, 5);
-    const std::vector<restrel::PathPlacement> placed = restrel::PlaceCharactersOnPath(*layout_, shortLine);
-    ASSERT_EQ(placed.size(), 2u);
-    EXPECT_NEAR(placed[1].anchor.x, restrel::CharacterX(*layout_, shortLine, 1, false) + a / 2, 1e-9);
-    EXPECT_NEAR(placed[1].angle, 0.0, 1e-4);
+    // A path two and a half advances long: the cells that start on it are placed, the others not.
+    const double length = 2.5 * a;
+    TE_RECORD shortLine = line({{0, 0}, {length / aspect, 0}}, 5);
+    uint32_t starting = 0;
+    while (restrel::CharacterX(*layout_, shortLine, starting, false) <= length) ++starting;
+    ASSERT_LT(starting, 5u);
+    std::vector<restrel::PathCharacter> records;
+    EXPECT_EQ(restrel::SetPathCharacters(*layout_, shortLine, records), starting);
+    EXPECT_NEAR(records[1].anchor.x, restrel::CharacterX(*layout_, shortLine, 1, false), 1e-9);
+    EXPECT_NEAR(records[1].pathAngle, 0.0, 1e-4);
+}
+
+// On a path each character's anchor stands off the path by its description's baseline shift, turned
+// with the path; vertical text is drawn a quarter turn further. A turned spline places its characters
+// on the spline turned back.
+TEST_F(MeasurementTest, PathCharactersTakeTheirAnglesBaselinesAndBoxes) {
+    const double aspect = layout_->pSCREENAR;
+    auto pathLine = [this, aspect](std::vector<restrel::Point2> points) {
+        TE_RECORD made = document_test::Line(u"HH", false);
+        made.enclosingType = restrel::kSplineText;
+        for (restrel::Point2 p : points) {
+            restrel::ControlPoint c;
+            c.point = {p.x / aspect, p.y};
+            made.controlPoints.push_back(c);
+        }
+        made.size = {400.0 / aspect, 400.0};
+        for (TextCharacter& c : made.characters) c.textDescription = td_;
+        made.remeasure = 1;
+        EXPECT_TRUE(restrel::RemeasureTextObject(*layout_, made));
+        return made;
+    };
+    Td(td_)->baselineShift = 6.0;
+    struct Case {
+        std::vector<restrel::Point2> points;
+        bool vertical;
+        double angle;
+        restrel::Point2 anchor; // of the first character
+    };
+    const double r = 6.0 / std::sqrt(2.0);
+    const Case cases[] = {
+        {{{0, 0}, {400, 0}}, false, 0.0, {0, 6}},
+        {{{0, 0}, {400, 400}}, false, 45.0, {-r, r}},
+        {{{0, 0}, {400, 0}}, true, 0.0, {0, 6}},
+    };
+    for (const Case& c : cases) {
+        TE_RECORD made = pathLine(c.points);
+        made.verticalText = c.vertical ? 1 : 0;
+        std::vector<restrel::PathCharacter> records;
+        ASSERT_EQ(restrel::SetPathCharacters(*layout_, made, records), 2u);
+        EXPECT_NEAR(records[0].pathAngle, c.angle, 1e-3);
+        EXPECT_NEAR(records[0].drawingAngle, c.angle + (c.vertical ? 90.0 : 0.0), 1e-3);
+        EXPECT_NEAR(records[0].anchor.x, c.anchor.x, 1e-9);
+        EXPECT_NEAR(records[0].anchor.y, c.anchor.y, 1e-9);
+    }
+    // The glyph box of an unturned character: its ink from the anchor.
+    TE_RECORD flat = pathLine({{0, 0}, {400, 0}});
+    std::vector<restrel::PathCharacter> records;
+    ASSERT_EQ(restrel::SetPathCharacters(*layout_, flat, records), 2u);
+    const TextCharacter& h = flat.characters[1];
+    const restrel::PathCharacter& second = records[1];
+    EXPECT_EQ(second.box.valid, 1u);
+    EXPECT_NEAR(second.box.left, second.anchor.x + h.leftOffset, 1e-9);
+    EXPECT_NEAR(second.box.top, second.anchor.y - h.ascent, 1e-9);
+    EXPECT_NEAR(second.box.right - second.box.left, h.glyphWidth, 1e-9);
+    EXPECT_NEAR(second.box.bottom - second.box.top, h.glyphHeight, 1e-9);
+    // Kept corners turn with the path, about where the character stood.
+    const restrel::Point2 was = records[0].anchor;
+    records[0].corners[0] = {was.x + 10.0, was.y};
+    flat.controlPoints[1].point = {400 / aspect, 400};
+    restrel::MarkLineLayoutStale(flat);
+    ASSERT_EQ(restrel::SetPathCharacters(*layout_, flat, records), 2u);
+    const double turn = std::atan2(1.0, 1.0);
+    EXPECT_NEAR(records[0].corners[0].x, was.x + 10.0 * std::cos(turn), 1e-4);
+    EXPECT_NEAR(records[0].corners[0].y, was.y + 10.0 * std::sin(turn) / aspect, 1e-4);
+
+    // Turned by 90 degrees about its middle, the spline sets its characters where the unturned one does.
+    TE_RECORD straight = pathLine({{0, 0}, {400, 0}});
+    TE_RECORD turned = pathLine({{0, 0}, {400, 0}});
+    restrel::RotateControlPoints(turned.controlPoints, turned.size, 90.0);
+    turned.rotation = 90.0;
+    std::vector<restrel::PathCharacter> a, b;
+    ASSERT_EQ(restrel::SetPathCharacters(*layout_, straight, a), 2u);
+    ASSERT_EQ(restrel::SetPathCharacters(*layout_, turned, b), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_NEAR(b[i].anchor.x, a[i].anchor.x, 1e-6) << i;
+        EXPECT_NEAR(b[i].anchor.y, a[i].anchor.y, 1e-6) << i;
+        EXPECT_NEAR(b[i].pathAngle, 0.0, 1e-3) << i;
+    }
+}
+
+// On a straight path the cells of a run of characters join into one band: the outline covers the run's
+// width by the description's size, moved by the line's position.
+TEST_F(MeasurementTest, ASelectionOnAPathIsOneOutline) {
+    const double aspect = layout_->pSCREENAR;
+    TE_RECORD line = document_test::Line(u"HHH", false);
+    line.enclosingType = restrel::kSplineText;
+    for (restrel::Point2 p : {restrel::Point2{0, 0}, restrel::Point2{600 / aspect, 0}}) {
+        restrel::ControlPoint c;
+        c.point = p;
+        line.controlPoints.push_back(c);
+    }
+    for (TextCharacter& c : line.characters) c.textDescription = td_;
+    line.remeasure = 1;
+    ASSERT_TRUE(restrel::RemeasureTextObject(*layout_, line));
+    line.cursor = {30, 40};
+    const double h = Advance('H');
+    ASSERT_EQ(truth_.Kerning('H', 'H'), 0);
+    const std::vector<restrel::Point2> outline = restrel::PathSelectionOutline(*layout_, line, 0, 3);
+    ASSERT_GE(outline.size(), 4u);
+    double twice = 0.0, left = 1e9, right = -1e9, top = 1e9, bottom = -1e9;
+    for (size_t i = 0; i < outline.size(); ++i) {
+        const restrel::Point2 p = outline[i], q = outline[(i + 1) % outline.size()];
+        twice += p.x * q.y - q.x * p.y;
+        left = std::min(left, p.x);
+        right = std::max(right, p.x);
+        top = std::min(top, p.y);
+        bottom = std::max(bottom, p.y);
+    }
+    // The path keeps neighbours a quarter apart at most; the band bridges such gaps.
+    const double end = restrel::CharacterX(*layout_, line, 2, true);
+    EXPECT_NEAR(end, 3.0 * h, 0.5 + 1e-9);
+    EXPECT_NEAR(std::fabs(twice) / 2.0, end * 100.0, 1e-6);
+    EXPECT_NEAR(left, 30.0, 1e-9);
+    EXPECT_NEAR(right, 30.0 + end, 1e-9);
+    EXPECT_NEAR(top, 40.0 - 100.0 * 2989.0 / 3473.0, 1e-9);
+    EXPECT_NEAR(bottom - top, 100.0, 1e-9);
+
+    // Over a hump the cells' feet crowd together below the path: their edges meet where they cross, and
+    // the outline never runs over itself.
+    line.controlPoints[0].point = {0, 60};
+    line.controlPoints[1].point = {60 / aspect, 0};
+    restrel::ControlPoint far;
+    far.point = {120 / aspect, 60};
+    line.controlPoints.push_back(far);
+    restrel::MarkLineLayoutStale(line);
+    const std::vector<restrel::Point2> bent = restrel::PathSelectionOutline(*layout_, line, 0, 3);
+    ASSERT_GE(bent.size(), 4u);
+    auto crosses = [](restrel::Point2 a, restrel::Point2 b, restrel::Point2 c, restrel::Point2 d) {
+        auto side = [](restrel::Point2 p, restrel::Point2 q, restrel::Point2 r) {
+            return (q.x - p.x) * (r.y - p.y) - (q.y - p.y) * (r.x - p.x);
+        };
+        return side(a, b, c) * side(a, b, d) < 0 && side(c, d, a) * side(c, d, b) < 0;
+    };
+    const size_t n = bent.size();
+    for (size_t i = 0; i < n; ++i)
+        for (size_t j = i + 2; j < n; ++j)
+            if (!(i == 0 && j == n - 1))
+                EXPECT_FALSE(crosses(bent[i], bent[(i + 1) % n], bent[j], bent[(j + 1) % n]))
+                    << i << " " << j;
+
+    // A vertical character's cell stands a quarter turn from the path: its top lies beside its foot.
+    line.controlPoints.pop_back();
+    line.controlPoints[0].point = {0, 0};
+    line.controlPoints[1].point = {600 / aspect, 0};
+    line.verticalText = 1;
+    line.remeasure = 1;
+    ASSERT_TRUE(restrel::RemeasureTextObject(*layout_, line));
+    restrel::LineTrace::Pathv path;
+    restrel::TracePathOfLine(*layout_, line, path);
+    restrel::CharacterQuad quad;
+    ASSERT_TRUE(restrel::PathCharacterQuad(*layout_, line, path, 0, quad));
+    EXPECT_NEAR(quad[0].y, quad[3].y, 1e-9) << "top and bottom on one horizontal";
+}
+
+// A character on a straight line: its x from the line's origin, its baseline moved by its description
+// and its own shift, its top the description's ascent share above.
+TEST_F(MeasurementTest, ACharacterOnAStraightLine) {
+    Td(td_)->baselineShift = 6.0;
+    TE_RECORD line = Measured(u"AV");
+    line.XPos = 10.0;
+    line.txBase = 50.0;
+    line.characters[1].baselineShift = 2.0;
+    const restrel::CharacterPlace v = restrel::PlaceCharacter(*layout_, line, 1);
+    EXPECT_DOUBLE_EQ(v.x, 10.0 + restrel::CharacterX(*layout_, line, 1, false));
+    EXPECT_DOUBLE_EQ(v.baseline, 58.0);
+    EXPECT_DOUBLE_EQ(v.top, 58.0 - 100.0 * 2989.0 / 3473.0);
+    EXPECT_DOUBLE_EQ(restrel::PlaceCharacter(*layout_, line, 5).baseline, 56.0) << "past the records";
 }
 
 TEST(PathQuads, SegmentsAndQuads) {

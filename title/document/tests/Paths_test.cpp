@@ -226,6 +226,100 @@ TEST(Stroke, EachJoinOfAnLCoversItsArea) {
     }
 }
 
+// The winding number of the first record of an outline list about p.
+int Winding(const List& list, Point p) {
+    const size_t n = size_t(list.at(0));
+    int winding = 0;
+    for (size_t i = 2; i + 1 < n; i += 2) {
+        const size_t j = i + 2 < n ? i + 2 : 2;
+        const Point a{list[i], list[i + 1]}, b{list[j], list[j + 1]};
+        const double side = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+        if (a.y <= p.y && b.y > p.y && side > 0) ++winding;
+        if (a.y > p.y && b.y <= p.y && side < 0) --winding;
+    }
+    return winding;
+}
+
+// What a butt-ended round-joined stroke must cover: each segment's band, and a disc at each inner vertex.
+bool InStroke(const std::vector<Point>& points, double h, Point p) {
+    for (size_t i = 0; i + 1 < points.size(); ++i) {
+        const Point a = points[i], b = points[i + 1];
+        const double dx = b.x - a.x, dy = b.y - a.y, length = std::hypot(dx, dy);
+        const double along = ((p.x - a.x) * dx + (p.y - a.y) * dy) / length;
+        const double across = ((p.y - a.y) * dx - (p.x - a.x) * dy) / length;
+        if (along >= 0 && along <= length && std::fabs(across) <= h) return true;
+        if (i > 0 && std::hypot(p.x - a.x, p.y - a.y) <= h) return true;
+    }
+    return false;
+}
+
+// The points of a grid one unit apart (off the outline's edges) that the outline fills outside the
+// stroke, or leaves unfilled inside it, under the non-zero or the even-odd rule: an outline that runs over
+// itself fills its overlap twice, a hole under the even-odd rule.
+size_t FillMismatches(const Pathv& path, const std::vector<Point>& points, double h) {
+    size_t wrong = 0;
+    for (double x = -19.87; x <= 120; x += 1.0) {
+        for (double y = -19.87; y <= 20; y += 1.0) {
+            const int winding = Winding(path.outline, {x, y});
+            const bool in = InStroke(points, h, {x, y});
+            wrong += (winding != 0) != in || (winding % 2 != 0) != in;
+        }
+    }
+    return wrong;
+}
+
+// A butt end on a segment shorter than half the width folds back into the stroke: the side it folds
+// over is cut back so that the outline fills the stroke and nothing beside it.
+TEST(Stroke, AShortButtEndFoldedBackFillsOnlyTheStroke) {
+    const std::vector<std::vector<Point>> cases = {
+        {{0, 0}, {100, 0}, {95, 5}},
+        {{0, 0}, {100, 0}, {95, -5}},
+        {{5, 5}, {0, 0}, {100, 0}},
+        {{5, 5}, {0, 0}, {100, 0}, {95, -5}},
+    };
+    for (const std::vector<Point>& points : cases) {
+        Pathv path = Polyline(points, false, 20, 0, 1);
+        path.Stroke();
+        ASSERT_FALSE(path.outline.empty());
+        // Only grid points by the chords of the round join may differ.
+        EXPECT_LT(FillMismatches(path, points, 10.0), 10u) << points.size() << " " << points.back().y;
+    }
+    // Short ends that do not fold stay plain butt ends: a stub shorter than its width, a short straight
+    // run on (at an angle, where rounding may bring a corner a hair inside).
+    const double angle = 0.3;
+    const Point along{std::cos(angle), std::sin(angle)};
+    const struct {
+        std::vector<Point> points;
+        double area;
+    } plain[] = {
+        {{{0, 0}, {4, 0}}, 80.0},
+        {{{0, 0}, {100, 0}, {103, 0}}, 2060.0},
+        {{{0, 0}, {100 * along.x, 100 * along.y}, {103 * along.x, 103 * along.y}}, 2060.0},
+    };
+    for (const auto& c : plain) {
+        Pathv path = Polyline(c.points, false, 20, 0, 1);
+        path.Stroke();
+        EXPECT_NEAR(RecordArea(path.outline), c.area, 1e-6) << c.points.size();
+    }
+}
+
+// Where the segments near a short butt end cross each other, the end is rounded instead of cut.
+TEST(Stroke, AShortButtEndOverCrossingSegmentsIsRounded) {
+    const std::vector<Point> points{{0, 0}, {100, 0}, {95, -3}, {97, 2}};
+    Pathv path = Polyline(points, false, 20, 0, 1);
+    path.Stroke();
+    ASSERT_FALSE(path.outline.empty());
+    const Point end = points.back();
+    const double length = std::hypot(2.0, 5.0);
+    const Point along{2.0 / length, 5.0 / length};
+    bool capped = false;
+    for (size_t i = 2; i + 1 < path.outline.size(); i += 2) {
+        const Point p{path.outline[i] - end.x, path.outline[i + 1] - end.y};
+        capped |= std::fabs(std::hypot(p.x, p.y) - 10.0) < 0.05 && p.x * along.x + p.y * along.y > 9.9;
+    }
+    EXPECT_TRUE(capped) << "the cap reaches half the width beyond the end";
+}
+
 TEST(Stroke, AnInnerCornerGivesOnePoint) {
     Pathv path = Polyline({{0, 0}, {100, 0}, {100, 100}}, false, 10, 0, 0);
     path.Stroke();

@@ -2,6 +2,8 @@
 // character arrays and the order in which references are retained and released.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "title/document/model/ObjectMap.h"
 #include "title/document/model/TableRecords.h"
 #include "title/document/tests/DocumentTesting.h"
@@ -67,6 +69,21 @@ TEST(TextChains, RunsSplitAtAKerningDifferenceOfExactly0_0001) {
     EXPECT_EQ(runs[0].count, 2u);
     EXPECT_EQ(runs[1].StyleRef, 4096u);
     EXPECT_EQ(runs[2].count, 1u);
+}
+
+// The caller's tab record: i32 version, f64 position, i32 justification, packed in 16 bytes.
+TEST(TextChains, TabRecordsArePackedInSixteenBytes) {
+    // Version 1, position 12.5 (0x4029000000000000), justification 3, little-endian.
+    const uint8_t bytes[16] = {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x29, 0x40, 3, 0, 0, 0};
+    restrel::TabStop stop;
+    ASSERT_TRUE(restrel::ReadTabRecord(bytes, stop));
+    EXPECT_EQ(stop, (restrel::TabStop{3, 12.5}));
+    uint8_t written[16] = {};
+    restrel::WriteTabRecord(written, stop);
+    EXPECT_EQ(std::memcmp(written, bytes, 16), 0);
+    uint8_t unversioned[16] = {};
+    EXPECT_FALSE(restrel::ReadTabRecord(unversioned, stop)) << "a record of version 0 is refused";
+    EXPECT_EQ(stop, (restrel::TabStop{3, 12.5}));
 }
 
 class ChainLayoutTest : public document_test::StartedModule {};
@@ -172,6 +189,30 @@ TEST_F(ChainLayoutTest, RemovingACharacterDropsItsHoldsAndTheTerminatorFollowsTh
     restrel::RemoveCharacter(*layout, line, 2); // past the end: nothing
     EXPECT_EQ(line.characters.size(), 2u);
     EXPECT_EQ(restrel::CollectLogoItems(line), (std::vector<restrel::LogoItem>{{0, 4100}}));
+}
+
+TEST_F(ChainLayoutTest, StylesFromTheReaderThenClearingTheLine) {
+    LDLayout layout = NewLayout();
+    const uint32_t style = LDCreateStyle(layout, 0);
+    const uint32_t text = layout->tables.defaultTextDescription;
+    const uint32_t textUses = layout->tables.textDescriptions.Find(text)->contentUses;
+    TE_RECORD& line = *restrel::CreateTextObjectRecord(*layout, 5);
+    line.characters = Line(u"AB", false).characters;
+    const restrel::CharacterStylePair pairs[4] = {{style, text}, {style, text}, {style, text}, {style, text}};
+    restrel::ApplyCharacterStyles(*layout, line, pairs, 4);
+    EXPECT_EQ(layout->tables.styles.Find(style)->contentUses, 3u) << "the pair past the records is unused";
+    EXPECT_EQ(layout->tables.textDescriptions.Find(text)->contentUses, textUses + 3);
+    EXPECT_EQ(line.remeasure, 0u);
+    EXPECT_GT(line.characters[0].advance, 0.0) << "the line is measured in its new description";
+    EXPECT_EQ(line.contentChanged, 1);
+
+    layout->tables.layoutTags[uint32_t(line.GetId()) << 16 | 5] = restrel::LayoutTag{u"tag", 5, 5};
+    restrel::ClearTextObject(*layout, line, true);
+    EXPECT_TRUE(line.characters.empty());
+    EXPECT_EQ(LDStyleExists(layout, style), 0) << "the records' holds went with them";
+    EXPECT_EQ(layout->tables.textDescriptions.Find(text)->contentUses, textUses);
+    EXPECT_TRUE(layout->tables.layoutTags.empty());
+    EXPECT_EQ(restrel::AllocateObjectId(*layout, 5), 5) << "the id is free again";
 }
 
 TEST_F(ChainLayoutTest, ChainsAreMadeOnTheirLayerUnderNewKeys) {

@@ -23,10 +23,6 @@ bool Warpable(const zkl_image_handle& src, const zkl_image_handle& dst) {
     return format && zkl_image_same_format(src, dst) && holds(src) && holds(dst);
 }
 
-zkl_transform Inverse(const zkl_transform& transform) {
-    return zkl_transform(vnl_qr<double>(transform.as_ref()).inverse());
-}
-
 // The channels of one bilinear sample. Whole: the weighted sum truncated once (packing 1); separate:
 // each weighted pixel truncated, the four summed (packings 4 and 9). Either keeps the low byte, so a
 // position just left of or above the source (weights outside 0..1) wraps as the accumulator does.
@@ -180,7 +176,7 @@ void ProjectiveLoop(const zkl_image_handle& source, const zkl_image_handle& targ
 void zkl_warp_affine(const zkl_image_handle& src, const zkl_image_handle& dst, const zkl_transform& transform,
                      int32_t mode) {
     if ((mode != zkl_warp_nearest && mode != zkl_warp_bilinear) || !Warpable(src, dst)) return;
-    const zkl_transform n = Inverse(transform);
+    const zkl_transform n = zkl_invert_transform(transform);
     switch (src.packing) {
     case zkl_packing_argb:
         AffineLoop<zkl_argb_pixel, false>(src, dst, n, mode);
@@ -199,7 +195,7 @@ void zkl_warp_affine(const zkl_image_handle& src, const zkl_image_handle& dst, c
 void zkl_warp_projective(const zkl_image_handle& src, const zkl_image_handle& dst,
                          const zkl_transform& transform) {
     if (!Warpable(src, dst)) return;
-    const zkl_transform n = Inverse(transform);
+    const zkl_transform n = zkl_invert_transform(transform);
     switch (src.packing) {
     case zkl_packing_argb:
         ProjectiveLoop<zkl_argb_pixel>(src, dst, n);
@@ -213,6 +209,10 @@ void zkl_warp_projective(const zkl_image_handle& src, const zkl_image_handle& ds
     default:
         break;
     }
+}
+
+zkl_transform zkl_invert_transform(const zkl_transform& transform) {
+    return zkl_transform(vnl_qr<double>(transform.as_ref()).inverse());
 }
 
 zkl_transform zkl_frame_to_field_transform(const zkl_transform& transform) {

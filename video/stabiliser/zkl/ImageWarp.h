@@ -28,5 +28,8 @@ void zkl_warp_affine(const zkl_image_handle& src, const zkl_image_handle& dst, c
 void zkl_warp_projective(const zkl_image_handle& src, const zkl_image_handle& dst,
                          const zkl_transform& transform);
 
+// The inverse by QR decomposition (whatever QR gives for a singular transform).
+zkl_transform zkl_invert_transform(const zkl_transform& transform);
+
 // diag(1, 1/2, 1) x transform x diag(1, 2, 1): the motion on an image of every second line.
 zkl_transform zkl_frame_to_field_transform(const zkl_transform& transform);

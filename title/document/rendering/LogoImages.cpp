@@ -1,0 +1,66 @@
+// The images of logos.
+#include "title/document/rendering/LogoImages.h"
+
+#include <cmath>
+
+#include "title/document/model/References.h"
+#include "title/imagecache/Lathen.h"
+
+namespace restrel {
+
+namespace {
+
+// The image cache names images in UTF-8; a lone surrogate becomes U+FFFD.
+std::string Utf8(const std::u16string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        uint32_t code = text[i];
+        if (code >= 0xD800 && code < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] < 0xE000) {
+            code = 0x10000 + ((code - 0xD800) << 10) + (text[++i] - 0xDC00);
+        } else if (code >= 0xD800 && code < 0xE000) {
+            code = 0xFFFD;
+        }
+        if (code < 0x80) {
+            out.push_back(char(code));
+        } else if (code < 0x800) {
+            out.push_back(char(0xC0 | code >> 6));
+            out.push_back(char(0x80 | (code & 0x3F)));
+        } else if (code < 0x10000) {
+            out.push_back(char(0xE0 | code >> 12));
+            out.push_back(char(0x80 | (code >> 6 & 0x3F)));
+            out.push_back(char(0x80 | (code & 0x3F)));
+        } else {
+            out.push_back(char(0xF0 | code >> 18));
+            out.push_back(char(0x80 | (code >> 12 & 0x3F)));
+            out.push_back(char(0x80 | (code >> 6 & 0x3F)));
+            out.push_back(char(0x80 | (code & 0x3F)));
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+std::optional<std::u16string> LogoImageName(LayoutRecord& layout, uint32_t logo) {
+    const LogoRecord* record = FindLogo(&layout, logo);
+    if (!record) return std::nullopt;
+    auto at = layout.tables.fileReferences.find(FileReferenceKey(uint16_t(record->fileReference), 1));
+    if (at == layout.tables.fileReferences.end()) return std::nullopt;
+    return at->second.fileString;
+}
+
+LogoSize LogoPixelSize(LayoutRecord& layout, uint32_t logo, bool corrected) {
+    LogoSize size;
+    if (const std::optional<std::u16string> name = LogoImageName(layout, logo)) {
+        int32_t width = 0, height = 0;
+        IMGetImageWidthAndHeight(Utf8(*name).c_str(), &width, &height);
+        if (width > 0 && height > 0) size = {width, height};
+    }
+    const LogoRecord* record = FindLogo(&layout, logo);
+    if (corrected && record && record->pixelAspect != 0.0)
+        size.width = int32_t(std::floor(layout.pSCREENAR / record->pixelAspect * size.width + 0.5));
+    return size;
+}
+
+} // namespace restrel
