@@ -1,17 +1,15 @@
 // The older looks and spline paths.
 #include "title/document/model/LegacyLooks.h"
 
+#include "title/document/model/Bytes.h"
 #include "title/document/model/References.h"
 
 namespace restrel {
 
 namespace {
 
-uint32_t U32(const uint8_t* at) {
-    return uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24;
-}
-int16_t I16(const uint8_t* at) {
-    return int16_t(uint16_t(at[0] | at[1] << 8));
+int16_t LookValue(const uint8_t* at, size_t offset) {
+    return int16_t(byteorder::GetLE16(at + offset));
 }
 
 // A control point whose first handle is 2/3 of the way from the point before it, the second its negative.
@@ -19,7 +17,7 @@ ControlPoint SplinePoint(Point2 at, Point2 before) {
     const Point2 handle{(at.x - before.x) * 2.0 / 3.0, (at.y - before.y) * 2.0 / 3.0};
     return ControlPoint{at, handle, {-handle.x, -handle.y}, 0};
 }
-Point2 Midpoint(Point2 a, Point2 b) {
+Point2 HalfWay(Point2 a, Point2 b) {
     return {(a.x + b.x) / 2.0, (a.y + b.y) / 2.0};
 }
 
@@ -147,11 +145,11 @@ LookDescription GraphicLookFromRecord(const LegacyLookRecord& look,
 
 LegacyLookRecord ReadLegacyLookRecord(const uint8_t (&bytes)[kLegacyLookRecordSize]) {
     LegacyLookRecord look;
-    look.key = I16(bytes + 2);
+    look.key = LookValue(bytes, 2);
     for (size_t g = 0; g < 2; ++g)
-        for (size_t l = 0; l < 3; ++l) look.colours[g][l] = U32(bytes + 4 + 12 * g + 4 * l);
+        for (size_t l = 0; l < 3; ++l) look.colours[g][l] = Word(bytes, 4 + 12 * g + 4 * l);
     for (size_t s = 0; s < 4; ++s)
-        for (size_t l = 0; l < 3; ++l) look.values[s][l] = I16(bytes + 28 + 6 * s + 2 * l);
+        for (size_t l = 0; l < 3; ++l) look.values[s][l] = LookValue(bytes, 28 + 6 * s + 2 * l);
     return look;
 }
 
@@ -234,7 +232,7 @@ ControlPoints OpenPathControlPoints(const std::vector<Point2>& p) {
     const size_t n = p.size();
     if (n < 3) return out;
     out.push_back(SplinePoint(p[0], {2.0 * p[0].x - p[1].x, 2.0 * p[0].y - p[1].y}));
-    for (size_t i = 2; i + 2 <= n; ++i) out.push_back(SplinePoint(Midpoint(p[i - 1], p[i]), p[i - 1]));
+    for (size_t i = 2; i + 2 <= n; ++i) out.push_back(SplinePoint(HalfWay(p[i - 1], p[i]), p[i - 1]));
     out.push_back(SplinePoint(p[n - 1], p[n - 2]));
     return out;
 }
@@ -243,7 +241,7 @@ ControlPoints ClosedPathControlPoints(const std::vector<Point2>& p) {
     ControlPoints out;
     const size_t n = p.size();
     if (n < 3) return out;
-    for (size_t i = 0; i < n; ++i) out.push_back(SplinePoint(Midpoint(p[i], p[(i + 1) % n]), p[i]));
+    for (size_t i = 0; i < n; ++i) out.push_back(SplinePoint(HalfWay(p[i], p[(i + 1) % n]), p[i]));
     return out;
 }
 

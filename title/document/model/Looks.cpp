@@ -11,23 +11,23 @@ namespace restrel {
 
 namespace {
 
-using Mix = std::array<uint8_t, 16>;
+using PainterTable = std::array<uint8_t, 16>;
 
-Mix Uniform(uint32_t painter) {
-    Mix mix;
+PainterTable UniformTable(uint32_t painter) {
+    PainterTable mix;
     mix.fill(uint8_t(painter));
     return mix;
 }
 
 // The identity with one entry set to the painter: the painter paints where that entry's painter would.
-Mix IdentityWith(uint32_t entry, uint32_t painter) {
-    Mix mix;
+PainterTable IdentityWith(uint32_t entry, uint32_t painter) {
+    PainterTable mix;
     for (size_t i = 0; i < mix.size(); ++i) mix[i] = uint8_t(i);
     mix[entry & 15u] = uint8_t(painter);
     return mix;
 }
 
-FragmentRecord BlankFragment(int32_t annotation, uint32_t type) {
+FragmentRecord LookFragment(int32_t annotation, uint32_t type) {
     FragmentRecord f{};
     f.version = 5;
     f.annotation = annotation;
@@ -122,11 +122,11 @@ uint32_t ShaderFromPaint(LayoutRecord& layout, const LookPaint& paint, int32_t k
 }
 
 // The running sums reached before a layer: A of the running (growth mode 0) layers and B of the others.
-struct Sums {
+struct RunningSums {
     double a = 0.0, b = 0.0;
 };
 
-bool Counts(const LookLayer& layer) {
+bool CountsInSums(const LookLayer& layer) {
     return layer.enabled && !layer.hidden;
 }
 
@@ -167,10 +167,10 @@ private:
 struct LayerPlan {
     const LookDescription& look;
     uint32_t inner;
-    std::array<Sums, kLookLayers> before{};
+    std::array<RunningSums, kLookLayers> before{};
     std::array<uint32_t, kLookLayers> painters{};
     uint32_t facePainter = 15;
-    Sums outer, innerTotal;
+    RunningSums outer, innerTotal;
 
     explicit LayerPlan(const LookDescription& l) : look(l), inner(std::min<uint32_t>(l.innerCount, 12)) {
         outer = Walk(inner + 1, 12, +1);
@@ -184,13 +184,13 @@ struct LayerPlan {
         }
         for (uint32_t n = inner + 1; n <= 12; ++n) painters[n - 1] = 14 - n;
     }
-    Sums Walk(uint32_t from, uint32_t to, int step) {
-        Sums s;
+    RunningSums Walk(uint32_t from, uint32_t to, int step) {
+        RunningSums s;
         if (from < 1 || from > 12 || to < 1 || to > 12) return s;
         for (int n = int(from);; n += step) {
             const LookLayer& layer = look.layers[size_t(n - 1)];
             before[size_t(n - 1)] = s;
-            if (Counts(layer)) (layer.growthMode == 0 ? s.a : s.b) += layer.size;
+            if (CountsInSums(layer)) (layer.growthMode == 0 ? s.a : s.b) += layer.size;
             if (n == int(to)) break;
         }
         return s;
@@ -201,9 +201,9 @@ void PutLayer(StyleWriter& writer, const LayerPlan& plan, uint32_t n) {
     const LookLayer& layer = plan.look.layers[n - 1];
     if (layer.hidden) return;
     const bool outside = n > plan.inner;
-    const Sums sums = plan.before[n - 1];
+    const RunningSums sums = plan.before[n - 1];
     LookPaint paint = layer.paint;
-    FragmentRecord f = BlankFragment(int32_t(n), 0);
+    FragmentRecord f = LookFragment(int32_t(n), 0);
     f.fragmentOff = layer.secondFlag;
     f.placeHolder = layer.enabled ? 0 : 1;
     f.angle = plan.look.direction;
@@ -223,7 +223,7 @@ void PutLayer(StyleWriter& writer, const LayerPlan& plan, uint32_t n) {
         f.angle = layer.offsetY;
     }
     const uint32_t painter = writer.Register(paint, plan.painters[n - 1], f);
-    const Mix mix = outside ? Uniform(painter) : IdentityWith(plan.facePainter, painter);
+    const PainterTable mix = outside ? UniformTable(painter) : IdentityWith(plan.facePainter, painter);
     std::copy(mix.begin(), mix.end(), std::begin(f.painterMix));
     writer.Put(f);
     if (follow) {
@@ -240,11 +240,11 @@ void PutLayer(StyleWriter& writer, const LayerPlan& plan, uint32_t n) {
 // the rasteriser's own painter 1.
 FragmentRecord DropShadow(const LayerPlan& plan, bool outside) {
     FragmentRecord f =
-        BlankFragment(outside ? kOuterDropShadowFragment : kInnerDropShadowFragment, outside ? 2 : 1);
+        LookFragment(outside ? kOuterDropShadowFragment : kInnerDropShadowFragment, outside ? 2 : 1);
     f.size = plan.look.shadow.distance + (outside ? plan.outer.b : plan.innerTotal.b);
     f.angle = plan.look.direction;
     f.ghost = outside ? 1 : 0;
-    const Mix mix = outside ? Uniform(1) : IdentityWith(0, 1);
+    const PainterTable mix = outside ? UniformTable(1) : IdentityWith(0, 1);
     std::copy(mix.begin(), mix.end(), std::begin(f.painterMix));
     return f;
 }
@@ -351,11 +351,11 @@ uint32_t StyleFromLook(LayoutRecord& layout, const LookDescription& look, uint32
 
     const LookPaint& face = look.face;
     const bool twoPasses = face.kind == 3 || face.kind == 4;
-    FragmentRecord first = BlankFragment(twoPasses ? kFaceFirstPassFragment : kFaceFragment, 0);
+    FragmentRecord first = LookFragment(twoPasses ? kFaceFirstPassFragment : kFaceFragment, 0);
     LookPaint firstPaint = face;
     if (twoPasses) firstPaint.kind = 5;
     const uint32_t firstPainter = writer.Register(firstPaint, plan.facePainter, first);
-    const Mix uniform = Uniform(firstPainter);
+    const PainterTable uniform = UniformTable(firstPainter);
     std::copy(uniform.begin(), uniform.end(), std::begin(first.painterMix));
     writer.Put(first);
 
@@ -368,9 +368,9 @@ uint32_t StyleFromLook(LayoutRecord& layout, const LookDescription& look, uint32
         writer.Put(overlay);
     }
     if (twoPasses) {
-        FragmentRecord second = BlankFragment(kFaceFragment, 0);
+        FragmentRecord second = LookFragment(kFaceFragment, 0);
         const uint32_t painter = writer.Register(face, plan.facePainter, second);
-        const Mix mix = IdentityWith(plan.facePainter, painter);
+        const PainterTable mix = IdentityWith(plan.facePainter, painter);
         std::copy(mix.begin(), mix.end(), std::begin(second.painterMix));
         writer.Put(second);
     }
@@ -380,7 +380,7 @@ uint32_t StyleFromLook(LayoutRecord& layout, const LookDescription& look, uint32
     shadowPaint.single = look.shadow.colour;
     if (const uint32_t shader = ShaderFromPaint(layout, shadowPaint, 5))
         static_cast<void>(SetShaderRef(&layout, style, -1, shader));
-    FragmentRecord shadow = BlankFragment(kShadowColourFragment, 0);
+    FragmentRecord shadow = LookFragment(kShadowColourFragment, 0);
     shadow.isExtendedShadowFragment = 1;
     shadow.angle = look.shadow.offsetX;
     shadow.offset = look.shadow.offsetY;
