@@ -75,13 +75,13 @@ uint32_t ShaderFromPaint(LayoutRecord& layout, const LookPaint& paint, int32_t k
     case 0:
         data.colorOption = 0;
         data.rampType = 0;
-        for (size_t i = 0; i < 4; ++i) data.colors[i] = ColourSpecOf(paint.corners[i]);
+        for (size_t i = 0; i < 4; ++i) data.colors[i] = RecordOfColour(paint.corners[i]);
         break;
     case 1:
         data.colorOption = 0;
         data.rampType = 1;
-        data.colors[0] = ColourSpecOf(paint.ramp[0]);
-        data.colors[2] = ColourSpecOf(paint.ramp[1]);
+        data.colors[0] = RecordOfColour(paint.ramp[0]);
+        data.colors[2] = RecordOfColour(paint.ramp[1]);
         data.rampAngle = paint.rampAngle;
         data.rampPosTop = paint.rampStart;
         data.rampPosBottom = paint.rampEnd;
@@ -90,8 +90,8 @@ uint32_t ShaderFromPaint(LayoutRecord& layout, const LookPaint& paint, int32_t k
         break;
     case 2:
         data.colorOption = 1;
-        data.colors[0] = ColourSpecOf(paint.shade.colours[0]);
-        data.colors[1] = ColourSpecOf(paint.shade.colours[1]);
+        data.colors[0] = RecordOfColour(paint.shade.colours[0]);
+        data.colors[1] = RecordOfColour(paint.shade.colours[1]);
         data.bevelAngle = paint.shade.angle;
         data.bevelLight = paint.shade.angleFlag;
         data.bevelPipe = paint.shade.alternative;
@@ -107,14 +107,14 @@ uint32_t ShaderFromPaint(LayoutRecord& layout, const LookPaint& paint, int32_t k
         break;
     default:
         data.colorOption = 4;
-        data.colors[0] = ColourSpecOf(paint.single);
+        data.colors[0] = RecordOfColour(paint.single);
         break;
     }
     data.glintSize = paint.soft[0];
     data.glintOffset = paint.soft[1];
     data.glintAngle = paint.soft[2];
     data.sheenOn = paint.softOn ? 1 : 0;
-    data.colors[4] = ColourSpecOf(paint.softColour);
+    data.colors[4] = RecordOfColour(paint.softColour);
     data.shaderOn = paint.shaderOn ? 1 : 0;
     data.textureRef = TextureFromPaint(layout, paint);
     static_cast<void>(SetShader(&layout, shader, &data));

@@ -30,11 +30,11 @@ inline constexpr uint32_t kStyleBaseMark = 50000;
 inline constexpr uint32_t LookColour(uint8_t red, uint8_t green, uint8_t blue, uint8_t fourth) {
     return uint32_t(blue) | uint32_t(green) << 8 | uint32_t(red) << 16 | uint32_t(fourth) << 24;
 }
-inline ColorSpecRecord ColourSpecOf(uint32_t colour) {
+inline ColorSpecRecord RecordOfColour(uint32_t colour) {
     return {uint8_t(colour >> 16), uint8_t(colour >> 8), uint8_t(colour), uint8_t(colour >> 24)};
 }
-inline uint32_t ColourOfSpec(const ColorSpecRecord& spec) {
-    return LookColour(spec.red, spec.green, spec.blue, spec.xpar);
+inline uint32_t ColourOfRecord(const ColorSpecRecord& record) {
+    return LookColour(record.red, record.green, record.blue, record.xpar);
 }
 
 // The texture of a paint: the image's path (empty: no texture) and how it is mapped.

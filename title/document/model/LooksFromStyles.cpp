@@ -46,7 +46,7 @@ void ShadowFromFragment(LookDescription& look, const FragmentRecord& f, LayoutRe
     ShaderData data{};
     data.version = kShaderVersion;
     if (GetShader(&layout, ShaderOfPainter(layout, style, -1), &data))
-        look.shadow.colour = ColourOfSpec(data.colors[0]);
+        look.shadow.colour = ColourOfRecord(data.colors[0]);
 }
 
 // A layer's width on a side counts the layers within it: a running layer's width holds the width
@@ -250,7 +250,7 @@ void PaintFromShader(LayoutRecord& layout, uint32_t shader, LookPaint& paint) {
     case 0:
         if (data.rampType != 0) {
             paint.kind = paint.liveKind = 1;
-            paint.ramp = {ColourOfSpec(data.colors[0]), ColourOfSpec(data.colors[2])};
+            paint.ramp = {ColourOfRecord(data.colors[0]), ColourOfRecord(data.colors[2])};
             paint.rampAngle = data.rampAngle;
             paint.rampStart = data.rampPosTop;
             paint.rampEnd = data.rampPosBottom;
@@ -258,12 +258,12 @@ void PaintFromShader(LayoutRecord& layout, uint32_t shader, LookPaint& paint) {
             paint.rampFlag = data.classicStyle == 1 ? 1 : 0;
         } else {
             paint.kind = paint.liveKind = 0;
-            for (size_t i = 0; i < 4; ++i) paint.corners[i] = ColourOfSpec(data.colors[i]);
+            for (size_t i = 0; i < 4; ++i) paint.corners[i] = ColourOfRecord(data.colors[i]);
         }
         break;
     case 1:
         paint.kind = paint.liveKind = 2;
-        paint.shade.colours = {ColourOfSpec(data.colors[0]), ColourOfSpec(data.colors[1])};
+        paint.shade.colours = {ColourOfRecord(data.colors[0]), ColourOfRecord(data.colors[1])};
         paint.shade.angle = data.bevelAngle;
         paint.shade.angleFlag = data.bevelLight ? 1 : 0;
         paint.shade.alternative = data.bevelPipe ? 1 : 0;
@@ -279,7 +279,7 @@ void PaintFromShader(LayoutRecord& layout, uint32_t shader, LookPaint& paint) {
         break;
     case 4:
         paint.kind = paint.liveKind = 5;
-        paint.single = ColourOfSpec(data.colors[0]);
+        paint.single = ColourOfRecord(data.colors[0]);
         break;
     default:
         break;
@@ -287,7 +287,7 @@ void PaintFromShader(LayoutRecord& layout, uint32_t shader, LookPaint& paint) {
     paint.secondKind = paint.kind;
     paint.soft = {data.glintSize, data.glintOffset, data.glintAngle};
     paint.softOn = data.sheenOn ? 1 : 0;
-    paint.softColour = ColourOfSpec(data.colors[4]);
+    paint.softColour = ColourOfRecord(data.colors[4]);
     paint.texture = LookTexture{};
     TextureData texture{};
     texture.version = kTextureVersion;
