@@ -556,6 +556,35 @@ TEST_F(LooksTest, PlainStylesAreReadByTheirOrder) {
     EXPECT_EQ(look.layers[1].hidden, 1);
 }
 
+// Styles from other layouts carry whatever their callers wrote: odd annotations, types, painter tables
+// and place-holder indices read into a look of twelve layers, which makes a style again.
+TEST_F(LooksTest, OddFragmentsStayWithinTheLook) {
+    uint32_t state = 12345;
+    auto next = [&state] {
+        state = state * 1103515245u + 12345u;
+        return state >> 8;
+    };
+    for (int32_t first : {0, 1}) {
+        const uint32_t style = restrel::CreateStyle(layout_, 0);
+        for (uint32_t i = 0; i < 60; ++i) {
+            FragmentRecord f{};
+            f.version = 5;
+            f.annotation = i == 0 ? first : int32_t(next() % 3 == 0 ? next() : next() % 0x10006);
+            f.eFragmentType = next() % 10;
+            f.isExtendedShadowFragment = next() % 7 == 0;
+            f.size = double(next() % 50);
+            f.offset = double(next() % 50) - 25.0;
+            for (uint8_t& entry : f.painterMix) entry = uint8_t(next());
+            f.placeHolderShaderIndex = next() % 4 == 0 ? restrel::kNoPlaceHolderShader : next() % 40;
+            ASSERT_EQ(restrel::SetFragment(layout_, style, i, &f), 1);
+        }
+        LookDescription look;
+        ASSERT_TRUE(restrel::LookFromStyle(*layout_, style, look));
+        EXPECT_LE(look.innerCount, 12u);
+        EXPECT_EQ(restrel::StyleFromLook(*layout_, look, style), style);
+    }
+}
+
 TEST_F(LooksTest, DefaultStyleDescriptionOrdinal) {
     const LookDescription before = restrel::CopyModuleDefaultLook();
     EXPECT_EQ(LDSetDefaultStyleDescription(layout_, 4242), 0);
