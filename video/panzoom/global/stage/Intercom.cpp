@@ -14,6 +14,7 @@ namespace morvith {
 namespace {
 
 constexpr uint32_t kShutdownWaitMs = 6000;
+std::atomic<uint32_t> g_shutdownWaitMs{kShutdownWaitMs};
 
 struct BlockNames {
     const char* mapping;
@@ -132,6 +133,10 @@ void ReleaseIntercom() {
         if (block.semaphore != nullptr) win32::CloseHandle(block.semaphore);
         block = Block{};
     }
+}
+
+void SetShutdownWaitForTesting(uint32_t milliseconds) {
+    g_shutdownWaitMs.store(milliseconds != 0 ? milliseconds : kShutdownWaitMs);
 }
 
 bool StageLock() {

@@ -45,6 +45,9 @@ int32_t IntercomShutdown(const FxIntercomRecord& record);
 bool StageLock();
 void StageUnlock(bool taken);
 
+// Tests: the time a shutdown in another process is awaited (0: the usual 6 s).
+void SetShutdownWaitForTesting(uint32_t milliseconds);
+
 // The shared record of a block as it is now (zeros when the block is unavailable).
 FxIntercomRecord SharedRecord(IntercomBlock block);
 

@@ -35,26 +35,38 @@ int32_t OtherRoutine(uint32_t) {
     return 1;
 }
 
+// A routine that does not end until the test lets it (a byte on this pipe end).
+int g_letGo = -1;
+int32_t HangingRoutine(uint32_t) {
+    char go = 0;
+    if (read(g_letGo, &go, 1) == 1) g_ran += 'h';
+    return 1;
+}
+
 uint64_t Word(morvith::ShutdownRoutine routine) {
     return reinterpret_cast<uintptr_t>(routine);
 }
 
-// A second process that registers as told, answers "ready", runs its routines when asked to, and
+// A second process that registers as told ('t' the stage, 'h' the stage with a routine that hangs
+// until let go, 's' the scene), answers "ready", runs its routines when asked to, and
 // on "q" reports what ran and ends (with "x": ends at once, leaving its records behind).
 class SecondProcess {
 public:
     explicit SecondProcess(const char* registrations) {
-        int toChild[2], fromChild[2];
-        if (pipe(toChild) != 0 || pipe(fromChild) != 0) return;
+        int toChild[2], fromChild[2], letGo[2];
+        if (pipe(toChild) != 0 || pipe(fromChild) != 0 || pipe(letGo) != 0) return;
         pid_ = fork();
         if (pid_ == 0) {
             close(toChild[1]);
             close(fromChild[0]);
+            close(letGo[1]);
+            g_letGo = letGo[0];
             morvith::InitIntercom();
             bool ok = true;
             for (const char* r = registrations; *r != '\0'; ++r)
-                ok = ok &&
-                     (*r == 't' ? RegisterStage(StageRoutine, 1, 1) : RegisterScene(SceneRoutine, 2, 1)) == 1;
+                ok = ok && (*r == 't'   ? RegisterStage(StageRoutine, 1, 1)
+                            : *r == 'h' ? RegisterStage(HangingRoutine, 3, 1)
+                                        : RegisterScene(SceneRoutine, 2, 1)) == 1;
             const char ready = ok ? 'r' : 'f';
             if (write(fromChild[1], &ready, 1) != 1) _exit(2);
             char order = 0;
@@ -66,6 +78,8 @@ public:
         }
         close(toChild[0]);
         close(fromChild[1]);
+        close(letGo[0]);
+        letGo_ = letGo[1];
         toChild_ = toChild[1];
         fromChild_ = fromChild[0];
         char ready = 0;
@@ -74,9 +88,15 @@ public:
     ~SecondProcess() {
         if (pid_ > 0 && !ended_) End('q');
         if (toChild_ >= 0) close(toChild_);
+        if (letGo_ >= 0) close(letGo_);
         if (fromChild_ >= 0) close(fromChild_);
     }
     bool Ready() const { return ready_; }
+    // Lets a hanging routine end.
+    void LetGo() {
+        const char go = 'g';
+        EXPECT_EQ(write(letGo_, &go, 1), 1);
+    }
     uint32_t Id() const { return static_cast<uint32_t>(pid_); }
     // Ends it ('q': tidily, reporting what ran; 'x': at once) and answers its report.
     std::string End(char order) {
@@ -94,6 +114,7 @@ private:
     pid_t pid_ = -1;
     int toChild_ = -1;
     int fromChild_ = -1;
+    int letGo_ = -1;
     bool ready_ = false;
     bool ended_ = false;
 };
@@ -106,6 +127,7 @@ protected:
     }
     void TearDown() override {
         morvith::ReleaseIntercom();
+        morvith::SetShutdownWaitForTesting(0);
         unsetenv("CORVANE_WIN32_NAMESPACE");
         // A process that ended without letting go leaves its shared objects: those of this test's
         // namespace go with it.
@@ -162,6 +184,21 @@ TEST_F(IntercomTest, AHolderRunsOnlyTheRoutineItRegistered) {
     EXPECT_EQ(morvith::SharedRecord(IntercomBlock::Stage),
               (FxIntercomRecord{Word(StageRoutine), 1, other.Id()}));
     EXPECT_EQ(other.End('q'), "t");
+}
+
+TEST_F(IntercomTest, AHolderThatDoesNotEndInTimeFailsTheRegistrationAndKeepsTheRecords) {
+    SecondProcess other("h");
+    ASSERT_TRUE(other.Ready());
+    ASSERT_EQ(morvith::InitIntercom(), 1);
+    // The routine cannot end before the test lets it, so any wait runs out: a short one here.
+    morvith::SetShutdownWaitForTesting(20);
+    const FxIntercomRecord held{Word(HangingRoutine), 3, other.Id()};
+    EXPECT_EQ(RegisterStage(OtherRoutine, 4, 1), 0);
+    EXPECT_EQ(morvith::SharedRecord(IntercomBlock::Stage), held);
+    EXPECT_EQ(morvith::SharedRecord(IntercomBlock::Scene),
+              (FxIntercomRecord{0, 0, win32::GetCurrentProcessId()}));
+    other.LetGo();
+    EXPECT_EQ(other.End('q'), "h");
 }
 
 TEST_F(IntercomTest, AGoneHolderFailsRegistrationUntilSomeoneUnregisters) {
