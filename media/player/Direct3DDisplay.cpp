@@ -218,8 +218,15 @@ HResult DxDirect3D9SharedDisplay::PresentFrame(const PlayerFrame& frame, win32::
     const d3d9::Rect area{0, 0, frameWidth, rows};
     d3d9::LockedRect locked;
     if (const HResult result = surface_->LockRect(&locked, &area, 0); result < 0) return result;
-    Convert(frame, static_cast<uint8_t*>(locked.bits), locked.pitch, frameWidth, rows, fieldMode,
-            MarkerKind::Direct3D);
+    // The quad puts the texture's first row at the window's bottom edge, so frames go in the host's
+    // row order; stretch-copy shows the surface's first row at the top, so there they go in from the
+    // last row up and the picture stands upright either way.
+    uint8_t* const bits = static_cast<uint8_t*>(locked.bits);
+    if (stretchCopy)
+        Convert(frame, bits + int64_t(locked.pitch) * (rows - 1), -locked.pitch, frameWidth, rows, fieldMode,
+                MarkerKind::Direct3D);
+    else
+        Convert(frame, bits, locked.pitch, frameWidth, rows, fieldMode, MarkerKind::Direct3D);
     if (const HResult result = surface_->UnlockRect(); result < 0) return result;
 
     HResult result = kSOk;

@@ -271,17 +271,13 @@ TEST_F(DisplayTest, GdiDrawsTheSourceFractionsOverTheWindowAndEmptyRectanglesDra
     display->Destroy();
 }
 
+// Both display kinds draw the same safe areas: GDI with pens over the window, Direct3D with fills of
+// a 100 x 80 back buffer presented into a window of that size.
 TEST_F(DisplayTest, SafeAreasArePixelExact) {
     const win32::Hwnd window = MakeWindow(100, 80);
-    auto* display = new delvar::DxGDIDisplay(720, 480);
-    Fill(window, 100, 80, 0x000000);
-    ASSERT_EQ(display->SetWindow(window, {0, 0, 100, 80}, 0, 0, 0), delvar::kSOk);
-    display->SetSafeAreas(1, 25.0f, 25.0f, 1, 50.0f, 50.0f);
     host::Vrpix* buffer = host::vrpixNew(4, 4);
     host::SetVrpixFormat(buffer, host::LowFirstCode('y', 'u', 'y', '2')); // not drawn: only the safe areas
     PlayerFrame frame(buffer);
-    ASSERT_EQ(display->Draw(frame), delvar::kSOk);
-    const std::vector<uint32_t> shown = WindowPixels(window, 100, 80);
     // Area 1: margins 12.5 and 10 give (12, 10, 87, 70); area 2: (25, 20, 75, 60). Expected by hand:
     // dark outlines on the rectangle, light ones one pixel up and left, marks as listed.
     std::vector<uint32_t> expected(100 * 80, 0);
@@ -299,12 +295,19 @@ TEST_F(DisplayTest, SafeAreasArePixelExact) {
     rectOutline(5, 40, 17, 41, light), rectOutline(80, 40, 92, 41, light);
     rectOutline(49, 3, 50, 15, light), rectOutline(49, 63, 50, 75, light);
     rectOutline(25, 20, 75, 60, dark), rectOutline(24, 19, 74, 59, light);
-    int64_t wrong = 0;
-    for (size_t i = 0; i < expected.size(); ++i) {
-        wrong += shown[i] != expected[i];
+    delvar::DxDisplay* displays[] = {new delvar::DxGDIDisplay(720, 480),
+                                     new delvar::DxDirect3D9Display(100, 80, false)};
+    for (delvar::DxDisplay* display : displays) {
+        Fill(window, 100, 80, 0x000000);
+        ASSERT_EQ(display->SetWindow(window, {0, 0, 100, 80}, 0, 0, 0), delvar::kSOk);
+        display->SetSafeAreas(1, 25.0f, 25.0f, 1, 50.0f, 50.0f);
+        ASSERT_EQ(display->Draw(frame), delvar::kSOk);
+        const std::vector<uint32_t> shown = WindowPixels(window, 100, 80);
+        int64_t wrong = 0;
+        for (size_t i = 0; i < expected.size(); ++i) wrong += shown[i] != expected[i];
+        EXPECT_EQ(wrong, 0) << (display == displays[0] ? "GDI" : "Direct3D");
+        display->Destroy();
     }
-    EXPECT_EQ(wrong, 0);
-    display->Destroy();
 }
 
 // What a user sees: a DV file ffmpeg made, shown whole in a window of the frame's size, against
@@ -548,7 +551,7 @@ TEST_F(Direct3DDisplayTest, TheErrorTextWritesTheCodeInLowerCaseHexWithoutLeadin
 // the picture bottom row first in a 1024 x 1024 texture (black beyond it), each window pixel samples
 // it bilinearly at texel (k - 0.5 x TW / W) across and (H - k - 0.5 x TH / W) down with clamped
 // edges, and the blend takes the sample times its own alpha.
-TEST_F(Direct3DDisplayTest, AWindowShowsFfmpegsDecodeThroughTheQuad) {
+TEST_F(Direct3DDisplayTest, AWindowShowsFfmpegsDecodeThroughTheQuadOrStretchCopied) {
     const int32_t width = 720, height = 576, side = 1024;
     const std::vector<uint8_t> dv = playertest::FfmpegDVFrames(false, 1);
     ASSERT_FALSE(dv.empty()) << "ffmpeg could not make the DV frame";
@@ -560,15 +563,6 @@ TEST_F(Direct3DDisplayTest, AWindowShowsFfmpegsDecodeThroughTheQuad) {
     std::remove(file.c_str());
     ASSERT_TRUE(ok) << "ffmpeg could not decode the DV frame";
     ASSERT_EQ(decoded.size(), size_t(width) * size_t(height) * 4);
-
-    PlayerFrame frame(delvar::ReadyFrame::None, false);
-    std::memcpy(frame.GetDVData(), dv.data(), dv.size());
-    const win32::Hwnd window = MakeWindow(width, height);
-    auto* display = new delvar::DxDirect3D9Display(width, height, false);
-    ASSERT_EQ(display->SetWindow(window, {0, 0, width, height}, 0, 0, 0), delvar::kSOk);
-    ASSERT_EQ(display->Draw(frame), delvar::kSOk);
-    const std::vector<uint32_t> shown = WindowPixels(window, width, height);
-    display->Destroy();
 
     // The texture as the display fills it: picture row r at texture row H - 1 - r.
     std::vector<uint32_t> texture(size_t(side) * side, 0);
@@ -599,15 +593,40 @@ TEST_F(Direct3DDisplayTest, AWindowShowsFfmpegsDecodeThroughTheQuad) {
     pixman_image_composite32(PIXMAN_OP_SRC, source, nullptr, target, 0, 0, 0, 0, 0, 0, width, height);
     pixman_image_unref(source);
     pixman_image_unref(target);
-    int worst = 0;
-    for (size_t i = 0; i < reference.size(); ++i) {
-        const uint32_t alpha = reference[i] >> 24;
-        for (int shift = 0; shift < 24; shift += 8) {
-            const int want = int(((reference[i] >> shift & 0xFF) * alpha + 127) / 255);
-            worst = std::max(worst, std::abs(want - int(shown[i] >> shift & 0xFF)));
-        }
+    // The blend weighs the sample by its alpha.
+    for (uint32_t& pixel : reference) {
+        const uint32_t alpha = pixel >> 24;
+        uint32_t blended = 0;
+        for (int shift = 0; shift < 24; shift += 8) blended |= (((pixel >> shift & 0xFF) * alpha + 127) / 255) << shift;
+        pixel = blended;
     }
-    EXPECT_LE(worst, 2);
+    // Stretch-copy puts the off-screen surface on the back buffer at its own size: the decode itself,
+    // upright as through the quad.
+    std::vector<uint32_t> decodedPixels(size_t(width) * height);
+    std::memcpy(decodedPixels.data(), decoded.data(), decoded.size());
+    const struct {
+        bool stretchCopy;
+        const std::vector<uint32_t>* expected;
+        int worst;
+    } rows[] = {{false, &reference, 2}, {true, &decodedPixels, 1}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.stretchCopy ? "stretch-copy" : "textured quad");
+        d3d9::ResetForTesting();
+        PlayerFrame frame(delvar::ReadyFrame::None, false);
+        std::memcpy(frame.GetDVData(), dv.data(), dv.size());
+        const win32::Hwnd window = MakeWindow(width, height);
+        auto* display = new delvar::DxDirect3D9Display(width, height, row.stretchCopy);
+        ASSERT_EQ(display->SetWindow(window, {0, 0, width, height}, 0, 0, 0), delvar::kSOk);
+        ASSERT_EQ(display->Draw(frame), delvar::kSOk);
+        const std::vector<uint32_t> shown = WindowPixels(window, width, height);
+        display->Destroy();
+        EXPECT_EQ(d3d9::RecordForTesting().fans.size(), row.stretchCopy ? 0u : 1u);
+        int worst = 0;
+        for (size_t i = 0; i < shown.size(); ++i)
+            for (int shift = 0; shift < 24; shift += 8)
+                worst = std::max(worst, std::abs(int((*row.expected)[i] >> shift & 0xFF) - int(shown[i] >> shift & 0xFF)));
+        EXPECT_LE(worst, row.worst);
+    }
 }
 
 } // namespace
