@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <emmintrin.h>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -55,38 +56,63 @@ struct Image {
     uint8_t* At(int64_t x, int64_t y) { return bytes.data() + (y * int64_t(width) + x) * 4; }
 };
 
-// One pixel's four channels (blue, green, red, alpha) as floats 0..255.
+// One pixel's four channels (blue, green, red, alpha) as floats 0..255, in one SSE register (x86-64
+// always has SSE2), so that a pixel's channels are worked on together.
 struct Colour {
-    float c[4] = {};
+    __m128 c = _mm_setzero_ps();
+    float Alpha() const { return _mm_cvtss_f32(_mm_shuffle_ps(c, c, 0xFF)); }
 };
 
-Colour Read(Image& image, int64_t x, int64_t y) {
-    const uint8_t* p = image.At(x, y);
-    return Colour{{float(p[0]), float(p[1]), float(p[2]), float(p[3])}};
+Colour FromBytes(const uint8_t* p) {
+    int32_t packed = 0;
+    std::memcpy(&packed, p, 4);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i words = _mm_unpacklo_epi8(_mm_cvtsi32_si128(packed), zero);
+    return Colour{_mm_cvtepi32_ps(_mm_unpacklo_epi16(words, zero))};
 }
 
+Colour Read(Image& image, int64_t x, int64_t y) {
+    return FromBytes(image.At(x, y));
+}
+
+// Rounds each channel to the nearest level within 0..255.
 void Write(Image& image, int64_t x, int64_t y, const Colour& colour) {
-    uint8_t* p = image.At(x, y);
-    for (int i = 0; i < 4; ++i) p[i] = uint8_t(std::clamp(std::lround(colour.c[i]), 0L, 255L));
+    const __m128 clamped = _mm_min_ps(_mm_max_ps(colour.c, _mm_setzero_ps()), _mm_set1_ps(255.0f));
+    const __m128i levels = _mm_cvttps_epi32(_mm_add_ps(clamped, _mm_set1_ps(0.5f)));
+    const __m128i words = _mm_packs_epi32(levels, levels);
+    const int32_t packed = _mm_cvtsi128_si32(_mm_packus_epi16(words, words));
+    std::memcpy(image.At(x, y), &packed, 4);
 }
 
 Colour FromArgb(uint32_t argb) {
-    return Colour{{float(argb & 0xFF), float(argb >> 8 & 0xFF), float(argb >> 16 & 0xFF), float(argb >> 24)}};
+    const uint8_t bytes[4] = {uint8_t(argb), uint8_t(argb >> 8), uint8_t(argb >> 16), uint8_t(argb >> 24)};
+    return FromBytes(bytes);
+}
+
+// The blend of four neighbours a b / c d at fractions fx across and fy down.
+Colour Mix(const Colour& a, const Colour& b, const Colour& c, const Colour& d, float fx, float fy) {
+    const __m128 wx = _mm_set1_ps(fx), vx = _mm_set1_ps(1 - fx);
+    const __m128 top = _mm_add_ps(_mm_mul_ps(a.c, vx), _mm_mul_ps(b.c, wx));
+    const __m128 bottom = _mm_add_ps(_mm_mul_ps(c.c, vx), _mm_mul_ps(d.c, wx));
+    return Colour{_mm_add_ps(_mm_mul_ps(top, _mm_set1_ps(1 - fy)), _mm_mul_ps(bottom, _mm_set1_ps(fy)))};
+}
+
+// floor for coordinates well within 32 bits, without a library call on processors without a rounding
+// instruction.
+int32_t FloorToInt(float value) {
+    const auto truncated = int32_t(value);
+    return truncated - (value < float(truncated) ? 1 : 0);
 }
 
 // Bilinear sample with pixel centres at +0.5 of the image's own coordinates, clamped to the edges.
 Colour Bilinear(Image& image, float x, float y) {
     const float sx = x - 0.5f, sy = y - 0.5f;
-    const auto x0 = int64_t(std::floor(sx)), y0 = int64_t(std::floor(sy));
+    const int64_t x0 = FloorToInt(sx), y0 = FloorToInt(sy);
     const float fx = sx - float(x0), fy = sy - float(y0);
     const auto cx = [&](int64_t v) { return std::clamp<int64_t>(v, 0, int64_t(image.width) - 1); };
     const auto cy = [&](int64_t v) { return std::clamp<int64_t>(v, 0, int64_t(image.height) - 1); };
-    const Colour a = Read(image, cx(x0), cy(y0)), b = Read(image, cx(x0 + 1), cy(y0));
-    const Colour c = Read(image, cx(x0), cy(y0 + 1)), d = Read(image, cx(x0 + 1), cy(y0 + 1));
-    Colour out;
-    for (int i = 0; i < 4; ++i)
-        out.c[i] = (a.c[i] * (1 - fx) + b.c[i] * fx) * (1 - fy) + (c.c[i] * (1 - fx) + d.c[i] * fx) * fy;
-    return out;
+    return Mix(Read(image, cx(x0), cy(y0)), Read(image, cx(x0 + 1), cy(y0)), Read(image, cx(x0), cy(y0 + 1)),
+               Read(image, cx(x0 + 1), cy(y0 + 1)), fx, fy);
 }
 
 // Copies the source rectangle onto the destination rectangle: exact at the same size, otherwise by
@@ -412,12 +438,15 @@ public:
         // There is no depth or stencil buffer: only the target can be cleared.
         if (flags != kClearTarget || (count != 0 && rects == nullptr)) return kErrInvalidCall;
         const Rect whole{0, 0, int32_t(back_->width), int32_t(back_->height)};
-        const Colour fill = FromArgb(colour);
+        const uint8_t fill[4] = {uint8_t(colour), uint8_t(colour >> 8), uint8_t(colour >> 16), uint8_t(colour >> 24)};
         const auto clearOne = [&](const Rect& r) {
             const Rect c{std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, whole.right),
                          std::min(r.bottom, whole.bottom)};
-            for (int32_t y = c.top; y < c.bottom; ++y)
-                for (int32_t x = c.left; x < c.right; ++x) Write(*back_, x, y, fill);
+            if (c.left >= c.right || c.top >= c.bottom) return;
+            // One row of the colour, then copied into every row of the rectangle.
+            std::vector<uint8_t> row(size_t(c.right - c.left) * 4);
+            for (size_t i = 0; i < row.size(); ++i) row[i] = fill[i & 3];
+            for (int32_t y = c.top; y < c.bottom; ++y) std::memcpy(back_->At(c.left, y), row.data(), row.size());
         };
         if (count == 0) clearOne(whole);
         for (uint32_t i = 0; i < count; ++i) clearOne(rects[i]);
@@ -557,13 +586,12 @@ private:
         return found != states.end() ? found->second : 0;
     }
 
-    Colour Sample(float u, float v, bool linear) {
+    Colour Sample(float u, float v, bool linear, uint32_t modeU, uint32_t modeV) {
         if (texture_ == nullptr) return FromArgb(0xFF000000);
         Image& image = *texture_->image;
         const auto address = [&](float coordinate, uint32_t mode) {
             return mode == kTaddressClamp ? std::clamp(coordinate, 0.0f, 1.0f) : coordinate - std::floor(coordinate);
         };
-        const uint32_t modeU = State(samplerStates_, kSampAddressU), modeV = State(samplerStates_, kSampAddressV);
         if (!linear) {
             const float x = address(u, modeU) * float(image.width), y = address(v, modeV) * float(image.height);
             return Read(image, std::min<int64_t>(int64_t(x), image.width - 1),
@@ -571,26 +599,21 @@ private:
         }
         // Bilinear over texel centres at (i + 0.5) / size; the neighbours are addressed as the mode says.
         const float sx = u * float(image.width) - 0.5f, sy = v * float(image.height) - 0.5f;
-        const auto x0 = int64_t(std::floor(sx)), y0 = int64_t(std::floor(sy));
+        const int64_t x0 = FloorToInt(sx), y0 = FloorToInt(sy);
         const float fx = sx - float(x0), fy = sy - float(y0);
         const auto index = [](int64_t i, int64_t size, uint32_t mode) {
             return mode == kTaddressClamp ? std::clamp<int64_t>(i, 0, size - 1) : ((i % size) + size) % size;
         };
         const int64_t ax = index(x0, image.width, modeU), bx = index(x0 + 1, image.width, modeU);
         const int64_t ay = index(y0, image.height, modeV), by = index(y0 + 1, image.height, modeV);
-        const Colour a = Read(image, ax, ay), b = Read(image, bx, ay), c = Read(image, ax, by), d = Read(image, bx, by);
-        Colour out;
-        for (int i = 0; i < 4; ++i)
-            out.c[i] = (a.c[i] * (1 - fx) + b.c[i] * fx) * (1 - fy) + (c.c[i] * (1 - fx) + d.c[i] * fx) * fy;
-        return out;
+        return Mix(Read(image, ax, ay), Read(image, bx, ay), Read(image, ax, by), Read(image, bx, by), fx, fy);
     }
 
-    float Factor(uint32_t blend, const Colour& source, int channel) const {
-        (void)channel;
+    static float Factor(uint32_t blend, const Colour& source) {
         switch (blend) {
         case kBlendZero: return 0;
-        case kBlendSrcAlpha: return source.c[3] / 255.0f;
-        case kBlendInvSrcAlpha: return 1 - source.c[3] / 255.0f;
+        case kBlendSrcAlpha: return source.Alpha() / 255.0f;
+        case kBlendInvSrcAlpha: return 1 - source.Alpha() / 255.0f;
         default: return 1;
         }
     }
@@ -627,26 +650,39 @@ private:
         const bool blend = State(renderStates_, kRsAlphaBlendEnable) != 0;
         const uint32_t sourceBlend = State(renderStates_, kRsSrcBlend);
         const uint32_t destinationBlend = State(renderStates_, kRsDestBlend);
-        for (int64_t y = minY; y <= maxY; ++y)
-            for (int64_t x = minX; x <= maxX; ++x) {
+        const float inverseArea = 1.0f / area;
+        const bool linear = filter == kTexfLinear;
+        const uint32_t modeU = State(samplerStates_, kSampAddressU), modeV = State(samplerStates_, kSampAddressV);
+        // Each edge function is linear in x along a row: its zero bounds the row's span, which is
+        // widened by a pixel each way so that the exact test below alone decides the boundary pixels.
+        const auto span = [&](const Point2& p, const Point2& q, float y, float* from, float* to) {
+            const float slope = -(q.y - p.y), offset = (q.x - p.x) * (y - p.y) + (q.y - p.y) * p.x;
+            if (slope > 0) *from = std::max(*from, -offset / slope - 1);
+            else if (slope < 0) *to = std::min(*to, -offset / slope + 1);
+            else if (offset < 0) *to = *from - 1;
+        };
+        for (int64_t y = minY; y <= maxY; ++y) {
+            float from = float(minX), to = float(maxX);
+            span(b, c, float(y), &from, &to), span(c, a, float(y), &from, &to), span(a, b, float(y), &from, &to);
+            if (to < from) continue;
+            const int64_t first = std::max<int64_t>(minX, int64_t(from)), last = std::min<int64_t>(maxX, int64_t(to) + 1);
+            for (int64_t x = first; x <= last; ++x) {
                 const float w0 = edge(b, c, float(x), float(y)), w1 = edge(c, a, float(x), float(y));
                 const float w2 = edge(a, b, float(x), float(y));
                 if (w0 < 0 || w1 < 0 || w2 < 0) continue;
                 if ((w0 == 0 && !tl0) || (w1 == 0 && !tl1) || (w2 == 0 && !tl2)) continue;
-                const float u = (w0 * a.u + w1 * b.u + w2 * c.u) / area;
-                const float v = (w0 * a.v + w1 * b.v + w2 * c.v) / area;
+                const float u = (w0 * a.u + w1 * b.u + w2 * c.u) * inverseArea;
+                const float v = (w0 * a.v + w1 * b.v + w2 * c.v) * inverseArea;
                 // Without a texture argument the stage passes the (absent, white) diffuse colour.
-                Colour source = useTexture ? Sample(u, v, filter == kTexfLinear) : FromArgb(0xFFFFFFFF);
+                Colour source = useTexture ? Sample(u, v, linear, modeU, modeV) : FromArgb(0xFFFFFFFF);
                 if (blend) {
-                    const Colour target = Read(*back_, x, y);
-                    Colour out;
-                    for (int i = 0; i < 4; ++i)
-                        out.c[i] = source.c[i] * Factor(sourceBlend, source, i) +
-                                   target.c[i] * Factor(destinationBlend, source, i);
-                    source = out;
+                    const float fs = Factor(sourceBlend, source), fd = Factor(destinationBlend, source);
+                    const Colour target = fd != 0 ? Read(*back_, x, y) : Colour{};
+                    source.c = _mm_add_ps(_mm_mul_ps(source.c, _mm_set1_ps(fs)), _mm_mul_ps(target.c, _mm_set1_ps(fd)));
                 }
                 Write(*back_, x, y, source);
             }
+        }
     }
 
     uint64_t generation_ = 0;
