@@ -31,7 +31,8 @@ std::vector<uint8_t> GradientFrame(bool ntsc = true) {
     std::vector<uint8_t> picture(size_t(720) * size_t(height) * 4);
     for (size_t i = 0; i < picture.size(); ++i) picture[i] = uint8_t(i * 7 / 4096 + (i & 3) * 40);
     std::vector<uint8_t> dv(ntsc ? 120000 : 144000);
-    (void)ExportedIR_CompressDV(dv.data(), int32_t(dv.size()), picture.data(), 720 * 4, 720, height, kBgra, 0);
+    (void)ExportedIR_CompressDV(dv.data(), int32_t(dv.size()), picture.data(), 720 * 4, 720, height, kBgra,
+                                0);
     return dv;
 }
 
@@ -126,7 +127,8 @@ void BM_Direct3DPresentPal(benchmark::State& state) {
     const std::vector<uint8_t> dv = GradientFrame(false);
     std::memcpy(frame.GetDVData(), dv.data(), dv.size());
     auto* display = new delvar::DxDirect3D9Display(720, 576, false);
-    if (display->SetWindow(window, {0, 0, 720, 576}, 0, 0, 0) != delvar::kSOk) state.SkipWithError("no device");
+    if (display->SetWindow(window, {0, 0, 720, 576}, 0, 0, 0) != delvar::kSOk)
+        state.SkipWithError("no device");
     for (auto _ : state) benchmark::DoNotOptimize(display->Draw(frame));
     display->Destroy();
     win32::DestroyWindow(window);

@@ -14,7 +14,7 @@ namespace delvar {
 namespace {
 
 constexpr uint32_t kVertexFormat = d3d9::kFvfXyz | d3d9::kFvfTex1; // 0x102
-constexpr uint32_t kQuadBytes = 80;                                  // four vertices of 20 bytes
+constexpr uint32_t kQuadBytes = 80;                                // four vertices of 20 bytes
 constexpr uint32_t kVertexShader11 = 0xFFFE0101;
 constexpr uint32_t kLight = 0xFFE6E6E6;
 constexpr uint32_t kDark = 0xFF505050;
@@ -115,8 +115,8 @@ HResult DxDirect3D9SharedDisplay::SetUpDevice(uint32_t adapter, win32::Hwnd wind
                                         ? d3d9::kCreateHardwareVertexProcessing
                                         : d3d9::kCreateSoftwareVertexProcessing;
         if (const HResult result = direct3d_->CreateDevice(
-                adapter, d3d9::kDevTypeHal, window, d3d9::kCreateFpuPreserve | d3d9::kCreateMultithreaded | processing,
-                &parameters, &device_);
+                adapter, d3d9::kDevTypeHal, window,
+                d3d9::kCreateFpuPreserve | d3d9::kCreateMultithreaded | processing, &parameters, &device_);
             result < 0) {
             device_ = nullptr;
             return result;
@@ -132,8 +132,9 @@ HResult DxDirect3D9SharedDisplay::SetUpDevice(uint32_t adapter, win32::Hwnd wind
 HResult DxDirect3D9SharedDisplay::MakeResources() {
     HResult result = kSOk;
     if (texture_ == nullptr) {
-        if ((result = device_->CreateOffscreenPlainSurface(uint32_t(width), uint32_t(height), d3d9::kFmtA8R8G8B8,
-                                                           d3d9::kPoolDefault, &surface_, nullptr)) < 0)
+        if ((result =
+                 device_->CreateOffscreenPlainSurface(uint32_t(width), uint32_t(height), d3d9::kFmtA8R8G8B8,
+                                                      d3d9::kPoolDefault, &surface_, nullptr)) < 0)
             return result;
         if ((result = device_->CreateTexture(uint32_t(TextureSide(width)), uint32_t(TextureSide(height)), 1,
                                              d3d9::kUsageRenderTarget, d3d9::kFmtA8R8G8B8, d3d9::kPoolDefault,
@@ -154,12 +155,12 @@ HResult DxDirect3D9SharedDisplay::MakeResources() {
     };
     for (int q = 0; q < 3; ++q) {
         if (quads_[q] != nullptr) continue;
-        if ((result = device_->CreateVertexBuffer(kQuadBytes, d3d9::kUsageWriteOnly, kVertexFormat, d3d9::kPoolDefault,
-                                                  &quads_[q], nullptr)) < 0)
+        if ((result = device_->CreateVertexBuffer(kQuadBytes, d3d9::kUsageWriteOnly, kVertexFormat,
+                                                  d3d9::kPoolDefault, &quads_[q], nullptr)) < 0)
             return result;
         const float u = sizes[q][0], v = sizes[q][1];
-        const float vertices[20] = {-1, -1, 0, -e, -e,    1, -1, 0, u - e, -e,
-                                    1,  1,  0, u - e, v - e, -1, 1, 0, -e, v - e};
+        const float vertices[20] = {-1, -1, 0, -e,    -e,    1,  -1, 0, u - e, -e,
+                                    1,  1,  0, u - e, v - e, -1, 1,  0, -e,    v - e};
         void* data = nullptr;
         if ((result = quads_[q]->Lock(0, kQuadBytes, &data, 0)) < 0) return result;
         std::memcpy(data, vertices, kQuadBytes);
@@ -172,8 +173,11 @@ HResult DxDirect3D9SharedDisplay::SetStates() {
     const d3d9::Matrix identity{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
     HResult result = device_->SetTransform(d3d9::kTsView, &identity);
     const std::pair<uint32_t, uint32_t> renderStates[] = {
-        {d3d9::kRsCullMode, d3d9::kCullNone}, {d3d9::kRsLighting, 0},      {d3d9::kRsFillMode, d3d9::kFillSolid},
-        {d3d9::kRsZEnable, 0},                {d3d9::kRsDitherEnable, 1},
+        {d3d9::kRsCullMode, d3d9::kCullNone},
+        {d3d9::kRsLighting, 0},
+        {d3d9::kRsFillMode, d3d9::kFillSolid},
+        {d3d9::kRsZEnable, 0},
+        {d3d9::kRsDitherEnable, 1},
     };
     for (const auto& [state, value] : renderStates)
         if (result >= 0) result = device_->SetRenderState(state, value);
@@ -193,8 +197,9 @@ HResult DxDirect3D9SharedDisplay::SetStates() {
     return result;
 }
 
-HResult DxDirect3D9SharedDisplay::PresentFrame(const PlayerFrame& frame, win32::Hwnd window, DxDisplay& display,
-                                               uint32_t adapter, const float source[4], const SafeArea safe[2]) {
+HResult DxDirect3D9SharedDisplay::PresentFrame(const PlayerFrame& frame, win32::Hwnd window,
+                                               DxDisplay& display, uint32_t adapter, const float source[4],
+                                               const SafeArea safe[2]) {
     if (device_ == nullptr) return kSOk;
     const HResult level = device_->TestCooperativeLevel();
     if (level < 0 || display.ResetFlag() != 0) {
@@ -240,7 +245,8 @@ HResult DxDirect3D9SharedDisplay::PresentFrame(const PlayerFrame& frame, win32::
     if ((result = device_->BeginScene()) < 0) return result;
     if (stretchCopy) {
         SurfaceHold back;
-        if ((result = device_->GetBackBuffer(0, 0, d3d9::kBackBufferTypeMono, &back.surface)) < 0) return result;
+        if ((result = device_->GetBackBuffer(0, 0, d3d9::kBackBufferTypeMono, &back.surface)) < 0)
+            return result;
         if ((result = device_->StretchRect(surface_, &area, back.surface, nullptr, d3d9::kTexfLinear)) < 0)
             return result;
     } else {

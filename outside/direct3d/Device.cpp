@@ -122,7 +122,8 @@ void Scale(Image& source, const Rect& from, Image& destination, const Rect& to, 
     const int32_t dw = to.right - to.left, dh = to.bottom - to.top;
     if (sw == dw && sh == dh) {
         for (int32_t y = 0; y < dh; ++y)
-            std::memcpy(destination.At(to.left, to.top + y), source.At(from.left, from.top + y), size_t(dw) * 4);
+            std::memcpy(destination.At(to.left, to.top + y), source.At(from.left, from.top + y),
+                        size_t(dw) * 4);
         return;
     }
     Image part{uint32_t(sw), uint32_t(sh)};
@@ -132,9 +133,9 @@ void Scale(Image& source, const Rect& from, Image& destination, const Rect& to, 
         for (int32_t x = 0; x < dw; ++x) {
             const float px = (float(x) + 0.5f) * float(sw) / float(dw);
             const float py = (float(y) + 0.5f) * float(sh) / float(dh);
-            const Colour colour =
-                linear ? Bilinear(part, px, py)
-                       : Read(part, std::min<int64_t>(int64_t(px), sw - 1), std::min<int64_t>(int64_t(py), sh - 1));
+            const Colour colour = linear ? Bilinear(part, px, py)
+                                         : Read(part, std::min<int64_t>(int64_t(px), sw - 1),
+                                                std::min<int64_t>(int64_t(py), sh - 1));
             Write(destination, to.left + x, to.top + y, colour);
         }
 }
@@ -210,7 +211,8 @@ public:
         if (const HRESULT injected = InjectedFailure("LockRect"); injected != kOk) return injected;
         const Rect whole{0, 0, int32_t(image->width), int32_t(image->height)};
         const Rect area = rect != nullptr ? *rect : whole;
-        if (locked == nullptr || kind != SurfaceKind::Plain || locked_ || !Inside(area, image->width, image->height))
+        if (locked == nullptr || kind != SurfaceKind::Plain || locked_ ||
+            !Inside(area, image->width, image->height))
             return kErrInvalidCall;
         locked_ = true;
         locked->pitch = int32_t(image->width * 4);
@@ -236,7 +238,8 @@ private:
 class Texture final : public Counted<IDirect3DTexture9>, public Resource {
 public:
     Texture(std::shared_ptr<DeviceCore> core, uint32_t width, uint32_t height, uint32_t usage)
-        : Resource(core), core_(std::move(core)), image(std::make_shared<Image>(width, height)), usage_(usage) {}
+        : Resource(core), core_(std::move(core)), image(std::make_shared<Image>(width, height)),
+          usage_(usage) {}
     HRESULT GetLevelDesc(uint32_t level, SurfaceDesc* desc) override {
         if (level != 0 || desc == nullptr) return kErrInvalidCall;
         *desc = SurfaceDesc{kFmtA8R8G8B8, usage_, kPoolDefault, image->width, image->height};
@@ -257,7 +260,8 @@ private:
 
 class VertexBuffer final : public Counted<IDirect3DVertexBuffer9>, public Resource {
 public:
-    VertexBuffer(std::shared_ptr<DeviceCore> core, uint32_t length) : Resource(std::move(core)), bytes(length, 0) {}
+    VertexBuffer(std::shared_ptr<DeviceCore> core, uint32_t length)
+        : Resource(std::move(core)), bytes(length, 0) {}
     HRESULT Lock(uint32_t offset, uint32_t size, void** data, uint32_t) override {
         if (data == nullptr || locked_ || offset > bytes.size() || size > bytes.size() - offset)
             return kErrInvalidCall;
@@ -279,16 +283,18 @@ private:
 
 // The states a fresh or reset device starts from.
 std::map<uint32_t, uint32_t> DefaultRenderStates() {
-    return {{kRsZEnable, 0},         {kRsFillMode, kFillSolid},       {kRsSrcBlend, kBlendOne},
-            {kRsDestBlend, kBlendZero}, {kRsCullMode, 3},             {kRsDitherEnable, 0},
-            {kRsAlphaBlendEnable, 0}, {kRsLighting, 1}};
+    return {{kRsZEnable, 0},  {kRsFillMode, kFillSolid}, {kRsSrcBlend, kBlendOne}, {kRsDestBlend, kBlendZero},
+            {kRsCullMode, 3}, {kRsDitherEnable, 0},      {kRsAlphaBlendEnable, 0}, {kRsLighting, 1}};
 }
 std::map<uint32_t, uint32_t> DefaultSamplerStates() {
-    return {{kSampAddressU, kTaddressWrap}, {kSampAddressV, kTaddressWrap}, {kSampMagFilter, kTexfPoint},
+    return {{kSampAddressU, kTaddressWrap},
+            {kSampAddressV, kTaddressWrap},
+            {kSampMagFilter, kTexfPoint},
             {kSampMinFilter, kTexfPoint}};
 }
 std::map<uint32_t, uint32_t> DefaultStageStates() {
-    return {{kTssColorOp, 4 /* modulate */}, {kTssColorArg1, kTaTexture}, {1u << 16 | kTssColorOp, kTopDisable}};
+    return {
+        {kTssColorOp, 4 /* modulate */}, {kTssColorArg1, kTaTexture}, {1u << 16 | kTssColorOp, kTopDisable}};
 }
 
 struct Point2 {
@@ -359,7 +365,8 @@ public:
         return kOk;
     }
 
-    HRESULT GetBackBuffer(uint32_t swapChain, uint32_t index, uint32_t type, IDirect3DSurface9** surface) override {
+    HRESULT GetBackBuffer(uint32_t swapChain, uint32_t index, uint32_t type,
+                          IDirect3DSurface9** surface) override {
         std::lock_guard guard(core_->mutex);
         if (surface == nullptr || swapChain != 0 || index != 0 || type != kBackBufferTypeMono)
             return kErrInvalidCall;
@@ -367,12 +374,14 @@ public:
         return kOk;
     }
 
-    HRESULT CreateTexture(uint32_t width, uint32_t height, uint32_t, uint32_t usage, uint32_t format, uint32_t pool,
-                          IDirect3DTexture9** texture, void** shared) override {
+    HRESULT CreateTexture(uint32_t width, uint32_t height, uint32_t, uint32_t usage, uint32_t format,
+                          uint32_t pool, IDirect3DTexture9** texture, void** shared) override {
         std::lock_guard guard(core_->mutex);
-        if (texture == nullptr || shared != nullptr || width == 0 || height == 0 || width > 8192 || height > 8192)
+        if (texture == nullptr || shared != nullptr || width == 0 || height == 0 || width > 8192 ||
+            height > 8192)
             return kErrInvalidCall;
-        if ((format != kFmtA8R8G8B8 && format != kFmtX8R8G8B8) || pool != kPoolDefault) return kErrInvalidCall;
+        if ((format != kFmtA8R8G8B8 && format != kFmtX8R8G8B8) || pool != kPoolDefault)
+            return kErrInvalidCall;
         if (const HRESULT injected = InjectedFailure("CreateTexture"); injected != kOk) return injected;
         *texture = new Texture(core_, width, height, usage);
         std::lock_guard lock(g_mutex);
@@ -380,10 +389,11 @@ public:
         return kOk;
     }
 
-    HRESULT CreateVertexBuffer(uint32_t length, uint32_t, uint32_t, uint32_t pool, IDirect3DVertexBuffer9** buffer,
-                               void** shared) override {
+    HRESULT CreateVertexBuffer(uint32_t length, uint32_t, uint32_t, uint32_t pool,
+                               IDirect3DVertexBuffer9** buffer, void** shared) override {
         std::lock_guard guard(core_->mutex);
-        if (buffer == nullptr || shared != nullptr || length == 0 || pool != kPoolDefault) return kErrInvalidCall;
+        if (buffer == nullptr || shared != nullptr || length == 0 || pool != kPoolDefault)
+            return kErrInvalidCall;
         *buffer = new VertexBuffer(core_, length);
         return kOk;
     }
@@ -391,9 +401,11 @@ public:
     HRESULT CreateOffscreenPlainSurface(uint32_t width, uint32_t height, uint32_t format, uint32_t pool,
                                         IDirect3DSurface9** surface, void** shared) override {
         std::lock_guard guard(core_->mutex);
-        if (surface == nullptr || shared != nullptr || width == 0 || height == 0 || width > 8192 || height > 8192)
+        if (surface == nullptr || shared != nullptr || width == 0 || height == 0 || width > 8192 ||
+            height > 8192)
             return kErrInvalidCall;
-        if ((format != kFmtA8R8G8B8 && format != kFmtX8R8G8B8) || pool != kPoolDefault) return kErrInvalidCall;
+        if ((format != kFmtA8R8G8B8 && format != kFmtX8R8G8B8) || pool != kPoolDefault)
+            return kErrInvalidCall;
         *surface = new Surface(core_, std::make_shared<Image>(width, height), SurfaceKind::Plain, 0);
         return kOk;
     }
@@ -409,12 +421,14 @@ public:
             &to->Core() != core_.get() || filter > kTexfLinear)
             return kErrInvalidCall;
         if (to->kind == SurfaceKind::Plain && from->kind != SurfaceKind::Plain) return kErrInvalidCall;
-        const Rect a = sourceRect != nullptr ? *sourceRect
-                                             : Rect{0, 0, int32_t(from->image->width), int32_t(from->image->height)};
+        const Rect a = sourceRect != nullptr
+                           ? *sourceRect
+                           : Rect{0, 0, int32_t(from->image->width), int32_t(from->image->height)};
         const Rect b = destinationRect != nullptr
                            ? *destinationRect
                            : Rect{0, 0, int32_t(to->image->width), int32_t(to->image->height)};
-        if (!Inside(a, from->image->width, from->image->height) || !Inside(b, to->image->width, to->image->height))
+        if (!Inside(a, from->image->width, from->image->height) ||
+            !Inside(b, to->image->width, to->image->height))
             return kErrInvalidCall;
         Scale(*from->image, a, *to->image, b, filter == kTexfLinear);
         return kOk;
@@ -433,12 +447,14 @@ public:
         return kOk;
     }
 
-    HRESULT Clear(uint32_t count, const Rect* rects, uint32_t flags, uint32_t colour, float, uint32_t) override {
+    HRESULT Clear(uint32_t count, const Rect* rects, uint32_t flags, uint32_t colour, float,
+                  uint32_t) override {
         std::lock_guard guard(core_->mutex);
         // There is no depth or stencil buffer: only the target can be cleared.
         if (flags != kClearTarget || (count != 0 && rects == nullptr)) return kErrInvalidCall;
         const Rect whole{0, 0, int32_t(back_->width), int32_t(back_->height)};
-        const uint8_t fill[4] = {uint8_t(colour), uint8_t(colour >> 8), uint8_t(colour >> 16), uint8_t(colour >> 24)};
+        const uint8_t fill[4] = {uint8_t(colour), uint8_t(colour >> 8), uint8_t(colour >> 16),
+                                 uint8_t(colour >> 24)};
         const auto clearOne = [&](const Rect& r) {
             const Rect c{std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, whole.right),
                          std::min(r.bottom, whole.bottom)};
@@ -446,7 +462,8 @@ public:
             // One row of the colour, then copied into every row of the rectangle.
             std::vector<uint8_t> row(size_t(c.right - c.left) * 4);
             for (size_t i = 0; i < row.size(); ++i) row[i] = fill[i & 3];
-            for (int32_t y = c.top; y < c.bottom; ++y) std::memcpy(back_->At(c.left, y), row.data(), row.size());
+            for (int32_t y = c.top; y < c.bottom; ++y)
+                std::memcpy(back_->At(c.left, y), row.data(), row.size());
         };
         if (count == 0) clearOne(whole);
         for (uint32_t i = 0; i < count; ++i) clearOne(rects[i]);
@@ -517,7 +534,8 @@ public:
     // Triangle fans of positions and one texture coordinate pair (XYZ | TEX1, 20 bytes a vertex).
     HRESULT DrawPrimitive(uint32_t type, uint32_t start, uint32_t count) override {
         std::lock_guard guard(core_->mutex);
-        if (!inScene_ || type != kPtTriangleFan || stream_ == nullptr || fvf_ != (kFvfXyz | kFvfTex1) || stride_ < 20)
+        if (!inScene_ || type != kPtTriangleFan || stream_ == nullptr || fvf_ != (kFvfXyz | kFvfTex1) ||
+            stride_ < 20)
             return kErrInvalidCall;
         const uint64_t vertices = uint64_t(count) + 2;
         const uint64_t end = uint64_t(streamOffset_) + (uint64_t(start) + vertices) * stride_;
@@ -590,10 +608,12 @@ private:
         if (texture_ == nullptr) return FromArgb(0xFF000000);
         Image& image = *texture_->image;
         const auto address = [&](float coordinate, uint32_t mode) {
-            return mode == kTaddressClamp ? std::clamp(coordinate, 0.0f, 1.0f) : coordinate - std::floor(coordinate);
+            return mode == kTaddressClamp ? std::clamp(coordinate, 0.0f, 1.0f)
+                                          : coordinate - std::floor(coordinate);
         };
         if (!linear) {
-            const float x = address(u, modeU) * float(image.width), y = address(v, modeV) * float(image.height);
+            const float x = address(u, modeU) * float(image.width),
+                        y = address(v, modeV) * float(image.height);
             return Read(image, std::min<int64_t>(int64_t(x), image.width - 1),
                         std::min<int64_t>(int64_t(y), image.height - 1));
         }
@@ -606,15 +626,20 @@ private:
         };
         const int64_t ax = index(x0, image.width, modeU), bx = index(x0 + 1, image.width, modeU);
         const int64_t ay = index(y0, image.height, modeV), by = index(y0 + 1, image.height, modeV);
-        return Mix(Read(image, ax, ay), Read(image, bx, ay), Read(image, ax, by), Read(image, bx, by), fx, fy);
+        return Mix(Read(image, ax, ay), Read(image, bx, ay), Read(image, ax, by), Read(image, bx, by), fx,
+                   fy);
     }
 
     static float Factor(uint32_t blend, const Colour& source) {
         switch (blend) {
-        case kBlendZero: return 0;
-        case kBlendSrcAlpha: return source.Alpha() / 255.0f;
-        case kBlendInvSrcAlpha: return 1 - source.Alpha() / 255.0f;
-        default: return 1;
+        case kBlendZero:
+            return 0;
+        case kBlendSrcAlpha:
+            return source.Alpha() / 255.0f;
+        case kBlendInvSrcAlpha:
+            return 1 - source.Alpha() / 255.0f;
+        default:
+            return 1;
         }
     }
 
@@ -635,9 +660,11 @@ private:
         };
         const bool tl0 = topLeft(b, c), tl1 = topLeft(c, a), tl2 = topLeft(a, b);
         const int64_t minX = std::max<int64_t>(0, int64_t(std::ceil(std::min({a.x, b.x, c.x}))));
-        const int64_t maxX = std::min<int64_t>(back_->width - 1, int64_t(std::floor(std::max({a.x, b.x, c.x}))));
+        const int64_t maxX =
+            std::min<int64_t>(back_->width - 1, int64_t(std::floor(std::max({a.x, b.x, c.x}))));
         const int64_t minY = std::max<int64_t>(0, int64_t(std::ceil(std::min({a.y, b.y, c.y}))));
-        const int64_t maxY = std::min<int64_t>(back_->height - 1, int64_t(std::floor(std::max({a.y, b.y, c.y}))));
+        const int64_t maxY =
+            std::min<int64_t>(back_->height - 1, int64_t(std::floor(std::max({a.y, b.y, c.y}))));
         // Texels per pixel decide between the minification and magnification filters.
         const float dudx = ((b.u - a.u) * (c.y - a.y) - (c.u - a.u) * (b.y - a.y)) / area;
         const float dvdy = ((c.v - a.v) * (b.x - a.x) - (b.v - a.v) * (c.x - a.x)) / area;
@@ -652,20 +679,26 @@ private:
         const uint32_t destinationBlend = State(renderStates_, kRsDestBlend);
         const float inverseArea = 1.0f / area;
         const bool linear = filter == kTexfLinear;
-        const uint32_t modeU = State(samplerStates_, kSampAddressU), modeV = State(samplerStates_, kSampAddressV);
+        const uint32_t modeU = State(samplerStates_, kSampAddressU),
+                       modeV = State(samplerStates_, kSampAddressV);
         // Each edge function is linear in x along a row: its zero bounds the row's span, which is
         // widened by a pixel each way so that the exact test below alone decides the boundary pixels.
         const auto span = [&](const Point2& p, const Point2& q, float y, float* from, float* to) {
             const float slope = -(q.y - p.y), offset = (q.x - p.x) * (y - p.y) + (q.y - p.y) * p.x;
-            if (slope > 0) *from = std::max(*from, -offset / slope - 1);
-            else if (slope < 0) *to = std::min(*to, -offset / slope + 1);
-            else if (offset < 0) *to = *from - 1;
+            if (slope > 0)
+                *from = std::max(*from, -offset / slope - 1);
+            else if (slope < 0)
+                *to = std::min(*to, -offset / slope + 1);
+            else if (offset < 0)
+                *to = *from - 1;
         };
         for (int64_t y = minY; y <= maxY; ++y) {
             float from = float(minX), to = float(maxX);
-            span(b, c, float(y), &from, &to), span(c, a, float(y), &from, &to), span(a, b, float(y), &from, &to);
+            span(b, c, float(y), &from, &to), span(c, a, float(y), &from, &to),
+                span(a, b, float(y), &from, &to);
             if (to < from) continue;
-            const int64_t first = std::max<int64_t>(minX, int64_t(from)), last = std::min<int64_t>(maxX, int64_t(to) + 1);
+            const int64_t first = std::max<int64_t>(minX, int64_t(from)),
+                          last = std::min<int64_t>(maxX, int64_t(to) + 1);
             for (int64_t x = first; x <= last; ++x) {
                 const float w0 = edge(b, c, float(x), float(y)), w1 = edge(c, a, float(x), float(y));
                 const float w2 = edge(a, b, float(x), float(y));
@@ -678,7 +711,8 @@ private:
                 if (blend) {
                     const float fs = Factor(sourceBlend, source), fd = Factor(destinationBlend, source);
                     const Colour target = fd != 0 ? Read(*back_, x, y) : Colour{};
-                    source.c = _mm_add_ps(_mm_mul_ps(source.c, _mm_set1_ps(fs)), _mm_mul_ps(target.c, _mm_set1_ps(fd)));
+                    source.c = _mm_add_ps(_mm_mul_ps(source.c, _mm_set1_ps(fs)),
+                                          _mm_mul_ps(target.c, _mm_set1_ps(fd)));
                 }
                 Write(*back_, x, y, source);
             }
@@ -721,8 +755,10 @@ public:
         *device = nullptr;
         if (parameters == nullptr || adapter >= GetAdapterCount()) return kErrInvalidCall;
         if (type != kDevTypeHal) return kErrNotAvailable;
-        const uint32_t processing = behaviour & (kCreateSoftwareVertexProcessing | kCreateHardwareVertexProcessing);
-        if (processing == 0 || processing == (kCreateSoftwareVertexProcessing | kCreateHardwareVertexProcessing))
+        const uint32_t processing =
+            behaviour & (kCreateSoftwareVertexProcessing | kCreateHardwareVertexProcessing);
+        if (processing == 0 ||
+            processing == (kCreateSoftwareVertexProcessing | kCreateHardwareVertexProcessing))
             return kErrInvalidCall;
         const Hwnd window = parameters->deviceWindow != 0 ? parameters->deviceWindow : focusWindow;
         if (!parameters->windowed || !win32::IsWindow(window)) return kErrInvalidCall;

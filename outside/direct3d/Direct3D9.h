@@ -152,13 +152,16 @@ struct IDirect3DDevice9 : com::IUnknown {
     virtual HRESULT GetBackBuffer(uint32_t swapChain, uint32_t index, uint32_t type,
                                   IDirect3DSurface9** surface) = 0;
     virtual HRESULT CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
-                                  uint32_t format, uint32_t pool, IDirect3DTexture9** texture, void** shared) = 0;
+                                  uint32_t format, uint32_t pool, IDirect3DTexture9** texture,
+                                  void** shared) = 0;
     virtual HRESULT CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, uint32_t pool,
                                        IDirect3DVertexBuffer9** buffer, void** shared) = 0;
-    virtual HRESULT CreateOffscreenPlainSurface(uint32_t width, uint32_t height, uint32_t format, uint32_t pool,
-                                                IDirect3DSurface9** surface, void** shared) = 0;
-    virtual HRESULT StretchRect(IDirect3DSurface9* source, const Rect* sourceRect, IDirect3DSurface9* destination,
-                                const Rect* destinationRect, uint32_t filter) = 0;
+    virtual HRESULT CreateOffscreenPlainSurface(uint32_t width, uint32_t height, uint32_t format,
+                                                uint32_t pool, IDirect3DSurface9** surface,
+                                                void** shared) = 0;
+    virtual HRESULT StretchRect(IDirect3DSurface9* source, const Rect* sourceRect,
+                                IDirect3DSurface9* destination, const Rect* destinationRect,
+                                uint32_t filter) = 0;
     virtual HRESULT BeginScene() = 0;
     virtual HRESULT EndScene() = 0;
     // Fills the rectangles (count 0: the whole render target) within the render target.
@@ -218,13 +221,13 @@ struct Record {
     std::vector<DeviceCreation> creations;
     uint32_t resets = 0;
     uint32_t devicesAlive = 0;
-    std::vector<Rect> locks;              // every locked rectangle of a plain surface
-    std::vector<SurfaceDesc> textures;    // level 0 of every texture made
+    std::vector<Rect> locks;               // every locked rectangle of a plain surface
+    std::vector<SurfaceDesc> textures;     // level 0 of every texture made
     std::vector<std::vector<Vertex>> fans; // the vertices of every triangle fan drawn
-    std::vector<Rect> presentSources;     // the source rectangle of every Present (the whole back buffer
-                                          // without one)
+    std::vector<Rect> presentSources;      // the source rectangle of every Present (the whole back buffer
+                                           // without one)
     uint32_t presents = 0;
-    std::map<uint32_t, uint32_t> renderStates; // as last set on any device
+    std::map<uint32_t, uint32_t> renderStates;  // as last set on any device
     std::map<uint32_t, uint32_t> samplerStates; // sampler 0
     std::map<uint32_t, uint32_t> stageStates;   // (stage << 16) | type
 };

@@ -8,8 +8,8 @@
 #include "media/player/HostSupport.h"
 #include "media/player/PlayerFrame.h"
 #include "media/player/tests/PlayerTesting.h"
-#include "outside/gdi/Brushes.h"
 #include "outside/direct3d/Direct3D9.h"
+#include "outside/gdi/Brushes.h"
 #include "outside/host/VrpixSuite.h"
 #include "outside/win32-ui/Monitors.h"
 #include "outside/win32/Registry.h"
@@ -367,8 +367,8 @@ protected:
     void SetUp() override {
         DisplayTest::SetUp();
         d3d9::ResetForTesting();
-        win32::SetMonitorsForTesting({{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}},
-                                      {{1920, 0, 3840, 1080}, {1920, 0, 3840, 1040}}});
+        win32::SetMonitorsForTesting(
+            {{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}}, {{1920, 0, 3840, 1080}, {1920, 0, 3840, 1040}}});
     }
     void TearDown() override {
         win32::SetMonitorsForTesting({});
@@ -394,7 +394,12 @@ TEST_F(Direct3DDisplayTest, FramesLockTheirRowsAndDrawTheirQuad) {
     } rows[] = {
         {"whole 720 x 480", dv.get(), 0, {0, 0, 720, 480}, 720.0f / 1024, 480.0f / 512},
         {"720 x 480 in field mode 2", dv.get(), 2, {0, 0, 720, 240}, 720.0f / 1024, 240.0f / 512},
-        {"360 x 240 half size, field mode ignored", half.get(), 2, {0, 0, 360, 240}, 360.0f / 1024, 240.0f / 512},
+        {"360 x 240 half size, field mode ignored",
+         half.get(),
+         2,
+         {0, 0, 360, 240},
+         360.0f / 1024,
+         240.0f / 512},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -409,9 +414,10 @@ TEST_F(Direct3DDisplayTest, FramesLockTheirRowsAndDrawTheirQuad) {
         EXPECT_EQ(record.textures[0].height, 512u);
         EXPECT_EQ(record.textures[0].usage, d3d9::kUsageRenderTarget);
         ASSERT_EQ(record.locks.size(), 1u);
-        EXPECT_EQ(std::vector<int32_t>({record.locks[0].left, record.locks[0].top, record.locks[0].right,
-                                        record.locks[0].bottom}),
-                  std::vector<int32_t>({row.locked.left, row.locked.top, row.locked.right, row.locked.bottom}));
+        EXPECT_EQ(
+            std::vector<int32_t>(
+                {record.locks[0].left, record.locks[0].top, record.locks[0].right, record.locks[0].bottom}),
+            std::vector<int32_t>({row.locked.left, row.locked.top, row.locked.right, row.locked.bottom}));
         ASSERT_EQ(record.fans.size(), 1u);
         const float expected[4][5] = {{-1, -1, 0, -e, -e},
                                       {1, -1, 0, row.u - e, -e},
@@ -571,7 +577,8 @@ TEST_F(Direct3DDisplayTest, AWindowShowsFfmpegsDecodeThroughTheQuadOrStretchCopi
                     size_t(4 * width));
     std::vector<uint32_t> reference(size_t(width) * height, 0);
     pixman_image_t* source = pixman_image_create_bits(PIXMAN_a8r8g8b8, side, side, texture.data(), side * 4);
-    pixman_image_t* target = pixman_image_create_bits(PIXMAN_a8r8g8b8, width, height, reference.data(), width * 4);
+    pixman_image_t* target =
+        pixman_image_create_bits(PIXMAN_a8r8g8b8, width, height, reference.data(), width * 4);
     // Window pixel centre (x + 0.5, y + 0.5) to texture point (x - 0.5 TW / W + 0.5 - 0.5,
     // H - y - 0.5 TH / W): x' = x + 0.5 - (0.5 + 0.5 TW / W), y' = -(y + 0.5) + H + 0.5 - 0.5 TH / W.
     pixman_transform_t transform;
@@ -584,8 +591,8 @@ TEST_F(Direct3DDisplayTest, AWindowShowsFfmpegsDecodeThroughTheQuadOrStretchCopi
     // the fraction, up to 4 levels away from the exact blend.
     int values = 0;
     pixman_fixed_t* filter = pixman_filter_create_separable_convolution(
-        &values, pixman_fixed_1, pixman_fixed_1, PIXMAN_KERNEL_LINEAR, PIXMAN_KERNEL_LINEAR, PIXMAN_KERNEL_IMPULSE,
-        PIXMAN_KERNEL_IMPULSE, 8, 8);
+        &values, pixman_fixed_1, pixman_fixed_1, PIXMAN_KERNEL_LINEAR, PIXMAN_KERNEL_LINEAR,
+        PIXMAN_KERNEL_IMPULSE, PIXMAN_KERNEL_IMPULSE, 8, 8);
     ASSERT_NE(filter, nullptr);
     ASSERT_TRUE(pixman_image_set_filter(source, PIXMAN_FILTER_SEPARABLE_CONVOLUTION, filter, values));
     free(filter);
@@ -597,7 +604,8 @@ TEST_F(Direct3DDisplayTest, AWindowShowsFfmpegsDecodeThroughTheQuadOrStretchCopi
     for (uint32_t& pixel : reference) {
         const uint32_t alpha = pixel >> 24;
         uint32_t blended = 0;
-        for (int shift = 0; shift < 24; shift += 8) blended |= (((pixel >> shift & 0xFF) * alpha + 127) / 255) << shift;
+        for (int shift = 0; shift < 24; shift += 8)
+            blended |= (((pixel >> shift & 0xFF) * alpha + 127) / 255) << shift;
         pixel = blended;
     }
     // Stretch-copy puts the off-screen surface on the back buffer at its own size: the decode itself,
@@ -624,7 +632,8 @@ TEST_F(Direct3DDisplayTest, AWindowShowsFfmpegsDecodeThroughTheQuadOrStretchCopi
         int worst = 0;
         for (size_t i = 0; i < shown.size(); ++i)
             for (int shift = 0; shift < 24; shift += 8)
-                worst = std::max(worst, std::abs(int((*row.expected)[i] >> shift & 0xFF) - int(shown[i] >> shift & 0xFF)));
+                worst = std::max(
+                    worst, std::abs(int((*row.expected)[i] >> shift & 0xFF) - int(shown[i] >> shift & 0xFF)));
         EXPECT_LE(worst, row.worst);
     }
 }

@@ -18,7 +18,8 @@ struct Direct3DTest : ::testing::Test {
         windowClass.windowProc = &win32::DefWindowProcA;
         windowClass.className = "Direct3DTestWindow";
         win32::RegisterClassA(&windowClass);
-        window = win32::CreateWindowExA(0, "Direct3DTestWindow", nullptr, 0, 0, 0, 8, 8, 0, 0, nullptr, nullptr);
+        window =
+            win32::CreateWindowExA(0, "Direct3DTestWindow", nullptr, 0, 0, 0, 8, 8, 0, 0, nullptr, nullptr);
         direct3d = d3d9::Direct3DCreate9(d3d9::kSdkVersion);
         ASSERT_NE(direct3d, nullptr);
         d3d9::PresentParameters parameters;
@@ -46,7 +47,9 @@ struct Direct3DTest : ::testing::Test {
 TEST_F(Direct3DTest, AFanCoversEveryPixelCentreOnceAndPresentShowsIt) {
     // A texture of one grey level, added onto black: a pixel drawn twice would read twice the level.
     d3d9::IDirect3DSurface9* plain = nullptr;
-    ASSERT_EQ(device->CreateOffscreenPlainSurface(2, 2, d3d9::kFmtA8R8G8B8, d3d9::kPoolDefault, &plain, nullptr), 0);
+    ASSERT_EQ(
+        device->CreateOffscreenPlainSurface(2, 2, d3d9::kFmtA8R8G8B8, d3d9::kPoolDefault, &plain, nullptr),
+        0);
     d3d9::LockedRect locked;
     ASSERT_EQ(plain->LockRect(&locked, nullptr, 0), 0);
     for (int y = 0; y < 2; ++y) std::memset(static_cast<uint8_t*>(locked.bits) + y * locked.pitch, 0x40, 8);
@@ -62,10 +65,12 @@ TEST_F(Direct3DTest, AFanCoversEveryPixelCentreOnceAndPresentShowsIt) {
     level->Release();
     // A quad from (1, 1) to (7, 4) in pixels: centres x 1..6, y 1..3 inside; its diagonal, shared by
     // the two triangles, runs through the centres (3, 2) and (5, 3).
-    const float vertices[20] = {-0.75f, 0.75f, 0, 0, 0, 0.75f, 0.75f, 0, 1, 0,
-                                0.75f,  0,     0, 1, 1, -0.75f, 0,    0, 0, 1};
+    const float vertices[20] = {-0.75f, 0.75f, 0, 0, 0, 0.75f,  0.75f, 0, 1, 0,
+                                0.75f,  0,     0, 1, 1, -0.75f, 0,     0, 0, 1};
     d3d9::IDirect3DVertexBuffer9* buffer = nullptr;
-    ASSERT_EQ(device->CreateVertexBuffer(80, d3d9::kUsageWriteOnly, 0x102, d3d9::kPoolDefault, &buffer, nullptr), 0);
+    ASSERT_EQ(
+        device->CreateVertexBuffer(80, d3d9::kUsageWriteOnly, 0x102, d3d9::kPoolDefault, &buffer, nullptr),
+        0);
     void* data = nullptr;
     ASSERT_EQ(buffer->Lock(0, 80, &data, 0), 0);
     std::memcpy(data, vertices, 80);
