@@ -2,6 +2,7 @@
 // rasteriser with pixel centres on integer coordinates, and Present into the window's memory dc.
 #include "outside/direct3d/Direct3D9.h"
 
+#include "outside/com/CountedObject.h"
 #include "outside/gdi/Gdi.h"
 #include "outside/win32-ui/Windows.h"
 
@@ -146,28 +147,9 @@ bool Inside(const Rect& r, uint32_t width, uint32_t height) {
 }
 
 // Reference counting as COM objects have it; only IUnknown is answered.
-template <typename Interface> class Counted : public Interface {
-public:
-    HRESULT QueryInterface(const com::GUID& iid, void** object) override {
-        if (object == nullptr) return com::kEPointer;
-        *object = nullptr;
-        if (iid != com::kIidIUnknown) return com::kENoInterface;
-        *object = static_cast<Interface*>(this);
-        AddRef();
-        return kOk;
-    }
-    uint32_t AddRef() override { return ++references_; }
-    uint32_t Release() override {
-        const uint32_t left = --references_;
-        if (left == 0) delete this;
-        return left;
-    }
-
+template <typename Interface> class Counted : public com::CountedObject<Interface> {
 protected:
-    virtual ~Counted() = default;
-
-private:
-    std::atomic<uint32_t> references_{1};
+    const com::GUID& InterfaceId() const override { return com::kIidIUnknown; }
 };
 
 // What a device and its resources share: the lock of the multithreaded device and the count of
