@@ -416,6 +416,28 @@ function(corvane_deliverable target)
   set_target_properties(${target} PROPERTIES BUILD_RPATH "$ORIGIN" INSTALL_RPATH "$ORIGIN")
 endfunction()
 
+# The sanitizer runtime (a ':'-separated list of shared libraries) that an outside program built
+# without sanitizers must preload to load a module of this tree; "" when the tree has no sanitizer.
+function(corvane_sanitizer_runtime out)
+  set(runtime "")
+  if(CORVANE_SANITIZE MATCHES "address")
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+      execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libclang_rt.asan-x86_64.so
+                      OUTPUT_VARIABLE runtime OUTPUT_STRIP_TRAILING_WHITESPACE)
+    else()
+      execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libasan.so OUTPUT_VARIABLE asan
+                      OUTPUT_STRIP_TRAILING_WHITESPACE)
+      execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libubsan.so OUTPUT_VARIABLE ubsan
+                      OUTPUT_STRIP_TRAILING_WHITESPACE)
+      set(runtime "${asan}:${ubsan}")
+    endif()
+  elseif(CORVANE_SANITIZE MATCHES "thread")
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libclang_rt.tsan-x86_64.so
+                    OUTPUT_VARIABLE runtime OUTPUT_STRIP_TRAILING_WHITESPACE)
+  endif()
+  set(${out} "${runtime}" PARENT_SCOPE)
+endfunction()
+
 # Builds the modules before the test program and hands it each module's path as PLUGIN_<MODULE>.
 function(corvane_test_plugins target)
   if(NOT TARGET ${target})

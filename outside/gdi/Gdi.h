@@ -214,6 +214,7 @@ uint32_t GetTextAlign(HDC dc);
 inline constexpr int32_t kBitsPixel = 12;
 inline constexpr int32_t kPlanes = 14;
 inline constexpr int32_t kRasterCaps = 38;
+inline constexpr uint32_t kRcPalette = 0x0100; // kRasterCaps: a palette display
 inline constexpr uint32_t kRcBitBlt = 0x0001;
 inline constexpr uint32_t kRcBitmap64 = 0x0008;
 inline constexpr uint32_t kRcDiBitmap = 0x0080;

@@ -2,6 +2,7 @@
 #include "outside/gdi/Palettes.h"
 
 #include "outside/gdi/Fail.h"
+#include "outside/gdi/Gdi.h"
 #include "outside/gdi/Printers.h"
 #include "outside/gdi/Raster.h"
 #include "outside/win32/LastError.h"
@@ -185,6 +186,33 @@ void ResetPaletteCallsForTesting() {
     PaletteTable& table = PaletteTableOf();
     std::lock_guard<std::mutex> lock(table.mutex);
     table.calls = PaletteCalls{};
+}
+
+HPALETTE CreateHalftonePalette(HDC dc) {
+    if (GetDeviceCaps(dc, kBitsPixel) == 0) return nullptr; // no dc: its failure is set
+
+    std::vector<uint8_t> block(4 + 256 * 4, 0);
+    block[0] = 0x00;
+    block[1] = 0x03; // version 0x300
+    block[2] = 0x00;
+    block[3] = 0x01; // 256 entries
+    size_t at = 4;
+    for (int blue = 0; blue < 6; ++blue)
+        for (int green = 0; green < 6; ++green)
+            for (int red = 0; red < 6; ++red) {
+                block[at++] = uint8_t(red * 51);
+                block[at++] = uint8_t(green * 51);
+                block[at++] = uint8_t(blue * 51);
+                block[at++] = 0;
+            }
+    for (int step = 0; step < 40; ++step) {
+        const uint8_t grey = uint8_t((step * 255 + 19) / 39);
+        block[at++] = grey;
+        block[at++] = grey;
+        block[at++] = grey;
+        block[at++] = 0;
+    }
+    return CreatePalette(block.data());
 }
 
 } // namespace gdi

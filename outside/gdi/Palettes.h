@@ -30,6 +30,9 @@ uint32_t GetPaletteEntries(HPALETTE palette, uint32_t start, uint32_t count, Pal
 // first of equals. kClrInvalid for a bad palette.
 uint32_t GetNearestPaletteIndex(HPALETTE palette, uint32_t colour);
 bool DeleteObject(HPALETTE palette);
+// A halftone palette for a palette display: 256 entries, the 6 x 6 x 6 colour cube (levels 0, 51,
+// ..., 255; red varying fastest) and then a grey ramp of 40 steps. Null for a bad dc.
+HPALETTE CreateHalftonePalette(HDC dc);
 
 // The stock palette (GetStockObject(DEFAULT_PALETTE)): this stand-in's 20 static colours, 0 to 9
 // then 246 to 255 of an 8-bit system palette. Deleting it succeeds and does nothing.

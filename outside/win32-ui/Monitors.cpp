@@ -113,6 +113,10 @@ int32_t GetSystemMetrics(int32_t index) {
         return 1;
     case kSmCyMenu:
         return 20;
+    case kSmCxFullScreen:
+        return monitors.front().work.right - monitors.front().work.left;
+    case kSmCyFullScreen:
+        return monitors.front().work.bottom - monitors.front().work.top - kCaptionHeight;
     case kSmCxCursor:
     case kSmCyCursor:
         return g_cursorSize.load();

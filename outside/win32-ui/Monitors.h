@@ -22,8 +22,12 @@ inline constexpr int32_t kSmSwapButton = 23; // 1 while the buttons are swapped 
 inline constexpr int32_t kSmCyCaption = 4;   // kCaptionHeight
 inline constexpr int32_t kSmCxDlgFrame = 7;  // kDlgFrameWidth
 inline constexpr int32_t kSmCyDlgFrame = 8;  // kDlgFrameWidth
-inline constexpr int32_t kSmCyMenu = 15;     // a menu bar's height: 20 here
-inline constexpr int32_t kSmCxCursor = 13;   // a cursor's width and height: 32 here (SetCursorSizeForTesting)
+inline constexpr int32_t kSmCyMenu = 15;
+// The client area of a full-screen window: the primary work area's width, and its height less a
+// caption (kCaptionHeight).
+inline constexpr int32_t kSmCxFullScreen = 16;
+inline constexpr int32_t kSmCyFullScreen = 17; // a menu bar's height: 20 here
+inline constexpr int32_t kSmCxCursor = 13; // a cursor's width and height: 32 here (SetCursorSizeForTesting)
 inline constexpr int32_t kSmCyCursor = 14;
 inline constexpr int32_t kSmDbcsEnabled = 42; // 1 when the ANSI code page is a double-byte one
 inline constexpr int32_t kSmXVirtualScreen = 76;

@@ -75,6 +75,7 @@ inline constexpr uint32_t kDtVCenter = 0x0004;
 inline constexpr uint32_t kDtBottom = 0x0008;
 inline constexpr uint32_t kDtWordBreak = 0x0010;
 inline constexpr uint32_t kDtSingleLine = 0x0020;
+inline constexpr uint32_t kDtExpandTabs = 0x0040; // accepted; tabs are drawn as they are
 inline constexpr uint32_t kDtNoPrefix = 0x0800;
 // Draws count bytes of text (-1: up to its NUL) in the dc's font and text colour, placed in the
 // rectangle by the format and cut to it; answers the text's height in pixels, 0 for a bad dc,

@@ -1,6 +1,8 @@
 // Windows of the user-interface stand-in: class and window tables under one lock, messages queued per
 // thread, paints into a memory device context per window. No procedure is called under the lock.
 #include "outside/win32-ui/Windows.h"
+
+#include "outside/win32-ui/ClassLocks.h"
 #include "outside/win32-ui/Clipboard.h"
 #include "outside/win32-ui/Icons.h"
 #include "outside/win32-ui/OwnerDraw.h"
@@ -58,7 +60,8 @@ struct WindowRecord {
     bool needsErase = false;
     std::thread::id thread;
     gdi::HDC dc = nullptr;
-    bool screen = false; // the desktop window: its dc is a screen dc of the GDI stand-in
+    bool screen = false;      // the desktop window: its dc is a screen dc of the GDI stand-in
+    bool classLocked = false; // a top-level window counted in its class's lock (ClassLocks.h)
     gdi::HBITMAP surface = nullptr;
     gdi::HBITMAP previous = nullptr;
     int32_t surfaceWidth = 0;
@@ -471,6 +474,12 @@ Hwnd CreateWindowExA(uint32_t exStyle, const char* className, const char* window
     }
     // A top-level window's menu argument is its menu, whose items it lays out.
     if (!(style & kWsChild) && menu != 0) SetMenu(handle, menu);
+    if (parent == 0 && !(style & kWsChild)) {
+        detail::HoldClassLock(Lower(className));
+        Tables& t = State();
+        std::lock_guard<std::mutex> guard(t.lock);
+        if (WindowRecord* w = Find(t, handle)) w->classLocked = true;
+    }
     return handle;
 }
 
@@ -489,6 +498,15 @@ bool DestroyWindow(Hwnd window) {
     for (const Hwnd child : children) DestroyWindow(child);
     SendMessageA(window, kWmDestroy, 0, 0);
     SendMessageA(window, kWmNcDestroy, 0, 0);
+    std::string lockedClass;
+    {
+        Tables& t = State();
+        std::lock_guard<std::mutex> guard(t.lock);
+        WindowRecord* w = Find(t, window);
+        if (w && w->parent == 0 && !(w->style & kWsChild) && !w->screen && w->classLocked)
+            lockedClass = Lower(w->className.c_str());
+    }
+    if (!lockedClass.empty()) detail::DropClassLock(lockedClass);
     Tables& t = State();
     std::lock_guard<std::mutex> guard(t.lock);
     WindowRecord* w = Find(t, window);
@@ -892,6 +910,39 @@ bool PostMessageA(Hwnd window, uint32_t message, WParam wParam, LParam lParam) {
     t.arrived[w->thread] |= QueueKind(message);
     t.posted.notify_all();
     return true;
+}
+
+void PostQuitMessage(int32_t exitCode) {
+    Tables& t = State();
+    std::lock_guard<std::mutex> guard(t.lock);
+    Point cursor;
+    GetCursorPos(&cursor);
+    const std::thread::id self = std::this_thread::get_id();
+    t.queues[self].push_back(
+        Msg{0, kWmQuit, static_cast<WParam>(static_cast<uint32_t>(exitCode)), 0, timeGetTime(), cursor});
+    t.arrived[self] |= QueueKind(kWmQuit);
+    t.posted.notify_all();
+}
+
+bool GetMessageA(Msg* message, Hwnd window, uint32_t filterMin, uint32_t filterMax) {
+    if (!message) return false;
+    while (!PeekMessageA(message, window, filterMin, filterMax, kPmRemove)) WaitMessage();
+    return message->message != kWmQuit;
+}
+
+Hwnd FindWindowA(const char* className, const char* windowName) {
+    Tables& t = State();
+    std::lock_guard<std::mutex> guard(t.lock);
+    for (const auto& [handle, w] : t.windows) {
+        if (w.parent != 0 || w.screen || (w.style & kWsChild) != 0) continue;
+        if (className && Lower(w.className.c_str()) != Lower(className)) continue;
+        if (windowName && w.text != windowName) continue;
+        return handle;
+    }
+    // A window of the class in another process of the user (the name is not known there).
+    if (className && !windowName && detail::ClassLockHeldElsewhere(Lower(className)))
+        return detail::kOtherProcessWindow;
+    return 0;
 }
 
 bool TranslateMessage(const Msg*) {

@@ -535,6 +535,16 @@ LResult CallWindowProcA(WndProc procedure, Hwnd window, uint32_t message, WParam
 LResult SendMessageA(Hwnd window, uint32_t message, WParam wParam, LParam lParam);
 // Queues the message for the thread that owns the window; false for a handle that is no window.
 bool PostMessageA(Hwnd window, uint32_t message, WParam wParam, LParam lParam);
+// The message that ends a message loop: PostQuitMessage queues it (window 0, wParam the exit code)
+// for the calling thread; GetMessageA waits for the calling thread's next message (PeekMessageA's
+// order) and answers false for it, true for any other.
+inline constexpr uint32_t kWmQuit = 0x0012;
+void PostQuitMessage(int32_t exitCode);
+bool GetMessageA(Msg* message, Hwnd window, uint32_t filterMin, uint32_t filterMax);
+// The first top-level window of this process whose class (without letter case) and, when given,
+// text equal the arguments. Without a text, a top-level window of the class in another process of
+// the user (ClassLocks.h) answers 0xFFFFFFF0, which is no window here. 0 when there is none.
+Hwnd FindWindowA(const char* className, const char* windowName);
 // The calling thread's next message (of `window` when not 0; with a filter range other than 0, 0
 // only messages from filterMin to filterMax, both included), after running the messages other
 // threads sent: posted messages in order, then a due WM_TIMER (Timers.h; taken even without
@@ -590,6 +600,13 @@ bool GetUpdateRect(Hwnd window, Rect* rect, bool erase);
 int32_t GetUpdateRgn(Hwnd window, gdi::HRGN region, bool erase);
 // Sends WM_PAINT when the window needs painting; true for a window.
 bool UpdateWindow(Hwnd window);
+// RedrawWindow's flags in use: invalidate the rectangle (null: the whole client area), with or
+// without erasing, and paint at once. The region is not read (null only).
+inline constexpr uint32_t kRdwInvalidate = 0x0001;
+inline constexpr uint32_t kRdwErase = 0x0004;
+inline constexpr uint32_t kRdwNoErase = 0x0020;
+inline constexpr uint32_t kRdwUpdateNow = 0x0100;
+bool RedrawWindow(Hwnd window, const Rect* rect, gdi::HRGN region, uint32_t flags);
 // Starts a paint: sends WM_ERASEBKGND when erasing is pending, validates the window (the paint
 // rectangle is the update region's bounding box) and answers the window's memory device context (a 32-bit DIB
 // section of the client size, or the stock bitmap for an empty client area). Null for a handle that is no

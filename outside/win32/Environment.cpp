@@ -108,4 +108,12 @@ std::string EnvironmentValue(const std::string& name) {
     return found == g_environment.end() ? std::string() : found->second.value;
 }
 
+std::vector<std::pair<std::string, std::string>> EnvironmentEntries() {
+    std::lock_guard lock(g_environmentMutex);
+    Fill();
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (const auto& [key, entry] : g_environment) entries.emplace_back(entry.name, entry.value);
+    return entries;
+}
+
 } // namespace win32

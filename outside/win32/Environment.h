@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace win32 {
 
@@ -21,6 +23,9 @@ bool SetEnvironmentVariableA(const char* name, const char* value);
 
 // The value, or "" when the variable is not set.
 std::string EnvironmentValue(const std::string& name);
+
+// Every variable as (name as first set, value), in the order of their folded names.
+std::vector<std::pair<std::string, std::string>> EnvironmentEntries();
 
 inline constexpr uint32_t kErrorEnvvarNotFound = 203;
 

@@ -290,7 +290,7 @@ std::shared_ptr<Waitable> WaitableOf(Handle handle) {
     const std::shared_ptr<KernelObject> object = detail::FindObject(handle);
     if (auto event = std::dynamic_pointer_cast<EventObject>(object)) return event;
     if (const auto thread = std::dynamic_pointer_cast<ThreadObject>(object)) return thread->control;
-    return nullptr;
+    return object ? object->SignalOf() : nullptr;
 }
 
 uint32_t WaitForSingleObject(Handle handle, uint32_t timeoutMs) {
@@ -298,6 +298,10 @@ uint32_t WaitForSingleObject(Handle handle, uint32_t timeoutMs) {
     if (const auto event = std::dynamic_pointer_cast<EventObject>(object)) return event->Wait(timeoutMs);
     if (const auto thread = std::dynamic_pointer_cast<ThreadObject>(object)) {
         return detail::WaitForThread(*thread->control, timeoutMs);
+    }
+    if (const std::shared_ptr<Waitable> signal = object ? object->SignalOf() : nullptr) {
+        Waitable* objects[] = {signal.get()};
+        return WaitForAny(objects, 1, timeoutMs);
     }
     SetLastError(kErrorInvalidHandle);
     return kWaitFailed;

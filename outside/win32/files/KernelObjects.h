@@ -23,6 +23,9 @@ public:
     virtual void OnClose() {}
     // False for objects that close through their own call (searches: FindClose).
     virtual bool ClosableByCloseHandle() const { return true; }
+    // The signal of an object that waits take (a started process's end), or null; events and
+    // threads of BeginThreadEx are waited on through their own paths.
+    virtual std::shared_ptr<Waitable> SignalOf() { return nullptr; }
 };
 
 // Adds an object to the table and answers its new handle (null when it cannot be added).

@@ -10,8 +10,8 @@ namespace win32 {
 
 inline constexpr int32_t kSwShowNormal = 1;
 
-// Records the request and answers 42 (above 32: success). Null texts are recorded as empty. Any
-// thread.
+// Records the request and answers the next queued answer, else 42 (above 32: success). Null texts are
+// recorded as empty. Any thread.
 intptr_t ShellExecuteA(uint32_t owner, const char* verb, const char* file, const char* parameters,
                        const char* directory, int32_t show);
 
@@ -25,7 +25,9 @@ struct ShellExecuteCall {
     std::string directory;
     int32_t show = 0;
 };
-// Every request since the last reset, oldest first.
+// The answer of a later request (a value of 32 or less is a failure), in order.
+void QueueShellExecuteAnswer(intptr_t answer);
+// Every request since the last reset (which also drops queued answers), oldest first.
 std::vector<ShellExecuteCall> ShellExecuteCalls();
 void ResetShellExecuteCalls();
 

@@ -145,6 +145,23 @@ uint32_t CFxNode::SlotCapacity() const {
     return (StringsOffset() - kDirectoryHeader) / kSlotBytes;
 }
 
+int32_t CFxNode::EntryAt(int32_t position) const {
+    if (!Attached() || position < 0 || position >= SlotCount()) return -1;
+    return SlotAt(position).entry;
+}
+
+int32_t CFxNode::OwnedEntryType(int32_t entry) const {
+    if (!Attached() || entry == index_ || store_->EntryOwner(entry) != index_) return 0;
+    return store_->EntryType(entry);
+}
+
+int32_t CFxNode::FindId(int32_t id) const {
+    if (!Attached()) return -1;
+    for (int32_t position = SlotCount() - 1; position >= 0; --position)
+        if (SlotAt(position).id == id) return SlotAt(position).entry;
+    return -1;
+}
+
 CFxNode::Slot CFxNode::SlotAt(int32_t position) const {
     const size_t at = kDirectoryHeader + kSlotBytes * static_cast<size_t>(position);
     return {static_cast<int32_t>(GetLe32(block_, at)), static_cast<int32_t>(GetLe32(block_, at + 4)),

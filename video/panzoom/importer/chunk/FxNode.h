@@ -48,6 +48,12 @@ public:
     // The directory as it stands, and the id the next creation starts from (not stored in the file).
     const std::vector<uint8_t>& Directory() const { return block_; }
     int32_t SlotCount() const;
+    // Read-only look-ups the launcher makes: the entry index of the slot at a position (-1 out of
+    // range), the type of an entry this node owns (0 for any other), and the entry of the slot whose id
+    // is id, searched from the last slot to the first (-1 when none): the numeric form of "#" names.
+    int32_t EntryAt(int32_t position) const;
+    int32_t OwnedEntryType(int32_t entry) const;
+    int32_t FindId(int32_t id) const;
     int32_t NamedCount() const;
     uint32_t SlotCapacity() const;
     int32_t IdCounter() const { return idCounter_; }
