@@ -85,6 +85,9 @@ HResult DxDirect3D9SharedDisplay::SetUpDevice(uint32_t adapter, win32::Hwnd wind
     if (window == deviceWindow_ && adapter == deviceAdapter_ && SameRect(screen, windowRect_)) return kSOk;
     windowRect_ = screen;
     ReleaseResources();
+    // Until this set-up succeeds the device belongs to no window, so a frame sets it up again
+    // instead of drawing with resources that are gone.
+    deviceWindow_ = 0;
 
     d3d9::PresentParameters parameters;
     parameters.backBufferWidth = uint32_t(width);

@@ -474,6 +474,15 @@ TEST_F(Direct3DDisplayTest, TheDeviceFollowsTheWindowAcrossAdaptersAndResetsOnly
     win32::MoveWindow(window, 2100, 60, 720, 480, false);
     ASSERT_EQ(display->Refresh(), delvar::kSOk);
     EXPECT_EQ(d3d9::RecordForTesting().creations.size(), 3u);
+
+    // A set-up that fails after its reset leaves no surfaces behind: the next frame sets up again.
+    d3d9::FailNextForTesting("CreateTexture", d3d9::kErrOutOfVideoMemory);
+    win32::MoveWindow(window, 2200, 60, 720, 480, false);
+    EXPECT_EQ(display->Refresh(), d3d9::kErrOutOfVideoMemory);
+    EXPECT_EQ(display->Draw(*frame), delvar::kSOk);
+    record = d3d9::RecordForTesting();
+    EXPECT_EQ(record.resets, 3u);
+    EXPECT_EQ(record.presents, 3u);
     display->Destroy();
 }
 
