@@ -48,7 +48,8 @@ std::vector<int32_t> zkl_hue_histogram(const zkl_image_handle& image, int bins) 
     default:
         return {};
     }
-    if (bins < 1 || image.bpp != bytes * 8 || image.data == nullptr || image.width < 0 || image.height < 0) return {};
+    if (bins < 1 || image.bpp != bytes * 8 || image.data == nullptr || image.width < 0 || image.height < 0)
+        return {};
     std::vector<int32_t> histogram(size_t(bins), 0);
     const float width = 360.0f / float(bins);
     for (int32_t row = 0; row < image.height; ++row) {
@@ -105,7 +106,8 @@ float zkl_histogram_l1_distance(const std::vector<int32_t>& p, const std::vector
     return distance;
 }
 
-bool zkl_point_in_convex_polygon(const std::vector<float>& xs, const std::vector<float>& ys, float x, float y) {
+bool zkl_point_in_convex_polygon(const std::vector<float>& xs, const std::vector<float>& ys, float x,
+                                 float y) {
     const size_t n = xs.size();
     if (n == 0 || ys.size() != n) return false;
     for (size_t i = 0; i < n; ++i) {

@@ -21,4 +21,5 @@ float zkl_histogram_l1_distance(const std::vector<int32_t>& p, const std::vector
 
 // True when (x, y) lies on the non-negative side of every edge of the corners in order (on an edge
 // counts as inside); false without corners.
-bool zkl_point_in_convex_polygon(const std::vector<float>& xs, const std::vector<float>& ys, float x, float y);
+bool zkl_point_in_convex_polygon(const std::vector<float>& xs, const std::vector<float>& ys, float x,
+                                 float y);

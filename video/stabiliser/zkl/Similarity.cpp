@@ -27,7 +27,8 @@ zkl_transform SvdInverse(const zkl_transform& transform) {
 
 } // namespace
 
-bool zkl_fit_similarity(const zkl_point_list& points_a, const zkl_point_list& points_b, zkl_transform& transform) {
+bool zkl_fit_similarity(const zkl_point_list& points_a, const zkl_point_list& points_b,
+                        zkl_transform& transform) {
     const size_t n = points_a.size();
     if (points_b.size() != n || n < 3) return false;
     double ax = 0, ay = 0, bx = 0, by = 0;
@@ -65,8 +66,8 @@ bool zkl_fit_similarity(const zkl_point_list& points_a, const zkl_point_list& po
     return true;
 }
 
-double zkl_transfer_error(const zkl_transform& transform, const zkl_transform& inverse, const vgl_point_2d<double>& a,
-                          const vgl_point_2d<double>& b) {
+double zkl_transfer_error(const zkl_transform& transform, const zkl_transform& inverse,
+                          const vgl_point_2d<double>& a, const vgl_point_2d<double>& b) {
     double error = 0;
     const double from[2][3] = {{a.x(), a.y(), 1}, {b.x(), b.y(), 1}};
     const zkl_transform* maps[2] = {&transform, &inverse};

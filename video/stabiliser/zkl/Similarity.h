@@ -12,12 +12,13 @@ using zkl_point_list = std::vector<vgl_point_2d<double>>;
 
 // The fit ((a, b, tx), (-b, a, ty), (0, 0, 1)) of points_a onto points_b; false (transform untouched)
 // when the lists differ in length or hold fewer than 3 pairs.
-bool zkl_fit_similarity(const zkl_point_list& points_a, const zkl_point_list& points_b, zkl_transform& transform);
+bool zkl_fit_similarity(const zkl_point_list& points_a, const zkl_point_list& points_b,
+                        zkl_transform& transform);
 
 // The squared symmetric transfer error of the pair (a, b): |M a - b|^2 + |M^-1 b - a|^2 over the
 // homogeneous coordinates (no division by the third one).
-double zkl_transfer_error(const zkl_transform& transform, const zkl_transform& inverse, const vgl_point_2d<double>& a,
-                          const vgl_point_2d<double>& b);
+double zkl_transfer_error(const zkl_transform& transform, const zkl_transform& inverse,
+                          const vgl_point_2d<double>& a, const vgl_point_2d<double>& b);
 
 class zkl_ransac_similarity {
 public:

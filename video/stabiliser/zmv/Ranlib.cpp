@@ -203,7 +203,8 @@ int32_t mltmod(int32_t a, int32_t s, int32_t m) {
     if (!(a > 0 && a < m && s > 0 && s < m)) {
         char values[96];
         std::snprintf(values, sizeof values, " a = %12ld s = %12ld m = %12ld", long(a), long(s), long(m));
-        RanlibFatal(" a, m, s out of order in mltmod - ABORT!", values, " mltmod requires: 0 < a < m; 0 < s < m");
+        RanlibFatal(" a, m, s out of order in mltmod - ABORT!", values,
+                    " mltmod requires: 0 < a < m; 0 < s < m");
     }
     int32_t a0 = a;
     int32_t p = 0;

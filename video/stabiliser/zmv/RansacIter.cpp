@@ -80,8 +80,7 @@ zmv_ransac_iter::zmv_ransac_iter(int k, int n, int kind, zmv_ransac_iter_sample_
     Start();
 }
 
-zmv_ransac_iter::zmv_ransac_iter(int k, int n, zmv_ransac_iter_sample_generator* generator)
-    : k_(k), n_(n) {
+zmv_ransac_iter::zmv_ransac_iter(int k, int n, zmv_ransac_iter_sample_generator* generator) : k_(k), n_(n) {
     if (generator == nullptr) owned_ = std::make_unique<zmv_ransac_iter_sample_generator_default>();
     generator_ = owned_ ? owned_.get() : generator;
     Start();
@@ -113,7 +112,8 @@ void zmv_ransac_iter::next() {
 }
 
 bool zmv_ransac_iter::offer(double score, int count) {
-    if (count == -1) count = int(std::count_if(flags_.begin(), flags_.end(), [](uint8_t f) { return f != 0; }));
+    if (count == -1)
+        count = int(std::count_if(flags_.begin(), flags_.end(), [](uint8_t f) { return f != 0; }));
     ++offered_;
     if (score > bestScore_ || count < k_) return false;
     bestScore_ = score;

@@ -17,7 +17,8 @@ template <class T> vnl_matrix<T> FromEigen(const EigenRows<T>& matrix) {
 
 } // namespace
 
-template <class T> vnl_svd<T>::vnl_svd(const vnl_matrix<T>& matrix) : rows_(matrix.rows()), columns_(matrix.cols()) {
+template <class T>
+vnl_svd<T>::vnl_svd(const vnl_matrix<T>& matrix) : rows_(matrix.rows()), columns_(matrix.cols()) {
     if (rows_ == 0 || columns_ == 0) return;
     const Eigen::Map<const EigenRows<T>> view(matrix.data_block(), rows_, columns_);
     const Eigen::JacobiSVD<EigenRows<T>> svd(view, Eigen::ComputeThinU | Eigen::ComputeFullV);

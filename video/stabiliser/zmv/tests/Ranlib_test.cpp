@@ -54,7 +54,8 @@ TEST_F(RanlibTest, StepsAndProductsEqualWideArithmetic) {
     // Small and boundary factors too.
     for (const int32_t a : {1, 2, 32767, 32768, 32769, 2147483562})
         for (const int32_t s : {1, 3, 65535, 1073741824, 2147483562})
-            EXPECT_EQ(ranlib::mltmod(a, s, ranlib::kM1), int32_t(__int128(a) * s % ranlib::kM1)) << a << " " << s;
+            EXPECT_EQ(ranlib::mltmod(a, s, ranlib::kM1), int32_t(__int128(a) * s % ranlib::kM1))
+                << a << " " << s;
 }
 
 TEST_F(RanlibTest, UniformIntegers) {

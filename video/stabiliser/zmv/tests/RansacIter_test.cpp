@@ -1,8 +1,8 @@
 // Tests of the RANSAC controller and its generators: the default generator's spread samples and the
 // switch to seeded random ones, every combination of the colex generator, the offer rule, the required
 // iterations and the stop rule.
-#include "video/stabiliser/zmv/RansacIter.h"
 #include "video/stabiliser/zmv/Ranlib.h"
+#include "video/stabiliser/zmv/RansacIter.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +28,8 @@ std::vector<Sample> Draw(zmv_ransac_iter_sample_generator& generator, int k, int
 TEST(RansacSamples, TheDefaultGeneratorSpreadsThenDrawsSeededSamples) {
     zmv_ransac_iter_sample_generator_default generator;
     const std::vector<Sample> samples = Draw(generator, 3, 10, 23);
-    const std::vector<Sample> spread{{0, 3, 6}, {1, 4, 7}, {2, 5, 8}, {3, 7, 1}, {4, 8, 2}, {5, 9, 3}, {6, 1, 6}};
+    const std::vector<Sample> spread{{0, 3, 6}, {1, 4, 7}, {2, 5, 8}, {3, 7, 1},
+                                     {4, 8, 2}, {5, 9, 3}, {6, 1, 6}};
     for (size_t i = 0; i < spread.size(); ++i) EXPECT_EQ(samples[i], spread[i]) << i;
     EXPECT_EQ(samples[20], (Sample{0, 9, 8})); // count 20: step 9
     // Count 21: the step would be 10 = n, so from here the samples are the library's draws seeded
