@@ -382,7 +382,8 @@ protected:
 };
 
 TEST_F(Direct3DDisplayTest, FramesLockTheirRowsAndDrawTheirQuad) {
-    const std::unique_ptr<PlayerFrame> dv = FfmpegFrame(true);
+    // What the frames hold does not change which rows are locked or which quad is drawn.
+    const auto dv = std::make_unique<PlayerFrame>(delvar::ReadyFrame::None, true);
     const std::unique_ptr<PlayerFrame> half = HostFrame(360, 240);
     const float e = 0.5f / 720;
     const struct {
