@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 
 namespace d3d9 {
 
@@ -26,6 +27,14 @@ HRESULT g_level = kOk;
 uint64_t g_lossGeneration = 0; // raised each time the devices become not-reset
 std::map<uint32_t, uint32_t> g_vertexShaderVersions;
 std::map<std::string, std::pair<HRESULT, uint32_t>> g_failures;
+
+// Appends to a list of the record, which keeps only the latest entries so that a long run (a
+// benchmark, a player left playing) does not grow it without end.
+template <typename T, typename Item> void Keep(std::vector<T>& list, Item&& item) {
+    constexpr size_t kLatest = 64;
+    if (list.size() == kLatest) list.erase(list.begin());
+    list.push_back(std::forward<Item>(item));
+}
 
 // Consumes one injected failure of the call, answering it (kOk when none is due).
 HRESULT InjectedFailure(const char* call) {
@@ -200,7 +209,7 @@ public:
         locked->pitch = int32_t(image->width * 4);
         locked->bits = image->At(area.left, area.top);
         std::lock_guard lock(g_mutex);
-        g_record.locks.push_back(area);
+        Keep(g_record.locks, area);
         return kOk;
     }
     HRESULT UnlockRect() override {
@@ -322,7 +331,7 @@ public:
         if (!Inside(from, back_->width, back_->height)) return kErrInvalidCall;
         {
             std::lock_guard lock(g_mutex);
-            g_record.presentSources.push_back(from);
+            Keep(g_record.presentSources, from);
             ++g_record.presents;
         }
         const Hwnd window = overrideWindow != 0 ? overrideWindow : window_;
@@ -367,7 +376,7 @@ public:
         if (const HRESULT injected = InjectedFailure("CreateTexture"); injected != kOk) return injected;
         *texture = new Texture(core_, width, height, usage);
         std::lock_guard lock(g_mutex);
-        g_record.textures.push_back(SurfaceDesc{kFmtA8R8G8B8, usage, pool, width, height});
+        Keep(g_record.textures, SurfaceDesc{kFmtA8R8G8B8, usage, pool, width, height});
         return kOk;
     }
 
@@ -530,7 +539,7 @@ public:
         }
         {
             std::lock_guard lock(g_mutex);
-            g_record.fans.push_back(fan);
+            Keep(g_record.fans, fan);
         }
         std::vector<Point2> screen;
         for (const Vertex& v : fan) screen.push_back(ToScreen(v));
@@ -747,7 +756,7 @@ public:
         if (const HRESULT injected = InjectedFailure("CreateDevice"); injected != kOk) return injected;
         *device = new Device(adapter, focusWindow, *parameters);
         std::lock_guard lock(g_mutex);
-        g_record.creations.push_back(DeviceCreation{adapter, window, behaviour, *parameters});
+        Keep(g_record.creations, DeviceCreation{adapter, window, behaviour, *parameters});
         return kOk;
     }
 };

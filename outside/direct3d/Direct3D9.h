@@ -207,7 +207,7 @@ void SetVertexShaderVersionForTesting(uint32_t adapter, uint32_t version);
 // "LockRect".
 void FailNextForTesting(const char* call, HRESULT result, uint32_t count = 1);
 
-// What the devices did, for tests.
+// What the devices did, for tests; each list keeps its latest 64 entries.
 struct DeviceCreation {
     uint32_t adapter = 0;
     Hwnd window = 0;
