@@ -22,7 +22,7 @@ constexpr ErrorRow kErrors[] = {
     {kErrOutOfVideoMemory, "D3DERR_OUTOFVIDEOMEMORY", "The display memory cannot hold the resource."},
     {kErrWasStillDrawing, "D3DERR_WASSTILLDRAWING", "The surface is still in use by an earlier operation."},
     {kErrDriverInternalError, "D3DERR_DRIVERINTERNALERROR", "The display driver failed inside."},
-    {com::kEFail, "E_FAIL", "An unspecified error occurred."},
+    {com::kEFail, "E_FAIL", "The call failed without naming why."},
     {com::kEOutOfMemory, "E_OUTOFMEMORY", "There is not enough memory for the call."},
     {com::kEInvalidArg, "E_INVALIDARG", "An argument is not valid."},
     {com::kENotImpl, "E_NOTIMPL", "The call is not implemented."},
