@@ -1,0 +1,278 @@
+// The noise-reduction effect as hosts drive it: identity through the loaded module, refused sample
+// rates, parameter texts, learning, transport saves, programs, and the reference signal's SNR gain
+// judged against sox's noise reduction.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <numbers>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "audio/framework/ParameterSet.h"
+#include "audio/noise-reduction/NoiseReductionEffect.h"
+#include "outside/vst2/TestHost.h"
+#include "outside/win32-ui/MessageBox.h"
+
+namespace {
+
+using audio::CNoiseReductionEffect;
+
+constexpr int kRate = 48000;
+
+struct EffectTest : ::testing::Test {
+    CNoiseReductionEffect* make() {
+        auto* created = new CNoiseReductionEffect(&vst2::TestVstHost::Callback);
+        host.attach(created->getAeffect());
+        created->initialise();
+        return created;
+    }
+    // Runs the mono signal through processReplacing in blocks of the given size.
+    std::vector<float> run(const std::vector<float>& in, int block) {
+        std::vector<float> out(in.size());
+        for (size_t done = 0; done < in.size(); done += static_cast<size_t>(block)) {
+            const auto n = static_cast<int32_t>(std::min<size_t>(static_cast<size_t>(block), in.size() - done));
+            float* i = const_cast<float*>(in.data()) + done;
+            float* o = out.data() + done;
+            host.processReplacing(&i, &o, n);
+        }
+        return out;
+    }
+    vst2::TestVstHost host;
+};
+
+// 1 kHz at 0.25 plus white Gaussian noise of sigma 0.02, fixed seed.
+std::vector<float> referenceSignal(double seconds, float amplitude = 0.25f, float sigma = 0.02f, unsigned seed = 171) {
+    std::mt19937 generator(seed);
+    std::normal_distribution<float> normal(0.0f, sigma);
+    std::vector<float> s(static_cast<size_t>(seconds * kRate));
+    for (size_t t = 0; t < s.size(); ++t)
+        s[t] = amplitude * static_cast<float>(std::sin(2 * std::numbers::pi * 1000.0 * static_cast<double>(t) / kRate)) +
+               normal(generator);
+    return s;
+}
+
+// SNR of a 1 kHz sine in the signal over 4 to 11 s: a least-squares fit of sine and cosine, so the
+// delay does not matter. Also answers the fitted amplitude.
+double sineSnr(const std::vector<float>& y, double* amplitude = nullptr) {
+    const size_t from = 4 * kRate, to = 11 * kRate;
+    double ss = 0, cc = 0, sc = 0, ys = 0, yc = 0;
+    for (size_t t = from; t < to; ++t) {
+        const double p = 2 * std::numbers::pi * 1000.0 * static_cast<double>(t) / kRate;
+        const double s = std::sin(p), c = std::cos(p);
+        ss += s * s, cc += c * c, sc += s * c, ys += y[t] * s, yc += y[t] * c;
+    }
+    const double det = ss * cc - sc * sc;
+    const double a = (ys * cc - yc * sc) / det, b = (yc * ss - ys * sc) / det;
+    double signal = 0, residual = 0;
+    for (size_t t = from; t < to; ++t) {
+        const double p = 2 * std::numbers::pi * 1000.0 * static_cast<double>(t) / kRate;
+        const double fit = a * std::sin(p) + b * std::cos(p);
+        signal += fit * fit;
+        residual += (y[t] - fit) * (y[t] - fit);
+    }
+    if (amplitude != nullptr) *amplitude = std::hypot(a, b);
+    return 10 * std::log10(signal / residual);
+}
+
+void writeWav(const std::filesystem::path& path, const std::vector<float>& s) {
+    std::vector<uint8_t> b;
+    auto u32 = [&b](uint32_t v) { for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i))); };
+    auto u16 = [&b](uint16_t v) { b.push_back(static_cast<uint8_t>(v)), b.push_back(static_cast<uint8_t>(v >> 8)); };
+    const auto bytes = static_cast<uint32_t>(s.size() * 4);
+    b.insert(b.end(), {'R', 'I', 'F', 'F'}), u32(36 + bytes), b.insert(b.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    u32(16), u16(3), u16(1), u32(kRate), u32(kRate * 4), u16(4), u16(32);
+    b.insert(b.end(), {'d', 'a', 't', 'a'}), u32(bytes);
+    for (float f : s) {
+        uint32_t v;
+        std::memcpy(&v, &f, 4);
+        u32(v);
+    }
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+}
+
+// Reads sox's 32-bit float mono output: the samples after the "data" chunk header.
+std::vector<float> readWav(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::string text(bytes.begin(), bytes.end());
+    const size_t data = text.find("data");
+    std::vector<float> s;
+    if (data == std::string::npos) return s;
+    for (size_t at = data + 8; at + 4 <= bytes.size(); at += 4) {
+        float f;
+        std::memcpy(&f, bytes.data() + at, 4);
+        s.push_back(f);
+    }
+    return s;
+}
+
+TEST(SolvaneModule, AnswersTheHostWithItsIdentity) {
+    vst2::TestVstHost host;
+    ASSERT_TRUE(host.load(PLUGIN_SOLVANE)) << host.error();
+    const vst2::AEffect* e = host.effect();
+    EXPECT_EQ(e->uniqueID, vst2::FourCC("QV71"));
+    EXPECT_EQ(e->numInputs, 1);
+    EXPECT_EQ(e->numOutputs, 1);
+    EXPECT_EQ(e->numParams, 3);
+    EXPECT_EQ(e->numPrograms, 5);
+    EXPECT_EQ(host.dispatch(vst2::effGetPlugCategory), 8);
+    EXPECT_EQ(host.text(vst2::effGetEffectName), "Quelmar");
+    EXPECT_EQ(host.text(vst2::effGetVendorString), "Orvelle GmbH");
+    host.dispatch(vst2::effSetSampleRate, 0, 0, nullptr, 44100.0f);
+    EXPECT_EQ(e->initialDelay, 1024);
+    EXPECT_EQ(host.text(vst2::effGetParamName, 0), "Floor");
+    host.unload();
+
+    vst2::TestVstHost old;
+    old.script().version = 0;
+    EXPECT_FALSE(old.load(PLUGIN_SOLVANE)) << "a host answering version 0 gets no effect";
+}
+
+TEST_F(EffectTest, RefusedRatesShowTheMessageAndLeaveTheOutputs) {
+    CNoiseReductionEffect* effect = make();
+    for (float rate : {22050.0f, 0.0f, std::nanf(""), INFINITY, 1e9f}) {
+        win32::ResetMessageBoxes();
+        host.dispatch(vst2::effSetSampleRate, 0, 0, nullptr, rate);
+        EXPECT_FALSE(effect->isPrepared()) << rate;
+        const auto boxes = win32::MessageBoxCalls();
+        ASSERT_EQ(boxes.size(), 1u) << rate;
+        EXPECT_EQ(boxes[0].text, "Sorry, incompatible sampling-frequency!");
+        EXPECT_EQ(boxes[0].caption, "Quelmar");
+        std::vector<float> in(512, 0.5f), out(512, 7.0f);
+        float* i = in.data();
+        float* o = out.data();
+        host.processReplacing(&i, &o, 512);
+        EXPECT_EQ(out, std::vector<float>(512, 7.0f));
+    }
+    host.dispatch(vst2::effSetSampleRate, 0, 0, nullptr, 44100.0f);
+    EXPECT_TRUE(effect->isPrepared());
+    EXPECT_EQ(effect->getAeffect()->initialDelay, 1024);
+}
+
+TEST_F(EffectTest, ParameterTextsAndOneChannel) {
+    CNoiseReductionEffect* effect = make();
+    struct Case {
+        int32_t index;
+        float value;
+        const char* text;
+    };
+    const Case cases[] = {{2, 0.7f, "on"}, {2, 0.5f, "off"}, {0, 0.5f, "-30.0"}, {1, 0.75f, "10.0"}};
+    for (const Case& k : cases) {
+        host.setParameter(k.index, k.value);
+        EXPECT_EQ(host.text(vst2::effGetParamDisplay, k.index), k.text) << k.index << " " << k.value;
+    }
+    vst2::VstSpeakerArrangement in, out;
+    in.numChannels = 2;
+    out.numChannels = 2;
+    EXPECT_EQ(host.dispatch(vst2::effSetSpeakerArrangement, 0, reinterpret_cast<intptr_t>(&in), &out), 1);
+    host.dispatch(vst2::effSetSampleRate, 0, 0, nullptr, 48000.0f);
+    EXPECT_EQ(effect->channelsInUse(), 1);
+    EXPECT_EQ(effect->dsp()->reducer().channelCount(), 1);
+}
+
+TEST_F(EffectTest, LearningCountsOnlyBlocksWithSignal) {
+    CNoiseReductionEffect* effect = make();
+    host.dispatch(vst2::effSetBlockSize, 0, 4800);
+    host.dispatch(vst2::effSetSampleRate, 0, 0, nullptr, static_cast<float>(kRate));
+    host.dispatch(vst2::effMainsChanged, 0, 1);
+    run(std::vector<float>(10 * kRate), 4800);
+    const std::vector<float> signal = referenceSignal(3.2);
+    run(std::vector<float>(signal.begin(), signal.begin() + 2 * kRate), 4800);
+    EXPECT_TRUE(effect->learning()) << "2 s of signal after silence: still the stored profile";
+    run(std::vector<float>(signal.begin() + 2 * kRate, signal.end()), 4800);
+    EXPECT_FALSE(effect->learning());
+    // Resume and program recall start learning again.
+    host.dispatch(vst2::effMainsChanged, 0, 0);
+    host.dispatch(vst2::effMainsChanged, 0, 1);
+    EXPECT_TRUE(effect->learning());
+}
+
+TEST_F(EffectTest, TransportStopsSaveTheStateOncePerStop) {
+    CNoiseReductionEffect* effect = make();
+    host.dispatch(vst2::effSetSampleRate, 0, 0, nullptr, static_cast<float>(kRate));
+    host.dispatch(vst2::effMainsChanged, 0, 1);
+    audio::CParameterSet* parameters = effect->parameterSet();
+    const std::vector<float> signal = referenceSignal(0.5);
+    auto tag = [parameters] {
+        std::vector<uint8_t> record(18616);
+        parameters->getBlob(audio::kStateRecord, record.data(), 18616, 0);
+        return std::vector<uint8_t>(record.end() - 4, record.end());
+    };
+    const std::vector<uint8_t> tagged{222, 0, 0, 0}, empty(4);
+    const std::vector<uint8_t> zeros(18616);
+    int saves = 0;
+    for (int round = 0; round < 2; ++round) {
+        host.script().timeInfo.flags = vst2::kVstTransportPlaying;
+        run(signal, 1024);
+        EXPECT_EQ(tag(), empty);
+        host.script().timeInfo.flags = 0;
+        run(std::vector<float>(signal.begin(), signal.begin() + 1024), 1024);
+        saves += tag() == tagged;
+        parameters->setBlob(audio::kStateRecord, zeros.data(), 18616, 0);
+        run(std::vector<float>(signal.begin(), signal.begin() + 4096), 1024);
+        EXPECT_EQ(tag(), empty) << "staying stopped saves nothing more";
+    }
+    EXPECT_EQ(saves, 2);
+}
+
+TEST_F(EffectTest, StoredProgramsCarryTheStateWordSwapped) {
+    CNoiseReductionEffect* effect = make();
+    host.dispatch(vst2::effSetSampleRate, 0, 0, nullptr, static_cast<float>(kRate));
+    host.dispatch(vst2::effMainsChanged, 0, 1);
+    run(referenceSignal(1.0), 1024);
+    // Switching programs stores the current one (saving the state) and recalls the next.
+    host.dispatch(vst2::effSetProgram, 0, 1);
+    EXPECT_TRUE(effect->learning());
+    host.dispatch(vst2::effSetProgram, 0, 0);
+    void* chunk = nullptr;
+    const auto size = host.dispatch(vst2::effGetChunk, 1, 0, &chunk);
+    ASSERT_GT(size, 18616);
+    const auto* bytes = static_cast<const uint8_t*>(chunk);
+    const std::vector<uint8_t> swappedTag{0, 0, 0, 222};
+    bool found = false;
+    for (intptr_t at = 0; at + 4 <= size && !found; ++at)
+        found = std::equal(swappedTag.begin(), swappedTag.end(), bytes + at) && at >= 18612;
+    EXPECT_TRUE(found) << "the tag 222 travels big-endian in the chunk";
+}
+
+TEST_F(EffectTest, ReferenceSignalGainsAtLeastAsMuchAsSox) {
+    make();
+    host.dispatch(vst2::effSetBlockSize, 0, 4096);
+    host.dispatch(vst2::effSetSampleRate, 0, 0, nullptr, static_cast<float>(kRate));
+    host.dispatch(vst2::effMainsChanged, 0, 1);
+    host.setParameter(audio::kFloorRecord, 0.5f);  // -30 dB
+    host.setParameter(audio::kOffsetRecord, 0.5f); // 0 dB
+    const std::vector<float> in = referenceSignal(12);
+    double inputAmplitude = 0, outputAmplitude = 0;
+    const double before = sineSnr(in, &inputAmplitude);
+    const double gain = sineSnr(run(in, 4096), &outputAmplitude) - before;
+    EXPECT_NEAR(before, 18.9, 0.3);
+    EXPECT_NEAR(20 * std::log10(outputAmplitude / inputAmplitude), 0.0, 0.5) << "the sine keeps its level";
+
+    // sox with a profile from 2 s of the same noise at 0.21.
+    const auto folder = std::filesystem::temp_directory_path() / ("solvane-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    writeWav(folder / "in.wav", in);
+    writeWav(folder / "noise.wav", referenceSignal(2, 0.0f, 0.02f, 99));
+    const std::string sox = "sox -q " + (folder / "noise.wav").string() + " -n noiseprof " + (folder / "prof").string() +
+                            " && sox -q " + (folder / "in.wav").string() + " -e floating-point -b 32 " +
+                            (folder / "sox.wav").string() + " noisered " + (folder / "prof").string() + " 0.21";
+    ASSERT_EQ(std::system(sox.c_str()), 0) << "sox must be installed";
+    const std::vector<float> soxOut = readWav(folder / "sox.wav");
+    std::filesystem::remove_all(folder);
+    ASSERT_GE(soxOut.size(), size_t{11} * kRate);
+    const double soxGain = sineSnr(soxOut) - before;
+    std::printf("SNR gain: effect %.1f dB, sox noisered %.1f dB\n", gain, soxGain);
+    EXPECT_GT(soxGain, 7.0);
+    EXPECT_GE(gain, soxGain);
+}
+
+} // namespace
