@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "audio/framework/PluginEditor.h"
 #include "audio/framework/VersionInfo.h"
+#include "audio/noise-reduction/NoiseReductionEditor.h"
 #include "outside/win32-ui/MessageBox.h"
 
 namespace audio {
@@ -74,7 +74,7 @@ int32_t CNoiseReductionEffect::initialise() {
     if (parameterSet() == nullptr) setParameterSet(new CNoiseReductionParameters());
     const SkinDescriptor skin{kNoiseReductionSkin, kNoiseReductionSkin, kNoiseReductionSkin};
     // The base owns the editor from here on.
-    auto* view = new CPluginEditor(this, parameterSet(), &skin);
+    auto* view = new CNoiseReductionEditor(this, parameterSet(), &skin);
     view->loadSkin();
     parameterSet()->setTracked(kStateRecord, false);
     return initPrograms();
