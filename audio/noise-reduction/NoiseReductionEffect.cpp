@@ -181,7 +181,7 @@ void CNoiseReductionEffect::processBlock(float** inputs, float** outputs, int32_
     setInBlock(true);
     if (learning_) {
         dsp_->setUseStoredProfile(true);
-        bool signal = inputs[0][0] != 0.0f;
+        bool signal = frames > 0 && inputs[0][0] != 0.0f;
         for (int32_t c = 0; c < channelsInUse_ && !signal; ++c)
             for (int32_t i = 0; i < frames && !signal; ++i) signal = inputs[c][i] != 0.0f;
         if (signal) learnedSamples_ += static_cast<float>(frames);

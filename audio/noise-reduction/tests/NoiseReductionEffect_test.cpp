@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -27,7 +28,8 @@ using audio::CNoiseReductionEffect;
 
 constexpr int kRate = 48000;
 
-struct EffectTest : ::testing::Test {
+// An effect made in this program and driven through the test host as a loaded one.
+struct EffectHarness {
     CNoiseReductionEffect* make() {
         auto* created = new CNoiseReductionEffect(&vst2::TestVstHost::Callback);
         host.attach(created->getAeffect());
@@ -47,6 +49,8 @@ struct EffectTest : ::testing::Test {
     }
     vst2::TestVstHost host;
 };
+
+struct EffectTest : ::testing::Test, EffectHarness {};
 
 // 1 kHz at 0.25 plus white Gaussian noise of sigma 0.02, fixed seed.
 std::vector<float> referenceSignal(double seconds, float amplitude = 0.25f, float sigma = 0.02f, unsigned seed = 171) {
@@ -241,6 +245,60 @@ TEST_F(EffectTest, StoredProgramsCarryTheStateWordSwapped) {
     for (intptr_t at = 0; at + 4 <= size && !found; ++at)
         found = std::equal(swappedTag.begin(), swappedTag.end(), bytes + at) && at >= 18612;
     EXPECT_TRUE(found) << "the tag 222 travels big-endian in the chunk";
+}
+
+TEST(SolvaneBlocks, HostBlockSizesAgreeUntilLearningEnds) {
+    const std::vector<float> in = referenceSignal(2.5);
+    std::mt19937 generator(171);
+    std::uniform_int_distribution<int> length(1, 4096);
+    std::vector<std::vector<float>> outputs;
+    for (int block : {4096, 64, 1, -1}) {
+        EffectHarness run;
+        run.make();
+        // The largest block first: a growing block would prepare again and restart the DSP.
+        run.host.dispatch(vst2::effSetBlockSize, 0, 4096);
+        run.host.dispatch(vst2::effSetSampleRate, 0, 0, nullptr, static_cast<float>(kRate));
+        run.host.dispatch(vst2::effMainsChanged, 0, 1);
+        std::vector<float> out(in.size());
+        for (size_t done = 0; done < in.size();) {
+            const auto n = static_cast<int32_t>(
+                std::min<size_t>(static_cast<size_t>(block > 0 ? block : length(generator)), in.size() - done));
+            float* i = const_cast<float*>(in.data()) + done;
+            float* o = out.data() + done;
+            run.host.processReplacing(&i, &o, n);
+            done += static_cast<size_t>(n);
+        }
+        outputs.push_back(out);
+    }
+    for (size_t k = 1; k < outputs.size(); ++k) EXPECT_EQ(outputs[k], outputs[0]) << k;
+}
+
+TEST_F(EffectTest, DamagedProgramsAndEmptyBlocksNeverReachTheOutput) {
+    CNoiseReductionEffect* effect = make();
+    host.dispatch(vst2::effSetSampleRate, 0, 0, nullptr, static_cast<float>(kRate));
+    host.dispatch(vst2::effMainsChanged, 0, 1);
+    run(referenceSignal(1.0), 1024);
+    host.dispatch(vst2::effSetProgram, 0, 1);
+    host.dispatch(vst2::effSetProgram, 0, 0);
+    void* chunk = nullptr;
+    const auto size = host.dispatch(vst2::effGetChunk, 1, 0, &chunk);
+    std::vector<uint8_t> program(static_cast<const uint8_t*>(chunk), static_cast<const uint8_t*>(chunk) + size);
+    // The state's tag, big-endian in the chunk, ends the record; a NaN goes into its smoothed gains.
+    const std::vector<uint8_t> swappedTag{0, 0, 0, 222};
+    auto tag = std::search(program.begin(), program.end(), swappedTag.begin(), swappedTag.end());
+    ASSERT_NE(tag, program.end());
+    const auto record = static_cast<size_t>(tag - program.begin()) - 18612;
+    const uint8_t nanBigEndian[] = {0x7f, 0xc0, 0, 0};
+    std::memcpy(program.data() + record + 15360 + 40, nanBigEndian, 4);
+    host.dispatch(vst2::effSetChunk, 1, static_cast<intptr_t>(program.size()), program.data());
+    EXPECT_TRUE(effect->learning());
+    // A chunk of the wrong size, and blocks of no frames.
+    std::vector<uint8_t> wrong(100, 0xAB);
+    host.dispatch(vst2::effSetChunk, 1, static_cast<intptr_t>(wrong.size()), wrong.data());
+    host.dispatch(vst2::effSetChunk, 0, static_cast<intptr_t>(wrong.size()), wrong.data());
+    float* none = nullptr;
+    host.processReplacing(&none, &none, 0);
+    for (float x : run(referenceSignal(4.0), 1024)) ASSERT_TRUE(std::isfinite(x));
 }
 
 TEST_F(EffectTest, ReferenceSignalGainsAtLeastAsMuchAsSox) {

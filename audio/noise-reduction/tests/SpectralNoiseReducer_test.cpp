@@ -196,8 +196,7 @@ TEST(SpectralNoiseReducer, StateRecordLayoutSaveAndRestore) {
     for (int b = 0; b < 128; ++b) std::memset(wrongTag.data() + 9216 + 4 * b, 0, 4);
     wrongTag[18612] = 221;
     const float nan = std::nanf("");
-    std::memcpy(damaged.data() + 9216 + 40, &nan, 4);
-    for (int b = 0; b < 128; ++b) std::memset(damaged.data() + 9216 + 4 * b, 0, b == 10 ? 0 : 4);
+    std::memcpy(damaged.data() + 15360 + 40, &nan, 4);
     for (const auto& bad : {wrongTag, damaged}) {
         reducer.restoreState(bad.data());
         std::vector<std::uint8_t> again(18616);
