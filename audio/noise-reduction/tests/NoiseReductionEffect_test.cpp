@@ -19,6 +19,7 @@
 
 #include "audio/framework/ParameterSet.h"
 #include "audio/noise-reduction/NoiseReductionEffect.h"
+#include "outside/vst2/ArdourHosts.h"
 #include "outside/vst2/TestHost.h"
 #include "outside/win32-ui/MessageBox.h"
 
@@ -138,6 +139,19 @@ TEST(SolvaneModule, AnswersTheHostWithItsIdentity) {
     vst2::TestVstHost old;
     old.script().version = 0;
     EXPECT_FALSE(old.load(PLUGIN_SOLVANE)) << "a host answering version 0 gets no effect";
+}
+
+TEST(SolvaneModule, ArdoursScannerReadsIt) {
+    vst2::ArdourRun run;
+    run.home = vst2::MakeTemporaryFolder();
+    ASSERT_FALSE(run.home.empty());
+    run.preload = CORVANE_SANITIZER_RUNTIME;
+    const std::string output = vst2::ScanWithArdour(PLUGIN_SOLVANE, run);
+    std::filesystem::remove_all(run.home);
+    EXPECT_NE(output.find("Found Plugin"), std::string::npos) << output;
+    for (const char* field : {"name=\"Quelmar\"", "creator=\"Orvelle GmbH\"", "category=\"Restoration\"",
+                              "n_inputs=\"1\"", "n_outputs=\"1\"", "can_process_replace=\"1\"", "has_editor=\"1\""})
+        EXPECT_NE(output.find(field), std::string::npos) << field << "\n" << output;
 }
 
 TEST_F(EffectTest, RefusedRatesShowTheMessageAndLeaveTheOutputs) {
