@@ -122,8 +122,8 @@ void BM_SoxNoisered60s(benchmark::State& state) {
     std::vector<float> quiet(2 * kRate);
     for (float& x : quiet) x = noise(random);
     WriteWav(folder / "noise.wav", quiet);
-    const std::string profile = "sox -q " + (folder / "noise.wav").string() + " -n noiseprof " + (folder / "prof").string();
-    const std::string run = "sox -q " + (folder / "in.wav").string() + " " + (folder / "out.wav").string() +
+    const std::string profile = "sox -q -V1 " + (folder / "noise.wav").string() + " -n noiseprof " + (folder / "prof").string();
+    const std::string run = "sox -q -V1 " + (folder / "in.wav").string() + " " + (folder / "out.wav").string() +
                             " noisered " + (folder / "prof").string() + " 0.21";
     if (std::system(profile.c_str()) != 0) state.SkipWithError("sox is not installed");
     for (auto _ : state)

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "audio/framework/VersionInfo.h"
 #include "audio/noise-reduction/NoiseReductionEditor.h"
@@ -16,6 +17,46 @@ namespace {
 constexpr int kFftSize = 1024;
 constexpr int kMaxDelay = 8192;
 constexpr float kLearningSeconds = 3.0f;
+
+struct FactoryProgram {
+    const char* name;
+    float floorDb;  // -60 to 0
+    float offsetDb; // -20 to 20
+    bool freeze;
+};
+
+constexpr FactoryProgram kFactoryPrograms[] = {
+    {"Gentle", -12.0f, 0.0f, false}, {"Medium", -20.0f, 0.0f, false}, {"Strong", -30.0f, 0.0f, false},
+    {"Deep", -45.0f, 3.0f, false},   {"Hiss", -24.0f, -3.0f, false},
+};
+
+// The factory bank as the program store lays it out: per program the three host parameters as
+// big-endian normalised floats, the state cell (all zero: never saved), the 64-byte name.
+std::string makeFactoryBank() {
+    std::vector<uint8_t> bank;
+    auto putFloat = [&bank](float value) {
+        uint32_t bits;
+        std::memcpy(&bits, &value, 4);
+        for (int shift = 24; shift >= 0; shift -= 8) bank.push_back(static_cast<uint8_t>(bits >> shift));
+    };
+    for (const FactoryProgram& p : kFactoryPrograms) {
+        putFloat((p.floorDb + 60.0f) / 60.0f);
+        putFloat((p.offsetDb + 20.0f) / 40.0f);
+        putFloat(p.freeze ? 1.0f : 0.0f);
+        bank.insert(bank.end(), CSpectralNoiseReducer::kStateSize, 0);
+        char name[kProgramNameSize] = {};
+        std::strncpy(name, p.name, kProgramNameSize - 1);
+        bank.insert(bank.end(), name, name + kProgramNameSize);
+    }
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string text;
+    text.reserve(2 * bank.size());
+    for (uint8_t byte : bank) {
+        text.push_back(kDigits[byte >> 4]);
+        text.push_back(kDigits[byte & 15]);
+    }
+    return text;
+}
 
 } // namespace
 
@@ -214,6 +255,12 @@ void CNoiseReductionEffect::saveStateRecord() {
 void CNoiseReductionEffect::storeProgram(int32_t program) {
     saveStateRecord();
     CPluginEffect::storeProgram(program);
+}
+
+const char* CNoiseReductionEffect::factoryBankText(int32_t* lengthWithTerminator) {
+    static const std::string text = makeFactoryBank();
+    if (lengthWithTerminator != nullptr) *lengthWithTerminator = static_cast<int32_t>(text.size() + 1);
+    return text.c_str();
 }
 
 void CNoiseReductionEffect::recallProgram(int32_t program) {

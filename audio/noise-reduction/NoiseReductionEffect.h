@@ -87,6 +87,8 @@ public:
     int32_t initialise() override;
     void storeProgram(int32_t program) override;
     void recallProgram(int32_t program) override;
+    // The five factory programs: floor, offset and freeze, no stored state yet.
+    const char* factoryBankText(int32_t* lengthWithTerminator) override;
 
     virtual void createDsp(int inputChannels, int sampleRate, int outputChannels);
     virtual void pushParameters();

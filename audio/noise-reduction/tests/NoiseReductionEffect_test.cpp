@@ -241,6 +241,23 @@ TEST_F(EffectTest, TransportStopsSaveTheStateOncePerStop) {
     EXPECT_EQ(saves, 2);
 }
 
+TEST_F(EffectTest, FactoryProgramsSetTheParameters) {
+    make();
+    struct Case {
+        int32_t program;
+        const char* name;
+        const char* floor;
+        const char* offset;
+    };
+    for (const Case& k : {Case{0, "Gentle", "-12.0", "0.0"}, Case{3, "Deep", "-45.0", "3.0"}, Case{4, "Hiss", "-24.0", "-3.0"}}) {
+        host.dispatch(vst2::effSetProgram, 0, k.program);
+        EXPECT_EQ(host.text(vst2::effGetProgramName), k.name);
+        EXPECT_EQ(host.text(vst2::effGetParamDisplay, 0), k.floor) << k.name;
+        EXPECT_EQ(host.text(vst2::effGetParamDisplay, 1), k.offset) << k.name;
+        EXPECT_EQ(host.text(vst2::effGetParamDisplay, 2), "off") << k.name;
+    }
+}
+
 TEST_F(EffectTest, StoredProgramsCarryTheStateWordSwapped) {
     CNoiseReductionEffect* effect = make();
     host.dispatch(vst2::effSetSampleRate, 0, 0, nullptr, static_cast<float>(kRate));
@@ -334,8 +351,8 @@ TEST_F(EffectTest, ReferenceSignalGainsAtLeastAsMuchAsSox) {
     std::filesystem::create_directories(folder);
     writeWav(folder / "in.wav", in);
     writeWav(folder / "noise.wav", referenceSignal(2, 0.0f, 0.02f, 99));
-    const std::string sox = "sox -q " + (folder / "noise.wav").string() + " -n noiseprof " + (folder / "prof").string() +
-                            " && sox -q " + (folder / "in.wav").string() + " -e floating-point -b 32 " +
+    const std::string sox = "sox -q -V1 " + (folder / "noise.wav").string() + " -n noiseprof " + (folder / "prof").string() +
+                            " && sox -q -V1 " + (folder / "in.wav").string() + " -e floating-point -b 32 " +
                             (folder / "sox.wav").string() + " noisered " + (folder / "prof").string() + " 0.21";
     ASSERT_EQ(std::system(sox.c_str()), 0) << "sox must be installed";
     const std::vector<float> soxOut = readWav(folder / "sox.wav");
