@@ -38,7 +38,8 @@ std::vector<float> Reference(size_t frames) {
     std::normal_distribution<float> noise(0.0f, 0.02f);
     std::vector<float> v(frames);
     for (size_t t = 0; t < frames; ++t)
-        v[t] = 0.25f * static_cast<float>(std::sin(2 * std::numbers::pi * 1000.0 * static_cast<double>(t) / kRate)) +
+        v[t] = 0.25f * static_cast<float>(
+                           std::sin(2 * std::numbers::pi * 1000.0 * static_cast<double>(t) / kRate)) +
                noise(random);
     return v;
 }
@@ -63,12 +64,13 @@ void BM_FftwPairOfTransforms(benchmark::State& state) {
     const int channels = static_cast<int>(state.range(0));
     std::vector<float> re = Reference(kFftSize), im = Reference(kFftSize);
     fftwf_iodim dim{kFftSize, 1, 1};
-    fftwf_plan plan = fftwf_plan_guru_split_dft(1, &dim, 0, nullptr, re.data(), im.data(), re.data(), im.data(),
-                                                FFTW_ESTIMATE | FFTW_UNALIGNED);
+    fftwf_plan plan = fftwf_plan_guru_split_dft(1, &dim, 0, nullptr, re.data(), im.data(), re.data(),
+                                                im.data(), FFTW_ESTIMATE | FFTW_UNALIGNED);
     // Mono: one pair per 512 frames; two channels: one pair per hop of 256, two per 512 frames.
     const int pairs = channels;
     for (auto _ : state) {
-        for (int p = 0; p < 2 * pairs; ++p) fftwf_execute_split_dft(plan, re.data(), im.data(), re.data(), im.data());
+        for (int p = 0; p < 2 * pairs; ++p)
+            fftwf_execute_split_dft(plan, re.data(), im.data(), re.data(), im.data());
         benchmark::ClobberMemory();
     }
     fftwf_destroy_plan(plan);
@@ -87,7 +89,9 @@ void BM_NoiseReduction60s(benchmark::State& state) {
         for (size_t done = 0; done < in.size(); done += static_cast<size_t>(block)) {
             float* i = const_cast<float*>(in.data()) + done;
             float* o = out.data() + done;
-            dsp.process(&i, &o, static_cast<int>(std::min<size_t>(static_cast<size_t>(block), in.size() - done)), false);
+            dsp.process(&i, &o,
+                        static_cast<int>(std::min<size_t>(static_cast<size_t>(block), in.size() - done)),
+                        false);
         }
         benchmark::DoNotOptimize(out.data());
     }
@@ -97,10 +101,15 @@ BENCHMARK(BM_NoiseReduction60s)->Arg(64)->Arg(4096)->Unit(benchmark::kMillisecon
 
 void WriteWav(const std::filesystem::path& path, const std::vector<float>& s) {
     std::vector<uint8_t> b;
-    auto u32 = [&b](uint32_t v) { for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i))); };
-    auto u16 = [&b](uint16_t v) { b.push_back(static_cast<uint8_t>(v)), b.push_back(static_cast<uint8_t>(v >> 8)); };
+    auto u32 = [&b](uint32_t v) {
+        for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    auto u16 = [&b](uint16_t v) {
+        b.push_back(static_cast<uint8_t>(v)), b.push_back(static_cast<uint8_t>(v >> 8));
+    };
     const auto bytes = static_cast<uint32_t>(s.size() * 4);
-    b.insert(b.end(), {'R', 'I', 'F', 'F'}), u32(36 + bytes), b.insert(b.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    b.insert(b.end(), {'R', 'I', 'F', 'F'}), u32(36 + bytes),
+        b.insert(b.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
     u32(16), u16(3), u16(1), u32(kRate), u32(kRate * 4), u16(4), u16(32);
     b.insert(b.end(), {'d', 'a', 't', 'a'}), u32(bytes);
     for (float f : s) {
@@ -108,7 +117,8 @@ void WriteWav(const std::filesystem::path& path, const std::vector<float>& s) {
         std::memcpy(&v, &f, 4);
         u32(v);
     }
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
 }
 
 // sox noisered over the same 60 s with a profile from 2 s of the noise alone (wall time: sox runs
@@ -122,9 +132,11 @@ void BM_SoxNoisered60s(benchmark::State& state) {
     std::vector<float> quiet(2 * kRate);
     for (float& x : quiet) x = noise(random);
     WriteWav(folder / "noise.wav", quiet);
-    const std::string profile = "sox -q -V1 " + (folder / "noise.wav").string() + " -n noiseprof " + (folder / "prof").string();
-    const std::string run = "sox -q -V1 " + (folder / "in.wav").string() + " " + (folder / "out.wav").string() +
-                            " noisered " + (folder / "prof").string() + " 0.21";
+    const std::string profile =
+        "sox -q -V1 " + (folder / "noise.wav").string() + " -n noiseprof " + (folder / "prof").string();
+    const std::string run = "sox -q -V1 " + (folder / "in.wav").string() + " " +
+                            (folder / "out.wav").string() + " noisered " + (folder / "prof").string() +
+                            " 0.21";
     if (std::system(profile.c_str()) != 0) state.SkipWithError("sox is not installed");
     for (auto _ : state)
         if (std::system(run.c_str()) != 0) state.SkipWithError("sox noisered failed");

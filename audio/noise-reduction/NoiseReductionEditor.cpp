@@ -19,7 +19,8 @@ constexpr float kPlotMaximum = 0.0f;
 
 } // namespace
 
-CNoiseReductionEditor::CNoiseReductionEditor(CPluginEffect* effect, CParameterSet* parameters, const SkinDescriptor* skin)
+CNoiseReductionEditor::CNoiseReductionEditor(CPluginEffect* effect, CParameterSet* parameters,
+                                             const SkinDescriptor* skin)
     : CPluginEditor(effect, parameters, skin), curve_(CSpectralNoiseReducer::kGainBands) {
     m_nVstParameters = kVstParameters;
 }
@@ -35,7 +36,8 @@ void CNoiseReductionEditor::createAllControls() {
     plot_->setCurve(1, CSpectralNoiseReducer::kHistogramBands, kPlotMinimum, kPlotMaximum, {255, 255, 0, 0});
     plot_->setCurve(2, CSpectralNoiseReducer::kGainBands, kPlotMinimum, kPlotMaximum, {216, 216, 216, 0});
     if (vstgui::CFrame* f = getFrame()) f->addView(plot_);
-    if (auto* effect = dynamic_cast<CNoiseReductionEffect*>(pluginEffect())) sampleRate_ = effect->currentSampleRate();
+    if (auto* effect = dynamic_cast<CNoiseReductionEffect*>(pluginEffect()))
+        sampleRate_ = effect->currentSampleRate();
     plot_->setSampleRate(sampleRate_);
     CPluginEditor::createAllControls();
     resetTag_ = findControlTag("ResetBut");
@@ -99,7 +101,8 @@ void CNoiseReductionEditor::formatValue(float value, char* text, int32_t tag) {
 void CNoiseReductionEditor::resetParameters() {
     CParameterSet* p = parameterSet();
     if (p == nullptr) return;
-    for (int32_t i = 0; i < kVstParameters; ++i) pluginEffect()->setParameterAutomated(i, p->getNormalisedDefault(i));
+    for (int32_t i = 0; i < kVstParameters; ++i)
+        pluginEffect()->setParameterAutomated(i, p->getNormalisedDefault(i));
 }
 
 void CNoiseReductionEditor::valueChanged(vstgui::CDrawContext* context, vstgui::CControl* control) {

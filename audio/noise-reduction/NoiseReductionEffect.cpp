@@ -70,7 +70,9 @@ CNoiseReductionDsp::CNoiseReductionDsp(int channels, int sampleRate, int outputC
     delay_.setDelay(reducer_->latency() - reducer_->multichannelLatency());
 }
 
-int32_t CNoiseReductionDsp::getLatency() { return reducer_->latency(); }
+int32_t CNoiseReductionDsp::getLatency() {
+    return reducer_->latency();
+}
 
 void CNoiseReductionDsp::onWake() {
     reducer_->reset();
@@ -100,8 +102,8 @@ void CNoiseReductionDsp::processSubBlock(float** in, float** out, int frames) {
 CNoiseReductionEffect::CNoiseReductionEffect(vst2::HostCallback host)
     : CPluginEffect(host, 1, 1, vst2::FourCC("QV71"), 3, 4, 5), display_(CSpectralNoiseReducer::kGainBands),
       state_(CSpectralNoiseReducer::kStateSize) {
-    checkVersion(kavrona::isStampEqual(kExpectedKavronaStamp), "Please use version: %s", kExpectedKavronaStamp,
-                 "Kavrona");
+    checkVersion(kavrona::isStampEqual(kExpectedKavronaStamp), "Please use version: %s",
+                 kExpectedKavronaStamp, "Kavrona");
 }
 
 CNoiseReductionEffect::~CNoiseReductionEffect() {
@@ -149,9 +151,12 @@ void CNoiseReductionEffect::resume() {
     }
 }
 
-int32_t CNoiseReductionEffect::getPlugCategory() { return vst2::kPlugCategRestoration; }
+int32_t CNoiseReductionEffect::getPlugCategory() {
+    return vst2::kPlugCategRestoration;
+}
 
-bool CNoiseReductionEffect::setSpeakerArrangement(vst2::VstSpeakerArrangement* input, vst2::VstSpeakerArrangement*) {
+bool CNoiseReductionEffect::setSpeakerArrangement(vst2::VstSpeakerArrangement* input,
+                                                  vst2::VstSpeakerArrangement*) {
     requestedChannels_ = input != nullptr ? input->numChannels : -1;
     raiseConfigurationChanged();
     return true;
@@ -167,12 +172,17 @@ bool CNoiseReductionEffect::getVendorString(char* text) {
     return true;
 }
 
-bool CNoiseReductionEffect::getProductString(char* text) { return getEffectName(text); }
+bool CNoiseReductionEffect::getProductString(char* text) {
+    return getEffectName(text);
+}
 
-float CNoiseReductionEffect::currentSampleRate() { return getSampleRate(); }
+float CNoiseReductionEffect::currentSampleRate() {
+    return getSampleRate();
+}
 
 void CNoiseReductionEffect::createDsp(int inputChannels, int sampleRate, int outputChannels) {
-    dsp_ = std::make_unique<CNoiseReductionDsp>(inputChannels, sampleRate, outputChannels, std::max(getBlockSize(), 1));
+    dsp_ = std::make_unique<CNoiseReductionDsp>(inputChannels, sampleRate, outputChannels,
+                                                std::max(getBlockSize(), 1));
 }
 
 int32_t CNoiseReductionEffect::prepare() {

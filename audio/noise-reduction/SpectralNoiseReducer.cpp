@@ -35,12 +35,18 @@ double besselI0(double x) {
     const double ax = std::fabs(x);
     if (ax < 3.75) {
         const double t = (x / 3.75) * (x / 3.75);
-        return 1.0 + t * (3.5156229 + t * (3.0899424 + t * (1.2067492 + t * (0.2659732 + t * (0.0360768 + t * 0.0045813)))));
+        return 1.0 +
+               t * (3.5156229 +
+                    t * (3.0899424 + t * (1.2067492 + t * (0.2659732 + t * (0.0360768 + t * 0.0045813)))));
     }
     const double t = 3.75 / ax;
     return std::exp(ax) / std::sqrt(ax) *
-           (0.39894228 + t * (0.01328592 + t * (0.00225319 + t * (-0.00157565 + t * (0.00916281 +
-            t * (-0.02057706 + t * (0.02635537 + t * (-0.01647633 + t * 0.00392377))))))));
+           (0.39894228 +
+            t * (0.01328592 +
+                 t * (0.00225319 +
+                      t * (-0.00157565 +
+                           t * (0.00916281 + t * (-0.02057706 +
+                                                  t * (0.02635537 + t * (-0.01647633 + t * 0.00392377))))))));
 }
 
 double besselI1(double x) {
@@ -48,13 +54,20 @@ double besselI1(double x) {
     double value;
     if (ax < 3.75) {
         const double t = (x / 3.75) * (x / 3.75);
-        value = ax * (0.5 + t * (0.87890594 + t * (0.51498869 + t * (0.15084934 + t * (0.02658733 +
-                t * (0.00301532 + t * 0.00032411))))));
+        value =
+            ax * (0.5 + t * (0.87890594 +
+                             t * (0.51498869 +
+                                  t * (0.15084934 + t * (0.02658733 + t * (0.00301532 + t * 0.00032411))))));
     } else {
         const double t = 3.75 / ax;
-        value = std::exp(ax) / std::sqrt(ax) *
-                (0.39894228 + t * (-0.03988024 + t * (-0.00362018 + t * (0.00163801 + t * (-0.01031555 +
-                 t * (0.02282967 + t * (-0.02895312 + t * (0.01787654 - t * 0.00420059))))))));
+        value =
+            std::exp(ax) / std::sqrt(ax) *
+            (0.39894228 +
+             t * (-0.03988024 +
+                  t * (-0.00362018 +
+                       t * (0.00163801 + t * (-0.01031555 +
+                                              t * (0.02282967 + t * (-0.02895312 +
+                                                                     t * (0.01787654 - t * 0.00420059))))))));
     }
     return x < 0 ? -value : value;
 }
@@ -114,7 +127,8 @@ CSpectralNoiseReducer::CSpectralNoiseReducer(int channels, int N, int sampleRate
     fastCoefficient_ = static_cast<float>(std::exp(-0.2 / fs_));
     attackFollow_ = static_cast<float>(std::exp(-framePeriod_ / 5));
     releaseFollow_ = static_cast<float>(std::exp(-framePeriod_ / 25));
-    for (int i = 0; i <= kHistogramBins; ++i) binLevel_[static_cast<size_t>(i)] = static_cast<float>((-120.0 + i * 100.0 / 127) / 10);
+    for (int i = 0; i <= kHistogramBins; ++i)
+        binLevel_[static_cast<size_t>(i)] = static_cast<float>((-120.0 + i * 100.0 / 127) / 10);
     tables_.emplace_back(0.01, 0.1);
     tables_.emplace_back(0.1, 1.0);
     tables_.emplace_back(1.0, 10.0);
@@ -130,9 +144,13 @@ void CSpectralNoiseReducer::setReduction(float x) {
     releaseScale_ = 150.0f * x;
 }
 
-void CSpectralNoiseReducer::setFloor(float dB) { floorGain_ = std::pow(10.0f, dB / 10.0f); }
+void CSpectralNoiseReducer::setFloor(float dB) {
+    floorGain_ = std::pow(10.0f, dB / 10.0f);
+}
 
-void CSpectralNoiseReducer::setThresholdOffset(float dB) { offset_ = dB / 10.0f; }
+void CSpectralNoiseReducer::setThresholdOffset(float dB) {
+    offset_ = dB / 10.0f;
+}
 
 void CSpectralNoiseReducer::setFreeze(bool on) {
     if (on && !freeze_)
@@ -140,7 +158,9 @@ void CSpectralNoiseReducer::setFreeze(bool on) {
     freeze_ = on;
 }
 
-void CSpectralNoiseReducer::reset() { CStftEngine::reset(); }
+void CSpectralNoiseReducer::reset() {
+    CStftEngine::reset();
+}
 
 void CSpectralNoiseReducer::resetAll() {
     CStftEngine::reset();
@@ -153,7 +173,8 @@ void CSpectralNoiseReducer::resetAll() {
             const auto band = static_cast<size_t>(h);
             c.level[band] = c.candidate[band] = c.frozen[band] = kInitialLevel;
             c.lastPeak[band] = kHistogramBins - 1;
-            std::fill(c.ring[band].begin(), c.ring[band].end(), static_cast<std::uint8_t>(kHistogramBins - 1));
+            std::fill(c.ring[band].begin(), c.ring[band].end(),
+                      static_cast<std::uint8_t>(kHistogramBins - 1));
             c.write[band] = 0;
             c.read[band] = 1;
             c.histogram[band].fill(0.0f);
@@ -191,7 +212,8 @@ void CSpectralNoiseReducer::analyseBlock(float** in, int channels, int n) {
         c.attack = std::exp(-T / attack);
         const float u = 1.0f - std::fabs(c.fast - c.slow);
         float release = std::max(5.0f, 5.0f + releaseScale_ * u * u);
-        if (release > c.releaseTime) release = release * (1 - releaseFollow_) + c.releaseTime * releaseFollow_;
+        if (release > c.releaseTime)
+            release = release * (1 - releaseFollow_) + c.releaseTime * releaseFollow_;
         c.releaseTime = release;
         c.release = std::exp(-T / release);
     }
@@ -231,9 +253,11 @@ void CSpectralNoiseReducer::estimateNoise(Channel& c) {
     for (int h = 0; h < kHistogramBands; ++h) {
         const auto band = static_cast<size_t>(h);
         const auto& hist = c.histogram[band];
-        for (int j = 2; j <= 125; ++j) first_[static_cast<size_t>(j)] = firstScale * (hist[j - 1] + hist[j] + hist[j + 1] + hist[j + 2]);
         for (int j = 2; j <= 125; ++j)
-            second_[static_cast<size_t>(j)] = 0.2f * (first_[j - 1] + first_[j] + first_[j + 1] + first_[j + 2]);
+            first_[static_cast<size_t>(j)] = firstScale * (hist[j - 1] + hist[j] + hist[j + 1] + hist[j + 2]);
+        for (int j = 2; j <= 125; ++j)
+            second_[static_cast<size_t>(j)] =
+                0.2f * (first_[j - 1] + first_[j] + first_[j + 1] + first_[j + 2]);
         int top = 0;
         float value = 0.005f;
         for (int j = 125; j >= 2; --j) {
@@ -280,18 +304,22 @@ void CSpectralNoiseReducer::estimateNoise(Channel& c) {
     const float ceiling = (freeze_ ? c.noiseDb / 10.0f : robust) + offset_;
     std::array<float, kHistogramBands> p{};
     for (int h = 0; h < kHistogramBands; ++h)
-        p[static_cast<size_t>(h)] = std::min(freeze_ ? c.frozen[static_cast<size_t>(h)] : c.level[static_cast<size_t>(h)], ceiling);
+        p[static_cast<size_t>(h)] =
+            std::min(freeze_ ? c.frozen[static_cast<size_t>(h)] : c.level[static_cast<size_t>(h)], ceiling);
     for (int h = 0; h < kHistogramBands - 1; ++h) {
         const float slope = (p[static_cast<size_t>(h) + 1] - p[static_cast<size_t>(h)]) / 64.0f;
         for (int k = 0; k < 16; ++k)
-            c.noise[static_cast<size_t>(16 * h + k)] = std::pow(10.0f, p[static_cast<size_t>(h)] + noiseOffset_ + 4.0f * slope * k);
+            c.noise[static_cast<size_t>(16 * h + k)] =
+                std::pow(10.0f, p[static_cast<size_t>(h)] + noiseOffset_ + 4.0f * slope * k);
     }
-    for (int b = 112; b < kGainBands; ++b) c.noise[static_cast<size_t>(b)] = std::pow(10.0f, p[7] + noiseOffset_);
+    for (int b = 112; b < kGainBands; ++b)
+        c.noise[static_cast<size_t>(b)] = std::pow(10.0f, p[7] + noiseOffset_);
 }
 
 void CSpectralNoiseReducer::processSpectrum(float** re, float** im, int channels, int N) {
     if (!alternate_) {
-        for (int ch = 0; ch < channels; ++ch) updateHistograms(state_[static_cast<size_t>(ch)], re[ch], im[ch]);
+        for (int ch = 0; ch < channels; ++ch)
+            updateHistograms(state_[static_cast<size_t>(ch)], re[ch], im[ch]);
     } else {
         for (int ch = 0; ch < channels; ++ch) estimateNoise(state_[static_cast<size_t>(ch)]);
     }
@@ -313,7 +341,8 @@ void CSpectralNoiseReducer::processSpectrum(float** re, float** im, int channels
                 gamma = power / nb;
                 a = std::clamp(gamma - 1.0f, kSnrMin, kSnrMax);
             }
-            const auto xi = std::clamp(static_cast<float>(kAlpha * c.memory[i] + (1 - kAlpha) * a), kSnrMin, kSnrMax);
+            const auto xi =
+                std::clamp(static_cast<float>(kAlpha * c.memory[i] + (1 - kAlpha) * a), kSnrMin, kSnrMax);
             c.posterior[i] = a;
             c.prior[i] = xi;
             const int table = xi < 0.1f ? 0 : (xi < 1.0f ? 1 : (xi < 10.0f ? 2 : 3));
@@ -325,8 +354,10 @@ void CSpectralNoiseReducer::processSpectrum(float** re, float** im, int channels
     if (channels > 1) {
         for (int b = 0; b < kGainBands; ++b) {
             float sum = 0.0f;
-            for (int ch = 0; ch < channels; ++ch) sum += state_[static_cast<size_t>(ch)].gain[static_cast<size_t>(b)];
-            for (int ch = 0; ch < channels; ++ch) state_[static_cast<size_t>(ch)].gain[static_cast<size_t>(b)] = sum / channels;
+            for (int ch = 0; ch < channels; ++ch)
+                sum += state_[static_cast<size_t>(ch)].gain[static_cast<size_t>(b)];
+            for (int ch = 0; ch < channels; ++ch)
+                state_[static_cast<size_t>(ch)].gain[static_cast<size_t>(b)] = sum / channels;
         }
     }
     for (int ch = 0; ch < channels; ++ch) {
@@ -335,7 +366,8 @@ void CSpectralNoiseReducer::processSpectrum(float** re, float** im, int channels
             const auto i = static_cast<size_t>(b);
             const float g = std::min(c.gain[i], 1.0f);
             const float previous = c.smoothed[i];
-            c.smoothed[i] = g > previous ? g * (1 - c.attack) + previous * c.attack : g * (1 - c.release) + previous * c.release;
+            c.smoothed[i] = g > previous ? g * (1 - c.attack) + previous * c.attack
+                                         : g * (1 - c.release) + previous * c.release;
             for (int k = 4 * b; k < 4 * b + 4; ++k) {
                 re[ch][k] *= c.smoothed[i];
                 im[ch][k] *= c.smoothed[i];
@@ -364,7 +396,8 @@ void CSpectralNoiseReducer::getNoiseProfile(float* bands) const {
     const float cap = noiseLevel() + 10.0f * offset_;
     for (int h = 0; h < kHistogramBands; ++h) {
         float sum = 0.0f;
-        for (const Channel& c : state_) sum += freeze_ ? c.frozen[static_cast<size_t>(h)] : c.level[static_cast<size_t>(h)];
+        for (const Channel& c : state_)
+            sum += freeze_ ? c.frozen[static_cast<size_t>(h)] : c.level[static_cast<size_t>(h)];
         bands[h] = std::min(10.0f * sum / static_cast<float>(state_.size()), cap);
     }
 }
@@ -410,7 +443,8 @@ void CSpectralNoiseReducer::restoreState(const void* record) {
             for (int b = 0; b < kGainBands; ++b)
                 (*arrays[a])[static_cast<size_t>(b)] = readFloat(r + a * kArrayBytes + ch * 512 + b * 4);
         c.stored = c.noise;
-        float* scalars[] = {&c.attack, &c.release, &c.attackTime, &c.releaseTime, &c.slow, &c.fast, &c.noiseDb};
+        float* scalars[] = {&c.attack, &c.release, &c.attackTime, &c.releaseTime,
+                            &c.slow,   &c.fast,    &c.noiseDb};
         for (int s = 0; s < 7; ++s) *scalars[s] = readFloat(r + kScalarsAt + s * kScalarBytes + ch * 4);
     }
 }

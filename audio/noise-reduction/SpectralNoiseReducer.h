@@ -74,7 +74,9 @@ public:
     int sampleRate() const { return sampleRate_; }
     const CMmseGainTable& gainTable(int index) const { return tables_[static_cast<size_t>(index)]; }
     // Inspection of one channel's state.
-    float bandLevel(int channel, int band) const { return state_[static_cast<size_t>(channel)].level[static_cast<size_t>(band)]; }
+    float bandLevel(int channel, int band) const {
+        return state_[static_cast<size_t>(channel)].level[static_cast<size_t>(band)];
+    }
     float frozenLevel(int channel, int band) const {
         return state_[static_cast<size_t>(channel)].frozen[static_cast<size_t>(band)];
     }
@@ -88,7 +90,8 @@ public:
         return state_[static_cast<size_t>(channel)].gain[static_cast<size_t>(band)];
     }
     float histogramCount(int channel, int band, int bin) const {
-        return state_[static_cast<size_t>(channel)].histogram[static_cast<size_t>(band)][static_cast<size_t>(bin)];
+        return state_[static_cast<size_t>(channel)]
+            .histogram[static_cast<size_t>(band)][static_cast<size_t>(bin)];
     }
     bool alternation() const { return alternate_; }
 

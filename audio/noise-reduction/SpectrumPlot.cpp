@@ -18,8 +18,8 @@ constexpr int32_t kReadoutFont = 6;
 
 } // namespace
 
-CSpectrumPlot::CSpectrumPlot(const vstgui::CRect& size, vstgui::CControlListener* listener, vstgui::CBitmap* background,
-                             int32_t curveCount, int32_t tag)
+CSpectrumPlot::CSpectrumPlot(const vstgui::CRect& size, vstgui::CControlListener* listener,
+                             vstgui::CBitmap* background, int32_t curveCount, int32_t tag)
     : CControl(size, listener, tag, background), curves_(static_cast<size_t>(std::max(curveCount, 0))),
       background_(background) {}
 
@@ -43,7 +43,8 @@ void CSpectrumPlot::setCurveValues(int32_t curve, float* values, int32_t count) 
     const float range = c.maximum - c.minimum;
     for (int32_t i = 0; i < count; ++i) {
         values[i] = std::clamp(values[i], c.minimum, c.maximum);
-        const float x = count > 1 ? static_cast<float>(i) * (width - 1) / static_cast<float>(count - 1) : 0.0f;
+        const float x =
+            count > 1 ? static_cast<float>(i) * (width - 1) / static_cast<float>(count - 1) : 0.0f;
         const float y = range > 0 ? height - (height - 1) / range * (values[i] - c.minimum) : height;
         c.points[static_cast<size_t>(i)] = {static_cast<int32_t>(x), static_cast<int32_t>(y)};
     }
@@ -57,7 +58,8 @@ PlotReadout CSpectrumPlot::readout(int32_t x, int32_t y) const {
     const float height = static_cast<float>(getViewSize().height());
     const float minimum = curves_[0].minimum, maximum = curves_[0].maximum;
     r.frequency = static_cast<float>(x) / (width - 1) * sampleRate_ * 0.5f;
-    r.level = minimum - (maximum - minimum) / (height - 1) * (static_cast<float>(y) - (height - 1)) + kPlotLevelOffset;
+    r.level = minimum - (maximum - minimum) / (height - 1) * (static_cast<float>(y) - (height - 1)) +
+              kPlotLevelOffset;
     r.shown = r.frequency >= 0 && r.frequency <= sampleRate_ / 2 && r.level >= minimum + kPlotLevelOffset &&
               r.level <= kPlotLevelOffset;
     r.dx = static_cast<float>(x) <= (width - 1) / 2 ? 15 : -60;
@@ -77,7 +79,9 @@ void CSpectrumPlot::draw(vstgui::CDrawContext* context) {
     std::vector<vstgui::CPoint> placed;
     for (const PlotCurve& c : curves_) {
         if (c.pointCount < 1) continue;
-        placed.assign(c.points.begin(), c.points.begin() + std::min<size_t>(c.points.size(), static_cast<size_t>(c.pointCount)));
+        placed.assign(c.points.begin(),
+                      c.points.begin() +
+                          std::min<size_t>(c.points.size(), static_cast<size_t>(c.pointCount)));
         for (auto& p : placed) p = {p.x + size.left, p.y + size.top};
         context->setFrameColor(c.colour);
         context->polyLine(placed.data(), static_cast<int32_t>(placed.size()));

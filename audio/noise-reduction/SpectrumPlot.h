@@ -37,7 +37,8 @@ public:
     CSpectrumPlot(const vstgui::CRect& size, vstgui::CControlListener* listener, vstgui::CBitmap* background,
                   int32_t curveCount, int32_t tag);
 
-    void setCurve(int32_t curve, int32_t pointCount, float minimum, float maximum, const vstgui::CColor& colour);
+    void setCurve(int32_t curve, int32_t pointCount, float minimum, float maximum,
+                  const vstgui::CColor& colour);
     // Clamps the values in place to the curve's range and places them across the plot.
     void setCurveValues(int32_t curve, float* values, int32_t count);
     void setSampleRate(float rate) { sampleRate_ = rate; }

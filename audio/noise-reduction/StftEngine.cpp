@@ -12,20 +12,26 @@ namespace {
 
 constexpr double kHammingScale = 1.0 / 1.08;
 
-bool isPowerOfTwo(int n) { return n >= 8 && (n & (n - 1)) == 0; }
+bool isPowerOfTwo(int n) {
+    return n >= 8 && (n & (n - 1)) == 0;
+}
 
 // The window shape without its 1/N: overlap-add shapes are L-periodic (type 0 gives 0.5, so that two
 // overlapping rectangles sum to one), overlap-save shapes N-periodic (type 0 gives 1).
 double windowShape(int type, bool overlapAdd, int i, int period) {
     const double x = 2.0 * std::numbers::pi * i / period;
     switch (type) {
-    case 0: return overlapAdd ? 0.5 : 1.0;
-    case 1: return 0.5 - 0.5 * std::cos(x);
-    case 2: return (0.54 - 0.46 * std::cos(x)) * kHammingScale;
+    case 0:
+        return overlapAdd ? 0.5 : 1.0;
+    case 1:
+        return 0.5 - 0.5 * std::cos(x);
+    case 2:
+        return (0.54 - 0.46 * std::cos(x)) * kHammingScale;
     case 3:
         return overlapAdd ? 0.42 - 0.5 * std::cos(x) + 0.08 * std::cos(2 * x)
                           : 0.42323 - 0.49755 * std::cos(x) + 0.07922 * std::cos(2 * x);
-    default: return 0.35875 - 0.48829 * std::cos(x) + 0.14128 * std::cos(2 * x) - 0.01168 * std::cos(3 * x);
+    default:
+        return 0.35875 - 0.48829 * std::cos(x) + 0.14128 * std::cos(2 * x) - 0.01168 * std::cos(3 * x);
     }
 }
 
@@ -37,7 +43,8 @@ CStftEngine::CStftEngine(int mode, int channels, int N, int window, int p1, int 
       fft_(N) {
     if (mode < 1 || mode > 3) throw std::invalid_argument("STFT mode must be 1, 2 or 3");
     if (channels < 1) throw std::invalid_argument("STFT needs at least one channel");
-    if (!isPowerOfTwo(N) || fft_.workBuffer == nullptr) throw std::invalid_argument("STFT size must be a power of two");
+    if (!isPowerOfTwo(N) || fft_.workBuffer == nullptr)
+        throw std::invalid_argument("STFT size must be a power of two");
     if (window < 0 || window > 4) throw std::invalid_argument("unknown STFT window");
     const bool overlapAdd = mode == 1;
     if (overlapAdd && window == 4) throw std::invalid_argument("overlap-add has no window 4");
@@ -47,7 +54,8 @@ CStftEngine::CStftEngine(int mode, int channels, int N, int window, int p1, int 
         front_ = p1 < 0 ? N / 4 : p1;
         back_ = p2 < 0 ? front_ : p2;
         frameLength_ = N - front_ - back_;
-        if (frameLength_ < 2 || frameLength_ % 2 != 0) throw std::invalid_argument("STFT paddings leave no frame");
+        if (frameLength_ < 2 || frameLength_ % 2 != 0)
+            throw std::invalid_argument("STFT paddings leave no frame");
         hop_ = frameLength_ / 2;
         multiLatency_ = N - back_;
         overlapCount_ = (N + hop_ - 1) / hop_;
@@ -65,7 +73,8 @@ CStftEngine::CStftEngine(int mode, int channels, int N, int window, int p1, int 
 
     window_.resize(static_cast<size_t>(frameLength_));
     for (int i = 0; i < frameLength_; ++i)
-        window_[static_cast<size_t>(i)] = static_cast<float>(windowShape(window, overlapAdd, i, frameLength_) / N);
+        window_[static_cast<size_t>(i)] =
+            static_cast<float>(windowShape(window, overlapAdd, i, frameLength_) / N);
     if (!overlapAdd) {
         compensation_.resize(static_cast<size_t>(hop_));
         for (int i = 0; i < hop_; ++i) {
@@ -253,7 +262,8 @@ void CStftEngine::processMultiFrame() {
         forwardPair(re_[static_cast<size_t>(c)].data(), im_[static_cast<size_t>(c)].data(),
                     re_[static_cast<size_t>(c) + 1].data(), im_[static_cast<size_t>(c) + 1].data());
     }
-    for (int c = 0; c < channels_; ++c) hopPointers_[static_cast<size_t>(c)] = input_[static_cast<size_t>(c)].data();
+    for (int c = 0; c < channels_; ++c)
+        hopPointers_[static_cast<size_t>(c)] = input_[static_cast<size_t>(c)].data();
     analyseBlock(hopPointers_.data(), channels_, H);
     processSpectrum(rePointers_.data(), imPointers_.data(), channels_, size_);
     synthesiseBlock(hopPointers_.data(), channels_, H);
@@ -261,7 +271,8 @@ void CStftEngine::processMultiFrame() {
         inversePair(re_[static_cast<size_t>(c)].data(), im_[static_cast<size_t>(c)].data(),
                     re_[static_cast<size_t>(c) + 1].data(), im_[static_cast<size_t>(c) + 1].data());
         emit(c, fft_.workBuffer, output_[static_cast<size_t>(c)].data());
-        if (c + 1 < channels_) emit(c + 1, fft_.workBuffer + size_, output_[static_cast<size_t>(c) + 1].data());
+        if (c + 1 < channels_)
+            emit(c + 1, fft_.workBuffer + size_, output_[static_cast<size_t>(c) + 1].data());
     }
 }
 

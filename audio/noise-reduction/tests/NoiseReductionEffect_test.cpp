@@ -3,10 +3,10 @@
 // judged against sox's noise reduction.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -41,7 +41,8 @@ struct EffectHarness {
     std::vector<float> run(const std::vector<float>& in, int block) {
         std::vector<float> out(in.size());
         for (size_t done = 0; done < in.size(); done += static_cast<size_t>(block)) {
-            const auto n = static_cast<int32_t>(std::min<size_t>(static_cast<size_t>(block), in.size() - done));
+            const auto n =
+                static_cast<int32_t>(std::min<size_t>(static_cast<size_t>(block), in.size() - done));
             float* i = const_cast<float*>(in.data()) + done;
             float* o = out.data() + done;
             host.processReplacing(&i, &o, n);
@@ -54,12 +55,14 @@ struct EffectHarness {
 struct EffectTest : ::testing::Test, EffectHarness {};
 
 // 1 kHz at 0.25 plus white Gaussian noise of sigma 0.02, fixed seed.
-std::vector<float> referenceSignal(double seconds, float amplitude = 0.25f, float sigma = 0.02f, unsigned seed = 171) {
+std::vector<float> referenceSignal(double seconds, float amplitude = 0.25f, float sigma = 0.02f,
+                                   unsigned seed = 171) {
     std::mt19937 generator(seed);
     std::normal_distribution<float> normal(0.0f, sigma);
     std::vector<float> s(static_cast<size_t>(seconds * kRate));
     for (size_t t = 0; t < s.size(); ++t)
-        s[t] = amplitude * static_cast<float>(std::sin(2 * std::numbers::pi * 1000.0 * static_cast<double>(t) / kRate)) +
+        s[t] = amplitude * static_cast<float>(
+                               std::sin(2 * std::numbers::pi * 1000.0 * static_cast<double>(t) / kRate)) +
                normal(generator);
     return s;
 }
@@ -89,10 +92,15 @@ double sineSnr(const std::vector<float>& y, double* amplitude = nullptr) {
 
 void writeWav(const std::filesystem::path& path, const std::vector<float>& s) {
     std::vector<uint8_t> b;
-    auto u32 = [&b](uint32_t v) { for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i))); };
-    auto u16 = [&b](uint16_t v) { b.push_back(static_cast<uint8_t>(v)), b.push_back(static_cast<uint8_t>(v >> 8)); };
+    auto u32 = [&b](uint32_t v) {
+        for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    auto u16 = [&b](uint16_t v) {
+        b.push_back(static_cast<uint8_t>(v)), b.push_back(static_cast<uint8_t>(v >> 8));
+    };
     const auto bytes = static_cast<uint32_t>(s.size() * 4);
-    b.insert(b.end(), {'R', 'I', 'F', 'F'}), u32(36 + bytes), b.insert(b.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    b.insert(b.end(), {'R', 'I', 'F', 'F'}), u32(36 + bytes),
+        b.insert(b.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
     u32(16), u16(3), u16(1), u32(kRate), u32(kRate * 4), u16(4), u16(32);
     b.insert(b.end(), {'d', 'a', 't', 'a'}), u32(bytes);
     for (float f : s) {
@@ -100,7 +108,8 @@ void writeWav(const std::filesystem::path& path, const std::vector<float>& s) {
         std::memcpy(&v, &f, 4);
         u32(v);
     }
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
 }
 
 // Reads sox's 32-bit float mono output: the samples after the "data" chunk header.
@@ -149,8 +158,9 @@ TEST(SolvaneModule, ArdoursScannerReadsIt) {
     const std::string output = vst2::ScanWithArdour(PLUGIN_SOLVANE, run);
     std::filesystem::remove_all(run.home);
     EXPECT_NE(output.find("Found Plugin"), std::string::npos) << output;
-    for (const char* field : {"name=\"Quelmar\"", "creator=\"Orvelle GmbH\"", "category=\"Restoration\"",
-                              "n_inputs=\"1\"", "n_outputs=\"1\"", "can_process_replace=\"1\"", "has_editor=\"1\""})
+    for (const char* field :
+         {"name=\"Quelmar\"", "creator=\"Orvelle GmbH\"", "category=\"Restoration\"", "n_inputs=\"1\"",
+          "n_outputs=\"1\"", "can_process_replace=\"1\"", "has_editor=\"1\""})
         EXPECT_NE(output.find(field), std::string::npos) << field << "\n" << output;
 }
 
@@ -249,7 +259,8 @@ TEST_F(EffectTest, FactoryProgramsSetTheParameters) {
         const char* floor;
         const char* offset;
     };
-    for (const Case& k : {Case{0, "Gentle", "-12.0", "0.0"}, Case{3, "Deep", "-45.0", "3.0"}, Case{4, "Hiss", "-24.0", "-3.0"}}) {
+    for (const Case& k : {Case{0, "Gentle", "-12.0", "0.0"}, Case{3, "Deep", "-45.0", "3.0"},
+                          Case{4, "Hiss", "-24.0", "-3.0"}}) {
         host.dispatch(vst2::effSetProgram, 0, k.program);
         EXPECT_EQ(host.text(vst2::effGetProgramName), k.name);
         EXPECT_EQ(host.text(vst2::effGetParamDisplay, 0), k.floor) << k.name;
@@ -292,8 +303,8 @@ TEST(SolvaneBlocks, HostBlockSizesAgreeUntilLearningEnds) {
         run.host.dispatch(vst2::effMainsChanged, 0, 1);
         std::vector<float> out(in.size());
         for (size_t done = 0; done < in.size();) {
-            const auto n = static_cast<int32_t>(
-                std::min<size_t>(static_cast<size_t>(block > 0 ? block : length(generator)), in.size() - done));
+            const auto n = static_cast<int32_t>(std::min<size_t>(
+                static_cast<size_t>(block > 0 ? block : length(generator)), in.size() - done));
             float* i = const_cast<float*>(in.data()) + done;
             float* o = out.data() + done;
             run.host.processReplacing(&i, &o, n);
@@ -313,7 +324,8 @@ TEST_F(EffectTest, DamagedProgramsAndEmptyBlocksNeverReachTheOutput) {
     host.dispatch(vst2::effSetProgram, 0, 0);
     void* chunk = nullptr;
     const auto size = host.dispatch(vst2::effGetChunk, 1, 0, &chunk);
-    std::vector<uint8_t> program(static_cast<const uint8_t*>(chunk), static_cast<const uint8_t*>(chunk) + size);
+    std::vector<uint8_t> program(static_cast<const uint8_t*>(chunk),
+                                 static_cast<const uint8_t*>(chunk) + size);
     // The state's tag, big-endian in the chunk, ends the record; a NaN goes into its smoothed gains.
     const std::vector<uint8_t> swappedTag{0, 0, 0, 222};
     auto tag = std::search(program.begin(), program.end(), swappedTag.begin(), swappedTag.end());
@@ -351,9 +363,10 @@ TEST_F(EffectTest, ReferenceSignalGainsAtLeastAsMuchAsSox) {
     std::filesystem::create_directories(folder);
     writeWav(folder / "in.wav", in);
     writeWav(folder / "noise.wav", referenceSignal(2, 0.0f, 0.02f, 99));
-    const std::string sox = "sox -q -V1 " + (folder / "noise.wav").string() + " -n noiseprof " + (folder / "prof").string() +
-                            " && sox -q -V1 " + (folder / "in.wav").string() + " -e floating-point -b 32 " +
-                            (folder / "sox.wav").string() + " noisered " + (folder / "prof").string() + " 0.21";
+    const std::string sox = "sox -q -V1 " + (folder / "noise.wav").string() + " -n noiseprof " +
+                            (folder / "prof").string() + " && sox -q -V1 " + (folder / "in.wav").string() +
+                            " -e floating-point -b 32 " + (folder / "sox.wav").string() + " noisered " +
+                            (folder / "prof").string() + " 0.21";
     ASSERT_EQ(std::system(sox.c_str()), 0) << "sox must be installed";
     const std::vector<float> soxOut = readWav(folder / "sox.wav");
     std::filesystem::remove_all(folder);

@@ -58,7 +58,8 @@ float floatAt(const std::vector<std::uint8_t>& record, int offset) {
 // The gain formula with the standard library's exact Bessel functions.
 double exactGain(double a, double xi) {
     const double gamma = a + 1, v = xi / (1 + xi) * gamma;
-    const double f = std::exp(-v / 2) * ((1 + v) * std::cyl_bessel_i(0.0, v / 2) + v * std::cyl_bessel_i(1.0, v / 2));
+    const double f =
+        std::exp(-v / 2) * ((1 + v) * std::cyl_bessel_i(0.0, v / 2) + v * std::cyl_bessel_i(1.0, v / 2));
     return f * std::sqrt(std::numbers::pi / 4 * xi / ((1 + xi) * gamma));
 }
 
@@ -72,13 +73,18 @@ TEST(MmseGainTable, EntriesFollowTheFormulaAndLookupIsBilinear) {
         EXPECT_NEAR(table.xi(63), ranges[t][1], 1e-12);
         for (int i = 0; i < 65; ++i)
             for (int j = 0; j < 65; ++j)
-                ASSERT_NEAR(table.at(i, j), exactGain(0.01 + i * (100 - 0.01) / 63, ranges[t][0] + j * (ranges[t][1] - ranges[t][0]) / 63), 1e-4)
+                ASSERT_NEAR(table.at(i, j),
+                            exactGain(0.01 + i * (100 - 0.01) / 63,
+                                      ranges[t][0] + j * (ranges[t][1] - ranges[t][0]) / 63),
+                            1e-4)
                     << t << " " << i << " " << j;
         // A grid point gives its entry, a cell's centre the mean of its corners.
-        EXPECT_NEAR(table.lookup(static_cast<float>(table.a(10)), static_cast<float>(table.xi(20))), table.at(10, 20), 1e-5);
+        EXPECT_NEAR(table.lookup(static_cast<float>(table.a(10)), static_cast<float>(table.xi(20))),
+                    table.at(10, 20), 1e-5);
         const float centre = table.lookup(static_cast<float>((table.a(10) + table.a(11)) / 2),
                                           static_cast<float>((table.xi(20) + table.xi(21)) / 2));
-        EXPECT_NEAR(centre, (table.at(10, 20) + table.at(11, 20) + table.at(10, 21) + table.at(11, 21)) / 4, 1e-5);
+        EXPECT_NEAR(centre, (table.at(10, 20) + table.at(11, 20) + table.at(10, 21) + table.at(11, 21)) / 4,
+                    1e-5);
     }
 }
 
@@ -111,8 +117,7 @@ TEST(SpectralNoiseReducer, DigitalSilenceAddsNothingAndShowsTheLevelFloor) {
     feedMono(reducer, std::vector<float>(44100));
     for (int band = 0; band < 8; ++band)
         for (int bin = 0; bin < 128; ++bin)
-            ASSERT_EQ(reducer.histogramCount(0, band, bin), 0.0f)
-                << band << " " << bin;
+            ASSERT_EQ(reducer.histogramCount(0, band, bin), 0.0f) << band << " " << bin;
     float spectrum[128];
     reducer.getSpectrum(spectrum);
     for (float level : spectrum) EXPECT_EQ(level, -140.0f);
@@ -151,7 +156,8 @@ TEST(SpectralNoiseReducer, EmptyTopBandAt48kHzSettlesOnBin123AndIsCapped) {
     for (int h = 0; h < 8; ++h) robust += std::min(reducer.bandLevel(0, h), mean) / 8;
     EXPECT_LT(robust, bin123);
     EXPECT_FLOAT_EQ(reducer.noiseLevel(), 10 * robust);
-    for (int b = 112; b < 128; ++b) EXPECT_FLOAT_EQ(reducer.liveNoisePower(0, b), std::pow(10.0f, robust)) << b;
+    for (int b = 112; b < 128; ++b)
+        EXPECT_FLOAT_EQ(reducer.liveNoisePower(0, b), std::pow(10.0f, robust)) << b;
 }
 
 TEST(SpectralNoiseReducer, FreezeHoldsTheDerivedNoiseWhileLiveLevelsMove) {
@@ -185,7 +191,8 @@ TEST(SpectralNoiseReducer, StateRecordLayoutSaveAndRestore) {
               (std::vector<std::uint8_t>{0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 222, 0, 0, 0}));
     for (int b = 0; b < 128; ++b) {
         ASSERT_EQ(floatAt(record, 9216 + 4 * b), reducer.liveNoisePower(0, b));
-        ASSERT_EQ(reducer.storedNoisePower(0, b), reducer.liveNoisePower(0, b)) << "saving stores the live power";
+        ASSERT_EQ(reducer.storedNoisePower(0, b), reducer.liveNoisePower(0, b))
+            << "saving stores the live power";
         ASSERT_EQ(floatAt(record, 9216 + 512 + 4 * b), 0.0f) << "slot 1 is unused";
         ASSERT_EQ(floatAt(record, 12288 + 4 * b), reducer.currentGain(0, b));
     }
@@ -222,7 +229,8 @@ TEST(SpectralNoiseReducer, StateRecordLayoutSaveAndRestore) {
 
 TEST(SpectralNoiseReducer, HostCallSizesGiveBitIdenticalOutput) {
     std::vector<float> in = gaussian(96000, 0.02f, 16);
-    for (size_t t = 0; t < in.size(); ++t) in[t] += 0.25f * std::sin(2 * std::numbers::pi_v<float> * 1000 * t / 48000);
+    for (size_t t = 0; t < in.size(); ++t)
+        in[t] += 0.25f * std::sin(2 * std::numbers::pi_v<float> * 1000 * t / 48000);
     Reducer reference(1, 48000);
     reference.setFloor(-30);
     const std::vector<float> whole = feedMono(reference, in, 96000);

@@ -64,10 +64,11 @@ TEST(StftEngine, IdentityComesOutDelayedByTheFormsLatency) {
     struct Case {
         int mode, channels, window, latency;
     };
-    const Case cases[] = {{1, 1, 0, 1024}, {1, 1, 1, 1024}, {1, 2, 0, 768},  {1, 2, 1, 768},
-                          {2, 1, 1, 1281}, {2, 2, 1, 769},  {3, 2, 2, 769},  {2, 1, 4, 1281}};
+    const Case cases[] = {{1, 1, 0, 1024}, {1, 1, 1, 1024}, {1, 2, 0, 768}, {1, 2, 1, 768},
+                          {2, 1, 1, 1281}, {2, 2, 1, 769},  {3, 2, 2, 769}, {2, 1, 4, 1281}};
     for (const Case& k : cases) {
-        SCOPED_TRACE(testing::Message() << "mode " << k.mode << " channels " << k.channels << " window " << k.window);
+        SCOPED_TRACE(testing::Message()
+                     << "mode " << k.mode << " channels " << k.channels << " window " << k.window);
         TestEngine engine(k.mode, k.channels, k.window);
         const int reported = k.channels == 1 ? engine.latency() : engine.multichannelLatency();
         EXPECT_EQ(reported, k.latency);
@@ -84,7 +85,8 @@ TEST(StftEngine, IdentityComesOutDelayedByTheFormsLatency) {
         const Signal delayed = run(engine, in, {8192});
         for (size_t c = 0; c < in.size(); ++c)
             for (int t = k.latency; t < 8192; ++t)
-                ASSERT_NEAR(delayed[c][static_cast<size_t>(t)], in[c][static_cast<size_t>(t - k.latency)], 1e-5f);
+                ASSERT_NEAR(delayed[c][static_cast<size_t>(t)], in[c][static_cast<size_t>(t - k.latency)],
+                            1e-5f);
     }
 }
 
@@ -104,8 +106,8 @@ TEST(StftEngine, BlockSizesGiveTheSameStream) {
         const Signal whole = run(reference, in, {20000});
         for (const auto& split : splits) {
             TestEngine engine(k.mode, k.channels, k.window, true);
-            EXPECT_EQ(run(engine, in, split), whole) << "mode " << k.mode << " channels " << k.channels
-                                                     << " first call " << split[0];
+            EXPECT_EQ(run(engine, in, split), whole)
+                << "mode " << k.mode << " channels " << k.channels << " first call " << split[0];
         }
     }
 }
@@ -165,7 +167,8 @@ TEST(StftEngine, WindowTablesCarryTheirScaleFactors) {
         {2, 1, 300, (0.5 - 0.5 * std::cos(2 * pi * 300 / 1024)) / 1024},
         {2, 2, 1, (0.54 - 0.46 * std::cos(2 * pi / 1024)) * hamming / 1024},
         {3, 3, 200,
-         (0.42323 - 0.49755 * std::cos(2 * pi * 200 / 1024) + 0.07922 * std::cos(4 * pi * 200 / 1024)) / 1024},
+         (0.42323 - 0.49755 * std::cos(2 * pi * 200 / 1024) + 0.07922 * std::cos(4 * pi * 200 / 1024)) /
+             1024},
         {3, 4, 700,
          (0.35875 - 0.48829 * std::cos(2 * pi * 700 / 1024) + 0.14128 * std::cos(4 * pi * 700 / 1024) -
           0.01168 * std::cos(6 * pi * 700 / 1024)) /
@@ -181,7 +184,8 @@ TEST(StftEngine, WindowTablesCarryTheirScaleFactors) {
     TestEngine ols(2, 1, 2);
     ASSERT_EQ(ols.compensationTable().size(), 512u);
     const int k = 10 + 512 - 257;
-    EXPECT_EQ(ols.compensationTable()[10], static_cast<float>(1.08 / (0.54 - 0.46 * std::cos(2 * pi * k / 1024))));
+    EXPECT_EQ(ols.compensationTable()[10],
+              static_cast<float>(1.08 / (0.54 - 0.46 * std::cos(2 * pi * k / 1024))));
 }
 
 TEST(StftEngine, RefusesConfigurationsWithoutFraming) {
