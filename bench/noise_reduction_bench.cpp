@@ -19,10 +19,11 @@
 
 #include "audio/noise-reduction/NoiseReductionEffect.h"
 #include "audio/noise-reduction/StftEngine.h"
+#include "audio/noise-reduction/tests/ReferenceSignal.h"
 
 namespace {
 
-constexpr int kRate = 48000;
+constexpr int kRate = audio::testing::kReferenceRate;
 constexpr int kFftSize = 1024;
 
 class IdentityEngine : public audio::CStftEngine {
@@ -33,22 +34,12 @@ protected:
     void processSpectrum(float**, float**, int, int) override {}
 };
 
-std::vector<float> Reference(size_t frames) {
-    std::mt19937 random(171);
-    std::normal_distribution<float> noise(0.0f, 0.02f);
-    std::vector<float> v(frames);
-    for (size_t t = 0; t < frames; ++t)
-        v[t] = 0.25f * static_cast<float>(
-                           std::sin(2 * std::numbers::pi * 1000.0 * static_cast<double>(t) / kRate)) +
-               noise(random);
-    return v;
-}
-
 // 512 frames per channel per iteration: one transform pair in the mono form, two with two channels.
 void BM_StftEngine(benchmark::State& state) {
     const int channels = static_cast<int>(state.range(0));
     IdentityEngine engine(channels);
-    std::vector<std::vector<float>> signal(static_cast<size_t>(channels), Reference(512));
+    std::vector<std::vector<float>> signal(static_cast<size_t>(channels),
+                                           audio::testing::ReferenceSignal(512.0 / kRate));
     std::vector<float*> pointers;
     for (auto& s : signal) pointers.push_back(s.data());
     for (auto _ : state) {
@@ -62,7 +53,8 @@ BENCHMARK(BM_StftEngine)->Arg(1)->Arg(2);
 // FFTW's split transform twice (forward and back) for each pair of hops the engine processes.
 void BM_FftwPairOfTransforms(benchmark::State& state) {
     const int channels = static_cast<int>(state.range(0));
-    std::vector<float> re = Reference(kFftSize), im = Reference(kFftSize);
+    std::vector<float> re = audio::testing::ReferenceSignal(static_cast<double>(kFftSize) / kRate),
+                       im = audio::testing::ReferenceSignal(static_cast<double>(kFftSize) / kRate);
     fftwf_iodim dim{kFftSize, 1, 1};
     fftwf_plan plan = fftwf_plan_guru_split_dft(1, &dim, 0, nullptr, re.data(), im.data(), re.data(),
                                                 im.data(), FFTW_ESTIMATE | FFTW_UNALIGNED);
@@ -81,7 +73,7 @@ BENCHMARK(BM_FftwPairOfTransforms)->Arg(1)->Arg(2);
 // 60 s of the reference signal through the effect's DSP (floor -30 dB) at the host block size.
 void BM_NoiseReduction60s(benchmark::State& state) {
     const int block = static_cast<int>(state.range(0));
-    const std::vector<float> in = Reference(60 * kRate);
+    const std::vector<float> in = audio::testing::ReferenceSignal(60);
     std::vector<float> out(in.size());
     for (auto _ : state) {
         audio::CNoiseReductionDsp dsp(1, kRate, 1, block);
@@ -99,39 +91,13 @@ void BM_NoiseReduction60s(benchmark::State& state) {
 }
 BENCHMARK(BM_NoiseReduction60s)->Arg(64)->Arg(4096)->Unit(benchmark::kMillisecond);
 
-void WriteWav(const std::filesystem::path& path, const std::vector<float>& s) {
-    std::vector<uint8_t> b;
-    auto u32 = [&b](uint32_t v) {
-        for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
-    };
-    auto u16 = [&b](uint16_t v) {
-        b.push_back(static_cast<uint8_t>(v)), b.push_back(static_cast<uint8_t>(v >> 8));
-    };
-    const auto bytes = static_cast<uint32_t>(s.size() * 4);
-    b.insert(b.end(), {'R', 'I', 'F', 'F'}), u32(36 + bytes),
-        b.insert(b.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-    u32(16), u16(3), u16(1), u32(kRate), u32(kRate * 4), u16(4), u16(32);
-    b.insert(b.end(), {'d', 'a', 't', 'a'}), u32(bytes);
-    for (float f : s) {
-        uint32_t v;
-        std::memcpy(&v, &f, 4);
-        u32(v);
-    }
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
-}
-
 // sox noisered over the same 60 s with a profile from 2 s of the noise alone (wall time: sox runs
 // as a child process).
 void BM_SoxNoisered60s(benchmark::State& state) {
     const auto folder = std::filesystem::temp_directory_path() / ("noise-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
-    WriteWav(folder / "in.wav", Reference(60 * kRate));
-    std::mt19937 random(99);
-    std::normal_distribution<float> noise(0.0f, 0.02f);
-    std::vector<float> quiet(2 * kRate);
-    for (float& x : quiet) x = noise(random);
-    WriteWav(folder / "noise.wav", quiet);
+    audio::testing::WriteFloatWav(folder / "in.wav", audio::testing::ReferenceSignal(60));
+    audio::testing::WriteFloatWav(folder / "noise.wav", audio::testing::ReferenceSignal(2, 0.0f, 0.02f, 99));
     const std::string profile =
         "sox -q -V1 " + (folder / "noise.wav").string() + " -n noiseprof " + (folder / "prof").string();
     const std::string run = "sox -q -V1 " + (folder / "in.wav").string() + " " +

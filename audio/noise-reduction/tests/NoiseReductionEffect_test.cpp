@@ -19,6 +19,7 @@
 
 #include "audio/framework/ParameterSet.h"
 #include "audio/noise-reduction/NoiseReductionEffect.h"
+#include "audio/noise-reduction/tests/ReferenceSignal.h"
 #include "outside/vst2/ArdourHosts.h"
 #include "outside/vst2/TestHost.h"
 #include "outside/win32-ui/MessageBox.h"
@@ -27,7 +28,7 @@ namespace {
 
 using audio::CNoiseReductionEffect;
 
-constexpr int kRate = 48000;
+constexpr int kRate = audio::testing::kReferenceRate;
 
 // An effect made in this program and driven through the test host as a loaded one.
 struct EffectHarness {
@@ -54,19 +55,6 @@ struct EffectHarness {
 
 struct EffectTest : ::testing::Test, EffectHarness {};
 
-// 1 kHz at 0.25 plus white Gaussian noise of sigma 0.02, fixed seed.
-std::vector<float> referenceSignal(double seconds, float amplitude = 0.25f, float sigma = 0.02f,
-                                   unsigned seed = 171) {
-    std::mt19937 generator(seed);
-    std::normal_distribution<float> normal(0.0f, sigma);
-    std::vector<float> s(static_cast<size_t>(seconds * kRate));
-    for (size_t t = 0; t < s.size(); ++t)
-        s[t] = amplitude * static_cast<float>(
-                               std::sin(2 * std::numbers::pi * 1000.0 * static_cast<double>(t) / kRate)) +
-               normal(generator);
-    return s;
-}
-
 // SNR of a 1 kHz sine in the signal over 4 to 11 s: a least-squares fit of sine and cosine, so the
 // delay does not matter. Also answers the fitted amplitude.
 double sineSnr(const std::vector<float>& y, double* amplitude = nullptr) {
@@ -88,28 +76,6 @@ double sineSnr(const std::vector<float>& y, double* amplitude = nullptr) {
     }
     if (amplitude != nullptr) *amplitude = std::hypot(a, b);
     return 10 * std::log10(signal / residual);
-}
-
-void writeWav(const std::filesystem::path& path, const std::vector<float>& s) {
-    std::vector<uint8_t> b;
-    auto u32 = [&b](uint32_t v) {
-        for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
-    };
-    auto u16 = [&b](uint16_t v) {
-        b.push_back(static_cast<uint8_t>(v)), b.push_back(static_cast<uint8_t>(v >> 8));
-    };
-    const auto bytes = static_cast<uint32_t>(s.size() * 4);
-    b.insert(b.end(), {'R', 'I', 'F', 'F'}), u32(36 + bytes),
-        b.insert(b.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-    u32(16), u16(3), u16(1), u32(kRate), u32(kRate * 4), u16(4), u16(32);
-    b.insert(b.end(), {'d', 'a', 't', 'a'}), u32(bytes);
-    for (float f : s) {
-        uint32_t v;
-        std::memcpy(&v, &f, 4);
-        u32(v);
-    }
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
 }
 
 // Reads sox's 32-bit float mono output: the samples after the "data" chunk header.
@@ -212,7 +178,7 @@ TEST_F(EffectTest, LearningCountsOnlyBlocksWithSignal) {
     host.dispatch(vst2::effSetSampleRate, 0, 0, nullptr, static_cast<float>(kRate));
     host.dispatch(vst2::effMainsChanged, 0, 1);
     run(std::vector<float>(10 * kRate), 4800);
-    const std::vector<float> signal = referenceSignal(3.2);
+    const std::vector<float> signal = audio::testing::ReferenceSignal(3.2);
     run(std::vector<float>(signal.begin(), signal.begin() + 2 * kRate), 4800);
     EXPECT_TRUE(effect->learning()) << "2 s of signal after silence: still the stored profile";
     run(std::vector<float>(signal.begin() + 2 * kRate, signal.end()), 4800);
@@ -228,7 +194,7 @@ TEST_F(EffectTest, TransportStopsSaveTheStateOncePerStop) {
     host.dispatch(vst2::effSetSampleRate, 0, 0, nullptr, static_cast<float>(kRate));
     host.dispatch(vst2::effMainsChanged, 0, 1);
     audio::CParameterSet* parameters = effect->parameterSet();
-    const std::vector<float> signal = referenceSignal(0.5);
+    const std::vector<float> signal = audio::testing::ReferenceSignal(0.5);
     auto tag = [parameters] {
         std::vector<uint8_t> record(18616);
         parameters->getBlob(audio::kStateRecord, record.data(), 18616, 0);
@@ -273,7 +239,7 @@ TEST_F(EffectTest, StoredProgramsCarryTheStateWordSwapped) {
     CNoiseReductionEffect* effect = make();
     host.dispatch(vst2::effSetSampleRate, 0, 0, nullptr, static_cast<float>(kRate));
     host.dispatch(vst2::effMainsChanged, 0, 1);
-    run(referenceSignal(1.0), 1024);
+    run(audio::testing::ReferenceSignal(1.0), 1024);
     // Switching programs stores the current one (saving the state) and recalls the next.
     host.dispatch(vst2::effSetProgram, 0, 1);
     EXPECT_TRUE(effect->learning());
@@ -290,7 +256,7 @@ TEST_F(EffectTest, StoredProgramsCarryTheStateWordSwapped) {
 }
 
 TEST(SolvaneBlocks, HostBlockSizesAgreeUntilLearningEnds) {
-    const std::vector<float> in = referenceSignal(2.5);
+    const std::vector<float> in = audio::testing::ReferenceSignal(2.5);
     std::mt19937 generator(171);
     std::uniform_int_distribution<int> length(1, 4096);
     std::vector<std::vector<float>> outputs;
@@ -319,7 +285,7 @@ TEST_F(EffectTest, DamagedProgramsAndEmptyBlocksNeverReachTheOutput) {
     CNoiseReductionEffect* effect = make();
     host.dispatch(vst2::effSetSampleRate, 0, 0, nullptr, static_cast<float>(kRate));
     host.dispatch(vst2::effMainsChanged, 0, 1);
-    run(referenceSignal(1.0), 1024);
+    run(audio::testing::ReferenceSignal(1.0), 1024);
     host.dispatch(vst2::effSetProgram, 0, 1);
     host.dispatch(vst2::effSetProgram, 0, 0);
     void* chunk = nullptr;
@@ -341,7 +307,7 @@ TEST_F(EffectTest, DamagedProgramsAndEmptyBlocksNeverReachTheOutput) {
     host.dispatch(vst2::effSetChunk, 0, static_cast<intptr_t>(wrong.size()), wrong.data());
     float* none = nullptr;
     host.processReplacing(&none, &none, 0);
-    for (float x : run(referenceSignal(4.0), 1024)) ASSERT_TRUE(std::isfinite(x));
+    for (float x : run(audio::testing::ReferenceSignal(4.0), 1024)) ASSERT_TRUE(std::isfinite(x));
 }
 
 TEST_F(EffectTest, ReferenceSignalGainsAtLeastAsMuchAsSox) {
@@ -351,7 +317,7 @@ TEST_F(EffectTest, ReferenceSignalGainsAtLeastAsMuchAsSox) {
     host.dispatch(vst2::effMainsChanged, 0, 1);
     host.setParameter(audio::kFloorRecord, 0.5f);  // -30 dB
     host.setParameter(audio::kOffsetRecord, 0.5f); // 0 dB
-    const std::vector<float> in = referenceSignal(12);
+    const std::vector<float> in = audio::testing::ReferenceSignal(12);
     double inputAmplitude = 0, outputAmplitude = 0;
     const double before = sineSnr(in, &inputAmplitude);
     const double gain = sineSnr(run(in, 4096), &outputAmplitude) - before;
@@ -361,8 +327,8 @@ TEST_F(EffectTest, ReferenceSignalGainsAtLeastAsMuchAsSox) {
     // sox with a profile from 2 s of the same noise at 0.21.
     const auto folder = std::filesystem::temp_directory_path() / ("solvane-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
-    writeWav(folder / "in.wav", in);
-    writeWav(folder / "noise.wav", referenceSignal(2, 0.0f, 0.02f, 99));
+    audio::testing::WriteFloatWav(folder / "in.wav", in);
+    audio::testing::WriteFloatWav(folder / "noise.wav", audio::testing::ReferenceSignal(2, 0.0f, 0.02f, 99));
     const std::string sox = "sox -q -V1 " + (folder / "noise.wav").string() + " -n noiseprof " +
                             (folder / "prof").string() + " && sox -q -V1 " + (folder / "in.wav").string() +
                             " -e floating-point -b 32 " + (folder / "sox.wav").string() + " noisered " +
