@@ -72,6 +72,7 @@ public:
 
     int cutoffBins() const { return cutoff_; }
     int sampleRate() const { return sampleRate_; }
+    float floorGain() const { return floorGain_; }
     const CMmseGainTable& gainTable(int index) const { return tables_[static_cast<size_t>(index)]; }
     // Inspection of one channel's state.
     float bandLevel(int channel, int band) const {

@@ -172,6 +172,22 @@ TEST_F(EffectTest, ParameterTextsAndOneChannel) {
     EXPECT_EQ(effect->dsp()->reducer().channelCount(), 1);
 }
 
+TEST_F(EffectTest, ParametersWaitWhileARecallRuns) {
+    CNoiseReductionEffect* effect = make();
+    host.dispatch(vst2::effSetSampleRate, 0, 0, nullptr, static_cast<float>(kRate));
+    host.dispatch(vst2::effMainsChanged, 0, 1);
+    const std::vector<float> block(512, 0.1f);
+    run(block, 512);
+    const float before = effect->dsp()->reducer().floorGain();
+    effect->parameterSet()->raiseRecallDepth();
+    host.setParameter(audio::kFloorRecord, 0.0f); // -60 dB
+    run(block, 512);
+    EXPECT_EQ(effect->dsp()->reducer().floorGain(), before);
+    effect->parameterSet()->lowerRecallDepth();
+    run(block, 512);
+    EXPECT_FLOAT_EQ(effect->dsp()->reducer().floorGain(), 1e-6f);
+}
+
 TEST_F(EffectTest, LearningCountsOnlyBlocksWithSignal) {
     CNoiseReductionEffect* effect = make();
     host.dispatch(vst2::effSetBlockSize, 0, 4800);
