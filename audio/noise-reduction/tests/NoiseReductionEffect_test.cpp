@@ -199,9 +199,19 @@ TEST_F(EffectTest, LearningCountsOnlyBlocksWithSignal) {
     EXPECT_TRUE(effect->learning()) << "2 s of signal after silence: still the stored profile";
     run(std::vector<float>(signal.begin() + 2 * kRate, signal.end()), 4800);
     EXPECT_FALSE(effect->learning());
-    // Resume and program recall start learning again.
+    // Resume and program recall start learning again; a resume in the host the base names keeps it.
+    const std::vector<float> more(signal.begin(), signal.begin() + 3 * kRate + 4800);
+    host.script().product = "WaveLab 6";
     host.dispatch(vst2::effMainsChanged, 0, 0);
     host.dispatch(vst2::effMainsChanged, 0, 1);
+    EXPECT_FALSE(effect->learning());
+    host.script().product = "Corvane Test Host";
+    host.dispatch(vst2::effMainsChanged, 0, 0);
+    host.dispatch(vst2::effMainsChanged, 0, 1);
+    EXPECT_TRUE(effect->learning());
+    run(more, 4800);
+    EXPECT_FALSE(effect->learning());
+    host.dispatch(vst2::effSetProgram, 0, 2);
     EXPECT_TRUE(effect->learning());
 }
 
