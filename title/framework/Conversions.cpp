@@ -186,31 +186,103 @@ struct RawRead {
     }
 };
 
-constexpr int32_t kNoDirect = std::numeric_limits<int32_t>::min();
-// Alias hops a keyed getter follows before it gives up (an alias naming itself, or a cycle).
-constexpr int kMaxAliasHops = 16;
+// Alias links one request of this thread follows before it gives up (an alias naming itself, or a
+// cycle): the request then answers 130.
+constexpr int kMaxAliasLinks = 16;
+thread_local int aliasLinks = 0;
 
-bool KnownSource(int32_t type) {
+// The rows of the read matrix: the stored type codes that are read by the same rules.
+enum Row : uint8_t {
+    kRowBoolean,     // 0 and 100: a trigger reads as its enabled state
+    kRowInteger,     // 10
+    kRowReal,        // 20
+    kRowGuid,        // 30
+    kRowString,      // 40
+    kRowWString,     // 50
+    kRowStructure,   // 60, 61
+    kRowList,        // 80, 81, 82
+    kRowEnumeration, // 90, 91
+    kRowFlag,        // 110
+    kRowAlias,       // 120
+    kRowCount,
+};
+
+// The columns: the kinds a getter asks for.
+enum Column : uint8_t {
+    kAskBoolean,
+    kAskInteger,
+    kAskReal,
+    kAskGuid,
+    kAskName,
+    kAskIndex, // the opaque word, the enumeration index of the converting reads
+    kAskText,
+    kAskWText,
+    kAskStructure,
+    kAskList,
+    kAskEnumeration,
+    kColumnCount,
+};
+
+// What a cell does once the stored value is read.
+enum Rule : uint8_t {
+    kConvert,        // the conversion answers, success or failure
+    kConvertOrAlias, // the conversion; when it fails the key's alias, with the conversion's code without one
+    kAlias,          // no conversion: the key's alias, 130 without one
+    kRefuse,         // 130
+};
+
+// The read matrix. C convert, A convert or alias, L alias, R refuse.
+constexpr Rule C = kConvert, A = kConvertOrAlias, L = kAlias, R = kRefuse;
+// clang-format off
+constexpr Rule kReadMatrix[kRowCount][kColumnCount] = {
+    //               bool int real guid name index text wtext struct list enum
+    /* 0, 100 */    {C,   C,  C,   L,   R,   L,    A,   A,    L,     L,   L},
+    /* 10 */        {C,   C,  C,   L,   R,   L,    A,   A,    L,     L,   L},
+    /* 20 */        {C,   C,  C,   L,   R,   L,    A,   A,    L,     L,   L},
+    /* 30 */        {L,   L,  L,   C,   R,   L,    L,   L,    L,     L,   L},
+    /* 40 */        {A,   A,  A,   L,   R,   L,    C,   C,    L,     L,   L},
+    /* 50 */        {A,   A,  A,   L,   R,   L,    A,   C,    L,     L,   L},
+    /* 60, 61 */    {A,   A,  A,   L,   C,   L,    A,   A,    C,     L,   L},
+    /* 80-82 */     {L,   L,  L,   L,   R,   L,    L,   L,    L,     C,   L},
+    /* 90, 91 */    {A,   A,  A,   L,   C,   A,    A,   A,    L,     L,   C},
+    /* 110 */       {C,   L,  L,   L,   R,   L,    L,   L,    L,     L,   L},
+    /* 120 */       {L,   L,  L,   L,   C,   L,    C,   C,    L,     L,   L},
+};
+// clang-format on
+
+// The row of a stored type code; -1 for a code the matrix does not list (an opaque word, an unknown
+// key).
+int RowOf(int32_t type) {
     switch (type) {
-    case 0:
-    case 10:
-    case 20:
-    case 30:
-    case 40:
-    case 50:
-    case 60:
-    case 61:
-    case 80:
-    case 81:
-    case 82:
-    case 90:
-    case 91:
-    case 100:
-    case 110:
-    case 120:
-        return true;
+    case ValueType::kBoolean:
+    case ValueType::kTrigger:
+        return kRowBoolean;
+    case ValueType::kInteger:
+        return kRowInteger;
+    case ValueType::kReal:
+        return kRowReal;
+    case ValueType::kGuid:
+        return kRowGuid;
+    case ValueType::kString:
+        return kRowString;
+    case ValueType::kWString:
+        return kRowWString;
+    case ValueType::kStructure:
+    case ValueType::kStructureReference:
+        return kRowStructure;
+    case ValueType::kList:
+    case ValueType::kListReadOnly:
+    case ValueType::kListDynamic:
+        return kRowList;
+    case ValueType::kEnumeration:
+    case ValueType::kEnumerationReadOnly:
+        return kRowEnumeration;
+    case ValueType::kFlag:
+        return kRowFlag;
+    case ValueType::kAlias:
+        return kRowAlias;
     default:
-        return false;
+        return -1;
     }
 }
 
@@ -258,7 +330,8 @@ int32_t ReadRaw(RawValueSource& source, const char* key, RawRead& raw) {
     }
 }
 
-// Direct conversions into a local value; kNoDirect where the source has none for the target.
+// The conversions of the cells that convert, into a local value. The matrix sends no other stored code
+// here; one that came would answer -1.
 int32_t DirectBoolean(RawRead& raw, bool* value) {
     switch (raw.type) {
     case ValueType::kBoolean:
@@ -285,7 +358,7 @@ int32_t DirectBoolean(RawRead& raw, bool* value) {
         *value = true;
         return Result::kOk;
     default:
-        return kNoDirect;
+        return Result::kNoValue;
     }
 }
 
@@ -312,7 +385,7 @@ int32_t DirectInteger(RawRead& raw, int32_t* value) {
     case ValueType::kEnumerationReadOnly:
         return raw.enumeration->GetInteger(value);
     default:
-        return kNoDirect;
+        return Result::kNoValue;
     }
 }
 
@@ -339,23 +412,25 @@ int32_t DirectReal(RawRead& raw, double* value) {
     case ValueType::kEnumerationReadOnly:
         return raw.enumeration->GetReal(value);
     default:
-        return kNoDirect;
+        return Result::kNoValue;
     }
 }
 
 int32_t DirectGuid(RawRead& raw, Guid* value) {
-    if (raw.type != ValueType::kGuid) return kNoDirect;
+    if (raw.type != ValueType::kGuid) return Result::kNoValue;
     *value = raw.guid;
     return Result::kOk;
 }
 
 int32_t DirectEnumerationIndex(RawRead& raw, int32_t* value) {
-    if (raw.type != ValueType::kEnumeration && raw.type != ValueType::kEnumerationReadOnly) return kNoDirect;
+    if (raw.type != ValueType::kEnumeration && raw.type != ValueType::kEnumerationReadOnly)
+        return Result::kNoValue;
     return static_cast<ReadOnlyEnumerationIndex*>(raw.enumeration)->GetIndex(value);
 }
 
 int32_t DirectStructure(RawRead& raw, ReadOnlyStructure** value) {
-    if (raw.type != ValueType::kStructure && raw.type != ValueType::kStructureReference) return kNoDirect;
+    if (raw.type != ValueType::kStructure && raw.type != ValueType::kStructureReference)
+        return Result::kNoValue;
     *value = raw.structure;
     raw.structure = nullptr;
     return Result::kOk;
@@ -364,14 +439,15 @@ int32_t DirectStructure(RawRead& raw, ReadOnlyStructure** value) {
 int32_t DirectList(RawRead& raw, ReadOnlyList** value) {
     if (raw.type != ValueType::kList && raw.type != ValueType::kListReadOnly &&
         raw.type != ValueType::kListDynamic)
-        return kNoDirect;
+        return Result::kNoValue;
     *value = raw.list;
     raw.list = nullptr;
     return Result::kOk;
 }
 
 int32_t DirectEnumeration(RawRead& raw, ReadOnlyEnumeration** value) {
-    if (raw.type != ValueType::kEnumeration && raw.type != ValueType::kEnumerationReadOnly) return kNoDirect;
+    if (raw.type != ValueType::kEnumeration && raw.type != ValueType::kEnumerationReadOnly)
+        return Result::kNoValue;
     *value = raw.enumeration;
     raw.enumeration = nullptr;
     return Result::kOk;
@@ -379,116 +455,143 @@ int32_t DirectEnumeration(RawRead& raw, ReadOnlyEnumeration** value) {
 
 // A value handed to a caller who gave no output keeps no reference.
 template <class T> void Deliver(T value, T* out) {
-    if (out != nullptr) *out = value;
-}
-template <class T> void Deliver(T* value, T** out) {
     if (out != nullptr) {
         *out = value;
-    } else {
+    } else if constexpr (std::is_convertible_v<T, Lumaret::ReferenceCount*>) {
         ReleaseReference(value);
     }
 }
 
-// Reads the key's raw value and converts it; where that fails, a keyed getter reads the key that the
-// key's name gives instead.
-template <class T, int32_t (*Direct)(RawRead&, T*)>
-int32_t Run(RawValueSource& source, const char* key, T* out, bool aliasRoute, int hops) {
-    int32_t failure = Result::kNotConvertible;
-    {
-        RawRead raw;
-        raw.type = source.RawType(key);
-        if (!KnownSource(raw.type)) return Result::kNoValue;
-        const int32_t read = ReadRaw(source, key, raw);
-        if (read != Result::kOk) return read;
-        T value{};
-        const int32_t direct = Direct(raw, &value);
-        if (direct == Result::kOk) {
-            Deliver(value, out);
-            return Result::kOk;
+template <class Record> int32_t DirectText(RawRead& raw, Record* record) {
+    constexpr bool kWide = std::is_same_v<Record, WStringBuffer>;
+    switch (raw.type) {
+    case ValueType::kBoolean:
+    case ValueType::kTrigger:
+        return FormatInto(BooleanText(raw.boolean), record);
+    case ValueType::kInteger:
+        return FormatInteger(raw.integer, record);
+    case ValueType::kReal:
+        return FormatReal(raw.real, record);
+    case ValueType::kString:
+        if constexpr (kWide) {
+            record->AssignFromString(raw.textRecord.buffer);
+        } else {
+            record->Assign(raw.textRecord.buffer);
         }
-        if (direct != kNoDirect) failure = direct;
+        return Result::kOk;
+    case ValueType::kWString:
+        if constexpr (kWide) {
+            record->Assign(raw.wtextRecord.buffer);
+        } else {
+            WStringToString(raw.wtextRecord.buffer, record);
+        }
+        return Result::kOk;
+    case ValueType::kStructure:
+    case ValueType::kStructureReference:
+        if constexpr (kWide) {
+            return DescriptorDefault::GetWString(&raw.structure, record);
+        } else {
+            return DescriptorDefault::GetString(&raw.structure, record);
+        }
+    case ValueType::kEnumeration:
+    case ValueType::kEnumerationReadOnly:
+        if constexpr (kWide) {
+            return static_cast<Access::Read::WString*>(raw.enumeration)->Get(record);
+        } else {
+            return static_cast<Access::Read::String*>(raw.enumeration)->Get(record);
+        }
+    case ValueType::kAlias:
+        // The alias's target name itself.
+        if constexpr (kWide) {
+            record->AssignFromString(raw.name);
+        } else {
+            record->Assign(raw.name);
+        }
+        return Result::kOk;
+    default:
+        return Result::kNoValue;
     }
-    if (!aliasRoute || hops >= kMaxAliasHops) return failure;
-    const char* name = nullptr;
-    if (Convert::Name(source, key, &name) != Result::kOk || name == nullptr) return failure;
-    return Run<T, Direct>(source, name, out, true, hops + 1);
 }
 
-// The text targets write into the caller's record; an alias answers its own name.
-template <class Record>
-int32_t RunText(RawValueSource& source, const char* key, Record* callerRecord, bool aliasRoute, int hops) {
-    Record none{};
-    Record* const record = callerRecord != nullptr ? callerRecord : &none;
-    constexpr bool kWide = std::is_same_v<Record, WStringBuffer>;
+// The name a value refers to: an alias's name, a structure's "Default" read as a name, an enumeration
+// element's name.
+int32_t DirectName(RawRead& raw, const char** value) {
+    switch (raw.type) {
+    case ValueType::kAlias:
+        *value = raw.name;
+        return Result::kOk;
+    case ValueType::kStructure:
+    case ValueType::kStructureReference:
+        return DescriptorDefault::GetName(&raw.structure, value);
+    case ValueType::kEnumeration:
+    case ValueType::kEnumerationReadOnly:
+        return raw.enumeration->GetName(value);
+    default:
+        return Result::kNoValue;
+    }
+}
+
+// The one dispatcher of every converting read. The stored value is read in its own kind first (a
+// failure there ends the request); the key's cell of the read matrix then decides. The alias route
+// re-enters the structure through its public interface: the key's name with GetName, then the same
+// request on the named key, under the lock the caller already holds. Key-less reads (self null) have
+// no alias route and answer the failure instead.
+template <class Convert, class Request>
+int32_t Dispatch(RawValueSource& source, KeyedReads* self, const char* key, Column column, Convert convert,
+                 Request request) {
     int32_t failure = Result::kNotConvertible;
     {
         RawRead raw;
         raw.type = source.RawType(key);
-        if (!KnownSource(raw.type)) return Result::kNoValue;
-        const int32_t read = ReadRaw(source, key, raw);
-        if (read != Result::kOk) return read;
-        int32_t direct = kNoDirect;
-        switch (raw.type) {
-        case ValueType::kBoolean:
-        case ValueType::kTrigger:
-            direct = FormatInto(BooleanText(raw.boolean), record);
-            break;
-        case ValueType::kInteger:
-            direct = FormatInteger(raw.integer, record);
-            break;
-        case ValueType::kReal:
-            direct = FormatReal(raw.real, record);
-            break;
-        case ValueType::kString:
-            if constexpr (kWide) {
-                record->AssignFromString(raw.textRecord.buffer);
-            } else {
-                record->Assign(raw.textRecord.buffer);
-            }
-            direct = Result::kOk;
-            break;
-        case ValueType::kWString:
-            if constexpr (kWide) {
-                record->Assign(raw.wtextRecord.buffer);
-            } else {
-                WStringToString(raw.wtextRecord.buffer, record);
-            }
-            direct = Result::kOk;
-            break;
-        case ValueType::kStructure:
-        case ValueType::kStructureReference:
-            if constexpr (kWide) {
-                direct = DescriptorDefault::GetWString(&raw.structure, record);
-            } else {
-                direct = DescriptorDefault::GetString(&raw.structure, record);
-            }
-            break;
-        case ValueType::kEnumeration:
-        case ValueType::kEnumerationReadOnly:
-            if constexpr (kWide) {
-                direct = static_cast<Access::Read::WString*>(raw.enumeration)->Get(record);
-            } else {
-                direct = static_cast<Access::Read::String*>(raw.enumeration)->Get(record);
-            }
-            break;
-        case ValueType::kAlias:
-            if constexpr (kWide) {
-                record->AssignFromString(raw.name);
-            } else {
-                record->Assign(raw.name);
-            }
-            direct = Result::kOk;
-            break;
-        default:
-            break;
+        const int row = RowOf(raw.type);
+        if (row < 0) return Result::kNoValue;
+        if (const int32_t read = ReadRaw(source, key, raw); read != Result::kOk) return read;
+        const Rule rule = kReadMatrix[row][column];
+        if (rule == kRefuse) return Result::kNotConvertible;
+        if (rule == kConvert || rule == kConvertOrAlias) {
+            const int32_t answer = convert(raw);
+            if (answer == Result::kOk || rule == kConvert) return answer;
+            failure = answer;
         }
-        if (direct == Result::kOk) return Result::kOk;
-        if (direct != kNoDirect) failure = direct;
     }
-    if (!aliasRoute || hops >= kMaxAliasHops) return failure;
+    if (self == nullptr) return failure;
     const char* name = nullptr;
-    if (Convert::Name(source, key, &name) != Result::kOk || name == nullptr) return failure;
-    return RunText(source, name, callerRecord, true, hops + 1);
+    if (self->GetName(key, &name) != Result::kOk || name == nullptr) return failure;
+    if (aliasLinks >= kMaxAliasLinks) return Result::kNotConvertible;
+    ++aliasLinks;
+    const int32_t answer = request(*self, name);
+    --aliasLinks;
+    return answer;
+}
+
+// A value kind: converted into a local value, handed to the caller only on success.
+template <class T, int32_t (*Direct)(RawRead&, T*), class Request>
+int32_t DispatchValue(RawValueSource& source, KeyedReads* self, const char* key, Column column, T* out,
+                      Request request) {
+    return Dispatch(
+        source, self, key, column,
+        [out](RawRead& raw) {
+            T value{};
+            const int32_t answer = Direct(raw, &value);
+            if (answer == Result::kOk) Deliver(value, out);
+            return answer;
+        },
+        [out, request](KeyedReads& face, const char* name) { return request(face, name, out); });
+}
+
+// A text kind: written into the caller's record (a missing record reads as one without buffer).
+template <class Record, class Request>
+int32_t DispatchText(RawValueSource& source, KeyedReads* self, const char* key, Column column,
+                     Record* callerRecord, Request request) {
+    return Dispatch(
+        source, self, key, column,
+        [callerRecord](RawRead& raw) {
+            Record none{};
+            return DirectText(raw, callerRecord != nullptr ? callerRecord : &none);
+        },
+        [callerRecord, request](KeyedReads& face, const char* name) {
+            return request(face, name, callerRecord);
+        });
 }
 
 } // namespace
@@ -566,65 +669,64 @@ void WStringToString(const char16_t* text, StringBuffer* record) {
 
 namespace Convert {
 
-int32_t Boolean(RawValueSource& source, const char* key, bool* out, bool aliasRoute) {
-    return Run<bool, DirectBoolean>(source, key, out, aliasRoute, 0);
-}
-int32_t Integer(RawValueSource& source, const char* key, int32_t* out, bool aliasRoute) {
-    return Run<int32_t, DirectInteger>(source, key, out, aliasRoute, 0);
-}
-int32_t Real(RawValueSource& source, const char* key, double* out, bool aliasRoute) {
-    return Run<double, DirectReal>(source, key, out, aliasRoute, 0);
-}
-int32_t ToGuid(RawValueSource& source, const char* key, Guid* out, bool aliasRoute) {
-    return Run<Guid, DirectGuid>(source, key, out, aliasRoute, 0);
-}
-int32_t EnumerationIndex(RawValueSource& source, const char* key, int32_t* out, bool aliasRoute) {
-    return Run<int32_t, DirectEnumerationIndex>(source, key, out, aliasRoute, 0);
-}
-int32_t Structure(RawValueSource& source, const char* key, ReadOnlyStructure** out, bool aliasRoute) {
-    return Run<ReadOnlyStructure*, DirectStructure>(source, key, out, aliasRoute, 0);
-}
-int32_t List(RawValueSource& source, const char* key, ReadOnlyList** out, bool aliasRoute) {
-    return Run<ReadOnlyList*, DirectList>(source, key, out, aliasRoute, 0);
-}
-int32_t Enumeration(RawValueSource& source, const char* key, ReadOnlyEnumeration** out, bool aliasRoute) {
-    return Run<ReadOnlyEnumeration*, DirectEnumeration>(source, key, out, aliasRoute, 0);
-}
-int32_t Text(RawValueSource& source, const char* key, StringBuffer* record, bool aliasRoute) {
-    return RunText(source, key, record, aliasRoute, 0);
-}
-int32_t WText(RawValueSource& source, const char* key, WStringBuffer* record, bool aliasRoute) {
-    return RunText(source, key, record, aliasRoute, 0);
-}
+using Keyed = KeyAccess::Read::ReadOnlyAccessor;
 
-// The name a value refers to: an alias's name, a structure's "Default" read as a name, an enumeration
-// element's name; every other source 130 once its raw read succeeded. No alias route.
+int32_t Boolean(RawValueSource& source, KeyedReads* self, const char* key, bool* out) {
+    return DispatchValue<bool, DirectBoolean>(
+        source, self, key, kAskBoolean, out,
+        [](Keyed& f, const char* n, bool* o) { return f.GetBoolean(n, o); });
+}
+int32_t Integer(RawValueSource& source, KeyedReads* self, const char* key, int32_t* out) {
+    return DispatchValue<int32_t, DirectInteger>(
+        source, self, key, kAskInteger, out,
+        [](Keyed& f, const char* n, int32_t* o) { return f.GetInteger(n, o); });
+}
+int32_t Real(RawValueSource& source, KeyedReads* self, const char* key, double* out) {
+    return DispatchValue<double, DirectReal>(
+        source, self, key, kAskReal, out, [](Keyed& f, const char* n, double* o) { return f.GetReal(n, o); });
+}
+int32_t ToGuid(RawValueSource& source, KeyedReads* self, const char* key, Guid* out) {
+    return DispatchValue<Guid, DirectGuid>(source, self, key, kAskGuid, out,
+                                           [](Keyed& f, const char* n, Guid* o) { return f.GetGuid(n, o); });
+}
+int32_t EnumerationIndex(RawValueSource& source, KeyedReads* self, const char* key, int32_t* out) {
+    return DispatchValue<int32_t, DirectEnumerationIndex>(
+        source, self, key, kAskIndex, out,
+        [](Keyed& f, const char* n, int32_t* o) { return f.GetEnumerationIndex(n, o); });
+}
+int32_t Structure(RawValueSource& source, KeyedReads* self, const char* key, ReadOnlyStructure** out) {
+    return DispatchValue<ReadOnlyStructure*, DirectStructure>(
+        source, self, key, kAskStructure, out, [](Keyed& f, const char* n, ReadOnlyStructure** o) {
+            return static_cast<KeyAccess::Read::ReadOnlyHighLevelTypes&>(f).GetStructure(n, o);
+        });
+}
+int32_t List(RawValueSource& source, KeyedReads* self, const char* key, ReadOnlyList** out) {
+    return DispatchValue<ReadOnlyList*, DirectList>(
+        source, self, key, kAskList, out, [](Keyed& f, const char* n, ReadOnlyList** o) {
+            return static_cast<KeyAccess::Read::ReadOnlyHighLevelTypes&>(f).GetList(n, o);
+        });
+}
+int32_t Enumeration(RawValueSource& source, KeyedReads* self, const char* key, ReadOnlyEnumeration** out) {
+    return DispatchValue<ReadOnlyEnumeration*, DirectEnumeration>(
+        source, self, key, kAskEnumeration, out, [](Keyed& f, const char* n, ReadOnlyEnumeration** o) {
+            return static_cast<KeyAccess::Read::ReadOnlyHighLevelTypes&>(f).GetEnumeration(n, o);
+        });
+}
+int32_t Text(RawValueSource& source, KeyedReads* self, const char* key, StringBuffer* record) {
+    return DispatchText(source, self, key, kAskText, record, [](Keyed& f, const char* n, StringBuffer* r) {
+        return static_cast<KeyAccess::Read::String&>(f).Get(n, r);
+    });
+}
+int32_t WText(RawValueSource& source, KeyedReads* self, const char* key, WStringBuffer* record) {
+    return DispatchText(source, self, key, kAskWText, record, [](Keyed& f, const char* n, WStringBuffer* r) {
+        return static_cast<KeyAccess::Read::WString&>(f).Get(n, r);
+    });
+}
+// The name column never takes the alias route.
 int32_t Name(RawValueSource& source, const char* key, const char** out) {
-    RawRead raw;
-    raw.type = source.RawType(key);
-    if (!KnownSource(raw.type)) return Result::kNoValue;
-    const int32_t read = ReadRaw(source, key, raw);
-    if (read != Result::kOk) return read;
-    const char* name = nullptr;
-    int32_t answer = Result::kNotConvertible;
-    switch (raw.type) {
-    case ValueType::kAlias:
-        name = raw.name;
-        answer = Result::kOk;
-        break;
-    case ValueType::kStructure:
-    case ValueType::kStructureReference:
-        answer = DescriptorDefault::GetName(&raw.structure, &name);
-        break;
-    case ValueType::kEnumeration:
-    case ValueType::kEnumerationReadOnly:
-        answer = raw.enumeration->GetName(&name);
-        break;
-    default:
-        break;
-    }
-    if (answer == Result::kOk && out != nullptr) *out = name;
-    return answer;
+    return DispatchValue<const char*, DirectName>(
+        source, nullptr, key, kAskName, out,
+        [](Keyed&, const char*, const char**) { return static_cast<int32_t>(Result::kNotConvertible); });
 }
 
 } // namespace Convert

@@ -64,21 +64,27 @@ protected:
     ~RawValueSource() = default;
 };
 
-// The converting getters over a raw source. Keyed getters follow an alias (aliasRoute true) where no
-// direct conversion answers; key-less ones answer that failure instead. Alias chains stop after a few
-// hops with the failure of the last direct conversion, so a cycle cannot recurse without end.
+// The keyed reads a converting structure offers, through which its alias route re-enters it.
+using KeyedReads = KeyAccess::Read::ReadOnlyAccessor;
+
+// The converting getters over a raw source, one dispatcher over the read matrix: a stored code the
+// matrix does not list (an opaque word, an unknown key) answers -1. Keyed getters pass the structure
+// (self) and follow the key's alias where the matrix says so, re-entering the structure's own
+// interface; a chain of more than 16 links answers 130, so a cycle cannot recurse without end.
+// Key-less getters pass null and answer the failure instead.
 namespace Convert {
-int32_t Boolean(RawValueSource& source, const char* key, bool* out, bool aliasRoute);
-int32_t Integer(RawValueSource& source, const char* key, int32_t* out, bool aliasRoute);
-int32_t Real(RawValueSource& source, const char* key, double* out, bool aliasRoute);
-int32_t ToGuid(RawValueSource& source, const char* key, Guid* out, bool aliasRoute);
+int32_t Boolean(RawValueSource& source, KeyedReads* self, const char* key, bool* out);
+int32_t Integer(RawValueSource& source, KeyedReads* self, const char* key, int32_t* out);
+int32_t Real(RawValueSource& source, KeyedReads* self, const char* key, double* out);
+int32_t ToGuid(RawValueSource& source, KeyedReads* self, const char* key, Guid* out);
+// Never follows an alias: the name of an alias is its stored name.
 int32_t Name(RawValueSource& source, const char* key, const char** out);
-int32_t EnumerationIndex(RawValueSource& source, const char* key, int32_t* out, bool aliasRoute);
-int32_t Text(RawValueSource& source, const char* key, StringBuffer* record, bool aliasRoute);
-int32_t WText(RawValueSource& source, const char* key, WStringBuffer* record, bool aliasRoute);
-int32_t Structure(RawValueSource& source, const char* key, ReadOnlyStructure** out, bool aliasRoute);
-int32_t List(RawValueSource& source, const char* key, ReadOnlyList** out, bool aliasRoute);
-int32_t Enumeration(RawValueSource& source, const char* key, ReadOnlyEnumeration** out, bool aliasRoute);
+int32_t EnumerationIndex(RawValueSource& source, KeyedReads* self, const char* key, int32_t* out);
+int32_t Text(RawValueSource& source, KeyedReads* self, const char* key, StringBuffer* record);
+int32_t WText(RawValueSource& source, KeyedReads* self, const char* key, WStringBuffer* record);
+int32_t Structure(RawValueSource& source, KeyedReads* self, const char* key, ReadOnlyStructure** out);
+int32_t List(RawValueSource& source, KeyedReads* self, const char* key, ReadOnlyList** out);
+int32_t Enumeration(RawValueSource& source, KeyedReads* self, const char* key, ReadOnlyEnumeration** out);
 } // namespace Convert
 
 } // namespace Lumaret::Implementation

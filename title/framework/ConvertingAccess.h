@@ -72,19 +72,19 @@ public:
     }
     int32_t GetBoolean(const char* key, bool* out) override {
         ReadLock lock(Locks());
-        return Convert::Boolean(*this, key, out, true);
+        return Convert::Boolean(*this, Self(), key, out);
     }
     int32_t GetInteger(const char* key, int32_t* out) override {
         ReadLock lock(Locks());
-        return Convert::Integer(*this, key, out, true);
+        return Convert::Integer(*this, Self(), key, out);
     }
     int32_t GetReal(const char* key, double* out) override {
         ReadLock lock(Locks());
-        return Convert::Real(*this, key, out, true);
+        return Convert::Real(*this, Self(), key, out);
     }
     int32_t GetGuid(const char* key, Guid* out) override {
         ReadLock lock(Locks());
-        return Convert::ToGuid(*this, key, out, true);
+        return Convert::ToGuid(*this, Self(), key, out);
     }
     int32_t GetName(const char* key, const char** out) override {
         ReadLock lock(Locks());
@@ -92,7 +92,7 @@ public:
     }
     int32_t GetEnumerationIndex(const char* key, int32_t* out) override {
         ReadLock lock(Locks());
-        return Convert::EnumerationIndex(*this, key, out, true);
+        return Convert::EnumerationIndex(*this, Self(), key, out);
     }
     int32_t Get(const char* key, char* buffer, int32_t capacity) override {
         StringBuffer record{buffer != nullptr ? capacity : 0, buffer};
@@ -100,7 +100,7 @@ public:
     }
     int32_t Get(const char* key, StringBuffer* record) override {
         ReadLock lock(Locks());
-        return Convert::Text(*this, key, record, true);
+        return Convert::Text(*this, Self(), key, record);
     }
     int32_t Get(const char* key, char16_t* buffer, int32_t capacity) override {
         WStringBuffer record{buffer != nullptr ? capacity : 0, buffer};
@@ -108,19 +108,19 @@ public:
     }
     int32_t Get(const char* key, WStringBuffer* record) override {
         ReadLock lock(Locks());
-        return Convert::WText(*this, key, record, true);
+        return Convert::WText(*this, Self(), key, record);
     }
     int32_t GetStructure(const char* key, ReadOnlyStructure** out) override {
         ReadLock lock(Locks());
-        return Convert::Structure(*this, key, out, true);
+        return Convert::Structure(*this, Self(), key, out);
     }
     int32_t GetList(const char* key, ReadOnlyList** out) override {
         ReadLock lock(Locks());
-        return Convert::List(*this, key, out, true);
+        return Convert::List(*this, Self(), key, out);
     }
     int32_t GetEnumeration(const char* key, ReadOnlyEnumeration** out) override {
         ReadLock lock(Locks());
-        return Convert::Enumeration(*this, key, out, true);
+        return Convert::Enumeration(*this, Self(), key, out);
     }
 
 protected:
@@ -135,6 +135,7 @@ protected:
 
 private:
     Lumaret::ThreadSafety* Locks() { return static_cast<Lumaret::ThreadSafety*>(this); }
+    KeyedReads* Self() { return this; }
 };
 
 // Exposes the raw readers of a key-less T (its readers ignore the key).
@@ -154,30 +155,30 @@ public:
     using C::C;
 
     int32_t GetType() override { return this->RawType(nullptr); }
-    int32_t GetBoolean(bool* out) override { return Convert::Boolean(*this, nullptr, out, false); }
-    int32_t GetInteger(int32_t* out) override { return Convert::Integer(*this, nullptr, out, false); }
-    int32_t GetReal(double* out) override { return Convert::Real(*this, nullptr, out, false); }
-    int32_t GetGuid(Guid* out) override { return Convert::ToGuid(*this, nullptr, out, false); }
+    int32_t GetBoolean(bool* out) override { return Convert::Boolean(*this, nullptr, nullptr, out); }
+    int32_t GetInteger(int32_t* out) override { return Convert::Integer(*this, nullptr, nullptr, out); }
+    int32_t GetReal(double* out) override { return Convert::Real(*this, nullptr, nullptr, out); }
+    int32_t GetGuid(Guid* out) override { return Convert::ToGuid(*this, nullptr, nullptr, out); }
     int32_t GetName(const char** out) override { return Convert::Name(*this, nullptr, out); }
     int32_t GetEnumerationIndex(int32_t* out) override {
-        return Convert::EnumerationIndex(*this, nullptr, out, false);
+        return Convert::EnumerationIndex(*this, nullptr, nullptr, out);
     }
     int32_t Get(char* buffer, int32_t capacity) override {
         StringBuffer record{buffer != nullptr ? capacity : 0, buffer};
         return Get(&record);
     }
-    int32_t Get(StringBuffer* record) override { return Convert::Text(*this, nullptr, record, false); }
+    int32_t Get(StringBuffer* record) override { return Convert::Text(*this, nullptr, nullptr, record); }
     int32_t Get(char16_t* buffer, int32_t capacity) override {
         WStringBuffer record{buffer != nullptr ? capacity : 0, buffer};
         return Get(&record);
     }
-    int32_t Get(WStringBuffer* record) override { return Convert::WText(*this, nullptr, record, false); }
+    int32_t Get(WStringBuffer* record) override { return Convert::WText(*this, nullptr, nullptr, record); }
     int32_t GetStructure(ReadOnlyStructure** out) override {
-        return Convert::Structure(*this, nullptr, out, false);
+        return Convert::Structure(*this, nullptr, nullptr, out);
     }
-    int32_t GetList(ReadOnlyList** out) override { return Convert::List(*this, nullptr, out, false); }
+    int32_t GetList(ReadOnlyList** out) override { return Convert::List(*this, nullptr, nullptr, out); }
     int32_t GetEnumeration(ReadOnlyEnumeration** out) override {
-        return Convert::Enumeration(*this, nullptr, out, false);
+        return Convert::Enumeration(*this, nullptr, nullptr, out);
     }
 
 protected:

@@ -1,6 +1,9 @@
 // The structure type identifier part, and the null-safe release of a counted value.
 #include "title/framework/Structures.h"
 
+#include "title/framework/StructureDescriptor.h"
+#include "title/layout/Environment.h"
+
 namespace Lumaret {
 
 void ReleaseReference(Lumaret::ReferenceCount* object) {
@@ -10,8 +13,8 @@ void ReleaseReference(Lumaret::ReferenceCount* object) {
 namespace Implementation {
 
 ManagedStructure::~ManagedStructure() {
-    ReleaseReference(associated_);
-    associated_ = nullptr;
+    if (descriptor_ != nullptr) static_cast<Lumaret::ReferenceCount*>(descriptor_)->Release();
+    descriptor_ = nullptr;
 }
 
 bool ManagedStructure::GetStructureType(int32_t* out) {
@@ -19,9 +22,19 @@ bool ManagedStructure::GetStructureType(int32_t* out) {
     return hasIdentifier_;
 }
 
-void ManagedStructure::SetAssociatedObject(Lumaret::ReferenceCount* object) {
-    ReleaseReference(associated_);
-    associated_ = object;
+Lumaret::StructureDescriptor* ManagedStructure::GetDescriptor() {
+    if (!hasIdentifier_) return nullptr;
+    if (descriptor_ != nullptr) return descriptor_;
+    Lumaret::StructureManager* const manager = GetLumaretEnvironment()->GetStructureManager();
+    Lumaret::StructureDescriptor* found = nullptr;
+    if (manager == nullptr || manager->Find(typeIdentifier_, &found) != Result::kOk) return nullptr;
+    // A descriptor asked for its own type finds itself: keeping that reference would keep it alive.
+    if (static_cast<Lumaret::StructureType*>(found) == static_cast<Lumaret::StructureType*>(this)) {
+        static_cast<Lumaret::ReferenceCount*>(found)->Release();
+        return found;
+    }
+    descriptor_ = found;
+    return descriptor_;
 }
 
 } // namespace Implementation

@@ -84,6 +84,7 @@ struct WStringBuffer {
 class ReadOnlyStructure;
 class ReadOnlyList;
 class ReadOnlyEnumeration;
+class StructureDescriptor;
 class ReadOnlyKeyDataIterator;
 class ReadOnlyDataIterator;
 
@@ -195,13 +196,16 @@ public:
         typeIdentifier_ = identifier;
         hasIdentifier_ = true;
     }
-    // Takes over one reference of the object (null allowed), released with this part.
-    void SetAssociatedObject(Lumaret::ReferenceCount* object);
+    // The descriptor of the structure's type, borrowed (no reference for the caller): null without a
+    // type identifier or when the environment's structure manager does not hold the type. The first
+    // successful lookup is kept, with the reference the manager's Find gave, until this part ends; a
+    // failed one is tried again on the next call. Runs under the structure's own lock.
+    Lumaret::StructureDescriptor* GetDescriptor();
 
 private:
     int32_t typeIdentifier_ = -1;
     bool hasIdentifier_ = false;
-    Lumaret::ReferenceCount* associated_ = nullptr;
+    Lumaret::StructureDescriptor* descriptor_ = nullptr; // one reference once found
 };
 
 } // namespace Implementation

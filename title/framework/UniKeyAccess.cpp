@@ -11,13 +11,9 @@ namespace Lumaret::Implementation {
 
 namespace KeyedRead = KeyAccess::Read;
 
-void AccessStorage::DestroyCode() {
-    for (HeavyKeyAccessor* accessor : accessors_) static_cast<Lumaret::ReferenceCount*>(accessor)->Release();
-    accessors_.clear();
-}
-
-HeavyKeyAccessor* UniKeyAccess::FindOwner(const char* key, int32_t* type) {
-    for (HeavyKeyAccessor* accessor : Held()) {
+template <class S>
+typename UniKeyROAccess<S>::Accessor* UniKeyROAccess<S>::FindOwner(const char* key, int32_t* type) {
+    for (Accessor* accessor : this->Held()) {
         const int32_t found = static_cast<KeyedRead::Type*>(accessor)->GetType(key);
         if (found != ValueType::kNone) {
             if (type != nullptr) *type = found;
@@ -28,24 +24,33 @@ HeavyKeyAccessor* UniKeyAccess::FindOwner(const char* key, int32_t* type) {
     return nullptr;
 }
 
-int32_t UniKeyAccess::GetType(const char* key) {
+template <class S> int32_t UniKeyROAccess<S>::GetType(const char* key) {
     ReadLock lock(this);
+    return RawType(key);
+}
+
+template <class S> int32_t UniKeyROAccess<S>::RawType(const char* key) {
     int32_t type = ValueType::kNone;
     FindOwner(key, &type);
     return type;
 }
 
-int32_t UniKeyAccess::GetLength(const char* key) {
-    HeavyKeyAccessor* const owner = FindOwner(key, nullptr);
+template <class S> int32_t UniKeyROAccess<S>::RawLength(const char* key) {
+    Accessor* const owner = FindOwner(key, nullptr);
     return owner != nullptr ? static_cast<KeyedRead::String*>(owner)->GetLength(key) : 0;
 }
 
-KeyModification* UniKeyAccess::Modification(const char* key) const {
+template <class S> int32_t UniKeyROAccess<S>::RawWLength(const char* key) {
+    Accessor* const owner = FindOwner(key, nullptr);
+    return owner != nullptr ? static_cast<KeyedRead::WString*>(owner)->GetLength(key) : 0;
+}
+
+template <class S> KeyModification* UniKeyROAccess<S>::Modification(const char* key) const {
     const auto found = modifications_.find(key);
     return found != modifications_.end() ? found->second : nullptr;
 }
 
-void UniKeyAccess::RunReadHook(const char* key) {
+template <class S> void UniKeyROAccess<S>::RunReadHook(const char* key) {
     auto found = readHooks_.find(key);
     if (found == readHooks_.end()) found = readHooks_.find(nullptr);
     if (found == readHooks_.end() || found->second == nullptr) return;
@@ -56,8 +61,9 @@ void UniKeyAccess::RunReadHook(const char* key) {
     hook.object->Refresh();
 }
 
+template <class S>
 template <class Call>
-int32_t UniKeyAccess::ReadThrough(const char* key, bool consultModifications, Call call) {
+int32_t UniKeyROAccess<S>::ReadThrough(const char* key, bool consultModifications, Call call) {
     RunReadHook(key);
     if (consultModifications) {
         if (const KeyModification* record = Modification(key)) {
@@ -65,93 +71,112 @@ int32_t UniKeyAccess::ReadThrough(const char* key, bool consultModifications, Ca
             if (record->state != 1) return Result::kIndeterminate;
         }
     }
-    HeavyKeyAccessor* const owner = FindOwner(key, nullptr);
+    Accessor* const owner = FindOwner(key, nullptr);
     if (owner == nullptr) return Result::kNotHeld;
     return call(*owner);
 }
 
-int32_t UniKeyAccess::ReadBoolean(const char* key, bool* out) {
-    return ReadThrough(key, true, [&](HeavyKeyAccessor& o) {
-        return static_cast<KeyedRead::BasicTypes&>(o).GetBoolean(key, out);
-    });
+template <class S> int32_t UniKeyROAccess<S>::RawBoolean(const char* key, bool* out) {
+    return ReadThrough(
+        key, true, [&](Accessor& o) { return static_cast<KeyedRead::BasicTypes&>(o).GetBoolean(key, out); });
 }
-int32_t UniKeyAccess::ReadInteger(const char* key, int32_t* out) {
-    return ReadThrough(key, true, [&](HeavyKeyAccessor& o) {
-        return static_cast<KeyedRead::BasicTypes&>(o).GetInteger(key, out);
-    });
+template <class S> int32_t UniKeyROAccess<S>::RawInteger(const char* key, int32_t* out) {
+    return ReadThrough(
+        key, true, [&](Accessor& o) { return static_cast<KeyedRead::BasicTypes&>(o).GetInteger(key, out); });
 }
-int32_t UniKeyAccess::ReadReal(const char* key, double* out) {
-    return ReadThrough(key, true, [&](HeavyKeyAccessor& o) {
-        return static_cast<KeyedRead::BasicTypes&>(o).GetReal(key, out);
-    });
+template <class S> int32_t UniKeyROAccess<S>::RawReal(const char* key, double* out) {
+    return ReadThrough(key, true,
+                       [&](Accessor& o) { return static_cast<KeyedRead::BasicTypes&>(o).GetReal(key, out); });
 }
-int32_t UniKeyAccess::ReadGuid(const char* key, Guid* out) {
-    return ReadThrough(key, true, [&](HeavyKeyAccessor& o) {
-        return static_cast<KeyedRead::BasicTypes&>(o).GetGuid(key, out);
-    });
+template <class S> int32_t UniKeyROAccess<S>::RawGuid(const char* key, Guid* out) {
+    return ReadThrough(key, true,
+                       [&](Accessor& o) { return static_cast<KeyedRead::BasicTypes&>(o).GetGuid(key, out); });
 }
-int32_t UniKeyAccess::ReadName(const char* key, const char** out) {
-    return ReadThrough(key, true, [&](HeavyKeyAccessor& o) {
-        return static_cast<KeyedRead::BasicTypes&>(o).GetName(key, out);
-    });
+template <class S> int32_t UniKeyROAccess<S>::RawName(const char* key, const char** out) {
+    return ReadThrough(key, true,
+                       [&](Accessor& o) { return static_cast<KeyedRead::BasicTypes&>(o).GetName(key, out); });
 }
-int32_t UniKeyAccess::ReadOpaque(const char* key, int32_t* out) {
-    return ReadThrough(key, true, [&](HeavyKeyAccessor& o) {
+template <class S> int32_t UniKeyROAccess<S>::RawOpaque(const char* key, int32_t* out) {
+    return ReadThrough(key, true, [&](Accessor& o) {
         return static_cast<KeyedRead::BasicTypes&>(o).GetEnumerationIndex(key, out);
     });
 }
-int32_t UniKeyAccess::ReadText(const char* key, StringBuffer* record) {
-    return ReadThrough(
-        key, true, [&](HeavyKeyAccessor& o) { return static_cast<KeyedRead::String&>(o).Get(key, record); });
+template <class S> int32_t UniKeyROAccess<S>::RawString(const char* key, StringBuffer* record) {
+    return ReadThrough(key, true,
+                       [&](Accessor& o) { return static_cast<KeyedRead::String&>(o).Get(key, record); });
 }
-int32_t UniKeyAccess::ReadWText(const char* key, WStringBuffer* record) {
-    return ReadThrough(
-        key, true, [&](HeavyKeyAccessor& o) { return static_cast<KeyedRead::WString&>(o).Get(key, record); });
+template <class S> int32_t UniKeyROAccess<S>::RawWString(const char* key, WStringBuffer* record) {
+    return ReadThrough(key, true,
+                       [&](Accessor& o) { return static_cast<KeyedRead::WString&>(o).Get(key, record); });
 }
-int32_t UniKeyAccess::ReadStructure(const char* key, ReadOnlyStructure** out) {
-    return ReadThrough(key, true, [&](HeavyKeyAccessor& o) {
+template <class S> int32_t UniKeyROAccess<S>::RawStructure(const char* key, ReadOnlyStructure** out) {
+    return ReadThrough(key, true, [&](Accessor& o) {
         return static_cast<KeyedRead::ReadOnlyHighLevelTypes&>(o).GetStructure(key, out);
     });
 }
-int32_t UniKeyAccess::ReadList(const char* key, ReadOnlyList** out) {
-    return ReadThrough(key, true, [&](HeavyKeyAccessor& o) {
+template <class S> int32_t UniKeyROAccess<S>::RawList(const char* key, ReadOnlyList** out) {
+    return ReadThrough(key, true, [&](Accessor& o) {
         return static_cast<KeyedRead::ReadOnlyHighLevelTypes&>(o).GetList(key, out);
     });
 }
-int32_t UniKeyAccess::ReadEnumeration(const char* key, ReadOnlyEnumeration** out) {
-    return ReadThrough(key, true, [&](HeavyKeyAccessor& o) {
+template <class S> int32_t UniKeyROAccess<S>::RawEnumeration(const char* key, ReadOnlyEnumeration** out) {
+    return ReadThrough(key, true, [&](Accessor& o) {
         return static_cast<KeyedRead::ReadOnlyHighLevelTypes&>(o).GetEnumeration(key, out);
     });
 }
-int32_t UniKeyAccess::ReadStructure(const char* key, Lumaret::Structure** out) {
-    return ReadThrough(key, true, [&](HeavyKeyAccessor& o) {
+template <class S> int32_t UniKeyROAccess<S>::RawFlag(const char* key) {
+    return ReadThrough(key, true, [](Accessor&) { return static_cast<int32_t>(Result::kOk); });
+}
+
+template <class S> std::vector<const char*> UniKeyROAccess<S>::KeyNames() {
+    std::vector<const char*> names;
+    for (Accessor* accessor : this->Held()) {
+        auto* const list = static_cast<KeyListGettable*>(accessor);
+        std::vector<const char*> part;
+        part.reserve(static_cast<size_t>(std::max(list->GetKeyCount(), 0)));
+        if (list->GetKeyList(&part) == Result::kOk) names.insert(names.end(), part.begin(), part.end());
+    }
+    return names;
+}
+
+template <class S> Lumaret::ReadOnlyKeyDataIterator* UniKeyROAccess<S>::CreateKeyIterator() {
+    const std::vector<const char*> names = KeyNames();
+    if (names.empty()) return nullptr;
+    return StructureKeyReadOnlyIterator::Create(names.data(), names.data() + names.size(), this);
+}
+
+template <class S> Lumaret::ReadOnlyDataIterator* UniKeyROAccess<S>::CreateIterator() {
+    return UniKeyROAccess<S>::CreateKeyIterator();
+}
+
+template <class S> void UniKeyROAccess<S>::Dump(int32_t, int32_t, int32_t) {
+    for (const char* name : KeyNames()) FindOwner(name, nullptr);
+}
+
+template <class S> int32_t UniKeyAccess<S>::RawStructure(const char* key, Lumaret::Structure** out) {
+    return this->ReadThrough(key, true, [&](Accessor& o) {
         return static_cast<KeyedRead::HighLevelTypes&>(o).GetStructure(key, out);
     });
 }
-int32_t UniKeyAccess::ReadList(const char* key, Lumaret::List** out) {
-    return ReadThrough(key, true, [&](HeavyKeyAccessor& o) {
-        return static_cast<KeyedRead::HighLevelTypes&>(o).GetList(key, out);
-    });
+template <class S> int32_t UniKeyAccess<S>::RawList(const char* key, Lumaret::List** out) {
+    return this->ReadThrough(
+        key, true, [&](Accessor& o) { return static_cast<KeyedRead::HighLevelTypes&>(o).GetList(key, out); });
 }
-int32_t UniKeyAccess::ReadDynamicList(const char* key, Lumaret::DynamicList** out) {
-    return ReadThrough(key, true, [&](HeavyKeyAccessor& o) {
+template <class S> int32_t UniKeyAccess<S>::RawDynamicList(const char* key, Lumaret::DynamicList** out) {
+    return this->ReadThrough(key, true, [&](Accessor& o) {
         return static_cast<KeyedRead::DynamicHighLevelTypes&>(o).GetDynamicList(key, out);
     });
 }
-// The writable enumeration is read whatever the key's record says.
-int32_t UniKeyAccess::ReadEnumeration(const char* key, Lumaret::Enumeration** out) {
-    return ReadThrough(key, false, [&](HeavyKeyAccessor& o) {
+template <class S> int32_t UniKeyAccess<S>::RawEnumeration(const char* key, Lumaret::Enumeration** out) {
+    return this->ReadThrough(key, false, [&](Accessor& o) {
         return static_cast<KeyedRead::HighLevelTypes&>(o).GetEnumeration(key, out);
     });
 }
-int32_t UniKeyAccess::ReadFlag(const char* key) {
-    return ReadThrough(key, true, [](HeavyKeyAccessor&) { return static_cast<int32_t>(Result::kOk); });
-}
 
-int32_t UniKeyAccess::Trigger(const char* key) {
+template <class S> int32_t UniKeyAccess<S>::Trigger(const char* key) {
     WriteLock lock(this);
     int32_t type = ValueType::kNone;
-    HeavyKeyAccessor* const owner = FindOwner(key, &type);
+    Accessor* const owner = this->FindOwner(key, &type);
     if (owner == nullptr || type != ValueType::kTrigger) return Result::kNotConvertible;
     TriggerRecord record;
     if (const int32_t answer = static_cast<TriggerKeyAccessor*>(owner)->GetTrigger(key, &record);
@@ -162,9 +187,11 @@ int32_t UniKeyAccess::Trigger(const char* key) {
 }
 
 // A pending record takes the change (handled); one gone answers 150; otherwise not handled.
-template <class Fold> int32_t UniKeyAccess::Pending(const char* key, Fold fold, bool* handled) {
+template <class S>
+template <class Fold>
+int32_t UniKeyAccess<S>::Pending(const char* key, Fold fold, bool* handled) {
     *handled = false;
-    KeyModification* const record = Modification(key);
+    KeyModification* const record = this->Modification(key);
     if (record == nullptr || record->state == 1) return Result::kOk;
     *handled = true;
     if (record->state == 2) return Result::kGone;
@@ -175,12 +202,12 @@ template <class Fold> int32_t UniKeyAccess::Pending(const char* key, Fold fold, 
     return Result::kOk;
 }
 
-int32_t UniKeyAccess::Add(const char* key, int32_t value) {
+template <class S> int32_t UniKeyAccess<S>::Add(const char* key, int32_t value) {
     WriteLock lock(this);
     return Add(key, static_cast<double>(value));
 }
 
-int32_t UniKeyAccess::Add(const char* key, double value) {
+template <class S> int32_t UniKeyAccess<S>::Add(const char* key, double value) {
     WriteLock lock(this);
     bool handled = false;
     const int32_t pending = Pending(
@@ -193,12 +220,12 @@ int32_t UniKeyAccess::Add(const char* key, double value) {
     return static_cast<KeyAccess::Write::BasicTypes*>(this)->SetReal(key, current + value);
 }
 
-int32_t UniKeyAccess::MultiplyBy(const char* key, int32_t value) {
+template <class S> int32_t UniKeyAccess<S>::MultiplyBy(const char* key, int32_t value) {
     WriteLock lock(this);
     return MultiplyBy(key, static_cast<double>(value));
 }
 
-int32_t UniKeyAccess::MultiplyBy(const char* key, double value) {
+template <class S> int32_t UniKeyAccess<S>::MultiplyBy(const char* key, double value) {
     WriteLock lock(this);
     bool handled = false;
     const int32_t pending = Pending(
@@ -216,30 +243,15 @@ int32_t UniKeyAccess::MultiplyBy(const char* key, double value) {
     return static_cast<KeyAccess::Write::BasicTypes*>(this)->SetReal(key, current * value);
 }
 
-std::vector<const char*> UniKeyAccess::KeyNames() {
-    std::vector<const char*> names;
-    for (HeavyKeyAccessor* accessor : Held()) {
-        auto* const list = static_cast<KeyListGettable*>(accessor);
-        std::vector<const char*> part;
-        part.reserve(static_cast<size_t>(std::max(list->GetKeyCount(), 0)));
-        if (list->GetKeyList(&part) == Result::kOk) names.insert(names.end(), part.begin(), part.end());
-    }
-    return names;
-}
-
-Lumaret::KeyDataIterator* UniKeyAccess::CreateKeyIterator() {
+template <class S> Lumaret::KeyDataIterator* UniKeyAccess<S>::CreateKeyIterator() {
     WriteLock lock(this);
-    const std::vector<const char*> names = KeyNames();
+    const std::vector<const char*> names = this->KeyNames();
     if (names.empty()) return nullptr;
     return StructureKeyIterator::Create(names.data(), names.data() + names.size(), this);
 }
 
-Lumaret::DataIterator* UniKeyAccess::CreateIterator() {
-    return CreateKeyIterator();
-}
-
-void UniKeyAccess::Dump(int32_t, int32_t, int32_t) {
-    for (const char* name : KeyNames()) FindOwner(name, nullptr);
+template <class S> Lumaret::DataIterator* UniKeyAccess<S>::CreateIterator() {
+    return UniKeyAccess<S>::CreateKeyIterator();
 }
 
 namespace {
@@ -265,8 +277,8 @@ Lumaret::ReferenceCount* ReadChild(Lumaret::KeyDataIterator* iterator, int32_t t
 
 } // namespace
 
-void UniKeyAccess::LinkChildren() {
-    Lumaret::KeyDataIterator* const iterator = CreateKeyIterator();
+template <class S> void UniKeyAccess<S>::LinkChildren() {
+    Lumaret::KeyDataIterator* const iterator = UniKeyAccess<S>::CreateKeyIterator();
     if (iterator == nullptr) return;
     do {
         const int32_t type = static_cast<Access::Read::Type*>(iterator)->GetType();
@@ -282,23 +294,33 @@ void UniKeyAccess::LinkChildren() {
     static_cast<Lumaret::ReferenceCount*>(iterator)->Release();
 }
 
-WrappedStructure& UniKeyAccess::SetModifications(const KeyModificationMap& modifications) {
-    if (&modifications != &modifications_) modifications_ = modifications;
+template <class S>
+WrappedStructure& UniKeyAccess<S>::SetModifications(const KeyModificationMap& modifications) {
+    if (&modifications != &this->modifications_) this->modifications_ = modifications;
     return *this;
 }
 
-WrappedStructure& UniKeyAccess::SetReadHooks(const KeyReadHookMap& hooks) {
-    if (&hooks != &readHooks_) readHooks_ = hooks;
+template <class S> WrappedStructure& UniKeyAccess<S>::SetReadHooks(const KeyReadHookMap& hooks) {
+    if (&hooks != &this->readHooks_) this->readHooks_ = hooks;
     return *this;
 }
+
+template class UniKeyROAccess<ReadOnlyAccessStorage>;
+template class UniKeyROAccess<ReadWriteAccessStorage>;
+template class UniKeyAccess<ReadWriteAccessStorage>;
 
 namespace {
 
+template <class U> void ReleaseAccessor(U* accessor) {
+    static_cast<Lumaret::ReferenceCount*>(static_cast<ReferenceCount*>(accessor))->Release();
+}
+
 // Steps 3 to 5 of both attach functions once the array key accessor exists.
-UniKeyAccess* AttachRest(UniKeyAccess* accessor, HeavyKeyAccessor* table, int32_t structureType,
-                         const std::vector<const char*>& flags) {
+template <class U>
+U* AttachRest(U* accessor, HeavyKeyAccessor* table, int32_t structureType,
+              const std::vector<const char*>& flags) {
     if (table == nullptr) {
-        static_cast<Lumaret::ReferenceCount*>(static_cast<ReferenceCount*>(accessor))->Release();
+        ReleaseAccessor(accessor);
         return nullptr;
     }
     accessor->Hold(table); // the creation reference moves into the storage
@@ -306,7 +328,7 @@ UniKeyAccess* AttachRest(UniKeyAccess* accessor, HeavyKeyAccessor* table, int32_
     if (!flags.empty()) {
         HeavyKeyAccessor* const flagAccessor = FlagKeyAccessor::Create(flags, accessor);
         if (flagAccessor == nullptr) {
-            static_cast<Lumaret::ReferenceCount*>(static_cast<ReferenceCount*>(accessor))->Release();
+            ReleaseAccessor(accessor);
             return nullptr;
         }
         accessor->Hold(flagAccessor);
@@ -314,12 +336,9 @@ UniKeyAccess* AttachRest(UniKeyAccess* accessor, HeavyKeyAccessor* table, int32_
     return accessor;
 }
 
-} // namespace
-
-UniKeyAccess* AttachRecordKeyTable(UniKeyAccess* accessor, void* recordBase, void*,
-                                   const UniversalKeyEntry* first, const UniversalKeyEntry* last,
-                                   int32_t structureType, const std::vector<const char*>& flags,
-                                   uint8_t* modified) {
+template <class U>
+U* AttachRecord(U* accessor, void* recordBase, const UniversalKeyEntry* first, const UniversalKeyEntry* last,
+                int32_t structureType, const std::vector<const char*>& flags, uint8_t* modified) {
     if (accessor == nullptr) return nullptr;
     return AttachRest(accessor,
                       Internal::ArrayKeyAccessor::CreateArrayKeyAccessorOverRecord(accessor, recordBase,
@@ -327,16 +346,47 @@ UniKeyAccess* AttachRecordKeyTable(UniKeyAccess* accessor, void* recordBase, voi
                       structureType, flags);
 }
 
-UniKeyAccess* AttachSelfValuedKeyTable(UniKeyAccess* accessor,
-                                       const Internal::ArrayKeyAccessor::KeyEntry* first,
-                                       const Internal::ArrayKeyAccessor::KeyEntry* last,
-                                       int32_t structureType, const std::vector<const char*>& flags,
-                                       uint8_t* modified) {
+template <class U>
+U* AttachSelfValued(U* accessor, const Internal::ArrayKeyAccessor::KeyEntry* first,
+                    const Internal::ArrayKeyAccessor::KeyEntry* last, int32_t structureType,
+                    const std::vector<const char*>& flags, uint8_t* modified) {
     if (accessor == nullptr) return nullptr;
     return AttachRest(
         accessor,
         Internal::ArrayKeyAccessor::CreateArrayKeyAccessorOverEntries(accessor, first, last, modified),
         structureType, flags);
+}
+
+} // namespace
+
+UniKeyROAccess<ReadOnlyAccessStorage>*
+AttachRecordKeyTable(UniKeyROAccess<ReadOnlyAccessStorage>* accessor, void* recordBase, void*,
+                     const UniversalKeyEntry* first, const UniversalKeyEntry* last, int32_t structureType,
+                     const std::vector<const char*>& flags, uint8_t* modified) {
+    return AttachRecord(accessor, recordBase, first, last, structureType, flags, modified);
+}
+
+UniKeyAccess<ReadWriteAccessStorage>*
+AttachRecordKeyTable(UniKeyAccess<ReadWriteAccessStorage>* accessor, void* recordBase, void*,
+                     const UniversalKeyEntry* first, const UniversalKeyEntry* last, int32_t structureType,
+                     const std::vector<const char*>& flags, uint8_t* modified) {
+    return AttachRecord(accessor, recordBase, first, last, structureType, flags, modified);
+}
+
+UniKeyROAccess<ReadOnlyAccessStorage>*
+AttachSelfValuedKeyTable(UniKeyROAccess<ReadOnlyAccessStorage>* accessor,
+                         const Internal::ArrayKeyAccessor::KeyEntry* first,
+                         const Internal::ArrayKeyAccessor::KeyEntry* last, int32_t structureType,
+                         const std::vector<const char*>& flags, uint8_t* modified) {
+    return AttachSelfValued(accessor, first, last, structureType, flags, modified);
+}
+
+UniKeyAccess<ReadWriteAccessStorage>*
+AttachSelfValuedKeyTable(UniKeyAccess<ReadWriteAccessStorage>* accessor,
+                         const Internal::ArrayKeyAccessor::KeyEntry* first,
+                         const Internal::ArrayKeyAccessor::KeyEntry* last, int32_t structureType,
+                         const std::vector<const char*>& flags, uint8_t* modified) {
+    return AttachSelfValued(accessor, first, last, structureType, flags, modified);
 }
 
 } // namespace Lumaret::Implementation

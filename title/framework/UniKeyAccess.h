@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "title/framework/ArrayKeyAccessor.h"
+#include "title/framework/Conversions.h"
+#include "title/framework/ConvertingAccess.h"
 #include "title/framework/HeavyKeyAccessors.h"
 #include "title/framework/ReferenceCount.h"
 #include "title/framework/TransactionSafety.h"
@@ -63,60 +65,110 @@ public:
     virtual WrappedStructure& SetReadHooks(const KeyReadHookMap& hooks) = 0;
 };
 
-// The held accessors, released first to last when the structure ends.
-class AccessStorage : private HasDestroyCode {
+// The held accessors (T: the heavy accessor kind), released first to last when the structure ends.
+template <class T> class AccessStorage : private HasDestroyCode {
 public:
+    using Accessor = T;
     // Takes over one reference.
-    void Hold(HeavyKeyAccessor* accessor) { accessors_.push_back(accessor); }
-    const std::vector<HeavyKeyAccessor*>& Held() const { return accessors_; }
+    void Hold(T* accessor) { accessors_.push_back(accessor); }
+    const std::vector<T*>& Held() const { return accessors_; }
 
 private:
-    void DestroyCode() override;
-    std::vector<HeavyKeyAccessor*> accessors_;
+    void DestroyCode() override {
+        for (T* accessor : accessors_) static_cast<Lumaret::ReferenceCount*>(accessor)->Release();
+        accessors_.clear();
+    }
+    std::vector<T*> accessors_;
 };
 
-// The read-write storage over the structure's own transaction locks. The typed keyed slots stay
-// abstract; the typed read primitives below serve them, each under the caller's lock.
-class UniKeyAccess : public virtual WrappedStructure,
-                     public virtual DataDumping,
-                     public ManagedStructure,
-                     public AccessStorage,
-                     public ReferenceCount,
-                     public TransactionSafety_base<MutexThreadSafe>,
-                     public ReportBackerSimple,
-                     public StructureObservationViaReportBacker {
+using ReadOnlyAccessStorage = AccessStorage<HeavyReadOnlyKeyAccessor>;
+using ReadWriteAccessStorage = AccessStorage<HeavyKeyAccessor>;
+
+// The read-only storage: routing of reads, type and length queries, key iteration, the per-key
+// modification records and read hooks. Its typed read primitives are the raw readers a converting
+// mix-in wraps, each run under the caller's lock; the keyed slots stay abstract, and so does the
+// lock, which the class built on it supplies.
+template <class S>
+class UniKeyROAccess : public virtual Lumaret::ReadOnlyStructure,
+                       public virtual TextSides::KeyedString,
+                       public virtual TextSides::KeyedWString,
+                       public virtual DataDumping,
+                       public ManagedStructure,
+                       public ReferenceCount,
+                       public RawValueSource,
+                       public S {
 public:
+    using Accessor = typename S::Accessor;
+
     // Under the read lock: the first held accessor's type that is not -1, or -1.
     int32_t GetType(const char* key) override;
-    // The owner's length (its lock); 0 without an owner.
-    int32_t GetLength(const char* key) override;
 
     // The owner of the key in storage order, with its type; null (type -1) when none knows the key.
-    HeavyKeyAccessor* FindOwner(const char* key, int32_t* type);
+    Accessor* FindOwner(const char* key, int32_t* type);
 
     // The typed read primitives: the key's read hook; its modification record (state 2: 150, not 1:
     // 120); the owner (none: 100); the owner's read of the same kind. The flag read answers 0 once
-    // the owner is found; the writable enumeration read never consults the records.
-    int32_t ReadBoolean(const char* key, bool* out);
-    int32_t ReadInteger(const char* key, int32_t* out);
-    int32_t ReadReal(const char* key, double* out);
-    int32_t ReadGuid(const char* key, Guid* out);
-    int32_t ReadName(const char* key, const char** out);
-    int32_t ReadOpaque(const char* key, int32_t* out);
-    int32_t ReadText(const char* key, StringBuffer* record);
-    int32_t ReadWText(const char* key, WStringBuffer* record);
-    int32_t ReadStructure(const char* key, ReadOnlyStructure** out);
-    int32_t ReadList(const char* key, ReadOnlyList** out);
-    int32_t ReadEnumeration(const char* key, ReadOnlyEnumeration** out);
-    int32_t ReadStructure(const char* key, Lumaret::Structure** out);
-    int32_t ReadList(const char* key, Lumaret::List** out);
-    int32_t ReadDynamicList(const char* key, Lumaret::DynamicList** out);
-    int32_t ReadEnumeration(const char* key, Lumaret::Enumeration** out);
-    int32_t ReadFlag(const char* key);
+    // the owner is found. The type and lengths take no lock of their own (the owners' do).
+    int32_t RawType(const char* key) override;
+    int32_t RawLength(const char* key) override;
+    int32_t RawWLength(const char* key) override;
+    int32_t RawBoolean(const char* key, bool* out) override;
+    int32_t RawInteger(const char* key, int32_t* out) override;
+    int32_t RawReal(const char* key, double* out) override;
+    int32_t RawGuid(const char* key, Guid* out) override;
+    int32_t RawName(const char* key, const char** out) override;
+    int32_t RawString(const char* key, StringBuffer* record) override;
+    int32_t RawWString(const char* key, WStringBuffer* record) override;
+    int32_t RawStructure(const char* key, ReadOnlyStructure** out) override;
+    int32_t RawList(const char* key, ReadOnlyList** out) override;
+    int32_t RawEnumeration(const char* key, ReadOnlyEnumeration** out) override;
+    int32_t RawFlag(const char* key) override;
+    int32_t RawOpaque(const char* key, int32_t* out);
     // The read hook alone, for stores that run it before writing.
     void RunReadHook(const char* key);
     // The key's modification record, or null.
     KeyModification* Modification(const char* key) const;
+
+    // A read-only key iterator over every held accessor's names in storage order; null without keys.
+    Lumaret::ReadOnlyKeyDataIterator* CreateKeyIterator() override;
+    Lumaret::ReadOnlyDataIterator* CreateIterator() override;
+    // Resolves every key's owner; writes nothing.
+    void Dump(int32_t first, int32_t second, int32_t third) override;
+
+protected:
+    explicit UniKeyROAccess(const char* typeName) : ReferenceCount(typeName) {}
+
+    // The owner's length (its lock); 0 without an owner.
+    int32_t GetStringLength(const char* key) override { return RawLength(key); }
+    int32_t GetWStringLength(const char* key) override { return RawWLength(key); }
+
+    std::vector<const char*> KeyNames();
+    template <class Call> int32_t ReadThrough(const char* key, bool consultModifications, Call call);
+
+    KeyModificationMap modifications_; // map A
+    KeyReadHookMap readHooks_;         // map B
+};
+
+// The read-write storage over the structure's own transaction locks: triggers, add and multiply,
+// child linking into the report chain, observation. The writable reads below serve the keyed slots
+// of the classes above, each under the caller's lock.
+template <class S>
+class UniKeyAccess : public virtual WrappedStructure,
+                     public UniKeyROAccess<S>,
+                     public TransactionSafety_base<MutexThreadSafe>,
+                     public ReportBackerSimple,
+                     public StructureObservationViaReportBacker {
+public:
+    using typename UniKeyROAccess<S>::Accessor;
+
+    int32_t RawStructure(const char* key, Lumaret::Structure** out);
+    int32_t RawList(const char* key, Lumaret::List** out);
+    int32_t RawDynamicList(const char* key, Lumaret::DynamicList** out);
+    // The writable enumeration is read whatever the key's record says.
+    int32_t RawEnumeration(const char* key, Lumaret::Enumeration** out);
+    using UniKeyROAccess<S>::RawStructure;
+    using UniKeyROAccess<S>::RawList;
+    using UniKeyROAccess<S>::RawEnumeration;
 
     // Under the write lock: 130 for a key that is not a trigger; the owner's GetTrigger failure; else
     // the action (when set) with this structure and the user data, under the lock; 0.
@@ -133,7 +185,6 @@ public:
     // lock); null without keys.
     Lumaret::KeyDataIterator* CreateKeyIterator() override;
     Lumaret::DataIterator* CreateIterator() override;
-    void Dump(int32_t first, int32_t second, int32_t third) override;
 
     void LinkChildren() override;
     WrappedStructure& SetModifications(const KeyModificationMap& modifications) override;
@@ -143,28 +194,37 @@ public:
     using StructureObservationViaReportBacker::RemoveObserver;
 
 protected:
-    explicit UniKeyAccess(const char* typeName) : ReferenceCount(typeName) {}
+    explicit UniKeyAccess(const char* typeName) : UniKeyROAccess<S>(typeName) {}
 
 private:
-    std::vector<const char*> KeyNames();
-    template <class Call> int32_t ReadThrough(const char* key, bool consultModifications, Call call);
     template <class Fold> int32_t Pending(const char* key, Fold fold, bool* handled);
-
-    KeyModificationMap modifications_; // map A
-    KeyReadHookMap readHooks_;         // map B
 };
 
-// Fill a new universal accessor: the array key accessor over the table (owner: the accessor, whose
-// locks it shares), the structure type unless -1, and a flag key accessor when there are flag names.
-// The accessor, or null after releasing it (also for a null accessor). The record's end is not used.
-UniKeyAccess* AttachRecordKeyTable(UniKeyAccess* accessor, void* recordBase, void* recordEnd,
-                                   const UniversalKeyEntry* first, const UniversalKeyEntry* last,
-                                   int32_t structureType, const std::vector<const char*>& flags,
-                                   uint8_t* modified);
-UniKeyAccess* AttachSelfValuedKeyTable(UniKeyAccess* accessor,
-                                       const Internal::ArrayKeyAccessor::KeyEntry* first,
-                                       const Internal::ArrayKeyAccessor::KeyEntry* last,
-                                       int32_t structureType, const std::vector<const char*>& flags,
-                                       uint8_t* modified);
+extern template class UniKeyROAccess<ReadOnlyAccessStorage>;
+extern template class UniKeyROAccess<ReadWriteAccessStorage>;
+extern template class UniKeyAccess<ReadWriteAccessStorage>;
+
+// Fill a new universal accessor, read-only or read-write: the array key accessor over the table
+// (owner: the accessor, whose locks it shares), the structure type unless -1, and a flag key accessor
+// when there are flag names. The accessor, or null after releasing it (also for a null accessor). The
+// record's end is not used.
+UniKeyROAccess<ReadOnlyAccessStorage>*
+AttachRecordKeyTable(UniKeyROAccess<ReadOnlyAccessStorage>* accessor, void* recordBase, void* recordEnd,
+                     const UniversalKeyEntry* first, const UniversalKeyEntry* last, int32_t structureType,
+                     const std::vector<const char*>& flags, uint8_t* modified);
+UniKeyAccess<ReadWriteAccessStorage>*
+AttachRecordKeyTable(UniKeyAccess<ReadWriteAccessStorage>* accessor, void* recordBase, void* recordEnd,
+                     const UniversalKeyEntry* first, const UniversalKeyEntry* last, int32_t structureType,
+                     const std::vector<const char*>& flags, uint8_t* modified);
+UniKeyROAccess<ReadOnlyAccessStorage>*
+AttachSelfValuedKeyTable(UniKeyROAccess<ReadOnlyAccessStorage>* accessor,
+                         const Internal::ArrayKeyAccessor::KeyEntry* first,
+                         const Internal::ArrayKeyAccessor::KeyEntry* last, int32_t structureType,
+                         const std::vector<const char*>& flags, uint8_t* modified);
+UniKeyAccess<ReadWriteAccessStorage>*
+AttachSelfValuedKeyTable(UniKeyAccess<ReadWriteAccessStorage>* accessor,
+                         const Internal::ArrayKeyAccessor::KeyEntry* first,
+                         const Internal::ArrayKeyAccessor::KeyEntry* last, int32_t structureType,
+                         const std::vector<const char*>& flags, uint8_t* modified);
 
 } // namespace Lumaret::Implementation

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <limits>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "title/framework/Conversions.h"
 #include "title/framework/ConvertingAccess.h"
@@ -450,6 +452,193 @@ TEST(KeylessConversions, AnAliasValueIsNotFollowedButNamesItself) {
     EXPECT_EQ(real25.GetInteger(&integer), 0);
     EXPECT_EQ(integer, 2);
     EXPECT_EQ(real25.GetType(), ValueType::kReal);
+}
+
+// A structure that notes every real read that reaches its public interface.
+using Lumaret::Implementation::UA_Details::UniversalKeyStructure;
+class NotingStructure : public UniversalKeyStructure {
+public:
+    using UniversalKeyStructure::UniversalKeyStructure;
+    int32_t GetReal(const char* key, double* out) override {
+        reads.emplace_back(key);
+        return UniversalKeyStructure::GetReal(key, out);
+    }
+    std::vector<std::string> reads;
+};
+
+// Aliases re-enter the structure through its own interface, one request per link; a stored code the
+// read matrix does not list answers -1 to every converting read.
+TEST(ReadMatrix, AliasesReEnterThePublicInterfaceAndUnlistedCodesGiveMinus1) {
+    SampleRecord record;
+    record.Put(0, 2.5);
+    record.Put(8, static_cast<const char*>("real"));
+    record.Put(16, static_cast<const char*>("alias"));
+    record.Put(24, static_cast<const char*>("cycle b"));
+    record.Put(32, static_cast<const char*>("cycle a"));
+    record.Put(40, int32_t{7});
+    const std::vector<UniversalKeyEntry> table = {
+        {"real", ValueType::kReal, 0, 0, 0, -1},
+        {"alias", ValueType::kAlias, 0, 0, 8, -1},
+        {"link", ValueType::kAlias, 0, 0, 16, -1},
+        {"cycle a", ValueType::kAlias, 0, 0, 24, -1},
+        {"cycle b", ValueType::kAlias, 0, 0, 32, -1},
+        {"opaque", ValueType::kNone, 0, 0, 40, -1},
+        {"seventy", 70, 0, 0, 40, -1},
+    };
+    auto* structure = new NotingStructure(record.bytes, table, -1, nullptr);
+    double real = 0;
+    EXPECT_EQ(structure->GetReal("link", &real), 0);
+    EXPECT_EQ(real, 2.5);
+    EXPECT_EQ(structure->reads, (std::vector<std::string>{"link", "alias", "real"}));
+
+    structure->reads.clear();
+    real = -4;
+    EXPECT_EQ(structure->GetReal("cycle a", &real), kNotConvertible);
+    EXPECT_EQ(real, -4);
+    EXPECT_EQ(structure->reads.size(), 17u) << "the request and 16 links";
+    int32_t integer = 0;
+    EXPECT_EQ(structure->GetInteger("cycle b", &integer), kNotConvertible);
+
+    for (const char* key : {"opaque", "seventy", "missing"}) {
+        for (Target target : {Target::kBoolean, Target::kInteger, Target::kReal, Target::kGuid, Target::kName,
+                              Target::kText, Target::kWText})
+            EXPECT_EQ(Read(structure, key, target).code, -1) << key << " " << static_cast<int>(target);
+        EXPECT_EQ(structure->GetEnumerationIndex(key, &integer), -1) << key;
+        Held<ReadOnlyStructure> nested;
+        EXPECT_EQ(structure->GetStructure(key, nested.out()), -1) << key;
+    }
+    static_cast<Lumaret::ReferenceCount*>(structure)->Release();
+}
+
+// A structure that notes every key whose alias a request consults through the public interface.
+class AliasNoting : public UniversalKeyStructure {
+public:
+    using UniversalKeyStructure::UniversalKeyStructure;
+    int32_t GetName(const char* key, const char** out) override {
+        consulted.emplace_back(key);
+        return UniversalKeyStructure::GetName(key, out);
+    }
+    std::vector<std::string> consulted;
+};
+
+// A list value that only counts.
+class PlainList : public Lumaret::ReadOnlyList {
+public:
+    int32_t AddRef() override { return ++count_; }
+    bool Release() override { return --count_ > 0; }
+    int32_t GetReferenceCount() override { return count_; }
+    Lumaret::ReadOnlyDataIterator* CreateIterator() override { return nullptr; }
+
+private:
+    int32_t count_ = 1;
+};
+
+// The read matrix walked cell by cell: for a value of each stored row (texts that are no number and
+// no truth word, an enumeration without current element, so that every convertible cell that can
+// fail does), whether the request consults the key's alias. Columns: boolean, integer, real,
+// identifier, name, index, text, wide text, structure, list, enumeration.
+TEST(ReadMatrix, EachCellConvertsRefusesOrFallsBackOnTheAliasAsTheMatrixSays) {
+    SampleRecord record, inner;
+    inner.Put(0, 1.5);
+    Held<ReadOnlyStructure> defaulted(MakeStructure(inner, {{"Default", ValueType::kReal, 0, 0}}));
+    FixedEnumeration unset(120);
+    PlainList list;
+    record.Put(0, true);
+    record.Put(1, true);
+    record.Put(4, int32_t{3});
+    record.Put(8, 2.5);
+    record.Put(16, Lumaret::Guid{7, 0, 0, {}});
+    std::memcpy(record.bytes + 32, "zz", 3);
+    const char16_t wide[] = u"zz";
+    std::memcpy(record.bytes + 40, wide, sizeof wide);
+    record.Put(48, defaulted.get());
+    record.Put(56, static_cast<Lumaret::ReadOnlyList*>(&list));
+    record.Put(64, static_cast<Lumaret::ReadOnlyEnumeration*>(&unset));
+    record.Put(72, static_cast<const char*>("real"));
+    const std::vector<UniversalKeyEntry> table = {
+        {"boolean", ValueType::kBoolean, 0, 0, 0, -1},
+        {"trigger", ValueType::kTrigger, 0, 0, 1, -1},
+        {"integer", ValueType::kInteger, 0, 0, 4, -1},
+        {"real", ValueType::kReal, 0, 0, 8, -1},
+        {"guid", ValueType::kGuid, 0, 0, 16, -1},
+        {"text", ValueType::kString, 8, 0, 32, -1},
+        {"wide", ValueType::kWString, 4, 0, 40, -1},
+        {"structure", ValueType::kStructureReference, 0, 0, 48, -1},
+        {"list", ValueType::kListReadOnly, 0, 0, 56, -1},
+        {"enumeration", ValueType::kEnumerationReadOnly, 0, 0, 64, -1},
+        {"alias", ValueType::kAlias, 0, 0, 72, -1},
+    };
+    static const char* const kFlags[] = {"flag", nullptr};
+    auto* structure = new AliasNoting(record.bytes, table, -1, kFlags);
+    struct Row {
+        const char* key;
+        const char* consults; // per column: 1 when the alias is consulted
+    };
+    const Row rows[] = {
+        {"boolean", "00010100111"},     {"trigger", "00010100111"},   {"integer", "00010100111"},
+        {"real", "00010100111"},        {"guid", "11100111111"},      {"text", "11110100111"},
+        {"wide", "11110100111"},        {"structure", "00010100011"}, {"list", "11110111101"},
+        {"enumeration", "11110111110"}, {"flag", "01110111111"},      {"alias", "11110100111"},
+    };
+    for (const Row& row : rows) {
+        const auto consulted = [&](int column) {
+            structure->consulted.clear();
+            bool boolean = false;
+            int32_t integer = 0;
+            double real = 0;
+            Lumaret::Guid guid{};
+            const char* name = nullptr;
+            char text[64];
+            char16_t wtext[64];
+            Held<ReadOnlyStructure> nested;
+            Held<Lumaret::ReadOnlyList> listed;
+            Held<Lumaret::ReadOnlyEnumeration> enumerated;
+            switch (column) {
+            case 0:
+                structure->GetBoolean(row.key, &boolean);
+                break;
+            case 1:
+                structure->GetInteger(row.key, &integer);
+                break;
+            case 2:
+                structure->GetReal(row.key, &real);
+                break;
+            case 3:
+                structure->GetGuid(row.key, &guid);
+                break;
+            case 4:
+                static_cast<Lumaret::KeyAccess::Read::BasicTypes*>(structure)->GetName(row.key, &name);
+                break;
+            case 5:
+                structure->GetEnumerationIndex(row.key, &integer);
+                break;
+            case 6:
+                static_cast<Lumaret::KeyAccess::Read::String*>(structure)->Get(row.key, text, 64);
+                break;
+            case 7:
+                static_cast<Lumaret::KeyAccess::Read::WString*>(structure)->Get(row.key, wtext, 64);
+                break;
+            case 8:
+                structure->GetStructure(row.key, nested.out());
+                break;
+            case 9:
+                structure->GetList(row.key, listed.out());
+                break;
+            default:
+                structure->GetEnumeration(row.key, enumerated.out());
+                break;
+            }
+            // The request's own GetName (column 4) is no consultation.
+            const auto& seen = structure->consulted;
+            const size_t own = column == 4 ? 1 : 0;
+            return seen.size() > own && seen[own] == row.key;
+        };
+        std::string walked;
+        for (int column = 0; column < 11; ++column) walked.push_back(consulted(column) ? '1' : '0');
+        EXPECT_EQ(walked, row.consults) << row.key;
+    }
+    EXPECT_EQ(unset.count_, 1);
+    static_cast<Lumaret::ReferenceCount*>(structure)->Release();
 }
 
 } // namespace

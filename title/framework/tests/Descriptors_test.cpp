@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "title/framework/Enumerations.h"
 #include "title/framework/StructureDescriptor.h"
 #include "title/framework/StructureManager.h"
 #include "title/framework/tests/StructureTesting.h"
@@ -142,6 +143,38 @@ TEST_F(Descriptors, NestedKeysResolveThroughTheManagerThenTheDescriptions) {
     EXPECT_EQ(descriptors.GetKeyDescriptorReserved2("registered", nested.out()), -40);
 }
 
+// A structure of a registered type finds its descriptor once, through the environment's manager, and
+// keeps the one reference Find gave until it ends; without a type or a registration there is none.
+TEST_F(Descriptors, AStructureLooksItsDescriptorUpOnceAndKeepsItsReference) {
+    Held<StructureDescriptor> registered;
+    ASSERT_EQ(Manager().Find(kNestedType, registered.out()), 0);
+    auto* const descriptorCount = static_cast<Lumaret::ReferenceCount*>(registered.get());
+    const int32_t before = descriptorCount->GetReferenceCount();
+    SampleRecord record;
+    {
+        Held<ReadOnlyStructure> typed(
+            MakeStructure(record, {{"x", ValueType::kReal, 0, 0}}, nullptr, kNestedType));
+        auto* const managed = dynamic_cast<Lumaret::Implementation::ManagedStructure*>(typed.get());
+        ASSERT_NE(managed, nullptr);
+        EXPECT_EQ(managed->GetDescriptor(), registered.get());
+        EXPECT_EQ(descriptorCount->GetReferenceCount(), before + 1) << "the cache holds Find's reference";
+        EXPECT_EQ(managed->GetDescriptor(), registered.get());
+        EXPECT_EQ(descriptorCount->GetReferenceCount(), before + 1) << "looked up once";
+    }
+    EXPECT_EQ(descriptorCount->GetReferenceCount(), before) << "given back when the structure ends";
+
+    for (const int32_t type : {kUnregisteredType, -1}) {
+        Held<ReadOnlyStructure> other(MakeStructure(record, {{"x", ValueType::kReal, 0, 0}}, nullptr, type));
+        auto* const managed = dynamic_cast<Lumaret::Implementation::ManagedStructure*>(other.get());
+        ASSERT_NE(managed, nullptr);
+        EXPECT_EQ(managed->GetDescriptor(), nullptr) << type;
+    }
+    auto* const self = dynamic_cast<Lumaret::Implementation::ManagedStructure*>(registered.get());
+    ASSERT_NE(self, nullptr);
+    EXPECT_EQ(self->GetDescriptor(), registered.get());
+    EXPECT_EQ(descriptorCount->GetReferenceCount(), before) << "a descriptor keeps no reference on itself";
+}
+
 TEST_F(Descriptors, WithoutAStructureManagerNestedKeysAnswerMinus40) {
     const KeyRecord records[] = {{"registered", ValueType::kStructure, kNestedType}};
     Held<StructureDescriptor> descriptor(
@@ -230,6 +263,51 @@ TEST_F(Descriptors, ReadsRunWhileAnotherThreadRegisters) {
     for (std::thread& thread : threads) thread.join();
     EXPECT_EQ(failures.load(), 0);
     for (int i = 0; i < kRegistrations; ++i) EXPECT_TRUE(Manager().IsRegistered(0x7F100000 + i));
+}
+
+// An enumeration descriptor's identifier, element count and default index: GetID answers whether an
+// identifier is held whatever the output, and writes only when there is one; a null output of
+// GetIndex is refused with -30, and so is an element index at GetCount.
+TEST(EnumerationDescriptors, IdentifierCountAndDefaultIndexAtTheirEdges) {
+    SampleRecord record;
+    Held<ReadOnlyStructure> first(MakeStructure(record, {{"Value", ValueType::kInteger, 0, 0}}));
+    Held<ReadOnlyStructure> second(MakeStructure(record, {{"Value", ValueType::kInteger, 0, 4}}));
+    ReadOnlyStructure* const elements[] = {first.get(), second.get()};
+    Held<Lumaret::EnumerationDescriptor> held(new Lumaret::Implementation::EnumerationDescriptorImpl(
+        std::begin(elements), std::end(elements), 0x7F0000E1, 1));
+    Held<Lumaret::EnumerationDescriptor> anonymous(new Lumaret::Implementation::EnumerationDescriptorImpl(
+        std::begin(elements), std::end(elements), -1, 0));
+    EXPECT_TRUE(held->GetID(nullptr));
+    EXPECT_FALSE(anonymous->GetID(nullptr));
+    int32_t identifier = 5;
+    EXPECT_FALSE(anonymous->GetID(&identifier));
+    EXPECT_EQ(identifier, 5) << "no identifier: the output is left alone";
+    EXPECT_TRUE(held->GetID(&identifier));
+    EXPECT_EQ(identifier, 0x7F0000E1);
+    EXPECT_EQ(held->GetCount(), 2);
+    int32_t index = -1;
+    EXPECT_EQ(held->GetIndex(nullptr), -30);
+    EXPECT_EQ(held->GetIndex(&index), 0);
+    EXPECT_EQ(index, 1);
+    Held<ReadOnlyStructure> element;
+    EXPECT_EQ(held->GetElement(held->GetCount(), element.out()), -30);
+    EXPECT_EQ(held->GetElement(-1, element.out()), -30);
+    EXPECT_EQ(element.get(), nullptr);
+    EXPECT_EQ(held->GetElement(1, element.out()), 0);
+    EXPECT_EQ(element.get(), second.get());
+}
+
+// The environment is one object; its global data hands out the single managers the framework reaches.
+TEST(Environment, GlobalDataHandsOutTheFrameworksOneManagers) {
+    Lumaret::Global* const environment = GetLumaretEnvironment();
+    EXPECT_EQ(GetLumaretEnvironment(), environment);
+    Lumaret::GlobalData& data = *environment;
+    EXPECT_EQ(data.GetEnumerationManager(), Lumaret::Implementation::FrameworkEnumerationManager());
+    EXPECT_EQ(data.GetStructureManager(), Lumaret::Implementation::FrameworkStructureManager());
+    EXPECT_EQ(data.GetEnumerationManager(), Lumaret::Implementation::Global::EnumerationManagerInstance());
+    EXPECT_EQ(data.GetStructureManager(), Lumaret::Implementation::Global::StructureManagerInstance());
+    EXPECT_NE(data.GetStructureManager(), nullptr);
+    EXPECT_NE(data.GetEnumerationManager(), nullptr);
 }
 
 TEST(StructureManager, RegistersOnceAndFindsWithAReference) {

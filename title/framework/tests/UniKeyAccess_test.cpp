@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "title/framework/ConvertingAccess.h"
 #include "title/framework/ScopedLocks.h"
 #include "title/framework/UniKeyAccess.h"
 #include "title/framework/tests/StructureTesting.h"
@@ -24,69 +25,70 @@ using Lumaret::Implementation::ReportBacker;
 using Lumaret::Implementation::ReportBackerSimple;
 using Lumaret::Implementation::ReportPath;
 using Lumaret::Implementation::TriggerRecord;
-using Lumaret::Implementation::UniKeyAccess;
+using ReadWriteUniKeyAccess =
+    Lumaret::Implementation::UniKeyAccess<Lumaret::Implementation::ReadWriteAccessStorage>;
 using Lumaret::Implementation::UniversalKeyEntry;
 using Lumaret::Implementation::WriteLock;
 namespace ValueType = Lumaret::ValueType;
 
 // The typed keyed slots over the storage's primitives, each under its lock; only real writes are
 // offered (they make a pending key valid), every other write answers 140.
-class TestUniversal : public UniKeyAccess {
+class TestUniversal : public ReadWriteUniKeyAccess {
 public:
-    TestUniversal() : UniKeyAccess("TestUniversal") {}
+    TestUniversal() : ReadWriteUniKeyAccess("TestUniversal") {}
 
     int32_t GetBoolean(const char* key, bool* out) override {
-        return Read([&] { return ReadBoolean(key, out); });
+        return Read([&] { return RawBoolean(key, out); });
     }
     int32_t GetInteger(const char* key, int32_t* out) override {
-        return Read([&] { return ReadInteger(key, out); });
+        return Read([&] { return RawInteger(key, out); });
     }
     int32_t GetReal(const char* key, double* out) override {
-        return Read([&] { return ReadReal(key, out); });
+        return Read([&] { return RawReal(key, out); });
     }
     int32_t GetGuid(const char* key, Lumaret::Guid* out) override {
-        return Read([&] { return ReadGuid(key, out); });
+        return Read([&] { return RawGuid(key, out); });
     }
     int32_t GetName(const char* key, const char** out) override {
-        return Read([&] { return ReadName(key, out); });
+        return Read([&] { return RawName(key, out); });
     }
     int32_t GetEnumerationIndex(const char* key, int32_t* out) override {
-        return Read([&] { return ReadOpaque(key, out); });
+        return Read([&] { return RawOpaque(key, out); });
     }
     int32_t Get(const char* key, char* buffer, int32_t capacity) override {
         Lumaret::StringBuffer record{capacity, buffer};
         return Get(key, &record);
     }
     int32_t Get(const char* key, Lumaret::StringBuffer* record) override {
-        return Read([&] { return ReadText(key, record); });
+        return Read([&] { return RawString(key, record); });
     }
     int32_t Get(const char* key, char16_t* buffer, int32_t capacity) override {
         Lumaret::WStringBuffer record{capacity, buffer};
         return Get(key, &record);
     }
     int32_t Get(const char* key, Lumaret::WStringBuffer* record) override {
-        return Read([&] { return ReadWText(key, record); });
+        return Read([&] { return RawWString(key, record); });
     }
     int32_t GetStructure(const char* key, Lumaret::ReadOnlyStructure** out) override {
-        return Read([&] { return ReadStructure(key, out); });
+        return Read([&] { return RawStructure(key, out); });
     }
     int32_t GetList(const char* key, Lumaret::ReadOnlyList** out) override {
-        return Read([&] { return ReadList(key, out); });
+        return Read([&] { return RawList(key, out); });
     }
     int32_t GetEnumeration(const char* key, Lumaret::ReadOnlyEnumeration** out) override {
-        return Read([&] { return ReadEnumeration(key, out); });
+        return Read([&] { return RawEnumeration(key, out); });
     }
     int32_t GetStructure(const char* key, Lumaret::Structure** out) override {
-        return Read([&] { return ReadStructure(key, out); });
+        return Read([&] { return RawStructure(key, out); });
     }
     int32_t GetList(const char* key, Lumaret::List** out) override {
-        return Read([&] { return ReadList(key, out); });
+        return Read([&] { return RawList(key, out); });
     }
     int32_t GetEnumeration(const char* key, Lumaret::Enumeration** out) override {
-        return Read([&] { return ReadEnumeration(key, out); });
+        return Read([&] { return RawEnumeration(key, out); });
     }
     int32_t GetDynamicList(const char* key, Lumaret::DynamicList** out) override {
-        return Read([&] { return ReadDynamicList(key, out); });
+        return Read([&] { return RawDynamicList(key, out); });
     }
 
     int32_t SetReal(const char* key, double value) override {
@@ -152,6 +154,63 @@ public:
     uintptr_t value_ = 99;
 };
 
+// An enumeration child that notes the link its parent gives it; its value faces answer 130 to reads and
+// 140 to writes.
+class ChildEnumeration : public Lumaret::Enumeration,
+                         public Lumaret::Implementation::ReferenceCount,
+                         public Lumaret::Implementation::NotThreadSafe,
+                         public ReportBackerSimple {
+public:
+    ChildEnumeration() : ReferenceCount("ChildEnumeration") {}
+    uintptr_t SetParent(ReportBacker* parent, uintptr_t value) override {
+        parent_ = parent;
+        value_ = value;
+        return ReportBackerSimple::SetParent(parent, value);
+    }
+    bool GetID(int32_t*) override { return false; }
+    int32_t GetCount() override { return 0; }
+    int32_t GetIndex(int32_t*) override { return 120; }
+    int32_t SetIndex(int32_t) override { return -30; }
+    int32_t GetType() override { return ValueType::kNone; }
+    int32_t GetBoolean(bool*) override { return 130; }
+    int32_t GetInteger(int32_t*) override { return 130; }
+    int32_t GetReal(double*) override { return 130; }
+    int32_t GetGuid(Lumaret::Guid*) override { return 130; }
+    int32_t GetName(const char**) override { return 130; }
+    int32_t GetEnumerationIndex(int32_t*) override { return 130; }
+    int32_t GetLength() override { return 0; }
+    int32_t Get(char*, int32_t) override { return 130; }
+    int32_t Get(Lumaret::StringBuffer*) override { return 130; }
+    int32_t Get(char16_t*, int32_t) override { return 130; }
+    int32_t Get(Lumaret::WStringBuffer*) override { return 130; }
+    int32_t GetStructure(Lumaret::ReadOnlyStructure**) override { return 130; }
+    int32_t GetList(Lumaret::ReadOnlyList**) override { return 130; }
+    int32_t GetEnumeration(Lumaret::ReadOnlyEnumeration**) override { return 130; }
+    int32_t GetStructure(Lumaret::Structure**) override { return 130; }
+    int32_t GetList(Lumaret::List**) override { return 130; }
+    int32_t GetEnumeration(Lumaret::Enumeration**) override { return 130; }
+    int32_t GetDynamicList(Lumaret::DynamicList**) override { return 130; }
+    int32_t SetBoolean(bool) override { return 140; }
+    int32_t SetInteger(int32_t) override { return 140; }
+    int32_t SetReal(double) override { return 140; }
+    int32_t SetGuid(Lumaret::Guid) override { return 140; }
+    int32_t SetName(const char*) override { return 140; }
+    int32_t SetEnumerationIndex(int32_t) override { return 140; }
+    using Lumaret::Access::Write::String::Set;
+    using Lumaret::Access::Write::WString::Set;
+    int32_t Set(int32_t, const char*) override { return 140; }
+    int32_t Set(int32_t, const char16_t*) override { return 140; }
+    int32_t SetStructure(Lumaret::ReadOnlyStructure*) override { return 140; }
+    int32_t SetList(Lumaret::ReadOnlyList*) override { return 140; }
+    int32_t SetEnumeration(Lumaret::ReadOnlyEnumeration*) override { return 140; }
+    int32_t Add(int32_t) override { return 140; }
+    int32_t Add(double) override { return 140; }
+    int32_t MultiplyBy(int32_t) override { return 140; }
+    int32_t MultiplyBy(double) override { return 140; }
+    ReportBacker* parent_ = nullptr;
+    uintptr_t value_ = 99;
+};
+
 // The top of a report chain: counts the changes reported to it.
 class Counter : public ReportBackerSimple {
 public:
@@ -209,7 +268,7 @@ TEST_F(Storage, ArrayKeyAccessorAnswersBeforeTheFlagAccessor) {
     EXPECT_EQ(static_cast<Lumaret::KeyAccess::Read::String*>(structure_)->GetLength("missing"), 0);
     double value = 0;
     EXPECT_EQ(structure_->GetReal("missing", &value), 100);
-    EXPECT_EQ(structure_->ReadFlag("bold"), 0);
+    EXPECT_EQ(structure_->RawFlag("bold"), 0);
     int32_t identifier = 0;
     EXPECT_TRUE(structure_->GetStructureType(&identifier));
     EXPECT_EQ(identifier, 0x1E);
@@ -236,7 +295,8 @@ TEST(StorageWithoutFlags, HoldsOneAccessorAndNoKeysGiveNoIterator) {
     EXPECT_EQ(empty->CreateIterator(), nullptr);
     static_cast<Lumaret::ReferenceCount*>(static_cast<Lumaret::Implementation::ReferenceCount*>(empty))
         ->Release();
-    EXPECT_EQ(AttachRecordKeyTable(nullptr, &record, &record + 1, kTable, kTable + 2, -1, {}, nullptr),
+    EXPECT_EQ(AttachRecordKeyTable(static_cast<ReadWriteUniKeyAccess*>(nullptr), &record, &record + 1, kTable,
+                                   kTable + 2, -1, {}, nullptr),
               nullptr);
 }
 
@@ -335,21 +395,98 @@ TEST_F(Storage, ReadHooksRunBeforeReadsWithTheNullKeyAsDefault) {
     EXPECT_EQ(own.refreshes, 1);
 }
 
-TEST_F(Storage, LinkChildrenNamesStructuresAndListsByTheirKey) {
+TEST_F(Storage, LinkChildrenNamesStructuresAndListsByTheirKeyAndEnumerationsByZero) {
     auto* child = new Child;
     auto* list = new ChildList;
+    auto* choice = new ChildEnumeration;
     record_.child = child;
     record_.list = list;
+    record_.choice = choice;
     structure_->LinkChildren();
-    EXPECT_EQ(child->parent_, static_cast<ReportBacker*>(static_cast<ReportBackerSimple*>(structure_)));
+    auto* const self = static_cast<ReportBacker*>(static_cast<ReportBackerSimple*>(structure_));
+    EXPECT_EQ(child->parent_, self);
+    EXPECT_EQ(list->parent_, self);
+    EXPECT_EQ(choice->parent_, self);
     EXPECT_STREQ(reinterpret_cast<const char*>(child->value_), "child");
     EXPECT_STREQ(reinterpret_cast<const char*>(list->value_), "list");
-    EXPECT_EQ(static_cast<Lumaret::Implementation::ReferenceCount*>(child)->GetReferenceCount(), 1)
-        << "the reference of each read is given back";
-    record_.child = nullptr;
-    record_.list = nullptr;
+    EXPECT_EQ(choice->value_, 0u) << "an enumeration's link carries no key";
+    for (Lumaret::Implementation::ReferenceCount* part :
+         std::initializer_list<Lumaret::Implementation::ReferenceCount*>{child, list, choice})
+        EXPECT_EQ(part->GetReferenceCount(), 1) << "the reference of each read is given back";
+    record_ = Record{};
     static_cast<Lumaret::Implementation::ReferenceCount*>(child)->Release();
     static_cast<Lumaret::Implementation::ReferenceCount*>(list)->Release();
+    static_cast<Lumaret::Implementation::ReferenceCount*>(choice)->Release();
+}
+
+// The converting read-only stack over the read-only storage, locked by a mutex of its own.
+class ReadOnlyUniversal final
+    : public Lumaret::Implementation::MixInROKeyAccessor<Lumaret::Implementation::ConvertingROKAccess<
+          Lumaret::Implementation::UniKeyROAccess<Lumaret::Implementation::ReadOnlyAccessStorage>>>,
+      public Lumaret::Implementation::MutexThreadSafe {
+public:
+    ReadOnlyUniversal() : MixInROKeyAccessor("ReadOnlyUniversal") {}
+};
+
+struct Mixed {
+    uint8_t yes = 1;
+    int32_t count = -7;
+    double real = -1.5;
+    char text[16] = " 0x10 ";
+    char16_t wide[8] = u"Nyet";
+    const char* alias = "real";
+    int32_t opaque = 3;
+};
+
+// Over the same record, the read-only storage's converting stack answers every read as the
+// stand-alone universal accessor does, flags and aliases included.
+TEST(ReadOnlyStorage, ConvertsAsTheStandAloneAccessorOverTheSameRecord) {
+    Mixed record;
+    const UniversalKeyEntry table[] = {
+        {"yes", ValueType::kBoolean, 0, 0, offsetof(Mixed, yes), -1},
+        {"count", ValueType::kInteger, 0, 0, offsetof(Mixed, count), -1},
+        {"real", ValueType::kReal, 0, 0, offsetof(Mixed, real), -1},
+        {"text", ValueType::kString, 16, 0, offsetof(Mixed, text), -1},
+        {"wide", ValueType::kWString, 8, 0, offsetof(Mixed, wide), -1},
+        {"alias", ValueType::kAlias, 0, 0, offsetof(Mixed, alias), -1},
+        {"opaque", ValueType::kNone, 0, 0, offsetof(Mixed, opaque), -1},
+    };
+    auto* const storage = AttachRecordKeyTable(new ReadOnlyUniversal, &record, &record + 1, std::begin(table),
+                                               std::end(table), 0x2E, {"bold"}, nullptr);
+    ASSERT_NE(storage, nullptr);
+    auto* const readOnly = static_cast<ReadOnlyUniversal*>(storage);
+    static const char* const kFlags[] = {"bold", nullptr};
+    structure_testing::Held<Lumaret::ReadOnlyStructure> standAlone(
+        Lumaret::Implementation::UA_Details::StandAloneUniversalKeyAccessor::Create(
+            &record, &record + 1, std::begin(table), std::end(table), 0x2E, kFlags));
+    using structure_testing::Target;
+    int compared = 0;
+    for (const char* key : {"yes", "count", "real", "text", "wide", "alias", "opaque", "bold", "missing"}) {
+        EXPECT_EQ(readOnly->GetType(key), standAlone->GetType(key)) << key;
+        for (Target target : {Target::kBoolean, Target::kInteger, Target::kReal, Target::kGuid, Target::kName,
+                              Target::kText, Target::kWText}) {
+            for (int32_t capacity : {3, 64}) {
+                EXPECT_EQ(structure_testing::Read(readOnly, key, target, capacity),
+                          structure_testing::Read(standAlone.get(), key, target, capacity))
+                    << key << " " << static_cast<int>(target) << " " << capacity;
+                ++compared;
+            }
+        }
+    }
+    EXPECT_EQ(compared, 126);
+    EXPECT_EQ(structure_testing::Read(readOnly, "text", Target::kInteger),
+              (structure_testing::Answer{0, "16"}));
+    EXPECT_EQ(structure_testing::Read(readOnly, "wide", Target::kBoolean),
+              (structure_testing::Answer{0, "false"}));
+    EXPECT_EQ(structure_testing::Read(readOnly, "alias", Target::kInteger),
+              (structure_testing::Answer{0, "-2"}));
+    EXPECT_EQ(structure_testing::KeyNames(readOnly),
+              (std::vector<std::string>{"yes", "count", "real", "text", "wide", "alias", "opaque", "bold"}));
+    int32_t type = 0;
+    EXPECT_TRUE(readOnly->GetStructureType(&type));
+    EXPECT_EQ(type, 0x2E);
+    static_cast<Lumaret::ReferenceCount*>(static_cast<Lumaret::Implementation::ReferenceCount*>(readOnly))
+        ->Release();
 }
 
 } // namespace
