@@ -105,9 +105,10 @@ CMmseGainTable::CMmseGainTable(double xiMin, double xiMax)
 float CMmseGainTable::lookup(float av, float xv) const {
     const double ia = (av - kAMin) / aStep_;
     const double jx = (xv - xiMin_) / xiStep_;
-    // Arguments inside the ranges keep i and j within 0..63; the clamp guards rounding at the edges.
-    const int i = std::clamp(static_cast<int>(ia), 0, kSize - 2);
-    const int j = std::clamp(static_cast<int>(jx), 0, kSize - 2);
+    // Arguments inside the ranges keep i and j within 0..63; the bounds (taken before the integer
+    // conversion, so that no argument can make it undefined) guard rounding at the edges.
+    const int i = static_cast<int>(std::fmin(std::fmax(ia, 0.0), kSize - 2.0));
+    const int j = static_cast<int>(std::fmin(std::fmax(jx, 0.0), kSize - 2.0));
     const double fa = (av - a(i)) / aStep_;
     const double fx = (xv - xi(j)) / xiStep_;
     return static_cast<float>((1 - fx) * ((1 - fa) * at(i, j) + fa * at(i + 1, j)) +
