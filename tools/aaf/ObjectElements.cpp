@@ -25,9 +25,10 @@ template <typename T> bool supports(aaf::IAAFTypeDef* type, const com::GUID& iid
 } // namespace
 
 void aafObjectElement::begin(aafElementFrame& own) {
+    // The trace comes first, so that it is in the log even when a call below fails.
+    trace(own, "aafObjectElement", ")::begin ");
     aafHolder<aaf::IAAFDictionary> dictionary;
     aafCheck(file->GetDictionary(dictionary.out()));
-    trace(own, "aafObjectElement", ")::begin ");
     aafHolder<aaf::IAAFMetaDefinition> meta;
     aafQuery(own.classDef.get(), aaf::kIidIAAFMetaDefinition, meta);
     aaf::AUID classId;

@@ -209,12 +209,15 @@ TEST_F(AafObjects, TheFilesOwnObjectsAreReusedAndOthersAreMadeWithAReferenceForT
                                              reinterpret_cast<aaf::IUnknown**>(alien.classDef.out())));
     aafCheck(alien.classDef->Initialize({1, 2, 3, {4}}, nullptr, u"Alien", 1));
     aafObjectElement alienHandler(&alien, &locator_, file_, &log_);
+    log_.str("");
     try {
         alienHandler.begin(alien);
         FAIL();
     } catch (int32_t status) {
         EXPECT_EQ(status, aaf::kEUnknownClass);
     }
+    // The trace line is written before the call that failed.
+    EXPECT_EQ(log_.str(), "\n   aafObjectElement(Alien)::begin ");
 }
 
 TEST_F(AafObjects, PropertiesAreStoredAsTheirElementsEndAndTraced) {
