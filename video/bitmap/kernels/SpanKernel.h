@@ -4,11 +4,12 @@
 // result written). A kernel is Span<walker, footprint, pixel>; each set's source instantiates its own.
 #pragma once
 
-#include <xmmintrin.h>
+#include <emmintrin.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "video/bitmap/SpanTables.h"
@@ -204,6 +205,26 @@ template <uint32_t T, bool Simd> constexpr uint32_t Divide(uint32_t sum) {
     }
 }
 
+// The members of levels 3 and 4 divide four channel sums at once, as Divide<T, true> does each: the
+// quotients by 48 and 18 take the 16-bit multiply's high half, each sum's shifted value being below
+// 2^16 in the low half of its 32-bit lane.
+template <uint32_t T> __m128i DivideLanes(__m128i sum) {
+    const __m128i n = _mm_add_epi32(sum, _mm_set1_epi32(int32_t(T / 2)));
+    if constexpr ((T & (T - 1)) == 0) {
+        return _mm_srli_epi32(n, __builtin_ctz(T));
+    } else if constexpr (T == 147456) {
+        return _mm_mulhi_epu16(_mm_srli_epi32(n, 13), _mm_set1_epi32(3641));
+    } else if constexpr (T == 49152 || T == 98304 || T == 196608) {
+        constexpr int k = T == 49152 ? 10 : T == 98304 ? 11 : 12;
+        return _mm_mulhi_epu16(_mm_srli_epi32(n, k), _mm_set1_epi32(1365));
+    } else {
+        alignas(16) uint32_t lanes[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes), sum);
+        for (uint32_t& lane : lanes) lane = Divide<T, true>(lane);
+        return _mm_load_si128(reinterpret_cast<const __m128i*>(lanes));
+    }
+}
+
 // --- Pixels --------------------------------------------------------------------------------------
 
 // Source rows are addressed at full width, so that no source size wraps an address.
@@ -211,12 +232,62 @@ inline const uint8_t* SourceRow(const SpanArgs& s, int64_t r) {
     return s.src_base + intptr_t(r) * s.src_step;
 }
 
-// 32-bit colour: four independent byte channels, the fourth included.
+// SSE2 reads of 32-bit colour pixels for the members of levels 3 and 4: the four channel sums of one
+// or two neighbouring pixels, each weighed by a weight below 2^15, as 32-bit lanes (blue first).
+inline __m128i WeighedPair(const uint8_t* pixels, int32_t w0, int32_t w1) {
+    const __m128i both = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(pixels));
+    // b0 b1 g0 g1 r0 r1 a0 a1 as 16-bit values, so that one multiply-add weighs and adds the pair.
+    const __m128i mixed = _mm_unpacklo_epi8(both, _mm_srli_epi64(both, 32));
+    return _mm_madd_epi16(_mm_unpacklo_epi8(mixed, _mm_setzero_si128()), _mm_set1_epi32(w0 | (w1 << 16)));
+}
+inline __m128i WeighedPixel(const uint8_t* pixel, int32_t w) {
+    int32_t bytes;
+    std::memcpy(&bytes, pixel, 4);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i wide = _mm_unpacklo_epi8(_mm_unpacklo_epi8(_mm_cvtsi32_si128(bytes), zero), zero);
+    return _mm_madd_epi16(wide, _mm_set1_epi32(w));
+}
+// Each 32-bit lane (below 2^24) times k (at most 256): SSE2 multiplies only the even lanes at a time.
+inline __m128i LanesTimes(__m128i lanes, uint32_t k) {
+    const __m128i factor = _mm_set1_epi32(int32_t(k));
+    const __m128i even = _mm_mul_epu32(lanes, factor), odd = _mm_mul_epu32(_mm_srli_epi64(lanes, 32), factor);
+    return _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)),
+                              _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
+}
+
+// 32-bit colour: four independent byte channels, the fourth included. The members of levels 3 and 4
+// sum the four channels in one SSE2 register; their sums are the portable ones, term for term.
 struct Rgbq {
+    template <int Slot> static void FilterLanes(const SpanArgs& s, int32_t x, Position p) {
+        using B = Box<Slot, true>;
+        const int64_t c = p.ui >> 16, r = p.vi >> 16;
+        int32_t h[9], v[5];
+        B::Columns(int32_t(p.ui >> 9) & 127, h);
+        const int32_t rows = B::Rows(p.vi, v);
+        __m128i sum = _mm_setzero_si128();
+        for (int32_t k = 0; k < rows; ++k) {
+            const uint8_t* row = SourceRow(s, r + k) + 4 * intptr_t(c);
+            // Column weight times row weight is at most 128 x 128 where the rows weigh in 1/128;
+            // the 8-bit row fraction's weights (up to 256) multiply the row's sum instead.
+            const int32_t scale = B::kFine ? 1 : v[k];
+            __m128i across = _mm_setzero_si128();
+            int32_t j = 0;
+            for (; j + 1 <= B::kWidth; j += 2)
+                across = _mm_add_epi32(across, WeighedPair(row + 4 * j, h[j] * scale, h[j + 1] * scale));
+            if (j == B::kWidth) across = _mm_add_epi32(across, WeighedPixel(row + 4 * j, h[j] * scale));
+            sum = _mm_add_epi32(sum, B::kFine ? LanesTimes(across, uint32_t(v[k])) : across);
+        }
+        const __m128i words = _mm_packs_epi32(DivideLanes<B::kTotal>(sum), _mm_setzero_si128());
+        const int32_t packed = _mm_cvtsi128_si32(_mm_packus_epi16(words, words));
+        std::memcpy(s.dst_row + 4 * intptr_t(x), &packed, 4);
+    }
+
     template <int Slot, bool Simd> static void Filter(const SpanArgs& s, int32_t x, Position p) {
         const int64_t c = p.ui >> 16, r = p.vi >> 16;
         uint8_t* out = s.dst_row + 4 * intptr_t(x);
-        if constexpr (Slot == 0) {
+        if constexpr (Slot != 0 && Simd) {
+            FilterLanes<Slot>(s, x, p);
+        } else if constexpr (Slot == 0) {
             std::copy_n(SourceRow(s, r) + 4 * intptr_t(c), 4, out);
         } else {
             using B = Box<Slot, Simd>;
