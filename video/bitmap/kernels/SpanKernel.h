@@ -318,12 +318,59 @@ struct Rgbq {
 // YUY2: luma per pixel; the chroma of a destination pair from the footprint of its even pixel. Each
 // footprint column brings the chroma of the pair that holds it, except in the plain members of widths
 // 2, 4 and 8, which filter the chroma at pair spacing with a halved fraction.
+// The members of levels 3 and 4 with one-pixel-wide boxes take luma and chroma of a row's two
+// columns in one SSE2 register.
 struct Yuy2 {
+    // Y, U and V of columns c and c + 1 as 16-bit values Y Y U U V V, from the row's bytes at the pair
+    // holding c: one pair for an even c, two for an odd one (its second column starts the next pair).
+    static __m128i ColumnPair(const uint8_t* pair, bool odd) {
+        const __m128i zero = _mm_setzero_si128();
+        if (!odd) {
+            int32_t bytes;
+            std::memcpy(&bytes, pair, 4);
+            const __m128i words = _mm_unpacklo_epi8(_mm_cvtsi32_si128(bytes), zero); // Y0 U0 Y1 V0
+            return _mm_unpacklo_epi64(_mm_shufflelo_epi16(words, _MM_SHUFFLE(1, 1, 2, 0)),
+                                      _mm_shufflelo_epi16(words, _MM_SHUFFLE(3, 3, 3, 3)));
+        }
+        // Y0 U0 Y1 V0 Y2 U1 Y3 V1: Y1 U0 V0 from the first pair, Y2 U1 V1 from the second, interleaved.
+        const __m128i words = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(pair)), zero);
+        const __m128i first = _mm_shufflelo_epi16(words, _MM_SHUFFLE(3, 3, 1, 2));
+        const __m128i second = _mm_shufflehi_epi16(words, _MM_SHUFFLE(3, 3, 1, 0));
+        return _mm_unpacklo_epi16(first, _mm_srli_si128(second, 8));
+    }
+
+    template <int Slot> static void FilterLanes(const SpanArgs& s, int32_t x, Position p) {
+        using B = Box<Slot, true>;
+        const int64_t c = p.ui >> 16, r = p.vi >> 16;
+        int32_t h[9], v[5];
+        B::Columns(int32_t(p.ui >> 9) & 127, h);
+        const int32_t rows = B::Rows(p.vi, v);
+        __m128i sum = _mm_setzero_si128(); // Y, U, V, 0
+        for (int32_t k = 0; k < rows; ++k) {
+            const uint8_t* pair = SourceRow(s, r + k) + 4 * (c >> 1);
+            const int32_t scale = B::kFine ? 1 : v[k];
+            const int32_t w0 = h[0] * scale, w1 = h[1] * scale;
+            const __m128i weights = _mm_setr_epi32(w0 | (w1 << 16), w0 | (w1 << 16), w0 | (w1 << 16), 0);
+            const __m128i across = _mm_madd_epi16(ColumnPair(pair, (c & 1) != 0), weights);
+            sum = _mm_add_epi32(sum, B::kFine ? LanesTimes(across, uint32_t(v[k])) : across);
+        }
+        const __m128i words = _mm_packs_epi32(DivideLanes<B::kTotal>(sum), _mm_setzero_si128());
+        const uint32_t yuv = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
+        uint8_t* out = s.dst_row + 2 * intptr_t(x);
+        out[0] = uint8_t(yuv);
+        if ((x & 1) == 0) {
+            out[1] = uint8_t(yuv >> 8);
+            out[3] = uint8_t(yuv >> 16);
+        }
+    }
+
     template <int Slot, bool Simd> static void Filter(const SpanArgs& s, int32_t x, Position p) {
         const int64_t c = p.ui >> 16, r = p.vi >> 16;
         uint8_t* out = s.dst_row + 2 * intptr_t(x);
         const bool even = (x & 1) == 0;
-        if constexpr (Slot == 0) {
+        if constexpr (Slot != 0 && Simd && kSlotRows[Slot].width == 1) {
+            FilterLanes<Slot>(s, x, p);
+        } else if constexpr (Slot == 0) {
             const uint8_t* row = SourceRow(s, r);
             out[0] = row[2 * c];
             if (even) {
