@@ -333,7 +333,8 @@ struct Yuy2 {
                                       _mm_shufflelo_epi16(words, _MM_SHUFFLE(3, 3, 3, 3)));
         }
         // Y0 U0 Y1 V0 Y2 U1 Y3 V1: Y1 U0 V0 from the first pair, Y2 U1 V1 from the second, interleaved.
-        const __m128i words = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(pair)), zero);
+        const __m128i words =
+            _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(pair)), zero);
         const __m128i first = _mm_shufflelo_epi16(words, _MM_SHUFFLE(3, 3, 1, 2));
         const __m128i second = _mm_shufflehi_epi16(words, _MM_SHUFFLE(3, 3, 1, 0));
         return _mm_unpacklo_epi16(first, _mm_srli_si128(second, 8));
