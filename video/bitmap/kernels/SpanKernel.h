@@ -255,30 +255,43 @@ inline __m128i LanesTimes(__m128i lanes, uint32_t k) {
                               _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
 }
 
+// The box at p as the members of levels 3 and 4 sum it in SSE2: rowSum(row, w) gives a source row's
+// four channel sums for column weights w (already times the row's weight, so at most 128 x 128, where
+// the rows weigh in 1/128; the 8-bit row fraction's weights, up to 256, multiply the row's sum
+// instead). Returns the four quotients as bytes, the first lowest.
+template <int Slot, typename RowSum> int32_t BoxLanes(const SpanArgs& s, Position p, RowSum rowSum) {
+    using B = Box<Slot, true>;
+    const int64_t r = p.vi >> 16;
+    int32_t h[9], v[5];
+    B::Columns(int32_t(p.ui >> 9) & 127, h);
+    const int32_t rows = B::Rows(p.vi, v);
+    __m128i sum = _mm_setzero_si128();
+    for (int32_t k = 0; k < rows; ++k) {
+        const int32_t scale = B::kFine ? 1 : v[k];
+        int32_t w[9];
+        for (int32_t j = 0; j <= B::kWidth; ++j) w[j] = h[j] * scale;
+        const __m128i across = rowSum(SourceRow(s, r + k), w);
+        sum = _mm_add_epi32(sum, B::kFine ? LanesTimes(across, uint32_t(v[k])) : across);
+    }
+    const __m128i words = _mm_packs_epi32(DivideLanes<B::kTotal>(sum), _mm_setzero_si128());
+    return _mm_cvtsi128_si32(_mm_packus_epi16(words, words));
+}
+
 // 32-bit colour: four independent byte channels, the fourth included. The members of levels 3 and 4
 // sum the four channels in one SSE2 register; their sums are the portable ones, term for term.
 struct Rgbq {
     template <int Slot> static void FilterLanes(const SpanArgs& s, int32_t x, Position p) {
-        using B = Box<Slot, true>;
-        const int64_t c = p.ui >> 16, r = p.vi >> 16;
-        int32_t h[9], v[5];
-        B::Columns(int32_t(p.ui >> 9) & 127, h);
-        const int32_t rows = B::Rows(p.vi, v);
-        __m128i sum = _mm_setzero_si128();
-        for (int32_t k = 0; k < rows; ++k) {
-            const uint8_t* row = SourceRow(s, r + k) + 4 * intptr_t(c);
-            // Column weight times row weight is at most 128 x 128 where the rows weigh in 1/128;
-            // the 8-bit row fraction's weights (up to 256) multiply the row's sum instead.
-            const int32_t scale = B::kFine ? 1 : v[k];
+        const int64_t c = p.ui >> 16;
+        const int32_t packed = BoxLanes<Slot>(s, p, [c](const uint8_t* sourceRow, const int32_t(&w)[9]) {
+            constexpr int32_t W = kSlotRows[Slot].width;
+            const uint8_t* row = sourceRow + 4 * intptr_t(c);
             __m128i across = _mm_setzero_si128();
             int32_t j = 0;
-            for (; j + 1 <= B::kWidth; j += 2)
-                across = _mm_add_epi32(across, WeighedPair(row + 4 * j, h[j] * scale, h[j + 1] * scale));
-            if (j == B::kWidth) across = _mm_add_epi32(across, WeighedPixel(row + 4 * j, h[j] * scale));
-            sum = _mm_add_epi32(sum, B::kFine ? LanesTimes(across, uint32_t(v[k])) : across);
-        }
-        const __m128i words = _mm_packs_epi32(DivideLanes<B::kTotal>(sum), _mm_setzero_si128());
-        const int32_t packed = _mm_cvtsi128_si32(_mm_packus_epi16(words, words));
+            for (; j + 1 <= W; j += 2)
+                across = _mm_add_epi32(across, WeighedPair(row + 4 * j, w[j], w[j + 1]));
+            if (j == W) across = _mm_add_epi32(across, WeighedPixel(row + 4 * j, w[j]));
+            return across;
+        });
         std::memcpy(s.dst_row + 4 * intptr_t(x), &packed, 4);
     }
 
@@ -341,22 +354,13 @@ struct Yuy2 {
     }
 
     template <int Slot> static void FilterLanes(const SpanArgs& s, int32_t x, Position p) {
-        using B = Box<Slot, true>;
-        const int64_t c = p.ui >> 16, r = p.vi >> 16;
-        int32_t h[9], v[5];
-        B::Columns(int32_t(p.ui >> 9) & 127, h);
-        const int32_t rows = B::Rows(p.vi, v);
-        __m128i sum = _mm_setzero_si128(); // Y, U, V, 0
-        for (int32_t k = 0; k < rows; ++k) {
-            const uint8_t* pair = SourceRow(s, r + k) + 4 * (c >> 1);
-            const int32_t scale = B::kFine ? 1 : v[k];
-            const int32_t w0 = h[0] * scale, w1 = h[1] * scale;
-            const __m128i weights = _mm_setr_epi32(w0 | (w1 << 16), w0 | (w1 << 16), w0 | (w1 << 16), 0);
-            const __m128i across = _mm_madd_epi16(ColumnPair(pair, (c & 1) != 0), weights);
-            sum = _mm_add_epi32(sum, B::kFine ? LanesTimes(across, uint32_t(v[k])) : across);
-        }
-        const __m128i words = _mm_packs_epi32(DivideLanes<B::kTotal>(sum), _mm_setzero_si128());
-        const uint32_t yuv = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
+        const int64_t c = p.ui >> 16;
+        const uint32_t yuv =
+            uint32_t(BoxLanes<Slot>(s, p, [c](const uint8_t* sourceRow, const int32_t(&w)[9]) {
+                const int32_t pair = w[0] | (w[1] << 16);
+                return _mm_madd_epi16(ColumnPair(sourceRow + 4 * (c >> 1), (c & 1) != 0),
+                                      _mm_setr_epi32(pair, pair, pair, 0));
+            }));
         uint8_t* out = s.dst_row + 2 * intptr_t(x);
         out[0] = uint8_t(yuv);
         if ((x & 1) == 0) {
