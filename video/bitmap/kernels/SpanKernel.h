@@ -66,35 +66,32 @@ template <bool Perspective> struct ExactWalk {
 
 // One running position of the members of levels 3 and 4: numerators (and for perspective the
 // denominator) seeded at a column in single precision and advanced by one addition a pixel; the
-// division is the processor's reciprocal estimate.
+// division is the processor's reciprocal estimate. The sums u, v, w sit in one SSE register, so that a
+// pixel's three additions, and its two products and clamps, are one instruction each; every lane is
+// the single-precision operation it stands for.
 template <bool Perspective> struct RunningLane {
-    RunningLane(const SpanArgs& span, int32_t x) : s(span) {
+    RunningLane(const SpanArgs& span, int32_t x) {
         const float X = float(x);
-        nu = s.u_start + X * s.du;
-        nv = s.v_start + X * s.dv;
-        d = s.w_start + X * s.dw;
+        sums = _mm_setr_ps(span.u_start + X * span.du, span.v_start + X * span.dv, span.w_start + X * span.dw,
+                           0);
+        steps = _mm_setr_ps(span.du, span.dv, Perspective ? span.dw : 0.0f, 0);
+        offsets = _mm_setr_ps(span.u_off, span.v_off, 0, 0);
+        limits = _mm_setr_ps(span.u_max, span.v_max, 0, 0);
     }
     Position At() const {
-        float u = nu, v = nv;
+        __m128 uv = sums;
         if constexpr (Perspective) {
-            const float r = _mm_cvtss_f32(_mm_rcp_ss(_mm_set_ss(d)));
-            u = r * nu + s.u_off;
-            v = r * nv + s.v_off;
+            const __m128 d = _mm_shuffle_ps(sums, sums, _MM_SHUFFLE(2, 2, 2, 2));
+            const __m128 r = _mm_rcp_ss(d);
+            uv = _mm_add_ps(_mm_mul_ps(_mm_shuffle_ps(r, r, 0), sums), offsets);
         }
-        // A maximum against 0 (which takes 0 for a lane that is not a number), then a minimum.
-        u = u > 0.0f ? u : 0.0f;
-        v = v > 0.0f ? v : 0.0f;
-        u = u < s.u_max ? u : s.u_max;
-        v = v < s.v_max ? v : s.v_max;
-        return {Converted(u), Converted(v)};
+        // A maximum against 0 (which takes 0 for a lane that is not a number), then a minimum: maxps
+        // and minps take their second operand unless the comparison holds.
+        uv = _mm_min_ps(_mm_max_ps(uv, _mm_setzero_ps()), limits);
+        return {Converted(_mm_cvtss_f32(uv)), Converted(_mm_cvtss_f32(_mm_shuffle_ps(uv, uv, 1)))};
     }
-    void Advance() {
-        nu += s.du;
-        nv += s.dv;
-        if constexpr (Perspective) d += s.dw;
-    }
-    const SpanArgs& s;
-    float nu, nv, d;
+    void Advance() { sums = _mm_add_ps(sums, steps); }
+    __m128 sums, steps, offsets, limits;
 };
 
 // A walker hands out the positions of x_first, x_first + 1, ... in turn.
