@@ -328,8 +328,7 @@ struct Rgbq {
 // YUY2: luma per pixel; the chroma of a destination pair from the footprint of its even pixel. Each
 // footprint column brings the chroma of the pair that holds it, except in the plain members of widths
 // 2, 4 and 8, which filter the chroma at pair spacing with a halved fraction.
-// The members of levels 3 and 4 with one-pixel-wide boxes take luma and chroma of a row's two
-// columns in one SSE2 register.
+// The members of levels 3 and 4 take luma and chroma of two columns of a row in one SSE2 register.
 struct Yuy2 {
     // Y, U and V of columns c and c + 1 as 16-bit values Y Y U U V V, from the row's bytes at the pair
     // holding c: one pair for an even c, two for an odd one (its second column starts the next pair).
@@ -354,9 +353,27 @@ struct Yuy2 {
         const int64_t c = p.ui >> 16;
         const uint32_t yuv =
             uint32_t(BoxLanes<Slot>(s, p, [c](const uint8_t* sourceRow, const int32_t(&w)[9]) {
-                const int32_t pair = w[0] | (w[1] << 16);
-                return _mm_madd_epi16(ColumnPair(sourceRow + 4 * (c >> 1), (c & 1) != 0),
-                                      _mm_setr_epi32(pair, pair, pair, 0));
+                constexpr int32_t W = kSlotRows[Slot].width;
+                const uint8_t* pairs = sourceRow + 4 * (c >> 1);
+                const auto weighed = [](__m128i columns, int32_t w0, int32_t w1) {
+                    const int32_t pair = w0 | (w1 << 16);
+                    return _mm_madd_epi16(columns, _mm_setr_epi32(pair, pair, pair, 0));
+                };
+                // Columns c + j and c + j + 1 for even j start at pair j / 2 from c's, with c's parity.
+                __m128i across = _mm_setzero_si128();
+                int32_t j = 0;
+                for (; j + 1 <= W; j += 2)
+                    across = _mm_add_epi32(across,
+                                           weighed(ColumnPair(pairs + 2 * j, (c & 1) != 0), w[j], w[j + 1]));
+                // A last column alone: its own pair read as the even case, the column's weight on its
+                // half, so that nothing past its pair is read.
+                if (j == W) {
+                    const bool odd = ((c + W) & 1) != 0;
+                    const __m128i columns = ColumnPair(sourceRow + 4 * ((c + W) >> 1), false);
+                    across =
+                        _mm_add_epi32(across, odd ? weighed(columns, 0, w[W]) : weighed(columns, w[W], 0));
+                }
+                return across;
             }));
         uint8_t* out = s.dst_row + 2 * intptr_t(x);
         out[0] = uint8_t(yuv);
@@ -370,7 +387,7 @@ struct Yuy2 {
         const int64_t c = p.ui >> 16, r = p.vi >> 16;
         uint8_t* out = s.dst_row + 2 * intptr_t(x);
         const bool even = (x & 1) == 0;
-        if constexpr (Slot != 0 && Simd && kSlotRows[Slot].width == 1) {
+        if constexpr (Slot != 0 && Simd) {
             FilterLanes<Slot>(s, x, p);
         } else if constexpr (Slot == 0) {
             const uint8_t* row = SourceRow(s, r);
