@@ -1,0 +1,148 @@
+// QuickTime stand-in: where a picture track's samples lie in the file (the demuxer's index), the media
+// handlers' time-code calls, and the log of which call forms ran.
+#include "outside/quicktime/MovieRecord.h"
+#include "outside/quicktime/Movies.h"
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace qt {
+
+struct MediaHandlerRecord {
+    Media media;
+};
+
+namespace {
+
+std::mutex gCallsLock;
+std::vector<std::string> gCalls;
+
+// The index entry of the picture sample shown at the media time, or null.
+const AVIndexEntry* EntryAt(Media media, TimeValue time) {
+    if (media.movie == nullptr || media.index < 1 || media.index > int32_t(media.movie->format->nb_streams))
+        return nullptr;
+    AVStream* stream = media.movie->format->streams[media.index - 1];
+    if (stream->codecpar->codec_type != AVMEDIA_TYPE_VIDEO || time < 0) return nullptr;
+    int32_t number = 0;
+    MediaTimeToSampleNum(media, time, &number, nullptr, nullptr);
+    if (GetMoviesError() != noErr || number >= avformat_index_get_entries_count(stream)) return nullptr;
+    return avformat_index_get_entry(stream, number);
+}
+
+// Fills one record of the sample at the media time; false when there is none.
+bool Reference(Media media, TimeValue time, QTSample64ReferenceRecord& record, TimeValue& sampleTime) {
+    const AVIndexEntry* entry = EntryAt(media, time);
+    if (entry == nullptr || entry->pos < 0) return false;
+    int32_t number = 0;
+    TimeValue duration = 0;
+    MediaTimeToSampleNum(media, time, &number, &sampleTime, &duration);
+    record.dataOffset.lo = uint32_t(uint64_t(entry->pos));
+    record.dataOffset.hi = int32_t(uint64_t(entry->pos) >> 32);
+    record.dataSize = entry->size;
+    record.durationPerSample = duration;
+    record.numberOfSamples = 1;
+    record.sampleFlags = (entry->flags & AVINDEX_KEYFRAME) != 0 ? 0 : mediaSampleNotSync;
+    return true;
+}
+
+} // namespace
+
+void NoteMediaCallForTesting(const char* name) {
+    std::lock_guard<std::mutex> hold(gCallsLock);
+    gCalls.emplace_back(name);
+}
+
+std::vector<std::string> MediaCallsForTesting() {
+    std::lock_guard<std::mutex> hold(gCallsLock);
+    return gCalls;
+}
+
+void ResetMediaCallsForTesting() {
+    std::lock_guard<std::mutex> hold(gCallsLock);
+    gCalls.clear();
+}
+
+OSErr GetMediaSampleReference(Media media, int32_t* dataOffset, int32_t* size, TimeValue time,
+                              TimeValue* sampleTime, TimeValue* durationPerSample, Handle sampleDescription,
+                              int32_t* sampleDescriptionIndex, int32_t maxNumberOfSamples,
+                              int32_t* numberOfSamples, int16_t* sampleFlags) {
+    (void)sampleDescription;
+    NoteMediaCallForTesting("GetMediaSampleReference");
+    QTSample64ReferenceRecord record;
+    TimeValue start = 0;
+    if (maxNumberOfSamples < 1 || !Reference(media, time, record, start) || record.dataOffset.hi != 0 ||
+        record.dataOffset.lo > uint32_t(INT32_MAX))
+        return NoteMoviesError(paramErr);
+    if (dataOffset != nullptr) *dataOffset = int32_t(record.dataOffset.lo);
+    if (size != nullptr) *size = record.dataSize;
+    if (sampleTime != nullptr) *sampleTime = start;
+    if (durationPerSample != nullptr) *durationPerSample = record.durationPerSample;
+    if (sampleDescriptionIndex != nullptr) *sampleDescriptionIndex = 1;
+    if (numberOfSamples != nullptr) *numberOfSamples = 1;
+    if (sampleFlags != nullptr) *sampleFlags = record.sampleFlags;
+    return NoteMoviesError(noErr);
+}
+
+OSErr GetMediaSampleReferences64(Media media, TimeValue time, TimeValue* sampleDescriptionDuration,
+                                 Handle sampleDescription, int32_t* sampleDescriptionIndex,
+                                 int32_t maxNumberOfEntries, int32_t* actualNumberOfEntries,
+                                 QTSample64ReferenceRecord* table) {
+    (void)sampleDescription;
+    NoteMediaCallForTesting("GetMediaSampleReferences64");
+    QTSample64ReferenceRecord record;
+    TimeValue start = 0;
+    if (maxNumberOfEntries < 1 || table == nullptr || !Reference(media, time, record, start))
+        return NoteMoviesError(paramErr);
+    table[0] = record;
+    if (sampleDescriptionDuration != nullptr) *sampleDescriptionDuration = record.durationPerSample;
+    if (sampleDescriptionIndex != nullptr) *sampleDescriptionIndex = 1;
+    if (actualNumberOfEntries != nullptr) *actualNumberOfEntries = 1;
+    return NoteMoviesError(noErr);
+}
+
+OSErr AddMediaSampleReference(Media media, int32_t dataOffset, uint32_t size, TimeValue durationPerSample,
+                              Handle sampleDescription, int32_t numberOfSamples, int16_t sampleFlags,
+                              TimeValue* sampleTime) {
+    (void)media, (void)dataOffset, (void)size, (void)durationPerSample, (void)sampleDescription;
+    (void)numberOfSamples, (void)sampleFlags, (void)sampleTime;
+    NoteMediaCallForTesting("AddMediaSampleReference");
+    return NoteMoviesError(kMediaNotEditableErr);
+}
+
+OSErr AddMediaSampleReferences64(Media media, Handle sampleDescription, int32_t numberOfSamples,
+                                 const QTSample64ReferenceRecord* table, TimeValue* sampleTime) {
+    (void)media, (void)sampleDescription, (void)numberOfSamples, (void)table, (void)sampleTime;
+    NoteMediaCallForTesting("AddMediaSampleReferences64");
+    return NoteMoviesError(kMediaNotEditableErr);
+}
+
+MediaHandler GetMediaHandler(Media media) {
+    if (media.movie == nullptr || media.index < 1) {
+        NoteMoviesError(paramErr);
+        return nullptr;
+    }
+    // One record per thread naming the media last asked for: the time-code calls need nothing of it,
+    // so nothing has to be freed with the movie.
+    static thread_local MediaHandlerRecord handler;
+    handler.media = media;
+    NoteMoviesError(noErr);
+    return &handler;
+}
+
+ComponentResult TCGetSourceRef(MediaHandler handler, Handle timeCodeDescription, Handle* sourceRef) {
+    (void)handler, (void)timeCodeDescription, (void)sourceRef;
+    return badComponentSelector;
+}
+
+ComponentResult TCSetSourceRef(MediaHandler handler, Handle timeCodeDescription, Handle sourceRef) {
+    (void)handler, (void)timeCodeDescription, (void)sourceRef;
+    return badComponentSelector;
+}
+
+ComponentResult TCSetTimeCodeFlags(MediaHandler handler, int32_t flags, int32_t flagsMask) {
+    (void)handler, (void)flags, (void)flagsMask;
+    return badComponentSelector;
+}
+
+} // namespace qt
