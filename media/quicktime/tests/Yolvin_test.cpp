@@ -58,12 +58,13 @@ std::filesystem::path Scratch() {
 }
 
 // Runs the checks in a child process whose QuickTime answers 'qtim' with the version; the child's
-// exit code is the number of the first failed check (0: all held).
+// exit code is the number of the first failed check (0: all held). It ends without the process's exit
+// handlers, which would clear the parent's scratch folders.
 void WithVersion(int32_t qtim, const std::function<int()>& checks) {
     EXPECT_EXIT(
         {
             qt::SetQuickTimeVersionForTesting(qtim, false);
-            std::exit(checks());
+            _exit(checks());
         },
         testing::ExitedWithCode(0), "");
 }

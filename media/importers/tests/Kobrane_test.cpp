@@ -1,0 +1,162 @@
+// Tests of the QuickTime importer Kobrane through the test host, as the host calls it: its resources,
+// start-up over the QuickTime wrapper (each start in a child process, as the wrapper caches the installed
+// version once), and its formats.
+#include "media/importers/tests/ImportTesting.h"
+
+#include "outside/host/Ivrane.h"
+#include "outside/quicktime/Startup.h"
+#include "outside/win32/CodePages.h"
+
+#include <unistd.h>
+
+#include <functional>
+
+namespace importers::testing {
+namespace {
+
+class KobraneTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        MapFolders("Kobrane", {PLUGIN_KOBRANE});
+        win32::SetAnsiCodePage(936); // the string table is the Simplified-Chinese build's
+    }
+    static void TearDownTestSuite() {
+        win32::SetAnsiCodePage(1252);
+        win32::UnmapDrive('P');
+        win32::UnmapDrive('M');
+    }
+    void SetUp() override {
+        host::TestHostConfig config;
+        config.pluginsFolder = "P:\\";
+        testHost_ = std::make_unique<host::TestHost>(config);
+        testHost_->LoadPlugins();
+        ASSERT_EQ(testHost_->Importers().size(), 1u);
+        ASSERT_EQ(testHost_->Importers()[0].name, "QuickTime Importer");
+    }
+    void TearDown() override { testHost_.reset(); }
+
+    int32_t Call(uint32_t selector, void* first, void* second) {
+        return testHost_->CallImporter(0, selector, first, second);
+    }
+
+    // Runs the checks in a child process whose QuickTime answers 'qtim' with the version; the child
+    // exits with 1 when a check failed there, without the process's exit handlers (which would clear
+    // the parent's scratch folders).
+    void InChild(int32_t qtim, const std::function<void()>& checks) {
+        EXPECT_EXIT(
+            {
+                qt::SetQuickTimeVersionForTesting(qtim, false);
+                checks();
+                _exit(::testing::Test::HasFailure() ? 1 : 0);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
+
+    std::unique_ptr<host::TestHost> testHost_;
+};
+
+TEST_F(KobraneTest, ResourcesHoldTheHostsBytes) {
+    void* module = testHost_->Importers()[0].module;
+    EXPECT_EQ(Resource(module, "TYPE", 1000), std::string("\0\0TPMI", 6));
+    EXPECT_EQ(Resource(module, "IMPT", 1000), std::string("\0\0VooM", 6));
+    EXPECT_EQ(Resource(module, "TEXT", 1000), std::string("\0\0QuickTime Importer\0", 21));
+    EXPECT_EQ(Resource(module, "DRVS", 1000), std::string("\0\0\2\0", 4));
+    EXPECT_EQ(Resource(module, "TEXT", 10000), std::string("\0\0mov\0\0", 7));
+    EXPECT_EQ(Resource(module, "TEXT", 10001), std::string("\0\0gif\0\0", 7));
+    EXPECT_EQ(Resource(module, "TEXT", 10003), std::string("\0\0dv\0\0", 6));
+    // A zero, the count 6, then lists 10000 to 10005 in blocks 100 to 105.
+    std::string lists("\0\0\6\0", 4);
+    for (int i = 0; i < 6; ++i) {
+        const int list = 10000 + i, block = 100 + i;
+        lists += char(list & 0xFF);
+        lists += char(list >> 8);
+        lists += char(block);
+        lists += '\0';
+    }
+    EXPECT_EQ(Resource(module, "STR#", 1000), lists);
+}
+
+TEST_F(KobraneTest, StartsOverQuickTimeAndSetsItsFlagsAndGlobals) {
+    InChild(0x06508000, [this] {
+        host::SetAGlobal(87, 0);
+        host::SetAGlobal(88, 0);
+        host::ImporterInfoRec info{};
+        EXPECT_EQ(Call(host::ImportSel_Startup, &info, nullptr), host::kImportOk);
+        EXPECT_EQ(info.flags4, 1);
+        EXPECT_EQ(info.flags8, 1);
+        EXPECT_EQ(info.flags48, 1);
+        EXPECT_EQ(info.flags12, 0);
+        EXPECT_EQ(host::GetAGlobal(87), 30000);
+        EXPECT_EQ(host::GetAGlobal(88), 30000);
+        EXPECT_EQ(qt::MoviesEntriesForTesting(), 1);
+        EXPECT_EQ(Call(host::ImportSel_Shutdown, nullptr, nullptr), host::kImportOk);
+        EXPECT_EQ(qt::QTMLStartsForTesting(), 0);
+    });
+}
+
+TEST_F(KobraneTest, AnswersThirteenWhenQuickTimeCannotStart) {
+    InChild(0x06508000, [this] {
+        qt::SetStartFailsForTesting(true, false);
+        host::ImporterInfoRec info{};
+        EXPECT_EQ(Call(host::ImportSel_Startup, &info, nullptr), host::kImportCannotStart);
+        EXPECT_EQ(info.flags4, 1);
+        EXPECT_EQ(info.flags48, 1);
+        qt::SetStartFailsForTesting(false, false);
+        qt::SetGrexComponentsPresentForTesting(false);
+        EXPECT_EQ(Call(host::ImportSel_Startup, &info, nullptr), host::kImportCannotStart);
+        EXPECT_EQ(qt::QTMLStartsForTesting(), 0);
+    });
+}
+
+TEST_F(KobraneTest, StopsTooOldAQuickTimeAndStillAnswersZero) {
+    // 4.0.2 is below 4.0.3; version 0 (the query failing) is too.
+    for (const bool queryFails : {false, true}) {
+        InChild(0x04028000, [this, queryFails] {
+            qt::SetQuickTimeVersionForTesting(0x04028000, queryFails);
+            host::SetAGlobal(87, 0);
+            host::ImporterInfoRec info{};
+            EXPECT_EQ(Call(host::ImportSel_Startup, &info, nullptr), host::kImportOk);
+            EXPECT_EQ(info.flags8, 1);
+            EXPECT_EQ(qt::QTMLStartsForTesting(), 0);
+            EXPECT_EQ(qt::MoviesEntriesForTesting(), 0);
+            EXPECT_EQ(host::GetAGlobal(87), 30000);
+        });
+    }
+}
+
+TEST_F(KobraneTest, OffersMoviesAndStillsAndTheirPixelFormats) {
+    struct Case {
+        intptr_t index;
+        uint32_t type;
+        uint32_t flags;
+    };
+    for (const Case& c : {Case{0, host::FourCC('M', 'o', 'o', 'V'), 0xE608},
+                          Case{1, host::FourCC('Q', 'S', 'T', 'L'), 0xE018}}) {
+        host::ImportFormatRec format{};
+        ASSERT_EQ(Call(host::ImportSel_GetIndexedFormat, reinterpret_cast<void*>(c.index), &format), 0);
+        EXPECT_EQ(format.fileType, c.type);
+        EXPECT_EQ(format.flags, c.flags);
+        // "QuickTime 影片" in the Simplified-Chinese code page.
+        EXPECT_STREQ(format.description, "QuickTime \xD3\xB0\xC6\xAC");
+        EXPECT_STREQ(format.shortName, "QuickTime");
+        EXPECT_EQ(std::string(format.extensions, 5), std::string("mov\0\0", 5));
+    }
+    host::ImportFormatRec format{};
+    EXPECT_EQ(Call(host::ImportSel_GetIndexedFormat, reinterpret_cast<void*>(2), &format), host::kImportNoFormat);
+
+    host::ImportPixelFormatRec pixels{};
+    EXPECT_EQ(Call(host::ImportSel_GetIndexedPixelFormat, nullptr, &pixels), host::kImportOk);
+    EXPECT_EQ(pixels.pixelFormat, host::kImportPixelBgra);
+    // Without a described DV file there is no second format.
+    EXPECT_EQ(Call(host::ImportSel_GetIndexedPixelFormat, reinterpret_cast<void*>(1), &pixels),
+              host::kImportNoFormat);
+    EXPECT_EQ(Call(host::ImportSel_GetIndexedPixelFormat, reinterpret_cast<void*>(2), &pixels),
+              host::kImportNoFormat);
+    int32_t record[64] = {};
+    EXPECT_EQ(Call(host::ImportSel_Probe28, record, record), host::kImportProbeAnswer);
+    for (const uint32_t selector : {2u, 3u, 4u, 6u, 20u, 21u, 22u, 29u})
+        EXPECT_EQ(Call(selector, record, record), host::kImportUnsupported) << selector;
+}
+
+} // namespace
+} // namespace importers::testing
