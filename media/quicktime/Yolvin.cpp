@@ -165,12 +165,13 @@ qt::OSErr qtDHSetEOF(qt::DataHandler handler, const qt::wide* size) {
 
 qt::OSErr qtAddMediaSampleReference64(qt::Media media, const qt::wide* offset, uint32_t size,
                                       qt::TimeValue durationPerSample, qt::Handle sampleDescription,
-                                      int32_t numberOfSamples, int16_t sampleFlags, qt::TimeValue* sampleTime) {
+                                      int32_t numberOfSamples, int16_t sampleFlags,
+                                      qt::TimeValue* sampleTime) {
     if (offset == nullptr) return qt::paramErr;
     // Any low word with a zero high word fits the 32-bit call, which takes the offset as unsigned.
     if (offset->hi == 0)
-        return qt::AddMediaSampleReference(media, int32_t(offset->lo), size, durationPerSample, sampleDescription,
-                                           numberOfSamples, sampleFlags, sampleTime);
+        return qt::AddMediaSampleReference(media, int32_t(offset->lo), size, durationPerSample,
+                                           sampleDescription, numberOfSamples, sampleFlags, sampleTime);
     if (CachedVersion() < kFirst64BitVersion) return kYolvinNeedsQuickTime4;
     qt::QTSample64ReferenceRecord record;
     record.dataOffset = *offset;
@@ -181,10 +182,11 @@ qt::OSErr qtAddMediaSampleReference64(qt::Media media, const qt::wide* offset, u
     return qt::AddMediaSampleReferences64(media, sampleDescription, 1, &record, sampleTime);
 }
 
-qt::OSErr qtGetMediaSampleReference64(qt::Media media, qt::wide* dataOffset, int32_t* size, qt::TimeValue time,
-                                      qt::TimeValue* sampleTime, qt::TimeValue* durationPerSample,
-                                      qt::Handle sampleDescription, int32_t* sampleDescriptionIndex,
-                                      int32_t maxNumberOfSamples, int32_t* numberOfSamples, int16_t* sampleFlags) {
+qt::OSErr qtGetMediaSampleReference64(qt::Media media, qt::wide* dataOffset, int32_t* size,
+                                      qt::TimeValue time, qt::TimeValue* sampleTime,
+                                      qt::TimeValue* durationPerSample, qt::Handle sampleDescription,
+                                      int32_t* sampleDescriptionIndex, int32_t maxNumberOfSamples,
+                                      int32_t* numberOfSamples, int16_t* sampleFlags) {
     if (CachedVersion() >= kFirst64BitVersion && maxNumberOfSamples <= 1) {
         qt::QTSample64ReferenceRecord record;
         int32_t entries = 0;
@@ -201,10 +203,9 @@ qt::OSErr qtGetMediaSampleReference64(qt::Media media, qt::wide* dataOffset, int
         }
     }
     int32_t low = 0;
-    const qt::OSErr error =
-        qt::GetMediaSampleReference(media, dataOffset != nullptr ? &low : nullptr, size, time, sampleTime,
-                                    durationPerSample, sampleDescription, sampleDescriptionIndex,
-                                    maxNumberOfSamples, numberOfSamples, sampleFlags);
+    const qt::OSErr error = qt::GetMediaSampleReference(
+        media, dataOffset != nullptr ? &low : nullptr, size, time, sampleTime, durationPerSample,
+        sampleDescription, sampleDescriptionIndex, maxNumberOfSamples, numberOfSamples, sampleFlags);
     if (error == qt::noErr && dataOffset != nullptr) {
         dataOffset->lo = uint32_t(low);
         dataOffset->hi = 0;
@@ -215,7 +216,8 @@ qt::OSErr qtGetMediaSampleReference64(qt::Media media, qt::wide* dataOffset, int
 qt::OSErr qtGetMediaSampleReference(qt::Media media, int32_t* dataOffset, int32_t* size, qt::TimeValue time,
                                     qt::TimeValue* sampleTime, qt::TimeValue* durationPerSample,
                                     qt::Handle sampleDescription, int32_t* sampleDescriptionIndex,
-                                    int32_t maxNumberOfSamples, int32_t* numberOfSamples, int16_t* sampleFlags) {
+                                    int32_t maxNumberOfSamples, int32_t* numberOfSamples,
+                                    int16_t* sampleFlags) {
     return qt::GetMediaSampleReference(media, dataOffset, size, time, sampleTime, durationPerSample,
                                        sampleDescription, sampleDescriptionIndex, maxNumberOfSamples,
                                        numberOfSamples, sampleFlags);

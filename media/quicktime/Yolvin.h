@@ -55,17 +55,20 @@ qt::OSErr qtDHSetEOF(qt::DataHandler handler, const qt::wide* size);
 // word is.
 qt::OSErr qtAddMediaSampleReference64(qt::Media media, const qt::wide* offset, uint32_t size,
                                       qt::TimeValue durationPerSample, qt::Handle sampleDescription,
-                                      int32_t numberOfSamples, int16_t sampleFlags, qt::TimeValue* sampleTime);
+                                      int32_t numberOfSamples, int16_t sampleFlags,
+                                      qt::TimeValue* sampleTime);
 // The sample reference at the media time with a 64-bit offset: the 64-bit lookup on QuickTime 4.0 or
 // later for one sample, else the 32-bit lookup with the high word 0.
-qt::OSErr qtGetMediaSampleReference64(qt::Media media, qt::wide* dataOffset, int32_t* size, qt::TimeValue time,
-                                      qt::TimeValue* sampleTime, qt::TimeValue* durationPerSample,
-                                      qt::Handle sampleDescription, int32_t* sampleDescriptionIndex,
-                                      int32_t maxNumberOfSamples, int32_t* numberOfSamples, int16_t* sampleFlags);
+qt::OSErr qtGetMediaSampleReference64(qt::Media media, qt::wide* dataOffset, int32_t* size,
+                                      qt::TimeValue time, qt::TimeValue* sampleTime,
+                                      qt::TimeValue* durationPerSample, qt::Handle sampleDescription,
+                                      int32_t* sampleDescriptionIndex, int32_t maxNumberOfSamples,
+                                      int32_t* numberOfSamples, int16_t* sampleFlags);
 qt::OSErr qtGetMediaSampleReference(qt::Media media, int32_t* dataOffset, int32_t* size, qt::TimeValue time,
                                     qt::TimeValue* sampleTime, qt::TimeValue* durationPerSample,
                                     qt::Handle sampleDescription, int32_t* sampleDescriptionIndex,
-                                    int32_t maxNumberOfSamples, int32_t* numberOfSamples, int16_t* sampleFlags);
+                                    int32_t maxNumberOfSamples, int32_t* numberOfSamples,
+                                    int16_t* sampleFlags);
 
 // 64-bit arithmetic: negative, zero or positive as first is below, equal to or above second; and
 // subtraction of an unsigned amount with borrow into the high word (answers the new low word).
@@ -81,8 +84,8 @@ int32_t qtTCSetTimeCodeFlags(qt::MediaHandler handler, int32_t flags, int32_t fl
 // Plain forwarders.
 qt::Component qtFindNextComponent(qt::Component previous, const qt::ComponentDescription* looking);
 qt::OSErr qtOpenMovieFile(const qt::FSSpec* file, int16_t* refNum, int8_t permission);
-qt::OSErr qtNewMovieFromFile(qt::Movie* movie, int16_t refNum, int16_t* resId, const char* resName, int16_t flags,
-                             bool* dataRefWasChanged);
+qt::OSErr qtNewMovieFromFile(qt::Movie* movie, int16_t refNum, int16_t* resId, const char* resName,
+                             int16_t flags, bool* dataRefWasChanged);
 qt::OSErr qtCloseMovieFile(int16_t refNum);
 void qtDisposeMovie(qt::Movie movie);
 qt::OSErr qtGetMoviesError();
@@ -135,15 +138,16 @@ qt::OSErr qtGraphicsImportGetImageDescription(qt::GraphicsImportComponent import
                                               qt::ImageDescription* description);
 qt::OSErr qtGraphicsImportSetBoundsRect(qt::GraphicsImportComponent importer, const qt::Rect* bounds);
 qt::OSErr qtGraphicsImportDraw(qt::GraphicsImportComponent importer);
-qt::OSErr qtSoundConverterOpen(const qt::SoundComponentData* inputFormat, const qt::SoundComponentData* outputFormat,
-                               qt::SoundConverter* converter);
+qt::OSErr qtSoundConverterOpen(const qt::SoundComponentData* inputFormat,
+                               const qt::SoundComponentData* outputFormat, qt::SoundConverter* converter);
 qt::OSErr qtSoundConverterClose(qt::SoundConverter converter);
 qt::OSErr qtSoundConverterGetBufferSizes(qt::SoundConverter converter, uint32_t inputBytesTarget,
                                          uint32_t* inputFrames, uint32_t* inputBytes, uint32_t* outputBytes);
 qt::OSErr qtSoundConverterGetInfo(qt::SoundConverter converter, qt::OSType selector, void* infoPtr);
 qt::OSErr qtSoundConverterBeginConversion(qt::SoundConverter converter);
-qt::OSErr qtSoundConverterConvertBuffer(qt::SoundConverter converter, const void* inputPtr, uint32_t inputFrames,
-                                        void* outputPtr, uint32_t* outputFrames, uint32_t* outputBytes);
+qt::OSErr qtSoundConverterConvertBuffer(qt::SoundConverter converter, const void* inputPtr,
+                                        uint32_t inputFrames, void* outputPtr, uint32_t* outputFrames,
+                                        uint32_t* outputBytes);
 qt::OSErr qtSoundConverterEndConversion(qt::SoundConverter converter, void* outputPtr, uint32_t* outputFrames,
                                         uint32_t* outputBytes);
 

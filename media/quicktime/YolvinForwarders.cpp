@@ -11,7 +11,8 @@ qt::OSErr qtOpenMovieFile(const qt::FSSpec* file, int16_t* refNum, int8_t permis
     return qt::OpenMovieFile(file, refNum, permission);
 }
 
-qt::OSErr qtNewMovieFromFile(qt::Movie* movie, int16_t refNum, int16_t* resId, const char* resName, int16_t flags, bool* dataRefWasChanged) {
+qt::OSErr qtNewMovieFromFile(qt::Movie* movie, int16_t refNum, int16_t* resId, const char* resName,
+                             int16_t flags, bool* dataRefWasChanged) {
     return qt::NewMovieFromFile(movie, refNum, resId, resName, flags, dataRefWasChanged);
 }
 
@@ -99,15 +100,19 @@ void qtKillPicture(qt::PicHandle picture) {
     qt::KillPicture(picture);
 }
 
-qt::OSErr qtPutMovieIntoTypedHandle(qt::Movie movie, qt::Track* targetTrack, qt::OSType handleType, qt::Handle publicMovie, qt::TimeValue start, qt::TimeValue duration, int32_t flags, void* userComp) {
-    return qt::PutMovieIntoTypedHandle(movie, targetTrack, handleType, publicMovie, start, duration, flags, userComp);
+qt::OSErr qtPutMovieIntoTypedHandle(qt::Movie movie, qt::Track* targetTrack, qt::OSType handleType,
+                                    qt::Handle publicMovie, qt::TimeValue start, qt::TimeValue duration,
+                                    int32_t flags, void* userComp) {
+    return qt::PutMovieIntoTypedHandle(movie, targetTrack, handleType, publicMovie, start, duration, flags,
+                                       userComp);
 }
 
 qt::OSErr qtNewGWorld(qt::GWorldPtr* world, qt::OSType pixelFormat, const qt::Rect* bounds) {
     return qt::NewGWorld(world, pixelFormat, bounds);
 }
 
-qt::OSErr qtNewGWorldFromPtr(qt::GWorldPtr* world, qt::OSType pixelFormat, const qt::Rect* bounds, uint8_t* memory, int32_t rowBytes) {
+qt::OSErr qtNewGWorldFromPtr(qt::GWorldPtr* world, qt::OSType pixelFormat, const qt::Rect* bounds,
+                             uint8_t* memory, int32_t rowBytes) {
     return qt::NewGWorldFromPtr(world, pixelFormat, bounds, memory, rowBytes);
 }
 
@@ -179,7 +184,8 @@ qt::OSErr qtGetGraphicsImporterForFile(const qt::FSSpec* file, qt::GraphicsImpor
     return qt::GetGraphicsImporterForFile(file, importer);
 }
 
-qt::OSErr qtGraphicsImportGetImageDescription(qt::GraphicsImportComponent importer, qt::ImageDescription* description) {
+qt::OSErr qtGraphicsImportGetImageDescription(qt::GraphicsImportComponent importer,
+                                              qt::ImageDescription* description) {
     return qt::GraphicsImportGetImageDescription(importer, description);
 }
 
@@ -191,7 +197,8 @@ qt::OSErr qtGraphicsImportDraw(qt::GraphicsImportComponent importer) {
     return qt::GraphicsImportDraw(importer);
 }
 
-qt::OSErr qtSoundConverterOpen(const qt::SoundComponentData* inputFormat, const qt::SoundComponentData* outputFormat, qt::SoundConverter* converter) {
+qt::OSErr qtSoundConverterOpen(const qt::SoundComponentData* inputFormat,
+                               const qt::SoundComponentData* outputFormat, qt::SoundConverter* converter) {
     return qt::SoundConverterOpen(inputFormat, outputFormat, converter);
 }
 
@@ -199,8 +206,10 @@ qt::OSErr qtSoundConverterClose(qt::SoundConverter converter) {
     return qt::SoundConverterClose(converter);
 }
 
-qt::OSErr qtSoundConverterGetBufferSizes(qt::SoundConverter converter, uint32_t inputBytesTarget, uint32_t* inputFrames, uint32_t* inputBytes, uint32_t* outputBytes) {
-    return qt::SoundConverterGetBufferSizes(converter, inputBytesTarget, inputFrames, inputBytes, outputBytes);
+qt::OSErr qtSoundConverterGetBufferSizes(qt::SoundConverter converter, uint32_t inputBytesTarget,
+                                         uint32_t* inputFrames, uint32_t* inputBytes, uint32_t* outputBytes) {
+    return qt::SoundConverterGetBufferSizes(converter, inputBytesTarget, inputFrames, inputBytes,
+                                            outputBytes);
 }
 
 qt::OSErr qtSoundConverterGetInfo(qt::SoundConverter converter, qt::OSType selector, void* infoPtr) {
@@ -211,11 +220,15 @@ qt::OSErr qtSoundConverterBeginConversion(qt::SoundConverter converter) {
     return qt::SoundConverterBeginConversion(converter);
 }
 
-qt::OSErr qtSoundConverterConvertBuffer(qt::SoundConverter converter, const void* inputPtr, uint32_t inputFrames, void* outputPtr, uint32_t* outputFrames, uint32_t* outputBytes) {
-    return qt::SoundConverterConvertBuffer(converter, inputPtr, inputFrames, outputPtr, outputFrames, outputBytes);
+qt::OSErr qtSoundConverterConvertBuffer(qt::SoundConverter converter, const void* inputPtr,
+                                        uint32_t inputFrames, void* outputPtr, uint32_t* outputFrames,
+                                        uint32_t* outputBytes) {
+    return qt::SoundConverterConvertBuffer(converter, inputPtr, inputFrames, outputPtr, outputFrames,
+                                           outputBytes);
 }
 
-qt::OSErr qtSoundConverterEndConversion(qt::SoundConverter converter, void* outputPtr, uint32_t* outputFrames, uint32_t* outputBytes) {
+qt::OSErr qtSoundConverterEndConversion(qt::SoundConverter converter, void* outputPtr, uint32_t* outputFrames,
+                                        uint32_t* outputBytes) {
     return qt::SoundConverterEndConversion(converter, outputPtr, outputFrames, outputBytes);
 }
 

@@ -43,8 +43,8 @@ OSErr Open(DataHandler handler, bool write) {
         handler->file = win32::kInvalidHandleValue;
     }
     const uint32_t access = win32::kGenericRead | (write ? win32::kGenericWrite : 0);
-    handler->file = win32::CreateFileA(win32::HostPathToDriveC(handler->path).c_str(), access, win32::kFileShareRead, nullptr,
-                                       win32::kOpenExisting, 0, nullptr);
+    handler->file = win32::CreateFileA(win32::HostPathToDriveC(handler->path).c_str(), access,
+                                       win32::kFileShareRead, nullptr, win32::kOpenExisting, 0, nullptr);
     if (handler->file == win32::kInvalidHandleValue) return write ? wrPermErr : fnfErr;
     handler->writable = write;
     return noErr;

@@ -61,8 +61,8 @@ int32_t IndexedFormat(intptr_t index, host::ImportFormatRec* format) {
     const OwnResources resources;
     media::FillFormat(format, OwnResFile(),
                       index == 0 ? host::FourCC('M', 'o', 'o', 'V') : host::FourCC('Q', 'S', 'T', 'L'),
-                      index == 0 ? kMovieFlags : kStillFlags, kFormatList, kDescriptionString, kShortNameString,
-                      kMovieExtensions);
+                      index == 0 ? kMovieFlags : kStillFlags, kFormatList, kDescriptionString,
+                      kShortNameString, kMovieExtensions);
     return host::kImportOk;
 }
 

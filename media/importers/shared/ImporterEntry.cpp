@@ -38,8 +38,8 @@ void CopyTextList(char* field, size_t room, const char* list, size_t size) {
     field[written] = '\0';
 }
 
-void FillFormat(host::ImportFormatRec* format, int16_t resFile, uint32_t fileType, uint32_t flags, int16_t list,
-                int16_t descriptionIndex, int16_t shortNameIndex, uint16_t extensionsText) {
+void FillFormat(host::ImportFormatRec* format, int16_t resFile, uint32_t fileType, uint32_t flags,
+                int16_t list, int16_t descriptionIndex, int16_t shortNameIndex, uint16_t extensionsText) {
     format->fileType = fileType;
     format->flags = flags;
     uint8_t text[256] = {};

@@ -22,7 +22,7 @@ void CopyTextList(char* field, size_t room, const char* list, size_t size);
 // Fills a format record from the current resource file, which is the module's (resFile): the type and
 // flags, the description and short name (texts of the STR# list) and the extension list of the TEXT
 // resource (after its two zero bytes; an empty list without it).
-void FillFormat(host::ImportFormatRec* format, int16_t resFile, uint32_t fileType, uint32_t flags, int16_t list,
-                int16_t descriptionIndex, int16_t shortNameIndex, uint16_t extensionsText);
+void FillFormat(host::ImportFormatRec* format, int16_t resFile, uint32_t fileType, uint32_t flags,
+                int16_t list, int16_t descriptionIndex, int16_t shortNameIndex, uint16_t extensionsText);
 
 } // namespace media

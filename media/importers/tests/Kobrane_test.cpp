@@ -142,7 +142,8 @@ TEST_F(KobraneTest, OffersMoviesAndStillsAndTheirPixelFormats) {
         EXPECT_EQ(std::string(format.extensions, 5), std::string("mov\0\0", 5));
     }
     host::ImportFormatRec format{};
-    EXPECT_EQ(Call(host::ImportSel_GetIndexedFormat, reinterpret_cast<void*>(2), &format), host::kImportNoFormat);
+    EXPECT_EQ(Call(host::ImportSel_GetIndexedFormat, reinterpret_cast<void*>(2), &format),
+              host::kImportNoFormat);
 
     host::ImportPixelFormatRec pixels{};
     EXPECT_EQ(Call(host::ImportSel_GetIndexedPixelFormat, nullptr, &pixels), host::kImportOk);

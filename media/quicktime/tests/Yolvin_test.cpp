@@ -51,8 +51,8 @@ std::string RunTool(const std::string& command) {
 // A scratch folder of this process.
 std::filesystem::path Scratch() {
     const char* base = std::getenv("TMPDIR");
-    std::filesystem::path folder = std::filesystem::path(base != nullptr ? base : "/tmp") /
-                                   ("yolvin-" + std::to_string(getpid()));
+    std::filesystem::path folder =
+        std::filesystem::path(base != nullptr ? base : "/tmp") / ("yolvin-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     return folder;
 }
@@ -219,7 +219,10 @@ TEST(YolvinDataHandler, FileOffsetsBeyond31BitsNeedQuickTime4) {
         if (qt::MediaCallsForTesting() != forms) return 5;
         std::ifstream in(file.path, std::ios::binary);
         const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (content != std::string("\x00\x01" "abcd\x06\x07", 8)) return 6;
+        if (content != std::string("\x00\x01"
+                                   "abcd\x06\x07",
+                                   8))
+            return 6;
         return 0;
     });
 }
@@ -270,9 +273,10 @@ protected:
         RunTool("ffmpeg -nostdin -v error -y -threads 1 -f lavfi -i testsrc=size=64x48:rate=25 -frames:v 6 "
                 "-c:v mpeg4 -g 3 -bf 0 -bitexact -threads 1 " +
                 *path_);
-        std::istringstream lines(RunTool("ffprobe -v error -select_streams v -show_entries packet=pos,size,flags "
-                                         "-of csv=p=0 " +
-                                         *path_));
+        std::istringstream lines(
+            RunTool("ffprobe -v error -select_streams v -show_entries packet=pos,size,flags "
+                    "-of csv=p=0 " +
+                    *path_));
         packets_ = new std::vector<Packet>;
         for (std::string line; std::getline(lines, line);) {
             Packet p;
@@ -297,7 +301,8 @@ protected:
         int16_t resId = 0;
         qtNewMovieFromFile(&movie_, ref, &resId, nullptr, 0, nullptr);
         qtCloseMovieFile(ref);
-        return qtGetTrackMedia(qtGetMovieIndTrackType(movie_, 1, qt::kVideoMediaType, qt::movieTrackMediaType));
+        return qtGetTrackMedia(
+            qtGetMovieIndTrackType(movie_, 1, qt::kVideoMediaType, qt::movieTrackMediaType));
     }
     void TearDown() override { qtDisposeMovie(movie_); }
 
@@ -324,13 +329,15 @@ TEST_F(YolvinMovie, SampleReferencesGiveWhereFfprobeSeesEachPacket) {
                 int32_t size = 0, count = 0;
                 int16_t flags = -1;
                 const qt::TimeValue at = qt::TimeValue(i) * (scale / 25);
-                if (qtGetMediaSampleReference64(media, &offset, &size, at, nullptr, nullptr, nullptr, nullptr, 1,
-                                                &count, &flags) != 0)
+                if (qtGetMediaSampleReference64(media, &offset, &size, at, nullptr, nullptr, nullptr, nullptr,
+                                                1, &count, &flags) != 0)
                     return 10 + int(i);
                 const Packet& p = (*packets_)[i];
-                if (offset.hi != 0 || offset.lo != uint32_t(p.pos) || size != p.size || count != 1) return 20 + int(i);
+                if (offset.hi != 0 || offset.lo != uint32_t(p.pos) || size != p.size || count != 1)
+                    return 20 + int(i);
                 if ((flags == 0) != p.key) return 30 + int(i);
-                const std::string form = version < 0x04000000 ? "GetMediaSampleReference" : "GetMediaSampleReferences64";
+                const std::string form =
+                    version < 0x04000000 ? "GetMediaSampleReference" : "GetMediaSampleReferences64";
                 if (qt::MediaCallsForTesting() != std::vector<std::string>{form}) return 40 + int(i);
             }
             return 0;
