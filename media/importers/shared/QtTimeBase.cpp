@@ -51,7 +51,8 @@ QtTimeBase NormaliseQtTimeBase(const QtTimeBaseInput& input) {
             }
             if (samples.size() > 1 && average > input.mediaScale)
                 average = input.mediaScale <= kDefaultMovieScale ? 1 : 100;
-            duration = input.mediaScale != scale ? Convert(average, input.mediaScale, scale) : int32_t(average);
+            duration =
+                input.mediaScale != scale ? Convert(average, input.mediaScale, scale) : int32_t(average);
             if (duration <= 0) {
                 base.rateKnown = false;
                 base.scale = scale;
@@ -70,7 +71,8 @@ QtTimeBase NormaliseQtTimeBase(const QtTimeBaseInput& input) {
             scale = duration == 33333 ? 30 : duration == 66666 ? 15 : 10;
             duration = 1;
         } else {
-            const double rate = scale == kMicroseconds ? 100000000.0 / duration : double(scale) * 100.0 / duration;
+            const double rate =
+                scale == kMicroseconds ? 100000000.0 / duration : double(scale) * 100.0 / duration;
             scale = int32_t(std::lround(rate));
             duration = 100;
         }
