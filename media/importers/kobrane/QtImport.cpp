@@ -33,12 +33,6 @@ constexpr uint32_t kDvPal = host::FourCC('d', 'v', 'c', 'p');
 // The host's class-data functions, kept from start-up for the file selectors.
 std::atomic<const host::ClassDataFuncs*> gClassData{nullptr};
 
-// The module's resources made current for a call, the previous ones made current again after it.
-class OwnResources : public media::ResourcesCurrent {
-public:
-    OwnResources() : ResourcesCurrent(OwnResFile()) {}
-};
-
 int32_t Startup(const host::HostStandardParams* parms, host::ImporterInfoRec* info) {
     if (info != nullptr) {
         info->flags4 = 1;
@@ -58,7 +52,8 @@ int32_t Startup(const host::HostStandardParams* parms, host::ImporterInfoRec* in
 int32_t IndexedFormat(intptr_t index, host::ImportFormatRec* format) {
     if (index != 0 && index != 1) return host::kImportNoFormat;
     if (format == nullptr) return host::kImportNothing;
-    const OwnResources resources;
+    // The module's resources are current for the call, the previous ones again after it.
+    const media::ResourcesCurrent resources(OwnResFile());
     media::FillFormat(format, OwnResFile(),
                       index == 0 ? host::FourCC('M', 'o', 'o', 'V') : host::FourCC('Q', 'S', 'T', 'L'),
                       index == 0 ? kMovieFlags : kStillFlags, kFormatList, kDescriptionString,

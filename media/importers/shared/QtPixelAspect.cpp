@@ -22,7 +22,8 @@ bool Is625Lines(uint32_t compression) {
 
 } // namespace
 
-std::optional<QtPixelAspect> AspectFromPasp(int32_t horizontal, int32_t vertical, const std::string& makerData) {
+std::optional<QtPixelAspect> AspectFromPasp(int32_t horizontal, int32_t vertical,
+                                            const std::string& makerData) {
     if (horizontal <= 0 || vertical <= 0) return std::nullopt;
     // The maker's text with its terminating zero.
     if (makerData.size() >= sizeof kSwappedMaker &&
