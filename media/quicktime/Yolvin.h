@@ -99,6 +99,9 @@ qt::Track qtGetMovieIndTrackType(qt::Movie movie, int32_t index, qt::OSType type
 qt::Media qtGetTrackMedia(qt::Track track);
 qt::TimeScale qtGetMediaTimeScale(qt::Media media);
 int32_t qtGetMediaSampleCount(qt::Media media);
+void qtGetMediaNextInterestingTime(qt::Media media, int16_t flags, qt::TimeValue time, qt::Fixed rate,
+                                   qt::TimeValue* interestingTime, qt::TimeValue* interestingDuration);
+void qtGetMediaSampleDescription(qt::Media media, int32_t index, qt::ImageDescription* description);
 void qtSetTrackEnabled(qt::Track track, bool enabled);
 qt::OSErr qtGetMovieDefaultDataRef(qt::Movie movie, qt::Handle* dataRef, qt::OSType* dataRefType);
 qt::TimeValue qtGetMovieTime(qt::Movie movie, void* currentTime);

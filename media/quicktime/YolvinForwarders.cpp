@@ -68,6 +68,15 @@ int32_t qtGetMediaSampleCount(qt::Media media) {
     return qt::GetMediaSampleCount(media);
 }
 
+void qtGetMediaNextInterestingTime(qt::Media media, int16_t flags, qt::TimeValue time, qt::Fixed rate,
+                                   qt::TimeValue* interestingTime, qt::TimeValue* interestingDuration) {
+    qt::GetMediaNextInterestingTime(media, flags, time, rate, interestingTime, interestingDuration);
+}
+
+void qtGetMediaSampleDescription(qt::Media media, int32_t index, qt::ImageDescription* description) {
+    qt::GetMediaSampleDescription(media, index, description);
+}
+
 void qtSetTrackEnabled(qt::Track track, bool enabled) {
     qt::SetTrackEnabled(track, enabled);
 }

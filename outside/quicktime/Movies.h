@@ -266,6 +266,17 @@ OSErr GetMediaSampleReferences64(Media media, TimeValue time, TimeValue* sampleD
                                  Handle sampleDescription, int32_t* sampleDescriptionIndex,
                                  int32_t maxNumberOfEntries, int32_t* actualNumberOfEntries,
                                  QTSample64ReferenceRecord* table);
+// GetMediaNextInterestingTime flags: samples, sync samples, and the time itself counting when it is
+// a sample's start.
+inline constexpr int16_t nextTimeMediaSample = 1;
+inline constexpr int16_t nextTimeSyncSample = 8;
+inline constexpr int16_t nextTimeEdgeOK = 0x4000;
+// The start (media time) and duration of the next picture sample (sync sample) after the time, or at it
+// with nextTimeEdgeOK, searching forward for a positive rate and backward otherwise; -1 when there is
+// none.
+void GetMediaNextInterestingTime(Media media, int16_t flags, TimeValue time, Fixed rate,
+                                 TimeValue* interestingTime, TimeValue* interestingDuration);
+
 // Adding sample references to a media: movies here are read, never edited, so both answer
 // kMediaNotEditableErr.
 inline constexpr OSErr kMediaNotEditableErr = -2014;

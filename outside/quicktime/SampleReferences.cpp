@@ -101,6 +101,34 @@ OSErr GetMediaSampleReferences64(Media media, TimeValue time, TimeValue* sampleD
     return NoteMoviesError(noErr);
 }
 
+void GetMediaNextInterestingTime(Media media, int16_t flags, TimeValue time, Fixed rate,
+                                 TimeValue* interestingTime, TimeValue* interestingDuration) {
+    if (interestingTime != nullptr) *interestingTime = -1;
+    if (interestingDuration != nullptr) *interestingDuration = 0;
+    const int32_t count = GetMediaSampleCount(media);
+    if (GetMoviesError() != noErr || count <= 0) return;
+    int32_t number = 0;
+    TimeValue start = 0;
+    MediaTimeToSampleNum(media, time, &number, &start, nullptr);
+    const bool forward = rate > 0;
+    const bool edge = (flags & nextTimeEdgeOK) != 0 && start == time && time >= 0;
+    if (!edge) number += forward ? 1 : (start == time || time < 0 ? -1 : 0);
+    const bool sync = (flags & nextTimeSyncSample) != 0;
+    AVStream* stream = media.movie->format->streams[media.index - 1];
+    while (number >= 0 && number < count) {
+        const AVIndexEntry* entry = number < avformat_index_get_entries_count(stream)
+                                        ? avformat_index_get_entry(stream, number)
+                                        : nullptr;
+        if (!sync || (entry != nullptr && (entry->flags & AVINDEX_KEYFRAME) != 0)) {
+            SampleNumToMediaTime(media, number, interestingTime, interestingDuration);
+            NoteMoviesError(noErr);
+            return;
+        }
+        number += forward ? 1 : -1;
+    }
+    NoteMoviesError(noErr);
+}
+
 OSErr AddMediaSampleReference(Media media, int32_t dataOffset, uint32_t size, TimeValue durationPerSample,
                               Handle sampleDescription, int32_t numberOfSamples, int16_t sampleFlags,
                               TimeValue* sampleTime) {

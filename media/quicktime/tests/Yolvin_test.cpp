@@ -345,6 +345,38 @@ TEST_F(YolvinMovie, SampleReferencesGiveWhereFfprobeSeesEachPacket) {
     }
 }
 
+TEST_F(YolvinMovie, SampleAndSyncSampleSearchesFollowTheFile) {
+    ASSERT_EQ(packets_->size(), 6u) << "ffmpeg or ffprobe failed";
+    const qt::Media media = OpenMedia();
+    ASSERT_NE(media.index, 0);
+    const qt::TimeValue frame = qtGetMediaTimeScale(media) / 25;
+    // Forward from 0 with the edge counting: each sample in turn, one frame long.
+    qt::TimeValue at = 0, duration = 0;
+    for (int32_t i = 0; i < 6; ++i) {
+        qtGetMediaNextInterestingTime(media, qt::nextTimeMediaSample | qt::nextTimeEdgeOK, at, 0x10000, &at,
+                                      &duration);
+        EXPECT_EQ(at, i * frame);
+        EXPECT_EQ(duration, frame);
+        at += duration;
+    }
+    qtGetMediaNextInterestingTime(media, qt::nextTimeMediaSample | qt::nextTimeEdgeOK, at, 0x10000, &at,
+                                  &duration);
+    EXPECT_EQ(at, -1);
+    // Backward to the sync sample each sample depends on, as ffprobe flags the key packets.
+    for (size_t i = 0; i < packets_->size(); ++i) {
+        size_t key = i;
+        while (key > 0 && !(*packets_)[key].key) --key;
+        qt::TimeValue sync = 0;
+        qtGetMediaNextInterestingTime(media, qt::nextTimeSyncSample | qt::nextTimeEdgeOK,
+                                      qt::TimeValue(i) * frame, -0x10000, &sync, nullptr);
+        EXPECT_EQ(sync, qt::TimeValue(key) * frame) << i;
+    }
+    qt::ImageDescription description;
+    qtGetMediaSampleDescription(media, 1, &description);
+    EXPECT_EQ(description.cType, 0x6D703476u); // 'mp4v'
+    EXPECT_EQ(description.width, 64);
+}
+
 TEST_F(YolvinMovie, TimeCodeResultsAreNarrowedTo16BitErrors) {
     const qt::Media media = OpenMedia();
     ASSERT_NE(media.index, 0);
