@@ -67,7 +67,7 @@ int32_t IndexedPixelFormat(intptr_t index, host::ImportPixelFormatRec* request) 
         request->pixelFormat = host::kImportPixelBgra;
         return host::kImportOk;
     }
-    const auto* file = static_cast<const QtImportPrivate*>(request->privateData);
+    const QtImportPrivate* file = PrivateOf(request->privateData);
     if (index == 1 && file != nullptr) {
         if (file->videoCompression == kDvNtsc) {
             request->pixelFormat = host::kImportPixelDvNtsc;
@@ -94,6 +94,15 @@ int32_t Dispatch(uint32_t selector, const host::HostStandardParams* parms, void*
         return host::kImportOk;
     case host::ImportSel_GetIndexedFormat:
         return IndexedFormat(reinterpret_cast<intptr_t>(first), static_cast<host::ImportFormatRec*>(second));
+    case host::ImportSel_OpenFile:
+        return OpenFile(static_cast<void**>(first), static_cast<const host::ImportFileRec*>(second));
+    case host::ImportSel_ReleaseFile:
+        return ReleaseFile(PrivateOf(second));
+    case host::ImportSel_CloseFile:
+        return CloseFile(static_cast<intptr_t*>(first), second);
+    case host::ImportSel_GetFileInfo:
+        return GetFileInfo(static_cast<const host::ImportFileRec*>(first),
+                           static_cast<host::ImportFileInfoRec*>(second));
     case host::ImportSel_GetIndexedPixelFormat:
         return IndexedPixelFormat(reinterpret_cast<intptr_t>(first),
                                   static_cast<host::ImportPixelFormatRec*>(second));

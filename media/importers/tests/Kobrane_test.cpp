@@ -120,6 +120,112 @@ TEST_F(KobraneTest, StopsTooOldAQuickTimeAndStillAnswersZero) {
     }
 }
 
+// What ffprobe tells of a file's picture stream: frames, rate and size.
+struct Probed {
+    long long frames = 0;
+    long long rateNum = 0, rateDen = 1;
+    int32_t width = 0, height = 0;
+};
+Probed Probe(const std::string& file) {
+    Probed p;
+    const std::string out =
+        vfw::testing::Run("ffprobe -v error -count_packets -select_streams v:0 -show_entries "
+                          "stream=nb_read_packets,r_frame_rate,width,height -of csv=p=0 '" +
+                          file + "'");
+    // width,height,r_frame_rate,nb_read_packets
+    std::sscanf(out.c_str(), "%d,%d,%lld/%lld,%lld", &p.width, &p.height, &p.rateNum, &p.rateDen, &p.frames);
+    return p;
+}
+
+// A file opened as the host opens a QuickTime movie: with a cell for the private data.
+struct QtFile {
+    host::ImportFileRec record{};
+    host::ImportFileInfoRec info{};
+    void* privateCell = nullptr;
+    void* movieCell = nullptr;
+    int32_t opened = -1;
+    int32_t described = -1;
+};
+
+TEST_F(KobraneTest, DescribesMoviesAsFfprobeSeesThem) {
+    const std::string dv = Make("ntsc-dv.mov", "-f lavfi -i testsrc=size=720x480:rate=30000/1001 -t 0.5 "
+                                               "-c:v dvvideo -pix_fmt yuv411p");
+    const std::string jpeg =
+        Make("jpeg.mov", "-f lavfi -i testsrc=size=64x48:rate=25 -frames:v 12 -c:v mjpeg -pix_fmt yuvj420p");
+    ASSERT_FALSE(dv.empty());
+    ASSERT_FALSE(jpeg.empty());
+    struct Case {
+        std::string name, path;
+        uint32_t codec;
+        uint8_t dvKind;
+        uint32_t secondPixelFormat; // 0: none
+    };
+    const Case cases[] = {
+        {"ntsc-dv.mov", dv, host::FourCC('d', 'v', 'c', ' '), 2, host::kImportPixelDvNtsc},
+        {"jpeg.mov", jpeg, host::FourCC('j', 'p', 'e', 'g'), 0, 0},
+    };
+    for (const Case& c : cases) {
+        const Probed probed = Probe(c.path);
+        ASSERT_GT(probed.frames, 0) << c.name;
+        QtFile file;
+        file.record = testHost_->FileRecord("M:\\" + c.name, host::FourCC('M', 'o', 'o', 'V'));
+        file.record.privateCell = &file.privateCell;
+        ASSERT_EQ(Call(host::ImportSel_OpenFile, &file.movieCell, &file.record), host::kImportOk) << c.name;
+        ASSERT_NE(file.privateCell, nullptr);
+        ASSERT_NE(file.movieCell, nullptr);
+        file.record.fileRef = reinterpret_cast<intptr_t>(file.movieCell);
+        ASSERT_EQ(Call(host::ImportSel_GetFileInfo, &file.record, &file.info), host::kImportOk) << c.name;
+        EXPECT_EQ(file.info.hasVideo, 1);
+        EXPECT_EQ(file.info.hasAudio, 0);
+        EXPECT_EQ(file.info.width, probed.width);
+        EXPECT_EQ(file.info.height, probed.height);
+        EXPECT_EQ(file.info.videoCodec, c.codec) << c.name;
+        EXPECT_EQ(file.info.dvKind, c.dvKind) << c.name;
+        EXPECT_EQ(file.info.byte206, 1);
+        EXPECT_EQ(file.info.alphaKind, 5);
+        // The rate the importer reports is ffprobe's, to a hundredth of a frame a second.
+        ASSERT_GT(file.info.frameDuration, 0);
+        const double rate = double(file.info.videoScale) / file.info.frameDuration;
+        EXPECT_NEAR(rate, double(probed.rateNum) / double(probed.rateDen), 0.01) << c.name;
+        EXPECT_EQ(file.info.videoDuration, probed.frames * file.info.frameDuration) << c.name;
+
+        host::ImportPixelFormatRec pixels{};
+        pixels.privateData = file.privateCell;
+        const int32_t second =
+            Call(host::ImportSel_GetIndexedPixelFormat, reinterpret_cast<void*>(1), &pixels);
+        if (c.secondPixelFormat != 0) {
+            EXPECT_EQ(second, host::kImportOk);
+            EXPECT_EQ(pixels.pixelFormat, c.secondPixelFormat);
+        } else {
+            EXPECT_EQ(second, host::kImportNoFormat);
+        }
+
+        // Released and described again: the stored values, at once.
+        EXPECT_EQ(Call(host::ImportSel_ReleaseFile, &file.movieCell, file.privateCell), host::kImportOk);
+        host::ImportFileInfoRec again{};
+        EXPECT_EQ(Call(host::ImportSel_GetFileInfo, &file.record, &again), host::kImportOk);
+        EXPECT_EQ(again.videoDuration, file.info.videoDuration);
+        EXPECT_EQ(again.privateData, file.privateCell);
+
+        intptr_t cell = file.record.fileRef;
+        EXPECT_EQ(Call(host::ImportSel_CloseFile, &cell, file.privateCell), host::kImportOk);
+        EXPECT_EQ(cell, -1);
+    }
+}
+
+TEST_F(KobraneTest, AnswersTheOpenErrorOfAFileThatIsNoMovie) {
+    WriteFile("not-a-movie.mov", std::vector<uint8_t>(64, 0x5A));
+    QtFile file;
+    file.record = testHost_->FileRecord("M:\\not-a-movie.mov", host::FourCC('M', 'o', 'o', 'V'));
+    file.record.privateCell = &file.privateCell;
+    const int32_t opened = Call(host::ImportSel_OpenFile, &file.movieCell, &file.record);
+    EXPECT_EQ(opened, -2010);
+    EXPECT_EQ(file.movieCell, nullptr);
+    intptr_t cell = 0;
+    EXPECT_EQ(Call(host::ImportSel_CloseFile, &cell, file.privateCell), host::kImportOk);
+    EXPECT_EQ(Call(host::ImportSel_CloseFile, &cell, nullptr), host::kImportOk);
+}
+
 TEST_F(KobraneTest, OffersMoviesAndStillsAndTheirPixelFormats) {
     struct Case {
         intptr_t index;

@@ -1,0 +1,173 @@
+// Kobrane's files: opening a movie through the wrapper, describing its picture, releasing and closing.
+#include "media/importers/kobrane/QtImport.h"
+
+#include "media/importers/shared/QtTimeBase.h"
+#include "media/quicktime/Yolvin.h"
+#include "outside/host/Ivrane.h"
+
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <vector>
+
+namespace kobrane {
+
+namespace {
+
+constexpr int32_t kMostSamplesTimed = 10;
+constexpr int16_t kNextSampleWithEdge = 0x4001;
+constexpr int32_t kSolidPicture = 5;
+constexpr int32_t kAlphaPicture = 1;
+constexpr uint8_t kDvKind = 2;
+// The movie toolbox's answer when there is no movie.
+constexpr int32_t kNoMovie = -2010;
+
+bool IsDv(uint32_t compression) {
+    return compression == host::FourCC('d', 'v', 'c', ' ') ||
+           compression == host::FourCC('d', 'v', 'c', 'p') ||
+           compression == host::FourCC('d', 'v', 'p', 'n') || compression == host::FourCC('d', 'v', 'p', 'p');
+}
+
+// Opens the movie of the path; the toolbox's error, or 0.
+int32_t OpenMovie(QtImportPrivate& file) {
+    qt::FSSpec spec;
+    if (qt::NativePathNameToFSSpec(file.path, &spec) != qt::noErr) return qt::fnfErr;
+    int16_t ref = 0;
+    qt::OSErr error = qtOpenMovieFile(&spec, &ref, qt::fsRdPerm);
+    if (error != qt::noErr) return error;
+    int16_t resId = 0;
+    qt::Movie movie = nullptr;
+    error = qtNewMovieFromFile(&movie, ref, &resId, nullptr, 32, nullptr);
+    qtCloseMovieFile(ref);
+    if (error != qt::noErr) return error;
+    file.movie = movie;
+    return qt::noErr;
+}
+
+// Describes the picture track into the record; the answer of gathering.
+int32_t Describe(QtImportPrivate& file, host::ImportFileInfoRec& info) {
+    auto* movie = static_cast<qt::Movie>(file.movie);
+    const qt::Track track = qtGetMovieIndTrackType(movie, 1, qt::kVideoMediaType, qt::movieTrackMediaType);
+    const qt::Media media = qtGetTrackMedia(track);
+    media::QtTimeBaseInput input;
+    input.movieScale = qtGetMovieTimeScale(movie);
+    input.trackCount = qtGetMovieTrackCount(movie);
+    input.hasVideo = track.index != 0;
+    if (input.hasVideo) {
+        input.mediaScale = qtGetMediaTimeScale(media);
+        qt::TimeValue at = 0;
+        for (int32_t i = 0; i < kMostSamplesTimed; ++i) {
+            qt::TimeValue start = -1, duration = 0;
+            qtGetMediaNextInterestingTime(media, kNextSampleWithEdge, at, 0x10000, &start, &duration);
+            if (start < 0) break;
+            input.sampleDurations.push_back(duration);
+            if (duration <= 0) break;
+            at = start + duration;
+        }
+    }
+    const media::QtTimeBase base = media::NormaliseQtTimeBase(input);
+    if (!media::QtTimeBaseSupported(base)) return host::kImportUnsupported;
+    if (!input.hasVideo) return host::kImportNoMedia;
+
+    qt::Rect box;
+    qtGetMovieBox(movie, &box);
+    qt::ImageDescription description;
+    qtGetMediaSampleDescription(media, 1, &description);
+    file.videoCompression = description.cType != 0 ? description.cType : kNoCompression;
+    info.hasVideo = 1;
+    info.width = box.right - box.left;
+    info.height = box.bottom - box.top;
+    info.depth = int16_t(description.depth != 0 ? description.depth : 24);
+    info.alphaKind = uint8_t(info.depth == 32 ? kAlphaPicture : kSolidPicture);
+    info.isStill = base.still ? 1 : 0;
+    info.byte206 = base.still ? 0 : 1;
+    info.videoCodec = file.videoCompression;
+    if (base.still) return host::kImportOk;
+    int32_t frameDuration = base.frameDuration;
+    if (base.scale <= 30 && frameDuration >= 2 && frameDuration <= 30) frameDuration = 1;
+    // The movie's length in the normalised scale, a whole number of frames.
+    const double seconds = double(qtGetMovieDuration(movie)) / double(input.movieScale);
+    const double frames = std::round(seconds * base.scale / frameDuration);
+    info.videoScale = base.scale;
+    info.frameDuration = frameDuration;
+    info.videoDuration = int32_t(frames) * frameDuration;
+    if (IsDv(file.videoCompression)) info.dvKind = kDvKind;
+    return host::kImportOk;
+}
+
+} // namespace
+
+QtImportPrivate* PrivateOf(void* handle) {
+    return handle != nullptr ? *static_cast<QtImportPrivate**>(handle) : nullptr;
+}
+
+int32_t OpenFile(void** movieCell, const host::ImportFileRec* record) {
+    if (movieCell == nullptr || record == nullptr || record->privateCell == nullptr)
+        return host::kImportNoMemory;
+    *movieCell = nullptr;
+    auto handle = static_cast<host::MqHandle>(*record->privateCell);
+    if (handle == nullptr) {
+        handle = host::MqNewHandle(int32_t(sizeof(QtImportPrivate)));
+        if (handle == nullptr) return host::kImportNoMemory;
+        new (*handle) QtImportPrivate{};
+        PrivateOf(handle)->videoCompression = kNoCompression;
+        *record->privateCell = handle;
+    }
+    QtImportPrivate& file = *PrivateOf(handle);
+    std::memcpy(file.path, record->fileName, sizeof record->fileName);
+    file.path[sizeof file.path - 1] = '\0';
+    file.hostFileId = record->hostFileId;
+    if (file.movie == nullptr) {
+        const int32_t error = OpenMovie(file);
+        if (error != qt::noErr) return int16_t(error);
+    }
+    // The host keeps the movie as the file's reference (1 standing for a null one).
+    *movieCell = file.movie != nullptr ? file.movie : reinterpret_cast<void*>(1);
+    return host::kImportOk;
+}
+
+int32_t ReleaseFile(QtImportPrivate* file) {
+    if (file != nullptr) {
+        qtDisposeMovie(static_cast<qt::Movie>(file->movie));
+        file->movie = nullptr;
+    }
+    return host::kImportOk;
+}
+
+int32_t CloseFile(intptr_t* cell, void* privateHandle) {
+    if (cell != nullptr) *cell = -1;
+    QtImportPrivate* file = PrivateOf(privateHandle);
+    if (file == nullptr) return host::kImportOk;
+    ReleaseFile(file);
+    host::MqDisposeHandle(static_cast<host::MqHandle>(privateHandle));
+    return host::kImportOk;
+}
+
+int32_t GetFileInfo(const host::ImportFileRec* record, host::ImportFileInfoRec* info) {
+    if (record == nullptr || info == nullptr) return host::kImportNothing;
+    void* handle = record->privateCell != nullptr ? *record->privateCell : nullptr;
+    QtImportPrivate* file = PrivateOf(handle);
+    if (file == nullptr) return host::kImportNoMemory;
+    info->privateData = handle;
+    if (file->gathered != 0) {
+        *info = file->info;
+        info->privateData = handle;
+        return host::kImportOk;
+    }
+    if (file->movie == nullptr) {
+        const int32_t error = OpenMovie(*file);
+        if (error != qt::noErr) return error == kNoMovie ? host::kImportLibraryError : int16_t(error);
+    }
+    const int32_t answer = Describe(*file, *info);
+    if (answer == host::kImportUnsupported) return answer;
+    file->gathered = 1;
+    file->gatheredAnswer = answer;
+    file->info = *info;
+    if (answer != host::kImportOk) {
+        qtDisposeMovie(static_cast<qt::Movie>(file->movie));
+        file->movie = nullptr;
+    }
+    return answer;
+}
+
+} // namespace kobrane
