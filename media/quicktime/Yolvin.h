@@ -101,6 +101,11 @@ qt::TimeScale qtGetMediaTimeScale(qt::Media media);
 int32_t qtGetMediaSampleCount(qt::Media media);
 void qtGetMediaNextInterestingTime(qt::Media media, int16_t flags, qt::TimeValue time, qt::Fixed rate,
                                    qt::TimeValue* interestingTime, qt::TimeValue* interestingDuration);
+qt::OSErr qtGetMediaSample(qt::Media media, qt::Handle dataOut, int32_t maxSizeToGrow, int32_t* size,
+                           qt::TimeValue time, qt::TimeValue* sampleTime, qt::TimeValue* durationPerSample,
+                           qt::Handle sampleDescription, int32_t* sampleDescriptionIndex,
+                           int32_t maxNumberOfSamples, int32_t* numberOfSamples, int16_t* sampleFlags);
+qt::TimeValue qtTrackTimeToMediaTime(qt::TimeValue value, qt::Track track);
 void qtGetMediaSampleDescription(qt::Media media, int32_t index, qt::ImageDescription* description);
 void qtSetTrackEnabled(qt::Track track, bool enabled);
 qt::OSErr qtGetMovieDefaultDataRef(qt::Movie movie, qt::Handle* dataRef, qt::OSType* dataRefType);

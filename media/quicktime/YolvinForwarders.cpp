@@ -73,6 +73,19 @@ void qtGetMediaNextInterestingTime(qt::Media media, int16_t flags, qt::TimeValue
     qt::GetMediaNextInterestingTime(media, flags, time, rate, interestingTime, interestingDuration);
 }
 
+qt::OSErr qtGetMediaSample(qt::Media media, qt::Handle dataOut, int32_t maxSizeToGrow, int32_t* size,
+                           qt::TimeValue time, qt::TimeValue* sampleTime, qt::TimeValue* durationPerSample,
+                           qt::Handle sampleDescription, int32_t* sampleDescriptionIndex,
+                           int32_t maxNumberOfSamples, int32_t* numberOfSamples, int16_t* sampleFlags) {
+    return qt::GetMediaSample(media, dataOut, maxSizeToGrow, size, time, sampleTime, durationPerSample,
+                              sampleDescription, sampleDescriptionIndex, maxNumberOfSamples, numberOfSamples,
+                              sampleFlags);
+}
+
+qt::TimeValue qtTrackTimeToMediaTime(qt::TimeValue value, qt::Track track) {
+    return qt::TrackTimeToMediaTime(value, track);
+}
+
 void qtGetMediaSampleDescription(qt::Media media, int32_t index, qt::ImageDescription* description) {
     qt::GetMediaSampleDescription(media, index, description);
 }

@@ -277,6 +277,18 @@ inline constexpr int16_t nextTimeEdgeOK = 0x4000;
 void GetMediaNextInterestingTime(Media media, int16_t flags, TimeValue time, Fixed rate,
                                  TimeValue* interestingTime, TimeValue* interestingDuration);
 
+// The bytes of the picture sample shown at the media time into the handle (resized to them), with its
+// size, start, duration and flags as GetMediaSampleReference gives them; maxSizeToGrow 0 lets the
+// handle take any size, else a larger sample answers paramErr. A sample that lies beyond the file's
+// end answers paramErr too.
+OSErr GetMediaSample(Media media, Handle dataOut, int32_t maxSizeToGrow, int32_t* size, TimeValue time,
+                     TimeValue* sampleTime, TimeValue* durationPerSample, Handle sampleDescription,
+                     int32_t* sampleDescriptionIndex, int32_t maxNumberOfSamples, int32_t* numberOfSamples,
+                     int16_t* sampleFlags);
+// A track's time (in the movie's scale) as its media's time: tracks here have no edits, so the same
+// instant in the media's scale; -1 for a null track.
+TimeValue TrackTimeToMediaTime(TimeValue value, Track track);
+
 // Adding sample references to a media: movies here are read, never edited, so both answer
 // kMediaNotEditableErr.
 inline constexpr OSErr kMediaNotEditableErr = -2014;

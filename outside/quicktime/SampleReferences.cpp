@@ -3,6 +3,7 @@
 #include "outside/quicktime/MovieRecord.h"
 #include "outside/quicktime/Movies.h"
 
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -127,6 +128,42 @@ void GetMediaNextInterestingTime(Media media, int16_t flags, TimeValue time, Fix
         number += forward ? 1 : -1;
     }
     NoteMoviesError(noErr);
+}
+
+OSErr GetMediaSample(Media media, Handle dataOut, int32_t maxSizeToGrow, int32_t* size, TimeValue time,
+                     TimeValue* sampleTime, TimeValue* durationPerSample, Handle sampleDescription,
+                     int32_t* sampleDescriptionIndex, int32_t maxNumberOfSamples, int32_t* numberOfSamples,
+                     int16_t* sampleFlags) {
+    (void)sampleDescription;
+    QTSample64ReferenceRecord record;
+    TimeValue start = 0;
+    if (dataOut == nullptr || maxNumberOfSamples < 1 || !Reference(media, time, record, start) ||
+        record.dataSize < 0 || (maxSizeToGrow > 0 && record.dataSize > maxSizeToGrow))
+        return NoteMoviesError(paramErr);
+    const auto offset = int64_t(uint64_t(uint32_t(record.dataOffset.hi)) << 32 | record.dataOffset.lo);
+    std::ifstream file(media.movie->path, std::ios::binary);
+    file.seekg(0, std::ios::end);
+    const int64_t length = file ? int64_t(file.tellg()) : -1;
+    if (length < 0 || offset > length || record.dataSize > length - offset) return NoteMoviesError(paramErr);
+    if (SetHandleSize(dataOut, record.dataSize) != noErr) return NoteMoviesError(memFullErr);
+    file.seekg(offset);
+    file.read(dataOut->bytes.data(), record.dataSize);
+    if (!file) return NoteMoviesError(paramErr);
+    if (size != nullptr) *size = record.dataSize;
+    if (sampleTime != nullptr) *sampleTime = start;
+    if (durationPerSample != nullptr) *durationPerSample = record.durationPerSample;
+    if (sampleDescriptionIndex != nullptr) *sampleDescriptionIndex = 1;
+    if (numberOfSamples != nullptr) *numberOfSamples = 1;
+    if (sampleFlags != nullptr) *sampleFlags = record.sampleFlags;
+    return NoteMoviesError(noErr);
+}
+
+TimeValue TrackTimeToMediaTime(TimeValue value, Track track) {
+    if (track.movie == nullptr || track.index < 1) return -1;
+    const TimeScale movieScale = GetMovieTimeScale(track.movie);
+    const TimeScale mediaScale = GetMediaTimeScale(track);
+    if (movieScale <= 0 || mediaScale <= 0) return -1;
+    return TimeValue(int64_t(value) * mediaScale / movieScale);
 }
 
 OSErr AddMediaSampleReference(Media media, int32_t dataOffset, uint32_t size, TimeValue durationPerSample,

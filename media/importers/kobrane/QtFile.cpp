@@ -21,6 +21,9 @@ constexpr int32_t kAlphaPicture = 1;
 constexpr uint8_t kDvKind = 2;
 // The movie toolbox's answer when there is no movie.
 constexpr int32_t kNoMovie = -2010;
+// Stored DV frames of 525 and 625 lines.
+constexpr int32_t kDvNtscFrameBytes = 120000;
+constexpr int32_t kDvPalFrameBytes = 144000;
 
 bool IsDv(uint32_t compression) {
     return compression == host::FourCC('d', 'v', 'c', ' ') ||
@@ -88,6 +91,8 @@ int32_t Describe(QtImportPrivate& file, host::ImportFileInfoRec& info) {
     // The movie's length in the normalised scale, a whole number of frames.
     const double seconds = double(qtGetMovieDuration(movie)) / double(input.movieScale);
     const double frames = std::round(seconds * base.scale / frameDuration);
+    file.movieScale = input.movieScale;
+    file.reportedScale = base.scale;
     info.videoScale = base.scale;
     info.frameDuration = frameDuration;
     info.videoDuration = int32_t(frames) * frameDuration;
@@ -168,6 +173,35 @@ int32_t GetFileInfo(const host::ImportFileRec* record, host::ImportFileInfoRec* 
         file->movie = nullptr;
     }
     return answer;
+}
+
+int32_t ImportFrame(host::ImportFrameRec* request) {
+    if (request == nullptr) return host::kImportNothing;
+    QtImportPrivate* file = PrivateOf(request->privateData);
+    if (file == nullptr || file->gathered == 0) return host::kImportNothing;
+    const bool ntsc = request->pixelFormat == host::kImportPixelDvNtsc &&
+                      file->videoCompression == host::FourCC('d', 'v', 'c', ' ');
+    const bool pal = request->pixelFormat == host::kImportPixelDvPal &&
+                     file->videoCompression == host::FourCC('d', 'v', 'c', 'p');
+    // Pictures drawn into the host's buffer are not delivered yet.
+    if (!ntsc && !pal) return host::kImportUnsupported;
+    if (request->destination == nullptr || file->reportedScale <= 0) return host::kImportUnsupported;
+    if (file->movie == nullptr && OpenMovie(*file) != qt::noErr) return host::kImportUnsupported;
+    auto* movie = static_cast<qt::Movie>(file->movie);
+    const qt::Track track = qtGetMovieIndTrackType(movie, 1, qt::kVideoMediaType, qt::movieTrackMediaType);
+    const auto movieTime = qt::TimeValue(int64_t(request->time) * file->movieScale / file->reportedScale);
+    const qt::TimeValue mediaTime = qtTrackTimeToMediaTime(movieTime, track);
+    // The host's DV buffer holds one frame of the format: a sample of another size is not copied.
+    const int32_t frameBytes = ntsc ? kDvNtscFrameBytes : kDvPalFrameBytes;
+    qt::Handle sample = qtNewHandle(0);
+    if (sample == nullptr) return host::kImportNoMemory;
+    int32_t size = 0;
+    const qt::OSErr error = qtGetMediaSample(qtGetTrackMedia(track), sample, frameBytes, &size, mediaTime,
+                                             nullptr, nullptr, nullptr, nullptr, 1, nullptr, nullptr);
+    const bool whole = error == qt::noErr && size == frameBytes;
+    if (whole) std::memcpy(request->destination, sample->bytes.data(), size_t(frameBytes));
+    qtDisposeHandle(sample);
+    return whole ? host::kImportOk : host::kImportUnsupported;
 }
 
 } // namespace kobrane

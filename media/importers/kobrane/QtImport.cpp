@@ -94,6 +94,8 @@ int32_t Dispatch(uint32_t selector, const host::HostStandardParams* parms, void*
         return host::kImportOk;
     case host::ImportSel_GetIndexedFormat:
         return IndexedFormat(reinterpret_cast<intptr_t>(first), static_cast<host::ImportFormatRec*>(second));
+    case host::ImportSel_ImportFrame:
+        return ImportFrame(static_cast<host::ImportFrameRec*>(second));
     case host::ImportSel_OpenFile:
         return OpenFile(static_cast<void**>(first), static_cast<const host::ImportFileRec*>(second));
     case host::ImportSel_ReleaseFile:

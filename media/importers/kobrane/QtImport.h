@@ -22,6 +22,8 @@ struct QtImportPrivate {
     uint8_t gathered;             // 1 once the file information was gathered
     int32_t gatheredAnswer;       // what gathering answered
     host::ImportFileInfoRec info; // what it reported
+    int32_t movieScale;           // the movie's own time scale
+    int32_t reportedScale;        // the scale the host was given
 };
 
 // The private data of a handle the host hands back (null for none).
@@ -32,6 +34,8 @@ int32_t OpenFile(void** movieCell, const host::ImportFileRec* file);
 int32_t ReleaseFile(QtImportPrivate* file);
 int32_t CloseFile(intptr_t* cell, void* privateHandle);
 int32_t GetFileInfo(const host::ImportFileRec* record, host::ImportFileInfoRec* info);
+// A frame (5): DV frames handed over as stored.
+int32_t ImportFrame(host::ImportFrameRec* request);
 
 // Answers the selector; exceptions are the entry's to catch.
 int32_t Dispatch(uint32_t selector, const host::HostStandardParams* parms, void* first, void* second);

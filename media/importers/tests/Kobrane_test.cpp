@@ -147,6 +147,43 @@ struct QtFile {
     int32_t described = -1;
 };
 
+TEST_F(KobraneTest, HandsDvFramesOverAsStored) {
+    const std::string dv = Make("ntsc-dv.mov", "-f lavfi -i testsrc=size=720x480:rate=30000/1001 -t 0.5 "
+                                               "-c:v dvvideo -pix_fmt yuv411p");
+    ASSERT_FALSE(dv.empty());
+    const std::string stored = Decode(dv, "-map 0:v -c copy -f rawvideo");
+    ASSERT_EQ(stored.size() % 120000, 0u);
+    ASSERT_GE(stored.size(), 120000u * 10);
+    QtFile file;
+    file.record = testHost_->FileRecord("M:\\ntsc-dv.mov", host::FourCC('M', 'o', 'o', 'V'));
+    file.record.privateCell = &file.privateCell;
+    ASSERT_EQ(Call(host::ImportSel_OpenFile, &file.movieCell, &file.record), host::kImportOk);
+    file.record.fileRef = reinterpret_cast<intptr_t>(file.movieCell);
+    ASSERT_EQ(Call(host::ImportSel_GetFileInfo, &file.record, &file.info), host::kImportOk);
+    std::vector<uint8_t> frame(120000);
+    const size_t frames = stored.size() / 120000;
+    for (size_t i = 0; i < frames; ++i) {
+        host::ImportFrameRec request{};
+        request.pixelFormat = host::kImportPixelDvNtsc;
+        request.destination = frame.data();
+        request.time = int32_t(i) * file.info.frameDuration;
+        request.privateData = file.privateCell;
+        ASSERT_EQ(Call(host::ImportSel_ImportFrame, file.movieCell, &request), host::kImportOk) << i;
+        EXPECT_EQ(std::memcmp(frame.data(), stored.data() + i * 120000, 120000), 0) << "frame " << i;
+    }
+    // A PAL frame of an NTSC file is not passed through; nor a frame past the end.
+    host::ImportFrameRec request{};
+    request.destination = frame.data();
+    request.privateData = file.privateCell;
+    request.pixelFormat = host::kImportPixelDvPal;
+    EXPECT_EQ(Call(host::ImportSel_ImportFrame, file.movieCell, &request), host::kImportUnsupported);
+    request.pixelFormat = host::kImportPixelDvNtsc;
+    request.time = int32_t(frames + 5) * file.info.frameDuration;
+    EXPECT_EQ(Call(host::ImportSel_ImportFrame, file.movieCell, &request), host::kImportUnsupported);
+    intptr_t cell = file.record.fileRef;
+    EXPECT_EQ(Call(host::ImportSel_CloseFile, &cell, file.privateCell), host::kImportOk);
+}
+
 TEST_F(KobraneTest, DescribesMoviesAsFfprobeSeesThem) {
     const std::string dv = Make("ntsc-dv.mov", "-f lavfi -i testsrc=size=720x480:rate=30000/1001 -t 0.5 "
                                                "-c:v dvvideo -pix_fmt yuv411p");
