@@ -148,40 +148,61 @@ struct QtFile {
 };
 
 TEST_F(KobraneTest, HandsDvFramesOverAsStored) {
-    const std::string dv = Make("ntsc-dv.mov", "-f lavfi -i testsrc=size=720x480:rate=30000/1001 -t 0.5 "
-                                               "-c:v dvvideo -pix_fmt yuv411p");
-    ASSERT_FALSE(dv.empty());
-    const std::string stored = Decode(dv, "-map 0:v -c copy -f rawvideo");
-    ASSERT_EQ(stored.size() % 120000, 0u);
-    ASSERT_GE(stored.size(), 120000u * 10);
-    QtFile file;
-    file.record = testHost_->FileRecord("M:\\ntsc-dv.mov", host::FourCC('M', 'o', 'o', 'V'));
-    file.record.privateCell = &file.privateCell;
-    ASSERT_EQ(Call(host::ImportSel_OpenFile, &file.movieCell, &file.record), host::kImportOk);
-    file.record.fileRef = reinterpret_cast<intptr_t>(file.movieCell);
-    ASSERT_EQ(Call(host::ImportSel_GetFileInfo, &file.record, &file.info), host::kImportOk);
-    std::vector<uint8_t> frame(120000);
-    const size_t frames = stored.size() / 120000;
-    for (size_t i = 0; i < frames; ++i) {
+    struct Case {
+        std::string name, arguments;
+        uint32_t format, otherFormat, secondPixelFormat;
+        size_t frameBytes;
+    };
+    const Case cases[] = {
+        {"ntsc-dv.mov",
+         "-f lavfi -i testsrc=size=720x480:rate=30000/1001 -t 0.5 -c:v dvvideo -pix_fmt yuv411p",
+         host::kImportPixelDvNtsc, host::kImportPixelDvPal, host::kImportPixelDvNtsc, 120000},
+        {"pal-dv.mov",
+         "-f lavfi -i testsrc=size=720x576:rate=25 -f lavfi -i sine=sample_rate=48000 -t 0.5 -c:v dvvideo "
+         "-pix_fmt yuv420p -c:a pcm_s16be -ac 2",
+         host::kImportPixelDvPal, host::kImportPixelDvNtsc, host::kImportPixelDvPal, 144000},
+    };
+    for (const Case& c : cases) {
+        const std::string dv = Make(c.name, c.arguments);
+        ASSERT_FALSE(dv.empty()) << c.name;
+        const std::string stored = Decode(dv, "-map 0:v -c copy -f rawvideo");
+        ASSERT_EQ(stored.size() % c.frameBytes, 0u) << c.name;
+        ASSERT_GE(stored.size(), c.frameBytes * 10) << c.name;
+        QtFile file;
+        file.record = testHost_->FileRecord("M:\\" + c.name, host::FourCC('M', 'o', 'o', 'V'));
+        file.record.privateCell = &file.privateCell;
+        ASSERT_EQ(Call(host::ImportSel_OpenFile, &file.movieCell, &file.record), host::kImportOk);
+        file.record.fileRef = reinterpret_cast<intptr_t>(file.movieCell);
+        ASSERT_EQ(Call(host::ImportSel_GetFileInfo, &file.record, &file.info), host::kImportOk);
+        EXPECT_EQ(file.info.dvKind, 2) << c.name;
+        host::ImportPixelFormatRec pixels{};
+        pixels.privateData = file.privateCell;
+        EXPECT_EQ(Call(host::ImportSel_GetIndexedPixelFormat, reinterpret_cast<void*>(1), &pixels), 0);
+        EXPECT_EQ(pixels.pixelFormat, c.secondPixelFormat) << c.name;
+        std::vector<uint8_t> frame(c.frameBytes);
+        const size_t frames = stored.size() / c.frameBytes;
+        for (size_t i = 0; i < frames; ++i) {
+            host::ImportFrameRec request{};
+            request.pixelFormat = c.format;
+            request.destination = frame.data();
+            request.time = int32_t(i) * file.info.frameDuration;
+            request.privateData = file.privateCell;
+            ASSERT_EQ(Call(host::ImportSel_ImportFrame, file.movieCell, &request), host::kImportOk) << i;
+            EXPECT_EQ(std::memcmp(frame.data(), stored.data() + i * c.frameBytes, c.frameBytes), 0)
+                << c.name << " frame " << i;
+        }
+        // The other line count's frames are not passed through; nor a frame past the end.
         host::ImportFrameRec request{};
-        request.pixelFormat = host::kImportPixelDvNtsc;
         request.destination = frame.data();
-        request.time = int32_t(i) * file.info.frameDuration;
         request.privateData = file.privateCell;
-        ASSERT_EQ(Call(host::ImportSel_ImportFrame, file.movieCell, &request), host::kImportOk) << i;
-        EXPECT_EQ(std::memcmp(frame.data(), stored.data() + i * 120000, 120000), 0) << "frame " << i;
+        request.pixelFormat = c.otherFormat;
+        EXPECT_EQ(Call(host::ImportSel_ImportFrame, file.movieCell, &request), host::kImportUnsupported);
+        request.pixelFormat = c.format;
+        request.time = int32_t(frames + 5) * file.info.frameDuration;
+        EXPECT_EQ(Call(host::ImportSel_ImportFrame, file.movieCell, &request), host::kImportUnsupported);
+        intptr_t cell = file.record.fileRef;
+        EXPECT_EQ(Call(host::ImportSel_CloseFile, &cell, file.privateCell), host::kImportOk);
     }
-    // A PAL frame of an NTSC file is not passed through; nor a frame past the end.
-    host::ImportFrameRec request{};
-    request.destination = frame.data();
-    request.privateData = file.privateCell;
-    request.pixelFormat = host::kImportPixelDvPal;
-    EXPECT_EQ(Call(host::ImportSel_ImportFrame, file.movieCell, &request), host::kImportUnsupported);
-    request.pixelFormat = host::kImportPixelDvNtsc;
-    request.time = int32_t(frames + 5) * file.info.frameDuration;
-    EXPECT_EQ(Call(host::ImportSel_ImportFrame, file.movieCell, &request), host::kImportUnsupported);
-    intptr_t cell = file.record.fileRef;
-    EXPECT_EQ(Call(host::ImportSel_CloseFile, &cell, file.privateCell), host::kImportOk);
 }
 
 TEST_F(KobraneTest, DescribesMoviesAsFfprobeSeesThem) {
