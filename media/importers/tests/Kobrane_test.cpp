@@ -271,6 +271,42 @@ TEST_F(KobraneTest, DescribesMoviesAsFfprobeSeesThem) {
     }
 }
 
+TEST_F(KobraneTest, RefusesDvFramesCutOffByATruncatedFile) {
+    // The movie first, then the samples; the file cut in the middle of its samples.
+    const std::string whole =
+        Make("faststart-dv.mov", "-f lavfi -i testsrc=size=720x480:rate=30000/1001 -t 0.5 "
+                                 "-c:v dvvideo -pix_fmt yuv411p -movflags faststart");
+    ASSERT_FALSE(whole.empty());
+    std::vector<uint8_t> bytes = Bytes(whole);
+    ASSERT_GT(bytes.size(), 120000u * 10);
+    bytes.resize(bytes.size() / 2);
+    WriteFile("cut-dv.mov", bytes);
+    QtFile file;
+    file.record = testHost_->FileRecord("M:\\cut-dv.mov", host::FourCC('M', 'o', 'o', 'V'));
+    file.record.privateCell = &file.privateCell;
+    ASSERT_EQ(Call(host::ImportSel_OpenFile, &file.movieCell, &file.record), host::kImportOk);
+    file.record.fileRef = reinterpret_cast<intptr_t>(file.movieCell);
+    ASSERT_EQ(Call(host::ImportSel_GetFileInfo, &file.record, &file.info), host::kImportOk);
+    const int32_t frames = file.info.videoDuration / file.info.frameDuration;
+    std::vector<uint8_t> frame(120000);
+    int32_t delivered = 0, refused = 0;
+    for (int32_t i = 0; i < frames; ++i) {
+        host::ImportFrameRec request{};
+        request.pixelFormat = host::kImportPixelDvNtsc;
+        request.destination = frame.data();
+        request.time = i * file.info.frameDuration;
+        request.privateData = file.privateCell;
+        const int32_t answer = Call(host::ImportSel_ImportFrame, file.movieCell, &request);
+        (answer == host::kImportOk ? delivered : refused) += 1;
+        if (answer != host::kImportOk) EXPECT_EQ(answer, host::kImportUnsupported) << i;
+    }
+    // The first frames lie within what is left, the last ones beyond it.
+    EXPECT_GT(delivered, 0);
+    EXPECT_GT(refused, 0);
+    intptr_t cell = file.record.fileRef;
+    EXPECT_EQ(Call(host::ImportSel_CloseFile, &cell, file.privateCell), host::kImportOk);
+}
+
 TEST_F(KobraneTest, AnswersTheOpenErrorOfAFileThatIsNoMovie) {
     WriteFile("not-a-movie.mov", std::vector<uint8_t>(64, 0x5A));
     QtFile file;
