@@ -151,8 +151,8 @@ private:
 
 class Job {
 public:
-    Job(const VfwCompileSettings& settings, VfwCompileSource& source)
-        : s_(settings), source_(source),
+    Job(const VfwCompileSettings& settings, VfwCompileSource& source, int64_t pieceLimit)
+        : s_(settings), source_(source), writer_(pieceLimit),
           converter_(settings.channelLayout, settings.sampleType, settings.sampleRate) {}
 
     int32_t Run(int64_t maxFileSize);
@@ -162,7 +162,7 @@ private:
     int32_t WriteAudioChunk(const uint8_t* bytes, uint32_t size, uint32_t blocks);
     int32_t WriteCompressed(const uint8_t* pcm, size_t bytes, bool last);
     int32_t Encode(const uint8_t* pixels, int32_t rowBytes, std::vector<uint8_t>& work, const uint8_t** out,
-                   uint32_t* size, bool* key);
+                   uint32_t* size, bool* key, bool askKey = false);
     int32_t WriteChunk(const uint8_t* bytes, uint32_t size, bool key);
     int32_t WriteFrame(int32_t frame);
     int32_t WriteRepeat();
@@ -200,6 +200,7 @@ private:
     int64_t audioBytesPerSecond_ = 0;
     // The stored frame written last, for the delta frame after it.
     int32_t copiedFrame_ = INT32_MIN;
+    bool copiedLast_ = false; // the last frame written was copied from its source
     host::SourceFrameInfo copied_{};
 };
 
@@ -240,7 +241,7 @@ int32_t Job::WriteCompressed(const uint8_t* pcm, size_t bytes, bool last) {
 
 // Converts (and compresses) one rendered frame with work as the frame buffer: *out the chunk's bytes.
 int32_t Job::Encode(const uint8_t* pixels, int32_t rowBytes, std::vector<uint8_t>& work, const uint8_t** out,
-                    uint32_t* size, bool* key) {
+                    uint32_t* size, bool* key, bool askKey) {
     if (pixels == nullptr || std::abs(rowBytes) < s_.width * 4) return kCompileFailed;
     work.resize(frameBytes_);
     *key = true;
@@ -258,7 +259,7 @@ int32_t Job::Encode(const uint8_t* pixels, int32_t rowBytes, std::vector<uint8_t
     }
     CopyUncompressed(pixels, rowBytes, work.data());
     if (compressor_ != nullptr) {
-        if (int32_t failed = compressor_->Compress(work.data(), false, size, key)) return failed;
+        if (int32_t failed = compressor_->Compress(work.data(), askKey, size, key)) return failed;
         *out = compressor_->Output();
         return 0;
     }
@@ -329,6 +330,7 @@ int32_t Job::WriteStored(int32_t frame, const host::SourceFrameInfo& info) {
     if (bytes == nullptr && size > 0) return kCompileFailed;
     copiedFrame_ = frame;
     copied_ = info;
+    copiedLast_ = true;
     repeats_ = 0;
     return WriteChunk(bytes, size, info.keyFrame != 0);
 }
@@ -342,7 +344,11 @@ int32_t Job::WriteFrame(int32_t frame) {
     const uint8_t* bytes = nullptr;
     uint32_t size = 0;
     bool key = false;
-    if (int32_t failed = Encode(pixels, rowBytes, frame_, &bytes, &size, &key)) return failed;
+    // After frames copied from a source, the frame before this one is not the compressor's last: a
+    // delta frame would be drawn over a picture it was not made against.
+    const bool askKey = copiedLast_;
+    copiedLast_ = false;
+    if (int32_t failed = Encode(pixels, rowBytes, frame_, &bytes, &size, &key, askKey)) return failed;
     return WriteChunk(bytes, size, key);
 }
 
@@ -552,7 +558,8 @@ int32_t Job::Run(int64_t maxFileSize) {
     int32_t result = 0;
     if (s_.video) {
         const int32_t interleave = AudioInterleaveFrames(s_.interleave, s_.rate, s_.scale, acm_ != nullptr);
-        if ((dv_ && std::max(s_.keyInterval, 1) == 1) || compressor_ != nullptr) {
+        if ((dv_ && std::max(s_.keyInterval, 1) == 1) ||
+            (compressor_ != nullptr && compressor_->KeyInterval() == 1)) {
             result = WriteThreaded(interleave);
         } else {
             for (int32_t frame = s_.first; frame < s_.end && result == 0; ++frame) {
@@ -579,11 +586,12 @@ int32_t Job::Run(int64_t maxFileSize) {
 
 } // namespace
 
-int32_t RunCompile(const VfwCompileSettings& settings, VfwCompileSource& source, int64_t maxFileSize) {
+int32_t RunCompile(const VfwCompileSettings& settings, VfwCompileSource& source, int64_t maxFileSize,
+                   int64_t pieceLimit) {
     win32::DeleteFileA(settings.path.c_str());
     int32_t answer = kCompileFailed;
     try {
-        Job job(settings, source);
+        Job job(settings, source, pieceLimit);
         answer = job.Run(maxFileSize);
     } catch (const std::bad_alloc&) {
         answer = kCompileNoMemory;

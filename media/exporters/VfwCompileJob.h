@@ -86,7 +86,9 @@ public:
 // maxFileSize bytes. Answers kCompileDone, kCompileStopped (the file kept), or on a failure (the file
 // deleted) kCompileWriteFailed, kCompileCannotOpen, kCompileFailed (refused settings, a frame of
 // another size, a source failure), kCompileCompressorFailed (a DV frame the codec refused) or
-// kCompileNoMemory.
-int32_t RunCompile(const VfwCompileSettings& settings, VfwCompileSource& source, int64_t maxFileSize);
+// kCompileNoMemory. pieceLimit is the size of the file's RIFF pieces on a volume allowing at least
+// that much (the AVI writer's 2 GB; tests give small pieces).
+int32_t RunCompile(const VfwCompileSettings& settings, VfwCompileSource& source, int64_t maxFileSize,
+                   int64_t pieceLimit = 0x80000000LL);
 
 } // namespace exporters

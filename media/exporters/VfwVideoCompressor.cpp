@@ -33,6 +33,7 @@ intptr_t Send(vfw::HIC compressor, uint32_t message, const void* first, const vo
 VfwVideoCompressor::~VfwVideoCompressor() {
     if (compressor_ == nullptr) return;
     if (begun_) Send(compressor_, vfw::kIcmCompressEnd, nullptr, nullptr);
+    if (decompressing_) Send(compressor_, vfw::kIcmDecompressEnd, nullptr, nullptr);
     vfw::ICClose(compressor_);
 }
 
@@ -54,9 +55,8 @@ int32_t VfwVideoCompressor::Open(const VfwCompileSettings& s, uint16_t depth, in
     vfw::ICGetInfo(compressor_, &info, sizeof info);
 
     const int64_t target = s.rate > 0 ? dataRate * s.scale / s.rate : 0;
-    // Every frame is compressed as a key frame: the exporter keeps no decompressed previous frame for
-    // a compressor's delta frames.
-    const int32_t interval = 1;
+    // Delta frames only from a compressor that makes them.
+    interval_ = (info.flags & vfw::kVidcfTemporal) != 0 ? std::max(s.keyInterval, 1) : 1;
 
     inputDepth_ = depth;
     inputFormat_ = UncompressedBitmapHeader(s.width, s.height, depth);
@@ -78,6 +78,21 @@ int32_t VfwVideoCompressor::Open(const VfwCompileSettings& s, uint16_t depth, in
     }
     if (Send(compressor_, vfw::kIcmCompressQuery, inputFormat_.data(), outputFormat_.data()) != vfw::kIcErrOk)
         return kCompileCompressorFailed;
+    // A compressor that plans for the whole sequence is told of it first.
+    if ((info.flags & vfw::kVidcfCompressFrames) != 0) {
+        vfw::IcCompressFrames frames;
+        frames.outputFormat = outputFormat_.data();
+        frames.inputFormat = inputFormat_.data();
+        frames.frameCount = std::max(s.end - s.first, 1);
+        frames.quality = quality;
+        frames.dataRate = int32_t(std::clamp<int64_t>(dataRate, 0, INT32_MAX));
+        frames.keyRate = interval_;
+        frames.rate = uint32_t(s.rate);
+        frames.scale = uint32_t(s.scale);
+        if (Send(compressor_, vfw::kIcmCompressFramesInfo, &frames,
+                 reinterpret_cast<const void*>(sizeof frames)) != vfw::kIcErrOk)
+            return kCompileCompressorFailed;
+    }
     if (Send(compressor_, vfw::kIcmCompressBegin, inputFormat_.data(), outputFormat_.data()) != vfw::kIcErrOk)
         return kCompileCompressorFailed;
     begun_ = true;
@@ -86,7 +101,27 @@ int32_t VfwVideoCompressor::Open(const VfwCompileSettings& s, uint16_t depth, in
     if (most <= 0 || most > (intptr_t(1) << 30)) return kCompileCompressorFailed;
     buffer_.assign(size_t(most), 0);
     frameFormat_ = outputFormat_;
-    rate_ = std::make_unique<VfwRateControl>(uint32_t(std::clamp<int64_t>(target, 0, UINT32_MAX)), interval,
+    // Delta frames are made against the frame before them as a player decodes it: the compressor's
+    // own decompression of each frame written fills the previous-frame buffer.
+    if (interval_ > 1) {
+        const intptr_t bytes = Send(compressor_, vfw::kIcmDecompressGetFormat, outputFormat_.data(), nullptr);
+        if (bytes < int64_t(kCompressorHeaderBytes) || bytes > kMostFormatBytes)
+            return kCompileCompressorFailed;
+        previousFormat_.assign(size_t(bytes), 0);
+        if (Send(compressor_, vfw::kIcmDecompressGetFormat, outputFormat_.data(), previousFormat_.data()) !=
+            vfw::kIcErrOk)
+            return kCompileCompressorFailed;
+        const auto width = int32_t(byteorder::GetLE32(previousFormat_.data() + 4));
+        const auto height = int32_t(byteorder::GetLE32(previousFormat_.data() + 8));
+        const uint16_t bits = byteorder::GetLE16(previousFormat_.data() + 14);
+        if (width != s.width || height != s.height || bits == 0 || bits > 32) return kCompileCompressorFailed;
+        if (Send(compressor_, vfw::kIcmDecompressBegin, outputFormat_.data(), previousFormat_.data()) !=
+            vfw::kIcErrOk)
+            return kCompileCompressorFailed;
+        decompressing_ = true;
+        previous_.assign(size_t(BitmapRowBytes(width, bits)) * size_t(height), 0);
+    }
+    rate_ = std::make_unique<VfwRateControl>(uint32_t(std::clamp<int64_t>(target, 0, UINT32_MAX)), interval_,
                                              quality, (info.flags & vfw::kVidcfQuality) != 0,
                                              (info.flags & vfw::kVidcfCrunch) != 0);
     return 0;
@@ -99,10 +134,11 @@ int32_t VfwVideoCompressor::Compress(const uint8_t* bits, bool askKey, uint32_t*
             frameFormat_ = outputFormat_;
             uint32_t flags = 0;
             uint32_t chunk = 0;
-            const intptr_t answer =
-                vfw::ICCompress(compressor_, wantKey ? vfw::kIcCompressKeyFrame : 0, frameFormat_.data(),
-                                buffer_.data(), inputFormat_.data(), bits, &chunk, &flags, frame_, limit,
-                                uint32_t(quality), nullptr, nullptr);
+            const intptr_t answer = vfw::ICCompress(
+                compressor_, wantKey ? vfw::kIcCompressKeyFrame : 0, frameFormat_.data(), buffer_.data(),
+                inputFormat_.data(), bits, &chunk, &flags, frame_, limit, uint32_t(quality),
+                wantKey || !decompressing_ ? nullptr : previousFormat_.data(),
+                wantKey || !decompressing_ ? nullptr : previous_.data());
             result.error = int32_t(answer);
             result.size = byteorder::GetLE32(frameFormat_.data() + 20);
             result.key = (flags & vfw::kAviIfKeyFrame) != 0;
@@ -113,6 +149,10 @@ int32_t VfwVideoCompressor::Compress(const uint8_t* bits, bool askKey, uint32_t*
         });
     ++frame_;
     if (outcome.frame.error != 0) return kCompileCompressorFailed;
+    // The frame kept becomes the next delta frame's reference (frameFormat_ holds its size).
+    if (decompressing_ && vfw::ICDecompress(compressor_, 0, frameFormat_.data(), buffer_.data(),
+                                            previousFormat_.data(), previous_.data()) != vfw::kIcErrOk)
+        return kCompileCompressorFailed;
     *size = outcome.frame.size;
     *key = outcome.frame.key;
     return 0;

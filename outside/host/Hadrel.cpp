@@ -305,16 +305,25 @@ uint32_t FccType2BiType(uint32_t code) {
 
 namespace {
 
-// A codec list in host memory: count, then code and 60-byte name per entry.
-void* CodecList(const std::vector<std::pair<uint32_t, std::string>>& codecs) {
+// A codec list in host memory: count, then per entry its code, 60-byte name, rate count and rates.
+struct ListedCodec {
+    uint32_t code = 0;
+    std::string name;
+    std::vector<uint32_t> rates;
+};
+void* CodecList(const std::vector<ListedCodec>& codecs) {
     if (codecs.empty()) return nullptr;
-    auto* list = static_cast<uint8_t*>(MqNewPtr(int32_t(4 + codecs.size() * 64)));
+    auto* list = static_cast<uint8_t*>(MqNewPtr(int32_t(4 + codecs.size() * kAcmCodecEntryBytes)));
     if (list == nullptr) return nullptr;
     vfw::PutLe32(list, uint32_t(codecs.size()));
     for (size_t i = 0; i < codecs.size(); ++i) {
-        uint8_t* entry = list + 4 + i * 64;
-        vfw::PutLe32(entry, codecs[i].first);
-        std::snprintf(reinterpret_cast<char*>(entry + 4), 60, "%s", codecs[i].second.c_str());
+        uint8_t* entry = list + 4 + i * kAcmCodecEntryBytes;
+        std::memset(entry, 0, kAcmCodecEntryBytes);
+        vfw::PutLe32(entry, codecs[i].code);
+        std::snprintf(reinterpret_cast<char*>(entry + 4), 60, "%s", codecs[i].name.c_str());
+        const size_t count = std::min<size_t>(codecs[i].rates.size(), 32);
+        vfw::PutLe32(entry + 64, uint32_t(count));
+        for (size_t n = 0; n < count; ++n) vfw::PutLe32(entry + 68 + 4 * n, codecs[i].rates[n]);
     }
     return list;
 }
@@ -384,10 +393,27 @@ void** GetAVICodecs() {
 }
 
 void* GetACMCodecs() {
-    std::vector<std::pair<uint32_t, std::string>> codecs;
+    std::vector<ListedCodec> codecs;
     for (const vfw::InstalledCodec& codec : vfw::InstalledAcmDecoders())
-        codecs.emplace_back(codec.code, codec.name);
+        codecs.push_back({codec.code, codec.name, vfw::AcmFormatRates(uint16_t(codec.code))});
     return CodecList(codecs);
+}
+
+int32_t GetIVIData(vfw::CompressorInstance* compressor, void* data, int32_t size) {
+    if (compressor == nullptr || size < 0) return 0;
+    const intptr_t answer = vfw::ICSendMessage(compressor, kIcmIviGetData, reinterpret_cast<intptr_t>(data),
+                                               data != nullptr ? size : 0);
+    // A compressor without the message keeps no extra settings.
+    if (answer < 0 || answer > INT32_MAX) return 0;
+    return data != nullptr ? int32_t(std::min<intptr_t>(answer, size)) : int32_t(answer);
+}
+
+int32_t SetIVIData(vfw::CompressorInstance* compressor, const void* data, int32_t size) {
+    if (compressor == nullptr || data == nullptr || size < 0) return -1;
+    return vfw::ICSendMessage(compressor, kIcmIviSetData, reinterpret_cast<intptr_t>(data), size) ==
+                   vfw::kIcErrOk
+               ? 0
+               : -1;
 }
 
 void RegisterDSFilters() {

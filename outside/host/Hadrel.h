@@ -9,6 +9,10 @@
 
 #include "outside/vfw/AviFile.h"
 
+namespace vfw {
+struct CompressorInstance;
+}
+
 namespace host {
 
 struct Rect;
@@ -115,9 +119,21 @@ uint32_t FccType2BiType(uint32_t code);
 // here), default quality (16-bit, 0xFFFF none) at 22, a 16-bit value at 24, width, height, rate and scale at
 // 26, the zero-terminated name at 83; little-endian. Null when there are none.
 void** GetAVICodecs();
-// Host memory (MqNewPtr) listing the audio decoders of the compression manager: a 32-bit count, then
-// per codec its format tag and a 60-byte zero-terminated name; null when there are none.
+// Host memory (MqNewPtr) listing the audio formats of the compression manager: a 32-bit count, then
+// per format an entry of kAcmCodecEntryBytes: its format tag, a 60-byte zero-terminated name, the
+// number of its sample rates (at most 32) and 32 rates as 32-bit integers (unused ones 0); all
+// little-endian. Null when there are none.
+inline constexpr int32_t kAcmCodecEntryBytes = 4 + 60 + 4 + 32 * 4;
 void* GetACMCodecs();
+// Indeo 4.1's extra settings, kept beside its state: GetIVIData copies them into data (room `size`;
+// null asks) and answers their size, 0 when the compressor keeps none; SetIVIData hands them back to
+// the compressor (0, or -1 when it refuses them). Both go through the compressor's own messages
+// kIcmIviGetData (first the room or 0, second its size) and kIcmIviSetData (first the data, second its
+// size).
+inline constexpr uint32_t kIcmIviGetData = 0x4200;
+inline constexpr uint32_t kIcmIviSetData = 0x4201;
+int32_t GetIVIData(vfw::CompressorInstance* compressor, void* data, int32_t size);
+int32_t SetIVIData(vfw::CompressorInstance* compressor, const void* data, int32_t size);
 // Enters the video graph stand-in's system filters and decoders.
 void RegisterDSFilters();
 

@@ -150,6 +150,22 @@ void FailNewHandlesForTesting(int32_t count) {
     g_failHandles.store(count);
 }
 
+bool InsertHandItem(MqHandle handle, int32_t offset, const void* item, int32_t size) {
+    if (handle == nullptr || item == nullptr || size < 0) return false;
+    const int32_t old = MqGetHandleSize(handle);
+    if (offset < 0 || offset > old || size > INT32_MAX - old) return false;
+    // The item may lie inside the block, which moves when it grows.
+    const std::vector<uint8_t> bytes(static_cast<const uint8_t*>(item),
+                                     static_cast<const uint8_t*>(item) + size);
+    if (!MqSetHandleSize(handle, old + size)) return false;
+    auto* block = static_cast<uint8_t*>(*handle);
+    if (size > 0) {
+        std::memmove(block + offset + size, block + offset, size_t(old - offset));
+        std::memcpy(block + offset, bytes.data(), size_t(size));
+    }
+    return true;
+}
+
 bool PackHandle(MqHandle handle, int32_t* offset, int32_t size, const void* field) {
     uint8_t* bytes = FieldBytes(handle, offset, size);
     if (bytes == nullptr || field == nullptr) return false;

@@ -27,6 +27,10 @@ int32_t MqGetHandleSize(MqHandle handle);
 // Resizes the block (new bytes zero); false (nothing changed) for a null handle, a negative size or
 // when memory is short.
 bool MqSetHandleSize(MqHandle handle, int32_t size);
+// Inserts `size` bytes of item at byte `offset` (0 to the block's size) of the handle's block, which
+// grows by them; false (nothing changed) for a null argument, an offset outside the block, a negative
+// size or when memory is short.
+bool InsertHandItem(MqHandle handle, int32_t offset, const void* item, int32_t size);
 // Fills the handle's block with zeros.
 void HandleClear(MqHandle handle);
 uint32_t LiveHostHandles();

@@ -277,6 +277,18 @@ std::vector<InstalledCodec> InstalledAcmDecoders() {
     return codecs;
 }
 
+std::vector<uint32_t> AcmFormatRates(uint16_t tag) {
+    switch (tag) {
+    case kWaveFormatMpegLayer3: // MPEG-1, MPEG-2 and MPEG-2.5 layer III
+        return {8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000};
+    case kWaveFormatImaAdpcm:
+    case kWaveFormatMsAdpcm:
+        return {8000, 11025, 16000, 22050, 32000, 44100, 48000};
+    default:
+        return {};
+    }
+}
+
 int32_t OpenAcmStreamsForTesting() {
     std::lock_guard guard(g_streamsMutex);
     return int32_t(g_streams.size());

@@ -86,6 +86,10 @@ MMRESULT acmStreamUnprepareHeader(HACMSTREAM stream, AcmStreamHeader* header, ui
 // The decoders of the manager: each format tag it converts, with the decoder's name.
 std::vector<InstalledCodec> InstalledAcmDecoders();
 
+// The sample rates the manager's formats of the tag come in (ascending); empty for a tag it does not
+// have.
+std::vector<uint32_t> AcmFormatRates(uint16_t tag);
+
 // Conversion streams open, for tests of the callers' closing.
 int32_t OpenAcmStreamsForTesting();
 

@@ -1,7 +1,9 @@
 // Installed video compressors and their instances.
 #include "outside/vfw/Compressors.h"
 
+#include "outside/vfw/CinepakCompressor.h"
 #include "outside/vfw/MjpegCompressor.h"
+#include "outside/vfw/WaveFormat.h"
 
 #include <atomic>
 #include <cstdio>
@@ -45,10 +47,35 @@ void EnsureBuiltIns() {
     std::call_once(g_builtIns, [] {
         std::lock_guard lock(g_mutex);
         g_installed[{kIcTypeVideo, Folded(kMjpegHandler)}] = {&MjpegDriver, kMjpegHandler, "Motion JPEG"};
+        g_installed[{kIcTypeVideo, Folded(kCinepakHandler)}] = {&CinepakDriver, kCinepakHandler, "Cinepak"};
     });
 }
 
 } // namespace
+
+bool UncompressedFrameFormat(const uint8_t* format, uint32_t most, int32_t* width, int32_t* height,
+                             uint16_t* depth) {
+    if (format == nullptr || Le32(format) < 40 || Le32(format + 16) != 0) return false;
+    const auto w = int32_t(Le32(format + 4));
+    const auto h = int32_t(Le32(format + 8));
+    const uint16_t bits = Le16(format + 14);
+    if (w <= 0 || h <= 0 || uint32_t(w) > most || uint32_t(h) > most || (bits != 24 && bits != 32))
+        return false;
+    *width = w;
+    *height = h;
+    *depth = bits;
+    return true;
+}
+
+intptr_t AnswerInfo(intptr_t first, intptr_t second, uint32_t handler, uint32_t flags) {
+    auto* info = reinterpret_cast<CompressorInfo*>(first);
+    if (info == nullptr || size_t(second) < sizeof *info) return 0;
+    *info = CompressorInfo{};
+    info->type = kIcTypeVideo;
+    info->handler = handler;
+    info->flags = flags;
+    return intptr_t(sizeof *info);
+}
 
 bool ICInstall(uint32_t type, uint32_t handler, CompressorDriver driver, const char* description,
                uint32_t flags) {
@@ -127,6 +154,18 @@ intptr_t ICCompress(HIC instance, uint32_t flags, uint8_t* outputFormat, void* o
     request.previousFormat = previousFormat;
     request.previous = previous;
     return ICSendMessage(instance, kIcmCompress, reinterpret_cast<intptr_t>(&request),
+                         intptr_t(sizeof request));
+}
+
+intptr_t ICDecompress(HIC instance, uint32_t flags, const uint8_t* inputFormat, const void* input,
+                      const uint8_t* outputFormat, void* output) {
+    IcDecompress request;
+    request.flags = flags;
+    request.inputFormat = inputFormat;
+    request.input = input;
+    request.outputFormat = outputFormat;
+    request.output = output;
+    return ICSendMessage(instance, kIcmDecompress, reinterpret_cast<intptr_t>(&request),
                          intptr_t(sizeof request));
 }
 

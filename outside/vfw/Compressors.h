@@ -1,5 +1,5 @@
-// The video compressors of the Video for Windows stand-in: Motion JPEG ('MJPG', over libavcodec)
-// installed from the start, and compressors installed by a driver function
+// The video compressors of the Video for Windows stand-in: Motion JPEG ('MJPG') and Cinepak ('cvid',
+// temporal), both over libavcodec, installed from the start, and compressors installed by a driver function
 // under a type and handler code, opened for a mode, sent messages and closed. A driver function gets
 // kDrvOpen when an instance opens (its answer, not 0, becomes the instance's driver value handed to
 // every later message), the messages sent to the instance, and kDrvClose when it closes.
@@ -42,6 +42,14 @@ inline constexpr uint32_t kIcmCompressBegin = 0x4007;
 inline constexpr uint32_t kIcmCompress = 0x4008;
 inline constexpr uint32_t kIcmCompressEnd = 0x4009;
 inline constexpr uint32_t kIcmCompressFramesInfo = 0x4046;
+// Decompression into the caller's previous-frame buffer of a temporal compressor: the bitmap format
+// a compressed format decodes to (first the compressed format, second the room or null: the answer is
+// the format's size); begin and end (first compressed, second decoded format); one frame (first an
+// IcDecompress, second its size).
+inline constexpr uint32_t kIcmDecompressGetFormat = 0x400A;
+inline constexpr uint32_t kIcmDecompressBegin = 0x400C;
+inline constexpr uint32_t kIcmDecompress = 0x400D;
+inline constexpr uint32_t kIcmDecompressEnd = 0x400E;
 
 inline constexpr intptr_t kIcErrOk = 0;
 inline constexpr intptr_t kIcErrUnsupported = -1;
@@ -86,6 +94,40 @@ struct IcCompress {
     const void* previous = nullptr;
 };
 
+// ICM_COMPRESS_FRAMES_INFO (second: its size): what the whole sequence will be, before
+// ICM_COMPRESS_BEGIN. dataRate in bytes a second (0: none), keyRate a key frame every n frames.
+struct IcCompressFrames {
+    uint32_t flags = 0;
+    const uint8_t* outputFormat = nullptr;
+    const uint8_t* inputFormat = nullptr;
+    int32_t startFrame = 0;
+    int32_t frameCount = 0;
+    int32_t quality = 0;
+    int32_t dataRate = 0;
+    int32_t keyRate = 0;
+    uint32_t rate = 0;
+    uint32_t scale = 0;
+};
+
+// ICDECOMPRESS: one compressed frame (its format's image size at byte 20 tells its bytes) into a
+// bitmap of the decoded format.
+struct IcDecompress {
+    uint32_t flags = 0;
+    const uint8_t* inputFormat = nullptr;
+    const void* input = nullptr;
+    const uint8_t* outputFormat = nullptr;
+    void* output = nullptr;
+};
+
+// Width, height and depth of an uncompressed 24- or 32-bit bitmap header (40 bytes at least) of at
+// most `most` pixels each way: the frames the stand-in's compressors take.
+bool UncompressedFrameFormat(const uint8_t* format, uint32_t most, int32_t* width, int32_t* height,
+                             uint16_t* depth);
+
+// A built-in compressor's answer to ICM_GETINFO (first the CompressorInfo, second its size): the
+// bytes filled, 0 when the room is short.
+intptr_t AnswerInfo(intptr_t first, intptr_t second, uint32_t handler, uint32_t flags);
+
 // Installs the driver function for the type and handler (replacing an earlier one); flags must be
 // kIcInstallFunction. False for a null function or other flags.
 bool ICInstall(uint32_t type, uint32_t handler, CompressorDriver driver, const char* description,
@@ -111,6 +153,9 @@ intptr_t ICCompress(HIC instance, uint32_t flags, uint8_t* outputFormat, void* o
                     const uint8_t* inputFormat, const void* input, uint32_t* chunkId, uint32_t* outFlags,
                     int32_t frameNumber, uint32_t frameSize, uint32_t quality, const uint8_t* previousFormat,
                     const void* previous);
+// One frame through ICM_DECOMPRESS; the compressor's answer.
+intptr_t ICDecompress(HIC instance, uint32_t flags, const uint8_t* inputFormat, const void* input,
+                      const uint8_t* outputFormat, void* output);
 // Closes the instance: kIcErrOk, or kIcErrUnsupported for a null one.
 intptr_t ICClose(HIC instance);
 // Instances open now, for tests that look for one left open.

@@ -39,22 +39,12 @@ struct MjpegState {
 };
 
 // Width, height and depth of a bitmap header the compressor takes: uncompressed 24 or 32 bits.
-bool Acceptable(const uint8_t* format, int32_t* width, int32_t* height, uint16_t* depth) {
-    if (format == nullptr || Le32(format) < kJpegFormatBytes || Le32(format + 16) != 0) return false;
-    const auto w = int32_t(Le32(format + 4));
-    const auto h = int32_t(Le32(format + 8));
-    const uint16_t bits = Le16(format + 14);
-    if (w <= 0 || h <= 0 || uint32_t(w) > kMostJpegDimension || uint32_t(h) > kMostJpegDimension)
-        return false;
-    if (bits != 24 && bits != 32) return false;
-    *width = w;
-    *height = h;
-    *depth = bits;
-    return true;
+bool JpegAcceptable(const uint8_t* format, int32_t* width, int32_t* height, uint16_t* depth) {
+    return UncompressedFrameFormat(format, kMostJpegDimension, width, height, depth);
 }
 
 intptr_t Begin(MjpegState& state, const uint8_t* input) {
-    if (!Acceptable(input, &state.width, &state.height, &state.depth)) return kIcErrBadFormat;
+    if (!JpegAcceptable(input, &state.width, &state.height, &state.depth)) return kIcErrBadFormat;
     state.End();
     const AVCodec* encoder = avcodec_find_encoder(AV_CODEC_ID_MJPEG);
     if (encoder == nullptr) return kIcErrUnsupported;
@@ -120,15 +110,8 @@ intptr_t MjpegDriver(uintptr_t value, HIC, uint32_t message, intptr_t first, int
         state->End();
         delete state;
         return kIcErrOk;
-    case kIcmGetInfo: {
-        auto* info = reinterpret_cast<CompressorInfo*>(first);
-        if (info == nullptr || size_t(second) < sizeof *info) return 0;
-        *info = CompressorInfo{};
-        info->type = kIcTypeVideo;
-        info->handler = kMjpegHandler;
-        info->flags = kVidcfQuality;
-        return intptr_t(sizeof *info);
-    }
+    case kIcmGetInfo:
+        return AnswerInfo(first, second, kMjpegHandler, kVidcfQuality);
     case kIcmGetDefaultQuality:
         if (first != 0) *reinterpret_cast<uint32_t*>(first) = 7500;
         return kIcErrOk;
@@ -136,7 +119,7 @@ intptr_t MjpegDriver(uintptr_t value, HIC, uint32_t message, intptr_t first, int
         int32_t width = 0;
         int32_t height = 0;
         uint16_t depth = 0;
-        if (!Acceptable(reinterpret_cast<const uint8_t*>(first), &width, &height, &depth))
+        if (!JpegAcceptable(reinterpret_cast<const uint8_t*>(first), &width, &height, &depth))
             return kIcErrBadFormat;
         if (second == 0) return kJpegFormatBytes;
         auto* out = reinterpret_cast<uint8_t*>(second);
@@ -154,14 +137,15 @@ intptr_t MjpegDriver(uintptr_t value, HIC, uint32_t message, intptr_t first, int
         int32_t width = 0;
         int32_t height = 0;
         uint16_t depth = 0;
-        return Acceptable(reinterpret_cast<const uint8_t*>(first), &width, &height, &depth) ? kIcErrOk
-                                                                                            : kIcErrBadFormat;
+        return JpegAcceptable(reinterpret_cast<const uint8_t*>(first), &width, &height, &depth)
+                   ? kIcErrOk
+                   : kIcErrBadFormat;
     }
     case kIcmCompressGetSize: {
         int32_t width = 0;
         int32_t height = 0;
         uint16_t depth = 0;
-        if (!Acceptable(reinterpret_cast<const uint8_t*>(first), &width, &height, &depth)) return 0;
+        if (!JpegAcceptable(reinterpret_cast<const uint8_t*>(first), &width, &height, &depth)) return 0;
         return intptr_t(width) * height * 3 + 4096;
     }
     case kIcmCompressBegin:

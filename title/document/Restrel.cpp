@@ -11,6 +11,7 @@
 
 #include "outside/win32/Modules.h"
 #include "title/document/model/Layout.h"
+#include "title/document/model/Looks.h"
 #include "title/document/model/Module.h"
 
 #define RESTREL_API extern "C" __attribute__((visibility("default")))
@@ -156,6 +157,8 @@ RESTREL_FORWARD(uint32_t, LDNextStyle, NextStyle, (LDLayout l, uint32_t id), (l,
 RESTREL_FORWARD(uint8_t, LDStyleExists, StyleExists, (LDLayout l, uint32_t id), (l, id))
 RESTREL_FORWARD(uint32_t, LDCreateStyle, CreateStyle, (LDLayout l, uint32_t id), (l, id))
 RESTREL_FORWARD(uint32_t, LDDuplicateStyle, DuplicateStyle, (LDLayout l, uint32_t id), (l, id))
+RESTREL_FORWARD(uint8_t, LDSetDefaultStyleDescription, SetDefaultStyleDescription, (LDLayout l, uint32_t id),
+                (l, id))
 RESTREL_FORWARD(uint8_t, LDRetainStyle, RetainStyle, (LDLayout l, uint32_t id, uint32_t kind), (l, id, kind))
 RESTREL_FORWARD(uint8_t, LDReleaseStyle, ReleaseStyle, (LDLayout l, uint32_t id, uint32_t kind),
                 (l, id, kind))

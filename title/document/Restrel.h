@@ -64,6 +64,8 @@ uint32_t LDNextStyle(LDLayout layout, uint32_t id);
 uint8_t LDStyleExists(LDLayout layout, uint32_t id);
 uint32_t LDCreateStyle(LDLayout layout, uint32_t requested);
 uint32_t LDDuplicateStyle(LDLayout layout, uint32_t source);
+// Makes the style the module default look every new layout's default style is made from.
+uint8_t LDSetDefaultStyleDescription(LDLayout layout, uint32_t style);
 uint8_t LDRetainStyle(LDLayout layout, uint32_t id, uint32_t kind);
 uint8_t LDReleaseStyle(LDLayout layout, uint32_t id, uint32_t kind);
 uint8_t LDGetStyleUse(LDLayout layout, uint32_t id, uint8_t* contentUse, uint8_t* holderUse);

@@ -13,6 +13,7 @@
 #include "outside/vfw/Compressors.h"
 #include "outside/win32/files/Files.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <string>
@@ -28,11 +29,15 @@ using byteorder::PutLE32;
 
 // The lists the media-utility library makes, kept for the host's lifetime and shared with the
 // importers: the video compressors (a handle of 123-byte entries) and the compression manager's
-// formats (a 32-bit count, then a 32-bit tag and a 60-byte name each).
+// formats (a 32-bit count, then per format its tag, 60-byte name, rate count and 32 rates).
 constexpr uint32_t kVideoListKey = host::LowFirstCode('v', 'c', 'd', 'l');
 constexpr uint32_t kAudioListKey = host::LowFirstCode('a', 'c', 'd', 'l');
-constexpr size_t kAudioEntryBytes = 64;
+constexpr size_t kAudioEntryBytes = host::kAcmCodecEntryBytes;
 constexpr size_t kAudioEntryName = 60;
+constexpr size_t kAudioEntryRateCount = 64;
+constexpr size_t kAudioEntryRates = 68;
+// Indeo 4.1 keeps extra settings beside its state, in a second length-prefixed block.
+constexpr uint32_t kIndeo41 = exporters::HostCode('I', 'V', '4', '1');
 // The string list of the DV variant's display name.
 constexpr int16_t kNameList = 100;
 // The compile record's compressor state block (the host's byte offset).
@@ -65,11 +70,20 @@ void EnsureLists(const media::HostServices& services) {
     if (services.GetClassData(kVideoListKey) == nullptr) {
         const OwnResources own;
         if (host::MqHandle list = host::GetAVICodecs()) {
-            auto* bytes = static_cast<uint8_t*>(*list);
+            const auto* bytes = static_cast<const uint8_t*>(*list);
             std::vector<uint8_t> sorted(bytes, bytes + host::MqGetHandleSize(list));
+            host::MqDisposeHandle(list);
             exporters::SortCompressorList(sorted);
-            std::memcpy(bytes, sorted.data(), sorted.size());
-            services.SetClassData(kVideoListKey, list);
+            // The kept list grows by each entry in its order.
+            host::MqHandle kept = host::MqNewHandle(0);
+            bool whole = kept != nullptr;
+            for (size_t at = 0; whole && at < sorted.size(); at += exporters::kCompressorEntryBytes)
+                whole = host::InsertHandItem(kept, host::MqGetHandleSize(kept), sorted.data() + at,
+                                             int32_t(exporters::kCompressorEntryBytes));
+            if (whole)
+                services.SetClassData(kVideoListKey, kept);
+            else if (kept != nullptr)
+                host::MqDisposeHandle(kept);
         }
     }
     if (services.GetClassData(kAudioListKey) == nullptr)
@@ -86,7 +100,11 @@ std::vector<exporters::AcmFormat> AudioFormats(const media::HostServices& servic
     for (size_t n = 0; n < count && 4 + (n + 1) * kAudioEntryBytes <= size; ++n) {
         const uint8_t* entry = list + 4 + n * kAudioEntryBytes;
         const auto* name = reinterpret_cast<const char*>(entry + 4);
-        formats.push_back({GetLE32(entry), std::string(name, strnlen(name, kAudioEntryName)), {}});
+        exporters::AcmFormat format{GetLE32(entry), std::string(name, strnlen(name, kAudioEntryName)), {}};
+        const uint32_t rates = std::min<uint32_t>(GetLE32(entry + kAudioEntryRateCount), 32);
+        for (uint32_t r = 0; r < rates; ++r)
+            format.rates.push_back(double(GetLE32(entry + kAudioEntryRates + 4 * r)));
+        formats.push_back(std::move(format));
     }
     return formats;
 }
@@ -137,14 +155,21 @@ int32_t AudioFormat(const host::HostStandardParams* parms, const media::HostServ
     return exporters::DescribeAudioFormat(AudioFormats(services), index, record, store);
 }
 
-// The compressor state kept in a host block of a 32-bit length and the state; empty without one or
-// for a block whose length claims more than it holds.
-std::vector<uint8_t> KeptState(const host::MemoryFunctions* memory, uint32_t reference) {
+// Block `which` (0 the state, 1 Indeo 4.1's extra settings after it) of the compressor state kept in
+// a host block of length-prefixed blocks; empty without one or for a block whose length claims more
+// than it holds.
+std::vector<uint8_t> KeptState(const host::MemoryFunctions* memory, uint32_t reference, int32_t which = 0) {
     if (memory == nullptr || reference == 0) return {};
     const auto* block = static_cast<const uint8_t*>(memory->address(reference));
     const int32_t size = memory->size(reference);
-    if (block == nullptr || size < 4 || GetLE32(block) > uint32_t(size - 4)) return {};
-    return std::vector<uint8_t>(block + 4, block + 4 + GetLE32(block));
+    if (block == nullptr || size < 0) return {};
+    uint32_t at = 0;
+    for (int32_t n = 0;; ++n) {
+        if (uint32_t(size) - at < 4 || GetLE32(block + at) > uint32_t(size) - at - 4) return {};
+        const uint32_t length = GetLE32(block + at);
+        if (n == which) return std::vector<uint8_t>(block + at + 4, block + at + 4 + length);
+        at += 4 + length;
+    }
 }
 
 // A host code (first character most significant) as the compressor's handler code.
@@ -162,17 +187,29 @@ int32_t CodecSettings(const host::HostStandardParams* parms, uint8_t* record) {
         vfw::ICOpen(vfw::kIcTypeVideo, Handler(GetLE32(record)), vfw::kIcModeCompress);
     if (compressor == nullptr) return exporters::kCompileDone;
     const uint32_t kept = GetLE32(record + 4);
+    const bool indeo = GetLE32(record) == kIndeo41;
     const std::vector<uint8_t> state = KeptState(memory, kept);
     if (!state.empty())
         vfw::ICSendMessage(compressor, vfw::kIcmSetState, intptr_t(state.data()), intptr_t(state.size()));
+    if (indeo) {
+        const std::vector<uint8_t> extra = KeptState(memory, kept, 1);
+        if (!extra.empty()) host::SetIVIData(compressor, extra.data(), int32_t(extra.size()));
+    }
     const auto owner = reinterpret_cast<intptr_t>(media::hostlib::GetMainWnd());
     if (vfw::ICSendMessage(compressor, vfw::kIcmConfigure, owner, 0) == vfw::kIcErrOk && memory != nullptr) {
         const intptr_t size = vfw::ICSendMessage(compressor, vfw::kIcmGetState, 0, 0);
-        if (size >= 0 && size <= INT32_MAX - 4) {
-            const uint32_t made = memory->newBlock(int32_t(size) + 4);
+        const int32_t extra = indeo ? host::GetIVIData(compressor, nullptr, 0) : 0;
+        const int64_t whole = 4 + int64_t(size) + (indeo ? 4 + int64_t(extra) : 0);
+        if (size >= 0 && whole <= INT32_MAX) {
+            const uint32_t made = memory->newBlock(int32_t(whole));
             if (auto* block = made != 0 ? static_cast<uint8_t*>(memory->address(made)) : nullptr) {
                 PutLE32(block, uint32_t(size));
                 if (size > 0) vfw::ICSendMessage(compressor, vfw::kIcmGetState, intptr_t(block + 4), size);
+                if (indeo) {
+                    uint8_t* second = block + 4 + size;
+                    PutLE32(second, uint32_t(extra));
+                    if (extra > 0) host::GetIVIData(compressor, second + 4, extra);
+                }
                 if (kept != 0) memory->dispose(kept);
                 PutLE32(record + 4, made);
             }

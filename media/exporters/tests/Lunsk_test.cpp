@@ -2,6 +2,8 @@
 // calls it: its resources, the variants, compressor and audio-format lists of each variant, the
 // selectors it does not answer, and a compile through the host's suites judged by what FFmpeg decodes.
 #include "base/ByteOrder.h"
+#include "media/exporters/tests/HostPictures.h"
+#include "outside/host/Hadrel.h"
 #include "outside/host/HostRecords.h"
 #include "outside/host/Ivrane.h"
 #include "outside/host/TestHost.h"
@@ -26,8 +28,11 @@ namespace {
 namespace fs = std::filesystem;
 using byteorder::GetLE32;
 using byteorder::PutLE32;
+using exporters::testing::HostPictures;
+using exporters::testing::WriteRaw;
 using vfw::testing::Decode;
 using vfw::testing::Scratch;
+using vfw::testing::StrictDecode;
 
 constexpr uint32_t kAviv = host::FourCC('A', 'V', 'I', 'V');
 constexpr uint32_t kAny = host::FourCC('?', '?', '?', '?');
@@ -39,32 +44,9 @@ std::string Text(const uint8_t* field) {
     return reinterpret_cast<const char*>(field);
 }
 
-// FFmpeg's strict decode of the whole file: its exit status.
-int StrictDecode(const std::string& path) {
-    int status = -1;
-    vfw::testing::Run(
-        "ffmpeg -nostdin -v error -threads 1 -err_detect crccheck+bitstream+explode -xerror -i '" + path +
-            "' -f null - 2>&1",
-        &status);
-    return status;
-}
-
 std::string VideoCodec(const std::string& path) {
     return vfw::testing::Run(
         "ffprobe -v error -select_streams v:0 -show_entries stream=codec_name -of csv=p=0 '" + path + "'");
-}
-
-// The test host's pictures of frames [0, frames) as B, G, R top-down rows.
-std::string HostPictures(int32_t frames, int32_t width, int32_t height) {
-    std::string pictures;
-    for (int32_t f = 0; f < frames; ++f)
-        for (int32_t y = 0; y < height; ++y)
-            for (int32_t x = 0; x < width; ++x) {
-                uint8_t bgra[4];
-                host::TestPixel(f, x, y, bgra);
-                pictures.append(reinterpret_cast<const char*>(bgra), 3);
-            }
-    return pictures;
 }
 
 class LunskTest : public ::testing::Test {
@@ -191,9 +173,10 @@ TEST_F(LunskTest, EachVariantListsItsOwnCompressors) {
     };
     const Row rows[] = {
         // The installed compressors by name, then 'DIB '.
-        {kAny, 0, 0, host::FourCC('M', 'J', 'P', 'G'), "Motion JPEG", 16 | 32, {0, 0, 0, 0}},
-        {kAny, 1, 0, kDib, "None", 4 | 8 | 16 | 32, {0, 0, 0, 0}},
-        {kAny, 2, 1, 0, nullptr, 0, {}},
+        {kAny, 0, 0, host::FourCC('c', 'v', 'i', 'd'), "Cinepak", 16 | 32, {0, 0, 0, 0}},
+        {kAny, 1, 0, host::FourCC('M', 'J', 'P', 'G'), "Motion JPEG", 16 | 32, {0, 0, 0, 0}},
+        {kAny, 2, 0, kDib, "None", 4 | 8 | 16 | 32, {0, 0, 0, 0}},
+        {kAny, 3, 1, 0, nullptr, 0, {}},
         {kDxms, 0, 0, host::FourCC('d', 's', 'v', 'n'), "DV (NTSC)", 16, {720, 480, 2997, 100}},
         {kDxms, 1, 0, host::FourCC('d', 's', 'v', 'p'), "DV (PAL)", 16, {720, 576, 25, 1}},
         {kDxms, 2, 1, 0, nullptr, 0, {}},
@@ -272,6 +255,23 @@ TEST_F(LunskTest, AudioFormatsOfEachVariant) {
         }
         EXPECT_NE(GetLE32(record + 4), kRaw);
         EXPECT_FALSE(Text(record + 9).empty()) << index;
+        // Each format with the rates of the compression manager's list, as 16-byte entries.
+        const uint32_t count = GetLE32(record + 265);
+        EXPECT_GT(count, 0u) << index;
+        EXPECT_LE(count, 32u) << index;
+        const uint32_t list = GetLE32(record + 269);
+        ASSERT_EQ(host::MqRefSize(list), int32_t(16 * count)) << index;
+        const auto* listed = static_cast<const uint8_t*>(host::MqRefAddress(list));
+        if (GetLE32(record + 4) == 0x11) {
+            // IMA ADPCM: 8,000 first (0x40BF400000000000), 48,000 last.
+            const uint8_t lowest[16] = {3, 0, 0, 0, 0, 0, 0, 0, 0, 0x40, 0xBF, 0x40, 2, 0, 0, 0};
+            EXPECT_EQ(std::memcmp(listed, lowest, 16), 0);
+            ASSERT_EQ(count, 7u);
+            double rate = 0;
+            std::memcpy(&rate, listed + 16 * 6 + 4, 8);
+            EXPECT_EQ(rate, 48000.0);
+        }
+        host::MqDisposeRef(list);
     }
     EXPECT_GT(index, 1) << "the compression manager lists formats";
 }
@@ -282,23 +282,33 @@ TEST_F(LunskTest, SelectorsItDoesNotAnswerGive9) {
     EXPECT_EQ(host_->Shutdown(0), 0);
 }
 
-// A compile through the host's render and audio suites: FFmpeg decodes the test host's frames and
-// samples exactly, and the host's progress display is asked once a frame.
+// A compile through the host's render and audio suites: FFmpeg finds every chunk through the legacy
+// index of the one-piece file, decodes the test host's frames (their MD5s against those of the host's
+// pictures) and samples exactly, and the host's progress display is asked once a frame.
 TEST_F(LunskTest, CompileWritesTheTimelineThroughTheSuites) {
     SetCompile("lunsk.avi", 10);
     ASSERT_EQ(host_->CompileWithSuites(0), 0);
     const std::string path = (Scratch() / "lunsk.avi").string();
     EXPECT_EQ(StrictDecode(path), 0);
-    const std::string video = Decode(path, "-map 0:v -pix_fmt bgr24 -f rawvideo");
-    ASSERT_EQ(video.size(), size_t(10) * 64 * 48 * 3);
-    size_t at = 0;
-    for (int32_t f = 0; f < 10; ++f)
-        for (int32_t y = 0; y < 48; ++y)
-            for (int32_t x = 0; x < 64; ++x, at += 3) {
-                uint8_t bgra[4];
-                host::TestPixel(f, x, y, bgra);
-                ASSERT_EQ(std::memcmp(video.data() + at, bgra, 3), 0) << f << " " << x << " " << y;
-            }
+    // The reader's trace of each 'idx1' entry: "n: tag=0x63643030 flags=0x10 pos=... len=...".
+    const std::string trace = vfw::testing::Run("ffprobe -v trace '" + path + "' 2>&1");
+    EXPECT_EQ(trace.find("longs_per_entry"), std::string::npos) << "no OpenDML index in one piece";
+    size_t videoEntries = 0;
+    size_t audioEntries = 0;
+    for (size_t at = 0; (at = trace.find(": tag=0x", at)) != std::string::npos; ++at) {
+        const std::string entry = trace.substr(at, trace.find('\n', at) - at);
+        EXPECT_NE(entry.find(" flags=0x10 "), std::string::npos) << entry;
+        videoEntries += entry.find("tag=0x63643030") != std::string::npos ? 1 : 0; // '00dc'
+        audioEntries += entry.find("tag=0x62773130") != std::string::npos ? 1 : 0; // '01wb'
+    }
+    EXPECT_EQ(videoEntries, 10u);
+    EXPECT_EQ(audioEntries, 10u);
+    const std::string pictures = HostPictures(10, 64, 48);
+    const std::string raw = WriteRaw((Scratch() / "lunsk.bgr").string(), pictures);
+    const std::vector<std::string> expected =
+        vfw::testing::FrameMd5s("-f rawvideo -pix_fmt bgr24 -s 64x48 -r 25 -i '" + raw + "'");
+    ASSERT_EQ(expected.size(), 10u);
+    EXPECT_EQ(vfw::testing::FrameMd5s("-i '" + path + "' -map 0:v -pix_fmt bgr24"), expected);
     const std::string audio = Decode(path, "-map 0:a -f s16le -c:a pcm_s16le");
     ASSERT_EQ(audio.size(), size_t(19200) * 4); // 0.4 s of 16-bit stereo
     for (int64_t n = 0; n < 19200; n += 101)
@@ -411,8 +421,7 @@ TEST_F(LunskTest, DvFramesDecodeCloseToTheHostsPictures) {
         // FFmpeg's own DV encoder on the same pictures is the yardstick: the test pattern's fine red
         // detail loses to the 4:1:1 chroma of either.
         const std::string pictures = HostPictures(3, 720, row.height);
-        const std::string raw = (Scratch() / (name + ".bgr")).string();
-        std::ofstream(raw, std::ios::binary).write(pictures.data(), std::streamsize(pictures.size()));
+        const std::string raw = WriteRaw((Scratch() / (name + ".bgr")).string(), pictures);
         const std::string reference = vfw::testing::Make(
             "reference-" + name, "-f rawvideo -pix_fmt bgr24 -s 720x" + std::to_string(row.height) + " -r " +
                                      std::to_string(row.rate) + "/" + std::to_string(row.scale) + " -i '" +
@@ -427,30 +436,54 @@ TEST_F(LunskTest, DvFramesDecodeCloseToTheHostsPictures) {
     }
 }
 
-// Motion JPEG through the stand-in's compressor over libavcodec: FFmpeg decodes every frame strictly,
-// as close to the host's pictures as its own JPEG encoder at the same quantiser comes.
-TEST_F(LunskTest, MotionJpegFramesDecodeCloseToTheHostsPictures) {
-    SetCompile("mjpg.avi", 10);
-    uint8_t* output = host_->Compile().output;
-    host::SetOutputU32(output, 16 - 8, host::FourCC('M', 'J', 'P', 'G'));
-    host::SetOutputU32(output, 24 - 8, 90); // quality 9,000: quantiser 4
-    ASSERT_EQ(host_->CompileWithSuites(0), 0);
-    const std::string path = (Scratch() / "mjpg.avi").string();
-    EXPECT_EQ(StrictDecode(path), 0);
-    EXPECT_EQ(VideoCodec(path), "mjpeg\n");
+// The stand-in's compressors over libavcodec: Motion JPEG makes key frames only; Cinepak, a temporal
+// compressor, takes the record's key-frame interval (a key frame every fourth frame, delta frames
+// between). FFmpeg decodes every frame strictly, as close to the host's pictures as its own encoder
+// at the same quantiser comes, and the audio goes beside it as with uncompressed frames.
+TEST_F(LunskTest, InstalledCompressorsDecodeCloseToTheHostsPictures) {
+    struct Row {
+        const char* name;
+        uint32_t code;
+        uint32_t quality;
+        uint32_t keyInterval;
+        const char* codec;
+        const char* reference; // FFmpeg's encoder at the same quantiser
+        const char* flags;
+        double least;
+    };
+    const Row rows[] = {
+        {"mjpg.avi", host::FourCC('M', 'J', 'P', 'G'), 90, 0, "mjpeg\n",
+         "-c:v mjpeg -q:v 4 -pix_fmt yuvj420p", "K_\nK_\nK_\nK_\nK_\nK_\nK_\nK_\nK_\nK_\n", 28.0},
+        {"cvid.avi", host::FourCC('c', 'v', 'i', 'd'), 75, 4, "cinepak\n", "-c:v cinepak -g 4 -q:v 25",
+         "K_\n__\n__\n__\nK_\n__\n__\n__\nK_\n__\n", 25.0},
+    };
     const std::string pictures = HostPictures(10, 64, 48);
-    const std::string raw = (Scratch() / "mjpg.bgr").string();
-    std::ofstream(raw, std::ios::binary).write(pictures.data(), std::streamsize(pictures.size()));
-    const std::string reference =
-        vfw::testing::Make("reference-mjpg.avi", "-f rawvideo -pix_fmt bgr24 -s 64x48 -r 25 -i '" + raw +
-                                                     "' -c:v mjpeg -q:v 4 -pix_fmt yuvj420p");
-    ASSERT_FALSE(reference.empty());
-    const double ours = Psnr(Decode(path, "-map 0:v -pix_fmt bgr24 -f rawvideo"), pictures);
-    const double theirs = Psnr(Decode(reference, "-map 0:v -pix_fmt bgr24 -f rawvideo"), pictures);
-    EXPECT_GE(ours, theirs - 0.5);
-    EXPECT_GE(ours, 28.0);
-    // The audio goes beside it as it does with uncompressed frames.
-    EXPECT_EQ(Decode(path, "-map 0:a -f s16le -c:a pcm_s16le").size(), size_t(19200) * 4);
+    const std::string raw = WriteRaw((Scratch() / "installed.bgr").string(), pictures);
+    for (const Row& row : rows) {
+        SetCompile(row.name, 10);
+        uint8_t* output = host_->Compile().output;
+        host::SetOutputU32(output, 16 - 8, row.code);
+        host::SetOutputU32(output, 24 - 8, row.quality); // quality 9,000: quantiser 4; 7,500: 25
+        host::SetOutputU32(output, 40 - 8, row.keyInterval);
+        ASSERT_EQ(host_->CompileWithSuites(0), 0) << row.name;
+        const std::string path = (Scratch() / row.name).string();
+        EXPECT_EQ(StrictDecode(path), 0) << row.name;
+        EXPECT_EQ(VideoCodec(path), row.codec);
+        EXPECT_EQ(
+            vfw::testing::Run(
+                "ffprobe -v error -select_streams v:0 -show_entries packet=flags -of csv=p=0 '" + path + "'"),
+            row.flags);
+        const std::string reference =
+            vfw::testing::Make(std::string("reference-") + row.name,
+                               "-f rawvideo -pix_fmt bgr24 -s 64x48 -r 25 -i '" + raw + "' " + row.reference);
+        ASSERT_FALSE(reference.empty());
+        const double ours = Psnr(Decode(path, "-map 0:v -pix_fmt bgr24 -f rawvideo"), pictures);
+        const double theirs = Psnr(Decode(reference, "-map 0:v -pix_fmt bgr24 -f rawvideo"), pictures);
+        EXPECT_GE(ours, theirs - 0.5) << row.name;
+        EXPECT_GE(ours, row.least) << row.name;
+        EXPECT_EQ(Decode(path, "-map 0:a -f s16le -c:a pcm_s16le").size(), size_t(19200) * 4) << row.name;
+    }
+    EXPECT_EQ(vfw::OpenCompressorsForTesting(), 0);
 }
 
 // DV goes through the host's queue of frames rendered ahead: the workers give every frame back, a
@@ -833,6 +866,66 @@ struct ScriptedDialog {
         }
     }
 };
+
+// Indeo 4.1 keeps its extra settings beside the state: the block holds both, each after its length,
+// and both go back to the compressor before its dialog.
+struct ScriptedIndeo {
+    static inline std::string extra;
+    static inline std::vector<std::string> extrasSet;
+    static intptr_t Driver(uintptr_t value, vfw::HIC instance, uint32_t message, intptr_t first,
+                           intptr_t second) {
+        switch (message) {
+        case host::kIcmIviSetData:
+            extra.assign(reinterpret_cast<const char*>(first), size_t(second));
+            extrasSet.push_back(extra);
+            return vfw::kIcErrOk;
+        case host::kIcmIviGetData:
+            if (first != 0)
+                std::memcpy(reinterpret_cast<void*>(first), extra.data(),
+                            std::min(extra.size(), size_t(second)));
+            return intptr_t(extra.size());
+        case vfw::kIcmConfigure:
+            if (ScriptedDialog::dialogAnswer == vfw::kIcErrOk) extra += "#";
+            return ScriptedDialog::Driver(value, instance, message, first, second);
+        default:
+            return ScriptedDialog::Driver(value, instance, message, first, second);
+        }
+    }
+};
+
+TEST_F(LunskTest, IndeoSettingsKeepTheirExtraDataAfterTheState) {
+    constexpr uint32_t kHandler = host::LowFirstCode('i', 'v', '4', '1');
+    ASSERT_TRUE(vfw::ICInstall(vfw::kIcTypeVideo, kHandler, &ScriptedIndeo::Driver, "indeo",
+                               vfw::kIcInstallFunction));
+    ScriptedDialog::state = "s";
+    ScriptedDialog::statesSet.clear();
+    ScriptedDialog::dialogAnswer = vfw::kIcErrOk;
+    ScriptedIndeo::extra = "xy";
+    ScriptedIndeo::extrasSet.clear();
+    uint8_t record[8];
+    PutLE32(record, host::FourCC('I', 'V', '4', '1'));
+    PutLE32(record + 4, 0);
+    ASSERT_EQ(host_->CodecSettings(0, record), 0);
+    const uint32_t first = GetLE32(record + 4);
+    const uint8_t expected[] = {2, 0, 0, 0, 's', '+', 3, 0, 0, 0, 'x', 'y', '#'};
+    ASSERT_EQ(host::MqRefSize(first), int32_t(sizeof expected));
+    EXPECT_EQ(std::memcmp(host::MqRefAddress(first), expected, sizeof expected), 0);
+    EXPECT_TRUE(ScriptedIndeo::extrasSet.empty());
+
+    // Again: the kept state and extra data go back first.
+    ScriptedDialog::state.clear();
+    ScriptedIndeo::extra.clear();
+    ASSERT_EQ(host_->CodecSettings(0, record), 0);
+    EXPECT_EQ(ScriptedDialog::statesSet, std::vector<std::string>{"s+"});
+    EXPECT_EQ(ScriptedIndeo::extrasSet, std::vector<std::string>{"xy#"});
+    const uint32_t second = GetLE32(record + 4);
+    const uint8_t again[] = {3, 0, 0, 0, 's', '+', '+', 4, 0, 0, 0, 'x', 'y', '#', '#'};
+    ASSERT_EQ(host::MqRefSize(second), int32_t(sizeof again));
+    EXPECT_EQ(std::memcmp(host::MqRefAddress(second), again, sizeof again), 0);
+    host::MqDisposeRef(second);
+    EXPECT_TRUE(vfw::ICRemove(vfw::kIcTypeVideo, kHandler, 0));
+    EXPECT_EQ(vfw::OpenCompressorsForTesting(), 0);
+}
 
 TEST_F(LunskTest, CompressorSettingsKeepTheConfirmedStateAsALengthAndItsBytes) {
     constexpr uint32_t kHandler = host::LowFirstCode('t', 's', 't', 'c');

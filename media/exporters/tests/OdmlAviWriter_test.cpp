@@ -20,6 +20,7 @@ using byteorder::GetLE32;
 using vfw::testing::Bytes;
 using vfw::testing::Run;
 using vfw::testing::Scratch;
+using vfw::testing::StrictDecode;
 
 constexpr int kWidth = 16;
 constexpr int kHeight = 8;
@@ -96,15 +97,6 @@ std::vector<size_t> Find(const std::vector<uint8_t>& bytes, const char* code) {
 
 std::string Quote(const std::string& path) {
     return "'" + path + "'";
-}
-
-// FFmpeg reads every packet with its strictest checks; answers its exit status.
-int StrictDecode(const std::string& path) {
-    int status = -1;
-    Run("ffmpeg -nostdin -v error -threads 1 -err_detect crccheck+bitstream+explode -xerror -i " +
-            Quote(path) + " -f null - 2>&1",
-        &status);
-    return status;
 }
 
 // The stream's packets as FFmpeg's demuxer hands them over, one after the other.

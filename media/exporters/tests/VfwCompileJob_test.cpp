@@ -2,9 +2,13 @@
 // decodes of the file is compared with them, and stops, failures and limits give their answers.
 #include "media/exporters/VfwCompileJob.h"
 
+#include "base/ByteOrder.h"
 #include "media/exporters/CompileSelectors.h"
+#include "media/exporters/tests/HostPictures.h"
 #include "outside/host/TestHost.h"
 #include "outside/vfw/AviFile.h"
+#include "outside/vfw/CinepakCompressor.h"
+#include "outside/vfw/Compressors.h"
 #include "outside/vfw/tests/VfwMedia.h"
 #include "outside/win32/Version.h"
 #include "outside/win32/files/Drives.h"
@@ -15,8 +19,10 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -29,8 +35,11 @@
 namespace exporters {
 namespace {
 
+using exporters::testing::HostPictures;
+using exporters::testing::WriteRaw;
 using vfw::testing::Decode;
 using vfw::testing::Scratch;
+using vfw::testing::StrictDecode;
 
 constexpr int32_t kJobWidth = 64;
 constexpr int32_t kJobHeight = 48;
@@ -193,12 +202,7 @@ TEST(VfwCompileJob, UncompressedFramesAndPcmAudioDecodeAsTheHostMadeThem) {
         const VfwCompileSettings s = Settings("compile-" + std::to_string(interleave) + ".avi");
         TestSource source;
         ASSERT_EQ(RunCompile(s, source, kJobVolume), kCompileDone);
-        int status = -1;
-        vfw::testing::Run(
-            "ffmpeg -nostdin -v error -threads 1 -err_detect crccheck+bitstream+explode -xerror -i '" +
-                s.path + "' -f null - 2>&1",
-            &status);
-        EXPECT_EQ(status, 0);
+        EXPECT_EQ(StrictDecode(s.path), 0);
         ExpectFrames(s.path, 10);
         const std::string audio = Decode(s.path, "-map 0:a -f s16le -c:a pcm_s16le");
         ASSERT_EQ(audio.size(), size_t(10) * 1920 * 4) << interleave; // 0.4 s of stereo 16-bit
@@ -551,12 +555,7 @@ TEST(VfwCompileJob, AdpcmAudioDecodesCloseToTheHostsSamples) {
                               "csv=p=0 '" +
                               s.path + "'"),
             row.codec);
-        int status = -1;
-        vfw::testing::Run(
-            "ffmpeg -nostdin -v error -threads 1 -err_detect crccheck+bitstream+explode -xerror -i '" +
-                s.path + "' -f null - 2>&1",
-            &status);
-        EXPECT_EQ(status, 0) << row.tag;
+        EXPECT_EQ(StrictDecode(s.path), 0) << row.tag;
         // 0.4 s of stereo: 19,200 sample frames, then the rest of the last block.
         const std::string audio = Decode(s.path, "-map 0:a -f s16le -c:a pcm_s16le");
         const size_t frames = audio.size() / 4;
@@ -575,6 +574,360 @@ TEST(VfwCompileJob, AdpcmAudioDecodesCloseToTheHostsSamples) {
         const double psnr = 10 * std::log10(32767.0 * 32767.0 / std::max(squares / 38400.0, 1e-9));
         EXPECT_GE(psnr, 40.0) << row.tag;
     }
+}
+
+// The stand-in's Cinepak compressor as installed, with what the exporter sends it recorded: the
+// sequence told to it, whether each compression asked for a key frame and was given a previous frame,
+// the previous frames themselves (bottom-up B, G, R) by frame number, and the frames decompressed.
+struct RecordedCinepak {
+    static inline vfw::IcCompressFrames frames;
+    static inline int32_t framesInfos = 0;
+    static inline std::map<int32_t, bool> askedKey;            // the last try of each frame
+    static inline std::map<int32_t, std::string> previousSeen; // the last try of each delta frame
+    static inline int32_t decompressed = 0;
+    static inline int32_t compressions = 0;
+    static inline int32_t ends = 0;
+    static inline size_t previousBytes = 0;
+    static inline int32_t failDecompressAt = -1; // the decompression of that many frames fails
+    static void Clear() {
+        failDecompressAt = -1;
+        frames = {};
+        framesInfos = 0;
+        askedKey.clear();
+        previousSeen.clear();
+        decompressed = 0;
+        compressions = 0;
+        ends = 0;
+    }
+    static intptr_t Driver(uintptr_t value, vfw::HIC instance, uint32_t message, intptr_t first,
+                           intptr_t second) {
+        switch (message) {
+        case vfw::kIcmCompressFramesInfo:
+            frames = *reinterpret_cast<const vfw::IcCompressFrames*>(first);
+            ++framesInfos;
+            break;
+        case vfw::kIcmDecompressBegin: {
+            const auto* format = reinterpret_cast<const uint8_t*>(second);
+            previousBytes =
+                size_t(byteorder::GetLE32(format + 4) * 3 + 3 & ~3U) * byteorder::GetLE32(format + 8);
+            break;
+        }
+        case vfw::kIcmCompress: {
+            const auto* request = reinterpret_cast<const vfw::IcCompress*>(first);
+            ++compressions;
+            askedKey[request->frameNumber] = (request->flags & vfw::kIcCompressKeyFrame) != 0;
+            if (request->previous != nullptr)
+                previousSeen[request->frameNumber].assign(static_cast<const char*>(request->previous),
+                                                          previousBytes);
+            break;
+        }
+        case vfw::kIcmDecompress:
+            if (decompressed++ == failDecompressAt) return vfw::kIcErrBadFormat;
+            break;
+        case vfw::kIcmCompressEnd:
+        case vfw::kIcmDecompressEnd:
+            ++ends;
+            break;
+        default:
+            break;
+        }
+        return vfw::CinepakDriver(value, instance, message, first, second);
+    }
+};
+
+// A temporal compressor: Cinepak makes a key frame every fifth frame and delta frames between them
+// against the previous-frame buffer, which holds exactly the picture FFmpeg decodes of the frame
+// before. Under a data rate the quality search compresses frames again and the file still decodes
+// as closely. FFmpeg's own Cinepak encoder at the same quantiser is the yardstick.
+TEST(VfwCompileJob, CinepakDeltaFramesReferToTheFrameAPlayerDecodes) {
+    ASSERT_TRUE(vfw::ICInstall(vfw::kIcTypeVideo, vfw::kCinepakHandler, &RecordedCinepak::Driver, "Cinepak",
+                               vfw::kIcInstallFunction));
+    constexpr int32_t kFrames = 12;
+    const std::string pictures = HostPictures(kFrames, kJobWidth, kJobHeight);
+    const std::string raw = WriteRaw((Scratch() / "cinepak.bgr").string(), pictures);
+    // Quality 75 % is quantiser 25.
+    const std::string reference =
+        vfw::testing::Make("reference-cinepak.avi", "-f rawvideo -pix_fmt bgr24 -s 64x48 -r 25 -i '" + raw +
+                                                        "' -c:v cinepak -g 5 -q:v 25");
+    ASSERT_FALSE(reference.empty());
+    const std::string theirs = Decode(reference, "-map 0:v -pix_fmt bgr24 -f rawvideo");
+    ASSERT_EQ(theirs.size(), pictures.size());
+    const double theirPsnr =
+        vfw::testing::Psnr(reinterpret_cast<const uint8_t*>(theirs.data()),
+                           reinterpret_cast<const uint8_t*>(pictures.data()), pictures.size());
+
+    for (const int32_t kilobytes : {0, 4}) {
+        RecordedCinepak::Clear();
+        VfwCompileSettings s = Settings("cinepak-" + std::to_string(kilobytes) + ".avi");
+        s.audio = false;
+        s.compressor = HostCode('c', 'v', 'i', 'd');
+        s.depthFlags = 16;
+        s.quality = 75;
+        s.keyInterval = 5;
+        s.dataRateKilobytes = kilobytes;
+        s.end = kFrames;
+        TestSource source;
+        ASSERT_EQ(RunCompile(s, source, kJobVolume), kCompileDone) << kilobytes;
+        EXPECT_EQ(StrictDecode(s.path), 0);
+        EXPECT_EQ(vfw::testing::Run("ffprobe -v error -select_streams v:0 -show_entries packet=flags -of "
+                                    "csv=p=0 '" +
+                                    s.path + "'"),
+                  "K_\n__\n__\n__\n__\nK_\n__\n__\n__\n__\nK_\n__\n");
+        // Told of the sequence once, before it began.
+        EXPECT_EQ(RecordedCinepak::framesInfos, 1);
+        EXPECT_EQ(RecordedCinepak::frames.keyRate, 5);
+        EXPECT_EQ(RecordedCinepak::frames.quality, 7500);
+        EXPECT_EQ(RecordedCinepak::frames.frameCount, kFrames);
+        EXPECT_EQ(RecordedCinepak::frames.dataRate, kilobytes * 1024);
+        EXPECT_EQ(RecordedCinepak::frames.rate, 25u);
+        EXPECT_EQ(RecordedCinepak::frames.scale, 1u);
+        EXPECT_EQ(RecordedCinepak::decompressed, kFrames);
+        EXPECT_EQ(RecordedCinepak::ends, 2);
+
+        const std::string ours = Decode(s.path, "-map 0:v -pix_fmt bgr24 -f rawvideo");
+        ASSERT_EQ(ours.size(), pictures.size());
+        const size_t frameBytes = size_t(kJobWidth) * kJobHeight * 3;
+        for (int32_t f = 0; f < kFrames; ++f) {
+            EXPECT_EQ(RecordedCinepak::askedKey[f], f % 5 == 0) << f;
+            if (f % 5 == 0) {
+                EXPECT_EQ(RecordedCinepak::previousSeen.count(f), 0u) << f;
+                continue;
+            }
+            // The previous frame, bottom-up, is FFmpeg's top-down picture of frame f - 1.
+            const std::string& previous = RecordedCinepak::previousSeen[f];
+            ASSERT_EQ(previous.size(), frameBytes) << f;
+            for (int32_t y = 0; y < kJobHeight; ++y)
+                ASSERT_EQ(previous.compare(size_t(kJobHeight - 1 - y) * kJobWidth * 3, kJobWidth * 3, ours,
+                                           (size_t(f - 1) * kJobHeight + size_t(y)) * kJobWidth * 3,
+                                           kJobWidth * 3),
+                          0)
+                    << f << " " << y;
+        }
+        const double ourPsnr =
+            vfw::testing::Psnr(reinterpret_cast<const uint8_t*>(ours.data()),
+                               reinterpret_cast<const uint8_t*>(pictures.data()), pictures.size());
+        if (kilobytes == 0) {
+            EXPECT_GE(ourPsnr, theirPsnr - 0.5);
+            // The first key-frame interval is FFmpeg's own, packet for packet.
+            const std::string md5s = "-map 0:v -c copy -f framemd5";
+            const auto head = [](const std::string& text) {
+                std::string lines;
+                size_t at = 0;
+                for (int32_t n = 0; n < 5; ++n) {
+                    at = text.find('\n', text.find("0,", at));
+                    if (at == std::string::npos) break;
+                }
+                return text.substr(text.find("0,"), at - text.find("0,"));
+            };
+            const std::string first = head(Decode(s.path, md5s));
+            EXPECT_EQ(std::count(first.begin(), first.end(), '\n'), 4) << first;
+            EXPECT_EQ(first, head(Decode(reference, md5s)));
+            EXPECT_EQ(RecordedCinepak::compressions, kFrames);
+        } else {
+            EXPECT_GE(ourPsnr, theirPsnr - 6.0);
+            EXPECT_GT(RecordedCinepak::compressions, kFrames) << "the search compresses frames again";
+            std::vector<uint32_t> sizes;
+            const std::string text = vfw::testing::Run(
+                "ffprobe -v error -select_streams v:0 -show_entries packet=size -of csv=p=0 '" + s.path +
+                "'");
+            uint32_t total = 0;
+            for (size_t at = 0; at < text.size(); at = text.find('\n', at) + 1)
+                total += std::stoul(text.substr(at));
+            EXPECT_LE(total, uint32_t(kFrames) * kilobytes * 1024 / 25 + 2 * kilobytes * 1024 / 25) << text;
+        }
+    }
+    // A frame the compressor cannot decompress into the previous-frame buffer fails the compile.
+    RecordedCinepak::Clear();
+    RecordedCinepak::failDecompressAt = 3;
+    VfwCompileSettings failing = Settings("cinepak-failed.avi");
+    failing.compressor = HostCode('c', 'v', 'i', 'd');
+    failing.keyInterval = 5;
+    TestSource source;
+    EXPECT_EQ(RunCompile(failing, source, kJobVolume), kCompileCompressorFailed);
+    EXPECT_FALSE(std::filesystem::exists(failing.path));
+    EXPECT_EQ(RecordedCinepak::ends, 2);
+    ASSERT_TRUE(vfw::ICInstall(vfw::kIcTypeVideo, vfw::kCinepakHandler, &vfw::CinepakDriver, "Cinepak",
+                               vfw::kIcInstallFunction));
+    EXPECT_EQ(vfw::OpenCompressorsForTesting(), 0);
+}
+
+// Lines of the text that hold the pattern.
+std::vector<std::string> LinesWith(const std::string& text, const std::string& pattern) {
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = std::min(text.find('\n', at), text.size());
+        const std::string line = text.substr(at, end - at);
+        if (line.find(pattern) != std::string::npos) lines.push_back(line);
+        at = end + 1;
+    }
+    return lines;
+}
+
+// The entry counts of the index chunks with the identifier in the file's bytes, in file order.
+std::vector<uint32_t> IndexCounts(const std::vector<uint8_t>& bytes, const char* id) {
+    std::vector<uint32_t> counts;
+    for (auto at = bytes.begin(); (at = std::search(at, bytes.end(), id, id + 4)) != bytes.end(); ++at)
+        counts.push_back(byteorder::GetLE32(&*at + 12));
+    return counts;
+}
+
+// The entry counts FFmpeg's AVI reader traces for the standard indexes of the chunk identifier (as
+// it prints it, first character lowest).
+std::vector<uint32_t> TracedCounts(const std::string& trace, const std::string& chunkId) {
+    std::vector<uint32_t> counts;
+    for (const std::string& line : LinesWith(trace, "longs_per_entry:2 index_type:1"))
+        if (line.find("chunk_id:" + chunkId) != std::string::npos)
+            counts.push_back(uint32_t(std::stoul(line.substr(line.find("entries_in_use:") + 15))));
+    return counts;
+}
+
+// A file of several pieces: FFmpeg reads both super indexes with an entry per piece and every
+// standard index with its entry count, and decodes every frame as the host made it (frame MD5s
+// against those of the host's pictures) and every sample.
+TEST(VfwCompileJob, FfmpegReadsTheOpenDmlIndexesOfEveryPiece) {
+    constexpr int32_t kFrames = 40;
+    VfwCompileSettings s = Settings("pieces.avi");
+    s.end = kFrames;
+    TestSource source;
+    ASSERT_EQ(RunCompile(s, source, kJobVolume, 64 * 1024), kCompileDone);
+    const std::vector<uint8_t> bytes = vfw::testing::Bytes(s.path);
+    const std::vector<uint32_t> video = IndexCounts(bytes, "ix00");
+    const std::vector<uint32_t> audio = IndexCounts(bytes, "ix01");
+    ASSERT_GE(video.size(), 5u);
+    EXPECT_EQ(audio.size(), video.size());
+
+    const std::string trace = vfw::testing::Run("ffprobe -v trace '" + s.path + "' 2>&1");
+    const std::vector<std::string> supers = LinesWith(trace, "longs_per_entry:4 index_type:0");
+    ASSERT_EQ(supers.size(), 2u);
+    for (const std::string& line : supers)
+        EXPECT_NE(line.find("entries_in_use:" + std::to_string(video.size()) + " "), std::string::npos)
+            << line;
+    EXPECT_EQ(TracedCounts(trace, "63643030"), video); // '00dc'
+    EXPECT_EQ(TracedCounts(trace, "62773130"), audio); // '01wb'
+    uint32_t indexed = 0;
+    for (const uint32_t count : video) indexed += count;
+    EXPECT_EQ(indexed, uint32_t(kFrames));
+
+    const std::string pictures = HostPictures(kFrames, kJobWidth, kJobHeight);
+    const std::string raw = WriteRaw((Scratch() / "pieces.bgr").string(), pictures);
+    const std::vector<std::string> expected =
+        vfw::testing::FrameMd5s("-f rawvideo -pix_fmt bgr24 -s 64x48 -r 25 -i '" + raw + "'");
+    ASSERT_EQ(expected.size(), size_t(kFrames));
+    EXPECT_EQ(vfw::testing::FrameMd5s("-i '" + s.path + "' -map 0:v -pix_fmt bgr24"), expected);
+    EXPECT_EQ(Decode(s.path, "-map 0:a -f s16le -c:a pcm_s16le").size(), size_t(kFrames) * 1920 * 4);
+}
+// Four pictures of the test host, painted once, over and over: frame f shows picture f % 4. The
+// audio is silence.
+class RepeatingSource final : public VfwCompileSource {
+public:
+    RepeatingSource(int32_t width, int32_t height) : width_(width) {
+        for (int32_t p = 0; p < 4; ++p) {
+            pictures_[p].resize(size_t(width) * size_t(height) * 4);
+            for (int32_t y = 0; y < height; ++y)
+                for (int32_t x = 0; x < width; ++x)
+                    host::TestPixel(p, x, y,
+                                    &pictures_[p][(size_t(height - 1 - y) * size_t(width) + size_t(x)) * 4]);
+        }
+    }
+    int32_t Frame(int32_t frame, const uint8_t** pixels, int32_t* rowBytes, int32_t* repeats) override {
+        *pixels = pictures_[frame % 4].data();
+        *rowBytes = width_ * 4;
+        *repeats = 0;
+        return 0;
+    }
+    int32_t Audio(float** channels, int32_t sampleFrames) override {
+        for (int32_t c = 0; c < 2; ++c) std::fill(channels[c], channels[c] + sampleFrames, 0.0F);
+        return 0;
+    }
+
+private:
+    int32_t width_;
+    std::vector<uint8_t> pictures_[4];
+};
+
+// The real piece limit: about 1,400 uncompressed 32-bit PAL frames pass 2 GB, so the file grows an
+// 'AVIX' piece; FFmpeg counts every frame and decodes the last ones as the host made them. It writes
+// 2.3 GB, so it runs only when CORVANE_LARGE_FILE_TESTS is 1.
+TEST(VfwCompileJob, TwoGigabytesGrowASecondPiece) {
+    const char* wanted = std::getenv("CORVANE_LARGE_FILE_TESTS");
+    if (wanted == nullptr || std::string(wanted) != "1") GTEST_SKIP() << "set CORVANE_LARGE_FILE_TESTS=1";
+    constexpr int32_t kFrames = 1400;
+    VfwCompileSettings s = Settings("two-gigabytes.avi");
+    s.width = 720;
+    s.height = 576;
+    s.depthFlags = 32;
+    s.end = kFrames;
+    RepeatingSource source(720, 576);
+    ASSERT_EQ(RunCompile(s, source, kJobVolume), kCompileDone);
+    EXPECT_GT(std::filesystem::file_size(s.path), uintmax_t(0x80000000ULL));
+    EXPECT_EQ(vfw::testing::Run("ffprobe -v error -count_packets -select_streams v:0 -show_entries "
+                                "stream=nb_read_packets -of csv=p=0 '" +
+                                s.path + "'"),
+              std::to_string(kFrames) + "\n");
+    // Both super indexes name the two pieces.
+    const std::string trace = vfw::testing::Run("ffprobe -v trace '" + s.path + "' 2>&1");
+    const std::vector<std::string> supers = LinesWith(trace, "longs_per_entry:4 index_type:0");
+    ASSERT_EQ(supers.size(), 2u);
+    for (const std::string& line : supers)
+        EXPECT_NE(line.find("entries_in_use:2 "), std::string::npos) << line;
+    uint32_t indexed = 0;
+    for (const uint32_t count : TracedCounts(trace, "63643030")) indexed += count;
+    EXPECT_EQ(indexed, uint32_t(kFrames));
+
+    const std::string pictures = HostPictures(4, 720, 576);
+    const std::string raw = WriteRaw((Scratch() / "two-gigabytes.bgr").string(), pictures);
+    const std::vector<std::string> expected =
+        vfw::testing::FrameMd5s("-f rawvideo -pix_fmt bgr24 -s 720x576 -r 25 -i '" + raw + "'");
+    ASSERT_EQ(expected.size(), 4u);
+    EXPECT_EQ(vfw::testing::FrameMd5s("-i '" + s.path + "' -map 0:v -vf 'select=gte(n\\," +
+                                      std::to_string(kFrames - 4) + ")' -vsync passthrough -pix_fmt bgr24"),
+              expected);
+    std::filesystem::remove(s.path);
+}
+
+// A frame copied from a Cinepak source is not the frame the compressor made last, so the frame
+// after it is made a key frame: a delta frame would be drawn over a picture it was not made against.
+TEST(VfwCompileJob, AfterACopiedFrameATemporalCompressorMakesAKeyFrame) {
+    constexpr int32_t kFrames = 8;
+    const std::string pictures = HostPictures(kFrames, kJobWidth, kJobHeight);
+    const std::string raw = WriteRaw((Scratch() / "cinepak-copied.bgr").string(), pictures);
+    const std::string keys = vfw::testing::Make(
+        "cinepak-keys.avi", "-f rawvideo -pix_fmt bgr24 -s 64x48 -r 25 -i '" + raw + "' -c:v cinepak -g 1");
+    ASSERT_FALSE(keys.empty());
+    // Packet 3 of FFmpeg's file, a key frame.
+    const std::string sizes = vfw::testing::Run(
+        "ffprobe -v error -select_streams v:0 -show_entries packet=size -of csv=p=0 '" + keys + "'");
+    const std::string packets = Decode(keys, "-map 0:v -c copy -f rawvideo");
+    size_t offset = 0;
+    size_t at = 0;
+    for (int32_t n = 0; n < 3; ++n, at = sizes.find('\n', at) + 1) offset += std::stoul(sizes.substr(at));
+    const std::string third = packets.substr(offset, std::stoul(sizes.substr(at)));
+
+    VfwCompileSettings s = Settings("cinepak-copied.avi");
+    s.audio = false;
+    s.compressor = HostCode('c', 'v', 'i', 'd');
+    s.quality = 75;
+    s.keyInterval = 5;
+    s.end = kFrames;
+    TestSource source;
+    source.stored[3] = {{host::kSourceFrameStored, kFileTypeAvi, kJobWidth, kJobHeight, 24,
+                         host::LowFirstCode('c', 'v', 'i', 'd'), 1, 3, int32_t(third.size()), 9, 3},
+                        third};
+    ASSERT_EQ(RunCompile(s, source, kJobVolume), kCompileDone);
+    EXPECT_EQ(source.storedAsked, std::vector<int32_t>{3});
+    EXPECT_EQ(
+        vfw::testing::Run("ffprobe -v error -select_streams v:0 -show_entries packet=flags -of csv=p=0 '" +
+                          s.path + "'"),
+        "K_\n__\n__\nK_\nK_\n__\n__\n__\n");
+    const std::string shown = Decode(s.path, "-map 0:v -pix_fmt bgr24 -f rawvideo");
+    ASSERT_EQ(shown.size(), pictures.size());
+    const size_t frameBytes = size_t(kJobWidth) * kJobHeight * 3;
+    for (int32_t f = 4; f < kFrames; ++f)
+        EXPECT_GE(vfw::testing::Psnr(reinterpret_cast<const uint8_t*>(shown.data()) + f * frameBytes,
+                                     reinterpret_cast<const uint8_t*>(pictures.data()) + f * frameBytes,
+                                     frameBytes),
+                  25.0)
+            << f;
 }
 
 } // namespace

@@ -151,14 +151,15 @@ TEST_F(TrevaneTest, StartupDescribesItselfAndKeepsTheCodecListsOnce) {
     void* audio = host::GetClassData(host::LowFirstCode('a', 'c', 'd', 'l'));
     ASSERT_NE(video, nullptr);
     ASSERT_NE(audio, nullptr);
-    // The video list is a handle of 123-byte entries: the installed compressors (the stand-in's own
+    // The video list is a handle of 123-byte entries: the installed compressors (the stand-in's two
     // and this one), by their host codes.
     const auto list = static_cast<host::MqHandle>(video);
-    ASSERT_EQ(host::MqGetHandleSize(list), 2 * 123);
+    ASSERT_EQ(host::MqGetHandleSize(list), 3 * 123);
     const auto* entries = static_cast<const uint8_t*>(*list);
-    const uint8_t* listed =
-        vfw::Le32(entries + 2) == host::FourCC('l', 's', 't', 'd') ? entries : entries + 123;
-    EXPECT_EQ(vfw::Le32(listed + 2), host::FourCC('l', 's', 't', 'd'));
+    const uint8_t* listed = nullptr;
+    for (int32_t n = 0; n < 3; ++n)
+        if (vfw::Le32(entries + 123 * n + 2) == host::FourCC('l', 's', 't', 'd')) listed = entries + 123 * n;
+    ASSERT_NE(listed, nullptr);
     EXPECT_STREQ(reinterpret_cast<const char*>(listed + 83), "Listed");
     EXPECT_EQ(vfw::Le32(static_cast<const uint8_t*>(audio)), 3u);
     const int32_t initialised = vfw::AviFileInitCount();

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 
 namespace host {
 namespace {
@@ -239,19 +240,36 @@ TEST(HadrelCodecs, ChecksAndCodesOfCompressions) {
     ASSERT_NE(list, nullptr);
     const uint32_t count = vfw::Le32(static_cast<const uint8_t*>(list));
     EXPECT_GT(count, 0u);
-    EXPECT_EQ(MqGetPtrSize(list), int32_t(4 + count * 64));
+    ASSERT_EQ(MqGetPtrSize(list), int32_t(4 + count * 196));
+    // Each format with its name and rates: IMA ADPCM at the seven rates its encoder takes.
+    bool ima = false;
+    for (uint32_t n = 0; n < count; ++n) {
+        const auto* entry = static_cast<const uint8_t*>(list) + 4 + n * 196;
+        EXPECT_NE(entry[4], 0) << n;
+        if (vfw::Le32(entry) != 0x11) continue;
+        ima = true;
+        ASSERT_EQ(vfw::Le32(entry + 64), 7u);
+        const uint32_t rates[] = {8000, 11025, 16000, 22050, 32000, 44100, 48000};
+        for (size_t r = 0; r < 7; ++r) EXPECT_EQ(vfw::Le32(entry + 68 + 4 * r), rates[r]);
+        EXPECT_EQ(vfw::Le32(entry + 68 + 4 * 7), 0u);
+    }
+    EXPECT_TRUE(ima);
     MqDisposePtr(list);
     // The video list holds the built-in entries of the current resource file and the installed
-    // compressors: without a resource file, the stand-in's Motion JPEG compressor alone.
+    // compressors: without a resource file, the stand-in's Cinepak and Motion JPEG compressors.
     MqHandle video = GetAVICodecs();
     ASSERT_NE(video, nullptr);
-    ASSERT_EQ(MqGetHandleSize(video), 123);
-    const auto* entry = static_cast<const uint8_t*>(*video);
-    EXPECT_EQ(vfw::Le16(entry), 0);
-    EXPECT_EQ(vfw::Le32(entry + 2), FourCC('M', 'J', 'P', 'G'));
-    EXPECT_EQ(vfw::Le32(entry + 10), 4u | 8u);
-    EXPECT_EQ(vfw::Le16(entry + 22), 0xFFFF);
-    EXPECT_STREQ(reinterpret_cast<const char*>(entry + 83), "Motion JPEG");
+    ASSERT_EQ(MqGetHandleSize(video), 2 * 123);
+    const std::pair<uint32_t, const char*> installed[] = {{FourCC('c', 'v', 'i', 'd'), "Cinepak"},
+                                                          {FourCC('M', 'J', 'P', 'G'), "Motion JPEG"}};
+    for (size_t n = 0; n < 2; ++n) {
+        const auto* entry = static_cast<const uint8_t*>(*video) + n * 123;
+        EXPECT_EQ(vfw::Le16(entry), 0);
+        EXPECT_EQ(vfw::Le32(entry + 2), installed[n].first);
+        EXPECT_EQ(vfw::Le32(entry + 10), 4u | 8u);
+        EXPECT_EQ(vfw::Le16(entry + 22), 0xFFFF);
+        EXPECT_STREQ(reinterpret_cast<const char*>(entry + 83), installed[n].second);
+    }
     MqDisposeHandle(video);
 }
 

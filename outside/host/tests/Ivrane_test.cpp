@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -212,6 +214,25 @@ struct PackCase {
     uint64_t value;
     std::vector<uint8_t> bytes;
 };
+
+// InsertHandItem grows the block by the item at its offset, also from bytes of the block itself;
+// offsets outside the block change nothing.
+TEST(IvraneMemory, InsertHandItemGrowsTheBlockAtTheOffset) {
+    MqHandle block = MqNewHandle(0);
+    ASSERT_NE(block, nullptr);
+    EXPECT_TRUE(InsertHandItem(block, 0, "ad", 2));
+    EXPECT_TRUE(InsertHandItem(block, 1, "bc", 2));
+    EXPECT_TRUE(InsertHandItem(block, 4, "e", 1));
+    EXPECT_TRUE(InsertHandItem(block, 0, *block, 2)); // its own first two bytes
+    ASSERT_EQ(MqGetHandleSize(block), 7);
+    EXPECT_EQ(std::string(static_cast<const char*>(*block), 7), "ababcde");
+    EXPECT_FALSE(InsertHandItem(block, 8, "x", 1));
+    EXPECT_FALSE(InsertHandItem(block, -1, "x", 1));
+    EXPECT_FALSE(InsertHandItem(block, 0, "x", -1));
+    EXPECT_FALSE(InsertHandItem(nullptr, 0, "x", 1));
+    EXPECT_EQ(MqGetHandleSize(block), 7);
+    MqDisposeHandle(block);
+}
 
 TEST(IvraneMemory, PackHandleStoresFieldsLittleEndianAtTheRunningOffset) {
     const PackCase cases[] = {{1, 0xAB, {0xAB}},

@@ -68,6 +68,30 @@ inline std::string Decode(const std::string& file, const std::string& output) {
     return Run("ffmpeg -nostdin -v error -threads 1 -i '" + file + "' " + output + " - 2>/dev/null");
 }
 
+// FFmpeg reads every packet of the file with its strictest checks; answers its exit status.
+inline int StrictDecode(const std::string& file) {
+    int status = -1;
+    Run("ffmpeg -nostdin -v error -threads 1 -err_detect crccheck+bitstream+explode -xerror -i '" + file +
+            "' -f null - 2>&1",
+        &status);
+    return status;
+}
+
+// The MD5 of each frame ffmpeg's framemd5 muxer lists for the input and output arguments
+// ("-i 'file' -map 0:v -pix_fmt bgr24"), in order.
+inline std::vector<std::string> FrameMd5s(const std::string& arguments) {
+    const std::string text =
+        Run("ffmpeg -nostdin -v error -threads 1 " + arguments + " -f framemd5 - 2>/dev/null");
+    std::vector<std::string> md5s;
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = std::min(text.find('\n', at), text.size());
+        const std::string line = text.substr(at, end - at);
+        if (!line.empty() && line[0] != '#') md5s.push_back(line.substr(line.rfind(',') + 1));
+        at = end + 1;
+    }
+    return md5s;
+}
+
 inline std::vector<uint8_t> Bytes(const std::string& file) {
     std::ifstream in(file, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});

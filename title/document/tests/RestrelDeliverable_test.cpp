@@ -144,6 +144,8 @@ const OrdinalRow kOrdinals[] = {
     {1201, "LDReleaseStyle"},
     {1202, "LDRetainTextDescription"},
     {1203, "LDReleaseTextDescription"},
+    // Looks.
+    {120, "LDSetDefaultStyleDescription"},
 };
 
 TEST(RestrelDeliverable, ExportsOnlyItsOrdinals) {
