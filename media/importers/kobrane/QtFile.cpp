@@ -175,6 +175,105 @@ int32_t GetFileInfo(const host::ImportFileRec* record, host::ImportFileInfoRec* 
     return answer;
 }
 
+namespace {
+
+// The picture media of a described file, its movie reopened when released; a media of index 0 for none.
+qt::Media PictureMedia(QtImportPrivate& file) {
+    if (file.gathered == 0 || file.reportedScale <= 0) return {};
+    if (file.movie == nullptr && OpenMovie(file) != qt::noErr) return {};
+    auto* movie = static_cast<qt::Movie>(file.movie);
+    return qtGetTrackMedia(qtGetMovieIndTrackType(movie, 1, qt::kVideoMediaType, qt::movieTrackMediaType));
+}
+
+// The media time of a frame number.
+qt::TimeValue FrameMediaTime(const QtImportPrivate& file, qt::Media media, int32_t frame) {
+    const int64_t reported = int64_t(frame) * file.info.frameDuration;
+    return qtTrackTimeToMediaTime(qt::TimeValue(reported * file.movieScale / file.reportedScale), media);
+}
+
+// The two pointers of a compressed frame's format handle.
+struct FrameFormat {
+    qt::Handle description;
+    void* movie;
+};
+
+} // namespace
+
+int32_t GetCompressedFrame(const host::ImportCompressedFrameRequest* request,
+                           host::ImportCompressedFrameRec* frame) {
+    if (request == nullptr || frame == nullptr) return host::kImportNothing;
+    frame->size = 0;
+    frame->format = nullptr;
+    QtImportPrivate* file = PrivateOf(request->privateData);
+    if (file == nullptr) return host::kImportNothing;
+    const qt::Media media = PictureMedia(*file);
+    if (media.index == 0) return host::kImportNothing;
+    const qt::TimeValue time = FrameMediaTime(*file, media, request->frame);
+    qt::Handle description = qtNewHandle(0);
+    int32_t offset = 0, size = 0;
+    int16_t flags = 0;
+    qt::TimeValue sampleTime = 0;
+    if (description == nullptr ||
+        qtGetMediaSampleReference(media, &offset, &size, time, &sampleTime, nullptr, description, nullptr, 1,
+                                  nullptr, &flags) != qt::noErr) {
+        qtDisposeHandle(description);
+        return host::kImportNothing;
+    }
+    host::MqHandle format = host::MqNewHandle(int32_t(sizeof(FrameFormat)));
+    if (format == nullptr) {
+        qtDisposeHandle(description);
+        return host::kImportNoMemory;
+    }
+    *static_cast<FrameFormat*>(*format) = FrameFormat{description, file->movie};
+    frame->size = size;
+    frame->format = format;
+    frame->isDelta = 0;
+    frame->keyFrame = request->frame;
+    if ((flags & qt::mediaSampleNotSync) != 0) {
+        qt::TimeValue sync = -1;
+        qtGetMediaNextInterestingTime(media, qt::nextTimeSyncSample | qt::nextTimeEdgeOK, time, -0x10000,
+                                      &sync, nullptr);
+        const int32_t mediaScale = qtGetMediaTimeScale(media);
+        if (sync >= 0 && mediaScale > 0) {
+            // Media time to the reported scale, then to a frame number.
+            const int64_t reported = int64_t(sync) * file->reportedScale / mediaScale;
+            frame->keyFrame = int32_t(reported / file->info.frameDuration);
+            frame->isDelta = 1;
+        }
+    }
+    return host::kImportOk;
+}
+
+int32_t DisposeCompressedFrame(void* format) {
+    auto handle = static_cast<host::MqHandle>(format);
+    if (handle != nullptr) {
+        qtDisposeHandle(static_cast<FrameFormat*>(*handle)->description);
+        host::MqDisposeHandle(handle);
+    }
+    return host::kImportOk;
+}
+
+int32_t ReadRawFrame(const host::ImportRawFrameRequest* request, void** cell) {
+    if (request == nullptr || cell == nullptr) return host::kImportNothing;
+    QtImportPrivate* file = PrivateOf(request->privateData);
+    if (file == nullptr) return host::kImportNothing;
+    const qt::Media media = PictureMedia(*file);
+    if (media.index == 0) return host::kImportOk;
+    qt::Handle sample = qtNewHandle(0);
+    if (sample == nullptr) return host::kImportOk;
+    int32_t size = 0;
+    // A failed read leaves the cell as it was.
+    if (qtGetMediaSample(media, sample, 0, &size, FrameMediaTime(*file, media, request->frame), nullptr,
+                         nullptr, nullptr, nullptr, 1, nullptr, nullptr) == qt::noErr) {
+        if (void* block = host::MqNewPtr(size)) {
+            std::memcpy(block, sample->bytes.data(), size_t(size));
+            *cell = block;
+        }
+    }
+    qtDisposeHandle(sample);
+    return host::kImportOk;
+}
+
 int32_t ImportFrame(host::ImportFrameRec* request) {
     if (request == nullptr) return host::kImportNothing;
     QtImportPrivate* file = PrivateOf(request->privateData);

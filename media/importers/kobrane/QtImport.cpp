@@ -96,6 +96,17 @@ int32_t Dispatch(uint32_t selector, const host::HostStandardParams* parms, void*
         return IndexedFormat(reinterpret_cast<intptr_t>(first), static_cast<host::ImportFormatRec*>(second));
     case host::ImportSel_ImportFrame:
         return ImportFrame(static_cast<host::ImportFrameRec*>(second));
+    case host::ImportSel_GetCompressedFrame:
+        return GetCompressedFrame(static_cast<const host::ImportCompressedFrameRequest*>(first),
+                                  static_cast<host::ImportCompressedFrameRec*>(second));
+    case host::ImportSel_DisposeCompressedFrame:
+        return DisposeCompressedFrame(first);
+    case host::ImportSel_ReadRawFrame:
+        return ReadRawFrame(static_cast<const host::ImportRawFrameRequest*>(first),
+                            static_cast<void**>(second));
+    case host::ImportSel_DisposeRawFrame:
+        host::MqDisposePtr(first);
+        return host::kImportOk;
     case host::ImportSel_OpenFile:
         return OpenFile(static_cast<void**>(first), static_cast<const host::ImportFileRec*>(second));
     case host::ImportSel_ReleaseFile:

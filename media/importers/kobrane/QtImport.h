@@ -34,6 +34,12 @@ int32_t OpenFile(void** movieCell, const host::ImportFileRec* file);
 int32_t ReleaseFile(QtImportPrivate* file);
 int32_t CloseFile(intptr_t* cell, void* privateHandle);
 int32_t GetFileInfo(const host::ImportFileRec* record, host::ImportFileInfoRec* info);
+// Stored frames: the compressed frame's size and key frame with a format handle (15) and its disposal
+// (16), and the stored bytes in a host pointer block (17, 18).
+int32_t GetCompressedFrame(const host::ImportCompressedFrameRequest* request,
+                           host::ImportCompressedFrameRec* frame);
+int32_t DisposeCompressedFrame(void* format);
+int32_t ReadRawFrame(const host::ImportRawFrameRequest* request, void** cell);
 // A frame (5): DV frames handed over as stored.
 int32_t ImportFrame(host::ImportFrameRec* request);
 

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <sstream>
 
 namespace importers::testing {
 namespace {
@@ -303,6 +304,84 @@ TEST_F(KobraneTest, RefusesDvFramesCutOffByATruncatedFile) {
     // The first frames lie within what is left, the last ones beyond it.
     EXPECT_GT(delivered, 0);
     EXPECT_GT(refused, 0);
+    intptr_t cell = file.record.fileRef;
+    EXPECT_EQ(Call(host::ImportSel_CloseFile, &cell, file.privateCell), host::kImportOk);
+}
+
+TEST_F(KobraneTest, StoredFramesAreWhereFfprobeSeesThemWithTheirKeyFrames) {
+    const std::string movie =
+        Make("gop3.mov", "-f lavfi -i testsrc=size=64x48:rate=25 -frames:v 8 -c:v mpeg4 -g 3 "
+                         "-bf 0 -threads 1");
+    ASSERT_FALSE(movie.empty());
+    struct Packet {
+        long long pos = 0;
+        int size = 0;
+        bool key = false;
+    };
+    std::vector<Packet> packets;
+    std::istringstream lines(vfw::testing::Run(
+        "ffprobe -v error -select_streams v -show_entries packet=pos,size,flags -of csv=p=0 '" + movie +
+        "'"));
+    for (std::string line; std::getline(lines, line);) {
+        Packet p;
+        char flags[8] = {};
+        if (std::sscanf(line.c_str(), "%d,%lld,%7s", &p.size, &p.pos, flags) == 3) {
+            p.key = flags[0] == 'K';
+            packets.push_back(p);
+        }
+    }
+    ASSERT_EQ(packets.size(), 8u);
+    const std::vector<uint8_t> bytes = Bytes(movie);
+    QtFile file;
+    file.record = testHost_->FileRecord("M:\\gop3.mov", host::FourCC('M', 'o', 'o', 'V'));
+    file.record.privateCell = &file.privateCell;
+    ASSERT_EQ(Call(host::ImportSel_OpenFile, &file.movieCell, &file.record), host::kImportOk);
+    file.record.fileRef = reinterpret_cast<intptr_t>(file.movieCell);
+    ASSERT_EQ(Call(host::ImportSel_GetFileInfo, &file.record, &file.info), host::kImportOk);
+    int32_t key = 0;
+    for (int32_t i = 0; i < 8; ++i) {
+        const Packet& p = packets[size_t(i)];
+        if (p.key) key = i;
+        host::ImportCompressedFrameRequest request{};
+        request.fileRef = file.record.fileRef;
+        request.privateData = file.privateCell;
+        request.frame = i;
+        host::ImportCompressedFrameRec frame{};
+        ASSERT_EQ(Call(host::ImportSel_GetCompressedFrame, &request, &frame), host::kImportOk) << i;
+        EXPECT_EQ(frame.size, p.size) << i;
+        EXPECT_EQ(frame.isDelta, p.key ? 0 : 1) << i;
+        EXPECT_EQ(frame.keyFrame, key) << i;
+        ASSERT_NE(frame.format, nullptr);
+        EXPECT_EQ(Call(host::ImportSel_DisposeCompressedFrame, frame.format, nullptr), host::kImportOk);
+
+        host::ImportRawFrameRequest raw{};
+        raw.fileRef = file.record.fileRef;
+        raw.privateData = file.privateCell;
+        raw.frame = i;
+        void* block = nullptr;
+        ASSERT_EQ(Call(host::ImportSel_ReadRawFrame, &raw, &block), host::kImportOk) << i;
+        ASSERT_NE(block, nullptr) << i;
+        ASSERT_EQ(host::MqGetPtrSize(block), p.size) << i;
+        EXPECT_EQ(std::memcmp(block, bytes.data() + p.pos, size_t(p.size)), 0) << i;
+        EXPECT_EQ(Call(host::ImportSel_DisposeRawFrame, block, nullptr), host::kImportOk);
+    }
+    // Past the last frame: no size and no handle; the raw cell is left as it was.
+    host::ImportCompressedFrameRequest request{};
+    request.privateData = file.privateCell;
+    request.frame = 20;
+    host::ImportCompressedFrameRec frame{};
+    frame.size = 5;
+    EXPECT_EQ(Call(host::ImportSel_GetCompressedFrame, &request, &frame), host::kImportNothing);
+    EXPECT_EQ(frame.size, 0);
+    EXPECT_EQ(frame.format, nullptr);
+    host::ImportRawFrameRequest raw{};
+    raw.privateData = file.privateCell;
+    raw.frame = 20;
+    void* untouched = &raw;
+    EXPECT_EQ(Call(host::ImportSel_ReadRawFrame, &raw, &untouched), host::kImportOk);
+    EXPECT_EQ(untouched, &raw);
+    raw.privateData = nullptr;
+    EXPECT_EQ(Call(host::ImportSel_ReadRawFrame, &raw, &untouched), host::kImportNothing);
     intptr_t cell = file.record.fileRef;
     EXPECT_EQ(Call(host::ImportSel_CloseFile, &cell, file.privateCell), host::kImportOk);
 }
