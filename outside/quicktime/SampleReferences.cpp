@@ -47,6 +47,18 @@ bool Reference(Media media, TimeValue time, QTSample64ReferenceRecord& record, T
     return true;
 }
 
+// The one-sample outputs of the sample calls, those that are not null.
+void GiveSample(const QTSample64ReferenceRecord& record, TimeValue start, int32_t* size,
+                TimeValue* sampleTime, TimeValue* durationPerSample, int32_t* sampleDescriptionIndex,
+                int32_t* numberOfSamples, int16_t* sampleFlags) {
+    if (size != nullptr) *size = record.dataSize;
+    if (sampleTime != nullptr) *sampleTime = start;
+    if (durationPerSample != nullptr) *durationPerSample = record.durationPerSample;
+    if (sampleDescriptionIndex != nullptr) *sampleDescriptionIndex = 1;
+    if (numberOfSamples != nullptr) *numberOfSamples = 1;
+    if (sampleFlags != nullptr) *sampleFlags = record.sampleFlags;
+}
+
 } // namespace
 
 void NoteMediaCallForTesting(const char* name) {
@@ -76,12 +88,8 @@ OSErr GetMediaSampleReference(Media media, int32_t* dataOffset, int32_t* size, T
         record.dataOffset.lo > uint32_t(INT32_MAX))
         return NoteMoviesError(paramErr);
     if (dataOffset != nullptr) *dataOffset = int32_t(record.dataOffset.lo);
-    if (size != nullptr) *size = record.dataSize;
-    if (sampleTime != nullptr) *sampleTime = start;
-    if (durationPerSample != nullptr) *durationPerSample = record.durationPerSample;
-    if (sampleDescriptionIndex != nullptr) *sampleDescriptionIndex = 1;
-    if (numberOfSamples != nullptr) *numberOfSamples = 1;
-    if (sampleFlags != nullptr) *sampleFlags = record.sampleFlags;
+    GiveSample(record, start, size, sampleTime, durationPerSample, sampleDescriptionIndex, numberOfSamples,
+               sampleFlags);
     return NoteMoviesError(noErr);
 }
 
@@ -149,12 +157,8 @@ OSErr GetMediaSample(Media media, Handle dataOut, int32_t maxSizeToGrow, int32_t
     file.seekg(offset);
     file.read(dataOut->bytes.data(), record.dataSize);
     if (!file) return NoteMoviesError(paramErr);
-    if (size != nullptr) *size = record.dataSize;
-    if (sampleTime != nullptr) *sampleTime = start;
-    if (durationPerSample != nullptr) *durationPerSample = record.durationPerSample;
-    if (sampleDescriptionIndex != nullptr) *sampleDescriptionIndex = 1;
-    if (numberOfSamples != nullptr) *numberOfSamples = 1;
-    if (sampleFlags != nullptr) *sampleFlags = record.sampleFlags;
+    GiveSample(record, start, size, sampleTime, durationPerSample, sampleDescriptionIndex, numberOfSamples,
+               sampleFlags);
     return NoteMoviesError(noErr);
 }
 
