@@ -12,9 +12,13 @@ bool IsEmptyBox(const Bounds& box) {
     return box.right - box.left < kBoxEpsilon || box.bottom - box.top < kBoxEpsilon;
 }
 
-bool IsEmptySizeBox(const SizeBox& box) { return box.w < kBoxEpsilon || box.h < kBoxEpsilon; }
+bool IsEmptySizeBox(const SizeBox& box) {
+    return box.w < kBoxEpsilon || box.h < kBoxEpsilon;
+}
 
-void ClearBox(Bounds& box) { box = Bounds{}; }
+void ClearBox(Bounds& box) {
+    box = Bounds{};
+}
 
 bool BoxesEqual(const Bounds& a, const Bounds& b) {
     return std::fabs(a.left - b.left) < kBoxEpsilon && std::fabs(a.top - b.top) < kBoxEpsilon &&
@@ -78,17 +82,18 @@ SizeBox IntersectSizeBoxes(const SizeBox& a, const SizeBox& b) {
     return IsEmptySizeBox(r) ? SizeBox{} : r;
 }
 
-bool SizeBoxesOverlap(const SizeBox& a, const SizeBox& b) { return !IsEmptySizeBox(IntersectSizeBoxes(a, b)); }
+bool SizeBoxesOverlap(const SizeBox& a, const SizeBox& b) {
+    return !IsEmptySizeBox(IntersectSizeBoxes(a, b));
+}
 
 bool SubtractSizeBox(const SizeBox& a, const SizeBox& b, std::array<SizeBox, 4>& parts) {
     parts = {};
     if (!SizeBoxesOverlap(a, b)) return false;
     const double aRight = a.x + a.w, aBottom = a.y + a.h;
     const double bRight = b.x + b.w, bBottom = b.y + b.h;
-    const std::array<SizeBox, 4> bands = {SizeBox{a.x, a.y, a.w, b.y - a.y},
-                                          SizeBox{a.x, bBottom, a.w, aBottom - bBottom},
-                                          SizeBox{a.x, b.y, b.x - a.x, b.h},
-                                          SizeBox{bRight, b.y, aRight - bRight, b.h}};
+    const std::array<SizeBox, 4> bands = {
+        SizeBox{a.x, a.y, a.w, b.y - a.y}, SizeBox{a.x, bBottom, a.w, aBottom - bBottom},
+        SizeBox{a.x, b.y, b.x - a.x, b.h}, SizeBox{bRight, b.y, aRight - bRight, b.h}};
     for (size_t i = 0; i < bands.size(); ++i) parts[i] = IntersectSizeBoxes(bands[i], a);
     return true;
 }
@@ -124,11 +129,16 @@ void SnapSpanToGrid(double& a, double& b, double grid) {
 
 uint32_t CachedBoxForFlags(uint32_t boundFlags) {
     switch (boundFlags & 0x20Au) {
-    case 0x2u: return 1;
-    case 0x8u: return 3;
-    case 0xAu: return 2;
-    case 0x208u: return 4;
-    default: return 0;
+    case 0x2u:
+        return 1;
+    case 0x8u:
+        return 3;
+    case 0xAu:
+        return 2;
+    case 0x208u:
+        return 4;
+    default:
+        return 0;
     }
 }
 
@@ -139,7 +149,9 @@ bool IsDrawableBox(uint32_t primitive, Point2 size, const Bounds& visible, const
     return primitive != 0 && size.x != 0.0 && size.y != 0.0;
 }
 
-bool IsDrawablePrimitive(uint32_t kind) { return kind != 0 && kind != 13 && kind != 14; }
+bool IsDrawablePrimitive(uint32_t kind) {
+    return kind != 0 && kind != 13 && kind != 14;
+}
 
 void ForEachLayerRow(const LayerAccess& access, LayerRowRoutine routine, bool notify) {
     if (routine != nullptr && access.address != nullptr)
@@ -159,7 +171,9 @@ void ClearLayerRows(PLLayer layer, LayerRowRoutine routine, bool notify) {
     static_cast<void>(PLEndLayerAccess(&access));
 }
 
-void ClearLayerPixels(PLLayer layer, bool notify) { ClearLayerRows(layer, PLGetClearPixelsRoutine(), notify); }
+void ClearLayerPixels(PLLayer layer, bool notify) {
+    ClearLayerRows(layer, PLGetClearPixelsRoutine(), notify);
+}
 
 namespace {
 

@@ -6,18 +6,14 @@
 #include <vector>
 
 #include "title/document/rendering/Boxes.h"
+#include "title/document/tests/DocumentTesting.h"
 
 namespace {
 
 using restrel::Bounds;
 using restrel::SizeBox;
 
-void ExpectBox(const Bounds& got, const Bounds& want) {
-    EXPECT_DOUBLE_EQ(got.left, want.left);
-    EXPECT_DOUBLE_EQ(got.top, want.top);
-    EXPECT_DOUBLE_EQ(got.right, want.right);
-    EXPECT_DOUBLE_EQ(got.bottom, want.bottom);
-}
+using document_test::ExpectBox;
 
 TEST(Boxes, CornerBoxArithmetic) {
     const Bounds a{0, 0, 10, 10};
@@ -68,16 +64,17 @@ TEST(Boxes, SizeBoxesSnapIntersectAndSubtract) {
     EXPECT_EQ(restrel::SnapBoxToPixels(SizeBox{-1.5, 2.25, 3.0, 1.5}), (SizeBox{-2, 2, 4, 2}));
     EXPECT_EQ(restrel::SnapBoxToPixels(SizeBox{0.5, 0.5, 0.0, 3.0}), (SizeBox{0.5, 0.5, 0.0, 3.0}));
 
-    EXPECT_EQ(restrel::IntersectSizeBoxes(SizeBox{0, 0, 10, 10}, SizeBox{4, 6, 10, 10}), (SizeBox{4, 6, 6, 4}));
+    EXPECT_EQ(restrel::IntersectSizeBoxes(SizeBox{0, 0, 10, 10}, SizeBox{4, 6, 10, 10}),
+              (SizeBox{4, 6, 6, 4}));
     EXPECT_EQ(restrel::IntersectSizeBoxes(SizeBox{0, 0, 10, 10}, SizeBox{10, 0, 5, 5}), SizeBox{});
     EXPECT_FALSE(restrel::SizeBoxesOverlap(SizeBox{0, 0, 10, 10}, SizeBox{10, 0, 5, 5}));
 
     std::array<SizeBox, 4> parts;
     ASSERT_TRUE(restrel::SubtractSizeBox(SizeBox{0, 0, 10, 10}, SizeBox{2, 3, 4, 5}, parts));
-    EXPECT_EQ(parts[0], (SizeBox{0, 0, 10, 3}));  // above
-    EXPECT_EQ(parts[1], (SizeBox{0, 8, 10, 2}));  // below
-    EXPECT_EQ(parts[2], (SizeBox{0, 3, 2, 5}));   // left, within b's rows
-    EXPECT_EQ(parts[3], (SizeBox{6, 3, 4, 5}));   // right
+    EXPECT_EQ(parts[0], (SizeBox{0, 0, 10, 3})); // above
+    EXPECT_EQ(parts[1], (SizeBox{0, 8, 10, 2})); // below
+    EXPECT_EQ(parts[2], (SizeBox{0, 3, 2, 5}));  // left, within b's rows
+    EXPECT_EQ(parts[3], (SizeBox{6, 3, 4, 5}));  // right
     // b reaching past a's top and left: those parts are empty, the rest clipped to a.
     ASSERT_TRUE(restrel::SubtractSizeBox(SizeBox{0, 0, 10, 10}, SizeBox{-5, -5, 10, 20}, parts));
     EXPECT_EQ(parts[0], SizeBox{});
@@ -114,8 +111,8 @@ TEST(Boxes, QuadsAndTurnedBoxes) {
     struct Span {
         double a, b, grid, wantA, wantB;
     };
-    for (const Span& s : {Span{15.7, 25.2, 10, 10, 30}, Span{-5, 5, 10, -10, 10}, Span{-15, -12, 10, -20, -10},
-                          Span{0, 20, 10, 0, 20}}) {
+    for (const Span& s : {Span{15.7, 25.2, 10, 10, 30}, Span{-5, 5, 10, -10, 10},
+                          Span{-15, -12, 10, -20, -10}, Span{0, 20, 10, 0, 20}}) {
         double a = s.a, b = s.b;
         restrel::SnapSpanToGrid(a, b, s.grid);
         EXPECT_EQ(a, s.wantA) << s.a;
@@ -127,9 +124,10 @@ TEST(Boxes, CachedBoxForBoundFlags) {
     struct Case {
         uint32_t flags, box;
     };
-    for (const Case& c : {Case{0x0, 0}, Case{0x5, 0}, Case{0x2, 1}, Case{0x12, 1}, Case{0x82, 1}, Case{0x8, 3},
-                          Case{0xD, 3}, Case{0x8D, 3}, Case{0xA, 2}, Case{0x9A, 2}, Case{0x208, 4},
-                          Case{0x209, 4}, Case{0x28D, 4}, Case{0x200, 0}, Case{0x202, 0}, Case{0x20A, 0}})
+    for (const Case& c :
+         {Case{0x0, 0}, Case{0x5, 0}, Case{0x2, 1}, Case{0x12, 1}, Case{0x82, 1}, Case{0x8, 3}, Case{0xD, 3},
+          Case{0x8D, 3}, Case{0xA, 2}, Case{0x9A, 2}, Case{0x208, 4}, Case{0x209, 4}, Case{0x28D, 4},
+          Case{0x200, 0}, Case{0x202, 0}, Case{0x20A, 0}})
         EXPECT_EQ(restrel::CachedBoxForFlags(c.flags), c.box) << std::hex << c.flags;
 }
 
@@ -155,7 +153,8 @@ protected:
         LayerAccess a;
         ASSERT_EQ(PLBeginLayerAccess(&a, layer_), 1);
         for (int32_t y = 0; y < a.height; ++y)
-            for (int32_t x = 0; x < a.width; ++x) reinterpret_cast<uint32_t*>(a.address + y * a.stride)[x] = ~0u;
+            for (int32_t x = 0; x < a.width; ++x)
+                reinterpret_cast<uint32_t*>(a.address + y * a.stride)[x] = ~0u;
         ASSERT_EQ(PLEndLayerAccess(&a), 1);
         ASSERT_EQ(PLAddLayerObserver(layer_, &Count, this), 1);
     }
