@@ -37,7 +37,9 @@ void Scale(BoxMargins& m, double factor) {
     m.bottom *= factor;
 }
 
-Bounds ToBounds(const CachedBox& box) { return Bounds{box.left, box.top, box.right, box.bottom}; }
+Bounds ToBounds(const CachedBox& box) {
+    return Bounds{box.left, box.top, box.right, box.bottom};
+}
 
 void Store(CachedBox& box, const Bounds& b) {
     box.left = b.left;
@@ -47,9 +49,13 @@ void Store(CachedBox& box, const Bounds& b) {
     box.valid = 1;
 }
 
-void Grow(Bounds& box, const BoxMargins& m) { GrowBox(box, m.left, m.top, m.right, m.bottom); }
+void Grow(Bounds& box, const BoxMargins& m) {
+    GrowBox(box, m.left, m.top, m.right, m.bottom);
+}
 
-bool IsLinkedChainKind(uint32_t kind) { return kind == kBoxText || kind == kBlockText; }
+bool IsLinkedChainKind(uint32_t kind) {
+    return kind == kBoxText || kind == kBlockText;
+}
 
 // The chain's three unions over its lines, each line measured alone: face + tabs, extended face and
 // effects + tabs without snapping. A line whose boxes had to be computed makes the unions stale.
@@ -103,7 +109,8 @@ Bounds PathLineBounds(LayoutRecord& layout, TE_RECORD& line, uint32_t flags, Poi
 BoxMargins StyleMargins(const LayoutRecord& layout, uint32_t style, uint32_t textDescription, bool vertical) {
     BoxMargins face, shadow;
     const StyleRecord* s = const_cast<LayoutRecord&>(layout).tables.styles.Find(style);
-    const TextDescriptionRecord* td = const_cast<LayoutRecord&>(layout).tables.textDescriptions.Find(textDescription);
+    const TextDescriptionRecord* td =
+        const_cast<LayoutRecord&>(layout).tables.textDescriptions.Find(textDescription);
     if (!s || !td) return face;
     const double size = td->txHeight;
     const bool absolute = s->positionDominance != 0;
@@ -187,7 +194,8 @@ void ComputeLineBoxes(LayoutRecord& layout, TE_RECORD& line) {
         // No character but tabs: a zero-wide face at the first non-tab position (the terminator's),
         // as tall as the terminator less one.
         const CharacterPlace end = PlaceCharacter(layout, line, n);
-        const TextDescriptionRecord* td = layout.tables.textDescriptions.Find(line.characters[n].textDescription);
+        const TextDescriptionRecord* td =
+            layout.tables.textDescriptions.Find(line.characters[n].textDescription);
         const double height = td ? td->txHeight - 1.0 : 0.0;
         const double lineEnd = line.GetOrigin().x + CharacterX(layout, line, n, true);
         face = Bounds{end.x, end.top, std::max(end.x, lineEnd), end.top + height};
@@ -250,7 +258,8 @@ Bounds GetGraphicBoundsByKind(LayoutRecord& layout, GE_RECORD* graphic, uint32_t
     Bounds box{at.x, at.y, at.x + graphic->size.x * aspect, at.y + graphic->size.y};
     const Point2 centre{(box.left + box.right) / 2.0, (box.top + box.bottom) / 2.0};
     if (flags & kBoundEffects) {
-        const TextDescriptionRecord* td = layout.tables.textDescriptions.Find(layout.tables.defaultTextDescription);
+        const TextDescriptionRecord* td =
+            layout.tables.textDescriptions.Find(layout.tables.defaultTextDescription);
         const BoxMargins m = StyleMargins(layout, graphic->style, td ? td->id : 0, false);
         Grow(box, m);
         GrowBox(box, kEffectsGrowth, kEffectsGrowth, kEffectsGrowth, kEffectsGrowth);
@@ -287,7 +296,8 @@ Bounds ComputeContentExtent(LayoutRecord& layout, bool force) {
             }
         }
         for (GE_RECORD* graphic : page->drawObjects)
-            if (graphic && graphic->primitive != 0) join(GetGraphicBoundsByKind(layout, graphic, kExtentFlags));
+            if (graphic && graphic->primitive != 0)
+                join(GetGraphicBoundsByKind(layout, graphic, kExtentFlags));
     }
     GrowBox(all, w * second.left, h * second.top, w * second.right, h * second.bottom);
     if (IsEmptyBox(all)) all = Bounds{0.0, 0.0, 1.0, 1.0};

@@ -35,7 +35,8 @@ protected:
     }
     restrel::TextDescriptionRecord* Td() { return layout_->tables.textDescriptions.Find(td_); }
     // A measured free line of the text at (10, 50), or a line of the chain.
-    TE_RECORD* NewLine(const std::u16string& text, int32_t chainKey = 0, uint32_t kind = restrel::kNormalText) {
+    TE_RECORD* NewLine(const std::u16string& text, int32_t chainKey = 0,
+                       uint32_t kind = restrel::kNormalText) {
         TE_RECORD* line = restrel::CreateTextObjectRecord(*layout_, restrel::AllocateObjectId(*layout_, 0));
         line->characters = document_test::Line(text, false).characters;
         for (TextCharacter& c : line->characters) c.textDescription = td_;
@@ -52,7 +53,7 @@ protected:
     Bounds Cell(TE_RECORD& line, uint32_t i) {
         const restrel::CharacterPlace p = restrel::PlaceCharacter(*layout_, line, i);
         const double right = line.characters[i].code == 9 ? restrel::PlaceCharacter(*layout_, line, i + 1).x
-                                                           : p.x + line.characters[i].advance;
+                                                          : p.x + line.characters[i].advance;
         return Bounds{p.x, p.top, right, p.top + 40.0};
     }
     Bounds Ink(TE_RECORD& line, uint32_t i) {
@@ -77,13 +78,11 @@ TEST_F(ObjectBoundsTest, FaceBoxesLeaveTabsOutUnlessAsked) {
     EXPECT_DOUBLE_EQ(extended.top, a.top);
     // Effects: the ink boxes without the tab, grown by 2 and, unsnapped, nothing more.
     const Bounds inkA = Ink(line, 1), inkG = Ink(line, 2);
-    ExpectBox(line.GetBounds(*layout_, 0x16),
-              Bounds{inkA.left - 2, std::min(inkA.top, inkG.top) - 2, inkG.right + 2,
-                     std::max(inkA.bottom, inkG.bottom) + 2});
+    ExpectBox(line.GetBounds(*layout_, 0x16), Bounds{inkA.left - 2, std::min(inkA.top, inkG.top) - 2,
+                                                     inkG.right + 2, std::max(inkA.bottom, inkG.bottom) + 2});
     // Snapped: one more pixel above and below and ⌈aspect⌉ either side.
-    ExpectBox(line.GetBounds(*layout_, 0x6),
-              Bounds{inkA.left - 3, std::min(inkA.top, inkG.top) - 3, inkG.right + 3,
-                     std::max(inkA.bottom, inkG.bottom) + 3});
+    ExpectBox(line.GetBounds(*layout_, 0x6), Bounds{inkA.left - 3, std::min(inkA.top, inkG.top) - 3,
+                                                    inkG.right + 3, std::max(inkA.bottom, inkG.bottom) + 3});
 }
 
 TEST_F(ObjectBoundsTest, ATabOnlyLineHasAZeroWideFace) {
@@ -101,8 +100,9 @@ TEST_F(ObjectBoundsTest, UnderlineReachesATenthOfTheSizeBelowTheInk) {
     Td()->txUnderline = 1;
     TE_RECORD& line = *NewLine(u"A");
     const Bounds ink = Ink(line, 0), cell = Cell(line, 0);
-    ExpectBox(line.GetBounds(*layout_, 0x16), Bounds{std::min(ink.left, cell.left) - 2, ink.top - 2,
-                                                     std::max(ink.right, cell.right) + 2, ink.bottom + 4.0 + 2});
+    ExpectBox(line.GetBounds(*layout_, 0x16),
+              Bounds{std::min(ink.left, cell.left) - 2, ink.top - 2, std::max(ink.right, cell.right) + 2,
+                     ink.bottom + 4.0 + 2});
 }
 
 TEST_F(ObjectBoundsTest, RotationTurnsTheBoxUnlessEmpty) {
@@ -155,7 +155,8 @@ protected:
         layout_->defaults.SafeActionArea = {0, 0, 0, 0};
     }
     restrel::GE_RECORD* Graphic(double x, double y, double w, double h) {
-        restrel::GE_RECORD* g = restrel::CreateGraphicObjectRecord(*layout_, restrel::AllocateObjectId(*layout_, 0));
+        restrel::GE_RECORD* g =
+            restrel::CreateGraphicObjectRecord(*layout_, restrel::AllocateObjectId(*layout_, 0));
         g->primitive = 1;
         g->cursor = {x, y};
         g->size = {w, h};
@@ -176,7 +177,7 @@ TEST_F(ContentExtentTest, MarginsAndTheEmptyLayout) {
 }
 
 TEST_F(ContentExtentTest, EachEffectAndGrowthDirection) {
-    Graphic(120, 60, 10, 10); // (117, 57, 133, 73)
+    Graphic(120, 60, 10, 10);  // (117, 57, 133, 73)
     Graphic(-30, -40, 10, 10); // (-33, -43, -17, -27)
     ExpectBox(restrel::ComputeContentExtent(*layout_, true), Bounds{-33, -43, 133, 73});
     struct Case {
@@ -184,11 +185,11 @@ TEST_F(ContentExtentTest, EachEffectAndGrowthDirection) {
         Bounds want;
     };
     const std::vector<Case> cases = {
-        {0, 0, 1, Bounds{0, 0, 100, 50}},      {1, 0, 1, Bounds{0, 0, 100, 73}},
-        {1, 1, 1, Bounds{0, -43, 100, 50}},    {1, 2, 1, Bounds{0, -43, 100, 73}},
-        {2, 0, 1, Bounds{0, 0, 133, 50}},      {2, 1, 1, Bounds{-33, 0, 100, 50}},
-        {2, 2, 1, Bounds{-33, 0, 133, 50}},    {1, 2, 0, Bounds{0, -50, 100, 100}},
-        {2, 2, 0, Bounds{-100, 0, 200, 50}},   {0, 2, 0, Bounds{0, 0, 100, 50}},
+        {0, 0, 1, Bounds{0, 0, 100, 50}},    {1, 0, 1, Bounds{0, 0, 100, 73}},
+        {1, 1, 1, Bounds{0, -43, 100, 50}},  {1, 2, 1, Bounds{0, -43, 100, 73}},
+        {2, 0, 1, Bounds{0, 0, 133, 50}},    {2, 1, 1, Bounds{-33, 0, 100, 50}},
+        {2, 2, 1, Bounds{-33, 0, 133, 50}},  {1, 2, 0, Bounds{0, -50, 100, 100}},
+        {2, 2, 0, Bounds{-100, 0, 200, 50}}, {0, 2, 0, Bounds{0, 0, 100, 50}},
     };
     for (const Case& c : cases) {
         layout_->EffectType = c.effect;
