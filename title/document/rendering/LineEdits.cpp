@@ -49,12 +49,15 @@ uint32_t PutRecord(TE_RECORD& line, uint32_t index, const TextCharacter& record)
 void CutRestOfLine(TE_RECORD& line, uint32_t index, HeldCharacters& held) {
     const size_t before = held.Count();
     const int32_t taken = ExtractCharacters(line, index, nullptr, &held, 0);
-    if (taken > int32_t(before)) DeleteCharacters(held.Layout(), line, index, uint32_t(taken - int32_t(before)));
+    if (taken > int32_t(before))
+        DeleteCharacters(held.Layout(), line, index, uint32_t(taken - int32_t(before)));
 }
 
 } // namespace
 
-HeldCharacters::~HeldCharacters() { TrimTo(0); }
+HeldCharacters::~HeldCharacters() {
+    TrimTo(0);
+}
 
 void HeldCharacters::AppendCopy(const TextCharacter& record) {
     Retain(layout_, record);
@@ -74,7 +77,9 @@ TextCharacter HeldCharacters::TakeFront() {
     return front;
 }
 
-void HeldCharacters::DropFront() { Release(layout_, TakeFront()); }
+void HeldCharacters::DropFront() {
+    Release(layout_, TakeFront());
+}
 
 void HeldCharacters::MoveTailToFront(size_t first) {
     if (first >= characters_.size()) return;
@@ -136,8 +141,8 @@ void DeleteCharacters(LayoutRecord& layout, TE_RECORD& line, uint32_t index, uin
     static_cast<void>(RemeasureTextObject(layout, line));
 }
 
-bool InsertHeldCharacters(LayoutRecord& layout, TE_RECORD& line, uint32_t index, HeldCharacters& held, bool all,
-                          bool close) {
+bool InsertHeldCharacters(LayoutRecord& layout, TE_RECORD& line, uint32_t index, HeldCharacters& held,
+                          bool all, bool close) {
     const uint32_t flags = line.remeasure;
     const size_t lineCharacters = size_t(std::max<int32_t>(GetLastCharIndex(line), 0));
     const bool whole = all || held.Count() <= kHeldInsertionLimit || lineCharacters >= held.Count();
@@ -224,7 +229,8 @@ ObjectOffset SplitAtLineEnd(LayoutRecord& layout, TE_RECORD& line, uint32_t inde
     TE_RECORD* current = &line;
     while (!held.Empty()) {
         k = FindObjectInChain(*chain, current->GetId());
-        TE_RECORD* next = k + 1 < chain->lines.size() ? chain->lines[k + 1] : AppendLineAfter(layout, *current);
+        TE_RECORD* next =
+            k + 1 < chain->lines.size() ? chain->lines[k + 1] : AppendLineAfter(layout, *current);
         if (!next) break;
         static_cast<void>(InsertHeldCharacters(layout, *next, 0, held, true, true));
         next->contentChanged = 1;

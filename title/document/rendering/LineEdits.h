@@ -45,7 +45,9 @@ private:
     std::deque<TextCharacter> characters_;
 };
 
-inline bool IsHardLineEnd(const TextCharacter& c) { return c.code == 0 && c.advance == kHardLineEnd; }
+inline bool IsHardLineEnd(const TextCharacter& c) {
+    return c.code == 0 && c.advance == kHardLineEnd;
+}
 
 // Extract flags: 1 leaves tabs out, 2 takes records of code 0 even when they are no hard line end.
 enum ExtractFlag : uint32_t { kExtractSkipTabs = 1, kExtractNullRecords = 2 };
@@ -71,8 +73,8 @@ void DeleteCharacters(LayoutRecord& layout, TE_RECORD& line, uint32_t index, uin
 // line has at least as many characters as are held), else the rest of the line joins the queue and at
 // most 20 go in, and the answer is false. A held hard line end ends the line there and stops the
 // insertion. With close the line is laid out again.
-bool InsertHeldCharacters(LayoutRecord& layout, TE_RECORD& line, uint32_t index, HeldCharacters& held, bool all,
-                          bool close);
+bool InsertHeldCharacters(LayoutRecord& layout, TE_RECORD& line, uint32_t index, HeldCharacters& held,
+                          bool all, bool close);
 inline constexpr size_t kHeldInsertionLimit = 20;
 
 // The line's characters become the codes of text at or above 32 and its tabs, under the line's old

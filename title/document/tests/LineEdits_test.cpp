@@ -52,7 +52,8 @@ protected:
     }
     static std::u16string Text(const HeldCharacters& held) {
         std::u16string text;
-        for (const TextCharacter& c : held.Characters()) text.push_back(restrel::IsHardLineEnd(c) ? u'|' : c.code);
+        for (const TextCharacter& c : held.Characters())
+            text.push_back(restrel::IsHardLineEnd(c) ? u'|' : c.code);
         return text;
     }
     int64_t StyleUses() { return layout_->tables.styles.Find(style_)->contentUses; }
@@ -77,7 +78,8 @@ TEST_F(LineEditsTest, ExtractionForms) {
     };
     for (const Case& c : cases) {
         std::u16string text;
-        EXPECT_EQ(restrel::ExtractCharacters(*c.line, c.from, &text, nullptr, c.flags), int32_t(c.text.size()) - 1);
+        EXPECT_EQ(restrel::ExtractCharacters(*c.line, c.from, &text, nullptr, c.flags),
+                  int32_t(c.text.size()) - 1);
         EXPECT_EQ(text, c.text);
     }
     HeldCharacters held(*layout_);
