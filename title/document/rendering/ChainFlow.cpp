@@ -7,6 +7,8 @@
 #include <limits>
 
 #include "title/document/model/ObjectMap.h"
+#include "title/document/model/Styles.h"
+#include "title/document/model/TableRecords.h"
 #include "title/document/rendering/Boxes.h"
 #include "title/document/rendering/CharacterClasses.h"
 #include "title/document/rendering/Measurement.h"
@@ -20,7 +22,9 @@ namespace {
 constexpr double kInfinite = std::numeric_limits<double>::infinity();
 constexpr double kFitSlack = 0.0001;
 
-uint32_t CharacterCount(const TE_RECORD& line) { return uint32_t(std::max(GetLastCharIndex(line), 0)); }
+uint32_t CharacterCount(const TE_RECORD& line) {
+    return uint32_t(std::max(GetLastCharIndex(line), 0));
+}
 
 // The cell of character i turned back into the line's own frame.
 Bounds CharacterCell(LayoutRecord& layout, TE_RECORD& line, uint32_t i) {
@@ -44,7 +48,8 @@ double PathLength(LayoutRecord& layout, TE_RECORD& line) {
     const std::vector<double>& f = path.flattened;
     double length = 0.0;
     LineTrace::ForEachRecord(f, [&](size_t offset, size_t n) {
-        for (size_t i = offset + 2; i + 3 < offset + n; i += 2) length += std::hypot(f[i + 2] - f[i], f[i + 3] - f[i + 1]);
+        for (size_t i = offset + 2; i + 3 < offset + n; i += 2)
+            length += std::hypot(f[i + 2] - f[i], f[i + 3] - f[i + 1]);
     });
     return length;
 }
@@ -168,8 +173,8 @@ void CopyBox(double* to, const Bounds& b) {
 } // namespace
 
 bool LineSnapshot::operator==(const LineSnapshot& o) const {
-    return id == o.id && baseId == o.baseId && first == o.first && end == o.end && BoxesEqual(box173, o.box173) &&
-           BoxesEqual(box162, o.box162);
+    return id == o.id && baseId == o.baseId && first == o.first && end == o.end &&
+           BoxesEqual(box173, o.box173) && BoxesEqual(box162, o.box162);
 }
 
 bool IsBlankCharacter(const TextCharacter& c) {
@@ -182,7 +187,8 @@ Bounds LineBox(LayoutRecord& layout, const TextChain& chain, TE_RECORD& line) {
     if (!chain.wordWrap) return Bounds{-kInfinite, -kInfinite, kInfinite, kInfinite};
     if (line.enclosingType == kBoxText)
         return Bounds{chain.positionX, chain.positionY, chain.positionX + chain.sizeX, kInfinite};
-    if (line.enclosingType == kSplineText) return Bounds{0.0, -kInfinite, PathLength(layout, line), kInfinite};
+    if (line.enclosingType == kSplineText)
+        return Bounds{0.0, -kInfinite, PathLength(layout, line), kInfinite};
     const double w = double(layout.pXPIXELS), h = double(layout.pYLINES);
     const Area& safe = layout.defaults.SafeTitleArea;
     Bounds box{safe.left * w, safe.top * h, safe.right * w, safe.bottom * h};
@@ -224,7 +230,8 @@ std::vector<LineSnapshot> SnapshotLines(LayoutRecord& layout, TextChain& chain, 
         if (k >= from) records.push_back(Snapshot(layout, *chain.lines[k], offset));
         offset += GetLineCharCount(*chain.lines[k]);
     }
-    std::sort(records.begin(), records.end(), [](const LineSnapshot& a, const LineSnapshot& b) { return a.id < b.id; });
+    std::sort(records.begin(), records.end(),
+              [](const LineSnapshot& a, const LineSnapshot& b) { return a.id < b.id; });
     return records;
 }
 
@@ -253,8 +260,10 @@ void FlowChain(LayoutRecord& layout, TextChain& chain, size_t start, const TE_RE
             for (size_t j = k + 1; j < chain.lines.size(); ++j) PlaceAfter(layout, chain, j);
         }
         Relayout(layout, *line);
-        const auto old = std::find_if(before.begin(), before.end(), [&](const LineSnapshot& s) { return s.id == line->GetId(); });
-        const bool moved = old == before.end() || old->first != offset || old->end != offset + GetLineCharCount(*line);
+        const auto old = std::find_if(before.begin(), before.end(),
+                                      [&](const LineSnapshot& s) { return s.id == line->GetId(); });
+        const bool moved =
+            old == before.end() || old->first != offset || old->end != offset + GetLineCharCount(*line);
         if (moved) line->contentChanged = 1;
         if (line->contentChanged) {
             if (LineOverflows(layout, chain, *line)) {
@@ -353,6 +362,83 @@ bool ReflowChain(LayoutRecord& layout, TextChain& chain) {
         removed = true;
     }
     return removed;
+}
+
+} // namespace restrel
+
+namespace restrel {
+
+ObjectOffset InsertText(LayoutRecord& layout, ObjectOffset position, const char16_t* text, uint32_t count,
+                        uint32_t mode) {
+    TE_RECORD* line = LookupTextObject(layout, position.object);
+    TextChain* chain = line ? FindChain(layout, line->chainKey) : nullptr;
+    if (!chain || (!text && count > 0)) return position;
+    const int32_t start = ChainOffsetOf(*chain, position.object, position.offset).offset;
+    const std::optional<InsertionAttributes> attributes = InsertionAttributesAt(*chain, start);
+    if (!attributes || !layout.tables.textDescriptions.Find(attributes->textDescription)) return position;
+    MarkLineLayoutStale(*line);
+    const size_t k = FindObjectInChain(*chain, line->GetId());
+    TE_RECORD* flowStart = line;
+    if (k > 0 && k < chain->lines.size() && chain->lines[k - 1]) {
+        flowStart = chain->lines[k - 1];
+        if (!LineHasHardEnd(*flowStart)) flowStart->contentChanged = 1;
+    }
+    std::vector<TE_RECORD*> touched{line};
+    TE_RECORD* current = line;
+    uint32_t index = uint32_t(std::max(position.offset, 0));
+    int32_t reached = start;
+    int64_t inserted = count;
+    for (uint32_t i = 0; i < count; ++i) {
+        const char16_t code = text[i];
+        if (code == 10 || code == 13) {
+            const uint32_t newline = mode & 15u;
+            if (newline == kNewlineAsSpace) {
+                InsertOneCharacter(layout, *current, index++, 32, attributes->style,
+                                   attributes->textDescription);
+                ++reached;
+            } else {
+                --inserted;
+                if (newline != kNewlineDropped) {
+                    const ObjectOffset next = SplitAtLineEnd(layout, *current, index);
+                    ++reached;
+                    if (TE_RECORD* moved = LookupTextObject(layout, next.object)) {
+                        current = moved;
+                        MarkLineLayoutStale(*current);
+                        touched.push_back(current);
+                    } else if (TE_RECORD* appended = AppendLineAfter(layout, *current)) {
+                        current = appended;
+                        touched.push_back(current);
+                    }
+                    index = 0;
+                }
+            }
+            const char16_t other = code == 10 ? 13 : 10;
+            if (i + 1 < count && text[i + 1] == other) {
+                ++i;
+                --inserted;
+            }
+        } else if (code >= 32 || code == 9) {
+            InsertOneCharacter(layout, *current, index++, uint16_t(code), attributes->style,
+                               attributes->textDescription);
+            ++reached;
+        } else {
+            --inserted;
+        }
+    }
+    for (int64_t n = 0; n < inserted; ++n) {
+        static_cast<void>(RetainStyle(&layout, attributes->style, kContentUse));
+        static_cast<void>(RetainTextDescription(&layout, attributes->textDescription, 1));
+    }
+    for (TE_RECORD* t : touched) {
+        t->contentChanged = 1;
+        t->positionChanged = 1;
+        t->remeasure |= 1;
+        static_cast<void>(RemeasureTextObject(layout, *t));
+    }
+    const size_t from = FindObjectInChain(*chain, flowStart->GetId());
+    const TE_RECORD* stop = from + 4 < chain->lines.size() ? chain->lines[from + 4] : nullptr;
+    FlowWithChangeRecords(layout, *chain, flowStart->GetId(), stop ? stop->GetId() : 0);
+    return ObjectOffsetOf(*chain, reached);
 }
 
 } // namespace restrel

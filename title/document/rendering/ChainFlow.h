@@ -38,3 +38,21 @@ void FlowWithChangeRecords(LayoutRecord& layout, TextChain& chain, uint16_t star
 bool ReflowChain(LayoutRecord& layout, TextChain& chain);
 
 } // namespace restrel
+
+namespace restrel {
+
+// Newline modes of an insertion (low four bits): 0 and 1 split the line, 2 drops the newline, 3 stores
+// a space.
+enum NewlineMode : uint32_t {
+    kNewlineSplits = 0,
+    kNewlineSplitsToo = 1,
+    kNewlineDropped = 2,
+    kNewlineAsSpace = 3
+};
+// Inserts count codes of text at the position with the attributes of the text before it, then flows
+// the chain from the line before the position to at most three lines after it. Answers the position
+// after the inserted text; the position itself when its line has no chain or no attributes are found.
+ObjectOffset InsertText(LayoutRecord& layout, ObjectOffset position, const char16_t* text, uint32_t count,
+                        uint32_t mode);
+
+} // namespace restrel

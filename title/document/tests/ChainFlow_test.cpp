@@ -3,6 +3,7 @@
 // suspended flows and the change records of appearing lines.
 #include <gtest/gtest.h>
 
+#include "title/document/model/ChainObjects.h"
 #include "title/document/model/ObjectMap.h"
 #include "title/document/model/TableRecords.h"
 #include "title/document/rendering/ChainFlow.h"
@@ -167,6 +168,37 @@ TEST_F(ChainFlowTest, AnAppearingLineIsRecordedAsKindOne) {
     EXPECT_EQ(kinds, (std::vector<int32_t>{1}));
     for (const restrel::ChangeRecord& r : records)
         if (r.objectId == chain_->lines[0]->GetId()) EXPECT_EQ(r.kind, 0);
+}
+
+TEST_F(ChainFlowTest, NewlinesByMode) {
+    chain_->sizeX = 600.0;
+    TE_RECORD& line = *AddLine(u"ab");
+    const char16_t crlf[] = {u'x', 13, 10, u'y', 7};
+    const restrel::ObjectOffset after = restrel::InsertText(*layout_, {line.GetId(), 2}, crlf, 5, 0);
+    EXPECT_EQ(Texts(), (std::vector<std::u16string>{u"abx", u"y"})) << "one break, the bell dropped";
+    EXPECT_TRUE(restrel::LineHasHardEnd(line));
+    EXPECT_EQ(after, (restrel::ObjectOffset{chain_->lines[1]->GetId(), 1}));
+    const char16_t lf[] = {10};
+    static_cast<void>(restrel::InsertText(*layout_, {line.GetId(), 0}, lf, 1, restrel::kNewlineAsSpace));
+    EXPECT_EQ(Texts()[0], u" abx");
+    static_cast<void>(restrel::InsertText(*layout_, {line.GetId(), 0}, lf, 1, restrel::kNewlineDropped));
+    EXPECT_EQ(Texts()[0], u" abx");
+    EXPECT_EQ(restrel::InsertText(*layout_, {999, 0}, lf, 1, 0), (restrel::ObjectOffset{999, 0}))
+        << "no line";
+}
+
+TEST_F(ChainFlowTest, TypingAtTheEndOfAFullBoxAddsALineOneStepDown) {
+    chain_->sizeX = 100.0;
+    TE_RECORD& line = *AddLine(u"");
+    const std::u16string typed = u"ab cd ef gh";
+    restrel::ObjectOffset at{line.GetId(), 0};
+    for (char16_t c : typed) at = restrel::InsertText(*layout_, at, &c, 1, 0);
+    ASSERT_EQ(chain_->lines.size(), 2u);
+    EXPECT_EQ(Texts()[0] + Texts()[1], typed);
+    EXPECT_NEAR(chain_->lines[1]->txBase - line.txBase, restrel::LineHeight(*layout_, line) + chain_->leading,
+                1e-9);
+    EXPECT_EQ(at.object, chain_->lines[1]->GetId());
+    EXPECT_EQ(at.offset, int32_t(Texts()[1].size()));
 }
 
 } // namespace
