@@ -11,6 +11,7 @@
 #include "title/document/model/TableRecords.h"
 #include "title/document/rendering/Boxes.h"
 #include "title/document/rendering/CharacterClasses.h"
+#include "title/document/rendering/GraphicPaths.h"
 #include "title/document/rendering/Measurement.h"
 #include "title/document/rendering/ObjectBounds.h"
 #include "title/document/rendering/Placement.h"
