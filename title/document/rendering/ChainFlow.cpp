@@ -108,7 +108,7 @@ void PushOverflow(LayoutRecord& layout, TE_RECORD& line, HeldCharacters& held, s
         chosen = b > 0;
     }
     if (!chosen) b = n - 1;
-    if (b >= line.characters.size() - 1 && !LineHasHardEnd(line)) return;
+    if (b >= n) return;
     const size_t before = held.Count();
     const int32_t taken = ExtractCharacters(line, b, nullptr, &held, 0);
     if (taken > int32_t(before)) DeleteCharacters(layout, line, b, uint32_t(taken - int32_t(before)));

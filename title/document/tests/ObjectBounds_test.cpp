@@ -200,4 +200,18 @@ TEST_F(ContentExtentTest, EachEffectAndGrowthDirection) {
     }
 }
 
+TEST_F(ContentExtentTest, TheOrdinalsReadTheCacheWithoutRecomputing) {
+    restrel::GE_RECORD* g = Graphic(40, 20, 10, 10);
+    ExpectBox(restrel::ComputeContentExtent(*layout_, true), Bounds{37, 17, 53, 33});
+    layout_->EffectType = 2;
+    g->cursor = {200, 20}; // moved: the cache still holds the old place
+    double bounds[4] = {}, extent[4] = {};
+    LDGetContentBounds(layout_, bounds);
+    LDGetContentExtent(layout_, extent);
+    ExpectBox(Bounds{bounds[0], bounds[1], bounds[2], bounds[3]}, Bounds{37, 17, 53, 33});
+    ExpectBox(Bounds{extent[0], extent[1], extent[2], extent[3]}, Bounds{0, 0, 100, 50});
+    LDGetContentExtent(nullptr, extent);
+    LDGetContentExtent(layout_, nullptr);
+}
+
 } // namespace
