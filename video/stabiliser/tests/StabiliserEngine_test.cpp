@@ -3,11 +3,17 @@
 // through the stored state, and the zoom of a correction.
 #include "video/stabiliser/StabiliserEngine.h"
 
+#include "dvd/platform/base/system/tests/OutsideTools.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <random>
+#include <sstream>
 #include <vector>
 
 namespace stabiliser {
@@ -156,6 +162,68 @@ TEST(StabiliserEngineCorrection, IdenticalFramesGiveTheZoomAloneAndTheNextRender
               std::string::npos)
         << text.str();
     EXPECT_NE(text.str().find("  there were no tracking failures"), std::string::npos) << text.str();
+}
+
+// Frames cropped at integer offsets from one still made by ffmpeg (the still's ARGB pixels).
+class CroppedSource : public StillSource {
+public:
+    CroppedSource(std::vector<uint8_t> still, int32_t stillWidth,
+                  std::vector<std::pair<int32_t, int32_t>> offsets)
+        : StillSource(720, 576, int32_t(offsets.size())), still_(std::move(still)), stillWidth_(stillWidth),
+          offsets_(std::move(offsets)), crop_(size_t(720) * 576 * 4) {}
+    zkl_image_handle GetFrame(int32_t frame, int32_t field) override {
+        zkl_image_handle image = StillSource::GetFrame(frame, field);
+        const auto [ox, oy] = offsets_[size_t(frame)];
+        for (int32_t y = 0; y < 576; ++y)
+            std::memcpy(&crop_[size_t(y) * 720 * 4], &still_[(size_t(y + oy) * stillWidth_ + ox) * 4],
+                        720 * 4);
+        image.data = crop_.data();
+        return image;
+    }
+
+private:
+    std::vector<uint8_t> still_;
+    int32_t stillWidth_;
+    std::vector<std::pair<int32_t, int32_t>> offsets_;
+    std::vector<uint8_t> crop_;
+};
+
+TEST(StabiliserEngineMotion, FramesCroppedAtKnownOffsetsGiveThoseSteps) {
+    outsidetool::ScratchFolder folder("stabiliser-still-");
+    ASSERT_TRUE(folder.IsMade());
+    const std::string still = folder.Path("still.argb");
+    int status = 0;
+    outsidetool::Run(
+        "ffmpeg -v error -nostdin -y -threads 1 -filter_threads 1 -f lavfi -i testsrc2=s=800x640:r=25:d=1 "
+        "-frames:v 1 -f rawvideo -pix_fmt argb '" +
+            still + "'",
+        &status);
+    ASSERT_EQ(status, 0);
+    std::ifstream file(still, std::ios::binary);
+    std::vector<uint8_t> pixels((std::istreambuf_iterator<char>(file)), {});
+    ASSERT_EQ(pixels.size(), size_t(800) * 640 * 4);
+    const std::vector<std::pair<int32_t, int32_t>> offsets{{40, 32}, {46, 35}, {37, 30}, {44, 41}, {40, 32}};
+    CroppedSource source(pixels, 800, offsets);
+    source.current = 2;
+    StabiliserEngine engine(source);
+    ASSERT_EQ(engine.configure(SettingsFor(source, 0.25f)), 0); // a window over every frame
+    zkl_transform correction;
+    ASSERT_EQ(engine.computeCorrection(correction), 0);
+    // The pair motions as the engine stored them: the offset steps, negated, in units of the width.
+    vsl_b_istream is(source.StoredState(), StateSize(size_t(engine.FrameCount())));
+    StabiliserReport report;
+    ASSERT_TRUE(ReadReport(is, report));
+    EXPECT_TRUE(report.failures.empty());
+    for (size_t k = 0; k + 1 < offsets.size(); ++k) {
+        const PairMotion* motion = report.pairs.Get(int32_t(100000 + k));
+        ASSERT_NE(motion, nullptr) << k;
+        const double dx = offsets[k + 1].first - offsets[k].first,
+                     dy = offsets[k + 1].second - offsets[k].second;
+        EXPECT_NEAR((*motion)[2] * 720, -dx, 0.2) << "pair " << k;
+        EXPECT_NEAR((*motion)[3] * 720, -dy, 0.2) << "pair " << k;
+        EXPECT_NEAR((*motion)[0], 1.0, 0.002) << "pair " << k;
+        EXPECT_NEAR((*motion)[1], 0.0, 0.002) << "pair " << k;
+    }
 }
 
 } // namespace
