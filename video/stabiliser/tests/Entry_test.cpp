@@ -2,6 +2,7 @@
 // global, parameter and sequence set-up, the commands that do nothing, the slider update, the draft
 // and full renders, and failures mapped to host codes.
 #include "video/stabiliser/StabiliserEntry.h"
+#include "video/stabiliser/StabiliserReport.h"
 
 #include <gtest/gtest.h>
 
@@ -341,6 +342,27 @@ TEST_F(ScalmorEntry, AnEmptyExtentWritesNothing) {
         }
     }
     EXPECT_TRUE(host_->Copies().empty());
+}
+
+TEST_F(ScalmorEntry, SmoothnessReachesTheEngineScaledByTheFieldMode) {
+    // Smoothness x 0.01 in field mode, x 0.005 for whole frames, in single precision: 0.8 and 0.4.
+    const float slider = 80;
+    for (const auto& [fieldMode, expected] : {std::pair{1, slider * 0.01f}, std::pair{0, slider * 0.005f}}) {
+        TestInstance& instance = Instance();
+        instance.Param(2).slider.value = 80;
+        instance.Input().fieldMode = fieldMode;
+        ASSERT_EQ(instance.Render(1, 1), kErrNone);
+        // The engine stored its settings behind the sequence block's marker.
+        const auto* block = static_cast<const uint8_t*>(*instance.SequenceData());
+        ASSERT_EQ(block[0] | block[1] << 8 | block[2] << 16 | uint32_t(block[3]) << 24,
+                  stabiliser::kStateMarker);
+        vsl_b_istream is(block + 4, instance.Input().callbacks->handleSize(instance.SequenceData()) - 4);
+        stabiliser::StabiliserReport report;
+        ASSERT_TRUE(stabiliser::ReadReport(is, report));
+        EXPECT_EQ(report.settings.smoothness, expected) << fieldMode;
+        EXPECT_EQ(report.settings.maxCrop, 0.07f);
+        EXPECT_EQ(report.framesProcessed, 1);
+    }
 }
 
 TEST_F(ScalmorEntry, PassesOnARefusedCopy) {
