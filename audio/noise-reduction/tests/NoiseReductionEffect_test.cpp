@@ -39,6 +39,14 @@ struct EffectHarness {
         created->initialise();
         return created;
     }
+    // Blocks of the given size at the reference rate, floor -30 dB, offset 0 dB, resumed.
+    void prepareStrong(int32_t block) {
+        host.dispatch(vst2::effSetBlockSize, 0, block);
+        host.dispatch(vst2::effSetSampleRate, 0, 0, nullptr, static_cast<float>(kRate));
+        host.dispatch(vst2::effMainsChanged, 0, 1);
+        host.setParameter(audio::kFloorRecord, 0.5f);
+        host.setParameter(audio::kOffsetRecord, 0.5f);
+    }
     // Runs the mono signal through processReplacing in blocks of the given size.
     std::vector<float> run(const std::vector<float>& in, int block) {
         std::vector<float> out(in.size());
@@ -181,37 +189,21 @@ end
 
 constexpr int kLuaSeconds = 8;
 
-// The Dummy backend's silent device, a session, a mono track with the reference source and the
-// effect (floor -30 dB, offset 0 dB), exported with the "WAV @ session-rate" preset twice: with the
-// effect ("wet"), then with it deactivated ("dry").
+// A session with a mono track, the reference source and the effect (floor -30 dB, offset 0 dB) on
+// it, exported twice: with the effect ("wet"), then with it deactivated ("dry").
 std::string LuaSession(const std::string& home) {
-    std::string exports;
-    for (const char* name : {"wet", "dry"}) {
-        exports += std::string("export = s:simple_export ()\nexport:set_folder (\"") + home +
-                   "/out\")\nexport:set_name (\"" + name + "\")\nexport:set_range (0, " +
-                   std::to_string(kLuaSeconds * kRate) +
-                   ")\nexport:set_preset (\"75969a1c-3133-4694-864b-a1fa50e43348\")\nprint (\"export " +
-                   name + "\", export:run_export ())\n";
-        if (std::strcmp(name, "wet") == 0) exports += "effect:deactivate ()\n";
-    }
-    return R"lua(io.stdout:setvbuf ("no")
-AudioEngine:set_backend ("None (Dummy)", "", "")
-AudioEngine:set_device_name ("Silence")
-AudioEngine:start (false)
-local s = create_session (")lua" +
-           home + R"lua(/session", "session", 48000)
-local track = s:new_audio_track (1, 1, nil, 1, "t", ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true):front ()
-local source = ARDOUR.LuaAPI.new_luaproc (s, "CorvaneReference")
+    const long samples = static_cast<long>(kLuaSeconds) * kRate;
+    return vst2::LuaSessionStart(home) +
+           R"lua(local source = ARDOUR.LuaAPI.new_luaproc (s, "CorvaneReference")
 print ("source", source:isnil ())
 track:add_processor_by_index (source, 0, nil, true)
 local effect = ARDOUR.LuaAPI.new_plugin (s, "Quelmar", ARDOUR.PluginType.LXVST, "")
 print ("effect", effect:isnil ())
 track:add_processor_by_index (effect, 1, nil, true)
-print ("floor", ARDOUR.LuaAPI.set_processor_param (effect, 0, 0.5))
-print ("offset", ARDOUR.LuaAPI.set_processor_param (effect, 1, 0.5))
-local export
-)lua" + exports +
-           "print (\"done\")\n";
+ARDOUR.LuaAPI.set_processor_param (effect, 0, 0.5)
+ARDOUR.LuaAPI.set_processor_param (effect, 1, 0.5)
+)lua" + vst2::LuaExport(home, "wet", samples) +
+           "effect:deactivate ()\n" + vst2::LuaExport(home, "dry", samples) + "print (\"done\")\n";
 }
 
 // The first channel of an exported file as floats, through sox.
@@ -267,11 +259,7 @@ TEST_F(EffectTest, ArdoursLuaHostGainsAsOurHostDoes) {
     // effect has run on the source's idle output before the export, ours has not: both are judged
     // once their noise estimates have settled (4 s on).
     make();
-    host.dispatch(vst2::effSetBlockSize, 0, 1024);
-    host.dispatch(vst2::effSetSampleRate, 0, 0, nullptr, static_cast<float>(kRate));
-    host.dispatch(vst2::effMainsChanged, 0, 1);
-    host.setParameter(audio::kFloorRecord, 0.5f);  // -30 dB
-    host.setParameter(audio::kOffsetRecord, 0.5f); // 0 dB
+    prepareStrong(1024);
     const std::vector<float> ours = run(reference, 1024);
     const double ourGain =
         sineSnr(ours, nullptr, 4, kLuaSeconds) - sineSnr(reference, nullptr, 4, kLuaSeconds);
@@ -489,11 +477,7 @@ TEST_F(EffectTest, DamagedProgramsAndEmptyBlocksNeverReachTheOutput) {
 
 TEST_F(EffectTest, ReferenceSignalGainsAtLeastAsMuchAsSox) {
     make();
-    host.dispatch(vst2::effSetBlockSize, 0, 4096);
-    host.dispatch(vst2::effSetSampleRate, 0, 0, nullptr, static_cast<float>(kRate));
-    host.dispatch(vst2::effMainsChanged, 0, 1);
-    host.setParameter(audio::kFloorRecord, 0.5f);  // -30 dB
-    host.setParameter(audio::kOffsetRecord, 0.5f); // 0 dB
+    prepareStrong(4096);
     const std::vector<float> in = audio::testing::ReferenceSignal(12);
     double inputAmplitude = 0, outputAmplitude = 0;
     const double before = sineSnr(in, &inputAmplitude);
