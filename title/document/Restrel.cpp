@@ -13,6 +13,7 @@
 #include "title/document/model/Layout.h"
 #include "title/document/model/Looks.h"
 #include "title/document/model/Module.h"
+#include "title/document/rendering/ObjectBounds.h"
 
 #define RESTREL_API extern "C" __attribute__((visibility("default")))
 
@@ -148,6 +149,27 @@ RESTREL_CHANGE_SET(LayoutProperties, restrel::kChangedLayoutProperties)
 #undef RESTREL_CHANGE_SET
 
 // The style calls are the model's own; the exports only guard them.
+// The content extent as the caller reads it.
+namespace {
+void CopyRect(double* rect, const restrel::Bounds& b) {
+    rect[0] = b.left;
+    rect[1] = b.top;
+    rect[2] = b.right;
+    rect[3] = b.bottom;
+}
+} // namespace
+
+RESTREL_API void LDGetContentBounds(LDLayout layout, double* rect) {
+    if (!layout || !rect) return;
+    const double* e = layout->tables.contentExtent;
+    CopyRect(rect, restrel::Bounds{e[0], e[1], e[2], e[3]});
+}
+
+RESTREL_API void LDGetContentExtent(LDLayout layout, double* rect) {
+    if (!layout || !rect) return;
+    GuardedVoid([&] { CopyRect(rect, restrel::ContentExtentForEffect(*layout)); });
+}
+
 #define RESTREL_FORWARD(result, name, model, params, args)                                                   \
     RESTREL_API result name params {                                                                         \
         return Guarded<result>([&] { return restrel::model args; });                                         \

@@ -122,6 +122,12 @@ uint8_t LDGetTypeSpec(LDLayout layout, uint8_t* spec, uint32_t id, int32_t useMi
 uint8_t LDSetTypeSpec(LDLayout layout, uint32_t id, const uint8_t* spec, int32_t substitution);
 uint8_t LDSetDefaultTypeSpec(LDLayout layout, uint32_t id);
 
+// The cached content extent alone (LDGetContentBounds) and combined with the frame for the layout's
+// effect (LDGetContentExtent), as four doubles left, top, right, bottom; neither recomputes it. Nothing
+// for a null layout or address.
+void LDGetContentBounds(LDLayout layout, double* rect);
+void LDGetContentExtent(LDLayout layout, double* rect);
+
 uint32_t LDGetLayerCount(LDLayout layout);
 void LDSetLayerCount(LDLayout layout, uint32_t n);
 uint8_t LDGetObjectLayer(LDLayout layout, uint32_t id, uint32_t* layer);

@@ -146,6 +146,9 @@ const OrdinalRow kOrdinals[] = {
     {1203, "LDReleaseTextDescription"},
     // Looks.
     {120, "LDSetDefaultStyleDescription"},
+    // Bounds and extent.
+    {233, "LDGetContentBounds"},
+    {232, "LDGetContentExtent"},
 };
 
 TEST(RestrelDeliverable, ExportsOnlyItsOrdinals) {

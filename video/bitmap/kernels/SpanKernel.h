@@ -4,11 +4,12 @@
 // result written). A kernel is Span<walker, footprint, pixel>; each set's source instantiates its own.
 #pragma once
 
-#include <xmmintrin.h>
+#include <emmintrin.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "video/bitmap/SpanTables.h"
@@ -65,35 +66,32 @@ template <bool Perspective> struct ExactWalk {
 
 // One running position of the members of levels 3 and 4: numerators (and for perspective the
 // denominator) seeded at a column in single precision and advanced by one addition a pixel; the
-// division is the processor's reciprocal estimate.
+// division is the processor's reciprocal estimate. The sums u, v, w sit in one SSE register, so that a
+// pixel's three additions, and its two products and clamps, are one instruction each; every lane is
+// the single-precision operation it stands for.
 template <bool Perspective> struct RunningLane {
-    RunningLane(const SpanArgs& span, int32_t x) : s(span) {
+    RunningLane(const SpanArgs& span, int32_t x) {
         const float X = float(x);
-        nu = s.u_start + X * s.du;
-        nv = s.v_start + X * s.dv;
-        d = s.w_start + X * s.dw;
+        sums = _mm_setr_ps(span.u_start + X * span.du, span.v_start + X * span.dv, span.w_start + X * span.dw,
+                           0);
+        steps = _mm_setr_ps(span.du, span.dv, Perspective ? span.dw : 0.0f, 0);
+        offsets = _mm_setr_ps(span.u_off, span.v_off, 0, 0);
+        limits = _mm_setr_ps(span.u_max, span.v_max, 0, 0);
     }
     Position At() const {
-        float u = nu, v = nv;
+        __m128 uv = sums;
         if constexpr (Perspective) {
-            const float r = _mm_cvtss_f32(_mm_rcp_ss(_mm_set_ss(d)));
-            u = r * nu + s.u_off;
-            v = r * nv + s.v_off;
+            const __m128 d = _mm_shuffle_ps(sums, sums, _MM_SHUFFLE(2, 2, 2, 2));
+            const __m128 r = _mm_rcp_ss(d);
+            uv = _mm_add_ps(_mm_mul_ps(_mm_shuffle_ps(r, r, 0), sums), offsets);
         }
-        // A maximum against 0 (which takes 0 for a lane that is not a number), then a minimum.
-        u = u > 0.0f ? u : 0.0f;
-        v = v > 0.0f ? v : 0.0f;
-        u = u < s.u_max ? u : s.u_max;
-        v = v < s.v_max ? v : s.v_max;
-        return {Converted(u), Converted(v)};
+        // A maximum against 0 (which takes 0 for a lane that is not a number), then a minimum: maxps
+        // and minps take their second operand unless the comparison holds.
+        uv = _mm_min_ps(_mm_max_ps(uv, _mm_setzero_ps()), limits);
+        return {Converted(_mm_cvtss_f32(uv)), Converted(_mm_cvtss_f32(_mm_shuffle_ps(uv, uv, 1)))};
     }
-    void Advance() {
-        nu += s.du;
-        nv += s.dv;
-        if constexpr (Perspective) d += s.dw;
-    }
-    const SpanArgs& s;
-    float nu, nv, d;
+    void Advance() { sums = _mm_add_ps(sums, steps); }
+    __m128 sums, steps, offsets, limits;
 };
 
 // A walker hands out the positions of x_first, x_first + 1, ... in turn.
@@ -204,6 +202,26 @@ template <uint32_t T, bool Simd> constexpr uint32_t Divide(uint32_t sum) {
     }
 }
 
+// The members of levels 3 and 4 divide four channel sums at once, as Divide<T, true> does each: the
+// quotients by 48 and 18 take the 16-bit multiply's high half, each sum's shifted value being below
+// 2^16 in the low half of its 32-bit lane.
+template <uint32_t T> __m128i DivideLanes(__m128i sum) {
+    const __m128i n = _mm_add_epi32(sum, _mm_set1_epi32(int32_t(T / 2)));
+    if constexpr ((T & (T - 1)) == 0) {
+        return _mm_srli_epi32(n, __builtin_ctz(T));
+    } else if constexpr (T == 147456) {
+        return _mm_mulhi_epu16(_mm_srli_epi32(n, 13), _mm_set1_epi32(3641));
+    } else if constexpr (T == 49152 || T == 98304 || T == 196608) {
+        constexpr int k = T == 49152 ? 10 : T == 98304 ? 11 : 12;
+        return _mm_mulhi_epu16(_mm_srli_epi32(n, k), _mm_set1_epi32(1365));
+    } else {
+        alignas(16) uint32_t lanes[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes), sum);
+        for (uint32_t& lane : lanes) lane = Divide<T, true>(lane);
+        return _mm_load_si128(reinterpret_cast<const __m128i*>(lanes));
+    }
+}
+
 // --- Pixels --------------------------------------------------------------------------------------
 
 // Source rows are addressed at full width, so that no source size wraps an address.
@@ -211,12 +229,75 @@ inline const uint8_t* SourceRow(const SpanArgs& s, int64_t r) {
     return s.src_base + intptr_t(r) * s.src_step;
 }
 
-// 32-bit colour: four independent byte channels, the fourth included.
+// SSE2 reads of 32-bit colour pixels for the members of levels 3 and 4: the four channel sums of one
+// or two neighbouring pixels, each weighed by a weight below 2^15, as 32-bit lanes (blue first).
+inline __m128i WeighedPair(const uint8_t* pixels, int32_t w0, int32_t w1) {
+    const __m128i both = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(pixels));
+    // b0 b1 g0 g1 r0 r1 a0 a1 as 16-bit values, so that one multiply-add weighs and adds the pair.
+    const __m128i mixed = _mm_unpacklo_epi8(both, _mm_srli_epi64(both, 32));
+    return _mm_madd_epi16(_mm_unpacklo_epi8(mixed, _mm_setzero_si128()), _mm_set1_epi32(w0 | (w1 << 16)));
+}
+inline __m128i WeighedPixel(const uint8_t* pixel, int32_t w) {
+    int32_t bytes;
+    std::memcpy(&bytes, pixel, 4);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i wide = _mm_unpacklo_epi8(_mm_unpacklo_epi8(_mm_cvtsi32_si128(bytes), zero), zero);
+    return _mm_madd_epi16(wide, _mm_set1_epi32(w));
+}
+// Each 32-bit lane (below 2^24) times k (at most 256): SSE2 multiplies only the even lanes at a time.
+inline __m128i LanesTimes(__m128i lanes, uint32_t k) {
+    const __m128i factor = _mm_set1_epi32(int32_t(k));
+    const __m128i even = _mm_mul_epu32(lanes, factor), odd = _mm_mul_epu32(_mm_srli_epi64(lanes, 32), factor);
+    return _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)),
+                              _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
+}
+
+// The box at p as the members of levels 3 and 4 sum it in SSE2: rowSum(row, w) gives a source row's
+// four channel sums for column weights w (already times the row's weight, so at most 128 x 128, where
+// the rows weigh in 1/128; the 8-bit row fraction's weights, up to 256, multiply the row's sum
+// instead). Returns the four quotients as bytes, the first lowest.
+template <int Slot, typename RowSum> int32_t BoxLanes(const SpanArgs& s, Position p, RowSum rowSum) {
+    using B = Box<Slot, true>;
+    const int64_t r = p.vi >> 16;
+    int32_t h[9], v[5];
+    B::Columns(int32_t(p.ui >> 9) & 127, h);
+    const int32_t rows = B::Rows(p.vi, v);
+    __m128i sum = _mm_setzero_si128();
+    for (int32_t k = 0; k < rows; ++k) {
+        const int32_t scale = B::kFine ? 1 : v[k];
+        int32_t w[9];
+        for (int32_t j = 0; j <= B::kWidth; ++j) w[j] = h[j] * scale;
+        const __m128i across = rowSum(SourceRow(s, r + k), w);
+        sum = _mm_add_epi32(sum, B::kFine ? LanesTimes(across, uint32_t(v[k])) : across);
+    }
+    const __m128i words = _mm_packs_epi32(DivideLanes<B::kTotal>(sum), _mm_setzero_si128());
+    return _mm_cvtsi128_si32(_mm_packus_epi16(words, words));
+}
+
+// 32-bit colour: four independent byte channels, the fourth included. The members of levels 3 and 4
+// sum the four channels in one SSE2 register; their sums are the portable ones, term for term.
 struct Rgbq {
+    template <int Slot> static void FilterLanes(const SpanArgs& s, int32_t x, Position p) {
+        const int64_t c = p.ui >> 16;
+        const int32_t packed = BoxLanes<Slot>(s, p, [c](const uint8_t* sourceRow, const int32_t(&w)[9]) {
+            constexpr int32_t W = kSlotRows[Slot].width;
+            const uint8_t* row = sourceRow + 4 * intptr_t(c);
+            __m128i across = _mm_setzero_si128();
+            int32_t j = 0;
+            for (; j + 1 <= W; j += 2)
+                across = _mm_add_epi32(across, WeighedPair(row + 4 * j, w[j], w[j + 1]));
+            if (j == W) across = _mm_add_epi32(across, WeighedPixel(row + 4 * j, w[j]));
+            return across;
+        });
+        std::memcpy(s.dst_row + 4 * intptr_t(x), &packed, 4);
+    }
+
     template <int Slot, bool Simd> static void Filter(const SpanArgs& s, int32_t x, Position p) {
         const int64_t c = p.ui >> 16, r = p.vi >> 16;
         uint8_t* out = s.dst_row + 4 * intptr_t(x);
-        if constexpr (Slot == 0) {
+        if constexpr (Slot != 0 && Simd) {
+            FilterLanes<Slot>(s, x, p);
+        } else if constexpr (Slot == 0) {
             std::copy_n(SourceRow(s, r) + 4 * intptr_t(c), 4, out);
         } else {
             using B = Box<Slot, Simd>;
@@ -247,12 +328,68 @@ struct Rgbq {
 // YUY2: luma per pixel; the chroma of a destination pair from the footprint of its even pixel. Each
 // footprint column brings the chroma of the pair that holds it, except in the plain members of widths
 // 2, 4 and 8, which filter the chroma at pair spacing with a halved fraction.
+// The members of levels 3 and 4 take luma and chroma of two columns of a row in one SSE2 register.
 struct Yuy2 {
+    // Y, U and V of columns c and c + 1 as 16-bit values Y Y U U V V, from the row's bytes at the pair
+    // holding c: one pair for an even c, two for an odd one (its second column starts the next pair).
+    static __m128i ColumnPair(const uint8_t* pair, bool odd) {
+        const __m128i zero = _mm_setzero_si128();
+        if (!odd) {
+            int32_t bytes;
+            std::memcpy(&bytes, pair, 4);
+            const __m128i words = _mm_unpacklo_epi8(_mm_cvtsi32_si128(bytes), zero); // Y0 U0 Y1 V0
+            return _mm_unpacklo_epi64(_mm_shufflelo_epi16(words, _MM_SHUFFLE(1, 1, 2, 0)),
+                                      _mm_shufflelo_epi16(words, _MM_SHUFFLE(3, 3, 3, 3)));
+        }
+        // Y0 U0 Y1 V0 Y2 U1 Y3 V1: Y1 U0 V0 from the first pair, Y2 U1 V1 from the second, interleaved.
+        const __m128i words =
+            _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(pair)), zero);
+        const __m128i first = _mm_shufflelo_epi16(words, _MM_SHUFFLE(3, 3, 1, 2));
+        const __m128i second = _mm_shufflehi_epi16(words, _MM_SHUFFLE(3, 3, 1, 0));
+        return _mm_unpacklo_epi16(first, _mm_srli_si128(second, 8));
+    }
+
+    template <int Slot> static void FilterLanes(const SpanArgs& s, int32_t x, Position p) {
+        const int64_t c = p.ui >> 16;
+        const uint32_t yuv =
+            uint32_t(BoxLanes<Slot>(s, p, [c](const uint8_t* sourceRow, const int32_t(&w)[9]) {
+                constexpr int32_t W = kSlotRows[Slot].width;
+                const uint8_t* pairs = sourceRow + 4 * (c >> 1);
+                const auto weighed = [](__m128i columns, int32_t w0, int32_t w1) {
+                    const int32_t pair = w0 | (w1 << 16);
+                    return _mm_madd_epi16(columns, _mm_setr_epi32(pair, pair, pair, 0));
+                };
+                // Columns c + j and c + j + 1 for even j start at pair j / 2 from c's, with c's parity.
+                __m128i across = _mm_setzero_si128();
+                int32_t j = 0;
+                for (; j + 1 <= W; j += 2)
+                    across = _mm_add_epi32(across,
+                                           weighed(ColumnPair(pairs + 2 * j, (c & 1) != 0), w[j], w[j + 1]));
+                // A last column alone: its own pair read as the even case, the column's weight on its
+                // half, so that nothing past its pair is read.
+                if (j == W) {
+                    const bool odd = ((c + W) & 1) != 0;
+                    const __m128i columns = ColumnPair(sourceRow + 4 * ((c + W) >> 1), false);
+                    across =
+                        _mm_add_epi32(across, odd ? weighed(columns, 0, w[W]) : weighed(columns, w[W], 0));
+                }
+                return across;
+            }));
+        uint8_t* out = s.dst_row + 2 * intptr_t(x);
+        out[0] = uint8_t(yuv);
+        if ((x & 1) == 0) {
+            out[1] = uint8_t(yuv >> 8);
+            out[3] = uint8_t(yuv >> 16);
+        }
+    }
+
     template <int Slot, bool Simd> static void Filter(const SpanArgs& s, int32_t x, Position p) {
         const int64_t c = p.ui >> 16, r = p.vi >> 16;
         uint8_t* out = s.dst_row + 2 * intptr_t(x);
         const bool even = (x & 1) == 0;
-        if constexpr (Slot == 0) {
+        if constexpr (Slot != 0 && Simd) {
+            FilterLanes<Slot>(s, x, p);
+        } else if constexpr (Slot == 0) {
             const uint8_t* row = SourceRow(s, r);
             out[0] = row[2 * c];
             if (even) {

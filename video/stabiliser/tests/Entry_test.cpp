@@ -318,10 +318,16 @@ TEST_F(ScalmorPortrait, DraftRenderCopiesTheCroppedInputIntoTheExtent) {
     EXPECT_EQ(std::memcmp(output.data(), input.data() + (71 * 480 + 47) * 4, 4), 0);
 }
 
-TEST_F(ScalmorEntry, FullRenderCopiesTheInputUntilStabilisationIsThere) {
+TEST_F(ScalmorEntry, AFullRenderWithoutSmoothingWarpsThroughTheIdentity) {
     TestInstance& instance = Instance();
+    instance.Param(2).slider.value = 0; // Smoothness 0: the identity, no frame read by the engine
     ASSERT_EQ(instance.Render(2, 1), kErrNone);
-    EXPECT_EQ(instance.OutputPixels(), host_->Frames().pictures[2]);
+    // Bilinear through the identity: every pixel with a right and lower neighbour is the input's.
+    const std::vector<uint8_t>& input = host_->Frames().pictures[2];
+    const std::vector<uint8_t>& output = instance.OutputPixels();
+    for (int32_t y = 0; y + 1 < 48; ++y)
+        ASSERT_EQ(std::memcmp(output.data() + y * 64 * 4, input.data() + y * 64 * 4, 63 * 4), 0)
+            << "row " << y;
 }
 
 TEST_F(ScalmorEntry, AnEmptyExtentWritesNothing) {
@@ -340,7 +346,7 @@ TEST_F(ScalmorEntry, AnEmptyExtentWritesNothing) {
 TEST_F(ScalmorEntry, PassesOnARefusedCopy) {
     TestInstance& instance = Instance();
     instance.Input().extent = {0, 0, 200, 48}; // wider than the frames
-    EXPECT_EQ(instance.Render(0, 1), kErrBadParameter);
+    EXPECT_EQ(instance.Render(0, 0), kErrBadParameter);
 }
 
 TEST_F(ScalmorEntry, MapsExceptionsToOutOfMemoryAndFailure) {
@@ -355,8 +361,12 @@ TEST_F(ScalmorEntry, MapsExceptionsToOutOfMemoryAndFailure) {
         host_->Config().printThrows = Throw::Nothing;
         host_->Config().copyThrows = row.what;
         EXPECT_EQ(instance.Render(0, 0), row.expected);
-        EXPECT_EQ(instance.Render(0, 1), row.expected);
         host_->Config().copyThrows = Throw::Nothing;
+        // A full render whose correction fails still fills the output, through the identity.
+        host_->Config().checkoutThrows = row.what;
+        EXPECT_EQ(instance.Render(1, 1, 0x77), row.expected);
+        EXPECT_NE(instance.OutputPixels()[0], 0x77);
+        host_->Config().checkoutThrows = Throw::Nothing;
         // The render lock was left: a render on another thread gets it.
         TestInstance& other = Instance();
         std::future<ErrorCode> elsewhere =
