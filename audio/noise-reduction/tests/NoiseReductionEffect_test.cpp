@@ -1,9 +1,10 @@
 // The noise-reduction effect as hosts drive it: identity through the loaded module, refused sample
-// rates, parameter texts, learning, transport saves, programs, and the reference signal's SNR gain
-// judged against sox's noise reduction.
+// rates, parameter texts, learning, transport saves, programs, the reference signal through Ardour's
+// Lua host as through ours, and its SNR gain judged against sox's noise reduction.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -38,6 +39,14 @@ struct EffectHarness {
         created->initialise();
         return created;
     }
+    // Blocks of the given size at the reference rate, floor -30 dB, offset 0 dB, resumed.
+    void prepareStrong(int32_t block) {
+        host.dispatch(vst2::effSetBlockSize, 0, block);
+        host.dispatch(vst2::effSetSampleRate, 0, 0, nullptr, static_cast<float>(kRate));
+        host.dispatch(vst2::effMainsChanged, 0, 1);
+        host.setParameter(audio::kFloorRecord, 0.5f);
+        host.setParameter(audio::kOffsetRecord, 0.5f);
+    }
     // Runs the mono signal through processReplacing in blocks of the given size.
     std::vector<float> run(const std::vector<float>& in, int block) {
         std::vector<float> out(in.size());
@@ -55,10 +64,11 @@ struct EffectHarness {
 
 struct EffectTest : ::testing::Test, EffectHarness {};
 
-// SNR of a 1 kHz sine in the signal over 4 to 11 s: a least-squares fit of sine and cosine, so the
-// delay does not matter. Also answers the fitted amplitude.
-double sineSnr(const std::vector<float>& y, double* amplitude = nullptr) {
-    const size_t from = 4 * kRate, to = 11 * kRate;
+// SNR of a 1 kHz sine in the signal over the seconds from..to (4 to 11 s): a least-squares fit of
+// sine and cosine, so the delay does not matter. Also answers the fitted amplitude.
+double sineSnr(const std::vector<float>& y, double* amplitude = nullptr, size_t fromSecond = 4,
+               size_t toSecond = 11) {
+    const size_t from = fromSecond * kRate, to = toSecond * kRate;
     double ss = 0, cc = 0, sc = 0, ys = 0, yc = 0;
     for (size_t t = from; t < to; ++t) {
         const double p = 2 * std::numbers::pi * 1000.0 * static_cast<double>(t) / kRate;
@@ -128,6 +138,135 @@ TEST(SolvaneModule, ArdoursScannerReadsIt) {
          {"name=\"Quelmar\"", "creator=\"Orvelle GmbH\"", "category=\"Restoration\"", "n_inputs=\"1\"",
           "n_outputs=\"1\"", "can_process_replace=\"1\"", "has_editor=\"1\""})
         EXPECT_NE(output.find(field), std::string::npos) << field << "\n" << output;
+}
+
+// The reference signal as the Lua DSP source below makes it: a 1 kHz sine of 0.25 and Gaussian
+// noise of 0.02 (Box-Muller of a hash of the sample position, so that every run of the session's
+// transport over a range yields the same samples), in doubles and then as floats.
+double PositionUniform(uint64_t k) {
+    uint64_t h = (k * 2654435761u + 171u) & 0xFFFFFFFFu;
+    h = ((h ^ (h >> 16)) * 0x45d9f3bu) & 0xFFFFFFFFu;
+    h = ((h ^ (h >> 16)) * 0x45d9f3bu) & 0xFFFFFFFFu;
+    h ^= h >> 16;
+    return static_cast<double>(h + 1) / 4294967296.0;
+}
+
+std::vector<float> LuaReference(size_t samples) {
+    std::vector<float> s(samples);
+    for (size_t t = 0; t < samples; ++t) {
+        const double z = std::sqrt(-2 * std::log(PositionUniform(2 * t))) *
+                         std::cos(2 * std::numbers::pi * PositionUniform(2 * t + 1));
+        s[t] = static_cast<float>(
+            0.25 * std::sin(2 * std::numbers::pi * 1000 * static_cast<double>(t) / kRate) + 0.02 * z);
+    }
+    return s;
+}
+
+constexpr char kLuaReference[] =
+    R"lua(ardour { ["type"] = "dsp", name = "CorvaneReference", category = "Utility", license = "MIT",
+  author = "Corvane", description = [[1 kHz sine of 0.25 and Gaussian noise of 0.02]] }
+function dsp_ioconfig () return { { audio_in = -1, audio_out = -1 } } end
+local rate = 48000
+function dsp_init (r) rate = r end
+local function uniform (k)
+  local h = (k * 2654435761 + 171) & 0xFFFFFFFF
+  h = ((h ~ (h >> 16)) * 0x45d9f3b) & 0xFFFFFFFF
+  h = ((h ~ (h >> 16)) * 0x45d9f3b) & 0xFFFFFFFF
+  h = h ~ (h >> 16)
+  return (h + 1) / 4294967296.0
+end
+function dsp_run (ins, outs, n)
+  local a = {}
+  local t = Session:transport_sample ()
+  for s = 1, n do
+    local z = math.sqrt (-2 * math.log (uniform (2 * t))) * math.cos (2 * math.pi * uniform (2 * t + 1))
+    a[s] = 0.25 * math.sin (2 * math.pi * 1000 * t / rate) + 0.02 * z
+    t = t + 1
+  end
+  for c = 1, #outs do outs[c]:set_table (a, n) end
+end
+)lua";
+
+constexpr int kLuaSeconds = 8;
+
+// A session with a mono track, the reference source and the effect (floor -30 dB, offset 0 dB) on
+// it, exported twice: with the effect ("wet"), then with it deactivated ("dry").
+std::string LuaSession(const std::string& home) {
+    const long samples = static_cast<long>(kLuaSeconds) * kRate;
+    return vst2::LuaSessionStart(home) +
+           R"lua(local source = ARDOUR.LuaAPI.new_luaproc (s, "CorvaneReference")
+print ("source", source:isnil ())
+track:add_processor_by_index (source, 0, nil, true)
+local effect = ARDOUR.LuaAPI.new_plugin (s, "Quelmar", ARDOUR.PluginType.LXVST, "")
+print ("effect", effect:isnil ())
+track:add_processor_by_index (effect, 1, nil, true)
+ARDOUR.LuaAPI.set_processor_param (effect, 0, 0.5)
+ARDOUR.LuaAPI.set_processor_param (effect, 1, 0.5)
+)lua" + vst2::LuaExport(home, "wet", samples) +
+           "effect:deactivate ()\n" + vst2::LuaExport(home, "dry", samples) + "print (\"done\")\n";
+}
+
+// The first channel of an exported file as floats, through sox.
+std::vector<float> ExportedChannel(const std::string& wav) {
+    const std::string plain = wav + ".f32.wav";
+    const std::string sox = "sox -q -V1 " + wav + " -e floating-point -b 32 " + plain + " remix 1";
+    if (std::system(sox.c_str()) != 0) return {};
+    return readWav(plain);
+}
+
+// Ardour's Lua interpreter plays the reference source through the module on a track and exports it
+// with and without the effect; the SNR gain of its export matches that of the same samples through
+// our test host.
+TEST_F(EffectTest, ArdoursLuaHostGainsAsOurHostDoes) {
+    vst2::ArdourRun ardour;
+    ardour.home = vst2::MakeTemporaryFolder();
+    ASSERT_FALSE(ardour.home.empty());
+    ardour.pluginPath = ardour.home + "/vst";
+    const std::filesystem::path home = ardour.home;
+    std::filesystem::create_directories(home / ".config/ardour7/scripts");
+    std::filesystem::create_directories(home / "out");
+    std::filesystem::create_directories(ardour.pluginPath);
+    const std::filesystem::path module = std::filesystem::path(ardour.pluginPath) / "Solvane.so";
+    std::filesystem::copy_file(SOLVANE_FOR_LUA, module);
+    // Ardour takes a cache record no newer than its module (to the second) for stale.
+    std::filesystem::last_write_time(module,
+                                     std::filesystem::last_write_time(module) - std::chrono::hours(24));
+    std::ofstream(home / ".config/ardour7/scripts/corvane_reference.lua") << kLuaReference;
+    std::ofstream(home / "session.lua") << LuaSession(ardour.home);
+
+    const std::string scan = vst2::ScanWithArdour(module.string(), ardour);
+    const std::string output = vst2::RunArdourLua((home / "session.lua").string(), ardour, "done\n");
+    const std::vector<float> wet = ExportedChannel((home / "out/wet.wav").string());
+    const std::vector<float> dry = ExportedChannel((home / "out/dry.wav").string());
+    std::filesystem::remove_all(home);
+    ASSERT_NE(scan.find("Found Plugin"), std::string::npos) << scan;
+    for (const char* line : {"source false", "effect false", "export wet true", "export dry true"})
+        EXPECT_NE(output.find(line), std::string::npos) << line << "\n" << output;
+    const size_t samples = static_cast<size_t>(kLuaSeconds) * kRate;
+    ASSERT_EQ(wet.size(), samples);
+    ASSERT_EQ(dry.size(), samples);
+
+    // The dry export is the reference as this program makes it, panned and at 16 bits.
+    const std::vector<float> reference = LuaReference(samples);
+    double cross = 0, power = 0;
+    for (size_t t = 0; t < samples; ++t) cross += dry[t] * reference[t], power += reference[t] * reference[t];
+    const double pan = cross / power;
+    double worst = 0;
+    for (size_t t = 0; t < samples; ++t) worst = std::max(worst, std::abs(dry[t] - pan * reference[t]));
+    EXPECT_LT(worst, 2e-4) << "the dry export is not the reference (gain " << pan << ")";
+
+    // The same samples through our test host, in the blocks of Ardour's Dummy backend. Ardour's
+    // effect has run on the source's idle output before the export, ours has not: both are judged
+    // once their noise estimates have settled (4 s on).
+    make();
+    prepareStrong(1024);
+    const std::vector<float> ours = run(reference, 1024);
+    const double ourGain =
+        sineSnr(ours, nullptr, 4, kLuaSeconds) - sineSnr(reference, nullptr, 4, kLuaSeconds);
+    const double ardourGain = sineSnr(wet, nullptr, 4, kLuaSeconds) - sineSnr(dry, nullptr, 4, kLuaSeconds);
+    std::printf("SNR gain: our host %.2f dB, Ardour %.2f dB\n", ourGain, ardourGain);
+    EXPECT_GT(ardourGain, 10.0);
+    EXPECT_NEAR(ardourGain, ourGain, 0.5);
 }
 
 TEST_F(EffectTest, RefusedRatesShowTheMessageAndLeaveTheOutputs) {
@@ -338,11 +477,7 @@ TEST_F(EffectTest, DamagedProgramsAndEmptyBlocksNeverReachTheOutput) {
 
 TEST_F(EffectTest, ReferenceSignalGainsAtLeastAsMuchAsSox) {
     make();
-    host.dispatch(vst2::effSetBlockSize, 0, 4096);
-    host.dispatch(vst2::effSetSampleRate, 0, 0, nullptr, static_cast<float>(kRate));
-    host.dispatch(vst2::effMainsChanged, 0, 1);
-    host.setParameter(audio::kFloorRecord, 0.5f);  // -30 dB
-    host.setParameter(audio::kOffsetRecord, 0.5f); // 0 dB
+    prepareStrong(4096);
     const std::vector<float> in = audio::testing::ReferenceSignal(12);
     double inputAmplitude = 0, outputAmplitude = 0;
     const double before = sineSnr(in, &inputAmplitude);
