@@ -1,12 +1,17 @@
 // The DV player's hot paths: a DV frame converted for the display at full and half size beside
-// libavcodec's decode of the same frame, and one PAL frame's audio packed beside a memcpy of the frame.
+// libavcodec's decode of the same frame, one PAL frame's audio packed beside a memcpy of the frame, and
+// one PAL frame shown by the Direct3D display beside pixman's bilinear scaling of the same picture and
+// the third of a 40 ms frame period the display may take.
 #include "bench/MemcpyRatio.h"
 #include "host/nostrel/Nostrel.h"
 #include "media/player/DVAudioPacker.h"
+#include "media/player/Direct3DDisplay.h"
 #include "media/player/Displays.h"
 #include "media/player/PlayerFrame.h"
+#include "outside/win32-ui/Windows.h"
 
 #include <benchmark/benchmark.h>
+#include <pixman.h>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -20,12 +25,14 @@ namespace {
 
 constexpr uint32_t kBgra = 0x61726762;
 
-// An NTSC frame of a gradient picture, encoded by the image renderer.
-std::vector<uint8_t> GradientFrame() {
-    std::vector<uint8_t> picture(720 * 480 * 4);
+// An NTSC (or PAL) frame of a gradient picture, encoded by the image renderer.
+std::vector<uint8_t> GradientFrame(bool ntsc = true) {
+    const int32_t height = ntsc ? 480 : 576;
+    std::vector<uint8_t> picture(size_t(720) * size_t(height) * 4);
     for (size_t i = 0; i < picture.size(); ++i) picture[i] = uint8_t(i * 7 / 4096 + (i & 3) * 40);
-    std::vector<uint8_t> dv(120000);
-    (void)ExportedIR_CompressDV(dv.data(), 120000, picture.data(), 720 * 4, 720, 480, kBgra, 0);
+    std::vector<uint8_t> dv(ntsc ? 120000 : 144000);
+    (void)ExportedIR_CompressDV(dv.data(), int32_t(dv.size()), picture.data(), 720 * 4, 720, height, kBgra,
+                                0);
     return dv;
 }
 
@@ -83,5 +90,52 @@ void BM_WriteAudioPal(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_WriteAudioPal);
+
+// Mean seconds of pixman's bilinear scaling of a 1024 x 1024 picture's 720 x 576 corner onto 720 x 576
+// with the quad's sub-pixel shift: the resampling the display's draw does, without the decode.
+double PixmanScaleSeconds(int runs) {
+    std::vector<uint32_t> texture(size_t(1024) * 1024, 0xFF808080), window(size_t(720) * 576);
+    pixman_image_t* source = pixman_image_create_bits(PIXMAN_a8r8g8b8, 1024, 1024, texture.data(), 1024 * 4);
+    pixman_image_t* target = pixman_image_create_bits(PIXMAN_a8r8g8b8, 720, 576, window.data(), 720 * 4);
+    pixman_transform_t transform;
+    pixman_transform_init_translate(&transform, pixman_double_to_fixed(-1.21), pixman_double_to_fixed(-0.21));
+    pixman_image_set_transform(source, &transform);
+    pixman_image_set_filter(source, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    pixman_image_set_repeat(source, PIXMAN_REPEAT_PAD);
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < runs; ++i) {
+        pixman_image_composite32(PIXMAN_OP_SRC, source, nullptr, target, 0, 0, 0, 0, 0, 0, 720, 576);
+        benchmark::DoNotOptimize(window.data());
+    }
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / runs;
+    pixman_image_unref(source);
+    pixman_image_unref(target);
+    return seconds;
+}
+
+// One PAL frame through the Direct3D display into a window of its size: decode into the off-screen
+// surface, copy to the texture, draw the quad, present.
+void BM_Direct3DPresentPal(benchmark::State& state) {
+    win32::WndClassA windowClass;
+    windowClass.windowProc = &win32::DefWindowProcA;
+    windowClass.className = "PresentBenchWindow";
+    win32::RegisterClassA(&windowClass);
+    const win32::Hwnd window =
+        win32::CreateWindowExA(0, "PresentBenchWindow", nullptr, 0, 0, 0, 720, 576, 0, 0, nullptr, nullptr);
+    delvar::PlayerFrame frame(delvar::ReadyFrame::None, false);
+    const std::vector<uint8_t> dv = GradientFrame(false);
+    std::memcpy(frame.GetDVData(), dv.data(), dv.size());
+    auto* display = new delvar::DxDirect3D9Display(720, 576, false);
+    if (display->SetWindow(window, {0, 0, 720, 576}, 0, 0, 0) != delvar::kSOk)
+        state.SkipWithError("no device");
+    for (auto _ : state) benchmark::DoNotOptimize(display->Draw(frame));
+    display->Destroy();
+    win32::DestroyWindow(window);
+    state.counters["pixman_scale_s"] = PixmanScaleSeconds(20);
+    state.counters["budget_s"] = 0.040 / 3;
+    state.SetLabel("PAL frame shown in 720 x 576");
+}
+BENCHMARK(BM_Direct3DPresentPal)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "outside/gdi/Gdi.h"
 #include "outside/win32-ui/Windows.h"
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -89,7 +90,8 @@ public:
     virtual HResult SetWindow(win32::Hwnd window, const gdi::Rect& rect, int32_t fieldMode, int32_t unused1,
                               int32_t unused2);
     virtual HResult SetSourceRect(float left, float top, float right, float bottom);
-    virtual void SetResetFlag(uint32_t flag) { resetFlag_ = flag; }
+    // Written by the notify window's thread, read by the draw thread.
+    virtual void SetResetFlag(uint32_t flag) { resetFlag_.store(flag, std::memory_order_relaxed); }
     // An enable is on above 0; the percentages are stored x 0.01.
     virtual void SetSafeAreas(int32_t enable1, float horizontal1, float vertical1, int32_t enable2,
                               float horizontal2, float vertical2);
@@ -100,7 +102,7 @@ public:
     virtual HResult OnSourceRectChanged() = 0;
     virtual HResult Refresh() = 0;
 
-    uint32_t ResetFlag() const { return resetFlag_; }
+    uint32_t ResetFlag() const { return resetFlag_.load(std::memory_order_relaxed); }
     win32::Hwnd NotifyWindow() const { return notify_; }
     int32_t FieldMode() const { return fieldMode_; }
 
@@ -108,7 +110,7 @@ protected:
     win32::Hwnd window_ = 0;
     gdi::Rect rect_;
     int32_t fieldMode_ = 0;
-    uint32_t resetFlag_ = 0;
+    std::atomic<uint32_t> resetFlag_{0};
     win32::Hwnd notify_ = 0;
     SafeArea safe_[2];
     float source_[4] = {0, 0, 1, 1};

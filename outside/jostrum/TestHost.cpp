@@ -138,6 +138,7 @@ struct HostCallbackTable {
         TestInstance* instance = InstanceOf(ref);
         if (instance == nullptr || out == nullptr || index != 0 || timeStep <= 0) return kErrBadParameter;
         TestHost& host = *instance->host_;
+        ThrowAsAsked(host.config_.checkoutThrows);
         {
             std::lock_guard lock(host.mutex_);
             host.checkouts_.push_back({index, time, timeStep, timeScale});

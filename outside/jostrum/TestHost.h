@@ -79,9 +79,10 @@ struct TestHostConfig {
     std::string failParamName;
     ErrorCode addParamAnswer = kErrFailed;
     ErrorCode progressAnswer = kErrNone;
-    // What print and copy throw instead of serving (a host that breaks its contract).
+    // What print, copy and checkout throw instead of serving (a host that breaks its contract).
     Throw printThrows = Throw::Nothing;
     Throw copyThrows = Throw::Nothing;
+    Throw checkoutThrows = Throw::Nothing;
     // Called inside every copy, on the caller's thread, before the copy is made.
     std::function<void()> onCopy;
 };

@@ -20,6 +20,13 @@ struct GWorldRecord {
     int32_t bytesPerPixel = 3;
     bool locked = false;
     uint32_t window = 0;
+    // The buffer's pixel map record (GetGWorldPixMap), made on first request.
+    Handle pixMap = nullptr;
+
+    GWorldRecord() = default;
+    GWorldRecord(const GWorldRecord&) = delete;
+    GWorldRecord& operator=(const GWorldRecord&) = delete;
+    ~GWorldRecord() { DisposeHandle(pixMap); }
 
     uint8_t* Base() { return external != nullptr ? external : pixels.data(); }
 };

@@ -267,6 +267,33 @@ void UnlockPixels(GWorldPtr world) {
     if (world != nullptr) world->locked = false;
 }
 
+Handle GetGWorldPixMap(GWorldPtr world) {
+    if (world == nullptr) return nullptr;
+    if (world->pixMap == nullptr) world->pixMap = NewHandle(kPixMapRecordSize);
+    if (world->pixMap == nullptr) return nullptr;
+    uint8_t* record = reinterpret_cast<uint8_t*>(world->pixMap->bytes.data());
+    const auto put16 = [record](int at, uint32_t value) {
+        record[at] = uint8_t(value);
+        record[at + 1] = uint8_t(value >> 8);
+    };
+    const auto put32 = [&put16](int at, uint32_t value) {
+        put16(at, value & 0xFFFF);
+        put16(at + 2, value >> 16);
+    };
+    put32(0, uint32_t(reinterpret_cast<uintptr_t>(world->Base())));
+    put16(4, uint32_t(world->rowBytes & 0x3FFF) | 0x8000);
+    put16(6, 0);
+    put16(8, 0);
+    put16(10, uint32_t(world->height));
+    put16(12, uint32_t(world->width));
+    put16(30, 16);
+    put16(32, uint32_t(world->bytesPerPixel * 8));
+    put16(34, 3);
+    put16(36, 8);
+    put32(38, world->bytesPerPixel == 4 ? k32BGRAPixelFormat : k24BGRPixelFormat);
+    return world->pixMap;
+}
+
 uint8_t* GetPixBaseAddr(GWorldPtr world) {
     return world != nullptr ? world->Base() : nullptr;
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace qt {
 
@@ -154,6 +155,13 @@ bool LockPixels(GWorldPtr world);
 void UnlockPixels(GWorldPtr world);
 uint8_t* GetPixBaseAddr(GWorldPtr world);
 int32_t GetPixRowBytes(GWorldPtr world);
+// The buffer's pixel map record in a handle the buffer owns (null for a null buffer), little-endian
+// as QuickTime lays it out: the low 32 bits of the base address at byte 0, the row bytes with the
+// pixel-map flag 0x8000 at byte 4, the bounds (top, left, bottom, right) at byte 6, pixel type 16 at
+// byte 30, pixel size 24 or 32 at byte 32, 3 components of 8 bits at bytes 34 and 36, the pixel
+// format at byte 38; 50 bytes. The record is rewritten at each call.
+inline constexpr int32_t kPixMapRecordSize = 50;
+Handle GetGWorldPixMap(GWorldPtr world);
 
 // Where the movie draws (null: nowhere).
 void SetMovieGWorld(Movie movie, GWorldPtr world);
@@ -221,5 +229,90 @@ void SetMovieProgressProc(Movie movie, MovieProgressProcPtr proc, int32_t refcon
 // Draws the picture shown at the movie time (the last frame starting at or before it) into the movie's
 // buffer, scaled to the movie box. The error goes to GetMoviesError.
 void UpdateMovie(Movie movie);
+
+} // namespace qt
+
+namespace qt {
+
+// A 64-bit value as two 32-bit words, low word first.
+struct wide {
+    uint32_t lo = 0;
+    int32_t hi = 0;
+};
+
+// GetMediaSampleReference's sample flags: the sample is no sync sample.
+inline constexpr int16_t mediaSampleNotSync = 1;
+
+// One sample of a media as it lies in its file.
+struct QTSample64ReferenceRecord {
+    wide dataOffset;
+    int32_t dataSize = 0;
+    TimeValue durationPerSample = 0;
+    int32_t numberOfSamples = 0;
+    int16_t sampleFlags = 0;
+};
+
+// The picture sample shown at the media time, as the file's index gives it: its byte offset and
+// size, start time and duration in media units, description index 1, one sample, and its flags. A
+// sample whose offset does not fit 32 bits cannot be given here (paramErr, as for a time outside the
+// media, a null media or a media that is no picture track). Every output may be null; maxNumberOfSamples
+// is at least 1 (more are never given). The description handle is not filled.
+OSErr GetMediaSampleReference(Media media, int32_t* dataOffset, int32_t* size, TimeValue time,
+                              TimeValue* sampleTime, TimeValue* durationPerSample, Handle sampleDescription,
+                              int32_t* sampleDescriptionIndex, int32_t maxNumberOfSamples,
+                              int32_t* numberOfSamples, int16_t* sampleFlags);
+// The same with 64-bit offsets: at most maxNumberOfEntries records (one here) into the table.
+OSErr GetMediaSampleReferences64(Media media, TimeValue time, TimeValue* sampleDescriptionDuration,
+                                 Handle sampleDescription, int32_t* sampleDescriptionIndex,
+                                 int32_t maxNumberOfEntries, int32_t* actualNumberOfEntries,
+                                 QTSample64ReferenceRecord* table);
+// GetMediaNextInterestingTime flags: samples, sync samples, and the time itself counting when it is
+// a sample's start.
+inline constexpr int16_t nextTimeMediaSample = 1;
+inline constexpr int16_t nextTimeSyncSample = 8;
+inline constexpr int16_t nextTimeEdgeOK = 0x4000;
+// The start (media time) and duration of the next picture sample (sync sample) after the time, or at it
+// with nextTimeEdgeOK, searching forward for a positive rate and backward otherwise; -1 when there is
+// none.
+void GetMediaNextInterestingTime(Media media, int16_t flags, TimeValue time, Fixed rate,
+                                 TimeValue* interestingTime, TimeValue* interestingDuration);
+
+// The bytes of the picture sample shown at the media time into the handle (resized to them), with its
+// size, start, duration and flags as GetMediaSampleReference gives them; maxSizeToGrow 0 lets the
+// handle take any size, else a larger sample answers paramErr. A sample that lies beyond the file's
+// end answers paramErr too.
+OSErr GetMediaSample(Media media, Handle dataOut, int32_t maxSizeToGrow, int32_t* size, TimeValue time,
+                     TimeValue* sampleTime, TimeValue* durationPerSample, Handle sampleDescription,
+                     int32_t* sampleDescriptionIndex, int32_t maxNumberOfSamples, int32_t* numberOfSamples,
+                     int16_t* sampleFlags);
+// A track's time (in the movie's scale) as its media's time: tracks here have no edits, so the same
+// instant in the media's scale; -1 for a null track.
+TimeValue TrackTimeToMediaTime(TimeValue value, Track track);
+
+// Adding sample references to a media: movies here are read, never edited, so both answer
+// kMediaNotEditableErr.
+inline constexpr OSErr kMediaNotEditableErr = -2014;
+OSErr AddMediaSampleReference(Media media, int32_t dataOffset, uint32_t size, TimeValue durationPerSample,
+                              Handle sampleDescription, int32_t numberOfSamples, int16_t sampleFlags,
+                              TimeValue* sampleTime);
+OSErr AddMediaSampleReferences64(Media media, Handle sampleDescription, int32_t numberOfSamples,
+                                 const QTSample64ReferenceRecord* table, TimeValue* sampleTime);
+
+// The media's handler, through which time-code calls go; null for a null media.
+struct MediaHandlerRecord;
+using MediaHandler = MediaHandlerRecord*;
+using ComponentResult = int32_t;
+// A handler asked for a call it does not have (time-code calls of every media here: none is a
+// time-code media).
+inline constexpr ComponentResult badComponentSelector = int32_t(0x80008002u);
+MediaHandler GetMediaHandler(Media media);
+ComponentResult TCGetSourceRef(MediaHandler handler, Handle timeCodeDescription, Handle* sourceRef);
+ComponentResult TCSetSourceRef(MediaHandler handler, Handle timeCodeDescription, Handle sourceRef);
+ComponentResult TCSetTimeCodeFlags(MediaHandler handler, int32_t flags, int32_t flagsMask);
+
+// Which forms of the calls above (and of the data handlers' calls) ran, by name, since the last reset.
+std::vector<std::string> MediaCallsForTesting();
+void ResetMediaCallsForTesting();
+void NoteMediaCallForTesting(const char* name);
 
 } // namespace qt

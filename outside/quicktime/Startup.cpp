@@ -26,7 +26,17 @@ ComponentRecord gComponents[] = {
     {{GraphicsExporterComponentType, kQTFileTypeBMP, 0x6170706C, 0, 0}},
     {{GraphicsExporterComponentType, 0x504E4766, 0x6170706C, 0, 0}}, // 'PNGf'
     {{GraphicsExporterComponentType, 0x4A504547, 0x6170706C, 0, 0}}, // 'JPEG'
+    {{GraphicsExporterComponentType, 0x736E6420, 0x6170706C, 0, 0}}, // 'snd '
+    {{GrexComponentType, kQTFileTypeBMP, 0x6170706C, 0, 0}},
+    {{GrexComponentType, 0x504E4766, 0x6170706C, 0, 0}},
+    {{ImageCompressorComponentType, 0x64766320, 0x6170706C, 0, 0}}, // 'dvc '
+    {{StandardCompressionType, 0x696D6167, 0x6170706C, 0, 0}},      // 'imag'
+    {{DataHandlerType, rAliasType, 0x6170706C, 0, 0}},
 };
+
+bool gGrexPresent = true;
+int32_t gQuickTimeVersion = 0x06508000;
+bool gVersionQueryFails = false;
 
 } // namespace
 
@@ -69,7 +79,13 @@ Component FindNextComponent(Component previous, const ComponentDescription* look
             continue;
         }
         const ComponentDescription& d = component.description;
-        if (d.componentSubType == kQTFileTypeBMP && !gBMPPresent) continue;
+        if (d.componentSubType == kQTFileTypeBMP && d.componentType == GraphicsExporterComponentType &&
+            !gBMPPresent)
+            continue;
+        if (d.componentType == GrexComponentType && !gGrexPresent) continue;
+        if ((d.componentFlags & looking->componentFlagsMask) !=
+            (looking->componentFlags & looking->componentFlagsMask))
+            continue;
         if ((looking->componentType == 0 || looking->componentType == d.componentType) &&
             (looking->componentSubType == 0 || looking->componentSubType == d.componentSubType) &&
             (looking->componentManufacturer == 0 ||
@@ -77,6 +93,25 @@ Component FindNextComponent(Component previous, const ComponentDescription* look
             return &component;
     }
     return nullptr;
+}
+
+OSErr Gestalt(OSType selector, int32_t* response) {
+    if (response == nullptr) return paramErr;
+    std::lock_guard<std::mutex> hold(gLock);
+    if (selector != gestaltQuickTime || gVersionQueryFails) return gestaltUndefSelectorErr;
+    *response = gQuickTimeVersion;
+    return noErr;
+}
+
+void SetQuickTimeVersionForTesting(int32_t version, bool queryFails) {
+    std::lock_guard<std::mutex> hold(gLock);
+    gQuickTimeVersion = version;
+    gVersionQueryFails = queryFails;
+}
+
+void SetGrexComponentsPresentForTesting(bool present) {
+    std::lock_guard<std::mutex> hold(gLock);
+    gGrexPresent = present;
 }
 
 void SetBMPExporterPresentForTesting(bool present) {

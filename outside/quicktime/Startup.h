@@ -24,6 +24,20 @@ using Component = ComponentRecord*;
 inline constexpr OSType GraphicsExporterComponentType = 0x73706974; // 'spit'
 inline constexpr OSType kQTFileTypeBMP = 0x424D5066;                // 'BMPf'
 
+// The other component kinds of the table: graphics exporters of the newer kind ('grex'), the movie
+// exporter of sound resources ('spit' 'snd '), the DV image compressor ('imco' 'dvc ') and the standard
+// compression dialog ('scom' 'imag'), and the data handler of alias references ('dhlr' 'alis').
+inline constexpr OSType GrexComponentType = 0x67726578;            // 'grex'
+inline constexpr OSType ImageCompressorComponentType = 0x696D636F; // 'imco'
+inline constexpr OSType StandardCompressionType = 0x73636F6D;      // 'scom'
+inline constexpr OSType DataHandlerType = 0x64686C72;              // 'dhlr'
+
+// The version query of QuickTime and its answer for an unknown selector.
+inline constexpr OSType gestaltQuickTime = 0x7174696D; // 'qtim'
+inline constexpr OSErr gestaltUndefSelectorErr = -5551;
+// 'qtim' gives the installed version: major and minor in the high 16 bits (0x0650 for 6.5).
+OSErr Gestalt(OSType selector, int32_t* response);
+
 // Starts the media layer (flags unused); counted, each call needs a TerminateQTML.
 OSErr InitializeQTML(int32_t flags);
 void TerminateQTML();
@@ -31,7 +45,8 @@ void TerminateQTML();
 OSErr EnterMovies();
 void ExitMovies();
 // The next component after `previous` (null: the first) matching the description's type, subtype and
-// manufacturer (0 matches any). The components here: the graphics exporters for BMP, PNG and JPEG
+// manufacturer (0 matches any) and, in the bits of its flags mask, its flags. The components here: the
+// graphics exporters for BMP, PNG and JPEG
 // ('spit' 'BMPf', 'PNGf', 'JPEG'), unless a test took the BMP one away.
 Component FindNextComponent(Component previous, const ComponentDescription* looking);
 
@@ -40,6 +55,10 @@ Component FindNextComponent(Component previous, const ComponentDescription* look
 // start and stop calls ("InitializeQTML", "EnterMovies", "ExitMovies", "TerminateQTML") since the last
 // reset.
 void SetBMPExporterPresentForTesting(bool present);
+// Test switches: the version 'qtim' answers (0x06508000 by default) or that the query fails; whether
+// the 'grex' components are installed (true by default).
+void SetQuickTimeVersionForTesting(int32_t version, bool queryFails);
+void SetGrexComponentsPresentForTesting(bool present);
 void SetStartFailsForTesting(bool qtmlFails, bool moviesFail);
 int32_t QTMLStartsForTesting();
 int32_t MoviesEntriesForTesting();

@@ -99,4 +99,28 @@ std::string RunArdourLua(const std::string& script, const ArdourRun& run, const 
     return RunUntil({lua, script}, run, marker);
 }
 
+std::string LuaSessionStart(const std::string& home) {
+    return "io.stdout:setvbuf (\"no\")\n"
+           "AudioEngine:set_backend (\"None (Dummy)\", \"\", \"\")\n"
+           "AudioEngine:set_device_name (\"Silence\")\n"
+           "AudioEngine:start (false)\n"
+           "local s = create_session (\"" +
+           home +
+           "/session\", \"session\", 48000)\n"
+           "local track = s:new_audio_track (1, 1, nil, 1, \"t\", ARDOUR.PresentationInfo.max_order, "
+           "ARDOUR.TrackMode.Normal, true):front ()\n";
+}
+
+std::string LuaExport(const std::string& home, const std::string& name, long samples) {
+    return "do\n"
+           "  local export = s:simple_export ()\n"
+           "  export:set_folder (\"" +
+           home + "/out\")\n  export:set_name (\"" + name + "\")\n  export:set_range (0, " +
+           std::to_string(samples) +
+           ")\n"
+           "  export:set_preset (\"75969a1c-3133-4694-864b-a1fa50e43348\")\n"
+           "  print (\"export " +
+           name + "\", export:run_export ())\nend\n";
+}
+
 } // namespace vst2

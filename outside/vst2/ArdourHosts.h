@@ -31,4 +31,12 @@ std::string ScanWithArdour(const std::string& module, const ArdourRun& run);
 // Runs the Lua script with ardour7-lua; answers what it printed up to the marker line.
 std::string RunArdourLua(const std::string& script, const ArdourRun& run, const std::string& marker);
 
+// The start of a Lua session script: the Dummy backend's silent device, a 48 kHz session below the
+// home folder as "s", and a mono track on it as "track".
+std::string LuaSessionStart(const std::string& home);
+
+// Lua lines that export the session's samples 0 .. samples-1 to "<home>/out/<name>.wav" with the
+// "WAV @ session-rate" preset and print "export <name> true" when that succeeded.
+std::string LuaExport(const std::string& home, const std::string& name, long samples);
+
 } // namespace vst2

@@ -125,6 +125,38 @@ std::vector<std::string> SectionKeys(std::string_view contents, const char* sect
     return names;
 }
 
+// The section names of the file, in file order, each name once (sections of one name read as one),
+// the empty name left out.
+std::vector<std::string> SectionNames(std::string_view contents) {
+    std::vector<std::string> names;
+    EachLine(contents, [&](size_t, size_t, std::string_view line) {
+        if (line.empty() || line.front() != '[') return;
+        const size_t close = line.find(']');
+        if (close == line.npos) return;
+        const std::string_view name = Trim(line.substr(1, close - 1));
+        if (name.empty()) return; // in the list it would read as its end
+        for (const std::string& known : names)
+            if (EqualAsciiNoCase(known, name)) return;
+        names.emplace_back(name);
+    });
+    return names;
+}
+
+// Copies names into buffer, each ended by a zero and the list by a second one; names that do not fit
+// are left out whole. Answers the characters without the last zero.
+uint32_t CopyNameList(const std::vector<std::string>& names, char* buffer, uint32_t size) {
+    size_t used = 0;
+    for (const std::string& name : names) {
+        if (used + name.size() + 2 > size) break;
+        std::memcpy(buffer + used, name.data(), name.size());
+        used += name.size();
+        buffer[used++] = '\0';
+    }
+    buffer[used] = '\0';
+    if (used + 1 < size) buffer[used + 1] = '\0';
+    return uint32_t(used);
+}
+
 bool WriteWholeFile(const char* fileName, std::string_view contents) {
     const Handle file =
         CreateFileA(fileName, kGenericWrite, 0, nullptr, kCreateAlways, kFileAttributeNormal, nullptr);
@@ -155,19 +187,11 @@ uint32_t GetPrivateProfileStringA(const char* section, const char* key, const ch
                                   char* buffer, uint32_t size, const char* fileName) {
     if (buffer == nullptr || size == 0) return 0;
     std::string contents;
-    if (section != nullptr && key == nullptr) {
-        size_t used = 0;
-        if (fileName != nullptr && ReadWholeFile(fileName, contents)) {
-            for (const std::string& name : SectionKeys(contents, section)) {
-                if (used + name.size() + 2 > size) break;
-                std::memcpy(buffer + used, name.data(), name.size());
-                used += name.size();
-                buffer[used++] = '\0';
-            }
-        }
-        buffer[used] = '\0';
-        if (used + 1 < size) buffer[used + 1] = '\0';
-        return uint32_t(used);
+    if (key == nullptr) {
+        std::vector<std::string> names;
+        if (fileName != nullptr && ReadWholeFile(fileName, contents))
+            names = section != nullptr ? SectionKeys(contents, section) : SectionNames(contents);
+        return CopyNameList(names, buffer, size);
     }
     std::string_view text = Trim(defaultValue != nullptr ? defaultValue : "");
     ProfilePlace place;

@@ -27,8 +27,9 @@ uint32_t GetPrivateProfileIntA(const char* section, const char* key, int32_t def
 // Copies at most size - 1 characters and a terminator into buffer and answers the characters
 // copied; a longer text is cut. A null key lists the section's key names instead, each ended by a
 // zero and the list by a second one (names that do not fit are left out whole; the answer counts
-// the characters without the last zero). A null section answers the default. 0 for a null buffer
-// or size 0.
+// the characters without the last zero). A null section with a null key lists the file's section
+// names the same way (each name once, in file order, without the empty name); a null section with a key
+// answers the default. 0 for a null buffer or size 0.
 uint32_t GetPrivateProfileStringA(const char* section, const char* key, const char* defaultValue,
                                   char* buffer, uint32_t size, const char* fileName);
 

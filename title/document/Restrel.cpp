@@ -11,7 +11,9 @@
 
 #include "outside/win32/Modules.h"
 #include "title/document/model/Layout.h"
+#include "title/document/model/Looks.h"
 #include "title/document/model/Module.h"
+#include "title/document/rendering/ObjectBounds.h"
 
 #define RESTREL_API extern "C" __attribute__((visibility("default")))
 
@@ -147,6 +149,27 @@ RESTREL_CHANGE_SET(LayoutProperties, restrel::kChangedLayoutProperties)
 #undef RESTREL_CHANGE_SET
 
 // The style calls are the model's own; the exports only guard them.
+// The content extent as the caller reads it.
+namespace {
+void CopyRect(double* rect, const restrel::Bounds& b) {
+    rect[0] = b.left;
+    rect[1] = b.top;
+    rect[2] = b.right;
+    rect[3] = b.bottom;
+}
+} // namespace
+
+RESTREL_API void LDGetContentBounds(LDLayout layout, double* rect) {
+    if (!layout || !rect) return;
+    const double* e = layout->tables.contentExtent;
+    CopyRect(rect, restrel::Bounds{e[0], e[1], e[2], e[3]});
+}
+
+RESTREL_API void LDGetContentExtent(LDLayout layout, double* rect) {
+    if (!layout || !rect) return;
+    GuardedVoid([&] { CopyRect(rect, restrel::ContentExtentForEffect(*layout)); });
+}
+
 #define RESTREL_FORWARD(result, name, model, params, args)                                                   \
     RESTREL_API result name params {                                                                         \
         return Guarded<result>([&] { return restrel::model args; });                                         \
@@ -156,6 +179,8 @@ RESTREL_FORWARD(uint32_t, LDNextStyle, NextStyle, (LDLayout l, uint32_t id), (l,
 RESTREL_FORWARD(uint8_t, LDStyleExists, StyleExists, (LDLayout l, uint32_t id), (l, id))
 RESTREL_FORWARD(uint32_t, LDCreateStyle, CreateStyle, (LDLayout l, uint32_t id), (l, id))
 RESTREL_FORWARD(uint32_t, LDDuplicateStyle, DuplicateStyle, (LDLayout l, uint32_t id), (l, id))
+RESTREL_FORWARD(uint8_t, LDSetDefaultStyleDescription, SetDefaultStyleDescription, (LDLayout l, uint32_t id),
+                (l, id))
 RESTREL_FORWARD(uint8_t, LDRetainStyle, RetainStyle, (LDLayout l, uint32_t id, uint32_t kind), (l, id, kind))
 RESTREL_FORWARD(uint8_t, LDReleaseStyle, ReleaseStyle, (LDLayout l, uint32_t id, uint32_t kind),
                 (l, id, kind))

@@ -64,6 +64,8 @@ uint32_t LDNextStyle(LDLayout layout, uint32_t id);
 uint8_t LDStyleExists(LDLayout layout, uint32_t id);
 uint32_t LDCreateStyle(LDLayout layout, uint32_t requested);
 uint32_t LDDuplicateStyle(LDLayout layout, uint32_t source);
+// Makes the style the module default look every new layout's default style is made from.
+uint8_t LDSetDefaultStyleDescription(LDLayout layout, uint32_t style);
 uint8_t LDRetainStyle(LDLayout layout, uint32_t id, uint32_t kind);
 uint8_t LDReleaseStyle(LDLayout layout, uint32_t id, uint32_t kind);
 uint8_t LDGetStyleUse(LDLayout layout, uint32_t id, uint8_t* contentUse, uint8_t* holderUse);
@@ -119,6 +121,12 @@ uint8_t LDReleaseTextDescription(LDLayout layout, uint32_t id, uint32_t kind);
 uint8_t LDGetTypeSpec(LDLayout layout, uint8_t* spec, uint32_t id, int32_t useMissing);
 uint8_t LDSetTypeSpec(LDLayout layout, uint32_t id, const uint8_t* spec, int32_t substitution);
 uint8_t LDSetDefaultTypeSpec(LDLayout layout, uint32_t id);
+
+// The cached content extent alone (LDGetContentBounds) and combined with the frame for the layout's
+// effect (LDGetContentExtent), as four doubles left, top, right, bottom; neither recomputes it. Nothing
+// for a null layout or address.
+void LDGetContentBounds(LDLayout layout, double* rect);
+void LDGetContentExtent(LDLayout layout, double* rect);
 
 uint32_t LDGetLayerCount(LDLayout layout);
 void LDSetLayerCount(LDLayout layout, uint32_t n);

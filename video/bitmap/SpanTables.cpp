@@ -3,6 +3,8 @@
 // registers. Sets 8 and 9 have no point-sampling kernel: their slot 0 holds the routine of slot 1.
 #include "video/bitmap/SpanTables.h"
 
+#include "video/bitmap/kernels/SpanKernels.h"
+
 namespace zephrel {
 
 namespace {
@@ -58,12 +60,15 @@ constexpr SpanSlotTable kSse[kSpanSetCount] = {
 constexpr SpanLevelRow Row(const char* role, int set) {
     return {role, {&kPlain[set], &kPlain[set], &kPlain[set], &kSse[set], &kSse[set]}};
 }
+constexpr SpanLevelRow Row(const char* role, const SpanSlotTable& plain, const SpanSlotTable& sse) {
+    return {role, {&plain, &plain, &plain, &sse, &sse}};
+}
 
 constexpr SpanLevelRow kSpanLevels[kSpanSetCount] = {
     Row("YUY2 source, affine", 0),
-    Row("YUY2 source, perspective", 1),
-    Row("32-bit colour source, affine", 2),
-    Row("32-bit colour source, perspective", 3),
+    Row("YUY2 source, perspective", kernels::kYuy2PerspectivePlain, kernels::kYuy2PerspectiveSse),
+    Row("32-bit colour source, affine", kernels::kRgbqAffinePlain, kernels::kRgbqAffineSse),
+    Row("32-bit colour source, perspective", kernels::kRgbqPerspectivePlain, kernels::kRgbqPerspectiveSse),
     Row("16-bit weight source, affine", 4),
     Row("16-bit weight source, perspective", 5),
     Row("YUY2 source, perspective with a depth row", 6),
@@ -82,7 +87,8 @@ std::vector<std::pair<int, int>> PendingSpanSlots() {
     std::vector<std::pair<int, int>> pending;
     for (int set = 0; set < kSpanSetCount; ++set)
         for (int slot = 0; slot < kSpanSlotCount; ++slot)
-            if (IsPending(kPlain[set].slots[slot]) || IsPending(kSse[set].slots[slot]))
+            if (IsPending(kSpanLevels[set].levels[0]->slots[slot]) ||
+                IsPending(kSpanLevels[set].levels[kLevelCount - 1]->slots[slot]))
                 pending.emplace_back(set, slot);
     return pending;
 }

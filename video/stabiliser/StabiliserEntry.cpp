@@ -10,6 +10,7 @@
 #include "outside/win32-ui/CommonControls.h"
 #include "outside/win32/Sync.h"
 #include "video/stabiliser/GlobalBlock.h"
+#include "video/stabiliser/StabilisedRender.h"
 #include "video/stabiliser/StabiliserPanel.h"
 
 namespace stabiliser {
@@ -157,13 +158,18 @@ ErrorCode UpdateParamsUi(InputRecord& in, OutputRecord& out, ParamDef* params[])
 }
 
 // Draft quality: the input cropped by the allowed correction, scaled into the extent by the host.
-// Full quality copies the input's extent.
-ErrorCode Render(InputRecord& in, ParamDef* params[], World* output) {
+// Full quality: the stabilised frame.
+ErrorCode Render(InputRecord& in, OutputRecord& out, ParamDef* params[], World* output) {
     RenderLockGuard guard;
     if (params == nullptr || params[kParamInput] == nullptr || output == nullptr) return jostrum::kErrFailed;
     const jostrum::Rect16 extent = in.extent;
     // An empty extent (far edge not beyond the near one) has nothing to render.
     if (extent.right <= extent.left || extent.bottom <= extent.top) return jostrum::kErrNone;
+    if (in.quality != 0) {
+        if (params[kParamSmoothness] == nullptr || params[kParamMaxCorrection] == nullptr)
+            return jostrum::kErrFailed;
+        return StabilisedRender(in, out, params, output);
+    }
     const jostrum::Rect32 target{extent.left, extent.top, extent.right, extent.bottom};
     jostrum::Rect32 source = target;
     if (in.quality == 0) {
@@ -196,7 +202,7 @@ ErrorCode Dispatch(int32_t command, InputRecord& in, OutputRecord& out, ParamDef
     case jostrum::kCommandSequenceSetdown:
         return SequenceSetdown(in, out);
     case jostrum::kCommandRender:
-        return Render(in, params, output);
+        return Render(in, out, params, output);
     case jostrum::kCommandUpdateParamsUi:
         return UpdateParamsUi(in, out, params);
     case jostrum::kCommandEvent:

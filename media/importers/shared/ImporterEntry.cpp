@@ -2,8 +2,11 @@
 #include "media/importers/shared/ImporterEntry.h"
 
 #include "outside/host/ImporterRecords.h"
+#include "outside/host/Ivrane.h"
+#include "outside/win32/Resources.h"
 
 #include <cstring>
+#include <string>
 
 namespace media {
 
@@ -33,6 +36,27 @@ void CopyTextList(char* field, size_t room, const char* list, size_t size) {
         at += length + 1;
     }
     field[written] = '\0';
+}
+
+void FillFormat(host::ImportFormatRec* format, int16_t resFile, uint32_t fileType, uint32_t flags,
+                int16_t list, int16_t descriptionIndex, int16_t shortNameIndex, uint16_t extensionsText) {
+    format->fileType = fileType;
+    format->flags = flags;
+    uint8_t text[256] = {};
+    host::GetIndString(text, list, descriptionIndex);
+    CopyCut(format->description, sizeof format->description,
+            std::string(reinterpret_cast<const char*>(text + 1), text[0]).c_str());
+    host::GetIndString(text, list, shortNameIndex);
+    CopyCut(format->shortName, sizeof format->shortName,
+            std::string(reinterpret_cast<const char*>(text + 1), text[0]).c_str());
+    void* module = host::ResFileModule(resFile);
+    const win32::HRSRC found = win32::FindResourceA(module, win32::MakeIntResourceA(extensionsText), "TEXT");
+    const auto* extensions = static_cast<const char*>(win32::LoadResource(module, found));
+    const size_t size = win32::SizeofResource(module, found);
+    if (extensions != nullptr && size > 2)
+        CopyTextList(format->extensions, sizeof format->extensions, extensions + 2, size - 2);
+    else
+        CopyTextList(format->extensions, sizeof format->extensions, nullptr, 0);
 }
 
 } // namespace media

@@ -48,6 +48,22 @@ inline void MapFolders(const std::string& suite, const std::vector<std::string>&
     ASSERT_TRUE(win32::MapDrive('M', mediaDrive));
 }
 
+inline void UnmapFolders() {
+    win32::UnmapDrive('P');
+    win32::UnmapDrive('M');
+}
+
+// A test host over the plug-ins folder "P:\" with its importers loaded and the host's profile file
+// (a Windows path, "" for none).
+inline std::unique_ptr<host::TestHost> LoadedHost(const std::string& hostProfile = "") {
+    host::TestHostConfig config;
+    config.pluginsFolder = "P:\\";
+    config.hostProfile = hostProfile;
+    auto testHost = std::make_unique<host::TestHost>(config);
+    testHost->LoadPlugins();
+    return testHost;
+}
+
 inline void WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) {
     std::ofstream(Scratch() / name, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));

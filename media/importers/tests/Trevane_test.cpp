@@ -61,15 +61,10 @@ protected:
     }
     static void TearDownTestSuite() {
         win32::SetAnsiCodePage(1252);
-        win32::UnmapDrive('P');
-        win32::UnmapDrive('M');
+        UnmapFolders();
     }
     void SetUp() override {
-        host::TestHostConfig config;
-        config.pluginsFolder = "P:\\";
-        config.hostProfile = hostProfile_;
-        testHost_ = std::make_unique<host::TestHost>(config);
-        testHost_->LoadPlugins();
+        testHost_ = LoadedHost(hostProfile_);
         ASSERT_EQ(testHost_->Importers().size(), 1u);
         ASSERT_EQ(testHost_->Importers()[0].name, "AVI Importer");
     }

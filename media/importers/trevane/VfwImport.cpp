@@ -148,24 +148,8 @@ int32_t IndexedFormat(intptr_t index, host::ImportFormatRec* format) {
     if (index != 0) return host::kImportNoFormat;
     if (format == nullptr) return host::kImportNothing;
     const OwnResources resources;
-    format->fileType = host::FourCC('A', 'V', 'I', 'V');
-    format->flags = kFormatFlags;
-    uint8_t text[256] = {};
-    host::GetIndString(text, kStringList, kDescriptionString);
-    media::CopyCut(format->description, sizeof format->description,
-                   std::string(reinterpret_cast<const char*>(text + 1), text[0]).c_str());
-    host::GetIndString(text, kStringList, kShortNameString);
-    media::CopyCut(format->shortName, sizeof format->shortName,
-                   std::string(reinterpret_cast<const char*>(text + 1), text[0]).c_str());
-    // The extension list of TEXT 10000, after its two zero bytes.
-    void* module = host::ResFileModule(OwnResFile());
-    const win32::HRSRC found = win32::FindResourceA(module, win32::MakeIntResourceA(kExtensionsText), "TEXT");
-    const auto* list = static_cast<const char*>(win32::LoadResource(module, found));
-    const size_t size = win32::SizeofResource(module, found);
-    if (list != nullptr && size > 2)
-        media::CopyTextList(format->extensions, sizeof format->extensions, list + 2, size - 2);
-    else
-        media::CopyTextList(format->extensions, sizeof format->extensions, nullptr, 0);
+    media::FillFormat(format, OwnResFile(), host::FourCC('A', 'V', 'I', 'V'), kFormatFlags, kStringList,
+                      kDescriptionString, kShortNameString, kExtensionsText);
     return host::kImportOk;
 }
 

@@ -4,14 +4,18 @@
 #include "media/player/Displays.h"
 
 #include "host/nostrel/Nostrel.h"
+#include "media/player/Direct3DDisplay.h"
 #include "media/player/HostSupport.h"
 #include "media/player/PlayerFrame.h"
 #include "media/player/tests/PlayerTesting.h"
+#include "outside/direct3d/Direct3D9.h"
 #include "outside/gdi/Brushes.h"
 #include "outside/host/VrpixSuite.h"
+#include "outside/win32-ui/Monitors.h"
 #include "outside/win32/Registry.h"
 
 #include <gtest/gtest.h>
+#include <pixman.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -267,17 +271,13 @@ TEST_F(DisplayTest, GdiDrawsTheSourceFractionsOverTheWindowAndEmptyRectanglesDra
     display->Destroy();
 }
 
+// Both display kinds draw the same safe areas: GDI with pens over the window, Direct3D with fills of
+// a 100 x 80 back buffer presented into a window of that size.
 TEST_F(DisplayTest, SafeAreasArePixelExact) {
     const win32::Hwnd window = MakeWindow(100, 80);
-    auto* display = new delvar::DxGDIDisplay(720, 480);
-    Fill(window, 100, 80, 0x000000);
-    ASSERT_EQ(display->SetWindow(window, {0, 0, 100, 80}, 0, 0, 0), delvar::kSOk);
-    display->SetSafeAreas(1, 25.0f, 25.0f, 1, 50.0f, 50.0f);
     host::Vrpix* buffer = host::vrpixNew(4, 4);
     host::SetVrpixFormat(buffer, host::LowFirstCode('y', 'u', 'y', '2')); // not drawn: only the safe areas
     PlayerFrame frame(buffer);
-    ASSERT_EQ(display->Draw(frame), delvar::kSOk);
-    const std::vector<uint32_t> shown = WindowPixels(window, 100, 80);
     // Area 1: margins 12.5 and 10 give (12, 10, 87, 70); area 2: (25, 20, 75, 60). Expected by hand:
     // dark outlines on the rectangle, light ones one pixel up and left, marks as listed.
     std::vector<uint32_t> expected(100 * 80, 0);
@@ -295,12 +295,19 @@ TEST_F(DisplayTest, SafeAreasArePixelExact) {
     rectOutline(5, 40, 17, 41, light), rectOutline(80, 40, 92, 41, light);
     rectOutline(49, 3, 50, 15, light), rectOutline(49, 63, 50, 75, light);
     rectOutline(25, 20, 75, 60, dark), rectOutline(24, 19, 74, 59, light);
-    int64_t wrong = 0;
-    for (size_t i = 0; i < expected.size(); ++i) {
-        wrong += shown[i] != expected[i];
+    delvar::DxDisplay* displays[] = {new delvar::DxGDIDisplay(720, 480),
+                                     new delvar::DxDirect3D9Display(100, 80, false)};
+    for (delvar::DxDisplay* display : displays) {
+        Fill(window, 100, 80, 0x000000);
+        ASSERT_EQ(display->SetWindow(window, {0, 0, 100, 80}, 0, 0, 0), delvar::kSOk);
+        display->SetSafeAreas(1, 25.0f, 25.0f, 1, 50.0f, 50.0f);
+        ASSERT_EQ(display->Draw(frame), delvar::kSOk);
+        const std::vector<uint32_t> shown = WindowPixels(window, 100, 80);
+        int64_t wrong = 0;
+        for (size_t i = 0; i < expected.size(); ++i) wrong += shown[i] != expected[i];
+        EXPECT_EQ(wrong, 0) << (display == displays[0] ? "GDI" : "Direct3D");
+        display->Destroy();
     }
-    EXPECT_EQ(wrong, 0);
-    display->Destroy();
 }
 
 // What a user sees: a DV file ffmpeg made, shown whole in a window of the frame's size, against
@@ -351,6 +358,293 @@ TEST_F(DisplayTest, AWindowShowsWhatFfmpegDecodes) {
             const double mse = squared / (720.0 * height * 3.0);
             EXPECT_GE(10.0 * std::log10(255.0 * 255.0 / std::max(mse, 1e-9)), row.minimumPsnr);
         }
+    }
+}
+
+// The Direct3D display over the software device, on two monitors side by side.
+class Direct3DDisplayTest : public DisplayTest {
+protected:
+    void SetUp() override {
+        DisplayTest::SetUp();
+        d3d9::ResetForTesting();
+        win32::SetMonitorsForTesting(
+            {{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}}, {{1920, 0, 3840, 1080}, {1920, 0, 3840, 1040}}});
+    }
+    void TearDown() override {
+        win32::SetMonitorsForTesting({});
+        d3d9::ResetForTesting();
+        DisplayTest::TearDown();
+    }
+    // A host 'bgra' frame of that size.
+    static std::unique_ptr<PlayerFrame> HostFrame(int32_t width, int32_t height) {
+        return std::make_unique<PlayerFrame>(host::vrpixNew(width, height));
+    }
+};
+
+TEST_F(Direct3DDisplayTest, FramesLockTheirRowsAndDrawTheirQuad) {
+    // What the frames hold does not change which rows are locked or which quad is drawn.
+    const auto dv = std::make_unique<PlayerFrame>(delvar::ReadyFrame::None, true);
+    const std::unique_ptr<PlayerFrame> half = HostFrame(360, 240);
+    const float e = 0.5f / 720;
+    const struct {
+        const char* name;
+        const PlayerFrame* frame;
+        int32_t field;
+        d3d9::Rect locked;
+        float u, v; // the quad's far texture corner before the half-pixel shift
+    } rows[] = {
+        {"whole 720 x 480", dv.get(), 0, {0, 0, 720, 480}, 720.0f / 1024, 480.0f / 512},
+        {"720 x 480 in field mode 2", dv.get(), 2, {0, 0, 720, 240}, 720.0f / 1024, 240.0f / 512},
+        {"360 x 240 half size, field mode ignored",
+         half.get(),
+         2,
+         {0, 0, 360, 240},
+         360.0f / 1024,
+         240.0f / 512},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        d3d9::ResetForTesting();
+        const win32::Hwnd window = MakeWindow(720, 480);
+        auto* display = new delvar::DxDirect3D9Display(720, 480, false);
+        ASSERT_EQ(display->SetWindow(window, {0, 0, 720, 480}, row.field, 0, 0), delvar::kSOk);
+        ASSERT_EQ(display->Draw(*row.frame), delvar::kSOk);
+        const d3d9::Record record = d3d9::RecordForTesting();
+        ASSERT_EQ(record.textures.size(), 1u);
+        EXPECT_EQ(record.textures[0].width, 1024u);
+        EXPECT_EQ(record.textures[0].height, 512u);
+        EXPECT_EQ(record.textures[0].usage, d3d9::kUsageRenderTarget);
+        ASSERT_EQ(record.locks.size(), 1u);
+        EXPECT_EQ(
+            std::vector<int32_t>(
+                {record.locks[0].left, record.locks[0].top, record.locks[0].right, record.locks[0].bottom}),
+            std::vector<int32_t>({row.locked.left, row.locked.top, row.locked.right, row.locked.bottom}));
+        ASSERT_EQ(record.fans.size(), 1u);
+        const float expected[4][5] = {{-1, -1, 0, -e, -e},
+                                      {1, -1, 0, row.u - e, -e},
+                                      {1, 1, 0, row.u - e, row.v - e},
+                                      {-1, 1, 0, -e, row.v - e}};
+        ASSERT_EQ(record.fans[0].size(), 4u);
+        for (size_t i = 0; i < 4; ++i) {
+            const d3d9::Vertex& got = record.fans[0][i];
+            EXPECT_FLOAT_EQ(got.x, expected[i][0]) << i;
+            EXPECT_FLOAT_EQ(got.y, expected[i][1]) << i;
+            EXPECT_FLOAT_EQ(got.u, expected[i][3]) << i;
+            EXPECT_FLOAT_EQ(got.v, expected[i][4]) << i;
+        }
+        EXPECT_EQ(record.samplerStates.at(d3d9::kSampMagFilter), d3d9::kTexfLinear);
+        EXPECT_EQ(record.samplerStates.at(d3d9::kSampAddressU), d3d9::kTaddressClamp);
+        EXPECT_EQ(record.renderStates.at(d3d9::kRsSrcBlend), d3d9::kBlendSrcAlpha);
+        display->Destroy();
+        EXPECT_EQ(d3d9::RecordForTesting().devicesAlive, 0u);
+    }
+}
+
+TEST_F(Direct3DDisplayTest, TheDeviceFollowsTheWindowAcrossAdaptersAndResetsOnlyWhenItsRectangleChanged) {
+    const std::unique_ptr<PlayerFrame> frame = HostFrame(720, 480);
+    const win32::Hwnd window = MakeWindow(720, 480);
+    auto* display = new delvar::DxDirect3D9Display(720, 480, false);
+    ASSERT_EQ(display->SetWindow(window, {0, 0, 720, 480}, 0, 0, 0), delvar::kSOk);
+    ASSERT_EQ(display->Draw(*frame), delvar::kSOk);
+    ASSERT_EQ(display->SetWindow(window, {0, 0, 720, 480}, 0, 0, 0), delvar::kSOk); // unchanged: nothing
+    d3d9::Record record = d3d9::RecordForTesting();
+    ASSERT_EQ(record.creations.size(), 1u);
+    EXPECT_EQ(record.creations[0].adapter, 0u);
+    EXPECT_EQ(record.creations[0].parameters.backBufferWidth, 720u);
+    EXPECT_EQ(record.creations[0].parameters.swapEffect, d3d9::kSwapEffectCopy);
+    EXPECT_EQ(record.resets, 0u);
+    EXPECT_EQ(record.presents, 1u);
+
+    win32::MoveWindow(window, 100, 50, 720, 480, false); // within the first monitor
+    ASSERT_EQ(display->Refresh(), delvar::kSOk);
+    record = d3d9::RecordForTesting();
+    EXPECT_EQ(record.creations.size(), 1u);
+    EXPECT_EQ(record.resets, 1u);
+
+    win32::MoveWindow(window, 2000, 50, 720, 480, false); // onto the second monitor
+    ASSERT_EQ(display->Draw(*frame), delvar::kSOk);
+    record = d3d9::RecordForTesting();
+    ASSERT_EQ(record.creations.size(), 2u);
+    EXPECT_EQ(record.creations[1].adapter, 1u);
+    EXPECT_EQ(display->Adapter(), 1u);
+    EXPECT_EQ(record.devicesAlive, 1u);
+    EXPECT_EQ(record.presents, 2u);
+
+    // A failing reset gives way to a new device on the same adapter.
+    d3d9::FailNextForTesting("Reset", d3d9::kErrDriverInternalError);
+    win32::MoveWindow(window, 2100, 60, 720, 480, false);
+    ASSERT_EQ(display->Refresh(), delvar::kSOk);
+    EXPECT_EQ(d3d9::RecordForTesting().creations.size(), 3u);
+
+    // A set-up that fails after its reset leaves no surfaces behind: the next frame sets up again.
+    d3d9::FailNextForTesting("CreateTexture", d3d9::kErrOutOfVideoMemory);
+    win32::MoveWindow(window, 2200, 60, 720, 480, false);
+    EXPECT_EQ(display->Refresh(), d3d9::kErrOutOfVideoMemory);
+    EXPECT_EQ(display->Draw(*frame), delvar::kSOk);
+    record = d3d9::RecordForTesting();
+    EXPECT_EQ(record.resets, 3u);
+    EXPECT_EQ(record.presents, 3u);
+    display->Destroy();
+}
+
+TEST_F(Direct3DDisplayTest, OnlyVertexShaderVersionOneOneGetsHardwareVertexProcessing) {
+    const struct {
+        uint32_t version;
+        uint32_t processing;
+    } rows[] = {{0xFFFE0101, d3d9::kCreateHardwareVertexProcessing},
+                {0xFFFE0200, d3d9::kCreateSoftwareVertexProcessing},
+                {0xFFFE0100, d3d9::kCreateSoftwareVertexProcessing}};
+    for (const auto& row : rows) {
+        d3d9::ResetForTesting();
+        d3d9::SetVertexShaderVersionForTesting(0, row.version);
+        const win32::Hwnd window = MakeWindow(720, 480);
+        auto* display = new delvar::DxDirect3D9Display(720, 480, false);
+        ASSERT_EQ(display->SetWindow(window, {0, 0, 720, 480}, 0, 0, 0), delvar::kSOk);
+        const d3d9::Record record = d3d9::RecordForTesting();
+        ASSERT_EQ(record.creations.size(), 1u);
+        EXPECT_EQ(record.creations[0].behaviour,
+                  d3d9::kCreateFpuPreserve | d3d9::kCreateMultithreaded | row.processing)
+            << std::hex << row.version;
+        display->Destroy();
+    }
+}
+
+TEST_F(Direct3DDisplayTest, ALostDeviceSkipsFramesAndANotResetOrDisplayChangeRebuildsAndDraws) {
+    const std::unique_ptr<PlayerFrame> frame = HostFrame(720, 480);
+    const win32::Hwnd window = MakeWindow(720, 480);
+    auto* display = new delvar::DxDirect3D9Display(720, 480, false);
+    ASSERT_EQ(display->SetWindow(window, {0, 0, 720, 480}, 0, 0, 0), delvar::kSOk);
+    d3d9::SetCooperativeLevelForTesting(d3d9::kErrDeviceLost);
+    EXPECT_EQ(display->Draw(*frame), delvar::kSOk);
+    EXPECT_EQ(d3d9::RecordForTesting().presents, 0u);
+    EXPECT_EQ(d3d9::RecordForTesting().locks.size(), 0u);
+
+    d3d9::SetCooperativeLevelForTesting(d3d9::kErrDeviceNotReset);
+    EXPECT_EQ(display->Draw(*frame), delvar::kSOk);
+    d3d9::Record record = d3d9::RecordForTesting();
+    EXPECT_EQ(record.resets, 1u);
+    EXPECT_EQ(record.presents, 1u);
+
+    ASSERT_EQ(win32::SendMessageA(display->NotifyWindow(), 0x007E, 32, 0), 0);
+    EXPECT_EQ(display->ResetFlag(), 1u);
+    EXPECT_EQ(display->Draw(*frame), delvar::kSOk);
+    record = d3d9::RecordForTesting();
+    EXPECT_EQ(record.resets, 2u);
+    EXPECT_EQ(record.presents, 2u);
+    EXPECT_EQ(display->ResetFlag(), 0u);
+
+    // A failing rebuild ends the frame with its code, which the error text then names.
+    d3d9::SetCooperativeLevelForTesting(d3d9::kErrDeviceNotReset);
+    d3d9::FailNextForTesting("Reset", d3d9::kErrDriverInternalError);
+    d3d9::FailNextForTesting("CreateDevice", d3d9::kErrNotAvailable);
+    const delvar::HResult failed = display->Draw(*frame);
+    EXPECT_EQ(failed, d3d9::kErrNotAvailable);
+    EXPECT_EQ(std::string(display->GetErrorText(failed)),
+              std::string("D3D Error: HR (0x8876086a) : D3DERR_NOTAVAILABLE : ") +
+                  d3d9::DXGetErrorDescription9A(d3d9::kErrNotAvailable));
+    display->Destroy();
+}
+
+TEST_F(Direct3DDisplayTest, TheErrorTextWritesTheCodeInLowerCaseHexWithoutLeadingZeros) {
+    auto* display = new delvar::DxDirect3D9Display(720, 480, false);
+    const struct {
+        delvar::HResult code;
+        const char* text;
+    } rows[] = {
+        {d3d9::kErrDeviceLost, "D3D Error: HR (0x88760868) : D3DERR_DEVICELOST : "},
+        {5, "D3D Error: HR (0x5) : Unknown : "},
+        {delvar::kEFail, "D3D Error: HR (0x80004005) : E_FAIL : "},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(std::string(display->GetErrorText(row.code)),
+                  row.text + std::string(d3d9::DXGetErrorDescription9A(row.code)));
+    EXPECT_EQ(display->GetErrorText(5), display->GetShared()->GetText());
+    display->Destroy();
+}
+
+// What a user sees: a PAL DV file ffmpeg made, shown by the Direct3D display in a window of the frame's
+// size, against ffmpeg's decode put through the quad's texture mapping by pixman: the texture holds
+// the picture bottom row first in a 1024 x 1024 texture (black beyond it), each window pixel samples
+// it bilinearly at texel (k - 0.5 x TW / W) across and (H - k - 0.5 x TH / W) down with clamped
+// edges, and the blend takes the sample times its own alpha.
+TEST_F(Direct3DDisplayTest, AWindowShowsFfmpegsDecodeThroughTheQuadOrStretchCopied) {
+    const int32_t width = 720, height = 576, side = 1024;
+    const std::vector<uint8_t> dv = playertest::FfmpegDVFrames(false, 1);
+    ASSERT_FALSE(dv.empty()) << "ffmpeg could not make the DV frame";
+    const std::string file = playertest::ScratchPath("shown-d3d.dv");
+    playertest::WriteFile(file, dv);
+    bool ok = false;
+    const std::string decoded = playertest::RunTool(
+        "ffmpeg -v error -threads 1 -f dv -i '" + file + "' -frames:v 1 -pix_fmt bgra -f rawvideo -", &ok);
+    std::remove(file.c_str());
+    ASSERT_TRUE(ok) << "ffmpeg could not decode the DV frame";
+    ASSERT_EQ(decoded.size(), size_t(width) * size_t(height) * 4);
+
+    // The texture as the display fills it: picture row r at texture row H - 1 - r.
+    std::vector<uint32_t> texture(size_t(side) * side, 0);
+    for (int32_t r = 0; r < height; ++r)
+        std::memcpy(&texture[size_t(side) * size_t(height - 1 - r)], decoded.data() + size_t(4 * width) * r,
+                    size_t(4 * width));
+    std::vector<uint32_t> reference(size_t(width) * height, 0);
+    pixman_image_t* source = pixman_image_create_bits(PIXMAN_a8r8g8b8, side, side, texture.data(), side * 4);
+    pixman_image_t* target =
+        pixman_image_create_bits(PIXMAN_a8r8g8b8, width, height, reference.data(), width * 4);
+    // Window pixel centre (x + 0.5, y + 0.5) to texture point (x - 0.5 TW / W + 0.5 - 0.5,
+    // H - y - 0.5 TH / W): x' = x + 0.5 - (0.5 + 0.5 TW / W), y' = -(y + 0.5) + H + 0.5 - 0.5 TH / W.
+    pixman_transform_t transform;
+    pixman_transform_init_identity(&transform);
+    transform.matrix[0][2] = pixman_double_to_fixed(-(0.5 + 0.5 * side / width));
+    transform.matrix[1][1] = pixman_double_to_fixed(-1);
+    transform.matrix[1][2] = pixman_double_to_fixed(height + 0.5 - 0.5 * side / width);
+    ASSERT_TRUE(pixman_image_set_transform(source, &transform));
+    // Bilinear as a separable tent filter at 1/256 pixel: pixman's plain bilinear keeps only 7 bits of
+    // the fraction, up to 4 levels away from the exact blend.
+    int values = 0;
+    pixman_fixed_t* filter = pixman_filter_create_separable_convolution(
+        &values, pixman_fixed_1, pixman_fixed_1, PIXMAN_KERNEL_LINEAR, PIXMAN_KERNEL_LINEAR,
+        PIXMAN_KERNEL_IMPULSE, PIXMAN_KERNEL_IMPULSE, 8, 8);
+    ASSERT_NE(filter, nullptr);
+    ASSERT_TRUE(pixman_image_set_filter(source, PIXMAN_FILTER_SEPARABLE_CONVOLUTION, filter, values));
+    free(filter);
+    pixman_image_set_repeat(source, PIXMAN_REPEAT_PAD);
+    pixman_image_composite32(PIXMAN_OP_SRC, source, nullptr, target, 0, 0, 0, 0, 0, 0, width, height);
+    pixman_image_unref(source);
+    pixman_image_unref(target);
+    // The blend weighs the sample by its alpha.
+    for (uint32_t& pixel : reference) {
+        const uint32_t alpha = pixel >> 24;
+        uint32_t blended = 0;
+        for (int shift = 0; shift < 24; shift += 8)
+            blended |= (((pixel >> shift & 0xFF) * alpha + 127) / 255) << shift;
+        pixel = blended;
+    }
+    // Stretch-copy puts the off-screen surface on the back buffer at its own size: the decode itself,
+    // upright as through the quad.
+    std::vector<uint32_t> decodedPixels(size_t(width) * height);
+    std::memcpy(decodedPixels.data(), decoded.data(), decoded.size());
+    const struct {
+        bool stretchCopy;
+        const std::vector<uint32_t>* expected;
+        int worst;
+    } rows[] = {{false, &reference, 2}, {true, &decodedPixels, 1}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.stretchCopy ? "stretch-copy" : "textured quad");
+        d3d9::ResetForTesting();
+        PlayerFrame frame(delvar::ReadyFrame::None, false);
+        std::memcpy(frame.GetDVData(), dv.data(), dv.size());
+        const win32::Hwnd window = MakeWindow(width, height);
+        auto* display = new delvar::DxDirect3D9Display(width, height, row.stretchCopy);
+        ASSERT_EQ(display->SetWindow(window, {0, 0, width, height}, 0, 0, 0), delvar::kSOk);
+        ASSERT_EQ(display->Draw(frame), delvar::kSOk);
+        const std::vector<uint32_t> shown = WindowPixels(window, width, height);
+        display->Destroy();
+        EXPECT_EQ(d3d9::RecordForTesting().fans.size(), row.stretchCopy ? 0u : 1u);
+        int worst = 0;
+        for (size_t i = 0; i < shown.size(); ++i)
+            for (int shift = 0; shift < 24; shift += 8)
+                worst = std::max(
+                    worst, std::abs(int((*row.expected)[i] >> shift & 0xFF) - int(shown[i] >> shift & 0xFF)));
+        EXPECT_LE(worst, row.worst);
     }
 }
 

@@ -29,31 +29,16 @@ function dsp_run (ins, outs, n)
 end
 )lua";
 
-// The Dummy backend's silent device, a session, a mono track with the sine and the effect, and one
-// second exported with the "WAV @ session-rate" preset.
+// A session with a mono track, the sine and the effect on it, and one second exported.
 std::string Script(const std::string& home) {
-    return R"lua(io.stdout:setvbuf ("no")
-AudioEngine:set_backend ("None (Dummy)", "", "")
-AudioEngine:set_device_name ("Silence")
-AudioEngine:start (false)
-local s = create_session (")lua" +
-           home + R"lua(/session", "session", 48000)
-local track = s:new_audio_track (1, 1, nil, 1, "t", ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true):front ()
-local sine = ARDOUR.LuaAPI.new_luaproc (s, "CorvaneSine")
+    return vst2::LuaSessionStart(home) + R"lua(local sine = ARDOUR.LuaAPI.new_luaproc (s, "CorvaneSine")
 print ("sine", sine:isnil ())
 track:add_processor_by_index (sine, 0, nil, true)
 local effect = ARDOUR.LuaAPI.new_plugin (s, "Halving", ARDOUR.PluginType.LXVST, "")
 print ("effect", effect:isnil ())
 track:add_processor_by_index (effect, 1, nil, true)
-local export = s:simple_export ()
-export:set_folder (")lua" +
-           home + R"lua(/out")
-export:set_name ("probe")
-export:set_range (0, 48000)
-print ("preset", export:set_preset ("75969a1c-3133-4694-864b-a1fa50e43348"))
-print ("export", export:run_export ())
-print ("done")
-)lua";
+)lua" + vst2::LuaExport(home, "probe", 48000) +
+           "print (\"done\")\n";
 }
 
 std::string Read(const std::string& command) {
@@ -71,22 +56,22 @@ TEST(ArdourLua, HalvesASineOnATrack) {
     run.home = vst2::MakeTemporaryFolder();
     ASSERT_FALSE(run.home.empty());
     run.pluginPath = run.home + "/vst";
+    const std::string module = run.pluginPath + "/Halving.so";
     ASSERT_EQ(std::system(("mkdir -p " + run.home + "/.config/ardour7/scripts " + run.home + "/out " +
-                           run.pluginPath + " && cp " + PLUGIN_HALVINGPLAIN + " " + run.pluginPath +
+                           run.pluginPath + " && cp " + HALVING_FOR_LUA + " " + module +
                            // Ardour takes a cache record older than its module (to the second) for stale.
-                           " && touch -d '2020-01-01 00:00:00' " + run.pluginPath + "/HalvingPlain.so")
+                           " && touch -d '2020-01-01 00:00:00' " + module)
                               .c_str()),
               0);
     std::ofstream(run.home + "/.config/ardour7/scripts/corvane_sine.lua") << kSine;
     std::ofstream(run.home + "/run.lua") << Script(run.home);
 
-    const std::string module = run.pluginPath + "/HalvingPlain.so";
     const std::string scan = vst2::ScanWithArdour(module, run);
     ASSERT_NE(scan.find("Found Plugin"), std::string::npos) << scan;
     const std::string output = vst2::RunArdourLua(run.home + "/run.lua", run, "done\n");
     EXPECT_NE(output.find("sine false"), std::string::npos) << output;
     EXPECT_NE(output.find("effect false"), std::string::npos) << output;
-    EXPECT_NE(output.find("export true"), std::string::npos) << output;
+    EXPECT_NE(output.find("export probe true"), std::string::npos) << output;
     const std::string stat = Read("sox " + run.home + "/out/probe.wav -n stat 2>&1");
     std::system(("rm -rf " + run.home).c_str());
     const size_t at = stat.find("Maximum amplitude:");

@@ -1,6 +1,7 @@
-// Tests of the matrices and the QR inverse: products in row-major order on column vectors, and
-// inverses of 3 x 3 transforms checked against inverses worked by hand.
+// Tests of the matrices, the QR inverse and the singular value decomposition: products in row-major order on
+// column vectors, and inverses of 3 x 3 transforms checked against inverses worked by hand.
 #include "outside/vxl/vnl/algo/vnl_qr.h"
+#include "outside/vxl/vnl/algo/vnl_svd.h"
 #include "outside/vxl/vnl/vnl_matrix_fixed.h"
 
 #include <gtest/gtest.h>
@@ -71,6 +72,37 @@ TEST(VnlQr, GivesNonFiniteValuesForTheZeroMatrix) {
     const Matrix3 inverse(vnl_qr<double>(Matrix3().as_ref()).inverse());
     bool nonFinite = false;
     for (unsigned i = 0; i < 9; ++i) nonFinite = nonFinite || !std::isfinite(inverse.data_block()[i]);
+    EXPECT_TRUE(nonFinite);
+}
+
+TEST(VnlSvd, TheNullVectorSpansTheNullSpace) {
+    // Rank 2: the third column is the first plus the second, so (1, 1, -1) spans the null space.
+    vnl_matrix<double> tall(4, 3);
+    const double rows[4][3] = {{1, 2, 3}, {0, 1, 1}, {2, -1, 1}, {1, 1, 2}};
+    for (unsigned r = 0; r < 4; ++r)
+        for (unsigned c = 0; c < 3; ++c) tall(r, c) = rows[r][c];
+    const std::vector<double> v = vnl_svd<double>(tall).nullvector();
+    ASSERT_EQ(v.size(), 3u);
+    EXPECT_NEAR(std::fabs(v[0] / v[2]), 1.0, 1e-12);
+    EXPECT_NEAR(v[1] / v[0], 1.0, 1e-12);
+    EXPECT_NEAR(v[2] / v[0], -1.0, 1e-12);
+    EXPECT_NEAR(v[0] * v[0] + v[1] * v[1] + v[2] * v[2], 1.0, 1e-12);
+    EXPECT_NEAR(vnl_svd<double>(tall).W().back(), 0.0, 1e-12);
+}
+
+TEST(VnlSvd, TheInverseIsVTimesTheReciprocalsTimesUTransposed) {
+    vnl_matrix<double> m(3, 3);
+    const double rows[3][3] = {{2, 1, 0.5}, {-1, 2, 0.25}, {0, 0, 1}};
+    const double inverse[3][3] = {{0.4, -0.2, -0.15}, {0.2, 0.4, -0.2}, {0, 0, 1}};
+    for (unsigned r = 0; r < 3; ++r)
+        for (unsigned c = 0; c < 3; ++c) m(r, c) = rows[r][c];
+    const vnl_matrix<double> got = vnl_svd<double>(m).inverse();
+    for (unsigned r = 0; r < 3; ++r)
+        for (unsigned c = 0; c < 3; ++c) EXPECT_NEAR(got(r, c), inverse[r][c], 1e-12) << r << "," << c;
+    // Nothing is zeroed: a singular matrix gives non-finite values.
+    const vnl_matrix<double> singular = vnl_svd<double>(vnl_matrix<double>(3, 3, 1.0)).inverse();
+    bool nonFinite = false;
+    for (unsigned i = 0; i < 9; ++i) nonFinite = nonFinite || !std::isfinite(singular.data_block()[i]);
     EXPECT_TRUE(nonFinite);
 }
 

@@ -296,6 +296,8 @@ std::shared_ptr<Waitable> WaitableOf(Handle handle) {
 uint32_t WaitForSingleObject(Handle handle, uint32_t timeoutMs) {
     const std::shared_ptr<KernelObject> object = detail::FindObject(handle);
     if (const auto event = std::dynamic_pointer_cast<EventObject>(object)) return event->Wait(timeoutMs);
+    if (const auto own = std::dynamic_pointer_cast<detail::SelfWaitingObject>(object))
+        return own->WaitFor(timeoutMs);
     if (const auto thread = std::dynamic_pointer_cast<ThreadObject>(object)) {
         return detail::WaitForThread(*thread->control, timeoutMs);
     }

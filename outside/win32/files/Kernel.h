@@ -38,7 +38,8 @@ Handle OpenEventA(uint32_t access, bool inherit, const char* name);
 inline constexpr uint32_t kEventAllAccess = 0x1F0003;
 
 // Waits up to timeoutMs (kInfinite: no limit) for an event to be set, a thread of BeginThreadEx
-// or a process of CreateProcessA to end; kWaitObject0 or kWaitTimeout (Threads.h). kWaitFailed with
+// or a process of CreateProcessA to end, or a named semaphore (Semaphores.h) to be taken;
+// kWaitObject0 or kWaitTimeout (Threads.h). kWaitFailed with
 // kErrorInvalidHandle for any other handle. A wait made on a thread whose stop was requested
 // (TerminateThread) returns kWaitFailed with kErrorOperationAborted at once.
 uint32_t WaitForSingleObject(Handle handle, uint32_t timeoutMs);

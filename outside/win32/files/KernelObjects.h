@@ -28,6 +28,13 @@ public:
     virtual std::shared_ptr<Waitable> SignalOf() { return nullptr; }
 };
 
+// An object that does its own waiting (named semaphores): WaitForSingleObject hands it the wait.
+class SelfWaitingObject : public KernelObject {
+public:
+    // kWaitObject0, kWaitTimeout or kWaitFailed with the last error set.
+    virtual uint32_t WaitFor(uint32_t timeoutMs) = 0;
+};
+
 // Adds an object to the table and answers its new handle (null when it cannot be added).
 Handle AddObject(std::shared_ptr<KernelObject> object);
 // The object of a handle; null for a bad or closed handle.

@@ -166,6 +166,22 @@ TEST_F(ProfileWriteTest, KeyListsOfASection) {
     EXPECT_TRUE(win32::WritePrivateProfileStringA(nullptr, nullptr, nullptr, "Q:\\app.ini")) << "the flush";
 }
 
+TEST_F(ProfileWriteTest, SectionNameLists) {
+    // Without a section: the section names, "[ video ]" being "[Video]" again and "[]" left out.
+    char names[64];
+    std::memset(names, 'x', sizeof names);
+    const uint32_t length =
+        win32::GetPrivateProfileStringA(nullptr, nullptr, "", names, sizeof names, "Q:\\app.ini");
+    EXPECT_EQ(std::string(names, length + 1), std::string("Video\0Audio\0\0", 13));
+    char small[8];
+    EXPECT_EQ(win32::GetPrivateProfileStringA(nullptr, nullptr, "", small, sizeof small, "Q:\\app.ini"), 6u);
+    EXPECT_EQ(std::string(small, 7), std::string("Video\0\0", 7));
+    char text[8];
+    EXPECT_EQ(win32::GetPrivateProfileStringA(nullptr, "Width", "dflt", text, sizeof text, "Q:\\app.ini"),
+              4u);
+    EXPECT_STREQ(text, "dflt");
+}
+
 TEST_F(ProfileWriteTest, StructuresCarryAChecksum) {
     const uint8_t data[3] = {0x01, 0xAB, 0xFF};
     ASSERT_TRUE(win32::WritePrivateProfileStructA("S", "K", data, sizeof data, "Q:\\s.ini"));

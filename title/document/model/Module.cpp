@@ -19,7 +19,7 @@ namespace {
 
 // The set-up at load, in this order: pi, the pixel layer library, the default type spec, the module
 // font table (empty), the glyph key lock, no logo place-holder picture yet, the colour table of the
-// rendering into layers. Unloading releases the place-holder picture when one is held.
+// rendering into layers, the default look. Unloading releases the place-holder picture when one is held.
 struct LoadedModule {
     ModuleState state;
     LoadedModule() {
@@ -32,6 +32,7 @@ struct LoadedModule {
         state.logoPlaceholder = nullptr;
         // Red, green, blue, cyan, magenta and yellow at level 0xAF, alpha 0x77.
         state.colourTable = {0x77AF0000u, 0x7700AF00u, 0x770000AFu, 0x7700AFAFu, 0x77AF00AFu, 0x77AFAF00u};
+        state.defaultLook = ModuleDefaultLookAtLoad();
     }
     ~LoadedModule() {
         if (state.logoPlaceholder) PLReleaseLayer(state.logoPlaceholder);

@@ -12,6 +12,7 @@
 #include "outside/morlane/Morlane.h"
 #include "title/document/model/FontEngineCalls.h"
 #include "title/document/model/Layout.h"
+#include "title/document/model/Looks.h"
 #include "title/document/model/Resources.h"
 
 namespace imagecache {
@@ -61,6 +62,7 @@ struct ModuleState {
     std::unique_ptr<imagecache::ReaderWriterLock> glyphKeyLock;
     Lumaret::StubLayer* logoPlaceholder = nullptr; // the cached logo place-holder picture, released at unload
     uint8_t viewerFlag = 0;
+    LookDescription defaultLook; // guarded by the module mutex
     // For tests: how many times the library made and freed each of its module records.
     struct Counts {
         int mutexes = 0, settings = 0, engines = 0, fontTables = 0, typeSpecBuilds = 0;

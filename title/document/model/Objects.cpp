@@ -2,6 +2,8 @@
 // layout.
 #include "title/document/model/Objects.h"
 
+#include "title/document/rendering/ObjectBounds.h"
+
 namespace restrel {
 
 TE_RECORD::TE_RECORD(const TE_RECORD& other)
@@ -29,14 +31,12 @@ Point2 TE_RECORD::GetOrigin() const {
     return Point2{XPos, txBase};
 }
 
-// The bounds by kind come with the bounds computation; until it is there an object answers the box
-// it caches for the first kind.
-Bounds TE_RECORD::GetBounds(LayoutRecord&, uint32_t) {
-    return Bounds{boxes[0].left, boxes[0].top, boxes[0].right, boxes[0].bottom};
+Bounds TE_RECORD::GetBounds(LayoutRecord& layout, uint32_t boundFlags) {
+    return GetObjectBoundsByKind(layout, *this, boundFlags);
 }
 
-Bounds GE_RECORD::GetBounds(LayoutRecord&, uint32_t) {
-    return Bounds{cursor.x, cursor.y, cursor.x + size.x, cursor.y + size.y};
+Bounds GE_RECORD::GetBounds(LayoutRecord& layout, uint32_t boundFlags) {
+    return GetGraphicBoundsByKind(layout, this, boundFlags);
 }
 
 std::unique_ptr<GenericRenderObject> CloneObject(LayoutRecord& layout, GenericRenderObject& source) {

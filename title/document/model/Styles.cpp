@@ -257,12 +257,6 @@ bool DeleteStyleIfUnused(LayoutRecord& layout, uint32_t id) {
 // it before that.
 void PropagateStyleChange(LayoutRecord&, uint32_t) {}
 
-uint32_t DefaultStyleFromModuleLook(LayoutRecord& layout) {
-    const uint32_t id = CreateStyle(&layout, 0);
-    if (id != 0) static_cast<void>(RetainStyle(&layout, id, kContentUse));
-    return id;
-}
-
 uint32_t EnsureDefaultStyle(LayoutRecord& layout) {
     if (const StyleRecord* style = FindStyle(&layout, layout.tables.defaultStyle)) {
         if (style->linked == 0) return DuplicateStyle(&layout, layout.tables.defaultStyle);

@@ -81,6 +81,14 @@ inline restrel::TE_RECORD Line(const std::u16string& text, bool hardEnd) {
     return line;
 }
 
+// A box against the one expected, side by side.
+inline void ExpectBox(const restrel::Bounds& got, const restrel::Bounds& want, double tolerance = 1e-9) {
+    EXPECT_NEAR(got.left, want.left, tolerance);
+    EXPECT_NEAR(got.top, want.top, tolerance);
+    EXPECT_NEAR(got.right, want.right, tolerance);
+    EXPECT_NEAR(got.bottom, want.bottom, tolerance);
+}
+
 // One line per hook or listener call, in the order they came.
 struct CallLog {
     std::vector<std::string> lines;

@@ -144,6 +144,11 @@ const OrdinalRow kOrdinals[] = {
     {1201, "LDReleaseStyle"},
     {1202, "LDRetainTextDescription"},
     {1203, "LDReleaseTextDescription"},
+    // Looks.
+    {120, "LDSetDefaultStyleDescription"},
+    // Bounds and extent.
+    {233, "LDGetContentBounds"},
+    {232, "LDGetContentExtent"},
 };
 
 TEST(RestrelDeliverable, ExportsOnlyItsOrdinals) {

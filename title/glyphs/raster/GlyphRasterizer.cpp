@@ -26,11 +26,15 @@ float Held(float v) {
     return std::clamp(v, -kCoordinateLimit, kCoordinateLimit);
 }
 
-// One edge of a triangle: x (fixed point) at its first row, and its step a row.
+// One edge of a triangle: x (fixed point) at its first row, its step a row, and the fixed-point
+// position of the vertex it starts from (the top one for the long and upper edges, the middle one for
+// the lower edge), from which an image pass's values follow the edge.
 struct Edge {
     int64_t firstRow = 0;
     __int128 x = 0;
     int64_t step = 0;
+    int32_t start = 0; // 0 the top vertex, 1 the middle one
+    int64_t startX = 0, startY = 0;
     __int128 At(int64_t row) const { return x + __int128(row - firstRow) * step; }
 };
 
@@ -272,30 +276,30 @@ bool CGlyphRasterizer::PrepareVertices(Vertex v[3]) const {
     return true;
 }
 
-template <typename Span>
-void CGlyphRasterizer::ScanTriangle(const Vertex v[3], int64_t rowFirst, int64_t rowEnd, Span span) {
+template <typename Visitor>
+void CGlyphRasterizer::ScanTriangle(const Vertex v[3], int64_t rowFirst, int64_t rowEnd, Visitor& visit) {
     const float y0 = v[0].y, y1 = v[1].y, y2 = v[2].y;
-    int t, m, bo;
+    int order[3];
     if (y0 <= y1) {
         if (y1 <= y2) {
-            t = 0, m = 1, bo = 2;
+            order[0] = 0, order[1] = 1, order[2] = 2;
         } else if (y2 > y0) {
-            t = 0, m = 2, bo = 1;
+            order[0] = 0, order[1] = 2, order[2] = 1;
         } else {
-            t = 2, m = 0, bo = 1;
+            order[0] = 2, order[1] = 0, order[2] = 1;
         }
     } else if (y0 <= y2) {
-        t = 1, m = 0, bo = 2;
+        order[0] = 1, order[1] = 0, order[2] = 2;
     } else if (y2 <= y1) {
-        t = 2, m = 1, bo = 0;
+        order[0] = 2, order[1] = 1, order[2] = 0;
     } else {
-        t = 1, m = 2, bo = 0;
+        order[0] = 1, order[1] = 2, order[2] = 0;
     }
     for (int k = 0; k < 3; ++k) {
         workingX_[k] = v[k].x;
         workingY_[k] = v[k].y;
     }
-    const Vertex top = v[t], mid = v[m], bottom = v[bo];
+    const Vertex top = v[order[0]], mid = v[order[1]], bottom = v[order[2]];
     const float lx = bottom.x - top.x, ly = bottom.y - top.y;
     const float ux = mid.x - top.x, uy = mid.y - top.y;
     const float dx = bottom.x - mid.x, dy = bottom.y - mid.y;
@@ -308,37 +312,40 @@ void CGlyphRasterizer::ScanTriangle(const Vertex v[3], int64_t rowFirst, int64_t
     const int64_t r0 = (y0f + 2047) & ~int64_t(2047);
     const int64_t nL = (ybf - r0 + 2047) >> kFractionBits;
     if (nL <= 0) return;
+    if (!visit.Begin(v, order, w)) return;
     const int64_t firstRow = r0 >> kFractionBits;
     float q = lx / ly;
-    Edge longEdge{firstRow, __int128(x0f) + Offset(r0 - y0f, q), Step(q)};
+    const Edge longEdge{firstRow, __int128(x0f) + Offset(r0 - y0f, q), Step(q), 0, x0f, y0f};
     const int64_t nU = (ymf - r0 + 2047) >> kFractionBits;
     Edge upper;
     if (nU > 0) {
         q = ux / uy;
-        upper = {firstRow, __int128(x0f) + Offset(r0 - y0f, q), Step(q)};
+        upper = {firstRow, __int128(x0f) + Offset(r0 - y0f, q), Step(q), 0, x0f, y0f};
     }
     const int64_t r1 = (ymf + 2047) & ~int64_t(2047);
     const int64_t nD = (ybf - r1 + 2047) >> kFractionBits;
     Edge lower;
     if (nD > 0) {
         q = dx / dy;
-        lower = {r1 >> kFractionBits, __int128(Trunc((mid.x + 0.5f) * 2048.0f)) + Offset(r1 - ymf, q),
-                 Step(q)};
+        const int64_t xmf = Trunc((mid.x + 0.5f) * 2048.0f);
+        lower = {r1 >> kFractionBits, __int128(xmf) + Offset(r1 - ymf, q), Step(q), 1, xmf, ymf};
     }
-    // Rows of one part: from `from`, `rows` of them, clipped to the grid.
+    // Rows of one part: from `from`, `rows` of them, clipped to [rowFirst, rowEnd) and the grid.
     // The edges' x at the first visible row is held within ±2^62: one held there lies so far out that
     // the steps of the grid's rows (at most 2^55 together) never bring it back inside.
     auto part = [&](int64_t from, int64_t rows, const Edge& left, const Edge& right) {
         const int64_t first = std::max<int64_t>(from, rowFirst);
         const int64_t end = std::min<int64_t>(from + rows, rowEnd);
         if (first >= end) return;
+        visit.Left(left, first);
         constexpr __int128 kHold = __int128(1) << 62;
         int64_t xl = int64_t(std::clamp(left.At(first), -kHold, kHold));
         int64_t xr = int64_t(std::clamp(right.At(first), -kHold, kHold));
         for (int64_t row = first; row < end; ++row, xl += left.step, xr += right.step) {
             const int64_t c0 = std::max<int64_t>((xl - 1) >> kFractionBits, 0);
             const int64_t c1 = std::min<int64_t>((xr - 1) >> kFractionBits, gridWidth_);
-            if (c1 > c0) span(int32_t(row), c0, c1);
+            if (c1 > c0) visit.Row(int32_t(row), c0, c1, xl, xr);
+            visit.Next();
         }
     };
     if (nU > 0) {
@@ -358,7 +365,15 @@ void CGlyphRasterizer::FillTriangle(Vertex a, Vertex b, Vertex c) {
     if (grid_ == nullptr) return;
     Vertex v[3] = {a, b, c};
     if (!PrepareVertices(v)) return;
-    ScanTriangle(v, 0, gridHeight_, [this](int32_t row, int64_t c0, int64_t c1) { FillSpan(row, c0, c1); });
+    // The grid routines write whole spans; nothing follows the edges.
+    struct Grid {
+        CGlyphRasterizer* r;
+        bool Begin(const Vertex*, const int*, float) { return true; }
+        void Left(const Edge&, int64_t) {}
+        void Row(int32_t row, int64_t c0, int64_t c1, int64_t, int64_t) { r->FillSpan(row, c0, c1); }
+        void Next() {}
+    } grid{this};
+    ScanTriangle(v, 0, gridHeight_, grid);
 }
 
 // Image passes.
@@ -396,6 +411,93 @@ constexpr WindowRow kWindow[8] = {{-2, -4, 4}, {-1, -4, 4}, {0, -2, 8}, {1, -4, 
 uint32_t Counted(uint16_t v, bool fold) {
     return fold && v == 65535 ? kFullRamp : v;
 }
+
+// Truncation toward zero held within ±2^62, so that sums of a few such values over the rows and columns
+// of any grid stay within 128 bits; NaN gives 0.
+int64_t HeldTrunc(float v) {
+    constexpr float kLimit = 4611686018427387904.0f; // 2^62
+    if (!(v == v)) return 0;
+    return int64_t(std::clamp(v, -kLimit, kLimit));
+}
+
+// The ramp and the shade of an image fill over one triangle, in 11-bit fixed point. Each is the plane
+// through its three vertex values; it starts at the centre of the first sample the left edge covers
+// in the edge's first row, follows that edge from row to row with an error term (the first covered
+// sample moves by a whole number of samples a row, or one more), and steps by a fixed amount a sample.
+class Interpolants {
+public:
+    // The plane of value k over the ordered vertices top, middle, bottom (w their cross product).
+    void Plane(int k, const float t[2], const float m[2], const float b[2], float w, float at, float am,
+               float ab) {
+        const float lx = b[0] - t[0], ly = b[1] - t[1];
+        const float ux = m[0] - t[0], uy = m[1] - t[1];
+        const float inverse = 1.0f / w;
+        const float toBottom = ab - at, toMiddle = am - at;
+        dx_[k] = float(float(toBottom * uy) - float(toMiddle * ly)) * inverse;
+        dy_[k] = float(float(toMiddle * lx) - float(toBottom * ux)) * inverse;
+        step_[k] = HeldTrunc(2048.0f * dx_[k]);
+    }
+
+    // Follows the left edge `edge` (x its fixed-point x at its first row, s its step a row, starting at
+    // the fixed-point vertex (vx, vy) whose values are start[0..1]) and stands at `row` of it.
+    void Follow(const void* edge, int64_t firstRow, __int128 x, int64_t s, int64_t vx, int64_t vy,
+                const float start[2], int64_t row) {
+        if (edge == edge_ && row == row_) return;
+        edge_ = edge;
+        s_ = s;
+        sf_ = (s - 1) & ~int64_t(2047);
+        const __int128 centre = (x + 2047) & ~__int128(2047);
+        const int64_t down = (firstRow << kFractionBits) - vy;
+        for (int k = 0; k < 2; ++k) {
+            const float across = float(centre - vx) * dx_[k];
+            a_[k] =
+                __int128(HeldTrunc(float(float(start[k] * 2048.0f) + across) + float(float(down) * dy_[k]))) +
+                1024;
+            inc_[k] = HeldTrunc(float(float(float(float(sf_) / 2048.0f) * dx_[k]) + dy_[k]) * 2048.0f);
+        }
+        err_ = int64_t(centre - x) - 2048;
+        row_ = firstRow;
+        if (row == firstRow) return;
+        // The rows above the first drawn one (a band below the edge's start): the first covered sample
+        // moved by sf a row, and by one sample more in `extra` of those rows, exactly as the error term
+        // counts them.
+        const int64_t rows = row - firstRow;
+        const __int128 xl = x + __int128(rows) * s;
+        const __int128 centreThere = (xl + 2047) & ~__int128(2047);
+        const __int128 extra = (centreThere - centre - __int128(rows) * sf_) / 2048;
+        for (int k = 0; k < 2; ++k) a_[k] += __int128(rows) * inc_[k] + extra * step_[k];
+        err_ = int64_t(centreThere - xl) - 2048;
+        row_ = row;
+    }
+
+    // Value k at the first sample of a span of n samples, moved on by `skip` samples: a span whose last
+    // sample would fall below 0 is raised so that it ends at 0, and a start below 0 becomes 0.
+    __int128 SpanStart(int k, int64_t n, int64_t skip) const {
+        __int128 a = a_[k];
+        const __int128 last = a + __int128(n - 1) * step_[k];
+        if (last < 0) a -= last;
+        if (a < 0) a = 0;
+        return a + __int128(skip) * step_[k];
+    }
+
+    int64_t Step(int k) const { return step_[k]; }
+
+    // One row down the left edge.
+    void Next() {
+        err_ += sf_ - s_ + 2048;
+        const bool extra = err_ < 0;
+        if (!extra) err_ -= 2048;
+        for (int k = 0; k < 2; ++k) a_[k] += inc_[k] + (extra ? step_[k] : 0);
+        ++row_;
+    }
+
+private:
+    float dx_[2] = {}, dy_[2] = {};
+    int64_t step_[2] = {}, inc_[2] = {};
+    __int128 a_[2] = {};
+    int64_t s_ = 0, sf_ = 0, err_ = 0, row_ = 0;
+    const void* edge_ = nullptr;
+};
 
 } // namespace
 
@@ -528,39 +630,54 @@ void CGlyphRasterizer::RampTriangle(Vertex a, Vertex b, Vertex c, const float ra
     if (!PrepareVertices(v)) return;
     const float top = std::min({v[0].y, v[1].y, v[2].y}), bottom = std::max({v[0].y, v[1].y, v[2].y});
     if (float(bandTop_) > bottom || float(bandBottom_) <= top) return;
-    // The plane of the values over the triangle, evaluated at each sample's centre.
-    const double ux = v[1].x - v[0].x, uy = v[1].y - v[0].y, lx = v[2].x - v[0].x, ly = v[2].y - v[0].y;
-    const double w = uy * lx - ux * ly;
-    if (!(std::fabs(w) >= 0.05)) return;
-    auto plane = [&](const float value[3], double* dx, double* dy) {
-        *dx = ((value[2] - value[0]) * uy - (value[1] - value[0]) * ly) / w;
-        *dy = ((value[1] - value[0]) * lx - (value[2] - value[0]) * ux) / w;
-    };
-    double rdx, rdy, sdx = 0, sdy = 0;
-    plane(ramp, &rdx, &rdy);
-    if (lit) plane(shade, &sdx, &sdy);
-    const size_t rowLength = size_t(gridWidth_);
-    const int64_t columnEnd = passRowLength_;
-    ScanTriangle(v, bandTop_, bandBottom_, [&](int32_t row, int64_t c0, int64_t c1) {
-        c1 = std::min(c1, columnEnd);
-        const double y = row + 0.5 - v[0].y;
-        uint16_t* ramps = rampBuffer_.data() + size_t(row - bandTop_) * rowLength;
-        uint8_t* shades = lit ? shadeBuffer_.data() + size_t(row - bandTop_) * rowLength : nullptr;
-        for (int64_t col = c0; col < c1; ++col) {
-            const double x = col + 0.5 - v[0].x;
-            const double r = std::clamp(ramp[0] + rdx * x + rdy * y, 0.0, 65535.0);
-            const auto value = uint16_t(rule == RampRule::kFull ? kFullRamp : uint16_t(r));
-            uint16_t& stored = ramps[col];
-            bool write = true;
-            if (rule == RampRule::kOuter || rule == RampRule::kOuterLit || rule == RampRule::kOffset)
-                write = value > stored;
-            else if (rule == RampRule::kInner || rule == RampRule::kInnerLit)
-                write = value < stored;
-            if (!write) continue;
-            stored = value;
-            if (lit) shades[col] = uint8_t(int32_t(std::clamp(shade[0] + sdx * x + sdy * y, 0.0, 255.0)));
+    // The values follow the left edge from row to row and step along each span in 11-bit fixed point.
+    struct Values {
+        CGlyphRasterizer& r;
+        const float* table[2];
+        RampRule rule;
+        bool lit;
+        float starts[2][2] = {}; // the values at the top and the middle vertex
+        Interpolants values;
+        bool Begin(const Vertex v[3], const int order[3], float w) {
+            const float t[2] = {v[order[0]].x, v[order[0]].y}, m[2] = {v[order[1]].x, v[order[1]].y},
+                        b[2] = {v[order[2]].x, v[order[2]].y};
+            for (int k = 0; k < 2; ++k) {
+                const float* value = table[k];
+                values.Plane(k, t, m, b, w, value[order[0]], value[order[1]], value[order[2]]);
+                starts[0][k] = value[order[0]];
+                starts[1][k] = value[order[1]];
+            }
+            return true;
         }
-    });
+        void Left(const Edge& e, int64_t row) {
+            values.Follow(&e, e.firstRow, e.x, e.step, e.startX, e.startY, starts[e.start], row);
+        }
+        void Row(int32_t row, int64_t c0, int64_t c1, int64_t xl, int64_t xr) {
+            c1 = std::min<int64_t>(c1, r.passRowLength_);
+            if (c1 <= c0) return;
+            const size_t rowStart = size_t(row - r.bandTop_) * size_t(r.gridWidth_);
+            uint16_t* ramps = r.rampBuffer_.data() + rowStart;
+            uint8_t* shades = lit ? r.shadeBuffer_.data() + rowStart : nullptr;
+            const int64_t first = (xl - 1) >> kFractionBits, count = ((xr - 1) >> kFractionBits) - first;
+            __int128 a = values.SpanStart(0, count, c0 - first), s = values.SpanStart(1, count, c0 - first);
+            const int64_t rampStep = values.Step(0), shadeStep = values.Step(1);
+            for (int64_t col = c0; col < c1; ++col, a += rampStep, s += shadeStep) {
+                // A ramp keeps the low 16 bits of its value, a shade the low byte.
+                const uint16_t value =
+                    rule == RampRule::kFull ? kFullRamp : uint16_t(uint64_t(a >> kFractionBits));
+                uint16_t& stored = ramps[col];
+                if (rule == RampRule::kOuter || rule == RampRule::kOuterLit || rule == RampRule::kOffset) {
+                    if (value <= stored) continue;
+                } else if (rule == RampRule::kInner || rule == RampRule::kInnerLit) {
+                    if (value >= stored) continue;
+                }
+                stored = value;
+                if (lit) shades[col] = uint8_t(uint64_t(s >> kFractionBits));
+            }
+        }
+        void Next() { values.Next(); }
+    } visit{*this, {ramp, shade}, rule, lit, {}, {}};
+    ScanTriangle(v, bandTop_, bandBottom_, visit);
 }
 
 void CGlyphRasterizer::DrawRampTriangles(int32_t count, const int32_t* indices) {

@@ -91,6 +91,11 @@ public:
     const double* CurrentMatrix() const { return current_; }
     // The routine SetPainterIds chose: -1 the mapping routine, else the constant id.
     int32_t FillRoutine() const { return constant_; }
+    // The ramp and shade samples of the band being drawn (between a begin and its finish), rows of
+    // W samples from the band's top; the shade samples only in a lit pass.
+    const std::vector<uint16_t>& RampSamples() const { return rampBuffer_; }
+    const std::vector<uint8_t>& ShadeSamples() const { return shadeBuffer_; }
+    int32_t BandTop() const { return bandTop_; }
 
 private:
     struct Vertex {
@@ -105,10 +110,12 @@ private:
     Vertex Transform(double x, double y) const;
     // Distorts and holds the vertices; false when one is not finite.
     bool PrepareVertices(Vertex v[3]) const;
-    // The scan rule over prepared vertices: span(row, first column, end column) for rows in
-    // [rowFirst, rowEnd) and columns within the grid.
-    template <typename Span>
-    void ScanTriangle(const Vertex v[3], int64_t rowFirst, int64_t rowEnd, Span span);
+    // The scan rule over prepared vertices, for rows in [rowFirst, rowEnd) and columns within the grid.
+    // The visitor hears Begin(vertices, order top/middle/bottom, cross product) once (false: nothing
+    // drawn), Left(edge, row) when an edge is the left one from that row on, Row(row, first column,
+    // end column, left x, right x) for every row with covered samples, and Next() after every row.
+    template <typename Visitor>
+    void ScanTriangle(const Vertex v[3], int64_t rowFirst, int64_t rowEnd, Visitor& visit);
     void FillTriangle(Vertex a, Vertex b, Vertex c);
     int32_t BeginBandedPass(uint8_t* image, double length, PassKind kind, double lightDegrees, int32_t pass);
     int32_t FinishBand();
@@ -116,7 +123,6 @@ private:
     void RampStripVertex(double x, double y, RampRule rule);
     void Spoke(double x, double y, double angle, double length, RampRule rule, int32_t litKind);
     void FillSpan(int32_t row, int64_t left, int64_t right);
-    void FillEdges(int64_t firstRow, int64_t rows, int64_t* xl, int64_t sl, int64_t* xr, int64_t sr);
 
     // The shades of the last two lit spokes.
     uint8_t previousShade_ = 0, currentShade_ = 0;

@@ -157,8 +157,8 @@ bool LauncherTrigger::Create(panzoom::CFxNode* node, win32::Hwnd page) {
     hit_ = {0, 0, width_, height_};
     const char* names[3] = {"Normal", "Highlite", "Checked"};
     for (int i = 0; i < 3; ++i) bitmaps_[i] = app_.CreateBitmapFromValue(node, names[i], width_, height_);
-    command_ = trigger.String("Command", 4095, "");
-    help_ = trigger.String("Help", 4095, "");
+    command_ = trigger.WholeString("Command");
+    help_ = trigger.WholeString("Help");
     return win32::CreateWindowExA(0, kWindowClassName, "", win32::kWsChild | win32::kWsVisible, x_, y_,
                                   width_, height_, page, 0, app_.Instance(), this) != 0;
 }
@@ -232,10 +232,11 @@ win32::LResult LauncherTrigger::HandleMessage(win32::Hwnd hwnd, uint32_t message
             if (state_ == 2) {
                 SetState(1);
                 if (!command_.empty()) {
-                    // The command may replace the page and with it this trigger: keep a copy.
+                    // The command may replace the page, and with it this trigger and its window: keep
+                    // a copy of the text, and touch nothing of the trigger once its window is gone.
                     const std::string command = command_;
                     app_.RunCommand(command.c_str());
-                    return 0;
+                    if (!win32::IsWindow(hwnd)) return 0;
                 }
             }
         }
@@ -283,7 +284,9 @@ win32::LResult LauncherCheckTrigger::HandleMessage(win32::Hwnd hwnd, uint32_t me
         // The command and its new value in 80 bytes, as "%s %i": a longer command is cut to fit.
         char line[80];
         std::snprintf(line, sizeof line, "%.77s %i", command_.c_str(), checked_ ? 0 : 1);
-        checked_ = app_.RunCommand(line) != 0;
+        const bool checked = app_.RunCommand(line) != 0;
+        if (!win32::IsWindow(hwnd)) return 0; // the command replaced the page and this trigger
+        checked_ = checked;
         SetState(checked_ ? 3 : 1);
         break;
     }

@@ -43,6 +43,13 @@ public:
         if (node_->GetString(entry, buffer.data(), most + 1, nullptr) == 0) return fallback;
         return buffer.data();
     }
+    // A string value whole (up to its first NUL); "" when there is none.
+    std::string WholeString(const char* name) const {
+        const int32_t entry = Entry(name, panzoom::kChunkString);
+        if (entry < 0) return "";
+        const uint32_t size = node_->ValueSize(entry);
+        return size == 0 ? std::string() : String(name, size, "");
+    }
     int32_t Int(const char* name, int32_t fallback) const {
         const int32_t entry = Entry(name, panzoom::kChunkInt);
         return entry < 0 ? fallback : node_->GetInt(entry, fallback);

@@ -523,6 +523,23 @@ TEST_F(LauncherTest, ACheckTriggersCommandIsCutToItsEightyByteLine) {
     EXPECT_EQ(check->State(), 1);
 }
 
+TEST_F(LauncherTest, ACheckTriggerWhoseClickReplacesThePageIsNotTouchedAfterwards) {
+    extra_ = [&](PageFileWriter& file) {
+        file.Int("Pages/English/Trigger/d", "Type", 1);
+        file.Binary("Pages/English/Trigger/d", "Area", Le32s({50, 30, 4, 4}));
+        file.Text("Pages/English/Trigger/d", "Command", "*PAGE Other"); // the click sends "*PAGE Other 1"
+        file.Binary("Pages/Other 1/Trigger/x", "Area", Le32s({1, 1, 2, 2}));
+    };
+    WritePages();
+    ASSERT_EQ(Start(), 1);
+    LauncherTrigger* check = TriggerAt(50, 30);
+    ASSERT_NE(check, nullptr);
+    const win32::Hwnd window = check->window;
+    win32::SendMessageA(window, win32::kWmLButtonDown, 0, At(1, 1));
+    EXPECT_FALSE(win32::IsWindow(window));
+    EXPECT_EQ(Triggers().size(), 1u); // the page "Other 1" with its one trigger
+}
+
 TEST_F(LauncherTest, CheckTriggersAndHelpTexts) {
     WritePages();
     ASSERT_EQ(Start(), 1);

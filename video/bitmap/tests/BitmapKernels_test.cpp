@@ -173,10 +173,11 @@ TEST_F(BitmapLevels, SpanTablesArePlainUpToLevelTwo) {
 }
 
 TEST(BitmapLevel, SpanSlotsStillWithoutKernels) {
-    // Every slot of every set waits for its kernel set; the list shrinks as each set lands.
+    // Sets 1 to 3 have their kernels; the other sets' slots wait for theirs.
     std::vector<std::pair<int, int>> expected;
     for (int set = 0; set < zephrel::kSpanSetCount; ++set)
-        for (int slot = 0; slot < zephrel::kSpanSlotCount; ++slot) expected.emplace_back(set, slot);
+        for (int slot = 0; slot < zephrel::kSpanSlotCount; ++slot)
+            if (set == 0 || set > 3) expected.emplace_back(set, slot);
     EXPECT_EQ(zephrel::PendingSpanSlots(), expected);
 }
 

@@ -2,9 +2,14 @@
 // process attach and detach that run while the library is loaded and unloaded.
 #include "video/panzoom/global/Morvith.h"
 
+#include "outside/win32-ui/FileDialogs.h"
 #include "outside/win32/Modules.h"
+#include "video/panzoom/global/image/ImageLoad.h"
 #include "video/panzoom/global/image/PixConvert.h"
+#include "video/panzoom/global/presets/TvFormats.h"
 #include "video/panzoom/global/skin/ZuiSkin.h"
+#include "video/panzoom/global/stage/Intercom.h"
+#include "video/panzoom/global/stage/StageLoader.h"
 
 MORVITH_API int32_t FXSInitDll(morvith::FXSInitInfo* info) {
     return morvith::InitDll(info);
@@ -16,6 +21,46 @@ MORVITH_API int32_t FXSAllocateBuffer(FXSBuffer* buffer, uint32_t size) {
 
 MORVITH_API void FXSReleaseBuffer(FXSBuffer* buffer) {
     morvith::ReleaseBuffer(buffer);
+}
+
+MORVITH_API int32_t FXSLoadImageBuffer(FXSBuffer* buffer, const char* path) {
+    return morvith::LoadImageBuffer(buffer, path) ? 1 : 0;
+}
+
+MORVITH_API gdi::BitmapObject* FXSLoadImage(const char* path) {
+    return morvith::LoadImageBitmap(path);
+}
+
+MORVITH_API int32_t FXSGetOpenFileName(win32::OpenFileName* record) {
+    return win32::GetOpenFileNameA(record) ? 1 : 0;
+}
+
+MORVITH_API int32_t FXSCheckVideoFormat(uint32_t frameSize, float* pixelAspect, uint16_t* underscan) {
+    return morvith::CheckVideoFormat(frameSize, pixelAspect, underscan) ? 1 : 0;
+}
+
+MORVITH_API int32_t FXSRegisterScene(int32_t (*routine)(uint32_t), uint32_t userData, uint32_t flags) {
+    return morvith::RegisterScene(routine, userData, flags);
+}
+
+MORVITH_API int32_t FXSRegisterStage(int32_t (*routine)(uint32_t), uint32_t userData, uint32_t flags) {
+    return morvith::RegisterStage(routine, userData, flags);
+}
+
+MORVITH_API int32_t FXSDetectStage(char* path) {
+    return morvith::DetectStage(path);
+}
+
+MORVITH_API void* FXSCreateStage(void* parameters) {
+    return morvith::CreateStage(parameters);
+}
+
+MORVITH_API int32_t FXSDestroyStage(void* stage) {
+    return morvith::DestroyStage(stage);
+}
+
+MORVITH_API int32_t FXSUpdateStage() {
+    return morvith::UpdateStage();
 }
 
 namespace {

@@ -6,6 +6,13 @@
 #include "video/panzoom/global/image/FxsBuffer.h"
 #include "video/panzoom/global/startup/Startup.h"
 
+namespace gdi {
+struct BitmapObject;
+}
+namespace win32 {
+struct OpenFileName;
+}
+
 #include <cstdint>
 
 #define MORVITH_API extern "C" __attribute__((visibility("default")))
@@ -20,3 +27,26 @@ MORVITH_API int32_t FXSAllocateBuffer(FXSBuffer* buffer, uint32_t size);
 // Frees pixels FXSAllocateBuffer allocated, bottom-up buffers from the block's lowest address, and
 // clears the pointer.
 MORVITH_API void FXSReleaseBuffer(FXSBuffer* buffer);
+
+// Decodes a still-image file into the buffer (see morvith::LoadImageBuffer); 1 loaded, 0 not.
+MORVITH_API int32_t FXSLoadImageBuffer(FXSBuffer* buffer, const char* path);
+// The file as a bottom-up 32-bit bitmap section the caller owns, or null.
+MORVITH_API gdi::BitmapObject* FXSLoadImage(const char* path);
+// The system's file-open dialog over the record, and its answer.
+MORVITH_API int32_t FXSGetOpenFileName(win32::OpenFileName* record);
+
+// The pixel aspect and underscan rectangle (left, top, right, bottom) of the first TV-format preset of
+// the frame size (width in the low 16 bits, height in the high): 1 and both written, or 0 untouched.
+MORVITH_API int32_t FXSCheckVideoFormat(uint32_t frameSize, float* pixelAspect, uint16_t* underscan);
+
+// Registers (flags bit 0) or unregisters this process as the machine's scene or stage holder, with
+// the shutdown routine another process's registration runs here first; 1 done, 0 not.
+MORVITH_API int32_t FXSRegisterScene(int32_t (*routine)(uint32_t), uint32_t userData, uint32_t flags);
+MORVITH_API int32_t FXSRegisterStage(int32_t (*routine)(uint32_t), uint32_t userData, uint32_t flags);
+
+// The stage library: probing (a 256-byte path buffer or null), creating and destroying stages through
+// it, and telling every process to reload it (see morvith::DetectStage and the functions beside it).
+MORVITH_API int32_t FXSDetectStage(char* path);
+MORVITH_API void* FXSCreateStage(void* parameters);
+MORVITH_API int32_t FXSDestroyStage(void* stage);
+MORVITH_API int32_t FXSUpdateStage();

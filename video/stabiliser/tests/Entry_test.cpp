@@ -2,6 +2,7 @@
 // global, parameter and sequence set-up, the commands that do nothing, the slider update, the draft
 // and full renders, and failures mapped to host codes.
 #include "video/stabiliser/StabiliserEntry.h"
+#include "video/stabiliser/StabiliserReport.h"
 
 #include <gtest/gtest.h>
 
@@ -318,10 +319,16 @@ TEST_F(ScalmorPortrait, DraftRenderCopiesTheCroppedInputIntoTheExtent) {
     EXPECT_EQ(std::memcmp(output.data(), input.data() + (71 * 480 + 47) * 4, 4), 0);
 }
 
-TEST_F(ScalmorEntry, FullRenderCopiesTheInputUntilStabilisationIsThere) {
+TEST_F(ScalmorEntry, AFullRenderWithoutSmoothingWarpsThroughTheIdentity) {
     TestInstance& instance = Instance();
+    instance.Param(2).slider.value = 0; // Smoothness 0: the identity, no frame read by the engine
     ASSERT_EQ(instance.Render(2, 1), kErrNone);
-    EXPECT_EQ(instance.OutputPixels(), host_->Frames().pictures[2]);
+    // Bilinear through the identity: every pixel with a right and lower neighbour is the input's.
+    const std::vector<uint8_t>& input = host_->Frames().pictures[2];
+    const std::vector<uint8_t>& output = instance.OutputPixels();
+    for (int32_t y = 0; y + 1 < 48; ++y)
+        ASSERT_EQ(std::memcmp(output.data() + y * 64 * 4, input.data() + y * 64 * 4, 63 * 4), 0)
+            << "row " << y;
 }
 
 TEST_F(ScalmorEntry, AnEmptyExtentWritesNothing) {
@@ -337,10 +344,31 @@ TEST_F(ScalmorEntry, AnEmptyExtentWritesNothing) {
     EXPECT_TRUE(host_->Copies().empty());
 }
 
+TEST_F(ScalmorEntry, SmoothnessReachesTheEngineScaledByTheFieldMode) {
+    // Smoothness x 0.01 in field mode, x 0.005 for whole frames, in single precision: 0.8 and 0.4.
+    const float slider = 80;
+    for (const auto& [fieldMode, expected] : {std::pair{1, slider * 0.01f}, std::pair{0, slider * 0.005f}}) {
+        TestInstance& instance = Instance();
+        instance.Param(2).slider.value = 80;
+        instance.Input().fieldMode = fieldMode;
+        ASSERT_EQ(instance.Render(1, 1), kErrNone);
+        // The engine stored its settings behind the sequence block's marker.
+        const auto* block = static_cast<const uint8_t*>(*instance.SequenceData());
+        ASSERT_EQ(block[0] | block[1] << 8 | block[2] << 16 | uint32_t(block[3]) << 24,
+                  stabiliser::kStateMarker);
+        vsl_b_istream is(block + 4, instance.Input().callbacks->handleSize(instance.SequenceData()) - 4);
+        stabiliser::StabiliserReport report;
+        ASSERT_TRUE(stabiliser::ReadReport(is, report));
+        EXPECT_EQ(report.settings.smoothness, expected) << fieldMode;
+        EXPECT_EQ(report.settings.maxCrop, 0.07f);
+        EXPECT_EQ(report.framesProcessed, 1);
+    }
+}
+
 TEST_F(ScalmorEntry, PassesOnARefusedCopy) {
     TestInstance& instance = Instance();
     instance.Input().extent = {0, 0, 200, 48}; // wider than the frames
-    EXPECT_EQ(instance.Render(0, 1), kErrBadParameter);
+    EXPECT_EQ(instance.Render(0, 0), kErrBadParameter);
 }
 
 TEST_F(ScalmorEntry, MapsExceptionsToOutOfMemoryAndFailure) {
@@ -355,8 +383,12 @@ TEST_F(ScalmorEntry, MapsExceptionsToOutOfMemoryAndFailure) {
         host_->Config().printThrows = Throw::Nothing;
         host_->Config().copyThrows = row.what;
         EXPECT_EQ(instance.Render(0, 0), row.expected);
-        EXPECT_EQ(instance.Render(0, 1), row.expected);
         host_->Config().copyThrows = Throw::Nothing;
+        // A full render whose correction fails still fills the output, through the identity.
+        host_->Config().checkoutThrows = row.what;
+        EXPECT_EQ(instance.Render(1, 1, 0x77), row.expected);
+        EXPECT_NE(instance.OutputPixels()[0], 0x77);
+        host_->Config().checkoutThrows = Throw::Nothing;
         // The render lock was left: a render on another thread gets it.
         TestInstance& other = Instance();
         std::future<ErrorCode> elsewhere =

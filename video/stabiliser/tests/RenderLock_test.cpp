@@ -57,7 +57,8 @@ TEST_F(ScalmorHost, RendersOfTwoInstancesOnTwoThreadsNeverOverlap) {
     for (const auto& row : answers)
         EXPECT_TRUE(
             std::all_of(std::begin(row), std::end(row), [](ErrorCode answer) { return answer == kErrNone; }));
-    EXPECT_EQ(host_->Copies().size(), size_t(2 * kRenders));
+    // The draft renders (every second one) copy through the host; the full ones warp by themselves.
+    EXPECT_EQ(host_->Copies().size(), size_t(kRenders));
 }
 
 } // namespace

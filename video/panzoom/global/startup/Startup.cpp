@@ -2,7 +2,11 @@
 #include "video/panzoom/global/startup/Startup.h"
 
 #include "outside/win32/FileMapping.h"
+#include "video/panzoom/global/image/ImageLoad.h"
+#include "video/panzoom/global/presets/TvFormats.h"
 #include "video/panzoom/global/skin/ZuiSkin.h"
+#include "video/panzoom/global/stage/Intercom.h"
+#include "video/panzoom/global/stage/StageLoader.h"
 
 #include <atomic>
 
@@ -53,11 +57,18 @@ void ProcessAttach(void* module) {
     g_module = module;
     (void)ZUIInitControls(4);
     MapShared();
+    InitIntercom();
+    LoadTvFormats();
+    ImageInit();
     // Plain counts across processes, without a lock: nobody inside the library reads them.
     std::atomic_ref<int32_t>(Shared().attachCount).fetch_add(1);
 }
 
 void ProcessDetach() {
+    ImageShutdown();
+    UnloadStage();
+    FreeTvFormats();
+    ReleaseIntercom();
     std::atomic_ref<int32_t>(Shared().attachCount).fetch_sub(1);
     UnmapShared();
     g_module = nullptr;

@@ -5,6 +5,8 @@
 #include "outside/win32/FileMapping.h"
 #include "outside/win32/Modules.h"
 #include "outside/win32/Process.h"
+#include "outside/win32/Registry.h"
+#include "outside/win32/tests/RegistryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +16,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -45,6 +49,7 @@ public:
     }
     LoadedMorvith(const LoadedMorvith&) = delete;
     LoadedMorvith& operator=(const LoadedMorvith&) = delete;
+    win32::HMODULE Module() const { return module_; }
     bool Bound() const { return initDll != nullptr && allocate != nullptr && release != nullptr; }
 
     int32_t (*initDll)(FXSInitInfo*) = nullptr;
@@ -162,6 +167,52 @@ TEST_F(MorvithTest, ProcessesShareOneAttachCountAndOneBlock) {
     }
     for (int fd : {ready[0], ready[1], done[0], done[1]}) close(fd);
     EXPECT_EQ(AttachCount(), -1);
+}
+
+} // namespace
+
+namespace {
+
+// The loaded library decodes with what its attach started (the pixel routines, the decoder) and
+// reads the installation's presets at load.
+TEST_F(MorvithTest, ALoadedLibraryDecodesImagesAndKnowsTheInstalledPresets) {
+    win32_test::RegistryFolder registry;
+    const std::filesystem::path install = registry.path() / "install";
+    std::filesystem::create_directories(install / "Presets");
+    std::ofstream(install / "Presets" / "TvFormats.cfg")
+        << "[NTSC]\nFrame=720x480\nPAspect=0.9\nUnderscan=36, 24, 684, 456\n";
+    const std::string picture = (install / "red.png").string();
+    ASSERT_EQ(std::system(("convert -size 3x2 xc:#FF2010 png24:" + picture).c_str()), 0) << "convert";
+    win32::HKey key = nullptr;
+    ASSERT_EQ(win32::RegCreateKeyA(win32::kHKeyLocalMachine, "SOFTWARE\\Fenwright\\Vantrel Demo", &key), 0u);
+    const std::string folder = win32::HostPathToDriveC(install.string());
+    ASSERT_EQ(win32::RegSetValueExA(key, "DestDir", 0, win32::kRegSz,
+                                    reinterpret_cast<const uint8_t*>(folder.c_str()),
+                                    static_cast<uint32_t>(folder.size() + 1)),
+              0u);
+    win32::RegCloseKey(key);
+
+    LoadedMorvith morvith;
+    ASSERT_TRUE(morvith.Bound());
+    auto load = reinterpret_cast<int32_t (*)(FXSBuffer*, const char*)>(
+        win32::GetProcAddress(morvith.Module(), "FXSLoadImageBuffer"));
+    auto check = reinterpret_cast<int32_t (*)(uint32_t, float*, uint16_t*)>(
+        win32::GetProcAddress(morvith.Module(), "FXSCheckVideoFormat"));
+    ASSERT_NE(load, nullptr);
+    ASSERT_NE(check, nullptr);
+    FXSBuffer buffer{morvith::FxsFormatRGBQ, 0, 0, 0, 32, nullptr};
+    ASSERT_EQ(load(&buffer, win32::HostPathToDriveC(picture).c_str()), 1);
+    ASSERT_EQ(buffer.width, 3);
+    EXPECT_EQ(buffer.pixels[0], 0x10);
+    EXPECT_EQ(buffer.pixels[1], 0x20);
+    EXPECT_EQ(buffer.pixels[2], 0xFF);
+    EXPECT_EQ(buffer.pixels[3], 0xFF);
+    morvith.release(&buffer);
+    float aspect = 0.0f;
+    uint16_t underscan[4] = {};
+    EXPECT_EQ(check(720 | 480 << 16, &aspect, underscan), 1);
+    EXPECT_EQ(aspect, 0.9f);
+    EXPECT_EQ(underscan[3], 456);
 }
 
 } // namespace

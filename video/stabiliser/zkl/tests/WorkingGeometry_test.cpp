@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include <ostream>
 
 #include "video/stabiliser/zkl/FeatureServices.h"
@@ -89,6 +91,12 @@ TEST(ZklFeatureServices, ScopesIndentAndDiagnosticsGoNowhere) {
     EXPECT_EQ(zkl_trace_indentation().size(), before);
     zkl_diagnostics() << "discarded";
     EXPECT_TRUE(zkl_diagnostics().fail());
+}
+
+TEST(ZklFeatureServices, AFailedAssertionEndsTheProcessSilently) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe"); // the program runs threads of its own
+    // Its report goes to the discarding stream, so nothing reaches standard error.
+    EXPECT_EXIT(zkl_assert_failed("file.cpp", 12, "broken"), testing::KilledBySignal(SIGABRT), "^$");
 }
 
 } // namespace zkl_working_geometry_test

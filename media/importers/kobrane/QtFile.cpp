@@ -1,0 +1,306 @@
+// Kobrane's files: opening a movie through the wrapper, describing its picture, releasing and closing.
+#include "media/importers/kobrane/QtImport.h"
+
+#include "media/importers/shared/QtTimeBase.h"
+#include "media/quicktime/Yolvin.h"
+#include "outside/host/Ivrane.h"
+
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <vector>
+
+namespace kobrane {
+
+namespace {
+
+constexpr int32_t kMostSamplesTimed = 10;
+constexpr int16_t kNextSampleWithEdge = 0x4001;
+constexpr int32_t kSolidPicture = 5;
+constexpr int32_t kAlphaPicture = 1;
+constexpr uint8_t kDvKind = 2;
+// The movie toolbox's answer when there is no movie.
+constexpr int32_t kNoMovie = -2010;
+// Stored DV frames of 525 and 625 lines.
+constexpr int32_t kDvNtscFrameBytes = 120000;
+constexpr int32_t kDvPalFrameBytes = 144000;
+
+bool IsDv(uint32_t compression) {
+    return compression == host::FourCC('d', 'v', 'c', ' ') ||
+           compression == host::FourCC('d', 'v', 'c', 'p') ||
+           compression == host::FourCC('d', 'v', 'p', 'n') || compression == host::FourCC('d', 'v', 'p', 'p');
+}
+
+// Opens the movie of the path; the toolbox's error, or 0.
+int32_t OpenMovie(QtImportPrivate& file) {
+    qt::FSSpec spec;
+    if (qt::NativePathNameToFSSpec(file.path, &spec) != qt::noErr) return qt::fnfErr;
+    int16_t ref = 0;
+    qt::OSErr error = qtOpenMovieFile(&spec, &ref, qt::fsRdPerm);
+    if (error != qt::noErr) return error;
+    int16_t resId = 0;
+    qt::Movie movie = nullptr;
+    error = qtNewMovieFromFile(&movie, ref, &resId, nullptr, 32, nullptr);
+    qtCloseMovieFile(ref);
+    if (error != qt::noErr) return error;
+    file.movie = movie;
+    return qt::noErr;
+}
+
+// Describes the picture track into the record; the answer of gathering.
+int32_t Describe(QtImportPrivate& file, host::ImportFileInfoRec& info) {
+    auto* movie = static_cast<qt::Movie>(file.movie);
+    const qt::Track track = qtGetMovieIndTrackType(movie, 1, qt::kVideoMediaType, qt::movieTrackMediaType);
+    const qt::Media media = qtGetTrackMedia(track);
+    media::QtTimeBaseInput input;
+    input.movieScale = qtGetMovieTimeScale(movie);
+    input.trackCount = qtGetMovieTrackCount(movie);
+    input.hasVideo = track.index != 0;
+    if (input.hasVideo) {
+        input.mediaScale = qtGetMediaTimeScale(media);
+        qt::TimeValue at = 0;
+        for (int32_t i = 0; i < kMostSamplesTimed; ++i) {
+            qt::TimeValue start = -1, duration = 0;
+            qtGetMediaNextInterestingTime(media, kNextSampleWithEdge, at, 0x10000, &start, &duration);
+            if (start < 0) break;
+            input.sampleDurations.push_back(duration);
+            if (duration <= 0) break;
+            at = start + duration;
+        }
+    }
+    const media::QtTimeBase base = media::NormaliseQtTimeBase(input);
+    if (!media::QtTimeBaseSupported(base)) return host::kImportUnsupported;
+    if (!input.hasVideo) return host::kImportNoMedia;
+
+    qt::Rect box;
+    qtGetMovieBox(movie, &box);
+    qt::ImageDescription description;
+    qtGetMediaSampleDescription(media, 1, &description);
+    file.videoCompression = description.cType != 0 ? description.cType : kNoCompression;
+    info.hasVideo = 1;
+    info.width = box.right - box.left;
+    info.height = box.bottom - box.top;
+    info.depth = int16_t(description.depth != 0 ? description.depth : 24);
+    info.alphaKind = uint8_t(info.depth == 32 ? kAlphaPicture : kSolidPicture);
+    info.isStill = base.still ? 1 : 0;
+    info.byte206 = base.still ? 0 : 1;
+    info.videoCodec = file.videoCompression;
+    if (base.still) return host::kImportOk;
+    int32_t frameDuration = base.frameDuration;
+    if (base.scale <= 30 && frameDuration >= 2 && frameDuration <= 30) frameDuration = 1;
+    // The movie's length in the normalised scale, a whole number of frames.
+    const double seconds = double(qtGetMovieDuration(movie)) / double(input.movieScale);
+    const double frames = std::round(seconds * base.scale / frameDuration);
+    file.movieScale = input.movieScale;
+    file.reportedScale = base.scale;
+    info.videoScale = base.scale;
+    info.frameDuration = frameDuration;
+    info.videoDuration = int32_t(frames) * frameDuration;
+    if (IsDv(file.videoCompression)) info.dvKind = kDvKind;
+    return host::kImportOk;
+}
+
+} // namespace
+
+QtImportPrivate* PrivateOf(void* handle) {
+    return handle != nullptr ? *static_cast<QtImportPrivate**>(handle) : nullptr;
+}
+
+int32_t OpenFile(void** movieCell, const host::ImportFileRec* record) {
+    if (movieCell == nullptr || record == nullptr || record->privateCell == nullptr)
+        return host::kImportNoMemory;
+    *movieCell = nullptr;
+    auto handle = static_cast<host::MqHandle>(*record->privateCell);
+    if (handle == nullptr) {
+        handle = host::MqNewHandle(int32_t(sizeof(QtImportPrivate)));
+        if (handle == nullptr) return host::kImportNoMemory;
+        new (*handle) QtImportPrivate{};
+        PrivateOf(handle)->videoCompression = kNoCompression;
+        *record->privateCell = handle;
+    }
+    QtImportPrivate& file = *PrivateOf(handle);
+    std::memcpy(file.path, record->fileName, sizeof record->fileName);
+    file.path[sizeof file.path - 1] = '\0';
+    file.hostFileId = record->hostFileId;
+    if (file.movie == nullptr) {
+        const int32_t error = OpenMovie(file);
+        if (error != qt::noErr) return int16_t(error);
+    }
+    // The host keeps the movie as the file's reference (1 standing for a null one).
+    *movieCell = file.movie != nullptr ? file.movie : reinterpret_cast<void*>(1);
+    return host::kImportOk;
+}
+
+int32_t ReleaseFile(QtImportPrivate* file) {
+    if (file != nullptr) {
+        qtDisposeMovie(static_cast<qt::Movie>(file->movie));
+        file->movie = nullptr;
+    }
+    return host::kImportOk;
+}
+
+int32_t CloseFile(intptr_t* cell, void* privateHandle) {
+    if (cell != nullptr) *cell = -1;
+    QtImportPrivate* file = PrivateOf(privateHandle);
+    if (file == nullptr) return host::kImportOk;
+    ReleaseFile(file);
+    host::MqDisposeHandle(static_cast<host::MqHandle>(privateHandle));
+    return host::kImportOk;
+}
+
+int32_t GetFileInfo(const host::ImportFileRec* record, host::ImportFileInfoRec* info) {
+    if (record == nullptr || info == nullptr) return host::kImportNothing;
+    void* handle = record->privateCell != nullptr ? *record->privateCell : nullptr;
+    QtImportPrivate* file = PrivateOf(handle);
+    if (file == nullptr) return host::kImportNoMemory;
+    info->privateData = handle;
+    if (file->gathered != 0) {
+        *info = file->info;
+        info->privateData = handle;
+        return host::kImportOk;
+    }
+    if (file->movie == nullptr) {
+        const int32_t error = OpenMovie(*file);
+        if (error != qt::noErr) return error == kNoMovie ? host::kImportLibraryError : int16_t(error);
+    }
+    const int32_t answer = Describe(*file, *info);
+    if (answer == host::kImportUnsupported) return answer;
+    file->gathered = 1;
+    file->gatheredAnswer = answer;
+    file->info = *info;
+    if (answer != host::kImportOk) {
+        qtDisposeMovie(static_cast<qt::Movie>(file->movie));
+        file->movie = nullptr;
+    }
+    return answer;
+}
+
+namespace {
+
+// The picture media of a described file, its movie reopened when released; a media of index 0 for none.
+qt::Media PictureMedia(QtImportPrivate& file) {
+    if (file.gathered == 0 || file.reportedScale <= 0) return {};
+    if (file.movie == nullptr && OpenMovie(file) != qt::noErr) return {};
+    auto* movie = static_cast<qt::Movie>(file.movie);
+    return qtGetTrackMedia(qtGetMovieIndTrackType(movie, 1, qt::kVideoMediaType, qt::movieTrackMediaType));
+}
+
+// The media time of a frame number.
+qt::TimeValue FrameMediaTime(const QtImportPrivate& file, qt::Media media, int32_t frame) {
+    const int64_t reported = int64_t(frame) * file.info.frameDuration;
+    return qtTrackTimeToMediaTime(qt::TimeValue(reported * file.movieScale / file.reportedScale), media);
+}
+
+// The two pointers of a compressed frame's format handle.
+struct FrameFormat {
+    qt::Handle description;
+    void* movie;
+};
+
+} // namespace
+
+int32_t GetCompressedFrame(const host::ImportCompressedFrameRequest* request,
+                           host::ImportCompressedFrameRec* frame) {
+    if (request == nullptr || frame == nullptr) return host::kImportNothing;
+    frame->size = 0;
+    frame->format = nullptr;
+    QtImportPrivate* file = PrivateOf(request->privateData);
+    if (file == nullptr) return host::kImportNothing;
+    const qt::Media media = PictureMedia(*file);
+    if (media.index == 0) return host::kImportNothing;
+    const qt::TimeValue time = FrameMediaTime(*file, media, request->frame);
+    qt::Handle description = qtNewHandle(0);
+    int32_t offset = 0, size = 0;
+    int16_t flags = 0;
+    qt::TimeValue sampleTime = 0;
+    if (description == nullptr ||
+        qtGetMediaSampleReference(media, &offset, &size, time, &sampleTime, nullptr, description, nullptr, 1,
+                                  nullptr, &flags) != qt::noErr) {
+        qtDisposeHandle(description);
+        return host::kImportNothing;
+    }
+    host::MqHandle format = host::MqNewHandle(int32_t(sizeof(FrameFormat)));
+    if (format == nullptr) {
+        qtDisposeHandle(description);
+        return host::kImportNoMemory;
+    }
+    *static_cast<FrameFormat*>(*format) = FrameFormat{description, file->movie};
+    frame->size = size;
+    frame->format = format;
+    frame->isDelta = 0;
+    frame->keyFrame = request->frame;
+    if ((flags & qt::mediaSampleNotSync) != 0) {
+        qt::TimeValue sync = -1;
+        qtGetMediaNextInterestingTime(media, qt::nextTimeSyncSample | qt::nextTimeEdgeOK, time, -0x10000,
+                                      &sync, nullptr);
+        const int32_t mediaScale = qtGetMediaTimeScale(media);
+        if (sync >= 0 && mediaScale > 0) {
+            // Media time to the reported scale, then to a frame number.
+            const int64_t reported = int64_t(sync) * file->reportedScale / mediaScale;
+            frame->keyFrame = int32_t(reported / file->info.frameDuration);
+            frame->isDelta = 1;
+        }
+    }
+    return host::kImportOk;
+}
+
+int32_t DisposeCompressedFrame(void* format) {
+    auto handle = static_cast<host::MqHandle>(format);
+    if (handle != nullptr) {
+        qtDisposeHandle(static_cast<FrameFormat*>(*handle)->description);
+        host::MqDisposeHandle(handle);
+    }
+    return host::kImportOk;
+}
+
+int32_t ReadRawFrame(const host::ImportRawFrameRequest* request, void** cell) {
+    if (request == nullptr || cell == nullptr) return host::kImportNothing;
+    QtImportPrivate* file = PrivateOf(request->privateData);
+    if (file == nullptr) return host::kImportNothing;
+    const qt::Media media = PictureMedia(*file);
+    if (media.index == 0) return host::kImportOk;
+    qt::Handle sample = qtNewHandle(0);
+    if (sample == nullptr) return host::kImportOk;
+    int32_t size = 0;
+    // A failed read leaves the cell as it was.
+    if (qtGetMediaSample(media, sample, 0, &size, FrameMediaTime(*file, media, request->frame), nullptr,
+                         nullptr, nullptr, nullptr, 1, nullptr, nullptr) == qt::noErr) {
+        if (void* block = host::MqNewPtr(size)) {
+            std::memcpy(block, sample->bytes.data(), size_t(size));
+            *cell = block;
+        }
+    }
+    qtDisposeHandle(sample);
+    return host::kImportOk;
+}
+
+int32_t ImportFrame(host::ImportFrameRec* request) {
+    if (request == nullptr) return host::kImportNothing;
+    QtImportPrivate* file = PrivateOf(request->privateData);
+    if (file == nullptr || file->gathered == 0) return host::kImportNothing;
+    const bool ntsc = request->pixelFormat == host::kImportPixelDvNtsc &&
+                      file->videoCompression == host::FourCC('d', 'v', 'c', ' ');
+    const bool pal = request->pixelFormat == host::kImportPixelDvPal &&
+                     file->videoCompression == host::FourCC('d', 'v', 'c', 'p');
+    // Pictures drawn into the host's buffer are not delivered yet.
+    if (!ntsc && !pal) return host::kImportUnsupported;
+    if (request->destination == nullptr || file->reportedScale <= 0) return host::kImportUnsupported;
+    if (file->movie == nullptr && OpenMovie(*file) != qt::noErr) return host::kImportUnsupported;
+    auto* movie = static_cast<qt::Movie>(file->movie);
+    const qt::Track track = qtGetMovieIndTrackType(movie, 1, qt::kVideoMediaType, qt::movieTrackMediaType);
+    const auto movieTime = qt::TimeValue(int64_t(request->time) * file->movieScale / file->reportedScale);
+    const qt::TimeValue mediaTime = qtTrackTimeToMediaTime(movieTime, track);
+    // The host's DV buffer holds one frame of the format: a sample of another size is not copied.
+    const int32_t frameBytes = ntsc ? kDvNtscFrameBytes : kDvPalFrameBytes;
+    qt::Handle sample = qtNewHandle(0);
+    if (sample == nullptr) return host::kImportNoMemory;
+    int32_t size = 0;
+    const qt::OSErr error = qtGetMediaSample(qtGetTrackMedia(track), sample, frameBytes, &size, mediaTime,
+                                             nullptr, nullptr, nullptr, nullptr, 1, nullptr, nullptr);
+    const bool whole = error == qt::noErr && size == frameBytes;
+    if (whole) std::memcpy(request->destination, sample->bytes.data(), size_t(frameBytes));
+    qtDisposeHandle(sample);
+    return whole ? host::kImportOk : host::kImportUnsupported;
+}
+
+} // namespace kobrane

@@ -1,0 +1,51 @@
+// The QuickTime importer Kobrane: its selectors over the QuickTime wrapper Yolvin, dispatched from the
+// entry.
+#pragma once
+
+#include "outside/host/HostRecords.h"
+#include "outside/host/ImporterRecords.h"
+
+#include <cstdint>
+
+namespace kobrane {
+
+// The video compression type of an open file, none until the file is described.
+inline constexpr uint32_t kNoCompression = 0xFFFFFFFFu;
+
+// What the importer keeps of an open file, in a host handle made at opening (zero bytes are its empty
+// state but for the compression type).
+struct QtImportPrivate {
+    void* movie;                  // the open movie, null while released
+    uint32_t videoCompression;    // kNoCompression until described
+    int32_t hostFileId;           // the host's file identifier
+    char path[257];               // the file's path, for reopening
+    uint8_t gathered;             // 1 once the file information was gathered
+    int32_t gatheredAnswer;       // what gathering answered
+    host::ImportFileInfoRec info; // what it reported
+    int32_t movieScale;           // the movie's own time scale
+    int32_t reportedScale;        // the scale the host was given
+};
+
+// The private data of a handle the host hands back (null for none).
+QtImportPrivate* PrivateOf(void* handle);
+
+// The file selectors: opening (7), releasing (8), closing (9) and the file information (26).
+int32_t OpenFile(void** movieCell, const host::ImportFileRec* file);
+int32_t ReleaseFile(QtImportPrivate* file);
+int32_t CloseFile(intptr_t* cell, void* privateHandle);
+int32_t GetFileInfo(const host::ImportFileRec* record, host::ImportFileInfoRec* info);
+// Stored frames: the compressed frame's size and key frame with a format handle (15) and its disposal
+// (16), and the stored bytes in a host pointer block (17, 18).
+int32_t GetCompressedFrame(const host::ImportCompressedFrameRequest* request,
+                           host::ImportCompressedFrameRec* frame);
+int32_t DisposeCompressedFrame(void* format);
+int32_t ReadRawFrame(const host::ImportRawFrameRequest* request, void** cell);
+// A frame (5): DV frames handed over as stored.
+int32_t ImportFrame(host::ImportFrameRec* request);
+
+// Answers the selector; exceptions are the entry's to catch.
+int32_t Dispatch(uint32_t selector, const host::HostStandardParams* parms, void* first, void* second);
+// The module's resource file, entered once.
+int16_t OwnResFile();
+
+} // namespace kobrane

@@ -1,0 +1,438 @@
+// Tests of the QuickTime importer Kobrane through the test host, as the host calls it: its resources,
+// start-up over the QuickTime wrapper (each start in a child process, as the wrapper caches the installed
+// version once), and its formats.
+#include "media/importers/tests/ImportTesting.h"
+
+#include "outside/host/Ivrane.h"
+#include "outside/quicktime/Startup.h"
+#include "outside/win32/CodePages.h"
+
+#include <unistd.h>
+
+#include <functional>
+#include <sstream>
+
+namespace importers::testing {
+namespace {
+
+class KobraneTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        MapFolders("Kobrane", {PLUGIN_KOBRANE});
+        win32::SetAnsiCodePage(936); // the string table is the Simplified-Chinese build's
+    }
+    static void TearDownTestSuite() {
+        win32::SetAnsiCodePage(1252);
+        UnmapFolders();
+    }
+    void SetUp() override {
+        testHost_ = LoadedHost();
+        ASSERT_EQ(testHost_->Importers().size(), 1u);
+        ASSERT_EQ(testHost_->Importers()[0].name, "QuickTime Importer");
+    }
+    void TearDown() override { testHost_.reset(); }
+
+    int32_t Call(uint32_t selector, void* first, void* second) {
+        return testHost_->CallImporter(0, selector, first, second);
+    }
+
+    // Runs the checks in a child process whose QuickTime answers 'qtim' with the version; the child
+    // exits with 1 when a check failed there, without the process's exit handlers (which would clear
+    // the parent's scratch folders).
+    void InChild(int32_t qtim, const std::function<void()>& checks) {
+        EXPECT_EXIT(
+            {
+                qt::SetQuickTimeVersionForTesting(qtim, false);
+                checks();
+                _exit(::testing::Test::HasFailure() ? 1 : 0);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
+
+    std::unique_ptr<host::TestHost> testHost_;
+};
+
+TEST_F(KobraneTest, ResourcesHoldTheHostsBytes) {
+    void* module = testHost_->Importers()[0].module;
+    EXPECT_EQ(Resource(module, "TYPE", 1000), std::string("\0\0TPMI", 6));
+    EXPECT_EQ(Resource(module, "IMPT", 1000), std::string("\0\0VooM", 6));
+    EXPECT_EQ(Resource(module, "TEXT", 1000), std::string("\0\0QuickTime Importer\0", 21));
+    EXPECT_EQ(Resource(module, "DRVS", 1000), std::string("\0\0\2\0", 4));
+    EXPECT_EQ(Resource(module, "TEXT", 10000), std::string("\0\0mov\0\0", 7));
+    EXPECT_EQ(Resource(module, "TEXT", 10001), std::string("\0\0gif\0\0", 7));
+    EXPECT_EQ(Resource(module, "TEXT", 10003), std::string("\0\0dv\0\0", 6));
+    // A zero, the count 6, then lists 10000 to 10005 in blocks 100 to 105.
+    std::string lists("\0\0\6\0", 4);
+    for (int i = 0; i < 6; ++i) {
+        const int list = 10000 + i, block = 100 + i;
+        lists += char(list & 0xFF);
+        lists += char(list >> 8);
+        lists += char(block);
+        lists += '\0';
+    }
+    EXPECT_EQ(Resource(module, "STR#", 1000), lists);
+}
+
+TEST_F(KobraneTest, StartsOverQuickTimeAndSetsItsFlagsAndGlobals) {
+    InChild(0x06508000, [this] {
+        host::SetAGlobal(87, 0);
+        host::SetAGlobal(88, 0);
+        host::ImporterInfoRec info{};
+        EXPECT_EQ(Call(host::ImportSel_Startup, &info, nullptr), host::kImportOk);
+        EXPECT_EQ(info.flags4, 1);
+        EXPECT_EQ(info.flags8, 1);
+        EXPECT_EQ(info.flags48, 1);
+        EXPECT_EQ(info.flags12, 0);
+        EXPECT_EQ(host::GetAGlobal(87), 30000);
+        EXPECT_EQ(host::GetAGlobal(88), 30000);
+        EXPECT_EQ(qt::MoviesEntriesForTesting(), 1);
+        EXPECT_EQ(Call(host::ImportSel_Shutdown, nullptr, nullptr), host::kImportOk);
+        EXPECT_EQ(qt::QTMLStartsForTesting(), 0);
+    });
+}
+
+TEST_F(KobraneTest, AnswersThirteenWhenQuickTimeCannotStart) {
+    InChild(0x06508000, [this] {
+        qt::SetStartFailsForTesting(true, false);
+        host::ImporterInfoRec info{};
+        EXPECT_EQ(Call(host::ImportSel_Startup, &info, nullptr), host::kImportCannotStart);
+        EXPECT_EQ(info.flags4, 1);
+        EXPECT_EQ(info.flags48, 1);
+        qt::SetStartFailsForTesting(false, false);
+        qt::SetGrexComponentsPresentForTesting(false);
+        EXPECT_EQ(Call(host::ImportSel_Startup, &info, nullptr), host::kImportCannotStart);
+        EXPECT_EQ(qt::QTMLStartsForTesting(), 0);
+    });
+}
+
+TEST_F(KobraneTest, StopsTooOldAQuickTimeAndStillAnswersZero) {
+    // 4.0.2 is below 4.0.3; version 0 (the query failing) is too.
+    for (const bool queryFails : {false, true}) {
+        InChild(0x04028000, [this, queryFails] {
+            qt::SetQuickTimeVersionForTesting(0x04028000, queryFails);
+            host::SetAGlobal(87, 0);
+            host::ImporterInfoRec info{};
+            EXPECT_EQ(Call(host::ImportSel_Startup, &info, nullptr), host::kImportOk);
+            EXPECT_EQ(info.flags8, 1);
+            EXPECT_EQ(qt::QTMLStartsForTesting(), 0);
+            EXPECT_EQ(qt::MoviesEntriesForTesting(), 0);
+            EXPECT_EQ(host::GetAGlobal(87), 30000);
+        });
+    }
+}
+
+// What ffprobe tells of a file's picture stream: frames, rate and size.
+struct Probed {
+    long long frames = 0;
+    long long rateNum = 0, rateDen = 1;
+    int32_t width = 0, height = 0;
+};
+Probed Probe(const std::string& file) {
+    Probed p;
+    const std::string out =
+        vfw::testing::Run("ffprobe -v error -count_packets -select_streams v:0 -show_entries "
+                          "stream=nb_read_packets,r_frame_rate,width,height -of csv=p=0 '" +
+                          file + "'");
+    // width,height,r_frame_rate,nb_read_packets
+    std::sscanf(out.c_str(), "%d,%d,%lld/%lld,%lld", &p.width, &p.height, &p.rateNum, &p.rateDen, &p.frames);
+    return p;
+}
+
+// A file opened as the host opens a QuickTime movie: with a cell for the private data.
+struct QtFile {
+    host::ImportFileRec record{};
+    host::ImportFileInfoRec info{};
+    void* privateCell = nullptr;
+    void* movieCell = nullptr;
+    int32_t opened = -1;
+    int32_t described = -1;
+};
+
+TEST_F(KobraneTest, HandsDvFramesOverAsStored) {
+    struct Case {
+        std::string name, arguments;
+        uint32_t format, otherFormat, secondPixelFormat;
+        size_t frameBytes;
+    };
+    const Case cases[] = {
+        {"ntsc-dv.mov",
+         "-f lavfi -i testsrc=size=720x480:rate=30000/1001 -t 0.5 -c:v dvvideo -pix_fmt yuv411p",
+         host::kImportPixelDvNtsc, host::kImportPixelDvPal, host::kImportPixelDvNtsc, 120000},
+        {"pal-dv.mov",
+         "-f lavfi -i testsrc=size=720x576:rate=25 -f lavfi -i sine=sample_rate=48000 -t 0.5 -c:v dvvideo "
+         "-pix_fmt yuv420p -c:a pcm_s16be -ac 2",
+         host::kImportPixelDvPal, host::kImportPixelDvNtsc, host::kImportPixelDvPal, 144000},
+    };
+    for (const Case& c : cases) {
+        const std::string dv = Make(c.name, c.arguments);
+        ASSERT_FALSE(dv.empty()) << c.name;
+        const std::string stored = Decode(dv, "-map 0:v -c copy -f rawvideo");
+        ASSERT_EQ(stored.size() % c.frameBytes, 0u) << c.name;
+        ASSERT_GE(stored.size(), c.frameBytes * 10) << c.name;
+        QtFile file;
+        file.record = testHost_->FileRecord("M:\\" + c.name, host::FourCC('M', 'o', 'o', 'V'));
+        file.record.privateCell = &file.privateCell;
+        ASSERT_EQ(Call(host::ImportSel_OpenFile, &file.movieCell, &file.record), host::kImportOk);
+        file.record.fileRef = reinterpret_cast<intptr_t>(file.movieCell);
+        ASSERT_EQ(Call(host::ImportSel_GetFileInfo, &file.record, &file.info), host::kImportOk);
+        EXPECT_EQ(file.info.dvKind, 2) << c.name;
+        host::ImportPixelFormatRec pixels{};
+        pixels.privateData = file.privateCell;
+        EXPECT_EQ(Call(host::ImportSel_GetIndexedPixelFormat, reinterpret_cast<void*>(1), &pixels), 0);
+        EXPECT_EQ(pixels.pixelFormat, c.secondPixelFormat) << c.name;
+        std::vector<uint8_t> frame(c.frameBytes);
+        const size_t frames = stored.size() / c.frameBytes;
+        for (size_t i = 0; i < frames; ++i) {
+            host::ImportFrameRec request{};
+            request.pixelFormat = c.format;
+            request.destination = frame.data();
+            request.time = int32_t(i) * file.info.frameDuration;
+            request.privateData = file.privateCell;
+            ASSERT_EQ(Call(host::ImportSel_ImportFrame, file.movieCell, &request), host::kImportOk) << i;
+            EXPECT_EQ(std::memcmp(frame.data(), stored.data() + i * c.frameBytes, c.frameBytes), 0)
+                << c.name << " frame " << i;
+        }
+        // The other line count's frames are not passed through; nor a frame past the end.
+        host::ImportFrameRec request{};
+        request.destination = frame.data();
+        request.privateData = file.privateCell;
+        request.pixelFormat = c.otherFormat;
+        EXPECT_EQ(Call(host::ImportSel_ImportFrame, file.movieCell, &request), host::kImportUnsupported);
+        request.pixelFormat = c.format;
+        request.time = int32_t(frames + 5) * file.info.frameDuration;
+        EXPECT_EQ(Call(host::ImportSel_ImportFrame, file.movieCell, &request), host::kImportUnsupported);
+        intptr_t cell = file.record.fileRef;
+        EXPECT_EQ(Call(host::ImportSel_CloseFile, &cell, file.privateCell), host::kImportOk);
+    }
+}
+
+TEST_F(KobraneTest, DescribesMoviesAsFfprobeSeesThem) {
+    const std::string dv = Make("ntsc-dv.mov", "-f lavfi -i testsrc=size=720x480:rate=30000/1001 -t 0.5 "
+                                               "-c:v dvvideo -pix_fmt yuv411p");
+    const std::string jpeg =
+        Make("jpeg.mov", "-f lavfi -i testsrc=size=64x48:rate=25 -frames:v 12 -c:v mjpeg -pix_fmt yuvj420p");
+    ASSERT_FALSE(dv.empty());
+    ASSERT_FALSE(jpeg.empty());
+    struct Case {
+        std::string name, path;
+        uint32_t codec;
+        uint8_t dvKind;
+        uint32_t secondPixelFormat; // 0: none
+    };
+    const Case cases[] = {
+        {"ntsc-dv.mov", dv, host::FourCC('d', 'v', 'c', ' '), 2, host::kImportPixelDvNtsc},
+        {"jpeg.mov", jpeg, host::FourCC('j', 'p', 'e', 'g'), 0, 0},
+    };
+    for (const Case& c : cases) {
+        const Probed probed = Probe(c.path);
+        ASSERT_GT(probed.frames, 0) << c.name;
+        QtFile file;
+        file.record = testHost_->FileRecord("M:\\" + c.name, host::FourCC('M', 'o', 'o', 'V'));
+        file.record.privateCell = &file.privateCell;
+        ASSERT_EQ(Call(host::ImportSel_OpenFile, &file.movieCell, &file.record), host::kImportOk) << c.name;
+        ASSERT_NE(file.privateCell, nullptr);
+        ASSERT_NE(file.movieCell, nullptr);
+        file.record.fileRef = reinterpret_cast<intptr_t>(file.movieCell);
+        ASSERT_EQ(Call(host::ImportSel_GetFileInfo, &file.record, &file.info), host::kImportOk) << c.name;
+        EXPECT_EQ(file.info.hasVideo, 1);
+        EXPECT_EQ(file.info.hasAudio, 0);
+        EXPECT_EQ(file.info.width, probed.width);
+        EXPECT_EQ(file.info.height, probed.height);
+        EXPECT_EQ(file.info.videoCodec, c.codec) << c.name;
+        EXPECT_EQ(file.info.dvKind, c.dvKind) << c.name;
+        EXPECT_EQ(file.info.byte206, 1);
+        EXPECT_EQ(file.info.alphaKind, 5);
+        // The rate the importer reports is ffprobe's, to a hundredth of a frame a second.
+        ASSERT_GT(file.info.frameDuration, 0);
+        const double rate = double(file.info.videoScale) / file.info.frameDuration;
+        EXPECT_NEAR(rate, double(probed.rateNum) / double(probed.rateDen), 0.01) << c.name;
+        EXPECT_EQ(file.info.videoDuration, probed.frames * file.info.frameDuration) << c.name;
+
+        host::ImportPixelFormatRec pixels{};
+        pixels.privateData = file.privateCell;
+        const int32_t second =
+            Call(host::ImportSel_GetIndexedPixelFormat, reinterpret_cast<void*>(1), &pixels);
+        if (c.secondPixelFormat != 0) {
+            EXPECT_EQ(second, host::kImportOk);
+            EXPECT_EQ(pixels.pixelFormat, c.secondPixelFormat);
+        } else {
+            EXPECT_EQ(second, host::kImportNoFormat);
+        }
+
+        // Released and described again: the stored values, at once.
+        EXPECT_EQ(Call(host::ImportSel_ReleaseFile, &file.movieCell, file.privateCell), host::kImportOk);
+        host::ImportFileInfoRec again{};
+        EXPECT_EQ(Call(host::ImportSel_GetFileInfo, &file.record, &again), host::kImportOk);
+        EXPECT_EQ(again.videoDuration, file.info.videoDuration);
+        EXPECT_EQ(again.privateData, file.privateCell);
+
+        intptr_t cell = file.record.fileRef;
+        EXPECT_EQ(Call(host::ImportSel_CloseFile, &cell, file.privateCell), host::kImportOk);
+        EXPECT_EQ(cell, -1);
+    }
+}
+
+TEST_F(KobraneTest, RefusesDvFramesCutOffByATruncatedFile) {
+    // The movie first, then the samples; the file cut in the middle of its samples.
+    const std::string whole =
+        Make("faststart-dv.mov", "-f lavfi -i testsrc=size=720x480:rate=30000/1001 -t 0.5 "
+                                 "-c:v dvvideo -pix_fmt yuv411p -movflags faststart");
+    ASSERT_FALSE(whole.empty());
+    std::vector<uint8_t> bytes = Bytes(whole);
+    ASSERT_GT(bytes.size(), 120000u * 10);
+    bytes.resize(bytes.size() / 2);
+    WriteFile("cut-dv.mov", bytes);
+    QtFile file;
+    file.record = testHost_->FileRecord("M:\\cut-dv.mov", host::FourCC('M', 'o', 'o', 'V'));
+    file.record.privateCell = &file.privateCell;
+    ASSERT_EQ(Call(host::ImportSel_OpenFile, &file.movieCell, &file.record), host::kImportOk);
+    file.record.fileRef = reinterpret_cast<intptr_t>(file.movieCell);
+    ASSERT_EQ(Call(host::ImportSel_GetFileInfo, &file.record, &file.info), host::kImportOk);
+    const int32_t frames = file.info.videoDuration / file.info.frameDuration;
+    std::vector<uint8_t> frame(120000);
+    int32_t delivered = 0, refused = 0;
+    for (int32_t i = 0; i < frames; ++i) {
+        host::ImportFrameRec request{};
+        request.pixelFormat = host::kImportPixelDvNtsc;
+        request.destination = frame.data();
+        request.time = i * file.info.frameDuration;
+        request.privateData = file.privateCell;
+        const int32_t answer = Call(host::ImportSel_ImportFrame, file.movieCell, &request);
+        (answer == host::kImportOk ? delivered : refused) += 1;
+        if (answer != host::kImportOk) EXPECT_EQ(answer, host::kImportUnsupported) << i;
+    }
+    // The first frames lie within what is left, the last ones beyond it.
+    EXPECT_GT(delivered, 0);
+    EXPECT_GT(refused, 0);
+    intptr_t cell = file.record.fileRef;
+    EXPECT_EQ(Call(host::ImportSel_CloseFile, &cell, file.privateCell), host::kImportOk);
+}
+
+TEST_F(KobraneTest, StoredFramesAreWhereFfprobeSeesThemWithTheirKeyFrames) {
+    const std::string movie =
+        Make("gop3.mov", "-f lavfi -i testsrc=size=64x48:rate=25 -frames:v 8 -c:v mpeg4 -g 3 "
+                         "-bf 0 -threads 1");
+    ASSERT_FALSE(movie.empty());
+    struct Packet {
+        long long pos = 0;
+        int size = 0;
+        bool key = false;
+    };
+    std::vector<Packet> packets;
+    std::istringstream lines(vfw::testing::Run(
+        "ffprobe -v error -select_streams v -show_entries packet=pos,size,flags -of csv=p=0 '" + movie +
+        "'"));
+    for (std::string line; std::getline(lines, line);) {
+        Packet p;
+        char flags[8] = {};
+        if (std::sscanf(line.c_str(), "%d,%lld,%7s", &p.size, &p.pos, flags) == 3) {
+            p.key = flags[0] == 'K';
+            packets.push_back(p);
+        }
+    }
+    ASSERT_EQ(packets.size(), 8u);
+    const std::vector<uint8_t> bytes = Bytes(movie);
+    QtFile file;
+    file.record = testHost_->FileRecord("M:\\gop3.mov", host::FourCC('M', 'o', 'o', 'V'));
+    file.record.privateCell = &file.privateCell;
+    ASSERT_EQ(Call(host::ImportSel_OpenFile, &file.movieCell, &file.record), host::kImportOk);
+    file.record.fileRef = reinterpret_cast<intptr_t>(file.movieCell);
+    ASSERT_EQ(Call(host::ImportSel_GetFileInfo, &file.record, &file.info), host::kImportOk);
+    int32_t key = 0;
+    for (int32_t i = 0; i < 8; ++i) {
+        const Packet& p = packets[size_t(i)];
+        if (p.key) key = i;
+        host::ImportCompressedFrameRequest request{};
+        request.fileRef = file.record.fileRef;
+        request.privateData = file.privateCell;
+        request.frame = i;
+        host::ImportCompressedFrameRec frame{};
+        ASSERT_EQ(Call(host::ImportSel_GetCompressedFrame, &request, &frame), host::kImportOk) << i;
+        EXPECT_EQ(frame.size, p.size) << i;
+        EXPECT_EQ(frame.isDelta, p.key ? 0 : 1) << i;
+        EXPECT_EQ(frame.keyFrame, key) << i;
+        ASSERT_NE(frame.format, nullptr);
+        EXPECT_EQ(Call(host::ImportSel_DisposeCompressedFrame, frame.format, nullptr), host::kImportOk);
+
+        host::ImportRawFrameRequest raw{};
+        raw.fileRef = file.record.fileRef;
+        raw.privateData = file.privateCell;
+        raw.frame = i;
+        void* block = nullptr;
+        ASSERT_EQ(Call(host::ImportSel_ReadRawFrame, &raw, &block), host::kImportOk) << i;
+        ASSERT_NE(block, nullptr) << i;
+        ASSERT_EQ(host::MqGetPtrSize(block), p.size) << i;
+        EXPECT_EQ(std::memcmp(block, bytes.data() + p.pos, size_t(p.size)), 0) << i;
+        EXPECT_EQ(Call(host::ImportSel_DisposeRawFrame, block, nullptr), host::kImportOk);
+    }
+    // Past the last frame: no size and no handle; the raw cell is left as it was.
+    host::ImportCompressedFrameRequest request{};
+    request.privateData = file.privateCell;
+    request.frame = 20;
+    host::ImportCompressedFrameRec frame{};
+    frame.size = 5;
+    EXPECT_EQ(Call(host::ImportSel_GetCompressedFrame, &request, &frame), host::kImportNothing);
+    EXPECT_EQ(frame.size, 0);
+    EXPECT_EQ(frame.format, nullptr);
+    host::ImportRawFrameRequest raw{};
+    raw.privateData = file.privateCell;
+    raw.frame = 20;
+    void* untouched = &raw;
+    EXPECT_EQ(Call(host::ImportSel_ReadRawFrame, &raw, &untouched), host::kImportOk);
+    EXPECT_EQ(untouched, &raw);
+    raw.privateData = nullptr;
+    EXPECT_EQ(Call(host::ImportSel_ReadRawFrame, &raw, &untouched), host::kImportNothing);
+    intptr_t cell = file.record.fileRef;
+    EXPECT_EQ(Call(host::ImportSel_CloseFile, &cell, file.privateCell), host::kImportOk);
+}
+
+TEST_F(KobraneTest, AnswersTheOpenErrorOfAFileThatIsNoMovie) {
+    WriteFile("not-a-movie.mov", std::vector<uint8_t>(64, 0x5A));
+    QtFile file;
+    file.record = testHost_->FileRecord("M:\\not-a-movie.mov", host::FourCC('M', 'o', 'o', 'V'));
+    file.record.privateCell = &file.privateCell;
+    const int32_t opened = Call(host::ImportSel_OpenFile, &file.movieCell, &file.record);
+    EXPECT_EQ(opened, -2010);
+    EXPECT_EQ(file.movieCell, nullptr);
+    intptr_t cell = 0;
+    EXPECT_EQ(Call(host::ImportSel_CloseFile, &cell, file.privateCell), host::kImportOk);
+    EXPECT_EQ(Call(host::ImportSel_CloseFile, &cell, nullptr), host::kImportOk);
+}
+
+TEST_F(KobraneTest, OffersMoviesAndStillsAndTheirPixelFormats) {
+    struct Case {
+        intptr_t index;
+        uint32_t type;
+        uint32_t flags;
+    };
+    for (const Case& c : {Case{0, host::FourCC('M', 'o', 'o', 'V'), 0xE608},
+                          Case{1, host::FourCC('Q', 'S', 'T', 'L'), 0xE018}}) {
+        host::ImportFormatRec format{};
+        ASSERT_EQ(Call(host::ImportSel_GetIndexedFormat, reinterpret_cast<void*>(c.index), &format), 0);
+        EXPECT_EQ(format.fileType, c.type);
+        EXPECT_EQ(format.flags, c.flags);
+        // "QuickTime 影片" in the Simplified-Chinese code page.
+        EXPECT_STREQ(format.description, "QuickTime \xD3\xB0\xC6\xAC");
+        EXPECT_STREQ(format.shortName, "QuickTime");
+        EXPECT_EQ(std::string(format.extensions, 5), std::string("mov\0\0", 5));
+    }
+    host::ImportFormatRec format{};
+    EXPECT_EQ(Call(host::ImportSel_GetIndexedFormat, reinterpret_cast<void*>(2), &format),
+              host::kImportNoFormat);
+
+    host::ImportPixelFormatRec pixels{};
+    EXPECT_EQ(Call(host::ImportSel_GetIndexedPixelFormat, nullptr, &pixels), host::kImportOk);
+    EXPECT_EQ(pixels.pixelFormat, host::kImportPixelBgra);
+    // Without a described DV file there is no second format.
+    EXPECT_EQ(Call(host::ImportSel_GetIndexedPixelFormat, reinterpret_cast<void*>(1), &pixels),
+              host::kImportNoFormat);
+    EXPECT_EQ(Call(host::ImportSel_GetIndexedPixelFormat, reinterpret_cast<void*>(2), &pixels),
+              host::kImportNoFormat);
+    int32_t record[64] = {};
+    EXPECT_EQ(Call(host::ImportSel_Probe28, record, record), host::kImportProbeAnswer);
+    for (const uint32_t selector : {2u, 3u, 4u, 6u, 20u, 21u, 22u, 29u})
+        EXPECT_EQ(Call(selector, record, record), host::kImportUnsupported) << selector;
+}
+
+} // namespace
+} // namespace importers::testing

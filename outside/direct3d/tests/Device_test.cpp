@@ -1,0 +1,129 @@
+// The software device: a fan shared edge drawn once, a reset refused while resources live, and the
+// lost and not-reset states.
+#include "outside/direct3d/Direct3D9.h"
+
+#include "outside/gdi/Gdi.h"
+#include "outside/win32-ui/Windows.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+struct Direct3DTest : ::testing::Test {
+    void SetUp() override {
+        d3d9::ResetForTesting();
+        win32::WndClassA windowClass;
+        windowClass.windowProc = &win32::DefWindowProcA;
+        windowClass.className = "Direct3DTestWindow";
+        win32::RegisterClassA(&windowClass);
+        window =
+            win32::CreateWindowExA(0, "Direct3DTestWindow", nullptr, 0, 0, 0, 8, 8, 0, 0, nullptr, nullptr);
+        direct3d = d3d9::Direct3DCreate9(d3d9::kSdkVersion);
+        ASSERT_NE(direct3d, nullptr);
+        d3d9::PresentParameters parameters;
+        parameters.backBufferWidth = 8;
+        parameters.backBufferHeight = 8;
+        parameters.swapEffect = d3d9::kSwapEffectCopy;
+        parameters.deviceWindow = window;
+        parameters.windowed = 1;
+        ASSERT_EQ(direct3d->CreateDevice(0, d3d9::kDevTypeHal, window, d3d9::kCreateSoftwareVertexProcessing,
+                                         &parameters, &device),
+                  d3d9::kOk);
+    }
+    void TearDown() override {
+        if (device != nullptr) device->Release();
+        if (direct3d != nullptr) direct3d->Release();
+        win32::DestroyWindow(window);
+        d3d9::ResetForTesting();
+    }
+
+    win32::Hwnd window = 0;
+    d3d9::IDirect3D9* direct3d = nullptr;
+    d3d9::IDirect3DDevice9* device = nullptr;
+};
+
+TEST_F(Direct3DTest, AFanCoversEveryPixelCentreOnceAndPresentShowsIt) {
+    // A texture of one grey level, added onto black: a pixel drawn twice would read twice the level.
+    d3d9::IDirect3DSurface9* plain = nullptr;
+    ASSERT_EQ(
+        device->CreateOffscreenPlainSurface(2, 2, d3d9::kFmtA8R8G8B8, d3d9::kPoolDefault, &plain, nullptr),
+        0);
+    d3d9::LockedRect locked;
+    ASSERT_EQ(plain->LockRect(&locked, nullptr, 0), 0);
+    for (int y = 0; y < 2; ++y) std::memset(static_cast<uint8_t*>(locked.bits) + y * locked.pitch, 0x40, 8);
+    ASSERT_EQ(plain->UnlockRect(), 0);
+    d3d9::IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(device->CreateTexture(2, 2, 1, d3d9::kUsageRenderTarget, d3d9::kFmtA8R8G8B8, d3d9::kPoolDefault,
+                                    &texture, nullptr),
+              0);
+    d3d9::IDirect3DSurface9* level = nullptr;
+    ASSERT_EQ(texture->GetSurfaceLevel(0, &level), 0);
+    ASSERT_EQ(device->StretchRect(plain, nullptr, level, nullptr, d3d9::kTexfNone), 0);
+    EXPECT_EQ(device->StretchRect(level, nullptr, plain, nullptr, d3d9::kTexfNone), d3d9::kErrInvalidCall);
+    level->Release();
+    // A quad from (1, 1) to (7, 4) in pixels: centres x 1..6, y 1..3 inside; its diagonal, shared by
+    // the two triangles, runs through the centres (3, 2) and (5, 3).
+    const float vertices[20] = {-0.75f, 0.75f, 0, 0, 0, 0.75f,  0.75f, 0, 1, 0,
+                                0.75f,  0,     0, 1, 1, -0.75f, 0,     0, 0, 1};
+    d3d9::IDirect3DVertexBuffer9* buffer = nullptr;
+    ASSERT_EQ(
+        device->CreateVertexBuffer(80, d3d9::kUsageWriteOnly, 0x102, d3d9::kPoolDefault, &buffer, nullptr),
+        0);
+    void* data = nullptr;
+    ASSERT_EQ(buffer->Lock(0, 80, &data, 0), 0);
+    std::memcpy(data, vertices, 80);
+    ASSERT_EQ(buffer->Unlock(), 0);
+    ASSERT_EQ(device->Clear(0, nullptr, d3d9::kClearTarget, 0xFF000000, 1, 0), 0);
+    EXPECT_EQ(device->DrawPrimitive(d3d9::kPtTriangleFan, 0, 2), d3d9::kErrInvalidCall); // outside a scene
+    ASSERT_EQ(device->BeginScene(), 0);
+    device->SetRenderState(d3d9::kRsCullMode, d3d9::kCullNone);
+    device->SetRenderState(d3d9::kRsAlphaBlendEnable, 1);
+    device->SetRenderState(d3d9::kRsSrcBlend, d3d9::kBlendOne);
+    device->SetRenderState(d3d9::kRsDestBlend, d3d9::kBlendOne);
+    device->SetTextureStageState(0, d3d9::kTssColorOp, d3d9::kTopSelectArg1);
+    device->SetTexture(0, texture);
+    device->SetStreamSource(0, buffer, 0, 20);
+    device->SetFVF(0x102);
+    ASSERT_EQ(device->DrawPrimitive(d3d9::kPtTriangleFan, 0, 2), 0);
+    ASSERT_EQ(device->EndScene(), 0);
+    ASSERT_EQ(device->Present(nullptr, nullptr, 0, nullptr), 0);
+    const gdi::HDC dc = win32::GetDC(window);
+    for (int32_t y = 0; y < 8; ++y)
+        for (int32_t x = 0; x < 8; ++x) {
+            const bool inside = x >= 1 && x <= 6 && y >= 1 && y <= 3;
+            EXPECT_EQ(gdi::GetPixel(dc, x, y), inside ? 0x404040u : 0u) << x << "," << y;
+        }
+    win32::ReleaseDC(window, dc);
+    // Reset is refused while the default-pool resources live, and succeeds once they are gone.
+    d3d9::PresentParameters parameters;
+    parameters.backBufferWidth = 8;
+    parameters.backBufferHeight = 8;
+    parameters.swapEffect = d3d9::kSwapEffectCopy;
+    parameters.windowed = 1;
+    parameters.deviceWindow = window;
+    EXPECT_EQ(device->Reset(&parameters), d3d9::kErrInvalidCall);
+    texture->Release();
+    buffer->Release();
+    plain->Release();
+    EXPECT_EQ(device->Reset(&parameters), d3d9::kOk);
+}
+
+TEST_F(Direct3DTest, ALostDeviceCannotPresentOrResetUntilItMayBeReset) {
+    d3d9::SetCooperativeLevelForTesting(d3d9::kErrDeviceLost);
+    d3d9::PresentParameters parameters;
+    parameters.windowed = 1;
+    parameters.deviceWindow = window;
+    EXPECT_EQ(device->TestCooperativeLevel(), d3d9::kErrDeviceLost);
+    EXPECT_EQ(device->Present(nullptr, nullptr, 0, nullptr), d3d9::kErrDeviceLost);
+    EXPECT_EQ(device->Reset(&parameters), d3d9::kErrDeviceLost);
+    d3d9::SetCooperativeLevelForTesting(d3d9::kErrDeviceNotReset);
+    EXPECT_EQ(device->TestCooperativeLevel(), d3d9::kErrDeviceNotReset);
+    EXPECT_EQ(device->Present(nullptr, nullptr, 0, nullptr), d3d9::kErrDeviceLost);
+    EXPECT_EQ(device->Reset(&parameters), d3d9::kOk);
+    EXPECT_EQ(device->TestCooperativeLevel(), d3d9::kOk);
+    EXPECT_EQ(device->Present(nullptr, nullptr, 0, nullptr), d3d9::kOk);
+}
+
+} // namespace

@@ -1,0 +1,217 @@
+// QuickTime stand-in: where a picture track's samples lie in the file (the demuxer's index), the media
+// handlers' time-code calls, and the log of which call forms ran.
+#include "outside/quicktime/MovieRecord.h"
+#include "outside/quicktime/Movies.h"
+
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace qt {
+
+struct MediaHandlerRecord {
+    Media media;
+};
+
+namespace {
+
+std::mutex gCallsLock;
+std::vector<std::string> gCalls;
+
+// The index entry of the picture sample shown at the media time, or null.
+const AVIndexEntry* EntryAt(Media media, TimeValue time) {
+    if (media.movie == nullptr || media.index < 1 || media.index > int32_t(media.movie->format->nb_streams))
+        return nullptr;
+    AVStream* stream = media.movie->format->streams[media.index - 1];
+    if (stream->codecpar->codec_type != AVMEDIA_TYPE_VIDEO || time < 0) return nullptr;
+    int32_t number = 0;
+    MediaTimeToSampleNum(media, time, &number, nullptr, nullptr);
+    if (GetMoviesError() != noErr || number >= avformat_index_get_entries_count(stream)) return nullptr;
+    return avformat_index_get_entry(stream, number);
+}
+
+// Fills one record of the sample at the media time; false when there is none.
+bool Reference(Media media, TimeValue time, QTSample64ReferenceRecord& record, TimeValue& sampleTime) {
+    const AVIndexEntry* entry = EntryAt(media, time);
+    if (entry == nullptr || entry->pos < 0) return false;
+    int32_t number = 0;
+    TimeValue duration = 0;
+    MediaTimeToSampleNum(media, time, &number, &sampleTime, &duration);
+    record.dataOffset.lo = uint32_t(uint64_t(entry->pos));
+    record.dataOffset.hi = int32_t(uint64_t(entry->pos) >> 32);
+    record.dataSize = entry->size;
+    record.durationPerSample = duration;
+    record.numberOfSamples = 1;
+    record.sampleFlags = (entry->flags & AVINDEX_KEYFRAME) != 0 ? 0 : mediaSampleNotSync;
+    return true;
+}
+
+// The one-sample outputs of the sample calls, those that are not null.
+void GiveSample(const QTSample64ReferenceRecord& record, TimeValue start, int32_t* size,
+                TimeValue* sampleTime, TimeValue* durationPerSample, int32_t* sampleDescriptionIndex,
+                int32_t* numberOfSamples, int16_t* sampleFlags) {
+    if (size != nullptr) *size = record.dataSize;
+    if (sampleTime != nullptr) *sampleTime = start;
+    if (durationPerSample != nullptr) *durationPerSample = record.durationPerSample;
+    if (sampleDescriptionIndex != nullptr) *sampleDescriptionIndex = 1;
+    if (numberOfSamples != nullptr) *numberOfSamples = 1;
+    if (sampleFlags != nullptr) *sampleFlags = record.sampleFlags;
+}
+
+} // namespace
+
+void NoteMediaCallForTesting(const char* name) {
+    std::lock_guard<std::mutex> hold(gCallsLock);
+    gCalls.emplace_back(name);
+}
+
+std::vector<std::string> MediaCallsForTesting() {
+    std::lock_guard<std::mutex> hold(gCallsLock);
+    return gCalls;
+}
+
+void ResetMediaCallsForTesting() {
+    std::lock_guard<std::mutex> hold(gCallsLock);
+    gCalls.clear();
+}
+
+OSErr GetMediaSampleReference(Media media, int32_t* dataOffset, int32_t* size, TimeValue time,
+                              TimeValue* sampleTime, TimeValue* durationPerSample, Handle sampleDescription,
+                              int32_t* sampleDescriptionIndex, int32_t maxNumberOfSamples,
+                              int32_t* numberOfSamples, int16_t* sampleFlags) {
+    (void)sampleDescription;
+    NoteMediaCallForTesting("GetMediaSampleReference");
+    QTSample64ReferenceRecord record;
+    TimeValue start = 0;
+    if (maxNumberOfSamples < 1 || !Reference(media, time, record, start) || record.dataOffset.hi != 0 ||
+        record.dataOffset.lo > uint32_t(INT32_MAX))
+        return NoteMoviesError(paramErr);
+    if (dataOffset != nullptr) *dataOffset = int32_t(record.dataOffset.lo);
+    GiveSample(record, start, size, sampleTime, durationPerSample, sampleDescriptionIndex, numberOfSamples,
+               sampleFlags);
+    return NoteMoviesError(noErr);
+}
+
+OSErr GetMediaSampleReferences64(Media media, TimeValue time, TimeValue* sampleDescriptionDuration,
+                                 Handle sampleDescription, int32_t* sampleDescriptionIndex,
+                                 int32_t maxNumberOfEntries, int32_t* actualNumberOfEntries,
+                                 QTSample64ReferenceRecord* table) {
+    (void)sampleDescription;
+    NoteMediaCallForTesting("GetMediaSampleReferences64");
+    QTSample64ReferenceRecord record;
+    TimeValue start = 0;
+    if (maxNumberOfEntries < 1 || table == nullptr || !Reference(media, time, record, start))
+        return NoteMoviesError(paramErr);
+    table[0] = record;
+    if (sampleDescriptionDuration != nullptr) *sampleDescriptionDuration = record.durationPerSample;
+    if (sampleDescriptionIndex != nullptr) *sampleDescriptionIndex = 1;
+    if (actualNumberOfEntries != nullptr) *actualNumberOfEntries = 1;
+    return NoteMoviesError(noErr);
+}
+
+void GetMediaNextInterestingTime(Media media, int16_t flags, TimeValue time, Fixed rate,
+                                 TimeValue* interestingTime, TimeValue* interestingDuration) {
+    if (interestingTime != nullptr) *interestingTime = -1;
+    if (interestingDuration != nullptr) *interestingDuration = 0;
+    const int32_t count = GetMediaSampleCount(media);
+    if (GetMoviesError() != noErr || count <= 0) return;
+    int32_t number = 0;
+    TimeValue start = 0;
+    MediaTimeToSampleNum(media, time, &number, &start, nullptr);
+    const bool forward = rate > 0;
+    const bool edge = (flags & nextTimeEdgeOK) != 0 && start == time && time >= 0;
+    if (!edge) number += forward ? 1 : (start == time || time < 0 ? -1 : 0);
+    const bool sync = (flags & nextTimeSyncSample) != 0;
+    AVStream* stream = media.movie->format->streams[media.index - 1];
+    while (number >= 0 && number < count) {
+        const AVIndexEntry* entry = number < avformat_index_get_entries_count(stream)
+                                        ? avformat_index_get_entry(stream, number)
+                                        : nullptr;
+        if (!sync || (entry != nullptr && (entry->flags & AVINDEX_KEYFRAME) != 0)) {
+            SampleNumToMediaTime(media, number, interestingTime, interestingDuration);
+            NoteMoviesError(noErr);
+            return;
+        }
+        number += forward ? 1 : -1;
+    }
+    NoteMoviesError(noErr);
+}
+
+OSErr GetMediaSample(Media media, Handle dataOut, int32_t maxSizeToGrow, int32_t* size, TimeValue time,
+                     TimeValue* sampleTime, TimeValue* durationPerSample, Handle sampleDescription,
+                     int32_t* sampleDescriptionIndex, int32_t maxNumberOfSamples, int32_t* numberOfSamples,
+                     int16_t* sampleFlags) {
+    (void)sampleDescription;
+    QTSample64ReferenceRecord record;
+    TimeValue start = 0;
+    if (dataOut == nullptr || maxNumberOfSamples < 1 || !Reference(media, time, record, start) ||
+        record.dataSize < 0 || (maxSizeToGrow > 0 && record.dataSize > maxSizeToGrow))
+        return NoteMoviesError(paramErr);
+    const auto offset = int64_t(uint64_t(uint32_t(record.dataOffset.hi)) << 32 | record.dataOffset.lo);
+    std::ifstream file(media.movie->path, std::ios::binary);
+    file.seekg(0, std::ios::end);
+    const int64_t length = file ? int64_t(file.tellg()) : -1;
+    if (length < 0 || offset > length || record.dataSize > length - offset) return NoteMoviesError(paramErr);
+    if (SetHandleSize(dataOut, record.dataSize) != noErr) return NoteMoviesError(memFullErr);
+    file.seekg(offset);
+    file.read(dataOut->bytes.data(), record.dataSize);
+    if (!file) return NoteMoviesError(paramErr);
+    GiveSample(record, start, size, sampleTime, durationPerSample, sampleDescriptionIndex, numberOfSamples,
+               sampleFlags);
+    return NoteMoviesError(noErr);
+}
+
+TimeValue TrackTimeToMediaTime(TimeValue value, Track track) {
+    if (track.movie == nullptr || track.index < 1) return -1;
+    const TimeScale movieScale = GetMovieTimeScale(track.movie);
+    const TimeScale mediaScale = GetMediaTimeScale(track);
+    if (movieScale <= 0 || mediaScale <= 0) return -1;
+    return TimeValue(int64_t(value) * mediaScale / movieScale);
+}
+
+OSErr AddMediaSampleReference(Media media, int32_t dataOffset, uint32_t size, TimeValue durationPerSample,
+                              Handle sampleDescription, int32_t numberOfSamples, int16_t sampleFlags,
+                              TimeValue* sampleTime) {
+    (void)media, (void)dataOffset, (void)size, (void)durationPerSample, (void)sampleDescription;
+    (void)numberOfSamples, (void)sampleFlags, (void)sampleTime;
+    NoteMediaCallForTesting("AddMediaSampleReference");
+    return NoteMoviesError(kMediaNotEditableErr);
+}
+
+OSErr AddMediaSampleReferences64(Media media, Handle sampleDescription, int32_t numberOfSamples,
+                                 const QTSample64ReferenceRecord* table, TimeValue* sampleTime) {
+    (void)media, (void)sampleDescription, (void)numberOfSamples, (void)table, (void)sampleTime;
+    NoteMediaCallForTesting("AddMediaSampleReferences64");
+    return NoteMoviesError(kMediaNotEditableErr);
+}
+
+MediaHandler GetMediaHandler(Media media) {
+    if (media.movie == nullptr || media.index < 1) {
+        NoteMoviesError(paramErr);
+        return nullptr;
+    }
+    // One record per thread naming the media last asked for: the time-code calls need nothing of it,
+    // so nothing has to be freed with the movie.
+    static thread_local MediaHandlerRecord handler;
+    handler.media = media;
+    NoteMoviesError(noErr);
+    return &handler;
+}
+
+ComponentResult TCGetSourceRef(MediaHandler handler, Handle timeCodeDescription, Handle* sourceRef) {
+    (void)handler, (void)timeCodeDescription, (void)sourceRef;
+    return badComponentSelector;
+}
+
+ComponentResult TCSetSourceRef(MediaHandler handler, Handle timeCodeDescription, Handle sourceRef) {
+    (void)handler, (void)timeCodeDescription, (void)sourceRef;
+    return badComponentSelector;
+}
+
+ComponentResult TCSetTimeCodeFlags(MediaHandler handler, int32_t flags, int32_t flagsMask) {
+    (void)handler, (void)flags, (void)flagsMask;
+    return badComponentSelector;
+}
+
+} // namespace qt

@@ -1,0 +1,90 @@
+// The box arithmetic of the element geometry: corner boxes (left, top, right, bottom), size boxes
+// (x, y, w, h) and quads, their emptiness, growth, union, intersection and subtraction, turning boxes
+// about a pivot, the choice of a text object's cached box by bound flags, and the clearing of the parts
+// of a pixel layer that a redraw touches.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "title/document/model/Objects.h"
+#include "title/layers/ulvane/Ulvane.h"
+
+namespace restrel {
+
+// A corner box is the object records' Bounds: empty when right − left or bottom − top is below 1e-6.
+struct SizeBox {
+    double x = 0.0, y = 0.0, w = 0.0, h = 0.0;
+    bool operator==(const SizeBox&) const = default;
+};
+
+// Top-left, top-right, bottom-right, bottom-left of the unrotated box.
+using Quad = std::array<Point2, 4>;
+
+inline constexpr double kBoxEpsilon = 1e-6;
+
+bool IsEmptyBox(const Bounds& box);
+bool IsEmptySizeBox(const SizeBox& box);
+void ClearBox(Bounds& box);
+bool BoxesEqual(const Bounds& a, const Bounds& b);
+SizeBox SizeBoxFromCorners(const Bounds& box);
+// Outward to whole pixels; an empty box stays as it is.
+SizeBox SnapBoxToPixels(const SizeBox& box);
+// Subtracts l and t from the top-left corner and adds r and b to the bottom-right one; an empty box
+// does not grow. GrowBoxBy grows it whatever it holds.
+void GrowBox(Bounds& box, double l, double t, double r, double b);
+void GrowBoxBy(Bounds& box, double l, double t, double r, double b);
+// Grows by ⌈x⌉ on either side and 1 above and below: the reach of one pixel of a glyph's edge.
+void GrowBoxForPixel(Bounds& box, double x);
+// Bounding box of both; an empty side contributes nothing (UnionBoxesPlain takes both as they are).
+Bounds UnionBoxes(const Bounds& a, const Bounds& b);
+Bounds UnionBoxesPlain(const Bounds& a, const Bounds& b);
+// The overlap; zeros when either is empty, and an axis without overlap becomes 0, 0.
+Bounds IntersectBoxes(const Bounds& a, const Bounds& b);
+// The overlap of two size boxes; zero when narrower or lower than 1e-6 or when either is empty.
+SizeBox IntersectSizeBoxes(const SizeBox& a, const SizeBox& b);
+bool SizeBoxesOverlap(const SizeBox& a, const SizeBox& b);
+// The four parts of a outside b: the band above b, the band below b, and within b's rows the parts
+// left and right of b, each clipped to a and zeroed when empty. False (four empty boxes) when the two
+// do not overlap.
+bool SubtractSizeBox(const SizeBox& a, const SizeBox& b, std::array<SizeBox, 4>& parts);
+Quad BoxToQuad(const Bounds& box);
+// Relies on the quad's point order: left from points 1 and 4, top from 1 and 2, right from 2 and 3,
+// bottom from 4 and 3.
+Bounds QuadToBox(const Quad& quad);
+// The bounding box of the box's quad turned about the centre by −degrees, x in units of the aspect;
+// unchanged for turns within 1e-6.
+void RotatedBoxBounds(Point2 centre, double degrees, double aspect, Bounds& box);
+void RotatePoints(std::vector<Point2>& points, Point2 centre, double radians, double aspect);
+// Widens the span [a, b] (each truncated to an integer first) to the enclosing multiples of the grid:
+// a down to the nearest multiple at or below it, b up to the nearest at or above it.
+void SnapSpanToGrid(double& a, double& b, double grid);
+
+// The cached box of a text object (0 face, 1 effects, 2 effects + tabs, 3 face + tabs, 4 extended
+// face) whose validity answers a set of bound flags: flags & 0x20A of 2, 8, 10 and 0x208 pick boxes 1,
+// 3, 2 and 4, anything else box 0.
+uint32_t CachedBoxForFlags(uint32_t boundFlags);
+
+// False when the object box lies wholly outside the visible box (strict comparisons), when the
+// object's primitive is 0 or its size is 0 either way.
+bool IsDrawableBox(uint32_t primitive, Point2 size, const Bounds& visible, const Bounds& object);
+// Kinds 0, 13 and 14 draw nothing.
+bool IsDrawablePrimitive(uint32_t kind);
+
+// Layer clearing through Ulvane. Each row routine gets (row address, width in pixels), top row first;
+// rows are reached through the access's stride.
+using LayerRowRoutine = int32_t (*)(uint32_t* row, int32_t count);
+void ForEachLayerRow(const LayerAccess& access, LayerRowRoutine routine, bool notify);
+void ClearLayerRows(PLLayer layer, LayerRowRoutine routine, bool notify);
+// Sets every pixel of the layer (or of a clipped layer's clip) to 0 with Ulvane's clear routine.
+void ClearLayerPixels(PLLayer layer, bool notify);
+// Clears the box, snapped outward to whole pixels and moved by −origin, through a clipped layer, and
+// notifies the layer's observers. Nothing for an empty box.
+void ClearLayerBox(PLLayer layer, const SizeBox& box, Point2 origin);
+// Clears what of a lies outside b; the whole layer when the two do not overlap.
+void ClearLayerOutside(PLLayer layer, const Bounds& a, const Bounds& b, Point2 origin);
+// Clears each corner box moved by −origin (position and size truncated to integers).
+void ClearLayerBoxes(PLLayer layer, const std::vector<Bounds>& boxes, Point2 origin);
+
+} // namespace restrel

@@ -1,0 +1,445 @@
+// The chain flow over the line edits.
+#include "title/document/rendering/ChainFlow.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cwctype>
+#include <limits>
+
+#include "title/document/model/ObjectMap.h"
+#include "title/document/model/Styles.h"
+#include "title/document/model/TableRecords.h"
+#include "title/document/rendering/Boxes.h"
+#include "title/document/rendering/CharacterClasses.h"
+#include "title/document/rendering/GraphicPaths.h"
+#include "title/document/rendering/Measurement.h"
+#include "title/document/rendering/ObjectBounds.h"
+#include "title/document/rendering/Placement.h"
+
+namespace restrel {
+
+namespace {
+
+constexpr double kInfinite = std::numeric_limits<double>::infinity();
+constexpr double kFitSlack = 0.0001;
+
+uint32_t CharacterCount(const TE_RECORD& line) {
+    return uint32_t(std::max(GetLastCharIndex(line), 0));
+}
+
+// The cell of character i turned back into the line's own frame.
+Bounds CharacterCell(LayoutRecord& layout, TE_RECORD& line, uint32_t i) {
+    const CharacterPlace place = PlaceCharacter(layout, line, i);
+    const TextCharacter& c = line.characters[i];
+    const TextDescriptionRecord* td = layout.tables.textDescriptions.Find(c.textDescription);
+    Bounds cell{place.x, place.top, place.x + c.advance, place.top + (td ? td->txHeight : 0.0)};
+    RotatedBoxBounds(line.GetOrigin(), -line.GetRotation(), layout.pSCREENAR, cell);
+    return cell;
+}
+
+bool Outside(const Bounds& cell, const Bounds& box) {
+    return cell.left < box.left - kFitSlack || cell.top < box.top - kFitSlack ||
+           cell.right > box.right + kFitSlack || cell.bottom > box.bottom + kFitSlack;
+}
+
+// The sum of the segment lengths of the line's traced path.
+double PathLength(LayoutRecord& layout, TE_RECORD& line) {
+    LineTrace::Pathv path;
+    TracePathOfLine(layout, line, path);
+    const std::vector<double>& f = path.flattened;
+    double length = 0.0;
+    LineTrace::ForEachRecord(f, [&](size_t offset, size_t n) {
+        for (size_t i = offset + 2; i + 3 < offset + n; i += 2)
+            length += std::hypot(f[i + 2] - f[i], f[i + 3] - f[i + 1]);
+    });
+    return length;
+}
+
+// The first and last non-blank characters, -1 when there is none.
+std::pair<int32_t, int32_t> NonBlankEnds(const TE_RECORD& line) {
+    int32_t first = -1, last = -1;
+    for (uint32_t i = 0; i < CharacterCount(line); ++i)
+        if (!IsBlankCharacter(line.characters[i])) {
+            if (first < 0) first = int32_t(i);
+            last = int32_t(i);
+        }
+    return {first, last};
+}
+
+void Relayout(LayoutRecord& layout, TE_RECORD& line) {
+    static_cast<void>(RemeasureTextObject(layout, line));
+    static_cast<void>(LineLayout(layout, line));
+    for (CachedBox& box : line.boxes) box.valid = 0;
+}
+
+// Puts the line after the previous one, one line step down its own vertical axis.
+void PlaceAfter(LayoutRecord& layout, TextChain& chain, size_t k) {
+    if (k == 0 || k >= chain.lines.size() || !chain.lines[k] || !chain.lines[k - 1]) return;
+    TE_RECORD& previous = *chain.lines[k - 1];
+    TE_RECORD& line = *chain.lines[k];
+    if (line.enclosingType == kSplineText) return;
+    const double step = LineHeight(layout, previous) + chain.leading;
+    const double r = -line.GetRotation() * kDegreesToRadians;
+    Point2 target{previous.XPos, previous.txBase + step};
+    RotatePointAbout(target, Point2{previous.XPos, previous.txBase}, r, layout.pSCREENAR);
+    line.XPos = target.x;
+    line.txBase = target.y;
+}
+
+void PushOverflow(LayoutRecord& layout, TE_RECORD& line, HeldCharacters& held, std::vector<uint32_t>& breaks,
+                  uint32_t fit) {
+    const uint32_t n = CharacterCount(line);
+    if (n < 2) return;
+    uint32_t b = 0;
+    bool chosen = false;
+    if (line.Alignment == 0 || line.Alignment == 3) {
+        const auto it = std::lower_bound(breaks.begin(), breaks.end(), fit);
+        if (it != breaks.end()) {
+            b = *it;
+            breaks.erase(it, breaks.end());
+        } else if (breaks.empty()) {
+            b = fit;
+        }
+        chosen = (it != breaks.end() || breaks.empty()) && b > 0 && b < n;
+    }
+    if (!chosen && !breaks.empty()) {
+        b = breaks.back();
+        breaks.pop_back();
+        chosen = b > 0;
+    }
+    if (!chosen) b = n - 1;
+    if (b >= n) return;
+    const size_t before = held.Count();
+    const int32_t taken = ExtractCharacters(line, b, nullptr, &held, 0);
+    if (taken > int32_t(before)) DeleteCharacters(layout, line, b, uint32_t(taken - int32_t(before)));
+    held.MoveTailToFront(before);
+    Relayout(layout, line);
+}
+
+bool PullBack(LayoutRecord& layout, TextChain& chain, size_t k) {
+    TE_RECORD& line = *chain.lines[k];
+    TE_RECORD* next = nullptr;
+    for (size_t j = k + 1; j < chain.lines.size() && !next; ++j)
+        if (chain.lines[j] && CharacterCount(*chain.lines[j]) > 0) next = chain.lines[j];
+    if (!next) return false;
+    const TextCharacter context = LastCharacterOfLine(&line.characters);
+    const int32_t first = FirstBreakOpportunity(next->characters, &context);
+    uint32_t n = 0;
+    bool conditional = false;
+    if (first < 0) {
+        n = 2;
+    } else if (first > 0) {
+        n = uint32_t(first);
+    } else {
+        const int32_t own = FirstBreakOpportunity(next->characters, nullptr);
+        n = own > 0 ? uint32_t(own) : CharacterCount(*next);
+        conditional = true;
+    }
+    n = std::min(n, CharacterCount(*next));
+    if (n == 0) return false;
+    const uint32_t had = CharacterCount(line);
+    HeldCharacters held(layout);
+    static_cast<void>(CopyIntoHeld(*next, 0, n, held));
+    static_cast<void>(InsertHeldCharacters(layout, line, had, held, true, true));
+    Relayout(layout, line);
+    if (conditional && had > 0 && LineOverflows(layout, chain, line)) {
+        DeleteCharacters(layout, line, had, n);
+        Relayout(layout, line);
+        return false;
+    }
+    DeleteCharacters(layout, *next, 0, n);
+    MarkLineLayoutStale(*next);
+    for (CachedBox& box : next->boxes) box.valid = 0;
+    return true;
+}
+
+LineSnapshot Snapshot(LayoutRecord& layout, TE_RECORD& line, int32_t first) {
+    LineSnapshot s;
+    s.id = line.GetId();
+    s.baseId = line.GetBaseId();
+    s.first = first;
+    s.end = first + GetLineCharCount(line);
+    s.box173 = line.GetBounds(layout, 173);
+    s.box162 = line.GetBounds(layout, 162);
+    return s;
+}
+
+void CopyBox(double* to, const Bounds& b) {
+    to[0] = b.left;
+    to[1] = b.top;
+    to[2] = b.right;
+    to[3] = b.bottom;
+}
+
+} // namespace
+
+bool LineSnapshot::operator==(const LineSnapshot& o) const {
+    return id == o.id && baseId == o.baseId && first == o.first && end == o.end &&
+           BoxesEqual(box173, o.box173) && BoxesEqual(box162, o.box162);
+}
+
+bool IsBlankCharacter(const TextCharacter& c) {
+    if (c.logoReference != 0 || c.code == 9) return false;
+    const wint_t w = wint_t(c.code);
+    return !std::iswalpha(w) && !std::iswdigit(w) && !std::iswpunct(w);
+}
+
+Bounds LineBox(LayoutRecord& layout, const TextChain& chain, TE_RECORD& line) {
+    if (!chain.wordWrap) return Bounds{-kInfinite, -kInfinite, kInfinite, kInfinite};
+    if (line.enclosingType == kBoxText)
+        return Bounds{chain.positionX, chain.positionY, chain.positionX + chain.sizeX, kInfinite};
+    if (line.enclosingType == kSplineText)
+        return Bounds{0.0, -kInfinite, PathLength(layout, line), kInfinite};
+    const double w = double(layout.pXPIXELS), h = double(layout.pYLINES);
+    const Area& safe = layout.defaults.SafeTitleArea;
+    Bounds box{safe.left * w, safe.top * h, safe.right * w, safe.bottom * h};
+    if (layout.growthDirection == 2) box.right = kInfinite;
+    if (layout.growthDirection == 1) box.bottom = kInfinite;
+    return box;
+}
+
+bool LineOverflows(LayoutRecord& layout, TextChain& chain, TE_RECORD& line) {
+    if (!chain.wordWrap || CharacterCount(line) == 0) return false;
+    if (line.enclosingType == kBoxText && !chain.boxCanGrow &&
+        CharacterCell(layout, line, 0).top > chain.positionY + chain.sizeY)
+        return false;
+    const auto [first, last] = NonBlankEnds(line);
+    if (line.enclosingType == kSplineText) {
+        const double length = PathLength(layout, line);
+        auto at = [&](int32_t i) { return i < 0 ? 0.0 : CharacterX(layout, line, uint32_t(i), false); };
+        const double a = at(last), b = at(first);
+        return a < 0.0 || a > length || b < 0.0 || b > length;
+    }
+    const Bounds box = LineBox(layout, chain, line);
+    for (int32_t i : {last, first})
+        if (i >= 0 && Outside(CharacterCell(layout, line, uint32_t(i)), box)) return true;
+    return false;
+}
+
+uint32_t FitCount(LayoutRecord& layout, TextChain& chain, TE_RECORD& line) {
+    const Bounds box = LineBox(layout, chain, line);
+    for (uint32_t i = 0; i < CharacterCount(line); ++i)
+        if (Outside(CharacterCell(layout, line, i), box)) return i == 0 ? 0 : i - 1;
+    return 0;
+}
+
+std::vector<LineSnapshot> SnapshotLines(LayoutRecord& layout, TextChain& chain, size_t from) {
+    std::vector<LineSnapshot> records;
+    int32_t offset = 0;
+    for (size_t k = 0; k < chain.lines.size(); ++k) {
+        if (!chain.lines[k]) continue;
+        if (k >= from) records.push_back(Snapshot(layout, *chain.lines[k], offset));
+        offset += GetLineCharCount(*chain.lines[k]);
+    }
+    std::sort(records.begin(), records.end(),
+              [](const LineSnapshot& a, const LineSnapshot& b) { return a.id < b.id; });
+    return records;
+}
+
+void FlowChain(LayoutRecord& layout, TextChain& chain, size_t start, const TE_RECORD* stop,
+               const std::vector<LineSnapshot>& before) {
+    HeldCharacters held(layout);
+    std::vector<uint32_t> breaks;
+    int32_t offset = 0;
+    for (size_t k = 0; k < start && k < chain.lines.size(); ++k)
+        if (chain.lines[k]) offset += GetLineCharCount(*chain.lines[k]);
+    size_t k = start;
+    bool again = false;
+    // Every pass moves characters forward or back; a chain of c characters settles within a bounded
+    // number of passes, which the guard holds against content that would not.
+    size_t guard = 64 + 8 * size_t(std::max(GetChainTextEnd(chain), 0));
+    while (k < chain.lines.size() && guard-- > 0) {
+        TE_RECORD* line = chain.lines[k];
+        if (!line) {
+            ++k;
+            continue;
+        }
+        if (stop && line == stop && held.Empty() && !again) break;
+        bool done = false;
+        if (!held.Empty()) {
+            done = InsertHeldCharacters(layout, *line, again ? CharacterCount(*line) : 0, held, false, true);
+            for (size_t j = k + 1; j < chain.lines.size(); ++j) PlaceAfter(layout, chain, j);
+        }
+        Relayout(layout, *line);
+        const auto old = std::find_if(before.begin(), before.end(),
+                                      [&](const LineSnapshot& s) { return s.id == line->GetId(); });
+        const bool moved =
+            old == before.end() || old->first != offset || old->end != offset + GetLineCharCount(*line);
+        if (moved) line->contentChanged = 1;
+        if (line->contentChanged) {
+            if (LineOverflows(layout, chain, *line)) {
+                breaks = BreakOpportunities(line->characters, TextCharacter{});
+                while (LineOverflows(layout, chain, *line) && CharacterCount(*line) >= 2) {
+                    const uint32_t count = CharacterCount(*line);
+                    PushOverflow(layout, *line, held, breaks, FitCount(layout, chain, *line));
+                    if (CharacterCount(*line) == count) break;
+                }
+                done = true;
+            } else if (!LineHasHardEnd(*line)) {
+                if (held.Empty())
+                    while (PullBack(layout, chain, k)) Relayout(layout, *line);
+                done = true;
+            } else {
+                done = true;
+            }
+        } else {
+            done = held.Empty() || done;
+        }
+        if (moved) {
+            for (CachedBox& box : line->boxes) box.valid = 0;
+            chain.boundsStale = 1;
+        }
+        if ((!held.Empty() || LineHasHardEnd(*line)) && k + 1 == chain.lines.size())
+            static_cast<void>(AppendLineAfter(layout, *line));
+        PlaceAfter(layout, chain, k + 1);
+        line->contentChanged = 0;
+        if (done || held.Empty()) {
+            offset += GetLineCharCount(*line);
+            ++k;
+            again = false;
+        } else {
+            again = true;
+        }
+    }
+}
+
+void FlowWithChangeRecords(LayoutRecord& layout, TextChain& chain, uint16_t startId, uint16_t stopId) {
+    if (!layout.state || layout.state->batchNesting != 0) return;
+    const size_t start = FindObjectInChain(chain, startId);
+    if (start >= chain.lines.size()) return;
+    const TE_RECORD* stop = nullptr;
+    if (stopId != 0) {
+        const size_t s = FindObjectInChain(chain, stopId);
+        if (s < chain.lines.size()) stop = chain.lines[s];
+    }
+    const std::vector<LineSnapshot> before = SnapshotLines(layout, chain, start);
+    // Changes noted by the flow itself are dropped: the snapshots say what changed.
+    std::unique_ptr<ObjectBatch> pendingBatch;
+    if (layout.state->objectBatch) pendingBatch = std::make_unique<ObjectBatch>(*layout.state->objectBatch);
+    const ChangeSet objects = layout.state->changeSets[kChangedObjects];
+    const ChangeSet keys = layout.state->changeSets[kChangedObjectKeys];
+    FlowChain(layout, chain, start, stop, before);
+    const std::vector<LineSnapshot> after = SnapshotLines(layout, chain, start);
+    if (pendingBatch) *layout.state->objectBatch = *pendingBatch;
+    layout.state->changeSets[kChangedObjects] = objects;
+    layout.state->changeSets[kChangedObjectKeys] = keys;
+    auto record = [&](const LineSnapshot* old, const LineSnapshot* now, int32_t kind) {
+        ChangeRecord r;
+        const LineSnapshot& ids = old ? *old : *now;
+        r.objectId = ids.id != 0 ? ids.id : now ? now->id : 0;
+        r.objectKey = ids.baseId != 0 ? ids.baseId : now ? now->baseId : 0;
+        r.kind = kind;
+        if (old) CopyBox(r.oldBox, old->box162);
+        if (now) CopyBox(r.newBox, now->box162);
+        RecordObjectChange(layout, r);
+    };
+    size_t i = 0, j = 0;
+    while (i < before.size() || j < after.size()) {
+        if (j == after.size() || (i < before.size() && before[i].id < after[j].id)) {
+            record(&before[i++], nullptr, 2);
+        } else if (i == before.size() || after[j].id < before[i].id) {
+            record(nullptr, &after[j++], 1);
+        } else {
+            if (!(before[i] == after[j])) record(&before[i], &after[j], 0);
+            ++i;
+            ++j;
+        }
+    }
+}
+
+bool ReflowChain(LayoutRecord& layout, TextChain& chain) {
+    if (chain.lines.empty() || !chain.lines.front()) return false;
+    FlowWithChangeRecords(layout, chain, chain.lines.front()->GetId(), 0);
+    bool removed = false;
+    while (chain.lines.size() > 1 && chain.lines.back() && CharacterCount(*chain.lines.back()) == 0 &&
+           chain.lines[chain.lines.size() - 2] && !LineHasHardEnd(*chain.lines[chain.lines.size() - 2])) {
+        TE_RECORD* last = chain.lines.back();
+        chain.lines.pop_back();
+        const uint16_t id = last->GetId();
+        ClearTextObject(layout, *last, true);
+        DeleteObjectRecord(layout, id);
+        chain.positionCache.clear();
+        RecordObjectChange(layout, MakeChangeRecord(*chain.lines.back()));
+        removed = true;
+    }
+    return removed;
+}
+
+} // namespace restrel
+
+namespace restrel {
+
+ObjectOffset InsertText(LayoutRecord& layout, ObjectOffset position, const char16_t* text, uint32_t count,
+                        uint32_t mode) {
+    TE_RECORD* line = LookupTextObject(layout, position.object);
+    TextChain* chain = line ? FindChain(layout, line->chainKey) : nullptr;
+    if (!chain || (!text && count > 0)) return position;
+    const int32_t start = ChainOffsetOf(*chain, position.object, position.offset).offset;
+    const std::optional<InsertionAttributes> attributes = InsertionAttributesAt(*chain, start);
+    if (!attributes || !layout.tables.textDescriptions.Find(attributes->textDescription)) return position;
+    MarkLineLayoutStale(*line);
+    const size_t k = FindObjectInChain(*chain, line->GetId());
+    TE_RECORD* flowStart = line;
+    if (k > 0 && k < chain->lines.size() && chain->lines[k - 1]) {
+        flowStart = chain->lines[k - 1];
+        if (!LineHasHardEnd(*flowStart)) flowStart->contentChanged = 1;
+    }
+    std::vector<TE_RECORD*> touched{line};
+    TE_RECORD* current = line;
+    uint32_t index = uint32_t(std::max(position.offset, 0));
+    int32_t reached = start;
+    int64_t inserted = count;
+    for (uint32_t i = 0; i < count; ++i) {
+        const char16_t code = text[i];
+        if (code == 10 || code == 13) {
+            const uint32_t newline = mode & 15u;
+            if (newline == kNewlineAsSpace) {
+                InsertOneCharacter(layout, *current, index++, 32, attributes->style,
+                                   attributes->textDescription);
+                ++reached;
+            } else {
+                --inserted;
+                if (newline != kNewlineDropped) {
+                    const ObjectOffset next = SplitAtLineEnd(layout, *current, index);
+                    ++reached;
+                    if (TE_RECORD* moved = LookupTextObject(layout, next.object)) {
+                        current = moved;
+                        MarkLineLayoutStale(*current);
+                        touched.push_back(current);
+                    } else if (TE_RECORD* appended = AppendLineAfter(layout, *current)) {
+                        current = appended;
+                        touched.push_back(current);
+                    }
+                    index = 0;
+                }
+            }
+            const char16_t other = code == 10 ? 13 : 10;
+            if (i + 1 < count && text[i + 1] == other) {
+                ++i;
+                --inserted;
+            }
+        } else if (code >= 32 || code == 9) {
+            InsertOneCharacter(layout, *current, index++, uint16_t(code), attributes->style,
+                               attributes->textDescription);
+            ++reached;
+        } else {
+            --inserted;
+        }
+    }
+    for (int64_t n = 0; n < inserted; ++n) {
+        static_cast<void>(RetainStyle(&layout, attributes->style, kContentUse));
+        static_cast<void>(RetainTextDescription(&layout, attributes->textDescription, 1));
+    }
+    for (TE_RECORD* t : touched) {
+        t->contentChanged = 1;
+        t->positionChanged = 1;
+        t->remeasure |= 1;
+        static_cast<void>(RemeasureTextObject(layout, *t));
+    }
+    const size_t from = FindObjectInChain(*chain, flowStart->GetId());
+    const TE_RECORD* stop = from + 4 < chain->lines.size() ? chain->lines[from + 4] : nullptr;
+    FlowWithChangeRecords(layout, *chain, flowStart->GetId(), stop ? stop->GetId() : 0);
+    return ObjectOffsetOf(*chain, reached);
+}
+
+} // namespace restrel

@@ -1,0 +1,58 @@
+// The chain flow: after an edit, characters move between the lines of a chain until every line fits
+// the chain's box, breaking at break opportunities (inside a word only when the word alone is too
+// long), adding lines at the end as needed, and recording which lines appeared, went or changed.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "title/document/model/Layout.h"
+#include "title/document/rendering/LineEdits.h"
+
+namespace restrel {
+
+// The area a line of the chain must fit; open sides are infinite.
+Bounds LineBox(LayoutRecord& layout, const TextChain& chain, TE_RECORD& line);
+// Neither alphabetic, nor a digit, nor punctuation, no logo and no tab.
+bool IsBlankCharacter(const TextCharacter& c);
+bool LineOverflows(LayoutRecord& layout, TextChain& chain, TE_RECORD& line);
+// The index before the first character outside the box (0 for the first one, or when all fit).
+uint32_t FitCount(LayoutRecord& layout, TextChain& chain, TE_RECORD& line);
+
+// One line's state as a flow snapshot keeps it.
+struct LineSnapshot {
+    uint16_t id = 0, baseId = 0;
+    int32_t first = 0, end = 0;
+    Bounds box173, box162;
+    bool operator==(const LineSnapshot& other) const;
+};
+std::vector<LineSnapshot> SnapshotLines(LayoutRecord& layout, TextChain& chain, size_t from);
+
+// Flows the chain from the start line (index) on; with a stop line, stops there once nothing is held.
+void FlowChain(LayoutRecord& layout, TextChain& chain, size_t start, const TE_RECORD* stop,
+               const std::vector<LineSnapshot>& before);
+// The flow between snapshots, with the changes noted meanwhile dropped and one change record per line
+// that appeared (kind 1), went (kind 2) or changed (kind 0). Nothing while flows are suspended.
+void FlowWithChangeRecords(LayoutRecord& layout, TextChain& chain, uint16_t startId, uint16_t stopId);
+// Flows the whole chain, then deletes empty lines at its end (unless the line before ends hard).
+bool ReflowChain(LayoutRecord& layout, TextChain& chain);
+
+} // namespace restrel
+
+namespace restrel {
+
+// Newline modes of an insertion (low four bits): 0 and 1 split the line, 2 drops the newline, 3 stores
+// a space.
+enum NewlineMode : uint32_t {
+    kNewlineSplits = 0,
+    kNewlineSplitsToo = 1,
+    kNewlineDropped = 2,
+    kNewlineAsSpace = 3
+};
+// Inserts count codes of text at the position with the attributes of the text before it, then flows
+// the chain from the line before the position to at most three lines after it. Answers the position
+// after the inserted text; the position itself when its line has no chain or no attributes are found.
+ObjectOffset InsertText(LayoutRecord& layout, ObjectOffset position, const char16_t* text, uint32_t count,
+                        uint32_t mode);
+
+} // namespace restrel

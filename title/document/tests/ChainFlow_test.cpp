@@ -1,0 +1,204 @@
+// The chain flow over DejaVu Sans: greedy breaks at spaces against a reference made from the measured
+// line, a word longer than its box, a one-character line, lines below a fixed box, empty tail lines,
+// suspended flows and the change records of appearing lines.
+#include <gtest/gtest.h>
+
+#include "title/document/model/ChainObjects.h"
+#include "title/document/model/ObjectMap.h"
+#include "title/document/model/TableRecords.h"
+#include "title/document/rendering/ChainFlow.h"
+#include "title/document/rendering/Measurement.h"
+#include "title/document/tests/DocumentTesting.h"
+
+namespace {
+
+using restrel::TE_RECORD;
+using restrel::TextCharacter;
+
+class ChainFlowTest : public document_test::StartedModule {
+protected:
+    void SetUp() override {
+        StartedModule::SetUp();
+        layout_ = Keep(LDCreateLayoutSized(720, 486, 1.0));
+        ASSERT_NE(layout_, nullptr);
+        const int32_t dejavu = document_test::ModuleFontIndex(u"DejaVu Sans");
+        ASSERT_GE(dejavu, 0);
+        td_ = restrel::CreateTextDescription(layout_, 0);
+        restrel::TextDescriptionRecord* td = layout_->tables.textDescriptions.Find(td_);
+        td->fontKey = restrel::FontNumberOfIndex(*layout_, dejavu);
+        td->txWidth = td->txHeight = 40.0;
+        td->txKern = td->txSlant = 0.0;
+        td->txSCapsOn = td->bold = td->italic = td->txUnderline = 0;
+        style_ = layout_->tables.defaultStyle;
+        key_ = restrel::CreateChain(*layout_, 0, 1);
+        chain_ = restrel::FindChain(*layout_, key_);
+        chain_->positionX = 10;
+        chain_->positionY = 20;
+        chain_->sizeY = 400;
+        chain_->boxCanGrow = 1;
+    }
+    TE_RECORD* AddLine(const std::u16string& text) {
+        TE_RECORD* line = restrel::CreateTextObjectRecord(*layout_, restrel::AllocateObjectId(*layout_, 0));
+        line->characters = document_test::Line(text, false).characters;
+        for (TextCharacter& c : line->characters) restrel::SetCharacterReferences(*layout_, c, style_, td_);
+        line->chainKey = key_;
+        line->enclosingType = restrel::kBoxText;
+        line->XPos = chain_->positionX;
+        line->txBase = chain_->positionY + 40;
+        line->remeasure = 1;
+        static_cast<void>(restrel::RemeasureTextObject(*layout_, *line));
+        line->contentChanged = 1;
+        chain_->lines.push_back(line);
+        return line;
+    }
+    std::vector<std::u16string> Texts() const {
+        std::vector<std::u16string> texts;
+        for (const TE_RECORD* line : chain_->lines) {
+            std::u16string t;
+            for (const TextCharacter& c : line->characters)
+                if (c.code != 0) t.push_back(char16_t(c.code));
+            texts.push_back(t);
+        }
+        return texts;
+    }
+    LDLayout layout_ = nullptr;
+    uint32_t td_ = 0, style_ = 0;
+    int32_t key_ = 0;
+    restrel::TextChain* chain_ = nullptr;
+};
+
+TEST_F(ChainFlowTest, BreaksGreedilyAtSpaces) {
+    const std::u16string text = u"one two three four five six seven eight";
+    // The reference: word ends measured on one line, a line fitting while its last letter ends within
+    // the width.
+    TE_RECORD& whole = *AddLine(text);
+    std::vector<std::pair<size_t, size_t>> words; // [start, end) of each word
+    for (size_t i = 0; i < text.size();) {
+        const size_t end = std::min(text.find(u' ', i), text.size());
+        words.emplace_back(i, end);
+        i = end + 1;
+    }
+    auto x = [&](size_t i) { return restrel::CharacterX(*layout_, whole, uint32_t(i), false); };
+    const double width = 150.0;
+    chain_->sizeX = width;
+    std::vector<std::u16string> want;
+    size_t first = 0;
+    for (size_t w = 1; w <= words.size(); ++w) {
+        const bool last = w == words.size();
+        const double reach = last ? 0.0 : x(words[w].second) - x(words[first].first);
+        if (last || reach > width + 0.0001) {
+            const size_t lineEnd = last ? text.size() : words[w].first;
+            want.push_back(text.substr(words[first].first, lineEnd - words[first].first));
+            if (!last) {
+                ASSERT_GT(reach - width, 1.0) << "the width is a pixel away from this break";
+                first = w;
+            }
+        } else {
+            ASSERT_LT(reach, width - 1.0) << "the width is a pixel away from this break";
+        }
+    }
+    ASSERT_GT(want.size(), 2u);
+    static_cast<void>(restrel::ReflowChain(*layout_, *chain_));
+    EXPECT_EQ(Texts(), want);
+    for (size_t k = 1; k < chain_->lines.size(); ++k)
+        EXPECT_GT(chain_->lines[k]->txBase, chain_->lines[k - 1]->txBase) << "each line a step below";
+}
+
+TEST_F(ChainFlowTest, ALongWordBreaksWhereTheLineIsFull) {
+    chain_->sizeX = 60.0;
+    AddLine(u"abcdefghij");
+    static_cast<void>(restrel::ReflowChain(*layout_, *chain_));
+    const std::vector<std::u16string> texts = Texts();
+    ASSERT_GT(texts.size(), 1u);
+    std::u16string joined;
+    for (const std::u16string& t : texts) joined += t;
+    EXPECT_EQ(joined, u"abcdefghij");
+    for (TE_RECORD* line : chain_->lines) EXPECT_FALSE(restrel::LineOverflows(*layout_, *chain_, *line));
+}
+
+TEST_F(ChainFlowTest, AOneCharacterLineKeepsItsCharacter) {
+    chain_->sizeX = 1.0;
+    AddLine(u"W");
+    static_cast<void>(restrel::ReflowChain(*layout_, *chain_));
+    EXPECT_EQ(Texts(), (std::vector<std::u16string>{u"W"}));
+}
+
+TEST_F(ChainFlowTest, LinesBelowAFixedBoxKeepTheirText) {
+    chain_->sizeX = 60.0;
+    chain_->sizeY = 10.0;
+    chain_->boxCanGrow = 0;
+    TE_RECORD& line = *AddLine(u"abcdefghij");
+    line.txBase = 200.0; // starts below the box's bottom
+    static_cast<void>(restrel::ReflowChain(*layout_, *chain_));
+    EXPECT_EQ(Texts(), (std::vector<std::u16string>{u"abcdefghij"}));
+}
+
+TEST_F(ChainFlowTest, EmptyTailLinesGo) {
+    chain_->sizeX = 600.0;
+    AddLine(u"ab");
+    AddLine(u"");
+    AddLine(u"");
+    EXPECT_TRUE(restrel::ReflowChain(*layout_, *chain_));
+    EXPECT_EQ(Texts(), (std::vector<std::u16string>{u"ab"}));
+}
+
+TEST_F(ChainFlowTest, NothingMovesWhileFlowsAreSuspended) {
+    chain_->sizeX = 60.0;
+    AddLine(u"ab cd ef gh");
+    {
+        restrel::SuspendLayoutScope suspended(*layout_);
+        static_cast<void>(restrel::ReflowChain(*layout_, *chain_));
+        EXPECT_EQ(Texts(), (std::vector<std::u16string>{u"ab cd ef gh"}));
+    }
+}
+
+TEST_F(ChainFlowTest, AnAppearingLineIsRecordedAsKindOne) {
+    chain_->sizeX = 60.0;
+    AddLine(u"ab cd ef gh");
+    std::vector<restrel::ChangeRecord> records;
+    {
+        restrel::ObjectBatchScope batch(*layout_);
+        static_cast<void>(restrel::ReflowChain(*layout_, *chain_));
+        records = *layout_->state->objectBatch;
+    }
+    ASSERT_GT(chain_->lines.size(), 1u);
+    std::vector<int32_t> kinds;
+    for (const restrel::ChangeRecord& r : records)
+        if (r.objectId == chain_->lines[1]->GetId()) kinds.push_back(r.kind);
+    EXPECT_EQ(kinds, (std::vector<int32_t>{1}));
+    for (const restrel::ChangeRecord& r : records)
+        if (r.objectId == chain_->lines[0]->GetId()) EXPECT_EQ(r.kind, 0);
+}
+
+TEST_F(ChainFlowTest, NewlinesByMode) {
+    chain_->sizeX = 600.0;
+    TE_RECORD& line = *AddLine(u"ab");
+    const char16_t crlf[] = {u'x', 13, 10, u'y', 7};
+    const restrel::ObjectOffset after = restrel::InsertText(*layout_, {line.GetId(), 2}, crlf, 5, 0);
+    EXPECT_EQ(Texts(), (std::vector<std::u16string>{u"abx", u"y"})) << "one break, the bell dropped";
+    EXPECT_TRUE(restrel::LineHasHardEnd(line));
+    EXPECT_EQ(after, (restrel::ObjectOffset{chain_->lines[1]->GetId(), 1}));
+    const char16_t lf[] = {10};
+    static_cast<void>(restrel::InsertText(*layout_, {line.GetId(), 0}, lf, 1, restrel::kNewlineAsSpace));
+    EXPECT_EQ(Texts()[0], u" abx");
+    static_cast<void>(restrel::InsertText(*layout_, {line.GetId(), 0}, lf, 1, restrel::kNewlineDropped));
+    EXPECT_EQ(Texts()[0], u" abx");
+    EXPECT_EQ(restrel::InsertText(*layout_, {999, 0}, lf, 1, 0), (restrel::ObjectOffset{999, 0}))
+        << "no line";
+}
+
+TEST_F(ChainFlowTest, TypingAtTheEndOfAFullBoxAddsALineOneStepDown) {
+    chain_->sizeX = 100.0;
+    TE_RECORD& line = *AddLine(u"");
+    const std::u16string typed = u"ab cd ef gh";
+    restrel::ObjectOffset at{line.GetId(), 0};
+    for (char16_t c : typed) at = restrel::InsertText(*layout_, at, &c, 1, 0);
+    ASSERT_EQ(chain_->lines.size(), 2u);
+    EXPECT_EQ(Texts()[0] + Texts()[1], typed);
+    EXPECT_NEAR(chain_->lines[1]->txBase - line.txBase, restrel::LineHeight(*layout_, line) + chain_->leading,
+                1e-9);
+    EXPECT_EQ(at.object, chain_->lines[1]->GetId());
+    EXPECT_EQ(at.offset, int32_t(Texts()[1].size()));
+}
+
+} // namespace

@@ -1,0 +1,223 @@
+// Reading the text forms of scalar values.
+#include "tools/aaf/ValueText.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+bool isBlank(char16_t c) {
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f';
+}
+
+int hexValue(char16_t c) {
+    if (c >= u'0' && c <= u'9') return c - u'0';
+    if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+    if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+    return -1;
+}
+
+// A cursor over the text that reads fields the way a formatted scan does: white space before a
+// number is skipped, literals must match, and the scan stops at the first field that fails.
+class Scanner {
+public:
+    explicit Scanner(const std::u16string& text, size_t from = 0) : text_(text), at_(from) {}
+    void skipBlanks() {
+        while (at_ < text_.size() && isBlank(text_[at_])) ++at_;
+    }
+    bool literal(char16_t c) {
+        if (at_ < text_.size() && text_[at_] == c) {
+            ++at_;
+            return true;
+        }
+        return false;
+    }
+    // Up to `digits` hexadecimal digits, at least one.
+    bool hex(int digits, uint64_t& value) {
+        skipBlanks();
+        value = 0;
+        int read = 0;
+        for (; read < digits && at_ < text_.size() && hexValue(text_[at_]) >= 0; ++read, ++at_)
+            value = value * 16 + uint64_t(hexValue(text_[at_]));
+        return read > 0;
+    }
+    // A signed decimal (base 10) or automatic-base integer.
+    bool integer(int base, int64_t& value) {
+        size_t used = 0;
+        value = base == 0 ? aafReadInteger(text_.c_str() + at_, &used) : decimal(used);
+        at_ += used;
+        return used > 0;
+    }
+    // Up to three units that are not white space, at least one.
+    bool word(std::u16string& value) {
+        skipBlanks();
+        value.clear();
+        while (value.size() < 3 && at_ < text_.size() && !isBlank(text_[at_])) value += text_[at_++];
+        return !value.empty();
+    }
+
+private:
+    int64_t decimal(size_t& used) {
+        size_t at = at_;
+        while (at < text_.size() && isBlank(text_[at])) ++at;
+        bool negative = false;
+        if (at < text_.size() && (text_[at] == u'-' || text_[at] == u'+')) negative = text_[at++] == u'-';
+        const size_t digits = at;
+        uint64_t value = 0;
+        for (; at < text_.size() && text_[at] >= u'0' && text_[at] <= u'9'; ++at)
+            value = value * 10 + uint64_t(text_[at] - u'0');
+        if (at == digits) {
+            used = 0;
+            return 0;
+        }
+        used = at - at_;
+        return int64_t(negative ? 0 - value : value);
+    }
+    const std::u16string& text_;
+    size_t at_;
+};
+
+void putLe(uint8_t* bytes, uint64_t value, int size) {
+    for (int i = 0; i < size; ++i) bytes[i] = uint8_t(value >> (8 * i));
+}
+
+void putBe(uint8_t* bytes, uint64_t value, int size) {
+    for (int i = 0; i < size; ++i) bytes[i] = uint8_t(value >> (8 * (size - 1 - i)));
+}
+
+} // namespace
+
+int32_t aafReadInteger(const char16_t* text, size_t* used) {
+    // The number is read in a narrow copy; a unit outside ASCII can be neither a digit nor a sign.
+    std::string narrow;
+    size_t length = 0;
+    for (; text && text[length]; ++length) narrow += text[length] < 0x80 ? char(text[length]) : '?';
+    const char* start = narrow.c_str();
+    char* stop = nullptr;
+    const long long value = std::strtoll(start, &stop, 0);
+    if (used) *used = size_t(stop - start);
+    return int32_t(uint32_t(uint64_t(value)));
+}
+
+aaf::AUID aafReadAuid(const std::u16string& text) {
+    aaf::AUID id;
+    uint64_t f[7] = {};
+    int fields = 0;
+    Scanner label(text);
+    label.skipBlanks();
+    if (label.literal(u'[')) {
+        const int digits[7] = {4, 4, 4, 4, 8, 4, 4};
+        const char16_t before[7] = {0, 0, u'.', u'.', u'.', u'.', 0};
+        for (; fields < 7; ++fields) {
+            if (before[fields] && !label.literal(before[fields])) break;
+            if (!label.hex(digits[fields], f[fields])) break;
+        }
+    }
+    if (fields == 7) {
+        putBe(id.data4, f[0], 2);
+        putBe(id.data4 + 2, f[1], 2);
+        putBe(id.data4 + 4, f[2], 2);
+        putBe(id.data4 + 6, f[3], 2);
+        id.data1 = uint32_t(f[4]);
+        id.data2 = uint16_t(f[5]);
+        id.data3 = uint16_t(f[6]);
+        return id;
+    }
+    if (fields != 0) return aaf::AUID{};
+    Scanner brace(text);
+    brace.skipBlanks();
+    if (!brace.literal(u'{')) return aaf::AUID{};
+    const int digits[7] = {8, 4, 4, 4, 4, 4, 4};
+    const char16_t before[7] = {0, u'-', u'-', u'-', u'-', 0, 0};
+    for (fields = 0; fields < 7; ++fields) {
+        if (before[fields] && !brace.literal(before[fields])) return aaf::AUID{};
+        if (!brace.hex(digits[fields], f[fields])) return aaf::AUID{};
+    }
+    id.data1 = uint32_t(f[0]);
+    id.data2 = uint16_t(f[1]);
+    id.data3 = uint16_t(f[2]);
+    for (int i = 0; i < 4; ++i) putBe(id.data4 + 2 * i, f[3 + i], 2);
+    return id;
+}
+
+std::array<uint8_t, 16> aafPackAuid(const aaf::AUID& id) {
+    std::array<uint8_t, 16> bytes{};
+    putLe(bytes.data(), id.data1, 4);
+    putLe(bytes.data() + 4, id.data2, 2);
+    putLe(bytes.data() + 6, id.data3, 2);
+    std::memcpy(bytes.data() + 8, id.data4, 8);
+    return bytes;
+}
+
+std::array<uint8_t, 32> aafReadMobId(const std::u16string& text) {
+    std::array<uint8_t, 32> bytes{};
+    Scanner scan(text);
+    scan.skipBlanks();
+    uint64_t v = 0;
+    // Label groups of 8, 4, 4 and 8 digits, then the four one-byte fields after commas.
+    const int digits[4] = {8, 4, 4, 8};
+    const int offsets[4] = {0, 4, 6, 8};
+    bool going = scan.literal(u'[');
+    for (int g = 0; going && g < 4; ++g) {
+        if (g > 0) going = scan.literal(u'.');
+        if (going) going = scan.hex(digits[g], v);
+        if (going) putBe(bytes.data() + offsets[g], v, digits[g] / 2);
+    }
+    going = going && scan.literal(u']');
+    for (int i = 0; going && i < 4; ++i) {
+        scan.skipBlanks();
+        going = scan.literal(u',') && scan.hex(2, v);
+        if (going) bytes[12 + i] = uint8_t(v);
+    }
+    size_t commas = 0;
+    size_t at = 0;
+    for (; at < text.size(); ++at)
+        if (text[at] == u',' && ++commas == 5) break;
+    if (commas == 5) {
+        const std::array<uint8_t, 16> material = aafPackAuid(aafReadAuid(text.substr(at + 1)));
+        std::memcpy(bytes.data() + 16, material.data(), 16);
+    }
+    return bytes;
+}
+
+std::array<uint8_t, 8> aafReadRational(const std::u16string& text) {
+    std::array<uint8_t, 8> bytes{};
+    Scanner scan(text);
+    int64_t numerator = 0;
+    int64_t denominator = 0;
+    if (scan.integer(0, numerator)) {
+        putLe(bytes.data(), uint64_t(numerator), 4);
+        scan.skipBlanks();
+        if (scan.literal(u',') && scan.integer(0, denominator))
+            putLe(bytes.data() + 4, uint64_t(denominator), 4);
+    }
+    return bytes;
+}
+
+std::array<uint8_t, 8> aafReadTimeStamp(const std::u16string& text) {
+    static const char16_t* const kMonths[12] = {u"Jan", u"Feb", u"Mar", u"Apr", u"May", u"Jun",
+                                                u"Jul", u"Aug", u"Sep", u"Oct", u"Nov", u"Dec"};
+    std::array<uint8_t, 8> bytes{};
+    Scanner scan(text);
+    std::u16string month;
+    if (!scan.word(month)) return bytes;
+    for (int m = 0; m < 12; ++m)
+        if (month == kMonths[m]) bytes[2] = uint8_t(m + 1);
+    // Day, year, hour, minute, second and hundredths, each after its separator; 0 where the text stops.
+    const char16_t before[6] = {0, u',', 0, u':', u':', u'.'};
+    const int slot[6] = {3, 0, 4, 5, 6, 7};
+    for (int i = 0; i < 6; ++i) {
+        if (before[i]) {
+            scan.skipBlanks();
+            if (!scan.literal(before[i])) break;
+        }
+        int64_t value = 0;
+        if (!scan.integer(10, value)) break;
+        if (slot[i] == 0) {
+            putLe(bytes.data(), uint64_t(value), 2);
+        } else {
+            bytes[size_t(slot[i])] = uint8_t(value);
+        }
+    }
+    return bytes;
+}

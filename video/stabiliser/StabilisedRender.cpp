@@ -1,0 +1,59 @@
+// The stabilised render over the engine and the affine warp.
+#include "video/stabiliser/StabilisedRender.h"
+
+#include "video/stabiliser/HostFrameSource.h"
+#include "video/stabiliser/StabiliserEngine.h"
+#include "video/stabiliser/StabiliserEntry.h"
+#include "video/stabiliser/zkl/ImageWarp.h"
+
+#include <new>
+
+namespace stabiliser {
+namespace {
+
+zkl_image_handle HandleOf(const jostrum::World& world) {
+    zkl_image_handle handle;
+    handle.width = world.width;
+    handle.height = world.height;
+    handle.stride = world.rowBytes;
+    handle.bpp = 32;
+    handle.packing = zkl_packing_argb;
+    handle.origin = zkl_origin_top_left;
+    handle.data = world.data;
+    return handle;
+}
+
+} // namespace
+
+jostrum::ErrorCode StabilisedRender(jostrum::InputRecord& in, jostrum::OutputRecord& out,
+                                    jostrum::ParamDef* params[], jostrum::World* output) {
+    // A record whose time step cannot name frames is refused before anything divides by it.
+    if (!HostFrameSource::TimingUsable(in)) return jostrum::kErrFailed;
+    jostrum::ErrorCode result = jostrum::kErrNone;
+    HostFrameSource source(in, out, *params[kParamInput]);
+    StabiliserEngine engine(source);
+    StabiliserSettings settings;
+    const float smoothness = float(params[kParamSmoothness]->slider.value);
+    settings.smoothness = smoothness * (in.fieldMode != 0 ? 0.01f : 0.005f);
+    settings.zoomToFill = true;
+    settings.maxCrop = float(params[kParamMaxCorrection]->slider.value) * 0.01f;
+    settings.video = source.VideoDescription();
+    settings.range = source.FrameRange();
+    engine.configure(settings);
+    zkl_transform correction;
+    correction.set_identity();
+    try {
+        engine.computeCorrection(correction);
+    } catch (const std::bad_alloc&) {
+        correction.set_identity();
+        result = jostrum::kErrOutOfMemory;
+    } catch (...) {
+        correction.set_identity();
+        result = jostrum::kErrFailed;
+    }
+    source.CheckIn();
+    zkl_warp_affine(HandleOf(params[kParamInput]->layer), HandleOf(*output), correction, 1);
+    return result;
+}
+
+} // namespace stabiliser

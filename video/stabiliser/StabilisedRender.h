@@ -1,0 +1,14 @@
+// The full-quality render: a frame source over the host records, the engine's correction of the
+// current frame, and the input warped through it into the output.
+#pragma once
+
+#include "outside/jostrum/Effect.h"
+
+namespace stabiliser {
+
+// 0, or 4 (out of memory) or 1 (any other failure) when the correction failed and the frame was
+// warped through the identity; 1 without touching the output for a time step of 0 or below.
+jostrum::ErrorCode StabilisedRender(jostrum::InputRecord& in, jostrum::OutputRecord& out,
+                                    jostrum::ParamDef* params[], jostrum::World* output);
+
+} // namespace stabiliser

@@ -1,0 +1,382 @@
+// The stabiliser engine: frames and features, pair motions with their failure and cut tests, and the
+// smoothed camera path with its crop constraint.
+#include "video/stabiliser/StabiliserEngine.h"
+
+#include "video/stabiliser/zkl/FeatureMatch.h"
+#include "video/stabiliser/zkl/FeaturePoints.h"
+#include "video/stabiliser/zkl/HueHistogram.h"
+#include "video/stabiliser/zkl/Similarity.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <vector>
+
+namespace stabiliser {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int32_t MillisecondsSince(Clock::time_point start) {
+    return int32_t(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+}
+
+zkl_transform Identity() {
+    zkl_transform m;
+    m.set_identity();
+    return m;
+}
+
+zkl_transform Multiply(const zkl_transform& a, const zkl_transform& b) {
+    zkl_transform m;
+    for (unsigned r = 0; r < 3; ++r)
+        for (unsigned c = 0; c < 3; ++c) {
+            double sum = 0;
+            for (unsigned k = 0; k < 3; ++k) sum += a(r, k) * b(k, c);
+            m(r, c) = sum;
+        }
+    return m;
+}
+
+zkl_transform Similarity(double s, double theta, double tx, double ty) {
+    zkl_transform m = Identity();
+    m(0, 0) = s * std::cos(theta);
+    m(0, 1) = s * std::sin(theta);
+    m(0, 2) = tx;
+    m(1, 0) = -s * std::sin(theta);
+    m(1, 1) = s * std::cos(theta);
+    m(1, 2) = ty;
+    return m;
+}
+
+// Scale, angle and translation of a similarity.
+struct Parts {
+    double s, theta, tx, ty;
+};
+Parts PartsOf(const zkl_transform& k) {
+    const double s = std::sqrt(k(1, 1) * k(0, 0) - k(1, 0) * k(0, 1));
+    return {s, std::atan2(k(0, 1) / s, k(0, 0) / s), k(0, 2), k(1, 2)};
+}
+
+zkl_transform MotionMatrix(const PairMotion& motion) {
+    zkl_transform m = Identity();
+    m(0, 0) = motion[0];
+    m(0, 1) = motion[1];
+    m(0, 2) = motion[2];
+    m(1, 0) = -motion[1];
+    m(1, 1) = motion[0];
+    m(1, 2) = motion[3];
+    return m;
+}
+
+// (x, y) of M x (x, y, 1), divided by the third coordinate.
+void MapPoint(const zkl_transform& m, double x, double y, float& ox, float& oy) {
+    const double w = m(2, 0) * x + m(2, 1) * y + m(2, 2);
+    ox = float((m(0, 0) * x + m(0, 1) * y + m(0, 2)) / w);
+    oy = float((m(1, 0) * x + m(1, 1) * y + m(1, 2)) / w);
+}
+
+} // namespace
+
+StabiliserEngine::StabiliserEngine(StabiliserFrameSource& source) : source_(source) {}
+
+int StabiliserEngine::configure(const StabiliserSettings& settings) {
+    if (!(settings.smoothness >= 0 && settings.smoothness <= 1) ||
+        !(settings.maxCrop >= 0 && settings.maxCrop <= 0.5f))
+        return 3;
+    settings_ = settings;
+    const int64_t frames = int64_t(settings.range.last) - settings.range.first + 1;
+    frameCount_ = int32_t(std::clamp<int64_t>(frames, 0, kMostStoredPairs));
+    return 0;
+}
+
+int StabiliserEngine::setTrackingParameters(const StabiliserTrackingParameters& parameters) {
+    tracking_ = parameters;
+    return 0;
+}
+
+int32_t StabiliserEngine::FrameId(int32_t frame, int32_t field) const {
+    if (!settings_.video.interlaced) return frame + kFrameIdBase;
+    return field == settings_.video.field_order ? 2 * frame : 2 * frame + 1;
+}
+
+std::pair<int32_t, int32_t> StabiliserEngine::DecodeId(int32_t id) const {
+    if (!settings_.video.interlaced) return {id - kFrameIdBase, 2};
+    const bool odd = id % 2 != 0;
+    if (settings_.video.field_order == 0) return odd ? std::pair{(id - 1) / 2, 1} : std::pair{id / 2, 0};
+    return odd ? std::pair{(id - 1) / 2, 0} : std::pair{id / 2, 1};
+}
+
+zkl_image_handle StabiliserEngine::ReadFrame(int32_t id, bool forTracking) {
+    const auto [frame, field] = DecodeId(id);
+    const Clock::time_point fetch = Clock::now();
+    const zkl_image_handle image = source_.GetFrame(frame, field);
+    if (report_) report_->getFrameTime += MillisecondsSince(fetch);
+    if (!geometrySet_) {
+        const int32_t height = settings_.video.interlaced ? image.height * 2 : image.height;
+        const float aspect =
+            image.width > 0 ? float(settings_.video.width) * settings_.video.pixel_aspect / float(image.width)
+                            : 1.0f;
+        geometry_ = zkl_working_geometry(image.width, height, aspect, settings_.video.interlaced);
+        geometrySet_ = true;
+    }
+    const Clock::time_point minify = Clock::now();
+    zkl_image_handle working;
+    if (forTracking) {
+        zkl_image_handle greyShape;
+        zkl_image_init(greyShape, image.width, image.height, zkl_packing_grey, 8);
+        zkl_image_handle grey;
+        zkl_image_alloc_like(grey, greyShape);
+        zkl_image_handle shape;
+        zkl_image_downsampled_handle(shape, grey, geometry_.level_x, geometry_.level_y);
+        zkl_image_alloc_like(working, shape);
+        zkl_image_convert(image, grey);
+        zkl_image_downsample(grey, working, geometry_.level_x, geometry_.level_y);
+        zkl_image_free(grey);
+    } else {
+        zkl_image_handle shape;
+        zkl_image_downsampled_handle(shape, image, geometry_.level_x, geometry_.level_y);
+        zkl_image_alloc_like(working, shape);
+        zkl_image_downsample(image, working, geometry_.level_x, geometry_.level_y);
+    }
+    if (report_) report_->minifyTime += MillisecondsSince(minify);
+    return working;
+}
+
+std::pair<zkl_feature_points*, zkl_feature_patches*> StabiliserEngine::Features(int32_t id) {
+    StabiliserReport& report = *report_;
+    if (report.points.Contains(id) && report.patches.Contains(id))
+        return {report.points.Get(id)->get(), report.patches.Get(id)->get()};
+    zkl_image_handle grey = ReadFrame(id, true);
+    auto points = std::make_unique<zkl_feature_points>(uint32_t(tracking_.maxFeatures));
+    auto patches =
+        std::make_unique<zkl_feature_patches>(uint32_t(tracking_.maxFeatures), uint32_t(tracking_.patchSize));
+    zkl_detect_corners(grey, *points);
+    zkl_extract_patches(grey, *points, *patches);
+    zkl_image_free(grey);
+    zkl_transform_points(*points, geometry_.working_to_normalised);
+    zkl_feature_points* pointsOut = points.get();
+    zkl_feature_patches* patchesOut = patches.get();
+    report.points.Insert(id, std::move(points));
+    report.patches.Insert(id, std::move(patches));
+    return {pointsOut, patchesOut};
+}
+
+zkl_transform StabiliserEngine::PairMotion(int32_t id) {
+    StabiliserReport& report = *report_;
+    if (const stabiliser::PairMotion* cached = report.pairs.Get(id)) return MotionMatrix(*cached);
+    // Copies: fetching the second frame's features may evict the first's from the cache.
+    const auto [pointsA, patchesA] = Features(id);
+    const zkl_feature_points a = *pointsA;
+    const zkl_feature_patches aPatches = *patchesA;
+    const auto [pointsB, patchesB] = Features(id + 1);
+    const double radius = double(tracking_.searchRadius) * geometry_.aspect;
+    const double threshold = double(tracking_.inlierThreshold) * geometry_.aspect;
+
+    zkl_point_list listA, listB;
+    std::vector<uint8_t> flags;
+    zkl_transform motion = Identity();
+    bool accepted = false;
+    for (int pass = 0; pass < 2 && !accepted; ++pass) {
+        zkl_feature_match_disparity<zkl_similarity_wnad> matcher(a, aPatches, *pointsB, *patchesB,
+                                                                 float(pass == 0 ? radius : 3 * radius));
+        std::vector<zkl_match_pair> pairs;
+        std::vector<float> scores;
+        matcher.match(pairs, scores);
+        listA.clear();
+        listB.clear();
+        for (const zkl_match_pair& pair : pairs) {
+            listA.push_back({a.points[size_t(pair.first)].x(), a.points[size_t(pair.first)].y()});
+            listB.push_back(
+                {pointsB->points[size_t(pair.second)].x(), pointsB->points[size_t(pair.second)].y()});
+        }
+        zkl_ransac_similarity ransac;
+        ransac.threshold = float(pass == 0 ? threshold : 2 * threshold);
+        const bool estimated = ransac.estimate(listA, listB, motion, flags);
+        accepted = estimated && !pairs.empty() &&
+                   double(ransac.inliers) / double(pairs.size()) >= tracking_.minInlierRatio;
+    }
+    if (accepted) {
+        zkl_point_list inA, inB;
+        for (size_t i = 0; i < flags.size(); ++i)
+            if (flags[i] != 0) {
+                inA.push_back(listA[i]);
+                inB.push_back(listB[i]);
+            }
+        zkl_fit_similarity(inA, inB, motion); // fewer than 3 inliers keep the robust estimate
+    } else {
+        motion = Identity();
+        if (settings_.cutDetection && IsCut(id, id + 1))
+            report.cuts.push_back(id);
+        else
+            report.failures.push_back(id);
+    }
+    report.pairs.Insert(id,
+                        {float(motion(0, 0)), float(motion(0, 1)), float(motion(0, 2)), float(motion(1, 2))});
+    return motion;
+}
+
+bool StabiliserEngine::IsCut(int32_t a, int32_t b) {
+    zkl_image_handle first = ReadFrame(a, false);
+    const std::vector<int32_t> histogramA = zkl_hue_histogram(first, 18);
+    zkl_image_free(first);
+    zkl_image_handle second = ReadFrame(b, false);
+    const std::vector<int32_t> histogramB = zkl_hue_histogram(second, 18);
+    zkl_image_free(second);
+    const float d = std::min(zkl_histogram_kl_divergence(histogramB, histogramA),
+                             zkl_histogram_kl_divergence(histogramA, histogramB));
+    return d > 0.1f;
+}
+
+float StabiliserEngine::Sigma() const {
+    const int32_t base = settings_.video.interlaced ? 2 * baseWindow_ : baseWindow_;
+    return float(base * 0.2 * settings_.smoothness);
+}
+
+int32_t StabiliserEngine::HalfWindow() const {
+    if (!(settings_.smoothness > 0)) return 0;
+    const int32_t base = settings_.video.interlaced ? 2 * baseWindow_ : baseWindow_;
+    const double spread = 2.5 * (base * 0.2 * double(settings_.smoothness)); // before rounding to float
+    return std::min((base - 1) / 2, int32_t(std::ceil(spread)));
+}
+
+zkl_transform StabiliserEngine::WindowCorrection(int32_t first, int32_t last, int32_t current) {
+    std::vector<zkl_transform> motions;
+    for (int32_t id = first; id < last; ++id) motions.push_back(PairMotion(id));
+    int32_t p = first, q = last;
+    for (const int32_t c : report_->cuts) {
+        if (c < current && c > p) p = c + 1;
+        if (c >= current && c < q) q = c;
+    }
+    std::vector<zkl_transform> path{Identity()};
+    for (int32_t j = 0; j < q - p; ++j) path.push_back(Multiply(motions[size_t(p - first + j)], path.back()));
+    const double sigma = Sigma();
+    std::vector<double> weights(path.size());
+    double total = 0;
+    for (size_t j = 0; j < path.size(); ++j) {
+        const double d = double(j) - (current - p);
+        weights[j] = std::exp(-(d * d) / (2 * sigma * sigma));
+        total += weights[j];
+    }
+    double s = 0, theta = 0, tx = 0, ty = 0;
+    for (size_t j = 0; j < path.size(); ++j) {
+        const Parts k = PartsOf(path[j]);
+        const double w = weights[j] / total;
+        s += w * k.s;
+        theta += w * k.theta;
+        tx += w * k.tx;
+        ty += w * k.ty;
+    }
+    const zkl_transform smoothed = Similarity(s, theta, tx, ty);
+    const size_t at = size_t(std::clamp<int32_t>(current - p, 0, int32_t(path.size()) - 1));
+    return Multiply(smoothed, zkl_invert_transform(path[at]));
+}
+
+bool StabiliserEngine::CropInside(const zkl_transform& q) const {
+    // The picture in normalised coordinates: x within +-a/2, y within +-e/2 (e = H / W).
+    const double a = settings_.video.pixel_aspect;
+    const double e = settings_.video.width > 0 ? double(settings_.video.height) / settings_.video.width : 1.0;
+    const double corners[4][2] = {{-a / 2, -e / 2}, {a / 2, -e / 2}, {a / 2, e / 2}, {-a / 2, e / 2}};
+    std::vector<float> xs(4), ys(4);
+    for (int i = 0; i < 4; ++i) MapPoint(q, corners[i][0], corners[i][1], xs[size_t(i)], ys[size_t(i)]);
+    const float keep = 1.0f - 2.0f * settings_.maxCrop;
+    for (const auto& corner : corners)
+        if (!zkl_point_in_convex_polygon(xs, ys, float(corner[0]) * keep, float(corner[1]) * keep))
+            return false;
+    return true;
+}
+
+zkl_transform StabiliserEngine::CropConstraint(const zkl_transform& q) {
+    if (CropInside(q)) return q;
+    ++report_->cropConstraintCount;
+    zkl_transform good = Identity(), bad = q;
+    for (int i = 0; i < 6; ++i) {
+        const Parts g = PartsOf(good), b = PartsOf(bad);
+        const zkl_transform mid =
+            Similarity((g.s + b.s) / 2, (g.theta + b.theta) / 2, (g.tx + b.tx) / 2, (g.ty + b.ty) / 2);
+        if (CropInside(mid))
+            good = mid;
+        else
+            bad = mid;
+    }
+    return good;
+}
+
+void StabiliserEngine::LoadReport() {
+    const uint8_t* stored = source_.StoredState();
+    const size_t length = StateSize(size_t(frameCount_));
+    // A state is read only when the storage holds all of its reserved length.
+    if (stored == nullptr || source_.StateCapacity() < length) return;
+    vsl_b_istream is(stored, length);
+    ReadReport(is, *report_);
+    if (report_->video.pixel_aspect != settings_.video.pixel_aspect)
+        report_ = std::make_unique<StabiliserReport>();
+}
+
+void StabiliserEngine::SaveReport() {
+    const size_t size = StateSize(report_->pairs.Capacity());
+    uint8_t* destination = source_.BeginState(size); // null without storage, or when it cannot hold size
+    if (destination == nullptr) return;
+    vsl_b_ostream os(destination, size);
+    WriteReport(os, *report_);
+}
+
+int StabiliserEngine::computeCorrection(zkl_transform& correction) {
+    if (!(settings_.smoothness > 0)) {
+        correction = Identity();
+        return 0;
+    }
+    const Clock::time_point start = Clock::now();
+    report_ = std::make_unique<StabiliserReport>();
+    LoadReport();
+    if (report_->fresh) {
+        report_->pairs.SetCapacity(size_t(frameCount_));
+        report_->fresh = false;
+    }
+    const int32_t h = HalfWindow();
+    const int32_t first = FrameId(settings_.range.first, 0);
+    const int32_t last = FrameId(settings_.range.last, 1);
+    const int32_t current = FrameId(settings_.range.current, settings_.range.fieldSelection);
+    const int32_t windowFirst = std::max(first, current - h);
+    const int32_t windowLast = std::min(last, current + h);
+    zkl_transform q = WindowCorrection(windowFirst, windowLast, current);
+    if (!settings_.zoomSmoothing) {
+        const double scale = std::sqrt(q(0, 0) * q(0, 0) + q(0, 1) * q(0, 1));
+        for (unsigned r = 0; r < 2; ++r)
+            for (unsigned c = 0; c < 2; ++c) q(r, c) /= scale;
+    }
+    q = CropConstraint(q);
+    if (settings_.zoomToFill) {
+        const double z = 1.0 / (1.0 - 2.0 * settings_.maxCrop);
+        for (unsigned c = 0; c < 3; ++c) {
+            q(0, c) *= z;
+            q(1, c) *= z;
+        }
+    }
+    // Normalised to pixel coordinates of the W x H frame: (x, y) -> (a x / W - a / 2, y / W - H / 2W).
+    const double w = settings_.video.width, hgt = settings_.video.height, a = settings_.video.pixel_aspect;
+    zkl_transform n = Identity();
+    n(0, 0) = a / w;
+    n(0, 2) = -a / 2;
+    n(1, 1) = 1 / w;
+    n(1, 2) = -hgt / (2 * w);
+    correction = Multiply(zkl_invert_transform(n), Multiply(q, n));
+
+    report_->processingTime += MillisecondsSince(start);
+    report_->framesProcessed += 1;
+    report_->video = settings_.video;
+    report_->settings = settings_;
+    reportFlag_ = report_->reportFlag;
+    SaveReport();
+    report_.reset();
+    return 0;
+}
+
+void StabiliserEngine::writeReport(std::ostream& out) {
+    report_ = std::make_unique<StabiliserReport>();
+    LoadReport();
+    WriteReportText(out, *report_);
+    report_.reset();
+}
+
+} // namespace stabiliser

@@ -1,0 +1,85 @@
+// The stabiliser engine: reads frames at the working resolution through a frame source, finds and
+// caches their features, estimates the similarity motion between neighbouring frames (with tracking
+// failures and cuts recorded), chains the motions of a window into a camera path, smooths it with
+// Gaussian weights and turns the difference into the correction of the current frame, held inside the
+// allowed crop. Its caches travel between renders in the frame source's state storage.
+#pragma once
+
+#include "video/stabiliser/StabiliserReport.h"
+#include "video/stabiliser/StabiliserSettings.h"
+#include "video/stabiliser/zkl/ImageHandle.h"
+#include "video/stabiliser/zkl/ImageWarp.h"
+#include "video/stabiliser/zkl/WorkingGeometry.h"
+
+#include <memory>
+#include <ostream>
+#include <utility>
+
+namespace stabiliser {
+
+struct StabiliserTrackingParameters {
+    int32_t maxFeatures = 500;
+    int32_t patchSize = 7;
+    float searchRadius = 0.08f;
+    float inlierThreshold = 0.01f;
+    float minInlierRatio = 0.1f;
+};
+
+// Frame ids: frame + 100000 for whole frames; for fields 2 x frame for the field the description's
+// field order names, 2 x frame + 1 for the other.
+inline constexpr int32_t kFrameIdBase = 100000;
+
+class StabiliserEngine {
+public:
+    explicit StabiliserEngine(StabiliserFrameSource& source);
+
+    // 3 (nothing changed) for a smoothness outside 0..1 or a max crop outside 0..0.5 (NaN included);
+    // else 0, the settings kept and the frame count min(last - first + 1, 1000).
+    int configure(const StabiliserSettings& settings);
+    int setTrackingParameters(const StabiliserTrackingParameters& parameters);
+    int32_t FrameCount() const { return frameCount_; }
+
+    int32_t FrameId(int32_t frame, int32_t field) const;
+    std::pair<int32_t, int32_t> DecodeId(int32_t id) const;
+
+    // The frame of an id at the working resolution: grey for tracking, else in colour. The caller
+    // frees it with zkl_image_free.
+    zkl_image_handle ReadFrame(int32_t id, bool forTracking);
+    // The motion M from frame id to id + 1 (a point of id maps to M x point in id + 1).
+    zkl_transform PairMotion(int32_t id);
+    bool IsCut(int32_t a, int32_t b);
+
+    // The correcting transform of the current frame in pixel coordinates; the identity for
+    // smoothness 0. Answers 0.
+    int computeCorrection(zkl_transform& correction);
+    // The similarity the window's path smooths to, times the current frame's inverse path position.
+    zkl_transform WindowCorrection(int32_t first, int32_t last, int32_t current);
+    // The text report of the stored state.
+    void writeReport(std::ostream& out);
+
+    int32_t HalfWindow() const;
+    float Sigma() const;
+    bool ReportFlag() const { return reportFlag_; }
+    StabiliserReport* Report() { return report_.get(); }
+    const zkl_working_geometry& Geometry() const { return geometry_; }
+
+private:
+    // The features of an id: from the report's caches, else detected.
+    std::pair<zkl_feature_points*, zkl_feature_patches*> Features(int32_t id);
+    void LoadReport();
+    void SaveReport();
+    zkl_transform CropConstraint(const zkl_transform& q);
+    bool CropInside(const zkl_transform& q) const;
+
+    StabiliserFrameSource& source_;
+    StabiliserSettings settings_;
+    StabiliserTrackingParameters tracking_;
+    int32_t baseWindow_ = 101;
+    int32_t frameCount_ = 0;
+    zkl_working_geometry geometry_;
+    bool geometrySet_ = false;
+    bool reportFlag_ = false;
+    std::unique_ptr<StabiliserReport> report_;
+};
+
+} // namespace stabiliser

@@ -1,0 +1,106 @@
+// The stabiliser engine's memory between renders: recency caches of feature points, patches and pair
+// motions, the counters and timers, the lists of failed pairs and cuts, and copies of the settings and
+// video description. It travels as a binary stream through the frame source's state storage, and can
+// be printed as a short report.
+#pragma once
+
+#include "outside/vxl/vsl/vsl_binary_io.h"
+#include "video/stabiliser/StabiliserSettings.h"
+#include "video/stabiliser/zkl/FeaturePoints.h"
+
+#include <array>
+#include <cstdint>
+#include <list>
+#include <map>
+#include <memory>
+#include <ostream>
+#include <utility>
+#include <vector>
+
+namespace stabiliser {
+
+// A bounded recency cache: entries from the most recently used to the least, by key.
+template <class Key, class Value> class StabiliserCache {
+public:
+    using Entry = std::pair<Key, Value>;
+
+    void SetCapacity(size_t capacity) { capacity_ = capacity; }
+    size_t Capacity() const { return capacity_; }
+    size_t Count() const { return entries_.size(); }
+    bool Full() const { return entries_.size() >= capacity_; }
+    bool Contains(const Key& key) const { return index_.count(key) != 0; }
+    // The value, moved to the most-recent end; null when absent.
+    Value* Get(const Key& key) {
+        const auto found = index_.find(key);
+        if (found == index_.end()) return nullptr;
+        entries_.splice(entries_.begin(), entries_, found->second);
+        return &entries_.front().second;
+    }
+    // At the most-recent end, after removing the least recently used entry when full. A cache of
+    // capacity 0 keeps nothing; a key already present is replaced.
+    void Insert(const Key& key, Value value) {
+        if (const auto found = index_.find(key); found != index_.end()) {
+            entries_.erase(found->second);
+            index_.erase(found);
+        }
+        if (capacity_ == 0) return;
+        while (Full()) {
+            index_.erase(entries_.back().first);
+            entries_.pop_back();
+        }
+        entries_.emplace_front(key, std::move(value));
+        index_[key] = entries_.begin();
+    }
+    void Clear() {
+        entries_.clear();
+        index_.clear();
+    }
+    // From the least recently used to the most (the order a reader re-inserts them in).
+    template <class Visit> void ForEachOldestFirst(Visit visit) const {
+        for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) visit(it->first, it->second);
+    }
+
+private:
+    std::list<Entry> entries_;
+    std::map<Key, typename std::list<Entry>::iterator> index_;
+    size_t capacity_ = 0;
+};
+
+using PairMotion = std::array<float, 4>; // a, b, tx, ty
+
+struct StabiliserReport {
+    StabiliserReport();
+
+    StabiliserCache<int32_t, std::unique_ptr<zkl_feature_points>> points;
+    StabiliserCache<int32_t, std::unique_ptr<zkl_feature_patches>> patches;
+    StabiliserCache<int32_t, PairMotion> pairs;
+    bool fresh = true;
+    StabiliserVideoDescription video;
+    StabiliserSettings settings;
+    int32_t framesProcessed = 0;
+    int32_t cropConstraintCount = 0;
+    int32_t processingTime = 0; // milliseconds
+    int32_t getFrameTime = 0;
+    int32_t minifyTime = 0;
+    bool reportFlag = false; // nothing sets it; it is kept and stored
+    std::vector<int32_t> failures;
+    std::vector<int32_t> cuts;
+};
+
+// The most pair motions a stored state may keep (the engine's frame count never exceeds it).
+inline constexpr uint32_t kMostStoredPairs = 1000;
+// The bytes reserved for a state of `pairs` cached pair motions.
+inline size_t StateSize(size_t pairs) {
+    return 20 * pairs + 64008;
+}
+
+void WriteReport(vsl_b_ostream& os, const StabiliserReport& report);
+// Reads into report (its caches emptied first). A stream that runs out keeps what was read; one that
+// holds a points or patches capacity other than 2, a pair capacity above kMostStoredPairs or an unknown
+// fixed-vector version fails, and the report is then left as a fresh one. false when the stream failed.
+bool ReadReport(vsl_b_istream& is, StabiliserReport& report);
+
+// The short human-readable report.
+void WriteReportText(std::ostream& out, const StabiliserReport& report);
+
+} // namespace stabiliser

@@ -1,0 +1,161 @@
+// Tests of the stabiliser report: its recency caches, the stored state against bytes worked from the
+// stream's tables, a round trip, the refusals and the cut-off state, and the text.
+#include "video/stabiliser/StabiliserReport.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <vector>
+
+namespace stabiliser {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+StabiliserReport SmallReport() {
+    StabiliserReport report;
+    report.fresh = false;
+    auto points = std::make_unique<zkl_feature_points>(300);
+    points->points.push_back({1.5f, -2.0f});
+    points->n = 1;
+    report.points.Insert(100000, std::move(points));
+    report.pairs.SetCapacity(3);
+    report.pairs.Insert(100000, PairMotion{1.0f, 0.0f, 0.5f, -2.0f});
+    report.video.width = 720;
+    report.video.height = 576;
+    report.video.field_selection = 2;
+    report.video.pixel_aspect = 1.5f;
+    report.settings.smoothness = 0.5f;
+    report.settings.maxCrop = 0.25f;
+    report.framesProcessed = 3;
+    report.cropConstraintCount = 1;
+    report.processingTime = 10;
+    report.getFrameTime = 4;
+    report.minifyTime = 2;
+    report.failures.push_back(100005);
+    return report;
+}
+
+Bytes Written(const StabiliserReport& report) {
+    Bytes buffer(StateSize(report.pairs.Capacity()));
+    vsl_b_ostream os(buffer.data(), buffer.size());
+    WriteReport(os, report);
+    EXPECT_TRUE(os.good());
+    buffer.resize(os.size());
+    return buffer;
+}
+
+TEST(StabiliserCache, KeepsTheMostRecentlyUsedEntries) {
+    StabiliserCache<int32_t, int> cache;
+    cache.SetCapacity(2);
+    cache.Insert(1, 10);
+    cache.Insert(2, 20);
+    EXPECT_TRUE(cache.Full());
+    ASSERT_NE(cache.Get(1), nullptr); // 1 is now the most recent
+    cache.Insert(3, 30);              // evicts 2
+    EXPECT_FALSE(cache.Contains(2));
+    EXPECT_EQ(*cache.Get(1), 10);
+    EXPECT_EQ(*cache.Get(3), 30);
+    std::vector<int32_t> order;
+    cache.ForEachOldestFirst([&](int32_t key, int) { order.push_back(key); });
+    EXPECT_EQ(order, (std::vector<int32_t>{1, 3}));
+    StabiliserCache<int32_t, int> none; // capacity 0 keeps nothing
+    none.Insert(1, 1);
+    EXPECT_EQ(none.Count(), 0u);
+}
+
+TEST(StabiliserReportState, TheStoredBytesFollowTheStreamTables) {
+    const Bytes expected{
+        0x01, 0x00, 0x4E, 0x2C, 0x2B, 0x47,             // stream header
+        0x00,                                           // fresh: false
+        0x84, 0x82,                                     // points cache: capacity 2, one entry
+        0x40, 0x1A, 0x8C,                               // id 100000 (folded 200000)
+        0x01, 0x2C, 0x82, 0x81,                         // present; max_size 300, n 1
+        0x00, 0x00, 0xC0, 0x3F, 0x00, 0x00, 0x00, 0xC0, // x 1.5, y -2.0
+        0x84, 0x80,                                     // patches cache: capacity 2, empty
+        0x86, 0x82,                                     // pair cache: capacity 3, one entry
+        0x40, 0x1A, 0x8C,                               // id 100000
+        0x84, 0x88, 0x01,                               // fixed vector: version 2, length 4, present
+        0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x3F, 0x00, 0x00, 0x00, 0xC0, 0x50,
+        0x85, 0x40, 0x84, 0x00, 0x80, 0x84,                   // 720 x 576, progressive, field
+                                                              // order 0, selection 2
+        0x00, 0x00, 0xC0, 0x3F,                               // pixel aspect 1.5
+        0x00, 0x00, 0x00, 0x3F, 0x01, 0x00, 0x00, 0x80, 0x3E, // smoothness 0.5, zoom on, max crop 0.25
+        0x86, 0x82, 0x94, 0x88, 0x84,                         // frames 3, crops 1, times 10, 4, 2
+        0x00,                                                 // report flag
+        0x82, 0x82, 0x25, 0x0D, 0x86,                         // failures: version 1, one id, 100005
+        0x82, 0x80,                                           // cuts: version 1, none
+    };
+    EXPECT_EQ(Written(SmallReport()), expected);
+}
+
+TEST(StabiliserReportState, AReadReportWritesTheSameBytes) {
+    const Bytes bytes = Written(SmallReport());
+    vsl_b_istream is(bytes.data(), bytes.size());
+    StabiliserReport read;
+    ASSERT_TRUE(ReadReport(is, read));
+    EXPECT_EQ(Written(read), bytes);
+    ASSERT_NE(read.pairs.Get(100000), nullptr);
+    EXPECT_EQ((*read.pairs.Get(100000))[2], 0.5f);
+}
+
+TEST(StabiliserReportState, RefusedAndCutStates) {
+    Bytes bytes = Written(SmallReport());
+    // A points capacity other than 2 is refused whole: a fresh report.
+    Bytes other = bytes;
+    other[7] = 0x86;
+    vsl_b_istream refused(other.data(), other.size());
+    StabiliserReport read;
+    EXPECT_FALSE(ReadReport(refused, read));
+    EXPECT_TRUE(read.fresh);
+    EXPECT_EQ(read.points.Count(), 0u);
+    // A pair capacity above 1000 (2001 folded: 4002 = A2 9F) is refused too.
+    StabiliserReport many = SmallReport();
+    many.pairs.SetCapacity(1001);
+    const Bytes manyBytes = Written(many);
+    vsl_b_istream tooMany(manyBytes.data(), manyBytes.size());
+    EXPECT_FALSE(ReadReport(tooMany, read));
+    EXPECT_TRUE(read.fresh);
+    // A state cut short keeps what was read before the cut.
+    const Bytes cut(bytes.begin(), bytes.begin() + 40);
+    vsl_b_istream shortStream(cut.data(), cut.size());
+    EXPECT_FALSE(ReadReport(shortStream, read));
+    EXPECT_FALSE(read.fresh);
+    EXPECT_EQ(read.points.Count(), 1u);
+    EXPECT_EQ(read.pairs.Count(), 0u);
+    // An unknown fixed-vector version fails the stream, keeping the caches read before it.
+    Bytes version = bytes;
+    version[31] = 0x86; // version 3
+    vsl_b_istream unknown(version.data(), version.size());
+    EXPECT_FALSE(ReadReport(unknown, read));
+    EXPECT_EQ(read.points.Count(), 1u);
+}
+
+TEST(StabiliserReportText, LinesAsTheReportPrintsThem) {
+    std::ostringstream text;
+    WriteReportText(text, SmallReport());
+    EXPECT_EQ(text.str(),
+              "Quellin Scalmor report :\n"
+              "  supplied video was 720x576 non-interlaced\n"
+              "  smoothing window = 51 frames, zoom-to-fill = on, max crop = 0.25 (180x144 pixels)\n"
+              "  3 frames were processed, 1 of which exercised the cropping constraint\n"
+              "  total time spent processing = 10 msec (4 in get_frame = 40%) (2 in minify    = 20%) "
+              "(3.33333 msec per frame)\n"
+              "  tracking failed at frames 5 \n"
+              "  no cuts were detected\n");
+    StabiliserReport empty;
+    empty.video.interlaced = true;
+    empty.video.field_order = 1;
+    empty.video.field_selection = 1; // equal to the field order: the top field first
+    std::ostringstream none;
+    WriteReportText(none, empty);
+    EXPECT_NE(none.str().find("interlaced with top field temporally first (NTSC)"), std::string::npos)
+        << none.str();
+    // Nothing processed: the shares and the time per field are 0, not a division by zero.
+    EXPECT_NE(none.str().find("= 0%) (0 in minify    = 0%) (0 msec per field)"), std::string::npos)
+        << none.str();
+    EXPECT_NE(none.str().find("  there were no tracking failures\n"), std::string::npos);
+}
+
+} // namespace
+} // namespace stabiliser
