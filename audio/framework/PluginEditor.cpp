@@ -376,6 +376,15 @@ vstgui::CControl* CPluginEditor::control(int32_t index) const {
                : nullptr;
 }
 
+void CPluginEditor::setControl(int32_t index, vstgui::CControl* control) {
+    if (index < 0) return;
+    if (size_t(index) >= controls_.size()) {
+        controls_.resize(size_t(index) + 1, nullptr);
+        hidden_.resize(size_t(index) + 1, false);
+    }
+    controls_[size_t(index)] = control;
+}
+
 const ControlRecord* CPluginEditor::record(int32_t index) const {
     return index >= 0 && index < static_cast<int32_t>(records_.size()) ? &records_[static_cast<size_t>(index)]
                                                                        : nullptr;

@@ -174,6 +174,9 @@ public:
     int32_t recordCount() const { return static_cast<int32_t>(records_.size()); }
     bool controlsReady() const { return controlsReady_; }
     vstgui::CControl* control(int32_t index) const;
+    // Puts a control the derived editor made itself into the control table (the table grows to the
+    // index); the editor's frame, not the table, owns it.
+    void setControl(int32_t index, vstgui::CControl* control);
     const ControlRecord* record(int32_t index) const;
     const CSkinBitmapBank& bitmaps() const { return bank_; }
     vstgui::CViewContainer* container(int32_t number) const;

@@ -41,6 +41,7 @@ void CNoiseReductionEditor::createAllControls() {
     plot_->setSampleRate(sampleRate_);
     CPluginEditor::createAllControls();
     resetTag_ = findControlTag("ResetBut");
+    setControl(plotTag_, plot_);
     noiseFloor_ = findControl("DspNoiseFloor");
     noiseFloorTag_ = findControlTag("DspNoiseFloor");
     showAbout({0, 265, 312, 278}, {0, 282, 312, 295}, vstgui::kBlackCColor, 1);

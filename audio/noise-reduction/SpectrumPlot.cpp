@@ -6,6 +6,10 @@
 
 #include "outside/vstgui/DrawContext.h"
 #include "outside/vstgui/Frame.h"
+#include "outside/win32-ui/Cursors.h"
+#include "outside/win32-ui/Windows.h"
+#include "outside/win32/Cursor.h"
+#include "outside/win32/Modules.h"
 
 namespace audio {
 
@@ -15,6 +19,8 @@ namespace {
 constexpr vstgui::CColor kReadoutBackground{255, 255, 225, 0};
 constexpr vstgui::CColor kReadoutText{0, 0, 0, 0};
 constexpr int32_t kReadoutFont = 6;
+// The module's cursor resource shown while the pointer drags the readout.
+constexpr uintptr_t kReadoutCursor = 1005;
 
 } // namespace
 
@@ -111,10 +117,20 @@ void CSpectrumPlot::mouse(vstgui::CDrawContext* context, vstgui::CPoint& where, 
     tracking_ = true;
     const vstgui::CRect& size = getViewSize();
     if (buttons == -1 && context != nullptr) buttons = context->getMouseButtons();
-    if ((buttons & vstgui::kLButton) != 0 && size.pointInside(where)) {
+    if (context != nullptr && (buttons & vstgui::kLButton) != 0 && size.pointInside(where)) {
+        // The module's cross cursor while the readout follows the pointer, the arrow again after.
+        win32::SetCursor(win32::LoadCursorA(
+            win32::ModuleOfAddress(reinterpret_cast<const void*>(&kReadoutCursor)), kReadoutCursor));
         pointer_ = {where.x - size.left, where.y - size.top};
         setDirty();
         draw(context);
+        while ((context->getMouseButtons() & vstgui::kLButton) != 0) {
+            context->getMouseLocation(where);
+            pointer_ = {where.x - size.left, where.y - size.top};
+            setDirty();
+            draw(context);
+        }
+        win32::SetCursor(win32::LoadCursorA(nullptr, win32::kIdcArrow));
     }
     tracking_ = false;
 }

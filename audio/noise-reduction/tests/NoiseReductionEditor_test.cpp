@@ -1,5 +1,9 @@
 // The noise-reduction editor and its plot: the skin's plot, display and reset button, the noise-floor
 // texts, the readout's placement, clamped curves and the display records' round trip.
+#include "outside/vstgui/DrawContext.h"
+#include "outside/win32-ui/Windows.h"
+#include "outside/win32/Cursor.h"
+#include "outside/win32/Modules.h"
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -54,6 +58,7 @@ TEST_F(EditorTest, SkinPlacesThePlotDisplayAndResetButton) {
     EXPECT_EQ(editor->plot()->sampleRate(), 48000.0f);
     EXPECT_EQ(editor->plot()->curve(1).colour, (vstgui::CColor{255, 255, 0, 0}));
     EXPECT_EQ(editor->plot()->curve(2).pointCount, 128);
+    EXPECT_EQ(editor->control(editor->plotTag()), editor->plot()); // in the control table at its tag
 
     struct Case {
         float level;
@@ -118,6 +123,28 @@ TEST(SpectrumPlot, ReadoutAndClampedCurves) {
     EXPECT_EQ(points[1], (vstgui::CPoint{100, 1}));
     EXPECT_EQ(points[2], (vstgui::CPoint{200, 51}));
     EXPECT_EQ(plot.curve(0).pointCount, 2);
+}
+
+TEST_F(EditorTest, DraggingOverThePlotFollowsThePointerUnderTheModulesCursor) {
+    make();
+    open();
+    audio::CSpectrumPlot* plot = editor->plot();
+    ASSERT_NE(plot, nullptr);
+    // The module's cross cursor resource is there; the drag shows it and ends on the arrow.
+    const win32::HCursor cross =
+        win32::LoadCursorA(win32::ModuleOfAddress(reinterpret_cast<const void*>(&plot)), 1005);
+    EXPECT_NE(cross, nullptr);
+    vstgui::SetMouseScriptForTesting(
+        {{{40, 30}, vstgui::kLButton}, {{60, 50}, vstgui::kLButton}, {{80, 70}, 0}});
+    vstgui::CDrawContext context(editor->getFrame(), nullptr);
+    vstgui::CPoint where{20, 20};
+    plot->mouse(&context, where, vstgui::kLButton);
+    EXPECT_EQ(vstgui::MouseStepsLeftForTesting(), 0u);
+    // The pointer was read while the button stayed down: the readout follows it to its last place
+    // with the button held, relative to the plot.
+    EXPECT_EQ(plot->pointer(), (vstgui::CPoint{60 - 10, 50 - 10}));
+    EXPECT_FALSE(plot->tracking());
+    EXPECT_EQ(win32::GetCursor(), win32::LoadCursorA(nullptr, win32::kIdcArrow));
 }
 
 TEST_F(EditorTest, DisplayRecordsAreWrittenOnlyAfterTheEditorRefreshed) {
