@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "audio/framework/PluginEditor.h"
-#include "audio/noise-reduction/SpectrumPlot.h"
+#include "audio/noise-reduction/FrequencyPlot.h"
 
 namespace audio {
 

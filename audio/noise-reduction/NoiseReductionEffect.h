@@ -11,7 +11,7 @@
 #include "audio/framework/ParameterSet.h"
 #include "audio/framework/PluginDsp.h"
 #include "audio/framework/PluginEffect.h"
-#include "audio/noise-reduction/SpectralNoiseReducer.h"
+#include "audio/noise-reduction/NoiseReducer.h"
 
 namespace audio {
 

@@ -1,5 +1,5 @@
 // The QuickTime importer's pixel aspect.
-#include "media/importers/shared/QtPixelAspect.h"
+#include "media/importers/shared/QtPixelRatio.h"
 
 #include "outside/host/HostRecords.h"
 

@@ -10,7 +10,7 @@
 #include <random>
 #include <vector>
 
-#include "audio/noise-reduction/SpectralNoiseReducer.h"
+#include "audio/noise-reduction/NoiseReducer.h"
 
 namespace {
 

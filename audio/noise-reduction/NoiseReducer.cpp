@@ -1,6 +1,6 @@
 // The spectral noise reducer: histogram noise tracking, MMSE-STSA gains, envelope-adaptive smoothing
 // and the state record that travels with the effect's programs.
-#include "audio/noise-reduction/SpectralNoiseReducer.h"
+#include "audio/noise-reduction/NoiseReducer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
 // The spectrum plot: curve placement, drawing and the pointer readout.
-#include "audio/noise-reduction/SpectrumPlot.h"
+#include "audio/noise-reduction/FrequencyPlot.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,5 +1,5 @@
 // The QuickTime importer's pixel aspect from 'pasp' terms and from DV display modes.
-#include "media/importers/shared/QtPixelAspect.h"
+#include "media/importers/shared/QtPixelRatio.h"
 
 #include "outside/host/HostRecords.h"
 
