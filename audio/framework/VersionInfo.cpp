@@ -98,8 +98,8 @@ void checkVersion(bool equal, const char* format, const VersionStamp& expected, 
 }
 
 void checkEffectLibraryVersion() {
-    checkVersion(kavrona::isStampEqual(kExpectedKavronaStamp), "Please use version: %s", kExpectedKavronaStamp,
-                 "Kavrona");
+    checkVersion(kavrona::isStampEqual(kExpectedKavronaStamp), "Please use version: %s",
+                 kExpectedKavronaStamp, "Kavrona");
 }
 
 CVersionInfo::CVersionInfo() {

@@ -51,13 +51,13 @@ TEST(RangeMap, TheRangeConstructorSetsTheMapUp) {
         float x, y;
     };
     const Row rows[] = {
-        {-20, 0, -20, -15, false, -10, -17.5f},     // threshold -20 dB, ratio 4: -20 + 10 / 4
-        {-20, 0, -20, -15, false, -20, -20},        // at the threshold
-        {-120, -30, -210, -30, false, -40, -50},    // expander at -30 dB, ratio 2
+        {-20, 0, -20, -15, false, -10, -17.5f},      // threshold -20 dB, ratio 4: -20 + 10 / 4
+        {-20, 0, -20, -15, false, -20, -20},         // at the threshold
+        {-120, -30, -210, -30, false, -40, -50},     // expander at -30 dB, ratio 2
         {0, 1.49619f, 0, 1, false, 0.598476f, 0.4f}, // the clipper's knee
-        {0, 0, 0, 0, false, -7.5f, -7.5f},          // no width: slope 1
-        {3, 3, 10, 20, false, 5, 12},               // no width elsewhere: slope 1 from y0
-        {0, 1, 20, 20000, true, 0.5f, 632.456f},    // sqrt(20 x 20000)
+        {0, 0, 0, 0, false, -7.5f, -7.5f},           // no width: slope 1
+        {3, 3, 10, 20, false, 5, 12},                // no width elsewhere: slope 1 from y0
+        {0, 1, 20, 20000, true, 0.5f, 632.456f},     // sqrt(20 x 20000)
         {0, 2, 1, 100, true, 1, 10},
     };
     for (const Row& r : rows) {
