@@ -137,8 +137,10 @@ void CDynamicsEffect::processBlock(float** inputs, float** outputs, int32_t fram
     beforeProcess();
     setInBlock(true);
     dsp_->process(inputs, outputs, frames, accumulate);
-    setInBlock(false);
+    // The in-block flag stays up until the meters are read: a prepare on another thread waits for it
+    // before it deletes the DSP that afterProcess reads.
     afterProcess();
+    setInBlock(false);
 }
 
 void CDynamicsEffect::createDsp(int32_t channels, int32_t sampleRate, int32_t outputs) {

@@ -251,8 +251,10 @@ void CNoiseReductionEffect::processBlock(float** inputs, float** outputs, int32_
         saveStateRecord();
     }
     if (transportPlaying_) stateSaved_ = false;
-    setInBlock(false);
+    // The in-block flag stays up while the display values are read from the DSP: a prepare on another
+    // thread waits for it before it deletes the DSP.
     pullDisplay();
+    setInBlock(false);
 }
 
 void CNoiseReductionEffect::saveStateRecord() {

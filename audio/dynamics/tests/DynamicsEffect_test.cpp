@@ -403,14 +403,15 @@ TEST_F(DynamicsEffectTest, ARateChangeRebuildsTheDspWithEveryParameter) {
         int32_t window;
     };
     for (const Row row : {Row{48000, 96}, Row{96000, 192}, Row{44100, 88}}) {
-        const CDynamicsDsp* before = effect->dsp();
+        host.processReplacing(in.rows.data(), out.rows.data(), 512);
+        ASSERT_LT(effect->dsp()->compressor().gain, 0.99f) << "the old DSP has been at work";
         host.dispatch(vst2::effMainsChanged, 0, 0);
         host.dispatch(vst2::effSetSampleRate, 0, 0, nullptr, row.rate);
         host.dispatch(vst2::effMainsChanged, 0, 1);
-        host.processReplacing(in.rows.data(), out.rows.data(), 512);
         CDynamicsDsp* dsp = effect->dsp();
         ASSERT_NE(dsp, nullptr);
-        EXPECT_NE(dsp, before) << row.rate;
+        EXPECT_EQ(dsp->compressor().gain, 1.0f) << "a new DSP starts from reset stages";
+        host.processReplacing(in.rows.data(), out.rows.data(), 1);
         EXPECT_EQ(dsp->sampleRate(), row.rate);
         EXPECT_EQ(dsp->limiter().window, row.window);
         EXPECT_NEAR(dsp->compressor().threshold, -30.0f, 1e-4f) << row.rate;
