@@ -96,4 +96,25 @@ void BM_SoxCompand60sStereo(benchmark::State& state) {
 }
 BENCHMARK(BM_SoxCompand60sStereo)->UseRealTime()->Unit(benchmark::kMillisecond);
 
+// LSP's compressor_stereo in sox's LADSPA host over the same minute (threshold 0.1, ratio 4): one
+// value per control port in port order, output ports included.
+void BM_LspCompressor60sStereo(benchmark::State& state) {
+    const auto folder = std::filesystem::temp_directory_path() / ("dynamics-lsp-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string in = (folder / "in.wav").string(), out = (folder / "out.wav").string();
+    const std::string make =
+        "sox -q -n -r 48000 -c 2 -e floating-point -b 32 " + in + " synth 60 sine 440 vol 0.5";
+    const std::string run =
+        "sox -q " + in + " -e floating-point " + out +
+        " ladspa /usr/lib/ladspa/lsp-plugins-ladspa-1.2.5.so "
+        "http://lsp-plug.in/plugins/ladspa/compressor_stereo 0 1 1 0 0 0 0 0 0 0 10 1 0 10 0 20000 0 0.1 10 "
+        "0 100 4 1 0.000001 1 1 0 1 0 1 1 1 0 0 0 0 1 1 0 0 1 1 0 0 0";
+    if (std::system(make.c_str()) != 0) state.SkipWithError("sox is not installed");
+    for (auto _ : state)
+        if (std::system(run.c_str()) != 0) state.SkipWithError("LSP's compressor did not run in sox");
+    std::filesystem::remove_all(folder);
+    state.SetItemsProcessed(state.iterations() * 60 * kRate);
+}
+BENCHMARK(BM_LspCompressor60sStereo)->UseRealTime()->Unit(benchmark::kMillisecond);
+
 } // namespace

@@ -1,7 +1,7 @@
 // The dynamics effect as hosts drive it: the module's identity, parameter names and texts, text
 // entry, the order in which parameters reach the DSP, the meter hand-over, the skin and programs,
 // host block sizes and rates, a prepare on another thread, and the compressor's static curve against
-// sox's and ffmpeg's compressors.
+// sox's, ffmpeg's and LSP's compressors.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -509,8 +509,11 @@ double SettledDb(const std::vector<float>& samples, int rate) {
     return 20 * std::log10(sum / static_cast<double>(samples.size() - from));
 }
 
-// An exact square wave of constant magnitude through the compressor, sox's compand and ffmpeg's
-// acompressor: the same static curve, threshold -20 dB.
+// LSP's LADSPA plug-ins as Debian installs them.
+constexpr char kLspModule[] = "/usr/lib/ladspa/lsp-plugins-ladspa-1.2.5.so";
+
+// An exact square wave of constant magnitude through the compressor, sox's compand, ffmpeg's
+// acompressor and LSP's compressor: the same static curve, threshold -20 dB.
 TEST(DynamicsEffect, TheCompressorCurveMatchesSoxAndFfmpeg) {
     constexpr int kRate48 = 48000;
     TemporaryFolder folder;
@@ -557,7 +560,24 @@ TEST(DynamicsEffect, TheCompressorCurveMatchesSoxAndFfmpeg) {
                              " -c:a pcm_f32le " + ffOut),
                   0);
 
+        // LSP's compressor_mono in sox's LADSPA host: one value per control port in port order, the
+        // output ports included (40): peak sidechain, threshold 0.1, attack 10 ms, release 100 ms,
+        // the ratio, a hard knee (1), make-up 1, wet only.
+        ASSERT_TRUE(std::filesystem::exists(kLspModule)) << "lsp-plugins-ladspa must be installed";
+        char ports[256];
+        std::snprintf(
+            ports, sizeof ports,
+            "0 1 1 0 0 0 0 0 0 10 1 0 10 0 20000 0 0.1 10 0 100 %g 1 0.000001 1 1 0 1 0 1 1 1 0 0 0 0 1 1 0 "
+            "0 0",
+            r.ratio);
+        const std::string lspOut = (folder.path / "lsp.wav").string();
+        ASSERT_EQ(RunCommand("sox " + square + " -e floating-point " + lspOut + " ladspa " + kLspModule +
+                             " http://lsp-plug.in/plugins/ladspa/compressor_mono " + ports),
+                  0);
+
         const double oursDb = SettledDb(ours, kRate48);
+        const double lspDb = SettledDb(ReadFloatWav(lspOut), kRate48);
+        EXPECT_NEAR(oursDb, lspDb, 0.05) << r.magnitude << " ratio " << r.ratio;
         const double soxDb = SettledDb(ReadFloatWav(soxOut), kRate48);
         const double ffDb = SettledDb(ReadFloatWav(ffOut), kRate48);
         EXPECT_NEAR(oursDb, r.expectedDb, 0.05) << r.magnitude << " ratio " << r.ratio;
