@@ -218,11 +218,14 @@ void CExpander::process(float** in, float** out, int frames) {
     }
 }
 
-CSoftClipper::CSoftClipper(int channels) : channels(channels), shape(0.0f, kInputLimit, 0.0f, 1.0f, false) {}
+CSoftClipper::CSoftClipper(int channels)
+    : channels(channels), shape(0.0f, kInputLimit, 0.0f, 1.0f, false), shapeSlope_(shape.toDisplay(1.0f)) {}
 
 float CSoftClipper::clip(float x) const {
     if (x == 0.0f) return 0.0f;
-    float u = shape.toDisplay(std::min(std::fabs(x), kInputLimit));
+    // shape(a) is a x its slope (the map starts at 0 on both sides): the slope is taken once, so that
+    // the per-sample path makes no call through the map.
+    float u = std::min(std::fabs(x), kInputLimit) * shapeSlope_;
     if (u > 0.4f) {
         const float over = u - 0.4f;
         u -= over * over * over;
@@ -244,6 +247,7 @@ CPeakLimiter::CPeakLimiter(int channels, float rate, float releaseMs)
 void CPeakLimiter::setThreshold(float dB) {
     threshold = dB;
     ceiling = DbToGain(threshold);
+    thresholdPower_ = std::pow(10.0f, threshold / 10.0f);
 }
 
 void CPeakLimiter::reset() {
@@ -268,13 +272,14 @@ void CPeakLimiter::process(float** in, float** out, int frames) {
         peakSquared = peak * peak;
         if (peakSquared > runningMax) {
             runningMax = peakSquared;
-            const float level = 10.0f * std::log10(peakSquared);
-            double change = 0;
-            if (level > threshold) {
-                change = -(level - threshold);
+            // Above the threshold the change is -(L - threshold) dB, so the target is the ceiling over the
+            // peak: the same gain without a logarithm and a power on every new peak.
+            if (peakSquared > thresholdPower_) {
+                target = static_cast<double>(ceiling) / peak;
                 engaged = 1;
+            } else {
+                target = 1.0;
             }
-            target = std::pow(10.0, change / 20.0);
             counter = 0;
         } else if (counter >= windowLength && (holdCount >= window || holdCount == 0)) {
             // The peak memory forgets after a quiet window; the next peak sets a new target.

@@ -133,6 +133,9 @@ public:
 
     int channels;
     CRangeMap shape;
+
+private:
+    float shapeSlope_;
 };
 
 class CPeakLimiter {
@@ -161,6 +164,10 @@ public:
     float releaseCoef;
     int32_t holdCount = 0;
     int32_t engaged = 0;
+
+private:
+    // 10^(threshold / 10): the squared peak above which the limiter lowers its target.
+    float thresholdPower_ = 1.0f;
 };
 
 } // namespace audio

@@ -21,6 +21,7 @@
 
 #include "audio/dynamics/DynamicsEffect.h"
 #include "audio/framework/ParameterSet.h"
+#include "audio/framework/PluginEditor.h"
 #include "outside/vst2/TestHost.h"
 #include "outside/win32-ui/MessageBox.h"
 
@@ -204,6 +205,75 @@ TEST_F(DynamicsEffectTest, NamesDisplaysAndTheSkinsRecords) {
     EXPECT_NEAR(p->getValue(16), -0.1f, 1e-4f);
     EXPECT_EQ(p->getValue(18), 1.0f);
     EXPECT_EQ(host.text(vst2::effGetParamDisplay, 15), "On");
+}
+
+// The skin's controls under the effect's names, each bound to its parameter record.
+TEST_F(DynamicsEffectTest, TheSkinsControlsAreBoundByMeaning) {
+    CDynamicsEffect* effect = make();
+    auto* editor = dynamic_cast<CPluginEditor*>(effect->getEditor());
+    ASSERT_NE(editor, nullptr);
+    struct Row {
+        const char* control;
+        int32_t parameter;
+    };
+    const Row rows[] = {
+        {"ButtonAGOn", 0},     {"EditAGThresh", 1}, {"EditAGAttack", 2},     {"EditAGRelease", 3},
+        {"EditAGHold", 4},     {"ButtonCOn", 5},    {"EditCThresh", 6},      {"EditCRatio", 7},
+        {"EditCAttack", 8},    {"EditCRelease", 9}, {"EditCMakeUp", 11},     {"ButtonEOn", 12},
+        {"EditEThresh", 13},   {"EditERatio", 14},  {"ButtonLOn", 15},       {"EditLThresh", 16},
+        {"EditLRelease", 17},  {"ButtonSCOn", 18},  {"MeterReduction1", 19}, {"MeterReduction2", 20},
+        {"MeterAutoGate", 21}, {"MeterLimit", 22},
+    };
+    for (const Row& r : rows) {
+        const ControlRecord* record = editor->findControlRecord(r.control);
+        ASSERT_NE(record, nullptr) << r.control;
+        EXPECT_EQ(record->parameter, r.parameter) << r.control;
+    }
+    // The automatic release switch is the skin's own control.
+    int32_t bound10 = 0;
+    for (int32_t i = 0; i < editor->recordCount(); ++i) bound10 += editor->record(i)->parameter == 10 ? 1 : 0;
+    EXPECT_EQ(bound10, 1);
+}
+
+// Indices beyond the records, and a chunk whose values are no numbers or beyond 0..1: nothing breaks,
+// and the DSP sees values of the records' ranges.
+TEST_F(DynamicsEffectTest, BadHostInputIsIgnoredOrClamped) {
+    CDynamicsEffect* effect = make();
+    start(64, 44100.0f);
+    std::vector<float> before;
+    for (int32_t index = 0; index < kDynamicsRecords; ++index)
+        before.push_back(effect->parameterSet()->getValue(index));
+    for (const int32_t index : {-1, 23, 1000, -100000}) {
+        host.setParameter(index, 0.5f);
+        EXPECT_EQ(host.getParameter(index), 0.0f) << index;
+        EXPECT_EQ(host.text(vst2::effGetParamName, index), "") << index;
+        EXPECT_EQ(host.text(vst2::effGetParamLabel, index), "") << index;
+        EXPECT_EQ(host.text(vst2::effGetParamDisplay, index), "0.00") << index;
+    }
+    for (int32_t index = 0; index < kDynamicsRecords; ++index)
+        EXPECT_EQ(effect->parameterSet()->getValue(index), before[static_cast<size_t>(index)]) << index;
+    // One program's chunk: 19 big-endian floats and the name; NaN for the ratio, 7 for the threshold.
+    void* data = nullptr;
+    const auto size = static_cast<int32_t>(host.dispatch(vst2::effGetChunk, 1, 0, &data));
+    ASSERT_EQ(size, 19 * 4 + 64);
+    std::vector<uint8_t> chunk(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+    auto put = [&chunk](int32_t index, uint32_t bits) {
+        for (int b = 0; b < 4; ++b)
+            chunk[static_cast<size_t>(4 * index + b)] = static_cast<uint8_t>(bits >> (24 - 8 * b));
+    };
+    put(7, 0x7FC00000u);  // NaN
+    put(6, 0x40E00000u);  // 7.0
+    put(17, 0xFF800000u); // -infinity
+    host.dispatch(vst2::effSetChunk, 1, size, chunk.data());
+    Block in(64, 0.5f), out(64);
+    host.processReplacing(in.rows.data(), out.rows.data(), 64);
+    CDynamicsDsp* dsp = effect->dsp();
+    ASSERT_NE(dsp, nullptr);
+    EXPECT_EQ(dsp->compressor().ratio, 2.0f) << "the ratio's default";
+    EXPECT_EQ(dsp->compressor().threshold, 0.0f) << "the threshold's maximum";
+    EXPECT_FLOAT_EQ(dsp->limiter().releaseCoef, OnePoleCoefficient(44100.0f, 1.0)) << "the release's default";
+    for (const auto& row : out.data)
+        for (const float y : row) ASSERT_TRUE(std::isfinite(y));
 }
 
 TEST_F(DynamicsEffectTest, TextEntryReadsSwitchWordsAndDecimalCommas) {
