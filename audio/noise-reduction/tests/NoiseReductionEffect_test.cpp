@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include <numbers>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -267,6 +269,35 @@ TEST_F(EffectTest, ArdoursLuaHostGainsAsOurHostDoes) {
     std::printf("SNR gain: our host %.2f dB, Ardour %.2f dB\n", ourGain, ardourGain);
     EXPECT_GT(ardourGain, 10.0);
     EXPECT_NEAR(ardourGain, ourGain, 0.5);
+}
+
+// The host's interface thread changes the rate while its audio thread runs blocks: each prepare waits
+// until the block under way has also read its display values from the DSP it is about to delete.
+TEST_F(EffectTest, APrepareOnAnotherThreadWaitsForTheBlock) {
+    CNoiseReductionEffect* effect = make();
+    prepareStrong(512);
+    std::atomic<bool> stop{false};
+    std::atomic<int> blocks{0};
+    std::thread audio([&] {
+        std::vector<float> in = audio::testing::ReferenceSignal(512.0 / kRate), out(512);
+        float* i = in.data();
+        float* o = out.data();
+        while (!stop.load()) {
+            // The editor asks for display values before every block.
+            effect->parameterSet()->setEditorRefreshed(true);
+            effect->processReplacing(&i, &o, 512);
+            blocks.fetch_add(1);
+        }
+    });
+    const float rates[] = {48000.0f, 96000.0f, 44100.0f};
+    for (int k = 0; k < 30; ++k) {
+        effect->setSampleRate(rates[k % 3]);
+        const int seen = blocks.load();
+        while (blocks.load() < seen + 2) std::this_thread::yield();
+    }
+    stop.store(true);
+    audio.join();
+    EXPECT_TRUE(effect->isPrepared());
 }
 
 TEST_F(EffectTest, RefusedRatesShowTheMessageAndLeaveTheOutputs) {
