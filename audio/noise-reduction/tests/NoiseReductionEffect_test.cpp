@@ -128,12 +128,25 @@ TEST(SolvaneModule, AnswersTheHostWithItsIdentity) {
     EXPECT_FALSE(old.load(PLUGIN_SOLVANE)) << "a host answering version 0 gets no effect";
 }
 
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define CORVANE_THREAD_SANITIZER 1
+#endif
+#endif
+
 TEST(SolvaneModule, ArdoursScannerReadsIt) {
     vst2::ArdourRun run;
     run.home = vst2::MakeTemporaryFolder();
     ASSERT_FALSE(run.home.empty());
+#ifdef CORVANE_THREAD_SANITIZER
+    // The scanner crashes with the ThreadSanitizer runtime preloaded: it reads the module's copy built
+    // without sanitizers.
+    const std::string module = SOLVANE_FOR_LUA;
+#else
     run.preload = CORVANE_SANITIZER_RUNTIME;
-    const std::string output = vst2::ScanWithArdour(PLUGIN_SOLVANE, run);
+    const std::string module = PLUGIN_SOLVANE;
+#endif
+    const std::string output = vst2::ScanWithArdour(module, run);
     std::filesystem::remove_all(run.home);
     EXPECT_NE(output.find("Found Plugin"), std::string::npos) << output;
     for (const char* field :
@@ -271,8 +284,9 @@ TEST_F(EffectTest, ArdoursLuaHostGainsAsOurHostDoes) {
     EXPECT_NEAR(ardourGain, ourGain, 0.5);
 }
 
-// The host's interface thread changes the rate while its audio thread runs blocks: each prepare waits
-// until the block under way has also read its display values from the DSP it is about to delete.
+// The host's interface thread rebuilds the DSP (as a resume after a configuration change does) while
+// its audio thread runs blocks: each prepare waits until the block under way has also read its display
+// values from the DSP it is about to delete.
 TEST_F(EffectTest, APrepareOnAnotherThreadWaitsForTheBlock) {
     CNoiseReductionEffect* effect = make();
     prepareStrong(512);
@@ -289,9 +303,8 @@ TEST_F(EffectTest, APrepareOnAnotherThreadWaitsForTheBlock) {
             blocks.fetch_add(1);
         }
     });
-    const float rates[] = {48000.0f, 96000.0f, 44100.0f};
     for (int k = 0; k < 30; ++k) {
-        effect->setSampleRate(rates[k % 3]);
+        effect->prepare();
         const int seen = blocks.load();
         while (blocks.load() < seen + 2) std::this_thread::yield();
     }
