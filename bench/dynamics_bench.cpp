@@ -61,22 +61,31 @@ void BM_Dynamics60sStereo(benchmark::State& state) {
 }
 BENCHMARK(BM_Dynamics60sStereo)->Unit(benchmark::kMillisecond);
 
-// Arg 0: 1 s of the loud programme; arg 1: the same second, then 10 s of zeros (items count samples).
+// Arg 0: 1 s of the loud programme; arg 1: the same second, then 10 s of zeros; arg 2: then 10 s of a
+// sine at -130 dBFS under an expander at 0 dB, ratio 10, whose gain falls as far as a float goes
+// (items count samples).
 void BM_DynamicsSilenceAfterBurst(benchmark::State& state) {
     const size_t burst = kRate, frames = state.range(0) == 0 ? burst : burst + 10 * kRate;
     std::vector<float> in[2] = {Programme(frames, 0), Programme(frames, 7)};
     for (auto& channel : in)
-        std::fill(channel.begin() + static_cast<std::ptrdiff_t>(burst), channel.end(), 0.0f);
+        for (size_t i = burst; i < frames; ++i)
+            channel[i] = state.range(0) == 2
+                             ? 3e-7f * static_cast<float>(std::sin(0.01 * static_cast<double>(i)))
+                             : 0.0f;
     std::vector<float> out[2] = {std::vector<float>(frames), std::vector<float>(frames)};
     for (auto _ : state) {
         audio::CDynamicsDsp dsp(2, kRate, 2, kBlock);
         AllStagesOn(dsp);
+        if (state.range(0) == 2) {
+            dsp.setParameter(13, 0.0f);
+            dsp.setParameter(14, 10.0f);
+        }
         Run(dsp, in, out, frames);
         benchmark::DoNotOptimize(out[0].data());
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(frames));
 }
-BENCHMARK(BM_DynamicsSilenceAfterBurst)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DynamicsSilenceAfterBurst)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // sox compand over a minute of stereo 48 kHz floats (wall time: sox runs as a child process).
 void BM_SoxCompand60sStereo(benchmark::State& state) {
