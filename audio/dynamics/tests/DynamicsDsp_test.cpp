@@ -246,6 +246,23 @@ TEST(DynamicsStages, TheLimiterWindowKeepsALengthAtAnyRate) {
     }
 }
 
+// The host sets the rate: every stage on at rates far below and above the usual ones gives finite,
+// bounded output.
+TEST(DynamicsDsp, EveryStageRunsAtAnyRate) {
+    for (const int rate : {1, 100, 1000, 1499, 8000, 768000}) {
+        auto dsp = MakeDsp(2, {0, 5, 12, 15, 18}, rate);
+        dsp->setParameter(4, 20.0f);
+        Channels in(2, 2048), out(2, 2048);
+        for (size_t i = 0; i < 2048; ++i) in.data[0][i] = in.data[1][i] = (i / 256) % 2 == 0 ? 1.5f : -0.01f;
+        for (size_t at = 0; at < 2048; at += 512) {
+            auto i = in.at(at), o = out.at(at);
+            dsp->process(i.data(), o.data(), 512, false);
+        }
+        for (const auto& row : out.data)
+            for (const float y : row) ASSERT_TRUE(std::isfinite(y) && std::fabs(y) <= 1.0f) << rate;
+    }
+}
+
 TEST(DynamicsStages, TheSoftClipperIsOddBoundedAndShaped) {
     const CSoftClipper clipper(1);
     EXPECT_EQ(clipper.clip(0.0f), 0.0f);
