@@ -162,7 +162,9 @@ TEST(DynamicsStages, CompressorSettlesOnTheCurveAndTheFullScaleChange) {
         Feed(compressor, r.magnitude, kRate);
         EXPECT_NEAR(20 * std::log10(compressor.gain), r.expectedGainDb, 0.01)
             << r.threshold << " dB, ratio " << r.ratio << ", magnitude " << r.magnitude;
-        if (r.expectedGainDb == 0.0f) EXPECT_EQ(compressor.gain, 1.0f);
+        if (r.expectedGainDb == 0.0f) {
+            EXPECT_EQ(compressor.gain, 1.0f);
+        }
     }
 }
 

@@ -66,7 +66,9 @@ TEST(RangeMap, TheRangeConstructorSetsTheMapUp) {
         later.setRange(r.x0, r.x1, r.y0, r.y1);
         EXPECT_NEAR(map.toDisplay(r.x), r.y, 1e-3f * std::max(1.0f, std::fabs(r.y))) << r.x0 << " " << r.x;
         EXPECT_EQ(map.toDisplay(r.x), later.toDisplay(r.x));
-        if (r.x1 != r.x0) EXPECT_NEAR(map.fromDisplay(r.y), r.x, 1e-3f) << r.x0 << " " << r.y;
+        if (r.x1 != r.x0) {
+            EXPECT_NEAR(map.fromDisplay(r.y), r.x, 1e-3f) << r.x0 << " " << r.y;
+        }
     }
 }
 
