@@ -3,7 +3,6 @@
 // sox's stat reads the export 7.5 dB down, on the compressor's curve.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -91,23 +90,14 @@ double SoxRms(const std::string& wav) {
 }
 
 TEST(BrevaneArdour, ArdoursLuaHostCompressesOnTheCurve) {
-    vst2::ArdourRun ardour;
-    ardour.home = vst2::MakeTemporaryFolder();
+    std::string module;
+    const vst2::ArdourRun ardour =
+        vst2::MakeLuaHome(BREVANE_FOR_LUA, "Brevane.so", "corvane_square.lua", kLuaSquare, &module);
     ASSERT_FALSE(ardour.home.empty());
-    ardour.pluginPath = ardour.home + "/vst";
     const std::filesystem::path home = ardour.home;
-    std::filesystem::create_directories(home / ".config/ardour7/scripts");
-    std::filesystem::create_directories(home / "out");
-    std::filesystem::create_directories(ardour.pluginPath);
-    const std::filesystem::path module = std::filesystem::path(ardour.pluginPath) / "Brevane.so";
-    std::filesystem::copy_file(BREVANE_FOR_LUA, module);
-    // Ardour takes a cache record no newer than its module (to the second) for stale.
-    std::filesystem::last_write_time(module,
-                                     std::filesystem::last_write_time(module) - std::chrono::hours(24));
-    std::ofstream(home / ".config/ardour7/scripts/corvane_square.lua") << kLuaSquare;
     std::ofstream(home / "session.lua") << LuaSession(ardour.home);
 
-    const std::string scan = vst2::ScanWithArdour(module.string(), ardour);
+    const std::string scan = vst2::ScanWithArdour(module, ardour);
     const std::string output = vst2::RunArdourLua((home / "session.lua").string(), ardour, "done\n");
     const double wet = SoxRms((home / "out/wet.wav").string());
     const double dry = SoxRms((home / "out/dry.wav").string());

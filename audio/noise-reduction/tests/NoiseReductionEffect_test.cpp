@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -233,23 +232,14 @@ std::vector<float> ExportedChannel(const std::string& wav) {
 // with and without the effect; the SNR gain of its export matches that of the same samples through
 // our test host.
 TEST_F(EffectTest, ArdoursLuaHostGainsAsOurHostDoes) {
-    vst2::ArdourRun ardour;
-    ardour.home = vst2::MakeTemporaryFolder();
+    std::string module;
+    const vst2::ArdourRun ardour =
+        vst2::MakeLuaHome(SOLVANE_FOR_LUA, "Solvane.so", "corvane_reference.lua", kLuaReference, &module);
     ASSERT_FALSE(ardour.home.empty());
-    ardour.pluginPath = ardour.home + "/vst";
     const std::filesystem::path home = ardour.home;
-    std::filesystem::create_directories(home / ".config/ardour7/scripts");
-    std::filesystem::create_directories(home / "out");
-    std::filesystem::create_directories(ardour.pluginPath);
-    const std::filesystem::path module = std::filesystem::path(ardour.pluginPath) / "Solvane.so";
-    std::filesystem::copy_file(SOLVANE_FOR_LUA, module);
-    // Ardour takes a cache record no newer than its module (to the second) for stale.
-    std::filesystem::last_write_time(module,
-                                     std::filesystem::last_write_time(module) - std::chrono::hours(24));
-    std::ofstream(home / ".config/ardour7/scripts/corvane_reference.lua") << kLuaReference;
     std::ofstream(home / "session.lua") << LuaSession(ardour.home);
 
-    const std::string scan = vst2::ScanWithArdour(module.string(), ardour);
+    const std::string scan = vst2::ScanWithArdour(module, ardour);
     const std::string output = vst2::RunArdourLua((home / "session.lua").string(), ardour, "done\n");
     const std::vector<float> wet = ExportedChannel((home / "out/wet.wav").string());
     const std::vector<float> dry = ExportedChannel((home / "out/dry.wav").string());
