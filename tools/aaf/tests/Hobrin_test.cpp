@@ -178,7 +178,8 @@ TEST_F(HobrinTest, AConvertedDocumentIsSavedWithItsTimeStampAndSummary) {
         std::snprintf(hex, sizeof hex, "%02x00", unsigned(c));
         units += hex;
     }
-    EXPECT_NE(dump.find("Header object \"Header\"\n  \"Note\" = \"String\" " + units + "\n"), std::string::npos)
+    EXPECT_NE(dump.find("Header object \"Header\"\n  \"Note\" = \"String\" " + units + "\n"),
+              std::string::npos)
         << dump;
     EXPECT_TRUE(std::filesystem::exists(folder_ / "x.log"));
 }
