@@ -284,6 +284,7 @@ public:
     explicit TypeDefinition(int32_t category)
         : category_(category), size_(0), signed_(false), initialized_(false) {}
     bool Initialized() const { return initialized_; }
+    uint32_t Size() const { return size_; }
     void AddMember(const char16_t* name, TypeDefinition* type) {
         type->AddRef();
         members_.push_back({name, type});
@@ -910,6 +911,21 @@ public:
         Preload();
         Store().Bind(classes_.Find(ClassId(0x0101, 0x2200)));
     }
+    HRESULT AddRecord(const AUID& id, const char16_t* name, const RecordMemberForTesting* members,
+                      uint32_t count) {
+        if (types_.Find(id)) return kEDuplicate;
+        std::vector<TypeDefinition*> found;
+        uint32_t size = 0;
+        for (uint32_t i = 0; i < count; ++i) {
+            auto* type = static_cast<TypeDefinition*>(types_.Find(members[i].type));
+            if (!type) return kENotFound;
+            found.push_back(type);
+            size += type->Size();
+        }
+        TypeDefinition* record = Type(id, name, kCategoryRecord, size);
+        for (uint32_t i = 0; i < count; ++i) record->AddMember(members[i].name, found[i]);
+        return com::kSOk;
+    }
     HRESULT CreateInstance(const AUID& classId, const com::GUID& iid, IUnknown** object) override {
         if (!object) return com::kEPointer;
         *object = nullptr;
@@ -1358,6 +1374,13 @@ HRESULT AAFGetPluginManager(IAAFPluginManager** manager) {
 
 void FailNextCallForTesting(FailingCall call, HRESULT status) {
     gFailures[int32_t(call)] = status;
+}
+
+HRESULT AddRecordTypeForTesting(IAAFDictionary* dictionary, const AUID& id, const char16_t* name,
+                                const RecordMemberForTesting* members, uint32_t count) {
+    if (!dictionary || !name || (count && !members)) return com::kEPointer;
+    // Every dictionary of this module is of the one class.
+    return static_cast<Dictionary*>(dictionary)->AddRecord(id, name, members, count);
 }
 
 void ResetFailuresForTesting() {

@@ -390,6 +390,16 @@ void FailNextCallForTesting(FailingCall call, HRESULT status);
 // Forgets every failure asked for and not yet answered.
 void ResetFailuresForTesting();
 
+// Registers a record type of the members' types (looked up by AUID, in this order) in the file's
+// dictionary, for tests of records the meta-model does not hold. kENotFound for an unknown member
+// type, kEDuplicate for a known AUID.
+struct RecordMemberForTesting {
+    const char16_t* name;
+    AUID type;
+};
+HRESULT AddRecordTypeForTesting(IAAFDictionary* dictionary, const AUID& id, const char16_t* name,
+                                const RecordMemberForTesting* members, uint32_t count);
+
 // The entry points a caller binds by name when it loads the module ("AAFCOAPI.dll") at run time.
 using AAFFileOpenNewModifyProc = HRESULT (*)(const char16_t*, uint32_t, const ProductIdentification*,
                                              IAAFFile**);

@@ -16,6 +16,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -34,6 +35,7 @@ struct PropertyRow {
 constexpr aaf::AUID kShorts = {0x71717171, 0, 0, {0, 0, 0, 0, 0, 0, 0, 2}};
 constexpr aaf::AUID kDefinitionReference = {0x71717171, 0, 0, {0, 0, 0, 0, 0, 0, 0, 3}};
 constexpr aaf::AUID kDefinitions = {0x71717171, 0, 0, {0, 0, 0, 0, 0, 0, 0, 4}};
+constexpr aaf::AUID kNest = {0x71717171, 0, 0, {0, 0, 0, 0, 0, 0, 0, 5}};
 constexpr aaf::AUID kDefinitionObjectClass = aafId::metaClass(0x0101, 0x1A00);
 const PropertyRow kHeaderProperties[] = {
     {u"Count", aafId::type(0x01010200)},    // UInt16
@@ -46,6 +48,8 @@ const PropertyRow kHeaderProperties[] = {
     {u"Child", aafId::type(0x05020100)},    // a strong reference
     {u"Definitions", kDefinitions},         // objects of DefinitionObject's subclasses only
     {u"Position", aafId::type(0x01012001)}, // a rename of an integer
+    {u"Layout", aafId::type(0x03010800)},   // a plain record: members as elements
+    {u"Nest", kNest},                       // a record with a record member
 };
 
 class AafSax : public ::testing::Test {
@@ -71,6 +75,9 @@ protected:
         aafQuery(reference.get(), aaf::kIidIAAFTypeDef, referenceType);
         aafCheck(dictionary_->RegisterTypeDef(referenceType.get()));
         VariableArray(kDefinitions, kDefinitionReference, u"DefinitionReferenceArray");
+        const aaf::RecordMemberForTesting nest[] = {{u"Inner", aafId::type(0x03010800)},
+                                                    {u"Count", aafId::type(0x01010200)}};
+        aafCheck(aaf::AddRecordTypeForTesting(dictionary_.get(), kNest, u"Nest Record", nest, 2));
         aafHolder<aaf::IAAFClassDef> header;
         aafCheck(dictionary_->LookupClassDef(aafId::kHeaderClass, header.out()));
         uint8_t n = 0;
@@ -164,6 +171,10 @@ TEST_F(AafSax, EachRuleRefusesItsElementWithItsMessageAtItsPosition) {
              "</ClassDefinition></ClassDefinitions></MetaDictionary></AAF>",
          "<PropertyDefinition", "PropertyDef before ClassDef"},
         {"namespace", open + "<Note xmlns=\"urn:other\"/></AAF>", "<Note", "Element not in AAF namespace"},
+        {"member", open + "<Layout><Field_Count>1</Field_Count><Depth>2</Depth></Layout></AAF>", "<Depth",
+         "Erroneous Member"},
+        {"scalar member", open + "<Nest><Inner/></Nest></AAF>", "<Inner",
+         "Expected a scalar member, found something other"},
     };
     for (const Row& row : rows) {
         const Run run = Convert(row.document);
@@ -172,8 +183,7 @@ TEST_F(AafSax, EachRuleRefusesItsElementWithItsMessageAtItsPosition) {
     }
 }
 
-// A member of a plain record type would be refused; the stand-in's record types are all read as
-// scalars, so the member rule is reached through TimeStamp's parts only when g:fmt asks nothing of them.
+// The four records read as text take no member elements.
 TEST_F(AafSax, AScalarRecordTakesTextAndRefusesMembers) {
     const std::string document = std::string(kOpen) + "<Rate>3/4</Rate><Stamp><Year>1</Year></Stamp></AAF>";
     const Run run = Convert(document);
@@ -227,6 +237,10 @@ TEST_F(AafSax, AcceptedShapesGetTheirKinds) {
          "<Child g:type=\"Object\"/>",
          {"<Child g:type=\"Object\" g:cat=\"Object\" g:nest=\"Property\">"}},
         {"records read as text", "<Rate>1/2</Rate>", {"<Rate g:cat=\"Scalar\" g:nest=\"None\">"}},
+        {"a plain record's members",
+         "<Layout><Field_Count>1</Field_Count><Line_Count>2</Line_Count></Layout>",
+         {"<Layout g:cat=\"RecordProperty\" g:nest=\"Member\">",
+          "<Field_Count g:cat=\"Scalar\" g:nest=\"None\">", "<Line_Count g:cat=\"Scalar\" g:nest=\"None\">"}},
         {"renames behave as their base",
          "<Position>12</Position>",
          {"<Position g:cat=\"Scalar\" g:nest=\"None\">"}},
@@ -359,6 +373,27 @@ TEST_F(AafSax, AMalformedDocumentIsAFatalErrorAtThePlaceXmllintNames) {
     while (size_t got = fread(buffer, 1, sizeof buffer, pipe)) text.append(buffer, got);
     ASSERT_NE(pclose(pipe), 0) << "xmllint takes the document";
     EXPECT_NE(text.find(InputPath() + ":2:"), std::string::npos) << text;
+}
+
+} // namespace sax_tests
+
+namespace sax_tests {
+
+// A document with every kind of element against the log's committed golden copy, byte for byte.
+TEST_F(AafSax, EveryKindOfElementGivesTheGoldenLog) {
+    const std::filesystem::path data = std::filesystem::path(CORVANE_SOURCE_DIR) / "tools/aaf/tests/data";
+    std::ifstream in(data / "every-kind.xml", std::ios::binary);
+    const std::string document((std::istreambuf_iterator<char>(in)), {});
+    std::ifstream golden(data / "every-kind.log", std::ios::binary);
+    const std::string expected((std::istreambuf_iterator<char>(golden)), {});
+    const Run run = Convert(document);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.log, expected);
+    for (const char* kind : {"Root", "MetaObject", "Property", "Scalar", "List", "ItemProperty", "Object",
+                             "RecordProperty", "Ignore"})
+        EXPECT_NE(expected.find(std::string("g:cat=\"") + kind + "\""), std::string::npos) << kind;
+    for (const char* nest : {"Item", "Member", "Unit", "MetaObject", "Ignore"})
+        EXPECT_NE(expected.find(std::string("g:nest=\"") + nest + "\""), std::string::npos) << nest;
 }
 
 } // namespace sax_tests
