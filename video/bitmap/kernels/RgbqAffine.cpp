@@ -4,10 +4,9 @@
 
 namespace zephrel::kernels {
 
-using RgbqAffineSet = KernelSet<SetKind<Rgbq, false>, 2>;
-template struct KernelSet<SetKind<Rgbq, false>, 2>;
+template struct KernelSet<KindOfSet<2>::Type, 2>;
 
-constexpr SpanSlotTable kRgbqAffinePlain = RgbqAffineSet::Plain();
-constexpr SpanSlotTable kRgbqAffineSse = RgbqAffineSet::Sse();
+constexpr SpanSlotTable kRgbqAffinePlain = SetOf<2>::Plain();
+constexpr SpanSlotTable kRgbqAffineSse = SetOf<2>::Sse();
 
 } // namespace zephrel::kernels

@@ -4,10 +4,9 @@
 
 namespace zephrel::kernels {
 
-using RgbqPerspectiveSet = KernelSet<SetKind<Rgbq, true>, 3>;
-template struct KernelSet<SetKind<Rgbq, true>, 3>;
+template struct KernelSet<KindOfSet<3>::Type, 3>;
 
-constexpr SpanSlotTable kRgbqPerspectivePlain = RgbqPerspectiveSet::Plain();
-constexpr SpanSlotTable kRgbqPerspectiveSse = RgbqPerspectiveSet::Sse();
+constexpr SpanSlotTable kRgbqPerspectivePlain = SetOf<3>::Plain();
+constexpr SpanSlotTable kRgbqPerspectiveSse = SetOf<3>::Sse();
 
 } // namespace zephrel::kernels

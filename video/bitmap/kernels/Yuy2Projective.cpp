@@ -4,10 +4,9 @@
 
 namespace zephrel::kernels {
 
-using Yuy2PerspectiveSet = KernelSet<SetKind<Yuy2, true>, 1>;
-template struct KernelSet<SetKind<Yuy2, true>, 1>;
+template struct KernelSet<KindOfSet<1>::Type, 1>;
 
-constexpr SpanSlotTable kYuy2PerspectivePlain = Yuy2PerspectiveSet::Plain();
-constexpr SpanSlotTable kYuy2PerspectiveSse = Yuy2PerspectiveSet::Sse();
+constexpr SpanSlotTable kYuy2PerspectivePlain = SetOf<1>::Plain();
+constexpr SpanSlotTable kYuy2PerspectiveSse = SetOf<1>::Sse();
 
 } // namespace zephrel::kernels
