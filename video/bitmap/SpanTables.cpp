@@ -19,9 +19,11 @@ constexpr SpanLevelRow kSpanLevels[kSpanSetCount] = {
     Row("32-bit colour source, affine", kernels::kRgbqAffinePlain, kernels::kRgbqAffineSse),
     Row("32-bit colour source, perspective", kernels::kRgbqPerspectivePlain, kernels::kRgbqPerspectiveSse),
     Row("16-bit weight source, affine", kernels::kWeightAffinePlain, kernels::kWeightAffineSse),
-    Row("16-bit weight source, perspective", kernels::kWeightPerspectivePlain, kernels::kWeightPerspectiveSse),
+    Row("16-bit weight source, perspective", kernels::kWeightPerspectivePlain,
+        kernels::kWeightPerspectiveSse),
     Row("YUY2 source, perspective with a depth row", kernels::kYuy2DepthPlain, kernels::kYuy2DepthSse),
-    Row("32-bit colour source, perspective with a depth row", kernels::kRgbqDepthPlain, kernels::kRgbqDepthSse),
+    Row("32-bit colour source, perspective with a depth row", kernels::kRgbqDepthPlain,
+        kernels::kRgbqDepthSse),
     Row("8-bit weight source into YUY2", kernels::kMaskYuy2Plain, kernels::kMaskYuy2Sse),
     Row("8-bit weight source into 32-bit colour", kernels::kMaskRgbqPlain, kernels::kMaskRgbqSse),
 };

@@ -495,9 +495,10 @@ struct Yuy2 {
             } else {
                 // Each column brings its own pair's U (byte 1) and V (byte 3).
                 for (int q = 0; q < 2; ++q)
-                    out[1 + 2 * q] = uint8_t(Divide<B::kTotal, Simd>(box.Sum(s, [c, q](const uint8_t* row, int32_t j) {
-                        return row[4 * ((c + j) >> 1) + 1 + 2 * q];
-                    })));
+                    out[1 + 2 * q] =
+                        uint8_t(Divide<B::kTotal, Simd>(box.Sum(s, [c, q](const uint8_t* row, int32_t j) {
+                            return row[4 * ((c + j) >> 1) + 1 + 2 * q];
+                        })));
             }
         }
     }
@@ -570,7 +571,8 @@ template <bool ToYuy2> struct Mask {
         } else {
             // Bytes 0-2 from bits 0-23; byte 3 only in the members of levels 3 and 4, from bits 24-31.
             uint8_t* out = s.dst_row + 4 * intptr_t(x);
-            for (int k = 0; k < (Simd ? 4 : 3); ++k) out[k] = Mixed<kRule>(out[k], (colour >> (8 * k)) & 255, a);
+            for (int k = 0; k < (Simd ? 4 : 3); ++k)
+                out[k] = Mixed<kRule>(out[k], (colour >> (8 * k)) & 255, a);
         }
     }
 };

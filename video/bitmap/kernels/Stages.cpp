@@ -29,7 +29,8 @@ constexpr auto kSetFilters = SetFilters(std::make_index_sequence<kSpanSetCount>{
 
 template <size_t... Sets> SpanRoutine Find(int set, int slot, Member member, std::index_sequence<Sets...>) {
     SpanRoutine routine = nullptr;
-    ((set == int(Sets) ? static_cast<void>(routine = SetOf<int(Sets)>::Find(slot, member)) : static_cast<void>(0)),
+    ((set == int(Sets) ? static_cast<void>(routine = SetOf<int(Sets)>::Find(slot, member))
+                       : static_cast<void>(0)),
      ...);
     return routine;
 }
@@ -61,8 +62,7 @@ template <typename Walker> std::vector<std::pair<int64_t, int64_t>> Walked(const
     return positions;
 }
 
-template <Walk K>
-std::vector<std::pair<int64_t, int64_t>> WalkAs(Member member, const SpanArgs& span) {
+template <Walk K> std::vector<std::pair<int64_t, int64_t>> WalkAs(Member member, const SpanArgs& span) {
     switch (member) {
     case Member::Plain:
         return Walked<PlainWalker<K>>(span);

@@ -178,7 +178,8 @@ TEST(BitmapLevel, EverySpanSlotHasAKernel) {
     for (int set = 0; set < zephrel::kSpanSetCount; ++set)
         for (int level = 0; level < zephrel::kLevelCount; ++level)
             for (int slot = 0; slot < zephrel::kSpanSlotCount; ++slot)
-                if (zephrel::SpanLevels(set).levels[level]->slots[slot] == nullptr) empty.emplace_back(set, slot);
+                if (zephrel::SpanLevels(set).levels[level]->slots[slot] == nullptr)
+                    empty.emplace_back(set, slot);
     EXPECT_EQ(empty, (std::vector<std::pair<int, int>>{}));
 }
 

@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
@@ -115,9 +115,9 @@ BoxShape ShapeOf(int slot, bool simd) {
 // The pixel a set reads and writes.
 enum class Pixel { Yuy2, Rgbq, Weight, MaskYuy2, MaskRgbq };
 Pixel PixelOf(int set) {
-    constexpr Pixel kPixels[zephrel::kSpanSetCount] = {Pixel::Yuy2,   Pixel::Yuy2, Pixel::Rgbq,     Pixel::Rgbq,
-                                                       Pixel::Weight, Pixel::Weight, Pixel::Yuy2,   Pixel::Rgbq,
-                                                       Pixel::MaskYuy2, Pixel::MaskRgbq};
+    constexpr Pixel kPixels[zephrel::kSpanSetCount] = {
+        Pixel::Yuy2,   Pixel::Yuy2, Pixel::Rgbq, Pixel::Rgbq,     Pixel::Weight,
+        Pixel::Weight, Pixel::Yuy2, Pixel::Rgbq, Pixel::MaskYuy2, Pixel::MaskRgbq};
     return kPixels[set];
 }
 int32_t SourceBytes(Pixel pixel) {
@@ -150,7 +150,9 @@ struct Source {
         }
     }
     uint8_t At(int64_t row, int64_t offset) const { return bytes[size_t(row * step + offset)]; }
-    int64_t Sample(int64_t row, int64_t column) const { return At(row, 2 * column) | At(row, 2 * column + 1) << 8; }
+    int64_t Sample(int64_t row, int64_t column) const {
+        return At(row, 2 * column) | At(row, 2 * column + 1) << 8;
+    }
 };
 
 // A position whose footprint lies inside the source: column c .. c + W, rows r .. r + 4.
@@ -163,8 +165,8 @@ std::pair<int64_t, int64_t> Inside(const Source& src, int32_t width, std::mt1993
 // The bytes a member of `set` writes into the 8-byte destination `row` (two 32-bit pixels, or four
 // YUY2 pixels, the pair 0-1 first) for destination pixel x in {0, 1} at (ui, vi): by the box
 // average of the slot, with the stated differences of the members of levels 3 and 4.
-std::vector<int64_t> Expected(int set, int slot, bool simd, const Source& src, int64_t ui, int64_t vi, int32_t x,
-                              const std::vector<uint8_t>& old, uint32_t colour) {
+std::vector<int64_t> Expected(int set, int slot, bool simd, const Source& src, int64_t ui, int64_t vi,
+                              int32_t x, const std::vector<uint8_t>& old, uint32_t colour) {
     const Pixel pixel = PixelOf(set);
     const int64_t c = ui >> 16, r = vi >> 16;
     std::vector<int64_t> out(old.begin(), old.end());
@@ -172,8 +174,8 @@ std::vector<int64_t> Expected(int set, int slot, bool simd, const Source& src, i
     auto box = [&](int boxSlot, bool fine, auto value, int64_t columnsUnit = 128, bool approximate = false) {
         const BoxShape shape = ShapeOf(boxSlot, fine);
         const int64_t x0 = columnsUnit == 128 ? ui >> 9 : (ui >> 9) >> 1;
-        const int64_t sum = BoxSum(x0, columnsUnit * shape.width, 128, vi >> (shape.uy == 256 ? 8 : 9), shape.h,
-                                   shape.uy, value);
+        const int64_t sum = BoxSum(x0, columnsUnit * shape.width, 128, vi >> (shape.uy == 256 ? 8 : 9),
+                                   shape.h, shape.uy, value);
         const int64_t total = shape.Total(columnsUnit);
         const bool power = (total & (total - 1)) == 0;
         return approximate && !power ? Approximate(sum, total) : Rounded(sum, total);
@@ -183,7 +185,9 @@ std::vector<int64_t> Expected(int set, int slot, bool simd, const Source& src, i
         for (int ch = 0; ch < 4; ++ch)
             out[size_t(4 * x + ch)] =
                 slot == 0 ? src.At(r, 4 * c + ch)
-                          : box(slot, simd, [&](int64_t col, int64_t row) { return int64_t(src.At(row, 4 * col + ch)); },
+                          : box(
+                                slot, simd,
+                                [&](int64_t col, int64_t row) { return int64_t(src.At(row, 4 * col + ch)); },
                                 128, simd);
         break;
     case Pixel::Yuy2: {
@@ -193,18 +197,21 @@ std::vector<int64_t> Expected(int set, int slot, bool simd, const Source& src, i
             want[1] = src.At(r, 4 * (c >> 1) + 1);
             want[2] = src.At(r, 4 * (c >> 1) + 3);
         } else {
-            want[0] = box(slot, simd, [&](int64_t col, int64_t row) { return int64_t(src.At(row, 2 * col)); }, 128,
-                          simd);
+            want[0] = box(
+                slot, simd, [&](int64_t col, int64_t row) { return int64_t(src.At(row, 2 * col)); }, 128,
+                simd);
             // Even widths of the plain members filter the chroma at pair spacing (pairs as pixels);
             // otherwise each column brings the chroma of its pair.
             const bool halved = !simd && ShapeOf(slot, false).width % 2 == 0;
             for (int q = 0; q < 2; ++q)
-                want[1 + q] = halved ? box(slot, simd,
+                want[1 + q] = halved ? box(
+                                           slot, simd,
                                            [&](int64_t pair, int64_t row) {
                                                return int64_t(src.At(row, 4 * pair + 1 + 2 * q));
                                            },
                                            64, simd)
-                                     : box(slot, simd,
+                                     : box(
+                                           slot, simd,
                                            [&](int64_t col, int64_t row) {
                                                return int64_t(src.At(row, 4 * (col >> 1) + 1 + 2 * q));
                                            },
@@ -218,16 +225,17 @@ std::vector<int64_t> Expected(int set, int slot, bool simd, const Source& src, i
     case Pixel::Weight: {
         // The members of levels 3 and 4 read the 1 x 1.5 box by the 8-bit row fraction; every
         // quotient is exact.
-        const int64_t value =
-            slot == 0 ? src.Sample(r, c)
-                      : box(slot, simd && slot == 6, [&](int64_t col, int64_t row) { return src.Sample(row, col); });
+        const int64_t value = slot == 0 ? src.Sample(r, c)
+                                        : box(slot, simd && slot == 6,
+                                              [&](int64_t col, int64_t row) { return src.Sample(row, col); });
         out[size_t(2 * x)] = value & 255, out[size_t(2 * x + 1)] = value >> 8;
         break;
     }
     case Pixel::MaskYuy2:
     case Pixel::MaskRgbq: {
         // The opacity is the box of the byte (slot 0 the 1 x 1 box), the same at every level.
-        const int64_t a = box(slot == 0 ? 1 : slot, false, [&](int64_t col, int64_t row) { return int64_t(src.At(row, col)); });
+        const int64_t a = box(slot == 0 ? 1 : slot, false,
+                              [&](int64_t col, int64_t row) { return int64_t(src.At(row, col)); });
         // Plain: exact / 255 into 32-bit colour, >> 8 into YUY2; levels 3 and 4: / 255 to nearest.
         auto mix = [&](int64_t from, int64_t to) {
             const int64_t n = from * (255 - a) + to * a;
@@ -261,12 +269,14 @@ TEST(BitmapSpanKernels, EverySetSlotAndLevelFiltersAsTheBoxAverage) {
                     for (int32_t x : {0, 1}) {
                         std::vector<uint8_t> row(8);
                         for (uint8_t& b : row) b = uint8_t(random());
-                        const std::vector<int64_t> want = Expected(set, slot, simd, src, ui, vi, x, row, colour);
-                        zephrel::kernels::FilterAt(set, slot, member, src.bytes.data(), src.step, ui, vi, row.data(),
-                                                   x, colour);
+                        const std::vector<int64_t> want =
+                            Expected(set, slot, simd, src, ui, vi, x, row, colour);
+                        zephrel::kernels::FilterAt(set, slot, member, src.bytes.data(), src.step, ui, vi,
+                                                   row.data(), x, colour);
                         for (size_t b = 0; b < row.size(); ++b)
-                            ASSERT_EQ(row[b], want[b]) << "set " << set << " slot " << slot << " level " << level
-                                                       << " ui " << ui << " vi " << vi << " x " << x << " byte " << b;
+                            ASSERT_EQ(row[b], want[b])
+                                << "set " << set << " slot " << slot << " level " << level << " ui " << ui
+                                << " vi " << vi << " x " << x << " byte " << b;
                     }
                 }
             }
@@ -413,8 +423,8 @@ std::vector<float> DepthRow(std::mt19937& random) {
     std::vector<float> row(120);
     for (float& depth : row) {
         const uint32_t pick = random() % 8;
-        depth = pick < 3   ? 0.0f
-                : pick < 6 ? near(random)
+        depth = pick < 3    ? 0.0f
+                : pick < 6  ? near(random)
                 : pick == 6 ? std::numeric_limits<float>::quiet_NaN()
                             : (random() % 2 ? 1.0f : -1.0f) * std::numeric_limits<float>::infinity();
     }
@@ -512,7 +522,8 @@ Positions RunningPositions(int set, Member member, const SpanArgs& span, std::ve
 void ExpectSameDepths(const std::vector<float>& got, const std::vector<float>& want) {
     ASSERT_EQ(got.size(), want.size());
     for (size_t x = 0; x < got.size(); ++x)
-        ASSERT_TRUE(std::memcmp(&got[x], &want[x], 4) == 0) << "depth " << x << " " << got[x] << " " << want[x];
+        ASSERT_TRUE(std::memcmp(&got[x], &want[x], 4) == 0)
+            << "depth " << x << " " << got[x] << " " << want[x];
 }
 
 TEST(BitmapSpanKernels, WalkersOfEverySetFollowTheirFormulas) {
@@ -524,7 +535,8 @@ TEST(BitmapSpanKernels, WalkersOfEverySetFollowTheirFormulas) {
             const std::vector<float> depths = DepthRow(random);
             std::vector<float> walked = depths, want = depths;
             span.extra = reinterpret_cast<uintptr_t>(walked.data());
-            ASSERT_EQ(zephrel::kernels::WalkPositions(set, Member::Plain, span), PlainPositions(set, span, want))
+            ASSERT_EQ(zephrel::kernels::WalkPositions(set, Member::Plain, span),
+                      PlainPositions(set, span, want))
                 << "set " << set;
             ExpectSameDepths(walked, want);
             const int32_t count = span.x_last - span.x_first + 1;
@@ -647,7 +659,8 @@ TEST_F(BitmapLevels, UniformSourcesComeOutExactEverywhere) {
                         if (x % 2 == 0) ASSERT_EQ(row[2 * size_t(x) + 1], 37) << set << "/" << slot;
                         if (x % 2 == 0) ASSERT_EQ(row[2 * size_t(x) + 3], 150) << set << "/" << slot;
                     } else if (pixel == Pixel::Weight) {
-                        ASSERT_EQ(row[2 * size_t(x)] | row[2 * size_t(x) + 1] << 8, 4096) << set << "/" << slot;
+                        ASSERT_EQ(row[2 * size_t(x)] | row[2 * size_t(x) + 1] << 8, 4096)
+                            << set << "/" << slot;
                     } else {
                         for (int ch = 0; ch < 4; ++ch)
                             ASSERT_EQ(row[4 * size_t(x) + size_t(ch)], 0x11 * (1 + ch) + 3)
@@ -710,8 +723,7 @@ TEST(BitmapSpanKernels, PositionsClampToTheSource) {
             // Left of and above the source: column and row 0, fraction 0.
             span.u_start = -3.0f * 65536, span.v_start = -1.0f;
             span.du = span.dv = span.dw = 0;
-            for (const auto& p : walk())
-                EXPECT_EQ(p, std::make_pair(int64_t(0), int64_t(0))) << set;
+            for (const auto& p : walk()) EXPECT_EQ(p, std::make_pair(int64_t(0), int64_t(0))) << set;
             // Beyond the limits: at the limits, fraction included.
             span.u_start = 1e9f, span.v_start = 1e9f;
             for (const auto& p : walk())
@@ -724,8 +736,7 @@ TEST(BitmapSpanKernels, PositionsClampToTheSource) {
             }
             span.w_start = 1, span.dw = 0;
             span.u_start = std::numeric_limits<float>::quiet_NaN(), span.v_start = span.u_start;
-            for (const auto& p : walk())
-                EXPECT_EQ(p, std::make_pair(int64_t(0), int64_t(0))) << set;
+            for (const auto& p : walk()) EXPECT_EQ(p, std::make_pair(int64_t(0), int64_t(0))) << set;
         }
     }
 }
