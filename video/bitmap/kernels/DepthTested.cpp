@@ -4,12 +4,7 @@
 
 namespace zephrel::kernels {
 
-template struct KernelSet<KindOfSet<6>::Type, 6>;
-template struct KernelSet<KindOfSet<7>::Type, 7>;
-
-constexpr SpanSlotTable kYuy2DepthPlain = SetOf<6>::Plain();
-constexpr SpanSlotTable kYuy2DepthSse = SetOf<6>::Sse();
-constexpr SpanSlotTable kRgbqDepthPlain = SetOf<7>::Plain();
-constexpr SpanSlotTable kRgbqDepthSse = SetOf<7>::Sse();
+ZEPHREL_KERNEL_SET(6, Yuy2Depth)
+ZEPHREL_KERNEL_SET(7, RgbqDepth)
 
 } // namespace zephrel::kernels

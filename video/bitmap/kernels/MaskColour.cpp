@@ -4,12 +4,7 @@
 
 namespace zephrel::kernels {
 
-template struct KernelSet<KindOfSet<8>::Type, 8>;
-template struct KernelSet<KindOfSet<9>::Type, 9>;
-
-constexpr SpanSlotTable kMaskYuy2Plain = SetOf<8>::Plain();
-constexpr SpanSlotTable kMaskYuy2Sse = SetOf<8>::Sse();
-constexpr SpanSlotTable kMaskRgbqPlain = SetOf<9>::Plain();
-constexpr SpanSlotTable kMaskRgbqSse = SetOf<9>::Sse();
+ZEPHREL_KERNEL_SET(8, MaskYuy2)
+ZEPHREL_KERNEL_SET(9, MaskRgbq)
 
 } // namespace zephrel::kernels

@@ -4,9 +4,6 @@
 
 namespace zephrel::kernels {
 
-template struct KernelSet<KindOfSet<2>::Type, 2>;
-
-constexpr SpanSlotTable kRgbqAffinePlain = SetOf<2>::Plain();
-constexpr SpanSlotTable kRgbqAffineSse = SetOf<2>::Sse();
+ZEPHREL_KERNEL_SET(2, RgbqAffine)
 
 } // namespace zephrel::kernels

@@ -4,9 +4,6 @@
 
 namespace zephrel::kernels {
 
-template struct KernelSet<KindOfSet<3>::Type, 3>;
-
-constexpr SpanSlotTable kRgbqPerspectivePlain = SetOf<3>::Plain();
-constexpr SpanSlotTable kRgbqPerspectiveSse = SetOf<3>::Sse();
+ZEPHREL_KERNEL_SET(3, RgbqPerspective)
 
 } // namespace zephrel::kernels

@@ -648,4 +648,10 @@ template <> struct KindOfSet<8> { using Type = SetKind<Mask<true>, Walk::Perspec
 template <> struct KindOfSet<9> { using Type = SetKind<Mask<false>, Walk::Perspective, false>; };
 template <int Set> using SetOf = KernelSet<typename KindOfSet<Set>::Type, Set>;
 
+// A set's source instantiates the set and defines its two slot tables k<Name>Plain and k<Name>Sse.
+#define ZEPHREL_KERNEL_SET(set, name)                                                                        \
+    template struct KernelSet<KindOfSet<set>::Type, set>;                                                    \
+    constexpr SpanSlotTable k##name##Plain = SetOf<set>::Plain();                                            \
+    constexpr SpanSlotTable k##name##Sse = SetOf<set>::Sse();
+
 } // namespace zephrel::kernels

@@ -3,9 +3,6 @@
 
 namespace zephrel::kernels {
 
-template struct KernelSet<KindOfSet<4>::Type, 4>;
-
-constexpr SpanSlotTable kWeightAffinePlain = SetOf<4>::Plain();
-constexpr SpanSlotTable kWeightAffineSse = SetOf<4>::Sse();
+ZEPHREL_KERNEL_SET(4, WeightAffine)
 
 } // namespace zephrel::kernels

@@ -3,9 +3,6 @@
 
 namespace zephrel::kernels {
 
-template struct KernelSet<KindOfSet<5>::Type, 5>;
-
-constexpr SpanSlotTable kWeightPerspectivePlain = SetOf<5>::Plain();
-constexpr SpanSlotTable kWeightPerspectiveSse = SetOf<5>::Sse();
+ZEPHREL_KERNEL_SET(5, WeightPerspective)
 
 } // namespace zephrel::kernels

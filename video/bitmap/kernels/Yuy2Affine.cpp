@@ -4,9 +4,6 @@
 
 namespace zephrel::kernels {
 
-template struct KernelSet<KindOfSet<0>::Type, 0>;
-
-constexpr SpanSlotTable kYuy2AffinePlain = SetOf<0>::Plain();
-constexpr SpanSlotTable kYuy2AffineSse = SetOf<0>::Sse();
+ZEPHREL_KERNEL_SET(0, Yuy2Affine)
 
 } // namespace zephrel::kernels

@@ -4,9 +4,6 @@
 
 namespace zephrel::kernels {
 
-template struct KernelSet<KindOfSet<1>::Type, 1>;
-
-constexpr SpanSlotTable kYuy2PerspectivePlain = SetOf<1>::Plain();
-constexpr SpanSlotTable kYuy2PerspectiveSse = SetOf<1>::Sse();
+ZEPHREL_KERNEL_SET(1, Yuy2Perspective)
 
 } // namespace zephrel::kernels

@@ -604,7 +604,9 @@ void ExpectSpan(int set, int slot, Member member, const SpanArgs& base, const st
         bool allowed = drawn(x);
         if (IsYuy2(pixel) && at % 2 == 1) // chroma: U of pair at 4k + 1 and V at 4k + 3 follow pixel 2k
             allowed = drawn(int64_t(at / 4) * 2);
-        if (!allowed) ASSERT_EQ(row[at], kGuard) << "set " << set << " slot " << slot << " byte " << at;
+        if (!allowed) {
+            ASSERT_EQ(row[at], kGuard) << "set " << set << " slot " << slot << " byte " << at;
+        }
     }
 }
 

@@ -27,7 +27,8 @@ using zephrel::kernels::Member;
 constexpr uint8_t kGuard = 0x5A;
 
 // A source of `bytesPerPixel` bytes a pixel, each byte from fill(row, byte offset in the row).
-template <typename Fill> std::vector<uint8_t> Rows(int32_t width, int32_t height, int32_t bytesPerPixel, Fill fill) {
+template <typename Fill>
+std::vector<uint8_t> Rows(int32_t width, int32_t height, int32_t bytesPerPixel, Fill fill) {
     std::vector<uint8_t> bytes(size_t(width) * size_t(bytesPerPixel) * size_t(height));
     for (int32_t r = 0; r < height; ++r)
         for (int32_t at = 0; at < width * bytesPerPixel; ++at)
@@ -36,7 +37,8 @@ template <typename Fill> std::vector<uint8_t> Rows(int32_t width, int32_t height
 }
 
 // A span at about 1:1 over a source of `width` x `height`, with the limits of `slot`'s box.
-SpanArgs SpanOver(const std::vector<uint8_t>& src, int32_t width, int32_t height, int32_t bytesPerPixel, int slot) {
+SpanArgs SpanOver(const std::vector<uint8_t>& src, int32_t width, int32_t height, int32_t bytesPerPixel,
+                  int slot) {
     const int32_t i = slot == 0 ? 0 : (slot - 1) % 5, j = slot == 0 ? 0 : (slot - 1) / 5;
     const int64_t uLimits[5] = {0x10, 0x10010, 0x20010, 0x30010, 0x70010};
     const int64_t vLimits[4] = {0x10, 0x8010, 0x10010, 0x30010};
@@ -133,17 +135,18 @@ TEST_F(BitmapLevels, DepthTestsDrawTheNearerPixels) {
                 for (int32_t x : {0, 1, 14, 15}) EXPECT_EQ(run.depth[size_t(x)], 0.0f) << where;
                 // A W equal to the stored depth: not drawn by the plain members, drawn by slot 1's.
                 run = RunDepth(set, slot, src, std::vector<float>(16, 1.0f), 1.0f, 0.0f);
-                for (int32_t x = 2; x <= 13; ++x) EXPECT_EQ(Drawn(set, run.row, x), simd) << where << " x " << x;
+                for (int32_t x = 2; x <= 13; ++x)
+                    EXPECT_EQ(Drawn(set, run.row, x), simd) << where << " x " << x;
                 // A W that is not a number fails everywhere and stores nothing.
-                run = RunDepth(set, slot, src, std::vector<float>(16, 0.0f), std::numeric_limits<float>::quiet_NaN(),
-                               0.0f);
+                run = RunDepth(set, slot, src, std::vector<float>(16, 0.0f),
+                               std::numeric_limits<float>::quiet_NaN(), 0.0f);
                 for (int32_t x = 2; x <= 13; ++x) EXPECT_FALSE(Drawn(set, run.row, x)) << where;
                 EXPECT_EQ(run.depth, std::vector<float>(16, 0.0f)) << where;
                 // A failing pixel keeps its bytes and depth; the next pixel still gets W + dW. NaN,
                 // infinite and negative stored depths follow the comparison.
                 std::vector<float> depth(16, 0.0f);
                 depth[5] = 1e30f;
-                depth[7] = std::numeric_limits<float>::quiet_NaN();  // fails every test
+                depth[7] = std::numeric_limits<float>::quiet_NaN(); // fails every test
                 depth[9] = -std::numeric_limits<float>::infinity(); // passes
                 depth[11] = std::numeric_limits<float>::infinity(); // fails
                 depth[12] = -5.0f;                                  // passes
@@ -151,8 +154,8 @@ TEST_F(BitmapLevels, DepthTestsDrawTheNearerPixels) {
                 for (int32_t x : {5, 7, 11}) {
                     EXPECT_FALSE(Drawn(set, run.row, x)) << where << " x " << x;
                     EXPECT_TRUE(std::memcmp(&run.depth[size_t(x)], &depth[size_t(x)], 4) == 0) << where << x;
-                    if (set == 7)
-                        for (int b = 0; b < 4; ++b) EXPECT_EQ(run.row[4 * size_t(x) + size_t(b)], kGuard) << where;
+                    for (int b = 0; b < (set == 7 ? 4 : 0); ++b)
+                        EXPECT_EQ(run.row[4 * size_t(x) + size_t(b)], kGuard) << where;
                 }
                 for (int32_t x : {6, 9, 12}) EXPECT_TRUE(Drawn(set, run.row, x)) << where << " x " << x;
                 W = 2.0 * double(dw) + double(w0), single = w0 + 2.0f * dw;
@@ -212,9 +215,11 @@ TEST_F(BitmapLevels, DepthTestedYuy2PairsFollowTheirEvenPixel) {
                 for (int32_t pair = 2; pair <= 12; pair += 2) {
                     const bool evenDrawn = failing == 1;
                     EXPECT_EQ(run.row[2 * size_t(pair)], evenDrawn ? 201 : kGuard) << level << "/" << slot;
-                    EXPECT_EQ(run.row[2 * size_t(pair) + 2], evenDrawn ? kGuard : 201) << level << "/" << slot;
+                    EXPECT_EQ(run.row[2 * size_t(pair) + 2], evenDrawn ? kGuard : 201)
+                        << level << "/" << slot;
                     EXPECT_EQ(run.row[2 * size_t(pair) + 1], evenDrawn ? 37 : kGuard) << level << "/" << slot;
-                    EXPECT_EQ(run.row[2 * size_t(pair) + 3], evenDrawn ? 150 : kGuard) << level << "/" << slot;
+                    EXPECT_EQ(run.row[2 * size_t(pair) + 3], evenDrawn ? 150 : kGuard)
+                        << level << "/" << slot;
                 }
             }
         }
@@ -251,7 +256,9 @@ TEST_F(BitmapLevels, NearerQuadShowsInEitherOrder) {
                                     drawNear ? nearQuad.data() : farQuad.data(), 4, 0);
                 }
                 // Luma (or blue) at a pixel of each part: far only, both, near only.
-                const auto at = [&](int32_t x, int32_t y) { return frame->pixels[y * frame->stride + x * (format == 0 ? 2 : 4)]; };
+                const auto at = [&](int32_t x, int32_t y) {
+                    return frame->pixels[y * frame->stride + x * (format == 0 ? 2 : 4)];
+                };
                 EXPECT_EQ(at(10, 10), 40) << format << " " << level << " " << nearFirst;
                 EXPECT_EQ(at(34, 34), 220) << format << " " << level << " " << nearFirst;
                 EXPECT_EQ(at(55, 55), 220) << format << " " << level << " " << nearFirst;
@@ -263,7 +270,8 @@ TEST_F(BitmapLevels, NearerQuadShowsInEitherOrder) {
 
 std::vector<uint8_t> WeightRows(int32_t width, int32_t height, const std::vector<uint16_t>& samples) {
     std::vector<uint8_t> bytes(2 * samples.size());
-    for (size_t k = 0; k < samples.size(); ++k) bytes[2 * k] = uint8_t(samples[k]), bytes[2 * k + 1] = uint8_t(samples[k] >> 8);
+    for (size_t k = 0; k < samples.size(); ++k)
+        bytes[2 * k] = uint8_t(samples[k]), bytes[2 * k + 1] = uint8_t(samples[k] >> 8);
     EXPECT_EQ(samples.size(), size_t(width) * size_t(height));
     return bytes;
 }
@@ -279,7 +287,8 @@ TEST(BitmapSpanSets, WeightBoxesAtFixedPositions) {
         for (Member member : {Member::Plain, Member::OneLane}) {
             uint8_t out[2] = {};
             // Halfway between two columns on a whole row: floor((64 p0 + 64 p1 + 64) / 128).
-            zephrel::kernels::FilterAt(set, 1, member, src.data(), 16, 3 * 65536 + 64 * 512, 2 * 65536, out, 0);
+            zephrel::kernels::FilterAt(set, 1, member, src.data(), 16, 3 * 65536 + 64 * 512, 2 * 65536, out,
+                                       0);
             EXPECT_EQ(SampleOf(out), (64u * 1001 + 64u * 2000 + 64) / 128) << set;
             // On a whole pixel slot 1 gives that pixel.
             zephrel::kernels::FilterAt(set, 1, member, src.data(), 16, 4 * 65536, 2 * 65536, out, 0);
@@ -294,7 +303,8 @@ TEST(BitmapSpanSets, WeightBoxesAtFixedPositions) {
         for (int slot = 6; slot <= 10; ++slot)
             for (int32_t fv : {64, 65}) {
                 uint8_t out[2] = {};
-                zephrel::kernels::FilterAt(set, slot, Member::Plain, rows.data(), 16, 0, 1 * 65536 + fv * 512, out, 0);
+                zephrel::kernels::FilterAt(set, slot, Member::Plain, rows.data(), 16, 0, 1 * 65536 + fv * 512,
+                                           out, 0);
                 const uint32_t width = slot == 10 ? 8 : uint32_t(slot - 5);
                 const uint32_t sum = fv == 64 ? 0 : 1u * 128u * width * 4096u, total = 192u * 128u * width;
                 EXPECT_EQ(SampleOf(out), (sum + total / 2) / total) << set << "/" << slot << " fv " << fv;
@@ -331,12 +341,13 @@ TEST_F(BitmapLevels, SmoothedWeightPlanesAccumulateAtTheEdges) {
             }
         std::vector<map_vertex> square = {
             {10.5f, 10, 1, 10.5f, 10}, {20, 10, 1, 20, 10}, {20, 20, 1, 20, 20}, {10.5f, 20, 1, 10.5f, 20}};
-        bmp_map_polygon(nullptr, dst.get(), nullptr, reinterpret_cast<uintptr_t>(src.get()), 0, square.data(), 4,
-                        zephrel::MAP_ANTIALIAS);
+        bmp_map_polygon(nullptr, dst.get(), nullptr, reinterpret_cast<uintptr_t>(src.get()), 0, square.data(),
+                        4, zephrel::MAP_ANTIALIAS);
         for (int32_t y = 10; y < 20; ++y) {
             EXPECT_EQ(bitmap_test::Weight16(dst.get(), 9, y), 1000) << level;
             EXPECT_EQ(bitmap_test::Weight16(dst.get(), 10, y), 1000 + 2048) << level;
-            for (int32_t x = 11; x < 20; ++x) EXPECT_EQ(bitmap_test::Weight16(dst.get(), x, y), 4096) << level;
+            for (int32_t x = 11; x < 20; ++x)
+                EXPECT_EQ(bitmap_test::Weight16(dst.get(), x, y), 4096) << level;
             EXPECT_EQ(bitmap_test::Weight16(dst.get(), 20, y), 1000) << level;
         }
         EXPECT_EQ(bitmap_test::Weight16(dst.get(), 15, 9), 1000) << level;
@@ -347,8 +358,8 @@ TEST_F(BitmapLevels, SmoothedWeightPlanesAccumulateAtTheEdges) {
 // --- Sets 8 and 9: masks painting a colour ---------------------------------------------------------------
 
 // Runs (set, slot) at the selected level over a guarded 20-pixel row whose bytes are all `old`.
-std::vector<uint8_t> RunMask(int set, int slot, const std::vector<uint8_t>& mask, uint32_t colour, uint8_t old,
-                             int32_t first, int32_t last) {
+std::vector<uint8_t> RunMask(int set, int slot, const std::vector<uint8_t>& mask, uint32_t colour,
+                             uint8_t old, int32_t first, int32_t last) {
     SpanArgs span = SpanOver(mask, 40, 12, 1, slot == 0 ? 1 : slot);
     std::vector<uint8_t> row(4 * 20, old);
     span.dst_row = row.data();
@@ -403,16 +414,18 @@ TEST_F(BitmapLevels, MasksPaintTheirColourAsEachLevelMixes) {
                             written.emplace_back(2 * size_t(x) + 3, int(row.colour) & 255);
                         }
                     }
-                    if (row.set == 9 && !fast)
-                        ASSERT_EQ(out[4 * size_t(x) + 3], row.old) << row.name << " level " << level << " slot " << slot;
+                    if (row.set == 9 && !fast) {
+                        ASSERT_EQ(out[4 * size_t(x) + 3], row.old)
+                            << row.name << " level " << level << " slot " << slot;
+                    }
                     for (const auto& [at, target] : written) {
                         int want = fast ? row.fast : row.plain;
                         if (row.set == 9 && at % 4 == 3) // toward 0, rounded
                             want = (row.old * (255 - row.mask) + 127) / 255;
                         else if (row.mask == 255) // the colour; set 8's plain shift gives one less
                             want = fast || row.set == 9 ? target : std::max(0, target - 1);
-                        ASSERT_EQ(out[at], want) << row.name << " level " << level << " slot " << slot << " x " << x
-                                                 << " byte " << at;
+                        ASSERT_EQ(out[at], want) << row.name << " level " << level << " slot " << slot
+                                                 << " x " << x << " byte " << at;
                     }
                 }
             }
@@ -424,7 +437,8 @@ TEST_F(BitmapLevels, MasksPaintTheirColourAsEachLevelMixes) {
 // (by 6's opacity); 8 its Y and the U and V of the pair (8, 9), 9's Y staying.
 TEST_F(BitmapLevels, MaskedYuy2RunsFollowThePairRule) {
     // Opacity rising along the row: each destination column samples its own.
-    const std::vector<uint8_t> mask = Rows(40, 12, 1, [](int32_t, int32_t c) { return std::min(255, 20 * c); });
+    const std::vector<uint8_t> mask =
+        Rows(40, 12, 1, [](int32_t, int32_t c) { return std::min(255, 20 * c); });
     for (int level : {0, 4}) {
         zephrel::select_kernels(level);
         const std::vector<uint8_t> out = RunMask(8, 1, mask, 0x00F0F0F0, 10, 5, 8);
@@ -437,17 +451,19 @@ TEST_F(BitmapLevels, MaskedYuy2RunsFollowThePairRule) {
         for (int32_t x = 5; x <= 8; ++x) {
             pixels[x - 5].assign(4 * 20, 10);
             const auto [ui, vi] = positions[size_t(x - 5)];
-            zephrel::kernels::FilterAt(8, 1, member, mask.data(), 40, ui, vi, pixels[x - 5].data(), x, 0x00F0F0F0);
+            zephrel::kernels::FilterAt(8, 1, member, mask.data(), 40, ui, vi, pixels[x - 5].data(), x,
+                                       0x00F0F0F0);
         }
-        const std::vector<uint8_t>& p5 = pixels[0], &p6 = pixels[1], &p7 = pixels[2], &p8 = pixels[3];
+        const std::vector<uint8_t>&p5 = pixels[0], &p6 = pixels[1], &p7 = pixels[2], &p8 = pixels[3];
         const std::vector<std::pair<size_t, uint8_t>> bytes = {
-            {8, 10},      {9, 10},      {11, 10}, // Y4 and the pair (4, 5)'s U and V stay
-            {10, p5[10]},                         // Y5 alone
+            {8, 10},      {9, 10},      {11, 10},                   // Y4 and the pair (4, 5)'s U and V stay
+            {10, p5[10]},                                           // Y5 alone
             {12, p6[12]}, {13, p6[13]}, {15, p6[15]}, {14, p7[14]}, // Y6, U and V by 6, Y7
             {16, p8[16]}, {17, p8[17]}, {19, p8[19]}, {18, 10},     // Y8, the pair (8, 9)'s U and V; Y9 stays
         };
         for (const auto& [at, want] : bytes) EXPECT_EQ(out[at], want) << level << " byte " << at;
-        for (size_t at : {size_t(10), size_t(13), size_t(14), size_t(17)}) EXPECT_NE(out[at], 10) << level << " " << at;
+        for (size_t at : {size_t(10), size_t(13), size_t(14), size_t(17)})
+            EXPECT_NE(out[at], 10) << level << " " << at;
     }
 }
 
@@ -464,13 +480,16 @@ TEST_F(BitmapLevels, MaskSlotZeroIsTheTwoByTwoBox) {
             // A point sample of each column's own byte would give other bytes.
             SpanArgs span = SpanOver(mask, 40, 12, 1, 1);
             span.x_first = 1, span.x_last = 14;
-            const auto positions = zephrel::kernels::WalkPositions(set, level >= 3 ? (set == 8 ? Member::Pairs : Member::OneLane) : Member::Plain, span);
+            const auto positions = zephrel::kernels::WalkPositions(
+                set, level >= 3 ? (set == 8 ? Member::Pairs : Member::OneLane) : Member::Plain, span);
             int differ = 0;
             for (int32_t x = 1; x <= 14; ++x) {
                 const auto [ui, vi] = positions[size_t(x - 1)];
                 const uint32_t a = mask[size_t((vi >> 16) * 40 + (ui >> 16))];
                 const uint32_t n = 30 * (255 - a) + (set == 9 ? 0x40 : 0xC0) * a;
-                differ += zero[size_t((set == 9 ? 4 : 2) * x)] != (level >= 3 ? (n + 127) / 255 : set == 9 ? n / 255 : n >> 8);
+                differ += zero[size_t((set == 9 ? 4 : 2) * x)] != (level >= 3 ? (n + 127) / 255
+                                                                   : set == 9 ? n / 255
+                                                                              : n >> 8);
             }
             EXPECT_GT(differ, 4) << set << " " << level;
         }
@@ -492,7 +511,8 @@ TEST_F(BitmapLevels, NearestMasksStayInsideTheMask) {
             bmp_clear(frame.get(), 0);
             std::vector<map_vertex> quad = {
                 {0, 0, 1, 0, 0}, {float(width), 0, 1, 16, 0}, {float(width), 8, 1, 16, 8}, {0, 8, 1, 0, 8}};
-            bmp_map_polygon(frame.get(), nullptr, nullptr, 0x00FFFFFF, reinterpret_cast<uintptr_t>(mask.get()), quad.data(), 4,
+            bmp_map_polygon(frame.get(), nullptr, nullptr, 0x00FFFFFF,
+                            reinterpret_cast<uintptr_t>(mask.get()), quad.data(), 4,
                             zephrel::MAP_COLOR_ARG | zephrel::MAP_NEAREST);
             for (int32_t y = 0; y < 8; ++y)
                 for (int32_t x = 0; x < 16; ++x)
@@ -524,7 +544,8 @@ TEST(BitmapSpanSets, MixesOverEveryByte) {
 TEST(BitmapSpanSets, MaskedColourIsPixmansOverThroughTheMask) {
     constexpr int32_t kWidth = 96, kHeight = 64;
     std::mt19937 random(41151);
-    const bitmap_test::Image mask = bitmap_test::Create(kWidth, kHeight, 7), frame = bitmap_test::Create(kWidth, kHeight, 1);
+    const bitmap_test::Image mask = bitmap_test::Create(kWidth, kHeight, 7),
+                             frame = bitmap_test::Create(kWidth, kHeight, 1);
     // Opacities changing by at most 2 a pixel: slow waves.
     std::uniform_real_distribution<double> phase(0, 6.28);
     const double p = phase(random), q = phase(random);
@@ -534,16 +555,23 @@ TEST(BitmapSpanSets, MaskedColourIsPixmansOverThroughTheMask) {
                 uint8_t(std::lround(127.5 + 127.5 * std::sin(x * 0.011 + p) * std::cos(y * 0.013 + q)));
     bitmap_test::FillBytes(frame.get(), random);
     std::vector<uint32_t> theirs(size_t(kWidth) * kHeight);
-    for (int32_t y = 0; y < kHeight; ++y) std::memcpy(&theirs[size_t(y) * kWidth], frame->pixels + y * frame->stride, 4 * kWidth);
+    for (int32_t y = 0; y < kHeight; ++y)
+        std::memcpy(&theirs[size_t(y) * kWidth], frame->pixels + y * frame->stride, 4 * kWidth);
     const uint32_t colour = 0x00D05A21;
-    std::vector<map_vertex> quad = {{0, 0, 1, 0, 0}, {kWidth, 0, 1, kWidth, 0}, {kWidth, kHeight, 1, kWidth, kHeight}, {0, kHeight, 1, 0, kHeight}};
-    bmp_map_polygon(frame.get(), nullptr, nullptr, colour, reinterpret_cast<uintptr_t>(mask.get()), quad.data(), 4,
-                    zephrel::MAP_COLOR_ARG);
+    std::vector<map_vertex> quad = {{0, 0, 1, 0, 0},
+                                    {kWidth, 0, 1, kWidth, 0},
+                                    {kWidth, kHeight, 1, kWidth, kHeight},
+                                    {0, kHeight, 1, 0, kHeight}};
+    bmp_map_polygon(frame.get(), nullptr, nullptr, colour, reinterpret_cast<uintptr_t>(mask.get()),
+                    quad.data(), 4, zephrel::MAP_COLOR_ARG);
 
-    pixman_image_t* dst = pixman_image_create_bits(PIXMAN_x8r8g8b8, kWidth, kHeight, theirs.data(), 4 * kWidth);
-    pixman_image_t* through = pixman_image_create_bits(PIXMAN_a8, kWidth, kHeight, reinterpret_cast<uint32_t*>(mask->pixels), mask->stride);
-    const pixman_color_t solid = {uint16_t(((colour >> 16) & 255) * 257), uint16_t(((colour >> 8) & 255) * 257),
-                                  uint16_t((colour & 255) * 257), 0xFFFF};
+    pixman_image_t* dst =
+        pixman_image_create_bits(PIXMAN_x8r8g8b8, kWidth, kHeight, theirs.data(), 4 * kWidth);
+    pixman_image_t* through = pixman_image_create_bits(
+        PIXMAN_a8, kWidth, kHeight, reinterpret_cast<uint32_t*>(mask->pixels), mask->stride);
+    const pixman_color_t solid = {uint16_t(((colour >> 16) & 255) * 257),
+                                  uint16_t(((colour >> 8) & 255) * 257), uint16_t((colour & 255) * 257),
+                                  0xFFFF};
     pixman_image_t* fill = pixman_image_create_solid_fill(&solid);
     pixman_image_composite32(PIXMAN_OP_OVER, fill, through, dst, 0, 0, 0, 0, 0, 0, kWidth, kHeight);
     pixman_image_unref(fill);
