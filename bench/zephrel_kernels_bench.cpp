@@ -70,7 +70,9 @@ BENCHMARK(BM_Warp)
 // The quad of BM_Warp at 1:1 in perspective.
 std::vector<map_vertex> WarpQuad(float far) {
     const float u = 0.96f * float(kWidth), v = 0.96f * float(kHeight);
-    return {{0, 0, 1.0f, 10.5f, 6.25f}, {u, 0, far, 709.5f, 14.75f}, {u, v, far, 700.25f, 569.5f},
+    return {{0, 0, 1.0f, 10.5f, 6.25f},
+            {u, 0, far, 709.5f, 14.75f},
+            {u, v, far, 700.25f, 569.5f},
             {0, v, 1.0f, 18.75f, 572.25f}};
 }
 
@@ -85,7 +87,8 @@ void BM_DepthWarp(benchmark::State& state) {
     const float nearest = 1e30f;
     for (int32_t y = 0; y < kHeight; ++y)
         for (int32_t x = 0; x < kWidth; ++x)
-            std::memcpy(depth->pixels + intptr_t(y) * depth->stride + 4 * x, nearer ? &nearest : &kCleared, 4);
+            std::memcpy(depth->pixels + intptr_t(y) * depth->stride + 4 * x, nearer ? &nearest : &kCleared,
+                        4);
     const std::vector<map_vertex> quad = WarpQuad(0.95f);
     zephrel::select_kernels(int32_t(state.range(0)));
     RunAgainstMemcpy(state, size_t(frame->stride) * kHeight, [&] {
@@ -110,8 +113,8 @@ void BM_MaskedColour(benchmark::State& state) {
     const std::vector<map_vertex> quad = WarpQuad(0.95f);
     zephrel::select_kernels(int32_t(state.range(0)));
     RunAgainstMemcpy(state, size_t(frame->stride) * kHeight, [&] {
-        zephrel::MapPolygon(frame.get(), nullptr, nullptr, 0x00EB8080, reinterpret_cast<uintptr_t>(mask.get()),
-                            quad.data(), 4, zephrel::MAP_COLOR_ARG);
+        zephrel::MapPolygon(frame.get(), nullptr, nullptr, 0x00EB8080,
+                            reinterpret_cast<uintptr_t>(mask.get()), quad.data(), 4, zephrel::MAP_COLOR_ARG);
         benchmark::DoNotOptimize(frame->pixels);
     });
     zephrel::select_kernels(zephrel::detect_processor_level(win32::HostCpuidSource()));
