@@ -178,7 +178,11 @@ std::vector<int64_t> Expected(int set, int slot, bool simd, const Source& src, i
                                    shape.h, shape.uy, value);
         const int64_t total = shape.Total(columnsUnit);
         const bool power = (total & (total - 1)) == 0;
-        return approximate && !power ? Approximate(sum, total) : Rounded(sum, total);
+        if (!approximate || power) return Rounded(sum, total);
+        // The approximate division is the exact one or one less.
+        const int64_t quotient = Approximate(sum, total), exact = Rounded(sum, total);
+        EXPECT_TRUE(quotient == exact || quotient == exact - 1) << sum << " / " << total;
+        return quotient;
     };
     switch (pixel) {
     case Pixel::Rgbq:
