@@ -78,6 +78,14 @@ protected:
         const aaf::RecordMemberForTesting nest[] = {{u"Inner", aafId::type(0x03010800)},
                                                     {u"Count", aafId::type(0x01010200)}};
         aafCheck(aaf::AddRecordTypeForTesting(dictionary_.get(), kNest, u"Nest Record", nest, 2));
+        // A property of the root class, which every object has through its ancestors.
+        aafHolder<aaf::IAAFClassDef> root;
+        aafCheck(dictionary_->LookupClassDef(aafId::metaClass(0x0101, 0x0100), root.out()));
+        aafHolder<aaf::IAAFTypeDef> uint16;
+        aafCheck(dictionary_->LookupTypeDef(aafId::type(0x01010200), uint16.out()));
+        aafHolder<aaf::IAAFPropertyDef> generation;
+        aafCheck(root->RegisterOptionalPropertyDef({0x72727272, 0, 0, {0, 0, 0, 0, 0, 0, 2, 0}},
+                                                   u"Generation", uint16.get(), generation.out()));
         aafHolder<aaf::IAAFClassDef> header;
         aafCheck(dictionary_->LookupClassDef(aafId::kHeaderClass, header.out()));
         uint8_t n = 0;
@@ -179,6 +187,10 @@ TEST_F(AafSax, EachRuleRefusesItsElementWithItsMessageAtItsPosition) {
     for (const Row& row : rows) {
         const Run run = Convert(row.document);
         EXPECT_EQ(run.err, FailureAt(row.document, row.tag, row.message, InputPath())) << row.rule;
+        // The refused element's start tag is the log's end, unclosed.
+        const std::string name = std::string(row.tag).substr(0, std::string(row.tag).find('/'));
+        EXPECT_EQ(run.log.substr(run.log.rfind('<')).substr(0, name.size()), name) << row.rule;
+        EXPECT_EQ(run.log.find('>', run.log.rfind('<')), std::string::npos) << row.rule << "\n" << run.log;
         EXPECT_EQ(run.out, "") << row.rule << ": a counted error leaves out the summary";
     }
 }
@@ -230,6 +242,9 @@ TEST_F(AafSax, AcceptedShapesGetTheirKinds) {
         {"indirect",
          "<Anything><UInt8>5</UInt8></Anything>",
          {"<Anything g:cat=\"Property\" g:nest=\"Unit\">", "<UInt8 g:cat=\"Scalar\" g:nest=\"None\">"}},
+        {"a property of an ancestor class",
+         "<Child g:type=\"ContentStorage\"><Generation>2</Generation></Child>",
+         {"<Generation g:cat=\"Scalar\" g:nest=\"None\">"}},
         {"g:type names the class",
          "<Child g:type=\"ContentStorage\"/>",
          {"<Child g:type=\"ContentStorage\" g:cat=\"Object\" g:nest=\"Property\">"}},
