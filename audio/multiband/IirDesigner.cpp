@@ -132,7 +132,9 @@ int32_t CIirDesigner::estimateOrder() {
 int32_t CIirDesigner::warpEdges(bool forward) {
     IirDesignRecord& r = record;
     const double twoRate = 2.0 * r.sampleRate;
-    auto warp = [&](double& w) { w = forward ? twoRate * std::tan(w / twoRate) : twoRate * std::atan(w / twoRate); };
+    auto warp = [&](double& w) {
+        w = forward ? twoRate * std::tan(w / twoRate) : twoRate * std::atan(w / twoRate);
+    };
     switch (r.kind) {
     case 'L':
     case 'H':
@@ -255,8 +257,8 @@ int32_t CIirDesigner::bilinearTransform() {
     return 0;
 }
 
-void CIirDesigner::designEllipticLowpass(double sampleRate, double passRipple, double stopLevel, double passEdge,
-                                         double stopEdge, int maxOrder) {
+void CIirDesigner::designEllipticLowpass(double sampleRate, double passRipple, double stopLevel,
+                                         double passEdge, double stopEdge, int maxOrder) {
     IirDesignRecord& r = record;
     r.approximation = 'E';
     r.kind = 'L';

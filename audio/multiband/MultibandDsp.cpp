@@ -74,7 +74,8 @@ void CBiquadSection::reset() {
     std::fill(y2.begin(), y2.end(), 0.0);
 }
 
-CBiquadCascade::CBiquadCascade(int maxOrder) : sectionFilters(static_cast<size_t>(std::max((maxOrder + 1) / 2, 1))) {}
+CBiquadCascade::CBiquadCascade(int maxOrder)
+    : sectionFilters(static_cast<size_t>(std::max((maxOrder + 1) / 2, 1))) {}
 
 void CBiquadCascade::load(const std::vector<double>& result) {
     if (result.size() < 2) return;
@@ -91,7 +92,8 @@ void CBiquadCascade::load(const std::vector<double>& result) {
 void CBiquadCascade::process(const float* src, float* dst, int frames) {
     const auto g = static_cast<float>(gain);
     for (int i = 0; i < frames; ++i) dst[i] = g * src[i];
-    for (int32_t s = 0; s < sectionCount; ++s) sectionFilters[static_cast<size_t>(s)].process(&dst, &dst, frames);
+    for (int32_t s = 0; s < sectionCount; ++s)
+        sectionFilters[static_cast<size_t>(s)].process(&dst, &dst, frames);
 }
 
 void CBiquadCascade::reset() {
@@ -121,8 +123,8 @@ void CBlockDelay::reset() {
     if (isValid()) line_->reset();
 }
 
-CZeroPhaseLowpass::CZeroPhaseLowpass(int channels, int sampleRate, int blockLength, int overlap, double cutoff,
-                                     int maxOrder)
+CZeroPhaseLowpass::CZeroPhaseLowpass(int channels, int sampleRate, int blockLength, int overlap,
+                                     double cutoff, int maxOrder)
     : channels(channels), maxOrder(maxOrder), blockLength(blockLength),
       overlap(overlap == -1 ? blockLength / 2 : std::max(overlap, 0)), sampleRate(sampleRate),
       reversed(channels, blockLength + this->overlap), filtered(channels, blockLength + this->overlap),
@@ -136,7 +138,8 @@ CZeroPhaseLowpass::CZeroPhaseLowpass(int channels, int sampleRate, int blockLeng
 }
 
 void CZeroPhaseLowpass::design(double cutoff) {
-    designer.designEllipticLowpass(sampleRate, kPassRipple, kStopLevel, cutoff, cutoff + kTransition, maxOrder);
+    designer.designEllipticLowpass(sampleRate, kPassRipple, kStopLevel, cutoff, cutoff + kTransition,
+                                   maxOrder);
     for (int c = 0; c < channels; ++c) {
         backward[static_cast<size_t>(c)].load(designer.sections);
         forward[static_cast<size_t>(c)].load(designer.sections);
@@ -219,10 +222,11 @@ CMultibandCore::CMultibandCore(int sampleRate, int channels, int blockLength, in
         bandRows_.push_back(bandBuffers.back()->rows);
     }
     for (int k = 0; k + 1 < this->bandCount; ++k)
-        crossovers.push_back(std::make_unique<CZeroPhaseLowpass>(channels, sampleRate, n, n / 2,
-                                                                 bandEdges[static_cast<size_t>(k)].second, maxOrder));
+        crossovers.push_back(std::make_unique<CZeroPhaseLowpass>(
+            channels, sampleRate, n, n / 2, bandEdges[static_cast<size_t>(k)].second, maxOrder));
     const int overlap = crossovers.empty() ? 0 : crossovers[0]->overlap;
-    for (int k = 0; k + 1 < this->bandCount; ++k) inputDelays.push_back(std::make_unique<CBlockDelay>(channels, overlap, n));
+    for (int k = 0; k + 1 < this->bandCount; ++k)
+        inputDelays.push_back(std::make_unique<CBlockDelay>(channels, overlap, n));
     for (int k = 0; k + 2 < this->bandCount; ++k)
         bandDelays.push_back(std::make_unique<CBlockDelay>(channels, (this->bandCount - 2 - k) * overlap, n));
     for (int b = 0; b < this->bandCount; ++b) {
@@ -257,7 +261,8 @@ void CMultibandCore::processBlock(float** x, float** y) {
     }
     float** top = bandRows_.back();
     for (int c = 0; c < channels; ++c) std::copy(x[c], x[c] + n, top[c]);
-    for (size_t k = 0; k < bandDelays.size(); ++k) bandDelays[k]->process(bandRows_[k], 0, bandRows_[k], 0, n);
+    for (size_t k = 0; k < bandDelays.size(); ++k)
+        bandDelays[k]->process(bandRows_[k], 0, bandRows_[k], 0, n);
     processBands(bandRows_.data());
     for (int c = 0; c < channels; ++c) {
         if (soloActive) {
@@ -274,7 +279,8 @@ void CMultibandCore::processBlock(float** x, float** y) {
 }
 
 void CMultibandCore::processBands(float*** bands) {
-    for (int b = 0; b < bandCount; ++b) compressors[static_cast<size_t>(b)]->process(bands[b], bands[b], blockLength);
+    for (int b = 0; b < bandCount; ++b)
+        compressors[static_cast<size_t>(b)]->process(bands[b], bands[b], blockLength);
 }
 
 void CMultibandCore::setCrossoverFrequency(double hertz, int index) {
@@ -346,7 +352,8 @@ void CMultibandDsp::setRelease(float ms, int band) {
 
 void CMultibandDsp::setBandGain(float dB, int band) {
     if (band >= 0 && band < 3)
-        core->compressors[static_cast<size_t>(band)]->makeUpGain = static_cast<float>(std::pow(10.0, dB / 20.0));
+        core->compressors[static_cast<size_t>(band)]->makeUpGain =
+            static_cast<float>(std::pow(10.0, dB / 20.0));
 }
 
 void CMultibandDsp::setCrossover(float v, int index) {

@@ -71,7 +71,8 @@ private:
 class CZeroPhaseLowpass {
 public:
     // overlap -1 means trunc(N / 2).
-    CZeroPhaseLowpass(int channels, int sampleRate, int blockLength, int overlap, double cutoff, int maxOrder);
+    CZeroPhaseLowpass(int channels, int sampleRate, int blockLength, int overlap, double cutoff,
+                      int maxOrder);
     virtual ~CZeroPhaseLowpass() = default;
     // One block of N frames per channel.
     virtual void process(float** in, float** out);

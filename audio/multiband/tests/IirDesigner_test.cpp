@@ -66,7 +66,8 @@ TEST_P(EllipticDesign, OrderSectionsGainAndResponseMeetTheScheme) {
         EXPECT_LE(level, 1e-3) << f;
         EXPECT_GE(level, -0.3 - 1e-3) << f;
     }
-    for (double f = c.widenedStop; f < 0.5 * c.rate; f += 10.0) EXPECT_LE(Db(designer.magnitudeAt(f)), -30.0 + 1e-6) << f;
+    for (double f = c.widenedStop; f < 0.5 * c.rate; f += 10.0)
+        EXPECT_LE(Db(designer.magnitudeAt(f)), -30.0 + 1e-6) << f;
     // Stable: every pole inside the unit circle.
     for (int32_t s = 0; s < designer.sectionCount; ++s) {
         const double d1 = designer.sections[4 + 4 * s];
@@ -133,7 +134,7 @@ TEST(EllipticFunctions, KnownValuesAndInverses) {
 struct NyquistCase {
     double rate;
     double passEdge;
-    double stopEdge; // Hz, where the widening ends, above half the rate
+    double stopEdge;  // Hz, where the widening ends, above half the rate
     double nyquistDb; // the level the design reaches at half the rate
 };
 
@@ -165,6 +166,7 @@ TEST_P(PastNyquist, DesignStaysFiniteAndStable) {
 }
 
 INSTANTIATE_TEST_SUITE_P(HighCrossover, PastNyquist,
-                         testing::Values(NyquistCase{32000, 12800, 19180, -2.52205}, NyquistCase{22050, 8750, 13250, -6.54075}));
+                         testing::Values(NyquistCase{32000, 12800, 19180, -2.52205},
+                                         NyquistCase{22050, 8750, 13250, -6.54075}));
 
 } // namespace

@@ -21,7 +21,8 @@ constexpr double kFullTurn = 2.0 * std::numbers::pi;
 
 // Channel rows with their pointer table.
 struct Channels {
-    Channels(int channels, size_t frames) : data(static_cast<size_t>(channels), std::vector<float>(frames, 0.0f)) {
+    Channels(int channels, size_t frames)
+        : data(static_cast<size_t>(channels), std::vector<float>(frames, 0.0f)) {
         for (auto& row : data) rows.push_back(row.data());
     }
     std::vector<float*> at(size_t offset) {
@@ -46,7 +47,8 @@ Channels Tone(int channels, size_t frames, double hertz, double rate, float ampl
     Channels signal(channels, frames);
     for (auto& row : signal.data)
         for (size_t i = 0; i < frames; ++i)
-            row[i] = amplitude * static_cast<float>(std::sin(kFullTurn * hertz * static_cast<double>(i) / rate));
+            row[i] =
+                amplitude * static_cast<float>(std::sin(kFullTurn * hertz * static_cast<double>(i) / rate));
     return signal;
 }
 
@@ -64,7 +66,8 @@ Channels RunDsp(CMultibandDsp& dsp, Channels& in, const std::vector<int>& split)
     const size_t frames = in.data[0].size();
     size_t done = 0;
     for (size_t call = 0; done < frames; ++call) {
-        const int n = static_cast<int>(std::min<size_t>(static_cast<size_t>(split[call % split.size()]), frames - done));
+        const int n = static_cast<int>(
+            std::min<size_t>(static_cast<size_t>(split[call % split.size()]), frames - done));
         auto src = in.at(done);
         auto dst = out.at(done);
         dsp.CPluginDsp::process(src.data(), dst.data(), n, false);
@@ -99,7 +102,8 @@ TEST_P(Identity, OutputIsTheInputDelayedByTheLatency) {
     Channels out = RunDsp(dsp, in, {n});
     for (size_t c = 0; c < 2; ++c) {
         // Before the first sample arrives the bands cancel to float rounding.
-        for (size_t i = 0; i < static_cast<size_t>(latency); ++i) ASSERT_NEAR(out.data[c][i], 0.0f, 1e-5) << i;
+        for (size_t i = 0; i < static_cast<size_t>(latency); ++i)
+            ASSERT_NEAR(out.data[c][i], 0.0f, 1e-5) << i;
         for (size_t i = static_cast<size_t>(latency); i < frames; ++i)
             ASSERT_NEAR(out.data[c][i], in.data[c][i - static_cast<size_t>(latency)], 1e-5) << c << " " << i;
     }
@@ -188,7 +192,8 @@ TEST(MultibandCore, SoloMidBandTimesTheMakeUp) {
         core.setSoloBand(1);
         Channels tone = Tone(1, 44100, t.hertz, 44100, 0.5f);
         Channels out = RunCore(core, tone);
-        const double level = 20.0 * std::log10(Rms(out.data[0], 22050, 44100) / Rms(tone.data[0], 0, 22050) + 1e-12);
+        const double level =
+            20.0 * std::log10(Rms(out.data[0], 22050, 44100) / Rms(tone.data[0], 0, 22050) + 1e-12);
         EXPECT_GE(level, t.minDb) << t.hertz;
         EXPECT_LE(level, t.maxDb) << t.hertz;
     }
@@ -266,7 +271,8 @@ TEST(MultibandCore, CrossoverSweepUnderAToneKeepsTheStates) {
     }
     // The bands still add up to the delayed input while the split moves.
     const size_t latency = static_cast<size_t>(sum.getLatency());
-    for (size_t i = latency; i < frames; ++i) ASSERT_NEAR(whole.data[0][i], in.data[0][i - latency], 1e-5) << i;
+    for (size_t i = latency; i < frames; ++i)
+        ASSERT_NEAR(whole.data[0][i], in.data[0][i - latency], 1e-5) << i;
     const size_t settled = 4096;
     float peak = 0;
     size_t quiet = 0;
