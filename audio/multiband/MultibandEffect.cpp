@@ -172,14 +172,7 @@ bool CMultibandEffect::getVendorString(char* text) {
 }
 
 void CMultibandEffect::processBlock(float** inputs, float** outputs, int32_t frames, bool accumulate) {
-    if (frames <= 0 || !dsp_) return;
-    beforeProcess();
-    setInBlock(true);
-    dsp_->process(inputs, outputs, frames, accumulate);
-    // The in-block flag stays up until the meters are read: a prepare on another thread waits for it
-    // before it deletes the DSP that afterProcess reads.
-    afterProcess();
-    setInBlock(false);
+    processThroughDsp(dsp_.get(), inputs, outputs, frames, accumulate);
 }
 
 void CMultibandEffect::recallProgram(int32_t program) {
@@ -208,13 +201,7 @@ int32_t CMultibandEffect::prepare() {
         createDsp(inputsInUse(), static_cast<int32_t>(rate), outputsInUse());
     else
         dsp_.reset();
-    if (dsp_) {
-        setInitialDelay(dsp_->getLatency());
-        beforeProcess();
-        setPrepared(true);
-    }
-    if (parameterSet() != nullptr) parameterSet()->markAllTracked();
-    return isPrepared() ? 1 : 0;
+    return completePrepare(dsp_.get());
 }
 
 void CMultibandEffect::beforeProcess() {

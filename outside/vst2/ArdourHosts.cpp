@@ -147,4 +147,15 @@ std::string LuaExport(const std::string& home, const std::string& name, long sam
            name + "\", export:run_export ())\nend\n";
 }
 
+double SoxRms(const std::string& wav) {
+    const std::string report = wav + ".stat";
+    const std::string command = "sox " + wav + " -n remix 1 trim 1 stat 2>" + report;
+    if (std::system(command.c_str()) != 0) return -1;
+    std::ifstream text(report);
+    std::string line;
+    while (std::getline(text, line))
+        if (line.rfind("RMS     amplitude:", 0) == 0) return std::stod(line.substr(18));
+    return -1;
+}
+
 } // namespace vst2

@@ -47,4 +47,8 @@ std::string LuaSessionStart(const std::string& home);
 // "WAV @ session-rate" preset and print "export <name> true" when that succeeded.
 std::string LuaExport(const std::string& home, const std::string& name, long samples);
 
+// sox's "RMS amplitude" of the first channel of an export from its second second on (its stat report
+// goes to "<wav>.stat"); -1 when sox cannot read the export.
+double SoxRms(const std::string& wav);
+
 } // namespace vst2

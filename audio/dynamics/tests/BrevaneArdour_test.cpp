@@ -77,18 +77,6 @@ ARDOUR.LuaAPI.set_processor_param (effect, 7, 3 / 19)
            "effect:deactivate ()\n" + vst2::LuaExport(home, "dry", samples) + "print (\"done\")\n";
 }
 
-// sox's "RMS amplitude" of the first channel of an export from its second second on; -1 without one.
-double SoxRms(const std::string& wav) {
-    const std::string report = wav + ".stat";
-    const std::string command = "sox " + wav + " -n remix 1 trim 1 stat 2>" + report;
-    if (std::system(command.c_str()) != 0) return -1;
-    std::ifstream text(report);
-    std::string line;
-    while (std::getline(text, line))
-        if (line.rfind("RMS     amplitude:", 0) == 0) return std::stod(line.substr(18));
-    return -1;
-}
-
 TEST(BrevaneArdour, ArdoursLuaHostCompressesOnTheCurve) {
     std::string module;
     const vst2::ArdourRun ardour =
@@ -99,8 +87,8 @@ TEST(BrevaneArdour, ArdoursLuaHostCompressesOnTheCurve) {
 
     const std::string scan = vst2::ScanWithArdour(module, ardour);
     const std::string output = vst2::RunArdourLua((home / "session.lua").string(), ardour, "done\n");
-    const double wet = SoxRms((home / "out/wet.wav").string());
-    const double dry = SoxRms((home / "out/dry.wav").string());
+    const double wet = vst2::SoxRms((home / "out/wet.wav").string());
+    const double dry = vst2::SoxRms((home / "out/dry.wav").string());
     std::filesystem::remove_all(home);
     ASSERT_NE(scan.find("Found Plugin"), std::string::npos) << scan;
     for (const char* line : {"source false", "effect false", "export wet true", "export dry true"})
