@@ -4,11 +4,17 @@
 // recovery from a broken sample.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <numbers>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "audio/multiband/MultibandDsp.h"
@@ -365,6 +371,51 @@ TEST(MultibandCore, ResetClearsEverything) {
     Channels zeros(1, 5000);
     Channels out = RunCore(core, zeros);
     for (const float value : out.data[0]) ASSERT_EQ(value, 0.0f);
+}
+
+} // namespace
+
+namespace {
+
+// The raw 32-bit float samples of a file sox wrote; empty when there is none.
+std::vector<float> ReadRawFloats(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::vector<float> samples;
+    float value = 0;
+    while (file.read(reinterpret_cast<char*>(&value), sizeof value)) samples.push_back(value);
+    return samples;
+}
+
+TEST(MultibandCore, BandCompressionAgreesWithSoxsMcompand) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("multiband-mcompand-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string band = "\"0.001,0.1 -90,-90,-20,-20,0,-15\"";
+    for (const double hertz : {60.0, 700.0, 8000.0}) {
+        const std::string raw = (folder / "out.f32").string();
+        const std::string command = "sox -q -n -r 44100 -c 1 -e floating-point -b 32 -t f32 " + raw +
+                                    " synth 2 sine " + std::to_string(hertz) + " vol 0.5 mcompand " + band +
+                                    " 206.6 " + band + " 2134.4 " + band;
+        ASSERT_EQ(std::system(command.c_str()), 0) << "sox must be installed: " << command;
+        const std::vector<float> sox = ReadRawFloats(raw);
+        ASSERT_EQ(sox.size(), 88200u);
+        CMultibandCore core(44100, 1, 512, 3, 4);
+        for (auto& compressor : core.compressors) {
+            compressor->setThreshold(-20.0f);
+            compressor->setRatio(4.0f);
+        }
+        Channels in = Tone(1, 88200, hertz, 44100, 0.5f);
+        Channels out = RunCore(core, in);
+        const double ours = 20.0 * std::log10(Rms(out.data[0], 44100, 88200));
+        const double theirs = 20.0 * std::log10(Rms(sox, 44100, 88200));
+        // The compressor's detector blends the peak with a smoothed square and reads a sine a little
+        // below its peak, sox's follows the peak: ours compresses up to 1.3 dB less.
+        EXPECT_NEAR(ours, theirs, 1.5) << hertz;
+        EXPECT_GE(ours, theirs - 0.1) << hertz;
+        // Both well below the uncompressed tone (-9 dB RMS).
+        EXPECT_LT(ours, -12.0) << hertz;
+    }
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace
