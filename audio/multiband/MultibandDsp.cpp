@@ -13,6 +13,8 @@ namespace {
 constexpr double kPassRipple = -0.3;
 constexpr double kStopLevel = -30.0;
 constexpr double kTransition = 300.0;
+// The highest crossover, as a fraction of the rate, whose design stays clear of the unit circle.
+constexpr double kHighestCrossover = 0.35;
 
 void Copy(const float* src, float* dst, int frames) {
     if (src != dst && frames > 0) std::memmove(dst, src, static_cast<size_t>(frames) * sizeof(float));
@@ -284,10 +286,15 @@ void CMultibandCore::processBands(float*** bands) {
 }
 
 void CMultibandCore::setCrossoverFrequency(double hertz, int index) {
+    const bool heldHere = index == 2 && (sampleRate == 32000 || sampleRate == 22050);
     if (index == 2) {
         if (sampleRate == 32000 && hertz > 12800.0) hertz = 12800.0;
         if (sampleRate == 22050 && hertz > 8750.0) hertz = 8750.0;
     }
+    // At other rates a crossover near half the rate widens its stopband edge so far past the Nyquist
+    // frequency that the design's poles reach the unit circle (at 8000 Hz the effect's ranges allow
+    // crossovers above 4000 Hz): it is held at 0.35 of the rate, where the poles stay within 0.87.
+    if (!heldHere && hertz > kHighestCrossover * sampleRate) hertz = kHighestCrossover * sampleRate;
     if (index <= 0 || index >= bandCount) return;
     bandEdges[static_cast<size_t>(index - 1)].second = hertz;
     bandEdges[static_cast<size_t>(index)].first = hertz;

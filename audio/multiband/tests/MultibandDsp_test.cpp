@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -116,6 +117,33 @@ TEST_P(Identity, OutputIsTheInputDelayedByTheLatency) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BlockSizes, Identity, testing::Values(1, 2, 3, 64, 441, 512, 4096));
+
+TEST(MultibandDsp, EveryRateSumsItsBandsExactly) {
+    for (const int rate : {8000, 22050, 32000, 96000, 192000}) {
+        CMultibandDsp dsp(2, rate, 2, 256);
+        Transparent(*dsp.core);
+        // A crossover near half the rate is held at 0.35 of the rate, where its design is stable.
+        dsp.core->setCrossoverFrequency(0.45 * rate, 2);
+        dsp.core->setCrossoverFrequency(0.45 * rate, 1);
+        const double held = rate == 32000 ? 12800.0 : rate == 22050 ? 8750.0 : 0.35 * rate;
+        EXPECT_EQ(dsp.core->bandEdges[1].second, held) << rate;
+        EXPECT_EQ(dsp.core->bandEdges[0].second, 0.35 * rate) << rate;
+        const auto latency = static_cast<size_t>(dsp.getLatency());
+        EXPECT_EQ(latency, static_cast<size_t>(rate / 500 - 1 + 256 + 256)) << rate;
+        Channels in = Noise(2, latency + 2000, 0.5f, 13);
+        Channels out = RunDsp(dsp, in, {256});
+        for (size_t i = latency; i < latency + 2000; ++i)
+            ASSERT_NEAR(out.data[1][i], in.data[1][i - latency], 1e-5) << rate << " " << i;
+        for (const auto& stage : dsp.core->crossovers)
+            for (int32_t k = 0; k < stage->designer.sectionCount; ++k) {
+                const std::complex<double> d1 = stage->designer.sections[4 + 4 * static_cast<size_t>(k)];
+                const std::complex<double> d2 = stage->designer.sections[5 + 4 * static_cast<size_t>(k)];
+                const std::complex<double> root = std::sqrt(d1 * d1 - 4.0 * d2);
+                EXPECT_LT(std::abs((-d1 + root) / 2.0), 0.999) << rate;
+                EXPECT_LT(std::abs((-d1 - root) / 2.0), 0.999) << rate;
+            }
+    }
+}
 
 TEST(MultibandDsp, LatencyAt44100With512Frames) {
     CMultibandDsp dsp(2, 44100, 0, 512);
