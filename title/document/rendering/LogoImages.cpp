@@ -63,4 +63,21 @@ LogoSize LogoPixelSize(LayoutRecord& layout, uint32_t logo, bool corrected) {
     return size;
 }
 
+LogoSizeRecord LogoSizeForGraphic(LayoutRecord& layout, uint32_t logo) {
+    const LogoSize size = LogoPixelSize(layout, logo, true);
+    return LogoSizeRecord{3, size.width, size.height};
+}
+
+LogoDrawingInfo LogoDrawingInformation(LayoutRecord& layout, uint32_t logo) {
+    LogoDrawingInfo info;
+    info.name = LogoImageName(layout, logo).value_or(kBuiltInLogoName);
+    info.size = LogoPixelSize(layout, logo, false);
+    return info;
+}
+
+double LogoPixelAspect(LayoutRecord& layout, uint32_t logo) {
+    const LogoRecord* record = FindLogo(&layout, logo);
+    return record ? record->pixelAspect : layout.pSCREENAR;
+}
+
 } // namespace restrel
