@@ -17,6 +17,8 @@ void FEReleaseFont(tirrel::FontCatalog* catalog, tirrel::FontHandle* font);
 void FEGetFontMetrics(tirrel::FontHandle* font, uint8_t* out);
 uint8_t FEGetCharMetrics(tirrel::FontHandle* font, uint32_t code, uint8_t* out);
 int32_t FEGetKerning(tirrel::FontHandle* font, uint32_t left, uint32_t right);
+uint32_t FEGetFontKey(tirrel::FontCatalog* catalog, tirrel::FontHandle* font);
+int32_t FEIsLowercase(tirrel::FontHandle* font, uint32_t code);
 }
 
 namespace restrel {
@@ -34,7 +36,7 @@ FontEngineCalls TirrelEngineCalls() {
     return FontEngineCalls{&FECreateEngine,   &FEDestroyEngine,    &FERebuildFontList, &FEGetFontCount,
                            &FEGetFontInfo,    &FEGetFontInfoByKey, &FEGetFamilyStyles, &FEFindSubstituteName,
                            &FEMapFont,        &FEOpenFont,         &FEReleaseFont,     &FEGetFontMetrics,
-                           &FEGetCharMetrics, &FEGetKerning};
+                           &FEGetCharMetrics, &FEGetKerning,       &FEGetFontKey,      &FEIsLowercase};
 }
 
 const FontEngineCalls& EngineCalls() {

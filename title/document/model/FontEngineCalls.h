@@ -38,6 +38,10 @@ struct FontEngineCalls {
     uint8_t (*getCharMetrics)(tirrel::FontHandle*, uint32_t, uint8_t*);
     // The pair kerning of two codes in font units.
     int32_t (*getKerning)(tirrel::FontHandle*, uint32_t, uint32_t);
+    // The font's 16-bit key as Valdric's character caches know it.
+    uint32_t (*getFontKey)(tirrel::FontCatalog*, tirrel::FontHandle*);
+    // Whether the font calls the code lower case (non-zero).
+    int32_t (*isLowercase)(tirrel::FontHandle*, uint32_t);
 };
 
 // The table in use: Tirrel's exports unless a test installed another. Answers the table it replaces.

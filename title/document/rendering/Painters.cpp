@@ -12,7 +12,6 @@ namespace restrel {
 
 namespace {
 
-constexpr double kDegrees = 0.01745328888888889;
 constexpr uint32_t kTwoColourRamp = 0xFFFFFFFFu; // rampType -1
 constexpr uint8_t kInvisible = 255;
 
@@ -69,7 +68,7 @@ ShaderTraits Traits(const ShaderRecord& s) {
 // Turns a point with the element: about the box's top-left corner by −rotation, then into surface
 // coordinates.
 Point2 WithElement(const PainterContext& context, Point2 p) {
-    RotatePointAbout(p, Point2{context.box[0], context.box[1]}, -context.rotation * kDegrees,
+    RotatePointAbout(p, Point2{context.box[0], context.box[1]}, -context.rotation * kDegreesToRadians,
                      Aspect(context));
     return Point2{p.x + context.origin[0], p.y + context.origin[1]};
 }
@@ -77,7 +76,7 @@ Point2 WithElement(const PainterContext& context, Point2 p) {
 // p moved by (20, 0) turned by −degrees.
 Point2 AlongAngle(const PainterContext& context, Point2 p, double degrees) {
     Point2 end{p.x + 20.0, p.y};
-    RotatePointAbout(end, p, -degrees * kDegrees, Aspect(context));
+    RotatePointAbout(end, p, -degrees * kDegreesToRadians, Aspect(context));
     return end;
 }
 
@@ -104,7 +103,7 @@ bool InvisibleFor(Builder builder, const ShaderRecord& s, const ShaderTraits& t)
 
 GRShader MakeShine(const PainterContext& context, const ShaderRecord& s) {
     Point2 offset{Scaled(context, s.glintOffset, kGlintSize), 0.0};
-    RotatePointAbout(offset, Point2{}, (-s.glintAngle - 90.0) * kDegrees, Aspect(context));
+    RotatePointAbout(offset, Point2{}, (-s.glintAngle - 90.0) * kDegreesToRadians, Aspect(context));
     const Point2 centre = BoxCentre(context);
     const Point2 g1 = WithElement(context, Point2{centre.x + offset.x, centre.y + offset.y});
     const Point2 g2 = AlongAngle(context, g1, context.rotation + s.glintAngle);
@@ -146,7 +145,7 @@ GRShader MakeMain(Builder builder, const PainterContext& context, const ShaderRe
                 h * (100.0 - s.rampPosTop) * 0.01, ScaledColour(context, c[0]), ScaledColour(context, c[2]));
         }
         Point2 p1{box[0] + w / 2.0, box[3] - h * (s.rampPosBottom + s.rampPosTop) * 0.005};
-        RotatePointAbout(p1, BoxCentre(context), -s.rampAngle * kDegrees, Aspect(context));
+        RotatePointAbout(p1, BoxCentre(context), -s.rampAngle * kDegreesToRadians, Aspect(context));
         p1 = WithElement(context, p1);
         Point2 p2 = AlongAngle(context, p1, context.rotation + s.rampAngle);
         if (std::fabs(p1.x - p2.x) < 0.0001) p2.x += 0.01;
@@ -221,7 +220,7 @@ uint32_t ScaledAlpha(uint32_t alpha, double opacity) {
 }
 
 void SetSoftShadow(PainterContext& context, const Fragment& f, const ShaderRecord& shader) {
-    const double a = (context.line.angle + f.angle - context.line.angleBase) * kDegrees;
+    const double a = (context.line.angle + f.angle - context.line.angleBase) * kDegreesToRadians;
     const double d = f.offset;
     const double dx = std::trunc((std::cos(a) * Aspect(context) * d + 0.5) * 4.0) * 0.25;
     const double dy = std::trunc((std::sin(a) * d + 0.5) * 4.0) * 0.25;

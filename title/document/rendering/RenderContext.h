@@ -63,7 +63,7 @@ struct GlyphRenderContext {
     LayerPairAccess access;
     const TextDescriptionRecord* fontTypeSpec = nullptr;
     uint8_t fontVertical = 0;
-    uint32_t fontHandle = 0;
+    const void* fontHandle = nullptr; // the layout's open font at that opening
     int32_t mode = 0;
     double opacity = 1.0;
     int32_t shadowColourIndex = 0; // 1-based into shadowColours; 0: none
