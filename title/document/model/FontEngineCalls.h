@@ -42,6 +42,10 @@ struct FontEngineCalls {
     uint32_t (*getFontKey)(tirrel::FontCatalog*, tirrel::FontHandle*);
     // Whether the font calls the code lower case (non-zero).
     int32_t (*isLowercase)(tirrel::FontHandle*, uint32_t);
+    // (catalog, font, code, unused, 20-byte glyph box, buffer size, buffer or null, unused): the outline
+    // stream's length in bytes.
+    int32_t (*getGlyphOutline)(tirrel::FontCatalog*, tirrel::FontHandle*, uint32_t, int32_t, uint8_t*,
+                               int32_t, uint8_t*, int32_t);
 };
 
 // The table in use: Tirrel's exports unless a test installed another. Answers the table it replaces.

@@ -29,6 +29,11 @@ constexpr uint32_t kLineCharacterFlag = 1;
 // Every underline is a new character for Valdric.
 std::atomic<uint32_t> underlineCounter{0};
 
+// The outline callbacks take the object's base as their context.
+void* Context(GlyphCallbackStruct* parameters) {
+    return parameters;
+}
+
 tirrel::FontHandle* OpenFont(const LayoutRecord& layout) {
     return layout.state ? layout.state->openFont : nullptr;
 }
@@ -155,8 +160,8 @@ bool DrawCharacterGlyph(LayoutRecord& layout, const LaidOutCharacter& c, double 
     if (logo) {
         const LogoDrawingInfo info = LogoDrawingInformation(layout, uint32_t(ch.logoReference));
         parameters->logoId = uint32_t(ch.logoReference);
-        gr.newCharacter(surface.surface, parameters, kLogoCharacterFlags, info.size.height, &LogoOutline,
-                        int32_t(LogoImageKey(info.name, false, false)));
+        gr.newCharacter(surface.surface, Context(parameters), kLogoCharacterFlags, info.size.height,
+                        &LogoOutline, int32_t(LogoImageKey(info.name, false, false)));
     } else {
         uint32_t code = ch.code;
         if (OpenFont(layout) && td->txSCapsOn && td->txSCaps > 0.0 &&
@@ -167,8 +172,8 @@ bool DrawCharacterGlyph(LayoutRecord& layout, const LaidOutCharacter& c, double 
                 face.size = td->txSCaps * td->txHeight * 0.01;
             }
         }
-        gr.newCharacter(surface.surface, parameters, (fontKey & 0xFFFF) * 65536u, parameters->fontUnits,
-                        &CharacterOutline, int32_t(code));
+        gr.newCharacter(surface.surface, Context(parameters), (fontKey & 0xFFFF) * 65536u,
+                        parameters->fontUnits, &CharacterOutline, int32_t(code));
     }
     gr.setFace(surface.surface, &face);
 
@@ -208,15 +213,16 @@ bool DrawGraphicGlyph(LayoutRecord& layout, const GE_RECORD& graphic, Point2 pos
     const bool logo = graphic.primitive == kLogoPrimitive;
     if (!logo) {
         const TakenGlyphKey key = TakeGlyphCacheKey(context, graphic);
-        gr.newCharacter(surface.surface, parameters, key.flags, GraphicSizeValue(graphic), &GraphicOutline,
-                        int32_t(key.ownerKey));
+        gr.newCharacter(surface.surface, Context(parameters), key.flags, GraphicSizeValue(graphic),
+                        &GraphicOutline, int32_t(key.ownerKey));
         if (graphic.HasLineParameters()) gr.addCharacterFlags(surface.surface, kLineCharacterFlag);
     } else {
         const LogoDrawingInfo info = LogoDrawingInformation(layout, graphic.logo);
         parameters->logoId = graphic.logo;
         parameters->flipX = uint8_t(graphic.attributes >> 6 & 1);
         parameters->flipY = uint8_t(graphic.attributes >> 5 & 1);
-        gr.newCharacter(surface.surface, parameters, kLogoGraphicFlags, info.size.height, &LogoOutline,
+        gr.newCharacter(surface.surface, Context(parameters), kLogoGraphicFlags, info.size.height,
+                        &LogoOutline,
                         int32_t(LogoImageKey(info.name, parameters->flipX != 0, parameters->flipY != 0)));
         // The image fills the graphic's box.
         const double hx = std::max(w, 0.5), hy = std::max(h, 0.5);
@@ -271,7 +277,7 @@ bool DrawUnderlineGlyph(LayoutRecord& layout, const UnderlineRun& run, double ob
         Own(context, std::make_unique<UnderlineGlyphParameters>(&layout, run.length, td->txHeight));
     GRFaceRecord face = PlainFace(td->txHeight, run.angle, run.start, surface);
     const uint32_t code = ++underlineCounter;
-    GlyphCalls().newCharacter(surface.surface, parameters, kUnderlineFlags, parameters->units,
+    GlyphCalls().newCharacter(surface.surface, Context(parameters), kUnderlineFlags, parameters->units,
                               &UnderlineOutline, int32_t(code));
     GlyphCalls().setFace(surface.surface, &face);
     FinishUnderline(layout, run, *style, *td, objectRotation, context, surface, passThrough);
@@ -295,7 +301,7 @@ bool DrawSplineUnderlineGlyph(LayoutRecord& layout, const UnderlineRun& run,
     face.horizontalScale = layout.pSCREENAR != 0.0 ? 1.0 / layout.pSCREENAR : 1.0;
     const double units = std::ceil(rect[3]);
     const uint32_t code = ++underlineCounter;
-    GlyphCalls().newCharacter(surface.surface, parameters, kSplineUnderlineFlags,
+    GlyphCalls().newCharacter(surface.surface, Context(parameters), kSplineUnderlineFlags,
                               std::isfinite(units) ? int32_t(std::clamp(units, -2147483648.0, 2147483647.0))
                                                    : 0,
                               &SplineUnderlineOutline, int32_t(code));
@@ -312,8 +318,8 @@ bool DrawBackgroundGlyph(LayoutRecord& layout, const GE_RECORD& graphic, const d
     face.rotation = 0.0;
     auto* parameters = Own(context, std::make_unique<GraphicGlyphParameters>(&layout, &graphic));
     const TakenGlyphKey key = TakeGlyphCacheKey(context, graphic);
-    gr.newCharacter(surface.surface, parameters, key.flags, GraphicSizeValue(graphic), &GraphicOutline,
-                    int32_t(key.ownerKey));
+    gr.newCharacter(surface.surface, Context(parameters), key.flags, GraphicSizeValue(graphic),
+                    &GraphicOutline, int32_t(key.ownerKey));
     gr.setFace(surface.surface, &face);
     // One face fragment painted by painter 2 everywhere, painter 2 being the background shader; its
     // sizes are pixels.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "title/document/model/Fonts.h"
+#include "title/document/model/Outlines.h"
 #include "title/document/model/References.h"
 #include "title/document/model/TableRecords.h"
 #include "title/document/rendering/GlyphGeneration.h"
@@ -116,6 +117,24 @@ TEST_F(GlyphGeneration, CharacterSequenceWithTheFontsUnitCount) {
     EXPECT_EQ(p->fontUnits, units);
     EXPECT_EQ(p->typeSpec, Td());
     EXPECT_EQ(p->logoId, 0u);
+}
+
+// The character's outline comes from the font engine in the stream's form; a glyph too large to
+// rasterise gets none.
+TEST_F(GlyphGeneration, CharacterOutlinesFromTheFont) {
+    ASSERT_TRUE(restrel::DrawCharacterGlyph(*layout, Character(u'o', 0, 30), 0, pass, surface, 0));
+    void* parameters = pass.parameters.back().get();
+    uint8_t box[20] = {};
+    const int32_t needed = restrel::CharacterOutline(parameters, u'o', box, 0, nullptr, nullptr);
+    ASSERT_GT(needed, 16);
+    std::vector<uint8_t> buffer(static_cast<size_t>(needed));
+    ASSERT_EQ(restrel::CharacterOutline(parameters, u'o', box, needed, buffer.data(), nullptr), needed);
+    EXPECT_EQ(buffer[4], 24);
+    const uint32_t first = uint32_t(buffer[0] | buffer[1] << 8 | buffer[2] << 16 | uint32_t(buffer[3]) << 24);
+    EXPECT_LT(first, uint32_t(needed)) << "the letter o has two contours";
+    EXPECT_EQ(buffer[first + 4], 24);
+    Td()->txHeight = 100000.0;
+    EXPECT_EQ(restrel::CharacterOutline(parameters, u'o', box, 0, nullptr, nullptr), 0);
 }
 
 TEST_F(GlyphGeneration, SpacesTabsAndMissingStylesDrawNothing) {
