@@ -13,7 +13,9 @@
 #include "title/document/model/Layout.h"
 #include "title/document/model/Looks.h"
 #include "title/document/model/Module.h"
+#include "title/document/rendering/DrawingPass.h"
 #include "title/document/rendering/ObjectBounds.h"
+#include "title/glyphs/Valdric.h"
 
 #define RESTREL_API extern "C" __attribute__((visibility("default")))
 
@@ -168,6 +170,69 @@ RESTREL_API void LDGetContentBounds(LDLayout layout, double* rect) {
 RESTREL_API void LDGetContentExtent(LDLayout layout, double* rect) {
     if (!layout || !rect) return;
     GuardedVoid([&] { CopyRect(rect, restrel::ContentExtentForEffect(*layout)); });
+}
+
+RESTREL_API uint32_t LDGetXPixels(LDLayout layout) {
+    return layout ? layout->pXPIXELS : 0;
+}
+RESTREL_API uint32_t LDSetXPixels(LDLayout layout, uint32_t value) {
+    if (layout) layout->pXPIXELS = value;
+    return value;
+}
+RESTREL_API uint32_t LDGetYLines(LDLayout layout) {
+    return layout ? layout->pYLINES : 0;
+}
+RESTREL_API uint32_t LDSetYLines(LDLayout layout, uint32_t value) {
+    if (layout) layout->pYLINES = value;
+    return value;
+}
+RESTREL_API double LDGetScreenAspect(LDLayout layout) {
+    return layout ? layout->pSCREENAR : 0.0;
+}
+RESTREL_API LDLayout LDSetScreenAspect(LDLayout layout, double aspect) {
+    if (layout) layout->pSCREENAR = aspect;
+    return layout;
+}
+RESTREL_API int32_t LDGetEffectType(LDLayout layout) {
+    return layout ? layout->EffectType : 0;
+}
+RESTREL_API int32_t LDGetGrowthDirection(LDLayout layout) {
+    return layout ? layout->growthDirection : 0;
+}
+
+RESTREL_API int32_t LDRenderLayoutRect(LDLayout layout, double x0, double y0, double x1, double y1,
+                                       uint32_t flags, PLLayer layer) {
+    if (!layout || !layer) return 0;
+    if (flags == 0) flags = restrel::kDrawBackground | restrel::kDrawObjects;
+    return Guarded<int32_t>([&] {
+        return restrel::DrawLayoutRect(*layout, restrel::Point2{x0, y0}, restrel::Point2{x1, y1}, flags,
+                                       layer);
+    });
+}
+
+RESTREL_API void LDRenderLayout(LDLayout layout, const double* rect, uint32_t flags, PLLayer layer) {
+    if (!layout || !layer) return;
+    if (rect) {
+        LDRenderLayoutRect(layout, rect[0], rect[1], rect[2], rect[3], flags, layer);
+        return;
+    }
+    LayerAccess access;
+    if (!PLBeginLayerAccess(&access, layer)) return;
+    const double w = access.width, h = access.height;
+    PLEndLayerAccess(&access);
+    const double ox = layout->state ? layout->state->renderOriginX : 0.0;
+    const double oy = layout->state ? layout->state->renderOriginY : 0.0;
+    LDRenderLayoutRect(layout, ox, oy, ox + w, oy + h, flags, layer);
+}
+
+RESTREL_API void LDSetRenderOrigin(LDLayout layout, double x, double y) {
+    if (!layout || !layout->state) return;
+    layout->state->renderOriginX = x;
+    layout->state->renderOriginY = y;
+}
+
+RESTREL_API void LDSetCharacterCacheSizes(int32_t grids, int32_t shadows, int32_t images) {
+    GRSetCacheSizes(grids, shadows, images);
 }
 
 #define RESTREL_FORWARD(result, name, model, params, args)                                                   \

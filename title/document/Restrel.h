@@ -12,6 +12,7 @@
 #include "title/document/model/Shaders.h"
 #include "title/document/model/Styles.h"
 #include "title/document/model/TableRecords.h"
+#include "title/layers/ulvane/Ulvane.h"
 
 using LDLayout = restrel::LayoutRecord*;
 
@@ -127,6 +128,27 @@ uint8_t LDSetDefaultTypeSpec(LDLayout layout, uint32_t id);
 // for a null layout or address.
 void LDGetContentBounds(LDLayout layout, double* rect);
 void LDGetContentExtent(LDLayout layout, double* rect);
+
+// The frame: width in pixels, height in lines, screen aspect (stored as given, no re-layout); the effect
+// type and growth direction.
+uint32_t LDGetXPixels(LDLayout layout);
+uint32_t LDSetXPixels(LDLayout layout, uint32_t value);
+uint32_t LDGetYLines(LDLayout layout);
+uint32_t LDSetYLines(LDLayout layout, uint32_t value);
+double LDGetScreenAspect(LDLayout layout);
+LDLayout LDSetScreenAspect(LDLayout layout, double aspect);
+int32_t LDGetEffectType(LDLayout layout);
+int32_t LDGetGrowthDirection(LDLayout layout);
+
+// Rendering into a layer: flags 1 the background, 2 the objects, 0 both. The rectangle of two corners
+// (either order) is clipped to the layer; 0 for a null layout or layer. A null rectangle draws the whole
+// layer placed at the render origin.
+int32_t LDRenderLayoutRect(LDLayout layout, double x0, double y0, double x1, double y1, uint32_t flags,
+                           PLLayer layer);
+void LDRenderLayout(LDLayout layout, const double* rect, uint32_t flags, PLLayer layer);
+void LDSetRenderOrigin(LDLayout layout, double x, double y);
+// Forwards the character cache sizes (megabytes) to the glyph rasteriser.
+void LDSetCharacterCacheSizes(int32_t grids, int32_t shadows, int32_t images);
 
 uint32_t LDGetLayerCount(LDLayout layout);
 void LDSetLayerCount(LDLayout layout, uint32_t n);

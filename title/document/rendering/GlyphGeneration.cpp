@@ -81,8 +81,9 @@ GRFaceRecord PlainFace(double size, double rotationDegrees, Point2 at, const Sur
     face.verticalScale = 1.0;
     face.horizontalScale = 1.0;
     face.rotation = rotationDegrees * kDegreesToRadians;
-    face.originX = at.x - surface.originX;
-    face.originY = at.y - surface.originY;
+    const Point2 onSurface = SurfacePoint(surface, at);
+    face.originX = onSurface.x;
+    face.originY = onSurface.y;
     return face;
 }
 
@@ -107,7 +108,7 @@ int32_t GraphicSizeValue(const GE_RECORD& graphic) {
 }
 
 GRFaceRecord CharacterFace(const LayoutRecord& layout, const LaidOutCharacter& c, const StyleRecord& style,
-                           const TextDescriptionRecord& td, Point2 surfaceOrigin) {
+                           const TextDescriptionRecord& td, const SurfaceEntry& surface) {
     const bool logo = c.character.logoReference != 0;
     const Point2 at = logo ? c.logoPosition : c.position;
     GRFaceRecord face;
@@ -125,8 +126,9 @@ GRFaceRecord CharacterFace(const LayoutRecord& layout, const LaidOutCharacter& c
     else
         face.shearX = slant;
     face.rotation = c.angle * kDegreesToRadians;
-    face.originX = at.x - surfaceOrigin.x;
-    face.originY = at.y - surfaceOrigin.y;
+    const Point2 onSurface = SurfacePoint(surface, at);
+    face.originX = onSurface.x;
+    face.originY = onSurface.y;
     face.perspectiveA = style.faceDistortX;
     face.perspectiveB = style.faceDistortY;
     return face;
@@ -142,7 +144,7 @@ bool DrawCharacterGlyph(LayoutRecord& layout, const LaidOutCharacter& c, double 
     const GlyphRasteriserCalls& gr = GlyphCalls();
     const bool logo = ch.logoReference != 0;
     const Point2 at = logo ? c.logoPosition : c.position;
-    GRFaceRecord face = CharacterFace(layout, c, *style, *td, Point2{surface.originX, surface.originY});
+    GRFaceRecord face = CharacterFace(layout, c, *style, *td, surface);
 
     auto* parameters = Own(context, std::make_unique<CharacterGlyphParameters>(&layout));
     parameters->typeSpec = td;

@@ -24,9 +24,9 @@ struct LaidOutCharacter {
     const Bounds* runBox = nullptr; // the box of its run, when the line's layout keeps one
 };
 
-// The face record as a list of its ten values, for the sequences below.
+// The face of a character on the surface.
 GRFaceRecord CharacterFace(const LayoutRecord& layout, const LaidOutCharacter& c, const StyleRecord& style,
-                           const TextDescriptionRecord& description, Point2 surfaceOrigin);
+                           const TextDescriptionRecord& description, const SurfaceEntry& surface);
 
 bool DrawCharacterGlyph(LayoutRecord& layout, const LaidOutCharacter& c, double objectRotation,
                         GlyphRenderContext& context, SurfaceEntry& surface, int32_t passThrough);

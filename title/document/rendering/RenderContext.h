@@ -39,7 +39,16 @@ struct SurfaceEntry {
     GRSurface surface = nullptr;
     double originX = 0.0, originY = 0.0;
     GRSurfaceRecord record;
+    // Valdric draws a bottom-up picture, its rows counted from the bottom: a top-down layer is handed
+    // over from its last row with a negative stride, and this many rows turn its y over (0: as is).
+    int32_t bottomUpRows = 0;
 };
+
+// A layout point in the surface's own coordinates.
+inline Point2 SurfacePoint(const SurfaceEntry& surface, Point2 p) {
+    const double y = p.y - surface.originY;
+    return Point2{p.x - surface.originX, surface.bottomUpRows ? surface.bottomUpRows - y : y};
+}
 
 struct GlyphRenderContext {
     GlyphRenderContext() = default;

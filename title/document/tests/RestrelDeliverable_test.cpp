@@ -149,6 +149,19 @@ const OrdinalRow kOrdinals[] = {
     // Bounds and extent.
     {233, "LDGetContentBounds"},
     {232, "LDGetContentExtent"},
+    // Frame, effect and rendering.
+    {195, "LDGetXPixels"},
+    {191, "LDSetXPixels"},
+    {196, "LDGetYLines"},
+    {192, "LDSetYLines"},
+    {203, "LDGetScreenAspect"},
+    {197, "LDSetScreenAspect"},
+    {189, "LDGetEffectType"},
+    {201, "LDGetGrowthDirection"},
+    {31, "LDRenderLayoutRect"},
+    {35, "LDRenderLayout"},
+    {125, "LDSetRenderOrigin"},
+    {130, "LDSetCharacterCacheSizes"},
 };
 
 TEST(RestrelDeliverable, ExportsOnlyItsOrdinals) {

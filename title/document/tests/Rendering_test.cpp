@@ -1,0 +1,235 @@
+// A layout drawn into a real 32-bit layer through the render ordinal, end to end over Valdric and
+// Ulvane: the rows are dumped raw, ImageMagick's convert makes the PNG and compare judges it against
+// the committed golden image; the ink box is checked against the font file's own glyph boxes (read
+// with FreeType), the ink colour against the default look's light grey.
+#include <gtest/gtest.h>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "title/document/model/ChainObjects.h"
+#include "title/document/model/Fonts.h"
+#include "title/document/model/Shaders.h"
+#include "title/document/model/TableRecords.h"
+#include "title/document/model/TextChains.h"
+#include "title/document/rendering/LineEdits.h"
+#include "title/document/rendering/Measurement.h"
+#include "title/document/tests/DocumentTesting.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int32_t kWidth = 160, kHeight = 48;
+constexpr double kSize = 40.0;
+
+struct Pixel {
+    uint8_t b, g, r, a;
+};
+
+// Runs a command; its exit code.
+int RunCommand(const std::string& command) {
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string Output(const std::string& command) {
+    std::string text;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) text.append(buffer, n);
+        pclose(pipe);
+    }
+    return text;
+}
+
+// The font file's glyph box of a code in font units: x min, y min, x max, y max.
+struct GlyphBox {
+    double xMin = 0, yMin = 0, xMax = 0, yMax = 0, advance = 0;
+};
+bool FontGlyphBox(uint32_t code, GlyphBox& box, double& units) {
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    bool ok = FT_Init_FreeType(&library) == 0 &&
+              FT_New_Face(library, ruskade_test::kDejaVuSans, 0, &face) == 0 &&
+              FT_Load_Char(face, code, FT_LOAD_NO_SCALE) == 0;
+    if (ok) {
+        FT_Glyph_Metrics& m = face->glyph->metrics;
+        box = {double(m.horiBearingX), double(m.horiBearingY - m.height), double(m.horiBearingX + m.width),
+               double(m.horiBearingY), double(m.horiAdvance)};
+        units = double(face->bbox.yMax - face->bbox.yMin);
+    }
+    if (face) FT_Done_Face(face);
+    if (library) FT_Done_FreeType(library);
+    return ok;
+}
+
+class Rendering : public document_test::StartedModule {
+protected:
+    void SetUp() override {
+        StartedModule::SetUp();
+        folder_ = fs::temp_directory_path() / ("title-rendering-" + std::to_string(getpid()));
+        fs::create_directories(folder_);
+        layout = Keep(LDCreateLayoutSized(kWidth, kHeight, 1.0));
+        ASSERT_NE(layout, nullptr);
+        const int32_t dejavu = document_test::ModuleFontIndex(u"DejaVu Sans");
+        ASSERT_GE(dejavu, 0);
+        td = restrel::CreateTextDescription(layout, 0);
+        restrel::TextDescriptionRecord* d = layout->tables.textDescriptions.Find(td);
+        d->fontKey = restrel::FontNumberOfIndex(*layout, dejavu);
+        d->txWidth = d->txHeight = kSize;
+        d->txSlant = d->txKern = 0.0;
+        d->txSCapsOn = d->bold = d->italic = d->txUnderline = 0;
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(folder_, ignored);
+        StartedModule::TearDown();
+    }
+    void Background(uint8_t r, uint8_t g, uint8_t b) {
+        const uint32_t shader = restrel::NewShader(layout, 0);
+        restrel::ShaderRecord* s = layout->tables.shaders.Find(shader);
+        s->colorOption = 4;
+        s->colors[0] = {r, g, b, 0};
+        layout->tables.backgroundShader = shader;
+        layout->tables.backgroundOn = 1;
+    }
+    // A free line at (8, 38) filled with the text one character at a time.
+    void Line(const std::u16string& text) {
+        const int32_t key = restrel::CreateChain(*layout, 0, 0);
+        restrel::TextChain* chain = restrel::FindChain(*layout, key);
+        ASSERT_NE(chain, nullptr);
+        restrel::TE_RECORD* line = restrel::AddTextObjectToChain(*chain, *layout, 0, nullptr, 0);
+        ASSERT_NE(line, nullptr);
+        line->XPos = 8.0;
+        line->txBase = 38.0;
+        const uint32_t style = layout->tables.defaultStyle;
+        for (size_t i = 0; i < text.size(); ++i)
+            restrel::InsertOneCharacter(*layout, *line, uint32_t(i), text[i], style, td);
+        line->remeasure = 1;
+        restrel::RemeasureTextObject(*layout, *line);
+    }
+    std::vector<Pixel> Render(double x0, double y0, double x1, double y1, uint32_t flags) {
+        PLLayer layer = PLCreateLayer(kWidth, kHeight);
+        EXPECT_NE(layer, nullptr);
+        EXPECT_EQ(LDRenderLayoutRect(layout, x0, y0, x1, y1, flags, layer), 1);
+        std::vector<Pixel> pixels(size_t(kWidth * kHeight));
+        LayerAccess access;
+        if (PLBeginLayerAccess(&access, layer)) {
+            for (int32_t y = 0; y < kHeight; ++y)
+                std::memcpy(&pixels[size_t(y * kWidth)], access.address + ptrdiff_t(y) * access.stride,
+                            size_t(kWidth) * 4);
+            PLEndLayerAccess(&access);
+        }
+        PLReleaseLayer(layer);
+        return pixels;
+    }
+    fs::path Png(const std::vector<Pixel>& pixels, const std::string& name) {
+        const fs::path raw = folder_ / (name + ".raw"), png = folder_ / (name + ".png");
+        std::ofstream(raw, std::ios::binary)
+            .write(reinterpret_cast<const char*>(pixels.data()),
+                   std::streamsize(pixels.size() * sizeof(Pixel)));
+        EXPECT_EQ(RunCommand("convert -size 160x48 -depth 8 bgra:" + raw.string() + " " + png.string()), 0)
+            << "ImageMagick's convert (imagemagick) is needed";
+        return png;
+    }
+
+    LDLayout layout = nullptr;
+    uint32_t td = 0;
+    fs::path folder_;
+};
+
+TEST_F(Rendering, TextOverABackgroundMatchesTheGoldenAndTheFont) {
+    Background(32, 64, 128);
+    Line(u"Ag");
+    const std::vector<Pixel> pixels = Render(0, 0, kWidth, kHeight, 3);
+    const fs::path png = Png(pixels, "text");
+    // Regenerate only on purpose: TITLE_RENDERING_GOLDEN=1 writes the golden image.
+    const fs::path golden =
+        fs::path(CORVANE_SOURCE_DIR) / "title/document/tests/data/text-over-background.png";
+    if (std::getenv("TITLE_RENDERING_GOLDEN"))
+        fs::copy_file(png, golden, fs::copy_options::overwrite_existing);
+    ASSERT_TRUE(fs::exists(golden)) << golden;
+    const std::string psnr =
+        Output("compare -metric PSNR " + golden.string() + " " + png.string() + " null: 2>&1");
+    ASSERT_FALSE(psnr.empty()) << "ImageMagick's compare (imagemagick) is needed";
+    const double db = psnr.rfind("inf", 0) == 0 ? INFINITY : std::atof(psnr.c_str());
+    EXPECT_GE(db, 40.0) << psnr;
+
+    // The background everywhere but the ink, opaque.
+    std::map<uint32_t, int> inkColours;
+    int left = kWidth, top = kHeight, right = -1, bottom = -1;
+    for (int32_t y = 0; y < kHeight; ++y)
+        for (int32_t x = 0; x < kWidth; ++x) {
+            const Pixel p = pixels[size_t(y * kWidth + x)];
+            EXPECT_EQ(p.a, 255) << x << ", " << y;
+            if (std::abs(p.r - 32) + std::abs(p.g - 64) + std::abs(p.b - 128) <= 10) continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+            ++inkColours[uint32_t(p.r) << 16 | uint32_t(p.g) << 8 | p.b];
+        }
+    ASSERT_FALSE(inkColours.empty()) << "nothing was drawn";
+    // Pixels the glyphs cover wholly take the default look's light grey exactly; none is brighter.
+    uint32_t brightest = 0;
+    int sum = -1;
+    for (const auto& [colour, n] : inkColours) {
+        const int s = int(colour >> 16) + int(colour >> 8 & 0xFF) + int(colour & 0xFF);
+        if (s > sum) brightest = colour, sum = s;
+    }
+    EXPECT_EQ(brightest, 0xE5E5E5u) << "the default look's light grey";
+    // The ink box from the font file: A from x 8, g after A's advance (no kerning pair A-g), scaled
+    // by size / (A + D).
+    GlyphBox a, g;
+    double units = 0;
+    ASSERT_TRUE(FontGlyphBox('A', a, units) && FontGlyphBox('g', g, units));
+    const double s = kSize / units;
+    const double ax = 8.0, gx = 8.0 + a.advance * s;
+    const double wantLeft = ax + a.xMin * s, wantRight = gx + g.xMax * s;
+    const double wantTop = 38.0 - std::max(a.yMax, g.yMax) * s,
+                 wantBottom = 38.0 - std::min(a.yMin, g.yMin) * s;
+    // The rasteriser's edge filter reaches a little over a pixel beyond the outline.
+    EXPECT_NEAR(left, wantLeft, 1.25);
+    EXPECT_NEAR(right + 1, wantRight, 1.25);
+    EXPECT_NEAR(top, wantTop, 1.25);
+    EXPECT_NEAR(bottom + 1, wantBottom, 1.25);
+}
+
+TEST_F(Rendering, OnlyTheRectangleAskedIsDrawn) {
+    Line(u"Ag");
+    // Transparent layout (no background): the right half stays zero.
+    const std::vector<Pixel> pixels = Render(0, 0, 80, 48, 3);
+    bool inkLeft = false;
+    for (int32_t y = 0; y < kHeight; ++y)
+        for (int32_t x = 0; x < kWidth; ++x) {
+            const Pixel p = pixels[size_t(y * kWidth + x)];
+            if (x >= 80) {
+                EXPECT_EQ(p.a | p.r | p.g | p.b, 0) << x << ", " << y;
+            } else if (p.a) {
+                inkLeft = true;
+            }
+        }
+    EXPECT_TRUE(inkLeft);
+    // Corners in either order, rectangles beyond the layer, null layouts and layers.
+    EXPECT_EQ(Render(160, 48, -50, -1e300, 3).size(), size_t(kWidth * kHeight));
+    PLLayer layer = PLCreateLayer(8, 8);
+    EXPECT_EQ(LDRenderLayoutRect(nullptr, 0, 0, 8, 8, 3, layer), 0);
+    EXPECT_EQ(LDRenderLayoutRect(layout, 0, 0, 8, 8, 3, nullptr), 0);
+    EXPECT_EQ(LDRenderLayoutRect(layout, std::nan(""), 0, 8, 8, 0, layer), 1);
+    PLReleaseLayer(layer);
+}
+
+} // namespace
