@@ -7,6 +7,7 @@
 #include <string>
 
 #include "title/document/model/Layout.h"
+#include "title/layers/ulvane/Ulvane.h"
 
 namespace restrel {
 
@@ -46,5 +47,10 @@ LogoSizeRecord LogoSizeForGraphic(LayoutRecord& layout, uint32_t logo);
 LogoDrawingInfo LogoDrawingInformation(LayoutRecord& layout, uint32_t logo);
 // The logo's pixel aspect; the layout's screen aspect when the logo does not exist.
 double LogoPixelAspect(LayoutRecord& layout, uint32_t logo);
+
+// The picture that stands in for a logo whose image cannot be had: the word "Logo" drawn into a layer
+// of 600 x 600 in the layout's default look. Made once per process on the first request (two threads
+// asking at once get the same one) and kept until the process ends; null when it cannot be made.
+PLLayer DefaultLogoImage();
 
 } // namespace restrel

@@ -25,6 +25,7 @@
 #include "title/document/model/TableRecords.h"
 #include "title/document/model/TextChains.h"
 #include "title/document/rendering/LineEdits.h"
+#include "title/document/rendering/LogoImages.h"
 #include "title/document/rendering/Measurement.h"
 #include "title/document/tests/DocumentTesting.h"
 
@@ -230,6 +231,36 @@ TEST_F(Rendering, OnlyTheRectangleAskedIsDrawn) {
     EXPECT_EQ(LDRenderLayoutRect(layout, 0, 0, 8, 8, 3, nullptr), 0);
     EXPECT_EQ(LDRenderLayoutRect(layout, std::nan(""), 0, 8, 8, 0, layer), 1);
     PLReleaseLayer(layer);
+}
+
+// The stand-in picture of a missing logo: made once, the word drawn in the default look's grey from
+// (40, 462) up on a transparent 600 x 600 layer.
+TEST_F(Rendering, DefaultLogoImageIsTheWordLogo) {
+    PLLayer image = restrel::DefaultLogoImage();
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(restrel::DefaultLogoImage(), image);
+    int32_t w = 0, h = 0;
+    PLGetLayerSize(image, &w, &h);
+    EXPECT_EQ(w, 600);
+    EXPECT_EQ(h, 600);
+    LayerAccess access;
+    ASSERT_TRUE(PLBeginLayerAccess(&access, image));
+    int left = 600, right = -1, top = 600, bottom = -1, grey = 0;
+    for (int32_t y = 0; y < 600; ++y)
+        for (int32_t x = 0; x < 600; ++x) {
+            const uint8_t* p = access.address + ptrdiff_t(y) * access.stride + 4 * x;
+            if (p[3] == 0) continue;
+            left = std::min(left, x), right = std::max(right, x), top = std::min(top, y),
+            bottom = std::max(bottom, y);
+            if (p[0] == 229 && p[1] == 229 && p[2] == 229 && p[3] == 255) ++grey;
+        }
+    PLEndLayerAccess(&access);
+    EXPECT_GT(grey, 1000) << "the letters' insides";
+    EXPECT_GE(left, 38);
+    EXPECT_GT(bottom, 470) << "the g reaches below the baseline at 462";
+    EXPECT_LT(bottom, 600);
+    EXPECT_LT(top, 300);
+    EXPECT_GT(right, 300);
 }
 
 } // namespace
