@@ -2,9 +2,6 @@
 // through the recording table over DejaVu Sans; the font's unit count is checked against the font file.
 #include <gtest/gtest.h>
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
-
 #include <string>
 #include <vector>
 
@@ -15,6 +12,7 @@
 #include "title/document/rendering/GlyphGeneration.h"
 #include "title/document/rendering/LogoImages.h"
 #include "title/document/tests/DocumentTesting.h"
+#include "title/document/tests/FontFileGlyphs.h"
 #include "title/document/tests/GlyphRecorder.h"
 
 namespace {
@@ -27,34 +25,14 @@ using restrel::LaidOutCharacter;
 using restrel::SurfaceEntry;
 using Calls = std::vector<std::string>;
 
-// A + D of the font file: its bounding box's height in font units.
-int32_t FontFileUnits() {
-    FT_Library library = nullptr;
-    FT_Face face = nullptr;
-    int32_t units = -1;
-    if (FT_Init_FreeType(&library) == 0 && FT_New_Face(library, ruskade_test::kDejaVuSans, 0, &face) == 0)
-        units = int32_t(face->bbox.yMax - face->bbox.yMin);
-    if (face) FT_Done_Face(face);
-    if (library) FT_Done_FreeType(library);
-    return units;
-}
-
 class GlyphGeneration : public document_test::StartedModule {
 protected:
     void SetUp() override {
         StartedModule::SetUp();
         layout = NewLayout();
         ASSERT_NE(layout, nullptr);
-        const int32_t dejavu = document_test::ModuleFontIndex(u"DejaVu Sans");
-        ASSERT_GE(dejavu, 0);
-        td = restrel::CreateTextDescription(layout, 0);
-        restrel::TextDescriptionRecord* d = Td();
-        d->fontKey = restrel::FontNumberOfIndex(*layout, dejavu);
-        d->txWidth = 40.0;
-        d->txHeight = 40.0;
-        d->txSlant = 0.0;
-        d->txSCapsOn = 0;
-        d->bold = d->italic = 0;
+        td = document_test::DejaVuDescription(layout, 40.0);
+        ASSERT_NE(td, 0u);
         restrel::StyleRecord* s = layout->tables.styles.Insert(kStyle);
         s->id = kStyle;
         restrel::ShaderRecord* flat = layout->tables.shaders.Insert(kFlat);
@@ -99,8 +77,10 @@ protected:
 };
 
 TEST_F(GlyphGeneration, CharacterSequenceWithTheFontsUnitCount) {
-    const int32_t units = FontFileUnits();
-    ASSERT_EQ(units, 3472) << ruskade_test::kDejaVuSans;
+    document_test::FontFileGlyph a;
+    ASSERT_TRUE(document_test::DejaVuGlyph('a', a)) << ruskade_test::kDejaVuSans;
+    const int32_t units = int32_t(a.units);
+    ASSERT_EQ(units, 3472);
     surface.originX = 4;
     surface.originY = -6;
     ASSERT_TRUE(restrel::DrawCharacterGlyph(*layout, Character(u'a', 12.5, 30.0), 0.0, pass, surface, 7));

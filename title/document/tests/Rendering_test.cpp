@@ -4,9 +4,6 @@
 // with FreeType), the ink colour against the default look's light grey.
 #include <gtest/gtest.h>
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
-
 #include <unistd.h>
 
 #include <cmath>
@@ -28,6 +25,7 @@
 #include "title/document/rendering/LogoImages.h"
 #include "title/document/rendering/Measurement.h"
 #include "title/document/tests/DocumentTesting.h"
+#include "title/document/tests/FontFileGlyphs.h"
 
 namespace {
 
@@ -56,27 +54,6 @@ std::string Output(const std::string& command) {
     return text;
 }
 
-// The font file's glyph box of a code in font units: x min, y min, x max, y max.
-struct GlyphBox {
-    double xMin = 0, yMin = 0, xMax = 0, yMax = 0, advance = 0;
-};
-bool FontGlyphBox(uint32_t code, GlyphBox& box, double& units) {
-    FT_Library library = nullptr;
-    FT_Face face = nullptr;
-    bool ok = FT_Init_FreeType(&library) == 0 &&
-              FT_New_Face(library, ruskade_test::kDejaVuSans, 0, &face) == 0 &&
-              FT_Load_Char(face, code, FT_LOAD_NO_SCALE) == 0;
-    if (ok) {
-        FT_Glyph_Metrics& m = face->glyph->metrics;
-        box = {double(m.horiBearingX), double(m.horiBearingY - m.height), double(m.horiBearingX + m.width),
-               double(m.horiBearingY), double(m.horiAdvance)};
-        units = double(face->bbox.yMax - face->bbox.yMin);
-    }
-    if (face) FT_Done_Face(face);
-    if (library) FT_Done_FreeType(library);
-    return ok;
-}
-
 class Rendering : public document_test::StartedModule {
 protected:
     void SetUp() override {
@@ -85,14 +62,8 @@ protected:
         fs::create_directories(folder_);
         layout = Keep(LDCreateLayoutSized(kWidth, kHeight, 1.0));
         ASSERT_NE(layout, nullptr);
-        const int32_t dejavu = document_test::ModuleFontIndex(u"DejaVu Sans");
-        ASSERT_GE(dejavu, 0);
-        td = restrel::CreateTextDescription(layout, 0);
-        restrel::TextDescriptionRecord* d = layout->tables.textDescriptions.Find(td);
-        d->fontKey = restrel::FontNumberOfIndex(*layout, dejavu);
-        d->txWidth = d->txHeight = kSize;
-        d->txSlant = d->txKern = 0.0;
-        d->txSCapsOn = d->bold = d->italic = d->txUnderline = 0;
+        td = document_test::DejaVuDescription(layout, kSize);
+        ASSERT_NE(td, 0u);
     }
     void TearDown() override {
         std::error_code ignored;
@@ -194,10 +165,9 @@ TEST_F(Rendering, TextOverABackgroundMatchesTheGoldenAndTheFont) {
     EXPECT_EQ(brightest, 0xE5E5E5u) << "the default look's light grey";
     // The ink box from the font file: A from x 8, g after A's advance (no kerning pair A-g), scaled
     // by size / (A + D).
-    GlyphBox a, g;
-    double units = 0;
-    ASSERT_TRUE(FontGlyphBox('A', a, units) && FontGlyphBox('g', g, units));
-    const double s = kSize / units;
+    document_test::FontFileGlyph a, g;
+    ASSERT_TRUE(document_test::DejaVuGlyph('A', a) && document_test::DejaVuGlyph('g', g));
+    const double s = kSize / a.units;
     const double ax = 8.0, gx = 8.0 + a.advance * s;
     const double wantLeft = ax + a.xMin * s, wantRight = gx + g.xMax * s;
     const double wantTop = 38.0 - std::max(a.yMax, g.yMax) * s,
