@@ -19,6 +19,7 @@
 #include "title/document/model/ChainObjects.h"
 #include "title/document/model/Fonts.h"
 #include "title/document/model/Shaders.h"
+#include "title/document/model/Styles.h"
 #include "title/document/model/TableRecords.h"
 #include "title/document/model/TextChains.h"
 #include "title/document/rendering/LineEdits.h"
@@ -201,6 +202,70 @@ TEST_F(Rendering, OnlyTheRectangleAskedIsDrawn) {
     EXPECT_EQ(LDRenderLayoutRect(layout, 0, 0, 8, 8, 3, nullptr), 0);
     EXPECT_EQ(LDRenderLayoutRect(layout, std::nan(""), 0, 8, 8, 0, layer), 1);
     PLReleaseLayer(layer);
+}
+
+// A hand-made style: the face in light grey inside a dark outline fragment of type 2, over a soft
+// shadow down and to the right.
+TEST_F(Rendering, OutlinedTextWithASoftShadowMatchesTheGolden) {
+    Background(32, 64, 128);
+    const uint32_t style = restrel::CreateStyle(layout, 0);
+    restrel::StyleRecord* s = layout->tables.styles.Find(style);
+    ASSERT_NE(s, nullptr);
+    const auto flat = [&](uint8_t r, uint8_t g, uint8_t b, uint8_t xpar) {
+        const uint32_t id = restrel::NewShader(layout, 0);
+        restrel::ShaderRecord* shader = layout->tables.shaders.Find(id);
+        shader->colorOption = 4;
+        shader->colors[0] = {r, g, b, xpar};
+        return id;
+    };
+    s->painterShaders.fill(0);
+    s->painterShaders[2] = flat(229, 229, 229, 0);
+    s->painterShaders[3] = flat(16, 16, 16, 0);
+    s->shadowShader = flat(0, 0, 0, 64);
+    s->shadow_softness = 4.0;
+    s->EmbellishmentSizeRule = 0;
+    restrel::Fragment shadow, outline, face;
+    shadow.isExtendedShadowFragment = 1;
+    shadow.offset = 3.0;
+    shadow.angle = -45.0;
+    shadow.painterMix.fill(0);
+    outline.eFragmentType = 2;
+    outline.size = 48.0; // 3 pixels at size 40
+    outline.painterMix.fill(3);
+    face.eFragmentType = 0;
+    face.painterMix.fill(2);
+    s->fragments = {shadow, outline, face};
+    const int32_t key = restrel::CreateChain(*layout, 0, 0);
+    restrel::TE_RECORD* line =
+        restrel::AddTextObjectToChain(*restrel::FindChain(*layout, key), *layout, 0, nullptr, 0);
+    ASSERT_NE(line, nullptr);
+    line->XPos = 8.0;
+    line->txBase = 38.0;
+    const std::u16string text = u"Ag";
+    for (size_t i = 0; i < text.size(); ++i)
+        restrel::InsertOneCharacter(*layout, *line, uint32_t(i), text[i], style, td);
+    line->remeasure = 1;
+    restrel::RemeasureTextObject(*layout, *line);
+    const std::vector<Pixel> pixels = Render(0, 0, kWidth, kHeight, 0);
+    const fs::path png = Png(pixels, "outlined");
+    const fs::path golden =
+        fs::path(CORVANE_SOURCE_DIR) / "title/document/tests/data/outlined-with-shadow.png";
+    if (std::getenv("TITLE_RENDERING_GOLDEN"))
+        fs::copy_file(png, golden, fs::copy_options::overwrite_existing);
+    ASSERT_TRUE(fs::exists(golden)) << golden;
+    const std::string psnr =
+        Output("compare -metric PSNR " + golden.string() + " " + png.string() + " null: 2>&1");
+    ASSERT_FALSE(psnr.empty()) << "ImageMagick's compare (imagemagick) is needed";
+    const double db = psnr.rfind("inf", 0) == 0 ? INFINITY : std::atof(psnr.c_str());
+    EXPECT_GE(db, 40.0) << psnr;
+    // The outline's dark grey and the face's light grey are both there.
+    int dark = 0, light = 0;
+    for (const Pixel& p : pixels) {
+        dark += p.r == 16 && p.g == 16 && p.b == 16;
+        light += p.r == 229 && p.g == 229 && p.b == 229;
+    }
+    EXPECT_GT(dark, 20);
+    EXPECT_GT(light, 0);
 }
 
 // The stand-in picture of a missing logo: made once, the word drawn in the default look's grey from
