@@ -10,9 +10,12 @@
 #include <limits>
 
 #include "outside/win32/Modules.h"
+#include "title/document/model/ChainObjects.h"
+#include "title/document/model/ChangeScopes.h"
 #include "title/document/model/Layout.h"
 #include "title/document/model/Looks.h"
 #include "title/document/model/Module.h"
+#include "title/document/rendering/ChainFlow.h"
 #include "title/document/rendering/DrawingPass.h"
 #include "title/document/rendering/ObjectBounds.h"
 #include "title/glyphs/Valdric.h"
@@ -198,6 +201,48 @@ RESTREL_API int32_t LDGetEffectType(LDLayout layout) {
 }
 RESTREL_API int32_t LDGetGrowthDirection(LDLayout layout) {
     return layout ? layout->growthDirection : 0;
+}
+
+RESTREL_API void LDSetEffectType(LDLayout layout, int16_t type) {
+    if (layout) GuardedVoid([&] { restrel::SetEffectType(*layout, type); });
+}
+RESTREL_API void LDSetGrowthDirection(LDLayout layout, int32_t direction) {
+    if (layout) GuardedVoid([&] { restrel::SetGrowthDirection(*layout, direction); });
+}
+RESTREL_API void LDGetSafeTitleArea(LDLayout layout, double* area) {
+    GuardedVoid([&] { restrel::GetSafeTitleArea(layout, area); });
+}
+RESTREL_API void LDSetSafeTitleArea(LDLayout layout, const double* area) {
+    GuardedVoid([&] { restrel::SetSafeTitleArea(layout, area); });
+}
+RESTREL_API void LDGetSafeActionArea(LDLayout layout, double* area) {
+    GuardedVoid([&] { restrel::GetSafeActionArea(layout, area); });
+}
+RESTREL_API void LDSetSafeActionArea(LDLayout layout, const double* area) {
+    GuardedVoid([&] { restrel::SetSafeActionArea(layout, area); });
+}
+RESTREL_API void LDRelayoutChains(LDLayout layout) {
+    if (layout) GuardedVoid([&] { restrel::RelayoutChains(*layout); });
+}
+RESTREL_API int32_t LDRelayoutChain(LDLayout layout, uint32_t id) {
+    if (!layout) return 0;
+    GuardedVoid([&] {
+        restrel::ChangeScopes scopes(*layout);
+        if (restrel::TextChain* chain = restrel::FindChainOfTextObject(*layout, id, nullptr))
+            static_cast<void>(restrel::ReflowChain(*layout, *chain));
+    });
+    return 0;
+}
+RESTREL_API void LDUpdateContentExtent(LDLayout layout) {
+    if (layout) GuardedVoid([&] { restrel::UpdateContentExtent(*layout); });
+}
+RESTREL_API void LDEnumRenderRects(LDLayout layout, restrel::RenderRectVisitor* visitor,
+                                   const double* region) {
+    if (!layout || !visitor || !region) return;
+    GuardedVoid([&] {
+        restrel::EnumRenderRects(*layout, *visitor,
+                                 restrel::Bounds{region[0], region[1], region[2], region[3]});
+    });
 }
 
 RESTREL_API int32_t LDRenderLayoutRect(LDLayout layout, double x0, double y0, double x1, double y1,

@@ -8,6 +8,7 @@
 #include "title/document/model/ChainObjects.h"
 #include "title/document/model/ChangeScopes.h"
 #include "title/document/model/Groups.h"
+#include "title/document/model/LayoutFrame.h"
 #include "title/document/model/References.h"
 #include "title/document/model/Shaders.h"
 #include "title/document/model/Styles.h"
@@ -138,7 +139,22 @@ uint32_t LDSetYLines(LDLayout layout, uint32_t value);
 double LDGetScreenAspect(LDLayout layout);
 LDLayout LDSetScreenAspect(LDLayout layout, double aspect);
 int32_t LDGetEffectType(LDLayout layout);
+void LDSetEffectType(LDLayout layout, int16_t type);
 int32_t LDGetGrowthDirection(LDLayout layout);
+void LDSetGrowthDirection(LDLayout layout, int32_t direction);
+// Safe areas as four doubles (left, top, right, bottom fractions of the frame); a null layout means
+// the module's defaults.
+void LDGetSafeTitleArea(LDLayout layout, double* area);
+void LDSetSafeTitleArea(LDLayout layout, const double* area);
+void LDGetSafeActionArea(LDLayout layout, double* area);
+void LDSetSafeActionArea(LDLayout layout, const double* area);
+// Chains laid out again (all, or the chain of one text object: always 0), and the content extent
+// brought up to date.
+void LDRelayoutChains(LDLayout layout);
+int32_t LDRelayoutChain(LDLayout layout, uint32_t id);
+void LDUpdateContentExtent(LDLayout layout);
+// Visits the background and the objects that a region draws.
+void LDEnumRenderRects(LDLayout layout, restrel::RenderRectVisitor* visitor, const double* region);
 
 // Rendering into a layer: flags 1 the background, 2 the objects, 0 both. The rectangle of two corners
 // (either order) is clipped to the layer; 0 for a null layout or layer. A null rectangle draws the whole

@@ -162,6 +162,16 @@ const OrdinalRow kOrdinals[] = {
     {35, "LDRenderLayout"},
     {125, "LDSetRenderOrigin"},
     {130, "LDSetCharacterCacheSizes"},
+    {190, "LDSetEffectType"},
+    {202, "LDSetGrowthDirection"},
+    {133, "LDGetSafeTitleArea"},
+    {132, "LDSetSafeTitleArea"},
+    {135, "LDGetSafeActionArea"},
+    {134, "LDSetSafeActionArea"},
+    {90, "LDRelayoutChains"},
+    {86, "LDRelayoutChain"},
+    {83, "LDUpdateContentExtent"},
+    {352, "LDEnumRenderRects"},
 };
 
 TEST(RestrelDeliverable, ExportsOnlyItsOrdinals) {
