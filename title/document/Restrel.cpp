@@ -7,11 +7,13 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 #include "outside/win32/Modules.h"
 #include "title/document/model/ChainObjects.h"
 #include "title/document/model/ChangeScopes.h"
+#include "title/document/model/Fonts.h"
 #include "title/document/model/Layout.h"
 #include "title/document/model/Looks.h"
 #include "title/document/model/Module.h"
@@ -242,6 +244,34 @@ RESTREL_API void LDEnumRenderRects(LDLayout layout, restrel::RenderRectVisitor* 
     GuardedVoid([&] {
         restrel::EnumRenderRects(*layout, *visitor,
                                  restrel::Bounds{region[0], region[1], region[2], region[3]});
+    });
+}
+
+RESTREL_API int32_t LDGetFontCount() {
+    restrel::ModuleState& module = restrel::Module();
+    return module.engine ? restrel::EngineCalls().getFontCount(module.engine, 0) : 0;
+}
+
+RESTREL_API uint8_t LDGetFontInfo(int32_t index, uint8_t* description) {
+    restrel::ModuleState& module = restrel::Module();
+    if (!description || !module.engine) return 0;
+    return Guarded<uint8_t>([&]() -> uint8_t {
+        restrel::EngineDescription record{};
+        if (!restrel::EngineCalls().getFontInfo(module.engine, index, record.data(), 0)) return 0;
+        std::memcpy(description, record.data(), restrel::kFontPartSize);
+        return 1;
+    });
+}
+
+RESTREL_API uint8_t LDMapFont(uint8_t* description, const uint8_t* previous) {
+    restrel::ModuleState& module = restrel::Module();
+    if (!description || !module.engine) return 0;
+    return Guarded<uint8_t>([&]() -> uint8_t {
+        restrel::EngineDescription record{};
+        std::memcpy(record.data(), description, restrel::kFontPartSize);
+        if (!restrel::EngineCalls().mapFont(module.engine, record.data(), previous)) return 0;
+        std::memcpy(description, record.data(), restrel::kFontPartSize);
+        return 1;
     });
 }
 

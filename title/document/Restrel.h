@@ -166,6 +166,12 @@ void LDSetRenderOrigin(LDLayout layout, double x, double y);
 // Forwards the character cache sizes (megabytes) to the glyph rasteriser.
 void LDSetCharacterCacheSizes(int32_t grids, int32_t shadows, int32_t images);
 
+// The module's fonts: their count, the 288-byte description of one (1 when it exists), and the best
+// match of a description written back over it (1 when one was found).
+int32_t LDGetFontCount();
+uint8_t LDGetFontInfo(int32_t index, uint8_t* description);
+uint8_t LDMapFont(uint8_t* description, const uint8_t* previous);
+
 uint32_t LDGetLayerCount(LDLayout layout);
 void LDSetLayerCount(LDLayout layout, uint32_t n);
 uint8_t LDGetObjectLayer(LDLayout layout, uint32_t id, uint32_t* layer);

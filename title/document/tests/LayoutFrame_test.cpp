@@ -148,4 +148,21 @@ TEST_F(LayoutFrame, RegionsVisitTheBackgroundAndWhatTheyMeet) {
     EXPECT_EQ(visitor.visits, std::vector<std::string>{"0 0 box"});
 }
 
+// The module's fonts by ordinal: the listed DejaVu Sans, and a wanted family matched back to it.
+TEST_F(LayoutFrame, ModuleFontsByOrdinal) {
+    const int32_t count = LDGetFontCount();
+    ASSERT_GT(count, 0);
+    uint8_t description[restrel::kFontPartSize] = {};
+    bool found = false;
+    for (int32_t i = 1; i <= count && !found; ++i)
+        found = LDGetFontInfo(i, description) && document_test::Family(description) == u"DejaVu Sans";
+    ASSERT_TRUE(found);
+    EXPECT_EQ(LDGetFontInfo(count + 5, description), 0);
+    uint8_t wanted[restrel::kFontPartSize] = {};
+    std::copy(description, description + restrel::kFontPartSize, wanted);
+    ASSERT_EQ(LDMapFont(wanted, nullptr), 1);
+    EXPECT_EQ(document_test::Family(wanted), u"DejaVu Sans");
+    EXPECT_EQ(LDMapFont(nullptr, nullptr), 0);
+}
+
 } // namespace

@@ -172,6 +172,9 @@ const OrdinalRow kOrdinals[] = {
     {86, "LDRelayoutChain"},
     {83, "LDUpdateContentExtent"},
     {352, "LDEnumRenderRects"},
+    {780, "LDGetFontCount"},
+    {781, "LDGetFontInfo"},
+    {782, "LDMapFont"},
 };
 
 TEST(RestrelDeliverable, ExportsOnlyItsOrdinals) {
