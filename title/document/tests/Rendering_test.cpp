@@ -14,10 +14,12 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "title/document/model/ChainObjects.h"
 #include "title/document/model/Fonts.h"
+#include "title/document/model/ObjectMap.h"
 #include "title/document/model/Shaders.h"
 #include "title/document/model/Styles.h"
 #include "title/document/model/TableRecords.h"
@@ -296,6 +298,56 @@ TEST_F(Rendering, DefaultLogoImageIsTheWordLogo) {
     EXPECT_LT(bottom, 600);
     EXPECT_LT(top, 300);
     EXPECT_GT(right, 300);
+}
+
+// Two layouts drawn at once on two threads share the glyph key table, the character caches and the
+// stand-in logo picture; each gets its own picture, the same as drawn alone.
+TEST_F(Rendering, TwoLayoutsDrawnOnTwoThreads) {
+    const auto make = [&](double x) {
+        LDLayout made = Keep(LDCreateLayoutSized(kWidth, kHeight, 1.0));
+        const uint32_t description = document_test::DejaVuDescription(made, kSize);
+        const int32_t key = restrel::CreateChain(*made, 0, 0);
+        restrel::TE_RECORD* line =
+            restrel::AddTextObjectToChain(*restrel::FindChain(*made, key), *made, 0, nullptr, 0);
+        line->XPos = x;
+        line->txBase = 38.0;
+        restrel::InsertOneCharacter(*made, *line, 0, u'W', made->tables.defaultStyle, description);
+        line->remeasure = 1;
+        restrel::RemeasureTextObject(*made, *line);
+        // A rectangle graphic takes a glyph cache key.
+        restrel::GE_RECORD* box =
+            restrel::CreateGraphicObjectRecord(*made, restrel::AllocateObjectId(*made, 0));
+        box->primitive = 1;
+        box->cursor = {100, 10};
+        box->size = {30, 20};
+        box->style = made->tables.defaultStyle;
+        made->pages.front()->drawObjects.push_back(box);
+        return made;
+    };
+    LDLayout first = make(8.0), second = make(40.0);
+    const auto draw = [](LDLayout l, std::vector<uint8_t>& out) {
+        PLLayer layer = PLCreateLayer(kWidth, kHeight);
+        LDRenderLayoutRect(l, 0, 0, kWidth, kHeight, 2, layer);
+        static_cast<void>(restrel::DefaultLogoImage());
+        LayerAccess access;
+        if (PLBeginLayerAccess(&access, layer)) {
+            for (int32_t y = 0; y < kHeight; ++y)
+                out.insert(out.end(), access.address + ptrdiff_t(y) * access.stride,
+                           access.address + ptrdiff_t(y) * access.stride + kWidth * 4);
+            PLEndLayerAccess(&access);
+        }
+        PLReleaseLayer(layer);
+    };
+    std::vector<uint8_t> a, b, aloneA, aloneB;
+    std::thread one([&] { draw(first, a); });
+    std::thread two([&] { draw(second, b); });
+    one.join();
+    two.join();
+    draw(first, aloneA);
+    draw(second, aloneB);
+    EXPECT_EQ(a, aloneA);
+    EXPECT_EQ(b, aloneB);
+    EXPECT_NE(a, b);
 }
 
 } // namespace
