@@ -528,6 +528,8 @@ public:
     bool Release() override { return --count_ > 0; }
     int32_t GetReferenceCount() override { return count_; }
     Lumaret::ReadOnlyDataIterator* CreateIterator() override { return nullptr; }
+    int32_t GetAt(uint32_t, Lumaret::Access::Read::ReadOnlyAccessor**) override { return -30; }
+    int32_t GetCount() override { return 0; }
 
 private:
     int32_t count_ = 1;

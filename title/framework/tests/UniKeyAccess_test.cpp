@@ -145,6 +145,8 @@ class ChildList : public Lumaret::List,
 public:
     ChildList() : ReferenceCount("ChildList") {}
     Lumaret::ReadOnlyDataIterator* CreateIterator() override { return nullptr; }
+    int32_t GetAt(uint32_t, Lumaret::Access::Read::ReadOnlyAccessor**) override { return -30; }
+    int32_t GetCount() override { return 0; }
     uintptr_t SetParent(ReportBacker* parent, uintptr_t value) override {
         parent_ = parent;
         value_ = value;

@@ -60,7 +60,7 @@ protected:
         if (Enumerations().Find(identifier, descriptor.out()) != 0) return names;
         for (int32_t i = 0; i < descriptor->GetCount(); ++i) {
             Held<ReadOnlyStructure> element;
-            EXPECT_EQ(descriptor->GetElement(i, element.out()), 0);
+            EXPECT_EQ(ElementAt(descriptor.get(), i, element), 0);
             names.push_back(Read(element.get(), "Value", Target::kName).value);
         }
         return names;
@@ -188,7 +188,7 @@ TEST_F(Registered, ToolElementsCarryTheirValueResourceIdentifierAndName) {
     std::set<std::string> identifiers;
     for (int32_t i = 0; i < tools->GetCount(); ++i) {
         Held<ReadOnlyStructure> tool;
-        ASSERT_EQ(tools->GetElement(i, tool.out()), 0);
+        ASSERT_EQ(ElementAt(tools.get(), i, tool), 0);
         int32_t value = 0;
         ASSERT_EQ(tool->GetInteger("Value", &value), 0);
         Lumaret::Guid guid{};
@@ -202,14 +202,14 @@ TEST_F(Registered, ToolElementsCarryTheirValueResourceIdentifierAndName) {
     }
     EXPECT_EQ(identifiers.size(), 30u) << "one identifier per tool";
     Held<ReadOnlyStructure> first;
-    ASSERT_EQ(tools->GetElement(0, first.out()), 0);
+    ASSERT_EQ(ElementAt(tools.get(), 0, first), 0);
     EXPECT_EQ(Read(first.get(), "Value", Target::kInteger), (Answer{0, "500"}));
     EXPECT_EQ(Read(first.get(), "english name", Target::kText, 1024), (Answer{0, "Select-Move"}));
     Held<ReadOnlyStructure> last;
-    ASSERT_EQ(tools->GetElement(29, last.out()), 0);
+    ASSERT_EQ(ElementAt(tools.get(), 29, last), 0);
     EXPECT_EQ(Read(last.get(), "english name", Target::kText, 1024), (Answer{0, "Restart Extension"}));
-    EXPECT_EQ(tools->GetElement(30, last.out()), -30);
-    EXPECT_EQ(tools->GetElement(-1, last.out()), -30);
+    EXPECT_EQ(ElementAt(tools.get(), 30, last), -30);
+    EXPECT_EQ(ElementAt(tools.get(), -1, last), -30);
 }
 
 TEST_F(Registered, AnIdentifierAlreadyHeldIsRefusedAndTheFirstStays) {
