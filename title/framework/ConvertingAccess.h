@@ -57,7 +57,11 @@ public:
 };
 
 // The keyed getters over the raw readers. Each holds the structure's read lock for the whole call,
-// nested reads included; a refused lock (token 0) does not stop the read.
+// nested reads included; a refused lock (token 0) does not stop the read. Over a writable storage the
+// getters that hand out writable objects share these names: the writable mix-in built on this one
+// declares them, so that hiding them here is intended.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Woverloaded-virtual"
 template <class C>
 class MixInROKeyAccessor : public virtual KeyAccess::Read::ReadOnlyAccessor,
                            public virtual TextSides::KeyedString,
@@ -137,6 +141,7 @@ private:
     Lumaret::ThreadSafety* Locks() { return static_cast<Lumaret::ThreadSafety*>(this); }
     KeyedReads* Self() { return this; }
 };
+#pragma GCC diagnostic pop
 
 // Exposes the raw readers of a key-less T (its readers ignore the key).
 template <class T> class ConvertingROAccess : public T {

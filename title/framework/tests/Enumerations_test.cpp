@@ -14,6 +14,7 @@
 #include "title/framework/tests/StructureTesting.h"
 #include "title/layout/Environment.h"
 
+namespace enumerations_test {
 namespace {
 
 using namespace structure_testing;
@@ -366,3 +367,4 @@ TEST(StructureVectorIterators, StandOnOneElementAndReadOnlyItsStructure) {
 }
 
 } // namespace
+} // namespace enumerations_test

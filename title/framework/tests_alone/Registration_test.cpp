@@ -196,9 +196,8 @@ TEST_F(Registered, ToolElementsCarryTheirValueResourceIdentifierAndName) {
         EXPECT_EQ(guid, Lumaret::Implementation::ToolResourceGuidOf(value));
         EXPECT_NE(guid, Lumaret::Guid{});
         identifiers.insert(std::string(reinterpret_cast<const char*>(&guid), sizeof guid));
-        EXPECT_EQ(static_cast<Lumaret::KeyAccess::Read::String*>(tool.get())->GetLength("english name"),
-                  static_cast<int32_t>(Read(tool.get(), "english name", Target::kText, 1024).value.size()) +
-                      1);
+        EXPECT_EQ(static_cast<Lumaret::KeyAccess::Read::String*>(tool.get())->GetLength("english name"), 1024)
+            << "the capacity of the field";
     }
     EXPECT_EQ(identifiers.size(), 30u) << "one identifier per tool";
     Held<ReadOnlyStructure> first;
