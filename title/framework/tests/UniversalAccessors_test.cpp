@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <iterator>
 #include <limits>
@@ -147,7 +148,7 @@ struct Fields {
     double real = 1.0;
     Guid guid{7, 0, 0, {}};
     char text[4] = "abc";
-    char16_t wide[8] = u"wide";
+    char16_t wide[32] = u"wide";
     Lumaret::Structure* font = nullptr;
     Lumaret::ReadOnlyStructure* fixed = nullptr;
     Lumaret::List* list = nullptr;
@@ -167,7 +168,7 @@ const UniversalKeyEntry kFieldsTable[] = {
     {"real", ValueType::kReal, 0, 0, offsetof(Fields, real), offsetof(Fields, changed) + 1},
     {"guid", ValueType::kGuid, 0, 0, offsetof(Fields, guid), -1},
     {"text", ValueType::kString, 4, 0, offsetof(Fields, text), -1},
-    {"wide", ValueType::kWString, 8, 0, offsetof(Fields, wide), -1},
+    {"wide", ValueType::kWString, 32, 0, offsetof(Fields, wide), -1},
     {"font", ValueType::kStructure, 0, 0, offsetof(Fields, font), -1},
     {"fixed", ValueType::kStructureReference, 0, 0, offsetof(Fields, fixed), -1},
     {"list", ValueType::kList, 0, 0, offsetof(Fields, list), -1},
@@ -813,8 +814,9 @@ TEST_F(Universal, TheWriteMatrixCellByCell) {
         inner_ = Inner{};
         counter_.changes = 0;
         EXPECT_EQ(cell.write(*rw_), cell.code) << cell.name;
-        if (cell.stored != nullptr)
+        if (cell.stored != nullptr) {
             EXPECT_EQ(Read(ro_, cell.key, Target::kText, 16), (Answer{0, cell.stored})) << cell.name;
+        }
         EXPECT_EQ(counter_.changes, cell.reports) << cell.name;
     }
 }
@@ -904,8 +906,7 @@ TEST_F(Universal, ATextRecordIsReadNoFurtherThanItsCount) {
 TEST_F(Universal, TextReadsCutToTheCapacityAndFallBackOnAliases) {
     fields_.category = -15;
     fields_.real = 0.1;
-    std::memcpy(fields_.wide, u"twenty characters!!", 8 * sizeof(char16_t));
-    fields_.wide[7] = u'\0';
+    std::memcpy(fields_.wide, u"twenty characters!!!", 21 * sizeof(char16_t)); // 20 and a terminator
     struct Row {
         const char* key;
         int32_t capacity;
@@ -934,6 +935,69 @@ TEST_F(Universal, ReadsWithoutABufferWriteNothing) {
         Lumaret::StringBuffer none{};
         EXPECT_EQ(text.Get("category", &none), -30);
     }
+}
+
+// What an editor shows of a real key: the committed "%-.11g" table (made by an independent formatter),
+// cut to capacity - 1 characters, in both widths.
+TEST(UniversalTexts, RealKeysReadAsTheCommittedTableCutToTheCapacity) {
+    std::ifstream table(CORVANE_SOURCE_DIR "/title/framework/tests/data/real_texts.txt");
+    ASSERT_TRUE(table.good());
+    double value = 0.0;
+    const UniversalKeyEntry row[] = {{"real", ValueType::kReal, 0, 0, 0, -1}};
+    Held<WrappedStructure> structure(
+        UniversalKeyAccessor::Create(nullptr, &value, &value + 1, row, row + 1, -1, nullptr, nullptr));
+    ASSERT_NE(structure.get(), nullptr);
+    std::string line;
+    int rows = 0;
+    while (std::getline(table, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        const size_t tab = line.find('\t');
+        ASSERT_NE(tab, std::string::npos) << line;
+        const uint64_t bits = std::stoull(line.substr(0, tab), nullptr, 16);
+        const std::string expected = line.substr(tab + 1);
+        std::memcpy(&value, &bits, sizeof value);
+        for (int32_t capacity : {32, 13, 12}) {
+            const std::string shown = expected.substr(0, static_cast<size_t>(capacity - 1));
+            EXPECT_EQ(Read(structure.get(), "real", Target::kText, capacity), (Answer{0, shown})) << line;
+            EXPECT_EQ(Read(structure.get(), "real", Target::kWText, capacity), (Answer{0, shown})) << line;
+        }
+        ++rows;
+    }
+    EXPECT_GT(rows, 400);
+}
+
+// The text forms the accessors share, at the edges of their buffers; capacity 0 writes nothing.
+TEST(UniversalTexts, IntegerAndBooleanWideTextsAtTheirCapacities) {
+    struct Case {
+        const char* name;
+        bool boolean; // else the integer
+        bool value;
+        int32_t integer;
+        int32_t capacity;
+        int32_t code;
+        const char16_t* expected;
+    };
+    const Case cases[] = {
+        {"False whole", true, false, 0, 6, 0, u"False"},
+        {"False cut", true, false, 0, 5, 0, u"Fals"},
+        {"True cut", true, true, 0, 3, 0, u"Tr"},
+        {"boolean into nothing", true, true, 0, 0, 0, u"########"},
+        {"lowest whole", false, false, std::numeric_limits<int32_t>::min(), 12, 0, u"-2147483648"},
+        {"lowest cut", false, false, std::numeric_limits<int32_t>::min(), 3, 0, u"-2"},
+        {"cut to three", false, false, 12345, 4, 0, u"123"},
+        {"integer into nothing", false, false, 7, 0, 0, u"########"},
+    };
+    for (const Case& c : cases) {
+        char16_t buffer[16] = u"########";
+        Lumaret::WStringBuffer record{c.capacity, buffer};
+        const int32_t code = c.boolean ? Lumaret::Implementation::BooleanToWString(c.value, &record)
+                                       : Lumaret::Implementation::IntegerToWString(c.integer, &record);
+        EXPECT_EQ(code, c.code) << c.name;
+        EXPECT_EQ(std::u16string(buffer), std::u16string(c.expected)) << c.name;
+    }
+    Lumaret::WStringBuffer none{6, nullptr};
+    EXPECT_EQ(Lumaret::Implementation::BooleanToWString(false, &none), -30);
+    EXPECT_EQ(Lumaret::Implementation::IntegerToWString(1, &none), -30);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "title/framework/FrameworkStructures.h"
 #include "title/framework/StructureDescriptor.h"
 #include "title/framework/ToolResourceGuids.h"
+#include "title/framework/UniversalKeyAccessor.h"
 #include "title/framework/tests/FrameworkTesting.h"
 #include "title/framework/tests/StructureTesting.h"
 #include "title/layout/Environment.h"
@@ -222,6 +223,24 @@ TEST_F(Registered, AnIdentifierAlreadyHeldIsRefusedAndTheFirstStays) {
     EXPECT_EQ(Enumerations().Register(0x1524F, kinds.get()), -30) << "its own identifier differs";
     EXPECT_EQ(Enumerations().Register(0x1524F, nullptr), -30);
     EXPECT_EQ(Enumerations().Find(0x1524F, nullptr), Lumaret::EnumerationManager::kNotHeld);
+}
+
+// A colour record of the registered type 1: "alpha" keeps within [0, 1] by the type's descriptor.
+TEST_F(Registered, TheColourTypeClampsAlpha) {
+    struct Colour {
+        double alpha = 0.5;
+    } colour;
+    const Lumaret::Implementation::UniversalKeyEntry row[] = {{"alpha", ValueType::kReal, 0, 0, 0, -1}};
+    Held<Lumaret::Implementation::WrappedStructure> structure(
+        Lumaret::Implementation::UA_Details::UniversalKeyAccessor::Create(nullptr, &colour, &colour + 1, row, row + 1,
+                                                                           0x1, nullptr, nullptr));
+    ASSERT_NE(structure.get(), nullptr);
+    EXPECT_EQ(structure->SetReal("alpha", 1.5), 0);
+    EXPECT_EQ(colour.alpha, 1.0);
+    EXPECT_EQ(structure->SetReal("alpha", -0.5), 0);
+    EXPECT_EQ(colour.alpha, 0.0);
+    EXPECT_EQ(structure->SetReal("alpha", 0.25), 0);
+    EXPECT_EQ(colour.alpha, 0.25);
 }
 
 } // namespace
