@@ -232,8 +232,8 @@ TEST_F(Registered, TheColourTypeClampsAlpha) {
     } colour;
     const Lumaret::Implementation::UniversalKeyEntry row[] = {{"alpha", ValueType::kReal, 0, 0, 0, -1}};
     Held<Lumaret::Implementation::WrappedStructure> structure(
-        Lumaret::Implementation::UA_Details::UniversalKeyAccessor::Create(nullptr, &colour, &colour + 1, row, row + 1,
-                                                                           0x1, nullptr, nullptr));
+        Lumaret::Implementation::UA_Details::UniversalKeyAccessor::Create(nullptr, &colour, &colour + 1, row,
+                                                                          row + 1, 0x1, nullptr, nullptr));
     ASSERT_NE(structure.get(), nullptr);
     EXPECT_EQ(structure->SetReal("alpha", 1.5), 0);
     EXPECT_EQ(colour.alpha, 1.0);
