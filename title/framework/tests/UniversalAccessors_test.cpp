@@ -737,6 +737,14 @@ TEST_F(Universal, TheWriteMatrixCellByCell) {
         {"real -2.1 floors", [](WrappedStructure& s) { return s.SetReal("category", -2.1); }, "category", 0,
          "-3", 1},
         {"text 0x10 parses", text("0x10"), "category", 0, "16", 1},
+        {"text past 32 bits keeps the low bits", text("4294967302"), "category", 0, "6", 1},
+        {"not a number floors to 0", [](WrappedStructure& s) { return s.SetReal("category", std::nan("")); },
+         "category", 0, "0", 1},
+        {"huge real floors to 0", [](WrappedStructure& s) { return s.SetReal("category", 1e300); },
+         "category", 0, "0", 1},
+        {"infinity floors to 0",
+         [](WrappedStructure& s) { return s.SetReal("category", -std::numeric_limits<double>::infinity()); },
+         "category", 0, "0", 1},
         {"text 1.5 refused", text("1.5"), "category", 130, "5", 0},
         {"boolean into integer", [](WrappedStructure& s) { return s.SetBoolean("category", true); },
          "category", 0, "1", 1},
@@ -917,7 +925,8 @@ TEST_F(Universal, TextReadsCutToTheCapacityAndFallBackOnAliases) {
         {"real", 11, {-30, ""}},      {"real", 12, {0, "0.1"}},       {"yes", 3, {0, "Tr"}},
         {"wide", 8, {0, "twenty "}},  {"Value", 16, {0, "category"}}, {"guid", 16, {130, ""}},
         {"type", 16, {0, "element"}}, {"font", 16, {0, "2.5"}},       {"missing", 16, {-1, ""}},
-        {"list", 16, {130, ""}},      {"bold", 16, {130, ""}},
+        {"list", 16, {130, ""}},      {"bold", 16, {130, ""}},        {"category", 1, {0, ""}},
+        {"category", 0, {0, ""}},     {"text", 1, {0, ""}},
     };
     for (Lumaret::ReadOnlyStructure* structure : {static_cast<Lumaret::ReadOnlyStructure*>(rw_), ro_})
         for (const Row& row : rows)
