@@ -821,11 +821,18 @@ TEST_F(Universal, TheWriteMatrixCellByCell) {
         type_.SetIndex(1);
         inner_ = Inner{};
         counter_.changes = 0;
+        modified_ = 0;
         EXPECT_EQ(cell.write(*rw_), cell.code) << cell.name;
         if (cell.stored != nullptr) {
             EXPECT_EQ(Read(ro_, cell.key, Target::kText, 16), (Answer{0, cell.stored})) << cell.name;
         }
         EXPECT_EQ(counter_.changes, cell.reports) << cell.name;
+        // The keys with a changed mark: set by the store exactly when the value changed.
+        if (std::strcmp(cell.key, "category") == 0 || std::strcmp(cell.key, "real") == 0) {
+            const uint8_t mark = fields_.changed[std::strcmp(cell.key, "real") == 0 ? 1 : 0];
+            EXPECT_EQ(mark, cell.reports > 0 ? 1 : 0) << cell.name;
+            EXPECT_EQ(modified_, cell.reports > 0 ? 1 : 0) << cell.name;
+        }
     }
 }
 
