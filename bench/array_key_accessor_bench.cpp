@@ -1,8 +1,8 @@
 // Speed of keyed real reads and writes on the array key accessor over tables of 4, 33 and 100 keys,
 // locked through an owner's recursive mutex, beside its references: a direct field read and a bare
 // std::lower_bound over the same names. Beside them the universal key accessor over a 33-key record:
-// real reads and writes by key, which allocate nothing, and text reads, which allocate their work
-// buffer (allocations per read counted).
+// real reads and writes by key and reals read as text, which allocate nothing, and stored texts read
+// as text, which allocate their work buffer (allocations per operation counted).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -130,24 +130,37 @@ BENCHMARK(BM_BareLowerBound)->Arg(4)->Arg(33)->Arg(100);
 // A record of 33 real fields behind a universal key accessor, locked through an owner's transaction
 // safety over a recursive mutex.
 struct UniversalRecord {
-    explicit UniversalRecord(int n) : table(n) {
-        for (size_t i = 0; i < table.names.size(); ++i)
-            rows.push_back({table.names[i].c_str(), Lumaret::ValueType::kReal, 0, 0, i * sizeof(double), -1});
+    // Real keys over the table's values, or 16-character text keys over a block of their own.
+    UniversalRecord(int n, bool texts) : table(n), text(texts ? table.names.size() * kTextCapacity : 0, 'x') {
+        for (size_t i = 0; i < table.names.size(); ++i) {
+            if (texts) {
+                text[i * kTextCapacity + kTextCapacity - 1] = '\0';
+                rows.push_back({table.names[i].c_str(), Lumaret::ValueType::kString, kTextCapacity, 0,
+                                i * kTextCapacity, -1});
+            } else {
+                rows.push_back(
+                    {table.names[i].c_str(), Lumaret::ValueType::kReal, 0, 0, i * sizeof(double), -1});
+            }
+        }
+        char* const start = texts ? text.data() : reinterpret_cast<char*>(table.values.data());
+        const size_t size = texts ? text.size() : table.values.size() * sizeof(double);
         structure = Lumaret::Implementation::UA_Details::UniversalKeyAccessor::Create(
-            &locks, table.values.data(), table.values.data() + table.values.size(), rows.data(),
-            rows.data() + rows.size(), -1, nullptr, nullptr);
+            &locks, start, start + size, rows.data(), rows.data() + rows.size(), -1, nullptr, nullptr);
     }
     ~UniversalRecord() { static_cast<Lumaret::ReferenceCount*>(structure)->Release(); }
 
+    static constexpr int32_t kTextCapacity = 16;
     Table table;
+    std::vector<char> text;
     Lumaret::Implementation::TransactionSafety_base<Lumaret::Implementation::MutexThreadSafe> locks;
     std::vector<Lumaret::Implementation::UniversalKeyEntry> rows;
     Lumaret::Implementation::WrappedStructure* structure = nullptr;
 };
 
 // One keyed operation per iteration, on the record's keys in turn, with the allocations it made.
-template <class Operation> void RunOnUniversal(benchmark::State& state, Operation operation) {
-    UniversalRecord record(static_cast<int>(state.range(0)));
+template <class Operation>
+void RunOnUniversal(benchmark::State& state, Operation operation, bool texts = false) {
+    UniversalRecord record(static_cast<int>(state.range(0)), texts);
     const std::vector<std::string>& names = record.table.names;
     size_t i = 0;
     const uint64_t before = g_allocations.load(std::memory_order_relaxed);
@@ -187,5 +200,19 @@ void BM_UniversalTextGet(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_UniversalTextGet)->Arg(33);
+
+// A stored text read as text: the one read that allocates, its work buffer.
+void BM_UniversalStoredTextGet(benchmark::State& state) {
+    char buffer[32];
+    RunOnUniversal(
+        state,
+        [&buffer](Lumaret::Implementation::WrappedStructure& structure, const char* key) {
+            benchmark::DoNotOptimize(
+                static_cast<Lumaret::KeyAccess::Read::String&>(structure).Get(key, buffer, sizeof buffer));
+            benchmark::DoNotOptimize(buffer);
+        },
+        true);
+}
+BENCHMARK(BM_UniversalStoredTextGet)->Arg(33);
 
 } // namespace
