@@ -153,9 +153,9 @@ protected:
     KeyReadHookMap readHooks_;         // map B
 };
 
-// The read-write storage: triggers, add and multiply,
-// child linking into the report chain, observation. The writable reads below serve the keyed slots
-// of the classes above, each under the caller's lock; the locks are the class above's (the owner's).
+// The read-write storage: triggers, add and multiply, child linking into the report chain,
+// observation. The writable reads below serve the keyed slots of the classes above, each under the
+// caller's lock; the locks are those of the class built on it (an owner's transaction safety).
 template <class S, class Count = ReferenceCount>
 class UniKeyAccess : public virtual WrappedStructure,
                      public UniKeyROAccess<S, Count>,
