@@ -28,9 +28,9 @@ public:
     virtual int32_t GetBoolean(bool* out) = 0;
     virtual int32_t GetInteger(int32_t* out) = 0;
     virtual int32_t GetReal(double* out) = 0;
-    virtual int32_t GetGuid(Guid* out) = 0;
-    virtual int32_t GetName(const char** out) = 0;
-    virtual int32_t GetEnumerationIndex(int32_t* out) = 0;
+    virtual int32_t GetIdentifier(Guid* out) = 0;
+    virtual int32_t GetAlias(const char** out) = 0;
+    virtual int32_t GetOpaque(int32_t* out) = 0;
     virtual ~BasicTypes() = default;
 };
 
@@ -94,9 +94,9 @@ public:
     virtual int32_t SetBoolean(bool value) = 0;
     virtual int32_t SetInteger(int32_t value) = 0;
     virtual int32_t SetReal(double value) = 0;
-    virtual int32_t SetGuid(Guid value) = 0;
-    virtual int32_t SetName(const char* value) = 0;
-    virtual int32_t SetEnumerationIndex(int32_t value) = 0;
+    virtual int32_t SetIdentifier(Guid value) = 0;
+    virtual int32_t SetAlias(const char* value) = 0;
+    virtual int32_t SetOpaque(int32_t value) = 0;
     virtual ~BasicTypes() = default;
 };
 

@@ -116,13 +116,13 @@ int32_t RW::GetInteger(const char* key, int32_t* out) {
 int32_t RW::GetReal(const char* key, double* out) {
     return ReadPlain(key, ValueType::kReal, out);
 }
-int32_t RW::GetGuid(const char* key, Guid* out) {
+int32_t RW::GetIdentifier(const char* key, Guid* out) {
     return ReadPlain(key, ValueType::kGuid, out);
 }
-int32_t RW::GetName(const char* key, const char** out) {
+int32_t RW::GetAlias(const char* key, const char** out) {
     return ReadPlain(key, ValueType::kAlias, out);
 }
-int32_t RW::GetEnumerationIndex(const char* key, int32_t* out) {
+int32_t RW::GetOpaque(const char* key, int32_t* out) {
     return ReadPlain(key, ValueType::kNone, out);
 }
 
@@ -272,13 +272,13 @@ int32_t RW::SetInteger(const char* key, int32_t value) {
 int32_t RW::SetReal(const char* key, double value) {
     return WriteCompared(key, ValueType::kReal, value);
 }
-int32_t RW::SetGuid(const char* key, Guid value) {
+int32_t RW::SetIdentifier(const char* key, Guid value) {
     return WriteCompared(key, ValueType::kGuid, value);
 }
-int32_t RW::SetName(const char* key, const char* value) {
+int32_t RW::SetAlias(const char* key, const char* value) {
     return WriteAlways(key, ValueType::kAlias, value);
 }
-int32_t RW::SetEnumerationIndex(const char* key, int32_t value) {
+int32_t RW::SetOpaque(const char* key, int32_t value) {
     return WriteAlways(key, ValueType::kNone, value);
 }
 

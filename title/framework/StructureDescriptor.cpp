@@ -186,10 +186,10 @@ int32_t StructureDescriptor_Base::RawReal(const char* key, double* out) {
     return ReadDefault(key, [out](ReadOnlyStructure& d) { return d.GetReal(kDefaultAttribute, out); });
 }
 int32_t StructureDescriptor_Base::RawGuid(const char* key, Guid* out) {
-    return ReadDefault(key, [out](ReadOnlyStructure& d) { return d.GetGuid(kDefaultAttribute, out); });
+    return ReadDefault(key, [out](ReadOnlyStructure& d) { return d.GetIdentifier(kDefaultAttribute, out); });
 }
 int32_t StructureDescriptor_Base::RawName(const char* key, const char** out) {
-    return ReadDefault(key, [out](ReadOnlyStructure& d) { return d.GetName(kDefaultAttribute, out); });
+    return ReadDefault(key, [out](ReadOnlyStructure& d) { return d.GetAlias(kDefaultAttribute, out); });
 }
 int32_t StructureDescriptor_Base::RawString(const char* key, StringBuffer* record) {
     return ReadDefault(key, [record](ReadOnlyStructure& d) {

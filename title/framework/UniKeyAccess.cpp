@@ -104,17 +104,17 @@ template <class S, class Count> int32_t UniKeyROAccess<S, Count>::RawReal(const 
                        [&](Accessor& o) { return static_cast<KeyedRead::BasicTypes&>(o).GetReal(key, out); });
 }
 template <class S, class Count> int32_t UniKeyROAccess<S, Count>::RawGuid(const char* key, Guid* out) {
-    return ReadThrough(key, true,
-                       [&](Accessor& o) { return static_cast<KeyedRead::BasicTypes&>(o).GetGuid(key, out); });
+    return ReadThrough(key, true, [&](Accessor& o) {
+        return static_cast<KeyedRead::BasicTypes&>(o).GetIdentifier(key, out);
+    });
 }
 template <class S, class Count> int32_t UniKeyROAccess<S, Count>::RawName(const char* key, const char** out) {
-    return ReadThrough(key, true,
-                       [&](Accessor& o) { return static_cast<KeyedRead::BasicTypes&>(o).GetName(key, out); });
+    return ReadThrough(
+        key, true, [&](Accessor& o) { return static_cast<KeyedRead::BasicTypes&>(o).GetAlias(key, out); });
 }
 template <class S, class Count> int32_t UniKeyROAccess<S, Count>::RawOpaque(const char* key, int32_t* out) {
-    return ReadThrough(key, true, [&](Accessor& o) {
-        return static_cast<KeyedRead::BasicTypes&>(o).GetEnumerationIndex(key, out);
-    });
+    return ReadThrough(
+        key, true, [&](Accessor& o) { return static_cast<KeyedRead::BasicTypes&>(o).GetOpaque(key, out); });
 }
 template <class S, class Count>
 int32_t UniKeyROAccess<S, Count>::RawString(const char* key, StringBuffer* record) {

@@ -50,9 +50,9 @@ public:
     virtual int32_t SetBoolean(const char* key, bool value) = 0;
     virtual int32_t SetInteger(const char* key, int32_t value) = 0;
     virtual int32_t SetReal(const char* key, double value) = 0;
-    virtual int32_t SetGuid(const char* key, Guid value) = 0;
-    virtual int32_t SetName(const char* key, const char* value) = 0;
-    virtual int32_t SetEnumerationIndex(const char* key, int32_t value) = 0;
+    virtual int32_t SetIdentifier(const char* key, Guid value) = 0;
+    virtual int32_t SetAlias(const char* key, const char* value) = 0;
+    virtual int32_t SetOpaque(const char* key, int32_t value) = 0;
     virtual ~BasicTypes() = default;
 };
 

@@ -145,9 +145,9 @@ TEST_F(ArrayKeys, WritesNeedTheExactStoredKind) {
          [](HeavyKeyAccessor& a) {
              return static_cast<Lumaret::KeyAccess::Write::WString&>(a).Set("title", u"1");
          }},
-        {"name on an opaque", [](HeavyKeyAccessor& a) { return a.SetName("opaque", "x"); }},
-        {"opaque on a name", [](HeavyKeyAccessor& a) { return a.SetEnumerationIndex("alias", 1); }},
-        {"identifier on a real", [](HeavyKeyAccessor& a) { return a.SetGuid("scale", {}); }},
+        {"name on an opaque", [](HeavyKeyAccessor& a) { return a.SetAlias("opaque", "x"); }},
+        {"opaque on a name", [](HeavyKeyAccessor& a) { return a.SetOpaque("alias", 1); }},
+        {"identifier on a real", [](HeavyKeyAccessor& a) { return a.SetIdentifier("scale", {}); }},
         {"structure on a structure", [](HeavyKeyAccessor& a) { return a.SetStructure("child", nullptr); }},
         {"list on an integer", [](HeavyKeyAccessor& a) { return a.SetList("count", nullptr); }},
         {"enumeration on an integer", [](HeavyKeyAccessor& a) { return a.SetEnumeration("count", nullptr); }},
@@ -162,16 +162,16 @@ TEST_F(ArrayKeys, ChangeMarksFollowTheComparisonOfEachKind) {
     EXPECT_EQ(A().SetReal("scale", 2.5000005), 0);
     EXPECT_EQ(A().SetInteger("count", 7), 0);
     EXPECT_EQ(A().SetBoolean("flag", true), 0);
-    EXPECT_EQ(A().SetGuid("id", fields_.id), 0);
+    EXPECT_EQ(A().SetIdentifier("id", fields_.id), 0);
     EXPECT_TRUE(Clean()) << "equal values (a real within 1e-6) set no mark";
     EXPECT_EQ(fields_.scale, 2.5);
 
     EXPECT_EQ(A().SetReal("scale", 2.6), 0);
     EXPECT_EQ(fields_.changed[2], 1);
     EXPECT_EQ(modified_, 1);
-    EXPECT_EQ(A().SetName("alias", fields_.alias), 0);
+    EXPECT_EQ(A().SetAlias("alias", fields_.alias), 0);
     EXPECT_EQ(fields_.changed[7], 1) << "a name always counts as a change";
-    EXPECT_EQ(A().SetEnumerationIndex("opaque", 99), 0);
+    EXPECT_EQ(A().SetOpaque("opaque", 99), 0);
     EXPECT_EQ(fields_.changed[8], 1);
 }
 
@@ -223,9 +223,9 @@ TEST_F(ArrayKeys, NullOutputsTakeNothing) {
     EXPECT_EQ(A().GetBoolean("flag", nullptr), 0);
     EXPECT_EQ(A().GetInteger("count", nullptr), 0);
     EXPECT_EQ(A().GetReal("scale", nullptr), 0);
-    EXPECT_EQ(A().GetGuid("id", nullptr), 0);
-    EXPECT_EQ(A().GetName("alias", nullptr), 0);
-    EXPECT_EQ(A().GetEnumerationIndex("opaque", nullptr), 0);
+    EXPECT_EQ(A().GetIdentifier("id", nullptr), 0);
+    EXPECT_EQ(A().GetAlias("alias", nullptr), 0);
+    EXPECT_EQ(A().GetOpaque("opaque", nullptr), 0);
     EXPECT_EQ(static_cast<Lumaret::KeyAccess::Read::String&>(A()).Get(
                   "title", static_cast<Lumaret::StringBuffer*>(nullptr)),
               -1);

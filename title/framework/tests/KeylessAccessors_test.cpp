@@ -35,9 +35,9 @@ public:
         *out = real;
         return 0;
     }
-    int32_t GetGuid(Lumaret::Guid*) override { return 130; }
-    int32_t GetName(const char**) override { return 130; }
-    int32_t GetEnumerationIndex(int32_t*) override { return 130; }
+    int32_t GetIdentifier(Lumaret::Guid*) override { return 130; }
+    int32_t GetAlias(const char**) override { return 130; }
+    int32_t GetOpaque(int32_t*) override { return 130; }
     int32_t SetBoolean(bool) override { return 130; }
     int32_t SetInteger(int32_t value) override {
         calls.push_back("SetInteger " + std::to_string(value));
@@ -49,9 +49,9 @@ public:
         real = value;
         return 0;
     }
-    int32_t SetGuid(Lumaret::Guid) override { return 130; }
-    int32_t SetName(const char*) override { return 130; }
-    int32_t SetEnumerationIndex(int32_t) override { return 130; }
+    int32_t SetIdentifier(Lumaret::Guid) override { return 130; }
+    int32_t SetAlias(const char*) override { return 130; }
+    int32_t SetOpaque(int32_t) override { return 130; }
     int32_t Set(int32_t length, const char* text) override {
         calls.push_back("Set " + std::to_string(length) + (text != nullptr ? " text" : " null"));
         return 0;

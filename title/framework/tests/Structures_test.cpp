@@ -85,7 +85,7 @@ TEST(Structures, UnknownKeysAnswerMinusOneEverywhere) {
     EXPECT_EQ(structure->GetStructure("y", nested.out()), -1);
     EXPECT_EQ(nested.get(), nullptr);
     int32_t index = 7;
-    EXPECT_EQ(structure->GetEnumerationIndex("y", &index), -1);
+    EXPECT_EQ(structure->GetOpaque("y", &index), -1);
     EXPECT_EQ(index, 7);
 }
 

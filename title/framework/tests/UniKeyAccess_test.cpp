@@ -48,13 +48,13 @@ public:
     int32_t GetReal(const char* key, double* out) override {
         return Read([&] { return RawReal(key, out); });
     }
-    int32_t GetGuid(const char* key, Lumaret::Guid* out) override {
+    int32_t GetIdentifier(const char* key, Lumaret::Guid* out) override {
         return Read([&] { return RawGuid(key, out); });
     }
-    int32_t GetName(const char* key, const char** out) override {
+    int32_t GetAlias(const char* key, const char** out) override {
         return Read([&] { return RawName(key, out); });
     }
-    int32_t GetEnumerationIndex(const char* key, int32_t* out) override {
+    int32_t GetOpaque(const char* key, int32_t* out) override {
         return Read([&] { return RawOpaque(key, out); });
     }
     int32_t Get(const char* key, char* buffer, int32_t capacity) override {
@@ -107,9 +107,9 @@ public:
     }
     int32_t SetBoolean(const char*, bool) override { return 140; }
     int32_t SetInteger(const char*, int32_t) override { return 140; }
-    int32_t SetGuid(const char*, Lumaret::Guid) override { return 140; }
-    int32_t SetName(const char*, const char*) override { return 140; }
-    int32_t SetEnumerationIndex(const char*, int32_t) override { return 140; }
+    int32_t SetIdentifier(const char*, Lumaret::Guid) override { return 140; }
+    int32_t SetAlias(const char*, const char*) override { return 140; }
+    int32_t SetOpaque(const char*, int32_t) override { return 140; }
     using Lumaret::KeyAccess::Write::String::Set;
     using Lumaret::KeyAccess::Write::WString::Set;
     int32_t Set(const char*, int32_t, const char*) override { return 140; }
@@ -179,9 +179,9 @@ public:
     int32_t GetBoolean(bool*) override { return 130; }
     int32_t GetInteger(int32_t*) override { return 130; }
     int32_t GetReal(double*) override { return 130; }
-    int32_t GetGuid(Lumaret::Guid*) override { return 130; }
-    int32_t GetName(const char**) override { return 130; }
-    int32_t GetEnumerationIndex(int32_t*) override { return 130; }
+    int32_t GetIdentifier(Lumaret::Guid*) override { return 130; }
+    int32_t GetAlias(const char**) override { return 130; }
+    int32_t GetOpaque(int32_t*) override { return 130; }
     int32_t GetLength() override { return 0; }
     int32_t Get(char*, int32_t) override { return 130; }
     int32_t Get(Lumaret::StringBuffer*) override { return 130; }
@@ -197,9 +197,9 @@ public:
     int32_t SetBoolean(bool) override { return 140; }
     int32_t SetInteger(int32_t) override { return 140; }
     int32_t SetReal(double) override { return 140; }
-    int32_t SetGuid(Lumaret::Guid) override { return 140; }
-    int32_t SetName(const char*) override { return 140; }
-    int32_t SetEnumerationIndex(int32_t) override { return 140; }
+    int32_t SetIdentifier(Lumaret::Guid) override { return 140; }
+    int32_t SetAlias(const char*) override { return 140; }
+    int32_t SetOpaque(int32_t) override { return 140; }
     using Lumaret::Access::Write::String::Set;
     using Lumaret::Access::Write::WString::Set;
     int32_t Set(int32_t, const char*) override { return 140; }

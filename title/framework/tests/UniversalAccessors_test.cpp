@@ -87,9 +87,9 @@ public:
     int32_t GetBoolean(bool* out) override { return Deliver(out, index_ != 0); }
     int32_t GetInteger(int32_t* out) override { return Deliver(out, 10 * index_); }
     int32_t GetReal(double* out) override { return Deliver(out, 10.0 * index_); }
-    int32_t GetGuid(Guid*) override { return 130; }
-    int32_t GetName(const char** out) override { return Deliver(out, static_cast<const char*>("element")); }
-    int32_t GetEnumerationIndex(int32_t* out) override { return GetIndex(out); }
+    int32_t GetIdentifier(Guid*) override { return 130; }
+    int32_t GetAlias(const char** out) override { return Deliver(out, static_cast<const char*>("element")); }
+    int32_t GetOpaque(int32_t* out) override { return GetIndex(out); }
     int32_t GetLength() override { return 8; }
     int32_t Get(char* buffer, int32_t capacity) override {
         Lumaret::StringBuffer record{buffer != nullptr ? capacity : 0, buffer};
@@ -117,9 +117,9 @@ public:
     int32_t SetBoolean(bool) override { return -40; }
     int32_t SetInteger(int32_t) override { return -40; }
     int32_t SetReal(double) override { return -40; }
-    int32_t SetGuid(Guid) override { return -40; }
-    int32_t SetName(const char*) override { return -40; }
-    int32_t SetEnumerationIndex(int32_t) override { return -40; }
+    int32_t SetIdentifier(Guid) override { return -40; }
+    int32_t SetAlias(const char*) override { return -40; }
+    int32_t SetOpaque(int32_t) override { return -40; }
     using Lumaret::Access::Write::String::Set;
     using Lumaret::Access::Write::WString::Set;
     int32_t Set(int32_t, const char*) override { return -40; }
@@ -383,15 +383,15 @@ int32_t ReadGroup(Lumaret::ReadOnlyStructure* structure, const char* key, Group 
     }
     case Group::kGuid: {
         Guid value{};
-        return structure->GetGuid(key, &value);
+        return structure->GetIdentifier(key, &value);
     }
     case Group::kAlias: {
         const char* value = nullptr;
-        return structure->GetName(key, &value);
+        return structure->GetAlias(key, &value);
     }
     case Group::kOpaque: {
         int32_t value = 0;
-        return structure->GetEnumerationIndex(key, &value);
+        return structure->GetOpaque(key, &value);
     }
     case Group::kStructure: {
         Held<Lumaret::ReadOnlyStructure> value;
@@ -482,7 +482,7 @@ TEST_F(Universal, CellValuesFollowTheNumericRulesAliasesAndEnumerations) {
             EXPECT_EQ(Read(structure, row.key, row.target), row.expected)
                 << row.key << " " << (structure == ro_);
         int32_t index = -1;
-        EXPECT_EQ(structure->GetEnumerationIndex("type", &index), 0);
+        EXPECT_EQ(structure->GetOpaque("type", &index), 0);
         EXPECT_EQ(index, 1) << "the opaque read of an enumeration is its index";
     }
 }
@@ -748,10 +748,10 @@ TEST_F(Universal, TheWriteMatrixCellByCell) {
         {"text 1.5 refused", text("1.5"), "category", 130, "5", 0},
         {"boolean into integer", [](WrappedStructure& s) { return s.SetBoolean("category", true); },
          "category", 0, "1", 1},
-        {"identifier into integer", [](WrappedStructure& s) { return s.SetGuid("category", Guid{}); },
+        {"identifier into integer", [](WrappedStructure& s) { return s.SetIdentifier("category", Guid{}); },
          "category", 130, "5", 0},
-        {"name into integer", [](WrappedStructure& s) { return s.SetName("category", "x"); }, "category", 130,
-         "5", 0},
+        {"name into integer", [](WrappedStructure& s) { return s.SetAlias("category", "x"); }, "category",
+         130, "5", 0},
         {"close real unchanged", [](WrappedStructure& s) { return s.SetReal("real", 1.0000001); }, "real", 0,
          "1", 0},
         {"integer into real", [](WrappedStructure& s) { return s.SetInteger("real", 2); }, "real", 0, "2", 1},
@@ -773,20 +773,20 @@ TEST_F(Universal, TheWriteMatrixCellByCell) {
          "text", 0, "abc", 1},
         {"real into short text", [](WrappedStructure& s) { return s.SetReal("text", 0.5); }, "text", 130,
          "abc", 0},
-        {"name into text", [](WrappedStructure& s) { return s.SetName("text", "Value"); }, "text", 0, "Val",
+        {"name into text", [](WrappedStructure& s) { return s.SetAlias("text", "Value"); }, "text", 0, "Val",
          1},
-        {"name into alias", [](WrappedStructure& s) { return s.SetName("Value", "real"); }, "Value", 0,
+        {"name into alias", [](WrappedStructure& s) { return s.SetAlias("Value", "real"); }, "Value", 0,
          "real", 1},
         {"integer into alias", [](WrappedStructure& s) { return s.SetInteger("Value", 1); }, "Value", 130,
          "category", 0},
         {"identifier",
          [](WrappedStructure& s) {
-             return s.SetGuid("guid", Guid{8, 0, 0, {}});
+             return s.SetIdentifier("guid", Guid{8, 0, 0, {}});
          },
          "guid", 0, nullptr, 1},
         {"same identifier",
          [](WrappedStructure& s) {
-             return s.SetGuid("guid", Guid{7, 0, 0, {}});
+             return s.SetIdentifier("guid", Guid{7, 0, 0, {}});
          },
          "guid", 0, nullptr, 0},
         {"integer into list", [](WrappedStructure& s) { return s.SetInteger("list", 1); }, "list", 130,
@@ -801,10 +801,10 @@ TEST_F(Universal, TheWriteMatrixCellByCell) {
          nullptr, 0},
         {"real into font's Default", [](WrappedStructure& s) { return s.SetReal("font", 4.5); }, "font", 0,
          "4.5", 1},
-        {"index of the enumeration", [](WrappedStructure& s) { return s.SetEnumerationIndex("type", 2); },
-         "type", 0, "element", 1},
-        {"current index again", [](WrappedStructure& s) { return s.SetEnumerationIndex("type", 1); }, "type",
-         0, "element", 0},
+        {"index of the enumeration", [](WrappedStructure& s) { return s.SetOpaque("type", 2); }, "type", 0,
+         "element", 1},
+        {"current index again", [](WrappedStructure& s) { return s.SetOpaque("type", 1); }, "type", 0,
+         "element", 0},
         {"value into the enumeration", [](WrappedStructure& s) { return s.SetInteger("type", 20); }, "type",
          130, "element", 0},
         {"integer into read-only structure", [](WrappedStructure& s) { return s.SetInteger("fixed", 1); },

@@ -193,7 +193,7 @@ TEST_F(Registered, ToolElementsCarryTheirValueResourceIdentifierAndName) {
         int32_t value = 0;
         ASSERT_EQ(tool->GetInteger("Value", &value), 0);
         Lumaret::Guid guid{};
-        ASSERT_EQ(tool->GetGuid("resource guid", &guid), 0);
+        ASSERT_EQ(tool->GetIdentifier("resource guid", &guid), 0);
         EXPECT_EQ(guid, Lumaret::Implementation::ToolResourceGuidOf(value));
         EXPECT_NE(guid, Lumaret::Guid{});
         identifiers.insert(std::string(reinterpret_cast<const char*>(&guid), sizeof guid));
