@@ -126,8 +126,8 @@ public:
 
 class Delta {
 public:
-    virtual int32_t Add(int32_t value) = 0;
-    virtual int32_t Add(double value) = 0;
+    virtual int32_t AddInteger(int32_t value) = 0;
+    virtual int32_t AddReal(double value) = 0;
 
 protected:
     ~Delta() = default;
@@ -135,8 +135,8 @@ protected:
 
 class Multiply {
 public:
-    virtual int32_t MultiplyBy(int32_t value) = 0;
-    virtual int32_t MultiplyBy(double value) = 0;
+    virtual int32_t MultiplyInteger(int32_t value) = 0;
+    virtual int32_t MultiplyReal(double value) = 0;
 
 protected:
     ~Multiply() = default;
@@ -188,10 +188,10 @@ class SimpleAccessorActions : public virtual Access::Write::Actions,
                               public virtual Access::Read::BasicTypes,
                               public virtual Access::Write::BasicTypes {
 public:
-    int32_t Add(int32_t value) override;
-    int32_t Add(double value) override;
-    int32_t MultiplyBy(int32_t value) override;
-    int32_t MultiplyBy(double value) override;
+    int32_t AddInteger(int32_t value) override;
+    int32_t AddReal(double value) override;
+    int32_t MultiplyInteger(int32_t value) override;
+    int32_t MultiplyReal(double value) override;
 };
 
 } // namespace Implementation

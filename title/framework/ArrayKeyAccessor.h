@@ -90,10 +90,10 @@ public:
     int32_t SetList(const char* key, ReadOnlyList* value) override;
     int32_t SetEnumeration(const char* key, ReadOnlyEnumeration* value) override;
     // A read, then a write of the sum or product: two separately locked calls. Integers wrap in 32 bits.
-    int32_t Add(const char* key, int32_t value) override;
-    int32_t Add(const char* key, double value) override;
-    int32_t MultiplyBy(const char* key, int32_t value) override;
-    int32_t MultiplyBy(const char* key, double value) override;
+    int32_t AddInteger(const char* key, int32_t value) override;
+    int32_t AddReal(const char* key, double value) override;
+    int32_t MultiplyInteger(const char* key, int32_t value) override;
+    int32_t MultiplyReal(const char* key, double value) override;
 
     int32_t GetKeyCount() override;
     int32_t GetKeyList(std::vector<const char*>* names) override;

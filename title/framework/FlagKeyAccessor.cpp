@@ -129,16 +129,16 @@ int32_t FlagKeyAccessor::SetEnumeration(const char*, ReadOnlyEnumeration*) {
 }
 
 // A flag's integer and real reads already fail, so the write never comes.
-int32_t FlagKeyAccessor::Add(const char* key, int32_t) {
+int32_t FlagKeyAccessor::AddInteger(const char* key, int32_t) {
     return NotOfferedRead(key);
 }
-int32_t FlagKeyAccessor::Add(const char* key, double) {
+int32_t FlagKeyAccessor::AddReal(const char* key, double) {
     return NotOfferedRead(key);
 }
-int32_t FlagKeyAccessor::MultiplyBy(const char* key, int32_t) {
+int32_t FlagKeyAccessor::MultiplyInteger(const char* key, int32_t) {
     return NotOfferedRead(key);
 }
-int32_t FlagKeyAccessor::MultiplyBy(const char* key, double) {
+int32_t FlagKeyAccessor::MultiplyReal(const char* key, double) {
     return NotOfferedRead(key);
 }
 

@@ -63,10 +63,10 @@ public:
     int32_t SetList(const char* key, ReadOnlyList* value) override;
     int32_t SetEnumeration(const char* key, ReadOnlyEnumeration* value) override;
     // The read comes first: 130 for a flag, 100 for any other key; nothing is written.
-    int32_t Add(const char* key, int32_t value) override;
-    int32_t Add(const char* key, double value) override;
-    int32_t MultiplyBy(const char* key, int32_t value) override;
-    int32_t MultiplyBy(const char* key, double value) override;
+    int32_t AddInteger(const char* key, int32_t value) override;
+    int32_t AddReal(const char* key, double value) override;
+    int32_t MultiplyInteger(const char* key, int32_t value) override;
+    int32_t MultiplyReal(const char* key, double value) override;
 
     int32_t GetKeyCount() override;
     // Under the owner's read lock.

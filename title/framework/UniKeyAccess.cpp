@@ -237,12 +237,12 @@ int32_t UniKeyAccess<S, Count>::Pending(const char* key, Fold fold, bool* handle
     return Result::kOk;
 }
 
-template <class S, class Count> int32_t UniKeyAccess<S, Count>::Add(const char* key, int32_t value) {
+template <class S, class Count> int32_t UniKeyAccess<S, Count>::AddInteger(const char* key, int32_t value) {
     WriteLock lock(this);
-    return Add(key, static_cast<double>(value));
+    return AddReal(key, static_cast<double>(value));
 }
 
-template <class S, class Count> int32_t UniKeyAccess<S, Count>::Add(const char* key, double value) {
+template <class S, class Count> int32_t UniKeyAccess<S, Count>::AddReal(const char* key, double value) {
     WriteLock lock(this);
     bool handled = false;
     const int32_t pending = Pending(
@@ -255,12 +255,13 @@ template <class S, class Count> int32_t UniKeyAccess<S, Count>::Add(const char* 
     return static_cast<KeyAccess::Write::BasicTypes*>(this)->SetReal(key, current + value);
 }
 
-template <class S, class Count> int32_t UniKeyAccess<S, Count>::MultiplyBy(const char* key, int32_t value) {
+template <class S, class Count>
+int32_t UniKeyAccess<S, Count>::MultiplyInteger(const char* key, int32_t value) {
     WriteLock lock(this);
-    return MultiplyBy(key, static_cast<double>(value));
+    return MultiplyReal(key, static_cast<double>(value));
 }
 
-template <class S, class Count> int32_t UniKeyAccess<S, Count>::MultiplyBy(const char* key, double value) {
+template <class S, class Count> int32_t UniKeyAccess<S, Count>::MultiplyReal(const char* key, double value) {
     WriteLock lock(this);
     bool handled = false;
     const int32_t pending = Pending(

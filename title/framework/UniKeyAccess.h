@@ -182,10 +182,10 @@ public:
     // Under the write lock. A record gone: 150; a record pending: folded into it, a change of the whole
     // structure reported, 0; otherwise the structure's own read and write. Integers go through the
     // real forms.
-    int32_t Add(const char* key, int32_t value) override;
-    int32_t Add(const char* key, double value) override;
-    int32_t MultiplyBy(const char* key, int32_t value) override;
-    int32_t MultiplyBy(const char* key, double value) override;
+    int32_t AddInteger(const char* key, int32_t value) override;
+    int32_t AddReal(const char* key, double value) override;
+    int32_t MultiplyInteger(const char* key, int32_t value) override;
+    int32_t MultiplyReal(const char* key, double value) override;
 
     // A read-write key iterator over every held accessor's names in storage order (under the write
     // lock); null without keys.

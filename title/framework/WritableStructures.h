@@ -83,8 +83,8 @@ public:
 // Read, combine, write back; a read failure is answered as it is and nothing is written.
 class Delta {
 public:
-    virtual int32_t Add(const char* key, int32_t value) = 0;
-    virtual int32_t Add(const char* key, double value) = 0;
+    virtual int32_t AddInteger(const char* key, int32_t value) = 0;
+    virtual int32_t AddReal(const char* key, double value) = 0;
 
 protected:
     ~Delta() = default;
@@ -92,8 +92,8 @@ protected:
 
 class Multiply {
 public:
-    virtual int32_t MultiplyBy(const char* key, int32_t value) = 0;
-    virtual int32_t MultiplyBy(const char* key, double value) = 0;
+    virtual int32_t MultiplyInteger(const char* key, int32_t value) = 0;
+    virtual int32_t MultiplyReal(const char* key, double value) = 0;
 
 protected:
     ~Multiply() = default;

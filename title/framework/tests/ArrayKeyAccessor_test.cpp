@@ -119,7 +119,7 @@ TEST_F(ArrayKeys, LengthsAndTheCodesOfUnknownKeysAndKeysWithoutValue) {
     int32_t value = 5;
     EXPECT_EQ(A().GetInteger("missing", &value), 100);
     EXPECT_EQ(A().SetInteger("missing", 1), 100);
-    EXPECT_EQ(A().Add("missing", 1), 100);
+    EXPECT_EQ(A().AddInteger("missing", 1), 100);
     TriggerRecord record;
     EXPECT_EQ(A().GetTrigger("missing", &record), 100);
     EXPECT_EQ(valueless_->GetType("empty"), ValueType::kInteger);
@@ -254,11 +254,11 @@ TEST_F(ArrayKeys, ReferenceReadsAddOneReference) {
 }
 
 TEST_F(ArrayKeys, ArithmeticReadsThenWrites) {
-    EXPECT_EQ(A().Add("count", 5), 0);
+    EXPECT_EQ(A().AddInteger("count", 5), 0);
     EXPECT_EQ(fields_.count, 12);
-    EXPECT_EQ(A().MultiplyBy("scale", 2.0), 0);
+    EXPECT_EQ(A().MultiplyReal("scale", 2.0), 0);
     EXPECT_EQ(fields_.scale, 5.0);
-    EXPECT_EQ(A().Add("title", 1), 130) << "the read fails, nothing is written";
+    EXPECT_EQ(A().AddInteger("title", 1), 130) << "the read fails, nothing is written";
 }
 
 } // namespace

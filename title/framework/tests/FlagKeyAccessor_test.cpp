@@ -149,11 +149,11 @@ TEST_F(FlagKeys, EveryOperationAnswersByTheTable) {
         {"SetList", [](HeavyKeyAccessor& a, const char* k) { return a.SetList(k, nullptr); }, 140, 140},
         {"SetEnumeration", [](HeavyKeyAccessor& a, const char* k) { return a.SetEnumeration(k, nullptr); },
          140, 140},
-        {"Add integer", [](HeavyKeyAccessor& a, const char* k) { return a.Add(k, 1); }, 130, 100},
-        {"Add real", [](HeavyKeyAccessor& a, const char* k) { return a.Add(k, 1.0); }, 130, 100},
-        {"MultiplyBy integer", [](HeavyKeyAccessor& a, const char* k) { return a.MultiplyBy(k, 2); }, 130,
-         100},
-        {"MultiplyBy real", [](HeavyKeyAccessor& a, const char* k) { return a.MultiplyBy(k, 2.0); }, 130,
+        {"Add integer", [](HeavyKeyAccessor& a, const char* k) { return a.AddInteger(k, 1); }, 130, 100},
+        {"Add real", [](HeavyKeyAccessor& a, const char* k) { return a.AddReal(k, 1.0); }, 130, 100},
+        {"MultiplyBy integer", [](HeavyKeyAccessor& a, const char* k) { return a.MultiplyInteger(k, 2); },
+         130, 100},
+        {"MultiplyBy real", [](HeavyKeyAccessor& a, const char* k) { return a.MultiplyReal(k, 2.0); }, 130,
          100},
     };
     for (const auto& row : rows) {

@@ -224,7 +224,7 @@ TEST_F(KeylessMixIns, WritesAreRefusedUnderTheWriteLock) {
     for (int32_t answer : answers) EXPECT_EQ(answer, -40);
     EXPECT_EQ(value.locks, 12);
     EXPECT_EQ(value.unlocks, 12);
-    EXPECT_EQ(static_cast<Lumaret::Access::Write::Delta&>(value).Add(int32_t{1}), -40);
+    EXPECT_EQ(static_cast<Lumaret::Access::Write::Delta&>(value).AddInteger(int32_t{1}), -40);
     EXPECT_EQ(record_.bytes[0], 7);
 }
 

@@ -207,10 +207,10 @@ public:
     int32_t SetStructure(Lumaret::ReadOnlyStructure*) override { return 140; }
     int32_t SetList(Lumaret::ReadOnlyList*) override { return 140; }
     int32_t SetEnumeration(Lumaret::ReadOnlyEnumeration*) override { return 140; }
-    int32_t Add(int32_t) override { return 140; }
-    int32_t Add(double) override { return 140; }
-    int32_t MultiplyBy(int32_t) override { return 140; }
-    int32_t MultiplyBy(double) override { return 140; }
+    int32_t AddInteger(int32_t) override { return 140; }
+    int32_t AddReal(double) override { return 140; }
+    int32_t MultiplyInteger(int32_t) override { return 140; }
+    int32_t MultiplyReal(double) override { return 140; }
     ReportBacker* parent_ = nullptr;
     uintptr_t value_ = 99;
 };
@@ -327,11 +327,11 @@ TEST_F(Storage, RecordStatesGiveGoneOrIndeterminate) {
 TEST_F(Storage, ActionsOnPendingRecordsFoldIntoOffsetAndScale) {
     KeyModification pending{0, 1.0, 1.0};
     structure_->SetModifications(KeyModificationMap{{"scale", &pending}});
-    EXPECT_EQ(structure_->MultiplyBy("scale", 2.0), 0);
+    EXPECT_EQ(structure_->MultiplyReal("scale", 2.0), 0);
     EXPECT_EQ(pending.scale, 2.0);
     EXPECT_EQ(pending.offset, 2.0);
     EXPECT_EQ(counter_.changes, 1) << "one change of the whole structure per action";
-    EXPECT_EQ(structure_->Add("scale", 3), 0) << "integers go through the real form";
+    EXPECT_EQ(structure_->AddInteger("scale", 3), 0) << "integers go through the real form";
     EXPECT_EQ(pending.offset, 5.0);
     EXPECT_EQ(counter_.changes, 2);
     double value = 0;
@@ -341,12 +341,12 @@ TEST_F(Storage, ActionsOnPendingRecordsFoldIntoOffsetAndScale) {
     EXPECT_EQ(pending.state, 1);
     EXPECT_EQ(structure_->GetReal("scale", &value), 0);
     EXPECT_EQ(value, 4.0);
-    EXPECT_EQ(structure_->Add("scale", 1.5), 0);
+    EXPECT_EQ(structure_->AddReal("scale", 1.5), 0);
     EXPECT_EQ(record_.scale, 5.5) << "a valid record reads and writes through the structure";
     KeyModification gone{2};
     structure_->SetModifications(KeyModificationMap{{"scale", &gone}});
-    EXPECT_EQ(structure_->Add("scale", 1.0), 150);
-    EXPECT_EQ(structure_->MultiplyBy("scale", 2), 150);
+    EXPECT_EQ(structure_->AddReal("scale", 1.0), 150);
+    EXPECT_EQ(structure_->MultiplyInteger("scale", 2), 150);
     EXPECT_EQ(counter_.changes, 2);
 }
 

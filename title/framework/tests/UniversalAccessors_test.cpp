@@ -127,10 +127,10 @@ public:
     int32_t SetStructure(Lumaret::ReadOnlyStructure*) override { return -40; }
     int32_t SetList(Lumaret::ReadOnlyList*) override { return -40; }
     int32_t SetEnumeration(Lumaret::ReadOnlyEnumeration*) override { return -40; }
-    int32_t Add(int32_t) override { return -40; }
-    int32_t Add(double) override { return -40; }
-    int32_t MultiplyBy(int32_t) override { return -40; }
-    int32_t MultiplyBy(double) override { return -40; }
+    int32_t AddInteger(int32_t) override { return -40; }
+    int32_t AddReal(double) override { return -40; }
+    int32_t MultiplyInteger(int32_t) override { return -40; }
+    int32_t MultiplyReal(double) override { return -40; }
 
 private:
     template <class T> static int32_t Deliver(T* out, T value) {
