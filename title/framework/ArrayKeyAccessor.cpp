@@ -366,12 +366,12 @@ HeavyKeyAccessor* CreateArrayKeyAccessorOverEntries(Lumaret::ThreadSafety* owner
 }
 
 HeavyKeyAccessor* CreateArrayKeyAccessorOverRecord(Lumaret::ThreadSafety* owner, void* base,
-                                                   const UniversalKeyEntry* first,
-                                                   const UniversalKeyEntry* last, uint8_t* modified) {
+                                                   const KeyTableRow* first, const KeyTableRow* last,
+                                                   uint8_t* modified) {
     auto* const record = static_cast<unsigned char*>(base);
     std::vector<KeyEntry> entries;
     entries.reserve(static_cast<size_t>(last - first));
-    for (const UniversalKeyEntry* row = first; row != last; ++row) {
+    for (const KeyTableRow* row = first; row != last; ++row) {
         entries.push_back({row->key, row->type, row->parameter, 0, record + row->place,
                            row->changedOffset == -1 ? nullptr : record + row->changedOffset});
     }

@@ -123,8 +123,8 @@ HeavyKeyAccessor* CreateArrayKeyAccessorOverEntries(Lumaret::ThreadSafety* owner
 // The accessor over rows of a key table whose places are offsets into the record at base (a changed
 // offset of -1: no changed byte).
 HeavyKeyAccessor* CreateArrayKeyAccessorOverRecord(Lumaret::ThreadSafety* owner, void* base,
-                                                   const UniversalKeyEntry* first,
-                                                   const UniversalKeyEntry* last, uint8_t* modified);
+                                                   const KeyTableRow* first, const KeyTableRow* last,
+                                                   uint8_t* modified);
 
 } // namespace Lumaret::Implementation::Internal::ArrayKeyAccessor
 

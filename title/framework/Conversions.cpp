@@ -131,7 +131,7 @@ int32_t ParseNarrowReal(const char* text, double* out) {
 constexpr std::string_view kTrueWords[] = {"true", "pravda", "yes", "y", "t", "on", "#true", "#t", "1"};
 constexpr std::string_view kFalseWords[] = {"false", "no", "n", "f", "nyet", "off", "#false", "#f", "0"};
 
-template <class Char> bool EqualsNoCase(const Char* text, std::string_view word) {
+template <class Char> bool EqualsNoCase(std::string_view word, const Char* text) {
     size_t i = 0;
     for (; text[i] != Char(0); ++i) {
         if (i == word.size()) return false;
@@ -147,10 +147,10 @@ template <class Char> int32_t ParseBoolean(const Char* text, bool* out) {
     bool found = false;
     bool value = false;
     for (std::string_view word : kTrueWords) {
-        if (EqualsNoCase(text, word)) found = value = true;
+        if (EqualsNoCase(word, text)) found = value = true;
     }
     for (std::string_view word : kFalseWords) {
-        if (EqualsNoCase(text, word)) {
+        if (EqualsNoCase(word, text)) {
             found = true;
             value = false;
         }
@@ -646,8 +646,12 @@ int32_t StringToBoolean(const char* text, bool* out) {
 int32_t WStringToBoolean(const char16_t* text, bool* out) {
     return ParseBoolean(text, out);
 }
-bool WStringEqualsNoCase(const char16_t* text, const char* word) {
-    return text != nullptr && word != nullptr && EqualsNoCase(text, std::string_view(word));
+bool TextEqualsNoCase(const char* word, const char* text) {
+    return text != nullptr && word != nullptr && EqualsNoCase(std::string_view(word), text);
+}
+
+bool TextEqualsNoCase(const char* word, const char16_t* text) {
+    return text != nullptr && word != nullptr && EqualsNoCase(std::string_view(word), text);
 }
 
 void WStringToString(const char16_t* text, StringBuffer* record) {

@@ -152,7 +152,7 @@ namespace {
 
 // The inner structure's one key over the element-list field: the list itself, read-only, no changed
 // mark. Shared by every descriptor.
-constexpr UniversalKeyEntry kElementsTable[] = {
+constexpr KeyTableRow kElementsTable[] = {
     {"Elements", ValueType::kListReadOnly, 0, 0, 0, -1},
 };
 

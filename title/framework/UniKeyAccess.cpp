@@ -376,7 +376,7 @@ U* AttachRest(U* accessor, HeavyKeyAccessor* table, int32_t structureType,
 }
 
 template <class U>
-U* AttachRecord(U* accessor, void* recordBase, const UniversalKeyEntry* first, const UniversalKeyEntry* last,
+U* AttachRecord(U* accessor, void* recordBase, const KeyTableRow* first, const KeyTableRow* last,
                 int32_t structureType, const std::vector<const char*>& flags, uint8_t* modified) {
     if (accessor == nullptr) return nullptr;
     return AttachRest(accessor,
@@ -398,23 +398,25 @@ U* AttachSelfValued(U* accessor, const Internal::ArrayKeyAccessor::KeyEntry* fir
 
 } // namespace
 
-UniKeyROAccess<ReadOnlyAccessStorage>*
-AttachRecordKeyTable(UniKeyROAccess<ReadOnlyAccessStorage>* accessor, void* recordBase, void*,
-                     const UniversalKeyEntry* first, const UniversalKeyEntry* last, int32_t structureType,
-                     const std::vector<const char*>& flags, uint8_t* modified) {
+UniKeyROAccess<ReadOnlyAccessStorage>* AttachRecordKeyTable(UniKeyROAccess<ReadOnlyAccessStorage>* accessor,
+                                                            void* recordBase, void*, const KeyTableRow* first,
+                                                            const KeyTableRow* last, int32_t structureType,
+                                                            const std::vector<const char*>& flags,
+                                                            uint8_t* modified) {
     return AttachRecord(accessor, recordBase, first, last, structureType, flags, modified);
 }
 
-UniKeyAccess<ReadWriteAccessStorage>*
-AttachRecordKeyTable(UniKeyAccess<ReadWriteAccessStorage>* accessor, void* recordBase, void*,
-                     const UniversalKeyEntry* first, const UniversalKeyEntry* last, int32_t structureType,
-                     const std::vector<const char*>& flags, uint8_t* modified) {
+UniKeyAccess<ReadWriteAccessStorage>* AttachRecordKeyTable(UniKeyAccess<ReadWriteAccessStorage>* accessor,
+                                                           void* recordBase, void*, const KeyTableRow* first,
+                                                           const KeyTableRow* last, int32_t structureType,
+                                                           const std::vector<const char*>& flags,
+                                                           uint8_t* modified) {
     return AttachRecord(accessor, recordBase, first, last, structureType, flags, modified);
 }
 
 UniKeyAccess<ReadWriteAccessStorage, AggregateReferenceCount>*
 AttachRecordKeyTable(UniKeyAccess<ReadWriteAccessStorage, AggregateReferenceCount>* accessor,
-                     void* recordBase, void*, const UniversalKeyEntry* first, const UniversalKeyEntry* last,
+                     void* recordBase, void*, const KeyTableRow* first, const KeyTableRow* last,
                      int32_t structureType, const std::vector<const char*>& flags, uint8_t* modified) {
     return AttachRecord(accessor, recordBase, first, last, structureType, flags, modified);
 }

@@ -220,17 +220,16 @@ extern template class UniKeyAccess<ReadWriteAccessStorage, AggregateReferenceCou
 // record's end is not used.
 UniKeyROAccess<ReadOnlyAccessStorage>*
 AttachRecordKeyTable(UniKeyROAccess<ReadOnlyAccessStorage>* accessor, void* recordBase, void* recordEnd,
-                     const UniversalKeyEntry* first, const UniversalKeyEntry* last, int32_t structureType,
+                     const KeyTableRow* first, const KeyTableRow* last, int32_t structureType,
                      const std::vector<const char*>& flags, uint8_t* modified);
 UniKeyAccess<ReadWriteAccessStorage>*
 AttachRecordKeyTable(UniKeyAccess<ReadWriteAccessStorage>* accessor, void* recordBase, void* recordEnd,
-                     const UniversalKeyEntry* first, const UniversalKeyEntry* last, int32_t structureType,
+                     const KeyTableRow* first, const KeyTableRow* last, int32_t structureType,
                      const std::vector<const char*>& flags, uint8_t* modified);
 UniKeyAccess<ReadWriteAccessStorage, AggregateReferenceCount>*
 AttachRecordKeyTable(UniKeyAccess<ReadWriteAccessStorage, AggregateReferenceCount>* accessor,
-                     void* recordBase, void* recordEnd, const UniversalKeyEntry* first,
-                     const UniversalKeyEntry* last, int32_t structureType,
-                     const std::vector<const char*>& flags, uint8_t* modified);
+                     void* recordBase, void* recordEnd, const KeyTableRow* first, const KeyTableRow* last,
+                     int32_t structureType, const std::vector<const char*>& flags, uint8_t* modified);
 UniKeyROAccess<ReadOnlyAccessStorage>*
 AttachSelfValuedKeyTable(UniKeyROAccess<ReadOnlyAccessStorage>* accessor,
                          const Internal::ArrayKeyAccessor::KeyEntry* first,

@@ -17,8 +17,8 @@ namespace {
 
 using namespace structure_testing;
 using Lumaret::Implementation::HeavyKeyAccessor;
+using Lumaret::Implementation::KeyTableRow;
 using Lumaret::Implementation::TriggerRecord;
-using Lumaret::Implementation::UniversalKeyEntry;
 using Lumaret::Implementation::Internal::ArrayKeyAccessor::CreateArrayKeyAccessorOverEntries;
 using Lumaret::Implementation::Internal::ArrayKeyAccessor::CreateArrayKeyAccessorOverRecord;
 using Lumaret::Implementation::Internal::ArrayKeyAccessor::KeyEntry;
@@ -45,7 +45,7 @@ constexpr int32_t Offset(size_t offset) {
 }
 
 // Rows out of name order, one duplicate name and one key without value.
-const UniversalKeyEntry kRows[] = {
+const KeyTableRow kRows[] = {
     {"scale", ValueType::kReal, 0, 0, offsetof(Fields, scale), Offset(offsetof(Fields, changed) + 2)},
     {"count", ValueType::kInteger, 0, 0, offsetof(Fields, count), Offset(offsetof(Fields, changed) + 1)},
     {"title", ValueType::kString, 8, 0, offsetof(Fields, title), Offset(offsetof(Fields, changed) + 4)},
@@ -93,7 +93,7 @@ TEST(ArrayKeyOrder, NamesCompareAsSignedBytes) {
 }
 
 TEST_F(ArrayKeys, UnsortedRowsLookUpAndListInRowOrder) {
-    for (const UniversalKeyEntry& row : kRows) EXPECT_EQ(A().GetType(row.key), row.type) << row.key;
+    for (const KeyTableRow& row : kRows) EXPECT_EQ(A().GetType(row.key), row.type) << row.key;
     EXPECT_EQ(A().GetKeyCount(), 11);
     std::vector<const char*> names{"stale"};
     EXPECT_EQ(A().GetKeyList(&names), 0);

@@ -459,7 +459,7 @@ TEST(KeylessConversions, AnAliasValueIsNotFollowedButNamesItself) {
 using UniversalKeyStructure = Lumaret::Implementation::UA_Details::StandAloneUniversalKeyAccessor;
 // A structure of the test's own class over the record, filled as the creators fill theirs.
 template <class T>
-T* Fill(T* made, SampleRecord& record, const std::vector<UniversalKeyEntry>& table,
+T* Fill(T* made, SampleRecord& record, const std::vector<KeyTableRow>& table,
         const std::vector<const char*>& flags) {
     return static_cast<T*>(Lumaret::Implementation::AttachRecordKeyTable(
         made, record.bytes, record.bytes + sizeof record.bytes, table.data(), table.data() + table.size(), -1,
@@ -485,7 +485,7 @@ TEST(ReadMatrix, AliasesReEnterThePublicInterfaceAndUnlistedCodesGiveMinus1) {
     record.Put(24, static_cast<const char*>("cycle b"));
     record.Put(32, static_cast<const char*>("cycle a"));
     record.Put(40, int32_t{7});
-    const std::vector<UniversalKeyEntry> table = {
+    const std::vector<KeyTableRow> table = {
         {"real", ValueType::kReal, 0, 0, 0, -1},
         {"alias", ValueType::kAlias, 0, 0, 8, -1},
         {"link", ValueType::kAlias, 0, 0, 16, -1},
@@ -564,7 +564,7 @@ TEST(ReadMatrix, EachCellConvertsRefusesOrFallsBackOnTheAliasAsTheMatrixSays) {
     record.Put(56, static_cast<Lumaret::ReadOnlyList*>(&list));
     record.Put(64, static_cast<Lumaret::ReadOnlyEnumeration*>(&unset));
     record.Put(72, static_cast<const char*>("real"));
-    const std::vector<UniversalKeyEntry> table = {
+    const std::vector<KeyTableRow> table = {
         {"boolean", ValueType::kBoolean, 0, 0, 0, -1},
         {"trigger", ValueType::kTrigger, 0, 0, 200, -1}, // no functions: enabled
         {"integer", ValueType::kInteger, 0, 0, 4, -1},
@@ -647,6 +647,25 @@ TEST(ReadMatrix, EachCellConvertsRefusesOrFallsBackOnTheAliasAsTheMatrixSays) {
     }
     EXPECT_EQ(unset.count_, 1);
     static_cast<Lumaret::ReferenceCount*>(structure)->Release();
+}
+
+TEST(TextEqualsNoCase, SameLengthAndLetters) {
+    using Lumaret::Implementation::TextEqualsNoCase;
+    struct Row {
+        const char* word;
+        const char* text;
+        bool equal;
+    };
+    for (const Row& row : {Row{"true", "TRUE", true}, Row{"true", "TrUe", true}, Row{"true", "tru", false},
+                           Row{"true", "trueX", false}, Row{"#t", "#T", true}, Row{"on", "\xC3\xB6n", false},
+                           Row{"", "", true}}) {
+        EXPECT_EQ(TextEqualsNoCase(row.word, row.text), row.equal) << row.text;
+        std::u16string wide;
+        for (const char* c = row.text; *c; ++c) wide.push_back(char16_t(static_cast<unsigned char>(*c)));
+        EXPECT_EQ(TextEqualsNoCase(row.word, wide.c_str()), row.equal) << row.text;
+    }
+    EXPECT_FALSE(TextEqualsNoCase("true", static_cast<const char*>(nullptr)));
+    EXPECT_FALSE(TextEqualsNoCase("true", static_cast<const char16_t*>(nullptr)));
 }
 
 } // namespace

@@ -21,7 +21,7 @@
 namespace structure_testing {
 
 using Lumaret::ReadOnlyStructure;
-using Lumaret::Implementation::UniversalKeyEntry;
+using Lumaret::Implementation::KeyTableRow;
 using Lumaret::Implementation::UA_Details::StandAloneUniversalKeyAccessor;
 
 // Holds one reference and releases it at the end of the scope.
@@ -82,7 +82,7 @@ struct SampleKey {
 
 inline Held<ReadOnlyStructure> MakeStructure(SampleRecord& record, std::initializer_list<SampleKey> keys,
                                              const char* const* flags = nullptr, int32_t structureType = -1) {
-    std::vector<UniversalKeyEntry> table;
+    std::vector<KeyTableRow> table;
     for (const SampleKey& key : keys) table.push_back({key.key, key.type, key.parameter, 0, key.offset, -1});
     return Held<ReadOnlyStructure>(
         StandAloneUniversalKeyAccessor::Create(record.bytes, record.bytes + sizeof record.bytes, table.data(),

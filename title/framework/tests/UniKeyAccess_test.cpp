@@ -27,7 +27,7 @@ using Lumaret::Implementation::ReportPath;
 using Lumaret::Implementation::TriggerRecord;
 using ReadWriteUniKeyAccess =
     Lumaret::Implementation::UniKeyAccess<Lumaret::Implementation::ReadWriteAccessStorage>;
-using Lumaret::Implementation::UniversalKeyEntry;
+using Lumaret::Implementation::KeyTableRow;
 using Lumaret::Implementation::WriteLock;
 namespace ValueType = Lumaret::ValueType;
 
@@ -232,7 +232,7 @@ struct Record {
     Lumaret::Enumeration* choice = nullptr;
 };
 
-const UniversalKeyEntry kTable[] = {
+const KeyTableRow kTable[] = {
     {"scale", ValueType::kReal, 0, 0, offsetof(Record, scale), -1},
     {"count", ValueType::kInteger, 0, 0, offsetof(Record, count), -1},
     {"both", ValueType::kReal, 0, 0, offsetof(Record, both), -1},
@@ -438,7 +438,7 @@ struct Mixed {
 // as numbers and truth words, aliases are followed, flags and table keys iterate in storage order.
 TEST(ReadOnlyStorage, TheStandAloneAccessorConvertsOverTheStorage) {
     Mixed record;
-    const UniversalKeyEntry table[] = {
+    const KeyTableRow table[] = {
         {"yes", ValueType::kBoolean, 0, 0, offsetof(Mixed, yes), -1},
         {"count", ValueType::kInteger, 0, 0, offsetof(Mixed, count), -1},
         {"real", ValueType::kReal, 0, 0, offsetof(Mixed, real), -1},

@@ -162,7 +162,7 @@ struct Fields {
     uint8_t changed[4] = {};
 };
 
-const UniversalKeyEntry kFieldsTable[] = {
+const KeyTableRow kFieldsTable[] = {
     {"yes", ValueType::kBoolean, 0, 0, offsetof(Fields, yes), -1},
     {"category", ValueType::kInteger, 0, 0, offsetof(Fields, category), offsetof(Fields, changed)},
     {"real", ValueType::kReal, 0, 0, offsetof(Fields, real), offsetof(Fields, changed) + 1},
@@ -186,7 +186,7 @@ struct Inner {
     double fallback = 2.5;
     int32_t size = 12;
 };
-const UniversalKeyEntry kInnerTable[] = {
+const KeyTableRow kInnerTable[] = {
     {"Default", ValueType::kReal, 0, 0, offsetof(Inner, fallback), -1},
     {"size", ValueType::kInteger, 0, 0, offsetof(Inner, size), -1},
 };
@@ -252,7 +252,7 @@ struct StyleRecord {
     Lumaret::Structure* font = nullptr;
     uint8_t nameChanged = 0;
 };
-const UniversalKeyEntry kStyleTable[] = {
+const KeyTableRow kStyleTable[] = {
     {"name", ValueType::kWString, 64, 0, offsetof(StyleRecord, name), offsetof(StyleRecord, nameChanged)},
     {"family", ValueType::kWString, 32, 0, offsetof(StyleRecord, family), -1},
     {"style", ValueType::kWString, 32, 0, offsetof(StyleRecord, style), -1},
@@ -329,10 +329,10 @@ TEST(UniversalCreation, AChildCountsWithItsOwnerAndLocksWithIt) {
 
 TEST(UniversalCreation, ATableThatDoesNotFitItsRecordMakesNothing) {
     StyleRecord style;
-    const UniversalKeyEntry beyond[] = {{"far", ValueType::kReal, 0, 0, sizeof(StyleRecord) - 4, -1}};
-    const UniversalKeyEntry unnamed[] = {{nullptr, ValueType::kInteger, 0, 0, 0, -1}};
-    const UniversalKeyEntry markBeyond[] = {{"near", ValueType::kInteger, 0, 0, 0, sizeof(StyleRecord)}};
-    for (const UniversalKeyEntry* row : {beyond, unnamed, markBeyond}) {
+    const KeyTableRow beyond[] = {{"far", ValueType::kReal, 0, 0, sizeof(StyleRecord) - 4, -1}};
+    const KeyTableRow unnamed[] = {{nullptr, ValueType::kInteger, 0, 0, 0, -1}};
+    const KeyTableRow markBeyond[] = {{"near", ValueType::kInteger, 0, 0, 0, sizeof(StyleRecord)}};
+    for (const KeyTableRow* row : {beyond, unnamed, markBeyond}) {
         EXPECT_EQ(Lumaret::Implementation::UA_Details::StandAloneUniversalKeyAccessor::Create(
                       &style, &style + 1, row, row + 1, -1, nullptr),
                   nullptr);
@@ -348,7 +348,7 @@ TEST(UniversalCreation, ATableThatDoesNotFitItsRecordMakesNothing) {
 // Over values anywhere in memory: "Max" is read as the real 10.0 and, rounded down, as the integer 10.
 TEST(UniversalCreation, OverATableTheMaximumReadsAsARealAndAnInteger) {
     static const double kMin = 0.1, kMax = 10.0, kDefault = 1.0;
-    const UniversalKeyEntry table[] = {
+    const KeyTableRow table[] = {
         {"Min", ValueType::kReal, 0, 0, reinterpret_cast<std::uintptr_t>(&kMin), 0},
         {"Max", ValueType::kReal, 0, 0, reinterpret_cast<std::uintptr_t>(&kMax), 0},
         {"Default", ValueType::kReal, 0, 0, reinterpret_cast<std::uintptr_t>(&kDefault), 0},
@@ -537,8 +537,8 @@ TEST_F(Universal, ModificationRecordsComeBeforeConversionAndAlias) {
 
 constexpr int32_t kLimitedType = 0x7F7B0001;
 
-UniversalKeyEntry Described(const char* key, Lumaret::ReadOnlyStructure* description) {
-    UniversalKeyEntry entry{};
+KeyTableRow Described(const char* key, Lumaret::ReadOnlyStructure* description) {
+    KeyTableRow entry{};
     Lumaret::Implementation::MakeKeyRecordEntry(&entry, key, description);
     return entry;
 }
@@ -554,7 +554,7 @@ template <class T> Lumaret::ReadOnlyStructure* Limits(bool hasMin, T min, bool h
         static_cast<Attributes*>(Lumaret::Implementation::AllocateForProcessLifetime(sizeof(Attributes)));
     *record = Attributes{min, max, static_cast<uint8_t>(modulo > 0 ? 1 : 0)};
     constexpr int32_t kType = std::is_same_v<T, double> ? ValueType::kReal : ValueType::kInteger;
-    std::vector<UniversalKeyEntry> table;
+    std::vector<KeyTableRow> table;
     if (hasMin) table.push_back({"Min", kType, 0, 0, offsetof(Attributes, min), -1});
     if (hasMax) table.push_back({"Max", kType, 0, 0, offsetof(Attributes, max), -1});
     if (modulo >= 0) table.push_back({"Modulo", ValueType::kBoolean, 0, 0, offsetof(Attributes, modulo), -1});
@@ -567,7 +567,7 @@ Lumaret::ReadOnlyStructure* FollowingMinimum() {
     auto* const record =
         static_cast<const char**>(Lumaret::Implementation::AllocateForProcessLifetime(sizeof(char*)));
     *record = "floor";
-    const UniversalKeyEntry table[] = {{"Min", ValueType::kAlias, 0, 0, 0, -1}};
+    const KeyTableRow table[] = {{"Min", ValueType::kAlias, 0, 0, 0, -1}};
     return Lumaret::Implementation::UA_Details::StandAloneUniversalKeyAccessor::Create(
         record, record + 1, std::begin(table), std::end(table), -1, nullptr);
 }
@@ -586,7 +586,7 @@ void RegisterLimitedType() {
     if (manager.IsRegistered(kLimitedType)) return;
     constexpr int32_t kMin32 = std::numeric_limits<int32_t>::min(),
                       kMax32 = std::numeric_limits<int32_t>::max();
-    const UniversalKeyEntry descriptions[] = {
+    const KeyTableRow descriptions[] = {
         Described("angle", Limits<int32_t>(true, 0, true, 360, 1)),
         Described("clamped", Limits<int32_t>(true, 0, true, 360, -1)),
         Described("inverted", Limits<int32_t>(true, 10, true, 5, -1)),
@@ -605,7 +605,7 @@ void RegisterLimitedType() {
     ASSERT_EQ(manager.Register(kLimitedType, descriptor.get()), 0);
 }
 
-const UniversalKeyEntry kLimitedTable[] = {
+const KeyTableRow kLimitedTable[] = {
     {"angle", ValueType::kInteger, 0, 0, offsetof(Limited, angle), -1},
     {"clamped", ValueType::kInteger, 0, 0, offsetof(Limited, clamped), -1},
     {"inverted", ValueType::kInteger, 0, 0, offsetof(Limited, inverted), -1},
@@ -660,7 +660,7 @@ TEST_F(Limits_, IntegersWrapOrClampByTheirDescriptor) {
     for (const Case& c : cases) {
         int32_t* const field = reinterpret_cast<int32_t*>(
             reinterpret_cast<char*>(&record_) +
-            std::find_if(std::begin(kLimitedTable), std::end(kLimitedTable), [&](const UniversalKeyEntry& e) {
+            std::find_if(std::begin(kLimitedTable), std::end(kLimitedTable), [&](const KeyTableRow& e) {
                 return std::strcmp(e.key, c.key) == 0;
             })->place);
         *field = c.written == 1 ? 2 : 1; // a different current value: the write is a change
@@ -959,7 +959,7 @@ TEST(UniversalTexts, RealKeysReadAsTheCommittedTableCutToTheCapacity) {
     std::ifstream table(CORVANE_SOURCE_DIR "/title/framework/tests/data/real_texts.txt");
     ASSERT_TRUE(table.good());
     double value = 0.0;
-    const UniversalKeyEntry row[] = {{"real", ValueType::kReal, 0, 0, 0, -1}};
+    const KeyTableRow row[] = {{"real", ValueType::kReal, 0, 0, 0, -1}};
     Held<WrappedStructure> structure(
         UniversalKeyAccessor::Create(nullptr, &value, &value + 1, row, row + 1, -1, nullptr, nullptr));
     ASSERT_NE(structure.get(), nullptr);

@@ -230,7 +230,7 @@ TEST_F(Registered, TheColourTypeClampsAlpha) {
     struct Colour {
         double alpha = 0.5;
     } colour;
-    const Lumaret::Implementation::UniversalKeyEntry row[] = {{"alpha", ValueType::kReal, 0, 0, 0, -1}};
+    const Lumaret::Implementation::KeyTableRow row[] = {{"alpha", ValueType::kReal, 0, 0, 0, -1}};
     Held<Lumaret::Implementation::WrappedStructure> structure(
         Lumaret::Implementation::UA_Details::UniversalKeyAccessor::Create(nullptr, &colour, &colour + 1, row,
                                                                           row + 1, 0x1, nullptr, nullptr));
