@@ -327,29 +327,6 @@ int32_t RW::SetEnumeration(const char* key, ReadOnlyEnumeration*) {
     return RefuseObject(key);
 }
 
-int32_t RW::AddInteger(const char* key, int32_t value) {
-    int32_t current = 0;
-    if (const int32_t read = GetInteger(key, &current); read != Result::kOk) return read;
-    return SetInteger(key,
-                      static_cast<int32_t>(static_cast<uint32_t>(current) + static_cast<uint32_t>(value)));
-}
-int32_t RW::AddReal(const char* key, double value) {
-    double current = 0.0;
-    if (const int32_t read = GetReal(key, &current); read != Result::kOk) return read;
-    return SetReal(key, current + value);
-}
-int32_t RW::MultiplyInteger(const char* key, int32_t value) {
-    int32_t current = 0;
-    if (const int32_t read = GetInteger(key, &current); read != Result::kOk) return read;
-    return SetInteger(key,
-                      static_cast<int32_t>(static_cast<uint32_t>(current) * static_cast<uint32_t>(value)));
-}
-int32_t RW::MultiplyReal(const char* key, double value) {
-    double current = 0.0;
-    if (const int32_t read = GetReal(key, &current); read != Result::kOk) return read;
-    return SetReal(key, current * value);
-}
-
 int32_t RW::GetKeyCount() {
     return static_cast<int32_t>(keyList_.size());
 }

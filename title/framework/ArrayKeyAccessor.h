@@ -35,7 +35,10 @@ bool KeyLess(const char* a, const char* b);
 
 // The heavy key accessor over a key table, counted on its own (the creator holds the first
 // reference) and locked through its owner.
-class RW : public virtual HeavyKeyAccessor, public ReferenceCount, public AggregateThreadSafe {
+class RW : public virtual HeavyKeyAccessor,
+           public virtual SimpleKeyAccessorActions,
+           public ReferenceCount,
+           public AggregateThreadSafe {
 public:
     // The rows' names in row order, duplicates kept; the entries sorted once by KeyLess. modified may
     // be null.
@@ -90,10 +93,6 @@ public:
     int32_t SetList(const char* key, ReadOnlyList* value) override;
     int32_t SetEnumeration(const char* key, ReadOnlyEnumeration* value) override;
     // A read, then a write of the sum or product: two separately locked calls. Integers wrap in 32 bits.
-    int32_t AddInteger(const char* key, int32_t value) override;
-    int32_t AddReal(const char* key, double value) override;
-    int32_t MultiplyInteger(const char* key, int32_t value) override;
-    int32_t MultiplyReal(const char* key, double value) override;
 
     int32_t GetKeyCount() override;
     int32_t GetKeyList(std::vector<const char*>* names) override;

@@ -248,11 +248,7 @@ template <class S, class Count> int32_t UniKeyAccess<S, Count>::AddReal(const ch
     const int32_t pending = Pending(
         key, [value](KeyModification& r) { r.offset += value; }, &handled);
     if (handled) return pending;
-    double current = 0.0;
-    if (const int32_t read = static_cast<KeyedRead::BasicTypes*>(this)->GetReal(key, &current);
-        read != Result::kOk)
-        return read;
-    return static_cast<KeyAccess::Write::BasicTypes*>(this)->SetReal(key, current + value);
+    return SimpleKeyAccessorActions::AddReal(key, value);
 }
 
 template <class S, class Count>
@@ -272,11 +268,7 @@ template <class S, class Count> int32_t UniKeyAccess<S, Count>::MultiplyReal(con
         },
         &handled);
     if (handled) return pending;
-    double current = 0.0;
-    if (const int32_t read = static_cast<KeyedRead::BasicTypes*>(this)->GetReal(key, &current);
-        read != Result::kOk)
-        return read;
-    return static_cast<KeyAccess::Write::BasicTypes*>(this)->SetReal(key, current * value);
+    return SimpleKeyAccessorActions::MultiplyReal(key, value);
 }
 
 template <class S, class Count> Lumaret::KeyDataIterator* UniKeyAccess<S, Count>::CreateKeyIterator() {

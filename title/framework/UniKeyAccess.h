@@ -159,6 +159,7 @@ protected:
 template <class S, class Count = ReferenceCount>
 class UniKeyAccess : public virtual WrappedStructure,
                      public UniKeyROAccess<S, Count>,
+                     public virtual SimpleKeyAccessorActions,
                      public ReportBackerSimple,
                      public StructureObservationViaReportBacker {
 public:

@@ -114,6 +114,22 @@ class Accessor : public virtual Read::Accessor, public virtual Write::Accessor {
 
 } // namespace KeyAccess
 
+namespace Implementation {
+
+// A structure's AddInteger, AddReal, MultiplyInteger and MultiplyReal over its own keyed reads and
+// writes: the read's failure is answered as it is and nothing is written, otherwise the sum or
+// product (integers wrapping at 32 bits) is written back and the write's answer returned. The read
+// and the write are two separately locked calls.
+class SimpleKeyAccessorActions : public virtual KeyAccess::Accessor {
+public:
+    int32_t AddInteger(const char* key, int32_t value) override;
+    int32_t AddReal(const char* key, double value) override;
+    int32_t MultiplyInteger(const char* key, int32_t value) override;
+    int32_t MultiplyReal(const char* key, double value) override;
+};
+
+} // namespace Implementation
+
 class Iterable {
 public:
     virtual DataIterator* CreateIterator() = 0;
