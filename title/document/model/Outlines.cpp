@@ -304,13 +304,13 @@ int32_t GraphicOutline(void* parameters, uint16_t, uint8_t* box, int32_t size, u
     const double sm = std::trunc(4.0 * m) < 0x8000 ? std::trunc(4.0 * m) : double(kGlyphLimit);
     if (!(sm > 0.0)) return 0;
     if ((m / sm) * (m / sm) * g.width * g.height > kLargestGlyphSamples) return 0;
-    // Traced in glyph units with y up from the box's bottom.
+    // Traced in glyph units in the object's own frame (y downwards, as the font engine's outlines).
     GE_RECORD copy(d);
     if (!d.IsPathObject()) ConvertPrimitiveToPath(18, copy);
     if (copy.controlPoints.size() < 2) return -1;
     LineTrace::Pathv path;
     if (d.primitive == 17) copy.joinType = LineTrace::kRoundJoin;
-    BuildObjectPath(path, copy, true, g.scale, 1.0);
+    BuildObjectPath(path, copy, false, g.scale, 1.0);
     const std::vector<double>& list = copy.HasLineParameters() ? path.outline : path.flattened;
     OutlineStream stream(buffer, size);
     LineTrace::ForEachRecord(list, [&](size_t at, size_t n) {
@@ -326,10 +326,11 @@ int32_t UnderlineOutline(void* parameters, uint16_t, uint8_t* box, int32_t size,
                          const GRFixedMatrix*) {
     auto* p = static_cast<UnderlineGlyphParameters*>(static_cast<GlyphCallbackStruct*>(parameters));
     if (!p) return 0;
-    // A twentieth of the text's size thick, one to two thicknesses below the baseline, in units.
+    // A twentieth of the text's size thick, one to two thicknesses below the baseline, in units (y grows
+    // downwards in outlines, as in the font engine's).
     const double t = p->scale, w = p->length * t, thick = p->height * t * 0.05;
     OutlineStream stream(buffer, size);
-    stream.AddContour({0, -thick, w, -thick, w, -2 * thick, 0, -2 * thick});
+    stream.AddContour({0, thick, w, thick, w, 2 * thick, 0, 2 * thick});
     WriteGlyphBox(box, int32_t(std::ceil(w)), int32_t(std::ceil(2 * thick) - std::floor(thick)), 0,
                   int32_t(-std::floor(thick)));
     return stream.Length();

@@ -1,8 +1,9 @@
 // Outlines of draw objects and glyphs. A parametric primitive (rectangle, ellipse, quadrant, triangle,
 // rounded, clipped or rounded-ends box, logo) becomes an equivalent control-point path. The outline
 // callbacks Valdric calls with a glyph parameter object write a glyph's outline stream: contours of
-// 16.16 fixed-point points (a contour header of its byte length and the value 24, runs of straight
-// segments, each contour closed by a copy of its first point), and fill the glyph box (width, height,
+// 16.16 fixed-point points, y growing downwards as in the font engine's outlines (a contour header of
+// its byte length and the value 24, runs of straight segments, each contour closed by a copy of its
+// first point), and fill the glyph box (width, height,
 // origin x, origin y in glyph units). Each answers the stream's length in bytes (the same with no buffer,
 // which writes nothing), 0 for no outline. Logo outlines need the bitmap tracer, which is not there yet:
 // a logo answers no outline.

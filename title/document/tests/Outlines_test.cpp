@@ -142,6 +142,7 @@ TEST(Outlines, StreamBytesOfOneContour) {
     EXPECT_EQ(tight.Length(), -1) << "a buffer too small is a failure, not a cut stream";
 }
 
+// y grows downwards in outlines: the underline lies one to two thicknesses below the baseline.
 TEST(Outlines, UnderlineIsOneRectangleBelowTheBaseline) {
     restrel::UnderlineGlyphParameters p(nullptr, 100.0, 40.0); // 40 units, scale 1, thickness 2
     uint8_t box[20] = {};
@@ -149,11 +150,16 @@ TEST(Outlines, UnderlineIsOneRectangleBelowTheBaseline) {
     ASSERT_EQ(needed, 16 + 4 + 4 * 8);
     Bytes buffer(static_cast<size_t>(needed));
     ASSERT_EQ(restrel::UnderlineOutline(&p, 0, box, needed, buffer.data(), nullptr), needed);
-    const Bytes want = {52, 0, 0,   0, 24, 0, 0,    0,    0, 0, 0,    0,    0, 0, 0xFE, 0xFF, // (0, -2)
-                        1,  0, 4,   0, 0,  0, 100,  0,    0, 0, 0xFE, 0xFF,                   // (100, -2)
-                        0,  0, 100, 0, 0,  0, 0xFC, 0xFF,                                     // (100, -4)
-                        0,  0, 0,   0, 0,  0, 0xFC, 0xFF,                                     // (0, -4)
-                        0,  0, 0,   0, 0,  0, 0xFE, 0xFF};                                    // (0, -2)
+    // Header (length 52, 24, first point (0, 2)), one run of four straight segments, then (100, 2),
+    // (100, 4), (0, 4) and the first point again.
+    const Bytes want = {
+        52, 0, 0,   0, 24, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, // header and (0, 2)
+        1,  0, 4,   0,                                      // straight segments, 4 points
+        0,  0, 100, 0, 0,  0, 2, 0,                         // (100, 2)
+        0,  0, 100, 0, 0,  0, 4, 0,                         // (100, 4)
+        0,  0, 0,   0, 0,  0, 4, 0,                         // (0, 4)
+        0,  0, 0,   0, 0,  0, 2, 0,                         // (0, 2)
+    };
     EXPECT_EQ(buffer, want);
     // Box: ceil(100), ceil(4) - floor(2), origin (0, -2).
     const Bytes boxWant = {100, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0xFE, 0xFF, 0xFF, 0xFF};

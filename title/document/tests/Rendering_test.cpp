@@ -270,6 +270,32 @@ TEST_F(Rendering, OutlinedTextWithASoftShadowMatchesTheGolden) {
     EXPECT_GT(light, 0);
 }
 
+// Outlines grow downwards, as the font engine's do: an underline lies one to two thicknesses below the
+// baseline, and a right triangle whose corners are (0, H), (0, 0), (W, H) has its right angle at the
+// bottom left.
+TEST_F(Rendering, UnderlinesAndGraphicsStandTheRightWayUp) {
+    Background(32, 64, 128);
+    layout->tables.textDescriptions.Find(td)->txUnderline = 1;
+    Line(u"Ag");
+    restrel::GE_RECORD* triangle =
+        restrel::CreateGraphicObjectRecord(*layout, restrel::AllocateObjectId(*layout, 0));
+    triangle->primitive = 4;
+    triangle->cursor = {100, 4};
+    triangle->size = {40, 40};
+    triangle->style = layout->tables.defaultStyle;
+    layout->pages.front()->drawObjects.push_back(triangle);
+    const std::vector<Pixel> pixels = Render(0, 0, kWidth, kHeight, 3);
+    const auto ink = [&](int x, int y) { return pixels[size_t(y * kWidth + x)].r > 150; };
+    // Thickness 40 x 0.05 = 2: rows 40 and 41 under the A, which has no ink of its own there.
+    for (int x = 12; x <= 18; ++x) {
+        EXPECT_TRUE(ink(x, 40) && ink(x, 41)) << x;
+        EXPECT_FALSE(ink(x, 35)) << x << ": nothing above the baseline between the A's legs";
+    }
+    EXPECT_TRUE(ink(104, 40));
+    EXPECT_TRUE(ink(136, 42));
+    EXPECT_FALSE(ink(136, 10));
+}
+
 // The stand-in picture of a missing logo: made once, the word drawn in the default look's grey from
 // (40, 462) up on a transparent 600 x 600 layer.
 TEST_F(Rendering, DefaultLogoImageIsTheWordLogo) {
