@@ -177,6 +177,18 @@ RESTREL_API void LDGetContentExtent(LDLayout layout, double* rect) {
     GuardedVoid([&] { CopyRect(rect, restrel::ContentExtentForEffect(*layout)); });
 }
 
+RESTREL_API LDLayout LDResetLayoutDimensions(LDLayout layout, uint32_t width, uint32_t height,
+                                             double aspect) {
+    if (!layout) return layout;
+    GuardedVoid([&] {
+        restrel::ResetLayout(*layout);
+        layout->pXPIXELS = width;
+        layout->pYLINES = height;
+        layout->pSCREENAR = aspect;
+    });
+    return layout;
+}
+
 RESTREL_API uint32_t LDGetXPixels(LDLayout layout) {
     return layout ? layout->pXPIXELS : 0;
 }

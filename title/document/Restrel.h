@@ -132,6 +132,8 @@ void LDGetContentExtent(LDLayout layout, double* rect);
 
 // The frame: width in pixels, height in lines, screen aspect (stored as given, no re-layout); the effect
 // type and growth direction.
+// The layout emptied (as constructed) and given the frame.
+LDLayout LDResetLayoutDimensions(LDLayout layout, uint32_t width, uint32_t height, double aspect);
 uint32_t LDGetXPixels(LDLayout layout);
 uint32_t LDSetXPixels(LDLayout layout, uint32_t value);
 uint32_t LDGetYLines(LDLayout layout);

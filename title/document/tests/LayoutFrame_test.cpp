@@ -66,6 +66,14 @@ TEST_F(LayoutFrame, FrameValuesAreStoredAsGiven) {
     EXPECT_EQ(LDGetYLines(layout), 486u);
     EXPECT_EQ(LDSetScreenAspect(layout, 0.9), layout);
     EXPECT_EQ(LDGetScreenAspect(layout), 0.9);
+    // A reset empties the layout and takes the new frame.
+    EXPECT_EQ(LDResetLayoutDimensions(layout, 640, 480, 1.2), layout);
+    EXPECT_EQ(LDGetXPixels(layout), 640u);
+    EXPECT_EQ(LDGetYLines(layout), 480u);
+    EXPECT_EQ(LDGetScreenAspect(layout), 1.2);
+    EXPECT_TRUE(layout->objects.empty());
+    EXPECT_TRUE(layout->pages.empty());
+    line = nullptr;
 }
 
 TEST_F(LayoutFrame, EffectTypeMarksTheTextOnlyWhenItChanges) {

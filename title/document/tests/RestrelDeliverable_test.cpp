@@ -175,6 +175,7 @@ const OrdinalRow kOrdinals[] = {
     {780, "LDGetFontCount"},
     {781, "LDGetFontInfo"},
     {782, "LDMapFont"},
+    {11, "LDResetLayoutDimensions"},
 };
 
 TEST(RestrelDeliverable, ExportsOnlyItsOrdinals) {
