@@ -121,6 +121,21 @@ protected:
         return png;
     }
 
+    // The picture as a PNG against the committed golden of the name: at least 40 dB (compare prints the
+    // value, "inf" when identical, on stderr). TITLE_RENDERING_GOLDEN=1 writes the golden, only on purpose.
+    void ExpectLikeGolden(const std::vector<Pixel>& pixels, const std::string& name) {
+        const fs::path png = Png(pixels, name);
+        const fs::path golden = fs::path(CORVANE_SOURCE_DIR) / "title/document/tests/data" / (name + ".png");
+        if (std::getenv("TITLE_RENDERING_GOLDEN"))
+            fs::copy_file(png, golden, fs::copy_options::overwrite_existing);
+        ASSERT_TRUE(fs::exists(golden)) << golden;
+        const std::string psnr =
+            Output("compare -metric PSNR " + golden.string() + " " + png.string() + " null: 2>&1");
+        ASSERT_FALSE(psnr.empty()) << "ImageMagick's compare (imagemagick) is needed";
+        const double db = psnr.rfind("inf", 0) == 0 ? INFINITY : std::atof(psnr.c_str());
+        EXPECT_GE(db, 40.0) << name << ": " << psnr;
+    }
+
     LDLayout layout = nullptr;
     uint32_t td = 0;
     fs::path folder_;
@@ -130,18 +145,7 @@ TEST_F(Rendering, TextOverABackgroundMatchesTheGoldenAndTheFont) {
     Background(32, 64, 128);
     Line(u"Ag");
     const std::vector<Pixel> pixels = Render(0, 0, kWidth, kHeight, 3);
-    const fs::path png = Png(pixels, "text");
-    // Regenerate only on purpose: TITLE_RENDERING_GOLDEN=1 writes the golden image.
-    const fs::path golden =
-        fs::path(CORVANE_SOURCE_DIR) / "title/document/tests/data/text-over-background.png";
-    if (std::getenv("TITLE_RENDERING_GOLDEN"))
-        fs::copy_file(png, golden, fs::copy_options::overwrite_existing);
-    ASSERT_TRUE(fs::exists(golden)) << golden;
-    const std::string psnr =
-        Output("compare -metric PSNR " + golden.string() + " " + png.string() + " null: 2>&1");
-    ASSERT_FALSE(psnr.empty()) << "ImageMagick's compare (imagemagick) is needed";
-    const double db = psnr.rfind("inf", 0) == 0 ? INFINITY : std::atof(psnr.c_str());
-    EXPECT_GE(db, 40.0) << psnr;
+    ExpectLikeGolden(pixels, "text-over-background");
 
     // The background everywhere but the ink, opaque.
     std::map<uint32_t, int> inkColours;
@@ -249,17 +253,7 @@ TEST_F(Rendering, OutlinedTextWithASoftShadowMatchesTheGolden) {
     line->remeasure = 1;
     restrel::RemeasureTextObject(*layout, *line);
     const std::vector<Pixel> pixels = Render(0, 0, kWidth, kHeight, 0);
-    const fs::path png = Png(pixels, "outlined");
-    const fs::path golden =
-        fs::path(CORVANE_SOURCE_DIR) / "title/document/tests/data/outlined-with-shadow.png";
-    if (std::getenv("TITLE_RENDERING_GOLDEN"))
-        fs::copy_file(png, golden, fs::copy_options::overwrite_existing);
-    ASSERT_TRUE(fs::exists(golden)) << golden;
-    const std::string psnr =
-        Output("compare -metric PSNR " + golden.string() + " " + png.string() + " null: 2>&1");
-    ASSERT_FALSE(psnr.empty()) << "ImageMagick's compare (imagemagick) is needed";
-    const double db = psnr.rfind("inf", 0) == 0 ? INFINITY : std::atof(psnr.c_str());
-    EXPECT_GE(db, 40.0) << psnr;
+    ExpectLikeGolden(pixels, "outlined-with-shadow");
     // The outline's dark grey and the face's light grey are both there.
     int dark = 0, light = 0;
     for (const Pixel& p : pixels) {
