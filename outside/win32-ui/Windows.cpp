@@ -710,14 +710,15 @@ bool SetWindowPos(Hwnd window, Hwnd insertAfter, int32_t x, int32_t y, int32_t c
         Tables& t = State();
         std::lock_guard<std::mutex> guard(t.lock);
         WindowRecord* w = Find(t, window);
-        const bool special = insertAfter == kHwndTop || insertAfter == kHwndBottom;
+        const bool special =
+            insertAfter == kHwndTop || insertAfter == kHwndBottom || insertAfter == kHwndTopmost;
         if (!w || (!(flags & kSwpNoZOrder) && !special && !Find(t, insertAfter))) {
             SetLastError(kErrorInvalidWindowHandle);
             return false;
         }
         if (!(flags & kSwpNoZOrder) && insertAfter != window) {
             t.order.erase(std::remove(t.order.begin(), t.order.end(), window), t.order.end());
-            if (insertAfter == kHwndTop)
+            if (insertAfter == kHwndTop || insertAfter == kHwndTopmost)
                 t.order.insert(t.order.begin(), window);
             else if (insertAfter == kHwndBottom)
                 t.order.push_back(window);
