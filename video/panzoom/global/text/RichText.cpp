@@ -126,7 +126,10 @@ int32_t GetRichText(win32::Hwnd control, char* buffer, int32_t size) {
 
 gdi::HBITMAP RenderText(const FXSTextDesc* description, int32_t width, int32_t height) {
     int32_t scale = 0;
-    if (description == nullptr || !RenderScale(width, description->layoutWidth, &scale)) return nullptr;
+    // A negative height would make a top-down section; neither size can be empty.
+    if (description == nullptr || width <= 0 || height <= 0 ||
+        !RenderScale(width, description->layoutWidth, &scale))
+        return nullptr;
     const win32::Hwnd control = ControlForThisThread();
     if (control == 0) return nullptr;
     gdi::HDC screen = gdi::CreateScreenDC();
