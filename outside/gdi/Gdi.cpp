@@ -1109,34 +1109,30 @@ int32_t ScaleRounded(int64_t value, int64_t numerator, int64_t denominator) {
                                              : -((-product + denominator / 2) / denominator));
 }
 
-} // namespace
-
-bool LPtoDP(HDC dc, Point* points, int32_t count) {
+// Points from one space into the other: minus the from-origin, times the to-extent over the
+// from-extent, plus the to-origin.
+bool MapPoints(HDC dc, Point* points, int32_t count, bool toDevice) {
     auto found = Objects().FindDc(Id(dc));
     if (!found || (count > 0 && !points)) return Fail(win32::kErrorInvalidHandle, false);
+    const Point& fromOrigin = toDevice ? found->windowOrigin : found->viewportOrigin;
+    const Point& toOrigin = toDevice ? found->viewportOrigin : found->windowOrigin;
+    const Point& fromExtent = toDevice ? found->windowExtent : found->viewportExtent;
+    const Point& toExtent = toDevice ? found->viewportExtent : found->windowExtent;
     for (int32_t i = 0; i < count; ++i) {
-        points[i].x = ScaleRounded(points[i].x - found->windowOrigin.x, found->viewportExtent.x,
-                                   found->windowExtent.x) +
-                      found->viewportOrigin.x;
-        points[i].y = ScaleRounded(points[i].y - found->windowOrigin.y, found->viewportExtent.y,
-                                   found->windowExtent.y) +
-                      found->viewportOrigin.y;
+        points[i].x = ScaleRounded(points[i].x - fromOrigin.x, toExtent.x, fromExtent.x) + toOrigin.x;
+        points[i].y = ScaleRounded(points[i].y - fromOrigin.y, toExtent.y, fromExtent.y) + toOrigin.y;
     }
     return true;
 }
 
+} // namespace
+
+bool LPtoDP(HDC dc, Point* points, int32_t count) {
+    return MapPoints(dc, points, count, true);
+}
+
 bool DPtoLP(HDC dc, Point* points, int32_t count) {
-    auto found = Objects().FindDc(Id(dc));
-    if (!found || (count > 0 && !points)) return Fail(win32::kErrorInvalidHandle, false);
-    for (int32_t i = 0; i < count; ++i) {
-        points[i].x = ScaleRounded(points[i].x - found->viewportOrigin.x, found->windowExtent.x,
-                                   found->viewportExtent.x) +
-                      found->windowOrigin.x;
-        points[i].y = ScaleRounded(points[i].y - found->viewportOrigin.y, found->windowExtent.y,
-                                   found->viewportExtent.y) +
-                      found->windowOrigin.y;
-    }
-    return true;
+    return MapPoints(dc, points, count, false);
 }
 
 int32_t SetMapMode(HDC dc, int32_t mode) {
