@@ -5,12 +5,14 @@
 
 #include "outside/gdi/Brushes.h"
 #include "outside/gdi/Raster.h"
+#include "outside/win32-ui/CurrentDirectory.h"
 #include "outside/win32-ui/Input.h"
 #include "outside/win32-ui/Monitors.h"
 #include "outside/win32-ui/Timers.h"
 #include "outside/win32-ui/WindowActions.h"
 #include "outside/win32/Process.h"
 #include "outside/win32/Registry.h"
+#include "outside/win32/files/Drives.h"
 #include "outside/win32/tests/RegistryFolder.h"
 
 #include <gtest/gtest.h>
@@ -136,6 +138,23 @@ TEST_F(FxHelpTest, CreationOpensTheCommonFileThenTheOwnFilesWithoutSpaces) {
     EXPECT_EQ(Bubble(), 0u);
     EXPECT_EQ(FxHelpCall(9, server, 0), 0);
     EXPECT_EQ(FxHelpCall(morvith::FXHELP_DESTROY, server, 0), 1);
+}
+
+TEST_F(FxHelpTest, WithoutAnInstallationFolderTheHelpFolderIsBelowTheCurrentOne) {
+    Write("FxHelp.RFH", HelpFile({{5, "common"}}));
+    win32::HKey key = nullptr;
+    ASSERT_EQ(win32::RegCreateKeyA(win32::kHKeyLocalMachine, "SOFTWARE\\Fenwright\\Vantrel Demo", &key), 0u);
+    win32::RegDeleteValueA(key, "DestDir");
+    win32::RegCloseKey(key);
+    char before[260] = {};
+    ASSERT_GT(win32::GetCurrentDirectoryA(sizeof before, before), 0u);
+    ASSERT_TRUE(win32::SetCurrentDirectoryA(win32::HostPathToDriveC(folder_.string()).c_str()));
+    const intptr_t server = Create(nullptr, nullptr);
+    win32::SetCurrentDirectoryA(before);
+    ASSERT_NE(server, 0);
+    EXPECT_EQ(reinterpret_cast<const morvith::CFxHelpServer*>(server)->SlotPath(0), ".\\Help\\FxHelp.RFH");
+    EXPECT_EQ(FxHelpCall(morvith::FXHELP_HASHELP, server, 5), 1);
+    FxHelpCall(morvith::FXHELP_DESTROY, server, 0);
 }
 
 TEST_F(FxHelpTest, AnyFileThatCannotBeOpenedFailsCreation) {
@@ -339,7 +358,7 @@ TEST_F(FxHelpTest, ABubbleDrawsItsTextInsideTheMarginOnTheInfoBackground) {
 
 TEST_F(FxHelpTest, ATextThatDoesNotFitIsDrawnCutAtTheTwentiethSize) {
     std::string words;
-    for (int i = 0; i < 1500; ++i) words += "word ";
+    for (int i = 0; i < 1000; ++i) words += "word ";
     Write("FxHelp.RFH", HelpFile({{1, words}}));
     const intptr_t server = Create(nullptr, nullptr);
     ASSERT_EQ(Show(server, 10, 10, 1), 1);
