@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include "video/panzoom/global/tests/TestSupport.h"
+
 #include <unistd.h>
 
 #include <cstring>
@@ -63,15 +65,7 @@ protected:
         ASSERT_FALSE(registry_.path().empty());
         folder_ = fs::temp_directory_path() / ("morvith-help-" + std::to_string(getpid()));
         fs::create_directories(folder_ / "Help");
-        win32::HKey key = nullptr;
-        ASSERT_EQ(win32::RegCreateKeyA(win32::kHKeyLocalMachine, "SOFTWARE\\Fenwright\\Vantrel Demo", &key),
-                  0u);
-        const std::string install = win32::HostPathToDriveC(folder_.string());
-        ASSERT_EQ(win32::RegSetValueExA(key, "DestDir", 0, win32::kRegSz,
-                                        reinterpret_cast<const uint8_t*>(install.c_str()),
-                                        static_cast<uint32_t>(install.size() + 1)),
-                  0u);
-        win32::RegCloseKey(key);
+        morvith_test::NameInstallation(folder_);
         win32::ResetWindowActionsForTesting();
         win32::ResetInputForTesting();
     }
@@ -315,14 +309,8 @@ TEST_F(FxHelpTest, ABubbleDrawsItsTextInsideTheMarginOnTheInfoBackground) {
     const win32::Hwnd bubble = Bubble();
     ASSERT_NE(bubble, 0u);
     const win32::Rect client = Client(bubble);
-    gdi::BitmapInfoHeader header;
-    header.size = sizeof header;
-    header.width = client.right;
-    header.height = -client.bottom;
-    header.planes = 1;
-    header.bitCount = 32;
     void* bits = nullptr;
-    gdi::HBITMAP target = gdi::CreateDIBSection(nullptr, &header, gdi::kDibRgbColors, &bits, nullptr, 0);
+    gdi::HBITMAP target = morvith_test::TopDownSection(client.right, client.bottom, &bits);
     gdi::HDC dc = gdi::CreateCompatibleDC(nullptr);
     gdi::HGDIOBJ before = gdi::SelectObject(dc, target);
     EXPECT_EQ(win32::SendMessageA(bubble, win32::kWmEraseBkgnd, reinterpret_cast<win32::WParam>(dc), 0), 1);

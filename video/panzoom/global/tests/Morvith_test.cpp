@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include "video/panzoom/global/tests/TestSupport.h"
+
 #include <dlfcn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -188,14 +190,7 @@ TEST_F(MorvithTest, ALoadedLibraryDecodesImagesAndKnowsTheInstalledPresets) {
         << "[NTSC]\nFrame=720x480\nPAspect=0.9\nUnderscan=36, 24, 684, 456\n";
     const std::string picture = (install / "red.png").string();
     ASSERT_EQ(std::system(("convert -size 3x2 xc:#FF2010 png24:" + picture).c_str()), 0) << "convert";
-    win32::HKey key = nullptr;
-    ASSERT_EQ(win32::RegCreateKeyA(win32::kHKeyLocalMachine, "SOFTWARE\\Fenwright\\Vantrel Demo", &key), 0u);
-    const std::string folder = win32::HostPathToDriveC(install.string());
-    ASSERT_EQ(win32::RegSetValueExA(key, "DestDir", 0, win32::kRegSz,
-                                    reinterpret_cast<const uint8_t*>(folder.c_str()),
-                                    static_cast<uint32_t>(folder.size() + 1)),
-              0u);
-    win32::RegCloseKey(key);
+    morvith_test::NameInstallation(install);
 
     LoadedMorvith morvith;
     ASSERT_TRUE(morvith.Bound());
@@ -232,14 +227,7 @@ TEST_F(MorvithTest, HelpAndRichTextExportsWorkWhileTheLibraryIsLoaded) {
     for (uint32_t word : {24u, 28u, 0u, 1u, 52u, 0x10005u, 0u, uint32_t(topic.size()), 0u, 0u, 0u, 0u})
         for (int i = 0; i < 4; ++i) file += char(word >> (8 * i));
     std::ofstream(install / "Help" / "FxHelp.RFH", std::ios::binary) << file << topic;
-    win32::HKey key = nullptr;
-    ASSERT_EQ(win32::RegCreateKeyA(win32::kHKeyLocalMachine, "SOFTWARE\\Fenwright\\Vantrel Demo", &key), 0u);
-    const std::string folder = win32::HostPathToDriveC(install.string());
-    ASSERT_EQ(win32::RegSetValueExA(key, "DestDir", 0, win32::kRegSz,
-                                    reinterpret_cast<const uint8_t*>(folder.c_str()),
-                                    static_cast<uint32_t>(folder.size() + 1)),
-              0u);
-    win32::RegCloseKey(key);
+    morvith_test::NameInstallation(install);
     win32::WndClassA record;
     {
         LoadedMorvith morvith;

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "video/panzoom/global/tests/TestSupport.h"
+
 #include <atomic>
 #include <cstring>
 #include <string>
@@ -101,14 +103,8 @@ std::vector<uint8_t> TopDown(gdi::HBITMAP bitmap, int32_t width, int32_t height)
 std::vector<uint8_t> Reference(const char* text, int32_t width, int32_t height, uint32_t background,
                                uint32_t alphaMode) {
     const int32_t w2 = 2 * width, h2 = 2 * height;
-    gdi::BitmapInfoHeader header;
-    header.size = sizeof header;
-    header.width = w2;
-    header.height = -h2;
-    header.planes = 1;
-    header.bitCount = 32;
     void* bits = nullptr;
-    gdi::HBITMAP work = gdi::CreateDIBSection(nullptr, &header, gdi::kDibRgbColors, &bits, nullptr, 0);
+    gdi::HBITMAP work = morvith_test::TopDownSection(w2, h2, &bits);
     gdi::HDC dc = gdi::CreateCompatibleDC(nullptr);
     gdi::HGDIOBJ before = gdi::SelectObject(dc, work);
     gdi::HBRUSH brush = gdi::CreateSolidBrush(background);
