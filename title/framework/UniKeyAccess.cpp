@@ -2,6 +2,8 @@
 // child linking.
 #include "title/framework/UniKeyAccess.h"
 
+#include <new>
+
 #include "title/framework/Enumerations.h"
 #include "title/framework/FlagKeyAccessor.h"
 #include "title/framework/KeyIterators.h"
@@ -354,15 +356,21 @@ U* AttachRest(U* accessor, HeavyKeyAccessor* table, int32_t structureType,
         ReleaseAccessor(accessor);
         return nullptr;
     }
-    accessor->Hold(table); // the creation reference moves into the storage
-    if (structureType != -1) accessor->SetStructureType(structureType);
-    if (!flags.empty()) {
-        HeavyKeyAccessor* const flagAccessor = FlagKeyAccessor::Create(flags, accessor);
-        if (flagAccessor == nullptr) {
-            ReleaseAccessor(accessor);
-            return nullptr;
+    try {
+        accessor->Hold(table); // the creation reference moves into the storage
+        if (structureType != -1) accessor->SetStructureType(structureType);
+        if (!flags.empty()) {
+            HeavyKeyAccessor* const flagAccessor = FlagKeyAccessor::Create(flags, accessor);
+            if (flagAccessor == nullptr) {
+                ReleaseAccessor(accessor);
+                return nullptr;
+            }
+            accessor->Hold(flagAccessor);
         }
-        accessor->Hold(flagAccessor);
+    } catch (const std::bad_alloc&) {
+        // Without memory no structure is made, and whatever was made for it is given back.
+        ReleaseAccessor(accessor);
+        return nullptr;
     }
     return accessor;
 }
@@ -371,9 +379,10 @@ template <class U>
 U* AttachRecord(U* accessor, void* recordBase, const KeyTableRow* first, const KeyTableRow* last,
                 int32_t structureType, const std::vector<const char*>& flags, uint8_t* modified) {
     if (accessor == nullptr) return nullptr;
-    return AttachRest(accessor,
-                      Internal::ArrayKeyAccessor::CreateArrayKeyAccessorOverRecord(accessor, recordBase,
-                                                                                   first, last, modified),
+    return AttachRest(accessor, NullOnNoMemory([&] {
+                          return Internal::ArrayKeyAccessor::CreateArrayKeyAccessorOverRecord(
+                              accessor, recordBase, first, last, modified);
+                      }),
                       structureType, flags);
 }
 
@@ -382,10 +391,11 @@ U* AttachSelfValued(U* accessor, const Internal::ArrayKeyAccessor::KeyEntry* fir
                     const Internal::ArrayKeyAccessor::KeyEntry* last, int32_t structureType,
                     const std::vector<const char*>& flags, uint8_t* modified) {
     if (accessor == nullptr) return nullptr;
-    return AttachRest(
-        accessor,
-        Internal::ArrayKeyAccessor::CreateArrayKeyAccessorOverEntries(accessor, first, last, modified),
-        structureType, flags);
+    return AttachRest(accessor, NullOnNoMemory([&] {
+                          return Internal::ArrayKeyAccessor::CreateArrayKeyAccessorOverEntries(
+                              accessor, first, last, modified);
+                      }),
+                      structureType, flags);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <map>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -71,8 +72,16 @@ public:
 template <class T> class AccessStorage : private HasDestroyCode {
 public:
     using Accessor = T;
-    // Takes over one reference.
-    void Hold(T* accessor) { accessors_.push_back(accessor); }
+    // Takes over one reference, also when there is no memory to keep it (the reference is then
+    // given back and the failure passed on).
+    void Hold(T* accessor) {
+        try {
+            accessors_.push_back(accessor);
+        } catch (...) {
+            static_cast<Lumaret::ReferenceCount*>(accessor)->Release();
+            throw;
+        }
+    }
     const std::vector<T*>& Held() const { return accessors_; }
 
 private:
@@ -214,6 +223,16 @@ extern template class UniKeyROAccess<ReadWriteAccessStorage>;
 extern template class UniKeyAccess<ReadWriteAccessStorage>;
 extern template class UniKeyROAccess<ReadWriteAccessStorage, AggregateReferenceCount>;
 extern template class UniKeyAccess<ReadWriteAccessStorage, AggregateReferenceCount>;
+
+// What make() gives, or null when there is no memory for it: a creator then makes nothing and keeps
+// nothing of what it made on the way.
+template <class Make> auto NullOnNoMemory(Make make) -> decltype(make()) {
+    try {
+        return make();
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
 
 // Fill a new universal accessor, read-only or read-write: the array key accessor over the table
 // (owner: the accessor, whose locks it shares), the structure type unless -1, and a flag key accessor

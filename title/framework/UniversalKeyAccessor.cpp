@@ -65,6 +65,16 @@ std::vector<const char*> FlagList(const char* const* names) {
     return flags;
 }
 
+// A stand-alone accessor locks with a mutex of its own: one that could not be made is no structure.
+StandAloneUniversalKeyAccessor* MakeStandAlone() {
+    auto* const made = new (std::nothrow) StandAloneUniversalKeyAccessor;
+    if (made != nullptr && !made->HasLocks()) {
+        static_cast<Lumaret::ReferenceCount*>(static_cast<ReferenceCount*>(made))->Release();
+        return nullptr;
+    }
+    return made;
+}
+
 } // namespace
 
 ReadOnlyStructure* StandAloneUniversalKeyAccessor::Create(void* recordStart, void* recordEnd,
@@ -72,26 +82,32 @@ ReadOnlyStructure* StandAloneUniversalKeyAccessor::Create(void* recordStart, voi
                                                           int32_t structureType,
                                                           const char* const* flagNames) {
     if (!RowsFit(recordStart, recordEnd, first, last)) return nullptr;
-    auto* const made = new (std::nothrow) StandAloneUniversalKeyAccessor;
-    if (made == nullptr) return nullptr;
-    return static_cast<StandAloneUniversalKeyAccessor*>(AttachRecordKeyTable(
-        made, recordStart, recordEnd, first, last, structureType, FlagList(flagNames), nullptr));
+    return NullOnNoMemory([&]() -> ReadOnlyStructure* {
+        const std::vector<const char*> flags = FlagList(flagNames);
+        auto* const made = MakeStandAlone();
+        if (made == nullptr) return nullptr;
+        return static_cast<StandAloneUniversalKeyAccessor*>(
+            AttachRecordKeyTable(made, recordStart, recordEnd, first, last, structureType, flags, nullptr));
+    });
 }
 
 ReadOnlyStructure* StandAloneUniversalKeyAccessor::CreateOverTable(const KeyTableRow* first,
                                                                    const KeyTableRow* last,
                                                                    int32_t structureType,
                                                                    const char* const* flagNames) {
-    std::vector<Internal::ArrayKeyAccessor::KeyEntry> entries;
-    for (const KeyTableRow* row = first; row != last; ++row) {
-        if (row->key == nullptr || (row->place == 0 && ValueSize(*row) != 0)) return nullptr;
-        entries.push_back(
-            {row->key, row->type, row->parameter, 0, reinterpret_cast<void*>(row->place), nullptr});
-    }
-    auto* const made = new (std::nothrow) StandAloneUniversalKeyAccessor;
-    if (made == nullptr) return nullptr;
-    return static_cast<StandAloneUniversalKeyAccessor*>(AttachSelfValuedKeyTable(
-        made, entries.data(), entries.data() + entries.size(), structureType, FlagList(flagNames), nullptr));
+    return NullOnNoMemory([&]() -> ReadOnlyStructure* {
+        std::vector<Internal::ArrayKeyAccessor::KeyEntry> entries;
+        for (const KeyTableRow* row = first; row != last; ++row) {
+            if (row->key == nullptr || (row->place == 0 && ValueSize(*row) != 0)) return nullptr;
+            entries.push_back(
+                {row->key, row->type, row->parameter, 0, reinterpret_cast<void*>(row->place), nullptr});
+        }
+        const std::vector<const char*> flags = FlagList(flagNames);
+        auto* const made = MakeStandAlone();
+        if (made == nullptr) return nullptr;
+        return static_cast<StandAloneUniversalKeyAccessor*>(AttachSelfValuedKeyTable(
+            made, entries.data(), entries.data() + entries.size(), structureType, flags, nullptr));
+    });
 }
 
 WrappedStructure* ChildUniversalKeyAccessor::Create(Lumaret::TransactionSafety* owner,
@@ -100,10 +116,13 @@ WrappedStructure* ChildUniversalKeyAccessor::Create(Lumaret::TransactionSafety* 
                                                     const KeyTableRow* last, int32_t structureType,
                                                     const char* const* flagNames, uint8_t* modified) {
     if (!RowsFit(recordStart, recordEnd, first, last)) return nullptr;
-    auto* const made = new (std::nothrow) ChildUniversalKeyAccessor(owner, aggregate);
-    if (made == nullptr) return nullptr;
-    return static_cast<ChildUniversalKeyAccessor*>(AttachRecordKeyTable(
-        made, recordStart, recordEnd, first, last, structureType, FlagList(flagNames), modified));
+    return NullOnNoMemory([&]() -> WrappedStructure* {
+        const std::vector<const char*> flags = FlagList(flagNames);
+        auto* const made = new (std::nothrow) ChildUniversalKeyAccessor(owner, aggregate);
+        if (made == nullptr) return nullptr;
+        return static_cast<ChildUniversalKeyAccessor*>(
+            AttachRecordKeyTable(made, recordStart, recordEnd, first, last, structureType, flags, modified));
+    });
 }
 
 WrappedStructure* UniversalKeyAccessor::Create(Lumaret::TransactionSafety* owner, void* recordStart,
@@ -111,10 +130,13 @@ WrappedStructure* UniversalKeyAccessor::Create(Lumaret::TransactionSafety* owner
                                                const KeyTableRow* last, int32_t structureType,
                                                const char* const* flagNames, uint8_t* modified) {
     if (!RowsFit(recordStart, recordEnd, first, last)) return nullptr;
-    auto* const made = new (std::nothrow) UniversalKeyAccessor(owner);
-    if (made == nullptr) return nullptr;
-    return static_cast<UniversalKeyAccessor*>(AttachRecordKeyTable(
-        made, recordStart, recordEnd, first, last, structureType, FlagList(flagNames), modified));
+    return NullOnNoMemory([&]() -> WrappedStructure* {
+        const std::vector<const char*> flags = FlagList(flagNames);
+        auto* const made = new (std::nothrow) UniversalKeyAccessor(owner);
+        if (made == nullptr) return nullptr;
+        return static_cast<UniversalKeyAccessor*>(
+            AttachRecordKeyTable(made, recordStart, recordEnd, first, last, structureType, flags, modified));
+    });
 }
 
 } // namespace Lumaret::Implementation::UA_Details
