@@ -9,6 +9,15 @@
 
 #include <gtest/gtest.h>
 
+// ThreadSanitizer's runtime brings its own allocator functions, which a program cannot replace: the
+// counting allocator, and the tests that need it, are built in the other trees only.
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define ALLOCATION_FAILURES_UNDER_TSAN 1
+#endif
+#endif
+#if !defined(ALLOCATION_FAILURES_UNDER_TSAN) && !defined(__SANITIZE_THREAD__)
+
 #include <atomic>
 #include <cstddef>
 #include <cstdlib>
@@ -174,3 +183,5 @@ TEST(UniversalCreators, GiveNullAndKeepNothingWhenAnAllocationFails) {
 }
 
 } // namespace allocation_failures
+
+#endif
