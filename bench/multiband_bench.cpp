@@ -5,7 +5,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -52,6 +54,25 @@ void BM_Multiband60sStereo(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(frames));
 }
 BENCHMARK(BM_Multiband60sStereo)->Unit(benchmark::kMillisecond);
+
+// Arg 0: 1 s of the programme; arg 1: the same second, then 10 s of zeros, whose flushed section states
+// and compressor gains must cost no more per sample than the loud part (items count samples).
+void BM_MultibandSilenceAfterBurst(benchmark::State& state) {
+    const size_t burst = kRate, frames = state.range(0) == 0 ? burst : burst + 10 * kRate;
+    std::vector<float> in[2] = {Programme(frames, 0), Programme(frames, 1)};
+    for (auto& channel : in)
+        std::fill(channel.begin() + static_cast<std::ptrdiff_t>(burst), channel.end(), 0.0f);
+    std::vector<float> out[2] = {std::vector<float>(frames), std::vector<float>(frames)};
+    for (auto _ : state) {
+        audio::CMultibandCore core(kRate, 2, kBlock, 3, 4);
+        float* i[2] = {in[0].data(), in[1].data()};
+        float* o[2] = {out[0].data(), out[1].data()};
+        core.push(i, o, static_cast<int>(frames));
+        benchmark::DoNotOptimize(out[0].data());
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(frames));
+}
+BENCHMARK(BM_MultibandSilenceAfterBurst)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // sox mcompand with three bands at the multiband's starting crossovers (wall time: sox runs as a
 // child process).
