@@ -117,6 +117,30 @@ std::string ScanWithArdour(const std::string& module, const ArdourRun& run) {
     return RunUntil({scanner, "-f", "-v", module}, run, "Saved VST2 plugin cache");
 }
 
+std::string ScanBuiltModule(const std::string& module, const std::string& plainModule,
+                            const std::string& sanitizerRuntime) {
+    ArdourRun run;
+    run.home = MakeTemporaryFolder();
+    if (run.home.empty()) return "no temporary folder";
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+    (void)module;
+    (void)sanitizerRuntime;
+    const std::string output = ScanWithArdour(plainModule, run);
+#define CORVANE_SCAN_DONE 1
+#endif
+#endif
+#ifndef CORVANE_SCAN_DONE
+    (void)plainModule;
+    run.preload = sanitizerRuntime;
+    const std::string output = ScanWithArdour(module, run);
+#endif
+#undef CORVANE_SCAN_DONE
+    std::error_code error;
+    std::filesystem::remove_all(run.home, error);
+    return output;
+}
+
 std::string RunArdourLua(const std::string& script, const ArdourRun& run, const std::string& marker) {
     const std::string lua = PackageFile("ardour", "ardour7-lua");
     if (lua.empty()) return "ardour7-lua is not installed";

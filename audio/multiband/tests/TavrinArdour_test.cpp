@@ -17,24 +17,9 @@ namespace {
 constexpr int kSessionRate = 48000;
 constexpr int kSeconds = 4;
 
-#if defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define CORVANE_THREAD_SANITIZER 1
-#endif
-#endif
-
 TEST(TavrinArdour, ArdoursScannerReadsIt) {
-    vst2::ArdourRun run;
-    run.home = vst2::MakeTemporaryFolder();
-    ASSERT_FALSE(run.home.empty());
-#ifdef CORVANE_THREAD_SANITIZER
-    const std::string module = TAVRIN_FOR_LUA;
-#else
-    run.preload = CORVANE_SANITIZER_RUNTIME;
-    const std::string module = PLUGIN_TAVRIN;
-#endif
-    const std::string output = vst2::ScanWithArdour(module, run);
-    std::filesystem::remove_all(run.home);
+    const std::string output =
+        vst2::ScanBuiltModule(PLUGIN_TAVRIN, TAVRIN_FOR_LUA, CORVANE_SANITIZER_RUNTIME);
     EXPECT_NE(output.find("Found Plugin"), std::string::npos) << output;
     for (const char* field : {"name=\"Multiband\"", "creator=\"Orvelle GmbH\"", "n_inputs=\"2\"",
                               "n_outputs=\"2\"", "can_process_replace=\"1\"", "has_editor=\"1\""})
