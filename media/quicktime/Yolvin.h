@@ -106,7 +106,15 @@ qt::OSErr qtGetMediaSample(qt::Media media, qt::Handle dataOut, int32_t maxSizeT
                            qt::Handle sampleDescription, int32_t* sampleDescriptionIndex,
                            int32_t maxNumberOfSamples, int32_t* numberOfSamples, int16_t* sampleFlags);
 qt::TimeValue qtTrackTimeToMediaTime(qt::TimeValue value, qt::Track track);
-void qtGetMediaSampleDescription(qt::Media media, int32_t index, qt::ImageDescription* description);
+qt::OSErr qtGetMediaSampleDescription(qt::Media media, int32_t index, qt::Handle description);
+qt::OSErr qtGetImageDescriptionExtension(qt::Handle description, qt::Handle* extension, qt::OSType type,
+                                         int32_t index);
+qt::TimeValue qtGetTrackDuration(qt::Track track);
+qt::MovieExportComponent qtOpenDefaultComponent(qt::OSType componentType, qt::OSType componentSubType);
+qt::OSErr qtMovieExportSetSampleDescription(qt::MovieExportComponent exporter, qt::Handle description,
+                                            qt::OSType mediaType);
+// Closes a movie exporter instance.
+void qtCloseComponent(qt::MovieExportComponent exporter);
 void qtSetTrackEnabled(qt::Track track, bool enabled);
 qt::OSErr qtGetMovieDefaultDataRef(qt::Movie movie, qt::Handle* dataRef, qt::OSType* dataRefType);
 qt::TimeValue qtGetMovieTime(qt::Movie movie, void* currentTime);

@@ -86,8 +86,30 @@ qt::TimeValue qtTrackTimeToMediaTime(qt::TimeValue value, qt::Track track) {
     return qt::TrackTimeToMediaTime(value, track);
 }
 
-void qtGetMediaSampleDescription(qt::Media media, int32_t index, qt::ImageDescription* description) {
-    qt::GetMediaSampleDescription(media, index, description);
+qt::OSErr qtGetMediaSampleDescription(qt::Media media, int32_t index, qt::Handle description) {
+    return qt::GetMediaSampleDescription(media, index, description);
+}
+
+qt::OSErr qtGetImageDescriptionExtension(qt::Handle description, qt::Handle* extension, qt::OSType type,
+                                         int32_t index) {
+    return qt::GetImageDescriptionExtension(description, extension, type, index);
+}
+
+qt::TimeValue qtGetTrackDuration(qt::Track track) {
+    return qt::GetTrackDuration(track);
+}
+
+qt::MovieExportComponent qtOpenDefaultComponent(qt::OSType componentType, qt::OSType componentSubType) {
+    return qt::OpenDefaultComponent(componentType, componentSubType);
+}
+
+qt::OSErr qtMovieExportSetSampleDescription(qt::MovieExportComponent exporter, qt::Handle description,
+                                            qt::OSType mediaType) {
+    return qt::MovieExportSetSampleDescription(exporter, description, mediaType);
+}
+
+void qtCloseComponent(qt::MovieExportComponent exporter) {
+    qt::CloseComponent(exporter);
 }
 
 void qtSetTrackEnabled(qt::Track track, bool enabled) {

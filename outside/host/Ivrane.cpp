@@ -317,6 +317,18 @@ uint32_t MqGetPrivateProfileInt(const char* section, const char* key, int32_t de
     return win32::GetPrivateProfileIntA(section, key, defaultValue, file.c_str());
 }
 
+void Negate(uint8_t* samples, int32_t count) {
+    for (int32_t i = 0; i < count; ++i) samples[i] ^= 0x80;
+}
+
+void NegateWord(uint16_t* samples, int32_t count) {
+    for (int32_t i = 0; i < count; ++i) samples[i] ^= 0x8000;
+}
+
+void FlipEnd(uint16_t* samples, int32_t count) {
+    for (int32_t i = 0; i < count; ++i) samples[i] = uint16_t(samples[i] << 8 | samples[i] >> 8);
+}
+
 int32_t NewHostFileID(const std::string& path) {
     std::lock_guard lock(g_hostMutex);
     g_files.emplace_back(path, 0);

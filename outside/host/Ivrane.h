@@ -76,6 +76,13 @@ void SetHostProfile(const std::string& path);
 uint32_t MqGetPrivateProfileInt(const char* section, const char* key, int32_t defaultValue,
                                 const char* profileName);
 
+// Sample conversions in place: Negate flips the sign bit of `count` 8-bit samples (offset binary to
+// two's complement and back), NegateWord that of `count` 16-bit samples in memory order, FlipEnd swaps
+// the two bytes of `count` 16-bit samples (big-endian to little-endian and back).
+void Negate(uint8_t* samples, int32_t count);
+void NegateWord(uint16_t* samples, int32_t count);
+void FlipEnd(uint16_t* samples, int32_t count);
+
 // Host file identifiers: the host numbers the files it hands to plug-ins (from 1).
 int32_t NewHostFileID(const std::string& path);
 bool ValidFileID(int32_t id);

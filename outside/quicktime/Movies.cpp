@@ -565,6 +565,113 @@ void GetMediaSampleDescription(Media media, int32_t index, SoundDescription* des
     Note(noErr);
 }
 
+namespace {
+
+void PutLE(std::vector<char>& bytes, size_t at, uint32_t value, int count) {
+    for (int i = 0; i < count; ++i) bytes[at + size_t(i)] = char(value >> (8 * i) & 0xFF);
+}
+void PutBE32(std::vector<char>& bytes, size_t at, uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes[at + size_t(i)] = char(value >> (24 - 8 * i) & 0xFF);
+}
+uint32_t GetLE32(const std::vector<char>& bytes, size_t at) {
+    uint32_t value = 0;
+    for (int i = 3; i >= 0; --i) value = value << 8 | uint8_t(bytes[at + size_t(i)]);
+    return value;
+}
+uint32_t GetBE32(const std::vector<char>& bytes, size_t at) {
+    uint32_t value = 0;
+    for (int i = 0; i < 4; ++i) value = value << 8 | uint8_t(bytes[at + size_t(i)]);
+    return value;
+}
+
+} // namespace
+
+OSErr GetMediaSampleDescription(Media media, int32_t index, Handle description) {
+    const AVStream* stream = StreamOf(media);
+    if (stream == nullptr || description == nullptr || index != 1) return Note(paramErr);
+    std::vector<char>& bytes = description->bytes;
+    if (IsKind(stream, AVMEDIA_TYPE_VIDEO)) {
+        ImageDescription image;
+        GetMediaSampleDescription(media, index, &image);
+        const AVRational spacing = stream->sample_aspect_ratio;
+        const bool aspect = spacing.num > 0 && spacing.den > 0;
+        const size_t size = size_t(kImageDescriptionBytes) + (aspect ? 16 : 0);
+        bytes.assign(size, 0);
+        PutLE(bytes, 0, uint32_t(size), 4);
+        PutLE(bytes, 4, image.cType, 4);
+        PutLE(bytes, 14, 1, 2);
+        PutLE(bytes, 32, uint16_t(image.width), 2);
+        PutLE(bytes, 34, uint16_t(image.height), 2);
+        PutLE(bytes, 36, 72u << 16, 4);
+        PutLE(bytes, 40, 72u << 16, 4);
+        PutLE(bytes, 48, 1, 2);
+        const AVCodecDescriptor* codec = avcodec_descriptor_get(stream->codecpar->codec_id);
+        const std::string name = codec != nullptr ? codec->name : "";
+        const size_t length = std::min<size_t>(name.size(), 31);
+        bytes[50] = char(length);
+        std::memcpy(bytes.data() + 51, name.data(), length);
+        PutLE(bytes, 82, uint16_t(image.depth), 2);
+        PutLE(bytes, 84, 0xFFFF, 2);
+        if (aspect) {
+            PutBE32(bytes, 86, 16);
+            PutBE32(bytes, 90, kPixelAspectExtension);
+            PutBE32(bytes, 94, uint32_t(spacing.num));
+            PutBE32(bytes, 98, uint32_t(spacing.den));
+        }
+        return Note(noErr);
+    }
+    if (IsKind(stream, AVMEDIA_TYPE_AUDIO)) {
+        SoundDescription sound;
+        GetMediaSampleDescription(media, index, &sound);
+        bytes.assign(size_t(kSoundDescriptionBytes), 0);
+        PutLE(bytes, 0, uint32_t(kSoundDescriptionBytes), 4);
+        PutLE(bytes, 4, sound.dataFormat, 4);
+        PutLE(bytes, 14, 1, 2);
+        PutLE(bytes, 24, uint16_t(sound.numChannels), 2);
+        PutLE(bytes, 26, uint16_t(sound.sampleSize), 2);
+        PutLE(bytes, 32, sound.sampleRate, 4);
+        return Note(noErr);
+    }
+    return Note(paramErr);
+}
+
+OSErr GetImageDescriptionExtension(Handle description, Handle* extension, OSType type, int32_t index) {
+    if (extension != nullptr) *extension = nullptr;
+    if (description == nullptr || extension == nullptr || index < 1) return paramErr;
+    const std::vector<char>& bytes = description->bytes;
+    if (bytes.size() < size_t(kImageDescriptionBytes)) return paramErr;
+    // The atoms end where the description's own size says, never past the handle.
+    const size_t end = std::min<size_t>(GetLE32(bytes, 0), bytes.size());
+    size_t at = size_t(kImageDescriptionBytes);
+    int32_t found = 0;
+    while (at + 8 <= end) {
+        const uint32_t size = GetBE32(bytes, at);
+        if (size < 8 || size > end - at) break;
+        if (GetBE32(bytes, at + 4) == type && ++found == index) {
+            Handle copy = NewHandle(int32_t(size - 8));
+            if (copy == nullptr) return memFullErr;
+            std::memcpy(copy->bytes.data(), bytes.data() + at + 8, size - 8);
+            *extension = copy;
+            return noErr;
+        }
+        at += size;
+    }
+    return noSuchExtension;
+}
+
+TimeValue GetTrackDuration(Track track) {
+    const AVStream* stream = StreamOf(track);
+    if (stream == nullptr) {
+        Note(paramErr);
+        return 0;
+    }
+    Note(noErr);
+    const double seconds = stream->duration != AV_NOPTS_VALUE
+                               ? double(stream->duration) * av_q2d(stream->time_base)
+                               : track.movie->duration;
+    return TimeValue(std::lround(std::min(seconds * track.movie->scale, double(INT32_MAX))));
+}
+
 OSErr GetMovieDefaultDataRef(Movie movie, Handle* dataRef, OSType* dataRefType) {
     if (movie == nullptr) return Note(paramErr);
     if (dataRef != nullptr) *dataRef = nullptr;
@@ -667,14 +774,6 @@ PicHandle GetMoviePict(Movie movie, TimeValue time) {
 void KillPicture(PicHandle picture) {
     delete picture;
 }
-
-namespace {
-
-void PutLE(std::vector<char>& bytes, size_t at, uint32_t value, int count) {
-    for (int i = 0; i < count; ++i) bytes[at + size_t(i)] = char(value >> (8 * i) & 0xFF);
-}
-
-} // namespace
 
 Handle PictureToPackedDIB(PicHandle picture) {
     if (picture == nullptr) return nullptr;

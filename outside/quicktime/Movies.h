@@ -197,6 +197,25 @@ void MediaTimeToSampleNum(Media media, TimeValue mediaTime, int32_t* sampleNum, 
 // Sample description 1 of a picture (sound) track; an empty one for another index or kind of track.
 void GetMediaSampleDescription(Media media, int32_t index, ImageDescription* description);
 void GetMediaSampleDescription(Media media, int32_t index, SoundDescription* description);
+// Sample description `index` (from 1) of the media in the handle (resized to it), laid out as QuickTime
+// keeps it in memory, its fields little-endian. A picture's: size 86 plus its extensions at 0, the
+// compression type at 4, the data reference index 1 at 14, width and height at 32 and 34, 72 dpi as
+// 16.16 at 36 and 40, frame count 1 at 48, the compressor name with a leading length byte at 50, depth
+// 24 at 82 and colour table -1 at 84; then its extensions as atoms (big-endian size and type): 'pasp'
+// with the container's pixel spacing (two big-endian 32-bit terms) when the file states one. A sound's:
+// size 36 at 0, format at 4, data reference index 1 at 14, channels at 24, sample size at 26, the rate
+// as 16.16 at 32. paramErr for a null handle, an index other than 1 or a track of another kind.
+inline constexpr int32_t kImageDescriptionBytes = 86;
+inline constexpr int32_t kSoundDescriptionBytes = 36;
+inline constexpr OSType kPixelAspectExtension = 0x70617370; // 'pasp'
+OSErr GetMediaSampleDescription(Media media, int32_t index, Handle description);
+// A copy of the index-th (from 1) extension of the type of a picture description (its payload, without
+// the atom's size and type) in a new handle; -2026 (no such extension) when there is none, paramErr for
+// a handle that holds no picture description.
+inline constexpr OSErr noSuchExtension = -2026;
+OSErr GetImageDescriptionExtension(Handle description, Handle* extension, OSType type, int32_t index);
+// The track's length in movie units (its stream's, rounded to the nearest); 0 for a null track.
+TimeValue GetTrackDuration(Track track);
 // A movie opened from a file refers to it by an alias: no handle, type 'alis'.
 OSErr GetMovieDefaultDataRef(Movie movie, Handle* dataRef, OSType* dataRefType);
 

@@ -1,6 +1,7 @@
 // Kobrane's files: opening a movie through the wrapper, describing its picture, releasing and closing.
 #include "media/importers/kobrane/QtImport.h"
 
+#include "media/importers/shared/QtPixelRatio.h"
 #include "media/importers/shared/QtTimeBase.h"
 #include "media/quicktime/Yolvin.h"
 #include "outside/host/Ivrane.h"
@@ -8,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <vector>
 
 namespace kobrane {
@@ -21,9 +23,13 @@ constexpr int32_t kAlphaPicture = 1;
 constexpr uint8_t kDvKind = 2;
 // The movie toolbox's answer when there is no movie.
 constexpr int32_t kNoMovie = -2010;
+// Its answer when the decompressor a picture needs is missing.
+constexpr int32_t kNoDecompressor = -8961;
 // Stored DV frames of 525 and 625 lines.
 constexpr int32_t kDvNtscFrameBytes = 120000;
 constexpr int32_t kDvPalFrameBytes = 144000;
+constexpr uint32_t kGifFile = host::FourCC('G', 'I', 'F', 'f');
+constexpr uint32_t kStillFile = host::FourCC('Q', 'S', 'T', 'L');
 
 bool IsDv(uint32_t compression) {
     return compression == host::FourCC('d', 'v', 'c', ' ') ||
@@ -31,7 +37,8 @@ bool IsDv(uint32_t compression) {
            compression == host::FourCC('d', 'v', 'p', 'n') || compression == host::FourCC('d', 'v', 'p', 'p');
 }
 
-// Opens the movie of the path; the toolbox's error, or 0.
+} // namespace
+
 int32_t OpenMovie(QtImportPrivate& file) {
     qt::FSSpec spec;
     if (qt::NativePathNameToFSSpec(file.path, &spec) != qt::noErr) return qt::fnfErr;
@@ -47,8 +54,43 @@ int32_t OpenMovie(QtImportPrivate& file) {
     return qt::noErr;
 }
 
-// Describes the picture track into the record; the answer of gathering.
-int32_t Describe(QtImportPrivate& file, host::ImportFileInfoRec& info) {
+namespace {
+
+// The answer of a toolbox error met while gathering: 9 for a missing decompressor, 300 for 1, 2 for
+// any other.
+int32_t GatheringAnswer(int32_t error) {
+    if (error == kNoDecompressor) return host::kImportNoDecompressor;
+    if (error == 1) return host::kImportLibraryFailed;
+    return host::kImportLibraryError;
+}
+
+uint32_t Le(const std::vector<char>& bytes, size_t at, int count) {
+    uint32_t value = 0;
+    for (int i = count - 1; i >= 0; --i) value = value << 8 | uint8_t(bytes[at + size_t(i)]);
+    return value;
+}
+uint32_t Be(const std::vector<char>& bytes, size_t at) {
+    uint32_t value = 0;
+    for (int i = 0; i < 4; ++i) value = value << 8 | uint8_t(bytes[at + size_t(i)]);
+    return value;
+}
+
+// The pixel aspect a picture description's 'pasp' extension gives; none without one.
+std::optional<media::QtPixelAspect> DescribedAspect(qt::Handle description) {
+    qt::Handle extension = nullptr;
+    if (qtGetImageDescriptionExtension(description, &extension, qt::kPixelAspectExtension, 1) != qt::noErr)
+        return std::nullopt;
+    std::optional<media::QtPixelAspect> aspect;
+    if (extension->bytes.size() >= 8)
+        aspect =
+            media::AspectFromPasp(int32_t(Be(extension->bytes, 0)), int32_t(Be(extension->bytes, 4)), {});
+    qtDisposeHandle(extension);
+    return aspect;
+}
+
+// Describes the picture into the record (the sound after it); the answer of gathering. A still of
+// a file typed 'GIFf' is reported with neither picture nor sound.
+int32_t Describe(QtImportPrivate& file, uint32_t fileType, host::ImportFileInfoRec& info) {
     auto* movie = static_cast<qt::Movie>(file.movie);
     const qt::Track track = qtGetMovieIndTrackType(movie, 1, qt::kVideoMediaType, qt::movieTrackMediaType);
     const qt::Media media = qtGetTrackMedia(track);
@@ -70,34 +112,55 @@ int32_t Describe(QtImportPrivate& file, host::ImportFileInfoRec& info) {
     }
     const media::QtTimeBase base = media::NormaliseQtTimeBase(input);
     if (!media::QtTimeBaseSupported(base)) return host::kImportUnsupported;
-    if (!input.hasVideo) return host::kImportNoMedia;
-
-    qt::Rect box;
-    qtGetMovieBox(movie, &box);
-    qt::ImageDescription description;
-    qtGetMediaSampleDescription(media, 1, &description);
-    file.videoCompression = description.cType != 0 ? description.cType : kNoCompression;
-    info.hasVideo = 1;
-    info.width = box.right - box.left;
-    info.height = box.bottom - box.top;
-    info.depth = int16_t(description.depth != 0 ? description.depth : 24);
-    info.alphaKind = uint8_t(info.depth == 32 ? kAlphaPicture : kSolidPicture);
-    info.isStill = base.still ? 1 : 0;
-    info.byte206 = base.still ? 0 : 1;
-    info.videoCodec = file.videoCompression;
-    if (base.still) return host::kImportOk;
-    int32_t frameDuration = base.frameDuration;
-    if (base.scale <= 30 && frameDuration >= 2 && frameDuration <= 30) frameDuration = 1;
-    // The movie's length in the normalised scale, a whole number of frames.
-    const double seconds = double(qtGetMovieDuration(movie)) / double(input.movieScale);
-    const double frames = std::round(seconds * base.scale / frameDuration);
     file.movieScale = input.movieScale;
     file.reportedScale = base.scale;
-    info.videoScale = base.scale;
-    info.frameDuration = frameDuration;
-    info.videoDuration = int32_t(frames) * frameDuration;
-    if (IsDv(file.videoCompression)) info.dvKind = kDvKind;
-    return host::kImportOk;
+    if (base.still && fileType == kGifFile) {
+        info.isStill = 1;
+        return host::kImportOk;
+    }
+
+    if (input.hasVideo) {
+        qt::Rect box;
+        qtGetMovieBox(movie, &box);
+        qt::Handle description = qtNewHandle(0);
+        if (description == nullptr) return host::kImportNoMemory;
+        const bool described = qtGetMediaSampleDescription(media, 1, description) == qt::noErr &&
+                               description->bytes.size() >= size_t(qt::kImageDescriptionBytes);
+        const uint32_t compression = described ? Le(description->bytes, 4, 4) : 0;
+        const auto depth = described ? int16_t(Le(description->bytes, 82, 2)) : int16_t(0);
+        const std::optional<media::QtPixelAspect> aspect =
+            described ? DescribedAspect(description) : std::nullopt;
+        qtDisposeHandle(description);
+        file.videoCompression = compression != 0 ? compression : kNoCompression;
+        info.hasVideo = 1;
+        info.width = box.right - box.left;
+        info.height = box.bottom - box.top;
+        info.depth = depth != 0 ? depth : int16_t(24);
+        info.alphaKind = uint8_t(info.depth == 32 ? kAlphaPicture : kSolidPicture);
+        info.isStill = base.still ? 1 : 0;
+        info.byte206 = base.still ? 0 : 1;
+        info.videoCodec = file.videoCompression;
+        if (aspect) {
+            info.pixelAspectX = aspect->horizontal;
+            info.pixelAspectY = aspect->vertical;
+        }
+        if (base.still) {
+            // The host keeps the file as a still from now on.
+            if (host::ValidFileID(file.hostFileId)) host::SetFileTypeID(file.hostFileId, kStillFile);
+        } else {
+            int32_t frameDuration = base.frameDuration;
+            if (base.scale <= 30 && frameDuration >= 2 && frameDuration <= 30) frameDuration = 1;
+            // The movie's length in the normalised scale, a whole number of frames.
+            const double seconds = double(qtGetMovieDuration(movie)) / double(input.movieScale);
+            const double frames = std::round(seconds * base.scale / frameDuration);
+            info.videoScale = base.scale;
+            info.frameDuration = frameDuration;
+            info.videoDuration = int32_t(frames) * frameDuration;
+            if (IsDv(file.videoCompression)) info.dvKind = kDvKind;
+        }
+    }
+    if (const int32_t sound = DescribeSound(file, info); sound != host::kImportOk) return sound;
+    return info.hasVideo == 0 && info.hasAudio == 0 ? host::kImportNoMedia : host::kImportOk;
 }
 
 } // namespace
@@ -144,6 +207,7 @@ int32_t CloseFile(intptr_t* cell, void* privateHandle) {
     QtImportPrivate* file = PrivateOf(privateHandle);
     if (file == nullptr) return host::kImportOk;
     ReleaseFile(file);
+    CloseSound(*file);
     host::MqDisposeHandle(static_cast<host::MqHandle>(privateHandle));
     return host::kImportOk;
 }
@@ -159,11 +223,10 @@ int32_t GetFileInfo(const host::ImportFileRec* record, host::ImportFileInfoRec* 
         info->privateData = handle;
         return host::kImportOk;
     }
-    if (file->movie == nullptr) {
-        const int32_t error = OpenMovie(*file);
-        if (error != qt::noErr) return error == kNoMovie ? host::kImportLibraryError : int16_t(error);
-    }
-    const int32_t answer = Describe(*file, *info);
+    // A movie that cannot be reopened is no movie to gather from.
+    if (file->movie == nullptr && OpenMovie(*file) != qt::noErr) file->movie = nullptr;
+    const int32_t answer =
+        file->movie == nullptr ? GatheringAnswer(kNoMovie) : Describe(*file, record->fileType, *info);
     if (answer == host::kImportUnsupported) return answer;
     file->gathered = 1;
     file->gatheredAnswer = answer;

@@ -7,6 +7,10 @@
 
 #include <cstdint>
 
+namespace media {
+class ImporterAudioCache;
+}
+
 namespace kobrane {
 
 // The video compression type of an open file, none until the file is described.
@@ -24,6 +28,19 @@ struct QtImportPrivate {
     host::ImportFileInfoRec info; // what it reported
     int32_t movieScale;           // the movie's own time scale
     int32_t reportedScale;        // the scale the host was given
+    // The sound, zero until described.
+    int32_t soundTrack;               // index of the sound track used, 0 for none
+    int32_t audioRate;                // integer Hz
+    int32_t audioDescribed;           // 1 once described
+    int64_t audioFrames;              // length in sample frames
+    int32_t stereo;                   // two channels
+    int32_t sixteenBit;               // 16-bit samples
+    int32_t isSigned;                 // signed samples
+    uint32_t exportFormat;            // what the sound exporter delivers: 'twos' or 'raw '
+    uint32_t originalFormat;          // the track's own format
+    void* exporter;                   // the 'spit' 'snd ' exporter, null for none
+    int16_t readThroughExporter;      // 1 while the sound is read through the exporter
+    media::ImporterAudioCache* cache; // the file's audio cache, null for none
 };
 
 // The private data of a handle the host hands back (null for none).
@@ -42,6 +59,19 @@ int32_t DisposeCompressedFrame(void* format);
 int32_t ReadRawFrame(const host::ImportRawFrameRequest* request, void** cell);
 // A frame (5): DV frames handed over as stored.
 int32_t ImportFrame(host::ImportFrameRec* request);
+
+// The sound of a file being described: its track, format, exporter and cache (after the picture, whose
+// frame duration rounds the length up); 0 or 4 when the cache cannot be made. Without usable sound
+// the file simply has none.
+int32_t DescribeSound(QtImportPrivate& file, host::ImportFileInfoRec& info);
+// The audio (25) over the file's cache, and the cache's reader of the sound exporter's 'snd ' data.
+int32_t ImportAudio(host::ImportAudioRec* request);
+int32_t ReadSound(void* privateData, media::ImporterAudioCache* cache, int64_t first, int32_t frames,
+                  uint8_t* raw, int32_t* windowFrames);
+// Closes the exporter and destroys the cache.
+void CloseSound(QtImportPrivate& file);
+// Opens the movie of the stored path (the toolbox's error, or 0).
+int32_t OpenMovie(QtImportPrivate& file);
 
 // Answers the selector; exceptions are the entry's to catch.
 int32_t Dispatch(uint32_t selector, const host::HostStandardParams* parms, void* first, void* second);

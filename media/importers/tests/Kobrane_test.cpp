@@ -436,3 +436,231 @@ TEST_F(KobraneTest, OffersMoviesAndStillsAndTheirPixelFormats) {
 
 } // namespace
 } // namespace importers::testing
+
+namespace importers::testing {
+namespace {
+
+// What ffmpeg decodes of a file's sound, as 32-bit floats interleaved.
+std::vector<float> DecodedSound(const std::string& file, int channels) {
+    const std::string bytes = Decode(file, "-map 0:a -ac " + std::to_string(channels) + " -f f32le");
+    std::vector<float> samples(bytes.size() / sizeof(float));
+    std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
+    return samples;
+}
+
+TEST_F(KobraneTest, DeliversTheSoundFfmpegDecodes) {
+    struct Case {
+        std::string name, arguments;
+        int32_t rate, channels, sampleType;
+    };
+    // 16-bit 'twos' beside DV, 8-bit offset-binary and 'twos' sound alone, 16-bit little-endian 'sowt'.
+    const Case cases[] = {
+        {"pal-dv-sound.mov",
+         "-f lavfi -i testsrc=size=720x576:rate=25 -f lavfi -i sine=frequency=440:sample_rate=48000 -t 1.6 "
+         "-c:v dvvideo -pix_fmt yuv420p -c:a pcm_s16be -ac 2",
+         48000, 2, 3},
+        {"raw8.mov", "-f lavfi -i sine=frequency=300:sample_rate=22050 -t 2.3 -c:a pcm_u8", 22050, 1, 2},
+        {"twos8.mov", "-f lavfi -i sine=frequency=500:sample_rate=11025 -t 1.2 -c:a pcm_s8 -ac 2", 11025, 2,
+         2},
+        {"sowt16.mov",
+         "-f lavfi -i testsrc=size=64x48:rate=25 -f lavfi -i sine=frequency=700:sample_rate=32000 -t 1.4 "
+         "-c:v mjpeg -pix_fmt yuvj420p -c:a pcm_s16le",
+         32000, 1, 3},
+    };
+    for (const Case& c : cases) {
+        const std::string path = Make(c.name, c.arguments);
+        ASSERT_FALSE(path.empty()) << c.name;
+        const std::vector<float> expected = DecodedSound(path, c.channels);
+        const size_t decodedFrames = expected.size() / size_t(c.channels);
+        ASSERT_GT(decodedFrames, size_t(c.rate)) << c.name;
+        QtFile file;
+        file.record = testHost_->FileRecord("M:\\" + c.name, host::FourCC('M', 'o', 'o', 'V'));
+        file.record.privateCell = &file.privateCell;
+        ASSERT_EQ(Call(host::ImportSel_OpenFile, &file.movieCell, &file.record), host::kImportOk) << c.name;
+        file.record.fileRef = reinterpret_cast<intptr_t>(file.movieCell);
+        ASSERT_EQ(Call(host::ImportSel_GetFileInfo, &file.record, &file.info), host::kImportOk) << c.name;
+        EXPECT_EQ(file.info.hasAudio, 1) << c.name;
+        EXPECT_EQ(file.info.sampleRate, float(c.rate)) << c.name;
+        EXPECT_EQ(file.info.channelKind, c.channels) << c.name;
+        EXPECT_EQ(file.info.sampleType, c.sampleType) << c.name;
+        EXPECT_EQ(file.info.sequentialAudio, 0);
+        // The length covers what ffmpeg decodes, rounded up to whole frames at most.
+        const auto total = int64_t(file.info.sampleFrames);
+        EXPECT_GE(total, int64_t(decodedFrames)) << c.name;
+        EXPECT_LE(total, int64_t(decodedFrames) + c.rate / 25) << c.name;
+
+        // Read in slices across the one-second exports, then once more at a position far in.
+        std::vector<std::vector<float>> channels(size_t(c.channels), std::vector<float>(size_t(total)));
+        std::vector<float*> buffers;
+        for (auto& channel : channels) buffers.push_back(channel.data());
+        const int32_t slice = 7919;
+        for (int64_t at = 0; at < total; at += slice) {
+            std::vector<float*> out;
+            for (float* b : buffers) out.push_back(b + at);
+            host::ImportAudioRec request{};
+            request.start = at;
+            request.frames = int32_t(std::min<int64_t>(slice, total - at));
+            request.buffers = out.data();
+            request.privateData = file.privateCell;
+            ASSERT_EQ(Call(host::ImportSel_ImportAudio, file.movieCell, &request), host::kImportOk) << at;
+        }
+        size_t differing = 0;
+        for (size_t i = 0; i < decodedFrames; ++i)
+            for (int ch = 0; ch < c.channels; ++ch)
+                differing += channels[size_t(ch)][i] != expected[i * size_t(c.channels) + size_t(ch)] ? 1 : 0;
+        EXPECT_EQ(differing, 0u) << c.name;
+
+        std::vector<float> again(size_t(c.channels) * 300);
+        std::vector<float*> againBuffers;
+        for (int ch = 0; ch < c.channels; ++ch) againBuffers.push_back(again.data() + ch * 300);
+        host::ImportAudioRec request{};
+        request.start = int64_t(decodedFrames) - 1000;
+        request.frames = 300;
+        request.buffers = againBuffers.data();
+        request.privateData = file.privateCell;
+        ASSERT_EQ(Call(host::ImportSel_ImportAudio, file.movieCell, &request), host::kImportOk);
+        for (int ch = 0; ch < c.channels; ++ch)
+            EXPECT_EQ(again[size_t(ch) * 300 + 17],
+                      expected[(decodedFrames - 1000 + 17) * size_t(c.channels) + size_t(ch)])
+                << c.name;
+
+        // At the end: silence and 0; after it: 1.
+        std::fill(again.begin(), again.end(), 1.0f);
+        request.start = total;
+        ASSERT_EQ(Call(host::ImportSel_ImportAudio, file.movieCell, &request), host::kImportOk) << c.name;
+        EXPECT_EQ(std::count(again.begin(), again.end(), 0.0f), std::ptrdiff_t(again.size())) << c.name;
+        request.start = total + 1;
+        EXPECT_EQ(Call(host::ImportSel_ImportAudio, file.movieCell, &request), host::kImportNothing)
+            << c.name;
+        intptr_t cell = file.record.fileRef;
+        EXPECT_EQ(Call(host::ImportSel_CloseFile, &cell, file.privateCell), host::kImportOk);
+    }
+}
+
+TEST_F(KobraneTest, TakesSoundBelowAThousandHertzAsNone) {
+    const std::string path = Make("slow-sound.mov", "-f lavfi -i testsrc=size=64x48:rate=25 -f lavfi -i "
+                                                    "sine=frequency=100:sample_rate=800 -t 1 -c:v mjpeg "
+                                                    "-pix_fmt yuvj420p -c:a pcm_s16be");
+    ASSERT_FALSE(path.empty());
+    ASSERT_EQ(vfw::testing::Run("ffprobe -v error -select_streams a:0 -show_entries stream=sample_rate -of "
+                                "csv=p=0 '" +
+                                path + "'"),
+              "800\n");
+    QtFile file;
+    file.record = testHost_->FileRecord("M:\\slow-sound.mov", host::FourCC('M', 'o', 'o', 'V'));
+    file.record.privateCell = &file.privateCell;
+    ASSERT_EQ(Call(host::ImportSel_OpenFile, &file.movieCell, &file.record), host::kImportOk);
+    file.record.fileRef = reinterpret_cast<intptr_t>(file.movieCell);
+    ASSERT_EQ(Call(host::ImportSel_GetFileInfo, &file.record, &file.info), host::kImportOk);
+    EXPECT_EQ(file.info.hasVideo, 1);
+    EXPECT_EQ(file.info.hasAudio, 0);
+    float sample = 1.0f;
+    float* buffers[1] = {&sample};
+    host::ImportAudioRec request{};
+    request.frames = 1;
+    request.buffers = buffers;
+    request.privateData = file.privateCell;
+    EXPECT_EQ(Call(host::ImportSel_ImportAudio, file.movieCell, &request), host::kImportNothing);
+    intptr_t cell = file.record.fileRef;
+    EXPECT_EQ(Call(host::ImportSel_CloseFile, &cell, file.privateCell), host::kImportOk);
+}
+
+} // namespace
+} // namespace importers::testing
+
+namespace importers::testing {
+namespace {
+
+TEST_F(KobraneTest, ReportsThePixelAspectOfThePictureDescription) {
+    struct Case {
+        std::string name, sar;
+        int32_t horizontal, vertical; // 0: none reported
+    };
+    // 10:11 is the host's 648:720; a plain ratio is passed on as the file states it.
+    const Case cases[] = {
+        {"sar-10-11.mov", "10/11", 648, 720},
+        {"sar-40-33.mov", "40/33", 40, 33},
+    };
+    for (const Case& c : cases) {
+        const std::string path =
+            Make(c.name, "-f lavfi -i testsrc=size=64x48:rate=25 -frames:v 3 -vf setsar=" + c.sar +
+                             " -c:v mjpeg -pix_fmt yuvj420p");
+        ASSERT_FALSE(path.empty()) << c.name;
+        // The container states the ratio, as ffprobe reads it.
+        std::string probed = vfw::testing::Run(
+            "ffprobe -v error -select_streams v:0 -show_entries stream=sample_aspect_ratio -of csv=p=0 '" +
+            path + "'");
+        std::replace(probed.begin(), probed.end(), ':', '/');
+        EXPECT_EQ(probed, c.sar + "\n") << c.name;
+        QtFile file;
+        file.record = testHost_->FileRecord("M:\\" + c.name, host::FourCC('M', 'o', 'o', 'V'));
+        file.record.privateCell = &file.privateCell;
+        ASSERT_EQ(Call(host::ImportSel_OpenFile, &file.movieCell, &file.record), host::kImportOk) << c.name;
+        file.record.fileRef = reinterpret_cast<intptr_t>(file.movieCell);
+        ASSERT_EQ(Call(host::ImportSel_GetFileInfo, &file.record, &file.info), host::kImportOk) << c.name;
+        EXPECT_EQ(file.info.pixelAspectX, c.horizontal) << c.name;
+        EXPECT_EQ(file.info.pixelAspectY, c.vertical) << c.name;
+        intptr_t cell = file.record.fileRef;
+        EXPECT_EQ(Call(host::ImportSel_CloseFile, &cell, file.privateCell), host::kImportOk);
+    }
+}
+
+TEST_F(KobraneTest, TypesStillsAndReportsAGifStillAsNothing) {
+    // One picture of 24 units at scale 600: not longer than the 100 units a lone sample is given.
+    const std::string path =
+        Make("still.mov", "-f lavfi -i testsrc=size=64x48:rate=25 -frames:v 1 -c:v mjpeg "
+                          "-pix_fmt yuvj420p -video_track_timescale 600");
+    ASSERT_FALSE(path.empty());
+    struct Case {
+        uint32_t fileType;
+        uint8_t hasVideo, isStill;
+        uint32_t typedAs; // 0: not retyped
+    };
+    const Case cases[] = {
+        {host::FourCC('M', 'o', 'o', 'V'), 1, 1, host::FourCC('Q', 'S', 'T', 'L')},
+        {host::FourCC('G', 'I', 'F', 'f'), 0, 1, 0},
+    };
+    for (const Case& c : cases) {
+        QtFile file;
+        file.record = testHost_->FileRecord("M:\\still.mov", c.fileType);
+        file.record.privateCell = &file.privateCell;
+        ASSERT_EQ(Call(host::ImportSel_OpenFile, &file.movieCell, &file.record), host::kImportOk);
+        file.record.fileRef = reinterpret_cast<intptr_t>(file.movieCell);
+        ASSERT_EQ(Call(host::ImportSel_GetFileInfo, &file.record, &file.info), host::kImportOk);
+        EXPECT_EQ(file.info.hasVideo, c.hasVideo);
+        EXPECT_EQ(file.info.hasAudio, 0);
+        EXPECT_EQ(file.info.isStill, c.isStill);
+        EXPECT_EQ(file.info.byte206, 0);
+        EXPECT_EQ(file.info.frameDuration, 0);
+        EXPECT_EQ(host::FileTypeOfID(file.record.hostFileId), c.typedAs);
+        if (c.hasVideo != 0) {
+            EXPECT_EQ(file.info.width, 64);
+            EXPECT_EQ(file.info.height, 48);
+        }
+        intptr_t cell = file.record.fileRef;
+        EXPECT_EQ(Call(host::ImportSel_CloseFile, &cell, file.privateCell), host::kImportOk);
+    }
+}
+
+TEST_F(KobraneTest, GatheringAFileThatCannotBeReopenedAnswersTwoOnceThenTheStoredValues) {
+    const std::string path = Make("gone.mov", "-f lavfi -i testsrc=size=64x48:rate=25 -frames:v 3 -c:v mjpeg "
+                                              "-pix_fmt yuvj420p");
+    ASSERT_FALSE(path.empty());
+    QtFile file;
+    file.record = testHost_->FileRecord("M:\\gone.mov", host::FourCC('M', 'o', 'o', 'V'));
+    file.record.privateCell = &file.privateCell;
+    ASSERT_EQ(Call(host::ImportSel_OpenFile, &file.movieCell, &file.record), host::kImportOk);
+    file.record.fileRef = reinterpret_cast<intptr_t>(file.movieCell);
+    // Released, then the file goes away before the host asks for the information.
+    ASSERT_EQ(Call(host::ImportSel_ReleaseFile, &file.movieCell, file.privateCell), host::kImportOk);
+    ASSERT_TRUE(std::filesystem::remove(path));
+    EXPECT_EQ(Call(host::ImportSel_GetFileInfo, &file.record, &file.info), host::kImportLibraryError);
+    host::ImportFileInfoRec again{};
+    EXPECT_EQ(Call(host::ImportSel_GetFileInfo, &file.record, &again), host::kImportOk);
+    EXPECT_EQ(again.hasVideo, 0);
+    intptr_t cell = file.record.fileRef;
+    EXPECT_EQ(Call(host::ImportSel_CloseFile, &cell, file.privateCell), host::kImportOk);
+}
+
+} // namespace
+} // namespace importers::testing
