@@ -121,6 +121,9 @@ qt::TimeValue qtGetMovieTime(qt::Movie movie, void* currentTime);
 qt::Fixed qtGetMovieRate(qt::Movie movie);
 void qtStopMovie(qt::Movie movie);
 void qtUpdateMovie(qt::Movie movie);
+void qtSetMoviePlayHints(qt::Movie movie, int32_t flags, int32_t flagsMask);
+void qtMoviesTask(qt::Movie movie, int32_t maxMilliseconds);
+void qtSetMovieTimeValue(qt::Movie movie, qt::TimeValue time);
 void qtSetMovieGWorld(qt::Movie movie, qt::GWorldPtr world);
 void qtKillPicture(qt::PicHandle picture);
 qt::OSErr qtPutMovieIntoTypedHandle(qt::Movie movie, qt::Track* targetTrack, qt::OSType handleType,

@@ -276,4 +276,16 @@ qt::OSErr qtSoundConverterEndConversion(qt::SoundConverter converter, void* outp
     return qt::SoundConverterEndConversion(converter, outputPtr, outputFrames, outputBytes);
 }
 
+void qtSetMoviePlayHints(qt::Movie movie, int32_t flags, int32_t flagsMask) {
+    qt::SetMoviePlayHints(movie, flags, flagsMask);
+}
+
+void qtMoviesTask(qt::Movie movie, int32_t maxMilliseconds) {
+    qt::MoviesTask(movie, maxMilliseconds);
+}
+
+void qtSetMovieTimeValue(qt::Movie movie, qt::TimeValue time) {
+    qt::SetMovieTimeValue(movie, time);
+}
+
 } // extern "C"

@@ -164,6 +164,11 @@ void DepthCon16To32(const void* source, int32_t sourceRowBytes, void* destinatio
                     int32_t destinationRowBytes, int32_t width, int32_t height);
 void DepthCon8To32(const void* source, int32_t sourceRowBytes, void* destination, int32_t destinationRowBytes,
                    int32_t width, int32_t height, const uint8_t* colourTable);
+// QuickTime's 32-bit A, R, G, B rows (top first, sourceRowBytes apart) into 32-bit B, G, R, A rows of a
+// bottom-up buffer: `destinationBottom` is the bottom row's address, the rows above it follow
+// destinationRowBytes apart, so the source's first row lands height - 1 rows above it.
+void Con32ToQ32(const void* source, int32_t sourceRowBytes, void* destinationBottom,
+                int32_t destinationRowBytes, int32_t width, int32_t height);
 // From 32-bit B, G, R, A rows: 24-bit B, G, R, and 16-bit 5-5-5 (each channel's top five bits,
 // little-endian, top bit 0).
 void DepthCon32To24(const void* source, int32_t sourceRowBytes, void* destination,

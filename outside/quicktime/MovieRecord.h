@@ -48,6 +48,7 @@ struct MovieRecord {
     Fixed preferredRate = 0x10000;
     TimeValue startTime = 0;
     uint64_t startTick = 0;
+    int32_t playHints = 0;
     MovieProgressProcPtr progressProc = nullptr;
     int32_t progressRefcon = 0;
     // The sound reader of the last flattening and its track (index from 1), kept so that the next
@@ -125,13 +126,13 @@ struct MovieRecord {
     }
 
     // Draws the frame shown at the movie time into 24-bit rows (top first) of the given size.
-    OSErr Draw(TimeValue at, uint8_t* rows, int32_t rowBytes, int32_t width, int32_t height) {
+    OSErr Draw(TimeValue at, uint8_t* rows, int32_t rowBytes, int32_t width, int32_t height,
+               AVPixelFormat pixels = AV_PIX_FMT_BGR24) {
         if (decoder == nullptr) return invalidMovie;
         const OSErr rc = FrameAt(double(at) / scale);
         if (rc != noErr) return rc;
-        scaler =
-            sws_getCachedContext(scaler, frame->width, frame->height, AVPixelFormat(frame->format), width,
-                                 height, AV_PIX_FMT_BGR24, SWS_BICUBIC, nullptr, nullptr, nullptr);
+        scaler = sws_getCachedContext(scaler, frame->width, frame->height, AVPixelFormat(frame->format),
+                                      width, height, pixels, SWS_BICUBIC, nullptr, nullptr, nullptr);
         if (scaler == nullptr) return badImageDescription;
         uint8_t* planes[1] = {rows};
         const int strides[1] = {rowBytes};

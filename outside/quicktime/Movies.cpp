@@ -214,7 +214,8 @@ void GetMediaHandlerDescription(Media media, OSType* mediaType, std::string* nam
 
 OSErr NewGWorld(GWorldPtr* world, OSType pixelFormat, const Rect* bounds) {
     if (world == nullptr || bounds == nullptr ||
-        (pixelFormat != k24BGRPixelFormat && pixelFormat != k32BGRAPixelFormat))
+        (pixelFormat != k24BGRPixelFormat && pixelFormat != k32BGRAPixelFormat &&
+         pixelFormat != k32ARGBPixelFormat))
         return Note(paramErr);
     *world = nullptr;
     const int32_t width = bounds->right - bounds->left;
@@ -224,7 +225,8 @@ OSErr NewGWorld(GWorldPtr* world, OSType pixelFormat, const Rect* bounds) {
     auto record = std::make_unique<GWorldRecord>();
     record->width = width;
     record->height = height;
-    record->bytesPerPixel = pixelFormat == k32BGRAPixelFormat ? 4 : 3;
+    record->bytesPerPixel = pixelFormat == k24BGRPixelFormat ? 3 : 4;
+    record->format = pixelFormat;
     record->rowBytes = (width * record->bytesPerPixel + 3) & ~3;
     try {
         record->pixels.assign(size_t(record->rowBytes) * size_t(height), 0);
@@ -238,13 +240,15 @@ OSErr NewGWorld(GWorldPtr* world, OSType pixelFormat, const Rect* bounds) {
 OSErr NewGWorldFromPtr(GWorldPtr* world, OSType pixelFormat, const Rect* bounds, uint8_t* memory,
                        int32_t rowBytes) {
     if (world == nullptr || bounds == nullptr || memory == nullptr ||
-        (pixelFormat != k24BGRPixelFormat && pixelFormat != k32BGRAPixelFormat))
+        (pixelFormat != k24BGRPixelFormat && pixelFormat != k32BGRAPixelFormat &&
+         pixelFormat != k32ARGBPixelFormat))
         return Note(paramErr);
     *world = nullptr;
     auto record = std::make_unique<GWorldRecord>();
     record->width = bounds->right - bounds->left;
     record->height = bounds->bottom - bounds->top;
-    record->bytesPerPixel = pixelFormat == k32BGRAPixelFormat ? 4 : 3;
+    record->bytesPerPixel = pixelFormat == k24BGRPixelFormat ? 3 : 4;
+    record->format = pixelFormat;
     if (record->width <= 0 || record->height <= 0 || rowBytes < record->width * record->bytesPerPixel)
         return Note(paramErr);
     record->rowBytes = rowBytes;
@@ -290,7 +294,7 @@ Handle GetGWorldPixMap(GWorldPtr world) {
     put16(32, uint32_t(world->bytesPerPixel * 8));
     put16(34, 3);
     put16(36, 8);
-    put32(38, world->bytesPerPixel == 4 ? k32BGRAPixelFormat : k24BGRPixelFormat);
+    put32(38, world->format);
     return world->pixMap;
 }
 
@@ -337,11 +341,32 @@ void UpdateMovie(Movie movie) {
     FitWindowPort(*world);
     const int32_t width = std::min<int32_t>(movie->box.right - movie->box.left, world->width);
     const int32_t height = std::min<int32_t>(movie->box.bottom - movie->box.top, world->height);
-    if (world->bytesPerPixel != 3 || width <= 0 || height <= 0) {
+    const bool argb = world->format == k32ARGBPixelFormat;
+    if ((world->bytesPerPixel != 3 && !argb) || width <= 0 || height <= 0) {
         Note(paramErr);
         return;
     }
-    Note(movie->Draw(GetMovieTime(movie, nullptr), world->Base(), world->rowBytes, width, height));
+    Note(movie->Draw(GetMovieTime(movie, nullptr), world->Base(), world->rowBytes, width, height,
+                     argb ? AV_PIX_FMT_ARGB : AV_PIX_FMT_BGR24));
+}
+
+void SetMoviePlayHints(Movie movie, int32_t flags, int32_t flagsMask) {
+    if (movie == nullptr) {
+        Note(paramErr);
+        return;
+    }
+    movie->playHints = (movie->playHints & ~flagsMask) | (flags & flagsMask);
+    Note(noErr);
+}
+
+int32_t GetMoviePlayHintsForTesting(Movie movie) {
+    return movie != nullptr ? movie->playHints : 0;
+}
+
+void MoviesTask(Movie movie, int32_t maxMilliseconds) {
+    (void)movie;
+    (void)maxMilliseconds;
+    Note(noErr);
 }
 
 void SetMoviesUnresolvedForTesting(bool unresolved) {

@@ -61,6 +61,8 @@ inline constexpr OSType kSoundMediaType = 0x736F756E; // 'soun'
 inline constexpr OSType k24BGRPixelFormat = 0x32344247; // '24BG'
 // 32-bit pixels blue, green, red, alpha.
 inline constexpr OSType k32BGRAPixelFormat = 0x42475241; // 'BGRA'
+// QuickTime's own 32-bit pixels: alpha, red, green, blue in memory order.
+inline constexpr OSType k32ARGBPixelFormat = 32;
 
 // What a picture's sample is (empty: cType 0). Depths: 16, 24 or 32 for colour pictures, 32 + bits for
 // grey ones (40 for 8-bit grey).
@@ -141,9 +143,9 @@ Media GetTrackMedia(Track track);
 // The media's type ('vide', 'soun', else 0) and its handler's name.
 void GetMediaHandlerDescription(Media media, OSType* mediaType, std::string* name);
 
-// A buffer of bounds' size in the pixel format ('24BG' or 'BGRA'); rows top first, each padded to 4
-// bytes. paramErr for another format or empty bounds, memFullErr when it cannot be allocated. Movies
-// draw only into '24BG' buffers.
+// A buffer of bounds' size in the pixel format ('24BG', 'BGRA' or 32-bit ARGB); rows top first, each
+// padded to 4 bytes. paramErr for another format or empty bounds, memFullErr when it cannot be
+// allocated. Movies draw into '24BG' and ARGB buffers (alpha 255).
 OSErr NewGWorld(GWorldPtr* world, OSType pixelFormat, const Rect* bounds);
 // A buffer over the caller's memory (rows top first, rowBytes apart), which must outlive it.
 OSErr NewGWorldFromPtr(GWorldPtr* world, OSType pixelFormat, const Rect* bounds, uint8_t* memory,
@@ -244,6 +246,12 @@ Handle PictureToPackedDIB(PicHandle picture);
 using MovieProgressProcPtr = OSErr (*)(Movie movie, int16_t message, int16_t whatOperation, Fixed percentDone,
                                        int32_t refcon);
 void SetMovieProgressProc(Movie movie, MovieProgressProcPtr proc, int32_t refcon);
+
+// Playback hints (kept, as the movie's; this stand-in draws the same whatever they are).
+void SetMoviePlayHints(Movie movie, int32_t flags, int32_t flagsMask);
+int32_t GetMoviePlayHintsForTesting(Movie movie);
+// Gives the movies time to do their work: nothing here, every call runs at once.
+void MoviesTask(Movie movie, int32_t maxMilliseconds);
 
 // Draws the picture shown at the movie time (the last frame starting at or before it) into the movie's
 // buffer, scaled to the movie box. The error goes to GetMoviesError.

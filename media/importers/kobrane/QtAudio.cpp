@@ -108,7 +108,8 @@ int32_t DescribeSound(QtImportPrivate& file, host::ImportFileInfoRec& info) {
     const int32_t scale = file.reportedScale > 0 ? file.reportedScale : file.movieScale;
     int64_t length = file.movieScale > 0 ? int64_t(qtGetTrackDuration(track)) * scale / file.movieScale : 0;
     const int32_t frameDuration = info.frameDuration;
-    if (info.hasVideo != 0 && frameDuration > 1) length = (length + frameDuration - 1) / frameDuration * frameDuration;
+    if (info.hasVideo != 0 && frameDuration > 1)
+        length = (length + frameDuration - 1) / frameDuration * frameDuration;
     const int64_t soundScale = qtGetMediaTimeScale(media);
     file.audioFrames = scale > 0 ? (length * soundScale + scale - 1) / scale : 0;
 
@@ -152,7 +153,8 @@ int32_t ReadSound(void* privateData, ImporterAudioCache* cache, int64_t first, i
         const int64_t secondEnd = std::min<int64_t>((second + 1) * rate, first + frames);
         const size_t needed = size_t(secondEnd - position) * size_t(frameBytes);
         const int64_t start = second * file.movieScale;
-        const int64_t duration = std::min<int64_t>(int64_t(file.movieScale) * kExportTenths / 10, movieEnd - start);
+        const int64_t duration =
+            std::min<int64_t>(int64_t(file.movieScale) * kExportTenths / 10, movieEnd - start);
         if (duration <= 0) break;
         QtHandle exported;
         if (exported.handle == nullptr ||
@@ -170,7 +172,8 @@ int32_t ReadSound(void* privateData, ImporterAudioCache* cache, int64_t first, i
         const int64_t offset = int64_t(data) + (position - second * rate) * frameBytes;
         const int64_t available = int64_t(bytes.size()) - offset;
         if (available <= 0) break;
-        const size_t copied = std::min<size_t>(needed, size_t(available) / size_t(frameBytes) * size_t(frameBytes));
+        const size_t copied =
+            std::min<size_t>(needed, size_t(available) / size_t(frameBytes) * size_t(frameBytes));
         std::memcpy(raw + filled, bytes.data() + offset, copied);
         // Into the cache's format: signedness, and big-endian words to the machine's order.
         if (file.sixteenBit != 0) {
@@ -195,7 +198,8 @@ int32_t ImportAudio(host::ImportAudioRec* request) {
     if (request == nullptr) return host::kImportNothing;
     QtImportPrivate* file = PrivateOf(request->privateData);
     if (file == nullptr) return host::kImportNoMemory;
-    if (file->cache == nullptr || request->buffers == nullptr || request->frames < 0) return host::kImportNothing;
+    if (file->cache == nullptr || request->buffers == nullptr || request->frames < 0)
+        return host::kImportNothing;
     if (file->movie == nullptr && OpenMovie(*file) != qt::noErr) return host::kImportNothing;
     ImporterAudioCache& cache = *file->cache;
     const int64_t position = std::max<int64_t>(cache.ResolvePosition(request->start), 0);
@@ -206,7 +210,8 @@ int32_t ImportAudio(host::ImportAudioRec* request) {
     // Frames asked beyond the end are silence in every channel.
     for (int32_t channel = 0; channel < cache.HostChannels(); ++channel) {
         if (request->buffers[channel] != nullptr)
-            std::fill(request->buffers[channel] + available, request->buffers[channel] + request->frames, 0.0f);
+            std::fill(request->buffers[channel] + available, request->buffers[channel] + request->frames,
+                      0.0f);
     }
     cache.lastPosition = position + available;
     return host::kImportOk;

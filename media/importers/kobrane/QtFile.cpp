@@ -6,6 +6,7 @@
 #include "media/quicktime/Yolvin.h"
 #include "outside/host/Ivrane.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -164,6 +165,23 @@ int32_t Describe(QtImportPrivate& file, uint32_t fileType, host::ImportFileInfoR
 }
 
 } // namespace
+
+int32_t MovieTime(const QtImportPrivate& file, int32_t reported) {
+    return file.reportedScale > 0 ? int32_t(int64_t(reported) * file.movieScale / file.reportedScale) : 0;
+}
+
+int32_t ShownTime(const QtImportPrivate& file, int32_t requested) {
+    const auto handle = static_cast<host::MqHandle>(file.frameTimes);
+    const int32_t frameDuration = file.info.frameDuration;
+    if (handle == nullptr || frameDuration <= 0 || file.movieScale <= 0) return requested;
+    const int32_t entries = host::MqGetHandleSize(handle) / 8;
+    if (entries <= 0) return requested;
+    const int32_t index = std::clamp(requested / frameDuration, 0, entries - 1);
+    const auto* entry = static_cast<const uint8_t*>(*handle) + size_t(index) * 8;
+    int32_t movieTime = 0;
+    std::memcpy(&movieTime, entry, sizeof movieTime);
+    return int32_t(int64_t(movieTime) * file.reportedScale / file.movieScale);
+}
 
 QtImportPrivate* PrivateOf(void* handle) {
     return handle != nullptr ? *static_cast<QtImportPrivate**>(handle) : nullptr;
@@ -340,18 +358,17 @@ int32_t ReadRawFrame(const host::ImportRawFrameRequest* request, void** cell) {
 int32_t ImportFrame(host::ImportFrameRec* request) {
     if (request == nullptr) return host::kImportNothing;
     QtImportPrivate* file = PrivateOf(request->privateData);
-    if (file == nullptr || file->gathered == 0) return host::kImportNothing;
+    if (file == nullptr || file->gathered == 0 || file->reportedScale <= 0) return host::kImportNothing;
     const bool ntsc = request->pixelFormat == host::kImportPixelDvNtsc &&
                       file->videoCompression == host::FourCC('d', 'v', 'c', ' ');
     const bool pal = request->pixelFormat == host::kImportPixelDvPal &&
                      file->videoCompression == host::FourCC('d', 'v', 'c', 'p');
-    // Pictures drawn into the host's buffer are not delivered yet.
-    if (!ntsc && !pal) return host::kImportUnsupported;
-    if (request->destination == nullptr || file->reportedScale <= 0) return host::kImportUnsupported;
+    if (!ntsc && !pal) return DrawFrame(*file, *request);
+    if (request->destination == nullptr) return host::kImportUnsupported;
     if (file->movie == nullptr && OpenMovie(*file) != qt::noErr) return host::kImportUnsupported;
     auto* movie = static_cast<qt::Movie>(file->movie);
     const qt::Track track = qtGetMovieIndTrackType(movie, 1, qt::kVideoMediaType, qt::movieTrackMediaType);
-    const auto movieTime = qt::TimeValue(int64_t(request->time) * file->movieScale / file->reportedScale);
+    const auto movieTime = qt::TimeValue(MovieTime(*file, request->time));
     const qt::TimeValue mediaTime = qtTrackTimeToMediaTime(movieTime, track);
     // The host's DV buffer holds one frame of the format: a sample of another size is not copied.
     const int32_t frameBytes = ntsc ? kDvNtscFrameBytes : kDvPalFrameBytes;

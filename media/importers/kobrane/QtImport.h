@@ -41,6 +41,7 @@ struct QtImportPrivate {
     void* exporter;                   // the 'spit' 'snd ' exporter, null for none
     int16_t readThroughExporter;      // 1 while the sound is read through the exporter
     media::ImporterAudioCache* cache; // the file's audio cache, null for none
+    void* frameTimes;                 // the frame-time table (a host handle of 8-byte entries), or null
 };
 
 // The private data of a handle the host hands back (null for none).
@@ -70,6 +71,12 @@ int32_t ReadSound(void* privateData, media::ImporterAudioCache* cache, int64_t f
                   uint8_t* raw, int32_t* windowFrames);
 // Closes the exporter and destroys the cache.
 void CloseSound(QtImportPrivate& file);
+// Draws the frame at the record's time into the host's buffer ('bgra'), handing back the time shown.
+int32_t DrawFrame(QtImportPrivate& file, host::ImportFrameRec& request);
+// The time shown for a requested one (the host's scale): the frame-time table's entry for its frame
+// when there is a table, else the time itself; and a time of the host's scale in movie units.
+int32_t ShownTime(const QtImportPrivate& file, int32_t requested);
+int32_t MovieTime(const QtImportPrivate& file, int32_t reported);
 // Opens the movie of the stored path (the toolbox's error, or 0).
 int32_t OpenMovie(QtImportPrivate& file);
 

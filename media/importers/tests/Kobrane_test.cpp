@@ -192,12 +192,14 @@ TEST_F(KobraneTest, HandsDvFramesOverAsStored) {
             EXPECT_EQ(std::memcmp(frame.data(), stored.data() + i * c.frameBytes, c.frameBytes), 0)
                 << c.name << " frame " << i;
         }
-        // The other line count's frames are not passed through; nor a frame past the end.
+        // The other line count's frames are not passed through but drawn, and without a host buffer
+        // to draw into that answers 4; a frame past the end is not passed through either.
         host::ImportFrameRec request{};
         request.destination = frame.data();
         request.privateData = file.privateCell;
         request.pixelFormat = c.otherFormat;
-        EXPECT_EQ(Call(host::ImportSel_ImportFrame, file.movieCell, &request), host::kImportUnsupported);
+        request.pixelBufferIndex = 999;
+        EXPECT_EQ(Call(host::ImportSel_ImportFrame, file.movieCell, &request), host::kImportNoMemory);
         request.pixelFormat = c.format;
         request.time = int32_t(frames + 5) * file.info.frameDuration;
         EXPECT_EQ(Call(host::ImportSel_ImportFrame, file.movieCell, &request), host::kImportUnsupported);
@@ -658,6 +660,115 @@ TEST_F(KobraneTest, GatheringAFileThatCannotBeReopenedAnswersTwoOnceThenTheStore
     host::ImportFileInfoRec again{};
     EXPECT_EQ(Call(host::ImportSel_GetFileInfo, &file.record, &again), host::kImportOk);
     EXPECT_EQ(again.hasVideo, 0);
+    intptr_t cell = file.record.fileRef;
+    EXPECT_EQ(Call(host::ImportSel_CloseFile, &cell, file.privateCell), host::kImportOk);
+}
+
+} // namespace
+} // namespace importers::testing
+
+namespace importers::testing {
+namespace {
+
+// A 'bgra' frame of the file into the box of a host buffer; the answer, with the time shown.
+int32_t DrawnFrame(host::TestHost& testHost, QtFile& file, host::Vrpix* pixels, int32_t frame,
+                   const host::Rect& box, int32_t* shown = nullptr) {
+    host::ImportFrameRec request{};
+    request.left = box.left;
+    request.top = box.top;
+    request.width = box.right - box.left;
+    request.height = box.bottom - box.top;
+    request.time = frame * file.info.frameDuration;
+    request.privateData = file.privateCell;
+    request.pixelBuffer = pixels;
+    request.pixelBufferIndex = host::pwEnterVrpix(pixels);
+    request.pixelFormat = host::kImportPixelBgra;
+    const int32_t answer = testHost.CallImporter(0, host::ImportSel_ImportFrame, file.movieCell, &request);
+    host::pwForgetVrpix(request.pixelBufferIndex);
+    if (shown != nullptr) *shown = request.time;
+    return answer;
+}
+
+TEST_F(KobraneTest, DrawsFramesAsFfmpegDecodesThem) {
+    struct Case {
+        std::string name, arguments;
+        int32_t width, height;
+    };
+    const Case cases[] = {
+        {"draw-jpeg.mov", "-f lavfi -i testsrc=size=96x64:rate=25 -frames:v 8 -c:v mjpeg -pix_fmt yuvj444p",
+         96, 64},
+        {"draw-raw.mov", "-f lavfi -i testsrc=size=80x48:rate=25 -frames:v 8 -c:v rawvideo -pix_fmt rgb24",
+         80, 48},
+    };
+    for (const Case& c : cases) {
+        const std::string path = Make(c.name, c.arguments);
+        ASSERT_FALSE(path.empty()) << c.name;
+        const std::string reference = Decode(path, "-map 0:v -pix_fmt bgra -f rawvideo");
+        const size_t frameBytes = size_t(c.width) * size_t(c.height) * 4;
+        ASSERT_EQ(reference.size(), 8 * frameBytes) << c.name;
+        QtFile file;
+        file.record = testHost_->FileRecord("M:\\" + c.name, host::FourCC('M', 'o', 'o', 'V'));
+        file.record.privateCell = &file.privateCell;
+        ASSERT_EQ(Call(host::ImportSel_OpenFile, &file.movieCell, &file.record), host::kImportOk) << c.name;
+        file.record.fileRef = reinterpret_cast<intptr_t>(file.movieCell);
+        ASSERT_EQ(Call(host::ImportSel_GetFileInfo, &file.record, &file.info), host::kImportOk) << c.name;
+        // The whole buffer, and a box of it offset from its corner.
+        host::Vrpix* pixels = host::vrpixNew(c.width, c.height);
+        host::Vrpix* larger = host::vrpixNew(c.width + 20, c.height + 10);
+        for (const int32_t frame : {0, 5, 2}) {
+            int32_t shown = -1;
+            ASSERT_EQ(DrawnFrame(*testHost_, file, pixels, frame, {0, 0, c.width, c.height}, &shown),
+                      host::kImportOk)
+                << c.name;
+            EXPECT_EQ(shown, frame * file.info.frameDuration);
+            std::vector<uint8_t> ours;
+            for (int32_t y = 0; y < c.height; ++y)
+                ours.insert(ours.end(), PixelRow(pixels, y), PixelRow(pixels, y) + size_t(c.width) * 4);
+            const auto* theirs =
+                reinterpret_cast<const uint8_t*>(reference.data()) + size_t(frame) * frameBytes;
+            EXPECT_GE(Psnr(ours.data(), theirs, frameBytes), 40.0) << c.name << " frame " << frame;
+
+            ASSERT_EQ(DrawnFrame(*testHost_, file, larger, frame, {12, 7, 12 + c.width, 7 + c.height}),
+                      host::kImportOk);
+            std::vector<uint8_t> boxed;
+            for (int32_t y = 0; y < c.height; ++y)
+                boxed.insert(boxed.end(), PixelRow(larger, 7 + y) + 12 * 4,
+                             PixelRow(larger, 7 + y) + 12 * 4 + size_t(c.width) * 4);
+            EXPECT_EQ(boxed, ours) << c.name;
+            // Outside the box the buffer stays as it was.
+            EXPECT_EQ(PixelRow(larger, 3)[0], 0);
+            EXPECT_EQ(PixelRow(larger, 7 + c.height)[4 * 13], 0);
+        }
+        host::vrpixDispose(pixels);
+        host::vrpixDispose(larger);
+        intptr_t cell = file.record.fileRef;
+        EXPECT_EQ(Call(host::ImportSel_CloseFile, &cell, file.privateCell), host::kImportOk);
+    }
+}
+
+TEST_F(KobraneTest, DrawingAnswersFourWithoutABufferOrWorld) {
+    const std::string path = Make("draw-jpeg.mov", "");
+    QtFile file;
+    file.record = testHost_->FileRecord("M:\\draw-jpeg.mov", host::FourCC('M', 'o', 'o', 'V'));
+    file.record.privateCell = &file.privateCell;
+    ASSERT_EQ(Call(host::ImportSel_OpenFile, &file.movieCell, &file.record), host::kImportOk);
+    file.record.fileRef = reinterpret_cast<intptr_t>(file.movieCell);
+    ASSERT_EQ(Call(host::ImportSel_GetFileInfo, &file.record, &file.info), host::kImportOk);
+    host::ImportFrameRec request{};
+    request.width = 96;
+    request.height = 64;
+    request.privateData = file.privateCell;
+    request.pixelBufferIndex = 999; // no such buffer
+    request.pixelFormat = host::kImportPixelBgra;
+    EXPECT_EQ(Call(host::ImportSel_ImportFrame, file.movieCell, &request), host::kImportNoMemory);
+    host::Vrpix* pixels = host::vrpixNew(96, 64);
+    qt::SetNewGWorldFailsForTesting(true);
+    EXPECT_EQ(DrawnFrame(*testHost_, file, pixels, 0, {0, 0, 96, 64}), host::kImportNoMemory);
+    qt::SetNewGWorldFailsForTesting(false);
+    EXPECT_EQ(DrawnFrame(*testHost_, file, pixels, 0, {0, 0, 96, 64}), host::kImportOk);
+    host::vrpixDispose(pixels);
+    request.privateData = nullptr;
+    EXPECT_EQ(Call(host::ImportSel_ImportFrame, file.movieCell, &request), host::kImportNothing);
     intptr_t cell = file.record.fileRef;
     EXPECT_EQ(Call(host::ImportSel_CloseFile, &cell, file.privateCell), host::kImportOk);
 }
