@@ -13,6 +13,7 @@
 #include "outside/quicktime/WindowPorts.h"
 
 #include <cstdint>
+#include <string>
 
 // The exports are the library's interface; everything else in it stays hidden. Some return the
 // stand-in's small track records by value, as the calls they forward do: the callers are C++.
@@ -110,6 +111,10 @@ qt::OSErr qtGetMediaSampleDescription(qt::Media media, int32_t index, qt::Handle
 qt::OSErr qtGetImageDescriptionExtension(qt::Handle description, qt::Handle* extension, qt::OSType type,
                                          int32_t index);
 qt::TimeValue qtGetTrackDuration(qt::Track track);
+void qtGetTrackNextInterestingTime(qt::Track track, int16_t flags, qt::TimeValue time, qt::Fixed rate,
+                                   qt::TimeValue* interestingTime, qt::TimeValue* interestingDuration);
+qt::TimeValue qtGetTrackOffset(qt::Track track);
+void qtGetMediaHandlerDescription(qt::Media media, qt::OSType* mediaType, std::string* name);
 qt::MovieExportComponent qtOpenDefaultComponent(qt::OSType componentType, qt::OSType componentSubType);
 qt::OSErr qtMovieExportSetSampleDescription(qt::MovieExportComponent exporter, qt::Handle description,
                                             qt::OSType mediaType);

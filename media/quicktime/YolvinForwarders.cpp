@@ -99,6 +99,19 @@ qt::TimeValue qtGetTrackDuration(qt::Track track) {
     return qt::GetTrackDuration(track);
 }
 
+void qtGetTrackNextInterestingTime(qt::Track track, int16_t flags, qt::TimeValue time, qt::Fixed rate,
+                                   qt::TimeValue* interestingTime, qt::TimeValue* interestingDuration) {
+    qt::GetTrackNextInterestingTime(track, flags, time, rate, interestingTime, interestingDuration);
+}
+
+qt::TimeValue qtGetTrackOffset(qt::Track track) {
+    return qt::GetTrackOffset(track);
+}
+
+void qtGetMediaHandlerDescription(qt::Media media, qt::OSType* mediaType, std::string* name) {
+    qt::GetMediaHandlerDescription(media, mediaType, name);
+}
+
 qt::MovieExportComponent qtOpenDefaultComponent(qt::OSType componentType, qt::OSType componentSubType) {
     return qt::OpenDefaultComponent(componentType, componentSubType);
 }

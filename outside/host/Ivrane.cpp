@@ -329,6 +329,26 @@ void FlipEnd(uint16_t* samples, int32_t count) {
     for (int32_t i = 0; i < count; ++i) samples[i] = uint16_t(samples[i] << 8 | samples[i] >> 8);
 }
 
+namespace {
+std::mutex g_cursorMutex;
+std::vector<int32_t> g_cursorsSet;
+} // namespace
+
+void MySetCursor(int32_t cursor) {
+    std::lock_guard lock(g_cursorMutex);
+    g_cursorsSet.push_back(cursor);
+}
+
+std::vector<int32_t> CursorsSetForTesting() {
+    std::lock_guard lock(g_cursorMutex);
+    return g_cursorsSet;
+}
+
+void ClearCursorsSetForTesting() {
+    std::lock_guard lock(g_cursorMutex);
+    g_cursorsSet.clear();
+}
+
 int32_t NewHostFileID(const std::string& path) {
     std::lock_guard lock(g_hostMutex);
     g_files.emplace_back(path, 0);

@@ -83,6 +83,12 @@ void Negate(uint8_t* samples, int32_t count);
 void NegateWord(uint16_t* samples, int32_t count);
 void FlipEnd(uint16_t* samples, int32_t count);
 
+// The host's cursor by number (42 the busy cursor, 0 the arrow); the numbers set, in order, are kept
+// for tests until cleared.
+void MySetCursor(int32_t cursor);
+std::vector<int32_t> CursorsSetForTesting();
+void ClearCursorsSetForTesting();
+
 // Host file identifiers: the host numbers the files it hands to plug-ins (from 1).
 int32_t NewHostFileID(const std::string& path);
 bool ValidFileID(int32_t id);

@@ -201,13 +201,17 @@ void GetMediaHandlerDescription(Media media, OSType* mediaType, std::string* nam
     const AVStream* stream = media.movie->format->streams[media.index - 1];
     const bool video = stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO;
     const bool sound = stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO;
-    if (mediaType != nullptr) *mediaType = video ? kVideoMediaType : sound ? kSoundMediaType : 0;
+    const bool timeCode = stream->codecpar->codec_type == AVMEDIA_TYPE_DATA &&
+                          stream->codecpar->codec_tag == MKTAG('t', 'm', 'c', 'd');
+    if (mediaType != nullptr)
+        *mediaType = video ? kVideoMediaType : sound ? kSoundMediaType : timeCode ? kTimeCodeMediaType : 0;
     if (name != nullptr) {
         const AVDictionaryEntry* handler = av_dict_get(stream->metadata, "handler_name", nullptr, 0);
         *name = handler != nullptr ? handler->value
-                                   : (video   ? "Video Media Handler"
-                                      : sound ? "Sound Media Handler"
-                                              : "");
+                                   : (video      ? "Video Media Handler"
+                                      : sound    ? "Sound Media Handler"
+                                      : timeCode ? "Time Code Media Handler"
+                                                 : "");
     }
     Note(noErr);
 }

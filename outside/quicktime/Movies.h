@@ -55,8 +55,9 @@ inline constexpr int16_t movieProgressClose = 2;
 inline constexpr int16_t progressOpFlatten = 1;
 
 // Handler types of track media.
-inline constexpr OSType kVideoMediaType = 0x76696465; // 'vide'
-inline constexpr OSType kSoundMediaType = 0x736F756E; // 'soun'
+inline constexpr OSType kVideoMediaType = 0x76696465;    // 'vide'
+inline constexpr OSType kSoundMediaType = 0x736F756E;    // 'soun'
+inline constexpr OSType kTimeCodeMediaType = 0x746D6364; // 'tmcd'
 // 24-bit pixels blue, green, red.
 inline constexpr OSType k24BGRPixelFormat = 0x32344247; // '24BG'
 // 32-bit pixels blue, green, red, alpha.
@@ -140,7 +141,7 @@ int32_t GetMovieTrackCount(Movie movie);
 // index from 1; an index out of range gives a track with index 0.
 Track GetMovieIndTrack(Movie movie, int32_t index);
 Media GetTrackMedia(Track track);
-// The media's type ('vide', 'soun', else 0) and its handler's name.
+// The media's type ('vide', 'soun', 'tmcd', else 0) and its handler's name.
 void GetMediaHandlerDescription(Media media, OSType* mediaType, std::string* name);
 
 // A buffer of bounds' size in the pixel format ('24BG', 'BGRA' or 32-bit ARGB); rows top first, each
@@ -315,6 +316,16 @@ OSErr GetMediaSample(Media media, Handle dataOut, int32_t maxSizeToGrow, int32_t
 // A track's time (in the movie's scale) as its media's time: tracks here have no edits, so the same
 // instant in the media's scale; -1 for a null track.
 TimeValue TrackTimeToMediaTime(TimeValue value, Track track);
+
+// A track's samples in movie units, as its file's index times them (a picture sample may last several
+// frames): flags nextTimeMediaSample give the start and duration of the next sample after the time (at
+// it with nextTimeEdgeOK), forward for a positive rate and backward otherwise; -1 when there is none.
+// nextTimeTrackEdit asks for the next edit: tracks here have none, so -1.
+inline constexpr int16_t nextTimeTrackEdit = 16;
+void GetTrackNextInterestingTime(Track track, int16_t flags, TimeValue time, Fixed rate,
+                                 TimeValue* interestingTime, TimeValue* interestingDuration);
+// Where the track starts in its movie: tracks here start with it (0).
+TimeValue GetTrackOffset(Track track);
 
 // Adding sample references to a media: movies here are read, never edited, so both answer
 // kMediaNotEditableErr.

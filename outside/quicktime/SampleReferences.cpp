@@ -3,6 +3,8 @@
 #include "outside/quicktime/MovieRecord.h"
 #include "outside/quicktime/Movies.h"
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <mutex>
 #include <string>
@@ -160,6 +162,51 @@ OSErr GetMediaSample(Media media, Handle dataOut, int32_t maxSizeToGrow, int32_t
     GiveSample(record, start, size, sampleTime, durationPerSample, sampleDescriptionIndex, numberOfSamples,
                sampleFlags);
     return NoteMoviesError(noErr);
+}
+
+void GetTrackNextInterestingTime(Track track, int16_t flags, TimeValue time, Fixed rate,
+                                 TimeValue* interestingTime, TimeValue* interestingDuration) {
+    if (interestingTime != nullptr) *interestingTime = -1;
+    if (interestingDuration != nullptr) *interestingDuration = 0;
+    if (track.movie == nullptr || track.index < 1 || track.index > int32_t(track.movie->format->nb_streams)) {
+        NoteMoviesError(paramErr);
+        return;
+    }
+    NoteMoviesError(noErr);
+    if ((flags & nextTimeMediaSample) == 0) return;
+    AVStream* stream = track.movie->format->streams[track.index - 1];
+    const int count = avformat_index_get_entries_count(stream);
+    if (count <= 0) return;
+    const int64_t first = avformat_index_get_entry(stream, 0)->timestamp;
+    const double units = av_q2d(stream->time_base) * track.movie->scale;
+    const auto startOf = [&](int n) {
+        return int64_t(std::llround(double(avformat_index_get_entry(stream, n)->timestamp - first) * units));
+    };
+    const int64_t end = GetTrackDuration(track);
+    const bool edge = (flags & nextTimeEdgeOK) != 0;
+    int found = -1;
+    if (rate > 0) {
+        for (int n = 0; n < count && found < 0; ++n) {
+            const int64_t start = startOf(n);
+            if (start > time || (edge && start == time)) found = n;
+        }
+    } else {
+        for (int n = count - 1; n >= 0 && found < 0; --n) {
+            const int64_t start = startOf(n);
+            if (start < time || (edge && start == time)) found = n;
+        }
+    }
+    if (found < 0) return;
+    const int64_t start = startOf(found);
+    const int64_t next = found + 1 < count ? startOf(found + 1) : std::max(end, start);
+    if (interestingTime != nullptr) *interestingTime = TimeValue(std::min<int64_t>(start, INT32_MAX));
+    if (interestingDuration != nullptr)
+        *interestingDuration = TimeValue(std::min<int64_t>(next - start, INT32_MAX));
+}
+
+TimeValue GetTrackOffset(Track track) {
+    NoteMoviesError(track.movie != nullptr && track.index >= 1 ? noErr : paramErr);
+    return 0;
 }
 
 TimeValue TrackTimeToMediaTime(TimeValue value, Track track) {

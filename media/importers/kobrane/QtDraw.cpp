@@ -46,7 +46,8 @@ int32_t DrawFrame(QtImportPrivate& file, host::ImportFrameRec& request) {
     qtSetMoviePlayHints(movie, kHighQuality, kDrawHints);
 
     const int32_t movieWidth = file.info.width, movieHeight = file.info.height;
-    const host::Rect box{request.left, request.top, request.left + request.width, request.top + request.height};
+    const host::Rect box{request.left, request.top, request.left + request.width,
+                         request.top + request.height};
     // A 32-bit picture keeps its alpha only when drawn at its own size: then it is scaled afterwards.
     const bool throughMovieSize =
         file.info.depth == 32 && (request.width != movieWidth || request.height != movieHeight);
@@ -80,7 +81,7 @@ int32_t DrawFrame(QtImportPrivate& file, host::ImportFrameRec& request) {
     const int32_t sourceRowBytes = GetPixRowBytes(GetPortPixMap(drawing.world)) & kRowBytesMask;
     if (throughMovieSize) {
         host::Con32ToQ32(source, sourceRowBytes, host::vrpixGetPixels(drawing.intermediate),
-                   host::vrpixGetRowbytes(drawing.intermediate), drawWidth, drawHeight);
+                         host::vrpixGetRowbytes(drawing.intermediate), drawWidth, drawHeight);
         const host::Rect whole{0, 0, movieWidth, movieHeight};
         host::vrpixCopy(drawing.intermediate, &whole, destination, &box);
     } else {
@@ -91,7 +92,8 @@ int32_t DrawFrame(QtImportPrivate& file, host::ImportFrameRec& request) {
             return host::kImportNoMemory;
         }
         const int32_t rowBytes = host::vrpixGetRowbytes(destination);
-        uint8_t* bottom = host::vrpixGetPixels(destination) + size_t(all.bottom - box.bottom) * size_t(rowBytes) +
+        uint8_t* bottom = host::vrpixGetPixels(destination) +
+                          size_t(all.bottom - box.bottom) * size_t(rowBytes) +
                           size_t(box.left - all.left) * 4;
         host::Con32ToQ32(source, sourceRowBytes, bottom, rowBytes, drawWidth, drawHeight);
     }

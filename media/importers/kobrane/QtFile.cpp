@@ -31,6 +31,8 @@ constexpr int32_t kDvNtscFrameBytes = 120000;
 constexpr int32_t kDvPalFrameBytes = 144000;
 constexpr uint32_t kGifFile = host::FourCC('G', 'I', 'F', 'f');
 constexpr uint32_t kStillFile = host::FourCC('Q', 'S', 'T', 'L');
+// The host profile's section naming the compressions whose frames are timed one by one.
+constexpr char kCodecSection[] = "parsecodec";
 
 bool IsDv(uint32_t compression) {
     return compression == host::FourCC('d', 'v', 'c', ' ') ||
@@ -158,6 +160,14 @@ int32_t Describe(QtImportPrivate& file, uint32_t fileType, host::ImportFileInfoR
             info.frameDuration = frameDuration;
             info.videoDuration = int32_t(frames) * frameDuration;
             if (IsDv(file.videoCompression)) info.dvKind = kDvKind;
+            // Compressions the host's profile names get the frame-time table.
+            const uint32_t c = file.videoCompression;
+            const char key[5] = {char(c >> 24), char(c >> 16), char(c >> 8), char(c), '\0'};
+            if (frameDuration >= 16 && frameDuration <= 100 && file.frameTimes == nullptr &&
+                host::MqGetPrivateProfileInt(kCodecSection, key, 0, "") != 0) {
+                file.info.frameDuration = frameDuration;
+                BuildFrameTimes(file);
+            }
         }
     }
     if (const int32_t sound = DescribeSound(file, info); sound != host::kImportOk) return sound;
@@ -226,6 +236,8 @@ int32_t CloseFile(intptr_t* cell, void* privateHandle) {
     if (file == nullptr) return host::kImportOk;
     ReleaseFile(file);
     CloseSound(*file);
+    host::MqDisposeHandle(static_cast<host::MqHandle>(file->frameTimes));
+    file->frameTimes = nullptr;
     host::MqDisposeHandle(static_cast<host::MqHandle>(privateHandle));
     return host::kImportOk;
 }

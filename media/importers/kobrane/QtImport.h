@@ -77,6 +77,9 @@ int32_t DrawFrame(QtImportPrivate& file, host::ImportFrameRec& request);
 // when there is a table, else the time itself; and a time of the host's scale in movie units.
 int32_t ShownTime(const QtImportPrivate& file, int32_t requested);
 int32_t MovieTime(const QtImportPrivate& file, int32_t reported);
+// Builds the frame-time table of a described movie when its picture track allows one (its samples'
+// times, each repeated for the frame slots it spans); none when more than 3 samples are irregular.
+void BuildFrameTimes(QtImportPrivate& file);
 // Opens the movie of the stored path (the toolbox's error, or 0).
 int32_t OpenMovie(QtImportPrivate& file);
 

@@ -775,3 +775,61 @@ TEST_F(KobraneTest, DrawingAnswersFourWithoutABufferOrWorld) {
 
 } // namespace
 } // namespace importers::testing
+
+namespace importers::testing {
+namespace {
+
+TEST_F(KobraneTest, TimesFramesOfIrregularSamplesThroughTheFrameTimeTable) {
+    // 25 frames a second at scale 2500; each shifted frame starts 50 units late, so the sample before
+    // it lasts 150 units (longer, not a whole multiple) and its own 50 (shorter than 90 %): two
+    // irregular samples a shift.
+    struct Case {
+        std::string name, shifted;
+        bool profiled;
+        std::vector<std::pair<int32_t, int32_t>> shown; // frame asked, time shown
+        std::vector<int32_t> cursors;
+    };
+    const Case cases[] = {
+        {"shift-one.mov", "eq(N\\,3)", true, {{0, 0}, {2, 200}, {3, 350}, {4, 400}, {9, 900}}, {42, 0}},
+        {"shift-one.mov", "eq(N\\,3)", false, {{3, 300}}, {}},
+        // Four irregular samples: more than three, no table.
+        {"shift-two.mov", "eq(N\\,3)+eq(N\\,9)", true, {{3, 300}, {9, 900}}, {42, 0}},
+    };
+    WriteFile("kobrane.ini", [] {
+        const std::string text = "[parsecodec]\r\njpeg=1\r\n";
+        return std::vector<uint8_t>(text.begin(), text.end());
+    }());
+    for (const Case& c : cases) {
+        const std::string path =
+            Make(c.name,
+                 "-f lavfi -i testsrc=size=64x48:rate=25 -frames:v 20 -vf \"settb=1/2500,setpts='PTS+if(" +
+                     c.shifted +
+                     "\\,50\\,0)'\" -fps_mode passthrough -enc_time_base 1/2500 -c:v mjpeg -pix_fmt yuvj420p "
+                     "-video_track_timescale 2500");
+        ASSERT_FALSE(path.empty()) << c.name;
+        host::SetHostProfile(c.profiled ? "M:\\kobrane.ini" : "");
+        host::ClearCursorsSetForTesting();
+        QtFile file;
+        file.record = testHost_->FileRecord("M:\\" + c.name, host::FourCC('M', 'o', 'o', 'V'));
+        file.record.privateCell = &file.privateCell;
+        ASSERT_EQ(Call(host::ImportSel_OpenFile, &file.movieCell, &file.record), host::kImportOk) << c.name;
+        file.record.fileRef = reinterpret_cast<intptr_t>(file.movieCell);
+        ASSERT_EQ(Call(host::ImportSel_GetFileInfo, &file.record, &file.info), host::kImportOk) << c.name;
+        ASSERT_EQ(file.info.videoScale, 2500) << c.name;
+        ASSERT_EQ(file.info.frameDuration, 100) << c.name;
+        EXPECT_EQ(host::CursorsSetForTesting(), c.cursors) << c.name;
+        host::Vrpix* pixels = host::vrpixNew(64, 48);
+        for (const auto& [frame, time] : c.shown) {
+            int32_t shown = -1;
+            ASSERT_EQ(DrawnFrame(*testHost_, file, pixels, frame, {0, 0, 64, 48}, &shown), host::kImportOk);
+            EXPECT_EQ(shown, time) << c.name << " frame " << frame;
+        }
+        host::vrpixDispose(pixels);
+        intptr_t cell = file.record.fileRef;
+        EXPECT_EQ(Call(host::ImportSel_CloseFile, &cell, file.privateCell), host::kImportOk);
+    }
+    host::SetHostProfile("");
+}
+
+} // namespace
+} // namespace importers::testing
