@@ -26,7 +26,8 @@ bool TableApplies(qt::Movie movie, qt::Track track) {
     qt::TimeValue edit = -1;
     qtGetTrackNextInterestingTime(track, qt::nextTimeTrackEdit, 0, 0x10000, &edit, nullptr);
     if (edit >= 0 && edit < qtGetTrackDuration(track)) return false;
-    if (qtGetMovieIndTrackType(movie, 2, qt::kVideoMediaType, qt::movieTrackMediaType).index != 0) return false;
+    if (qtGetMovieIndTrackType(movie, 2, qt::kVideoMediaType, qt::movieTrackMediaType).index != 0)
+        return false;
     const int32_t tracks = qtGetMovieTrackCount(movie);
     for (int32_t i = 1; i <= tracks; ++i) {
         qt::OSType type = 0;

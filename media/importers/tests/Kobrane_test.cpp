@@ -747,7 +747,9 @@ TEST_F(KobraneTest, DrawsFramesAsFfmpegDecodesThem) {
 }
 
 TEST_F(KobraneTest, DrawingAnswersFourWithoutABufferOrWorld) {
-    const std::string path = Make("draw-jpeg.mov", "");
+    const std::string path = Make(
+        "draw-jpeg.mov", "-f lavfi -i testsrc=size=96x64:rate=25 -frames:v 8 -c:v mjpeg -pix_fmt yuvj444p");
+    ASSERT_FALSE(path.empty());
     QtFile file;
     file.record = testHost_->FileRecord("M:\\draw-jpeg.mov", host::FourCC('M', 'o', 'o', 'V'));
     file.record.privateCell = &file.privateCell;
@@ -829,6 +831,66 @@ TEST_F(KobraneTest, TimesFramesOfIrregularSamplesThroughTheFrameTimeTable) {
         EXPECT_EQ(Call(host::ImportSel_CloseFile, &cell, file.privateCell), host::kImportOk);
     }
     host::SetHostProfile("");
+}
+
+} // namespace
+} // namespace importers::testing
+
+namespace importers::testing {
+namespace {
+
+TEST_F(KobraneTest, ListsFrameSizesAndSyncSamplesAsFfprobeSeesThePackets) {
+    const std::string path =
+        Make("gop.mov", "-f lavfi -i testsrc=size=64x48:rate=25 -frames:v 12 -c:v mpeg4 -g 5 -bf 0");
+    ASSERT_FALSE(path.empty());
+    // size,flags per packet, as ffprobe reads them.
+    std::istringstream packets(vfw::testing::Run(
+        "ffprobe -v error -select_streams v:0 -show_entries packet=size,flags -of csv=p=0 '" + path + "'"));
+    std::vector<std::pair<uint32_t, bool>> expected;
+    for (std::string line; std::getline(packets, line);) {
+        const size_t comma = line.find(',');
+        expected.emplace_back(uint32_t(std::stoul(line.substr(0, comma))),
+                              line.find('K', comma) != std::string::npos);
+    }
+    ASSERT_EQ(expected.size(), 12u);
+    QtFile file;
+    file.record = testHost_->FileRecord("M:\\gop.mov", host::FourCC('M', 'o', 'o', 'V'));
+    file.record.privateCell = &file.privateCell;
+    ASSERT_EQ(Call(host::ImportSel_OpenFile, &file.movieCell, &file.record), host::kImportOk);
+    file.record.fileRef = reinterpret_cast<intptr_t>(file.movieCell);
+    ASSERT_EQ(Call(host::ImportSel_GetFileInfo, &file.record, &file.info), host::kImportOk);
+    host::ImportFrameSizeRec sizes{};
+    sizes.privateData = file.privateCell;
+    ASSERT_EQ(Call(host::ImportSel_FrameSizeAnalysis, file.movieCell, &sizes), host::kImportOk);
+    ASSERT_EQ(sizes.listBytes, 12 * 8);
+    std::vector<uint8_t> list(size_t(sizes.listBytes));
+    sizes.list = list.data();
+    ASSERT_EQ(Call(host::ImportSel_FrameSizeAnalysis, file.movieCell, &sizes), host::kImportOk);
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(vfw::Le32(list.data() + 8 * i), (expected[i].second ? 0x80000000u : 0u) | 1u) << i;
+        EXPECT_EQ(vfw::Le32(list.data() + 8 * i + 4), expected[i].first) << i;
+    }
+    // Without private data or a picture: 1.
+    sizes.privateData = nullptr;
+    EXPECT_EQ(Call(host::ImportSel_FrameSizeAnalysis, file.movieCell, &sizes), host::kImportNothing);
+    intptr_t cell = file.record.fileRef;
+    EXPECT_EQ(Call(host::ImportSel_CloseFile, &cell, file.privateCell), host::kImportOk);
+
+    const std::string sound =
+        Make("sound-only.mov", "-f lavfi -i sine=frequency=300:sample_rate=22050 -t 0.5 -c:a pcm_s16be");
+    ASSERT_FALSE(sound.empty());
+    QtFile audio;
+    audio.record = testHost_->FileRecord("M:\\sound-only.mov", host::FourCC('M', 'o', 'o', 'V'));
+    audio.record.privateCell = &audio.privateCell;
+    ASSERT_EQ(Call(host::ImportSel_OpenFile, &audio.movieCell, &audio.record), host::kImportOk);
+    audio.record.fileRef = reinterpret_cast<intptr_t>(audio.movieCell);
+    ASSERT_EQ(Call(host::ImportSel_GetFileInfo, &audio.record, &audio.info), host::kImportOk);
+    host::ImportFrameSizeRec none{};
+    none.privateData = audio.privateCell;
+    EXPECT_EQ(Call(host::ImportSel_FrameSizeAnalysis, audio.movieCell, &none), host::kImportNothing);
+    EXPECT_EQ(none.listBytes, 0);
+    cell = audio.record.fileRef;
+    EXPECT_EQ(Call(host::ImportSel_CloseFile, &cell, audio.privateCell), host::kImportOk);
 }
 
 } // namespace
