@@ -42,8 +42,8 @@ int32_t FrameSizeAnalysis(host::ImportFrameSizeRec* request) {
         int32_t size = 0;
         qt::TimeValue start = 0, duration = 0;
         int16_t flags = 0;
-        if (qtGetMediaSampleReference(media, nullptr, &size, at, &start, &duration, nullptr, nullptr, 1, nullptr,
-                                      &flags) != qt::noErr ||
+        if (qtGetMediaSampleReference(media, nullptr, &size, at, &start, &duration, nullptr, nullptr, 1,
+                                      nullptr, &flags) != qt::noErr ||
             duration <= 0)
             break;
         const auto frames = uint32_t(std::lround(double(duration) / double(frame)));
