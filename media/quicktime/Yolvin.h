@@ -114,6 +114,9 @@ qt::TimeValue qtGetTrackDuration(qt::Track track);
 void qtGetTrackNextInterestingTime(qt::Track track, int16_t flags, qt::TimeValue time, qt::Fixed rate,
                                    qt::TimeValue* interestingTime, qt::TimeValue* interestingDuration);
 qt::TimeValue qtGetTrackOffset(qt::Track track);
+void qtGetMovieNextInterestingTime(qt::Movie movie, int16_t flags, int16_t numberOfMediaTypes,
+                                   const qt::OSType* whichMediaTypes, qt::TimeValue time, qt::Fixed rate,
+                                   qt::TimeValue* interestingTime, qt::TimeValue* interestingDuration);
 void qtGetMediaHandlerDescription(qt::Media media, qt::OSType* mediaType, std::string* name);
 qt::MovieExportComponent qtOpenDefaultComponent(qt::OSType componentType, qt::OSType componentSubType);
 qt::OSErr qtMovieExportSetSampleDescription(qt::MovieExportComponent exporter, qt::Handle description,

@@ -108,6 +108,13 @@ qt::TimeValue qtGetTrackOffset(qt::Track track) {
     return qt::GetTrackOffset(track);
 }
 
+void qtGetMovieNextInterestingTime(qt::Movie movie, int16_t flags, int16_t numberOfMediaTypes,
+                                   const qt::OSType* whichMediaTypes, qt::TimeValue time, qt::Fixed rate,
+                                   qt::TimeValue* interestingTime, qt::TimeValue* interestingDuration) {
+    qt::GetMovieNextInterestingTime(movie, flags, numberOfMediaTypes, whichMediaTypes, time, rate,
+                                    interestingTime, interestingDuration);
+}
+
 void qtGetMediaHandlerDescription(qt::Media media, qt::OSType* mediaType, std::string* name) {
     qt::GetMediaHandlerDescription(media, mediaType, name);
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -347,6 +348,68 @@ std::vector<int32_t> CursorsSetForTesting() {
 void ClearCursorsSetForTesting() {
     std::lock_guard lock(g_cursorMutex);
     g_cursorsSet.clear();
+}
+
+namespace {
+
+// A duration of `scale` units a second as the host shows it.
+std::string DurationText(int64_t value, const int32_t* timeBlock) {
+    const int64_t scale = timeBlock != nullptr ? timeBlock[1] : 0;
+    if (scale <= 0) return std::to_string(value);
+    const int64_t seconds = value / scale, rest = value % scale;
+    const int64_t frame = timeBlock[2];
+    char text[64];
+    if (frame <= 0) {
+        std::snprintf(text, sizeof text, "%llds %lld", static_cast<long long>(seconds),
+                      static_cast<long long>(rest));
+    } else {
+        std::snprintf(text, sizeof text, "%lld:%02lld:%02lld:%02lld", static_cast<long long>(seconds / 3600),
+                      static_cast<long long>(seconds / 60 % 60), static_cast<long long>(seconds % 60),
+                      static_cast<long long>(rest / frame));
+    }
+    return text;
+}
+
+} // namespace
+
+int32_t MqDoExpandString(const char* templateText, int32_t templateLength, MqHandle output,
+                         int32_t* outputLength, const intptr_t* arguments, const int32_t* timeBlock,
+                         int32_t listOrFormat) {
+    if (templateText == nullptr || output == nullptr) return -1;
+    std::string text;
+    const auto argument = [arguments](char digit) {
+        return arguments != nullptr ? arguments[digit - '0'] : 0;
+    };
+    for (int32_t i = 0; i < templateLength && templateText[i] != '\0'; ++i) {
+        const char c = templateText[i];
+        const bool mark = c == '^' || c == '/' || c == '&' || c == '%';
+        const char next = i + 1 < templateLength ? templateText[i + 1] : '\0';
+        if (mark && next == c) {
+            text += c;
+            ++i;
+        } else if (mark && next >= '0' && next <= '9') {
+            const intptr_t value = argument(next);
+            if (c == '^') {
+                text += std::to_string(static_cast<long long>(value));
+            } else if (c == '/') {
+                if (value != 0) text += reinterpret_cast<const char*>(value);
+            } else if (c == '&') {
+                uint8_t word[256] = {};
+                GetIndString(word, int16_t(listOrFormat), int16_t(value));
+                text.append(reinterpret_cast<const char*>(word + 1), word[0]);
+            } else {
+                text += DurationText(value, timeBlock);
+            }
+            ++i;
+        } else {
+            text += c;
+        }
+    }
+    const auto length = int32_t(text.size());
+    if (MqGetHandleSize(output) < length + 1 && !MqSetHandleSize(output, length + 1)) return -1;
+    std::memcpy(*output, text.c_str(), size_t(length) + 1);
+    if (outputLength != nullptr) *outputLength = length;
+    return 0;
 }
 
 int32_t NewHostFileID(const std::string& path) {

@@ -116,6 +116,19 @@ void* ResFileModule(int16_t file);
 // declared so: 'STR#' 1000 is then the declaration, not a list.
 void GetIndString(uint8_t* text, int16_t listId, int16_t index);
 
+// Expands a text template of the host's reports into `output` (grown as needed; the text and a
+// terminator) and its length without the terminator into *outputLength. Item marks take their number
+// n (one digit) from `arguments`: ^n the number arguments[n] in decimal, /n the zero-terminated text
+// at arguments[n], &n text arguments[n] of the string list `listOrFormat` of the current resource
+// file, %n the duration arguments[n] in units of timeBlock[1] a second (timeBlock: movie duration,
+// time scale, frame duration) as hours, minutes, seconds and frames of timeBlock[2] units
+// ("0:00:01:05"; plain seconds and units "1s 40" when the block has no frame duration). A mark written
+// twice is the mark itself; every other byte is copied. The template ends at templateLength bytes or at
+// its terminator. 0, or -1 for a null template or output.
+int32_t MqDoExpandString(const char* templateText, int32_t templateLength, MqHandle output,
+                         int32_t* outputLength, const intptr_t* arguments, const int32_t* timeBlock,
+                         int32_t listOrFormat);
+
 // A rectangle of a picture: columns [left, right), rows [top, bottom), rows counted from the top.
 struct Rect {
     int32_t left = 0;

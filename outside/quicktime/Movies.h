@@ -324,6 +324,11 @@ TimeValue TrackTimeToMediaTime(TimeValue value, Track track);
 inline constexpr int16_t nextTimeTrackEdit = 16;
 void GetTrackNextInterestingTime(Track track, int16_t flags, TimeValue time, Fixed rate,
                                  TimeValue* interestingTime, TimeValue* interestingDuration);
+// The movie's next sample of the media types (only 'vide' here: the first picture track's samples, as
+// GetTrackNextInterestingTime gives them); -1 when there is none.
+void GetMovieNextInterestingTime(Movie movie, int16_t flags, int16_t numberOfMediaTypes,
+                                 const OSType* whichMediaTypes, TimeValue time, Fixed rate,
+                                 TimeValue* interestingTime, TimeValue* interestingDuration);
 // Where the track starts in its movie: tracks here start with it (0).
 TimeValue GetTrackOffset(Track track);
 

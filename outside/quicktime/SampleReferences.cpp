@@ -204,6 +204,21 @@ void GetTrackNextInterestingTime(Track track, int16_t flags, TimeValue time, Fix
         *interestingDuration = TimeValue(std::min<int64_t>(next - start, INT32_MAX));
 }
 
+void GetMovieNextInterestingTime(Movie movie, int16_t flags, int16_t numberOfMediaTypes,
+                                 const OSType* whichMediaTypes, TimeValue time, Fixed rate,
+                                 TimeValue* interestingTime, TimeValue* interestingDuration) {
+    if (interestingTime != nullptr) *interestingTime = -1;
+    if (interestingDuration != nullptr) *interestingDuration = 0;
+    if (movie == nullptr || numberOfMediaTypes != 1 || whichMediaTypes == nullptr ||
+        whichMediaTypes[0] != kVideoMediaType) {
+        NoteMoviesError(movie == nullptr ? paramErr : noErr);
+        return;
+    }
+    const Track track = GetMovieIndTrackType(movie, 1, kVideoMediaType, movieTrackMediaType);
+    if (track.index == 0) return;
+    GetTrackNextInterestingTime(track, flags, time, rate, interestingTime, interestingDuration);
+}
+
 TimeValue GetTrackOffset(Track track) {
     NoteMoviesError(track.movie != nullptr && track.index >= 1 ? noErr : paramErr);
     return 0;

@@ -107,6 +107,8 @@ int32_t Dispatch(uint32_t selector, const host::HostStandardParams* parms, void*
     case host::ImportSel_DisposeRawFrame:
         host::MqDisposePtr(first);
         return host::kImportOk;
+    case host::ImportSel_FileAnalysis:
+        return FileAnalysis(static_cast<host::ImportAnalysisRec*>(second));
     case host::ImportSel_FrameSizeAnalysis:
         return FrameSizeAnalysis(static_cast<host::ImportFrameSizeRec*>(second));
     case host::ImportSel_ImportAudio:

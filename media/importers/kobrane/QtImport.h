@@ -80,6 +80,8 @@ int32_t MovieTime(const QtImportPrivate& file, int32_t reported);
 // Builds the frame-time table of a described movie when its picture track allows one (its samples'
 // times, each repeated for the frame slots it spans); none when more than 3 samples are irregular.
 void BuildFrameTimes(QtImportPrivate& file);
+// The report in words (12) into the host's text buffer; 1 without private data.
+int32_t FileAnalysis(host::ImportAnalysisRec* request);
 // The frame-size list (13): 8 bytes a picture sample, its frame count with bit 31 for sync samples and
 // its stored size; 1 for no picture or an empty list.
 int32_t FrameSizeAnalysis(host::ImportFrameSizeRec* request);

@@ -23,9 +23,8 @@ std::vector<QtDurationCount> GroupQtDurations(const std::vector<int32_t>& durati
     std::vector<QtDurationCount> groups;
     for (const auto& [duration, count] : counts) groups.push_back({duration, count});
     if (groups.empty()) return groups;
-    const auto most = std::max_element(groups.begin(), groups.end(), [](const auto& a, const auto& b) {
-        return a.count < b.count;
-    });
+    const auto most = std::max_element(groups.begin(), groups.end(),
+                                       [](const auto& a, const auto& b) { return a.count < b.count; });
     const QtDurationCount main = *most;
     QtDurationCount merged = main;
     std::vector<QtDurationCount> rest;

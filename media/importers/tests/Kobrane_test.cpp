@@ -895,3 +895,90 @@ TEST_F(KobraneTest, ListsFrameSizesAndSyncSamplesAsFfprobeSeesThePackets) {
 
 } // namespace
 } // namespace importers::testing
+
+namespace importers::testing {
+namespace {
+
+// A text in the Simplified-Chinese code page, as the string table gives it to the host.
+std::string Gbk(const std::u16string& text) {
+    std::string out(text.size() * 2 + 1, '\0');
+    const int32_t bytes =
+        win32::WideCharToMultiByte(936, text.data(), int32_t(text.size()), out.data(), int32_t(out.size()));
+    out.resize(size_t(std::max(bytes, 0)));
+    return out;
+}
+
+// The report the importer writes for a file.
+std::string Report(host::TestHost& testHost, const std::string& name) {
+    QtFile file;
+    file.record = testHost.FileRecord("M:\\" + name, host::FourCC('M', 'o', 'o', 'V'));
+    file.record.privateCell = &file.privateCell;
+    if (testHost.CallImporter(0, host::ImportSel_OpenFile, &file.movieCell, &file.record) != 0) return "open";
+    file.record.fileRef = reinterpret_cast<intptr_t>(file.movieCell);
+    std::vector<char> text(host::kAnalysisTextBytes, 'x');
+    host::ImportAnalysisRec request{};
+    request.privateData = file.privateCell;
+    request.text = text.data();
+    const int32_t answer = testHost.CallImporter(0, host::ImportSel_FileAnalysis, file.movieCell, &request);
+    intptr_t cell = file.record.fileRef;
+    testHost.CallImporter(0, host::ImportSel_CloseFile, &cell, file.privateCell);
+    return answer == 0 ? std::string(text.data()) : "answer " + std::to_string(answer);
+}
+
+TEST_F(KobraneTest, ReportsAMovieInTheHostsWords) {
+    ASSERT_FALSE(Make("report.mov", "-f lavfi -i testsrc=size=64x48:rate=25 -f lavfi -i "
+                                    "sine=frequency=300:sample_rate=22050 -frames:v 12 -t 0.48 -c:v mjpeg "
+                                    "-pix_fmt yuvj420p -video_track_timescale 600 -c:a pcm_s16be")
+                     .empty());
+    const std::string expected = Gbk(
+        u"QuickTime 详细资料:\r\n影片包含 1 视频轨道, 1 音频轨道和 0 时基码轨道。\r\n"
+        u"视频:\r\n"
+        u" 12 帧在持续时间 1/25th.\r\n"
+        u"视频轨道 1:\r\n时间长度 0:00:00:12\r\n平均帧率 25.00 fps\r\n\r\n视频轨道 1 包含 1 类型视频数据:\r\n"
+        u"视频数据块 #1:\r\n帧大小 = 64 x 48\r\n压缩 = mjpeg\r\n质量 = 至少 (5)\r\n"
+        u"音频:\r\n"
+        u"音频轨道 1 包含 1 类型的音频数据:\r\n"
+        u"音频数据块 #1:\r\n格式 = 16 bit - 单声道\r\n码率 = 22050.0000 Hz\r\n压缩 = twos(未压缩)");
+    EXPECT_EQ(Report(*testHost_, "report.mov"), expected);
+}
+
+TEST_F(KobraneTest, ReportsFrameRatesAsFractionsOfASecond) {
+    struct Case {
+        std::string name, arguments;
+        std::u16string line;
+    };
+    const Case cases[] = {
+        // 29.97 at scale 2997: one line over "29.97".
+        {"rate-2997.mov",
+         "-f lavfi -i testsrc=size=64x48:rate=2997/100 -frames:v 6 -c:v mjpeg -pix_fmt yuvj420p "
+         "-video_track_timescale 2997",
+         u" 6 帧在持续时间 1/29.97th."},
+        // 25 at 600: 24 units a frame.
+        {"rate-600.mov",
+         "-f lavfi -i testsrc=size=64x48:rate=25 -frames:v 5 -c:v mjpeg -pix_fmt yuvj420p "
+         "-video_track_timescale 600",
+         u" 5 帧在持续时间 1/25th."},
+        // 19 and 21 units alternating at 600: one duration of 20.
+        {"rate-19-21.mov",
+         "-f lavfi -i testsrc=size=64x48:rate=30 -frames:v 8 -vf \"settb=1/600,setpts='N*20-mod(N\\,2)'\" "
+         "-fps_mode passthrough -enc_time_base 1/600 -c:v mjpeg -pix_fmt yuvj420p -video_track_timescale 600",
+         u" 8 帧在持续时间 1/30th."},
+        // Two seconds a frame: whole seconds, plural.
+        {"rate-half.mov",
+         "-f lavfi -i testsrc=size=64x48:rate=1/2 -frames:v 3 -c:v mjpeg -pix_fmt yuvj420p "
+         "-video_track_timescale 600",
+         u" 3 帧在持续时间 2/秒s."},
+    };
+    for (const Case& c : cases) {
+        ASSERT_FALSE(Make(c.name, c.arguments).empty()) << c.name;
+        const std::string report = Report(*testHost_, c.name);
+        const std::string heading = Gbk(u"视频:\r\n");
+        const size_t at = report.find(heading);
+        ASSERT_NE(at, std::string::npos) << c.name;
+        const size_t start = at + heading.size();
+        EXPECT_EQ(report.substr(start, report.find("\r\n", start) - start), Gbk(c.line)) << c.name;
+    }
+}
+
+} // namespace
+} // namespace importers::testing

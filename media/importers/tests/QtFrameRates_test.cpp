@@ -49,10 +49,7 @@ TEST(QtFrameRates, WritesDurationsAsFractionsOfASecond) {
         {24, 600, 1, 25},       // by 24
         {20, 600, 1, 30},       // by 20
         {600, 600, 1, 1},       // whole seconds
-        {1200, 600, 2, 1},
-        {1001, 30000, 1001, 30000},
-        {512, 12800, 1, 25},
-        {40, 1000, 1, 25},
+        {1200, 600, 2, 1},      {1001, 30000, 1001, 30000}, {512, 12800, 1, 25}, {40, 1000, 1, 25},
     };
     for (const Case& c : cases) {
         const QtFraction f = QtDurationFraction(c.duration, c.scale);
@@ -65,8 +62,8 @@ TEST(QtFrameRates, WordsAndNumbersQualities) {
     struct Case {
         int32_t quality, word, number;
     };
-    const Case cases[] = {{0, 1, 100},   {127, 1, 149},  {128, 2, 150},  {383, 2, 249}, {384, 3, 250},
-                          {639, 3, 349}, {640, 4, 350},  {795, 4, 410},  {796, 5, 411}, {1023, 5, 500},
+    const Case cases[] = {{0, 1, 100},   {127, 1, 149},  {128, 2, 150}, {383, 2, 249}, {384, 3, 250},
+                          {639, 3, 349}, {640, 4, 350},  {795, 4, 410}, {796, 5, 411}, {1023, 5, 500},
                           {512, 3, 300}, {2000, 5, 500}, {-5, 1, 100}};
     for (const Case& c : cases) {
         EXPECT_EQ(QtQualityWord(c.quality), c.word) << c.quality;
