@@ -82,7 +82,16 @@ int32_t qtTCGetSourceRef(qt::MediaHandler handler, qt::Handle timeCodeDescriptio
 int32_t qtTCSetSourceRef(qt::MediaHandler handler, qt::Handle timeCodeDescription, qt::Handle sourceRef);
 int32_t qtTCSetTimeCodeFlags(qt::MediaHandler handler, int32_t flags, int32_t flagsMask);
 
+// The time code at a media time of a time-code media, forwarded as it answers.
+qt::ComponentResult qtTCGetTimeCodeAtTime(qt::MediaHandler handler, qt::TimeValue mediaTime,
+                                          int32_t* frameNum, qt::TimeCodeDef* definition,
+                                          qt::TimeCodeRecord* record, qt::Handle* sourceRef);
+
 // Plain forwarders.
+qt::UserData qtGetMovieUserData(qt::Movie movie);
+qt::OSErr qtGetUserData(qt::UserData userData, qt::Handle data, qt::OSType type, int32_t index);
+qt::OSErr qtGetUserDataText(qt::UserData userData, qt::Handle text, qt::OSType type, int32_t index,
+                            int16_t regionTag);
 qt::Component qtFindNextComponent(qt::Component previous, const qt::ComponentDescription* looking);
 qt::OSErr qtOpenMovieFile(const qt::FSSpec* file, int16_t* refNum, int8_t permission);
 qt::OSErr qtNewMovieFromFile(qt::Movie* movie, int16_t refNum, int16_t* resId, const char* resName,

@@ -308,4 +308,23 @@ void qtSetMovieTimeValue(qt::Movie movie, qt::TimeValue time) {
     qt::SetMovieTimeValue(movie, time);
 }
 
+qt::ComponentResult qtTCGetTimeCodeAtTime(qt::MediaHandler handler, qt::TimeValue mediaTime,
+                                          int32_t* frameNum, qt::TimeCodeDef* definition,
+                                          qt::TimeCodeRecord* record, qt::Handle* sourceRef) {
+    return qt::TCGetTimeCodeAtTime(handler, mediaTime, frameNum, definition, record, sourceRef);
+}
+
+qt::UserData qtGetMovieUserData(qt::Movie movie) {
+    return qt::GetMovieUserData(movie);
+}
+
+qt::OSErr qtGetUserData(qt::UserData userData, qt::Handle data, qt::OSType type, int32_t index) {
+    return qt::GetUserData(userData, data, type, index);
+}
+
+qt::OSErr qtGetUserDataText(qt::UserData userData, qt::Handle text, qt::OSType type, int32_t index,
+                            int16_t regionTag) {
+    return qt::GetUserDataText(userData, text, type, index, regionTag);
+}
+
 } // extern "C"

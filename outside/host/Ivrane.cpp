@@ -412,6 +412,22 @@ int32_t MqDoExpandString(const char* templateText, int32_t templateLength, MqHan
     return 0;
 }
 
+void FormatTimecode(int32_t frame, int32_t standard, bool dropFrame, char* text) {
+    if (text == nullptr) return;
+    const int64_t fps = standard == kTimecodePal ? 25 : standard == kTimecodeFilm ? 24 : 30;
+    const bool drop = dropFrame && standard == kTimecodeNtsc;
+    int64_t count = std::max<int64_t>(frame, 0);
+    if (drop) {
+        // 17,982 frames every ten minutes: the first minute keeps all 1,800, the nine others 1,798.
+        const int64_t tens = count / 17982, rest = count % 17982;
+        count += 18 * tens + (rest >= 2 ? 2 * ((rest - 2) / 1798) : 0);
+    }
+    const int64_t frames = count % fps, seconds = count / fps;
+    std::snprintf(text, 12, "%02lld:%02lld:%02lld%c%02lld", static_cast<long long>(seconds / 3600 % 100),
+                  static_cast<long long>(seconds / 60 % 60), static_cast<long long>(seconds % 60),
+                  drop ? ';' : ':', static_cast<long long>(frames));
+}
+
 int32_t NewHostFileID(const std::string& path) {
     std::lock_guard lock(g_hostMutex);
     g_files.emplace_back(path, 0);

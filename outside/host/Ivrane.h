@@ -129,6 +129,13 @@ int32_t MqDoExpandString(const char* templateText, int32_t templateLength, MqHan
                          int32_t* outputLength, const intptr_t* arguments, const int32_t* timeBlock,
                          int32_t listOrFormat);
 
+// Time code texts: a frame number from the start of the day as "hh:mm:ss:ff" of the standard's frames
+// (PAL 25, film 24, NTSC 30 nominal frames a second); NTSC drop-frame counts skip frame numbers 0 and 1
+// of every minute but each tenth and write ';' before the frames. `text` takes at least 12 bytes, the
+// text and a terminator.
+enum TimecodeStandard : int32_t { kTimecodeNtsc = 0, kTimecodePal = 1, kTimecodeFilm = 2 };
+void FormatTimecode(int32_t frame, int32_t standard, bool dropFrame, char* text);
+
 // A rectangle of a picture: columns [left, right), rows [top, bottom), rows counted from the top.
 struct Rect {
     int32_t left = 0;

@@ -55,6 +55,8 @@ struct MovieRecord {
     // range can go on from where that one ended.
     std::shared_ptr<void> soundReader;
     int soundTrack = 0;
+    // The movie's user data, read from the file at the first request.
+    std::shared_ptr<UserDataRecord> userData;
 
     ~MovieRecord() {
         sws_freeContext(scaler);

@@ -353,6 +353,42 @@ ComponentResult TCGetSourceRef(MediaHandler handler, Handle timeCodeDescription,
 ComponentResult TCSetSourceRef(MediaHandler handler, Handle timeCodeDescription, Handle sourceRef);
 ComponentResult TCSetTimeCodeFlags(MediaHandler handler, int32_t flags, int32_t flagsMask);
 
+// Time code of a 'tmcd' media, as the file states it (its start and rate): the definition (flags 1 for
+// drop frame, time scale, frame duration, frames per second) and the record of a time.
+inline constexpr int32_t tcDropFrame = 1;
+struct TimeCodeDef {
+    int32_t flags = 0;
+    TimeScale fTimeScale = 0;
+    TimeValue frameDuration = 0;
+    uint8_t numFrames = 0;
+};
+struct TimeCodeRecord {
+    uint8_t hours = 0;
+    uint8_t minutes = 0;
+    uint8_t seconds = 0;
+    uint8_t frames = 0;
+};
+// The time code shown at the media time (every time shows the start here): its frame number from the
+// start of the day, definition and record, and its source reference: a new handle holding the source's
+// 'name' text (the reel name; empty for none), which the caller disposes. badComponentSelector for a
+// media that is no time-code media.
+ComponentResult TCGetTimeCodeAtTime(MediaHandler handler, TimeValue mediaTime, int32_t* frameNum,
+                                    TimeCodeDef* definition, TimeCodeRecord* record, Handle* sourceRef);
+
+// The movie's user data: the items of the 'udta' atoms of its 'moov' atom, read from the file itself
+// (atoms whose sizes run past their parent or the file end the reading; what was read is kept).
+struct UserDataRecord;
+using UserData = UserDataRecord*;
+// The movie's user data, owned by the movie; null for a null movie.
+UserData GetMovieUserData(Movie movie);
+int32_t CountUserDataType(UserData userData, OSType type);
+// The bytes of the index-th (from 1) item of the type into the handle (resized to them); -2026
+// (userDataItemNotFound) when there is none.
+inline constexpr OSErr userDataItemNotFound = -2026;
+OSErr GetUserData(UserData userData, Handle data, OSType type, int32_t index);
+// The text of a text item ('©' types: a 16-bit length, a 16-bit language, the text) into the handle.
+OSErr GetUserDataText(UserData userData, Handle text, OSType type, int32_t index, int16_t regionTag);
+
 // Which forms of the calls above (and of the data handlers' calls) ran, by name, since the last reset.
 std::vector<std::string> MediaCallsForTesting();
 void ResetMediaCallsForTesting();

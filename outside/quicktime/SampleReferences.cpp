@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <mutex>
 #include <string>
@@ -264,6 +266,51 @@ MediaHandler GetMediaHandler(Media media) {
 ComponentResult TCGetSourceRef(MediaHandler handler, Handle timeCodeDescription, Handle* sourceRef) {
     (void)handler, (void)timeCodeDescription, (void)sourceRef;
     return badComponentSelector;
+}
+
+ComponentResult TCGetTimeCodeAtTime(MediaHandler handler, TimeValue mediaTime, int32_t* frameNum,
+                                    TimeCodeDef* definition, TimeCodeRecord* record, Handle* sourceRef) {
+    (void)mediaTime;
+    if (sourceRef != nullptr) *sourceRef = nullptr;
+    if (handler == nullptr) return badComponentSelector;
+    const Media media = handler->media;
+    OSType type = 0;
+    GetMediaHandlerDescription(media, &type, nullptr);
+    if (type != kTimeCodeMediaType) return badComponentSelector;
+    const AVStream* stream = media.movie->format->streams[media.index - 1];
+    const AVDictionaryEntry* start = av_dict_get(stream->metadata, "timecode", nullptr, 0);
+    const AVRational rate = stream->avg_frame_rate;
+    unsigned h = 0, m = 0, sec = 0, f = 0;
+    char separator = ':';
+    if (start == nullptr || rate.num <= 0 || rate.den <= 0 ||
+        std::sscanf(start->value, "%u:%u:%u%c%u", &h, &m, &sec, &separator, &f) != 5)
+        return paramErr;
+    const auto fps = int32_t(std::lround(av_q2d(rate)));
+    const bool drop = separator == ';' || separator == '.';
+    TimeCodeDef def;
+    def.flags = drop ? tcDropFrame : 0;
+    def.fTimeScale = rate.num;
+    def.frameDuration = rate.den;
+    def.numFrames = uint8_t(std::clamp(fps, 0, 255));
+    TimeCodeRecord tc{uint8_t(h), uint8_t(m), uint8_t(sec), uint8_t(f)};
+    // The frame count from midnight, less the frame numbers a drop-frame count skips (two a minute but
+    // every tenth).
+    int64_t frames = (int64_t(h) * 3600 + m * 60 + sec) * fps + f;
+    if (drop) {
+        const int64_t minutes = int64_t(h) * 60 + m;
+        frames -= 2 * (minutes - minutes / 10);
+    }
+    if (frameNum != nullptr) *frameNum = int32_t(frames);
+    if (definition != nullptr) *definition = def;
+    if (record != nullptr) *record = tc;
+    if (sourceRef != nullptr) {
+        const AVDictionaryEntry* reel = av_dict_get(stream->metadata, "reel_name", nullptr, 0);
+        const std::string name = reel != nullptr ? reel->value : "";
+        Handle handle = NewHandle(int32_t(name.size()));
+        if (handle != nullptr && !name.empty()) std::memcpy(handle->bytes.data(), name.data(), name.size());
+        *sourceRef = handle;
+    }
+    return noErr;
 }
 
 ComponentResult TCSetSourceRef(MediaHandler handler, Handle timeCodeDescription, Handle sourceRef) {

@@ -107,6 +107,10 @@ int32_t Dispatch(uint32_t selector, const host::HostStandardParams* parms, void*
     case host::ImportSel_DisposeRawFrame:
         host::MqDisposePtr(first);
         return host::kImportOk;
+    case host::ImportSel_GetTimeInfo:
+        return GetTimeInfo(static_cast<host::ImportTimeInfoRec*>(second));
+    case host::ImportSel_GetMetaData:
+        return GetMetaData(static_cast<host::ImportMetaDataRec*>(second));
     case host::ImportSel_FileAnalysis:
         return FileAnalysis(static_cast<host::ImportAnalysisRec*>(second));
     case host::ImportSel_FrameSizeAnalysis:

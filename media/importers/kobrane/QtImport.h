@@ -80,6 +80,13 @@ int32_t MovieTime(const QtImportPrivate& file, int32_t reported);
 // Builds the frame-time table of a described movie when its picture track allows one (its samples'
 // times, each repeated for the frame slots it spans); none when more than 3 samples are irregular.
 void BuildFrameTimes(QtImportPrivate& file);
+// The start time code (10): the first time-code track's start and reel name (12 without one), and in
+// both cases the movie's '©COM', '©REL' and '©TIM' texts, copied without a terminator; 4 without
+// private data.
+int32_t GetTimeInfo(host::ImportTimeInfoRec* record);
+// The first user-data item of the key (23): copied when the buffer holds it (5 when it is too small),
+// its size handed back; 16 without the movie, its user data or such an item.
+int32_t GetMetaData(host::ImportMetaDataRec* record);
 // The report in words (12) into the host's text buffer; 1 without private data.
 int32_t FileAnalysis(host::ImportAnalysisRec* request);
 // The frame-size list (13): 8 bytes a picture sample, its frame count with bit 31 for sync samples and

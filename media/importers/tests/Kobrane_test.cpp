@@ -982,3 +982,181 @@ TEST_F(KobraneTest, ReportsFrameRatesAsFractionsOfASecond) {
 
 } // namespace
 } // namespace importers::testing
+
+namespace importers::testing {
+namespace {
+
+void PutBe32(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes[at + size_t(i)] = uint8_t(value >> (24 - 8 * i));
+}
+std::vector<uint8_t> AtomBytes(uint32_t type, const std::vector<uint8_t>& body) {
+    std::vector<uint8_t> atom(8);
+    PutBe32(atom, 0, uint32_t(8 + body.size()));
+    PutBe32(atom, 4, type);
+    atom.insert(atom.end(), body.begin(), body.end());
+    return atom;
+}
+// A text item's body: its length, language 0, the text.
+std::vector<uint8_t> TextItem(const std::string& text) {
+    std::vector<uint8_t> body{uint8_t(text.size() >> 8), uint8_t(text.size()), 0, 0};
+    body.insert(body.end(), text.begin(), text.end());
+    return body;
+}
+
+// A copy of an ffmpeg-made movie (its 'moov' last) with a 'udta' atom of the items added to the 'moov'.
+std::string WithUserData(const std::string& source, const std::string& name,
+                         const std::vector<uint8_t>& items) {
+    std::vector<uint8_t> bytes = Bytes(source);
+    size_t at = 0, moov = std::string::npos;
+    while (at + 8 <= bytes.size()) {
+        const uint32_t size = uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 |
+                              uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
+        if (std::memcmp(bytes.data() + at + 4, "moov", 4) == 0) moov = at;
+        if (size < 8) return "";
+        at += size;
+    }
+    if (moov == std::string::npos || at != bytes.size()) return "";
+    const std::vector<uint8_t> udta = AtomBytes(0x75647461, items);
+    bytes.insert(bytes.end(), udta.begin(), udta.end());
+    PutBe32(bytes, moov, uint32_t(bytes.size() - moov));
+    WriteFile(name, bytes);
+    return name;
+}
+
+constexpr uint32_t kComment = 0xA9434F4Du, kReel = 0xA952454Cu, kTime = 0xA954494Du;
+constexpr uint32_t kRawItem = host::FourCC('M', 'Q', 'X', 'Y');
+
+std::vector<uint8_t> TheItems() {
+    std::vector<uint8_t> items;
+    for (const auto& atom :
+         {AtomBytes(kComment, TextItem("a take in the rain")), AtomBytes(kReel, TextItem("R-12")),
+          AtomBytes(kTime, TextItem("09:15")), AtomBytes(kRawItem, {1, 2, 3, 4, 5, 6, 7, 8, 9})})
+        items.insert(items.end(), atom.begin(), atom.end());
+    return items;
+}
+
+TEST_F(KobraneTest, ReadsTheStartTimeCodeReelAndTextItems) {
+    struct Case {
+        std::string name, rate, timecode;
+        bool timeCodeTrack;
+        std::string reel;
+        int32_t answer;
+    };
+    const Case cases[] = {
+        {"tc-pal.mov", "25", "10:00:00:12", true, "REEL7", host::kImportOk},
+        {"tc-film.mov", "24", "00:59:59:23", true, "", host::kImportOk},
+        {"tc-ntsc-drop.mov", "30000/1001", "01:02:03;04", true, "", host::kImportOk},
+        {"tc-ntsc-drop-ten.mov", "30000/1001", "00:10:00;00", true, "", host::kImportOk},
+        {"tc-none.mov", "25", "", false, "", host::kImportNoTimecode},
+    };
+    for (const Case& c : cases) {
+        std::string arguments =
+            "-f lavfi -i testsrc=size=64x48:rate=" + c.rate + " -frames:v 3 -c:v mjpeg -pix_fmt yuvj420p";
+        if (c.timeCodeTrack) arguments += " -timecode '" + c.timecode + "'";
+        if (!c.reel.empty()) arguments += " -metadata:s:v:0 reel_name=" + c.reel;
+        const std::string made = Make("made-" + c.name, arguments);
+        ASSERT_FALSE(made.empty()) << c.name;
+        ASSERT_FALSE(WithUserData(made, c.name, TheItems()).empty()) << c.name;
+        // The items leave the movie whole to ffmpeg, and its time code as it was.
+        EXPECT_EQ(vfw::testing::StrictDecode((vfw::testing::Scratch() / c.name).string()), 0) << c.name;
+        QtFile file;
+        file.record = testHost_->FileRecord("M:\\" + c.name, host::FourCC('M', 'o', 'o', 'V'));
+        file.record.privateCell = &file.privateCell;
+        ASSERT_EQ(Call(host::ImportSel_OpenFile, &file.movieCell, &file.record), host::kImportOk) << c.name;
+        file.record.fileRef = reinterpret_cast<intptr_t>(file.movieCell);
+        host::ImportTimeInfoRec times;
+        std::memset(&times, 0x55, sizeof times);
+        times.privateData = file.privateCell;
+        EXPECT_EQ(Call(host::ImportSel_GetTimeInfo, file.movieCell, &times), c.answer) << c.name;
+        if (c.timeCodeTrack) {
+            EXPECT_STREQ(times.startTimecode, c.timecode.c_str()) << c.name;
+            EXPECT_EQ(std::string(times.reelName, c.reel.size()), c.reel) << c.name;
+        } else {
+            EXPECT_EQ(uint8_t(times.startTimecode[0]), 0x55) << c.name;
+        }
+        // Copied without a terminator.
+        EXPECT_EQ(std::string(times.comment, 19), "a take in the rain\x55") << c.name;
+        EXPECT_EQ(std::string(times.reelText, 5), "R-12\x55") << c.name;
+        EXPECT_EQ(std::string(times.timeText, 6), "09:15\x55") << c.name;
+        intptr_t cell = file.record.fileRef;
+        EXPECT_EQ(Call(host::ImportSel_CloseFile, &cell, file.privateCell), host::kImportOk);
+    }
+}
+
+TEST_F(KobraneTest, ReadsUserDataItemsByKey) {
+    const std::string made =
+        Make("made-items.mov", "-f lavfi -i testsrc=size=64x48:rate=25 -frames:v 3 -c:v mjpeg "
+                               "-pix_fmt yuvj420p");
+    ASSERT_FALSE(made.empty());
+    ASSERT_FALSE(WithUserData(made, "items.mov", TheItems()).empty());
+    QtFile file;
+    file.record = testHost_->FileRecord("M:\\items.mov", host::FourCC('M', 'o', 'o', 'V'));
+    file.record.privateCell = &file.privateCell;
+    ASSERT_EQ(Call(host::ImportSel_OpenFile, &file.movieCell, &file.record), host::kImportOk);
+    file.record.fileRef = reinterpret_cast<intptr_t>(file.movieCell);
+    struct Case {
+        uint32_t key;
+        int32_t size; // the host's buffer; -1 for none
+        int32_t answer, sizeAfter;
+        std::vector<uint8_t> data;
+    };
+    const std::vector<uint8_t> raw{1, 2, 3, 4, 5, 6, 7, 8, 9};
+    const Case cases[] = {
+        {kRawItem, -1, host::kImportOk, 9, {}},
+        {kRawItem, 9, host::kImportOk, 9, raw},
+        {kRawItem, 20, host::kImportOk, 9, raw},
+        // One byte short: nothing written, the size as given.
+        {kRawItem, 8, host::kImportBufferTooSmall, 8, std::vector<uint8_t>(8, 0xEE)},
+        {kReel, 20, host::kImportOk, 8, {0, 4, 0, 0, 'R', '-', '1', '2'}},
+        {host::FourCC('n', 'o', 'n', 'e'), 20, host::kImportNotAvailable, 20, std::vector<uint8_t>(20, 0xEE)},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> buffer(size_t(std::max(c.size, 0)), 0xEE);
+        host::ImportMetaDataRec request{};
+        request.privateData = file.privateCell;
+        request.key = c.key;
+        request.size = std::max(c.size, 0);
+        request.data = c.size < 0 ? nullptr : buffer.data();
+        EXPECT_EQ(Call(host::ImportSel_GetMetaData, file.movieCell, &request), c.answer) << c.size;
+        EXPECT_EQ(request.size, c.sizeAfter) << c.size;
+        buffer.resize(c.data.size());
+        EXPECT_EQ(buffer, c.data) << c.size;
+    }
+    intptr_t cell = file.record.fileRef;
+    EXPECT_EQ(Call(host::ImportSel_CloseFile, &cell, file.privateCell), host::kImportOk);
+}
+
+TEST_F(KobraneTest, KeepsTheUserDataBeforeAnItemThatRunsPastItsAtom) {
+    const std::string made =
+        Make("made-items.mov", "-f lavfi -i testsrc=size=64x48:rate=25 -frames:v 3 -c:v mjpeg "
+                               "-pix_fmt yuvj420p");
+    ASSERT_FALSE(made.empty());
+    struct Case {
+        std::string name;
+        uint32_t badSize;
+    };
+    // The second item claims more bytes than its 'udta' holds, or fewer than its own header.
+    const Case cases[] = {{"past.mov", 0x7FFFFFF0u}, {"short.mov", 4}, {"huge.mov", 0xFFFFFFFFu}};
+    for (const Case& c : cases) {
+        std::vector<uint8_t> items = AtomBytes(kReel, TextItem("R-12"));
+        std::vector<uint8_t> bad = AtomBytes(kComment, TextItem("lost"));
+        PutBe32(bad, 0, c.badSize);
+        items.insert(items.end(), bad.begin(), bad.end());
+        ASSERT_FALSE(WithUserData(made, c.name, items).empty());
+        QtFile file;
+        file.record = testHost_->FileRecord("M:\\" + c.name, host::FourCC('M', 'o', 'o', 'V'));
+        file.record.privateCell = &file.privateCell;
+        ASSERT_EQ(Call(host::ImportSel_OpenFile, &file.movieCell, &file.record), host::kImportOk) << c.name;
+        file.record.fileRef = reinterpret_cast<intptr_t>(file.movieCell);
+        host::ImportTimeInfoRec times{};
+        times.privateData = file.privateCell;
+        EXPECT_EQ(Call(host::ImportSel_GetTimeInfo, file.movieCell, &times), host::kImportNoTimecode);
+        EXPECT_EQ(std::string(times.reelText), "R-12") << c.name;
+        EXPECT_EQ(std::string(times.comment), "") << c.name;
+        intptr_t cell = file.record.fileRef;
+        EXPECT_EQ(Call(host::ImportSel_CloseFile, &cell, file.privateCell), host::kImportOk);
+    }
+}
+
+} // namespace
+} // namespace importers::testing
