@@ -15,6 +15,7 @@
 #include "outside/host/HostRecords.h"
 #include "outside/win32/Profile.h"
 #include "outside/win32/Resources.h"
+#include "outside/win32/files/Files.h"
 #include "outside/win32/files/Kernel.h"
 
 namespace host {
@@ -426,6 +427,12 @@ void FormatTimecode(int32_t frame, int32_t standard, bool dropFrame, char* text)
     std::snprintf(text, 12, "%02lld:%02lld:%02lld%c%02lld", static_cast<long long>(seconds / 3600 % 100),
                   static_cast<long long>(seconds / 60 % 60), static_cast<long long>(seconds % 60),
                   drop ? ';' : ':', static_cast<long long>(frames));
+}
+
+int16_t HDelete(int16_t volume, int32_t folder, const char* path) {
+    (void)volume;
+    (void)folder;
+    return path != nullptr && win32::DeleteFileA(path) ? 0 : -43;
 }
 
 int32_t NewHostFileID(const std::string& path) {

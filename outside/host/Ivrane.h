@@ -89,6 +89,10 @@ void MySetCursor(int32_t cursor);
 std::vector<int32_t> CursorsSetForTesting();
 void ClearCursorsSetForTesting();
 
+// Deletes the file of the path (volume and folder name the folder the host keeps it in; the path is
+// full here): 0, or -43 when there is no such file to delete.
+int16_t HDelete(int16_t volume, int32_t folder, const char* path);
+
 // Host file identifiers: the host numbers the files it hands to plug-ins (from 1).
 int32_t NewHostFileID(const std::string& path);
 bool ValidFileID(int32_t id);

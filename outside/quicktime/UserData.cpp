@@ -125,7 +125,8 @@ OSErr GetUserDataText(UserData userData, Handle text, OSType type, int32_t index
     if (item == nullptr) return userDataItemNotFound;
     // The first text of the item: its length, its language, then the bytes (cut to the item).
     size_t length = 0;
-    if (item->size() >= 4) length = std::min<size_t>(uint16_t(uint8_t((*item)[0]) << 8 | uint8_t((*item)[1])), item->size() - 4);
+    if (item->size() >= 4)
+        length = std::min<size_t>(uint16_t(uint8_t((*item)[0]) << 8 | uint8_t((*item)[1])), item->size() - 4);
     if (SetHandleSize(text, int32_t(length)) != noErr) return memFullErr;
     if (length > 0) std::memcpy(text->bytes.data(), item->data() + 4, length);
     return noErr;

@@ -87,6 +87,9 @@ int32_t GetTimeInfo(host::ImportTimeInfoRec* record);
 // The first user-data item of the key (23): copied when the buffer holds it (5 when it is too small),
 // its size handed back; 16 without the movie, its user data or such an item.
 int32_t GetMetaData(host::ImportMetaDataRec* record);
+// Copies or moves the movie file (19) and keeps the new file's movie open; 14 when the movie or the
+// new file cannot be opened or the copy or move fails, 4 for a move without private data.
+int32_t CopyFile(host::ImportCopyFileRec* record);
 // The report in words (12) into the host's text buffer; 1 without private data.
 int32_t FileAnalysis(host::ImportAnalysisRec* request);
 // The frame-size list (13): 8 bytes a picture sample, its frame count with bit 31 for sync samples and

@@ -64,8 +64,8 @@ int32_t GetTimeInfo(host::ImportTimeInfoRec* record) {
         qt::TimeCodeDef definition;
         qt::TimeCodeRecord start;
         qt::Handle source = nullptr;
-        if (qtTCGetTimeCodeAtTime(qtGetMediaHandler(media), qtTrackTimeToMediaTime(0, track), &frame, &definition,
-                                  &start, &source) == qt::noErr) {
+        if (qtTCGetTimeCodeAtTime(qtGetMediaHandler(media), qtTrackTimeToMediaTime(0, track), &frame,
+                                  &definition, &start, &source) == qt::noErr) {
             const int32_t fps = definition.numFrames;
             // Above 25 frames a second the count of the track is taken as it is (drop frames skipped).
             if (fps <= 25)

@@ -1160,3 +1160,89 @@ TEST_F(KobraneTest, KeepsTheUserDataBeforeAnItemThatRunsPastItsAtom) {
 
 } // namespace
 } // namespace importers::testing
+
+namespace importers::testing {
+namespace {
+
+// The open movie, the first member of the importer's private data (null when none is open).
+void* PrivateMovie(const QtFile& file) {
+    return file.privateCell != nullptr ? **static_cast<void***>(file.privateCell) : nullptr;
+}
+
+TEST_F(KobraneTest, CopiesAndMovesTheMovieFileAndKeepsTheNewOneOpen) {
+    const std::string made =
+        Make("made-copy.mov", "-f lavfi -i testsrc=size=64x48:rate=25 -frames:v 4 -c:v mjpeg "
+                              "-pix_fmt yuvj420p");
+    ASSERT_FALSE(made.empty());
+    const std::vector<uint8_t> movie = Bytes(made);
+    const std::filesystem::path scratch = vfw::testing::Scratch();
+    struct Case {
+        std::string name;
+        bool privateData, move, junkSource;
+        std::string destination; // in the scratch folder
+        int32_t answer;
+        bool sourceAfter, destinationAfter, movieOpen;
+    };
+    const Case cases[] = {
+        {"copy", true, false, false, "copy-to.mov", host::kImportOk, true, true, true},
+        {"move", true, true, false, "move-to.mov", host::kImportOk, false, true, true},
+        {"plain copy", false, false, false, "plain-to.mov", host::kImportOk, true, true, false},
+        {"plain move", false, true, false, "plain-move-to.mov", host::kImportNoMemory, true, false, false},
+        {"copy into no folder", true, false, false, "missing\\to.mov", host::kImportCopyFailed, true, false,
+         true},
+        {"move into no folder", true, true, false, "missing\\to.mov", host::kImportCopyFailed, true, false,
+         true},
+        // The file changed under the open movie: the copy is no movie and goes; the moved file stays.
+        {"copy of no movie", true, false, true, "junk-copy.mov", host::kImportCopyFailed, true, false, false},
+        {"move of no movie", true, true, true, "junk-move.mov", host::kImportCopyFailed, false, true, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string sourceName = "copy-source-" + std::to_string(n++) + ".mov";
+        WriteFile(sourceName, movie);
+        QtFile file;
+        file.record = testHost_->FileRecord("M:\\" + sourceName, host::FourCC('M', 'o', 'o', 'V'));
+        file.record.privateCell = &file.privateCell;
+        ASSERT_EQ(Call(host::ImportSel_OpenFile, &file.movieCell, &file.record), host::kImportOk) << c.name;
+        file.record.fileRef = reinterpret_cast<intptr_t>(file.movieCell);
+        ASSERT_EQ(Call(host::ImportSel_GetFileInfo, &file.record, &file.info), host::kImportOk) << c.name;
+        if (c.junkSource) WriteFile(sourceName, std::vector<uint8_t>(200, 0x33));
+        host::ImportCopyFileRec request{};
+        request.privateData = c.privateData ? file.privateCell : nullptr;
+        std::snprintf(request.sourcePath, sizeof request.sourcePath, "M:\\%s", sourceName.c_str());
+        std::snprintf(request.destinationPath, sizeof request.destinationPath, "M:\\%s",
+                      c.destination.c_str());
+        request.move = c.move ? 1 : 0;
+        EXPECT_EQ(Call(host::ImportSel_CopyFile, file.movieCell, &request), c.answer) << c.name;
+        std::string destination = c.destination;
+        std::replace(destination.begin(), destination.end(), '\\', '/');
+        EXPECT_EQ(std::filesystem::exists(scratch / sourceName), c.sourceAfter) << c.name;
+        EXPECT_EQ(std::filesystem::exists(scratch / destination), c.destinationAfter) << c.name;
+        if (c.destinationAfter && !c.junkSource) {
+            EXPECT_EQ(Bytes((scratch / destination).string()), movie) << c.name;
+            // What the user gets is the same movie to ffmpeg.
+            EXPECT_EQ(vfw::testing::StrictDecode((scratch / destination).string()), 0) << c.name;
+        }
+        // The movie kept open reads its frames, the new file's after a copy or move.
+        if (c.privateData) {
+            if (c.answer == host::kImportOk) std::filesystem::remove(scratch / sourceName);
+            host::ImportRawFrameRequest raw{};
+            raw.privateData = file.privateCell;
+            raw.frame = 1;
+            void* block = nullptr;
+            if (c.movieOpen) {
+                EXPECT_EQ(Call(host::ImportSel_ReadRawFrame, &raw, &block), host::kImportOk) << c.name;
+                EXPECT_NE(block, nullptr) << c.name;
+                host::MqDisposePtr(block);
+            } else {
+                EXPECT_EQ(PrivateMovie(file), nullptr) << c.name;
+            }
+        }
+        intptr_t cell = file.record.fileRef;
+        EXPECT_EQ(Call(host::ImportSel_CloseFile, &cell, file.privateCell), host::kImportOk);
+        std::filesystem::remove(scratch / destination);
+    }
+}
+
+} // namespace
+} // namespace importers::testing
