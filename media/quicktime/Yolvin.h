@@ -90,6 +90,9 @@ qt::ComponentResult qtTCGetTimeCodeAtTime(qt::MediaHandler handler, qt::TimeValu
 // Plain forwarders.
 qt::UserData qtGetMovieUserData(qt::Movie movie);
 qt::OSErr qtGetUserData(qt::UserData userData, qt::Handle data, qt::OSType type, int32_t index);
+qt::OSErr qtAddUserData(qt::UserData userData, qt::Handle data, qt::OSType type);
+qt::OSErr qtRemoveUserData(qt::UserData userData, qt::OSType type, int32_t index);
+qt::OSErr qtUpdateMovieResource(qt::Movie movie, int16_t resRefNum, int16_t resId, const char* resName);
 qt::OSErr qtGetUserDataText(qt::UserData userData, qt::Handle text, qt::OSType type, int32_t index,
                             int16_t regionTag);
 qt::Component qtFindNextComponent(qt::Component previous, const qt::ComponentDescription* looking);

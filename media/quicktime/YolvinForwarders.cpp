@@ -327,4 +327,16 @@ qt::OSErr qtGetUserDataText(qt::UserData userData, qt::Handle text, qt::OSType t
     return qt::GetUserDataText(userData, text, type, index, regionTag);
 }
 
+qt::OSErr qtAddUserData(qt::UserData userData, qt::Handle data, qt::OSType type) {
+    return qt::AddUserData(userData, data, type);
+}
+
+qt::OSErr qtRemoveUserData(qt::UserData userData, qt::OSType type, int32_t index) {
+    return qt::RemoveUserData(userData, type, index);
+}
+
+qt::OSErr qtUpdateMovieResource(qt::Movie movie, int16_t resRefNum, int16_t resId, const char* resName) {
+    return qt::UpdateMovieResource(movie, resRefNum, resId, resName);
+}
+
 } // extern "C"

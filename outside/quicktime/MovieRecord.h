@@ -22,6 +22,8 @@ inline constexpr TimeScale kDefaultTimeScale = 600;
 
 // Records the error of the last movie call on this thread and answers it.
 OSErr NoteMoviesError(OSErr error);
+// The path of a movie file reference opened read-write, empty for none.
+std::string WritablePathOf(int16_t refNum);
 
 struct MovieRecord {
     AVFormatContext* format = nullptr;

@@ -7,6 +7,7 @@
 #include "outside/win32/files/WinPath.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <vector>
 
 #include "outside/win32/Clock.h"
@@ -33,6 +35,8 @@ OSErr Note(OSErr error) {
 // Open movie files by reference number.
 std::mutex gFilesLock;
 std::map<int16_t, std::string> gFiles;
+// The references opened read-write.
+std::set<int16_t> gWritable;
 int16_t gNextRef = 1;
 
 // Test switch: every movie refers to media that cannot be found.
@@ -77,8 +81,16 @@ OSErr OpenMovieFile(const FSSpec* spec, int16_t* refNum) {
     return Note(noErr);
 }
 
+// The path of a reference opened read-write, empty for none.
+std::string WritablePathOf(int16_t refNum) {
+    std::lock_guard<std::mutex> hold(gFilesLock);
+    const auto found = gFiles.find(refNum);
+    return found != gFiles.end() && gWritable.count(refNum) != 0 ? found->second : std::string();
+}
+
 OSErr CloseMovieFile(int16_t refNum) {
     std::lock_guard<std::mutex> hold(gFilesLock);
+    gWritable.erase(refNum);
     return Note(gFiles.erase(refNum) == 1 ? noErr : badMovieFileRef);
 }
 
@@ -382,8 +394,15 @@ void SetNewGWorldFailsForTesting(bool fails) {
 }
 
 OSErr OpenMovieFile(const FSSpec* spec, int16_t* refNum, int8_t permission) {
-    if (permission != fsRdPerm) return Note(permErr);
-    return OpenMovieFile(spec, refNum);
+    if (permission != fsRdPerm && permission != fsRdWrPerm) return Note(permErr);
+    if (permission == fsRdWrPerm && spec != nullptr && access(spec->path.c_str(), W_OK) != 0)
+        return Note(access(spec->path.c_str(), F_OK) == 0 ? permErr : fnfErr);
+    const OSErr opened = OpenMovieFile(spec, refNum);
+    if (opened == noErr && permission == fsRdWrPerm) {
+        std::lock_guard<std::mutex> hold(gFilesLock);
+        gWritable.insert(*refNum);
+    }
+    return opened;
 }
 
 OSErr NewMovieFromFile(Movie* movie, int16_t refNum, int16_t* resId, const char* resName, int16_t flags,

@@ -36,6 +36,7 @@ inline constexpr OSErr permErr = -54;
 
 // File permissions.
 inline constexpr int8_t fsRdPerm = 1;
+inline constexpr int8_t fsRdWrPerm = 3;
 // NewMovieFromFile flags.
 inline constexpr int16_t newMovieActive = 1;
 inline constexpr int16_t newMovieDontAskUnresolvedDataRefs = 4;
@@ -176,7 +177,8 @@ void SetMovieTimeValue(Movie movie, TimeValue time);
 // media lies in files that are gone.
 void SetMoviesUnresolvedForTesting(bool unresolved);
 
-// OpenMovieFile with a permission: only fsRdPerm is granted (permErr otherwise).
+// OpenMovieFile with a permission: fsRdPerm, or fsRdWrPerm for a file that can be written (permErr
+// otherwise), which UpdateMovieResource needs.
 OSErr OpenMovieFile(const FSSpec* spec, int16_t* refNum, int8_t permission);
 // NewMovieFromFile with the resource id (0), name (unused), flags (every movie is active and never
 // asks about data references) and whether a reference was changed (false).
@@ -388,6 +390,18 @@ inline constexpr OSErr userDataItemNotFound = -2026;
 OSErr GetUserData(UserData userData, Handle data, OSType type, int32_t index);
 // The text of a text item ('©' types: a 16-bit length, a 16-bit language, the text) into the handle.
 OSErr GetUserDataText(UserData userData, Handle text, OSType type, int32_t index, int16_t regionTag);
+
+// Changing the user data: AddUserData appends an item of the type, RemoveUserData removes the
+// index-th (from 1) item of the type (userDataItemNotFound when there is none).
+OSErr AddUserData(UserData userData, Handle data, OSType type);
+OSErr RemoveUserData(UserData userData, OSType type, int32_t index);
+// Writes the movie's user data back into its file, open read-write as resRefNum: the 'moov' atom is
+// rewritten with one 'udta' atom of the items, in place when it is the file's last atom, else appended
+// to the file with the old one turned into a 'free' atom (the samples never move). permErr for a file
+// not open read-write or another file's reference, invalidMovie when the file's atoms cannot be read.
+OSErr UpdateMovieResource(Movie movie, int16_t resRefNum, int16_t resId, const char* resName);
+// Test switch: UpdateMovieResource answers -36 (an input/output error) and writes nothing.
+void SetUpdateMovieResourceFailsForTesting(bool fails);
 
 // Which forms of the calls above (and of the data handlers' calls) ran, by name, since the last reset.
 std::vector<std::string> MediaCallsForTesting();

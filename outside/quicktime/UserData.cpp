@@ -4,7 +4,9 @@
 #include "outside/quicktime/Movies.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <utility>
@@ -30,6 +32,7 @@ uint32_t Be32(const char* at) {
 // when the header or the body would not fit.
 struct Atom {
     OSType type = 0;
+    uint64_t start = 0;
     uint64_t body = 0;
     uint64_t end = 0;
 };
@@ -40,6 +43,7 @@ bool ReadHeader(std::ifstream& file, uint64_t at, uint64_t end, Atom& atom) {
     if (!file.read(header, 8)) return false;
     uint64_t size = Be32(header);
     atom.type = Be32(header + 4);
+    atom.start = at;
     atom.body = at + 8;
     if (size == 1) {
         if (end - at < 16 || !file.read(header + 8, 8)) return false;
@@ -130,6 +134,102 @@ OSErr GetUserDataText(UserData userData, Handle text, OSType type, int32_t index
     if (SetHandleSize(text, int32_t(length)) != noErr) return memFullErr;
     if (length > 0) std::memcpy(text->bytes.data(), item->data() + 4, length);
     return noErr;
+}
+
+namespace {
+
+std::atomic<bool> gUpdateFails{false};
+
+void PutBe32(std::vector<char>& bytes, size_t at, uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes[at + size_t(i)] = char(value >> (24 - 8 * i));
+}
+void AppendAtom(std::vector<char>& to, OSType type, const std::vector<char>& body) {
+    const size_t at = to.size();
+    to.resize(at + 8);
+    PutBe32(to, at, uint32_t(8 + body.size()));
+    PutBe32(to, at + 4, type);
+    to.insert(to.end(), body.begin(), body.end());
+}
+
+} // namespace
+
+OSErr AddUserData(UserData userData, Handle data, OSType type) {
+    if (userData == nullptr || data == nullptr) return paramErr;
+    userData->items.emplace_back(type, data->bytes);
+    return noErr;
+}
+
+OSErr RemoveUserData(UserData userData, OSType type, int32_t index) {
+    if (userData == nullptr) return paramErr;
+    int32_t found = 0;
+    for (auto item = userData->items.begin(); item != userData->items.end(); ++item) {
+        if (item->first == type && ++found == index) {
+            userData->items.erase(item);
+            return noErr;
+        }
+    }
+    return userDataItemNotFound;
+}
+
+void SetUpdateMovieResourceFailsForTesting(bool fails) {
+    gUpdateFails = fails;
+}
+
+OSErr UpdateMovieResource(Movie movie, int16_t resRefNum, int16_t resId, const char* resName) {
+    (void)resId;
+    (void)resName;
+    if (movie == nullptr) return NoteMoviesError(paramErr);
+    const std::string path = WritablePathOf(resRefNum);
+    if (path.empty() || path != movie->path) return NoteMoviesError(permErr);
+    if (gUpdateFails) return NoteMoviesError(-36);
+    UserData userData = GetMovieUserData(movie);
+    std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+    if (!file) return NoteMoviesError(permErr);
+    file.seekg(0, std::ios::end);
+    const auto size = uint64_t(std::max<std::streamoff>(file.tellg(), 0));
+    std::ifstream reader(path, std::ios::binary);
+    Atom top, moov;
+    bool found = false;
+    uint64_t last = 0;
+    for (uint64_t at = 0; ReadHeader(reader, at, size, top); at = top.end) {
+        if (top.type == kMovieAtom && !found) {
+            moov = top;
+            found = true;
+        }
+        last = top.end;
+    }
+    if (!found) return NoteMoviesError(invalidMovie);
+    // The new body: every child but the user data, then the user data of the items.
+    std::vector<char> body;
+    Atom child;
+    for (uint64_t in = moov.body; ReadHeader(reader, in, moov.end, child); in = child.end) {
+        if (child.type == kUserDataAtom) continue;
+        const size_t at = body.size();
+        body.resize(at + size_t(child.end - in));
+        reader.seekg(std::streamoff(in));
+        if (!reader.read(body.data() + at, std::streamsize(child.end - in)))
+            return NoteMoviesError(invalidMovie);
+    }
+    std::vector<char> items;
+    for (const auto& [type, bytes] : userData->items) AppendAtom(items, type, bytes);
+    if (!items.empty()) AppendAtom(body, kUserDataAtom, items);
+    std::vector<char> atom;
+    AppendAtom(atom, kMovieAtom, body);
+    reader.close();
+    // The last atom is rewritten where it is; another becomes free space and the movie goes after
+    // everything (its size field stays as it was, only its type changes).
+    const bool atEnd = moov.end == size && last == size;
+    const uint64_t writeAt = atEnd ? moov.start : size;
+    if (!atEnd) {
+        file.seekp(std::streamoff(moov.start + 4));
+        file.write("free", 4);
+    }
+    file.seekp(std::streamoff(writeAt));
+    file.write(atom.data(), std::streamsize(atom.size()));
+    file.close();
+    if (!file) return NoteMoviesError(-36);
+    if (atEnd && writeAt + atom.size() < size) std::filesystem::resize_file(path, writeAt + atom.size());
+    return NoteMoviesError(noErr);
 }
 
 } // namespace qt

@@ -111,6 +111,8 @@ int32_t Dispatch(uint32_t selector, const host::HostStandardParams* parms, void*
         return GetTimeInfo(static_cast<host::ImportTimeInfoRec*>(second));
     case host::ImportSel_GetMetaData:
         return GetMetaData(static_cast<host::ImportMetaDataRec*>(second));
+    case host::ImportSel_SetMetaData:
+        return SetMetaData(static_cast<const host::ImportMetaDataRec*>(second));
     case host::ImportSel_CopyFile:
         return CopyFile(static_cast<host::ImportCopyFileRec*>(second));
     case host::ImportSel_FileAnalysis:

@@ -90,6 +90,10 @@ int32_t GetMetaData(host::ImportMetaDataRec* record);
 // Copies or moves the movie file (19) and keeps the new file's movie open; 14 when the movie or the
 // new file cannot be opened or the copy or move fails, 4 for a move without private data.
 int32_t CopyFile(host::ImportCopyFileRec* record);
+// Replaces every user-data item of the key with the record's bytes and saves the movie (24): 2 when
+// adding or saving fails, 16 when the file cannot be opened read-write as a movie, 4 when the bytes
+// cannot be held; the saved movie becomes the open one.
+int32_t SetMetaData(const host::ImportMetaDataRec* record);
 // The report in words (12) into the host's text buffer; 1 without private data.
 int32_t FileAnalysis(host::ImportAnalysisRec* request);
 // The frame-size list (13): 8 bytes a picture sample, its frame count with bit 31 for sync samples and

@@ -48,7 +48,57 @@ qt::Track TimeCodeTrack(qt::Movie movie) {
     return {};
 }
 
+// The stored file opened read-write with a fresh movie read from it; closed with the movie disposed
+// unless the movie is taken.
+struct FreshMovie {
+    int16_t ref = 0;
+    bool open = false;
+    qt::Movie movie = nullptr;
+    int16_t resId = 0;
+
+    explicit FreshMovie(const QtImportPrivate& file) {
+        qt::FSSpec spec;
+        if (qt::NativePathNameToFSSpec(file.path, &spec) != qt::noErr ||
+            qtOpenMovieFile(&spec, &ref, qt::fsRdWrPerm) != qt::noErr)
+            return;
+        open = true;
+        if (qtNewMovieFromFile(&movie, ref, &resId, nullptr, 0, nullptr) != qt::noErr) movie = nullptr;
+    }
+    ~FreshMovie() {
+        qtDisposeMovie(movie);
+        if (open) qtCloseMovieFile(ref);
+    }
+    // Saves the changed movie into its file.
+    bool Save() { return qtUpdateMovieResource(movie, ref, resId, nullptr) == qt::noErr; }
+    // The fresh movie replaces the importer's open one.
+    void ReplaceOpen(QtImportPrivate& file) {
+        qtDisposeMovie(static_cast<qt::Movie>(file.movie));
+        file.movie = movie;
+        movie = nullptr;
+    }
+};
+
 } // namespace
+
+int32_t SetMetaData(const host::ImportMetaDataRec* record) {
+    if (record == nullptr || record->size < 0 || (record->size > 0 && record->data == nullptr))
+        return host::kImportNoMemory;
+    QtImportPrivate* file = PrivateOf(record->privateData);
+    if (file == nullptr) return host::kImportNotAvailable;
+    QtHandle item;
+    if (item.handle == nullptr || qtSetHandleSize(item.handle, record->size) != qt::noErr)
+        return host::kImportNoMemory;
+    if (record->size > 0) std::memcpy(item.handle->bytes.data(), record->data, size_t(record->size));
+    FreshMovie fresh(*file);
+    if (fresh.movie == nullptr) return host::kImportNotAvailable;
+    const qt::UserData userData = qtGetMovieUserData(fresh.movie);
+    while (qtRemoveUserData(userData, record->key, 1) == qt::noErr) {
+    }
+    if (qtAddUserData(userData, item.handle, record->key) != qt::noErr || !fresh.Save())
+        return host::kImportLibraryError;
+    fresh.ReplaceOpen(*file);
+    return host::kImportOk;
+}
 
 int32_t GetTimeInfo(host::ImportTimeInfoRec* record) {
     if (record == nullptr) return host::kImportNoMemory;

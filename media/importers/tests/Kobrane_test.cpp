@@ -1246,3 +1246,91 @@ TEST_F(KobraneTest, CopiesAndMovesTheMovieFileAndKeepsTheNewOneOpen) {
 
 } // namespace
 } // namespace importers::testing
+
+namespace importers::testing {
+namespace {
+
+TEST_F(KobraneTest, WritesUserDataItemsThatFfmpegAndMediainfoRead) {
+    constexpr uint32_t kCommentItem = 0xA9636D74u; // '©cmt'
+    struct Case {
+        std::string name, movflags;
+    };
+    // The movie last (rewritten in place) and first (moved behind the samples, its place left free).
+    const Case cases[] = {{"meta-last.mov", ""}, {"meta-first.mov", " -movflags faststart"}};
+    for (const Case& c : cases) {
+        const std::string path =
+            Make(c.name,
+                 "-f lavfi -i testsrc=size=64x48:rate=25 -frames:v 5 -c:v mjpeg -pix_fmt yuvj420p -metadata "
+                 "comment=first" +
+                     c.movflags);
+        ASSERT_FALSE(path.empty()) << c.name;
+        QtFile file;
+        file.record = testHost_->FileRecord("M:\\" + c.name, host::FourCC('M', 'o', 'o', 'V'));
+        file.record.privateCell = &file.privateCell;
+        ASSERT_EQ(Call(host::ImportSel_OpenFile, &file.movieCell, &file.record), host::kImportOk) << c.name;
+        file.record.fileRef = reinterpret_cast<intptr_t>(file.movieCell);
+        for (const std::string text : {"a quiet take", "the second take, longer than the first one"}) {
+            std::vector<uint8_t> body = TextItem(text);
+            host::ImportMetaDataRec request{};
+            request.privateData = file.privateCell;
+            request.key = kCommentItem;
+            request.size = int32_t(body.size());
+            request.data = body.data();
+            ASSERT_EQ(Call(host::ImportSel_SetMetaData, file.movieCell, &request), host::kImportOk) << c.name;
+            EXPECT_EQ(vfw::testing::StrictDecode(path), 0) << c.name;
+            EXPECT_EQ(vfw::testing::Run(
+                          "ffprobe -v error -show_entries format_tags=comment -of default=nw=1:nk=1 '" +
+                          path + "'"),
+                      text + "\n")
+                << c.name;
+            EXPECT_EQ(vfw::testing::Run("mediainfo --Inform='General;%Comment%' '" + path + "'"), text + "\n")
+                << c.name;
+            // Read back through the movie that replaced the open one.
+            std::vector<uint8_t> back(64, 0);
+            host::ImportMetaDataRec read{};
+            read.privateData = file.privateCell;
+            read.key = kCommentItem;
+            read.size = int32_t(back.size());
+            read.data = back.data();
+            ASSERT_EQ(Call(host::ImportSel_GetMetaData, file.movieCell, &read), host::kImportOk) << c.name;
+            back.resize(size_t(read.size));
+            EXPECT_EQ(back, body) << c.name;
+        }
+        intptr_t cell = file.record.fileRef;
+        EXPECT_EQ(Call(host::ImportSel_CloseFile, &cell, file.privateCell), host::kImportOk);
+    }
+}
+
+TEST_F(KobraneTest, WritingUserDataAnswersSixteenOrTwoAndLeavesTheFileAsItWas) {
+    const std::string path =
+        Make("meta-fails.mov", "-f lavfi -i testsrc=size=64x48:rate=25 -frames:v 3 -c:v mjpeg "
+                               "-pix_fmt yuvj420p");
+    ASSERT_FALSE(path.empty());
+    const std::vector<uint8_t> before = Bytes(path);
+    QtFile file;
+    file.record = testHost_->FileRecord("M:\\meta-fails.mov", host::FourCC('M', 'o', 'o', 'V'));
+    file.record.privateCell = &file.privateCell;
+    ASSERT_EQ(Call(host::ImportSel_OpenFile, &file.movieCell, &file.record), host::kImportOk);
+    file.record.fileRef = reinterpret_cast<intptr_t>(file.movieCell);
+    std::vector<uint8_t> body = TextItem("never written");
+    host::ImportMetaDataRec request{};
+    request.privateData = file.privateCell;
+    request.key = 0xA9636D74u;
+    request.size = int32_t(body.size());
+    request.data = body.data();
+    // A file that is gone cannot be opened for writing: 16.
+    std::filesystem::rename(path, path + ".away");
+    EXPECT_EQ(Call(host::ImportSel_SetMetaData, file.movieCell, &request), host::kImportNotAvailable);
+    std::filesystem::rename(path + ".away", path);
+    // Saving fails: 2, and the open movie stays.
+    qt::SetUpdateMovieResourceFailsForTesting(true);
+    EXPECT_EQ(Call(host::ImportSel_SetMetaData, file.movieCell, &request), host::kImportLibraryError);
+    qt::SetUpdateMovieResourceFailsForTesting(false);
+    EXPECT_EQ(PrivateMovie(file), file.movieCell);
+    EXPECT_EQ(Bytes(path), before);
+    intptr_t cell = file.record.fileRef;
+    EXPECT_EQ(Call(host::ImportSel_CloseFile, &cell, file.privateCell), host::kImportOk);
+}
+
+} // namespace
+} // namespace importers::testing
