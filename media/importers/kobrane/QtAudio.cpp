@@ -33,11 +33,6 @@ constexpr size_t kEncodingByte = 40;
 constexpr size_t kStandardData = 42;
 constexpr size_t kExtendedData = 84;
 
-uint32_t Le(const std::vector<char>& bytes, size_t at, int count) {
-    uint32_t value = 0;
-    for (int i = count - 1; i >= 0; --i) value = value << 8 | uint8_t(bytes[at + size_t(i)]);
-    return value;
-}
 void PutLe(std::vector<char>& bytes, size_t at, uint32_t value, int count) {
     for (int i = 0; i < count; ++i) bytes[at + size_t(i)] = char(value >> (8 * i) & 0xFF);
 }
@@ -89,10 +84,10 @@ int32_t DescribeSound(QtImportPrivate& file, host::ImportFileInfoRec& info) {
         return host::kImportOk;
     const std::vector<char>& bytes = description.handle->bytes;
     file.soundTrack = track.index;
-    file.audioRate = int32_t(Le(bytes, 32, 4) >> 16);
-    file.originalFormat = Le(bytes, 4, 4);
-    file.stereo = Le(bytes, 24, 2) == 2 ? 1 : 0;
-    file.sixteenBit = int16_t(Le(bytes, 26, 2)) > 8 ? 1 : 0;
+    file.audioRate = int32_t(LeField(bytes, 32, 4) >> 16);
+    file.originalFormat = LeField(bytes, 4, 4);
+    file.stereo = LeField(bytes, 24, 2) == 2 ? 1 : 0;
+    file.sixteenBit = int16_t(LeField(bytes, 26, 2)) > 8 ? 1 : 0;
     uint32_t format = file.originalFormat;
     // 8-bit 'twos' samples are read as unsigned ones.
     if (format == kTwos && file.sixteenBit == 0) format = kRaw;

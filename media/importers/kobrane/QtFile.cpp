@@ -67,11 +67,6 @@ int32_t GatheringAnswer(int32_t error) {
     return host::kImportLibraryError;
 }
 
-uint32_t Le(const std::vector<char>& bytes, size_t at, int count) {
-    uint32_t value = 0;
-    for (int i = count - 1; i >= 0; --i) value = value << 8 | uint8_t(bytes[at + size_t(i)]);
-    return value;
-}
 uint32_t Be(const std::vector<char>& bytes, size_t at) {
     uint32_t value = 0;
     for (int i = 0; i < 4; ++i) value = value << 8 | uint8_t(bytes[at + size_t(i)]);
@@ -129,8 +124,8 @@ int32_t Describe(QtImportPrivate& file, uint32_t fileType, host::ImportFileInfoR
         if (description == nullptr) return host::kImportNoMemory;
         const bool described = qtGetMediaSampleDescription(media, 1, description) == qt::noErr &&
                                description->bytes.size() >= size_t(qt::kImageDescriptionBytes);
-        const uint32_t compression = described ? Le(description->bytes, 4, 4) : 0;
-        const auto depth = described ? int16_t(Le(description->bytes, 82, 2)) : int16_t(0);
+        const uint32_t compression = described ? LeField(description->bytes, 4, 4) : 0;
+        const auto depth = described ? int16_t(LeField(description->bytes, 82, 2)) : int16_t(0);
         const std::optional<media::QtPixelAspect> aspect =
             described ? DescribedAspect(description) : std::nullopt;
         qtDisposeHandle(description);

@@ -5,7 +5,9 @@
 #include "outside/host/HostRecords.h"
 #include "outside/host/ImporterRecords.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace media {
 class ImporterAudioCache;
@@ -43,6 +45,13 @@ struct QtImportPrivate {
     media::ImporterAudioCache* cache; // the file's audio cache, null for none
     void* frameTimes;                 // the frame-time table (a host handle of 8-byte entries), or null
 };
+
+// A little-endian field of `count` bytes at `at` of a QuickTime record as it lies in memory.
+inline uint32_t LeField(const std::vector<char>& bytes, size_t at, int count) {
+    uint32_t value = 0;
+    for (int i = count - 1; i >= 0; --i) value = value << 8 | uint8_t(bytes[at + size_t(i)]);
+    return value;
+}
 
 // The private data of a handle the host hands back (null for none).
 QtImportPrivate* PrivateOf(void* handle);

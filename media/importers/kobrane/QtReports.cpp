@@ -36,12 +36,6 @@ constexpr int32_t kGlobalDecimal = 67;
 constexpr uint32_t kTwos = host::FourCC('t', 'w', 'o', 's');
 constexpr uint32_t kSowt = host::FourCC('s', 'o', 'w', 't');
 
-uint32_t Le(const std::vector<char>& bytes, size_t at, int count) {
-    uint32_t value = 0;
-    for (int i = count - 1; i >= 0; --i) value = value << 8 | uint8_t(bytes[at + size_t(i)]);
-    return value;
-}
-
 // Text `index` of a string list of the module's resources.
 std::string Text(int16_t list, int16_t index) {
     uint8_t text[256] = {};
@@ -179,15 +173,15 @@ std::vector<std::string> Report(qt::Movie movie) {
                 description->bytes.size() >= size_t(qt::kImageDescriptionBytes)) {
                 const std::vector<char>& bytes = description->bytes;
                 const std::string name(bytes.data() + 51, std::min<size_t>(uint8_t(bytes[50]), 31));
-                const auto spatial = int32_t(Le(bytes, 28, 4));
-                const auto temporal = int32_t(Le(bytes, 24, 4));
+                const auto spatial = int32_t(LeField(bytes, 28, 4));
+                const auto temporal = int32_t(LeField(bytes, 24, 4));
                 const std::string number = Hundredths(media::QtQualityNumber(spatial));
-                parts.push_back(
-                    expand(4,
-                           {1, intptr_t(int16_t(Le(bytes, 32, 2))), intptr_t(int16_t(Le(bytes, 34, 2))),
-                            reinterpret_cast<intptr_t>(name.c_str()), media::QtQualityWord(spatial),
-                            reinterpret_cast<intptr_t>(number.c_str())},
-                           kWords));
+                parts.push_back(expand(
+                    4,
+                    {1, intptr_t(int16_t(LeField(bytes, 32, 2))), intptr_t(int16_t(LeField(bytes, 34, 2))),
+                     reinterpret_cast<intptr_t>(name.c_str()), media::QtQualityWord(spatial),
+                     reinterpret_cast<intptr_t>(number.c_str())},
+                    kWords));
                 if (temporal != 0) {
                     const std::string temporalNumber = Hundredths(media::QtQualityNumber(temporal));
                     parts.push_back(expand(
@@ -208,18 +202,18 @@ std::vector<std::string> Report(qt::Movie movie) {
                 qtGetMediaSampleDescription(qtGetTrackMedia(sounds[k]), 1, description) == qt::noErr &&
                 description->bytes.size() >= size_t(qt::kSoundDescriptionBytes)) {
                 const std::vector<char>& bytes = description->bytes;
-                const uint32_t format = Le(bytes, 4, 4);
-                const uint32_t rate = Le(bytes, 32, 4);
+                const uint32_t format = LeField(bytes, 4, 4);
+                const uint32_t rate = LeField(bytes, 32, 4);
                 char rateText[32];
                 std::snprintf(rateText, sizeof rateText, "%u%c%04u", rate >> 16, Separator(),
                               (rate & 0xFFFF) * 10000u / 65536u);
                 std::string compression = FourCharacters(format);
                 if (format == kTwos || format == kSowt) compression += Text(kTexts, 17);
-                parts.push_back(expand(5,
-                                       {1, intptr_t(int16_t(Le(bytes, 26, 2))), Le(bytes, 24, 2) > 1 ? 7 : 6,
-                                        reinterpret_cast<intptr_t>(rateText),
-                                        reinterpret_cast<intptr_t>(compression.c_str())},
-                                       kWords));
+                parts.push_back(expand(
+                    5,
+                    {1, intptr_t(int16_t(LeField(bytes, 26, 2))), LeField(bytes, 24, 2) > 1 ? 7 : 6,
+                     reinterpret_cast<intptr_t>(rateText), reinterpret_cast<intptr_t>(compression.c_str())},
+                    kWords));
             }
             qtDisposeHandle(description);
         }

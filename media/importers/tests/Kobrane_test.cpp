@@ -15,6 +15,16 @@
 namespace importers::testing {
 namespace {
 
+// A file opened as the host opens a QuickTime movie: with a cell for the private data.
+struct QtFile {
+    host::ImportFileRec record{};
+    host::ImportFileInfoRec info{};
+    void* privateCell = nullptr;
+    void* movieCell = nullptr;
+    int32_t opened = -1;
+    int32_t described = -1;
+};
+
 class KobraneTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -47,6 +57,23 @@ protected:
                 _exit(::testing::Test::HasFailure() ? 1 : 0);
             },
             ::testing::ExitedWithCode(0), "");
+    }
+
+    // Opens a file as the host does, with a cell for the private data and the importer's movie as the
+    // file's reference; the answer of opening.
+    int32_t Open(QtFile& file, const std::string& path,
+                 uint32_t fileType = host::FourCC('M', 'o', 'o', 'V')) {
+        file.record = testHost_->FileRecord(path, fileType);
+        file.record.privateCell = &file.privateCell;
+        const int32_t answer = Call(host::ImportSel_OpenFile, &file.movieCell, &file.record);
+        file.record.fileRef = reinterpret_cast<intptr_t>(file.movieCell);
+        return answer;
+    }
+    // The file information into file.info; the answer.
+    int32_t Describe(QtFile& file) { return Call(host::ImportSel_GetFileInfo, &file.record, &file.info); }
+    int32_t Close(QtFile& file) {
+        intptr_t cell = file.record.fileRef;
+        return Call(host::ImportSel_CloseFile, &cell, file.privateCell);
     }
 
     std::unique_ptr<host::TestHost> testHost_;
@@ -138,16 +165,6 @@ Probed Probe(const std::string& file) {
     return p;
 }
 
-// A file opened as the host opens a QuickTime movie: with a cell for the private data.
-struct QtFile {
-    host::ImportFileRec record{};
-    host::ImportFileInfoRec info{};
-    void* privateCell = nullptr;
-    void* movieCell = nullptr;
-    int32_t opened = -1;
-    int32_t described = -1;
-};
-
 TEST_F(KobraneTest, HandsDvFramesOverAsStored) {
     struct Case {
         std::string name, arguments;
@@ -170,11 +187,8 @@ TEST_F(KobraneTest, HandsDvFramesOverAsStored) {
         ASSERT_EQ(stored.size() % c.frameBytes, 0u) << c.name;
         ASSERT_GE(stored.size(), c.frameBytes * 10) << c.name;
         QtFile file;
-        file.record = testHost_->FileRecord("M:\\" + c.name, host::FourCC('M', 'o', 'o', 'V'));
-        file.record.privateCell = &file.privateCell;
-        ASSERT_EQ(Call(host::ImportSel_OpenFile, &file.movieCell, &file.record), host::kImportOk);
-        file.record.fileRef = reinterpret_cast<intptr_t>(file.movieCell);
-        ASSERT_EQ(Call(host::ImportSel_GetFileInfo, &file.record, &file.info), host::kImportOk);
+        ASSERT_EQ(Open(file, "M:\\" + c.name), host::kImportOk);
+        ASSERT_EQ(Describe(file), host::kImportOk);
         EXPECT_EQ(file.info.dvKind, 2) << c.name;
         host::ImportPixelFormatRec pixels{};
         pixels.privateData = file.privateCell;
@@ -203,8 +217,7 @@ TEST_F(KobraneTest, HandsDvFramesOverAsStored) {
         request.pixelFormat = c.format;
         request.time = int32_t(frames + 5) * file.info.frameDuration;
         EXPECT_EQ(Call(host::ImportSel_ImportFrame, file.movieCell, &request), host::kImportUnsupported);
-        intptr_t cell = file.record.fileRef;
-        EXPECT_EQ(Call(host::ImportSel_CloseFile, &cell, file.privateCell), host::kImportOk);
+        EXPECT_EQ(Close(file), host::kImportOk);
     }
 }
 
@@ -285,11 +298,8 @@ TEST_F(KobraneTest, RefusesDvFramesCutOffByATruncatedFile) {
     bytes.resize(bytes.size() / 2);
     WriteFile("cut-dv.mov", bytes);
     QtFile file;
-    file.record = testHost_->FileRecord("M:\\cut-dv.mov", host::FourCC('M', 'o', 'o', 'V'));
-    file.record.privateCell = &file.privateCell;
-    ASSERT_EQ(Call(host::ImportSel_OpenFile, &file.movieCell, &file.record), host::kImportOk);
-    file.record.fileRef = reinterpret_cast<intptr_t>(file.movieCell);
-    ASSERT_EQ(Call(host::ImportSel_GetFileInfo, &file.record, &file.info), host::kImportOk);
+    ASSERT_EQ(Open(file, "M:\\cut-dv.mov"), host::kImportOk);
+    ASSERT_EQ(Describe(file), host::kImportOk);
     const int32_t frames = file.info.videoDuration / file.info.frameDuration;
     std::vector<uint8_t> frame(120000);
     int32_t delivered = 0, refused = 0;
@@ -306,8 +316,7 @@ TEST_F(KobraneTest, RefusesDvFramesCutOffByATruncatedFile) {
     // The first frames lie within what is left, the last ones beyond it.
     EXPECT_GT(delivered, 0);
     EXPECT_GT(refused, 0);
-    intptr_t cell = file.record.fileRef;
-    EXPECT_EQ(Call(host::ImportSel_CloseFile, &cell, file.privateCell), host::kImportOk);
+    EXPECT_EQ(Close(file), host::kImportOk);
 }
 
 TEST_F(KobraneTest, StoredFramesAreWhereFfprobeSeesThemWithTheirKeyFrames) {
@@ -335,11 +344,8 @@ TEST_F(KobraneTest, StoredFramesAreWhereFfprobeSeesThemWithTheirKeyFrames) {
     ASSERT_EQ(packets.size(), 8u);
     const std::vector<uint8_t> bytes = Bytes(movie);
     QtFile file;
-    file.record = testHost_->FileRecord("M:\\gop3.mov", host::FourCC('M', 'o', 'o', 'V'));
-    file.record.privateCell = &file.privateCell;
-    ASSERT_EQ(Call(host::ImportSel_OpenFile, &file.movieCell, &file.record), host::kImportOk);
-    file.record.fileRef = reinterpret_cast<intptr_t>(file.movieCell);
-    ASSERT_EQ(Call(host::ImportSel_GetFileInfo, &file.record, &file.info), host::kImportOk);
+    ASSERT_EQ(Open(file, "M:\\gop3.mov"), host::kImportOk);
+    ASSERT_EQ(Describe(file), host::kImportOk);
     int32_t key = 0;
     for (int32_t i = 0; i < 8; ++i) {
         const Packet& p = packets[size_t(i)];
@@ -384,8 +390,7 @@ TEST_F(KobraneTest, StoredFramesAreWhereFfprobeSeesThemWithTheirKeyFrames) {
     EXPECT_EQ(untouched, &raw);
     raw.privateData = nullptr;
     EXPECT_EQ(Call(host::ImportSel_ReadRawFrame, &raw, &untouched), host::kImportNothing);
-    intptr_t cell = file.record.fileRef;
-    EXPECT_EQ(Call(host::ImportSel_CloseFile, &cell, file.privateCell), host::kImportOk);
+    EXPECT_EQ(Close(file), host::kImportOk);
 }
 
 TEST_F(KobraneTest, AnswersTheOpenErrorOfAFileThatIsNoMovie) {
@@ -476,11 +481,8 @@ TEST_F(KobraneTest, DeliversTheSoundFfmpegDecodes) {
         const size_t decodedFrames = expected.size() / size_t(c.channels);
         ASSERT_GT(decodedFrames, size_t(c.rate)) << c.name;
         QtFile file;
-        file.record = testHost_->FileRecord("M:\\" + c.name, host::FourCC('M', 'o', 'o', 'V'));
-        file.record.privateCell = &file.privateCell;
-        ASSERT_EQ(Call(host::ImportSel_OpenFile, &file.movieCell, &file.record), host::kImportOk) << c.name;
-        file.record.fileRef = reinterpret_cast<intptr_t>(file.movieCell);
-        ASSERT_EQ(Call(host::ImportSel_GetFileInfo, &file.record, &file.info), host::kImportOk) << c.name;
+        ASSERT_EQ(Open(file, "M:\\" + c.name), host::kImportOk) << c.name;
+        ASSERT_EQ(Describe(file), host::kImportOk) << c.name;
         EXPECT_EQ(file.info.hasAudio, 1) << c.name;
         EXPECT_EQ(file.info.sampleRate, float(c.rate)) << c.name;
         EXPECT_EQ(file.info.channelKind, c.channels) << c.name;
@@ -534,8 +536,7 @@ TEST_F(KobraneTest, DeliversTheSoundFfmpegDecodes) {
         request.start = total + 1;
         EXPECT_EQ(Call(host::ImportSel_ImportAudio, file.movieCell, &request), host::kImportNothing)
             << c.name;
-        intptr_t cell = file.record.fileRef;
-        EXPECT_EQ(Call(host::ImportSel_CloseFile, &cell, file.privateCell), host::kImportOk);
+        EXPECT_EQ(Close(file), host::kImportOk);
     }
 }
 
@@ -549,11 +550,8 @@ TEST_F(KobraneTest, TakesSoundBelowAThousandHertzAsNone) {
                                 path + "'"),
               "800\n");
     QtFile file;
-    file.record = testHost_->FileRecord("M:\\slow-sound.mov", host::FourCC('M', 'o', 'o', 'V'));
-    file.record.privateCell = &file.privateCell;
-    ASSERT_EQ(Call(host::ImportSel_OpenFile, &file.movieCell, &file.record), host::kImportOk);
-    file.record.fileRef = reinterpret_cast<intptr_t>(file.movieCell);
-    ASSERT_EQ(Call(host::ImportSel_GetFileInfo, &file.record, &file.info), host::kImportOk);
+    ASSERT_EQ(Open(file, "M:\\slow-sound.mov"), host::kImportOk);
+    ASSERT_EQ(Describe(file), host::kImportOk);
     EXPECT_EQ(file.info.hasVideo, 1);
     EXPECT_EQ(file.info.hasAudio, 0);
     float sample = 1.0f;
@@ -563,8 +561,7 @@ TEST_F(KobraneTest, TakesSoundBelowAThousandHertzAsNone) {
     request.buffers = buffers;
     request.privateData = file.privateCell;
     EXPECT_EQ(Call(host::ImportSel_ImportAudio, file.movieCell, &request), host::kImportNothing);
-    intptr_t cell = file.record.fileRef;
-    EXPECT_EQ(Call(host::ImportSel_CloseFile, &cell, file.privateCell), host::kImportOk);
+    EXPECT_EQ(Close(file), host::kImportOk);
 }
 
 } // namespace
@@ -595,15 +592,11 @@ TEST_F(KobraneTest, ReportsThePixelAspectOfThePictureDescription) {
         std::replace(probed.begin(), probed.end(), ':', '/');
         EXPECT_EQ(probed, c.sar + "\n") << c.name;
         QtFile file;
-        file.record = testHost_->FileRecord("M:\\" + c.name, host::FourCC('M', 'o', 'o', 'V'));
-        file.record.privateCell = &file.privateCell;
-        ASSERT_EQ(Call(host::ImportSel_OpenFile, &file.movieCell, &file.record), host::kImportOk) << c.name;
-        file.record.fileRef = reinterpret_cast<intptr_t>(file.movieCell);
-        ASSERT_EQ(Call(host::ImportSel_GetFileInfo, &file.record, &file.info), host::kImportOk) << c.name;
+        ASSERT_EQ(Open(file, "M:\\" + c.name), host::kImportOk) << c.name;
+        ASSERT_EQ(Describe(file), host::kImportOk) << c.name;
         EXPECT_EQ(file.info.pixelAspectX, c.horizontal) << c.name;
         EXPECT_EQ(file.info.pixelAspectY, c.vertical) << c.name;
-        intptr_t cell = file.record.fileRef;
-        EXPECT_EQ(Call(host::ImportSel_CloseFile, &cell, file.privateCell), host::kImportOk);
+        EXPECT_EQ(Close(file), host::kImportOk);
     }
 }
 
@@ -624,11 +617,8 @@ TEST_F(KobraneTest, TypesStillsAndReportsAGifStillAsNothing) {
     };
     for (const Case& c : cases) {
         QtFile file;
-        file.record = testHost_->FileRecord("M:\\still.mov", c.fileType);
-        file.record.privateCell = &file.privateCell;
-        ASSERT_EQ(Call(host::ImportSel_OpenFile, &file.movieCell, &file.record), host::kImportOk);
-        file.record.fileRef = reinterpret_cast<intptr_t>(file.movieCell);
-        ASSERT_EQ(Call(host::ImportSel_GetFileInfo, &file.record, &file.info), host::kImportOk);
+        ASSERT_EQ(Open(file, "M:\\still.mov", c.fileType), host::kImportOk);
+        ASSERT_EQ(Describe(file), host::kImportOk);
         EXPECT_EQ(file.info.hasVideo, c.hasVideo);
         EXPECT_EQ(file.info.hasAudio, 0);
         EXPECT_EQ(file.info.isStill, c.isStill);
@@ -639,8 +629,7 @@ TEST_F(KobraneTest, TypesStillsAndReportsAGifStillAsNothing) {
             EXPECT_EQ(file.info.width, 64);
             EXPECT_EQ(file.info.height, 48);
         }
-        intptr_t cell = file.record.fileRef;
-        EXPECT_EQ(Call(host::ImportSel_CloseFile, &cell, file.privateCell), host::kImportOk);
+        EXPECT_EQ(Close(file), host::kImportOk);
     }
 }
 
@@ -649,10 +638,7 @@ TEST_F(KobraneTest, GatheringAFileThatCannotBeReopenedAnswersTwoOnceThenTheStore
                                               "-pix_fmt yuvj420p");
     ASSERT_FALSE(path.empty());
     QtFile file;
-    file.record = testHost_->FileRecord("M:\\gone.mov", host::FourCC('M', 'o', 'o', 'V'));
-    file.record.privateCell = &file.privateCell;
-    ASSERT_EQ(Call(host::ImportSel_OpenFile, &file.movieCell, &file.record), host::kImportOk);
-    file.record.fileRef = reinterpret_cast<intptr_t>(file.movieCell);
+    ASSERT_EQ(Open(file, "M:\\gone.mov"), host::kImportOk);
     // Released, then the file goes away before the host asks for the information.
     ASSERT_EQ(Call(host::ImportSel_ReleaseFile, &file.movieCell, file.privateCell), host::kImportOk);
     ASSERT_TRUE(std::filesystem::remove(path));
@@ -660,8 +646,7 @@ TEST_F(KobraneTest, GatheringAFileThatCannotBeReopenedAnswersTwoOnceThenTheStore
     host::ImportFileInfoRec again{};
     EXPECT_EQ(Call(host::ImportSel_GetFileInfo, &file.record, &again), host::kImportOk);
     EXPECT_EQ(again.hasVideo, 0);
-    intptr_t cell = file.record.fileRef;
-    EXPECT_EQ(Call(host::ImportSel_CloseFile, &cell, file.privateCell), host::kImportOk);
+    EXPECT_EQ(Close(file), host::kImportOk);
 }
 
 } // namespace
@@ -707,11 +692,8 @@ TEST_F(KobraneTest, DrawsFramesAsFfmpegDecodesThem) {
         const size_t frameBytes = size_t(c.width) * size_t(c.height) * 4;
         ASSERT_EQ(reference.size(), 8 * frameBytes) << c.name;
         QtFile file;
-        file.record = testHost_->FileRecord("M:\\" + c.name, host::FourCC('M', 'o', 'o', 'V'));
-        file.record.privateCell = &file.privateCell;
-        ASSERT_EQ(Call(host::ImportSel_OpenFile, &file.movieCell, &file.record), host::kImportOk) << c.name;
-        file.record.fileRef = reinterpret_cast<intptr_t>(file.movieCell);
-        ASSERT_EQ(Call(host::ImportSel_GetFileInfo, &file.record, &file.info), host::kImportOk) << c.name;
+        ASSERT_EQ(Open(file, "M:\\" + c.name), host::kImportOk) << c.name;
+        ASSERT_EQ(Describe(file), host::kImportOk) << c.name;
         // The whole buffer, and a box of it offset from its corner.
         host::Vrpix* pixels = host::vrpixNew(c.width, c.height);
         host::Vrpix* larger = host::vrpixNew(c.width + 20, c.height + 10);
@@ -741,8 +723,7 @@ TEST_F(KobraneTest, DrawsFramesAsFfmpegDecodesThem) {
         }
         host::vrpixDispose(pixels);
         host::vrpixDispose(larger);
-        intptr_t cell = file.record.fileRef;
-        EXPECT_EQ(Call(host::ImportSel_CloseFile, &cell, file.privateCell), host::kImportOk);
+        EXPECT_EQ(Close(file), host::kImportOk);
     }
 }
 
@@ -751,11 +732,8 @@ TEST_F(KobraneTest, DrawingAnswersFourWithoutABufferOrWorld) {
         "draw-jpeg.mov", "-f lavfi -i testsrc=size=96x64:rate=25 -frames:v 8 -c:v mjpeg -pix_fmt yuvj444p");
     ASSERT_FALSE(path.empty());
     QtFile file;
-    file.record = testHost_->FileRecord("M:\\draw-jpeg.mov", host::FourCC('M', 'o', 'o', 'V'));
-    file.record.privateCell = &file.privateCell;
-    ASSERT_EQ(Call(host::ImportSel_OpenFile, &file.movieCell, &file.record), host::kImportOk);
-    file.record.fileRef = reinterpret_cast<intptr_t>(file.movieCell);
-    ASSERT_EQ(Call(host::ImportSel_GetFileInfo, &file.record, &file.info), host::kImportOk);
+    ASSERT_EQ(Open(file, "M:\\draw-jpeg.mov"), host::kImportOk);
+    ASSERT_EQ(Describe(file), host::kImportOk);
     host::ImportFrameRec request{};
     request.width = 96;
     request.height = 64;
@@ -771,8 +749,7 @@ TEST_F(KobraneTest, DrawingAnswersFourWithoutABufferOrWorld) {
     host::vrpixDispose(pixels);
     request.privateData = nullptr;
     EXPECT_EQ(Call(host::ImportSel_ImportFrame, file.movieCell, &request), host::kImportNothing);
-    intptr_t cell = file.record.fileRef;
-    EXPECT_EQ(Call(host::ImportSel_CloseFile, &cell, file.privateCell), host::kImportOk);
+    EXPECT_EQ(Close(file), host::kImportOk);
 }
 
 } // namespace
@@ -812,11 +789,8 @@ TEST_F(KobraneTest, TimesFramesOfIrregularSamplesThroughTheFrameTimeTable) {
         host::SetHostProfile(c.profiled ? "M:\\kobrane.ini" : "");
         host::ClearCursorsSetForTesting();
         QtFile file;
-        file.record = testHost_->FileRecord("M:\\" + c.name, host::FourCC('M', 'o', 'o', 'V'));
-        file.record.privateCell = &file.privateCell;
-        ASSERT_EQ(Call(host::ImportSel_OpenFile, &file.movieCell, &file.record), host::kImportOk) << c.name;
-        file.record.fileRef = reinterpret_cast<intptr_t>(file.movieCell);
-        ASSERT_EQ(Call(host::ImportSel_GetFileInfo, &file.record, &file.info), host::kImportOk) << c.name;
+        ASSERT_EQ(Open(file, "M:\\" + c.name), host::kImportOk) << c.name;
+        ASSERT_EQ(Describe(file), host::kImportOk) << c.name;
         ASSERT_EQ(file.info.videoScale, 2500) << c.name;
         ASSERT_EQ(file.info.frameDuration, 100) << c.name;
         EXPECT_EQ(host::CursorsSetForTesting(), c.cursors) << c.name;
@@ -827,8 +801,7 @@ TEST_F(KobraneTest, TimesFramesOfIrregularSamplesThroughTheFrameTimeTable) {
             EXPECT_EQ(shown, time) << c.name << " frame " << frame;
         }
         host::vrpixDispose(pixels);
-        intptr_t cell = file.record.fileRef;
-        EXPECT_EQ(Call(host::ImportSel_CloseFile, &cell, file.privateCell), host::kImportOk);
+        EXPECT_EQ(Close(file), host::kImportOk);
     }
     host::SetHostProfile("");
 }
@@ -854,11 +827,8 @@ TEST_F(KobraneTest, ListsFrameSizesAndSyncSamplesAsFfprobeSeesThePackets) {
     }
     ASSERT_EQ(expected.size(), 12u);
     QtFile file;
-    file.record = testHost_->FileRecord("M:\\gop.mov", host::FourCC('M', 'o', 'o', 'V'));
-    file.record.privateCell = &file.privateCell;
-    ASSERT_EQ(Call(host::ImportSel_OpenFile, &file.movieCell, &file.record), host::kImportOk);
-    file.record.fileRef = reinterpret_cast<intptr_t>(file.movieCell);
-    ASSERT_EQ(Call(host::ImportSel_GetFileInfo, &file.record, &file.info), host::kImportOk);
+    ASSERT_EQ(Open(file, "M:\\gop.mov"), host::kImportOk);
+    ASSERT_EQ(Describe(file), host::kImportOk);
     host::ImportFrameSizeRec sizes{};
     sizes.privateData = file.privateCell;
     ASSERT_EQ(Call(host::ImportSel_FrameSizeAnalysis, file.movieCell, &sizes), host::kImportOk);
@@ -873,24 +843,19 @@ TEST_F(KobraneTest, ListsFrameSizesAndSyncSamplesAsFfprobeSeesThePackets) {
     // Without private data or a picture: 1.
     sizes.privateData = nullptr;
     EXPECT_EQ(Call(host::ImportSel_FrameSizeAnalysis, file.movieCell, &sizes), host::kImportNothing);
-    intptr_t cell = file.record.fileRef;
-    EXPECT_EQ(Call(host::ImportSel_CloseFile, &cell, file.privateCell), host::kImportOk);
+    EXPECT_EQ(Close(file), host::kImportOk);
 
     const std::string sound =
         Make("sound-only.mov", "-f lavfi -i sine=frequency=300:sample_rate=22050 -t 0.5 -c:a pcm_s16be");
     ASSERT_FALSE(sound.empty());
     QtFile audio;
-    audio.record = testHost_->FileRecord("M:\\sound-only.mov", host::FourCC('M', 'o', 'o', 'V'));
-    audio.record.privateCell = &audio.privateCell;
-    ASSERT_EQ(Call(host::ImportSel_OpenFile, &audio.movieCell, &audio.record), host::kImportOk);
-    audio.record.fileRef = reinterpret_cast<intptr_t>(audio.movieCell);
-    ASSERT_EQ(Call(host::ImportSel_GetFileInfo, &audio.record, &audio.info), host::kImportOk);
+    ASSERT_EQ(Open(audio, "M:\\sound-only.mov"), host::kImportOk);
+    ASSERT_EQ(Describe(audio), host::kImportOk);
     host::ImportFrameSizeRec none{};
     none.privateData = audio.privateCell;
     EXPECT_EQ(Call(host::ImportSel_FrameSizeAnalysis, audio.movieCell, &none), host::kImportNothing);
     EXPECT_EQ(none.listBytes, 0);
-    cell = audio.record.fileRef;
-    EXPECT_EQ(Call(host::ImportSel_CloseFile, &cell, audio.privateCell), host::kImportOk);
+    EXPECT_EQ(Close(audio), host::kImportOk);
 }
 
 } // namespace
@@ -1060,10 +1025,7 @@ TEST_F(KobraneTest, ReadsTheStartTimeCodeReelAndTextItems) {
         // The items leave the movie whole to ffmpeg, and its time code as it was.
         EXPECT_EQ(vfw::testing::StrictDecode((vfw::testing::Scratch() / c.name).string()), 0) << c.name;
         QtFile file;
-        file.record = testHost_->FileRecord("M:\\" + c.name, host::FourCC('M', 'o', 'o', 'V'));
-        file.record.privateCell = &file.privateCell;
-        ASSERT_EQ(Call(host::ImportSel_OpenFile, &file.movieCell, &file.record), host::kImportOk) << c.name;
-        file.record.fileRef = reinterpret_cast<intptr_t>(file.movieCell);
+        ASSERT_EQ(Open(file, "M:\\" + c.name), host::kImportOk) << c.name;
         host::ImportTimeInfoRec times;
         std::memset(&times, 0x55, sizeof times);
         times.privateData = file.privateCell;
@@ -1078,8 +1040,7 @@ TEST_F(KobraneTest, ReadsTheStartTimeCodeReelAndTextItems) {
         EXPECT_EQ(std::string(times.comment, 19), "a take in the rain\x55") << c.name;
         EXPECT_EQ(std::string(times.reelText, 5), "R-12\x55") << c.name;
         EXPECT_EQ(std::string(times.timeText, 6), "09:15\x55") << c.name;
-        intptr_t cell = file.record.fileRef;
-        EXPECT_EQ(Call(host::ImportSel_CloseFile, &cell, file.privateCell), host::kImportOk);
+        EXPECT_EQ(Close(file), host::kImportOk);
     }
 }
 
@@ -1090,10 +1051,7 @@ TEST_F(KobraneTest, ReadsUserDataItemsByKey) {
     ASSERT_FALSE(made.empty());
     ASSERT_FALSE(WithUserData(made, "items.mov", TheItems()).empty());
     QtFile file;
-    file.record = testHost_->FileRecord("M:\\items.mov", host::FourCC('M', 'o', 'o', 'V'));
-    file.record.privateCell = &file.privateCell;
-    ASSERT_EQ(Call(host::ImportSel_OpenFile, &file.movieCell, &file.record), host::kImportOk);
-    file.record.fileRef = reinterpret_cast<intptr_t>(file.movieCell);
+    ASSERT_EQ(Open(file, "M:\\items.mov"), host::kImportOk);
     struct Case {
         uint32_t key;
         int32_t size; // the host's buffer; -1 for none
@@ -1122,8 +1080,7 @@ TEST_F(KobraneTest, ReadsUserDataItemsByKey) {
         buffer.resize(c.data.size());
         EXPECT_EQ(buffer, c.data) << c.size;
     }
-    intptr_t cell = file.record.fileRef;
-    EXPECT_EQ(Call(host::ImportSel_CloseFile, &cell, file.privateCell), host::kImportOk);
+    EXPECT_EQ(Close(file), host::kImportOk);
 }
 
 TEST_F(KobraneTest, KeepsTheUserDataBeforeAnItemThatRunsPastItsAtom) {
@@ -1144,17 +1101,13 @@ TEST_F(KobraneTest, KeepsTheUserDataBeforeAnItemThatRunsPastItsAtom) {
         items.insert(items.end(), bad.begin(), bad.end());
         ASSERT_FALSE(WithUserData(made, c.name, items).empty());
         QtFile file;
-        file.record = testHost_->FileRecord("M:\\" + c.name, host::FourCC('M', 'o', 'o', 'V'));
-        file.record.privateCell = &file.privateCell;
-        ASSERT_EQ(Call(host::ImportSel_OpenFile, &file.movieCell, &file.record), host::kImportOk) << c.name;
-        file.record.fileRef = reinterpret_cast<intptr_t>(file.movieCell);
+        ASSERT_EQ(Open(file, "M:\\" + c.name), host::kImportOk) << c.name;
         host::ImportTimeInfoRec times{};
         times.privateData = file.privateCell;
         EXPECT_EQ(Call(host::ImportSel_GetTimeInfo, file.movieCell, &times), host::kImportNoTimecode);
         EXPECT_EQ(std::string(times.reelText), "R-12") << c.name;
         EXPECT_EQ(std::string(times.comment), "") << c.name;
-        intptr_t cell = file.record.fileRef;
-        EXPECT_EQ(Call(host::ImportSel_CloseFile, &cell, file.privateCell), host::kImportOk);
+        EXPECT_EQ(Close(file), host::kImportOk);
     }
 }
 
@@ -1201,11 +1154,8 @@ TEST_F(KobraneTest, CopiesAndMovesTheMovieFileAndKeepsTheNewOneOpen) {
         const std::string sourceName = "copy-source-" + std::to_string(n++) + ".mov";
         WriteFile(sourceName, movie);
         QtFile file;
-        file.record = testHost_->FileRecord("M:\\" + sourceName, host::FourCC('M', 'o', 'o', 'V'));
-        file.record.privateCell = &file.privateCell;
-        ASSERT_EQ(Call(host::ImportSel_OpenFile, &file.movieCell, &file.record), host::kImportOk) << c.name;
-        file.record.fileRef = reinterpret_cast<intptr_t>(file.movieCell);
-        ASSERT_EQ(Call(host::ImportSel_GetFileInfo, &file.record, &file.info), host::kImportOk) << c.name;
+        ASSERT_EQ(Open(file, "M:\\" + sourceName), host::kImportOk) << c.name;
+        ASSERT_EQ(Describe(file), host::kImportOk) << c.name;
         if (c.junkSource) WriteFile(sourceName, std::vector<uint8_t>(200, 0x33));
         host::ImportCopyFileRec request{};
         request.privateData = c.privateData ? file.privateCell : nullptr;
@@ -1238,8 +1188,7 @@ TEST_F(KobraneTest, CopiesAndMovesTheMovieFileAndKeepsTheNewOneOpen) {
                 EXPECT_EQ(PrivateMovie(file), nullptr) << c.name;
             }
         }
-        intptr_t cell = file.record.fileRef;
-        EXPECT_EQ(Call(host::ImportSel_CloseFile, &cell, file.privateCell), host::kImportOk);
+        EXPECT_EQ(Close(file), host::kImportOk);
         std::filesystem::remove(scratch / destination);
     }
 }
@@ -1265,10 +1214,7 @@ TEST_F(KobraneTest, WritesUserDataItemsThatFfmpegAndMediainfoRead) {
                      c.movflags);
         ASSERT_FALSE(path.empty()) << c.name;
         QtFile file;
-        file.record = testHost_->FileRecord("M:\\" + c.name, host::FourCC('M', 'o', 'o', 'V'));
-        file.record.privateCell = &file.privateCell;
-        ASSERT_EQ(Call(host::ImportSel_OpenFile, &file.movieCell, &file.record), host::kImportOk) << c.name;
-        file.record.fileRef = reinterpret_cast<intptr_t>(file.movieCell);
+        ASSERT_EQ(Open(file, "M:\\" + c.name), host::kImportOk) << c.name;
         for (const std::string text : {"a quiet take", "the second take, longer than the first one"}) {
             std::vector<uint8_t> body = TextItem(text);
             host::ImportMetaDataRec request{};
@@ -1296,8 +1242,7 @@ TEST_F(KobraneTest, WritesUserDataItemsThatFfmpegAndMediainfoRead) {
             back.resize(size_t(read.size));
             EXPECT_EQ(back, body) << c.name;
         }
-        intptr_t cell = file.record.fileRef;
-        EXPECT_EQ(Call(host::ImportSel_CloseFile, &cell, file.privateCell), host::kImportOk);
+        EXPECT_EQ(Close(file), host::kImportOk);
     }
 }
 
@@ -1308,10 +1253,7 @@ TEST_F(KobraneTest, WritingUserDataAnswersSixteenOrTwoAndLeavesTheFileAsItWas) {
     ASSERT_FALSE(path.empty());
     const std::vector<uint8_t> before = Bytes(path);
     QtFile file;
-    file.record = testHost_->FileRecord("M:\\meta-fails.mov", host::FourCC('M', 'o', 'o', 'V'));
-    file.record.privateCell = &file.privateCell;
-    ASSERT_EQ(Call(host::ImportSel_OpenFile, &file.movieCell, &file.record), host::kImportOk);
-    file.record.fileRef = reinterpret_cast<intptr_t>(file.movieCell);
+    ASSERT_EQ(Open(file, "M:\\meta-fails.mov"), host::kImportOk);
     std::vector<uint8_t> body = TextItem("never written");
     host::ImportMetaDataRec request{};
     request.privateData = file.privateCell;
@@ -1328,8 +1270,7 @@ TEST_F(KobraneTest, WritingUserDataAnswersSixteenOrTwoAndLeavesTheFileAsItWas) {
     qt::SetUpdateMovieResourceFailsForTesting(false);
     EXPECT_EQ(PrivateMovie(file), file.movieCell);
     EXPECT_EQ(Bytes(path), before);
-    intptr_t cell = file.record.fileRef;
-    EXPECT_EQ(Call(host::ImportSel_CloseFile, &cell, file.privateCell), host::kImportOk);
+    EXPECT_EQ(Close(file), host::kImportOk);
 }
 
 } // namespace
