@@ -74,7 +74,7 @@ int32_t DrawFrame(QtImportPrivate& file, host::ImportFrameRec& request) {
     qtSetMovieTimeValue(movie, MovieTime(file, shown));
     qtUpdateMovie(movie);
     qtMoviesTask(movie, 0);
-    qtSetMovieGWorld(movie, nullptr);
+    AttachToHostWindow(file);
 
     qtLockPixels(drawing.world);
     const uint8_t* source = qtGetPixBaseAddr(drawing.world);

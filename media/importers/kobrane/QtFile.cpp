@@ -112,6 +112,7 @@ int32_t Describe(QtImportPrivate& file, uint32_t fileType, host::ImportFileInfoR
     if (!media::QtTimeBaseSupported(base)) return host::kImportUnsupported;
     file.movieScale = input.movieScale;
     file.reportedScale = base.scale;
+    if (const int32_t error = AttachToHostWindow(file); error != qt::noErr) return GatheringAnswer(error);
     if (base.still && fileType == kGifFile) {
         info.isStill = 1;
         return host::kImportOk;

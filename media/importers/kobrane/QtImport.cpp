@@ -83,6 +83,10 @@ int32_t IndexedPixelFormat(intptr_t index, host::ImportPixelFormatRec* request) 
 
 } // namespace
 
+const host::ClassDataFuncs* HostClassData() {
+    return gClassData.load();
+}
+
 int32_t Dispatch(uint32_t selector, const host::HostStandardParams* parms, void* first, void* second) {
     int32_t answer = 0;
     if (media::AnswersAlone(selector, &answer)) return answer;

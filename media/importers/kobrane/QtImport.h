@@ -108,6 +108,11 @@ int32_t FileAnalysis(host::ImportAnalysisRec* request);
 // The frame-size list (13): 8 bytes a picture sample, its frame count with bit 31 for sync samples and
 // its stored size; 1 for no picture or an empty list.
 int32_t FrameSizeAnalysis(host::ImportFrameSizeRec* request);
+// Attaches the movie to the host main window's QuickTime port (made once per host run and kept in the
+// class block 'IMQT'); the toolbox's error, -2010 without a movie.
+int32_t AttachToHostWindow(QtImportPrivate& file);
+// The host's class-data functions kept at start-up (null before).
+const host::ClassDataFuncs* HostClassData();
 // Opens the movie of the stored path (the toolbox's error, or 0).
 int32_t OpenMovie(QtImportPrivate& file);
 

@@ -4,7 +4,9 @@
 #include "media/importers/tests/ImportTesting.h"
 
 #include "outside/host/Ivrane.h"
+#include "outside/host/IvraneWindows.h"
 #include "outside/quicktime/Startup.h"
+#include "outside/quicktime/WindowPorts.h"
 #include "outside/win32/CodePages.h"
 
 #include <unistd.h>
@@ -1271,6 +1273,46 @@ TEST_F(KobraneTest, WritingUserDataAnswersSixteenOrTwoAndLeavesTheFileAsItWas) {
     EXPECT_EQ(PrivateMovie(file), file.movieCell);
     EXPECT_EQ(Bytes(path), before);
     EXPECT_EQ(Close(file), host::kImportOk);
+}
+
+} // namespace
+} // namespace importers::testing
+
+namespace importers::testing {
+namespace {
+
+TEST_F(KobraneTest, AttachesMoviesToOnePortOfTheHostWindowKeptInItsClassBlock) {
+    const std::string path =
+        Make("attach.mov", "-f lavfi -i testsrc=size=64x48:rate=25 -frames:v 3 -c:v mjpeg "
+                           "-pix_fmt yuvj420p");
+    ASSERT_FALSE(path.empty());
+    // Started as the host starts it (in a child: the wrapper keeps the version it found), so that the
+    // importer holds the host's class-data functions.
+    InChild(0x06508000, [this] {
+        host::ImporterInfoRec info{};
+        ASSERT_EQ(Call(host::ImportSel_Startup, &info, nullptr), host::kImportOk);
+        constexpr uint32_t kKey = host::LowFirstCode('I', 'M', 'Q', 'T');
+        const win32::Hwnd window = host::GetMainWnd();
+        ASSERT_NE(window, 0u);
+        void* firstBlock = nullptr;
+        for (int round = 0; round < 2; ++round) {
+            QtFile file;
+            ASSERT_EQ(Open(file, "M:\\attach.mov"), host::kImportOk);
+            ASSERT_EQ(Describe(file), host::kImportOk);
+            auto* block = static_cast<uint8_t*>(host::GetClassData(kKey));
+            ASSERT_NE(block, nullptr);
+            EXPECT_EQ(host::MqGetPtrSize(block), 36);
+            qt::GWorldPtr port = nullptr;
+            std::memcpy(&port, block + 20, sizeof port);
+            EXPECT_EQ(port, qt::GetNativeWindowPort(window));
+            EXPECT_NE(port, nullptr);
+            // One block and one port for the host's run.
+            if (round == 0) firstBlock = block;
+            EXPECT_EQ(block, firstBlock);
+            EXPECT_EQ(Close(file), host::kImportOk);
+        }
+        Call(host::ImportSel_Shutdown, nullptr, nullptr);
+    });
 }
 
 } // namespace
