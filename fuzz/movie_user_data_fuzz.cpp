@@ -52,10 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         qt::MovieRecord movie;
         movie.path = path;
         ReadAll(&movie);
-        qt::FSSpec spec;
-        spec.path = path;
+        qt::FSSpec location;
+        location.path = path;
         int16_t ref = 0;
-        if (qt::OpenMovieFile(&spec, &ref, qt::fsRdWrPerm) == qt::noErr) {
+        if (qt::OpenMovieFile(&location, &ref, qt::fsRdWrPerm) == qt::noErr) {
             qt::Handle item = qt::NewHandle(8);
             qt::AddUserData(qt::GetMovieUserData(&movie), item, 0xA9636D74u);
             qt::UpdateMovieResource(&movie, ref, 0, nullptr);

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <new>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace kobrane {
@@ -30,6 +31,8 @@ constexpr int32_t kNoDecompressor = -8961;
 constexpr int32_t kDvNtscFrameBytes = 120000;
 constexpr int32_t kDvPalFrameBytes = 144000;
 constexpr uint32_t kGifFile = host::FourCC('G', 'I', 'F', 'f');
+// The movie's user data of the host's maker.
+constexpr uint32_t kMakerItem = host::FourCC('@', 'M', 'Q', 'M');
 constexpr uint32_t kStillFile = host::FourCC('Q', 'S', 'T', 'L');
 // The host profile's section naming the compressions whose frames are timed one by one.
 constexpr char kCodecSection[] = "parsecodec";
@@ -74,14 +77,21 @@ uint32_t Be(const std::vector<char>& bytes, size_t at) {
 }
 
 // The pixel aspect a picture description's 'pasp' extension gives; none without one.
-std::optional<media::QtPixelAspect> DescribedAspect(qt::Handle description) {
+// The movie's maker item '@MQM' tells whether the terms were written swapped.
+std::optional<media::QtPixelAspect> DescribedAspect(qt::Movie movie, qt::Handle description) {
     qt::Handle extension = nullptr;
     if (qtGetImageDescriptionExtension(description, &extension, qt::kPixelAspectExtension, 1) != qt::noErr)
         return std::nullopt;
+    std::string maker;
+    if (qt::Handle item = qtNewHandle(0)) {
+        if (qtGetUserData(qtGetMovieUserData(movie), item, kMakerItem, 1) == qt::noErr)
+            maker.assign(item->bytes.begin(), item->bytes.end());
+        qtDisposeHandle(item);
+    }
     std::optional<media::QtPixelAspect> aspect;
     if (extension->bytes.size() >= 8)
         aspect =
-            media::AspectFromPasp(int32_t(Be(extension->bytes, 0)), int32_t(Be(extension->bytes, 4)), {});
+            media::AspectFromPasp(int32_t(Be(extension->bytes, 0)), int32_t(Be(extension->bytes, 4)), maker);
     qtDisposeHandle(extension);
     return aspect;
 }
@@ -128,7 +138,7 @@ int32_t Describe(QtImportPrivate& file, uint32_t fileType, host::ImportFileInfoR
         const uint32_t compression = described ? LeField(description->bytes, 4, 4) : 0;
         const auto depth = described ? int16_t(LeField(description->bytes, 82, 2)) : int16_t(0);
         const std::optional<media::QtPixelAspect> aspect =
-            described ? DescribedAspect(description) : std::nullopt;
+            described ? DescribedAspect(movie, description) : std::nullopt;
         qtDisposeHandle(description);
         file.videoCompression = compression != 0 ? compression : kNoCompression;
         info.hasVideo = 1;

@@ -57,9 +57,9 @@ struct FreshMovie {
     int16_t resId = 0;
 
     explicit FreshMovie(const QtImportPrivate& file) {
-        qt::FSSpec spec;
-        if (qt::NativePathNameToFSSpec(file.path, &spec) != qt::noErr ||
-            qtOpenMovieFile(&spec, &ref, qt::fsRdWrPerm) != qt::noErr)
+        qt::FSSpec location;
+        if (qt::NativePathNameToFSSpec(file.path, &location) != qt::noErr ||
+            qtOpenMovieFile(&location, &ref, qt::fsRdWrPerm) != qt::noErr)
             return;
         open = true;
         if (qtNewMovieFromFile(&movie, ref, &resId, nullptr, 0, nullptr) != qt::noErr) movie = nullptr;

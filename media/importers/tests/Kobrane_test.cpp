@@ -1317,3 +1317,35 @@ TEST_F(KobraneTest, AttachesMoviesToOnePortOfTheHostWindowKeptInItsClassBlock) {
 
 } // namespace
 } // namespace importers::testing
+
+namespace importers::testing {
+namespace {
+
+TEST_F(KobraneTest, TakesThePixelSpacingOfTheHostsOwnMoviesSwapped) {
+    const std::string made = Make("sar-40-33.mov", "-f lavfi -i testsrc=size=64x48:rate=25 -frames:v 3 -vf "
+                                                   "setsar=40/33 -c:v mjpeg -pix_fmt yuvj420p");
+    ASSERT_FALSE(made.empty());
+    struct Case {
+        std::string name, maker;
+        int32_t horizontal, vertical;
+    };
+    const std::string mark = "Created with Corvane Marquel 6.0";
+    const Case cases[] = {
+        {"maker-own.mov", mark + std::string(1, '\0') + "more", 33, 40},
+        {"maker-unended.mov", mark + "1", 40, 33},
+        {"maker-other.mov", std::string("Created elsewhere") + std::string(1, '\0'), 40, 33},
+    };
+    for (const Case& c : cases) {
+        const std::vector<uint8_t> body(c.maker.begin(), c.maker.end());
+        ASSERT_FALSE(WithUserData(made, c.name, AtomBytes(host::FourCC('@', 'M', 'Q', 'M'), body)).empty());
+        QtFile file;
+        ASSERT_EQ(Open(file, "M:\\" + c.name), host::kImportOk) << c.name;
+        ASSERT_EQ(Describe(file), host::kImportOk) << c.name;
+        EXPECT_EQ(file.info.pixelAspectX, c.horizontal) << c.name;
+        EXPECT_EQ(file.info.pixelAspectY, c.vertical) << c.name;
+        EXPECT_EQ(Close(file), host::kImportOk);
+    }
+}
+
+} // namespace
+} // namespace importers::testing
