@@ -91,6 +91,21 @@ qt::ComponentResult qtTCGetTimeCodeAtTime(qt::MediaHandler handler, qt::TimeValu
 qt::UserData qtGetMovieUserData(qt::Movie movie);
 qt::OSErr qtGetUserData(qt::UserData userData, qt::Handle data, qt::OSType type, int32_t index);
 qt::OSErr qtAddUserData(qt::UserData userData, qt::Handle data, qt::OSType type);
+qt::OSErr qtDisposeMovieTrack(qt::Track track);
+qt::Track qtNewMovieTrack(qt::Movie movie, qt::Fixed width, qt::Fixed height, int16_t volume);
+qt::Media qtNewTrackMedia(qt::Track track, qt::OSType mediaType, qt::TimeScale scale, qt::Handle dataRef,
+                          qt::OSType dataRefType);
+qt::OSErr qtBeginMediaEdits(qt::Media media);
+qt::OSErr qtEndMediaEdits(qt::Media media);
+qt::OSErr qtAddMediaSample(qt::Media media, qt::Handle data, int32_t offset, int32_t size,
+                           qt::TimeValue duration, qt::Handle sampleDescription, int32_t numberOfSamples,
+                           int16_t sampleFlags, qt::TimeValue* sampleTime);
+qt::OSErr qtInsertMediaIntoTrack(qt::Track track, qt::TimeValue trackStart, qt::TimeValue mediaTime,
+                                 qt::TimeValue mediaDuration, qt::Fixed mediaRate);
+qt::OSErr qtAddTrackReference(qt::Track track, qt::Track referenced, qt::OSType referenceType,
+                              int32_t* index);
+qt::OSErr qtAddUserDataText(qt::UserData userData, qt::Handle text, qt::OSType type, int32_t index,
+                            int16_t regionTag);
 qt::OSErr qtRemoveUserData(qt::UserData userData, qt::OSType type, int32_t index);
 qt::OSErr qtUpdateMovieResource(qt::Movie movie, int16_t resRefNum, int16_t resId, const char* resName);
 qt::OSErr qtGetUserDataText(qt::UserData userData, qt::Handle text, qt::OSType type, int32_t index,

@@ -339,4 +339,47 @@ qt::OSErr qtUpdateMovieResource(qt::Movie movie, int16_t resRefNum, int16_t resI
     return qt::UpdateMovieResource(movie, resRefNum, resId, resName);
 }
 
+qt::OSErr qtDisposeMovieTrack(qt::Track track) {
+    return qt::DisposeMovieTrack(track);
+}
+
+qt::Track qtNewMovieTrack(qt::Movie movie, qt::Fixed width, qt::Fixed height, int16_t volume) {
+    return qt::NewMovieTrack(movie, width, height, volume);
+}
+
+qt::Media qtNewTrackMedia(qt::Track track, qt::OSType mediaType, qt::TimeScale scale, qt::Handle dataRef,
+                          qt::OSType dataRefType) {
+    return qt::NewTrackMedia(track, mediaType, scale, dataRef, dataRefType);
+}
+
+qt::OSErr qtBeginMediaEdits(qt::Media media) {
+    return qt::BeginMediaEdits(media);
+}
+
+qt::OSErr qtEndMediaEdits(qt::Media media) {
+    return qt::EndMediaEdits(media);
+}
+
+qt::OSErr qtAddMediaSample(qt::Media media, qt::Handle data, int32_t offset, int32_t size,
+                           qt::TimeValue duration, qt::Handle sampleDescription, int32_t numberOfSamples,
+                           int16_t sampleFlags, qt::TimeValue* sampleTime) {
+    return qt::AddMediaSample(media, data, offset, size, duration, sampleDescription, numberOfSamples,
+                              sampleFlags, sampleTime);
+}
+
+qt::OSErr qtInsertMediaIntoTrack(qt::Track track, qt::TimeValue trackStart, qt::TimeValue mediaTime,
+                                 qt::TimeValue mediaDuration, qt::Fixed mediaRate) {
+    return qt::InsertMediaIntoTrack(track, trackStart, mediaTime, mediaDuration, mediaRate);
+}
+
+qt::OSErr qtAddTrackReference(qt::Track track, qt::Track referenced, qt::OSType referenceType,
+                              int32_t* index) {
+    return qt::AddTrackReference(track, referenced, referenceType, index);
+}
+
+qt::OSErr qtAddUserDataText(qt::UserData userData, qt::Handle text, qt::OSType type, int32_t index,
+                            int16_t regionTag) {
+    return qt::AddUserDataText(userData, text, type, index, regionTag);
+}
+
 } // extern "C"

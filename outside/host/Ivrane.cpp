@@ -424,9 +424,34 @@ void FormatTimecode(int32_t frame, int32_t standard, bool dropFrame, char* text)
         count += 18 * tens + (rest >= 2 ? 2 * ((rest - 2) / 1798) : 0);
     }
     const int64_t frames = count % fps, seconds = count / fps;
+    const char mark = drop ? ';' : standard == kTimecodePal ? ':' : standard == kTimecodeFilm ? '.' : ',';
     std::snprintf(text, 12, "%02lld:%02lld:%02lld%c%02lld", static_cast<long long>(seconds / 3600 % 100),
-                  static_cast<long long>(seconds / 60 % 60), static_cast<long long>(seconds % 60),
-                  drop ? ';' : ':', static_cast<long long>(frames));
+                  static_cast<long long>(seconds / 60 % 60), static_cast<long long>(seconds % 60), mark,
+                  static_cast<long long>(frames));
+}
+
+bool ParseTimecode(const char* text, int32_t* frame, int32_t* standard, bool* dropFrame) {
+    if (text == nullptr) return false;
+    unsigned h = 0, m = 0, s = 0, f = 0;
+    char mark = 0;
+    int used = 0;
+    if (std::sscanf(text, "%2u:%2u:%2u%c%2u%n", &h, &m, &s, &mark, &f, &used) != 5 || text[used] != '\0')
+        return false;
+    if (mark != ':' && mark != '.' && mark != ',' && mark != ';') return false;
+    const int32_t kind = mark == ':' ? kTimecodePal : mark == '.' ? kTimecodeFilm : kTimecodeNtsc;
+    const bool drop = mark == ';';
+    const int64_t fps = kind == kTimecodePal ? 25 : kind == kTimecodeFilm ? 24 : 30;
+    // A drop-frame count has no frames 0 and 1 in minutes other than each tenth.
+    if (m >= 60 || s >= 60 || f >= fps || (drop && s == 0 && f < 2 && m % 10 != 0)) return false;
+    int64_t count = (int64_t(h) * 3600 + m * 60 + s) * fps + f;
+    if (drop) {
+        const int64_t minutes = int64_t(h) * 60 + m;
+        count -= 2 * (minutes - minutes / 10);
+    }
+    if (frame != nullptr) *frame = int32_t(count);
+    if (standard != nullptr) *standard = kind;
+    if (dropFrame != nullptr) *dropFrame = drop;
+    return true;
 }
 
 int16_t HDelete(int16_t volume, int32_t folder, const char* path) {

@@ -134,11 +134,14 @@ int32_t MqDoExpandString(const char* templateText, int32_t templateLength, MqHan
                          int32_t listOrFormat);
 
 // Time code texts: a frame number from the start of the day as "hh:mm:ss:ff" of the standard's frames
-// (PAL 25, film 24, NTSC 30 nominal frames a second); NTSC drop-frame counts skip frame numbers 0 and 1
-// of every minute but each tenth and write ';' before the frames. `text` takes at least 12 bytes, the
-// text and a terminator.
+// (PAL 25, film 24, NTSC 30 nominal frames a second), the mark before the frames telling the standard:
+// ':' PAL, '.' film, ',' NTSC, ';' NTSC drop-frame (whose counts skip frame numbers 0 and 1 of every
+// minute but each tenth). `text` takes at least 12 bytes, the text and a terminator.
 enum TimecodeStandard : int32_t { kTimecodeNtsc = 0, kTimecodePal = 1, kTimecodeFilm = 2 };
 void FormatTimecode(int32_t frame, int32_t standard, bool dropFrame, char* text);
+// Reads such a text back: the frame number, standard and drop-frame flag; false (nothing set) for a
+// text of another form or fields out of range (minutes and seconds below 60, frames below the rate).
+bool ParseTimecode(const char* text, int32_t* frame, int32_t* standard, bool* dropFrame);
 
 // A rectangle of a picture: columns [left, right), rows [top, bottom), rows counted from the top.
 struct Rect {

@@ -25,6 +25,19 @@ OSErr NoteMoviesError(OSErr error);
 // The path of a movie file reference opened read-write, empty for none.
 std::string WritablePathOf(int16_t refNum);
 
+// Edits made to a movie that UpdateMovieResource writes into its file: time-code tracks taken out, and
+// one new time-code track with its one sample, referred to by the tracks named.
+struct MovieEdits {
+    std::vector<int32_t> removed;
+    int32_t timeCodeIndex = 0; // the new track's index (from 1), 0 for none
+    TimeScale scale = 0;
+    TimeValue duration = 0;
+    std::vector<char> sample;
+    std::vector<char> description; // in memory order: little-endian fields
+    std::string reel;
+    std::vector<int32_t> referencing;
+};
+
 struct MovieRecord {
     AVFormatContext* format = nullptr;
     AVCodecContext* decoder = nullptr;
@@ -59,6 +72,7 @@ struct MovieRecord {
     int soundTrack = 0;
     // The movie's user data, read from the file at the first request.
     std::shared_ptr<UserDataRecord> userData;
+    MovieEdits edits;
 
     ~MovieRecord() {
         sws_freeContext(scaler);

@@ -400,6 +400,24 @@ OSErr RemoveUserData(UserData userData, OSType type, int32_t index);
 // to the file with the old one turned into a 'free' atom (the samples never move). permErr for a file
 // not open read-write or another file's reference, invalidMovie when the file's atoms cannot be read.
 OSErr UpdateMovieResource(Movie movie, int16_t resRefNum, int16_t resId, const char* resName);
+// Editing a movie's time code, written by UpdateMovieResource: DisposeMovieTrack takes out a time-code
+// track (paramErr for other tracks); NewMovieTrack and NewTrackMedia make the one new track, of 'tmcd'
+// media only; AddMediaSample gives it its one sample and description (a 34-byte time-code description,
+// little-endian fields as in memory); AddTrackReference makes an existing track refer to it ('tmcd').
+// Media edits and inserting the media into its track need nothing more here.
+OSErr DisposeMovieTrack(Track track);
+Track NewMovieTrack(Movie movie, Fixed width, Fixed height, int16_t volume);
+Media NewTrackMedia(Track track, OSType mediaType, TimeScale scale, Handle dataRef, OSType dataRefType);
+OSErr BeginMediaEdits(Media media);
+OSErr EndMediaEdits(Media media);
+OSErr AddMediaSample(Media media, Handle data, int32_t offset, int32_t size, TimeValue duration,
+                     Handle sampleDescription, int32_t numberOfSamples, int16_t sampleFlags,
+                     TimeValue* sampleTime);
+OSErr InsertMediaIntoTrack(Track track, TimeValue trackStart, TimeValue mediaTime, TimeValue mediaDuration,
+                           Fixed mediaRate);
+OSErr AddTrackReference(Track track, Track referenced, OSType referenceType, int32_t* index);
+// A text item ('©' types) of the text in the handle, language 0.
+OSErr AddUserDataText(UserData userData, Handle text, OSType type, int32_t index, int16_t regionTag);
 // Test switch: UpdateMovieResource answers -36 (an input/output error) and writes nothing.
 void SetUpdateMovieResourceFailsForTesting(bool fails);
 

@@ -313,14 +313,27 @@ ComponentResult TCGetTimeCodeAtTime(MediaHandler handler, TimeValue mediaTime, i
     return noErr;
 }
 
+namespace {
+
+// Whether the handler is the one of a movie's new time-code media (the only one these calls change).
+bool NewTimeCodeMedia(MediaHandler handler) {
+    return handler != nullptr && handler->media.movie != nullptr && handler->media.index != 0 &&
+           handler->media.index == handler->media.movie->edits.timeCodeIndex;
+}
+
+} // namespace
+
 ComponentResult TCSetSourceRef(MediaHandler handler, Handle timeCodeDescription, Handle sourceRef) {
-    (void)handler, (void)timeCodeDescription, (void)sourceRef;
-    return badComponentSelector;
+    (void)timeCodeDescription;
+    if (!NewTimeCodeMedia(handler)) return badComponentSelector;
+    if (sourceRef == nullptr) return paramErr;
+    handler->media.movie->edits.reel.assign(sourceRef->bytes.begin(), sourceRef->bytes.end());
+    return noErr;
 }
 
 ComponentResult TCSetTimeCodeFlags(MediaHandler handler, int32_t flags, int32_t flagsMask) {
-    (void)handler, (void)flags, (void)flagsMask;
-    return badComponentSelector;
+    (void)flags, (void)flagsMask;
+    return NewTimeCodeMedia(handler) ? noErr : badComponentSelector;
 }
 
 } // namespace qt

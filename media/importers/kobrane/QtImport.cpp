@@ -113,6 +113,8 @@ int32_t Dispatch(uint32_t selector, const host::HostStandardParams* parms, void*
         return host::kImportOk;
     case host::ImportSel_GetTimeInfo:
         return GetTimeInfo(static_cast<host::ImportTimeInfoRec*>(second));
+    case host::ImportSel_SetTimeInfo:
+        return SetTimeInfo(static_cast<const host::ImportTimeInfoRec*>(second));
     case host::ImportSel_GetMetaData:
         return GetMetaData(static_cast<host::ImportMetaDataRec*>(second));
     case host::ImportSel_SetMetaData:

@@ -93,6 +93,10 @@ void BuildFrameTimes(QtImportPrivate& file);
 // both cases the movie's '©COM', '©REL' and '©TIM' texts, copied without a terminator; 4 without
 // private data.
 int32_t GetTimeInfo(host::ImportTimeInfoRec* record);
+// Writes the record's start time code as a new time-code track (the first old one taken out), its reel
+// name, and its non-empty texts as '©TIM', '©REL' and '©COM' into the file, and keeps the saved movie
+// (11); 0 also when the file cannot be opened read-write (nothing written), 4 without private data.
+int32_t SetTimeInfo(const host::ImportTimeInfoRec* record);
 // The first user-data item of the key (23): copied when the buffer holds it (5 when it is too small),
 // its size handed back; 16 without the movie, its user data or such an item.
 int32_t GetMetaData(host::ImportMetaDataRec* record);

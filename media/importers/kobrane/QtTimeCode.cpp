@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace kobrane {
 
@@ -15,6 +17,7 @@ namespace {
 constexpr uint32_t kComment = 0xA9434F4Du; // '©COM'
 constexpr uint32_t kReel = 0xA952454Cu;    // '©REL'
 constexpr uint32_t kTime = 0xA954494Du;    // '©TIM'
+constexpr int32_t kTimeCodeDescriptionBytes = 34;
 
 // Frees a QuickTime handle when it goes out of scope.
 struct QtHandle {
@@ -70,11 +73,14 @@ struct FreshMovie {
     }
     // Saves the changed movie into its file.
     bool Save() { return qtUpdateMovieResource(movie, ref, resId, nullptr) == qt::noErr; }
-    // The fresh movie replaces the importer's open one.
+    // The saved movie replaces the importer's open one: read again from the file as saved, with every
+    // track it has now.
     void ReplaceOpen(QtImportPrivate& file) {
-        qtDisposeMovie(static_cast<qt::Movie>(file.movie));
-        file.movie = movie;
+        qtDisposeMovie(movie);
         movie = nullptr;
+        qtDisposeMovie(static_cast<qt::Movie>(file.movie));
+        file.movie = nullptr;
+        OpenMovie(file);
     }
 };
 
@@ -97,6 +103,102 @@ int32_t SetMetaData(const host::ImportMetaDataRec* record) {
     if (qtAddUserData(userData, item.handle, record->key) != qt::noErr || !fresh.Save())
         return host::kImportLibraryError;
     fresh.ReplaceOpen(*file);
+    return host::kImportOk;
+}
+
+namespace {
+
+void PutLe32(std::vector<char>& bytes, size_t at, uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes[at + size_t(i)] = char(value >> (8 * i));
+}
+
+// A text field of the record up to its terminator or its end.
+std::string Field(const char* field, size_t size) {
+    return std::string(field, strnlen(field, size));
+}
+
+// Adds a text item of the field to the user data when the field is not empty.
+void AddText(qt::UserData userData, const std::string& text, uint32_t type) {
+    if (text.empty()) return;
+    QtHandle handle;
+    if (handle.handle == nullptr || qtSetHandleSize(handle.handle, int32_t(text.size())) != qt::noErr) return;
+    std::memcpy(handle.handle->bytes.data(), text.data(), text.size());
+    qtAddUserDataText(userData, handle.handle, type, 1, 0);
+}
+
+// A new time-code track of the start for the whole movie, replacing its first one; false when the text
+// is no time code or the track cannot be made.
+bool WriteTimeCode(qt::Movie movie, const std::string& start, const std::string& reel) {
+    int32_t frame = 0, standard = 0;
+    bool drop = false;
+    if (!host::ParseTimecode(start.c_str(), &frame, &standard, &drop)) return false;
+    if (const qt::Track old = TimeCodeTrack(movie); old.index != 0) qtDisposeMovieTrack(old);
+    const int32_t tracks = qtGetMovieTrackCount(movie);
+    const qt::TimeScale scale = qtGetMovieTimeScale(movie);
+    const qt::TimeValue duration = qtGetMovieDuration(movie);
+    const qt::Track track = qtNewMovieTrack(movie, 0, 0, 0);
+    const qt::Media media = qtNewTrackMedia(track, qt::kTimeCodeMediaType, scale, nullptr, 0);
+    if (media.index == 0 || duration <= 0) return false;
+    qtSetTrackEnabled(track, true);
+    const qt::MediaHandler handler = qtGetMediaHandler(media);
+    qtTCSetTimeCodeFlags(handler, 0, 1); // the time code is not shown over the picture
+    // The 34-byte description: scale, frame duration and frames a second of the standard.
+    const uint32_t timeScale = standard == host::kTimecodePal    ? 25
+                               : standard == host::kTimecodeFilm ? 24
+                                                                 : 2997;
+    const uint32_t frameDuration = standard == host::kTimecodeNtsc ? 100 : 1;
+    const uint32_t fps = standard == host::kTimecodePal ? 25 : standard == host::kTimecodeFilm ? 24 : 30;
+    QtHandle description, sample;
+    if (description.handle == nullptr || sample.handle == nullptr ||
+        qtSetHandleSize(description.handle, kTimeCodeDescriptionBytes) != qt::noErr ||
+        qtSetHandleSize(sample.handle, 4) != qt::noErr)
+        return false;
+    std::vector<char>& d = description.handle->bytes;
+    std::fill(d.begin(), d.end(), 0);
+    PutLe32(d, 0, kTimeCodeDescriptionBytes);
+    PutLe32(d, 4, qt::kTimeCodeMediaType);
+    d[14] = 1; // data reference index
+    PutLe32(d, 20, drop ? 1 : 0);
+    PutLe32(d, 24, timeScale);
+    PutLe32(d, 28, frameDuration);
+    d[32] = char(fps);
+    // The one sample: the start frame, big-endian.
+    for (int i = 0; i < 4; ++i) sample.handle->bytes[size_t(i)] = char(uint32_t(frame) >> (24 - 8 * i));
+    qtBeginMediaEdits(media);
+    const bool added = qtAddMediaSample(media, sample.handle, 0, 4, duration, description.handle, 1, 0,
+                                        nullptr) == qt::noErr;
+    qtEndMediaEdits(media);
+    if (!added) return false;
+    qtInsertMediaIntoTrack(track, 0, 0, duration, 0x10000);
+    for (int32_t i = 1; i <= tracks; ++i) {
+        int32_t index = 0;
+        qtAddTrackReference(qtGetMovieIndTrack(movie, i), track, qt::kTimeCodeMediaType, &index);
+    }
+    if (!reel.empty()) {
+        QtHandle source;
+        if (source.handle != nullptr && qtSetHandleSize(source.handle, int32_t(reel.size())) == qt::noErr) {
+            std::memcpy(source.handle->bytes.data(), reel.data(), reel.size());
+            qtTCSetSourceRef(handler, description.handle, source.handle);
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+int32_t SetTimeInfo(const host::ImportTimeInfoRec* record) {
+    if (record == nullptr) return host::kImportNoMemory;
+    QtImportPrivate* file = PrivateOf(record->privateData);
+    if (file == nullptr) return host::kImportNoMemory;
+    FreshMovie fresh(*file);
+    if (fresh.movie == nullptr) return host::kImportOk; // nothing written
+    const std::string start = Field(record->startTimecode, sizeof record->startTimecode);
+    if (!start.empty()) WriteTimeCode(fresh.movie, start, Field(record->reelName, sizeof record->reelName));
+    const qt::UserData userData = qtGetMovieUserData(fresh.movie);
+    AddText(userData, Field(record->timeText, sizeof record->timeText), kTime);
+    AddText(userData, Field(record->reelText, sizeof record->reelText), kReel);
+    AddText(userData, Field(record->comment, sizeof record->comment), kComment);
+    if (fresh.Save()) fresh.ReplaceOpen(*file);
     return host::kImportOk;
 }
 

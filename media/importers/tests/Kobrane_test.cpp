@@ -1008,10 +1008,11 @@ TEST_F(KobraneTest, ReadsTheStartTimeCodeReelAndTextItems) {
         bool timeCodeTrack;
         std::string reel;
         int32_t answer;
+        std::string shown = ""; // the text read back, when it differs from what ffmpeg was given
     };
     const Case cases[] = {
         {"tc-pal.mov", "25", "10:00:00:12", true, "REEL7", host::kImportOk},
-        {"tc-film.mov", "24", "00:59:59:23", true, "", host::kImportOk},
+        {"tc-film.mov", "24", "00:59:59:23", true, "", host::kImportOk, "00:59:59.23"},
         {"tc-ntsc-drop.mov", "30000/1001", "01:02:03;04", true, "", host::kImportOk},
         {"tc-ntsc-drop-ten.mov", "30000/1001", "00:10:00;00", true, "", host::kImportOk},
         {"tc-none.mov", "25", "", false, "", host::kImportNoTimecode},
@@ -1033,7 +1034,7 @@ TEST_F(KobraneTest, ReadsTheStartTimeCodeReelAndTextItems) {
         times.privateData = file.privateCell;
         EXPECT_EQ(Call(host::ImportSel_GetTimeInfo, file.movieCell, &times), c.answer) << c.name;
         if (c.timeCodeTrack) {
-            EXPECT_STREQ(times.startTimecode, c.timecode.c_str()) << c.name;
+            EXPECT_STREQ(times.startTimecode, (c.shown.empty() ? c.timecode : c.shown).c_str()) << c.name;
             EXPECT_EQ(std::string(times.reelName, c.reel.size()), c.reel) << c.name;
         } else {
             EXPECT_EQ(uint8_t(times.startTimecode[0]), 0x55) << c.name;
@@ -1343,6 +1344,71 @@ TEST_F(KobraneTest, TakesThePixelSpacingOfTheHostsOwnMoviesSwapped) {
         ASSERT_EQ(Describe(file), host::kImportOk) << c.name;
         EXPECT_EQ(file.info.pixelAspectX, c.horizontal) << c.name;
         EXPECT_EQ(file.info.pixelAspectY, c.vertical) << c.name;
+        EXPECT_EQ(Close(file), host::kImportOk);
+    }
+}
+
+} // namespace
+} // namespace importers::testing
+
+namespace importers::testing {
+namespace {
+
+TEST_F(KobraneTest, WritesATimeCodeTrackAndTextsThatFfmpegAndMediainfoRead) {
+    struct Case {
+        std::string name, arguments, written, probed;
+    };
+    // The written texts and ffprobe's reading of the track made from them.
+    const Case cases[] = {
+        {"write-pal.mov", "-f lavfi -i testsrc=size=64x48:rate=25 -frames:v 5 -c:v mjpeg -pix_fmt yuvj420p",
+         "10:11:12:13", "10:11:12:13"},
+        {"write-replace.mov",
+         "-f lavfi -i testsrc=size=64x48:rate=25 -frames:v 5 -c:v mjpeg -pix_fmt yuvj420p -timecode "
+         "01:00:00:00 "
+         "-movflags faststart",
+         "02:30:00:05", "02:30:00:05"},
+        {"write-drop.mov",
+         "-f lavfi -i testsrc=size=64x48:rate=30000/1001 -f lavfi -i sine=sample_rate=48000 -t 0.3 -c:v "
+         "mjpeg "
+         "-pix_fmt yuvj420p -c:a pcm_s16be",
+         "01:02:03;04", "01:02:03;04"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = Make(c.name, c.arguments);
+        ASSERT_FALSE(path.empty()) << c.name;
+        QtFile file;
+        ASSERT_EQ(Open(file, "M:\\" + c.name), host::kImportOk) << c.name;
+        host::ImportTimeInfoRec times{};
+        times.privateData = file.privateCell;
+        std::snprintf(times.startTimecode, sizeof times.startTimecode, "%s", c.written.c_str());
+        std::snprintf(times.reelName, sizeof times.reelName, "REEL-9");
+        std::snprintf(times.comment, sizeof times.comment, "written by the importer");
+        std::snprintf(times.timeText, sizeof times.timeText, "06:30");
+        ASSERT_EQ(Call(host::ImportSel_SetTimeInfo, file.movieCell, &times), host::kImportOk) << c.name;
+        EXPECT_EQ(vfw::testing::StrictDecode(path), 0) << c.name;
+        // ffprobe's time code of the time-code track, and mediainfo's of the first frame.
+        EXPECT_EQ(
+            vfw::testing::Run("ffprobe -v error -select_streams d:0 -show_entries stream_tags=timecode -of "
+                              "default=nw=1:nk=1 '" +
+                              path + "'"),
+            c.probed + "\n")
+            << c.name;
+        EXPECT_EQ(
+            vfw::testing::Run("ffprobe -v error -select_streams d -show_entries stream=index -of csv=p=0 '" +
+                              path + "' | wc -l"),
+            "1\n")
+            << c.name;
+        const std::string first =
+            vfw::testing::Run("mediainfo --Inform='Other;%TimeCode_FirstFrame%' '" + path + "'");
+        EXPECT_EQ(first.substr(0, 11), c.probed) << c.name << ": " << first;
+        // Read back through the saved movie the importer now keeps.
+        host::ImportTimeInfoRec back{};
+        back.privateData = file.privateCell;
+        EXPECT_EQ(Call(host::ImportSel_GetTimeInfo, file.movieCell, &back), host::kImportOk) << c.name;
+        EXPECT_STREQ(back.startTimecode, c.written.c_str()) << c.name;
+        EXPECT_EQ(std::string(back.reelName), "REEL-9") << c.name;
+        EXPECT_EQ(std::string(back.comment), "written by the importer") << c.name;
+        EXPECT_EQ(std::string(back.timeText), "06:30") << c.name;
         EXPECT_EQ(Close(file), host::kImportOk);
     }
 }
