@@ -25,7 +25,8 @@ OSErr DisposeMovieTrack(Track track) {
         !IsTimeCodeTrack(track))
         return NoteMoviesError(paramErr);
     std::vector<int32_t>& removed = track.movie->edits.removed;
-    if (std::find(removed.begin(), removed.end(), track.index) == removed.end()) removed.push_back(track.index);
+    if (std::find(removed.begin(), removed.end(), track.index) == removed.end())
+        removed.push_back(track.index);
     return NoteMoviesError(noErr);
 }
 
@@ -60,7 +61,8 @@ OSErr EndMediaEdits(Media media) {
 }
 
 OSErr AddMediaSample(Media media, Handle data, int32_t offset, int32_t size, TimeValue duration,
-                     Handle sampleDescription, int32_t numberOfSamples, int16_t sampleFlags, TimeValue* sampleTime) {
+                     Handle sampleDescription, int32_t numberOfSamples, int16_t sampleFlags,
+                     TimeValue* sampleTime) {
     (void)sampleFlags;
     if (!IsNewTrack(media)) return NoteMoviesError(kMediaNotEditableErr);
     MovieEdits& edits = media.movie->edits;
@@ -82,7 +84,8 @@ OSErr InsertMediaIntoTrack(Track track, TimeValue trackStart, TimeValue mediaTim
 
 OSErr AddTrackReference(Track track, Track referenced, OSType referenceType, int32_t* index) {
     if (track.movie == nullptr || track.movie != referenced.movie || !IsNewTrack(referenced) ||
-        referenceType != kTimeCodeMediaType || track.index < 1 || track.index > int32_t(track.movie->format->nb_streams))
+        referenceType != kTimeCodeMediaType || track.index < 1 ||
+        track.index > int32_t(track.movie->format->nb_streams))
         return NoteMoviesError(paramErr);
     std::vector<int32_t>& referencing = track.movie->edits.referencing;
     if (std::find(referencing.begin(), referencing.end(), track.index) == referencing.end())

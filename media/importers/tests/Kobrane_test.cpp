@@ -443,12 +443,6 @@ TEST_F(KobraneTest, OffersMoviesAndStillsAndTheirPixelFormats) {
         EXPECT_EQ(Call(selector, record, record), host::kImportUnsupported) << selector;
 }
 
-} // namespace
-} // namespace importers::testing
-
-namespace importers::testing {
-namespace {
-
 // What ffmpeg decodes of a file's sound, as 32-bit floats interleaved.
 std::vector<float> DecodedSound(const std::string& file, int channels) {
     const std::string bytes = Decode(file, "-map 0:a -ac " + std::to_string(channels) + " -f f32le");
@@ -566,12 +560,6 @@ TEST_F(KobraneTest, TakesSoundBelowAThousandHertzAsNone) {
     EXPECT_EQ(Close(file), host::kImportOk);
 }
 
-} // namespace
-} // namespace importers::testing
-
-namespace importers::testing {
-namespace {
-
 TEST_F(KobraneTest, ReportsThePixelAspectOfThePictureDescription) {
     struct Case {
         std::string name, sar;
@@ -650,12 +638,6 @@ TEST_F(KobraneTest, GatheringAFileThatCannotBeReopenedAnswersTwoOnceThenTheStore
     EXPECT_EQ(again.hasVideo, 0);
     EXPECT_EQ(Close(file), host::kImportOk);
 }
-
-} // namespace
-} // namespace importers::testing
-
-namespace importers::testing {
-namespace {
 
 // A 'bgra' frame of the file into the box of a host buffer; the answer, with the time shown.
 int32_t DrawnFrame(host::TestHost& testHost, QtFile& file, host::Vrpix* pixels, int32_t frame,
@@ -754,12 +736,6 @@ TEST_F(KobraneTest, DrawingAnswersFourWithoutABufferOrWorld) {
     EXPECT_EQ(Close(file), host::kImportOk);
 }
 
-} // namespace
-} // namespace importers::testing
-
-namespace importers::testing {
-namespace {
-
 TEST_F(KobraneTest, TimesFramesOfIrregularSamplesThroughTheFrameTimeTable) {
     // 25 frames a second at scale 2500; each shifted frame starts 50 units late, so the sample before
     // it lasts 150 units (longer, not a whole multiple) and its own 50 (shorter than 90 %): two
@@ -808,12 +784,6 @@ TEST_F(KobraneTest, TimesFramesOfIrregularSamplesThroughTheFrameTimeTable) {
     host::SetHostProfile("");
 }
 
-} // namespace
-} // namespace importers::testing
-
-namespace importers::testing {
-namespace {
-
 TEST_F(KobraneTest, ListsFrameSizesAndSyncSamplesAsFfprobeSeesThePackets) {
     const std::string path =
         Make("gop.mov", "-f lavfi -i testsrc=size=64x48:rate=25 -frames:v 12 -c:v mpeg4 -g 5 -bf 0");
@@ -859,12 +829,6 @@ TEST_F(KobraneTest, ListsFrameSizesAndSyncSamplesAsFfprobeSeesThePackets) {
     EXPECT_EQ(none.listBytes, 0);
     EXPECT_EQ(Close(audio), host::kImportOk);
 }
-
-} // namespace
-} // namespace importers::testing
-
-namespace importers::testing {
-namespace {
 
 // A text in the Simplified-Chinese code page, as the string table gives it to the host.
 std::string Gbk(const std::u16string& text) {
@@ -946,12 +910,6 @@ TEST_F(KobraneTest, ReportsFrameRatesAsFractionsOfASecond) {
         EXPECT_EQ(report.substr(start, report.find("\r\n", start) - start), Gbk(c.line)) << c.name;
     }
 }
-
-} // namespace
-} // namespace importers::testing
-
-namespace importers::testing {
-namespace {
 
 void PutBe32(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
     for (int i = 0; i < 4; ++i) bytes[at + size_t(i)] = uint8_t(value >> (24 - 8 * i));
@@ -1114,12 +1072,6 @@ TEST_F(KobraneTest, KeepsTheUserDataBeforeAnItemThatRunsPastItsAtom) {
     }
 }
 
-} // namespace
-} // namespace importers::testing
-
-namespace importers::testing {
-namespace {
-
 // The open movie, the first member of the importer's private data (null when none is open).
 void* PrivateMovie(const QtFile& file) {
     return file.privateCell != nullptr ? **static_cast<void***>(file.privateCell) : nullptr;
@@ -1196,12 +1148,6 @@ TEST_F(KobraneTest, CopiesAndMovesTheMovieFileAndKeepsTheNewOneOpen) {
     }
 }
 
-} // namespace
-} // namespace importers::testing
-
-namespace importers::testing {
-namespace {
-
 TEST_F(KobraneTest, WritesUserDataItemsThatFfmpegAndMediainfoRead) {
     constexpr uint32_t kCommentItem = 0xA9636D74u; // '©cmt'
     struct Case {
@@ -1276,12 +1222,6 @@ TEST_F(KobraneTest, WritingUserDataAnswersSixteenOrTwoAndLeavesTheFileAsItWas) {
     EXPECT_EQ(Close(file), host::kImportOk);
 }
 
-} // namespace
-} // namespace importers::testing
-
-namespace importers::testing {
-namespace {
-
 TEST_F(KobraneTest, AttachesMoviesToOnePortOfTheHostWindowKeptInItsClassBlock) {
     const std::string path =
         Make("attach.mov", "-f lavfi -i testsrc=size=64x48:rate=25 -frames:v 3 -c:v mjpeg "
@@ -1316,12 +1256,6 @@ TEST_F(KobraneTest, AttachesMoviesToOnePortOfTheHostWindowKeptInItsClassBlock) {
     });
 }
 
-} // namespace
-} // namespace importers::testing
-
-namespace importers::testing {
-namespace {
-
 TEST_F(KobraneTest, TakesThePixelSpacingOfTheHostsOwnMoviesSwapped) {
     const std::string made = Make("sar-40-33.mov", "-f lavfi -i testsrc=size=64x48:rate=25 -frames:v 3 -vf "
                                                    "setsar=40/33 -c:v mjpeg -pix_fmt yuvj420p");
@@ -1347,12 +1281,6 @@ TEST_F(KobraneTest, TakesThePixelSpacingOfTheHostsOwnMoviesSwapped) {
         EXPECT_EQ(Close(file), host::kImportOk);
     }
 }
-
-} // namespace
-} // namespace importers::testing
-
-namespace importers::testing {
-namespace {
 
 TEST_F(KobraneTest, WritesATimeCodeTrackAndTextsThatFfmpegAndMediainfoRead) {
     struct Case {
