@@ -2,6 +2,8 @@
 // render segments. Records that hold pointers are structs in the host's field order.
 #pragma once
 
+#include "outside/host/Ivrane.h"
+
 #include <cstdint>
 
 namespace host {
@@ -49,6 +51,35 @@ struct PlaySegmentQueryRec {
     int64_t end;
     int32_t needsRender;
     int32_t zero;
+};
+
+// ---- The playmod render suite "Marquel Playmod Render Suite", version 1.
+
+inline constexpr char kPlaymodRenderSuiteName[] = "Marquel Playmod Render Suite";
+
+// What the host calls when an asynchronous render finishes: the request the player gave, the host's
+// token, and the cell holding the rendered buffer (the cell or the buffer may be null).
+using PlaymodRenderCompletion = void (*)(void* request, intptr_t token, Vrpix** buffer);
+
+// The suite's function table in the host's slot order; negative answers are refusals. Slot 1 asks for
+// one frame at *time in the first format of the list the host can give, at the rectangle's size; the
+// buffer is in *buffer on return when the host finished at once, else it comes through the completion
+// slot 2 registered. Slot 3 cancels what is still outstanding (their completions still come, with no
+// buffer). Slot 9 takes a value of the player's display choice (the host keeps it; its meaning is the
+// host's own).
+struct PlaymodRenderSuite {
+    int32_t (*renderVideoFrame)(int32_t id, const int64_t* time, Vrpix** buffer, const uint32_t* formats,
+                                int32_t formatCount, const Rect* destination, int32_t aspectNumerator,
+                                int32_t aspectDenominator, int32_t quality, int32_t reserved,
+                                int32_t flag); // 0
+    int32_t (*renderAsync)(int32_t id, const int64_t* time, void* request, intptr_t* token, Vrpix** buffer,
+                           const uint32_t* formats, int32_t formatCount, const Rect* destination,
+                           int32_t aspectNumerator, int32_t aspectDenominator, int32_t first, int32_t second,
+                           int32_t third);                                    // 1
+    int32_t (*setCompletion)(int32_t id, PlaymodRenderCompletion completion); // 2
+    int32_t (*cancelRenders)(int32_t id);                                     // 3
+    void* unused4[5];
+    int32_t (*setDisplayCopies)(int32_t id, int32_t value); // 9
 };
 
 } // namespace host
