@@ -3,6 +3,7 @@
 #include "media/player/FramePrefetch.h"
 
 #include "media/player/HostSupport.h"
+#include "media/player/tests/PlayerTesting.h"
 #include "media/support/HostServices.h"
 #include "outside/host/Marquel.h"
 #include "outside/host/PlaymodHost.h"
@@ -11,6 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -292,5 +297,106 @@ TEST_F(PrefetchTest, LimitTimeLoopsAndStops) {
     p.rate = 1.0;
     EXPECT_EQ(p.LimitTime(103, true), 100);
 }
+
+} // namespace
+
+namespace {
+
+// Peak signal-to-noise ratios of the three planes of two 8-bit planar pictures.
+std::array<double, 3> PlanePsnr(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, size_t luma,
+                                size_t chroma) {
+    std::array<double, 3> psnr{};
+    size_t at = 0;
+    for (int plane = 0; plane < 3; ++plane) {
+        const size_t count = plane == 0 ? luma : chroma;
+        double sum = 0;
+        for (size_t i = 0; i < count; ++i) {
+            const double d = double(a[at + i]) - double(b[at + i]);
+            sum += d * d;
+        }
+        at += count;
+        psnr[size_t(plane)] = sum == 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 * double(count) / sum);
+    }
+    return psnr;
+}
+
+class EncodeJudgeTest : public PrefetchTest, public ::testing::WithParamInterface<bool> {};
+
+// What the DV device receives of a rendered frame: our encoding decodes strictly with ffmpeg and comes
+// within 1 dB (each plane) of ffmpeg's own DV encoding of the same picture.
+TEST_P(EncodeJudgeTest, FramesForTheDeviceComeWithinOneDecibelOfFfmpegsEncoding) {
+    const bool ntsc = GetParam();
+    const int32_t height = ntsc ? 480 : 576;
+    const std::string size = "720x" + std::to_string(height);
+    const std::string pixFormat = ntsc ? "yuv411p" : "yuv420p";
+    const std::string source = playertest::ScratchPath("encode-source.bgra");
+    bool ok = false;
+    playertest::RunTool("ffmpeg -v error -threads 1 -f lavfi -i testsrc2=size=" + size +
+                            ":rate=25 -frames:v 1 -f rawvideo -pix_fmt bgra -y '" + source + "' 2>&1",
+                        &ok);
+    ASSERT_TRUE(ok) << "ffmpeg makes the picture";
+    const std::vector<uint8_t> picture = playertest::ReadFile(source);
+    ASSERT_EQ(picture.size(), size_t(720) * size_t(height) * 4);
+
+    host::SetPlaymodPicture([&picture](int64_t, uint8_t* pixels, int32_t rowBytes, int32_t w, int32_t h) {
+        for (int32_t y = 0; y < h; ++y)
+            std::memcpy(pixels + int64_t(rowBytes) * y, picture.data() + size_t(y) * size_t(w) * 4,
+                        size_t(w) * 4);
+    });
+    playback_.ntsc = ntsc;
+    playback_.displayMode = 3;
+    playback_.active = delvar::DefaultPlayerSettings(); // video on the device and the desktop
+    playback_.state = delvar::kStatePlaying;
+    prefetch_.RequestRender(0, 0);
+    ASSERT_EQ(host::CompletePlaymodRenders(1, true), 1);
+    PlayerFrameHandle frame;
+    ASSERT_EQ(prefetch_.Queue().FindFrame(0, 1.0, &frame), delvar::kFrameExact);
+    ASSERT_TRUE(frame->IsDVOfStandard(ntsc));
+    const std::vector<uint8_t> dv(frame->GetDVData(), frame->GetDVData() + frame->GetDVSize());
+
+    const std::string ours = playertest::ScratchPath("encode-ours.dv");
+    const std::string theirs = playertest::ScratchPath("encode-ffmpeg.dv");
+    playertest::WriteFile(ours, dv);
+    playertest::RunTool("ffmpeg -v error -threads 1 -f rawvideo -pix_fmt bgra -s " + size + " -r 25 -i '" +
+                            source + "' -threads 1 -c:v dvvideo -pix_fmt " + pixFormat + " -f dv -y '" +
+                            theirs + "' 2>&1",
+                        &ok);
+    ASSERT_TRUE(ok) << "ffmpeg encodes the same picture";
+    const std::string strict =
+        playertest::RunTool("ffmpeg -v error -err_detect crccheck+bitstream+explode -xerror -f dv -i '" +
+                                ours + "' -f null - 2>&1",
+                            &ok);
+    EXPECT_TRUE(ok) << strict;
+    // Each picture in full-resolution planes, so that both encodings' chroma is judged against the
+    // source's own and brought up by the same decoder and scaler.
+    const auto decode = [&](const std::string& path, const char* input) {
+        bool decoded = false;
+        std::string out = playertest::RunTool(std::string("ffmpeg -v error -threads 1 ") + input + " '" +
+                                                  path + "' -f rawvideo -pix_fmt yuv444p - 2>/dev/null",
+                                              &decoded);
+        EXPECT_TRUE(decoded) << path;
+        return std::vector<uint8_t>(out.begin(), out.end());
+    };
+    const std::vector<uint8_t> reference =
+        decode(source, ("-f rawvideo -pix_fmt bgra -s " + size + " -i").c_str());
+    const std::vector<uint8_t> mine = decode(ours, "-f dv -i");
+    const std::vector<uint8_t> ffmpeg = decode(theirs, "-f dv -i");
+    std::remove(source.c_str());
+    std::remove(ours.c_str());
+    std::remove(theirs.c_str());
+    const size_t luma = size_t(720) * size_t(height);
+    const size_t chroma = luma;
+    ASSERT_EQ(reference.size(), luma + 2 * chroma);
+    ASSERT_EQ(mine.size(), reference.size());
+    ASSERT_EQ(ffmpeg.size(), reference.size());
+    const auto ourPsnr = PlanePsnr(mine, reference, luma, chroma);
+    const auto ffmpegPsnr = PlanePsnr(ffmpeg, reference, luma, chroma);
+    for (size_t plane = 0; plane < 3; ++plane)
+        EXPECT_GE(ourPsnr[plane], ffmpegPsnr[plane] - 1.0) << "plane " << plane << ": ours " << ourPsnr[plane]
+                                                           << " dB, ffmpeg's " << ffmpegPsnr[plane] << " dB";
+}
+
+INSTANTIATE_TEST_SUITE_P(Standards, EncodeJudgeTest, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "Ntsc" : "Pal"; });
 
 } // namespace
