@@ -1,10 +1,12 @@
 // The device graph: ownership of the device, binding, the transport check and graph events.
 #include "media/player/DvDeviceGraph.h"
 
+#include "media/dshow/shared/FilterInterfaces.h"
 #include "outside/dshow/Devices.h"
 #include "outside/dshow/Graph.h"
 
 #include <atomic>
+#include <string>
 
 namespace delvar {
 
@@ -79,6 +81,8 @@ DvDeviceGraph::DvDeviceGraph(const char* className, CaptureDeviceManager* manage
 }
 
 DvDeviceGraph::~DvDeviceGraph() {
+    TearDown();
+    ReleaseInto(deviceInput_);
     if (avSource_ != nullptr && graph_ != nullptr) graph_->RemoveFilter(avSource_);
     ReleaseInto(avSource_);
     ReleaseSources();
@@ -131,7 +135,8 @@ HRESULT DvDeviceGraph::SetSources(CaptureDevice* video, CaptureDevice* audio) {
     if (com::Failed(added)) return added;
     if (avSource_ != nullptr) return com::kSOk;
     void* made = nullptr;
-    const HRESULT created = com::CoCreateInstance(kClsidAvSource, nullptr, 1, dshow::kIidIBaseFilter, &made);
+    const HRESULT created =
+        com::CoCreateInstance(media::dshow::kClsidAvSource, nullptr, 1, dshow::kIidIBaseFilter, &made);
     if (com::Failed(created)) return created;
     avSource_ = static_cast<dshow::IBaseFilter*>(made);
     return com::kSOk;
@@ -221,22 +226,150 @@ HRESULT DvDeviceGraph::Build(int32_t bits) {
     const bool toDevice = (bits & 0xC0) != 0;
     if (toDevice && !IsDeviceReady(0x30)) return com::kEFail;
     if (mode_ == bits) return com::kSOk;
+    if (mode_ != 0) TearDown();
     if (toDevice) {
         const HRESULT deck = TransportCheck();
         if (deck < 0) return deck;
     }
-    // The play graph's filters (the tee to the device input, the preview) are not wired here.
-    return com::kENotImpl;
+    // The previews of the played video and audio (a DV Splitter rendered on screen and to the audio
+    // hardware) are not built here; sending to the device is.
+    if ((bits & 0x30) != 0 || (bits & kPlaySend) == 0) return com::kENotImpl;
+    return BuildSend(bits);
 }
 
-HRESULT DvDeviceGraph::Dismantle(int32_t bits) {
-    if (!OwnsDevice()) return kNotDeviceOwner;
-    (void)bits;
-    if (control_ != nullptr) control_->Stop();
+namespace {
+
+// The filter's first pin of the direction (and of the name, without regard to case, when given),
+// with a reference; null when it has none.
+dshow::IPin* FindPin(dshow::IBaseFilter* filter, dshow::PinDirection wanted, const char16_t* name) {
+    dshow::IEnumPins* pins = nullptr;
+    if (filter == nullptr || filter->EnumPins(&pins) != com::kSOk || pins == nullptr) return nullptr;
+    const auto lower = [](std::u16string text) {
+        for (char16_t& c : text)
+            if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
+        return text;
+    };
+    dshow::IPin* found = nullptr;
+    dshow::IPin* pin = nullptr;
+    uint32_t fetched = 0;
+    while (found == nullptr && pins->Next(1, &pin, &fetched) == com::kSOk && fetched == 1) {
+        dshow::PinInfo info;
+        dshow::PinDirection direction = dshow::kPinInput;
+        pin->QueryDirection(&direction);
+        bool matches = direction == wanted;
+        if (matches && name != nullptr && pin->QueryPinInfo(&info) == com::kSOk) {
+            matches = lower(info.name) == lower(name);
+            if (info.filter != nullptr) info.filter->Release();
+        }
+        if (matches)
+            found = pin;
+        else
+            pin->Release();
+    }
+    pins->Release();
+    return found;
+}
+
+} // namespace
+
+HRESULT DvDeviceGraph::BuildSend(int32_t bits) {
+    if (avSource_ == nullptr || videoSource_ == nullptr || graph_ == nullptr) return com::kEFail;
+    dshow::IBaseFilter* present = nullptr;
+    if (graph_->FindFilterByName(u"PlaySource", &present) == com::kSOk && present != nullptr) {
+        present->Release();
+    } else {
+        const HRESULT added = graph_->AddFilter(avSource_, u"PlaySource");
+        if (com::Failed(added)) return added;
+    }
+    dshow::IPin* output = FindPin(avSource_, dshow::kPinOutput, nullptr);
+    if (output == nullptr) return com::kEFail;
+    ReleaseInto(deviceInput_);
+    deviceInput_ = FindPin(videoSource_, dshow::kPinInput, nullptr);
+    if (deviceInput_ == nullptr) {
+        output->Release();
+        return com::kEFail;
+    }
+    HRESULT result = com::kSOk;
+    if (smartTee_ == nullptr) {
+        void* made = nullptr;
+        result = com::CoCreateInstance(dshow::kClsidSmartTee, nullptr, 1, dshow::kIidIBaseFilter, &made);
+        if (com::Succeeded(result)) {
+            smartTee_ = static_cast<dshow::IBaseFilter*>(made);
+            result = graph_->AddFilter(smartTee_, u"SmartTeeFilter");
+        }
+    }
+    dshow::IPin* teeInput = com::Succeeded(result) ? FindPin(smartTee_, dshow::kPinInput, u"Input") : nullptr;
+    dshow::IPin* capture =
+        com::Succeeded(result) ? FindPin(smartTee_, dshow::kPinOutput, u"Capture") : nullptr;
+    if (com::Succeeded(result) && (teeInput == nullptr || capture == nullptr)) result = com::kEFail;
+    if (com::Succeeded(result)) result = graph_->Connect(output, teeInput);
+    // The tee's "Preview" stays open: nothing is shown while the device takes the frames.
+    if (com::Succeeded(result)) result = graph_->Connect(capture, deviceInput_);
+    for (dshow::IPin* pin : {output, teeInput, capture})
+        if (pin != nullptr) pin->Release();
+    if (com::Failed(result)) return result;
+
+    // The device's clock paces the graph.
+    void* clock = nullptr;
+    void* timing = nullptr;
+    result = videoSource_->QueryInterface(dshow::kIidIReferenceClock, &clock);
+    if (com::Succeeded(result)) result = graph_->QueryInterface(dshow::kIidIMediaFilter, &timing);
+    if (com::Succeeded(result))
+        result = static_cast<dshow::IMediaFilter*>(timing)->SetSyncSource(
+            static_cast<dshow::IReferenceClock*>(clock));
+    if (timing != nullptr) static_cast<dshow::IMediaFilter*>(timing)->Release();
+    if (clock != nullptr) static_cast<dshow::IReferenceClock*>(clock)->Release();
+    if (com::Failed(result)) return result;
+
+    void* control = nullptr;
+    result = graph_->QueryInterface(dshow::kIidIMediaControl, &control);
+    if (com::Failed(result)) return result;
+    ReleaseInto(control_);
+    control_ = static_cast<dshow::IMediaControl*>(control);
+    mode_ = bits;
+    state_ = kGraphBuilt;
+    errorKind_ = kErrorNone;
+    return com::kSOk;
+}
+
+void DvDeviceGraph::TearDown() {
+    if (RefreshState() != kGraphStopped && control_ != nullptr) control_->Stop();
     mode_ = 0;
     state_ = kGraphStopped;
     errorKind_ = kErrorNone;
+    if (smartTee_ != nullptr && graph_ != nullptr) {
+        DisconnectAll(smartTee_);
+        graph_->RemoveFilter(smartTee_);
+    }
+    ReleaseInto(smartTee_);
     ReleaseInto(control_);
+    // The filters still in the graph stay, unconnected.
+    for (dshow::IBaseFilter* filter : {avSource_, videoSource_, audioSource_})
+        if (filter != nullptr) DisconnectAll(filter);
+}
+
+void DvDeviceGraph::DisconnectAll(dshow::IBaseFilter* filter) {
+    dshow::IEnumPins* pins = nullptr;
+    if (graph_ == nullptr || filter->EnumPins(&pins) != com::kSOk || pins == nullptr) return;
+    dshow::IPin* pin = nullptr;
+    uint32_t fetched = 0;
+    while (pins->Next(1, &pin, &fetched) == com::kSOk && fetched == 1) {
+        dshow::IPin* peer = nullptr;
+        if (pin->ConnectedTo(&peer) == com::kSOk && peer != nullptr) {
+            graph_->Disconnect(peer);
+            peer->Release();
+        }
+        graph_->Disconnect(pin);
+        pin->Release();
+    }
+    pins->Release();
+}
+
+HRESULT DvDeviceGraph::Dismantle(int32_t) {
+    if (!OwnsDevice()) return kNotDeviceOwner;
+    TearDown();
+    // The device is given back: the next build binds it again.
+    ReleaseInto(deviceInput_);
     ReleaseSources();
     return com::kSOk;
 }

@@ -11,6 +11,7 @@
 namespace dshow {
 struct IBaseFilter;
 struct IGraphBuilder;
+struct IPin;
 struct IMediaControl;
 } // namespace dshow
 
@@ -44,9 +45,6 @@ inline constexpr GUID kKeyAvSource{
     0xABB3122D, 0xCB0B, 0x46DB, {0xA1, 0x7B, 0x41, 0x6A, 0x31, 0xCD, 0xED, 0x50}};
 inline constexpr GUID kKeyRecordControl{
     0xB1143373, 0xCFAD, 0x4827, {0xA1, 0x0C, 0x7D, 0x73, 0xB1, 0x92, 0xC3, 0x7F}};
-// The audio-video source filter the play graph feeds.
-inline constexpr GUID kClsidAvSource{
-    0xA71107E1, 0xECF1, 0x4326, {0xAA, 0x11, 0x85, 0xDA, 0x18, 0x78, 0xEE, 0xEE}};
 
 // Who drives the device: one owner record per module; a graph takes the device by priority (an equal
 // priority takes it over) and the loser is deactivated, to be activated again when it reacquires.
@@ -116,11 +114,19 @@ public:
     int32_t Mode() const { return mode_; }
     bool Ready() const { return ready_; }
     int32_t RequiredStandard() const { return requiredStandard_; }
+    // The filter graph (no reference added), null before the first binding.
+    dshow::IGraphBuilder* FilterGraph() const { return graph_; }
 
 private:
     bool MakeFilterGraph();
     void ReleaseSources();
     int32_t RefreshState();
+    // The play graph that sends: the audio-video source through a Smart Tee's "Capture" pin to the
+    // device's input, the device's clock for every filter.
+    HRESULT BuildSend(int32_t bits);
+    // Stops the graph, takes out the tee and leaves the remaining filters unconnected.
+    void TearDown();
+    void DisconnectAll(dshow::IBaseFilter* filter);
 
     CaptureDeviceManager* manager_;
     dshow::IGraphBuilder* graph_ = nullptr;
@@ -128,6 +134,8 @@ private:
     dshow::IBaseFilter* videoSource_ = nullptr;
     dshow::IBaseFilter* audioSource_ = nullptr;
     dshow::IBaseFilter* avSource_ = nullptr;
+    dshow::IBaseFilter* smartTee_ = nullptr;
+    dshow::IPin* deviceInput_ = nullptr;
     int32_t state_ = kGraphNone;
     int32_t errorKind_ = kErrorNone;
     int32_t mode_ = 0;

@@ -7,7 +7,10 @@
 #include "outside/dshow/MediaSubtypes.h"
 #include "outside/dshow/SystemFilters.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -18,8 +21,10 @@ namespace {
 
 struct DeviceTables {
     std::mutex lock;
+    std::condition_variable recorded;
     std::vector<std::pair<GUID, DeviceEntry>> devices;
     std::vector<std::vector<uint8_t>> commands;
+    int32_t samples = 0;
 };
 
 DeviceTables& Devices() {
@@ -160,13 +165,42 @@ private:
     int64_t count_ = 0;
 };
 
-class Camcorder final : public CSource, public IAMExtTransport {
+// The deck is its own reference clock, counting 100-ns units.
+class Camcorder final : public CSource, public IAMExtTransport, public IReferenceClock {
 public:
     explicit Camcorder(const CamcorderScript& script)
         : CSource("Simulated DV Camcorder", nullptr, kClsidSimulatedCamcorder), script_(script) {
         std::lock_guard hold(*pStateLock());
         HRESULT made = com::kSOk;
         AddPin(std::make_unique<CamcorderStream>(&made, this, script_));
+        AddPin(kPinInput, u"DV A/V In");
+    }
+    bool AcceptsType(const BasePin& pin, const MediaType& type) override {
+        if (pin.Direction() == kPinInput) return type.subtype == FourCCSubtype(0x64737664);
+        return CSource::AcceptsType(pin, type);
+    }
+    // What the deck records: each sample's bytes appended to the raw DV file.
+    HRESULT Receive(BasePin&, const StreamSample& sample) override {
+        if (!script_.recordPath.empty() && sample.data != nullptr && sample.size > 0) {
+            std::ofstream out(script_.recordPath, std::ios::binary | std::ios::app);
+            out.write(reinterpret_cast<const char*>(sample.data), sample.size);
+        }
+        DeviceTables& tables = Devices();
+        {
+            std::lock_guard<std::mutex> hold(tables.lock);
+            ++tables.samples;
+        }
+        tables.recorded.notify_all();
+        return com::kSOk;
+    }
+    void EndOfStream(BasePin&) override {}
+    HRESULT GetTime(int64_t* time) override {
+        if (time == nullptr) return com::kEPointer;
+        *time = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                    std::chrono::steady_clock::now().time_since_epoch())
+                    .count() /
+                100;
+        return com::kSOk;
     }
     HRESULT QueryInterface(const GUID& iid, void** object) override {
         return CSource::QueryInterface(iid, object);
@@ -176,6 +210,7 @@ public:
     void* FindInterface(const GUID& iid) override {
         if (iid == kIidIAMExtTransport)
             return script_.transport ? static_cast<IAMExtTransport*>(this) : nullptr;
+        if (iid == kIidIReferenceClock) return static_cast<IReferenceClock*>(this);
         return CSource::FindInterface(iid);
     }
 
@@ -241,6 +276,7 @@ HRESULT CamcorderStream::FillBuffer(CMediaSample* sample) {
 
 void RegisterDeviceEnumerator() {
     com::RegisterInprocClass(kClsidSystemDeviceEnum, &CreateSystemDeviceEnum);
+    RegisterSmartTee();
 }
 
 void AddDevice(const GUID& category, DeviceEntry entry) {
@@ -254,10 +290,52 @@ void ClearDevices() {
     std::lock_guard<std::mutex> hold(tables.lock);
     tables.devices.clear();
     tables.commands.clear();
+    tables.samples = 0;
 }
 
 IBaseFilter* MakeSimulatedCamcorder(const CamcorderScript& script) {
     return new Camcorder(script);
+}
+
+int32_t WaitForRecordedSamples(int32_t count, int32_t timeoutMs) {
+    DeviceTables& tables = Devices();
+    std::unique_lock<std::mutex> hold(tables.lock);
+    tables.recorded.wait_for(hold, std::chrono::milliseconds(timeoutMs),
+                             [&] { return tables.samples >= count; });
+    return tables.samples;
+}
+
+// ---- The Smart Tee.
+
+namespace {
+
+class SmartTee final : public BaseFilter {
+public:
+    SmartTee() : BaseFilter(kClsidSmartTee) {
+        AddPin(kPinInput, u"Input");
+        AddPin(kPinOutput, u"Capture");
+        AddPin(kPinOutput, u"Preview");
+    }
+    // The outputs give what the input was given.
+    std::vector<MediaType> ProposedTypes(const BasePin& pin) override {
+        if (pin.Direction() != kPinOutput || Pins()[0]->Peer() == nullptr) return {};
+        MediaType type;
+        CopyMediaType(type, Pins()[0]->Type());
+        return {type};
+    }
+    HRESULT Receive(BasePin&, const StreamSample& sample) override {
+        const HRESULT captured = Pins()[1]->Deliver(sample);
+        StreamSample preview = sample;
+        preview.hasTimes = false;
+        Pins()[2]->Deliver(preview);
+        return captured;
+    }
+};
+
+} // namespace
+
+void RegisterSmartTee() {
+    com::RegisterInprocClass(kClsidSmartTee, &CreateObject<SmartTee>);
 }
 
 std::vector<std::vector<uint8_t>> CamcorderCommands() {

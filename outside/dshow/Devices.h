@@ -24,6 +24,7 @@ inline constexpr GUID kIidIPropertyBag                {0x55272A00, 0x42CB, 0x11C
 inline constexpr GUID kIidIMoniker                    {0x0000000F, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 inline constexpr GUID kIidIEnumMoniker                {0x00000102, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 inline constexpr GUID kIidIAMExtTransport             {0xA03CD5F0, 0x3045, 0x11CF, {0x8C, 0x44, 0x00, 0xAA, 0x00, 0x6B, 0x68, 0x14}};
+inline constexpr GUID kClsidSmartTee                  {0xCC58E280, 0x8AA1, 0x11D1, {0xB3, 0xF1, 0x00, 0xAA, 0x00, 0x37, 0x61, 0xC5}};
 // clang-format on
 
 // Named values of a device: "FriendlyName" as a BSTR (kVtBstr) when the device has one.
@@ -87,9 +88,11 @@ void ClearDevices();
 
 // The simulated DV camcorder: one output pin "DV A/V Out" whose only type is interleaved 'dvsd'
 // with the sample size given (120,000 for a 525/60 deck, 144,000 for 625/50), streaming `frames`
-// (whole DV frames, repeated from the first after the last) at the deck's rate; with transport, the
-// filter offers IAMExtTransport and answers raw commands from its script (a response for a command,
-// else the default given), counting the commands. The new filter holds one reference.
+// (whole DV frames, repeated from the first after the last) at the deck's rate; one input pin
+// "DV A/V In" taking 'dvsd' samples, whose bytes it appends to the raw DV file `recordPath` (none:
+// not kept); its own reference clock (IReferenceClock of the filter); with transport, the filter
+// offers IAMExtTransport and answers raw commands from its script (a response for a command, else
+// the default given), counting the commands. The new filter holds one reference.
 struct CamcorderScript {
     uint32_t sampleSize = 120000;
     bool transport = true;
@@ -97,9 +100,16 @@ struct CamcorderScript {
     std::vector<std::pair<std::vector<uint8_t>, std::vector<uint8_t>>> responses;
     std::vector<uint8_t> defaultResponse = {0x0C, 0x20, 0xD0, 0x60};
     HRESULT commandResult = 0;
+    std::string recordPath;
 };
 IBaseFilter* MakeSimulatedCamcorder(const CamcorderScript& script);
 // Raw commands the simulated camcorders were sent, in order, since the last ClearDevices.
 std::vector<std::vector<uint8_t>> CamcorderCommands();
+// Samples the camcorders received on their inputs since the last ClearDevices; waits up to
+// timeoutMs (real time) for at least `count`, answering how many there are.
+int32_t WaitForRecordedSamples(int32_t count, int32_t timeoutMs);
+
+// The Smart Tee (kClsidSmartTee): "Input" takes any type; "Capture" passes every sample on as it
+// came, "Preview" the same samples without their times.
 
 } // namespace dshow

@@ -1,0 +1,207 @@
+// The play graph as the player drives it: the audio-video source of the filter library, fed by a
+// reader, through a Smart Tee into the simulated deck, which records a raw DV file that ffmpeg must
+// decode strictly, with its sound and its 4:3 aspect.
+#include "media/player/DvDeviceGraph.h"
+#include "media/player/DvDeviceManager.h"
+
+#include "media/dshow/shared/FilterInterfaces.h"
+#include "media/player/tests/PlayerTesting.h"
+#include "outside/dshow/Devices.h"
+#include "outside/dshow/MediaSubtypes.h"
+#include "outside/win32/Modules.h"
+#include "outside/win32/Process.h"
+#include "outside/win32/tests/RegistryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using com::HRESULT;
+
+// The filter library's registration goes into a registry of this program's own.
+win32_test::RegistryFolder playGraphRegistry;
+
+// FORMAT_DvInfo and the 525/60 DVINFO block the player hands the audio-video source.
+constexpr dshow::Guid kFormatDvInfo{
+    0x05589F84, 0xC356, 0x11CE, {0xBF, 0x01, 0x00, 0xAA, 0x00, 0x55, 0x59, 0x5A}};
+constexpr uint32_t kDvInfoNtsc[8] = {0xD1C030CF, 0xFFA0C733, 0xD1C03FCF, 0xFFA0FF3F,
+                                     0xFF00FFFF, 0xFFFCC833, 0,          0};
+
+// Hands out the frames in order, then the end of the stream.
+class FrameReader final : public media::dshow::IAvSourceDataReader {
+public:
+    explicit FrameReader(const std::vector<uint8_t>& frames) : frames_(frames) {}
+    int32_t Start() override { return 0; }
+    int32_t Stop() override { return 0; }
+    int32_t FillSample(dshow::MediaSample* sample) override {
+        const size_t at = next_ * 120000;
+        if (at + 120000 > frames_.size()) return int32_t(0x80040209);
+        uint8_t* bytes = nullptr;
+        sample->GetPointer(&bytes);
+        std::memcpy(bytes, frames_.data() + at, 120000);
+        sample->SetActualDataLength(120000);
+        ++next_;
+        return 0;
+    }
+    int32_t Unused() override { return 0; }
+
+private:
+    const std::vector<uint8_t>& frames_;
+    size_t next_ = 0;
+};
+
+int32_t FilterCount(dshow::IGraphBuilder* graph) {
+    dshow::IEnumFilters* filters = nullptr;
+    if (graph->EnumFilters(&filters) != com::kSOk) return -1;
+    int32_t count = 0;
+    dshow::IBaseFilter* filter = nullptr;
+    uint32_t fetched = 0;
+    while (filters->Next(1, &filter, &fetched) == com::kSOk && fetched == 1) {
+        ++count;
+        filter->Release();
+    }
+    filters->Release();
+    return count;
+}
+
+TEST(DvPlayGraph, TheDeckRecordsWhatTheSourceIsFed) {
+    ASSERT_EQ(com::CoInitialize(nullptr), com::kSOk);
+    const win32::HMODULE wendrel = win32::LoadLibraryA(win32::HostPathToDriveC(PLUGIN_WENDREL).c_str());
+    ASSERT_NE(wendrel, nullptr);
+    const auto registerServer =
+        reinterpret_cast<HRESULT (*)()>(win32::GetProcAddress(wendrel, "DllRegisterServer"));
+    ASSERT_NE(registerServer, nullptr);
+    ASSERT_EQ(registerServer(), com::kSOk);
+
+    // Ten 525/60 frames with sound, made by ffmpeg (its DV muxer leaves the last two frames of the
+    // count asked for, whose sound is still pending, out).
+    constexpr int32_t kFrames = 10;
+    const std::string made = playertest::ScratchPath("play-source.dv");
+    bool ok = false;
+    playertest::RunTool(
+        "ffmpeg -v error -threads 1 -f lavfi -i testsrc=size=720x480:rate=30000/1001 -f lavfi -i "
+        "sine=frequency=440:sample_rate=48000 -frames:v " +
+            std::to_string(kFrames + 2) + " -pix_fmt yuv411p -ac 2 -threads 1 -f dv -y '" + made + "' 2>&1",
+        &ok);
+    ASSERT_TRUE(ok) << "ffmpeg makes the frames";
+    std::vector<uint8_t> frames = playertest::ReadFile(made);
+    std::remove(made.c_str());
+    ASSERT_GE(frames.size(), size_t(kFrames) * 120000);
+    frames.resize(size_t(kFrames) * 120000);
+
+    const std::string recorded = playertest::ScratchPath("deck-recording.dv");
+    std::remove(recorded.c_str());
+    dshow::ClearDevices();
+    dshow::CamcorderScript script;
+    script.recordPath = recorded;
+    dshow::AddDevice(dshow::kCategoryVideoInputDevice,
+                     {true, "DV Deck", [script] { return dshow::MakeSimulatedCamcorder(script); }});
+
+    auto* manager = new delvar::DvDeviceManager;
+    ASSERT_EQ(manager->GetCount(), 1);
+    delvar::DvDeviceGraph* graph = nullptr;
+    ASSERT_EQ(manager->CreateGraph(&graph), com::kSOk);
+    void* found = nullptr;
+    ASSERT_EQ(graph->GetObject(delvar::kKeyAvSource, &found), com::kSOk);
+    auto* sourceFilter = static_cast<dshow::IBaseFilter*>(found);
+    media::dshow::IAvSource* source = nullptr;
+    ASSERT_EQ(sourceFilter->QueryInterface(media::dshow::kIidIAvSource, reinterpret_cast<void**>(&source)),
+              com::kSOk);
+
+    uint8_t dvInfo[32];
+    for (size_t i = 0; i < 8; ++i)
+        for (size_t b = 0; b < 4; ++b) dvInfo[4 * i + b] = uint8_t(kDvInfoNtsc[i] >> (8 * b));
+    dshow::MediaType type;
+    type.majorType = dshow::kMediaTypeInterleaved;
+    type.subtype = dshow::FourCCSubtype(0x64737664);
+    type.fixedSizeSamples = 1;
+    type.sampleSize = 120000;
+    type.formatType = kFormatDvInfo;
+    type.formatSize = sizeof dvInfo;
+    type.format = dvInfo;
+    ASSERT_EQ(source->SetFormat(&type, 120000), com::kSOk);
+    FrameReader reader(frames);
+    ASSERT_EQ(source->SetDataReader(&reader), com::kSOk);
+
+    graph->SetStandard(delvar::kStandard525);
+    graph->SetPriority(40);
+    EXPECT_TRUE(graph->IsDeviceReady(0x30));
+    ASSERT_EQ(graph->Acquire(40), com::kSOk);
+    ASSERT_EQ(graph->Build(delvar::kPlaySend), com::kSOk);
+    EXPECT_EQ(graph->Mode(), delvar::kPlaySend);
+    EXPECT_EQ(graph->State(), delvar::kGraphBuilt);
+    const int32_t filters = FilterCount(graph->FilterGraph());
+    EXPECT_EQ(filters, 3) << "PlaySource, VideoSourceFilter, SmartTeeFilter";
+    EXPECT_EQ(graph->Build(delvar::kPlaySend), com::kSOk) << "already built";
+    EXPECT_EQ(FilterCount(graph->FilterGraph()), filters);
+
+    // The tee's preview stays open; the deck's clock is the graph's.
+    dshow::IBaseFilter* tee = nullptr;
+    ASSERT_EQ(graph->FilterGraph()->FindFilterByName(u"SmartTeeFilter", &tee), com::kSOk);
+    dshow::IPin* preview = nullptr;
+    ASSERT_EQ(tee->FindPin(u"Preview", &preview), com::kSOk);
+    dshow::IPin* peer = nullptr;
+    EXPECT_NE(preview->ConnectedTo(&peer), com::kSOk);
+    EXPECT_EQ(peer, nullptr);
+    preview->Release();
+    tee->Release();
+    void* timing = nullptr;
+    ASSERT_EQ(graph->FilterGraph()->QueryInterface(dshow::kIidIMediaFilter, &timing), com::kSOk);
+    dshow::IReferenceClock* clock = nullptr;
+    static_cast<dshow::IMediaFilter*>(timing)->GetSyncSource(&clock);
+    static_cast<dshow::IMediaFilter*>(timing)->Release();
+    dshow::IBaseFilter* deck = nullptr;
+    ASSERT_EQ(graph->GetVideoSource(&deck), com::kSOk);
+    void* deckClock = nullptr;
+    ASSERT_EQ(deck->QueryInterface(dshow::kIidIReferenceClock, &deckClock), com::kSOk);
+    EXPECT_EQ(static_cast<void*>(clock), deckClock);
+    static_cast<dshow::IReferenceClock*>(deckClock)->Release();
+    if (clock != nullptr) clock->Release();
+    deck->Release();
+
+    ASSERT_EQ(graph->Run(delvar::kPlaySend), com::kSOk);
+    EXPECT_EQ(dshow::WaitForRecordedSamples(kFrames, 20000), kFrames);
+    EXPECT_EQ(graph->Stop(0xF0), com::kSOk);
+    EXPECT_EQ(graph->Dismantle(0xF0), com::kSOk);
+    EXPECT_EQ(graph->Mode(), 0);
+    EXPECT_EQ(graph->Run(delvar::kPlaySend), com::kEFail) << "nothing built";
+
+    source->SetDataReader(nullptr);
+    source->Release();
+    sourceFilter->Release();
+    graph->Release();
+    manager->Release();
+
+    const std::vector<uint8_t> tape = playertest::ReadFile(recorded);
+    EXPECT_EQ(tape, frames) << "the deck got every frame as sent";
+    const std::string strict =
+        playertest::RunTool("ffmpeg -v error -err_detect crccheck+bitstream+explode -xerror -f dv -i '" +
+                                recorded + "' -f null - 2>&1",
+                            &ok);
+    EXPECT_TRUE(ok) << strict;
+    const std::string sound =
+        playertest::RunTool("ffmpeg -v error -f dv -i '" + recorded + "' -map 0:a:0 -f null - 2>&1", &ok);
+    EXPECT_TRUE(ok) << "the recording carries its sound: " << sound;
+    const std::string aspect = playertest::RunTool("ffprobe -v error -select_streams v:0 -show_entries "
+                                                   "stream=display_aspect_ratio,nb_read_frames -count_frames "
+                                                   "-of default=noprint_wrappers=1 '" +
+                                                       recorded + "' 2>&1",
+                                                   &ok);
+    EXPECT_TRUE(ok);
+    EXPECT_NE(aspect.find("display_aspect_ratio=4:3"), std::string::npos) << aspect;
+    EXPECT_NE(aspect.find("nb_read_frames=" + std::to_string(kFrames)), std::string::npos) << aspect;
+    std::remove(recorded.c_str());
+    dshow::ClearDevices();
+    const auto unregisterServer =
+        reinterpret_cast<HRESULT (*)()>(win32::GetProcAddress(wendrel, "DllUnregisterServer"));
+    if (unregisterServer != nullptr) unregisterServer();
+    win32::FreeLibrary(wendrel);
+    com::CoUninitialize();
+}
+
+} // namespace
