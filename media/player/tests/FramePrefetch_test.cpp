@@ -50,6 +50,8 @@ protected:
     }
     void TearDown() override {
         host::CompletePlaymodRenders(1000, false, false);
+        // The queued frames give their buffers back through the suite while it is still there.
+        prefetch_.Queue().EmptyQueue();
         win32::SetTimedWaitsElapseForTesting(false);
         host::ResetPlaymodHost();
         host::LeaveHostLibrary();
@@ -132,7 +134,9 @@ TEST_F(PrefetchTest, RequestsCarryTheFormatsSizeAndAspect) {
                  {false, 2, 360, 288, 0x32707664},
                  {false, 3, 720, 576, 0x32707664}};
     for (const auto& c : cases) {
+        host::CompletePlaymodRenders(10, false, false);
         host::ResetPlaymodHost();
+        ASSERT_TRUE(prefetch_.RegisterCompletion());
         playback_.ntsc = c.ntsc;
         playback_.displayMode = c.mode;
         prefetch_.RequestRender(9, 3);
