@@ -69,15 +69,131 @@ int32_t FilterCount(dshow::IGraphBuilder* graph) {
     return count;
 }
 
-TEST(DvPlayGraph, TheDeckRecordsWhatTheSourceIsFed) {
-    ASSERT_EQ(com::CoInitialize(nullptr), com::kSOk);
-    const win32::HMODULE wendrel = win32::LoadLibraryA(win32::HostPathToDriveC(PLUGIN_WENDREL).c_str());
-    ASSERT_NE(wendrel, nullptr);
-    const auto registerServer =
-        reinterpret_cast<HRESULT (*)()>(win32::GetProcAddress(wendrel, "DllRegisterServer"));
-    ASSERT_NE(registerServer, nullptr);
-    ASSERT_EQ(registerServer(), com::kSOk);
+// The filter library loaded and registered once for the suite; COM and the device list per test.
+class DvPlayGraph : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        wendrel_ = win32::LoadLibraryA(win32::HostPathToDriveC(PLUGIN_WENDREL).c_str());
+        if (wendrel_ == nullptr) return;
+        const auto registerServer =
+            reinterpret_cast<HRESULT (*)()>(win32::GetProcAddress(wendrel_, "DllRegisterServer"));
+        registered_ = registerServer != nullptr && registerServer() == com::kSOk;
+    }
+    static void TearDownTestSuite() {
+        if (wendrel_ == nullptr) return;
+        const auto unregisterServer =
+            reinterpret_cast<HRESULT (*)()>(win32::GetProcAddress(wendrel_, "DllUnregisterServer"));
+        if (unregisterServer != nullptr) unregisterServer();
+        win32::FreeLibrary(wendrel_);
+        wendrel_ = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(registered_) << "the audio-video source library registers";
+        ASSERT_EQ(com::CoInitialize(nullptr), com::kSOk);
+        dshow::ClearDevices();
+    }
+    void TearDown() override {
+        dshow::ClearDevices();
+        com::CoUninitialize();
+    }
 
+    static inline win32::HMODULE wendrel_ = nullptr;
+    static inline bool registered_ = false;
+};
+
+// A reader whose stream ends at once.
+class EmptyReader final : public media::dshow::IAvSourceDataReader {
+public:
+    int32_t Start() override { return 0; }
+    int32_t Stop() override { return 0; }
+    int32_t FillSample(dshow::MediaSample*) override { return int32_t(0x80040209); }
+    int32_t Unused() override { return 0; }
+};
+
+// A play graph made as the player makes it: its source given the NTSC DV type of the player's
+// DVINFO table and the reader, the standard and the priority set.
+struct PlayGraph {
+    PlayGraph(delvar::DvDeviceManager* manager, media::dshow::IAvSourceDataReader* reader) {
+        EXPECT_EQ(manager->CreateGraph(&graph), com::kSOk);
+        void* found = nullptr;
+        EXPECT_EQ(graph->GetObject(delvar::kKeyAvSource, &found), com::kSOk);
+        filter = static_cast<dshow::IBaseFilter*>(found);
+        if (filter == nullptr) return;
+        EXPECT_EQ(filter->QueryInterface(media::dshow::kIidIAvSource, reinterpret_cast<void**>(&source)),
+                  com::kSOk);
+        uint8_t dvInfo[32];
+        for (size_t i = 0; i < 8; ++i)
+            for (size_t b = 0; b < 4; ++b) dvInfo[4 * i + b] = uint8_t(kDvInfoNtsc[i] >> (8 * b));
+        dshow::MediaType type;
+        type.majorType = dshow::kMediaTypeInterleaved;
+        type.subtype = dshow::FourCCSubtype(0x64737664);
+        type.fixedSizeSamples = 1;
+        type.sampleSize = 120000;
+        type.formatType = kFormatDvInfo;
+        type.formatSize = sizeof dvInfo;
+        type.format = dvInfo;
+        EXPECT_EQ(source->SetFormat(&type, 120000), com::kSOk);
+        EXPECT_EQ(source->SetDataReader(reader), com::kSOk);
+        graph->SetStandard(delvar::kStandard525);
+        graph->SetPriority(40);
+    }
+    ~PlayGraph() {
+        if (source != nullptr) {
+            source->SetDataReader(nullptr);
+            source->Release();
+        }
+        if (filter != nullptr) filter->Release();
+        if (graph != nullptr) graph->Release();
+    }
+    PlayGraph(const PlayGraph&) = delete;
+    PlayGraph& operator=(const PlayGraph&) = delete;
+
+    delvar::DvDeviceGraph* graph = nullptr;
+    dshow::IBaseFilter* filter = nullptr;
+    media::dshow::IAvSource* source = nullptr;
+};
+
+bool GraphRuns(delvar::DvDeviceGraph& graph) {
+    void* control = nullptr;
+    if (graph.FilterGraph()->QueryInterface(dshow::kIidIMediaControl, &control) != com::kSOk) return false;
+    dshow::FilterState state = dshow::kStateStopped;
+    static_cast<dshow::IMediaControl*>(control)->GetState(0, &state);
+    static_cast<dshow::IMediaControl*>(control)->Release();
+    return state == dshow::kStateRunning;
+}
+
+TEST_F(DvPlayGraph, TheLoserSavesItsStateAndRunsAgainWhenItReacquires) {
+    dshow::AddDevice(
+        dshow::kCategoryVideoInputDevice,
+        {true, "DV Deck", [] { return dshow::MakeSimulatedCamcorder(dshow::CamcorderScript{}); }});
+    auto* manager = new delvar::DvDeviceManager;
+    ASSERT_EQ(manager->GetCount(), 1);
+    EmptyReader reader;
+    {
+        PlayGraph first(manager, &reader);
+        PlayGraph second(manager, &reader);
+        ASSERT_EQ(first.graph->Acquire(40), com::kSOk);
+        ASSERT_EQ(first.graph->Build(delvar::kPlaySend), com::kSOk);
+        ASSERT_EQ(first.graph->Run(delvar::kPlaySend), com::kSOk);
+        EXPECT_TRUE(GraphRuns(*first.graph));
+
+        ASSERT_EQ(second.graph->Acquire(40), com::kSOk) << "an equal priority takes the device";
+        EXPECT_EQ(first.graph->Mode(), 0) << "the loser dismantled";
+        EXPECT_FALSE(GraphRuns(*first.graph));
+        EXPECT_EQ(first.graph->Run(delvar::kPlaySend), delvar::kNotDeviceOwner);
+        dshow::IBaseFilter* deck = nullptr;
+        EXPECT_EQ(first.graph->GetVideoSource(&deck), com::kEOutOfMemory) << "and gave the device back";
+
+        ASSERT_EQ(first.graph->Acquire(40), com::kSOk);
+        EXPECT_EQ(first.graph->Mode(), delvar::kPlaySend) << "rebuilt";
+        EXPECT_TRUE(GraphRuns(*first.graph)) << "and run again";
+        EXPECT_EQ(first.graph->Stop(0xF0), com::kSOk);
+        EXPECT_EQ(first.graph->Dismantle(0xF0), com::kSOk);
+    }
+    manager->Release();
+}
+
+TEST_F(DvPlayGraph, TheDeckRecordsWhatTheSourceIsFed) {
     // Ten 525/60 frames with sound, made by ffmpeg (its DV muxer leaves the last two frames of the
     // count asked for, whose sound is still pending, out).
     constexpr int32_t kFrames = 10;
@@ -104,32 +220,10 @@ TEST(DvPlayGraph, TheDeckRecordsWhatTheSourceIsFed) {
 
     auto* manager = new delvar::DvDeviceManager;
     ASSERT_EQ(manager->GetCount(), 1);
-    delvar::DvDeviceGraph* graph = nullptr;
-    ASSERT_EQ(manager->CreateGraph(&graph), com::kSOk);
-    void* found = nullptr;
-    ASSERT_EQ(graph->GetObject(delvar::kKeyAvSource, &found), com::kSOk);
-    auto* sourceFilter = static_cast<dshow::IBaseFilter*>(found);
-    media::dshow::IAvSource* source = nullptr;
-    ASSERT_EQ(sourceFilter->QueryInterface(media::dshow::kIidIAvSource, reinterpret_cast<void**>(&source)),
-              com::kSOk);
-
-    uint8_t dvInfo[32];
-    for (size_t i = 0; i < 8; ++i)
-        for (size_t b = 0; b < 4; ++b) dvInfo[4 * i + b] = uint8_t(kDvInfoNtsc[i] >> (8 * b));
-    dshow::MediaType type;
-    type.majorType = dshow::kMediaTypeInterleaved;
-    type.subtype = dshow::FourCCSubtype(0x64737664);
-    type.fixedSizeSamples = 1;
-    type.sampleSize = 120000;
-    type.formatType = kFormatDvInfo;
-    type.formatSize = sizeof dvInfo;
-    type.format = dvInfo;
-    ASSERT_EQ(source->SetFormat(&type, 120000), com::kSOk);
     FrameReader reader(frames);
-    ASSERT_EQ(source->SetDataReader(&reader), com::kSOk);
-
-    graph->SetStandard(delvar::kStandard525);
-    graph->SetPriority(40);
+    PlayGraph play(manager, &reader);
+    delvar::DvDeviceGraph* graph = play.graph;
+    ASSERT_NE(play.source, nullptr);
     EXPECT_TRUE(graph->IsDeviceReady(0x30));
     ASSERT_EQ(graph->Acquire(40), com::kSOk);
     ASSERT_EQ(graph->Build(delvar::kPlaySend), com::kSOk);
@@ -171,10 +265,6 @@ TEST(DvPlayGraph, TheDeckRecordsWhatTheSourceIsFed) {
     EXPECT_EQ(graph->Mode(), 0);
     EXPECT_EQ(graph->Run(delvar::kPlaySend), com::kEFail) << "nothing built";
 
-    source->SetDataReader(nullptr);
-    source->Release();
-    sourceFilter->Release();
-    graph->Release();
     manager->Release();
 
     const std::vector<uint8_t> tape = playertest::ReadFile(recorded);
@@ -196,12 +286,6 @@ TEST(DvPlayGraph, TheDeckRecordsWhatTheSourceIsFed) {
     EXPECT_NE(aspect.find("display_aspect_ratio=4:3"), std::string::npos) << aspect;
     EXPECT_NE(aspect.find("nb_read_frames=" + std::to_string(kFrames)), std::string::npos) << aspect;
     std::remove(recorded.c_str());
-    dshow::ClearDevices();
-    const auto unregisterServer =
-        reinterpret_cast<HRESULT (*)()>(win32::GetProcAddress(wendrel, "DllUnregisterServer"));
-    if (unregisterServer != nullptr) unregisterServer();
-    win32::FreeLibrary(wendrel);
-    com::CoUninitialize();
 }
 
 } // namespace
