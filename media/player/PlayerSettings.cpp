@@ -155,10 +155,8 @@ void ApplyAudioRule(win32::Hwnd dialog, const PlayerSettings& record) {
 // else over the work area; size and Z order kept, not activated.
 void Centre(win32::Hwnd dialog) {
     const win32::Hwnd main = win32::Hwnd(uintptr_t(media::hostlib::GetMainWnd()));
-    win32::HMonitor monitor =
-        main != 0 ? win32::MonitorFromWindow(main, win32::kMonitorDefaultToPrimary) : 0;
-    if (monitor == 0)
-        monitor = win32::MonitorFromPoint(win32::Point{0, 0}, win32::kMonitorDefaultToPrimary);
+    win32::HMonitor monitor = main != 0 ? win32::MonitorFromWindow(main, win32::kMonitorDefaultToPrimary) : 0;
+    if (monitor == 0) monitor = win32::MonitorFromPoint(win32::Point{0, 0}, win32::kMonitorDefaultToPrimary);
     win32::MonitorInfoExA info;
     info.cbSize = 40;
     win32::Rect work{};

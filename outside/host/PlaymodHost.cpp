@@ -40,7 +40,7 @@ PlaymodState& Playmod() {
 }
 
 Vrpix* MakePlaymodBuffer(const PlaymodPicture& picture, int32_t renderTime, int64_t time, int32_t width,
-                  int32_t height) {
+                         int32_t height) {
     Vrpix* buffer = vrpixNew(width, height);
     if (buffer == nullptr) return nullptr;
     SetVrpixFormat(buffer, 0x61726762); // 'bgra'
@@ -99,7 +99,7 @@ int32_t RenderAsync(int32_t id, const int64_t* time, void* request, intptr_t* to
         renderTime = s.renderTime;
     }
     *buffer = MakePlaymodBuffer(picture, renderTime, *time, destination->right - destination->left,
-                         destination->bottom - destination->top);
+                                destination->bottom - destination->top);
     return 0;
 }
 
@@ -125,7 +125,7 @@ int32_t SetDisplayCopies(int32_t, int32_t value) {
 }
 
 const PlaymodRenderSuite kPlaymodSuite = {&RenderVideoFrame, &RenderAsync, &SetCompletion,
-                                   &CancelRenders,    {},           &SetDisplayCopies};
+                                          &CancelRenders,    {},           &SetDisplayCopies};
 
 int32_t AcquirePlaymod(const char* name, int32_t version, const void** suite) {
     if (suite == nullptr) return kSuiteErrBadParameter;
@@ -196,8 +196,9 @@ int32_t CompletePlaymodRenders(int32_t count, bool onHostThread, bool withBuffer
                 picture = s.picture;
                 renderTime = s.renderTime;
             }
-            Vrpix* buffer =
-                withBuffer ? MakePlaymodBuffer(picture, renderTime, held.time, held.width, held.height) : nullptr;
+            Vrpix* buffer = withBuffer
+                                ? MakePlaymodBuffer(picture, renderTime, held.time, held.width, held.height)
+                                : nullptr;
             if (completion != nullptr) {
                 completion(held.request, held.token, &buffer);
             }

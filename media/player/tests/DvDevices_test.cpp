@@ -16,9 +16,9 @@
 
 namespace {
 
+using com::HRESULT;
 using delvar::DvDeviceGraph;
 using delvar::DvDeviceManager;
-using com::HRESULT;
 
 constexpr char kTavolen[] = "Software\\Corvane\\Marquel\\7.0\\Settings\\Tavolen";
 
