@@ -1,13 +1,18 @@
 // The play graph as the player drives it: the audio-video source of the filter library, fed by a
 // reader, through a Smart Tee into the simulated deck, which records a raw DV file that ffmpeg must
-// decode strictly, with its sound and its 4:3 aspect.
+// decode strictly, with its sound and its 4:3 aspect; and the player instance's device output over
+// the shared graph.
 #include "media/player/DvDeviceGraph.h"
 #include "media/player/DvDeviceManager.h"
+#include "media/player/PlayerInstance.h"
 
 #include "media/dshow/shared/FilterInterfaces.h"
 #include "media/player/tests/PlayerTesting.h"
+#include "media/support/HostServices.h"
 #include "outside/dshow/Devices.h"
 #include "outside/dshow/MediaSubtypes.h"
+#include "outside/host/HostRecords.h"
+#include "outside/host/Marquel.h"
 #include "outside/win32/Modules.h"
 #include "outside/win32/Process.h"
 #include "outside/win32/tests/RegistryFolder.h"
@@ -16,6 +21,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -286,6 +292,160 @@ TEST_F(DvPlayGraph, TheDeckRecordsWhatTheSourceIsFed) {
     EXPECT_NE(aspect.find("display_aspect_ratio=4:3"), std::string::npos) << aspect;
     EXPECT_NE(aspect.find("nb_read_frames=" + std::to_string(kFrames)), std::string::npos) << aspect;
     std::remove(recorded.c_str());
+}
+
+} // namespace
+
+namespace {
+
+using delvar::Delvar;
+using delvar::PlayerSettings;
+
+TEST(PlayerInstance, VideoOnTheDeviceWithoutADeviceFallsBackToTheDesktop) {
+    Delvar instance;
+    PlayerSettings asked = delvar::DefaultPlayerSettings();
+    asked[delvar::kAudioClock] = 0;
+    EXPECT_EQ(instance.ConfigureOutput(true, asked, true), com::kSOk);
+    const std::vector<uint8_t> desktop = {20, 0, 0, 0, 6, 0, 0, 0, 1, 1, 0, 0, 1, 1, 0, 1, 0, 0, 0, 0};
+    EXPECT_EQ(
+        std::vector<uint8_t>(instance.ActiveSettings().bytes.begin(), instance.ActiveSettings().bytes.end()),
+        desktop);
+    EXPECT_EQ(instance.Playback().state.load(), delvar::kStateCued);
+}
+
+TEST(PlayerInstance, DisplayFormatByStateModeAndStandard) {
+    const struct {
+        int32_t state, mode;
+        bool ntsc;
+        int32_t answer;
+        uint32_t width, height, quality;
+    } cases[] = {
+        {1, 2, true, 0, 360, 240, 1},  {1, 1, true, 0, 720, 480, 3}, {5, 3, false, 0, 720, 576, 3},
+        {1, 2, false, 0, 360, 288, 1}, {0, 1, true, 9, 0, 0, 0},     {2, 1, true, 9, 0, 0, 0},
+        {3, 1, true, 9, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        Delvar instance;
+        instance.Playback().state = c.state;
+        instance.Playback().displayMode = c.mode;
+        instance.Playback().ntsc = c.ntsc;
+        uint8_t record[delvar::kDisplayFormatBytes] = {};
+        ASSERT_EQ(instance.GetDisplayFormat(record), c.answer) << c.state << " " << c.mode;
+        if (c.answer != 0) continue;
+        const auto at = [&record](size_t offset) {
+            return uint32_t(record[offset]) | uint32_t(record[offset + 1]) << 8 |
+                   uint32_t(record[offset + 2]) << 16 | uint32_t(record[offset + 3]) << 24;
+        };
+        EXPECT_EQ(at(12), c.width);
+        EXPECT_EQ(at(16), c.height);
+        EXPECT_EQ(at(20), c.ntsc ? 0x326E7664u : 0x32707664u); // 'dvn2', 'dvp2'
+        EXPECT_EQ(at(24), 0x61797576u);                        // 'vuya'
+        EXPECT_EQ(at(28), 0x61726762u);                        // 'bgra'
+        EXPECT_EQ(at(276), 3u);
+        EXPECT_EQ(at(280), c.quality);
+    }
+}
+
+TEST(PlayerInstance, AppliedSettingsThatDifferOnlyInTheAudioClockDoNothing) {
+    // The host's settings blocks through its memory functions.
+    static std::vector<uint8_t> block;
+    static const host::MemoryFunctions memory = {
+        [](int32_t) { return 0u; }, [](uint32_t) -> void* { return block.data(); },
+        [](uint32_t) { return int32_t(block.size()); }, [](uint32_t) {}};
+    static const host::HostCallbackTable callbacks = {nullptr, nullptr, nullptr, nullptr,
+                                                      &memory, nullptr, nullptr};
+    const host::HostStandardParams parms = {1, &callbacks, nullptr};
+
+    Delvar instance;
+    const PlayerSettings defaults = delvar::DefaultPlayerSettings();
+    block.assign(defaults.bytes.begin(), defaults.bytes.end());
+    block[delvar::kAudioClock] = 0;
+    EXPECT_EQ(instance.ApplySettings(&parms, 1), 0);
+    EXPECT_TRUE(delvar::SettingsEqual(instance.ActiveSettings(), delvar::DefaultPlayerSettings()))
+        << "left as they were: no output configured";
+    block[delvar::kDesktopOnly] = 1;
+    block[delvar::kDeviceAndDesktop] = 0;
+    EXPECT_EQ(instance.ApplySettings(&parms, 1), 0);
+    EXPECT_EQ(instance.ActiveSettings()[delvar::kDesktopOnly], 1);
+    EXPECT_EQ(instance.ActiveSettings()[delvar::kVideoOnDevice], 0) << "configured: no device, the desktop";
+}
+
+TEST_F(DvPlayGraph, AnActiveInstanceSendsToTheDeckAndTheLastOneStopsTheSharedGraph) {
+    dshow::AddDevice(
+        dshow::kCategoryVideoInputDevice,
+        {true, "DV Deck", [] { return dshow::MakeSimulatedCamcorder(dshow::CamcorderScript{}); }});
+    host::ClearHostLibraryRecords();
+    ASSERT_TRUE(host::EnterHostLibrary());
+    media::hostlib::ForgetForTesting();
+    {
+        auto first = std::make_unique<Delvar>();
+        auto second = std::make_unique<Delvar>();
+        ASSERT_EQ(first->SetUpDeviceOutput(), delvar::kPlayOk);
+        ASSERT_EQ(second->SetUpDeviceOutput(), delvar::kPlayOk);
+        ASSERT_NE(Delvar::SharedGraph(), nullptr);
+        EXPECT_EQ(first->Graph(), Delvar::SharedGraph());
+        EXPECT_EQ(second->Graph(), Delvar::SharedGraph());
+
+        EXPECT_EQ(first->SetActive({1, {}, 0}), 0);
+        EXPECT_TRUE(first->Active());
+        EXPECT_EQ(Delvar::SharedGraph()->Mode(), delvar::kPlaySend);
+        EXPECT_TRUE(GraphRuns(*Delvar::SharedGraph()));
+        EXPECT_TRUE(delvar::SettingsEqual(first->ActiveSettings(), delvar::DefaultPlayerSettings()));
+        EXPECT_EQ(first->Playback().state.load(), delvar::kStateCued);
+        const size_t commands = dshow::CamcorderCommands().size();
+        EXPECT_EQ(first->SetActive({1, {}, 0}), 0);
+        EXPECT_EQ(dshow::CamcorderCommands().size(), commands) << "the same flag again does nothing";
+
+        // The source hands the deck the DV type with the DVINFO block of the 525/60 table.
+        dshow::IBaseFilter* tee = nullptr;
+        ASSERT_EQ(Delvar::SharedGraph()->FilterGraph()->FindFilterByName(u"SmartTeeFilter", &tee), com::kSOk);
+        dshow::IPin* input = nullptr;
+        ASSERT_EQ(tee->FindPin(u"Input", &input), com::kSOk);
+        dshow::MediaType type;
+        ASSERT_EQ(input->ConnectionMediaType(&type), com::kSOk);
+        EXPECT_EQ(type.subtype, dshow::FourCCSubtype(0x64737664));
+        EXPECT_EQ(type.majorType, dshow::kMediaTypeInterleaved);
+        EXPECT_EQ(type.sampleSize, 120000u);
+        EXPECT_EQ(type.formatType, kFormatDvInfo);
+        ASSERT_EQ(type.formatSize, 32u);
+        const std::vector<uint8_t> dvInfo = {0xCF, 0x30, 0xC0, 0xD1, 0x33, 0xC7, 0xA0, 0xFF, 0xCF, 0x3F, 0xC0,
+                                             0xD1, 0x3F, 0xFF, 0xA0, 0xFF, 0xFF, 0xFF, 0x00, 0xFF, 0x33, 0xC8,
+                                             0xFC, 0xFF, 0,    0,    0,    0,    0,    0,    0,    0};
+        EXPECT_EQ(std::vector<uint8_t>(type.format, type.format + 32), dvInfo);
+        dshow::FreeMediaType(type);
+        input->Release();
+        tee->Release();
+
+        second.reset();
+        EXPECT_NE(Delvar::SharedGraph(), nullptr);
+        EXPECT_TRUE(GraphRuns(*Delvar::SharedGraph())) << "another instance leaves the graph running";
+        first.reset();
+        EXPECT_EQ(Delvar::SharedGraph(), nullptr) << "the last instance stops and releases it";
+        EXPECT_EQ(Delvar::LiveInstances(), 0);
+    }
+    // The manager stays in the class data with its own reference; give it back.
+    if (auto* manager = reinterpret_cast<delvar::DvDeviceManager*>(
+            media::hostlib::GetClassData(delvar::kManagerClassDataKey)))
+        manager->Release();
+    host::LeaveHostLibrary();
+    media::hostlib::ForgetForTesting();
+}
+
+TEST_F(DvPlayGraph, APlayingDeckLeavesTheInstanceOnTheDesktop) {
+    dshow::CamcorderScript script;
+    script.defaultResponse = {0x0C, 0x20, 0xC3, 0x75};
+    dshow::AddDevice(dshow::kCategoryVideoInputDevice,
+                     {true, "DV Deck", [script] { return dshow::MakeSimulatedCamcorder(script); }});
+    {
+        // Without the host library's class data the manager is the instance's own.
+        Delvar instance;
+        ASSERT_EQ(instance.SetUpDeviceOutput(), delvar::kPlayOk);
+        instance.SetActive({1, {}, 0});
+        EXPECT_EQ(instance.ActiveSettings()[delvar::kVideoOnDevice], 0);
+        EXPECT_EQ(instance.ActiveSettings()[delvar::kDesktopOnly], 1);
+        EXPECT_EQ(Delvar::SharedGraph()->Mode(), 0);
+    }
+    EXPECT_EQ(Delvar::SharedGraph(), nullptr);
 }
 
 } // namespace

@@ -1,0 +1,234 @@
+// The instance's device output and the selectors over it.
+#include "media/player/PlayerInstance.h"
+
+#include "media/player/DvDeviceGraph.h"
+#include "media/player/DvDeviceManager.h"
+#include "media/support/HostServices.h"
+#include "outside/dshow/MediaSubtypes.h"
+#include "outside/win32/Threads.h"
+
+#include <mutex>
+
+namespace delvar {
+
+namespace {
+
+std::atomic<int32_t> g_liveInstances{0};
+// The shared play graph with the process's own reference; made by the first instance's set-up and
+// released by the last instance's destruction, both on the host's thread.
+DvDeviceGraph* g_sharedGraph = nullptr;
+
+constexpr dshow::Guid kFormatDvInfo{
+    0x05589F84, 0xC356, 0x11CE, {0xBF, 0x01, 0x00, 0xAA, 0x00, 0x55, 0x59, 0x5A}};
+
+// DVINFO: the source and control packs of the first and second audio blocks and of the video.
+constexpr uint32_t kDvInfoNtsc[8] = {0xD1C030CF, 0xFFA0C733, 0xD1C03FCF, 0xFFA0FF3F,
+                                     0xFF00FFFF, 0xFFFCC833, 0,          0};
+constexpr uint32_t kDvInfoPal[8] = {0xD1E030D0, 0xFFA0CF3F, 0xD1E03FD0, 0xFFA0CF3F,
+                                    0xFF20FFFF, 0xFFFDC83F, 0,          0};
+
+void PutLe32(uint8_t* at, uint32_t value) {
+    for (int i = 0; i < 4; ++i) at[i] = uint8_t(value >> (8 * i));
+}
+
+} // namespace
+
+dshow::MediaType DvMediaType(bool ntsc, uint8_t (&dvInfo)[32]) {
+    const uint32_t* values = ntsc ? kDvInfoNtsc : kDvInfoPal;
+    for (size_t i = 0; i < 8; ++i) PutLe32(dvInfo + 4 * i, values[i]);
+    dshow::MediaType type;
+    type.majorType = dshow::kMediaTypeInterleaved;
+    type.subtype = dshow::FourCCSubtype(0x64737664); // 'dvsd'
+    type.fixedSizeSamples = 1;
+    type.temporalCompression = 0;
+    type.sampleSize = ntsc ? 120000 : 144000;
+    type.formatType = kFormatDvInfo;
+    type.formatSize = sizeof dvInfo;
+    type.format = dvInfo;
+    return type;
+}
+
+Delvar::Delvar() {
+    ++g_liveInstances;
+    media::hostlib::SetClassData(kDisplayClassDataKey, kDisplayKindNone);
+}
+
+Delvar::~Delvar() {
+    if (--g_liveInstances == 0 && g_sharedGraph != nullptr) {
+        DetachDevice();
+        DetachDevice();
+        g_sharedGraph->Stop(0xF0);
+        g_sharedGraph->Dismantle(0xF0);
+        g_sharedGraph->Release();
+        g_sharedGraph = nullptr;
+    }
+    if (manager_ != nullptr) manager_->Release();
+    if (source_ != nullptr) source_->Release();
+    if (graph_ != nullptr) graph_->Release();
+    prefetch_.Queue().EmptyQueue();
+}
+
+DvDeviceGraph* Delvar::SharedGraph() {
+    return g_sharedGraph;
+}
+
+int32_t Delvar::LiveInstances() {
+    return g_liveInstances.load();
+}
+
+int32_t Delvar::FillSample(dshow::MediaSample*) {
+    ++inFlight_;
+    // Frames reach the device during playback only; outside it the stream asks again later.
+    --inFlight_;
+    return 1;
+}
+
+int32_t Delvar::SetUpDeviceOutput() {
+    if (manager_ == nullptr) manager_ = GetDvDeviceManager();
+    if (manager_ == nullptr) return kPlayNoDevice;
+    bool made = false;
+    if (g_sharedGraph == nullptr) {
+        manager_->GetCount();
+        DvDeviceGraph* graph = nullptr;
+        if (com::Failed(manager_->CreateGraph(&graph)) || graph == nullptr) return kPlayNoDevice;
+        g_sharedGraph = graph;
+        made = true;
+    }
+    if (graph_ == nullptr) {
+        graph_ = g_sharedGraph;
+        graph_->AddRef();
+    }
+    void* filter = nullptr;
+    if (com::Failed(graph_->GetObject(kKeyAvSource, &filter)) || filter == nullptr) return kPlayNoDevice;
+    void* source = nullptr;
+    const HRESULT asked =
+        static_cast<dshow::IBaseFilter*>(filter)->QueryInterface(media::dshow::kIidIAvSource, &source);
+    static_cast<dshow::IBaseFilter*>(filter)->Release();
+    if (com::Failed(asked) || source == nullptr) return kPlayNoDevice;
+    if (source_ != nullptr) source_->Release();
+    source_ = static_cast<media::dshow::IAvSource*>(source);
+    if (made) {
+        graph_->SetStandard(playback_.ntsc ? kStandard525 : kStandard625);
+        graph_->SetPriority(40);
+        uint8_t dvInfo[32];
+        const dshow::MediaType type = DvMediaType(playback_.ntsc, dvInfo);
+        if (com::Failed(source_->SetFormat(&type, int32_t(type.sampleSize)))) return kPlayNoDevice;
+    }
+    return kPlayOk;
+}
+
+void Delvar::DetachReader() {
+    if (g_sharedGraph != nullptr && g_sharedGraph->OwnsDevice() && source_ != nullptr) {
+        playback_.state = kStateIdle;
+        source_->SetDataReader(nullptr);
+    }
+    playback_.state = kStateIdle;
+}
+
+void Delvar::DetachDevice() {
+    if (playback_.state.load() != kStateIdle) DetachReader();
+    // The stream thread may be inside FillSample: the reader must stay until it has left.
+    while (inFlight_.load() != 0) win32::Sleep(33);
+}
+
+void Delvar::StopDeviceOutput() {
+    DetachDevice();
+    if (graph_ != nullptr) {
+        graph_->Stop(0xF0);
+        graph_->Dismantle(0xF0);
+    }
+}
+
+void Delvar::SetState(int32_t state) {
+    if (playback_.state.load() == state) return;
+    if (state == kStateIdle)
+        DetachReader();
+    else
+        playback_.state = state;
+}
+
+HRESULT Delvar::ConfigureOutput(bool retry, const PlayerSettings& settings, bool start) {
+    PlayerSettings wanted = settings;
+    wanted[kAudioClock] = 1;
+    const auto desktopOnly = [this](const PlayerSettings& chosen) {
+        DetachDevice();
+        if (graph_ != nullptr) {
+            graph_->Stop(0xF0);
+            graph_->Dismantle(0xF0);
+        }
+        if (playback_.state.load() == kStateIdle) playback_.state = kStateCued;
+        playback_.active = chosen;
+        return HRESULT(com::kSOk);
+    };
+    if (wanted[kVideoOnDevice] != 0 && (graph_ == nullptr || !graph_->IsDeviceReady(0x30)))
+        return desktopOnly(DesktopOnlySettings(wanted));
+    if (wanted[kVideoOnDevice] == 0) return desktopOnly(wanted);
+    if (!active_) return com::kEFail;
+    const HRESULT acquired = graph_->Acquire(40);
+    if (com::Failed(acquired)) return acquired;
+    HRESULT built = graph_->Build(kPlaySend);
+    if (built == kDeckIsPlaying) {
+        StopDeviceOutput();
+        return ConfigureOutput(false, DesktopOnlySettings(wanted), start);
+    }
+    if (com::Failed(built)) {
+        StopDeviceOutput();
+        built = graph_->Build(kPlaySend);
+        if (com::Failed(built)) {
+            if (!retry) return com::kEFail;
+            StopDeviceOutput();
+            return ConfigureOutput(false, DesktopOnlySettings(wanted), start);
+        }
+    }
+    if (source_ != nullptr) source_->SetDataReader(this);
+    if (playback_.state.load() == kStateIdle) playback_.state = kStateCued;
+    if (start && com::Failed(graph_->Run(kPlaySend))) {
+        if (!retry) return com::kEFail;
+        StopDeviceOutput();
+        return ConfigureOutput(false, DesktopOnlySettings(wanted), start);
+    }
+    playback_.active = wanted;
+    return com::kSOk;
+}
+
+int32_t Delvar::SetActive(const PlaySetActiveRec& record) {
+    if (graph_ == nullptr) return kPlayOk;
+    const bool active = record.active != 0;
+    if (active == active_) return kPlayOk;
+    active_ = active;
+    if (active) {
+        if (com::Succeeded(graph_->Acquire(40)) && source_ != nullptr) source_->SetDataReader(this);
+        ConfigureOutput(true, stored_, true);
+        return kPlayOk;
+    }
+    if (!graph_->OwnsDevice()) return kPlayOk;
+    SetState(kStateIdle);
+    if (record.mode == 0 || record.mode == 1) StopDeviceOutput();
+    return kPlayOk;
+}
+
+int32_t Delvar::ApplySettings(const host::HostStandardParams* parms, uint32_t block) {
+    int32_t size = 0;
+    const uint8_t* bytes = block != 0 ? HostBlockBytes(parms, block, &size) : nullptr;
+    LoadSettings(&stored_, bytes, block != 0 ? size : 0);
+    if (!SettingsEqual(stored_, playback_.active)) ConfigureOutput(true, stored_, true);
+    return kPlayOk;
+}
+
+int32_t Delvar::GetDisplayFormat(uint8_t (&record)[kDisplayFormatBytes]) const {
+    const int32_t state = playback_.state.load();
+    if (state == kStateIdle || state == kStatePrerolling || state == kStatePlaying) return kPlayNotNow;
+    const bool half = playback_.displayMode == 2;
+    const int32_t width = 720;
+    const int32_t height = playback_.ntsc ? 480 : 576;
+    PutLe32(record + 12, uint32_t(half ? width / 2 : width));
+    PutLe32(record + 16, uint32_t(half ? height / 2 : height));
+    PutLe32(record + 20, playback_.ntsc ? kFormatDVNtsc : kFormatDVPal);
+    PutLe32(record + 24, kFormatVuya);
+    PutLe32(record + 28, kFormatBgra);
+    PutLe32(record + 276, 3);
+    PutLe32(record + 280, half ? 1 : 3);
+    return kPlayOk;
+}
+
+} // namespace delvar

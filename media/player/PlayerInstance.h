@@ -1,0 +1,100 @@
+// One player instance's device output: the process's shared DV play graph and its audio-video
+// source, which this instance feeds as its data reader, the choice between desktop-only, device-only
+// and device-and-desktop output with its fall-back, and the selectors that switch the instance on
+// and off, apply settings and describe the display format.
+#pragma once
+
+#include "media/dshow/shared/FilterInterfaces.h"
+#include "media/player/FramePrefetch.h"
+#include "media/player/PlayerSettings.h"
+
+#include <atomic>
+#include <cstdint>
+
+namespace host {
+struct HostStandardParams;
+}
+
+namespace delvar {
+
+class DvDeviceGraph;
+class DvDeviceManager;
+
+// Answers of the instance's selectors and set-up.
+inline constexpr int32_t kPlayOk = 0;
+inline constexpr int32_t kPlayNoDevice = 2;
+inline constexpr int32_t kPlayNotNow = 9;
+
+// The display-format record of selector 67, little-endian: width at byte 12, height 16, the three
+// pixel formats at 20, 24, 28, their count at 276 and the quality at 280.
+inline constexpr size_t kDisplayFormatBytes = 284;
+
+// The record of selector 62: byte 0 the active flag, byte 4 the mode (32-bit).
+struct PlaySetActiveRec {
+    uint8_t active;
+    uint8_t unused1[3];
+    int32_t mode;
+};
+
+// The DV media type the audio-video source hands the device: interleaved 'dvsd' samples of the
+// standard's frame size with the DVINFO block of the standard (its 32 bytes in *dvInfo, which the
+// type's format block points to).
+dshow::MediaType DvMediaType(bool ntsc, uint8_t (&dvInfo)[32]);
+
+class Delvar final : public media::dshow::IAvSourceDataReader {
+public:
+    // Writes class data 'pmDV' = 0 and counts the instance among the live ones.
+    Delvar();
+    // The last live instance stops and releases the shared play graph; any other leaves it running.
+    ~Delvar();
+    Delvar(const Delvar&) = delete;
+    Delvar& operator=(const Delvar&) = delete;
+
+    // The stream's start and stop need nothing of the instance.
+    int32_t Start() override { return 0; }
+    int32_t Stop() override { return 0; }
+    // The frame delivery fills samples during playback; outside it nothing is due yet (1).
+    int32_t FillSample(dshow::MediaSample* sample) override;
+    int32_t Unused() override { return 0; }
+
+    // Takes the device manager and the shared play graph (made by the first instance) and the
+    // audio-video source's IAvSource; 0, or 2 when any of them is missing.
+    int32_t SetUpDeviceOutput();
+    // Chooses the output by the settings: to the device when it asks for video there and the deck is
+    // ready, else desktop only; answers 0, or a failure when a retry is not allowed.
+    HRESULT ConfigureOutput(bool retry, const PlayerSettings& settings, bool start);
+    void DetachDevice();
+    void StopDeviceOutput();
+    void SetState(int32_t state);
+
+    // Selectors 62 (answers 0), 46 (the host's settings block, answers 0) and 67.
+    int32_t SetActive(const PlaySetActiveRec& record);
+    int32_t ApplySettings(const host::HostStandardParams* parms, uint32_t block);
+    int32_t GetDisplayFormat(uint8_t (&record)[kDisplayFormatBytes]) const;
+
+    PlaybackState& Playback() { return playback_; }
+    FramePrefetch& Prefetch() { return prefetch_; }
+    const PlayerSettings& ActiveSettings() const { return playback_.active; }
+    PlayerSettings& StoredSettings() { return stored_; }
+    bool Active() const { return active_; }
+    DvDeviceGraph* Graph() const { return graph_; }
+    media::dshow::IAvSource* Source() const { return source_; }
+
+    // The process's shared play graph (no reference added) and the live instances, for tests.
+    static DvDeviceGraph* SharedGraph();
+    static int32_t LiveInstances();
+
+private:
+    void DetachReader();
+
+    PlaybackState playback_;
+    FramePrefetch prefetch_{playback_};
+    PlayerSettings stored_ = DefaultPlayerSettings();
+    bool active_ = false;
+    std::atomic<int32_t> inFlight_{0};
+    DvDeviceManager* manager_ = nullptr;
+    DvDeviceGraph* graph_ = nullptr; // this instance's reference to the shared graph
+    media::dshow::IAvSource* source_ = nullptr;
+};
+
+} // namespace delvar
