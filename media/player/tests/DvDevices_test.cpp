@@ -4,6 +4,7 @@
 #include "media/player/DvDeviceGraph.h"
 #include "media/player/DvDeviceManager.h"
 
+#include "media/player/tests/PlayerTesting.h"
 #include "media/support/HostServices.h"
 #include "outside/dshow/Devices.h"
 #include "outside/host/Marquel.h"
@@ -51,11 +52,6 @@ protected:
     void SetUp() override {
         ASSERT_EQ(com::CoInitialize(nullptr), com::kSOk);
         dshow::ClearDevices();
-        win32::HKey key = nullptr;
-        if (win32::RegCreateKeyA(win32::kHKeyLocalMachine, kTavolen, &key) == 0) {
-            win32::RegDeleteValueA(key, "UseAnyDVClassDriver");
-            win32::RegCloseKey(key);
-        }
         host::ClearHostLibraryRecords();
         ASSERT_TRUE(host::EnterHostLibrary());
         media::hostlib::ForgetForTesting();
@@ -66,6 +62,9 @@ protected:
         media::hostlib::ForgetForTesting();
         com::CoUninitialize();
     }
+
+    // The machine-wide DV settings start absent in the test's own registry.
+    playertest::ScratchRegistry registry_;
 };
 
 TEST_F(DvDeviceTest, TheScanKeepsDvDevicesWithTransportAndTheirStandard) {

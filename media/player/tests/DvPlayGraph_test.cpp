@@ -15,7 +15,6 @@
 #include "outside/host/Marquel.h"
 #include "outside/win32/Modules.h"
 #include "outside/win32/Process.h"
-#include "outside/win32/tests/RegistryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -28,9 +27,6 @@
 namespace {
 
 using com::HRESULT;
-
-// The filter library's registration goes into a registry of this program's own.
-win32_test::RegistryFolder playGraphRegistry;
 
 // FORMAT_DvInfo and the 525/60 DVINFO block the player hands the audio-video source.
 constexpr dshow::Guid kFormatDvInfo{
@@ -80,21 +76,18 @@ class DvPlayGraph : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         wendrel_ = win32::LoadLibraryA(win32::HostPathToDriveC(PLUGIN_WENDREL).c_str());
-        if (wendrel_ == nullptr) return;
-        const auto registerServer =
-            reinterpret_cast<HRESULT (*)()>(win32::GetProcAddress(wendrel_, "DllRegisterServer"));
-        registered_ = registerServer != nullptr && registerServer() == com::kSOk;
     }
     static void TearDownTestSuite() {
-        if (wendrel_ == nullptr) return;
-        const auto unregisterServer =
-            reinterpret_cast<HRESULT (*)()>(win32::GetProcAddress(wendrel_, "DllUnregisterServer"));
-        if (unregisterServer != nullptr) unregisterServer();
-        win32::FreeLibrary(wendrel_);
+        if (wendrel_ != nullptr) win32::FreeLibrary(wendrel_);
         wendrel_ = nullptr;
     }
+    // The library's registration goes into the test's own registry.
     void SetUp() override {
-        ASSERT_TRUE(registered_) << "the audio-video source library registers";
+        ASSERT_NE(wendrel_, nullptr) << "the audio-video source library loads";
+        const auto registerServer =
+            reinterpret_cast<HRESULT (*)()>(win32::GetProcAddress(wendrel_, "DllRegisterServer"));
+        ASSERT_NE(registerServer, nullptr);
+        ASSERT_EQ(registerServer(), com::kSOk);
         ASSERT_EQ(com::CoInitialize(nullptr), com::kSOk);
         dshow::ClearDevices();
     }
@@ -103,8 +96,8 @@ protected:
         com::CoUninitialize();
     }
 
+    playertest::ScratchRegistry registry_;
     static inline win32::HMODULE wendrel_ = nullptr;
-    static inline bool registered_ = false;
 };
 
 // A reader whose stream ends at once.
@@ -302,6 +295,7 @@ using delvar::Delvar;
 using delvar::PlayerSettings;
 
 TEST(PlayerInstance, VideoOnTheDeviceWithoutADeviceFallsBackToTheDesktop) {
+    playertest::ScratchRegistry registry;
     Delvar instance;
     PlayerSettings asked = delvar::DefaultPlayerSettings();
     asked[delvar::kAudioClock] = 0;

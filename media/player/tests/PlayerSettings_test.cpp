@@ -2,6 +2,7 @@
 // user-interface stand-in as a user would, and the display switches in the registry.
 #include "media/player/PlayerSettings.h"
 
+#include "media/player/tests/PlayerTesting.h"
 #include "media/support/HostServices.h"
 #include "outside/host/HostRecords.h"
 #include "outside/host/Marquel.h"
@@ -264,6 +265,7 @@ void SetDword(const char* name, uint32_t value) {
 }
 
 TEST(PlayerRegistry, StartUpKeepsTheSwitchesAndClearsTheObsoleteValues) {
+    playertest::ScratchRegistry registry;
     win32::HKey key = nullptr;
     ASSERT_EQ(win32::RegCreateKeyA(win32::kHKeyCurrentUser, delvar::kPlayerSettingsKey, &key), 0u);
     win32::RegDeleteValueA(key, "ForceGDIDisplay_01");
