@@ -1,12 +1,18 @@
 // The instance's device output and the selectors over it.
 #include "media/player/PlayerInstance.h"
 
+#include "media/player/Direct3DDisplay.h"
+#include "media/player/Displays.h"
 #include "media/player/DvDeviceGraph.h"
 #include "media/player/DvDeviceManager.h"
+#include "media/player/HostSupport.h"
+#include "media/player/Rounding.h"
 #include "media/support/HostServices.h"
 #include "outside/dshow/MediaSubtypes.h"
+#include "outside/host/PlayRecords.h"
 #include "outside/win32/Threads.h"
 
+#include <cmath>
 #include <mutex>
 
 namespace delvar {
@@ -48,7 +54,7 @@ dshow::MediaType DvMediaType(bool ntsc, uint8_t (&dvInfo)[32]) {
     return type;
 }
 
-Delvar::Delvar() {
+Delvar::Delvar() : targetWindow_(win32::Hwnd(uintptr_t(media::hostlib::GetMainWnd()))) {
     ++g_liveInstances;
     media::hostlib::SetClassData(kDisplayClassDataKey, kDisplayKindNone);
 }
@@ -62,10 +68,100 @@ Delvar::~Delvar() {
         g_sharedGraph->Release();
         g_sharedGraph = nullptr;
     }
+    if (direct3d_ != nullptr) direct3d_->Destroy();
+    if (gdi_ != nullptr) gdi_->Destroy();
     if (manager_ != nullptr) manager_->Release();
     if (source_ != nullptr) source_->Release();
     if (graph_ != nullptr) graph_->Release();
     prefetch_.Queue().EmptyQueue();
+}
+
+namespace {
+
+// numerator = round(denominator x wide / 720), halves up.
+bool AspectIs(int32_t numerator, int32_t denominator, int32_t wide) {
+    return int64_t(numerator) == RoundedQuotient(int64_t(denominator) * wide, 720);
+}
+
+int32_t RoundHalfUp(float fraction, int32_t size) {
+    return int32_t(std::floor(double(fraction) * size + 0.5));
+}
+
+} // namespace
+
+int32_t Delvar::SetUpTimeline(int32_t width, int32_t height, int32_t audioRate) {
+    if (width != 720 || (height != 480 && height != 576)) return kPlayBadFormat;
+    width_ = width;
+    height_ = height;
+    playback_.ntsc = height == 480;
+    const int32_t numerator = playback_.aspectNumerator;
+    const int32_t denominator = playback_.aspectDenominator;
+    playback_.widescreen = AspectIs(numerator, denominator, 864) || AspectIs(numerator, denominator, 1024);
+    audioRate_ = audioRate >= 48000 ? 48000.0f : 32000.0f;
+    packer_.Configure(playback_.ntsc, int32_t(audioRate_), true);
+    return kPlayOk;
+}
+
+DxDisplay* Delvar::CurrentDisplay() const {
+    return direct3d_ != nullptr && !ForceGDIDisplay() ? direct3d_ : gdi_;
+}
+
+void Delvar::PublishDisplay() {
+    DxDisplay* current = CurrentDisplay();
+    const int32_t kind = current == nullptr ? kDisplayKindNone
+                         : current == gdi_  ? kDisplayKindGDI
+                                            : kDisplayKindDirect3D;
+    if (kind == displayKind_) return;
+    displayKind_ = kind;
+    media::hostlib::SetClassData(kDisplayClassDataKey, kind);
+}
+
+void Delvar::MakeDisplays() {
+    if (gdi_ == nullptr) gdi_ = new DxGDIDisplay(width_, height_);
+    if (!ForceGDIDisplay() && direct3d_ == nullptr) {
+        direct3d_ = new DxDirect3D9Display(width_, height_, ForceD3DStretchCopy());
+        if (playback_.render != nullptr)
+            playback_.render->setDisplayCopies(playback_.instanceId, ForceD3DStretchCopy() ? 0 : 1);
+    }
+    PublishDisplay();
+}
+
+void Delvar::SetupDisplay() {
+    DxDisplay* display = CurrentDisplay();
+    if (display == nullptr) return;
+    const float* source = display->SourceFractions();
+    const int32_t sourceHeight = RoundHalfUp(source[3], height_) - RoundHalfUp(source[1], height_);
+    const int32_t targetHeight = targetRect_.bottom - targetRect_.top;
+    fieldMode_ = playback_.displayMode == 2 ? 0 : (targetHeight != sourceHeight ? 2 : 0);
+    const HResult answer =
+        display->SetWindow(targetWindow_, targetRect_, fieldMode_, playback_.displayMode, 1);
+    if (answer >= 0) return;
+    DisablePrimaryDisplay(display->GetErrorText(answer));
+    if (DxDisplay* fallback = CurrentDisplay())
+        fallback->SetWindow(targetWindow_, targetRect_, fieldMode_, playback_.displayMode, 1);
+}
+
+void Delvar::DisablePrimaryDisplay(const std::string& text) {
+    WriteDisplayFailure(text);
+    // One report per process, until the host asks for no more.
+    static bool suppress = false;
+    const std::string message = "Primary Display Failed: " + text + ". Resetting to GDI.\n";
+    ReportAssert(&suppress, "0", message.c_str(), "\\dev\\Harvish\\Plugins\\Players\\Delvar\\Src\\Delvar",
+                 2433, "Delvar::Delvar::DisablePrimaryDisplay");
+    if (direct3d_ != nullptr) {
+        direct3d_->Destroy();
+        direct3d_ = nullptr;
+    }
+    SetForceGDIDisplay();
+    PublishDisplay();
+    if (playback_.render != nullptr) playback_.render->setDisplayCopies(playback_.instanceId, 0);
+}
+
+int32_t Delvar::SetDisplayWindow(win32::Hwnd window, int32_t width, int32_t height) {
+    targetWindow_ = window;
+    targetRect_ = gdi::Rect{0, 0, width, height};
+    SetupDisplay();
+    return kPlayOk;
 }
 
 DvDeviceGraph* Delvar::SharedGraph() {

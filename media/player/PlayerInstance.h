@@ -5,11 +5,16 @@
 #pragma once
 
 #include "media/dshow/shared/FilterInterfaces.h"
+#include "media/player/DVAudioPacker.h"
 #include "media/player/FramePrefetch.h"
 #include "media/player/PlayerSettings.h"
 
 #include <atomic>
 #include <cstdint>
+#include <string>
+
+#include "outside/gdi/Gdi.h"
+#include "outside/win32-ui/Windows.h"
 
 namespace host {
 struct HostStandardParams;
@@ -19,11 +24,13 @@ namespace delvar {
 
 class DvDeviceGraph;
 class DvDeviceManager;
+class DxDisplay;
 
 // Answers of the instance's selectors and set-up.
 inline constexpr int32_t kPlayOk = 0;
 inline constexpr int32_t kPlayNoDevice = 2;
 inline constexpr int32_t kPlayNotNow = 9;
+inline constexpr int32_t kPlayBadFormat = 5;
 
 // The display-format record of selector 67, little-endian: width at byte 12, height 16, the three
 // pixel formats at 20, 24, 28, their count at 276 and the quality at 280.
@@ -57,6 +64,24 @@ public:
     int32_t FillSample(dshow::MediaSample* sample) override;
     int32_t Unused() override { return 0; }
 
+    // The timeline's frame size (720 x 480 or 720 x 576, else 5 with nothing changed), its widescreen
+    // flag by the pixel aspect ratio, and the audio rate (48,000 from 48,000 up, else 32,000) with
+    // the packer configured for it; 0.
+    int32_t SetUpTimeline(int32_t width, int32_t height, int32_t audioRate);
+    // The GDI display, and the Direct3D one unless the GDI switch is set (then render suite position
+    // 9 is told the copy mode); the current display's kind goes to the class data.
+    void MakeDisplays();
+    // Hands the current display the target window and rectangle with the field mode; a failing
+    // display is replaced by the GDI one for every instance, which is given the window instead.
+    void SetupDisplay();
+    void DisablePrimaryDisplay(const std::string& text);
+    // Selector 5: the window and its size (width, height); answers 0.
+    int32_t SetDisplayWindow(win32::Hwnd window, int32_t width, int32_t height);
+    DxDisplay* CurrentDisplay() const;
+    int32_t DisplayKind() const { return displayKind_; }
+    float AudioRate() const { return audioRate_; }
+    bool Widescreen() const { return playback_.widescreen; }
+
     // Takes the device manager and the shared play graph (made by the first instance) and the
     // audio-video source's IAvSource; 0, or 2 when any of them is missing.
     int32_t SetUpDeviceOutput();
@@ -86,6 +111,7 @@ public:
 
 private:
     void DetachReader();
+    void PublishDisplay();
 
     PlaybackState playback_;
     FramePrefetch prefetch_{playback_};
@@ -95,6 +121,16 @@ private:
     DvDeviceManager* manager_ = nullptr;
     DvDeviceGraph* graph_ = nullptr; // this instance's reference to the shared graph
     media::dshow::IAvSource* source_ = nullptr;
+    CDVAudioPacker packer_;
+    float audioRate_ = 32000.0f;
+    int32_t width_ = 720;
+    int32_t height_ = 480;
+    int32_t fieldMode_ = 0;
+    DxDisplay* direct3d_ = nullptr;
+    DxDisplay* gdi_ = nullptr;
+    int32_t displayKind_ = 0;
+    win32::Hwnd targetWindow_ = 0;
+    gdi::Rect targetRect_{};
 };
 
 } // namespace delvar

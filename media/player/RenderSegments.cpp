@@ -1,6 +1,7 @@
 // The render segment list and the pass-through test of a segment's content.
 #include "media/player/RenderSegments.h"
 
+#include "media/player/Rounding.h"
 #include "outside/host/PlayRecords.h"
 
 #include <cmath>
@@ -34,19 +35,6 @@ template <class Data> const Data* RTSegmentList<Data>::Find(int64_t time) const 
 template class RTSegmentList<RTSegmentData>;
 
 namespace {
-
-// round(value / divisor), halves rounded up, for a non-zero divisor.
-int64_t RoundedQuotient(int64_t value, int64_t divisor) {
-    if (divisor < 0) {
-        value = -value;
-        divisor = -divisor;
-    }
-    const int64_t twice = 2 * value + divisor;
-    const int64_t denominator = 2 * divisor;
-    int64_t quotient = twice / denominator;
-    if (twice % denominator != 0 && twice < 0) --quotient;
-    return quotient;
-}
 
 bool AspectMatches(const host::PlaySegmentNode& clip, const TimelineFormat& timeline) {
     if (timeline.aspectDenominator == 0) return clip.aspectDenominator == 0;

@@ -1,0 +1,167 @@
+// The player instance's timeline format and its desktop displays: the Direct3D display unless the
+// GDI switch is set, and the switch of every instance to GDI when the Direct3D display fails, with
+// the failure text in the registry and one report through the host's assertion display.
+#include "media/player/PlayerInstance.h"
+
+#include "media/player/Displays.h"
+#include "media/player/HostSupport.h"
+#include "media/player/tests/PlayerTesting.h"
+#include "media/support/HostServices.h"
+#include "outside/direct3d/Direct3D9.h"
+#include "outside/host/Marquel.h"
+#include "outside/host/PlaymodHost.h"
+#include "outside/host/VrpixSuite.h"
+#include "outside/win32-ui/Monitors.h"
+#include "outside/win32-ui/Windows.h"
+#include "outside/win32/Registry.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using delvar::Delvar;
+
+TEST(PlayerInstanceFormat, OnlyDvFrameSizesAreTakenAndTheAspectSaysWidescreen) {
+    const struct {
+        int32_t width, height, aspectNumerator, aspectDenominator, audio;
+        int32_t answer;
+        bool ntsc, widescreen;
+        float rate;
+    } cases[] = {
+        {720, 486, 648, 720, 48000, 5, true, false, 32000.0f},
+        {704, 480, 648, 720, 48000, 5, true, false, 32000.0f},
+        {720, 480, 648, 720, 44100, 0, true, false, 32000.0f},
+        {720, 576, 768, 720, 48000, 0, false, false, 48000.0f},
+        {720, 480, 1728, 1440, 96000, 0, true, true, 48000.0f},
+        {720, 480, 864, 720, 32000, 0, true, true, 32000.0f},
+        {720, 576, 1024, 720, 48000, 0, false, true, 48000.0f},
+    };
+    for (const auto& c : cases) {
+        Delvar instance;
+        instance.Playback().aspectNumerator = c.aspectNumerator;
+        instance.Playback().aspectDenominator = c.aspectDenominator;
+        EXPECT_EQ(instance.SetUpTimeline(c.width, c.height, c.audio), c.answer) << c.width << "x" << c.height;
+        EXPECT_EQ(instance.Playback().ntsc, c.ntsc) << c.height;
+        EXPECT_EQ(instance.Widescreen(), c.widescreen) << c.aspectNumerator << "/" << c.aspectDenominator;
+        EXPECT_EQ(instance.AudioRate(), c.rate) << c.audio;
+        EXPECT_EQ(instance.CurrentDisplay(), nullptr) << "no display is made here";
+    }
+}
+
+class InstanceDisplayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        host::ClearHostLibraryRecords();
+        ASSERT_TRUE(host::EnterHostLibrary());
+        media::hostlib::ForgetForTesting();
+        host::SetHostAssertAnswer(1);
+        host::ResetPlaymodHost();
+        host::ResetVrpixSuiteForTesting();
+        delvar::SetSuiteAcquirer(host::VrpixSuiteAcquirer());
+        d3d9::ResetForTesting();
+        win32::SetMonitorsForTesting({{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}}});
+        win32::WndClassA windowClass;
+        windowClass.windowProc = &win32::DefWindowProcA;
+        windowClass.className = "InstanceTestWindow";
+        win32::RegisterClassA(&windowClass);
+        window_ = win32::CreateWindowExA(0, "InstanceTestWindow", nullptr, 0, 0, 0, 640, 480, 0, 0, nullptr,
+                                         nullptr);
+        delvar::ResetSwitchesForTesting();
+    }
+    void TearDown() override {
+        win32::DestroyWindow(window_);
+        delvar::ResetSwitchesForTesting();
+        win32::SetMonitorsForTesting({});
+        d3d9::ResetForTesting();
+        delvar::SetSuiteAcquirer(nullptr);
+        host::ResetVrpixSuiteForTesting();
+        host::LeaveHostLibrary();
+        media::hostlib::ForgetForTesting();
+    }
+    void Prepare(Delvar& instance) {
+        instance.Playback().render = host::PlaymodRenderSuiteTable();
+        instance.Playback().instanceId = 6;
+        ASSERT_EQ(instance.SetUpTimeline(720, 480, 48000), 0);
+        instance.MakeDisplays();
+    }
+    static std::string FailureText() {
+        win32::HKey key = nullptr;
+        if (win32::RegOpenKeyExA(win32::kHKeyCurrentUser, delvar::kPlayerSettingsKey, 0, win32::kKeyRead,
+                                 &key) != 0)
+            return "";
+        char text[512] = {};
+        uint32_t size = sizeof text;
+        uint32_t type = 0;
+        win32::RegQueryValueExA(key, delvar::kFailureMessageValue, nullptr, &type,
+                                reinterpret_cast<uint8_t*>(text), &size);
+        win32::RegCloseKey(key);
+        return text;
+    }
+
+    playertest::ScratchRegistry registry_;
+    win32::Hwnd window_ = 0;
+};
+
+TEST_F(InstanceDisplayTest, TheGdiSwitchLeavesOutTheDirect3DDisplay) {
+    win32::HKey key = nullptr;
+    ASSERT_EQ(win32::RegCreateKeyA(win32::kHKeyCurrentUser, delvar::kPlayerSettingsKey, &key), 0u);
+    const uint8_t one[4] = {1, 0, 0, 0};
+    win32::RegSetValueExA(key, delvar::kForceGDIValue, 0, win32::kRegDword, one, 4);
+    win32::RegCloseKey(key);
+    delvar::StartUpRegistry();
+    Delvar instance;
+    EXPECT_EQ(media::hostlib::GetClassData(delvar::kDisplayClassDataKey), 0) << "written by construction";
+    Prepare(instance);
+    EXPECT_EQ(instance.DisplayKind(), delvar::kDisplayKindGDI);
+    EXPECT_EQ(media::hostlib::GetClassData(delvar::kDisplayClassDataKey), delvar::kDisplayKindGDI);
+    EXPECT_TRUE(host::PlaymodDisplayCopies().empty()) << "render suite position 9 is not called";
+    EXPECT_TRUE(d3d9::RecordForTesting().creations.empty());
+}
+
+TEST_F(InstanceDisplayTest, AFailingDirect3DDisplaySwitchesEveryInstanceToGdi) {
+    Delvar first;
+    Delvar second;
+    Prepare(first);
+    Prepare(second);
+    EXPECT_EQ(first.DisplayKind(), delvar::kDisplayKindDirect3D);
+    EXPECT_EQ(media::hostlib::GetClassData(delvar::kDisplayClassDataKey), delvar::kDisplayKindDirect3D);
+    EXPECT_EQ(host::PlaymodDisplayCopies(), std::vector<int32_t>({1, 1}));
+    delvar::DxDisplay* direct3d = first.CurrentDisplay();
+
+    d3d9::FailNextForTesting("CreateDevice", d3d9::kErrNotAvailable);
+    EXPECT_EQ(first.SetDisplayWindow(window_, 320, 240), 0);
+    const std::string text = std::string("D3D Error: HR (0x8876086a) : D3DERR_NOTAVAILABLE : ") +
+                             d3d9::DXGetErrorDescription9A(d3d9::kErrNotAvailable);
+    EXPECT_EQ(FailureText(), text);
+    const auto asserts = host::HostAsserts();
+    ASSERT_EQ(asserts.size(), 1u);
+    EXPECT_EQ(asserts[0].first, "Debug Assert failed!");
+    EXPECT_EQ(asserts[0].second.rfind(
+                  "Primary Display Failed: " + text + ". Resetting to GDI.\n\r\n\r\nExpression: 0\r\n", 0),
+              0u)
+        << asserts[0].second;
+    EXPECT_NE(
+        asserts[0].second.find("File: \\dev\\Harvish\\Plugins\\Players\\Delvar\\Src\\Delvar\r\nLine: 2433\r\n"
+                               "Function: Delvar::Delvar::DisablePrimaryDisplay\r\n"),
+        std::string::npos)
+        << asserts[0].second;
+    EXPECT_EQ(first.DisplayKind(), delvar::kDisplayKindGDI);
+    EXPECT_EQ(media::hostlib::GetClassData(delvar::kDisplayClassDataKey), delvar::kDisplayKindGDI);
+    EXPECT_EQ(host::PlaymodDisplayCopies(), std::vector<int32_t>({1, 1, 0}));
+    ASSERT_NE(first.CurrentDisplay(), nullptr);
+    EXPECT_NE(first.CurrentDisplay(), direct3d);
+    EXPECT_NE(first.CurrentDisplay()->NotifyWindow(), 0u) << "the GDI display was given the window";
+    EXPECT_TRUE(delvar::ForceGDIDisplay());
+
+    // The other instance shows through its GDI display from now on too.
+    EXPECT_EQ(second.SetDisplayWindow(window_, 320, 240), 0);
+    EXPECT_EQ(host::HostAsserts().size(), 1u);
+    EXPECT_NE(second.CurrentDisplay(), nullptr);
+    second.MakeDisplays();
+    EXPECT_EQ(second.DisplayKind(), delvar::kDisplayKindGDI);
+}
+
+} // namespace
