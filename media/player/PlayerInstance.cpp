@@ -12,6 +12,7 @@
 #include "outside/host/PlayRecords.h"
 #include "outside/win32/Threads.h"
 
+#include <bit>
 #include <cmath>
 #include <mutex>
 
@@ -161,6 +162,38 @@ int32_t Delvar::SetDisplayWindow(win32::Hwnd window, int32_t width, int32_t heig
     targetWindow_ = window;
     targetRect_ = gdi::Rect{0, 0, width, height};
     SetupDisplay();
+    return kPlayOk;
+}
+
+int32_t Delvar::SetDisplayMode(int32_t mode) {
+    playback_.displayMode = mode;
+    SetupDisplay();
+    return kPlayOk;
+}
+
+int32_t Delvar::SetDisplayAdjustments(const uint32_t (&values)[6]) {
+    // The record's six 32-bit values go to the display bit for bit, in order.
+    if (DxDisplay* display = CurrentDisplay())
+        display->SetSafeAreas(int32_t(values[0]), std::bit_cast<float>(values[1]),
+                              std::bit_cast<float>(values[2]), int32_t(values[3]),
+                              std::bit_cast<float>(values[4]), std::bit_cast<float>(values[5]));
+    SetupDisplay();
+    return kPlayOk;
+}
+
+int32_t Delvar::SetSourceRect(const float (&fractions)[4]) {
+    DxDisplay* display = CurrentDisplay();
+    if (display == nullptr) return kPlayOk;
+    const HResult answer = display->SetSourceRect(fractions[0], fractions[1], fractions[2], fractions[3]);
+    if (answer >= 0) return kPlayOk;
+    DisablePrimaryDisplay(display->GetErrorText(answer));
+    if (DxDisplay* fallback = CurrentDisplay())
+        fallback->SetSourceRect(fractions[0], fractions[1], fractions[2], fractions[3]);
+    return kPlayOk;
+}
+
+int32_t Delvar::SetDesktopEnabled(int32_t flag) {
+    desktopEnabled_ = flag == 1;
     return kPlayOk;
 }
 

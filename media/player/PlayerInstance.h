@@ -77,6 +77,16 @@ public:
     void DisablePrimaryDisplay(const std::string& text);
     // Selector 5: the window and its size (width, height); answers 0.
     int32_t SetDisplayWindow(win32::Hwnd window, int32_t width, int32_t height);
+    // Selectors 53 (display mode), 61 (six 32-bit safe-area values in record order: the enable and
+    // the horizontal and vertical percentages of the first area, then of the second; the
+    // percentages are floats as the display takes them), 65 (source fractions left, top,
+    // right, bottom; a failing display is replaced by GDI and asked again) and 66 (1 enables the
+    // desktop); each answers 0.
+    int32_t SetDisplayMode(int32_t mode);
+    int32_t SetDisplayAdjustments(const uint32_t (&values)[6]);
+    int32_t SetSourceRect(const float (&fractions)[4]);
+    int32_t SetDesktopEnabled(int32_t flag);
+    bool DesktopEnabled() const { return desktopEnabled_; }
     DxDisplay* CurrentDisplay() const;
     int32_t DisplayKind() const { return displayKind_; }
     float AudioRate() const { return audioRate_; }
@@ -129,6 +139,7 @@ private:
     DxDisplay* direct3d_ = nullptr;
     DxDisplay* gdi_ = nullptr;
     int32_t displayKind_ = 0;
+    bool desktopEnabled_ = false;
     win32::Hwnd targetWindow_ = 0;
     gdi::Rect targetRect_{};
 };

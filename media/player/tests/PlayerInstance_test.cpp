@@ -165,3 +165,31 @@ TEST_F(InstanceDisplayTest, AFailingDirect3DDisplaySwitchesEveryInstanceToGdi) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(InstanceDisplayTest, TheSourceRectangleAndDisplayModeSetTheFieldMode) {
+    Delvar instance;
+    Prepare(instance);
+    ASSERT_EQ(instance.SetDisplayWindow(window_, 720, 480), 0);
+    EXPECT_EQ(instance.DisplayKind(), delvar::kDisplayKindDirect3D);
+    const float half[4] = {0.0f, 0.25f, 1.0f, 0.75f};
+    EXPECT_EQ(instance.SetSourceRect(half), 0);
+    const float* fractions = instance.CurrentDisplay()->SourceFractions();
+    EXPECT_EQ(std::vector<float>(fractions, fractions + 4), std::vector<float>(half, half + 4));
+    // A target as tall as the source shows whole frames; another height takes the field mode.
+    EXPECT_EQ(instance.SetDisplayMode(1), 0);
+    EXPECT_EQ(instance.CurrentDisplay()->FieldMode(), 2) << "480 rows against a source of 240";
+    ASSERT_EQ(instance.SetDisplayWindow(window_, 720, 240), 0);
+    EXPECT_EQ(instance.CurrentDisplay()->FieldMode(), 0);
+    EXPECT_EQ(instance.SetDisplayMode(2), 0);
+    ASSERT_EQ(instance.SetDisplayWindow(window_, 720, 480), 0);
+    EXPECT_EQ(instance.CurrentDisplay()->FieldMode(), 0) << "half size never takes fields";
+
+    EXPECT_EQ(instance.SetDesktopEnabled(1), 0);
+    EXPECT_TRUE(instance.DesktopEnabled());
+    EXPECT_EQ(instance.SetDesktopEnabled(2), 0);
+    EXPECT_FALSE(instance.DesktopEnabled());
+}
+
+} // namespace
