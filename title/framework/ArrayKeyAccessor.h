@@ -10,7 +10,7 @@
 
 #include "title/framework/Aggregates.h"
 #include "title/framework/HeavyKeyAccessors.h"
-#include "title/framework/UniversalKeyAccessor.h"
+#include "title/framework/KeyTables.h"
 
 namespace Lumaret::Implementation::Internal::ArrayKeyAccessor {
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <string_view>
 #include <type_traits>
@@ -555,13 +556,7 @@ int32_t Dispatch(RawValueSource& source, KeyedReads* self, const char* key, Colu
         }
     }
     if (self == nullptr) return failure;
-    const char* name = nullptr;
-    if (self->GetName(key, &name) != Result::kOk || name == nullptr) return failure;
-    if (aliasLinks >= kMaxAliasLinks) return Result::kNotConvertible;
-    ++aliasLinks;
-    const int32_t answer = request(*self, name);
-    --aliasLinks;
-    return answer;
+    return ::Lumaret::Implementation::Convert::ThroughAlias(*self, key, failure, request);
 }
 
 // A value kind: converted into a local value, handed to the caller only on success.
@@ -670,6 +665,24 @@ void WStringToString(const char16_t* text, StringBuffer* record) {
 namespace Convert {
 
 using Keyed = KeyAccess::Read::ReadOnlyAccessor;
+
+int32_t ThroughAlias(KeyedReads& self, const char* key, int32_t failure,
+                     const std::function<int32_t(KeyedReads&, const char*)>& request) {
+    const char* name = nullptr;
+    if (self.GetName(key, &name) != Result::kOk || name == nullptr) return failure;
+    if (aliasLinks >= kMaxAliasLinks) return Result::kNotConvertible;
+    ++aliasLinks;
+    const int32_t answer = request(self, name);
+    --aliasLinks;
+    return answer;
+}
+
+int32_t Probe(RawValueSource& source, const char* key) {
+    RawRead raw;
+    raw.type = source.RawType(key);
+    if (RowOf(raw.type) < 0) return Result::kNoValue;
+    return ReadRaw(source, key, raw);
+}
 
 int32_t Boolean(RawValueSource& source, KeyedReads* self, const char* key, bool* out) {
     return DispatchValue<bool, DirectBoolean>(

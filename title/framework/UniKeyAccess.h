@@ -9,8 +9,10 @@
 
 #include <cstdint>
 #include <map>
+#include <utility>
 #include <vector>
 
+#include "title/framework/Aggregates.h"
 #include "title/framework/ArrayKeyAccessor.h"
 #include "title/framework/Conversions.h"
 #include "title/framework/ConvertingAccess.h"
@@ -88,13 +90,13 @@ using ReadWriteAccessStorage = AccessStorage<HeavyKeyAccessor>;
 // modification records and read hooks. Its typed read primitives are the raw readers a converting
 // mix-in wraps, each run under the caller's lock; the keyed slots stay abstract, and so does the
 // lock, which the class built on it supplies.
-template <class S>
+template <class S, class Count = ReferenceCount>
 class UniKeyROAccess : public virtual Lumaret::ReadOnlyStructure,
                        public virtual TextSides::KeyedString,
                        public virtual TextSides::KeyedWString,
                        public virtual DataDumping,
                        public ManagedStructure,
-                       public ReferenceCount,
+                       public Count,
                        public RawValueSource,
                        public S {
 public:
@@ -136,7 +138,9 @@ public:
     void Dump(int32_t first, int32_t second, int32_t third) override;
 
 protected:
-    explicit UniKeyROAccess(const char* typeName) : ReferenceCount(typeName) {}
+    // The count's arguments: the class name, after the owning aggregate for a part's count.
+    template <class... Arguments>
+    explicit UniKeyROAccess(Arguments&&... arguments) : Count(std::forward<Arguments>(arguments)...) {}
 
     // The owner's length (its lock); 0 without an owner.
     int32_t GetStringLength(const char* key) override { return RawLength(key); }
@@ -149,26 +153,28 @@ protected:
     KeyReadHookMap readHooks_;         // map B
 };
 
-// The read-write storage over the structure's own transaction locks: triggers, add and multiply,
-// child linking into the report chain, observation. The writable reads below serve the keyed slots
-// of the classes above, each under the caller's lock.
-template <class S>
+// The read-write storage: triggers, add and multiply, child linking into the report chain,
+// observation. The writable reads below serve the keyed slots of the classes above, each under the
+// caller's lock; the locks are those of the class built on it (an owner's transaction safety).
+template <class S, class Count = ReferenceCount>
 class UniKeyAccess : public virtual WrappedStructure,
-                     public UniKeyROAccess<S>,
-                     public TransactionSafety_base<MutexThreadSafe>,
+                     public UniKeyROAccess<S, Count>,
                      public ReportBackerSimple,
                      public StructureObservationViaReportBacker {
 public:
-    using typename UniKeyROAccess<S>::Accessor;
+    using typename UniKeyROAccess<S, Count>::Accessor;
 
     int32_t RawStructure(const char* key, Lumaret::Structure** out);
     int32_t RawList(const char* key, Lumaret::List** out);
     int32_t RawDynamicList(const char* key, Lumaret::DynamicList** out);
     // The writable enumeration is read whatever the key's record says.
     int32_t RawEnumeration(const char* key, Lumaret::Enumeration** out);
-    using UniKeyROAccess<S>::RawStructure;
-    using UniKeyROAccess<S>::RawList;
-    using UniKeyROAccess<S>::RawEnumeration;
+    using UniKeyROAccess<S, Count>::RawStructure;
+    using UniKeyROAccess<S, Count>::RawList;
+    using UniKeyROAccess<S, Count>::RawEnumeration;
+    // On this stack a code-90 key is read through its writable primitive, which does not consult the
+    // key's modification record; a code-91 key as the read-only storage reads it.
+    int32_t RawEnumeration(const char* key, ReadOnlyEnumeration** out) override;
 
     // Under the write lock: 130 for a key that is not a trigger; the owner's GetTrigger failure; else
     // the action (when set) with this structure and the user data, under the lock; 0.
@@ -194,7 +200,9 @@ public:
     using StructureObservationViaReportBacker::RemoveObserver;
 
 protected:
-    explicit UniKeyAccess(const char* typeName) : UniKeyROAccess<S>(typeName) {}
+    template <class... Arguments>
+    explicit UniKeyAccess(Arguments&&... arguments)
+        : UniKeyROAccess<S, Count>(std::forward<Arguments>(arguments)...) {}
 
 private:
     template <class Fold> int32_t Pending(const char* key, Fold fold, bool* handled);
@@ -203,6 +211,8 @@ private:
 extern template class UniKeyROAccess<ReadOnlyAccessStorage>;
 extern template class UniKeyROAccess<ReadWriteAccessStorage>;
 extern template class UniKeyAccess<ReadWriteAccessStorage>;
+extern template class UniKeyROAccess<ReadWriteAccessStorage, AggregateReferenceCount>;
+extern template class UniKeyAccess<ReadWriteAccessStorage, AggregateReferenceCount>;
 
 // Fill a new universal accessor, read-only or read-write: the array key accessor over the table
 // (owner: the accessor, whose locks it shares), the structure type unless -1, and a flag key accessor
@@ -215,6 +225,11 @@ AttachRecordKeyTable(UniKeyROAccess<ReadOnlyAccessStorage>* accessor, void* reco
 UniKeyAccess<ReadWriteAccessStorage>*
 AttachRecordKeyTable(UniKeyAccess<ReadWriteAccessStorage>* accessor, void* recordBase, void* recordEnd,
                      const UniversalKeyEntry* first, const UniversalKeyEntry* last, int32_t structureType,
+                     const std::vector<const char*>& flags, uint8_t* modified);
+UniKeyAccess<ReadWriteAccessStorage, AggregateReferenceCount>*
+AttachRecordKeyTable(UniKeyAccess<ReadWriteAccessStorage, AggregateReferenceCount>* accessor,
+                     void* recordBase, void* recordEnd, const UniversalKeyEntry* first,
+                     const UniversalKeyEntry* last, int32_t structureType,
                      const std::vector<const char*>& flags, uint8_t* modified);
 UniKeyROAccess<ReadOnlyAccessStorage>*
 AttachSelfValuedKeyTable(UniKeyROAccess<ReadOnlyAccessStorage>* accessor,

@@ -29,7 +29,8 @@ constexpr size_t kTrueAt = 0, kFalseAt = 1, kZeroAt = 4, kFortyTwoAt = 8, kReal2
                  kAliasRealAt = 80, kAliasChainAt = 88, kAliasSelfAt = 96, kCycleOneAt = 104,
                  kCycleTwoAt = 112, kLowestAt = 120, kDefaultStructureAt = 128, kAliasDefaultAt = 136,
                  kUnheldDefaultAt = 144, kUnheldAliasDefaultAt = 152, kNameDefaultAt = 160,
-                 kEnumerationAt = 168, kNoIndexAt = 176;
+                 kEnumerationAt = 168, kNoIndexAt = 176,
+                 kTriggerAt = 184; // a trigger record without functions: enabled
 
 class ConversionTable : public ::testing::Test {
 protected:
@@ -84,7 +85,7 @@ protected:
             MakeStructure(record_,
                           {{"true", ValueType::kBoolean, 0, kTrueAt},
                            {"false", ValueType::kBoolean, 0, kFalseAt},
-                           {"trigger", ValueType::kTrigger, 0, kTrueAt},
+                           {"trigger", ValueType::kTrigger, 0, kTriggerAt},
                            {"zero", ValueType::kInteger, 0, kZeroAt},
                            {"42", ValueType::kInteger, 0, kFortyTwoAt},
                            {"lowest", ValueType::kInteger, 0, kLowestAt},
@@ -105,7 +106,7 @@ protected:
                            {"unheld default", ValueType::kStructureReference, 0, kUnheldDefaultAt},
                            {"unheld alias default", ValueType::kStructureReference, 0, kUnheldAliasDefaultAt},
                            {"name default", ValueType::kStructureReference, 0, kNameDefaultAt},
-                           {"enumeration", ValueType::kEnumeration, 0, kEnumerationAt},
+                           {"enumeration", ValueType::kEnumerationReadOnly, 0, kEnumerationAt},
                            {"enumeration without index", ValueType::kEnumerationReadOnly, 0, kNoIndexAt}},
                           kFlags);
         ASSERT_NE(sample_.get(), nullptr);
@@ -455,10 +456,18 @@ TEST(KeylessConversions, AnAliasValueIsNotFollowedButNamesItself) {
 }
 
 // A structure that notes every real read that reaches its public interface.
-using Lumaret::Implementation::UA_Details::UniversalKeyStructure;
+using UniversalKeyStructure = Lumaret::Implementation::UA_Details::StandAloneUniversalKeyAccessor;
+// A structure of the test's own class over the record, filled as the creators fill theirs.
+template <class T>
+T* Fill(T* made, SampleRecord& record, const std::vector<UniversalKeyEntry>& table,
+        const std::vector<const char*>& flags) {
+    return static_cast<T*>(Lumaret::Implementation::AttachRecordKeyTable(
+        made, record.bytes, record.bytes + sizeof record.bytes, table.data(), table.data() + table.size(), -1,
+        flags, nullptr));
+}
+
 class NotingStructure : public UniversalKeyStructure {
 public:
-    using UniversalKeyStructure::UniversalKeyStructure;
     int32_t GetReal(const char* key, double* out) override {
         reads.emplace_back(key);
         return UniversalKeyStructure::GetReal(key, out);
@@ -485,7 +494,7 @@ TEST(ReadMatrix, AliasesReEnterThePublicInterfaceAndUnlistedCodesGiveMinus1) {
         {"opaque", ValueType::kNone, 0, 0, 40, -1},
         {"seventy", 70, 0, 0, 40, -1},
     };
-    auto* structure = new NotingStructure(record.bytes, table, -1, nullptr);
+    auto* structure = Fill(new NotingStructure, record, table, {});
     double real = 0;
     EXPECT_EQ(structure->GetReal("link", &real), 0);
     EXPECT_EQ(real, 2.5);
@@ -513,7 +522,6 @@ TEST(ReadMatrix, AliasesReEnterThePublicInterfaceAndUnlistedCodesGiveMinus1) {
 // A structure that notes every key whose alias a request consults through the public interface.
 class AliasNoting : public UniversalKeyStructure {
 public:
-    using UniversalKeyStructure::UniversalKeyStructure;
     int32_t GetName(const char* key, const char** out) override {
         consulted.emplace_back(key);
         return UniversalKeyStructure::GetName(key, out);
@@ -528,6 +536,8 @@ public:
     bool Release() override { return --count_ > 0; }
     int32_t GetReferenceCount() override { return count_; }
     Lumaret::ReadOnlyDataIterator* CreateIterator() override { return nullptr; }
+    int32_t GetAt(uint32_t, Lumaret::Access::Read::ReadOnlyAccessor**) override { return -30; }
+    int32_t GetCount() override { return 0; }
 
 private:
     int32_t count_ = 1;
@@ -544,7 +554,6 @@ TEST(ReadMatrix, EachCellConvertsRefusesOrFallsBackOnTheAliasAsTheMatrixSays) {
     FixedEnumeration unset(120);
     PlainList list;
     record.Put(0, true);
-    record.Put(1, true);
     record.Put(4, int32_t{3});
     record.Put(8, 2.5);
     record.Put(16, Lumaret::Guid{7, 0, 0, {}});
@@ -557,7 +566,7 @@ TEST(ReadMatrix, EachCellConvertsRefusesOrFallsBackOnTheAliasAsTheMatrixSays) {
     record.Put(72, static_cast<const char*>("real"));
     const std::vector<UniversalKeyEntry> table = {
         {"boolean", ValueType::kBoolean, 0, 0, 0, -1},
-        {"trigger", ValueType::kTrigger, 0, 0, 1, -1},
+        {"trigger", ValueType::kTrigger, 0, 0, 200, -1}, // no functions: enabled
         {"integer", ValueType::kInteger, 0, 0, 4, -1},
         {"real", ValueType::kReal, 0, 0, 8, -1},
         {"guid", ValueType::kGuid, 0, 0, 16, -1},
@@ -568,8 +577,7 @@ TEST(ReadMatrix, EachCellConvertsRefusesOrFallsBackOnTheAliasAsTheMatrixSays) {
         {"enumeration", ValueType::kEnumerationReadOnly, 0, 0, 64, -1},
         {"alias", ValueType::kAlias, 0, 0, 72, -1},
     };
-    static const char* const kFlags[] = {"flag", nullptr};
-    auto* structure = new AliasNoting(record.bytes, table, -1, kFlags);
+    auto* structure = Fill(new AliasNoting, record, table, {"flag"});
     struct Row {
         const char* key;
         const char* consults; // per column: 1 when the alias is consulted

@@ -272,11 +272,16 @@ TEST(EnumerationDescriptors, IdentifierCountAndDefaultIndexAtTheirEdges) {
     SampleRecord record;
     Held<ReadOnlyStructure> first(MakeStructure(record, {{"Value", ValueType::kInteger, 0, 0}}));
     Held<ReadOnlyStructure> second(MakeStructure(record, {{"Value", ValueType::kInteger, 0, 4}}));
+    // Each list takes over one reference of every element.
+    for (int i = 0; i < 2; ++i) {
+        first->AddRef();
+        second->AddRef();
+    }
     ReadOnlyStructure* const elements[] = {first.get(), second.get()};
-    Held<Lumaret::EnumerationDescriptor> held(new Lumaret::Implementation::EnumerationDescriptorImpl(
-        std::begin(elements), std::end(elements), 0x7F0000E1, 1));
-    Held<Lumaret::EnumerationDescriptor> anonymous(new Lumaret::Implementation::EnumerationDescriptorImpl(
-        std::begin(elements), std::end(elements), -1, 0));
+    Held<Lumaret::EnumerationDescriptor> held(Lumaret::Implementation::CreateEnumerationDescriptor(
+        0x7F0000E1, std::begin(elements), std::end(elements), 1));
+    Held<Lumaret::EnumerationDescriptor> anonymous(Lumaret::Implementation::CreateEnumerationDescriptor(
+        -1, std::begin(elements), std::end(elements), 0));
     EXPECT_TRUE(held->GetID(nullptr));
     EXPECT_FALSE(anonymous->GetID(nullptr));
     int32_t identifier = 5;
@@ -290,10 +295,10 @@ TEST(EnumerationDescriptors, IdentifierCountAndDefaultIndexAtTheirEdges) {
     EXPECT_EQ(held->GetIndex(&index), 0);
     EXPECT_EQ(index, 1);
     Held<ReadOnlyStructure> element;
-    EXPECT_EQ(held->GetElement(held->GetCount(), element.out()), -30);
-    EXPECT_EQ(held->GetElement(-1, element.out()), -30);
+    EXPECT_EQ(ElementAt(held.get(), held->GetCount(), element), -30);
+    EXPECT_EQ(ElementAt(held.get(), -1, element), -30);
     EXPECT_EQ(element.get(), nullptr);
-    EXPECT_EQ(held->GetElement(1, element.out()), 0);
+    EXPECT_EQ(ElementAt(held.get(), 1, element), 0);
     EXPECT_EQ(element.get(), second.get());
 }
 

@@ -51,6 +51,19 @@ private:
     T* object_;
 };
 
+// The element at index of a descriptor's list, as a caller reaches it: the list, the data iterator
+// standing on the element, the structure under it. Answers the list's GetAt code (or the list read's).
+inline int32_t ElementAt(Lumaret::EnumerationDescriptor* descriptor, int32_t index,
+                         Held<ReadOnlyStructure>& out) {
+    Held<Lumaret::ReadOnlyList> list;
+    if (const int32_t read = descriptor->GetElements(list.out()); read != 0) return read;
+    Lumaret::Access::Read::ReadOnlyAccessor* item = nullptr;
+    const int32_t answer = list->GetAt(static_cast<uint32_t>(index), &item);
+    if (answer != 0) return answer;
+    Held<Lumaret::Access::Read::ReadOnlyAccessor> iterator(item);
+    return iterator->GetStructure(out.out());
+}
+
 // A record a test structure reads: aligned storage that outlives the structure (the test keeps it).
 struct SampleRecord {
     alignas(16) unsigned char bytes[512] = {};

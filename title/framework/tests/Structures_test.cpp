@@ -61,7 +61,7 @@ TEST(TextRecords, ReadsIntoARecordCutTheTextAndNeverWriteANullBuffer) {
     std::memcpy(record.bytes, "a longer text", 14);
     Held<ReadOnlyStructure> structure = MakeStructure(record, {{"text", ValueType::kString, 32, 0}});
     auto& text = *static_cast<Lumaret::KeyAccess::Read::String*>(structure.get());
-    EXPECT_EQ(text.GetLength("text"), 14);
+    EXPECT_EQ(text.GetLength("text"), 32) << "a text key's length is its field's capacity";
     char buffer[6] = "#####";
     EXPECT_EQ(text.Get("text", buffer, 5), 0);
     EXPECT_STREQ(buffer, "a lo");
@@ -185,10 +185,11 @@ TEST(RefusedLocks, KeyedGettersStillReadWhileTheManagerRefuses) {
     EXPECT_EQ(manager.Find(0x1E, nullptr), -40);
     EXPECT_FALSE(manager.IsRegistered(0x1E));
 
-    // Its end of life disables the locking a second time: reported, and nothing else happens.
+    // Its end of life disables the locking a second time: reported once for each of its transaction
+    // safety's two locks (read-write and exclusive), and nothing else happens.
     const uint32_t reported = Lumaret::Implementation::InternalErrorCount();
     structure.Reset();
-    EXPECT_EQ(Lumaret::Implementation::InternalErrorCount(), reported + 1);
+    EXPECT_EQ(Lumaret::Implementation::InternalErrorCount(), reported + 2);
 }
 
 } // namespace

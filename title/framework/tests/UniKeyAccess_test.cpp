@@ -33,7 +33,9 @@ namespace ValueType = Lumaret::ValueType;
 
 // The typed keyed slots over the storage's primitives, each under its lock; only real writes are
 // offered (they make a pending key valid), every other write answers 140.
-class TestUniversal : public ReadWriteUniKeyAccess {
+class TestUniversal
+    : public ReadWriteUniKeyAccess,
+      public Lumaret::Implementation::TransactionSafety_base<Lumaret::Implementation::MutexThreadSafe> {
 public:
     TestUniversal() : ReadWriteUniKeyAccess("TestUniversal") {}
 
@@ -145,6 +147,8 @@ class ChildList : public Lumaret::List,
 public:
     ChildList() : ReferenceCount("ChildList") {}
     Lumaret::ReadOnlyDataIterator* CreateIterator() override { return nullptr; }
+    int32_t GetAt(uint32_t, Lumaret::Access::Read::ReadOnlyAccessor**) override { return -30; }
+    int32_t GetCount() override { return 0; }
     uintptr_t SetParent(ReportBacker* parent, uintptr_t value) override {
         parent_ = parent;
         value_ = value;
@@ -315,7 +319,8 @@ TEST_F(Storage, RecordStatesGiveGoneOrIndeterminate) {
     Lumaret::Enumeration* writable = nullptr;
     KeyModification goneChoice{2};
     structure_->SetModifications(KeyModificationMap{{"choice", &goneChoice}});
-    EXPECT_EQ(structure_->GetEnumeration("choice", &readOnly), 150);
+    EXPECT_EQ(structure_->GetEnumeration("choice", &readOnly), -1)
+        << "on the read-write storage a code-90 key is read past its record, also read-only";
     EXPECT_EQ(structure_->GetEnumeration("choice", &writable), -1) << "the writable read skips the records";
 }
 
@@ -419,15 +424,6 @@ TEST_F(Storage, LinkChildrenNamesStructuresAndListsByTheirKeyAndEnumerationsByZe
     static_cast<Lumaret::Implementation::ReferenceCount*>(choice)->Release();
 }
 
-// The converting read-only stack over the read-only storage, locked by a mutex of its own.
-class ReadOnlyUniversal final
-    : public Lumaret::Implementation::MixInROKeyAccessor<Lumaret::Implementation::ConvertingROKAccess<
-          Lumaret::Implementation::UniKeyROAccess<Lumaret::Implementation::ReadOnlyAccessStorage>>>,
-      public Lumaret::Implementation::MutexThreadSafe {
-public:
-    ReadOnlyUniversal() : MixInROKeyAccessor("ReadOnlyUniversal") {}
-};
-
 struct Mixed {
     uint8_t yes = 1;
     int32_t count = -7;
@@ -438,9 +434,9 @@ struct Mixed {
     int32_t opaque = 3;
 };
 
-// Over the same record, the read-only storage's converting stack answers every read as the
-// stand-alone universal accessor does, flags and aliases included.
-TEST(ReadOnlyStorage, ConvertsAsTheStandAloneAccessorOverTheSameRecord) {
+// The stand-alone accessor is the converting read-only stack over the read-only storage: texts parse
+// as numbers and truth words, aliases are followed, flags and table keys iterate in storage order.
+TEST(ReadOnlyStorage, TheStandAloneAccessorConvertsOverTheStorage) {
     Mixed record;
     const UniversalKeyEntry table[] = {
         {"yes", ValueType::kBoolean, 0, 0, offsetof(Mixed, yes), -1},
@@ -451,42 +447,26 @@ TEST(ReadOnlyStorage, ConvertsAsTheStandAloneAccessorOverTheSameRecord) {
         {"alias", ValueType::kAlias, 0, 0, offsetof(Mixed, alias), -1},
         {"opaque", ValueType::kNone, 0, 0, offsetof(Mixed, opaque), -1},
     };
-    auto* const storage = AttachRecordKeyTable(new ReadOnlyUniversal, &record, &record + 1, std::begin(table),
-                                               std::end(table), 0x2E, {"bold"}, nullptr);
-    ASSERT_NE(storage, nullptr);
-    auto* const readOnly = static_cast<ReadOnlyUniversal*>(storage);
     static const char* const kFlags[] = {"bold", nullptr};
-    structure_testing::Held<Lumaret::ReadOnlyStructure> standAlone(
+    structure_testing::Held<Lumaret::ReadOnlyStructure> readOnly(
         Lumaret::Implementation::UA_Details::StandAloneUniversalKeyAccessor::Create(
             &record, &record + 1, std::begin(table), std::end(table), 0x2E, kFlags));
+    ASSERT_NE(readOnly.get(), nullptr);
+    using structure_testing::Answer;
+    using structure_testing::Read;
     using structure_testing::Target;
-    int compared = 0;
-    for (const char* key : {"yes", "count", "real", "text", "wide", "alias", "opaque", "bold", "missing"}) {
-        EXPECT_EQ(readOnly->GetType(key), standAlone->GetType(key)) << key;
-        for (Target target : {Target::kBoolean, Target::kInteger, Target::kReal, Target::kGuid, Target::kName,
-                              Target::kText, Target::kWText}) {
-            for (int32_t capacity : {3, 64}) {
-                EXPECT_EQ(structure_testing::Read(readOnly, key, target, capacity),
-                          structure_testing::Read(standAlone.get(), key, target, capacity))
-                    << key << " " << static_cast<int>(target) << " " << capacity;
-                ++compared;
-            }
-        }
-    }
-    EXPECT_EQ(compared, 126);
-    EXPECT_EQ(structure_testing::Read(readOnly, "text", Target::kInteger),
-              (structure_testing::Answer{0, "16"}));
-    EXPECT_EQ(structure_testing::Read(readOnly, "wide", Target::kBoolean),
-              (structure_testing::Answer{0, "false"}));
-    EXPECT_EQ(structure_testing::Read(readOnly, "alias", Target::kInteger),
-              (structure_testing::Answer{0, "-2"}));
-    EXPECT_EQ(structure_testing::KeyNames(readOnly),
+    EXPECT_EQ(Read(readOnly.get(), "text", Target::kInteger), (Answer{0, "16"}));
+    EXPECT_EQ(Read(readOnly.get(), "wide", Target::kBoolean), (Answer{0, "false"}));
+    EXPECT_EQ(Read(readOnly.get(), "alias", Target::kInteger), (Answer{0, "-2"}));
+    EXPECT_EQ(Read(readOnly.get(), "bold", Target::kBoolean), (Answer{0, "true"}));
+    EXPECT_EQ(Read(readOnly.get(), "opaque", Target::kInteger).code, -1);
+    EXPECT_EQ(Read(readOnly.get(), "missing", Target::kInteger).code, -1);
+    EXPECT_EQ(readOnly->GetType("bold"), ValueType::kFlag);
+    EXPECT_EQ(structure_testing::KeyNames(readOnly.get()),
               (std::vector<std::string>{"yes", "count", "real", "text", "wide", "alias", "opaque", "bold"}));
     int32_t type = 0;
     EXPECT_TRUE(readOnly->GetStructureType(&type));
     EXPECT_EQ(type, 0x2E);
-    static_cast<Lumaret::ReferenceCount*>(static_cast<Lumaret::Implementation::ReferenceCount*>(readOnly))
-        ->Release();
 }
 
 } // namespace
