@@ -22,6 +22,8 @@ struct HostStandardParams;
 
 namespace delvar {
 
+using com::HRESULT;
+
 class DvDeviceGraph;
 class DvDeviceManager;
 class DxDisplay;

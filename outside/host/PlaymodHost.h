@@ -4,6 +4,7 @@
 // 'bgra' whose pixels a test fills through a picture function.
 #pragma once
 
+#include "outside/host/HostRecords.h"
 #include "outside/host/PlayRecords.h"
 
 #include <cstdint>
