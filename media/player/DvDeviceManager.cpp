@@ -1,6 +1,8 @@
 // The DV device manager, its device lists and the machine-wide DV settings.
 #include "media/player/DvDeviceManager.h"
 
+#include "base/ByteOrder.h"
+
 #include "media/player/DvDeviceGraph.h"
 #include "media/support/HostServices.h"
 #include "outside/com/Automation.h"
@@ -308,8 +310,7 @@ uint32_t ReadDvSetting(const char* name, uint32_t defaultValue) {
     uint32_t value = defaultValue;
     if (win32::RegQueryValueExA(key, name, nullptr, &type, bytes, &size) == 0 && type == win32::kRegDword &&
         size == 4)
-        value = uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
-                uint32_t(bytes[3]) << 24;
+        value = byteorder::GetLE32(bytes);
     win32::RegCloseKey(key);
     return value;
 }

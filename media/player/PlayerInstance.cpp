@@ -1,6 +1,8 @@
 // The instance's device output and the selectors over it.
 #include "media/player/PlayerInstance.h"
 
+#include "base/ByteOrder.h"
+
 #include "media/player/Direct3DDisplay.h"
 #include "media/player/Displays.h"
 #include "media/player/DvDeviceGraph.h"
@@ -34,15 +36,11 @@ constexpr uint32_t kDvInfoNtsc[8] = {0xD1C030CF, 0xFFA0C733, 0xD1C03FCF, 0xFFA0F
 constexpr uint32_t kDvInfoPal[8] = {0xD1E030D0, 0xFFA0CF3F, 0xD1E03FD0, 0xFFA0CF3F,
                                     0xFF20FFFF, 0xFFFDC83F, 0,          0};
 
-void PutLe32(uint8_t* at, uint32_t value) {
-    for (int i = 0; i < 4; ++i) at[i] = uint8_t(value >> (8 * i));
-}
-
 } // namespace
 
 dshow::MediaType DvMediaType(bool ntsc, uint8_t (&dvInfo)[32]) {
     const uint32_t* values = ntsc ? kDvInfoNtsc : kDvInfoPal;
-    for (size_t i = 0; i < 8; ++i) PutLe32(dvInfo + 4 * i, values[i]);
+    for (size_t i = 0; i < 8; ++i) byteorder::PutLE32(dvInfo + 4 * i, values[i]);
     dshow::MediaType type;
     type.majorType = dshow::kMediaTypeInterleaved;
     type.subtype = dshow::FourCCSubtype(0x64737664); // 'dvsd'
@@ -350,13 +348,13 @@ int32_t Delvar::GetDisplayFormat(uint8_t (&record)[kDisplayFormatBytes]) const {
     const bool half = playback_.displayMode == 2;
     const int32_t width = 720;
     const int32_t height = playback_.ntsc ? 480 : 576;
-    PutLe32(record + 12, uint32_t(half ? width / 2 : width));
-    PutLe32(record + 16, uint32_t(half ? height / 2 : height));
-    PutLe32(record + 20, playback_.ntsc ? kFormatDVNtsc : kFormatDVPal);
-    PutLe32(record + 24, kFormatVuya);
-    PutLe32(record + 28, kFormatBgra);
-    PutLe32(record + 276, 3);
-    PutLe32(record + 280, half ? 1 : 3);
+    byteorder::PutLE32(record + 12, uint32_t(half ? width / 2 : width));
+    byteorder::PutLE32(record + 16, uint32_t(half ? height / 2 : height));
+    byteorder::PutLE32(record + 20, playback_.ntsc ? kFormatDVNtsc : kFormatDVPal);
+    byteorder::PutLE32(record + 24, kFormatVuya);
+    byteorder::PutLE32(record + 28, kFormatBgra);
+    byteorder::PutLE32(record + 276, 3);
+    byteorder::PutLE32(record + 280, half ? 1 : 3);
     return kPlayOk;
 }
 

@@ -1,6 +1,8 @@
 // The playback record, its dialog, the display switches and the failure text in the registry.
 #include "media/player/PlayerSettings.h"
 
+#include "base/ByteOrder.h"
+
 #include "media/support/HostServices.h"
 #include "outside/host/HostRecords.h"
 #include "outside/win32-ui/Dialogs.h"
@@ -37,22 +39,13 @@ PlayerSettings DesktopOnlySettings(const PlayerSettings& settings) {
     return fallback;
 }
 
-namespace {
-
-int32_t Int32At(const uint8_t* bytes, size_t at) {
-    return int32_t(uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
-                   uint32_t(bytes[at + 3]) << 24);
-}
-
-} // namespace
-
 bool LoadSettings(PlayerSettings* target, const uint8_t* block, int32_t size) {
     if (size == 0) {
         *target = DefaultPlayerSettings();
         return true;
     }
     if (size != kPlayerSettingsBytes || block == nullptr) return false;
-    if (Int32At(block, kSettingsVersion) != kPlayerSettingsVersion) return false;
+    if (int32_t(byteorder::GetLE32(block + kSettingsVersion)) != kPlayerSettingsVersion) return false;
     std::memcpy(target->bytes.data(), block, size_t(kPlayerSettingsBytes));
     (*target)[kAudioClock] = 1;
     return true;
@@ -338,9 +331,9 @@ bool ReadAndKeepSwitch(win32::HKey key, const char* name) {
     uint32_t value = 0;
     if (win32::RegQueryValueExA(key, name, nullptr, &type, bytes, &size) == 0 && type == win32::kRegDword &&
         size == 4)
-        value = uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
-                uint32_t(bytes[3]) << 24;
-    const uint8_t back[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
+        value = byteorder::GetLE32(bytes);
+    uint8_t back[4];
+    byteorder::PutLE32(back, value);
     win32::RegSetValueExA(key, name, 0, win32::kRegDword, back, 4);
     return value != 0;
 }

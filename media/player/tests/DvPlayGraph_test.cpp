@@ -28,11 +28,9 @@ namespace {
 
 using com::HRESULT;
 
-// FORMAT_DvInfo and the 525/60 DVINFO block the player hands the audio-video source.
+// FORMAT_DvInfo, the format type of the player's DV media type.
 constexpr dshow::Guid kFormatDvInfo{
     0x05589F84, 0xC356, 0x11CE, {0xBF, 0x01, 0x00, 0xAA, 0x00, 0x55, 0x59, 0x5A}};
-constexpr uint32_t kDvInfoNtsc[8] = {0xD1C030CF, 0xFFA0C733, 0xD1C03FCF, 0xFFA0FF3F,
-                                     0xFF00FFFF, 0xFFFCC833, 0,          0};
 
 // Hands out the frames in order, then the end of the stream.
 class FrameReader final : public media::dshow::IAvSourceDataReader {
@@ -121,16 +119,7 @@ struct PlayGraph {
         EXPECT_EQ(filter->QueryInterface(media::dshow::kIidIAvSource, reinterpret_cast<void**>(&source)),
                   com::kSOk);
         uint8_t dvInfo[32];
-        for (size_t i = 0; i < 8; ++i)
-            for (size_t b = 0; b < 4; ++b) dvInfo[4 * i + b] = uint8_t(kDvInfoNtsc[i] >> (8 * b));
-        dshow::MediaType type;
-        type.majorType = dshow::kMediaTypeInterleaved;
-        type.subtype = dshow::FourCCSubtype(0x64737664);
-        type.fixedSizeSamples = 1;
-        type.sampleSize = 120000;
-        type.formatType = kFormatDvInfo;
-        type.formatSize = sizeof dvInfo;
-        type.format = dvInfo;
+        const dshow::MediaType type = delvar::DvMediaType(true, dvInfo);
         EXPECT_EQ(source->SetFormat(&type, 120000), com::kSOk);
         EXPECT_EQ(source->SetDataReader(reader), com::kSOk);
         graph->SetStandard(delvar::kStandard525);
