@@ -282,3 +282,55 @@ TEST_F(DvDeviceTest, GraphEventsSetStateAndErrorKind) {
 }
 
 } // namespace
+
+namespace {
+
+// A listener that counts its calls and may take itself off the list from within its callback.
+struct CountingListener final : delvar::ListenerList::Listener {
+    void OnNotify(delvar::ListenerList& list, int32_t code, intptr_t value) override {
+        ++calls;
+        lastCode = code;
+        lastValue = value;
+        if (leaveOnCall) list.RemoveListener(this);
+    }
+    int32_t calls = 0;
+    int32_t lastCode = 0;
+    intptr_t lastValue = 0;
+    bool leaveOnCall = false;
+};
+
+TEST(ListenerList, EveryRegisteredListenerIsCalledAndMayLeaveFromItsCallback) {
+    delvar::ListenerList list;
+    CountingListener first, leaving, last;
+    leaving.leaveOnCall = true;
+    list.AddListener(&first);
+    list.AddListener(&leaving);
+    list.AddListener(&first); // once only
+    list.AddListener(&last);
+    EXPECT_EQ(list.Count(), 3u);
+    list.Notify(7, 99);
+    EXPECT_EQ(first.calls, 1);
+    EXPECT_EQ(leaving.calls, 1);
+    EXPECT_EQ(last.calls, 1) << "the one after a leaving listener is still called";
+    EXPECT_EQ(last.lastCode, 7);
+    EXPECT_EQ(last.lastValue, 99);
+    list.Notify(8, 0);
+    EXPECT_EQ(leaving.calls, 1) << "gone";
+    EXPECT_EQ(first.calls, 2);
+    list.RemoveListener(&first);
+    list.RemoveListener(&last);
+    EXPECT_EQ(list.Count(), 0u);
+}
+
+TEST(ListenerList, ARegisteredListenerHoldsAReferenceOnTheManager) {
+    auto* manager = new DvDeviceManager;
+    CountingListener listener;
+    manager->AddListener(&listener);
+    manager->AddListener(&listener);
+    EXPECT_EQ(manager->AddRef(), 3u) << "one reference for the one registration";
+    manager->Release();
+    manager->RemoveListener(&listener);
+    EXPECT_EQ(manager->Release(), 0u);
+}
+
+} // namespace
