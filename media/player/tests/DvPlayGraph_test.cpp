@@ -175,6 +175,12 @@ TEST_F(DvPlayGraph, TheLoserSavesItsStateAndRunsAgainWhenItReacquires) {
         ASSERT_EQ(first.graph->Acquire(40), com::kSOk);
         EXPECT_EQ(first.graph->Mode(), delvar::kPlaySend) << "rebuilt";
         EXPECT_TRUE(GraphRuns(*first.graph)) << "and run again";
+
+        // A disk-full abort during the run stops the graph and names the error.
+        first.graph->OnGraphEvent(3, intptr_t(0x80070070), 0);
+        EXPECT_FALSE(GraphRuns(*first.graph));
+        EXPECT_EQ(first.graph->State(), delvar::kGraphFailed);
+        EXPECT_EQ(first.graph->ErrorKind(), delvar::kErrorAccessOrDiskFull);
         EXPECT_EQ(first.graph->Stop(0xF0), com::kSOk);
         EXPECT_EQ(first.graph->Dismantle(0xF0), com::kSOk);
     }
