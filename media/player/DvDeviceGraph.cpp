@@ -4,6 +4,8 @@
 #include "media/dshow/shared/FilterInterfaces.h"
 #include "outside/dshow/Devices.h"
 #include "outside/dshow/Graph.h"
+#include "outside/win32/Threads.h"
+#include "outside/win32/files/Kernel.h"
 
 #include <atomic>
 #include <string>
@@ -81,6 +83,7 @@ DvDeviceGraph::DvDeviceGraph(const char* className, CaptureDeviceManager* manage
 }
 
 DvDeviceGraph::~DvDeviceGraph() {
+    StopEventThread();
     TearDown();
     ReleaseInto(deviceInput_);
     if (avSource_ != nullptr && graph_ != nullptr) graph_->RemoveFilter(avSource_);
@@ -98,7 +101,46 @@ bool DvDeviceGraph::MakeFilterGraph() {
             com::CoCreateInstance(dshow::kClsidFilterGraph, nullptr, 1, dshow::kIidIGraphBuilder, &made)))
         return false;
     graph_ = static_cast<dshow::IGraphBuilder*>(made);
+    stopEvent_ = win32::CreateEvent(true, false);
+    if (stopEvent_ != nullptr) eventThread_ = std::thread([this] { EventLoop(); });
     return true;
+}
+
+void DvDeviceGraph::EventLoop() {
+    constexpr int32_t kEcRepaint = 5;
+    constexpr int32_t kEcQualityChange = 11;
+    com::CoInitialize(nullptr);
+    void* found = nullptr;
+    if (com::Succeeded(graph_->QueryInterface(dshow::kIidIMediaEvent, &found)) && found != nullptr) {
+        auto* events = static_cast<dshow::IMediaEvent*>(found);
+        intptr_t handle = 0;
+        if (com::Succeeded(events->CancelDefaultHandling(kEcRepaint)) &&
+            com::Succeeded(events->CancelDefaultHandling(kEcQualityChange)) &&
+            com::Succeeded(events->GetEventHandle(&handle))) {
+            const win32::Handle waits[2] = {static_cast<win32::Handle>(stopEvent_),
+                                            reinterpret_cast<win32::Handle>(handle)};
+            for (;;) {
+                const uint32_t woken = win32::WaitForMultipleObjects(2, waits, false, win32::kInfinite);
+                if (woken != win32::kWaitObject0 + 1) break; // the stop event, or a failed wait
+                int32_t code = 0;
+                intptr_t first = 0;
+                intptr_t second = 0;
+                if (events->GetEvent(&code, &first, &second, 0) != com::kSOk) continue;
+                OnGraphEvent(code, first, second);
+                events->FreeEventParams(code, first, second);
+            }
+        }
+        events->Release();
+    }
+    com::CoUninitialize();
+}
+
+void DvDeviceGraph::StopEventThread() {
+    if (stopEvent_ == nullptr) return;
+    win32::SetEvent(static_cast<win32::Handle>(stopEvent_));
+    if (eventThread_.joinable()) eventThread_.join();
+    win32::CloseHandle(static_cast<win32::Handle>(stopEvent_));
+    stopEvent_ = nullptr;
 }
 
 void DvDeviceGraph::ReleaseSources() {

@@ -6,7 +6,9 @@
 
 #include "media/player/DvDeviceManager.h"
 
+#include <atomic>
 #include <cstdint>
+#include <thread>
 
 namespace dshow {
 struct IBaseFilter;
@@ -118,7 +120,12 @@ public:
     dshow::IGraphBuilder* FilterGraph() const { return graph_; }
 
 private:
+    // Makes the filter graph and starts its event thread, once.
     bool MakeFilterGraph();
+    // The event thread: waits on its stop event and the graph's event handle and hands each graph
+    // event to OnGraphEvent; it ends at the stop event or a failed wait.
+    void EventLoop();
+    void StopEventThread();
     void ReleaseSources();
     int32_t RefreshState();
     // The play graph that sends: the audio-video source through a Smart Tee's "Capture" pin to the
@@ -136,14 +143,17 @@ private:
     dshow::IBaseFilter* avSource_ = nullptr;
     dshow::IBaseFilter* smartTee_ = nullptr;
     dshow::IPin* deviceInput_ = nullptr;
-    int32_t state_ = kGraphNone;
-    int32_t errorKind_ = kErrorNone;
+    // Written by the event thread too.
+    std::atomic<int32_t> state_{kGraphNone};
+    std::atomic<int32_t> errorKind_{kErrorNone};
     int32_t mode_ = 0;
     int32_t savedState_ = 0;
     int32_t savedErrorKind_ = 0;
     int32_t savedMode_ = 0;
     bool preempted_ = false;
-    bool ready_ = true;
+    std::atomic<bool> ready_{true};
+    std::thread eventThread_;
+    void* stopEvent_ = nullptr; // the kernel stand-in's event
     int32_t requiredStandard_ = 0;
 };
 

@@ -7,6 +7,7 @@
 #include "outside/dshow/MediaSubtypes.h"
 #include "outside/dshow/SystemFilters.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -191,6 +192,8 @@ public:
             ++tables.samples;
         }
         tables.recorded.notify_all();
+        if (++received_ == script_.abortAfterSamples && Context() != nullptr)
+            Context()->Notify(kEcErrorAbort, intptr_t(script_.abortResult));
         return com::kSOk;
     }
     void EndOfStream(BasePin&) override {}
@@ -236,6 +239,7 @@ public:
 private:
     ~Camcorder() override { StopStreaming(); }
     CamcorderScript script_;
+    std::atomic<int32_t> received_{0};
 };
 
 CamcorderStream::CamcorderStream(HRESULT* result, Camcorder* filter, const CamcorderScript& script)

@@ -101,6 +101,10 @@ struct CamcorderScript {
     std::vector<uint8_t> defaultResponse = {0x0C, 0x20, 0xD0, 0x60};
     HRESULT commandResult = 0;
     std::string recordPath;
+    // After this many recorded samples (0: never) the deck aborts the run: the graph is told
+    // EC_ERRORABORT with abortResult, as a deck whose tape is full would.
+    int32_t abortAfterSamples = 0;
+    HRESULT abortResult = 0;
 };
 IBaseFilter* MakeSimulatedCamcorder(const CamcorderScript& script);
 // Raw commands the simulated camcorders were sent, in order, since the last ClearDevices.

@@ -19,9 +19,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -183,6 +185,33 @@ TEST_F(DvPlayGraph, TheLoserSavesItsStateAndRunsAgainWhenItReacquires) {
         EXPECT_EQ(first.graph->ErrorKind(), delvar::kErrorAccessOrDiskFull);
         EXPECT_EQ(first.graph->Stop(0xF0), com::kSOk);
         EXPECT_EQ(first.graph->Dismantle(0xF0), com::kSOk);
+    }
+    manager->Release();
+}
+
+TEST_F(DvPlayGraph, ADeckThatAbortsOnAFullTapeLeavesTheGraphFailedThroughItsEventThread) {
+    dshow::CamcorderScript script;
+    script.abortAfterSamples = 3;
+    script.abortResult = int32_t(0x80070070);
+    dshow::AddDevice(dshow::kCategoryVideoInputDevice,
+                     {true, "DV Deck", [script] { return dshow::MakeSimulatedCamcorder(script); }});
+    auto* manager = new delvar::DvDeviceManager;
+    ASSERT_EQ(manager->GetCount(), 1);
+    const std::vector<uint8_t> frames(size_t(10) * 120000, 0);
+    FrameReader reader(frames);
+    {
+        PlayGraph play(manager, &reader);
+        ASSERT_EQ(play.graph->Acquire(40), com::kSOk);
+        ASSERT_EQ(play.graph->Build(delvar::kPlaySend), com::kSOk);
+        ASSERT_EQ(play.graph->Run(delvar::kPlaySend), com::kSOk);
+        // The event thread takes the abort; wait for it without sleeping, for at most 20 s.
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (play.graph->State() != delvar::kGraphFailed && std::chrono::steady_clock::now() < limit)
+            std::this_thread::yield();
+        EXPECT_EQ(play.graph->State(), delvar::kGraphFailed);
+        EXPECT_EQ(play.graph->ErrorKind(), delvar::kErrorAccessOrDiskFull);
+        EXPECT_FALSE(GraphRuns(*play.graph)) << "stopped";
+        EXPECT_EQ(play.graph->Dismantle(0xF0), com::kSOk);
     }
     manager->Release();
 }
