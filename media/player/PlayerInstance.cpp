@@ -11,6 +11,7 @@
 #include "media/player/Rounding.h"
 #include "media/support/HostServices.h"
 #include "outside/dshow/MediaSubtypes.h"
+#include "outside/host/HostRecords.h"
 #include "outside/host/PlayRecords.h"
 #include "outside/win32/Threads.h"
 
@@ -87,6 +88,56 @@ int32_t RoundHalfUp(float fraction, int32_t size) {
 }
 
 } // namespace
+
+namespace {
+
+// The suites a player acquires, in the order of acquisition.
+const char* const kSuiteNames[7] = {
+    host::kPlaymodRenderSuiteName, host::kPlaymodAudioSuiteName,         host::kTimeSuiteName,
+    host::kPlayerAudioSuiteName,   host::kPlaymodDeviceControlSuiteName, "Marquel Vrpix Suite",
+    host::kVrpixCreatorSuiteName};
+
+// Ticks per second, asked of the host once per process.
+std::atomic<int64_t> g_ticksPerSecond{0};
+
+intptr_t HostProperty(const host::HostStandardParams* parms, int32_t number) {
+    intptr_t value = 0;
+    media::HostServices(parms).SettingsQuery(number, &value);
+    return value;
+}
+
+} // namespace
+
+int32_t Delvar::SetUp(const host::HostStandardParams* parms) {
+    const host::SuiteAcquirer* acquirer =
+        parms != nullptr && parms->suites != nullptr && parms->suites->utilities != nullptr
+            ? parms->suites->utilities->suiteAcquirer
+            : nullptr;
+    if (acquirer == nullptr) return kPlaySuiteFailed;
+    SetSuiteAcquirer(acquirer);
+    for (size_t i = 0; i < 7; ++i)
+        if (acquirer->acquireSuiteByName(kSuiteNames[i], 1, &suites_[i]) != 0) return kPlaySuiteFailed;
+    playback_.render = static_cast<const host::PlaymodRenderSuite*>(suites_[0]);
+    const int32_t format = SetUpTimeline(int32_t(HostProperty(parms, 1)), int32_t(HostProperty(parms, 2)),
+                                         int32_t(HostProperty(parms, 10)));
+    if (format != kPlayOk) return format;
+    const auto* time = static_cast<const host::TimeSuite*>(suites_[2]);
+    if (g_ticksPerSecond.load() == 0) {
+        int64_t ticks = 0;
+        if (time->getTicksPerSecond(&ticks) < 0) return kPlaySuiteFailed;
+        g_ticksPerSecond = ticks;
+    }
+    playback_.ticksPerSecond = g_ticksPerSecond.load();
+    if (time->getTicksPerVideoFrame(playback_.ntsc ? host::kTimeStandard525 : host::kTimeStandard625,
+                                    &playback_.ticksPerFrame) < 0)
+        return kPlaySuiteFailed;
+    if (!prefetch_.RegisterCompletion()) return kPlaySuiteFailed;
+    auto black = std::make_shared<PlayerFrame>(ReadyFrame::Black, playback_.ntsc);
+    black->SetFrameNumber(0);
+    prefetch_.Queue().SetDeviceFrame(black);
+    MakeDisplays();
+    return SetUpDeviceOutput() == kPlayNoDevice ? kPlayNoDevice : kPlayOk;
+}
 
 int32_t Delvar::SetUpTimeline(int32_t width, int32_t height, int32_t audioRate) {
     if (width != 720 || (height != 480 && height != 576)) return kPlayBadFormat;

@@ -18,7 +18,8 @@
 
 namespace host {
 struct HostStandardParams;
-}
+struct TimeSuite;
+} // namespace host
 
 namespace delvar {
 
@@ -33,6 +34,7 @@ inline constexpr int32_t kPlayOk = 0;
 inline constexpr int32_t kPlayNoDevice = 2;
 inline constexpr int32_t kPlayNotNow = 9;
 inline constexpr int32_t kPlayBadFormat = 5;
+inline constexpr int32_t kPlaySuiteFailed = 99;
 
 // The display-format record of selector 67, little-endian: width at byte 12, height 16, the three
 // pixel formats at 20, 24, 28, their count at 276 and the quality at 280.
@@ -65,6 +67,12 @@ public:
     // The frame delivery fills samples during playback; outside it nothing is due yet (1).
     int32_t FillSample(dshow::MediaSample* sample) override;
     int32_t Unused() override { return 0; }
+
+    // The set-up after the setup record was taken, in order: the seven suites (through the host's
+    // acquirer, which becomes the library-wide one), the timeline's format from host properties 1, 2
+    // and 10, the time values and the render completion, the black device frame, the displays and the
+    // device output. 0, 2 (no device output), 5 (not a DV frame size) or 99 (a suite failed).
+    int32_t SetUp(const host::HostStandardParams* parms);
 
     // The timeline's frame size (720 x 480 or 720 x 576, else 5 with nothing changed), its widescreen
     // flag by the pixel aspect ratio, and the audio rate (48,000 from 48,000 up, else 32,000) with
@@ -142,6 +150,7 @@ private:
     DxDisplay* gdi_ = nullptr;
     int32_t displayKind_ = 0;
     bool desktopEnabled_ = false;
+    const void* suites_[7] = {}; // render, playmod audio, time, audio, device control, pixel buffer, creator
     win32::Hwnd targetWindow_ = 0;
     gdi::Rect targetRect_{};
 };

@@ -82,4 +82,19 @@ struct PlaymodRenderSuite {
     int32_t (*setDisplayCopies)(int32_t id, int32_t value); // 9
 };
 
+// ---- The other suites a player acquires, version 1. The time suite: slot 0 the ticks per second,
+// slot 1 the ticks per frame of a video standard (4 525/60, 3 625/50); negative answers are refusals.
+inline constexpr char kPlaymodAudioSuiteName[] = "Marquel Playmod Audio Suite";
+inline constexpr char kTimeSuiteName[] = "Marquel Time Suite";
+inline constexpr char kPlayerAudioSuiteName[] = "Marquel Audio Suite";
+inline constexpr char kPlaymodDeviceControlSuiteName[] = "Marquel Playmod Device Control Suite";
+inline constexpr char kVrpixCreatorSuiteName[] = "Marquel Vrpix Creator Suite";
+inline constexpr int32_t kTimeStandard525 = 4;
+inline constexpr int32_t kTimeStandard625 = 3;
+
+struct TimeSuite {
+    int32_t (*getTicksPerSecond)(int64_t* ticks);                       // 0
+    int32_t (*getTicksPerVideoFrame)(int32_t standard, int64_t* ticks); // 1
+};
+
 } // namespace host

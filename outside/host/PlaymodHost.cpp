@@ -127,13 +127,53 @@ int32_t SetDisplayCopies(int32_t, int32_t value) {
 const PlaymodRenderSuite kPlaymodSuite = {&RenderVideoFrame, &RenderAsync, &SetCompletion,
                                           &CancelRenders,    {},           &SetDisplayCopies};
 
+int32_t TicksPerSecond(int64_t* ticks) {
+    if (ticks == nullptr) return -1;
+    *ticks = kPlaymodTicksPerSecond;
+    return 0;
+}
+
+int32_t TicksPerFrame(int32_t standard, int64_t* ticks) {
+    if (ticks == nullptr) return -1;
+    if (standard == kTimeStandard525)
+        *ticks = 8475667200;
+    else if (standard == kTimeStandard625)
+        *ticks = 10160640000;
+    else
+        return -1;
+    return 0;
+}
+
+const TimeSuite kTimeSuite = {&TicksPerSecond, &TicksPerFrame};
+// The suites the player only acquires here: tables of no functions.
+const void* const kEmptySuite[16] = {};
+
+std::mutex g_refusedLock;
+std::string g_refused;
+
 int32_t AcquirePlaymod(const char* name, int32_t version, const void** suite) {
     if (suite == nullptr) return kSuiteErrBadParameter;
     *suite = nullptr;
     if (name == nullptr || version != 1) return kSuiteErrUnsupported;
-    if (std::string(name) == kPlaymodRenderSuiteName) {
+    const std::string asked(name);
+    {
+        std::lock_guard<std::mutex> hold(g_refusedLock);
+        if (!g_refused.empty() && asked == g_refused) return kSuiteErrUnsupported;
+    }
+    if (asked == kPlaymodRenderSuiteName) {
         *suite = &kPlaymodSuite;
         return kSuiteErrNone;
+    }
+    if (asked == kTimeSuiteName) {
+        *suite = &kTimeSuite;
+        return kSuiteErrNone;
+    }
+    for (const char* empty : {kPlaymodAudioSuiteName, kPlayerAudioSuiteName, kPlaymodDeviceControlSuiteName,
+                              kVrpixCreatorSuiteName}) {
+        if (asked == empty) {
+            *suite = kEmptySuite;
+            return kSuiteErrNone;
+        }
     }
     return VrpixSuiteAcquirer()->acquireSuiteByName(name, version, suite);
 }
@@ -145,6 +185,11 @@ int32_t ReleasePlaymod(const char*, int32_t) {
 const SuiteAcquirer kPlaymodAcquirer = {&AcquirePlaymod, &ReleasePlaymod};
 
 } // namespace
+
+void RefusePlaymodSuite(const std::string& name) {
+    std::lock_guard<std::mutex> hold(g_refusedLock);
+    g_refused = name;
+}
 
 const PlaymodRenderSuite* PlaymodRenderSuiteTable() {
     return &kPlaymodSuite;

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace host {
@@ -25,8 +26,14 @@ struct PlaymodRenderRequest {
 };
 
 const PlaymodRenderSuite* PlaymodRenderSuiteTable();
-// Answers the playmod render suite and the pixel-buffer suite by name at version 1.
+// Answers the playmod render, time and pixel-buffer suites by name at version 1, and the playmod
+// audio, audio, device-control and pixel-buffer creator suites as tables this host leaves empty.
 const SuiteAcquirer* PlaymodSuiteAcquirer();
+// While set, the acquirer refuses that suite name (kSuiteErrUnsupported); "" refuses none.
+void RefusePlaymodSuite(const std::string& name);
+// The time suite's answers: 254,016,000,000 ticks a second; a frame of 525/60 is 8,475,667,200 ticks,
+// of 625/50 10,160,640,000.
+inline constexpr int64_t kPlaymodTicksPerSecond = 254016000000;
 
 // How the host answers renders from now on: held for CompletePlaymodRenders (the default), finished
 // before the call returns, or refused with -1 for the next `count` calls.

@@ -4,10 +4,13 @@
 #include "media/player/PlayerInstance.h"
 
 #include "media/player/Displays.h"
+#include "media/player/DvDeviceManager.h"
 #include "media/player/HostSupport.h"
 #include "media/player/tests/PlayerTesting.h"
 #include "media/support/HostServices.h"
+#include "outside/com/Com.h"
 #include "outside/direct3d/Direct3D9.h"
+#include "outside/host/HostRecords.h"
 #include "outside/host/Marquel.h"
 #include "outside/host/PlaymodHost.h"
 #include "outside/host/VrpixSuite.h"
@@ -17,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -190,6 +194,83 @@ TEST_F(InstanceDisplayTest, TheSourceRectangleAndDisplayModeSetTheFieldMode) {
     EXPECT_TRUE(instance.DesktopEnabled());
     EXPECT_EQ(instance.SetDesktopEnabled(2), 0);
     EXPECT_FALSE(instance.DesktopEnabled());
+}
+
+} // namespace
+
+namespace {
+
+// The host's values of properties 1 (width), 2 (height) and 10 (audio rate).
+struct HostProperties {
+    static inline int32_t width = 720, height = 480, audio = 48000;
+    static int32_t Query(int32_t number, intptr_t* value) {
+        *value = number == 1 ? width : number == 2 ? height : number == 10 ? audio : 0;
+        return 0;
+    }
+};
+
+class InstanceSetUpTest : public InstanceDisplayTest {
+protected:
+    void SetUp() override {
+        InstanceDisplayTest::SetUp();
+        ASSERT_EQ(com::CoInitialize(nullptr), com::kSOk);
+        host::RefusePlaymodSuite("");
+        utilities_.settingsQuery = &HostProperties::Query;
+        utilities_.suiteAcquirer = host::PlaymodSuiteAcquirer();
+    }
+    void TearDown() override {
+        host::RefusePlaymodSuite("");
+        if (auto* manager = reinterpret_cast<delvar::DvDeviceManager*>(
+                media::hostlib::GetClassData(delvar::kManagerClassDataKey)))
+            manager->Release();
+        com::CoUninitialize();
+        InstanceDisplayTest::TearDown();
+    }
+
+    host::HostUtilityFuncs utilities_{};
+    host::HostSuitesTable suites_{nullptr, nullptr, nullptr, nullptr, &utilities_, nullptr};
+    host::HostStandardParams parms_{1, nullptr, &suites_};
+};
+
+TEST_F(InstanceSetUpTest, ANonDvFrameSizeAnswersFiveWithoutADisplay) {
+    HostProperties::width = 720;
+    HostProperties::height = 486;
+    Delvar instance;
+    EXPECT_EQ(instance.SetUp(&parms_), delvar::kPlayBadFormat);
+    EXPECT_EQ(instance.CurrentDisplay(), nullptr);
+    HostProperties::height = 480;
+}
+
+TEST_F(InstanceSetUpTest, ARefusedSuiteAnswersNinetyNine) {
+    for (const char* name :
+         {"Marquel Playmod Render Suite", "Marquel Time Suite", "Marquel Vrpix Creator Suite"}) {
+        host::RefusePlaymodSuite(name);
+        Delvar instance;
+        EXPECT_EQ(instance.SetUp(&parms_), delvar::kPlaySuiteFailed) << name;
+        EXPECT_EQ(instance.CurrentDisplay(), nullptr) << name;
+    }
+}
+
+TEST_F(InstanceSetUpTest, SetUpTakesTheTimelineTheTimesTheBlackFrameAndTheDisplays) {
+    HostProperties::width = 720;
+    HostProperties::height = 576;
+    HostProperties::audio = 44100;
+    Delvar instance;
+    // No audio-video source is registered here: the device output is missing.
+    EXPECT_EQ(instance.SetUp(&parms_), delvar::kPlayNoDevice);
+    EXPECT_FALSE(instance.Playback().ntsc);
+    EXPECT_EQ(instance.AudioRate(), 32000.0f);
+    EXPECT_EQ(instance.Playback().ticksPerFrame, 10160640000);
+    EXPECT_EQ(instance.Playback().ticksPerSecond, host::kPlaymodTicksPerSecond);
+    const delvar::PlayerFrameHandle device = instance.Prefetch().Queue().TakeDeviceFrame();
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(device->GetUniqueKey(), (std::array<int32_t, 3>{1, 0, 0})) << "black";
+    EXPECT_EQ(device->GetDVSize(), 144000);
+    EXPECT_EQ(device->GetFrameNumber(), 0);
+    EXPECT_EQ(instance.DisplayKind(), delvar::kDisplayKindDirect3D);
+    EXPECT_EQ(host::PlaymodDisplayCopies(), std::vector<int32_t>({1}));
+    HostProperties::height = 480;
+    HostProperties::audio = 48000;
 }
 
 } // namespace
