@@ -153,7 +153,7 @@ struct UniversalRecord {
     Table table;
     std::vector<char> text;
     Lumaret::Implementation::TransactionSafety_base<Lumaret::Implementation::MutexThreadSafe> locks;
-    std::vector<Lumaret::Implementation::UniversalKeyEntry> rows;
+    std::vector<Lumaret::Implementation::KeyTableRow> rows;
     Lumaret::Implementation::WrappedStructure* structure = nullptr;
 };
 

@@ -35,7 +35,10 @@ int32_t WStringToReal(const char16_t* text, double* out);
 // texts, -30 for a null text.
 int32_t StringToBoolean(const char* text, bool* out);
 int32_t WStringToBoolean(const char16_t* text, bool* out);
-bool WStringEqualsNoCase(const char16_t* text, const char* word);
+// True when the texts have the same length and the same characters after lower-casing (the "C"
+// locale's rule, ASCII letters only); false for a null text.
+bool TextEqualsNoCase(const char* word, const char* text);
+bool TextEqualsNoCase(const char* word, const char16_t* text);
 
 // Narrows a 16-bit text into the ANSI code page: at most capacity - 1 bytes and a terminator; nothing
 // for a null text, a null buffer or a capacity of 0 or less.

@@ -87,15 +87,15 @@ public:
         ReadLock lock(Locks());
         return Convert::Real(*this, Self(), key, out);
     }
-    int32_t GetGuid(const char* key, Guid* out) override {
+    int32_t GetIdentifier(const char* key, Guid* out) override {
         ReadLock lock(Locks());
         return Convert::ToGuid(*this, Self(), key, out);
     }
-    int32_t GetName(const char* key, const char** out) override {
+    int32_t GetAlias(const char* key, const char** out) override {
         ReadLock lock(Locks());
         return Convert::Name(*this, key, out);
     }
-    int32_t GetEnumerationIndex(const char* key, int32_t* out) override {
+    int32_t GetOpaque(const char* key, int32_t* out) override {
         ReadLock lock(Locks());
         return Convert::EnumerationIndex(*this, Self(), key, out);
     }
@@ -213,15 +213,15 @@ public:
         return Through(ValueType::kReal,
                        [out](RawValueSource& s) { return Convert::Real(s, nullptr, nullptr, out); });
     }
-    int32_t GetGuid(Guid* out) override {
+    int32_t GetIdentifier(Guid* out) override {
         return Through(ValueType::kGuid,
                        [out](RawValueSource& s) { return Convert::ToGuid(s, nullptr, nullptr, out); });
     }
-    int32_t GetName(const char** out) override {
+    int32_t GetAlias(const char** out) override {
         return Through(ValueType::kAlias,
                        [out](RawValueSource& s) { return Convert::Name(s, nullptr, out); });
     }
-    int32_t GetEnumerationIndex(int32_t* out) override {
+    int32_t GetOpaque(int32_t* out) override {
         return Through(ValueType::kNone, [out](RawValueSource& s) {
             return Convert::EnumerationIndex(s, nullptr, nullptr, out);
         });
@@ -291,9 +291,9 @@ public:
     int32_t SetBoolean(bool) override { return Refuse(); }
     int32_t SetInteger(int32_t) override { return Refuse(); }
     int32_t SetReal(double) override { return Refuse(); }
-    int32_t SetGuid(Guid) override { return Refuse(); }
-    int32_t SetName(const char*) override { return Refuse(); }
-    int32_t SetEnumerationIndex(int32_t) override { return Refuse(); }
+    int32_t SetIdentifier(Guid) override { return Refuse(); }
+    int32_t SetAlias(const char*) override { return Refuse(); }
+    int32_t SetOpaque(int32_t) override { return Refuse(); }
     using Access::Write::String::Set;
     using Access::Write::WString::Set;
     int32_t Set(int32_t, const char*) override { return Refuse(); }

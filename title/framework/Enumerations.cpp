@@ -152,7 +152,7 @@ namespace {
 
 // The inner structure's one key over the element-list field: the list itself, read-only, no changed
 // mark. Shared by every descriptor.
-constexpr UniversalKeyEntry kElementsTable[] = {
+constexpr KeyTableRow kElementsTable[] = {
     {"Elements", ValueType::kListReadOnly, 0, 0, 0, -1},
 };
 
@@ -219,10 +219,10 @@ int32_t EnumerationDescriptorImpl_base::RawReal(const char* key, double* out) {
     return inner_ != nullptr ? inner_->GetReal(key, out) : Result::kNoValue;
 }
 int32_t EnumerationDescriptorImpl_base::RawGuid(const char* key, Guid* out) {
-    return inner_ != nullptr ? inner_->GetGuid(key, out) : Result::kNoValue;
+    return inner_ != nullptr ? inner_->GetIdentifier(key, out) : Result::kNoValue;
 }
 int32_t EnumerationDescriptorImpl_base::RawName(const char* key, const char** out) {
-    return inner_ != nullptr ? inner_->GetName(key, out) : Result::kNoValue;
+    return inner_ != nullptr ? inner_->GetAlias(key, out) : Result::kNoValue;
 }
 int32_t EnumerationDescriptorImpl_base::RawString(const char* key, StringBuffer* record) {
     return inner_ != nullptr ? static_cast<KeyAccess::Read::String*>(inner_)->Get(key, record)

@@ -16,7 +16,7 @@ namespace Lumaret::Implementation {
 // ReadOnlyEnumeration* (a null cell holds no value); 100 a TriggerRecord; 120 a const char* naming
 // another key; -1 one opaque 32-bit word. The names and values are not copied: they outlive every
 // structure made over the table.
-struct UniversalKeyEntry {
+struct KeyTableRow {
     const char* key;
     int32_t type;
     int32_t parameter;

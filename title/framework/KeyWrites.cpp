@@ -136,7 +136,7 @@ int32_t AsName(const WrittenValue& v, const char** out) {
     case Kind::kStructure:
         return DefaultOf(v.structure, out);
     case Kind::kEnumeration:
-        return v.enumeration != nullptr ? v.enumeration->GetName(out) : Result::kNoValue;
+        return v.enumeration != nullptr ? v.enumeration->GetAlias(out) : Result::kNoValue;
     default:
         return kNoCell;
     }
@@ -212,11 +212,11 @@ int32_t WriteKey(Lumaret::Structure& into, const char* key, const WrittenValue& 
     case Kind::kReal:
         return into.SetReal(key, v.real);
     case Kind::kGuid:
-        return into.SetGuid(key, v.guid);
+        return into.SetIdentifier(key, v.guid);
     case Kind::kName:
-        return into.SetName(key, v.name);
+        return into.SetAlias(key, v.name);
     case Kind::kIndex:
-        return into.SetEnumerationIndex(key, v.integer);
+        return into.SetOpaque(key, v.integer);
     case Kind::kText:
         return static_cast<KeyAccess::Write::String&>(into).Set(key, v.length, v.text);
     case Kind::kWText:
@@ -241,9 +241,9 @@ int32_t WriteValue(Lumaret::Enumeration& into, const WrittenValue& v) {
     case Kind::kReal:
         return into.SetReal(v.real);
     case Kind::kGuid:
-        return into.SetGuid(v.guid);
+        return into.SetIdentifier(v.guid);
     case Kind::kName:
-        return into.SetName(v.name);
+        return into.SetAlias(v.name);
     case Kind::kText:
         return static_cast<Access::Write::String&>(into).Set(v.length, v.text);
     case Kind::kWText:
@@ -279,7 +279,7 @@ void CopyKeyValue(Lumaret::Structure& into, ReadOnlyStructure& from, const char*
     }
     case ValueType::kGuid: {
         Guid value{};
-        if (from.GetGuid(key, &value) == Result::kOk) into.SetGuid(key, value);
+        if (from.GetIdentifier(key, &value) == Result::kOk) into.SetIdentifier(key, value);
         return;
     }
     case ValueType::kString: {
@@ -427,7 +427,7 @@ template <class Self> int32_t WriteStructure(Self& self, const char* key, const 
     const char* target = "Default";
     if (stored.get()->GetType(target) == ValueType::kAlias) {
         const char* name = nullptr;
-        if (stored.get()->GetName(target, &name) == Result::kOk && name != nullptr) target = name;
+        if (stored.get()->GetAlias(target, &name) == Result::kOk && name != nullptr) target = name;
     }
     if (WriteKey(*stored.get(), target, v) != Result::kOk) return Result::kNotConvertible;
     if (const int32_t store = StoreSameObject(self, key, ValueType::kStructure); store != Result::kOk)
@@ -561,14 +561,14 @@ template <class C> int32_t MixInKeyAccessor<C>::Write(const char* key, const Wri
             self, key, type, v, [&](Guid* out) { return this->RawGuid(key, out); }, AsGuid, Equal<Guid>,
             NoLimits<Guid>,
             [key](HeavyKeyAccessor& owner, Guid value) {
-                return static_cast<KeyAccess::Write::BasicTypes&>(owner).SetGuid(key, value);
+                return static_cast<KeyAccess::Write::BasicTypes&>(owner).SetIdentifier(key, value);
             });
     case ValueType::kAlias:
         return WriteScalar<const char*>(
             self, key, type, v, [&](const char** out) { return this->RawName(key, out); }, AsName, NeverEqual,
             NoLimits<const char*>,
             [key](HeavyKeyAccessor& owner, const char* value) {
-                return static_cast<KeyAccess::Write::BasicTypes&>(owner).SetName(key, value);
+                return static_cast<KeyAccess::Write::BasicTypes&>(owner).SetAlias(key, value);
             });
     case ValueType::kString:
         return WriteText<char, StringBuffer>(self, key, type, v);
@@ -609,19 +609,19 @@ template <class C> int32_t MixInKeyAccessor<C>::SetReal(const char* key, double 
     v.real = value;
     return Write(key, v);
 }
-template <class C> int32_t MixInKeyAccessor<C>::SetGuid(const char* key, Guid value) {
+template <class C> int32_t MixInKeyAccessor<C>::SetIdentifier(const char* key, Guid value) {
     WrittenValue v;
     v.kind = Kind::kGuid;
     v.guid = value;
     return Write(key, v);
 }
-template <class C> int32_t MixInKeyAccessor<C>::SetName(const char* key, const char* value) {
+template <class C> int32_t MixInKeyAccessor<C>::SetAlias(const char* key, const char* value) {
     WrittenValue v;
     v.kind = Kind::kName;
     v.name = value;
     return Write(key, v);
 }
-template <class C> int32_t MixInKeyAccessor<C>::SetEnumerationIndex(const char* key, int32_t value) {
+template <class C> int32_t MixInKeyAccessor<C>::SetOpaque(const char* key, int32_t value) {
     WrittenValue v;
     v.kind = Kind::kIndex;
     v.integer = value;

@@ -69,11 +69,11 @@ public:
     int32_t SetBoolean(const char* key, bool value) override;
     int32_t SetInteger(const char* key, int32_t value) override;
     int32_t SetReal(const char* key, double value) override;
-    int32_t SetGuid(const char* key, Guid value) override;
+    int32_t SetIdentifier(const char* key, Guid value) override;
     // The name pointer itself is stored; the text is not copied.
-    int32_t SetName(const char* key, const char* value) override;
+    int32_t SetAlias(const char* key, const char* value) override;
     // Taken only as an enumeration index.
-    int32_t SetEnumerationIndex(const char* key, int32_t value) override;
+    int32_t SetOpaque(const char* key, int32_t value) override;
     using KeyAccess::Write::String::Set;
     using KeyAccess::Write::WString::Set;
     int32_t Set(const char* key, int32_t length, const char* text) override;

@@ -41,9 +41,9 @@ public:
     int32_t GetBoolean(bool*) override { return Result::kNotConvertible; }
     int32_t GetInteger(int32_t*) override { return Result::kNotConvertible; }
     int32_t GetReal(double*) override { return Result::kNotConvertible; }
-    int32_t GetGuid(Guid*) override { return Result::kNotConvertible; }
-    int32_t GetName(const char**) override { return Result::kNotConvertible; }
-    int32_t GetEnumerationIndex(int32_t*) override { return Result::kNotConvertible; }
+    int32_t GetIdentifier(Guid*) override { return Result::kNotConvertible; }
+    int32_t GetAlias(const char**) override { return Result::kNotConvertible; }
+    int32_t GetOpaque(int32_t*) override { return Result::kNotConvertible; }
     int32_t Get(char*, int32_t) override { return Result::kNotConvertible; }
     int32_t Get(StringBuffer*) override { return Result::kNotConvertible; }
     int32_t Get(char16_t*, int32_t) override { return Result::kNotConvertible; }

@@ -104,10 +104,10 @@ public:
     virtual int32_t GetBoolean(const char* key, bool* out) = 0;
     virtual int32_t GetInteger(const char* key, int32_t* out) = 0;
     virtual int32_t GetReal(const char* key, double* out) = 0;
-    virtual int32_t GetGuid(const char* key, Guid* out) = 0;
+    virtual int32_t GetIdentifier(const char* key, Guid* out) = 0;
     // The name the value refers to; the text stays owned by the structure.
-    virtual int32_t GetName(const char* key, const char** out) = 0;
-    virtual int32_t GetEnumerationIndex(const char* key, int32_t* out) = 0;
+    virtual int32_t GetAlias(const char* key, const char** out) = 0;
+    virtual int32_t GetOpaque(const char* key, int32_t* out) = 0;
     virtual ~BasicTypes() = default;
 };
 

@@ -2,6 +2,8 @@
 // child linking.
 #include "title/framework/UniKeyAccess.h"
 
+#include <new>
+
 #include "title/framework/Enumerations.h"
 #include "title/framework/FlagKeyAccessor.h"
 #include "title/framework/KeyIterators.h"
@@ -104,17 +106,17 @@ template <class S, class Count> int32_t UniKeyROAccess<S, Count>::RawReal(const 
                        [&](Accessor& o) { return static_cast<KeyedRead::BasicTypes&>(o).GetReal(key, out); });
 }
 template <class S, class Count> int32_t UniKeyROAccess<S, Count>::RawGuid(const char* key, Guid* out) {
-    return ReadThrough(key, true,
-                       [&](Accessor& o) { return static_cast<KeyedRead::BasicTypes&>(o).GetGuid(key, out); });
+    return ReadThrough(key, true, [&](Accessor& o) {
+        return static_cast<KeyedRead::BasicTypes&>(o).GetIdentifier(key, out);
+    });
 }
 template <class S, class Count> int32_t UniKeyROAccess<S, Count>::RawName(const char* key, const char** out) {
-    return ReadThrough(key, true,
-                       [&](Accessor& o) { return static_cast<KeyedRead::BasicTypes&>(o).GetName(key, out); });
+    return ReadThrough(
+        key, true, [&](Accessor& o) { return static_cast<KeyedRead::BasicTypes&>(o).GetAlias(key, out); });
 }
 template <class S, class Count> int32_t UniKeyROAccess<S, Count>::RawOpaque(const char* key, int32_t* out) {
-    return ReadThrough(key, true, [&](Accessor& o) {
-        return static_cast<KeyedRead::BasicTypes&>(o).GetEnumerationIndex(key, out);
-    });
+    return ReadThrough(
+        key, true, [&](Accessor& o) { return static_cast<KeyedRead::BasicTypes&>(o).GetOpaque(key, out); });
 }
 template <class S, class Count>
 int32_t UniKeyROAccess<S, Count>::RawString(const char* key, StringBuffer* record) {
@@ -237,30 +239,27 @@ int32_t UniKeyAccess<S, Count>::Pending(const char* key, Fold fold, bool* handle
     return Result::kOk;
 }
 
-template <class S, class Count> int32_t UniKeyAccess<S, Count>::Add(const char* key, int32_t value) {
+template <class S, class Count> int32_t UniKeyAccess<S, Count>::AddInteger(const char* key, int32_t value) {
     WriteLock lock(this);
-    return Add(key, static_cast<double>(value));
+    return AddReal(key, static_cast<double>(value));
 }
 
-template <class S, class Count> int32_t UniKeyAccess<S, Count>::Add(const char* key, double value) {
+template <class S, class Count> int32_t UniKeyAccess<S, Count>::AddReal(const char* key, double value) {
     WriteLock lock(this);
     bool handled = false;
     const int32_t pending = Pending(
         key, [value](KeyModification& r) { r.offset += value; }, &handled);
     if (handled) return pending;
-    double current = 0.0;
-    if (const int32_t read = static_cast<KeyedRead::BasicTypes*>(this)->GetReal(key, &current);
-        read != Result::kOk)
-        return read;
-    return static_cast<KeyAccess::Write::BasicTypes*>(this)->SetReal(key, current + value);
+    return SimpleKeyAccessorActions::AddReal(key, value);
 }
 
-template <class S, class Count> int32_t UniKeyAccess<S, Count>::MultiplyBy(const char* key, int32_t value) {
+template <class S, class Count>
+int32_t UniKeyAccess<S, Count>::MultiplyInteger(const char* key, int32_t value) {
     WriteLock lock(this);
-    return MultiplyBy(key, static_cast<double>(value));
+    return MultiplyReal(key, static_cast<double>(value));
 }
 
-template <class S, class Count> int32_t UniKeyAccess<S, Count>::MultiplyBy(const char* key, double value) {
+template <class S, class Count> int32_t UniKeyAccess<S, Count>::MultiplyReal(const char* key, double value) {
     WriteLock lock(this);
     bool handled = false;
     const int32_t pending = Pending(
@@ -271,11 +270,7 @@ template <class S, class Count> int32_t UniKeyAccess<S, Count>::MultiplyBy(const
         },
         &handled);
     if (handled) return pending;
-    double current = 0.0;
-    if (const int32_t read = static_cast<KeyedRead::BasicTypes*>(this)->GetReal(key, &current);
-        read != Result::kOk)
-        return read;
-    return static_cast<KeyAccess::Write::BasicTypes*>(this)->SetReal(key, current * value);
+    return SimpleKeyAccessorActions::MultiplyReal(key, value);
 }
 
 template <class S, class Count> Lumaret::KeyDataIterator* UniKeyAccess<S, Count>::CreateKeyIterator() {
@@ -361,26 +356,33 @@ U* AttachRest(U* accessor, HeavyKeyAccessor* table, int32_t structureType,
         ReleaseAccessor(accessor);
         return nullptr;
     }
-    accessor->Hold(table); // the creation reference moves into the storage
-    if (structureType != -1) accessor->SetStructureType(structureType);
-    if (!flags.empty()) {
-        HeavyKeyAccessor* const flagAccessor = FlagKeyAccessor::Create(flags, accessor);
-        if (flagAccessor == nullptr) {
-            ReleaseAccessor(accessor);
-            return nullptr;
+    try {
+        accessor->Hold(table); // the creation reference moves into the storage
+        if (structureType != -1) accessor->SetStructureType(structureType);
+        if (!flags.empty()) {
+            HeavyKeyAccessor* const flagAccessor = FlagKeyAccessor::Create(flags, accessor);
+            if (flagAccessor == nullptr) {
+                ReleaseAccessor(accessor);
+                return nullptr;
+            }
+            accessor->Hold(flagAccessor);
         }
-        accessor->Hold(flagAccessor);
+    } catch (const std::bad_alloc&) {
+        // Without memory no structure is made, and whatever was made for it is given back.
+        ReleaseAccessor(accessor);
+        return nullptr;
     }
     return accessor;
 }
 
 template <class U>
-U* AttachRecord(U* accessor, void* recordBase, const UniversalKeyEntry* first, const UniversalKeyEntry* last,
+U* AttachRecord(U* accessor, void* recordBase, const KeyTableRow* first, const KeyTableRow* last,
                 int32_t structureType, const std::vector<const char*>& flags, uint8_t* modified) {
     if (accessor == nullptr) return nullptr;
-    return AttachRest(accessor,
-                      Internal::ArrayKeyAccessor::CreateArrayKeyAccessorOverRecord(accessor, recordBase,
-                                                                                   first, last, modified),
+    return AttachRest(accessor, NullOnNoMemory([&] {
+                          return Internal::ArrayKeyAccessor::CreateArrayKeyAccessorOverRecord(
+                              accessor, recordBase, first, last, modified);
+                      }),
                       structureType, flags);
 }
 
@@ -389,31 +391,34 @@ U* AttachSelfValued(U* accessor, const Internal::ArrayKeyAccessor::KeyEntry* fir
                     const Internal::ArrayKeyAccessor::KeyEntry* last, int32_t structureType,
                     const std::vector<const char*>& flags, uint8_t* modified) {
     if (accessor == nullptr) return nullptr;
-    return AttachRest(
-        accessor,
-        Internal::ArrayKeyAccessor::CreateArrayKeyAccessorOverEntries(accessor, first, last, modified),
-        structureType, flags);
+    return AttachRest(accessor, NullOnNoMemory([&] {
+                          return Internal::ArrayKeyAccessor::CreateArrayKeyAccessorOverEntries(
+                              accessor, first, last, modified);
+                      }),
+                      structureType, flags);
 }
 
 } // namespace
 
-UniKeyROAccess<ReadOnlyAccessStorage>*
-AttachRecordKeyTable(UniKeyROAccess<ReadOnlyAccessStorage>* accessor, void* recordBase, void*,
-                     const UniversalKeyEntry* first, const UniversalKeyEntry* last, int32_t structureType,
-                     const std::vector<const char*>& flags, uint8_t* modified) {
+UniKeyROAccess<ReadOnlyAccessStorage>* AttachRecordKeyTable(UniKeyROAccess<ReadOnlyAccessStorage>* accessor,
+                                                            void* recordBase, void*, const KeyTableRow* first,
+                                                            const KeyTableRow* last, int32_t structureType,
+                                                            const std::vector<const char*>& flags,
+                                                            uint8_t* modified) {
     return AttachRecord(accessor, recordBase, first, last, structureType, flags, modified);
 }
 
-UniKeyAccess<ReadWriteAccessStorage>*
-AttachRecordKeyTable(UniKeyAccess<ReadWriteAccessStorage>* accessor, void* recordBase, void*,
-                     const UniversalKeyEntry* first, const UniversalKeyEntry* last, int32_t structureType,
-                     const std::vector<const char*>& flags, uint8_t* modified) {
+UniKeyAccess<ReadWriteAccessStorage>* AttachRecordKeyTable(UniKeyAccess<ReadWriteAccessStorage>* accessor,
+                                                           void* recordBase, void*, const KeyTableRow* first,
+                                                           const KeyTableRow* last, int32_t structureType,
+                                                           const std::vector<const char*>& flags,
+                                                           uint8_t* modified) {
     return AttachRecord(accessor, recordBase, first, last, structureType, flags, modified);
 }
 
 UniKeyAccess<ReadWriteAccessStorage, AggregateReferenceCount>*
 AttachRecordKeyTable(UniKeyAccess<ReadWriteAccessStorage, AggregateReferenceCount>* accessor,
-                     void* recordBase, void*, const UniversalKeyEntry* first, const UniversalKeyEntry* last,
+                     void* recordBase, void*, const KeyTableRow* first, const KeyTableRow* last,
                      int32_t structureType, const std::vector<const char*>& flags, uint8_t* modified) {
     return AttachRecord(accessor, recordBase, first, last, structureType, flags, modified);
 }

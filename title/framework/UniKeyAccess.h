@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <map>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -71,8 +72,16 @@ public:
 template <class T> class AccessStorage : private HasDestroyCode {
 public:
     using Accessor = T;
-    // Takes over one reference.
-    void Hold(T* accessor) { accessors_.push_back(accessor); }
+    // Takes over one reference, also when there is no memory to keep it (the reference is then
+    // given back and the failure passed on).
+    void Hold(T* accessor) {
+        try {
+            accessors_.push_back(accessor);
+        } catch (...) {
+            static_cast<Lumaret::ReferenceCount*>(accessor)->Release();
+            throw;
+        }
+    }
     const std::vector<T*>& Held() const { return accessors_; }
 
 private:
@@ -159,6 +168,7 @@ protected:
 template <class S, class Count = ReferenceCount>
 class UniKeyAccess : public virtual WrappedStructure,
                      public UniKeyROAccess<S, Count>,
+                     public virtual SimpleKeyAccessorActions,
                      public ReportBackerSimple,
                      public StructureObservationViaReportBacker {
 public:
@@ -182,10 +192,10 @@ public:
     // Under the write lock. A record gone: 150; a record pending: folded into it, a change of the whole
     // structure reported, 0; otherwise the structure's own read and write. Integers go through the
     // real forms.
-    int32_t Add(const char* key, int32_t value) override;
-    int32_t Add(const char* key, double value) override;
-    int32_t MultiplyBy(const char* key, int32_t value) override;
-    int32_t MultiplyBy(const char* key, double value) override;
+    int32_t AddInteger(const char* key, int32_t value) override;
+    int32_t AddReal(const char* key, double value) override;
+    int32_t MultiplyInteger(const char* key, int32_t value) override;
+    int32_t MultiplyReal(const char* key, double value) override;
 
     // A read-write key iterator over every held accessor's names in storage order (under the write
     // lock); null without keys.
@@ -214,23 +224,32 @@ extern template class UniKeyAccess<ReadWriteAccessStorage>;
 extern template class UniKeyROAccess<ReadWriteAccessStorage, AggregateReferenceCount>;
 extern template class UniKeyAccess<ReadWriteAccessStorage, AggregateReferenceCount>;
 
+// What make() gives, or null when there is no memory for it: a creator then makes nothing and keeps
+// nothing of what it made on the way.
+template <class Make> auto NullOnNoMemory(Make make) -> decltype(make()) {
+    try {
+        return make();
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
 // Fill a new universal accessor, read-only or read-write: the array key accessor over the table
 // (owner: the accessor, whose locks it shares), the structure type unless -1, and a flag key accessor
 // when there are flag names. The accessor, or null after releasing it (also for a null accessor). The
 // record's end is not used.
 UniKeyROAccess<ReadOnlyAccessStorage>*
 AttachRecordKeyTable(UniKeyROAccess<ReadOnlyAccessStorage>* accessor, void* recordBase, void* recordEnd,
-                     const UniversalKeyEntry* first, const UniversalKeyEntry* last, int32_t structureType,
+                     const KeyTableRow* first, const KeyTableRow* last, int32_t structureType,
                      const std::vector<const char*>& flags, uint8_t* modified);
 UniKeyAccess<ReadWriteAccessStorage>*
 AttachRecordKeyTable(UniKeyAccess<ReadWriteAccessStorage>* accessor, void* recordBase, void* recordEnd,
-                     const UniversalKeyEntry* first, const UniversalKeyEntry* last, int32_t structureType,
+                     const KeyTableRow* first, const KeyTableRow* last, int32_t structureType,
                      const std::vector<const char*>& flags, uint8_t* modified);
 UniKeyAccess<ReadWriteAccessStorage, AggregateReferenceCount>*
 AttachRecordKeyTable(UniKeyAccess<ReadWriteAccessStorage, AggregateReferenceCount>* accessor,
-                     void* recordBase, void* recordEnd, const UniversalKeyEntry* first,
-                     const UniversalKeyEntry* last, int32_t structureType,
-                     const std::vector<const char*>& flags, uint8_t* modified);
+                     void* recordBase, void* recordEnd, const KeyTableRow* first, const KeyTableRow* last,
+                     int32_t structureType, const std::vector<const char*>& flags, uint8_t* modified);
 UniKeyROAccess<ReadOnlyAccessStorage>*
 AttachSelfValuedKeyTable(UniKeyROAccess<ReadOnlyAccessStorage>* accessor,
                          const Internal::ArrayKeyAccessor::KeyEntry* first,

@@ -12,7 +12,7 @@ namespace Lumaret::Implementation::UA_Details {
 namespace {
 
 // Bytes the value of a row occupies; 0 for a kind without value memory.
-size_t ValueSize(const UniversalKeyEntry& entry) {
+size_t ValueSize(const KeyTableRow& entry) {
     switch (entry.type) {
     case ValueType::kBoolean:
         return 1;
@@ -45,13 +45,12 @@ size_t ValueSize(const UniversalKeyEntry& entry) {
 
 // The rows must name their keys and keep their values (and changed marks) inside the record: a table
 // that does not fit its record makes no structure rather than one that reads past it.
-bool RowsFit(void* recordStart, void* recordEnd, const UniversalKeyEntry* first,
-             const UniversalKeyEntry* last) {
+bool RowsFit(void* recordStart, void* recordEnd, const KeyTableRow* first, const KeyTableRow* last) {
     const auto* const start = static_cast<const unsigned char*>(recordStart);
     const auto* const end = static_cast<const unsigned char*>(recordEnd);
     if (start == nullptr || end < start || (first == nullptr && last != nullptr)) return false;
     const auto size = static_cast<size_t>(end - start);
-    for (const UniversalKeyEntry* row = first; row != last; ++row) {
+    for (const KeyTableRow* row = first; row != last; ++row) {
         if (row->key == nullptr || row->place > size || ValueSize(*row) > size - row->place) return false;
         if (row->changedOffset != -1 &&
             (row->changedOffset < 0 || static_cast<size_t>(row->changedOffset) >= size))
@@ -66,57 +65,78 @@ std::vector<const char*> FlagList(const char* const* names) {
     return flags;
 }
 
+// A stand-alone accessor locks with a mutex of its own: one that could not be made is no structure.
+StandAloneUniversalKeyAccessor* MakeStandAlone() {
+    auto* const made = new (std::nothrow) StandAloneUniversalKeyAccessor;
+    if (made != nullptr && !made->HasLocks()) {
+        static_cast<Lumaret::ReferenceCount*>(static_cast<ReferenceCount*>(made))->Release();
+        return nullptr;
+    }
+    return made;
+}
+
 } // namespace
 
 ReadOnlyStructure* StandAloneUniversalKeyAccessor::Create(void* recordStart, void* recordEnd,
-                                                          const UniversalKeyEntry* first,
-                                                          const UniversalKeyEntry* last,
+                                                          const KeyTableRow* first, const KeyTableRow* last,
                                                           int32_t structureType,
                                                           const char* const* flagNames) {
     if (!RowsFit(recordStart, recordEnd, first, last)) return nullptr;
-    auto* const made = new (std::nothrow) StandAloneUniversalKeyAccessor;
-    if (made == nullptr) return nullptr;
-    return static_cast<StandAloneUniversalKeyAccessor*>(AttachRecordKeyTable(
-        made, recordStart, recordEnd, first, last, structureType, FlagList(flagNames), nullptr));
+    return NullOnNoMemory([&]() -> ReadOnlyStructure* {
+        const std::vector<const char*> flags = FlagList(flagNames);
+        auto* const made = MakeStandAlone();
+        if (made == nullptr) return nullptr;
+        return static_cast<StandAloneUniversalKeyAccessor*>(
+            AttachRecordKeyTable(made, recordStart, recordEnd, first, last, structureType, flags, nullptr));
+    });
 }
 
-ReadOnlyStructure* StandAloneUniversalKeyAccessor::CreateOverTable(const UniversalKeyEntry* first,
-                                                                   const UniversalKeyEntry* last,
+ReadOnlyStructure* StandAloneUniversalKeyAccessor::CreateOverTable(const KeyTableRow* first,
+                                                                   const KeyTableRow* last,
                                                                    int32_t structureType,
                                                                    const char* const* flagNames) {
-    std::vector<Internal::ArrayKeyAccessor::KeyEntry> entries;
-    for (const UniversalKeyEntry* row = first; row != last; ++row) {
-        if (row->key == nullptr || (row->place == 0 && ValueSize(*row) != 0)) return nullptr;
-        entries.push_back(
-            {row->key, row->type, row->parameter, 0, reinterpret_cast<void*>(row->place), nullptr});
-    }
-    auto* const made = new (std::nothrow) StandAloneUniversalKeyAccessor;
-    if (made == nullptr) return nullptr;
-    return static_cast<StandAloneUniversalKeyAccessor*>(AttachSelfValuedKeyTable(
-        made, entries.data(), entries.data() + entries.size(), structureType, FlagList(flagNames), nullptr));
+    return NullOnNoMemory([&]() -> ReadOnlyStructure* {
+        std::vector<Internal::ArrayKeyAccessor::KeyEntry> entries;
+        for (const KeyTableRow* row = first; row != last; ++row) {
+            if (row->key == nullptr || (row->place == 0 && ValueSize(*row) != 0)) return nullptr;
+            entries.push_back(
+                {row->key, row->type, row->parameter, 0, reinterpret_cast<void*>(row->place), nullptr});
+        }
+        const std::vector<const char*> flags = FlagList(flagNames);
+        auto* const made = MakeStandAlone();
+        if (made == nullptr) return nullptr;
+        return static_cast<StandAloneUniversalKeyAccessor*>(AttachSelfValuedKeyTable(
+            made, entries.data(), entries.data() + entries.size(), structureType, flags, nullptr));
+    });
 }
 
 WrappedStructure* ChildUniversalKeyAccessor::Create(Lumaret::TransactionSafety* owner,
                                                     Lumaret::ReferenceCount* aggregate, void* recordStart,
-                                                    void* recordEnd, const UniversalKeyEntry* first,
-                                                    const UniversalKeyEntry* last, int32_t structureType,
+                                                    void* recordEnd, const KeyTableRow* first,
+                                                    const KeyTableRow* last, int32_t structureType,
                                                     const char* const* flagNames, uint8_t* modified) {
     if (!RowsFit(recordStart, recordEnd, first, last)) return nullptr;
-    auto* const made = new (std::nothrow) ChildUniversalKeyAccessor(owner, aggregate);
-    if (made == nullptr) return nullptr;
-    return static_cast<ChildUniversalKeyAccessor*>(AttachRecordKeyTable(
-        made, recordStart, recordEnd, first, last, structureType, FlagList(flagNames), modified));
+    return NullOnNoMemory([&]() -> WrappedStructure* {
+        const std::vector<const char*> flags = FlagList(flagNames);
+        auto* const made = new (std::nothrow) ChildUniversalKeyAccessor(owner, aggregate);
+        if (made == nullptr) return nullptr;
+        return static_cast<ChildUniversalKeyAccessor*>(
+            AttachRecordKeyTable(made, recordStart, recordEnd, first, last, structureType, flags, modified));
+    });
 }
 
 WrappedStructure* UniversalKeyAccessor::Create(Lumaret::TransactionSafety* owner, void* recordStart,
-                                               void* recordEnd, const UniversalKeyEntry* first,
-                                               const UniversalKeyEntry* last, int32_t structureType,
+                                               void* recordEnd, const KeyTableRow* first,
+                                               const KeyTableRow* last, int32_t structureType,
                                                const char* const* flagNames, uint8_t* modified) {
     if (!RowsFit(recordStart, recordEnd, first, last)) return nullptr;
-    auto* const made = new (std::nothrow) UniversalKeyAccessor(owner);
-    if (made == nullptr) return nullptr;
-    return static_cast<UniversalKeyAccessor*>(AttachRecordKeyTable(
-        made, recordStart, recordEnd, first, last, structureType, FlagList(flagNames), modified));
+    return NullOnNoMemory([&]() -> WrappedStructure* {
+        const std::vector<const char*> flags = FlagList(flagNames);
+        auto* const made = new (std::nothrow) UniversalKeyAccessor(owner);
+        if (made == nullptr) return nullptr;
+        return static_cast<UniversalKeyAccessor*>(
+            AttachRecordKeyTable(made, recordStart, recordEnd, first, last, structureType, flags, modified));
+    });
 }
 
 } // namespace Lumaret::Implementation::UA_Details

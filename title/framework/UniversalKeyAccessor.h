@@ -26,12 +26,12 @@ public:
     // A read-only structure over the record [recordStart, recordEnd) with one reference for the
     // caller; null when a row has no name or its value does not lie inside the record, or when it
     // cannot be made. flagNames: a null-ended array of flag keys, or null.
-    static ReadOnlyStructure* Create(void* recordStart, void* recordEnd, const UniversalKeyEntry* first,
-                                     const UniversalKeyEntry* last, int32_t structureType,
+    static ReadOnlyStructure* Create(void* recordStart, void* recordEnd, const KeyTableRow* first,
+                                     const KeyTableRow* last, int32_t structureType,
                                      const char* const* flagNames);
     // The same over values at the addresses the rows give, without changed marks; null when a row has
     // no name, or has a value and no address.
-    static ReadOnlyStructure* CreateOverTable(const UniversalKeyEntry* first, const UniversalKeyEntry* last,
+    static ReadOnlyStructure* CreateOverTable(const KeyTableRow* first, const KeyTableRow* last,
                                               int32_t structureType, const char* const* flagNames);
 
     // For classes that build on this one: fill them with the attach functions.
@@ -45,8 +45,8 @@ public:
     // One reference for the caller, or null when a row lies outside the record or it cannot be made.
     // owner and aggregate may be null; modified (null allowed) is set by every changing write.
     static WrappedStructure* Create(Lumaret::TransactionSafety* owner, Lumaret::ReferenceCount* aggregate,
-                                    void* recordStart, void* recordEnd, const UniversalKeyEntry* first,
-                                    const UniversalKeyEntry* last, int32_t structureType,
+                                    void* recordStart, void* recordEnd, const KeyTableRow* first,
+                                    const KeyTableRow* last, int32_t structureType,
                                     const char* const* flagNames, uint8_t* modified);
 
 private:
@@ -58,8 +58,8 @@ private:
 class UniversalKeyAccessor final : public ReadWriteStack, public AggregateTransactionSafety {
 public:
     static WrappedStructure* Create(Lumaret::TransactionSafety* owner, void* recordStart, void* recordEnd,
-                                    const UniversalKeyEntry* first, const UniversalKeyEntry* last,
-                                    int32_t structureType, const char* const* flagNames, uint8_t* modified);
+                                    const KeyTableRow* first, const KeyTableRow* last, int32_t structureType,
+                                    const char* const* flagNames, uint8_t* modified);
 
 private:
     explicit UniversalKeyAccessor(Lumaret::TransactionSafety* owner)

@@ -31,7 +31,7 @@ bool ReadBound(ReadOnlyStructure& descriptor, const char* attribute, KeyAccess::
                T* out) {
     if (descriptor.GetType(attribute) == ValueType::kAlias) {
         const char* name = nullptr;
-        if (descriptor.GetName(attribute, &name) != Result::kOk || name == nullptr) return false;
+        if (descriptor.GetAlias(attribute, &name) != Result::kOk || name == nullptr) return false;
         return ReadNumber(reads, name, out) == Result::kOk;
     }
     return ReadNumber(descriptor, attribute, out) == Result::kOk;

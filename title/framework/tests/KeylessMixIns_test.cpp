@@ -35,8 +35,8 @@ public:
     int32_t RawBoolean(const char*, bool* out) override { return element->GetBoolean("Value", out); }
     int32_t RawInteger(const char*, int32_t* out) override { return element->GetInteger("Value", out); }
     int32_t RawReal(const char*, double* out) override { return element->GetReal("Value", out); }
-    int32_t RawGuid(const char*, Lumaret::Guid* out) override { return element->GetGuid("Value", out); }
-    int32_t RawName(const char*, const char** out) override { return element->GetName("Value", out); }
+    int32_t RawGuid(const char*, Lumaret::Guid* out) override { return element->GetIdentifier("Value", out); }
+    int32_t RawName(const char*, const char** out) override { return element->GetAlias("Value", out); }
     int32_t RawString(const char*, Lumaret::StringBuffer* record) override {
         return static_cast<Lumaret::KeyAccess::Read::String*>(element)->Get("Value", record);
     }
@@ -108,7 +108,7 @@ Answer ReadKeyless(Lumaret::Access::Read::ReadOnlyAccessor& value, Target target
     }
     case Target::kName: {
         const char* v = nullptr;
-        answer.code = value.GetName(&v);
+        answer.code = value.GetAlias(&v);
         if (answer.code == 0) answer.value = v != nullptr ? v : "(null)";
         break;
     }
@@ -160,7 +160,7 @@ TEST_F(KeylessMixIns, EachGetterReadsTheElementInItsOwnKind) {
         EXPECT_EQ(ReadKeyless(value, row.target), row.expected)
             << row.type << " " << static_cast<int>(row.target);
         int32_t index = 5;
-        EXPECT_EQ(value.GetEnumerationIndex(&index), -1) << "the opaque read has no kind";
+        EXPECT_EQ(value.GetOpaque(&index), -1) << "the opaque read has no kind";
         EXPECT_EQ(index, 5);
     }
 }
@@ -211,9 +211,9 @@ TEST_F(KeylessMixIns, WritesAreRefusedUnderTheWriteLock) {
         writes.SetBoolean(true),
         writes.SetInteger(1),
         writes.SetReal(1.0),
-        writes.SetGuid(Lumaret::Guid{}),
-        writes.SetName("x"),
-        writes.SetEnumerationIndex(0),
+        writes.SetIdentifier(Lumaret::Guid{}),
+        writes.SetAlias("x"),
+        writes.SetOpaque(0),
         static_cast<Lumaret::Access::Write::String&>(value).Set("abc"),
         static_cast<Lumaret::Access::Write::String&>(value).Set(static_cast<const char*>(nullptr)),
         static_cast<Lumaret::Access::Write::WString&>(value).Set(u"abc"),
@@ -224,7 +224,7 @@ TEST_F(KeylessMixIns, WritesAreRefusedUnderTheWriteLock) {
     for (int32_t answer : answers) EXPECT_EQ(answer, -40);
     EXPECT_EQ(value.locks, 12);
     EXPECT_EQ(value.unlocks, 12);
-    EXPECT_EQ(static_cast<Lumaret::Access::Write::Delta&>(value).Add(int32_t{1}), -40);
+    EXPECT_EQ(static_cast<Lumaret::Access::Write::Delta&>(value).AddInteger(int32_t{1}), -40);
     EXPECT_EQ(record_.bytes[0], 7);
 }
 

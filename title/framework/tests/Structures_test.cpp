@@ -85,7 +85,7 @@ TEST(Structures, UnknownKeysAnswerMinusOneEverywhere) {
     EXPECT_EQ(structure->GetStructure("y", nested.out()), -1);
     EXPECT_EQ(nested.get(), nullptr);
     int32_t index = 7;
-    EXPECT_EQ(structure->GetEnumerationIndex("y", &index), -1);
+    EXPECT_EQ(structure->GetOpaque("y", &index), -1);
     EXPECT_EQ(index, 7);
 }
 
@@ -150,9 +150,9 @@ TEST(Structures, AStructureWithoutKeysHasNoKeyIteration) {
 
 TEST(Structures, ARowWhoseValueLiesOutsideTheRecordMakesNoStructure) {
     double record[2] = {};
-    const UniversalKeyEntry inside[] = {{"b", ValueType::kReal, 0, 0, 8, -1}};
-    const UniversalKeyEntry outside[] = {{"c", ValueType::kReal, 0, 0, 9, -1}};
-    const UniversalKeyEntry text[] = {{"t", ValueType::kString, 17, 0, 0, -1}};
+    const KeyTableRow inside[] = {{"b", ValueType::kReal, 0, 0, 8, -1}};
+    const KeyTableRow outside[] = {{"c", ValueType::kReal, 0, 0, 9, -1}};
+    const KeyTableRow text[] = {{"t", ValueType::kString, 17, 0, 0, -1}};
     Held<ReadOnlyStructure> fits(StandAloneUniversalKeyAccessor::Create(
         record, record + 2, std::begin(inside), std::end(inside), -1, nullptr));
     EXPECT_NE(fits.get(), nullptr);
@@ -162,7 +162,7 @@ TEST(Structures, ARowWhoseValueLiesOutsideTheRecordMakesNoStructure) {
     EXPECT_EQ(StandAloneUniversalKeyAccessor::Create(record, record + 2, std::begin(text), std::end(text), -1,
                                                      nullptr),
               nullptr);
-    const UniversalKeyEntry noAddress[] = {{"n", ValueType::kReal, 0, 0, 0, 0}};
+    const KeyTableRow noAddress[] = {{"n", ValueType::kReal, 0, 0, 0, 0}};
     EXPECT_EQ(StandAloneUniversalKeyAccessor::CreateOverTable(std::begin(noAddress), std::end(noAddress), -1,
                                                               nullptr),
               nullptr);

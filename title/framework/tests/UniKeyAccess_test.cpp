@@ -27,7 +27,7 @@ using Lumaret::Implementation::ReportPath;
 using Lumaret::Implementation::TriggerRecord;
 using ReadWriteUniKeyAccess =
     Lumaret::Implementation::UniKeyAccess<Lumaret::Implementation::ReadWriteAccessStorage>;
-using Lumaret::Implementation::UniversalKeyEntry;
+using Lumaret::Implementation::KeyTableRow;
 using Lumaret::Implementation::WriteLock;
 namespace ValueType = Lumaret::ValueType;
 
@@ -48,13 +48,13 @@ public:
     int32_t GetReal(const char* key, double* out) override {
         return Read([&] { return RawReal(key, out); });
     }
-    int32_t GetGuid(const char* key, Lumaret::Guid* out) override {
+    int32_t GetIdentifier(const char* key, Lumaret::Guid* out) override {
         return Read([&] { return RawGuid(key, out); });
     }
-    int32_t GetName(const char* key, const char** out) override {
+    int32_t GetAlias(const char* key, const char** out) override {
         return Read([&] { return RawName(key, out); });
     }
-    int32_t GetEnumerationIndex(const char* key, int32_t* out) override {
+    int32_t GetOpaque(const char* key, int32_t* out) override {
         return Read([&] { return RawOpaque(key, out); });
     }
     int32_t Get(const char* key, char* buffer, int32_t capacity) override {
@@ -107,9 +107,9 @@ public:
     }
     int32_t SetBoolean(const char*, bool) override { return 140; }
     int32_t SetInteger(const char*, int32_t) override { return 140; }
-    int32_t SetGuid(const char*, Lumaret::Guid) override { return 140; }
-    int32_t SetName(const char*, const char*) override { return 140; }
-    int32_t SetEnumerationIndex(const char*, int32_t) override { return 140; }
+    int32_t SetIdentifier(const char*, Lumaret::Guid) override { return 140; }
+    int32_t SetAlias(const char*, const char*) override { return 140; }
+    int32_t SetOpaque(const char*, int32_t) override { return 140; }
     using Lumaret::KeyAccess::Write::String::Set;
     using Lumaret::KeyAccess::Write::WString::Set;
     int32_t Set(const char*, int32_t, const char*) override { return 140; }
@@ -179,9 +179,9 @@ public:
     int32_t GetBoolean(bool*) override { return 130; }
     int32_t GetInteger(int32_t*) override { return 130; }
     int32_t GetReal(double*) override { return 130; }
-    int32_t GetGuid(Lumaret::Guid*) override { return 130; }
-    int32_t GetName(const char**) override { return 130; }
-    int32_t GetEnumerationIndex(int32_t*) override { return 130; }
+    int32_t GetIdentifier(Lumaret::Guid*) override { return 130; }
+    int32_t GetAlias(const char**) override { return 130; }
+    int32_t GetOpaque(int32_t*) override { return 130; }
     int32_t GetLength() override { return 0; }
     int32_t Get(char*, int32_t) override { return 130; }
     int32_t Get(Lumaret::StringBuffer*) override { return 130; }
@@ -197,9 +197,9 @@ public:
     int32_t SetBoolean(bool) override { return 140; }
     int32_t SetInteger(int32_t) override { return 140; }
     int32_t SetReal(double) override { return 140; }
-    int32_t SetGuid(Lumaret::Guid) override { return 140; }
-    int32_t SetName(const char*) override { return 140; }
-    int32_t SetEnumerationIndex(int32_t) override { return 140; }
+    int32_t SetIdentifier(Lumaret::Guid) override { return 140; }
+    int32_t SetAlias(const char*) override { return 140; }
+    int32_t SetOpaque(int32_t) override { return 140; }
     using Lumaret::Access::Write::String::Set;
     using Lumaret::Access::Write::WString::Set;
     int32_t Set(int32_t, const char*) override { return 140; }
@@ -207,10 +207,10 @@ public:
     int32_t SetStructure(Lumaret::ReadOnlyStructure*) override { return 140; }
     int32_t SetList(Lumaret::ReadOnlyList*) override { return 140; }
     int32_t SetEnumeration(Lumaret::ReadOnlyEnumeration*) override { return 140; }
-    int32_t Add(int32_t) override { return 140; }
-    int32_t Add(double) override { return 140; }
-    int32_t MultiplyBy(int32_t) override { return 140; }
-    int32_t MultiplyBy(double) override { return 140; }
+    int32_t AddInteger(int32_t) override { return 140; }
+    int32_t AddReal(double) override { return 140; }
+    int32_t MultiplyInteger(int32_t) override { return 140; }
+    int32_t MultiplyReal(double) override { return 140; }
     ReportBacker* parent_ = nullptr;
     uintptr_t value_ = 99;
 };
@@ -232,7 +232,7 @@ struct Record {
     Lumaret::Enumeration* choice = nullptr;
 };
 
-const UniversalKeyEntry kTable[] = {
+const KeyTableRow kTable[] = {
     {"scale", ValueType::kReal, 0, 0, offsetof(Record, scale), -1},
     {"count", ValueType::kInteger, 0, 0, offsetof(Record, count), -1},
     {"both", ValueType::kReal, 0, 0, offsetof(Record, both), -1},
@@ -327,11 +327,11 @@ TEST_F(Storage, RecordStatesGiveGoneOrIndeterminate) {
 TEST_F(Storage, ActionsOnPendingRecordsFoldIntoOffsetAndScale) {
     KeyModification pending{0, 1.0, 1.0};
     structure_->SetModifications(KeyModificationMap{{"scale", &pending}});
-    EXPECT_EQ(structure_->MultiplyBy("scale", 2.0), 0);
+    EXPECT_EQ(structure_->MultiplyReal("scale", 2.0), 0);
     EXPECT_EQ(pending.scale, 2.0);
     EXPECT_EQ(pending.offset, 2.0);
     EXPECT_EQ(counter_.changes, 1) << "one change of the whole structure per action";
-    EXPECT_EQ(structure_->Add("scale", 3), 0) << "integers go through the real form";
+    EXPECT_EQ(structure_->AddInteger("scale", 3), 0) << "integers go through the real form";
     EXPECT_EQ(pending.offset, 5.0);
     EXPECT_EQ(counter_.changes, 2);
     double value = 0;
@@ -341,12 +341,12 @@ TEST_F(Storage, ActionsOnPendingRecordsFoldIntoOffsetAndScale) {
     EXPECT_EQ(pending.state, 1);
     EXPECT_EQ(structure_->GetReal("scale", &value), 0);
     EXPECT_EQ(value, 4.0);
-    EXPECT_EQ(structure_->Add("scale", 1.5), 0);
+    EXPECT_EQ(structure_->AddReal("scale", 1.5), 0);
     EXPECT_EQ(record_.scale, 5.5) << "a valid record reads and writes through the structure";
     KeyModification gone{2};
     structure_->SetModifications(KeyModificationMap{{"scale", &gone}});
-    EXPECT_EQ(structure_->Add("scale", 1.0), 150);
-    EXPECT_EQ(structure_->MultiplyBy("scale", 2), 150);
+    EXPECT_EQ(structure_->AddReal("scale", 1.0), 150);
+    EXPECT_EQ(structure_->MultiplyInteger("scale", 2), 150);
     EXPECT_EQ(counter_.changes, 2);
 }
 
@@ -438,7 +438,7 @@ struct Mixed {
 // as numbers and truth words, aliases are followed, flags and table keys iterate in storage order.
 TEST(ReadOnlyStorage, TheStandAloneAccessorConvertsOverTheStorage) {
     Mixed record;
-    const UniversalKeyEntry table[] = {
+    const KeyTableRow table[] = {
         {"yes", ValueType::kBoolean, 0, 0, offsetof(Mixed, yes), -1},
         {"count", ValueType::kInteger, 0, 0, offsetof(Mixed, count), -1},
         {"real", ValueType::kReal, 0, 0, offsetof(Mixed, real), -1},

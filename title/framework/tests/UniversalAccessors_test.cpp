@@ -87,9 +87,9 @@ public:
     int32_t GetBoolean(bool* out) override { return Deliver(out, index_ != 0); }
     int32_t GetInteger(int32_t* out) override { return Deliver(out, 10 * index_); }
     int32_t GetReal(double* out) override { return Deliver(out, 10.0 * index_); }
-    int32_t GetGuid(Guid*) override { return 130; }
-    int32_t GetName(const char** out) override { return Deliver(out, static_cast<const char*>("element")); }
-    int32_t GetEnumerationIndex(int32_t* out) override { return GetIndex(out); }
+    int32_t GetIdentifier(Guid*) override { return 130; }
+    int32_t GetAlias(const char** out) override { return Deliver(out, static_cast<const char*>("element")); }
+    int32_t GetOpaque(int32_t* out) override { return GetIndex(out); }
     int32_t GetLength() override { return 8; }
     int32_t Get(char* buffer, int32_t capacity) override {
         Lumaret::StringBuffer record{buffer != nullptr ? capacity : 0, buffer};
@@ -117,9 +117,9 @@ public:
     int32_t SetBoolean(bool) override { return -40; }
     int32_t SetInteger(int32_t) override { return -40; }
     int32_t SetReal(double) override { return -40; }
-    int32_t SetGuid(Guid) override { return -40; }
-    int32_t SetName(const char*) override { return -40; }
-    int32_t SetEnumerationIndex(int32_t) override { return -40; }
+    int32_t SetIdentifier(Guid) override { return -40; }
+    int32_t SetAlias(const char*) override { return -40; }
+    int32_t SetOpaque(int32_t) override { return -40; }
     using Lumaret::Access::Write::String::Set;
     using Lumaret::Access::Write::WString::Set;
     int32_t Set(int32_t, const char*) override { return -40; }
@@ -127,10 +127,10 @@ public:
     int32_t SetStructure(Lumaret::ReadOnlyStructure*) override { return -40; }
     int32_t SetList(Lumaret::ReadOnlyList*) override { return -40; }
     int32_t SetEnumeration(Lumaret::ReadOnlyEnumeration*) override { return -40; }
-    int32_t Add(int32_t) override { return -40; }
-    int32_t Add(double) override { return -40; }
-    int32_t MultiplyBy(int32_t) override { return -40; }
-    int32_t MultiplyBy(double) override { return -40; }
+    int32_t AddInteger(int32_t) override { return -40; }
+    int32_t AddReal(double) override { return -40; }
+    int32_t MultiplyInteger(int32_t) override { return -40; }
+    int32_t MultiplyReal(double) override { return -40; }
 
 private:
     template <class T> static int32_t Deliver(T* out, T value) {
@@ -162,7 +162,7 @@ struct Fields {
     uint8_t changed[4] = {};
 };
 
-const UniversalKeyEntry kFieldsTable[] = {
+const KeyTableRow kFieldsTable[] = {
     {"yes", ValueType::kBoolean, 0, 0, offsetof(Fields, yes), -1},
     {"category", ValueType::kInteger, 0, 0, offsetof(Fields, category), offsetof(Fields, changed)},
     {"real", ValueType::kReal, 0, 0, offsetof(Fields, real), offsetof(Fields, changed) + 1},
@@ -186,7 +186,7 @@ struct Inner {
     double fallback = 2.5;
     int32_t size = 12;
 };
-const UniversalKeyEntry kInnerTable[] = {
+const KeyTableRow kInnerTable[] = {
     {"Default", ValueType::kReal, 0, 0, offsetof(Inner, fallback), -1},
     {"size", ValueType::kInteger, 0, 0, offsetof(Inner, size), -1},
 };
@@ -252,7 +252,7 @@ struct StyleRecord {
     Lumaret::Structure* font = nullptr;
     uint8_t nameChanged = 0;
 };
-const UniversalKeyEntry kStyleTable[] = {
+const KeyTableRow kStyleTable[] = {
     {"name", ValueType::kWString, 64, 0, offsetof(StyleRecord, name), offsetof(StyleRecord, nameChanged)},
     {"family", ValueType::kWString, 32, 0, offsetof(StyleRecord, family), -1},
     {"style", ValueType::kWString, 32, 0, offsetof(StyleRecord, style), -1},
@@ -329,10 +329,10 @@ TEST(UniversalCreation, AChildCountsWithItsOwnerAndLocksWithIt) {
 
 TEST(UniversalCreation, ATableThatDoesNotFitItsRecordMakesNothing) {
     StyleRecord style;
-    const UniversalKeyEntry beyond[] = {{"far", ValueType::kReal, 0, 0, sizeof(StyleRecord) - 4, -1}};
-    const UniversalKeyEntry unnamed[] = {{nullptr, ValueType::kInteger, 0, 0, 0, -1}};
-    const UniversalKeyEntry markBeyond[] = {{"near", ValueType::kInteger, 0, 0, 0, sizeof(StyleRecord)}};
-    for (const UniversalKeyEntry* row : {beyond, unnamed, markBeyond}) {
+    const KeyTableRow beyond[] = {{"far", ValueType::kReal, 0, 0, sizeof(StyleRecord) - 4, -1}};
+    const KeyTableRow unnamed[] = {{nullptr, ValueType::kInteger, 0, 0, 0, -1}};
+    const KeyTableRow markBeyond[] = {{"near", ValueType::kInteger, 0, 0, 0, sizeof(StyleRecord)}};
+    for (const KeyTableRow* row : {beyond, unnamed, markBeyond}) {
         EXPECT_EQ(Lumaret::Implementation::UA_Details::StandAloneUniversalKeyAccessor::Create(
                       &style, &style + 1, row, row + 1, -1, nullptr),
                   nullptr);
@@ -348,7 +348,7 @@ TEST(UniversalCreation, ATableThatDoesNotFitItsRecordMakesNothing) {
 // Over values anywhere in memory: "Max" is read as the real 10.0 and, rounded down, as the integer 10.
 TEST(UniversalCreation, OverATableTheMaximumReadsAsARealAndAnInteger) {
     static const double kMin = 0.1, kMax = 10.0, kDefault = 1.0;
-    const UniversalKeyEntry table[] = {
+    const KeyTableRow table[] = {
         {"Min", ValueType::kReal, 0, 0, reinterpret_cast<std::uintptr_t>(&kMin), 0},
         {"Max", ValueType::kReal, 0, 0, reinterpret_cast<std::uintptr_t>(&kMax), 0},
         {"Default", ValueType::kReal, 0, 0, reinterpret_cast<std::uintptr_t>(&kDefault), 0},
@@ -383,15 +383,15 @@ int32_t ReadGroup(Lumaret::ReadOnlyStructure* structure, const char* key, Group 
     }
     case Group::kGuid: {
         Guid value{};
-        return structure->GetGuid(key, &value);
+        return structure->GetIdentifier(key, &value);
     }
     case Group::kAlias: {
         const char* value = nullptr;
-        return structure->GetName(key, &value);
+        return structure->GetAlias(key, &value);
     }
     case Group::kOpaque: {
         int32_t value = 0;
-        return structure->GetEnumerationIndex(key, &value);
+        return structure->GetOpaque(key, &value);
     }
     case Group::kStructure: {
         Held<Lumaret::ReadOnlyStructure> value;
@@ -482,7 +482,7 @@ TEST_F(Universal, CellValuesFollowTheNumericRulesAliasesAndEnumerations) {
             EXPECT_EQ(Read(structure, row.key, row.target), row.expected)
                 << row.key << " " << (structure == ro_);
         int32_t index = -1;
-        EXPECT_EQ(structure->GetEnumerationIndex("type", &index), 0);
+        EXPECT_EQ(structure->GetOpaque("type", &index), 0);
         EXPECT_EQ(index, 1) << "the opaque read of an enumeration is its index";
     }
 }
@@ -537,8 +537,8 @@ TEST_F(Universal, ModificationRecordsComeBeforeConversionAndAlias) {
 
 constexpr int32_t kLimitedType = 0x7F7B0001;
 
-UniversalKeyEntry Described(const char* key, Lumaret::ReadOnlyStructure* description) {
-    UniversalKeyEntry entry{};
+KeyTableRow Described(const char* key, Lumaret::ReadOnlyStructure* description) {
+    KeyTableRow entry{};
     Lumaret::Implementation::MakeKeyRecordEntry(&entry, key, description);
     return entry;
 }
@@ -554,7 +554,7 @@ template <class T> Lumaret::ReadOnlyStructure* Limits(bool hasMin, T min, bool h
         static_cast<Attributes*>(Lumaret::Implementation::AllocateForProcessLifetime(sizeof(Attributes)));
     *record = Attributes{min, max, static_cast<uint8_t>(modulo > 0 ? 1 : 0)};
     constexpr int32_t kType = std::is_same_v<T, double> ? ValueType::kReal : ValueType::kInteger;
-    std::vector<UniversalKeyEntry> table;
+    std::vector<KeyTableRow> table;
     if (hasMin) table.push_back({"Min", kType, 0, 0, offsetof(Attributes, min), -1});
     if (hasMax) table.push_back({"Max", kType, 0, 0, offsetof(Attributes, max), -1});
     if (modulo >= 0) table.push_back({"Modulo", ValueType::kBoolean, 0, 0, offsetof(Attributes, modulo), -1});
@@ -567,7 +567,7 @@ Lumaret::ReadOnlyStructure* FollowingMinimum() {
     auto* const record =
         static_cast<const char**>(Lumaret::Implementation::AllocateForProcessLifetime(sizeof(char*)));
     *record = "floor";
-    const UniversalKeyEntry table[] = {{"Min", ValueType::kAlias, 0, 0, 0, -1}};
+    const KeyTableRow table[] = {{"Min", ValueType::kAlias, 0, 0, 0, -1}};
     return Lumaret::Implementation::UA_Details::StandAloneUniversalKeyAccessor::Create(
         record, record + 1, std::begin(table), std::end(table), -1, nullptr);
 }
@@ -586,7 +586,7 @@ void RegisterLimitedType() {
     if (manager.IsRegistered(kLimitedType)) return;
     constexpr int32_t kMin32 = std::numeric_limits<int32_t>::min(),
                       kMax32 = std::numeric_limits<int32_t>::max();
-    const UniversalKeyEntry descriptions[] = {
+    const KeyTableRow descriptions[] = {
         Described("angle", Limits<int32_t>(true, 0, true, 360, 1)),
         Described("clamped", Limits<int32_t>(true, 0, true, 360, -1)),
         Described("inverted", Limits<int32_t>(true, 10, true, 5, -1)),
@@ -605,7 +605,7 @@ void RegisterLimitedType() {
     ASSERT_EQ(manager.Register(kLimitedType, descriptor.get()), 0);
 }
 
-const UniversalKeyEntry kLimitedTable[] = {
+const KeyTableRow kLimitedTable[] = {
     {"angle", ValueType::kInteger, 0, 0, offsetof(Limited, angle), -1},
     {"clamped", ValueType::kInteger, 0, 0, offsetof(Limited, clamped), -1},
     {"inverted", ValueType::kInteger, 0, 0, offsetof(Limited, inverted), -1},
@@ -660,7 +660,7 @@ TEST_F(Limits_, IntegersWrapOrClampByTheirDescriptor) {
     for (const Case& c : cases) {
         int32_t* const field = reinterpret_cast<int32_t*>(
             reinterpret_cast<char*>(&record_) +
-            std::find_if(std::begin(kLimitedTable), std::end(kLimitedTable), [&](const UniversalKeyEntry& e) {
+            std::find_if(std::begin(kLimitedTable), std::end(kLimitedTable), [&](const KeyTableRow& e) {
                 return std::strcmp(e.key, c.key) == 0;
             })->place);
         *field = c.written == 1 ? 2 : 1; // a different current value: the write is a change
@@ -748,10 +748,10 @@ TEST_F(Universal, TheWriteMatrixCellByCell) {
         {"text 1.5 refused", text("1.5"), "category", 130, "5", 0},
         {"boolean into integer", [](WrappedStructure& s) { return s.SetBoolean("category", true); },
          "category", 0, "1", 1},
-        {"identifier into integer", [](WrappedStructure& s) { return s.SetGuid("category", Guid{}); },
+        {"identifier into integer", [](WrappedStructure& s) { return s.SetIdentifier("category", Guid{}); },
          "category", 130, "5", 0},
-        {"name into integer", [](WrappedStructure& s) { return s.SetName("category", "x"); }, "category", 130,
-         "5", 0},
+        {"name into integer", [](WrappedStructure& s) { return s.SetAlias("category", "x"); }, "category",
+         130, "5", 0},
         {"close real unchanged", [](WrappedStructure& s) { return s.SetReal("real", 1.0000001); }, "real", 0,
          "1", 0},
         {"integer into real", [](WrappedStructure& s) { return s.SetInteger("real", 2); }, "real", 0, "2", 1},
@@ -773,20 +773,20 @@ TEST_F(Universal, TheWriteMatrixCellByCell) {
          "text", 0, "abc", 1},
         {"real into short text", [](WrappedStructure& s) { return s.SetReal("text", 0.5); }, "text", 130,
          "abc", 0},
-        {"name into text", [](WrappedStructure& s) { return s.SetName("text", "Value"); }, "text", 0, "Val",
+        {"name into text", [](WrappedStructure& s) { return s.SetAlias("text", "Value"); }, "text", 0, "Val",
          1},
-        {"name into alias", [](WrappedStructure& s) { return s.SetName("Value", "real"); }, "Value", 0,
+        {"name into alias", [](WrappedStructure& s) { return s.SetAlias("Value", "real"); }, "Value", 0,
          "real", 1},
         {"integer into alias", [](WrappedStructure& s) { return s.SetInteger("Value", 1); }, "Value", 130,
          "category", 0},
         {"identifier",
          [](WrappedStructure& s) {
-             return s.SetGuid("guid", Guid{8, 0, 0, {}});
+             return s.SetIdentifier("guid", Guid{8, 0, 0, {}});
          },
          "guid", 0, nullptr, 1},
         {"same identifier",
          [](WrappedStructure& s) {
-             return s.SetGuid("guid", Guid{7, 0, 0, {}});
+             return s.SetIdentifier("guid", Guid{7, 0, 0, {}});
          },
          "guid", 0, nullptr, 0},
         {"integer into list", [](WrappedStructure& s) { return s.SetInteger("list", 1); }, "list", 130,
@@ -801,10 +801,10 @@ TEST_F(Universal, TheWriteMatrixCellByCell) {
          nullptr, 0},
         {"real into font's Default", [](WrappedStructure& s) { return s.SetReal("font", 4.5); }, "font", 0,
          "4.5", 1},
-        {"index of the enumeration", [](WrappedStructure& s) { return s.SetEnumerationIndex("type", 2); },
-         "type", 0, "element", 1},
-        {"current index again", [](WrappedStructure& s) { return s.SetEnumerationIndex("type", 1); }, "type",
-         0, "element", 0},
+        {"index of the enumeration", [](WrappedStructure& s) { return s.SetOpaque("type", 2); }, "type", 0,
+         "element", 1},
+        {"current index again", [](WrappedStructure& s) { return s.SetOpaque("type", 1); }, "type", 0,
+         "element", 0},
         {"value into the enumeration", [](WrappedStructure& s) { return s.SetInteger("type", 20); }, "type",
          130, "element", 0},
         {"integer into read-only structure", [](WrappedStructure& s) { return s.SetInteger("fixed", 1); },
@@ -959,7 +959,7 @@ TEST(UniversalTexts, RealKeysReadAsTheCommittedTableCutToTheCapacity) {
     std::ifstream table(CORVANE_SOURCE_DIR "/title/framework/tests/data/real_texts.txt");
     ASSERT_TRUE(table.good());
     double value = 0.0;
-    const UniversalKeyEntry row[] = {{"real", ValueType::kReal, 0, 0, 0, -1}};
+    const KeyTableRow row[] = {{"real", ValueType::kReal, 0, 0, 0, -1}};
     Held<WrappedStructure> structure(
         UniversalKeyAccessor::Create(nullptr, &value, &value + 1, row, row + 1, -1, nullptr, nullptr));
     ASSERT_NE(structure.get(), nullptr);

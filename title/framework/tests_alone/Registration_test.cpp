@@ -193,7 +193,7 @@ TEST_F(Registered, ToolElementsCarryTheirValueResourceIdentifierAndName) {
         int32_t value = 0;
         ASSERT_EQ(tool->GetInteger("Value", &value), 0);
         Lumaret::Guid guid{};
-        ASSERT_EQ(tool->GetGuid("resource guid", &guid), 0);
+        ASSERT_EQ(tool->GetIdentifier("resource guid", &guid), 0);
         EXPECT_EQ(guid, Lumaret::Implementation::ToolResourceGuidOf(value));
         EXPECT_NE(guid, Lumaret::Guid{});
         identifiers.insert(std::string(reinterpret_cast<const char*>(&guid), sizeof guid));
@@ -230,7 +230,7 @@ TEST_F(Registered, TheColourTypeClampsAlpha) {
     struct Colour {
         double alpha = 0.5;
     } colour;
-    const Lumaret::Implementation::UniversalKeyEntry row[] = {{"alpha", ValueType::kReal, 0, 0, 0, -1}};
+    const Lumaret::Implementation::KeyTableRow row[] = {{"alpha", ValueType::kReal, 0, 0, 0, -1}};
     Held<Lumaret::Implementation::WrappedStructure> structure(
         Lumaret::Implementation::UA_Details::UniversalKeyAccessor::Create(nullptr, &colour, &colour + 1, row,
                                                                           row + 1, 0x1, nullptr, nullptr));
