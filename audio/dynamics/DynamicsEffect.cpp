@@ -133,14 +133,7 @@ bool CDynamicsEffect::getVendorString(char* text) {
 }
 
 void CDynamicsEffect::processBlock(float** inputs, float** outputs, int32_t frames, bool accumulate) {
-    if (frames <= 0 || !dsp_) return;
-    beforeProcess();
-    setInBlock(true);
-    dsp_->process(inputs, outputs, frames, accumulate);
-    // The in-block flag stays up until the meters are read: a prepare on another thread waits for it
-    // before it deletes the DSP that afterProcess reads.
-    afterProcess();
-    setInBlock(false);
+    processThroughDsp(dsp_.get(), inputs, outputs, frames, accumulate);
 }
 
 void CDynamicsEffect::createDsp(int32_t channels, int32_t sampleRate, int32_t outputs) {
@@ -164,13 +157,7 @@ int32_t CDynamicsEffect::prepare() {
     } else {
         dsp_.reset();
     }
-    if (dsp_) {
-        setInitialDelay(dsp_->getLatency());
-        beforeProcess();
-        setPrepared(true);
-    }
-    if (parameterSet() != nullptr) parameterSet()->markAllTracked();
-    return isPrepared() ? 1 : 0;
+    return completePrepare(dsp_.get());
 }
 
 void CDynamicsEffect::beforeProcess() {

@@ -137,7 +137,7 @@ float CCompressor::takeMeter() {
     return dB;
 }
 
-template <bool kAutoRelease> void CCompressor::run(float** in, float** out, int frames) {
+template <bool kAutoRelease, bool kLookahead> void CCompressor::run(float** in, float** out, int frames) {
     for (int i = 0; i < frames; ++i) {
         float level = 0;
         if (take(FramePeak(in, channels, i), &level)) {
@@ -166,15 +166,30 @@ template <bool kAutoRelease> void CCompressor::run(float** in, float** out, int 
             if (kAutoRelease) overCount = 0;
         }
         const float applied = makeUpGain * gain;
-        for (int c = 0; c < channels; ++c) out[c][i] = in[c][i] * applied;
+        if constexpr (kLookahead) {
+            // The sound leaves the line L - 1 frames after the detector saw it.
+            const int32_t r = writeIndex;
+            writeIndex = r + 1 == delayLine.numCols ? 0 : r + 1;
+            for (int c = 0; c < channels; ++c) {
+                delayLine.rows[c][r] = in[c][i];
+                out[c][i] = delayLine.rows[c][writeIndex] * applied;
+            }
+        } else {
+            for (int c = 0; c < channels; ++c) out[c][i] = in[c][i] * applied;
+        }
     }
 }
 
 void CCompressor::process(float** in, float** out, int frames) {
+    const bool line = lookahead && delayLine.numCols > 0;
     if (autoRelease)
-        run<true>(in, out, frames);
+        line ? run<true, true>(in, out, frames) : run<true, false>(in, out, frames);
     else
-        run<false>(in, out, frames);
+        line ? run<false, true>(in, out, frames) : run<false, false>(in, out, frames);
+}
+
+int32_t CCompressor::getLatency() const {
+    return lookahead && delayLine.numCols > 0 ? delayLine.numCols - 1 : 0;
 }
 
 CExpander::CExpander(int channels, float rate, float fallMs, float riseMs, int interval)

@@ -91,13 +91,16 @@ public:
     int32_t overCount = 0;
     float meterGain = 1.0f;
     bool autoRelease = true;
-    // A lookahead line of 2 ms per channel that the multiband compressor's routines use; this
-    // processor's routines leave it alone.
+    // A lookahead line of 2 ms (L frames) per channel that the multiband compressor's routines use;
+    // this processor's routines leave it alone. With lookahead on the audio leaves L - 1 frames late.
     CChannelBuffer delayLine;
     int32_t writeIndex = 0;
+    bool lookahead = false;
+    // L - 1 with the lookahead line, else 0.
+    int32_t getLatency() const;
 
 private:
-    template <bool kAutoRelease> void run(float** in, float** out, int frames);
+    template <bool kAutoRelease, bool kLookahead> void run(float** in, float** out, int frames);
     void updateCurve();
 };
 

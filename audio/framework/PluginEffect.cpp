@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "audio/framework/ParameterSet.h"
+#include "audio/framework/PluginDsp.h"
 #include "audio/framework/PluginEditor.h"
 #include "audio/framework/SnapshotBank.h"
 #include "audio/framework/VersionInfo.h"
@@ -268,6 +269,26 @@ void CPluginEffect::swapBlock(void* data, int32_t count) {
         std::swap(bytes[at], bytes[at + 3]);
         std::swap(bytes[at + 1], bytes[at + 2]);
     }
+}
+
+void CPluginEffect::processThroughDsp(CPluginDsp* dsp, float** inputs, float** outputs, int32_t frames,
+                                      bool accumulate) {
+    if (frames <= 0 || dsp == nullptr) return;
+    beforeProcess();
+    setInBlock(true);
+    dsp->process(inputs, outputs, frames, accumulate);
+    afterProcess();
+    setInBlock(false);
+}
+
+int32_t CPluginEffect::completePrepare(CPluginDsp* dsp) {
+    if (dsp != nullptr) {
+        setInitialDelay(dsp->getLatency());
+        beforeProcess();
+        setPrepared(true);
+    }
+    if (parameters_ != nullptr) parameters_->markAllTracked();
+    return isPrepared() ? 1 : 0;
 }
 
 } // namespace audio

@@ -13,6 +13,7 @@
 namespace audio {
 
 class CParameterSet;
+class CPluginDsp;
 class CPluginEditor;
 class CSnapshotBank;
 
@@ -124,6 +125,14 @@ protected:
     void setPrepared(bool state) { prepared_.store(state); }
     // The effect's block routine raises the in-block flag on entry and clears it on exit.
     void setInBlock(bool state) { inBlock_.store(state); }
+    // An effect's block routine over its DSP: beforeProcess, the DSP with the in-block flag up, and
+    // afterProcess before the flag comes down (a prepare on another thread waits for it before it
+    // deletes the DSP that afterProcess reads). Nothing without a DSP or frames.
+    void processThroughDsp(CPluginDsp* dsp, float** inputs, float** outputs, int32_t frames, bool accumulate);
+    // The end of an effect's prepare: with a DSP the host learns its latency as the initial delay,
+    // beforeProcess hands it the parameters and the effect is prepared; then every tracked record is
+    // marked, so that the first block applies all of them. Answers 1 when prepared, else 0.
+    int32_t completePrepare(CPluginDsp* dsp);
     CPluginEditor* pluginEditor() const;
 
 private:

@@ -117,6 +117,30 @@ std::string ScanWithArdour(const std::string& module, const ArdourRun& run) {
     return RunUntil({scanner, "-f", "-v", module}, run, "Saved VST2 plugin cache");
 }
 
+std::string ScanBuiltModule(const std::string& module, const std::string& plainModule,
+                            const std::string& sanitizerRuntime) {
+    ArdourRun run;
+    run.home = MakeTemporaryFolder();
+    if (run.home.empty()) return "no temporary folder";
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+    (void)module;
+    (void)sanitizerRuntime;
+    const std::string output = ScanWithArdour(plainModule, run);
+#define CORVANE_SCAN_DONE 1
+#endif
+#endif
+#ifndef CORVANE_SCAN_DONE
+    (void)plainModule;
+    run.preload = sanitizerRuntime;
+    const std::string output = ScanWithArdour(module, run);
+#endif
+#undef CORVANE_SCAN_DONE
+    std::error_code error;
+    std::filesystem::remove_all(run.home, error);
+    return output;
+}
+
 std::string RunArdourLua(const std::string& script, const ArdourRun& run, const std::string& marker) {
     const std::string lua = PackageFile("ardour", "ardour7-lua");
     if (lua.empty()) return "ardour7-lua is not installed";
@@ -145,6 +169,17 @@ std::string LuaExport(const std::string& home, const std::string& name, long sam
            "  export:set_preset (\"75969a1c-3133-4694-864b-a1fa50e43348\")\n"
            "  print (\"export " +
            name + "\", export:run_export ())\nend\n";
+}
+
+double SoxRms(const std::string& wav) {
+    const std::string report = wav + ".stat";
+    const std::string command = "sox " + wav + " -n remix 1 trim 1 stat 2>" + report;
+    if (std::system(command.c_str()) != 0) return -1;
+    std::ifstream text(report);
+    std::string line;
+    while (std::getline(text, line))
+        if (line.rfind("RMS     amplitude:", 0) == 0) return std::stod(line.substr(18));
+    return -1;
 }
 
 } // namespace vst2

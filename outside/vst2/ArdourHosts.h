@@ -28,6 +28,12 @@ std::string RunUntil(const std::vector<std::string>& arguments, const ArdourRun&
 // "ardour-vst-scanner -f -v module": what it printed, up to its report of the saved cache file.
 std::string ScanWithArdour(const std::string& module, const ArdourRun& run);
 
+// Ardour's scanner over a module of the build in a home folder of its own, removed after: the module
+// with the sanitizer runtime preloaded, or, under ThreadSanitizer (whose runtime the scanner cannot
+// start with), its copy built without sanitizers. The scanner's report.
+std::string ScanBuiltModule(const std::string& module, const std::string& plainModule,
+                            const std::string& sanitizerRuntime);
+
 // A home for Ardour's Lua interpreter in a fresh temporary folder: the plug-in folder "<home>/vst" (the
 // run's plug-in path) with a copy of the module named moduleFile, dated a day back (Ardour takes a cache
 // record no newer than its module, to the second, for stale); the Lua DSP script under the user's
@@ -46,5 +52,9 @@ std::string LuaSessionStart(const std::string& home);
 // Lua lines that export the session's samples 0 .. samples-1 to "<home>/out/<name>.wav" with the
 // "WAV @ session-rate" preset and print "export <name> true" when that succeeded.
 std::string LuaExport(const std::string& home, const std::string& name, long samples);
+
+// sox's "RMS amplitude" of the first channel of an export from its second second on (its stat report
+// goes to "<wav>.stat"); -1 when sox cannot read the export.
+double SoxRms(const std::string& wav);
 
 } // namespace vst2

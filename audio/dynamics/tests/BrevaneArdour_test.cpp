@@ -17,26 +17,9 @@ namespace {
 constexpr int kSessionRate = 48000;
 constexpr int kSeconds = 4;
 
-#if defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define CORVANE_THREAD_SANITIZER 1
-#endif
-#endif
-
 TEST(BrevaneArdour, ArdoursScannerReadsIt) {
-    vst2::ArdourRun run;
-    run.home = vst2::MakeTemporaryFolder();
-    ASSERT_FALSE(run.home.empty());
-#ifdef CORVANE_THREAD_SANITIZER
-    // The scanner crashes with the ThreadSanitizer runtime preloaded: it reads the module's copy built
-    // without sanitizers.
-    const std::string module = BREVANE_FOR_LUA;
-#else
-    run.preload = CORVANE_SANITIZER_RUNTIME;
-    const std::string module = PLUGIN_BREVANE;
-#endif
-    const std::string output = vst2::ScanWithArdour(module, run);
-    std::filesystem::remove_all(run.home);
+    const std::string output =
+        vst2::ScanBuiltModule(PLUGIN_BREVANE, BREVANE_FOR_LUA, CORVANE_SANITIZER_RUNTIME);
     EXPECT_NE(output.find("Found Plugin"), std::string::npos) << output;
     for (const char* field : {"name=\"Dynamics\"", "creator=\"Orvelle GmbH\"", "n_inputs=\"6\"",
                               "n_outputs=\"6\"", "can_process_replace=\"1\"", "has_editor=\"1\""})
@@ -77,18 +60,6 @@ ARDOUR.LuaAPI.set_processor_param (effect, 7, 3 / 19)
            "effect:deactivate ()\n" + vst2::LuaExport(home, "dry", samples) + "print (\"done\")\n";
 }
 
-// sox's "RMS amplitude" of the first channel of an export from its second second on; -1 without one.
-double SoxRms(const std::string& wav) {
-    const std::string report = wav + ".stat";
-    const std::string command = "sox " + wav + " -n remix 1 trim 1 stat 2>" + report;
-    if (std::system(command.c_str()) != 0) return -1;
-    std::ifstream text(report);
-    std::string line;
-    while (std::getline(text, line))
-        if (line.rfind("RMS     amplitude:", 0) == 0) return std::stod(line.substr(18));
-    return -1;
-}
-
 TEST(BrevaneArdour, ArdoursLuaHostCompressesOnTheCurve) {
     std::string module;
     const vst2::ArdourRun ardour =
@@ -99,8 +70,8 @@ TEST(BrevaneArdour, ArdoursLuaHostCompressesOnTheCurve) {
 
     const std::string scan = vst2::ScanWithArdour(module, ardour);
     const std::string output = vst2::RunArdourLua((home / "session.lua").string(), ardour, "done\n");
-    const double wet = SoxRms((home / "out/wet.wav").string());
-    const double dry = SoxRms((home / "out/dry.wav").string());
+    const double wet = vst2::SoxRms((home / "out/wet.wav").string());
+    const double dry = vst2::SoxRms((home / "out/dry.wav").string());
     std::filesystem::remove_all(home);
     ASSERT_NE(scan.find("Found Plugin"), std::string::npos) << scan;
     for (const char* line : {"source false", "effect false", "export wet true", "export dry true"})

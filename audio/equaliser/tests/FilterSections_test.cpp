@@ -1,0 +1,339 @@
+// The equaliser's filter sections: exact pass-throughs at 0 dB, the peaking bandwidth gain, the glide,
+// the frequency limit, each recursion against the transfer function of its display coefficients, the
+// cuts against sox's two-pole filters, and the denormal guard.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <numbers>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "audio/equaliser/FilterSections.h"
+
+namespace {
+
+using namespace audio;
+
+constexpr float kRate = 44100.0f;
+
+std::vector<float> Noise(size_t frames, unsigned seed, float amplitude = 0.5f) {
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> sample(-amplitude, amplitude);
+    std::vector<float> values(frames);
+    for (float& v : values) v = sample(random);
+    return values;
+}
+
+// One channel through a section in place.
+std::vector<float> RunSection(CFilterSection& section, std::vector<float> signal) {
+    float* rows[] = {signal.data()};
+    section.process(rows, rows, static_cast<int>(signal.size()));
+    return signal;
+}
+
+// The display coefficients' transfer function run in double precision (direct form I).
+std::vector<double> Reference(const CFilterSection& section, const std::vector<float>& x) {
+    float a[3], b[3];
+    section.getCoefficients(0, a, b);
+    std::vector<double> y(x.size());
+    double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+    for (size_t i = 0; i < x.size(); ++i) {
+        const double v = b[0] * static_cast<double>(x[i]) + b[1] * x1 + b[2] * x2 - a[1] * y1 - a[2] * y2;
+        x2 = x1;
+        x1 = x[i];
+        y2 = y1;
+        y1 = v;
+        y[i] = v;
+    }
+    return y;
+}
+
+double MagnitudeDb(const CFilterSection& section, double hertz) {
+    float a[3], b[3];
+    section.getCoefficients(0, a, b);
+    const std::complex<double> z1 = std::polar(1.0, -2.0 * std::numbers::pi * hertz / kRate);
+    const std::complex<double> h =
+        (static_cast<double>(b[0]) + static_cast<double>(b[1]) * z1 + static_cast<double>(b[2]) * z1 * z1) /
+        (static_cast<double>(a[0]) + static_cast<double>(a[1]) * z1 + static_cast<double>(a[2]) * z1 * z1);
+    return 20.0 * std::log10(std::abs(h));
+}
+
+std::unique_ptr<CFilterSection> Make(int which) {
+    switch (which) {
+    case 0:
+        return std::make_unique<CShelvingSection>(kRate, 1, 0);
+    case 1:
+        return std::make_unique<CShelvingSection>(kRate, 1, 2);
+    case 2:
+        return std::make_unique<CCutSection>(kRate, 1, 0);
+    case 3:
+        return std::make_unique<CCutSection>(kRate, 1, 2);
+    default:
+        return std::make_unique<CPeakingSection>(kRate, 1);
+    }
+}
+
+TEST(FilterSections, ZeroDecibelsPassesExactly) {
+    const std::vector<float> x = Noise(4096, 1);
+    for (const int which : {0, 1, 4}) {
+        auto section = Make(which);
+        section->setActive(0, 1.0f);
+        section->setFrequency(0, 1000.0f);
+        section->setBandwidth(0, 2.0f);
+        section->setGain(0, 5.0f);
+        section->setGain(0, 0.0f);
+        float a[3], b[3];
+        section->getCoefficients(0, a, b);
+        EXPECT_EQ(std::vector<float>(b, b + 3), (std::vector<float>{1, 0, 0})) << which;
+        EXPECT_EQ(std::vector<float>(a, a + 3), (std::vector<float>{1, 0, 0})) << which;
+        EXPECT_EQ(RunSection(*section, x), x) << which;
+    }
+}
+
+TEST(FilterSections, InactiveChannelsAreLeftAlone) {
+    CPeakingSection section(kRate, 2);
+    section.setGain(0, 6.0f);
+    section.setGain(1, 6.0f);
+    section.setActive(1, 1.0f);
+    std::vector<float> a = Noise(512, 2), b = Noise(512, 3);
+    const std::vector<float> before = a;
+    float* rows[] = {a.data(), b.data()};
+    section.process(rows, rows, 512);
+    EXPECT_EQ(a, before);
+    section.setGain(7, 3.0f); // no such channel
+}
+
+TEST(PeakingSection, BandwidthGainSwitchesAboveSixDecibels) {
+    // The response at the lower band edge f0 2^(-N/2) is the bandwidth gain GB: sqrt(G) up to 6 dB
+    // (6.01 dB would give 3.005 dB), 3 dB inside G beyond.
+    const struct {
+        float gain;
+        double edgeDb;
+    } cases[] = {{6.0f, 3.0}, {-6.0f, -3.0}, {6.01f, 3.01}, {-6.01f, -3.01},
+                 {8.0f, 5.0}, {-8.0f, -5.0}, {4.0f, 2.0}};
+    for (const auto& c : cases) {
+        CPeakingSection section(kRate, 1);
+        section.setFrequency(0, 1000.0f);
+        section.setBandwidth(0, 1.0f);
+        section.setGain(0, c.gain);
+        EXPECT_NEAR(MagnitudeDb(section, 1000.0 * std::pow(2.0, -0.5)), c.edgeDb, 2e-3) << c.gain;
+        EXPECT_NEAR(MagnitudeDb(section, 1000.0), c.gain, 1e-3) << c.gain;
+    }
+}
+
+TEST(FilterSections, GlideDoublesTheFrequencyInEightSteps) {
+    CPeakingSection section(kRate, 1);
+    section.setActive(0, 1.0f);
+    section.setGain(0, 6.0f);
+    section.setFrequency(0, 1000.0f);
+    section.glideEnabled = true;
+    section.setFrequency(0, 2000.0f);
+    const float start = section.omega[0];
+    std::vector<float> one(1, 0.1f);
+    int samples = 0;
+    while (section.gliding[0] != 0 && samples < 1000) {
+        RunSection(section, one);
+        ++samples;
+        if (section.gliding[0] != 0 && samples % 20 == 0)
+            EXPECT_FLOAT_EQ(section.omega[0], start * std::pow(1.1f, static_cast<float>(samples / 20)))
+                << samples;
+    }
+    EXPECT_EQ(samples, 160);
+    EXPECT_FLOAT_EQ(section.omega[0], section.radiansPerHertz * 2000.0f);
+    EXPECT_EQ(section.takeChanged(0), 1);
+    EXPECT_EQ(section.takeChanged(0), 0);
+    EXPECT_NEAR(MagnitudeDb(section, 2000.0), 6.0, 1e-3);
+    // Downwards as well.
+    section.setFrequency(0, 1000.0f);
+    EXPECT_EQ(section.glideDirection[0], -1.0f);
+}
+
+TEST(FilterSections, FrequenciesAtHalfTheRateAreHeldOneHertzBelow) {
+    for (const float hertz : {22050.0f, 30000.0f}) {
+        CCutSection section(kRate, 1, 2);
+        section.setFrequency(0, hertz);
+        EXPECT_EQ(section.omega[0], section.radiansPerHertz * 22049.0f);
+    }
+    CCutSection section(kRate, 1, 2);
+    section.setFrequency(0, 22049.5f);
+    EXPECT_EQ(section.omega[0], section.radiansPerHertz * 22049.5f);
+}
+
+struct RecursionCase {
+    int which;
+    float hertz;
+    float gain;
+    float octaves;
+    double boundDb = -100.0;
+};
+
+class Recursion : public testing::TestWithParam<RecursionCase> {};
+
+TEST_P(Recursion, EqualsItsDisplayTransferFunction) {
+    const RecursionCase& c = GetParam();
+    auto section = Make(c.which);
+    section->setActive(0, 1.0f);
+    section->setFrequency(0, c.hertz);
+    section->setBandwidth(0, c.octaves);
+    section->setGain(0, c.gain);
+    const std::vector<float> x = Noise(1 << 15, 17);
+    const std::vector<float> y = RunSection(*section, x);
+    const std::vector<double> reference = Reference(*section, x);
+    long double error = 0, energy = 0;
+    for (size_t i = 0; i < x.size(); ++i) {
+        error += (y[i] - reference[i]) * (y[i] - reference[i]);
+        energy += reference[i] * reference[i];
+    }
+    EXPECT_LT(10.0 * std::log10(static_cast<double>(error / energy)), c.boundDb);
+}
+
+// Below a few hundred hertz the poles sit so near z = 1 that the display coefficients, rounded to
+// float, are themselves a different filter: there the bound is what that rounding leaves.
+INSTANTIATE_TEST_SUITE_P(
+    Sections, Recursion,
+    testing::Values(RecursionCase{0, 100.0f, 9.0f, 0, -80.0}, RecursionCase{0, 300.0f, -12.0f, 0},
+                    RecursionCase{1, 8000.0f, 6.0f, 0}, RecursionCase{1, 5000.0f, -9.0f, 0},
+                    RecursionCase{2, 80.0f, 0, 0, -95.0}, RecursionCase{2, 2000.0f, 0, 0},
+                    RecursionCase{3, 12000.0f, 0, 0}, RecursionCase{3, 500.0f, 0, 0},
+                    RecursionCase{4, 1000.0f, 12.0f, 1.0f}, RecursionCase{4, 3000.0f, -6.0f, 0.5f},
+                    RecursionCase{4, 200.0f, -15.0f, 0.3f}, RecursionCase{4, 15000.0f, 6.0f, 2.0f},
+                    RecursionCase{4, 60.0f, 3.0f, 0.1f, -70.0}));
+
+// A mono 32-bit float WAV file of the samples, byte by byte in little-endian order.
+void WriteFloatWav(const std::string& path, const std::vector<float>& samples, uint32_t rate) {
+    std::vector<uint8_t> bytes;
+    auto u32 = [&bytes](uint32_t v) {
+        for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    auto u16 = [&bytes](uint16_t v) {
+        bytes.push_back(static_cast<uint8_t>(v));
+        bytes.push_back(static_cast<uint8_t>(v >> 8));
+    };
+    auto tag = [&bytes](const char* t) { bytes.insert(bytes.end(), t, t + 4); };
+    const auto data = static_cast<uint32_t>(samples.size() * 4);
+    tag("RIFF");
+    u32(36 + data);
+    tag("WAVE");
+    tag("fmt ");
+    u32(16);
+    u16(3);
+    u16(1);
+    u32(rate);
+    u32(rate * 4);
+    u16(4);
+    u16(32);
+    tag("data");
+    u32(data);
+    for (const float s : samples) {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &s, 4);
+        u32(bits);
+    }
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The float samples of a WAV file's data chunk; empty when there is none.
+std::vector<float> ReadFloatWav(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)),
+                                     std::istreambuf_iterator<char>());
+    for (size_t at = 12; at + 8 <= bytes.size();) {
+        const uint32_t size = bytes[at + 4] | (bytes[at + 5] << 8) | (bytes[at + 6] << 16) |
+                              (static_cast<uint32_t>(bytes[at + 7]) << 24);
+        if (std::memcmp(&bytes[at], "data", 4) == 0) {
+            std::vector<float> samples(std::min<size_t>(size, bytes.size() - at - 8) / 4);
+            for (size_t i = 0; i < samples.size(); ++i) {
+                const uint8_t* b = &bytes[at + 8 + 4 * i];
+                const uint32_t bits = b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<uint32_t>(b[3]) << 24);
+                std::memcpy(&samples[i], &bits, 4);
+            }
+            return samples;
+        }
+        at += 8 + size + (size & 1);
+    }
+    return {};
+}
+
+TEST(CutSection, MatchesSoxsTwoPoleFilters) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("cut-sections-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const std::vector<float> x = Noise(22050, 23, 0.25f);
+    WriteFloatWav((folder / "in.wav").string(), x, 44100);
+    const struct {
+        int kind;
+        const char* effect;
+        float hertz;
+    } cases[] = {
+        {0, "highpass", 120.0f}, {0, "highpass", 3000.0f}, {2, "lowpass", 8000.0f}, {2, "lowpass", 400.0f}};
+    for (const auto& c : cases) {
+        const std::string out = (folder / "out.wav").string();
+        const std::string command = "sox " + (folder / "in.wav").string() + " -e floating-point " + out +
+                                    " " + c.effect + " " + std::to_string(c.hertz) +
+                                    " 0.70710678q 2>/dev/null";
+        ASSERT_EQ(std::system(command.c_str()), 0) << "sox must be installed: " << command;
+        const std::vector<float> sox = ReadFloatWav(out);
+        ASSERT_EQ(sox.size(), x.size());
+        CCutSection section(kRate, 1, c.kind);
+        section.setActive(0, 1.0f);
+        section.setFrequency(0, c.hertz);
+        const std::vector<float> y = RunSection(section, x);
+        double worst = 0;
+        for (size_t i = 0; i < x.size(); ++i)
+            worst = std::max(worst, static_cast<double>(std::fabs(y[i] - sox[i])));
+        EXPECT_LT(worst, 1e-5) << c.effect << " " << c.hertz;
+    }
+    std::filesystem::remove_all(folder);
+}
+
+TEST(FilterSections, DenormalGuardLeavesExactZerosAfterABurst) {
+    EXPECT_FALSE(TakeDenormalFlag() && TakeDenormalFlag()) << "the flag is cleared by a read";
+    volatile float tiny = 1e-39f;
+    volatile float product = tiny * 0.5f;
+    (void)product;
+#if defined(__x86_64__)
+    EXPECT_TRUE(TakeDenormalFlag());
+    EXPECT_FALSE(TakeDenormalFlag());
+#endif
+    for (const int which : {0, 1, 2, 3, 4}) {
+        auto section = Make(which);
+        section->setActive(0, 1.0f);
+        section->setFrequency(0, 1000.0f);
+        section->setBandwidth(0, 1.0f);
+        section->setGain(0, 9.0f);
+        RunSection(*section, Noise(44100, 5, 0.9f));
+        // 10 s of zeros in blocks of 512; the states reach exact zero within the length of the burst.
+        std::vector<float> zeros(512, 0.0f);
+        int blocks = 0;
+        auto states = [&]() {
+            if (auto* s = dynamic_cast<CShelvingSection*>(section.get()))
+                return s->s0[0] != 0.0 || s->s1[0] != 0.0;
+            if (auto* s = dynamic_cast<CCutSection*>(section.get()))
+                return s->s0[0] != 0.0f || s->s1[0] != 0.0f || s->s2[0] != 0.0f || s->s3[0] != 0.0f;
+            auto* s = dynamic_cast<CPeakingSection*>(section.get());
+            return s->s1[0] != 0.0f || s->s2[0] != 0.0f || s->s3[0] != 0.0f;
+        };
+        int zeroAt = -1;
+        for (; blocks < 861; ++blocks) {
+            RunSection(*section, zeros);
+            if (zeroAt < 0 && !states()) zeroAt = blocks;
+        }
+        EXPECT_FALSE(states()) << which;
+        EXPECT_GE(zeroAt, 0) << which;
+        EXPECT_LE(zeroAt * 512, 44100) << which;
+    }
+}
+
+} // namespace

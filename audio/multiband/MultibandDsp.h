@@ -1,0 +1,180 @@
+// The multiband compressor's signal processing: two zero-phase elliptic crossovers split every channel
+// into three complementary bands on fixed blocks, each band has its own compressor with a lookahead
+// line, and the bands are summed again with a make-up gain (or one band is heard alone).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "audio/dynamics/DynamicsStages.h"
+#include "audio/framework/BlockProcessors.h"
+#include "audio/framework/PluginDsp.h"
+#include "audio/multiband/IirDesigner.h"
+
+namespace audio {
+
+// Output states below this magnitude are flushed to 0 after each call.
+inline constexpr double kSectionFlush = 1.0 / 60000.0;
+
+// One second-order section in double precision: 1 + n1 z^-1 + n2 z^-2 over 1 + d1 z^-1 + d2 z^-2.
+class CBiquadSection {
+public:
+    explicit CBiquadSection(int channels = 1);
+    void setCoefficients(double b0, double b1, double b2, double a1, double a2);
+    // In place or not. A state that is no longer finite (a broken sample) is cleared at the end.
+    void process(float** src, float** dst, int frames);
+    void reset();
+
+    int channels;
+    double b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
+    std::vector<double> x1, x2, y1, y2;
+    bool passThrough = true;
+};
+
+// The design's gain and up to two sections, for one channel.
+class CBiquadCascade {
+public:
+    explicit CBiquadCascade(int maxOrder);
+    // Takes the sections of the designer's result block; the states stay.
+    void load(const std::vector<double>& result);
+    // dst = gain x src (the gain as float), then each section in place.
+    void process(const float* src, float* dst, int frames);
+    void reset();
+
+    double gain = 1.0;
+    int32_t sectionCount = 0;
+    std::vector<CBiquadSection> sectionFilters;
+};
+
+// A delay of d frames per channel, for any frame count, in place or not.
+class CBlockDelay {
+public:
+    CBlockDelay(int channels, int delay, int maxBlock);
+    bool isValid() const { return line_ != nullptr; }
+    void setDelay(int frames);
+    void process(float** src, int srcOffset, float** dst, int dstOffset, int frames);
+    void reset();
+
+    int channels;
+    int delay;
+    int maxBlock;
+
+private:
+    std::unique_ptr<CDelayLine> line_;
+    CChannelPointers from_;
+    CChannelPointers to_;
+};
+
+// The crossover stage: a block-wise backward-then-forward elliptic lowpass, c frames late, whose
+// magnitude is the design's squared and whose phase is zero.
+class CZeroPhaseLowpass {
+public:
+    // overlap -1 means trunc(N / 2).
+    CZeroPhaseLowpass(int channels, int sampleRate, int blockLength, int overlap, double cutoff,
+                      int maxOrder);
+    virtual ~CZeroPhaseLowpass() = default;
+    // One block of N frames per channel.
+    virtual void process(float** in, float** out);
+    virtual void reset();
+    // A new design at f Hz (stopband f + 300 Hz); the section states are kept.
+    void setCutoff(int hertz);
+
+    int channels;
+    int maxOrder;
+    int blockLength;
+    int overlap;
+    int sampleRate;
+    CChannelBuffer reversed;
+    CChannelBuffer filtered;
+    CChannelBuffer tail;
+    std::vector<CBiquadCascade> backward;
+    std::vector<CBiquadCascade> forward;
+    CIirDesigner designer;
+
+private:
+    void design(double cutoff);
+};
+
+// Collects the host's frames into fixed blocks of N, hands each full block to processBlock and gives
+// out the previous block's output: N frames late, whatever the host's split.
+class CBlockRebuffer {
+public:
+    // outputChannels -1 means as many as the inputs.
+    CBlockRebuffer(int channels, int blockLength, int outputChannels = -1);
+    virtual ~CBlockRebuffer() = default;
+    virtual void reset();
+    virtual void push(float** in, float** out, int frames);
+    virtual void processBlock(float** in, float** out) = 0;
+    virtual void processBands(float*** bands) = 0;
+
+    int blockLength;
+    int fill = 0;
+    int inputChannels;
+    int outputChannels;
+    CChannelBuffer inBlock;
+    CChannelBuffer outBlock;
+};
+
+class CMultibandCore : public CBlockRebuffer {
+public:
+    CMultibandCore(int sampleRate, int channels, int blockLength, int bandCount, int maxOrder);
+    void reset() override;
+    void processBlock(float** in, float** out) override;
+    void processBands(float*** bands) override;
+
+    void setCrossoverFrequency(double hertz, int index);
+    void setSoloBand(int band);
+    int32_t getLatency() const;
+
+    int sampleRate;
+    int channels;
+    int bandCount;
+    int maxOrder;
+    int soloBand = -1;
+    bool soloActive = false;
+    std::vector<std::unique_ptr<CChannelBuffer>> bandBuffers;
+    std::vector<std::pair<double, double>> bandEdges;
+    std::vector<std::unique_ptr<CZeroPhaseLowpass>> crossovers;
+    std::vector<std::unique_ptr<CBlockDelay>> inputDelays;
+    std::vector<std::unique_ptr<CBlockDelay>> bandDelays;
+    CChannelBuffer scratch;
+    float outputGain = 1.0f;
+    std::vector<std::unique_ptr<CCompressor>> compressors;
+
+private:
+    std::vector<float**> bandRows_;
+};
+
+class CMultibandDsp : public CPluginDsp, public CBlockedProcessor {
+public:
+    // outputChannels 0 means as many as the inputs.
+    CMultibandDsp(int inputChannels, int sampleRate, int outputChannels, int blockSize);
+
+    using CBlockedProcessor::process;
+    using CPluginDsp::process;
+    int32_t getLatency() override;
+    int32_t onSleep() override;
+    void processCore(float** inputs, float** work, int frames) override;
+    void processSubBlock(float** in, float** out, int frames) override;
+
+    // Band setters; bands 3 and above change nothing.
+    void setThreshold(float dB, int band);
+    void setRatio(float ratio, int band);
+    void setAttack(float ms, int band);
+    void setRelease(float ms, int band);
+    void setBandGain(float dB, int band);
+    // v is the base-2 logarithm of the frequency in Hz; index 1 or 2.
+    void setCrossover(float v, int index);
+    void setSolo(float x);
+    void setSelectedBand(int band);
+    void setMakeUp(float dB);
+    // The band's gain reduction in dB at the moment of reading.
+    float getReduction(int band);
+
+    std::unique_ptr<CMultibandCore> core;
+    int soloOn = 0;
+    int selectedBand = 1;
+};
+
+} // namespace audio

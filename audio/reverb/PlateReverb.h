@@ -1,0 +1,136 @@
+// The plate reverberator of the reverb effect: two shelving filters and two diffusing all-passes feed a
+// figure-of-eight tank of two cross-coupled branches; ten tank taps give the left and right reverb,
+// which pass a pre-delay and are mixed with the dry input. Lengths scale with the rate and the size,
+// and length changes cross-fade.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "audio/framework/BlockProcessors.h"
+#include "audio/framework/PluginDsp.h"
+
+namespace audio {
+
+// Feedback and damping states below this magnitude are set to 0.
+inline constexpr float kPlateFlush = 1.666e-5f;
+// Shelving histories below this magnitude are set to 0 after each call.
+inline constexpr float kShelfFlush = 1.0f / 60000.0f;
+
+// A circular delay line whose read position cross-fades to a new delay.
+class CPlateDelay {
+public:
+    // A line of capacity samples (none for 0 or less: it passes its input through).
+    void allocate(int length);
+    // d <= 0 does nothing; a d beyond the capacity reallocates the line (cleared, delay = capacity).
+    void setDelay(int d, int fade);
+    float tick(float v);
+    // The sample written p - 1 ticks before the current one, read after the current write.
+    float tap(int p) const;
+    void clear();
+    bool passesThrough() const { return allocated <= 1 || buffer.empty(); }
+
+    std::vector<float> buffer;
+    int capacity = 0;
+    int allocated = 0;
+    int writeIndex = 0;
+    int readIndex = 0;
+    int oldReadIndex = 0;
+    int fadeLength = 0;
+    int fadeCounter = 0;
+    float fadeStep = 0;
+};
+
+struct CPlateAllpass {
+    // One step for input a with scale k.
+    float step(float a, float k);
+
+    float feedback = 0;
+    float coefficient = 0;
+    CPlateDelay line;
+};
+
+// The input's low (design 1) or high (design 3) shelf.
+class CShelfFilter {
+public:
+    void setup(int design, float corner, float sampleRate);
+    // Recomputes the coefficients when the gain differs from the present one.
+    void setGain(float dB);
+    void designCoefficients();
+    void process(const float* in, float* out, int frames);
+
+    float x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+    float b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
+    int design = 1;
+    float corner = 0;
+    float gainDb = 0;
+    float period = 0;
+    float sampleRate = 0;
+};
+
+class CPlateReverb {
+public:
+    CPlateReverb(int sampleRate, int inputs, int outputs, int maxFrames);
+
+    // The effect's parameter values.
+    void setPreDelay(float ms);
+    void setAbsorption(float value);
+    void setSize(float percent);
+    void setDensity(float percent);
+    void setLowDamping(float dB);
+    void setHighDamping(float dB);
+    void setMix(float percent);
+    void clear();
+    void process(float** in, float** out, int frames);
+
+    int sampleRate;
+    float rateFactor;
+    std::array<CPlateDelay, 4> tank;
+    std::array<CPlateAllpass, 6> allpass;
+    std::array<float, 6> scaledLengths{};
+    std::array<CPlateDelay, 2> preDelay;
+    std::array<CShelfFilter, 4> shelf;
+    std::array<float, 2> damping{};
+    std::array<float, 3> feedback{}; // [1] and [2]: the outputs of the two branches
+    float decay = 0.95f;
+    float size = 0.8f;
+    float reflectivity = 0.6f;
+    float density = 1.0f;
+    float wetGain = 0.5f;
+    float dryGain = 1.0f;
+    std::array<int, 10> taps{};
+    enum class Layout { kMono, kMonoToStereo, kStereo } layout;
+
+private:
+    void updateDecay();
+    void rescale();
+    // One sample of tank input through the diffusers and both branches; the left and right taps.
+    void tankStep(float s, float* left, float* right);
+    float damp(int which, float v);
+    // A state that turned non-finite (a broken sample) clears the plate and the filter histories.
+    void recoverFromBrokenSamples();
+
+    int inputs_;
+    int outputs_;
+    std::vector<float> filtered1_;
+    std::vector<float> filtered2_;
+};
+
+class CReverbDsp : public CPluginDsp, public CBlockedProcessor {
+public:
+    // outputChannels 0 means as many as the inputs.
+    CReverbDsp(int inputChannels, int sampleRate, int outputChannels, int blockSize);
+
+    using CBlockedProcessor::process;
+    using CPluginDsp::process;
+    int32_t getLatency() override { return 0; }
+    int32_t onSleep() override;
+    void processCore(float** inputs, float** work, int frames) override;
+    void processSubBlock(float** in, float** out, int frames) override;
+
+    std::unique_ptr<CPlateReverb> plate;
+};
+
+} // namespace audio
