@@ -34,11 +34,14 @@ int alignedOffset(const CArena& block) {
 
 } // namespace
 
-int AlignedBytes(int count, int elementSize) { return checkedSize(count, elementSize, 7); }
+int AlignedBytes(int count, int elementSize) {
+    return checkedSize(count, elementSize, 7);
+}
 
 int AlignedBytes2D(int elementSize, int rows, int columns) {
     // The row table holds pointers of this machine (8 bytes), not 4.
-    return checkedSize(rows, AlignedBytes(elementSize, columns), AlignedBytes(rows, static_cast<int>(sizeof(void*))));
+    return checkedSize(rows, AlignedBytes(elementSize, columns),
+                       AlignedBytes(rows, static_cast<int>(sizeof(void*))));
 }
 
 CArena::CArena(int size, void* externalMemory, int externalSize)
@@ -191,7 +194,9 @@ CWindow::CWindow(int channelCount, int valueCount, void* external, int externalS
     }
 }
 
-CWindow::~CWindow() { delete arena; }
+CWindow::~CWindow() {
+    delete arena;
+}
 
 void CWindow::applyInPlace(float* block) {
     for (int i = 0; i < length; ++i) block[i] *= values[i];
@@ -217,7 +222,8 @@ void CWindow::applyStretchedToDouble(float** in, int inOffset, double** out, int
 
 void CWindow::applyToDouble(float** in, int inOffset, double** out, int outOffset) {
     for (int c = 0; c < channels; ++c)
-        for (int i = 0; i < length; ++i) out[c][outOffset + i] = static_cast<double>(values[i] * in[c][inOffset + i]);
+        for (int i = 0; i < length; ++i)
+            out[c][outOffset + i] = static_cast<double>(values[i] * in[c][inOffset + i]);
 }
 
 void CWindow::applyStretched(float** in, int inOffset, float** out, int outOffset, int frames) {
@@ -228,9 +234,13 @@ void CWindow::apply(float** in, int inOffset, float** out, int outOffset) {
     WindowMultiply(channels, values, length, in, inOffset, out, outOffset);
 }
 
-void CWindow::apply(float** in, float** out) { apply(in, 0, out, 0); }
+void CWindow::apply(float** in, float** out) {
+    apply(in, 0, out, 0);
+}
 
-void CWindow::applyInPlace(float** io) { apply(io, 0, io, 0); }
+void CWindow::applyInPlace(float** io) {
+    apply(io, 0, io, 0);
+}
 
 void CWindow::applyStretchedFirstHalf(float** in, int inOffset, float** out, int outOffset, int frames) {
     WindowStretch(channels, values, length / 2, in, inOffset, out, outOffset, frames);
@@ -252,7 +262,8 @@ CHannWindow::CHannWindow(int channelCount, int valueCount, int leadZeros, int ta
     VecZero(values, length);
     const int m = length - leadZeros - tailZeros;
     if (leadZeros < 0 || m <= 0) return;
-    for (int i = 0; i < m; ++i) values[leadZeros + i] = static_cast<float>(0.5 - 0.5 * std::cos(kTwoPi * i / m));
+    for (int i = 0; i < m; ++i)
+        values[leadZeros + i] = static_cast<float>(0.5 - 0.5 * std::cos(kTwoPi * i / m));
 }
 
 CCosine3Window::CCosine3Window(int channelCount, int valueCount, void* external, int externalSize)

@@ -16,8 +16,12 @@ struct CArenaExhausted : std::bad_alloc {
 // elements plus the 7 an 8-byte aligned start may skip, and for a row table the rows plus the table.
 int AlignedBytes(int count, int elementSize);
 int AlignedBytes2D(int elementSize, int rows, int columns);
-inline int AlignedFloats(int count) { return AlignedBytes(count, 4); }
-inline int AlignedFloats2D(int rows, int columns) { return AlignedBytes2D(4, rows, columns); }
+inline int AlignedFloats(int count) {
+    return AlignedBytes(count, 4);
+}
+inline int AlignedFloats2D(int rows, int columns) {
+    return AlignedBytes2D(4, rows, columns);
+}
 
 // One block of a chain. The first block belongs to its user; later blocks are appended when a request
 // finds no room and are owned by the block before them. Nothing is freed singly: destroying the first
@@ -131,8 +135,8 @@ class CSplicer {
 public:
     CSplicer(int channels, int headFrames, int fadeFrames, int extra);
 
-    void splice(float** next, int nextOffset, float** previous, int previousOffset, float** out, int outOffset,
-                int frames) const;
+    void splice(float** next, int nextOffset, float** previous, int previousOffset, float** out,
+                int outOffset, int frames) const;
 
     int channels;
     int headFrames;

@@ -190,7 +190,9 @@ int entry(Kind kind, int direction, float* re, float* im, int order, int flags) 
 
 } // namespace
 
-int nspcrFft(float* re, float* im, int order, int flags) { return entry(kComplex, NSP_Forw, re, im, order, flags); }
+int nspcrFft(float* re, float* im, int order, int flags) {
+    return entry(kComplex, NSP_Forw, re, im, order, flags);
+}
 
 int nspsRealFftl(float* data, int order, int flags) {
     return entry(kRealForward, NSP_Forw, data, data, order, flags);

@@ -124,7 +124,7 @@ TEST(MixDown, ChannelCountsGiveCopyMeanAndScaledSum) {
         float expected;
     };
     // Channels hold 1, 2, 4, 8.
-    const Case cases[] = {{1, false, 1.0f}, {1, true, 1.0f}, {2, false, 1.5f},
+    const Case cases[] = {{1, false, 1.0f},       {1, true, 1.0f},         {2, false, 1.5f},
                           {3, true, 7.0f / 3.0f}, {3, false, 7.0f / 3.0f}, {4, true, 15.0f / 4.0f}};
     for (const Case& c : cases) {
         Channels in(c.channels, 6);
