@@ -12,26 +12,18 @@
 
 #include "audio/pitch/PackedFft.h"
 #include "audio/pitch/PitchTracker.h"
+#include "audio/pitch/tests/Signals.h"
 
 namespace {
 
 using namespace audio;
+using pitch_test::sawtooth;
 
 std::vector<float> randomSignal(int n, unsigned seed) {
     std::mt19937 random(seed);
     std::uniform_real_distribution<float> value(-1.0f, 1.0f);
     std::vector<float> x(static_cast<size_t>(n));
     for (float& v : x) v = value(random);
-    return x;
-}
-
-// A sawtooth of the given frequency, from sample start on.
-std::vector<float> sawtooth(double hz, double rate, int frames, int start = 0) {
-    std::vector<float> x(static_cast<size_t>(frames));
-    for (int i = 0; i < frames; ++i) {
-        const double phase = std::fmod((start + i) * hz / rate, 1.0);
-        x[i] = static_cast<float>(0.5 * (2.0 * phase - 1.0));
-    }
     return x;
 }
 
