@@ -5,6 +5,7 @@
 
 #include <cfenv>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -172,5 +173,133 @@ INSTANTIATE_TEST_SUITE_P(Shifts, PitchShiftCases,
                                            ShiftCase{"GrainSawDown12", true, 220, -1200, true, false},
                                            ShiftCase{"GrainSawUp50Cents", true, 220, 50, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+
+std::vector<float> noise(int frames, unsigned seed) {
+    std::vector<float> x(static_cast<size_t>(frames));
+    unsigned state = seed;
+    for (float& v : x) {
+        state = state * 1664525u + 1013904223u;
+        v = static_cast<float>(static_cast<int>(state >> 8) - (1 << 23)) / static_cast<float>(1 << 24);
+    }
+    return x;
+}
+
+// At 0 cents the stretcher copies the input straight and the resampler adds its 32 samples: the
+// output is the input 7032 samples late (the host is told 6744, the silent start less 256).
+TEST(PitchShiftEngine, ZeroCentsIsTheInputDelayedBy7032) {
+    Rig rig(44100);
+    const std::vector<float> in = noise(30000, 5);
+    const std::vector<float> out = rig.run(in, 441);
+    int bestLag = 0;
+    double best = -1;
+    for (int lag = 6000; lag <= 8000; ++lag) {
+        double sum = 0;
+        for (int i = 10000; i < 20000; ++i) sum += out[i] * in[i - lag];
+        if (sum > best) {
+            best = sum;
+            bestLag = lag;
+        }
+    }
+    EXPECT_EQ(bestLag, 7032);
+    EXPECT_EQ(rig.engine.getLatency(), 6744);
+    double a = 0, b = 0;
+    for (int i = 10000; i < 20000; ++i) {
+        a += out[i] * out[i];
+        b += in[i - bestLag] * in[i - bestLag];
+    }
+    EXPECT_GT(best / std::sqrt(a * b), 0.95);
+}
+
+// Entering grain mode and back, each a 40 ms crossfade: no gap and no step larger than the tone's
+// own slope allows, and the pitch kept across.
+TEST(PitchShiftEngine, ModeSwitchesCrossfadeWithoutGapOrStep) {
+    const int rate = 44100;
+    Rig rig(rate);
+    rig.engine.setPitch(300, 300);
+    const std::vector<float> in = sine(440, rate, 7000 + 3 * rate / 2);
+    std::vector<float> out(in.size());
+    int switches = 0;
+    for (size_t at = 0; at < in.size(); at += 512) {
+        const int n = static_cast<int>(std::min<size_t>(512, in.size() - at));
+        if (at == 512 * 30) rig.engine.setPitch(300, 0), ++switches;
+        if (at == 512 * 70) rig.engine.setPitch(300, 300), ++switches;
+        float* src[] = {const_cast<float*>(in.data()) + at};
+        float* dst[] = {out.data() + at};
+        rig.tracker.analyse(src, 0, n);
+        rig.engine.process(dst, 0, n);
+        if (at == 512 * 30) EXPECT_FALSE(rig.engine.resampleMode);
+        if (at == 512 * 70) EXPECT_TRUE(rig.engine.resampleMode);
+    }
+    EXPECT_EQ(switches, 2);
+    EXPECT_EQ(rig.engine.switchLength, 1764);
+    // A 523 Hz tone of level 0.5 moves at most 0.037 per sample; twice that allows the fade.
+    double steepest = 0;
+    for (size_t i = 7001; i < out.size(); ++i)
+        steepest = std::max<double>(steepest, std::fabs(out[i] - out[i - 1]));
+    EXPECT_LT(steepest, 0.08);
+    for (int i = 7000 + rate / 10; i < static_cast<int>(out.size()) - 512; i += 256)
+        ASSERT_GT(rms(out, i, 512), 0.2) << " at " << i;
+    const double expected = 440 * std::exp2(0.25);
+    EXPECT_NEAR(fundamental(out, static_cast<int>(out.size()) - rate / 2 - 600, rate / 2, rate), expected,
+                expected * 0.005);
+}
+
+// How much input has arrived when a chunk is made changes the stretcher's choices, so block sizes and
+// rates are not sample-identical, but they keep the pitch, level and silent start.
+TEST(PitchShiftEngine, BlockSizesAndRatesKeepPitchLevelAndSilentStart) {
+    struct Case {
+        int rate;
+        std::vector<int> blocks; // cycled
+    };
+    const Case cases[] = {{44100, {1}},   {44100, {7}},   {44100, {4096}}, {44100, {3, 1000, 17, 511}},
+                          {22050, {256}}, {96000, {1024}}};
+    for (const Case& c : cases) {
+        Rig rig(c.rate);
+        rig.engine.setPitch(300, 300);
+        const int from = 7000 + c.rate / 4;
+        const std::vector<float> in = sine(440, c.rate, from + c.rate / 2 + c.rate / 50);
+        std::vector<float> out(in.size(), -1.0f);
+        size_t at = 0;
+        for (size_t b = 0; at < in.size(); ++b) {
+            const int n = static_cast<int>(std::min<size_t>(c.blocks[b % c.blocks.size()], in.size() - at));
+            float* src[] = {const_cast<float*>(in.data()) + at};
+            float* dst[] = {out.data() + at};
+            rig.tracker.analyse(src, 0, n);
+            rig.engine.process(dst, 0, n);
+            at += static_cast<size_t>(n);
+        }
+        for (int i = 0; i < 7000; ++i) ASSERT_EQ(out[i], 0.0f) << c.rate << " at " << i;
+        const double expected = 440 * std::exp2(0.25);
+        EXPECT_NEAR(fundamental(out, from, c.rate / 2, c.rate), expected, expected * 0.005) << c.rate;
+        EXPECT_NEAR(20 * std::log10(rms(out, from, c.rate / 2) / rms(in, from, c.rate / 2)), 0.0, 1.0)
+            << c.rate;
+    }
+}
+
+TEST(PitchShiftEngine, ResetStartsAgainWithTheSilentStart) {
+    Rig rig(44100);
+    rig.engine.setPitch(1200, 1200);
+    (void)rig.run(sine(440, 44100, 20000), 512);
+    rig.engine.reset();
+    const std::vector<float> out = rig.run(sine(440, 44100, 9000), 512);
+    for (int i = 0; i < 7000; ++i) ASSERT_EQ(out[i], 0.0f) << i;
+    EXPECT_GT(rms(out, 7500, 1000), 0.2);
+    // A zero-frame request changes nothing.
+    float* none[] = {nullptr};
+    EXPECT_EQ(rig.engine.process(none, 0, 0), 0);
+}
+
+TEST(PitchShiftEngine, BrokenInputNeverStopsTheOutput) {
+    Rig rig(44100);
+    rig.engine.setPitch(700, 0);
+    std::vector<float> in = sine(440, 44100, 20000);
+    for (int i = 9000; i < 9100; ++i) in[i] = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<float> out = rig.run(in, 300);
+    for (float v : out) ASSERT_NE(v, -7.0f);
+}
 
 } // namespace
