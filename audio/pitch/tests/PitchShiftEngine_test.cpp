@@ -150,7 +150,9 @@ TEST_P(PitchShiftCases, FundamentalLevelAndLength) {
     const double got = fundamental(out, from, rate, rate);
     EXPECT_NEAR(got, expected, expected * 0.005) << c.name;
     const double gain = 20 * std::log10(rms(out, from, rate) / rms(in, from, rate));
-    if (c.levelKept) EXPECT_NEAR(gain, 0.0, 1.0) << c.name;
+    if (c.levelKept) {
+        EXPECT_NEAR(gain, 0.0, 1.0) << c.name;
+    }
     // Nothing but the silent start is silent (windows longer than the grains' spacing).
     for (int i = 7000 + rate / 10; i < static_cast<int>(out.size()) - 512; i += 256)
         ASSERT_GT(rms(out, i, 512), 0.05) << c.name << " at " << i;
@@ -231,8 +233,12 @@ TEST(PitchShiftEngine, ModeSwitchesCrossfadeWithoutGapOrStep) {
         float* dst[] = {out.data() + at};
         rig.tracker.analyse(src, 0, n);
         rig.engine.process(dst, 0, n);
-        if (at == 512 * 30) EXPECT_FALSE(rig.engine.resampleMode);
-        if (at == 512 * 70) EXPECT_TRUE(rig.engine.resampleMode);
+        if (at == 512 * 30) {
+            EXPECT_FALSE(rig.engine.resampleMode);
+        }
+        if (at == 512 * 70) {
+            EXPECT_TRUE(rig.engine.resampleMode);
+        }
     }
     EXPECT_EQ(switches, 2);
     EXPECT_EQ(rig.engine.switchLength, 1764);

@@ -134,7 +134,9 @@ TEST(MixDown, ChannelCountsGiveCopyMeanAndScaledSum) {
         float* out = c.intoFirst ? in.data[0].data() + 2 : separate.data();
         MixDown(c.channels, in.table(), 2, out, 4);
         for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(out[i], c.expected) << c.channels;
-        if (c.intoFirst) EXPECT_EQ(in.data[0][1], 1.0f);
+        if (c.intoFirst) {
+            EXPECT_EQ(in.data[0][1], 1.0f);
+        }
     }
 }
 

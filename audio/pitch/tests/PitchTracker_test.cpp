@@ -42,7 +42,9 @@ TEST(PackedFft, LayoutAndInverseAgainstADirectTransform) {
         }
         const float gotRe = k == 0 ? y[0] : k == n / 2 ? y[n - 1] : y[2 * k - 1];
         EXPECT_NEAR(gotRe, re, 1e-4) << k;
-        if (k > 0 && k < n / 2) EXPECT_NEAR(y[2 * k], im, 1e-4) << k;
+        if (k > 0 && k < n / 2) {
+            EXPECT_NEAR(y[2 * k], im, 1e-4) << k;
+        }
     }
     std::vector<float> power = y;
     fft.powerSpectrum(power.data());
