@@ -211,25 +211,10 @@ const char* CDynamicsEffect::factoryBankText(int32_t* lengthWithTerminator) {
         if (lengthWithTerminator != nullptr) *lengthWithTerminator = 0;
         return nullptr;
     }
-    // Per program the 19 host parameters as big-endian normalised floats, then the 64-byte name.
-    std::vector<uint8_t> bank;
-    for (const FactoryProgram& program : kFactoryPrograms) {
-        for (int32_t i = 0; i < kDynamicsVstParameters; ++i) {
-            const float normalised = p->toNormalised(i, program.values[i]);
-            uint32_t bits = 0;
-            std::memcpy(&bits, &normalised, 4);
-            for (int shift = 24; shift >= 0; shift -= 8) bank.push_back(static_cast<uint8_t>(bits >> shift));
-        }
-        char name[kProgramNameSize] = {};
-        std::strncpy(name, program.name, kProgramNameSize - 1);
-        bank.insert(bank.end(), name, name + kProgramNameSize);
-    }
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    factoryBank_.clear();
-    for (const uint8_t byte : bank) {
-        factoryBank_.push_back(kDigits[byte >> 4]);
-        factoryBank_.push_back(kDigits[byte & 15]);
-    }
+    FactoryProgramRow rows[kDynamicsPrograms];
+    for (int32_t k = 0; k < kDynamicsPrograms; ++k)
+        rows[k] = {kFactoryPrograms[k].name, kFactoryPrograms[k].values};
+    factoryBank_ = FactoryBankHex(*p, kDynamicsVstParameters, rows, kDynamicsPrograms);
     if (lengthWithTerminator != nullptr)
         *lengthWithTerminator = static_cast<int32_t>(factoryBank_.size() + 1);
     return factoryBank_.c_str();

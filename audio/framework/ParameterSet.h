@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace audio {
@@ -118,5 +119,16 @@ private:
     int16_t recallDepth_ = 0;
     std::vector<ParameterRecord> records_;
 };
+
+// One factory program: its name and its plain values in parameter order.
+struct FactoryProgramRow {
+    const char* name;
+    const float* values;
+};
+
+// The factory bank text the effects hand to the base: per program its parameterCount values as
+// big-endian normalised floats, then the 64-byte name cell; every byte as two hexadecimal digits.
+std::string FactoryBankHex(const CParameterSet& parameters, int32_t parameterCount,
+                           const FactoryProgramRow* programs, int32_t programCount);
 
 } // namespace audio

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "audio/pitch/PitchShiftEngine.h"
+#include "audio/pitch/tests/Signals.h"
 
 namespace {
 
@@ -73,20 +74,7 @@ void WriteRaw(const std::string& path, const std::vector<float>& samples) {
 double DominantFrequency(const std::string& input) {
     std::string text;
     EXPECT_TRUE(Capture("sox " + input + " -n trim 1 0.5 stat -freq", &text)) << text;
-    double bestFreq = 0, bestValue = -1;
-    size_t at = 0;
-    while (at < text.size()) {
-        const size_t end = text.find('\n', at);
-        const std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
-        at = end == std::string::npos ? text.size() : end + 1;
-        double freq = 0, value = 0;
-        char rest = 0;
-        if (std::sscanf(line.c_str(), " %lf %lf %c", &freq, &value, &rest) == 2 && value > bestValue) {
-            bestValue = value;
-            bestFreq = freq;
-        }
-    }
-    return bestFreq;
+    return pitch_test::LargestBin(text);
 }
 
 long Samples(const std::string& file) {

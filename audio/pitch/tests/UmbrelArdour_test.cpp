@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "audio/pitch/tests/Signals.h"
 #include "outside/vst2/ArdourHosts.h"
 
 namespace {
@@ -84,17 +85,9 @@ double SoxDominant(const std::string& wav) {
     const std::string command = "sox " + wav + " -n remix 1 trim 1 0.5 stat -freq 2>" + report;
     if (std::system(command.c_str()) != 0) return -1;
     std::ifstream text(report);
-    std::string line;
-    double best = -1, bestValue = -1;
-    while (std::getline(text, line)) {
-        double freq = 0, value = 0;
-        char rest = 0;
-        if (std::sscanf(line.c_str(), " %lf %lf %c", &freq, &value, &rest) == 2 && value > bestValue) {
-            bestValue = value;
-            best = freq;
-        }
-    }
-    return best;
+    std::stringstream whole;
+    whole << text.rdbuf();
+    return pitch_test::LargestBin(whole.str());
 }
 
 long SoxSamples(const std::string& wav) {
