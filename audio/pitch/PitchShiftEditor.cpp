@@ -5,6 +5,7 @@
 
 #include "audio/framework/ParameterSet.h"
 #include "audio/framework/PluginEffect.h"
+#include "outside/vstgui/Frame.h"
 #include "outside/win32-ui/CommonControls.h"
 
 namespace audio {
@@ -17,15 +18,19 @@ CPitchShiftEditor::CPitchShiftEditor(CPluginEffect* effect, CParameterSet* param
 }
 
 void CPitchShiftEditor::setParameter(int32_t index, float value) {
-    if (!controlsReady() || parameterSet() == nullptr) return;
+    if (getFrame() == nullptr || parameterSet() == nullptr) return;
     CPluginEditor::setParameter(index, value);
+    postUpdate();
 }
 
 void CPitchShiftEditor::createAllControls() {
+    // The knobs follow straight mouse moves; the frame that holds the mode exists from open on.
+    if (vstgui::CFrame* frame = getFrame()) frame->setKnobMode(vstgui::kLinearMode);
     CPluginEditor::createAllControls();
     pitchTag = findControlTag("DspPitch");
     fineTuneTag = findControlTag("DspFineTune");
     resetTag = findControlTag("ResetBut");
+    showAbout({0, 265, 312, 278}, {0, 282, 312, 295}, vstgui::kBlackCColor, 1);
 }
 
 void CPitchShiftEditor::formatValue(float value, char* text, int32_t tag) {

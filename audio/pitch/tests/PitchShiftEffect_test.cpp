@@ -13,6 +13,7 @@
 #include "audio/pitch/PitchShiftEffect.h"
 #include "audio/pitch/tests/Signals.h"
 #include "outside/vst2/TestHost.h"
+#include "outside/vstgui/Frame.h"
 
 namespace {
 
@@ -138,6 +139,12 @@ TEST_F(EffectHarness, ParametersReachTheEngine) {
     setPlain(effect, 0, -7);
     host.processReplacing(in.rows.data(), out.rows.data(), 512);
     EXPECT_FLOAT_EQ(effect->dsp()->semitoneCents, 1200.0f);
+    // The editor's request mark is only cleared: nothing is published back.
+    effect->parameterSet()->setEditorRefreshed(true);
+    effect->parameterSet()->lowerRecallDepth();
+    host.processReplacing(in.rows.data(), out.rows.data(), 512);
+    EXPECT_FALSE(effect->parameterSet()->editorRefreshed());
+    EXPECT_FLOAT_EQ(effect->dsp()->semitoneCents, -700.0f);
     // A host that asks for 0 frames changes nothing.
     host.processReplacing(in.rows.data(), out.rows.data(), 0);
 }
@@ -147,6 +154,9 @@ TEST_F(EffectHarness, EditorTextsAndTheResetButton) {
     auto* editor = dynamic_cast<CPitchShiftEditor*>(effect->getEditor());
     ASSERT_NE(editor, nullptr);
     ASSERT_EQ(host.dispatch(vst2::effEditOpen, 0, 0, nullptr), 1);
+    ASSERT_NE(editor->getFrame(), nullptr);
+    EXPECT_EQ(editor->getFrame()->getKnobMode(), vstgui::kLinearMode);
+    EXPECT_EQ(editor->findControlTag("NoSuchControl"), -1);
     ASSERT_GE(editor->pitchTag, 0);
     ASSERT_GE(editor->fineTuneTag, 0);
     ASSERT_GE(editor->resetTag, 0);
