@@ -178,11 +178,7 @@ void CDynamicsEffect::beforeProcess() {
     if (p == nullptr || !dsp_ || p->recallDepth() > 0 || p->changedCount() == 0) return;
     for (const int32_t index : kApplyOrder) {
         if (!p->isChanged(index)) continue;
-        float value = p->getValueAndClear(index);
-        // Whatever a chunk or a host wrote, the DSP sees a value of the record's range.
-        const ParameterRecord* record = p->record(index);
-        if (!std::isfinite(value)) value = record->defaultValue;
-        value = std::clamp(value, std::min(record->min, record->max), std::max(record->min, record->max));
+        const float value = p->getValueInRangeAndClear(index);
         dsp_->setParameter(index, value);
     }
 }
@@ -206,18 +202,11 @@ void CDynamicsEffect::afterProcess() {
 }
 
 const char* CDynamicsEffect::factoryBankText(int32_t* lengthWithTerminator) {
-    CParameterSet* p = parameterSet();
-    if (p == nullptr) {
-        if (lengthWithTerminator != nullptr) *lengthWithTerminator = 0;
-        return nullptr;
-    }
     FactoryProgramRow rows[kDynamicsPrograms];
     for (int32_t k = 0; k < kDynamicsPrograms; ++k)
         rows[k] = {kFactoryPrograms[k].name, kFactoryPrograms[k].values};
-    factoryBank_ = FactoryBankHex(*p, kDynamicsVstParameters, rows, kDynamicsPrograms);
-    if (lengthWithTerminator != nullptr)
-        *lengthWithTerminator = static_cast<int32_t>(factoryBank_.size() + 1);
-    return factoryBank_.c_str();
+    return FactoryBankText(parameterSet(), kDynamicsVstParameters, rows, kDynamicsPrograms, &factoryBank_,
+                           lengthWithTerminator);
 }
 
 } // namespace audio

@@ -256,6 +256,26 @@ void CParameterSet::lowerRecallDepth() {
     if (recallDepth_ > 0) --recallDepth_;
 }
 
+float CParameterSet::getValueInRangeAndClear(int32_t index) {
+    float value = getValueAndClear(index);
+    const ParameterRecord* r = record(index);
+    if (r == nullptr) return value;
+    if (!std::isfinite(value)) value = r->defaultValue;
+    return std::clamp(value, std::min(r->min, r->max), std::max(r->min, r->max));
+}
+
+const char* FactoryBankText(const CParameterSet* parameters, int32_t parameterCount,
+                            const FactoryProgramRow* programs, int32_t programCount, std::string* store,
+                            int32_t* lengthWithTerminator) {
+    if (parameters == nullptr) {
+        if (lengthWithTerminator != nullptr) *lengthWithTerminator = 0;
+        return nullptr;
+    }
+    *store = FactoryBankHex(*parameters, parameterCount, programs, programCount);
+    if (lengthWithTerminator != nullptr) *lengthWithTerminator = static_cast<int32_t>(store->size() + 1);
+    return store->c_str();
+}
+
 std::string FactoryBankHex(const CParameterSet& parameters, int32_t parameterCount,
                            const FactoryProgramRow* programs, int32_t programCount) {
     constexpr size_t kNameCell = 64;

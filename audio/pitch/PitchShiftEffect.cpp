@@ -147,11 +147,7 @@ void CPitchShiftEffect::beforeProcess() {
     if (p == nullptr || !dsp_ || p->recallDepth() > 0 || p->changedCount() == 0) return;
     for (int32_t index = 0; index < kPitchShiftParameters; ++index) {
         if (!p->isChanged(index)) continue;
-        float value = p->getValueAndClear(index);
-        // Whatever a chunk or a host wrote, the DSP sees a value of the record's range.
-        const ParameterRecord* record = p->record(index);
-        if (!std::isfinite(value)) value = record->defaultValue;
-        value = std::clamp(value, std::min(record->min, record->max), std::max(record->min, record->max));
+        const float value = p->getValueInRangeAndClear(index);
         if (index == kPitchSemitones) dsp_->setSemitones(value);
         if (index == kPitchFineCents) dsp_->setFineCents(value);
         if (index == kPitchModeSwitch) dsp_->setModeSwitch(value);
@@ -165,18 +161,11 @@ void CPitchShiftEffect::afterProcess() {
 }
 
 const char* CPitchShiftEffect::factoryBankText(int32_t* lengthWithTerminator) {
-    CParameterSet* p = parameterSet();
-    if (p == nullptr) {
-        if (lengthWithTerminator != nullptr) *lengthWithTerminator = 0;
-        return nullptr;
-    }
     FactoryProgramRow rows[kPitchShiftPrograms];
     for (int32_t k = 0; k < kPitchShiftPrograms; ++k)
         rows[k] = {kFactoryPrograms[k].name, kFactoryPrograms[k].values};
-    factoryBank_ = FactoryBankHex(*p, kPitchShiftParameters, rows, kPitchShiftPrograms);
-    if (lengthWithTerminator != nullptr)
-        *lengthWithTerminator = static_cast<int32_t>(factoryBank_.size() + 1);
-    return factoryBank_.c_str();
+    return FactoryBankText(parameterSet(), kPitchShiftParameters, rows, kPitchShiftPrograms, &factoryBank_,
+                           lengthWithTerminator);
 }
 
 } // namespace audio
