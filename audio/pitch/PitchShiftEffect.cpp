@@ -16,9 +16,10 @@ namespace {
 
 constexpr char kEffectName[] = "Pitch Shifter";
 constexpr char kVendorName[] = "Orvelle GmbH";
-// Rates the DSP is built for; at others the effect stays unprepared.
+// Rates the DSP is built for; at others the effect stays unprepared. Above 192 kHz a segment and its
+// search width outgrow the splice search's largest FFT (8192 points).
 constexpr float kLowestRate = 8000.0f;
-constexpr float kHighestRate = 384000.0f;
+constexpr float kHighestRate = 192000.0f;
 
 struct FactoryProgram {
     const char* name;

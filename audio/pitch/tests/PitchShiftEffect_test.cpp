@@ -59,10 +59,16 @@ TEST(UmbrelModule, AnswersTheHostWithItsIdentityAndDelay) {
         for (auto& row : in.data)
             std::copy(tone.begin() + 512 * k, tone.begin() + 512 * (k + 1), row.begin());
         host.processReplacing(in.rows.data(), out.rows.data(), 512);
-        if (k * 512 < 7000) EXPECT_EQ(out.data[5][0], 0.0f);
-        if (k >= 30) energy += out.data[0][100] * out.data[0][100] + out.data[5][200] * out.data[5][200];
+        if (k * 512 + 511 < 7000) {
+            EXPECT_EQ(out.data[5][511], 0.0f) << k;
+        }
+        if (k >= 30) {
+            for (int i = 0; i < 512; ++i)
+                energy += out.data[0][i] * out.data[0][i] + out.data[5][i] * out.data[5][i];
+        }
     }
-    EXPECT_GT(energy, 0.0);
+    // Both channels carry the tone's level (0.5 peak, 0.35 RMS) within about 2 dB.
+    EXPECT_NEAR(std::sqrt(energy / (2 * 10 * 512)), 0.354, 0.08);
 }
 
 struct EffectHarness : ::testing::Test {
@@ -112,6 +118,15 @@ TEST_F(EffectHarness, AnEightChannelArrangementGetsASixChannelDsp) {
     EXPECT_EQ(effect->channels(), 6);
     ASSERT_NE(effect->dsp(), nullptr);
     EXPECT_EQ(effect->dsp()->tracker.channels, 6);
+    // Rates the engine is not built for leave the effect without a DSP, and its blocks untouched.
+    for (const float rate : {4000.0f, 384000.0f, std::nanf("")}) {
+        host.dispatch(vst2::effMainsChanged, 0, 0);
+        start(256, rate);
+        EXPECT_EQ(effect->dsp(), nullptr) << rate;
+    }
+    start(256, 192000.0f);
+    ASSERT_NE(effect->dsp(), nullptr);
+    EXPECT_EQ(effect->getAeffect()->initialDelay, 12444);
 }
 
 TEST_F(EffectHarness, ParametersReachTheEngine) {
