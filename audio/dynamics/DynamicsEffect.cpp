@@ -165,11 +165,7 @@ void CDynamicsEffect::beforeProcess() {
     if (p == nullptr || !dsp_ || p->recallDepth() > 0 || p->changedCount() == 0) return;
     for (const int32_t index : kApplyOrder) {
         if (!p->isChanged(index)) continue;
-        float value = p->getValueAndClear(index);
-        // Whatever a chunk or a host wrote, the DSP sees a value of the record's range.
-        const ParameterRecord* record = p->record(index);
-        if (!std::isfinite(value)) value = record->defaultValue;
-        value = std::clamp(value, std::min(record->min, record->max), std::max(record->min, record->max));
+        const float value = p->getValueInRangeAndClear(index);
         dsp_->setParameter(index, value);
     }
 }
@@ -193,33 +189,11 @@ void CDynamicsEffect::afterProcess() {
 }
 
 const char* CDynamicsEffect::factoryBankText(int32_t* lengthWithTerminator) {
-    CParameterSet* p = parameterSet();
-    if (p == nullptr) {
-        if (lengthWithTerminator != nullptr) *lengthWithTerminator = 0;
-        return nullptr;
-    }
-    // Per program the 19 host parameters as big-endian normalised floats, then the 64-byte name.
-    std::vector<uint8_t> bank;
-    for (const FactoryProgram& program : kFactoryPrograms) {
-        for (int32_t i = 0; i < kDynamicsVstParameters; ++i) {
-            const float normalised = p->toNormalised(i, program.values[i]);
-            uint32_t bits = 0;
-            std::memcpy(&bits, &normalised, 4);
-            for (int shift = 24; shift >= 0; shift -= 8) bank.push_back(static_cast<uint8_t>(bits >> shift));
-        }
-        char name[kProgramNameSize] = {};
-        std::strncpy(name, program.name, kProgramNameSize - 1);
-        bank.insert(bank.end(), name, name + kProgramNameSize);
-    }
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    factoryBank_.clear();
-    for (const uint8_t byte : bank) {
-        factoryBank_.push_back(kDigits[byte >> 4]);
-        factoryBank_.push_back(kDigits[byte & 15]);
-    }
-    if (lengthWithTerminator != nullptr)
-        *lengthWithTerminator = static_cast<int32_t>(factoryBank_.size() + 1);
-    return factoryBank_.c_str();
+    FactoryProgramRow rows[kDynamicsPrograms];
+    for (int32_t k = 0; k < kDynamicsPrograms; ++k)
+        rows[k] = {kFactoryPrograms[k].name, kFactoryPrograms[k].values};
+    return FactoryBankText(parameterSet(), kDynamicsVstParameters, rows, kDynamicsPrograms, &factoryBank_,
+                           lengthWithTerminator);
 }
 
 } // namespace audio

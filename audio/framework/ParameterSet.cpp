@@ -256,4 +256,47 @@ void CParameterSet::lowerRecallDepth() {
     if (recallDepth_ > 0) --recallDepth_;
 }
 
+float CParameterSet::getValueInRangeAndClear(int32_t index) {
+    float value = getValueAndClear(index);
+    const ParameterRecord* r = record(index);
+    if (r == nullptr) return value;
+    if (!std::isfinite(value)) value = r->defaultValue;
+    return std::clamp(value, std::min(r->min, r->max), std::max(r->min, r->max));
+}
+
+const char* FactoryBankText(const CParameterSet* parameters, int32_t parameterCount,
+                            const FactoryProgramRow* programs, int32_t programCount, std::string* store,
+                            int32_t* lengthWithTerminator) {
+    if (parameters == nullptr) {
+        if (lengthWithTerminator != nullptr) *lengthWithTerminator = 0;
+        return nullptr;
+    }
+    *store = FactoryBankHex(*parameters, parameterCount, programs, programCount);
+    if (lengthWithTerminator != nullptr) *lengthWithTerminator = static_cast<int32_t>(store->size() + 1);
+    return store->c_str();
+}
+
+std::string FactoryBankHex(const CParameterSet& parameters, int32_t parameterCount,
+                           const FactoryProgramRow* programs, int32_t programCount) {
+    constexpr size_t kNameCell = 64;
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string text;
+    const auto put = [&](uint8_t byte) {
+        text.push_back(kDigits[byte >> 4]);
+        text.push_back(kDigits[byte & 15]);
+    };
+    for (int32_t k = 0; k < programCount; ++k) {
+        for (int32_t i = 0; i < parameterCount; ++i) {
+            const float normalised = parameters.toNormalised(i, programs[k].values[i]);
+            uint32_t bits = 0;
+            std::memcpy(&bits, &normalised, 4);
+            for (int shift = 24; shift >= 0; shift -= 8) put(static_cast<uint8_t>(bits >> shift));
+        }
+        const char* name = programs[k].name != nullptr ? programs[k].name : "";
+        const size_t length = std::min(std::strlen(name), kNameCell - 1);
+        for (size_t b = 0; b < kNameCell; ++b) put(b < length ? static_cast<uint8_t>(name[b]) : 0);
+    }
+    return text;
+}
+
 } // namespace audio

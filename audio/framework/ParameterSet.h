@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace audio {
@@ -52,6 +53,9 @@ public:
     // reads that say so.
     virtual void setValue(int32_t index, float value);
     virtual float getValueAndClear(int32_t index);
+    // getValueAndClear held to the record: no number gives the default, and the value lies in the
+    // record's range whatever a chunk or a host wrote.
+    float getValueInRangeAndClear(int32_t index);
     virtual float getValue(int32_t index);
     // Normalised values (0 to 1): setPlainValue lands a stepped parameter on a step.
     virtual void setPlainValue(int32_t index, float normalised);
@@ -118,5 +122,20 @@ private:
     int16_t recallDepth_ = 0;
     std::vector<ParameterRecord> records_;
 };
+
+// One factory program: its name and its plain values in parameter order.
+struct FactoryProgramRow {
+    const char* name;
+    const float* values;
+};
+
+// The factory bank text the effects hand to the base: per program its parameterCount values as
+// big-endian normalised floats, then the 64-byte name cell; every byte as two hexadecimal digits.
+std::string FactoryBankHex(const CParameterSet& parameters, int32_t parameterCount,
+                           const FactoryProgramRow* programs, int32_t programCount);
+// The same kept in store, with its length and terminator; null and 0 without a parameter set.
+const char* FactoryBankText(const CParameterSet* parameters, int32_t parameterCount,
+                            const FactoryProgramRow* programs, int32_t programCount, std::string* store,
+                            int32_t* lengthWithTerminator);
 
 } // namespace audio

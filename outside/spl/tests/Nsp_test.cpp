@@ -2,6 +2,9 @@
 // a single impulse, and the copy from the last element down.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <numbers>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -64,6 +67,55 @@ TEST(NspFft, AnOrderHoldsAtMost64Preparations) {
     EXPECT_EQ(spl::nspcrFft(nullptr, nullptr, 3, spl::NSP_Init), spl::NSP_StsNoMem);
     for (int i = 0; i < 64; ++i) ASSERT_EQ(spl::nspcrFft(nullptr, nullptr, 3, spl::NSP_Free), spl::NSP_StsOk);
     EXPECT_EQ(spl::nspPreparedCount(3), 0);
+}
+
+// The packed layout against a direct DFT in double precision, and the inverse back to the signal.
+TEST(NspRealFft, PackedLayoutAgainstADirectTransform) {
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> value(-1.0f, 1.0f);
+    for (int order : {1, 3, 6}) {
+        const int n = 1 << order;
+        ASSERT_EQ(spl::nspsRealFftl(nullptr, order, spl::NSP_Init), spl::NSP_StsOk);
+        ASSERT_EQ(spl::nspsCcsFftl(nullptr, order, spl::NSP_Init), spl::NSP_StsOk);
+        std::vector<float> x(static_cast<size_t>(n));
+        for (float& v : x) v = value(random);
+        std::vector<float> packed = x;
+        ASSERT_EQ(spl::nspsRealFftl(packed.data(), order, spl::NSP_Forw), spl::NSP_StsOk);
+        for (int k = 0; k <= n / 2; ++k) {
+            double re = 0, im = 0;
+            for (int j = 0; j < n; ++j) {
+                re += x[j] * std::cos(2 * std::numbers::pi * k * j / n);
+                im -= x[j] * std::sin(2 * std::numbers::pi * k * j / n);
+            }
+            if (k == 0) {
+                EXPECT_NEAR(packed[0], re, 1e-4) << n;
+            } else if (k == n / 2) {
+                EXPECT_NEAR(packed[n - 1], re, 1e-4) << n;
+            } else {
+                EXPECT_NEAR(packed[2 * k - 1], re, 1e-4) << n << " " << k;
+                EXPECT_NEAR(packed[2 * k], im, 1e-4) << n << " " << k;
+            }
+        }
+        ASSERT_EQ(spl::nspsCcsFftl(packed.data(), order, spl::NSP_Inv), spl::NSP_StsOk);
+        for (int j = 0; j < n; ++j) EXPECT_NEAR(packed[j], x[j], 1e-5) << n << " " << j;
+        EXPECT_EQ(spl::nspRealPreparedCount(order), 2);
+        EXPECT_EQ(spl::nspsRealFftl(nullptr, order, spl::NSP_Free), spl::NSP_StsOk);
+        EXPECT_EQ(spl::nspsCcsFftl(nullptr, order, spl::NSP_Free), spl::NSP_StsOk);
+        EXPECT_EQ(spl::nspRealPreparedCount(order), 0);
+    }
+}
+
+TEST(NspRealFft, EachDirectionIsPreparedAndCalledOnItsOwn) {
+    std::vector<float> data(16, 1.0f);
+    EXPECT_EQ(spl::nspsRealFftl(data.data(), 4, spl::NSP_Forw), spl::NSP_StsNotReady);
+    ASSERT_EQ(spl::nspsRealFftl(nullptr, 4, spl::NSP_Init), spl::NSP_StsOk);
+    EXPECT_EQ(spl::nspsCcsFftl(data.data(), 4, spl::NSP_Inv), spl::NSP_StsNotReady);
+    EXPECT_EQ(spl::nspsRealFftl(data.data(), 4, spl::NSP_Inv), spl::NSP_StsBadArg);
+    EXPECT_EQ(spl::nspsRealFftl(nullptr, 4, spl::NSP_Forw), spl::NSP_StsBadArg);
+    EXPECT_EQ(spl::nspsRealFftl(data.data(), 25, spl::NSP_Forw), spl::NSP_StsBadArg);
+    EXPECT_EQ(spl::nspsRealFftl(data.data(), 4, spl::NSP_Forw), spl::NSP_StsOk);
+    EXPECT_EQ(data[0], 16.0f);
+    EXPECT_EQ(spl::nspsRealFftl(nullptr, 4, spl::NSP_Free), spl::NSP_StsOk);
 }
 
 TEST(NspCopy, RunsFromTheLastElementDown) {

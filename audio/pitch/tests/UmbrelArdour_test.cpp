@@ -1,0 +1,124 @@
+// Umbrel in a real host: Ardour's scanner reads the module, and Ardour's Lua interpreter plays a
+// 440 Hz sine through it on a track at +12 semitones (switch off) and exports it; sox's frequency
+// statistics find 880 Hz within one bin, and the export is as long as the session asked.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "audio/pitch/tests/Signals.h"
+#include "outside/vst2/ArdourHosts.h"
+
+namespace {
+
+constexpr int kSessionRate = 48000;
+constexpr int kSeconds = 3;
+
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define CORVANE_THREAD_SANITIZER 1
+#endif
+#endif
+
+TEST(UmbrelArdour, ArdoursScannerReadsIt) {
+    vst2::ArdourRun run;
+    run.home = vst2::MakeTemporaryFolder();
+    ASSERT_FALSE(run.home.empty());
+#ifdef CORVANE_THREAD_SANITIZER
+    // The scanner crashes with the ThreadSanitizer runtime preloaded: it reads the module's copy built
+    // without sanitizers.
+    const std::string module = UMBREL_FOR_LUA;
+#else
+    run.preload = CORVANE_SANITIZER_RUNTIME;
+    const std::string module = PLUGIN_UMBREL;
+#endif
+    const std::string output = vst2::ScanWithArdour(module, run);
+    std::filesystem::remove_all(run.home);
+    EXPECT_NE(output.find("Found Plugin"), std::string::npos) << output;
+    for (const char* field : {"name=\"Pitch Shifter\"", "creator=\"Orvelle GmbH\"", "n_inputs=\"6\"",
+                              "n_outputs=\"6\"", "can_process_replace=\"1\"", "has_editor=\"1\""})
+        EXPECT_NE(output.find(field), std::string::npos) << field << "\n" << output;
+}
+
+// A 440 Hz sine of level 0.5 from the session's transport position.
+constexpr char kLuaSine[] =
+    R"lua(ardour { ["type"] = "dsp", name = "CorvaneSine", category = "Utility", license = "MIT",
+  author = "Corvane", description = [[440 Hz sine of 0.5]] }
+function dsp_ioconfig () return { { audio_in = -1, audio_out = -1 } } end
+function dsp_run (ins, outs, n)
+  local a = {}
+  local t = Session:transport_sample ()
+  for s = 1, n do
+    a[s] = 0.5 * math.sin (2 * math.pi * 440 * t / 48000)
+    t = t + 1
+  end
+  for c = 1, #outs do outs[c]:set_table (a, n) end
+end
+)lua";
+
+// The track with the sine source and the effect at +12 semitones (range -12..12, so normalised 1),
+// fine tuning 0 (normalised 0.5) and the switch off, exported.
+std::string LuaSession(const std::string& home) {
+    const long samples = static_cast<long>(kSeconds) * kSessionRate;
+    return vst2::LuaSessionStart(home) +
+           R"lua(local source = ARDOUR.LuaAPI.new_luaproc (s, "CorvaneSine")
+print ("source", source:isnil ())
+track:add_processor_by_index (source, 0, nil, true)
+local effect = ARDOUR.LuaAPI.new_plugin (s, "Pitch Shifter", ARDOUR.PluginType.LXVST, "")
+print ("effect", effect:isnil ())
+track:add_processor_by_index (effect, 1, nil, true)
+ARDOUR.LuaAPI.set_processor_param (effect, 0, 1)
+ARDOUR.LuaAPI.set_processor_param (effect, 1, 0.5)
+ARDOUR.LuaAPI.set_processor_param (effect, 2, 0)
+)lua" + vst2::LuaExport(home, "wet", samples) +
+           "print (\"done\")\n";
+}
+
+// The frequency of sox's largest statistics bin of the first channel over half a second from 1 s on.
+double SoxDominant(const std::string& wav) {
+    const std::string report = wav + ".freq";
+    const std::string command = "sox " + wav + " -n remix 1 trim 1 0.5 stat -freq 2>" + report;
+    if (std::system(command.c_str()) != 0) return -1;
+    std::ifstream text(report);
+    std::stringstream whole;
+    whole << text.rdbuf();
+    return pitch_test::LargestBin(whole.str());
+}
+
+long SoxSamples(const std::string& wav) {
+    const std::string report = wav + ".len";
+    if (std::system(("soxi -s " + wav + " >" + report).c_str()) != 0) return -1;
+    std::ifstream text(report);
+    long samples = -1;
+    text >> samples;
+    return samples;
+}
+
+TEST(UmbrelArdour, ArdoursLuaHostHearsAnOctaveUp) {
+    std::string module;
+    const vst2::ArdourRun ardour =
+        vst2::MakeLuaHome(UMBREL_FOR_LUA, "Umbrel.so", "corvane_sine.lua", kLuaSine, &module);
+    ASSERT_FALSE(ardour.home.empty());
+    const std::filesystem::path home = ardour.home;
+    std::ofstream(home / "session.lua") << LuaSession(ardour.home);
+
+    const std::string scan = vst2::ScanWithArdour(module, ardour);
+    const std::string output = vst2::RunArdourLua((home / "session.lua").string(), ardour, "done\n");
+    const double dominant = SoxDominant((home / "out/wet.wav").string());
+    const long samples = SoxSamples((home / "out/wet.wav").string());
+    std::filesystem::remove_all(home);
+    ASSERT_NE(scan.find("Found Plugin"), std::string::npos) << scan;
+    for (const char* line : {"source false", "effect false", "export wet true"})
+        EXPECT_NE(output.find(line), std::string::npos) << line << "\n" << output;
+    ASSERT_GT(dominant, 0) << "sox must be installed and read the export";
+    // sox's bins are rate / 4096 wide (11.7 Hz at 48 kHz).
+    EXPECT_NEAR(dominant, 880.0, kSessionRate / 4096.0);
+    EXPECT_EQ(samples, static_cast<long>(kSeconds) * kSessionRate);
+}
+
+} // namespace
