@@ -4,6 +4,7 @@
 // bisection of a correction that would reveal the frame's edge, and cuts found at a scene change.
 #include "video/stabiliser/StabiliserEngine.h"
 
+#include "base/StreamRest.h"
 #include "dvd/platform/base/system/tests/OutsideTools.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +12,6 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <limits>
 #include <random>
 #include <sstream>
@@ -368,7 +368,7 @@ TEST(StabiliserEngineMotion, FramesCroppedAtKnownOffsetsGiveThoseSteps) {
         &status);
     ASSERT_EQ(status, 0);
     std::ifstream file(still, std::ios::binary);
-    std::vector<uint8_t> pixels((std::istreambuf_iterator<char>(file)), {});
+    std::vector<uint8_t> pixels = streamrest::ReadRest(file);
     ASSERT_EQ(pixels.size(), size_t(800) * 640 * 4);
     const std::vector<std::pair<int32_t, int32_t>> offsets{{40, 32}, {46, 35}, {37, 30}, {44, 41}, {40, 32}};
     CroppedSource source(pixels, 800, offsets);
