@@ -38,11 +38,12 @@ inline Clip Import(mgrtest::MgrProject& project, const std::string& hostPath, co
     EXPECT_TRUE(outsidetool::InUsrBin("ffmpeg")) << "ffmpeg is required (scripts/packages.txt)";
     EXPECT_TRUE(outsidetool::InUsrBin("ffprobe")) << "ffprobe is required (scripts/packages.txt)";
     int status = 0;
-    const std::string made = outsidetool::Run(
+    std::string made;
+    outsidetool::MadeOnce(
         "ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=720x480:rate=30000/1001 -t " +
             std::to_string(seconds) + " -threads 1 -c:v mpeg2video -slices 1 -g " +
-            std::to_string(gopFrames) + " -bf 0 -b:v 4M -bitexact -f mpeg2video '" + hostPath + "' 2>&1",
-        &status);
+            std::to_string(gopFrames) + " -bf 0 -b:v 4M -bitexact -f mpeg2video",
+        hostPath, &status, &made);
     EXPECT_EQ(status, 0) << made;
     std::istringstream lines(outsidetool::Run("ffprobe -v error -select_streams v:0 -show_entries "
                                               "frame=key_frame,best_effort_timestamp_time -of csv=p=0 '" +
