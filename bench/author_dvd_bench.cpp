@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 
+#include "BenchPaths.h"
 #include "bench/NoisyDvdStream.h"
 
 namespace {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchPaths.h"
 #include "base/StreamRest.h"
 #include "media/dshow/shared/FilterInterfaces.h"
 #include "outside/com/Server.h"

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchPaths.h"
 #include "bench/NoisyDvdStream.h"
 #include "encoder/korvel/DiscBuilder.h"
 #include "encoder/korvel/ExportSession.h"

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchPaths.h"
 #include "base/StreamRest.h"
 #include "outside/encoder-framework/Ports.h"
 #include "outside/encoder-framework/Presets.h"

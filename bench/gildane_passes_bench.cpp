@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchPaths.h"
 #include "base/StreamRest.h"
 #include "encoder/gildane/codec/CodecObject.h"
 #include "encoder/gildane/plugin/PluginMemory.h"

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "BenchPaths.h"
 #include "bench/BenchDrive.h"
 #include "dvd/files/FileRef.h"
 #include "dvd/files/FileSpec.h"

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "BenchPaths.h"
 #include "outside/host/ImporterRecords.h"
 #include "outside/host/Ivrane.h"
 #include "outside/host/TestHost.h"

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchPaths.h"
 #include "bench/BenchLayerTwo.h"
 #include "bench/BenchShell.h"
 #include "dvd/platform/base/streams/RingStream.h"

@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "BenchPaths.h"
 #include "bench/BenchDrive.h"
 #include "bench/BenchShell.h"
 #include "dvd/model/OverviewEditors.h"

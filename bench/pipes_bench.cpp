@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "BenchPaths.h"
 #include "bench/BenchDrive.h"
 #include "bench/BenchShell.h"
 #include "bench/FrameReaderBench.h"

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchPaths.h"
 #include "foundation/toolbox/MemoryManager.h"
 #include "foundation/toolbox/ResourceManager.h"
 #include "outside/win32/Process.h"

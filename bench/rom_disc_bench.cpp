@@ -4,12 +4,6 @@
 // Joliet image of the same folder. Each run records onto a fresh blank disc.
 #include <benchmark/benchmark.h>
 
-// The recording module's path comes from the benchmark's target; compiled on its own, the module
-// is not found and the run stops with the recorder's message.
-#ifndef ROM_DISC_BENCH_RECORDING_MODULE
-#define ROM_DISC_BENCH_RECORDING_MODULE ""
-#endif
-
 #include <dlfcn.h>
 #include <stdlib.h>
 
@@ -18,6 +12,7 @@
 #include <filesystem>
 #include <string>
 
+#include "BenchPaths.h"
 #include "bench/ApiRecords.h"
 #include "dvd/api/DravelAPI.h"
 #include "outside/qorvel/SimulatedHost.h"

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchPaths.h"
 #include "bench/BenchLayerTwo.h"
 #include "bench/BenchShell.h"
 #include "dvd/files/FileSpec.h"

@@ -12,6 +12,7 @@
 #include <system_error>
 #include <vector>
 
+#include "BenchPaths.h"
 #include "bench/BenchDrive.h"
 #include "dvd/files/FileSpec.h"
 #include "dvd/model/DREditor.h"

@@ -1,11 +1,14 @@
 // The span kernels through polygon mapping: a 720 x 576 frame warped in perspective from a still at
 // about 1:1 (slot 1) and from a still four times as large (4:1, slot 19), 32-bit colour and YUY2,
 // with a weight plane, by the plain tables (level 0) and those of level 4, and the same quad with
-// equal weights (affine, 32-bit colour); beside memcpy of the frame, pixman's projective bilinear
-// composite of the same size, and a scalar double-precision bilinear loop over the frame.
+// equal weights (affine, 32-bit colour and YUY2); a depth-tested 32-bit colour warp onto an empty
+// depth plane and over a nearer one that turns every pixel away; a mask painting a colour into a
+// YUY2 frame; beside memcpy of the frame, pixman's projective bilinear composite of the same size,
+// and a scalar double-precision bilinear loop over the frame.
 #include <pixman.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -18,6 +21,7 @@
 namespace {
 
 constexpr int32_t kWidth = 720, kHeight = 576;
+constexpr float kCleared = 0.0f;
 
 struct ImageDeleter {
     void operator()(bmp_image* image) const { zephrel::DestroyImage(image); }
@@ -59,7 +63,63 @@ BENCHMARK(BM_Warp)
     ->ArgsProduct({{0, 1}, {1, 4}, {0, 4}, {0}})
     ->Args({1, 1, 0, 1})
     ->Args({1, 1, 4, 1})
+    ->Args({0, 1, 0, 1})
+    ->Args({0, 1, 4, 1})
     ->Unit(benchmark::kMicrosecond);
+
+// The quad of BM_Warp at 1:1 in perspective.
+std::vector<map_vertex> WarpQuad(float far) {
+    const float u = 0.96f * float(kWidth), v = 0.96f * float(kHeight);
+    return {{0, 0, 1.0f, 10.5f, 6.25f},
+            {u, 0, far, 709.5f, 14.75f},
+            {u, v, far, 700.25f, 569.5f},
+            {0, v, 1.0f, 18.75f, 572.25f}};
+}
+
+// Arguments: level (0 or 4), nearer (0: an empty depth plane, cleared before every warp and drawn
+// throughout; 1: a plane nearer than the quad everywhere, so that every pixel fails the test).
+void BM_DepthWarp(benchmark::State& state) {
+    const bool nearer = state.range(1) != 0;
+    Image frame(zephrel::CreateImage(kWidth, kHeight, zephrel::kFormatRgbq, 4));
+    Image depth(zephrel::CreateImage(kWidth, kHeight, 3, 4));
+    Image still(zephrel::CreateImage(kWidth, kHeight, zephrel::kFormatRgbq, 4));
+    FillWaves(still.get());
+    const float nearest = 1e30f;
+    for (int32_t y = 0; y < kHeight; ++y)
+        for (int32_t x = 0; x < kWidth; ++x)
+            std::memcpy(depth->pixels + intptr_t(y) * depth->stride + 4 * x, nearer ? &nearest : &kCleared,
+                        4);
+    const std::vector<map_vertex> quad = WarpQuad(0.95f);
+    zephrel::select_kernels(int32_t(state.range(0)));
+    RunAgainstMemcpy(state, size_t(frame->stride) * kHeight, [&] {
+        if (!nearer) std::memset(depth->pixels, 0, size_t(depth->stride) * kHeight);
+        zephrel::MapPolygon(frame.get(), nullptr, depth.get(), reinterpret_cast<uintptr_t>(still.get()), 0,
+                            quad.data(), 4, 0);
+        benchmark::DoNotOptimize(frame->pixels);
+    });
+    zephrel::select_kernels(zephrel::detect_processor_level(win32::HostCpuidSource()));
+}
+BENCHMARK(BM_DepthWarp)
+    ->ArgNames({"level", "nearer"})
+    ->ArgsProduct({{0, 4}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
+
+// A mask of the frame's size painting a colour into a YUY2 frame at about 1:1 (slot 1), by the plain
+// tables (level 0) and those of level 4.
+void BM_MaskedColour(benchmark::State& state) {
+    Image frame(zephrel::CreateImage(kWidth, kHeight, zephrel::kFormatYuy2, 4));
+    Image mask(zephrel::CreateImage(kWidth, kHeight, 7, 4));
+    FillWaves(mask.get());
+    const std::vector<map_vertex> quad = WarpQuad(0.95f);
+    zephrel::select_kernels(int32_t(state.range(0)));
+    RunAgainstMemcpy(state, size_t(frame->stride) * kHeight, [&] {
+        zephrel::MapPolygon(frame.get(), nullptr, nullptr, 0x00EB8080,
+                            reinterpret_cast<uintptr_t>(mask.get()), quad.data(), 4, zephrel::MAP_COLOR_ARG);
+        benchmark::DoNotOptimize(frame->pixels);
+    });
+    zephrel::select_kernels(zephrel::detect_processor_level(win32::HostCpuidSource()));
+}
+BENCHMARK(BM_MaskedColour)->ArgNames({"level"})->Arg(0)->Arg(4)->Unit(benchmark::kMicrosecond);
 
 // pixman's projective bilinear composite of a still of the frame's size onto the frame.
 void BM_PixmanProjectiveBilinear(benchmark::State& state) {

@@ -148,12 +148,12 @@ int32_t CompileEntry(int32_t selector, const host::HostStandardParams* parms, vo
                      void* second) noexcept {
     try {
         switch (selector) {
-        case host::kCompileSelStartup:
+        case host::CompileSel_Startup:
             return Startup(static_cast<host::ExporterInfo*>(first));
-        case host::kCompileSelExportSettings:
+        case host::CompileSel_ExportSettings:
             return ExportSettingsSelector(parms, static_cast<host::CompileRecord*>(first),
                                           static_cast<host::RangeRecord*>(second));
-        case host::kCompileSelExport:
+        case host::CompileSel_Export:
             return ExportSelector(static_cast<host::CompileRecord*>(first),
                                   static_cast<host::RangeRecord*>(second));
         default:

@@ -69,13 +69,13 @@ int32_t CompileEntry(int32_t selector, const host::HostStandardParams* parms, vo
                      void* second) noexcept {
     try {
         switch (selector) {
-        case host::kCompileSelStartup:
+        case host::CompileSel_Startup:
             return DescribeExporter(*parms, *static_cast<host::ExporterInfo*>(first));
-        case host::kCompileSelExport:
+        case host::CompileSel_Export:
             if (parms == nullptr || first == nullptr || second == nullptr) return kEntryFailed;
             return RunExport(*parms, *static_cast<host::CompileRecord*>(first),
                              *static_cast<const host::RangeRecord*>(second));
-        case host::kCompileSelExportSettings:
+        case host::CompileSel_ExportSettings:
             if (parms == nullptr || first == nullptr) return kEntryFailed;
             return RunExportSettings(*parms, *static_cast<host::CompileRecord*>(first));
         default:

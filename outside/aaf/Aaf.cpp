@@ -14,51 +14,15 @@
 
 namespace aaf {
 
-const com::GUID kIidIAAFObject = {
-    0xB1A213AB, 0x1A7D, 0x11D2, {0xBF, 0x78, 0x00, 0x10, 0x4B, 0xC9, 0x15, 0x6D}};
-const com::GUID kIidIAAFMetaDefinition = {
-    0xCEE32174, 0x0C10, 0x11D4, {0x80, 0x14, 0x00, 0x10, 0x4B, 0xC9, 0x15, 0x6D}};
-const com::GUID kIidIAAFClassDef = {
-    0xDFBD6525, 0x1D81, 0x11D2, {0xBF, 0x96, 0x00, 0x60, 0x97, 0x11, 0x62, 0x12}};
-const com::GUID kIidIAAFDefObject = {
-    0xDFBD6527, 0x1D81, 0x11D2, {0xBF, 0x96, 0x00, 0x60, 0x97, 0x11, 0x62, 0x12}};
-const com::GUID kIidIAAFTypeDef = {
-    0xDFBD6523, 0x1D81, 0x11D2, {0xBF, 0x96, 0x00, 0x60, 0x97, 0x11, 0x62, 0x12}};
-const com::GUID kIidIAAFTypeDefInt = {
-    0x809C8CA2, 0x9884, 0x11D2, {0x84, 0x1F, 0x00, 0x60, 0x08, 0x32, 0xAC, 0xB8}};
-const com::GUID kIidIAAFTypeDefRecord = {
-    0x809C8CA6, 0x9884, 0x11D2, {0x84, 0x1F, 0x00, 0x60, 0x08, 0x32, 0xAC, 0xB8}};
-const com::GUID kIidIAAFTypeDefEnum = {
-    0x307E9E64, 0xDCB2, 0x11D2, {0x84, 0x29, 0x00, 0x60, 0x08, 0x32, 0xAC, 0xB8}};
-const com::GUID kIidIAAFTypeDefVariableArray = {
-    0x307E9E66, 0xDCB2, 0x11D2, {0x84, 0x29, 0x00, 0x60, 0x08, 0x32, 0xAC, 0xB8}};
-const com::GUID kIidIAAFTypeDefString = {
-    0x307E9E68, 0xDCB2, 0x11D2, {0x84, 0x29, 0x00, 0x60, 0x08, 0x32, 0xAC, 0xB8}};
-const com::GUID kIidIAAFTypeDefRename = {
-    0x307E9E6A, 0xDCB2, 0x11D2, {0x84, 0x29, 0x00, 0x60, 0x08, 0x32, 0xAC, 0xB8}};
-const com::GUID kIidIAAFTypeDefObjectRef = {
-    0xC3274644, 0x9467, 0x11D2, {0x84, 0x1F, 0x00, 0x60, 0x08, 0x32, 0xAC, 0xB8}};
-const com::GUID kIidIAAFTypeDefFixedArray = {
-    0xC3274646, 0x9467, 0x11D2, {0x84, 0x1F, 0x00, 0x60, 0x08, 0x32, 0xAC, 0xB8}};
-const com::GUID kIidIAAFTypeDefSet = {
-    0x381E1F22, 0xE7BB, 0x11D2, {0x84, 0x2A, 0x00, 0x60, 0x08, 0x32, 0xAC, 0xB8}};
-const com::GUID kIidIAAFTypeDefStrongObjRef = {
-    0x381E1F26, 0xE7BB, 0x11D2, {0x84, 0x2A, 0x00, 0x60, 0x08, 0x32, 0xAC, 0xB8}};
-const com::GUID kIidIAAFTypeDefExtEnum = {
-    0xA5456F01, 0x0EF2, 0x11D3, {0x84, 0x2E, 0x00, 0x60, 0x08, 0x32, 0xAC, 0xB8}};
-const com::GUID kIidIAAFTypeDefIndirect = {
-    0xFE717CA8, 0xF04C, 0x11D3, {0x80, 0x0B, 0x00, 0x10, 0x4B, 0xC9, 0x15, 0x6D}};
-const com::GUID kIidIAAFPropertyDef = {
-    0x4A7A0001, 0xAAF0, 0x4000, {0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01}};
-const com::GUID kIidIAAFDictionary = {
-    0x4A7A0001, 0xAAF0, 0x4000, {0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02}};
-const com::GUID kIidIAAFFile = {0x4A7A0001, 0xAAF0, 0x4000, {0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x03}};
-const com::GUID kIidIAAFHeader = {
-    0x4A7A0001, 0xAAF0, 0x4000, {0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x04}};
-const com::GUID kIidIAAFContentStorage = {
-    0x4A7A0001, 0xAAF0, 0x4000, {0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x05}};
-
 namespace {
+
+// The failures tests asked for, one pending status per call (0: none).
+std::atomic<HRESULT> gFailures[6];
+
+// The status asked for the call, taken so that only this one call fails; 0 when none is pending.
+HRESULT TakeFailure(FailingCall call) {
+    return gFailures[int32_t(call)].exchange(0);
+}
 
 // One object answering several interfaces: one reference count, QueryInterface by table.
 template <typename... Interfaces> class Object : public Interfaces... {
@@ -320,6 +284,7 @@ public:
     explicit TypeDefinition(int32_t category)
         : category_(category), size_(0), signed_(false), initialized_(false) {}
     bool Initialized() const { return initialized_; }
+    uint32_t Size() const { return size_; }
     void AddMember(const char16_t* name, TypeDefinition* type) {
         type->AddRef();
         members_.push_back({name, type});
@@ -848,6 +813,7 @@ public:
         return Hand<IAAFContentStorage>(storage_, storage);
     }
     HRESULT GetLastModified(TimeStamp* stamp) override {
+        if (const HRESULT failure = TakeFailure(FailingCall::kGetLastModified)) return failure;
         if (!stamp) return com::kEPointer;
         *stamp = modified_;
         return com::kSOk;
@@ -944,6 +910,21 @@ public:
     Dictionary() : StoredObject(nullptr) {
         Preload();
         Store().Bind(classes_.Find(ClassId(0x0101, 0x2200)));
+    }
+    HRESULT AddRecord(const AUID& id, const char16_t* name, const RecordMemberForTesting* members,
+                      uint32_t count) {
+        if (types_.Find(id)) return kEDuplicate;
+        std::vector<TypeDefinition*> found;
+        uint32_t size = 0;
+        for (uint32_t i = 0; i < count; ++i) {
+            auto* type = static_cast<TypeDefinition*>(types_.Find(members[i].type));
+            if (!type) return kENotFound;
+            found.push_back(type);
+            size += type->Size();
+        }
+        TypeDefinition* record = Type(id, name, kCategoryRecord, size);
+        for (uint32_t i = 0; i < count; ++i) record->AddMember(members[i].name, found[i]);
+        return com::kSOk;
     }
     HRESULT CreateInstance(const AUID& classId, const com::GUID& iid, IUnknown** object) override {
         if (!object) return com::kEPointer;
@@ -1165,6 +1146,10 @@ private:
         propertyDefinition->Preload(Property(0x06010107, 0x0600, 0x02), u"IsUniqueIdentifier", boolean, true);
         classes_.Find(ClassId(0x0101, 0x1800))
             ->Preload(Property(0x06010104, 0x0501, 0x02), u"Mobs", strongSet);
+        // The meta-dictionary's definition lists and a class definition's properties.
+        metaDictionary->Preload(Property(0x06010107, 0x0700, 0x02), u"ClassDefinitions", strongSet);
+        metaDictionary->Preload(Property(0x06010107, 0x0800, 0x02), u"TypeDefinitions", strongSet);
+        classDefinition->Preload(Property(0x06010107, 0x0200, 0x02), u"Properties", strongSet);
         TypeDefinition* uint32 = static_cast<TypeDefinition*>(types_.Find(TypeId(0x01010300)));
         auto* fixed = classes_.Find(ClassId(0x0208, 0x0000));
         fixed->Preload(Property(0x06010107, 0x0C00, 0x02), u"ElementType", weakTypes[1]);
@@ -1307,8 +1292,12 @@ public:
     HRESULT GetDictionary(IAAFDictionary** dictionary) override {
         return Hand<IAAFDictionary>(dictionary_, dictionary);
     }
-    HRESULT GetHeader(IAAFHeader** header) override { return Hand<IAAFHeader>(header_, header); }
+    HRESULT GetHeader(IAAFHeader** header) override {
+        if (const HRESULT failure = TakeFailure(FailingCall::kGetHeader)) return failure;
+        return Hand<IAAFHeader>(header_, header);
+    }
     HRESULT Save() override {
+        if (const HRESULT failure = TakeFailure(FailingCall::kSave)) return failure;
         if (closed_) return kEClosed;
         header_->Stamp();
         const TimeStamp& t = header_->Modified();
@@ -1355,9 +1344,58 @@ HRESULT AAFFileOpenNewModify(const char16_t* fileName, uint32_t modeFlags,
     (void)modeFlags;
     if (!file) return com::kEPointer;
     *file = nullptr;
+    if (const HRESULT failure = TakeFailure(FailingCall::kOpenNewModify)) return failure;
     if (!fileName || !identification) return com::kEPointer;
     *file = new File(fileName);
     return com::kSOk;
 }
 
+namespace {
+
+class PluginManager final : public Object<IAAFPluginManager> {
+public:
+    HRESULT RegisterSharedPlugins() override { return TakeFailure(FailingCall::kRegisterSharedPlugins); }
+
+private:
+    void* Find(const com::GUID& iid) override {
+        return iid == com::kIidIUnknown ? static_cast<IAAFPluginManager*>(this) : nullptr;
+    }
+};
+
+} // namespace
+
+HRESULT AAFGetPluginManager(IAAFPluginManager** manager) {
+    if (!manager) return com::kEPointer;
+    *manager = nullptr;
+    if (const HRESULT failure = TakeFailure(FailingCall::kGetPluginManager)) return failure;
+    *manager = new PluginManager;
+    return com::kSOk;
+}
+
+void FailNextCallForTesting(FailingCall call, HRESULT status) {
+    gFailures[int32_t(call)] = status;
+}
+
+HRESULT AddRecordTypeForTesting(IAAFDictionary* dictionary, const AUID& id, const char16_t* name,
+                                const RecordMemberForTesting* members, uint32_t count) {
+    if (!dictionary || !name || (count && !members)) return com::kEPointer;
+    // Every dictionary of this module is of the one class.
+    return static_cast<Dictionary*>(dictionary)->AddRecord(id, name, members, count);
+}
+
+void ResetFailuresForTesting() {
+    for (std::atomic<HRESULT>& failure : gFailures) failure = 0;
+}
+
 } // namespace aaf
+
+// The entry points bound by name by a caller that loads the module.
+extern "C" __attribute__((visibility("default"))) aaf::HRESULT
+AAFFileOpenNewModify(const char16_t* fileName, uint32_t modeFlags,
+                     const aaf::ProductIdentification* identification, aaf::IAAFFile** file) {
+    return aaf::AAFFileOpenNewModify(fileName, modeFlags, identification, file);
+}
+extern "C" __attribute__((visibility("default"))) aaf::HRESULT
+AAFGetPluginManager(aaf::IAAFPluginManager** manager) {
+    return aaf::AAFGetPluginManager(manager);
+}

@@ -47,29 +47,51 @@ inline constexpr int32_t kCategoryOpaque = 15;
 inline constexpr int32_t kCategoryEncoding = 16;
 
 // Interface identifiers.
-extern const com::GUID kIidIAAFObject;
-extern const com::GUID kIidIAAFMetaDefinition;
-extern const com::GUID kIidIAAFClassDef;
-extern const com::GUID kIidIAAFDefObject;
-extern const com::GUID kIidIAAFTypeDef;
-extern const com::GUID kIidIAAFTypeDefInt;
-extern const com::GUID kIidIAAFTypeDefRecord;
-extern const com::GUID kIidIAAFTypeDefEnum;
-extern const com::GUID kIidIAAFTypeDefVariableArray;
-extern const com::GUID kIidIAAFTypeDefString;
-extern const com::GUID kIidIAAFTypeDefRename;
-extern const com::GUID kIidIAAFTypeDefObjectRef;
-extern const com::GUID kIidIAAFTypeDefFixedArray;
-extern const com::GUID kIidIAAFTypeDefSet;
-extern const com::GUID kIidIAAFTypeDefStrongObjRef;
-extern const com::GUID kIidIAAFTypeDefExtEnum;
-extern const com::GUID kIidIAAFTypeDefIndirect;
+inline constexpr com::GUID kIidIAAFObject = {
+    0xB1A213AB, 0x1A7D, 0x11D2, {0xBF, 0x78, 0x00, 0x10, 0x4B, 0xC9, 0x15, 0x6D}};
+inline constexpr com::GUID kIidIAAFMetaDefinition = {
+    0xCEE32174, 0x0C10, 0x11D4, {0x80, 0x14, 0x00, 0x10, 0x4B, 0xC9, 0x15, 0x6D}};
+inline constexpr com::GUID kIidIAAFClassDef = {
+    0xDFBD6525, 0x1D81, 0x11D2, {0xBF, 0x96, 0x00, 0x60, 0x97, 0x11, 0x62, 0x12}};
+inline constexpr com::GUID kIidIAAFDefObject = {
+    0xDFBD6527, 0x1D81, 0x11D2, {0xBF, 0x96, 0x00, 0x60, 0x97, 0x11, 0x62, 0x12}};
+inline constexpr com::GUID kIidIAAFTypeDef = {
+    0xDFBD6523, 0x1D81, 0x11D2, {0xBF, 0x96, 0x00, 0x60, 0x97, 0x11, 0x62, 0x12}};
+inline constexpr com::GUID kIidIAAFTypeDefInt = {
+    0x809C8CA2, 0x9884, 0x11D2, {0x84, 0x1F, 0x00, 0x60, 0x08, 0x32, 0xAC, 0xB8}};
+inline constexpr com::GUID kIidIAAFTypeDefRecord = {
+    0x809C8CA6, 0x9884, 0x11D2, {0x84, 0x1F, 0x00, 0x60, 0x08, 0x32, 0xAC, 0xB8}};
+inline constexpr com::GUID kIidIAAFTypeDefEnum = {
+    0x307E9E64, 0xDCB2, 0x11D2, {0x84, 0x29, 0x00, 0x60, 0x08, 0x32, 0xAC, 0xB8}};
+inline constexpr com::GUID kIidIAAFTypeDefVariableArray = {
+    0x307E9E66, 0xDCB2, 0x11D2, {0x84, 0x29, 0x00, 0x60, 0x08, 0x32, 0xAC, 0xB8}};
+inline constexpr com::GUID kIidIAAFTypeDefString = {
+    0x307E9E68, 0xDCB2, 0x11D2, {0x84, 0x29, 0x00, 0x60, 0x08, 0x32, 0xAC, 0xB8}};
+inline constexpr com::GUID kIidIAAFTypeDefRename = {
+    0x307E9E6A, 0xDCB2, 0x11D2, {0x84, 0x29, 0x00, 0x60, 0x08, 0x32, 0xAC, 0xB8}};
+inline constexpr com::GUID kIidIAAFTypeDefObjectRef = {
+    0xC3274644, 0x9467, 0x11D2, {0x84, 0x1F, 0x00, 0x60, 0x08, 0x32, 0xAC, 0xB8}};
+inline constexpr com::GUID kIidIAAFTypeDefFixedArray = {
+    0xC3274646, 0x9467, 0x11D2, {0x84, 0x1F, 0x00, 0x60, 0x08, 0x32, 0xAC, 0xB8}};
+inline constexpr com::GUID kIidIAAFTypeDefSet = {
+    0x381E1F22, 0xE7BB, 0x11D2, {0x84, 0x2A, 0x00, 0x60, 0x08, 0x32, 0xAC, 0xB8}};
+inline constexpr com::GUID kIidIAAFTypeDefStrongObjRef = {
+    0x381E1F26, 0xE7BB, 0x11D2, {0x84, 0x2A, 0x00, 0x60, 0x08, 0x32, 0xAC, 0xB8}};
+inline constexpr com::GUID kIidIAAFTypeDefExtEnum = {
+    0xA5456F01, 0x0EF2, 0x11D3, {0x84, 0x2E, 0x00, 0x60, 0x08, 0x32, 0xAC, 0xB8}};
+inline constexpr com::GUID kIidIAAFTypeDefIndirect = {
+    0xFE717CA8, 0xF04C, 0x11D3, {0x80, 0x0B, 0x00, 0x10, 0x4B, 0xC9, 0x15, 0x6D}};
 // Our own identifiers for the interfaces only ever reached through the SDK's own calls.
-extern const com::GUID kIidIAAFPropertyDef;
-extern const com::GUID kIidIAAFDictionary;
-extern const com::GUID kIidIAAFFile;
-extern const com::GUID kIidIAAFHeader;
-extern const com::GUID kIidIAAFContentStorage;
+inline constexpr com::GUID kIidIAAFPropertyDef = {
+    0x4A7A0001, 0xAAF0, 0x4000, {0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01}};
+inline constexpr com::GUID kIidIAAFDictionary = {
+    0x4A7A0001, 0xAAF0, 0x4000, {0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02}};
+inline constexpr com::GUID kIidIAAFFile = {
+    0x4A7A0001, 0xAAF0, 0x4000, {0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x03}};
+inline constexpr com::GUID kIidIAAFHeader = {
+    0x4A7A0001, 0xAAF0, 0x4000, {0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x04}};
+inline constexpr com::GUID kIidIAAFContentStorage = {
+    0x4A7A0001, 0xAAF0, 0x4000, {0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x05}};
 
 // The names of a meta definition (classes, properties, types). Name lengths are in bytes and count
 // the terminating zero.
@@ -347,5 +369,40 @@ struct ProductIdentification {
 // name, identification or out pointer.
 HRESULT AAFFileOpenNewModify(const char16_t* fileName, uint32_t modeFlags,
                              const ProductIdentification* identification, IAAFFile** file);
+
+// The plug-in manager: registering the shared plug-ins has nothing to find here and succeeds.
+struct IAAFPluginManager : IUnknown {
+    virtual HRESULT RegisterSharedPlugins() = 0;
+};
+HRESULT AAFGetPluginManager(IAAFPluginManager** manager);
+
+// The calls a test can make fail with a status of its choosing, once each: the next such call
+// answers it (and does nothing) and the later ones work again.
+enum class FailingCall : int32_t {
+    kGetPluginManager,
+    kRegisterSharedPlugins,
+    kOpenNewModify,
+    kSave,
+    kGetHeader,
+    kGetLastModified,
+};
+void FailNextCallForTesting(FailingCall call, HRESULT status);
+// Forgets every failure asked for and not yet answered.
+void ResetFailuresForTesting();
+
+// Registers a record type of the members' types (looked up by AUID, in this order) in the file's
+// dictionary, for tests of records the meta-model does not hold. kENotFound for an unknown member
+// type, kEDuplicate for a known AUID.
+struct RecordMemberForTesting {
+    const char16_t* name;
+    AUID type;
+};
+HRESULT AddRecordTypeForTesting(IAAFDictionary* dictionary, const AUID& id, const char16_t* name,
+                                const RecordMemberForTesting* members, uint32_t count);
+
+// The entry points a caller binds by name when it loads the module ("AAFCOAPI.dll") at run time.
+using AAFFileOpenNewModifyProc = HRESULT (*)(const char16_t*, uint32_t, const ProductIdentification*,
+                                             IAAFFile**);
+using AAFGetPluginManagerProc = HRESULT (*)(IAAFPluginManager**);
 
 } // namespace aaf

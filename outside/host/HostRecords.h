@@ -9,14 +9,14 @@
 namespace host {
 
 // Exporter entry selectors.
-inline constexpr int32_t kCompileSelStartup = 0;
-inline constexpr int32_t kCompileSelShutdown = 1;
-inline constexpr int32_t kCompileSelGetIndexedVideoCodec = 2;
-inline constexpr int32_t kCompileSelVideoCodecSettings = 6;
-inline constexpr int32_t kCompileSelGetIndexedAudioFormat = 12;
-inline constexpr int32_t kCompileSelCompileWithSuites = 13;
-inline constexpr int32_t kCompileSelExport = 14;
-inline constexpr int32_t kCompileSelExportSettings = 15;
+inline constexpr int32_t CompileSel_Startup = 0;
+inline constexpr int32_t CompileSel_Shutdown = 1;
+inline constexpr int32_t CompileSel_GetIndexedVideoCodec = 2;
+inline constexpr int32_t CompileSel_VideoCodecSettings = 6;
+inline constexpr int32_t CompileSel_GetIndexedAudioFormat = 12;
+inline constexpr int32_t CompileSel_CompileWithSuites = 13;
+inline constexpr int32_t CompileSel_Export = 14;
+inline constexpr int32_t CompileSel_ExportSettings = 15;
 
 // Exporter results.
 inline constexpr int32_t kCompileErrNone = 0;

@@ -568,36 +568,36 @@ ImportFileRec TestHost::FileRecord(const std::string& path, uint32_t fileType) c
 }
 
 int32_t TestHost::Startup(size_t exporter, ExporterInfo* info) {
-    return Call(exporter, kCompileSelStartup, info, nullptr);
+    return Call(exporter, CompileSel_Startup, info, nullptr);
 }
 
 int32_t TestHost::ExportSettings(size_t exporter) {
-    return Call(exporter, kCompileSelExportSettings, compile_.get(), &range_);
+    return Call(exporter, CompileSel_ExportSettings, compile_.get(), &range_);
 }
 
 int32_t TestHost::Export(size_t exporter) {
     audioPosition_ = 0;
-    return Call(exporter, kCompileSelExport, compile_.get(), &range_);
+    return Call(exporter, CompileSel_Export, compile_.get(), &range_);
 }
 
 int32_t TestHost::Shutdown(size_t exporter) {
-    return Call(exporter, kCompileSelShutdown, nullptr, nullptr);
+    return Call(exporter, CompileSel_Shutdown, nullptr, nullptr);
 }
 
 int32_t TestHost::VideoCodec(size_t exporter, uint8_t* record, int32_t index) {
-    return Call(exporter, kCompileSelGetIndexedVideoCodec, record, reinterpret_cast<void*>(intptr_t(index)));
+    return Call(exporter, CompileSel_GetIndexedVideoCodec, record, reinterpret_cast<void*>(intptr_t(index)));
 }
 
 int32_t TestHost::CodecSettings(size_t exporter, uint8_t* record) {
-    return Call(exporter, kCompileSelVideoCodecSettings, record, nullptr);
+    return Call(exporter, CompileSel_VideoCodecSettings, record, nullptr);
 }
 
 int32_t TestHost::AudioFormat(size_t exporter, uint8_t* record, int32_t index) {
-    return Call(exporter, kCompileSelGetIndexedAudioFormat, record, reinterpret_cast<void*>(intptr_t(index)));
+    return Call(exporter, CompileSel_GetIndexedAudioFormat, record, reinterpret_cast<void*>(intptr_t(index)));
 }
 
 int32_t TestHost::CompileWithSuites(size_t exporter) {
-    return Call(exporter, kCompileSelCompileWithSuites, compile_.get(), nullptr);
+    return Call(exporter, CompileSel_CompileWithSuites, compile_.get(), nullptr);
 }
 
 void TestPixel(int32_t frame, int32_t x, int32_t y, uint8_t bgra[4]) {

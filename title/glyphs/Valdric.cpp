@@ -237,25 +237,25 @@ VALDRIC_API GRShader GRCreateSetRGBA(int32_t reg, double red, double green, doub
     return Make<CSetRGBA>(reg, red, green, blue, alpha);
 }
 VALDRIC_API GRShader GRCreatePaintOryginPoint(uint32_t colour) {
-    return Make<CDebugShader>(CDebugShader::Kind::Origin, colour, 0, 0, 0, 0);
+    return Make<CPaintOryginPoint>(colour);
 }
 VALDRIC_API GRShader GRCreatePaintFaceExtendsPoints(uint32_t colour) {
-    return Make<CDebugShader>(CDebugShader::Kind::FacePoints, colour, 0, 0, 0, 0);
+    return Make<CPaintFaceExtendsPoints>(colour);
 }
 VALDRIC_API GRShader GRCreatePaintExtendsPoints(uint32_t colour) {
-    return Make<CDebugShader>(CDebugShader::Kind::ExtentPoints, colour, 0, 0, 0, 0);
+    return Make<CPaintExtendsPoints>(colour);
 }
 VALDRIC_API GRShader GRCreatePaintPoint(int32_t x, int32_t y, uint32_t colour) {
-    return Make<CDebugShader>(CDebugShader::Kind::Point, colour, x, y, 0, 0);
+    return Make<CPaintPoint>(x, y, colour);
 }
 VALDRIC_API GRShader GRCreatePaintLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t colour) {
-    return Make<CDebugShader>(CDebugShader::Kind::Line, colour, x1, y1, x2, y2);
+    return Make<CPaintLine>(x1, y1, x2, y2, colour);
 }
 VALDRIC_API GRShader GRCreatePaintFaceExtendsLines(uint32_t colour) {
-    return Make<CDebugShader>(CDebugShader::Kind::FaceLines, colour, 0, 0, 0, 0);
+    return Make<CPaintFaceExtendsLines>(colour);
 }
 VALDRIC_API GRShader GRCreatePaintExtendsLines(uint32_t colour) {
-    return Make<CDebugShader>(CDebugShader::Kind::ExtentLines, colour, 0, 0, 0, 0);
+    return Make<CPaintExtendsLines>(colour);
 }
 VALDRIC_API GRShader GRCreateClassicFourCornerRamp(int32_t out, int32_t mode, double x0, double y0,
                                                    uint32_t c0, double x1, double y1, uint32_t c1, double x2,
@@ -284,31 +284,30 @@ VALDRIC_API GRShader GRCreateClassicTexture(int32_t out, GRTextureCallback callb
     return Make<CClassicTexture>(out, callback, user);
 }
 VALDRIC_API GRShader GRCreateClassicMixTint(int32_t out, int32_t tint, int32_t texture) {
-    return Make<CClassicMix>(CClassicMix::Kind::Tint, out, tint, texture, 0.0);
+    return Make<CClassicMixTint>(out, tint, texture);
 }
 VALDRIC_API GRShader GRCreateClassicMixKeyKey(int32_t out, int32_t one, int32_t two, double mix) {
-    return Make<CClassicMix>(CClassicMix::Kind::KeyKey, out, one, two, mix);
+    return Make<CClassicMixKeyKey>(out, one, two, mix);
 }
 VALDRIC_API GRShader GRCreateClassicMixAlphaKey(int32_t out, int32_t one, int32_t two, double mix) {
-    return Make<CClassicMix>(CClassicMix::Kind::AlphaKey, out, one, two, mix);
+    return Make<CClassicMixAlphaKey>(out, one, two, mix);
 }
 VALDRIC_API GRShader GRCreateClassicMixAlphaAlpha(int32_t out, int32_t one, int32_t two, double mix) {
-    return Make<CClassicMix>(CClassicMix::Kind::AlphaAlpha, out, one, two, mix);
+    return Make<CClassicMixAlphaAlpha>(out, one, two, mix);
 }
 VALDRIC_API GRShader GRCreateBevelSimple(int32_t out, int32_t mask, uint32_t high, uint32_t low) {
-    return Make<CBevelShader>(CBevelShader::Kind::Simple, out, mask, 0.0, 0.0, 0.0, 0, high, low);
+    return Make<CBevelSimple>(out, mask, high, low);
 }
 VALDRIC_API GRShader GRCreateTranslateShadow(int32_t x, int32_t y) {
     return Make<CTranslateShadow>(x, y);
 }
 VALDRIC_API GRShader GRCreateDepthBevel(int32_t out, int32_t mask, double balance, double offset,
                                         int32_t fold, uint32_t high, uint32_t low) {
-    return Make<CBevelShader>(CBevelShader::Kind::Depth, out, mask, balance, offset, 0.0, fold, high, low);
+    return Make<CDepthBevel>(out, mask, balance, offset, fold, high, low);
 }
 VALDRIC_API GRShader GRCreateDepthLightBevel(int32_t out, int32_t mask, double balance, double offset,
                                              double mix, int32_t fold, uint32_t high, uint32_t low) {
-    return Make<CBevelShader>(CBevelShader::Kind::DepthLight, out, mask, balance, offset, mix, fold, high,
-                              low);
+    return Make<CDepthLightBevel>(out, mask, balance, offset, mix, fold, high, low);
 }
 VALDRIC_API GRShader GRCreateScaleAlpha(int32_t reg, double factor) {
     return Make<CScaleAlpha>(reg, factor);

@@ -28,6 +28,13 @@ inline constexpr aaf::AUID kDeletedType = {
     0x96282A82, 0xC05C, 0x49E5, {0x86, 0x09, 0x38, 0x4F, 0x75, 0x43, 0xE8, 0xB1}};
 
 inline constexpr aaf::AUID kClassDefinition = metaClass(0x0201, 0x0000);
+inline constexpr aaf::AUID kHeaderClass = metaClass(0x0101, 0x2F00);
+inline constexpr aaf::AUID kMetaDictionaryClass = metaClass(0x0225, 0x0000);
+inline constexpr aaf::AUID kPropertyDefinitionClass = metaClass(0x0202, 0x0000);
+// The meta-dictionary's lists of definitions and a class definition's properties.
+inline constexpr aaf::AUID kClassDefinitionsProperty = property(0x06010107, 0x0700);
+inline constexpr aaf::AUID kTypeDefinitionsProperty = property(0x06010107, 0x0800);
+inline constexpr aaf::AUID kPropertiesProperty = property(0x06010107, 0x0200);
 inline constexpr aaf::AUID kTypeDefinition = metaClass(0x0203, 0x0000);
 inline constexpr aaf::AUID kEnumerationTypeClass = metaClass(0x0207, 0x0000);
 inline constexpr aaf::AUID kRenameTypeClass = metaClass(0x020E, 0x0000);

@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr aaf::AUID kHeaderClass = aafId::metaClass(0x0101, 0x2F00);
 constexpr aaf::AUID kDictionaryClass = aafId::metaClass(0x0101, 0x2200);
 constexpr aaf::AUID kContentStorageClass = aafId::metaClass(0x0101, 0x1800);
 
@@ -33,7 +32,7 @@ void aafObjectElement::begin(aafElementFrame& own) {
     aafQuery(own.classDef.get(), aaf::kIidIAAFMetaDefinition, meta);
     aaf::AUID classId;
     aafCheck(meta->GetAUID(&classId));
-    if (aafAuidEqual(classId, kHeaderClass)) {
+    if (aafAuidEqual(classId, aafId::kHeaderClass)) {
         aafHolder<aaf::IAAFHeader> header;
         aafCheck(file->GetHeader(header.out()));
         aafQuery(header.get(), aaf::kIidIAAFObject, builtObject);

@@ -743,6 +743,13 @@ void MapScan(bmp_image* dst, bmp_image* weight, bmp_image* depth, const bmp_imag
     if (list.count == 0) return;
 
     const int slot = ChooseFilter(polygon, vscale, uMax, vMax, uOff, vOff, (flags & MAP_NEAREST) != 0);
+    // A mask has no point sampling: its slot 0 runs the 1 x 1 box, which reads the next column and row
+    // too, so it takes that box's limits; a mask one pixel wide or high has no room for it.
+    if (src->format == kFormatWeight8 && slot == 0) {
+        if (uMax < kHorizontal[0].limit || vMax < kVertical[0].limit) return;
+        uMax -= kHorizontal[0].limit;
+        vMax -= kVertical[0].limit;
+    }
     setup.span.u_off = uOff;
     setup.span.v_off = vOff;
     // Converted toward zero: a limit rounded up would let the last tap read past the source.

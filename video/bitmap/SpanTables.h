@@ -1,13 +1,10 @@
 // The span-kernel sets of polygon mapping: for each of the ten sets a plain and an SSE table of 21
 // slot routines, and the level table that names one of them per processor level. Every slot routine
 // takes one span-argument record, which carries the arguments of all three contracts; a kernel reads
-// those of its set's contract. Slots whose kernels are not in the library yet hold routines that do
-// nothing.
+// those of its set's contract.
 #pragma once
 
 #include <cstdint>
-#include <utility>
-#include <vector>
 
 #include "video/bitmap/ComposeRows.h"
 
@@ -46,9 +43,5 @@ struct SpanLevelRow {
     const SpanSlotTable* levels[kLevelCount];
 };
 const SpanLevelRow& SpanLevels(int set);
-
-// The slots, as (set, slot) pairs over both slot tables of every set, that still hold a routine
-// that does nothing.
-std::vector<std::pair<int, int>> PendingSpanSlots();
 
 } // namespace zephrel

@@ -295,7 +295,7 @@ TEST_F(SarnelExportRun, WithoutABlobNothingIsExported) {
     ASSERT_EQ(Errors().size(), 1u);
     EXPECT_EQ(Errors()[0], MessageOf(sarnel::kMessageNothingToExport));
     // Through the entry, a missing record is a failure.
-    EXPECT_EQ(sarnel::CompileEntry(host::kCompileSelExport, host_->Parms(), nullptr, nullptr), 18);
+    EXPECT_EQ(sarnel::CompileEntry(host::CompileSel_Export, host_->Parms(), nullptr, nullptr), 18);
 }
 
 } // namespace

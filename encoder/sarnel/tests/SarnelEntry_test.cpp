@@ -33,7 +33,7 @@ TEST(SarnelEntry, OldInterfacesAreRefusedAndTheRecordLeftAlone) {
         const host::HostStandardParams parms = {version, nullptr, nullptr};
         host::ExporterInfo info;
         std::memset(&info, 0xAB, sizeof info);
-        EXPECT_EQ(sarnel::CompileEntry(host::kCompileSelStartup, &parms, &info, nullptr), 9) << version;
+        EXPECT_EQ(sarnel::CompileEntry(host::CompileSel_Startup, &parms, &info, nullptr), 9) << version;
         const std::vector<uint8_t> bytes(reinterpret_cast<uint8_t*>(&info),
                                          reinterpret_cast<uint8_t*>(&info) + sizeof info);
         EXPECT_EQ(bytes, std::vector<uint8_t>(sizeof info, 0xAB)) << version;
@@ -44,7 +44,7 @@ TEST(SarnelEntry, TheDescriptionFillsItsFieldsAndNoOthers) {
     const host::HostStandardParams parms = {4, nullptr, nullptr};
     host::ExporterInfo info;
     std::memset(&info, 0xAB, sizeof info);
-    ASSERT_EQ(sarnel::CompileEntry(host::kCompileSelStartup, &parms, &info, nullptr), 0);
+    ASSERT_EQ(sarnel::CompileEntry(host::CompileSel_Startup, &parms, &info, nullptr), 0);
     // "MMMM" and "????" as the host reads its four-character codes.
     EXPECT_EQ(FieldAt(info, 4), 0x4D4D4D4Du);
     EXPECT_EQ(FieldAt(info, 8), 0x3F3F3F3Fu);
@@ -137,7 +137,7 @@ TEST(SarnelDeliverable, TheHostFindsItByItsResourcesAndItDescribesItself) {
         host::HostStandardParams parms = *testHost.Parms();
         parms.interfaceVersion = 4;
         const int16_t before = host::CurResFile();
-        ASSERT_EQ(testHost.Exporters()[0].entry(host::kCompileSelStartup, &parms, &info, nullptr), 0);
+        ASSERT_EQ(testHost.Exporters()[0].entry(host::CompileSel_Startup, &parms, &info, nullptr), 0);
         EXPECT_EQ(std::string(info.displayName), "Corvane Veltrane");
         EXPECT_EQ(host::CurResFile(), before);
         // Attached as the module in Host\Plug-ins, Sarnel's base folder is Host with its backslash.

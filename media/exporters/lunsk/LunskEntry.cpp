@@ -397,20 +397,20 @@ int32_t Dispatch(int32_t selector, const host::HostStandardParams* parms, void* 
     const media::HostServices services(parms);
     const auto index = int32_t(reinterpret_cast<intptr_t>(second));
     switch (selector) {
-    case host::kCompileSelStartup:
+    case host::CompileSel_Startup:
         return Startup(services, static_cast<uint8_t*>(first));
-    case host::kCompileSelShutdown:
+    case host::CompileSel_Shutdown:
         return Shutdown(services);
-    case host::kCompileSelGetIndexedVideoCodec: {
+    case host::CompileSel_GetIndexedVideoCodec: {
         auto* record = static_cast<uint8_t*>(first);
         if (record == nullptr) return exporters::kCompileFailed;
         return exporters::DescribeCompressor(VideoList(services), index, record);
     }
-    case host::kCompileSelVideoCodecSettings:
+    case host::CompileSel_VideoCodecSettings:
         return CodecSettings(parms, static_cast<uint8_t*>(first));
-    case host::kCompileSelGetIndexedAudioFormat:
+    case host::CompileSel_GetIndexedAudioFormat:
         return AudioFormat(parms, services, static_cast<uint8_t*>(first), index);
-    case host::kCompileSelCompileWithSuites:
+    case host::CompileSel_CompileWithSuites:
         return Compile(parms, services, static_cast<const host::CompileRecord*>(first));
     default:
         return exporters::kCompileFailed;

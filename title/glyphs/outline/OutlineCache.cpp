@@ -79,7 +79,7 @@ public:
         }
         return true;
     }
-    int32_t Cost() override { return held_.handle != nullptr ? held_.size : 0; }
+    int32_t GetCost() override { return held_.handle != nullptr ? held_.size : 0; }
 
     static COutlineData* Make() { return new (std::nothrow) CharacterData; }
 
@@ -147,7 +147,7 @@ public:
         record_ = {};
         return true;
     }
-    int32_t Cost() override { return cost_; }
+    int32_t GetCost() override { return cost_; }
 
     static COutlineData* Make() {
         try {

@@ -78,7 +78,9 @@ public:
     virtual bool TakeBack(OutlinePair pair, OutlineCacheT* owner) = 0;
     bool IsValid() { return true; }
     // Bytes held, summed against the cache's budget.
-    virtual int32_t Cost() = 0;
+    virtual int32_t GetCost() = 0;
+    // The cache template's name for it.
+    int32_t Cost() { return GetCost(); }
 };
 
 // A record produced straight from the ticket's outline callback (size query, fill, conversion and

@@ -116,7 +116,7 @@ public:
 };
 
 // Mixes of two registers (or a tint register and a texture register) into the output register.
-class CClassicMix final : public CShaderMixer_implementation {
+class CClassicMix : public CShaderMixer_implementation {
 public:
     enum class Kind { Tint, KeyKey, AlphaKey, AlphaAlpha };
     CClassicMix(Kind k, int32_t out, int32_t first, int32_t second, double m)
@@ -128,7 +128,7 @@ public:
 };
 
 // The bevels read mask image `mask` at the pixel, rows width pixels apart.
-class CBevelShader final : public CShaderMixer_implementation {
+class CBevelShader : public CShaderMixer_implementation {
 public:
     enum class Kind { Simple, Depth, DepthLight };
     CBevelShader(Kind k, int32_t out, int32_t maskIndex, double balanceValue, double offsetValue,
@@ -142,7 +142,7 @@ public:
 };
 
 // The debug shaders: points and lines of one colour, drawn into the surface when released.
-class CDebugShader final : public CShaderMixer_implementation {
+class CDebugShader : public CShaderMixer_implementation {
 public:
     enum class Kind { Origin, FacePoints, ExtentPoints, Point, Line, FaceLines, ExtentLines };
     CDebugShader(Kind k, uint32_t value, int32_t x1 = 0, int32_t y1 = 0, int32_t x2 = 0, int32_t y2 = 0);
@@ -154,6 +154,74 @@ public:
 private:
     void Plot(double x, double y) const;
     void DrawLine(double x1, double y1, double x2, double y2) const;
+};
+
+// The shaders of the export table by name: each is one kind of the general shader above it.
+class CClassicMixTint final : public CClassicMix {
+public:
+    CClassicMixTint(int32_t out, int32_t tint, int32_t texture)
+        : CClassicMix(Kind::Tint, out, tint, texture, 0.0) {}
+};
+class CClassicMixKeyKey final : public CClassicMix {
+public:
+    CClassicMixKeyKey(int32_t out, int32_t one, int32_t two, double mix)
+        : CClassicMix(Kind::KeyKey, out, one, two, mix) {}
+};
+class CClassicMixAlphaKey final : public CClassicMix {
+public:
+    CClassicMixAlphaKey(int32_t out, int32_t one, int32_t two, double mix)
+        : CClassicMix(Kind::AlphaKey, out, one, two, mix) {}
+};
+class CClassicMixAlphaAlpha final : public CClassicMix {
+public:
+    CClassicMixAlphaAlpha(int32_t out, int32_t one, int32_t two, double mix)
+        : CClassicMix(Kind::AlphaAlpha, out, one, two, mix) {}
+};
+class CBevelSimple final : public CBevelShader {
+public:
+    CBevelSimple(int32_t out, int32_t mask, uint32_t high, uint32_t low)
+        : CBevelShader(Kind::Simple, out, mask, 0.0, 0.0, 0.0, 0, high, low) {}
+};
+class CDepthBevel final : public CBevelShader {
+public:
+    CDepthBevel(int32_t out, int32_t mask, double balance, double offset, int32_t fold, uint32_t high,
+                uint32_t low)
+        : CBevelShader(Kind::Depth, out, mask, balance, offset, 0.0, fold, high, low) {}
+};
+class CDepthLightBevel final : public CBevelShader {
+public:
+    CDepthLightBevel(int32_t out, int32_t mask, double balance, double offset, double mix, int32_t fold,
+                     uint32_t high, uint32_t low)
+        : CBevelShader(Kind::DepthLight, out, mask, balance, offset, mix, fold, high, low) {}
+};
+class CPaintOryginPoint final : public CDebugShader {
+public:
+    explicit CPaintOryginPoint(uint32_t colour) : CDebugShader(Kind::Origin, colour) {}
+};
+class CPaintFaceExtendsPoints final : public CDebugShader {
+public:
+    explicit CPaintFaceExtendsPoints(uint32_t colour) : CDebugShader(Kind::FacePoints, colour) {}
+};
+class CPaintExtendsPoints final : public CDebugShader {
+public:
+    explicit CPaintExtendsPoints(uint32_t colour) : CDebugShader(Kind::ExtentPoints, colour) {}
+};
+class CPaintPoint final : public CDebugShader {
+public:
+    CPaintPoint(int32_t x, int32_t y, uint32_t colour) : CDebugShader(Kind::Point, colour, x, y) {}
+};
+class CPaintLine final : public CDebugShader {
+public:
+    CPaintLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t colour)
+        : CDebugShader(Kind::Line, colour, x1, y1, x2, y2) {}
+};
+class CPaintFaceExtendsLines final : public CDebugShader {
+public:
+    explicit CPaintFaceExtendsLines(uint32_t colour) : CDebugShader(Kind::FaceLines, colour) {}
+};
+class CPaintExtendsLines final : public CDebugShader {
+public:
+    explicit CPaintExtendsLines(uint32_t colour) : CDebugShader(Kind::ExtentLines, colour) {}
 };
 
 } // namespace glyphs

@@ -602,8 +602,9 @@ void CXyR::OffsetContour(const uint8_t* points, int32_t count, bool band) {
     const double a = Reduce(std::atan2(first.y - last.y, first.x - last.x));
     ops_->beginStrip(rasterizer);
     double prev = a != 0.0 ? -a : -0.000001;
-    for (int32_t k = 0; k + 1 < count; ++k) prev = OffsetStep(at(k), at(k + 1), prev, band);
-    static_cast<void>(OffsetStep(last, first, prev, band));
+    const auto step = band ? &CXyR::OffsetBandStep : &CXyR::OffsetPolygonStep;
+    for (int32_t k = 0; k + 1 < count; ++k) prev = (this->*step)(at(k), at(k + 1), prev);
+    static_cast<void>((this->*step)(last, first, prev));
     ops_->endStrip(rasterizer);
 }
 

@@ -124,6 +124,9 @@ private:
     void SpokeContour(const uint8_t* points, int32_t count, const SpokeFamily& family);
     double SpokeStep(Point p, Point q, double prev, const SpokeFamily& family);
     void OffsetContour(const uint8_t* points, int32_t count, bool band);
+    // The offset ramp's two walks: single points of the outer offset line, then the band's pairs.
+    double OffsetPolygonStep(Point p, Point q, double prev) { return OffsetStep(p, q, prev, false); }
+    double OffsetBandStep(Point p, Point q, double prev) { return OffsetStep(p, q, prev, true); }
     double OffsetStep(Point p, Point q, double prev, bool band);
     template <typename Walk> void EachContour(Walk walk);
 

@@ -278,7 +278,7 @@ TEST_F(Finishing, ShadowedShadedTitleIsTheSameFreshAndFromTheCaches) {
             const double corners[8] = {0, 0, 64, 0, 64, 48, 0, 48};
             const uint32_t colours[4] = {0xFF0000FF, 0xFF00FF00, 0xFFFF0000, 0xFFFFFFFF};
             AddPainterShader(surface, 4, new CClassicFourCornerRamp(2, 0, corners, colours));
-            AddPainterShader(surface, 4, new CClassicMix(CClassicMix::Kind::AlphaAlpha, 0, 1, 2, 0.5));
+            AddPainterShader(surface, 4, new CClassicMixAlphaAlpha(0, 1, 2, 0.5));
             GRRampRecord ramp;
             ramp.corners[0] = ramp.corners[1] = 0xFF20C0C0;
             ramp.corners[2] = ramp.corners[3] = 0xFFC0C020;

@@ -47,15 +47,15 @@ TEST_F(ShaderFactories, EachOrdinalMakesItsClass) {
     const Row rows[] = {
         {230, get(230, (GRShader(*)()) nullptr)(), typeid(CTestShader).name(), 0},
         {250, get(250, (Rgba*)nullptr)(1, 10, 20, 30, 40), typeid(CSetRGBA).name(), 1},
-        {251, get(251, (OneColour*)nullptr)(7), typeid(CDebugShader).name(), 1},
-        {252, get(252, (OneColour*)nullptr)(7), typeid(CDebugShader).name(), 1},
-        {253, get(253, (OneColour*)nullptr)(7), typeid(CDebugShader).name(), 1},
-        {255, get(255, (GRShader(*)(int32_t, int32_t, Colour)) nullptr)(1, 2, 7), typeid(CDebugShader).name(),
+        {251, get(251, (OneColour*)nullptr)(7), typeid(CPaintOryginPoint).name(), 1},
+        {252, get(252, (OneColour*)nullptr)(7), typeid(CPaintFaceExtendsPoints).name(), 1},
+        {253, get(253, (OneColour*)nullptr)(7), typeid(CPaintExtendsPoints).name(), 1},
+        {255, get(255, (GRShader(*)(int32_t, int32_t, Colour)) nullptr)(1, 2, 7), typeid(CPaintPoint).name(),
          1},
         {256, get(256, (GRShader(*)(int32_t, int32_t, int32_t, int32_t, Colour)) nullptr)(1, 2, 3, 4, 7),
-         typeid(CDebugShader).name(), 1},
-        {262, get(262, (OneColour*)nullptr)(7), typeid(CDebugShader).name(), 1},
-        {263, get(263, (OneColour*)nullptr)(7), typeid(CDebugShader).name(), 1},
+         typeid(CPaintLine).name(), 1},
+        {262, get(262, (OneColour*)nullptr)(7), typeid(CPaintFaceExtendsLines).name(), 1},
+        {263, get(263, (OneColour*)nullptr)(7), typeid(CPaintExtendsLines).name(), 1},
         {270,
          get(270, (GRShader(*)(int32_t, int32_t, double, double, Colour, double, double, Colour, double,
                                double, Colour, double, double, Colour)) nullptr)(0, 0, 0, 0, 1, 9, 0, 2, 9, 9,
@@ -75,25 +75,25 @@ TEST_F(ShaderFactories, EachOrdinalMakesItsClass) {
          typeid(CClassicTwoColorRadialRamp).name(), 0},
         {274, get(274, (GRShader(*)(int32_t, GRTextureCallback, void*)) nullptr)(0, nullptr, nullptr),
          typeid(CClassicTexture).name(), 0},
-        {281, get(281, (GRShader(*)(int32_t, int32_t, int32_t)) nullptr)(0, 1, 2), typeid(CClassicMix).name(),
-         0},
+        {281, get(281, (GRShader(*)(int32_t, int32_t, int32_t)) nullptr)(0, 1, 2),
+         typeid(CClassicMixTint).name(), 0},
         {282, get(282, (GRShader(*)(int32_t, int32_t, int32_t, double)) nullptr)(0, 1, 2, 0.5),
-         typeid(CClassicMix).name(), 0},
+         typeid(CClassicMixKeyKey).name(), 0},
         {283, get(283, (GRShader(*)(int32_t, int32_t, int32_t, double)) nullptr)(0, 1, 2, 0.5),
-         typeid(CClassicMix).name(), 0},
+         typeid(CClassicMixAlphaKey).name(), 0},
         {284, get(284, (GRShader(*)(int32_t, int32_t, int32_t, double)) nullptr)(0, 1, 2, 0.5),
-         typeid(CClassicMix).name(), 0},
+         typeid(CClassicMixAlphaAlpha).name(), 0},
         {290, get(290, (GRShader(*)(int32_t, int32_t, Colour, Colour)) nullptr)(0, 0, 1, 2),
-         typeid(CBevelShader).name(), 0},
+         typeid(CBevelSimple).name(), 0},
         {291, get(291, (GRShader(*)(int32_t, int32_t)) nullptr)(3, 4), typeid(CTranslateShadow).name(), 1},
         {292,
          get(292, (GRShader(*)(int32_t, int32_t, double, double, int32_t, Colour, Colour)) nullptr)(
              0, 0, 0.5, 0, 0, 1, 2),
-         typeid(CBevelShader).name(), 0},
+         typeid(CDepthBevel).name(), 0},
         {293,
          get(293, (GRShader(*)(int32_t, int32_t, double, double, double, int32_t, Colour, Colour)) nullptr)(
              0, 0, 0.5, 0, 0.5, 0, 1, 2),
-         typeid(CBevelShader).name(), 0},
+         typeid(CDepthLightBevel).name(), 0},
         {300, get(300, (GRShader(*)(int32_t, double)) nullptr)(0, 0.5), typeid(CScaleAlpha).name(), 0},
     };
     EXPECT_EQ(get(221, (GRShader(*)()) nullptr)(), nullptr);
@@ -240,7 +240,7 @@ TEST(Shaders, DebugShadersDrawWhenReleasedSkippingPointsOffTheSurface) {
     k.c.facePoints[1] = {3, 1};
     k.c.facePoints[2] = {30, 30}; // off the surface
     k.c.facePoints[3] = {-5, 2};  // off the surface
-    auto* points = new CDebugShader(CDebugShader::Kind::FacePoints, 0xAABBCCDD);
+    auto* points = new CPaintFaceExtendsPoints(0xAABBCCDD);
     points->Bind(&k.c);
     EXPECT_EQ(std::count(k.pixels.begin(), k.pixels.end(), 0xAABBCCDDu), 0) << "nothing before release";
     points->Release();
@@ -248,7 +248,7 @@ TEST(Shaders, DebugShadersDrawWhenReleasedSkippingPointsOffTheSurface) {
     expected[2 * 8 + 3] = expected[2 * 8 + 5] = 0xAABBCCDD;
     EXPECT_EQ(k.pixels, expected);
     // A line given in surface pixels from (1, 6) to (4, 6).
-    auto* line = new CDebugShader(CDebugShader::Kind::Line, 0x11, 1, 6, 4, 6);
+    auto* line = new CPaintLine(1, 6, 4, 6, 0x11);
     line->Bind(&k.c);
     line->Release();
     for (int32_t x = 1; x <= 4; ++x) expected[6 * 8 + size_t(x)] = 0x11;

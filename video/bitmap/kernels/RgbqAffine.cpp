@@ -4,10 +4,6 @@
 
 namespace zephrel::kernels {
 
-using RgbqAffineSet = KernelSet<SetKind<Rgbq, false>, 2>;
-template struct KernelSet<SetKind<Rgbq, false>, 2>;
-
-constexpr SpanSlotTable kRgbqAffinePlain = RgbqAffineSet::Plain();
-constexpr SpanSlotTable kRgbqAffineSse = RgbqAffineSet::Sse();
+ZEPHREL_KERNEL_SET(2, RgbqAffine)
 
 } // namespace zephrel::kernels

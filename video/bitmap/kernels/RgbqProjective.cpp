@@ -4,10 +4,6 @@
 
 namespace zephrel::kernels {
 
-using RgbqPerspectiveSet = KernelSet<SetKind<Rgbq, true>, 3>;
-template struct KernelSet<SetKind<Rgbq, true>, 3>;
-
-constexpr SpanSlotTable kRgbqPerspectivePlain = RgbqPerspectiveSet::Plain();
-constexpr SpanSlotTable kRgbqPerspectiveSse = RgbqPerspectiveSet::Sse();
+ZEPHREL_KERNEL_SET(3, RgbqPerspective)
 
 } // namespace zephrel::kernels

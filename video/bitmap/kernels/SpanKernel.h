@@ -43,26 +43,33 @@ inline int64_t Converted(double value) {
     return int64_t(std::min(value, 9.2e18));
 }
 
-// Plain members: each position recomputed from x in double precision, u rounded to single, v kept.
-template <bool Perspective> struct ExactWalk {
-    explicit ExactWalk(const SpanArgs& span) : s(span) {}
-    Position At(int32_t x) const {
-        const double X = x;
-        double u, v;
-        if constexpr (Perspective) {
-            const double w = 1.0 / (X * double(s.dw) + double(s.w_start));
-            u = double(float((X * double(s.du) + double(s.u_start)) * w + double(s.u_off)));
-            v = (X * double(s.dv) + double(s.v_start)) * w + double(s.v_off);
-        } else {
-            u = double(float(X * double(s.du) + double(s.u_start)));
-            v = X * double(s.dv) + double(s.v_start);
-        }
-        u = Clamped<double>(u, double(s.u_max));
-        v = Clamped<double>(v, double(s.v_max));
-        return {Converted(u), Converted(v)};
+// The depth row of a depth-tested span (one float a destination pixel, in `extra`), read and written
+// bytewise: it is a row of the caller's depth plane.
+inline float StoredDepth(const SpanArgs& s, int32_t x) {
+    float depth;
+    std::memcpy(&depth, reinterpret_cast<const uint8_t*>(s.extra) + 4 * intptr_t(x), 4);
+    return depth;
+}
+inline void StoreDepth(const SpanArgs& s, int32_t x, float depth) {
+    std::memcpy(reinterpret_cast<uint8_t*>(s.extra) + 4 * intptr_t(x), &depth, 4);
+}
+
+// The plain members' position of x: the numerators recomputed from x in double precision (times w,
+// the reciprocal of the denominator, in perspective), u rounded to single, v kept in double.
+template <bool Perspective> Position ExactAt(const SpanArgs& s, int32_t x, double w) {
+    const double X = x;
+    double u, v;
+    if constexpr (Perspective) {
+        u = double(float((X * double(s.du) + double(s.u_start)) * w + double(s.u_off)));
+        v = (X * double(s.dv) + double(s.v_start)) * w + double(s.v_off);
+    } else {
+        u = double(float(X * double(s.du) + double(s.u_start)));
+        v = X * double(s.dv) + double(s.v_start);
     }
-    const SpanArgs& s;
-};
+    u = Clamped<double>(u, double(s.u_max));
+    v = Clamped<double>(v, double(s.v_max));
+    return {Converted(u), Converted(v)};
+}
 
 // One running position of the members of levels 3 and 4: numerators (and for perspective the
 // denominator) seeded at a column in single precision and advanced by one addition a pixel; the
@@ -90,49 +97,92 @@ template <bool Perspective> struct RunningLane {
         uv = _mm_min_ps(_mm_max_ps(uv, _mm_setzero_ps()), limits);
         return {Converted(_mm_cvtss_f32(uv)), Converted(_mm_cvtss_f32(_mm_shuffle_ps(uv, uv, 1)))};
     }
+    // The running denominator, the perspective weight W of the pixel in hand.
+    float Denominator() const { return _mm_cvtss_f32(_mm_shuffle_ps(sums, sums, _MM_SHUFFLE(2, 2, 2, 2))); }
     void Advance() { sums = _mm_add_ps(sums, steps); }
     __m128 sums, steps, offsets, limits;
 };
 
-// A walker hands out the positions of x_first, x_first + 1, ... in turn.
-template <bool Perspective> struct PlainWalker {
-    explicit PlainWalker(const SpanArgs& span) : walk(span) {}
-    Position Next(int32_t x) { return walk.At(x); }
-    ExactWalk<Perspective> walk;
+// How a set's positions come about: affine (constant steps), perspective (divided by a per-pixel
+// denominator) or perspective with a depth test against the row in `extra`.
+enum class Walk : uint8_t { Affine, Perspective, Depth };
+
+// A walker hands out the positions of x_first, x_first + 1, ... in turn; Next gives false for a pixel
+// the depth test turns away, which is then not drawn.
+template <Walk K> struct PlainWalker {
+    explicit PlainWalker(const SpanArgs& span)
+        : s(span), w(double(span.x_first) * double(span.dw) + double(span.w_start)) {}
+    bool Next(int32_t x, Position& p) {
+        if constexpr (K == Walk::Affine) {
+            p = ExactAt<false>(s, x, 1.0);
+        } else if constexpr (K == Walk::Perspective) {
+            p = ExactAt<true>(s, x, 1.0 / (double(x) * double(s.dw) + double(s.w_start)));
+        } else {
+            // W is carried along the run in double precision, drawn or not, and must pass the stored
+            // depth strictly (a comparison with a value that is not a number fails).
+            const bool drawn = w > double(StoredDepth(s, x));
+            if (drawn) {
+                StoreDepth(s, x, float(w));
+                p = ExactAt<true>(s, x, 1.0 / w);
+            }
+            w += double(s.dw);
+            return drawn;
+        }
+        return true;
+    }
+    const SpanArgs& s;
+    double w; // the depth walk's running W
 };
 
-template <bool Perspective> struct OneLaneWalker {
-    explicit OneLaneWalker(const SpanArgs& span) : a(span, span.x_first) {}
-    Position Next(int32_t) {
-        const Position p = a.At();
+template <Walk K> struct OneLaneWalker {
+    explicit OneLaneWalker(const SpanArgs& span) : s(span), a(span, span.x_first) {}
+    bool Next(int32_t x, Position& p) {
+        bool drawn = true;
+        if constexpr (K == Walk::Depth) {
+            // The single-precision W passes an equal stored depth too; it is stored as it is.
+            const float w = a.Denominator();
+            drawn = w >= StoredDepth(s, x);
+            if (drawn) StoreDepth(s, x, w);
+        }
+        if (drawn) p = a.At();
         a.Advance();
-        return p;
+        return drawn;
     }
-    RunningLane<Perspective> a;
+    const SpanArgs& s;
+    RunningLane<K != Walk::Affine> a;
 };
 
 // Lane A serves the even pixel of each pair and B the odd one; an odd first pixel is A's alone.
-template <bool Perspective> struct PairWalker {
+template <Walk K> struct PairWalker {
+    static_assert(K != Walk::Depth, "depth-tested spans walk one pixel at a time");
     explicit PairWalker(const SpanArgs& span)
         : first(span.x_first), a(span, span.x_first), b(span, span.x_first + 1) {}
-    Position Next(int32_t x) {
-        if ((x & 1) == 0) return a.At();
-        const Position p = x == first ? a.At() : b.At();
+    bool Next(int32_t x, Position& p) {
+        if ((x & 1) == 0) {
+            p = a.At();
+            return true;
+        }
+        p = x == first ? a.At() : b.At();
         const int steps = x == first ? 1 : 2;
         for (int k = 0; k < steps; ++k) {
             a.Advance();
             b.Advance();
         }
-        return p;
+        return true;
     }
     int32_t first;
-    RunningLane<Perspective> a, b;
+    RunningLane<K != Walk::Affine> a, b;
 };
 
-template <Member M, bool Perspective> struct WalkerOf;
-template <bool P> struct WalkerOf<Member::Plain, P> { using Type = PlainWalker<P>; };
-template <bool P> struct WalkerOf<Member::OneLane, P> { using Type = OneLaneWalker<P>; };
-template <bool P> struct WalkerOf<Member::Pairs, P> { using Type = PairWalker<P>; };
+template <Member M, Walk K> struct WalkerOf;
+template <Walk K> struct WalkerOf<Member::Plain, K> { using Type = PlainWalker<K>; };
+template <Walk K> struct WalkerOf<Member::OneLane, K> { using Type = OneLaneWalker<K>; };
+template <Walk K> struct WalkerOf<Member::Pairs, K> { using Type = PairWalker<K>; };
+
+// Source rows are addressed at full width, so that no source size wraps an address.
+inline const uint8_t* SourceRow(const SpanArgs& s, int64_t r) {
+    return s.src_base + intptr_t(r) * s.src_step;
+}
 
 // --- Footprints ----------------------------------------------------------------------------------
 
@@ -179,6 +229,28 @@ template <int Slot, bool Simd> struct Box {
     }
 };
 
+// The weights of box B at a position, worked out once for every channel the pixel sums over it.
+template <typename B> struct BoxWeights {
+    explicit BoxWeights(Position p) : first(p.vi >> 16) {
+        B::Columns(int32_t(p.ui >> 9) & 127, h);
+        rows = B::Rows(p.vi, v);
+    }
+    // S of one channel: tap(row, j) is the channel's value in column c + j of the source row that
+    // starts at `row`.
+    template <typename Tap> uint32_t Sum(const SpanArgs& s, Tap tap) const {
+        uint32_t sum = 0;
+        for (int32_t k = 0; k < rows; ++k) {
+            const uint8_t* row = SourceRow(s, first + k);
+            uint32_t across = 0;
+            for (int32_t j = 0; j <= B::kWidth; ++j) across += uint32_t(h[j]) * uint32_t(tap(row, j));
+            sum += uint32_t(v[k]) * across;
+        }
+        return sum;
+    }
+    int64_t first;
+    int32_t h[9], v[5], rows;
+};
+
 // floor((S + T / 2) / T): a shift for a power of two; otherwise, in the plain members, a multiply by
 // a reciprocal that is exact for every sum a footprint produces, and in the members of levels 3 and
 // 4 a shift and a 16-bit multiply by 1365 (division by 48) or 3641 (by 18). A box no member of its
@@ -223,11 +295,6 @@ template <uint32_t T> __m128i DivideLanes(__m128i sum) {
 }
 
 // --- Pixels --------------------------------------------------------------------------------------
-
-// Source rows are addressed at full width, so that no source size wraps an address.
-inline const uint8_t* SourceRow(const SpanArgs& s, int64_t r) {
-    return s.src_base + intptr_t(r) * s.src_step;
-}
 
 // SSE2 reads of 32-bit colour pixels for the members of levels 3 and 4: the four channel sums of one
 // or two neighbouring pixels, each weighed by a weight below 2^15, as 32-bit lanes (blue first).
@@ -401,78 +468,143 @@ struct Yuy2 {
             using B = Box<Slot, Simd>;
             constexpr int32_t W = B::kWidth;
             const int32_t fu = int32_t(p.ui >> 9) & 127;
-            int32_t h[9], v[5];
-            B::Columns(fu, h);
-            const int32_t rows = B::Rows(p.vi, v);
-            uint32_t luma = 0;
-            for (int32_t k = 0; k < rows; ++k) {
-                const uint8_t* row = SourceRow(s, r + k);
-                uint32_t across = 0;
-                for (int32_t j = 0; j <= W; ++j) across += uint32_t(h[j]) * row[2 * (c + j)];
-                luma += uint32_t(v[k]) * across;
-            }
-            out[0] = uint8_t(Divide<B::kTotal, Simd>(luma));
+            const BoxWeights<B> box(p);
+            out[0] = uint8_t(Divide<B::kTotal, Simd>(
+                box.Sum(s, [c](const uint8_t* row, int32_t j) { return row[2 * (c + j)]; })));
             if (!even) return;
             constexpr bool kHalved = !Simd && (W == 2 || W == 4 || W == 8);
-            uint32_t chroma[2] = {};
             if constexpr (kHalved) {
                 const int32_t cf = (fu + 128 * int32_t(c & 1)) >> 1;
                 int32_t g[5];
                 g[0] = 128 - cf;
                 for (int32_t m = 1; m < W / 2; ++m) g[m] = 128;
                 g[W / 2] = cf;
-                for (int32_t k = 0; k < rows; ++k) {
+                uint32_t chroma[2] = {};
+                for (int32_t k = 0; k < box.rows; ++k) {
                     const uint8_t* pairs = SourceRow(s, r + k) + 4 * (c >> 1);
                     for (int q = 0; q < 2; ++q) {
                         uint32_t across = 0;
                         for (int32_t m = 0; m <= W / 2; ++m)
                             across += uint32_t(g[m]) * pairs[4 * m + 1 + 2 * q];
-                        chroma[q] += uint32_t(v[k]) * across;
+                        chroma[q] += uint32_t(box.v[k]) * across;
                     }
                 }
                 constexpr uint32_t kChromaTotal = B::kTotal / 2;
                 out[1] = uint8_t(Divide<kChromaTotal, Simd>(chroma[0]));
                 out[3] = uint8_t(Divide<kChromaTotal, Simd>(chroma[1]));
             } else {
-                for (int32_t k = 0; k < rows; ++k) {
-                    const uint8_t* row = SourceRow(s, r + k);
-                    for (int q = 0; q < 2; ++q) {
-                        uint32_t across = 0;
-                        for (int32_t j = 0; j <= W; ++j)
-                            across += uint32_t(h[j]) * row[4 * ((c + j) >> 1) + 1 + 2 * q];
-                        chroma[q] += uint32_t(v[k]) * across;
-                    }
-                }
-                out[1] = uint8_t(Divide<B::kTotal, Simd>(chroma[0]));
-                out[3] = uint8_t(Divide<B::kTotal, Simd>(chroma[1]));
+                // Each column brings its own pair's U (byte 1) and V (byte 3).
+                for (int q = 0; q < 2; ++q)
+                    out[1 + 2 * q] =
+                        uint8_t(Divide<B::kTotal, Simd>(box.Sum(s, [c, q](const uint8_t* row, int32_t j) {
+                            return row[4 * ((c + j) >> 1) + 1 + 2 * q];
+                        })));
             }
+        }
+    }
+};
+
+// 16-bit weight planes: one unsigned sample (0 to 4096) a pixel, whose box sums stay within 32 bits
+// unsigned. The members of levels 3 and 4 weigh the 1 x 1.5 box by the 8-bit row fraction and divide
+// its sum by 49152 as a shift by 13, a saturation to 16 bits signed and a 16-bit multiply by 10923 (a
+// sixth).
+struct Weight16 {
+    static uint16_t Sample(const uint8_t* row, int64_t column) {
+        uint16_t value;
+        std::memcpy(&value, row + 2 * intptr_t(column), 2);
+        return value;
+    }
+
+    template <int Slot, bool Simd> static void Filter(const SpanArgs& s, int32_t x, Position p) {
+        const int64_t c = p.ui >> 16;
+        uint16_t value;
+        if constexpr (Slot == 0) {
+            value = Sample(SourceRow(s, p.vi >> 16), c);
+        } else {
+            using B = Box<Slot, Simd>;
+            const uint32_t sum =
+                BoxWeights<B>(p).Sum(s, [c](const uint8_t* row, int32_t j) { return Sample(row, c + j); });
+            if constexpr (B::kFine)
+                value = uint16_t(SixthOfShifted(sum));
+            else
+                value = uint16_t(Divide<B::kTotal, false>(sum));
+        }
+        std::memcpy(s.dst_row + 2 * intptr_t(x), &value, 2);
+    }
+
+    // ((sum + 24576) >> 13) held to the signed 16-bit range, times 10923, the high 16 bits.
+    static constexpr uint32_t SixthOfShifted(uint32_t sum) {
+        const uint32_t shifted = std::min<uint32_t>(uint32_t((uint64_t(sum) + 24576) >> 13), 32767);
+        return (shifted * 10923u) >> 16;
+    }
+};
+
+// Opacity masks painting a colour: the box of the one-byte source (0 to 255) is the opacity a, and each
+// destination byte written moves from its old value toward the colour's byte by a / 255. The plain
+// members divide by 255 exactly (32-bit colour) or shift by 8 (YUY2); those of levels 3 and 4 round
+// to nearest as ((n + 128) x 257) >> 16. Slot 0 runs the 1 x 1 box.
+enum class MixRule : uint8_t { Exact, Shift, Rounded };
+template <MixRule R> constexpr uint8_t Mixed(uint32_t old, uint32_t colour, uint32_t a) {
+    const uint32_t n = old * (255 - a) + colour * a;
+    if constexpr (R == MixRule::Exact) return uint8_t((uint64_t(n) * 0x80808081u) >> 39);
+    if constexpr (R == MixRule::Shift) return uint8_t(n >> 8);
+    return uint8_t(((n + 128) * 257) >> 16);
+}
+
+template <bool ToYuy2> struct Mask {
+    template <int Slot, bool Simd> static void Filter(const SpanArgs& s, int32_t x, Position p) {
+        using B = Box<Slot == 0 ? 1 : Slot, false>;
+        const int64_t c = p.ui >> 16;
+        const uint32_t a = Divide<B::kTotal, false>(
+            BoxWeights<B>(p).Sum(s, [c](const uint8_t* row, int32_t j) { return row[c + j]; }));
+        const uint32_t colour = uint32_t(s.extra);
+        constexpr MixRule kRule = Simd ? MixRule::Rounded : ToYuy2 ? MixRule::Shift : MixRule::Exact;
+        if constexpr (ToYuy2) {
+            // Y from bits 16-23 for every pixel; the pair's U (bits 8-15) and V (bits 0-7) by the
+            // opacity of its even pixel.
+            uint8_t* out = s.dst_row + 2 * intptr_t(x);
+            out[0] = Mixed<kRule>(out[0], (colour >> 16) & 255, a);
+            if ((x & 1) == 0) {
+                out[1] = Mixed<kRule>(out[1], (colour >> 8) & 255, a);
+                out[3] = Mixed<kRule>(out[3], colour & 255, a);
+            }
+        } else {
+            // Bytes 0-2 from bits 0-23; byte 3 only in the members of levels 3 and 4, from bits 24-31.
+            uint8_t* out = s.dst_row + 4 * intptr_t(x);
+            for (int k = 0; k < (Simd ? 4 : 3); ++k)
+                out[k] = Mixed<kRule>(out[k], (colour >> (8 * k)) & 255, a);
         }
     }
 };
 
 // --- Kernels -------------------------------------------------------------------------------------
 
-// What a kernel set is: its pixel format and whether it divides by a per-pixel denominator.
-template <typename PixelT, bool PerspectiveT> struct SetKind {
+// What a kernel set is: its pixel format, how it walks, and whether it has a point-sampling slot 0
+// (the masks run their 1 x 1 box there).
+template <typename PixelT, Walk WalkT, bool PointSampleT = true> struct SetKind {
     using Pixel = PixelT;
-    static constexpr bool kPerspective = PerspectiveT;
+    static constexpr Walk kWalk = WalkT;
+    static constexpr bool kPointSample = PointSampleT;
+    // The slot whose routine serves `slot`.
+    static constexpr int Routed(int slot) { return slot == 0 && !PointSampleT ? 1 : slot; }
 };
 
-// Writes pixels x_first .. x_last of the span's destination row.
+// Writes pixels x_first .. x_last of the span's destination row (those that pass the depth test).
 template <typename Kind, int Slot, Member M> void Span(const SpanArgs& span) {
-    typename WalkerOf<M, Kind::kPerspective>::Type walker(span);
+    typename WalkerOf<M, Kind::kWalk>::Type walker(span);
+    Position p{};
     for (int32_t x = span.x_first; x <= span.x_last; ++x)
-        Kind::Pixel::template Filter<Slot, M != Member::Plain>(span, x, walker.Next(x));
+        if (walker.Next(x, p)) Kind::Pixel::template Filter<Slot, M != Member::Plain>(span, x, p);
 }
 
 // One kernel set: the plain member of every slot, and the members SseMembers.def names for the set at
 // processor levels 3 and 4. Each set's source instantiates its KernelSet explicitly.
 template <typename Kind, int Set> struct KernelSet {
     template <size_t... Slots> static constexpr SpanSlotTable PlainSlots(std::index_sequence<Slots...>) {
-        return {{&Span<Kind, int(Slots), Member::Plain>...}};
+        return {{&Span<Kind, Kind::Routed(int(Slots)), Member::Plain>...}};
     }
     template <bool Mine, int Slot, Member M> static constexpr void Put(SpanSlotTable& table) {
-        if constexpr (Mine) table.slots[Slot] = &Span<Kind, Slot, M>;
+        if constexpr (Mine) table.slots[Slot] = &Span<Kind, Kind::Routed(Slot), M>;
     }
     static constexpr SpanSlotTable Plain() { return PlainSlots(std::make_index_sequence<kSpanSlotCount>{}); }
     static constexpr SpanSlotTable Sse() {
@@ -501,5 +633,25 @@ template <typename Kind, int Set> struct KernelSet {
         return kind;
     }
 };
+
+// The kind of each kernel set 0 to 9, and the set itself.
+template <int Set> struct KindOfSet;
+template <> struct KindOfSet<0> { using Type = SetKind<Yuy2, Walk::Affine>; };
+template <> struct KindOfSet<1> { using Type = SetKind<Yuy2, Walk::Perspective>; };
+template <> struct KindOfSet<2> { using Type = SetKind<Rgbq, Walk::Affine>; };
+template <> struct KindOfSet<3> { using Type = SetKind<Rgbq, Walk::Perspective>; };
+template <> struct KindOfSet<4> { using Type = SetKind<Weight16, Walk::Affine>; };
+template <> struct KindOfSet<5> { using Type = SetKind<Weight16, Walk::Perspective>; };
+template <> struct KindOfSet<6> { using Type = SetKind<Yuy2, Walk::Depth>; };
+template <> struct KindOfSet<7> { using Type = SetKind<Rgbq, Walk::Depth>; };
+template <> struct KindOfSet<8> { using Type = SetKind<Mask<true>, Walk::Perspective, false>; };
+template <> struct KindOfSet<9> { using Type = SetKind<Mask<false>, Walk::Perspective, false>; };
+template <int Set> using SetOf = KernelSet<typename KindOfSet<Set>::Type, Set>;
+
+// A set's source instantiates the set and defines its two slot tables k<Name>Plain and k<Name>Sse.
+#define ZEPHREL_KERNEL_SET(set, name)                                                                        \
+    template struct KernelSet<KindOfSet<set>::Type, set>;                                                    \
+    constexpr SpanSlotTable k##name##Plain = SetOf<set>::Plain();                                            \
+    constexpr SpanSlotTable k##name##Sse = SetOf<set>::Sse();
 
 } // namespace zephrel::kernels

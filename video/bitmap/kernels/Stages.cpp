@@ -15,19 +15,64 @@ constexpr std::array<FilterRoutine, kSpanSlotCount> Filters(std::index_sequence<
     return {&Pixel::template Filter<int(Slots), Simd>...};
 }
 constexpr auto kSlots = std::make_index_sequence<kSpanSlotCount>{};
-constexpr std::array<FilterRoutine, kSpanSlotCount> kRgbqFilters[2] = {Filters<Rgbq, false>(kSlots),
-                                                                       Filters<Rgbq, true>(kSlots)};
-constexpr std::array<FilterRoutine, kSpanSlotCount> kYuy2Filters[2] = {Filters<Yuy2, false>(kSlots),
-                                                                       Filters<Yuy2, true>(kSlots)};
+template <typename Pixel>
+constexpr std::array<FilterRoutine, kSpanSlotCount> kFilters[2] = {Filters<Pixel, false>(kSlots),
+                                                                   Filters<Pixel, true>(kSlots)};
 
-template <typename Walker> std::vector<std::pair<int64_t, int64_t>> Walk(const SpanArgs& span) {
+// The filters of each set's pixel, plain and of levels 3 and 4.
+template <size_t... Sets>
+constexpr std::array<const std::array<FilterRoutine, kSpanSlotCount>*, kSpanSetCount>
+SetFilters(std::index_sequence<Sets...>) {
+    return {kFilters<typename KindOfSet<int(Sets)>::Type::Pixel>...};
+}
+constexpr auto kSetFilters = SetFilters(std::make_index_sequence<kSpanSetCount>{});
+
+template <size_t... Sets> SpanRoutine Find(int set, int slot, Member member, std::index_sequence<Sets...>) {
+    SpanRoutine routine = nullptr;
+    ((set == int(Sets) ? static_cast<void>(routine = SetOf<int(Sets)>::Find(slot, member))
+                       : static_cast<void>(0)),
+     ...);
+    return routine;
+}
+
+constexpr Walk WalkOf(int set) {
+    switch (set) {
+    case 0:
+    case 2:
+    case 4:
+        return Walk::Affine;
+    case 6:
+    case 7:
+        return Walk::Depth;
+    default:
+        return Walk::Perspective;
+    }
+}
+
+template <typename Walker> std::vector<std::pair<int64_t, int64_t>> Walked(const SpanArgs& span) {
     Walker walker(span);
     std::vector<std::pair<int64_t, int64_t>> positions;
     for (int32_t x = span.x_first; x <= span.x_last; ++x) {
-        const Position p = walker.Next(x);
-        positions.emplace_back(p.ui, p.vi);
+        Position p{};
+        if (walker.Next(x, p))
+            positions.emplace_back(p.ui, p.vi);
+        else
+            positions.emplace_back(-1, -1);
     }
     return positions;
+}
+
+template <Walk K> std::vector<std::pair<int64_t, int64_t>> WalkAs(Member member, const SpanArgs& span) {
+    switch (member) {
+    case Member::Plain:
+        return Walked<PlainWalker<K>>(span);
+    case Member::OneLane:
+        return Walked<OneLaneWalker<K>>(span);
+    case Member::Pairs:
+        if constexpr (K != Walk::Depth) return Walked<PairWalker<K>>(span);
+        break;
+    }
+    return {};
 }
 
 template <uint32_t T> uint32_t Divided(bool simd, uint32_t sum) {
@@ -48,40 +93,29 @@ const SlotRow& SlotOf(int slot) {
 }
 
 SpanRoutine SpanMember(int set, int slot, Member member) {
-    switch (set) {
-    case 1:
-        return KernelSet<SetKind<Yuy2, true>, 1>::Find(slot, member);
-    case 2:
-        return KernelSet<SetKind<Rgbq, false>, 2>::Find(slot, member);
-    case 3:
-        return KernelSet<SetKind<Rgbq, true>, 3>::Find(slot, member);
-    default:
-        return nullptr;
-    }
+    return Find(set, slot, member, std::make_index_sequence<kSpanSetCount>{});
 }
 
 void FilterAt(int set, int slot, Member member, const uint8_t* srcBase, intptr_t srcStep, int64_t ui,
-              int64_t vi, uint8_t* dstRow, int32_t x) {
-    if (slot < 0 || slot >= kSpanSlotCount || set < 1 || set > 3) return;
+              int64_t vi, uint8_t* dstRow, int32_t x, uint32_t colour) {
+    if (slot < 0 || slot >= kSpanSlotCount || set < 0 || set >= kSpanSetCount) return;
     SpanArgs span;
     span.dst_row = dstRow;
     span.src_base = srcBase;
     span.src_step = srcStep;
+    span.extra = colour;
     const bool simd = member != Member::Plain;
-    const FilterRoutine filter =
-        set == 1 ? kYuy2Filters[simd][size_t(slot)] : kRgbqFilters[simd][size_t(slot)];
-    filter(span, x, Position{ui, vi});
+    kSetFilters[size_t(set)][simd][size_t(slot)](span, x, Position{ui, vi});
 }
 
 std::vector<std::pair<int64_t, int64_t>> WalkPositions(int set, Member member, const SpanArgs& span) {
-    const bool perspective = set != 2;
-    switch (member) {
-    case Member::Plain:
-        return perspective ? Walk<PlainWalker<true>>(span) : Walk<PlainWalker<false>>(span);
-    case Member::OneLane:
-        return perspective ? Walk<OneLaneWalker<true>>(span) : Walk<OneLaneWalker<false>>(span);
-    case Member::Pairs:
-        return perspective ? Walk<PairWalker<true>>(span) : Walk<PairWalker<false>>(span);
+    switch (WalkOf(set)) {
+    case Walk::Affine:
+        return WalkAs<Walk::Affine>(member, span);
+    case Walk::Perspective:
+        return WalkAs<Walk::Perspective>(member, span);
+    case Walk::Depth:
+        return WalkAs<Walk::Depth>(member, span);
     }
     return {};
 }
@@ -89,6 +123,15 @@ std::vector<std::pair<int64_t, int64_t>> WalkPositions(int set, Member member, c
 uint32_t DivideSum(uint32_t total, bool simd, uint32_t sum) {
     return DivideBy<16384, 32768, 65536, 131072, 262144, 524288, 24576, 49152, 73728, 98304, 147456, 196608>(
         total, simd, sum);
+}
+
+uint32_t DivideWeightFine(uint32_t sum) {
+    return Weight16::SixthOfShifted(sum);
+}
+
+uint8_t MixMasked(int set, bool simd, uint32_t old, uint32_t colour, uint32_t a) {
+    if (simd) return Mixed<MixRule::Rounded>(old, colour, a);
+    return set == 8 ? Mixed<MixRule::Shift>(old, colour, a) : Mixed<MixRule::Exact>(old, colour, a);
 }
 
 } // namespace zephrel::kernels

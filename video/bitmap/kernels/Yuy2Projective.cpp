@@ -4,10 +4,6 @@
 
 namespace zephrel::kernels {
 
-using Yuy2PerspectiveSet = KernelSet<SetKind<Yuy2, true>, 1>;
-template struct KernelSet<SetKind<Yuy2, true>, 1>;
-
-constexpr SpanSlotTable kYuy2PerspectivePlain = Yuy2PerspectiveSet::Plain();
-constexpr SpanSlotTable kYuy2PerspectiveSse = Yuy2PerspectiveSet::Sse();
+ZEPHREL_KERNEL_SET(1, Yuy2Perspective)
 
 } // namespace zephrel::kernels

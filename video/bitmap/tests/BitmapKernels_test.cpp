@@ -172,13 +172,15 @@ TEST_F(BitmapLevels, SpanTablesArePlainUpToLevelTwo) {
     }
 }
 
-TEST(BitmapLevel, SpanSlotsStillWithoutKernels) {
-    // Sets 1 to 3 have their kernels; the other sets' slots wait for theirs.
-    std::vector<std::pair<int, int>> expected;
+TEST(BitmapLevel, EverySpanSlotHasAKernel) {
+    // Every slot of both tables of every set holds a kernel.
+    std::vector<std::pair<int, int>> empty;
     for (int set = 0; set < zephrel::kSpanSetCount; ++set)
-        for (int slot = 0; slot < zephrel::kSpanSlotCount; ++slot)
-            if (set == 0 || set > 3) expected.emplace_back(set, slot);
-    EXPECT_EQ(zephrel::PendingSpanSlots(), expected);
+        for (int level = 0; level < zephrel::kLevelCount; ++level)
+            for (int slot = 0; slot < zephrel::kSpanSlotCount; ++slot)
+                if (zephrel::SpanLevels(set).levels[level]->slots[slot] == nullptr)
+                    empty.emplace_back(set, slot);
+    EXPECT_EQ(empty, (std::vector<std::pair<int, int>>{}));
 }
 
 } // namespace

@@ -373,8 +373,73 @@ void WritePpm(const std::filesystem::path& path, const uint8_t* pixels, intptr_t
         }
 }
 
-// ImageMagick's perspective distortion (bilinear interpolation, edges repeated) of the still by the
-// quad's four point pairs, against slot 1 at about 1:1, over the pixels the quad covers.
+// ImageMagick's perspective distortion (bilinear interpolation, edges repeated) of a still (32-bit
+// colour rows) by the quad's four point pairs, against our frame over the pixels `covered` marks:
+// compare's PSNR over the frame with the rest black, and the PSNR over the covered pixels alone.
+std::pair<std::string, double> ImageMagickPsnr(const uint8_t* still, intptr_t stillStride,
+                                               const uint8_t* ours, intptr_t oursStride,
+                                               const std::vector<map_vertex>& quad,
+                                               const std::vector<uint8_t>& covered) {
+    const ToolFolder folder;
+    if (folder.path.empty()) return {"", 0};
+    WritePpm(folder.path / "still.ppm", still, stillStride, {});
+    WritePpm(folder.path / "ours.ppm", ours, oursStride, covered);
+    std::string points;
+    for (const map_vertex& vertex : quad)
+        points += std::to_string(vertex.u) + "," + std::to_string(vertex.v) + " " + std::to_string(vertex.x) +
+                  "," + std::to_string(vertex.y) + " ";
+    const std::string in = (folder.path / "still.ppm").string(), im = (folder.path / "im.ppm").string();
+    if (std::system(("convert '" + in + "' -virtual-pixel edge -filter point -interpolate bilinear " +
+                     "-distort Perspective '" + points + "' '" + im + "'")
+                        .c_str()) != 0)
+        return {"", 0};
+    // Their image with our mask: read it back and write it again with the uncovered pixels black.
+    std::ifstream theirs(im, std::ios::binary);
+    std::string magic;
+    int32_t w = 0, h = 0, depth = 0;
+    theirs >> magic >> w >> h >> depth;
+    theirs.get();
+    if (magic != "P6" || w != kFrameWidth || h != kFrameHeight || depth != 255) return {"", 0};
+    std::vector<uint8_t> bgra(size_t(kFrameWidth) * kFrameHeight * 4);
+    for (size_t i = 0; i < size_t(kFrameWidth) * kFrameHeight; ++i) {
+        char rgb[3];
+        theirs.read(rgb, 3);
+        bgra[4 * i] = uint8_t(rgb[2]), bgra[4 * i + 1] = uint8_t(rgb[1]), bgra[4 * i + 2] = uint8_t(rgb[0]);
+    }
+    if (!theirs.good()) return {"", 0};
+    WritePpm(folder.path / "theirs.ppm", bgra.data(), intptr_t(kFrameWidth) * 4, covered);
+    const std::string psnr = (folder.path / "psnr").string();
+    static_cast<void>(std::system(("compare -metric PSNR '" + (folder.path / "ours.ppm").string() + "' '" +
+                                   (folder.path / "theirs.ppm").string() + "' null: 2> '" + psnr + "'")
+                                      .c_str()));
+    const std::vector<uint8_t> text = ReadFile(psnr);
+    // The same measure over the covered pixels alone, which the black rest does not raise.
+    double squares = 0;
+    size_t count = 0;
+    for (int32_t y = 0; y < kFrameHeight; ++y)
+        for (int32_t x = 0; x < kFrameWidth; ++x) {
+            if (!covered[size_t(y) * kFrameWidth + size_t(x)]) continue;
+            for (int ch = 0; ch < 3; ++ch) {
+                const double d = double(ours[intptr_t(y) * oursStride + 4 * x + ch]) -
+                                 double(bgra[(size_t(y) * kFrameWidth + size_t(x)) * 4 + size_t(ch)]);
+                squares += d * d;
+                ++count;
+            }
+        }
+    if (count == 0) return {"", 0};
+    return {std::string(text.begin(), text.end()),
+            squares == 0 ? 1000 : 10 * std::log10(255.0 * 255.0 * double(count) / squares)};
+}
+
+std::vector<uint8_t> Covered(const bmp_image* weight) {
+    std::vector<uint8_t> covered(size_t(kFrameWidth) * kFrameHeight);
+    for (int32_t y = 0; y < kFrameHeight; ++y)
+        for (int32_t x = 0; x < kFrameWidth; ++x)
+            covered[size_t(y) * kFrameWidth + size_t(x)] = Weight16(weight, x, y) != 0;
+    return covered;
+}
+
+// ImageMagick's distortion of the still against slot 1 at about 1:1 in perspective.
 TEST_F(BitmapPolygonKernels, SlotOneAgreesWithImageMagicksPerspectiveDistortion) {
     ASSERT_EQ(std::system("command -v convert compare > /dev/null"), 0) << "ImageMagick is needed";
     std::mt19937 random(41121);
@@ -385,66 +450,65 @@ TEST_F(BitmapPolygonKernels, SlotOneAgreesWithImageMagicksPerspectiveDistortion)
     const Image dst = Create(kFrameWidth, kFrameHeight, 1), weight = Create(kFrameWidth, kFrameHeight, 2);
     bmp_map_polygon(dst.get(), weight.get(), nullptr, reinterpret_cast<uintptr_t>(src.get()), 0, quad.data(),
                     4, 0);
-    std::vector<uint8_t> covered(size_t(kFrameWidth) * kFrameHeight);
-    for (int32_t y = 0; y < kFrameHeight; ++y)
-        for (int32_t x = 0; x < kFrameWidth; ++x)
-            covered[size_t(y) * kFrameWidth + size_t(x)] = Weight16(weight.get(), x, y) != 0;
-
-    const ToolFolder folder;
-    ASSERT_FALSE(folder.path.empty());
-    WritePpm(folder.path / "still.ppm", src->pixels, src->stride, {});
-    WritePpm(folder.path / "ours.ppm", dst->pixels, dst->stride, covered);
-    std::string points;
-    for (const map_vertex& vertex : quad)
-        points += std::to_string(vertex.u) + "," + std::to_string(vertex.v) + " " + std::to_string(vertex.x) +
-                  "," + std::to_string(vertex.y) + " ";
-    const std::string in = (folder.path / "still.ppm").string(), im = (folder.path / "im.ppm").string();
-    ASSERT_EQ(std::system(("convert '" + in + "' -virtual-pixel edge -filter point -interpolate bilinear " +
-                           "-distort Perspective '" + points + "' '" + im + "'")
-                              .c_str()),
-              0);
-    // Their image with our mask: read it back and write it again with the uncovered pixels black.
-    std::ifstream theirs(im, std::ios::binary);
-    std::string magic;
-    int32_t w = 0, h = 0, depth = 0;
-    theirs >> magic >> w >> h >> depth;
-    theirs.get();
-    ASSERT_EQ(magic, "P6");
-    ASSERT_EQ(w, kFrameWidth);
-    ASSERT_EQ(h, kFrameHeight);
-    ASSERT_EQ(depth, 255);
-    std::vector<uint8_t> bgra(size_t(kFrameWidth) * kFrameHeight * 4);
-    for (size_t i = 0; i < size_t(kFrameWidth) * kFrameHeight; ++i) {
-        char rgb[3];
-        theirs.read(rgb, 3);
-        bgra[4 * i] = uint8_t(rgb[2]), bgra[4 * i + 1] = uint8_t(rgb[1]), bgra[4 * i + 2] = uint8_t(rgb[0]);
-    }
-    ASSERT_TRUE(theirs.good());
-    WritePpm(folder.path / "theirs.ppm", bgra.data(), intptr_t(kFrameWidth) * 4, covered);
-    const std::string psnr = (folder.path / "psnr").string();
-    static_cast<void>(std::system(("compare -metric PSNR '" + (folder.path / "ours.ppm").string() + "' '" +
-                                   (folder.path / "theirs.ppm").string() + "' null: 2> '" + psnr + "'")
-                                      .c_str()));
-    const std::vector<uint8_t> text = ReadFile(psnr);
-    const std::string value(text.begin(), text.end());
+    const auto [value, coveredPsnr] =
+        ImageMagickPsnr(src->pixels, src->stride, dst->pixels, dst->stride, quad, Covered(weight.get()));
     ASSERT_FALSE(value.empty());
     EXPECT_TRUE(value.rfind("inf", 0) == 0 || std::atof(value.c_str()) >= 35.0) << value;
-    // The same measure over the covered pixels alone, which the black rest does not raise.
-    double squares = 0;
-    size_t count = 0;
-    for (int32_t y = 0; y < kFrameHeight; ++y)
-        for (int32_t x = 0; x < kFrameWidth; ++x) {
-            if (!covered[size_t(y) * kFrameWidth + size_t(x)]) continue;
-            for (int ch = 0; ch < 3; ++ch) {
-                const double d = double(dst->pixels[intptr_t(y) * dst->stride + 4 * x + ch]) -
-                                 double(bgra[(size_t(y) * kFrameWidth + size_t(x)) * 4 + size_t(ch)]);
-                squares += d * d;
-                ++count;
-            }
-        }
-    ASSERT_GT(count, 0u);
-    const double coveredPsnr = squares == 0 ? 1000 : 10 * std::log10(255.0 * 255.0 * double(count) / squares);
     EXPECT_GE(coveredPsnr, 35.0);
+}
+
+// The colours a YUY2 frame shows, as ffmpeg reads a yuyv422 frame into 32-bit colour rows.
+std::vector<uint8_t> Yuy2AsColour(const ToolFolder& folder, const bmp_image* frame) {
+    const std::string in = (folder.path / "frame.yuv").string(), out = (folder.path / "frame.rgb").string();
+    {
+        std::ofstream file(in, std::ios::binary);
+        for (int32_t y = 0; y < kFrameHeight; ++y)
+            file.write(reinterpret_cast<const char*>(frame->pixels + intptr_t(y) * frame->stride),
+                       2 * kFrameWidth);
+    }
+    if (std::system(("ffmpeg -v error -threads 1 -f rawvideo -pix_fmt yuyv422 -s 720x576 -i '" + in +
+                     "' -f rawvideo -pix_fmt rgb24 -y '" + out + "'")
+                        .c_str()) != 0)
+        return {};
+    const std::vector<uint8_t> rgb = ReadFile(out);
+    if (rgb.size() != size_t(kFrameWidth) * kFrameHeight * 3) return {};
+    std::vector<uint8_t> bgra(size_t(kFrameWidth) * kFrameHeight * 4);
+    for (size_t i = 0; i < size_t(kFrameWidth) * kFrameHeight; ++i)
+        bgra[4 * i] = rgb[3 * i + 2], bgra[4 * i + 1] = rgb[3 * i + 1], bgra[4 * i + 2] = rgb[3 * i];
+    return bgra;
+}
+
+// An affine quad of a smooth YUY2 still (set 0, slot 1 at about 1:1): ffmpeg's colours of our frame
+// against ImageMagick's distortion, by the same point pairs, of ffmpeg's colours of the still. A
+// frame's pair shares the chroma of its even pixel's footprint where the distortion interpolates the
+// still's colours at every pixel, which costs about 2 dB against the 32-bit colour comparison (the
+// perspective YUY2 kernels of the same quad score the same).
+TEST_F(BitmapPolygonKernels, AffineYuy2AgreesWithImageMagicksDistortion) {
+    ASSERT_EQ(std::system("command -v convert compare ffmpeg > /dev/null"), 0)
+        << "ImageMagick and ffmpeg are needed";
+    const ToolFolder folder;
+    ASSERT_FALSE(folder.path.empty());
+    std::mt19937 random(41140);
+    const Image src = Create(kFrameWidth, kFrameHeight, 0);
+    FillSmooth(src.get(), random);
+    const Homography m = RandomHomography(random, 0.85, false);
+    std::vector<map_vertex> quad = QuadOf(m, random);
+    for (map_vertex& vertex : quad) vertex.w = 1; // equal weights: the affine kernels
+    const std::vector<uint8_t> stillColours = Yuy2AsColour(folder, src.get());
+    ASSERT_FALSE(stillColours.empty());
+    for (int level : {0, 4}) {
+        zephrel::select_kernels(level);
+        const Image dst = Create(kFrameWidth, kFrameHeight, 0), weight = Create(kFrameWidth, kFrameHeight, 2);
+        bmp_map_polygon(dst.get(), weight.get(), nullptr, reinterpret_cast<uintptr_t>(src.get()), 0,
+                        quad.data(), 4, 0);
+        const std::vector<uint8_t> ourColours = Yuy2AsColour(folder, dst.get());
+        ASSERT_FALSE(ourColours.empty());
+        const auto [value, coveredPsnr] =
+            ImageMagickPsnr(stillColours.data(), 4 * kFrameWidth, ourColours.data(), 4 * kFrameWidth, quad,
+                            Covered(weight.get()));
+        ASSERT_FALSE(value.empty()) << level;
+        EXPECT_GE(coveredPsnr, 32.0) << level;
+    }
 }
 
 // Pixel-aligned 2:1 and 4:1 shrinks of an affine quad (set 2, slots 12 and 19, plain at every level)

@@ -153,12 +153,12 @@ PROBE_EXPORT const char* ProbeJournal() {
 PROBE_EXPORT int32_t PROBE_ENTRY_NAME(int32_t selector, const host::HostStandardParams* parms, void* first,
                                       void* second) {
     switch (selector) {
-    case host::kCompileSelStartup:
+    case host::CompileSel_Startup:
         return Startup(static_cast<host::ExporterInfo*>(first));
-    case host::kCompileSelExportSettings:
+    case host::CompileSel_ExportSettings:
         return Settings(parms, static_cast<host::CompileRecord*>(first),
                         static_cast<const host::RangeRecord*>(second));
-    case host::kCompileSelExport:
+    case host::CompileSel_Export:
         return Export(parms, static_cast<host::CompileRecord*>(first),
                       static_cast<const host::RangeRecord*>(second));
     default:

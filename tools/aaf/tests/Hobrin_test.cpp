@@ -1,0 +1,288 @@
+// Tests of the converter program: its names, texts and exit codes in process over the AAF module it
+// loads by name, and the program itself as a user runs it, judged by xmllint.
+#include "tools/aaf/Converter.h"
+
+#include "outside/win32/Modules.h"
+#include "outside/win32/SystemTime.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace hobrin_tests {
+
+constexpr const char* kOpen =
+    "<AAF xmlns=\"urn:x-hobrin:aaf-description\" xmlns:g=\"urn:x-hobrin:aaf-annotations\">";
+
+// A document that defines an optional string property of the Header, then sets it and a list.
+const std::string kDocument = std::string("<?xml version=\"1.0\"?>\n") + kOpen +
+                              R"(
+  <MetaDictionary>
+    <ClassDefinitions>
+      <ClassDefinition>
+        <Identification>{0D010101-0101-2F00-060E-2B3402060101}</Identification>
+        <ParentClass>InterchangeObject</ParentClass>
+        <Name>Header</Name>
+        <IsConcrete>True</IsConcrete>
+        <Properties>
+          <PropertyDefinition>
+            <Identification>{0A0B0C0E-1111-2222-0102-030405060708}</Identification>
+            <Name>Note</Name>
+            <Type>{01100200-0000-0000-060e-2b3401040101}</Type>
+            <IsOptional>True</IsOptional>
+            <IsUniqueIdentifier>False</IsUniqueIdentifier>
+          </PropertyDefinition>
+        </Properties>
+      </ClassDefinition>
+    </ClassDefinitions>
+    <TypeDefinitions>
+      <TypeDefinitionSet>skipped <Anything/></TypeDefinitionSet>
+    </TypeDefinitions>
+  </MetaDictionary>
+  <Note>made by the converter</Note>
+</AAF>
+)";
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+struct Command {
+    int status = -1;
+    std::string out;
+};
+// Runs a shell command line made by the test (paths of its own folder only), standard output kept.
+Command Shell(const std::string& line) {
+    Command result;
+    FILE* pipe = popen(line.c_str(), "r");
+    if (!pipe) return result;
+    char buffer[4096];
+    while (size_t got = fread(buffer, 1, sizeof buffer, pipe)) result.out.append(buffer, got);
+    const int status = pclose(pipe);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+class HobrinTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = std::filesystem::temp_directory_path() / ("hobrin-" + std::to_string(getpid()));
+        std::filesystem::create_directories(folder_);
+        previous_ = std::filesystem::current_path();
+        std::filesystem::current_path(folder_);
+        aaf::ResetFailuresForTesting();
+        win32::SystemTime clock;
+        clock.year = 2003;
+        clock.month = 5;
+        clock.day = 2;
+        clock.hour = 19;
+        clock.minute = 4;
+        clock.second = 25;
+        win32::SetSystemTimeForTesting(&clock);
+    }
+    void TearDown() override {
+        win32::SetSystemTimeForTesting(nullptr);
+        win32::SetModuleLoadFailureForTesting("AAFCOAPI.dll", 0);
+        aaf::ResetFailuresForTesting();
+        std::filesystem::current_path(previous_);
+        std::filesystem::remove_all(folder_);
+    }
+    struct Outcome {
+        int code;
+        std::string out, err;
+    };
+    Outcome Main(std::vector<const char*> arguments) {
+        arguments.insert(arguments.begin(), "C:\\tools\\Hobrin.exe");
+        std::ostringstream out, err;
+        aafLibrary library;
+        const int code = hobrinMain(int(arguments.size()), arguments.data(), out, err, library);
+        return {code, out.str(), err.str()};
+    }
+    void Write(const std::string& name, const std::string& text) {
+        std::ofstream(folder_ / name, std::ios::binary) << text;
+    }
+
+    std::filesystem::path folder_, previous_;
+};
+
+TEST(HobrinNames, ExtensionsBaseNamesAndTimeStamps) {
+    struct Row {
+        const char* input;
+        const char* log;
+    };
+    for (const Row& row : {Row{"x.xml", "x.log"}, Row{"x.XML", "x.XML.log"}, Row{"data", "data.log"},
+                           Row{"a.xml.xml", "a.xml.log"}, Row{"a.xmlb", "a.xmlb.log"}, Row{"-h", "-h.log"}})
+        EXPECT_EQ(replaceExtension(row.input, ".xml", ".log"), row.log) << row.input;
+    EXPECT_EQ(baseName("C:\\tools\\Hobrin.exe"), "Hobrin.exe");
+    EXPECT_EQ(baseName("C:\\tools\\"), "");
+    EXPECT_EQ(baseName("Hobrin"), "Hobrin");
+    struct Stamp {
+        uint8_t month;
+        const char* text;
+    };
+    for (const Stamp& row :
+         {Stamp{5, "May 2, 2003 19:04:25.07 GMT"}, Stamp{1, "Jan 2, 2003 19:04:25.07 GMT"},
+          Stamp{12, "Dec 2, 2003 19:04:25.07 GMT"}, Stamp{0, "Month 0 2, 2003 19:04:25.07 GMT"},
+          Stamp{13, "Month 13 2, 2003 19:04:25.07 GMT"}}) {
+        aaf::TimeStamp stamp;
+        stamp.year = 2003;
+        stamp.month = row.month;
+        stamp.day = 2;
+        stamp.hour = 19;
+        stamp.minute = 4;
+        stamp.second = 25;
+        stamp.fraction = 7;
+        std::ostringstream text;
+        text << std::hex;
+        printTimeStamp(text, stamp);
+        EXPECT_EQ(text.str(), row.text);
+    }
+}
+
+TEST_F(HobrinTest, WithoutAnArgumentTheUsageFollowsTheLoadingLine) {
+    const Outcome run = Main({});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.out, "Loading the AAF dll...DONE\n");
+    EXPECT_EQ(run.err,
+              "usage : Hobrin.exe [-h] in.xml [text]\n-h       = help : print this message and exit.\n");
+}
+
+TEST_F(HobrinTest, AConvertedDocumentIsSavedWithItsTimeStampAndSummary) {
+    Write("x.xml", kDocument);
+    Write("x.aaf", "old");
+    const Outcome run = Main({"x.xml", "ignored", "words"});
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(run.err, "");
+    const std::string head = "Loading the AAF dll...DONE\nParsing x.xml\nCreating x.aaf\n\nx.xml: ";
+    ASSERT_EQ(run.out.substr(0, head.size()), head) << run.out;
+    EXPECT_NE(run.out.find(" ms (19 elements, "), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(" chars)\nSaved x.aaf at May 2, 2003 19:04:25.00 GMT\n"), std::string::npos)
+        << run.out;
+    const std::string dump = ReadFile(folder_ / "x.aaf");
+    EXPECT_NE(dump.find("property {0A0B0C0E-1111-2222-0102-030405060708} \"Note\""), std::string::npos)
+        << dump;
+    // The header's value: the text's 16-bit units, little-endian, with the terminator.
+    std::string units;
+    char hex[8];
+    for (const char c : std::string("made by the converter")) {
+        std::snprintf(hex, sizeof hex, "%02x00", unsigned(c));
+        units += hex;
+    }
+    EXPECT_NE(dump.find("Header object \"Header\"\n  \"Note\" = \"String\" " + units + "\n"),
+              std::string::npos)
+        << dump;
+    EXPECT_TRUE(std::filesystem::exists(folder_ / "x.log"));
+}
+
+TEST_F(HobrinTest, ADocumentFailingPartWayIsStillSavedWithoutASummary) {
+    Write("x.xml", std::string(kOpen) + "<Note>1</Note><Nobody/></AAF>");
+    const Outcome run = Main({"x.xml"});
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(run.out, "Loading the AAF dll...DONE\nParsing x.xml\nCreating x.aaf\n"
+                       "Saved x.aaf at May 2, 2003 19:04:25.00 GMT\n");
+    EXPECT_NE(run.err.find("Message: Expected a Property, Rogues NOT YET IMPLEMENTED\n"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(folder_ / "x.aaf"));
+}
+
+// Each failing AAF step: its report, an old file of the name gone, exit 0.
+TEST_F(HobrinTest, AafFailuresAreCaughtReportedAndEndTheRunWithZero) {
+    struct Row {
+        aaf::FailingCall call;
+        const char* out; // what follows "Parsing x.xml\n"
+        bool saved;
+    };
+    const Row rows[] = {
+        {aaf::FailingCall::kGetPluginManager, "Error '80004005' returned at line 82 in Hobrin\n", false},
+        {aaf::FailingCall::kRegisterSharedPlugins, "Error '80004005' returned at line 86 in Hobrin\n", false},
+        {aaf::FailingCall::kOpenNewModify, "Creating x.aaf\n", false},
+        {aaf::FailingCall::kSave, "Creating x.aaf\n\nx.xml: ", false},
+        {aaf::FailingCall::kGetLastModified, "Creating x.aaf\n\nx.xml: ", true},
+    };
+    Write("x.xml", std::string(kOpen) + "</AAF>");
+    for (const Row& row : rows) {
+        Write("x.aaf", "old");
+        aaf::FailNextCallForTesting(row.call, aaf::HRESULT(0x80004005u));
+        const Outcome run = Main({"x.xml"});
+        EXPECT_EQ(run.code, 0);
+        const std::string head = std::string("Loading the AAF dll...DONE\nParsing x.xml\n") + row.out;
+        EXPECT_EQ(run.out.substr(0, head.size()), head) << run.out;
+        EXPECT_EQ(run.out.find("Saved"), std::string::npos);
+        EXPECT_EQ(run.err, "\n***Caught HRESULT 0x80004005***\n");
+        EXPECT_EQ(std::filesystem::exists(folder_ / "x.aaf"), row.saved) << int(row.call);
+        if (row.saved) EXPECT_NE(ReadFile(folder_ / "x.aaf"), "old");
+    }
+}
+
+TEST_F(HobrinTest, AMissingModuleSaysFailedAndItsFirstCallFails) {
+    win32::SetModuleLoadFailureForTesting("AAFCOAPI.dll", 126);
+    Write("x.xml", std::string(kOpen) + "</AAF>");
+    Write("x.aaf", "old");
+    const Outcome run = Main({"x.xml"});
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(
+        run.out,
+        "Loading the AAF dll...FAILED\nParsing x.xml\nError '8007007e' returned at line 82 in Hobrin\n");
+    EXPECT_EQ(run.err, "\n***Caught HRESULT 0x8007007e***\n");
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "x.aaf"));
+}
+
+TEST_F(HobrinTest, AnUnwritableLogEndsTheRunWithTheUsage) {
+    const Outcome run = Main({"no-such-folder\\x.xml"});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.err,
+              "Output file no-such-folder\\x.log could not be opened for write.\n"
+              "usage : Hobrin.exe [-h] in.xml [text]\n-h       = help : print this message and exit.\n");
+}
+
+// The program as a user runs it: element counts and the order of the log's start tags against
+// xmllint's reading of the same input; a copy without the module beside it says FAILED.
+TEST_F(HobrinTest, TheProgramCountsTheElementsXmllintCountsInTheirOrder) {
+    Write("x.xml", kDocument);
+    const std::string program = HOBRIN_PROGRAM;
+    const Command run = Shell("'" + program + "' x.xml 2>&1");
+    EXPECT_EQ(run.status, 0) << run.out;
+    Command count = Shell("xmllint --xpath 'count(//*)' x.xml");
+    ASSERT_EQ(count.status, 0) << "xmllint is needed";
+    while (!count.out.empty() && count.out.back() == '\n') count.out.pop_back();
+    EXPECT_NE(run.out.find(" ms (" + count.out + " elements, "), std::string::npos) << run.out << count.out;
+    std::vector<std::string> tags;
+    std::istringstream log(ReadFile(folder_ / "x.log"));
+    for (std::string line; std::getline(log, line);) {
+        const size_t at = line.find_first_not_of(' ');
+        if (at == std::string::npos || line[at] != '<' || line.compare(at, 2, "</") == 0 ||
+            line.compare(at, 4, "<!--") == 0)
+            continue;
+        tags.push_back(line.substr(at + 1, line.find_first_of(" >", at) - at - 1));
+    }
+    ASSERT_EQ(std::to_string(tags.size()), count.out);
+    for (size_t k = 0; k < tags.size(); k += 5) {
+        const Command name = Shell("xmllint --xpath 'name((//*)[" + std::to_string(k + 1) + "])' x.xml");
+        EXPECT_EQ(name.out, tags[k] + "\n") << k;
+    }
+
+    const std::filesystem::path alone = folder_ / "alone";
+    std::filesystem::create_directories(alone);
+    std::filesystem::copy_file(program, alone / "Hobrin");
+    const Command failed = Shell("'" + (alone / "Hobrin").string() + "' x.xml 2>/dev/null");
+    EXPECT_EQ(failed.status, 0);
+    EXPECT_EQ(failed.out.rfind("Loading the AAF dll...FAILED\n", 0), 0u) << failed.out;
+    const Command usage = Shell("'" + program + "' 2>&1 >/dev/null");
+    EXPECT_EQ(usage.status, 1);
+    EXPECT_NE(usage.out.find(" [-h] in.xml [text]\n-h       = help : print this message and exit.\n"),
+              std::string::npos);
+    const Command help = Shell("'" + program + "' -h 2>/dev/null");
+    EXPECT_EQ(help.status, 0) << "-h is an input name";
+    EXPECT_TRUE(std::filesystem::exists(folder_ / "-h.log"));
+}
+
+} // namespace hobrin_tests
