@@ -1,16 +1,38 @@
 // Speed of keyed real reads and writes on the array key accessor over tables of 4, 33 and 100 keys,
 // locked through an owner's recursive mutex, beside its references: a direct field read and a bare
-// std::lower_bound over the same names.
+// std::lower_bound over the same names. Beside them the universal key accessor over a 33-key record:
+// real reads and writes by key and reals read as text, which allocate nothing, and stored texts read
+// as text, which allocate their work buffer (allocations per operation counted).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "title/framework/ArrayKeyAccessor.h"
 #include "title/framework/MutexThreadSafe.h"
+#include "title/framework/TransactionSafety.h"
+#include "title/framework/UniversalKeyAccessor.h"
+
+// Every allocation of the program is counted, so a benchmark can tell how many one operation makes.
+std::atomic<uint64_t> g_allocations{0};
+
+void* operator new(size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* block = std::malloc(size != 0 ? size : 1)) return block;
+    throw std::bad_alloc();
+}
+void operator delete(void* block) noexcept {
+    std::free(block);
+}
+void operator delete(void* block, size_t) noexcept {
+    std::free(block);
+}
 
 namespace {
 
@@ -104,5 +126,93 @@ void BM_BareLowerBound(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_BareLowerBound)->Arg(4)->Arg(33)->Arg(100);
+
+// A record of 33 real fields behind a universal key accessor, locked through an owner's transaction
+// safety over a recursive mutex.
+struct UniversalRecord {
+    // Real keys over the table's values, or 16-character text keys over a block of their own.
+    UniversalRecord(int n, bool texts) : table(n), text(texts ? table.names.size() * kTextCapacity : 0, 'x') {
+        for (size_t i = 0; i < table.names.size(); ++i) {
+            if (texts) {
+                text[i * kTextCapacity + kTextCapacity - 1] = '\0';
+                rows.push_back({table.names[i].c_str(), Lumaret::ValueType::kString, kTextCapacity, 0,
+                                i * kTextCapacity, -1});
+            } else {
+                rows.push_back(
+                    {table.names[i].c_str(), Lumaret::ValueType::kReal, 0, 0, i * sizeof(double), -1});
+            }
+        }
+        char* const start = texts ? text.data() : reinterpret_cast<char*>(table.values.data());
+        const size_t size = texts ? text.size() : table.values.size() * sizeof(double);
+        structure = Lumaret::Implementation::UA_Details::UniversalKeyAccessor::Create(
+            &locks, start, start + size, rows.data(), rows.data() + rows.size(), -1, nullptr, nullptr);
+    }
+    ~UniversalRecord() { static_cast<Lumaret::ReferenceCount*>(structure)->Release(); }
+
+    static constexpr int32_t kTextCapacity = 16;
+    Table table;
+    std::vector<char> text;
+    Lumaret::Implementation::TransactionSafety_base<Lumaret::Implementation::MutexThreadSafe> locks;
+    std::vector<Lumaret::Implementation::KeyTableRow> rows;
+    Lumaret::Implementation::WrappedStructure* structure = nullptr;
+};
+
+// One keyed operation per iteration, on the record's keys in turn, with the allocations it made.
+template <class Operation>
+void RunOnUniversal(benchmark::State& state, Operation operation, bool texts = false) {
+    UniversalRecord record(static_cast<int>(state.range(0)), texts);
+    const std::vector<std::string>& names = record.table.names;
+    size_t i = 0;
+    const uint64_t before = g_allocations.load(std::memory_order_relaxed);
+    for (auto _ : state) operation(*record.structure, names[i++ % names.size()].c_str());
+    state.counters["allocations/op"] =
+        benchmark::Counter(static_cast<double>(g_allocations.load(std::memory_order_relaxed) - before) /
+                           static_cast<double>(state.iterations()));
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_UniversalGetReal(benchmark::State& state) {
+    double sum = 0;
+    RunOnUniversal(state, [&sum](Lumaret::Implementation::WrappedStructure& structure, const char* key) {
+        double value = 0;
+        benchmark::DoNotOptimize(structure.GetReal(key, &value));
+        sum += value;
+    });
+    benchmark::DoNotOptimize(sum);
+}
+BENCHMARK(BM_UniversalGetReal)->Arg(33);
+
+void BM_UniversalSetReal(benchmark::State& state) {
+    double next = 2.0;
+    RunOnUniversal(state, [&next](Lumaret::Implementation::WrappedStructure& structure, const char* key) {
+        benchmark::DoNotOptimize(structure.SetReal(key, next));
+        next += 1.0;
+    });
+}
+BENCHMARK(BM_UniversalSetReal)->Arg(33);
+
+void BM_UniversalTextGet(benchmark::State& state) {
+    char buffer[32];
+    RunOnUniversal(state, [&buffer](Lumaret::Implementation::WrappedStructure& structure, const char* key) {
+        benchmark::DoNotOptimize(
+            static_cast<Lumaret::KeyAccess::Read::String&>(structure).Get(key, buffer, sizeof buffer));
+        benchmark::DoNotOptimize(buffer);
+    });
+}
+BENCHMARK(BM_UniversalTextGet)->Arg(33);
+
+// A stored text read as text: the one read that allocates, its work buffer.
+void BM_UniversalStoredTextGet(benchmark::State& state) {
+    char buffer[32];
+    RunOnUniversal(
+        state,
+        [&buffer](Lumaret::Implementation::WrappedStructure& structure, const char* key) {
+            benchmark::DoNotOptimize(
+                static_cast<Lumaret::KeyAccess::Read::String&>(structure).Get(key, buffer, sizeof buffer));
+            benchmark::DoNotOptimize(buffer);
+        },
+        true);
+}
+BENCHMARK(BM_UniversalStoredTextGet)->Arg(33);
 
 } // namespace

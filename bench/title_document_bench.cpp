@@ -1,7 +1,10 @@
 // The title document's measuring and stroking: re-measuring a 200-character line of DejaVu Sans with a
 // warm metrics cache and rebuilding its layout cache, per character, beside FreeType's own render of a
 // 48-pixel glyph; flattening and stroking a closed path of 64 cubics with round joins; and stroking a
-// 10,000-point polyline beside FreeType's stroker on the same polyline.
+// 10,000-point polyline beside FreeType's stroker on the same polyline; drawing a 720 x 486 layout of
+// ten lines of 48-pixel DejaVu Sans into a layer, per glyph, with the rasteriser's caches cold and warm,
+// beside FreeType's 48-pixel render; and typing 1,000 characters one by one into a box chain, per
+// keystroke (insertion and flow).
 #include <benchmark/benchmark.h>
 
 #include <ft2build.h>
@@ -12,15 +15,20 @@
 #include <cstdio>
 #include <cstdlib>
 #include <numbers>
+#include <string>
 #include <vector>
 
 #include "bench/FreeTypeFace.h"
 #include "outside/ruskade/tests/TestFontFolder.h"
 #include "title/document/Restrel.h"
+#include "title/document/model/ChainObjects.h"
 #include "title/document/model/Fonts.h"
 #include "title/document/model/TableRecords.h"
+#include "title/document/model/TextChains.h"
+#include "title/document/rendering/ChainFlow.h"
 #include "title/document/rendering/Measurement.h"
 #include "title/document/rendering/Paths.h"
+#include "title/glyphs/Valdric.h"
 
 namespace {
 
@@ -53,6 +61,117 @@ void BM_RemeasureLine200(benchmark::State& state) {
     LDTerminate();
 }
 BENCHMARK(BM_RemeasureLine200)->Unit(benchmark::kMicrosecond);
+
+void StartLibrary() {
+    if (!ruskade_test::InstallTestFontFolder().Ready() || LDInitialize() != 0) {
+        std::fprintf(stderr, "the test faces of scripts/packages.txt are not installed\n");
+        std::exit(1);
+    }
+}
+
+// A DejaVu Sans description of the size in the layout; the default description's font is the module's
+// first, which need not be DejaVu Sans.
+uint32_t DejaVu(LDLayout layout, double size) {
+    uint8_t info[restrel::kFontPartSize] = {};
+    for (int32_t i = 1, n = LDGetFontCount(); i <= n; ++i) {
+        if (!LDGetFontInfo(i, info)) continue;
+        std::u16string family;
+        for (size_t k = 0; k < 32 && (info[136 + 2 * k] | info[137 + 2 * k]); ++k)
+            family.push_back(char16_t(info[136 + 2 * k] | info[137 + 2 * k] << 8));
+        if (family != u"DejaVu Sans") continue;
+        const uint32_t td = restrel::CreateTextDescription(layout, 0);
+        restrel::TextDescriptionRecord* d = layout->tables.textDescriptions.Find(td);
+        d->fontKey = restrel::FontNumberOfIndex(*layout, i - 1);
+        d->txWidth = d->txHeight = size;
+        return td;
+    }
+    std::fprintf(stderr, "DejaVu Sans is not among the module's fonts\n");
+    std::exit(1);
+}
+
+// Ten lines of twenty printable characters, 45 lines apart.
+LDLayout TenLines() {
+    LDLayout layout = LDCreateLayoutSized(720, 486, 1.0);
+    const uint32_t td = DejaVu(layout, 48.0);
+    const std::vector<uint32_t> codes = PrintableCodes(200);
+    for (int row = 0; row < 10; ++row) {
+        const int32_t key = restrel::CreateChain(*layout, 0, 0);
+        restrel::TE_RECORD* line =
+            restrel::AddTextObjectToChain(*restrel::FindChain(*layout, key), *layout, 0, nullptr, 0);
+        line->XPos = 10.0;
+        line->txBase = 45.0 + 45.0 * row;
+        for (uint32_t i = 0; i < 20; ++i)
+            restrel::InsertOneCharacter(*layout, *line, i, uint16_t(codes[size_t(row * 20) + i]),
+                                        layout->tables.defaultStyle, td);
+        line->remeasure = 1;
+        restrel::RemeasureTextObject(*layout, *line);
+    }
+    return layout;
+}
+
+void RenderTenLines(benchmark::State& state, bool cold) {
+    StartLibrary();
+    LDLayout layout = TenLines();
+    PLLayer layer = PLCreateLayer(720, 486);
+    LDRenderLayoutRect(layout, 0, 0, 720, 486, 2, layer); // the layout's line caches
+    for (auto _ : state) {
+        if (cold) {
+            state.PauseTiming();
+            GRTerminate();
+            GRInitialize();
+            state.ResumeTiming();
+        }
+        benchmark::DoNotOptimize(LDRenderLayoutRect(layout, 0, 0, 720, 486, 2, layer));
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * 200);
+    PLReleaseLayer(layer);
+    LDDestroyLayout(layout);
+    LDTerminate();
+}
+
+void BM_RenderLayoutColdPerGlyph(benchmark::State& state) {
+    RenderTenLines(state, true);
+}
+BENCHMARK(BM_RenderLayoutColdPerGlyph)->Unit(benchmark::kMicrosecond);
+
+void BM_RenderLayoutWarmPerGlyph(benchmark::State& state) {
+    RenderTenLines(state, false);
+}
+BENCHMARK(BM_RenderLayoutWarmPerGlyph)->Unit(benchmark::kMicrosecond);
+
+// Typing into a word-wrapped box 400 pixels wide: each keystroke inserts one character at the end and
+// flows the chain.
+void BM_TypeIntoBoxChainPerKeystroke(benchmark::State& state) {
+    StartLibrary();
+    const std::u16string words = u"the quick brown fox jumps over the lazy dog ";
+    for (auto _ : state) {
+        state.PauseTiming();
+        LDLayout layout = LDCreateLayoutSized(720, 486, 1.0);
+        const uint32_t td = DejaVu(layout, 32.0);
+        const int32_t key = restrel::CreateChain(*layout, 0, 1);
+        restrel::TextChain* chain = restrel::FindChain(*layout, key);
+        chain->positionX = 10;
+        chain->positionY = 10;
+        chain->sizeX = 400;
+        chain->sizeY = 10000;
+        chain->boxCanGrow = 1;
+        restrel::TE_RECORD* line = restrel::AddTextObjectToChain(*chain, *layout, 0, nullptr, 0);
+        line->enclosingType = restrel::kBoxText;
+        line->XPos = 10;
+        line->txBase = 42;
+        line->characters.back().textDescription = td;
+        restrel::ObjectOffset at{line->id, 0};
+        state.ResumeTiming();
+        for (int i = 0; i < 1000; ++i)
+            at = restrel::InsertText(*layout, at, &words[size_t(i) % words.size()], 1, 0);
+        state.PauseTiming();
+        LDDestroyLayout(layout);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * 1000);
+    LDTerminate();
+}
+BENCHMARK(BM_TypeIntoBoxChainPerKeystroke)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_FreeTypeRender48(benchmark::State& state) {
     benchfreetype::RenderGlyphs48(state, PrintableCodes(94));

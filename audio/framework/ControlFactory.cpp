@@ -8,6 +8,7 @@
 
 #include "audio/framework/AboutBox.h"
 #include "audio/framework/Buttons.h"
+#include "audio/framework/FrameworkVariant.h"
 #include "audio/framework/LogKnob.h"
 #include "audio/framework/Meters.h"
 #include "audio/framework/NumberEdit.h"
@@ -128,6 +129,7 @@ int32_t SkinFontIndex(int32_t size) {
             if (kSizes[i] == size) return i;
     if (size == -10) return 8;
     if (size == -9) return 9;
+    if (size == -11 && CurrentFrameworkVariant().fontCodeMinus11) return 10;
     return 5;
 }
 

@@ -55,7 +55,8 @@ inline constexpr int32_t kSkinReload = 247;
 inline constexpr int32_t kMaxContainers = 64;
 
 // The toolkit's font number of a skin font size: 12, 18, 14, 11, 10, 9, 13 give 0, 1, 2, 4, 5, 6, 7
-// (the first equal size wins), -10 gives 8, -9 gives 9, anything else 5.
+// (the first equal size wins), -10 gives 8, -9 gives 9, -11 gives 10 in the framework rows that say
+// so, anything else 5.
 int32_t SkinFontIndex(int32_t size);
 
 // The skin's bitmaps by resource id, loaded from the program's bitmap resources. Only listed ids

@@ -205,6 +205,10 @@ intptr_t CPluginEffect::vendorSpecific(int32_t arg1, intptr_t arg2, void*, float
 
 void CPluginEffect::processBlock(float**, float**, int32_t, bool) {}
 
+void CPluginEffect::createDsp(int32_t, int32_t, int32_t) {}
+void CPluginEffect::beforeProcess() {}
+void CPluginEffect::afterProcess() {}
+
 void CPluginEffect::reservedHook(int32_t, int32_t, int32_t) {}
 
 bool CPluginEffect::isHostWaveLab() {

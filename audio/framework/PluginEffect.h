@@ -91,6 +91,13 @@ public:
     // text's length with its terminator. Null (no factory bank) here.
     virtual const char* factoryBankText(int32_t* lengthWithTerminator);
 
+    // The effects' own hooks, after the base's other virtuals: the DSP built for the channels and the
+    // integer sample rate, changed parameters handed to it before a block, and display values taken
+    // back after. Nothing here.
+    virtual void createDsp(int32_t channels, int32_t sampleRate, int32_t outputs);
+    virtual void beforeProcess();
+    virtual void afterProcess();
+
     CParameterSet* parameterSet() const { return parameters_; }
     CSnapshotBank* snapshotBank() const { return snapshots_.get(); }
     const CProgramStore* programStore() const { return store_.get(); }

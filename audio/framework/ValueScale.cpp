@@ -12,6 +12,11 @@ CValueScale::CValueScale(bool logarithmic)
     setRange(0, 1, logarithmic ? 1.0f : 0.0f, logarithmic ? 10.0f : 1.0f);
 }
 
+CValueScale::CValueScale(float x0, float x1, float y0, float y1, bool logarithmic)
+    : CValueScale(logarithmic) {
+    setRange(x0, x1, y0, y1);
+}
+
 void CValueScale::linearSetRange(float x0, float x1, float y0, float y1) {
     x0_ = x0;
     x1_ = x1;

@@ -7,6 +7,8 @@ class CValueScale {
 public:
     // logarithmic: the display range is spaced by its base-10 logarithm. Starts as (0, 1, 0, 1).
     explicit CValueScale(bool logarithmic);
+    // The same kind, set up at once with setRange(x0, x1, y0, y1).
+    CValueScale(float x0, float x1, float y0, float y1, bool logarithmic);
     virtual ~CValueScale() = default;
 
     virtual float toDisplay(float value) const { return (this->*forward_)(value); }
@@ -35,5 +37,9 @@ private:
     float (CValueScale::*inverse_)(float) const;
     void (CValueScale::*setUp_)(float, float, float, float);
 };
+
+// The two-point range map of the effects' signal processing is this scale: map is toDisplay, unmap
+// fromDisplay and set setRange.
+using CRangeMap = CValueScale;
 
 } // namespace audio

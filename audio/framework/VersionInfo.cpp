@@ -97,6 +97,11 @@ void checkVersion(bool equal, const char* format, const VersionStamp& expected, 
     assertMessage(false, text.c_str(), caption);
 }
 
+void checkEffectLibraryVersion() {
+    checkVersion(kavrona::isStampEqual(kExpectedKavronaStamp), "Please use version: %s",
+                 kExpectedKavronaStamp, "Kavrona");
+}
+
 CVersionInfo::CVersionInfo() {
     const std::string file = OwnModuleFile();
     if (file.empty()) return;

@@ -45,6 +45,10 @@ void assertMessage(bool condition, const char* text, const char* caption);
 // filled with the expected stamp goes to assertMessage with the caption.
 void checkVersion(bool equal, const char* format, const VersionStamp& expected, const char* caption);
 
+// The check every effect makes at construction: the plug-in library Kavrona against the stamp the
+// effect was built for (2003.4.30.0), "Please use version: %s" under the caption "Kavrona".
+void checkEffectLibraryVersion();
+
 // The version resource of the module file that holds the framework (the program itself when the
 // framework is linked into it).
 class CVersionInfo {

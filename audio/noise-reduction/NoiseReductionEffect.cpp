@@ -102,8 +102,7 @@ void CNoiseReductionDsp::processSubBlock(float** in, float** out, int frames) {
 CNoiseReductionEffect::CNoiseReductionEffect(vst2::HostCallback host)
     : CPluginEffect(host, 1, 1, vst2::FourCC("QV71"), 3, 4, 5), display_(CSpectralNoiseReducer::kGainBands),
       state_(CSpectralNoiseReducer::kStateSize) {
-    checkVersion(kavrona::isStampEqual(kExpectedKavronaStamp), "Please use version: %s",
-                 kExpectedKavronaStamp, "Kavrona");
+    checkEffectLibraryVersion();
 }
 
 CNoiseReductionEffect::~CNoiseReductionEffect() {
@@ -180,7 +179,7 @@ float CNoiseReductionEffect::currentSampleRate() {
     return getSampleRate();
 }
 
-void CNoiseReductionEffect::createDsp(int inputChannels, int sampleRate, int outputChannels) {
+void CNoiseReductionEffect::createDsp(int32_t inputChannels, int32_t sampleRate, int32_t outputChannels) {
     dsp_ = std::make_unique<CNoiseReductionDsp>(inputChannels, sampleRate, outputChannels,
                                                 std::max(getBlockSize(), 1));
 }
@@ -252,8 +251,10 @@ void CNoiseReductionEffect::processBlock(float** inputs, float** outputs, int32_
         saveStateRecord();
     }
     if (transportPlaying_) stateSaved_ = false;
-    setInBlock(false);
+    // The in-block flag stays up while the display values are read from the DSP: a prepare on another
+    // thread waits for it before it deletes the DSP.
     pullDisplay();
+    setInBlock(false);
 }
 
 void CNoiseReductionEffect::saveStateRecord() {

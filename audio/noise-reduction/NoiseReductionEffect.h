@@ -91,7 +91,7 @@ public:
     // The five factory programs: floor, offset and freeze, no stored state yet.
     const char* factoryBankText(int32_t* lengthWithTerminator) override;
 
-    virtual void createDsp(int inputChannels, int sampleRate, int outputChannels);
+    void createDsp(int32_t inputChannels, int32_t sampleRate, int32_t outputChannels) override;
     virtual void pushParameters();
     virtual void pullDisplay();
     virtual float currentSampleRate();

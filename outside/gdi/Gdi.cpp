@@ -128,6 +128,9 @@ struct DcState {
     uint32_t textAlign = kTaTop;
     int32_t graphicsMode = kGmCompatible;
     XForm worldTransform;
+    int32_t mapMode = kMmText;
+    Point windowExtent{1, 1};
+    Point viewportExtent{1, 1};
 };
 
 struct Dc : DcState {
@@ -1093,24 +1096,93 @@ bool SetViewportOrgEx(HDC dc, int32_t x, int32_t y, Point* previous) {
     return true;
 }
 
-bool LPtoDP(HDC dc, Point* points, int32_t count) {
+namespace {
+
+// value * numerator / denominator rounded to the nearest (halves away from zero).
+int32_t ScaleRounded(int64_t value, int64_t numerator, int64_t denominator) {
+    if (denominator < 0) {
+        numerator = -numerator;
+        denominator = -denominator;
+    }
+    const int64_t product = value * numerator;
+    return static_cast<int32_t>(product >= 0 ? (product + denominator / 2) / denominator
+                                             : -((-product + denominator / 2) / denominator));
+}
+
+// Points from one space into the other: minus the from-origin, times the to-extent over the
+// from-extent, plus the to-origin.
+bool MapPoints(HDC dc, Point* points, int32_t count, bool toDevice) {
     auto found = Objects().FindDc(Id(dc));
     if (!found || (count > 0 && !points)) return Fail(win32::kErrorInvalidHandle, false);
+    const Point& fromOrigin = toDevice ? found->windowOrigin : found->viewportOrigin;
+    const Point& toOrigin = toDevice ? found->viewportOrigin : found->windowOrigin;
+    const Point& fromExtent = toDevice ? found->windowExtent : found->viewportExtent;
+    const Point& toExtent = toDevice ? found->viewportExtent : found->windowExtent;
     for (int32_t i = 0; i < count; ++i) {
-        points[i].x += found->viewportOrigin.x - found->windowOrigin.x;
-        points[i].y += found->viewportOrigin.y - found->windowOrigin.y;
+        points[i].x = ScaleRounded(points[i].x - fromOrigin.x, toExtent.x, fromExtent.x) + toOrigin.x;
+        points[i].y = ScaleRounded(points[i].y - fromOrigin.y, toExtent.y, fromExtent.y) + toOrigin.y;
     }
     return true;
 }
 
+} // namespace
+
+bool LPtoDP(HDC dc, Point* points, int32_t count) {
+    return MapPoints(dc, points, count, true);
+}
+
 bool DPtoLP(HDC dc, Point* points, int32_t count) {
+    return MapPoints(dc, points, count, false);
+}
+
+int32_t SetMapMode(HDC dc, int32_t mode) {
     auto found = Objects().FindDc(Id(dc));
-    if (!found || (count > 0 && !points)) return Fail(win32::kErrorInvalidHandle, false);
-    for (int32_t i = 0; i < count; ++i) {
-        points[i].x += found->windowOrigin.x - found->viewportOrigin.x;
-        points[i].y += found->windowOrigin.y - found->viewportOrigin.y;
-    }
+    if (!found) return Fail(win32::kErrorInvalidHandle, 0);
+    if (mode != kMmText && mode != kMmAnisotropic) return Fail(win32::kErrorInvalidParameter, 0);
+    if (mode == kMmText) found->windowExtent = found->viewportExtent = Point{1, 1};
+    return std::exchange(found->mapMode, mode);
+}
+
+int32_t GetMapMode(HDC dc) {
+    auto found = Objects().FindDc(Id(dc));
+    if (!found) return Fail(win32::kErrorInvalidHandle, 0);
+    return found->mapMode;
+}
+
+namespace {
+
+bool SetExtent(HDC dc, Point DcState::*extent, int32_t x, int32_t y, Point* previous) {
+    auto found = Objects().FindDc(Id(dc));
+    if (!found) return Fail(win32::kErrorInvalidHandle, false);
+    if (x == 0 || y == 0) return Fail(win32::kErrorInvalidParameter, false);
+    if (previous) *previous = (*found).*extent;
+    if (found->mapMode == kMmAnisotropic) (*found).*extent = Point{x, y};
     return true;
+}
+
+bool GetExtent(HDC dc, Point DcState::*extent, Point* out) {
+    auto found = Objects().FindDc(Id(dc));
+    if (!found || !out) return Fail(win32::kErrorInvalidHandle, false);
+    *out = (*found).*extent;
+    return true;
+}
+
+} // namespace
+
+bool SetWindowExtEx(HDC dc, int32_t x, int32_t y, Point* previous) {
+    return SetExtent(dc, &DcState::windowExtent, x, y, previous);
+}
+
+bool SetViewportExtEx(HDC dc, int32_t x, int32_t y, Point* previous) {
+    return SetExtent(dc, &DcState::viewportExtent, x, y, previous);
+}
+
+bool GetWindowExtEx(HDC dc, Point* extent) {
+    return GetExtent(dc, &DcState::windowExtent, extent);
+}
+
+bool GetViewportExtEx(HDC dc, Point* extent) {
+    return GetExtent(dc, &DcState::viewportExtent, extent);
 }
 
 int32_t SetGraphicsMode(HDC dc, int32_t mode) {

@@ -93,10 +93,26 @@ bool GetWindowOrgEx(HDC dc, Point* origin);
 // The device point that logical window origin maps to; a new dc has (0, 0). As the window origin, it
 // is applied by LPtoDP and DPtoLP only. Set answers the previous origin (previous may be null).
 bool SetViewportOrgEx(HDC dc, int32_t x, int32_t y, Point* previous);
-// Logical to device points in place: minus the window origin, plus the viewport origin (no scaling
-// here), and back. False with kErrorInvalidHandle for a bad dc.
+// Logical to device points in place: minus the window origin, times the viewport extent over the
+// window extent (rounded to the nearest), plus the viewport origin; and back. False with
+// kErrorInvalidHandle for a bad dc.
 bool LPtoDP(HDC dc, Point* points, int32_t count);
 bool DPtoLP(HDC dc, Point* points, int32_t count);
+// The mapping mode: kMmText (one logical unit a device pixel, extents 1 by 1, which setting it puts
+// back) or kMmAnisotropic, whose window and viewport extents scale logical to device units for
+// LPtoDP, DPtoLP and the code that lays out and draws through them (the rich-edit control); the
+// other drawing calls of this stand-in take device pixels moved by the window origin. Set answers
+// the mode before; 0 with kErrorInvalidHandle for a bad dc, kErrorInvalidParameter for another mode.
+inline constexpr int32_t kMmText = 1;
+inline constexpr int32_t kMmAnisotropic = 8;
+int32_t SetMapMode(HDC dc, int32_t mode);
+int32_t GetMapMode(HDC dc);
+// The extents; in kMmText setting them changes nothing and still answers true. A zero extent is
+// refused with kErrorInvalidParameter. Set answers the extent before through previous (may be null).
+bool SetWindowExtEx(HDC dc, int32_t x, int32_t y, Point* previous);
+bool SetViewportExtEx(HDC dc, int32_t x, int32_t y, Point* previous);
+bool GetWindowExtEx(HDC dc, Point* extent);
+bool GetViewportExtEx(HDC dc, Point* extent);
 
 // Graphics modes: only the advanced one takes a world transform. Set answers the previous mode; 0 for a
 // bad dc (kErrorInvalidHandle) or another mode (kErrorInvalidParameter).

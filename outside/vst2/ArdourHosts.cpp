@@ -6,8 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 extern char** environ;
 
@@ -33,6 +36,27 @@ std::string PackageFile(const char* package, const char* name) {
 std::string MakeTemporaryFolder() {
     char folder[] = "/tmp/corvane-vst-XXXXXX";
     return mkdtemp(folder) != nullptr ? folder : "";
+}
+
+ArdourRun MakeLuaHome(const std::string& module, const std::string& moduleFile, const std::string& scriptFile,
+                      const std::string& script, std::string* copiedModule) {
+    ArdourRun run;
+    run.home = MakeTemporaryFolder();
+    if (run.home.empty()) return run;
+    const std::filesystem::path home = run.home;
+    run.pluginPath = run.home + "/vst";
+    std::error_code error;
+    std::filesystem::create_directories(home / ".config/ardour7/scripts", error);
+    std::filesystem::create_directories(home / "out", error);
+    std::filesystem::create_directories(run.pluginPath, error);
+    const std::filesystem::path copy = std::filesystem::path(run.pluginPath) / moduleFile;
+    std::filesystem::copy_file(module, copy, error);
+    if (!error)
+        std::filesystem::last_write_time(
+            copy, std::filesystem::last_write_time(copy) - std::chrono::hours(24), error);
+    std::ofstream(home / ".config/ardour7/scripts" / scriptFile) << script;
+    if (copiedModule != nullptr) *copiedModule = copy.string();
+    return run;
 }
 
 std::string RunUntil(const std::vector<std::string>& arguments, const ArdourRun& run,

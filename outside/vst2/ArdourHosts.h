@@ -28,6 +28,14 @@ std::string RunUntil(const std::vector<std::string>& arguments, const ArdourRun&
 // "ardour-vst-scanner -f -v module": what it printed, up to its report of the saved cache file.
 std::string ScanWithArdour(const std::string& module, const ArdourRun& run);
 
+// A home for Ardour's Lua interpreter in a fresh temporary folder: the plug-in folder "<home>/vst" (the
+// run's plug-in path) with a copy of the module named moduleFile, dated a day back (Ardour takes a cache
+// record no newer than its module, to the second, for stale); the Lua DSP script under the user's
+// script folder as scriptFile; and the folder "out" for exports. The run's home is "" when the folder
+// could not be made. copiedModule receives the copy's path.
+ArdourRun MakeLuaHome(const std::string& module, const std::string& moduleFile, const std::string& scriptFile,
+                      const std::string& script, std::string* copiedModule);
+
 // Runs the Lua script with ardour7-lua; answers what it printed up to the marker line.
 std::string RunArdourLua(const std::string& script, const ArdourRun& run, const std::string& marker);
 

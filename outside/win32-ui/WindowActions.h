@@ -30,6 +30,12 @@ void SetTrackMouseEventFailureForTesting(bool fail);
 // AnimateWindow shows the window (hides it with kAwHide) at once; the animation is only recorded.
 inline constexpr uint32_t kAwHide = 0x00010000;
 inline constexpr uint32_t kAwCenter = 0x00000010;
+// Slide directions (recorded with the rest of the flags).
+inline constexpr uint32_t kAwHorPositive = 0x00000001;
+inline constexpr uint32_t kAwHorNegative = 0x00000002;
+inline constexpr uint32_t kAwVerPositive = 0x00000004;
+inline constexpr uint32_t kAwVerNegative = 0x00000008;
+inline constexpr uint32_t kAwSlide = 0x00040000;
 bool AnimateWindow(Hwnd window, uint32_t milliseconds, uint32_t flags);
 
 // Recorded only: the stand-in has no foreground window (GetForegroundWindow answers 0).

@@ -144,17 +144,18 @@ void RegisterSystemClasses(Tables& t) {
     static const struct {
         const char* name;
         int32_t extra;
-    } kSystemClasses[] = {{"button", 8},       {"combobox", 16},     {"edit", 24},       {"static", 16},
-                          {"scrollbar", 0},    {kProgressClass, 0},  {kUpDownClass, 0},  {kRichEditClass, 0},
+    } kSystemClasses[] = {{"button", 8},       {"combobox", 16},     {"edit", 24},
+                          {"static", 16},      {"scrollbar", 0},     {kProgressClass, 0},
+                          {kUpDownClass, 0},   {kRichEditClass, 0},  {kRichEdit1Class, 0},
                           {kListBoxClass, 16}, {kStatusBarClass, 0}, {kTrackbarClass, 0}};
     for (const auto& system : kSystemClasses) {
         ClassRecord& c = t.classes[Lower(system.name)];
         c.name = system.name;
-        c.record.windowProc = c.name == kRichEditClass    ? RichEditProc
-                              : c.name == kListBoxClass   ? ListBoxProc
-                              : c.name == kStatusBarClass ? StatusBarProc
-                              : c.name == kTrackbarClass  ? TrackbarProc
-                                                          : SystemControlProc;
+        c.record.windowProc = c.name == kRichEditClass || c.name == kRichEdit1Class ? RichEditProc
+                              : c.name == kListBoxClass                             ? ListBoxProc
+                              : c.name == kStatusBarClass                           ? StatusBarProc
+                              : c.name == kTrackbarClass                            ? TrackbarProc
+                                                                                    : SystemControlProc;
         c.record.windowExtra = system.extra;
         c.record.className = c.name.c_str();
         c.atom = t.nextAtom++;
@@ -709,14 +710,15 @@ bool SetWindowPos(Hwnd window, Hwnd insertAfter, int32_t x, int32_t y, int32_t c
         Tables& t = State();
         std::lock_guard<std::mutex> guard(t.lock);
         WindowRecord* w = Find(t, window);
-        const bool special = insertAfter == kHwndTop || insertAfter == kHwndBottom;
+        const bool special =
+            insertAfter == kHwndTop || insertAfter == kHwndBottom || insertAfter == kHwndTopmost;
         if (!w || (!(flags & kSwpNoZOrder) && !special && !Find(t, insertAfter))) {
             SetLastError(kErrorInvalidWindowHandle);
             return false;
         }
         if (!(flags & kSwpNoZOrder) && insertAfter != window) {
             t.order.erase(std::remove(t.order.begin(), t.order.end(), window), t.order.end());
-            if (insertAfter == kHwndTop)
+            if (insertAfter == kHwndTop || insertAfter == kHwndTopmost)
                 t.order.insert(t.order.begin(), window);
             else if (insertAfter == kHwndBottom)
                 t.order.push_back(window);

@@ -38,6 +38,11 @@ inline constexpr uint32_t kWmDestroy = 0x0002;
 inline constexpr uint32_t kWmMove = 0x0003;
 inline constexpr uint32_t kWmSetFocus = 0x0007;
 inline constexpr uint32_t kWmKillFocus = 0x0008;
+// WM_ACTIVATE: the low word of wParam is kWaInactive when the window is deactivated.
+inline constexpr uint32_t kWmActivate = 0x0006;
+inline constexpr uint32_t kWaInactive = 0;
+// WM_PRINTCLIENT: wParam the dc to draw the client area into.
+inline constexpr uint32_t kWmPrintClient = 0x0318;
 inline constexpr uint32_t kWmSetText = 0x000C;       // lParam: the text
 inline constexpr uint32_t kWmGetText = 0x000D;       // wParam: buffer size, lParam: the buffer
 inline constexpr uint32_t kWmGetTextLength = 0x000E; // answers the text's length
@@ -83,6 +88,8 @@ inline constexpr uint32_t kSsCenter = 0x0001;
 inline constexpr uint32_t kSsRight = 0x0002;
 // The sunken edge of an edit field.
 inline constexpr uint32_t kWsExClientEdge = 0x00000200;
+// Kept with the window's extended style only.
+inline constexpr uint32_t kWsExTopmost = 0x00000008;
 // A click on an inactive window asks it whether to activate (wParam: the top window, lParam: hit
 // code | mouse message << 16).
 inline constexpr uint32_t kWmMouseActivate = 0x0021;
@@ -228,6 +235,8 @@ inline constexpr uint32_t kWsExLeft = 0x00000000;
 inline constexpr uint32_t kCsVRedraw = 0x0001;
 inline constexpr uint32_t kCsHRedraw = 0x0002;
 inline constexpr uint32_t kCsDblClks = 0x0008;
+inline constexpr uint32_t kCsClassDc = 0x0040;
+inline constexpr uint32_t kCsNoClose = 0x0200;
 // ShowWindow commands.
 inline constexpr int32_t kSwHide = 0;
 inline constexpr int32_t kSwShow = 5;
@@ -448,6 +457,8 @@ bool GetClientRect(Hwnd window, Rect* rect);
 // WM_WINDOWPOSCHANGED. False for a handle that is no window (or an insertAfter that is none).
 inline constexpr Hwnd kHwndTop = 0;
 inline constexpr Hwnd kHwndBottom = 1;
+// Topmost windows have no band of their own here: kHwndTopmost places the window at the front.
+inline constexpr Hwnd kHwndTopmost = 0xFFFFFFFF;
 inline constexpr uint32_t kSwpNoSize = 0x0001;
 inline constexpr uint32_t kSwpNoMove = 0x0002;
 inline constexpr uint32_t kSwpNoZOrder = 0x0004;

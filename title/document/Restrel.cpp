@@ -7,13 +7,20 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 #include "outside/win32/Modules.h"
+#include "title/document/model/ChainObjects.h"
+#include "title/document/model/ChangeScopes.h"
+#include "title/document/model/Fonts.h"
 #include "title/document/model/Layout.h"
 #include "title/document/model/Looks.h"
 #include "title/document/model/Module.h"
+#include "title/document/rendering/ChainFlow.h"
+#include "title/document/rendering/DrawingPass.h"
 #include "title/document/rendering/ObjectBounds.h"
+#include "title/glyphs/Valdric.h"
 
 #define RESTREL_API extern "C" __attribute__((visibility("default")))
 
@@ -168,6 +175,151 @@ RESTREL_API void LDGetContentBounds(LDLayout layout, double* rect) {
 RESTREL_API void LDGetContentExtent(LDLayout layout, double* rect) {
     if (!layout || !rect) return;
     GuardedVoid([&] { CopyRect(rect, restrel::ContentExtentForEffect(*layout)); });
+}
+
+RESTREL_API LDLayout LDResetLayoutDimensions(LDLayout layout, uint32_t width, uint32_t height,
+                                             double aspect) {
+    if (!layout) return layout;
+    GuardedVoid([&] {
+        restrel::ResetLayout(*layout);
+        layout->pXPIXELS = width;
+        layout->pYLINES = height;
+        layout->pSCREENAR = aspect;
+    });
+    return layout;
+}
+
+RESTREL_API uint32_t LDGetXPixels(LDLayout layout) {
+    return layout ? layout->pXPIXELS : 0;
+}
+RESTREL_API uint32_t LDSetXPixels(LDLayout layout, uint32_t value) {
+    if (layout) layout->pXPIXELS = value;
+    return value;
+}
+RESTREL_API uint32_t LDGetYLines(LDLayout layout) {
+    return layout ? layout->pYLINES : 0;
+}
+RESTREL_API uint32_t LDSetYLines(LDLayout layout, uint32_t value) {
+    if (layout) layout->pYLINES = value;
+    return value;
+}
+RESTREL_API double LDGetScreenAspect(LDLayout layout) {
+    return layout ? layout->pSCREENAR : 0.0;
+}
+RESTREL_API LDLayout LDSetScreenAspect(LDLayout layout, double aspect) {
+    if (layout) layout->pSCREENAR = aspect;
+    return layout;
+}
+RESTREL_API int32_t LDGetEffectType(LDLayout layout) {
+    return layout ? layout->EffectType : 0;
+}
+RESTREL_API int32_t LDGetGrowthDirection(LDLayout layout) {
+    return layout ? layout->growthDirection : 0;
+}
+
+RESTREL_API void LDSetEffectType(LDLayout layout, int16_t type) {
+    if (layout) GuardedVoid([&] { restrel::SetEffectType(*layout, type); });
+}
+RESTREL_API void LDSetGrowthDirection(LDLayout layout, int32_t direction) {
+    if (layout) GuardedVoid([&] { restrel::SetGrowthDirection(*layout, direction); });
+}
+RESTREL_API void LDGetSafeTitleArea(LDLayout layout, double* area) {
+    GuardedVoid([&] { restrel::GetSafeTitleArea(layout, area); });
+}
+RESTREL_API void LDSetSafeTitleArea(LDLayout layout, const double* area) {
+    GuardedVoid([&] { restrel::SetSafeTitleArea(layout, area); });
+}
+RESTREL_API void LDGetSafeActionArea(LDLayout layout, double* area) {
+    GuardedVoid([&] { restrel::GetSafeActionArea(layout, area); });
+}
+RESTREL_API void LDSetSafeActionArea(LDLayout layout, const double* area) {
+    GuardedVoid([&] { restrel::SetSafeActionArea(layout, area); });
+}
+RESTREL_API void LDRelayoutChains(LDLayout layout) {
+    if (layout) GuardedVoid([&] { restrel::RelayoutChains(*layout); });
+}
+RESTREL_API int32_t LDRelayoutChain(LDLayout layout, uint32_t id) {
+    if (!layout) return 0;
+    GuardedVoid([&] {
+        restrel::ChangeScopes scopes(*layout);
+        if (restrel::TextChain* chain = restrel::FindChainOfTextObject(*layout, id, nullptr))
+            static_cast<void>(restrel::ReflowChain(*layout, *chain));
+    });
+    return 0;
+}
+RESTREL_API void LDUpdateContentExtent(LDLayout layout) {
+    if (layout) GuardedVoid([&] { restrel::UpdateContentExtent(*layout); });
+}
+RESTREL_API void LDEnumRenderRects(LDLayout layout, restrel::RenderRectVisitor* visitor,
+                                   const double* region) {
+    if (!layout || !visitor || !region) return;
+    GuardedVoid([&] {
+        restrel::EnumRenderRects(*layout, *visitor,
+                                 restrel::Bounds{region[0], region[1], region[2], region[3]});
+    });
+}
+
+RESTREL_API int32_t LDGetFontCount() {
+    restrel::ModuleState& module = restrel::Module();
+    return module.engine ? restrel::EngineCalls().getFontCount(module.engine, 0) : 0;
+}
+
+RESTREL_API uint8_t LDGetFontInfo(int32_t index, uint8_t* description) {
+    restrel::ModuleState& module = restrel::Module();
+    if (!description || !module.engine) return 0;
+    return Guarded<uint8_t>([&]() -> uint8_t {
+        restrel::EngineDescription record{};
+        if (!restrel::EngineCalls().getFontInfo(module.engine, index, record.data(), 0)) return 0;
+        std::memcpy(description, record.data(), restrel::kFontPartSize);
+        return 1;
+    });
+}
+
+RESTREL_API uint8_t LDMapFont(uint8_t* description, const uint8_t* previous) {
+    restrel::ModuleState& module = restrel::Module();
+    if (!description || !module.engine) return 0;
+    return Guarded<uint8_t>([&]() -> uint8_t {
+        restrel::EngineDescription record{};
+        std::memcpy(record.data(), description, restrel::kFontPartSize);
+        if (!restrel::EngineCalls().mapFont(module.engine, record.data(), previous)) return 0;
+        std::memcpy(description, record.data(), restrel::kFontPartSize);
+        return 1;
+    });
+}
+
+RESTREL_API int32_t LDRenderLayoutRect(LDLayout layout, double x0, double y0, double x1, double y1,
+                                       uint32_t flags, PLLayer layer) {
+    if (!layout || !layer) return 0;
+    if (flags == 0) flags = restrel::kDrawBackground | restrel::kDrawObjects;
+    return Guarded<int32_t>([&] {
+        return restrel::DrawLayoutRect(*layout, restrel::Point2{x0, y0}, restrel::Point2{x1, y1}, flags,
+                                       layer);
+    });
+}
+
+RESTREL_API void LDRenderLayout(LDLayout layout, const double* rect, uint32_t flags, PLLayer layer) {
+    if (!layout || !layer) return;
+    if (rect) {
+        LDRenderLayoutRect(layout, rect[0], rect[1], rect[2], rect[3], flags, layer);
+        return;
+    }
+    LayerAccess access;
+    if (!PLBeginLayerAccess(&access, layer)) return;
+    const double w = access.width, h = access.height;
+    PLEndLayerAccess(&access);
+    const double ox = layout->state ? layout->state->renderOriginX : 0.0;
+    const double oy = layout->state ? layout->state->renderOriginY : 0.0;
+    LDRenderLayoutRect(layout, ox, oy, ox + w, oy + h, flags, layer);
+}
+
+RESTREL_API void LDSetRenderOrigin(LDLayout layout, double x, double y) {
+    if (!layout || !layout->state) return;
+    layout->state->renderOriginX = x;
+    layout->state->renderOriginY = y;
+}
+
+RESTREL_API void LDSetCharacterCacheSizes(int32_t grids, int32_t shadows, int32_t images) {
+    GRSetCacheSizes(grids, shadows, images);
 }
 
 #define RESTREL_FORWARD(result, name, model, params, args)                                                   \

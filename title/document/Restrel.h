@@ -8,10 +8,12 @@
 #include "title/document/model/ChainObjects.h"
 #include "title/document/model/ChangeScopes.h"
 #include "title/document/model/Groups.h"
+#include "title/document/model/LayoutFrame.h"
 #include "title/document/model/References.h"
 #include "title/document/model/Shaders.h"
 #include "title/document/model/Styles.h"
 #include "title/document/model/TableRecords.h"
+#include "title/layers/ulvane/Ulvane.h"
 
 using LDLayout = restrel::LayoutRecord*;
 
@@ -127,6 +129,50 @@ uint8_t LDSetDefaultTypeSpec(LDLayout layout, uint32_t id);
 // for a null layout or address.
 void LDGetContentBounds(LDLayout layout, double* rect);
 void LDGetContentExtent(LDLayout layout, double* rect);
+
+// The frame: width in pixels, height in lines, screen aspect (stored as given, no re-layout); the effect
+// type and growth direction.
+// The layout emptied (as constructed) and given the frame.
+LDLayout LDResetLayoutDimensions(LDLayout layout, uint32_t width, uint32_t height, double aspect);
+uint32_t LDGetXPixels(LDLayout layout);
+uint32_t LDSetXPixels(LDLayout layout, uint32_t value);
+uint32_t LDGetYLines(LDLayout layout);
+uint32_t LDSetYLines(LDLayout layout, uint32_t value);
+double LDGetScreenAspect(LDLayout layout);
+LDLayout LDSetScreenAspect(LDLayout layout, double aspect);
+int32_t LDGetEffectType(LDLayout layout);
+void LDSetEffectType(LDLayout layout, int16_t type);
+int32_t LDGetGrowthDirection(LDLayout layout);
+void LDSetGrowthDirection(LDLayout layout, int32_t direction);
+// Safe areas as four doubles (left, top, right, bottom fractions of the frame); a null layout means
+// the module's defaults.
+void LDGetSafeTitleArea(LDLayout layout, double* area);
+void LDSetSafeTitleArea(LDLayout layout, const double* area);
+void LDGetSafeActionArea(LDLayout layout, double* area);
+void LDSetSafeActionArea(LDLayout layout, const double* area);
+// Chains laid out again (all, or the chain of one text object: always 0), and the content extent
+// brought up to date.
+void LDRelayoutChains(LDLayout layout);
+int32_t LDRelayoutChain(LDLayout layout, uint32_t id);
+void LDUpdateContentExtent(LDLayout layout);
+// Visits the background and the objects that a region draws.
+void LDEnumRenderRects(LDLayout layout, restrel::RenderRectVisitor* visitor, const double* region);
+
+// Rendering into a layer: flags 1 the background, 2 the objects, 0 both. The rectangle of two corners
+// (either order) is clipped to the layer; 0 for a null layout or layer. A null rectangle draws the whole
+// layer placed at the render origin.
+int32_t LDRenderLayoutRect(LDLayout layout, double x0, double y0, double x1, double y1, uint32_t flags,
+                           PLLayer layer);
+void LDRenderLayout(LDLayout layout, const double* rect, uint32_t flags, PLLayer layer);
+void LDSetRenderOrigin(LDLayout layout, double x, double y);
+// Forwards the character cache sizes (megabytes) to the glyph rasteriser.
+void LDSetCharacterCacheSizes(int32_t grids, int32_t shadows, int32_t images);
+
+// The module's fonts: their count, the 288-byte description of one (1 when it exists), and the best
+// match of a description written back over it (1 when one was found).
+int32_t LDGetFontCount();
+uint8_t LDGetFontInfo(int32_t index, uint8_t* description);
+uint8_t LDMapFont(uint8_t* description, const uint8_t* previous);
 
 uint32_t LDGetLayerCount(LDLayout layout);
 void LDSetLayerCount(LDLayout layout, uint32_t n);

@@ -24,28 +24,28 @@ int32_t WString::Set(const char16_t* text) {
 namespace Implementation {
 
 // Integer sums and products wrap around in 32 bits.
-int32_t SimpleAccessorActions::Add(int32_t value) {
+int32_t SimpleAccessorActions::AddInteger(int32_t value) {
     int32_t current = 0;
     const int32_t read = GetInteger(&current);
     if (read != Result::kOk) return read;
     return SetInteger(static_cast<int32_t>(static_cast<uint32_t>(current) + static_cast<uint32_t>(value)));
 }
 
-int32_t SimpleAccessorActions::Add(double value) {
+int32_t SimpleAccessorActions::AddReal(double value) {
     double current = 0.0;
     const int32_t read = GetReal(&current);
     if (read != Result::kOk) return read;
     return SetReal(current + value);
 }
 
-int32_t SimpleAccessorActions::MultiplyBy(int32_t value) {
+int32_t SimpleAccessorActions::MultiplyInteger(int32_t value) {
     int32_t current = 0;
     const int32_t read = GetInteger(&current);
     if (read != Result::kOk) return read;
     return SetInteger(static_cast<int32_t>(static_cast<uint32_t>(current) * static_cast<uint32_t>(value)));
 }
 
-int32_t SimpleAccessorActions::MultiplyBy(double value) {
+int32_t SimpleAccessorActions::MultiplyReal(double value) {
     double current = 0.0;
     const int32_t read = GetReal(&current);
     if (read != Result::kOk) return read;

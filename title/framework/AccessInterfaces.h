@@ -28,9 +28,9 @@ public:
     virtual int32_t GetBoolean(bool* out) = 0;
     virtual int32_t GetInteger(int32_t* out) = 0;
     virtual int32_t GetReal(double* out) = 0;
-    virtual int32_t GetGuid(Guid* out) = 0;
-    virtual int32_t GetName(const char** out) = 0;
-    virtual int32_t GetEnumerationIndex(int32_t* out) = 0;
+    virtual int32_t GetIdentifier(Guid* out) = 0;
+    virtual int32_t GetAlias(const char** out) = 0;
+    virtual int32_t GetOpaque(int32_t* out) = 0;
     virtual ~BasicTypes() = default;
 };
 
@@ -94,9 +94,9 @@ public:
     virtual int32_t SetBoolean(bool value) = 0;
     virtual int32_t SetInteger(int32_t value) = 0;
     virtual int32_t SetReal(double value) = 0;
-    virtual int32_t SetGuid(Guid value) = 0;
-    virtual int32_t SetName(const char* value) = 0;
-    virtual int32_t SetEnumerationIndex(int32_t value) = 0;
+    virtual int32_t SetIdentifier(Guid value) = 0;
+    virtual int32_t SetAlias(const char* value) = 0;
+    virtual int32_t SetOpaque(int32_t value) = 0;
     virtual ~BasicTypes() = default;
 };
 
@@ -126,8 +126,8 @@ public:
 
 class Delta {
 public:
-    virtual int32_t Add(int32_t value) = 0;
-    virtual int32_t Add(double value) = 0;
+    virtual int32_t AddInteger(int32_t value) = 0;
+    virtual int32_t AddReal(double value) = 0;
 
 protected:
     ~Delta() = default;
@@ -135,8 +135,8 @@ protected:
 
 class Multiply {
 public:
-    virtual int32_t MultiplyBy(int32_t value) = 0;
-    virtual int32_t MultiplyBy(double value) = 0;
+    virtual int32_t MultiplyInteger(int32_t value) = 0;
+    virtual int32_t MultiplyReal(double value) = 0;
 
 protected:
     ~Multiply() = default;
@@ -188,10 +188,10 @@ class SimpleAccessorActions : public virtual Access::Write::Actions,
                               public virtual Access::Read::BasicTypes,
                               public virtual Access::Write::BasicTypes {
 public:
-    int32_t Add(int32_t value) override;
-    int32_t Add(double value) override;
-    int32_t MultiplyBy(int32_t value) override;
-    int32_t MultiplyBy(double value) override;
+    int32_t AddInteger(int32_t value) override;
+    int32_t AddReal(double value) override;
+    int32_t MultiplyInteger(int32_t value) override;
+    int32_t MultiplyReal(double value) override;
 };
 
 } // namespace Implementation

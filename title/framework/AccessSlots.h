@@ -22,17 +22,17 @@ enum class ChangeRule : int32_t {
     X(BasicTypes, 0, GetBoolean, bool*, ValueType::kBoolean, ChangeRule::kExact)                             \
     X(BasicTypes, 1, GetInteger, int32_t*, ValueType::kInteger, ChangeRule::kExact)                          \
     X(BasicTypes, 2, GetReal, double*, ValueType::kReal, ChangeRule::kWithinTolerance)                       \
-    X(BasicTypes, 3, GetGuid, Guid*, ValueType::kGuid, ChangeRule::kExact)                                   \
-    X(BasicTypes, 4, GetName, const char**, ValueType::kAlias, ChangeRule::kAlways)                          \
-    X(BasicTypes, 5, GetEnumerationIndex, int32_t*, ValueType::kNone, ChangeRule::kAlways)
+    X(BasicTypes, 3, GetIdentifier, Guid*, ValueType::kGuid, ChangeRule::kExact)                             \
+    X(BasicTypes, 4, GetAlias, const char**, ValueType::kAlias, ChangeRule::kAlways)                         \
+    X(BasicTypes, 5, GetOpaque, int32_t*, ValueType::kNone, ChangeRule::kAlways)
 
 #define LUMARET_BASIC_WRITE_SLOTS(X)                                                                         \
     X(BasicTypes, 0, SetBoolean, bool, ValueType::kBoolean, ChangeRule::kExact)                              \
     X(BasicTypes, 1, SetInteger, int32_t, ValueType::kInteger, ChangeRule::kExact)                           \
     X(BasicTypes, 2, SetReal, double, ValueType::kReal, ChangeRule::kWithinTolerance)                        \
-    X(BasicTypes, 3, SetGuid, Guid, ValueType::kGuid, ChangeRule::kExact)                                    \
-    X(BasicTypes, 4, SetName, const char*, ValueType::kAlias, ChangeRule::kAlways)                           \
-    X(BasicTypes, 5, SetEnumerationIndex, int32_t, ValueType::kNone, ChangeRule::kAlways)
+    X(BasicTypes, 3, SetIdentifier, Guid, ValueType::kGuid, ChangeRule::kExact)                              \
+    X(BasicTypes, 4, SetAlias, const char*, ValueType::kAlias, ChangeRule::kAlways)                          \
+    X(BasicTypes, 5, SetOpaque, int32_t, ValueType::kNone, ChangeRule::kAlways)
 
 // The same rows as data.
 struct AccessSlot {

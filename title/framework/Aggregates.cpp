@@ -78,6 +78,13 @@ bool AggregateSafety<Owner, Internal, Fallback>::Give(LockToken token) {
 template class AggregateSafety<Lumaret::ThreadSafety, ThreadSafetyInternal, NotThreadSafe>;
 template class AggregateSafety<Lumaret::TransactionSafety, InternalTransactionSafety,
                                TransactionSafety_base<NotThreadSafe>>;
+// The exclusive face, which only the transaction variant's lock sides reach.
+template LockToken
+AggregateSafety<Lumaret::TransactionSafety, InternalTransactionSafety,
+                TransactionSafety_base<NotThreadSafe>>::Acquire<Lumaret::ThreadSafetyExclusive>(bool);
+template bool
+    AggregateSafety<Lumaret::TransactionSafety, InternalTransactionSafety,
+                    TransactionSafety_base<NotThreadSafe>>::Give<Lumaret::ThreadSafetyExclusive>(LockToken);
 
 int32_t AggregateTransactionSafety::AddChangeCheck(ChangeCheck callback, void* argument) {
     return static_cast<Lumaret::TransactionNotification*>(Attached())->AddChangeCheck(callback, argument);

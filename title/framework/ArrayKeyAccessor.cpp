@@ -116,13 +116,13 @@ int32_t RW::GetInteger(const char* key, int32_t* out) {
 int32_t RW::GetReal(const char* key, double* out) {
     return ReadPlain(key, ValueType::kReal, out);
 }
-int32_t RW::GetGuid(const char* key, Guid* out) {
+int32_t RW::GetIdentifier(const char* key, Guid* out) {
     return ReadPlain(key, ValueType::kGuid, out);
 }
-int32_t RW::GetName(const char* key, const char** out) {
+int32_t RW::GetAlias(const char* key, const char** out) {
     return ReadPlain(key, ValueType::kAlias, out);
 }
-int32_t RW::GetEnumerationIndex(const char* key, int32_t* out) {
+int32_t RW::GetOpaque(const char* key, int32_t* out) {
     return ReadPlain(key, ValueType::kNone, out);
 }
 
@@ -272,13 +272,13 @@ int32_t RW::SetInteger(const char* key, int32_t value) {
 int32_t RW::SetReal(const char* key, double value) {
     return WriteCompared(key, ValueType::kReal, value);
 }
-int32_t RW::SetGuid(const char* key, Guid value) {
+int32_t RW::SetIdentifier(const char* key, Guid value) {
     return WriteCompared(key, ValueType::kGuid, value);
 }
-int32_t RW::SetName(const char* key, const char* value) {
+int32_t RW::SetAlias(const char* key, const char* value) {
     return WriteAlways(key, ValueType::kAlias, value);
 }
-int32_t RW::SetEnumerationIndex(const char* key, int32_t value) {
+int32_t RW::SetOpaque(const char* key, int32_t value) {
     return WriteAlways(key, ValueType::kNone, value);
 }
 
@@ -327,29 +327,6 @@ int32_t RW::SetEnumeration(const char* key, ReadOnlyEnumeration*) {
     return RefuseObject(key);
 }
 
-int32_t RW::Add(const char* key, int32_t value) {
-    int32_t current = 0;
-    if (const int32_t read = GetInteger(key, &current); read != Result::kOk) return read;
-    return SetInteger(key,
-                      static_cast<int32_t>(static_cast<uint32_t>(current) + static_cast<uint32_t>(value)));
-}
-int32_t RW::Add(const char* key, double value) {
-    double current = 0.0;
-    if (const int32_t read = GetReal(key, &current); read != Result::kOk) return read;
-    return SetReal(key, current + value);
-}
-int32_t RW::MultiplyBy(const char* key, int32_t value) {
-    int32_t current = 0;
-    if (const int32_t read = GetInteger(key, &current); read != Result::kOk) return read;
-    return SetInteger(key,
-                      static_cast<int32_t>(static_cast<uint32_t>(current) * static_cast<uint32_t>(value)));
-}
-int32_t RW::MultiplyBy(const char* key, double value) {
-    double current = 0.0;
-    if (const int32_t read = GetReal(key, &current); read != Result::kOk) return read;
-    return SetReal(key, current * value);
-}
-
 int32_t RW::GetKeyCount() {
     return static_cast<int32_t>(keyList_.size());
 }
@@ -366,12 +343,12 @@ HeavyKeyAccessor* CreateArrayKeyAccessorOverEntries(Lumaret::ThreadSafety* owner
 }
 
 HeavyKeyAccessor* CreateArrayKeyAccessorOverRecord(Lumaret::ThreadSafety* owner, void* base,
-                                                   const UniversalKeyEntry* first,
-                                                   const UniversalKeyEntry* last, uint8_t* modified) {
+                                                   const KeyTableRow* first, const KeyTableRow* last,
+                                                   uint8_t* modified) {
     auto* const record = static_cast<unsigned char*>(base);
     std::vector<KeyEntry> entries;
     entries.reserve(static_cast<size_t>(last - first));
-    for (const UniversalKeyEntry* row = first; row != last; ++row) {
+    for (const KeyTableRow* row = first; row != last; ++row) {
         entries.push_back({row->key, row->type, row->parameter, 0, record + row->place,
                            row->changedOffset == -1 ? nullptr : record + row->changedOffset});
     }

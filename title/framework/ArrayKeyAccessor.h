@@ -10,7 +10,7 @@
 
 #include "title/framework/Aggregates.h"
 #include "title/framework/HeavyKeyAccessors.h"
-#include "title/framework/UniversalKeyAccessor.h"
+#include "title/framework/KeyTables.h"
 
 namespace Lumaret::Implementation::Internal::ArrayKeyAccessor {
 
@@ -35,7 +35,10 @@ bool KeyLess(const char* a, const char* b);
 
 // The heavy key accessor over a key table, counted on its own (the creator holds the first
 // reference) and locked through its owner.
-class RW : public virtual HeavyKeyAccessor, public ReferenceCount, public AggregateThreadSafe {
+class RW : public virtual HeavyKeyAccessor,
+           public virtual SimpleKeyAccessorActions,
+           public ReferenceCount,
+           public AggregateThreadSafe {
 public:
     // The rows' names in row order, duplicates kept; the entries sorted once by KeyLess. modified may
     // be null.
@@ -52,9 +55,9 @@ public:
     int32_t GetBoolean(const char* key, bool* out) override;
     int32_t GetInteger(const char* key, int32_t* out) override;
     int32_t GetReal(const char* key, double* out) override;
-    int32_t GetGuid(const char* key, Guid* out) override;
-    int32_t GetName(const char* key, const char** out) override;
-    int32_t GetEnumerationIndex(const char* key, int32_t* out) override;
+    int32_t GetIdentifier(const char* key, Guid* out) override;
+    int32_t GetAlias(const char* key, const char** out) override;
+    int32_t GetOpaque(const char* key, int32_t* out) override;
     // At most capacity - 1 characters and a terminator into the caller's record.
     int32_t Get(const char* key, char* buffer, int32_t capacity) override;
     int32_t Get(const char* key, StringBuffer* record) override;
@@ -79,9 +82,9 @@ public:
     int32_t SetBoolean(const char* key, bool value) override;
     int32_t SetInteger(const char* key, int32_t value) override;
     int32_t SetReal(const char* key, double value) override;
-    int32_t SetGuid(const char* key, Guid value) override;
-    int32_t SetName(const char* key, const char* value) override;
-    int32_t SetEnumerationIndex(const char* key, int32_t value) override;
+    int32_t SetIdentifier(const char* key, Guid value) override;
+    int32_t SetAlias(const char* key, const char* value) override;
+    int32_t SetOpaque(const char* key, int32_t value) override;
     using KeyAccess::Write::String::Set;
     using KeyAccess::Write::WString::Set;
     int32_t Set(const char* key, int32_t length, const char* text) override;
@@ -90,10 +93,6 @@ public:
     int32_t SetList(const char* key, ReadOnlyList* value) override;
     int32_t SetEnumeration(const char* key, ReadOnlyEnumeration* value) override;
     // A read, then a write of the sum or product: two separately locked calls. Integers wrap in 32 bits.
-    int32_t Add(const char* key, int32_t value) override;
-    int32_t Add(const char* key, double value) override;
-    int32_t MultiplyBy(const char* key, int32_t value) override;
-    int32_t MultiplyBy(const char* key, double value) override;
 
     int32_t GetKeyCount() override;
     int32_t GetKeyList(std::vector<const char*>* names) override;
@@ -123,8 +122,8 @@ HeavyKeyAccessor* CreateArrayKeyAccessorOverEntries(Lumaret::ThreadSafety* owner
 // The accessor over rows of a key table whose places are offsets into the record at base (a changed
 // offset of -1: no changed byte).
 HeavyKeyAccessor* CreateArrayKeyAccessorOverRecord(Lumaret::ThreadSafety* owner, void* base,
-                                                   const UniversalKeyEntry* first,
-                                                   const UniversalKeyEntry* last, uint8_t* modified);
+                                                   const KeyTableRow* first, const KeyTableRow* last,
+                                                   uint8_t* modified);
 
 } // namespace Lumaret::Implementation::Internal::ArrayKeyAccessor
 

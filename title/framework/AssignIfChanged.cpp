@@ -156,7 +156,7 @@ int32_t AssignIfChanged(const char*& destination, ReadOnlyStructure* source) {
 int32_t AssignIfChanged(const char*& destination, ReadOnlyEnumeration* source) {
     Access::Read::BasicTypes* const value = ValueOf(source);
     const char* name = nullptr;
-    if (value == nullptr || value->GetName(&name) != Result::kOk) return kCopyRefused;
+    if (value == nullptr || value->GetAlias(&name) != Result::kOk) return kCopyRefused;
     destination = name;
     return kCopyChanged;
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <string_view>
 #include <type_traits>
@@ -130,7 +131,7 @@ int32_t ParseNarrowReal(const char* text, double* out) {
 constexpr std::string_view kTrueWords[] = {"true", "pravda", "yes", "y", "t", "on", "#true", "#t", "1"};
 constexpr std::string_view kFalseWords[] = {"false", "no", "n", "f", "nyet", "off", "#false", "#f", "0"};
 
-template <class Char> bool EqualsNoCase(const Char* text, std::string_view word) {
+template <class Char> bool EqualsNoCase(std::string_view word, const Char* text) {
     size_t i = 0;
     for (; text[i] != Char(0); ++i) {
         if (i == word.size()) return false;
@@ -146,10 +147,10 @@ template <class Char> int32_t ParseBoolean(const Char* text, bool* out) {
     bool found = false;
     bool value = false;
     for (std::string_view word : kTrueWords) {
-        if (EqualsNoCase(text, word)) found = value = true;
+        if (EqualsNoCase(word, text)) found = value = true;
     }
     for (std::string_view word : kFalseWords) {
-        if (EqualsNoCase(text, word)) {
+        if (EqualsNoCase(word, text)) {
             found = true;
             value = false;
         }
@@ -525,7 +526,7 @@ int32_t DirectName(RawRead& raw, const char** value) {
         return DescriptorDefault::GetName(&raw.structure, value);
     case ValueType::kEnumeration:
     case ValueType::kEnumerationReadOnly:
-        return raw.enumeration->GetName(value);
+        return raw.enumeration->GetAlias(value);
     default:
         return Result::kNoValue;
     }
@@ -533,7 +534,7 @@ int32_t DirectName(RawRead& raw, const char** value) {
 
 // The one dispatcher of every converting read. The stored value is read in its own kind first (a
 // failure there ends the request); the key's cell of the read matrix then decides. The alias route
-// re-enters the structure through its public interface: the key's name with GetName, then the same
+// re-enters the structure through its public interface: the key's name with GetAlias, then the same
 // request on the named key, under the lock the caller already holds. Key-less reads (self null) have
 // no alias route and answer the failure instead.
 template <class Convert, class Request>
@@ -555,13 +556,7 @@ int32_t Dispatch(RawValueSource& source, KeyedReads* self, const char* key, Colu
         }
     }
     if (self == nullptr) return failure;
-    const char* name = nullptr;
-    if (self->GetName(key, &name) != Result::kOk || name == nullptr) return failure;
-    if (aliasLinks >= kMaxAliasLinks) return Result::kNotConvertible;
-    ++aliasLinks;
-    const int32_t answer = request(*self, name);
-    --aliasLinks;
-    return answer;
+    return ::Lumaret::Implementation::Convert::ThroughAlias(*self, key, failure, request);
 }
 
 // A value kind: converted into a local value, handed to the caller only on success.
@@ -651,8 +646,12 @@ int32_t StringToBoolean(const char* text, bool* out) {
 int32_t WStringToBoolean(const char16_t* text, bool* out) {
     return ParseBoolean(text, out);
 }
-bool WStringEqualsNoCase(const char16_t* text, const char* word) {
-    return text != nullptr && word != nullptr && EqualsNoCase(text, std::string_view(word));
+bool TextEqualsNoCase(const char* word, const char* text) {
+    return text != nullptr && word != nullptr && EqualsNoCase(std::string_view(word), text);
+}
+
+bool TextEqualsNoCase(const char* word, const char16_t* text) {
+    return text != nullptr && word != nullptr && EqualsNoCase(std::string_view(word), text);
 }
 
 void WStringToString(const char16_t* text, StringBuffer* record) {
@@ -671,6 +670,24 @@ namespace Convert {
 
 using Keyed = KeyAccess::Read::ReadOnlyAccessor;
 
+int32_t ThroughAlias(KeyedReads& self, const char* key, int32_t failure,
+                     const std::function<int32_t(KeyedReads&, const char*)>& request) {
+    const char* name = nullptr;
+    if (self.GetAlias(key, &name) != Result::kOk || name == nullptr) return failure;
+    if (aliasLinks >= kMaxAliasLinks) return Result::kNotConvertible;
+    ++aliasLinks;
+    const int32_t answer = request(self, name);
+    --aliasLinks;
+    return answer;
+}
+
+int32_t Probe(RawValueSource& source, const char* key) {
+    RawRead raw;
+    raw.type = source.RawType(key);
+    if (RowOf(raw.type) < 0) return Result::kNoValue;
+    return ReadRaw(source, key, raw);
+}
+
 int32_t Boolean(RawValueSource& source, KeyedReads* self, const char* key, bool* out) {
     return DispatchValue<bool, DirectBoolean>(
         source, self, key, kAskBoolean, out,
@@ -686,13 +703,14 @@ int32_t Real(RawValueSource& source, KeyedReads* self, const char* key, double* 
         source, self, key, kAskReal, out, [](Keyed& f, const char* n, double* o) { return f.GetReal(n, o); });
 }
 int32_t ToGuid(RawValueSource& source, KeyedReads* self, const char* key, Guid* out) {
-    return DispatchValue<Guid, DirectGuid>(source, self, key, kAskGuid, out,
-                                           [](Keyed& f, const char* n, Guid* o) { return f.GetGuid(n, o); });
+    return DispatchValue<Guid, DirectGuid>(
+        source, self, key, kAskGuid, out,
+        [](Keyed& f, const char* n, Guid* o) { return f.GetIdentifier(n, o); });
 }
 int32_t EnumerationIndex(RawValueSource& source, KeyedReads* self, const char* key, int32_t* out) {
     return DispatchValue<int32_t, DirectEnumerationIndex>(
         source, self, key, kAskIndex, out,
-        [](Keyed& f, const char* n, int32_t* o) { return f.GetEnumerationIndex(n, o); });
+        [](Keyed& f, const char* n, int32_t* o) { return f.GetOpaque(n, o); });
 }
 int32_t Structure(RawValueSource& source, KeyedReads* self, const char* key, ReadOnlyStructure** out) {
     return DispatchValue<ReadOnlyStructure*, DirectStructure>(

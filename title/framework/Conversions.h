@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "title/framework/Structures.h"
 
@@ -34,7 +35,10 @@ int32_t WStringToReal(const char16_t* text, double* out);
 // texts, -30 for a null text.
 int32_t StringToBoolean(const char* text, bool* out);
 int32_t WStringToBoolean(const char16_t* text, bool* out);
-bool WStringEqualsNoCase(const char16_t* text, const char* word);
+// True when the texts have the same length and the same characters after lower-casing (the "C"
+// locale's rule, ASCII letters only); false for a null text.
+bool TextEqualsNoCase(const char* word, const char* text);
+bool TextEqualsNoCase(const char* word, const char16_t* text);
 
 // Narrows a 16-bit text into the ANSI code page: at most capacity - 1 bytes and a terminator; nothing
 // for a null text, a null buffer or a capacity of 0 or less.
@@ -73,6 +77,13 @@ using KeyedReads = KeyAccess::Read::ReadOnlyAccessor;
 // interface; a chain of more than 16 links answers 130, so a cycle cannot recurse without end.
 // Key-less getters pass null and answer the failure instead.
 namespace Convert {
+// The alias route of a request the key's own value cannot answer: the key's name through self, then
+// the request on the named key; failure when the key names nothing, 130 past 16 links of one request.
+int32_t ThroughAlias(KeyedReads& self, const char* key, int32_t failure,
+                     const std::function<int32_t(KeyedReads&, const char*)>& request);
+// The stored value read in its own kind and dropped, so that a failing read (100, 120, 150, -1) comes
+// before any alias step: 0, the read's failure, or -1 for a stored code the matrix does not list.
+int32_t Probe(RawValueSource& source, const char* key);
 int32_t Boolean(RawValueSource& source, KeyedReads* self, const char* key, bool* out);
 int32_t Integer(RawValueSource& source, KeyedReads* self, const char* key, int32_t* out);
 int32_t Real(RawValueSource& source, KeyedReads* self, const char* key, double* out);

@@ -3,12 +3,14 @@
 // static array of element structures.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <mutex>
 #include <vector>
 
 #include "title/framework/AccessInterfaces.h"
+#include "title/framework/ConvertingAccess.h"
 #include "title/framework/MutexThreadSafe.h"
 #include "title/framework/ReferenceCount.h"
 #include "title/framework/Structures.h"
@@ -55,14 +57,19 @@ class Enumeration : public virtual ReadOnlyEnumeration,
                     public virtual EnumerationIndex,
                     public virtual EnumerationValue {};
 
-// One enumeration kind: its identifier, its elements in order and its default index.
-class EnumerationDescriptor : public virtual Lumaret::ReferenceCount,
-                              public virtual EnumerationType,
-                              public virtual ReadOnlyEnumerationIndex {
+class HasEnumerationElementsList {
 public:
-    // The element at index (with a reference for the caller): 0, or -30 for an index outside the list.
-    virtual int32_t GetElement(int32_t index, ReadOnlyStructure** out) = 0;
+    // The kind's element list with a reference for the caller: 0, or the reason it cannot be given.
+    virtual int32_t GetElements(ReadOnlyList** out) = 0;
+    virtual ~HasEnumerationElementsList() = default;
 };
+
+// One enumeration kind: its identifier, its elements in order and its default index. It is also a
+// read-only structure whose one key "Elements" (a read-only list, type 81) is the element list.
+class EnumerationDescriptor : public virtual ReadOnlyStructure,
+                              public virtual EnumerationType,
+                              public virtual HasEnumerationElementsList,
+                              public virtual ReadOnlyEnumerationIndex {};
 
 class EnumerationManager {
 public:
@@ -104,32 +111,141 @@ private:
     std::map<uint32_t, EnumerationDescriptor*> descriptors_;
 };
 
-// The descriptor of one kind over its element structures, each held with one reference.
-class EnumerationDescriptorImpl : public virtual Lumaret::EnumerationDescriptor,
-                                  public ReferenceCount,
-                                  public MutexThreadSafe,
-                                  private HasDestroyCode {
+// The identifier of an enumeration kind that an enumeration object or a descriptor carries, and the
+// kind's descriptor and element list found through the framework's enumeration manager and kept.
+class ManagedEnumeration : public virtual Lumaret::EnumerationType, public virtual Lumaret::EnumerationID {
 public:
-    // identifier -1 leaves the descriptor without identifier. Takes a reference on every element.
-    EnumerationDescriptorImpl(ReadOnlyStructure* const* first, ReadOnlyStructure* const* end,
-                              int32_t identifier, int32_t defaultIndex);
+    ManagedEnumeration() = default;
+    ManagedEnumeration(const ManagedEnumeration&) = delete;
+    ManagedEnumeration& operator=(const ManagedEnumeration&) = delete;
+    // Releases the kept descriptor and list.
+    ~ManagedEnumeration() override;
 
+    // True and the identifier (when out is not null) once one is set.
     bool GetID(int32_t* out) override;
-    int32_t GetCount() override;
-    // The default index; -30 for a null output.
-    int32_t GetIndex(int32_t* out) override;
-    int32_t GetElement(int32_t index, ReadOnlyStructure** out) override;
+    // The descriptor of the identifier, borrowed (the cache keeps its reference): null without an
+    // identifier, without a manager or while the identifier is not registered, in which case the
+    // lookup is made again on the next call. Threads may race here: the first to fill the cache wins
+    // and every other gives its own reference back, so each call answers the one kept descriptor.
+    Lumaret::EnumerationDescriptor* GetDescriptor();
+    // The descriptor's "Elements" list, borrowed, cached the same way; null when it cannot be read.
+    Lumaret::ReadOnlyList* GetElementList();
+
+protected:
+    // Set once by the owner right after construction; -1 leaves the object without identifier.
+    void SetIdentifier(int32_t identifier);
 
 private:
-    void DestroyCode() override;
-
-    const int32_t identifier_;
-    const int32_t defaultIndex_;
-    std::vector<ReadOnlyStructure*> elements_;
+    int32_t identifier_ = -1;
+    bool hasIdentifier_ = false;
+    std::atomic<Lumaret::EnumerationDescriptor*> descriptor_{nullptr}; // one reference once set
+    std::atomic<Lumaret::ReadOnlyList*> elementList_{nullptr};         // one reference once set
 };
 
-// Makes a descriptor over the elements, registers it under the identifier with the framework's
-// enumeration manager and drops its own reference. Answers the manager's code (-40 without one).
+// The element list of a descriptor: the element structures, each held with one reference, given
+// back by the destroy code when the list's count reaches zero.
+class EnumerationDescriptorListDataContainer : private HasDestroyCode {
+public:
+    // Releases every element (null entries skipped) and empties the vector.
+    void DestroyData();
+
+protected:
+    std::vector<ReadOnlyStructure*> elements_;
+
+private:
+    void DestroyCode() override { DestroyData(); }
+};
+
+class EnumerationDescriptorList final : public EnumerationDescriptorListDataContainer,
+                                        public virtual Lumaret::ReadOnlyList,
+                                        public ReferenceCount,
+                                        public MutexThreadSafe {
+public:
+    // A list that takes over the callers' references of [first, last); null when it cannot be made
+    // (the references are then given back).
+    static Lumaret::ReadOnlyList* Create(ReadOnlyStructure* const* first, ReadOnlyStructure* const* last);
+
+    // An iterator standing on the element, holding a reference on this list; -30 for an index not
+    // below the count or a null output, -1 (null written) when the iterator cannot be made. No lock:
+    // the vector does not change while the list lives.
+    int32_t GetAt(uint32_t index, Access::Read::ReadOnlyAccessor** out) override;
+    int32_t GetCount() override;
+    // An iterator on the first element; null for an empty list.
+    Lumaret::ReadOnlyDataIterator* CreateIterator() override;
+
+private:
+    EnumerationDescriptorList() : ReferenceCount("EnumerationDescriptorList") {}
+};
+
+// The descriptor's own parts: the default index, the element list and the inner structure through
+// which the key "Elements" is read. Every keyed read goes to the inner structure.
+class EnumerationDescriptorImpl_base : public virtual Lumaret::EnumerationDescriptor,
+                                       public virtual ManagedEnumeration,
+                                       public RawValueSource {
+public:
+    int32_t GetElements(ReadOnlyList** out) override;
+    // The list's count; 0 without a list.
+    int32_t GetCount() override;
+    // Under the descriptor's read lock: the default index; -30 for a null output.
+    int32_t GetIndex(int32_t* out) override;
+    Lumaret::ReadOnlyDataIterator* CreateIterator() override;
+    Lumaret::ReadOnlyKeyDataIterator* CreateKeyIterator() override;
+    bool GetStructureType(int32_t* out) override;
+
+    int32_t RawType(const char* key) override;
+    int32_t RawLength(const char* key) override;
+    int32_t RawWLength(const char* key) override;
+    int32_t RawBoolean(const char* key, bool* out) override;
+    int32_t RawInteger(const char* key, int32_t* out) override;
+    int32_t RawReal(const char* key, double* out) override;
+    int32_t RawGuid(const char* key, Guid* out) override;
+    int32_t RawName(const char* key, const char** out) override;
+    int32_t RawString(const char* key, StringBuffer* record) override;
+    int32_t RawWString(const char* key, WStringBuffer* record) override;
+    int32_t RawStructure(const char* key, ReadOnlyStructure** out) override;
+    int32_t RawList(const char* key, ReadOnlyList** out) override;
+    int32_t RawEnumeration(const char* key, ReadOnlyEnumeration** out) override;
+    int32_t RawFlag(const char* key) override;
+
+protected:
+    // Keeps the default index and a reference on the list (null allowed), builds the inner structure
+    // over the list field and sets the identifier unless it is -1. False when the inner structure
+    // cannot be made.
+    bool Initialise(ReadOnlyList* list, int32_t identifier, int32_t defaultIndex);
+    // Gives back the inner structure and the list.
+    void ReleaseParts();
+
+private:
+    int32_t defaultIndex_ = 0;
+    ReadOnlyList* elementList_ = nullptr; // the inner structure's record; one reference
+    ReadOnlyStructure* inner_ = nullptr;  // one reference
+};
+
+class EnumerationDescriptorImpl final
+    : public MixInROKeyAccessor<ConvertingROKAccess<EnumerationDescriptorImpl_base>>,
+      public MutexThreadSafe,
+      public ReferenceCount,
+      private HasDestroyCode {
+public:
+    // A descriptor over the list (taking its own reference on it) with one reference for the caller;
+    // null when it cannot be made.
+    static EnumerationDescriptorImpl* Create(ReadOnlyList* list, int32_t identifier, int32_t defaultIndex);
+
+private:
+    EnumerationDescriptorImpl() : ReferenceCount("EnumerationDescriptorImpl") {}
+    void DestroyCode() override { ReleaseParts(); }
+};
+
+// A descriptor over a list made of [first, last) (the list takes over the callers' references), with
+// one reference for the caller; null when none was made.
+Lumaret::EnumerationDescriptor* CreateEnumerationDescriptor(int32_t identifier,
+                                                            ReadOnlyStructure* const* first,
+                                                            ReadOnlyStructure* const* last,
+                                                            int32_t defaultIndex);
+
+// Makes a descriptor over the elements (taking over their references), registers it under the
+// identifier with the framework's enumeration manager and drops its own reference, so a descriptor the
+// manager refuses ends here. Answers the manager's code (-40 without a manager or a descriptor).
 int32_t RegisterEnumeration(ReadOnlyStructure* const* first, ReadOnlyStructure* const* end,
                             int32_t identifier, int32_t defaultIndex);
 

@@ -45,13 +45,13 @@ int32_t FlagKeyAccessor::GetInteger(const char* key, int32_t*) {
 int32_t FlagKeyAccessor::GetReal(const char* key, double*) {
     return NotOfferedRead(key);
 }
-int32_t FlagKeyAccessor::GetGuid(const char* key, Guid*) {
+int32_t FlagKeyAccessor::GetIdentifier(const char* key, Guid*) {
     return NotOfferedRead(key);
 }
-int32_t FlagKeyAccessor::GetName(const char* key, const char**) {
+int32_t FlagKeyAccessor::GetAlias(const char* key, const char**) {
     return NotOfferedRead(key);
 }
-int32_t FlagKeyAccessor::GetEnumerationIndex(const char* key, int32_t*) {
+int32_t FlagKeyAccessor::GetOpaque(const char* key, int32_t*) {
     return NotOfferedRead(key);
 }
 int32_t FlagKeyAccessor::GetLength(const char*) {
@@ -103,13 +103,13 @@ int32_t FlagKeyAccessor::SetInteger(const char*, int32_t) {
 int32_t FlagKeyAccessor::SetReal(const char*, double) {
     return Result::kNotOffered;
 }
-int32_t FlagKeyAccessor::SetGuid(const char*, Guid) {
+int32_t FlagKeyAccessor::SetIdentifier(const char*, Guid) {
     return Result::kNotOffered;
 }
-int32_t FlagKeyAccessor::SetName(const char*, const char*) {
+int32_t FlagKeyAccessor::SetAlias(const char*, const char*) {
     return Result::kNotOffered;
 }
-int32_t FlagKeyAccessor::SetEnumerationIndex(const char*, int32_t) {
+int32_t FlagKeyAccessor::SetOpaque(const char*, int32_t) {
     return Result::kNotOffered;
 }
 int32_t FlagKeyAccessor::Set(const char*, int32_t, const char*) {
@@ -129,16 +129,16 @@ int32_t FlagKeyAccessor::SetEnumeration(const char*, ReadOnlyEnumeration*) {
 }
 
 // A flag's integer and real reads already fail, so the write never comes.
-int32_t FlagKeyAccessor::Add(const char* key, int32_t) {
+int32_t FlagKeyAccessor::AddInteger(const char* key, int32_t) {
     return NotOfferedRead(key);
 }
-int32_t FlagKeyAccessor::Add(const char* key, double) {
+int32_t FlagKeyAccessor::AddReal(const char* key, double) {
     return NotOfferedRead(key);
 }
-int32_t FlagKeyAccessor::MultiplyBy(const char* key, int32_t) {
+int32_t FlagKeyAccessor::MultiplyInteger(const char* key, int32_t) {
     return NotOfferedRead(key);
 }
-int32_t FlagKeyAccessor::MultiplyBy(const char* key, double) {
+int32_t FlagKeyAccessor::MultiplyReal(const char* key, double) {
     return NotOfferedRead(key);
 }
 

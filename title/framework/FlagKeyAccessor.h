@@ -29,9 +29,9 @@ public:
     // Every other read answers 130 for a flag and 100 for any other key.
     int32_t GetInteger(const char* key, int32_t* out) override;
     int32_t GetReal(const char* key, double* out) override;
-    int32_t GetGuid(const char* key, Guid* out) override;
-    int32_t GetName(const char* key, const char** out) override;
-    int32_t GetEnumerationIndex(const char* key, int32_t* out) override;
+    int32_t GetIdentifier(const char* key, Guid* out) override;
+    int32_t GetAlias(const char* key, const char** out) override;
+    int32_t GetOpaque(const char* key, int32_t* out) override;
     // 0 for every key, in both widths.
     int32_t GetLength(const char* key) override;
     int32_t Get(const char* key, char* buffer, int32_t capacity) override;
@@ -52,9 +52,9 @@ public:
     int32_t SetBoolean(const char* key, bool value) override;
     int32_t SetInteger(const char* key, int32_t value) override;
     int32_t SetReal(const char* key, double value) override;
-    int32_t SetGuid(const char* key, Guid value) override;
-    int32_t SetName(const char* key, const char* value) override;
-    int32_t SetEnumerationIndex(const char* key, int32_t value) override;
+    int32_t SetIdentifier(const char* key, Guid value) override;
+    int32_t SetAlias(const char* key, const char* value) override;
+    int32_t SetOpaque(const char* key, int32_t value) override;
     using KeyAccess::Write::String::Set;
     using KeyAccess::Write::WString::Set;
     int32_t Set(const char* key, int32_t length, const char* text) override;
@@ -63,10 +63,10 @@ public:
     int32_t SetList(const char* key, ReadOnlyList* value) override;
     int32_t SetEnumeration(const char* key, ReadOnlyEnumeration* value) override;
     // The read comes first: 130 for a flag, 100 for any other key; nothing is written.
-    int32_t Add(const char* key, int32_t value) override;
-    int32_t Add(const char* key, double value) override;
-    int32_t MultiplyBy(const char* key, int32_t value) override;
-    int32_t MultiplyBy(const char* key, double value) override;
+    int32_t AddInteger(const char* key, int32_t value) override;
+    int32_t AddReal(const char* key, double value) override;
+    int32_t MultiplyInteger(const char* key, int32_t value) override;
+    int32_t MultiplyReal(const char* key, double value) override;
 
     int32_t GetKeyCount() override;
     // Under the owner's read lock.

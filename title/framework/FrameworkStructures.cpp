@@ -28,7 +28,7 @@ template <class T> T* LifetimeArray(size_t count) {
 // A key description over its attribute rows [first, end): each value in a process-lifetime cell, the
 // flags presence-only keys.
 ReadOnlyStructure* MakeKeyDescription(const AttributeRow* first, const AttributeRow* end) {
-    std::vector<UniversalKeyEntry> table;
+    std::vector<KeyTableRow> table;
     std::vector<const char*> flags;
     for (const AttributeRow* row = first; row != end; ++row) {
         switch (row->kind) {
@@ -68,14 +68,14 @@ void RegisterFrameworkDescriptor(int32_t identifier) {
     for (const auto& row : FrameworkTables::kKeyRecords) {
         if (row.structure == identifier) records.push_back({row.key, row.type, row.identifier});
     }
-    std::vector<UniversalKeyEntry> descriptions;
+    std::vector<KeyTableRow> descriptions;
     const AttributeRow* const rowsEnd = std::end(FrameworkTables::kDescribedKeys);
     for (const AttributeRow* row = std::begin(FrameworkTables::kDescribedKeys); row != rowsEnd;) {
         const AttributeRow* last = row;
         while (last != rowsEnd && last->structure == row->structure && std::strcmp(last->key, row->key) == 0)
             ++last;
         if (row->structure == identifier) {
-            UniversalKeyEntry entry{};
+            KeyTableRow entry{};
             MakeKeyRecordEntry(&entry, row->key, MakeKeyDescription(row, last));
             descriptions.push_back(entry);
         }
@@ -85,7 +85,7 @@ void RegisterFrameworkDescriptor(int32_t identifier) {
                        descriptions.data() + descriptions.size(), identifier);
 }
 
-const UniversalKeyEntry kElementTable[] = {{"Value", ValueType::kAlias, 0, 0, 0, -1}};
+const KeyTableRow kElementTable[] = {{"Value", ValueType::kAlias, 0, 0, 0, -1}};
 
 // An enumeration whose elements read their names through "Value".
 void RegisterNamedElements(int32_t identifier) {
@@ -110,7 +110,7 @@ struct ToolElement {
     char englishName[1024];
 };
 
-const UniversalKeyEntry kToolTable[] = {
+const KeyTableRow kToolTable[] = {
     {"Value", ValueType::kInteger, 0, 0, offsetof(ToolElement, value), -1},
     {"resource guid", ValueType::kGuid, 0, 0, offsetof(ToolElement, resourceGuid), -1},
     {"english name", ValueType::kString, sizeof(ToolElement::englishName), 0,
@@ -134,9 +134,8 @@ void RegisterToolElements() {
 
 } // namespace
 
-bool RegisterDescriptor(const KeyRecord* first, const KeyRecord* end,
-                        const UniversalKeyEntry* descriptionsFirst, const UniversalKeyEntry* descriptionsEnd,
-                        int32_t identifier) {
+bool RegisterDescriptor(const KeyRecord* first, const KeyRecord* end, const KeyTableRow* descriptionsFirst,
+                        const KeyTableRow* descriptionsEnd, int32_t identifier) {
     Lumaret::StructureDescriptor* const descriptor =
         BuildDescriptor(first, end, descriptionsFirst, descriptionsEnd, identifier);
     if (Lumaret::StructureManager* manager = FrameworkStructureManager()) {

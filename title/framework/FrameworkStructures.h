@@ -9,9 +9,8 @@ namespace Lumaret::Implementation {
 
 // Builds a descriptor (BuildDescriptor) and registers it under the identifier with the framework's
 // structure manager. True whatever the manager answers.
-bool RegisterDescriptor(const KeyRecord* first, const KeyRecord* end,
-                        const UniversalKeyEntry* descriptionsFirst, const UniversalKeyEntry* descriptionsEnd,
-                        int32_t identifier);
+bool RegisterDescriptor(const KeyRecord* first, const KeyRecord* end, const KeyTableRow* descriptionsFirst,
+                        const KeyTableRow* descriptionsEnd, int32_t identifier);
 // Registers an enumeration over the element structures with the framework's enumeration manager. True.
 bool RegisterElementList(ReadOnlyStructure* const* first, ReadOnlyStructure* const* end, int32_t identifier);
 

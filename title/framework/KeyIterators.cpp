@@ -193,24 +193,24 @@ int32_t StructureKeyIterator::SetEnumeration(ReadOnlyEnumeration* value) {
         return static_cast<KeyedWrite::HighLevelTypes&>(s).SetEnumeration(key, value);
     });
 }
-int32_t StructureKeyIterator::Add(int32_t value) {
+int32_t StructureKeyIterator::AddInteger(int32_t value) {
     return Answer<true>(Result::kNoValue, [=](Writable& s, const char* key) {
-        return static_cast<KeyedWrite::Delta&>(s).Add(key, value);
+        return static_cast<KeyedWrite::Delta&>(s).AddInteger(key, value);
     });
 }
-int32_t StructureKeyIterator::Add(double value) {
+int32_t StructureKeyIterator::AddReal(double value) {
     return Answer<true>(Result::kNoValue, [=](Writable& s, const char* key) {
-        return static_cast<KeyedWrite::Delta&>(s).Add(key, value);
+        return static_cast<KeyedWrite::Delta&>(s).AddReal(key, value);
     });
 }
-int32_t StructureKeyIterator::MultiplyBy(int32_t value) {
+int32_t StructureKeyIterator::MultiplyInteger(int32_t value) {
     return Answer<true>(Result::kNoValue, [=](Writable& s, const char* key) {
-        return static_cast<KeyedWrite::Multiply&>(s).MultiplyBy(key, value);
+        return static_cast<KeyedWrite::Multiply&>(s).MultiplyInteger(key, value);
     });
 }
-int32_t StructureKeyIterator::MultiplyBy(double value) {
+int32_t StructureKeyIterator::MultiplyReal(double value) {
     return Answer<true>(Result::kNoValue, [=](Writable& s, const char* key) {
-        return static_cast<KeyedWrite::Multiply&>(s).MultiplyBy(key, value);
+        return static_cast<KeyedWrite::Multiply&>(s).MultiplyReal(key, value);
     });
 }
 

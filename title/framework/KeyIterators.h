@@ -115,10 +115,10 @@ public:
     int32_t SetStructure(ReadOnlyStructure* value) override;
     int32_t SetList(ReadOnlyList* value) override;
     int32_t SetEnumeration(ReadOnlyEnumeration* value) override;
-    int32_t Add(int32_t value) override;
-    int32_t Add(double value) override;
-    int32_t MultiplyBy(int32_t value) override;
-    int32_t MultiplyBy(double value) override;
+    int32_t AddInteger(int32_t value) override;
+    int32_t AddReal(double value) override;
+    int32_t MultiplyInteger(int32_t value) override;
+    int32_t MultiplyReal(double value) override;
 
 private:
     using StructureKeyReadOnlyIterator_base::StructureKeyReadOnlyIterator_base;

@@ -30,6 +30,8 @@ public:
 
     void DisableLocking() override;
     void PrepareDisableLocking() override {}
+    // False when the mutex could not be made (every lock is refused).
+    bool HasMutex() const { return mutex_ != 0; }
 
 private:
     bool Refused() const { return mutex_ == 0 || lockingDisabled_.load(std::memory_order_acquire); }

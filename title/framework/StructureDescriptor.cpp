@@ -35,7 +35,7 @@ struct RealLimitsRecord {
     double step;
 };
 
-const UniversalKeyEntry kRealLimitsTable[] = {
+const KeyTableRow kRealLimitsTable[] = {
     {"Default", ValueType::kReal, 0, 0, offsetof(RealLimitsRecord, defaultValue), -1},
     {"Max", ValueType::kReal, 0, 0, offsetof(RealLimitsRecord, max), -1},
     {"Min", ValueType::kReal, 0, 0, offsetof(RealLimitsRecord, min), -1},
@@ -186,10 +186,10 @@ int32_t StructureDescriptor_Base::RawReal(const char* key, double* out) {
     return ReadDefault(key, [out](ReadOnlyStructure& d) { return d.GetReal(kDefaultAttribute, out); });
 }
 int32_t StructureDescriptor_Base::RawGuid(const char* key, Guid* out) {
-    return ReadDefault(key, [out](ReadOnlyStructure& d) { return d.GetGuid(kDefaultAttribute, out); });
+    return ReadDefault(key, [out](ReadOnlyStructure& d) { return d.GetIdentifier(kDefaultAttribute, out); });
 }
 int32_t StructureDescriptor_Base::RawName(const char* key, const char** out) {
-    return ReadDefault(key, [out](ReadOnlyStructure& d) { return d.GetName(kDefaultAttribute, out); });
+    return ReadDefault(key, [out](ReadOnlyStructure& d) { return d.GetAlias(kDefaultAttribute, out); });
 }
 int32_t StructureDescriptor_Base::RawString(const char* key, StringBuffer* record) {
     return ReadDefault(key, [record](ReadOnlyStructure& d) {
@@ -240,17 +240,17 @@ ReadOnlyStructure* MakeRealLimitsPlain(double defaultValue, double min, double m
     return MakeRealLimits(defaultValue, min, max, step, nullptr);
 }
 
-void MakeKeyRecordEntry(UniversalKeyEntry* entry, const char* key, ReadOnlyStructure* description) {
+void MakeKeyRecordEntry(KeyTableRow* entry, const char* key, ReadOnlyStructure* description) {
     auto* const cell =
         static_cast<ReadOnlyStructure**>(AllocateForProcessLifetime(sizeof(ReadOnlyStructure*)));
     *cell = description;
-    *entry = UniversalKeyEntry{key, ValueType::kStructureReference,         0,
-                               0,   reinterpret_cast<std::uintptr_t>(cell), 0};
+    *entry =
+        KeyTableRow{key, ValueType::kStructureReference, 0, 0, reinterpret_cast<std::uintptr_t>(cell), 0};
 }
 
 Lumaret::StructureDescriptor* BuildDescriptor(const KeyRecord* first, const KeyRecord* end,
-                                              const UniversalKeyEntry* descriptionsFirst,
-                                              const UniversalKeyEntry* descriptionsEnd, int32_t identifier) {
+                                              const KeyTableRow* descriptionsFirst,
+                                              const KeyTableRow* descriptionsEnd, int32_t identifier) {
     ReadOnlyStructure* descriptions = nullptr;
     if (descriptionsFirst != descriptionsEnd) {
         descriptions = UA_Details::StandAloneUniversalKeyAccessor::CreateOverTable(

@@ -118,13 +118,13 @@ ReadOnlyStructure* MakeRealLimitsPlain(double defaultValue, double min, double m
 
 // Fills a descriptions-table row {key, 61, 0, 0, cell, 0}, the cell (process lifetime) taking over the
 // caller's reference on the description.
-void MakeKeyRecordEntry(UniversalKeyEntry* entry, const char* key, ReadOnlyStructure* description);
+void MakeKeyRecordEntry(KeyTableRow* entry, const char* key, ReadOnlyStructure* description);
 
 // A descriptor from a key table and, when the descriptions table is not empty, a descriptions
 // structure over it. One reference for the caller.
 Lumaret::StructureDescriptor* BuildDescriptor(const KeyRecord* first, const KeyRecord* end,
-                                              const UniversalKeyEntry* descriptionsFirst,
-                                              const UniversalKeyEntry* descriptionsEnd, int32_t identifier);
+                                              const KeyTableRow* descriptionsFirst,
+                                              const KeyTableRow* descriptionsEnd, int32_t identifier);
 
 } // namespace Implementation
 

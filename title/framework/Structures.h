@@ -104,10 +104,10 @@ public:
     virtual int32_t GetBoolean(const char* key, bool* out) = 0;
     virtual int32_t GetInteger(const char* key, int32_t* out) = 0;
     virtual int32_t GetReal(const char* key, double* out) = 0;
-    virtual int32_t GetGuid(const char* key, Guid* out) = 0;
+    virtual int32_t GetIdentifier(const char* key, Guid* out) = 0;
     // The name the value refers to; the text stays owned by the structure.
-    virtual int32_t GetName(const char* key, const char** out) = 0;
-    virtual int32_t GetEnumerationIndex(const char* key, int32_t* out) = 0;
+    virtual int32_t GetAlias(const char* key, const char** out) = 0;
+    virtual int32_t GetOpaque(const char* key, int32_t* out) = 0;
     virtual ~BasicTypes() = default;
 };
 
@@ -175,8 +175,19 @@ class ReadOnlyStructure : public virtual Lumaret::ReferenceCount,
                           public virtual StructureType,
                           public virtual ThreadSafety {};
 
-// A counted list of structures; its element operations come with the lists.
-class ReadOnlyList : public virtual Lumaret::ReferenceCount, public virtual ReadOnlyIterable {};
+namespace Access::Read {
+class ReadOnlyAccessor;
+} // namespace Access::Read
+
+// A counted list of structures.
+class ReadOnlyList : public virtual Lumaret::ReferenceCount, public virtual ReadOnlyIterable {
+public:
+    // The key-less read face of a new data iterator standing on the element at index, with one
+    // reference for the caller: 0; -30 for an index not below the count (compared unsigned, so a
+    // negative index fails too) or a null output.
+    virtual int32_t GetAt(uint32_t index, Access::Read::ReadOnlyAccessor** out) = 0;
+    virtual int32_t GetCount() = 0;
+};
 
 // Drops one reference of a counted object; null does nothing.
 void ReleaseReference(Lumaret::ReferenceCount* object);

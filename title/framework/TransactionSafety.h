@@ -32,6 +32,14 @@ public:
     // Frees both registries (nothing is called); the member locks close their mutexes.
     ~TransactionSafety_base() override = default;
 
+    // False when a member lock's mutex could not be made (its locks are all refused).
+    bool HasLocks() const {
+        if constexpr (requires { readWriteLock_.HasMutex(); })
+            return readWriteLock_.HasMutex() && exclusiveLock_.HasMutex();
+        else
+            return true;
+    }
+
     int32_t AddChangeCheck(ChangeCheck callback, void* argument) override;
     void RemoveChangeCheck(int32_t identifier) override;
     int32_t AddCommitObserver(CommitObserver callback, void* argument) override;

@@ -2,6 +2,8 @@
 // child linking.
 #include "title/framework/UniKeyAccess.h"
 
+#include <new>
+
 #include "title/framework/Enumerations.h"
 #include "title/framework/FlagKeyAccessor.h"
 #include "title/framework/KeyIterators.h"
@@ -11,8 +13,22 @@ namespace Lumaret::Implementation {
 
 namespace KeyedRead = KeyAccess::Read;
 
-template <class S>
-typename UniKeyROAccess<S>::Accessor* UniKeyROAccess<S>::FindOwner(const char* key, int32_t* type) {
+namespace {
+
+// A counted value for the caller, or given back when the caller passed no output.
+template <class T> void Deliver(T* value, T** out) {
+    if (out != nullptr) {
+        *out = value;
+    } else {
+        ReleaseReference(value);
+    }
+}
+
+} // namespace
+
+template <class S, class Count>
+typename UniKeyROAccess<S, Count>::Accessor* UniKeyROAccess<S, Count>::FindOwner(const char* key,
+                                                                                 int32_t* type) {
     for (Accessor* accessor : this->Held()) {
         const int32_t found = static_cast<KeyedRead::Type*>(accessor)->GetType(key);
         if (found != ValueType::kNone) {
@@ -24,33 +40,34 @@ typename UniKeyROAccess<S>::Accessor* UniKeyROAccess<S>::FindOwner(const char* k
     return nullptr;
 }
 
-template <class S> int32_t UniKeyROAccess<S>::GetType(const char* key) {
+template <class S, class Count> int32_t UniKeyROAccess<S, Count>::GetType(const char* key) {
     ReadLock lock(this);
     return RawType(key);
 }
 
-template <class S> int32_t UniKeyROAccess<S>::RawType(const char* key) {
+template <class S, class Count> int32_t UniKeyROAccess<S, Count>::RawType(const char* key) {
     int32_t type = ValueType::kNone;
     FindOwner(key, &type);
     return type;
 }
 
-template <class S> int32_t UniKeyROAccess<S>::RawLength(const char* key) {
+template <class S, class Count> int32_t UniKeyROAccess<S, Count>::RawLength(const char* key) {
     Accessor* const owner = FindOwner(key, nullptr);
     return owner != nullptr ? static_cast<KeyedRead::String*>(owner)->GetLength(key) : 0;
 }
 
-template <class S> int32_t UniKeyROAccess<S>::RawWLength(const char* key) {
+template <class S, class Count> int32_t UniKeyROAccess<S, Count>::RawWLength(const char* key) {
     Accessor* const owner = FindOwner(key, nullptr);
     return owner != nullptr ? static_cast<KeyedRead::WString*>(owner)->GetLength(key) : 0;
 }
 
-template <class S> KeyModification* UniKeyROAccess<S>::Modification(const char* key) const {
+template <class S, class Count>
+KeyModification* UniKeyROAccess<S, Count>::Modification(const char* key) const {
     const auto found = modifications_.find(key);
     return found != modifications_.end() ? found->second : nullptr;
 }
 
-template <class S> void UniKeyROAccess<S>::RunReadHook(const char* key) {
+template <class S, class Count> void UniKeyROAccess<S, Count>::RunReadHook(const char* key) {
     auto found = readHooks_.find(key);
     if (found == readHooks_.end()) found = readHooks_.find(nullptr);
     if (found == readHooks_.end() || found->second == nullptr) return;
@@ -61,9 +78,9 @@ template <class S> void UniKeyROAccess<S>::RunReadHook(const char* key) {
     hook.object->Refresh();
 }
 
-template <class S>
+template <class S, class Count>
 template <class Call>
-int32_t UniKeyROAccess<S>::ReadThrough(const char* key, bool consultModifications, Call call) {
+int32_t UniKeyROAccess<S, Count>::ReadThrough(const char* key, bool consultModifications, Call call) {
     RunReadHook(key);
     if (consultModifications) {
         if (const KeyModification* record = Modification(key)) {
@@ -76,59 +93,64 @@ int32_t UniKeyROAccess<S>::ReadThrough(const char* key, bool consultModification
     return call(*owner);
 }
 
-template <class S> int32_t UniKeyROAccess<S>::RawBoolean(const char* key, bool* out) {
+template <class S, class Count> int32_t UniKeyROAccess<S, Count>::RawBoolean(const char* key, bool* out) {
     return ReadThrough(
         key, true, [&](Accessor& o) { return static_cast<KeyedRead::BasicTypes&>(o).GetBoolean(key, out); });
 }
-template <class S> int32_t UniKeyROAccess<S>::RawInteger(const char* key, int32_t* out) {
+template <class S, class Count> int32_t UniKeyROAccess<S, Count>::RawInteger(const char* key, int32_t* out) {
     return ReadThrough(
         key, true, [&](Accessor& o) { return static_cast<KeyedRead::BasicTypes&>(o).GetInteger(key, out); });
 }
-template <class S> int32_t UniKeyROAccess<S>::RawReal(const char* key, double* out) {
+template <class S, class Count> int32_t UniKeyROAccess<S, Count>::RawReal(const char* key, double* out) {
     return ReadThrough(key, true,
                        [&](Accessor& o) { return static_cast<KeyedRead::BasicTypes&>(o).GetReal(key, out); });
 }
-template <class S> int32_t UniKeyROAccess<S>::RawGuid(const char* key, Guid* out) {
-    return ReadThrough(key, true,
-                       [&](Accessor& o) { return static_cast<KeyedRead::BasicTypes&>(o).GetGuid(key, out); });
-}
-template <class S> int32_t UniKeyROAccess<S>::RawName(const char* key, const char** out) {
-    return ReadThrough(key, true,
-                       [&](Accessor& o) { return static_cast<KeyedRead::BasicTypes&>(o).GetName(key, out); });
-}
-template <class S> int32_t UniKeyROAccess<S>::RawOpaque(const char* key, int32_t* out) {
+template <class S, class Count> int32_t UniKeyROAccess<S, Count>::RawGuid(const char* key, Guid* out) {
     return ReadThrough(key, true, [&](Accessor& o) {
-        return static_cast<KeyedRead::BasicTypes&>(o).GetEnumerationIndex(key, out);
+        return static_cast<KeyedRead::BasicTypes&>(o).GetIdentifier(key, out);
     });
 }
-template <class S> int32_t UniKeyROAccess<S>::RawString(const char* key, StringBuffer* record) {
+template <class S, class Count> int32_t UniKeyROAccess<S, Count>::RawName(const char* key, const char** out) {
+    return ReadThrough(
+        key, true, [&](Accessor& o) { return static_cast<KeyedRead::BasicTypes&>(o).GetAlias(key, out); });
+}
+template <class S, class Count> int32_t UniKeyROAccess<S, Count>::RawOpaque(const char* key, int32_t* out) {
+    return ReadThrough(
+        key, true, [&](Accessor& o) { return static_cast<KeyedRead::BasicTypes&>(o).GetOpaque(key, out); });
+}
+template <class S, class Count>
+int32_t UniKeyROAccess<S, Count>::RawString(const char* key, StringBuffer* record) {
     return ReadThrough(key, true,
                        [&](Accessor& o) { return static_cast<KeyedRead::String&>(o).Get(key, record); });
 }
-template <class S> int32_t UniKeyROAccess<S>::RawWString(const char* key, WStringBuffer* record) {
+template <class S, class Count>
+int32_t UniKeyROAccess<S, Count>::RawWString(const char* key, WStringBuffer* record) {
     return ReadThrough(key, true,
                        [&](Accessor& o) { return static_cast<KeyedRead::WString&>(o).Get(key, record); });
 }
-template <class S> int32_t UniKeyROAccess<S>::RawStructure(const char* key, ReadOnlyStructure** out) {
+template <class S, class Count>
+int32_t UniKeyROAccess<S, Count>::RawStructure(const char* key, ReadOnlyStructure** out) {
     return ReadThrough(key, true, [&](Accessor& o) {
         return static_cast<KeyedRead::ReadOnlyHighLevelTypes&>(o).GetStructure(key, out);
     });
 }
-template <class S> int32_t UniKeyROAccess<S>::RawList(const char* key, ReadOnlyList** out) {
+template <class S, class Count>
+int32_t UniKeyROAccess<S, Count>::RawList(const char* key, ReadOnlyList** out) {
     return ReadThrough(key, true, [&](Accessor& o) {
         return static_cast<KeyedRead::ReadOnlyHighLevelTypes&>(o).GetList(key, out);
     });
 }
-template <class S> int32_t UniKeyROAccess<S>::RawEnumeration(const char* key, ReadOnlyEnumeration** out) {
+template <class S, class Count>
+int32_t UniKeyROAccess<S, Count>::RawEnumeration(const char* key, ReadOnlyEnumeration** out) {
     return ReadThrough(key, true, [&](Accessor& o) {
         return static_cast<KeyedRead::ReadOnlyHighLevelTypes&>(o).GetEnumeration(key, out);
     });
 }
-template <class S> int32_t UniKeyROAccess<S>::RawFlag(const char* key) {
+template <class S, class Count> int32_t UniKeyROAccess<S, Count>::RawFlag(const char* key) {
     return ReadThrough(key, true, [](Accessor&) { return static_cast<int32_t>(Result::kOk); });
 }
 
-template <class S> std::vector<const char*> UniKeyROAccess<S>::KeyNames() {
+template <class S, class Count> std::vector<const char*> UniKeyROAccess<S, Count>::KeyNames() {
     std::vector<const char*> names;
     for (Accessor* accessor : this->Held()) {
         auto* const list = static_cast<KeyListGettable*>(accessor);
@@ -139,41 +161,56 @@ template <class S> std::vector<const char*> UniKeyROAccess<S>::KeyNames() {
     return names;
 }
 
-template <class S> Lumaret::ReadOnlyKeyDataIterator* UniKeyROAccess<S>::CreateKeyIterator() {
+template <class S, class Count>
+Lumaret::ReadOnlyKeyDataIterator* UniKeyROAccess<S, Count>::CreateKeyIterator() {
     const std::vector<const char*> names = KeyNames();
     if (names.empty()) return nullptr;
     return StructureKeyReadOnlyIterator::Create(names.data(), names.data() + names.size(), this);
 }
 
-template <class S> Lumaret::ReadOnlyDataIterator* UniKeyROAccess<S>::CreateIterator() {
-    return UniKeyROAccess<S>::CreateKeyIterator();
+template <class S, class Count> Lumaret::ReadOnlyDataIterator* UniKeyROAccess<S, Count>::CreateIterator() {
+    return UniKeyROAccess<S, Count>::CreateKeyIterator();
 }
 
-template <class S> void UniKeyROAccess<S>::Dump(int32_t, int32_t, int32_t) {
+template <class S, class Count> void UniKeyROAccess<S, Count>::Dump(int32_t, int32_t, int32_t) {
     for (const char* name : KeyNames()) FindOwner(name, nullptr);
 }
 
-template <class S> int32_t UniKeyAccess<S>::RawStructure(const char* key, Lumaret::Structure** out) {
+template <class S, class Count>
+int32_t UniKeyAccess<S, Count>::RawStructure(const char* key, Lumaret::Structure** out) {
     return this->ReadThrough(key, true, [&](Accessor& o) {
         return static_cast<KeyedRead::HighLevelTypes&>(o).GetStructure(key, out);
     });
 }
-template <class S> int32_t UniKeyAccess<S>::RawList(const char* key, Lumaret::List** out) {
+template <class S, class Count>
+int32_t UniKeyAccess<S, Count>::RawList(const char* key, Lumaret::List** out) {
     return this->ReadThrough(
         key, true, [&](Accessor& o) { return static_cast<KeyedRead::HighLevelTypes&>(o).GetList(key, out); });
 }
-template <class S> int32_t UniKeyAccess<S>::RawDynamicList(const char* key, Lumaret::DynamicList** out) {
+template <class S, class Count>
+int32_t UniKeyAccess<S, Count>::RawDynamicList(const char* key, Lumaret::DynamicList** out) {
     return this->ReadThrough(key, true, [&](Accessor& o) {
         return static_cast<KeyedRead::DynamicHighLevelTypes&>(o).GetDynamicList(key, out);
     });
 }
-template <class S> int32_t UniKeyAccess<S>::RawEnumeration(const char* key, Lumaret::Enumeration** out) {
+template <class S, class Count>
+int32_t UniKeyAccess<S, Count>::RawEnumeration(const char* key, Lumaret::Enumeration** out) {
     return this->ReadThrough(key, false, [&](Accessor& o) {
         return static_cast<KeyedRead::HighLevelTypes&>(o).GetEnumeration(key, out);
     });
 }
 
-template <class S> int32_t UniKeyAccess<S>::Trigger(const char* key) {
+template <class S, class Count>
+int32_t UniKeyAccess<S, Count>::RawEnumeration(const char* key, ReadOnlyEnumeration** out) {
+    if (this->RawType(key) != ValueType::kEnumeration)
+        return UniKeyROAccess<S, Count>::RawEnumeration(key, out);
+    Lumaret::Enumeration* value = nullptr;
+    const int32_t answer = RawEnumeration(key, &value);
+    if (answer == Result::kOk) Deliver<ReadOnlyEnumeration>(value, out);
+    return answer;
+}
+
+template <class S, class Count> int32_t UniKeyAccess<S, Count>::Trigger(const char* key) {
     WriteLock lock(this);
     int32_t type = ValueType::kNone;
     Accessor* const owner = this->FindOwner(key, &type);
@@ -187,9 +224,9 @@ template <class S> int32_t UniKeyAccess<S>::Trigger(const char* key) {
 }
 
 // A pending record takes the change (handled); one gone answers 150; otherwise not handled.
-template <class S>
+template <class S, class Count>
 template <class Fold>
-int32_t UniKeyAccess<S>::Pending(const char* key, Fold fold, bool* handled) {
+int32_t UniKeyAccess<S, Count>::Pending(const char* key, Fold fold, bool* handled) {
     *handled = false;
     KeyModification* const record = this->Modification(key);
     if (record == nullptr || record->state == 1) return Result::kOk;
@@ -202,30 +239,27 @@ int32_t UniKeyAccess<S>::Pending(const char* key, Fold fold, bool* handled) {
     return Result::kOk;
 }
 
-template <class S> int32_t UniKeyAccess<S>::Add(const char* key, int32_t value) {
+template <class S, class Count> int32_t UniKeyAccess<S, Count>::AddInteger(const char* key, int32_t value) {
     WriteLock lock(this);
-    return Add(key, static_cast<double>(value));
+    return AddReal(key, static_cast<double>(value));
 }
 
-template <class S> int32_t UniKeyAccess<S>::Add(const char* key, double value) {
+template <class S, class Count> int32_t UniKeyAccess<S, Count>::AddReal(const char* key, double value) {
     WriteLock lock(this);
     bool handled = false;
     const int32_t pending = Pending(
         key, [value](KeyModification& r) { r.offset += value; }, &handled);
     if (handled) return pending;
-    double current = 0.0;
-    if (const int32_t read = static_cast<KeyedRead::BasicTypes*>(this)->GetReal(key, &current);
-        read != Result::kOk)
-        return read;
-    return static_cast<KeyAccess::Write::BasicTypes*>(this)->SetReal(key, current + value);
+    return SimpleKeyAccessorActions::AddReal(key, value);
 }
 
-template <class S> int32_t UniKeyAccess<S>::MultiplyBy(const char* key, int32_t value) {
+template <class S, class Count>
+int32_t UniKeyAccess<S, Count>::MultiplyInteger(const char* key, int32_t value) {
     WriteLock lock(this);
-    return MultiplyBy(key, static_cast<double>(value));
+    return MultiplyReal(key, static_cast<double>(value));
 }
 
-template <class S> int32_t UniKeyAccess<S>::MultiplyBy(const char* key, double value) {
+template <class S, class Count> int32_t UniKeyAccess<S, Count>::MultiplyReal(const char* key, double value) {
     WriteLock lock(this);
     bool handled = false;
     const int32_t pending = Pending(
@@ -236,22 +270,18 @@ template <class S> int32_t UniKeyAccess<S>::MultiplyBy(const char* key, double v
         },
         &handled);
     if (handled) return pending;
-    double current = 0.0;
-    if (const int32_t read = static_cast<KeyedRead::BasicTypes*>(this)->GetReal(key, &current);
-        read != Result::kOk)
-        return read;
-    return static_cast<KeyAccess::Write::BasicTypes*>(this)->SetReal(key, current * value);
+    return SimpleKeyAccessorActions::MultiplyReal(key, value);
 }
 
-template <class S> Lumaret::KeyDataIterator* UniKeyAccess<S>::CreateKeyIterator() {
+template <class S, class Count> Lumaret::KeyDataIterator* UniKeyAccess<S, Count>::CreateKeyIterator() {
     WriteLock lock(this);
     const std::vector<const char*> names = this->KeyNames();
     if (names.empty()) return nullptr;
     return StructureKeyIterator::Create(names.data(), names.data() + names.size(), this);
 }
 
-template <class S> Lumaret::DataIterator* UniKeyAccess<S>::CreateIterator() {
-    return UniKeyAccess<S>::CreateKeyIterator();
+template <class S, class Count> Lumaret::DataIterator* UniKeyAccess<S, Count>::CreateIterator() {
+    return UniKeyAccess<S, Count>::CreateKeyIterator();
 }
 
 namespace {
@@ -277,8 +307,8 @@ Lumaret::ReferenceCount* ReadChild(Lumaret::KeyDataIterator* iterator, int32_t t
 
 } // namespace
 
-template <class S> void UniKeyAccess<S>::LinkChildren() {
-    Lumaret::KeyDataIterator* const iterator = UniKeyAccess<S>::CreateKeyIterator();
+template <class S, class Count> void UniKeyAccess<S, Count>::LinkChildren() {
+    Lumaret::KeyDataIterator* const iterator = UniKeyAccess<S, Count>::CreateKeyIterator();
     if (iterator == nullptr) return;
     do {
         const int32_t type = static_cast<Access::Read::Type*>(iterator)->GetType();
@@ -294,13 +324,14 @@ template <class S> void UniKeyAccess<S>::LinkChildren() {
     static_cast<Lumaret::ReferenceCount*>(iterator)->Release();
 }
 
-template <class S>
-WrappedStructure& UniKeyAccess<S>::SetModifications(const KeyModificationMap& modifications) {
+template <class S, class Count>
+WrappedStructure& UniKeyAccess<S, Count>::SetModifications(const KeyModificationMap& modifications) {
     if (&modifications != &this->modifications_) this->modifications_ = modifications;
     return *this;
 }
 
-template <class S> WrappedStructure& UniKeyAccess<S>::SetReadHooks(const KeyReadHookMap& hooks) {
+template <class S, class Count>
+WrappedStructure& UniKeyAccess<S, Count>::SetReadHooks(const KeyReadHookMap& hooks) {
     if (&hooks != &this->readHooks_) this->readHooks_ = hooks;
     return *this;
 }
@@ -308,6 +339,8 @@ template <class S> WrappedStructure& UniKeyAccess<S>::SetReadHooks(const KeyRead
 template class UniKeyROAccess<ReadOnlyAccessStorage>;
 template class UniKeyROAccess<ReadWriteAccessStorage>;
 template class UniKeyAccess<ReadWriteAccessStorage>;
+template class UniKeyROAccess<ReadWriteAccessStorage, AggregateReferenceCount>;
+template class UniKeyAccess<ReadWriteAccessStorage, AggregateReferenceCount>;
 
 namespace {
 
@@ -323,26 +356,33 @@ U* AttachRest(U* accessor, HeavyKeyAccessor* table, int32_t structureType,
         ReleaseAccessor(accessor);
         return nullptr;
     }
-    accessor->Hold(table); // the creation reference moves into the storage
-    if (structureType != -1) accessor->SetStructureType(structureType);
-    if (!flags.empty()) {
-        HeavyKeyAccessor* const flagAccessor = FlagKeyAccessor::Create(flags, accessor);
-        if (flagAccessor == nullptr) {
-            ReleaseAccessor(accessor);
-            return nullptr;
+    try {
+        accessor->Hold(table); // the creation reference moves into the storage
+        if (structureType != -1) accessor->SetStructureType(structureType);
+        if (!flags.empty()) {
+            HeavyKeyAccessor* const flagAccessor = FlagKeyAccessor::Create(flags, accessor);
+            if (flagAccessor == nullptr) {
+                ReleaseAccessor(accessor);
+                return nullptr;
+            }
+            accessor->Hold(flagAccessor);
         }
-        accessor->Hold(flagAccessor);
+    } catch (const std::bad_alloc&) {
+        // Without memory no structure is made, and whatever was made for it is given back.
+        ReleaseAccessor(accessor);
+        return nullptr;
     }
     return accessor;
 }
 
 template <class U>
-U* AttachRecord(U* accessor, void* recordBase, const UniversalKeyEntry* first, const UniversalKeyEntry* last,
+U* AttachRecord(U* accessor, void* recordBase, const KeyTableRow* first, const KeyTableRow* last,
                 int32_t structureType, const std::vector<const char*>& flags, uint8_t* modified) {
     if (accessor == nullptr) return nullptr;
-    return AttachRest(accessor,
-                      Internal::ArrayKeyAccessor::CreateArrayKeyAccessorOverRecord(accessor, recordBase,
-                                                                                   first, last, modified),
+    return AttachRest(accessor, NullOnNoMemory([&] {
+                          return Internal::ArrayKeyAccessor::CreateArrayKeyAccessorOverRecord(
+                              accessor, recordBase, first, last, modified);
+                      }),
                       structureType, flags);
 }
 
@@ -351,25 +391,35 @@ U* AttachSelfValued(U* accessor, const Internal::ArrayKeyAccessor::KeyEntry* fir
                     const Internal::ArrayKeyAccessor::KeyEntry* last, int32_t structureType,
                     const std::vector<const char*>& flags, uint8_t* modified) {
     if (accessor == nullptr) return nullptr;
-    return AttachRest(
-        accessor,
-        Internal::ArrayKeyAccessor::CreateArrayKeyAccessorOverEntries(accessor, first, last, modified),
-        structureType, flags);
+    return AttachRest(accessor, NullOnNoMemory([&] {
+                          return Internal::ArrayKeyAccessor::CreateArrayKeyAccessorOverEntries(
+                              accessor, first, last, modified);
+                      }),
+                      structureType, flags);
 }
 
 } // namespace
 
-UniKeyROAccess<ReadOnlyAccessStorage>*
-AttachRecordKeyTable(UniKeyROAccess<ReadOnlyAccessStorage>* accessor, void* recordBase, void*,
-                     const UniversalKeyEntry* first, const UniversalKeyEntry* last, int32_t structureType,
-                     const std::vector<const char*>& flags, uint8_t* modified) {
+UniKeyROAccess<ReadOnlyAccessStorage>* AttachRecordKeyTable(UniKeyROAccess<ReadOnlyAccessStorage>* accessor,
+                                                            void* recordBase, void*, const KeyTableRow* first,
+                                                            const KeyTableRow* last, int32_t structureType,
+                                                            const std::vector<const char*>& flags,
+                                                            uint8_t* modified) {
     return AttachRecord(accessor, recordBase, first, last, structureType, flags, modified);
 }
 
-UniKeyAccess<ReadWriteAccessStorage>*
-AttachRecordKeyTable(UniKeyAccess<ReadWriteAccessStorage>* accessor, void* recordBase, void*,
-                     const UniversalKeyEntry* first, const UniversalKeyEntry* last, int32_t structureType,
-                     const std::vector<const char*>& flags, uint8_t* modified) {
+UniKeyAccess<ReadWriteAccessStorage>* AttachRecordKeyTable(UniKeyAccess<ReadWriteAccessStorage>* accessor,
+                                                           void* recordBase, void*, const KeyTableRow* first,
+                                                           const KeyTableRow* last, int32_t structureType,
+                                                           const std::vector<const char*>& flags,
+                                                           uint8_t* modified) {
+    return AttachRecord(accessor, recordBase, first, last, structureType, flags, modified);
+}
+
+UniKeyAccess<ReadWriteAccessStorage, AggregateReferenceCount>*
+AttachRecordKeyTable(UniKeyAccess<ReadWriteAccessStorage, AggregateReferenceCount>* accessor,
+                     void* recordBase, void*, const KeyTableRow* first, const KeyTableRow* last,
+                     int32_t structureType, const std::vector<const char*>& flags, uint8_t* modified) {
     return AttachRecord(accessor, recordBase, first, last, structureType, flags, modified);
 }
 

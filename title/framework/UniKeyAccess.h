@@ -9,8 +9,11 @@
 
 #include <cstdint>
 #include <map>
+#include <new>
+#include <utility>
 #include <vector>
 
+#include "title/framework/Aggregates.h"
 #include "title/framework/ArrayKeyAccessor.h"
 #include "title/framework/Conversions.h"
 #include "title/framework/ConvertingAccess.h"
@@ -69,8 +72,16 @@ public:
 template <class T> class AccessStorage : private HasDestroyCode {
 public:
     using Accessor = T;
-    // Takes over one reference.
-    void Hold(T* accessor) { accessors_.push_back(accessor); }
+    // Takes over one reference, also when there is no memory to keep it (the reference is then
+    // given back and the failure passed on).
+    void Hold(T* accessor) {
+        try {
+            accessors_.push_back(accessor);
+        } catch (...) {
+            static_cast<Lumaret::ReferenceCount*>(accessor)->Release();
+            throw;
+        }
+    }
     const std::vector<T*>& Held() const { return accessors_; }
 
 private:
@@ -88,13 +99,13 @@ using ReadWriteAccessStorage = AccessStorage<HeavyKeyAccessor>;
 // modification records and read hooks. Its typed read primitives are the raw readers a converting
 // mix-in wraps, each run under the caller's lock; the keyed slots stay abstract, and so does the
 // lock, which the class built on it supplies.
-template <class S>
+template <class S, class Count = ReferenceCount>
 class UniKeyROAccess : public virtual Lumaret::ReadOnlyStructure,
                        public virtual TextSides::KeyedString,
                        public virtual TextSides::KeyedWString,
                        public virtual DataDumping,
                        public ManagedStructure,
-                       public ReferenceCount,
+                       public Count,
                        public RawValueSource,
                        public S {
 public:
@@ -136,7 +147,9 @@ public:
     void Dump(int32_t first, int32_t second, int32_t third) override;
 
 protected:
-    explicit UniKeyROAccess(const char* typeName) : ReferenceCount(typeName) {}
+    // The count's arguments: the class name, after the owning aggregate for a part's count.
+    template <class... Arguments>
+    explicit UniKeyROAccess(Arguments&&... arguments) : Count(std::forward<Arguments>(arguments)...) {}
 
     // The owner's length (its lock); 0 without an owner.
     int32_t GetStringLength(const char* key) override { return RawLength(key); }
@@ -149,26 +162,29 @@ protected:
     KeyReadHookMap readHooks_;         // map B
 };
 
-// The read-write storage over the structure's own transaction locks: triggers, add and multiply,
-// child linking into the report chain, observation. The writable reads below serve the keyed slots
-// of the classes above, each under the caller's lock.
-template <class S>
+// The read-write storage: triggers, add and multiply, child linking into the report chain,
+// observation. The writable reads below serve the keyed slots of the classes above, each under the
+// caller's lock; the locks are those of the class built on it (an owner's transaction safety).
+template <class S, class Count = ReferenceCount>
 class UniKeyAccess : public virtual WrappedStructure,
-                     public UniKeyROAccess<S>,
-                     public TransactionSafety_base<MutexThreadSafe>,
+                     public UniKeyROAccess<S, Count>,
+                     public virtual SimpleKeyAccessorActions,
                      public ReportBackerSimple,
                      public StructureObservationViaReportBacker {
 public:
-    using typename UniKeyROAccess<S>::Accessor;
+    using typename UniKeyROAccess<S, Count>::Accessor;
 
     int32_t RawStructure(const char* key, Lumaret::Structure** out);
     int32_t RawList(const char* key, Lumaret::List** out);
     int32_t RawDynamicList(const char* key, Lumaret::DynamicList** out);
     // The writable enumeration is read whatever the key's record says.
     int32_t RawEnumeration(const char* key, Lumaret::Enumeration** out);
-    using UniKeyROAccess<S>::RawStructure;
-    using UniKeyROAccess<S>::RawList;
-    using UniKeyROAccess<S>::RawEnumeration;
+    using UniKeyROAccess<S, Count>::RawStructure;
+    using UniKeyROAccess<S, Count>::RawList;
+    using UniKeyROAccess<S, Count>::RawEnumeration;
+    // On this stack a code-90 key is read through its writable primitive, which does not consult the
+    // key's modification record; a code-91 key as the read-only storage reads it.
+    int32_t RawEnumeration(const char* key, ReadOnlyEnumeration** out) override;
 
     // Under the write lock: 130 for a key that is not a trigger; the owner's GetTrigger failure; else
     // the action (when set) with this structure and the user data, under the lock; 0.
@@ -176,10 +192,10 @@ public:
     // Under the write lock. A record gone: 150; a record pending: folded into it, a change of the whole
     // structure reported, 0; otherwise the structure's own read and write. Integers go through the
     // real forms.
-    int32_t Add(const char* key, int32_t value) override;
-    int32_t Add(const char* key, double value) override;
-    int32_t MultiplyBy(const char* key, int32_t value) override;
-    int32_t MultiplyBy(const char* key, double value) override;
+    int32_t AddInteger(const char* key, int32_t value) override;
+    int32_t AddReal(const char* key, double value) override;
+    int32_t MultiplyInteger(const char* key, int32_t value) override;
+    int32_t MultiplyReal(const char* key, double value) override;
 
     // A read-write key iterator over every held accessor's names in storage order (under the write
     // lock); null without keys.
@@ -194,7 +210,9 @@ public:
     using StructureObservationViaReportBacker::RemoveObserver;
 
 protected:
-    explicit UniKeyAccess(const char* typeName) : UniKeyROAccess<S>(typeName) {}
+    template <class... Arguments>
+    explicit UniKeyAccess(Arguments&&... arguments)
+        : UniKeyROAccess<S, Count>(std::forward<Arguments>(arguments)...) {}
 
 private:
     template <class Fold> int32_t Pending(const char* key, Fold fold, bool* handled);
@@ -203,6 +221,18 @@ private:
 extern template class UniKeyROAccess<ReadOnlyAccessStorage>;
 extern template class UniKeyROAccess<ReadWriteAccessStorage>;
 extern template class UniKeyAccess<ReadWriteAccessStorage>;
+extern template class UniKeyROAccess<ReadWriteAccessStorage, AggregateReferenceCount>;
+extern template class UniKeyAccess<ReadWriteAccessStorage, AggregateReferenceCount>;
+
+// What make() gives, or null when there is no memory for it: a creator then makes nothing and keeps
+// nothing of what it made on the way.
+template <class Make> auto NullOnNoMemory(Make make) -> decltype(make()) {
+    try {
+        return make();
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
 
 // Fill a new universal accessor, read-only or read-write: the array key accessor over the table
 // (owner: the accessor, whose locks it shares), the structure type unless -1, and a flag key accessor
@@ -210,12 +240,16 @@ extern template class UniKeyAccess<ReadWriteAccessStorage>;
 // record's end is not used.
 UniKeyROAccess<ReadOnlyAccessStorage>*
 AttachRecordKeyTable(UniKeyROAccess<ReadOnlyAccessStorage>* accessor, void* recordBase, void* recordEnd,
-                     const UniversalKeyEntry* first, const UniversalKeyEntry* last, int32_t structureType,
+                     const KeyTableRow* first, const KeyTableRow* last, int32_t structureType,
                      const std::vector<const char*>& flags, uint8_t* modified);
 UniKeyAccess<ReadWriteAccessStorage>*
 AttachRecordKeyTable(UniKeyAccess<ReadWriteAccessStorage>* accessor, void* recordBase, void* recordEnd,
-                     const UniversalKeyEntry* first, const UniversalKeyEntry* last, int32_t structureType,
+                     const KeyTableRow* first, const KeyTableRow* last, int32_t structureType,
                      const std::vector<const char*>& flags, uint8_t* modified);
+UniKeyAccess<ReadWriteAccessStorage, AggregateReferenceCount>*
+AttachRecordKeyTable(UniKeyAccess<ReadWriteAccessStorage, AggregateReferenceCount>* accessor,
+                     void* recordBase, void* recordEnd, const KeyTableRow* first, const KeyTableRow* last,
+                     int32_t structureType, const std::vector<const char*>& flags, uint8_t* modified);
 UniKeyROAccess<ReadOnlyAccessStorage>*
 AttachSelfValuedKeyTable(UniKeyROAccess<ReadOnlyAccessStorage>* accessor,
                          const Internal::ArrayKeyAccessor::KeyEntry* first,

@@ -1,96 +1,69 @@
-// Universal key accessors: read-only structures over a record (or over values anywhere in memory)
-// described by a key table, with optional flag keys.
+// Universal key accessors: keyed structures over a plain record (or over values anywhere in memory)
+// described by a key table, with optional flag keys. The stand-alone accessor is read-only and locks
+// with a mutex of its own; the child and universal accessors are writable and lock through their
+// owner's transaction safety, the child also counting with its owning aggregate.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
-#include <vector>
 
+#include "title/framework/Aggregates.h"
 #include "title/framework/ConvertingAccess.h"
-#include "title/framework/FlagKeyAccessor.h"
+#include "title/framework/KeyTables.h"
+#include "title/framework/KeyWrites.h"
 #include "title/framework/MutexThreadSafe.h"
-#include "title/framework/ReferenceCount.h"
-#include "title/framework/Structures.h"
+#include "title/framework/TransactionSafety.h"
+#include "title/framework/UniKeyAccess.h"
 
-namespace Lumaret::Implementation {
+namespace Lumaret::Implementation::UA_Details {
 
-// One key of a universal key table. place is the byte offset of the value in the record, or, for a
-// structure made over the table, the value's address. What the value is, by type code: 0 and 100 a
-// bool; 10 an int32_t; 20 a double; 30 a Guid; 40 an array of parameter chars, 50 of parameter
-// char16_t (the text zero-terminated within it); 60 and 61 a ReadOnlyStructure* cell, 80 to 82 a
-// ReadOnlyList* cell, 90 and 91 a ReadOnlyEnumeration* cell (a null cell holds no value); 120 a
-// const char* cell naming another key.
-struct UniversalKeyEntry {
-    const char* key;
-    int32_t type;
-    int32_t parameter;
-    int32_t reserved;
-    std::uintptr_t place;
-    int32_t changedOffset; // -1: no changed mark
-};
+using ReadOnlyStack = MixInROKeyAccessor<ConvertingROKAccess<UniKeyROAccess<ReadOnlyAccessStorage>>>;
+using ReadWriteStack = MixInKeyAccessor<ConvertingRWKAccess<UniKeyAccess<ReadWriteAccessStorage>>>;
+using ChildStack =
+    MixInKeyAccessor<ConvertingRWKAccess<UniKeyAccess<ReadWriteAccessStorage, AggregateReferenceCount>>>;
 
-namespace UA_Details {
-
-class StandAloneUniversalKeyAccessor {
+class StandAloneUniversalKeyAccessor : public ReadOnlyStack, public TransactionSafety_base<MutexThreadSafe> {
 public:
-    // A structure over the record [recordStart, recordEnd) with one reference for the caller; null when
-    // a table row's value does not lie inside the record. flagNames: null-ended array or null.
-    static ReadOnlyStructure* Create(void* recordStart, void* recordEnd, const UniversalKeyEntry* tableStart,
-                                     const UniversalKeyEntry* tableEnd, int32_t structureType,
+    // A read-only structure over the record [recordStart, recordEnd) with one reference for the
+    // caller; null when a row has no name or its value does not lie inside the record, or when it
+    // cannot be made. flagNames: a null-ended array of flag keys, or null.
+    static ReadOnlyStructure* Create(void* recordStart, void* recordEnd, const KeyTableRow* first,
+                                     const KeyTableRow* last, int32_t structureType,
                                      const char* const* flagNames);
-    // The same over values at the addresses the rows give; null when a row has no address.
-    static ReadOnlyStructure* CreateOverTable(const UniversalKeyEntry* tableStart,
-                                              const UniversalKeyEntry* tableEnd, int32_t structureType,
-                                              const char* const* flagNames);
+    // The same over values at the addresses the rows give, without changed marks; null when a row has
+    // no name, or has a value and no address.
+    static ReadOnlyStructure* CreateOverTable(const KeyTableRow* first, const KeyTableRow* last,
+                                              int32_t structureType, const char* const* flagNames);
+
+    // For classes that build on this one: fill them with the attach functions.
+    StandAloneUniversalKeyAccessor() : ReadOnlyStack("StandAloneUniversalKeyAccessor") {}
 };
 
-// The raw readers over the record.
-class UniversalKeyStructureBase : public virtual ReadOnlyStructure,
-                                  public RawValueSource,
-                                  public ReferenceCount,
-                                  public MutexThreadSafe,
-                                  public ManagedStructure,
-                                  private HasDestroyCode {
+// A writable structure over a record that belongs to a parent: its locks are the owner's, and each
+// further reference also holds one of the owning aggregate.
+class ChildUniversalKeyAccessor final : public ChildStack, public AggregateTransactionSafety {
 public:
-    UniversalKeyStructureBase(unsigned char* record, std::vector<UniversalKeyEntry> table,
-                              int32_t structureType, const char* const* flagNames);
-
-    ReadOnlyDataIterator* CreateIterator() override;
-    ReadOnlyKeyDataIterator* CreateKeyIterator() override;
-
-    int32_t RawType(const char* key) override;
-    int32_t RawLength(const char* key) override;
-    int32_t RawWLength(const char* key) override;
-    int32_t RawBoolean(const char* key, bool* out) override;
-    int32_t RawInteger(const char* key, int32_t* out) override;
-    int32_t RawReal(const char* key, double* out) override;
-    int32_t RawGuid(const char* key, Guid* out) override;
-    int32_t RawName(const char* key, const char** out) override;
-    int32_t RawString(const char* key, StringBuffer* record) override;
-    int32_t RawWString(const char* key, WStringBuffer* record) override;
-    int32_t RawStructure(const char* key, ReadOnlyStructure** out) override;
-    int32_t RawList(const char* key, ReadOnlyList** out) override;
-    int32_t RawEnumeration(const char* key, ReadOnlyEnumeration** out) override;
-    int32_t RawFlag(const char* key) override;
+    // One reference for the caller, or null when a row lies outside the record or it cannot be made.
+    // owner and aggregate may be null; modified (null allowed) is set by every changing write.
+    static WrappedStructure* Create(Lumaret::TransactionSafety* owner, Lumaret::ReferenceCount* aggregate,
+                                    void* recordStart, void* recordEnd, const KeyTableRow* first,
+                                    const KeyTableRow* last, int32_t structureType,
+                                    const char* const* flagNames, uint8_t* modified);
 
 private:
-    // Releases the flag key accessor.
-    void DestroyCode() override;
-    bool IsFlag(const char* key) { return flags_ != nullptr && flags_->GetType(key) == ValueType::kFlag; }
-    const UniversalKeyEntry* Find(const char* key) const;
-    const unsigned char* Place(const UniversalKeyEntry& entry) const {
-        return record_ != nullptr ? record_ + entry.place
-                                  : reinterpret_cast<const unsigned char*>(entry.place);
-    }
-
-    unsigned char* const record_; // null for a structure over a table: places are addresses
-    const std::vector<UniversalKeyEntry> table_;
-    HeavyKeyAccessor* flags_ = nullptr; // one reference; null without flag names
-    std::vector<const char*> keys_;     // table keys, then flag names
+    ChildUniversalKeyAccessor(Lumaret::TransactionSafety* owner, Lumaret::ReferenceCount* aggregate)
+        : ChildStack(aggregate, "ChildUniversalKeyAccessor"), AggregateTransactionSafety(owner) {}
 };
 
-using UniversalKeyStructure = MixInROKeyAccessor<ConvertingROKAccess<UniversalKeyStructureBase>>;
+// A writable structure over a record with its own count and the owner's locks.
+class UniversalKeyAccessor final : public ReadWriteStack, public AggregateTransactionSafety {
+public:
+    static WrappedStructure* Create(Lumaret::TransactionSafety* owner, void* recordStart, void* recordEnd,
+                                    const KeyTableRow* first, const KeyTableRow* last, int32_t structureType,
+                                    const char* const* flagNames, uint8_t* modified);
 
-} // namespace UA_Details
+private:
+    explicit UniversalKeyAccessor(Lumaret::TransactionSafety* owner)
+        : ReadWriteStack("UniversalKeyAccessor"), AggregateTransactionSafety(owner) {}
+};
 
-} // namespace Lumaret::Implementation
+} // namespace Lumaret::Implementation::UA_Details

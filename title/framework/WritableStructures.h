@@ -50,9 +50,9 @@ public:
     virtual int32_t SetBoolean(const char* key, bool value) = 0;
     virtual int32_t SetInteger(const char* key, int32_t value) = 0;
     virtual int32_t SetReal(const char* key, double value) = 0;
-    virtual int32_t SetGuid(const char* key, Guid value) = 0;
-    virtual int32_t SetName(const char* key, const char* value) = 0;
-    virtual int32_t SetEnumerationIndex(const char* key, int32_t value) = 0;
+    virtual int32_t SetIdentifier(const char* key, Guid value) = 0;
+    virtual int32_t SetAlias(const char* key, const char* value) = 0;
+    virtual int32_t SetOpaque(const char* key, int32_t value) = 0;
     virtual ~BasicTypes() = default;
 };
 
@@ -83,8 +83,8 @@ public:
 // Read, combine, write back; a read failure is answered as it is and nothing is written.
 class Delta {
 public:
-    virtual int32_t Add(const char* key, int32_t value) = 0;
-    virtual int32_t Add(const char* key, double value) = 0;
+    virtual int32_t AddInteger(const char* key, int32_t value) = 0;
+    virtual int32_t AddReal(const char* key, double value) = 0;
 
 protected:
     ~Delta() = default;
@@ -92,8 +92,8 @@ protected:
 
 class Multiply {
 public:
-    virtual int32_t MultiplyBy(const char* key, int32_t value) = 0;
-    virtual int32_t MultiplyBy(const char* key, double value) = 0;
+    virtual int32_t MultiplyInteger(const char* key, int32_t value) = 0;
+    virtual int32_t MultiplyReal(const char* key, double value) = 0;
 
 protected:
     ~Multiply() = default;
@@ -113,6 +113,22 @@ namespace KeyAccess {
 class Accessor : public virtual Read::Accessor, public virtual Write::Accessor {};
 
 } // namespace KeyAccess
+
+namespace Implementation {
+
+// A structure's AddInteger, AddReal, MultiplyInteger and MultiplyReal over its own keyed reads and
+// writes: the read's failure is answered as it is and nothing is written, otherwise the sum or
+// product (integers wrapping at 32 bits) is written back and the write's answer returned. The read
+// and the write are two separately locked calls.
+class SimpleKeyAccessorActions : public virtual KeyAccess::Accessor {
+public:
+    int32_t AddInteger(const char* key, int32_t value) override;
+    int32_t AddReal(const char* key, double value) override;
+    int32_t MultiplyInteger(const char* key, int32_t value) override;
+    int32_t MultiplyReal(const char* key, double value) override;
+};
+
+} // namespace Implementation
 
 class Iterable {
 public:

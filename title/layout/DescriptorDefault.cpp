@@ -14,7 +14,7 @@ template <class Read> int32_t ReadDefault(ReadOnlyStructure** structure, Read re
     bool followed = false;
     if (value.GetType(kDefaultKey) == ValueType::kAlias) {
         const char* named = nullptr;
-        const int32_t answer = value.GetName(kDefaultKey, &named);
+        const int32_t answer = value.GetAlias(kDefaultKey, &named);
         if (answer == Result::kNotHeld) return Result::kNotConvertible;
         if (answer == Result::kOk && named != nullptr) {
             key = named;
@@ -42,7 +42,7 @@ int32_t GetReal(ReadOnlyStructure** structure, double* out) {
 }
 int32_t GetName(ReadOnlyStructure** structure, const char** out) {
     return ReadDefault(structure,
-                       [out](ReadOnlyStructure& s, const char* key) { return s.GetName(key, out); });
+                       [out](ReadOnlyStructure& s, const char* key) { return s.GetAlias(key, out); });
 }
 int32_t GetString(ReadOnlyStructure** structure, StringBuffer* record) {
     return ReadDefault(structure, [record](ReadOnlyStructure& s, const char* key) {

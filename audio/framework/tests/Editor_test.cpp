@@ -18,6 +18,7 @@
 
 #include "audio/framework/AboutBox.h"
 #include "audio/framework/Buttons.h"
+#include "audio/framework/FrameworkVariant.h"
 #include "audio/framework/LogKnob.h"
 #include "audio/framework/Meters.h"
 #include "audio/framework/NumberEdit.h"
@@ -504,6 +505,13 @@ TEST(SkinFontIndex, MapsTheSkinSizes) {
     const std::pair<int32_t, int32_t> cases[] = {{12, 0}, {18, 1},  {14, 2}, {11, 4}, {10, 5}, {9, 6},
                                                  {13, 7}, {-10, 8}, {-9, 9}, {15, 5}, {0, 5},  {-1, 5}};
     for (const auto& [size, font] : cases) EXPECT_EQ(audio::SkinFontIndex(size), font) << size;
+    // -11 is font 10 only in the rows that say so; the plain framework gives it 5.
+    EXPECT_EQ(audio::SkinFontIndex(-11), 5);
+    static constexpr audio::FrameworkVariant kNamedFonts{.fontCodeMinus11 = true};
+    audio::UseFrameworkVariant(kNamedFonts);
+    EXPECT_EQ(audio::SkinFontIndex(-11), 10);
+    EXPECT_EQ(audio::SkinFontIndex(-12), 5);
+    audio::UseFrameworkVariant(audio::kPlainFramework);
 }
 
 struct FactoryRow {

@@ -1,6 +1,9 @@
 // The value scale, linear and logarithmic, and the three-bitmap control base.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "audio/framework/TriBitmapControl.h"
 #include "audio/framework/ValueScale.h"
 
@@ -37,6 +40,36 @@ TEST(ValueScale, LogarithmicMapsBothWays) {
     // Ends of 0 or below give no logarithm: every value maps to the lower end's place.
     scale.setRange(0, 1, 0, 100);
     EXPECT_FLOAT_EQ(scale.fromDisplay(0), 0);
+}
+
+// The range constructor sets up the map as a later setRange would; the compressor's and expander's
+// curves, the soft clipper's shape and a frequency axis as the effects build them.
+TEST(RangeMap, TheRangeConstructorSetsTheMapUp) {
+    struct Row {
+        float x0, x1, y0, y1;
+        bool logarithmic;
+        float x, y;
+    };
+    const Row rows[] = {
+        {-20, 0, -20, -15, false, -10, -17.5f},      // threshold -20 dB, ratio 4: -20 + 10 / 4
+        {-20, 0, -20, -15, false, -20, -20},         // at the threshold
+        {-120, -30, -210, -30, false, -40, -50},     // expander at -30 dB, ratio 2
+        {0, 1.49619f, 0, 1, false, 0.598476f, 0.4f}, // the clipper's knee
+        {0, 0, 0, 0, false, -7.5f, -7.5f},           // no width: slope 1
+        {3, 3, 10, 20, false, 5, 12},                // no width elsewhere: slope 1 from y0
+        {0, 1, 20, 20000, true, 0.5f, 632.456f},     // sqrt(20 x 20000)
+        {0, 2, 1, 100, true, 1, 10},
+    };
+    for (const Row& r : rows) {
+        const audio::CRangeMap map(r.x0, r.x1, r.y0, r.y1, r.logarithmic);
+        audio::CRangeMap later(r.logarithmic);
+        later.setRange(r.x0, r.x1, r.y0, r.y1);
+        EXPECT_NEAR(map.toDisplay(r.x), r.y, 1e-3f * std::max(1.0f, std::fabs(r.y))) << r.x0 << " " << r.x;
+        EXPECT_EQ(map.toDisplay(r.x), later.toDisplay(r.x));
+        if (r.x1 != r.x0) {
+            EXPECT_NEAR(map.fromDisplay(r.y), r.x, 1e-3f) << r.x0 << " " << r.y;
+        }
+    }
 }
 
 struct Drawn : audio::CTriBitmapControl {

@@ -32,13 +32,12 @@ TEST(VersionStamps, EachLibraryComparesWithItsOwn) {
 
 TEST(VersionStamps, MismatchesWarnInASystemModalBox) {
     win32::ResetMessageBoxes();
-    checkVersion(kavrona::isStampEqual(kExpectedKavronaStamp), "Please use version: %s",
-                 kExpectedKavronaStamp, "Kavrona");
+    // The check every effect makes at construction: silent while the library is the expected one.
+    checkEffectLibraryVersion();
     EXPECT_TRUE(win32::MessageBoxCalls().empty());
     const VersionStamp other = {2002, 12, 1, 3};
     kavrona::setStampForTesting(&other);
-    checkVersion(kavrona::isStampEqual(kExpectedKavronaStamp), "Please use version: %s",
-                 kExpectedKavronaStamp, "Kavrona");
+    checkEffectLibraryVersion();
     kavrona::setStampForTesting(nullptr);
     assertMessage(false, "plain", nullptr);
     assertMessage(true, "never", "shown");

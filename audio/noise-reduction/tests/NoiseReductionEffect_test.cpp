@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +14,7 @@
 #include <numbers>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -127,12 +128,25 @@ TEST(SolvaneModule, AnswersTheHostWithItsIdentity) {
     EXPECT_FALSE(old.load(PLUGIN_SOLVANE)) << "a host answering version 0 gets no effect";
 }
 
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define CORVANE_THREAD_SANITIZER 1
+#endif
+#endif
+
 TEST(SolvaneModule, ArdoursScannerReadsIt) {
     vst2::ArdourRun run;
     run.home = vst2::MakeTemporaryFolder();
     ASSERT_FALSE(run.home.empty());
+#ifdef CORVANE_THREAD_SANITIZER
+    // The scanner crashes with the ThreadSanitizer runtime preloaded: it reads the module's copy built
+    // without sanitizers.
+    const std::string module = SOLVANE_FOR_LUA;
+#else
     run.preload = CORVANE_SANITIZER_RUNTIME;
-    const std::string output = vst2::ScanWithArdour(PLUGIN_SOLVANE, run);
+    const std::string module = PLUGIN_SOLVANE;
+#endif
+    const std::string output = vst2::ScanWithArdour(module, run);
     std::filesystem::remove_all(run.home);
     EXPECT_NE(output.find("Found Plugin"), std::string::npos) << output;
     for (const char* field :
@@ -219,23 +233,14 @@ std::vector<float> ExportedChannel(const std::string& wav) {
 // with and without the effect; the SNR gain of its export matches that of the same samples through
 // our test host.
 TEST_F(EffectTest, ArdoursLuaHostGainsAsOurHostDoes) {
-    vst2::ArdourRun ardour;
-    ardour.home = vst2::MakeTemporaryFolder();
+    std::string module;
+    const vst2::ArdourRun ardour =
+        vst2::MakeLuaHome(SOLVANE_FOR_LUA, "Solvane.so", "corvane_reference.lua", kLuaReference, &module);
     ASSERT_FALSE(ardour.home.empty());
-    ardour.pluginPath = ardour.home + "/vst";
     const std::filesystem::path home = ardour.home;
-    std::filesystem::create_directories(home / ".config/ardour7/scripts");
-    std::filesystem::create_directories(home / "out");
-    std::filesystem::create_directories(ardour.pluginPath);
-    const std::filesystem::path module = std::filesystem::path(ardour.pluginPath) / "Solvane.so";
-    std::filesystem::copy_file(SOLVANE_FOR_LUA, module);
-    // Ardour takes a cache record no newer than its module (to the second) for stale.
-    std::filesystem::last_write_time(module,
-                                     std::filesystem::last_write_time(module) - std::chrono::hours(24));
-    std::ofstream(home / ".config/ardour7/scripts/corvane_reference.lua") << kLuaReference;
     std::ofstream(home / "session.lua") << LuaSession(ardour.home);
 
-    const std::string scan = vst2::ScanWithArdour(module.string(), ardour);
+    const std::string scan = vst2::ScanWithArdour(module, ardour);
     const std::string output = vst2::RunArdourLua((home / "session.lua").string(), ardour, "done\n");
     const std::vector<float> wet = ExportedChannel((home / "out/wet.wav").string());
     const std::vector<float> dry = ExportedChannel((home / "out/dry.wav").string());
@@ -268,6 +273,35 @@ TEST_F(EffectTest, ArdoursLuaHostGainsAsOurHostDoes) {
     std::printf("SNR gain: our host %.2f dB, Ardour %.2f dB\n", ourGain, ardourGain);
     EXPECT_GT(ardourGain, 10.0);
     EXPECT_NEAR(ardourGain, ourGain, 0.5);
+}
+
+// The host's interface thread rebuilds the DSP (as a resume after a configuration change does) while
+// its audio thread runs blocks: each prepare waits until the block under way has also read its display
+// values from the DSP it is about to delete.
+TEST_F(EffectTest, APrepareOnAnotherThreadWaitsForTheBlock) {
+    CNoiseReductionEffect* effect = make();
+    prepareStrong(512);
+    std::atomic<bool> stop{false};
+    std::atomic<int> blocks{0};
+    std::thread audio([&] {
+        std::vector<float> in = audio::testing::ReferenceSignal(512.0 / kRate), out(512);
+        float* i = in.data();
+        float* o = out.data();
+        while (!stop.load()) {
+            // The editor asks for display values before every block.
+            effect->parameterSet()->setEditorRefreshed(true);
+            effect->processReplacing(&i, &o, 512);
+            blocks.fetch_add(1);
+        }
+    });
+    for (int k = 0; k < 30; ++k) {
+        effect->prepare();
+        const int seen = blocks.load();
+        while (blocks.load() < seen + 2) std::this_thread::yield();
+    }
+    stop.store(true);
+    audio.join();
+    EXPECT_TRUE(effect->isPrepared());
 }
 
 TEST_F(EffectTest, RefusedRatesShowTheMessageAndLeaveTheOutputs) {

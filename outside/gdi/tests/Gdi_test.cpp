@@ -101,6 +101,49 @@ TEST(GdiDcTest, WindowOriginIsKeptPerDcAndShiftsDevicePoints) {
     EXPECT_FALSE(gdi::LPtoDP(dc, points, 1));
 }
 
+// Anisotropic mapping scales logical to device units by the extents, rounding to the nearest; text
+// mode puts the extents back to 1 by 1 and ignores new ones.
+TEST(GdiDcTest, AnisotropicMappingScalesByTheExtents) {
+    gdi::HDC dc = gdi::CreateCompatibleDC(nullptr);
+    ASSERT_NE(dc, nullptr);
+    EXPECT_EQ(gdi::GetMapMode(dc), gdi::kMmText);
+    ASSERT_TRUE(gdi::SetWindowExtEx(dc, 1000, 1000, nullptr));
+    gdi::Point extent{};
+    ASSERT_TRUE(gdi::GetWindowExtEx(dc, &extent));
+    EXPECT_EQ(extent.x, 1); // text mode keeps 1 by 1
+    EXPECT_EQ(gdi::SetMapMode(dc, gdi::kMmAnisotropic), gdi::kMmText);
+    ASSERT_TRUE(gdi::SetWindowExtEx(dc, 1000, 1000, nullptr));
+    ASSERT_TRUE(gdi::SetViewportExtEx(dc, 666, 1500, nullptr));
+    ASSERT_TRUE(gdi::SetViewportOrgEx(dc, 4, 0, nullptr));
+    const struct {
+        gdi::Point logical, device;
+    } cases[] = {{{0, 0}, {4, 0}},
+                 {{300, 300}, {204, 450}},
+                 {{1, 1}, {5, 2}},
+                 {{-3, -1}, {2, -2}},
+                 {{1000, 1000}, {670, 1500}}};
+    for (const auto& c : cases) {
+        gdi::Point point = c.logical;
+        ASSERT_TRUE(gdi::LPtoDP(dc, &point, 1));
+        EXPECT_EQ(point.x, c.device.x) << c.logical.x;
+        EXPECT_EQ(point.y, c.device.y) << c.logical.y;
+    }
+    gdi::Point back = {670, 1500};
+    ASSERT_TRUE(gdi::DPtoLP(dc, &back, 1));
+    EXPECT_EQ(back.x, 1000);
+    EXPECT_EQ(back.y, 1000);
+    win32::SetLastError(0);
+    EXPECT_FALSE(gdi::SetViewportExtEx(dc, 0, 5, nullptr));
+    EXPECT_EQ(win32::GetLastError(), win32::kErrorInvalidParameter);
+    EXPECT_EQ(gdi::SetMapMode(dc, 3), 0);
+    EXPECT_EQ(gdi::SetMapMode(dc, gdi::kMmText), gdi::kMmAnisotropic);
+    ASSERT_TRUE(gdi::GetViewportExtEx(dc, &extent));
+    EXPECT_EQ(extent.x, 1);
+    EXPECT_EQ(extent.y, 1);
+    ASSERT_TRUE(gdi::DeleteDC(dc));
+    EXPECT_EQ(gdi::GetMapMode(dc), 0);
+}
+
 TEST(GdiDcTest, MonochromeBitmapsTheirDescriptionAndTheBackgroundColour) {
     const uint8_t rows[2][4] = {{0x80, 0x01, 0, 0}, {0x00, 0xFF, 0, 0}}; // 17 pixels: 2 words a row
     gdi::HBITMAP mono = gdi::CreateBitmap(17, 2, 1, 1, rows);

@@ -17,6 +17,10 @@ void FEReleaseFont(tirrel::FontCatalog* catalog, tirrel::FontHandle* font);
 void FEGetFontMetrics(tirrel::FontHandle* font, uint8_t* out);
 uint8_t FEGetCharMetrics(tirrel::FontHandle* font, uint32_t code, uint8_t* out);
 int32_t FEGetKerning(tirrel::FontHandle* font, uint32_t left, uint32_t right);
+uint32_t FEGetFontKey(tirrel::FontCatalog* catalog, tirrel::FontHandle* font);
+int32_t FEIsLowercase(tirrel::FontHandle* font, uint32_t code);
+int32_t FEGetGlyphOutline(tirrel::FontCatalog* catalog, tirrel::FontHandle* font, uint32_t code,
+                          int32_t unused, uint8_t* metrics, int32_t size, uint8_t* buffer, int32_t unused2);
 }
 
 namespace restrel {
@@ -34,7 +38,8 @@ FontEngineCalls TirrelEngineCalls() {
     return FontEngineCalls{&FECreateEngine,   &FEDestroyEngine,    &FERebuildFontList, &FEGetFontCount,
                            &FEGetFontInfo,    &FEGetFontInfoByKey, &FEGetFamilyStyles, &FEFindSubstituteName,
                            &FEMapFont,        &FEOpenFont,         &FEReleaseFont,     &FEGetFontMetrics,
-                           &FEGetCharMetrics, &FEGetKerning};
+                           &FEGetCharMetrics, &FEGetKerning,       &FEGetFontKey,      &FEIsLowercase,
+                           &FEGetGlyphOutline};
 }
 
 const FontEngineCalls& EngineCalls() {

@@ -38,6 +38,14 @@ struct FontEngineCalls {
     uint8_t (*getCharMetrics)(tirrel::FontHandle*, uint32_t, uint8_t*);
     // The pair kerning of two codes in font units.
     int32_t (*getKerning)(tirrel::FontHandle*, uint32_t, uint32_t);
+    // The font's 16-bit key as Valdric's character caches know it.
+    uint32_t (*getFontKey)(tirrel::FontCatalog*, tirrel::FontHandle*);
+    // Whether the font calls the code lower case (non-zero).
+    int32_t (*isLowercase)(tirrel::FontHandle*, uint32_t);
+    // (catalog, font, code, unused, 20-byte glyph box, buffer size, buffer or null, unused): the outline
+    // stream's length in bytes.
+    int32_t (*getGlyphOutline)(tirrel::FontCatalog*, tirrel::FontHandle*, uint32_t, int32_t, uint8_t*,
+                               int32_t, uint8_t*, int32_t);
 };
 
 // The table in use: Tirrel's exports unless a test installed another. Answers the table it replaces.

@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <tuple>
+#include <utility>
 
 #include "title/document/model/Bytes.h"
 #include "title/document/model/Module.h"
@@ -131,6 +134,28 @@ int32_t FontNumberOfIndexClamped(LayoutRecord& layout, int32_t index) {
     return FontNumberOfIndex(layout, std::clamp(index, 0, std::max(0, ModuleFontCount() - 1)));
 }
 
+namespace {
+
+// The module font table's line metrics are filled by whichever layout opens a font first, and layouts
+// may be measured and drawn on two threads at once: the two values are read and written under a lock.
+std::mutex& FontMetricsLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+std::pair<int32_t, int32_t> EntryMetrics(const ModuleFontEntry& entry) {
+    std::lock_guard<std::mutex> hold(FontMetricsLock());
+    return {entry.ascent, entry.descent};
+}
+
+void SetEntryMetrics(ModuleFontEntry& entry, int32_t ascent, int32_t descent) {
+    std::lock_guard<std::mutex> hold(FontMetricsLock());
+    entry.ascent = ascent;
+    entry.descent = descent;
+}
+
+} // namespace
+
 bool OpenLayoutFont(LayoutRecord& layout, const TextDescriptionRecord* td, bool glyphSwitch) {
     ModuleState& module = Module();
     LayoutState* state = layout.state.get();
@@ -150,7 +175,8 @@ bool OpenLayoutFont(LayoutRecord& layout, const TextDescriptionRecord* td, bool 
     const bool same = state->openFont && state->openFontIndex == index &&
                       state->openFontSize == kOpenFontSize && state->openFontStyle == flags;
     if (same) {
-        if (std::abs(entry.ascent + entry.descent - kOpenFontSize) < 256) return true;
+        const auto [a, d] = EntryMetrics(entry);
+        if (std::abs(a + d - kOpenFontSize) < 256) return true;
     } else {
         if (state->openFont) Calls().releaseFont(module.engine, state->openFont);
         state->openFont = Calls().openFont(module.engine, entry.reference.data(), kOpenFontSize, flags);
@@ -163,8 +189,7 @@ bool OpenLayoutFont(LayoutRecord& layout, const TextDescriptionRecord* td, bool 
     Calls().getFontMetrics(state->openFont, metrics);
     state->fontAscent = int32_t(Word(metrics, 0));
     state->fontDescent = int32_t(Word(metrics, 4));
-    entry.ascent = state->fontAscent;
-    entry.descent = state->fontDescent;
+    SetEntryMetrics(entry, state->fontAscent, state->fontDescent);
     return true;
 }
 
@@ -173,9 +198,9 @@ bool GetFontMetrics(LayoutRecord& layout, const TextDescriptionRecord& td, int32
     const int32_t index = std::max(0, FontIndexOfNumber(layout, td.fontKey));
     if (!HaveFont(index)) return false;
     const ModuleFontEntry& entry = Module().fonts[size_t(index)];
-    if (entry.ascent + entry.descent < 1) static_cast<void>(OpenLayoutFont(layout, &td, glyphSwitch));
-    ascent = entry.ascent;
-    descent = entry.descent;
+    if (const auto [a, d] = EntryMetrics(entry); a + d < 1)
+        static_cast<void>(OpenLayoutFont(layout, &td, glyphSwitch));
+    std::tie(ascent, descent) = EntryMetrics(entry);
     return ascent + descent > 0;
 }
 

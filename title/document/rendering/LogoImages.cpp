@@ -2,8 +2,15 @@
 #include "title/document/rendering/LogoImages.h"
 
 #include <cmath>
+#include <mutex>
 
+#include "title/document/model/ChainObjects.h"
+#include "title/document/model/ChangeScopes.h"
 #include "title/document/model/References.h"
+#include "title/document/model/TextChains.h"
+#include "title/document/rendering/ChainFlow.h"
+#include "title/document/rendering/DrawingPass.h"
+#include "title/document/rendering/Measurement.h"
 #include "title/imagecache/Lathen.h"
 
 namespace restrel {
@@ -61,6 +68,67 @@ LogoSize LogoPixelSize(LayoutRecord& layout, uint32_t logo, bool corrected) {
     if (corrected && record && record->pixelAspect != 0.0)
         size.width = int32_t(std::floor(layout.pSCREENAR / record->pixelAspect * size.width + 0.5));
     return size;
+}
+
+LogoSizeRecord LogoSizeForGraphic(LayoutRecord& layout, uint32_t logo) {
+    const LogoSize size = LogoPixelSize(layout, logo, true);
+    return LogoSizeRecord{3, size.width, size.height};
+}
+
+LogoDrawingInfo LogoDrawingInformation(LayoutRecord& layout, uint32_t logo) {
+    LogoDrawingInfo info;
+    info.name = LogoImageName(layout, logo).value_or(kBuiltInLogoName);
+    info.size = LogoPixelSize(layout, logo, false);
+    return info;
+}
+
+double LogoPixelAspect(LayoutRecord& layout, uint32_t logo) {
+    const LogoRecord* record = FindLogo(&layout, logo);
+    return record ? record->pixelAspect : layout.pSCREENAR;
+}
+
+namespace {
+
+constexpr int32_t kDefaultLogoSide = 600;
+
+PLLayer MakeDefaultLogoImage() {
+    PLLayer layer = PLCreateLayer(kDefaultLogoSide, kDefaultLogoSide);
+    LayoutRecord* layout = ConstructLayout();
+    if (!layer || !layout) {
+        if (layer) PLReleaseLayer(layer);
+        if (layout) DestroyLayout(layout);
+        return nullptr;
+    }
+    SetUpLayout(*layout, kDefaultLogoSide, kDefaultLogoSide, 1.0);
+    {
+        ChangeScopes scopes(*layout);
+        TextChain* chain = FindChain(*layout, CreateChain(*layout, 0, 0));
+        TE_RECORD* line = chain ? AddTextObjectToChain(*chain, *layout, 0, nullptr, 0) : nullptr;
+        if (line) {
+            static_cast<void>(SetObjectPosition(*layout, *line, Point2{40.0, 462.0}, 0));
+            if (TextDescriptionRecord* td = layout->tables.textDescriptions.Find(
+                    line->characters.empty() ? 0 : line->characters.back().textDescription)) {
+                td->txWidth = 255.0;
+                td->txHeight = 587.0;
+            }
+            InsertText(*layout, ObjectOffset{line->id, 0}, u"Logo", 4, 0);
+            line->remeasure |= 3;
+            static_cast<void>(RemeasureTextObject(*layout, *line));
+        }
+    }
+    DrawLayoutRect(*layout, Point2{0, 0}, Point2{kDefaultLogoSide, kDefaultLogoSide}, kDrawObjects, layer);
+    DestroyLayout(layout);
+    return layer;
+}
+
+} // namespace
+
+PLLayer DefaultLogoImage() {
+    // Two layouts may be drawn on two threads: the first request is made once, whoever makes it.
+    static std::once_flag once;
+    static PLLayer image = nullptr;
+    std::call_once(once, [] { image = MakeDefaultLogoImage(); });
+    return image;
 }
 
 } // namespace restrel

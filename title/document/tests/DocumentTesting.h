@@ -14,6 +14,7 @@
 #include "title/document/model/Fonts.h"
 #include "title/document/model/Layout.h"
 #include "title/document/model/Module.h"
+#include "title/document/model/TableRecords.h"
 
 namespace document_test {
 
@@ -70,6 +71,19 @@ inline int32_t ModuleFontIndex(const std::u16string& family, bool bold = false) 
             return int32_t(i);
     }
     return -1;
+}
+
+// A new plain text description of DejaVu Sans, as wide as it is high.
+inline uint32_t DejaVuDescription(restrel::LayoutRecord* layout, double size) {
+    const int32_t dejavu = ModuleFontIndex(u"DejaVu Sans");
+    if (dejavu < 0) return 0;
+    const uint32_t id = restrel::CreateTextDescription(layout, 0);
+    restrel::TextDescriptionRecord* td = layout->tables.textDescriptions.Find(id);
+    td->fontKey = restrel::FontNumberOfIndex(*layout, dejavu);
+    td->txWidth = td->txHeight = size;
+    td->txKern = td->txSlant = 0.0;
+    td->txSCapsOn = td->bold = td->italic = td->txUnderline = 0;
+    return id;
 }
 
 // A line of the characters of text and its terminator, soft or hard.

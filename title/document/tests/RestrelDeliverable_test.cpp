@@ -149,6 +149,33 @@ const OrdinalRow kOrdinals[] = {
     // Bounds and extent.
     {233, "LDGetContentBounds"},
     {232, "LDGetContentExtent"},
+    // Frame, effect and rendering.
+    {195, "LDGetXPixels"},
+    {191, "LDSetXPixels"},
+    {196, "LDGetYLines"},
+    {192, "LDSetYLines"},
+    {203, "LDGetScreenAspect"},
+    {197, "LDSetScreenAspect"},
+    {189, "LDGetEffectType"},
+    {201, "LDGetGrowthDirection"},
+    {31, "LDRenderLayoutRect"},
+    {35, "LDRenderLayout"},
+    {125, "LDSetRenderOrigin"},
+    {130, "LDSetCharacterCacheSizes"},
+    {190, "LDSetEffectType"},
+    {202, "LDSetGrowthDirection"},
+    {133, "LDGetSafeTitleArea"},
+    {132, "LDSetSafeTitleArea"},
+    {135, "LDGetSafeActionArea"},
+    {134, "LDSetSafeActionArea"},
+    {90, "LDRelayoutChains"},
+    {86, "LDRelayoutChain"},
+    {83, "LDUpdateContentExtent"},
+    {352, "LDEnumRenderRects"},
+    {780, "LDGetFontCount"},
+    {781, "LDGetFontInfo"},
+    {782, "LDMapFont"},
+    {11, "LDResetLayoutDimensions"},
 };
 
 TEST(RestrelDeliverable, ExportsOnlyItsOrdinals) {

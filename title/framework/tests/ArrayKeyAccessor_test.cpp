@@ -17,8 +17,8 @@ namespace {
 
 using namespace structure_testing;
 using Lumaret::Implementation::HeavyKeyAccessor;
+using Lumaret::Implementation::KeyTableRow;
 using Lumaret::Implementation::TriggerRecord;
-using Lumaret::Implementation::UniversalKeyEntry;
 using Lumaret::Implementation::Internal::ArrayKeyAccessor::CreateArrayKeyAccessorOverEntries;
 using Lumaret::Implementation::Internal::ArrayKeyAccessor::CreateArrayKeyAccessorOverRecord;
 using Lumaret::Implementation::Internal::ArrayKeyAccessor::KeyEntry;
@@ -45,7 +45,7 @@ constexpr int32_t Offset(size_t offset) {
 }
 
 // Rows out of name order, one duplicate name and one key without value.
-const UniversalKeyEntry kRows[] = {
+const KeyTableRow kRows[] = {
     {"scale", ValueType::kReal, 0, 0, offsetof(Fields, scale), Offset(offsetof(Fields, changed) + 2)},
     {"count", ValueType::kInteger, 0, 0, offsetof(Fields, count), Offset(offsetof(Fields, changed) + 1)},
     {"title", ValueType::kString, 8, 0, offsetof(Fields, title), Offset(offsetof(Fields, changed) + 4)},
@@ -93,7 +93,7 @@ TEST(ArrayKeyOrder, NamesCompareAsSignedBytes) {
 }
 
 TEST_F(ArrayKeys, UnsortedRowsLookUpAndListInRowOrder) {
-    for (const UniversalKeyEntry& row : kRows) EXPECT_EQ(A().GetType(row.key), row.type) << row.key;
+    for (const KeyTableRow& row : kRows) EXPECT_EQ(A().GetType(row.key), row.type) << row.key;
     EXPECT_EQ(A().GetKeyCount(), 11);
     std::vector<const char*> names{"stale"};
     EXPECT_EQ(A().GetKeyList(&names), 0);
@@ -119,7 +119,7 @@ TEST_F(ArrayKeys, LengthsAndTheCodesOfUnknownKeysAndKeysWithoutValue) {
     int32_t value = 5;
     EXPECT_EQ(A().GetInteger("missing", &value), 100);
     EXPECT_EQ(A().SetInteger("missing", 1), 100);
-    EXPECT_EQ(A().Add("missing", 1), 100);
+    EXPECT_EQ(A().AddInteger("missing", 1), 100);
     TriggerRecord record;
     EXPECT_EQ(A().GetTrigger("missing", &record), 100);
     EXPECT_EQ(valueless_->GetType("empty"), ValueType::kInteger);
@@ -145,9 +145,9 @@ TEST_F(ArrayKeys, WritesNeedTheExactStoredKind) {
          [](HeavyKeyAccessor& a) {
              return static_cast<Lumaret::KeyAccess::Write::WString&>(a).Set("title", u"1");
          }},
-        {"name on an opaque", [](HeavyKeyAccessor& a) { return a.SetName("opaque", "x"); }},
-        {"opaque on a name", [](HeavyKeyAccessor& a) { return a.SetEnumerationIndex("alias", 1); }},
-        {"identifier on a real", [](HeavyKeyAccessor& a) { return a.SetGuid("scale", {}); }},
+        {"name on an opaque", [](HeavyKeyAccessor& a) { return a.SetAlias("opaque", "x"); }},
+        {"opaque on a name", [](HeavyKeyAccessor& a) { return a.SetOpaque("alias", 1); }},
+        {"identifier on a real", [](HeavyKeyAccessor& a) { return a.SetIdentifier("scale", {}); }},
         {"structure on a structure", [](HeavyKeyAccessor& a) { return a.SetStructure("child", nullptr); }},
         {"list on an integer", [](HeavyKeyAccessor& a) { return a.SetList("count", nullptr); }},
         {"enumeration on an integer", [](HeavyKeyAccessor& a) { return a.SetEnumeration("count", nullptr); }},
@@ -162,16 +162,16 @@ TEST_F(ArrayKeys, ChangeMarksFollowTheComparisonOfEachKind) {
     EXPECT_EQ(A().SetReal("scale", 2.5000005), 0);
     EXPECT_EQ(A().SetInteger("count", 7), 0);
     EXPECT_EQ(A().SetBoolean("flag", true), 0);
-    EXPECT_EQ(A().SetGuid("id", fields_.id), 0);
+    EXPECT_EQ(A().SetIdentifier("id", fields_.id), 0);
     EXPECT_TRUE(Clean()) << "equal values (a real within 1e-6) set no mark";
     EXPECT_EQ(fields_.scale, 2.5);
 
     EXPECT_EQ(A().SetReal("scale", 2.6), 0);
     EXPECT_EQ(fields_.changed[2], 1);
     EXPECT_EQ(modified_, 1);
-    EXPECT_EQ(A().SetName("alias", fields_.alias), 0);
+    EXPECT_EQ(A().SetAlias("alias", fields_.alias), 0);
     EXPECT_EQ(fields_.changed[7], 1) << "a name always counts as a change";
-    EXPECT_EQ(A().SetEnumerationIndex("opaque", 99), 0);
+    EXPECT_EQ(A().SetOpaque("opaque", 99), 0);
     EXPECT_EQ(fields_.changed[8], 1);
 }
 
@@ -223,9 +223,9 @@ TEST_F(ArrayKeys, NullOutputsTakeNothing) {
     EXPECT_EQ(A().GetBoolean("flag", nullptr), 0);
     EXPECT_EQ(A().GetInteger("count", nullptr), 0);
     EXPECT_EQ(A().GetReal("scale", nullptr), 0);
-    EXPECT_EQ(A().GetGuid("id", nullptr), 0);
-    EXPECT_EQ(A().GetName("alias", nullptr), 0);
-    EXPECT_EQ(A().GetEnumerationIndex("opaque", nullptr), 0);
+    EXPECT_EQ(A().GetIdentifier("id", nullptr), 0);
+    EXPECT_EQ(A().GetAlias("alias", nullptr), 0);
+    EXPECT_EQ(A().GetOpaque("opaque", nullptr), 0);
     EXPECT_EQ(static_cast<Lumaret::KeyAccess::Read::String&>(A()).Get(
                   "title", static_cast<Lumaret::StringBuffer*>(nullptr)),
               -1);
@@ -254,11 +254,11 @@ TEST_F(ArrayKeys, ReferenceReadsAddOneReference) {
 }
 
 TEST_F(ArrayKeys, ArithmeticReadsThenWrites) {
-    EXPECT_EQ(A().Add("count", 5), 0);
+    EXPECT_EQ(A().AddInteger("count", 5), 0);
     EXPECT_EQ(fields_.count, 12);
-    EXPECT_EQ(A().MultiplyBy("scale", 2.0), 0);
+    EXPECT_EQ(A().MultiplyReal("scale", 2.0), 0);
     EXPECT_EQ(fields_.scale, 5.0);
-    EXPECT_EQ(A().Add("title", 1), 130) << "the read fails, nothing is written";
+    EXPECT_EQ(A().AddInteger("title", 1), 130) << "the read fails, nothing is written";
 }
 
 } // namespace

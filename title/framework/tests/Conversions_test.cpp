@@ -29,7 +29,8 @@ constexpr size_t kTrueAt = 0, kFalseAt = 1, kZeroAt = 4, kFortyTwoAt = 8, kReal2
                  kAliasRealAt = 80, kAliasChainAt = 88, kAliasSelfAt = 96, kCycleOneAt = 104,
                  kCycleTwoAt = 112, kLowestAt = 120, kDefaultStructureAt = 128, kAliasDefaultAt = 136,
                  kUnheldDefaultAt = 144, kUnheldAliasDefaultAt = 152, kNameDefaultAt = 160,
-                 kEnumerationAt = 168, kNoIndexAt = 176;
+                 kEnumerationAt = 168, kNoIndexAt = 176,
+                 kTriggerAt = 184; // a trigger record without functions: enabled
 
 class ConversionTable : public ::testing::Test {
 protected:
@@ -84,7 +85,7 @@ protected:
             MakeStructure(record_,
                           {{"true", ValueType::kBoolean, 0, kTrueAt},
                            {"false", ValueType::kBoolean, 0, kFalseAt},
-                           {"trigger", ValueType::kTrigger, 0, kTrueAt},
+                           {"trigger", ValueType::kTrigger, 0, kTriggerAt},
                            {"zero", ValueType::kInteger, 0, kZeroAt},
                            {"42", ValueType::kInteger, 0, kFortyTwoAt},
                            {"lowest", ValueType::kInteger, 0, kLowestAt},
@@ -105,7 +106,7 @@ protected:
                            {"unheld default", ValueType::kStructureReference, 0, kUnheldDefaultAt},
                            {"unheld alias default", ValueType::kStructureReference, 0, kUnheldAliasDefaultAt},
                            {"name default", ValueType::kStructureReference, 0, kNameDefaultAt},
-                           {"enumeration", ValueType::kEnumeration, 0, kEnumerationAt},
+                           {"enumeration", ValueType::kEnumerationReadOnly, 0, kEnumerationAt},
                            {"enumeration without index", ValueType::kEnumerationReadOnly, 0, kNoIndexAt}},
                           kFlags);
         ASSERT_NE(sample_.get(), nullptr);
@@ -222,14 +223,14 @@ TEST_F(ConversionTable, EverySourceReadsThroughEveryGetterByTheRules) {
 TEST_F(ConversionTable, GettersWithoutOutputAnswerTheSameCodeAndKeepNoReference) {
     EXPECT_EQ(sample_->GetReal("real 2.7", nullptr), 0);
     EXPECT_EQ(sample_->GetInteger("guid", nullptr), kNotConvertible);
-    EXPECT_EQ(sample_->GetName("alias real", nullptr), 0);
+    EXPECT_EQ(sample_->GetAlias("alias real", nullptr), 0);
     const int32_t before = defaultStructure_->GetReferenceCount();
     EXPECT_EQ(sample_->GetStructure("structure", nullptr), 0);
     EXPECT_EQ(sample_->GetStructure("missing", nullptr), -1);
     EXPECT_EQ(sample_->GetReal("structure", nullptr), 0);
     EXPECT_EQ(defaultStructure_->GetReferenceCount(), before);
     EXPECT_EQ(sample_->GetEnumeration("enumeration", nullptr), 0);
-    EXPECT_EQ(sample_->GetEnumerationIndex("enumeration", nullptr), 0);
+    EXPECT_EQ(sample_->GetOpaque("enumeration", nullptr), 0);
     EXPECT_EQ(enumeration_.count_, 1);
     Held<ReadOnlyStructure> handed;
     EXPECT_EQ(sample_->GetStructure("structure", handed.out()), 0);
@@ -241,10 +242,10 @@ TEST_F(ConversionTable, GettersWithoutOutputAnswerTheSameCodeAndKeepNoReference)
     EXPECT_EQ(enumeration_.count_, 2);
     value->Release();
     int32_t index = -1;
-    EXPECT_EQ(sample_->GetEnumerationIndex("enumeration", &index), 0);
+    EXPECT_EQ(sample_->GetOpaque("enumeration", &index), 0);
     EXPECT_EQ(index, 1);
-    EXPECT_EQ(sample_->GetEnumerationIndex("enumeration without index", &index), 120);
-    EXPECT_EQ(sample_->GetEnumerationIndex("real 2.7", &index), kNotConvertible);
+    EXPECT_EQ(sample_->GetOpaque("enumeration without index", &index), 120);
+    EXPECT_EQ(sample_->GetOpaque("real 2.7", &index), kNotConvertible);
 }
 
 TEST_F(ConversionTable, AFailedReadWritesNothing) {
@@ -433,7 +434,7 @@ TEST(KeylessConversions, AGuidValueReadsAsAnIntegerWith130) {
     int32_t integer = 0;
     EXPECT_EQ(guid.GetInteger(&integer), kNotConvertible);
     Lumaret::Guid value{1, 1, 1, {}};
-    EXPECT_EQ(guid.GetGuid(&value), 0);
+    EXPECT_EQ(guid.GetIdentifier(&value), 0);
     EXPECT_EQ(value, Lumaret::Guid{});
 }
 
@@ -442,7 +443,7 @@ TEST(KeylessConversions, AnAliasValueIsNotFollowedButNamesItself) {
     double real = 0;
     EXPECT_EQ(alias.GetReal(&real), kNotConvertible);
     const char* name = nullptr;
-    EXPECT_EQ(alias.GetName(&name), 0);
+    EXPECT_EQ(alias.GetAlias(&name), 0);
     EXPECT_STREQ(name, "real");
     char text[8];
     EXPECT_EQ(alias.Get(text, 8), 0);
@@ -455,10 +456,18 @@ TEST(KeylessConversions, AnAliasValueIsNotFollowedButNamesItself) {
 }
 
 // A structure that notes every real read that reaches its public interface.
-using Lumaret::Implementation::UA_Details::UniversalKeyStructure;
+using UniversalKeyStructure = Lumaret::Implementation::UA_Details::StandAloneUniversalKeyAccessor;
+// A structure of the test's own class over the record, filled as the creators fill theirs.
+template <class T>
+T* Fill(T* made, SampleRecord& record, const std::vector<KeyTableRow>& table,
+        const std::vector<const char*>& flags) {
+    return static_cast<T*>(Lumaret::Implementation::AttachRecordKeyTable(
+        made, record.bytes, record.bytes + sizeof record.bytes, table.data(), table.data() + table.size(), -1,
+        flags, nullptr));
+}
+
 class NotingStructure : public UniversalKeyStructure {
 public:
-    using UniversalKeyStructure::UniversalKeyStructure;
     int32_t GetReal(const char* key, double* out) override {
         reads.emplace_back(key);
         return UniversalKeyStructure::GetReal(key, out);
@@ -476,7 +485,7 @@ TEST(ReadMatrix, AliasesReEnterThePublicInterfaceAndUnlistedCodesGiveMinus1) {
     record.Put(24, static_cast<const char*>("cycle b"));
     record.Put(32, static_cast<const char*>("cycle a"));
     record.Put(40, int32_t{7});
-    const std::vector<UniversalKeyEntry> table = {
+    const std::vector<KeyTableRow> table = {
         {"real", ValueType::kReal, 0, 0, 0, -1},
         {"alias", ValueType::kAlias, 0, 0, 8, -1},
         {"link", ValueType::kAlias, 0, 0, 16, -1},
@@ -485,7 +494,7 @@ TEST(ReadMatrix, AliasesReEnterThePublicInterfaceAndUnlistedCodesGiveMinus1) {
         {"opaque", ValueType::kNone, 0, 0, 40, -1},
         {"seventy", 70, 0, 0, 40, -1},
     };
-    auto* structure = new NotingStructure(record.bytes, table, -1, nullptr);
+    auto* structure = Fill(new NotingStructure, record, table, {});
     double real = 0;
     EXPECT_EQ(structure->GetReal("link", &real), 0);
     EXPECT_EQ(real, 2.5);
@@ -503,7 +512,7 @@ TEST(ReadMatrix, AliasesReEnterThePublicInterfaceAndUnlistedCodesGiveMinus1) {
         for (Target target : {Target::kBoolean, Target::kInteger, Target::kReal, Target::kGuid, Target::kName,
                               Target::kText, Target::kWText})
             EXPECT_EQ(Read(structure, key, target).code, -1) << key << " " << static_cast<int>(target);
-        EXPECT_EQ(structure->GetEnumerationIndex(key, &integer), -1) << key;
+        EXPECT_EQ(structure->GetOpaque(key, &integer), -1) << key;
         Held<ReadOnlyStructure> nested;
         EXPECT_EQ(structure->GetStructure(key, nested.out()), -1) << key;
     }
@@ -513,10 +522,9 @@ TEST(ReadMatrix, AliasesReEnterThePublicInterfaceAndUnlistedCodesGiveMinus1) {
 // A structure that notes every key whose alias a request consults through the public interface.
 class AliasNoting : public UniversalKeyStructure {
 public:
-    using UniversalKeyStructure::UniversalKeyStructure;
-    int32_t GetName(const char* key, const char** out) override {
+    int32_t GetAlias(const char* key, const char** out) override {
         consulted.emplace_back(key);
-        return UniversalKeyStructure::GetName(key, out);
+        return UniversalKeyStructure::GetAlias(key, out);
     }
     std::vector<std::string> consulted;
 };
@@ -528,6 +536,8 @@ public:
     bool Release() override { return --count_ > 0; }
     int32_t GetReferenceCount() override { return count_; }
     Lumaret::ReadOnlyDataIterator* CreateIterator() override { return nullptr; }
+    int32_t GetAt(uint32_t, Lumaret::Access::Read::ReadOnlyAccessor**) override { return -30; }
+    int32_t GetCount() override { return 0; }
 
 private:
     int32_t count_ = 1;
@@ -544,7 +554,6 @@ TEST(ReadMatrix, EachCellConvertsRefusesOrFallsBackOnTheAliasAsTheMatrixSays) {
     FixedEnumeration unset(120);
     PlainList list;
     record.Put(0, true);
-    record.Put(1, true);
     record.Put(4, int32_t{3});
     record.Put(8, 2.5);
     record.Put(16, Lumaret::Guid{7, 0, 0, {}});
@@ -555,9 +564,9 @@ TEST(ReadMatrix, EachCellConvertsRefusesOrFallsBackOnTheAliasAsTheMatrixSays) {
     record.Put(56, static_cast<Lumaret::ReadOnlyList*>(&list));
     record.Put(64, static_cast<Lumaret::ReadOnlyEnumeration*>(&unset));
     record.Put(72, static_cast<const char*>("real"));
-    const std::vector<UniversalKeyEntry> table = {
+    const std::vector<KeyTableRow> table = {
         {"boolean", ValueType::kBoolean, 0, 0, 0, -1},
-        {"trigger", ValueType::kTrigger, 0, 0, 1, -1},
+        {"trigger", ValueType::kTrigger, 0, 0, 200, -1}, // no functions: enabled
         {"integer", ValueType::kInteger, 0, 0, 4, -1},
         {"real", ValueType::kReal, 0, 0, 8, -1},
         {"guid", ValueType::kGuid, 0, 0, 16, -1},
@@ -568,8 +577,7 @@ TEST(ReadMatrix, EachCellConvertsRefusesOrFallsBackOnTheAliasAsTheMatrixSays) {
         {"enumeration", ValueType::kEnumerationReadOnly, 0, 0, 64, -1},
         {"alias", ValueType::kAlias, 0, 0, 72, -1},
     };
-    static const char* const kFlags[] = {"flag", nullptr};
-    auto* structure = new AliasNoting(record.bytes, table, -1, kFlags);
+    auto* structure = Fill(new AliasNoting, record, table, {"flag"});
     struct Row {
         const char* key;
         const char* consults; // per column: 1 when the alias is consulted
@@ -604,13 +612,13 @@ TEST(ReadMatrix, EachCellConvertsRefusesOrFallsBackOnTheAliasAsTheMatrixSays) {
                 structure->GetReal(row.key, &real);
                 break;
             case 3:
-                structure->GetGuid(row.key, &guid);
+                structure->GetIdentifier(row.key, &guid);
                 break;
             case 4:
-                static_cast<Lumaret::KeyAccess::Read::BasicTypes*>(structure)->GetName(row.key, &name);
+                static_cast<Lumaret::KeyAccess::Read::BasicTypes*>(structure)->GetAlias(row.key, &name);
                 break;
             case 5:
-                structure->GetEnumerationIndex(row.key, &integer);
+                structure->GetOpaque(row.key, &integer);
                 break;
             case 6:
                 static_cast<Lumaret::KeyAccess::Read::String*>(structure)->Get(row.key, text, 64);
@@ -628,7 +636,7 @@ TEST(ReadMatrix, EachCellConvertsRefusesOrFallsBackOnTheAliasAsTheMatrixSays) {
                 structure->GetEnumeration(row.key, enumerated.out());
                 break;
             }
-            // The request's own GetName (column 4) is no consultation.
+            // The request's own GetAlias (column 4) is no consultation.
             const auto& seen = structure->consulted;
             const size_t own = column == 4 ? 1 : 0;
             return seen.size() > own && seen[own] == row.key;
@@ -639,6 +647,25 @@ TEST(ReadMatrix, EachCellConvertsRefusesOrFallsBackOnTheAliasAsTheMatrixSays) {
     }
     EXPECT_EQ(unset.count_, 1);
     static_cast<Lumaret::ReferenceCount*>(structure)->Release();
+}
+
+TEST(TextEqualsNoCase, SameLengthAndLetters) {
+    using Lumaret::Implementation::TextEqualsNoCase;
+    struct Row {
+        const char* word;
+        const char* text;
+        bool equal;
+    };
+    for (const Row& row : {Row{"true", "TRUE", true}, Row{"true", "TrUe", true}, Row{"true", "tru", false},
+                           Row{"true", "trueX", false}, Row{"#t", "#T", true}, Row{"on", "\xC3\xB6n", false},
+                           Row{"", "", true}}) {
+        EXPECT_EQ(TextEqualsNoCase(row.word, row.text), row.equal) << row.text;
+        std::u16string wide;
+        for (const char* c = row.text; *c; ++c) wide.push_back(char16_t(static_cast<unsigned char>(*c)));
+        EXPECT_EQ(TextEqualsNoCase(row.word, wide.c_str()), row.equal) << row.text;
+    }
+    EXPECT_FALSE(TextEqualsNoCase("true", static_cast<const char*>(nullptr)));
+    EXPECT_FALSE(TextEqualsNoCase("true", static_cast<const char16_t*>(nullptr)));
 }
 
 } // namespace

@@ -34,8 +34,8 @@ Lumaret::StructureManager& Manager() {
     return *GetLumaretEnvironment()->GetStructureManager();
 }
 
-UniversalKeyEntry Described(const char* key, ReadOnlyStructure* description) {
-    UniversalKeyEntry entry{};
+KeyTableRow Described(const char* key, ReadOnlyStructure* description) {
+    KeyTableRow entry{};
     MakeKeyRecordEntry(&entry, key, description);
     return entry;
 }
@@ -66,9 +66,9 @@ TEST_F(Descriptors, KeysAreListedOnceInKeyOrderAndALaterRecordWins) {
                                  {"b", ValueType::kBoolean, -1},
                                  {"A", ValueType::kWString, -1},
                                  {"ab", ValueType::kString, -1}};
-    const UniversalKeyEntry descriptions[] = {Described("c", MakeRealLimitsPlain(1, 0, 2, 0.5)),
-                                              Described("a", MakeRealLimitsPlain(1, 0, 2, 0.5)),
-                                              Described("file", FileFlagOnly())};
+    const KeyTableRow descriptions[] = {Described("c", MakeRealLimitsPlain(1, 0, 2, 0.5)),
+                                        Described("a", MakeRealLimitsPlain(1, 0, 2, 0.5)),
+                                        Described("file", FileFlagOnly())};
     Held<StructureDescriptor> descriptor(BuildDescriptor(std::begin(records), std::end(records),
                                                          std::begin(descriptions), std::end(descriptions),
                                                          kOuterType));
@@ -87,8 +87,8 @@ TEST_F(Descriptors, DescribedKeysReadTheirDefaultsAndRecordedOnesWithoutDescript
     const KeyRecord records[] = {{"recorded", ValueType::kReal, -1},
                                  {"flag", ValueType::kFlag, -1},
                                  {"described flag", ValueType::kFlag, -1}};
-    const UniversalKeyEntry descriptions[] = {Described("described", MakeRealLimitsPlain(0.25, 0, 1, 0.1)),
-                                              Described("described flag", FileFlagOnly())};
+    const KeyTableRow descriptions[] = {Described("described", MakeRealLimitsPlain(0.25, 0, 1, 0.1)),
+                                        Described("described flag", FileFlagOnly())};
     Held<StructureDescriptor> descriptor(BuildDescriptor(
         std::begin(records), std::end(records), std::begin(descriptions), std::end(descriptions), -1));
     EXPECT_EQ(Read(descriptor.get(), "described", Target::kReal), (Answer{0, "0.25"}));
@@ -116,8 +116,7 @@ TEST_F(Descriptors, NestedKeysResolveThroughTheManagerThenTheDescriptions) {
     const KeyRecord records[] = {{"registered", ValueType::kStructure, kNestedType},
                                  {"unregistered", ValueType::kStructure, kUnregisteredType},
                                  {"unregistered described", ValueType::kStructure, kUnregisteredType}};
-    const UniversalKeyEntry descriptions[] = {
-        Described("unregistered described", MakeRealLimitsPlain(4, 0, 8, 1))};
+    const KeyTableRow descriptions[] = {Described("unregistered described", MakeRealLimitsPlain(4, 0, 8, 1))};
     Held<StructureDescriptor> described(BuildDescriptor(
         std::begin(records), std::end(records), std::begin(descriptions), std::end(descriptions), -1));
     Held<StructureDescriptor> bare(
@@ -190,9 +189,9 @@ TEST_F(Descriptors, WithoutAStructureManagerNestedKeysAnswerMinus40) {
 TEST_F(Descriptors, AnAliasInADefaultReadsTheDefaultOfTheNamedKey) {
     static const char* const kNamed = "bottom start";
     static const char* const* const kCell = &kNamed;
-    const UniversalKeyEntry aliasDefault[] = {
+    const KeyTableRow aliasDefault[] = {
         {"Default", ValueType::kAlias, 0, 0, reinterpret_cast<std::uintptr_t>(kCell), -1}};
-    const UniversalKeyEntry descriptions[] = {
+    const KeyTableRow descriptions[] = {
         Described("top start",
                   Lumaret::Implementation::UA_Details::StandAloneUniversalKeyAccessor::CreateOverTable(
                       std::begin(aliasDefault), std::end(aliasDefault), -1, nullptr)),
@@ -229,7 +228,7 @@ TEST(RealLimits, TheArgumentsLandInTheFieldsTheyName) {
 TEST_F(Descriptors, ReadsRunWhileAnotherThreadRegisters) {
     const KeyRecord records[] = {{"registered", ValueType::kStructure, kNestedType},
                                  {"described", ValueType::kReal, -1}};
-    const UniversalKeyEntry descriptions[] = {Described("described", MakeRealLimitsPlain(0.5, 0, 1, 0.1))};
+    const KeyTableRow descriptions[] = {Described("described", MakeRealLimitsPlain(0.5, 0, 1, 0.1))};
     Held<StructureDescriptor> descriptor(BuildDescriptor(
         std::begin(records), std::end(records), std::begin(descriptions), std::end(descriptions), -1));
     constexpr int kReaders = 8;
@@ -272,11 +271,16 @@ TEST(EnumerationDescriptors, IdentifierCountAndDefaultIndexAtTheirEdges) {
     SampleRecord record;
     Held<ReadOnlyStructure> first(MakeStructure(record, {{"Value", ValueType::kInteger, 0, 0}}));
     Held<ReadOnlyStructure> second(MakeStructure(record, {{"Value", ValueType::kInteger, 0, 4}}));
+    // Each list takes over one reference of every element.
+    for (int i = 0; i < 2; ++i) {
+        first->AddRef();
+        second->AddRef();
+    }
     ReadOnlyStructure* const elements[] = {first.get(), second.get()};
-    Held<Lumaret::EnumerationDescriptor> held(new Lumaret::Implementation::EnumerationDescriptorImpl(
-        std::begin(elements), std::end(elements), 0x7F0000E1, 1));
-    Held<Lumaret::EnumerationDescriptor> anonymous(new Lumaret::Implementation::EnumerationDescriptorImpl(
-        std::begin(elements), std::end(elements), -1, 0));
+    Held<Lumaret::EnumerationDescriptor> held(Lumaret::Implementation::CreateEnumerationDescriptor(
+        0x7F0000E1, std::begin(elements), std::end(elements), 1));
+    Held<Lumaret::EnumerationDescriptor> anonymous(Lumaret::Implementation::CreateEnumerationDescriptor(
+        -1, std::begin(elements), std::end(elements), 0));
     EXPECT_TRUE(held->GetID(nullptr));
     EXPECT_FALSE(anonymous->GetID(nullptr));
     int32_t identifier = 5;
@@ -290,10 +294,10 @@ TEST(EnumerationDescriptors, IdentifierCountAndDefaultIndexAtTheirEdges) {
     EXPECT_EQ(held->GetIndex(&index), 0);
     EXPECT_EQ(index, 1);
     Held<ReadOnlyStructure> element;
-    EXPECT_EQ(held->GetElement(held->GetCount(), element.out()), -30);
-    EXPECT_EQ(held->GetElement(-1, element.out()), -30);
+    EXPECT_EQ(ElementAt(held.get(), held->GetCount(), element), -30);
+    EXPECT_EQ(ElementAt(held.get(), -1, element), -30);
     EXPECT_EQ(element.get(), nullptr);
-    EXPECT_EQ(held->GetElement(1, element.out()), 0);
+    EXPECT_EQ(ElementAt(held.get(), 1, element), 0);
     EXPECT_EQ(element.get(), second.get());
 }
 

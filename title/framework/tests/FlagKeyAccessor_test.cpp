@@ -48,22 +48,22 @@ TEST_F(FlagKeys, EveryOperationAnswersByTheTable) {
              return a.GetReal(k, &v);
          },
          130, 100},
-        {"GetGuid",
+        {"GetIdentifier",
          [](HeavyKeyAccessor& a, const char* k) {
              Lumaret::Guid v;
-             return a.GetGuid(k, &v);
+             return a.GetIdentifier(k, &v);
          },
          130, 100},
-        {"GetName",
+        {"GetAlias",
          [](HeavyKeyAccessor& a, const char* k) {
              const char* v = nullptr;
-             return a.GetName(k, &v);
+             return a.GetAlias(k, &v);
          },
          130, 100},
-        {"GetEnumerationIndex",
+        {"GetOpaque",
          [](HeavyKeyAccessor& a, const char* k) {
              int32_t v = 0;
-             return a.GetEnumerationIndex(k, &v);
+             return a.GetOpaque(k, &v);
          },
          130, 100},
         {"GetLength",
@@ -125,10 +125,10 @@ TEST_F(FlagKeys, EveryOperationAnswersByTheTable) {
         {"SetBoolean", [](HeavyKeyAccessor& a, const char* k) { return a.SetBoolean(k, true); }, 140, 140},
         {"SetInteger", [](HeavyKeyAccessor& a, const char* k) { return a.SetInteger(k, 1); }, 140, 140},
         {"SetReal", [](HeavyKeyAccessor& a, const char* k) { return a.SetReal(k, 1.0); }, 140, 140},
-        {"SetGuid", [](HeavyKeyAccessor& a, const char* k) { return a.SetGuid(k, {}); }, 140, 140},
-        {"SetName", [](HeavyKeyAccessor& a, const char* k) { return a.SetName(k, "x"); }, 140, 140},
-        {"SetEnumerationIndex",
-         [](HeavyKeyAccessor& a, const char* k) { return a.SetEnumerationIndex(k, 1); }, 140, 140},
+        {"SetIdentifier", [](HeavyKeyAccessor& a, const char* k) { return a.SetIdentifier(k, {}); }, 140,
+         140},
+        {"SetAlias", [](HeavyKeyAccessor& a, const char* k) { return a.SetAlias(k, "x"); }, 140, 140},
+        {"SetOpaque", [](HeavyKeyAccessor& a, const char* k) { return a.SetOpaque(k, 1); }, 140, 140},
         {"Set terminated text",
          [](HeavyKeyAccessor& a, const char* k) {
              return static_cast<Lumaret::KeyAccess::Write::String&>(a).Set(k, "x");
@@ -149,11 +149,11 @@ TEST_F(FlagKeys, EveryOperationAnswersByTheTable) {
         {"SetList", [](HeavyKeyAccessor& a, const char* k) { return a.SetList(k, nullptr); }, 140, 140},
         {"SetEnumeration", [](HeavyKeyAccessor& a, const char* k) { return a.SetEnumeration(k, nullptr); },
          140, 140},
-        {"Add integer", [](HeavyKeyAccessor& a, const char* k) { return a.Add(k, 1); }, 130, 100},
-        {"Add real", [](HeavyKeyAccessor& a, const char* k) { return a.Add(k, 1.0); }, 130, 100},
-        {"MultiplyBy integer", [](HeavyKeyAccessor& a, const char* k) { return a.MultiplyBy(k, 2); }, 130,
-         100},
-        {"MultiplyBy real", [](HeavyKeyAccessor& a, const char* k) { return a.MultiplyBy(k, 2.0); }, 130,
+        {"Add integer", [](HeavyKeyAccessor& a, const char* k) { return a.AddInteger(k, 1); }, 130, 100},
+        {"Add real", [](HeavyKeyAccessor& a, const char* k) { return a.AddReal(k, 1.0); }, 130, 100},
+        {"MultiplyBy integer", [](HeavyKeyAccessor& a, const char* k) { return a.MultiplyInteger(k, 2); },
+         130, 100},
+        {"MultiplyBy real", [](HeavyKeyAccessor& a, const char* k) { return a.MultiplyReal(k, 2.0); }, 130,
          100},
     };
     for (const auto& row : rows) {

@@ -198,8 +198,8 @@ TEST(ReadWriteKeyIterator, WritesReachTheSameSlotsUnderTheExclusiveLock) {
     EXPECT_EQ(static_cast<Lumaret::Access::Write::String*>(iterator)->Set("abc"), 1504)
         << "length with terminator";
     EXPECT_EQ(static_cast<Lumaret::Access::Write::WString*>(iterator)->Set(u"ab"), 1603);
-    EXPECT_EQ(static_cast<Lumaret::Access::Write::Delta*>(iterator)->Add(1.0), 1801);
-    EXPECT_EQ(static_cast<Lumaret::Access::Write::Multiply*>(iterator)->MultiplyBy(2), 1810);
+    EXPECT_EQ(static_cast<Lumaret::Access::Write::Delta*>(iterator)->AddReal(1.0), 1801);
+    EXPECT_EQ(static_cast<Lumaret::Access::Write::Multiply*>(iterator)->MultiplyInteger(2), 1810);
     Lumaret::Structure* child = nullptr;
     EXPECT_EQ(static_cast<Lumaret::Access::Read::HighLevelTypes*>(iterator)->GetStructure(&child), 1410);
     Lumaret::DynamicList* list = nullptr;

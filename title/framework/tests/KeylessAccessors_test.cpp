@@ -35,9 +35,9 @@ public:
         *out = real;
         return 0;
     }
-    int32_t GetGuid(Lumaret::Guid*) override { return 130; }
-    int32_t GetName(const char**) override { return 130; }
-    int32_t GetEnumerationIndex(int32_t*) override { return 130; }
+    int32_t GetIdentifier(Lumaret::Guid*) override { return 130; }
+    int32_t GetAlias(const char**) override { return 130; }
+    int32_t GetOpaque(int32_t*) override { return 130; }
     int32_t SetBoolean(bool) override { return 130; }
     int32_t SetInteger(int32_t value) override {
         calls.push_back("SetInteger " + std::to_string(value));
@@ -49,9 +49,9 @@ public:
         real = value;
         return 0;
     }
-    int32_t SetGuid(Lumaret::Guid) override { return 130; }
-    int32_t SetName(const char*) override { return 130; }
-    int32_t SetEnumerationIndex(int32_t) override { return 130; }
+    int32_t SetIdentifier(Lumaret::Guid) override { return 130; }
+    int32_t SetAlias(const char*) override { return 130; }
+    int32_t SetOpaque(int32_t) override { return 130; }
     int32_t Set(int32_t length, const char* text) override {
         calls.push_back("Set " + std::to_string(length) + (text != nullptr ? " text" : " null"));
         return 0;
@@ -77,10 +77,10 @@ TEST(KeylessAccessors, ArithmeticReturnsAReadFailureAndWritesNothing) {
     for (int32_t failure : {-1, 130, 120}) {
         RecordingValue value;
         value.readFailure = failure;
-        EXPECT_EQ(value.Add(3), failure);
-        EXPECT_EQ(value.Add(1.5), failure);
-        EXPECT_EQ(value.MultiplyBy(2), failure);
-        EXPECT_EQ(value.MultiplyBy(2.5), failure);
+        EXPECT_EQ(value.AddInteger(3), failure);
+        EXPECT_EQ(value.AddReal(1.5), failure);
+        EXPECT_EQ(value.MultiplyInteger(2), failure);
+        EXPECT_EQ(value.MultiplyReal(2.5), failure);
         EXPECT_EQ(value.calls, (std::vector<std::string>{"GetInteger", "GetReal", "GetInteger", "GetReal"}));
     }
 }
@@ -89,12 +89,12 @@ TEST(KeylessAccessors, ArithmeticWritesTheResultBackThroughTheTypedSetters) {
     RecordingValue value;
     value.real = 4.0;
     value.integer = 5;
-    EXPECT_EQ(value.MultiplyBy(2.5), 0);
+    EXPECT_EQ(value.MultiplyReal(2.5), 0);
     EXPECT_EQ(value.real, 10.0);
-    EXPECT_EQ(value.Add(3), 0);
+    EXPECT_EQ(value.AddInteger(3), 0);
     EXPECT_EQ(value.integer, 8);
     value.integer = 2147483647;
-    EXPECT_EQ(value.Add(1), 0);
+    EXPECT_EQ(value.AddInteger(1), 0);
     EXPECT_EQ(value.integer, -2147483647 - 1) << "integer sums wrap in 32 bits";
     EXPECT_EQ(value.calls[0], "GetReal");
     EXPECT_EQ(value.calls[1], "SetReal 10.000000");

@@ -21,7 +21,7 @@
 namespace structure_testing {
 
 using Lumaret::ReadOnlyStructure;
-using Lumaret::Implementation::UniversalKeyEntry;
+using Lumaret::Implementation::KeyTableRow;
 using Lumaret::Implementation::UA_Details::StandAloneUniversalKeyAccessor;
 
 // Holds one reference and releases it at the end of the scope.
@@ -51,6 +51,19 @@ private:
     T* object_;
 };
 
+// The element at index of a descriptor's list, as a caller reaches it: the list, the data iterator
+// standing on the element, the structure under it. Answers the list's GetAt code (or the list read's).
+inline int32_t ElementAt(Lumaret::EnumerationDescriptor* descriptor, int32_t index,
+                         Held<ReadOnlyStructure>& out) {
+    Held<Lumaret::ReadOnlyList> list;
+    if (const int32_t read = descriptor->GetElements(list.out()); read != 0) return read;
+    Lumaret::Access::Read::ReadOnlyAccessor* item = nullptr;
+    const int32_t answer = list->GetAt(static_cast<uint32_t>(index), &item);
+    if (answer != 0) return answer;
+    Held<Lumaret::Access::Read::ReadOnlyAccessor> iterator(item);
+    return iterator->GetStructure(out.out());
+}
+
 // A record a test structure reads: aligned storage that outlives the structure (the test keeps it).
 struct SampleRecord {
     alignas(16) unsigned char bytes[512] = {};
@@ -69,7 +82,7 @@ struct SampleKey {
 
 inline Held<ReadOnlyStructure> MakeStructure(SampleRecord& record, std::initializer_list<SampleKey> keys,
                                              const char* const* flags = nullptr, int32_t structureType = -1) {
-    std::vector<UniversalKeyEntry> table;
+    std::vector<KeyTableRow> table;
     for (const SampleKey& key : keys) table.push_back({key.key, key.type, key.parameter, 0, key.offset, -1});
     return Held<ReadOnlyStructure>(
         StandAloneUniversalKeyAccessor::Create(record.bytes, record.bytes + sizeof record.bytes, table.data(),
@@ -120,13 +133,13 @@ inline Answer Read(ReadOnlyStructure* structure, const char* key, Target target,
     }
     case Target::kGuid: {
         Lumaret::Guid value{};
-        answer.code = structure->GetGuid(key, &value);
+        answer.code = structure->GetIdentifier(key, &value);
         if (answer.code == 0) answer.value = std::to_string(value.data1);
         break;
     }
     case Target::kName: {
         const char* value = nullptr;
-        answer.code = structure->GetName(key, &value);
+        answer.code = structure->GetAlias(key, &value);
         if (answer.code == 0) answer.value = value != nullptr ? value : "(null)";
         break;
     }
@@ -168,9 +181,9 @@ public:
     int32_t GetBoolean(bool* out) override { return Answer(out, true); }
     int32_t GetInteger(int32_t* out) override { return Answer(out, 2); }
     int32_t GetReal(double* out) override { return Answer(out, 2.5); }
-    int32_t GetGuid(Lumaret::Guid*) override { return 130; }
-    int32_t GetName(const char** out) override { return Answer(out, "center"); }
-    int32_t GetEnumerationIndex(int32_t* out) override { return GetIndex(out); }
+    int32_t GetIdentifier(Lumaret::Guid*) override { return 130; }
+    int32_t GetAlias(const char** out) override { return Answer(out, "center"); }
+    int32_t GetOpaque(int32_t* out) override { return GetIndex(out); }
     // Both text widths: "center" and its terminator.
     int32_t GetLength() override { return 7; }
     int32_t Get(char* buffer, int32_t capacity) override {

@@ -61,7 +61,7 @@ TEST(TextRecords, ReadsIntoARecordCutTheTextAndNeverWriteANullBuffer) {
     std::memcpy(record.bytes, "a longer text", 14);
     Held<ReadOnlyStructure> structure = MakeStructure(record, {{"text", ValueType::kString, 32, 0}});
     auto& text = *static_cast<Lumaret::KeyAccess::Read::String*>(structure.get());
-    EXPECT_EQ(text.GetLength("text"), 14);
+    EXPECT_EQ(text.GetLength("text"), 32) << "a text key's length is its field's capacity";
     char buffer[6] = "#####";
     EXPECT_EQ(text.Get("text", buffer, 5), 0);
     EXPECT_STREQ(buffer, "a lo");
@@ -85,7 +85,7 @@ TEST(Structures, UnknownKeysAnswerMinusOneEverywhere) {
     EXPECT_EQ(structure->GetStructure("y", nested.out()), -1);
     EXPECT_EQ(nested.get(), nullptr);
     int32_t index = 7;
-    EXPECT_EQ(structure->GetEnumerationIndex("y", &index), -1);
+    EXPECT_EQ(structure->GetOpaque("y", &index), -1);
     EXPECT_EQ(index, 7);
 }
 
@@ -150,9 +150,9 @@ TEST(Structures, AStructureWithoutKeysHasNoKeyIteration) {
 
 TEST(Structures, ARowWhoseValueLiesOutsideTheRecordMakesNoStructure) {
     double record[2] = {};
-    const UniversalKeyEntry inside[] = {{"b", ValueType::kReal, 0, 0, 8, -1}};
-    const UniversalKeyEntry outside[] = {{"c", ValueType::kReal, 0, 0, 9, -1}};
-    const UniversalKeyEntry text[] = {{"t", ValueType::kString, 17, 0, 0, -1}};
+    const KeyTableRow inside[] = {{"b", ValueType::kReal, 0, 0, 8, -1}};
+    const KeyTableRow outside[] = {{"c", ValueType::kReal, 0, 0, 9, -1}};
+    const KeyTableRow text[] = {{"t", ValueType::kString, 17, 0, 0, -1}};
     Held<ReadOnlyStructure> fits(StandAloneUniversalKeyAccessor::Create(
         record, record + 2, std::begin(inside), std::end(inside), -1, nullptr));
     EXPECT_NE(fits.get(), nullptr);
@@ -162,7 +162,7 @@ TEST(Structures, ARowWhoseValueLiesOutsideTheRecordMakesNoStructure) {
     EXPECT_EQ(StandAloneUniversalKeyAccessor::Create(record, record + 2, std::begin(text), std::end(text), -1,
                                                      nullptr),
               nullptr);
-    const UniversalKeyEntry noAddress[] = {{"n", ValueType::kReal, 0, 0, 0, 0}};
+    const KeyTableRow noAddress[] = {{"n", ValueType::kReal, 0, 0, 0, 0}};
     EXPECT_EQ(StandAloneUniversalKeyAccessor::CreateOverTable(std::begin(noAddress), std::end(noAddress), -1,
                                                               nullptr),
               nullptr);
@@ -185,10 +185,11 @@ TEST(RefusedLocks, KeyedGettersStillReadWhileTheManagerRefuses) {
     EXPECT_EQ(manager.Find(0x1E, nullptr), -40);
     EXPECT_FALSE(manager.IsRegistered(0x1E));
 
-    // Its end of life disables the locking a second time: reported, and nothing else happens.
+    // Its end of life disables the locking a second time: reported once for each of its transaction
+    // safety's two locks (read-write and exclusive), and nothing else happens.
     const uint32_t reported = Lumaret::Implementation::InternalErrorCount();
     structure.Reset();
-    EXPECT_EQ(Lumaret::Implementation::InternalErrorCount(), reported + 1);
+    EXPECT_EQ(Lumaret::Implementation::InternalErrorCount(), reported + 2);
 }
 
 } // namespace

@@ -27,13 +27,15 @@ using Lumaret::Implementation::ReportPath;
 using Lumaret::Implementation::TriggerRecord;
 using ReadWriteUniKeyAccess =
     Lumaret::Implementation::UniKeyAccess<Lumaret::Implementation::ReadWriteAccessStorage>;
-using Lumaret::Implementation::UniversalKeyEntry;
+using Lumaret::Implementation::KeyTableRow;
 using Lumaret::Implementation::WriteLock;
 namespace ValueType = Lumaret::ValueType;
 
 // The typed keyed slots over the storage's primitives, each under its lock; only real writes are
 // offered (they make a pending key valid), every other write answers 140.
-class TestUniversal : public ReadWriteUniKeyAccess {
+class TestUniversal
+    : public ReadWriteUniKeyAccess,
+      public Lumaret::Implementation::TransactionSafety_base<Lumaret::Implementation::MutexThreadSafe> {
 public:
     TestUniversal() : ReadWriteUniKeyAccess("TestUniversal") {}
 
@@ -46,13 +48,13 @@ public:
     int32_t GetReal(const char* key, double* out) override {
         return Read([&] { return RawReal(key, out); });
     }
-    int32_t GetGuid(const char* key, Lumaret::Guid* out) override {
+    int32_t GetIdentifier(const char* key, Lumaret::Guid* out) override {
         return Read([&] { return RawGuid(key, out); });
     }
-    int32_t GetName(const char* key, const char** out) override {
+    int32_t GetAlias(const char* key, const char** out) override {
         return Read([&] { return RawName(key, out); });
     }
-    int32_t GetEnumerationIndex(const char* key, int32_t* out) override {
+    int32_t GetOpaque(const char* key, int32_t* out) override {
         return Read([&] { return RawOpaque(key, out); });
     }
     int32_t Get(const char* key, char* buffer, int32_t capacity) override {
@@ -105,9 +107,9 @@ public:
     }
     int32_t SetBoolean(const char*, bool) override { return 140; }
     int32_t SetInteger(const char*, int32_t) override { return 140; }
-    int32_t SetGuid(const char*, Lumaret::Guid) override { return 140; }
-    int32_t SetName(const char*, const char*) override { return 140; }
-    int32_t SetEnumerationIndex(const char*, int32_t) override { return 140; }
+    int32_t SetIdentifier(const char*, Lumaret::Guid) override { return 140; }
+    int32_t SetAlias(const char*, const char*) override { return 140; }
+    int32_t SetOpaque(const char*, int32_t) override { return 140; }
     using Lumaret::KeyAccess::Write::String::Set;
     using Lumaret::KeyAccess::Write::WString::Set;
     int32_t Set(const char*, int32_t, const char*) override { return 140; }
@@ -145,6 +147,8 @@ class ChildList : public Lumaret::List,
 public:
     ChildList() : ReferenceCount("ChildList") {}
     Lumaret::ReadOnlyDataIterator* CreateIterator() override { return nullptr; }
+    int32_t GetAt(uint32_t, Lumaret::Access::Read::ReadOnlyAccessor**) override { return -30; }
+    int32_t GetCount() override { return 0; }
     uintptr_t SetParent(ReportBacker* parent, uintptr_t value) override {
         parent_ = parent;
         value_ = value;
@@ -175,9 +179,9 @@ public:
     int32_t GetBoolean(bool*) override { return 130; }
     int32_t GetInteger(int32_t*) override { return 130; }
     int32_t GetReal(double*) override { return 130; }
-    int32_t GetGuid(Lumaret::Guid*) override { return 130; }
-    int32_t GetName(const char**) override { return 130; }
-    int32_t GetEnumerationIndex(int32_t*) override { return 130; }
+    int32_t GetIdentifier(Lumaret::Guid*) override { return 130; }
+    int32_t GetAlias(const char**) override { return 130; }
+    int32_t GetOpaque(int32_t*) override { return 130; }
     int32_t GetLength() override { return 0; }
     int32_t Get(char*, int32_t) override { return 130; }
     int32_t Get(Lumaret::StringBuffer*) override { return 130; }
@@ -193,9 +197,9 @@ public:
     int32_t SetBoolean(bool) override { return 140; }
     int32_t SetInteger(int32_t) override { return 140; }
     int32_t SetReal(double) override { return 140; }
-    int32_t SetGuid(Lumaret::Guid) override { return 140; }
-    int32_t SetName(const char*) override { return 140; }
-    int32_t SetEnumerationIndex(int32_t) override { return 140; }
+    int32_t SetIdentifier(Lumaret::Guid) override { return 140; }
+    int32_t SetAlias(const char*) override { return 140; }
+    int32_t SetOpaque(int32_t) override { return 140; }
     using Lumaret::Access::Write::String::Set;
     using Lumaret::Access::Write::WString::Set;
     int32_t Set(int32_t, const char*) override { return 140; }
@@ -203,10 +207,10 @@ public:
     int32_t SetStructure(Lumaret::ReadOnlyStructure*) override { return 140; }
     int32_t SetList(Lumaret::ReadOnlyList*) override { return 140; }
     int32_t SetEnumeration(Lumaret::ReadOnlyEnumeration*) override { return 140; }
-    int32_t Add(int32_t) override { return 140; }
-    int32_t Add(double) override { return 140; }
-    int32_t MultiplyBy(int32_t) override { return 140; }
-    int32_t MultiplyBy(double) override { return 140; }
+    int32_t AddInteger(int32_t) override { return 140; }
+    int32_t AddReal(double) override { return 140; }
+    int32_t MultiplyInteger(int32_t) override { return 140; }
+    int32_t MultiplyReal(double) override { return 140; }
     ReportBacker* parent_ = nullptr;
     uintptr_t value_ = 99;
 };
@@ -228,7 +232,7 @@ struct Record {
     Lumaret::Enumeration* choice = nullptr;
 };
 
-const UniversalKeyEntry kTable[] = {
+const KeyTableRow kTable[] = {
     {"scale", ValueType::kReal, 0, 0, offsetof(Record, scale), -1},
     {"count", ValueType::kInteger, 0, 0, offsetof(Record, count), -1},
     {"both", ValueType::kReal, 0, 0, offsetof(Record, both), -1},
@@ -315,18 +319,19 @@ TEST_F(Storage, RecordStatesGiveGoneOrIndeterminate) {
     Lumaret::Enumeration* writable = nullptr;
     KeyModification goneChoice{2};
     structure_->SetModifications(KeyModificationMap{{"choice", &goneChoice}});
-    EXPECT_EQ(structure_->GetEnumeration("choice", &readOnly), 150);
+    EXPECT_EQ(structure_->GetEnumeration("choice", &readOnly), -1)
+        << "on the read-write storage a code-90 key is read past its record, also read-only";
     EXPECT_EQ(structure_->GetEnumeration("choice", &writable), -1) << "the writable read skips the records";
 }
 
 TEST_F(Storage, ActionsOnPendingRecordsFoldIntoOffsetAndScale) {
     KeyModification pending{0, 1.0, 1.0};
     structure_->SetModifications(KeyModificationMap{{"scale", &pending}});
-    EXPECT_EQ(structure_->MultiplyBy("scale", 2.0), 0);
+    EXPECT_EQ(structure_->MultiplyReal("scale", 2.0), 0);
     EXPECT_EQ(pending.scale, 2.0);
     EXPECT_EQ(pending.offset, 2.0);
     EXPECT_EQ(counter_.changes, 1) << "one change of the whole structure per action";
-    EXPECT_EQ(structure_->Add("scale", 3), 0) << "integers go through the real form";
+    EXPECT_EQ(structure_->AddInteger("scale", 3), 0) << "integers go through the real form";
     EXPECT_EQ(pending.offset, 5.0);
     EXPECT_EQ(counter_.changes, 2);
     double value = 0;
@@ -336,12 +341,12 @@ TEST_F(Storage, ActionsOnPendingRecordsFoldIntoOffsetAndScale) {
     EXPECT_EQ(pending.state, 1);
     EXPECT_EQ(structure_->GetReal("scale", &value), 0);
     EXPECT_EQ(value, 4.0);
-    EXPECT_EQ(structure_->Add("scale", 1.5), 0);
+    EXPECT_EQ(structure_->AddReal("scale", 1.5), 0);
     EXPECT_EQ(record_.scale, 5.5) << "a valid record reads and writes through the structure";
     KeyModification gone{2};
     structure_->SetModifications(KeyModificationMap{{"scale", &gone}});
-    EXPECT_EQ(structure_->Add("scale", 1.0), 150);
-    EXPECT_EQ(structure_->MultiplyBy("scale", 2), 150);
+    EXPECT_EQ(structure_->AddReal("scale", 1.0), 150);
+    EXPECT_EQ(structure_->MultiplyInteger("scale", 2), 150);
     EXPECT_EQ(counter_.changes, 2);
 }
 
@@ -419,15 +424,6 @@ TEST_F(Storage, LinkChildrenNamesStructuresAndListsByTheirKeyAndEnumerationsByZe
     static_cast<Lumaret::Implementation::ReferenceCount*>(choice)->Release();
 }
 
-// The converting read-only stack over the read-only storage, locked by a mutex of its own.
-class ReadOnlyUniversal final
-    : public Lumaret::Implementation::MixInROKeyAccessor<Lumaret::Implementation::ConvertingROKAccess<
-          Lumaret::Implementation::UniKeyROAccess<Lumaret::Implementation::ReadOnlyAccessStorage>>>,
-      public Lumaret::Implementation::MutexThreadSafe {
-public:
-    ReadOnlyUniversal() : MixInROKeyAccessor("ReadOnlyUniversal") {}
-};
-
 struct Mixed {
     uint8_t yes = 1;
     int32_t count = -7;
@@ -438,11 +434,11 @@ struct Mixed {
     int32_t opaque = 3;
 };
 
-// Over the same record, the read-only storage's converting stack answers every read as the
-// stand-alone universal accessor does, flags and aliases included.
-TEST(ReadOnlyStorage, ConvertsAsTheStandAloneAccessorOverTheSameRecord) {
+// The stand-alone accessor is the converting read-only stack over the read-only storage: texts parse
+// as numbers and truth words, aliases are followed, flags and table keys iterate in storage order.
+TEST(ReadOnlyStorage, TheStandAloneAccessorConvertsOverTheStorage) {
     Mixed record;
-    const UniversalKeyEntry table[] = {
+    const KeyTableRow table[] = {
         {"yes", ValueType::kBoolean, 0, 0, offsetof(Mixed, yes), -1},
         {"count", ValueType::kInteger, 0, 0, offsetof(Mixed, count), -1},
         {"real", ValueType::kReal, 0, 0, offsetof(Mixed, real), -1},
@@ -451,42 +447,26 @@ TEST(ReadOnlyStorage, ConvertsAsTheStandAloneAccessorOverTheSameRecord) {
         {"alias", ValueType::kAlias, 0, 0, offsetof(Mixed, alias), -1},
         {"opaque", ValueType::kNone, 0, 0, offsetof(Mixed, opaque), -1},
     };
-    auto* const storage = AttachRecordKeyTable(new ReadOnlyUniversal, &record, &record + 1, std::begin(table),
-                                               std::end(table), 0x2E, {"bold"}, nullptr);
-    ASSERT_NE(storage, nullptr);
-    auto* const readOnly = static_cast<ReadOnlyUniversal*>(storage);
     static const char* const kFlags[] = {"bold", nullptr};
-    structure_testing::Held<Lumaret::ReadOnlyStructure> standAlone(
+    structure_testing::Held<Lumaret::ReadOnlyStructure> readOnly(
         Lumaret::Implementation::UA_Details::StandAloneUniversalKeyAccessor::Create(
             &record, &record + 1, std::begin(table), std::end(table), 0x2E, kFlags));
+    ASSERT_NE(readOnly.get(), nullptr);
+    using structure_testing::Answer;
+    using structure_testing::Read;
     using structure_testing::Target;
-    int compared = 0;
-    for (const char* key : {"yes", "count", "real", "text", "wide", "alias", "opaque", "bold", "missing"}) {
-        EXPECT_EQ(readOnly->GetType(key), standAlone->GetType(key)) << key;
-        for (Target target : {Target::kBoolean, Target::kInteger, Target::kReal, Target::kGuid, Target::kName,
-                              Target::kText, Target::kWText}) {
-            for (int32_t capacity : {3, 64}) {
-                EXPECT_EQ(structure_testing::Read(readOnly, key, target, capacity),
-                          structure_testing::Read(standAlone.get(), key, target, capacity))
-                    << key << " " << static_cast<int>(target) << " " << capacity;
-                ++compared;
-            }
-        }
-    }
-    EXPECT_EQ(compared, 126);
-    EXPECT_EQ(structure_testing::Read(readOnly, "text", Target::kInteger),
-              (structure_testing::Answer{0, "16"}));
-    EXPECT_EQ(structure_testing::Read(readOnly, "wide", Target::kBoolean),
-              (structure_testing::Answer{0, "false"}));
-    EXPECT_EQ(structure_testing::Read(readOnly, "alias", Target::kInteger),
-              (structure_testing::Answer{0, "-2"}));
-    EXPECT_EQ(structure_testing::KeyNames(readOnly),
+    EXPECT_EQ(Read(readOnly.get(), "text", Target::kInteger), (Answer{0, "16"}));
+    EXPECT_EQ(Read(readOnly.get(), "wide", Target::kBoolean), (Answer{0, "false"}));
+    EXPECT_EQ(Read(readOnly.get(), "alias", Target::kInteger), (Answer{0, "-2"}));
+    EXPECT_EQ(Read(readOnly.get(), "bold", Target::kBoolean), (Answer{0, "true"}));
+    EXPECT_EQ(Read(readOnly.get(), "opaque", Target::kInteger).code, -1);
+    EXPECT_EQ(Read(readOnly.get(), "missing", Target::kInteger).code, -1);
+    EXPECT_EQ(readOnly->GetType("bold"), ValueType::kFlag);
+    EXPECT_EQ(structure_testing::KeyNames(readOnly.get()),
               (std::vector<std::string>{"yes", "count", "real", "text", "wide", "alias", "opaque", "bold"}));
     int32_t type = 0;
     EXPECT_TRUE(readOnly->GetStructureType(&type));
     EXPECT_EQ(type, 0x2E);
-    static_cast<Lumaret::ReferenceCount*>(static_cast<Lumaret::Implementation::ReferenceCount*>(readOnly))
-        ->Release();
 }
 
 } // namespace

@@ -97,16 +97,16 @@ public:
     int32_t SetEnumeration(const char* key, Lumaret::ReadOnlyEnumeration*) override {
         return Note(key, 1702);
     }
-    int32_t Add(const char* key, int32_t) override {
+    int32_t AddInteger(const char* key, int32_t) override {
         return Note(key, 1800);
     }
-    int32_t Add(const char* key, double) override {
+    int32_t AddReal(const char* key, double) override {
         return Note(key, 1801);
     }
-    int32_t MultiplyBy(const char* key, int32_t) override {
+    int32_t MultiplyInteger(const char* key, int32_t) override {
         return Note(key, 1810);
     }
-    int32_t MultiplyBy(const char* key, double) override {
+    int32_t MultiplyReal(const char* key, double) override {
         return Note(key, 1811);
     }
 

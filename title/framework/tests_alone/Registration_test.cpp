@@ -13,6 +13,7 @@
 #include "title/framework/FrameworkStructures.h"
 #include "title/framework/StructureDescriptor.h"
 #include "title/framework/ToolResourceGuids.h"
+#include "title/framework/UniversalKeyAccessor.h"
 #include "title/framework/tests/FrameworkTesting.h"
 #include "title/framework/tests/StructureTesting.h"
 #include "title/layout/Environment.h"
@@ -60,7 +61,7 @@ protected:
         if (Enumerations().Find(identifier, descriptor.out()) != 0) return names;
         for (int32_t i = 0; i < descriptor->GetCount(); ++i) {
             Held<ReadOnlyStructure> element;
-            EXPECT_EQ(descriptor->GetElement(i, element.out()), 0);
+            EXPECT_EQ(ElementAt(descriptor.get(), i, element), 0);
             names.push_back(Read(element.get(), "Value", Target::kName).value);
         }
         return names;
@@ -188,28 +189,27 @@ TEST_F(Registered, ToolElementsCarryTheirValueResourceIdentifierAndName) {
     std::set<std::string> identifiers;
     for (int32_t i = 0; i < tools->GetCount(); ++i) {
         Held<ReadOnlyStructure> tool;
-        ASSERT_EQ(tools->GetElement(i, tool.out()), 0);
+        ASSERT_EQ(ElementAt(tools.get(), i, tool), 0);
         int32_t value = 0;
         ASSERT_EQ(tool->GetInteger("Value", &value), 0);
         Lumaret::Guid guid{};
-        ASSERT_EQ(tool->GetGuid("resource guid", &guid), 0);
+        ASSERT_EQ(tool->GetIdentifier("resource guid", &guid), 0);
         EXPECT_EQ(guid, Lumaret::Implementation::ToolResourceGuidOf(value));
         EXPECT_NE(guid, Lumaret::Guid{});
         identifiers.insert(std::string(reinterpret_cast<const char*>(&guid), sizeof guid));
-        EXPECT_EQ(static_cast<Lumaret::KeyAccess::Read::String*>(tool.get())->GetLength("english name"),
-                  static_cast<int32_t>(Read(tool.get(), "english name", Target::kText, 1024).value.size()) +
-                      1);
+        EXPECT_EQ(static_cast<Lumaret::KeyAccess::Read::String*>(tool.get())->GetLength("english name"), 1024)
+            << "the capacity of the field";
     }
     EXPECT_EQ(identifiers.size(), 30u) << "one identifier per tool";
     Held<ReadOnlyStructure> first;
-    ASSERT_EQ(tools->GetElement(0, first.out()), 0);
+    ASSERT_EQ(ElementAt(tools.get(), 0, first), 0);
     EXPECT_EQ(Read(first.get(), "Value", Target::kInteger), (Answer{0, "500"}));
     EXPECT_EQ(Read(first.get(), "english name", Target::kText, 1024), (Answer{0, "Select-Move"}));
     Held<ReadOnlyStructure> last;
-    ASSERT_EQ(tools->GetElement(29, last.out()), 0);
+    ASSERT_EQ(ElementAt(tools.get(), 29, last), 0);
     EXPECT_EQ(Read(last.get(), "english name", Target::kText, 1024), (Answer{0, "Restart Extension"}));
-    EXPECT_EQ(tools->GetElement(30, last.out()), -30);
-    EXPECT_EQ(tools->GetElement(-1, last.out()), -30);
+    EXPECT_EQ(ElementAt(tools.get(), 30, last), -30);
+    EXPECT_EQ(ElementAt(tools.get(), -1, last), -30);
 }
 
 TEST_F(Registered, AnIdentifierAlreadyHeldIsRefusedAndTheFirstStays) {
@@ -223,6 +223,24 @@ TEST_F(Registered, AnIdentifierAlreadyHeldIsRefusedAndTheFirstStays) {
     EXPECT_EQ(Enumerations().Register(0x1524F, kinds.get()), -30) << "its own identifier differs";
     EXPECT_EQ(Enumerations().Register(0x1524F, nullptr), -30);
     EXPECT_EQ(Enumerations().Find(0x1524F, nullptr), Lumaret::EnumerationManager::kNotHeld);
+}
+
+// A colour record of the registered type 1: "alpha" keeps within [0, 1] by the type's descriptor.
+TEST_F(Registered, TheColourTypeClampsAlpha) {
+    struct Colour {
+        double alpha = 0.5;
+    } colour;
+    const Lumaret::Implementation::KeyTableRow row[] = {{"alpha", ValueType::kReal, 0, 0, 0, -1}};
+    Held<Lumaret::Implementation::WrappedStructure> structure(
+        Lumaret::Implementation::UA_Details::UniversalKeyAccessor::Create(nullptr, &colour, &colour + 1, row,
+                                                                          row + 1, 0x1, nullptr, nullptr));
+    ASSERT_NE(structure.get(), nullptr);
+    EXPECT_EQ(structure->SetReal("alpha", 1.5), 0);
+    EXPECT_EQ(colour.alpha, 1.0);
+    EXPECT_EQ(structure->SetReal("alpha", -0.5), 0);
+    EXPECT_EQ(colour.alpha, 0.0);
+    EXPECT_EQ(structure->SetReal("alpha", 0.25), 0);
+    EXPECT_EQ(colour.alpha, 0.25);
 }
 
 } // namespace

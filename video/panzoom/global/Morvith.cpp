@@ -4,12 +4,14 @@
 
 #include "outside/win32-ui/FileDialogs.h"
 #include "outside/win32/Modules.h"
+#include "video/panzoom/global/help/FxHelp.h"
 #include "video/panzoom/global/image/ImageLoad.h"
 #include "video/panzoom/global/image/PixConvert.h"
 #include "video/panzoom/global/presets/TvFormats.h"
 #include "video/panzoom/global/skin/ZuiSkin.h"
 #include "video/panzoom/global/stage/Intercom.h"
 #include "video/panzoom/global/stage/StageLoader.h"
+#include "video/panzoom/global/text/RichText.h"
 
 MORVITH_API int32_t FXSInitDll(morvith::FXSInitInfo* info) {
     return morvith::InitDll(info);
@@ -61,6 +63,23 @@ MORVITH_API int32_t FXSDestroyStage(void* stage) {
 
 MORVITH_API int32_t FXSUpdateStage() {
     return morvith::UpdateStage();
+}
+
+MORVITH_API int32_t FXSSetRichText(uint32_t control, const char* rtf) {
+    return morvith::SetRichText(control, rtf);
+}
+
+MORVITH_API int32_t FXSGetRichText(uint32_t control, char* buffer, int32_t size) {
+    return morvith::GetRichText(control, buffer, size);
+}
+
+MORVITH_API gdi::BitmapObject* FXSRenderText(const morvith::FXSTextDesc* description, int32_t width,
+                                             int32_t height) {
+    return morvith::RenderText(description, width, height);
+}
+
+MORVITH_API intptr_t FxHelp(int32_t call, intptr_t server, intptr_t argument) {
+    return morvith::FxHelpCall(call, server, argument);
 }
 
 namespace {

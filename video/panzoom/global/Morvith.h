@@ -12,6 +12,9 @@ struct BitmapObject;
 namespace win32 {
 struct OpenFileName;
 }
+namespace morvith {
+struct FXSTextDesc;
+}
 
 #include <cstdint>
 
@@ -50,3 +53,14 @@ MORVITH_API int32_t FXSDetectStage(char* path);
 MORVITH_API void* FXSCreateStage(void* parameters);
 MORVITH_API int32_t FXSDestroyStage(void* stage);
 MORVITH_API int32_t FXSUpdateStage();
+
+// Rich text into and out of the caller's rich-edit control, and a text description rendered into a
+// bottom-up 32-bit section the caller owns (see morvith::SetRichText and the functions beside it).
+MORVITH_API int32_t FXSSetRichText(uint32_t control, const char* rtf);
+MORVITH_API int32_t FXSGetRichText(uint32_t control, char* buffer, int32_t size);
+MORVITH_API gdi::BitmapObject* FXSRenderText(const morvith::FXSTextDesc* description, int32_t width,
+                                             int32_t height);
+
+// The bubble-help service: create (0) and destroy (1) a help server, show a bubble (2), ask for a
+// topic (3), show a tracking bubble (4); see morvith::FxHelpCall.
+MORVITH_API intptr_t FxHelp(int32_t call, intptr_t server, intptr_t argument);

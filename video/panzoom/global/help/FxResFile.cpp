@@ -155,11 +155,11 @@ int32_t CFxResFile::Open(const char* fileName, bool writable) {
     indexOffset_ = Get32(header + 4);
     recordSize_ = Get32(header + 8);
     stringsSize_ = Get32(header + 12);
-    const uint32_t count = Get32(header + 16);
+    const uint32_t recordCount = Get32(header + 16);
     dataBase_ = Get32(header + 20);
     // The index holds 28-byte records: any other record size would read past them. An index reaching
     // past the end of the file is a short read.
-    const int64_t indexBytes = int64_t{count} * kFxIndexRecordSize;
+    const int64_t indexBytes = int64_t{recordCount} * kFxIndexRecordSize;
     if (recordSize_ != kFxIndexRecordSize || int64_t{indexOffset_} + indexBytes > size) {
         Discard();
         error_ = FxFileErrorInvalidFile;
@@ -167,7 +167,7 @@ int32_t CFxResFile::Open(const char* fileName, bool writable) {
     }
     std::vector<uint8_t> bytes(static_cast<size_t>(indexBytes));
     try {
-        index_.reserve(Capacity(count));
+        index_.reserve(Capacity(recordCount));
     } catch (const std::bad_alloc&) {
         Discard();
         error_ = FxFileErrorOutOfMemory;
@@ -179,7 +179,7 @@ int32_t CFxResFile::Open(const char* fileName, bool writable) {
         error_ = FxFileErrorInvalidFile;
         return 0;
     }
-    for (uint32_t i = 0; i < count; ++i) {
+    for (uint32_t i = 0; i < recordCount; ++i) {
         const uint8_t* r = &bytes[size_t{i} * kFxIndexRecordSize];
         index_.push_back({Get32(r), Get32(r + 4), Get32(r + 8), Get32(r + 12), Get32(r + 16), Get32(r + 20),
                           Get32(r + 24)});

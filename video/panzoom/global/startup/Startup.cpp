@@ -2,11 +2,13 @@
 #include "video/panzoom/global/startup/Startup.h"
 
 #include "outside/win32/FileMapping.h"
+#include "video/panzoom/global/help/FxHelp.h"
 #include "video/panzoom/global/image/ImageLoad.h"
 #include "video/panzoom/global/presets/TvFormats.h"
 #include "video/panzoom/global/skin/ZuiSkin.h"
 #include "video/panzoom/global/stage/Intercom.h"
 #include "video/panzoom/global/stage/StageLoader.h"
+#include "video/panzoom/global/text/RichText.h"
 
 #include <atomic>
 
@@ -58,16 +60,20 @@ void ProcessAttach(void* module) {
     (void)ZUIInitControls(4);
     MapShared();
     InitIntercom();
+    RegisterHelpClass(module);
     LoadTvFormats();
     ImageInit();
+    RichTextInit();
     // Plain counts across processes, without a lock: nobody inside the library reads them.
     std::atomic_ref<int32_t>(Shared().attachCount).fetch_add(1);
 }
 
 void ProcessDetach() {
+    RichTextShutdown();
     ImageShutdown();
     UnloadStage();
     FreeTvFormats();
+    UnregisterHelpClass();
     ReleaseIntercom();
     std::atomic_ref<int32_t>(Shared().attachCount).fetch_sub(1);
     UnmapShared();

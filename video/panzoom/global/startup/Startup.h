@@ -38,10 +38,12 @@ SharedData& Shared();
 int32_t InitDll(FXSInitInfo* info);
 
 // Process attach and detach. Attach remembers the library's module handle, sets up the skinned
-// controls with style 4, maps the shared data, opens the stage and scene registration, reads the TV-format
-// presets, starts the image decoder and counts the process in; detach stops the decoder, unloads the stage
-// library, frees the presets, releases the registration, counts the process out, unmaps the shared data and
-// forgets the handle. Neither can fail: without the mapping the process keeps a block of its own.
+// controls with style 4, maps the shared data, opens the stage and scene registration, registers the
+// bubble-help window class, reads the TV-format presets, starts the image decoder, loads the rich-edit
+// 2.0 library and counts the process in; detach releases the rich-text renderer and that library, stops
+// the decoder, unloads the stage library, frees the presets, unregisters the window class, releases the
+// registration, counts the process out, unmaps the shared data and forgets the handle. Neither can fail:
+// without the mapping the process keeps a block of its own.
 void ProcessAttach(void* module);
 void ProcessDetach();
 

@@ -2,6 +2,11 @@
 // and the shared data that every process loading the library sees.
 #include "video/panzoom/global/Morvith.h"
 
+#include "video/panzoom/global/help/FxHelp.h"
+#include "video/panzoom/global/text/TextReduce.h"
+
+#include "outside/gdi/Gdi.h"
+#include "outside/win32-ui/Windows.h"
 #include "outside/win32/FileMapping.h"
 #include "outside/win32/Modules.h"
 #include "outside/win32/Process.h"
@@ -9,6 +14,8 @@
 #include "outside/win32/tests/RegistryFolder.h"
 
 #include <gtest/gtest.h>
+
+#include "video/panzoom/global/tests/TestSupport.h"
 
 #include <dlfcn.h>
 #include <sys/wait.h>
@@ -183,14 +190,7 @@ TEST_F(MorvithTest, ALoadedLibraryDecodesImagesAndKnowsTheInstalledPresets) {
         << "[NTSC]\nFrame=720x480\nPAspect=0.9\nUnderscan=36, 24, 684, 456\n";
     const std::string picture = (install / "red.png").string();
     ASSERT_EQ(std::system(("convert -size 3x2 xc:#FF2010 png24:" + picture).c_str()), 0) << "convert";
-    win32::HKey key = nullptr;
-    ASSERT_EQ(win32::RegCreateKeyA(win32::kHKeyLocalMachine, "SOFTWARE\\Fenwright\\Vantrel Demo", &key), 0u);
-    const std::string folder = win32::HostPathToDriveC(install.string());
-    ASSERT_EQ(win32::RegSetValueExA(key, "DestDir", 0, win32::kRegSz,
-                                    reinterpret_cast<const uint8_t*>(folder.c_str()),
-                                    static_cast<uint32_t>(folder.size() + 1)),
-              0u);
-    win32::RegCloseKey(key);
+    morvith_test::NameInstallation(install);
 
     LoadedMorvith morvith;
     ASSERT_TRUE(morvith.Bound());
@@ -213,6 +213,49 @@ TEST_F(MorvithTest, ALoadedLibraryDecodesImagesAndKnowsTheInstalledPresets) {
     EXPECT_EQ(check(720 | 480 << 16, &aspect, underscan), 1);
     EXPECT_EQ(aspect, 0.9f);
     EXPECT_EQ(underscan[3], 456);
+}
+
+// While loaded, the library has the bubble windows' class under its module and serves help and
+// rendered text through its exports; unloading takes the class away.
+TEST_F(MorvithTest, HelpAndRichTextExportsWorkWhileTheLibraryIsLoaded) {
+    win32_test::RegistryFolder registry;
+    const std::filesystem::path install = registry.path() / "install";
+    std::filesystem::create_directories(install / "Help");
+    // A help file with no strings and one topic, 5: header, one index record, the topic's bytes.
+    const std::string topic = "Help text";
+    std::string file = "RFOF";
+    for (uint32_t word : {24u, 28u, 0u, 1u, 52u, 0x10005u, 0u, uint32_t(topic.size()), 0u, 0u, 0u, 0u})
+        for (int i = 0; i < 4; ++i) file += char(word >> (8 * i));
+    std::ofstream(install / "Help" / "FxHelp.RFH", std::ios::binary) << file << topic;
+    morvith_test::NameInstallation(install);
+    win32::WndClassA record;
+    {
+        LoadedMorvith morvith;
+        ASSERT_TRUE(morvith.Bound());
+        EXPECT_TRUE(win32::GetClassInfoA(morvith.Module(), morvith::kFxHelpWindowClass, &record));
+        auto help = reinterpret_cast<intptr_t (*)(int32_t, intptr_t, intptr_t)>(
+            win32::GetProcAddress(morvith.Module(), "FxHelp"));
+        auto render = reinterpret_cast<gdi::BitmapObject* (*)(const morvith::FXSTextDesc*, int32_t, int32_t)>(
+            win32::GetProcAddress(morvith.Module(), "FXSRenderText"));
+        ASSERT_NE(help, nullptr);
+        ASSERT_NE(render, nullptr);
+        EXPECT_NE(win32::GetProcAddress(morvith.Module(), "FXSSetRichText"), nullptr);
+        EXPECT_NE(win32::GetProcAddress(morvith.Module(), "FXSGetRichText"), nullptr);
+        morvith::FxHelpInit init{2, nullptr, nullptr, 0};
+        const intptr_t server = help(morvith::FXHELP_CREATE, 0, reinterpret_cast<intptr_t>(&init));
+        ASSERT_NE(server, 0);
+        EXPECT_EQ(help(morvith::FXHELP_HASHELP, server, 5), 1);
+        EXPECT_EQ(help(morvith::FXHELP_HASHELP, server, 4), 0);
+        EXPECT_EQ(help(morvith::FXHELP_DESTROY, server, 0), 1);
+        morvith::FXSTextDesc description;
+        std::strcpy(description.rtf, "{\\rtf1 x}");
+        description.layoutWidth = 10;
+        description.layoutHeight = 10;
+        gdi::HBITMAP picture = render(&description, 10, 10);
+        EXPECT_NE(picture, nullptr);
+        if (picture) gdi::DeleteObject(picture);
+    }
+    EXPECT_FALSE(win32::GetClassInfoA(nullptr, morvith::kFxHelpWindowClass, &record));
 }
 
 } // namespace

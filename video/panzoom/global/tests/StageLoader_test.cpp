@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include "video/panzoom/global/tests/TestSupport.h"
+
 #include <unistd.h>
 
 #include <cstdlib>
@@ -44,17 +46,7 @@ protected:
         unsetenv("CORVANE_WIN32_NAMESPACE");
     }
     static std::string Install() { return win32::HostPathToDriveC(STAGE_INSTALL_DIR); }
-    void NameInstallation() {
-        win32::HKey key = nullptr;
-        ASSERT_EQ(win32::RegCreateKeyA(win32::kHKeyLocalMachine, "SOFTWARE\\Fenwright\\Vantrel Demo", &key),
-                  0u);
-        const std::string folder = Install();
-        ASSERT_EQ(win32::RegSetValueExA(key, "DestDir", 0, win32::kRegSz,
-                                        reinterpret_cast<const uint8_t*>(folder.c_str()),
-                                        static_cast<uint32_t>(folder.size() + 1)),
-                  0u);
-        win32::RegCloseKey(key);
-    }
+    void NameInstallation() { morvith_test::NameInstallation(STAGE_INSTALL_DIR); }
     // Holds a test stage library loaded, so that its record outlives the loader's unloads.
     const StageInitSeen* Seen(const char* name, int32_t* inits) {
         win32::HMODULE library = win32::LoadLibraryA((Install() + "\\Stages\\" + name + ".DLL").c_str());

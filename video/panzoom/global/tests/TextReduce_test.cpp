@@ -64,6 +64,11 @@ TEST(TextReduceTest, AZeroLayoutWidthHasNoScale) {
     EXPECT_EQ(scale, 666);
     EXPECT_TRUE(morvith::RenderScale(360, 720, &scale));
     EXPECT_EQ(scale, 1000);
+    // 2 x 1073742 / 1 x 1000 is past 32 bits; one less fits.
+    EXPECT_FALSE(morvith::RenderScale(1073742, 1, &scale));
+    EXPECT_EQ(scale, 1000);
+    EXPECT_TRUE(morvith::RenderScale(1073741, 1, &scale));
+    EXPECT_EQ(scale, 2147482000);
 }
 
 } // namespace

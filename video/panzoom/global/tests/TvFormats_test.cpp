@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "video/panzoom/global/tests/TestSupport.h"
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -30,17 +32,7 @@ protected:
     }
     void TearDown() override { morvith::FreeTvFormats(); }
 
-    void NameInstallation() {
-        win32::HKey key = nullptr;
-        ASSERT_EQ(win32::RegCreateKeyA(win32::kHKeyLocalMachine, "SOFTWARE\\Fenwright\\Vantrel Demo", &key),
-                  0u);
-        const std::string folder = win32::HostPathToDriveC(install_.string());
-        ASSERT_EQ(win32::RegSetValueExA(key, "DestDir", 0, win32::kRegSz,
-                                        reinterpret_cast<const uint8_t*>(folder.c_str()),
-                                        static_cast<uint32_t>(folder.size() + 1)),
-                  0u);
-        win32::RegCloseKey(key);
-    }
+    void NameInstallation() { morvith_test::NameInstallation(install_); }
     void WritePresets(const std::string& text) {
         std::ofstream(install_ / "Presets" / "TvFormats.cfg") << text;
     }

@@ -5,7 +5,10 @@ namespace morvith {
 
 bool RenderScale(int32_t width, uint16_t layoutWidth, int32_t* scale) {
     if (layoutWidth == 0 || scale == nullptr) return false;
-    *scale = static_cast<int32_t>(2.0 * width / layoutWidth * 1000.0);
+    // A scale beyond 32 bits cannot be a viewport extent (and would not convert).
+    const double exact = 2.0 * width / layoutWidth * 1000.0;
+    if (exact >= 2147483648.0 || exact <= -2147483649.0) return false;
+    *scale = static_cast<int32_t>(exact);
     return true;
 }
 

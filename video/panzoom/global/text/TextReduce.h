@@ -23,7 +23,8 @@ static_assert(offsetof(FXSTextDesc, rtf) == 4 && offsetof(FXSTextDesc, layoutWid
               offsetof(FXSTextDesc, alphaMode) == 1040);
 
 // The mapping scale that makes the layout width fill a work picture twice `width` wide:
-// truncate(2 × width / layoutWidth × 1000); false for a layout width of 0, which cannot be laid out.
+// truncate(2 × width / layoutWidth × 1000); false for a layout width of 0, which cannot be laid out,
+// and for a scale that does not fit 32 bits.
 bool RenderScale(int32_t width, uint16_t layoutWidth, int32_t* scale);
 
 // Reduces a work picture of 2·width × 2·height 32-bit pixels (blue, green, red, alpha; rows of

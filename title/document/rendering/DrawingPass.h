@@ -1,0 +1,24 @@
+// The drawing pass: a layout drawn into a pixel layer for dirty rectangles. The background (when it is
+// on, its shader over each band as a graphic glyph) and the objects whose effects bounds meet the
+// rectangles, layer by layer and within a layer by group, each text line as the glyphs of its
+// characters and its underline runs. One character surface covers each band of the target.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "title/document/model/Layout.h"
+#include "title/layers/ulvane/Ulvane.h"
+
+namespace restrel {
+
+enum DrawFlag : uint32_t { kDrawBackground = 1, kDrawObjects = 2 };
+
+// Draws for the rectangles (left, top, right, bottom each), each clipped to the layer; 1 when the pass
+// ran, 0 for a null layout or layer or when the layer's pixels cannot be reached.
+int32_t DrawLayout(LayoutRecord& layout, const std::vector<Bounds>& rectangles, uint32_t flags,
+                   PLLayer layer);
+// For one rectangle of two corners.
+int32_t DrawLayoutRect(LayoutRecord& layout, Point2 first, Point2 second, uint32_t flags, PLLayer layer);
+
+} // namespace restrel

@@ -1,0 +1,373 @@
+// A layout drawn into a real 32-bit layer through the render ordinal, end to end over Valdric and
+// Ulvane: the rows are dumped raw, ImageMagick's convert makes the PNG and compare judges it against
+// the committed golden image; the ink box is checked against the font file's own glyph boxes (read
+// with FreeType), the ink colour against the default look's light grey.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "title/document/model/ChainObjects.h"
+#include "title/document/model/Fonts.h"
+#include "title/document/model/ObjectMap.h"
+#include "title/document/model/Shaders.h"
+#include "title/document/model/Styles.h"
+#include "title/document/model/TableRecords.h"
+#include "title/document/model/TextChains.h"
+#include "title/document/rendering/LineEdits.h"
+#include "title/document/rendering/LogoImages.h"
+#include "title/document/rendering/Measurement.h"
+#include "title/document/tests/DocumentTesting.h"
+#include "title/document/tests/FontFileGlyphs.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int32_t kWidth = 160, kHeight = 48;
+constexpr double kSize = 40.0;
+
+struct Pixel {
+    uint8_t b, g, r, a;
+};
+
+// Runs a command; its exit code.
+int RunCommand(const std::string& command) {
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string Output(const std::string& command) {
+    std::string text;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) text.append(buffer, n);
+        pclose(pipe);
+    }
+    return text;
+}
+
+class Rendering : public document_test::StartedModule {
+protected:
+    void SetUp() override {
+        StartedModule::SetUp();
+        folder_ = fs::temp_directory_path() / ("title-rendering-" + std::to_string(getpid()));
+        fs::create_directories(folder_);
+        layout = Keep(LDCreateLayoutSized(kWidth, kHeight, 1.0));
+        ASSERT_NE(layout, nullptr);
+        td = document_test::DejaVuDescription(layout, kSize);
+        ASSERT_NE(td, 0u);
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(folder_, ignored);
+        StartedModule::TearDown();
+    }
+    void Background(uint8_t r, uint8_t g, uint8_t b) {
+        const uint32_t shader = restrel::NewShader(layout, 0);
+        restrel::ShaderRecord* s = layout->tables.shaders.Find(shader);
+        s->colorOption = 4;
+        s->colors[0] = {r, g, b, 0};
+        layout->tables.backgroundShader = shader;
+        layout->tables.backgroundOn = 1;
+    }
+    // A free line at (8, 38) filled with the text one character at a time.
+    void Line(const std::u16string& text) {
+        const int32_t key = restrel::CreateChain(*layout, 0, 0);
+        restrel::TextChain* chain = restrel::FindChain(*layout, key);
+        ASSERT_NE(chain, nullptr);
+        restrel::TE_RECORD* line = restrel::AddTextObjectToChain(*chain, *layout, 0, nullptr, 0);
+        ASSERT_NE(line, nullptr);
+        line->XPos = 8.0;
+        line->txBase = 38.0;
+        const uint32_t style = layout->tables.defaultStyle;
+        for (size_t i = 0; i < text.size(); ++i)
+            restrel::InsertOneCharacter(*layout, *line, uint32_t(i), text[i], style, td);
+        line->remeasure = 1;
+        restrel::RemeasureTextObject(*layout, *line);
+    }
+    std::vector<Pixel> Render(double x0, double y0, double x1, double y1, uint32_t flags) {
+        PLLayer layer = PLCreateLayer(kWidth, kHeight);
+        EXPECT_NE(layer, nullptr);
+        EXPECT_EQ(LDRenderLayoutRect(layout, x0, y0, x1, y1, flags, layer), 1);
+        std::vector<Pixel> pixels(size_t(kWidth * kHeight));
+        LayerAccess access;
+        if (PLBeginLayerAccess(&access, layer)) {
+            for (int32_t y = 0; y < kHeight; ++y)
+                std::memcpy(&pixels[size_t(y * kWidth)], access.address + ptrdiff_t(y) * access.stride,
+                            size_t(kWidth) * 4);
+            PLEndLayerAccess(&access);
+        }
+        PLReleaseLayer(layer);
+        return pixels;
+    }
+    fs::path Png(const std::vector<Pixel>& pixels, const std::string& name) {
+        const fs::path raw = folder_ / (name + ".raw"), png = folder_ / (name + ".png");
+        std::ofstream(raw, std::ios::binary)
+            .write(reinterpret_cast<const char*>(pixels.data()),
+                   std::streamsize(pixels.size() * sizeof(Pixel)));
+        EXPECT_EQ(RunCommand("convert -size 160x48 -depth 8 bgra:" + raw.string() + " " + png.string()), 0)
+            << "ImageMagick's convert (imagemagick) is needed";
+        return png;
+    }
+
+    // The picture as a PNG against the committed golden of the name: at least 40 dB (compare prints the
+    // value, "inf" when identical, on stderr). TITLE_RENDERING_GOLDEN=1 writes the golden, only on purpose.
+    void ExpectLikeGolden(const std::vector<Pixel>& pixels, const std::string& name) {
+        const fs::path png = Png(pixels, name);
+        const fs::path golden = fs::path(CORVANE_SOURCE_DIR) / "title/document/tests/data" / (name + ".png");
+        if (std::getenv("TITLE_RENDERING_GOLDEN"))
+            fs::copy_file(png, golden, fs::copy_options::overwrite_existing);
+        ASSERT_TRUE(fs::exists(golden)) << golden;
+        const std::string psnr =
+            Output("compare -metric PSNR " + golden.string() + " " + png.string() + " null: 2>&1");
+        ASSERT_FALSE(psnr.empty()) << "ImageMagick's compare (imagemagick) is needed";
+        const double db = psnr.rfind("inf", 0) == 0 ? INFINITY : std::atof(psnr.c_str());
+        EXPECT_GE(db, 40.0) << name << ": " << psnr;
+    }
+
+    LDLayout layout = nullptr;
+    uint32_t td = 0;
+    fs::path folder_;
+};
+
+TEST_F(Rendering, TextOverABackgroundMatchesTheGoldenAndTheFont) {
+    Background(32, 64, 128);
+    Line(u"Ag");
+    const std::vector<Pixel> pixels = Render(0, 0, kWidth, kHeight, 3);
+    ExpectLikeGolden(pixels, "text-over-background");
+
+    // The background everywhere but the ink, opaque.
+    std::map<uint32_t, int> inkColours;
+    int left = kWidth, top = kHeight, right = -1, bottom = -1;
+    for (int32_t y = 0; y < kHeight; ++y)
+        for (int32_t x = 0; x < kWidth; ++x) {
+            const Pixel p = pixels[size_t(y * kWidth + x)];
+            EXPECT_EQ(p.a, 255) << x << ", " << y;
+            if (std::abs(p.r - 32) + std::abs(p.g - 64) + std::abs(p.b - 128) <= 10) continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+            ++inkColours[uint32_t(p.r) << 16 | uint32_t(p.g) << 8 | p.b];
+        }
+    ASSERT_FALSE(inkColours.empty()) << "nothing was drawn";
+    // Pixels the glyphs cover wholly take the default look's light grey exactly; none is brighter.
+    uint32_t brightest = 0;
+    int sum = -1;
+    for (const auto& [colour, n] : inkColours) {
+        const int s = int(colour >> 16) + int(colour >> 8 & 0xFF) + int(colour & 0xFF);
+        if (s > sum) brightest = colour, sum = s;
+    }
+    EXPECT_EQ(brightest, 0xE5E5E5u) << "the default look's light grey";
+    // The ink box from the font file: A from x 8, g after A's advance (no kerning pair A-g), scaled
+    // by size / (A + D).
+    document_test::FontFileGlyph a, g;
+    ASSERT_TRUE(document_test::DejaVuGlyph('A', a) && document_test::DejaVuGlyph('g', g));
+    const double s = kSize / a.units;
+    const double ax = 8.0, gx = 8.0 + a.advance * s;
+    const double wantLeft = ax + a.xMin * s, wantRight = gx + g.xMax * s;
+    const double wantTop = 38.0 - std::max(a.yMax, g.yMax) * s,
+                 wantBottom = 38.0 - std::min(a.yMin, g.yMin) * s;
+    // The rasteriser's edge filter reaches a little over a pixel beyond the outline.
+    EXPECT_NEAR(left, wantLeft, 1.25);
+    EXPECT_NEAR(right + 1, wantRight, 1.25);
+    EXPECT_NEAR(top, wantTop, 1.25);
+    EXPECT_NEAR(bottom + 1, wantBottom, 1.25);
+}
+
+TEST_F(Rendering, OnlyTheRectangleAskedIsDrawn) {
+    Line(u"Ag");
+    // Transparent layout (no background): the right half stays zero.
+    const std::vector<Pixel> pixels = Render(0, 0, 80, 48, 3);
+    bool inkLeft = false;
+    for (int32_t y = 0; y < kHeight; ++y)
+        for (int32_t x = 0; x < kWidth; ++x) {
+            const Pixel p = pixels[size_t(y * kWidth + x)];
+            if (x >= 80) {
+                EXPECT_EQ(p.a | p.r | p.g | p.b, 0) << x << ", " << y;
+            } else if (p.a) {
+                inkLeft = true;
+            }
+        }
+    EXPECT_TRUE(inkLeft);
+    // Corners in either order, rectangles beyond the layer, null layouts and layers.
+    EXPECT_EQ(Render(160, 48, -50, -1e300, 3).size(), size_t(kWidth * kHeight));
+    PLLayer layer = PLCreateLayer(8, 8);
+    EXPECT_EQ(LDRenderLayoutRect(nullptr, 0, 0, 8, 8, 3, layer), 0);
+    EXPECT_EQ(LDRenderLayoutRect(layout, 0, 0, 8, 8, 3, nullptr), 0);
+    EXPECT_EQ(LDRenderLayoutRect(layout, std::nan(""), 0, 8, 8, 0, layer), 1);
+    PLReleaseLayer(layer);
+}
+
+// A hand-made style: the face in light grey inside a dark outline fragment of type 2, over a soft
+// shadow down and to the right.
+TEST_F(Rendering, OutlinedTextWithASoftShadowMatchesTheGolden) {
+    Background(32, 64, 128);
+    const uint32_t style = restrel::CreateStyle(layout, 0);
+    restrel::StyleRecord* s = layout->tables.styles.Find(style);
+    ASSERT_NE(s, nullptr);
+    const auto flat = [&](uint8_t r, uint8_t g, uint8_t b, uint8_t xpar) {
+        const uint32_t id = restrel::NewShader(layout, 0);
+        restrel::ShaderRecord* shader = layout->tables.shaders.Find(id);
+        shader->colorOption = 4;
+        shader->colors[0] = {r, g, b, xpar};
+        return id;
+    };
+    s->painterShaders.fill(0);
+    s->painterShaders[2] = flat(229, 229, 229, 0);
+    s->painterShaders[3] = flat(16, 16, 16, 0);
+    s->shadowShader = flat(0, 0, 0, 64);
+    s->shadow_softness = 4.0;
+    s->EmbellishmentSizeRule = 0;
+    restrel::Fragment shadow, outline, face;
+    shadow.isExtendedShadowFragment = 1;
+    shadow.offset = 3.0;
+    shadow.angle = -45.0;
+    shadow.painterMix.fill(0);
+    outline.eFragmentType = 2;
+    outline.size = 48.0; // 3 pixels at size 40
+    outline.painterMix.fill(3);
+    face.eFragmentType = 0;
+    face.painterMix.fill(2);
+    s->fragments = {shadow, outline, face};
+    const int32_t key = restrel::CreateChain(*layout, 0, 0);
+    restrel::TE_RECORD* line =
+        restrel::AddTextObjectToChain(*restrel::FindChain(*layout, key), *layout, 0, nullptr, 0);
+    ASSERT_NE(line, nullptr);
+    line->XPos = 8.0;
+    line->txBase = 38.0;
+    const std::u16string text = u"Ag";
+    for (size_t i = 0; i < text.size(); ++i)
+        restrel::InsertOneCharacter(*layout, *line, uint32_t(i), text[i], style, td);
+    line->remeasure = 1;
+    restrel::RemeasureTextObject(*layout, *line);
+    const std::vector<Pixel> pixels = Render(0, 0, kWidth, kHeight, 0);
+    ExpectLikeGolden(pixels, "outlined-with-shadow");
+    // The outline's dark grey and the face's light grey are both there.
+    int dark = 0, light = 0;
+    for (const Pixel& p : pixels) {
+        dark += p.r == 16 && p.g == 16 && p.b == 16;
+        light += p.r == 229 && p.g == 229 && p.b == 229;
+    }
+    EXPECT_GT(dark, 20);
+    EXPECT_GT(light, 0);
+}
+
+// Outlines grow downwards, as the font engine's do: an underline lies one to two thicknesses below the
+// baseline, and a right triangle whose corners are (0, H), (0, 0), (W, H) has its right angle at the
+// bottom left.
+TEST_F(Rendering, UnderlinesAndGraphicsStandTheRightWayUp) {
+    Background(32, 64, 128);
+    layout->tables.textDescriptions.Find(td)->txUnderline = 1;
+    Line(u"Ag");
+    restrel::GE_RECORD* triangle =
+        restrel::CreateGraphicObjectRecord(*layout, restrel::AllocateObjectId(*layout, 0));
+    triangle->primitive = 4;
+    triangle->cursor = {100, 4};
+    triangle->size = {40, 40};
+    triangle->style = layout->tables.defaultStyle;
+    layout->pages.front()->drawObjects.push_back(triangle);
+    const std::vector<Pixel> pixels = Render(0, 0, kWidth, kHeight, 3);
+    const auto ink = [&](int x, int y) { return pixels[size_t(y * kWidth + x)].r > 150; };
+    // Thickness 40 x 0.05 = 2: rows 40 and 41 under the A, which has no ink of its own there.
+    for (int x = 12; x <= 18; ++x) {
+        EXPECT_TRUE(ink(x, 40) && ink(x, 41)) << x;
+        EXPECT_FALSE(ink(x, 35)) << x << ": nothing above the baseline between the A's legs";
+    }
+    EXPECT_TRUE(ink(104, 40));
+    EXPECT_TRUE(ink(136, 42));
+    EXPECT_FALSE(ink(136, 10));
+}
+
+// The stand-in picture of a missing logo: made once, the word drawn in the default look's grey from
+// (40, 462) up on a transparent 600 x 600 layer.
+TEST_F(Rendering, DefaultLogoImageIsTheWordLogo) {
+    PLLayer image = restrel::DefaultLogoImage();
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(restrel::DefaultLogoImage(), image);
+    int32_t w = 0, h = 0;
+    PLGetLayerSize(image, &w, &h);
+    EXPECT_EQ(w, 600);
+    EXPECT_EQ(h, 600);
+    LayerAccess access;
+    ASSERT_TRUE(PLBeginLayerAccess(&access, image));
+    int left = 600, right = -1, top = 600, bottom = -1, grey = 0;
+    for (int32_t y = 0; y < 600; ++y)
+        for (int32_t x = 0; x < 600; ++x) {
+            const uint8_t* p = access.address + ptrdiff_t(y) * access.stride + 4 * x;
+            if (p[3] == 0) continue;
+            left = std::min(left, x), right = std::max(right, x), top = std::min(top, y),
+            bottom = std::max(bottom, y);
+            if (p[0] == 229 && p[1] == 229 && p[2] == 229 && p[3] == 255) ++grey;
+        }
+    PLEndLayerAccess(&access);
+    EXPECT_GT(grey, 1000) << "the letters' insides";
+    EXPECT_GE(left, 38);
+    EXPECT_GT(bottom, 470) << "the g reaches below the baseline at 462";
+    EXPECT_LT(bottom, 600);
+    EXPECT_LT(top, 300);
+    EXPECT_GT(right, 300);
+}
+
+// Two layouts drawn at once on two threads share the glyph key table, the character caches and the
+// stand-in logo picture; each gets its own picture, the same as drawn alone.
+TEST_F(Rendering, TwoLayoutsDrawnOnTwoThreads) {
+    const auto make = [&](double x) {
+        LDLayout made = Keep(LDCreateLayoutSized(kWidth, kHeight, 1.0));
+        const uint32_t description = document_test::DejaVuDescription(made, kSize);
+        const int32_t key = restrel::CreateChain(*made, 0, 0);
+        restrel::TE_RECORD* line =
+            restrel::AddTextObjectToChain(*restrel::FindChain(*made, key), *made, 0, nullptr, 0);
+        line->XPos = x;
+        line->txBase = 38.0;
+        restrel::InsertOneCharacter(*made, *line, 0, u'W', made->tables.defaultStyle, description);
+        line->remeasure = 1;
+        restrel::RemeasureTextObject(*made, *line);
+        // A rectangle graphic takes a glyph cache key.
+        restrel::GE_RECORD* box =
+            restrel::CreateGraphicObjectRecord(*made, restrel::AllocateObjectId(*made, 0));
+        box->primitive = 1;
+        box->cursor = {100, 10};
+        box->size = {30, 20};
+        box->style = made->tables.defaultStyle;
+        made->pages.front()->drawObjects.push_back(box);
+        return made;
+    };
+    LDLayout first = make(8.0), second = make(40.0);
+    const auto draw = [](LDLayout l, std::vector<uint8_t>& out) {
+        PLLayer layer = PLCreateLayer(kWidth, kHeight);
+        LDRenderLayoutRect(l, 0, 0, kWidth, kHeight, 2, layer);
+        static_cast<void>(restrel::DefaultLogoImage());
+        LayerAccess access;
+        if (PLBeginLayerAccess(&access, layer)) {
+            for (int32_t y = 0; y < kHeight; ++y)
+                out.insert(out.end(), access.address + ptrdiff_t(y) * access.stride,
+                           access.address + ptrdiff_t(y) * access.stride + kWidth * 4);
+            PLEndLayerAccess(&access);
+        }
+        PLReleaseLayer(layer);
+    };
+    std::vector<uint8_t> a, b, aloneA, aloneB;
+    std::thread one([&] { draw(first, a); });
+    std::thread two([&] { draw(second, b); });
+    one.join();
+    two.join();
+    draw(first, aloneA);
+    draw(second, aloneB);
+    EXPECT_EQ(a, aloneA);
+    EXPECT_EQ(b, aloneB);
+    EXPECT_NE(a, b);
+}
+
+} // namespace
