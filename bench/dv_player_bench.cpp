@@ -1,13 +1,18 @@
 // The DV player's hot paths: a DV frame converted for the display at full and half size beside
 // libavcodec's decode of the same frame, one PAL frame's audio packed beside a memcpy of the frame, and
 // one PAL frame shown by the Direct3D display beside pixman's bilinear scaling of the same picture and
-// the third of a 40 ms frame period the display may take.
+// the third of a 40 ms frame period the display may take; and the encoding of 250 rendered PAL frames
+// for the DV device beside libavcodec's DV encode of the same picture.
+#include "bench/AvcodecDvEncode.h"
 #include "bench/MemcpyRatio.h"
 #include "host/nostrel/Nostrel.h"
 #include "media/player/DVAudioPacker.h"
 #include "media/player/Direct3DDisplay.h"
 #include "media/player/Displays.h"
+#include "media/player/FramePrefetch.h"
+#include "media/player/HostSupport.h"
 #include "media/player/PlayerFrame.h"
+#include "outside/host/VrpixSuite.h"
 #include "outside/win32-ui/Windows.h"
 
 #include <benchmark/benchmark.h>
@@ -137,5 +142,41 @@ void BM_Direct3DPresentPal(benchmark::State& state) {
     state.SetLabel("PAL frame shown in 720 x 576");
 }
 BENCHMARK(BM_Direct3DPresentPal)->Unit(benchmark::kMillisecond);
+
+// 250 host 'bgra' PAL renders given their DV encoding as the player gives frames for the device.
+void BM_EncodeToDVPal250(benchmark::State& state) {
+    constexpr int kFrames = 250;
+    delvar::SetSuiteAcquirer(host::VrpixSuiteAcquirer());
+    delvar::PlaybackState playback;
+    playback.ntsc = false;
+    playback.ticksPerSecond = 254016000000;
+    delvar::FramePrefetch prefetch(playback);
+    std::vector<uint8_t> picture(size_t(720) * 576 * 4);
+    for (size_t i = 0; i < picture.size(); ++i) picture[i] = uint8_t(i * 7 / 4096 + (i & 3) * 40);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<delvar::PlayerFrameHandle> frames;
+        for (int i = 0; i < kFrames; ++i) {
+            host::Vrpix* buffer = host::vrpixNew(720, 576);
+            // The buffer's rows lie bottom-up: the picture's top row is its last.
+            uint8_t* pixels = host::vrpixGetPixels(buffer);
+            const int32_t rowBytes = host::vrpixGetRowbytes(buffer);
+            for (int32_t y = 0; y < 576; ++y)
+                std::memcpy(pixels + size_t(rowBytes) * size_t(575 - y), picture.data() + size_t(y) * 720 * 4,
+                            720 * 4);
+            frames.push_back(std::make_shared<delvar::PlayerFrame>(buffer));
+        }
+        state.ResumeTiming();
+        for (const delvar::PlayerFrameHandle& frame : frames)
+            benchmark::DoNotOptimize(prefetch.EncodeToDV(frame));
+        state.PauseTiming();
+        frames.clear();
+        state.ResumeTiming();
+    }
+    state.counters["ffmpeg_encode_s"] = benchdv::FfmpegDvEncodeSeconds(picture, 720, 576, kFrames);
+    state.SetLabel("250 PAL frames from host 'bgra' buffers");
+    delvar::SetSuiteAcquirer(nullptr);
+}
+BENCHMARK(BM_EncodeToDVPal250)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

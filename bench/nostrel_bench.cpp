@@ -16,6 +16,7 @@ extern "C" {
 #include <libavutil/frame.h>
 }
 
+#include "bench/AvcodecDvEncode.h"
 #include "bench/MemcpyRatio.h"
 #include "host/nostrel/Nostrel.h"
 #include "host/nostrel/Pixels.h"
@@ -145,41 +146,6 @@ void BM_MotionFastPath(benchmark::State& state) {
 }
 BENCHMARK(BM_MotionFastPath)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// Seconds of libavcodec's DV encode of 250 PAL frames from 4:2:0 planes (the conversion made once).
-double FfmpegEncodeSeconds(const std::vector<uint8_t>& bgra) {
-    const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_DVVIDEO);
-    AVCodecContext* context = avcodec_alloc_context3(codec);
-    context->width = kWidth;
-    context->height = kHeight;
-    context->pix_fmt = AV_PIX_FMT_YUV420P;
-    context->time_base = {1, 25};
-    context->thread_count = 1;
-    if (avcodec_open2(context, codec, nullptr) < 0) return 0;
-    AVFrame* frame = av_frame_alloc();
-    frame->format = AV_PIX_FMT_YUV420P;
-    frame->width = kWidth;
-    frame->height = kHeight;
-    (void)av_frame_get_buffer(frame, 0);
-    for (int32_t y = 0; y < kHeight; ++y)
-        for (int32_t x = 0; x < kWidth; ++x)
-            frame->data[0][y * frame->linesize[0] + x] = bgra[(size_t(y) * kWidth + x) * 4 + 1];
-    for (int p = 1; p < 3; ++p)
-        for (int32_t y = 0; y < kHeight / 2; ++y)
-            std::memset(frame->data[p] + y * frame->linesize[p], 128, kWidth / 2);
-    AVPacket* packet = av_packet_alloc();
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < kDvFrames; ++i) {
-        (void)avcodec_send_frame(context, frame);
-        (void)avcodec_receive_packet(context, packet);
-        av_packet_unref(packet);
-    }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    av_packet_free(&packet);
-    av_frame_free(&frame);
-    avcodec_free_context(&context);
-    return seconds;
-}
-
 void BM_CompressDv250(benchmark::State& state) {
     const std::vector<uint8_t> picture = Frame(8);
     std::vector<uint8_t> dv(kDvBytes);
@@ -189,7 +155,7 @@ void BM_CompressDv250(benchmark::State& state) {
                                         nostrel::kFormatBgra, 0);
         benchmark::DoNotOptimize(dv.data());
     }
-    state.counters["ffmpeg_encode_s"] = FfmpegEncodeSeconds(picture);
+    state.counters["ffmpeg_encode_s"] = benchdv::FfmpegDvEncodeSeconds(picture, kWidth, kHeight, kDvFrames);
     state.SetLabel("250 PAL frames from 'bgra'");
 }
 BENCHMARK(BM_CompressDv250)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -4,6 +4,7 @@
 #include "host/nostrel/Nostrel.h"
 #include "media/player/DVFrame.h"
 #include "media/player/PlayerFrame.h"
+#include "media/player/PlayerSettings.h"
 #include "outside/gdi/Brushes.h"
 #include "outside/gdi/Pens.h"
 #include "outside/vfw/DrawDib.h"
@@ -23,8 +24,6 @@ constexpr uint32_t kBgra = 0x61726762; // 'bgra'
 constexpr uint32_t kVuya = 0x61797576; // 'vuya'
 constexpr uint32_t kWmDisplayChange = 0x007E;
 constexpr char kNotifyClass[] = "InvisibleDisplayNotifyWindow";
-// The registry stand-in takes key paths without the trailing separator.
-constexpr char kSettingsKey[] = "Software\\Corvane\\Marquel\\7.0\\Settings\\Delvar";
 constexpr char kMarkerValue[] = "EnablePixelTypeDogEar_01";
 
 // Holds the section for a scope.
@@ -60,19 +59,10 @@ win32::LResult NotifyProcedure(win32::Hwnd window, uint32_t message, win32::WPar
 // Reads the marker switch, writing the value read back so that it always exists afterwards.
 bool ReadMarkerSwitch() {
     win32::HKey key = nullptr;
-    if (win32::RegCreateKeyA(win32::kHKeyCurrentUser, kSettingsKey, &key) != 0) return false;
-    uint32_t value = 0;
-    uint32_t type = 0;
-    uint32_t size = sizeof value;
-    uint8_t bytes[4] = {};
-    if (win32::RegQueryValueExA(key, kMarkerValue, nullptr, &type, bytes, &size) == 0 &&
-        type == win32::kRegDword && size == 4)
-        value = uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
-                uint32_t(bytes[3]) << 24;
-    const uint8_t back[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
-    win32::RegSetValueExA(key, kMarkerValue, 0, win32::kRegDword, back, 4);
+    if (win32::RegCreateKeyA(win32::kHKeyCurrentUser, kPlayerSettingsKey, &key) != 0) return false;
+    const bool set = ReadAndKeepSwitch(key, kMarkerValue);
     win32::RegCloseKey(key);
-    return value != 0;
+    return set;
 }
 
 void PutPixel(uint8_t* row, int32_t x, uint32_t colour) {

@@ -103,6 +103,8 @@ public:
     virtual HResult Refresh() = 0;
 
     uint32_t ResetFlag() const { return resetFlag_.load(std::memory_order_relaxed); }
+    // The source rectangle as fractions of the frame: left, top, right, bottom.
+    const float* SourceFractions() const { return source_; }
     win32::Hwnd NotifyWindow() const { return notify_; }
     int32_t FieldMode() const { return fieldMode_; }
 

@@ -13,6 +13,7 @@
 #include "outside/quicktime/WindowPorts.h"
 
 #include <cstdint>
+#include <string>
 
 // The exports are the library's interface; everything else in it stays hidden. Some return the
 // stand-in's small track records by value, as the calls they forward do: the callers are C++.
@@ -81,7 +82,34 @@ int32_t qtTCGetSourceRef(qt::MediaHandler handler, qt::Handle timeCodeDescriptio
 int32_t qtTCSetSourceRef(qt::MediaHandler handler, qt::Handle timeCodeDescription, qt::Handle sourceRef);
 int32_t qtTCSetTimeCodeFlags(qt::MediaHandler handler, int32_t flags, int32_t flagsMask);
 
+// The time code at a media time of a time-code media, forwarded as it answers.
+qt::ComponentResult qtTCGetTimeCodeAtTime(qt::MediaHandler handler, qt::TimeValue mediaTime,
+                                          int32_t* frameNum, qt::TimeCodeDef* definition,
+                                          qt::TimeCodeRecord* record, qt::Handle* sourceRef);
+
 // Plain forwarders.
+qt::UserData qtGetMovieUserData(qt::Movie movie);
+qt::OSErr qtGetUserData(qt::UserData userData, qt::Handle data, qt::OSType type, int32_t index);
+qt::OSErr qtAddUserData(qt::UserData userData, qt::Handle data, qt::OSType type);
+qt::OSErr qtDisposeMovieTrack(qt::Track track);
+qt::Track qtNewMovieTrack(qt::Movie movie, qt::Fixed width, qt::Fixed height, int16_t volume);
+qt::Media qtNewTrackMedia(qt::Track track, qt::OSType mediaType, qt::TimeScale scale, qt::Handle dataRef,
+                          qt::OSType dataRefType);
+qt::OSErr qtBeginMediaEdits(qt::Media media);
+qt::OSErr qtEndMediaEdits(qt::Media media);
+qt::OSErr qtAddMediaSample(qt::Media media, qt::Handle data, int32_t offset, int32_t size,
+                           qt::TimeValue duration, qt::Handle sampleDescription, int32_t numberOfSamples,
+                           int16_t sampleFlags, qt::TimeValue* sampleTime);
+qt::OSErr qtInsertMediaIntoTrack(qt::Track track, qt::TimeValue trackStart, qt::TimeValue mediaTime,
+                                 qt::TimeValue mediaDuration, qt::Fixed mediaRate);
+qt::OSErr qtAddTrackReference(qt::Track track, qt::Track referenced, qt::OSType referenceType,
+                              int32_t* index);
+qt::OSErr qtAddUserDataText(qt::UserData userData, qt::Handle text, qt::OSType type, int32_t index,
+                            int16_t regionTag);
+qt::OSErr qtRemoveUserData(qt::UserData userData, qt::OSType type, int32_t index);
+qt::OSErr qtUpdateMovieResource(qt::Movie movie, int16_t resRefNum, int16_t resId, const char* resName);
+qt::OSErr qtGetUserDataText(qt::UserData userData, qt::Handle text, qt::OSType type, int32_t index,
+                            int16_t regionTag);
 qt::Component qtFindNextComponent(qt::Component previous, const qt::ComponentDescription* looking);
 qt::OSErr qtOpenMovieFile(const qt::FSSpec* file, int16_t* refNum, int8_t permission);
 qt::OSErr qtNewMovieFromFile(qt::Movie* movie, int16_t refNum, int16_t* resId, const char* resName,
@@ -106,13 +134,31 @@ qt::OSErr qtGetMediaSample(qt::Media media, qt::Handle dataOut, int32_t maxSizeT
                            qt::Handle sampleDescription, int32_t* sampleDescriptionIndex,
                            int32_t maxNumberOfSamples, int32_t* numberOfSamples, int16_t* sampleFlags);
 qt::TimeValue qtTrackTimeToMediaTime(qt::TimeValue value, qt::Track track);
-void qtGetMediaSampleDescription(qt::Media media, int32_t index, qt::ImageDescription* description);
+qt::OSErr qtGetMediaSampleDescription(qt::Media media, int32_t index, qt::Handle description);
+qt::OSErr qtGetImageDescriptionExtension(qt::Handle description, qt::Handle* extension, qt::OSType type,
+                                         int32_t index);
+qt::TimeValue qtGetTrackDuration(qt::Track track);
+void qtGetTrackNextInterestingTime(qt::Track track, int16_t flags, qt::TimeValue time, qt::Fixed rate,
+                                   qt::TimeValue* interestingTime, qt::TimeValue* interestingDuration);
+qt::TimeValue qtGetTrackOffset(qt::Track track);
+void qtGetMovieNextInterestingTime(qt::Movie movie, int16_t flags, int16_t numberOfMediaTypes,
+                                   const qt::OSType* whichMediaTypes, qt::TimeValue time, qt::Fixed rate,
+                                   qt::TimeValue* interestingTime, qt::TimeValue* interestingDuration);
+void qtGetMediaHandlerDescription(qt::Media media, qt::OSType* mediaType, std::string* name);
+qt::MovieExportComponent qtOpenDefaultComponent(qt::OSType componentType, qt::OSType componentSubType);
+qt::OSErr qtMovieExportSetSampleDescription(qt::MovieExportComponent exporter, qt::Handle description,
+                                            qt::OSType mediaType);
+// Closes a movie exporter instance.
+void qtCloseComponent(qt::MovieExportComponent exporter);
 void qtSetTrackEnabled(qt::Track track, bool enabled);
 qt::OSErr qtGetMovieDefaultDataRef(qt::Movie movie, qt::Handle* dataRef, qt::OSType* dataRefType);
 qt::TimeValue qtGetMovieTime(qt::Movie movie, void* currentTime);
 qt::Fixed qtGetMovieRate(qt::Movie movie);
 void qtStopMovie(qt::Movie movie);
 void qtUpdateMovie(qt::Movie movie);
+void qtSetMoviePlayHints(qt::Movie movie, int32_t flags, int32_t flagsMask);
+void qtMoviesTask(qt::Movie movie, int32_t maxMilliseconds);
+void qtSetMovieTimeValue(qt::Movie movie, qt::TimeValue time);
 void qtSetMovieGWorld(qt::Movie movie, qt::GWorldPtr world);
 void qtKillPicture(qt::PicHandle picture);
 qt::OSErr qtPutMovieIntoTypedHandle(qt::Movie movie, qt::Track* targetTrack, qt::OSType handleType,

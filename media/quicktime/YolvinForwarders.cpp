@@ -86,8 +86,50 @@ qt::TimeValue qtTrackTimeToMediaTime(qt::TimeValue value, qt::Track track) {
     return qt::TrackTimeToMediaTime(value, track);
 }
 
-void qtGetMediaSampleDescription(qt::Media media, int32_t index, qt::ImageDescription* description) {
-    qt::GetMediaSampleDescription(media, index, description);
+qt::OSErr qtGetMediaSampleDescription(qt::Media media, int32_t index, qt::Handle description) {
+    return qt::GetMediaSampleDescription(media, index, description);
+}
+
+qt::OSErr qtGetImageDescriptionExtension(qt::Handle description, qt::Handle* extension, qt::OSType type,
+                                         int32_t index) {
+    return qt::GetImageDescriptionExtension(description, extension, type, index);
+}
+
+qt::TimeValue qtGetTrackDuration(qt::Track track) {
+    return qt::GetTrackDuration(track);
+}
+
+void qtGetTrackNextInterestingTime(qt::Track track, int16_t flags, qt::TimeValue time, qt::Fixed rate,
+                                   qt::TimeValue* interestingTime, qt::TimeValue* interestingDuration) {
+    qt::GetTrackNextInterestingTime(track, flags, time, rate, interestingTime, interestingDuration);
+}
+
+qt::TimeValue qtGetTrackOffset(qt::Track track) {
+    return qt::GetTrackOffset(track);
+}
+
+void qtGetMovieNextInterestingTime(qt::Movie movie, int16_t flags, int16_t numberOfMediaTypes,
+                                   const qt::OSType* whichMediaTypes, qt::TimeValue time, qt::Fixed rate,
+                                   qt::TimeValue* interestingTime, qt::TimeValue* interestingDuration) {
+    qt::GetMovieNextInterestingTime(movie, flags, numberOfMediaTypes, whichMediaTypes, time, rate,
+                                    interestingTime, interestingDuration);
+}
+
+void qtGetMediaHandlerDescription(qt::Media media, qt::OSType* mediaType, std::string* name) {
+    qt::GetMediaHandlerDescription(media, mediaType, name);
+}
+
+qt::MovieExportComponent qtOpenDefaultComponent(qt::OSType componentType, qt::OSType componentSubType) {
+    return qt::OpenDefaultComponent(componentType, componentSubType);
+}
+
+qt::OSErr qtMovieExportSetSampleDescription(qt::MovieExportComponent exporter, qt::Handle description,
+                                            qt::OSType mediaType) {
+    return qt::MovieExportSetSampleDescription(exporter, description, mediaType);
+}
+
+void qtCloseComponent(qt::MovieExportComponent exporter) {
+    qt::CloseComponent(exporter);
 }
 
 void qtSetTrackEnabled(qt::Track track, bool enabled) {
@@ -252,6 +294,92 @@ qt::OSErr qtSoundConverterConvertBuffer(qt::SoundConverter converter, const void
 qt::OSErr qtSoundConverterEndConversion(qt::SoundConverter converter, void* outputPtr, uint32_t* outputFrames,
                                         uint32_t* outputBytes) {
     return qt::SoundConverterEndConversion(converter, outputPtr, outputFrames, outputBytes);
+}
+
+void qtSetMoviePlayHints(qt::Movie movie, int32_t flags, int32_t flagsMask) {
+    qt::SetMoviePlayHints(movie, flags, flagsMask);
+}
+
+void qtMoviesTask(qt::Movie movie, int32_t maxMilliseconds) {
+    qt::MoviesTask(movie, maxMilliseconds);
+}
+
+void qtSetMovieTimeValue(qt::Movie movie, qt::TimeValue time) {
+    qt::SetMovieTimeValue(movie, time);
+}
+
+qt::ComponentResult qtTCGetTimeCodeAtTime(qt::MediaHandler handler, qt::TimeValue mediaTime,
+                                          int32_t* frameNum, qt::TimeCodeDef* definition,
+                                          qt::TimeCodeRecord* record, qt::Handle* sourceRef) {
+    return qt::TCGetTimeCodeAtTime(handler, mediaTime, frameNum, definition, record, sourceRef);
+}
+
+qt::UserData qtGetMovieUserData(qt::Movie movie) {
+    return qt::GetMovieUserData(movie);
+}
+
+qt::OSErr qtGetUserData(qt::UserData userData, qt::Handle data, qt::OSType type, int32_t index) {
+    return qt::GetUserData(userData, data, type, index);
+}
+
+qt::OSErr qtGetUserDataText(qt::UserData userData, qt::Handle text, qt::OSType type, int32_t index,
+                            int16_t regionTag) {
+    return qt::GetUserDataText(userData, text, type, index, regionTag);
+}
+
+qt::OSErr qtAddUserData(qt::UserData userData, qt::Handle data, qt::OSType type) {
+    return qt::AddUserData(userData, data, type);
+}
+
+qt::OSErr qtRemoveUserData(qt::UserData userData, qt::OSType type, int32_t index) {
+    return qt::RemoveUserData(userData, type, index);
+}
+
+qt::OSErr qtUpdateMovieResource(qt::Movie movie, int16_t resRefNum, int16_t resId, const char* resName) {
+    return qt::UpdateMovieResource(movie, resRefNum, resId, resName);
+}
+
+qt::OSErr qtDisposeMovieTrack(qt::Track track) {
+    return qt::DisposeMovieTrack(track);
+}
+
+qt::Track qtNewMovieTrack(qt::Movie movie, qt::Fixed width, qt::Fixed height, int16_t volume) {
+    return qt::NewMovieTrack(movie, width, height, volume);
+}
+
+qt::Media qtNewTrackMedia(qt::Track track, qt::OSType mediaType, qt::TimeScale scale, qt::Handle dataRef,
+                          qt::OSType dataRefType) {
+    return qt::NewTrackMedia(track, mediaType, scale, dataRef, dataRefType);
+}
+
+qt::OSErr qtBeginMediaEdits(qt::Media media) {
+    return qt::BeginMediaEdits(media);
+}
+
+qt::OSErr qtEndMediaEdits(qt::Media media) {
+    return qt::EndMediaEdits(media);
+}
+
+qt::OSErr qtAddMediaSample(qt::Media media, qt::Handle data, int32_t offset, int32_t size,
+                           qt::TimeValue duration, qt::Handle sampleDescription, int32_t numberOfSamples,
+                           int16_t sampleFlags, qt::TimeValue* sampleTime) {
+    return qt::AddMediaSample(media, data, offset, size, duration, sampleDescription, numberOfSamples,
+                              sampleFlags, sampleTime);
+}
+
+qt::OSErr qtInsertMediaIntoTrack(qt::Track track, qt::TimeValue trackStart, qt::TimeValue mediaTime,
+                                 qt::TimeValue mediaDuration, qt::Fixed mediaRate) {
+    return qt::InsertMediaIntoTrack(track, trackStart, mediaTime, mediaDuration, mediaRate);
+}
+
+qt::OSErr qtAddTrackReference(qt::Track track, qt::Track referenced, qt::OSType referenceType,
+                              int32_t* index) {
+    return qt::AddTrackReference(track, referenced, referenceType, index);
+}
+
+qt::OSErr qtAddUserDataText(qt::UserData userData, qt::Handle text, qt::OSType type, int32_t index,
+                            int16_t regionTag) {
+    return qt::AddUserDataText(userData, text, type, index, regionTag);
 }
 
 } // extern "C"

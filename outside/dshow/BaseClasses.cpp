@@ -286,11 +286,15 @@ HRESULT CSource::TryStartStreaming(StreamContext& context) {
     std::lock_guard hold(stateLock_);
     context_ = &context;
     clock_.Start();
+    // Only output pins are streams: a source may also take samples (a recording device's input).
     for (size_t i = 0; i < Pins().size(); ++i) {
+        if (Pins()[i]->Direction() != kPinOutput) continue;
         auto* stream = static_cast<CSourceStream*>(Pins()[i].get());
         const HRESULT started = stream->Active();
         if (com::Succeeded(started)) continue;
-        while (i-- > 0) static_cast<CSourceStream*>(Pins()[i].get())->Inactive();
+        while (i-- > 0)
+            if (Pins()[i]->Direction() == kPinOutput)
+                static_cast<CSourceStream*>(Pins()[i].get())->Inactive();
         context_ = nullptr;
         return started;
     }
@@ -299,7 +303,8 @@ HRESULT CSource::TryStartStreaming(StreamContext& context) {
 
 void CSource::StopStreaming() {
     std::lock_guard hold(stateLock_);
-    for (const auto& pin : Pins()) static_cast<CSourceStream*>(pin.get())->Inactive();
+    for (const auto& pin : Pins())
+        if (pin->Direction() == kPinOutput) static_cast<CSourceStream*>(pin.get())->Inactive();
     context_ = nullptr;
 }
 

@@ -7,6 +7,7 @@
 #include "outside/dshow/FilterBase.h"
 #include "outside/dshow/SystemFilters.h"
 #include "outside/win32-ui/Windows.h"
+#include "outside/win32/files/Kernel.h"
 
 #include <algorithm>
 #include <atomic>
@@ -188,8 +189,15 @@ public:
         *param1 = events_.front().second;
         *param2 = 0;
         events_.erase(events_.begin());
+        if (events_.empty()) win32::ResetEvent(eventHandle_);
         return com::kSOk;
     }
+    HRESULT GetEventHandle(intptr_t* handle) override {
+        if (!handle) return com::kEPointer;
+        *handle = reinterpret_cast<intptr_t>(eventHandle_);
+        return eventHandle_ != nullptr ? com::kSOk : com::kEFail;
+    }
+    HRESULT CancelDefaultHandling(int32_t) override { return com::kSOk; }
     HRESULT FreeEventParams(int32_t, intptr_t, intptr_t) override { return com::kSOk; }
     HRESULT SetNotifyWindow(OaHwnd window, int32_t message, intptr_t instanceData) override {
         std::lock_guard lock(streamMutex_);
@@ -553,6 +561,7 @@ private:
                 renderers_ = 0;
                 abortCode_ = 0;
                 events_.clear();
+                win32::ResetEvent(eventHandle_);
             }
             state_ = state;
             if (state == kStateRunning && old != kStateRunning) runStart_ = std::chrono::steady_clock::now();
@@ -603,6 +612,7 @@ private:
     // in the window's queue. Posting only appends to that queue; it never calls back into the graph.
     void QueueEvent(std::unique_lock<std::mutex>& lock, int32_t code, intptr_t param1) {
         events_.emplace_back(code, param1);
+        win32::SetEvent(eventHandle_);
         if (notifyWindow_ != 0)
             win32::PostMessageA(win32::Hwnd(notifyWindow_), uint32_t(notifyMessage_), 0, notifyData_);
         changed_.notify_all();
@@ -709,6 +719,7 @@ private:
             HandClock(entry.filter.Get(), nullptr);
             entry.filter->JoinFilterGraph(nullptr, nullptr);
         }
+        if (eventHandle_ != nullptr) win32::CloseHandle(eventHandle_);
     }
 
     static Ref<GraphClock> NewClock() {
@@ -814,6 +825,7 @@ private:
     int finished_ = 0;
     int32_t abortCode_ = 0;                            // the first EC_USERABORT or EC_ERRORABORT of this run
     std::vector<std::pair<int32_t, intptr_t>> events_; // code and first parameter
+    win32::Handle eventHandle_ = win32::CreateEvent(true, false); // set while events_ holds any
     Guid format_ = kTimeFormatMediaTime;
     OaHwnd notifyWindow_ = 0; // SetNotifyWindow's target, message and lParam
     int32_t notifyMessage_ = 0;

@@ -238,6 +238,11 @@ struct IMediaEvent : IUnknown {
     // aborted the run (code kEcUserAbort or kEcErrorAbort); a graph that is not running answers
     // kVfwEWrongState at once. A negative time-out waits without limit.
     virtual HRESULT WaitForCompletion(int32_t timeoutMs, int32_t* code) = 0;
+    // A manual-reset event (a kernel stand-in handle) that is set while events are pending; the graph
+    // owns it.
+    virtual HRESULT GetEventHandle(intptr_t* handle) = 0;
+    // The graph handles no event itself here: every code is queued for the caller either way.
+    virtual HRESULT CancelDefaultHandling(int32_t code) = 0;
 
 protected:
     ~IMediaEvent() = default;

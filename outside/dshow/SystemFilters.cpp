@@ -654,6 +654,7 @@ void RegisterSystemClasses() {
     RegisterOverlayFilters();
     RegisterAcmWrapper();
     RegisterAviWriting();
+    RegisterDeviceEnumerator();
 }
 
 void SetDisplayBitsPerPixel(uint32_t bits) {

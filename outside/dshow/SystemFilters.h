@@ -15,6 +15,9 @@ HRESULT CreateVideoRenderer(const GUID& iid, void** object);
 HRESULT CreateAudioRenderer(const GUID& iid, void** object);
 HRESULT CreateCaptureGraphBuilder2(const GUID& iid, void** object);
 HRESULT CreateXml2Dex(const GUID& iid, void** object);
+// Puts the system device enumerator and the Smart Tee in the class table.
+void RegisterDeviceEnumerator();
+void RegisterSmartTee();
 
 // The host path of a Windows path of an existing regular file; empty when there is none.
 std::string HostFilePath(const std::u16string& windowsPath);

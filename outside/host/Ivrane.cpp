@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -14,6 +15,7 @@
 #include "outside/host/HostRecords.h"
 #include "outside/win32/Profile.h"
 #include "outside/win32/Resources.h"
+#include "outside/win32/files/Files.h"
 #include "outside/win32/files/Kernel.h"
 
 namespace host {
@@ -315,6 +317,147 @@ uint32_t MqGetPrivateProfileInt(const char* section, const char* key, int32_t de
     }
     if (file.empty()) return uint32_t(defaultValue);
     return win32::GetPrivateProfileIntA(section, key, defaultValue, file.c_str());
+}
+
+void Negate(uint8_t* samples, int32_t count) {
+    for (int32_t i = 0; i < count; ++i) samples[i] ^= 0x80;
+}
+
+void NegateWord(uint16_t* samples, int32_t count) {
+    for (int32_t i = 0; i < count; ++i) samples[i] ^= 0x8000;
+}
+
+void FlipEnd(uint16_t* samples, int32_t count) {
+    for (int32_t i = 0; i < count; ++i) samples[i] = uint16_t(samples[i] << 8 | samples[i] >> 8);
+}
+
+namespace {
+std::mutex g_cursorMutex;
+std::vector<int32_t> g_cursorsSet;
+} // namespace
+
+void MySetCursor(int32_t cursor) {
+    std::lock_guard lock(g_cursorMutex);
+    g_cursorsSet.push_back(cursor);
+}
+
+std::vector<int32_t> CursorsSetForTesting() {
+    std::lock_guard lock(g_cursorMutex);
+    return g_cursorsSet;
+}
+
+void ClearCursorsSetForTesting() {
+    std::lock_guard lock(g_cursorMutex);
+    g_cursorsSet.clear();
+}
+
+namespace {
+
+// A duration of `scale` units a second as the host shows it.
+std::string DurationText(int64_t value, const int32_t* timeBlock) {
+    const int64_t scale = timeBlock != nullptr ? timeBlock[1] : 0;
+    if (scale <= 0) return std::to_string(value);
+    const int64_t seconds = value / scale, rest = value % scale;
+    const int64_t frame = timeBlock[2];
+    char text[64];
+    if (frame <= 0) {
+        std::snprintf(text, sizeof text, "%llds %lld", static_cast<long long>(seconds),
+                      static_cast<long long>(rest));
+    } else {
+        std::snprintf(text, sizeof text, "%lld:%02lld:%02lld:%02lld", static_cast<long long>(seconds / 3600),
+                      static_cast<long long>(seconds / 60 % 60), static_cast<long long>(seconds % 60),
+                      static_cast<long long>(rest / frame));
+    }
+    return text;
+}
+
+} // namespace
+
+int32_t MqDoExpandString(const char* templateText, int32_t templateLength, MqHandle output,
+                         int32_t* outputLength, const intptr_t* arguments, const int32_t* timeBlock,
+                         int32_t listOrFormat) {
+    if (templateText == nullptr || output == nullptr) return -1;
+    std::string text;
+    const auto argument = [arguments](char digit) {
+        return arguments != nullptr ? arguments[digit - '0'] : 0;
+    };
+    for (int32_t i = 0; i < templateLength && templateText[i] != '\0'; ++i) {
+        const char c = templateText[i];
+        const bool mark = c == '^' || c == '/' || c == '&' || c == '%';
+        const char next = i + 1 < templateLength ? templateText[i + 1] : '\0';
+        if (mark && next == c) {
+            text += c;
+            ++i;
+        } else if (mark && next >= '0' && next <= '9') {
+            const intptr_t value = argument(next);
+            if (c == '^') {
+                text += std::to_string(static_cast<long long>(value));
+            } else if (c == '/') {
+                if (value != 0) text += reinterpret_cast<const char*>(value);
+            } else if (c == '&') {
+                uint8_t word[256] = {};
+                GetIndString(word, int16_t(listOrFormat), int16_t(value));
+                text.append(reinterpret_cast<const char*>(word + 1), word[0]);
+            } else {
+                text += DurationText(value, timeBlock);
+            }
+            ++i;
+        } else {
+            text += c;
+        }
+    }
+    const auto length = int32_t(text.size());
+    if (MqGetHandleSize(output) < length + 1 && !MqSetHandleSize(output, length + 1)) return -1;
+    std::memcpy(*output, text.c_str(), size_t(length) + 1);
+    if (outputLength != nullptr) *outputLength = length;
+    return 0;
+}
+
+void FormatTimecode(int32_t frame, int32_t standard, bool dropFrame, char* text) {
+    if (text == nullptr) return;
+    const int64_t fps = standard == kTimecodePal ? 25 : standard == kTimecodeFilm ? 24 : 30;
+    const bool drop = dropFrame && standard == kTimecodeNtsc;
+    int64_t count = std::max<int64_t>(frame, 0);
+    if (drop) {
+        // 17,982 frames every ten minutes: the first minute keeps all 1,800, the nine others 1,798.
+        const int64_t tens = count / 17982, rest = count % 17982;
+        count += 18 * tens + (rest >= 2 ? 2 * ((rest - 2) / 1798) : 0);
+    }
+    const int64_t frames = count % fps, seconds = count / fps;
+    const char mark = drop ? ';' : standard == kTimecodePal ? ':' : standard == kTimecodeFilm ? '.' : ',';
+    std::snprintf(text, 12, "%02lld:%02lld:%02lld%c%02lld", static_cast<long long>(seconds / 3600 % 100),
+                  static_cast<long long>(seconds / 60 % 60), static_cast<long long>(seconds % 60), mark,
+                  static_cast<long long>(frames));
+}
+
+bool ParseTimecode(const char* text, int32_t* frame, int32_t* standard, bool* dropFrame) {
+    if (text == nullptr) return false;
+    unsigned h = 0, m = 0, s = 0, f = 0;
+    char mark = 0;
+    int used = 0;
+    if (std::sscanf(text, "%2u:%2u:%2u%c%2u%n", &h, &m, &s, &mark, &f, &used) != 5 || text[used] != '\0')
+        return false;
+    if (mark != ':' && mark != '.' && mark != ',' && mark != ';') return false;
+    const int32_t kind = mark == ':' ? kTimecodePal : mark == '.' ? kTimecodeFilm : kTimecodeNtsc;
+    const bool drop = mark == ';';
+    const int64_t fps = kind == kTimecodePal ? 25 : kind == kTimecodeFilm ? 24 : 30;
+    // A drop-frame count has no frames 0 and 1 in minutes other than each tenth.
+    if (m >= 60 || s >= 60 || f >= fps || (drop && s == 0 && f < 2 && m % 10 != 0)) return false;
+    int64_t count = (int64_t(h) * 3600 + m * 60 + s) * fps + f;
+    if (drop) {
+        const int64_t minutes = int64_t(h) * 60 + m;
+        count -= 2 * (minutes - minutes / 10);
+    }
+    if (frame != nullptr) *frame = int32_t(count);
+    if (standard != nullptr) *standard = kind;
+    if (dropFrame != nullptr) *dropFrame = drop;
+    return true;
+}
+
+int16_t HDelete(int16_t volume, int32_t folder, const char* path) {
+    (void)volume;
+    (void)folder;
+    return path != nullptr && win32::DeleteFileA(path) ? 0 : -43;
 }
 
 int32_t NewHostFileID(const std::string& path) {

@@ -76,6 +76,23 @@ void SetHostProfile(const std::string& path);
 uint32_t MqGetPrivateProfileInt(const char* section, const char* key, int32_t defaultValue,
                                 const char* profileName);
 
+// Sample conversions in place: Negate flips the sign bit of `count` 8-bit samples (offset binary to
+// two's complement and back), NegateWord that of `count` 16-bit samples in memory order, FlipEnd swaps
+// the two bytes of `count` 16-bit samples (big-endian to little-endian and back).
+void Negate(uint8_t* samples, int32_t count);
+void NegateWord(uint16_t* samples, int32_t count);
+void FlipEnd(uint16_t* samples, int32_t count);
+
+// The host's cursor by number (42 the busy cursor, 0 the arrow); the numbers set, in order, are kept
+// for tests until cleared.
+void MySetCursor(int32_t cursor);
+std::vector<int32_t> CursorsSetForTesting();
+void ClearCursorsSetForTesting();
+
+// Deletes the file of the path (volume and folder name the folder the host keeps it in; the path is
+// full here): 0, or -43 when there is no such file to delete.
+int16_t HDelete(int16_t volume, int32_t folder, const char* path);
+
 // Host file identifiers: the host numbers the files it hands to plug-ins (from 1).
 int32_t NewHostFileID(const std::string& path);
 bool ValidFileID(int32_t id);
@@ -102,6 +119,29 @@ void* ResFileModule(int16_t file);
 // little-endian): text n of list L is then string-table entry block x 100 + n. List 1000 itself may be
 // declared so: 'STR#' 1000 is then the declaration, not a list.
 void GetIndString(uint8_t* text, int16_t listId, int16_t index);
+
+// Expands a text template of the host's reports into `output` (grown as needed; the text and a
+// terminator) and its length without the terminator into *outputLength. Item marks take their number
+// n (one digit) from `arguments`: ^n the number arguments[n] in decimal, /n the zero-terminated text
+// at arguments[n], &n text arguments[n] of the string list `listOrFormat` of the current resource
+// file, %n the duration arguments[n] in units of timeBlock[1] a second (timeBlock: movie duration,
+// time scale, frame duration) as hours, minutes, seconds and frames of timeBlock[2] units
+// ("0:00:01:05"; plain seconds and units "1s 40" when the block has no frame duration). A mark written
+// twice is the mark itself; every other byte is copied. The template ends at templateLength bytes or at
+// its terminator. 0, or -1 for a null template or output.
+int32_t MqDoExpandString(const char* templateText, int32_t templateLength, MqHandle output,
+                         int32_t* outputLength, const intptr_t* arguments, const int32_t* timeBlock,
+                         int32_t listOrFormat);
+
+// Time code texts: a frame number from the start of the day as "hh:mm:ss:ff" of the standard's frames
+// (PAL 25, film 24, NTSC 30 nominal frames a second), the mark before the frames telling the standard:
+// ':' PAL, '.' film, ',' NTSC, ';' NTSC drop-frame (whose counts skip frame numbers 0 and 1 of every
+// minute but each tenth). `text` takes at least 12 bytes, the text and a terminator.
+enum TimecodeStandard : int32_t { kTimecodeNtsc = 0, kTimecodePal = 1, kTimecodeFilm = 2 };
+void FormatTimecode(int32_t frame, int32_t standard, bool dropFrame, char* text);
+// Reads such a text back: the frame number, standard and drop-frame flag; false (nothing set) for a
+// text of another form or fields out of range (minutes and seconds below 60, frames below the rate).
+bool ParseTimecode(const char* text, int32_t* frame, int32_t* standard, bool* dropFrame);
 
 // A rectangle of a picture: columns [left, right), rows [top, bottom), rows counted from the top.
 struct Rect {
@@ -157,6 +197,11 @@ void DepthCon16To32(const void* source, int32_t sourceRowBytes, void* destinatio
                     int32_t destinationRowBytes, int32_t width, int32_t height);
 void DepthCon8To32(const void* source, int32_t sourceRowBytes, void* destination, int32_t destinationRowBytes,
                    int32_t width, int32_t height, const uint8_t* colourTable);
+// QuickTime's 32-bit A, R, G, B rows (top first, sourceRowBytes apart) into 32-bit B, G, R, A rows of a
+// bottom-up buffer: `destinationBottom` is the bottom row's address, the rows above it follow
+// destinationRowBytes apart, so the source's first row lands height - 1 rows above it.
+void Con32ToQ32(const void* source, int32_t sourceRowBytes, void* destinationBottom,
+                int32_t destinationRowBytes, int32_t width, int32_t height);
 // From 32-bit B, G, R, A rows: 24-bit B, G, R, and 16-bit 5-5-5 (each channel's top five bits,
 // little-endian, top bit 0).
 void DepthCon32To24(const void* source, int32_t sourceRowBytes, void* destination,

@@ -200,6 +200,22 @@ void Copy32(const void* source, int32_t sourceRowBytes, void* destination, int32
             [width](const uint8_t* from, uint8_t* to) { std::memcpy(to, from, size_t(width) * 4); });
 }
 
+void Con32ToQ32(const void* source, int32_t sourceRowBytes, void* destinationBottom,
+                int32_t destinationRowBytes, int32_t width, int32_t height) {
+    if (width <= 0 || height <= 0 || destinationBottom == nullptr) return;
+    // The source's top row is the destination's highest one: walk the destination down from it.
+    auto* top = static_cast<uint8_t*>(destinationBottom) + ptrdiff_t(height - 1) * destinationRowBytes;
+    EachRow(source, sourceRowBytes, top, -destinationRowBytes, height,
+            [width](const uint8_t* from, uint8_t* to) {
+                for (int32_t x = 0; x < width; ++x, from += 4, to += 4) {
+                    to[0] = from[3];
+                    to[1] = from[2];
+                    to[2] = from[1];
+                    to[3] = from[0];
+                }
+            });
+}
+
 void DepthCon24To32(const void* source, int32_t sourceRowBytes, void* destination,
                     int32_t destinationRowBytes, int32_t width, int32_t height) {
     EachRow(source, sourceRowBytes, destination, destinationRowBytes, height,

@@ -18,6 +18,8 @@ struct GWorldRecord {
     int32_t height = 0;
     int32_t rowBytes = 0;
     int32_t bytesPerPixel = 3;
+    // The pixel format the buffer was made with ('24BG', 'BGRA' or 32 for A, R, G, B).
+    OSType format = k24BGRPixelFormat;
     bool locked = false;
     uint32_t window = 0;
     // The buffer's pixel map record (GetGWorldPixMap), made on first request.

@@ -22,6 +22,21 @@ inline constexpr TimeScale kDefaultTimeScale = 600;
 
 // Records the error of the last movie call on this thread and answers it.
 OSErr NoteMoviesError(OSErr error);
+// The path of a movie file reference opened read-write, empty for none.
+std::string WritablePathOf(int16_t refNum);
+
+// Edits made to a movie that UpdateMovieResource writes into its file: time-code tracks taken out, and
+// one new time-code track with its one sample, referred to by the tracks named.
+struct MovieEdits {
+    std::vector<int32_t> removed;
+    int32_t timeCodeIndex = 0; // the new track's index (from 1), 0 for none
+    TimeScale scale = 0;
+    TimeValue duration = 0;
+    std::vector<char> sample;
+    std::vector<char> description; // in memory order: little-endian fields
+    std::string reel;
+    std::vector<int32_t> referencing;
+};
 
 struct MovieRecord {
     AVFormatContext* format = nullptr;
@@ -48,12 +63,16 @@ struct MovieRecord {
     Fixed preferredRate = 0x10000;
     TimeValue startTime = 0;
     uint64_t startTick = 0;
+    int32_t playHints = 0;
     MovieProgressProcPtr progressProc = nullptr;
     int32_t progressRefcon = 0;
     // The sound reader of the last flattening and its track (index from 1), kept so that the next
     // range can go on from where that one ended.
     std::shared_ptr<void> soundReader;
     int soundTrack = 0;
+    // The movie's user data, read from the file at the first request.
+    std::shared_ptr<UserDataRecord> userData;
+    MovieEdits edits;
 
     ~MovieRecord() {
         sws_freeContext(scaler);
@@ -125,13 +144,13 @@ struct MovieRecord {
     }
 
     // Draws the frame shown at the movie time into 24-bit rows (top first) of the given size.
-    OSErr Draw(TimeValue at, uint8_t* rows, int32_t rowBytes, int32_t width, int32_t height) {
+    OSErr Draw(TimeValue at, uint8_t* rows, int32_t rowBytes, int32_t width, int32_t height,
+               AVPixelFormat pixels = AV_PIX_FMT_BGR24) {
         if (decoder == nullptr) return invalidMovie;
         const OSErr rc = FrameAt(double(at) / scale);
         if (rc != noErr) return rc;
-        scaler =
-            sws_getCachedContext(scaler, frame->width, frame->height, AVPixelFormat(frame->format), width,
-                                 height, AV_PIX_FMT_BGR24, SWS_BICUBIC, nullptr, nullptr, nullptr);
+        scaler = sws_getCachedContext(scaler, frame->width, frame->height, AVPixelFormat(frame->format),
+                                      width, height, pixels, SWS_BICUBIC, nullptr, nullptr, nullptr);
         if (scaler == nullptr) return badImageDescription;
         uint8_t* planes[1] = {rows};
         const int strides[1] = {rowBytes};

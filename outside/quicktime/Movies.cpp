@@ -7,6 +7,7 @@
 #include "outside/win32/files/WinPath.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <vector>
 
 #include "outside/win32/Clock.h"
@@ -33,6 +35,8 @@ OSErr Note(OSErr error) {
 // Open movie files by reference number.
 std::mutex gFilesLock;
 std::map<int16_t, std::string> gFiles;
+// The references opened read-write.
+std::set<int16_t> gWritable;
 int16_t gNextRef = 1;
 
 // Test switch: every movie refers to media that cannot be found.
@@ -77,8 +81,16 @@ OSErr OpenMovieFile(const FSSpec* spec, int16_t* refNum) {
     return Note(noErr);
 }
 
+// The path of a reference opened read-write, empty for none.
+std::string WritablePathOf(int16_t refNum) {
+    std::lock_guard<std::mutex> hold(gFilesLock);
+    const auto found = gFiles.find(refNum);
+    return found != gFiles.end() && gWritable.count(refNum) != 0 ? found->second : std::string();
+}
+
 OSErr CloseMovieFile(int16_t refNum) {
     std::lock_guard<std::mutex> hold(gFilesLock);
+    gWritable.erase(refNum);
     return Note(gFiles.erase(refNum) == 1 ? noErr : badMovieFileRef);
 }
 
@@ -201,20 +213,25 @@ void GetMediaHandlerDescription(Media media, OSType* mediaType, std::string* nam
     const AVStream* stream = media.movie->format->streams[media.index - 1];
     const bool video = stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO;
     const bool sound = stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO;
-    if (mediaType != nullptr) *mediaType = video ? kVideoMediaType : sound ? kSoundMediaType : 0;
+    const bool timeCode = stream->codecpar->codec_type == AVMEDIA_TYPE_DATA &&
+                          stream->codecpar->codec_tag == MKTAG('t', 'm', 'c', 'd');
+    if (mediaType != nullptr)
+        *mediaType = video ? kVideoMediaType : sound ? kSoundMediaType : timeCode ? kTimeCodeMediaType : 0;
     if (name != nullptr) {
         const AVDictionaryEntry* handler = av_dict_get(stream->metadata, "handler_name", nullptr, 0);
         *name = handler != nullptr ? handler->value
-                                   : (video   ? "Video Media Handler"
-                                      : sound ? "Sound Media Handler"
-                                              : "");
+                                   : (video      ? "Video Media Handler"
+                                      : sound    ? "Sound Media Handler"
+                                      : timeCode ? "Time Code Media Handler"
+                                                 : "");
     }
     Note(noErr);
 }
 
 OSErr NewGWorld(GWorldPtr* world, OSType pixelFormat, const Rect* bounds) {
     if (world == nullptr || bounds == nullptr ||
-        (pixelFormat != k24BGRPixelFormat && pixelFormat != k32BGRAPixelFormat))
+        (pixelFormat != k24BGRPixelFormat && pixelFormat != k32BGRAPixelFormat &&
+         pixelFormat != k32ARGBPixelFormat))
         return Note(paramErr);
     *world = nullptr;
     const int32_t width = bounds->right - bounds->left;
@@ -224,7 +241,8 @@ OSErr NewGWorld(GWorldPtr* world, OSType pixelFormat, const Rect* bounds) {
     auto record = std::make_unique<GWorldRecord>();
     record->width = width;
     record->height = height;
-    record->bytesPerPixel = pixelFormat == k32BGRAPixelFormat ? 4 : 3;
+    record->bytesPerPixel = pixelFormat == k24BGRPixelFormat ? 3 : 4;
+    record->format = pixelFormat;
     record->rowBytes = (width * record->bytesPerPixel + 3) & ~3;
     try {
         record->pixels.assign(size_t(record->rowBytes) * size_t(height), 0);
@@ -238,13 +256,15 @@ OSErr NewGWorld(GWorldPtr* world, OSType pixelFormat, const Rect* bounds) {
 OSErr NewGWorldFromPtr(GWorldPtr* world, OSType pixelFormat, const Rect* bounds, uint8_t* memory,
                        int32_t rowBytes) {
     if (world == nullptr || bounds == nullptr || memory == nullptr ||
-        (pixelFormat != k24BGRPixelFormat && pixelFormat != k32BGRAPixelFormat))
+        (pixelFormat != k24BGRPixelFormat && pixelFormat != k32BGRAPixelFormat &&
+         pixelFormat != k32ARGBPixelFormat))
         return Note(paramErr);
     *world = nullptr;
     auto record = std::make_unique<GWorldRecord>();
     record->width = bounds->right - bounds->left;
     record->height = bounds->bottom - bounds->top;
-    record->bytesPerPixel = pixelFormat == k32BGRAPixelFormat ? 4 : 3;
+    record->bytesPerPixel = pixelFormat == k24BGRPixelFormat ? 3 : 4;
+    record->format = pixelFormat;
     if (record->width <= 0 || record->height <= 0 || rowBytes < record->width * record->bytesPerPixel)
         return Note(paramErr);
     record->rowBytes = rowBytes;
@@ -290,7 +310,7 @@ Handle GetGWorldPixMap(GWorldPtr world) {
     put16(32, uint32_t(world->bytesPerPixel * 8));
     put16(34, 3);
     put16(36, 8);
-    put32(38, world->bytesPerPixel == 4 ? k32BGRAPixelFormat : k24BGRPixelFormat);
+    put32(38, world->format);
     return world->pixMap;
 }
 
@@ -337,11 +357,32 @@ void UpdateMovie(Movie movie) {
     FitWindowPort(*world);
     const int32_t width = std::min<int32_t>(movie->box.right - movie->box.left, world->width);
     const int32_t height = std::min<int32_t>(movie->box.bottom - movie->box.top, world->height);
-    if (world->bytesPerPixel != 3 || width <= 0 || height <= 0) {
+    const bool argb = world->format == k32ARGBPixelFormat;
+    if ((world->bytesPerPixel != 3 && !argb) || width <= 0 || height <= 0) {
         Note(paramErr);
         return;
     }
-    Note(movie->Draw(GetMovieTime(movie, nullptr), world->Base(), world->rowBytes, width, height));
+    Note(movie->Draw(GetMovieTime(movie, nullptr), world->Base(), world->rowBytes, width, height,
+                     argb ? AV_PIX_FMT_ARGB : AV_PIX_FMT_BGR24));
+}
+
+void SetMoviePlayHints(Movie movie, int32_t flags, int32_t flagsMask) {
+    if (movie == nullptr) {
+        Note(paramErr);
+        return;
+    }
+    movie->playHints = (movie->playHints & ~flagsMask) | (flags & flagsMask);
+    Note(noErr);
+}
+
+int32_t GetMoviePlayHintsForTesting(Movie movie) {
+    return movie != nullptr ? movie->playHints : 0;
+}
+
+void MoviesTask(Movie movie, int32_t maxMilliseconds) {
+    (void)movie;
+    (void)maxMilliseconds;
+    Note(noErr);
 }
 
 void SetMoviesUnresolvedForTesting(bool unresolved) {
@@ -353,8 +394,15 @@ void SetNewGWorldFailsForTesting(bool fails) {
 }
 
 OSErr OpenMovieFile(const FSSpec* spec, int16_t* refNum, int8_t permission) {
-    if (permission != fsRdPerm) return Note(permErr);
-    return OpenMovieFile(spec, refNum);
+    if (permission != fsRdPerm && permission != fsRdWrPerm) return Note(permErr);
+    if (permission == fsRdWrPerm && spec != nullptr && access(spec->path.c_str(), W_OK) != 0)
+        return Note(access(spec->path.c_str(), F_OK) == 0 ? permErr : fnfErr);
+    const OSErr opened = OpenMovieFile(spec, refNum);
+    if (opened == noErr && permission == fsRdWrPerm) {
+        std::lock_guard<std::mutex> hold(gFilesLock);
+        gWritable.insert(*refNum);
+    }
+    return opened;
 }
 
 OSErr NewMovieFromFile(Movie* movie, int16_t refNum, int16_t* resId, const char* resName, int16_t flags,
@@ -565,6 +613,113 @@ void GetMediaSampleDescription(Media media, int32_t index, SoundDescription* des
     Note(noErr);
 }
 
+namespace {
+
+void PutLE(std::vector<char>& bytes, size_t at, uint32_t value, int count) {
+    for (int i = 0; i < count; ++i) bytes[at + size_t(i)] = char(value >> (8 * i) & 0xFF);
+}
+void PutBE32(std::vector<char>& bytes, size_t at, uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes[at + size_t(i)] = char(value >> (24 - 8 * i) & 0xFF);
+}
+uint32_t GetLE32(const std::vector<char>& bytes, size_t at) {
+    uint32_t value = 0;
+    for (int i = 3; i >= 0; --i) value = value << 8 | uint8_t(bytes[at + size_t(i)]);
+    return value;
+}
+uint32_t GetBE32(const std::vector<char>& bytes, size_t at) {
+    uint32_t value = 0;
+    for (int i = 0; i < 4; ++i) value = value << 8 | uint8_t(bytes[at + size_t(i)]);
+    return value;
+}
+
+} // namespace
+
+OSErr GetMediaSampleDescription(Media media, int32_t index, Handle description) {
+    const AVStream* stream = StreamOf(media);
+    if (stream == nullptr || description == nullptr || index != 1) return Note(paramErr);
+    std::vector<char>& bytes = description->bytes;
+    if (IsKind(stream, AVMEDIA_TYPE_VIDEO)) {
+        ImageDescription image;
+        GetMediaSampleDescription(media, index, &image);
+        const AVRational spacing = stream->sample_aspect_ratio;
+        const bool aspect = spacing.num > 0 && spacing.den > 0;
+        const size_t size = size_t(kImageDescriptionBytes) + (aspect ? 16 : 0);
+        bytes.assign(size, 0);
+        PutLE(bytes, 0, uint32_t(size), 4);
+        PutLE(bytes, 4, image.cType, 4);
+        PutLE(bytes, 14, 1, 2);
+        PutLE(bytes, 32, uint16_t(image.width), 2);
+        PutLE(bytes, 34, uint16_t(image.height), 2);
+        PutLE(bytes, 36, 72u << 16, 4);
+        PutLE(bytes, 40, 72u << 16, 4);
+        PutLE(bytes, 48, 1, 2);
+        const AVCodecDescriptor* codec = avcodec_descriptor_get(stream->codecpar->codec_id);
+        const std::string name = codec != nullptr ? codec->name : "";
+        const size_t length = std::min<size_t>(name.size(), 31);
+        bytes[50] = char(length);
+        std::memcpy(bytes.data() + 51, name.data(), length);
+        PutLE(bytes, 82, uint16_t(image.depth), 2);
+        PutLE(bytes, 84, 0xFFFF, 2);
+        if (aspect) {
+            PutBE32(bytes, 86, 16);
+            PutBE32(bytes, 90, kPixelAspectExtension);
+            PutBE32(bytes, 94, uint32_t(spacing.num));
+            PutBE32(bytes, 98, uint32_t(spacing.den));
+        }
+        return Note(noErr);
+    }
+    if (IsKind(stream, AVMEDIA_TYPE_AUDIO)) {
+        SoundDescription sound;
+        GetMediaSampleDescription(media, index, &sound);
+        bytes.assign(size_t(kSoundDescriptionBytes), 0);
+        PutLE(bytes, 0, uint32_t(kSoundDescriptionBytes), 4);
+        PutLE(bytes, 4, sound.dataFormat, 4);
+        PutLE(bytes, 14, 1, 2);
+        PutLE(bytes, 24, uint16_t(sound.numChannels), 2);
+        PutLE(bytes, 26, uint16_t(sound.sampleSize), 2);
+        PutLE(bytes, 32, sound.sampleRate, 4);
+        return Note(noErr);
+    }
+    return Note(paramErr);
+}
+
+OSErr GetImageDescriptionExtension(Handle description, Handle* extension, OSType type, int32_t index) {
+    if (extension != nullptr) *extension = nullptr;
+    if (description == nullptr || extension == nullptr || index < 1) return paramErr;
+    const std::vector<char>& bytes = description->bytes;
+    if (bytes.size() < size_t(kImageDescriptionBytes)) return paramErr;
+    // The atoms end where the description's own size says, never past the handle.
+    const size_t end = std::min<size_t>(GetLE32(bytes, 0), bytes.size());
+    size_t at = size_t(kImageDescriptionBytes);
+    int32_t found = 0;
+    while (at + 8 <= end) {
+        const uint32_t size = GetBE32(bytes, at);
+        if (size < 8 || size > end - at) break;
+        if (GetBE32(bytes, at + 4) == type && ++found == index) {
+            Handle copy = NewHandle(int32_t(size - 8));
+            if (copy == nullptr) return memFullErr;
+            std::memcpy(copy->bytes.data(), bytes.data() + at + 8, size - 8);
+            *extension = copy;
+            return noErr;
+        }
+        at += size;
+    }
+    return noSuchExtension;
+}
+
+TimeValue GetTrackDuration(Track track) {
+    const AVStream* stream = StreamOf(track);
+    if (stream == nullptr) {
+        Note(paramErr);
+        return 0;
+    }
+    Note(noErr);
+    const double seconds = stream->duration != AV_NOPTS_VALUE
+                               ? double(stream->duration) * av_q2d(stream->time_base)
+                               : track.movie->duration;
+    return TimeValue(std::lround(std::min(seconds * track.movie->scale, double(INT32_MAX))));
+}
+
 OSErr GetMovieDefaultDataRef(Movie movie, Handle* dataRef, OSType* dataRefType) {
     if (movie == nullptr) return Note(paramErr);
     if (dataRef != nullptr) *dataRef = nullptr;
@@ -667,14 +822,6 @@ PicHandle GetMoviePict(Movie movie, TimeValue time) {
 void KillPicture(PicHandle picture) {
     delete picture;
 }
-
-namespace {
-
-void PutLE(std::vector<char>& bytes, size_t at, uint32_t value, int count) {
-    for (int i = 0; i < count; ++i) bytes[at + size_t(i)] = char(value >> (8 * i) & 0xFF);
-}
-
-} // namespace
 
 Handle PictureToPackedDIB(PicHandle picture) {
     if (picture == nullptr) return nullptr;

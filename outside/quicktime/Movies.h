@@ -36,6 +36,7 @@ inline constexpr OSErr permErr = -54;
 
 // File permissions.
 inline constexpr int8_t fsRdPerm = 1;
+inline constexpr int8_t fsRdWrPerm = 3;
 // NewMovieFromFile flags.
 inline constexpr int16_t newMovieActive = 1;
 inline constexpr int16_t newMovieDontAskUnresolvedDataRefs = 4;
@@ -55,12 +56,15 @@ inline constexpr int16_t movieProgressClose = 2;
 inline constexpr int16_t progressOpFlatten = 1;
 
 // Handler types of track media.
-inline constexpr OSType kVideoMediaType = 0x76696465; // 'vide'
-inline constexpr OSType kSoundMediaType = 0x736F756E; // 'soun'
+inline constexpr OSType kVideoMediaType = 0x76696465;    // 'vide'
+inline constexpr OSType kSoundMediaType = 0x736F756E;    // 'soun'
+inline constexpr OSType kTimeCodeMediaType = 0x746D6364; // 'tmcd'
 // 24-bit pixels blue, green, red.
 inline constexpr OSType k24BGRPixelFormat = 0x32344247; // '24BG'
 // 32-bit pixels blue, green, red, alpha.
 inline constexpr OSType k32BGRAPixelFormat = 0x42475241; // 'BGRA'
+// QuickTime's own 32-bit pixels: alpha, red, green, blue in memory order.
+inline constexpr OSType k32ARGBPixelFormat = 32;
 
 // What a picture's sample is (empty: cType 0). Depths: 16, 24 or 32 for colour pictures, 32 + bits for
 // grey ones (40 for 8-bit grey).
@@ -138,12 +142,12 @@ int32_t GetMovieTrackCount(Movie movie);
 // index from 1; an index out of range gives a track with index 0.
 Track GetMovieIndTrack(Movie movie, int32_t index);
 Media GetTrackMedia(Track track);
-// The media's type ('vide', 'soun', else 0) and its handler's name.
+// The media's type ('vide', 'soun', 'tmcd', else 0) and its handler's name.
 void GetMediaHandlerDescription(Media media, OSType* mediaType, std::string* name);
 
-// A buffer of bounds' size in the pixel format ('24BG' or 'BGRA'); rows top first, each padded to 4
-// bytes. paramErr for another format or empty bounds, memFullErr when it cannot be allocated. Movies
-// draw only into '24BG' buffers.
+// A buffer of bounds' size in the pixel format ('24BG', 'BGRA' or 32-bit ARGB); rows top first, each
+// padded to 4 bytes. paramErr for another format or empty bounds, memFullErr when it cannot be
+// allocated. Movies draw into '24BG' and ARGB buffers (alpha 255).
 OSErr NewGWorld(GWorldPtr* world, OSType pixelFormat, const Rect* bounds);
 // A buffer over the caller's memory (rows top first, rowBytes apart), which must outlive it.
 OSErr NewGWorldFromPtr(GWorldPtr* world, OSType pixelFormat, const Rect* bounds, uint8_t* memory,
@@ -173,7 +177,8 @@ void SetMovieTimeValue(Movie movie, TimeValue time);
 // media lies in files that are gone.
 void SetMoviesUnresolvedForTesting(bool unresolved);
 
-// OpenMovieFile with a permission: only fsRdPerm is granted (permErr otherwise).
+// OpenMovieFile with a permission: fsRdPerm, or fsRdWrPerm for a file that can be written (permErr
+// otherwise), which UpdateMovieResource needs.
 OSErr OpenMovieFile(const FSSpec* spec, int16_t* refNum, int8_t permission);
 // NewMovieFromFile with the resource id (0), name (unused), flags (every movie is active and never
 // asks about data references) and whether a reference was changed (false).
@@ -197,6 +202,25 @@ void MediaTimeToSampleNum(Media media, TimeValue mediaTime, int32_t* sampleNum, 
 // Sample description 1 of a picture (sound) track; an empty one for another index or kind of track.
 void GetMediaSampleDescription(Media media, int32_t index, ImageDescription* description);
 void GetMediaSampleDescription(Media media, int32_t index, SoundDescription* description);
+// Sample description `index` (from 1) of the media in the handle (resized to it), laid out as QuickTime
+// keeps it in memory, its fields little-endian. A picture's: size 86 plus its extensions at 0, the
+// compression type at 4, the data reference index 1 at 14, width and height at 32 and 34, 72 dpi as
+// 16.16 at 36 and 40, frame count 1 at 48, the compressor name with a leading length byte at 50, depth
+// 24 at 82 and colour table -1 at 84; then its extensions as atoms (big-endian size and type): 'pasp'
+// with the container's pixel spacing (two big-endian 32-bit terms) when the file states one. A sound's:
+// size 36 at 0, format at 4, data reference index 1 at 14, channels at 24, sample size at 26, the rate
+// as 16.16 at 32. paramErr for a null handle, an index other than 1 or a track of another kind.
+inline constexpr int32_t kImageDescriptionBytes = 86;
+inline constexpr int32_t kSoundDescriptionBytes = 36;
+inline constexpr OSType kPixelAspectExtension = 0x70617370; // 'pasp'
+OSErr GetMediaSampleDescription(Media media, int32_t index, Handle description);
+// A copy of the index-th (from 1) extension of the type of a picture description (its payload, without
+// the atom's size and type) in a new handle; -2026 (no such extension) when there is none, paramErr for
+// a handle that holds no picture description.
+inline constexpr OSErr noSuchExtension = -2026;
+OSErr GetImageDescriptionExtension(Handle description, Handle* extension, OSType type, int32_t index);
+// The track's length in movie units (its stream's, rounded to the nearest); 0 for a null track.
+TimeValue GetTrackDuration(Track track);
 // A movie opened from a file refers to it by an alias: no handle, type 'alis'.
 OSErr GetMovieDefaultDataRef(Movie movie, Handle* dataRef, OSType* dataRefType);
 
@@ -225,6 +249,12 @@ Handle PictureToPackedDIB(PicHandle picture);
 using MovieProgressProcPtr = OSErr (*)(Movie movie, int16_t message, int16_t whatOperation, Fixed percentDone,
                                        int32_t refcon);
 void SetMovieProgressProc(Movie movie, MovieProgressProcPtr proc, int32_t refcon);
+
+// Playback hints (kept, as the movie's; this stand-in draws the same whatever they are).
+void SetMoviePlayHints(Movie movie, int32_t flags, int32_t flagsMask);
+int32_t GetMoviePlayHintsForTesting(Movie movie);
+// Gives the movies time to do their work: nothing here, every call runs at once.
+void MoviesTask(Movie movie, int32_t maxMilliseconds);
 
 // Draws the picture shown at the movie time (the last frame starting at or before it) into the movie's
 // buffer, scaled to the movie box. The error goes to GetMoviesError.
@@ -289,6 +319,21 @@ OSErr GetMediaSample(Media media, Handle dataOut, int32_t maxSizeToGrow, int32_t
 // instant in the media's scale; -1 for a null track.
 TimeValue TrackTimeToMediaTime(TimeValue value, Track track);
 
+// A track's samples in movie units, as its file's index times them (a picture sample may last several
+// frames): flags nextTimeMediaSample give the start and duration of the next sample after the time (at
+// it with nextTimeEdgeOK), forward for a positive rate and backward otherwise; -1 when there is none.
+// nextTimeTrackEdit asks for the next edit: tracks here have none, so -1.
+inline constexpr int16_t nextTimeTrackEdit = 16;
+void GetTrackNextInterestingTime(Track track, int16_t flags, TimeValue time, Fixed rate,
+                                 TimeValue* interestingTime, TimeValue* interestingDuration);
+// The movie's next sample of the media types (only 'vide' here: the first picture track's samples, as
+// GetTrackNextInterestingTime gives them); -1 when there is none.
+void GetMovieNextInterestingTime(Movie movie, int16_t flags, int16_t numberOfMediaTypes,
+                                 const OSType* whichMediaTypes, TimeValue time, Fixed rate,
+                                 TimeValue* interestingTime, TimeValue* interestingDuration);
+// Where the track starts in its movie: tracks here start with it (0).
+TimeValue GetTrackOffset(Track track);
+
 // Adding sample references to a media: movies here are read, never edited, so both answer
 // kMediaNotEditableErr.
 inline constexpr OSErr kMediaNotEditableErr = -2014;
@@ -309,6 +354,72 @@ MediaHandler GetMediaHandler(Media media);
 ComponentResult TCGetSourceRef(MediaHandler handler, Handle timeCodeDescription, Handle* sourceRef);
 ComponentResult TCSetSourceRef(MediaHandler handler, Handle timeCodeDescription, Handle sourceRef);
 ComponentResult TCSetTimeCodeFlags(MediaHandler handler, int32_t flags, int32_t flagsMask);
+
+// Time code of a 'tmcd' media, as the file states it (its start and rate): the definition (flags 1 for
+// drop frame, time scale, frame duration, frames per second) and the record of a time.
+inline constexpr int32_t tcDropFrame = 1;
+struct TimeCodeDef {
+    int32_t flags = 0;
+    TimeScale fTimeScale = 0;
+    TimeValue frameDuration = 0;
+    uint8_t numFrames = 0;
+};
+struct TimeCodeRecord {
+    uint8_t hours = 0;
+    uint8_t minutes = 0;
+    uint8_t seconds = 0;
+    uint8_t frames = 0;
+};
+// The time code shown at the media time (every time shows the start here): its frame number from the
+// start of the day, definition and record, and its source reference: a new handle holding the source's
+// 'name' text (the reel name; empty for none), which the caller disposes. badComponentSelector for a
+// media that is no time-code media.
+ComponentResult TCGetTimeCodeAtTime(MediaHandler handler, TimeValue mediaTime, int32_t* frameNum,
+                                    TimeCodeDef* definition, TimeCodeRecord* record, Handle* sourceRef);
+
+// The movie's user data: the items of the 'udta' atoms of its 'moov' atom, read from the file itself
+// (atoms whose sizes run past their parent or the file end the reading; what was read is kept).
+struct UserDataRecord;
+using UserData = UserDataRecord*;
+// The movie's user data, owned by the movie; null for a null movie.
+UserData GetMovieUserData(Movie movie);
+int32_t CountUserDataType(UserData userData, OSType type);
+// The bytes of the index-th (from 1) item of the type into the handle (resized to them); -2026
+// (userDataItemNotFound) when there is none.
+inline constexpr OSErr userDataItemNotFound = -2026;
+OSErr GetUserData(UserData userData, Handle data, OSType type, int32_t index);
+// The text of a text item ('©' types: a 16-bit length, a 16-bit language, the text) into the handle.
+OSErr GetUserDataText(UserData userData, Handle text, OSType type, int32_t index, int16_t regionTag);
+
+// Changing the user data: AddUserData appends an item of the type, RemoveUserData removes the
+// index-th (from 1) item of the type (userDataItemNotFound when there is none).
+OSErr AddUserData(UserData userData, Handle data, OSType type);
+OSErr RemoveUserData(UserData userData, OSType type, int32_t index);
+// Writes the movie's user data back into its file, open read-write as resRefNum: the 'moov' atom is
+// rewritten with one 'udta' atom of the items, in place when it is the file's last atom, else appended
+// to the file with the old one turned into a 'free' atom (the samples never move). permErr for a file
+// not open read-write or another file's reference, invalidMovie when the file's atoms cannot be read.
+OSErr UpdateMovieResource(Movie movie, int16_t resRefNum, int16_t resId, const char* resName);
+// Editing a movie's time code, written by UpdateMovieResource: DisposeMovieTrack takes out a time-code
+// track (paramErr for other tracks); NewMovieTrack and NewTrackMedia make the one new track, of 'tmcd'
+// media only; AddMediaSample gives it its one sample and description (a 34-byte time-code description,
+// little-endian fields as in memory); AddTrackReference makes an existing track refer to it ('tmcd').
+// Media edits and inserting the media into its track need nothing more here.
+OSErr DisposeMovieTrack(Track track);
+Track NewMovieTrack(Movie movie, Fixed width, Fixed height, int16_t volume);
+Media NewTrackMedia(Track track, OSType mediaType, TimeScale scale, Handle dataRef, OSType dataRefType);
+OSErr BeginMediaEdits(Media media);
+OSErr EndMediaEdits(Media media);
+OSErr AddMediaSample(Media media, Handle data, int32_t offset, int32_t size, TimeValue duration,
+                     Handle sampleDescription, int32_t numberOfSamples, int16_t sampleFlags,
+                     TimeValue* sampleTime);
+OSErr InsertMediaIntoTrack(Track track, TimeValue trackStart, TimeValue mediaTime, TimeValue mediaDuration,
+                           Fixed mediaRate);
+OSErr AddTrackReference(Track track, Track referenced, OSType referenceType, int32_t* index);
+// A text item ('©' types) of the text in the handle, language 0.
+OSErr AddUserDataText(UserData userData, Handle text, OSType type, int32_t index, int16_t regionTag);
+// Test switch: UpdateMovieResource answers -36 (an input/output error) and writes nothing.
+void SetUpdateMovieResourceFailsForTesting(bool fails);
 
 // Which forms of the calls above (and of the data handlers' calls) ran, by name, since the last reset.
 std::vector<std::string> MediaCallsForTesting();

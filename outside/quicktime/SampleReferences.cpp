@@ -3,6 +3,10 @@
 #include "outside/quicktime/MovieRecord.h"
 #include "outside/quicktime/Movies.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <mutex>
 #include <string>
@@ -162,6 +166,66 @@ OSErr GetMediaSample(Media media, Handle dataOut, int32_t maxSizeToGrow, int32_t
     return NoteMoviesError(noErr);
 }
 
+void GetTrackNextInterestingTime(Track track, int16_t flags, TimeValue time, Fixed rate,
+                                 TimeValue* interestingTime, TimeValue* interestingDuration) {
+    if (interestingTime != nullptr) *interestingTime = -1;
+    if (interestingDuration != nullptr) *interestingDuration = 0;
+    if (track.movie == nullptr || track.index < 1 || track.index > int32_t(track.movie->format->nb_streams)) {
+        NoteMoviesError(paramErr);
+        return;
+    }
+    NoteMoviesError(noErr);
+    if ((flags & nextTimeMediaSample) == 0) return;
+    AVStream* stream = track.movie->format->streams[track.index - 1];
+    const int count = avformat_index_get_entries_count(stream);
+    if (count <= 0) return;
+    const int64_t first = avformat_index_get_entry(stream, 0)->timestamp;
+    const double units = av_q2d(stream->time_base) * track.movie->scale;
+    const auto startOf = [&](int n) {
+        return int64_t(std::llround(double(avformat_index_get_entry(stream, n)->timestamp - first) * units));
+    };
+    const int64_t end = GetTrackDuration(track);
+    const bool edge = (flags & nextTimeEdgeOK) != 0;
+    int found = -1;
+    if (rate > 0) {
+        for (int n = 0; n < count && found < 0; ++n) {
+            const int64_t start = startOf(n);
+            if (start > time || (edge && start == time)) found = n;
+        }
+    } else {
+        for (int n = count - 1; n >= 0 && found < 0; --n) {
+            const int64_t start = startOf(n);
+            if (start < time || (edge && start == time)) found = n;
+        }
+    }
+    if (found < 0) return;
+    const int64_t start = startOf(found);
+    const int64_t next = found + 1 < count ? startOf(found + 1) : std::max(end, start);
+    if (interestingTime != nullptr) *interestingTime = TimeValue(std::min<int64_t>(start, INT32_MAX));
+    if (interestingDuration != nullptr)
+        *interestingDuration = TimeValue(std::min<int64_t>(next - start, INT32_MAX));
+}
+
+void GetMovieNextInterestingTime(Movie movie, int16_t flags, int16_t numberOfMediaTypes,
+                                 const OSType* whichMediaTypes, TimeValue time, Fixed rate,
+                                 TimeValue* interestingTime, TimeValue* interestingDuration) {
+    if (interestingTime != nullptr) *interestingTime = -1;
+    if (interestingDuration != nullptr) *interestingDuration = 0;
+    if (movie == nullptr || numberOfMediaTypes != 1 || whichMediaTypes == nullptr ||
+        whichMediaTypes[0] != kVideoMediaType) {
+        NoteMoviesError(movie == nullptr ? paramErr : noErr);
+        return;
+    }
+    const Track track = GetMovieIndTrackType(movie, 1, kVideoMediaType, movieTrackMediaType);
+    if (track.index == 0) return;
+    GetTrackNextInterestingTime(track, flags, time, rate, interestingTime, interestingDuration);
+}
+
+TimeValue GetTrackOffset(Track track) {
+    NoteMoviesError(track.movie != nullptr && track.index >= 1 ? noErr : paramErr);
+    return 0;
+}
+
 TimeValue TrackTimeToMediaTime(TimeValue value, Track track) {
     if (track.movie == nullptr || track.index < 1) return -1;
     const TimeScale movieScale = GetMovieTimeScale(track.movie);
@@ -204,14 +268,72 @@ ComponentResult TCGetSourceRef(MediaHandler handler, Handle timeCodeDescription,
     return badComponentSelector;
 }
 
+ComponentResult TCGetTimeCodeAtTime(MediaHandler handler, TimeValue mediaTime, int32_t* frameNum,
+                                    TimeCodeDef* definition, TimeCodeRecord* record, Handle* sourceRef) {
+    (void)mediaTime;
+    if (sourceRef != nullptr) *sourceRef = nullptr;
+    if (handler == nullptr) return badComponentSelector;
+    const Media media = handler->media;
+    OSType type = 0;
+    GetMediaHandlerDescription(media, &type, nullptr);
+    if (type != kTimeCodeMediaType) return badComponentSelector;
+    const AVStream* stream = media.movie->format->streams[media.index - 1];
+    const AVDictionaryEntry* start = av_dict_get(stream->metadata, "timecode", nullptr, 0);
+    const AVRational rate = stream->avg_frame_rate;
+    unsigned h = 0, m = 0, sec = 0, f = 0;
+    char separator = ':';
+    if (start == nullptr || rate.num <= 0 || rate.den <= 0 ||
+        std::sscanf(start->value, "%u:%u:%u%c%u", &h, &m, &sec, &separator, &f) != 5)
+        return paramErr;
+    const auto fps = int32_t(std::lround(av_q2d(rate)));
+    const bool drop = separator == ';' || separator == '.';
+    TimeCodeDef def;
+    def.flags = drop ? tcDropFrame : 0;
+    def.fTimeScale = rate.num;
+    def.frameDuration = rate.den;
+    def.numFrames = uint8_t(std::clamp(fps, 0, 255));
+    TimeCodeRecord tc{uint8_t(h), uint8_t(m), uint8_t(sec), uint8_t(f)};
+    // The frame count from midnight, less the frame numbers a drop-frame count skips (two a minute but
+    // every tenth).
+    int64_t frames = (int64_t(h) * 3600 + m * 60 + sec) * fps + f;
+    if (drop) {
+        const int64_t minutes = int64_t(h) * 60 + m;
+        frames -= 2 * (minutes - minutes / 10);
+    }
+    if (frameNum != nullptr) *frameNum = int32_t(frames);
+    if (definition != nullptr) *definition = def;
+    if (record != nullptr) *record = tc;
+    if (sourceRef != nullptr) {
+        const AVDictionaryEntry* reel = av_dict_get(stream->metadata, "reel_name", nullptr, 0);
+        const std::string name = reel != nullptr ? reel->value : "";
+        Handle handle = NewHandle(int32_t(name.size()));
+        if (handle != nullptr && !name.empty()) std::memcpy(handle->bytes.data(), name.data(), name.size());
+        *sourceRef = handle;
+    }
+    return noErr;
+}
+
+namespace {
+
+// Whether the handler is the one of a movie's new time-code media (the only one these calls change).
+bool NewTimeCodeMedia(MediaHandler handler) {
+    return handler != nullptr && handler->media.movie != nullptr && handler->media.index != 0 &&
+           handler->media.index == handler->media.movie->edits.timeCodeIndex;
+}
+
+} // namespace
+
 ComponentResult TCSetSourceRef(MediaHandler handler, Handle timeCodeDescription, Handle sourceRef) {
-    (void)handler, (void)timeCodeDescription, (void)sourceRef;
-    return badComponentSelector;
+    (void)timeCodeDescription;
+    if (!NewTimeCodeMedia(handler)) return badComponentSelector;
+    if (sourceRef == nullptr) return paramErr;
+    handler->media.movie->edits.reel.assign(sourceRef->bytes.begin(), sourceRef->bytes.end());
+    return noErr;
 }
 
 ComponentResult TCSetTimeCodeFlags(MediaHandler handler, int32_t flags, int32_t flagsMask) {
-    (void)handler, (void)flags, (void)flagsMask;
-    return badComponentSelector;
+    (void)flags, (void)flagsMask;
+    return NewTimeCodeMedia(handler) ? noErr : badComponentSelector;
 }
 
 } // namespace qt

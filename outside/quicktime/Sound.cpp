@@ -3,6 +3,7 @@
 #include "outside/quicktime/Sound.h"
 
 #include "outside/quicktime/MovieRecord.h"
+#include "outside/quicktime/Startup.h"
 
 #include <algorithm>
 #include <atomic>
@@ -254,10 +255,49 @@ struct SoundReader {
 };
 } // namespace
 
+struct MovieExportRecord {
+    bool described = false;
+    OSType format = kTwosComplement;
+    int16_t sampleSize = 16;
+};
+
+MovieExportComponent OpenDefaultComponent(OSType componentType, OSType componentSubType) {
+    if (componentType != GraphicsExporterComponentType || componentSubType != SoundDataHandleType)
+        return nullptr;
+    return new (std::nothrow) MovieExportRecord;
+}
+
+OSErr MovieExportSetSampleDescription(MovieExportComponent exporter, Handle description, OSType mediaType) {
+    if (exporter == nullptr || description == nullptr || mediaType != kSoundMediaType ||
+        description->bytes.size() < 36)
+        return paramErr;
+    const std::vector<char>& bytes = description->bytes;
+    const auto le = [&](size_t at, int count) {
+        uint32_t value = 0;
+        for (int i = count - 1; i >= 0; --i) value = value << 8 | uint8_t(bytes[at + size_t(i)]);
+        return value;
+    };
+    const OSType format = le(4, 4);
+    const auto size = int16_t(le(26, 2));
+    if ((format != kRawFormat && format != kTwosComplement) || (size != 8 && size != 16)) return badFormat;
+    exporter->described = true;
+    exporter->format = format;
+    exporter->sampleSize = size;
+    return noErr;
+}
+
+void CloseComponent(MovieExportComponent exporter) {
+    delete exporter;
+}
+
 OSErr PutMovieIntoTypedHandle(Movie movie, Track* targetTrack, OSType handleType, Handle publicMovie,
                               TimeValue start, TimeValue duration, int32_t flags, void* userComp) {
     (void)flags;
-    (void)userComp;
+    const auto* exporter = static_cast<const MovieExportRecord*>(userComp);
+    const bool described = exporter != nullptr && exporter->described;
+    const bool eightBit = described && exporter->sampleSize == 8;
+    // 16-bit 'raw ' samples are offset binary, little-endian; 'twos' ones big-endian.
+    const bool offsetWords = described && !eightBit && exporter->format == kRawFormat;
     if (movie == nullptr || publicMovie == nullptr || handleType != SoundDataHandleType ||
         targetTrack != nullptr || start < 0 || duration < 0)
         return NoteMoviesError(paramErr);
@@ -298,8 +338,11 @@ OSErr PutMovieIntoTypedHandle(Movie movie, Track* targetTrack, OSType handleType
     movie->soundReader = kept;
     movie->soundTrack = sound.index;
     const uint32_t frames = uint32_t(samples.size() / size_t(reader.channels));
-    const size_t data = size_t(kSndHeaderOffset + kExtHeaderBytes);
-    if (SetHandleSize(publicMovie, int32_t(data + samples.size() * 2)) != noErr)
+    // One channel of 8-bit samples fits the standard header; anything else takes the extended one.
+    const bool standard = eightBit && reader.channels == 1;
+    const size_t data = size_t(kSndHeaderOffset + (standard ? kStdHeaderBytes : kExtHeaderBytes));
+    const size_t sampleBytes = eightBit ? 1 : 2;
+    if (SetHandleSize(publicMovie, int32_t(data + samples.size() * sampleBytes)) != noErr)
         return NoteMoviesError(memFullErr);
     std::vector<char>& bytes = publicMovie->bytes;
     PutBE(bytes, 0, 1, 2); // format 1
@@ -312,13 +355,27 @@ OSErr PutMovieIntoTypedHandle(Movie movie, Track* targetTrack, OSType handleType
     PutBE(bytes, 16, kSndHeaderOffset, 4);
     const size_t h = kSndHeaderOffset;
     std::fill(bytes.begin() + std::ptrdiff_t(h), bytes.begin() + std::ptrdiff_t(data), 0);
-    PutBE(bytes, h + 4, uint32_t(reader.channels), 4);
     PutBE(bytes, h + 8, uint32_t(reader.rate) << 16, 4);
-    bytes[h + 20] = char(kExtSH);
     bytes[h + 21] = 60; // base frequency: middle C
-    PutBE(bytes, h + 22, frames, 4);
-    PutBE(bytes, h + 48, 16, 2);
-    for (size_t i = 0; i < samples.size(); ++i) PutBE(bytes, data + 2 * i, uint16_t(samples[i]), 2);
+    if (standard) {
+        PutBE(bytes, h + 4, frames, 4); // the length in bytes: one a frame
+        bytes[h + 20] = char(kStdSH);
+    } else {
+        PutBE(bytes, h + 4, uint32_t(reader.channels), 4);
+        bytes[h + 20] = char(kExtSH);
+        PutBE(bytes, h + 22, frames, 4);
+        PutBE(bytes, h + 48, uint32_t(sampleBytes * 8), 2);
+    }
+    for (size_t i = 0; i < samples.size(); ++i) {
+        if (eightBit) {
+            bytes[data + i] = char(uint8_t((samples[i] >> 8) + 128)); // offset binary
+        } else if (offsetWords) {
+            const auto word = uint16_t(uint16_t(samples[i]) ^ 0x8000);
+            bytes[data + 2 * i] = char(word & 0xFF);
+            bytes[data + 2 * i + 1] = char(word >> 8);
+        } else
+            PutBE(bytes, data + 2 * i, uint16_t(samples[i]), 2);
+    }
     return NoteMoviesError(noErr);
 }
 

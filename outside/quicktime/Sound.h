@@ -37,12 +37,27 @@ struct SoundComponentData {
     int32_t reserved = 0;
 };
 
+// The movie exporter of 'snd ' resources ('spit' 'snd '): OpenDefaultComponent gives an instance for that
+// type and subtype only (null otherwise), which takes the sound description it is to write.
+struct MovieExportRecord;
+using MovieExportComponent = MovieExportRecord*;
+MovieExportComponent OpenDefaultComponent(OSType componentType, OSType componentSubType);
+// The description to write, from a 36-byte sound description in QuickTime's memory layout (format at 4,
+// channels at 24, sample size at 26, little-endian): 'raw ' (offset binary) or 'twos' samples of 8 or
+// 16 bits of the track's channels (badFormat for others, paramErr for a short handle, another media
+// type or a null exporter).
+OSErr MovieExportSetSampleDescription(MovieExportComponent exporter, Handle description, OSType mediaType);
+void CloseComponent(MovieExportComponent exporter);
+
 // Flattens the sound of the movie's first enabled sound track (targetTrack must be null: all tracks)
 // from the movie time `start` for `duration` units into the handle as a 'snd ' resource of format 1
 // with an extended sound header: 16-bit big-endian ('twos') samples at the track's own rate (halved
-// until it fits the header's 16.16 rate) and channel count, the data at byte 84. Calls the movie's progress
-// procedure with the opening message, the fractions done and the closing message. invalidMovie when the movie
-// has no sound or it cannot be decoded; paramErr for another type, a null handle or a negative range.
+// until it fits the header's 16.16 rate) and channel count, the data at byte 84. With an exporter
+// (userComp) that was given a description, its samples instead: 8-bit ones offset binary (one channel
+// under a standard header, the data at byte 42), 16-bit 'raw ' ones offset binary little-endian. Calls the
+// movie's progress procedure with the opening message, the fractions done and the closing message.
+// invalidMovie when the movie has no sound or it cannot be decoded; paramErr for another type, a null handle
+// or a negative range.
 OSErr PutMovieIntoTypedHandle(Movie movie, Track* targetTrack, OSType handleType, Handle publicMovie,
                               TimeValue start, TimeValue duration, int32_t flags, void* userComp);
 

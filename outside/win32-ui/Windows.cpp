@@ -1842,9 +1842,20 @@ LResult SystemControlProc(Hwnd window, uint32_t message, WParam wParam, LParam l
             if ((w.style & 0x0F) == kBsAutoCheckBox)
                 w.checkState = w.checkState == kBstChecked ? kBstUnchecked : kBstChecked;
             if ((w.style & 0x0F) == kBsAutoRadioButton) {
-                for (auto& [handle, sibling] : t.windows)
-                    if (sibling.parent == w.parent && (sibling.style & 0x0F) == kBsAutoRadioButton)
-                        sibling.checkState = kBstUnchecked;
+                // The radios of its group: the parent's children in creation order (handles grow)
+                // from the last one with kWsGroup at or before it up to the next one with kWsGroup.
+                const Hwnd self = window;
+                Hwnd groupStart = 0;
+                for (const auto& [handle, sibling] : t.windows) {
+                    if (sibling.parent != w.parent) continue;
+                    if (handle > self) break;
+                    if ((sibling.style & kWsGroup) != 0) groupStart = handle;
+                }
+                for (auto& [handle, sibling] : t.windows) {
+                    if (sibling.parent != w.parent || handle < groupStart) continue;
+                    if (handle > self && (sibling.style & kWsGroup) != 0) break;
+                    if ((sibling.style & 0x0F) == kBsAutoRadioButton) sibling.checkState = kBstUnchecked;
+                }
                 w.checkState = kBstChecked;
             }
             parent = w.parent;

@@ -185,8 +185,9 @@ inline constexpr uint32_t kTbmSetRangeMax = 0x0408;
 inline constexpr uint32_t kWmHScroll = 0x0114;
 inline constexpr uint32_t kTbThumbTrack = 5;
 inline constexpr uint32_t kTbEndTrack = 8;
-inline constexpr uint32_t kBsAutoRadioButton = 0x0009; // a press checks it and unchecks its sibling radios
-inline constexpr uint16_t kEnChange = 0x0300;          // an edit's text changed
+inline constexpr uint32_t kBsAutoRadioButton =
+    0x0009;                                   // a press checks it and unchecks the other radios of its group
+inline constexpr uint16_t kEnChange = 0x0300; // an edit's text changed
 inline constexpr uint32_t kEsMultiline = 0x0004;
 inline constexpr uint32_t kEsReadOnly = 0x0800;
 inline constexpr uint32_t kBsGroupBox = 0x0007;

@@ -1,6 +1,7 @@
 // OS threads of the Windows kernel stand-in over pthreads, with a start gate for suspended creation.
 #include "outside/win32/Threads.h"
 
+#include "outside/win32/Clock.h"
 #include "outside/win32/LastError.h"
 #include "outside/win32/Waitable.h"
 
@@ -277,6 +278,8 @@ bool SetCurrentThreadPriority(int32_t osPriority) {
 }
 
 void Sleep(uint32_t milliseconds) {
+    // A sleep is a wait that nothing ends early: while timed waits elapse at once, so does it.
+    if (ElapseTimedWait(milliseconds)) return;
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 

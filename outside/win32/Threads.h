@@ -111,7 +111,8 @@ bool SetCurrentThreadName(const char* name);
 // The whole name last given by SetCurrentThreadName on this thread; empty when none was.
 std::string CurrentThreadName();
 
-// Blocks the calling thread for the given number of milliseconds.
+// Blocks the calling thread for the given number of milliseconds; while SetTimedWaitsElapseForTesting
+// is set it moves the clocks forward by them instead and returns at once.
 void Sleep(uint32_t milliseconds);
 
 // Gives the rest of the time slice to another ready thread. POSIX does not tell whether one

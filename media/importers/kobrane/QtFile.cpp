@@ -1,13 +1,17 @@
 // Kobrane's files: opening a movie through the wrapper, describing its picture, releasing and closing.
 #include "media/importers/kobrane/QtImport.h"
 
+#include "media/importers/shared/QtPixelRatio.h"
 #include "media/importers/shared/QtTimeBase.h"
 #include "media/quicktime/Yolvin.h"
 #include "outside/host/Ivrane.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace kobrane {
@@ -21,9 +25,17 @@ constexpr int32_t kAlphaPicture = 1;
 constexpr uint8_t kDvKind = 2;
 // The movie toolbox's answer when there is no movie.
 constexpr int32_t kNoMovie = -2010;
+// Its answer when the decompressor a picture needs is missing.
+constexpr int32_t kNoDecompressor = -8961;
 // Stored DV frames of 525 and 625 lines.
 constexpr int32_t kDvNtscFrameBytes = 120000;
 constexpr int32_t kDvPalFrameBytes = 144000;
+constexpr uint32_t kGifFile = host::FourCC('G', 'I', 'F', 'f');
+// The movie's user data of the host's maker.
+constexpr uint32_t kMakerItem = host::FourCC('@', 'M', 'Q', 'M');
+constexpr uint32_t kStillFile = host::FourCC('Q', 'S', 'T', 'L');
+// The host profile's section naming the compressions whose frames are timed one by one.
+constexpr char kCodecSection[] = "parsecodec";
 
 bool IsDv(uint32_t compression) {
     return compression == host::FourCC('d', 'v', 'c', ' ') ||
@@ -31,7 +43,8 @@ bool IsDv(uint32_t compression) {
            compression == host::FourCC('d', 'v', 'p', 'n') || compression == host::FourCC('d', 'v', 'p', 'p');
 }
 
-// Opens the movie of the path; the toolbox's error, or 0.
+} // namespace
+
 int32_t OpenMovie(QtImportPrivate& file) {
     qt::FSSpec spec;
     if (qt::NativePathNameToFSSpec(file.path, &spec) != qt::noErr) return qt::fnfErr;
@@ -47,8 +60,45 @@ int32_t OpenMovie(QtImportPrivate& file) {
     return qt::noErr;
 }
 
-// Describes the picture track into the record; the answer of gathering.
-int32_t Describe(QtImportPrivate& file, host::ImportFileInfoRec& info) {
+namespace {
+
+// The answer of a toolbox error met while gathering: 9 for a missing decompressor, 300 for 1, 2 for
+// any other.
+int32_t GatheringAnswer(int32_t error) {
+    if (error == kNoDecompressor) return host::kImportNoDecompressor;
+    if (error == 1) return host::kImportLibraryFailed;
+    return host::kImportLibraryError;
+}
+
+uint32_t Be(const std::vector<char>& bytes, size_t at) {
+    uint32_t value = 0;
+    for (int i = 0; i < 4; ++i) value = value << 8 | uint8_t(bytes[at + size_t(i)]);
+    return value;
+}
+
+// The pixel aspect a picture description's 'pasp' extension gives; none without one.
+// The movie's maker item '@MQM' tells whether the terms were written swapped.
+std::optional<media::QtPixelAspect> DescribedAspect(qt::Movie movie, qt::Handle description) {
+    qt::Handle extension = nullptr;
+    if (qtGetImageDescriptionExtension(description, &extension, qt::kPixelAspectExtension, 1) != qt::noErr)
+        return std::nullopt;
+    std::string maker;
+    if (qt::Handle item = qtNewHandle(0)) {
+        if (qtGetUserData(qtGetMovieUserData(movie), item, kMakerItem, 1) == qt::noErr)
+            maker.assign(item->bytes.begin(), item->bytes.end());
+        qtDisposeHandle(item);
+    }
+    std::optional<media::QtPixelAspect> aspect;
+    if (extension->bytes.size() >= 8)
+        aspect =
+            media::AspectFromPasp(int32_t(Be(extension->bytes, 0)), int32_t(Be(extension->bytes, 4)), maker);
+    qtDisposeHandle(extension);
+    return aspect;
+}
+
+// Describes the picture into the record (the sound after it); the answer of gathering. A still of
+// a file typed 'GIFf' is reported with neither picture nor sound.
+int32_t Describe(QtImportPrivate& file, uint32_t fileType, host::ImportFileInfoRec& info) {
     auto* movie = static_cast<qt::Movie>(file.movie);
     const qt::Track track = qtGetMovieIndTrackType(movie, 1, qt::kVideoMediaType, qt::movieTrackMediaType);
     const qt::Media media = qtGetTrackMedia(track);
@@ -70,37 +120,84 @@ int32_t Describe(QtImportPrivate& file, host::ImportFileInfoRec& info) {
     }
     const media::QtTimeBase base = media::NormaliseQtTimeBase(input);
     if (!media::QtTimeBaseSupported(base)) return host::kImportUnsupported;
-    if (!input.hasVideo) return host::kImportNoMedia;
-
-    qt::Rect box;
-    qtGetMovieBox(movie, &box);
-    qt::ImageDescription description;
-    qtGetMediaSampleDescription(media, 1, &description);
-    file.videoCompression = description.cType != 0 ? description.cType : kNoCompression;
-    info.hasVideo = 1;
-    info.width = box.right - box.left;
-    info.height = box.bottom - box.top;
-    info.depth = int16_t(description.depth != 0 ? description.depth : 24);
-    info.alphaKind = uint8_t(info.depth == 32 ? kAlphaPicture : kSolidPicture);
-    info.isStill = base.still ? 1 : 0;
-    info.byte206 = base.still ? 0 : 1;
-    info.videoCodec = file.videoCompression;
-    if (base.still) return host::kImportOk;
-    int32_t frameDuration = base.frameDuration;
-    if (base.scale <= 30 && frameDuration >= 2 && frameDuration <= 30) frameDuration = 1;
-    // The movie's length in the normalised scale, a whole number of frames.
-    const double seconds = double(qtGetMovieDuration(movie)) / double(input.movieScale);
-    const double frames = std::round(seconds * base.scale / frameDuration);
     file.movieScale = input.movieScale;
     file.reportedScale = base.scale;
-    info.videoScale = base.scale;
-    info.frameDuration = frameDuration;
-    info.videoDuration = int32_t(frames) * frameDuration;
-    if (IsDv(file.videoCompression)) info.dvKind = kDvKind;
-    return host::kImportOk;
+    if (const int32_t error = AttachToHostWindow(file); error != qt::noErr) return GatheringAnswer(error);
+    if (base.still && fileType == kGifFile) {
+        info.isStill = 1;
+        return host::kImportOk;
+    }
+
+    if (input.hasVideo) {
+        qt::Rect box;
+        qtGetMovieBox(movie, &box);
+        qt::Handle description = qtNewHandle(0);
+        if (description == nullptr) return host::kImportNoMemory;
+        const bool described = qtGetMediaSampleDescription(media, 1, description) == qt::noErr &&
+                               description->bytes.size() >= size_t(qt::kImageDescriptionBytes);
+        const uint32_t compression = described ? LeField(description->bytes, 4, 4) : 0;
+        const auto depth = described ? int16_t(LeField(description->bytes, 82, 2)) : int16_t(0);
+        const std::optional<media::QtPixelAspect> aspect =
+            described ? DescribedAspect(movie, description) : std::nullopt;
+        qtDisposeHandle(description);
+        file.videoCompression = compression != 0 ? compression : kNoCompression;
+        info.hasVideo = 1;
+        info.width = box.right - box.left;
+        info.height = box.bottom - box.top;
+        info.depth = depth != 0 ? depth : int16_t(24);
+        info.alphaKind = uint8_t(info.depth == 32 ? kAlphaPicture : kSolidPicture);
+        info.isStill = base.still ? 1 : 0;
+        info.byte206 = base.still ? 0 : 1;
+        info.videoCodec = file.videoCompression;
+        if (aspect) {
+            info.pixelAspectX = aspect->horizontal;
+            info.pixelAspectY = aspect->vertical;
+        }
+        if (base.still) {
+            // The host keeps the file as a still from now on.
+            if (host::ValidFileID(file.hostFileId)) host::SetFileTypeID(file.hostFileId, kStillFile);
+        } else {
+            int32_t frameDuration = base.frameDuration;
+            if (base.scale <= 30 && frameDuration >= 2 && frameDuration <= 30) frameDuration = 1;
+            // The movie's length in the normalised scale, a whole number of frames.
+            const double seconds = double(qtGetMovieDuration(movie)) / double(input.movieScale);
+            const double frames = std::round(seconds * base.scale / frameDuration);
+            info.videoScale = base.scale;
+            info.frameDuration = frameDuration;
+            info.videoDuration = int32_t(frames) * frameDuration;
+            if (IsDv(file.videoCompression)) info.dvKind = kDvKind;
+            // Compressions the host's profile names get the frame-time table.
+            const uint32_t c = file.videoCompression;
+            const char key[5] = {char(c >> 24), char(c >> 16), char(c >> 8), char(c), '\0'};
+            if (frameDuration >= 16 && frameDuration <= 100 && file.frameTimes == nullptr &&
+                host::MqGetPrivateProfileInt(kCodecSection, key, 0, "") != 0) {
+                file.info.frameDuration = frameDuration;
+                BuildFrameTimes(file);
+            }
+        }
+    }
+    if (const int32_t sound = DescribeSound(file, info); sound != host::kImportOk) return sound;
+    return info.hasVideo == 0 && info.hasAudio == 0 ? host::kImportNoMedia : host::kImportOk;
 }
 
 } // namespace
+
+int32_t MovieTime(const QtImportPrivate& file, int32_t reported) {
+    return file.reportedScale > 0 ? int32_t(int64_t(reported) * file.movieScale / file.reportedScale) : 0;
+}
+
+int32_t ShownTime(const QtImportPrivate& file, int32_t requested) {
+    const auto handle = static_cast<host::MqHandle>(file.frameTimes);
+    const int32_t frameDuration = file.info.frameDuration;
+    if (handle == nullptr || frameDuration <= 0 || file.movieScale <= 0) return requested;
+    const int32_t entries = host::MqGetHandleSize(handle) / 8;
+    if (entries <= 0) return requested;
+    const int32_t index = std::clamp(requested / frameDuration, 0, entries - 1);
+    const auto* entry = static_cast<const uint8_t*>(*handle) + size_t(index) * 8;
+    int32_t movieTime = 0;
+    std::memcpy(&movieTime, entry, sizeof movieTime);
+    return int32_t(int64_t(movieTime) * file.reportedScale / file.movieScale);
+}
 
 QtImportPrivate* PrivateOf(void* handle) {
     return handle != nullptr ? *static_cast<QtImportPrivate**>(handle) : nullptr;
@@ -144,6 +241,9 @@ int32_t CloseFile(intptr_t* cell, void* privateHandle) {
     QtImportPrivate* file = PrivateOf(privateHandle);
     if (file == nullptr) return host::kImportOk;
     ReleaseFile(file);
+    CloseSound(*file);
+    host::MqDisposeHandle(static_cast<host::MqHandle>(file->frameTimes));
+    file->frameTimes = nullptr;
     host::MqDisposeHandle(static_cast<host::MqHandle>(privateHandle));
     return host::kImportOk;
 }
@@ -159,11 +259,10 @@ int32_t GetFileInfo(const host::ImportFileRec* record, host::ImportFileInfoRec* 
         info->privateData = handle;
         return host::kImportOk;
     }
-    if (file->movie == nullptr) {
-        const int32_t error = OpenMovie(*file);
-        if (error != qt::noErr) return error == kNoMovie ? host::kImportLibraryError : int16_t(error);
-    }
-    const int32_t answer = Describe(*file, *info);
+    // A movie that cannot be reopened is no movie to gather from.
+    if (file->movie == nullptr && OpenMovie(*file) != qt::noErr) file->movie = nullptr;
+    const int32_t answer =
+        file->movie == nullptr ? GatheringAnswer(kNoMovie) : Describe(*file, record->fileType, *info);
     if (answer == host::kImportUnsupported) return answer;
     file->gathered = 1;
     file->gatheredAnswer = answer;
@@ -277,18 +376,17 @@ int32_t ReadRawFrame(const host::ImportRawFrameRequest* request, void** cell) {
 int32_t ImportFrame(host::ImportFrameRec* request) {
     if (request == nullptr) return host::kImportNothing;
     QtImportPrivate* file = PrivateOf(request->privateData);
-    if (file == nullptr || file->gathered == 0) return host::kImportNothing;
+    if (file == nullptr || file->gathered == 0 || file->reportedScale <= 0) return host::kImportNothing;
     const bool ntsc = request->pixelFormat == host::kImportPixelDvNtsc &&
                       file->videoCompression == host::FourCC('d', 'v', 'c', ' ');
     const bool pal = request->pixelFormat == host::kImportPixelDvPal &&
                      file->videoCompression == host::FourCC('d', 'v', 'c', 'p');
-    // Pictures drawn into the host's buffer are not delivered yet.
-    if (!ntsc && !pal) return host::kImportUnsupported;
-    if (request->destination == nullptr || file->reportedScale <= 0) return host::kImportUnsupported;
+    if (!ntsc && !pal) return DrawFrame(*file, *request);
+    if (request->destination == nullptr) return host::kImportUnsupported;
     if (file->movie == nullptr && OpenMovie(*file) != qt::noErr) return host::kImportUnsupported;
     auto* movie = static_cast<qt::Movie>(file->movie);
     const qt::Track track = qtGetMovieIndTrackType(movie, 1, qt::kVideoMediaType, qt::movieTrackMediaType);
-    const auto movieTime = qt::TimeValue(int64_t(request->time) * file->movieScale / file->reportedScale);
+    const auto movieTime = qt::TimeValue(MovieTime(*file, request->time));
     const qt::TimeValue mediaTime = qtTrackTimeToMediaTime(movieTime, track);
     // The host's DV buffer holds one frame of the format: a sample of another size is not copied.
     const int32_t frameBytes = ntsc ? kDvNtscFrameBytes : kDvPalFrameBytes;

@@ -83,6 +83,10 @@ int32_t IndexedPixelFormat(intptr_t index, host::ImportPixelFormatRec* request) 
 
 } // namespace
 
+const host::ClassDataFuncs* HostClassData() {
+    return gClassData.load();
+}
+
 int32_t Dispatch(uint32_t selector, const host::HostStandardParams* parms, void* first, void* second) {
     int32_t answer = 0;
     if (media::AnswersAlone(selector, &answer)) return answer;
@@ -107,6 +111,22 @@ int32_t Dispatch(uint32_t selector, const host::HostStandardParams* parms, void*
     case host::ImportSel_DisposeRawFrame:
         host::MqDisposePtr(first);
         return host::kImportOk;
+    case host::ImportSel_GetTimeInfo:
+        return GetTimeInfo(static_cast<host::ImportTimeInfoRec*>(second));
+    case host::ImportSel_SetTimeInfo:
+        return SetTimeInfo(static_cast<const host::ImportTimeInfoRec*>(second));
+    case host::ImportSel_GetMetaData:
+        return GetMetaData(static_cast<host::ImportMetaDataRec*>(second));
+    case host::ImportSel_SetMetaData:
+        return SetMetaData(static_cast<const host::ImportMetaDataRec*>(second));
+    case host::ImportSel_CopyFile:
+        return CopyFile(static_cast<host::ImportCopyFileRec*>(second));
+    case host::ImportSel_FileAnalysis:
+        return FileAnalysis(static_cast<host::ImportAnalysisRec*>(second));
+    case host::ImportSel_FrameSizeAnalysis:
+        return FrameSizeAnalysis(static_cast<host::ImportFrameSizeRec*>(second));
+    case host::ImportSel_ImportAudio:
+        return ImportAudio(static_cast<host::ImportAudioRec*>(second));
     case host::ImportSel_OpenFile:
         return OpenFile(static_cast<void**>(first), static_cast<const host::ImportFileRec*>(second));
     case host::ImportSel_ReleaseFile:

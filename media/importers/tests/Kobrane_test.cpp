@@ -4,7 +4,9 @@
 #include "media/importers/tests/ImportTesting.h"
 
 #include "outside/host/Ivrane.h"
+#include "outside/host/IvraneWindows.h"
 #include "outside/quicktime/Startup.h"
+#include "outside/quicktime/WindowPorts.h"
 #include "outside/win32/CodePages.h"
 
 #include <unistd.h>
@@ -14,6 +16,16 @@
 
 namespace importers::testing {
 namespace {
+
+// A file opened as the host opens a QuickTime movie: with a cell for the private data.
+struct QtFile {
+    host::ImportFileRec record{};
+    host::ImportFileInfoRec info{};
+    void* privateCell = nullptr;
+    void* movieCell = nullptr;
+    int32_t opened = -1;
+    int32_t described = -1;
+};
 
 class KobraneTest : public ::testing::Test {
 protected:
@@ -47,6 +59,23 @@ protected:
                 _exit(::testing::Test::HasFailure() ? 1 : 0);
             },
             ::testing::ExitedWithCode(0), "");
+    }
+
+    // Opens a file as the host does, with a cell for the private data and the importer's movie as the
+    // file's reference; the answer of opening.
+    int32_t Open(QtFile& file, const std::string& path,
+                 uint32_t fileType = host::FourCC('M', 'o', 'o', 'V')) {
+        file.record = testHost_->FileRecord(path, fileType);
+        file.record.privateCell = &file.privateCell;
+        const int32_t answer = Call(host::ImportSel_OpenFile, &file.movieCell, &file.record);
+        file.record.fileRef = reinterpret_cast<intptr_t>(file.movieCell);
+        return answer;
+    }
+    // The file information into file.info; the answer.
+    int32_t Describe(QtFile& file) { return Call(host::ImportSel_GetFileInfo, &file.record, &file.info); }
+    int32_t Close(QtFile& file) {
+        intptr_t cell = file.record.fileRef;
+        return Call(host::ImportSel_CloseFile, &cell, file.privateCell);
     }
 
     std::unique_ptr<host::TestHost> testHost_;
@@ -138,16 +167,6 @@ Probed Probe(const std::string& file) {
     return p;
 }
 
-// A file opened as the host opens a QuickTime movie: with a cell for the private data.
-struct QtFile {
-    host::ImportFileRec record{};
-    host::ImportFileInfoRec info{};
-    void* privateCell = nullptr;
-    void* movieCell = nullptr;
-    int32_t opened = -1;
-    int32_t described = -1;
-};
-
 TEST_F(KobraneTest, HandsDvFramesOverAsStored) {
     struct Case {
         std::string name, arguments;
@@ -170,11 +189,8 @@ TEST_F(KobraneTest, HandsDvFramesOverAsStored) {
         ASSERT_EQ(stored.size() % c.frameBytes, 0u) << c.name;
         ASSERT_GE(stored.size(), c.frameBytes * 10) << c.name;
         QtFile file;
-        file.record = testHost_->FileRecord("M:\\" + c.name, host::FourCC('M', 'o', 'o', 'V'));
-        file.record.privateCell = &file.privateCell;
-        ASSERT_EQ(Call(host::ImportSel_OpenFile, &file.movieCell, &file.record), host::kImportOk);
-        file.record.fileRef = reinterpret_cast<intptr_t>(file.movieCell);
-        ASSERT_EQ(Call(host::ImportSel_GetFileInfo, &file.record, &file.info), host::kImportOk);
+        ASSERT_EQ(Open(file, "M:\\" + c.name), host::kImportOk);
+        ASSERT_EQ(Describe(file), host::kImportOk);
         EXPECT_EQ(file.info.dvKind, 2) << c.name;
         host::ImportPixelFormatRec pixels{};
         pixels.privateData = file.privateCell;
@@ -192,17 +208,18 @@ TEST_F(KobraneTest, HandsDvFramesOverAsStored) {
             EXPECT_EQ(std::memcmp(frame.data(), stored.data() + i * c.frameBytes, c.frameBytes), 0)
                 << c.name << " frame " << i;
         }
-        // The other line count's frames are not passed through; nor a frame past the end.
+        // The other line count's frames are not passed through but drawn, and without a host buffer
+        // to draw into that answers 4; a frame past the end is not passed through either.
         host::ImportFrameRec request{};
         request.destination = frame.data();
         request.privateData = file.privateCell;
         request.pixelFormat = c.otherFormat;
-        EXPECT_EQ(Call(host::ImportSel_ImportFrame, file.movieCell, &request), host::kImportUnsupported);
+        request.pixelBufferIndex = 999;
+        EXPECT_EQ(Call(host::ImportSel_ImportFrame, file.movieCell, &request), host::kImportNoMemory);
         request.pixelFormat = c.format;
         request.time = int32_t(frames + 5) * file.info.frameDuration;
         EXPECT_EQ(Call(host::ImportSel_ImportFrame, file.movieCell, &request), host::kImportUnsupported);
-        intptr_t cell = file.record.fileRef;
-        EXPECT_EQ(Call(host::ImportSel_CloseFile, &cell, file.privateCell), host::kImportOk);
+        EXPECT_EQ(Close(file), host::kImportOk);
     }
 }
 
@@ -283,11 +300,8 @@ TEST_F(KobraneTest, RefusesDvFramesCutOffByATruncatedFile) {
     bytes.resize(bytes.size() / 2);
     WriteFile("cut-dv.mov", bytes);
     QtFile file;
-    file.record = testHost_->FileRecord("M:\\cut-dv.mov", host::FourCC('M', 'o', 'o', 'V'));
-    file.record.privateCell = &file.privateCell;
-    ASSERT_EQ(Call(host::ImportSel_OpenFile, &file.movieCell, &file.record), host::kImportOk);
-    file.record.fileRef = reinterpret_cast<intptr_t>(file.movieCell);
-    ASSERT_EQ(Call(host::ImportSel_GetFileInfo, &file.record, &file.info), host::kImportOk);
+    ASSERT_EQ(Open(file, "M:\\cut-dv.mov"), host::kImportOk);
+    ASSERT_EQ(Describe(file), host::kImportOk);
     const int32_t frames = file.info.videoDuration / file.info.frameDuration;
     std::vector<uint8_t> frame(120000);
     int32_t delivered = 0, refused = 0;
@@ -304,8 +318,7 @@ TEST_F(KobraneTest, RefusesDvFramesCutOffByATruncatedFile) {
     // The first frames lie within what is left, the last ones beyond it.
     EXPECT_GT(delivered, 0);
     EXPECT_GT(refused, 0);
-    intptr_t cell = file.record.fileRef;
-    EXPECT_EQ(Call(host::ImportSel_CloseFile, &cell, file.privateCell), host::kImportOk);
+    EXPECT_EQ(Close(file), host::kImportOk);
 }
 
 TEST_F(KobraneTest, StoredFramesAreWhereFfprobeSeesThemWithTheirKeyFrames) {
@@ -333,11 +346,8 @@ TEST_F(KobraneTest, StoredFramesAreWhereFfprobeSeesThemWithTheirKeyFrames) {
     ASSERT_EQ(packets.size(), 8u);
     const std::vector<uint8_t> bytes = Bytes(movie);
     QtFile file;
-    file.record = testHost_->FileRecord("M:\\gop3.mov", host::FourCC('M', 'o', 'o', 'V'));
-    file.record.privateCell = &file.privateCell;
-    ASSERT_EQ(Call(host::ImportSel_OpenFile, &file.movieCell, &file.record), host::kImportOk);
-    file.record.fileRef = reinterpret_cast<intptr_t>(file.movieCell);
-    ASSERT_EQ(Call(host::ImportSel_GetFileInfo, &file.record, &file.info), host::kImportOk);
+    ASSERT_EQ(Open(file, "M:\\gop3.mov"), host::kImportOk);
+    ASSERT_EQ(Describe(file), host::kImportOk);
     int32_t key = 0;
     for (int32_t i = 0; i < 8; ++i) {
         const Packet& p = packets[size_t(i)];
@@ -382,8 +392,7 @@ TEST_F(KobraneTest, StoredFramesAreWhereFfprobeSeesThemWithTheirKeyFrames) {
     EXPECT_EQ(untouched, &raw);
     raw.privateData = nullptr;
     EXPECT_EQ(Call(host::ImportSel_ReadRawFrame, &raw, &untouched), host::kImportNothing);
-    intptr_t cell = file.record.fileRef;
-    EXPECT_EQ(Call(host::ImportSel_CloseFile, &cell, file.privateCell), host::kImportOk);
+    EXPECT_EQ(Close(file), host::kImportOk);
 }
 
 TEST_F(KobraneTest, AnswersTheOpenErrorOfAFileThatIsNoMovie) {
@@ -432,6 +441,904 @@ TEST_F(KobraneTest, OffersMoviesAndStillsAndTheirPixelFormats) {
     EXPECT_EQ(Call(host::ImportSel_Probe28, record, record), host::kImportProbeAnswer);
     for (const uint32_t selector : {2u, 3u, 4u, 6u, 20u, 21u, 22u, 29u})
         EXPECT_EQ(Call(selector, record, record), host::kImportUnsupported) << selector;
+}
+
+// What ffmpeg decodes of a file's sound, as 32-bit floats interleaved.
+std::vector<float> DecodedSound(const std::string& file, int channels) {
+    const std::string bytes = Decode(file, "-map 0:a -ac " + std::to_string(channels) + " -f f32le");
+    std::vector<float> samples(bytes.size() / sizeof(float));
+    std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
+    return samples;
+}
+
+TEST_F(KobraneTest, DeliversTheSoundFfmpegDecodes) {
+    struct Case {
+        std::string name, arguments;
+        int32_t rate, channels, sampleType;
+    };
+    // 16-bit 'twos' beside DV, 8-bit offset-binary and 'twos' sound alone, 16-bit little-endian 'sowt'.
+    const Case cases[] = {
+        {"pal-dv-sound.mov",
+         "-f lavfi -i testsrc=size=720x576:rate=25 -f lavfi -i sine=frequency=440:sample_rate=48000 -t 1.6 "
+         "-c:v dvvideo -pix_fmt yuv420p -c:a pcm_s16be -ac 2",
+         48000, 2, 3},
+        {"raw8.mov", "-f lavfi -i sine=frequency=300:sample_rate=22050 -t 2.3 -c:a pcm_u8", 22050, 1, 2},
+        {"twos8.mov", "-f lavfi -i sine=frequency=500:sample_rate=11025 -t 1.2 -c:a pcm_s8 -ac 2", 11025, 2,
+         2},
+        {"sowt16.mov",
+         "-f lavfi -i testsrc=size=64x48:rate=25 -f lavfi -i sine=frequency=700:sample_rate=32000 -t 1.4 "
+         "-c:v mjpeg -pix_fmt yuvj420p -c:a pcm_s16le",
+         32000, 1, 3},
+    };
+    for (const Case& c : cases) {
+        const std::string path = Make(c.name, c.arguments);
+        ASSERT_FALSE(path.empty()) << c.name;
+        const std::vector<float> expected = DecodedSound(path, c.channels);
+        const size_t decodedFrames = expected.size() / size_t(c.channels);
+        ASSERT_GT(decodedFrames, size_t(c.rate)) << c.name;
+        QtFile file;
+        ASSERT_EQ(Open(file, "M:\\" + c.name), host::kImportOk) << c.name;
+        ASSERT_EQ(Describe(file), host::kImportOk) << c.name;
+        EXPECT_EQ(file.info.hasAudio, 1) << c.name;
+        EXPECT_EQ(file.info.sampleRate, float(c.rate)) << c.name;
+        EXPECT_EQ(file.info.channelKind, c.channels) << c.name;
+        EXPECT_EQ(file.info.sampleType, c.sampleType) << c.name;
+        EXPECT_EQ(file.info.sequentialAudio, 0);
+        // The length covers what ffmpeg decodes, rounded up to whole frames at most.
+        const auto total = int64_t(file.info.sampleFrames);
+        EXPECT_GE(total, int64_t(decodedFrames)) << c.name;
+        EXPECT_LE(total, int64_t(decodedFrames) + c.rate / 25) << c.name;
+
+        // Read in slices across the one-second exports, then once more at a position far in.
+        std::vector<std::vector<float>> channels(size_t(c.channels), std::vector<float>(size_t(total)));
+        std::vector<float*> buffers;
+        for (auto& channel : channels) buffers.push_back(channel.data());
+        const int32_t slice = 7919;
+        for (int64_t at = 0; at < total; at += slice) {
+            std::vector<float*> out;
+            for (float* b : buffers) out.push_back(b + at);
+            host::ImportAudioRec request{};
+            request.start = at;
+            request.frames = int32_t(std::min<int64_t>(slice, total - at));
+            request.buffers = out.data();
+            request.privateData = file.privateCell;
+            ASSERT_EQ(Call(host::ImportSel_ImportAudio, file.movieCell, &request), host::kImportOk) << at;
+        }
+        size_t differing = 0;
+        for (size_t i = 0; i < decodedFrames; ++i)
+            for (int ch = 0; ch < c.channels; ++ch)
+                differing += channels[size_t(ch)][i] != expected[i * size_t(c.channels) + size_t(ch)] ? 1 : 0;
+        EXPECT_EQ(differing, 0u) << c.name;
+
+        std::vector<float> again(size_t(c.channels) * 300);
+        std::vector<float*> againBuffers;
+        for (int ch = 0; ch < c.channels; ++ch) againBuffers.push_back(again.data() + ch * 300);
+        host::ImportAudioRec request{};
+        request.start = int64_t(decodedFrames) - 1000;
+        request.frames = 300;
+        request.buffers = againBuffers.data();
+        request.privateData = file.privateCell;
+        ASSERT_EQ(Call(host::ImportSel_ImportAudio, file.movieCell, &request), host::kImportOk);
+        for (int ch = 0; ch < c.channels; ++ch)
+            EXPECT_EQ(again[size_t(ch) * 300 + 17],
+                      expected[(decodedFrames - 1000 + 17) * size_t(c.channels) + size_t(ch)])
+                << c.name;
+
+        // At the end: silence and 0; after it: 1.
+        std::fill(again.begin(), again.end(), 1.0f);
+        request.start = total;
+        ASSERT_EQ(Call(host::ImportSel_ImportAudio, file.movieCell, &request), host::kImportOk) << c.name;
+        EXPECT_EQ(std::count(again.begin(), again.end(), 0.0f), std::ptrdiff_t(again.size())) << c.name;
+        request.start = total + 1;
+        EXPECT_EQ(Call(host::ImportSel_ImportAudio, file.movieCell, &request), host::kImportNothing)
+            << c.name;
+        EXPECT_EQ(Close(file), host::kImportOk);
+    }
+}
+
+TEST_F(KobraneTest, TakesSoundBelowAThousandHertzAsNone) {
+    const std::string path = Make("slow-sound.mov", "-f lavfi -i testsrc=size=64x48:rate=25 -f lavfi -i "
+                                                    "sine=frequency=100:sample_rate=800 -t 1 -c:v mjpeg "
+                                                    "-pix_fmt yuvj420p -c:a pcm_s16be");
+    ASSERT_FALSE(path.empty());
+    ASSERT_EQ(vfw::testing::Run("ffprobe -v error -select_streams a:0 -show_entries stream=sample_rate -of "
+                                "csv=p=0 '" +
+                                path + "'"),
+              "800\n");
+    QtFile file;
+    ASSERT_EQ(Open(file, "M:\\slow-sound.mov"), host::kImportOk);
+    ASSERT_EQ(Describe(file), host::kImportOk);
+    EXPECT_EQ(file.info.hasVideo, 1);
+    EXPECT_EQ(file.info.hasAudio, 0);
+    float sample = 1.0f;
+    float* buffers[1] = {&sample};
+    host::ImportAudioRec request{};
+    request.frames = 1;
+    request.buffers = buffers;
+    request.privateData = file.privateCell;
+    EXPECT_EQ(Call(host::ImportSel_ImportAudio, file.movieCell, &request), host::kImportNothing);
+    EXPECT_EQ(Close(file), host::kImportOk);
+}
+
+TEST_F(KobraneTest, ReportsThePixelAspectOfThePictureDescription) {
+    struct Case {
+        std::string name, sar;
+        int32_t horizontal, vertical; // 0: none reported
+    };
+    // 10:11 is the host's 648:720; a plain ratio is passed on as the file states it.
+    const Case cases[] = {
+        {"sar-10-11.mov", "10/11", 648, 720},
+        {"sar-40-33.mov", "40/33", 40, 33},
+    };
+    for (const Case& c : cases) {
+        const std::string path =
+            Make(c.name, "-f lavfi -i testsrc=size=64x48:rate=25 -frames:v 3 -vf setsar=" + c.sar +
+                             " -c:v mjpeg -pix_fmt yuvj420p");
+        ASSERT_FALSE(path.empty()) << c.name;
+        // The container states the ratio, as ffprobe reads it.
+        std::string probed = vfw::testing::Run(
+            "ffprobe -v error -select_streams v:0 -show_entries stream=sample_aspect_ratio -of csv=p=0 '" +
+            path + "'");
+        std::replace(probed.begin(), probed.end(), ':', '/');
+        EXPECT_EQ(probed, c.sar + "\n") << c.name;
+        QtFile file;
+        ASSERT_EQ(Open(file, "M:\\" + c.name), host::kImportOk) << c.name;
+        ASSERT_EQ(Describe(file), host::kImportOk) << c.name;
+        EXPECT_EQ(file.info.pixelAspectX, c.horizontal) << c.name;
+        EXPECT_EQ(file.info.pixelAspectY, c.vertical) << c.name;
+        EXPECT_EQ(Close(file), host::kImportOk);
+    }
+}
+
+TEST_F(KobraneTest, TypesStillsAndReportsAGifStillAsNothing) {
+    // One picture of 24 units at scale 600: not longer than the 100 units a lone sample is given.
+    const std::string path =
+        Make("still.mov", "-f lavfi -i testsrc=size=64x48:rate=25 -frames:v 1 -c:v mjpeg "
+                          "-pix_fmt yuvj420p -video_track_timescale 600");
+    ASSERT_FALSE(path.empty());
+    struct Case {
+        uint32_t fileType;
+        uint8_t hasVideo, isStill;
+        uint32_t typedAs; // 0: not retyped
+    };
+    const Case cases[] = {
+        {host::FourCC('M', 'o', 'o', 'V'), 1, 1, host::FourCC('Q', 'S', 'T', 'L')},
+        {host::FourCC('G', 'I', 'F', 'f'), 0, 1, 0},
+    };
+    for (const Case& c : cases) {
+        QtFile file;
+        ASSERT_EQ(Open(file, "M:\\still.mov", c.fileType), host::kImportOk);
+        ASSERT_EQ(Describe(file), host::kImportOk);
+        EXPECT_EQ(file.info.hasVideo, c.hasVideo);
+        EXPECT_EQ(file.info.hasAudio, 0);
+        EXPECT_EQ(file.info.isStill, c.isStill);
+        EXPECT_EQ(file.info.byte206, 0);
+        EXPECT_EQ(file.info.frameDuration, 0);
+        EXPECT_EQ(host::FileTypeOfID(file.record.hostFileId), c.typedAs);
+        if (c.hasVideo != 0) {
+            EXPECT_EQ(file.info.width, 64);
+            EXPECT_EQ(file.info.height, 48);
+        }
+        EXPECT_EQ(Close(file), host::kImportOk);
+    }
+}
+
+TEST_F(KobraneTest, GatheringAFileThatCannotBeReopenedAnswersTwoOnceThenTheStoredValues) {
+    const std::string path = Make("gone.mov", "-f lavfi -i testsrc=size=64x48:rate=25 -frames:v 3 -c:v mjpeg "
+                                              "-pix_fmt yuvj420p");
+    ASSERT_FALSE(path.empty());
+    QtFile file;
+    ASSERT_EQ(Open(file, "M:\\gone.mov"), host::kImportOk);
+    // Released, then the file goes away before the host asks for the information.
+    ASSERT_EQ(Call(host::ImportSel_ReleaseFile, &file.movieCell, file.privateCell), host::kImportOk);
+    ASSERT_TRUE(std::filesystem::remove(path));
+    EXPECT_EQ(Call(host::ImportSel_GetFileInfo, &file.record, &file.info), host::kImportLibraryError);
+    host::ImportFileInfoRec again{};
+    EXPECT_EQ(Call(host::ImportSel_GetFileInfo, &file.record, &again), host::kImportOk);
+    EXPECT_EQ(again.hasVideo, 0);
+    EXPECT_EQ(Close(file), host::kImportOk);
+}
+
+// A 'bgra' frame of the file into the box of a host buffer; the answer, with the time shown.
+int32_t DrawnFrame(host::TestHost& testHost, QtFile& file, host::Vrpix* pixels, int32_t frame,
+                   const host::Rect& box, int32_t* shown = nullptr) {
+    host::ImportFrameRec request{};
+    request.left = box.left;
+    request.top = box.top;
+    request.width = box.right - box.left;
+    request.height = box.bottom - box.top;
+    request.time = frame * file.info.frameDuration;
+    request.privateData = file.privateCell;
+    request.pixelBuffer = pixels;
+    request.pixelBufferIndex = host::pwEnterVrpix(pixels);
+    request.pixelFormat = host::kImportPixelBgra;
+    const int32_t answer = testHost.CallImporter(0, host::ImportSel_ImportFrame, file.movieCell, &request);
+    host::pwForgetVrpix(request.pixelBufferIndex);
+    if (shown != nullptr) *shown = request.time;
+    return answer;
+}
+
+TEST_F(KobraneTest, DrawsFramesAsFfmpegDecodesThem) {
+    struct Case {
+        std::string name, arguments;
+        int32_t width, height;
+    };
+    const Case cases[] = {
+        {"draw-jpeg.mov", "-f lavfi -i testsrc=size=96x64:rate=25 -frames:v 8 -c:v mjpeg -pix_fmt yuvj444p",
+         96, 64},
+        {"draw-raw.mov", "-f lavfi -i testsrc=size=80x48:rate=25 -frames:v 8 -c:v rawvideo -pix_fmt rgb24",
+         80, 48},
+    };
+    for (const Case& c : cases) {
+        const std::string path = Make(c.name, c.arguments);
+        ASSERT_FALSE(path.empty()) << c.name;
+        const std::string reference = Decode(path, "-map 0:v -pix_fmt bgra -f rawvideo");
+        const size_t frameBytes = size_t(c.width) * size_t(c.height) * 4;
+        ASSERT_EQ(reference.size(), 8 * frameBytes) << c.name;
+        QtFile file;
+        ASSERT_EQ(Open(file, "M:\\" + c.name), host::kImportOk) << c.name;
+        ASSERT_EQ(Describe(file), host::kImportOk) << c.name;
+        // The whole buffer, and a box of it offset from its corner.
+        host::Vrpix* pixels = host::vrpixNew(c.width, c.height);
+        host::Vrpix* larger = host::vrpixNew(c.width + 20, c.height + 10);
+        for (const int32_t frame : {0, 5, 2}) {
+            int32_t shown = -1;
+            ASSERT_EQ(DrawnFrame(*testHost_, file, pixels, frame, {0, 0, c.width, c.height}, &shown),
+                      host::kImportOk)
+                << c.name;
+            EXPECT_EQ(shown, frame * file.info.frameDuration);
+            std::vector<uint8_t> ours;
+            for (int32_t y = 0; y < c.height; ++y)
+                ours.insert(ours.end(), PixelRow(pixels, y), PixelRow(pixels, y) + size_t(c.width) * 4);
+            const auto* theirs =
+                reinterpret_cast<const uint8_t*>(reference.data()) + size_t(frame) * frameBytes;
+            EXPECT_GE(Psnr(ours.data(), theirs, frameBytes), 40.0) << c.name << " frame " << frame;
+
+            ASSERT_EQ(DrawnFrame(*testHost_, file, larger, frame, {12, 7, 12 + c.width, 7 + c.height}),
+                      host::kImportOk);
+            std::vector<uint8_t> boxed;
+            for (int32_t y = 0; y < c.height; ++y)
+                boxed.insert(boxed.end(), PixelRow(larger, 7 + y) + 12 * 4,
+                             PixelRow(larger, 7 + y) + 12 * 4 + size_t(c.width) * 4);
+            EXPECT_EQ(boxed, ours) << c.name;
+            // Outside the box the buffer stays as it was.
+            EXPECT_EQ(PixelRow(larger, 3)[0], 0);
+            EXPECT_EQ(PixelRow(larger, 7 + c.height)[4 * 13], 0);
+        }
+        host::vrpixDispose(pixels);
+        host::vrpixDispose(larger);
+        EXPECT_EQ(Close(file), host::kImportOk);
+    }
+}
+
+TEST_F(KobraneTest, DrawingAnswersFourWithoutABufferOrWorld) {
+    const std::string path = Make(
+        "draw-jpeg.mov", "-f lavfi -i testsrc=size=96x64:rate=25 -frames:v 8 -c:v mjpeg -pix_fmt yuvj444p");
+    ASSERT_FALSE(path.empty());
+    QtFile file;
+    ASSERT_EQ(Open(file, "M:\\draw-jpeg.mov"), host::kImportOk);
+    ASSERT_EQ(Describe(file), host::kImportOk);
+    host::ImportFrameRec request{};
+    request.width = 96;
+    request.height = 64;
+    request.privateData = file.privateCell;
+    request.pixelBufferIndex = 999; // no such buffer
+    request.pixelFormat = host::kImportPixelBgra;
+    EXPECT_EQ(Call(host::ImportSel_ImportFrame, file.movieCell, &request), host::kImportNoMemory);
+    host::Vrpix* pixels = host::vrpixNew(96, 64);
+    qt::SetNewGWorldFailsForTesting(true);
+    EXPECT_EQ(DrawnFrame(*testHost_, file, pixels, 0, {0, 0, 96, 64}), host::kImportNoMemory);
+    qt::SetNewGWorldFailsForTesting(false);
+    EXPECT_EQ(DrawnFrame(*testHost_, file, pixels, 0, {0, 0, 96, 64}), host::kImportOk);
+    host::vrpixDispose(pixels);
+    request.privateData = nullptr;
+    EXPECT_EQ(Call(host::ImportSel_ImportFrame, file.movieCell, &request), host::kImportNothing);
+    EXPECT_EQ(Close(file), host::kImportOk);
+}
+
+TEST_F(KobraneTest, TimesFramesOfIrregularSamplesThroughTheFrameTimeTable) {
+    // 25 frames a second at scale 2500; each shifted frame starts 50 units late, so the sample before
+    // it lasts 150 units (longer, not a whole multiple) and its own 50 (shorter than 90 %): two
+    // irregular samples a shift.
+    struct Case {
+        std::string name, shifted;
+        bool profiled;
+        std::vector<std::pair<int32_t, int32_t>> shown; // frame asked, time shown
+        std::vector<int32_t> cursors;
+    };
+    const Case cases[] = {
+        {"shift-one.mov", "eq(N\\,3)", true, {{0, 0}, {2, 200}, {3, 350}, {4, 400}, {9, 900}}, {42, 0}},
+        {"shift-one.mov", "eq(N\\,3)", false, {{3, 300}}, {}},
+        // Four irregular samples: more than three, no table.
+        {"shift-two.mov", "eq(N\\,3)+eq(N\\,9)", true, {{3, 300}, {9, 900}}, {42, 0}},
+    };
+    WriteFile("kobrane.ini", [] {
+        const std::string text = "[parsecodec]\r\njpeg=1\r\n";
+        return std::vector<uint8_t>(text.begin(), text.end());
+    }());
+    for (const Case& c : cases) {
+        const std::string path =
+            Make(c.name,
+                 "-f lavfi -i testsrc=size=64x48:rate=25 -frames:v 20 -vf \"settb=1/2500,setpts='PTS+if(" +
+                     c.shifted +
+                     "\\,50\\,0)'\" -fps_mode passthrough -enc_time_base 1/2500 -c:v mjpeg -pix_fmt yuvj420p "
+                     "-video_track_timescale 2500");
+        ASSERT_FALSE(path.empty()) << c.name;
+        host::SetHostProfile(c.profiled ? "M:\\kobrane.ini" : "");
+        host::ClearCursorsSetForTesting();
+        QtFile file;
+        ASSERT_EQ(Open(file, "M:\\" + c.name), host::kImportOk) << c.name;
+        ASSERT_EQ(Describe(file), host::kImportOk) << c.name;
+        ASSERT_EQ(file.info.videoScale, 2500) << c.name;
+        ASSERT_EQ(file.info.frameDuration, 100) << c.name;
+        EXPECT_EQ(host::CursorsSetForTesting(), c.cursors) << c.name;
+        host::Vrpix* pixels = host::vrpixNew(64, 48);
+        for (const auto& [frame, time] : c.shown) {
+            int32_t shown = -1;
+            ASSERT_EQ(DrawnFrame(*testHost_, file, pixels, frame, {0, 0, 64, 48}, &shown), host::kImportOk);
+            EXPECT_EQ(shown, time) << c.name << " frame " << frame;
+        }
+        host::vrpixDispose(pixels);
+        EXPECT_EQ(Close(file), host::kImportOk);
+    }
+    host::SetHostProfile("");
+}
+
+TEST_F(KobraneTest, ListsFrameSizesAndSyncSamplesAsFfprobeSeesThePackets) {
+    const std::string path =
+        Make("gop.mov", "-f lavfi -i testsrc=size=64x48:rate=25 -frames:v 12 -c:v mpeg4 -g 5 -bf 0");
+    ASSERT_FALSE(path.empty());
+    // size,flags per packet, as ffprobe reads them.
+    std::istringstream packets(vfw::testing::Run(
+        "ffprobe -v error -select_streams v:0 -show_entries packet=size,flags -of csv=p=0 '" + path + "'"));
+    std::vector<std::pair<uint32_t, bool>> expected;
+    for (std::string line; std::getline(packets, line);) {
+        const size_t comma = line.find(',');
+        expected.emplace_back(uint32_t(std::stoul(line.substr(0, comma))),
+                              line.find('K', comma) != std::string::npos);
+    }
+    ASSERT_EQ(expected.size(), 12u);
+    QtFile file;
+    ASSERT_EQ(Open(file, "M:\\gop.mov"), host::kImportOk);
+    ASSERT_EQ(Describe(file), host::kImportOk);
+    host::ImportFrameSizeRec sizes{};
+    sizes.privateData = file.privateCell;
+    ASSERT_EQ(Call(host::ImportSel_FrameSizeAnalysis, file.movieCell, &sizes), host::kImportOk);
+    ASSERT_EQ(sizes.listBytes, 12 * 8);
+    std::vector<uint8_t> list(size_t(sizes.listBytes));
+    sizes.list = list.data();
+    ASSERT_EQ(Call(host::ImportSel_FrameSizeAnalysis, file.movieCell, &sizes), host::kImportOk);
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(vfw::Le32(list.data() + 8 * i), (expected[i].second ? 0x80000000u : 0u) | 1u) << i;
+        EXPECT_EQ(vfw::Le32(list.data() + 8 * i + 4), expected[i].first) << i;
+    }
+    // Without private data or a picture: 1.
+    sizes.privateData = nullptr;
+    EXPECT_EQ(Call(host::ImportSel_FrameSizeAnalysis, file.movieCell, &sizes), host::kImportNothing);
+    EXPECT_EQ(Close(file), host::kImportOk);
+
+    const std::string sound =
+        Make("sound-only.mov", "-f lavfi -i sine=frequency=300:sample_rate=22050 -t 0.5 -c:a pcm_s16be");
+    ASSERT_FALSE(sound.empty());
+    QtFile audio;
+    ASSERT_EQ(Open(audio, "M:\\sound-only.mov"), host::kImportOk);
+    ASSERT_EQ(Describe(audio), host::kImportOk);
+    host::ImportFrameSizeRec none{};
+    none.privateData = audio.privateCell;
+    EXPECT_EQ(Call(host::ImportSel_FrameSizeAnalysis, audio.movieCell, &none), host::kImportNothing);
+    EXPECT_EQ(none.listBytes, 0);
+    EXPECT_EQ(Close(audio), host::kImportOk);
+}
+
+// A text in the Simplified-Chinese code page, as the string table gives it to the host.
+std::string Gbk(const std::u16string& text) {
+    std::string out(text.size() * 2 + 1, '\0');
+    const int32_t bytes =
+        win32::WideCharToMultiByte(936, text.data(), int32_t(text.size()), out.data(), int32_t(out.size()));
+    out.resize(size_t(std::max(bytes, 0)));
+    return out;
+}
+
+// The report the importer writes for a file.
+std::string Report(host::TestHost& testHost, const std::string& name) {
+    QtFile file;
+    file.record = testHost.FileRecord("M:\\" + name, host::FourCC('M', 'o', 'o', 'V'));
+    file.record.privateCell = &file.privateCell;
+    if (testHost.CallImporter(0, host::ImportSel_OpenFile, &file.movieCell, &file.record) != 0) return "open";
+    file.record.fileRef = reinterpret_cast<intptr_t>(file.movieCell);
+    std::vector<char> text(host::kAnalysisTextBytes, 'x');
+    host::ImportAnalysisRec request{};
+    request.privateData = file.privateCell;
+    request.text = text.data();
+    const int32_t answer = testHost.CallImporter(0, host::ImportSel_FileAnalysis, file.movieCell, &request);
+    intptr_t cell = file.record.fileRef;
+    testHost.CallImporter(0, host::ImportSel_CloseFile, &cell, file.privateCell);
+    return answer == 0 ? std::string(text.data()) : "answer " + std::to_string(answer);
+}
+
+TEST_F(KobraneTest, ReportsAMovieInTheHostsWords) {
+    ASSERT_FALSE(Make("report.mov", "-f lavfi -i testsrc=size=64x48:rate=25 -f lavfi -i "
+                                    "sine=frequency=300:sample_rate=22050 -frames:v 12 -t 0.48 -c:v mjpeg "
+                                    "-pix_fmt yuvj420p -video_track_timescale 600 -c:a pcm_s16be")
+                     .empty());
+    const std::string expected = Gbk(
+        u"QuickTime 详细资料:\r\n影片包含 1 视频轨道, 1 音频轨道和 0 时基码轨道。\r\n"
+        u"视频:\r\n"
+        u" 12 帧在持续时间 1/25th.\r\n"
+        u"视频轨道 1:\r\n时间长度 0:00:00:12\r\n平均帧率 25.00 fps\r\n\r\n视频轨道 1 包含 1 类型视频数据:\r\n"
+        u"视频数据块 #1:\r\n帧大小 = 64 x 48\r\n压缩 = mjpeg\r\n质量 = 至少 (5)\r\n"
+        u"音频:\r\n"
+        u"音频轨道 1 包含 1 类型的音频数据:\r\n"
+        u"音频数据块 #1:\r\n格式 = 16 bit - 单声道\r\n码率 = 22050.0000 Hz\r\n压缩 = twos(未压缩)");
+    EXPECT_EQ(Report(*testHost_, "report.mov"), expected);
+}
+
+TEST_F(KobraneTest, ReportsFrameRatesAsFractionsOfASecond) {
+    struct Case {
+        std::string name, arguments;
+        std::u16string line;
+    };
+    const Case cases[] = {
+        // 29.97 at scale 2997: one line over "29.97".
+        {"rate-2997.mov",
+         "-f lavfi -i testsrc=size=64x48:rate=2997/100 -frames:v 6 -c:v mjpeg -pix_fmt yuvj420p "
+         "-video_track_timescale 2997",
+         u" 6 帧在持续时间 1/29.97th."},
+        // 25 at 600: 24 units a frame.
+        {"rate-600.mov",
+         "-f lavfi -i testsrc=size=64x48:rate=25 -frames:v 5 -c:v mjpeg -pix_fmt yuvj420p "
+         "-video_track_timescale 600",
+         u" 5 帧在持续时间 1/25th."},
+        // 19 and 21 units alternating at 600: one duration of 20.
+        {"rate-19-21.mov",
+         "-f lavfi -i testsrc=size=64x48:rate=30 -frames:v 8 -vf \"settb=1/600,setpts='N*20-mod(N\\,2)'\" "
+         "-fps_mode passthrough -enc_time_base 1/600 -c:v mjpeg -pix_fmt yuvj420p -video_track_timescale 600",
+         u" 8 帧在持续时间 1/30th."},
+        // Two seconds a frame: whole seconds, plural.
+        {"rate-half.mov",
+         "-f lavfi -i testsrc=size=64x48:rate=1/2 -frames:v 3 -c:v mjpeg -pix_fmt yuvj420p "
+         "-video_track_timescale 600",
+         u" 3 帧在持续时间 2/秒s."},
+    };
+    for (const Case& c : cases) {
+        ASSERT_FALSE(Make(c.name, c.arguments).empty()) << c.name;
+        const std::string report = Report(*testHost_, c.name);
+        const std::string heading = Gbk(u"视频:\r\n");
+        const size_t at = report.find(heading);
+        ASSERT_NE(at, std::string::npos) << c.name;
+        const size_t start = at + heading.size();
+        EXPECT_EQ(report.substr(start, report.find("\r\n", start) - start), Gbk(c.line)) << c.name;
+    }
+}
+
+void PutBe32(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes[at + size_t(i)] = uint8_t(value >> (24 - 8 * i));
+}
+std::vector<uint8_t> AtomBytes(uint32_t type, const std::vector<uint8_t>& body) {
+    std::vector<uint8_t> atom(8);
+    PutBe32(atom, 0, uint32_t(8 + body.size()));
+    PutBe32(atom, 4, type);
+    atom.insert(atom.end(), body.begin(), body.end());
+    return atom;
+}
+// A text item's body: its length, language 0, the text.
+std::vector<uint8_t> TextItem(const std::string& text) {
+    std::vector<uint8_t> body{uint8_t(text.size() >> 8), uint8_t(text.size()), 0, 0};
+    body.insert(body.end(), text.begin(), text.end());
+    return body;
+}
+
+// A copy of an ffmpeg-made movie (its 'moov' last) with a 'udta' atom of the items added to the 'moov'.
+std::string WithUserData(const std::string& source, const std::string& name,
+                         const std::vector<uint8_t>& items) {
+    std::vector<uint8_t> bytes = Bytes(source);
+    size_t at = 0, moov = std::string::npos;
+    while (at + 8 <= bytes.size()) {
+        const uint32_t size = uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 |
+                              uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
+        if (std::memcmp(bytes.data() + at + 4, "moov", 4) == 0) moov = at;
+        if (size < 8) return "";
+        at += size;
+    }
+    if (moov == std::string::npos || at != bytes.size()) return "";
+    const std::vector<uint8_t> udta = AtomBytes(0x75647461, items);
+    bytes.insert(bytes.end(), udta.begin(), udta.end());
+    PutBe32(bytes, moov, uint32_t(bytes.size() - moov));
+    WriteFile(name, bytes);
+    return name;
+}
+
+constexpr uint32_t kComment = 0xA9434F4Du, kReel = 0xA952454Cu, kTime = 0xA954494Du;
+constexpr uint32_t kRawItem = host::FourCC('M', 'Q', 'X', 'Y');
+
+std::vector<uint8_t> TheItems() {
+    std::vector<uint8_t> items;
+    for (const auto& atom :
+         {AtomBytes(kComment, TextItem("a take in the rain")), AtomBytes(kReel, TextItem("R-12")),
+          AtomBytes(kTime, TextItem("09:15")), AtomBytes(kRawItem, {1, 2, 3, 4, 5, 6, 7, 8, 9})})
+        items.insert(items.end(), atom.begin(), atom.end());
+    return items;
+}
+
+TEST_F(KobraneTest, ReadsTheStartTimeCodeReelAndTextItems) {
+    struct Case {
+        std::string name, rate, timecode;
+        bool timeCodeTrack;
+        std::string reel;
+        int32_t answer;
+        std::string shown = ""; // the text read back, when it differs from what ffmpeg was given
+    };
+    const Case cases[] = {
+        {"tc-pal.mov", "25", "10:00:00:12", true, "REEL7", host::kImportOk},
+        {"tc-film.mov", "24", "00:59:59:23", true, "", host::kImportOk, "00:59:59.23"},
+        {"tc-ntsc-drop.mov", "30000/1001", "01:02:03;04", true, "", host::kImportOk},
+        {"tc-ntsc-drop-ten.mov", "30000/1001", "00:10:00;00", true, "", host::kImportOk},
+        {"tc-none.mov", "25", "", false, "", host::kImportNoTimecode},
+    };
+    for (const Case& c : cases) {
+        std::string arguments =
+            "-f lavfi -i testsrc=size=64x48:rate=" + c.rate + " -frames:v 3 -c:v mjpeg -pix_fmt yuvj420p";
+        if (c.timeCodeTrack) arguments += " -timecode '" + c.timecode + "'";
+        if (!c.reel.empty()) arguments += " -metadata:s:v:0 reel_name=" + c.reel;
+        const std::string made = Make("made-" + c.name, arguments);
+        ASSERT_FALSE(made.empty()) << c.name;
+        ASSERT_FALSE(WithUserData(made, c.name, TheItems()).empty()) << c.name;
+        // The items leave the movie whole to ffmpeg, and its time code as it was.
+        EXPECT_EQ(vfw::testing::StrictDecode((vfw::testing::Scratch() / c.name).string()), 0) << c.name;
+        QtFile file;
+        ASSERT_EQ(Open(file, "M:\\" + c.name), host::kImportOk) << c.name;
+        host::ImportTimeInfoRec times;
+        std::memset(&times, 0x55, sizeof times);
+        times.privateData = file.privateCell;
+        EXPECT_EQ(Call(host::ImportSel_GetTimeInfo, file.movieCell, &times), c.answer) << c.name;
+        if (c.timeCodeTrack) {
+            EXPECT_STREQ(times.startTimecode, (c.shown.empty() ? c.timecode : c.shown).c_str()) << c.name;
+            EXPECT_EQ(std::string(times.reelName, c.reel.size()), c.reel) << c.name;
+        } else {
+            EXPECT_EQ(uint8_t(times.startTimecode[0]), 0x55) << c.name;
+        }
+        // Copied without a terminator.
+        EXPECT_EQ(std::string(times.comment, 19), "a take in the rain\x55") << c.name;
+        EXPECT_EQ(std::string(times.reelText, 5), "R-12\x55") << c.name;
+        EXPECT_EQ(std::string(times.timeText, 6), "09:15\x55") << c.name;
+        EXPECT_EQ(Close(file), host::kImportOk);
+    }
+}
+
+TEST_F(KobraneTest, ReadsUserDataItemsByKey) {
+    const std::string made =
+        Make("made-items.mov", "-f lavfi -i testsrc=size=64x48:rate=25 -frames:v 3 -c:v mjpeg "
+                               "-pix_fmt yuvj420p");
+    ASSERT_FALSE(made.empty());
+    ASSERT_FALSE(WithUserData(made, "items.mov", TheItems()).empty());
+    QtFile file;
+    ASSERT_EQ(Open(file, "M:\\items.mov"), host::kImportOk);
+    struct Case {
+        uint32_t key;
+        int32_t size; // the host's buffer; -1 for none
+        int32_t answer, sizeAfter;
+        std::vector<uint8_t> data;
+    };
+    const std::vector<uint8_t> raw{1, 2, 3, 4, 5, 6, 7, 8, 9};
+    const Case cases[] = {
+        {kRawItem, -1, host::kImportOk, 9, {}},
+        {kRawItem, 9, host::kImportOk, 9, raw},
+        {kRawItem, 20, host::kImportOk, 9, raw},
+        // One byte short: nothing written, the size as given.
+        {kRawItem, 8, host::kImportBufferTooSmall, 8, std::vector<uint8_t>(8, 0xEE)},
+        {kReel, 20, host::kImportOk, 8, {0, 4, 0, 0, 'R', '-', '1', '2'}},
+        {host::FourCC('n', 'o', 'n', 'e'), 20, host::kImportNotAvailable, 20, std::vector<uint8_t>(20, 0xEE)},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> buffer(size_t(std::max(c.size, 0)), 0xEE);
+        host::ImportMetaDataRec request{};
+        request.privateData = file.privateCell;
+        request.key = c.key;
+        request.size = std::max(c.size, 0);
+        request.data = c.size < 0 ? nullptr : buffer.data();
+        EXPECT_EQ(Call(host::ImportSel_GetMetaData, file.movieCell, &request), c.answer) << c.size;
+        EXPECT_EQ(request.size, c.sizeAfter) << c.size;
+        buffer.resize(c.data.size());
+        EXPECT_EQ(buffer, c.data) << c.size;
+    }
+    EXPECT_EQ(Close(file), host::kImportOk);
+}
+
+TEST_F(KobraneTest, KeepsTheUserDataBeforeAnItemThatRunsPastItsAtom) {
+    const std::string made =
+        Make("made-items.mov", "-f lavfi -i testsrc=size=64x48:rate=25 -frames:v 3 -c:v mjpeg "
+                               "-pix_fmt yuvj420p");
+    ASSERT_FALSE(made.empty());
+    struct Case {
+        std::string name;
+        uint32_t badSize;
+    };
+    // The second item claims more bytes than its 'udta' holds, or fewer than its own header.
+    const Case cases[] = {{"past.mov", 0x7FFFFFF0u}, {"short.mov", 4}, {"huge.mov", 0xFFFFFFFFu}};
+    for (const Case& c : cases) {
+        std::vector<uint8_t> items = AtomBytes(kReel, TextItem("R-12"));
+        std::vector<uint8_t> bad = AtomBytes(kComment, TextItem("lost"));
+        PutBe32(bad, 0, c.badSize);
+        items.insert(items.end(), bad.begin(), bad.end());
+        ASSERT_FALSE(WithUserData(made, c.name, items).empty());
+        QtFile file;
+        ASSERT_EQ(Open(file, "M:\\" + c.name), host::kImportOk) << c.name;
+        host::ImportTimeInfoRec times{};
+        times.privateData = file.privateCell;
+        EXPECT_EQ(Call(host::ImportSel_GetTimeInfo, file.movieCell, &times), host::kImportNoTimecode);
+        EXPECT_EQ(std::string(times.reelText), "R-12") << c.name;
+        EXPECT_EQ(std::string(times.comment), "") << c.name;
+        EXPECT_EQ(Close(file), host::kImportOk);
+    }
+}
+
+// The open movie, the first member of the importer's private data (null when none is open).
+void* PrivateMovie(const QtFile& file) {
+    return file.privateCell != nullptr ? **static_cast<void***>(file.privateCell) : nullptr;
+}
+
+TEST_F(KobraneTest, CopiesAndMovesTheMovieFileAndKeepsTheNewOneOpen) {
+    const std::string made =
+        Make("made-copy.mov", "-f lavfi -i testsrc=size=64x48:rate=25 -frames:v 4 -c:v mjpeg "
+                              "-pix_fmt yuvj420p");
+    ASSERT_FALSE(made.empty());
+    const std::vector<uint8_t> movie = Bytes(made);
+    const std::filesystem::path scratch = vfw::testing::Scratch();
+    struct Case {
+        std::string name;
+        bool privateData, move, junkSource;
+        std::string destination; // in the scratch folder
+        int32_t answer;
+        bool sourceAfter, destinationAfter, movieOpen;
+    };
+    const Case cases[] = {
+        {"copy", true, false, false, "copy-to.mov", host::kImportOk, true, true, true},
+        {"move", true, true, false, "move-to.mov", host::kImportOk, false, true, true},
+        {"plain copy", false, false, false, "plain-to.mov", host::kImportOk, true, true, false},
+        {"plain move", false, true, false, "plain-move-to.mov", host::kImportNoMemory, true, false, false},
+        {"copy into no folder", true, false, false, "missing\\to.mov", host::kImportCopyFailed, true, false,
+         true},
+        {"move into no folder", true, true, false, "missing\\to.mov", host::kImportCopyFailed, true, false,
+         true},
+        // The file changed under the open movie: the copy is no movie and goes; the moved file stays.
+        {"copy of no movie", true, false, true, "junk-copy.mov", host::kImportCopyFailed, true, false, false},
+        {"move of no movie", true, true, true, "junk-move.mov", host::kImportCopyFailed, false, true, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string sourceName = "copy-source-" + std::to_string(n++) + ".mov";
+        WriteFile(sourceName, movie);
+        QtFile file;
+        ASSERT_EQ(Open(file, "M:\\" + sourceName), host::kImportOk) << c.name;
+        ASSERT_EQ(Describe(file), host::kImportOk) << c.name;
+        if (c.junkSource) WriteFile(sourceName, std::vector<uint8_t>(200, 0x33));
+        host::ImportCopyFileRec request{};
+        request.privateData = c.privateData ? file.privateCell : nullptr;
+        std::snprintf(request.sourcePath, sizeof request.sourcePath, "M:\\%s", sourceName.c_str());
+        std::snprintf(request.destinationPath, sizeof request.destinationPath, "M:\\%s",
+                      c.destination.c_str());
+        request.move = c.move ? 1 : 0;
+        EXPECT_EQ(Call(host::ImportSel_CopyFile, file.movieCell, &request), c.answer) << c.name;
+        std::string destination = c.destination;
+        std::replace(destination.begin(), destination.end(), '\\', '/');
+        EXPECT_EQ(std::filesystem::exists(scratch / sourceName), c.sourceAfter) << c.name;
+        EXPECT_EQ(std::filesystem::exists(scratch / destination), c.destinationAfter) << c.name;
+        if (c.destinationAfter && !c.junkSource) {
+            EXPECT_EQ(Bytes((scratch / destination).string()), movie) << c.name;
+            // What the user gets is the same movie to ffmpeg.
+            EXPECT_EQ(vfw::testing::StrictDecode((scratch / destination).string()), 0) << c.name;
+        }
+        // The movie kept open reads its frames, the new file's after a copy or move.
+        if (c.privateData) {
+            if (c.answer == host::kImportOk) std::filesystem::remove(scratch / sourceName);
+            host::ImportRawFrameRequest raw{};
+            raw.privateData = file.privateCell;
+            raw.frame = 1;
+            void* block = nullptr;
+            if (c.movieOpen) {
+                EXPECT_EQ(Call(host::ImportSel_ReadRawFrame, &raw, &block), host::kImportOk) << c.name;
+                EXPECT_NE(block, nullptr) << c.name;
+                host::MqDisposePtr(block);
+            } else {
+                EXPECT_EQ(PrivateMovie(file), nullptr) << c.name;
+            }
+        }
+        EXPECT_EQ(Close(file), host::kImportOk);
+        std::filesystem::remove(scratch / destination);
+    }
+}
+
+TEST_F(KobraneTest, WritesUserDataItemsThatFfmpegAndMediainfoRead) {
+    constexpr uint32_t kCommentItem = 0xA9636D74u; // '©cmt'
+    struct Case {
+        std::string name, movflags;
+    };
+    // The movie last (rewritten in place) and first (moved behind the samples, its place left free).
+    const Case cases[] = {{"meta-last.mov", ""}, {"meta-first.mov", " -movflags faststart"}};
+    for (const Case& c : cases) {
+        const std::string path =
+            Make(c.name,
+                 "-f lavfi -i testsrc=size=64x48:rate=25 -frames:v 5 -c:v mjpeg -pix_fmt yuvj420p -metadata "
+                 "comment=first" +
+                     c.movflags);
+        ASSERT_FALSE(path.empty()) << c.name;
+        QtFile file;
+        ASSERT_EQ(Open(file, "M:\\" + c.name), host::kImportOk) << c.name;
+        for (const std::string text : {"a quiet take", "the second take, longer than the first one"}) {
+            std::vector<uint8_t> body = TextItem(text);
+            host::ImportMetaDataRec request{};
+            request.privateData = file.privateCell;
+            request.key = kCommentItem;
+            request.size = int32_t(body.size());
+            request.data = body.data();
+            ASSERT_EQ(Call(host::ImportSel_SetMetaData, file.movieCell, &request), host::kImportOk) << c.name;
+            EXPECT_EQ(vfw::testing::StrictDecode(path), 0) << c.name;
+            EXPECT_EQ(vfw::testing::Run(
+                          "ffprobe -v error -show_entries format_tags=comment -of default=nw=1:nk=1 '" +
+                          path + "'"),
+                      text + "\n")
+                << c.name;
+            EXPECT_EQ(vfw::testing::Run("mediainfo --Inform='General;%Comment%' '" + path + "'"), text + "\n")
+                << c.name;
+            // Read back through the movie that replaced the open one.
+            std::vector<uint8_t> back(64, 0);
+            host::ImportMetaDataRec read{};
+            read.privateData = file.privateCell;
+            read.key = kCommentItem;
+            read.size = int32_t(back.size());
+            read.data = back.data();
+            ASSERT_EQ(Call(host::ImportSel_GetMetaData, file.movieCell, &read), host::kImportOk) << c.name;
+            back.resize(size_t(read.size));
+            EXPECT_EQ(back, body) << c.name;
+        }
+        EXPECT_EQ(Close(file), host::kImportOk);
+    }
+}
+
+TEST_F(KobraneTest, WritingUserDataAnswersSixteenOrTwoAndLeavesTheFileAsItWas) {
+    const std::string path =
+        Make("meta-fails.mov", "-f lavfi -i testsrc=size=64x48:rate=25 -frames:v 3 -c:v mjpeg "
+                               "-pix_fmt yuvj420p");
+    ASSERT_FALSE(path.empty());
+    const std::vector<uint8_t> before = Bytes(path);
+    QtFile file;
+    ASSERT_EQ(Open(file, "M:\\meta-fails.mov"), host::kImportOk);
+    std::vector<uint8_t> body = TextItem("never written");
+    host::ImportMetaDataRec request{};
+    request.privateData = file.privateCell;
+    request.key = 0xA9636D74u;
+    request.size = int32_t(body.size());
+    request.data = body.data();
+    // A file that is gone cannot be opened for writing: 16.
+    std::filesystem::rename(path, path + ".away");
+    EXPECT_EQ(Call(host::ImportSel_SetMetaData, file.movieCell, &request), host::kImportNotAvailable);
+    std::filesystem::rename(path + ".away", path);
+    // Saving fails: 2, and the open movie stays.
+    qt::SetUpdateMovieResourceFailsForTesting(true);
+    EXPECT_EQ(Call(host::ImportSel_SetMetaData, file.movieCell, &request), host::kImportLibraryError);
+    qt::SetUpdateMovieResourceFailsForTesting(false);
+    EXPECT_EQ(PrivateMovie(file), file.movieCell);
+    EXPECT_EQ(Bytes(path), before);
+    EXPECT_EQ(Close(file), host::kImportOk);
+}
+
+TEST_F(KobraneTest, AttachesMoviesToOnePortOfTheHostWindowKeptInItsClassBlock) {
+    const std::string path =
+        Make("attach.mov", "-f lavfi -i testsrc=size=64x48:rate=25 -frames:v 3 -c:v mjpeg "
+                           "-pix_fmt yuvj420p");
+    ASSERT_FALSE(path.empty());
+    // Started as the host starts it (in a child: the wrapper keeps the version it found), so that the
+    // importer holds the host's class-data functions.
+    InChild(0x06508000, [this] {
+        host::ImporterInfoRec info{};
+        ASSERT_EQ(Call(host::ImportSel_Startup, &info, nullptr), host::kImportOk);
+        constexpr uint32_t kKey = host::LowFirstCode('I', 'M', 'Q', 'T');
+        const win32::Hwnd window = host::GetMainWnd();
+        ASSERT_NE(window, 0u);
+        void* firstBlock = nullptr;
+        for (int round = 0; round < 2; ++round) {
+            QtFile file;
+            ASSERT_EQ(Open(file, "M:\\attach.mov"), host::kImportOk);
+            ASSERT_EQ(Describe(file), host::kImportOk);
+            auto* block = static_cast<uint8_t*>(host::GetClassData(kKey));
+            ASSERT_NE(block, nullptr);
+            EXPECT_EQ(host::MqGetPtrSize(block), 36);
+            qt::GWorldPtr port = nullptr;
+            std::memcpy(&port, block + 20, sizeof port);
+            EXPECT_EQ(port, qt::GetNativeWindowPort(window));
+            EXPECT_NE(port, nullptr);
+            // One block and one port for the host's run.
+            if (round == 0) firstBlock = block;
+            EXPECT_EQ(block, firstBlock);
+            EXPECT_EQ(Close(file), host::kImportOk);
+        }
+        Call(host::ImportSel_Shutdown, nullptr, nullptr);
+    });
+}
+
+TEST_F(KobraneTest, TakesThePixelSpacingOfTheHostsOwnMoviesSwapped) {
+    const std::string made = Make("sar-40-33.mov", "-f lavfi -i testsrc=size=64x48:rate=25 -frames:v 3 -vf "
+                                                   "setsar=40/33 -c:v mjpeg -pix_fmt yuvj420p");
+    ASSERT_FALSE(made.empty());
+    struct Case {
+        std::string name, maker;
+        int32_t horizontal, vertical;
+    };
+    const std::string mark = "Created with Corvane Marquel 6.0";
+    const Case cases[] = {
+        {"maker-own.mov", mark + std::string(1, '\0') + "more", 33, 40},
+        {"maker-unended.mov", mark + "1", 40, 33},
+        {"maker-other.mov", std::string("Created elsewhere") + std::string(1, '\0'), 40, 33},
+    };
+    for (const Case& c : cases) {
+        const std::vector<uint8_t> body(c.maker.begin(), c.maker.end());
+        ASSERT_FALSE(WithUserData(made, c.name, AtomBytes(host::FourCC('@', 'M', 'Q', 'M'), body)).empty());
+        QtFile file;
+        ASSERT_EQ(Open(file, "M:\\" + c.name), host::kImportOk) << c.name;
+        ASSERT_EQ(Describe(file), host::kImportOk) << c.name;
+        EXPECT_EQ(file.info.pixelAspectX, c.horizontal) << c.name;
+        EXPECT_EQ(file.info.pixelAspectY, c.vertical) << c.name;
+        EXPECT_EQ(Close(file), host::kImportOk);
+    }
+}
+
+TEST_F(KobraneTest, WritesATimeCodeTrackAndTextsThatFfmpegAndMediainfoRead) {
+    struct Case {
+        std::string name, arguments, written, probed;
+    };
+    // The written texts and ffprobe's reading of the track made from them.
+    const Case cases[] = {
+        {"write-pal.mov", "-f lavfi -i testsrc=size=64x48:rate=25 -frames:v 5 -c:v mjpeg -pix_fmt yuvj420p",
+         "10:11:12:13", "10:11:12:13"},
+        {"write-replace.mov",
+         "-f lavfi -i testsrc=size=64x48:rate=25 -frames:v 5 -c:v mjpeg -pix_fmt yuvj420p -timecode "
+         "01:00:00:00 "
+         "-movflags faststart",
+         "02:30:00:05", "02:30:00:05"},
+        {"write-drop.mov",
+         "-f lavfi -i testsrc=size=64x48:rate=30000/1001 -f lavfi -i sine=sample_rate=48000 -t 0.3 -c:v "
+         "mjpeg "
+         "-pix_fmt yuvj420p -c:a pcm_s16be",
+         "01:02:03;04", "01:02:03;04"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = Make(c.name, c.arguments);
+        ASSERT_FALSE(path.empty()) << c.name;
+        QtFile file;
+        ASSERT_EQ(Open(file, "M:\\" + c.name), host::kImportOk) << c.name;
+        host::ImportTimeInfoRec times{};
+        times.privateData = file.privateCell;
+        std::snprintf(times.startTimecode, sizeof times.startTimecode, "%s", c.written.c_str());
+        std::snprintf(times.reelName, sizeof times.reelName, "REEL-9");
+        std::snprintf(times.comment, sizeof times.comment, "written by the importer");
+        std::snprintf(times.timeText, sizeof times.timeText, "06:30");
+        ASSERT_EQ(Call(host::ImportSel_SetTimeInfo, file.movieCell, &times), host::kImportOk) << c.name;
+        EXPECT_EQ(vfw::testing::StrictDecode(path), 0) << c.name;
+        // ffprobe's time code of the time-code track, and mediainfo's of the first frame.
+        EXPECT_EQ(
+            vfw::testing::Run("ffprobe -v error -select_streams d:0 -show_entries stream_tags=timecode -of "
+                              "default=nw=1:nk=1 '" +
+                              path + "'"),
+            c.probed + "\n")
+            << c.name;
+        EXPECT_EQ(
+            vfw::testing::Run("ffprobe -v error -select_streams d -show_entries stream=index -of csv=p=0 '" +
+                              path + "' | wc -l"),
+            "1\n")
+            << c.name;
+        const std::string first =
+            vfw::testing::Run("mediainfo --Inform='Other;%TimeCode_FirstFrame%' '" + path + "'");
+        EXPECT_EQ(first.substr(0, 11), c.probed) << c.name << ": " << first;
+        // Read back through the saved movie the importer now keeps.
+        host::ImportTimeInfoRec back{};
+        back.privateData = file.privateCell;
+        EXPECT_EQ(Call(host::ImportSel_GetTimeInfo, file.movieCell, &back), host::kImportOk) << c.name;
+        EXPECT_STREQ(back.startTimecode, c.written.c_str()) << c.name;
+        EXPECT_EQ(std::string(back.reelName), "REEL-9") << c.name;
+        EXPECT_EQ(std::string(back.comment), "written by the importer") << c.name;
+        EXPECT_EQ(std::string(back.timeText), "06:30") << c.name;
+        EXPECT_EQ(Close(file), host::kImportOk);
+    }
 }
 
 } // namespace

@@ -44,6 +44,24 @@ inline void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes
         .write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
 }
 
+// A registry of the test's own for as long as the object lives: a scratch folder named by
+// CORVANE_WIN32_REGISTRY, removed afterwards, so that tests never meet another program's keys.
+class ScratchRegistry {
+public:
+    ScratchRegistry() : path_(ScratchPath("player-registry")) {
+        setenv("CORVANE_WIN32_REGISTRY", path_.c_str(), 1);
+    }
+    ~ScratchRegistry() {
+        std::system(("rm -rf '" + path_ + "'").c_str());
+        unsetenv("CORVANE_WIN32_REGISTRY");
+    }
+    ScratchRegistry(const ScratchRegistry&) = delete;
+    ScratchRegistry& operator=(const ScratchRegistry&) = delete;
+
+private:
+    std::string path_;
+};
+
 // `frames` DV frames of ffmpeg's test picture, 525/60 (720 x 480) or 625/50 (720 x 576), without
 // sound; empty when ffmpeg fails.
 inline std::vector<uint8_t> FfmpegDVFrames(bool ntsc, int32_t frames) {

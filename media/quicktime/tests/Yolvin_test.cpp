@@ -371,10 +371,21 @@ TEST_F(YolvinMovie, SampleAndSyncSampleSearchesFollowTheFile) {
                                       qt::TimeValue(i) * frame, -0x10000, &sync, nullptr);
         EXPECT_EQ(sync, qt::TimeValue(key) * frame) << i;
     }
-    qt::ImageDescription description;
-    qtGetMediaSampleDescription(media, 1, &description);
-    EXPECT_EQ(description.cType, 0x6D703476u); // 'mp4v'
-    EXPECT_EQ(description.width, 64);
+    // The description in QuickTime's memory layout: its size first, 'mp4v' at 4, the width at 32.
+    qt::Handle description = qtNewHandle(0);
+    ASSERT_EQ(qtGetMediaSampleDescription(media, 1, description), qt::noErr);
+    const std::vector<char>& bytes = description->bytes;
+    ASSERT_GE(bytes.size(), size_t(qt::kImageDescriptionBytes));
+    const auto le = [&](size_t at, int count) {
+        uint32_t value = 0;
+        for (int i = count - 1; i >= 0; --i) value = value << 8 | uint8_t(bytes[at + size_t(i)]);
+        return value;
+    };
+    EXPECT_EQ(le(0, 4), bytes.size());
+    EXPECT_EQ(le(4, 4), 0x6D703476u); // 'mp4v'
+    EXPECT_EQ(le(32, 2), 64u);
+    EXPECT_EQ(qtGetMediaSampleDescription(media, 2, description), qt::paramErr);
+    qtDisposeHandle(description);
 }
 
 TEST_F(YolvinMovie, TimeCodeResultsAreNarrowedTo16BitErrors) {

@@ -235,6 +235,21 @@ TEST(Controls, AnUpDownWritesItsPulledInPositionIntoItsBuddyAndRadiosCheckOneOfT
     EXPECT_EQ(win32::SendMessageA(radios[2], win32::kBmGetCheck, 0, 0), 1);
     win32::SendMessageA(radios[2], win32::kBmClick, 0, 0); // a checked radio stays checked
     EXPECT_EQ(win32::SendMessageA(radios[2], win32::kBmGetCheck, 0, 0), 1);
+    // kWsGroup starts a second group: its press leaves the first group's choice alone, and a press in
+    // the first group leaves the second's.
+    win32::Hwnd second[2];
+    for (int i = 0; i < 2; ++i)
+        second[i] = win32::CreateWindowExA(
+            0, "button", "", win32::kWsChild | win32::kBsAutoRadioButton | (i == 0 ? win32::kWsGroup : 0), 50,
+            20 + 12 * i, 40, 10, parent, win32::HMenu(1060 + i), nullptr, nullptr);
+    win32::SendMessageA(second[1], win32::kBmClick, 0, 0);
+    EXPECT_EQ(win32::SendMessageA(radios[2], win32::kBmGetCheck, 0, 0), 1);
+    win32::SendMessageA(radios[1], win32::kBmClick, 0, 0);
+    EXPECT_EQ(win32::SendMessageA(second[1], win32::kBmGetCheck, 0, 0), 1);
+    EXPECT_EQ(win32::SendMessageA(radios[2], win32::kBmGetCheck, 0, 0), 0);
+    win32::SendMessageA(second[0], win32::kBmClick, 0, 0);
+    EXPECT_EQ(win32::SendMessageA(second[1], win32::kBmGetCheck, 0, 0), 0);
+    EXPECT_EQ(win32::SendMessageA(radios[1], win32::kBmGetCheck, 0, 0), 1);
     win32::DestroyWindow(parent);
 }
 

@@ -560,6 +560,34 @@ bool MoveFileExW(const char16_t* from, const char16_t* to, uint32_t flags) {
     return MoveEntry(Wide(from), Wide(to), flags);
 }
 
+bool CopyFileA(const char* from, const char* to, bool failIfExists) {
+    Handle source = CreateFileA(from, kGenericRead, kFileShareRead, nullptr, kOpenExisting, 0, nullptr);
+    if (source == kInvalidHandleValue) return false;
+    Handle target =
+        CreateFileA(to, kGenericWrite, 0, nullptr, failIfExists ? kCreateNew : kCreateAlways, 0, nullptr);
+    if (target == kInvalidHandleValue) {
+        CloseHandle(source);
+        return false;
+    }
+    std::vector<char> block(1 << 16);
+    bool copied = true;
+    for (;;) {
+        uint32_t read = 0, written = 0;
+        if (!ReadFile(source, block.data(), uint32_t(block.size()), &read, nullptr)) {
+            copied = false;
+            break;
+        }
+        if (read == 0) break;
+        if (!WriteFile(target, block.data(), read, &written, nullptr) || written != read) {
+            copied = false;
+            break;
+        }
+    }
+    CloseHandle(target);
+    CloseHandle(source);
+    return copied;
+}
+
 Handle CreateFileA(const char* path, uint32_t access, uint32_t share, const void*,
                    uint32_t creationDisposition, uint32_t flagsAndAttributes, Handle) {
     return OpenFile(AnsiToWide(path), access, share, creationDisposition, flagsAndAttributes);

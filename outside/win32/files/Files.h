@@ -177,6 +177,10 @@ inline constexpr uint32_t kMoveFileReplaceExisting = 0x00000001;
 bool MoveFileExA(const char* from, const char* to, uint32_t flags);
 bool MoveFileExW(const char16_t* from, const char16_t* to, uint32_t flags);
 
+// Copies a file's bytes to another file, which is made or, unless failIfExists, replaced; false with
+// the last error of the open, read or write that failed (a partly written target stays).
+bool CopyFileA(const char* from, const char* to, bool failIfExists);
+
 // Opens or creates a file or named stream, or opens a drive's volume as "\\.\X:" for
 // DeviceIoControl (DeviceControl.h). access is kGenericRead and/or kGenericWrite; share says what
 // other opens may do at the same time (a conflict gives kErrorSharingViolation). A folder gives

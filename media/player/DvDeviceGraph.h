@@ -1,0 +1,160 @@
+// The device graph over one DV camcorder or deck: the DirectShow filter graph holding the device's
+// filter and the audio-video source the player feeds, the module-wide ownership of the device by
+// priority, the transport check that tells a playing deck, and the mapping of graph events to the
+// graph's state and error kind.
+#pragma once
+
+#include "media/player/DvDeviceManager.h"
+
+#include <atomic>
+#include <cstdint>
+#include <thread>
+
+namespace dshow {
+struct IBaseFilter;
+struct IGraphBuilder;
+struct IPin;
+struct IMediaControl;
+} // namespace dshow
+
+namespace delvar {
+
+// Answers of the graph beyond the system's codes.
+inline constexpr HRESULT kNotDeviceOwner = int32_t(0x80040401);
+inline constexpr HRESULT kDeckIsPlaying = int32_t(0x80040402);
+
+// Graph states and error kinds.
+inline constexpr int32_t kGraphNone = 0;
+inline constexpr int32_t kGraphStopped = 1;
+inline constexpr int32_t kGraphPaused = 2;
+inline constexpr int32_t kGraphRunning = 3;
+inline constexpr int32_t kGraphFailed = 4;
+inline constexpr int32_t kGraphBuilt = 5;
+inline constexpr int32_t kErrorNone = 0;
+inline constexpr int32_t kErrorGraph = 1;
+inline constexpr int32_t kErrorUserAbort = 2;
+inline constexpr int32_t kErrorAccessOrDiskFull = 3;
+inline constexpr int32_t kErrorDeviceRemoved = 4;
+inline constexpr int32_t kErrorShuttingDown = 5;
+
+// Mode bits of the two halves: the device graph (0x100F) and the play graph (0xF0).
+inline constexpr int32_t kDeviceHalf = 0x100F;
+inline constexpr int32_t kPlayHalf = 0x00F0;
+inline constexpr int32_t kPlaySend = 0x40;
+
+// Keys of GetObject.
+inline constexpr GUID kKeyAvSource{
+    0xABB3122D, 0xCB0B, 0x46DB, {0xA1, 0x7B, 0x41, 0x6A, 0x31, 0xCD, 0xED, 0x50}};
+inline constexpr GUID kKeyRecordControl{
+    0xB1143373, 0xCFAD, 0x4827, {0xA1, 0x0C, 0x7D, 0x73, 0xB1, 0x92, 0xC3, 0x7F}};
+
+// Who drives the device: one owner record per module; a graph takes the device by priority (an equal
+// priority takes it over) and the loser is deactivated, to be activated again when it reacquires.
+class DeviceOwnership {
+public:
+    DeviceOwnership() = default;
+    DeviceOwnership(const DeviceOwnership&) = delete;
+    DeviceOwnership& operator=(const DeviceOwnership&) = delete;
+    // Clears the owner record when this one owns the device.
+    virtual ~DeviceOwnership();
+    virtual HRESULT Activate() = 0;
+    virtual HRESULT Deactivate() = 0;
+    virtual HRESULT Acquire(int32_t priority);
+    virtual int32_t GetPriority() { return priority_; }
+    virtual void SetPriority(int32_t priority) { priority_ = priority; }
+    virtual void OnAcquireFailed() {}
+    virtual int32_t CanAcquire() { return 1; }
+    virtual void OnAcquired() {}
+
+    bool OwnsDevice() const;
+    // The module's record: the owner, and a count that is not 0 while an acquisition runs.
+    static DeviceOwnership* CurrentOwner();
+    static int32_t BusyCount();
+
+private:
+    int32_t priority_ = 0;
+};
+
+class DvDeviceGraph final : public NamedRefObject, public DeviceOwnership {
+public:
+    // Holds a reference on the manager until destruction.
+    DvDeviceGraph(const char* className, CaptureDeviceManager* manager);
+    ~DvDeviceGraph() override;
+
+    void SetStandard(int32_t standard) { requiredStandard_ = standard; }
+    // Binds the devices (either may be null) and adds their filters as "VideoSourceFilter" and
+    // "AudioSourceFilter", making the filter graph first.
+    HRESULT AddSources(CaptureDevice* video, CaptureDevice* audio);
+    // The same after releasing the previous sources; then the audio-video source filter is made.
+    HRESULT SetSources(CaptureDevice* video, CaptureDevice* audio);
+    // Building, running, pausing and stopping answer 0x80040401 while another graph owns the device.
+    HRESULT Build(int32_t bits);
+    HRESULT Dismantle(int32_t bits);
+    HRESULT Run(int32_t bits);
+    HRESULT Stop(int32_t bits);
+    HRESULT Pause(int32_t bits);
+    // The video source with a reference; E_OUTOFMEMORY without one.
+    HRESULT GetVideoSource(dshow::IBaseFilter** filter);
+    // The audio-video source (kKeyAvSource) with a reference; E_NOINTERFACE for other keys or none.
+    HRESULT GetObject(const GUID& key, void** object);
+
+    // Binds the first DV device of the manager's rescan when it runs the required standard.
+    bool CreatePlay();
+    // Without a bound device, binding it; for the play bits 0x10 or 0x20, ready only while the deck
+    // is not playing.
+    bool IsDeviceReady(int32_t bits);
+    // 0 for a deck that can take a recording, 1 when it cannot say, 0x80040402 while it plays.
+    HRESULT TransportCheck();
+    // A graph event: abort events stop the graph and record the error kind.
+    void OnGraphEvent(int32_t code, intptr_t first, intptr_t second);
+
+    HRESULT Activate() override;
+    HRESULT Deactivate() override;
+
+    int32_t State() const { return state_; }
+    int32_t ErrorKind() const { return errorKind_; }
+    int32_t Mode() const { return mode_; }
+    bool Ready() const { return ready_; }
+    int32_t RequiredStandard() const { return requiredStandard_; }
+    // The filter graph (no reference added), null before the first binding.
+    dshow::IGraphBuilder* FilterGraph() const { return graph_; }
+
+private:
+    // Makes the filter graph and starts its event thread, once.
+    bool MakeFilterGraph();
+    // The event thread: waits on its stop event and the graph's event handle and hands each graph
+    // event to OnGraphEvent; it ends at the stop event or a failed wait.
+    void EventLoop();
+    void StopEventThread();
+    void ReleaseSources();
+    int32_t RefreshState();
+    // The play graph that sends: the audio-video source through a Smart Tee's "Capture" pin to the
+    // device's input, the device's clock for every filter.
+    HRESULT BuildSend(int32_t bits);
+    // Stops the graph, takes out the tee and leaves the remaining filters unconnected.
+    void TearDown();
+    void DisconnectAll(dshow::IBaseFilter* filter);
+
+    CaptureDeviceManager* manager_;
+    dshow::IGraphBuilder* graph_ = nullptr;
+    dshow::IMediaControl* control_ = nullptr;
+    dshow::IBaseFilter* videoSource_ = nullptr;
+    dshow::IBaseFilter* audioSource_ = nullptr;
+    dshow::IBaseFilter* avSource_ = nullptr;
+    dshow::IBaseFilter* smartTee_ = nullptr;
+    dshow::IPin* deviceInput_ = nullptr;
+    // Written by the event thread too.
+    std::atomic<int32_t> state_{kGraphNone};
+    std::atomic<int32_t> errorKind_{kErrorNone};
+    int32_t mode_ = 0;
+    int32_t savedState_ = 0;
+    int32_t savedErrorKind_ = 0;
+    int32_t savedMode_ = 0;
+    bool preempted_ = false;
+    std::atomic<bool> ready_{true};
+    std::thread eventThread_;
+    void* stopEvent_ = nullptr; // the kernel stand-in's event
+    int32_t requiredStandard_ = 0;
+};
+
+} // namespace delvar

@@ -1,0 +1,276 @@
+// The player instance's timeline format and its desktop displays: the Direct3D display unless the
+// GDI switch is set, and the switch of every instance to GDI when the Direct3D display fails, with
+// the failure text in the registry and one report through the host's assertion display.
+#include "media/player/PlayerInstance.h"
+
+#include "media/player/Displays.h"
+#include "media/player/DvDeviceManager.h"
+#include "media/player/HostSupport.h"
+#include "media/player/tests/PlayerTesting.h"
+#include "media/support/HostServices.h"
+#include "outside/com/Com.h"
+#include "outside/direct3d/Direct3D9.h"
+#include "outside/host/HostRecords.h"
+#include "outside/host/Marquel.h"
+#include "outside/host/PlaymodHost.h"
+#include "outside/host/VrpixSuite.h"
+#include "outside/win32-ui/Monitors.h"
+#include "outside/win32-ui/Windows.h"
+#include "outside/win32/Registry.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace {
+
+using delvar::Delvar;
+
+TEST(PlayerInstanceFormat, OnlyDvFrameSizesAreTakenAndTheAspectSaysWidescreen) {
+    const struct {
+        int32_t width, height, aspectNumerator, aspectDenominator, audio;
+        int32_t answer;
+        bool ntsc, widescreen;
+        float rate;
+    } cases[] = {
+        {720, 486, 648, 720, 48000, 5, true, false, 32000.0f},
+        {704, 480, 648, 720, 48000, 5, true, false, 32000.0f},
+        {720, 480, 648, 720, 44100, 0, true, false, 32000.0f},
+        {720, 576, 768, 720, 48000, 0, false, false, 48000.0f},
+        {720, 480, 1728, 1440, 96000, 0, true, true, 48000.0f},
+        {720, 480, 864, 720, 32000, 0, true, true, 32000.0f},
+        {720, 576, 1024, 720, 48000, 0, false, true, 48000.0f},
+    };
+    for (const auto& c : cases) {
+        Delvar instance;
+        instance.Playback().aspectNumerator = c.aspectNumerator;
+        instance.Playback().aspectDenominator = c.aspectDenominator;
+        EXPECT_EQ(instance.SetUpTimeline(c.width, c.height, c.audio), c.answer) << c.width << "x" << c.height;
+        EXPECT_EQ(instance.Playback().ntsc, c.ntsc) << c.height;
+        EXPECT_EQ(instance.Widescreen(), c.widescreen) << c.aspectNumerator << "/" << c.aspectDenominator;
+        EXPECT_EQ(instance.AudioRate(), c.rate) << c.audio;
+        EXPECT_EQ(instance.CurrentDisplay(), nullptr) << "no display is made here";
+    }
+}
+
+class InstanceDisplayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        host::ClearHostLibraryRecords();
+        ASSERT_TRUE(host::EnterHostLibrary());
+        media::hostlib::ForgetForTesting();
+        host::SetHostAssertAnswer(1);
+        host::ResetPlaymodHost();
+        host::ResetVrpixSuiteForTesting();
+        delvar::SetSuiteAcquirer(host::VrpixSuiteAcquirer());
+        d3d9::ResetForTesting();
+        win32::SetMonitorsForTesting({{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}}});
+        win32::WndClassA windowClass;
+        windowClass.windowProc = &win32::DefWindowProcA;
+        windowClass.className = "InstanceTestWindow";
+        win32::RegisterClassA(&windowClass);
+        window_ = win32::CreateWindowExA(0, "InstanceTestWindow", nullptr, 0, 0, 0, 640, 480, 0, 0, nullptr,
+                                         nullptr);
+        delvar::ResetSwitchesForTesting();
+    }
+    void TearDown() override {
+        win32::DestroyWindow(window_);
+        delvar::ResetSwitchesForTesting();
+        win32::SetMonitorsForTesting({});
+        d3d9::ResetForTesting();
+        delvar::SetSuiteAcquirer(nullptr);
+        host::ResetVrpixSuiteForTesting();
+        host::LeaveHostLibrary();
+        media::hostlib::ForgetForTesting();
+    }
+    void Prepare(Delvar& instance) {
+        instance.Playback().render = host::PlaymodRenderSuiteTable();
+        instance.Playback().instanceId = 6;
+        ASSERT_EQ(instance.SetUpTimeline(720, 480, 48000), 0);
+        instance.MakeDisplays();
+    }
+    static std::string FailureText() {
+        win32::HKey key = nullptr;
+        if (win32::RegOpenKeyExA(win32::kHKeyCurrentUser, delvar::kPlayerSettingsKey, 0, win32::kKeyRead,
+                                 &key) != 0)
+            return "";
+        char text[512] = {};
+        uint32_t size = sizeof text;
+        uint32_t type = 0;
+        win32::RegQueryValueExA(key, delvar::kFailureMessageValue, nullptr, &type,
+                                reinterpret_cast<uint8_t*>(text), &size);
+        win32::RegCloseKey(key);
+        return text;
+    }
+
+    playertest::ScratchRegistry registry_;
+    win32::Hwnd window_ = 0;
+};
+
+TEST_F(InstanceDisplayTest, TheGdiSwitchLeavesOutTheDirect3DDisplay) {
+    win32::HKey key = nullptr;
+    ASSERT_EQ(win32::RegCreateKeyA(win32::kHKeyCurrentUser, delvar::kPlayerSettingsKey, &key), 0u);
+    const uint8_t one[4] = {1, 0, 0, 0};
+    win32::RegSetValueExA(key, delvar::kForceGDIValue, 0, win32::kRegDword, one, 4);
+    win32::RegCloseKey(key);
+    delvar::StartUpRegistry();
+    Delvar instance;
+    EXPECT_EQ(media::hostlib::GetClassData(delvar::kDisplayClassDataKey), 0) << "written by construction";
+    Prepare(instance);
+    EXPECT_EQ(instance.DisplayKind(), delvar::kDisplayKindGDI);
+    EXPECT_EQ(media::hostlib::GetClassData(delvar::kDisplayClassDataKey), delvar::kDisplayKindGDI);
+    EXPECT_TRUE(host::PlaymodDisplayCopies().empty()) << "render suite position 9 is not called";
+    EXPECT_TRUE(d3d9::RecordForTesting().creations.empty());
+}
+
+TEST_F(InstanceDisplayTest, AFailingDirect3DDisplaySwitchesEveryInstanceToGdi) {
+    Delvar first;
+    Delvar second;
+    Prepare(first);
+    Prepare(second);
+    EXPECT_EQ(first.DisplayKind(), delvar::kDisplayKindDirect3D);
+    EXPECT_EQ(media::hostlib::GetClassData(delvar::kDisplayClassDataKey), delvar::kDisplayKindDirect3D);
+    EXPECT_EQ(host::PlaymodDisplayCopies(), std::vector<int32_t>({1, 1}));
+    delvar::DxDisplay* direct3d = first.CurrentDisplay();
+
+    d3d9::FailNextForTesting("CreateDevice", d3d9::kErrNotAvailable);
+    EXPECT_EQ(first.SetDisplayWindow(window_, 320, 240), 0);
+    const std::string text = std::string("D3D Error: HR (0x8876086a) : D3DERR_NOTAVAILABLE : ") +
+                             d3d9::DXGetErrorDescription9A(d3d9::kErrNotAvailable);
+    EXPECT_EQ(FailureText(), text);
+    const auto asserts = host::HostAsserts();
+    ASSERT_EQ(asserts.size(), 1u);
+    EXPECT_EQ(asserts[0].first, "Debug Assert failed!");
+    EXPECT_EQ(asserts[0].second.rfind(
+                  "Primary Display Failed: " + text + ". Resetting to GDI.\n\r\n\r\nExpression: 0\r\n", 0),
+              0u)
+        << asserts[0].second;
+    EXPECT_NE(
+        asserts[0].second.find("File: \\dev\\Harvish\\Plugins\\Players\\Delvar\\Src\\Delvar\r\nLine: 2433\r\n"
+                               "Function: Delvar::Delvar::DisablePrimaryDisplay\r\n"),
+        std::string::npos)
+        << asserts[0].second;
+    EXPECT_EQ(first.DisplayKind(), delvar::kDisplayKindGDI);
+    EXPECT_EQ(media::hostlib::GetClassData(delvar::kDisplayClassDataKey), delvar::kDisplayKindGDI);
+    EXPECT_EQ(host::PlaymodDisplayCopies(), std::vector<int32_t>({1, 1, 0}));
+    ASSERT_NE(first.CurrentDisplay(), nullptr);
+    EXPECT_NE(first.CurrentDisplay(), direct3d);
+    EXPECT_NE(first.CurrentDisplay()->NotifyWindow(), 0u) << "the GDI display was given the window";
+    EXPECT_TRUE(delvar::ForceGDIDisplay());
+
+    // The other instance shows through its GDI display from now on too.
+    EXPECT_EQ(second.SetDisplayWindow(window_, 320, 240), 0);
+    EXPECT_EQ(host::HostAsserts().size(), 1u);
+    EXPECT_NE(second.CurrentDisplay(), nullptr);
+    second.MakeDisplays();
+    EXPECT_EQ(second.DisplayKind(), delvar::kDisplayKindGDI);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(InstanceDisplayTest, TheSourceRectangleAndDisplayModeSetTheFieldMode) {
+    Delvar instance;
+    Prepare(instance);
+    ASSERT_EQ(instance.SetDisplayWindow(window_, 720, 480), 0);
+    EXPECT_EQ(instance.DisplayKind(), delvar::kDisplayKindDirect3D);
+    const float half[4] = {0.0f, 0.25f, 1.0f, 0.75f};
+    EXPECT_EQ(instance.SetSourceRect(half), 0);
+    const float* fractions = instance.CurrentDisplay()->SourceFractions();
+    EXPECT_EQ(std::vector<float>(fractions, fractions + 4), std::vector<float>(half, half + 4));
+    // A target as tall as the source shows whole frames; another height takes the field mode.
+    EXPECT_EQ(instance.SetDisplayMode(1), 0);
+    EXPECT_EQ(instance.CurrentDisplay()->FieldMode(), 2) << "480 rows against a source of 240";
+    ASSERT_EQ(instance.SetDisplayWindow(window_, 720, 240), 0);
+    EXPECT_EQ(instance.CurrentDisplay()->FieldMode(), 0);
+    EXPECT_EQ(instance.SetDisplayMode(2), 0);
+    ASSERT_EQ(instance.SetDisplayWindow(window_, 720, 480), 0);
+    EXPECT_EQ(instance.CurrentDisplay()->FieldMode(), 0) << "half size never takes fields";
+
+    EXPECT_EQ(instance.SetDesktopEnabled(1), 0);
+    EXPECT_TRUE(instance.DesktopEnabled());
+    EXPECT_EQ(instance.SetDesktopEnabled(2), 0);
+    EXPECT_FALSE(instance.DesktopEnabled());
+}
+
+} // namespace
+
+namespace {
+
+// The host's values of properties 1 (width), 2 (height) and 10 (audio rate).
+struct HostProperties {
+    static inline int32_t width = 720, height = 480, audio = 48000;
+    static int32_t Query(int32_t number, intptr_t* value) {
+        *value = number == 1 ? width : number == 2 ? height : number == 10 ? audio : 0;
+        return 0;
+    }
+};
+
+class InstanceSetUpTest : public InstanceDisplayTest {
+protected:
+    void SetUp() override {
+        InstanceDisplayTest::SetUp();
+        ASSERT_EQ(com::CoInitialize(nullptr), com::kSOk);
+        host::RefusePlaymodSuite("");
+        utilities_.settingsQuery = &HostProperties::Query;
+        utilities_.suiteAcquirer = host::PlaymodSuiteAcquirer();
+    }
+    void TearDown() override {
+        host::RefusePlaymodSuite("");
+        if (auto* manager = reinterpret_cast<delvar::DvDeviceManager*>(
+                media::hostlib::GetClassData(delvar::kManagerClassDataKey)))
+            manager->Release();
+        com::CoUninitialize();
+        InstanceDisplayTest::TearDown();
+    }
+
+    host::HostUtilityFuncs utilities_{};
+    host::HostSuitesTable suites_{nullptr, nullptr, nullptr, nullptr, &utilities_, nullptr};
+    host::HostStandardParams parms_{1, nullptr, &suites_};
+};
+
+TEST_F(InstanceSetUpTest, ANonDvFrameSizeAnswersFiveWithoutADisplay) {
+    HostProperties::width = 720;
+    HostProperties::height = 486;
+    Delvar instance;
+    EXPECT_EQ(instance.SetUp(&parms_), delvar::kPlayBadFormat);
+    EXPECT_EQ(instance.CurrentDisplay(), nullptr);
+    HostProperties::height = 480;
+}
+
+TEST_F(InstanceSetUpTest, ARefusedSuiteAnswersNinetyNine) {
+    for (const char* name :
+         {"Marquel Playmod Render Suite", "Marquel Time Suite", "Marquel Vrpix Creator Suite"}) {
+        host::RefusePlaymodSuite(name);
+        Delvar instance;
+        EXPECT_EQ(instance.SetUp(&parms_), delvar::kPlaySuiteFailed) << name;
+        EXPECT_EQ(instance.CurrentDisplay(), nullptr) << name;
+    }
+}
+
+TEST_F(InstanceSetUpTest, SetUpTakesTheTimelineTheTimesTheBlackFrameAndTheDisplays) {
+    HostProperties::width = 720;
+    HostProperties::height = 576;
+    HostProperties::audio = 44100;
+    Delvar instance;
+    // No audio-video source is registered here: the device output is missing.
+    EXPECT_EQ(instance.SetUp(&parms_), delvar::kPlayNoDevice);
+    EXPECT_FALSE(instance.Playback().ntsc);
+    EXPECT_EQ(instance.AudioRate(), 32000.0f);
+    EXPECT_EQ(instance.Playback().ticksPerFrame, 10160640000);
+    EXPECT_EQ(instance.Playback().ticksPerSecond, host::kPlaymodTicksPerSecond);
+    const delvar::PlayerFrameHandle device = instance.Prefetch().Queue().TakeDeviceFrame();
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(device->GetUniqueKey(), (std::array<int32_t, 3>{1, 0, 0})) << "black";
+    EXPECT_EQ(device->GetDVSize(), 144000);
+    EXPECT_EQ(device->GetFrameNumber(), 0);
+    EXPECT_EQ(instance.DisplayKind(), delvar::kDisplayKindDirect3D);
+    EXPECT_EQ(host::PlaymodDisplayCopies(), std::vector<int32_t>({1}));
+    HostProperties::height = 480;
+    HostProperties::audio = 48000;
+}
+
+} // namespace

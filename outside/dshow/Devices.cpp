@@ -1,0 +1,351 @@
+// The system device enumerator, device monikers and property bags, and the simulated DV camcorder.
+#include "outside/dshow/Devices.h"
+
+#include "outside/com/Automation.h"
+#include "outside/com/CountedObject.h"
+#include "outside/dshow/BaseClasses.h"
+#include "outside/dshow/MediaSubtypes.h"
+#include "outside/dshow/SystemFilters.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <mutex>
+
+namespace dshow {
+
+namespace {
+
+struct DeviceTables {
+    std::mutex lock;
+    std::condition_variable recorded;
+    std::vector<std::pair<GUID, DeviceEntry>> devices;
+    std::vector<std::vector<uint8_t>> commands;
+    int32_t samples = 0;
+};
+
+DeviceTables& Devices() {
+    static DeviceTables tables;
+    return tables;
+}
+
+class PropertyBag final : public com::CountedObject<IPropertyBag> {
+public:
+    PropertyBag(bool hasName, std::string name) : hasName_(hasName), name_(std::move(name)) {}
+    HRESULT Read(const char16_t* name, com::VARIANT* value, void*) override {
+        if (name == nullptr || value == nullptr) return com::kEPointer;
+        if (!hasName_ || std::u16string(name) != u"FriendlyName") return com::kEInvalidArg;
+        const std::u16string wide(name_.begin(), name_.end()); // device names here are ASCII
+        value->vt = com::kVtBstr;
+        value->bstrVal = com::SysAllocString(wide.c_str());
+        return com::kSOk;
+    }
+
+protected:
+    const GUID& InterfaceId() const override { return kIidIPropertyBag; }
+
+private:
+    bool hasName_;
+    std::string name_;
+};
+
+class DeviceMoniker final : public com::CountedObject<IMoniker> {
+public:
+    explicit DeviceMoniker(DeviceEntry entry) : entry_(std::move(entry)) {}
+    HRESULT BindToObject(void*, IMoniker*, const GUID& iid, void** object) override {
+        if (object == nullptr) return com::kEPointer;
+        *object = nullptr;
+        IBaseFilter* filter = entry_.makeFilter ? entry_.makeFilter() : nullptr;
+        if (filter == nullptr) return com::kEFail;
+        const HRESULT answer = filter->QueryInterface(iid, object);
+        filter->Release();
+        return answer;
+    }
+    HRESULT BindToStorage(void*, IMoniker*, const GUID& iid, void** object) override {
+        if (object == nullptr) return com::kEPointer;
+        *object = nullptr;
+        if (iid != kIidIPropertyBag) return com::kENoInterface;
+        *object = static_cast<IPropertyBag*>(new PropertyBag(entry_.hasName, entry_.friendlyName));
+        return com::kSOk;
+    }
+
+protected:
+    const GUID& InterfaceId() const override { return kIidIMoniker; }
+
+private:
+    DeviceEntry entry_;
+};
+
+class MonikerList final : public com::CountedObject<IEnumMoniker> {
+public:
+    explicit MonikerList(std::vector<DeviceEntry> entries) : entries_(std::move(entries)) {}
+    HRESULT Next(uint32_t count, IMoniker** monikers, uint32_t* fetched) override {
+        if (monikers == nullptr) return com::kEPointer;
+        uint32_t given = 0;
+        while (given < count && next_ < entries_.size())
+            monikers[given++] = new DeviceMoniker(entries_[next_++]);
+        if (fetched != nullptr) *fetched = given;
+        return given == count ? com::kSOk : com::kSFalse;
+    }
+    HRESULT Reset() override {
+        next_ = 0;
+        return com::kSOk;
+    }
+
+protected:
+    const GUID& InterfaceId() const override { return kIidIEnumMoniker; }
+
+private:
+    std::vector<DeviceEntry> entries_;
+    size_t next_ = 0;
+};
+
+class SystemDeviceEnum final : public com::CountedObject<ICreateDevEnum> {
+public:
+    HRESULT CreateClassEnumerator(const GUID& category, IEnumMoniker** enumerator, uint32_t) override {
+        if (enumerator == nullptr) return com::kEPointer;
+        *enumerator = nullptr;
+        std::vector<DeviceEntry> entries;
+        {
+            DeviceTables& tables = Devices();
+            std::lock_guard<std::mutex> hold(tables.lock);
+            for (const auto& [of, entry] : tables.devices)
+                if (of == category) entries.push_back(entry);
+        }
+        if (entries.empty()) return com::kSFalse;
+        *enumerator = new MonikerList(std::move(entries));
+        return com::kSOk;
+    }
+
+protected:
+    const GUID& InterfaceId() const override { return kIidICreateDevEnum; }
+};
+
+HRESULT CreateSystemDeviceEnum(const GUID& iid, void** object) {
+    auto* made = new SystemDeviceEnum;
+    const HRESULT answer = made->QueryInterface(iid, object);
+    made->Release();
+    return answer;
+}
+
+// ---- The camcorder.
+
+constexpr GUID kClsidSimulatedCamcorder{
+    0x5E1C0A11, 0x7D4B, 0x4C2E, {0x9A, 0x31, 0x60, 0x2B, 0x7E, 0x11, 0xD0, 0x15}};
+
+class Camcorder;
+
+class CamcorderStream final : public CSourceStream {
+public:
+    CamcorderStream(HRESULT* result, Camcorder* filter, const CamcorderScript& script);
+    HRESULT GetMediaType(int32_t position, MediaType* type) override;
+    HRESULT CheckMediaType(const MediaType& type) override {
+        return type.subtype == FourCCSubtype(0x64737664) ? com::kSOk : com::kEFail;
+    }
+    HRESULT DecideBufferSize(CMemAllocator* allocator, AllocatorProperties* request) override {
+        if (allocator == nullptr || request == nullptr) return com::kEPointer;
+        request->buffers = 2;
+        request->bufferSize = int32_t(sampleSize_);
+        AllocatorProperties actual;
+        const HRESULT set = allocator->SetProperties(*request, &actual);
+        if (com::Failed(set)) return set;
+        return actual.bufferSize < request->bufferSize ? com::kEFail : com::kSOk;
+    }
+
+protected:
+    HRESULT FillBuffer(CMediaSample* sample) override;
+
+private:
+    uint32_t sampleSize_;
+    std::vector<uint8_t> frames_;
+    size_t next_ = 0;
+    int64_t count_ = 0;
+};
+
+// The deck is its own reference clock, counting 100-ns units.
+class Camcorder final : public CSource, public IAMExtTransport, public IReferenceClock {
+public:
+    explicit Camcorder(const CamcorderScript& script)
+        : CSource("Simulated DV Camcorder", nullptr, kClsidSimulatedCamcorder), script_(script) {
+        std::lock_guard hold(*pStateLock());
+        HRESULT made = com::kSOk;
+        AddPin(std::make_unique<CamcorderStream>(&made, this, script_));
+        AddPin(kPinInput, u"DV A/V In");
+    }
+    bool AcceptsType(const BasePin& pin, const MediaType& type) override {
+        if (pin.Direction() == kPinInput) return type.subtype == FourCCSubtype(0x64737664);
+        return CSource::AcceptsType(pin, type);
+    }
+    // What the deck records: each sample's bytes appended to the raw DV file.
+    HRESULT Receive(BasePin&, const StreamSample& sample) override {
+        if (!script_.recordPath.empty() && sample.data != nullptr && sample.size > 0) {
+            std::ofstream out(script_.recordPath, std::ios::binary | std::ios::app);
+            out.write(reinterpret_cast<const char*>(sample.data), sample.size);
+        }
+        DeviceTables& tables = Devices();
+        {
+            std::lock_guard<std::mutex> hold(tables.lock);
+            ++tables.samples;
+        }
+        tables.recorded.notify_all();
+        if (++received_ == script_.abortAfterSamples && Context() != nullptr)
+            Context()->Notify(kEcErrorAbort, intptr_t(script_.abortResult));
+        return com::kSOk;
+    }
+    void EndOfStream(BasePin&) override {}
+    HRESULT GetTime(int64_t* time) override {
+        if (time == nullptr) return com::kEPointer;
+        *time = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                    std::chrono::steady_clock::now().time_since_epoch())
+                    .count() /
+                100;
+        return com::kSOk;
+    }
+    HRESULT QueryInterface(const GUID& iid, void** object) override {
+        return CSource::QueryInterface(iid, object);
+    }
+    uint32_t AddRef() override { return CSource::AddRef(); }
+    uint32_t Release() override { return CSource::Release(); }
+    void* FindInterface(const GUID& iid) override {
+        if (iid == kIidIAMExtTransport)
+            return script_.transport ? static_cast<IAMExtTransport*>(this) : nullptr;
+        if (iid == kIidIReferenceClock) return static_cast<IReferenceClock*>(this);
+        return CSource::FindInterface(iid);
+    }
+
+    HRESULT GetTransportBasicParameters(int32_t parameter, int32_t* value, uint8_t** data) override {
+        if (parameter != kExtTransportRawCommand) return com::kENotImpl;
+        if (value == nullptr || data == nullptr || *data == nullptr || *value <= 0) return com::kEPointer;
+        const std::vector<uint8_t> command(*data, *data + *value);
+        {
+            DeviceTables& tables = Devices();
+            std::lock_guard<std::mutex> hold(tables.lock);
+            tables.commands.push_back(command);
+        }
+        if (script_.commandResult != 0) return script_.commandResult;
+        const std::vector<uint8_t>* response = &script_.defaultResponse;
+        for (const auto& [asked, answer] : script_.responses)
+            if (asked == command) response = &answer;
+        // The response takes the command's place, cut or zero-filled to its length.
+        for (int32_t i = 0; i < *value; ++i)
+            (*data)[i] = size_t(i) < response->size() ? (*response)[size_t(i)] : 0;
+        return com::kSOk;
+    }
+
+private:
+    ~Camcorder() override { StopStreaming(); }
+    CamcorderScript script_;
+    std::atomic<int32_t> received_{0};
+};
+
+CamcorderStream::CamcorderStream(HRESULT* result, Camcorder* filter, const CamcorderScript& script)
+    : CSourceStream("Simulated DV Camcorder stream", result, filter, u"DV A/V Out"),
+      sampleSize_(script.sampleSize), frames_(script.frames) {}
+
+HRESULT CamcorderStream::GetMediaType(int32_t position, MediaType* type) {
+    if (position < 0) return com::kEInvalidArg;
+    if (position > 0) return HRESULT(0x00040103); // VFW_S_NO_MORE_ITEMS
+    *type = MediaType{};
+    type->majorType = kMediaTypeInterleaved;
+    type->subtype = FourCCSubtype(0x64737664); // 'dvsd'
+    type->fixedSizeSamples = 1;
+    type->sampleSize = sampleSize_;
+    return com::kSOk;
+}
+
+HRESULT CamcorderStream::FillBuffer(CMediaSample* sample) {
+    if (frames_.size() < sampleSize_ || sampleSize_ == 0) return com::kSFalse;
+    uint8_t* bytes = nullptr;
+    sample->GetPointer(&bytes);
+    if (size_t(sample->GetSize()) < sampleSize_) return com::kEFail;
+    if (next_ + sampleSize_ > frames_.size()) next_ = 0;
+    std::memcpy(bytes, frames_.data() + next_, sampleSize_);
+    next_ += sampleSize_;
+    sample->SetActualDataLength(int32_t(sampleSize_));
+    // 100-ns units at 29.97 or 25 frames per second.
+    const int64_t duration = sampleSize_ == 120000 ? 333667 : 400000;
+    const int64_t start = count_ * duration;
+    const int64_t stop = start + duration;
+    sample->SetTime(&start, &stop);
+    sample->SetSyncPoint(true);
+    ++count_;
+    return com::kSOk;
+}
+
+} // namespace
+
+void RegisterDeviceEnumerator() {
+    com::RegisterInprocClass(kClsidSystemDeviceEnum, &CreateSystemDeviceEnum);
+    RegisterSmartTee();
+}
+
+void AddDevice(const GUID& category, DeviceEntry entry) {
+    DeviceTables& tables = Devices();
+    std::lock_guard<std::mutex> hold(tables.lock);
+    tables.devices.emplace_back(category, std::move(entry));
+}
+
+void ClearDevices() {
+    DeviceTables& tables = Devices();
+    std::lock_guard<std::mutex> hold(tables.lock);
+    tables.devices.clear();
+    tables.commands.clear();
+    tables.samples = 0;
+}
+
+IBaseFilter* MakeSimulatedCamcorder(const CamcorderScript& script) {
+    return new Camcorder(script);
+}
+
+int32_t WaitForRecordedSamples(int32_t count, int32_t timeoutMs) {
+    DeviceTables& tables = Devices();
+    std::unique_lock<std::mutex> hold(tables.lock);
+    tables.recorded.wait_for(hold, std::chrono::milliseconds(timeoutMs),
+                             [&] { return tables.samples >= count; });
+    return tables.samples;
+}
+
+// ---- The Smart Tee.
+
+namespace {
+
+class SmartTee final : public BaseFilter {
+public:
+    SmartTee() : BaseFilter(kClsidSmartTee) {
+        AddPin(kPinInput, u"Input");
+        AddPin(kPinOutput, u"Capture");
+        AddPin(kPinOutput, u"Preview");
+    }
+    // The outputs give what the input was given.
+    std::vector<MediaType> ProposedTypes(const BasePin& pin) override {
+        if (pin.Direction() != kPinOutput || Pins()[0]->Peer() == nullptr) return {};
+        MediaType type;
+        CopyMediaType(type, Pins()[0]->Type());
+        return {type};
+    }
+    HRESULT Receive(BasePin&, const StreamSample& sample) override {
+        const HRESULT captured = Pins()[1]->Deliver(sample);
+        StreamSample preview = sample;
+        preview.hasTimes = false;
+        Pins()[2]->Deliver(preview);
+        return captured;
+    }
+};
+
+} // namespace
+
+void RegisterSmartTee() {
+    com::RegisterInprocClass(kClsidSmartTee, &CreateObject<SmartTee>);
+}
+
+std::vector<std::vector<uint8_t>> CamcorderCommands() {
+    DeviceTables& tables = Devices();
+    std::lock_guard<std::mutex> hold(tables.lock);
+    return tables.commands;
+}
+
+} // namespace dshow

@@ -1,0 +1,100 @@
+// The editing host's player interface: the records a player plug-in is handed for its timeline's
+// render segments. Records that hold pointers are structs in the host's field order.
+#pragma once
+
+#include "outside/host/Ivrane.h"
+
+#include <cstdint>
+
+namespace host {
+
+// Host file type and DV subtype of a clip: 'AVIV' keeps the first character in the highest byte,
+// 'dvsd' in the lowest.
+inline constexpr uint32_t kClipFileTypeAvi = 0x41564956;
+inline constexpr uint32_t kClipSubtypeDvsd = 0x64737664;
+
+// Node kinds of a segment's content description.
+inline constexpr int32_t kSegmentNodeClip = 0;
+inline constexpr int32_t kSegmentNodePair = 3;
+
+// One node of the host's description of what a segment is made of (host-owned, read only). A pair
+// names two nodes, either of which may be null; a clip describes one source file.
+struct PlaySegmentNode {
+    int32_t unused0[2];
+    int32_t kind;
+    int32_t unused12[2];
+    const PlaySegmentNode* first;
+    const PlaySegmentNode* second;
+    uint32_t fileType;
+    uint32_t subtype;
+    double speed;
+    int32_t rateNumerator;
+    int32_t rateDenominator;
+    int32_t aspectNumerator;
+    int32_t aspectDenominator;
+    int32_t flags;
+};
+
+// A segment the host adds: [start, end) in ticks and its content (may be null).
+struct PlaySegmentRec {
+    int32_t unused0[2];
+    int64_t start;
+    int64_t end;
+    const PlaySegmentNode* content;
+};
+
+// The host asks for the segment holding `time`; the player fills the rest.
+struct PlaySegmentQueryRec {
+    int32_t unused0[2];
+    int64_t time;
+    int64_t start;
+    int64_t end;
+    int32_t needsRender;
+    int32_t zero;
+};
+
+// ---- The playmod render suite "Marquel Playmod Render Suite", version 1.
+
+inline constexpr char kPlaymodRenderSuiteName[] = "Marquel Playmod Render Suite";
+
+// What the host calls when an asynchronous render finishes: the request the player gave, the host's
+// token, and the cell holding the rendered buffer (the cell or the buffer may be null).
+using PlaymodRenderCompletion = void (*)(void* request, intptr_t token, Vrpix** buffer);
+
+// The suite's function table in the host's slot order; negative answers are refusals. Slot 1 asks for
+// one frame at *time in the first format of the list the host can give, at the rectangle's size; the
+// buffer is in *buffer on return when the host finished at once, else it comes through the completion
+// slot 2 registered. Slot 3 cancels what is still outstanding (their completions still come, with no
+// buffer). Slot 9 takes a value of the player's display choice (the host keeps it; its meaning is the
+// host's own).
+struct PlaymodRenderSuite {
+    int32_t (*renderVideoFrame)(int32_t id, const int64_t* time, Vrpix** buffer, const uint32_t* formats,
+                                int32_t formatCount, const Rect* destination, int32_t aspectNumerator,
+                                int32_t aspectDenominator, int32_t quality, int32_t reserved,
+                                int32_t flag); // 0
+    int32_t (*renderAsync)(int32_t id, const int64_t* time, void* request, intptr_t* token, Vrpix** buffer,
+                           const uint32_t* formats, int32_t formatCount, const Rect* destination,
+                           int32_t aspectNumerator, int32_t aspectDenominator, int32_t first, int32_t second,
+                           int32_t third);                                    // 1
+    int32_t (*setCompletion)(int32_t id, PlaymodRenderCompletion completion); // 2
+    int32_t (*cancelRenders)(int32_t id);                                     // 3
+    void* unused4[5];
+    int32_t (*setDisplayCopies)(int32_t id, int32_t value); // 9
+};
+
+// ---- The other suites a player acquires, version 1. The time suite: slot 0 the ticks per second,
+// slot 1 the ticks per frame of a video standard (4 525/60, 3 625/50); negative answers are refusals.
+inline constexpr char kPlaymodAudioSuiteName[] = "Marquel Playmod Audio Suite";
+inline constexpr char kTimeSuiteName[] = "Marquel Time Suite";
+inline constexpr char kPlayerAudioSuiteName[] = "Marquel Audio Suite";
+inline constexpr char kPlaymodDeviceControlSuiteName[] = "Marquel Playmod Device Control Suite";
+inline constexpr char kVrpixCreatorSuiteName[] = "Marquel Vrpix Creator Suite";
+inline constexpr int32_t kTimeStandard525 = 4;
+inline constexpr int32_t kTimeStandard625 = 3;
+
+struct TimeSuite {
+    int32_t (*getTicksPerSecond)(int64_t* ticks);                       // 0
+    int32_t (*getTicksPerVideoFrame)(int32_t standard, int64_t* ticks); // 1
+};
+
+} // namespace host

@@ -1,0 +1,63 @@
+// A test host serving the playmod render suite: asynchronous renders held until a test completes them
+// (on its own thread or on a host thread), finished at once when the host is set to answer inline, or
+// refused; every request recorded as the player made it. Rendered buffers are host pixel buffers in
+// 'bgra' whose pixels a test fills through a picture function.
+#pragma once
+
+#include "outside/host/HostRecords.h"
+#include "outside/host/PlayRecords.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace host {
+
+struct PlaymodRenderRequest {
+    int32_t id = 0;
+    int64_t time = 0;
+    void* request = nullptr;
+    std::vector<uint32_t> formats;
+    Rect destination{};
+    int32_t aspectNumerator = 0;
+    int32_t aspectDenominator = 0;
+    int32_t first = 0, second = 0, third = 0;
+};
+
+const PlaymodRenderSuite* PlaymodRenderSuiteTable();
+// Answers the playmod render, time and pixel-buffer suites by name at version 1, and the playmod
+// audio, audio, device-control and pixel-buffer creator suites as tables this host leaves empty.
+const SuiteAcquirer* PlaymodSuiteAcquirer();
+// While set, the acquirer refuses that suite name (kSuiteErrUnsupported); "" refuses none.
+void RefusePlaymodSuite(const std::string& name);
+// The time suite's answers: 254,016,000,000 ticks a second; a frame of 525/60 is 8,475,667,200 ticks,
+// of 625/50 10,160,640,000.
+inline constexpr int64_t kPlaymodTicksPerSecond = 254016000000;
+
+// How the host answers renders from now on: held for CompletePlaymodRenders (the default), finished
+// before the call returns, or refused with -1 for the next `count` calls.
+void SetPlaymodRendersInline(bool inline_);
+void RefusePlaymodRenders(int32_t count);
+// The picture of a rendered buffer of the asked size, 'bgra': pixels is its top row and rows step by
+// rowBytes (negative, as the buffer's rows lie bottom-up); the default is grey.
+using PlaymodPicture =
+    std::function<void(int64_t time, uint8_t* pixels, int32_t rowBytes, int32_t width, int32_t height)>;
+void SetPlaymodPicture(PlaymodPicture picture);
+// The render time the host reports for each buffer, in milliseconds.
+void SetPlaymodRenderTime(int32_t milliseconds);
+
+// Completes up to `count` held renders, oldest first, on the calling thread or on one new host thread
+// (joined before the call returns); withBuffer false completes them without a buffer, as a cancel
+// does. Answers how many were completed.
+int32_t CompletePlaymodRenders(int32_t count, bool onHostThread, bool withBuffer = true);
+int32_t HeldPlaymodRenders();
+
+// What the player asked: requests (refused ones too) in order, cancels, and slot 9's values.
+std::vector<PlaymodRenderRequest> PlaymodRenderRequests();
+int32_t PlaymodCancels();
+std::vector<int32_t> PlaymodDisplayCopies();
+// Forgets everything above (held renders are dropped without completion) and the completion.
+void ResetPlaymodHost();
+
+} // namespace host

@@ -1,0 +1,390 @@
+// QuickTime stand-in: a movie's user data, read from the 'udta' atoms of the file's 'moov' atom. The
+// file is outside input: every atom must lie within its parent and the file, or the reading stops there.
+#include "outside/quicktime/MovieRecord.h"
+#include "outside/quicktime/Movies.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace qt {
+
+struct UserDataRecord {
+    std::vector<std::pair<OSType, std::vector<char>>> items;
+};
+
+namespace {
+
+constexpr OSType kMovieAtom = 0x6D6F6F76;    // 'moov'
+constexpr OSType kUserDataAtom = 0x75647461; // 'udta'
+
+uint32_t Be32(const char* at) {
+    return uint32_t(uint8_t(at[0])) << 24 | uint32_t(uint8_t(at[1])) << 16 | uint32_t(uint8_t(at[2])) << 8 |
+           uint8_t(at[3]);
+}
+
+// One atom's header at `at` within [at, end): its type, where its body starts and where it ends; false
+// when the header or the body would not fit.
+struct Atom {
+    OSType type = 0;
+    uint64_t start = 0;
+    uint64_t body = 0;
+    uint64_t end = 0;
+};
+bool ReadHeader(std::ifstream& file, uint64_t at, uint64_t end, Atom& atom) {
+    if (end < at || end - at < 8) return false;
+    char header[16];
+    file.seekg(std::streamoff(at));
+    if (!file.read(header, 8)) return false;
+    uint64_t size = Be32(header);
+    atom.type = Be32(header + 4);
+    atom.start = at;
+    atom.body = at + 8;
+    if (size == 1) {
+        if (end - at < 16 || !file.read(header + 8, 8)) return false;
+        size = uint64_t(Be32(header + 8)) << 32 | Be32(header + 12);
+        atom.body = at + 16;
+    } else if (size == 0) {
+        size = end - at; // to the end of its parent
+    }
+    if (size < atom.body - at || size > end - at) return false;
+    atom.end = at + size;
+    return true;
+}
+
+// The items of one 'udta' body, kept while they fit (a 32-bit zero may end the list).
+void ReadItems(std::ifstream& file, const Atom& udta, UserDataRecord& record) {
+    uint64_t at = udta.body;
+    Atom item;
+    while (ReadHeader(file, at, udta.end, item)) {
+        std::vector<char> bytes(size_t(item.end - item.body));
+        file.seekg(std::streamoff(item.body));
+        if (!bytes.empty() && !file.read(bytes.data(), std::streamsize(bytes.size()))) return;
+        record.items.emplace_back(item.type, std::move(bytes));
+        at = item.end;
+    }
+}
+
+std::shared_ptr<UserDataRecord> ReadUserData(const std::string& path) {
+    auto record = std::make_shared<UserDataRecord>();
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return record;
+    file.seekg(0, std::ios::end);
+    const auto size = uint64_t(std::max<std::streamoff>(file.tellg(), 0));
+    Atom top;
+    for (uint64_t at = 0; ReadHeader(file, at, size, top); at = top.end) {
+        if (top.type != kMovieAtom) continue;
+        Atom child;
+        for (uint64_t in = top.body; ReadHeader(file, in, top.end, child); in = child.end)
+            if (child.type == kUserDataAtom) ReadItems(file, child, *record);
+        break;
+    }
+    return record;
+}
+
+const std::vector<char>* Item(UserData userData, OSType type, int32_t index) {
+    if (userData == nullptr || index < 1) return nullptr;
+    int32_t found = 0;
+    for (const auto& [itemType, bytes] : userData->items)
+        if (itemType == type && ++found == index) return &bytes;
+    return nullptr;
+}
+
+} // namespace
+
+UserData GetMovieUserData(Movie movie) {
+    if (movie == nullptr) {
+        NoteMoviesError(paramErr);
+        return nullptr;
+    }
+    if (!movie->userData) movie->userData = ReadUserData(movie->path);
+    NoteMoviesError(noErr);
+    return movie->userData.get();
+}
+
+int32_t CountUserDataType(UserData userData, OSType type) {
+    if (userData == nullptr) return 0;
+    return int32_t(std::count_if(userData->items.begin(), userData->items.end(),
+                                 [type](const auto& item) { return item.first == type; }));
+}
+
+OSErr GetUserData(UserData userData, Handle data, OSType type, int32_t index) {
+    if (data == nullptr) return paramErr;
+    const std::vector<char>* item = Item(userData, type, index);
+    if (item == nullptr) return userDataItemNotFound;
+    if (SetHandleSize(data, int32_t(item->size())) != noErr) return memFullErr;
+    std::copy(item->begin(), item->end(), data->bytes.begin());
+    return noErr;
+}
+
+OSErr GetUserDataText(UserData userData, Handle text, OSType type, int32_t index, int16_t regionTag) {
+    (void)regionTag;
+    if (text == nullptr) return paramErr;
+    const std::vector<char>* item = Item(userData, type, index);
+    if (item == nullptr) return userDataItemNotFound;
+    // The first text of the item: its length, its language, then the bytes (cut to the item).
+    size_t length = 0;
+    if (item->size() >= 4)
+        length = std::min<size_t>(uint16_t(uint8_t((*item)[0]) << 8 | uint8_t((*item)[1])), item->size() - 4);
+    if (SetHandleSize(text, int32_t(length)) != noErr) return memFullErr;
+    if (length > 0) std::memcpy(text->bytes.data(), item->data() + 4, length);
+    return noErr;
+}
+
+namespace {
+
+std::atomic<bool> gUpdateFails{false};
+
+void PutBe32(std::vector<char>& bytes, size_t at, uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes[at + size_t(i)] = char(value >> (24 - 8 * i));
+}
+void AppendAtom(std::vector<char>& to, OSType type, const std::vector<char>& body) {
+    const size_t at = to.size();
+    to.resize(at + 8);
+    PutBe32(to, at, uint32_t(8 + body.size()));
+    PutBe32(to, at + 4, type);
+    to.insert(to.end(), body.begin(), body.end());
+}
+
+// Big-endian fields appended to a body.
+struct Body {
+    std::vector<char> bytes;
+    Body& U32(uint32_t value) {
+        for (int i = 0; i < 4; ++i) bytes.push_back(char(value >> (24 - 8 * i)));
+        return *this;
+    }
+    Body& U16(uint32_t value) {
+        bytes.push_back(char(value >> 8));
+        bytes.push_back(char(value));
+        return *this;
+    }
+    Body& U8(uint32_t value) {
+        bytes.push_back(char(value));
+        return *this;
+    }
+    Body& Zeros(size_t count) {
+        bytes.insert(bytes.end(), count, 0);
+        return *this;
+    }
+    Body& Text(const std::string& text) {
+        bytes.insert(bytes.end(), text.begin(), text.end());
+        return *this;
+    }
+    Body& Atom(OSType type, const Body& body) {
+        AppendAtom(bytes, type, body.bytes);
+        return *this;
+    }
+};
+
+uint32_t LeField(const std::vector<char>& bytes, size_t at) {
+    uint32_t value = 0;
+    for (int i = 3; i >= 0; --i) value = value << 8 | uint8_t(bytes[at + size_t(i)]);
+    return value;
+}
+
+constexpr OSType kTrackAtom = 0x7472616B;     // 'trak'
+constexpr OSType kReferenceAtom = 0x74726566; // 'tref'
+constexpr OSType kHeaderAtom = 0x6D766864;    // 'mvhd'
+constexpr OSType kTimeCode = 0x746D6364;      // 'tmcd'
+
+// The track atom of the new time-code track: its one sample at `sampleOffset` of the file.
+std::vector<char> TimeCodeTrack(const MovieEdits& edits, uint32_t trackId, uint32_t movieDuration,
+                                uint64_t sampleOffset) {
+    const std::vector<char>& d = edits.description;
+    // The 34-byte description, its fields from memory order into the file's.
+    Body entry;
+    entry.Zeros(6)
+        .U16(1)
+        .U32(0)
+        .U32(LeField(d, 20))
+        .U32(LeField(d, 24))
+        .U32(LeField(d, 28))
+        .U8(uint8_t(d[32]))
+        .U8(0);
+    if (!edits.reel.empty())
+        entry.Atom(0x6E616D65, Body().U16(uint32_t(edits.reel.size())).U16(0).Text(edits.reel));
+    Body tkhd;
+    tkhd.U32(3).U32(0).U32(0).U32(trackId).U32(0).U32(movieDuration).Zeros(8).U16(0).U16(0).U16(0).U16(0);
+    tkhd.U32(0x10000).U32(0).U32(0).U32(0).U32(0x10000).U32(0).U32(0).U32(0).U32(0x40000000);
+    tkhd.U32(0).U32(0);
+    const std::string handlerName = "Time Code Media Handler";
+    Body mhlr;
+    mhlr.U32(0)
+        .Text("mhlr")
+        .Text("tmcd")
+        .U32(0)
+        .U32(0)
+        .U32(0)
+        .U8(uint32_t(handlerName.size()))
+        .Text(handlerName);
+    Body dhlr;
+    dhlr.U32(0).Text("dhlr").Text("alis").U32(0).U32(0).U32(0).U8(0);
+    Body gmhd;
+    gmhd.Atom(0x676D696E, Body().U32(0).U16(0x40).U16(0x8000).U16(0x8000).U16(0x8000).U16(0).U16(0));
+    gmhd.Atom(
+        kTimeCode,
+        Body().Atom(
+            0x74636D69,
+            Body().U32(0).U16(0).U16(0).U16(12).U16(0).Zeros(6).U16(0xFFFF).U16(0xFFFF).U16(0xFFFF).U8(0)));
+    Body dref;
+    dref.U32(0).U32(1).Atom(0x616C6973, Body().U32(1));
+    Body stbl;
+    stbl.Atom(0x73747364, Body().U32(0).U32(1).Atom(kTimeCode, entry));
+    stbl.Atom(0x73747473, Body().U32(0).U32(1).U32(1).U32(uint32_t(edits.duration)));
+    stbl.Atom(0x73747363, Body().U32(0).U32(1).U32(1).U32(1).U32(1));
+    stbl.Atom(0x7374737A, Body().U32(0).U32(uint32_t(edits.sample.size())).U32(1));
+    stbl.Atom(0x7374636F, Body().U32(0).U32(1).U32(uint32_t(sampleOffset)));
+    Body minf;
+    minf.Atom(0x676D6864, gmhd).Atom(0x68646C72, dhlr).Atom(0x64696E66, Body().Atom(0x64726566, dref));
+    minf.Atom(0x7374626C, stbl);
+    Body mdia;
+    mdia.Atom(
+        0x6D646864,
+        Body().U32(0).U32(0).U32(0).U32(uint32_t(edits.scale)).U32(uint32_t(edits.duration)).U16(0).U16(0));
+    mdia.Atom(0x68646C72, mhlr).Atom(0x6D696E66, minf);
+    Body trak;
+    trak.Atom(0x746B6864, tkhd).Atom(0x6D646961, mdia);
+    std::vector<char> atom;
+    AppendAtom(atom, kTrackAtom, trak.bytes);
+    return atom;
+}
+
+} // namespace
+
+OSErr AddUserData(UserData userData, Handle data, OSType type) {
+    if (userData == nullptr || data == nullptr) return paramErr;
+    userData->items.emplace_back(type, data->bytes);
+    return noErr;
+}
+
+OSErr RemoveUserData(UserData userData, OSType type, int32_t index) {
+    if (userData == nullptr) return paramErr;
+    int32_t found = 0;
+    for (auto item = userData->items.begin(); item != userData->items.end(); ++item) {
+        if (item->first == type && ++found == index) {
+            userData->items.erase(item);
+            return noErr;
+        }
+    }
+    return userDataItemNotFound;
+}
+
+void SetUpdateMovieResourceFailsForTesting(bool fails) {
+    gUpdateFails = fails;
+}
+
+OSErr UpdateMovieResource(Movie movie, int16_t resRefNum, int16_t resId, const char* resName) {
+    (void)resId;
+    (void)resName;
+    if (movie == nullptr) return NoteMoviesError(paramErr);
+    const std::string path = WritablePathOf(resRefNum);
+    if (path.empty() || path != movie->path) return NoteMoviesError(permErr);
+    if (gUpdateFails) return NoteMoviesError(-36);
+    UserData userData = GetMovieUserData(movie);
+    std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+    if (!file) return NoteMoviesError(permErr);
+    file.seekg(0, std::ios::end);
+    const auto size = uint64_t(std::max<std::streamoff>(file.tellg(), 0));
+    std::ifstream reader(path, std::ios::binary);
+    Atom top, moov;
+    bool found = false;
+    uint64_t last = 0;
+    for (uint64_t at = 0; ReadHeader(reader, at, size, top); at = top.end) {
+        if (top.type == kMovieAtom && !found) {
+            moov = top;
+            found = true;
+        }
+        last = top.end;
+    }
+    if (!found) return NoteMoviesError(invalidMovie);
+    const bool atEnd = moov.end == size && last == size;
+    const uint64_t writeAt = atEnd ? moov.start : size;
+    const MovieEdits& edits = movie->edits;
+    const bool newTimeCode =
+        edits.timeCodeIndex != 0 && !edits.sample.empty() && edits.description.size() >= 34;
+    // The new body: every child but the user data and the tracks taken out (the tracks referring to
+    // a new time-code track with their references made again), then the new track and the user data.
+    std::vector<char> body;
+    Atom child;
+    int32_t trackIndex = 0;
+    uint32_t movieDuration = 0, nextTrackId = 0;
+    size_t nextIdAt = 0;
+    std::vector<size_t> references;
+    const auto readInto = [&reader](std::vector<char>& to, uint64_t from, uint64_t end) {
+        const size_t at = to.size();
+        to.resize(at + size_t(end - from));
+        reader.seekg(std::streamoff(from));
+        return bool(reader.read(to.data() + at, std::streamsize(end - from)));
+    };
+    for (uint64_t in = moov.body; ReadHeader(reader, in, moov.end, child); in = child.end) {
+        if (child.type == kUserDataAtom) continue;
+        if (child.type == kTrackAtom) {
+            ++trackIndex;
+            if (std::find(edits.removed.begin(), edits.removed.end(), trackIndex) != edits.removed.end())
+                continue;
+            if (newTimeCode && std::find(edits.referencing.begin(), edits.referencing.end(), trackIndex) !=
+                                   edits.referencing.end()) {
+                std::vector<char> trak;
+                Atom part;
+                for (uint64_t p = child.body; ReadHeader(reader, p, child.end, part); p = part.end)
+                    if (part.type != kReferenceAtom && !readInto(trak, p, part.end))
+                        return NoteMoviesError(invalidMovie);
+                AppendAtom(trak, kReferenceAtom, Body().Atom(kTimeCode, Body().U32(0)).bytes);
+                AppendAtom(body, kTrackAtom, trak);
+                // The reference is the track's last field: the new track's number goes there.
+                references.push_back(body.size() - 4);
+                continue;
+            }
+        }
+        const size_t at = body.size();
+        if (!readInto(body, in, child.end)) return NoteMoviesError(invalidMovie);
+        if (child.type == kHeaderAtom && child.end - child.body >= 100) {
+            // The movie header: its length and the next free track number (version 0 or 1).
+            const bool wide = body[at + 8] == 1;
+            nextIdAt = at + 8 + (wide ? 108 : 96);
+            if (nextIdAt + 4 > body.size()) return NoteMoviesError(invalidMovie);
+            movieDuration = Be32(body.data() + at + 8 + (wide ? 28 : 16)); // the low word of a wide one
+            nextTrackId = Be32(body.data() + nextIdAt);
+        }
+    }
+    std::vector<char> sampleData;
+    if (newTimeCode) {
+        if (nextIdAt == 0) return NoteMoviesError(invalidMovie);
+        const uint32_t trackId = std::max<uint32_t>(nextTrackId, uint32_t(trackIndex) + 1);
+        PutBe32(body, nextIdAt, trackId + 1);
+        for (const size_t at : references) PutBe32(body, at, trackId);
+        AppendAtom(sampleData, 0x6D646174, edits.sample); // 'mdat'
+        const std::vector<char> trak = TimeCodeTrack(edits, trackId, movieDuration, writeAt + 8);
+        body.insert(body.end(), trak.begin(), trak.end());
+    }
+
+    std::vector<char> items;
+    for (const auto& [type, bytes] : userData->items) AppendAtom(items, type, bytes);
+    if (!items.empty()) AppendAtom(body, kUserDataAtom, items);
+    std::vector<char> atom;
+    AppendAtom(atom, kMovieAtom, body);
+    reader.close();
+    // The last atom is rewritten where it is; another becomes free space and the movie goes after
+    // everything (its size field stays as it was, only its type changes). A new sample goes in an
+    // 'mdat' of its own just before the movie.
+    if (!atEnd) {
+        file.seekp(std::streamoff(moov.start + 4));
+        file.write("free", 4);
+    }
+    file.seekp(std::streamoff(writeAt));
+    file.write(sampleData.data(), std::streamsize(sampleData.size()));
+    file.write(atom.data(), std::streamsize(atom.size()));
+    file.close();
+    if (!file) return NoteMoviesError(-36);
+    const uint64_t end = writeAt + sampleData.size() + atom.size();
+    if (atEnd && end < size) std::filesystem::resize_file(path, end);
+    movie->edits = MovieEdits();
+    return NoteMoviesError(noErr);
+}
+
+} // namespace qt
