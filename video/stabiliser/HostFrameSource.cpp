@@ -2,9 +2,9 @@
 // marker word.
 #include "video/stabiliser/HostFrameSource.h"
 
+#include "outside/vxl/vul/vul_timer.h"
 #include "video/stabiliser/StabiliserEntry.h"
 
-#include <chrono>
 #include <cstring>
 
 namespace stabiliser {
@@ -46,13 +46,11 @@ StabiliserVideoDescription HostFrameSource::VideoDescription() {
 
 zkl_image_handle HostFrameSource::GetFrame(int32_t frame, int32_t) {
     CheckIn();
-    const auto start = std::chrono::steady_clock::now();
+    const vul_timer timer;
     checkout_ = jostrum::ParamDef{};
     result_ = in_.callbacks->checkoutParam(in_.effectRef, 0, int32_t(int64_t(frame) * in_.timeStep),
                                            in_.timeStep, in_.timeScale, &checkout_);
-    checkoutMs_ +=
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
-            .count();
+    checkoutMs_ += timer.real();
     held_ = true;
     zkl_image_handle image;
     image.width = checkout_.layer.width;

@@ -2,24 +2,18 @@
 // smoothed camera path with its crop constraint.
 #include "video/stabiliser/StabiliserEngine.h"
 
+#include "outside/vxl/vul/vul_timer.h"
 #include "video/stabiliser/zkl/FeatureMatch.h"
 #include "video/stabiliser/zkl/FeaturePoints.h"
 #include "video/stabiliser/zkl/HueHistogram.h"
 #include "video/stabiliser/zkl/Similarity.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <vector>
 
 namespace stabiliser {
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-int32_t MillisecondsSince(Clock::time_point start) {
-    return int32_t(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
-}
 
 zkl_transform Identity() {
     zkl_transform m;
@@ -109,9 +103,9 @@ std::pair<int32_t, int32_t> StabiliserEngine::DecodeId(int32_t id) const {
 
 zkl_image_handle StabiliserEngine::ReadFrame(int32_t id, bool forTracking) {
     const auto [frame, field] = DecodeId(id);
-    const Clock::time_point fetch = Clock::now();
+    vul_timer timer;
     const zkl_image_handle image = source_.GetFrame(frame, field);
-    if (report_) report_->getFrameTime += MillisecondsSince(fetch);
+    if (report_) report_->getFrameTime += int32_t(timer.real());
     if (!geometrySet_) {
         const int32_t height = settings_.video.interlaced ? image.height * 2 : image.height;
         const float aspect =
@@ -120,7 +114,7 @@ zkl_image_handle StabiliserEngine::ReadFrame(int32_t id, bool forTracking) {
         geometry_ = zkl_working_geometry(image.width, height, aspect, settings_.video.interlaced);
         geometrySet_ = true;
     }
-    const Clock::time_point minify = Clock::now();
+    timer.mark();
     zkl_image_handle working;
     if (forTracking) {
         zkl_image_handle greyShape;
@@ -139,7 +133,7 @@ zkl_image_handle StabiliserEngine::ReadFrame(int32_t id, bool forTracking) {
         zkl_image_alloc_like(working, shape);
         zkl_image_downsample(image, working, geometry_.level_x, geometry_.level_y);
     }
-    if (report_) report_->minifyTime += MillisecondsSince(minify);
+    if (report_) report_->minifyTime += int32_t(timer.real());
     return working;
 }
 
@@ -326,7 +320,7 @@ int StabiliserEngine::computeCorrection(zkl_transform& correction) {
         correction = Identity();
         return 0;
     }
-    const Clock::time_point start = Clock::now();
+    const vul_timer timer;
     report_ = std::make_unique<StabiliserReport>();
     LoadReport();
     if (report_->fresh) {
@@ -362,7 +356,7 @@ int StabiliserEngine::computeCorrection(zkl_transform& correction) {
     n(1, 2) = -hgt / (2 * w);
     correction = Multiply(zkl_invert_transform(n), Multiply(q, n));
 
-    report_->processingTime += MillisecondsSince(start);
+    report_->processingTime += int32_t(timer.real());
     report_->framesProcessed += 1;
     report_->video = settings_.video;
     report_->settings = settings_;

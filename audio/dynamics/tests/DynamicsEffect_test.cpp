@@ -22,6 +22,7 @@
 #include "audio/dynamics/DynamicsEffect.h"
 #include "audio/framework/ParameterSet.h"
 #include "audio/framework/PluginEditor.h"
+#include "base/StreamRest.h"
 #include "outside/vst2/TestHost.h"
 #include "outside/win32-ui/MessageBox.h"
 
@@ -553,7 +554,7 @@ int RunCommand(const std::string& command) {
 // The 32-bit float samples of a WAV file's "data" chunk (mono).
 std::vector<float> ReadFloatWav(const std::filesystem::path& path) {
     std::ifstream file(path, std::ios::binary);
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::vector<char> bytes = streamrest::ReadRest(file);
     std::vector<float> samples;
     for (size_t at = 12; at + 8 <= bytes.size();) {
         uint32_t size = 0;

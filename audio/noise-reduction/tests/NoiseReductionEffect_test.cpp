@@ -22,6 +22,7 @@
 #include "audio/framework/ParameterSet.h"
 #include "audio/noise-reduction/NoiseReductionEffect.h"
 #include "audio/noise-reduction/tests/ReferenceSignal.h"
+#include "base/StreamRest.h"
 #include "outside/vst2/ArdourHosts.h"
 #include "outside/vst2/TestHost.h"
 #include "outside/win32-ui/MessageBox.h"
@@ -92,7 +93,7 @@ double sineSnr(const std::vector<float>& y, double* amplitude = nullptr, size_t 
 // Reads sox's 32-bit float mono output: the samples after the "data" chunk header.
 std::vector<float> readWav(const std::filesystem::path& path) {
     std::ifstream file(path, std::ios::binary);
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::vector<char> bytes = streamrest::ReadRest(file);
     const std::string text(bytes.begin(), bytes.end());
     const size_t data = text.find("data");
     std::vector<float> s;

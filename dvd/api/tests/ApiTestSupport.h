@@ -12,13 +12,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <map>
-#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "dvd/api/DravelAPI.h"
+#include "dvd/platform/base/system/tests/OutsideTools.h"
 #include "outside/qorvel/Simulator.h"
 #include "outside/win32/files/Drives.h"
 
@@ -117,41 +116,15 @@ inline std::string OnDriveC(const std::filesystem::path& host) {
 // Makes `clip`, seconds of NTSC DVD video (test pattern, 4:3; at the target's bit rate unless `videoRate`,
 // ffmpeg's form such as "800k", is given) and AC-3 audio (a sine), with ffmpeg pinned to one thread
 // so the bytes never depend on the machine; false when ffmpeg fails or is missing. ffmpeg encodes each
-// kind of clip once a process, into a folder that goes with the process; a clip of a kind made before
-// is a copy of that one.
+// kind of clip once a process; a clip of a kind made before is a copy of that one.
 inline bool MakeDVDClip(const std::filesystem::path& clip, int seconds, const std::string& videoRate = "") {
-    struct Made {
-        std::mutex mutex;
-        std::filesystem::path folder;
-        std::map<std::string, std::filesystem::path> clips; // by the options they were made with
-        ~Made() {
-            std::error_code ignored;
-            if (!folder.empty()) std::filesystem::remove_all(folder, ignored);
-        }
-    };
-    static Made made;
-    const std::string options = "-t " + std::to_string(seconds) + " -threads 1 -target ntsc-dvd -aspect 4:3" +
-                                (videoRate.empty() ? "" : " -b:v " + videoRate) + " -slices 1 -bitexact";
-    std::lock_guard lock(made.mutex);
-    if (made.folder.empty()) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "corvane-api-clips-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) return false;
-        made.folder = pattern;
-    }
-    auto found = made.clips.find(options);
-    if (found == made.clips.end()) {
-        const std::filesystem::path encoded =
-            made.folder / ("clip" + std::to_string(made.clips.size()) + ".mpg");
-        const std::string command =
-            "ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=720x480:rate=30000/1001 "
-            "-f lavfi -i sine=sample_rate=48000 " +
-            options + " '" + encoded.string() + "' 2>&1";
-        if (std::system(command.c_str()) != 0) return false;
-        found = made.clips.emplace(options, encoded).first;
-    }
-    std::error_code error;
-    std::filesystem::copy_file(found->second, clip, std::filesystem::copy_options::overwrite_existing, error);
-    return !error;
+    int status = 0;
+    outsidetool::MadeOnce("ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=720x480:rate=30000/1001 "
+                          "-f lavfi -i sine=sample_rate=48000 -t " +
+                              std::to_string(seconds) + " -threads 1 -target ntsc-dvd -aspect 4:3" +
+                              (videoRate.empty() ? "" : " -b:v " + videoRate) + " -slices 1 -bitexact",
+                          clip, &status);
+    return status == 0;
 }
 
 // Key-frame times of the clip's video from its first one, as ffprobe reads them.
@@ -173,13 +146,14 @@ inline std::vector<double> KeyFrameTimes(const std::filesystem::path& clip) {
     return times;
 }
 
-// Makes `still`, a 320x240 picture (a BMP for a .bmp name), with ffmpeg pinned to one thread; false
-// when ffmpeg fails or is missing.
+// Makes `still`, a 320x240 picture (a BMP for a .bmp name), with ffmpeg pinned to one thread (once a
+// process for each kind of file); false when ffmpeg fails or is missing.
 inline bool MakeStill(const std::filesystem::path& still) {
-    const std::string command = "ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=320x240 -frames:v 1 "
-                                "-threads 1 '" +
-                                still.string() + "' 2>&1";
-    return std::system(command.c_str()) == 0;
+    int status = 0;
+    outsidetool::MadeOnce(
+        "ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=320x240 -frames:v 1 -threads 1", still,
+        &status);
+    return status == 0;
 }
 
 // Adds the file to the project (EXPECTing success) and answers the selector of its first stream.

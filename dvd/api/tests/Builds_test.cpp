@@ -279,79 +279,85 @@ TEST_F(ApiBuilds, WhatTheTargetHoldsIsReplacedOnlyWhenTheCallerSaysSo) {
 // sources of several patterns and lengths: each builds. The project archive's session file of the title
 // VOBs is laid out for a map that grows with the pictures and VOBUs, which a source that compresses
 // well (few sectors for its pictures) holds many of; a map larger than its layout fails the build.
-// Each volume decodes strictly and carries the session file in whole sectors.
-TEST_F(ApiBuilds, SourcesOfManyPatternsAndLengthsBuild) {
-    struct Case {
-        const char* source; // lavfi input
-        int seconds;
-        const char* aspect;
-    };
-    const Case cases[] = {
-        {"testsrc2=size=720x480:rate=30000/1001", 10, "4:3"},
-        {"rgbtestsrc=size=720x480:rate=30000/1001", 40, "16:9"},
-        {"smptebars=size=720x480:rate=30000/1001", 45, "4:3"},
-        {"mandelbrot=size=720x480:rate=30000/1001:maxiter=64", 30, "4:3"},
-        {"color=c=gray:size=720x480:rate=30000/1001,noise=alls=30:allf=t", 20, "4:3"},
-        {"rgbtestsrc=size=720x480:rate=30000/1001", 180, "16:9"},
-    };
+// Each volume decodes strictly and carries the session file in whole sectors. Each source is a test of
+// its own, so that the sharded runs share the long ones.
+struct PatternSource {
+    const char* name;
+    const char* source; // lavfi input
+    int seconds;
+    const char* aspect;
+};
+const PatternSource kPatternSources[] = {
+    {"TestPattern10s", "testsrc2=size=720x480:rate=30000/1001", 10, "4:3"},
+    {"ColourBars40sWide", "rgbtestsrc=size=720x480:rate=30000/1001", 40, "16:9"},
+    {"SmpteBars45s", "smptebars=size=720x480:rate=30000/1001", 45, "4:3"},
+    {"Mandelbrot30s", "mandelbrot=size=720x480:rate=30000/1001:maxiter=64", 30, "4:3"},
+    {"GreyNoise20s", "color=c=gray:size=720x480:rate=30000/1001,noise=alls=30:allf=t", 20, "4:3"},
+    {"ColourBars180sWide", "rgbtestsrc=size=720x480:rate=30000/1001", 180, "16:9"},
+};
+
+class ApiBuildPatterns : public ApiBuilds, public ::testing::WithParamInterface<PatternSource> {};
+
+TEST_P(ApiBuildPatterns, SourcesOfManyPatternsAndLengthsBuild) {
+    const PatternSource& c = GetParam();
     ASSERT_TRUE(outsidetool::InUsrBin("ffmpeg")) << "ffmpeg is required (scripts/packages.txt)";
-    int n = 0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.source) + " for " + std::to_string(c.seconds) + " s");
-        const fs::path source = base_ / ("pattern" + std::to_string(++n) + ".mpg");
-        int status = 0;
-        const std::string made = outsidetool::Run(
-            "ffmpeg -nostdin -v error -y -f lavfi -i " + std::string(c.source) +
-                " -f lavfi -i sine=frequency=440:sample_rate=48000 -t " + std::to_string(c.seconds) +
-                " -threads 1 -target ntsc-dvd -aspect " + c.aspect + " -slices 1 " + Quoted(source) + " 2>&1",
-            &status);
-        ASSERT_EQ(status, 0) << made;
-        Text name("pattern" + std::to_string(n)), folder(OnDriveC(base_ / "projects"));
-        DR_Project project = DR_NewDR(name.record, folder.record, 1, 0);
-        ASSERT_EQ(DR_GetLastError(), 0);
-        DR_MediaStream video{}, audio{};
-        Text path(OnDriveC(source));
-        DR_MediaFileInfo info{};
-        ASSERT_EQ(DR_AddMediaFile(project, path.record, &info, nullptr, 0), 0) << apitest::LastErrorText();
-        for (uint32_t i = 0; i < info.streamCount; ++i) {
-            DR_MediaStream stream{};
-            std::memcpy(stream.name, info.name, sizeof stream.name);
-            stream.stream = info.firstStream + i;
-            (DR_IsVideo(project, stream) ? video : audio) = stream;
-        }
-        char movie[DR_MOVIE_NAME_SIZE] = {}, menu[DR_MENU_NAME_SIZE] = {};
-        ASSERT_EQ(DR_CreateMovie(project, video, movie, nullptr, 0), 0);
-        const double second = 5.0;
-        ASSERT_EQ(DR_SetChapterPoints(project, movie, &second, 1), 0);
-        ASSERT_EQ(DR_AddAudio(project, audio, movie, 0), 0);
-        ASSERT_EQ(DR_CreateMenu(project, video, nullptr, menu), 0);
-        for (int32_t i = 0; i < DR_ChapterCount(project, movie) + 1; ++i) {
-            int32_t button = -1;
-            ASSERT_EQ(DR_AddHighLightButton(project, menu, 200, 80 + 70 * i, 520, 130 + 70 * i, &button), 0);
-            ASSERT_EQ(i == 0 ? DR_LinkButtonToDst(project, menu, button, movie)
-                             : DR_LinkButtonAndChapterPoint(project, menu, movie, button, i - 1),
-                      0);
-        }
-        ASSERT_EQ(DR_SetFirstPlay(project, menu), 0);
-        ASSERT_EQ(DR_SetMovieEndAction(project, movie, menu), 0);
-        const fs::path out = base_ / ("patterns" + std::to_string(n));
-        Text target(OnDriveC(out));
-        EXPECT_EQ(DR_BuildVolume(project, target.record, nullptr, 0), 0) << apitest::LastErrorText();
-        DR_DisposeProject(project);
-        const fs::path volume = VolumeBelow(out);
-        ASSERT_FALSE(volume.empty());
-        const std::string decode =
-            outsidetool::Run("ffmpeg -nostdin -v error -threads 1 -err_detect explode -i " +
-                                 Quoted(volume / "VIDEO_TS" / "VTS_01_1.VOB") + " -f null - 2>&1",
-                             &status);
-        EXPECT_EQ(status, 0) << decode;
-        const fs::path session = volume / "Velmarin" / "Sources" / "VTS_01_1_VOB" / "VTS_01_1_VOB.ses";
-        ASSERT_TRUE(fs::is_regular_file(session));
-        EXPECT_EQ(fs::file_size(session) % 2048, 0u);
-        fs::remove_all(out);
-        fs::remove(source);
+    const std::string n = c.name;
+    const fs::path source = base_ / ("pattern" + n + ".mpg");
+    int status = 0;
+    const std::string made = outsidetool::Run(
+        "ffmpeg -nostdin -v error -y -f lavfi -i " + std::string(c.source) +
+            " -f lavfi -i sine=frequency=440:sample_rate=48000 -t " + std::to_string(c.seconds) +
+            " -threads 1 -target ntsc-dvd -aspect " + c.aspect + " -slices 1 " + Quoted(source) + " 2>&1",
+        &status);
+    ASSERT_EQ(status, 0) << made;
+    Text name("pattern" + n), folder(OnDriveC(base_ / "projects"));
+    DR_Project project = DR_NewDR(name.record, folder.record, 1, 0);
+    ASSERT_EQ(DR_GetLastError(), 0);
+    DR_MediaStream video{}, audio{};
+    Text path(OnDriveC(source));
+    DR_MediaFileInfo info{};
+    ASSERT_EQ(DR_AddMediaFile(project, path.record, &info, nullptr, 0), 0) << apitest::LastErrorText();
+    for (uint32_t i = 0; i < info.streamCount; ++i) {
+        DR_MediaStream stream{};
+        std::memcpy(stream.name, info.name, sizeof stream.name);
+        stream.stream = info.firstStream + i;
+        (DR_IsVideo(project, stream) ? video : audio) = stream;
     }
+    char movie[DR_MOVIE_NAME_SIZE] = {}, menu[DR_MENU_NAME_SIZE] = {};
+    ASSERT_EQ(DR_CreateMovie(project, video, movie, nullptr, 0), 0);
+    const double second = 5.0;
+    ASSERT_EQ(DR_SetChapterPoints(project, movie, &second, 1), 0);
+    ASSERT_EQ(DR_AddAudio(project, audio, movie, 0), 0);
+    ASSERT_EQ(DR_CreateMenu(project, video, nullptr, menu), 0);
+    for (int32_t i = 0; i < DR_ChapterCount(project, movie) + 1; ++i) {
+        int32_t button = -1;
+        ASSERT_EQ(DR_AddHighLightButton(project, menu, 200, 80 + 70 * i, 520, 130 + 70 * i, &button), 0);
+        ASSERT_EQ(i == 0 ? DR_LinkButtonToDst(project, menu, button, movie)
+                         : DR_LinkButtonAndChapterPoint(project, menu, movie, button, i - 1),
+                  0);
+    }
+    ASSERT_EQ(DR_SetFirstPlay(project, menu), 0);
+    ASSERT_EQ(DR_SetMovieEndAction(project, movie, menu), 0);
+    const fs::path out = base_ / ("patterns" + n);
+    Text target(OnDriveC(out));
+    EXPECT_EQ(DR_BuildVolume(project, target.record, nullptr, 0), 0) << apitest::LastErrorText();
+    DR_DisposeProject(project);
+    const fs::path volume = VolumeBelow(out);
+    ASSERT_FALSE(volume.empty());
+    const std::string decode =
+        outsidetool::Run("ffmpeg -nostdin -v error -threads 1 -err_detect explode -i " +
+                             Quoted(volume / "VIDEO_TS" / "VTS_01_1.VOB") + " -f null - 2>&1",
+                         &status);
+    EXPECT_EQ(status, 0) << decode;
+    const fs::path session = volume / "Velmarin" / "Sources" / "VTS_01_1_VOB" / "VTS_01_1_VOB.ses";
+    ASSERT_TRUE(fs::is_regular_file(session));
+    EXPECT_EQ(fs::file_size(session) % 2048, 0u);
+    fs::remove_all(out);
+    fs::remove(source);
 }
+
+INSTANTIATE_TEST_SUITE_P(Sources, ApiBuildPatterns, ::testing::ValuesIn(kPatternSources),
+                         [](const ::testing::TestParamInfo<PatternSource>& info) { return info.param.name; });
 
 TEST_F(ApiBuilds, AVolumeFolderWhoseParentIsMissingFails) {
     Text folder(OnDriveC(base_ / "missing" / "out"));

@@ -40,16 +40,14 @@ protected:
         const fs::path clip = base_ / "clip.mpg", still = base_ / "still.bmp";
         const std::string size = ntsc ? "720x480:rate=30000/1001" : "720x576:rate=25";
         const std::string target = ntsc ? "ntsc-dvd" : "pal-dvd";
-        const std::string makeClip = "ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=" + size +
-                                     " -f lavfi -i sine=sample_rate=48000 -t " + std::to_string(seconds) +
-                                     " -threads 1 -target " + target + " -slices 1 -bitexact '" +
-                                     clip.string() + "' 2>&1";
-        const std::string makeStill =
-            "ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=320x240 -frames:v 1 "
-            "-threads 1 '" +
-            still.string() + "' 2>&1";
-        ASSERT_EQ(std::system(makeClip.c_str()), 0) << "ffmpeg is required (scripts/packages.txt)";
-        ASSERT_EQ(std::system(makeStill.c_str()), 0) << "ffmpeg is required (scripts/packages.txt)";
+        int status = 0;
+        std::string log;
+        outsidetool::MadeOnce("ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=" + size +
+                                  " -f lavfi -i sine=sample_rate=48000 -t " + std::to_string(seconds) +
+                                  " -threads 1 -target " + target + " -slices 1 -bitexact",
+                              clip, &status, &log);
+        ASSERT_EQ(status, 0) << "ffmpeg is required (scripts/packages.txt)\n" << log;
+        ASSERT_TRUE(apitest::MakeStill(still)) << "ffmpeg is required (scripts/packages.txt)";
         fs::create_directories(base_ / "projects");
         Text name("menus"), folder(OnDriveC(base_ / "projects"));
         project_ = DR_NewDR(name.record, folder.record, ntsc ? 1 : 0, projectType);

@@ -17,6 +17,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/StreamRest.h"
@@ -374,15 +375,28 @@ protected:
                                                            " -extract / " + EditQuoted(folder) + " 2>&1",
                                                        &status);
         ASSERT_EQ(status, 0) << extracted;
-        for (const char* stream : {"v:0", "a:0"}) {
-            const std::string count = std::string("ffprobe -v error -select_streams ") + stream +
-                                      " -count_frames -show_entries stream=nb_read_frames -of csv=p=0 ";
-            const std::string clip =
-                outsidetool::Run(count + EditQuoted(top_ / "src" / "clip.mpg") + " 2>&1");
-            const std::string vob =
-                outsidetool::Run(count + EditQuoted(folder / "VIDEO_TS" / "VTS_01_1.VOB") + " 2>&1");
-            ASSERT_GT(std::atoi(clip.c_str()), 0) << stream << ": " << clip;
-            EXPECT_EQ(std::atoi(vob.c_str()), copies * std::atoi(clip.c_str())) << stream << ": " << vob;
+        // One ffprobe run a file counts the frames of every stream: "video,N" and "audio,N" lines.
+        const auto counts = [](const fs::path& file) {
+            const std::string text = outsidetool::Run(
+                "ffprobe -v error -count_frames -show_entries stream=codec_type,nb_read_frames "
+                "-of csv=p=0 " +
+                EditQuoted(file) + " 2>&1");
+            std::map<std::string, int> first; // the first stream of each kind
+            std::istringstream lines(text);
+            for (std::string line; std::getline(lines, line);) {
+                const size_t comma = line.find(',');
+                if (comma != std::string::npos)
+                    first.emplace(line.substr(0, comma), std::atoi(line.c_str() + comma + 1));
+            }
+            return std::pair{first, text};
+        };
+        const auto [clip, clipText] = counts(top_ / "src" / "clip.mpg");
+        const auto [vob, vobText] = counts(folder / "VIDEO_TS" / "VTS_01_1.VOB");
+        for (const char* kind : {"video", "audio"}) {
+            const int inClip = clip.count(kind) != 0 ? clip.at(kind) : 0;
+            const int inVob = vob.count(kind) != 0 ? vob.at(kind) : 0;
+            ASSERT_GT(inClip, 0) << kind << ": " << clipText;
+            EXPECT_EQ(inVob, copies * inClip) << kind << ": " << vobText;
         }
     }
 

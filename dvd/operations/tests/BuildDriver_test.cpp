@@ -149,13 +149,13 @@ protected:
         NavLayout::InstallNavLayoutBuildHooks();
         ASSERT_TRUE(outsidetool::InUsrBin("ffmpeg")) << "ffmpeg is required (scripts/packages.txt)";
         int status = 0;
-        const std::string out = (Host() / "work" / "clip.mpg").string();
-        const std::string log = outsidetool::Run(
-            "ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=720x480:rate=30000/1001 -f lavfi -i "
-            "sine=sample_rate=48000 -t " +
+        std::string log;
+        outsidetool::MadeOnce(
+            "ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=720x480:rate=30000/1001 -f "
+            "lavfi -i sine=sample_rate=48000 -t " +
                 std::to_string(seconds) + " -threads 1 -target ntsc-dvd -aspect " + aspect + " -slices 1 " +
-                audio + " -bitexact '" + out + "' 2>&1",
-            &status);
+                audio + " -bitexact",
+            Host() / "work" / "clip.mpg", &status, &log);
         ASSERT_EQ(status, 0) << log;
         // The chapter goes to the legal position nearest the middle: a group start of ffmpeg's
         // 18-picture groups (0.6 s).

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <map>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -37,25 +39,35 @@ inline Clip Import(mgrtest::MgrProject& project, const std::string& hostPath, co
     Clip clip;
     EXPECT_TRUE(outsidetool::InUsrBin("ffmpeg")) << "ffmpeg is required (scripts/packages.txt)";
     EXPECT_TRUE(outsidetool::InUsrBin("ffprobe")) << "ffprobe is required (scripts/packages.txt)";
-    int status = 0;
-    const std::string made = outsidetool::Run(
+    const std::string recipe =
         "ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=720x480:rate=30000/1001 -t " +
-            std::to_string(seconds) + " -threads 1 -c:v mpeg2video -slices 1 -g " +
-            std::to_string(gopFrames) + " -bf 0 -b:v 4M -bitexact -f mpeg2video '" + hostPath + "' 2>&1",
-        &status);
+        std::to_string(seconds) + " -threads 1 -c:v mpeg2video -slices 1 -g " + std::to_string(gopFrames) +
+        " -bf 0 -b:v 4M -bitexact -f mpeg2video";
+    int status = 0;
+    std::string made;
+    outsidetool::MadeOnce(recipe, hostPath, &status, &made);
     EXPECT_EQ(status, 0) << made;
-    std::istringstream lines(outsidetool::Run("ffprobe -v error -select_streams v:0 -show_entries "
-                                              "frame=key_frame,best_effort_timestamp_time -of csv=p=0 '" +
-                                              hostPath + "'"));
-    double first = std::numeric_limits<double>::quiet_NaN();
-    for (std::string line; std::getline(lines, line);) {
-        const size_t comma = line.find(',');
-        // The last picture has no time ("N/A"); it is no key picture.
-        if (comma == std::string::npos || !std::isdigit(static_cast<unsigned char>(line[comma + 1])))
-            continue;
-        const double time = std::stod(line.substr(comma + 1));
-        if (std::isnan(first)) first = time;
-        if (line.substr(0, comma) == "1") clip.gops.push_back(time - first);
+    // A clip of one recipe is the same file every time: ffprobe reads its key pictures once a run.
+    static std::mutex probedMutex;
+    static std::map<std::string, std::vector<double>> probed;
+    std::lock_guard lock(probedMutex);
+    if (const auto found = probed.find(recipe); found != probed.end()) {
+        clip.gops = found->second;
+    } else {
+        std::istringstream lines(outsidetool::Run("ffprobe -v error -select_streams v:0 -show_entries "
+                                                  "frame=key_frame,best_effort_timestamp_time -of csv=p=0 '" +
+                                                  hostPath + "'"));
+        double first = std::numeric_limits<double>::quiet_NaN();
+        for (std::string line; std::getline(lines, line);) {
+            const size_t comma = line.find(',');
+            // The last picture has no time ("N/A"); it is no key picture.
+            if (comma == std::string::npos || !std::isdigit(static_cast<unsigned char>(line[comma + 1])))
+                continue;
+            const double time = std::stod(line.substr(comma + 1));
+            if (std::isnan(first)) first = time;
+            if (line.substr(0, comma) == "1") clip.gops.push_back(time - first);
+        }
+        if (status == 0 && !clip.gops.empty()) probed.emplace(recipe, clip.gops);
     }
     BasicSessionFileMgr manager(project.editor, project.sfName);
     std::vector<DVDStream> streams;

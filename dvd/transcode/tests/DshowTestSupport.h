@@ -146,10 +146,23 @@ protected:
     void Make(const std::string& name, const std::string& inputs, const std::string& output) {
         std::filesystem::create_directories(Host() / "media");
         int status = -1;
-        const std::string errors = outsidetool::Run("ffmpeg -nostdin -v error -y " + inputs + " -threads 1 " +
-                                                        output + " '" + HostOf(name) + "' 2>&1",
-                                                    &status);
+        std::string errors;
+        const std::string command = "ffmpeg -nostdin -v error -y " + inputs + " -threads 1 " + output;
+        if (OnlyGenerated(inputs))
+            outsidetool::MadeOnce(command, HostOf(name), &status, &errors);
+        else
+            errors = outsidetool::Run(command + " '" + HostOf(name) + "' 2>&1", &status);
         ASSERT_EQ(status, 0) << errors;
+    }
+    // Whether every input is one of ffmpeg's generated sources (the same file comes out every time,
+    // so it is made once a run).
+    static bool OnlyGenerated(const std::string& inputs) {
+        const auto count = [&](const std::string& word) {
+            size_t n = 0;
+            for (size_t at = inputs.find(word); at != std::string::npos; at = inputs.find(word, at + 1)) ++n;
+            return n;
+        };
+        return count("-i ") == count("-f lavfi -i ");
     }
 
     // A timeline of one 176 x 144 video group: 0.4 s of a dark clip, then 0.4 s of a light one.

@@ -9,11 +9,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "base/StreamRest.h"
 #include "dvd/files/FileError.h"
 #include "dvd/files/FileSpec.h"
 #include "dvd/model/PGCEditor.h"
@@ -40,7 +40,7 @@ using TrackBytes = std::vector<uint8_t>;
 
 TrackBytes ReadHostFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
-    return TrackBytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return streamrest::ReadRest(in);
 }
 
 // Records every progress value.

@@ -4,10 +4,10 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "base/StreamRest.h"
 #include "encoder/sarnel/PreferenceStore.h"
 #include "encoder/sarnel/tests/SarnelFixture.h"
 
@@ -45,7 +45,7 @@ protected:
     }
     Bytes Read() const {
         std::ifstream in(File(), std::ios::binary);
-        return Bytes(std::istreambuf_iterator<char>(in), {});
+        return streamrest::ReadRest(in);
     }
     std::string WinFile() const { return win32::HostPathToDriveC(File().string()); }
 };

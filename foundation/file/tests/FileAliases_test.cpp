@@ -5,6 +5,7 @@
 #include "FileItemsFixture.h"
 #include "FileTestSupport.h"
 
+#include "base/StreamRest.h"
 #include "foundation/file/FileAliases.h"
 #include "foundation/file/FileNames.h"
 #include "foundation/file/FilePackage.h"
@@ -17,7 +18,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -546,7 +546,7 @@ TEST_F(AliasTest, RecordsWrittenToAFileReadBack) {
     EXPECT_EQ(none, nullptr);
     EXPECT_EQ(Reports().size(), 1u);
     std::ifstream stored(folder_ / "doc.prj", std::ios::binary);
-    const Bytes bytes{std::istreambuf_iterator<char>(stored), std::istreambuf_iterator<char>()};
+    const Bytes bytes = streamrest::ReadRest(stored);
     const Bytes one = Header(1, 0x0009, 0x41564920, 0, 19) + Text(":C::media:clip.avi") + Bytes{0};
     EXPECT_EQ(bytes, one + one);
 }

@@ -3,6 +3,7 @@
 // arithmetic; angles; indexed strings with their cache; patterns; pictures and icons.
 #include "ToolboxTestSupport.h"
 
+#include "base/StreamRest.h"
 #include "foundation/toolbox/Frame.h"
 #include "foundation/toolbox/MemoryManager.h"
 #include "foundation/toolbox/ResourceManager.h"
@@ -19,7 +20,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -181,7 +181,7 @@ protected:
         const std::string command = "tiffcp " + options + " " + in.string() + " " + out.string() + " 2>&1";
         EXPECT_EQ(std::system(command.c_str()), 0) << command << " (tiffcp comes with libtiff-tools)";
         std::ifstream read(out, std::ios::binary);
-        return Bytes(std::istreambuf_iterator<char>(read), std::istreambuf_iterator<char>());
+        return streamrest::ReadRest(read);
     }
     static Bytes Picture(uint32_t width, uint32_t height) {
         std::mt19937 random(2026);

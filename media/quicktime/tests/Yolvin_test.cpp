@@ -11,11 +11,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "base/StreamRest.h"
 #include "media/quicktime/Yolvin.h"
 #include "outside/win32/Modules.h"
 #include "outside/win32/Process.h"
@@ -218,7 +218,7 @@ TEST(YolvinDataHandler, FileOffsetsBeyond31BitsNeedQuickTime4) {
         const std::vector<std::string> forms{"DataHScheduleData64", "DataHWrite", "DataHSetFileSize"};
         if (qt::MediaCallsForTesting() != forms) return 5;
         std::ifstream in(file.path, std::ios::binary);
-        const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string content = streamrest::ReadRest(in);
         if (content != std::string("\x00\x01"
                                    "abcd\x06\x07",
                                    8))

@@ -2,6 +2,7 @@
 // record members and the failures it answers.
 #include "outside/aaf/Aaf.h"
 
+#include "base/StreamRest.h"
 #include "outside/win32/SystemTime.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
-#include <iterator>
 #include <string>
 #include <unistd.h>
 
@@ -231,7 +231,7 @@ TEST(AafFile, SaveWritesTheDumpWithTheClocksStamp) {
     win32::SetSystemTimeForTesting(nullptr);
 
     std::ifstream in(path);
-    const std::string dump((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string dump = streamrest::ReadRest(in);
     EXPECT_EQ(dump.rfind("AAF stand-in dump\nfile ", 0), 0u);
     EXPECT_NE(dump.find("\nmodified 2003-05-02 19:04:25.12\n"), std::string::npos);
     EXPECT_NE(dump.find("\nclass {12345678-0001-0002-0102-030405060708} \"Clip \\u00E9\" parent "

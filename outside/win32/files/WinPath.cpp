@@ -367,16 +367,40 @@ std::string JoinHost(const std::string& folder, const std::string& name) {
     return folder + "/" + name;
 }
 
+namespace {
+
+bool IsAscii(std::string_view text) {
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
+// A host entry's name against a wanted name, without regard to case. The case table maps ASCII only
+// to ASCII and nothing else to ASCII, so an ASCII name can only match an ASCII one, unit by unit:
+// the common case is decided without converting every entry of a folder to UTF-16.
+bool HostNameMatches(std::string_view hostName, std::u16string_view name, bool nameIsAscii) {
+    const bool hostIsAscii = IsAscii(hostName);
+    if (hostIsAscii != nameIsAscii) return false;
+    if (!hostIsAscii) return EqualNoCase(Utf8ToUtf16(hostName), name);
+    if (hostName.size() != name.size()) return false;
+    for (size_t i = 0; i < name.size(); ++i)
+        if (UpperUnit(static_cast<char16_t>(hostName[i])) != UpperUnit(name[i])) return false;
+    return true;
+}
+
+} // namespace
+
 std::optional<std::string> FindHostChild(const std::string& folder, std::u16string_view name) {
     const std::string exact = Utf16ToUtf8(name);
     struct stat st;
     if (lstat(JoinHost(folder, exact).c_str(), &st) == 0) return exact;
     std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
     if (!dir) return std::nullopt;
+    const bool nameIsAscii = IsAscii(exact);
     while (const dirent* entry = readdir(dir.get())) {
         const std::string_view hostName(entry->d_name);
         if (hostName == "." || hostName == "..") continue;
-        if (EqualNoCase(Utf8ToUtf16(hostName), name)) return std::string(hostName);
+        if (HostNameMatches(hostName, name, nameIsAscii)) return std::string(hostName);
     }
     return std::nullopt;
 }

@@ -15,12 +15,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "base/ByteOrder.h"
+#include "base/StreamRest.h"
 #include "outside/morlane/Morlane.h"
 #include "title/glyphs/outline/OutlineCache.h"
 #include "title/glyphs/outline/OutlineRecord.h"
@@ -49,7 +49,7 @@ using Bytes8 = std::vector<uint8_t>;
 
 Bytes8 ReadAll(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
-    return Bytes8((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return streamrest::ReadRest(in);
 }
 
 void WriteAll(const std::filesystem::path& path, const Bytes8& bytes) {

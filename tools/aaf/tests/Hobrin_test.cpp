@@ -2,6 +2,7 @@
 // loads by name, and the program itself as a user runs it, judged by xmllint.
 #include "tools/aaf/Converter.h"
 
+#include "base/StreamRest.h"
 #include "outside/win32/Modules.h"
 #include "outside/win32/SystemTime.h"
 
@@ -13,7 +14,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -54,7 +54,7 @@ const std::string kDocument = std::string("<?xml version=\"1.0\"?>\n") + kOpen +
 
 std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return streamrest::ReadRest(in);
 }
 
 struct Command {

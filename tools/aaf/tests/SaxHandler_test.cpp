@@ -5,6 +5,7 @@
 #include "tools/aaf/Identifiers.h"
 #include "tools/aaf/SaxHandler.h"
 
+#include "base/StreamRest.h"
 #include "outside/win32/Process.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -398,9 +398,9 @@ namespace sax_tests {
 TEST_F(AafSax, EveryKindOfElementGivesTheGoldenLog) {
     const std::filesystem::path data = std::filesystem::path(CORVANE_SOURCE_DIR) / "tools/aaf/tests/data";
     std::ifstream in(data / "every-kind.xml", std::ios::binary);
-    const std::string document((std::istreambuf_iterator<char>(in)), {});
+    const std::string document = streamrest::ReadRest(in);
     std::ifstream golden(data / "every-kind.log", std::ios::binary);
-    const std::string expected((std::istreambuf_iterator<char>(golden)), {});
+    const std::string expected = streamrest::ReadRest(golden);
     const Run run = Convert(document);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.log, expected);

@@ -5,6 +5,7 @@
 #include "tools/launcher/app/LauncherApp.h"
 #include "tools/launcher/app/LauncherPage.h"
 
+#include "base/StreamRest.h"
 #include "outside/gdi/Gdi.h"
 #include "outside/win32-ui/MessageBox.h"
 #include "outside/win32-ui/Monitors.h"
@@ -669,7 +670,7 @@ Bytes WindowPixels(win32::Hwnd window, int32_t width, int32_t height) {
 
 Bytes ReadFile(const std::filesystem::path& path) {
     std::ifstream file(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(file), {});
+    return streamrest::ReadRest(file);
 }
 
 // The BGRA bytes ImageMagick reads from a picture, with the unused fourth byte zero as the page file

@@ -11,12 +11,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "base/StreamRest.h"
 #include "video/bitmap/Kernels.h"
 #include "video/bitmap/Zephrel.h"
 #include "video/bitmap/tests/BitmapFrames.h"
@@ -302,7 +302,7 @@ struct ToolFolder {
 
 std::vector<uint8_t> ReadFile(const std::filesystem::path& path) {
     std::ifstream file(path, std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    return streamrest::ReadRest(file);
 }
 
 // What a YUY2 reader makes of a frame we map: ffmpeg makes a still, we map it onto a frame at about

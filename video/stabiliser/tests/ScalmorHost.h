@@ -15,17 +15,18 @@
 
 namespace stabiliser_test {
 
-// Frames of width x height made by ffmpeg's test pattern (one thread), as raw ARGB.
+// Frames of width x height made by ffmpeg's test pattern (one thread, once a run for each size and
+// count), as raw ARGB.
 inline std::optional<jostrum::ArgbFrames> TestPatternFrames(int32_t width, int32_t height, int32_t count) {
     EXPECT_TRUE(outsidetool::InUsrBin("ffmpeg")) << "ffmpeg is missing";
     outsidetool::ScratchFolder folder("scalmor-frames-");
     if (!folder.IsMade()) return std::nullopt;
     const std::string path = folder.Path("frames.argb");
     int status = 0;
-    outsidetool::Run("ffmpeg -v error -nostdin -y -threads 1 -f lavfi -i testsrc=size=" +
-                         std::to_string(width) + "x" + std::to_string(height) + ":rate=25 -frames:v " +
-                         std::to_string(count) + " -f rawvideo -pix_fmt argb '" + path + "' 2>&1",
-                     &status);
+    outsidetool::MadeOnce("ffmpeg -v error -nostdin -y -threads 1 -f lavfi -i testsrc=size=" +
+                              std::to_string(width) + "x" + std::to_string(height) + ":rate=25 -frames:v " +
+                              std::to_string(count) + " -f rawvideo -pix_fmt argb",
+                          path, &status);
     EXPECT_EQ(status, 0);
     return jostrum::ReadArgbFrames(path, width, height);
 }

@@ -1,8 +1,10 @@
 // Tests of the stabiliser engine over a frame source of the test's own: settings and frame counts,
 // frame ids, the smoothing window, pair motions of identical frames, the pair cache across renders
-// through the stored state, and the zoom of a correction.
+// through the stored state, the zoom of a correction, the cut rules of the smoothing window, the
+// bisection of a correction that would reveal the frame's edge, and cuts found at a scene change.
 #include "video/stabiliser/StabiliserEngine.h"
 
+#include "base/StreamRest.h"
 #include "dvd/platform/base/system/tests/OutsideTools.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +12,6 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <limits>
 #include <random>
 #include <sstream>
@@ -164,6 +165,173 @@ TEST(StabiliserEngineCorrection, IdenticalFramesGiveTheZoomAloneAndTheNextRender
     EXPECT_NE(text.str().find("  there were no tracking failures"), std::string::npos) << text.str();
 }
 
+// A stored state holding the pair motion of every pair of the clip (pure x translations, one step per
+// pair) and a cut list, as an earlier render would have left it: the next render tracks nothing.
+void StoreTranslations(StillSource& source, const StabiliserEngine& engine, const std::vector<float>& steps,
+                       const std::vector<int32_t>& cuts) {
+    StabiliserReport report;
+    report.fresh = false;
+    report.video = source.VideoDescription();
+    report.pairs.SetCapacity(size_t(engine.FrameCount()));
+    for (size_t i = 0; i < steps.size(); ++i)
+        report.pairs.Insert(kFrameIdBase + int32_t(i), {1, 0, steps[i], 0});
+    for (const int32_t cut : cuts) report.cuts.push_back(kFrameIdBase + cut);
+    const size_t size = StateSize(size_t(engine.FrameCount()));
+    uint8_t* state = source.BeginState(size);
+    ASSERT_NE(state, nullptr);
+    vsl_b_ostream os(state, size);
+    WriteReport(os, report);
+}
+
+// The x translation (normalised units) of the correction that Gaussian smoothing of a translating
+// path over frames p..q about frame c gives: the weighted mean path position less the current one.
+double SmoothedShift(const std::vector<float>& steps, int32_t p, int32_t q, int32_t c, double sigma) {
+    double position = 0, current = 0, weighted = 0, total = 0;
+    for (int32_t frame = p; frame <= q; ++frame) {
+        if (frame > p) position += steps[size_t(frame - 1)];
+        const double w = std::exp(-double(frame - c) * (frame - c) / (2 * sigma * sigma));
+        weighted += w * position;
+        total += w;
+        if (frame == c) current = position;
+    }
+    return weighted / total - current;
+}
+
+// How far the correction moves the frame's centre, in pixels.
+double CentreShift(const zkl_transform& correction, double width, double height) {
+    return correction(0, 0) * width / 2 + correction(0, 1) * height / 2 + correction(0, 2) - width / 2;
+}
+
+TEST(StabiliserEngineCorrection, CutsShortenTheWindowByTheirRules) {
+    // 30 frames, current frame 10, half-window 13: the window runs over frames 0..23. One pair moves
+    // the camera; a cut keeps the smoothing from reaching across it, so the correction shows whether the
+    // moving pair lies inside the cut window [p, q].
+    struct Row {
+        const char* name;
+        std::vector<int32_t> cuts; // frame numbers, in list order
+        int32_t movingPair;
+        int32_t p, q; // the window the rules leave
+    };
+    const Row rows[] = {
+        {"no cut", {}, 3, 0, 23},
+        {"a cut before the current frame starts the window after it", {3}, 3, 4, 23},
+        {"the pair after that cut stays in", {3}, 4, 4, 23},
+        {"a cut at the window's start leaves the start in place", {0}, 0, 0, 23},
+        {"a cut just before the current frame", {9}, 9, 10, 23},
+        {"a cut at the current frame ends the window there", {10}, 9, 0, 10},
+        {"the pair of a cut at the current frame is out", {10}, 10, 0, 10},
+        {"a cut after the current frame ends the window at it", {12}, 11, 0, 12},
+        {"a cut past the window's end changes nothing", {25}, 22, 0, 23},
+        {"cuts apply in list order: 3 then 4", {3, 4}, 4, 4, 23},
+        {"cuts apply in list order: 4 then 3", {4, 3}, 4, 5, 23},
+        {"a cut on each side", {2, 15}, 14, 3, 15},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        StillSource source(96, 64, 30);
+        source.current = 10;
+        StabiliserEngine engine(source);
+        ASSERT_EQ(engine.configure(SettingsFor(source, 0.25f)), 0);
+        ASSERT_EQ(engine.HalfWindow(), 13);
+        std::vector<float> steps(29, 0.0f);
+        steps[size_t(row.movingPair)] = 0.04f;
+        StoreTranslations(source, engine, steps, row.cuts);
+        zkl_transform correction;
+        ASSERT_EQ(engine.computeCorrection(correction), 0);
+        EXPECT_EQ(source.reads, 0); // every pair came from the stored state
+        const double expected =
+            SmoothedShift(steps, row.p, row.q, 10, engine.Sigma()) / 0.86 * 96; // zoom, normalised to pixels
+        EXPECT_NEAR(CentreShift(correction, 96, 64), expected, 1e-6);
+        // The rule's window differs from its neighbours in what the shift shows.
+        const bool inside = row.movingPair >= row.p && row.movingPair < row.q;
+        EXPECT_EQ(std::abs(expected) > 1e-4, inside);
+    }
+}
+
+TEST(StabiliserEngineCorrection, ACorrectionRevealingTheEdgeIsBisectedSixTimesTowardTheIdentity) {
+    // The camera jumps right just before the current frame: the smoothed path lags it by `lag` of the
+    // jump, more than the 0.07 crop allows. Bisecting between the identity and that correction six times
+    // keeps the largest multiple of 1/64 of it that stays within the crop: with the allowed share r of
+    // the correction 0.5 + 1/32 + 1/64 + 1/128 + 1/512, that is 35/64 (five steps would give 17/32,
+    // seven 71/128).
+    StillSource source(96, 64, 30);
+    source.current = 10;
+    const double maxCrop = 0.07;
+    std::vector<float> unit(29, 0.0f);
+    unit[9] = 1.0f;
+    StabiliserEngine probe(source);
+    ASSERT_EQ(probe.configure(SettingsFor(source, 0.25f)), 0);
+    const double lag = -SmoothedShift(unit, 0, 23, 10, probe.Sigma());
+    const double share = 0.5 + 1.0 / 32 + 1.0 / 64 + 1.0 / 128 + 1.0 / 512;
+    std::vector<float> steps(29, 0.0f);
+    steps[9] = float(float(maxCrop) / share / lag);
+    const double unconstrained = SmoothedShift(steps, 0, 23, 10, probe.Sigma());
+    ASSERT_NEAR(-unconstrained * share, maxCrop, 1e-6);
+
+    for (int32_t render = 1; render <= 3; ++render) {
+        StabiliserEngine engine(source);
+        ASSERT_EQ(engine.configure(SettingsFor(source, 0.25f)), 0);
+        if (render == 1) StoreTranslations(source, engine, steps, {});
+        zkl_transform correction;
+        ASSERT_EQ(engine.computeCorrection(correction), 0);
+        EXPECT_NEAR(CentreShift(correction, 96, 64), unconstrained * 35 / 64 / 0.86 * 96, 1e-5) << render;
+        EXPECT_NEAR(correction(0, 0), 1 / 0.86, 1e-9); // no scale or turn comes in
+        EXPECT_NEAR(correction(0, 1), 0, 1e-9);
+        // One more frame counted as constrained per render.
+        vsl_b_istream is(source.StoredState(), StateSize(size_t(engine.FrameCount())));
+        StabiliserReport report;
+        ASSERT_TRUE(ReadReport(is, report));
+        EXPECT_EQ(report.cropConstraintCount, render);
+        EXPECT_EQ(report.framesProcessed, render);
+    }
+}
+
+// The still picture up to frame `change`, then another texture in other hues (a scene change).
+class SceneChangeSource : public StillSource {
+public:
+    SceneChangeSource(int32_t frames, int32_t change) : StillSource(96, 64, frames), change_(change) {
+        std::mt19937 random(11);
+        for (size_t i = 0; i < other_.size(); i += 4) {
+            const uint8_t v = uint8_t(random());
+            other_[i] = 255, other_[i + 1] = uint8_t(v / 4), other_[i + 2] = uint8_t(v / 2),
+            other_[i + 3] = uint8_t(255 - v / 4);
+        }
+    }
+    zkl_image_handle GetFrame(int32_t frame, int32_t field) override {
+        zkl_image_handle image = StillSource::GetFrame(frame, field);
+        if (frame >= change_) image.data = other_.data();
+        return image;
+    }
+
+private:
+    int32_t change_;
+    std::vector<uint8_t> other_ = std::vector<uint8_t>(size_t(96) * 64 * 4);
+};
+
+TEST(StabiliserEngineCorrection, APairAcrossASceneChangeIsACutOnlyWithCutDetection) {
+    for (const bool cutDetection : {true, false}) {
+        SCOPED_TRACE(cutDetection ? "cut detection on" : "cut detection off");
+        SceneChangeSource source(10, 5);
+        source.current = 5;
+        StabiliserEngine engine(source);
+        StabiliserSettings settings = SettingsFor(source, 0.25f);
+        settings.cutDetection = cutDetection;
+        ASSERT_EQ(engine.configure(settings), 0);
+        zkl_transform correction;
+        ASSERT_EQ(engine.computeCorrection(correction), 0);
+        vsl_b_istream is(source.StoredState(), StateSize(size_t(engine.FrameCount())));
+        StabiliserReport report;
+        ASSERT_TRUE(ReadReport(is, report));
+        // The pair from frame 4 to frame 5 cannot be tracked; every other pair is the identity.
+        const std::vector<int32_t> across{kFrameIdBase + 4};
+        EXPECT_EQ(report.cuts, cutDetection ? across : std::vector<int32_t>{});
+        EXPECT_EQ(report.failures, cutDetection ? std::vector<int32_t>{} : across);
+        const PairMotion* motion = report.pairs.Get(kFrameIdBase + 4);
+        ASSERT_NE(motion, nullptr);
+        EXPECT_EQ(*motion, (PairMotion{1, 0, 0, 0}));
+    }
+}
+
 // Frames cropped at integer offsets from one still made by ffmpeg (the still's ARGB pixels).
 class CroppedSource : public StillSource {
 public:
@@ -200,7 +368,7 @@ TEST(StabiliserEngineMotion, FramesCroppedAtKnownOffsetsGiveThoseSteps) {
         &status);
     ASSERT_EQ(status, 0);
     std::ifstream file(still, std::ios::binary);
-    std::vector<uint8_t> pixels((std::istreambuf_iterator<char>(file)), {});
+    std::vector<uint8_t> pixels = streamrest::ReadRest(file);
     ASSERT_EQ(pixels.size(), size_t(800) * 640 * 4);
     const std::vector<std::pair<int32_t, int32_t>> offsets{{40, 32}, {46, 35}, {37, 30}, {44, 41}, {40, 32}};
     CroppedSource source(pixels, 800, offsets);

@@ -2,6 +2,7 @@
 // lookup, languages, entry copies, references and bad files.
 #include "video/panzoom/global/help/FxResFile.h"
 
+#include "base/StreamRest.h"
 #include "outside/win32/Process.h"
 
 #include <gtest/gtest.h>
@@ -56,7 +57,7 @@ protected:
     }
     Bytes Read(const std::string& name) {
         std::ifstream in(folder_ / name, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        return streamrest::ReadRest(in);
     }
     // Adds an entry with the bytes (and extra1) through an entry stream.
     static void AddEntry(CFxResFile& file, uint32_t key, const Bytes& data, uint32_t extra1 = 0) {

@@ -2,6 +2,7 @@
 // djpeg, the buffer rules (allocation, bottom-up, scaling into place, alpha) and bad files.
 #include "video/panzoom/global/image/ImageLoad.h"
 
+#include "base/StreamRest.h"
 #include "outside/gdi/Gdi.h"
 #include "outside/win32/Process.h"
 #include "video/panzoom/global/image/FxsBuffer.h"
@@ -277,7 +278,7 @@ TEST_F(ImageLoadTest, BadFilesFailWithoutTouchingTheBuffer) {
     // A text file, a file cut in half, one whose header claims a huge picture, a missing one, no '.'.
     std::ofstream(HostPath("text.xyz")) << "not a picture at all, only words";
     std::ifstream whole(HostPath("rgb8.png"), std::ios::binary);
-    const std::string png((std::istreambuf_iterator<char>(whole)), std::istreambuf_iterator<char>());
+    const std::string png = streamrest::ReadRest(whole);
     std::ofstream(HostPath("cut.png"), std::ios::binary) << png.substr(0, png.size() / 2);
     std::string lying = png.substr(0, 33);                                  // signature and header only
     lying[16] = 0x00, lying[17] = 0x7F, lying[20] = 0x00, lying[21] = 0x7F; // 8.3 million pixels square

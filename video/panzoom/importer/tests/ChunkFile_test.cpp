@@ -9,12 +9,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "base/StreamRest.h"
 #include "outside/win32/files/Drives.h"
 #include "outside/win32/files/Files.h"
 #include "video/panzoom/importer/chunk/ChunkMemory.h"
@@ -77,7 +77,7 @@ protected:
 
     Bytes HostBytes(const std::string& name) const {
         std::ifstream in(host_ / name, std::ios::binary);
-        return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return streamrest::ReadRest(in);
     }
     void WriteHost(const std::string& name, const Bytes& bytes) const {
         std::ofstream out(host_ / name, std::ios::binary);

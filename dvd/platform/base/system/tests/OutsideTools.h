@@ -1,6 +1,6 @@
 // Test helpers for checks against outside programs: whether a tool is installed, running a shell command
-// to read what it prints, scratch folders, and stills made and decoded by ffmpeg. Header-only, so that any
-// test program can include it.
+// to read what it prints, scratch folders, test media made once per run, and stills made and decoded by
+// ffmpeg. Header-only, so that any test program can include it.
 #pragma once
 
 #include <stdlib.h>
@@ -9,7 +9,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <string>
+#include <system_error>
 
 namespace outsidetool {
 
@@ -62,6 +65,59 @@ public:
 private:
     std::filesystem::path folder_;
 };
+
+// Test media that many tests make alike: `command` (a shell command that reads nothing but what it
+// makes itself, such as ffmpeg's lavfi sources) runs once per process and output file extension (which
+// may choose the format) with the output path appended,
+// into a folder named after the process that is removed at its end, and each call copies the made
+// file to `out`. What the command printed the first time goes to `log`, its exit status to `status`;
+// a failed command is not kept (the next call runs it again) and copies nothing. Safe from several
+// threads.
+inline void MadeOnce(const std::string& command, const std::filesystem::path& out, int* status = nullptr,
+                     std::string* log = nullptr) {
+    struct Made {
+        std::mutex mutex;
+        pid_t owner = getpid();
+        std::filesystem::path folder;
+        std::map<std::string, std::filesystem::path> files; // by their command and extension
+        ~Made() {
+            // A child that exits (a death test, a forked helper) leaves the parent's media in place.
+            std::error_code ignored;
+            if (!folder.empty() && getpid() == owner) std::filesystem::remove_all(folder, ignored);
+        }
+    };
+    static Made made;
+    std::lock_guard lock(made.mutex);
+    int result = 0;
+    if (made.folder.empty()) {
+        std::string pattern = (std::filesystem::temp_directory_path() /
+                               ("corvane-media-" + std::to_string(getpid()) + "-XXXXXX"))
+                                  .string();
+        if (mkdtemp(pattern.data()) == nullptr) {
+            if (status) *status = -1;
+            return;
+        }
+        made.folder = pattern;
+    }
+    const std::string key = command + "\n" + out.extension().string();
+    auto found = made.files.find(key);
+    if (found == made.files.end()) {
+        const std::filesystem::path file =
+            made.folder / ("made" + std::to_string(made.files.size()) + out.extension().string());
+        const std::string printed = Run(command + " '" + file.string() + "' 2>&1", &result);
+        if (log) *log = printed;
+        if (result != 0) {
+            if (status) *status = result;
+            return;
+        }
+        found = made.files.emplace(key, file).first;
+    } else if (log) {
+        log->clear();
+    }
+    std::error_code error;
+    std::filesystem::copy_file(found->second, out, std::filesystem::copy_options::overwrite_existing, error);
+    if (status) *status = error ? -1 : 0;
+}
 
 // One picture of a lavfi source through the filters, written by ffmpeg (one thread) to `path` in the
 // pixel format with the further output options; the exit status goes to `status`.
