@@ -960,6 +960,49 @@ std::vector<uint8_t> TheItems() {
     return items;
 }
 
+TEST_F(KobraneTest, ReportsTimeCodeTracksAndTheDroppedFrameMark) {
+    const std::string made =
+        Make("made-tc-report.mov", "-f lavfi -i testsrc=size=64x48:rate=25 -frames:v 4 -c:v mjpeg -pix_fmt "
+                                   "yuvj420p -timecode 10:00:00:12 -metadata:s:v:0 "
+                                   "reel_name=ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
+    ASSERT_FALSE(made.empty());
+    struct Case {
+        std::string name, dropped;
+        std::u16string frameRateSection; // what follows the heading "视频:" up to the track's entry
+    };
+    const Case cases[] = {
+        {"tc-report.mov", "", u" 4 帧在持续时间 1/25th.\r\n"},
+        // A marked count, even one of a regular movie, is the section's (empty) text.
+        {"tc-report-dropped.mov", "3", u"\r\n 4 帧在持续时间 1/25th.\r\n"},
+        {"tc-report-none-dropped.mov", "0", u" 4 帧在持续时间 1/25th.\r\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> items;
+        if (!c.dropped.empty()) {
+            const std::vector<uint8_t> body(c.dropped.begin(), c.dropped.end());
+            items = AtomBytes(host::FourCC('@', 'M', 'Q', 'D'), body);
+        }
+        ASSERT_FALSE(WithUserData(made, c.name, items).empty()) << c.name;
+        const std::string report = Report(*testHost_, c.name);
+        EXPECT_EQ(report.substr(0, report.find(Gbk(u"视频:"))),
+                  Gbk(u"QuickTime 详细资料:\r\n影片包含 1 视频轨道, 0 音频轨道和 1 时基码轨道。\r\n"))
+            << c.name;
+        const std::string heading = Gbk(u"视频:\r\n");
+        const size_t at = report.find(heading);
+        ASSERT_NE(at, std::string::npos) << c.name;
+        EXPECT_EQ(report.substr(at + heading.size(), report.find(Gbk(u"视频轨道 1:")) - at - heading.size()),
+                  Gbk(c.frameRateSection))
+            << c.name;
+        // The time-code section ends the report: the start as the host writes it, the reel name cut at
+        // 31 characters.
+        const std::string section =
+            Gbk(u"\r\n时基码:\r\n时基码轨道 1 包含 1 类型数据:\r\n时基码数据块 #1:\r\n"
+                u"开始时间 = 10:00:00:12\r\n卷名称 = ABCDEFGHIJKLMNOPQRSTUVWXYZ01234");
+        ASSERT_GE(report.size(), section.size()) << c.name;
+        EXPECT_EQ(report.substr(report.size() - section.size()), section) << c.name;
+    }
+}
+
 TEST_F(KobraneTest, ReadsTheStartTimeCodeReelAndTextItems) {
     struct Case {
         std::string name, rate, timecode;
