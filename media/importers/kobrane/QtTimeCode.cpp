@@ -184,6 +184,21 @@ bool WriteTimeCode(qt::Movie movie, const std::string& start, const std::string&
     return true;
 }
 
+constexpr uint32_t kMpegMedia = 0x4D504547; // 'MPEG'
+
+// The sound track of the movie as it is now: the first sound track, or an MPEG track (which holds the
+// sound among its streams) whose volume is not 0; 0 for none.
+int32_t ChooseSoundTrack(qt::Movie movie) {
+    const int32_t tracks = qtGetMovieTrackCount(movie);
+    for (int32_t i = 1; i <= tracks; ++i) {
+        const qt::Track track = qtGetMovieIndTrack(movie, i);
+        qt::OSType type = 0;
+        qtGetMediaHandlerDescription(qtGetTrackMedia(track), &type, nullptr);
+        if (type == qt::kSoundMediaType || (type == kMpegMedia && qtGetTrackVolume(track) != 0)) return i;
+    }
+    return 0;
+}
+
 } // namespace
 
 int32_t SetTimeInfo(const host::ImportTimeInfoRec* record) {
@@ -198,7 +213,14 @@ int32_t SetTimeInfo(const host::ImportTimeInfoRec* record) {
     AddText(userData, Field(record->timeText, sizeof record->timeText), kTime);
     AddText(userData, Field(record->reelText, sizeof record->reelText), kReel);
     AddText(userData, Field(record->comment, sizeof record->comment), kComment);
-    if (fresh.Save()) fresh.ReplaceOpen(*file);
+    if (fresh.Save()) {
+        fresh.ReplaceOpen(*file);
+        // Tracks may have moved: the time-code track taken out went before them, the new one after. The
+        // picture track is looked up by type at each use; the sound track's index is kept, so it is
+        // chosen again when the file has sound.
+        if (file->soundTrack != 0 && file->movie != nullptr)
+            file->soundTrack = ChooseSoundTrack(static_cast<qt::Movie>(file->movie));
+    }
     return host::kImportOk;
 }
 

@@ -1,6 +1,7 @@
 // Tests of the QuickTime importer Kobrane through the test host, as the host calls it: its resources,
 // start-up over the QuickTime wrapper (each start in a child process, as the wrapper caches the installed
 // version once), and its formats.
+#include "media/importers/kobrane/QtImport.h"
 #include "media/importers/tests/ImportTesting.h"
 
 #include "outside/host/Ivrane.h"
@@ -1382,6 +1383,38 @@ TEST_F(KobraneTest, WritesATimeCodeTrackAndTextsThatFfmpegAndMediainfoRead) {
         EXPECT_EQ(std::string(back.timeText), "06:30") << c.name;
         EXPECT_EQ(Close(file), host::kImportOk);
     }
+}
+
+TEST_F(KobraneTest, ChoosesTheSoundTrackAgainAfterATimeCodeWrite) {
+    // Picture, time code, then sound: the time-code track taken out went before the sound track.
+    const std::string coded =
+        Make("reorder-tc.mov", "-f lavfi -i testsrc=size=64x48:rate=25 -frames:v 5 -c:v "
+                               "mjpeg -pix_fmt yuvj420p -timecode 01:00:00:00");
+    ASSERT_FALSE(coded.empty());
+    const std::string path =
+        Make("reorder.mov", "-i '" + coded +
+                                "' -f lavfi -i sine=frequency=300:sample_rate=22050 -t 0.2 "
+                                "-map 0:v -map 0:d -map 1:a -c:v copy -c:d copy -c:a pcm_s16be");
+    ASSERT_FALSE(path.empty());
+    ASSERT_EQ(
+        vfw::testing::Run("ffprobe -v error -show_entries stream=codec_type -of csv=p=0 '" + path + "'"),
+        "video\ndata\naudio\n");
+    QtFile file;
+    ASSERT_EQ(Open(file, "M:\\reorder.mov"), host::kImportOk);
+    ASSERT_EQ(Describe(file), host::kImportOk);
+    ASSERT_EQ(file.info.hasAudio, 1);
+    const auto* data = *static_cast<kobrane::QtImportPrivate**>(file.privateCell);
+    ASSERT_EQ(data->soundTrack, 3);
+    host::ImportTimeInfoRec times{};
+    times.privateData = file.privateCell;
+    std::snprintf(times.startTimecode, sizeof times.startTimecode, "%s", "02:00:00:00");
+    ASSERT_EQ(Call(host::ImportSel_SetTimeInfo, file.movieCell, &times), host::kImportOk);
+    // ffprobe sees the sound second now, and the importer's sound track is that one.
+    EXPECT_EQ(
+        vfw::testing::Run("ffprobe -v error -show_entries stream=codec_type -of csv=p=0 '" + path + "'"),
+        "video\naudio\ndata\n");
+    EXPECT_EQ(data->soundTrack, 2);
+    EXPECT_EQ(Close(file), host::kImportOk);
 }
 
 } // namespace
