@@ -291,13 +291,8 @@ OSErr GetCompressionInfo(int16_t compressionID, OSType format, int16_t numChanne
 OSErr GetCompressionName(OSType format, uint8_t* name) {
     if (name == nullptr) return paramErr;
     const SoundFormat* row = FindSoundFormat(format);
-    std::string text;
-    if (row != nullptr)
-        text = row->name;
-    else
-        for (int i = 3; i >= 0; --i) text.push_back(char(format >> (8 * i)));
-    PutPascalName(text, name, 256);
-    return noErr;
+    PutPascalName(row != nullptr ? row->name : "", name, 256);
+    return row != nullptr ? noErr : siInvalidCompression;
 }
 
 ComponentResult SoundComponentGetInfo(MovieExportComponent, void*, OSType, void*) {

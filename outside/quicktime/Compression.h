@@ -150,8 +150,9 @@ struct CompressionInfo {
 };
 OSErr GetCompressionInfo(int16_t compressionID, OSType format, int16_t numChannels, int16_t sampleSize,
                          CompressionInfo* info);
-// The format's name into a 256-byte Pascal string (the four characters for a format the table does not
-// know).
+// The format's name into a 256-byte Pascal string; siInvalidCompression with an empty name for a format
+// the table does not know.
+inline constexpr OSErr siInvalidCompression = -223;
 OSErr GetCompressionName(OSType format, uint8_t* name);
 // Sound component settings: no sound components open here, so badComponentSelector; the converter
 // takes no settings (siUnknownInfoType for every selector).

@@ -230,7 +230,10 @@ std::vector<std::string> Report(qt::Movie movie) {
                 char rateText[32];
                 std::snprintf(rateText, sizeof rateText, "%u%c%04u", rate >> 16, Separator(),
                               (rate & 0xFFFF) * 10000u / 65536u);
-                std::string compression = FourCharacters(format);
+                uint8_t name[256] = {};
+                std::string compression = qtGetCompressionName(format, name) == qt::noErr && name[0] != 0
+                                              ? std::string(reinterpret_cast<const char*>(name + 1), name[0])
+                                              : FourCharacters(format);
                 if (format == kTwos || format == kSowt) compression += Text(kTexts, 17);
                 parts.push_back(expand(
                     5,

@@ -870,7 +870,8 @@ TEST_F(KobraneTest, ReportsAMovieInTheHostsWords) {
         u"视频数据块 #1:\r\n帧大小 = 64 x 48\r\n压缩 = mjpeg\r\n质量 = 至少 (5)\r\n"
         u"音频:\r\n"
         u"音频轨道 1 包含 1 类型的音频数据:\r\n"
-        u"音频数据块 #1:\r\n格式 = 16 bit - 单声道\r\n码率 = 22050.0000 Hz\r\n压缩 = twos(未压缩)");
+        u"音频数据块 #1:\r\n格式 = 16 bit - 单声道\r\n码率 = 22050.0000 Hz\r\n压缩 = 16-bit Big "
+        u"Endian(未压缩)");
     EXPECT_EQ(Report(*testHost_, "report.mov"), expected);
 }
 

@@ -508,8 +508,8 @@ TEST(YolvinSoundCompression, PacketSizesAndNamesOfTheFormats) {
     uint8_t name[256] = {};
     ASSERT_EQ(qtGetCompressionName(code("ima4"), name), qt::noErr);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(name + 1), name[0]), "IMA 4:1");
-    ASSERT_EQ(qtGetCompressionName(code("zzzz"), name), qt::noErr);
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(name + 1), name[0]), "zzzz");
+    EXPECT_EQ(qtGetCompressionName(code("zzzz"), name), qt::siInvalidCompression);
+    EXPECT_EQ(name[0], 0);
 }
 
 TEST(YolvinCodecs, TheDvCompressorIsTheOneCodec) {
