@@ -1,7 +1,6 @@
 // Tests of the QuickTime importer Kobrane through the test host, as the host calls it: its resources,
 // start-up over the QuickTime wrapper (each start in a child process, as the wrapper caches the installed
 // version once), and its formats.
-#include "media/importers/kobrane/QtImport.h"
 #include "media/importers/tests/ImportTesting.h"
 
 #include "outside/host/Ivrane.h"
@@ -1386,7 +1385,7 @@ TEST_F(KobraneTest, WritesATimeCodeTrackAndTextsThatFfmpegAndMediainfoRead) {
     }
 }
 
-TEST_F(KobraneTest, ChoosesTheSoundTrackAgainAfterATimeCodeWrite) {
+TEST_F(KobraneTest, DeliversTheSoundAfterATimeCodeWriteMovesItsTrack) {
     // Picture, time code, then sound: the time-code track taken out went before the sound track.
     const std::string coded =
         Make("reorder-tc.mov", "-f lavfi -i testsrc=size=64x48:rate=25 -frames:v 5 -c:v "
@@ -1404,17 +1403,25 @@ TEST_F(KobraneTest, ChoosesTheSoundTrackAgainAfterATimeCodeWrite) {
     ASSERT_EQ(Open(file, "M:\\reorder.mov"), host::kImportOk);
     ASSERT_EQ(Describe(file), host::kImportOk);
     ASSERT_EQ(file.info.hasAudio, 1);
-    const auto* data = *static_cast<kobrane::QtImportPrivate**>(file.privateCell);
-    ASSERT_EQ(data->soundTrack, 3);
     host::ImportTimeInfoRec times{};
     times.privateData = file.privateCell;
     std::snprintf(times.startTimecode, sizeof times.startTimecode, "%s", "02:00:00:00");
     ASSERT_EQ(Call(host::ImportSel_SetTimeInfo, file.movieCell, &times), host::kImportOk);
-    // ffprobe sees the sound second now, and the importer's sound track is that one.
+    // ffprobe sees the sound second now; the importer still delivers it as ffmpeg decodes it.
     EXPECT_EQ(
         vfw::testing::Run("ffprobe -v error -show_entries stream=codec_type -of csv=p=0 '" + path + "'"),
         "video\naudio\ndata\n");
-    EXPECT_EQ(data->soundTrack, 2);
+    const std::vector<float> expected = DecodedSound(path, 1);
+    ASSERT_GE(expected.size(), 4000u);
+    std::vector<float> got(expected.size(), 9.0f);
+    float* buffers[1] = {got.data()};
+    host::ImportAudioRec request{};
+    request.start = 0;
+    request.frames = int32_t(got.size());
+    request.buffers = buffers;
+    request.privateData = file.privateCell;
+    ASSERT_EQ(Call(host::ImportSel_ImportAudio, file.movieCell, &request), host::kImportOk);
+    EXPECT_EQ(got, expected);
     EXPECT_EQ(Close(file), host::kImportOk);
 }
 
