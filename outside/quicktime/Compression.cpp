@@ -93,7 +93,7 @@ OSErr AddExtension(Handle description, Handle extension, OSType type, int32_t fi
     const uint32_t size = DescriptionLe(description, 0, 4);
     const size_t payload = extension->bytes.size();
     if (size < uint32_t(fixedBytes) || size > description->bytes.size() ||
-        payload > size_t(INT32_MAX) - 8 - size)
+        uint64_t(size) + 8 + payload > uint64_t(INT32_MAX))
         return paramErr;
     // The extension goes at the end of what the description's size counts; bytes beyond it are dropped.
     if (SetHandleSize(description, int32_t(size + 8 + payload)) != noErr) return memFullErr;
