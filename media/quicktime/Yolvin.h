@@ -253,16 +253,16 @@ qt::OSErr qtDecompressSequenceBeginS(qt::ImageSequence* sequence, qt::Handle des
 qt::OSErr qtDecompressSequenceFrameWhen(qt::ImageSequence sequence, qt::Ptr data, int32_t dataSize,
                                         qt::CodecFlags inFlags, qt::CodecFlags* outFlags, void* completion,
                                         const qt::ICMFrameTimeRecord* frameTime);
-qt::OSErr qtDisposeCodecNameList(qt::CodecNameSpecList* list);
+qt::OSErr qtDisposeCodecNameList(qt::CodecNameList* list);
 void qtDisposeTimeBase(qt::TimeBase base);
 qt::OSErr qtDisposeUserData(qt::UserData userData);
 bool qtEmptyRect(const qt::Rect* rect);
 qt::OSErr qtFSClose(int16_t refNum);
 qt::OSErr qtFSpOpenDF(const qt::FSSpec* file, int8_t permission, int16_t* refNum);
-qt::OSErr qtFindCodec(qt::CodecType cType, qt::CodecComponent specCodec, qt::CodecComponent* compressor,
+qt::OSErr qtFindCodec(qt::CodecType cType, qt::CodecComponent preferredCodec, qt::CodecComponent* compressor,
                       qt::CodecComponent* decompressor);
 qt::OSErr qtGetCodecInfo(qt::CodecInfo* info, qt::CodecType cType, qt::CodecComponent codec);
-qt::OSErr qtGetCodecNameList(qt::CodecNameSpecList** list, int16_t showAll);
+qt::OSErr qtGetCodecNameList(qt::CodecNameList** list, int16_t showAll);
 qt::OSErr qtGetComponentInfo(qt::Component component, qt::ComponentDescription* description, qt::Handle name,
                              qt::Handle info, qt::Handle icon);
 qt::OSErr qtGetCompressionInfo(int16_t compressionID, qt::OSType format, int16_t numChannels,

@@ -489,7 +489,7 @@ qt::OSErr qtDecompressSequenceFrameWhen(qt::ImageSequence sequence, qt::Ptr data
                                            frameTime);
 }
 
-qt::OSErr qtDisposeCodecNameList(qt::CodecNameSpecList* list) {
+qt::OSErr qtDisposeCodecNameList(qt::CodecNameList* list) {
     return qt::DisposeCodecNameList(list);
 }
 
@@ -513,16 +513,16 @@ qt::OSErr qtFSpOpenDF(const qt::FSSpec* file, int8_t permission, int16_t* refNum
     return qt::FSpOpenDF(file, permission, refNum);
 }
 
-qt::OSErr qtFindCodec(qt::CodecType cType, qt::CodecComponent specCodec, qt::CodecComponent* compressor,
+qt::OSErr qtFindCodec(qt::CodecType cType, qt::CodecComponent preferredCodec, qt::CodecComponent* compressor,
                       qt::CodecComponent* decompressor) {
-    return qt::FindCodec(cType, specCodec, compressor, decompressor);
+    return qt::FindCodec(cType, preferredCodec, compressor, decompressor);
 }
 
 qt::OSErr qtGetCodecInfo(qt::CodecInfo* info, qt::CodecType cType, qt::CodecComponent codec) {
     return qt::GetCodecInfo(info, cType, codec);
 }
 
-qt::OSErr qtGetCodecNameList(qt::CodecNameSpecList** list, int16_t showAll) {
+qt::OSErr qtGetCodecNameList(qt::CodecNameList** list, int16_t showAll) {
     return qt::GetCodecNameList(list, showAll);
 }
 

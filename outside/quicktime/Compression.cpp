@@ -109,13 +109,13 @@ OSErr AddExtension(Handle description, Handle extension, OSType type, int32_t fi
 
 } // namespace
 
-OSErr GetCodecNameList(CodecNameSpecList** list, int16_t) {
+OSErr GetCodecNameList(CodecNameList** list, int16_t) {
     if (list == nullptr) return paramErr;
     std::vector<Component> codecs;
     ForEachCodec([&](Component c) { codecs.push_back(c); });
-    auto* names = new CodecNameSpecList;
+    auto* names = new CodecNameList;
     names->count = int16_t(codecs.size());
-    names->list = new CodecNameSpec[codecs.size()];
+    names->list = new CodecNameEntry[codecs.size()];
     for (size_t i = 0; i < codecs.size(); ++i) {
         ComponentDescription d;
         GetComponentInfo(codecs[i], &d, nullptr, nullptr, nullptr);
@@ -127,7 +127,7 @@ OSErr GetCodecNameList(CodecNameSpecList** list, int16_t) {
     return noErr;
 }
 
-OSErr DisposeCodecNameList(CodecNameSpecList* list) {
+OSErr DisposeCodecNameList(CodecNameList* list) {
     if (list != nullptr) delete[] list->list;
     delete list;
     return noErr;

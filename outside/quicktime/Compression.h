@@ -30,20 +30,20 @@ inline constexpr int32_t kDVNTSCFrameBytes = 120000;
 inline constexpr int32_t kDVPALFrameBytes = 144000;
 
 // One installed codec: its component, type and name (a Pascal string of up to 31 characters).
-struct CodecNameSpec {
+struct CodecNameEntry {
     CodecComponent codec = nullptr;
     CodecType cType = 0;
     uint8_t typeName[32] = {};
     Handle name = nullptr;
 };
-struct CodecNameSpecList {
+struct CodecNameList {
     int16_t count = 0;
-    CodecNameSpec* list = nullptr;
+    CodecNameEntry* list = nullptr;
 };
 // The installed codecs (the component table's image compressors) in a new list for
 // DisposeCodecNameList; showAll is unused (every codec shows).
-OSErr GetCodecNameList(CodecNameSpecList** list, int16_t showAll);
-OSErr DisposeCodecNameList(CodecNameSpecList* list);
+OSErr GetCodecNameList(CodecNameList** list, int16_t showAll);
+OSErr DisposeCodecNameList(CodecNameList* list);
 
 // What a codec can do: its name (Pascal string), vendor, and the flags of what it decompresses,
 // compresses and which formats it takes.
@@ -61,7 +61,7 @@ struct CodecInfo {
 // noCodecErr for a type the table has no codec for.
 OSErr GetCodecInfo(CodecInfo* info, CodecType cType, CodecComponent codec);
 // The compressor and decompressor of the type (the same component here); noCodecErr when none.
-OSErr FindCodec(CodecType cType, CodecComponent specCodec, CodecComponent* compressor,
+OSErr FindCodec(CodecType cType, CodecComponent preferredCodec, CodecComponent* compressor,
                 CodecComponent* decompressor);
 // The largest compressed size of the rectangle: one DV frame (625 lines above 480 lines of height)
 // for 'dvc ', four bytes a pixel for 'raw '; noCodecErr for other types, paramErr for an empty

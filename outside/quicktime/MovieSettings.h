@@ -75,7 +75,7 @@ void SetTimeBaseRate(TimeBase base, Fixed rate);
 void SetTimeBaseValue(TimeBase base, TimeValue value, TimeScale scale);
 Fixed GetTimeBaseRate(TimeBase base);
 
-// A file's data fork opened by its specification (fsRdPerm or fsRdWrPerm; fnfErr when missing, opWrErr
+// A file's data fork opened (fsRdPerm or fsRdWrPerm; fnfErr when missing, opWrErr
 // when it cannot be opened as asked), its size set, and closed.
 OSErr FSpOpenDF(const FSSpec* file, int8_t permission, int16_t* refNum);
 OSErr FSClose(int16_t refNum);

@@ -283,10 +283,10 @@ TEST(YolvinDataFork, MovieIntoTheDataForkFollowsTheFileOffsetRule) {
 TEST(YolvinDataFork, OpensSetsTheSizeOfAndClosesAFile) {
     const std::filesystem::path path = Scratch() / "fork.bin";
     std::ofstream(path, std::ios::binary) << std::string(100, 'x');
-    qt::FSSpec spec;
-    spec.path = path.string();
+    qt::FSSpec location;
+    location.path = path.string();
     int16_t ref = 0;
-    ASSERT_EQ(qtFSpOpenDF(&spec, qt::fsRdWrPerm, &ref), qt::noErr);
+    ASSERT_EQ(qtFSpOpenDF(&location, qt::fsRdWrPerm, &ref), qt::noErr);
     EXPECT_EQ(qtSetEOF(ref, 40), qt::noErr);
     EXPECT_EQ(qtSetEOF(ref, -1), qt::paramErr);
     EXPECT_EQ(qtFSClose(ref), qt::noErr);
@@ -519,7 +519,7 @@ TEST(YolvinCodecs, TheDvCompressorIsTheOneCodec) {
     EXPECT_EQ(compressor, decompressor);
     EXPECT_EQ(qtFindCodec(0x6A706567, nullptr, &compressor, nullptr), qt::noCodecErr); // 'jpeg'
     EXPECT_EQ(compressor, nullptr);
-    qt::CodecNameSpecList* list = nullptr;
+    qt::CodecNameList* list = nullptr;
     ASSERT_EQ(qtGetCodecNameList(&list, 1), qt::noErr);
     ASSERT_EQ(list->count, 1);
     EXPECT_EQ(list->list[0].cType, qt::kDVCNTSCCodecType);
