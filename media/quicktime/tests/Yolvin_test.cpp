@@ -688,6 +688,12 @@ TEST_F(YolvinMovie, MediaLengthSettingsAndTheTrackUserData) {
     // Six frames at 25 per second in the media's own units.
     EXPECT_EQ(qtGetMediaDuration(media), 6 * (qtGetMediaTimeScale(media) / 25));
     EXPECT_EQ(qtGetMediaSampleDescriptionCount(media), 1);
+    // A track number past the movie's tracks names no media.
+    qt::OSType type = 1;
+    qtGetMediaHandlerDescription(qt::Media{movie_, 99}, &type, nullptr);
+    EXPECT_EQ(type, 1u);
+    EXPECT_EQ(qtGetMoviesError(), qt::paramErr);
+    EXPECT_EQ(qtGetMediaSampleDescriptionCount(qt::Media{movie_, 99}), 0);
     EXPECT_EQ(qtGetTrackVolume(qtGetMovieIndTrack(movie_, 1)), 0);
     EXPECT_TRUE(qtGetMovieActive(movie_));
     qtSetMovieActive(movie_, false);
