@@ -163,6 +163,19 @@ qt::OSErr qtDHSetEOF(qt::DataHandler handler, const qt::wide* size) {
     return qt::DataHSetFileSize64(handler, size);
 }
 
+qt::OSErr qtPutMovieIntoDataFork64(qt::Movie movie, int16_t refNum, const qt::wide* offset, int32_t maxSize) {
+    if (offset == nullptr) return qt::paramErr;
+    switch (FileOffsetForm(*offset)) {
+    case Form::Narrow:
+        return qt::PutMovieIntoDataFork(movie, refNum, int32_t(offset->lo), maxSize);
+    case Form::Refused:
+        return kYolvinNeedsQuickTime4;
+    case Form::Wide:
+        break;
+    }
+    return qt::PutMovieIntoDataFork64(movie, refNum, offset, maxSize);
+}
+
 qt::OSErr qtAddMediaSampleReference64(qt::Media media, const qt::wide* offset, uint32_t size,
                                       qt::TimeValue durationPerSample, qt::Handle sampleDescription,
                                       int32_t numberOfSamples, int16_t sampleFlags,

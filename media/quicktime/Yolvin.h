@@ -5,9 +5,13 @@
 // arguments and result.
 #pragma once
 
+#include "outside/quicktime/AtomContainers.h"
+#include "outside/quicktime/Compression.h"
 #include "outside/quicktime/DataHandlers.h"
 #include "outside/quicktime/GraphicsImport.h"
+#include "outside/quicktime/MovieSettings.h"
 #include "outside/quicktime/Movies.h"
+#include "outside/quicktime/QuickDraw.h"
 #include "outside/quicktime/Sound.h"
 #include "outside/quicktime/Startup.h"
 #include "outside/quicktime/WindowPorts.h"
@@ -51,6 +55,10 @@ qt::OSErr qtDHClose(qt::DataHandler handler);
 qt::OSErr qtDHRead(qt::DataHandler handler, qt::Ptr buffer, const qt::wide* offset, int32_t size);
 qt::OSErr qtDHWrite(qt::DataHandler handler, qt::Ptr data, const qt::wide* offset, int32_t size);
 qt::OSErr qtDHSetEOF(qt::DataHandler handler, const qt::wide* size);
+
+// Writes the movie resource into the data fork at the 64-bit offset, the 32-bit form while the offset
+// fits 31 bits.
+qt::OSErr qtPutMovieIntoDataFork64(qt::Movie movie, int16_t refNum, const qt::wide* offset, int32_t maxSize);
 
 // One sample reference with a 64-bit offset: a zero high word uses the 32-bit call whatever the low
 // word is.
@@ -204,6 +212,147 @@ qt::OSErr qtSoundConverterConvertBuffer(qt::SoundConverter converter, const void
                                         uint32_t* outputBytes);
 qt::OSErr qtSoundConverterEndConversion(qt::SoundConverter converter, void* outputPtr, uint32_t* outputFrames,
                                         uint32_t* outputBytes);
+
+// Plain forwarders of the compression, QuickDraw, atom-container, time-base, file and movie-settings
+// calls.
+qt::OSErr qtAddImageDescriptionExtension(qt::Handle description, qt::Handle extension, qt::OSType type);
+void qtAddMovieSelection(qt::Movie destination, qt::Movie source);
+qt::OSErr qtAddSoundDescriptionExtension(qt::Handle description, qt::Handle extension, qt::OSType type);
+void qtBlockMoveData(const void* source, void* destination, int32_t byteCount);
+qt::OSErr qtCDSequenceDisposeDataSource(qt::ImageSequenceDataSource source);
+qt::OSErr qtCDSequenceEnd(qt::ImageSequence sequence);
+qt::OSErr qtCDSequenceNewDataSource(qt::ImageSequence sequence, qt::ImageSequenceDataSource* source,
+                                    qt::OSType sourceType, int16_t sourceInputNumber,
+                                    qt::Handle dataDescription, void* transferProc, void* refCon);
+qt::OSErr qtCDSequenceSetSourceData(qt::ImageSequenceDataSource source, void* data, int32_t dataSize);
+qt::OSErr qtCDSequenceSetTimeBase(qt::ImageSequence sequence, void* timeBase);
+void qtCTabChanged(qt::CTabHandle table);
+qt::ComponentResult qtCallComponentCanDo(qt::MovieExportComponent instance, int16_t selector);
+void qtCloseCPort(qt::GrafPtr port);
+void qtClosePicture();
+qt::OSErr qtCompressSequenceBegin(qt::ImageSequence* sequence, qt::Handle sourcePixMap,
+                                  qt::Handle previousPixMap, const qt::Rect* sourceRect,
+                                  const qt::Rect* previousRect, int16_t colorDepth, qt::CodecType cType,
+                                  qt::CodecComponent codec, qt::CodecQ spatialQuality,
+                                  qt::CodecQ temporalQuality, int32_t keyFrameRate, qt::CTabHandle table,
+                                  qt::CodecFlags flags, qt::Handle description);
+qt::OSErr qtCompressSequenceFrame(qt::ImageSequence sequence, qt::Handle sourcePixMap,
+                                  const qt::Rect* sourceRect, qt::CodecFlags flags, qt::Ptr data,
+                                  int32_t* dataSize, uint8_t* similarity, void* completion);
+void qtConvertTimeScale(qt::TimeRecord* time, qt::TimeScale newScale);
+void qtCopyBits(qt::GWorldPtr source, qt::GWorldPtr destination, const qt::Rect* sourceRect,
+                const qt::Rect* destinationRect, int16_t mode, qt::RgnHandle mask);
+qt::OSErr qtCopyMovieSettings(qt::Movie source, qt::Movie destination);
+qt::OSErr qtCreateMovieFile(const qt::FSSpec* file, qt::OSType creator, int16_t scriptTag, int32_t flags,
+                            int16_t* refNum, qt::Movie* movie);
+qt::OSErr qtDecompressSequenceBeginS(qt::ImageSequence* sequence, qt::Handle description, qt::Ptr data,
+                                     int32_t dataSize, qt::GWorldPtr port, qt::GDHandle device,
+                                     const qt::Rect* sourceRect, void* matrix, int16_t mode,
+                                     qt::RgnHandle mask, qt::CodecFlags flags, qt::CodecQ accuracy,
+                                     qt::CodecComponent codec);
+qt::OSErr qtDecompressSequenceFrameWhen(qt::ImageSequence sequence, qt::Ptr data, int32_t dataSize,
+                                        qt::CodecFlags inFlags, qt::CodecFlags* outFlags, void* completion,
+                                        const qt::ICMFrameTimeRecord* frameTime);
+qt::OSErr qtDisposeCodecNameList(qt::CodecNameList* list);
+void qtDisposeTimeBase(qt::TimeBase base);
+qt::OSErr qtDisposeUserData(qt::UserData userData);
+bool qtEmptyRect(const qt::Rect* rect);
+qt::OSErr qtFSClose(int16_t refNum);
+qt::OSErr qtFSpOpenDF(const qt::FSSpec* file, int8_t permission, int16_t* refNum);
+qt::OSErr qtFindCodec(qt::CodecType cType, qt::CodecComponent preferredCodec, qt::CodecComponent* compressor,
+                      qt::CodecComponent* decompressor);
+qt::OSErr qtGetCodecInfo(qt::CodecInfo* info, qt::CodecType cType, qt::CodecComponent codec);
+qt::OSErr qtGetCodecNameList(qt::CodecNameList** list, int16_t showAll);
+qt::OSErr qtGetComponentInfo(qt::Component component, qt::ComponentDescription* description, qt::Handle name,
+                             qt::Handle info, qt::Handle icon);
+qt::OSErr qtGetCompressionInfo(int16_t compressionID, qt::OSType format, int16_t numChannels,
+                               int16_t sampleSize, qt::CompressionInfo* info);
+qt::OSErr qtGetCompressionName(qt::OSType format, uint8_t* name);
+qt::GDHandle qtGetGWorldDevice(qt::GWorldPtr world);
+qt::GDHandle qtGetMainDevice();
+qt::OSErr qtGetMaxCompressionSize(qt::Handle sourcePixMap, const qt::Rect* sourceRect, int16_t colorDepth,
+                                  qt::CodecQ quality, qt::CodecType cType, qt::CodecComponent codec,
+                                  int32_t* size);
+qt::TimeValue qtGetMediaDuration(qt::Media media);
+int32_t qtGetMediaSampleDescriptionCount(qt::Media media);
+bool qtGetMovieActive(qt::Movie movie);
+qt::RgnHandle qtGetMovieClipRgn(qt::Movie movie);
+void qtGetMovieGWorld(qt::Movie movie, qt::GWorldPtr* port, qt::GDHandle* device);
+void qtGetPort(qt::GrafPtr* port);
+int32_t qtGetPtrSize(qt::Ptr block);
+qt::UserData qtGetTrackUserData(qt::Track track);
+int16_t qtGetTrackVolume(qt::Track track);
+qt::OSErr qtGraphicsImportGetBoundsRect(qt::GraphicsImportComponent importer, qt::Rect* bounds);
+qt::OSErr qtGraphicsImportSetDataFile(qt::GraphicsImportComponent importer, const qt::FSSpec* file);
+qt::ComponentResult qtImageCodecRequestSettings(qt::MovieExportComponent codec, qt::Handle settings,
+                                                qt::Rect* where, void* filterProc);
+qt::ComponentResult qtImageCodecSetSettings(qt::MovieExportComponent codec, qt::Handle settings);
+void qtLocalToGlobal(qt::Point* point);
+void qtMacSetPort(qt::GrafPtr port);
+qt::OSErr qtMakeFilePreview(int16_t refNum, void* progress);
+qt::OSErr qtMakeImageDescriptionForPixMap(qt::Handle pixMap, qt::Handle* description);
+void qtMoveHHi(qt::Handle handle);
+qt::Handle qtNewHandleClear(int32_t size);
+qt::Movie qtNewMovie(int32_t flags);
+qt::Ptr qtNewPtrClear(int32_t size);
+qt::TimeBase qtNewTimeBase();
+qt::OSErr qtNewUserData(qt::UserData* userData);
+void qtOffsetRect(qt::Rect* rect, int16_t dh, int16_t dv);
+qt::PicHandle qtOpenPicture(const qt::Rect* frame);
+qt::OSErr qtPtrToHand(const void* source, qt::Handle* handle, int32_t size);
+int16_t qtQTCountChildrenOfType(qt::QTAtomContainer container, qt::QTAtom parent, qt::QTAtomType type);
+qt::OSErr qtQTCreateStandardParameterDialog(qt::QTAtomContainer effectList, qt::QTAtomContainer parameters,
+                                            int32_t dialogOptions, qt::QTParameterDialog* dialog);
+qt::OSErr qtQTDismissStandardParameterDialog(qt::QTParameterDialog dialog);
+qt::OSErr qtQTDisposeAtomContainer(qt::QTAtomContainer container);
+qt::QTAtom qtQTFindChildByIndex(qt::QTAtomContainer container, qt::QTAtom parent, qt::QTAtomType type,
+                                int16_t index, qt::QTAtomID* id);
+qt::OSErr qtQTGetAtomDataPtr(qt::QTAtomContainer container, qt::QTAtom atom, int32_t* dataSize,
+                             qt::Ptr* atomData);
+qt::OSErr qtQTGetEffectsList(qt::QTAtomContainer* list, int32_t minSources, int32_t maxSources,
+                             int32_t getOptions);
+qt::OSErr qtQTInsertChild(qt::QTAtomContainer container, qt::QTAtom parent, qt::QTAtomType type,
+                          qt::QTAtomID id, int16_t index, int32_t dataSize, const void* data,
+                          qt::QTAtom* newAtom);
+qt::OSErr qtQTIsStandardParameterDialogEvent(qt::EventRecord* event, qt::QTParameterDialog dialog);
+qt::OSErr qtQTLockContainer(qt::QTAtomContainer container);
+void qtQTMLSetWindowWndProc(win32::Hwnd window, qt::QTMLWndProc proc);
+qt::OSErr qtQTNewAtomContainer(qt::QTAtomContainer* container);
+qt::OSErr qtQTStandardParameterDialogDoAction(qt::QTParameterDialog dialog, int32_t action, void* params);
+qt::OSErr qtQTUnlockContainer(qt::QTAtomContainer container);
+void qtRectRgn(qt::RgnHandle region, const qt::Rect* rect);
+qt::OSErr qtSetCSequenceDataRateParams(qt::ImageSequence sequence, qt::DataRateParams* params);
+qt::OSErr qtSetCSequenceKeyFrameRate(qt::ImageSequence sequence, int32_t keyFrameRate);
+qt::OSErr qtSetCSequenceQuality(qt::ImageSequence sequence, qt::CodecQ spatialQuality,
+                                qt::CodecQ temporalQuality);
+void qtSetDeviceAttribute(qt::GDHandle device, int16_t attribute, bool value);
+qt::OSErr qtSetEOF(int16_t refNum, int32_t size);
+void qtSetGDevice(qt::GDHandle device);
+qt::OSErr qtSetMediaSampleDescription(qt::Media media, int32_t index, qt::Handle description);
+void qtSetMediaTimeScale(qt::Media media, qt::TimeScale scale);
+void qtSetModelessDialogCallbackProc(void* dialog, qt::QTModelessCallbackProcPtr proc);
+void qtSetMovieActive(qt::Movie movie, bool active);
+qt::OSErr qtSetMovieColorTable(qt::Movie movie, qt::CTabHandle table);
+qt::OSErr qtSetMovieDefaultDataRef(qt::Movie movie, qt::Handle dataRef, qt::OSType dataRefType);
+void qtSetMovieSelection(qt::Movie movie, qt::TimeValue selectionTime, qt::TimeValue selectionDuration);
+void qtSetMovieTime(qt::Movie movie, const qt::TimeRecord* time);
+void qtSetMovieTimeScale(qt::Movie movie, qt::TimeScale scale);
+void qtSetRect(qt::Rect* rect, int16_t left, int16_t top, int16_t right, int16_t bottom);
+void qtSetTimeBaseRate(qt::TimeBase base, qt::Fixed rate);
+void qtSetTimeBaseValue(qt::TimeBase base, qt::TimeValue value, qt::TimeScale scale);
+qt::OSErr qtSetUserDataItem(qt::UserData userData, const void* data, int32_t size, qt::OSType type,
+                            int32_t index);
+qt::ComponentResult qtSoundComponentGetInfo(qt::MovieExportComponent instance, void* source,
+                                            qt::OSType selector, void* info);
+qt::ComponentResult qtSoundComponentSetInfo(qt::MovieExportComponent instance, void* source,
+                                            qt::OSType selector, void* info);
+qt::OSErr qtSoundConverterSetInfo(qt::SoundConverter converter, qt::OSType selector, void* info);
+qt::ComponentResult
+qtTextMediaAddTextSample(qt::MediaHandler handler, qt::Ptr text, uint32_t size, int16_t fontNumber,
+                         int16_t fontSize, uint8_t textFace, qt::RGBColor* textColor, qt::RGBColor* backColor,
+                         int16_t textJustification, qt::Rect* textBox, int32_t displayFlags,
+                         qt::TimeValue scrollDelay, int16_t hiliteStart, int16_t hiliteEnd,
+                         qt::RGBColor* hiliteColor, qt::TimeValue duration, qt::TimeValue* sampleTime);
 
 } // extern "C"
 

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 extern "C" {
@@ -205,6 +206,26 @@ OSErr GraphicsImportSetBoundsRect(GraphicsImportComponent importer, const Rect* 
     if (!importer || !bounds) return paramErr;
     importer->bounds = *bounds;
     importer->boundsSet = true;
+    return noErr;
+}
+
+OSErr GraphicsImportGetBoundsRect(GraphicsImportComponent importer, Rect* bounds) {
+    if (!importer || !bounds) return paramErr;
+    *bounds = importer->boundsSet ? importer->bounds
+                                  : Rect{0, 0, importer->description.height, importer->description.width};
+    return noErr;
+}
+
+OSErr GraphicsImportSetDataFile(GraphicsImportComponent importer, const FSSpec* file) {
+    if (!importer || !file) return paramErr;
+    GraphicsImportComponent fresh = nullptr;
+    const OSErr rc = GetGraphicsImporterForFile(file, &fresh);
+    if (rc != noErr) return rc;
+    // The new picture replaces the old one; the buffer stays and the bounds go back to the picture's.
+    importer->description = fresh->description;
+    importer->bgra = std::move(fresh->bgra);
+    importer->boundsSet = false;
+    CloseComponent(fresh);
     return noErr;
 }
 

@@ -26,6 +26,11 @@ OSErr GraphicsImportGetImageDescription(GraphicsImportComponent importer, ImageD
 // (default: the buffer's whole area) and clipped to the buffer.
 OSErr GraphicsImportSetGWorld(GraphicsImportComponent importer, GWorldPtr world);
 OSErr GraphicsImportSetBoundsRect(GraphicsImportComponent importer, const Rect* bounds);
+// The bounds set, else the picture's own (0, 0, height, width).
+OSErr GraphicsImportGetBoundsRect(GraphicsImportComponent importer, Rect* bounds);
+// Reads another file's picture into the importer (as GetGraphicsImporterForFile reads it; on an error
+// the importer keeps its picture), its bounds back to the new picture's own.
+OSErr GraphicsImportSetDataFile(GraphicsImportComponent importer, const FSSpec* file);
 // paramErr without a buffer or with empty bounds.
 OSErr GraphicsImportDraw(GraphicsImportComponent importer);
 void CloseComponent(GraphicsImportComponent importer);

@@ -34,6 +34,19 @@ Ptr NewPtr(int32_t size);
 void DisposePtr(Ptr block);
 // The error of the last memory call on this thread.
 OSErr MemError();
+// A zero-filled handle (as NewHandle) and a zero-filled pointer block.
+Handle NewHandleClear(int32_t size);
+Ptr NewPtrClear(int32_t size);
+// The size a NewPtr or NewPtrClear block was made with; 0 (MemError paramErr) for null or a block
+// this stand-in did not make.
+int32_t GetPtrSize(Ptr block);
+// Copies bytes between blocks, which may overlap.
+void BlockMoveData(const void* source, void* destination, int32_t byteCount);
+// Moves the handle's block high in its heap: no heap is compacted here, so nothing moves.
+void MoveHHi(Handle handle);
+// A new handle holding a copy of the bytes (memFullErr when it cannot be had, paramErr for a negative
+// size or null arguments).
+OSErr PtrToHand(const void* source, Handle* handle, int32_t size);
 
 inline double Fix2X(Fixed value) {
     return double(value) / 65536.0;

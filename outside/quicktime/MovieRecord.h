@@ -64,6 +64,10 @@ struct MovieRecord {
     TimeValue startTime = 0;
     uint64_t startTick = 0;
     int32_t playHints = 0;
+    // Whether the movie is active (every opened movie is), and its selection in movie units.
+    bool active = true;
+    TimeValue selectionStart = 0;
+    TimeValue selectionDuration = 0;
     MovieProgressProcPtr progressProc = nullptr;
     int32_t progressRefcon = 0;
     // The sound reader of the last flattening and its track (index from 1), kept so that the next
@@ -72,6 +76,8 @@ struct MovieRecord {
     int soundTrack = 0;
     // The movie's user data, read from the file at the first request.
     std::shared_ptr<UserDataRecord> userData;
+    // Each track's own set, made empty at its first request (index from 1 at position index - 1).
+    std::vector<std::shared_ptr<UserDataRecord>> trackUserData;
     MovieEdits edits;
 
     ~MovieRecord() {

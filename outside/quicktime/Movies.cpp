@@ -206,7 +206,8 @@ Media GetTrackMedia(Track track) {
 }
 
 void GetMediaHandlerDescription(Media media, OSType* mediaType, std::string* name) {
-    if (media.movie == nullptr || media.index == 0) {
+    if (media.movie == nullptr || media.index < 1 || media.movie->format == nullptr ||
+        media.index > int32_t(media.movie->format->nb_streams)) {
         Note(paramErr);
         return;
     }
@@ -718,6 +719,20 @@ TimeValue GetTrackDuration(Track track) {
                                ? double(stream->duration) * av_q2d(stream->time_base)
                                : track.movie->duration;
     return TimeValue(std::lround(std::min(seconds * track.movie->scale, double(INT32_MAX))));
+}
+
+TimeValue GetMediaDuration(Media media) {
+    const AVStream* stream = StreamOf(media);
+    if (stream == nullptr) {
+        Note(paramErr);
+        return 0;
+    }
+    const double seconds = stream->duration != AV_NOPTS_VALUE
+                               ? double(stream->duration) * av_q2d(stream->time_base)
+                               : media.movie->duration;
+    const TimeScale scale = GetMediaTimeScale(media);
+    Note(noErr);
+    return TimeValue(std::lround(std::min(seconds * scale, double(INT32_MAX))));
 }
 
 OSErr GetMovieDefaultDataRef(Movie movie, Handle* dataRef, OSType* dataRefType) {

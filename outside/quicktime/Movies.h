@@ -221,6 +221,8 @@ inline constexpr OSErr noSuchExtension = -2026;
 OSErr GetImageDescriptionExtension(Handle description, Handle* extension, OSType type, int32_t index);
 // The track's length in movie units (its stream's, rounded to the nearest); 0 for a null track.
 TimeValue GetTrackDuration(Track track);
+// The media's length in its own units (its stream's, rounded to the nearest); 0 for a null media.
+TimeValue GetMediaDuration(Media media);
 // A movie opened from a file refers to it by an alias: no handle, type 'alis'.
 OSErr GetMovieDefaultDataRef(Movie movie, Handle* dataRef, OSType* dataRefType);
 

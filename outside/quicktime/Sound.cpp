@@ -11,7 +11,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <unordered_map>
 #include <vector>
 
 extern "C" {
@@ -34,6 +36,9 @@ void NotePeakHandleSize(size_t size) {
     }
 }
 bool gBeginFails = false;
+// The sizes of the live pointer blocks, for GetPtrSize.
+std::mutex gPtrSizesLock;
+std::unordered_map<const char*, int32_t> gPtrSizes;
 
 // Bytes of the resource ahead of the extended sound header, and of that header.
 constexpr uint32_t kSndHeaderOffset = 20;
@@ -108,12 +113,54 @@ Ptr NewPtr(int32_t size) {
     }
     Ptr block = size >= 0 ? static_cast<Ptr>(std::malloc(size_t(size) + 1)) : nullptr;
     tMemError = block != nullptr ? noErr : memFullErr;
+    if (block != nullptr) {
+        const std::lock_guard<std::mutex> hold(gPtrSizesLock);
+        gPtrSizes[block] = size;
+    }
     return block;
 }
 
 void DisposePtr(Ptr block) {
+    if (block != nullptr) {
+        const std::lock_guard<std::mutex> hold(gPtrSizesLock);
+        gPtrSizes.erase(block);
+    }
     std::free(block);
     tMemError = noErr;
+}
+
+Handle NewHandleClear(int32_t size) {
+    return NewHandle(size);
+}
+
+Ptr NewPtrClear(int32_t size) {
+    Ptr block = NewPtr(size);
+    if (block != nullptr) std::memset(block, 0, size_t(size));
+    return block;
+}
+
+int32_t GetPtrSize(Ptr block) {
+    const std::lock_guard<std::mutex> hold(gPtrSizesLock);
+    const auto found = gPtrSizes.find(block);
+    tMemError = found != gPtrSizes.end() ? noErr : paramErr;
+    return found != gPtrSizes.end() ? found->second : 0;
+}
+
+void BlockMoveData(const void* source, void* destination, int32_t byteCount) {
+    if (source != nullptr && destination != nullptr && byteCount > 0)
+        std::memmove(destination, source, size_t(byteCount));
+}
+
+void MoveHHi(Handle handle) {
+    tMemError = handle != nullptr ? noErr : paramErr;
+}
+
+OSErr PtrToHand(const void* source, Handle* handle, int32_t size) {
+    if (handle == nullptr || size < 0 || (source == nullptr && size > 0)) return tMemError = paramErr;
+    *handle = NewHandle(size);
+    if (*handle == nullptr) return tMemError;
+    if (size > 0) std::memcpy((*handle)->bytes.data(), source, size_t(size));
+    return tMemError = noErr;
 }
 
 OSErr MemError() {

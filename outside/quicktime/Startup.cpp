@@ -1,6 +1,7 @@
 // QuickTime stand-in: start-up counts and the fixed component list.
 #include "outside/quicktime/Startup.h"
 
+#include <algorithm>
 #include <mutex>
 
 namespace qt {
@@ -10,6 +11,7 @@ inline constexpr OSErr kQTMLStartErr = -2093;
 
 struct ComponentRecord {
     ComponentDescription description;
+    const char* name;
 };
 
 namespace {
@@ -23,15 +25,15 @@ bool gMoviesFail = false;
 std::vector<std::string> gLog;
 
 ComponentRecord gComponents[] = {
-    {{GraphicsExporterComponentType, kQTFileTypeBMP, 0x6170706C, 0, 0}},
-    {{GraphicsExporterComponentType, 0x504E4766, 0x6170706C, 0, 0}}, // 'PNGf'
-    {{GraphicsExporterComponentType, 0x4A504547, 0x6170706C, 0, 0}}, // 'JPEG'
-    {{GraphicsExporterComponentType, 0x736E6420, 0x6170706C, 0, 0}}, // 'snd '
-    {{GrexComponentType, kQTFileTypeBMP, 0x6170706C, 0, 0}},
-    {{GrexComponentType, 0x504E4766, 0x6170706C, 0, 0}},
-    {{ImageCompressorComponentType, 0x64766320, 0x6170706C, 0, 0}}, // 'dvc '
-    {{StandardCompressionType, 0x696D6167, 0x6170706C, 0, 0}},      // 'imag'
-    {{DataHandlerType, rAliasType, 0x6170706C, 0, 0}},
+    {{GraphicsExporterComponentType, kQTFileTypeBMP, 0x6170706C, 0, 0}, "BMP"},
+    {{GraphicsExporterComponentType, 0x504E4766, 0x6170706C, 0, 0}, "PNG"},   // 'PNGf'
+    {{GraphicsExporterComponentType, 0x4A504547, 0x6170706C, 0, 0}, "JPEG"},  // 'JPEG'
+    {{GraphicsExporterComponentType, 0x736E6420, 0x6170706C, 0, 0}, "Sound"}, // 'snd '
+    {{GrexComponentType, kQTFileTypeBMP, 0x6170706C, 0, 0}, "BMP"},
+    {{GrexComponentType, 0x504E4766, 0x6170706C, 0, 0}, "PNG"},
+    {{ImageCompressorComponentType, 0x64766320, 0x6170706C, 0, 0}, "DV - NTSC"},       // 'dvc '
+    {{StandardCompressionType, 0x696D6167, 0x6170706C, 0, 0}, "Standard Compression"}, // 'imag'
+    {{DataHandlerType, rAliasType, 0x6170706C, 0, 0}, "Alias Data Handler"},
 };
 
 bool gGrexPresent = true;
@@ -93,6 +95,21 @@ Component FindNextComponent(Component previous, const ComponentDescription* look
             return &component;
     }
     return nullptr;
+}
+
+OSErr GetComponentInfo(Component component, ComponentDescription* description, Handle name, Handle info,
+                       Handle icon) {
+    (void)info;
+    (void)icon;
+    if (component == nullptr) return paramErr;
+    if (description != nullptr) *description = component->description;
+    if (name != nullptr) {
+        const std::string text = component->name;
+        if (SetHandleSize(name, int32_t(text.size() + 1)) != noErr) return memFullErr;
+        name->bytes[0] = char(text.size());
+        std::copy(text.begin(), text.end(), name->bytes.begin() + 1);
+    }
+    return noErr;
 }
 
 OSErr Gestalt(OSType selector, int32_t* response) {

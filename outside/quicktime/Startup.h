@@ -50,6 +50,11 @@ void ExitMovies();
 // ('spit' 'BMPf', 'PNGf', 'JPEG'), unless a test took the BMP one away.
 Component FindNextComponent(Component previous, const ComponentDescription* looking);
 
+// The component's description and, into the handle when one is given, its name as a Pascal string
+// (a length byte, then the text); the information and icon handles are left as they are.
+OSErr GetComponentInfo(Component component, ComponentDescription* description, Handle name, Handle info,
+                       Handle icon);
+
 // Test switches and queries: whether the BMP exporter is installed (true by default), whether the
 // media layer and the Movie Toolbox fail to start, how often each is started now, and the log of
 // start and stop calls ("InitializeQTML", "EnterMovies", "ExitMovies", "TerminateQTML") since the last

@@ -1,6 +1,7 @@
 // QuickTime stand-in: a movie's user data, read from the 'udta' atoms of the file's 'moov' atom. The
 // file is outside input: every atom must lie within its parent and the file, or the reading stops there.
 #include "outside/quicktime/MovieRecord.h"
+#include "outside/quicktime/MovieSettings.h"
 #include "outside/quicktime/Movies.h"
 
 #include <algorithm>
@@ -9,6 +10,8 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -119,6 +122,53 @@ OSErr GetUserData(UserData userData, Handle data, OSType type, int32_t index) {
     if (item == nullptr) return userDataItemNotFound;
     if (SetHandleSize(data, int32_t(item->size())) != noErr) return memFullErr;
     std::copy(item->begin(), item->end(), data->bytes.begin());
+    return noErr;
+}
+
+UserData GetTrackUserData(Track track) {
+    if (track.movie == nullptr || track.index < 1 || track.index > GetMovieTrackCount(track.movie)) {
+        NoteMoviesError(paramErr);
+        return nullptr;
+    }
+    std::vector<std::shared_ptr<UserDataRecord>>& sets = track.movie->trackUserData;
+    if (sets.size() < size_t(track.index)) sets.resize(size_t(track.index));
+    std::shared_ptr<UserDataRecord>& set = sets[size_t(track.index) - 1];
+    if (!set) set = std::make_shared<UserDataRecord>();
+    NoteMoviesError(noErr);
+    return set.get();
+}
+
+namespace {
+
+// The sets callers made with NewUserData: only those are theirs to dispose of (a movie's or track's
+// set belongs to its movie).
+std::mutex gOwnSetsLock;
+std::set<UserData> gOwnSets;
+
+} // namespace
+
+OSErr NewUserData(UserData* userData) {
+    if (userData == nullptr) return paramErr;
+    *userData = new UserDataRecord;
+    const std::lock_guard<std::mutex> hold(gOwnSetsLock);
+    gOwnSets.insert(*userData);
+    return noErr;
+}
+
+OSErr DisposeUserData(UserData userData) {
+    if (userData == nullptr) return noErr;
+    const std::lock_guard<std::mutex> hold(gOwnSetsLock);
+    if (gOwnSets.erase(userData) == 0) return paramErr;
+    delete userData;
+    return noErr;
+}
+
+OSErr SetUserDataItem(UserData userData, const void* data, int32_t size, OSType type, int32_t index) {
+    if (userData == nullptr || size < 0 || (data == nullptr && size > 0)) return paramErr;
+    auto* item = const_cast<std::vector<char>*>(Item(userData, type, index));
+    if (item == nullptr) return userDataItemNotFound;
+    const char* bytes = static_cast<const char*>(data);
+    item->assign(bytes, bytes + size);
     return noErr;
 }
 

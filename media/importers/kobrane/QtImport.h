@@ -4,9 +4,11 @@
 
 #include "outside/host/HostRecords.h"
 #include "outside/host/ImporterRecords.h"
+#include "outside/quicktime/Movies.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace media {
@@ -89,6 +91,10 @@ int32_t MovieTime(const QtImportPrivate& file, int32_t reported);
 // Builds the frame-time table of a described movie when its picture track allows one (its samples'
 // times, each repeated for the frame slots it spans); none when more than 3 samples are irregular.
 void BuildFrameTimes(QtImportPrivate& file);
+// The time code at the start of a time-code track in the host's text form (the standard from its frames
+// per second, PAL 25, film 24, else NTSC with the track's drop-frame flag) and its source's 'name' text,
+// whole; false when the track gives none.
+bool StartTimecode(qt::Track track, char (&text)[12], std::string& reel);
 // The start time code (10): the first time-code track's start and reel name (12 without one), and in
 // both cases the movie's '©COM', '©REL' and '©TIM' texts, copied without a terminator; 4 without
 // private data.

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -35,6 +36,9 @@ constexpr int16_t kNextSampleWithEdge = 0x4001;
 constexpr int32_t kGlobalDecimal = 67;
 constexpr uint32_t kTwos = host::FourCC('t', 'w', 'o', 's');
 constexpr uint32_t kSowt = host::FourCC('s', 'o', 'w', 't');
+constexpr uint32_t kDroppedItem = host::FourCC('@', 'M', 'Q', 'D');
+// The reel name shown: up to the first carriage return, at most 31 characters.
+constexpr size_t kReportReelCharacters = 31;
 
 // Text `index` of a string list of the module's resources.
 std::string Text(int16_t list, int16_t index) {
@@ -83,6 +87,20 @@ std::string FourCharacters(uint32_t code) {
     return {char(code >> 24), char(code >> 16), char(code >> 8), char(code)};
 }
 
+// The dropped-frame count the movie's '@MQD' item holds (its leading decimal digits), 0 without one.
+int64_t DroppedFrames(qt::Movie movie) {
+    int64_t count = 0;
+    if (qt::Handle item = qtNewHandle(0)) {
+        if (qtGetUserData(qtGetMovieUserData(movie), item, kDroppedItem, 1) == qt::noErr)
+            for (const char c : item->bytes) {
+                if (c < '0' || c > '9' || count > INT32_MAX / 10) break;
+                count = count * 10 + (c - '0');
+            }
+        qtDisposeHandle(item);
+    }
+    return count;
+}
+
 // The frame-rate lines of the movie's picture samples; the samples visited are counted into frames.
 std::vector<std::string> FrameRateLines(qt::Movie movie, int32_t scale, const Expander& expand,
                                         int64_t& frames) {
@@ -99,7 +117,12 @@ std::vector<std::string> FrameRateLines(qt::Movie movie, int32_t scale, const Ex
     const std::vector<media::QtDurationCount> groups = media::GroupQtDurations(durations, scale);
     frames = int64_t(durations.size());
     std::vector<std::string> lines;
-    if (groups.size() > 1) lines.push_back(expand(7, {}));
+    // A count of dropped frames the movie was marked with is the section's text; else a movie of more
+    // than one frame duration seems to have lost frames.
+    if (const int64_t dropped = DroppedFrames(movie); dropped != 0)
+        lines.push_back(expand(18, {intptr_t(dropped)}));
+    else if (groups.size() > 1)
+        lines.push_back(expand(7, {}));
     for (const media::QtDurationCount& group : groups) {
         media::QtFraction f = media::QtDurationFraction(group.duration, scale);
         std::string denominator = std::to_string(f.denominator);
@@ -125,8 +148,7 @@ std::vector<std::string> FrameRateLines(qt::Movie movie, int32_t scale, const Ex
 // The report's parts for the movie, in order.
 std::vector<std::string> Report(qt::Movie movie) {
     const int32_t movieScale = qtGetMovieTimeScale(movie);
-    std::vector<qt::Track> videos, sounds;
-    int32_t timeCodes = 0;
+    std::vector<qt::Track> videos, sounds, timeCodes;
     const int32_t tracks = qtGetMovieTrackCount(movie);
     for (int32_t i = 1; i <= tracks; ++i) {
         const qt::Track track = qtGetMovieIndTrack(movie, i);
@@ -134,7 +156,7 @@ std::vector<std::string> Report(qt::Movie movie) {
         qtGetMediaHandlerDescription(qtGetTrackMedia(track), &type, nullptr);
         if (type == qt::kVideoMediaType) videos.push_back(track);
         if (type == qt::kSoundMediaType) sounds.push_back(track);
-        if (type == qt::kTimeCodeMediaType) ++timeCodes;
+        if (type == qt::kTimeCodeMediaType) timeCodes.push_back(track);
     }
     const qt::Track first = videos.empty() ? qt::Track{} : videos.front();
     const int32_t frameDuration = first.index != 0 ? [&] {
@@ -147,7 +169,8 @@ std::vector<std::string> Report(qt::Movie movie) {
     const int32_t block[3] = {qtGetMovieDuration(movie), movieScale, frameDuration};
     const Expander expand(block);
     std::vector<std::string> parts;
-    parts.push_back(expand(1, {intptr_t(videos.size()), intptr_t(sounds.size()), intptr_t(timeCodes)}));
+    parts.push_back(
+        expand(1, {intptr_t(videos.size()), intptr_t(sounds.size()), intptr_t(timeCodes.size())}));
     if (!videos.empty()) {
         parts.push_back(Text(kHeadings, 2));
         int64_t frames = 0;
@@ -207,7 +230,10 @@ std::vector<std::string> Report(qt::Movie movie) {
                 char rateText[32];
                 std::snprintf(rateText, sizeof rateText, "%u%c%04u", rate >> 16, Separator(),
                               (rate & 0xFFFF) * 10000u / 65536u);
-                std::string compression = FourCharacters(format);
+                uint8_t name[256] = {};
+                std::string compression = qtGetCompressionName(format, name) == qt::noErr && name[0] != 0
+                                              ? std::string(reinterpret_cast<const char*>(name + 1), name[0])
+                                              : FourCharacters(format);
                 if (format == kTwos || format == kSowt) compression += Text(kTexts, 17);
                 parts.push_back(expand(
                     5,
@@ -216,6 +242,18 @@ std::vector<std::string> Report(qt::Movie movie) {
                     kWords));
             }
             qtDisposeHandle(description);
+        }
+    }
+    if (!timeCodes.empty()) {
+        parts.push_back(Text(kHeadings, 4));
+        for (size_t k = 0; k < timeCodes.size(); ++k) {
+            parts.push_back(expand(15, {intptr_t(k + 1), 1}));
+            char start[12] = {};
+            std::string reel;
+            if (!StartTimecode(timeCodes[k], start, reel)) continue;
+            reel = reel.substr(0, std::min(reel.find('\r'), kReportReelCharacters));
+            parts.push_back(
+                expand(16, {1, reinterpret_cast<intptr_t>(start), reinterpret_cast<intptr_t>(reel.c_str())}));
         }
     }
     return parts;

@@ -184,6 +184,21 @@ bool WriteTimeCode(qt::Movie movie, const std::string& start, const std::string&
     return true;
 }
 
+constexpr uint32_t kMpegMedia = 0x4D504547; // 'MPEG'
+
+// The sound track of the movie as it is now: the first sound track, or an MPEG track (which holds the
+// sound among its streams) whose volume is not 0; 0 for none.
+int32_t ChooseSoundTrack(qt::Movie movie) {
+    const int32_t tracks = qtGetMovieTrackCount(movie);
+    for (int32_t i = 1; i <= tracks; ++i) {
+        const qt::Track track = qtGetMovieIndTrack(movie, i);
+        qt::OSType type = 0;
+        qtGetMediaHandlerDescription(qtGetTrackMedia(track), &type, nullptr);
+        if (type == qt::kSoundMediaType || (type == kMpegMedia && qtGetTrackVolume(track) != 0)) return i;
+    }
+    return 0;
+}
+
 } // namespace
 
 int32_t SetTimeInfo(const host::ImportTimeInfoRec* record) {
@@ -198,8 +213,38 @@ int32_t SetTimeInfo(const host::ImportTimeInfoRec* record) {
     AddText(userData, Field(record->timeText, sizeof record->timeText), kTime);
     AddText(userData, Field(record->reelText, sizeof record->reelText), kReel);
     AddText(userData, Field(record->comment, sizeof record->comment), kComment);
-    if (fresh.Save()) fresh.ReplaceOpen(*file);
+    if (fresh.Save()) {
+        fresh.ReplaceOpen(*file);
+        // Tracks may have moved: the time-code track taken out went before them, the new one after. The
+        // picture track is looked up by type at each use; the sound track's index is kept, so it is
+        // chosen again when the file has sound.
+        if (file->soundTrack != 0 && file->movie != nullptr)
+            file->soundTrack = ChooseSoundTrack(static_cast<qt::Movie>(file->movie));
+    }
     return host::kImportOk;
+}
+
+bool StartTimecode(qt::Track track, char (&text)[12], std::string& reel) {
+    const qt::Media media = qtGetTrackMedia(track);
+    int32_t frame = 0;
+    qt::TimeCodeDef definition;
+    qt::TimeCodeRecord start;
+    qt::Handle source = nullptr;
+    if (qtTCGetTimeCodeAtTime(qtGetMediaHandler(media), qtTrackTimeToMediaTime(0, track), &frame, &definition,
+                              &start, &source) != qt::noErr)
+        return false;
+    const int32_t fps = definition.numFrames;
+    // Above 25 frames a second the count of the track is taken as it is (drop frames skipped).
+    if (fps <= 25) frame = fps * (start.hours * 3600 + start.minutes * 60 + start.seconds) + start.frames;
+    const int32_t standard = fps == 25   ? host::kTimecodePal
+                             : fps == 24 ? host::kTimecodeFilm
+                                         : host::kTimecodeNtsc;
+    std::memset(text, 0, sizeof text);
+    host::FormatTimecode(frame, standard, (definition.flags & qt::tcDropFrame) != 0, text);
+    reel.clear();
+    if (source != nullptr) reel.assign(source->bytes.begin(), source->bytes.end());
+    qtDisposeHandle(source);
+    return true;
 }
 
 int32_t GetTimeInfo(host::ImportTimeInfoRec* record) {
@@ -210,28 +255,12 @@ int32_t GetTimeInfo(host::ImportTimeInfoRec* record) {
     auto* movie = static_cast<qt::Movie>(file->movie);
     int32_t answer = host::kImportNoTimecode;
     const qt::Track track = TimeCodeTrack(movie);
-    if (track.index != 0) {
-        const qt::Media media = qtGetTrackMedia(track);
-        int32_t frame = 0;
-        qt::TimeCodeDef definition;
-        qt::TimeCodeRecord start;
-        qt::Handle source = nullptr;
-        if (qtTCGetTimeCodeAtTime(qtGetMediaHandler(media), qtTrackTimeToMediaTime(0, track), &frame,
-                                  &definition, &start, &source) == qt::noErr) {
-            const int32_t fps = definition.numFrames;
-            // Above 25 frames a second the count of the track is taken as it is (drop frames skipped).
-            if (fps <= 25)
-                frame = fps * (start.hours * 3600 + start.minutes * 60 + start.seconds) + start.frames;
-            const int32_t standard = fps == 25   ? host::kTimecodePal
-                                     : fps == 24 ? host::kTimecodeFilm
-                                                 : host::kTimecodeNtsc;
-            char text[12] = {};
-            host::FormatTimecode(frame, standard, (definition.flags & qt::tcDropFrame) != 0, text);
-            std::memcpy(record->startTimecode, text, std::min(sizeof text, sizeof record->startTimecode));
-            CopyText(source, record->reelName, sizeof record->reelName - 1);
-            qtDisposeHandle(source);
-            answer = host::kImportOk;
-        }
+    char text[12] = {};
+    std::string reel;
+    if (track.index != 0 && StartTimecode(track, text, reel)) {
+        std::memcpy(record->startTimecode, text, std::min(sizeof text, sizeof record->startTimecode));
+        std::memcpy(record->reelName, reel.data(), std::min(reel.size(), sizeof record->reelName - 1));
+        answer = host::kImportOk;
     }
     const qt::UserData userData = qtGetMovieUserData(movie);
     CopyItem(userData, kComment, record->comment, sizeof record->comment - 1);

@@ -869,7 +869,8 @@ TEST_F(KobraneTest, ReportsAMovieInTheHostsWords) {
         u"视频数据块 #1:\r\n帧大小 = 64 x 48\r\n压缩 = mjpeg\r\n质量 = 至少 (5)\r\n"
         u"音频:\r\n"
         u"音频轨道 1 包含 1 类型的音频数据:\r\n"
-        u"音频数据块 #1:\r\n格式 = 16 bit - 单声道\r\n码率 = 22050.0000 Hz\r\n压缩 = twos(未压缩)");
+        u"音频数据块 #1:\r\n格式 = 16 bit - 单声道\r\n码率 = 22050.0000 Hz\r\n压缩 = 16-bit Big "
+        u"Endian(未压缩)");
     EXPECT_EQ(Report(*testHost_, "report.mov"), expected);
 }
 
@@ -958,6 +959,49 @@ std::vector<uint8_t> TheItems() {
           AtomBytes(kTime, TextItem("09:15")), AtomBytes(kRawItem, {1, 2, 3, 4, 5, 6, 7, 8, 9})})
         items.insert(items.end(), atom.begin(), atom.end());
     return items;
+}
+
+TEST_F(KobraneTest, ReportsTimeCodeTracksAndTheDroppedFrameMark) {
+    const std::string made =
+        Make("made-tc-report.mov", "-f lavfi -i testsrc=size=64x48:rate=25 -frames:v 4 -c:v mjpeg -pix_fmt "
+                                   "yuvj420p -timecode 10:00:00:12 -metadata:s:v:0 "
+                                   "reel_name=ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
+    ASSERT_FALSE(made.empty());
+    struct Case {
+        std::string name, dropped;
+        std::u16string frameRateSection; // what follows the heading "视频:" up to the track's entry
+    };
+    const Case cases[] = {
+        {"tc-report.mov", "", u" 4 帧在持续时间 1/25th.\r\n"},
+        // A marked count, even one of a regular movie, is the section's (empty) text.
+        {"tc-report-dropped.mov", "3", u"\r\n 4 帧在持续时间 1/25th.\r\n"},
+        {"tc-report-none-dropped.mov", "0", u" 4 帧在持续时间 1/25th.\r\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> items;
+        if (!c.dropped.empty()) {
+            const std::vector<uint8_t> body(c.dropped.begin(), c.dropped.end());
+            items = AtomBytes(host::FourCC('@', 'M', 'Q', 'D'), body);
+        }
+        ASSERT_FALSE(WithUserData(made, c.name, items).empty()) << c.name;
+        const std::string report = Report(*testHost_, c.name);
+        EXPECT_EQ(report.substr(0, report.find(Gbk(u"视频:"))),
+                  Gbk(u"QuickTime 详细资料:\r\n影片包含 1 视频轨道, 0 音频轨道和 1 时基码轨道。\r\n"))
+            << c.name;
+        const std::string heading = Gbk(u"视频:\r\n");
+        const size_t at = report.find(heading);
+        ASSERT_NE(at, std::string::npos) << c.name;
+        EXPECT_EQ(report.substr(at + heading.size(), report.find(Gbk(u"视频轨道 1:")) - at - heading.size()),
+                  Gbk(c.frameRateSection))
+            << c.name;
+        // The time-code section ends the report: the start as the host writes it, the reel name cut at
+        // 31 characters.
+        const std::string section =
+            Gbk(u"\r\n时基码:\r\n时基码轨道 1 包含 1 类型数据:\r\n时基码数据块 #1:\r\n"
+                u"开始时间 = 10:00:00:12\r\n卷名称 = ABCDEFGHIJKLMNOPQRSTUVWXYZ01234");
+        ASSERT_GE(report.size(), section.size()) << c.name;
+        EXPECT_EQ(report.substr(report.size() - section.size()), section) << c.name;
+    }
 }
 
 TEST_F(KobraneTest, ReadsTheStartTimeCodeReelAndTextItems) {
@@ -1339,6 +1383,46 @@ TEST_F(KobraneTest, WritesATimeCodeTrackAndTextsThatFfmpegAndMediainfoRead) {
         EXPECT_EQ(std::string(back.timeText), "06:30") << c.name;
         EXPECT_EQ(Close(file), host::kImportOk);
     }
+}
+
+TEST_F(KobraneTest, DeliversTheSoundAfterATimeCodeWriteMovesItsTrack) {
+    // Picture, time code, then sound: the time-code track taken out went before the sound track.
+    const std::string coded =
+        Make("reorder-tc.mov", "-f lavfi -i testsrc=size=64x48:rate=25 -frames:v 5 -c:v "
+                               "mjpeg -pix_fmt yuvj420p -timecode 01:00:00:00");
+    ASSERT_FALSE(coded.empty());
+    const std::string path =
+        Make("reorder.mov", "-i '" + coded +
+                                "' -f lavfi -i sine=frequency=300:sample_rate=22050 -t 0.2 "
+                                "-map 0:v -map 0:d -map 1:a -c:v copy -c:d copy -c:a pcm_s16be");
+    ASSERT_FALSE(path.empty());
+    ASSERT_EQ(
+        vfw::testing::Run("ffprobe -v error -show_entries stream=codec_type -of csv=p=0 '" + path + "'"),
+        "video\ndata\naudio\n");
+    QtFile file;
+    ASSERT_EQ(Open(file, "M:\\reorder.mov"), host::kImportOk);
+    ASSERT_EQ(Describe(file), host::kImportOk);
+    ASSERT_EQ(file.info.hasAudio, 1);
+    host::ImportTimeInfoRec times{};
+    times.privateData = file.privateCell;
+    std::snprintf(times.startTimecode, sizeof times.startTimecode, "%s", "02:00:00:00");
+    ASSERT_EQ(Call(host::ImportSel_SetTimeInfo, file.movieCell, &times), host::kImportOk);
+    // ffprobe sees the sound second now; the importer still delivers it as ffmpeg decodes it.
+    EXPECT_EQ(
+        vfw::testing::Run("ffprobe -v error -show_entries stream=codec_type -of csv=p=0 '" + path + "'"),
+        "video\naudio\ndata\n");
+    const std::vector<float> expected = DecodedSound(path, 1);
+    ASSERT_GE(expected.size(), 4000u);
+    std::vector<float> got(expected.size(), 9.0f);
+    float* buffers[1] = {got.data()};
+    host::ImportAudioRec request{};
+    request.start = 0;
+    request.frames = int32_t(got.size());
+    request.buffers = buffers;
+    request.privateData = file.privateCell;
+    ASSERT_EQ(Call(host::ImportSel_ImportAudio, file.movieCell, &request), host::kImportOk);
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(Close(file), host::kImportOk);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -71,6 +72,7 @@ void WithVersion(int32_t qtim, const std::function<int()>& checks) {
 
 TEST(YolvinExports, OrdinalsNumberTheNamesInAsciiOrderAndResolveByPath) {
     ASSERT_EQ(std::size(kExportNames), 210u);
+    ASSERT_EQ(std::size(kBuilt), 210u);
     for (size_t i = 1; i < std::size(kExportNames); ++i)
         EXPECT_LT(std::string(kExportNames[i - 1]), std::string(kExportNames[i])) << i;
     win32::HMODULE module = win32::LoadLibraryA(win32::HostPathToDriveC(YOLVIN_FILE).c_str());
@@ -259,6 +261,297 @@ TEST(YolvinSampleReferences, AZeroHighWordAddsThroughThe32BitCall) {
     });
 }
 
+TEST(YolvinDataFork, MovieIntoTheDataForkFollowsTheFileOffsetRule) {
+    WithVersion(0x03028000, [] {
+        qt::ResetMediaCallsForTesting();
+        const qt::wide last31{0x7FFFFFFFu, 0}, bit31{0x80000000u, 0};
+        qtPutMovieIntoDataFork64(nullptr, 1, &last31, 0);
+        if (qt::MediaCallsForTesting() != std::vector<std::string>{"PutMovieIntoDataFork"}) return 1;
+        const qt::OSErr refused = qtPutMovieIntoDataFork64(nullptr, 1, &bit31, 0);
+        if (refused != -2125 || (uint32_t(refused) & 0xFFFF) != 0xF7B3) return 2;
+        if (qt::MediaCallsForTesting().size() != 1) return 3;
+        return 0;
+    });
+    WithVersion(0x06508000, [] {
+        qt::ResetMediaCallsForTesting();
+        const qt::wide high{0x10u, 1};
+        qtPutMovieIntoDataFork64(nullptr, 1, &high, 0);
+        return qt::MediaCallsForTesting() == std::vector<std::string>{"PutMovieIntoDataFork64"} ? 0 : 1;
+    });
+}
+
+TEST(YolvinDataFork, OpensSetsTheSizeOfAndClosesAFile) {
+    const std::filesystem::path path = Scratch() / "fork.bin";
+    std::ofstream(path, std::ios::binary) << std::string(100, 'x');
+    qt::FSSpec location;
+    location.path = path.string();
+    int16_t ref = 0;
+    ASSERT_EQ(qtFSpOpenDF(&location, qt::fsRdWrPerm, &ref), qt::noErr);
+    EXPECT_EQ(qtSetEOF(ref, 40), qt::noErr);
+    EXPECT_EQ(qtSetEOF(ref, -1), qt::paramErr);
+    EXPECT_EQ(qtFSClose(ref), qt::noErr);
+    EXPECT_EQ(std::filesystem::file_size(path), 40u);
+    EXPECT_EQ(qtFSClose(ref), qt::paramErr);
+    qt::FSSpec missing;
+    missing.path = (Scratch() / "none.bin").string();
+    EXPECT_EQ(qtFSpOpenDF(&missing, qt::fsRdPerm, &ref), qt::fnfErr);
+}
+
+TEST(YolvinQuickDraw, RectanglesAndRectangularRegions) {
+    qt::Rect r;
+    qtSetRect(&r, 10, 20, 110, 70); // left, top, right, bottom
+    EXPECT_EQ(r.top, 20);
+    EXPECT_EQ(r.left, 10);
+    EXPECT_EQ(r.bottom, 70);
+    EXPECT_EQ(r.right, 110);
+    qtOffsetRect(&r, -10, 5);
+    EXPECT_EQ(r.left, 0);
+    EXPECT_EQ(r.right, 100);
+    EXPECT_EQ(r.top, 25);
+    EXPECT_EQ(r.bottom, 75);
+    struct Case {
+        qt::Rect rect;
+        bool empty;
+        unsigned char region[10];
+    };
+    const Case cases[] = {
+        {{25, 0, 75, 100}, false, {10, 0, 25, 0, 0, 0, 75, 0, 100, 0}},
+        {{-2, -3, 1, 300}, false, {10, 0, 0xFE, 0xFF, 0xFD, 0xFF, 1, 0, 0x2C, 1}},
+        {{5, 5, 5, 9}, true, {10, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {{5, 9, 8, 2}, true, {10, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+    };
+    qt::Handle region = qtNewHandle(0);
+    for (const Case& c : cases) {
+        EXPECT_EQ(qtEmptyRect(&c.rect), c.empty);
+        qtRectRgn(region, &c.rect);
+        ASSERT_EQ(qtGetHandleSize(region), 10);
+        EXPECT_EQ(std::memcmp(region->bytes.data(), c.region, 10), 0) << c.rect.top << "," << c.rect.left;
+    }
+    qtDisposeHandle(region);
+}
+
+TEST(YolvinQuickDraw, CopyBitsScalesBetweenBuffersOfOnePixelSize) {
+    qt::GWorldPtr from = nullptr, to = nullptr, other = nullptr;
+    const qt::Rect small{0, 0, 2, 2}, large{0, 0, 4, 4};
+    ASSERT_EQ(qtNewGWorld(&from, qt::k32BGRAPixelFormat, &small), qt::noErr);
+    ASSERT_EQ(qtNewGWorld(&to, qt::k32BGRAPixelFormat, &large), qt::noErr);
+    ASSERT_EQ(qtNewGWorld(&other, qt::k24BGRPixelFormat, &large), qt::noErr);
+    uint8_t* pixels = qtGetPixBaseAddr(from);
+    const int32_t fromRow = GetPixRowBytes(GetPortPixMap(from)) & 0x3FFF;
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4 * 2; ++x) pixels[y * fromRow + x] = uint8_t(1 + y * 2 + x / 4);
+    qtCopyBits(from, to, &small, &large, 0, nullptr);
+    const uint8_t* out = qtGetPixBaseAddr(to);
+    const int32_t toRow = GetPixRowBytes(GetPortPixMap(to)) & 0x3FFF;
+    // Each source pixel covers 2 x 2 destination pixels.
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(out[y * toRow + x * 4], 1 + (y / 2) * 2 + x / 2) << x << "," << y;
+    // A mask region limits the copy to its box.
+    qt::GWorldPtr masked = nullptr;
+    ASSERT_EQ(qtNewGWorld(&masked, qt::k32BGRAPixelFormat, &large), qt::noErr);
+    qt::Handle mask = qtNewHandle(0);
+    const qt::Rect corner{0, 0, 1, 1};
+    qtRectRgn(mask, &corner);
+    qtCopyBits(from, masked, &small, &large, 0, mask);
+    EXPECT_EQ(qtGetPixBaseAddr(masked)[0], 1);
+    EXPECT_EQ(qtGetPixBaseAddr(masked)[4], 0);
+    // 24-bit and 32-bit buffers do not mix.
+    qtCopyBits(from, other, &small, &large, 0, nullptr);
+    EXPECT_EQ(qt::QDError(), qt::paramErr);
+    EXPECT_EQ(qtGetPixBaseAddr(other)[0], 0);
+    qtDisposeHandle(mask);
+    for (qt::GWorldPtr w : {from, to, other, masked}) qtDisposeGWorld(w);
+}
+
+TEST(YolvinMemory, ClearedBlocksTheirSizesAndCopies) {
+    qt::Ptr block = qtNewPtrClear(12);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(qtGetPtrSize(block), 12);
+    EXPECT_EQ(std::string(block, 12), std::string(12, '\0'));
+    std::memcpy(block, "abcdefghijkl", 12);
+    qtBlockMoveData(block, block + 2, 8); // overlapping, forward
+    EXPECT_EQ(std::string(block, 12), "ababcdefghkl");
+    qt::Handle copy = nullptr;
+    ASSERT_EQ(qtPtrToHand(block, &copy, 5), qt::noErr);
+    EXPECT_EQ(std::string(copy->bytes.data(), copy->bytes.size()), "ababc");
+    EXPECT_EQ(qtPtrToHand(block, &copy, -1), qt::paramErr);
+    qtDisposeHandle(copy);
+    qtDisposePtr(block);
+    char own[4];
+    EXPECT_EQ(qtGetPtrSize(own), 0);
+    qt::Handle cleared = qtNewHandleClear(3);
+    EXPECT_EQ(std::string(cleared->bytes.data(), 3), std::string(3, '\0'));
+    qtDisposeHandle(cleared);
+}
+
+TEST(YolvinTimes, ConvertsBetweenScalesRoundingDown) {
+    struct Case {
+        int64_t value;
+        qt::TimeScale from, to;
+        int64_t after;
+    };
+    const Case cases[] = {
+        {600, 600, 2997, 2997},
+        {1, 600, 2997, 4},
+        {-1, 600, 2997, -5},
+        {3003, 30000, 600, 60},
+        {0x100000000LL, 1, 2, 0x200000000LL},
+        {7, 0, 600, 7}, // no scale to convert from: the value stays
+    };
+    for (const Case& c : cases) {
+        qt::TimeRecord t;
+        t.value = qt::wide{uint32_t(uint64_t(c.value)), int32_t(uint64_t(c.value) >> 32)};
+        t.scale = c.from;
+        qtConvertTimeScale(&t, c.to);
+        EXPECT_EQ(int64_t(uint64_t(uint32_t(t.value.hi)) << 32 | t.value.lo), c.after) << c.value;
+        EXPECT_EQ(t.scale, c.to);
+    }
+}
+
+TEST(YolvinDescriptions, ExtensionsAddedToADescriptionOfAPixelMapReadBack) {
+    qt::GWorldPtr world = nullptr;
+    const qt::Rect box{0, 0, 48, 64};
+    ASSERT_EQ(qtNewGWorld(&world, qt::k32BGRAPixelFormat, &box), qt::noErr);
+    qt::Handle description = nullptr;
+    ASSERT_EQ(qtMakeImageDescriptionForPixMap(GetPortPixMap(world), &description), qt::noErr);
+    const auto le = [&](size_t at, int count) {
+        uint32_t value = 0;
+        for (int i = count - 1; i >= 0; --i) value = value << 8 | uint8_t(description->bytes[at + size_t(i)]);
+        return value;
+    };
+    EXPECT_EQ(le(0, 4), 86u);
+    EXPECT_EQ(le(4, 4), 0x72617720u); // 'raw '
+    EXPECT_EQ(le(32, 2), 64u);
+    EXPECT_EQ(le(34, 2), 48u);
+    EXPECT_EQ(le(82, 2), 32u);
+    qt::Handle spacing = qtNewHandle(8);
+    const unsigned char terms[8] = {0, 0, 0, 10, 0, 0, 0, 11};
+    std::memcpy(spacing->bytes.data(), terms, 8);
+    ASSERT_EQ(qtAddImageDescriptionExtension(description, spacing, qt::kPixelAspectExtension), qt::noErr);
+    EXPECT_EQ(le(0, 4), 86u + 16u);
+    // The atom as a file holds it: big-endian size 16 and 'pasp', then the terms.
+    const unsigned char atom[8] = {0, 0, 0, 16, 'p', 'a', 's', 'p'};
+    EXPECT_EQ(std::memcmp(description->bytes.data() + 86, atom, 8), 0);
+    qt::Handle back = nullptr;
+    ASSERT_EQ(qtGetImageDescriptionExtension(description, &back, qt::kPixelAspectExtension, 1), qt::noErr);
+    EXPECT_EQ(back->bytes, spacing->bytes);
+    qt::Handle shortOne = qtNewHandle(20);
+    EXPECT_EQ(qtAddImageDescriptionExtension(shortOne, spacing, qt::kPixelAspectExtension), qt::paramErr);
+    EXPECT_EQ(qtAddSoundDescriptionExtension(shortOne, spacing, 0x77617665), qt::paramErr);
+    for (qt::Handle h : {description, spacing, back, shortOne}) qtDisposeHandle(h);
+    qtDisposeGWorld(world);
+}
+
+TEST(YolvinAtoms, ChildrenByTypeAndIndexWithTheirData) {
+    qt::QTAtomContainer c = nullptr;
+    ASSERT_EQ(qtQTNewAtomContainer(&c), qt::noErr);
+    const qt::QTAtomType type = 0x65666374; // 'efct'
+    qt::QTAtom first = 0, second = 0, front = 0, child = 0;
+    ASSERT_EQ(qtQTInsertChild(c, qt::kParentAtomIsContainer, type, 0, 0, 3, "abc", &first), qt::noErr);
+    ASSERT_EQ(qtQTInsertChild(c, qt::kParentAtomIsContainer, type, 0, 0, 2, "de", &second), qt::noErr);
+    ASSERT_EQ(qtQTInsertChild(c, qt::kParentAtomIsContainer, type, 9, 1, 0, nullptr, &front), qt::noErr);
+    ASSERT_EQ(qtQTInsertChild(c, first, 0x6E616D65, 0, 0, 1, "n", &child), qt::noErr);
+    EXPECT_EQ(qtQTCountChildrenOfType(c, qt::kParentAtomIsContainer, type), 3);
+    EXPECT_EQ(qtQTCountChildrenOfType(c, first, 0x6E616D65), 1);
+    struct Case {
+        int16_t index;
+        qt::QTAtom atom;
+        qt::QTAtomID id;
+    };
+    // Ids 1 and 2 given in turn; the one inserted at index 1 comes first.
+    const Case cases[] = {{1, front, 9}, {2, first, 1}, {3, second, 2}, {4, 0, -1}};
+    for (const Case& k : cases) {
+        qt::QTAtomID id = -1;
+        EXPECT_EQ(qtQTFindChildByIndex(c, qt::kParentAtomIsContainer, type, k.index, &id), k.atom) << k.index;
+        EXPECT_EQ(id, k.id) << k.index;
+    }
+    int32_t size = 0;
+    qt::Ptr data = nullptr;
+    ASSERT_EQ(qtQTGetAtomDataPtr(c, second, &size, &data), qt::noErr);
+    EXPECT_EQ(std::string(data, size_t(size)), "de");
+    EXPECT_EQ(qtQTGetAtomDataPtr(c, 99, &size, &data), qt::cannotFindAtomErr);
+    ASSERT_EQ(qtQTLockContainer(c), qt::noErr);
+    EXPECT_EQ(qtQTInsertChild(c, 0, type, 0, 0, 0, nullptr, nullptr), qt::lockedErr);
+    ASSERT_EQ(qtQTUnlockContainer(c), qt::noErr);
+    EXPECT_EQ(qtQTInsertChild(c, 0, type, 0, 0, 0, nullptr, nullptr), qt::noErr);
+    EXPECT_EQ(qtQTDisposeAtomContainer(c), qt::noErr);
+    qt::Handle plain = qtNewHandle(0);
+    EXPECT_EQ(qtQTDisposeAtomContainer(plain), qt::paramErr);
+    qtDisposeHandle(plain);
+}
+
+TEST(YolvinSoundCompression, PacketSizesAndNamesOfTheFormats) {
+    struct Case {
+        const char* format;
+        int16_t channels, bits;
+        uint16_t samplesPerPacket, bytesPerPacket, bytesPerSample;
+    };
+    const Case cases[] = {
+        {"twos", 2, 16, 1, 2, 2},   {"raw ", 1, 8, 1, 1, 1},  {"sowt", 2, 16, 1, 2, 2},
+        {"ima4", 2, 16, 64, 34, 2}, {"MAC3", 1, 8, 6, 2, 1},  {"MAC6", 1, 8, 6, 1, 1},
+        {"ulaw", 1, 16, 1, 1, 2},   {"in24", 2, 24, 1, 3, 3},
+    };
+    const auto code = [](const char* four) {
+        return qt::OSType(uint8_t(four[0])) << 24 | qt::OSType(uint8_t(four[1])) << 16 |
+               qt::OSType(uint8_t(four[2])) << 8 | uint8_t(four[3]);
+    };
+    for (const Case& c : cases) {
+        qt::CompressionInfo info;
+        ASSERT_EQ(qtGetCompressionInfo(-1, code(c.format), c.channels, c.bits, &info), qt::noErr) << c.format;
+        EXPECT_EQ(info.samplesPerPacket, c.samplesPerPacket) << c.format;
+        EXPECT_EQ(info.bytesPerPacket, c.bytesPerPacket) << c.format;
+        EXPECT_EQ(info.bytesPerSample, c.bytesPerSample) << c.format;
+    }
+    qt::CompressionInfo info;
+    EXPECT_EQ(qtGetCompressionInfo(-1, code("zzzz"), 2, 16, &info), qt::paramErr);
+    uint8_t name[256] = {};
+    ASSERT_EQ(qtGetCompressionName(code("ima4"), name), qt::noErr);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(name + 1), name[0]), "IMA 4:1");
+    EXPECT_EQ(qtGetCompressionName(code("zzzz"), name), qt::siInvalidCompression);
+    EXPECT_EQ(name[0], 0);
+}
+
+TEST(YolvinCodecs, TheDvCompressorIsTheOneCodec) {
+    qt::CodecComponent compressor = nullptr, decompressor = nullptr;
+    ASSERT_EQ(qtFindCodec(qt::kDVCNTSCCodecType, nullptr, &compressor, &decompressor), qt::noErr);
+    EXPECT_NE(compressor, nullptr);
+    EXPECT_EQ(compressor, decompressor);
+    EXPECT_EQ(qtFindCodec(0x6A706567, nullptr, &compressor, nullptr), qt::noCodecErr); // 'jpeg'
+    EXPECT_EQ(compressor, nullptr);
+    qt::CodecNameList* list = nullptr;
+    ASSERT_EQ(qtGetCodecNameList(&list, 1), qt::noErr);
+    ASSERT_EQ(list->count, 1);
+    EXPECT_EQ(list->list[0].cType, qt::kDVCNTSCCodecType);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(list->list[0].typeName + 1), list->list[0].typeName[0]),
+              "DV - NTSC");
+    EXPECT_EQ(qtDisposeCodecNameList(list), qt::noErr);
+    struct Case {
+        qt::CodecType type;
+        qt::Rect box;
+        qt::OSErr rc;
+        int32_t size;
+    };
+    const Case cases[] = {
+        {qt::kDVCNTSCCodecType, {0, 0, 480, 720}, qt::noErr, 120000},
+        {qt::kDVCNTSCCodecType, {0, 0, 576, 720}, qt::noErr, 144000},
+        {qt::kRawCodecType, {0, 0, 48, 64}, qt::noErr, 64 * 48 * 4},
+        {0x6A706567, {0, 0, 48, 64}, qt::noCodecErr, -1},
+        {qt::kRawCodecType, {0, 0, 0, 64}, qt::paramErr, -1},
+    };
+    for (const Case& c : cases) {
+        int32_t size = -1;
+        EXPECT_EQ(qtGetMaxCompressionSize(nullptr, &c.box, 24, 0, c.type, nullptr, &size), c.rc);
+        EXPECT_EQ(size, c.size);
+    }
+    // No codec runs here: sequences never begin.
+    qt::ImageSequence sequence = 5;
+    EXPECT_EQ(qtCompressSequenceBegin(&sequence, nullptr, nullptr, nullptr, nullptr, 24,
+                                      qt::kDVCNTSCCodecType, compressor, 0, 0, 0, nullptr, 0, nullptr),
+              qt::noCodecErr);
+    EXPECT_EQ(sequence, 0);
+}
+
 // One picture packet as ffprobe lists it.
 struct Packet {
     long long pos = 0;
@@ -386,6 +679,53 @@ TEST_F(YolvinMovie, SampleAndSyncSampleSearchesFollowTheFile) {
     EXPECT_EQ(le(32, 2), 64u);
     EXPECT_EQ(qtGetMediaSampleDescription(media, 2, description), qt::paramErr);
     qtDisposeHandle(description);
+}
+
+TEST_F(YolvinMovie, MediaLengthSettingsAndTheTrackUserData) {
+    ASSERT_EQ(packets_->size(), 6u) << "ffmpeg or ffprobe failed";
+    const qt::Media media = OpenMedia();
+    ASSERT_NE(media.index, 0);
+    // Six frames at 25 per second in the media's own units.
+    EXPECT_EQ(qtGetMediaDuration(media), 6 * (qtGetMediaTimeScale(media) / 25));
+    EXPECT_EQ(qtGetMediaSampleDescriptionCount(media), 1);
+    // A track number past the movie's tracks names no media.
+    qt::OSType type = 1;
+    qtGetMediaHandlerDescription(qt::Media{movie_, 99}, &type, nullptr);
+    EXPECT_EQ(type, 1u);
+    EXPECT_EQ(qtGetMoviesError(), qt::paramErr);
+    EXPECT_EQ(qtGetMediaSampleDescriptionCount(qt::Media{movie_, 99}), 0);
+    EXPECT_EQ(qtGetTrackVolume(qtGetMovieIndTrack(movie_, 1)), 0);
+    EXPECT_TRUE(qtGetMovieActive(movie_));
+    qtSetMovieActive(movie_, false);
+    EXPECT_FALSE(qtGetMovieActive(movie_));
+    // A new movie scale: the duration of 0.24 s follows it.
+    qtSetMovieTimeScale(movie_, 100);
+    EXPECT_EQ(qtGetMovieTimeScale(movie_), 100);
+    EXPECT_EQ(qtGetMovieDuration(movie_), 24);
+    qt::TimeRecord at;
+    at.value = qt::wide{1, 0};
+    at.scale = 10; // 0.1 s
+    qtSetMovieTime(movie_, &at);
+    EXPECT_EQ(qtGetMovieTime(movie_, nullptr), 10);
+    EXPECT_EQ(qtGetMovieClipRgn(movie_), nullptr);
+    // Each track's set is its own and stays with the movie; the caller's own sets are the caller's.
+    qt::UserData trackSet = qtGetTrackUserData(qtGetMovieIndTrack(movie_, 1));
+    ASSERT_NE(trackSet, nullptr);
+    EXPECT_NE(trackSet, qtGetMovieUserData(movie_));
+    EXPECT_EQ(qtDisposeUserData(trackSet), qt::paramErr);
+    qt::UserData own = nullptr;
+    ASSERT_EQ(qtNewUserData(&own), qt::noErr);
+    qt::Handle item = qtNewHandle(2);
+    ASSERT_EQ(qtAddUserData(own, item, 0x6E616D65), qt::noErr); // 'name'
+    EXPECT_EQ(qtSetUserDataItem(own, "Chapter", 7, 0x6E616D65, 1), qt::noErr);
+    EXPECT_EQ(qtSetUserDataItem(own, "x", 1, 0x6E616D65, 2), qt::userDataItemNotFound);
+    ASSERT_EQ(qtGetUserData(own, item, 0x6E616D65, 1), qt::noErr);
+    EXPECT_EQ(std::string(item->bytes.data(), item->bytes.size()), "Chapter");
+    qtDisposeHandle(item);
+    EXPECT_EQ(qtDisposeUserData(own), qt::noErr);
+    // Movies are not made or pasted into here.
+    EXPECT_EQ(qtNewMovie(0), nullptr);
+    EXPECT_EQ(qtGetMoviesError(), qt::unimpErr);
 }
 
 TEST_F(YolvinMovie, TimeCodeResultsAreNarrowedTo16BitErrors) {

@@ -1,0 +1,165 @@
+// QuickTime stand-in: the Image Compression Manager and the Sound Manager's compression calls: the
+// codec table (the DV compressor of the component table), codec information and the largest compressed
+// size, image descriptions of pixel maps and their extensions, compression and decompression sequences
+// (no codec runs here: they cannot begin), codec settings, sound compression names and packet sizes,
+// and the calls of sound components.
+#pragma once
+
+#include "outside/quicktime/Movies.h"
+#include "outside/quicktime/QuickDraw.h"
+#include "outside/quicktime/Sound.h"
+#include "outside/quicktime/Startup.h"
+
+#include <cstdint>
+
+namespace qt {
+
+using CodecType = OSType;
+using CodecQ = uint32_t;
+using CodecFlags = uint16_t;
+using CodecComponent = Component;
+using ImageSequence = int32_t;
+using ImageSequenceDataSource = int32_t;
+
+// No codec of the type is installed (or none runs here).
+inline constexpr OSErr noCodecErr = -8961;
+// The DV compressor ('dvc ') and the compressed size of one DV frame of 525 and 625 lines.
+inline constexpr CodecType kDVCNTSCCodecType = 0x64766320; // 'dvc '
+inline constexpr CodecType kRawCodecType = 0x72617720;     // 'raw '
+inline constexpr int32_t kDVNTSCFrameBytes = 120000;
+inline constexpr int32_t kDVPALFrameBytes = 144000;
+
+// One installed codec: its component, type and name (a Pascal string of up to 31 characters).
+struct CodecNameEntry {
+    CodecComponent codec = nullptr;
+    CodecType cType = 0;
+    uint8_t typeName[32] = {};
+    Handle name = nullptr;
+};
+struct CodecNameList {
+    int16_t count = 0;
+    CodecNameEntry* list = nullptr;
+};
+// The installed codecs (the component table's image compressors) in a new list for
+// DisposeCodecNameList; showAll is unused (every codec shows).
+OSErr GetCodecNameList(CodecNameList** list, int16_t showAll);
+OSErr DisposeCodecNameList(CodecNameList* list);
+
+// What a codec can do: its name (Pascal string), vendor, and the flags of what it decompresses,
+// compresses and which formats it takes.
+inline constexpr uint32_t codecInfoDoes32 = 1u << 2;
+inline constexpr uint32_t codecInfoDepth24 = 1u << 3;
+struct CodecInfo {
+    uint8_t typeName[32] = {};
+    int16_t version = 0;
+    int16_t revisionLevel = 0;
+    int32_t vendor = 0;
+    uint32_t decompressFlags = 0;
+    uint32_t compressFlags = 0;
+    uint32_t formatFlags = 0;
+};
+// noCodecErr for a type the table has no codec for.
+OSErr GetCodecInfo(CodecInfo* info, CodecType cType, CodecComponent codec);
+// The compressor and decompressor of the type (the same component here); noCodecErr when none.
+OSErr FindCodec(CodecType cType, CodecComponent preferredCodec, CodecComponent* compressor,
+                CodecComponent* decompressor);
+// The largest compressed size of the rectangle: one DV frame (625 lines above 480 lines of height)
+// for 'dvc ', four bytes a pixel for 'raw '; noCodecErr for other types, paramErr for an empty
+// rectangle.
+OSErr GetMaxCompressionSize(Handle sourcePixMap, const Rect* sourceRect, int16_t colorDepth, CodecQ quality,
+                            CodecType cType, CodecComponent codec, int32_t* size);
+// A new uncompressed ('raw ') picture description of the pixel map (as GetGWorldPixMap lays it out:
+// bounds at 6, pixel size at 32), in the memory layout of GetMediaSampleDescription; paramErr for a
+// handle too short to be a pixel map.
+OSErr MakeImageDescriptionForPixMap(Handle pixMap, Handle* description);
+// Appends an extension atom (big-endian size and type, then the handle's bytes) to a picture or sound
+// description and adds its size to the description's size at byte 0; paramErr for a handle shorter
+// than the description's own size field says or than its kind's fixed part.
+OSErr AddImageDescriptionExtension(Handle description, Handle extension, OSType type);
+OSErr AddSoundDescriptionExtension(Handle description, Handle extension, OSType type);
+
+// Sequences: no codec runs here, so none begins (noCodecErr, the sequence 0); calls on a sequence or
+// data source answer paramErr, as for one that does not exist.
+OSErr CompressSequenceBegin(ImageSequence* sequence, Handle sourcePixMap, Handle previousPixMap,
+                            const Rect* sourceRect, const Rect* previousRect, int16_t colorDepth,
+                            CodecType cType, CodecComponent codec, CodecQ spatialQuality,
+                            CodecQ temporalQuality, int32_t keyFrameRate, CTabHandle table, CodecFlags flags,
+                            Handle description);
+OSErr CompressSequenceFrame(ImageSequence sequence, Handle sourcePixMap, const Rect* sourceRect,
+                            CodecFlags flags, Ptr data, int32_t* dataSize, uint8_t* similarity,
+                            void* completion);
+OSErr DecompressSequenceBeginS(ImageSequence* sequence, Handle description, Ptr data, int32_t dataSize,
+                               GWorldPtr port, GDHandle device, const Rect* sourceRect, void* matrix,
+                               int16_t mode, RgnHandle mask, CodecFlags flags, CodecQ accuracy,
+                               CodecComponent codec);
+// The time of a frame to decompress: a value in a scale.
+struct ICMFrameTimeRecord {
+    wide value;
+    TimeScale scale = 0;
+    void* base = nullptr;
+    int32_t duration = 0;
+    Fixed rate = 0;
+    int32_t recordSize = 0;
+    int32_t frameNumber = 0;
+    int32_t flags = 0;
+};
+OSErr DecompressSequenceFrameWhen(ImageSequence sequence, Ptr data, int32_t dataSize, CodecFlags inFlags,
+                                  CodecFlags* outFlags, void* completion,
+                                  const ICMFrameTimeRecord* frameTime);
+OSErr CDSequenceEnd(ImageSequence sequence);
+OSErr CDSequenceNewDataSource(ImageSequence sequence, ImageSequenceDataSource* source, OSType sourceType,
+                              int16_t sourceInputNumber, Handle dataDescription, void* transferProc,
+                              void* refCon);
+OSErr CDSequenceDisposeDataSource(ImageSequenceDataSource source);
+OSErr CDSequenceSetSourceData(ImageSequenceDataSource source, void* data, int32_t dataSize);
+OSErr CDSequenceSetTimeBase(ImageSequence sequence, void* timeBase);
+// Data-rate limits of a compression sequence.
+struct DataRateParams {
+    int32_t dataRate = 0;
+    int32_t dataOverrun = 0;
+    int32_t frameDuration = 0;
+    int32_t keyFrameRate = 0;
+    CodecQ minSpatialQuality = 0;
+    CodecQ minTemporalQuality = 0;
+};
+OSErr SetCSequenceDataRateParams(ImageSequence sequence, DataRateParams* params);
+OSErr SetCSequenceKeyFrameRate(ImageSequence sequence, int32_t keyFrameRate);
+OSErr SetCSequenceQuality(ImageSequence sequence, CodecQ spatialQuality, CodecQ temporalQuality);
+
+// Codec settings asked of and given to an open codec instance: codecs cannot be opened here
+// (OpenDefaultComponent gives the sound exporter only), so badComponentSelector.
+ComponentResult ImageCodecRequestSettings(MovieExportComponent codec, Handle settings, Rect* where,
+                                          void* filterProc);
+ComponentResult ImageCodecSetSettings(MovieExportComponent codec, Handle settings);
+// Whether the instance has the selector: the sound exporter has its own calls only, so 0 for every
+// selector.
+ComponentResult CallComponentCanDo(MovieExportComponent instance, int16_t selector);
+
+// A sound compression format: its packets' samples and bytes of one channel (PCM formats one sample a
+// packet of the sample's bytes; 'ima4' 64 samples in 34 bytes; 'MAC3' 6 samples in 2 bytes, 'MAC6' 6 in
+// 1; 'ulaw' and 'alaw' one byte a sample), and the bytes of a decompressed sample; paramErr for a
+// format the table does not know.
+struct CompressionInfo {
+    int32_t recordSize = 0;
+    OSType format = 0;
+    int16_t compressionID = 0;
+    uint16_t samplesPerPacket = 0;
+    uint16_t bytesPerPacket = 0;
+    uint16_t bytesPerSample = 0;
+    uint16_t futureUse1 = 0;
+};
+OSErr GetCompressionInfo(int16_t compressionID, OSType format, int16_t numChannels, int16_t sampleSize,
+                         CompressionInfo* info);
+// The format's name into a 256-byte Pascal string; siInvalidCompression with an empty name for a format
+// the table does not know.
+inline constexpr OSErr siInvalidCompression = -223;
+OSErr GetCompressionName(OSType format, uint8_t* name);
+// Sound component settings: no sound components open here, so badComponentSelector; the converter
+// takes no settings (siUnknownInfoType for every selector).
+ComponentResult SoundComponentGetInfo(MovieExportComponent instance, void* source, OSType selector,
+                                      void* info);
+ComponentResult SoundComponentSetInfo(MovieExportComponent instance, void* source, OSType selector,
+                                      void* info);
+OSErr SoundConverterSetInfo(SoundConverter converter, OSType selector, void* info);
+
+} // namespace qt
