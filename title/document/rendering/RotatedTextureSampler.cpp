@@ -106,8 +106,8 @@ bool BeginLayerAccessContext(LayerAccessContext* context, Lumaret::StubLayer* la
     if (context == nullptr) return false;
     *context = LayerAccessContext{};
     if (layer == nullptr) return false;
-    const int32_t begun = second != nullptr ? PLBeginTwoLayerAccess(&context->access, layer, second)
-                                            : PLBeginLayerAccess(&context->access.first, layer);
+    const int32_t begun = second != nullptr ? PLBeginTwoLayerAccess(&context->pair, layer, second)
+                                            : PLBeginLayerAccess(&context->pair.first, layer);
     if (begun == 0) {
         *context = LayerAccessContext{};
         return false;
@@ -115,8 +115,8 @@ bool BeginLayerAccessContext(LayerAccessContext* context, Lumaret::StubLayer* la
     auto view = [](LayerAccessView& v, const LayerAccess& a) {
         v = {a.layer, a.address, a.stride, a.x, a.y, a.x + a.width, a.y + a.height};
     };
-    view(context->first, context->access.first);
-    if (second != nullptr) view(context->second, context->access.second);
+    view(context->first, context->pair.first);
+    if (second != nullptr) view(context->second, context->pair.second);
     context->left = context->first.x;
     context->top = context->first.y;
     context->right = context->first.right;
@@ -128,7 +128,8 @@ bool BeginLayerAccessContext(LayerAccessContext* context, Lumaret::StubLayer* la
 
 bool EndLayerAccessContext(LayerAccessContext* context) {
     if (context == nullptr) return false;
-    (void)PLEndTwoLayerAccess(&context->access);
+    // An idle context holds no layer: its ends change nothing.
+    if (context->pair.first.layer || context->pair.second.layer) (void)PLEndTwoLayerAccess(&context->pair);
     *context = LayerAccessContext{};
     return true;
 }

@@ -33,7 +33,7 @@ struct LayerAccessContext {
     int32_t bottom = 0;
     LayerAccessView first;
     LayerAccessView second;
-    TwoLayerAccess access;
+    TwoLayerAccess pair; // a one-layer access uses only its first record
 };
 
 // Clears the context and begins access to the whole valid area of `layer` (with `second`, to both

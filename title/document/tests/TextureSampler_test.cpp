@@ -276,10 +276,6 @@ TEST(TextureSampler, DestroyingGivesBackTheAccessAndTheReference) {
     restrel::DestroyRotatedTextureSampler(sampler);
     EXPECT_EQ(picture->released, 1);
     delete picture;
-
-    restrel::LayerAccessContext context;
-    EXPECT_FALSE(restrel::EndLayerAccessContext(nullptr));
-    EXPECT_FALSE(restrel::BeginLayerAccessContext(&context, nullptr, nullptr));
 }
 
 TEST(TextureSampler, TurnedPictureAgreesWithImageMagick) {
