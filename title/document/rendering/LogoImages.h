@@ -37,6 +37,9 @@ struct LogoDrawingInfo {
     LogoSize size;
 };
 
+// The image cache names pictures in UTF-8: the path converted, a lone surrogate as U+FFFD.
+std::string ImageCacheName(const std::u16string& text);
+
 // The path of the logo's image file (its file reference of kind 1); none when the logo or the
 // reference is missing.
 std::optional<std::u16string> LogoImageName(LayoutRecord& layout, uint32_t logo);

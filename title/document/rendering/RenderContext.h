@@ -12,7 +12,7 @@
 #include "title/document/rendering/GlyphKeys.h"
 #include "title/document/rendering/GlyphParameters.h"
 #include "title/document/rendering/RotatedTextureSampler.h"
-#include "title/document/rendering/TextureContexts.h"
+#include "title/document/rendering/TextureSources.h"
 #include "title/glyphs/Valdric.h"
 #include "title/layers/ulvane/Ulvane.h"
 
@@ -63,7 +63,7 @@ struct GlyphRenderContext {
     int32_t shadowColourIndex = 0; // 1-based into shadowColours; 0: none
     std::vector<SurfaceEntry> surfaces;
     std::vector<std::unique_ptr<GlyphCallbackStruct>> parameters;
-    std::vector<std::unique_ptr<TextureContext>> textures;
+    std::vector<std::unique_ptr<TextureSource>> textures;
     std::vector<uint32_t> shadowColours;
     std::vector<GlyphCacheKey> cacheKeys;
 };
@@ -104,11 +104,23 @@ struct PainterContext {
     int8_t shadowPainter = 0;
     int32_t logoTextureId = 0;
     int32_t logoTexturePainter = -1;
-    int32_t surfaceOrigin[2] = {};
+    int32_t surfaceOrigin[2] = {}; // also the offset texture positions are read at
     GlyphRenderContext* renderContext = nullptr;
     SurfaceEntry* surface = nullptr;
-    double box[4] = {};    // left, top, right, bottom in layout pixels
+    double box[4] = {};    // the object box: left, top, right, bottom in layout pixels
     double origin[2] = {}; // minus the surface origin
+    // What the texture rules read: the textures' and the logo's turn (degrees) about the rotation
+    // centre, the horizontal scale, the fragment margin sets A and B (x shift, y shift, width change,
+    // height change), the logo box with its reference point.
+    double textureAngle = 0.0;
+    double logoAngle = 0.0;
+    Point2 rotationCentre;
+    bool rotationCentreValid = false;
+    double horizontalScale = 1.0;
+    double marginsA[4] = {};
+    double marginsB[4] = {};
+    double logoBox[4] = {};
+    Point2 logoPoint;
 };
 
 } // namespace restrel

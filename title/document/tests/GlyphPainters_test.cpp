@@ -430,7 +430,7 @@ TEST_F(Painters, MixersByTheTexturesKeys) {
         {0.0, 0.5, 0.2, 0, "createMixAlphaKey 0 2 3 0.4"},
     };
     for (const Case& c : cases) {
-        restrel::TextureContext texture;
+        restrel::TextureSource texture;
         texture.rampAlphavsKey = c.rk;
         texture.textureAlphavsKey = c.tk;
         texture.textureMix = c.mix;
