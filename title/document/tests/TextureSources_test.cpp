@@ -11,6 +11,8 @@
 #include "title/document/model/References.h"
 #include "title/document/rendering/RenderContext.h"
 #include "title/document/rendering/TextureSources.h"
+#include "title/glyphs/Valdric.h"
+#include "title/glyphs/paint/Painter.h"
 #include "title/imagecache/Lathen.h"
 #include "title/layers/ulvane/Ulvane.h"
 
@@ -196,6 +198,31 @@ TEST_F(TextureSources, PlacedTiledAndFadedPicture) {
         EXPECT_EQ(restrel::TextureSourcePixel(row.x, row.y, source.get()), row.expected) << row.what;
         layout.tables.textures.entries.clear();
     }
+}
+
+TEST_F(TextureSources, ValdricsTextureShaderPaintsThePicture) {
+    // The callback and source go to the real classic texture shader, which reads them at its position
+    // plus its origin, tiled across.
+    restrel::TextureRecord* t = AddTexture(14);
+    t->compositeRule = 4;
+    t->tileX = 1;
+    PainterContext state = State();
+    const std::unique_ptr<TextureSource> source = restrel::PrepareTextureSource(state, 14, 0);
+    ASSERT_NE(source, nullptr);
+    GRShader shader = GRCreateClassicTexture(3, &restrel::TextureSourcePixel, source.get());
+    ASSERT_NE(shader, nullptr);
+    glyphs::ShaderContext c;
+    c.originX = 20;
+    c.originY = 1;
+    c.x = 5 + kPictureWidth;
+    c.y = 3;
+    shader->Shade(&c);
+    const uint32_t p = PicturePixel((25 + kPictureWidth) % kPictureWidth, 4);
+    EXPECT_EQ(c.registers[3].b, float(Byte(p, 0)));
+    EXPECT_EQ(c.registers[3].g, float(Byte(p, 1)));
+    EXPECT_EQ(c.registers[3].r, float(Byte(p, 2)));
+    EXPECT_EQ(c.registers[3].a, 255.0f);
+    shader->Release();
 }
 
 TEST_F(TextureSources, OnlyATurningTextureIsFetchedNarrowerAndSampled) {
