@@ -11,7 +11,11 @@
 #include <vector>
 
 #include "title/document/model/Bytes.h"
+#include "title/document/model/Outlines.h"
+#include "title/document/model/References.h"
+#include "title/document/rendering/GlyphParameters.h"
 #include "title/document/rendering/LogoOutlines.h"
+#include "title/imagecache/Lathen.h"
 #include "title/layers/ulvane/Ulvane.h"
 
 namespace {
@@ -308,6 +312,50 @@ TEST(LogoOutlines, BitmapsAndViews) {
     EXPECT_EQ(view.width, 0);
     EXPECT_EQ(view.height, 0);
     restrel::FreeGrayBitmap(b);
+}
+
+} // namespace
+
+namespace {
+
+// An 8 x 6 logo picture: opaque in columns 1 to 4 of rows 1 to 3, transparent elsewhere.
+int32_t LoadBlockLogo(const char*, uint8_t* pixels, int32_t stride, int32_t, int32_t, int32_t width,
+                      int32_t height, void*) {
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) {
+            const bool opaque = x >= 1 && x <= 4 && y >= 1 && y <= 3;
+            const uint8_t p[4] = {40, 80, 120, uint8_t(opaque ? 255 : 0)};
+            std::memcpy(pixels + y * stride + x * 4, p, 4);
+        }
+    return 0;
+}
+
+TEST(LogoOutlines, LogoGlyphOutlineIsTheTracedAlpha) {
+    static_cast<void>(IMComeback());
+    if (!IMImageIsRegistered("logo-outline-block"))
+        ASSERT_TRUE(IMRegisterImage("logo-outline-block", &LoadBlockLogo, 8, 6, nullptr));
+    restrel::LayoutRecord layout;
+    const uint32_t logo = restrel::CreateLogo(&layout);
+    restrel::FindLogo(&layout, logo)->fileReference =
+        restrel::AddFileReference(&layout, u"logo-outline-block", 1);
+    // Crossings at 250.9 lie 0.98392 of the way from a transparent to an opaque centre: x 1.48392 …
+    // 4.51608, y (up, height 6) 2.48392 … 4.51608. Box: ceil of the sizes, origin ceil(left), ceil(top).
+    struct {
+        uint8_t flipX;
+        int32_t box[4];
+    } const rows[] = {{0, {4, 3, 2, 5}}, {1, {4, 3, 4, 5}}};
+    for (const auto& row : rows) {
+        restrel::CharacterGlyphParameters parameters(&layout);
+        parameters.logoId = logo;
+        parameters.flipX = row.flipX;
+        uint8_t box[16] = {};
+        void* context = static_cast<restrel::GlyphCallbackStruct*>(&parameters);
+        const int32_t length = restrel::LogoOutline(context, 0, box, 0, nullptr, nullptr);
+        ASSERT_GT(length, 0) << int(row.flipX);
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(int32_t(restrel::Word(box, 4 * size_t(i))), row.box[i]) << i;
+        std::vector<uint8_t> buffer(static_cast<size_t>(length));
+        EXPECT_EQ(restrel::LogoOutline(context, 0, box, length, buffer.data(), nullptr), length);
+    }
 }
 
 } // namespace
