@@ -54,10 +54,11 @@ void FillArea(benchmark::State& state, double degrees) {
         return;
     }
     std::vector<uint32_t> out(size_t(kAreaWidth) * kAreaHeight);
+    void* context = source.get();
     RunAgainstMemcpy(state, out.size() * 4, [&] {
         uint32_t* to = out.data();
         for (int32_t y = 0; y < kAreaHeight; ++y)
-            for (int32_t x = 0; x < kAreaWidth; ++x) *to++ = restrel::TextureSourcePixel(x, y, source.get());
+            for (int32_t x = 0; x < kAreaWidth; ++x) *to++ = restrel::TextureSourcePixel(x, y, context);
         benchmark::DoNotOptimize(out.data());
     });
     state.counters["ns_per_pixel"] =

@@ -18,16 +18,12 @@ constexpr double kSmallestScale = 1.0 / 1024.0;
 constexpr double kLargestScale = 1024.0;
 constexpr double kLargestPosition = 1073741824.0; // 2^30 pixels
 
-// Division rounding toward minus infinity; `d` > 0.
-int64_t FloorDiv(int64_t n, int64_t d) {
-    const int64_t q = n / d;
-    return (n % d != 0 && n < 0) ? q - 1 : q;
-}
-
-// `n` brought into 0 … d - 1 by one modulo step; `d` > 0.
-int64_t Wrap(int64_t n, int64_t d) {
-    const int64_t r = n % d;
-    return r < 0 ? r + d : r;
+// A tap index of a repeating axis, at most two sizes off the picture once its position was wrapped,
+// brought into 0 … d - 1 without a division.
+int64_t Near(int64_t n, int64_t d) {
+    while (n < 0) n += d;
+    while (n >= d) n -= d;
+    return n;
 }
 
 // The uniform cubic B-spline: (3t³ - 6t² + 4) / 6 on [0, 1), (2 - t)³ / 6 on [1, 2).
@@ -61,20 +57,22 @@ uint32_t Channel(uint32_t pixel, int shift) {
 // result alpha through the reciprocal table, so transparent taps give no colour. The weighted sums are
 // divided by 1024 once, not tap by tap, and the division by alpha rounds: dividing each tap and then
 // truncating would leave an opaque picture at alpha 254 where the weights of a fraction add up to 1026,
-// and shift every flat colour down by one (255 × R[255] is 65535, short of 65536).
+// and shift every flat colour down by one (255 × R[255] is 65535, short of 65536). Every sum stays
+// within 32 bits: a colour sum over 1024 is at most 255 × (alpha + 1), its product with R[alpha] at
+// most 255 × 2 × 65536.
 uint32_t RowSample(const uint32_t* p, const uint32_t* w, const TextureFilterTables& t) {
-    uint64_t weighted[4], total = 0;
+    uint32_t weighted[4], total = 0;
     for (int i = 0; i < 4; ++i) {
-        weighted[i] = uint64_t(Channel(p[i], 24)) * w[i];
+        weighted[i] = uint32_t(Channel(p[i], 24)) * w[i];
         total += weighted[i];
     }
-    const uint32_t alpha = uint32_t(std::min<uint64_t>(total / 1024u, 255u));
-    const uint64_t r = t.reciprocal[alpha];
+    const uint32_t alpha = uint32_t(std::min<uint32_t>(total / 1024u, 255u));
+    const uint32_t r = t.reciprocal[alpha];
     uint32_t result = alpha << 24;
     for (int shift = 0; shift < 24; shift += 8) {
-        uint64_t sum = 0;
-        for (int i = 0; i < 4; ++i) sum += uint64_t(Channel(p[i], shift)) * weighted[i];
-        result |= uint32_t(std::min<uint64_t>((sum / 1024u * r + 32768u) >> 16, 255u)) << shift;
+        uint32_t sum = 0;
+        for (int i = 0; i < 4; ++i) sum += uint32_t(Channel(p[i], shift)) * weighted[i];
+        result |= uint32_t(std::min<uint32_t>((sum / 1024u * r + 32768u) >> 16, 255u)) << shift;
     }
     return result;
 }
@@ -82,14 +80,14 @@ uint32_t RowSample(const uint32_t* p, const uint32_t* w, const TextureFilterTabl
 // The upper row's pixel p (weight 1024 - f) and the lower row's q (weight f) blended; the division by
 // alpha rounds as in the row sample.
 uint32_t RowBlend(uint32_t p, uint32_t q, uint32_t f, const TextureFilterTables& t) {
-    const uint64_t b = uint64_t(Channel(q, 24)) * f;
-    const uint64_t a = uint64_t(Channel(p, 24)) * (1024u - f);
-    const uint32_t alpha = uint32_t(std::min<uint64_t>((a + b) / 1024u, 255u));
-    const uint64_t r = t.reciprocal[alpha];
+    const uint32_t b = uint32_t(Channel(q, 24)) * f;
+    const uint32_t a = uint32_t(Channel(p, 24)) * (1024u - f);
+    const uint32_t alpha = uint32_t(std::min<uint32_t>((a + b) / 1024u, 255u));
+    const uint32_t r = t.reciprocal[alpha];
     uint32_t result = alpha << 24;
     for (int shift = 0; shift < 24; shift += 8) {
-        const uint64_t mixed = (Channel(p, shift) * a + Channel(q, shift) * b) / 1024u;
-        result |= uint32_t(std::min<uint64_t>((mixed * r + 32768u) >> 16, 255u)) << shift;
+        const uint32_t mixed = (Channel(p, shift) * a + Channel(q, shift) * b) / 1024u;
+        result |= uint32_t(std::min<uint32_t>((mixed * r + 32768u) >> 16, 255u)) << shift;
     }
     return result;
 }
@@ -170,10 +168,11 @@ uint32_t FilterTexturePosition(const uint8_t* pixels, int32_t stride, int32_t wi
     if (pixels == nullptr || width <= 0 || height <= 0) return 0;
     const int64_t fullU = 1024 * int64_t(width), fullV = 1024 * int64_t(height);
     if (!tileX && !tileY && (u < -1024 || v < -1024 || u >= fullU || v >= fullV)) return 0;
-    if (tileX) u = Wrap(u, fullU);
-    if (tileY) v = Wrap(v, fullV);
-    const int64_t iu = FloorDiv(u, 1024), iv = FloorDiv(v, 1024);
-    const uint32_t fu = uint32_t(u - 1024 * iu), fv = uint32_t(v - 1024 * iv);
+    if (tileX && (u < 0 || u >= fullU)) u = WrapCoordinate(u, fullU);
+    if (tileY && (v < 0 || v >= fullV)) v = WrapCoordinate(v, fullV);
+    // Floor division by 1024 is the arithmetic shift.
+    const int64_t iu = u >> 10, iv = v >> 10;
+    const uint32_t fu = uint32_t(u & 1023), fv = uint32_t(v & 1023);
 
     // A tap off a repeating axis wraps; off the other axis it takes the nearest edge pixel's colour
     // with alpha 0.
@@ -182,7 +181,7 @@ uint32_t FilterTexturePosition(const uint8_t* pixels, int32_t stride, int32_t wi
     for (int i = 0; i < 4; ++i) {
         const int64_t c = iu - 1 + i;
         hiddenColumn[i] = !tileX && (c < 0 || c >= width);
-        columns[i] = int32_t(tileX ? Wrap(c, width) : std::clamp<int64_t>(c, 0, width - 1));
+        columns[i] = int32_t(tileX ? Near(c, width) : std::clamp<int64_t>(c, 0, width - 1));
     }
     const TextureFilterTables& t = FilterTables();
     const uint32_t weights[4] = {t.farWeights[fu], t.nearWeights[fu], t.nearWeights[1024 - fu],
@@ -191,7 +190,7 @@ uint32_t FilterTexturePosition(const uint8_t* pixels, int32_t stride, int32_t wi
     for (int j = 0; j < 2; ++j) {
         const int64_t r = iv + j;
         const bool hiddenRow = !tileY && (r < 0 || r >= height);
-        const int64_t row = tileY ? Wrap(r, height) : std::clamp<int64_t>(r, 0, height - 1);
+        const int64_t row = tileY ? Near(r, height) : std::clamp<int64_t>(r, 0, height - 1);
         const uint8_t* line = pixels + row * int64_t(stride);
         uint32_t taps[4];
         for (int i = 0; i < 4; ++i) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <climits>
 #include <cstdint>
 
 #include "title/layers/ulvane/LayerRecords.h"
@@ -71,6 +72,17 @@ void SetUpTextureMapping(TextureMapping& mapping, double angle, double scale, in
                          double dx, double dy, bool tileX, bool tileY);
 // The picture position (u, v) in 1/1024 pixel that destination pixel (x, y) reads.
 void MapTexturePosition(const TextureMapping& mapping, int32_t x, int32_t y, int64_t& u, int64_t& v);
+
+// `n` brought into 0 … d - 1 (d > 0) by one remainder, a 32-bit one where both fit: the per-pixel
+// reading of tiled pictures does this on every axis.
+inline int64_t WrapCoordinate(int64_t n, int64_t d) {
+    int64_t r;
+    if (n >= INT32_MIN && n <= INT32_MAX && d <= INT32_MAX)
+        r = int32_t(n) % int32_t(d);
+    else
+        r = n % d;
+    return r < 0 ? r + d : r;
+}
 
 // The filter's fixed tables: cubic B-spline weights in 1/1024 for the near taps (near) and the far
 // taps (far) of every fraction 0 … 1024, and floor(65536 / i) for i = 0 … 255 (0 for 0).

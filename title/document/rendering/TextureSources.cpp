@@ -204,26 +204,44 @@ void ApplyTextureReflectionAndRotation(TextureSource& source, const PainterConte
     if (Turns(source)) SetupTextureRotation(source, state);
 }
 
-// A position moved into [start, start + length) of the clamp box's truncated sides.
-int64_t ClampToBox(int64_t p, double start, double end) {
-    const double bounded0 = std::isfinite(start) ? std::clamp(start, -4e9, 4e9) : 0.0;
-    const double bounded1 = std::isfinite(end) ? std::clamp(end, -4e9, 4e9) : 0.0;
-    const int64_t b = int64_t(bounded0), length = int64_t(bounded1 - bounded0);
-    return b + std::clamp<int64_t>(p - b, 0, std::max<int64_t>(length - 1, 0));
+// A file-given length in whole pixels, truncated; what no layout holds counts as 0.
+int64_t Whole(double v) {
+    return std::isfinite(v) ? int64_t(std::clamp(v, -4e9, 4e9)) : int64_t(0);
 }
 
-// The picture column (or row) a position reads, -1 outside an untiled picture. One modulo step
-// brings a tiled coordinate in, whatever the delta; a picture side of 0 reads nothing.
-int64_t TextureCoordinate(int64_t position, int64_t size, double origin, double extent, int32_t delta,
-                          uint32_t rule, uint32_t subRule, bool tiled) {
-    if (size <= 0) return -1;
-    auto whole = [](double v) { return std::isfinite(v) ? int64_t(std::clamp(v, -4e9, 4e9)) : int64_t(0); };
-    int64_t c = position - delta;
-    if (rule != 0) c -= whole(origin);
-    if (subRule == 1) c += (size - whole(extent)) / 2;
-    if (subRule == 2) c += size - whole(extent);
-    if (tiled) return ((c % size) + size) % size;
-    return c >= 0 && c < size ? c : -1;
+// The axis reader of the clamp box, the area and the picture side: c = position - delta, less the
+// area's origin unless the alignment rule is 0, plus (size - extent) / 2 or size - extent by the
+// sub-rule, all counted from the clamp box's start.
+void SetUpAxis(TextureSource::Axis& axis, double clampStart, double clampEnd, double origin, double extent,
+               int64_t size, int32_t delta, uint32_t rule, uint32_t subRule, bool tiled) {
+    axis.clampStart = Whole(clampStart);
+    axis.clampLength = Whole(clampEnd - clampStart);
+    axis.size = size;
+    axis.tiled = tiled;
+    int64_t base = axis.clampStart - delta;
+    if (rule != 0) base -= Whole(origin);
+    if (subRule == 1) base += (size - Whole(extent)) / 2;
+    if (subRule == 2) base += size - Whole(extent);
+    axis.base = base;
+    if (size <= 0) return;
+    axis.wrappedBase = WrapCoordinate(base, size);
+    if (size <= int64_t(UINT32_MAX)) axis.reciprocal = UINT64_MAX / uint64_t(size) + 1;
+}
+
+// The picture column (or row) a position reads, -1 outside an untiled picture; one remainder (by
+// multiplication for 32-bit values) brings a tiled one in, whatever the delta. A side of 0 reads
+// nothing.
+int64_t AxisCoordinate(const TextureSource::Axis& axis, int64_t position) {
+    if (axis.size <= 0) return -1;
+    const int64_t q =
+        std::clamp<int64_t>(position - axis.clampStart, 0, std::max<int64_t>(axis.clampLength - 1, 0));
+    const int64_t c = q + axis.base;
+    if (c >= 0 && c < axis.size) return c;
+    if (!axis.tiled) return -1;
+    const uint64_t n = uint64_t(q + axis.wrappedBase);
+    if (axis.reciprocal != 0 && n <= UINT32_MAX)
+        return int64_t((static_cast<unsigned __int128>(axis.reciprocal * n) * uint64_t(axis.size)) >> 64);
+    return int64_t(n % uint64_t(axis.size));
 }
 
 } // namespace
@@ -296,6 +314,11 @@ std::unique_ptr<TextureSource> PrepareTextureSource(const PainterContext& state,
         source->sampler = nullptr;
         Hold(*source, TextureHolding::kNothing, nullptr);
     }
+    const TextureRecord& r = source->record;
+    SetUpAxis(source->axes[0], source->clampBox[0], source->clampBox[2], source->area[0], source->area[2],
+              source->access.width, r.textureXDelta, r.alignXRule, r.alignXSubRule, r.tileX != 0);
+    SetUpAxis(source->axes[1], source->clampBox[1], source->clampBox[3], source->area[1], source->area[3],
+              source->access.height, r.textureYDelta, r.alignYRule, r.alignYSubRule, r.tileY != 0);
     return source;
 }
 
@@ -308,14 +331,8 @@ uint32_t TextureSourcePixel(int32_t shaderX, int32_t shaderY, void* context) {
     if (source->sampler != nullptr) {
         pixel = SampleRotatedPixel(source->sampler, int32_t(x), int32_t(y));
     } else {
-        const TextureRecord& r = source->record;
-        const int64_t px = ClampToBox(int64_t(x) + source->offsetX, source->clampBox[0], source->clampBox[2]);
-        const int64_t py = ClampToBox(int64_t(y) + source->offsetY, source->clampBox[1], source->clampBox[3]);
-        const int64_t column =
-            TextureCoordinate(px, source->access.width, source->area[0], source->area[2], r.textureXDelta,
-                              r.alignXRule, r.alignXSubRule, r.tileX != 0);
-        const int64_t row = TextureCoordinate(py, source->access.height, source->area[1], source->area[3],
-                                              r.textureYDelta, r.alignYRule, r.alignYSubRule, r.tileY != 0);
+        const int64_t column = AxisCoordinate(source->axes[0], int64_t(x) + source->offsetX);
+        const int64_t row = AxisCoordinate(source->axes[1], int64_t(y) + source->offsetY);
         if (column < 0 || row < 0) return 0;
         std::memcpy(&pixel, source->access.first.address + row * source->access.first.stride + column * 4, 4);
     }

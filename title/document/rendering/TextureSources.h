@@ -47,6 +47,18 @@ struct TextureSource {
     std::u16string name;
     double angle = 0.0; // degrees
     uint8_t logoAngle = 0;
+    // Per axis (x, then y), taken once the picture is open so that the per-pixel reading is integer
+    // only: a position p reads column (or row) q + base, q = p - clampStart held to 0 … clampLength - 1;
+    // tiled, (q + wrappedBase) modulo the size through a reciprocal.
+    struct Axis {
+        int64_t clampStart = 0;
+        int64_t clampLength = 0;
+        int64_t base = 0;
+        int64_t wrappedBase = 0;
+        int64_t size = 0;
+        uint64_t reciprocal = 0; // 2^64 / size rounded up, for sizes within 32 bits
+        bool tiled = false;
+    } axes[2];
 };
 
 // The stripe colours of a source without a picture, 20 rows each: red, then green, both partly
