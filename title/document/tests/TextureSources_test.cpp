@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "title/document/model/References.h"
@@ -372,6 +373,43 @@ TEST_F(TextureSources, BrokenFileValuesGiveNoPictureOrAPlainFill) {
         if (row.picture && row.delta == INT32_MIN)
             EXPECT_EQ(restrel::TextureSourcePixel(5, 3, source.get()),
                       PicturePixel(int32_t((5 - int64_t(INT32_MIN)) % kPictureWidth), 3));
+        layout.tables.textures.entries.clear();
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TextureSources, TiledReadingMatchesThePlainRemainderForAnyDelta) {
+    std::mt19937 random(201);
+    for (int round = 0; round < 50; ++round) {
+        restrel::TextureRecord* t = AddTexture(30);
+        t->compositeRule = 4;
+        t->tileX = t->tileY = 1;
+        t->textureXDelta = int32_t(random());
+        t->textureYDelta = int32_t(random());
+        t->alignXRule = random() % 3;
+        t->alignXSubRule = random() % 3;
+        PainterContext state = State();
+        const std::unique_ptr<TextureSource> source = restrel::PrepareTextureSource(state, 30, 0);
+        ASSERT_NE(source, nullptr);
+        for (int k = 0; k < 20; ++k) {
+            const int64_t x = random() % 200, y = random() % 100;
+            // The column by the plain rule: position - delta, less the area origin 0 under rules 1 and 2,
+            // plus the sub-rule's share of (size - extent), the extent the frame's 720 under rule 0 and
+            // the box's 200 else, reduced modulo the width.
+            const int64_t extent = t->alignXRule == 0 ? 720 : 200;
+            int64_t c = x - t->textureXDelta;
+            if (t->alignXSubRule == 1) c += (kPictureWidth - extent) / 2;
+            if (t->alignXSubRule == 2) c += kPictureWidth - extent;
+            c = ((c % kPictureWidth) + kPictureWidth) % kPictureWidth;
+            const int64_t r = (((y - t->textureYDelta) % kPictureHeight) + kPictureHeight) % kPictureHeight;
+            ASSERT_EQ(restrel::TextureSourcePixel(int32_t(x), int32_t(y), source.get()),
+                      PicturePixel(int32_t(c), int32_t(r)))
+                << "delta " << t->textureXDelta << ", rules " << t->alignXRule << "/" << t->alignXSubRule
+                << " at " << x;
+        }
         layout.tables.textures.entries.clear();
     }
 }
