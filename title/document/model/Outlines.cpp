@@ -333,7 +333,7 @@ int32_t LogoOutline(void* parameters, uint16_t, uint8_t* box, int32_t size, uint
     if (!p || !p->layout) return 0;
     const std::u16string name = LogoImageName(*p->layout, p->logoId).value_or(kBuiltInLogoName);
     IMLayer cached = IMGetImage(ImageCacheName(name).c_str());
-    PLLayer image = cached ? cached : DefaultLogoImage();
+    PLLayer image = cached ? cached : DefaultLogoPicture();
     if (!image) return 0;
     // The picture is mirrored as the glyph asks on a copy of its own; the cached one stays.
     PLLayer copy = nullptr;

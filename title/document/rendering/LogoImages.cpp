@@ -86,7 +86,7 @@ namespace {
 
 constexpr int32_t kDefaultLogoSide = 600;
 
-PLLayer MakeDefaultLogoImage() {
+PLLayer MakeDefaultLogoPicture() {
     PLLayer layer = PLCreateLayer(kDefaultLogoSide, kDefaultLogoSide);
     LayoutRecord* layout = ConstructLayout();
     if (!layer || !layout) {
@@ -118,11 +118,11 @@ PLLayer MakeDefaultLogoImage() {
 
 } // namespace
 
-PLLayer DefaultLogoImage() {
+PLLayer DefaultLogoPicture() {
     // Two layouts may be drawn on two threads: the first request is made once, whoever makes it.
     static std::once_flag once;
     static PLLayer image = nullptr;
-    std::call_once(once, [] { image = MakeDefaultLogoImage(); });
+    std::call_once(once, [] { image = MakeDefaultLogoPicture(); });
     return image;
 }
 

@@ -54,6 +54,6 @@ double LogoPixelAspect(LayoutRecord& layout, uint32_t logo);
 // The picture that stands in for a logo whose image cannot be had: the word "Logo" drawn into a layer
 // of 600 x 600 in the layout's default look. Made once per process on the first request (two threads
 // asking at once get the same one) and kept until the process ends; null when it cannot be made.
-PLLayer DefaultLogoImage();
+PLLayer DefaultLogoPicture();
 
 } // namespace restrel

@@ -152,7 +152,7 @@ void GetScaledTextureImage(TextureSource& source, const PainterContext& state) {
     if (!(ownWidth >= 1.0 && ownWidth <= kLargestPictureSide && fill[1] >= 1.0 &&
           fill[1] <= kLargestPictureSide))
         return;
-    Lumaret::StubLayer* picture = DefaultLogoImage();
+    Lumaret::StubLayer* picture = DefaultLogoPicture();
     Lumaret::StubLayer* own2 = picture ? PLCreateLayer(int32_t(ownWidth), int32_t(fill[1])) : nullptr;
     if (own2 == nullptr) return;
     if (PLScaleLayer(own2, picture, 1) == 0) {
