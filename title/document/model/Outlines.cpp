@@ -5,13 +5,20 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <string>
+#include <vector>
 
 #include "base/ByteOrder.h"
+#include "title/document/model/Bytes.h"
 #include "title/document/model/FontEngineCalls.h"
 #include "title/document/model/Fonts.h"
 #include "title/document/model/Module.h"
 #include "title/document/rendering/GlyphParameters.h"
 #include "title/document/rendering/GraphicPaths.h"
+#include "title/document/rendering/LogoImages.h"
+#include "title/document/rendering/LogoOutlines.h"
+#include "title/imagecache/Lathen.h"
+#include "title/layers/ulvane/Ulvane.h"
 
 namespace restrel {
 
@@ -289,8 +296,68 @@ int32_t CharacterOutline(void* parameters, uint16_t code, uint8_t* box, int32_t 
     return s * s * w * h > kLargestGlyphSamples ? 0 : length;
 }
 
-int32_t LogoOutline(void*, uint16_t, uint8_t*, int32_t, uint8_t*, const GRFixedMatrix*) {
-    return 0;
+namespace {
+
+// The contours of a traced outline, read from its record, in the glyph stream; the glyph box from the
+// record's bounds. 0 when nothing was traced.
+int32_t WriteTracedOutline(const TracedOutline* outline, uint8_t* box, int32_t size, uint8_t* buffer) {
+    uint8_t header[kOutlineHeaderSize] = {};
+    SetWord(header, 0, uint32_t(kOutlineHeaderSize));
+    if (GetOutlineRecord(outline, header, nullptr, 0) == 0 || Word(header, 8) == 0) return 0;
+    std::vector<uint8_t> data(Word(header, 16));
+    if (GetOutlineRecord(outline, header, data.data(), int32_t(data.size())) == 0) return 0;
+    OutlineStream stream(buffer, size);
+    size_t at = 0;
+    for (uint32_t k = 0, contours = Word(header, 8); k < contours && at + 8 <= data.size(); ++k) {
+        const size_t points = Word(data.data(), at + 4);
+        at += 8;
+        std::vector<double> xy;
+        for (size_t i = 0; i < points && at + 16 <= data.size(); ++i, at += 16) {
+            xy.push_back(Double(data.data(), at));
+            xy.push_back(Double(data.data(), at + 8));
+        }
+        stream.AddContour(xy);
+    }
+    const double left = Double(header, 24), top = Double(header, 32), right = Double(header, 40),
+                 bottom = Double(header, 48);
+    WriteGlyphBox(box, int32_t(std::ceil(right - left)), int32_t(std::ceil(top - bottom)),
+                  int32_t(std::ceil(left)), int32_t(std::ceil(top)));
+    return stream.Length();
+}
+
+} // namespace
+
+int32_t LogoOutline(void* parameters, uint16_t, uint8_t* box, int32_t size, uint8_t* buffer,
+                    const GRFixedMatrix*) {
+    auto* p = dynamic_cast<LogoGlyphParameters*>(static_cast<GlyphCallbackStruct*>(parameters));
+    if (!p || !p->layout) return 0;
+    const std::u16string name = LogoImageName(*p->layout, p->logoId).value_or(kBuiltInLogoName);
+    IMLayer cached = IMGetImage(ImageCacheName(name).c_str());
+    PLLayer image = cached ? cached : DefaultLogoPicture();
+    if (!image) return 0;
+    // The picture is mirrored as the glyph asks on a copy of its own; the cached one stays.
+    PLLayer copy = nullptr;
+    if (p->flipX || p->flipY) {
+        copy = PLDuplicateLayer(image);
+        if (copy && p->flipX) (void)PLFlipLayerHorizontal(copy, 0);
+        if (copy && p->flipY) (void)PLFlipLayerVertical(copy, 0);
+    }
+    PLLayer traced = copy ? copy : image;
+    int32_t width = 0, height = 0;
+    (void)PLGetLayerSize(traced, &width, &height);
+    int32_t length = 0;
+    GrayBitmap* bitmap = CreateGrayBitmap(width, height);
+    if (bitmap && bitmap->data) {
+        (void)CopyLayerChannel(bitmap, traced, 3);
+        // Inside where the alpha is 251 or more.
+        TracedOutline* outline = TraceOutline(bitmap, 250.9);
+        length = WriteTracedOutline(outline, box, size, buffer);
+        FreeOutline(outline);
+    }
+    FreeGrayBitmap(bitmap);
+    if (copy) PLReleaseLayer(copy);
+    if (cached) (void)IMReturnImage(cached);
+    return length;
 }
 
 int32_t GraphicOutline(void* parameters, uint16_t, uint8_t* box, int32_t size, uint8_t* buffer,

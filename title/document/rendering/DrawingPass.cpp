@@ -33,7 +33,7 @@ Bounds ClipToLayer(const Bounds& r, int32_t width, int32_t height) {
 
 // One surface per band over the band's whole pixels.
 void MakeBands(GlyphRenderContext& pass, const std::vector<Bounds>& rectangles, double aspect) {
-    const LayerPairAccess::Side& target = pass.access.first;
+    const LayerAccessView& target = pass.access.first;
     for (const Bounds& r : rectangles) {
         const int32_t x0 = int32_t(std::floor(r.left)), y0 = int32_t(std::floor(r.top));
         const int32_t x1 = int32_t(std::ceil(r.right)), y1 = int32_t(std::ceil(r.bottom));

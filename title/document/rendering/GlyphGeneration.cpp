@@ -190,11 +190,14 @@ bool DrawCharacterGlyph(LayoutRecord& layout, const LaidOutCharacter& c, double 
     RotatePointAbout(corner, Point2{}, -objectRotation * kDegreesToRadians, layout.pSCREENAR);
     Bounds box{at.x + corner.x, at.y + corner.y, at.x + corner.x + c.width, at.y + corner.y + c.height};
     if (c.runBox) box = *c.runBox;
+    // Textures turn with the object about its position.
+    painter.textureAngle = painter.logoAngle = objectRotation;
+    painter.rotationCentre = at;
+    painter.rotationCentreValid = true;
+    ComputeFragmentMargins(painter, box.left, box.top, box.right - box.left, box.bottom - box.top);
     if (logo)
-        SetCharacterLogoTexture(painter, uint32_t(ch.logoReference), box.left, box.top, box.right - box.left,
-                                box.bottom - box.top);
-    else
-        SetPainterBox(painter, box.left, box.top, box.right - box.left, box.bottom - box.top);
+        SetLogoBox(painter, uint32_t(ch.logoReference), box.left, box.top, box.right - box.left,
+                   box.bottom - box.top, box.left, box.top);
     context.shadowColourIndex = 0;
     SetPaintersAndFragments(painter);
     FinishOrdered(context, surface, *style, at.x, passThrough);
@@ -237,10 +240,11 @@ bool DrawGraphicGlyph(LayoutRecord& layout, const GE_RECORD& graphic, Point2 pos
     painter.rotation = painter.glyphAngle = graphic.rotation;
     SetOrigins(painter, surface);
     const double width = w * layout.pSCREENAR;
-    if (logo)
-        SetGraphicLogoTexture(painter, graphic.logo, position.x, position.y, width, h);
-    else
-        SetPainterBox(painter, position.x, position.y, width, h);
+    painter.textureAngle = painter.logoAngle = graphic.rotation;
+    painter.rotationCentre = position;
+    painter.rotationCentreValid = true;
+    ComputeFragmentMargins(painter, position.x, position.y, width, h);
+    if (logo) SetLogoBoxFromGraphic(painter, graphic, position.x, position.y);
     context.shadowColourIndex = 0;
     SetPaintersAndFragments(painter);
     gr.setOpacity(surface.surface, context.opacity);
@@ -261,8 +265,8 @@ void FinishUnderline(LayoutRecord& layout, const UnderlineRun& run, const StyleR
     painter.rotation = objectRotation;
     painter.glyphAngle = run.angle;
     SetOrigins(painter, surface);
-    SetPainterBox(painter, run.lineBox.left, run.lineBox.top, run.lineBox.right - run.lineBox.left,
-                  run.lineBox.bottom - run.lineBox.top);
+    ComputeFragmentMargins(painter, run.lineBox.left, run.lineBox.top, run.lineBox.right - run.lineBox.left,
+                           run.lineBox.bottom - run.lineBox.top);
     context.shadowColourIndex = 0;
     SetPaintersAndFragments(painter);
     FinishOrdered(context, surface, style, run.start.x, passThrough);
@@ -334,7 +338,7 @@ bool DrawBackgroundGlyph(LayoutRecord& layout, const GE_RECORD& graphic, const d
     temporary.EmbellishmentSizeRule = 1;
     PainterContext painter(&layout, &context, &surface, &temporary, graphic);
     SetOrigins(painter, surface);
-    SetPainterBox(painter, rect[0], rect[1], rect[2] - rect[0], rect[3] - rect[1]);
+    ComputeFragmentMargins(painter, rect[0], rect[1], rect[2] - rect[0], rect[3] - rect[1]);
     context.shadowColourIndex = 0;
     SetPaintersAndFragments(painter);
     gr.finishCharacter(surface.surface, FinishMode(context), 0, 0, 0);

@@ -15,10 +15,7 @@
 
 namespace restrel {
 
-namespace {
-
-// The image cache names images in UTF-8; a lone surrogate becomes U+FFFD.
-std::string Utf8(const std::u16string& text) {
+std::string ImageCacheName(const std::u16string& text) {
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {
         uint32_t code = text[i];
@@ -47,8 +44,6 @@ std::string Utf8(const std::u16string& text) {
     return out;
 }
 
-} // namespace
-
 std::optional<std::u16string> LogoImageName(LayoutRecord& layout, uint32_t logo) {
     const LogoRecord* record = FindLogo(&layout, logo);
     if (!record) return std::nullopt;
@@ -61,7 +56,7 @@ LogoSize LogoPixelSize(LayoutRecord& layout, uint32_t logo, bool corrected) {
     LogoSize size;
     if (const std::optional<std::u16string> name = LogoImageName(layout, logo)) {
         int32_t width = 0, height = 0;
-        IMGetImageWidthAndHeight(Utf8(*name).c_str(), &width, &height);
+        IMGetImageWidthAndHeight(ImageCacheName(*name).c_str(), &width, &height);
         if (width > 0 && height > 0) size = {width, height};
     }
     const LogoRecord* record = FindLogo(&layout, logo);
@@ -91,7 +86,7 @@ namespace {
 
 constexpr int32_t kDefaultLogoSide = 600;
 
-PLLayer MakeDefaultLogoImage() {
+PLLayer MakeDefaultLogoPicture() {
     PLLayer layer = PLCreateLayer(kDefaultLogoSide, kDefaultLogoSide);
     LayoutRecord* layout = ConstructLayout();
     if (!layer || !layout) {
@@ -123,11 +118,11 @@ PLLayer MakeDefaultLogoImage() {
 
 } // namespace
 
-PLLayer DefaultLogoImage() {
+PLLayer DefaultLogoPicture() {
     // Two layouts may be drawn on two threads: the first request is made once, whoever makes it.
     static std::once_flag once;
     static PLLayer image = nullptr;
-    std::call_once(once, [] { image = MakeDefaultLogoImage(); });
+    std::call_once(once, [] { image = MakeDefaultLogoPicture(); });
     return image;
 }
 

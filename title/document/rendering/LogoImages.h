@@ -37,6 +37,9 @@ struct LogoDrawingInfo {
     LogoSize size;
 };
 
+// The image cache names pictures in UTF-8: the path converted, a lone surrogate as U+FFFD.
+std::string ImageCacheName(const std::u16string& text);
+
 // The path of the logo's image file (its file reference of kind 1); none when the logo or the
 // reference is missing.
 std::optional<std::u16string> LogoImageName(LayoutRecord& layout, uint32_t logo);
@@ -51,6 +54,6 @@ double LogoPixelAspect(LayoutRecord& layout, uint32_t logo);
 // The picture that stands in for a logo whose image cannot be had: the word "Logo" drawn into a layer
 // of 600 x 600 in the layout's default look. Made once per process on the first request (two threads
 // asking at once get the same one) and kept until the process ends; null when it cannot be made.
-PLLayer DefaultLogoImage();
+PLLayer DefaultLogoPicture();
 
 } // namespace restrel

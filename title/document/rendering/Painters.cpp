@@ -176,7 +176,7 @@ void BevelBlock(const PainterContext& context, const ShaderRecord& s, uint8_t (&
 // The frame every builder shares: null colour when nothing shows, else the glint, the texture and its
 // mixer, the main shader, and the stack painter that combines them.
 void BuildPainter(Builder builder, PainterContext& context, int32_t n, const ShaderRecord& s,
-                  const TextureContext* texture) {
+                  const TextureSource* texture) {
     const GlyphRasteriserCalls& gr = GlyphCalls();
     const ShaderTraits t = Traits(s);
     GRSurface surface = Surface(context);
@@ -187,7 +187,7 @@ void BuildPainter(Builder builder, PainterContext& context, int32_t n, const Sha
     GRShader shine = t.glint ? MakeShine(context, s) : nullptr;
     GRShader textureShader = nullptr, mixer = nullptr;
     if (texture) {
-        textureShader = gr.createTexture(3, &ReadTexturePixels, const_cast<TextureContext*>(texture));
+        textureShader = gr.createTexture(3, &TextureSourcePixel, const_cast<TextureSource*>(texture));
         mixer = MakeTextureMixer(*texture, t.glint ? 1 : 0);
     }
     GRShader main = MakeMain(builder, context, s, texture ? 2 : t.glint ? 1 : 0);
@@ -238,7 +238,7 @@ void SetSoftShadow(PainterContext& context, const Fragment& f, const ShaderRecor
     context.renderContext->shadowColourIndex = int32_t(at - colours.begin()) + 1;
 }
 
-GRShader MakeTextureMixer(const TextureContext& texture, int32_t slot) {
+GRShader MakeTextureMixer(const TextureSource& texture, int32_t slot) {
     const GlyphRasteriserCalls& gr = GlyphCalls();
     const double m = texture.textureMix, tk = texture.textureAlphavsKey, rk = texture.rampAlphavsKey;
     if (rk > 0.0 && tk > 0.0) return gr.createMixKeyKey(slot, 2, 3, (1.0 - m) * 0.5);
@@ -262,8 +262,8 @@ void SetPainterFromShader(PainterContext& context, int32_t n, const ShaderRecord
         textured = texture && texture->textureOn;
     }
     // The pass owns the texture context until its end; without a pass it lives for this painter only.
-    std::unique_ptr<TextureContext> made = textured ? CreateTextureContext(context, s, n) : nullptr;
-    const TextureContext* texture = made.get();
+    std::unique_ptr<TextureSource> made = textured ? PrepareTextureSource(context, s.textureRef, n) : nullptr;
+    const TextureSource* texture = made.get();
     if (made && context.renderContext) context.renderContext->textures.push_back(std::move(made));
     switch (s.colorOption) {
     case 1:

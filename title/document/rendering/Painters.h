@@ -25,6 +25,6 @@ void SetPainterFromShader(PainterContext& context, int32_t painter, const Shader
 // The soft shadow of a shadow fragment, its colour listed once in the pass.
 void SetSoftShadow(PainterContext& context, const Fragment& fragment, const ShaderRecord& shader);
 // The mixer of a texture into the main shader (slots 2 and 3) written to the slot.
-GRShader MakeTextureMixer(const TextureContext& texture, int32_t slot);
+GRShader MakeTextureMixer(const TextureSource& texture, int32_t slot);
 
 } // namespace restrel

@@ -8,48 +8,6 @@
 
 namespace restrel {
 
-namespace {
-
-void CopySide(LayerPairAccess::Side& side, const LayerAccess& from) {
-    side.layer = from.layer;
-    side.address = from.address;
-    side.stride = from.stride;
-    side.x = from.x;
-    side.y = from.y;
-    side.right = from.x + from.width;
-    side.bottom = from.y + from.height;
-}
-
-} // namespace
-
-bool BeginLayerAccess(LayerPairAccess* access, PLLayer first, PLLayer second) {
-    if (!access || !first) return false;
-    *access = LayerPairAccess{};
-    const int32_t begun = second ? PLBeginTwoLayerAccess(&access->pair, first, second)
-                                 : PLBeginLayerAccess(&access->pair.first, first);
-    if (!begun) {
-        *access = LayerPairAccess{};
-        return false;
-    }
-    CopySide(access->first, access->pair.first);
-    if (second) CopySide(access->second, access->pair.second);
-    access->left = access->first.x;
-    access->top = access->first.y;
-    access->right = access->first.right;
-    access->bottom = access->first.bottom;
-    access->width = access->right - access->left;
-    access->height = access->bottom - access->top;
-    return true;
-}
-
-bool EndLayerAccess(LayerPairAccess* access) {
-    if (!access) return false;
-    // An idle record holds no layer: its ends change nothing.
-    if (access->pair.first.layer || access->pair.second.layer) PLEndTwoLayerAccess(&access->pair);
-    *access = LayerPairAccess{};
-    return true;
-}
-
 GlyphRenderContext::~GlyphRenderContext() {
     EndOfPass();
 }
@@ -57,7 +15,7 @@ GlyphRenderContext::~GlyphRenderContext() {
 bool GlyphRenderContext::BindTarget(PLLayer target, const double rect[4]) {
     std::memcpy(targetRect, rect, sizeof targetRect);
     layer = target;
-    return BeginLayerAccess(&access, target, nullptr);
+    return BeginLayerAccessContext(&access, target, nullptr);
 }
 
 void GlyphRenderContext::ReleaseGlyphObjects() {
@@ -72,7 +30,7 @@ void GlyphRenderContext::ReleaseGlyphObjects() {
 
 void GlyphRenderContext::EndOfPass() {
     ReleaseGlyphObjects();
-    EndLayerAccess(&access);
+    EndLayerAccessContext(&access);
     surfaces.clear();
     ReleaseGlyphCacheKeys(*this);
     cacheKeys.clear();

@@ -11,27 +11,12 @@
 #include "title/document/model/Layout.h"
 #include "title/document/rendering/GlyphKeys.h"
 #include "title/document/rendering/GlyphParameters.h"
-#include "title/document/rendering/TextureContexts.h"
+#include "title/document/rendering/RotatedTextureSampler.h"
+#include "title/document/rendering/TextureSources.h"
 #include "title/glyphs/Valdric.h"
 #include "title/layers/ulvane/Ulvane.h"
 
 namespace restrel {
-
-// A pixel access to one layer, or to two over a common rectangle; all zero when idle.
-struct LayerPairAccess {
-    int32_t width = 0, height = 0;
-    int32_t left = 0, top = 0, right = 0, bottom = 0;
-    struct Side {
-        PLLayer layer = nullptr;
-        uint8_t* address = nullptr;
-        int32_t stride = 0, x = 0, y = 0, right = 0, bottom = 0;
-    } first, second;
-    TwoLayerAccess pair; // a one-layer access uses only its first record
-};
-
-// False (the record cleared) when the record or the first layer is missing or the access is refused.
-bool BeginLayerAccess(LayerPairAccess* access, PLLayer first, PLLayer second);
-bool EndLayerAccess(LayerPairAccess* access);
 
 // A Valdric surface over part of the target: its handle (0 until made), its whole-pixel origin and the
 // record it is made from.
@@ -69,7 +54,7 @@ struct GlyphRenderContext {
     double targetRect[4] = {};
     double previousX = 0.0;
     int32_t hasPrevious = 0;
-    LayerPairAccess access;
+    LayerAccessContext access;
     const TextDescriptionRecord* fontTypeSpec = nullptr;
     uint8_t fontVertical = 0;
     const void* fontHandle = nullptr; // the layout's open font at that opening
@@ -78,7 +63,7 @@ struct GlyphRenderContext {
     int32_t shadowColourIndex = 0; // 1-based into shadowColours; 0: none
     std::vector<SurfaceEntry> surfaces;
     std::vector<std::unique_ptr<GlyphCallbackStruct>> parameters;
-    std::vector<std::unique_ptr<TextureContext>> textures;
+    std::vector<std::unique_ptr<TextureSource>> textures;
     std::vector<uint32_t> shadowColours;
     std::vector<GlyphCacheKey> cacheKeys;
 };
@@ -119,11 +104,23 @@ struct PainterContext {
     int8_t shadowPainter = 0;
     int32_t logoTextureId = 0;
     int32_t logoTexturePainter = -1;
-    int32_t surfaceOrigin[2] = {};
+    int32_t surfaceOrigin[2] = {}; // also the offset texture positions are read at
     GlyphRenderContext* renderContext = nullptr;
     SurfaceEntry* surface = nullptr;
-    double box[4] = {};    // left, top, right, bottom in layout pixels
+    double box[4] = {};    // the object box: left, top, right, bottom in layout pixels
     double origin[2] = {}; // minus the surface origin
+    // What the texture rules read: the textures' and the logo's turn (degrees) about the rotation
+    // centre, the horizontal scale, the fragment margin sets A and B (x shift, y shift, width change,
+    // height change), the logo box with its reference point.
+    double textureAngle = 0.0;
+    double logoAngle = 0.0;
+    Point2 rotationCentre;
+    bool rotationCentreValid = false;
+    double horizontalScale = 1.0;
+    double marginsA[4] = {};
+    double marginsB[4] = {};
+    double logoBox[4] = {};
+    Point2 logoPoint;
 };
 
 } // namespace restrel

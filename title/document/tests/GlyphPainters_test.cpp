@@ -128,12 +128,12 @@ TEST(RenderContext, LayerAccessOfOneAndTwoLayers) {
     PLLayer first = PLCreateLayer(160, 48);
     PLLayer second = PLCreateLayer(100, 20);
     ASSERT_NE(first, nullptr);
-    restrel::LayerPairAccess access;
-    EXPECT_FALSE(restrel::BeginLayerAccess(nullptr, first, nullptr));
-    EXPECT_FALSE(restrel::BeginLayerAccess(&access, nullptr, second));
+    restrel::LayerAccessContext access;
+    EXPECT_FALSE(restrel::BeginLayerAccessContext(nullptr, first, nullptr));
+    EXPECT_FALSE(restrel::BeginLayerAccessContext(&access, nullptr, second));
     EXPECT_EQ(access.width, 0);
 
-    ASSERT_TRUE(restrel::BeginLayerAccess(&access, first, nullptr));
+    ASSERT_TRUE(restrel::BeginLayerAccessContext(&access, first, nullptr));
     EXPECT_EQ(access.first.layer, first);
     EXPECT_NE(access.first.address, nullptr);
     EXPECT_EQ(access.first.stride, 160 * 4);
@@ -144,17 +144,17 @@ TEST(RenderContext, LayerAccessOfOneAndTwoLayers) {
     EXPECT_EQ(access.width, 160);
     EXPECT_EQ(access.height, 48);
     EXPECT_EQ(access.second.layer, nullptr);
-    EXPECT_TRUE(restrel::EndLayerAccess(&access));
+    EXPECT_TRUE(restrel::EndLayerAccessContext(&access));
     EXPECT_EQ(access.first.layer, nullptr);
     EXPECT_EQ(access.pair.first.layer, nullptr);
 
     // Two layers meet over their common rectangle.
-    ASSERT_TRUE(restrel::BeginLayerAccess(&access, first, second));
+    ASSERT_TRUE(restrel::BeginLayerAccessContext(&access, first, second));
     EXPECT_EQ(access.second.layer, second);
     EXPECT_EQ(access.width, 100);
     EXPECT_EQ(access.height, 20);
-    EXPECT_TRUE(restrel::EndLayerAccess(&access));
-    EXPECT_FALSE(restrel::EndLayerAccess(nullptr));
+    EXPECT_TRUE(restrel::EndLayerAccessContext(&access));
+    EXPECT_FALSE(restrel::EndLayerAccessContext(nullptr));
     PLReleaseLayer(second);
     PLReleaseLayer(first);
 }
@@ -430,7 +430,7 @@ TEST_F(Painters, MixersByTheTexturesKeys) {
         {0.0, 0.5, 0.2, 0, "createMixAlphaKey 0 2 3 0.4"},
     };
     for (const Case& c : cases) {
-        restrel::TextureContext texture;
+        restrel::TextureSource texture;
         texture.rampAlphavsKey = c.rk;
         texture.textureAlphavsKey = c.tk;
         texture.textureMix = c.mix;

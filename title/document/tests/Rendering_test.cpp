@@ -292,10 +292,10 @@ TEST_F(Rendering, UnderlinesAndGraphicsStandTheRightWayUp) {
 
 // The stand-in picture of a missing logo: made once, the word drawn in the default look's grey from
 // (40, 462) up on a transparent 600 x 600 layer.
-TEST_F(Rendering, DefaultLogoImageIsTheWordLogo) {
-    PLLayer image = restrel::DefaultLogoImage();
+TEST_F(Rendering, DefaultLogoPictureIsTheWordLogo) {
+    PLLayer image = restrel::DefaultLogoPicture();
     ASSERT_NE(image, nullptr);
-    EXPECT_EQ(restrel::DefaultLogoImage(), image);
+    EXPECT_EQ(restrel::DefaultLogoPicture(), image);
     int32_t w = 0, h = 0;
     PLGetLayerSize(image, &w, &h);
     EXPECT_EQ(w, 600);
@@ -348,7 +348,7 @@ TEST_F(Rendering, TwoLayoutsDrawnOnTwoThreads) {
     const auto draw = [](LDLayout l, std::vector<uint8_t>& out) {
         PLLayer layer = PLCreateLayer(kWidth, kHeight);
         LDRenderLayoutRect(l, 0, 0, kWidth, kHeight, 2, layer);
-        static_cast<void>(restrel::DefaultLogoImage());
+        static_cast<void>(restrel::DefaultLogoPicture());
         LayerAccess access;
         if (PLBeginLayerAccess(&access, layer)) {
             for (int32_t y = 0; y < kHeight; ++y)

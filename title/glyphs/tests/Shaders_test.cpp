@@ -141,6 +141,35 @@ TEST(Shaders, OnceOnlyShadersActWhenBound) {
     EXPECT_EQ(k.c.shadowOffsetY, 5);
 }
 
+// What the texture callback was asked: position and context.
+struct TextureAsk {
+    int32_t x = 0, y = 0;
+    void* user = nullptr;
+};
+
+uint32_t RecordingTexture(int32_t x, int32_t y, void* user) {
+    auto* ask = static_cast<TextureAsk*>(user);
+    *ask = {x, y, user};
+    return 0x80402010u; // B 0x10, G 0x20, R 0x40, A 0x80
+}
+
+TEST(Shaders, ClassicTextureAsksAtItsPositionPlusTheOriginAndUnpacksBgra) {
+    Context k;
+    k.c.originX = 100;
+    k.c.originY = 200;
+    TextureAsk ask;
+    CClassicTexture texture(5, &RecordingTexture, &ask);
+    texture.Bind(&k.c);
+    EXPECT_TRUE(Same(k.At(texture, 3, 4, 5), Colour4{16, 32, 64, 128}));
+    EXPECT_EQ(ask.x, 103);
+    EXPECT_EQ(ask.y, 204);
+    EXPECT_EQ(ask.user, &ask);
+    // Without a callback the register keeps what it held.
+    CClassicTexture none(5, nullptr, nullptr);
+    k.c.registers[5] = {1, 2, 3, 4};
+    EXPECT_TRUE(Same(k.At(none, 3, 4, 5), Colour4{1, 2, 3, 4}));
+}
+
 TEST(Shaders, ShineLeavesPixelsBeyondItsWidth) {
     // The shine line runs along y = x (points given in surface pixels), 1.5 pixels wide.
     Context k;

@@ -28,26 +28,19 @@ inline std::vector<uint8_t> SmoothTestPicture(int w, int h) {
     return bytes;
 }
 
-// The w × h picture (B, G, R, A bytes) with its corners (0, 0), (w, 0), (w, h), (0, h) sent to x[i],
-// y[i] by /usr/bin/convert -distort `method` (Perspective, BilinearForward) onto a transparent dw × dh
-// canvas; empty when the tool is missing or fails. Its scratch folder is removed on return.
-inline std::vector<uint8_t> ImageMagickDistort(const std::vector<uint8_t>& bgra, int w, int h, int dw, int dh,
-                                               const std::string& method, const double* x, const double* y) {
+// The w × h picture (B, G, R, A bytes) run through /usr/bin/convert with `operation` (its options
+// between the input and the output) onto a dw × dh canvas; empty when the tool is missing, fails or
+// answers another size. Its scratch folder is removed on return.
+inline std::vector<uint8_t> ImageMagickConvert(const std::vector<uint8_t>& bgra, int w, int h, int dw, int dh,
+                                               const std::string& operation) {
     std::string pattern = (std::filesystem::temp_directory_path() / "layers-distort-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) return {};
     const std::filesystem::path folder = pattern;
     std::ofstream(folder / "src.bgra", std::ios::binary)
         .write(reinterpret_cast<const char*>(bgra.data()), std::streamsize(bgra.size()));
-    std::string points;
-    const double u[4] = {0, double(w), double(w), 0}, v[4] = {0, 0, double(h), double(h)};
-    for (int i = 0; i < 4; ++i)
-        points += std::to_string(u[i]) + "," + std::to_string(v[i]) + " " + std::to_string(x[i]) + "," +
-                  std::to_string(y[i]) + " ";
     const std::string command = "/usr/bin/convert -size " + std::to_string(w) + "x" + std::to_string(h) +
-                                " -depth 8 bgra:" + (folder / "src.bgra").string() +
-                                " -virtual-pixel transparent -define distort:viewport=" + std::to_string(dw) +
-                                "x" + std::to_string(dh) + "+0+0 -distort " + method + " '" + points +
-                                "' bgra:" + (folder / "out.bgra").string() + " 2>&1";
+                                " -depth 8 bgra:" + (folder / "src.bgra").string() + " " + operation +
+                                " bgra:" + (folder / "out.bgra").string() + " 2>&1";
     std::vector<uint8_t> result;
     if (std::system(command.c_str()) == 0) {
         std::ifstream judged(folder / "out.bgra", std::ios::binary);
@@ -57,6 +50,33 @@ inline std::vector<uint8_t> ImageMagickDistort(const std::vector<uint8_t>& bgra,
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
     return result;
+}
+
+// The w × h picture with its corners (0, 0), (w, 0), (w, h), (0, h) sent to x[i], y[i] by -distort
+// `method` (Perspective, BilinearForward) onto a transparent dw × dh canvas.
+inline std::vector<uint8_t> ImageMagickDistort(const std::vector<uint8_t>& bgra, int w, int h, int dw, int dh,
+                                               const std::string& method, const double* x, const double* y) {
+    std::string points;
+    const double u[4] = {0, double(w), double(w), 0}, v[4] = {0, 0, double(h), double(h)};
+    for (int i = 0; i < 4; ++i)
+        points += std::to_string(u[i]) + "," + std::to_string(v[i]) + " " + std::to_string(x[i]) + "," +
+                  std::to_string(y[i]) + " ";
+    return ImageMagickConvert(bgra, w, h, dw, dh,
+                              "-virtual-pixel transparent -define distort:viewport=" + std::to_string(dw) +
+                                  "x" + std::to_string(dh) + "+0+0 -distort " + method + " '" + points + "'");
+}
+
+// The picture turned clockwise (y down) by `degrees` about its point (cx, cy), which lands on (x, y) of a
+// transparent dw × dh canvas, resampled by the cubic B-spline (-filter Cubic, b 1, c 0).
+inline std::vector<uint8_t> ImageMagickTurn(const std::vector<uint8_t>& bgra, int w, int h, int dw, int dh,
+                                            double degrees, double cx, double cy, double x, double y) {
+    return ImageMagickConvert(
+        bgra, w, h, dw, dh,
+        "-virtual-pixel transparent -filter Cubic -define filter:b=1 -define filter:c=0 "
+        "-define distort:viewport=" +
+            std::to_string(dw) + "x" + std::to_string(dh) + "+0+0 +distort SRT '" + std::to_string(cx) + "," +
+            std::to_string(cy) + " 1 " + std::to_string(degrees) + " " + std::to_string(x) + "," +
+            std::to_string(y) + "'");
 }
 
 // PSNR in dB of the colour bytes of ours (0xAARRGGBB) against theirs (B, G, R, A) over the pixels where
