@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <numbers>
 #include <random>
@@ -168,6 +169,23 @@ TEST(FilterSections, FrequenciesAtHalfTheRateAreHeldOneHertzBelow) {
     CCutSection section(kRate, 1, 2);
     section.setFrequency(0, 22049.5f);
     EXPECT_EQ(section.omega[0], section.radiansPerHertz * 22049.5f);
+}
+
+// A frequency of 0 Hz (or no number) from a chunk or the skin is held at 1 Hz: every section's
+// output stays finite.
+TEST(FilterSections, FrequenciesBelowOneHertzAreHeldAtOne) {
+    for (int which = 0; which < 5; ++which) {
+        for (const float hertz : {0.0f, -5.0f, std::numeric_limits<float>::quiet_NaN()}) {
+            std::unique_ptr<CFilterSection> section = Make(which);
+            section->setActive(0, 1);
+            section->setGain(0, 6.0f);
+            section->setBandwidth(0, 1.0f);
+            section->setFrequency(0, hertz);
+            EXPECT_EQ(section->omega[0], section->radiansPerHertz * 1.0f) << which;
+            const std::vector<float> y = RunSection(*section, Noise(256, 7));
+            for (const float v : y) ASSERT_TRUE(std::isfinite(v)) << which << " at " << hertz;
+        }
+    }
 }
 
 struct RecursionCase {
