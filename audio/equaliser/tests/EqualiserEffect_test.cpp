@@ -1,0 +1,278 @@
+// The equaliser effect as hosts drive it: the module's identity, the factory bank's bytes and
+// programs, displays, the frequency limit below 40 kHz, one channel whatever the arrangement, the
+// hand-over of parameters and response, and program changes while the audio thread runs blocks.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "audio/equaliser/EqualiserBank.h"
+#include "audio/equaliser/EqualiserEffect.h"
+#include "audio/framework/ParameterSet.h"
+#include "outside/vst2/TestHost.h"
+
+namespace {
+
+using namespace audio;
+
+struct Program {
+    const char* name;
+    float values[kEqVstParameters];
+};
+
+// The ten factory programs: names and normalised values in parameter order.
+const Program kPrograms[kEqPrograms] = {
+    {"default",
+     {0.5f,       1, 0.0151515f, 0.5f, 0,          1, 0.00900901f, 0.5f, 0.0909091f, 1, 0.0990991f, 0.5f,
+      0.0909091f, 1, 0.249249f,  0.5f, 0.0909091f, 1, 0.49495f,    0.5f, 0}},
+    {"master eq", {0.5f,     1, 0.020202f,  0.5f, 0,        1, 0.005005f, 0.5f, 0.59596f, 1, 0.0122122f, 0.5f,
+                   0.59596f, 1, 0.0653153f, 0.5f, 0.59596f, 1, 0.407374f, 0.5f, 0}},
+    {"bass enhance",
+     {0.5f,       1, 0.0247475f, 0.7f,   0,         0, 0.00900901f, 0.5f, 0.0909091f, 0, 0.0990991f, 0.5f,
+      0.0909091f, 1, 0.156807f,  0.575f, 0.480808f, 0, 0.49495f,    0.5f, 0}},
+    {"dat de- preemphasis",
+     {0.5f,      0, 0.0151515f, 0.5f,   0,         1, 0.00900901f, 0.5f,   0.191919f, 1, 0.0516517f, 0.5125f,
+      0.191919f, 1, 0.247748f,  0.475f, 0.191919f, 1, 0.49495f,    0.295f, 0}},
+    {"warm presence", {0.5f,      0,          0.0151515f, 0.5f,       0,        1,        0.00955956f,
+                       0.6375f,   0.0820213f, 1,          0.0889389f, 0.6375f,  0.11134f, 1,
+                       0.332933f, 0.6375f,    0.212121f,  0,          0.49495f, 0.5f,     0}},
+    {"notch", {0.5f, 0, 0.0151515f, 0.5f,      0, 1, 0.049049f, 0,        0,    1, 0.049049f,
+               0,    0, 1,          0.049049f, 0, 0, 0,         0.49495f, 0.5f, 0}},
+    {"sweep maker",
+     {0.5f,       0, 0.0151515f, 0.5f, 0,          0, 0.00900901f, 0.5f, 0.0909091f, 1, 0.11041f, 0.825f,
+      0.0055436f, 0, 0.249249f,  0.5f, 0.0909091f, 0, 0.49495f,    0.5f, 0}},
+    {"high enhance",
+     {0.5f,       0, 0.0151515f, 0.5f, 0,          0, 0.00900901f, 0.5f,    0.0909091f, 0, 0.0990991f, 0.5f,
+      0.0909091f, 0, 0.249249f,  0.5f, 0.0909091f, 1, 0.418737f,   0.7125f, 0}},
+    {"1940\xB4s",
+     {0.53f,    1, 0.111616f,  0.5f, 1,          1, 0.0104605f, 0,    0.0909091f, 1, 0.025976f, 0.855f,
+      0.59596f, 1, 0.0842342f, 0,    0.0909091f, 1, 0.0936364f, 0.5f, 1}},
+    {"loudness",
+     {0.5f,       1, 0.0151515f, 0.59f,  0,        0, 0.00900901f, 0.5f, 0.0909091f, 0, 0.0990991f, 0.5f,
+      0.0909091f, 1, 0.199199f,  0.575f, 0.79798f, 0, 0.49495f,    0.5f, 0}},
+};
+
+constexpr int32_t kRow = kEqVstParameters * 4 + 64;
+
+float BigEndianFloat(const uint8_t* p) {
+    const uint32_t bits = uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
+    float value;
+    std::memcpy(&value, &bits, 4);
+    return value;
+}
+
+std::vector<uint8_t> DecodeHex(const char* text) {
+    std::vector<uint8_t> bytes;
+    for (size_t i = 0; text[i] != '\0' && text[i + 1] != '\0'; i += 2)
+        bytes.push_back(static_cast<uint8_t>(std::stoi(std::string(text + i, 2), nullptr, 16)));
+    return bytes;
+}
+
+struct Harness {
+    CEqualizerEffect* make() {
+        effect = new CEqualizerEffect(&vst2::TestVstHost::Callback);
+        host.attach(effect->getAeffect());
+        effect->initialise();
+        return effect;
+    }
+    void start(int32_t block, float rate) {
+        host.dispatch(vst2::effSetBlockSize, 0, block);
+        host.dispatch(vst2::effSetSampleRate, 0, 0, nullptr, rate);
+        host.dispatch(vst2::effMainsChanged, 0, 1);
+    }
+    void setPlain(int32_t index, float plain) {
+        host.setParameter(index, effect->parameterSet()->toNormalised(index, plain));
+    }
+    vst2::TestVstHost host;
+    CEqualizerEffect* effect = nullptr;
+};
+
+struct EqualizerEffectTest : ::testing::Test, Harness {};
+
+TEST(YarnelModule, AnswersTheHostWithItsIdentity) {
+    vst2::TestVstHost host;
+    ASSERT_TRUE(host.load(PLUGIN_YARNEL)) << host.error();
+    const vst2::AEffect* e = host.effect();
+    EXPECT_EQ(e->uniqueID, ('Q' << 24) | ('V' << 16) | ('7' << 8) | '4');
+    EXPECT_EQ(e->numInputs, 1);
+    EXPECT_EQ(e->numOutputs, 1);
+    EXPECT_EQ(e->numParams, 21);
+    EXPECT_EQ(e->numPrograms, 10);
+    EXPECT_EQ(host.dispatch(vst2::effGetPlugCategory), 4);
+    EXPECT_EQ(host.dispatch(vst2::effGetVstVersion), 2200);
+    EXPECT_EQ(host.text(vst2::effGetEffectName), "EQ");
+    EXPECT_EQ(host.text(vst2::effGetVendorString), "Orvelle GmbH");
+    for (int32_t k = 0; k < kEqPrograms; ++k) {
+        host.dispatch(vst2::effSetProgram, 0, k);
+        EXPECT_EQ(host.text(vst2::effGetProgramName), kPrograms[k].name) << k;
+    }
+}
+
+TEST(EqualizerFactoryBank, DecodesToTenRowsOfTheTablesValues) {
+    ASSERT_EQ(std::strlen(kEqualizerFactoryBank), 2960u);
+    const std::vector<uint8_t> bank = DecodeHex(kEqualizerFactoryBank);
+    ASSERT_EQ(bank.size(), 10u * kRow);
+    for (int32_t k = 0; k < kEqPrograms; ++k) {
+        const uint8_t* row = bank.data() + k * kRow;
+        for (int32_t i = 0; i < kEqVstParameters; ++i)
+            EXPECT_EQ(BigEndianFloat(row + 4 * i), kPrograms[k].values[i]) << k << " " << i;
+        EXPECT_STREQ(reinterpret_cast<const char*>(row + 84), kPrograms[k].name) << k;
+    }
+    // The acute accent is the single code-page-1252 byte, not two bytes of UTF-8.
+    EXPECT_EQ(bank[8 * kRow + 84 + 4], 0xB4);
+    EXPECT_EQ(bank[8 * kRow + 84 + 5], 's');
+}
+
+TEST_F(EqualizerEffectTest, ProgramsLoadThroughSetChunkAndComeBackThroughGetChunk) {
+    make();
+    std::vector<uint8_t> bank = DecodeHex(kEqualizerFactoryBank);
+    // Program 3 changed a little, loaded as a bank.
+    bank[3 * kRow + 3] ^= 1;
+    ASSERT_EQ(host.dispatch(vst2::effSetChunk, 0, static_cast<intptr_t>(bank.size()), bank.data()), 0);
+    host.dispatch(vst2::effSetProgram, 0, 3);
+    EXPECT_FLOAT_EQ(host.getParameter(0), BigEndianFloat(bank.data() + 3 * kRow));
+    host.dispatch(vst2::effSetProgram, 0, 0);
+    void* data = nullptr;
+    const auto size = static_cast<int32_t>(host.dispatch(vst2::effGetChunk, 0, 0, &data));
+    ASSERT_EQ(size, 10 * kRow);
+    const auto* out = static_cast<const uint8_t*>(data);
+    for (int32_t k = 0; k < kEqPrograms; ++k) {
+        for (int32_t i = 0; i < kEqVstParameters; ++i)
+            EXPECT_NEAR(BigEndianFloat(out + k * kRow + 4 * i),
+                        BigEndianFloat(bank.data() + k * kRow + 4 * i), 1e-6)
+                << k << " " << i;
+        EXPECT_STREQ(reinterpret_cast<const char*>(out + k * kRow + 84), kPrograms[k].name);
+    }
+}
+
+TEST_F(EqualizerEffectTest, DisplaysFollowTheParameterTable) {
+    make();
+    struct Display {
+        int32_t index;
+        float value;
+        const char* text;
+    };
+    CParameterSet* p = effect->parameterSet();
+    for (const Display d : {Display{1, 0.5f, "off"}, Display{1, 0.51f, "on"}, Display{4, 1, "on"},
+                            Display{20, 0, "off"}, Display{0, 6, "6.0"}, Display{3, -12.5f, "-12.5"},
+                            Display{2, 50, "50"}, Display{6, 1000.4f, "1000"}, Display{18, 9999.6f, "10000"},
+                            Display{8, 1.5f, "1.50"}, Display{16, 0.25f, "0.25"}, Display{21, 2, "2.00"}}) {
+        p->setValue(d.index, d.value);
+        EXPECT_EQ(host.text(vst2::effGetParamDisplay, d.index), d.text) << d.index << " " << d.value;
+    }
+}
+
+struct LimitCase {
+    float rate;
+    int32_t index;
+    float asked, stored;
+};
+
+class FrequencyLimit : public testing::TestWithParam<LimitCase>, public Harness {};
+
+// Below 40 kHz the mid and high frequencies stop at 0.49 of the rate; the low band is not limited.
+TEST_P(FrequencyLimit, HoldsMidAndHighFrequencies) {
+    const LimitCase& c = GetParam();
+    make();
+    start(256, c.rate);
+    setPlain(c.index, c.asked);
+    EXPECT_NEAR(effect->parameterSet()->getValue(c.index), c.stored, c.stored * 1e-5f);
+}
+
+INSTANTIATE_TEST_SUITE_P(EqualizerEffect, FrequencyLimit,
+                         testing::Values(LimitCase{32000, 6, 20000, 15680},
+                                         LimitCase{32000, 10, 20000, 15680},
+                                         LimitCase{32000, 14, 16000, 15680},
+                                         LimitCase{32000, 18, 20000, 15680}, LimitCase{32000, 2, 2000, 2000},
+                                         LimitCase{8000, 18, 5000, 3920}, LimitCase{44100, 6, 20000, 20000},
+                                         LimitCase{48000, 18, 20000, 20000},
+                                         LimitCase{32000, 6, 15000, 15000}));
+
+TEST_F(EqualizerEffectTest, AStereoArrangementStillGivesOneChannel) {
+    make();
+    vst2::VstSpeakerArrangement in{}, out{};
+    in.numChannels = out.numChannels = 2;
+    EXPECT_EQ(host.dispatch(vst2::effSetSpeakerArrangement, 0, reinterpret_cast<intptr_t>(&in), &out), 1);
+    start(256, 44100);
+    EXPECT_EQ(effect->arrangementChannels(), 2);
+    ASSERT_NE(effect->dsp(), nullptr);
+    EXPECT_EQ(effect->dsp()->lowShelf().channelCount, 1);
+    EXPECT_EQ(effect->getNumConnectedInputs(), 1);
+    EXPECT_EQ(effect->getNumConnectedOutputs(), 1);
+}
+
+// A mid band at 1 kHz, +6 dB: a 1 kHz sine comes out 6 dB up, and the response record, refreshed
+// once per editor refresh, shows the same 6 dB near its 1 kHz point.
+TEST_F(EqualizerEffectTest, AMidBandRaisesItsCentreAndPublishesTheCurve) {
+    make();
+    start(512, 48000);
+    for (const int32_t off : {kEqLowOn, kEqMid2On, kEqMid3On, kEqHighOn}) setPlain(off, 0);
+    setPlain(kEqOutputGain, 0);
+    setPlain(kEqMid1On, 1);
+    setPlain(6, 1000);
+    setPlain(7, 6);
+    setPlain(8, 1);
+    std::vector<float> in(512), out(512);
+    float* inRows[] = {in.data()};
+    float* outRows[] = {out.data()};
+    double inEnergy = 0, outEnergy = 0;
+    for (int block = 0; block < 100; ++block) {
+        for (int i = 0; i < 512; ++i)
+            in[static_cast<size_t>(i)] =
+                static_cast<float>(0.25 * std::sin(2 * M_PI * 1000.0 * (block * 512 + i) / 48000.0));
+        host.processReplacing(inRows, outRows, 512);
+        if (block < 50) continue;
+        for (int i = 0; i < 512; ++i) {
+            inEnergy += static_cast<double>(in[static_cast<size_t>(i)]) * in[static_cast<size_t>(i)];
+            outEnergy += static_cast<double>(out[static_cast<size_t>(i)]) * out[static_cast<size_t>(i)];
+        }
+    }
+    EXPECT_NEAR(10 * std::log10(outEnergy / inEnergy), 6.0, 0.05);
+    CParameterSet* p = effect->parameterSet();
+    p->setEditorRefreshed(true);
+    host.processReplacing(inRows, outRows, 512);
+    std::vector<float> curve(kResponsePoints);
+    ASSERT_EQ(p->getBlob(kEqResponse, curve.data(), kResponseBytes, 0), kResponseBytes);
+    float top = -100;
+    for (const float v : curve) top = std::max(top, v);
+    EXPECT_NEAR(top, 6.0f, 0.05f);
+    // Published once: no new request, no new copy.
+    EXPECT_FALSE(p->editorRefreshed());
+}
+
+// The host's interface thread switches programs while its audio thread runs blocks: the DSP is only
+// entered by one thread at a time, and after the last switch the next block applies that program.
+TEST_F(EqualizerEffectTest, ProgramChangesDuringProcessingReachTheDspAtTheNextBlock) {
+    make();
+    start(128, 44100);
+    std::atomic<bool> stop{false};
+    std::atomic<int> blocks{0};
+    std::thread audio([&] {
+        std::vector<float> in(128, 0.1f), out(128);
+        float* inRows[] = {in.data()};
+        float* outRows[] = {out.data()};
+        while (!stop.load()) {
+            host.processReplacing(inRows, outRows, 128);
+            for (const float v : out) ASSERT_TRUE(std::isfinite(v));
+            blocks.fetch_add(1);
+        }
+    });
+    for (int round = 0; round < 200; ++round) host.dispatch(vst2::effSetProgram, 0, round % kEqPrograms);
+    host.dispatch(vst2::effSetProgram, 0, 8);
+    const int seen = blocks.load();
+    while (blocks.load() < seen + 2) std::this_thread::yield();
+    stop.store(true);
+    audio.join();
+    // "1940´s": output gain 0.53 of -20..20 dB, both bands in cut mode.
+    EXPECT_NEAR(effect->dsp()->outputGainDb(0), 1.2f, 1e-4f);
+    EXPECT_EQ(effect->dsp()->lowCut().active[0], 1);
+    EXPECT_EQ(effect->dsp()->highCut().active[0], 1);
+    EXPECT_EQ(effect->dsp()->lowShelf().active[0], 0);
+}
+
+} // namespace
