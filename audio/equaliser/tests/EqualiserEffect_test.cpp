@@ -3,16 +3,25 @@
 // hand-over of parameters and response, and program changes while the audio thread runs blocks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
+
+#include <unistd.h>
 
 #include "audio/equaliser/EqualiserBank.h"
 #include "audio/equaliser/EqualiserEffect.h"
+#include "audio/equaliser/tests/FloatWav.h"
 #include "audio/framework/ParameterSet.h"
 #include "outside/vst2/TestHost.h"
 
@@ -243,6 +252,103 @@ TEST_F(EqualizerEffectTest, AMidBandRaisesItsCentreAndPublishesTheCurve) {
     EXPECT_NEAR(top, 6.0f, 0.05f);
     // Published once: no new request, no new copy.
     EXPECT_FALSE(p->editorRefreshed());
+}
+
+// The effect's whole road (host parameters, DSP, sub-blocks) for one mono signal at 44.1 kHz.
+std::vector<float> RunEffect(Harness& h, std::vector<float> x) {
+    std::vector<float> y(x.size());
+    for (size_t at = 0; at < x.size(); at += 512) {
+        float* in[] = {x.data() + at};
+        float* out[] = {y.data() + at};
+        h.host.processReplacing(in, out, static_cast<int32_t>(std::min<size_t>(512, x.size() - at)));
+    }
+    return y;
+}
+
+struct SoxFolder {
+    SoxFolder() : path(std::filesystem::temp_directory_path() / ("yarnel-sox-" + std::to_string(getpid()))) {
+        std::filesystem::create_directories(path);
+    }
+    ~SoxFolder() { std::filesystem::remove_all(path); }
+    std::string file(const char* name) const { return (path / name).string(); }
+    std::filesystem::path path;
+};
+
+double SoxStatRms(const std::string& wav) {
+    const std::string report = wav + ".stat";
+    if (std::system(("sox " + wav + " -n trim 0.5 stat 2>" + report).c_str()) != 0) return -1;
+    std::ifstream text(report);
+    std::string line;
+    while (std::getline(text, line))
+        if (line.rfind("RMS     amplitude:", 0) == 0) return std::stod(line.substr(18));
+    return -1;
+}
+
+// Both bands in cut mode through the effect equal sox's two-pole high-pass and low-pass with a
+// quality of 1/sqrt(2), within 1e-5.
+TEST_F(EqualizerEffectTest, CutModeMatchesSoxsHighpassAndLowpass) {
+    make();
+    start(512, 44100);
+    host.dispatch(vst2::effMainsChanged, 0, 0); // no glide: the frequencies apply at once
+    for (const int32_t off : {kEqMid1On, kEqMid2On, kEqMid3On}) setPlain(off, 0);
+    setPlain(kEqOutputGain, 0);
+    for (const auto& [index, value] :
+         {std::pair{kEqLowOn, 1.0f}, std::pair{kEqLowMode, 1.0f}, std::pair{kEqLowFrequency, 150.0f},
+          std::pair{kEqHighOn, 1.0f}, std::pair{kEqHighMode, 1.0f}, std::pair{kEqHighFrequency, 6000.0f}})
+        setPlain(index, value);
+    std::vector<float> x(22050);
+    uint32_t state = 99;
+    for (float& v : x) {
+        state = state * 1664525u + 1013904223u;
+        v = static_cast<float>(state >> 9) / static_cast<float>(1 << 23) * 0.5f - 0.25f;
+    }
+    std::vector<float> y = RunEffect(*this, x);
+    const SoxFolder folder;
+    WriteFloatWav(folder.file("in.wav"), x, 44100);
+    const std::string command =
+        "sox " + folder.file("in.wav") + " -e floating-point " + folder.file("out.wav") + " highpass " +
+        std::to_string(effect->parameterSet()->getValue(kEqLowFrequency)) + " 0.70710678q lowpass " +
+        std::to_string(effect->parameterSet()->getValue(kEqHighFrequency)) + " 0.70710678q 2>/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << "sox must be installed: " << command;
+    const std::vector<float> sox = ReadFloatWav(folder.file("out.wav"));
+    ASSERT_EQ(sox.size(), x.size());
+    double worst = 0;
+    for (size_t i = 0; i < x.size(); ++i)
+        worst = std::max(worst, static_cast<double>(std::fabs(y[i] - sox[i])));
+    EXPECT_LT(worst, 1e-5);
+}
+
+// A mid band reaches the centre gain of sox's equalizer of the same frequency, width and gain (the
+// designs differ away from the centre): the RMS of a sine at the centre, read by sox's stat.
+TEST_F(EqualizerEffectTest, AMidBandReachesSoxsEqualizerGainAtTheCentre) {
+    make();
+    start(512, 44100);
+    host.dispatch(vst2::effMainsChanged, 0, 0);
+    for (const int32_t off : {kEqLowOn, kEqMid2On, kEqMid3On, kEqHighOn}) setPlain(off, 0);
+    setPlain(kEqOutputGain, 0);
+    setPlain(kEqMid1On, 1);
+    setPlain(6, 2000);
+    setPlain(7, -9);
+    setPlain(8, 1);
+    const double hertz = effect->parameterSet()->getValue(6);
+    const double gain = effect->parameterSet()->getValue(7);
+    std::vector<float> x(44100);
+    for (size_t k = 0; k < x.size(); ++k)
+        x[k] = static_cast<float>(0.25 * std::sin(2 * M_PI * hertz * static_cast<double>(k) / 44100.0));
+    const SoxFolder folder;
+    WriteFloatWav(folder.file("in.wav"), x, 44100);
+    WriteFloatWav(folder.file("ours.wav"), RunEffect(*this, x), 44100);
+    const std::string command = "sox " + folder.file("in.wav") + " -e floating-point " +
+                                folder.file("sox.wav") + " equalizer " + std::to_string(hertz) + " 1o " +
+                                std::to_string(gain) + " 2>/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << "sox must be installed: " << command;
+    const double input = SoxStatRms(folder.file("in.wav"));
+    const double ours = SoxStatRms(folder.file("ours.wav"));
+    const double sox = SoxStatRms(folder.file("sox.wav"));
+    ASSERT_GT(input, 0);
+    ASSERT_GT(sox, 0);
+    EXPECT_NEAR(20 * std::log10(ours / input), -9.0, 0.05);
+    EXPECT_NEAR(20 * std::log10(ours / sox), 0.0, 0.05);
 }
 
 // The host's interface thread switches programs while its audio thread runs blocks: the DSP is only
