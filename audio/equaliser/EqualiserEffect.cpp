@@ -77,6 +77,15 @@ void CEqualizerEffect::pushFromInterface() {
     unlockDsp();
 }
 
+bool CEqualizerEffect::takeResponse(float* points) {
+    CParameterSet* p = parameterSet();
+    if (p == nullptr || points == nullptr || !p->isChanged(kEqResponse)) return false;
+    if (dspLock_.test_and_set(std::memory_order_acquire)) return false;
+    p->getBlobAndClear(kEqResponse, points, kResponseBytes, 0);
+    unlockDsp();
+    return true;
+}
+
 void CEqualizerEffect::setParameter(int32_t index, float value) {
     CParameterSet* p = parameterSet();
     if (p == nullptr) return;

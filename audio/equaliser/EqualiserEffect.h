@@ -54,6 +54,10 @@ public:
     // The response into record 21, once per editor refresh.
     void afterProcess() override;
 
+    // The response record's 259 points into points when the DSP published a new one, taken while no
+    // block can write it; false otherwise.
+    bool takeResponse(float* points);
+
     CEqualizerDsp* dsp() const { return dsp_.get(); }
     float maxFrequency() const { return maxFrequency_; }
     int32_t arrangementChannels() const { return arrangementChannels_; }

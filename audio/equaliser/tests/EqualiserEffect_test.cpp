@@ -20,10 +20,13 @@
 #include <unistd.h>
 
 #include "audio/equaliser/EqualiserBank.h"
+#include "audio/equaliser/EqualiserEditor.h"
 #include "audio/equaliser/EqualiserEffect.h"
 #include "audio/equaliser/tests/FloatWav.h"
 #include "audio/framework/ParameterSet.h"
 #include "outside/vst2/TestHost.h"
+#include "outside/vstgui/DrawContext.h"
+#include "outside/vstgui/Frame.h"
 
 namespace {
 
@@ -349,6 +352,122 @@ TEST_F(EqualizerEffectTest, AMidBandReachesSoxsEqualizerGainAtTheCentre) {
     ASSERT_GT(sox, 0);
     EXPECT_NEAR(20 * std::log10(ours / input), -9.0, 0.05);
     EXPECT_NEAR(20 * std::log10(ours / sox), 0.0, 0.05);
+}
+
+// The editor opened on the effect's skin, at 44.1 kHz.
+struct EditorTest : ::testing::Test, Harness {
+    void SetUp() override {
+        make();
+        start(512, 44100);
+        editor = dynamic_cast<CEqualizerEditor*>(effect->getEditor());
+        ASSERT_NE(editor, nullptr);
+        ASSERT_EQ(host.dispatch(vst2::effEditOpen, 0, 0, nullptr), 1);
+        ASSERT_NE(editor->plot(), nullptr);
+    }
+    void TearDown() override { host.dispatch(vst2::effEditClose); }
+    // The display's text for its parameter's present plain value.
+    std::string text(const char* display) {
+        char out[256] = {};
+        const int32_t tag = editor->findControlTag(display);
+        const ControlRecord* record = editor->record(tag);
+        if (record == nullptr) return "no such display";
+        editor->formatValue(effect->parameterSet()->getValue(record->parameter), out, tag);
+        return out;
+    }
+    // Presses on a handle of the plot and drags it through the path.
+    void drag(int32_t handle, const std::vector<vstgui::CPoint>& path) {
+        std::vector<vstgui::MouseStep> steps;
+        for (const vstgui::CPoint& p : path) steps.push_back({p, vstgui::kLButton});
+        vstgui::SetMouseScriptForTesting(steps);
+        vstgui::COffscreenContext context(editor->getFrame(), 400, 300);
+        vstgui::CPoint at = editor->plot()->handles().getPixelPosition(handle);
+        editor->plot()->mouse(&context, at);
+    }
+    CEqualizerEditor* editor = nullptr;
+};
+
+TEST_F(EditorTest, DisplayTextsAndTheCutModesDashes) {
+    setPlain(kEqOutputGain, 1.5f);
+    setPlain(8, 2.25f);
+    setPlain(6, 1000.0f);
+    EXPECT_EQ(text("DspOutGain"), "1.5 dB");
+    EXPECT_EQ(text("DspMid1Q"), "2.25 oct");
+    EXPECT_EQ(text("DspMid1Freq"), "1000 Hz");
+    setPlain(kEqLowGain, 3.0f);
+    EXPECT_EQ(text("DspLowGain"), "3.0 dB");
+    setPlain(kEqLowMode, 1.0f);
+    EXPECT_EQ(text("DspLowGain"), "---");
+    EXPECT_FALSE(editor->findControl("KnobLowGain")->getMouseEnabled());
+    EXPECT_TRUE(editor->findControl("KnobHighGain")->getMouseEnabled());
+    setPlain(kEqLowMode, 0.0f);
+    EXPECT_TRUE(editor->findControl("KnobLowGain")->getMouseEnabled());
+}
+
+TEST_F(EditorTest, DraggingLoInCutModeSendsOnlyItsFrequency) {
+    setPlain(kEqLowOn, 1.0f);
+    setPlain(kEqLowMode, 1.0f);
+    host.clearAutomations();
+    const vstgui::CPoint at = editor->plot()->handles().getPixelPosition(0);
+    drag(0, {vstgui::CPoint{at.x + 20, at.y - 30}});
+    ASSERT_FALSE(host.automations().empty());
+    for (const auto& a : host.automations()) EXPECT_EQ(a.index, kEqLowFrequency);
+    // The handle stayed on the output gain's level.
+    EXPECT_EQ(editor->plot()->handles().getPixelPosition(0).y, at.y);
+}
+
+TEST_F(EditorTest, ResetSendsTwentyOneDefaultsInIndexOrder) {
+    for (int32_t i = 0; i < kEqVstParameters; ++i) host.setParameter(i, 0.3f);
+    host.clearAutomations();
+    vstgui::CControl* reset = editor->control(editor->resetTag());
+    ASSERT_NE(reset, nullptr);
+    editor->valueChanged(nullptr, reset);
+    std::vector<int32_t> order;
+    for (const auto& a : host.automations())
+        if (order.empty() || order.back() != a.index) order.push_back(a.index);
+    std::vector<int32_t> expected(kEqVstParameters);
+    for (int32_t i = 0; i < kEqVstParameters; ++i) expected[static_cast<size_t>(i)] = i;
+    EXPECT_EQ(order, expected);
+    for (int32_t i = 0; i < kEqVstParameters; ++i)
+        EXPECT_FLOAT_EQ(host.getParameter(i), effect->parameterSet()->getNormalisedDefault(i)) << i;
+}
+
+TEST_F(EditorTest, ASwitchJustBelowOneCountsAsOff) {
+    editor->setParameter(kEqMid2On, 0.999f);
+    EXPECT_FALSE(editor->plot()->handles().isEnabled(2));
+    EXPECT_FALSE(editor->plot()->handles().isEnabled(7));
+    editor->setParameter(kEqMid2On, 1.0f);
+    EXPECT_TRUE(editor->plot()->handles().isEnabled(2));
+}
+
+TEST_F(EditorTest, OutputGainMovesEveryBandHandleButNoParameter) {
+    int32_t before[5];
+    float values[5];
+    for (int32_t band = 0; band < 5; ++band) {
+        before[band] = editor->plot()->handles().getPixelPosition(band).y;
+        values[band] = host.getParameter(band == 0 ? 3 : band == 4 ? 19 : 3 + 4 * band);
+    }
+    setPlain(kEqOutputGain, 4.0f);
+    const int32_t shift = editor->plot()->handles().getPixelPosition(0).y - before[0];
+    EXPECT_LT(shift, 0);
+    for (int32_t band = 0; band < 5; ++band) {
+        EXPECT_NEAR(editor->plot()->handles().getPixelPosition(band).y - before[band], shift, 1) << band;
+        EXPECT_EQ(host.getParameter(band == 0 ? 3 : band == 4 ? 19 : 3 + 4 * band), values[band]) << band;
+    }
+}
+
+TEST_F(EditorTest, IdleCopiesAPublishedResponseIntoThePlot) {
+    setPlain(kEqOutputGain, 2.0f);
+    std::vector<float> in(512, 0.0f), out(512);
+    float* inRows[] = {in.data()};
+    float* outRows[] = {out.data()};
+    effect->parameterSet()->setEditorRefreshed(true);
+    host.processReplacing(inRows, outRows, 512);
+    ASSERT_TRUE(effect->parameterSet()->isChanged(kEqResponse));
+    host.dispatch(vst2::effEditIdle);
+    EXPECT_FALSE(effect->parameterSet()->isChanged(kEqResponse));
+    EXPECT_EQ(editor->plot()->curve(0).count, kResponsePoints);
+    // Bands at their defaults plus 2 dB of output gain: the curve is the published one.
+    EXPECT_NEAR(editor->response()[0], effect->dsp()->response(0)[0], 1e-6f);
 }
 
 // The host's interface thread switches programs while its audio thread runs blocks: the DSP is only
