@@ -8,6 +8,7 @@
 #include <mutex>
 #include <utility>
 
+#include "outside/gdi/Regions.h"
 #include "outside/win32-ui/Input.h"
 #include "outside/win32-ui/OwnerDraw.h"
 
@@ -128,6 +129,16 @@ void CDrawContext::polyLine(const CPoint* points, int32_t count) {
 void CDrawContext::fillRect(const CRect& rect) {
     if (dc_ == nullptr || rect.isEmpty()) return;
     gdi::PatBlt(dc_, rect.left, rect.top, rect.width(), rect.height(), gdi::kPatCopy);
+}
+
+void CDrawContext::fillPolygon(const CPoint* points, int32_t count) {
+    if (dc_ == nullptr || brush_ == nullptr || points == nullptr || count < 3) return;
+    std::vector<gdi::Point> corners(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) corners[size_t(i)] = gdi::Point{points[i].x, points[i].y};
+    gdi::HRGN region = gdi::CreatePolygonRgn(corners.data(), count, gdi::kAlternate);
+    if (region == nullptr) return;
+    gdi::FillRgn(dc_, region, brush_);
+    gdi::DeleteObject(region);
 }
 
 void CDrawContext::drawRect(const CRect& rect) {

@@ -73,6 +73,9 @@ public:
     // one-pixel lines in the frame colour.
     void fillRect(const CRect& rect);
     void drawRect(const CRect& rect);
+    // The polygon's inside (alternate filling) in the fill colour, over the GDI stand-in's polygon
+    // regions; fewer than 3 points fill nothing.
+    void fillPolygon(const CPoint* points, int32_t count);
 
     // One of the ten fonts (another number: the normal font) at size pixels per em (0: its nominal
     // size), with the style bits.

@@ -13,8 +13,10 @@
 #include "audio/framework/FrameworkVariant.h"
 #include "audio/framework/ParameterSet.h"
 #include "audio/framework/VersionInfo.h"
+#include "audio/reverb/ReverbEditor.h"
 #include "audio/reverb/ReverbEffect.h"
 #include "outside/vst2/TestHost.h"
+#include "outside/vstgui/DrawContext.h"
 #include "outside/win32-ui/MessageBox.h"
 
 namespace {
@@ -185,6 +187,149 @@ TEST_F(ReverbEffectTest, TheEarlierLibraryShowsNoVersionBox) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "Please use version: 2003. 3. 3. 0");
     EXPECT_EQ(boxes[0].caption, "Kavrona");
+}
+
+// The editor opened on the effect's skin: its decay plot over "ReverbPlot" (280 x 120 pixels).
+struct ReverbEditorTest : ::testing::Test, Harness {
+    void SetUp() override {
+        make();
+        start(512, 44100);
+        editor = dynamic_cast<CReverbEditor*>(effect->getEditor());
+        ASSERT_NE(editor, nullptr);
+        ASSERT_EQ(host.dispatch(vst2::effEditOpen, 0, 0, nullptr), 1);
+        plot = editor->decayPlot();
+        ASSERT_NE(plot, nullptr);
+    }
+    void TearDown() override { host.dispatch(vst2::effEditClose); }
+    // Presses inside a handle's square and drags it to the pointer positions (control coordinates).
+    void drag(int32_t position, const std::vector<vstgui::CPoint>& path, int32_t modifiers = 0) {
+        const vstgui::CRect& square = plot->handleSquare(position);
+        const vstgui::CPoint origin{plot->getViewSize().left, plot->getViewSize().top};
+        std::vector<vstgui::MouseStep> steps{
+            {vstgui::CPoint{origin.x + square.left + 2, origin.y + square.top + 2},
+             vstgui::kLButton | modifiers}};
+        for (const vstgui::CPoint& p : path)
+            steps.push_back({vstgui::CPoint{origin.x + p.x, origin.y + p.y}, vstgui::kLButton | modifiers});
+        vstgui::SetMouseScriptForTesting(steps);
+        vstgui::COffscreenContext context(editor->getFrame(), 400, 300);
+        vstgui::CPoint at = steps.front().where;
+        plot->mouse(&context, at);
+    }
+    CReverbEditor* editor = nullptr;
+    CDecayPlot* plot = nullptr;
+};
+
+TEST_F(ReverbEditorTest, RangesAndHandleSquaresOfTheEditorsPlot) {
+    // The opening values (the open also showed the program's values: set them back).
+    plot->setValue2(0.1f);
+    plot->setValue3(1.0f);
+    plot->setValue4(0.5f);
+    struct Pixel {
+        int32_t position, pixel;
+    };
+    // x0 in 2..28, y1 and y3 in 14..96, x2 in x0 + 28..x0 + 56, x4 in x2 + 56..x2 + 182.
+    for (const Pixel p : {Pixel{0, 2}, Pixel{1, 14}, Pixel{2, 32}, Pixel{3, 14}, Pixel{4, 32 + 56 + 63}})
+        EXPECT_EQ(plot->pixel(p.position), p.pixel) << p.position;
+    struct Square {
+        int32_t position, left, top;
+    };
+    for (const Square q :
+         {Square{1, 0, 12}, Square{0, 11, 96}, Square{2, 47, 96}, Square{4, 141, 96}, Square{3, 29, 12}}) {
+        EXPECT_EQ(plot->handleSquare(q.position), (vstgui::CRect{q.left, q.top, q.left + 5, q.top + 5}))
+            << q.position;
+    }
+}
+
+TEST_F(ReverbEditorTest, ValueSettersClampAndP2CarriesP4) {
+    plot->setValue3(1.5f);
+    EXPECT_EQ(plot->value(3), 1.0f);
+    plot->setValue3(-0.5f);
+    EXPECT_EQ(plot->value(3), 0.0f);
+    const int32_t x2 = plot->pixel(2), x4 = plot->pixel(4);
+    plot->setValue2(0.9f);
+    EXPECT_EQ(plot->pixel(4) - x4, plot->pixel(2) - x2);
+    EXPECT_GT(plot->pixel(2), x2);
+}
+
+TEST_F(ReverbEditorTest, P4AtTheFarRightIsNoAbsorptionAtTheFarLeftFull) {
+    drag(4, {vstgui::CPoint{279, 100}});
+    EXPECT_EQ(effect->parameterSet()->getNormalisedNoClear(kReverbAbsorption), 0.0f);
+    drag(4, {vstgui::CPoint{0, 100}});
+    EXPECT_EQ(effect->parameterSet()->getNormalisedNoClear(kReverbAbsorption), 1.0f);
+}
+
+TEST_F(ReverbEditorTest, WithAltP3StillMovesTheMixButP2AndP4StayPut) {
+    const float s2 = plot->value(2), s4 = plot->value(4);
+    drag(3, {vstgui::CPoint{100, 60}}, vstgui::kAlt);
+    EXPECT_LT(plot->value(3), 1.0f);
+    EXPECT_FLOAT_EQ(effect->parameterSet()->getNormalisedNoClear(kReverbMix), plot->value(3));
+    EXPECT_EQ(plot->value(2), s2);
+    EXPECT_EQ(plot->value(4), s4);
+    drag(2, {vstgui::CPoint{200, 100}}, vstgui::kAlt);
+    EXPECT_EQ(plot->value(2), s2);
+}
+
+TEST_F(ReverbEditorTest, P0AndP1AreNeitherDrawnNorDraggable) {
+    EXPECT_FALSE(plot->handleEnabled(0));
+    EXPECT_FALSE(plot->handleEnabled(1));
+    vstgui::COffscreenContext screen(nullptr, 400, 300);
+    plot->draw(&screen);
+    const vstgui::CRect view = plot->getViewSize();
+    const auto at = [&](int32_t position) {
+        const vstgui::CRect& q = plot->handleSquare(position);
+        return screen.pixels()[(view.top + q.top + 2) * 400 + view.left + q.left + 2];
+    };
+    EXPECT_NE(at(0), 0xFFFFFFu);
+    EXPECT_NE(at(1), 0xFFFFFFu);
+    EXPECT_EQ(at(2), 0xFFFFFFu);
+    EXPECT_EQ(at(4), 0xFFFFFFu);
+    host.clearAutomations();
+    drag(0, {vstgui::CPoint{20, 100}});
+    drag(1, {vstgui::CPoint{2, 60}});
+    EXPECT_EQ(plot->value(0), 0.0f);
+    EXPECT_EQ(plot->value(1), 1.0f);
+}
+
+// Each drag step echoes back through the host and clears its mark; with the marks of three drags
+// standing, the plot's change goes out as the pre-delay, the mix, then the absorption.
+TEST_F(ReverbEditorTest, ThePlotsChangesGoOutInTheOrderPreDelayMixAbsorption) {
+    plot->setListener(nullptr);
+    drag(4, {vstgui::CPoint{200, 100}});
+    drag(3, {vstgui::CPoint{100, 60}});
+    drag(2, {vstgui::CPoint{60, 100}});
+    ASSERT_TRUE(plot->changed(2) && plot->changed(3) && plot->changed(4));
+    host.clearAutomations();
+    editor->valueChanged(nullptr, plot);
+    std::vector<int32_t> order;
+    for (const auto& a : host.automations())
+        if (order.empty() || order.back() != a.index) order.push_back(a.index);
+    EXPECT_EQ(order, (std::vector<int32_t>{0, 6, 1}));
+}
+
+TEST_F(ReverbEditorTest, EditTextsAndTheResetButton) {
+    struct Text {
+        const char* control;
+        float value;
+        const char* text;
+    };
+    for (const Text t : {Text{"EditPreDelay", 12.5f, "12.50 ms"}, Text{"EditMix", 30, "30.00 %"},
+                         Text{"EditTime", 5, "5.00 %"}, Text{"EditHiDamp", -6, "-6.00 dB"},
+                         Text{"EditLoDamp", -1.5f, "-1.50 dB"}, Text{"EditDensity", 80, "80.00 %"}}) {
+        char text[256] = {};
+        editor->formatValue(t.value, text, editor->findControlTag(t.control));
+        EXPECT_STREQ(text, t.text) << t.control;
+    }
+    for (int32_t i = 0; i < kReverbParameters; ++i) host.setParameter(i, 0.3f);
+    host.clearAutomations();
+    vstgui::CControl* reset = editor->control(editor->resetTag());
+    ASSERT_NE(reset, nullptr);
+    editor->valueChanged(nullptr, reset);
+    std::vector<int32_t> order;
+    for (const auto& a : host.automations())
+        if (order.empty() || order.back() != a.index) order.push_back(a.index);
+    EXPECT_EQ(order, (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6}));
+    for (int32_t i = 0; i < kReverbParameters; ++i)
+        EXPECT_FLOAT_EQ(host.getParameter(i), effect->parameterSet()->getNormalisedDefault(i)) << i;
 }
 
 } // namespace
