@@ -24,6 +24,7 @@
 #include "audio/equaliser/EqualiserEffect.h"
 #include "audio/equaliser/tests/FloatWav.h"
 #include "audio/framework/ParameterSet.h"
+#include "outside/vst2/ArdourHosts.h"
 #include "outside/vst2/TestHost.h"
 #include "outside/vstgui/DrawContext.h"
 #include "outside/vstgui/Frame.h"
@@ -196,14 +197,45 @@ TEST_P(FrequencyLimit, HoldsMidAndHighFrequencies) {
     EXPECT_NEAR(effect->parameterSet()->getValue(c.index), c.stored, c.stored * 1e-5f);
 }
 
-INSTANTIATE_TEST_SUITE_P(EqualizerEffect, FrequencyLimit,
-                         testing::Values(LimitCase{32000, 6, 20000, 15680},
-                                         LimitCase{32000, 10, 20000, 15680},
-                                         LimitCase{32000, 14, 16000, 15680},
-                                         LimitCase{32000, 18, 20000, 15680}, LimitCase{32000, 2, 2000, 2000},
-                                         LimitCase{8000, 18, 5000, 3920}, LimitCase{44100, 6, 20000, 20000},
-                                         LimitCase{48000, 18, 20000, 20000},
-                                         LimitCase{32000, 6, 15000, 15000}));
+INSTANTIATE_TEST_SUITE_P(
+    EqualizerEffect, FrequencyLimit,
+    testing::Values(LimitCase{32000, 6, 20000, 15680}, LimitCase{32000, 10, 20000, 15680},
+                    LimitCase{32000, 14, 16000, 15680}, LimitCase{32000, 18, 20000, 15680},
+                    LimitCase{32000, 2, 2000, 2000}, LimitCase{8000, 18, 5000, 3920},
+                    LimitCase{44100, 6, 20000, 20000}, LimitCase{48000, 18, 20000, 20000},
+                    LimitCase{32000, 6, 15000, 15000}, LimitCase{96000, 14, 20000, 20000},
+                    LimitCase{192000, 10, 20000, 20000}));
+
+// Host text and automation beyond the ranges: decimal commas are read, other text changes nothing,
+// and values beyond a range land on its end.
+TEST_F(EqualizerEffectTest, TextEntryAndAutomationBeyondTheRanges) {
+    make();
+    start(256, 48000);
+    CParameterSet* p = effect->parameterSet();
+    char text[32] = "1000,5";
+    EXPECT_TRUE(effect->string2parameter(6, text));
+    EXPECT_EQ(p->getValue(6), 1000.5f);
+    std::strcpy(text, "loud");
+    EXPECT_TRUE(effect->string2parameter(6, text));
+    EXPECT_EQ(p->getValue(6), 1000.5f);
+    std::strcpy(text, "99");
+    EXPECT_TRUE(effect->string2parameter(kEqOutputGain, text));
+    EXPECT_EQ(p->getValue(kEqOutputGain), 20.0f);
+    host.setParameter(7, 1.5f);
+    EXPECT_EQ(p->getValue(7), 20.0f);
+    host.setParameter(7, -0.5f);
+    EXPECT_EQ(p->getValue(7), -20.0f);
+    // Every rate from 8 to 192 kHz builds a DSP that runs.
+    for (const float rate : {8000.0f, 11025.0f, 22050.0f, 88200.0f, 192000.0f}) {
+        start(256, rate);
+        ASSERT_NE(effect->dsp(), nullptr) << rate;
+        std::vector<float> in(256, 0.1f), out(256);
+        float* inRows[] = {in.data()};
+        float* outRows[] = {out.data()};
+        host.processReplacing(inRows, outRows, 256);
+        for (const float v : out) ASSERT_TRUE(std::isfinite(v)) << rate;
+    }
+}
 
 TEST_F(EqualizerEffectTest, AStereoArrangementStillGivesOneChannel) {
     make();
@@ -277,16 +309,6 @@ struct SoxFolder {
     std::filesystem::path path;
 };
 
-double SoxStatRms(const std::string& wav) {
-    const std::string report = wav + ".stat";
-    if (std::system(("sox " + wav + " -n trim 0.5 stat 2>" + report).c_str()) != 0) return -1;
-    std::ifstream text(report);
-    std::string line;
-    while (std::getline(text, line))
-        if (line.rfind("RMS     amplitude:", 0) == 0) return std::stod(line.substr(18));
-    return -1;
-}
-
 // Both bands in cut mode through the effect equal sox's two-pole high-pass and low-pass with a
 // quality of 1/sqrt(2), within 1e-5.
 TEST_F(EqualizerEffectTest, CutModeMatchesSoxsHighpassAndLowpass) {
@@ -345,9 +367,9 @@ TEST_F(EqualizerEffectTest, AMidBandReachesSoxsEqualizerGainAtTheCentre) {
                                 folder.file("sox.wav") + " equalizer " + std::to_string(hertz) + " 1o " +
                                 std::to_string(gain) + " 2>/dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0) << "sox must be installed: " << command;
-    const double input = SoxStatRms(folder.file("in.wav"));
-    const double ours = SoxStatRms(folder.file("ours.wav"));
-    const double sox = SoxStatRms(folder.file("sox.wav"));
+    const double input = vst2::SoxRms(folder.file("in.wav"), 0.5, 0.5);
+    const double ours = vst2::SoxRms(folder.file("ours.wav"), 0.5, 0.5);
+    const double sox = vst2::SoxRms(folder.file("sox.wav"), 0.5, 0.5);
     ASSERT_GT(input, 0);
     ASSERT_GT(sox, 0);
     EXPECT_NEAR(20 * std::log10(ours / input), -9.0, 0.05);
