@@ -430,7 +430,9 @@ TEST_F(EditorTest, DraggingLoInCutModeSendsOnlyItsFrequency) {
     setPlain(kEqLowMode, 1.0f);
     host.clearAutomations();
     const vstgui::CPoint at = editor->plot()->handles().getPixelPosition(0);
+    const int64_t idles = editor->getFrame()->idleCount();
     drag(0, {vstgui::CPoint{at.x + 20, at.y - 30}});
+    EXPECT_GT(editor->getFrame()->idleCount(), idles) << "the drag loop lets the editor idle";
     ASSERT_FALSE(host.automations().empty());
     for (const auto& a : host.automations()) EXPECT_EQ(a.index, kEqLowFrequency);
     // The handle stayed on the output gain's level.
