@@ -15,11 +15,6 @@ namespace {
 // The order in which changed parameters reach the sections.
 constexpr int32_t kApplyOrder[] = {0, 5, 9, 13, 7, 11, 15, 8, 12, 16, 6, 10, 14, 1, 4, 3, 2, 17, 20, 19, 18};
 
-bool IsEqualizerSwitch(int32_t index) {
-    return index == kEqLowOn || index == kEqLowMode || index == kEqMid1On || index == kEqMid2On ||
-           index == kEqMid3On || index == kEqHighOn || index == kEqHighMode;
-}
-
 float RoundSwitch(float value) {
     return std::floor(value + 0.5f);
 }
@@ -36,6 +31,11 @@ std::array<float, kEqVstParameters> InitialCache() {
 }
 
 } // namespace
+
+bool IsEqualizerSwitch(int32_t index) {
+    return index == kEqLowOn || index == kEqLowMode || index == kEqMid1On || index == kEqMid2On ||
+           index == kEqMid3On || index == kEqHighOn || index == kEqHighMode;
+}
 
 CResponseCurve::CResponseCurve() {
     // A logarithmic map of the point numbers onto 20 Hz to 20 kHz, used only to lay out the grid.

@@ -37,6 +37,9 @@ enum EqualizerRecord : int32_t {
 inline constexpr int32_t kEqVstParameters = 21;
 inline constexpr int32_t kEqRecords = 22;
 inline constexpr int kResponsePoints = 259;
+
+// True for the band switches and modes (1, 4, 5, 9, 13, 17, 20).
+bool IsEqualizerSwitch(int32_t index);
 inline constexpr int32_t kResponseBytes = kResponsePoints * 4;
 
 // The magnitude response of second-order display coefficients on 259 points from 20 Hz to 20 kHz,

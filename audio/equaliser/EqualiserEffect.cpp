@@ -23,11 +23,6 @@ constexpr int32_t kVstVersion = 2200;
 constexpr float kLowestRate = 1000.0f;
 constexpr float kHighestRate = 768000.0f;
 
-bool IsSwitch(int32_t index) {
-    return index == kEqLowOn || index == kEqLowMode || index == kEqMid1On || index == kEqMid2On ||
-           index == kEqMid3On || index == kEqHighOn || index == kEqHighMode;
-}
-
 bool IsFrequency(int32_t index) {
     return index == kEqLowFrequency || index == 6 || index == 10 || index == 14 || index == kEqHighFrequency;
 }
@@ -118,7 +113,7 @@ void CEqualizerEffect::setProgram(int32_t program) {
 void CEqualizerEffect::getParameterDisplay(int32_t index, char* text) {
     if (text == nullptr) return;
     const float value = parameterSet() != nullptr ? parameterSet()->getValue(index) : 0.0f;
-    if (IsSwitch(index))
+    if (IsEqualizerSwitch(index))
         std::snprintf(text, vst2::kMaxParamStrLen, "%s", value > 0.5f ? "on" : "off");
     else if (IsFrequency(index))
         std::snprintf(text, vst2::kMaxParamStrLen, "%2.0f", value);
