@@ -1,6 +1,6 @@
 // The equaliser's seven filter sections in series (two shelves, two cuts, three peaking sections)
-// over 60 s of stereo 48 kHz, beside sox running the same seven filters over the same minute (file
-// reading and writing included).
+// over 60 s of stereo 48 kHz, and the effect's DSP with every band on over 60 s of mono, beside sox
+// running the same seven filters over the same minute (file reading and writing included).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/equaliser/EqualiserDsp.h"
 #include "audio/equaliser/FilterSections.h"
 
 namespace {
@@ -55,6 +56,37 @@ void BM_SevenSections60sStereo(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(frames));
 }
 BENCHMARK(BM_SevenSections60sStereo)->Unit(benchmark::kMillisecond);
+
+// The effect's DSP, mono, every band on (the low and high bands as shelves), the response published
+// once a block as with an editor open.
+void BM_EqualizerDsp60sMono(benchmark::State& state) {
+    const size_t frames = 60 * kRate;
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> sample(-0.5f, 0.5f);
+    std::vector<float> signal(frames), out(frames);
+    for (float& v : signal) v = sample(random);
+    audio::CParameterSet parameters(audio::kEqRecords);
+    const float values[audio::kEqVstParameters] = {0, 1, 100, 4,    0, 1, 300, 4,    1, 1, 1200,
+                                                   4, 1, 1,   4000, 4, 1, 1,   8000, 4, 0};
+    for (int32_t i = 0; i < audio::kEqVstParameters; ++i)
+        parameters.defineParameter(i, values[i], -100000, 100000, 0, "", "", audio::kStyleAutomatable, 1, 4);
+    parameters.defineParameter(audio::kEqResponse, 0, 0, 1, 0, "", "", audio::kStyleOther, 1,
+                               audio::kResponseBytes);
+    for (auto _ : state) {
+        audio::CEqualizerDsp dsp(1, kRate, 1, kBlock);
+        for (int32_t i = 0; i < audio::kEqVstParameters; ++i) parameters.markChanged(i);
+        dsp.applyParameters(parameters);
+        for (size_t done = 0; done < frames; done += kBlock) {
+            float* in[1] = {signal.data() + done};
+            float* o[1] = {out.data() + done};
+            dsp.process(in, o, static_cast<int>(std::min<size_t>(kBlock, frames - done)), false);
+            dsp.publishResponse(parameters);
+        }
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(frames));
+}
+BENCHMARK(BM_EqualizerDsp60sMono)->Unit(benchmark::kMillisecond);
 
 // sox: bass and treble shelves, a high-pass and a low-pass, three peaking equalisers.
 void BM_SoxSevenFilters60sStereo(benchmark::State& state) {

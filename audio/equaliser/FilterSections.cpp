@@ -102,6 +102,8 @@ void CFilterSection::setFrequency(int channel, float hertz) {
     const auto c = static_cast<size_t>(channel);
     previousOmega[c] = omega[c];
     if (hertz >= 0.5f * sampleRate) hertz = 0.5f * sampleRate - 1.0f;
+    // At 0 Hz (or no number) the cut's weight divides by zero and the NaN stays in its states.
+    if (!(hertz >= 1.0f)) hertz = 1.0f;
     const float angle = radiansPerHertz * hertz;
     if (glideEnabled) {
         glideTarget[c] = angle;

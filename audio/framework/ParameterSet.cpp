@@ -249,11 +249,12 @@ void CParameterSet::loadRecords(const ParameterRecord* records, int32_t n, bool 
 }
 
 void CParameterSet::lowerEditorUpdateDepth() {
-    if (editorUpdateDepth_ > 0) --editorUpdateDepth_;
+    // One thread raises and lowers it; the others only read.
+    if (editorUpdateDepth_.load() > 0) --editorUpdateDepth_;
 }
 
 void CParameterSet::lowerRecallDepth() {
-    if (recallDepth_ > 0) --recallDepth_;
+    if (recallDepth_.load() > 0) --recallDepth_;
 }
 
 float CParameterSet::getValueInRangeAndClear(int32_t index) {

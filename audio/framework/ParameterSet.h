@@ -2,6 +2,7 @@
 // values, steps, change marks and, for byte-block parameters, one owned block each.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -40,7 +41,8 @@ void CopyParameterText(char (&field)[kParameterTextSize], const char* text);
 
 // The parameters of one effect. Indices at or above the count (and below 0) are ignored, and reads
 // of them answer 0. Values and change marks are written by the host's interface thread and read by
-// its audio thread without a lock: each is one 32-bit word, accessed atomically. Byte blocks are
+// its audio thread without a lock: each is one 32-bit word, accessed atomically, as are the editor's
+// and the program recall's counts and the editor's request mark. Byte blocks are
 // copied in and out without any hand-over between the two threads.
 class CParameterSet {
 public:
@@ -117,9 +119,10 @@ private:
     std::vector<std::vector<uint8_t>> blocks_;
     int32_t count_;
     int32_t changedCount_ = 0;
-    bool editorRefreshed_ = true;
-    int16_t editorUpdateDepth_ = 0;
-    int16_t recallDepth_ = 0;
+    // Written by the interface thread, read by the audio thread.
+    std::atomic<bool> editorRefreshed_{true};
+    std::atomic<int16_t> editorUpdateDepth_{0};
+    std::atomic<int16_t> recallDepth_{0};
     std::vector<ParameterRecord> records_;
 };
 

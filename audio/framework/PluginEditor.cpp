@@ -11,6 +11,7 @@
 #include <string>
 
 #include "audio/framework/AboutBox.h"
+#include "audio/framework/FrameworkVariant.h"
 #include "audio/framework/ParameterSet.h"
 #include "audio/framework/PluginEffect.h"
 #include "audio/framework/SkinCipher.h"
@@ -106,7 +107,8 @@ void CPluginFrame::onDrop(const char* const* paths, int32_t count, int32_t dropT
 }
 
 void CPluginFrame::mouse(vstgui::CDrawContext* context, vstgui::CPoint& where, int32_t buttons) {
-    mouseActivity_ = true;
+    // The earlier library keeps no note of clicks, only that one is being handled.
+    if (!CurrentFrameworkVariant().earlyLibrary) mouseActivity_ = true;
     handlingMouse_ = true;
     const auto& children = views();
     for (auto view = children.rbegin(); view != children.rend(); ++view) {
@@ -118,6 +120,10 @@ void CPluginFrame::mouse(vstgui::CDrawContext* context, vstgui::CPoint& where, i
         }
     }
     handlingMouse_ = false;
+}
+
+void CPluginFrame::noteMouseActivity() {
+    if (!CurrentFrameworkVariant().earlyLibrary) mouseActivity_ = true;
 }
 
 bool CPluginFrame::takeMouseActivity() {
@@ -547,8 +553,15 @@ void CPluginEditor::showTooltip(int32_t index, const vstgui::CPoint& where) {
     tooltip_->setTag(kTooltipTag);
     tooltip_->setMouseEnabled(false);
     tooltip_->setFont(kTooltipFont);
-    tooltip_->setBackColor(sysColour(win32::kColorInfoBk));
-    tooltip_->setFontColor(sysColour(win32::kColorInfoText));
+    if (CurrentFrameworkVariant().earlyLibrary) {
+        // The earlier library's fixed colours: pale yellow with black text and frame.
+        tooltip_->setBackColor(vstgui::CColor{250, 248, 183});
+        tooltip_->setFontColor(vstgui::kBlackCColor);
+        tooltip_->setFrameColor(vstgui::kBlackCColor);
+    } else {
+        tooltip_->setBackColor(sysColour(win32::kColorInfoBk));
+        tooltip_->setFontColor(sysColour(win32::kColorInfoText));
+    }
     frame->addView(tooltip_);
 }
 

@@ -107,7 +107,8 @@ public:
 
     // A click: noted, then passed to the topmost view under the pointer that takes the mouse.
     void mouse(vstgui::CDrawContext* context, vstgui::CPoint& where, int32_t buttons = -1) override;
-    void noteMouseActivity() { mouseActivity_ = true; }
+    // A click note (none with the earlier library).
+    void noteMouseActivity();
     // The note since the last call, cleared; also true while a click is being handled.
     bool takeMouseActivity();
     // The pointer in the frame's coordinates.

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "audio/framework/FrameworkVariant.h"
 #include "outside/win32-ui/MessageBox.h"
 #include "outside/win32/FileVersion.h"
 #include "outside/win32/Modules.h"
@@ -75,6 +76,9 @@ void menthira::setStampForTesting(const VersionStamp* stamp) {
 }
 
 bool kavrona::isStampEqual(const VersionStamp& stamp) {
+    // A build with the earlier library carries that library's stamp.
+    if (CurrentFrameworkVariant().earlyLibrary && g_kavrona.override.load() == nullptr)
+        return stamp == kEarlyKavronaStamp;
     return g_kavrona.equals(stamp);
 }
 
@@ -98,8 +102,9 @@ void checkVersion(bool equal, const char* format, const VersionStamp& expected, 
 }
 
 void checkEffectLibraryVersion() {
-    checkVersion(kavrona::isStampEqual(kExpectedKavronaStamp), "Please use version: %s",
-                 kExpectedKavronaStamp, "Kavrona");
+    const VersionStamp& expected =
+        CurrentFrameworkVariant().earlyLibrary ? kEarlyKavronaStamp : kExpectedKavronaStamp;
+    checkVersion(kavrona::isStampEqual(expected), "Please use version: %s", expected, "Kavrona");
 }
 
 CVersionInfo::CVersionInfo() {

@@ -21,6 +21,8 @@ struct VersionStamp {
 // library.
 inline constexpr VersionStamp kExpectedMenthiraStamp = {2003, 1, 14, 0};
 inline constexpr VersionStamp kExpectedKavronaStamp = {2003, 4, 30, 0};
+// The earlier plug-in library the reverb is built with and for.
+inline constexpr VersionStamp kEarlyKavronaStamp = {2003, 3, 3, 0};
 
 // "%d. %d. %d. %d".
 std::string FormatStamp(const VersionStamp& stamp);
@@ -46,7 +48,8 @@ void assertMessage(bool condition, const char* text, const char* caption);
 void checkVersion(bool equal, const char* format, const VersionStamp& expected, const char* caption);
 
 // The check every effect makes at construction: the plug-in library Kavrona against the stamp the
-// effect was built for (2003.4.30.0), "Please use version: %s" under the caption "Kavrona".
+// effect was built for (2003.4.30.0; 2003.3.3.0 in a build with the earlier library), "Please use
+// version: %s" under the caption "Kavrona".
 void checkEffectLibraryVersion();
 
 // The version resource of the module file that holds the framework (the program itself when the

@@ -330,7 +330,12 @@ void CPlateReverb::process(float** in, float** out, int frames) {
     float right = 0;
     switch (layout) {
     case Layout::kMono:
-        if (tank[0].buffer.empty()) return;
+        // Without the tank's first line (its allocation failed) the dry input passes, never the
+        // work buffer's stale samples.
+        if (tank[0].buffer.empty()) {
+            if (out[0] != in[0]) std::copy(in[0], in[0] + frames, out[0]);
+            return;
+        }
         shelf[0].process(in[0], filtered1_.data(), frames);
         shelf[1].process(filtered1_.data(), filtered1_.data(), frames);
         for (int i = 0; i < frames; ++i) {

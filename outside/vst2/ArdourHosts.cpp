@@ -171,15 +171,29 @@ std::string LuaExport(const std::string& home, const std::string& name, long sam
            name + "\", export:run_export ())\nend\n";
 }
 
-double SoxRms(const std::string& wav) {
-    const std::string report = wav + ".stat";
-    const std::string command = "sox " + wav + " -n remix 1 trim 1 stat 2>" + report;
+namespace {
+
+// The RMS amplitude of the first channel from sox's stat over the trim arguments' range.
+double SoxStatRms(const std::string& wav, const std::string& trim, const std::string& report) {
+    const std::string command = "sox " + wav + " -n remix 1 trim " + trim + " stat 2>" + report;
     if (std::system(command.c_str()) != 0) return -1;
     std::ifstream text(report);
     std::string line;
     while (std::getline(text, line))
         if (line.rfind("RMS     amplitude:", 0) == 0) return std::stod(line.substr(18));
     return -1;
+}
+
+} // namespace
+
+double SoxRms(const std::string& wav) {
+    return SoxStatRms(wav, "1", wav + ".stat");
+}
+
+double SoxRms(const std::string& wav, double start, double length) {
+    char trim[64];
+    std::snprintf(trim, sizeof trim, "%.6f %.6f", start, length);
+    return SoxStatRms(wav, trim, wav + ".window.stat");
 }
 
 } // namespace vst2

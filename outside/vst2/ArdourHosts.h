@@ -56,5 +56,7 @@ std::string LuaExport(const std::string& home, const std::string& name, long sam
 // sox's "RMS amplitude" of the first channel of an export from its second second on (its stat report
 // goes to "<wav>.stat"); -1 when sox cannot read the export.
 double SoxRms(const std::string& wav);
+// The same over length seconds from start (seconds); -1 when sox fails.
+double SoxRms(const std::string& wav, double start, double length);
 
 } // namespace vst2

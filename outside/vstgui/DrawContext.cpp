@@ -2,10 +2,13 @@
 #include "outside/vstgui/DrawContext.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <utility>
 
+#include "outside/gdi/Regions.h"
 #include "outside/win32-ui/Input.h"
 #include "outside/win32-ui/OwnerDraw.h"
 
@@ -82,15 +85,42 @@ void CDrawContext::setLineWidth(int32_t width) {
 }
 
 void CDrawContext::moveTo(const CPoint& point) {
+    penPosition_ = point;
     if (dc_ != nullptr) gdi::MoveToEx(dc_, point.x, point.y, nullptr);
 }
 
 void CDrawContext::lineTo(const CPoint& point) {
-    if (dc_ != nullptr) gdi::LineTo(dc_, point.x, point.y);
+    const CPoint from = penPosition_;
+    penPosition_ = point;
+    if (dc_ == nullptr) return;
+    if (lineStyle_ != kLineOnOffDash) {
+        gdi::LineTo(dc_, point.x, point.y);
+        return;
+    }
+    // Dashes along the line, one pixel step along its longer axis at a time; the end point is not
+    // drawn, as with a solid line.
+    const int32_t dx = point.x - from.x, dy = point.y - from.y;
+    const int32_t steps = std::max(std::abs(dx), std::abs(dy));
+    for (int32_t start = 0; start < steps; start += 2 * kDashLength) {
+        const int32_t end = std::min(start + kDashLength, steps);
+        const auto at = [&](int32_t k) {
+            return gdi::Point{from.x + static_cast<int32_t>(std::lround(double(dx) * k / steps)),
+                              from.y + static_cast<int32_t>(std::lround(double(dy) * k / steps))};
+        };
+        const gdi::Point a = at(start), b = at(end);
+        gdi::MoveToEx(dc_, a.x, a.y, nullptr);
+        gdi::LineTo(dc_, b.x, b.y);
+    }
+    gdi::MoveToEx(dc_, point.x, point.y, nullptr);
 }
 
 void CDrawContext::polyLine(const CPoint* points, int32_t count) {
     if (dc_ == nullptr || points == nullptr || count < 2) return;
+    if (lineStyle_ == kLineOnOffDash) {
+        moveTo(points[0]);
+        for (int32_t i = 1; i < count; ++i) lineTo(points[i]);
+        return;
+    }
     std::vector<gdi::Point> line(static_cast<size_t>(count));
     for (int32_t i = 0; i < count; ++i) line[size_t(i)] = gdi::Point{points[i].x, points[i].y};
     gdi::Polyline(dc_, line.data(), count);
@@ -99,6 +129,16 @@ void CDrawContext::polyLine(const CPoint* points, int32_t count) {
 void CDrawContext::fillRect(const CRect& rect) {
     if (dc_ == nullptr || rect.isEmpty()) return;
     gdi::PatBlt(dc_, rect.left, rect.top, rect.width(), rect.height(), gdi::kPatCopy);
+}
+
+void CDrawContext::fillPolygon(const CPoint* points, int32_t count) {
+    if (dc_ == nullptr || brush_ == nullptr || points == nullptr || count < 3) return;
+    std::vector<gdi::Point> corners(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) corners[size_t(i)] = gdi::Point{points[i].x, points[i].y};
+    gdi::HRGN region = gdi::CreatePolygonRgn(corners.data(), count, gdi::kAlternate);
+    if (region == nullptr) return;
+    gdi::FillRgn(dc_, region, brush_);
+    gdi::DeleteObject(region);
 }
 
 void CDrawContext::drawRect(const CRect& rect) {

@@ -37,6 +37,9 @@ inline constexpr int32_t kBoldFace = 1;
 inline constexpr int32_t kItalicFace = 2;
 inline constexpr int32_t kUnderlineFace = 4;
 enum CHoriTxtAlign : int32_t { kLeftText = 0, kCenterText, kRightText };
+// Line styles: solid, or dashes of kDashLength pixels on and as many off.
+enum CLineStyle : int32_t { kLineSolid = 0, kLineOnOffDash };
+inline constexpr int32_t kDashLength = 3;
 
 // Where drawing goes: a dc that the context does not own (a window's, or an offscreen's). Coordinates
 // are the dc's. Pens, brushes and fonts it makes are its own and deleted with it, and so is the dc
@@ -57,6 +60,9 @@ public:
     CColor getFontColor() const { return fontColour_; }
     // Line width in pixels (1 at first).
     void setLineWidth(int32_t width);
+    // Solid at first. The pens of the device context are solid only: the dashes are drawn here.
+    void setLineStyle(int32_t style) { lineStyle_ = style; }
+    int32_t getLineStyle() const { return lineStyle_; }
 
     void moveTo(const CPoint& point);
     // A line in the frame colour from the pen position to point (not including point), which
@@ -67,6 +73,9 @@ public:
     // one-pixel lines in the frame colour.
     void fillRect(const CRect& rect);
     void drawRect(const CRect& rect);
+    // The polygon's inside (alternate filling) in the fill colour, over the GDI stand-in's polygon
+    // regions; fewer than 3 points fill nothing.
+    void fillPolygon(const CPoint* points, int32_t count);
 
     // One of the ten fonts (another number: the normal font) at size pixels per em (0: its nominal
     // size), with the style bits.
@@ -94,6 +103,8 @@ private:
     CColor fillColour_ = kWhiteCColor;
     CColor fontColour_ = kBlackCColor;
     int32_t lineWidth_ = 1;
+    int32_t lineStyle_ = kLineSolid;
+    CPoint penPosition_{};
     int32_t font_ = kNormalFont;
     int32_t fontSize_ = kFontNominalSizes[kNormalFont];
     gdi::HPEN pen_ = nullptr;

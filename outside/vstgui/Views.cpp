@@ -109,6 +109,10 @@ void CParamDisplay::draw(CDrawContext* context) {
     context->setFont(font_);
     context->setFontColor(fontColour_);
     context->drawString(text().c_str(), getViewSize());
+    if (framed_) {
+        context->setFrameColor(frameColour_);
+        context->drawRect(getViewSize());
+    }
     setDirty(false);
 }
 

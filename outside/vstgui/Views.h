@@ -80,6 +80,13 @@ public:
     CColor getFontColor() const { return fontColour_; }
     void setBackColor(const CColor& colour) { backColour_ = colour; }
     CColor getBackColor() const { return backColour_; }
+    // A one-pixel frame in this colour around the display; none until a colour is set.
+    void setFrameColor(const CColor& colour) {
+        frameColour_ = colour;
+        framed_ = true;
+    }
+    CColor getFrameColor() const { return frameColour_; }
+    bool isFramed() const { return framed_; }
     void setStyle(int32_t style) { style_ = style; }
     int32_t getStyle() const { return style_; }
     // The text draw shows.
@@ -92,6 +99,8 @@ private:
     int32_t style_;
     CColor fontColour_ = kWhiteCColor;
     CColor backColour_ = kBlackCColor;
+    CColor frameColour_ = kBlackCColor;
+    bool framed_ = false;
 };
 
 // A fixed text in a display.

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <numbers>
 #include <random>
@@ -20,6 +21,7 @@
 #include <unistd.h>
 
 #include "audio/equaliser/FilterSections.h"
+#include "audio/equaliser/tests/FloatWav.h"
 
 namespace {
 
@@ -170,6 +172,23 @@ TEST(FilterSections, FrequenciesAtHalfTheRateAreHeldOneHertzBelow) {
     EXPECT_EQ(section.omega[0], section.radiansPerHertz * 22049.5f);
 }
 
+// A frequency of 0 Hz (or no number) from a chunk or the skin is held at 1 Hz: every section's
+// output stays finite.
+TEST(FilterSections, FrequenciesBelowOneHertzAreHeldAtOne) {
+    for (int which = 0; which < 5; ++which) {
+        for (const float hertz : {0.0f, -5.0f, std::numeric_limits<float>::quiet_NaN()}) {
+            std::unique_ptr<CFilterSection> section = Make(which);
+            section->setActive(0, 1);
+            section->setGain(0, 6.0f);
+            section->setBandwidth(0, 1.0f);
+            section->setFrequency(0, hertz);
+            EXPECT_EQ(section->omega[0], section->radiansPerHertz * 1.0f) << which;
+            const std::vector<float> y = RunSection(*section, Noise(256, 7));
+            for (const float v : y) ASSERT_TRUE(std::isfinite(v)) << which << " at " << hertz;
+        }
+    }
+}
+
 struct RecursionCase {
     int which;
     float hertz;
@@ -209,62 +228,6 @@ INSTANTIATE_TEST_SUITE_P(
                     RecursionCase{4, 1000.0f, 12.0f, 1.0f}, RecursionCase{4, 3000.0f, -6.0f, 0.5f},
                     RecursionCase{4, 200.0f, -15.0f, 0.3f}, RecursionCase{4, 15000.0f, 6.0f, 2.0f},
                     RecursionCase{4, 60.0f, 3.0f, 0.1f, -70.0}));
-
-// A mono 32-bit float WAV file of the samples, byte by byte in little-endian order.
-void WriteFloatWav(const std::string& path, const std::vector<float>& samples, uint32_t rate) {
-    std::vector<uint8_t> bytes;
-    auto u32 = [&bytes](uint32_t v) {
-        for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(v >> (8 * i)));
-    };
-    auto u16 = [&bytes](uint16_t v) {
-        bytes.push_back(static_cast<uint8_t>(v));
-        bytes.push_back(static_cast<uint8_t>(v >> 8));
-    };
-    auto tag = [&bytes](const char* t) { bytes.insert(bytes.end(), t, t + 4); };
-    const auto data = static_cast<uint32_t>(samples.size() * 4);
-    tag("RIFF");
-    u32(36 + data);
-    tag("WAVE");
-    tag("fmt ");
-    u32(16);
-    u16(3);
-    u16(1);
-    u32(rate);
-    u32(rate * 4);
-    u16(4);
-    u16(32);
-    tag("data");
-    u32(data);
-    for (const float s : samples) {
-        uint32_t bits = 0;
-        std::memcpy(&bits, &s, 4);
-        u32(bits);
-    }
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-// The float samples of a WAV file's data chunk; empty when there is none.
-std::vector<float> ReadFloatWav(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)),
-                                     std::istreambuf_iterator<char>());
-    for (size_t at = 12; at + 8 <= bytes.size();) {
-        const uint32_t size = bytes[at + 4] | (bytes[at + 5] << 8) | (bytes[at + 6] << 16) |
-                              (static_cast<uint32_t>(bytes[at + 7]) << 24);
-        if (std::memcmp(&bytes[at], "data", 4) == 0) {
-            std::vector<float> samples(std::min<size_t>(size, bytes.size() - at - 8) / 4);
-            for (size_t i = 0; i < samples.size(); ++i) {
-                const uint8_t* b = &bytes[at + 8 + 4 * i];
-                const uint32_t bits = b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<uint32_t>(b[3]) << 24);
-                std::memcpy(&samples[i], &bits, 4);
-            }
-            return samples;
-        }
-        at += 8 + size + (size & 1);
-    }
-    return {};
-}
 
 TEST(CutSection, MatchesSoxsTwoPoleFilters) {
     const std::filesystem::path folder =

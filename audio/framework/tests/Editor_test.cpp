@@ -358,6 +358,31 @@ TEST_F(TooltipTest, AnotherControlOrAClickRestartsTheClock) {
     EXPECT_EQ(editor->tooltipState(), 3) << "still over the control";
 }
 
+// The reverb's earlier library: fixed tooltip colours with a black frame, and a click leaves no note,
+// so the tooltip stays up after it.
+TEST_F(TooltipTest, TheEarlierLibraryHasFixedColoursAndNoClickNote) {
+    static constexpr audio::FrameworkVariant kEarly{.effectHooks = true, .earlyLibrary = true};
+    audio::UseFrameworkVariant(kEarly);
+    struct Plain {
+        ~Plain() { audio::UseFrameworkVariant(audio::kPlainFramework); }
+    } plainAfterwards;
+    win32::SetCursorPos(15, 20);
+    idle();
+    advance(2000);
+    idle();
+    vstgui::CTextLabel* tip = editor->tooltipView();
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(tip->getBackColor(), (vstgui::CColor{250, 248, 183}));
+    EXPECT_EQ(tip->getFontColor(), vstgui::kBlackCColor);
+    EXPECT_TRUE(tip->isFramed());
+    EXPECT_EQ(tip->getFrameColor(), vstgui::kBlackCColor);
+    auto* frame = static_cast<audio::CPluginFrame*>(editor->getFrame());
+    frame->noteMouseActivity();
+    EXPECT_FALSE(frame->takeMouseActivity());
+    idle();
+    EXPECT_NE(editor->tooltipView(), nullptr);
+}
+
 TEST_F(EditorTest, OpenCloseTwiceKeepsTheControls) {
     for (int round = 0; round < 2; ++round) {
         open();

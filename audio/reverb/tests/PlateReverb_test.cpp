@@ -49,6 +49,22 @@ TEST(PlateReverb, MixZeroGivesTheInput) {
     }
 }
 
+// A mono plate whose first tank line could not be allocated passes its dry input, not the stale
+// samples of the buffer it writes into.
+TEST(PlateReverb, MonoWithoutATankLinePassesTheDryInput) {
+    CPlateReverb plate(44100, 1, 1, 512);
+    plate.setMix(100.0f);
+    plate.tank[0].buffer.clear();
+    std::vector<std::vector<float>> in = {Noise(2048, 11)};
+    std::vector<std::vector<float>> out = {std::vector<float>(2048, 0.75f)};
+    for (size_t at = 0; at < 2048; at += 512) {
+        float* src[] = {in[0].data() + at};
+        float* dst[] = {out[0].data() + at};
+        plate.process(src, dst, 512);
+    }
+    EXPECT_EQ(out, in);
+}
+
 TEST(PlateDelay, DelaysTicksAndTaps) {
     CPlateDelay line;
     line.allocate(8);

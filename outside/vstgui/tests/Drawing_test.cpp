@@ -10,6 +10,7 @@
 #include "outside/vstgui/GuiEditor.h"
 #include "outside/vstgui/Knob.h"
 #include "outside/vstgui/TextEdit.h"
+#include "outside/vstgui/Views.h"
 #include "outside/win32-ui/Input.h"
 
 namespace {
@@ -45,6 +46,35 @@ TEST(VstGuiDrawing, RectanglesAndLinesArePixelExact) {
     context.fillRect(CRect{8, 8, 8, 9});
     context.fillRect(CRect{9, 9, 7, 7});
     EXPECT_EQ(At(context, 8, 8), 0x0000FFu);
+}
+
+// Dashes of three pixels on and three off, a filled triangle, and a display's optional frame.
+TEST(VstGuiDrawing, DashedLinesFilledPolygonsAndFramedDisplays) {
+    COffscreenContext context(nullptr, 30, 20, CColor{0, 0, 0, 255});
+    ASSERT_NE(context.pixels(), nullptr);
+    context.setFrameColor(CColor{255, 255, 255, 255});
+    context.setLineStyle(kLineOnOffDash);
+    context.moveTo(CPoint{0, 1});
+    context.lineTo(CPoint{14, 1});
+    const char expected[] = "111000111000110"; // the end point is not drawn
+    for (int32_t x = 0; x < 15; ++x) EXPECT_EQ(At(context, x, 1), expected[x] == '1' ? 0xFFFFFFu : 0u) << x;
+    context.setLineStyle(kLineSolid);
+    context.setFillColor(CColor{255, 0, 0, 255});
+    const CPoint triangle[3] = {{2, 4}, {12, 4}, {2, 14}};
+    context.fillPolygon(triangle, 3);
+    EXPECT_EQ(At(context, 3, 5), 0xFF0000u);
+    EXPECT_EQ(At(context, 4, 10), 0xFF0000u);
+    EXPECT_EQ(At(context, 11, 13), 0u) << "outside the hypotenuse";
+    context.fillPolygon(triangle, 2); // fewer than 3 points: nothing
+    CTextLabel label(CRect{16, 4, 28, 12}, "");
+    label.setBackColor(CColor{0, 0, 255, 255});
+    label.draw(&context);
+    EXPECT_EQ(At(context, 16, 4), 0x0000FFu) << "no frame until a colour is set";
+    label.setFrameColor(CColor{0, 255, 0, 255});
+    label.draw(&context);
+    EXPECT_EQ(At(context, 16, 4), 0x00FF00u);
+    EXPECT_EQ(At(context, 27, 11), 0x00FF00u);
+    EXPECT_EQ(At(context, 20, 8), 0x0000FFu);
 }
 
 TEST(VstGuiDrawing, BitmapCopiesAreCutToTheBitmap) {

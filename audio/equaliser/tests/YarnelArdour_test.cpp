@@ -1,0 +1,87 @@
+// Yarnel in a real host: Ardour's scanner reads the module, and Ardour's Lua interpreter plays a
+// 1 kHz sine through it with one mid band at 1 kHz, +6 dB, one octave, and exports it; sox's stat
+// reads the export 6.00 dB above the same track without the effect.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "outside/vst2/ArdourHosts.h"
+
+namespace {
+
+constexpr int kSessionRate = 48000;
+constexpr int kSeconds = 4;
+
+TEST(YarnelArdour, ArdoursScannerReadsIt) {
+    const std::string output =
+        vst2::ScanBuiltModule(PLUGIN_YARNEL, YARNEL_FOR_LUA, CORVANE_SANITIZER_RUNTIME);
+    EXPECT_NE(output.find("Found Plugin"), std::string::npos) << output;
+    for (const char* field : {"name=\"EQ\"", "creator=\"Orvelle GmbH\"", "n_inputs=\"1\"", "n_outputs=\"1\"",
+                              "can_process_replace=\"1\"", "has_editor=\"1\""})
+        EXPECT_NE(output.find(field), std::string::npos) << field << "\n" << output;
+}
+
+constexpr char kLuaSine[] =
+    R"lua(ardour { ["type"] = "dsp", name = "CorvaneSine", category = "Utility", license = "MIT",
+  author = "Corvane", description = [[1 kHz sine of 0.25]] }
+function dsp_ioconfig () return { { audio_in = -1, audio_out = -1 } } end
+function dsp_run (ins, outs, n)
+  local a = {}
+  local t = Session:transport_sample ()
+  for s = 1, n do
+    a[s] = 0.25 * math.sin (2 * math.pi * 1000 * t / 48000)
+    t = t + 1
+  end
+  for c = 1, #outs do outs[c]:set_table (a, n) end
+end
+)lua";
+
+// The effect as the host's normalised values of the skin's ranges: every band off but mid 1, output
+// gain 0 dB in -20..20, mid 1 at 1000 Hz in 20..20000, +6 dB in -20..20, 1 octave in 0.1..10.
+std::string LuaSession(const std::string& home) {
+    const long samples = static_cast<long>(kSeconds) * kSessionRate;
+    return vst2::LuaSessionStart(home) +
+           R"lua(local source = ARDOUR.LuaAPI.new_luaproc (s, "CorvaneSine")
+print ("source", source:isnil ())
+track:add_processor_by_index (source, 0, nil, true)
+local effect = ARDOUR.LuaAPI.new_plugin (s, "EQ", ARDOUR.PluginType.LXVST, "")
+print ("effect", effect:isnil ())
+track:add_processor_by_index (effect, 1, nil, true)
+for _, off in ipairs ({1, 9, 13, 17}) do ARDOUR.LuaAPI.set_processor_param (effect, off, 0) end
+ARDOUR.LuaAPI.set_processor_param (effect, 0, 0.5)
+ARDOUR.LuaAPI.set_processor_param (effect, 5, 1)
+ARDOUR.LuaAPI.set_processor_param (effect, 6, 980 / 19980)
+ARDOUR.LuaAPI.set_processor_param (effect, 7, 26 / 40)
+ARDOUR.LuaAPI.set_processor_param (effect, 8, 0.9 / 9.9)
+)lua" + vst2::LuaExport(home, "wet", samples) +
+           "effect:deactivate ()\n" + vst2::LuaExport(home, "dry", samples) + "print (\"done\")\n";
+}
+
+TEST(YarnelArdour, ArdoursLuaHostRaisesTheMidBandsCentre) {
+    std::string module;
+    const vst2::ArdourRun ardour =
+        vst2::MakeLuaHome(YARNEL_FOR_LUA, "Yarnel.so", "corvane_sine.lua", kLuaSine, &module);
+    ASSERT_FALSE(ardour.home.empty());
+    const std::filesystem::path home = ardour.home;
+    std::ofstream(home / "session.lua") << LuaSession(ardour.home);
+
+    const std::string scan = vst2::ScanWithArdour(module, ardour);
+    const std::string output = vst2::RunArdourLua((home / "session.lua").string(), ardour, "done\n");
+    const double wet = vst2::SoxRms((home / "out/wet.wav").string());
+    const double dry = vst2::SoxRms((home / "out/dry.wav").string());
+    std::filesystem::remove_all(home);
+    ASSERT_NE(scan.find("Found Plugin"), std::string::npos) << scan;
+    for (const char* line : {"source false", "effect false", "export wet true", "export dry true"})
+        EXPECT_NE(output.find(line), std::string::npos) << line << "\n" << output;
+    ASSERT_GT(wet, 0) << "sox must be installed and read the export";
+    ASSERT_GT(dry, 0);
+    const double gain = 20 * std::log10(wet / dry);
+    std::printf("Ardour export: the 1 kHz sine %.3f dB up\n", gain);
+    EXPECT_NEAR(gain, 6.0, 0.05);
+}
+
+} // namespace
