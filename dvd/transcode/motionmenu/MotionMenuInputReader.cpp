@@ -698,25 +698,21 @@ void MotionMenuInputReader::Seek() {
 
 void MotionMenuInputReader::StopGraph() {
     if (!graph) return;
-    // The stop is raised whenever the graph runs or a callback waits for room: a graph paused by
-    // Pause (running already false) can still hold a callback in that wait, and stopping the graph
-    // waits for its streaming thread, which would then never return.
-    bool raise = false;
+    // The stop is raised before the graph stops, whatever the graph's state: stopping waits for the
+    // streaming thread, and a callback in the wait for room (or about to enter it: a graph paused by
+    // Pause, or one whose callback has not started waiting yet) would otherwise never return.
     {
         std::lock_guard guard(lock);
-        raise = running || waitingForRoom;
-        if (raise) stopRequested = true;
+        stopRequested = true;
         room.notify_all();
     }
-    if (raise) {
-        for (;;) {
-            {
-                std::lock_guard guard(lock);
-                if (!waitingForRoom) break;
-            }
-            Yield();
-            SleepMs(10);
+    for (;;) {
+        {
+            std::lock_guard guard(lock);
+            if (!waitingForRoom) break;
         }
+        Yield();
+        SleepMs(10);
     }
     Control()->Stop();
     std::lock_guard guard(lock);
