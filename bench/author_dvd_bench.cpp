@@ -17,7 +17,7 @@
 #include <memory>
 #include <string>
 
-#include "BenchPaths.h"
+#include "bench/BenchPaths.h"
 #include "bench/NoisyDvdStream.h"
 
 namespace {
@@ -52,7 +52,8 @@ void BM_AuthorDvdExample(benchmark::State& state) {
     const NoisyDvdStream& in = Input();
     const std::string out = in.folder + "/ours";
     RunEach(state, out,
-            std::string(AUTHOR_DVD_BENCH_EXAMPLE) + " '" + in.source + "' '" + out + "' >/dev/null 2>&1");
+            std::string(BenchPath("AUTHOR_DVD_BENCH_EXAMPLE")) + " '" + in.source + "' '" + out +
+                "' >/dev/null 2>&1");
 }
 BENCHMARK(BM_AuthorDvdExample)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
@@ -130,7 +131,8 @@ void BM_AuthorDvdPeakMemory(benchmark::State& state) {
     }
     const std::string out = in.folder + "/ours";
     RecordPeak(state, out,
-               std::string(AUTHOR_DVD_BENCH_EXAMPLE) + " '" + in.source + "' '" + out + "' >/dev/null 2>&1",
+               std::string(BenchPath("AUTHOR_DVD_BENCH_EXAMPLE")) + " '" + in.source + "' '" + out +
+                   "' >/dev/null 2>&1",
                out + "/DVDVolume/VIDEO_TS/VTS_01_1.VOB");
 }
 BENCHMARK(BM_AuthorDvdPeakMemory)

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "BenchPaths.h"
 #include "base/StreamRest.h"
+#include "bench/BenchPaths.h"
 #include "media/dshow/shared/FilterInterfaces.h"
 #include "outside/com/Server.h"
 #include "outside/dshow/AviWriting.h"
@@ -97,7 +97,8 @@ void BM_AvSourceThroughAviMux250PalFrames(benchmark::State& state) {
         return;
     }
     com::CoInitialize(nullptr);
-    win32::HMODULE module = win32::LoadLibraryA(win32::HostPathToDriveC(AVSOURCE_BENCH_WENDREL).c_str());
+    win32::HMODULE module =
+        win32::LoadLibraryA(win32::HostPathToDriveC(BenchPath("AVSOURCE_BENCH_WENDREL")).c_str());
     auto getClassObject =
         reinterpret_cast<com::DllGetClassObjectFunction>(win32::GetProcAddress(module, "DllGetClassObject"));
     if (getClassObject == nullptr) {

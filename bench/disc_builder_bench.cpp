@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "BenchPaths.h"
+#include "bench/BenchPaths.h"
 #include "bench/NoisyDvdStream.h"
 #include "encoder/korvel/DiscBuilder.h"
 #include "encoder/korvel/ExportSession.h"
@@ -80,8 +80,8 @@ void BM_KorvelDiscOntoRecorder(benchmark::State& state) {
     const std::string image = folder + "/disc.img";
     std::system(("mkdir -p '" + folder + "/Temp'").c_str());
     korvel_test::SimulatedRecorder recorder;
-    std::string failed =
-        recorder.Start(folder + "/Recorder", image, KORVEL_RECORDING_MODULE, KORVEL_REAL_ENGINE, false);
+    std::string failed = recorder.Start(folder + "/Recorder", image, BenchPath("KORVEL_RECORDING_MODULE"),
+                                        BenchPath("KORVEL_REAL_ENGINE"), false);
     const std::string savedTemp = korvel::Module().TemporaryFolder;
     korvel::Module().TemporaryFolder = win32::HostPathToDriveC(folder + "/Temp") + "\\";
     int64_t blocks = 0;

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "BenchPaths.h"
 #include "base/StreamRest.h"
+#include "bench/BenchPaths.h"
 #include "outside/encoder-framework/Ports.h"
 #include "outside/encoder-framework/Presets.h"
 #include "outside/encoder-framework/PushEncoder.h"
@@ -159,8 +159,8 @@ void BM_DvdExport300(benchmark::State& state) {
     }
     const fs::path codecs = ExportScratch() / "codecs";
     fs::create_directories(codecs);
-    fs::copy_file(GILDANE_FILE, codecs / "Gildane.jyx", fs::copy_options::overwrite_existing);
-    fs::copy_file(MPGVOUT_FILE, codecs / "mpgvout.dll", fs::copy_options::overwrite_existing);
+    fs::copy_file(BenchPath("GILDANE_FILE"), codecs / "Gildane.jyx", fs::copy_options::overwrite_existing);
+    fs::copy_file(BenchPath("MPGVOUT_FILE"), codecs / "mpgvout.dll", fs::copy_options::overwrite_existing);
     const std::string codecsPath = win32::HostPathToDriveC(codecs.string());
     g_exportCodecs = std::u16string(codecsPath.begin(), codecsPath.end()) + u"\\";
     win32::SetEnvironmentVariableA("Path", codecsPath.c_str());

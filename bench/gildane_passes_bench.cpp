@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "BenchPaths.h"
 #include "base/StreamRest.h"
+#include "bench/BenchPaths.h"
 #include "encoder/gildane/codec/CodecObject.h"
 #include "encoder/gildane/plugin/PluginMemory.h"
 #include "encoder/gildane/streams/IndexStream.h"
@@ -107,7 +107,8 @@ void BM_GildanePass(benchmark::State& state) {
         state.SkipWithError("ffmpeg must be installed");
         return;
     }
-    const std::string folder = win32::HostPathToDriveC(fs::path(MPGVOUT_FILE).parent_path().string());
+    const std::string folder =
+        win32::HostPathToDriveC(fs::path(BenchPath("MPGVOUT_FILE")).parent_path().string());
     win32::SetEnvironmentVariableA("Path", folder.c_str());
     IVServicesManager* services = CreateServicesManager(&BenchProvider);
     void* memory = nullptr;

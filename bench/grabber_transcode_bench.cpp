@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <string>
 
-#include "BenchPaths.h"
 #include "bench/BenchDrive.h"
+#include "bench/BenchPaths.h"
 #include "bench/BenchShell.h"
 #include "bench/FrameReaderBench.h"
 #include "dvd/transcode/pipes/DSGrabberFrameReader.h"
@@ -42,7 +42,8 @@ bool GrabberBenchReady() {
         if (std::system(command.c_str()) != 0) return false;
         std::error_code error;
         std::filesystem::create_directories(folder + "/app/TranscoderPlugins", error);
-        std::filesystem::copy_file(GRABBER_BENCH_PLUGIN, folder + "/app/TranscoderPlugins/mpv.dll",
+        std::filesystem::copy_file(BenchPath("GRABBER_BENCH_PLUGIN"),
+                                   folder + "/app/TranscoderPlugins/mpv.dll",
                                    std::filesystem::copy_options::overwrite_existing, error);
         if (error) return false;
         std::filesystem::create_directories(folder + "/app", error);

@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <string>
 
-#include "BenchPaths.h"
 #include "bench/BenchDrive.h"
+#include "bench/BenchPaths.h"
 #include "dvd/files/FileRef.h"
 #include "dvd/files/FileSpec.h"
 #include "dvd/image/Imager.h"
@@ -42,8 +42,8 @@ std::string AuthoredVolume() {
             "-aspect 4:3 -slices 1 -b:v 8000k -minrate 8000k -maxrate 8000k -bufsize 1835k '" +
             stream + "'";
         if (std::system(make.c_str()) != 0) return {};
-        const std::string author =
-            std::string("'") + IMAGER_BENCH_AUTHOR + "' '" + stream + "' '" + host + "/disc' >/dev/null 2>&1";
+        const std::string author = std::string("'") + BenchPath("IMAGER_BENCH_AUTHOR") + "' '" + stream +
+                                   "' '" + host + "/disc' >/dev/null 2>&1";
         if (std::system(author.c_str()) != 0) return {};
         std::filesystem::remove(stream);
         // The example's own image is not needed: only its folder is the source here.

@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "BenchPaths.h"
+#include "bench/BenchPaths.h"
 #include "outside/host/ImporterRecords.h"
 #include "outside/host/Ivrane.h"
 #include "outside/host/TestHost.h"
@@ -30,7 +30,8 @@ const fs::path& Folder() {
         const fs::path made =
             fs::temp_directory_path() / ("importer_frames_bench-" + std::to_string(getpid()));
         fs::create_directories(made / "Plug-ins");
-        for (const char* plugin : {IMPORTER_BENCH_TREVANE, IMPORTER_BENCH_BOSTRANE, IMPORTER_BENCH_OSTVANE})
+        for (const char* plugin : {BenchPath("IMPORTER_BENCH_TREVANE"), BenchPath("IMPORTER_BENCH_BOSTRANE"),
+                                   BenchPath("IMPORTER_BENCH_OSTVANE")})
             fs::copy_file(plugin, made / "Plug-ins" / fs::path(plugin).filename(),
                           fs::copy_options::overwrite_existing);
         win32::DriveConfig media;

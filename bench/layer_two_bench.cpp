@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "BenchPaths.h"
 #include "bench/BenchLayerTwo.h"
+#include "bench/BenchPaths.h"
 #include "bench/BenchShell.h"
 #include "dvd/platform/base/streams/RingStream.h"
 #include "dvd/transcode/pipes/Filters.h"
@@ -28,7 +28,8 @@ const std::vector<uint8_t>& LayerTwoInput() {
 
 // B: with the host program at B:\app\prog.exe and the table files beside it; the input as a WAV file.
 benchlayertwo::EncoderBenchDrive& Setup() {
-    static benchlayertwo::EncoderBenchDrive setup("layer_two_bench", LAYER_TWO_TABLES_DIR, LayerTwoInput());
+    static benchlayertwo::EncoderBenchDrive setup("layer_two_bench", BenchPath("LAYER_TWO_TABLES_DIR"),
+                                                  LayerTwoInput());
     return setup;
 }
 

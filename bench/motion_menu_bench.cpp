@@ -16,8 +16,8 @@
 #include <string>
 #include <thread>
 
-#include "BenchPaths.h"
 #include "bench/BenchDrive.h"
+#include "bench/BenchPaths.h"
 #include "bench/BenchShell.h"
 #include "dvd/model/OverviewEditors.h"
 #include "dvd/operations/tests/MotionSourceProject.h"
@@ -58,7 +58,8 @@ bool MotionBenchReady() {
         const std::string folder = MotionBenchDrive().hostFolder();
         std::error_code error;
         std::filesystem::create_directories(folder + "/app/TranscoderPlugins", error);
-        std::filesystem::copy_file(MOTION_BENCH_PLUGIN, folder + "/app/TranscoderPlugins/mpv.dll",
+        std::filesystem::copy_file(BenchPath("MOTION_BENCH_PLUGIN"),
+                                   folder + "/app/TranscoderPlugins/mpv.dll",
                                    std::filesystem::copy_options::overwrite_existing, error);
         if (error) return false;
         std::system(("touch '" + folder + "/app/prog.exe'").c_str());

@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "BenchPaths.h"
 #include "bench/BenchDrive.h"
+#include "bench/BenchPaths.h"
 #include "bench/BenchShell.h"
 #include "bench/FrameReaderBench.h"
 #include "dvd/platform/base/streams/SimpleStreams.h"
@@ -98,7 +98,7 @@ void BM_WholeChain(benchmark::State& state) {
         state.SkipWithError("no movie");
         return;
     }
-    EncoderPlugin plugin(FileSpec(win32::HostPathToDriveC(PIPES_BENCH_PLUGIN)));
+    EncoderPlugin plugin(FileSpec(win32::HostPathToDriveC(BenchPath("PIPES_BENCH_PLUGIN"))));
     if (!plugin.Open() || !plugin.IsVersionAccepted()) {
         state.SkipWithError("no plug-in");
         return;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "BenchPaths.h"
+#include "bench/BenchPaths.h"
 #include "foundation/toolbox/MemoryManager.h"
 #include "foundation/toolbox/ResourceManager.h"
 #include "outside/win32/Process.h"
@@ -40,7 +40,8 @@ bool Opened() {
     static const bool opened = [] {
         EMUL_InitializeMemorySubsystem();
         InitResources();
-        const std::vector<uint8_t> path = Pascal(win32::HostPathToDriveC(RESOURCE_LOOKUP_MODULE));
+        const std::vector<uint8_t> path =
+            Pascal(win32::HostPathToDriveC(BenchPath("RESOURCE_LOOKUP_MODULE")));
         return OpenResFile(path.data()) > 0;
     }();
     return opened;

@@ -12,8 +12,8 @@
 #include <filesystem>
 #include <string>
 
-#include "BenchPaths.h"
 #include "bench/ApiRecords.h"
+#include "bench/BenchPaths.h"
 #include "dvd/api/DravelAPI.h"
 #include "outside/qorvel/SimulatedHost.h"
 #include "outside/qorvel/Simulator.h"
@@ -89,7 +89,8 @@ void BM_ROMBuildToDisc(benchmark::State& state) {
     }
     const std::string image = in.folder + "/disc.img";
     qorvel::SimulatedHost recorder;
-    std::string failed = recorder.Start(in.folder + "/recorder", ROM_DISC_BENCH_RECORDING_MODULE);
+    std::string failed =
+        recorder.Start(in.folder + "/recorder", BenchPath("ROM_DISC_BENCH_RECORDING_MODULE"));
     if (failed.empty() && qorvel::AddRecorder(recorder.Adapter(), 0, qorvel::DvdRecorderOnDriveR(image)) < 0)
         failed = "the recorder cannot be added";
     SkipRecorderWaits(true);

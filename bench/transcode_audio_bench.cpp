@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "BenchPaths.h"
 #include "bench/BenchLayerTwo.h"
+#include "bench/BenchPaths.h"
 #include "bench/BenchShell.h"
 #include "dvd/files/FileSpec.h"
 #include "dvd/model/EditorPrototypes.h"
@@ -38,7 +38,7 @@ const std::vector<uint8_t>& TranscodeBenchInput() {
 benchlayertwo::EncoderBenchDrive& AudioSetup() {
     static benchlayertwo::EncoderBenchDrive setup = [] {
         RegisterProjectEditorPrototypes();
-        return benchlayertwo::EncoderBenchDrive("transcode_audio_bench", LAYER_TWO_TABLES_DIR,
+        return benchlayertwo::EncoderBenchDrive("transcode_audio_bench", BenchPath("LAYER_TWO_TABLES_DIR"),
                                                 TranscodeBenchInput());
     }();
     return setup;

@@ -12,8 +12,8 @@
 #include <system_error>
 #include <vector>
 
-#include "BenchPaths.h"
 #include "bench/BenchDrive.h"
+#include "bench/BenchPaths.h"
 #include "dvd/files/FileSpec.h"
 #include "dvd/model/DREditor.h"
 #include "dvd/model/EditorPrototypes.h"
@@ -57,7 +57,8 @@ struct TranscodeBenchSetup {
                                     kClipSeconds + " -threads 1 -c:v libx264 -pix_fmt yuv420p '" + clip +
                                     "' >/dev/null 2>&1";
         if (std::system(command.c_str()) != 0 || !std::filesystem::is_regular_file(clip)) return;
-        std::filesystem::copy_file(TRANSCODE_BENCH_PLUGIN, host + "/app/TranscoderPlugins/mpv.dll",
+        std::filesystem::copy_file(BenchPath("TRANSCODE_BENCH_PLUGIN"),
+                                   host + "/app/TranscoderPlugins/mpv.dll",
                                    std::filesystem::copy_options::overwrite_existing, error);
         std::system(("touch '" + host + "/app/prog.exe'").c_str());
         if (error) return;
