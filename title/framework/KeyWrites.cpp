@@ -354,8 +354,7 @@ private:
 };
 
 template <class Self> void ReportChange(Self& self) {
-    ReportPath path;
-    self.ForwardChange(&path, 0);
+    self.ReportValueChange(0);
 }
 
 // The steps of a scalar stored kind: the current value (120: none yet, so any converted value is a
