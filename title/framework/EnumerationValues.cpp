@@ -62,7 +62,8 @@ int32_t ROEnumerationImpl_base::StateAnswer() const {
 int32_t ROEnumerationImpl_base::GetCount() {
     ReadLock lock(Locks());
     Lumaret::EnumerationDescriptor* const descriptor = GetDescriptor();
-    return descriptor != nullptr ? static_cast<Lumaret::ReadOnlyEnumerationIndex*>(descriptor)->GetCount() : 0;
+    return descriptor != nullptr ? static_cast<Lumaret::ReadOnlyEnumerationIndex*>(descriptor)->GetCount()
+                                 : 0;
 }
 
 int32_t ROEnumerationImpl_base::GetIndex(int32_t* out) {

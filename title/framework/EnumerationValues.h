@@ -149,9 +149,9 @@ public:
     // The Enumeration face with one reference for the caller, or null: for identifier -1, and when the
     // first copy of the initial element into the bound variable fails (the object is destroyed).
     // The first copy reports nothing and leaves the changed flag alone.
-    static Lumaret::Enumeration* Create(Lumaret::ThreadSafety* owner, int32_t identifier, int32_t initialIndex,
-                                        T* boundVariable, int32_t* indexCell, bool* changedFlag,
-                                        int32_t* stateCell);
+    static Lumaret::Enumeration* Create(Lumaret::ThreadSafety* owner, int32_t identifier,
+                                        int32_t initialIndex, T* boundVariable, int32_t* indexCell,
+                                        bool* changedFlag, int32_t* stateCell);
 
     using EnumerationImpl_base<T>::GetCount;
     using EnumerationImpl_base<T>::GetIndex;

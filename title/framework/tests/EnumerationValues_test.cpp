@@ -66,7 +66,8 @@ int32_t Register(SampleRecord& record, std::initializer_list<ElementRow> rows, i
     if (identifier == 0) identifier = next++;
     std::vector<ReadOnlyStructure*> given;
     for (const ElementRow& row : rows) {
-        Held<ReadOnlyStructure> element = MakeStructure(record, {{"Value", row.type, row.parameter, row.offset}});
+        Held<ReadOnlyStructure> element =
+            MakeStructure(record, {{"Value", row.type, row.parameter, row.offset}});
         element->AddRef();
         given.push_back(element.get());
     }
@@ -83,7 +84,8 @@ int32_t TensKind() {
         record.Put(0, int32_t{10});
         record.Put(4, int32_t{20});
         record.Put(8, int32_t{30});
-        return Register(record, {{ValueType::kInteger, 0, 0}, {ValueType::kInteger, 0, 4}, {ValueType::kInteger, 0, 8}});
+        return Register(
+            record, {{ValueType::kInteger, 0, 0}, {ValueType::kInteger, 0, 4}, {ValueType::kInteger, 0, 8}});
     }();
     return kind;
 }
@@ -194,8 +196,8 @@ protected:
         static const char* const number = "number";
         inner.Put(0, number);
         inner.Put(8, int32_t{5});
-        Held<ReadOnlyStructure> made =
-            MakeStructure(inner, {{"Default", ValueType::kAlias, 0, 0}, {"number", ValueType::kInteger, 0, 8}});
+        Held<ReadOnlyStructure> made = MakeStructure(
+            inner, {{"Default", ValueType::kAlias, 0, 0}, {"number", ValueType::kInteger, 0, 8}});
         innerStructure = made.get();
         innerStructure->AddRef(); // kept for the process: the kind's element reads it
         static SampleRecord labelled;
@@ -203,8 +205,8 @@ protected:
         static const char* const centre = "centre";
         labelled.Put(0, label);
         labelled.Put(8, centre);
-        Held<ReadOnlyStructure> named =
-            MakeStructure(labelled, {{"Default", ValueType::kAlias, 0, 0}, {"label", ValueType::kAlias, 0, 8}});
+        Held<ReadOnlyStructure> named = MakeStructure(
+            labelled, {{"Default", ValueType::kAlias, 0, 0}, {"label", ValueType::kAlias, 0, 8}});
         namedStructure = named.get();
         namedStructure->AddRef();
         static SampleRecord record;
@@ -250,10 +252,9 @@ struct CopyRow {
 // reported once and a second copy of it is not; a name is reported on every copy.
 TEST_F(ElementCopies, EachValueKindIntoEachVariable) {
     const CopyRow rows[] = {
-        {0, 0, 10, -1, nullptr},       {1, -1, -99, 0, "first"}, {2, 0, 1, -1, nullptr},
-        {3, 0, 2, -1, nullptr},        {4, 0, 12, -1, nullptr},  {5, 0, 34, -1, nullptr},
-        {6, 0, 5, -1, nullptr},        {7, 0, 2, 0, "center"},   {8, -1, -99, -1, nullptr},
-        {9, -1, -99, 0, "centre"},
+        {0, 0, 10, -1, nullptr},   {1, -1, -99, 0, "first"},  {2, 0, 1, -1, nullptr}, {3, 0, 2, -1, nullptr},
+        {4, 0, 12, -1, nullptr},   {5, 0, 34, -1, nullptr},   {6, 0, 5, -1, nullptr}, {7, 0, 2, 0, "center"},
+        {8, -1, -99, -1, nullptr}, {9, -1, -99, 0, "centre"},
     };
     framework_testing::MutexObject owner;
     int32_t integer = 0, integerCell = 0, nameCell = 1;
