@@ -257,8 +257,8 @@ int32_t WriteValue(Lumaret::Enumeration& into, const WrittenValue& v) {
     }
 }
 
-// One key's value copied from a structure into another by the type the source gives; kinds without a
-// copy (triggers' actions, flags, aliases, opaque words) are skipped.
+} // namespace
+
 void CopyKeyValue(Lumaret::Structure& into, ReadOnlyStructure& from, const char* key) {
     switch (from.GetType(key)) {
     case ValueType::kBoolean:
@@ -326,6 +326,8 @@ void CopyKeyValue(Lumaret::Structure& into, ReadOnlyStructure& from, const char*
         return;
     }
 }
+
+namespace {
 
 // Every key of the stored structure takes the given structure's value, under the stored structure's
 // write lock (its key iterator holds its exclusive lock inside).
