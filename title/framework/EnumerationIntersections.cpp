@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "title/framework/IntersectionRules.h"
 #include "title/framework/ScopedLocks.h"
 
 namespace Lumaret::Implementation {
@@ -120,18 +121,10 @@ template <class Read> int32_t ChildEnumerationIntersection_base::FirstMemberRead
 template <class Write> int32_t ChildEnumerationIntersection_base::Broadcast(Write write) {
     WriteLock lock(Locks());
     if (invalid_ != 0 || members_.empty()) return Result::kGone;
-    bool took = false;
-    int32_t lastFailure = Result::kOk;
-    for (Lumaret::Enumeration* const member : members_) {
-        if (!TakesPart(member)) continue;
-        const int32_t answer = write(*member);
-        if (answer == Result::kOk)
-            took = true;
-        else if (answer != Result::kGone)
-            lastFailure = answer;
-    }
-    if (took) return Result::kOk;
-    return lastFailure != Result::kOk ? lastFailure : Result::kGone;
+    WriteOutcome outcome;
+    for (Lumaret::Enumeration* const member : members_)
+        if (TakesPart(member)) outcome.Note(write(*member));
+    return outcome.Answer();
 }
 
 int32_t ChildEnumerationIntersection_base::AddInteger(int32_t value) {
@@ -238,23 +231,12 @@ int32_t IntersectionWrites::SetOpaque(int32_t value) {
     return Broadcast([value](Lumaret::Enumeration& m) { return m.SetOpaque(value); });
 }
 
-namespace {
-
-// The text of a record {count, text}: at most count - 1 characters, up to the first terminator.
-template <class Char> std::basic_string<Char> Measured(int32_t count, const Char* text) {
-    std::basic_string<Char> measured;
-    for (int32_t i = 0; i + 1 < count && text[i] != Char{}; ++i) measured.push_back(text[i]);
-    return measured;
-}
-
-} // namespace
-
 int32_t IntersectionWrites::Set(int32_t length, const char* text) {
     if (text == nullptr)
         return Broadcast([](Lumaret::Enumeration& m) {
             return static_cast<Access::Write::String&>(m).Set(static_cast<const char*>(nullptr));
         });
-    const std::string measured = Measured(length, text);
+    const std::string measured = MeasuredText(length, text);
     return Broadcast([&measured](Lumaret::Enumeration& m) {
         return static_cast<Access::Write::String&>(m).Set(measured.c_str());
     });
@@ -264,7 +246,7 @@ int32_t IntersectionWrites::Set(int32_t length, const char16_t* text) {
         return Broadcast([](Lumaret::Enumeration& m) {
             return static_cast<Access::Write::WString&>(m).Set(static_cast<const char16_t*>(nullptr));
         });
-    const std::u16string measured = Measured(length, text);
+    const std::u16string measured = MeasuredText(length, text);
     return Broadcast([&measured](Lumaret::Enumeration& m) {
         return static_cast<Access::Write::WString&>(m).Set(measured.c_str());
     });

@@ -7,6 +7,7 @@
 #include <new>
 #include <string>
 
+#include "title/framework/IntersectionRules.h"
 #include "title/framework/KeyIterators.h"
 #include "title/framework/ScopedLocks.h"
 #include "title/framework/StructureDescriptor.h"
@@ -141,17 +142,9 @@ int32_t StructureIntersection_base::GetWStringLength(const char* key) {
 }
 
 template <class Write> int32_t StructureIntersection_base::ToMembers(Write write) {
-    bool took = false;
-    int32_t lastFailure = Result::kOk;
-    for (Lumaret::Structure* const member : members_) {
-        const int32_t answer = write(*member);
-        if (answer == Result::kOk)
-            took = true;
-        else if (answer != Result::kGone)
-            lastFailure = answer;
-    }
-    if (took) return Result::kOk;
-    return lastFailure != Result::kOk ? lastFailure : Result::kGone;
+    WriteOutcome outcome;
+    for (Lumaret::Structure* const member : members_) outcome.Note(write(*member));
+    return outcome.Answer();
 }
 
 int32_t StructureIntersection_base::AddInteger(const char* key, int32_t value) {
@@ -272,52 +265,28 @@ int32_t StructureIntersection_base::TextRule(const char* key, Record* record) {
     return Result::kOk;
 }
 
-template <class Again>
-int32_t StructureIntersection_base::AliasAgain(const char* key, int depth, Again again) {
+template <class Face, class Children>
+int32_t StructureIntersection_base::ChildReference(const Children& children, const char* key, Face** out,
+                                                   int depth) {
+    ReadLock lock(Locks());
+    if (key != nullptr) {
+        if (const auto found = children.find(key); found != children.end()) {
+            if (found->second == nullptr) return Result::kNotSupported;
+            Face* const face = static_cast<Face*>(found->second);
+            if (out != nullptr) {
+                static_cast<Lumaret::ReferenceCount*>(face)->AddRef();
+                *out = face;
+            }
+            return Result::kOk;
+        }
+    }
+    // Neither child: the key's alias, and the same request with the name it stands for.
     if (depth >= kAliasDepth) return Result::kNotSupported;
     const char* named = nullptr;
     if (static_cast<KeyAccess::Read::BasicTypes*>(this)->GetAlias(key, &named) != Result::kOk ||
         named == nullptr)
         return Result::kNotSupported;
-    return again(named, depth + 1);
-}
-
-template <class Face>
-int32_t StructureIntersection_base::StructureReference(const char* key, Face** out, int depth) {
-    ReadLock lock(Locks());
-    if (key != nullptr) {
-        if (const auto found = childStructures_.find(key); found != childStructures_.end()) {
-            if (found->second == nullptr) return Result::kNotSupported;
-            Face* const face = static_cast<Face*>(found->second);
-            if (out != nullptr) {
-                static_cast<Lumaret::ReferenceCount*>(face)->AddRef();
-                *out = face;
-            }
-            return Result::kOk;
-        }
-    }
-    return AliasAgain(key, depth, [this, out](const char* named, int next) {
-        return StructureReference(named, out, next);
-    });
-}
-
-template <class Face>
-int32_t StructureIntersection_base::EnumerationReference(const char* key, Face** out, int depth) {
-    ReadLock lock(Locks());
-    if (key != nullptr) {
-        if (const auto found = childEnumerations_.find(key); found != childEnumerations_.end()) {
-            if (found->second == nullptr) return Result::kNotSupported;
-            Face* const face = static_cast<Face*>(found->second);
-            if (out != nullptr) {
-                static_cast<Lumaret::ReferenceCount*>(face)->AddRef();
-                *out = face;
-            }
-            return Result::kOk;
-        }
-    }
-    return AliasAgain(key, depth, [this, out](const char* named, int next) {
-        return EnumerationReference(named, out, next);
-    });
+    return ChildReference(children, named, out, depth + 1);
 }
 
 template <class Write> int32_t StructureIntersection_base::WriteRule(const char* key, Write write) {
@@ -394,7 +363,7 @@ int32_t IntersectionReads::Get(const char* key, WStringBuffer* record) {
     return TextRule<char16_t, KeyAccess::Read::WString>(key, record);
 }
 int32_t IntersectionReads::GetStructure(const char* key, ReadOnlyStructure** out) {
-    return StructureReference(key, out, 0);
+    return ChildReference(childStructures_, key, out, 0);
 }
 int32_t IntersectionReads::GetList(const char* key, ReadOnlyList** out) {
     return IdentityRule(out, [key](Lumaret::Structure& m, ReadOnlyList** v) {
@@ -402,11 +371,11 @@ int32_t IntersectionReads::GetList(const char* key, ReadOnlyList** out) {
     });
 }
 int32_t IntersectionReads::GetEnumeration(const char* key, ReadOnlyEnumeration** out) {
-    return EnumerationReference(key, out, 0);
+    return ChildReference(childEnumerations_, key, out, 0);
 }
 
 int32_t IntersectionWrites::GetStructure(const char* key, Lumaret::Structure** out) {
-    return StructureReference(key, out, 0);
+    return ChildReference(childStructures_, key, out, 0);
 }
 int32_t IntersectionWrites::GetList(const char* key, Lumaret::List** out) {
     return IdentityRule(out, [key](Lumaret::Structure& m, Lumaret::List** v) {
@@ -414,7 +383,7 @@ int32_t IntersectionWrites::GetList(const char* key, Lumaret::List** out) {
     });
 }
 int32_t IntersectionWrites::GetEnumeration(const char* key, Lumaret::Enumeration** out) {
-    return EnumerationReference(key, out, 0);
+    return ChildReference(childEnumerations_, key, out, 0);
 }
 int32_t IntersectionWrites::GetDynamicList(const char* key, Lumaret::DynamicList** out) {
     return IdentityRule(out, [key](Lumaret::Structure& m, Lumaret::DynamicList** v) {
@@ -442,27 +411,15 @@ int32_t IntersectionWrites::SetOpaque(const char* key, int32_t value) {
     return WriteRule(key, [value](Lumaret::Structure& s, const char* k) { return s.SetOpaque(k, value); });
 }
 
-namespace {
-
-// The text of a record {count, text}: at most count - 1 characters, up to the first terminator.
-template <class Char> std::basic_string<Char> Measured(int32_t count, const Char* text) {
-    std::basic_string<Char> measured;
-    if (text == nullptr) return measured;
-    for (int32_t i = 0; i + 1 < count && text[i] != Char{}; ++i) measured.push_back(text[i]);
-    return measured;
-}
-
-} // namespace
-
 int32_t IntersectionWrites::Set(const char* key, int32_t length, const char* text) {
-    const std::string measured = Measured(length, text);
+    const std::string measured = MeasuredText(length, text);
     const char* const given = text != nullptr ? measured.c_str() : nullptr;
     return WriteRule(key, [given](Lumaret::Structure& s, const char* k) {
         return static_cast<KeyAccess::Write::String&>(s).Set(k, given);
     });
 }
 int32_t IntersectionWrites::Set(const char* key, int32_t length, const char16_t* text) {
-    const std::u16string measured = Measured(length, text);
+    const std::u16string measured = MeasuredText(length, text);
     const char16_t* const given = text != nullptr ? measured.c_str() : nullptr;
     return WriteRule(key, [given](Lumaret::Structure& s, const char* k) {
         return static_cast<KeyAccess::Write::WString&>(s).Set(k, given);

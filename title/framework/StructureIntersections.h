@@ -90,8 +90,8 @@ protected:
     // The child structure or child enumeration handed out with a reference; a key that is neither is
     // read as an alias and the request made again with the name it stands for, at most kAliasDepth
     // times (-40 beyond, and when there is no alias).
-    template <class Face> int32_t StructureReference(const char* key, Face** out, int depth);
-    template <class Face> int32_t EnumerationReference(const char* key, Face** out, int depth);
+    template <class Face, class Children>
+    int32_t ChildReference(const Children& children, const char* key, Face** out, int depth);
 
     Lumaret::ThreadSafety* Locks() { return static_cast<Lumaret::ThreadSafety*>(this); }
     bool Offers(const char* key) const { return key != nullptr && keyTypes_.count(key) != 0; }
@@ -108,7 +108,6 @@ protected:
 
 private:
     void DestroyCode() override { ReleaseAll(); }
-    template <class Again> int32_t AliasAgain(const char* key, int depth, Again again);
 };
 
 // The keyed reads over the members by the intersection rules.
