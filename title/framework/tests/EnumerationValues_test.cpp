@@ -346,6 +346,13 @@ TEST(EnumerationCreation, RefusalsBindingsKindTextsAndTheOwnersLocks) {
     ASSERT_NE(names.get(), nullptr);
     EXPECT_EQ(name, kNames[0]) << "the element's own name";
     EXPECT_STREQ(KindText(names.get()), "Key Enumeration");
+    Reports nameReports;
+    Attach(names.get(), nameReports);
+    EXPECT_EQ(names->SetIndex(1), 0);
+    EXPECT_EQ(name, kNames[1]);
+    EXPECT_EQ(names->SetIndex(0), 0);
+    EXPECT_EQ(names->SetIndex(0), 0);
+    EXPECT_EQ(nameReports.changes, 2) << "every move reports: names are never compared";
 
     Held<Lumaret::Enumeration> unbound(
         EnumerationImpl<int32_t>::Create(&owner, TensKind(), 2, nullptr, nullptr, nullptr, nullptr));
