@@ -19,6 +19,7 @@
 #include "title/document/model/Module.h"
 #include "title/document/rendering/ChainFlow.h"
 #include "title/document/rendering/DrawingPass.h"
+#include "title/document/rendering/LayoutXmlWriter.h"
 #include "title/document/rendering/ObjectBounds.h"
 #include "title/glyphs/Valdric.h"
 
@@ -504,6 +505,17 @@ RESTREL_API uint8_t LDNextLayoutTag(LDIterator* iterator, char16_t* buffer, uint
                                     uint32_t* tagClass, uint32_t* code) {
     auto* walk = dynamic_cast<LayoutTagIterator*>(iterator);
     return walk ? restrel::NextLayoutTag(walk->cursor, buffer, length, tagClass, code) : 0;
+}
+
+// The layout is brought up to date before it is written: its chains laid out and its content extent
+// recomputed.
+RESTREL_API int32_t LDWriteLayoutXml(LDLayout layout, Lumaret::DataBlock** result, uint32_t flag,
+                                     Lumaret::DataBlock* block) {
+    return Guarded<int32_t>([&] {
+        if (!layout) return int32_t(0);
+        restrel::UpdateContentExtent(*layout);
+        return int32_t(restrel::xml::WriteLayoutXmlToBlock(layout, result, flag, block));
+    });
 }
 
 WIN32_ORDINAL_TABLE const win32::ModuleExport win32_ordinal_exports[] = {
