@@ -120,6 +120,25 @@ void WriteElement(std::u16string& buffer, const char16_t* name, const char16_t* 
     element.End();
 }
 
+void WriteTabStops(std::u16string& buffer, uint32_t count, const TabStopReader& read) {
+    std::u16string positions, justifications;
+    positions.reserve(std::max<size_t>(80, 20 * size_t(count)) + 1);
+    justifications.reserve(std::max<size_t>(80, 20 * size_t(count)) + 1);
+    for (uint32_t i = 0; i < count; ++i) {
+        uint8_t record[tabrecord::kSize];
+        WriteTabRecord(record, TabStop{0, 0.0});
+        if (!read(i, record)) continue;
+        if (i != 0) {
+            positions.push_back(u' ');
+            justifications.push_back(u' ');
+        }
+        AppendFixed6(positions, Double(record, tabrecord::kPosition));
+        AppendSigned(justifications, int32_t(Word(record, tabrecord::kJustification)));
+    }
+    WriteElement(buffer, u"tabPos", positions.c_str());
+    WriteElement(buffer, u"tabJust", justifications.c_str());
+}
+
 namespace {
 
 // The names of the enumeration tables by value; a value outside its table is written as the first name,
@@ -744,22 +763,9 @@ private:
         XmlElementWriter list(out_, u"TabList", true);
         uint32_t count = 0;
         if (GetChainTabCount(layout_, key, &count) && count > 0) {
-            std::u16string positions, justifications;
-            positions.reserve(std::max<size_t>(80, 20 * size_t(count)) + 1);
-            justifications.reserve(std::max<size_t>(80, 20 * size_t(count)) + 1);
-            for (uint32_t i = 0; i < count; ++i) {
-                uint8_t record[tabrecord::kSize];
-                WriteTabRecord(record, TabStop{0, 0.0});
-                if (!GetChainTab(layout_, key, i, record)) continue;
-                if (i != 0) {
-                    positions.push_back(u' ');
-                    justifications.push_back(u' ');
-                }
-                AppendFixed6(positions, Double(record, tabrecord::kPosition));
-                AppendSigned(justifications, int32_t(Word(record, tabrecord::kJustification)));
-            }
-            Text(u"tabPos", positions.c_str());
-            Text(u"tabJust", justifications.c_str());
+            WriteTabStops(out_, count, [this, key](uint32_t index, uint8_t* record) {
+                return GetChainTab(layout_, key, index, record) != 0;
+            });
         }
         list.End();
         element.End();

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "title/document/model/Layout.h"
@@ -40,6 +41,12 @@ private:
 // ending " />". The attribute is written when its name is given.
 void WriteElement(std::u16string& buffer, const char16_t* name, const char16_t* text,
                   const char16_t* attribute = nullptr, const char16_t* value = nullptr);
+
+// tabPos and tabJust of count stops, each read into a version-1 tab record (false: unreadable). Every entry
+// after index 0 carries its own leading space; an unreadable stop writes nothing, so the spacing follows
+// the index, not what was written before.
+using TabStopReader = std::function<bool(uint32_t index, uint8_t* record)>;
+void WriteTabStops(std::u16string& buffer, uint32_t count, const TabStopReader& read);
 
 // The whole document of the layout, unpadded.
 std::u16string WriteLayoutText(LayoutRecord* layout);

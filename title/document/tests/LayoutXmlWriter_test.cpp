@@ -298,6 +298,31 @@ TEST(LayoutXmlMarkup, ElementsEscapingAndUnitsXmlCannotCarry) {
     EXPECT_EQ(Utf8(out), "<e>ab</e>") << "text ends at its first 0 unit";
 }
 
+TEST(LayoutXmlMarkup, TabStopsKeepTheirIndexSpacingPastAnUnreadableStop) {
+    const double positions[] = {36.0, 72.0, 108.5};
+    const int32_t kinds[] = {0, 2, 3};
+    struct Case {
+        int unreadable;
+        const char* written;
+    };
+    const Case cases[] = {
+        {-1, "<tabPos>36.000000 72.000000 108.500000</tabPos><tabJust>0 2 3</tabJust>"},
+        {1, "<tabPos>36.000000 108.500000</tabPos><tabJust>0 3</tabJust>"},
+        {0, "<tabPos> 72.000000 108.500000</tabPos><tabJust> 2 3</tabJust>"},
+    };
+    for (const Case& c : cases) {
+        std::u16string out;
+        restrel::xml::WriteTabStops(out, 3, [&](uint32_t index, uint8_t* record) {
+            if (int(index) == c.unreadable) return false;
+            EXPECT_EQ(restrel::Word(record, 0), 1u) << "each stop is asked for with a version-1 record";
+            restrel::SetDouble(record, 4, positions[index]);
+            restrel::SetWord(record, 12, uint32_t(kinds[index]));
+            return true;
+        });
+        EXPECT_EQ(Utf8(out), c.written) << c.unreadable;
+    }
+}
+
 TEST_F(LayoutXmlTest, EmptyLayoutKeepsItsAlwaysWrittenContainers) {
     const std::string text = Write(layout_);
     for (const char* absent : {"<TextDescriptions", "<Styles", "<Shaders", "<Textures", "<DefaultStyle",
