@@ -566,48 +566,117 @@ TEST_F(GoldenLayout, WritesTheExpectedText) {
     ExpectXmllintReads(folder, bytes, "golden.xml");
 }
 
-// Random layouts: xmllint reads each; Python's expat parser finds every real the model holds again.
+// What a reader gets back of text the writer was given: units XML cannot carry become U+FFFD, the text
+// ends at its first 0 unit.
+std::u16string Readable(const std::u16string& text) {
+    std::u16string out;
+    for (size_t i = 0; i < text.size() && text[i] != 0; ++i) {
+        const char16_t c = text[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] <= 0xDFFF) {
+            out.push_back(c);
+            out.push_back(text[++i]);
+        } else if ((c >= 0xD800 && c <= 0xDFFF) || c == 0xFFFE || c == 0xFFFF ||
+                   (c < 0x20 && c != 9 && c != 10 && c != 13)) {
+            out.push_back(0xFFFD);
+        } else {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+std::string Hex(const uint8_t* bytes, size_t n) {
+    std::string out;
+    char pair[3];
+    for (size_t i = 0; i < n; ++i) {
+        std::snprintf(pair, sizeof pair, "%02x", bytes[i]);
+        out += pair;
+    }
+    return out;
+}
+
+std::string Hex(const std::u16string& text) {
+    std::vector<uint8_t> bytes;
+    for (char16_t c : text) {
+        bytes.push_back(uint8_t(c));
+        bytes.push_back(uint8_t(c >> 8));
+    }
+    return Hex(bytes.data(), bytes.size());
+}
+
+// Random layouts: xmllint reads each; Python's expat parser finds every real and every line's text the
+// model holds again, as a reader of the file gets them.
 TEST_F(LayoutXmlTest, RandomLayoutsReadBackInOutsideParsers) {
     ToolFolder folder;
     std::mt19937_64 random(187);
     std::uniform_real_distribution<double> magnitude(-30.0, 30.0);
     auto value = [&] { return std::pow(10.0, magnitude(random)) * (random() % 2 ? 1.0 : -1.0); };
+    auto unit = [&]() -> char16_t {
+        switch (random() % 6) {
+        case 0:
+            return char16_t(1 + random() % 31); // controls, tab, line feed, carriage return
+        case 1:
+            return char16_t(0xD800 + random() % 0x800); // surrogates, mostly unpaired
+        case 2:
+            return random() % 2 ? u'\xFFFE' : u'\xFFFF';
+        case 3:
+            return char16_t(0x4E00 + random() % 0x100);
+        default:
+            return char16_t(0x20 + random() % 0x5F); // printable ASCII with markup characters
+        }
+    };
+    const std::string script =
+        "import struct,sys,xml.etree.ElementTree as E\n"
+        "r=E.parse(sys.argv[1]).getroot()\n"
+        "for s in r.iter('Shader'):\n"
+        " for t in ('glintOffset','rampAngle'):\n"
+        "  print(struct.pack('<d',float(s.find(t).text)).hex())\n"
+        "for t in r.iter('TextLine'):\n"
+        " x=t.find('TRString')\n"
+        " print((x.text or '').encode('utf-16-le','surrogatepass').hex())\n"
+        " n=t.find('tagName/name')\n"
+        " if n is not None: print((n.text or '').encode('utf-16-le','surrogatepass').hex())\n";
+    std::ofstream(folder.Path() / "check.py") << script;
     for (int round = 0; round < 4; ++round) {
-        LDLayout layout = Keep(LDCreateLayout(0));
-        std::vector<double> held;
+        layout_ = Keep(LDCreateLayout(0));
+        std::string expected;
         for (int i = 0; i < 6; ++i) {
-            const uint32_t id = restrel::NewShader(layout, 0);
+            const uint32_t id = restrel::NewShader(layout_, 0);
             restrel::ShaderData s{};
             s.version = 4;
-            restrel::GetShader(layout, id, &s);
+            restrel::GetShader(layout_, id, &s);
             s.glintOffset = value();
             s.rampAngle = round == 3 && i == 0 ? std::numeric_limits<double>::infinity() : value();
-            restrel::SetShader(layout, id, &s);
-            restrel::GetShader(layout, id, &s);
-            held.push_back(s.glintOffset);
-            held.push_back(s.rampAngle);
+            restrel::SetShader(layout_, id, &s);
+            restrel::GetShader(layout_, id, &s);
+            for (double v : {s.glintOffset, s.rampAngle}) {
+                uint8_t le[8];
+                restrel::SetDouble(le, 0, v);
+                expected += Hex(le, 8) + "\n";
+            }
         }
-        std::vector<uint8_t> bytes = WriteBytes(layout);
+        std::vector<std::u16string> texts(5);
+        for (std::u16string& text : texts)
+            for (size_t n = random() % 40; n > 0; --n) text.push_back(unit());
+        restrel::TextChain& chain = Chain(0, texts);
+        for (size_t i = 0; i < texts.size(); ++i) {
+            std::u16string name;
+            for (size_t n = 1 + random() % 12; n > 0; --n) name.push_back(unit());
+            chain.lines[i]->name = name;
+            expected += Hex(Readable(texts[i])) + "\n" + Hex(Readable(name)) + "\n";
+        }
+        std::u16string path;
+        for (size_t n = 1 + random() % 100; n > 0; --n) path.push_back(unit());
+        restrel::AddFileReference(layout_, path.c_str(), restrel::kLogoFile);
+
+        std::vector<uint8_t> bytes = WriteBytes(layout_);
         ExpectXmllintReads(folder, bytes, "random" + std::to_string(round) + ".xml");
         const std::string file = folder.Store(bytes, "parsed.xml");
         int status = 0;
-        const std::string script = "import struct,sys,xml.etree.ElementTree as E\n"
-                                   "r=E.parse(sys.argv[1]).getroot()\n"
-                                   "for s in r.iter('Shader'):\n"
-                                   " for t in ('glintOffset','rampAngle'):\n"
-                                   "  print(struct.pack('<d',float(s.find(t).text)).hex())\n";
-        std::ofstream(folder.Path() / "check.py") << script;
         const std::string output =
             RunTool("python3 '" + (folder.Path() / "check.py").string() + "' '" + file + "' 2>&1", status);
         ASSERT_EQ(status, 0) << "python3 must be installed and parse the file: " << output;
-        std::string expected;
-        for (double v : held) {
-            uint8_t le[8];
-            restrel::SetDouble(le, 0, v);
-            char hex[17];
-            for (int i = 0; i < 8; ++i) std::snprintf(hex + 2 * i, 3, "%02x", le[i]);
-            expected += std::string(hex) + "\n";
-        }
         EXPECT_EQ(output, expected) << "round " << round;
     }
 }
