@@ -499,6 +499,28 @@ TEST_F(LayoutXmlTest, EntryPointWritesASetUpLayoutIntoTheCallersBlockOrANewOne) 
     EXPECT_EQ(LDWriteLayoutXml(nullptr, &result, 1, nullptr), 0);
 }
 
+// The layout engine's export: a size query without a block, then a block of that size.
+TEST_F(LayoutXmlTest, SaveLayoutAsksTheSizeAndThenFillsTheCallersBlock) {
+    LDLayout layout = NewLayout();
+    ASSERT_NE(layout, nullptr);
+    const int32_t size = LDSaveLayout(layout, nullptr);
+    ASSERT_GT(size, 0);
+    EXPECT_EQ(size % 8, 0);
+    auto* block = new HeapDataBlock(uint32_t(size));
+    EXPECT_EQ(LDSaveLayout(layout, block), size);
+    EXPECT_EQ(block->GetReferenceCount(), 1);
+    Lumaret::DataBlock* direct = nullptr;
+    ASSERT_EQ(LDWriteLayoutXml(layout, &direct, 1, nullptr), size);
+    EXPECT_EQ(Bytes(block), Bytes(direct));
+    direct->Release();
+    auto* small = new HeapDataBlock(8);
+    EXPECT_EQ(LDSaveLayout(layout, small), size) << "a block too small learns the size needed";
+    EXPECT_EQ(Bytes(small), std::vector<uint8_t>(8, 0));
+    EXPECT_EQ(LDSaveLayout(nullptr, block), 0);
+    block->Release();
+    small->Release();
+}
+
 // The golden layout: one chain with tabs, one graphic with control points, one style with fragments,
 // one shader, one texture, one logo and one group, written under a decimal-comma locale.
 class GoldenLayout : public LayoutXmlTest {

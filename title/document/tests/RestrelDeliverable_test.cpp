@@ -173,6 +173,7 @@ const OrdinalRow kOrdinals[] = {
     {83, "LDUpdateContentExtent"},
     {352, "LDEnumRenderRects"},
     // Layout files.
+    {305, "LDSaveLayout"},
     {701, "LDWriteLayoutXml"},
     {780, "LDGetFontCount"},
     {781, "LDGetFontInfo"},
