@@ -154,25 +154,45 @@ bool GetControlPoint(LayoutRecord* layout, uint32_t id, uint32_t index, ControlP
     return true;
 }
 
+namespace {
+
+// The first line of a chain that has an id; null when none has one (such a chain has nothing to write).
+const TE_RECORD* FirstNamedLine(const TextChain& chain) {
+    for (const TE_RECORD* line : chain.lines)
+        if (line && line->id != 0) return line;
+    return nullptr;
+}
+
+void SkipChainsWithoutLines(LayerChainCursor& cursor) {
+    while (cursor.at != cursor.chains->end() && !FirstNamedLine(*cursor.at)) ++cursor.at;
+}
+
+void SkipLinesWithoutId(ChainObjectCursor& cursor) {
+    const std::vector<TE_RECORD*>& lines = cursor.chain->lines;
+    while (cursor.index < lines.size() && (!lines[cursor.index] || lines[cursor.index]->id == 0))
+        ++cursor.index;
+}
+
+} // namespace
+
 bool BeginLayerChains(LayoutRecord* layout, uint32_t layer, LayerChainCursor& cursor) {
     Page* page = GetLayerDrawPage(layout, layer);
     if (!page || page->chains.empty()) return false;
     cursor.chains = &page->chains;
     cursor.at = page->chains.begin();
-    while (cursor.at != cursor.chains->end() && cursor.at->lines.empty()) ++cursor.at;
+    SkipChainsWithoutLines(cursor);
     return true;
 }
 
 uint32_t LayerChainsCurrent(const LayerChainCursor& cursor) {
     if (!cursor.chains || cursor.at == cursor.chains->end()) return 0;
-    return cursor.at->lines.front()->id;
+    return FirstNamedLine(*cursor.at)->id;
 }
 
 void LayerChainsNext(LayerChainCursor& cursor) {
     if (!cursor.chains || cursor.at == cursor.chains->end()) return;
-    do {
-        ++cursor.at;
-    } while (cursor.at != cursor.chains->end() && cursor.at->lines.empty());
+    ++cursor.at;
+    SkipChainsWithoutLines(cursor);
 }
 
 uint8_t GetChainProperties(LayoutRecord* layout, int32_t key, ChainProperty* record) {
@@ -208,7 +228,9 @@ uint8_t GetChainTab(LayoutRecord* layout, int32_t key, uint32_t index, uint8_t* 
 
 bool BeginChainObjects(LayoutRecord* layout, int32_t key, ChainObjectCursor& cursor) {
     cursor = ChainObjectCursor{Chain(layout, key), 0};
-    return cursor.chain && !cursor.chain->lines.empty();
+    if (!cursor.chain) return false;
+    SkipLinesWithoutId(cursor);
+    return cursor.index < cursor.chain->lines.size();
 }
 
 uint32_t ChainObjectsCurrent(const ChainObjectCursor& cursor) {
@@ -217,7 +239,9 @@ uint32_t ChainObjectsCurrent(const ChainObjectCursor& cursor) {
 }
 
 void ChainObjectsNext(ChainObjectCursor& cursor) {
-    if (cursor.chain && cursor.index < cursor.chain->lines.size()) ++cursor.index;
+    if (!cursor.chain || cursor.index >= cursor.chain->lines.size()) return;
+    ++cursor.index;
+    SkipLinesWithoutId(cursor);
 }
 
 bool GetBaseProperties(LayoutRecord* layout, uint32_t id, BasePropertiesData* record) {

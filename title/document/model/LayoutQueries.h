@@ -81,13 +81,15 @@ struct ControlPointData {
 };
 bool GetControlPoint(LayoutRecord* layout, uint32_t id, uint32_t index, ControlPointData* record);
 
-// Chains of a layer, in the layer's order; chains without lines are passed over.
+// Chains of a layer, in the layer's order, and the lines of a chain. A line without an id (0) is passed
+// over rather than ending the walk, so the lines and chains after it are still reached; a chain with no
+// line that has an id is passed over.
 struct LayerChainCursor {
     std::list<TextChain>* chains = nullptr;
     std::list<TextChain>::iterator at;
 };
 bool BeginLayerChains(LayoutRecord* layout, uint32_t layer, LayerChainCursor& cursor);
-// The id of the current chain's first line; 0 at the end.
+// The id of the current chain's first line that has one; 0 at the end.
 uint32_t LayerChainsCurrent(const LayerChainCursor& cursor);
 void LayerChainsNext(LayerChainCursor& cursor);
 

@@ -423,6 +423,23 @@ TEST_F(LayoutXmlTest, TextLinesTheirRunsMarkerTagsAndNames) {
         << "only the first line ends hard";
 }
 
+TEST_F(LayoutXmlTest, ALineWithoutAnIdIsLeftOutAndTheLinesAfterItAreKept) {
+    restrel::TextChain& chain = Chain(0, {u"a", u"b"});
+    restrel::TE_RECORD nameless = document_test::Line(u"lost", false);
+    nameless.chainKey = chain.key;
+    chain.lines.insert(chain.lines.begin(), &nameless);
+    chain.lines.insert(chain.lines.begin() + 2, &nameless);
+    Chain(0, {u"c"});
+    const std::string text = Write(layout_);
+    chain.lines.erase(std::remove(chain.lines.begin(), chain.lines.end(), &nameless), chain.lines.end());
+    EXPECT_EQ(text.find("objectID=\"0\""), std::string::npos);
+    EXPECT_EQ(text.find("lost"), std::string::npos);
+    EXPECT_EQ(Count(text, "<TextLine "), 3u);
+    EXPECT_EQ(Count(text, "<TextChain>"), 2u);
+    EXPECT_LT(text.find("<TRString>a</TRString>"), text.find("<TRString>b</TRString>"));
+    EXPECT_LT(text.find("<TRString>b</TRString>"), text.find("<TRString>c</TRString>"));
+}
+
 TEST_F(LayoutXmlTest, FileReferencePathsAtTheirLimit) {
     const std::u16string fits(259, u'p');
     const std::u16string longer(260, u'q');
