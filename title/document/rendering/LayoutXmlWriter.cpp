@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -934,15 +935,13 @@ uint32_t EmitToDataBlock(std::u16string& text, Lumaret::DataBlock** outBlock,
     while (text.size() % 4 != 0) text.push_back(u' ');
     if (text.size() > UINT32_MAX / 2) return 0;
     const uint32_t size = uint32_t(text.size() * 2);
-    std::vector<uint8_t> bytes(size);
-    for (size_t i = 0; i < text.size(); ++i) {
-        bytes[2 * i] = uint8_t(text[i]);
-        bytes[2 * i + 1] = uint8_t(text[i] >> 8);
-    }
+    // The units in little-endian order: as they lie in memory on a little-endian host, else swapped.
+    if constexpr (std::endian::native != std::endian::little)
+        for (char16_t& unit : text) unit = char16_t(unit << 8 | unit >> 8);
     const bool reuse = existingBlock != nullptr && existingBlock->GetSize() >= size;
     Lumaret::DataBlock* target = reuse ? existingBlock : new (std::nothrow) HeapDataBlock(size);
     if (target == nullptr) return 0;
-    if (target->Write(bytes.data(), size) < size) {
+    if (target->Write(text.data(), size) < size) {
         if (!reuse) target->Release();
         return 0;
     }

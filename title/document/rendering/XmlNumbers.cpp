@@ -56,36 +56,40 @@ void AppendReal(std::u16string& out, double value) {
     char text[40];
     const char* const end =
         std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, 16).ptr;
+    // At most a sign, 25 integer digits, the point and 16 fraction digits.
+    char16_t form[48];
+    int n = 0;
     const char* p = text;
-    if (*p == '-') out.push_back(u'-'), ++p;
+    if (*p == '-') form[n++] = u'-', ++p;
     char digits[17];
     int count = 0;
     for (; p != end && *p != 'e'; ++p)
-        if (*p != '.') digits[count++] = *p;
+        if (*p != '.' && count < 17) digits[count++] = *p;
     int exponent = 0;
-    std::from_chars(p + 1 + (p[1] == '+'), end, exponent);
+    if (p != end) std::from_chars(p + 1 + (p + 1 != end && p[1] == '+'), end, exponent);
     if (value == 0.0) exponent = -1;
     int used = count;
     while (used > 0 && digits[used - 1] == '0') --used;
     if (exponent >= -1 && exponent <= 24) {
         if (exponent < 0) {
-            out.push_back(u'0');
+            form[n++] = u'0';
         } else {
-            for (int i = 0; i <= exponent; ++i) out.push_back(i < count ? char16_t(digits[i]) : u'0');
+            for (int i = 0; i <= exponent; ++i) form[n++] = i < count ? char16_t(digits[i]) : u'0';
         }
-        out.push_back(u'.');
-        for (int i = exponent + 1; i < used; ++i) out.push_back(char16_t(digits[i]));
-        return;
+        form[n++] = u'.';
+        for (int i = exponent + 1; i < used; ++i) form[n++] = char16_t(digits[i]);
+    } else {
+        form[n++] = char16_t(digits[0]);
+        form[n++] = u'.';
+        for (int i = 1; i < used; ++i) form[n++] = char16_t(digits[i]);
+        form[n++] = u'e';
+        form[n++] = exponent < 0 ? u'-' : u'+';
+        const int power = std::abs(exponent);
+        form[n++] = char16_t(u'0' + power / 100);
+        form[n++] = char16_t(u'0' + power / 10 % 10);
+        form[n++] = char16_t(u'0' + power % 10);
     }
-    out.push_back(char16_t(digits[0]));
-    out.push_back(u'.');
-    for (int i = 1; i < used; ++i) out.push_back(char16_t(digits[i]));
-    out.push_back(u'e');
-    out.push_back(exponent < 0 ? u'-' : u'+');
-    char power[8];
-    const auto written = std::to_chars(power, power + sizeof power, std::abs(exponent));
-    for (ptrdiff_t n = written.ptr - power; n < 3; ++n) out.push_back(u'0');
-    AppendAscii(out, power, written.ptr);
+    out.append(form, size_t(n));
 }
 
 void AppendReal6(std::u16string& out, double value) {
