@@ -490,7 +490,8 @@ TEST_F(LayoutXmlTest, EntryPointWritesASetUpLayoutIntoTheCallersBlockOrANewOne) 
     layout->tables.contentExtentValid = 0;
     Lumaret::DataBlock* sized = nullptr;
     const int32_t size = LDWriteLayoutXml(layout, &sized, 1, nullptr);
-    EXPECT_NE(layout->tables.contentExtentValid, 0u) << "the layout is brought up to date before it is written";
+    EXPECT_NE(layout->tables.contentExtentValid, 0u)
+        << "the layout is brought up to date before it is written";
     ASSERT_GT(size, 0);
     ASSERT_NE(sized, nullptr);
     EXPECT_EQ(size % 8, 0);
