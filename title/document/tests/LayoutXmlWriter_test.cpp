@@ -458,6 +458,21 @@ TEST_F(LayoutXmlTest, FileReferencePathsAtTheirLimit) {
     EXPECT_EQ(text.find("kind3"), std::string::npos) << "kinds 0 to 2 only";
 }
 
+TEST_F(LayoutXmlTest, LayoutTagPathsStayWithinTheirRecord) {
+    restrel::TextChain& chain = Chain(0, {u"a", u"b"});
+    auto& tags = layout_->tables.layoutTags;
+    tags[uint32_t(chain.lines[0]->id) << 16 | 5] = {std::u16string(74, u'x'), 2, 7};
+    tags[uint32_t(chain.lines[1]->id) << 16 | 5] = {std::u16string(300, u'y'), 1, 0xFFFF};
+    const std::string text = Write(layout_);
+    EXPECT_NE(text.find("<seClass>2</seClass><seCode>7</seCode><fileString>" + std::string(74, 'x') +
+                        "</fileString>"),
+              std::string::npos);
+    EXPECT_NE(text.find("<seClass>1</seClass><seCode>-1</seCode><fileString>" + std::string(74, 'y') +
+                        "</fileString>"),
+              std::string::npos)
+        << "a longer path is cut to the 74 characters its record holds; the 16-bit code is sign-extended";
+}
+
 TEST_F(LayoutXmlTest, GraphicsLineParametersAndAnUnreadableObject) {
     restrel::GE_RECORD& path = Graphic(0, 18);
     path.windBeziers = 1;
