@@ -361,9 +361,9 @@ private:
         XmlElementWriter element(out_, u"TextDescriptions", u"Version", u"3");
         for (uint32_t id : ids) {
             XmlElementWriter description(out_, u"TextDescription", u"Reference", Unsigned(id));
-            TypeSpecBytes spec = FreshTypeSpec();
-            InitFontDescription(spec.data() + typespec::kFont);
-            if (GetTypeSpec(layout_, spec.data(), id, true) != 0) WriteTypeSpec(spec.data());
+            TypeSpecBytes typeRecord = FreshTypeSpec();
+            InitFontDescription(typeRecord.data() + typespec::kFont);
+            if (GetTypeSpec(layout_, typeRecord.data(), id, true) != 0) WriteTypeSpec(typeRecord.data());
             description.End();
         }
         element.End();
@@ -380,21 +380,21 @@ private:
         Text(name, text.c_str());
     }
 
-    void WriteTypeSpec(const uint8_t* spec) {
+    void WriteTypeSpec(const uint8_t* typeRecord) {
         using namespace typespec;
-        const uint8_t* font = spec + kFont;
+        const uint8_t* font = typeRecord + kFont;
         XmlElementWriter element(out_, u"TypeSpec", true);
-        Uint(u"size", Word(spec, kSize));
-        RealElement(u"txHeight", Double(spec, kHeight));
-        RealElement(u"txKern", Double(spec, kKern));
-        RealElement(u"baselineShift", Double(spec, kBaselineShift));
-        RealElement(u"leading", Double(spec, kLeading));
-        RealElement(u"txSCaps", Double(spec, kSCaps));
-        Bool(u"txSCapsOn", Word(spec, kSCapsOn));
-        RealElement(u"txSlant", Double(spec, kSlant));
-        Bool(u"txUnderline", Word(spec, kUnderline));
-        RealElement(u"txWidth", Double(spec, kWidth));
-        Bool(u"linked", Word(spec, kLinked));
+        Uint(u"size", Word(typeRecord, kSize));
+        RealElement(u"txHeight", Double(typeRecord, kHeight));
+        RealElement(u"txKern", Double(typeRecord, kKern));
+        RealElement(u"baselineShift", Double(typeRecord, kBaselineShift));
+        RealElement(u"leading", Double(typeRecord, kLeading));
+        RealElement(u"txSCaps", Double(typeRecord, kSCaps));
+        Bool(u"txSCapsOn", Word(typeRecord, kSCapsOn));
+        RealElement(u"txSlant", Double(typeRecord, kSlant));
+        Bool(u"txUnderline", Word(typeRecord, kUnderline));
+        RealElement(u"txWidth", Double(typeRecord, kWidth));
+        Bool(u"linked", Word(typeRecord, kLinked));
         Int(u"fiBold", int32_t(Word(font, fontpart::kBold)));
         Int(u"fiItalic", int32_t(Word(font, fontpart::kItalic)));
         FontName(u"fifullName", font + fontpart::kFullName, fontpart::kFullNameUnits);
@@ -647,9 +647,9 @@ private:
             }
             GraphicPrimitiveData primitive{12, 1, 0};
             if (GetGraphicPrimitive(layout_, id, &primitive)) {
-                XmlElementWriter spec(out_, u"GraphicSpec", u"Version", u"1");
+                XmlElementWriter graphic(out_, u"GraphicSpec", u"Version", u"1");
                 Uint(u"gPrimitive", primitive.primitive);
-                spec.End();
+                graphic.End();
                 if (primitive.primitive == 12) {
                     XmlElementWriter logo(out_, u"LogoFile", true);
                     Uint(u"reference", GetGraphicLogo(layout_, id));
