@@ -259,87 +259,125 @@ int32_t WriteValue(Lumaret::Enumeration& into, const WrittenValue& v) {
 
 } // namespace
 
-void CopyKeyValue(Lumaret::Structure& into, ReadOnlyStructure& from, const char* key) {
+namespace {
+
+// A text key's copy: the length read first (below 1: -1), then the text into a zeroed buffer of
+// length + 1 characters (on the stack up to 127), then the terminated write.
+template <class Char, class Read, class Write> int32_t CopyText(int32_t length, Read read, Write write) {
+    if (length < 1) return Result::kNoValue;
+    constexpr int32_t kStackLength = 127;
+    Char local[kStackLength + 1] = {};
+    std::vector<Char> allocated;
+    Char* buffer = local;
+    if (length > kStackLength) {
+        allocated.assign(static_cast<size_t>(length) + 1, Char{});
+        buffer = allocated.data();
+    }
+    const int32_t answer = read(buffer, length + 1);
+    if (answer != Result::kOk) return answer;
+    return write(static_cast<const Char*>(buffer));
+}
+
+// An object key's copy: the counted read, the write, the reference given back.
+template <class T, class Read, class Write> int32_t CopyObject(Read read, Write write) {
+    T* value = nullptr;
+    const int32_t answer = read(&value);
+    if (answer != Result::kOk) return answer;
+    const int32_t written = write(value);
+    ReleaseReference(value);
+    return written;
+}
+
+} // namespace
+
+int32_t CopyKeyValue(KeyAccess::Accessor& into, KeyAccess::Read::ReadOnlyAccessor& from, const char* key) {
     switch (from.GetType(key)) {
-    case ValueType::kBoolean:
-    case ValueType::kTrigger: {
+    case ValueType::kBoolean: {
         bool value = false;
-        if (from.GetBoolean(key, &value) == Result::kOk) into.SetBoolean(key, value);
-        return;
+        const int32_t answer = from.GetBoolean(key, &value);
+        return answer != Result::kOk ? answer : into.SetBoolean(key, value);
     }
     case ValueType::kInteger: {
         int32_t value = 0;
-        if (from.GetInteger(key, &value) == Result::kOk) into.SetInteger(key, value);
-        return;
+        const int32_t answer = from.GetInteger(key, &value);
+        return answer != Result::kOk ? answer : into.SetInteger(key, value);
     }
     case ValueType::kReal: {
         double value = 0.0;
-        if (from.GetReal(key, &value) == Result::kOk) into.SetReal(key, value);
-        return;
+        const int32_t answer = from.GetReal(key, &value);
+        return answer != Result::kOk ? answer : into.SetReal(key, value);
     }
     case ValueType::kGuid: {
         Guid value{};
-        if (from.GetIdentifier(key, &value) == Result::kOk) into.SetIdentifier(key, value);
-        return;
+        const int32_t answer = from.GetIdentifier(key, &value);
+        return answer != Result::kOk ? answer : into.SetIdentifier(key, value);
     }
     case ValueType::kString: {
-        const int32_t length = static_cast<KeyAccess::Read::String&>(from).GetLength(key);
-        std::vector<char> text(static_cast<size_t>(length > 0 ? length : 1), '\0');
-        StringBuffer record{length, text.data()};
-        if (static_cast<KeyAccess::Read::String&>(from).Get(key, &record) == Result::kOk)
-            static_cast<KeyAccess::Write::String&>(into).Set(key, static_cast<int32_t>(text.size()),
-                                                             text.data());
-        return;
+        auto& reads = static_cast<KeyAccess::Read::String&>(from);
+        return CopyText<char>(
+            reads.GetLength(key),
+            [&](char* buffer, int32_t capacity) {
+                StringBuffer record{capacity, buffer};
+                return reads.Get(key, &record);
+            },
+            [&](const char* text) { return static_cast<KeyAccess::Write::String&>(into).Set(key, text); });
     }
     case ValueType::kWString: {
-        const int32_t length = static_cast<KeyAccess::Read::WString&>(from).GetLength(key);
-        std::vector<char16_t> text(static_cast<size_t>(length > 0 ? length : 1), u'\0');
-        WStringBuffer record{length, text.data()};
-        if (static_cast<KeyAccess::Read::WString&>(from).Get(key, &record) == Result::kOk)
-            static_cast<KeyAccess::Write::WString&>(into).Set(key, static_cast<int32_t>(text.size()),
-                                                              text.data());
-        return;
+        auto& reads = static_cast<KeyAccess::Read::WString&>(from);
+        return CopyText<char16_t>(
+            reads.GetLength(key),
+            [&](char16_t* buffer, int32_t capacity) {
+                WStringBuffer record{capacity, buffer};
+                return reads.Get(key, &record);
+            },
+            [&](const char16_t* text) {
+                return static_cast<KeyAccess::Write::WString&>(into).Set(key, text);
+            });
     }
     case ValueType::kStructure:
-    case ValueType::kStructureReference: {
-        ReadOnlyStructure* value = nullptr;
-        if (from.GetStructure(key, &value) == Result::kOk) into.SetStructure(key, value);
-        ReleaseReference(value);
-        return;
-    }
+    case ValueType::kStructureReference:
+        return CopyObject<ReadOnlyStructure>([&](ReadOnlyStructure** v) { return from.GetStructure(key, v); },
+                                             [&](ReadOnlyStructure* v) { return into.SetStructure(key, v); });
     case ValueType::kList:
     case ValueType::kListReadOnly:
-    case ValueType::kListDynamic: {
-        ReadOnlyList* value = nullptr;
-        if (from.GetList(key, &value) == Result::kOk) into.SetList(key, value);
-        ReleaseReference(value);
-        return;
-    }
+    case ValueType::kListDynamic:
+        return CopyObject<ReadOnlyList>([&](ReadOnlyList** v) { return from.GetList(key, v); },
+                                        [&](ReadOnlyList* v) { return into.SetList(key, v); });
     case ValueType::kEnumeration:
-    case ValueType::kEnumerationReadOnly: {
-        ReadOnlyEnumeration* value = nullptr;
-        if (from.GetEnumeration(key, &value) == Result::kOk) into.SetEnumeration(key, value);
-        ReleaseReference(value);
-        return;
-    }
+    case ValueType::kEnumerationReadOnly:
+        return CopyObject<ReadOnlyEnumeration>(
+            [&](ReadOnlyEnumeration** v) { return from.GetEnumeration(key, v); },
+            [&](ReadOnlyEnumeration* v) { return into.SetEnumeration(key, v); });
     default:
-        return;
+        return Result::kNoValue;
     }
+}
+
+int32_t CopyKeyValues(KeyAccess::Accessor& into, KeyAccess::Read::ReadOnlyAccessor& from,
+                      Lumaret::ReadOnlyKeyDataIterator* keys) {
+    if (keys == nullptr) return Result::kOk;
+    do {
+        const char* const key = keys->GetKey();
+        if (key != nullptr) CopyKeyValue(into, from, key);
+    } while (keys->Next());
+    return Result::kOk;
+}
+
+int32_t CopyStructureValues(Lumaret::Structure* into, ReadOnlyStructure* const* from) {
+    WriteLock lock(static_cast<Lumaret::ThreadSafety*>(into));
+    if (into == nullptr || from == nullptr || *from == nullptr) return 1;
+    Lumaret::KeyDataIterator* const keys = static_cast<Lumaret::KeyIterable&>(*into).CreateKeyIterator();
+    CopyKeyValues(*into, **from, keys);
+    ReleaseReference(keys);
+    return 1;
+}
+
+int32_t CopyStructureValues(Lumaret::Structure* into, Lumaret::Structure* from) {
+    ReadOnlyStructure* source = from;
+    return CopyStructureValues(into, &source);
 }
 
 namespace {
-
-// Every key of the stored structure takes the given structure's value, under the stored structure's
-// write lock (its key iterator holds its exclusive lock inside).
-void CopyKeys(Lumaret::Structure& into, ReadOnlyStructure& from) {
-    WriteLock lock(static_cast<Lumaret::ThreadSafety*>(&into));
-    Lumaret::KeyDataIterator* const keys = static_cast<Lumaret::KeyIterable&>(into).CreateKeyIterator();
-    if (keys == nullptr) return;
-    do {
-        CopyKeyValue(into, from, keys->GetKey());
-    } while (keys->Next());
-    static_cast<Lumaret::ReferenceCount*>(keys)->Release();
-}
 
 // A counted object read for a write, given back when the write ends.
 template <class T> class Borrowed {
@@ -422,14 +460,10 @@ template <class Self> int32_t WriteStructure(Self& self, const char* key, const 
     if (stored.get() == nullptr) return Result::kNoValue;
     if (v.kind == Kind::kStructure) {
         if (v.structure == nullptr) return Result::kNotConvertible;
-        CopyKeys(*stored.get(), *v.structure);
+        CopyStructureValues(stored.get(), &v.structure);
         return Result::kOk;
     }
-    const char* target = "Default";
-    if (stored.get()->GetType(target) == ValueType::kAlias) {
-        const char* name = nullptr;
-        if (stored.get()->GetAlias(target, &name) == Result::kOk && name != nullptr) target = name;
-    }
+    const char* const target = DescriptorDefault::WrittenKey(*stored.get());
     if (WriteKey(*stored.get(), target, v) != Result::kOk) return Result::kNotConvertible;
     if (const int32_t store = StoreSameObject(self, key, ValueType::kStructure); store != Result::kOk)
         return store;
