@@ -36,7 +36,8 @@ public:
         CheckThread();
         StepLock lock(list_ != nullptr ? list_->Locks() : nullptr);
         if (list_ == nullptr || list_->Elements().empty()) return false;
-        if (!(static_cast<uint32_t>(index_) + 1u < static_cast<uint32_t>(list_->Elements().size()))) return false;
+        if (!(static_cast<uint32_t>(index_) + 1u < static_cast<uint32_t>(list_->Elements().size())))
+            return false;
         ++index_;
         return true;
     }
@@ -71,7 +72,8 @@ protected:
     void CheckThread() const { assert(creator_ == std::this_thread::get_id()); }
     // The element at the index, when the index designates one.
     bool OnElement() const {
-        return list_ != nullptr && static_cast<uint32_t>(index_) < static_cast<uint32_t>(list_->Elements().size());
+        return list_ != nullptr &&
+               static_cast<uint32_t>(index_) < static_cast<uint32_t>(list_->Elements().size());
     }
 
     VectorList_base<T>* const list_; // no reference held
@@ -180,10 +182,14 @@ public:
     int32_t SetReal(double value) override { return Write(&value, DescriptorDefault::SetReal); }
     int32_t SetIdentifier(Guid value) override { return Write(&value, DescriptorDefault::SetGuid); }
     int32_t SetAlias(const char* value) override { return Write(&value, DescriptorDefault::SetName); }
-    int32_t SetOpaque(int32_t value) override { return Write(&value, DescriptorDefault::SetEnumerationIndex); }
+    int32_t SetOpaque(int32_t value) override {
+        return Write(&value, DescriptorDefault::SetEnumerationIndex);
+    }
     // The length is not used: the text is written in its terminated form.
     int32_t Set(int32_t, const char* text) override { return Write(&text, DescriptorDefault::SetString); }
-    int32_t Set(int32_t, const char16_t* text) override { return Write(&text, DescriptorDefault::SetWString); }
+    int32_t Set(int32_t, const char16_t* text) override {
+        return Write(&text, DescriptorDefault::SetWString);
+    }
     int32_t SetList(ReadOnlyList* value) override { return Write(&value, DescriptorDefault::SetList); }
     int32_t SetEnumeration(ReadOnlyEnumeration* value) override {
         return Write(&value, DescriptorDefault::SetEnumeration);
@@ -289,7 +295,8 @@ private:
         this->CheckThread();
         WriteLock lock(this->list_ != nullptr ? this->list_->Locks() : nullptr);
         if (this->list_ == nullptr || this->list_->InsertCallback() == nullptr) return Result::kNoValue;
-        if (!this->list_->InsertCallback()(this->list_->User(), this->index_ + offset)) return Result::kNoValue;
+        if (!this->list_->InsertCallback()(this->list_->User(), this->index_ + offset))
+            return Result::kNoValue;
         Mark();
         this->index_ += shift;
         return this->OnElement() ? Result::kOk : Result::kNoValue;

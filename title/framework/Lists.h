@@ -53,8 +53,8 @@ public:
     Lumaret::ReferenceCount* Count() { return static_cast<Lumaret::ReferenceCount*>(this); }
 
 protected:
-    VectorList_base(ListInsertCallback insert, ListDeleteCallback remove, ListAppendCallback append, void* user,
-                    bool* changed)
+    VectorList_base(ListInsertCallback insert, ListDeleteCallback remove, ListAppendCallback append,
+                    void* user, bool* changed)
         : insert_(insert), delete_(remove), append_(append), user_(user), changed_(changed) {}
 
 private:

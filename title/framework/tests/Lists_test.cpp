@@ -83,8 +83,8 @@ public:
     template <size_t N> Structure* Make(int32_t value, const KeyTableRow (&rows)[N]) {
         Element& record = records.emplace_back();
         record.value = value;
-        Structure* const s = UniversalKeyAccessor::Create(&object, &record, &record + 1, rows, rows + N, -1,
-                                                          kFlags, nullptr);
+        Structure* const s =
+            UniversalKeyAccessor::Create(&object, &record, &record + 1, rows, rows + N, -1, kFlags, nullptr);
         made.push_back(s);
         return s;
     }
@@ -213,7 +213,8 @@ struct Kind {
 };
 const Kind kKinds[] = {
     {"read-only", [](StructureList* l) -> Lumaret::ReadOnlyIteration* { return l->CreateIterator(); }},
-    {"read-write", [](StructureList* l) -> Lumaret::ReadOnlyIteration* { return l->CreateReadWriteIterator(); }},
+    {"read-write",
+     [](StructureList* l) -> Lumaret::ReadOnlyIteration* { return l->CreateReadWriteIterator(); }},
     {"dynamic", [](StructureList* l) -> Lumaret::ReadOnlyIteration* { return l->CreateDynamicIterator(); }},
 };
 
@@ -237,7 +238,8 @@ TEST(ListIterators, PositionLayerEdgesForEveryKind) {
         EXPECT_EQ(data->GetType(), 60);
         EXPECT_EQ(static_cast<Lumaret::Access::Read::String*>(data)->GetLength(), 1000);
         EXPECT_EQ(static_cast<Lumaret::Access::Read::WString*>(data)->GetLength(), 1000);
-        EXPECT_EQ(std::vector<bool>({it->Next(), it->Next(), it->Next()}), std::vector<bool>({true, true, false}));
+        EXPECT_EQ(std::vector<bool>({it->Next(), it->Next(), it->Next()}),
+                  std::vector<bool>({true, true, false}));
         EXPECT_EQ(ValueOf(data), 2);
         EXPECT_EQ(std::vector<bool>({it->Previous(), it->Previous(), it->Previous()}),
                   std::vector<bool>({true, true, false}));
@@ -345,9 +347,11 @@ TEST(ListIterators, ValuesGoThroughTheElementsDefault) {
     EXPECT_EQ(static_cast<Lumaret::Access::Read::ReadOnlyHighLevelTypes*>(it.get())->GetList(&roList), 130);
     EXPECT_EQ(static_cast<Lumaret::Access::Read::HighLevelTypes*>(it.get())->GetList(&list), 130);
     EXPECT_EQ(it->GetDynamicList(&dynamic), 130);
-    EXPECT_EQ(static_cast<Lumaret::Access::Read::ReadOnlyHighLevelTypes*>(it.get())->GetEnumeration(&roEnumeration),
+    EXPECT_EQ(
+        static_cast<Lumaret::Access::Read::ReadOnlyHighLevelTypes*>(it.get())->GetEnumeration(&roEnumeration),
+        130);
+    EXPECT_EQ(static_cast<Lumaret::Access::Read::HighLevelTypes*>(it.get())->GetEnumeration(&enumeration),
               130);
-    EXPECT_EQ(static_cast<Lumaret::Access::Read::HighLevelTypes*>(it.get())->GetEnumeration(&enumeration), 130);
 
     Structure* element = nullptr;
     EXPECT_EQ(static_cast<Lumaret::Access::Read::HighLevelTypes*>(it.get())->GetStructure(&element), 0);
@@ -366,7 +370,8 @@ TEST(ListIterators, ReadOnlyIteratorYieldsItsElement) {
     EXPECT_EQ(static_cast<Lumaret::Access::Read::String*>(it.get())->Get(text, 8), 0);
     EXPECT_STREQ(text, "1");
     Lumaret::ReadOnlyStructure* element = nullptr;
-    EXPECT_EQ(static_cast<Lumaret::Access::Read::ReadOnlyHighLevelTypes*>(it.get())->GetStructure(&element), 0);
+    EXPECT_EQ(static_cast<Lumaret::Access::Read::ReadOnlyHighLevelTypes*>(it.get())->GetStructure(&element),
+              0);
     EXPECT_EQ(element, static_cast<Lumaret::ReadOnlyStructure*>(owner.made[1]));
     static_cast<Lumaret::ReferenceCount*>(element)->Release();
 }
