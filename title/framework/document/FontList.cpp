@@ -147,12 +147,12 @@ void FontContainer::Build(const FontSource& source) {
     auto* const count_ = static_cast<Lumaret::ReferenceCount*>(this);
     for (FontEntry& entry : entries_) {
         CollectFlags(entry);
-        entry.kind = EnumerationImpl<const char*>::Create(static_cast<Lumaret::ThreadSafety*>(this), FrameworkTables::kFontKinds,
-                                                          entry.kindIndex, &entry.kindName, &entry.kindIndex,
-                                                          nullptr, nullptr);
+        entry.kind = EnumerationImpl<const char*>::Create(
+            static_cast<Lumaret::ThreadSafety*>(this), FrameworkTables::kFontKinds, entry.kindIndex,
+            &entry.kindName, &entry.kindIndex, nullptr, nullptr);
         WrappedStructure* const font = UA_Details::ChildUniversalKeyAccessor::Create(
-            safety, count_, &entry, &entry + 1, std::begin(kFontRows), std::end(kFontRows), kFontStructureType,
-            nullptr, nullptr);
+            safety, count_, &entry, &entry + 1, std::begin(kFontRows), std::end(kFontRows),
+            kFontStructureType, nullptr, nullptr);
         entry.font = font;
         WrappedStructure* const outer = UA_Details::ChildUniversalKeyAccessor::Create(
             safety, count_, &entry, &entry + 1, std::begin(kOuterRows), std::end(kOuterRows),

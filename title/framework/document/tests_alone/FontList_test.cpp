@@ -85,8 +85,9 @@ Lumaret::ReadOnlyStructure* FontAt(Lumaret::FontContainer* container, int32_t in
     Lumaret::ReadOnlyStructure* outer = nullptr;
     EXPECT_EQ(container->GetFont(index, &outer), 0);
     Lumaret::ReadOnlyStructure* font = nullptr;
-    EXPECT_EQ(static_cast<Lumaret::KeyAccess::Read::ReadOnlyHighLevelTypes*>(outer)->GetStructure("font", &font),
-              0);
+    EXPECT_EQ(
+        static_cast<Lumaret::KeyAccess::Read::ReadOnlyHighLevelTypes*>(outer)->GetStructure("font", &font),
+        0);
     outer->Release();
     return font;
 }
@@ -155,12 +156,14 @@ TEST_F(FontList, IterationStepsWithinTheFontsAndHandsOutStructures) {
     EXPECT_EQ(static_cast<Lumaret::Access::Read::String*>(it)->GetLength(), 0);
     int32_t integer = 0;
     EXPECT_EQ(it->GetInteger(&integer), 130);
-    EXPECT_EQ((std::vector<bool>{it->Next(), it->Next(), it->Next()}), (std::vector<bool>{true, true, false}));
+    EXPECT_EQ((std::vector<bool>{it->Next(), it->Next(), it->Next()}),
+              (std::vector<bool>{true, true, false}));
     Lumaret::ReadOnlyStructure* outer = nullptr;
     ASSERT_EQ(it->GetStructure(&outer), 0);
     Lumaret::ReadOnlyStructure* font = nullptr;
-    ASSERT_EQ(static_cast<Lumaret::KeyAccess::Read::ReadOnlyHighLevelTypes*>(outer)->GetStructure("font", &font),
-              0);
+    ASSERT_EQ(
+        static_cast<Lumaret::KeyAccess::Read::ReadOnlyHighLevelTypes*>(outer)->GetStructure("font", &font),
+        0);
     EXPECT_EQ(Narrow(Text(font, "family")), "B");
     font->Release();
     outer->Release();
@@ -174,9 +177,9 @@ TEST_F(FontList, IterationStepsWithinTheFontsAndHandsOutStructures) {
 // What a user picks from: the (family, style) pairs fc-list reports for the pinned folder, less the
 // faces the font engine does not offer (the bitmap face and the truncated copy), sorted by unit value.
 TEST_F(FontList, TheProcessListIsWhatFcListReports) {
-    const std::string listed = ruskade_test::CommandOutput(
-        "FONTCONFIG_FILE=" + ruskade_test::InstallTestFontFolder().ConfFile() +
-        " fc-list --format '%{file}|%{family[0]}|%{style[0]}\\n'");
+    const std::string listed =
+        ruskade_test::CommandOutput("FONTCONFIG_FILE=" + ruskade_test::InstallTestFontFolder().ConfFile() +
+                                    " fc-list --format '%{file}|%{family[0]}|%{style[0]}\\n'");
     ASSERT_FALSE(listed.empty()) << "fc-list (fontconfig) is missing";
     std::vector<Pair> expected;
     std::istringstream lines(listed);
@@ -185,8 +188,10 @@ TEST_F(FontList, TheProcessListIsWhatFcListReports) {
             continue;
         const size_t first = line.find('|'), second = line.find('|', first + 1);
         ASSERT_NE(second, std::string::npos) << line;
-        const std::string family = line.substr(first + 1, second - first - 1), style = line.substr(second + 1);
-        expected.emplace_back(std::u16string(family.begin(), family.end()), std::u16string(style.begin(), style.end()));
+        const std::string family = line.substr(first + 1, second - first - 1),
+                          style = line.substr(second + 1);
+        expected.emplace_back(std::u16string(family.begin(), family.end()),
+                              std::u16string(style.begin(), style.end()));
     }
     std::sort(expected.begin(), expected.end());
 
@@ -199,8 +204,9 @@ TEST_F(FontList, TheProcessListIsWhatFcListReports) {
         Lumaret::ReadOnlyStructure* outer = nullptr;
         ASSERT_EQ(it->GetStructure(&outer), 0);
         Lumaret::ReadOnlyStructure* font = nullptr;
-        ASSERT_EQ(
-            static_cast<Lumaret::KeyAccess::Read::ReadOnlyHighLevelTypes*>(outer)->GetStructure("font", &font), 0);
+        ASSERT_EQ(static_cast<Lumaret::KeyAccess::Read::ReadOnlyHighLevelTypes*>(outer)->GetStructure("font",
+                                                                                                      &font),
+                  0);
         got.emplace_back(Text(font, "family"), Text(font, "style"));
         font->Release();
         outer->Release();
