@@ -59,6 +59,8 @@ struct PlaybackState {
     // brings it back from the other end, by the overshoot when wrapping; without the loop it stops
     // at the end.
     int64_t LimitTime(int64_t t, bool wrap) const;
+    // Whether the active settings send video to the DV device (with or without the desktop).
+    bool VideoToDevice() const;
 };
 
 // The render request handed to the host as an opaque pointer and freed after its completion.
