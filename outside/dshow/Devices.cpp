@@ -177,7 +177,9 @@ public:
         AddPin(kPinInput, u"DV A/V In");
     }
     bool AcceptsType(const BasePin& pin, const MediaType& type) override {
-        if (pin.Direction() == kPinInput) return type.subtype == FourCCSubtype(0x64737664);
+        // The deck takes interleaved DV only.
+        if (pin.Direction() == kPinInput)
+            return type.majorType == kMediaTypeInterleaved && type.subtype == FourCCSubtype(0x64737664);
         return CSource::AcceptsType(pin, type);
     }
     // What the deck records: each sample's bytes appended to the raw DV file.
@@ -281,6 +283,7 @@ HRESULT CamcorderStream::FillBuffer(CMediaSample* sample) {
 void RegisterDeviceEnumerator() {
     com::RegisterInprocClass(kClsidSystemDeviceEnum, &CreateSystemDeviceEnum);
     RegisterSmartTee();
+    RegisterDeviceTees();
 }
 
 void AddDevice(const GUID& category, DeviceEntry entry) {

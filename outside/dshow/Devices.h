@@ -25,6 +25,8 @@ inline constexpr GUID kIidIMoniker                    {0x0000000F, 0x0000, 0x000
 inline constexpr GUID kIidIEnumMoniker                {0x00000102, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 inline constexpr GUID kIidIAMExtTransport             {0xA03CD5F0, 0x3045, 0x11CF, {0x8C, 0x44, 0x00, 0xAA, 0x00, 0x6B, 0x68, 0x14}};
 inline constexpr GUID kClsidSmartTee                  {0xCC58E280, 0x8AA1, 0x11D1, {0xB3, 0xF1, 0x00, 0xAA, 0x00, 0x37, 0x61, 0xC5}};
+inline constexpr GUID kClsidInfiniteTee               {0xF8388A40, 0xD5BB, 0x11D0, {0xBE, 0x5A, 0x00, 0x80, 0xC7, 0x06, 0x56, 0x8E}};
+inline constexpr GUID kClsidDvSplitter                {0x4EB31670, 0x9FC6, 0x11CF, {0xAF, 0x6E, 0x00, 0xAA, 0x00, 0xB6, 0x7A, 0x42}};
 // clang-format on
 
 // Named values of a device: "FriendlyName" as a BSTR (kVtBstr) when the device has one.
@@ -115,5 +117,14 @@ int32_t WaitForRecordedSamples(int32_t count, int32_t timeoutMs);
 
 // The Smart Tee (kClsidSmartTee): "Input" takes any type; "Capture" passes every sample on as it
 // came, "Preview" the same samples without their times.
+//
+// The Infinite Pin Tee (kClsidInfiniteTee): "Input" takes any type and every sample goes to each
+// connected output; it offers "Output1" and "Output2", and a new free output ("Output3", ...) as soon
+// as the last free one is connected.
+//
+// The DV Splitter (kClsidDvSplitter): its "Input" takes interleaved 'dvsd' frames (the standard by
+// the connection's sample size); each frame goes through libavformat's DV demuxer, its picture out of
+// "DVVidOut0" (video 'dvsd') and its sound out of "AudOut00" (16-bit PCM), both with the frame's
+// times. The graph's Render puts it, as "DV Splitter", behind an interleaved DV output.
 
 } // namespace dshow

@@ -3,8 +3,10 @@
 #include "outside/dshow/Graph.h"
 
 #include "outside/dshow/Decoding.h"
+#include "outside/dshow/Devices.h"
 #include "outside/dshow/Enumerators.h"
 #include "outside/dshow/FilterBase.h"
+#include "outside/dshow/MediaSubtypes.h"
 #include "outside/dshow/SystemFilters.h"
 #include "outside/win32-ui/Windows.h"
 #include "outside/win32/files/Kernel.h"
@@ -782,6 +784,9 @@ private:
             } else if (major == kMediaTypeStream && subtype != kGuidNull) {
                 clsid = &kClsidStreamSplitter;
                 name = u"Stream Splitter";
+            } else if (major == kMediaTypeInterleaved && subtype == FourCCSubtype(0x64737664)) {
+                clsid = &kClsidDvSplitter; // interleaved DV: its picture and its sound apart
+                name = u"DV Splitter";
             } else if (major == kMediaTypeVideo) {
                 clsid = &kClsidVideoRenderer;
                 name = u"Video Renderer";

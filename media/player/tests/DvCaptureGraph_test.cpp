@@ -1,0 +1,236 @@
+// The device half of the device graph as a capture program drives it: the simulated deck's DV output
+// shown through the DV Splitter past the device-control filter of the filter library, and written
+// into an AVI file that ffprobe and ffmpeg read back.
+#include "media/player/DvDeviceGraph.h"
+#include "media/player/DvDeviceManager.h"
+
+#include "media/dshow/shared/FilterInterfaces.h"
+#include "media/player/tests/PlayerTesting.h"
+#include "outside/dshow/AviWriting.h"
+#include "outside/dshow/Devices.h"
+#include "outside/dshow/FilterBase.h"
+#include "outside/win32/Modules.h"
+#include "outside/win32/Process.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using com::HRESULT;
+
+// The record-control filter stands outside the system: a pass-through with the two pins the graph
+// connects.
+class RecordControl final : public dshow::BaseFilter {
+public:
+    RecordControl() : BaseFilter(delvar::kClsidRecordControl) {
+        AddPin(dshow::kPinInput, u"VideoInput");
+        AddPin(dshow::kPinOutput, u"VideoOutput");
+    }
+    std::vector<dshow::MediaType> ProposedTypes(const dshow::BasePin& pin) override {
+        if (pin.Direction() != dshow::kPinOutput || Pins()[0]->Peer() == nullptr) return {};
+        dshow::MediaType type;
+        dshow::CopyMediaType(type, Pins()[0]->Type());
+        return {type};
+    }
+    HRESULT Receive(dshow::BasePin&, const dshow::StreamSample& sample) override {
+        return Pins()[1]->Deliver(sample);
+    }
+};
+
+// Counts the frames the manager's listeners hear of.
+struct FrameListener final : delvar::ListenerList::Listener {
+    void OnNotify(delvar::ListenerList&, int32_t code, intptr_t value) override {
+        if (code == delvar::kListenerDeviceFrame && value != 0) ++frames;
+    }
+    std::atomic<int32_t> frames{0};
+};
+
+// The name of the filter the named filter's named pin is connected to; "" when it is not.
+std::string PeerOf(dshow::IGraphBuilder* graph, const char16_t* filterName, const char16_t* pinName) {
+    dshow::IBaseFilter* filter = nullptr;
+    if (graph->FindFilterByName(filterName, &filter) != com::kSOk) return "(no filter)";
+    dshow::IPin* pin = nullptr;
+    std::string answer;
+    if (filter->FindPin(pinName, &pin) != com::kSOk) {
+        answer = "(no pin)";
+    } else {
+        dshow::IPin* peer = nullptr;
+        if (pin->ConnectedTo(&peer) == com::kSOk && peer != nullptr) {
+            dshow::PinInfo info;
+            peer->QueryPinInfo(&info);
+            dshow::FilterInfo named;
+            info.filter->QueryFilterInfo(&named);
+            if (named.graph != nullptr) named.graph->Release();
+            info.filter->Release();
+            answer = std::string(named.name.begin(), named.name.end()) + "/" +
+                     std::string(info.name.begin(), info.name.end());
+            peer->Release();
+        }
+        pin->Release();
+    }
+    filter->Release();
+    return answer;
+}
+
+bool HasFilter(dshow::IGraphBuilder* graph, const char16_t* name) {
+    dshow::IBaseFilter* filter = nullptr;
+    if (graph->FindFilterByName(name, &filter) != com::kSOk) return false;
+    filter->Release();
+    return true;
+}
+
+// The device-control library loaded and registered once for the suite; COM, the device list and the
+// outside record-control filter per test.
+class DvCaptureGraph : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        jovrin_ = win32::LoadLibraryA(win32::HostPathToDriveC(PLUGIN_JOVRIN).c_str());
+        // Twelve 525/60 frames with sound, made by ffmpeg once for the suite.
+        const std::string made = playertest::ScratchPath("capture-source.dv");
+        bool ok = false;
+        playertest::RunTool("ffmpeg -v error -threads 1 -f lavfi -i testsrc=size=720x480:rate=30000/1001 -f lavfi "
+                            "-i sine=frequency=440:sample_rate=48000 -frames:v 14 -pix_fmt yuv411p -ac 2 "
+                            "-threads 1 -f dv -y '" +
+                                made + "' 2>&1",
+                            &ok);
+        if (ok) frames_ = playertest::ReadFile(made);
+        std::remove(made.c_str());
+    }
+    static void TearDownTestSuite() {
+        if (jovrin_ != nullptr) win32::FreeLibrary(jovrin_);
+        jovrin_ = nullptr;
+        frames_.clear();
+    }
+    void SetUp() override {
+        ASSERT_NE(jovrin_, nullptr) << "the device-control library loads";
+        ASSERT_GE(frames_.size(), size_t(12) * 120000) << "ffmpeg makes the deck's frames";
+        const auto registerServer =
+            reinterpret_cast<HRESULT (*)()>(win32::GetProcAddress(jovrin_, "DllRegisterServer"));
+        ASSERT_NE(registerServer, nullptr);
+        ASSERT_EQ(registerServer(), com::kSOk);
+        ASSERT_EQ(com::CoInitialize(nullptr), com::kSOk);
+        com::RegisterInprocClass(delvar::kClsidRecordControl, &dshow::CreateObject<RecordControl>);
+        dshow::ClearDevices();
+        dshow::CamcorderScript script;
+        script.frames.assign(frames_.begin(), frames_.begin() + 12 * 120000);
+        dshow::AddDevice(dshow::kCategoryVideoInputDevice,
+                         {true, "DV Camcorder", [script] { return dshow::MakeSimulatedCamcorder(script); }});
+        manager_ = new delvar::DvDeviceManager;
+        ASSERT_EQ(manager_->GetCount(), 1);
+        ASSERT_EQ(manager_->CreateGraph(&graph_), com::kSOk);
+        graph_->SetStandard(delvar::kStandard525);
+        graph_->SetPriority(40);
+        ASSERT_EQ(graph_->Acquire(40), com::kSOk);
+    }
+    void TearDown() override {
+        if (graph_ != nullptr) graph_->Release();
+        if (manager_ != nullptr) manager_->Release();
+        dshow::ClearDevices();
+        com::CoUninitialize();
+    }
+
+    playertest::ScratchRegistry registry_;
+    delvar::DvDeviceManager* manager_ = nullptr;
+    delvar::DvDeviceGraph* graph_ = nullptr;
+    static inline win32::HMODULE jovrin_ = nullptr;
+    static inline std::vector<uint8_t> frames_;
+};
+
+TEST_F(DvCaptureGraph, ThePreviewPassesTheControlFilterAndTheCaptureWritesAnAviFfmpegReads) {
+    ASSERT_EQ(graph_->Build(0x4), com::kSOk);
+    dshow::IGraphBuilder* graph = graph_->FilterGraph();
+    EXPECT_EQ(graph_->Mode(), 0x4);
+    EXPECT_EQ(graph_->State(), delvar::kGraphBuilt);
+    // The device's DV output through the control filter into the splitter; the picture through the
+    // Smart Tee's preview to the decoder; the sound's tee feeds nothing, the sound is not played.
+    EXPECT_EQ(PeerOf(graph, u"VideoSourceFilter", u"DV A/V Out"), "JovrinFilter/Input");
+    EXPECT_EQ(PeerOf(graph, u"JovrinFilter", u"Output"), "DV Splitter/Input");
+    EXPECT_EQ(PeerOf(graph, u"DV Splitter", u"DVVidOut0"), "SmartTeeFilter/Input");
+    EXPECT_EQ(PeerOf(graph, u"SmartTeeFilter", u"Preview"), "DV Video Decoder/Input");
+    EXPECT_EQ(PeerOf(graph, u"SmartTeeFilter", u"Capture"), "");
+    EXPECT_EQ(PeerOf(graph, u"DV Splitter", u"AudOut00"), "AudioTeeFilter/Input");
+    EXPECT_EQ(PeerOf(graph, u"AudioTeeFilter", u"Output1"), "");
+    EXPECT_EQ(PeerOf(graph, u"Default DirectSound Device", u"Audio Input pin (rendered)"), "");
+    EXPECT_EQ(graph_->Run(delvar::kPlaySend), com::kEFail) << "the play half is not built";
+
+    // A second preview build keeps the graph and adds the capture; record mode 1 puts the outside
+    // record-control filter before the mux.
+    EXPECT_EQ(graph_->Build(0x5), com::kEFail) << "no file name";
+    EXPECT_EQ(graph_->Mode(), 0) << "dismantled";
+    ASSERT_EQ(graph_->Build(0x4), com::kSOk);
+    const std::string avi = playertest::ScratchPath("capture.avi");
+    std::remove(avi.c_str());
+    graph_->SetFileName(win32::HostPathToDriveC(avi).c_str());
+    graph_->SetRecordMode(1);
+    ASSERT_EQ(graph_->Build(0x5), com::kSOk);
+    EXPECT_EQ(graph_->Mode(), 0x5);
+    EXPECT_EQ(PeerOf(graph, u"SmartTeeFilter", u"Capture"), "DvRecordControl/VideoInput");
+    EXPECT_EQ(PeerOf(graph, u"DvRecordControl", u"VideoOutput"), "AviMuxFilter/Input 01");
+    EXPECT_EQ(PeerOf(graph, u"AviMuxFilter", u"AVI Out"), "FileWriterFilter/in");
+    void* found = nullptr;
+    ASSERT_EQ(graph_->GetObject(delvar::kKeyRecordControl, &found), com::kSOk);
+    static_cast<dshow::IBaseFilter*>(found)->Release();
+    dshow::IBaseFilter* mux = nullptr;
+    ASSERT_EQ(graph->FindFilterByName(u"AviMuxFilter", &mux), com::kSOk);
+    ASSERT_EQ(mux->QueryInterface(dshow::kIidIConfigAviMux, &found), com::kSOk);
+    int32_t value = 0;
+    static_cast<dshow::IConfigAviMux*>(found)->GetOutputCompatibilityIndex(&value);
+    EXPECT_EQ(value, 1);
+    static_cast<dshow::IConfigAviMux*>(found)->GetMasterStream(&value);
+    EXPECT_EQ(value, -1) << "no master stream without the sound";
+    static_cast<dshow::IConfigAviMux*>(found)->Release();
+    ASSERT_EQ(mux->QueryInterface(dshow::kIidIConfigInterleaving, &found), com::kSOk);
+    int64_t leaving = 0;
+    int64_t preroll = -1;
+    static_cast<dshow::IConfigInterleaving*>(found)->get_Mode(&value);
+    static_cast<dshow::IConfigInterleaving*>(found)->get_Interleaving(&leaving, &preroll);
+    EXPECT_EQ(value, dshow::kInterleaveFull);
+    EXPECT_EQ(leaving, 1000000);
+    EXPECT_EQ(preroll, 0);
+    static_cast<dshow::IConfigInterleaving*>(found)->Release();
+    mux->Release();
+
+    // The capture runs under device control; every frame that passes is heard by the listeners.
+    FrameListener listener;
+    manager_->AddListener(&listener);
+    ASSERT_EQ(graph_->StartDeviceControl(0, -1, 0, 0), com::kSOk);
+    int32_t counts[2] = {0, 0};
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while ((graph_->GetFramesSinceStart(counts) != com::kSOk || counts[0] < 12) &&
+           std::chrono::steady_clock::now() < limit)
+        std::this_thread::yield();
+    EXPECT_GE(counts[0], 12);
+    int64_t streamTime = -1;
+    EXPECT_EQ(graph_->GetStreamTime(&streamTime), com::kSOk);
+    EXPECT_EQ(graph_->StopAll(), com::kSOk);
+    manager_->RemoveListener(&listener);
+    EXPECT_GE(listener.frames.load(), counts[0]);
+    EXPECT_EQ(graph_->Dismantle(0x0F), com::kSOk);
+    for (const char16_t* added : {u"JovrinFilter", u"SmartTeeFilter", u"AudioTeeFilter", u"AviMuxFilter",
+                                  u"FileWriterFilter", u"DvRecordControl", u"DV Splitter"})
+        EXPECT_FALSE(HasFilter(graph, added));
+    EXPECT_EQ(graph_->GetFramesSinceStart(counts), com::kENoInterface);
+
+    // What the user gets: a DV AVI of the deck's pictures that decodes strictly.
+    bool ok = false;
+    const std::string probed = playertest::RunTool(
+        "ffprobe -v error -select_streams v:0 -show_entries stream=codec_name,width,height,nb_frames -of csv=p=0 '" +
+            avi + "' 2>&1",
+        &ok);
+    EXPECT_TRUE(ok) << probed;
+    EXPECT_EQ(probed.substr(0, probed.find_last_of(',')), "dvvideo,720,480") << probed;
+    EXPECT_GE(std::atoi(probed.substr(probed.find_last_of(',') + 1).c_str()), 12) << probed;
+    const std::string strict = playertest::RunTool(
+        "ffmpeg -v error -err_detect crccheck+bitstream+explode -xerror -i '" + avi + "' -f null - 2>&1", &ok);
+    EXPECT_TRUE(ok) << strict;
+    std::remove(avi.c_str());
+}
+
+} // namespace
