@@ -14,6 +14,9 @@
 #include <atomic>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace delvar {
 
@@ -310,9 +313,6 @@ HRESULT DvDeviceGraph::BuildPlay(int32_t bits) {
         const HRESULT deck = TransportCheck();
         if (deck < 0) return deck;
     }
-    // The previews of the played video and audio (a DV Splitter rendered on screen and to the audio
-    // hardware) are not built here; sending to the device is.
-    if ((bits & 0x30) != 0 || (bits & kPlaySend) == 0) return com::kENotImpl;
     return BuildSend(bits);
 }
 
@@ -352,7 +352,10 @@ dshow::IPin* FindPin(dshow::IBaseFilter* filter, dshow::PinDirection wanted, con
 } // namespace
 
 HRESULT DvDeviceGraph::BuildSend(int32_t bits) {
-    if (avSource_ == nullptr || videoSource_ == nullptr || graph_ == nullptr) return com::kEFail;
+    const bool send = (bits & kPlaySend) != 0;
+    const bool previewVideo = (bits & 0x10) != 0;
+    const bool previewAudio = (bits & 0x20) != 0;
+    if (avSource_ == nullptr || graph_ == nullptr || (send && videoSource_ == nullptr)) return com::kEFail;
     dshow::IBaseFilter* present = nullptr;
     if (graph_->FindFilterByName(u"PlaySource", &present) == com::kSOk && present != nullptr) {
         present->Release();
@@ -362,42 +365,75 @@ HRESULT DvDeviceGraph::BuildSend(int32_t bits) {
     }
     dshow::IPin* output = FindPin(avSource_, dshow::kPinOutput, nullptr);
     if (output == nullptr) return com::kEFail;
-    ReleaseInto(deviceInput_);
-    deviceInput_ = FindPin(videoSource_, dshow::kPinInput, nullptr);
-    if (deviceInput_ == nullptr) {
-        output->Release();
-        return com::kEFail;
-    }
     HRESULT result = com::kSOk;
-    if (smartTee_ == nullptr) {
-        void* made = nullptr;
-        result = com::CoCreateInstance(dshow::kClsidSmartTee, nullptr, 1, dshow::kIidIBaseFilter, &made);
-        if (com::Succeeded(result)) {
-            smartTee_ = static_cast<dshow::IBaseFilter*>(made);
-            result = graph_->AddFilter(smartTee_, u"SmartTeeFilter");
-        }
+    // What the previews show: the source itself, or the tee's "Preview" while the device takes the
+    // frames from its "Capture".
+    dshow::IPin* previewSource = nullptr;
+    if (send) {
+        ReleaseInto(deviceInput_);
+        deviceInput_ = FindPin(videoSource_, dshow::kPinInput, nullptr);
+        if (deviceInput_ == nullptr) result = com::kEFail;
+        if (com::Succeeded(result))
+            result = AddNewFilter(dshow::kClsidSmartTee, u"SmartTeeFilter", &smartTee_);
+        dshow::IPin* teeInput =
+            com::Succeeded(result) ? FindPin(smartTee_, dshow::kPinInput, u"Input") : nullptr;
+        dshow::IPin* capture =
+            com::Succeeded(result) ? FindPin(smartTee_, dshow::kPinOutput, u"Capture") : nullptr;
+        if (com::Succeeded(result) && (teeInput == nullptr || capture == nullptr)) result = com::kEFail;
+        if (com::Succeeded(result)) result = graph_->Connect(output, teeInput);
+        if (com::Succeeded(result)) result = graph_->Connect(capture, deviceInput_);
+        // Without the video preview the tee's "Preview" stays open and no preview is built.
+        if (com::Succeeded(result) && previewVideo)
+            previewSource = FindPin(smartTee_, dshow::kPinOutput, u"Preview");
+        for (dshow::IPin* pin : {teeInput, capture})
+            if (pin != nullptr) pin->Release();
+    } else if (previewVideo || previewAudio) {
+        previewSource = output;
+        output->AddRef();
     }
-    dshow::IPin* teeInput = com::Succeeded(result) ? FindPin(smartTee_, dshow::kPinInput, u"Input") : nullptr;
-    dshow::IPin* capture =
-        com::Succeeded(result) ? FindPin(smartTee_, dshow::kPinOutput, u"Capture") : nullptr;
-    if (com::Succeeded(result) && (teeInput == nullptr || capture == nullptr)) result = com::kEFail;
-    if (com::Succeeded(result)) result = graph_->Connect(output, teeInput);
-    // The tee's "Preview" stays open: nothing is shown while the device takes the frames.
-    if (com::Succeeded(result)) result = graph_->Connect(capture, deviceInput_);
-    for (dshow::IPin* pin : {output, teeInput, capture})
-        if (pin != nullptr) pin->Release();
-    if (com::Failed(result)) return result;
-
-    // The device's clock paces the graph.
-    void* clock = nullptr;
-    void* timing = nullptr;
-    result = videoSource_->QueryInterface(dshow::kIidIReferenceClock, &clock);
-    if (com::Succeeded(result)) result = graph_->QueryInterface(dshow::kIidIMediaFilter, &timing);
-    if (com::Succeeded(result))
-        result = static_cast<dshow::IMediaFilter*>(timing)->SetSyncSource(
-            static_cast<dshow::IReferenceClock*>(clock));
-    if (timing != nullptr) static_cast<dshow::IMediaFilter*>(timing)->Release();
-    if (clock != nullptr) static_cast<dshow::IReferenceClock*>(clock)->Release();
+    output->Release();
+    if (com::Succeeded(result) && previewSource != nullptr) {
+        dshow::IBaseFilter* splitter = nullptr;
+        result = AddNewFilter(dshow::kClsidDvSplitter, u"DvSplitter", &splitter);
+        dshow::IPin* splitterIn =
+            com::Succeeded(result) ? FindPin(splitter, dshow::kPinInput, nullptr) : nullptr;
+        if (com::Succeeded(result))
+            result = splitterIn != nullptr ? graph_->Connect(previewSource, splitterIn) : com::kEFail;
+        for (const auto& [asked, name] :
+             {std::pair{previewVideo, u"DVVidOut0"}, std::pair{previewAudio, u"AudOut00"}}) {
+            if (com::Failed(result) || !asked) continue;
+            dshow::IPin* out = FindPin(splitter, dshow::kPinOutput, name);
+            result = out != nullptr ? graph_->Render(out) : com::kEFail;
+            // Without the device, the audio renderer's clock paces the preview; a renderer without
+            // a clock leaves the graph's own.
+            dshow::IPin* rendered = nullptr;
+            if (com::Succeeded(result) && !send && name == std::u16string_view(u"AudOut00") &&
+                out->ConnectedTo(&rendered) == com::kSOk && rendered != nullptr) {
+                dshow::PinInfo info;
+                void* clock = nullptr;
+                void* timing = nullptr;
+                if (com::Succeeded(result = rendered->QueryPinInfo(&info)) && info.filter != nullptr) {
+                    if (com::Failed(info.filter->QueryInterface(dshow::kIidIReferenceClock, &clock)))
+                        clock = nullptr;
+                    info.filter->Release();
+                }
+                if (com::Succeeded(result) && clock != nullptr)
+                    result = graph_->QueryInterface(dshow::kIidIMediaFilter, &timing);
+                if (com::Succeeded(result) && timing != nullptr)
+                    result = static_cast<dshow::IMediaFilter*>(timing)->SetSyncSource(
+                        static_cast<dshow::IReferenceClock*>(clock));
+                if (timing != nullptr) static_cast<dshow::IMediaFilter*>(timing)->Release();
+                if (clock != nullptr) static_cast<dshow::IReferenceClock*>(clock)->Release();
+            }
+            if (rendered != nullptr) rendered->Release();
+            if (out != nullptr) out->Release();
+        }
+        if (splitterIn != nullptr) splitterIn->Release();
+        ReleaseInto(splitter);
+        if (com::Succeeded(result) && previewVideo) result = SetUpVideoWindow();
+    }
+    if (previewSource != nullptr) previewSource->Release();
+    if (com::Succeeded(result) && send) result = UseDeviceClock();
     if (com::Failed(result)) return result;
 
     void* control = nullptr;
@@ -405,6 +441,12 @@ HRESULT DvDeviceGraph::BuildSend(int32_t bits) {
     if (com::Failed(result)) return result;
     ReleaseInto(control_);
     control_ = static_cast<dshow::IMediaControl*>(control);
+    // The stand-in graph answers IBasicAudio only through an audio renderer: a graph without one
+    // has no basic audio to fetch.
+    void* audio = nullptr;
+    ReleaseInto(basicAudio_);
+    if (com::Succeeded(graph_->QueryInterface(dshow::kIidIBasicAudio, &audio)))
+        basicAudio_ = static_cast<dshow::IBasicAudio*>(audio);
     mode_ = bits;
     state_ = kGraphBuilt;
     errorKind_ = kErrorNone;
@@ -784,11 +826,13 @@ void DvDeviceGraph::TearDown() {
     }
     for (dshow::IBaseFilter** added : {&recordControl_, &smartTee_, &audioTee_, &aviMux_, &fileWriter_})
         RemoveFilter(*added);
-    // The splitter Render put behind the device, found by its name.
-    dshow::IBaseFilter* splitter = nullptr;
-    if (graph_ != nullptr && graph_->FindFilterByName(u"DV Splitter", &splitter) == com::kSOk)
-        RemoveFilter(splitter);
-    ReleaseInto(splitter);
+    // The play graph's splitter and the one Render put behind the device, found by their names.
+    for (const char16_t* name : {u"DvSplitter", u"DV Splitter"}) {
+        dshow::IBaseFilter* splitter = nullptr;
+        if (graph_ != nullptr && graph_->FindFilterByName(name, &splitter) == com::kSOk)
+            RemoveFilter(splitter);
+        ReleaseInto(splitter);
+    }
     TearDownGraph();
     (void)hadAllocator;
 }

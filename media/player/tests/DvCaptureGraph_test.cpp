@@ -5,6 +5,7 @@
 #include "media/player/DvDeviceManager.h"
 
 #include "media/dshow/shared/FilterInterfaces.h"
+#include "media/player/tests/GraphTesting.h"
 #include "media/player/tests/PlayerTesting.h"
 #include "outside/dshow/AviWriting.h"
 #include "outside/dshow/Devices.h"
@@ -52,40 +53,6 @@ struct FrameListener final : delvar::ListenerList::Listener {
     std::atomic<int32_t> frames{0};
 };
 
-// The name of the filter the named filter's named pin is connected to; "" when it is not.
-std::string PeerOf(dshow::IGraphBuilder* graph, const char16_t* filterName, const char16_t* pinName) {
-    dshow::IBaseFilter* filter = nullptr;
-    if (graph->FindFilterByName(filterName, &filter) != com::kSOk) return "(no filter)";
-    dshow::IPin* pin = nullptr;
-    std::string answer;
-    if (filter->FindPin(pinName, &pin) != com::kSOk) {
-        answer = "(no pin)";
-    } else {
-        dshow::IPin* peer = nullptr;
-        if (pin->ConnectedTo(&peer) == com::kSOk && peer != nullptr) {
-            dshow::PinInfo info;
-            peer->QueryPinInfo(&info);
-            dshow::FilterInfo named;
-            info.filter->QueryFilterInfo(&named);
-            if (named.graph != nullptr) named.graph->Release();
-            info.filter->Release();
-            answer = std::string(named.name.begin(), named.name.end()) + "/" +
-                     std::string(info.name.begin(), info.name.end());
-            peer->Release();
-        }
-        pin->Release();
-    }
-    filter->Release();
-    return answer;
-}
-
-bool HasFilter(dshow::IGraphBuilder* graph, const char16_t* name) {
-    dshow::IBaseFilter* filter = nullptr;
-    if (graph->FindFilterByName(name, &filter) != com::kSOk) return false;
-    filter->Release();
-    return true;
-}
-
 // The device-control library loaded and registered once for the suite; COM, the device list and the
 // outside record-control filter per test.
 class DvCaptureGraph : public ::testing::Test {
@@ -95,11 +62,12 @@ protected:
         // Twelve 525/60 frames with sound, made by ffmpeg once for the suite.
         const std::string made = playertest::ScratchPath("capture-source.dv");
         bool ok = false;
-        playertest::RunTool("ffmpeg -v error -threads 1 -f lavfi -i testsrc=size=720x480:rate=30000/1001 -f lavfi "
-                            "-i sine=frequency=440:sample_rate=48000 -frames:v 14 -pix_fmt yuv411p -ac 2 "
-                            "-threads 1 -f dv -y '" +
-                                made + "' 2>&1",
-                            &ok);
+        playertest::RunTool(
+            "ffmpeg -v error -threads 1 -f lavfi -i testsrc=size=720x480:rate=30000/1001 -f lavfi "
+            "-i sine=frequency=440:sample_rate=48000 -frames:v 14 -pix_fmt yuv411p -ac 2 "
+            "-threads 1 -f dv -y '" +
+                made + "' 2>&1",
+            &ok);
         if (ok) frames_ = playertest::ReadFile(made);
         std::remove(made.c_str());
     }
@@ -150,14 +118,14 @@ TEST_F(DvCaptureGraph, ThePreviewPassesTheControlFilterAndTheCaptureWritesAnAviF
     EXPECT_EQ(graph_->State(), delvar::kGraphBuilt);
     // The device's DV output through the control filter into the splitter; the picture through the
     // Smart Tee's preview to the decoder; the sound's tee feeds nothing, the sound is not played.
-    EXPECT_EQ(PeerOf(graph, u"VideoSourceFilter", u"DV A/V Out"), "JovrinFilter/Input");
-    EXPECT_EQ(PeerOf(graph, u"JovrinFilter", u"Output"), "DV Splitter/Input");
-    EXPECT_EQ(PeerOf(graph, u"DV Splitter", u"DVVidOut0"), "SmartTeeFilter/Input");
-    EXPECT_EQ(PeerOf(graph, u"SmartTeeFilter", u"Preview"), "DV Video Decoder/Input");
-    EXPECT_EQ(PeerOf(graph, u"SmartTeeFilter", u"Capture"), "");
-    EXPECT_EQ(PeerOf(graph, u"DV Splitter", u"AudOut00"), "AudioTeeFilter/Input");
-    EXPECT_EQ(PeerOf(graph, u"AudioTeeFilter", u"Output1"), "");
-    EXPECT_EQ(PeerOf(graph, u"Default DirectSound Device", u"Audio Input pin (rendered)"), "");
+    EXPECT_EQ(playertest::PeerOf(graph, u"VideoSourceFilter", u"DV A/V Out"), "JovrinFilter/Input");
+    EXPECT_EQ(playertest::PeerOf(graph, u"JovrinFilter", u"Output"), "DV Splitter/Input");
+    EXPECT_EQ(playertest::PeerOf(graph, u"DV Splitter", u"DVVidOut0"), "SmartTeeFilter/Input");
+    EXPECT_EQ(playertest::PeerOf(graph, u"SmartTeeFilter", u"Preview"), "DV Video Decoder/Input");
+    EXPECT_EQ(playertest::PeerOf(graph, u"SmartTeeFilter", u"Capture"), "");
+    EXPECT_EQ(playertest::PeerOf(graph, u"DV Splitter", u"AudOut00"), "AudioTeeFilter/Input");
+    EXPECT_EQ(playertest::PeerOf(graph, u"AudioTeeFilter", u"Output1"), "");
+    EXPECT_EQ(playertest::PeerOf(graph, u"Default DirectSound Device", u"Audio Input pin (rendered)"), "");
     EXPECT_EQ(graph_->Run(delvar::kPlaySend), com::kEFail) << "the play half is not built";
 
     // A second preview build keeps the graph and adds the capture; record mode 1 puts the outside
@@ -171,9 +139,9 @@ TEST_F(DvCaptureGraph, ThePreviewPassesTheControlFilterAndTheCaptureWritesAnAviF
     graph_->SetRecordMode(1);
     ASSERT_EQ(graph_->Build(0x5), com::kSOk);
     EXPECT_EQ(graph_->Mode(), 0x5);
-    EXPECT_EQ(PeerOf(graph, u"SmartTeeFilter", u"Capture"), "DvRecordControl/VideoInput");
-    EXPECT_EQ(PeerOf(graph, u"DvRecordControl", u"VideoOutput"), "AviMuxFilter/Input 01");
-    EXPECT_EQ(PeerOf(graph, u"AviMuxFilter", u"AVI Out"), "FileWriterFilter/in");
+    EXPECT_EQ(playertest::PeerOf(graph, u"SmartTeeFilter", u"Capture"), "DvRecordControl/VideoInput");
+    EXPECT_EQ(playertest::PeerOf(graph, u"DvRecordControl", u"VideoOutput"), "AviMuxFilter/Input 01");
+    EXPECT_EQ(playertest::PeerOf(graph, u"AviMuxFilter", u"AVI Out"), "FileWriterFilter/in");
     void* found = nullptr;
     ASSERT_EQ(graph_->GetObject(delvar::kKeyRecordControl, &found), com::kSOk);
     static_cast<dshow::IBaseFilter*>(found)->Release();
@@ -215,20 +183,21 @@ TEST_F(DvCaptureGraph, ThePreviewPassesTheControlFilterAndTheCaptureWritesAnAviF
     EXPECT_EQ(graph_->Dismantle(0x0F), com::kSOk);
     for (const char16_t* added : {u"JovrinFilter", u"SmartTeeFilter", u"AudioTeeFilter", u"AviMuxFilter",
                                   u"FileWriterFilter", u"DvRecordControl", u"DV Splitter"})
-        EXPECT_FALSE(HasFilter(graph, added));
+        EXPECT_FALSE(playertest::HasFilter(graph, added));
     EXPECT_EQ(graph_->GetFramesSinceStart(counts), com::kENoInterface);
 
     // What the user gets: a DV AVI of the deck's pictures that decodes strictly.
     bool ok = false;
-    const std::string probed = playertest::RunTool(
-        "ffprobe -v error -select_streams v:0 -show_entries stream=codec_name,width,height,nb_frames -of csv=p=0 '" +
-            avi + "' 2>&1",
-        &ok);
+    const std::string probed = playertest::RunTool("ffprobe -v error -select_streams v:0 -show_entries "
+                                                   "stream=codec_name,width,height,nb_frames -of csv=p=0 '" +
+                                                       avi + "' 2>&1",
+                                                   &ok);
     EXPECT_TRUE(ok) << probed;
     EXPECT_EQ(probed.substr(0, probed.find_last_of(',')), "dvvideo,720,480") << probed;
     EXPECT_GE(std::atoi(probed.substr(probed.find_last_of(',') + 1).c_str()), 12) << probed;
     const std::string strict = playertest::RunTool(
-        "ffmpeg -v error -err_detect crccheck+bitstream+explode -xerror -i '" + avi + "' -f null - 2>&1", &ok);
+        "ffmpeg -v error -err_detect crccheck+bitstream+explode -xerror -i '" + avi + "' -f null - 2>&1",
+        &ok);
     EXPECT_TRUE(ok) << strict;
     std::remove(avi.c_str());
 }

@@ -7,6 +7,7 @@
 #include "media/player/PlayerInstance.h"
 
 #include "media/dshow/shared/FilterInterfaces.h"
+#include "media/player/tests/GraphTesting.h"
 #include "media/player/tests/PlayerTesting.h"
 #include "media/support/HostServices.h"
 #include "outside/dshow/Devices.h"
@@ -309,6 +310,45 @@ TEST_F(DvPlayGraph, TheDeckRecordsWhatTheSourceIsFed) {
     EXPECT_NE(aspect.find("display_aspect_ratio=4:3"), std::string::npos) << aspect;
     EXPECT_NE(aspect.find("nb_read_frames=" + std::to_string(kFrames)), std::string::npos) << aspect;
     std::remove(recorded.c_str());
+}
+
+TEST_F(DvPlayGraph, ThePreviewsShowThePlayedFramesThroughTheSplitter) {
+    dshow::CamcorderScript script;
+    dshow::AddDevice(dshow::kCategoryVideoInputDevice,
+                     {true, "DV Deck", [script] { return dshow::MakeSimulatedCamcorder(script); }});
+    auto* manager = new delvar::DvDeviceManager;
+    ASSERT_EQ(manager->GetCount(), 1);
+    const std::vector<uint8_t> frames = playertest::FfmpegDVFrames(true, 4);
+    ASSERT_EQ(frames.size(), size_t(4) * 120000) << "ffmpeg makes the frames";
+    FrameReader reader(frames);
+    {
+        PlayGraph play(manager, &reader);
+        dshow::IGraphBuilder* graph = play.graph->FilterGraph();
+        ASSERT_EQ(play.graph->Acquire(40), com::kSOk);
+        // Sending with both previews: the tee's "Preview" feeds the splitter, whose outputs are
+        // rendered on screen and to the audio hardware.
+        ASSERT_EQ(play.graph->Build(0x70), com::kSOk);
+        EXPECT_EQ(play.graph->Mode(), 0x70);
+        EXPECT_EQ(playertest::PeerOf(graph, u"PlaySource", u"Output"), "SmartTeeFilter/Input");
+        EXPECT_EQ(playertest::PeerOf(graph, u"SmartTeeFilter", u"Capture"), "VideoSourceFilter/DV A/V In");
+        EXPECT_EQ(playertest::PeerOf(graph, u"SmartTeeFilter", u"Preview"), "DvSplitter/Input");
+        EXPECT_EQ(playertest::PeerOf(graph, u"DvSplitter", u"DVVidOut0"), "DV Video Decoder/Input");
+        EXPECT_EQ(playertest::PeerOf(graph, u"DvSplitter", u"AudOut00"),
+                  "Default DirectSound Device/Audio Input pin (rendered)");
+        ASSERT_EQ(play.graph->Run(0x70), com::kSOk);
+        EXPECT_EQ(dshow::WaitForRecordedSamples(4, 20000), 4) << "the deck still takes every frame";
+        EXPECT_EQ(play.graph->Stop(0xF0), com::kSOk);
+
+        // Previews without the device: the source itself feeds the splitter.
+        ASSERT_EQ(play.graph->Build(0x30), com::kSOk);
+        EXPECT_FALSE(playertest::HasFilter(graph, u"SmartTeeFilter"));
+        EXPECT_EQ(playertest::PeerOf(graph, u"PlaySource", u"Output"), "DvSplitter/Input");
+        EXPECT_EQ(playertest::PeerOf(graph, u"DvSplitter", u"AudOut00"),
+                  "Default DirectSound Device/Audio Input pin (rendered)");
+        EXPECT_EQ(play.graph->Dismantle(0xF0), com::kSOk);
+        EXPECT_FALSE(playertest::HasFilter(graph, u"DvSplitter"));
+    }
+    manager->Release();
 }
 
 } // namespace

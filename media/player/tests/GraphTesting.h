@@ -1,0 +1,44 @@
+// What the player's graph tests share: reading how the filters of a graph are connected.
+#pragma once
+
+#include "outside/dshow/Graph.h"
+
+#include <string>
+
+namespace playertest {
+
+// The name of the filter the named filter's named pin is connected to; "" when it is not.
+inline std::string PeerOf(dshow::IGraphBuilder* graph, const char16_t* filterName, const char16_t* pinName) {
+    dshow::IBaseFilter* filter = nullptr;
+    if (graph->FindFilterByName(filterName, &filter) != com::kSOk) return "(no filter)";
+    dshow::IPin* pin = nullptr;
+    std::string answer;
+    if (filter->FindPin(pinName, &pin) != com::kSOk) {
+        answer = "(no pin)";
+    } else {
+        dshow::IPin* peer = nullptr;
+        if (pin->ConnectedTo(&peer) == com::kSOk && peer != nullptr) {
+            dshow::PinInfo info;
+            peer->QueryPinInfo(&info);
+            dshow::FilterInfo named;
+            info.filter->QueryFilterInfo(&named);
+            if (named.graph != nullptr) named.graph->Release();
+            info.filter->Release();
+            answer = std::string(named.name.begin(), named.name.end()) + "/" +
+                     std::string(info.name.begin(), info.name.end());
+            peer->Release();
+        }
+        pin->Release();
+    }
+    filter->Release();
+    return answer;
+}
+
+inline bool HasFilter(dshow::IGraphBuilder* graph, const char16_t* name) {
+    dshow::IBaseFilter* filter = nullptr;
+    if (graph->FindFilterByName(name, &filter) != com::kSOk) return false;
+    filter->Release();
+    return true;
+}
+
+} // namespace playertest
