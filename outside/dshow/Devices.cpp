@@ -324,12 +324,7 @@ public:
         AddPin(kPinOutput, u"Preview");
     }
     // The outputs give what the input was given.
-    std::vector<MediaType> ProposedTypes(const BasePin& pin) override {
-        if (pin.Direction() != kPinOutput || Pins()[0]->Peer() == nullptr) return {};
-        MediaType type;
-        CopyMediaType(type, Pins()[0]->Type());
-        return {type};
-    }
+    std::vector<MediaType> ProposedTypes(const BasePin& pin) override { return InputTypeFor(pin); }
     HRESULT Receive(BasePin&, const StreamSample& sample) override {
         const HRESULT captured = Pins()[1]->Deliver(sample);
         StreamSample preview = sample;

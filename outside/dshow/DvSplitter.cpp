@@ -50,12 +50,7 @@ public:
             if (pin.get() != &connecting && pin->Direction() == kPinOutput && pin->Peer() == nullptr) return;
         AddOutput();
     }
-    std::vector<MediaType> ProposedTypes(const BasePin& pin) override {
-        if (pin.Direction() != kPinOutput || Pins()[0]->Peer() == nullptr) return {};
-        MediaType type;
-        CopyMediaType(type, Pins()[0]->Type());
-        return {type};
-    }
+    std::vector<MediaType> ProposedTypes(const BasePin& pin) override { return InputTypeFor(pin); }
     HRESULT Receive(BasePin&, const StreamSample& sample) override {
         for (const auto& pin : Pins())
             if (pin->Direction() == kPinOutput) pin->Deliver(sample);
@@ -163,9 +158,9 @@ public:
         constexpr int kBufferSize = 32768;
         FrameIo frame{sample.data, sample.size};
         auto* buffer = static_cast<uint8_t*>(av_malloc(kBufferSize));
-        AVIOContext* io =
-            buffer != nullptr ? avio_alloc_context(buffer, kBufferSize, 0, &frame, ReadFrame, nullptr, nullptr)
-                              : nullptr;
+        AVIOContext* io = buffer != nullptr ? avio_alloc_context(buffer, kBufferSize, 0, &frame, ReadFrame,
+                                                                 nullptr, nullptr)
+                                            : nullptr;
         if (io == nullptr) {
             av_free(buffer);
             avformat_free_context(context);

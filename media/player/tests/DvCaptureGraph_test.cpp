@@ -35,10 +35,7 @@ public:
         AddPin(dshow::kPinOutput, u"VideoOutput");
     }
     std::vector<dshow::MediaType> ProposedTypes(const dshow::BasePin& pin) override {
-        if (pin.Direction() != dshow::kPinOutput || Pins()[0]->Peer() == nullptr) return {};
-        dshow::MediaType type;
-        dshow::CopyMediaType(type, Pins()[0]->Type());
-        return {type};
+        return InputTypeFor(pin);
     }
     HRESULT Receive(dshow::BasePin&, const dshow::StreamSample& sample) override {
         return Pins()[1]->Deliver(sample);
