@@ -737,6 +737,21 @@ HRESULT DvDeviceGraph::BuildCapture(bool video, bool audio) {
     return com::kSOk;
 }
 
+HRESULT DvDeviceGraph::GetCaptureFormat(dshow::MediaType** type) {
+    if (type == nullptr) return com::kEPointer;
+    *type = nullptr;
+    if (videoSource_ == nullptr) return com::kEFail;
+    if (!CreateCaptureBuilder()) return com::kEOutOfMemory;
+    void* found = nullptr;
+    HRESULT result = builder_->FindInterface(&dshow::kPinCategoryCapture, nullptr, videoSource_,
+                                             dshow::kIidIAMStreamConfig, &found);
+    if (com::Failed(result)) return result;
+    auto* config = static_cast<dshow::IAMStreamConfig*>(found);
+    result = config->GetFormat(type);
+    config->Release();
+    return result;
+}
+
 void DvDeviceGraph::SetFileName(const char* name) {
     fileName_.clear();
     if (name != nullptr) fileName_.assign(name, strnlen(name, 259));

@@ -18,6 +18,7 @@ struct ICaptureGraphBuilder2;
 struct IGraphBuilder;
 struct IPin;
 struct IMediaControl;
+struct MediaType;
 struct StreamSample;
 } // namespace dshow
 
@@ -124,6 +125,9 @@ public:
     // Record mode 1 puts the record-control filter before the AVI Mux.
     void SetRecordMode(int32_t mode) { recordMode_ = mode; }
     int32_t GetRecordMode() const { return recordMode_; }
+    // The video source's capture format through the capture graph builder (a new type the caller
+    // deletes); E_FAIL without a video source.
+    HRESULT GetCaptureFormat(dshow::MediaType** type);
 
     // Device control, through the device-control filter of the device graph: the start (counts taken,
     // time code start, mode, then the run, tried twice a second apart), frames since the start,

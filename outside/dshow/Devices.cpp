@@ -139,9 +139,28 @@ constexpr GUID kClsidSimulatedCamcorder{
 
 class Camcorder;
 
-class CamcorderStream final : public CSourceStream {
+class CamcorderStream final : public CSourceStream, public IAMStreamConfig {
 public:
     CamcorderStream(HRESULT* result, Camcorder* filter, const CamcorderScript& script);
+    HRESULT QueryInterface(const GUID& iid, void** object) override {
+        return CSourceStream::QueryInterface(iid, object);
+    }
+    uint32_t AddRef() override { return CSourceStream::AddRef(); }
+    uint32_t Release() override { return CSourceStream::Release(); }
+    void* FindPinInterface(const GUID& iid) override {
+        return iid == kIidIAMStreamConfig ? static_cast<IAMStreamConfig*>(this) : nullptr;
+    }
+    HRESULT SetFormat(const MediaType* type) override {
+        if (type == nullptr) return com::kEPointer;
+        return CheckMediaType(*type);
+    }
+    HRESULT GetFormat(MediaType** type) override {
+        if (type == nullptr) return com::kEPointer;
+        MediaType made;
+        GetMediaType(0, &made);
+        *type = CreateMediaType(made);
+        return com::kSOk;
+    }
     HRESULT GetMediaType(int32_t position, MediaType* type) override;
     HRESULT CheckMediaType(const MediaType& type) override {
         return type.subtype == FourCCSubtype(0x64737664) ? com::kSOk : com::kEFail;

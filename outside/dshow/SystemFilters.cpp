@@ -7,6 +7,7 @@
 
 #include "outside/dshow/AcmWrapper.h"
 #include "outside/dshow/Decoding.h"
+#include "outside/dshow/Devices.h"
 #include "outside/dshow/Enumerators.h"
 #include "outside/dshow/FilterBase.h"
 #include "outside/dshow/MediaSubtypes.h"
@@ -444,12 +445,22 @@ public:
         return com::kSOk;
     }
 
-    // Breadth first over the filters downstream of filter, each visited once.
-    HRESULT FindInterface(const GUID*, const Guid* type, IBaseFilter* filter, const GUID& iid,
+    // With a pin category, an output pin of the filter itself first (every output of the stand-in's
+    // devices is of the capture category); then breadth first over the filters downstream of filter,
+    // each visited once.
+    HRESULT FindInterface(const GUID* category, const Guid* type, IBaseFilter* filter, const GUID& iid,
                           void** object) override {
         if (!object) return com::kEPointer;
         *object = nullptr;
         if (!filter) return com::kEPointer;
+        if (category != nullptr && *category == kPinCategoryCapture) {
+            for (Ref<IPin>& pin : FilterPins(filter)) {
+                PinDirection direction = kPinInput;
+                pin->QueryDirection(&direction);
+                if (direction == kPinOutput && com::Succeeded(pin->QueryInterface(iid, object)))
+                    return com::kSOk;
+            }
+        }
         std::vector<Ref<IBaseFilter>> queue{Ref<IBaseFilter>(filter)};
         for (size_t at = 0; at < queue.size(); ++at) {
             IBaseFilter* current = queue[at].Get();

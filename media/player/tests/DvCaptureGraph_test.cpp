@@ -10,6 +10,7 @@
 #include "outside/dshow/AviWriting.h"
 #include "outside/dshow/Devices.h"
 #include "outside/dshow/FilterBase.h"
+#include "outside/dshow/MediaSubtypes.h"
 #include "outside/win32/Modules.h"
 #include "outside/win32/Process.h"
 
@@ -124,6 +125,12 @@ TEST_F(DvCaptureGraph, ThePreviewPassesTheControlFilterAndTheCaptureWritesAnAviF
     EXPECT_EQ(playertest::PeerOf(graph, u"AudioTeeFilter", u"Output1"), "");
     EXPECT_EQ(playertest::PeerOf(graph, u"Default DirectSound Device", u"Audio Input pin (rendered)"), "");
     EXPECT_EQ(graph_->Run(delvar::kPlaySend), com::kEFail) << "the play half is not built";
+    dshow::MediaType* format = nullptr;
+    ASSERT_EQ(graph_->GetCaptureFormat(&format), com::kSOk);
+    EXPECT_EQ(format->majorType, dshow::kMediaTypeInterleaved);
+    EXPECT_EQ(format->subtype, dshow::kSubtypeDvsd);
+    EXPECT_EQ(format->sampleSize, 120000u);
+    dshow::DeleteMediaType(format);
 
     // A second preview build keeps the graph and adds the capture; record mode 1 puts the outside
     // record-control filter before the mux.
