@@ -2,10 +2,13 @@
 #include "media/player/DvDeviceGraph.h"
 
 #include "media/dshow/shared/FilterInterfaces.h"
+#include "media/support/HostServices.h"
 #include "outside/dshow/AviWriting.h"
 #include "outside/dshow/Devices.h"
 #include "outside/dshow/Graph.h"
 #include "outside/dshow/MediaSubtypes.h"
+#include "outside/win32-ui/Monitors.h"
+#include "outside/win32-ui/Windows.h"
 #include "outside/win32/Clock.h"
 #include "outside/win32/CodePages.h"
 #include "outside/win32/Threads.h"
@@ -523,9 +526,92 @@ HRESULT DvDeviceGraph::SetUpVideoWindow() {
     }
     filters->Release();
     if (window == nullptr) return com::kEFail;
-    window->put_AutoShow(0);
-    window->Release();
-    return com::kSOk;
+    ReleaseInto(videoWindow_);
+    videoWindow_ = window;
+    return videoWindow_->put_AutoShow(0);
+}
+
+namespace {
+
+constexpr uint32_t kVideoWindowStyle = 0x46000000; // WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN
+constexpr char kColourKeyClass[] = "pmColorKeyWindow";
+
+// The colour-key window paints nothing and keeps its background.
+win32::LResult ColourKeyProcedure(win32::Hwnd window, uint32_t message, win32::WParam wParam,
+                                  win32::LParam lParam) {
+    if (message == win32::kWmPaint) {
+        win32::PaintStruct paint;
+        win32::BeginPaint(window, &paint);
+        win32::EndPaint(window, &paint);
+        return 0;
+    }
+    if (message == win32::kWmEraseBkgnd) return 0;
+    return win32::DefWindowProcA(window, message, wParam, lParam);
+}
+
+bool RegisterColourKeyClass() {
+    static const bool registered = [] {
+        win32::WndClassA windowClass;
+        windowClass.windowProc = &ColourKeyProcedure;
+        windowClass.cursor = win32::LoadCursorA(nullptr, win32::kIdcArrow);
+        windowClass.background = win32::HBrush(win32::kColorBtnFace + 1);
+        windowClass.className = kColourKeyClass;
+        return win32::RegisterClassA(&windowClass) != 0;
+    }();
+    return registered;
+}
+
+} // namespace
+
+void DvDeviceGraph::SetVideoWindow(uintptr_t owner, const int32_t (&rect)[4], bool visible) {
+    windowOwner_ = owner;
+    std::memcpy(windowRect_, rect, sizeof windowRect_);
+    windowVisible_ = visible;
+    if (OwnsDevice()) ApplyVideoWindow();
+}
+
+void DvDeviceGraph::DestroyColourKeyWindow() {
+    const auto window = win32::Hwnd(colourKeyWindow_);
+    if (window != 0 && win32::IsWindow(window)) win32::DestroyWindow(window);
+    colourKeyWindow_ = 0;
+}
+
+void DvDeviceGraph::ApplyVideoWindow() {
+    if (videoWindow_ == nullptr) return;
+    if (!windowVisible_) videoWindow_->put_Visible(0);
+    dshow::OaHwnd owner = 0;
+    if (videoWindow_->get_Owner(&owner) != com::kSOk || owner != dshow::OaHwnd(windowOwner_)) {
+        videoWindow_->put_Owner(dshow::OaHwnd(windowOwner_));
+        videoWindow_->put_MessageDrain(dshow::OaHwnd(windowOwner_));
+    }
+    const auto ownerWindow = win32::Hwnd(windowOwner_);
+    if ((rendererWindow_ == 0 || !win32::IsWindow(win32::Hwnd(rendererWindow_))) && ownerWindow != 0 &&
+        win32::IsWindow(ownerWindow)) {
+        const win32::Hwnd found = win32::FindWindowExA(ownerWindow, 0, "VideoRenderer", "ActiveMovie Window");
+        if (found != 0) {
+            rendererWindow_ = uintptr_t(found);
+            DestroyColourKeyWindow();
+            const win32::Hwnd key =
+                RegisterColourKeyClass()
+                    ? win32::CreateWindowExA(0, kColourKeyClass, nullptr, win32::kWsChild | win32::kWsVisible,
+                                             0, 0, 1, 1, found, 0, nullptr, nullptr)
+                    : 0;
+            if (key != 0)
+                colourKeyWindow_ = uintptr_t(key);
+            else
+                rendererWindow_ = 0;
+        }
+    }
+    int32_t style = 0;
+    if (videoWindow_->get_WindowStyle(&style) != com::kSOk || uint32_t(style) != kVideoWindowStyle)
+        videoWindow_->put_WindowStyle(int32_t(kVideoWindowStyle));
+    const int32_t width = windowRect_[2] - windowRect_[0];
+    const int32_t height = windowRect_[3] - windowRect_[1];
+    int32_t place[4] = {0, 0, 0, 0};
+    if (videoWindow_->GetWindowPosition(&place[0], &place[1], &place[2], &place[3]) != com::kSOk ||
+        place[0] != windowRect_[0] || place[1] != windowRect_[1] || place[2] != width || place[3] != height)
+        videoWindow_->SetWindowPosition(windowRect_[0], windowRect_[1], width, height);
+    videoWindow_->put_Visible(windowVisible_ ? -1 : 0);
 }
 
 HRESULT DvDeviceGraph::BuildDevice(bool video, bool audio, bool previewVideo, bool previewAudio) {
@@ -823,6 +909,8 @@ void DvDeviceGraph::TearDown() {
     mode_ = 0;
     state_ = kGraphStopped;
     errorKind_ = kErrorNone;
+    DestroyColourKeyWindow();
+    rendererWindow_ = 0;
     ReleaseInto(videoCapture_);
     ReleaseInto(audioCapture_);
     bool hadAllocator = false;
@@ -856,6 +944,12 @@ void DvDeviceGraph::TearDownGraph() {
     mode_ = 0;
     state_ = kGraphStopped;
     errorKind_ = kErrorNone;
+    // The video window goes back to the host's main window, hidden.
+    if (videoWindow_ != nullptr) {
+        videoWindow_->put_Visible(0);
+        videoWindow_->put_Owner(dshow::OaHwnd(uintptr_t(media::hostlib::GetMainWnd())));
+        ReleaseInto(videoWindow_);
+    }
     ReleaseInto(control_);
     ReleaseInto(basicAudio_);
     // The filters still in the graph stay, unconnected.
@@ -915,6 +1009,7 @@ HRESULT DvDeviceGraph::Run(int32_t bits) {
     for (const int32_t half : {kDeviceHalf, kPlayHalf}) {
         if ((bits & half) == 0) continue;
         if ((bits & half & mode_) == 0) return com::kEFail;
+        ApplyVideoWindow();
         answer = control_->Run();
         if (com::Failed(answer)) {
             ready_ = false;
@@ -933,6 +1028,7 @@ HRESULT DvDeviceGraph::Pause(int32_t bits) {
     for (const int32_t half : {kPlayHalf, kDeviceHalf}) {
         if ((bits & half) == 0) continue;
         if ((bits & half & mode_) == 0) return com::kEFail;
+        ApplyVideoWindow();
         answer = control_->Pause();
         if (com::Failed(answer)) control_->Stop();
     }

@@ -18,6 +18,7 @@ struct ICaptureGraphBuilder2;
 struct IGraphBuilder;
 struct IPin;
 struct IMediaControl;
+struct IVideoWindow;
 struct MediaType;
 struct StreamSample;
 } // namespace dshow
@@ -119,6 +120,14 @@ public:
     // graph's IVideoWindow and IBasicAudio, with a reference; E_NOINTERFACE for other keys or none.
     HRESULT GetObject(const GUID& key, void** object);
 
+    // Where the video window goes: its owner window, the rectangle (left, top, right, bottom) in the
+    // owner and whether it shows; applied at once while this graph owns the device, and before every
+    // run or pause.
+    void SetVideoWindow(uintptr_t owner, const int32_t (&rect)[4], bool visible);
+    // The renderer's window found under the owner and the colour-key window made on it (0: none).
+    uintptr_t RendererWindow() const { return rendererWindow_; }
+    uintptr_t ColourKeyWindow() const { return colourKeyWindow_; }
+
     // The capture file (at most 259 characters are kept); null or empty clears it.
     void SetFileName(const char* name);
     const std::string& FileName() const { return fileName_; }
@@ -185,6 +194,8 @@ private:
     static HRESULT OnDeviceFrame(void* self, const dshow::StreamSample* sample);
     // The first filter offering IVideoWindow; its window does not show by itself.
     HRESULT SetUpVideoWindow();
+    void ApplyVideoWindow();
+    void DestroyColourKeyWindow();
     // Stops the graph, takes out the filters it added and leaves the remaining filters unconnected;
     // the device-control filter's input allocator is let go down to the count the setting gives.
     void TearDown();
@@ -220,6 +231,12 @@ private:
     std::string fileName_;
     int32_t recordMode_ = 0;
     Registration registration_;
+    dshow::IVideoWindow* videoWindow_ = nullptr;
+    uintptr_t windowOwner_ = 0;
+    int32_t windowRect_[4] = {0, 0, 0, 0};
+    bool windowVisible_ = false;
+    uintptr_t rendererWindow_ = 0;
+    uintptr_t colourKeyWindow_ = 0;
     // Written by the event thread too.
     std::atomic<int32_t> state_{kGraphNone};
     std::atomic<int32_t> errorKind_{kErrorNone};

@@ -15,6 +15,7 @@
 #include "outside/dshow/OverlayFilters.h"
 #include "outside/dshow/StreamFilters.h"
 #include "outside/dshow/Timeline.h"
+#include "outside/win32-ui/Windows.h"
 #include "outside/win32/LastError.h"
 #include "outside/win32/files/FileErrors.h"
 #include "outside/win32/files/Files.h"
@@ -264,10 +265,15 @@ public:
 
 // The default video renderer: the state of its window (visibility, owner, style, message drain,
 // place) and of the picture in it, with the picture size and frame period of the connected type.
-// There is no screen, so the window is only its state.
+// There is no screen: once it has an owner the window is a child window "ActiveMovie Window" of the
+// class "VideoRenderer" under it (in the user-interface stand-in), which follows the owner, style,
+// place and visibility set; nothing is drawn in it.
 class VideoRendererFilter final : public RendererFilter, public IVideoWindow, public IBasicVideo {
 public:
     VideoRendererFilter() : RendererFilter(kClsidVideoRenderer) { AddPin(kPinInput, u"Input"); }
+    ~VideoRendererFilter() override {
+        if (hwnd_ != 0 && win32::IsWindow(hwnd_)) win32::DestroyWindow(hwnd_);
+    }
 
     HRESULT QueryInterface(const GUID& iid, void** object) override {
         return BaseFilter::QueryInterface(iid, object);
@@ -308,6 +314,7 @@ public:
     }
     HRESULT put_Visible(int32_t visible) override {
         visible_ = visible;
+        if (hwnd_ != 0) win32::ShowWindow(hwnd_, visible != 0 ? win32::kSwShow : win32::kSwHide);
         return com::kSOk;
     }
     HRESULT get_Visible(int32_t* visible) override {
@@ -317,11 +324,28 @@ public:
     }
     HRESULT put_Owner(OaHwnd owner) override {
         owner_ = owner;
-        return com::kSOk;
+        const auto parent = win32::Hwnd(owner);
+        if (parent == 0 || !win32::IsWindow(parent)) return com::kSOk;
+        if (hwnd_ != 0 && win32::IsWindow(hwnd_)) {
+            win32::SetParent(hwnd_, parent);
+            return com::kSOk;
+        }
+        static const bool registered = [] {
+            win32::WndClassA windowClass;
+            windowClass.windowProc = &win32::DefWindowProcA;
+            windowClass.className = "VideoRenderer";
+            return win32::RegisterClassA(&windowClass) != 0;
+        }();
+        if (!registered) return com::kEFail;
+        hwnd_ = win32::CreateWindowExA(0, "VideoRenderer", "ActiveMovie Window",
+                                       win32::kWsChild | uint32_t(style_), window_.left, window_.top,
+                                       window_.width, window_.height, parent, 0, nullptr, nullptr);
+        return hwnd_ != 0 ? com::kSOk : com::kEFail;
     }
     HRESULT get_Owner(OaHwnd* owner) override { return Answer(owner, owner_); }
     HRESULT put_WindowStyle(int32_t style) override {
         style_ = style;
+        if (hwnd_ != 0) win32::SetWindowLongPtrA(hwnd_, win32::kGwlStyle, intptr_t(uint32_t(style)));
         return com::kSOk;
     }
     HRESULT get_WindowStyle(int32_t* style) override { return Answer(style, style_); }
@@ -338,6 +362,7 @@ public:
     HRESULT SetWindowPosition(int32_t left, int32_t top, int32_t width, int32_t height) override {
         if (width < 0 || height < 0) return com::kEInvalidArg;
         window_ = {left, top, width, height};
+        if (hwnd_ != 0) win32::MoveWindow(hwnd_, left, top, width, height, false);
         return com::kSOk;
     }
     HRESULT GetWindowPosition(int32_t* left, int32_t* top, int32_t* width, int32_t* height) override {
@@ -394,6 +419,7 @@ private:
     int32_t backgroundPalette_ = 0;
     Place window_;
     Place destination_;
+    win32::Hwnd hwnd_ = 0; // the child window under the owner, once there is one
 };
 
 // The default audio renderer: its volume (hundredths of a decibel, 0 loudest); it plays samples at

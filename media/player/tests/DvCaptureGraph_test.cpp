@@ -11,6 +11,7 @@
 #include "outside/dshow/Devices.h"
 #include "outside/dshow/FilterBase.h"
 #include "outside/dshow/MediaSubtypes.h"
+#include "outside/win32-ui/Windows.h"
 #include "outside/win32/Modules.h"
 #include "outside/win32/Process.h"
 
@@ -169,6 +170,17 @@ TEST_F(DvCaptureGraph, ThePreviewPassesTheControlFilterAndTheCaptureWritesAnAviF
     static_cast<dshow::IConfigInterleaving*>(found)->Release();
     mux->Release();
 
+    // The video window goes under the owner before the run: the renderer's window is found there
+    // and gets the colour-key window.
+    win32::WndClassA ownerClass;
+    ownerClass.windowProc = &win32::DefWindowProcA;
+    ownerClass.className = "CaptureOwner";
+    win32::RegisterClassA(&ownerClass);
+    const win32::Hwnd owner = win32::CreateWindowExA(0, "CaptureOwner", "Capture", win32::kWsVisible, 0, 0,
+                                                     640, 480, 0, 0, nullptr, nullptr);
+    ASSERT_NE(owner, 0u);
+    graph_->SetVideoWindow(uintptr_t(owner), {10, 20, 330, 260}, true);
+
     // The capture runs under device control; every frame that passes is heard by the listeners.
     FrameListener listener;
     manager_->AddListener(&listener);
@@ -179,6 +191,25 @@ TEST_F(DvCaptureGraph, ThePreviewPassesTheControlFilterAndTheCaptureWritesAnAviF
            std::chrono::steady_clock::now() < limit)
         std::this_thread::yield();
     EXPECT_GE(counts[0], 12);
+    const auto renderer = win32::Hwnd(graph_->RendererWindow());
+    EXPECT_EQ(renderer, win32::FindWindowExA(owner, 0, "VideoRenderer", "ActiveMovie Window"));
+    ASSERT_NE(renderer, 0u);
+    EXPECT_TRUE(win32::IsWindowVisible(renderer));
+    EXPECT_EQ(uint32_t(win32::GetWindowLongPtrA(renderer, win32::kGwlStyle)) & ~win32::kWsVisible,
+              0x46000000u);
+    win32::Rect place;
+    win32::GetWindowRect(renderer, &place);
+    EXPECT_EQ(place.right - place.left, 320);
+    EXPECT_EQ(place.bottom - place.top, 240);
+    const auto key = win32::Hwnd(graph_->ColourKeyWindow());
+    char className[32] = {};
+    win32::GetClassNameA(key, className, sizeof className);
+    EXPECT_STREQ(className, "pmColorKeyWindow");
+    EXPECT_EQ(win32::GetParent(key), renderer);
+    EXPECT_EQ(uint32_t(win32::GetWindowLongPtrA(key, win32::kGwlStyle)), 0x50000000u) << "child, visible";
+    win32::GetWindowRect(key, &place);
+    EXPECT_EQ(place.right - place.left, 1);
+    EXPECT_EQ(place.bottom - place.top, 1);
     int64_t streamTime = -1;
     EXPECT_EQ(graph_->GetStreamTime(&streamTime), com::kSOk);
     EXPECT_EQ(graph_->StopAll(), com::kSOk);
@@ -189,6 +220,10 @@ TEST_F(DvCaptureGraph, ThePreviewPassesTheControlFilterAndTheCaptureWritesAnAviF
                                   u"FileWriterFilter", u"DvRecordControl", u"DV Splitter"})
         EXPECT_FALSE(playertest::HasFilter(graph, added));
     EXPECT_EQ(graph_->GetFramesSinceStart(counts), com::kENoInterface);
+    EXPECT_FALSE(win32::IsWindow(key)) << "the colour-key window goes with the graph";
+    EXPECT_EQ(graph_->ColourKeyWindow(), 0u);
+    EXPECT_FALSE(win32::IsWindowVisible(renderer)) << "hidden, under the host's main window";
+    win32::DestroyWindow(owner);
 
     // What the user gets: a DV AVI of the deck's pictures that decodes strictly.
     bool ok = false;
