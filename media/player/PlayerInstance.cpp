@@ -3,6 +3,7 @@
 
 #include "base/ByteOrder.h"
 
+#include "media/player/DVFrame.h"
 #include "media/player/Direct3DDisplay.h"
 #include "media/player/Displays.h"
 #include "media/player/DvDeviceGraph.h"
@@ -10,6 +11,7 @@
 #include "media/player/HostSupport.h"
 #include "media/player/Rounding.h"
 #include "media/support/HostServices.h"
+#include "outside/dshow/MediaSample.h"
 #include "outside/dshow/MediaSubtypes.h"
 #include "outside/host/HostRecords.h"
 #include "outside/host/PlayRecords.h"
@@ -17,6 +19,7 @@
 
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 
 namespace delvar {
@@ -254,11 +257,39 @@ int32_t Delvar::LiveInstances() {
     return g_liveInstances.load();
 }
 
-int32_t Delvar::FillSample(dshow::MediaSample*) {
+int32_t Delvar::FillSample(dshow::MediaSample* sample) {
     ++inFlight_;
-    // Frames reach the device during playback only; outside it the stream asks again later.
-    --inFlight_;
-    return 1;
+    struct Leave {
+        std::atomic<int32_t>& count;
+        ~Leave() { --count; }
+    } leave{inFlight_};
+    const int32_t state = playback_.state.load();
+    if (sample == nullptr || state == kStateIdle || playback_.active[kVideoOnDevice] == 0) return 1;
+    const bool playing = state == kStatePrerolling || state == kStatePlaying || state == kStateStopping;
+    // During playback the frame due comes from the transport's clock, which does not run here:
+    // nothing is due then.
+    if (playing) return 1;
+    // Outside playback the device shows the last picture set for it, once.
+    const PlayerFrameHandle frame = prefetch_.Queue().TakeDeviceFrame();
+    if (!frame) return 1;
+    if (!frame->IsDVOfStandard(playback_.ntsc)) prefetch_.EncodeToDV(frame);
+    uint8_t* destination = nullptr;
+    sample->GetPointer(&destination);
+    // The sample is the source's own, sized for the standard's frame; a smaller one takes nothing.
+    const int32_t length = frame->GetDVSize();
+    if (destination == nullptr || length > sample->GetSize()) return 1;
+    if (length > 0 && frame->GetDVData() != nullptr)
+        std::memcpy(destination, frame->GetDVData(), size_t(length));
+    packer_.WriteSilence(destination);
+    CDVFrame(destination, 0).SetAspectMode(playback_.widescreen ? 2 : 0);
+    sample->SetActualDataLength(length);
+    if (auto* counted = dynamic_cast<dshow::CMediaSample*>(sample)) {
+        counted->SetSyncPoint(true);
+        const int64_t start = 0;
+        const int64_t stop = int64_t(frame->GetFrameNumber()) + 65536;
+        counted->SetMediaTime(&start, &stop);
+    }
+    return 2;
 }
 
 int32_t Delvar::SetUpDeviceOutput() {

@@ -10,6 +10,7 @@
 #include "media/support/HostServices.h"
 #include "outside/com/Com.h"
 #include "outside/direct3d/Direct3D9.h"
+#include "outside/dshow/MediaSample.h"
 #include "outside/host/HostRecords.h"
 #include "outside/host/Marquel.h"
 #include "outside/host/PlaymodHost.h"
@@ -21,6 +22,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -271,6 +274,78 @@ TEST_F(InstanceSetUpTest, SetUpTakesTheTimelineTheTimesTheBlackFrameAndTheDispla
     EXPECT_EQ(host::PlaymodDisplayCopies(), std::vector<int32_t>({1}));
     HostProperties::height = 480;
     HostProperties::audio = 48000;
+}
+
+} // namespace
+
+namespace {
+
+// What the device gets outside playback: the device frame once, with silence, the aspect of the
+// timeline and its media time, as ffmpeg reads it; then nothing until a new picture is set.
+TEST(PlayerInstanceDelivery, OutsidePlaybackTheDeviceGetsItsFrameOnce) {
+    const struct {
+        bool ntsc;
+        int32_t aspectNumerator;
+        const char* aspect;
+    } cases[] = {{true, 648, "4:3"}, {false, 1024, "16:9"}};
+    for (const auto& c : cases) {
+        playertest::ScratchRegistry registry;
+        Delvar instance;
+        instance.Playback().aspectNumerator = c.aspectNumerator;
+        ASSERT_EQ(instance.SetUpTimeline(720, c.ntsc ? 480 : 576, 48000), delvar::kPlayOk);
+        const int32_t size = c.ntsc ? 120000 : 144000;
+        dshow::CMemAllocator allocator;
+        dshow::AllocatorProperties properties;
+        properties.buffers = 1;
+        properties.bufferSize = size;
+        ASSERT_EQ(allocator.SetProperties(properties, nullptr), com::kSOk);
+        ASSERT_EQ(allocator.Commit(), com::kSOk);
+        dshow::CMediaSample* sample = nullptr;
+        ASSERT_EQ(allocator.GetBuffer(&sample), com::kSOk);
+
+        EXPECT_EQ(instance.FillSample(sample), 1) << "idle: nothing";
+        auto frame = std::make_shared<delvar::PlayerFrame>(delvar::ReadyFrame::Black, c.ntsc);
+        frame->SetFrameNumber(5);
+        instance.Prefetch().Queue().SetDeviceFrame(frame);
+        instance.Playback().state = delvar::kStatePlaying;
+        EXPECT_EQ(instance.FillSample(sample), 1) << "playing: the frame due comes from the transport";
+        instance.Playback().state = delvar::kStateCued;
+        ASSERT_EQ(instance.FillSample(sample), 2);
+        EXPECT_EQ(sample->GetActualDataLength(), size);
+        EXPECT_TRUE(sample->IsSyncPoint());
+        int64_t start = -1;
+        int64_t stop = -1;
+        EXPECT_EQ(sample->GetMediaTime(&start, &stop), com::kSOk);
+        EXPECT_EQ(start, 0);
+        EXPECT_EQ(stop, 5 + 65536);
+        EXPECT_EQ(instance.FillSample(sample), 1) << "taken once";
+
+        uint8_t* bytes = nullptr;
+        sample->GetPointer(&bytes);
+        const std::string path = playertest::ScratchPath("device-frame.dv");
+        playertest::WriteFile(path, std::vector<uint8_t>(bytes, bytes + size));
+        sample->Release();
+        allocator.Decommit();
+        bool ok = false;
+        const std::string strict =
+            playertest::RunTool("ffmpeg -v error -err_detect crccheck+bitstream+explode -xerror -f dv -i '" +
+                                    path + "' -f null - 2>&1",
+                                &ok);
+        EXPECT_TRUE(ok) << strict;
+        const std::string sound =
+            playertest::RunTool("ffmpeg -v error -f dv -i '" + path +
+                                    "' -map 0:a:0 -f s16le - 2>/dev/null | od -An -v -tx1 | tr -d ' \\n'",
+                                &ok);
+        EXPECT_TRUE(ok);
+        EXPECT_FALSE(sound.empty()) << "the frame carries sound";
+        EXPECT_EQ(sound.find_first_not_of('0'), std::string::npos) << "silence";
+        const std::string aspect = playertest::RunTool("ffprobe -v error -select_streams v:0 -show_entries "
+                                                       "stream=display_aspect_ratio -of csv=p=0 '" +
+                                                           path + "' 2>&1",
+                                                       &ok);
+        EXPECT_EQ(aspect, std::string(c.aspect) + "\n");
+        std::remove(path.c_str());
+    }
 }
 
 } // namespace
