@@ -41,6 +41,7 @@ struct PlaybackState {
     int64_t outTime = 0;
     bool loop = false;
     int64_t startTime = 0;
+    int64_t position = 0; // the current time
     int64_t ticksPerFrame = 0;
     int64_t ticksPerSecond = 0;
     bool exportToTape = false;

@@ -57,9 +57,39 @@ Vrpix* MakePlaymodBuffer(const PlaymodPicture& picture, int32_t renderTime, int6
     return buffer;
 }
 
-int32_t RenderVideoFrame(int32_t, const int64_t*, Vrpix**, const uint32_t*, int32_t, const Rect*, int32_t,
-                         int32_t, int32_t, int32_t, int32_t) {
-    return -1; // synchronous renders are not served by this host
+// A synchronous render: recorded as a request (quality, reserved and flag in its three last values),
+// refused like the others, else the buffer is made before the call returns.
+int32_t RenderVideoFrame(int32_t id, const int64_t* time, Vrpix** buffer, const uint32_t* formats,
+                         int32_t formatCount, const Rect* destination, int32_t aspectNumerator,
+                         int32_t aspectDenominator, int32_t quality, int32_t reserved, int32_t flag) {
+    if (time == nullptr || buffer == nullptr || destination == nullptr) return -1;
+    PlaymodState& s = Playmod();
+    PlaymodRenderRequest record;
+    record.id = id;
+    record.time = *time;
+    if (formats != nullptr && formatCount > 0) record.formats.assign(formats, formats + formatCount);
+    record.destination = *destination;
+    record.aspectNumerator = aspectNumerator;
+    record.aspectDenominator = aspectDenominator;
+    record.first = quality;
+    record.second = reserved;
+    record.third = flag;
+    record.synchronous = true;
+    PlaymodPicture picture;
+    int32_t renderTime = 0;
+    {
+        std::lock_guard<std::mutex> hold(s.lock);
+        s.requests.push_back(record);
+        if (s.refusals > 0) {
+            --s.refusals;
+            return -1;
+        }
+        picture = s.picture;
+        renderTime = s.renderTime;
+    }
+    *buffer = MakePlaymodBuffer(picture, renderTime, *time, destination->right - destination->left,
+                                destination->bottom - destination->top);
+    return *buffer != nullptr ? 0 : -1;
 }
 
 int32_t RenderAsync(int32_t id, const int64_t* time, void* request, intptr_t* token, Vrpix** buffer,

@@ -212,6 +212,57 @@ struct HostProperties {
     }
 };
 
+// Showing the frame at the position outside playback: a synchronous render of the display mode's
+// size and quality, drawn on the desktop and kept as the device frame; a refused render changes
+// nothing, and during playback to the desktop the draw thread shows frames instead.
+TEST_F(InstanceDisplayTest, AnUpdateRendersThePositionForTheDesktopAndTheDevice) {
+    Delvar instance;
+    Prepare(instance);
+    instance.Playback().ticksPerFrame = 1001;
+    instance.Playback().position = 7 * 1001;
+    instance.Playback().state = delvar::kStateCued;
+    instance.SetDesktopEnabled(1);
+    instance.SetDisplayWindow(window_, 640, 480);
+    const struct {
+        int32_t mode;
+        int32_t width, height, quality, flag;
+    } cases[] = {{1, 720, 480, 3, 1}, {2, 360, 240, 1, 0}};
+    for (const auto& c : cases) {
+        host::ResetPlaymodHost();
+        instance.SetDisplayMode(c.mode);
+        EXPECT_EQ(instance.Redraw(), 0);
+        const auto requests = host::PlaymodRenderRequests();
+        ASSERT_EQ(requests.size(), 1u);
+        const host::PlaymodRenderRequest& r = requests[0];
+        EXPECT_TRUE(r.synchronous);
+        EXPECT_EQ(r.id, 6);
+        EXPECT_EQ(r.time, 7 * 1001);
+        EXPECT_EQ(r.formats, std::vector<uint32_t>({0x326E7664, 0x61797576, 0x61726762}));
+        EXPECT_EQ(r.destination.right, c.width) << c.mode;
+        EXPECT_EQ(r.destination.bottom, c.height) << c.mode;
+        EXPECT_EQ(std::vector<int32_t>({r.aspectNumerator, r.aspectDenominator}),
+                  std::vector<int32_t>({648, 720}));
+        EXPECT_EQ(std::vector<int32_t>({r.first, r.second, r.third}),
+                  std::vector<int32_t>({c.quality, -1, c.flag}));
+        const delvar::PlayerFrameHandle device = instance.Prefetch().Queue().TakeDeviceFrame();
+        ASSERT_NE(device, nullptr) << c.mode;
+        EXPECT_EQ(device->GetFrameNumber(), 7);
+        EXPECT_EQ(device->GetBounds().right, c.width);
+    }
+    auto black = std::make_shared<delvar::PlayerFrame>(delvar::ReadyFrame::Black, true);
+    instance.Prefetch().Queue().SetDeviceFrame(black);
+    host::RefusePlaymodRenders(1);
+    instance.Redraw();
+    EXPECT_EQ(instance.Prefetch().Queue().TakeDeviceFrame(), black) << "a refused render changes nothing";
+
+    host::ResetPlaymodHost();
+    instance.Playback().active = delvar::DesktopOnlySettings(delvar::DefaultPlayerSettings());
+    instance.Playback().state = delvar::kStatePlaying;
+    instance.RenderForUpdate();
+    EXPECT_TRUE(host::PlaymodRenderRequests().empty()) << "the draw thread shows frames while playing";
+    instance.Playback().state = delvar::kStateIdle;
+}
+
 class InstanceSetUpTest : public InstanceDisplayTest {
 protected:
     void SetUp() override {
