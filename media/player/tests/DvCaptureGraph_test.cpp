@@ -242,3 +242,70 @@ TEST_F(DvCaptureGraph, ThePreviewPassesTheControlFilterAndTheCaptureWritesAnAviF
 }
 
 } // namespace
+
+namespace {
+
+// The deck's sound in the file: beside the picture (then the master stream, with the record-control
+// filter before the picture's input) or alone on the mux's first input; ffmpeg reads it back as the
+// 440 Hz tone the deck played.
+TEST_F(DvCaptureGraph, TheSoundIsCapturedBesideThePictureOrAlone) {
+    const struct {
+        int32_t bits;
+        const char* audioInput;
+        int32_t master;
+        const char* streams;
+    } cases[] = {{0x3, "AviMuxFilter/Input 02", 1, "dvvideo\npcm_s16le,48000,2\n"},
+                 {0x2, "AviMuxFilter/Input 01", -1, "pcm_s16le,48000,2\n"}};
+    for (const auto& c : cases) {
+        const std::string avi = playertest::ScratchPath("capture-sound.avi");
+        std::remove(avi.c_str());
+        graph_->SetFileName(win32::HostPathToDriveC(avi).c_str());
+        graph_->SetRecordMode(1);
+        ASSERT_EQ(graph_->Build(c.bits), com::kSOk) << c.bits;
+        dshow::IGraphBuilder* graph = graph_->FilterGraph();
+        EXPECT_EQ(graph_->Mode(), c.bits);
+        EXPECT_EQ(playertest::PeerOf(graph, u"AudioTeeFilter", u"Output1"), c.audioInput);
+        EXPECT_EQ(playertest::PeerOf(graph, u"SmartTeeFilter", u"Capture"),
+                  (c.bits & 0x1) != 0 ? "DvRecordControl/VideoInput" : "");
+        dshow::IBaseFilter* mux = nullptr;
+        ASSERT_EQ(graph->FindFilterByName(u"AviMuxFilter", &mux), com::kSOk);
+        void* found = nullptr;
+        ASSERT_EQ(mux->QueryInterface(dshow::kIidIConfigAviMux, &found), com::kSOk);
+        int32_t master = 0;
+        static_cast<dshow::IConfigAviMux*>(found)->GetMasterStream(&master);
+        EXPECT_EQ(master, c.master);
+        static_cast<dshow::IConfigAviMux*>(found)->Release();
+        mux->Release();
+
+        ASSERT_EQ(graph_->StartDeviceControl(1, -1, 0, 0), com::kSOk);
+        int32_t counts[2] = {0, 0};
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while ((graph_->GetFramesSinceStart(counts) != com::kSOk || counts[0] < 12) &&
+               std::chrono::steady_clock::now() < limit)
+            std::this_thread::yield();
+        EXPECT_GE(counts[0], 12);
+        EXPECT_EQ(graph_->Stop(0x0F), com::kSOk);
+        EXPECT_EQ(graph_->Dismantle(0x0F), com::kSOk);
+
+        bool ok = false;
+        const std::string streams = playertest::RunTool(
+            "ffprobe -v error -show_entries stream=codec_name,sample_rate,channels -of csv=p=0 '" + avi +
+                "' 2>&1",
+            &ok);
+        EXPECT_EQ(streams, c.streams) << c.bits;
+        const std::string strict = playertest::RunTool(
+            "ffmpeg -v error -err_detect crccheck+bitstream+explode -xerror -i '" + avi + "' -f null - 2>&1",
+            &ok);
+        EXPECT_TRUE(ok) << strict;
+        const std::string level =
+            playertest::RunTool("ffmpeg -v info -nostats -i '" + avi +
+                                    "' -map 0:a:0 -af volumedetect -f null - 2>&1 | grep mean_volume",
+                                &ok);
+        const size_t at = level.find("mean_volume: ");
+        ASSERT_NE(at, std::string::npos) << level;
+        EXPECT_GT(std::atof(level.c_str() + at + 13), -30.0) << "the tone, not silence: " << level;
+        std::remove(avi.c_str());
+    }
+}
+
+} // namespace
