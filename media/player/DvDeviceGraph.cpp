@@ -528,7 +528,31 @@ HRESULT DvDeviceGraph::SetUpVideoWindow() {
     if (window == nullptr) return com::kEFail;
     ReleaseInto(videoWindow_);
     videoWindow_ = window;
-    return videoWindow_->put_AutoShow(0);
+    const HRESULT hidden = videoWindow_->put_AutoShow(0);
+    if (com::Failed(hidden) || ReadDvSetting("DisableOverlay", 0) == 0) return hidden;
+    // Without overlay the renderer may use no DirectDraw surface: its input is connected anew.
+    void* found = nullptr;
+    dshow::IBaseFilter* renderer = nullptr;
+    if (com::Succeeded(videoWindow_->QueryInterface(dshow::kIidIBaseFilter, &found)))
+        renderer = static_cast<dshow::IBaseFilter*>(found);
+    dshow::IPin* first = nullptr;
+    dshow::IEnumPins* pins = nullptr;
+    if (renderer != nullptr && renderer->EnumPins(&pins) == com::kSOk && pins != nullptr) {
+        uint32_t fetched = 0;
+        if (pins->Next(1, &first, &fetched) != com::kSOk || fetched != 1) first = nullptr;
+        pins->Release();
+    }
+    if (first != nullptr && com::Succeeded(first->QueryInterface(dshow::kIidIDirectDrawVideo, &found))) {
+        auto* surfaces = static_cast<dshow::IDirectDrawVideo*>(found);
+        uint32_t switches = 0;
+        surfaces->GetSwitches(&switches);
+        surfaces->SetSwitches(0);
+        surfaces->Release();
+        graph_->Reconnect(first);
+    }
+    if (first != nullptr) first->Release();
+    if (renderer != nullptr) renderer->Release();
+    return hidden;
 }
 
 namespace {

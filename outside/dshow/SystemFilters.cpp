@@ -30,6 +30,7 @@ extern "C" {
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -268,9 +269,37 @@ public:
 // There is no screen: once it has an owner the window is a child window "ActiveMovie Window" of the
 // class "VideoRenderer" under it (in the user-interface stand-in), which follows the owner, style,
 // place and visibility set; nothing is drawn in it.
+// The renderer's input: the DirectDraw surface kinds it may use, all (AMDDS_ALL) until set.
+class RendererInputPin final : public BasePin, public IDirectDrawVideo {
+public:
+    explicit RendererInputPin(BaseFilter& filter) : BasePin(filter, kPinInput, u"Input") {}
+    HRESULT QueryInterface(const GUID& iid, void** object) override {
+        return BasePin::QueryInterface(iid, object);
+    }
+    uint32_t AddRef() override { return BasePin::AddRef(); }
+    uint32_t Release() override { return BasePin::Release(); }
+    void* FindPinInterface(const GUID& iid) override {
+        return iid == kIidIDirectDrawVideo ? static_cast<IDirectDrawVideo*>(this) : nullptr;
+    }
+    HRESULT GetSwitches(uint32_t* switches) override {
+        if (!switches) return com::kEPointer;
+        *switches = switches_;
+        return com::kSOk;
+    }
+    HRESULT SetSwitches(uint32_t switches) override {
+        switches_ = switches;
+        return com::kSOk;
+    }
+
+private:
+    std::atomic<uint32_t> switches_{0xFF};
+};
+
 class VideoRendererFilter final : public RendererFilter, public IVideoWindow, public IBasicVideo {
 public:
-    VideoRendererFilter() : RendererFilter(kClsidVideoRenderer) { AddPin(kPinInput, u"Input"); }
+    VideoRendererFilter() : RendererFilter(kClsidVideoRenderer) {
+        AddPin(std::make_unique<RendererInputPin>(*this));
+    }
     ~VideoRendererFilter() override {
         if (hwnd_ != 0 && win32::IsWindow(hwnd_)) win32::DestroyWindow(hwnd_);
     }

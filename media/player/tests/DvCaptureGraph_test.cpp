@@ -111,8 +111,25 @@ protected:
 };
 
 TEST_F(DvCaptureGraph, ThePreviewPassesTheControlFilterAndTheCaptureWritesAnAviFfmpegReads) {
+    // Without overlay the renderer is left no DirectDraw surface and connected anew.
+    playertest::SetMachineDword("DisableOverlay", 1);
     ASSERT_EQ(graph_->Build(0x4), com::kSOk);
     dshow::IGraphBuilder* graph = graph_->FilterGraph();
+    EXPECT_EQ(playertest::PeerOf(graph, u"DV Video Decoder", u"Output"), "Video Renderer/Input");
+    {
+        dshow::IBaseFilter* renderer = nullptr;
+        ASSERT_EQ(graph->FindFilterByName(u"Video Renderer", &renderer), com::kSOk);
+        dshow::IPin* input = nullptr;
+        ASSERT_EQ(renderer->FindPin(u"Input", &input), com::kSOk);
+        void* surfaces = nullptr;
+        ASSERT_EQ(input->QueryInterface(dshow::kIidIDirectDrawVideo, &surfaces), com::kSOk);
+        uint32_t switches = 0xFF;
+        static_cast<dshow::IDirectDrawVideo*>(surfaces)->GetSwitches(&switches);
+        EXPECT_EQ(switches, 0u);
+        static_cast<dshow::IDirectDrawVideo*>(surfaces)->Release();
+        input->Release();
+        renderer->Release();
+    }
     EXPECT_EQ(graph_->Mode(), 0x4);
     EXPECT_EQ(graph_->State(), delvar::kGraphBuilt);
     // The device's DV output through the control filter into the splitter; the picture through the

@@ -1,11 +1,26 @@
-// What the player's graph tests share: reading how the filters of a graph are connected.
+// What the player's graph tests share: reading how the filters of a graph are connected, and the
+// machine-wide DV settings the graphs read.
 #pragma once
 
 #include "outside/dshow/Graph.h"
+#include "outside/win32/Registry.h"
+
+#include <gtest/gtest.h>
 
 #include <string>
 
 namespace playertest {
+
+inline constexpr char kTavolen[] = "Software\\Corvane\\Marquel\\7.0\\Settings\\Tavolen";
+
+inline void SetMachineDword(const char* name, uint32_t value) {
+    win32::HKey key = nullptr;
+    ASSERT_EQ(win32::RegCreateKeyA(win32::kHKeyLocalMachine, kTavolen, &key), 0u);
+    const uint8_t bytes[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16),
+                              uint8_t(value >> 24)};
+    ASSERT_EQ(win32::RegSetValueExA(key, name, 0, win32::kRegDword, bytes, 4), 0u);
+    win32::RegCloseKey(key);
+}
 
 // The name of the filter the named filter's named pin is connected to; "" when it is not.
 inline std::string PeerOf(dshow::IGraphBuilder* graph, const char16_t* filterName, const char16_t* pinName) {
