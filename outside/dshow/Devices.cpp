@@ -218,6 +218,13 @@ public:
         return com::kSOk;
     }
     void EndOfStream(BasePin&) override {}
+    HRESULT TryStartStreaming(StreamContext& context) override {
+        if (refused_ < script_.refusedStarts) {
+            ++refused_;
+            return com::kEFail;
+        }
+        return CSource::TryStartStreaming(context);
+    }
     HRESULT GetTime(int64_t* time) override {
         if (time == nullptr) return com::kEPointer;
         *time = std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -261,6 +268,7 @@ private:
     ~Camcorder() override { StopStreaming(); }
     CamcorderScript script_;
     std::atomic<int32_t> received_{0};
+    int32_t refused_ = 0;
 };
 
 CamcorderStream::CamcorderStream(HRESULT* result, Camcorder* filter, const CamcorderScript& script)

@@ -121,6 +121,9 @@ struct CamcorderScript {
     // EC_ERRORABORT with abortResult, as a deck whose tape is full would.
     int32_t abortAfterSamples = 0;
     HRESULT abortResult = 0;
+    // The first this many runs of the graph fail to start the deck's stream (E_FAIL), as a deck
+    // still busy with its tape would.
+    int32_t refusedStarts = 0;
 };
 IBaseFilter* MakeSimulatedCamcorder(const CamcorderScript& script);
 // Raw commands the simulated camcorders were sent, in order, since the last ClearDevices.

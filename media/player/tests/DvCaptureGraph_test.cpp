@@ -12,6 +12,7 @@
 #include "outside/dshow/FilterBase.h"
 #include "outside/dshow/MediaSubtypes.h"
 #include "outside/win32-ui/Windows.h"
+#include "outside/win32/Clock.h"
 #include "outside/win32/Modules.h"
 #include "outside/win32/Process.h"
 
@@ -322,6 +323,45 @@ TEST_F(DvCaptureGraph, TheSoundIsCapturedBesideThePictureOrAlone) {
         ASSERT_NE(at, std::string::npos) << level;
         EXPECT_GT(std::atof(level.c_str() + at + 13), -30.0) << "the tone, not silence: " << level;
         std::remove(avi.c_str());
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A deck whose first run fails: the start waits a second (of the test clock) and runs once more; a
+// second failure stops the graph and is answered.
+TEST_F(DvCaptureGraph, AStartWhoseFirstRunFailsTriesOnceMoreASecondLater) {
+    for (const int32_t refused : {1, 2}) {
+        graph_->Release();
+        graph_ = nullptr;
+        dshow::ClearDevices();
+        dshow::CamcorderScript script;
+        script.frames.assign(frames_.begin(), frames_.begin() + 12 * 120000);
+        script.refusedStarts = refused;
+        dshow::AddDevice(dshow::kCategoryVideoInputDevice,
+                         {true, "DV Camcorder", [script] { return dshow::MakeSimulatedCamcorder(script); }});
+        ASSERT_EQ(manager_->GetCount(), 1);
+        ASSERT_EQ(manager_->CreateGraph(&graph_), com::kSOk);
+        graph_->SetStandard(delvar::kStandard525);
+        ASSERT_EQ(graph_->Acquire(40), com::kSOk);
+        ASSERT_EQ(graph_->Build(0x4), com::kSOk);
+        win32::SetTimedWaitsElapseForTesting(true);
+        const uint32_t before = win32::timeGetTime();
+        const HRESULT started = graph_->StartDeviceControl(0, -1, 0, 0);
+        const uint32_t after = win32::timeGetTime();
+        win32::SetTimedWaitsElapseForTesting(false);
+        EXPECT_GE(after - before, 1000u) << refused;
+        if (refused == 1) {
+            EXPECT_EQ(started, com::kSOk);
+            EXPECT_TRUE(playertest::GraphRuns(*graph_));
+        } else {
+            EXPECT_EQ(started, com::kEFail);
+            EXPECT_FALSE(playertest::GraphRuns(*graph_));
+        }
+        graph_->Stop(0x0F);
+        EXPECT_EQ(graph_->Dismantle(0x0F), com::kSOk);
     }
 }
 

@@ -144,15 +144,6 @@ struct PlayGraph {
     media::dshow::IAvSource* source = nullptr;
 };
 
-bool GraphRuns(delvar::DvDeviceGraph& graph) {
-    void* control = nullptr;
-    if (graph.FilterGraph()->QueryInterface(dshow::kIidIMediaControl, &control) != com::kSOk) return false;
-    dshow::FilterState state = dshow::kStateStopped;
-    static_cast<dshow::IMediaControl*>(control)->GetState(0, &state);
-    static_cast<dshow::IMediaControl*>(control)->Release();
-    return state == dshow::kStateRunning;
-}
-
 TEST_F(DvPlayGraph, TheLoserSavesItsStateAndRunsAgainWhenItReacquires) {
     dshow::AddDevice(
         dshow::kCategoryVideoInputDevice,
@@ -166,22 +157,22 @@ TEST_F(DvPlayGraph, TheLoserSavesItsStateAndRunsAgainWhenItReacquires) {
         ASSERT_EQ(first.graph->Acquire(40), com::kSOk);
         ASSERT_EQ(first.graph->Build(delvar::kPlaySend), com::kSOk);
         ASSERT_EQ(first.graph->Run(delvar::kPlaySend), com::kSOk);
-        EXPECT_TRUE(GraphRuns(*first.graph));
+        EXPECT_TRUE(playertest::GraphRuns(*first.graph));
 
         ASSERT_EQ(second.graph->Acquire(40), com::kSOk) << "an equal priority takes the device";
         EXPECT_EQ(first.graph->Mode(), 0) << "the loser dismantled";
-        EXPECT_FALSE(GraphRuns(*first.graph));
+        EXPECT_FALSE(playertest::GraphRuns(*first.graph));
         EXPECT_EQ(first.graph->Run(delvar::kPlaySend), delvar::kNotDeviceOwner);
         dshow::IBaseFilter* deck = nullptr;
         EXPECT_EQ(first.graph->GetVideoSource(&deck), com::kEOutOfMemory) << "and gave the device back";
 
         ASSERT_EQ(first.graph->Acquire(40), com::kSOk);
         EXPECT_EQ(first.graph->Mode(), delvar::kPlaySend) << "rebuilt";
-        EXPECT_TRUE(GraphRuns(*first.graph)) << "and run again";
+        EXPECT_TRUE(playertest::GraphRuns(*first.graph)) << "and run again";
 
         // A disk-full abort during the run stops the graph and names the error.
         first.graph->OnGraphEvent(3, intptr_t(0x80070070), 0);
-        EXPECT_FALSE(GraphRuns(*first.graph));
+        EXPECT_FALSE(playertest::GraphRuns(*first.graph));
         EXPECT_EQ(first.graph->State(), delvar::kGraphFailed);
         EXPECT_EQ(first.graph->ErrorKind(), delvar::kErrorAccessOrDiskFull);
         EXPECT_EQ(first.graph->Stop(0xF0), com::kSOk);
@@ -211,7 +202,7 @@ TEST_F(DvPlayGraph, ADeckThatAbortsOnAFullTapeLeavesTheGraphFailedThroughItsEven
             std::this_thread::yield();
         EXPECT_EQ(play.graph->State(), delvar::kGraphFailed);
         EXPECT_EQ(play.graph->ErrorKind(), delvar::kErrorAccessOrDiskFull);
-        EXPECT_FALSE(GraphRuns(*play.graph)) << "stopped";
+        EXPECT_FALSE(playertest::GraphRuns(*play.graph)) << "stopped";
         EXPECT_EQ(play.graph->Dismantle(0xF0), com::kSOk);
     }
     manager->Release();
@@ -447,7 +438,7 @@ TEST_F(DvPlayGraph, AnActiveInstanceSendsToTheDeckAndTheLastOneStopsTheSharedGra
         EXPECT_EQ(first->SetActive({1, {}, 0}), 0);
         EXPECT_TRUE(first->Active());
         EXPECT_EQ(Delvar::SharedGraph()->Mode(), delvar::kPlaySend);
-        EXPECT_TRUE(GraphRuns(*Delvar::SharedGraph()));
+        EXPECT_TRUE(playertest::GraphRuns(*Delvar::SharedGraph()));
         EXPECT_TRUE(delvar::SettingsEqual(first->ActiveSettings(), delvar::DefaultPlayerSettings()));
         EXPECT_EQ(first->Playback().state.load(), delvar::kStateCued);
         const size_t commands = dshow::CamcorderCommands().size();
@@ -476,7 +467,8 @@ TEST_F(DvPlayGraph, AnActiveInstanceSendsToTheDeckAndTheLastOneStopsTheSharedGra
 
         second.reset();
         EXPECT_NE(Delvar::SharedGraph(), nullptr);
-        EXPECT_TRUE(GraphRuns(*Delvar::SharedGraph())) << "another instance leaves the graph running";
+        EXPECT_TRUE(playertest::GraphRuns(*Delvar::SharedGraph()))
+            << "another instance leaves the graph running";
         first.reset();
         EXPECT_EQ(Delvar::SharedGraph(), nullptr) << "the last instance stops and releases it";
         EXPECT_EQ(Delvar::LiveInstances(), 0);

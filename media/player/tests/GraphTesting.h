@@ -2,6 +2,7 @@
 // machine-wide DV settings the graphs read.
 #pragma once
 
+#include "media/player/DvDeviceGraph.h"
 #include "outside/dshow/Graph.h"
 #include "outside/win32/Registry.h"
 
@@ -20,6 +21,16 @@ inline void SetMachineDword(const char* name, uint32_t value) {
                               uint8_t(value >> 24)};
     ASSERT_EQ(win32::RegSetValueExA(key, name, 0, win32::kRegDword, bytes, 4), 0u);
     win32::RegCloseKey(key);
+}
+
+// Whether the device graph's filter graph runs.
+inline bool GraphRuns(delvar::DvDeviceGraph& graph) {
+    void* control = nullptr;
+    if (graph.FilterGraph()->QueryInterface(dshow::kIidIMediaControl, &control) != com::kSOk) return false;
+    dshow::FilterState state = dshow::kStateStopped;
+    static_cast<dshow::IMediaControl*>(control)->GetState(0, &state);
+    static_cast<dshow::IMediaControl*>(control)->Release();
+    return state == dshow::kStateRunning;
 }
 
 // The name of the filter the named filter's named pin is connected to; "" when it is not.
