@@ -12,6 +12,7 @@
 #include "outside/win32/Clock.h"
 #include "outside/win32/CodePages.h"
 #include "outside/win32/Threads.h"
+#include "outside/win32/Version.h"
 #include "outside/win32/files/Kernel.h"
 
 #include <atomic>
@@ -124,6 +125,7 @@ bool DvDeviceGraph::MakeFilterGraph() {
             com::CoCreateInstance(dshow::kClsidFilterGraph, nullptr, 1, dshow::kIidIGraphBuilder, &made)))
         return false;
     graph_ = static_cast<dshow::IGraphBuilder*>(made);
+    SetUpVideoWindow(); // an empty graph has no video window yet
     stopEvent_ = win32::CreateEvent(true, false);
     if (stopEvent_ != nullptr) eventThread_ = std::thread([this] { EventLoop(); });
     return true;
@@ -813,8 +815,13 @@ HRESULT DvDeviceGraph::BuildCapture(bool video, bool audio) {
     } else {
         return result;
     }
-    // Every system this runs on interleaves in full, 100 ms apart.
-    if (com::Succeeded(aviMux_->QueryInterface(dshow::kIidIConfigInterleaving, &found)) && found != nullptr) {
+    // Full interleaving, 100 ms apart, except on the 95/98 family (4.0 to 4.89).
+    win32::OsVersionInfo version;
+    const bool windows9x = win32::GetVersionEx(&version) &&
+                           version.platformId == win32::kVerPlatformWin32Windows &&
+                           version.majorVersion == 4 && version.minorVersion <= 89;
+    if (!windows9x && com::Succeeded(aviMux_->QueryInterface(dshow::kIidIConfigInterleaving, &found)) &&
+        found != nullptr) {
         auto* interleaving = static_cast<dshow::IConfigInterleaving*>(found);
         const int64_t leaving = 1000000;
         const int64_t preroll = 0;

@@ -15,6 +15,7 @@
 #include "outside/win32/Clock.h"
 #include "outside/win32/Modules.h"
 #include "outside/win32/Process.h"
+#include "outside/win32/Version.h"
 
 #include <gtest/gtest.h>
 
@@ -267,14 +268,19 @@ namespace {
 // filter before the picture's input) or alone on the mux's first input; ffmpeg reads it back as the
 // 440 Hz tone the deck played.
 TEST_F(DvCaptureGraph, TheSoundIsCapturedBesideThePictureOrAlone) {
+    // On the 95/98 family the mux keeps its own interleaving.
     const struct {
         int32_t bits;
         const char* audioInput;
         int32_t master;
         const char* streams;
-    } cases[] = {{0x3, "AviMuxFilter/Input 02", 1, "dvvideo\npcm_s16le,48000,2\n"},
-                 {0x2, "AviMuxFilter/Input 01", -1, "pcm_s16le,48000,2\n"}};
+        bool windows9x;
+        int32_t interleaving;
+    } cases[] = {
+        {0x3, "AviMuxFilter/Input 02", 1, "dvvideo\npcm_s16le,48000,2\n", false, dshow::kInterleaveFull},
+        {0x2, "AviMuxFilter/Input 01", -1, "pcm_s16le,48000,2\n", true, dshow::kInterleaveCapture}};
     for (const auto& c : cases) {
+        win32::SetWindows9xForTesting(c.windows9x);
         const std::string avi = playertest::ScratchPath("capture-sound.avi");
         std::remove(avi.c_str());
         graph_->SetFileName(win32::HostPathToDriveC(avi).c_str());
@@ -293,7 +299,13 @@ TEST_F(DvCaptureGraph, TheSoundIsCapturedBesideThePictureOrAlone) {
         static_cast<dshow::IConfigAviMux*>(found)->GetMasterStream(&master);
         EXPECT_EQ(master, c.master);
         static_cast<dshow::IConfigAviMux*>(found)->Release();
+        ASSERT_EQ(mux->QueryInterface(dshow::kIidIConfigInterleaving, &found), com::kSOk);
+        int32_t interleaving = -1;
+        static_cast<dshow::IConfigInterleaving*>(found)->get_Mode(&interleaving);
+        EXPECT_EQ(interleaving, c.interleaving);
+        static_cast<dshow::IConfigInterleaving*>(found)->Release();
         mux->Release();
+        win32::SetWindows9xForTesting(false);
 
         ASSERT_EQ(graph_->StartDeviceControl(1, -1, 0, 0), com::kSOk);
         int32_t counts[2] = {0, 0};
