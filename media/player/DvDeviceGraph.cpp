@@ -944,16 +944,10 @@ void DvDeviceGraph::TearDown() {
     rendererWindow_ = 0;
     ReleaseInto(videoCapture_);
     ReleaseInto(audioCapture_);
-    bool hadAllocator = false;
     if (jovrin_ != nullptr) {
-        if (jovrinControl_ != nullptr) {
-            jovrinControl_->SetCallback(nullptr, nullptr);
-            void* allocator = nullptr;
-            // The connection's allocator belongs to the connection here: there is no reference of
-            // the driver's to let go, only whether it had one.
-            hadAllocator =
-                com::Succeeded(jovrinControl_->GetInputAllocator(&allocator)) && allocator != nullptr;
-        }
+        // The control filter's input allocator lives with its connection and is not counted: a
+        // capture driver holds no reference of its own on it that tear-down would have to let go.
+        if (jovrinControl_ != nullptr) jovrinControl_->SetCallback(nullptr, nullptr);
         RemoveFilter(jovrin_);
         if (jovrinControl_ != nullptr) jovrinControl_->Release();
         jovrinControl_ = nullptr;
@@ -968,7 +962,6 @@ void DvDeviceGraph::TearDown() {
         ReleaseInto(splitter);
     }
     TearDownGraph();
-    (void)hadAllocator;
 }
 
 void DvDeviceGraph::TearDownGraph() {
