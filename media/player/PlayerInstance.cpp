@@ -346,9 +346,13 @@ int32_t Delvar::FillSample(dshow::MediaSample* sample) {
     if (!frame->IsDVOfStandard(playback_.ntsc)) prefetch_.EncodeToDV(frame);
     uint8_t* destination = nullptr;
     sample->GetPointer(&destination);
-    // The sample is the source's own, sized for the standard's frame; a smaller one takes nothing.
+    // The sample is the source's own, sized for the standard's frame; a smaller one takes nothing
+    // and the frame stays for the next request.
     const int32_t length = frame->GetDVSize();
-    if (destination == nullptr || length > sample->GetSize()) return 1;
+    if (destination == nullptr || length > sample->GetSize()) {
+        prefetch_.Queue().SetDeviceFrame(frame);
+        return 1;
+    }
     if (length > 0 && frame->GetDVData() != nullptr)
         std::memcpy(destination, frame->GetDVData(), size_t(length));
     packer_.WriteSilence(destination);

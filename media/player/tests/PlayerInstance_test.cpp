@@ -361,6 +361,8 @@ TEST(PlayerInstanceDelivery, OutsidePlaybackTheDeviceGetsItsFrameOnce) {
         instance.Playback().state = delvar::kStatePlaying;
         EXPECT_EQ(instance.FillSample(sample), 1) << "playing: the frame due comes from the transport";
         instance.Playback().state = delvar::kStateCued;
+        dshow::MemoryMediaSample small(1000);
+        EXPECT_EQ(instance.FillSample(&small), 1) << "a sample too small for the frame takes nothing";
         ASSERT_EQ(instance.FillSample(sample), 2);
         EXPECT_EQ(sample->GetActualDataLength(), size);
         EXPECT_TRUE(sample->IsSyncPoint());
