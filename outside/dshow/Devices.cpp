@@ -179,7 +179,9 @@ protected:
     HRESULT FillBuffer(CMediaSample* sample) override;
 
 private:
+    Camcorder* deck_;
     uint32_t sampleSize_;
+    int32_t lostAfter_;
     std::vector<uint8_t> frames_;
     size_t next_ = 0;
     int64_t count_ = 0;
@@ -272,8 +274,8 @@ private:
 };
 
 CamcorderStream::CamcorderStream(HRESULT* result, Camcorder* filter, const CamcorderScript& script)
-    : CSourceStream("Simulated DV Camcorder stream", result, filter, u"DV A/V Out"),
-      sampleSize_(script.sampleSize), frames_(script.frames) {}
+    : CSourceStream("Simulated DV Camcorder stream", result, filter, u"DV A/V Out"), deck_(filter),
+      sampleSize_(script.sampleSize), lostAfter_(script.lostAfterFrames), frames_(script.frames) {}
 
 HRESULT CamcorderStream::GetMediaType(int32_t position, MediaType* type) {
     if (position < 0) return com::kEInvalidArg;
@@ -302,6 +304,9 @@ HRESULT CamcorderStream::FillBuffer(CMediaSample* sample) {
     sample->SetTime(&start, &stop);
     sample->SetSyncPoint(true);
     ++count_;
+    // Unplugged: the device is gone (second parameter 0).
+    constexpr int32_t kEcDeviceLost = 31;
+    if (count_ == lostAfter_ && deck_->Context() != nullptr) deck_->Context()->Notify(kEcDeviceLost, 0);
     return com::kSOk;
 }
 

@@ -124,6 +124,9 @@ struct CamcorderScript {
     // The first this many runs of the graph fail to start the deck's stream (E_FAIL), as a deck
     // still busy with its tape would.
     int32_t refusedStarts = 0;
+    // After this many streamed frames (0: never) the deck is unplugged: the graph is told
+    // EC_DEVICE_LOST with 0 as its second parameter.
+    int32_t lostAfterFrames = 0;
 };
 IBaseFilter* MakeSimulatedCamcorder(const CamcorderScript& script);
 // Raw commands the simulated camcorders were sent, in order, since the last ClearDevices.

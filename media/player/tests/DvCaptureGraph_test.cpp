@@ -86,12 +86,22 @@ protected:
         ASSERT_EQ(registerServer(), com::kSOk);
         ASSERT_EQ(com::CoInitialize(nullptr), com::kSOk);
         com::RegisterInprocClass(delvar::kClsidRecordControl, &dshow::CreateObject<RecordControl>);
-        dshow::ClearDevices();
+        manager_ = new delvar::DvDeviceManager;
+        UseDeck(Deck());
+    }
+    // The deck streaming the suite's twelve frames.
+    static dshow::CamcorderScript Deck() {
         dshow::CamcorderScript script;
         script.frames.assign(frames_.begin(), frames_.begin() + 12 * 120000);
+        return script;
+    }
+    // The only device from now on, in a new graph of the manager that owns it.
+    void UseDeck(const dshow::CamcorderScript& script) {
+        if (graph_ != nullptr) graph_->Release();
+        graph_ = nullptr;
+        dshow::ClearDevices();
         dshow::AddDevice(dshow::kCategoryVideoInputDevice,
                          {true, "DV Camcorder", [script] { return dshow::MakeSimulatedCamcorder(script); }});
-        manager_ = new delvar::DvDeviceManager;
         ASSERT_EQ(manager_->GetCount(), 1);
         ASSERT_EQ(manager_->CreateGraph(&graph_), com::kSOk);
         graph_->SetStandard(delvar::kStandard525);
@@ -346,18 +356,9 @@ namespace {
 // second failure stops the graph and is answered.
 TEST_F(DvCaptureGraph, AStartWhoseFirstRunFailsTriesOnceMoreASecondLater) {
     for (const int32_t refused : {1, 2}) {
-        graph_->Release();
-        graph_ = nullptr;
-        dshow::ClearDevices();
-        dshow::CamcorderScript script;
-        script.frames.assign(frames_.begin(), frames_.begin() + 12 * 120000);
+        dshow::CamcorderScript script = Deck();
         script.refusedStarts = refused;
-        dshow::AddDevice(dshow::kCategoryVideoInputDevice,
-                         {true, "DV Camcorder", [script] { return dshow::MakeSimulatedCamcorder(script); }});
-        ASSERT_EQ(manager_->GetCount(), 1);
-        ASSERT_EQ(manager_->CreateGraph(&graph_), com::kSOk);
-        graph_->SetStandard(delvar::kStandard525);
-        ASSERT_EQ(graph_->Acquire(40), com::kSOk);
+        UseDeck(script);
         ASSERT_EQ(graph_->Build(0x4), com::kSOk);
         win32::SetTimedWaitsElapseForTesting(true);
         const uint32_t before = win32::timeGetTime();
@@ -375,6 +376,26 @@ TEST_F(DvCaptureGraph, AStartWhoseFirstRunFailsTriesOnceMoreASecondLater) {
         graph_->Stop(0x0F);
         EXPECT_EQ(graph_->Dismantle(0x0F), com::kSOk);
     }
+}
+
+} // namespace
+
+namespace {
+
+// A deck unplugged while it streams: its graph hears of it through the event thread and is no longer
+// ready.
+TEST_F(DvCaptureGraph, AnUnpluggedDeckLeavesTheGraphNotReady) {
+    dshow::CamcorderScript script = Deck();
+    script.lostAfterFrames = 6;
+    UseDeck(script);
+    ASSERT_EQ(graph_->Build(0x4), com::kSOk);
+    ASSERT_EQ(graph_->StartDeviceControl(0, -1, 0, 0), com::kSOk);
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (graph_->Ready() && std::chrono::steady_clock::now() < limit) std::this_thread::yield();
+    EXPECT_FALSE(graph_->Ready());
+    EXPECT_FALSE(graph_->IsDeviceReady(0x3));
+    graph_->Stop(0x0F);
+    EXPECT_EQ(graph_->Dismantle(0x0F), com::kSOk);
 }
 
 } // namespace
