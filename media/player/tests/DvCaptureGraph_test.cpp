@@ -171,8 +171,15 @@ TEST_F(DvCaptureGraph, ThePreviewPassesTheControlFilterAndTheCaptureWritesAnAviF
     std::remove(avi.c_str());
     graph_->SetFileName(win32::HostPathToDriveC(avi).c_str());
     graph_->SetRecordMode(1);
+    dshow::IBaseFilter* control = nullptr;
+    ASSERT_EQ(graph->FindFilterByName(u"JovrinFilter", &control), com::kSOk);
     ASSERT_EQ(graph_->Build(0x5), com::kSOk);
     EXPECT_EQ(graph_->Mode(), 0x5);
+    dshow::IBaseFilter* kept = nullptr;
+    ASSERT_EQ(graph->FindFilterByName(u"JovrinFilter", &kept), com::kSOk);
+    EXPECT_EQ(kept, control) << "the preview graph is kept";
+    kept->Release();
+    control->Release();
     EXPECT_EQ(playertest::PeerOf(graph, u"SmartTeeFilter", u"Capture"), "DvRecordControl/VideoInput");
     EXPECT_EQ(playertest::PeerOf(graph, u"DvRecordControl", u"VideoOutput"), "AviMuxFilter/Input 01");
     EXPECT_EQ(playertest::PeerOf(graph, u"AviMuxFilter", u"AVI Out"), "FileWriterFilter/in");
