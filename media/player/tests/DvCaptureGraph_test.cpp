@@ -403,6 +403,11 @@ TEST_F(DvCaptureGraph, AnUnpluggedDeckLeavesTheGraphNotReady) {
     EXPECT_FALSE(graph_->IsDeviceReady(0x3));
     graph_->Stop(0x0F);
     EXPECT_EQ(graph_->Dismantle(0x0F), com::kSOk);
+    // The graph is registered with the manager's listeners for as long as it lives.
+    EXPECT_EQ(manager_->Listeners().Count(), 1u);
+    graph_->Release();
+    graph_ = nullptr;
+    EXPECT_EQ(manager_->Listeners().Count(), 0u);
 }
 
 } // namespace
