@@ -95,6 +95,15 @@ protected:
         script.frames.assign(frames_.begin(), frames_.begin() + 12 * 120000);
         return script;
     }
+    // Waits (at most 20 s, without sleeping) until the device-control filter has passed the deck's
+    // twelve frames since the start; the frames passed, with both counts in counts.
+    int32_t FramesPassed(int32_t (&counts)[2]) {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while ((graph_->GetFramesSinceStart(counts) != com::kSOk || counts[0] < 12) &&
+               std::chrono::steady_clock::now() < limit)
+            std::this_thread::yield();
+        return counts[0];
+    }
     // The only device from now on, in a new graph of the manager that owns it.
     void UseDeck(const dshow::CamcorderScript& script) {
         if (graph_ != nullptr) graph_->Release();
@@ -222,11 +231,7 @@ TEST_F(DvCaptureGraph, ThePreviewPassesTheControlFilterAndTheCaptureWritesAnAviF
     manager_->AddListener(&listener);
     ASSERT_EQ(graph_->StartDeviceControl(0, -1, 0, 0), com::kSOk);
     int32_t counts[2] = {0, 0};
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while ((graph_->GetFramesSinceStart(counts) != com::kSOk || counts[0] < 12) &&
-           std::chrono::steady_clock::now() < limit)
-        std::this_thread::yield();
-    EXPECT_GE(counts[0], 12);
+    EXPECT_GE(FramesPassed(counts), 12);
     const auto renderer = win32::Hwnd(graph_->RendererWindow());
     EXPECT_EQ(renderer, win32::FindWindowExA(owner, 0, "VideoRenderer", "ActiveMovie Window"));
     ASSERT_NE(renderer, 0u);
@@ -326,11 +331,7 @@ TEST_F(DvCaptureGraph, TheSoundIsCapturedBesideThePictureOrAlone) {
 
         ASSERT_EQ(graph_->StartDeviceControl(1, -1, 0, 0), com::kSOk);
         int32_t counts[2] = {0, 0};
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while ((graph_->GetFramesSinceStart(counts) != com::kSOk || counts[0] < 12) &&
-               std::chrono::steady_clock::now() < limit)
-            std::this_thread::yield();
-        EXPECT_GE(counts[0], 12);
+        EXPECT_GE(FramesPassed(counts), 12);
         EXPECT_EQ(graph_->Stop(0x0F), com::kSOk);
         EXPECT_EQ(graph_->Dismantle(0x0F), com::kSOk);
 
