@@ -1034,13 +1034,16 @@ HRESULT DvDeviceGraph::Run(int32_t bits) {
         if ((bits & half) == 0) continue;
         if ((bits & half & mode_) == 0) return com::kEFail;
         ApplyVideoWindow();
+        // A device event that comes while the graph starts (on the event thread) says more than
+        // the start: it is not overwritten.
+        const uint32_t events = deviceEvents_.load();
         answer = control_->Run();
         if (com::Failed(answer)) {
             ready_ = false;
             control_->Stop();
             return answer;
         }
-        ready_ = true;
+        if (deviceEvents_.load() == events) ready_ = true;
     }
     return answer;
 }
@@ -1097,6 +1100,7 @@ void DvDeviceGraph::OnGraphEvent(int32_t code, intptr_t first, intptr_t second) 
         return;
     case kEcDeviceLost:
         ready_ = second != 0;
+        ++deviceEvents_;
         return;
     default:
         return;

@@ -246,6 +246,7 @@ private:
     int32_t savedMode_ = 0;
     bool preempted_ = false;
     std::atomic<bool> ready_{true};
+    std::atomic<uint32_t> deviceEvents_{0}; // EC_DEVICE_LOST events taken so far
     std::thread eventThread_;
     void* stopEvent_ = nullptr; // the kernel stand-in's event
     int32_t requiredStandard_ = 0;
