@@ -143,8 +143,8 @@ TEST_F(ProgramsTest, HostChunksOfAnyOtherLengthAreRefused) {
         int32_t preset;
         intptr_t size;
     };
-    for (const Case& c : {Case{1, 79}, Case{1, 81}, Case{1, 6}, Case{1, 400}, Case{1, 10000},
-                          Case{0, 399}, Case{0, 401}, Case{0, 80}, Case{0, 10000}, Case{1, -5}}) {
+    for (const Case& c : {Case{1, 79}, Case{1, 81}, Case{1, 6}, Case{1, 400}, Case{1, 10000}, Case{0, 399},
+                          Case{0, 401}, Case{0, 80}, Case{0, 10000}, Case{1, -5}}) {
         EXPECT_EQ(host.dispatch(vst2::effSetChunk, c.preset, c.size, filled.data()), 0);
         EXPECT_FLOAT_EQ(host.getParameter(0), 0.3f) << c.preset << " " << c.size;
         ASSERT_EQ(chunk(false), before) << c.preset << " " << c.size;
