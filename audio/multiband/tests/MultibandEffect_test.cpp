@@ -152,6 +152,33 @@ TEST_F(MultibandEffectTest, ARecallStoresTheProgramAsSavedAndSelectsNoBand) {
     EXPECT_EQ(p->getValue(20), 0.0f);
 }
 
+// The factory programs: program 0 is the skin's defaults, each loads by name, and each keeps the
+// crossover rules, so that a host entering its crossovers again changes nothing.
+TEST_F(MultibandEffectTest, FactoryProgramsLoadByNameAndKeepTheCrossoverRules) {
+    for (int32_t index = 0; index < 20; ++index)
+        EXPECT_FLOAT_EQ(p->getValue(index), p->record(index)->defaultValue) << index;
+    const char* names[] = {"Default",        "Gentle Glue", "Broadcast", "Bass Tamer",  "De-Esser",
+                           "Vocal Presence", "Drum Punch",  "Mastering", "Heavy Limit", "Mid Band Solo"};
+    for (int32_t k = 0; k < 10; ++k) {
+        char stored[64];
+        effect->getStoredProgramName(stored, k);
+        EXPECT_STREQ(stored, names[k]);
+        host.dispatch(vst2::effSetProgram, 0, k);
+        EXPECT_EQ(host.text(vst2::effGetProgramName), names[k]);
+        for (const int32_t index : {3, 4}) {
+            const float saved = host.getParameter(index);
+            host.setParameter(index, saved);
+            EXPECT_FLOAT_EQ(host.getParameter(index), saved) << names[k] << " " << index;
+        }
+    }
+    host.dispatch(vst2::effSetProgram, 0, 4);
+    EXPECT_EQ(host.text(vst2::effGetParamDisplay, 2), "High");
+    EXPECT_EQ(host.text(vst2::effGetParamDisplay, 3), "2000");
+    EXPECT_EQ(host.text(vst2::effGetParamDisplay, 4), "5000");
+    EXPECT_EQ(host.text(vst2::effGetParamDisplay, 15), "-36.00");
+    EXPECT_EQ(host.text(vst2::effGetParamDisplay, 17), "0.50");
+}
+
 TEST_F(MultibandEffectTest, TouchingABandControlSelectsThatBand) {
     for (int32_t index = 5; index < 20; ++index) {
         effect->editor->told.clear();
