@@ -455,6 +455,7 @@ void CPluginEditor::setParameter(int32_t index, float value) {
             c->setValue(parameters_->getValue(index) == static_cast<float>(r.groupValue) ? 1.0f : 0.0f);
         c->setDirty(true);
     }
+    if (tooltip_ != nullptr && CurrentFrameworkVariant().tooltipRedrawOnUpdate) tooltip_->setDirty(true);
     postUpdate();
 }
 
@@ -511,7 +512,8 @@ void CPluginEditor::updateFollowers() {
         else
             continue;
         c->setDirty(true);
-        if (tooltip_ != nullptr) tooltip_->setDirty(true);
+        // The earlier library leaves the tooltip as it is drawn.
+        if (tooltip_ != nullptr && !CurrentFrameworkVariant().earlyLibrary) tooltip_->setDirty(true);
     }
 }
 

@@ -37,10 +37,13 @@ public:
 };
 
 // The skin resources an editor reads: ids first to last, then main once more with everything.
+// The editor's skin-resource record: the first, main and last skin resource ids, then five numbers
+// that some effects hand over (zero) and nothing reads.
 struct SkinDescriptor {
     int32_t first = -1;
     int32_t main = -1;
     int32_t last = -1;
+    int32_t unread[5] = {};
 };
 
 // Skin parse flags.

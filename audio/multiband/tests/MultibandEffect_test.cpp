@@ -92,8 +92,10 @@ TEST(TavrinModule, AnswersTheHostWithItsIdentityAndLatency) {
     EXPECT_EQ(host.text(vst2::effGetVendorString), "Orvelle GmbH");
     const char* fixed[] = {"MakeUp", "BandSelect", "CrossoverFreq1", "CrossoverFreq2"};
     for (int32_t i = 1; i <= 4; ++i) EXPECT_EQ(host.text(vst2::effGetParamName, i), fixed[i - 1]);
+    // The host sees the skin's localized names, and the name where the skin gives none.
     EXPECT_EQ(host.text(vst2::effGetParamName, 0), "Solo");
-    EXPECT_EQ(host.text(vst2::effGetParamName, 19), "HighGain");
+    EXPECT_EQ(host.text(vst2::effGetParamName, 5), "Low Threshold");
+    EXPECT_EQ(host.text(vst2::effGetParamName, 19), "High Gain");
     host.dispatch(vst2::effSetSampleRate, 0, 0, nullptr, 44100.0f);
     host.dispatch(vst2::effSetBlockSize, 0, 512);
     host.dispatch(vst2::effMainsChanged, 0, 1);
