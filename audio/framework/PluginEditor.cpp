@@ -420,6 +420,12 @@ int32_t CPluginEditor::boundParameter(const ControlRecord& r) const {
                                                                              : r.parameter;
 }
 
+void CPluginEditor::automateDefaults(int32_t count) {
+    if (pluginEffect_ == nullptr || parameters_ == nullptr) return;
+    for (int32_t index = 0; index < count; ++index)
+        pluginEffect_->setParameterAutomated(index, parameters_->getNormalisedDefault(index));
+}
+
 void CPluginEditor::valueChanged(vstgui::CDrawContext* context, vstgui::CControl* c) {
     if (c == nullptr || parameters_ == nullptr || pluginEffect_ == nullptr) return;
     const ControlRecord* r = record(c->getTag());

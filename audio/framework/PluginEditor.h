@@ -205,6 +205,9 @@ protected:
     void setHoverNotification(bool on) { hoverEnabled_ = on; }
     // Controls told when the mouse is over them.
     void addHoverControl(CTriBitmapControl* control);
+    // A reset button: parameters 0 to count - 1 go back to their defaults (normalised) through the
+    // effect's automation, so that the host records every change.
+    void automateDefaults(int32_t count);
 
 private:
     // The effect's name, the caption of the skin's error box.
