@@ -107,7 +107,10 @@ void CDynamicsEditor::createAllControls() {
     CPluginEditor::createAllControls();
     for (const char* name : kSwitchButtons)
         if (auto* button = dynamic_cast<CWinButton*>(findControl(name))) button->setFont("Tahoma", 13, 0);
-    if (auto* limit = dynamic_cast<CLedMeter*>(findControl("MeterLimit"))) limit->setDecreaseStepValue(1.0f);
+    // The limiter lamp shows each new value at once, whichever meter the skin made.
+    vstgui::CControl* limit = findControl("MeterLimit");
+    if (auto* lamp = dynamic_cast<CLedMeter*>(limit)) lamp->setDecreaseStepValue(1.0f);
+    if (auto* lamp = dynamic_cast<vstgui::CVuMeter*>(limit)) lamp->setDecreaseStepValue(1.0f);
     if (compressorMeter_ != nullptr) setControl(compressorMeterTag_, compressorMeter_);
     if (expanderMeter_ != nullptr) setControl(expanderMeterTag_, expanderMeter_);
     if (gateLed_ != nullptr) setControl(gateLedTag_, gateLed_);

@@ -201,7 +201,9 @@ INSTANTIATE_TEST_SUITE_P(Styles, ReductionMeterSplit,
                          });
 
 TEST_F(ReductionMeter, NothingDrawnWithoutTheLitBitmap) {
-    auto* meter = new CReductionMeter({10, 20, 110, 30}, nullptr, Filled(100, 10, Rgb(0, 0, 255)), 100, 16);
+    vstgui::CBitmap* unlit = Filled(100, 10, Rgb(0, 0, 255));
+    auto* meter = new CReductionMeter({10, 20, 110, 30}, nullptr, unlit, 100, 16);
+    unlit->forget();
     frame.addView(meter);
     meter->setValue(0.5f);
     meter->draw(&screen);
