@@ -52,6 +52,16 @@ void FormatReleaseTime(float milliseconds, char* text, size_t size) {
         std::snprintf(text, size, "%d ms", static_cast<int>(std::trunc(milliseconds + 0.5f)));
 }
 
+void SetUpReductionMeter(CReductionMeter* meter) {
+    if (meter == nullptr) return;
+    meter->setPeakHold(false);
+    meter->setTable(kReductionTable, kReductionTableSize);
+    meter->setPeakDecay(0.1f);
+    meter->setHoldTime(1.0f);
+    meter->setValue(0.0f);
+    meter->setTransparency(true);
+}
+
 CDynamicsEditor::CDynamicsEditor(CPluginEffect* effect, CParameterSet* parameters, const SkinDescriptor* skin)
     : CPluginEditor(effect, parameters, skin) {
     m_nVstParameters = kDynamicsVstParameters;
@@ -82,12 +92,7 @@ void CDynamicsEditor::createAllControls() {
             new CReductionMeter(RecordRect(*r), bitmaps().bitmap(kReductionLitBitmap),
                                 bitmaps().bitmap(kReductionUnlitBitmap), r->width, kReductionToRight);
         frame->addView(meter);
-        meter->setPeakHold(false);
-        meter->setTable(kReductionTable, kReductionTableSize);
-        meter->setPeakDecay(0.1f);
-        meter->setHoldTime(1.0f);
-        meter->setValue(0.0f);
-        meter->setTransparency(true);
+        SetUpReductionMeter(meter);
         return meter;
     };
     compressorMeter_ = makeMeter("MeterReduction1", &compressorMeterTag_);

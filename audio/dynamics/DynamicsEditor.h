@@ -19,6 +19,10 @@ void FormatReleaseTime(float milliseconds, char* text, size_t size);
 inline constexpr int32_t kReductionTableSize = 28;
 extern const float kReductionTable[2 * kReductionTableSize];
 
+// A reduction meter as the editors show gain reduction: no peak hold, the table above, peak decay 0.1,
+// hold time 1 s, at 0 dB, transparent.
+void SetUpReductionMeter(CReductionMeter* meter);
+
 // Skin bitmaps of the added controls.
 inline constexpr int32_t kReductionLitBitmap = 1005;
 inline constexpr int32_t kReductionUnlitBitmap = 1006;

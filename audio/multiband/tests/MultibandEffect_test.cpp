@@ -297,11 +297,18 @@ TEST_F(MultibandEffectTest, MetersOncePerRequestMarkAndSuspendClearsThem) {
     EXPECT_LT(p->getValue(22), -5.0f) << "the mid band compresses the 1 kHz tone";
     ASSERT_EQ(effect->editor->told.size(), 3u);
     EXPECT_EQ(effect->editor->told[1].first, 22);
-    // Suspend: the core starts again and the editor's meters show no reduction.
+    // Suspend: the core starts again; with the window closed the meters are left alone, with it open
+    // they show no reduction (the records' tops, 0 dB).
     effect->editor->told.clear();
     host.dispatch(vst2::effMainsChanged, 0, 0);
-    EXPECT_EQ(effect->editor->told,
-              (std::vector<std::pair<int32_t, float>>{{21, 0.0f}, {22, 0.0f}, {23, 0.0f}}));
+    EXPECT_TRUE(effect->editor->told.empty());
+    EXPECT_LT(p->getValue(22), -5.0f);
+    host.dispatch(vst2::effMainsChanged, 0, 1);
+    ASSERT_EQ(host.dispatch(vst2::effEditOpen, 0, 0, nullptr), 1);
+    host.dispatch(vst2::effMainsChanged, 0, 0);
+    for (const int32_t index : {21, 22, 23}) EXPECT_EQ(p->getValue(index), 0.0f) << index;
+    for (int32_t band = 0; band < 3; ++band) EXPECT_EQ(effect->editor->meter(band)->getValue(), 1.0f) << band;
+    host.dispatch(vst2::effEditClose);
     EXPECT_EQ(effect->dsp()->core->fill, 0);
     EXPECT_EQ(effect->dsp()->core->compressors[1]->gain, 1.0f);
 }
