@@ -107,25 +107,14 @@ void CReductionMeter::draw(vstgui::CDrawContext* context) {
     const auto across = [&](float level) {
         return MeterSplit(useTable_ ? level : getMax() - level, steps_, lit_->getWidth());
     };
-    if ((style_ & kReductionFromLeft) != 0) {
-        const int32_t x = across(value);
-        const int32_t p = across(peak);
-        litRect_ = CRect{size.left, size.top, size.left + x, size.bottom};
-        unlitRect_ = CRect{size.left + x, size.top, size.right, size.bottom};
-        peakRect_ = CRect{size.left + p - 2, size.top, size.left + p, size.bottom};
-    } else if ((style_ & kReductionToRight) != 0) {
-        const int32_t x = across(value);
-        const int32_t p = across(peak);
-        litRect_ = CRect{size.left + x, size.top, size.right, size.bottom};
-        unlitRect_ = CRect{size.left, size.top, size.left + x, size.bottom};
-        peakRect_ = CRect{size.left + p, size.top, size.left + p + 2, size.bottom};
-    } else {
-        const int32_t y = MeterSplit(getMax() - value, steps_, lit_->getHeight());
-        const int32_t p = MeterSplit(getMax() - peak, steps_, lit_->getHeight());
-        litRect_ = CRect{size.left, size.top + y, size.right, size.bottom};
-        unlitRect_ = CRect{size.left, size.top, size.right, size.top + y};
-        peakRect_ = CRect{size.left, size.top + p, size.right, size.top + p + 2};
-    }
+    if ((style_ & kReductionFromLeft) != 0)
+        parts_ = PlaceMeterParts(size, MeterBar::FromLeft, across(value), across(peak));
+    else if ((style_ & kReductionToRight) != 0)
+        parts_ = PlaceMeterParts(size, MeterBar::ToRight, across(value), across(peak));
+    else
+        parts_ =
+            PlaceMeterParts(size, MeterBar::Vertical, MeterSplit(getMax() - value, steps_, lit_->getHeight()),
+                            MeterSplit(getMax() - peak, steps_, lit_->getHeight()));
     if (offscreen_ == nullptr) offscreen_ = MakeSurface(this);
     ClearSurface(offscreen_.get());
     // The parts in the surface's own coordinates.
@@ -134,10 +123,10 @@ void CReductionMeter::draw(vstgui::CDrawContext* context) {
         return CRect{r.left - size.left, r.top - size.top, r.right - size.left, r.bottom - size.top};
     };
     const bool transparent = getTransparency();
-    DrawMeterPart(offscreen_.get(), unlit_, local(unlitRect_), surface, transparent);
-    DrawMeterPart(offscreen_.get(), lit_, local(litRect_), surface, transparent);
+    DrawMeterPart(offscreen_.get(), unlit_, local(parts_.unlit), surface, transparent);
+    DrawMeterPart(offscreen_.get(), lit_, local(parts_.lit), surface, transparent);
     if (peakHold_ && peak > 1e-9f)
-        DrawMeterPart(offscreen_.get(), lit_, local(peakRect_), surface, transparent);
+        DrawMeterPart(offscreen_.get(), lit_, local(parts_.peak), surface, transparent);
     offscreen_->copyFrom(context, size);
     setDirty(false);
 }

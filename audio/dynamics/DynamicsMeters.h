@@ -58,9 +58,7 @@ public:
     float peakDecay() const { return peak_.decay; }
     const CMeterBallistics& ballistics() const { return ballistics_; }
     // Where the last drawing put the lit part, the unlit part and the peak mark (frame coordinates).
-    const vstgui::CRect& litRect() const { return litRect_; }
-    const vstgui::CRect& unlitRect() const { return unlitRect_; }
-    const vstgui::CRect& peakRect() const { return peakRect_; }
+    const MeterParts& parts() const { return parts_; }
 
 private:
     vstgui::CBitmap* lit_;
@@ -73,9 +71,7 @@ private:
     MeterPeakHold peak_;
     CMeterBallistics ballistics_{0.05f, 0.1f};
     std::unique_ptr<vstgui::COffscreenContext> offscreen_;
-    vstgui::CRect litRect_;
-    vstgui::CRect unlitRect_;
-    vstgui::CRect peakRect_;
+    MeterParts parts_;
     int64_t lastRedraw_;
 };
 

@@ -112,6 +112,23 @@ void MeterPeakHold::update(float value, float dt) {
     }
 }
 
+MeterParts PlaceMeterParts(const CRect& size, MeterBar bar, int32_t offset, int32_t peakAt) {
+    switch (bar) {
+    case MeterBar::FromLeft:
+        return {CRect{size.left, size.top, size.left + offset, size.bottom},
+                CRect{size.left + offset, size.top, size.right, size.bottom},
+                CRect{size.left + peakAt - 2, size.top, size.left + peakAt, size.bottom}};
+    case MeterBar::ToRight:
+        return {CRect{size.left + offset, size.top, size.right, size.bottom},
+                CRect{size.left, size.top, size.left + offset, size.bottom},
+                CRect{size.left + peakAt, size.top, size.left + peakAt + 2, size.bottom}};
+    default:
+        return {CRect{size.left, size.top + offset, size.right, size.bottom},
+                CRect{size.left, size.top, size.right, size.top + offset},
+                CRect{size.left, size.top + peakAt, size.right, size.top + peakAt + 2}};
+    }
+}
+
 void DrawMeterPart(vstgui::CDrawContext* context, vstgui::CBitmap* bitmap, const CRect& part,
                    const CRect& size, bool transparent) {
     // Cut to the control, the bitmap drawn from the part's place within it.
@@ -200,28 +217,18 @@ void CLedMeter::draw(vstgui::CDrawContext* context) {
     const CRect& size = getViewSize();
     const float peak = peak_.peak;
     const auto along = [&](float level, int32_t extent) { return MeterSplit(level, segments_, extent); };
-    if ((style_ & kLedHorizontal) != 0) {
-        const int32_t offset = along(shown_, lit_->getWidth());
-        const int32_t peakAt = along(peak, lit_->getWidth());
-        litRect_ = CRect{size.left, size.top, size.left + offset, size.bottom};
-        unlitRect_ = CRect{size.left + offset, size.top, size.right, size.bottom};
-        peakRect_ = CRect{size.left + peakAt - 2, size.top, size.left + peakAt, size.bottom};
-    } else if ((style_ & kLedFromRight) != 0) {
-        const int32_t offset = along(getMax() - shown_, lit_->getWidth());
-        const int32_t peakAt = along(getMax() - peak, lit_->getWidth());
-        litRect_ = CRect{size.left + offset, size.top, size.right, size.bottom};
-        unlitRect_ = CRect{size.left, size.top, size.left + offset, size.bottom};
-        peakRect_ = CRect{size.left + peakAt, size.top, size.left + peakAt + 2, size.bottom};
-    } else {
-        const int32_t offset = along(getMax() - shown_, lit_->getHeight());
-        const int32_t peakAt = along(getMax() - peak, lit_->getHeight());
-        litRect_ = CRect{size.left, size.top + offset, size.right, size.bottom};
-        unlitRect_ = CRect{size.left, size.top, size.right, size.top + offset};
-        peakRect_ = CRect{size.left, size.top + peakAt, size.right, size.top + peakAt + 2};
-    }
-    DrawMeterPart(context, unlit_, unlitRect_, size, getTransparency());
-    DrawMeterPart(context, lit_, litRect_, size, getTransparency());
-    if (peak > 1e-9f) DrawMeterPart(context, lit_, peakRect_, size, getTransparency());
+    if ((style_ & kLedHorizontal) != 0)
+        parts_ = PlaceMeterParts(size, MeterBar::FromLeft, along(shown_, lit_->getWidth()),
+                                 along(peak, lit_->getWidth()));
+    else if ((style_ & kLedFromRight) != 0)
+        parts_ = PlaceMeterParts(size, MeterBar::ToRight, along(getMax() - shown_, lit_->getWidth()),
+                                 along(getMax() - peak, lit_->getWidth()));
+    else
+        parts_ = PlaceMeterParts(size, MeterBar::Vertical, along(getMax() - shown_, lit_->getHeight()),
+                                 along(getMax() - peak, lit_->getHeight()));
+    DrawMeterPart(context, unlit_, parts_.unlit, size, getTransparency());
+    DrawMeterPart(context, lit_, parts_.lit, size, getTransparency());
+    if (peak > 1e-9f) DrawMeterPart(context, lit_, parts_.peak, size, getTransparency());
     setDirty(false);
 }
 

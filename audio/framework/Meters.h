@@ -74,6 +74,15 @@ struct MeterPeakHold {
     float decay = 0.707f;
 };
 
+// Where a bar meter's lit part, unlit part and 2-pixel peak mark lie in the control at size: lit from
+// the left up to offset, lit from offset to the right, or (vertical) lit from offset down to the
+// bottom; the mark beside peakAt on the lit side's edge.
+enum class MeterBar { FromLeft, ToRight, Vertical };
+struct MeterParts {
+    vstgui::CRect lit, unlit, peak;
+};
+MeterParts PlaceMeterParts(const vstgui::CRect& size, MeterBar bar, int32_t offset, int32_t peakAt);
+
 // Draws the part of a bar meter's bitmap that lies at part (frame coordinates) within the control at
 // size, cut to the control, transparently or not.
 void DrawMeterPart(vstgui::CDrawContext* context, vstgui::CBitmap* bitmap, const vstgui::CRect& part,
@@ -120,9 +129,9 @@ public:
     float peak() const { return peak_.peak; }
     bool mappingOn() const { return mapping_; }
     // Where the last drawing put the lit part, the unlit part and the peak marker.
-    const vstgui::CRect& litRect() const { return litRect_; }
-    const vstgui::CRect& unlitRect() const { return unlitRect_; }
-    const vstgui::CRect& peakRect() const { return peakRect_; }
+    const vstgui::CRect& litRect() const { return parts_.lit; }
+    const vstgui::CRect& unlitRect() const { return parts_.unlit; }
+    const vstgui::CRect& peakRect() const { return parts_.peak; }
 
 private:
     vstgui::CBitmap* lit_;
@@ -136,9 +145,7 @@ private:
     float fallFactor_ = 0.5f;
     float decreaseStep_ = 0;
     std::vector<MeterTableEntry> table_;
-    vstgui::CRect litRect_;
-    vstgui::CRect unlitRect_;
-    vstgui::CRect peakRect_;
+    MeterParts parts_;
     int64_t lastClock_;
     float shown_ = 0;
 };

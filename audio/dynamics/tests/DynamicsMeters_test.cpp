@@ -147,9 +147,9 @@ TEST_P(ReductionMeterSplit, PixelExactParts) {
     Settle(*meter, &screen, row.table ? 0.0f : 1.0f); // the peak at full position
     meter->setPeakDecay(1.0f);
     Settle(*meter, &screen, row.value);
-    EXPECT_EQ(meter->litRect(), row.lit);
-    EXPECT_EQ(meter->unlitRect(), row.unlit);
-    EXPECT_EQ(meter->peakRect(), row.peak);
+    EXPECT_EQ(meter->parts().lit, row.lit);
+    EXPECT_EQ(meter->parts().unlit, row.unlit);
+    EXPECT_EQ(meter->parts().peak, row.peak);
     // A mark beside the right edge lies outside the control and is cut away.
     const CRect mark{row.peak.left, row.peak.top, std::min(row.peak.right, row.size.right), row.peak.bottom};
     const std::string differing =
