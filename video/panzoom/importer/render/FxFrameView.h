@@ -1,0 +1,26 @@
+// Frame views: the host's frame or a still image described to the bitmap library in the library's own
+// record, followed by what the view owns (a system bitmap, a pixel buffer of the global library).
+#pragma once
+
+#include "outside/gdi/Gdi.h"
+#include "video/bitmap/bmp_image.h"
+#include "video/panzoom/global/image/FxsBuffer.h"
+
+namespace panzoom {
+
+// The bitmap library reads only the record at the front; every view the importer builds has 32-bit
+// pixels (format 1: bytes blue, green, red, alpha) and no palette.
+struct CFxFrameView : bmp_image {
+    gdi::HBITMAP bitmapHandle;
+    FXSBuffer ownedBuffer;
+
+    // No bitmap, no pixels (the caller then fills the record); nothing is freed.
+    void Clear();
+    // Frees what the view owns: its buffer through the global library, its system bitmap.
+    void Release();
+};
+
+// The bitmap library's format of 32-bit pixels (bytes blue, green, red, alpha).
+inline constexpr int32_t kViewFormat = 1;
+
+} // namespace panzoom
