@@ -4,6 +4,7 @@
 // object constructed in the process is reached by every service through g_app.
 #pragma once
 
+#include "outside/gdi/Gdi.h"
 #include "outside/win32-ui/Windows.h"
 #include "video/panzoom/importer/core/FxArray.h"
 
@@ -79,6 +80,8 @@ public:
     // ---- Resources: the importer first, then Morvith.
     // String id into the buffer (cut to capacity - 1 characters); the characters copied.
     int32_t LoadText(uint32_t id, char* buffer, int32_t capacity);
+    // The bitmap resource as a device-independent section the caller deletes, or null.
+    gdi::HBITMAP LoadBitmapResource(const char* name);
     // The dialog resource's template bytes, or null.
     const void* FindDialogTemplate(const char* name);
 

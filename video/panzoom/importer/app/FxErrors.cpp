@@ -2,6 +2,7 @@
 // user's settings, the resource look-up order and the settings under the product key.
 #include "video/panzoom/importer/app/FxApp.h"
 
+#include "outside/win32-ui/Icons.h"
 #include "outside/win32/Registry.h"
 #include "outside/win32/Resources.h"
 #include "outside/win32/SystemTime.h"
@@ -171,6 +172,17 @@ int32_t CFxApp::LoadText(uint32_t id, char* buffer, int32_t capacity) {
         length = win32::LoadStringA(commonLibrary, id, buffer, capacity);
     }
     return length;
+}
+
+gdi::HBITMAP CFxApp::LoadBitmapResource(const char* name) {
+    const auto load = [name](void* module) {
+        return reinterpret_cast<gdi::HBITMAP>(win32::LoadImageA(module, reinterpret_cast<uintptr_t>(name),
+                                                                win32::kImageBitmap, 0, 0, win32::kLrCreateDibSection));
+    };
+    if (gdi::HBITMAP bitmap = load(resourceModule)) {
+        return bitmap;
+    }
+    return commonLibrary != nullptr ? load(commonLibrary) : nullptr;
 }
 
 const void* CFxApp::FindDialogTemplate(const char* name) {

@@ -4,6 +4,7 @@
 #include "video/panzoom/importer/app/FxApp.h"
 #include "video/panzoom/importer/app/FxBitmapLibrary.h"
 #include "video/panzoom/importer/app/FxHelpLink.h"
+#include "video/panzoom/importer/tests/ImporterTestSupport.h"
 
 #include "outside/win32-ui/MessageBox.h"
 #include "outside/win32/CodePages.h"
@@ -26,22 +27,9 @@ namespace {
 
 using namespace panzoom;
 
-constexpr char kProductKey[] = "SOFTWARE\\Fenwright\\Vantrel Demo";
-
-class TestApp : public CFxApp {
-public:
-    uint32_t GetFileTypeName(char*, uint32_t) override { return 0; }
-    bool GetProductText(CFxString&) override { return false; }
-};
-
-void SetMachineString(const char* name, const std::string& value) {
-    win32::HKey key = nullptr;
-    ASSERT_EQ(win32::RegCreateKeyA(win32::kHKeyLocalMachine, kProductKey, &key), 0u);
-    ASSERT_EQ(win32::RegSetValueExA(key, name, 0, win32::kRegSz, reinterpret_cast<const uint8_t*>(value.c_str()),
-                                    static_cast<uint32_t>(value.size() + 1)),
-              0u);
-    win32::RegCloseKey(key);
-}
+using importer_test::kProductKey;
+using importer_test::SetMachineString;
+using importer_test::TestApp;
 
 void SetMachineNumber(const char* name, uint32_t value) {
     win32::HKey key = nullptr;
