@@ -1279,7 +1279,8 @@ bool ReadBitmapResource(void* module, const char* name, std::vector<uint8_t>& in
     if (!detail::ReadDibFormat(info.data(), format)) return Fail(win32::kErrorInvalidParameter, false);
     const uint64_t tableBytes = uint64_t(format.tableEntries) * (format.core ? 3 : 4);
     const uint64_t pixelsAt = uint64_t(format.headerSize) + tableBytes;
-    if (pixelsAt > size || format.imageBytes > size - pixelsAt) return Fail(win32::kErrorInvalidParameter, false);
+    if (pixelsAt > size || format.imageBytes > size - pixelsAt)
+        return Fail(win32::kErrorInvalidParameter, false);
     *pixels = data + pixelsAt;
     return true;
 }

@@ -66,7 +66,8 @@ void CFxApp::BindCommonLibrary() {
     if (app.CurrentError() != 0) {
         return;
     }
-    if (!Bind(commonLibrary, "FXSCreateStage", createStage) || !Bind(commonLibrary, "FXSDestroyStage", destroyStage)) {
+    if (!Bind(commonLibrary, "FXSCreateStage", createStage) ||
+        !Bind(commonLibrary, "FXSDestroyStage", destroyStage)) {
         app.ReportError(kErrorWrongVersion);
     }
     // Every slot is bound even after a missing one; one report covers them all.

@@ -14,8 +14,8 @@ public:
     using CreateFn = bmp_image* (*)(int32_t width, int32_t height, int32_t format, int32_t flags);
     using DestroyFn = void (*)(bmp_image* image);
     using ClearFn = void (*)(bmp_image* image, int32_t flags);
-    using ComposeFn = void (*)(bmp_image* destination, bmp_image* first, bmp_image* second, uintptr_t keyOrWeight,
-                               int32_t flags);
+    using ComposeFn = void (*)(bmp_image* destination, bmp_image* first, bmp_image* second,
+                               uintptr_t keyOrWeight, int32_t flags);
     using MapPolygonFn = void (*)(bmp_image* target, bmp_image* weights, bmp_image* alpha, uintptr_t source,
                                   uintptr_t second, map_vertex* vertices, int32_t count, int32_t flags);
 

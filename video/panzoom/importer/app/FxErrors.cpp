@@ -29,7 +29,8 @@ uint32_t SecondsSince1970() {
     win32::GetSystemTime(&now);
     using namespace std::chrono;
     const sys_days day{year{now.year} / month{now.month} / std::chrono::day{now.day}};
-    const auto seconds = day.time_since_epoch() + hours{now.hour} + minutes{now.minute} + std::chrono::seconds{now.second};
+    const auto seconds =
+        day.time_since_epoch() + hours{now.hour} + minutes{now.minute} + std::chrono::seconds{now.second};
     return static_cast<uint32_t>(duration_cast<std::chrono::seconds>(seconds).count());
 }
 
@@ -120,8 +121,8 @@ uint32_t CFxApp::ShowPendingError(win32::Hwnd owner, bool preferFatal) {
         const uint32_t fallback = 0;
         uint32_t size = sizeof stored;
         const uint32_t now = SecondsSince1970();
-        if (ReadUserValue(win32::kRegDword, kGuardKey, valueName, &stored, &size, &fallback) && stored <= now &&
-            now - stored < kGuardSeconds) {
+        if (ReadUserValue(win32::kRegDword, kGuardKey, valueName, &stored, &size, &fallback) &&
+            stored <= now && now - stored < kGuardSeconds) {
             show = false;
         } else {
             WriteUserValue(win32::kRegDword, kGuardKey, valueName, &now, sizeof now);
@@ -177,7 +178,8 @@ int32_t CFxApp::LoadText(uint32_t id, char* buffer, int32_t capacity) {
 gdi::HBITMAP CFxApp::LoadBitmapResource(const char* name) {
     const auto load = [name](void* module) {
         return reinterpret_cast<gdi::HBITMAP>(win32::LoadImageA(module, reinterpret_cast<uintptr_t>(name),
-                                                                win32::kImageBitmap, 0, 0, win32::kLrCreateDibSection));
+                                                                win32::kImageBitmap, 0, 0,
+                                                                win32::kLrCreateDibSection));
     };
     if (gdi::HBITMAP bitmap = load(resourceModule)) {
         return bitmap;

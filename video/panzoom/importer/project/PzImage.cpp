@@ -6,6 +6,8 @@
 #include "outside/gdi/Gdi.h"
 #include "outside/win32/LastError.h"
 #include "outside/win32/Process.h"
+#include "outside/win32/Resources.h"
+#include "outside/win32/files/FileErrors.h"
 #include "outside/win32/files/Files.h"
 #include "outside/win32/files/Kernel.h"
 #include "video/panzoom/global/image/PixConvert.h"
@@ -45,7 +47,8 @@ bool AcceptedSize(int32_t width, int32_t height) {
 }
 
 void ReportUnsupportedSize() {
-    g_app->ReportError(kErrorUnsupportedSize, kPzSmallestImage, kPzSmallestImage, kPzLargestImage, kPzLargestImage);
+    g_app->ReportError(kErrorUnsupportedSize, kPzSmallestImage, kPzSmallestImage, kPzLargestImage,
+                       kPzLargestImage);
 }
 
 void CopyString(char (&out)[kPzPathLength], const char* text) {
@@ -90,14 +93,15 @@ void CPzProject::MakeTempPath() {
         if (written <= 0 || written >= static_cast<int>(sizeof path)) {
             return;
         }
-        win32::Handle file =
-            win32::CreateFileA(path, win32::kGenericWrite, 0, nullptr, win32::kCreateNew, win32::kFileAttributeNormal, {});
+        win32::Handle file = win32::CreateFileA(path, win32::kGenericWrite, 0, nullptr, win32::kCreateNew,
+                                                win32::kFileAttributeNormal, {});
         if (file != win32::kInvalidHandleValue) {
             win32::CloseHandle(file);
             CopyString(tempPath, path);
             return;
         }
-        if (win32::GetLastError() != win32::kErrorFileExists && win32::GetLastError() != win32::kErrorAlreadyExists) {
+        if (win32::GetLastError() != win32::kErrorFileExists &&
+            win32::GetLastError() != win32::kErrorAlreadyExists) {
             return;
         }
     }
@@ -185,7 +189,8 @@ bool CPzProject::LoadInto(int slotNumber, const char* name) {
     CFxString path;
     g_app->ResolveInstallPath(name, path);
     slot = FXSBuffer{morvith::FxsFormatRGBQ, 0, 0, 0, 32, nullptr};
-    if (g_app->loadImageBuffer == nullptr || g_app->loadImageBuffer(&slot, path.Text()) == 0 || slot.pixels == nullptr) {
+    if (g_app->loadImageBuffer == nullptr || g_app->loadImageBuffer(&slot, path.Text()) == 0 ||
+        slot.pixels == nullptr) {
         slot.pixels = nullptr;
         return false;
     }

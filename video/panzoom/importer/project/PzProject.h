@@ -102,8 +102,10 @@ public:
     int32_t OnNotify(uint32_t message, uint32_t argument);
 
     // ---- Renderer.
-    int32_t RenderFrame(float t, FXSBuffer* target, int32_t fieldMode, float aspectOverride, PzProjectOwner* kernel);
-    int32_t RenderPass(float t, FXSBuffer* target, int32_t kind, float aspectOverride, PzProjectOwner* kernel);
+    int32_t RenderFrame(float t, FXSBuffer* target, int32_t fieldMode, float aspectOverride,
+                        PzProjectOwner* kernel);
+    int32_t RenderPass(float t, FXSBuffer* target, int32_t kind, float aspectOverride,
+                       PzProjectOwner* kernel);
     void UpdateGrid();
     static void FillBackground(FXSBuffer* target, float red, float green, float blue, int32_t rows);
     // The camera transform and the projection of one row of grid points.
@@ -115,10 +117,10 @@ public:
 
     PzRenderSettings settings;
     FXSBuffer slots[kPzSlotCount] = {};
-    int32_t levelCount = 0;                   // L, the source included
-    float levelScale[kPzSlotCount] = {};      // 0.7^k in single precision
+    int32_t levelCount = 0;              // L, the source included
+    float levelScale[kPzSlotCount] = {}; // 0.7^k in single precision
     char imagePath[kPzPathLength] = ".";
-    const uint8_t* pyramidSource = nullptr;   // slot 0's pixels the pyramid was built from
+    const uint8_t* pyramidSource = nullptr; // slot 0's pixels the pyramid was built from
     bool transparent = false;
     char tempPath[kPzPathLength] = {};
     float background[4] = {0, 0, 0, 1};
@@ -132,8 +134,8 @@ public:
     float fieldStep = 0;
 
 private:
-    int32_t DrawQuad(const PzGridPoint& p0, const PzGridPoint& p1, const PzGridPoint& p2, const PzGridPoint& p3,
-                     int32_t level, CFxRenderTarget& target);
+    int32_t DrawQuad(const PzGridPoint& p0, const PzGridPoint& p1, const PzGridPoint& p2,
+                     const PzGridPoint& p3, int32_t level, CFxRenderTarget& target);
     void MakeTempPath();
     void WaitForPasses(int milliseconds);
 };

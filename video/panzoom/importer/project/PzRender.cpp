@@ -46,7 +46,8 @@ public:
 
     bool Allocate(int32_t rows, int32_t columns) {
         std::lock_guard<std::mutex> hold(lock_);
-        rows_ = static_cast<PzGridPoint**>(FxHeapReallocate(nullptr, sizeof(PzGridPoint*) * static_cast<size_t>(rows)));
+        rows_ = static_cast<PzGridPoint**>(
+            FxHeapReallocate(nullptr, sizeof(PzGridPoint*) * static_cast<size_t>(rows)));
         if (rows_ == nullptr) {
             return false;
         }
@@ -78,19 +79,6 @@ private:
     PzGridPoint** rows_ = nullptr;
     int32_t count_ = 0;
 };
-
-CFxFrameView ViewOf(const FXSBuffer& buffer, int32_t fieldFlags) {
-    CFxFrameView view{};
-    view.width = buffer.width;
-    view.height = buffer.height;
-    view.stride = buffer.stride;
-    view.bits_per_pixel = 32;
-    view.pixels = buffer.pixels;
-    view.bytes_per_pixel = static_cast<int32_t>(buffer.bitsPerPixel / 8);
-    view.field_flags = fieldFlags;
-    view.format = kViewFormat;
-    return view;
-}
 
 // Whether a projected depth lies in front of the camera and beyond the near distance.
 bool Visible(float depth, float nearDepth) {
@@ -224,7 +212,7 @@ int32_t CPzProject::DrawQuad(const PzGridPoint& p0, const PzGridPoint& p1, const
     crop.width = image.width - cx;
     crop.height = image.height - cy;
     crop.pixels = morvith::RowAt(image.pixels, image.stride, cy) + 4 * static_cast<intptr_t>(cx);
-    CFxFrameView source = ViewOf(crop, 0);
+    CFxFrameView source = FrameViewOf(crop, 0);
     source.bytes_per_pixel = 4;
     const float left = p0.u - static_cast<float>(cx);
     const float right = std::min(p1.u - static_cast<float>(cx), static_cast<float>(image.width - cx));
@@ -259,7 +247,8 @@ int32_t CPzProject::RenderFrame(float t, FXSBuffer* target, int32_t fieldMode, f
     return second != 0 ? second : first;
 }
 
-int32_t CPzProject::RenderPass(float t, FXSBuffer* target, int32_t kind, float aspectOverride, PzProjectOwner* kernel) {
+int32_t CPzProject::RenderPass(float t, FXSBuffer* target, int32_t kind, float aspectOverride,
+                               PzProjectOwner* kernel) {
     if (target == nullptr || target->pixels == nullptr) {
         return kPzMissing;
     }
@@ -295,8 +284,9 @@ int32_t CPzProject::RenderPass(float t, FXSBuffer* target, int32_t kind, float a
     bool ready = false;
     {
         std::lock_guard<std::mutex> lock(bitmapLock);
-        ready = renderTarget.Setup(static_cast<uint16_t>(target->width), static_cast<uint16_t>(target->height),
-                                   target->format, kind != 0 ? kTargetFields : 0);
+        ready =
+            renderTarget.Setup(static_cast<uint16_t>(target->width), static_cast<uint16_t>(target->height),
+                               target->format, kind != 0 ? kTargetFields : 0);
     }
     if (!ready) {
         g_app->ReportError(kErrorCannotInitialise);
@@ -310,7 +300,7 @@ int32_t CPzProject::RenderPass(float t, FXSBuffer* target, int32_t kind, float a
         renderTarget.Teardown();
         return kPzFailed;
     }
-    renderTarget.SetTarget(ViewOf(*target, kind == 0 ? 0 : kind + 1), static_cast<uint32_t>(3 - kind));
+    renderTarget.SetTarget(FrameViewOf(*target, kind == 0 ? 0 : kind + 1), static_cast<uint32_t>(3 - kind));
 
     const float lw = static_cast<float>(image.width);
     const float lh = static_cast<float>(image.height);

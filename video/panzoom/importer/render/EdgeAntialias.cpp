@@ -202,7 +202,8 @@ private:
         }
         for (int32_t n = 0; n < count_; ++n) {
             Entry& e = batch_[n];
-            e.valid = (parity < 0 || (e.y & 1) == parity) && e.y >= 0 && e.y < height && e.x >= 0 && e.x < width;
+            e.valid =
+                (parity < 0 || (e.y & 1) == parity) && e.y >= 0 && e.y < height && e.x >= 0 && e.x < width;
             if (!e.valid) {
                 continue;
             }
@@ -267,7 +268,8 @@ void AntialiasEdge(CFxFrameView& view, const map_vertex* vertices, int32_t i, in
     const map_vertex& vb = aIsI ? vertices[j] : vertices[i];
     const float w2 = static_cast<float>(view.width - 2);
     const float h2 = static_cast<float>(view.height - 2);
-    if ((va.x < 1 && vb.x < 1) || (va.y < 1 && vb.y < 1) || (va.x > w2 && vb.x > w2) || (va.y > h2 && vb.y > h2)) {
+    if ((va.x < 1 && vb.x < 1) || (va.y < 1 && vb.y < 1) || (va.x > w2 && vb.x > w2) ||
+        (va.y > h2 && vb.y > h2)) {
         return;
     }
     Point a{va.x, va.y};
@@ -298,7 +300,8 @@ void AntialiasEdge(CFxFrameView& view, const map_vertex* vertices, int32_t i, in
     }
 }
 
-void AntialiasEdges(CFxFrameView& view, const map_vertex* vertices, int32_t count, bool closed, uint32_t options) {
+void AntialiasEdges(CFxFrameView& view, const map_vertex* vertices, int32_t count, bool closed,
+                    uint32_t options) {
     if (vertices == nullptr || count < 2 || view.pixels == nullptr) {
         return;
     }

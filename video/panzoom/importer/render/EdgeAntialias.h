@@ -14,7 +14,8 @@ inline constexpr uint32_t kEdgeAlphaOnly = 1;
 
 // When closed, the edge from vertex 0 to vertex count - 1 first; then the edges (n - 1, n) for n from
 // count - 1 down to 1. Only the vertices' target coordinates are used.
-void AntialiasEdges(CFxFrameView& view, const map_vertex* vertices, int32_t count, bool closed, uint32_t options);
+void AntialiasEdges(CFxFrameView& view, const map_vertex* vertices, int32_t count, bool closed,
+                    uint32_t options);
 // One edge between vertices i and j.
 void AntialiasEdge(CFxFrameView& view, const map_vertex* vertices, int32_t i, int32_t j, uint32_t options);
 

@@ -23,4 +23,8 @@ struct CFxFrameView : bmp_image {
 // The bitmap library's format of 32-bit pixels (bytes blue, green, red, alpha).
 inline constexpr int32_t kViewFormat = 1;
 
+// A view of a buffer's pixels in place (32 bits per pixel, format 1, the buffer's bytes per pixel),
+// owning nothing; field flags 0 progressive, 2 the even rows, 3 the odd rows.
+CFxFrameView FrameViewOf(const FXSBuffer& buffer, int32_t fieldFlags);
+
 } // namespace panzoom

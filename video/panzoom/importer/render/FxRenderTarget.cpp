@@ -9,6 +9,19 @@
 
 namespace panzoom {
 
+CFxFrameView FrameViewOf(const FXSBuffer& buffer, int32_t fieldFlags) {
+    CFxFrameView view{};
+    view.width = buffer.width;
+    view.height = buffer.height;
+    view.stride = buffer.stride;
+    view.bits_per_pixel = 32;
+    view.pixels = buffer.pixels;
+    view.bytes_per_pixel = static_cast<int32_t>(buffer.bitsPerPixel / 8);
+    view.field_flags = fieldFlags;
+    view.format = kViewFormat;
+    return view;
+}
+
 void CFxFrameView::Clear() {
     bitmapHandle = nullptr;
     pixels = nullptr;
@@ -30,7 +43,8 @@ void CFxRenderTarget::Init() {
     size[0] = size[1] = 0;
 }
 
-bool CFxRenderTarget::Setup(uint16_t width, uint16_t height, uint32_t /*formatSelector*/, uint32_t newOptions) {
+bool CFxRenderTarget::Setup(uint16_t width, uint16_t height, uint32_t /*formatSelector*/,
+                            uint32_t newOptions) {
     if (!g_bitmapLibrary.Bind()) {
         return false;
     }
@@ -50,7 +64,8 @@ bool CFxRenderTarget::Setup(uint16_t width, uint16_t height, uint32_t /*formatSe
         bitmapFlags = 3;
         bitmapHeight = 2 * height; // the given height counts one field
     }
-    weights = g_bitmapLibrary.create(width, bitmapHeight, zephrel::kFormatWeight16, static_cast<int32_t>(bitmapFlags));
+    weights = g_bitmapLibrary.create(width, bitmapHeight, zephrel::kFormatWeight16,
+                                     static_cast<int32_t>(bitmapFlags));
     return true;
 }
 
@@ -64,11 +79,12 @@ void CFxRenderTarget::MapImage(map_vertex* vertices, int32_t count, const CFxFra
         return;
     }
     g_bitmapLibrary.mapPolygon(&view, weights, nullptr,
-                               reinterpret_cast<uintptr_t>(static_cast<const bmp_image*>(&image)), 0, vertices,
-                               count, static_cast<int32_t>(bitmapFlags + 0x20));
+                               reinterpret_cast<uintptr_t>(static_cast<const bmp_image*>(&image)), 0,
+                               vertices, count, static_cast<int32_t>(bitmapFlags + 0x20));
 }
 
-void CFxRenderTarget::AntialiasEdges(const map_vertex* vertices, int32_t count, bool closed, uint32_t edgeOptions) {
+void CFxRenderTarget::AntialiasEdges(const map_vertex* vertices, int32_t count, bool closed,
+                                     uint32_t edgeOptions) {
     panzoom::AntialiasEdges(view, vertices, count, closed, edgeOptions);
 }
 

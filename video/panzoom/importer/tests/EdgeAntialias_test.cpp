@@ -19,15 +19,7 @@ using namespace panzoom;
 struct Frame {
     Frame(int32_t width, int32_t height, bool byColumn = false, int32_t fieldFlags = 0)
         : pixels(static_cast<size_t>(width) * height * 4) {
-        view = {};
-        view.width = width;
-        view.height = height;
-        view.stride = width * 4;
-        view.bits_per_pixel = 32;
-        view.pixels = pixels.data();
-        view.bytes_per_pixel = 4;
-        view.field_flags = fieldFlags;
-        view.format = kViewFormat;
+        view = FrameViewOf(FXSBuffer{1, width, height, 4 * width, 32, pixels.data()}, fieldFlags);
         for (int32_t y = 0; y < height; ++y) {
             for (int32_t x = 0; x < width; ++x) {
                 const int32_t n = byColumn ? x : y;
@@ -39,7 +31,9 @@ struct Frame {
         original = pixels;
     }
     static int32_t Original(int32_t n) { return (n % 2) * 200 + n; }
-    uint8_t* At(int32_t x, int32_t y) { return pixels.data() + (static_cast<size_t>(y) * view.width + x) * 4; }
+    uint8_t* At(int32_t x, int32_t y) {
+        return pixels.data() + (static_cast<size_t>(y) * view.width + x) * 4;
+    }
     int32_t Colour(int32_t x, int32_t y) { return At(x, y)[0]; }
     bool Unchanged() const { return pixels == original; }
     // The largest change of a colour byte (mixing equal neighbours may lose one to truncation).
@@ -52,7 +46,8 @@ struct Frame {
     }
     bool RowUnchanged(int32_t y) const {
         const size_t row = static_cast<size_t>(view.width) * 4;
-        return std::equal(pixels.begin() + y * row, pixels.begin() + (y + 1) * row, original.begin() + y * row);
+        return std::equal(pixels.begin() + y * row, pixels.begin() + (y + 1) * row,
+                          original.begin() + y * row);
     }
     void Edge(float x0, float y0, float x1, float y1, uint32_t options = 0) {
         map_vertex v[2] = {{0, 0, 0, x0, y0}, {0, 0, 0, x1, y1}};

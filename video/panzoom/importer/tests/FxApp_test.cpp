@@ -34,7 +34,9 @@ using importer_test::TestApp;
 void SetMachineNumber(const char* name, uint32_t value) {
     win32::HKey key = nullptr;
     ASSERT_EQ(win32::RegCreateKeyA(win32::kHKeyLocalMachine, kProductKey, &key), 0u);
-    ASSERT_EQ(win32::RegSetValueExA(key, name, 0, win32::kRegDword, reinterpret_cast<const uint8_t*>(&value), 4), 0u);
+    ASSERT_EQ(
+        win32::RegSetValueExA(key, name, 0, win32::kRegDword, reinterpret_cast<const uint8_t*>(&value), 4),
+        0u);
     win32::RegCloseKey(key);
 }
 
@@ -180,8 +182,9 @@ TEST_F(AppTest, TextsTakeTheReportsArguments) {
                  "Could not load image file.  Default image will be used instead. \n(C:\\Images\\%s.bmp)");
     app->ResetErrors();
     app->ReportError(514, 100, 100, 25000, 25000);
-    EXPECT_STREQ(app->CurrentText().Text(), "This is an unsupported image size.  Supported image sizes are between "
-                                            "100 x 100 and 25000 x 25000.\n The default image will be used instead.");
+    EXPECT_STREQ(app->CurrentText().Text(),
+                 "This is an unsupported image size.  Supported image sizes are between "
+                 "100 x 100 and 25000 x 25000.\n The default image will be used instead.");
     const Row rows[] = {
         {5, "Initialization failed."},
         {0x1000abcd, "Unknown Error Value: 1000abcd"},
@@ -232,8 +235,8 @@ uint32_t FreezeClock(uint16_t second) {
 
 uint32_t StoredGuard() {
     win32::HKey key = nullptr;
-    if (win32::RegOpenKeyExA(win32::kHKeyCurrentUser, "SOFTWARE\\Fenwright\\Vantrel Demo\\Errors", 0, win32::kKeyRead,
-                             &key) != 0) {
+    if (win32::RegOpenKeyExA(win32::kHKeyCurrentUser, "SOFTWARE\\Fenwright\\Vantrel Demo\\Errors", 0,
+                             win32::kKeyRead, &key) != 0) {
         return 0;
     }
     uint32_t value = 0, type = 0, size = 4;
@@ -304,7 +307,8 @@ TEST_F(AppTest, HelpLinkSendsTheServersRecords) {
     EXPECT_EQ(link.session, 77);
     link.Request(0x1234, 15, -3, 3210);
     link.Close();
-    EXPECT_EQ(FakeLog(app.commonLibrary), "help 0 0 {2, MarquelFile, 0, 1};help 2 77 {4660, 15, -3, 3210};help 1 77 0;");
+    EXPECT_EQ(FakeLog(app.commonLibrary),
+              "help 0 0 {2, MarquelFile, 0, 1};help 2 77 {4660, 15, -3, 3210};help 1 77 0;");
 }
 
 class BitmapLibraryTest : public AppTest {
@@ -328,7 +332,8 @@ TEST_F(BitmapLibraryTest, LoadsFromTheFolderAsStoredOnce) {
     ASSERT_TRUE(g_bitmapLibrary.Bind());
     void* module = g_bitmapLibrary.module;
     EXPECT_EQ(reinterpret_cast<void*>(g_bitmapLibrary.create), win32::GetProcAddress(module, "bmp_create"));
-    EXPECT_EQ(reinterpret_cast<void*>(g_bitmapLibrary.mapPolygon), win32::GetProcAddress(module, "bmp_map_polygon"));
+    EXPECT_EQ(reinterpret_cast<void*>(g_bitmapLibrary.mapPolygon),
+              win32::GetProcAddress(module, "bmp_map_polygon"));
     // Later binds read no registry.
     ASSERT_EQ(chmod(registry_.path().c_str(), 0755), 0);
     EXPECT_TRUE(g_bitmapLibrary.Bind());

@@ -49,15 +49,7 @@ void RecordMap(bmp_image* target, bmp_image* weights, bmp_image* alpha, uintptr_
 
 CFxFrameView View(std::vector<uint8_t>& pixels, int32_t width, int32_t height) {
     pixels.assign(static_cast<size_t>(width) * height * 4, 0);
-    CFxFrameView view{};
-    view.width = width;
-    view.height = height;
-    view.stride = width * 4;
-    view.bits_per_pixel = 32;
-    view.pixels = pixels.data();
-    view.bytes_per_pixel = 4;
-    view.format = kViewFormat;
-    return view;
+    return FrameViewOf(FXSBuffer{1, width, height, 4 * width, 32, pixels.data()}, 0);
 }
 
 class RenderTargetTest : public testing::Test {
@@ -65,9 +57,11 @@ protected:
     void SetUp() override {
         ASSERT_FALSE(registry_.path().empty());
         win32::HKey key = nullptr;
-        ASSERT_EQ(win32::RegCreateKeyA(win32::kHKeyLocalMachine, "SOFTWARE\\Fenwright\\Vantrel Demo", &key), 0u);
+        ASSERT_EQ(win32::RegCreateKeyA(win32::kHKeyLocalMachine, "SOFTWARE\\Fenwright\\Vantrel Demo", &key),
+                  0u);
         const std::string folder = win32::HostPathToDriveC(ZEPHREL_INSTALL_DIR);
-        win32::RegSetValueExA(key, "DestDir", 0, win32::kRegSz, reinterpret_cast<const uint8_t*>(folder.c_str()),
+        win32::RegSetValueExA(key, "DestDir", 0, win32::kRegSz,
+                              reinterpret_cast<const uint8_t*>(folder.c_str()),
                               static_cast<uint32_t>(folder.size() + 1));
         win32::RegCloseKey(key);
         ASSERT_TRUE(g_bitmapLibrary.Bind());
@@ -106,7 +100,8 @@ TEST_F(RenderTargetTest, FieldTargetMapsIntoTheChosenField) {
     EXPECT_EQ(target.bitmapFlags, 2u);
     target.SetTarget(host, 1);
     EXPECT_EQ(target.bitmapFlags, 3u);
-    map_vertex quad[4] = {{0, 0, 0, 10, 10}, {100, 0, 0, 110, 10}, {100, 100, 0, 110, 110}, {0, 100, 0, 10, 110}};
+    map_vertex quad[4] = {
+        {0, 0, 0, 10, 10}, {100, 0, 0, 110, 10}, {100, 100, 0, 110, 110}, {0, 100, 0, 10, 110}};
     target.MapImage(quad, 4, image);
     ASSERT_EQ(g_maps.size(), 1u);
     EXPECT_EQ(g_maps[0].target, &target.view);

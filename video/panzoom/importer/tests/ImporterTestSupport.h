@@ -25,7 +25,8 @@ inline constexpr char kProductKey[] = "SOFTWARE\\Fenwright\\Vantrel Demo";
 inline void SetMachineString(const char* name, const std::string& value) {
     win32::HKey key = nullptr;
     ASSERT_EQ(win32::RegCreateKeyA(win32::kHKeyLocalMachine, kProductKey, &key), 0u);
-    ASSERT_EQ(win32::RegSetValueExA(key, name, 0, win32::kRegSz, reinterpret_cast<const uint8_t*>(value.c_str()),
+    ASSERT_EQ(win32::RegSetValueExA(key, name, 0, win32::kRegSz,
+                                    reinterpret_cast<const uint8_t*>(value.c_str()),
                                     static_cast<uint32_t>(value.size() + 1)),
               0u);
     win32::RegCloseKey(key);

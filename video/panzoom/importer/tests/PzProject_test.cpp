@@ -43,9 +43,7 @@ using importer_test::TestApp;
 // The kernel's part: tracks without keys, each at the value its descriptor gives.
 class TestKernel : public PzProjectOwner {
 public:
-    TestKernel() {
-        SetCamera(0.5f, 0.5f, 1.0f, 0, 0, 0, 80);
-    }
+    TestKernel() { SetCamera(0.5f, 0.5f, 1.0f, 0, 0, 0, 80); }
     void SetCamera(float pX, float pY, float s, float aX, float aY, float aZ, float distance) {
         const float values[kPzTrackCount] = {pX, pY, s, aX, aY, aZ, distance};
         PzTrackDescriptor descriptors[kPzTrackCount];
@@ -100,7 +98,9 @@ struct TargetFrame {
     TargetFrame(int32_t width, int32_t height) : pixels(static_cast<size_t>(width) * height * 4, 0) {
         buffer = FXSBuffer{morvith::FxsFormatRGBQ, width, height, 4 * width, 32, pixels.data()};
     }
-    const uint8_t* At(int32_t x, int32_t y) const { return pixels.data() + (static_cast<size_t>(y) * buffer.width + x) * 4; }
+    const uint8_t* At(int32_t x, int32_t y) const {
+        return pixels.data() + (static_cast<size_t>(y) * buffer.width + x) * 4;
+    }
     std::vector<uint8_t> pixels;
     FXSBuffer buffer;
 };
@@ -151,16 +151,18 @@ TEST_F(ProjectTest, RefusedSizesAndMissingFilesShowThePlaceholder) {
     const std::string small = MakeImage("small.png", "-size 99x500 xc:gray PNG24:");
     EXPECT_EQ(project_->LoadImage(small.c_str()), kPzPlaceholder);
     EXPECT_EQ(app_->CurrentError(), 514u);
-    EXPECT_STREQ(app_->CurrentText().Text(), "This is an unsupported image size.  Supported image sizes are between "
-                                             "100 x 100 and 25000 x 25000.\n The default image will be used instead.");
+    EXPECT_STREQ(app_->CurrentText().Text(),
+                 "This is an unsupported image size.  Supported image sizes are between "
+                 "100 x 100 and 25000 x 25000.\n The default image will be used instead.");
     EXPECT_EQ(project_->slots[0].width, 320); // the placeholder
     EXPECT_EQ(project_->slots[0].height, 240);
     EXPECT_STREQ(project_->imagePath, "");
     EXPECT_EQ(kernel_.notified, 1);
     app_->ResetErrors();
     EXPECT_EQ(project_->LoadImage("C:\\no such folder\\%s.png"), kPzPlaceholder);
-    EXPECT_STREQ(app_->CurrentText().Text(),
-                 "Could not load image file.  Default image will be used instead. \n(C:\\no such folder\\%s.png)");
+    EXPECT_STREQ(
+        app_->CurrentText().Text(),
+        "Could not load image file.  Default image will be used instead. \n(C:\\no such folder\\%s.png)");
     // An empty path is no error.
     app_->ResetErrors();
     EXPECT_EQ(project_->LoadImage(""), kPzPlaceholder);
@@ -180,7 +182,8 @@ TEST_F(ProjectTest, DotPathsLoadFromTheInstallationFolder) {
 
 TEST_F(ProjectTest, OneAlphaBelowFullMakesTheImageTransparent) {
     const std::string opaque = MakeImage("opaque.png", "-size 120x110 xc:'#0a141eff' PNG32:");
-    const std::string one = MakeImage("one.png", "-size 120x110 xc:'#0a141eff' -fill '#0a141efe' -draw 'color 5,5 point' PNG32:");
+    const std::string one =
+        MakeImage("one.png", "-size 120x110 xc:'#0a141eff' -fill '#0a141efe' -draw 'color 5,5 point' PNG32:");
     ASSERT_EQ(project_->LoadImage(opaque.c_str()), 0);
     EXPECT_FALSE(project_->transparent);
     ASSERT_EQ(project_->LoadImage(one.c_str()), 0);
@@ -228,7 +231,8 @@ TEST_F(ProjectTest, GridOfASquareImageAndTheDefaultCamera) {
     TargetFrame frame(720, 480);
     ASSERT_EQ(project_->RenderFrame(0, &frame.buffer, 0, 0, &kernel_), 0);
     EXPECT_FLOAT_EQ(project_->cameraDistance, 720 * 4.45f);
-    for (const auto& [x, y] : std::vector<std::pair<int, int>>{{0, 0}, {719, 0}, {360, 240}, {0, 479}, {719, 479}}) {
+    for (const auto& [x, y] :
+         std::vector<std::pair<int, int>>{{0, 0}, {719, 0}, {360, 240}, {0, 479}, {719, 479}}) {
         EXPECT_EQ(frame.At(x, y)[0], 40) << x << "," << y;
         EXPECT_EQ(frame.At(x, y)[2], 120) << x << "," << y;
     }
@@ -331,16 +335,16 @@ TEST_F(ProjectTest, FrameMatchesImageMagicksResize) {
         std::ofstream out(rendered, std::ios::binary);
         out << "P6\n720 480\n255\n";
         for (size_t n = 0; n < frame.pixels.size(); n += 4) {
-            const char rgb[3] = {static_cast<char>(frame.pixels[n + 2]), static_cast<char>(frame.pixels[n + 1]),
-                                 static_cast<char>(frame.pixels[n])};
+            const char rgb[3] = {static_cast<char>(frame.pixels[n + 2]),
+                                 static_cast<char>(frame.pixels[n + 1]), static_cast<char>(frame.pixels[n])};
             out.write(rgb, 3);
         }
     }
     const fs::path reference = WorkFolder() / "reference.ppm";
-    Magick("'" + (WorkFolder() / "still.png").string() + "' -crop 1080x720+270+180 +repage -resize 720x480! 'PPM:" +
-           reference.string() + "'");
-    const std::string command = "compare -metric PSNR '" + rendered.string() + "' '" + reference.string() +
-                                "' null: 2>&1";
+    Magick("'" + (WorkFolder() / "still.png").string() +
+           "' -crop 1080x720+270+180 +repage -resize 720x480! 'PPM:" + reference.string() + "'");
+    const std::string command =
+        "compare -metric PSNR '" + rendered.string() + "' '" + reference.string() + "' null: 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     char text[128] = {};
@@ -423,7 +427,8 @@ void CountDestroy(bmp_image* image) {
 
 TEST(ProjectFailures, EveryFailurePathBalancesItsAllocations) {
     win32_test::RegistryFolder registry;
-    SetMachineString("CommonDll", win32::HostPathToDriveC(std::string(FAKE_MORVITH_DIR) + "complete") + "\\Fx.DLL");
+    SetMachineString("CommonDll",
+                     win32::HostPathToDriveC(std::string(FAKE_MORVITH_DIR) + "complete") + "\\Fx.DLL");
     SetMachineString("DestDir", win32::HostPathToDriveC(ZEPHREL_INSTALL_DIR));
     TestApp app;
     ASSERT_EQ(app.CurrentError(), 0u);
@@ -454,7 +459,8 @@ TEST(ProjectFailures, EveryFailurePathBalancesItsAllocations) {
             app.ResetErrors();
             g_heapAllocations = g_heapReleases = g_createCount = g_destroyCount = 0;
             g_heapFailAt = row.failAt;
-            EXPECT_EQ(project.RenderFrame(0, &frame.buffer, 0, 0, &kernel), row.recorded != 0 ? kPzFailed : 0) << row.name;
+            EXPECT_EQ(project.RenderFrame(0, &frame.buffer, 0, 0, &kernel), row.recorded != 0 ? kPzFailed : 0)
+                << row.name;
             EXPECT_EQ(app.CurrentError(), row.recorded) << row.name;
             EXPECT_EQ(g_heapReleases, g_heapAllocations - (row.failAt >= 0 ? 1 : 0)) << row.name;
             EXPECT_EQ(g_createCount, 1) << row.name;
@@ -478,7 +484,8 @@ TEST(ProjectFailures, EveryFailurePathBalancesItsAllocations) {
         g_bitmapLibrary.Unload();
         win32::HKey key = nullptr;
         ASSERT_EQ(win32::RegOpenKeyExA(win32::kHKeyLocalMachine, "SOFTWARE\\Fenwright\\Vantrel Demo", 0,
-                                       win32::kKeyAllAccess, &key), 0u);
+                                       win32::kKeyAllAccess, &key),
+                  0u);
         win32::RegDeleteValueA(key, "DestDir");
         win32::RegCloseKey(key);
         app.ResetErrors();

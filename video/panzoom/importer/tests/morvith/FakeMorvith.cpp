@@ -114,8 +114,8 @@ FAKE_API intptr_t FxHelp(int32_t call, intptr_t server, intptr_t argument) {
     }
     if (call == morvith::FXHELP_SHOW) {
         const auto* request = reinterpret_cast<const morvith::FxHelpRequest*>(argument);
-        Log("help 2 %jd {%u, %d, %d, %u}", static_cast<intmax_t>(server), request->parent, request->x, request->y,
-            unsigned{request->helpId});
+        Log("help 2 %jd {%u, %d, %d, %u}", static_cast<intmax_t>(server), request->parent, request->x,
+            request->y, unsigned{request->helpId});
         return 0;
     }
     Log("help %d %jd %jd", call, static_cast<intmax_t>(server), static_cast<intmax_t>(argument));
