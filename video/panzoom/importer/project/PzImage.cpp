@@ -62,7 +62,8 @@ CPzProject::~CPzProject() {
     if (tempPath[0] != '\0') {
         win32::DeleteFileA(tempPath);
     }
-    gridColumns = gridRows = 0;
+    gridColumns = 0;
+    gridRows = 0;
 }
 
 void CPzProject::ReleaseSlots() {

@@ -128,9 +128,10 @@ public:
     std::atomic<int32_t> passes{0};
     std::mutex imageLock;
     std::mutex bitmapLock;
-    int32_t gridColumns = 0;
-    int32_t gridRows = 0;
-    float cameraDistance = 0;
+    // Written by every frame (of any thread) and read by its passes.
+    std::atomic<int32_t> gridColumns{0};
+    std::atomic<int32_t> gridRows{0};
+    std::atomic<float> cameraDistance{0};
     float fieldStep = 0;
 
 private:

@@ -91,19 +91,22 @@ void CPzProject::UpdateGrid() {
     const float w = static_cast<float>(slots[0].width);
     const float h = static_cast<float>(slots[0].height);
     if (!(w > 0 && h > 0)) {
-        gridColumns = gridRows = 0;
+        gridColumns = 0;
+        gridRows = 0;
         return;
     }
     const float b = w / (w + h) * 40;
     const float c = std::max(b, 3.0f);
     const float d = std::max(410 / b, 3.0f);
-    gridColumns = Round(c) * 3;
-    gridRows = Round(d) * 3;
-    if (gridColumns < gridRows) {
-        ++gridColumns;
+    int32_t columns = Round(c) * 3;
+    int32_t rows = Round(d) * 3;
+    if (columns < rows) {
+        ++columns;
     } else {
-        ++gridRows;
+        ++rows;
     }
+    gridColumns = columns;
+    gridRows = rows;
 }
 
 void CPzProject::FillBackground(FXSBuffer* target, float red, float green, float blue, int32_t rows) {
@@ -232,7 +235,11 @@ int32_t CPzProject::RenderFrame(float t, FXSBuffer* target, int32_t fieldMode, f
     if (kernel == nullptr) {
         return 0;
     }
-    UpdateGrid();
+    {
+        // The image may be changing on another thread.
+        std::lock_guard<std::mutex> lock(imageLock);
+        UpdateGrid();
+    }
     if (target == nullptr) {
         return 0;
     }

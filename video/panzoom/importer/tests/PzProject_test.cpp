@@ -223,14 +223,14 @@ TEST_F(ProjectTest, SecondProjectTakesTheNextTemporaryFile) {
 
 TEST_F(ProjectTest, GridOfASquareImageAndTheDefaultCamera) {
     UniformImage(200, 200);
-    EXPECT_EQ(project_->gridColumns, 61);
-    EXPECT_EQ(project_->gridRows, 63);
+    EXPECT_EQ(project_->gridColumns.load(), 61);
+    EXPECT_EQ(project_->gridRows.load(), 63);
     // A tall image under the default camera: the plane is centred and exactly as wide as the frame,
     // which it fills from edge to edge.
     UniformImage(200, 400);
     TargetFrame frame(720, 480);
     ASSERT_EQ(project_->RenderFrame(0, &frame.buffer, 0, 0, &kernel_), 0);
-    EXPECT_FLOAT_EQ(project_->cameraDistance, 720 * 4.45f);
+    EXPECT_FLOAT_EQ(project_->cameraDistance.load(), 720 * 4.45f);
     for (const auto& [x, y] :
          std::vector<std::pair<int, int>>{{0, 0}, {719, 0}, {360, 240}, {0, 479}, {719, 479}}) {
         EXPECT_EQ(frame.At(x, y)[0], 40) << x << "," << y;
@@ -318,7 +318,7 @@ TEST_F(ProjectTest, TiltedCameraSkipsTheNearQuadsWhole) {
     TargetFrame frame(720, 480);
     g_mapCalls = 0;
     ASSERT_EQ(project_->RenderFrame(0, &frame.buffer, 0, 0, &kernel_), 0);
-    EXPECT_FLOAT_EQ(project_->cameraDistance, 720 * 2.95f);
+    EXPECT_FLOAT_EQ(project_->cameraDistance.load(), 720 * 2.95f);
     EXPECT_EQ(g_mapCalls.load(), 26 * 12);
     g_bitmapLibrary.mapPolygon = g_realMap;
 }
