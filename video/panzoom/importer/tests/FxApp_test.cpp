@@ -19,6 +19,7 @@
 
 #include <sys/stat.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -218,6 +219,41 @@ TEST_F(AppTest, JapaneseTitlesUnderTheJapaneseLanguage) {
     EXPECT_EQ(boxes[0].caption, "Vantrel Demo \xB4\xD7\xB0");
     EXPECT_EQ(boxes[1].caption, "Vantrel Demo \x8C\x78\x8D\x90");
     EXPECT_EQ(boxes[0].text, "Installation Error: Wrong version installed!");
+}
+
+TEST_F(AppTest, ImportersOwnTextsInBothLanguages) {
+    auto app = RealApp();
+    struct Row {
+        uint32_t id;
+        const char* text;
+    };
+    const Row rows[] = {
+        {200, "Vantrel Demo Filter"},
+        {220, "Vantrel Demo Project"},
+        {221, "Vantrel Demo Project"},
+        {370, "FenwrightPanZoomTmpBmp"},
+        {417, "Installation Error: Can't find common components!"},
+        {419, "Installation Error: Wrong version installed!"},
+        {1010, "X"},
+        {1011, "Y"},
+        {1012, "Scale"},
+        {1013, "X Angle"},
+        {1014, "Y Angle"},
+        {1015, "Z Angle"},
+        {1016, "Perspective"},
+    };
+    for (const uint16_t language : {0x0409, 0x0411}) {
+        win32::SetSystemDefaultLangIDForTesting(language);
+        for (const Row& row : rows) {
+            CFxString text(row.id);
+            EXPECT_STREQ(text.Text(), row.text) << row.id << " " << language;
+            EXPECT_EQ(text.Length(), std::strlen(row.text) + 1);
+        }
+    }
+    // A text the importer lacks comes from the global library; one neither has is empty.
+    win32::SetSystemDefaultLangIDForTesting(0x0409);
+    EXPECT_STREQ(CFxString(404).Text(), "Memory allocation failed.");
+    EXPECT_FALSE(CFxString(0xABCD).LoadResourceText(0xABCD));
 }
 
 // Seconds since 1970 of a time on 1 March 2026.
