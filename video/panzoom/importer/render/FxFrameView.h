@@ -20,6 +20,21 @@ struct CFxFrameView : bmp_image {
     void Release();
 };
 
+// A view whose pixel block (from the process heap) it owns: the block is freed when another is set
+// and when the holder goes, and the view released with it.
+class CFxImageHolder {
+public:
+    CFxImageHolder();
+    ~CFxImageHolder();
+    CFxImageHolder(const CFxImageHolder&) = delete;
+    CFxImageHolder& operator=(const CFxImageHolder&) = delete;
+
+    // Takes a block of std::malloc as the view's pixels, freeing the one held before.
+    void SetPixels(uint8_t* block);
+
+    CFxFrameView view;
+};
+
 // The bitmap library's format of 32-bit pixels (bytes blue, green, red, alpha).
 inline constexpr int32_t kViewFormat = 1;
 

@@ -6,6 +6,7 @@
 #include "video/panzoom/importer/render/EdgeAntialias.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace panzoom {
 
@@ -35,6 +36,23 @@ void CFxFrameView::Release() {
         gdi::DeleteObject(bitmapHandle);
     }
     bitmapHandle = nullptr;
+}
+
+CFxImageHolder::CFxImageHolder() : view{} {
+    view.Clear();
+}
+
+CFxImageHolder::~CFxImageHolder() {
+    std::free(view.pixels);
+    view.pixels = nullptr;
+    view.Release();
+}
+
+void CFxImageHolder::SetPixels(uint8_t* block) {
+    if (view.pixels != block) {
+        std::free(view.pixels);
+    }
+    view.pixels = block;
 }
 
 void CFxRenderTarget::Init() {

@@ -358,6 +358,8 @@ protected:
 
 TEST_F(BitmapLibraryTest, LoadsFromTheFolderAsStoredOnce) {
     EXPECT_FALSE(g_bitmapLibrary.Bind()); // no installation folder
+    SetMachineNumber("DestDir", 3);
+    EXPECT_FALSE(g_bitmapLibrary.Bind()); // one that is no text
     const std::string folder = DrivePath(ZEPHREL_INSTALL_DIR);
     SetMachineString("DestDir", folder);
     // The exact name asked for: the folder, then ".\Zephrel.DLL".

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -160,6 +161,15 @@ TEST_F(RenderTargetTest, TeardownAfterAFailedSetupReleasesNothing) {
     EXPECT_EQ(g_creates.size(), 0u);
     g_real = CFxBitmapLibrary{}; // already unloaded
 }
+
+TEST(ImageHolder, OwnsItsPixelBlock) {
+    CFxImageHolder holder;
+    EXPECT_EQ(holder.view.pixels, nullptr);
+    EXPECT_EQ(holder.view.bitmapHandle, nullptr);
+    holder.SetPixels(static_cast<uint8_t*>(std::malloc(64)));
+    holder.SetPixels(static_cast<uint8_t*>(std::malloc(128))); // the first block is freed
+    EXPECT_NE(holder.view.pixels, nullptr);
+} // and the second with the holder (the leak checker watches both)
 
 TEST(RgbToYuv, ColourDifferencesAroundTheMiddle) {
     struct Row {

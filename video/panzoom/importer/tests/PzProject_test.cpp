@@ -163,6 +163,17 @@ TEST_F(ProjectTest, RefusedSizesAndMissingFilesShowThePlaceholder) {
     EXPECT_STREQ(
         app_->CurrentText().Text(),
         "Could not load image file.  Default image will be used instead. \n(C:\\no such folder\\%s.png)");
+    // An undecodable file, and a path too long to keep: the placeholder, the path in the text.
+    const fs::path broken = WorkFolder() / "broken.png";
+    std::ofstream(broken) << "no picture";
+    app_->ResetErrors();
+    EXPECT_EQ(project_->LoadImage(win32::HostPathToDriveC(broken.string()).c_str()), kPzPlaceholder);
+    EXPECT_EQ(app_->CurrentError(), 508u);
+    const std::string tooLong = "C:\\" + std::string(400, 'a') + ".png";
+    app_->ResetErrors();
+    EXPECT_EQ(project_->LoadImage(tooLong.c_str()), kPzPlaceholder);
+    EXPECT_NE(std::string(app_->CurrentText().Text()).find(std::string(400, 'a')), std::string::npos);
+    EXPECT_EQ(project_->slots[0].width, 320);
     // An empty path is no error.
     app_->ResetErrors();
     EXPECT_EQ(project_->LoadImage(""), kPzPlaceholder);
@@ -257,6 +268,18 @@ TEST_F(ProjectTest, TransparentImageGetsNoEdgeSegments) {
     // The plane's left border at x = 176.4 is mixed from its neighbours only when edges are drawn.
     EXPECT_NE(opaque.At(176, 240)[0], transparent.At(176, 240)[0]);
     EXPECT_EQ(opaque.At(360, 240)[0], transparent.At(360, 240)[0]);
+}
+
+TEST_F(ProjectTest, EmptyAndOddTargetsAreDrawnSafely) {
+    UniformImage(200, 200);
+    std::vector<uint8_t> memory(4 * 33 * 21 + 16, 9);
+    FXSBuffer empty{morvith::FxsFormatRGBQ, 0, 0, 0, 32, memory.data()};
+    EXPECT_EQ(project_->RenderFrame(0, &empty, 0, 0, &kernel_), 0);
+    FXSBuffer odd{morvith::FxsFormatRGBQ, 32, 20, 4 * 32 + 3, 32, memory.data()}; // rows 131 bytes apart
+    EXPECT_EQ(project_->RenderFrame(0, &odd, 0, 0, &kernel_), 0);
+    EXPECT_EQ(memory[4 * 16 + 131 * 10], 40); // a pixel of the image in the middle
+    FXSBuffer none{morvith::FxsFormatRGBQ, 32, 20, 128, 32, nullptr};
+    EXPECT_EQ(project_->RenderFrame(0, &none, 0, 0, &kernel_), kPzMissing);
 }
 
 TEST(FillBackground, WhiteYuy2EveryOtherRow) {
