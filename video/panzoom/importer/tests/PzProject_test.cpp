@@ -215,6 +215,20 @@ TEST_F(ProjectTest, PyramidOfAWideSource) {
     // s = 1.5 on a source twice as wide as tall: the plane scale is 3.
     kernel_.SetCamera(0.5f, 0.5f, 1.5f, 0, 0, 0, 80);
     EXPECT_FLOAT_EQ(project_->Magnification(0), 720 * 3.0f / 1000);
+    // Seen in the frame: red grows with the source column (255 x / 999), and the plane, 720 wide
+    // before its scale of 3, shows columns 500 ± 360 / 3 × 1000 / 720 (about 333 to 667).
+    FXSBuffer& source = project_->slots[0];
+    for (int32_t y = 0; y < source.height; ++y) {
+        for (int32_t x = 0; x < source.width; ++x) {
+            source.pixels[y * source.stride + 4 * x + 2] = static_cast<uint8_t>(x * 255 / 999);
+        }
+    }
+    project_->pyramidSource = nullptr;
+    project_->BuildPyramid();
+    TargetFrame frame(720, 480);
+    ASSERT_EQ(project_->RenderFrame(0, &frame.buffer, 0, 0, &kernel_), 0);
+    EXPECT_NEAR(frame.At(0, 240)[2], 333 * 255 / 999, 2);
+    EXPECT_NEAR(frame.At(719, 240)[2], 667 * 255 / 999, 2);
 }
 
 TEST_F(ProjectTest, SecondProjectTakesTheNextTemporaryFile) {
