@@ -31,7 +31,7 @@ CFxApp::CFxApp() {
         g_app = this;
     }
     // The importer's own module: the library that holds this code (null, the program, when the
-    // importer's parts are linked into one).
+    // importer's code is linked into one).
     resourceModule = win32::ModuleOfAddress(reinterpret_cast<const void*>(&g_app));
     dialogStyle = {12, 0x7F7F, 4};
     ZUIInitControls(4);

@@ -15,6 +15,7 @@
 #include "outside/win32/Modules.h"
 #include "outside/win32/Process.h"
 #include "outside/win32/Registry.h"
+#include "outside/win32/files/Files.h"
 #include "outside/win32/tests/RegistryFolder.h"
 
 #include <gtest/gtest.h>
@@ -232,18 +233,34 @@ TEST_F(ProjectTest, PyramidOfAWideSource) {
 }
 
 TEST_F(ProjectTest, SecondProjectTakesTheNextTemporaryFile) {
-    CPzProject second;
-    ASSERT_EQ(second.Init(&kernel_), 0);
     const std::string first = project_->tempPath;
-    const std::string next = second.tempPath;
+    std::string next;
+    {
+        CPzProject second;
+        ASSERT_EQ(second.Init(&kernel_), 0);
+        next = second.tempPath;
+        EXPECT_NE(win32::GetFileAttributesA(next.c_str()), win32::kInvalidFileAttributes); // made, new
+    }
+    EXPECT_EQ(win32::GetFileAttributesA(next.c_str()), win32::kInvalidFileAttributes); // and deleted
     ASSERT_NE(first.find("FenwrightPanZoomTmpBmp"), std::string::npos);
-    EXPECT_NE(first, next);
     const auto number = [](const std::string& path) {
         const size_t at = path.rfind("TmpBmp") + 6;
         return std::stoi(path.substr(at, path.size() - at - 4));
     };
     EXPECT_EQ(number(next), number(first) + 1);
     EXPECT_EQ(next.substr(next.size() - 4), ".tmp");
+}
+
+TEST_F(ProjectTest, ResetEmptiesTheSlotsAndSettingsRenewTheFieldStep) {
+    UniformImage(200, 200);
+    project_->Reset();
+    for (const FXSBuffer& slot : project_->slots) {
+        EXPECT_EQ(slot.pixels, nullptr);
+    }
+    EXPECT_STREQ(project_->imagePath, ".");
+    project_->settings.frames = 150;
+    EXPECT_EQ(project_->OnNotify(kPzChanged, 4), 1);
+    EXPECT_FLOAT_EQ(project_->fieldStep, 1.0f / 300);
 }
 
 TEST_F(ProjectTest, GridOfASquareImageAndTheDefaultCamera) {
