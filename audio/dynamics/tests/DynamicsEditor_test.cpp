@@ -9,10 +9,13 @@
 
 #include "audio/dynamics/DynamicsEditor.h"
 #include "audio/dynamics/DynamicsEffect.h"
+#include "audio/framework/Buttons.h"
 #include "audio/framework/ParameterSet.h"
+#include "outside/gdi/GdiFonts.h"
 #include "outside/vst2/TestHost.h"
 #include "outside/vstgui/Frame.h"
 #include "outside/vstgui/Views.h"
+#include "outside/win32-ui/Windows.h"
 
 namespace {
 
@@ -72,6 +75,43 @@ TEST_F(DynamicsEditorTest, OpeningAddsTheMetersAndTheIndicatorAtTheirRecords) {
     ASSERT_EQ(host.dispatch(vst2::effEditOpen, 0, 0, nullptr), 1);
     ASSERT_NE(editor->gateLed(), nullptr);
     EXPECT_EQ(editor->gateLed()->state(), 2);
+}
+
+// The five switch buttons caption in "Tahoma" at 13: their fonts measure as that request does
+// (fontconfig gives the face it has for the name).
+TEST_F(DynamicsEditorTest, TheSwitchButtonsUseTahomaAtThirteen) {
+    const auto measure = [](gdi::HFONT font, std::string* face) {
+        gdi::HDC dc = gdi::CreateCompatibleDC(nullptr);
+        gdi::SelectObject(dc, font);
+        gdi::TextMetricA metrics{};
+        EXPECT_TRUE(gdi::GetTextMetricsA(dc, &metrics));
+        char name[64] = {};
+        gdi::GetTextFaceA(dc, sizeof name, name);
+        *face = name;
+        gdi::DeleteDC(dc);
+        return metrics;
+    };
+    gdi::LogFontA request;
+    request.height = 13;
+    request.weight = 400;
+    request.charSet = gdi::kDefaultCharSet;
+    std::strncpy(request.faceName, "Tahoma", sizeof request.faceName - 1);
+    gdi::HFONT reference = gdi::CreateFontIndirectA(&request);
+    std::string referenceFace;
+    const gdi::TextMetricA expected = measure(reference, &referenceFace);
+    for (const char* name : {"ButtonAGOn", "ButtonCOn", "ButtonEOn", "ButtonSCOn", "ButtonLOn"}) {
+        auto* button = dynamic_cast<CWinButton*>(editor->findControl(name));
+        ASSERT_NE(button, nullptr) << name;
+        const auto font =
+            reinterpret_cast<gdi::HFONT>(win32::SendMessageA(button->window(), win32::kWmGetFont, 0, 0));
+        ASSERT_NE(font, nullptr) << name;
+        std::string face;
+        const gdi::TextMetricA metrics = measure(font, &face);
+        EXPECT_EQ(metrics.height, expected.height) << name;
+        EXPECT_EQ(metrics.weight, 400) << name;
+        EXPECT_EQ(face, referenceFace) << name;
+    }
+    gdi::DeleteObject(reference);
 }
 
 TEST_F(DynamicsEditorTest, SetParameterFollowsTheStagesSwitches) {
