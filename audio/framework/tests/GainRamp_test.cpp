@@ -47,7 +47,9 @@ TEST(GainRamp, StepsByTheDistanceInDecibels) {
             if (call < c.steps) expected *= ramp.factor;
             ASSERT_EQ(ramp.next(), expected) << call;
         }
-        if (c.steps > 0) EXPECT_NEAR(20.0 * std::log10(ramp.gain / ramp.targetGain), -c.stepDb, 0.011);
+        if (c.steps > 0) {
+            EXPECT_NEAR(20.0 * std::log10(ramp.gain / ramp.targetGain), -c.stepDb, 0.011);
+        }
     }
 }
 

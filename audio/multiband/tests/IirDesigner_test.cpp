@@ -246,7 +246,9 @@ TEST_P(DesignFamilies, ResponseFollowsItsClosedForm) {
                 EXPECT_GE(level, -1.0 - 1e-3) << f;
                 EXPECT_LE(level, 1e-3) << f;
             }
-            if (f >= c.stopEdge1 && f <= c.stopEdge2) EXPECT_LE(level, -40.0 + 1e-3) << f;
+            if (f >= c.stopEdge1 && f <= c.stopEdge2) {
+                EXPECT_LE(level, -40.0 + 1e-3) << f;
+            }
         } else {
             ASSERT_NEAR(std::abs(h), std::sqrt(expected2), 1e-9) << c.approximation << c.kind << " " << f;
         }
