@@ -121,6 +121,41 @@ void RotatePoints(std::vector<Point2>& points, Point2 centre, double radians, do
     for (Point2& p : points) RotatePointAbout(p, centre, radians, aspect);
 }
 
+void TurnFrameOrigin(Bounds& box, Point2 pivot, double radians, double aspect) {
+    Point2 origin{box.left, box.top};
+    RotatePointAbout(origin, pivot, radians, aspect);
+    box = Bounds{origin.x, origin.y, origin.x + (box.right - box.left), origin.y + (box.bottom - box.top)};
+}
+
+void TurnVerticalFrameOrigin(Bounds& box, Point2 pivot, double radians, double aspect) {
+    Point2 origin{box.left, box.top};
+    RotatePointAbout(origin, pivot, radians, aspect);
+    const double width = box.right - box.left, height = box.bottom - box.top;
+    box = Bounds{origin.x, origin.y, origin.x + aspect * height, origin.y + (aspect != 0.0 ? width / aspect : 0.0)};
+}
+
+void ShadowMargins(const Fragment& fragment, const StyleRecord& style, double size, double objectAngle,
+                   BoxMargins& margins) {
+    if (fragment.fragmentOff) return;
+    const bool absolute = style.positionDominance != 0;
+    const double s = absolute ? fragment.size : fragment.size * size * 0.0015625;
+    const double d = absolute ? fragment.offset : fragment.offset * size * 0.003125;
+    const double a = (fragment.angle - objectAngle) * kDegreesToRadians;
+    margins.top = std::max(margins.top, s + std::max(d * std::sin(a), 0.0));
+    margins.left = std::max(margins.left, s + std::max(-d * std::cos(a), 0.0));
+    margins.bottom = std::max(margins.bottom, s + std::max(-d * std::sin(a), 0.0));
+    margins.right = std::max(margins.right, s + std::max(d * std::cos(a), 0.0));
+}
+
+bool IsSplineText(const TE_RECORD* line) {
+    return line && line->enclosingType == kSplineText;
+}
+
+double SplineStartOffset(const LayoutRecord& layout, const TE_RECORD* line) {
+    if (!IsSplineText(line)) return 0.0;
+    return line->verticalText ? layout.pSCREENAR * line->extra[0] : line->extra[1];
+}
+
 void SnapSpanToGrid(double& a, double& b, double grid) {
     if (!(grid > 0.0)) return;
     a = grid * std::floor(std::trunc(a) / grid);

@@ -192,7 +192,7 @@ bool DrawCharacterGlyph(LayoutRecord& layout, const LaidOutCharacter& c, double 
     if (c.runBox) box = *c.runBox;
     // Textures turn with the object about its position.
     painter.textureAngle = painter.logoAngle = objectRotation;
-    painter.rotationCentre = at;
+    painter.rotationCentre = c.pivot ? *c.pivot : at;
     painter.rotationCentreValid = true;
     ComputeFragmentMargins(painter, box.left, box.top, box.right - box.left, box.bottom - box.top);
     if (logo)
