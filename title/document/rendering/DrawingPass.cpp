@@ -267,7 +267,9 @@ std::vector<PlacementRecord> PlacePathLine(LayoutRecord& layout, TE_RECORD& line
         r.pivot = pivot;
         r.angle = line.rotation;
         r.vertical = p.vertical;
-        r.drawingAngle = p.drawingAngle + line.rotation;
+        // The path's angles run clockwise on the screen (y grows downwards), the object's turn the
+        // other way.
+        r.drawingAngle = line.rotation - p.drawingAngle;
         r.position = Point2{p.anchor.x + origin.x, p.anchor.y + origin.y};
         RotatePointAbout(r.position, pivot, radians, aspect);
         r.corners = {r.position, r.position};
@@ -382,11 +384,18 @@ void DrawTextLine(LayoutRecord& layout, TE_RECORD& line, GlyphRenderContext& pas
     }
 }
 
+// A graphic turns about its centre: its glyph, which turns about its position, is drawn from its
+// origin corner turned so.
 void DrawGraphic(LayoutRecord& layout, GE_RECORD& graphic, GlyphRenderContext& pass) {
     const Bounds bounds = graphic.GetBounds(layout, kDrawingBounds);
+    const double aspect = layout.pSCREENAR;
+    Bounds frame{graphic.cursor.x, graphic.cursor.y, graphic.cursor.x + graphic.size.x * aspect,
+                 graphic.cursor.y + graphic.size.y};
+    TurnFrameOrigin(frame, Point2{(frame.left + frame.right) / 2.0, (frame.top + frame.bottom) / 2.0},
+                    -graphic.rotation * kDegreesToRadians, aspect);
     for (SurfaceEntry& band : pass.surfaces)
         if (Meet(bounds, BandBox(band)))
-            DrawGraphicGlyph(layout, graphic, graphic.cursor, pass, Surface(band), 0);
+            DrawGraphicGlyph(layout, graphic, Point2{frame.left, frame.top}, pass, Surface(band), 0);
 }
 
 } // namespace
