@@ -1,0 +1,163 @@
+// Turned frames, the margins one fragment asks, spline text offsets, and what the layout file reader
+// and writer reach of a layout: its frame as one record, walks over chains and draw lists, the
+// exchange of its listeners.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "title/document/model/ChainObjects.h"
+#include "title/document/model/LayoutAccess.h"
+#include "title/document/model/ObjectMap.h"
+#include "title/document/model/TextChains.h"
+#include "title/document/rendering/Boxes.h"
+#include "title/document/tests/DocumentTesting.h"
+
+namespace frame_geometry_test {
+
+using restrel::Bounds;
+using restrel::BoxMargins;
+
+constexpr double kQuarter = 3.141592653589793 / 2.0;
+
+TEST(FrameGeometry, TurnedFramesKeepOrExchangeTheirExtent) {
+    struct Case {
+        bool vertical;
+        double aspect;
+        Bounds want;
+    };
+    // (10, 20) turned a quarter about (0, 0): x' = aspect × (−20), y' = 10 / aspect.
+    const Case cases[] = {{false, 1.0, {-20, 10, 10, 20}},
+                          {false, 2.0, {-40, 5, -10, 15}},
+                          {true, 1.0, {-20, 10, -10, 40}},
+                          {true, 2.0, {-40, 5, -20, 20}}};
+    for (const Case& c : cases) {
+        Bounds box{10, 20, 40, 30};
+        if (c.vertical)
+            restrel::TurnVerticalFrameOrigin(box, {0, 0}, kQuarter, c.aspect);
+        else
+            restrel::TurnFrameOrigin(box, {0, 0}, kQuarter, c.aspect);
+        document_test::ExpectBox(box, c.want, 1e-9);
+    }
+    Bounds still{10, 20, 40, 30};
+    restrel::TurnFrameOrigin(still, {5, 5}, 5e-7, 1.0);
+    document_test::ExpectBox(still, Bounds{10, 20, 40, 30}, 0.0);
+}
+
+TEST(FrameGeometry, ShadowMarginsOfOneFragment) {
+    restrel::StyleRecord absolute, relative;
+    absolute.positionDominance = 1;
+    struct Case {
+        const restrel::StyleRecord* style;
+        double size, offset, angle, objectAngle, glyph;
+        bool off;
+        BoxMargins want; // left, top, right, bottom
+    };
+    const Case cases[] = {
+        // At angle 0 the distance reaches only to the right.
+        {&absolute, 0, 10, 0, 0, 100, false, {0, 0, 10, 0}},
+        {&absolute, 3, 10, 90, 0, 100, false, {3, 13, 3, 3}},
+        {&absolute, 3, 10, 180, 0, 100, false, {13, 3, 3, 3}},
+        // The object's own turn is taken off the fragment's.
+        {&absolute, 0, 10, 90, 90, 100, false, {0, 0, 10, 0}},
+        // Relative: 1/640 and 1/320 of the glyph's size.
+        {&relative, 1, 1, 270, 0, 640, false, {1, 1, 1, 3}},
+        {&absolute, 5, 5, 0, 0, 100, true, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        restrel::Fragment f;
+        f.size = c.size;
+        f.offset = c.offset;
+        f.angle = c.angle;
+        f.fragmentOff = c.off ? 1 : 0;
+        BoxMargins m;
+        // Degrees convert through 3.141592, so a quarter turn leaves a few millionths on its sides.
+        restrel::ShadowMargins(f, *c.style, c.glyph, c.objectAngle, m);
+        EXPECT_NEAR(m.left, c.want.left, 1e-4) << c.angle;
+        EXPECT_NEAR(m.top, c.want.top, 1e-4) << c.angle;
+        EXPECT_NEAR(m.right, c.want.right, 1e-4) << c.angle;
+        EXPECT_NEAR(m.bottom, c.want.bottom, 1e-4) << c.angle;
+    }
+    // Margins already larger stay.
+    restrel::Fragment small;
+    small.size = 1;
+    BoxMargins wide{7, 7, 7, 7};
+    restrel::ShadowMargins(small, absolute, 100, 0, wide);
+    EXPECT_EQ(wide.left + wide.top + wide.right + wide.bottom, 28.0);
+}
+
+TEST(FrameGeometry, SplineTextStartOffsets) {
+    restrel::LayoutRecord layout;
+    layout.pSCREENAR = 0.9;
+    restrel::TE_RECORD line;
+    line.extra[0] = 10.0;
+    line.extra[1] = 20.0;
+    EXPECT_FALSE(restrel::IsSplineText(nullptr));
+    EXPECT_FALSE(restrel::IsSplineText(&line));
+    EXPECT_EQ(restrel::SplineStartOffset(layout, &line), 0.0);
+    line.enclosingType = restrel::kSplineText;
+    EXPECT_TRUE(restrel::IsSplineText(&line));
+    EXPECT_EQ(restrel::SplineStartOffset(layout, &line), 20.0);
+    line.verticalText = 1;
+    EXPECT_DOUBLE_EQ(restrel::SplineStartOffset(layout, &line), 9.0);
+}
+
+class LayoutAccessTest : public document_test::StartedModule {};
+
+TEST_F(LayoutAccessTest, FrameRecordAndWalks) {
+    LDLayout layout = Keep(LDCreateLayoutSized(720, 486, 1.1111111111111112));
+    ASSERT_NE(layout, nullptr);
+    restrel::LayoutDimension frame;
+    EXPECT_FALSE(restrel::GetLayoutDimension(nullptr, &frame));
+    EXPECT_FALSE(restrel::GetLayoutDimension(layout, nullptr));
+    ASSERT_TRUE(restrel::GetLayoutDimension(layout, &frame));
+    EXPECT_EQ(frame.pXPIXELS, 720u);
+    EXPECT_EQ(frame.pYLINES, 486u);
+    EXPECT_EQ(frame.pSCREENAR, 1.1111111111111112);
+    frame = restrel::LayoutDimension{1, 720, 576, 0, 0.9375, 2};
+    ASSERT_TRUE(restrel::SetLayoutDimension(layout, &frame));
+    EXPECT_EQ(layout->pYLINES, 576u);
+    EXPECT_EQ(layout->pSCREENAR, 0.9375);
+    EXPECT_EQ(layout->growthDirection, 2);
+    EXPECT_FALSE(restrel::SetLayoutDimension(layout, nullptr));
+
+    // Chains of layer 0 in their order, keys ending with 0; no walk over a missing layer.
+    EXPECT_EQ(restrel::BeginLayerChains(*layout, 7), nullptr);
+    const int32_t first = restrel::CreateChain(*layout, 0, 0), second = restrel::CreateChain(*layout, 0, 0);
+    std::vector<int32_t> keys;
+    for (auto it = restrel::BeginLayerChains(*layout, 0); restrel::CurrentChainKey(it.get()) != 0;
+         restrel::NextChain(it.get()))
+        keys.push_back(restrel::CurrentChainKey(it.get()));
+    EXPECT_EQ(keys, (std::vector<int32_t>{first, second}));
+
+    EXPECT_EQ(restrel::GetLayerDrawList(*layout, 7), nullptr);
+    std::vector<restrel::GE_RECORD*>* draws = restrel::GetLayerDrawList(*layout, 0);
+    ASSERT_NE(draws, nullptr);
+    EXPECT_EQ(restrel::BeginDrawList(draws), nullptr);
+    std::vector<uint16_t> made;
+    for (int i = 0; i < 2; ++i) {
+        restrel::GE_RECORD* g =
+            restrel::CreateGraphicObjectRecord(*layout, restrel::AllocateObjectId(*layout, 0));
+        draws->push_back(g);
+        made.push_back(g->GetId());
+    }
+    std::vector<uint16_t> ids;
+    for (auto it = restrel::BeginDrawList(draws); it; it = restrel::NextDraw(std::move(it)))
+        ids.push_back(restrel::CurrentDrawId(it.get()));
+    EXPECT_EQ(ids, made);
+
+    // The listeners go while a file loads and come back after.
+    document_test::CallLog log;
+    document_test::LogListener listener(log);
+    restrel::AddChangeListener(*layout, &listener);
+    std::vector<restrel::ChangeListener*> kept;
+    restrel::SwapChangeListeners(*layout, kept);
+    EXPECT_TRUE(layout->listeners.empty());
+    ASSERT_EQ(kept.size(), 1u);
+    restrel::SwapChangeListeners(*layout, kept);
+    EXPECT_EQ(layout->listeners.size(), 1u);
+    EXPECT_TRUE(kept.empty());
+    restrel::RemoveChangeListener(*layout, &listener);
+}
+
+} // namespace frame_geometry_test
