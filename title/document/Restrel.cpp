@@ -17,6 +17,7 @@
 #include "title/document/model/Layout.h"
 #include "title/document/model/Looks.h"
 #include "title/document/model/Module.h"
+#include "title/document/model/Pruning.h"
 #include "title/document/rendering/ChainFlow.h"
 #include "title/document/rendering/DrawingPass.h"
 #include "title/document/rendering/ObjectBounds.h"
@@ -234,6 +235,9 @@ RESTREL_API void LDGetSafeActionArea(LDLayout layout, double* area) {
 }
 RESTREL_API void LDSetSafeActionArea(LDLayout layout, const double* area) {
     GuardedVoid([&] { restrel::SetSafeActionArea(layout, area); });
+}
+RESTREL_API int32_t LDRecalculateLayout(LDLayout layout) {
+    return Guarded<int32_t>([&] { return restrel::RecalculateLayout(layout); });
 }
 RESTREL_API void LDRelayoutChains(LDLayout layout) {
     if (layout) GuardedVoid([&] { restrel::RelayoutChains(*layout); });
