@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "title/document/model/ChainObjects.h"
@@ -158,6 +159,94 @@ TEST_F(LayoutAccessTest, FrameRecordAndWalks) {
     EXPECT_EQ(layout->listeners.size(), 1u);
     EXPECT_TRUE(kept.empty());
     restrel::RemoveChangeListener(*layout, &listener);
+}
+
+// Graphic geometry, control points and text base properties as the file writer reads them and the
+// reader writes them back.
+TEST_F(LayoutAccessTest, GeometryPointsAndBaseProperties) {
+    LDLayout layout = Keep(LDCreateLayoutSized(720, 486, 1.0));
+    ASSERT_NE(layout, nullptr);
+    restrel::GE_RECORD* g = restrel::CreateGraphicObjectRecord(*layout, restrel::AllocateObjectId(*layout, 0));
+    layout->pages.front()->drawObjects.push_back(g);
+    g->primitive = 16;
+    g->rotation = 12.5;
+    g->fillets[7] = 3.0;
+    g->cursor = {10, 20};
+    g->size = {30, 40};
+    g->attributes = 0x60;
+    g->skewHorizontal = 5.0;
+    restrel::GraphicGeometry older;
+    older.version = 2;
+    ASSERT_TRUE(restrel::GetGraphicGeometry(layout, g->GetId(), &older));
+    EXPECT_EQ(older.rotation, 12.5);
+    EXPECT_EQ(older.fillets[7], 3.0);
+    EXPECT_EQ(older.x + older.y + older.width + older.height, 100.0);
+    EXPECT_EQ(older.attributes, 0x60u);
+    EXPECT_EQ(older.skewHorizontal, 0.0) << "skews from version 3";
+    restrel::GraphicGeometry current;
+    ASSERT_TRUE(restrel::GetGraphicGeometry(layout, g->GetId(), &current));
+    EXPECT_EQ(current.skewHorizontal, 5.0);
+    EXPECT_FALSE(restrel::GetGraphicGeometry(layout, 999, &current));
+
+    restrel::ControlPoint a, b;
+    a.point = {0, 0};
+    a.out = {5, 0};
+    b.point = {50, 25};
+    b.in = {-5, 0};
+    b.kind = 2;
+    restrel::AppendControlPoints(*layout, g->GetId(), {});
+    EXPECT_TRUE(g->controlPoints.empty());
+    restrel::AppendControlPoints(*layout, g->GetId(), {a, b});
+    ASSERT_EQ(g->controlPoints.size(), 2u);
+    EXPECT_NEAR(g->size.y, 25.0, 1e-6) << "the path's box was taken again";
+    restrel::ControlPointWords words;
+    ASSERT_TRUE(restrel::GetControlPointWords(layout, g->GetId(), 1, &words));
+    EXPECT_EQ(words.backwardX, -5.0);
+    EXPECT_EQ(words.forwardX, 0.0);
+    EXPECT_EQ(words.continuity, 2u);
+    EXPECT_FALSE(restrel::GetControlPointWords(layout, g->GetId(), 2, &words));
+
+    const uint32_t td = document_test::DejaVuDescription(layout, 40.0);
+    const int32_t key = restrel::CreateChain(*layout, 0, 0);
+    restrel::TE_RECORD* line =
+        restrel::AddTextObjectToChain(*restrel::FindChain(*layout, key), *layout, 0, nullptr, 0);
+    ASSERT_NE(line, nullptr);
+    line->characters.front().textDescription = td;
+    line->objectLeading = 4.0;
+    line->directionCode = 9;
+    restrel::BaseProperties base;
+    base.XPos = -1.0;
+    EXPECT_TRUE(restrel::GetTextBaseProperties(layout, 999, &base));
+    EXPECT_EQ(base.XPos, -1.0) << "an unknown object leaves the record";
+    ASSERT_TRUE(restrel::GetTextBaseProperties(layout, line->GetId(), &base));
+    EXPECT_EQ(base.objectLeading, 4.0);
+    EXPECT_EQ(base.directionCode, 9u);
+    base = restrel::BaseProperties{5, 300.0, 100.0, 90.0, 0, 0, 0.0};
+    EXPECT_FALSE(restrel::SetTextBaseProperties(layout, 0, &base));
+    ASSERT_TRUE(restrel::SetTextBaseProperties(layout, line->GetId(), &base));
+    EXPECT_EQ(line->XPos, 100.0);
+    EXPECT_EQ(line->txBase, 300.0);
+    EXPECT_EQ(line->rotation, 90.0);
+
+    // Turned a quarter about the middle of its face on the baseline.
+    for (char16_t c : std::u16string(u"HH")) {
+        restrel::TextCharacter h = line->characters.back();
+        h.code = c;
+        h.advance = 25.0;
+        line->characters.insert(line->characters.end() - 1, h);
+    }
+    for (restrel::CachedBox& box : line->boxes) box.valid = 0;
+    const restrel::Bounds face = line->GetBounds(*layout, 0x5);
+    const double middle = (face.left + face.right) / 2.0;
+    restrel::UnrotateTextX(*layout, line->GetId());
+    EXPECT_NEAR(line->XPos, middle, 1e-3);
+    EXPECT_NEAR(line->txBase, 300.0 + middle - 100.0, 1e-3);
+
+    EXPECT_FALSE(restrel::SetEnclosingObjectType(*layout, line->GetId(), 4));
+    line->controlPoints.push_back(a);
+    ASSERT_TRUE(restrel::SetEnclosingObjectType(*layout, line->GetId(), restrel::kSplineText));
+    EXPECT_TRUE(line->controlPoints.empty());
+    EXPECT_NE(line->remeasure & 1u, 0u);
 }
 
 } // namespace frame_geometry_test
