@@ -154,6 +154,21 @@ TEST_F(DrawingPassTest, TurnedTextAndGraphicsLandWhereTheirBoundsTurnThem) {
         EXPECT_GE(b.right, turned.right);
         EXPECT_GE(b.bottom, turned.bottom);
     }
+    // A column: the characters run down from the line's position, inside its bounds.
+    line->rotation = 0.0;
+    line->verticalText = 1;
+    Remeasure(*line);
+    const std::vector<uint8_t> columnAlpha = Render();
+    const InkBox column = Ink(columnAlpha);
+    ASSERT_TRUE(column.any);
+    EXPECT_GT(column.bottom - column.top, column.right - column.left);
+    EXPECT_GE(column.top, 110 - 2);
+    const restrel::Bounds c = line->GetBounds(*layout, 0x82);
+    EXPECT_LE(c.left, column.left);
+    EXPECT_LE(c.top, column.top);
+    EXPECT_GE(c.right, column.right);
+    EXPECT_GE(c.bottom, column.bottom);
+    line->verticalText = 0;
     line->characters.resize(1); // only the terminator: nothing drawn
     EXPECT_FALSE(Ink(Render()).any);
 
