@@ -138,7 +138,8 @@ bool SetEnclosingObjectType(LayoutRecord& layout, uint16_t id, uint32_t type) {
 
 void UnrotateTextX(LayoutRecord& layout, uint16_t id) {
     TE_RECORD* line = LookupTextObject(layout, id);
-    if (!line || line->enclosingType == kSplineText || line->verticalText || !(std::fabs(line->rotation) > 1e-6))
+    if (!line || line->enclosingType == kSplineText || line->verticalText ||
+        !(std::fabs(line->rotation) > 1e-6))
         return;
     const Bounds face = line->GetBounds(layout, 0x5);
     Point2 base{line->XPos, line->txBase};

@@ -68,18 +68,16 @@ void PruneShaders(LayoutRecord& layout) {
         named.insert(e.record.placeHolderShaders.begin(), e.record.placeHolderShaders.end());
         named.insert(e.record.shadowShader);
     }
-    std::erase_if(layout.tables.shaders.entries, [&](const IdTable<ShaderRecord>::Entry& e) {
-        return !named.contains(e.key);
-    });
+    std::erase_if(layout.tables.shaders.entries,
+                  [&](const IdTable<ShaderRecord>::Entry& e) { return !named.contains(e.key); });
     PruneTextures(layout);
 }
 
 void PruneTextures(LayoutRecord& layout) {
     std::set<uint32_t> named;
     for (const auto& e : layout.tables.shaders.entries) named.insert(e.record.textureRef);
-    std::erase_if(layout.tables.textures.entries, [&](const IdTable<TextureRecord>::Entry& e) {
-        return !named.contains(e.record.id);
-    });
+    std::erase_if(layout.tables.textures.entries,
+                  [&](const IdTable<TextureRecord>::Entry& e) { return !named.contains(e.record.id); });
 }
 
 void PruneLogos(LayoutRecord& layout) {

@@ -131,7 +131,8 @@ void TurnVerticalFrameOrigin(Bounds& box, Point2 pivot, double radians, double a
     Point2 origin{box.left, box.top};
     RotatePointAbout(origin, pivot, radians, aspect);
     const double width = box.right - box.left, height = box.bottom - box.top;
-    box = Bounds{origin.x, origin.y, origin.x + aspect * height, origin.y + (aspect != 0.0 ? width / aspect : 0.0)};
+    box = Bounds{origin.x, origin.y, origin.x + aspect * height,
+                 origin.y + (aspect != 0.0 ? width / aspect : 0.0)};
 }
 
 void ShadowMargins(const Fragment& fragment, const StyleRecord& style, double size, double objectAngle,

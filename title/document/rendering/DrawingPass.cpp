@@ -91,13 +91,13 @@ void DrawBackground(LayoutRecord& layout, GlyphRenderContext& pass, const Bounds
 struct PlacementRecord {
     TextCharacter character;
     uint32_t index = 0;
-    double x = 0.0;     // along its line (for a path line, its cell start along the path)
-    Point2 position;    // its anchor: the foot on the baseline, turned with the line
+    double x = 0.0;  // along its line (for a path line, its cell start along the path)
+    Point2 position; // its anchor: the foot on the baseline, turned with the line
     Point2 linePosition;
     Point2 pivot;
     double angle = 0.0; // the line's effective angle, degrees
     uint8_t vertical = 0;
-    double drawingAngle = 0.0; // degrees
+    double drawingAngle = 0.0;       // degrees
     std::array<Point2, 2> corners{}; // its foot and its top, turned
     double top = 0.0;                // the top less the baseline, unturned
     const Bounds* runBox = nullptr;
@@ -187,9 +187,9 @@ void SetStyleBackgrounds(LayoutRecord& layout, TE_RECORD& line, std::vector<Plac
             if (s->PainterRampType == 1)
                 box = lineBox;
             else if (s->PainterRampType == 2)
-                box = TurnedWithLine(layout, line,
-                                     ExtendedFaceOfCharacters(layout, line, records[first].index,
-                                                              records[end - 1].index + 1));
+                box = TurnedWithLine(
+                    layout, line,
+                    ExtendedFaceOfCharacters(layout, line, records[first].index, records[end - 1].index + 1));
             if (!IsEmptyBox(box)) {
                 boxes.push_back(box);
                 for (size_t i = first; i < end; ++i) records[i].runBox = &boxes.back();
@@ -289,8 +289,8 @@ struct SplineRun {
 // The path line's underline runs: each underlined placed character from its cell start to its centre
 // plus half its advance; a character of other settings first widens the run to it, then starts anew.
 // The walk ends at the first underlined centre past the path's end.
-std::vector<SplineRun> SplineUnderlineRuns(LayoutRecord& layout, const std::vector<PathCharacter>& placed, uint32_t count,
-                                           const LineTrace::Pathv& path) {
+std::vector<SplineRun> SplineUnderlineRuns(LayoutRecord& layout, const std::vector<PathCharacter>& placed,
+                                           uint32_t count, const LineTrace::Pathv& path) {
     std::vector<SplineRun> runs;
     bool open = false;
     for (uint32_t i = 0; i < count; ++i) {

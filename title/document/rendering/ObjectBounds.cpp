@@ -90,7 +90,8 @@ Bounds PathLineBounds(LayoutRecord& layout, TE_RECORD& line, uint32_t flags, Poi
     Bounds box{};
     for (uint32_t i = 0; i < placed; ++i)
         if (records[i].box.valid) box = UnionBoxes(box, ToBounds(records[i].box));
-    if (!IsEmptyBox(box)) box = Bounds{box.left + origin.x, box.top + origin.y, box.right + origin.x, box.bottom + origin.y};
+    if (!IsEmptyBox(box))
+        box = Bounds{box.left + origin.x, box.top + origin.y, box.right + origin.x, box.bottom + origin.y};
     if (flags & kBoundEffects) GrowBox(box, kEffectsGrowth, kEffectsGrowth, kEffectsGrowth, kEffectsGrowth);
     pivot = PathLinePivot(layout, line);
     return box;
@@ -193,7 +194,8 @@ CharacterBoxes BoxesOfCharacter(LayoutRecord& layout, TE_RECORD& line, uint32_t 
 Bounds ExtendedFaceOfCharacters(LayoutRecord& layout, TE_RECORD& line, uint32_t first, uint32_t end) {
     Bounds extended{};
     end = std::min(end, MeasuredCharacterCount(line));
-    for (uint32_t i = first; i < end; ++i) extended = UnionBoxes(extended, BoxesOfCharacter(layout, line, i).wide);
+    for (uint32_t i = first; i < end; ++i)
+        extended = UnionBoxes(extended, BoxesOfCharacter(layout, line, i).wide);
     return extended;
 }
 

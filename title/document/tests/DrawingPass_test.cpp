@@ -53,7 +53,8 @@ protected:
         line->txBase = y;
         const uint32_t style = layout->tables.defaultStyle;
         for (size_t i = 0; i < text.size(); ++i)
-            restrel::InsertOneCharacter(*layout, *line, uint32_t(i), text[i], style, description ? description : td);
+            restrel::InsertOneCharacter(*layout, *line, uint32_t(i), text[i], style,
+                                        description ? description : td);
         Remeasure(*line);
         return line;
     }
@@ -64,7 +65,8 @@ protected:
     }
     // The line set on a straight path from (x0, y0) to (x1, y1), the path's points kept from its
     // position.
-    void OnPath(restrel::TE_RECORD& line, restrel::Point2 position, restrel::Point2 from, restrel::Point2 to) {
+    void OnPath(restrel::TE_RECORD& line, restrel::Point2 position, restrel::Point2 from,
+                restrel::Point2 to) {
         line.enclosingType = restrel::kSplineText;
         line.cursor = position;
         line.controlPoints.clear();
@@ -172,7 +174,8 @@ TEST_F(DrawingPassTest, TurnedTextAndGraphicsLandWhereTheirBoundsTurnThem) {
     line->characters.resize(1); // only the terminator: nothing drawn
     EXPECT_FALSE(Ink(Render()).any);
 
-    restrel::GE_RECORD* bar = restrel::CreateGraphicObjectRecord(*layout, restrel::AllocateObjectId(*layout, 0));
+    restrel::GE_RECORD* bar =
+        restrel::CreateGraphicObjectRecord(*layout, restrel::AllocateObjectId(*layout, 0));
     bar->primitive = 1;
     bar->cursor = {40, 80};
     bar->size = {100, 20};

@@ -166,7 +166,8 @@ TEST_F(LayoutAccessTest, FrameRecordAndWalks) {
 TEST_F(LayoutAccessTest, GeometryPointsAndBaseProperties) {
     LDLayout layout = Keep(LDCreateLayoutSized(720, 486, 1.0));
     ASSERT_NE(layout, nullptr);
-    restrel::GE_RECORD* g = restrel::CreateGraphicObjectRecord(*layout, restrel::AllocateObjectId(*layout, 0));
+    restrel::GE_RECORD* g =
+        restrel::CreateGraphicObjectRecord(*layout, restrel::AllocateObjectId(*layout, 0));
     layout->pages.front()->drawObjects.push_back(g);
     g->primitive = 16;
     g->rotation = 12.5;

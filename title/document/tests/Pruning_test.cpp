@@ -21,7 +21,8 @@ protected:
         ASSERT_NE(layout, nullptr);
     }
     restrel::GE_RECORD* Graphic(uint32_t primitive, uint32_t style) {
-        restrel::GE_RECORD* g = restrel::CreateGraphicObjectRecord(*layout, restrel::AllocateObjectId(*layout, 0));
+        restrel::GE_RECORD* g =
+            restrel::CreateGraphicObjectRecord(*layout, restrel::AllocateObjectId(*layout, 0));
         g->primitive = primitive;
         g->style = style;
         layout->pages.front()->drawObjects.push_back(g);
