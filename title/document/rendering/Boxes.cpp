@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "title/document/model/Layout.h"
 #include "title/document/rendering/GraphicPaths.h"
 
 namespace restrel {
