@@ -138,6 +138,15 @@ void ExpectNear(const InkBox& got, const InkBox& want, int32_t tolerance, const 
     EXPECT_NEAR(got.bottom, want.bottom, tolerance) << what;
 }
 
+// The ink lies within the bounds, give or take a tolerance in pixels.
+void ExpectInside(const InkBox& ink, const restrel::Bounds& bounds, int32_t tolerance) {
+    ASSERT_TRUE(ink.any);
+    EXPECT_LE(bounds.left, ink.left + tolerance);
+    EXPECT_LE(bounds.top, ink.top + tolerance);
+    EXPECT_GE(bounds.right, ink.right - tolerance);
+    EXPECT_GE(bounds.bottom, ink.bottom - tolerance);
+}
+
 // A turned line's glyphs stand where its unturned picture, turned about the line's position, puts
 // them (quarter turns keep the ink box exact); a bar turns about its centre. Both stay inside the
 // bounds the pass culls by.
@@ -150,11 +159,7 @@ TEST_F(DrawingPassTest, TurnedTextAndGraphicsLandWhereTheirBoundsTurnThem) {
         for (restrel::CachedBox& box : line->boxes) box.valid = 0;
         const InkBox turned = Ink(Render());
         ExpectNear(turned, Turned(flat, 60, 110, angle), 1, "line at " + std::to_string(angle));
-        const restrel::Bounds b = line->GetBounds(*layout, 0x82);
-        EXPECT_LE(b.left, turned.left);
-        EXPECT_LE(b.top, turned.top);
-        EXPECT_GE(b.right, turned.right);
-        EXPECT_GE(b.bottom, turned.bottom);
+        ExpectInside(turned, line->GetBounds(*layout, 0x82), 0);
     }
     // A column: the characters run down from the line's position, inside its bounds.
     line->rotation = 0.0;
@@ -165,11 +170,7 @@ TEST_F(DrawingPassTest, TurnedTextAndGraphicsLandWhereTheirBoundsTurnThem) {
     ASSERT_TRUE(column.any);
     EXPECT_GT(column.bottom - column.top, column.right - column.left);
     EXPECT_GE(column.top, 110 - 2);
-    const restrel::Bounds c = line->GetBounds(*layout, 0x82);
-    EXPECT_LE(c.left, column.left);
-    EXPECT_LE(c.top, column.top);
-    EXPECT_GE(c.right, column.right);
-    EXPECT_GE(c.bottom, column.bottom);
+    ExpectInside(column, line->GetBounds(*layout, 0x82), 0);
     line->verticalText = 0;
     line->characters.resize(1); // only the terminator: nothing drawn
     EXPECT_FALSE(Ink(Render()).any);
@@ -200,10 +201,7 @@ TEST_F(DrawingPassTest, PathTextFollowsItsPathAndEndsWithIt) {
     ASSERT_TRUE(down.any);
     EXPECT_GT(down.bottom - down.top, 2 * (down.right - down.left));
     const restrel::Bounds b = line->GetBounds(*layout, 0x82);
-    EXPECT_LE(b.left, down.left + 1);
-    EXPECT_LE(b.top, down.top + 1);
-    EXPECT_GE(b.right, down.right - 1);
-    EXPECT_GE(b.bottom, down.bottom - 1);
+    ExpectInside(down, b, 1);
 
     // Across at y 100, long enough for two and a half of the four characters.
     const double advance = line->characters[1].advance;
