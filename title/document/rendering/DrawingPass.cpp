@@ -325,10 +325,25 @@ void DrawSplineUnderlines(LayoutRecord& layout, TE_RECORD& line, const std::vect
     TracePathOfLine(layout, line, path);
     const Point2 origin = line.GetOrigin();
     const double aspect = layout.pSCREENAR;
+    // The band turns with the object about the middle of its path, as its characters do.
+    const Point2 pivot = PathLinePivot(layout, line);
+    const Point2 centre{pivot.x - origin.x, pivot.y - origin.y};
+    const double radians = -line.rotation * kDegreesToRadians;
     for (const SplineRun& run : SplineUnderlineRuns(layout, placed, count, path)) {
         // A band one thickness wide, its middle 1.5 thicknesses off the path.
-        const LineTrace::OffsetBand band =
+        LineTrace::OffsetBand band =
             LineTrace::BuildOffsetBand(path, -3.0 * run.thickness, run.thickness, run.start, run.end);
+        if (std::fabs(radians) > 1e-6) {
+            LineTrace::ForEachRecord(band.outline, [&](size_t at, size_t n) {
+                for (size_t k = at + 2; k + 1 < at + n; k += 2) {
+                    Point2 p{band.outline[k], band.outline[k + 1]};
+                    RotatePointAbout(p, centre, radians, aspect);
+                    band.outline[k] = p.x;
+                    band.outline[k + 1] = p.y;
+                }
+            });
+            band.bounds = LineTrace::ListBounds(band.outline);
+        }
         const std::array<double, 4>& b = band.bounds;
         if (band.outline.size() < 4 || !(b[2] > b[0]) || !(b[3] > b[1])) continue;
         // The outline from the band's top-left corner, which is where it is drawn, y upwards; x in

@@ -15,6 +15,7 @@
 #include "title/document/model/Styles.h"
 #include "title/document/model/TableRecords.h"
 #include "title/document/model/TextChains.h"
+#include "title/document/rendering/GraphicPaths.h"
 #include "title/document/rendering/LineEdits.h"
 #include "title/document/rendering/Measurement.h"
 #include "title/document/rendering/ObjectBounds.h"
@@ -230,6 +231,15 @@ TEST_F(DrawingPassTest, PathTextFollowsItsPathAndEndsWithIt) {
     EXPECT_NEAR(under.left, above.left, 3);
     EXPECT_LE(under.right, int32_t(20 + placed[count - 1].offset + advance + 2));
     EXPECT_FALSE(Ink(alpha, 108, kSide).any) << "nothing below the band";
+
+    // Turned a quarter (its points turned with it), text and band turn about the middle of the path.
+    const InkBox flat = Ink(alpha);
+    restrel::RotateControlPoints(line->controlPoints, line->size, 90.0);
+    line->rotation = 90.0;
+    restrel::MarkLineLayoutStale(*line);
+    Remeasure(*line);
+    const double middle = 20.0 + 2.5 * advance / 2.0;
+    ExpectNear(Ink(Render()), Turned(flat, middle, 100, 90.0), 2, "turned path");
 }
 
 // Underline runs on a straight line: one per stretch of equal settings, ended by a character without
