@@ -158,6 +158,18 @@ double SplineStartOffset(const LayoutRecord& layout, const TE_RECORD* line) {
     return line->verticalText ? layout.pSCREENAR * line->extra[0] : line->extra[1];
 }
 
+bool IsRollOrCrawl(const LayoutRecord& layout) {
+    return layout.EffectType == 1 || layout.EffectType == 2;
+}
+
+bool RollOrCrawlWithoutRange(const LayoutRecord& layout) {
+    return layout.EffectType != 0 && layout.tables.paintingRange == 0;
+}
+
+bool ByGroup(const GenericRenderObject* a, const GenericRenderObject* b) {
+    return a->GetGroup() < b->GetGroup();
+}
+
 void SnapSpanToGrid(double& a, double& b, double grid) {
     if (!(grid > 0.0)) return;
     a = grid * std::floor(std::trunc(a) / grid);

@@ -85,6 +85,13 @@ void ShadowMargins(const Fragment& fragment, const StyleRecord& style, double si
 bool IsSplineText(const TE_RECORD* line);
 double SplineStartOffset(const LayoutRecord& layout, const TE_RECORD* line);
 
+// The layout rolls or crawls (effect 1 or 2); one that is not still and paints its whole pages, not
+// only a range.
+bool IsRollOrCrawl(const LayoutRecord& layout);
+bool RollOrCrawlWithoutRange(const LayoutRecord& layout);
+// The drawing order of objects: by group reference, ascending.
+bool ByGroup(const GenericRenderObject* a, const GenericRenderObject* b);
+
 // The cached box of a text object (0 face, 1 effects, 2 effects + tabs, 3 face + tabs, 4 extended
 // face) whose validity answers a set of bound flags: flags & 0x20A of 2, 8, 10 and 0x208 pick boxes 1,
 // 3, 2 and 4, anything else box 0.

@@ -273,7 +273,8 @@ std::vector<PlacementRecord> PlacePathLine(LayoutRecord& layout, TE_RECORD& line
         r.position = Point2{p.anchor.x + origin.x, p.anchor.y + origin.y};
         RotatePointAbout(r.position, pivot, radians, aspect);
         r.corners = {r.position, r.position};
-        r.top = PlaceCharacter(layout, line, i).top - PlaceCharacter(layout, line, i).baseline;
+        const CharacterPlace place = PlaceCharacter(layout, line, i);
+        r.top = place.top - place.baseline;
         records.push_back(r);
     }
     return records;
@@ -446,9 +447,7 @@ int32_t DrawLayout(LayoutRecord& layout, const std::vector<Bounds>& rectangles, 
                 if (graphic && graphic->primitive != 0 &&
                     Meet(graphic->GetBounds(layout, kDrawingBounds), all))
                     objects.push_back(graphic);
-            std::stable_sort(
-                objects.begin(), objects.end(),
-                [](GenericRenderObject* a, GenericRenderObject* b) { return a->GetGroup() < b->GetGroup(); });
+            std::stable_sort(objects.begin(), objects.end(), ByGroup);
             for (GenericRenderObject* object : objects) {
                 if (auto* line = dynamic_cast<TE_RECORD*>(object))
                     DrawTextLine(layout, *line, pass);

@@ -347,11 +347,11 @@ Bounds ComputeContentExtent(LayoutRecord& layout, bool force) {
 Bounds ContentExtentForEffect(LayoutRecord& layout) {
     const double w = double(layout.pXPIXELS), h = double(layout.pYLINES);
     const Bounds frame{0.0, 0.0, w, h};
+    if (!IsRollOrCrawl(layout)) return frame;
     const int32_t effect = layout.EffectType;
-    if (effect != 1 && effect != 2) return frame;
     const double* c = layout.tables.contentExtent;
     Bounds e{c[0], c[1], c[2], c[3]};
-    if (layout.tables.paintingRange == 0) {
+    if (RollOrCrawlWithoutRange(layout)) {
         SnapSpanToGrid(e.left, e.right, w);
         SnapSpanToGrid(e.top, e.bottom, h);
     }

@@ -103,6 +103,27 @@ TEST(FrameGeometry, SplineTextStartOffsets) {
     EXPECT_DOUBLE_EQ(restrel::SplineStartOffset(layout, &line), 9.0);
 }
 
+TEST(FrameGeometry, EffectsAndDrawingOrder) {
+    restrel::LayoutRecord layout;
+    struct Case {
+        int32_t effect, range;
+        bool rollOrCrawl, withoutRange;
+    };
+    const Case cases[] = {{0, 0, false, false}, {1, 0, true, true}, {2, 1, true, false}, {3, 0, false, true}};
+    for (const Case& c : cases) {
+        layout.EffectType = c.effect;
+        layout.tables.paintingRange = c.range;
+        EXPECT_EQ(restrel::IsRollOrCrawl(layout), c.rollOrCrawl) << c.effect;
+        EXPECT_EQ(restrel::RollOrCrawlWithoutRange(layout), c.withoutRange) << c.effect;
+    }
+    restrel::GE_RECORD a, b;
+    a.group = 7;
+    b.group = 3;
+    EXPECT_TRUE(restrel::ByGroup(&b, &a));
+    EXPECT_FALSE(restrel::ByGroup(&a, &b));
+    EXPECT_FALSE(restrel::ByGroup(&a, &a));
+}
+
 class LayoutAccessTest : public document_test::StartedModule {};
 
 TEST_F(LayoutAccessTest, FrameRecordAndWalks) {
