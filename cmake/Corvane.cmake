@@ -76,11 +76,15 @@ if(CORVANE_SANITIZE)
   endif()
 endif()
 
-# With the fuzz targets in the tree, the libraries of the engine and the foundation library and the
-# deliverables made of them (the code they drive) carry libFuzzer's coverage instrumentation; the drivers
-# link libFuzzer itself (fuzz/CMakeLists.txt). Test programs, stand-ins and the other families go
-# without it, and the sanitizer runtimes answer the instrumentation's calls in every other program.
+# With the fuzz targets in the tree, the rows of the engine and the foundation library whose code they
+# drive (CORVANE_FUZZED_LIBRARIES: the readers and parsers of outside input and what those call) and the
+# deliverables made of them carry libFuzzer's coverage instrumentation; the drivers link libFuzzer
+# itself (fuzz/CMakeLists.txt). Test programs, stand-ins, the rows no fuzz target reaches (the
+# instrumentation makes a batch compile a third longer) and the other families go without it, and the
+# sanitizer runtimes answer the instrumentation's calls in every other program.
 set(CORVANE_FUZZ_COVERAGE "")
+set(CORVANE_FUZZED_LIBRARIES dvd_base dvd_tree dvd_io dvd_streams dvd_media dvd_engine foundation_frame
+    foundation_file video_panzoom_chunkfile)
 if(CORVANE_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     message(FATAL_ERROR "CORVANE_FUZZ needs clang (the ci preset).")
@@ -202,7 +206,9 @@ function(corvane_layer_libraries folder)
     add_library(${layer} STATIC ${sources_${layer}})
     target_include_directories(${layer} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${layer} PUBLIC corvane_base ${below} ${ARG_USES_${layer}})
-    target_compile_options(${layer} PRIVATE ${CORVANE_FUZZ_COVERAGE})
+    if(layer IN_LIST CORVANE_FUZZED_LIBRARIES)
+      target_compile_options(${layer} PRIVATE ${CORVANE_FUZZ_COVERAGE})
+    endif()
     corvane_unity(${layer})
     set(below ${layer})
   endforeach()
