@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -190,6 +191,41 @@ TEST_F(DrawingPassTest, TurnedTextAndGraphicsLandWhereTheirBoundsTurnThem) {
         ExpectNear(Ink(Render()), Turned(InkBox{40, 80, 140, 100, true}, 90, 90, angle), 1,
                    "bar at " + std::to_string(angle));
     }
+}
+
+// Turns and positions read from a file may be anything: a NaN or huge turn still renders (the sanitisers
+// of the test build watch the conversions), and a line at a NaN position or on a path without points
+// or length draws nothing.
+TEST_F(DrawingPassTest, BadTurnsAndPathsDrawNothingWrong) {
+    restrel::TE_RECORD* line = Line(u"Hg", 60, 110);
+    restrel::GE_RECORD* bar =
+        restrel::CreateGraphicObjectRecord(*layout, restrel::AllocateObjectId(*layout, 0));
+    bar->primitive = 1;
+    bar->cursor = {40, 80};
+    bar->size = {100, 20};
+    bar->style = layout->tables.defaultStyle;
+    layout->pages.front()->drawObjects.push_back(bar);
+    for (double bad : {std::nan(""), 1e300, -1e300, std::numeric_limits<double>::infinity()}) {
+        line->rotation = bad;
+        bar->rotation = bad;
+        for (restrel::CachedBox& box : line->boxes) box.valid = 0;
+        Render();
+    }
+    // Only the bar shows where the line has no place.
+    const InkBox barOnly{40, 80, 140, 100, true};
+    line->rotation = bar->rotation = 0.0;
+    line->XPos = std::nan("");
+    Remeasure(*line);
+    ExpectNear(Ink(Render()), barOnly, 1, "line at a NaN position");
+    line->XPos = 60.0;
+    line->enclosingType = restrel::kSplineText;
+    line->controlPoints.clear();
+    restrel::MarkLineLayoutStale(*line);
+    Remeasure(*line);
+    layout->tables.textDescriptions.Find(td)->txUnderline = 1;
+    ExpectNear(Ink(Render()), barOnly, 1, "path without points");
+    OnPath(*line, {20, 100}, {0, 0}, {0, 0});
+    ExpectNear(Ink(Render()), barOnly, 1, "path of no length");
 }
 
 // Text on a path: the placed characters are drawn along it (a path going down gives a tall column of
