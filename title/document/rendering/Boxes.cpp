@@ -6,6 +6,7 @@
 
 #include "title/document/model/Layout.h"
 #include "title/document/rendering/GraphicPaths.h"
+#include "title/document/rendering/ObjectBounds.h"
 
 namespace restrel {
 
@@ -156,6 +157,29 @@ bool IsSplineText(const TE_RECORD* line) {
 double SplineStartOffset(const LayoutRecord& layout, const TE_RECORD* line) {
     if (!IsSplineText(line)) return 0.0;
     return line->verticalText ? layout.pSCREENAR * line->extra[0] : line->extra[1];
+}
+
+Quad GetObjectQuad(LayoutRecord& layout, GenericRenderObject& object, uint32_t flags) {
+    const Bounds box = object.GetBounds(layout, flags | 0x4u);
+    Quad quad = BoxToQuad(box);
+    const double rotation = object.GetRotation();
+    if (std::fabs(rotation) > kBoxEpsilon) {
+        // A graphic turns about its centre; a text line about its position, or a line on a spline
+        // measured by its path about the middle of the path, as their bounds turn them.
+        Point2 centre{(box.left + box.right) / 2.0, (box.top + box.bottom) / 2.0};
+        if (auto* line = dynamic_cast<TE_RECORD*>(&object))
+            centre = IsSplineText(line) && !(flags & kBoundPathAsLine) ? PathLinePivot(layout, *line)
+                                                                       : line->GetOrigin();
+        for (Point2& p : quad) RotatePointAbout(p, centre, -rotation * kDegreesToRadians, layout.pSCREENAR);
+    }
+    return quad;
+}
+
+Bounds GetTextObjectBox(LayoutRecord& layout, TE_RECORD& line, Point2 point, uint32_t flags) {
+    Quad quad = GetObjectQuad(layout, line, flags);
+    const double angle = IsSplineText(&line) ? 0.0 : line.GetRotation();
+    for (Point2& p : quad) RotatePointAbout(p, point, angle * kDegreesToRadians, layout.pSCREENAR);
+    return QuadToBox(quad);
 }
 
 bool IsRollOrCrawl(const LayoutRecord& layout) {

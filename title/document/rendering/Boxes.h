@@ -85,6 +85,13 @@ void ShadowMargins(const Fragment& fragment, const StyleRecord& style, double si
 bool IsSplineText(const TE_RECORD* line);
 double SplineStartOffset(const LayoutRecord& layout, const TE_RECORD* line);
 
+// The quad of an object's unturned box for the flags, turned by the object's rotation about the point
+// its bounds turn about.
+Quad GetObjectQuad(LayoutRecord& layout, GenericRenderObject& object, uint32_t flags);
+// The box of a text object in the frame of a point's turn: its quad turned back about the point by the
+// line's angle (none for spline text, a quarter less for a column).
+Bounds GetTextObjectBox(LayoutRecord& layout, TE_RECORD& line, Point2 point, uint32_t flags);
+
 // The layout rolls or crawls (effect 1 or 2); one that is not still and paints its whole pages, not
 // only a range.
 bool IsRollOrCrawl(const LayoutRecord& layout);

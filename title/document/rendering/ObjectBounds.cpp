@@ -61,12 +61,14 @@ Bounds ChainContentBounds(LayoutRecord& layout, TextChain& chain, uint32_t flags
                 chain.boundsStale = 1;
             }
     if (chain.boundsStale) {
+        // Each line's box in the chain's own frame: the chain turns as a whole afterwards.
+        const Point2 position{chain.positionX, chain.positionY};
         for (int u = 0; u < 3; ++u) {
             Bounds all{};
             bool first = true;
             for (TE_RECORD* line : chain.lines) {
                 if (!line) continue;
-                const Bounds b = GetObjectBoundsByKind(layout, *line, kUnionFlags[u]);
+                const Bounds b = GetTextObjectBox(layout, *line, position, kUnionFlags[u]);
                 all = first ? b : UnionBoxes(all, b);
                 first = false;
             }

@@ -12,6 +12,8 @@
 #include "title/document/model/ObjectMap.h"
 #include "title/document/model/TextChains.h"
 #include "title/document/rendering/Boxes.h"
+#include "title/document/rendering/GraphicPaths.h"
+#include "title/document/rendering/Measurement.h"
 #include "title/document/tests/DocumentTesting.h"
 
 namespace frame_geometry_test {
@@ -125,6 +127,60 @@ TEST(FrameGeometry, EffectsAndDrawingOrder) {
 }
 
 class LayoutAccessTest : public document_test::StartedModule {};
+
+// A block chain turned as a whole: its lines' positions turned about the chain's position, its content
+// box the unturned one turned once about that position (its lines are taken in the chain's frame), and
+// it still covers its line.
+TEST_F(LayoutAccessTest, ATurnedChainTurnsItsContentOnce) {
+    LDLayout layout = Keep(LDCreateLayoutSized(720, 486, 1.0));
+    ASSERT_NE(layout, nullptr);
+    const uint32_t td = document_test::DejaVuDescription(layout, 40.0);
+    const int32_t key = restrel::CreateChain(*layout, 0, 0);
+    restrel::TextChain& chain = *restrel::FindChain(*layout, key);
+    chain.positionX = 100;
+    chain.positionY = 100;
+    restrel::TE_RECORD* line = restrel::AddTextObjectToChain(chain, *layout, 0, nullptr, 0);
+    ASSERT_NE(line, nullptr);
+    line->enclosingType = restrel::kBlockText;
+    for (restrel::TextCharacter& c : line->characters) c.textDescription = td;
+    for (int i = 0; i < 4; ++i) {
+        restrel::TextCharacter h = line->characters.back();
+        h.code = u'H';
+        line->characters.insert(line->characters.end() - 1, h);
+    }
+    line->remeasure = 1;
+    ASSERT_TRUE(restrel::RemeasureTextObject(*layout, *line));
+    const auto turn = [&](double angle) {
+        line->rotation = angle;
+        restrel::Point2 p{110, 140};
+        restrel::RotatePointAbout(p, {100, 100}, -angle * restrel::kDegreesToRadians, 1.0);
+        line->XPos = p.x;
+        line->txBase = p.y;
+        for (restrel::CachedBox& box : line->boxes) box.valid = 0;
+        chain.boundsStale = 1;
+    };
+    turn(0.0);
+    const Bounds flat = line->GetBounds(*layout, 0x2);
+    for (double angle : {90.0, 180.0, 270.0}) {
+        turn(angle);
+        // The corners of the flat box turned counter-clockwise on the screen about (100, 100).
+        const double a = angle * restrel::kDegreesToRadians, c = std::cos(a), s = std::sin(a);
+        Bounds want{1e9, 1e9, -1e9, -1e9};
+        for (double x : {flat.left, flat.right})
+            for (double y : {flat.top, flat.bottom}) {
+                const double u = x - 100, v = y - 100, tx = 100 + u * c + v * s, ty = 100 - u * s + v * c;
+                want = Bounds{std::min(want.left, tx), std::min(want.top, ty), std::max(want.right, tx),
+                              std::max(want.bottom, ty)};
+            }
+        const Bounds chainBox = line->GetBounds(*layout, 0x2);
+        document_test::ExpectBox(chainBox, want, 1e-6);
+        const Bounds alone = line->GetBounds(*layout, 0x82);
+        EXPECT_LE(chainBox.left, alone.left) << angle;
+        EXPECT_LE(chainBox.top, alone.top) << angle;
+        EXPECT_GE(chainBox.right, alone.right) << angle;
+        EXPECT_GE(chainBox.bottom, alone.bottom) << angle;
+    }
+}
 
 TEST_F(LayoutAccessTest, FrameRecordAndWalks) {
     LDLayout layout = Keep(LDCreateLayoutSized(720, 486, 1.1111111111111112));
