@@ -531,7 +531,8 @@ function(corvane_all_targets out)
 endfunction()
 
 # Writes <build>/link-graph.txt for scripts/check-layers.py: for every target of the project, the
-# targets it links (link items that are targets, $<LINK_ONLY:...> unwrapped) and its sources relative
+# targets it links (link items that are targets, $<LINK_ONLY:...> unwrapped, and the targets whose
+# objects it is made of) and its sources relative
 # to the source folder, in blocks of three lines ("target NAME", "links ...", "sources ...").
 # Called once, at the end of the top folder's CMakeLists.txt, when every target has its links.
 function(corvane_write_link_graph)
@@ -553,6 +554,13 @@ function(corvane_write_link_graph)
     if(interface)
       list(APPEND items ${interface})
     endif()
+    # A target made of another's objects ($<TARGET_OBJECTS:...> among its sources) has its code.
+    get_target_property(listed ${target} SOURCES)
+    foreach(source IN LISTS listed)
+      if(source MATCHES "^\\$<TARGET_OBJECTS:([^>]*)>$")
+        list(APPEND items ${CMAKE_MATCH_1})
+      endif()
+    endforeach()
     set(links "")
     foreach(item IN LISTS items)
       string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" item "${item}")

@@ -17,6 +17,10 @@
 
 using LDLayout = restrel::LayoutRecord*;
 
+namespace Lumaret {
+class DataBlock;
+}
+
 // An iterator the library hands out; freed with LDFreeIterator.
 class LDIterator {
 public:
@@ -204,5 +208,14 @@ uint8_t LDMoveGroup(LDLayout layout, uint32_t group, uint32_t position);
 
 uint8_t LDSortChainLines(LDLayout layout, int32_t key);
 int32_t LDGetChainKey(LDLayout layout, uint32_t id);
+
+// The layout as layout XML text: recalculated first, then written into block when that is at least as
+// large as the text (stored at *result as it is) or else into a new block whose only reference goes to
+// *result. The byte size stored (a multiple of 8), 0 when nothing was stored. The flag is not used.
+// The layout's XML text into the caller's block when it is large enough; the byte size either way (0 for a
+// null layout or no text). Without a block, or with one too small, only the size needed comes back.
+int32_t LDSaveLayout(LDLayout layout, Lumaret::DataBlock* block);
+int32_t LDWriteLayoutXml(LDLayout layout, Lumaret::DataBlock** result, uint32_t flag,
+                         Lumaret::DataBlock* block);
 
 } // extern "C"

@@ -1,6 +1,6 @@
-// Turned frames, the margins one fragment asks, spline text offsets, and what the layout file reader
-// and writer reach of a layout: its frame as one record, walks over chains and draw lists, the
-// exchange of its listeners.
+// Turned frames and chains, the margins one fragment asks, spline text offsets, and what the layout
+// file reader writes back into a layout: its frame, appended points, text base properties, the kind of
+// line, the turned-back x, and the exchange of its listeners.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -182,47 +182,20 @@ TEST_F(LayoutAccessTest, ATurnedChainTurnsItsContentOnce) {
     }
 }
 
-TEST_F(LayoutAccessTest, FrameRecordAndWalks) {
+// What the file reader writes back comes out of the writer's queries as it went in.
+TEST_F(LayoutAccessTest, FrameListenersAndPoints) {
     LDLayout layout = Keep(LDCreateLayoutSized(720, 486, 1.1111111111111112));
     ASSERT_NE(layout, nullptr);
-    restrel::LayoutDimension frame;
-    EXPECT_FALSE(restrel::GetLayoutDimension(nullptr, &frame));
-    EXPECT_FALSE(restrel::GetLayoutDimension(layout, nullptr));
-    ASSERT_TRUE(restrel::GetLayoutDimension(layout, &frame));
-    EXPECT_EQ(frame.pXPIXELS, 720u);
-    EXPECT_EQ(frame.pYLINES, 486u);
-    EXPECT_EQ(frame.pSCREENAR, 1.1111111111111112);
-    frame = restrel::LayoutDimension{1, 720, 576, 0, 0.9375, 2};
-    ASSERT_TRUE(restrel::SetLayoutDimension(layout, &frame));
-    EXPECT_EQ(layout->pYLINES, 576u);
-    EXPECT_EQ(layout->pSCREENAR, 0.9375);
-    EXPECT_EQ(layout->growthDirection, 2);
+    restrel::LayoutDimensionData frame{1, 720, 576, 0.9375, 2};
+    EXPECT_FALSE(restrel::SetLayoutDimension(nullptr, &frame));
     EXPECT_FALSE(restrel::SetLayoutDimension(layout, nullptr));
-
-    // Chains of layer 0 in their order, keys ending with 0; no walk over a missing layer.
-    EXPECT_EQ(restrel::BeginLayerChains(*layout, 7), nullptr);
-    const int32_t first = restrel::CreateChain(*layout, 0, 0), second = restrel::CreateChain(*layout, 0, 0);
-    std::vector<int32_t> keys;
-    for (auto it = restrel::BeginLayerChains(*layout, 0); restrel::CurrentChainKey(it.get()) != 0;
-         restrel::NextChain(it.get()))
-        keys.push_back(restrel::CurrentChainKey(it.get()));
-    EXPECT_EQ(keys, (std::vector<int32_t>{first, second}));
-
-    EXPECT_EQ(restrel::GetLayerDrawList(*layout, 7), nullptr);
-    std::vector<restrel::GE_RECORD*>* draws = restrel::GetLayerDrawList(*layout, 0);
-    ASSERT_NE(draws, nullptr);
-    EXPECT_EQ(restrel::BeginDrawList(draws), nullptr);
-    std::vector<uint16_t> made;
-    for (int i = 0; i < 2; ++i) {
-        restrel::GE_RECORD* g =
-            restrel::CreateGraphicObjectRecord(*layout, restrel::AllocateObjectId(*layout, 0));
-        draws->push_back(g);
-        made.push_back(g->GetId());
-    }
-    std::vector<uint16_t> ids;
-    for (auto it = restrel::BeginDrawList(draws); it; it = restrel::NextDraw(std::move(it)))
-        ids.push_back(restrel::CurrentDrawId(it.get()));
-    EXPECT_EQ(ids, made);
+    ASSERT_TRUE(restrel::SetLayoutDimension(layout, &frame));
+    restrel::LayoutDimensionData read{1, 0, 0, 0.0, 0};
+    ASSERT_TRUE(restrel::GetLayoutDimension(layout, &read));
+    EXPECT_EQ(read.pXPIXELS, 720u);
+    EXPECT_EQ(read.pYLINES, 576u);
+    EXPECT_EQ(read.pSCREENAR, 0.9375);
+    EXPECT_EQ(read.growthDirection, 2);
 
     // The listeners go while a file loads and come back after.
     document_test::CallLog log;
@@ -235,81 +208,55 @@ TEST_F(LayoutAccessTest, FrameRecordAndWalks) {
     restrel::SwapChangeListeners(*layout, kept);
     EXPECT_EQ(layout->listeners.size(), 1u);
     EXPECT_TRUE(kept.empty());
-    restrel::RemoveChangeListener(*layout, &listener);
-}
 
-// Graphic geometry, control points and text base properties as the file writer reads them and the
-// reader writes them back.
-TEST_F(LayoutAccessTest, GeometryPointsAndBaseProperties) {
-    LDLayout layout = Keep(LDCreateLayoutSized(720, 486, 1.0));
-    ASSERT_NE(layout, nullptr);
+    // Appended points: the path's box taken again, the graphic recorded as changed once the batch closes.
     restrel::GE_RECORD* g =
         restrel::CreateGraphicObjectRecord(*layout, restrel::AllocateObjectId(*layout, 0));
     layout->pages.front()->drawObjects.push_back(g);
     g->primitive = 16;
-    g->rotation = 12.5;
-    g->fillets[7] = 3.0;
-    g->cursor = {10, 20};
-    g->size = {30, 40};
-    g->attributes = 0x60;
-    g->skewHorizontal = 5.0;
-    restrel::GraphicGeometry older;
-    older.version = 2;
-    ASSERT_TRUE(restrel::GetGraphicGeometry(layout, g->GetId(), &older));
-    EXPECT_EQ(older.rotation, 12.5);
-    EXPECT_EQ(older.fillets[7], 3.0);
-    EXPECT_EQ(older.x + older.y + older.width + older.height, 100.0);
-    EXPECT_EQ(older.attributes, 0x60u);
-    EXPECT_EQ(older.skewHorizontal, 0.0) << "skews from version 3";
-    restrel::GraphicGeometry current;
-    ASSERT_TRUE(restrel::GetGraphicGeometry(layout, g->GetId(), &current));
-    EXPECT_EQ(current.skewHorizontal, 5.0);
-    EXPECT_FALSE(restrel::GetGraphicGeometry(layout, 999, &current));
-
     restrel::ControlPoint a, b;
-    a.point = {0, 0};
     a.out = {5, 0};
     b.point = {50, 25};
     b.in = {-5, 0};
     b.kind = 2;
     restrel::AppendControlPoints(*layout, g->GetId(), {});
     EXPECT_TRUE(g->controlPoints.empty());
+    EXPECT_TRUE(log.lines.empty());
     restrel::AppendControlPoints(*layout, g->GetId(), {a, b});
     ASSERT_EQ(g->controlPoints.size(), 2u);
-    EXPECT_NEAR(g->size.y, 25.0, 1e-6) << "the path's box was taken again";
-    restrel::ControlPointWords words;
-    ASSERT_TRUE(restrel::GetControlPointWords(layout, g->GetId(), 1, &words));
-    EXPECT_EQ(words.backwardX, -5.0);
-    EXPECT_EQ(words.forwardX, 0.0);
-    EXPECT_EQ(words.continuity, 2u);
-    EXPECT_FALSE(restrel::GetControlPointWords(layout, g->GetId(), 2, &words));
+    EXPECT_NEAR(g->size.y, 25.0, 1e-6);
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"listener " + std::to_string(g->GetId())}));
+    restrel::ControlPointData point{1, {}, {}, {}, 0};
+    ASSERT_TRUE(restrel::GetControlPoint(layout, g->GetId(), 1, &point));
+    EXPECT_EQ(point.backward.x, -5.0);
+    EXPECT_EQ(point.continuity, 2);
+    restrel::RemoveChangeListener(*layout, &listener);
+}
 
+// Base properties, the kind of line and the turned-back x of older layouts.
+TEST_F(LayoutAccessTest, TextBasePropertiesKindAndTurnedBackX) {
+    LDLayout layout = Keep(LDCreateLayoutSized(720, 486, 1.0));
+    ASSERT_NE(layout, nullptr);
     const uint32_t td = document_test::DejaVuDescription(layout, 40.0);
     const int32_t key = restrel::CreateChain(*layout, 0, 0);
     restrel::TE_RECORD* line =
         restrel::AddTextObjectToChain(*restrel::FindChain(*layout, key), *layout, 0, nullptr, 0);
     ASSERT_NE(line, nullptr);
     line->characters.front().textDescription = td;
-    line->objectLeading = 4.0;
-    line->directionCode = 9;
-    restrel::BaseProperties base;
-    base.XPos = -1.0;
-    EXPECT_TRUE(restrel::GetTextBaseProperties(layout, 999, &base));
-    EXPECT_EQ(base.XPos, -1.0) << "an unknown object leaves the record";
-    ASSERT_TRUE(restrel::GetTextBaseProperties(layout, line->GetId(), &base));
-    EXPECT_EQ(base.objectLeading, 4.0);
-    EXPECT_EQ(base.directionCode, 9u);
-    base = restrel::BaseProperties{5, 300.0, 100.0, 90.0, 0, 0, 0.0};
+    const restrel::BasePropertiesData base{5, 300.0, 100.0, 90.0, 0, 0, 0.0};
     EXPECT_FALSE(restrel::SetTextBaseProperties(layout, 0, &base));
+    EXPECT_FALSE(restrel::SetTextBaseProperties(layout, line->GetId(), nullptr));
     ASSERT_TRUE(restrel::SetTextBaseProperties(layout, line->GetId(), &base));
-    EXPECT_EQ(line->XPos, 100.0);
-    EXPECT_EQ(line->txBase, 300.0);
-    EXPECT_EQ(line->rotation, 90.0);
+    restrel::BasePropertiesData read{5, 0, 0, 0, 0, 0, 0};
+    ASSERT_TRUE(restrel::GetBaseProperties(layout, line->GetId(), &read));
+    EXPECT_EQ(read.XPos, 100.0);
+    EXPECT_EQ(read.txBase, 300.0);
+    EXPECT_EQ(read.angle, 90.0);
 
     // Turned a quarter about the middle of its face on the baseline.
-    for (char16_t c : std::u16string(u"HH")) {
+    for (int i = 0; i < 2; ++i) {
         restrel::TextCharacter h = line->characters.back();
-        h.code = c;
+        h.code = u'H';
         h.advance = 25.0;
         line->characters.insert(line->characters.end() - 1, h);
     }
@@ -321,10 +268,13 @@ TEST_F(LayoutAccessTest, GeometryPointsAndBaseProperties) {
     EXPECT_NEAR(line->txBase, 300.0 + middle - 100.0, 1e-3);
 
     EXPECT_FALSE(restrel::SetEnclosingObjectType(*layout, line->GetId(), 4));
-    line->controlPoints.push_back(a);
+    line->controlPoints.push_back(restrel::ControlPoint{});
     ASSERT_TRUE(restrel::SetEnclosingObjectType(*layout, line->GetId(), restrel::kSplineText));
     EXPECT_TRUE(line->controlPoints.empty());
     EXPECT_NE(line->remeasure & 1u, 0u);
+    uint32_t kind = 0;
+    ASSERT_TRUE(restrel::GetEnclosingObjectType(layout, line->GetId(), &kind));
+    EXPECT_EQ(kind, restrel::kSplineText);
 }
 
 } // namespace frame_geometry_test

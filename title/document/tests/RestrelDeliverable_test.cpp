@@ -172,6 +172,9 @@ const OrdinalRow kOrdinals[] = {
     {86, "LDRelayoutChain"},
     {83, "LDUpdateContentExtent"},
     {352, "LDEnumRenderRects"},
+    // Layout files.
+    {305, "LDSaveLayout"},
+    {701, "LDWriteLayoutXml"},
     {780, "LDGetFontCount"},
     {781, "LDGetFontInfo"},
     {782, "LDMapFont"},
