@@ -81,6 +81,17 @@ protected:
         restrel::MarkLineLayoutStale(line);
         Remeasure(line);
     }
+    // A 100 x 20 rectangle at (40, 80) in the default style.
+    restrel::GE_RECORD* Bar() {
+        restrel::GE_RECORD* bar =
+            restrel::CreateGraphicObjectRecord(*layout, restrel::AllocateObjectId(*layout, 0));
+        bar->primitive = 1;
+        bar->cursor = {40, 80};
+        bar->size = {100, 20};
+        bar->style = layout->tables.defaultStyle;
+        layout->pages.front()->drawObjects.push_back(bar);
+        return bar;
+    }
     std::vector<uint8_t> Render() {
         PLLayer layer = PLCreateLayer(kSide, kSide);
         EXPECT_NE(layer, nullptr);
@@ -177,13 +188,7 @@ TEST_F(DrawingPassTest, TurnedTextAndGraphicsLandWhereTheirBoundsTurnThem) {
     line->characters.resize(1); // only the terminator: nothing drawn
     EXPECT_FALSE(Ink(Render()).any);
 
-    restrel::GE_RECORD* bar =
-        restrel::CreateGraphicObjectRecord(*layout, restrel::AllocateObjectId(*layout, 0));
-    bar->primitive = 1;
-    bar->cursor = {40, 80};
-    bar->size = {100, 20};
-    bar->style = layout->tables.defaultStyle;
-    layout->pages.front()->drawObjects.push_back(bar);
+    restrel::GE_RECORD* bar = Bar();
     const InkBox upright = Ink(Render());
     ExpectNear(upright, InkBox{40, 80, 140, 100, true}, 1, "bar");
     for (double angle : {30.0, 90.0}) {
@@ -198,13 +203,7 @@ TEST_F(DrawingPassTest, TurnedTextAndGraphicsLandWhereTheirBoundsTurnThem) {
 // or length draws nothing.
 TEST_F(DrawingPassTest, BadTurnsAndPathsDrawNothingWrong) {
     restrel::TE_RECORD* line = Line(u"Hg", 60, 110);
-    restrel::GE_RECORD* bar =
-        restrel::CreateGraphicObjectRecord(*layout, restrel::AllocateObjectId(*layout, 0));
-    bar->primitive = 1;
-    bar->cursor = {40, 80};
-    bar->size = {100, 20};
-    bar->style = layout->tables.defaultStyle;
-    layout->pages.front()->drawObjects.push_back(bar);
+    restrel::GE_RECORD* bar = Bar();
     for (double bad : {std::nan(""), 1e300, -1e300, std::numeric_limits<double>::infinity()}) {
         line->rotation = bad;
         bar->rotation = bad;
