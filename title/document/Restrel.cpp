@@ -512,12 +512,13 @@ RESTREL_API uint8_t LDNextLayoutTag(LDIterator* iterator, char16_t* buffer, uint
     return walk ? restrel::NextLayoutTag(walk->cursor, buffer, length, tagClass, code) : 0;
 }
 
-// The layout is brought up to date before it is written: its chains laid out and its content extent
-// recomputed.
+// The layout is brought up to date before it is written: what nothing uses any more pruned
+// (LDRecalculateLayout), its chains laid out and its content extent recomputed.
 RESTREL_API int32_t LDWriteLayoutXml(LDLayout layout, Lumaret::DataBlock** result, uint32_t flag,
                                      Lumaret::DataBlock* block) {
     return Guarded<int32_t>([&] {
         if (!layout) return int32_t(0);
+        restrel::RecalculateLayout(layout);
         restrel::UpdateContentExtent(*layout);
         return int32_t(restrel::xml::WriteLayoutXmlToBlock(layout, result, flag, block));
     });
