@@ -14,6 +14,7 @@
 #include "title/framework/ScopedLocks.h"
 #include "title/framework/ValueLimits.h"
 #include "title/layout/DescriptorDefault.h"
+#include "title/layout/KeyCopies.h"
 
 namespace Lumaret::Implementation {
 
@@ -259,95 +260,30 @@ int32_t WriteValue(Lumaret::Enumeration& into, const WrittenValue& v) {
 
 } // namespace
 
-namespace {
-
-// A text key's copy: the length read first (below 1: -1), then the text into a zeroed buffer of
-// length + 1 characters (on the stack up to 127), then the terminated write.
-template <class Char, class Read, class Write> int32_t CopyText(int32_t length, Read read, Write write) {
-    if (length < 1) return Result::kNoValue;
-    constexpr int32_t kStackLength = 127;
-    Char local[kStackLength + 1] = {};
-    std::vector<Char> allocated;
-    Char* buffer = local;
-    if (length > kStackLength) {
-        allocated.assign(static_cast<size_t>(length) + 1, Char{});
-        buffer = allocated.data();
-    }
-    const int32_t answer = read(buffer, length + 1);
-    if (answer != Result::kOk) return answer;
-    return write(static_cast<const Char*>(buffer));
-}
-
-// An object key's copy: the counted read, the write, the reference given back.
-template <class T, class Read, class Write> int32_t CopyObject(Read read, Write write) {
-    T* value = nullptr;
-    const int32_t answer = read(&value);
-    if (answer != Result::kOk) return answer;
-    const int32_t written = write(value);
-    ReleaseReference(value);
-    return written;
-}
-
-} // namespace
-
 int32_t CopyKeyValue(KeyAccess::Accessor& into, KeyAccess::Read::ReadOnlyAccessor& from, const char* key) {
     switch (from.GetType(key)) {
-    case ValueType::kBoolean: {
-        bool value = false;
-        const int32_t answer = from.GetBoolean(key, &value);
-        return answer != Result::kOk ? answer : into.SetBoolean(key, value);
-    }
-    case ValueType::kInteger: {
-        int32_t value = 0;
-        const int32_t answer = from.GetInteger(key, &value);
-        return answer != Result::kOk ? answer : into.SetInteger(key, value);
-    }
-    case ValueType::kReal: {
-        double value = 0.0;
-        const int32_t answer = from.GetReal(key, &value);
-        return answer != Result::kOk ? answer : into.SetReal(key, value);
-    }
-    case ValueType::kGuid: {
-        Guid value{};
-        const int32_t answer = from.GetIdentifier(key, &value);
-        return answer != Result::kOk ? answer : into.SetIdentifier(key, value);
-    }
-    case ValueType::kString: {
-        auto& reads = static_cast<KeyAccess::Read::String&>(from);
-        return CopyText<char>(
-            reads.GetLength(key),
-            [&](char* buffer, int32_t capacity) {
-                StringBuffer record{capacity, buffer};
-                return reads.Get(key, &record);
-            },
-            [&](const char* text) { return static_cast<KeyAccess::Write::String&>(into).Set(key, text); });
-    }
-    case ValueType::kWString: {
-        auto& reads = static_cast<KeyAccess::Read::WString&>(from);
-        return CopyText<char16_t>(
-            reads.GetLength(key),
-            [&](char16_t* buffer, int32_t capacity) {
-                WStringBuffer record{capacity, buffer};
-                return reads.Get(key, &record);
-            },
-            [&](const char16_t* text) {
-                return static_cast<KeyAccess::Write::WString&>(into).Set(key, text);
-            });
-    }
+    case ValueType::kBoolean:
+        return CopyBooleanKey(into, from, key);
+    case ValueType::kInteger:
+        return CopyIntegerKey(into, from, key);
+    case ValueType::kReal:
+        return CopyRealKey(into, from, key);
+    case ValueType::kGuid:
+        return CopyGuidKey(into, from, key);
+    case ValueType::kString:
+        return CopyStringKey(into, from, key);
+    case ValueType::kWString:
+        return CopyWStringKey(into, from, key);
     case ValueType::kStructure:
     case ValueType::kStructureReference:
-        return CopyObject<ReadOnlyStructure>([&](ReadOnlyStructure** v) { return from.GetStructure(key, v); },
-                                             [&](ReadOnlyStructure* v) { return into.SetStructure(key, v); });
+        return CopyStructureKey(into, from, key);
     case ValueType::kList:
     case ValueType::kListReadOnly:
     case ValueType::kListDynamic:
-        return CopyObject<ReadOnlyList>([&](ReadOnlyList** v) { return from.GetList(key, v); },
-                                        [&](ReadOnlyList* v) { return into.SetList(key, v); });
+        return CopyListKey(into, from, key);
     case ValueType::kEnumeration:
     case ValueType::kEnumerationReadOnly:
-        return CopyObject<ReadOnlyEnumeration>(
-            [&](ReadOnlyEnumeration** v) { return from.GetEnumeration(key, v); },
-            [&](ReadOnlyEnumeration* v) { return into.SetEnumeration(key, v); });
+        return CopyEnumerationKey(into, from, key);
     default:
         return Result::kNoValue;
     }

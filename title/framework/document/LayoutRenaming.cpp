@@ -45,7 +45,8 @@ public:
         auto found = names_.find(old);
         if (found == names_.end()) found = names_.emplace(old, Ask(old)).first;
         const Entry& entry = found->second;
-        if (entry.units == old.size() && std::u16string(entry.text.data(), entry.units) == old) return nullptr;
+        if (entry.units == old.size() && std::u16string(entry.text.data(), entry.units) == old)
+            return nullptr;
         if (entry.units == 0) return nullptr;
         return entry.text.data();
     }
@@ -111,7 +112,8 @@ void RemapFileReferences(Lumaret::Layout* layout, NamingCallback callback, void*
         LDIterator* const it = LDBeginFileReferences(handle);
         if (it == nullptr) return;
         Naming naming(callback, user);
-        for (uint32_t n = LDGetFileReferencePath(it, nullptr, 0); n != 0; n = LDGetFileReferencePath(it, nullptr, 0)) {
+        for (uint32_t n = LDGetFileReferencePath(it, nullptr, 0); n != 0;
+             n = LDGetFileReferencePath(it, nullptr, 0)) {
             std::vector<char16_t> path(n, u'\0');
             LDGetFileReferencePath(it, path.data(), n);
             if (const char16_t* renamed = naming.Rename(Terminated(path.data(), path.size())))
@@ -125,12 +127,14 @@ void RemapFileReferences(Lumaret::Layout* layout, NamingCallback callback, void*
 void RemapFontNames(Lumaret::Layout* layout, NamingCallback callback, void* user) {
     UnderWriteLock(layout, callback, [&](LDLayout handle) {
         Naming naming(callback, user);
-        for (uint32_t id = LDNextTextDescription(handle, 0); id != 0; id = LDNextTextDescription(handle, id)) {
+        for (uint32_t id = LDNextTextDescription(handle, 0); id != 0;
+             id = LDNextTextDescription(handle, id)) {
             std::vector<uint8_t> spec = PreparedTypeSpec();
             if (!LDGetTypeSpec(handle, spec.data(), id, 1)) return;
             std::u16string old;
             for (size_t i = 0; i < kRecordFontNameUnits; ++i) {
-                const char16_t unit = static_cast<char16_t>(byteorder::GetLE16(spec.data() + kRecordFontNameAt + 2 * i));
+                const char16_t unit =
+                    static_cast<char16_t>(byteorder::GetLE16(spec.data() + kRecordFontNameAt + 2 * i));
                 if (unit == u'\0') break;
                 old.push_back(unit);
             }

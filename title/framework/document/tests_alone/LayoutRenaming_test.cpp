@@ -59,7 +59,8 @@ int32_t Answer(const char16_t* oldName, char16_t* buffer, int32_t capacity, void
 std::vector<std::string> Paths(LDLayout layout) {
     std::vector<std::string> paths;
     LDIterator* const it = LDBeginFileReferences(layout);
-    for (uint32_t n = LDGetFileReferencePath(it, nullptr, 0); n != 0; n = LDGetFileReferencePath(it, nullptr, 0)) {
+    for (uint32_t n = LDGetFileReferencePath(it, nullptr, 0); n != 0;
+         n = LDGetFileReferencePath(it, nullptr, 0)) {
         std::u16string path(n, u'\0');
         LDGetFileReferencePath(it, path.data(), n);
         paths.push_back(Narrow(path.c_str()));
@@ -77,7 +78,8 @@ std::u16string FontField(LDLayout layout, uint32_t id) {
     byteorder::PutLE32(spec.data() + 4, 3);
     EXPECT_EQ(LDGetTypeSpec(layout, spec.data(), id, 1), 1);
     std::u16string field;
-    for (size_t i = 0; i < 64; ++i) field.push_back(char16_t(byteorder::GetLE16(spec.data() + kFontNameAt + 2 * i)));
+    for (size_t i = 0; i < 64; ++i)
+        field.push_back(char16_t(byteorder::GetLE16(spec.data() + kFontNameAt + 2 * i)));
     return field;
 }
 
@@ -122,8 +124,7 @@ TEST_F(LayoutRenaming, FileReferencesAskOncePerNameAndKeepWhatStays) {
     answers.table = {{u"/a/one.png", {u"xyz", 3}}, {u"/a/two.png", {u"/a/two.png", 11}}};
     RemapFileReferences(&layout, Answer, &answers);
     std::vector<std::string> expected;
-    for (const std::string& path : before)
-        expected.push_back(path == "/a/one.png" ? "xyz" : path);
+    for (const std::string& path : before) expected.push_back(path == "/a/one.png" ? "xyz" : path);
     EXPECT_EQ(Paths(layout.handle), expected);
     std::vector<std::string> asked = answers.asked;
     std::sort(asked.begin(), asked.end());
@@ -175,7 +176,8 @@ TEST(FontNameField, ALongNameKeepsSixtyThreeUnitsAndAZero) {
     const std::u16string seventy(70, u'w');
     Lumaret::Implementation::WriteFontName(record.data(), seventy.c_str());
     std::u16string field;
-    for (size_t i = 0; i < 64; ++i) field.push_back(char16_t(byteorder::GetLE16(record.data() + kFontNameAt + 2 * i)));
+    for (size_t i = 0; i < 64; ++i)
+        field.push_back(char16_t(byteorder::GetLE16(record.data() + kFontNameAt + 2 * i)));
     EXPECT_EQ(field, seventy.substr(0, 63) + u'\0');
     EXPECT_EQ(record[kFontNameAt - 1], 0xAB);
     EXPECT_EQ(record[kFontNameAt + 128], 0xAB);
