@@ -68,10 +68,12 @@ int32_t CopyStringKey(KeyAccess::Accessor& into, KeyAccess::Read::ReadOnlyAccess
 }
 
 int32_t CopyWStringKey(KeyAccess::Accessor& into, KeyAccess::Read::ReadOnlyAccessor& from, const char* key) {
-    return CopyText<char16_t, WStringBuffer, KeyAccess::Read::WString, KeyAccess::Write::WString>(into, from, key);
+    return CopyText<char16_t, WStringBuffer, KeyAccess::Read::WString, KeyAccess::Write::WString>(into, from,
+                                                                                                  key);
 }
 
-int32_t CopyStructureKey(KeyAccess::Accessor& into, KeyAccess::Read::ReadOnlyAccessor& from, const char* key) {
+int32_t CopyStructureKey(KeyAccess::Accessor& into, KeyAccess::Read::ReadOnlyAccessor& from,
+                         const char* key) {
     return CopyCounted<ReadOnlyStructure>([&](ReadOnlyStructure** v) { return from.GetStructure(key, v); },
                                           [&](ReadOnlyStructure* v) { return into.SetStructure(key, v); });
 }
@@ -81,9 +83,11 @@ int32_t CopyListKey(KeyAccess::Accessor& into, KeyAccess::Read::ReadOnlyAccessor
                                      [&](ReadOnlyList* v) { return into.SetList(key, v); });
 }
 
-int32_t CopyEnumerationKey(KeyAccess::Accessor& into, KeyAccess::Read::ReadOnlyAccessor& from, const char* key) {
-    return CopyCounted<ReadOnlyEnumeration>([&](ReadOnlyEnumeration** v) { return from.GetEnumeration(key, v); },
-                                            [&](ReadOnlyEnumeration* v) { return into.SetEnumeration(key, v); });
+int32_t CopyEnumerationKey(KeyAccess::Accessor& into, KeyAccess::Read::ReadOnlyAccessor& from,
+                           const char* key) {
+    return CopyCounted<ReadOnlyEnumeration>(
+        [&](ReadOnlyEnumeration** v) { return from.GetEnumeration(key, v); },
+        [&](ReadOnlyEnumeration* v) { return into.SetEnumeration(key, v); });
 }
 
 } // namespace Lumaret::Implementation

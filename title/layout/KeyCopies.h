@@ -20,6 +20,7 @@ int32_t CopyWStringKey(KeyAccess::Accessor& into, KeyAccess::Read::ReadOnlyAcces
 // Counted values: the reference read is released after the write.
 int32_t CopyStructureKey(KeyAccess::Accessor& into, KeyAccess::Read::ReadOnlyAccessor& from, const char* key);
 int32_t CopyListKey(KeyAccess::Accessor& into, KeyAccess::Read::ReadOnlyAccessor& from, const char* key);
-int32_t CopyEnumerationKey(KeyAccess::Accessor& into, KeyAccess::Read::ReadOnlyAccessor& from, const char* key);
+int32_t CopyEnumerationKey(KeyAccess::Accessor& into, KeyAccess::Read::ReadOnlyAccessor& from,
+                           const char* key);
 
 } // namespace Lumaret::Implementation

@@ -14,25 +14,25 @@ namespace Lumaret::Implementation {
 
 namespace {
 
-// The type specification: 368 bytes, version 3, small capitals 75.0, the font description at 80.
-constexpr size_t kTypeSpecSize = 368;
-constexpr uint32_t kTypeSpecVersion = 3;
+// The type record: 368 bytes, version 3, small capitals 75.0, the font description at 80.
+constexpr size_t kTypeRecordSize = 368;
+constexpr uint32_t kTypeRecordVersion = 3;
 constexpr size_t kSmallCapitalsAt = 48;
 constexpr size_t kRecordFontAt = 80;
 constexpr size_t kRecordFontNameAt = kRecordFontAt + 8;
 constexpr size_t kRecordFontNameUnits = 64;
 
-std::vector<uint8_t> PreparedTypeSpec() {
-    std::vector<uint8_t> spec(kTypeSpecSize, 0);
-    byteorder::PutLE32(spec.data(), kTypeSpecSize);
-    byteorder::PutLE32(spec.data() + 4, kTypeSpecVersion);
+std::vector<uint8_t> PreparedTypeRecord() {
+    std::vector<uint8_t> record(kTypeRecordSize, 0);
+    byteorder::PutLE32(record.data(), kTypeRecordSize);
+    byteorder::PutLE32(record.data() + 4, kTypeRecordVersion);
     const uint64_t smallCapitals = std::bit_cast<uint64_t>(75.0);
-    byteorder::PutLE32(spec.data() + kSmallCapitalsAt, static_cast<uint32_t>(smallCapitals));
-    byteorder::PutLE32(spec.data() + kSmallCapitalsAt + 4, static_cast<uint32_t>(smallCapitals >> 32));
+    byteorder::PutLE32(record.data() + kSmallCapitalsAt, static_cast<uint32_t>(smallCapitals));
+    byteorder::PutLE32(record.data() + kSmallCapitalsAt + 4, static_cast<uint32_t>(smallCapitals >> 32));
     FontDescription font;
     font.verticalBits = 2;
-    font.ToBytes(spec.data() + kRecordFontAt);
-    return spec;
+    font.ToBytes(record.data() + kRecordFontAt);
+    return record;
 }
 
 // One pass's names: each old name (with its terminator) is asked once; the answer is kept.
@@ -129,20 +129,20 @@ void RemapFontNames(Lumaret::Layout* layout, NamingCallback callback, void* user
         Naming naming(callback, user);
         for (uint32_t id = LDNextTextDescription(handle, 0); id != 0;
              id = LDNextTextDescription(handle, id)) {
-            std::vector<uint8_t> spec = PreparedTypeSpec();
-            if (!LDGetTypeSpec(handle, spec.data(), id, 1)) return;
+            std::vector<uint8_t> record = PreparedTypeRecord();
+            if (!LDGetTypeSpec(handle, record.data(), id, 1)) return;
             std::u16string old;
             for (size_t i = 0; i < kRecordFontNameUnits; ++i) {
                 const char16_t unit =
-                    static_cast<char16_t>(byteorder::GetLE16(spec.data() + kRecordFontNameAt + 2 * i));
+                    static_cast<char16_t>(byteorder::GetLE16(record.data() + kRecordFontNameAt + 2 * i));
                 if (unit == u'\0') break;
                 old.push_back(unit);
             }
             old.push_back(u'\0');
             const char16_t* renamed = naming.Rename(old);
             if (renamed == nullptr) continue;
-            WriteFontName(spec.data(), renamed);
-            LDSetTypeSpec(handle, id, spec.data(), 1);
+            WriteFontName(record.data(), renamed);
+            LDSetTypeSpec(handle, id, record.data(), 1);
         }
     });
 }

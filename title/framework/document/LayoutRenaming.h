@@ -33,7 +33,7 @@ using NamingCallback = int32_t (*)(const char16_t* oldName, char16_t* buffer, in
 // Under the layout's write lock; nothing for a null layout or callback, a layout that holds no
 // document-library layout, or a refused lock.
 void RemapFileReferences(Lumaret::Layout* layout, NamingCallback callback, void* user);
-// A text description whose type specification cannot be read ends the pass.
+// A text description whose type record cannot be read ends the pass.
 void RemapFontNames(Lumaret::Layout* layout, NamingCallback callback, void* user);
 // The font-name field (64 units at byte 88) of a 368-byte type record takes at most 63 units of the
 // terminated name and zero units after them.

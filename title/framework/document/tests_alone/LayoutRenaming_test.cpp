@@ -70,30 +70,30 @@ std::vector<std::string> Paths(LDLayout layout) {
     return paths;
 }
 
-// The type specification's font name (offset 88, 64 units) and the whole field.
+// The type record's font name (offset 88, 64 units) and the whole field.
 constexpr size_t kFontNameAt = 88, kFamilyAt = 80 + 136, kFontKeyAt = 80 + 284;
 std::u16string FontField(LDLayout layout, uint32_t id) {
-    std::vector<uint8_t> spec(368, 0);
-    byteorder::PutLE32(spec.data(), 368);
-    byteorder::PutLE32(spec.data() + 4, 3);
-    EXPECT_EQ(LDGetTypeSpec(layout, spec.data(), id, 1), 1);
+    std::vector<uint8_t> record(368, 0);
+    byteorder::PutLE32(record.data(), 368);
+    byteorder::PutLE32(record.data() + 4, 3);
+    EXPECT_EQ(LDGetTypeSpec(layout, record.data(), id, 1), 1);
     std::u16string field;
     for (size_t i = 0; i < 64; ++i)
-        field.push_back(char16_t(byteorder::GetLE16(spec.data() + kFontNameAt + 2 * i)));
+        field.push_back(char16_t(byteorder::GetLE16(record.data() + kFontNameAt + 2 * i)));
     return field;
 }
 
 // Gives the text description the installed font of that family (the library resolves by family).
 void SetFont(LDLayout layout, uint32_t id, const std::u16string& family) {
-    std::vector<uint8_t> spec(368, 0);
-    byteorder::PutLE32(spec.data(), 368);
-    byteorder::PutLE32(spec.data() + 4, 3);
-    ASSERT_EQ(LDGetTypeSpec(layout, spec.data(), id, 1), 1);
-    for (size_t i = 0; i < 64; ++i) byteorder::PutLE16(spec.data() + kFontNameAt + 2 * i, 0);
-    byteorder::PutLE32(spec.data() + kFontKeyAt, 0);
+    std::vector<uint8_t> record(368, 0);
+    byteorder::PutLE32(record.data(), 368);
+    byteorder::PutLE32(record.data() + 4, 3);
+    ASSERT_EQ(LDGetTypeSpec(layout, record.data(), id, 1), 1);
+    for (size_t i = 0; i < 64; ++i) byteorder::PutLE16(record.data() + kFontNameAt + 2 * i, 0);
+    byteorder::PutLE32(record.data() + kFontKeyAt, 0);
     for (size_t i = 0; i < 32; ++i)
-        byteorder::PutLE16(spec.data() + kFamilyAt + 2 * i, i < family.size() ? family[i] : 0);
-    ASSERT_EQ(LDSetTypeSpec(layout, id, spec.data(), 1), 1);
+        byteorder::PutLE16(record.data() + kFamilyAt + 2 * i, i < family.size() ? family[i] : 0);
+    ASSERT_EQ(LDSetTypeSpec(layout, id, record.data(), 1), 1);
 }
 
 struct Writes {
