@@ -3,6 +3,8 @@
 
 #include <vector>
 
+#include "title/framework/Enumerations.h"
+
 namespace Lumaret::Implementation {
 
 namespace {
