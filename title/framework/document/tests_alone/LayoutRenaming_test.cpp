@@ -10,6 +10,7 @@
 #include "base/ByteOrder.h"
 #include "outside/ruskade/tests/TestFontFolder.h"
 #include "title/document/Restrel.h"
+#include "title/document/model/Layout.h"
 #include "title/framework/MutexThreadSafe.h"
 #include "title/framework/TransactionSafety.h"
 #include "title/framework/document/FontList.h"
@@ -169,6 +170,23 @@ TEST_F(LayoutRenaming, FontNamesOnePairPerFontAndWritesOnlyChanges) {
     EXPECT_EQ(std::count(renamed.asked.begin(), renamed.asked.end(), "size DejaVuSans"), 1);
     EXPECT_EQ(std::count(renamed.asked.begin(), renamed.asked.end(), "text DejaVuSans"), 1);
     EXPECT_GE(writes.count, 3) << "every use is written";
+}
+
+// A description whose record cannot be read (its missing font is not in the layout's list) ends the
+// pass: the font of the description after it is never asked.
+TEST_F(LayoutRenaming, AnUnreadableTypeRecordEndsTheFontPass) {
+    TestLayout layout(1);
+    const uint32_t first = LDCreateTextDescription(layout.handle, 0);
+    const uint32_t broken = LDCreateTextDescription(layout.handle, 0);
+    const uint32_t after = LDCreateTextDescription(layout.handle, 0);
+    SetFont(layout.handle, first, u"DejaVu Sans");
+    SetFont(layout.handle, after, u"Nimbus Sans");
+    ASSERT_EQ(Narrow(FontField(layout.handle, after).c_str()), "NimbusSans-Regular");
+    layout.handle->tables.textDescriptions.Find(broken)->missingFont = 99;
+    Answers answers;
+    RemapFontNames(&layout, Answer, &answers);
+    EXPECT_EQ(std::count(answers.asked.begin(), answers.asked.end(), "size DejaVuSans"), 1);
+    EXPECT_EQ(std::count(answers.asked.begin(), answers.asked.end(), "size NimbusSans-Regular"), 0);
 }
 
 TEST(FontNameField, ALongNameKeepsSixtyThreeUnitsAndAZero) {
