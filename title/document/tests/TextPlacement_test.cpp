@@ -1,0 +1,198 @@
+// Placing lines on DejaVu Sans: the three forms of a text position, near-zero and vertical turns, an
+// alignment set again, a box made smaller than its lines, and the caret's share of the text size.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "title/document/model/ChainObjects.h"
+#include "title/document/model/ObjectMap.h"
+#include "title/document/model/TableRecords.h"
+#include "title/document/model/TextPlacement.h"
+#include "title/document/rendering/Measurement.h"
+#include "title/document/tests/DocumentTesting.h"
+
+namespace {
+
+using restrel::Point2;
+using restrel::TE_RECORD;
+using restrel::TextCharacter;
+using restrel::TextPosition;
+
+class TextPlacementTest : public document_test::StartedModule {
+protected:
+    void SetUp() override {
+        StartedModule::SetUp();
+        layout_ = Keep(LDCreateLayoutSized(720, 486, 1.0));
+        ASSERT_NE(layout_, nullptr);
+        td_ = document_test::DejaVuDescription(layout_, 20.0);
+        ASSERT_NE(td_, 0u);
+        style_ = layout_->tables.defaultStyle;
+        key_ = restrel::CreateChain(*layout_, 0, 1);
+        chain_ = restrel::FindChain(*layout_, key_);
+        ASSERT_NE(chain_, nullptr);
+        chain_->positionX = 10;
+        chain_->positionY = 20;
+        chain_->sizeX = 600;
+        chain_->sizeY = 200;
+    }
+    // A line of the chain at baseline y ('|' at the end of the text: a hard end), measured.
+    TE_RECORD* AddLine(std::u16string text, double y, uint32_t kind = restrel::kBoxText) {
+        const bool hard = !text.empty() && text.back() == u'|';
+        if (hard) text.pop_back();
+        TE_RECORD* line = restrel::CreateTextObjectRecord(*layout_, restrel::AllocateObjectId(*layout_, 0));
+        line->characters = document_test::Line(text, hard).characters;
+        for (TextCharacter& c : line->characters) restrel::SetCharacterReferences(*layout_, c, style_, td_);
+        line->chainKey = key_;
+        line->enclosingType = kind;
+        line->XPos = chain_->positionX;
+        line->txBase = y;
+        line->remeasure = 1;
+        static_cast<void>(restrel::RemeasureTextObject(*layout_, *line));
+        line->baseId = chain_->lines.empty() ? line->id : chain_->lines.front()->id;
+        chain_->lines.push_back(line);
+        return line;
+    }
+    size_t ChangeCount() const { return layout_->state->changeSets[restrel::kChangedObjects].size(); }
+    LDLayout layout_ = nullptr;
+    uint32_t td_ = 0, style_ = 0;
+    int32_t key_ = 0;
+    restrel::TextChain* chain_ = nullptr;
+};
+
+TEST_F(TextPlacementTest, PositionFormsOfABoxChain) {
+    // "abc" hard (4 records), "de" soft (3 records), "f" soft (2 records): 4 + 2 + 1 chain positions,
+    // the hard end counting as one.
+    TE_RECORD* a = AddLine(u"abc|", 40);
+    TE_RECORD* b = AddLine(u"de", 70);
+    TE_RECORD* c = AddLine(u"f", 100);
+    const uint32_t key = uint32_t(key_);
+    struct Case {
+        const char* name;
+        TextPosition got;
+        TextPosition want;
+    };
+    const Case cases[] = {
+        {"chain start", TextPosition::FromChain(*layout_, key, 0), {key, 0, a->id, 0, a->id, 0}},
+        {"before the start", TextPosition::FromChain(*layout_, key, -5), {key, 0, a->id, 0, a->id, 0}},
+        {"chain end", TextPosition::FromChain(*layout_, key, 7), {key, 7, c->id, 1, a->id, 8}},
+        {"past the end", TextPosition::FromChain(*layout_, key, 60), {key, 7, c->id, 1, a->id, 8}},
+        {"a line's end", TextPosition::FromChain(*layout_, key, 4), {key, 4, b->id, 0, a->id, 4}},
+        {"inside the second line", TextPosition::FromChain(*layout_, key, 5), {key, 5, b->id, 1, a->id, 5}},
+        // Editing offsets count every record, terminators too.
+        {"first line's record count",
+         TextPosition::FromId(*layout_, a->id, 4, false),
+         {key, 4, b->id, 0, a->id, 4}},
+        {"from the second line",
+         TextPosition::FromId(*layout_, b->id, 3, false),
+         {key, 6, c->id, 0, a->id, 7}},
+        {"walk leaves the chain", TextPosition::FromId(*layout_, a->id, 9, false), {}},
+        {"negative editing offset",
+         TextPosition::FromId(*layout_, a->id, -3, false),
+         {key, 0, a->id, 0, a->id, 0}},
+        {"object form", TextPosition::FromId(*layout_, c->id, 1, true), {key, 7, c->id, 1, a->id, 8}},
+        {"unknown id", TextPosition::FromId(*layout_, 999, 0, true), {}},
+        {"unknown chain", TextPosition::FromChain(*layout_, key + 7, 0), {}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        EXPECT_EQ(k.got.chainKey, k.want.chainKey);
+        EXPECT_EQ(k.got.chainOffset, k.want.chainOffset);
+        EXPECT_EQ(k.got.objectId, k.want.objectId);
+        EXPECT_EQ(k.got.objectOffset, k.want.objectOffset);
+        EXPECT_EQ(k.got.editingId, k.want.editingId);
+        EXPECT_EQ(k.got.editingOffset, k.want.editingOffset);
+    }
+    EXPECT_EQ(restrel::ChainCharacterCount(*layout_, key), 7);
+}
+
+TEST_F(TextPlacementTest, FreeLinesEditInTheirOwnPairs) {
+    TE_RECORD* a = AddLine(u"abc|", 40, restrel::kNormalText);
+    TE_RECORD* b = AddLine(u"de", 70, restrel::kNormalText);
+    const TextPosition p = TextPosition::FromId(*layout_, a->id, 4, false);
+    EXPECT_EQ(p.objectId, b->id);
+    EXPECT_EQ(p.editingId, b->id);
+    EXPECT_EQ(p.editingOffset, 0);
+}
+
+TEST_F(TextPlacementTest, NearZeroTurnsPlaceAsUnturnedAndVerticalTextTurnsLess90) {
+    TE_RECORD* line = AddLine(u"Wave", 60, restrel::kNormalText);
+    line->XPos = 100;
+    const Point2 flat = restrel::LineAnchor(*layout_, *line, 1);
+    line->rotation = 0.0000005;
+    for (restrel::CachedBox& box : line->boxes) box.valid = 0;
+    const Point2 tiny = restrel::LineAnchor(*layout_, *line, 1);
+    EXPECT_EQ(tiny, flat);
+
+    line->rotation = 30.0;
+    line->verticalText = 1;
+    EXPECT_DOUBLE_EQ(restrel::EffectiveAngle(*line), -60.0);
+    for (restrel::CachedBox& box : line->boxes) box.valid = 0;
+    // The point the unturned anchor gives, turned by -(30 - 90) degrees about the origin.
+    const Point2 raw = restrel::LineAnchor(*layout_, *line, 0);
+    line->rotation = 90.0;
+    for (restrel::CachedBox& box : line->boxes) box.valid = 0;
+    const Point2 unturned = restrel::LineAnchor(*layout_, *line, 0);
+    const double t = 60.0 * 0.01745328888888889;
+    const double h = unturned.x - 100.0, d = unturned.y - 60.0;
+    EXPECT_NEAR(raw.x, h * std::cos(t) - d * std::sin(t) + 100.0, 1e-9);
+    EXPECT_NEAR(raw.y, h * std::sin(t) + d * std::cos(t) + 60.0, 1e-9);
+}
+
+TEST_F(TextPlacementTest, SettingTheCurrentAlignmentChangesNothing) {
+    TE_RECORD* a = AddLine(u"one|", 40);
+    AddLine(u"two", 70);
+    a->Alignment = 1;
+    restrel::ClearChangeSet(*layout_, restrel::kChangedObjects);
+    EXPECT_FALSE(restrel::SetChainAlignment(*layout_, *a, 1));
+    EXPECT_EQ(ChangeCount(), 0u);
+    EXPECT_TRUE(restrel::SetChainAlignment(*layout_, *chain_->lines[1], 2));
+    EXPECT_EQ(a->Alignment, 2);
+    EXPECT_EQ(chain_->lines[1]->Alignment, 2);
+    EXPECT_EQ(ChangeCount(), 2u);
+}
+
+TEST_F(TextPlacementTest, ShrinkingABoxRecordsOnlyTheLinesThatLeftIt) {
+    AddLine(u"one|", 60);
+    AddLine(u"two|", 100);
+    TE_RECORD* three = AddLine(u"three|", 140);
+    restrel::StackLines(*layout_, *chain_);
+    const double y3 = three->txBase;
+    ASSERT_GT(y3, chain_->lines[1]->txBase);
+    restrel::ClearChangeSet(*layout_, restrel::kChangedObjects);
+    restrel::ClearChangeSet(*layout_, restrel::kChangedObjectKeys);
+    struct Seen : restrel::ChangeListener {
+        std::vector<uint16_t> ids;
+        void OnObjectChanged(uint16_t id) override { ids.push_back(id); }
+    } seen;
+    restrel::AddChangeListener(*layout_, &seen);
+    std::vector<int32_t> kinds;
+    // A box whose bottom lies between the second and third baselines.
+    const double bottom = (chain_->lines[1]->txBase + y3) / 2.0 - chain_->positionY;
+    restrel::ResizeChainBox(*layout_, *three, Point2{600.0, bottom});
+    restrel::RemoveChangeListener(*layout_, &seen);
+    EXPECT_DOUBLE_EQ(chain_->sizeY, bottom);
+    EXPECT_FALSE(restrel::LineFitsInBox(*layout_, *chain_, *three));
+    ASSERT_FALSE(seen.ids.empty());
+    EXPECT_NE(std::find(seen.ids.begin(), seen.ids.end(), three->id), seen.ids.end());
+    EXPECT_EQ(std::count(seen.ids.begin(), seen.ids.end(), chain_->lines[0]->id), 0);
+    const restrel::ChangeSet& keys = layout_->state->changeSets[restrel::kChangedObjectKeys];
+    ASSERT_TRUE(keys.count(chain_->lines[0]->id));
+    EXPECT_EQ(keys.at(chain_->lines[0]->id) & 1u, 1u);
+    // The same size again changes nothing.
+    restrel::ClearChangeSet(*layout_, restrel::kChangedObjectKeys);
+    restrel::ResizeChainBox(*layout_, *three, Point2{600.0, bottom + 5e-7});
+    EXPECT_TRUE(layout_->state->changeSets[restrel::kChangedObjectKeys].empty());
+}
+
+TEST_F(TextPlacementTest, TheCaretReachesTheAscentShareOfTheSize) {
+    TE_RECORD* line = AddLine(u"Ay", 60, restrel::kNormalText);
+    const auto [top, bottom] = restrel::CaretSegment(*layout_, *line, 1, 0);
+    const Point2 base = restrel::LocateCharacter(*layout_, *line, 1).first;
+    // The font engine's ascent 2989 and ascent plus descent 3472 of DejaVu Sans.
+    EXPECT_NEAR(base.y - top.y, 20.0 * 2989.0 / 3472.0, 1e-9);
+    EXPECT_NEAR(bottom.y - base.y, 20.0 * (3472.0 - 2989.0) / 3472.0, 1e-9);
+    EXPECT_NEAR(top.x, base.x, 1e-12);
+}
+
+} // namespace
