@@ -253,10 +253,6 @@ bool DeleteStyleIfUnused(LayoutRecord& layout, uint32_t id) {
     return true;
 }
 
-// The walk over the objects that use a style comes with the invalidation of objects; nothing uses
-// it before that.
-void PropagateStyleChange(LayoutRecord&, uint32_t) {}
-
 uint32_t EnsureDefaultStyle(LayoutRecord& layout) {
     if (const StyleRecord* style = FindStyle(&layout, layout.tables.defaultStyle)) {
         if (style->linked == 0) return DuplicateStyle(&layout, layout.tables.defaultStyle);

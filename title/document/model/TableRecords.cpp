@@ -6,7 +6,9 @@
 #include "title/document/model/Bytes.h"
 #include "title/document/model/Fonts.h"
 #include "title/document/model/Module.h"
+#include "title/document/model/Propagation.h"
 #include "title/document/model/Shaders.h"
+#include "title/document/rendering/ChainFlow.h"
 
 namespace restrel {
 
@@ -114,7 +116,13 @@ uint8_t SetTypeSpec(LayoutRecord* layout, uint32_t id, const uint8_t* spec, bool
     const bool found = ResolveTypeSpec(*layout, resolved, copy, substitution);
     // Resolving may add to the font map but not to the table: the record is still where it was. A font
     // that was not resolved leaves the description as it was, and the change is still reported.
+    PropagateTextDescriptionChange(*layout, id, false, nullptr);
     if (found) *layout->tables.textDescriptions.Find(id) = resolved;
+    std::vector<int32_t> chains;
+    PropagateTextDescriptionChange(*layout, id, true, &chains);
+    if (layout->state && layout->state->batchNesting == 0)
+        for (int32_t key : chains)
+            if (TextChain* chain = FindChain(*layout, key)) static_cast<void>(ReflowChain(*layout, *chain));
     NoteTextDescriptionChange(*layout, id, kContentChanged);
     return found ? 1 : 0;
 }
@@ -191,6 +199,9 @@ uint32_t EnsureDefaultTextDescription(LayoutRecord& layout) {
     return id;
 }
 
-void ReleaseCharacterLogo(LayoutRecord&, int32_t) {}
+void ReleaseCharacterLogo(LayoutRecord& layout, int32_t logo) {
+    // A character's logo entry is its own: it goes with the character.
+    if (logo != 0) layout.tables.logos.erase(uint32_t(logo));
+}
 
 } // namespace restrel

@@ -40,7 +40,7 @@ uint8_t TextDescriptionExists(LayoutRecord* layout, uint32_t id);
 uint32_t NewTextDescription(LayoutRecord* layout, uint32_t requested);
 uint32_t EnsureDefaultTextDescription(LayoutRecord& layout);
 
-// Drops a character's hold on the logo it shows (0: none). The logo table's own uses grow with it.
+// A character that showed a logo (0: none) takes its logo entry away with it.
 void ReleaseCharacterLogo(LayoutRecord& layout, int32_t logo);
 
 } // namespace restrel

@@ -5,12 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "title/document/model/ChainObjects.h"
-#include "title/document/model/ObjectMap.h"
-#include "title/document/model/TableRecords.h"
 #include "title/document/model/TextPlacement.h"
-#include "title/document/rendering/Measurement.h"
-#include "title/document/tests/DocumentTesting.h"
+#include "title/document/tests/ChainTesting.h"
 
 namespace {
 
@@ -19,46 +15,7 @@ using restrel::TE_RECORD;
 using restrel::TextCharacter;
 using restrel::TextPosition;
 
-class TextPlacementTest : public document_test::StartedModule {
-protected:
-    void SetUp() override {
-        StartedModule::SetUp();
-        layout_ = Keep(LDCreateLayoutSized(720, 486, 1.0));
-        ASSERT_NE(layout_, nullptr);
-        td_ = document_test::DejaVuDescription(layout_, 20.0);
-        ASSERT_NE(td_, 0u);
-        style_ = layout_->tables.defaultStyle;
-        key_ = restrel::CreateChain(*layout_, 0, 1);
-        chain_ = restrel::FindChain(*layout_, key_);
-        ASSERT_NE(chain_, nullptr);
-        chain_->positionX = 10;
-        chain_->positionY = 20;
-        chain_->sizeX = 600;
-        chain_->sizeY = 200;
-    }
-    // A line of the chain at baseline y ('|' at the end of the text: a hard end), measured.
-    TE_RECORD* AddLine(std::u16string text, double y, uint32_t kind = restrel::kBoxText) {
-        const bool hard = !text.empty() && text.back() == u'|';
-        if (hard) text.pop_back();
-        TE_RECORD* line = restrel::CreateTextObjectRecord(*layout_, restrel::AllocateObjectId(*layout_, 0));
-        line->characters = document_test::Line(text, hard).characters;
-        for (TextCharacter& c : line->characters) restrel::SetCharacterReferences(*layout_, c, style_, td_);
-        line->chainKey = key_;
-        line->enclosingType = kind;
-        line->XPos = chain_->positionX;
-        line->txBase = y;
-        line->remeasure = 1;
-        static_cast<void>(restrel::RemeasureTextObject(*layout_, *line));
-        line->baseId = chain_->lines.empty() ? line->id : chain_->lines.front()->id;
-        chain_->lines.push_back(line);
-        return line;
-    }
-    size_t ChangeCount() const { return layout_->state->changeSets[restrel::kChangedObjects].size(); }
-    LDLayout layout_ = nullptr;
-    uint32_t td_ = 0, style_ = 0;
-    int32_t key_ = 0;
-    restrel::TextChain* chain_ = nullptr;
-};
+using TextPlacementTest = document_test::ChainTest;
 
 TEST_F(TextPlacementTest, PositionFormsOfABoxChain) {
     // "abc" hard (4 records), "de" soft (3 records), "f" soft (2 records): 4 + 2 + 1 chain positions,
@@ -118,6 +75,7 @@ TEST_F(TextPlacementTest, FreeLinesEditInTheirOwnPairs) {
 TEST_F(TextPlacementTest, NearZeroTurnsPlaceAsUnturnedAndVerticalTextTurnsLess90) {
     TE_RECORD* line = AddLine(u"Wave", 60, restrel::kNormalText);
     line->XPos = 100;
+    for (restrel::CachedBox& box : line->boxes) box.valid = 0;
     const Point2 flat = restrel::LineAnchor(*layout_, *line, 1);
     line->rotation = 0.0000005;
     for (restrel::CachedBox& box : line->boxes) box.valid = 0;
