@@ -506,6 +506,32 @@ RESTREL_API uint8_t LDNextLayoutTag(LDIterator* iterator, char16_t* buffer, uint
     return walk ? restrel::NextLayoutTag(walk->cursor, buffer, length, tagClass, code) : 0;
 }
 
+// Text editing.
+#define RESTREL_TEXT_CALL(result, name, model, params, args)                                                 \
+    RESTREL_API result name params {                                                                         \
+        return Guarded<result>([&] { return restrel::model args; });                                         \
+    }
+RESTREL_TEXT_CALL(uint8_t, LDInsertText, InsertTextAtCaret,
+                  (LDLayout l, restrel::TextCaret* c, const char16_t* text, uint32_t n, uint32_t mode),
+                  (l, c, text, n, mode))
+RESTREL_TEXT_CALL(uint8_t, LDInsertLineBreak, InsertLineBreak, (LDLayout l, restrel::TextCaret* c, uint32_t),
+                  (l, c))
+RESTREL_TEXT_CALL(uint8_t, LDDeletePreviousChar, DeletePreviousChar, (LDLayout l, restrel::TextCaret* c),
+                  (l, c))
+RESTREL_TEXT_CALL(uint8_t, LDDeleteTextRange, DeleteTextRange,
+                  (LDLayout l, restrel::TextCaret* s, restrel::TextCaret* e), (l, s, e))
+RESTREL_TEXT_CALL(uint8_t, LDSetCharCode, SetCharCode, (LDLayout l, uint32_t id, uint32_t i, uint16_t code),
+                  (l, id, i, code))
+RESTREL_TEXT_CALL(uint8_t, LDSetCharLogo, SetCharLogo, (LDLayout l, uint32_t id, int32_t at, int32_t logo),
+                  (l, id, at, logo))
+RESTREL_TEXT_CALL(int32_t, LDGetCharLogo, GetCharLogo, (LDLayout l, uint32_t id, int32_t at), (l, id, at))
+RESTREL_TEXT_CALL(int32_t, LDSetCharAttributes, SetCharAttributes,
+                  (LDLayout l, uint32_t key, int32_t at, int32_t n, const double* kerning, const double* post,
+                   const double* shift, const int32_t* logos),
+                  (l, key, at, n, kerning, post, shift, logos))
+RESTREL_TEXT_CALL(uint8_t, LDFixLineBreaks, FixLineBreaks, (LDLayout l, uint32_t key), (l, key))
+#undef RESTREL_TEXT_CALL
+
 WIN32_ORDINAL_TABLE const win32::ModuleExport win32_ordinal_exports[] = {
 #define RESTREL_EXPORT(ordinal, name) {ordinal, #name, reinterpret_cast<void*>(&::name)},
 #include "title/document/RestrelExports.def"

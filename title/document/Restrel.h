@@ -13,6 +13,7 @@
 #include "title/document/model/Shaders.h"
 #include "title/document/model/Styles.h"
 #include "title/document/model/TableRecords.h"
+#include "title/document/model/TextEditing.h"
 #include "title/layers/ulvane/Ulvane.h"
 
 using LDLayout = restrel::LayoutRecord*;
@@ -201,5 +202,19 @@ uint8_t LDMoveGroup(LDLayout layout, uint32_t group, uint32_t position);
 
 uint8_t LDSortChainLines(LDLayout layout, int32_t key);
 int32_t LDGetChainKey(LDLayout layout, uint32_t id);
+
+// Text editing at carets (resolved along their chains; results in editing form).
+uint8_t LDInsertText(LDLayout layout, restrel::TextCaret* caret, const char16_t* text, uint32_t length,
+                     uint32_t mode);
+uint8_t LDInsertLineBreak(LDLayout layout, restrel::TextCaret* caret, uint32_t mode);
+uint8_t LDDeletePreviousChar(LDLayout layout, restrel::TextCaret* caret);
+uint8_t LDDeleteTextRange(LDLayout layout, restrel::TextCaret* start, restrel::TextCaret* end);
+uint8_t LDSetCharCode(LDLayout layout, uint32_t id, uint32_t index, uint16_t code);
+uint8_t LDSetCharLogo(LDLayout layout, uint32_t id, int32_t offset, int32_t logo);
+int32_t LDGetCharLogo(LDLayout layout, uint32_t id, int32_t offset);
+int32_t LDSetCharAttributes(LDLayout layout, uint32_t chainKey, int32_t chainOffset, int32_t count,
+                            const double* kerning, const double* postKerning, const double* baselineShift,
+                            const int32_t* logos);
+uint8_t LDFixLineBreaks(LDLayout layout, uint32_t chainKey);
 
 } // extern "C"

@@ -176,6 +176,16 @@ const OrdinalRow kOrdinals[] = {
     {781, "LDGetFontInfo"},
     {782, "LDMapFont"},
     {11, "LDResetLayoutDimensions"},
+    // Text editing.
+    {280, "LDInsertText"},
+    {286, "LDInsertLineBreak"},
+    {287, "LDDeletePreviousChar"},
+    {284, "LDDeleteTextRange"},
+    {282, "LDSetCharCode"},
+    {176, "LDSetCharLogo"},
+    {175, "LDGetCharLogo"},
+    {42, "LDSetCharAttributes"},
+    {292, "LDFixLineBreaks"},
 };
 
 TEST(RestrelDeliverable, ExportsOnlyItsOrdinals) {
