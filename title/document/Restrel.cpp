@@ -530,6 +530,39 @@ RESTREL_TEXT_CALL(int32_t, LDSetCharAttributes, SetCharAttributes,
                    const double* shift, const int32_t* logos),
                   (l, key, at, n, kerning, post, shift, logos))
 RESTREL_TEXT_CALL(uint8_t, LDFixLineBreaks, FixLineBreaks, (LDLayout l, uint32_t key), (l, key))
+// Text queries.
+RESTREL_TEXT_CALL(uint8_t, LDHitTestText, HitTestText,
+                  (LDLayout l, uint32_t id, int32_t* at, double x, double y), (l, id, at, x, y))
+RESTREL_TEXT_CALL(uint8_t, LDHitTestChain, HitTestChain,
+                  (LDLayout l, uint32_t key, double x, double y, int32_t* at), (l, key, x, y, at))
+RESTREL_TEXT_CALL(uint8_t, LDGetTextEnd, GetTextEnd, (LDLayout l, uint32_t id, int32_t* end), (l, id, end))
+RESTREL_TEXT_CALL(int32_t, LDHasLineMarker, HasLineMarker, (LDLayout l, uint32_t id), (l, id))
+RESTREL_TEXT_CALL(int32_t, LDGetCharAttributes, GetCharAttributes,
+                  (LDLayout l, uint32_t key, int32_t at, int32_t n, double* kerning, double* post,
+                   double* shift, int32_t* logos, int32_t* ends),
+                  (l, key, at, n, kerning, post, shift, logos, ends))
+RESTREL_TEXT_CALL(int32_t, LDGetChainText, GetChainText, (LDLayout l, uint32_t id, char16_t* b, uint32_t n),
+                  (l, id, b, n))
+RESTREL_TEXT_CALL(int32_t, LDGetLineText, GetLineText, (LDLayout l, uint32_t id, char16_t* b, uint32_t n),
+                  (l, id, b, n))
+RESTREL_TEXT_CALL(uint8_t, LDGetLineSpan, GetLineSpan,
+                  (LDLayout l, uint32_t key, int32_t s, int32_t e, int32_t* index, int32_t* count),
+                  (l, key, s, e, index, count))
+RESTREL_TEXT_CALL(int32_t, LDSetLineLeadings, SetLineLeadings,
+                  (LDLayout l, uint32_t key, uint32_t first, uint32_t n, const double* values),
+                  (l, key, first, n, values))
+RESTREL_TEXT_CALL(int32_t, LDGetLineLeadings, GetLineLeadings,
+                  (LDLayout l, uint32_t key, uint32_t first, uint32_t n, double* values),
+                  (l, key, first, n, values))
+RESTREL_TEXT_CALL(uint8_t, LDGetChainOverflowPoint, GetChainOverflowPoint,
+                  (LDLayout l, uint32_t id, double* p), (l, id, p))
+RESTREL_TEXT_CALL(int32_t, LDGetSelectionQuads, GetSelectionQuads,
+                  (LDLayout l, uint32_t s, int32_t so, uint32_t e, int32_t eo, double* quads, uint32_t* n),
+                  (l, s, so, e, eo, quads, n))
+// Text orientation.
+RESTREL_TEXT_CALL(uint8_t, LDGetCaretLine, GetCaretLine,
+                  (LDLayout l, uint32_t id, int32_t at, double* bottom, double* top, double* angle),
+                  (l, id, at, bottom, top, angle))
 #undef RESTREL_TEXT_CALL
 
 WIN32_ORDINAL_TABLE const win32::ModuleExport win32_ordinal_exports[] = {

@@ -14,6 +14,8 @@
 #include "title/document/model/Styles.h"
 #include "title/document/model/TableRecords.h"
 #include "title/document/model/TextEditing.h"
+#include "title/document/model/TextOrientation.h"
+#include "title/document/model/TextQueries.h"
 #include "title/layers/ulvane/Ulvane.h"
 
 using LDLayout = restrel::LayoutRecord*;
@@ -216,5 +218,32 @@ int32_t LDSetCharAttributes(LDLayout layout, uint32_t chainKey, int32_t chainOff
                             const double* kerning, const double* postKerning, const double* baselineShift,
                             const int32_t* logos);
 uint8_t LDFixLineBreaks(LDLayout layout, uint32_t chainKey);
+
+// Text queries: hit tests (the text one answers an editing-form offset), text and attributes read back,
+// line spans and leadings, the overflow mark and the character boxes of a selection (four (x, y)
+// points each).
+uint8_t LDHitTestText(LDLayout layout, uint32_t id, int32_t* offset, double x, double y);
+uint8_t LDHitTestChain(LDLayout layout, uint32_t chainKey, double x, double y, int32_t* chainOffset);
+uint8_t LDGetTextEnd(LDLayout layout, uint32_t id, int32_t* end);
+int32_t LDHasLineMarker(LDLayout layout, uint32_t id);
+int32_t LDGetCharAttributes(LDLayout layout, uint32_t chainKey, int32_t chainOffset, int32_t count,
+                            double* kerning, double* postKerning, double* baselineShift, int32_t* logos,
+                            int32_t* lineEnds);
+// The chain's text with LF at hard ends and a terminating zero; the size needed without a buffer.
+int32_t LDGetChainText(LDLayout layout, uint32_t id, char16_t* buffer, uint32_t capacity);
+// Copies at most capacity codes (no terminating zero); answers the line's record count.
+int32_t LDGetLineText(LDLayout layout, uint32_t id, char16_t* buffer, uint32_t capacity);
+uint8_t LDGetLineSpan(LDLayout layout, uint32_t chainKey, int32_t start, int32_t end, int32_t* index,
+                      int32_t* count);
+int32_t LDSetLineLeadings(LDLayout layout, uint32_t chainKey, uint32_t first, uint32_t count,
+                          const double* leadings);
+int32_t LDGetLineLeadings(LDLayout layout, uint32_t chainKey, uint32_t first, uint32_t count,
+                          double* leadings);
+uint8_t LDGetChainOverflowPoint(LDLayout layout, uint32_t id, double* point);
+int32_t LDGetSelectionQuads(LDLayout layout, uint32_t startId, int32_t startOffset, uint32_t endId,
+                            int32_t endOffset, double* quads, uint32_t* count);
+// The caret line at (id, offset): bottom and top points, and the angle (null: not wanted).
+uint8_t LDGetCaretLine(LDLayout layout, uint32_t id, int32_t offset, double* bottom, double* top,
+                       double* angle);
 
 } // extern "C"

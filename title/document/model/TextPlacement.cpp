@@ -30,11 +30,6 @@ bool Same(Point2 a, Point2 b) {
     return std::fabs(a.x - b.x) <= kPlacementEpsilon && std::fabs(a.y - b.y) <= kPlacementEpsilon;
 }
 
-Point2 Turned(Point2 p, Point2 centre, double degrees, double aspect) {
-    RotatePointAbout(p, centre, degrees * kDegreesToRadians, aspect);
-    return p;
-}
-
 uint32_t ChainKind(const TextChain& chain) {
     return chain.lines.empty() || !chain.lines.front() ? kNormalText : chain.lines.front()->enclosingType;
 }
@@ -82,7 +77,7 @@ Point2 CurrentAnchor(LayoutRecord& layout, TE_RECORD& line, int32_t alignment) {
     double x = b.left;
     if (alignment == 1) x = (b.left + b.right) / 2.0;
     if (alignment == 2) x = b.right;
-    return Turned(Point2{x, line.txBase}, line.GetOrigin(), -EffectiveAngle(line), layout.pSCREENAR);
+    return TurnPoint(Point2{x, line.txBase}, line.GetOrigin(), -EffectiveAngle(line), layout.pSCREENAR);
 }
 
 // Moves the line so that its alignment point comes to its stored anchor.
@@ -218,7 +213,7 @@ Point2 ChainFirstLineOrigin(LayoutRecord& layout, TextChain& chain) {
     const int32_t alignment = first.Alignment;
     if (alignment == 1) p.x += ChainWidth(layout, chain) / 2.0;
     if (alignment == 2) p.x += ChainWidth(layout, chain);
-    return Turned(p, box, -EffectiveAngle(first), layout.pSCREENAR);
+    return TurnPoint(p, box, -EffectiveAngle(first), layout.pSCREENAR);
 }
 
 Point2 LineAnchor(LayoutRecord& layout, TE_RECORD& line, int32_t alignment) {
@@ -232,14 +227,14 @@ Point2 LineAnchor(LayoutRecord& layout, TE_RECORD& line, int32_t alignment) {
         p.y = LineOffsetInChain(layout, line);
     } else if (chain) {
         const Point2 box{chain->positionX, chain->positionY};
-        p.x = Turned(Point2{chain->anchorX, chain->anchorY}, box, angle, aspect).x;
+        p.x = TurnPoint(Point2{chain->anchorX, chain->anchorY}, box, angle, aspect).x;
         p.y = LineOffsetInChain(layout, line);
     } else {
         const Bounds b = line.GetBounds(layout, kLineAloneUnturned);
         p.x = alignment == 1 ? (b.left + b.right) / 2.0 : alignment == 2 ? b.right : b.left;
         p.y = line.txBase;
     }
-    return Turned(p, TextObjectOrigin(layout, line, false), -angle, aspect);
+    return TurnPoint(p, TextObjectOrigin(layout, line, false), -angle, aspect);
 }
 
 double LineOffsetInChain(LayoutRecord& layout, TE_RECORD& line) {
@@ -359,7 +354,7 @@ bool SetBoxOrigin(LayoutRecord& layout, TE_RECORD& line, Point2 point) {
 bool LineFitsInBox(LayoutRecord& layout, TextChain& chain, TE_RECORD& line) {
     if (IsGrowingOrOpen(chain)) return true;
     const Point2 box{chain.positionX, chain.positionY};
-    const Point2 baseline = Turned(line.GetOrigin(), box, EffectiveAngle(line), layout.pSCREENAR);
+    const Point2 baseline = TurnPoint(line.GetOrigin(), box, EffectiveAngle(line), layout.pSCREENAR);
     return baseline.y <= chain.positionY + chain.sizeY;
 }
 
@@ -378,7 +373,7 @@ void StackLines(LayoutRecord& layout, TextChain& chain) {
         if (line.enclosingType == kSplineText) continue;
         const double step = LineHeight(layout, previous) + chain.leading;
         const Point2 at = previous.GetOrigin();
-        const Point2 below = Turned(Point2{at.x, at.y + step}, at, -EffectiveAngle(line), aspect);
+        const Point2 below = TurnPoint(Point2{at.x, at.y + step}, at, -EffectiveAngle(line), aspect);
         if (!Same(below, line.GetOrigin())) static_cast<void>(SetObjectPosition(layout, line, below, 0));
     }
     if (ChainKind(chain) == kBlockText)
@@ -395,7 +390,7 @@ std::pair<Point2, double> LocateCharacter(LayoutRecord& layout, TE_RECORD& line,
     }
     const CharacterPlace place = PlaceCharacter(layout, line, index);
     const double angle = EffectiveAngle(line);
-    return {Turned(Point2{place.x, place.baseline}, line.GetOrigin(), -angle, layout.pSCREENAR), angle};
+    return {TurnPoint(Point2{place.x, place.baseline}, line.GetOrigin(), -angle, layout.pSCREENAR), angle};
 }
 
 TE_RECORD* NextLine(LayoutRecord& layout, const TE_RECORD& line) {
@@ -417,6 +412,11 @@ double ChainLeading(LayoutRecord& layout, const TE_RECORD& line) {
     return chain ? chain->leading : 0.0;
 }
 
+Point2 TurnPoint(Point2 p, Point2 centre, double degrees, double aspect) {
+    RotatePointAbout(p, centre, degrees * kDegreesToRadians, aspect);
+    return p;
+}
+
 Point2 OffsetVector(double length, double radians, double aspect) {
     Point2 v{0.0, length};
     RotatePointAbout(v, {}, radians, aspect);
@@ -426,7 +426,7 @@ Point2 OffsetVector(double length, double radians, double aspect) {
 uint32_t CharacterAtPoint(LayoutRecord& layout, TE_RECORD& line, Point2 point) {
     const double aspect = layout.pSCREENAR;
     const Point2 origin = line.GetOrigin();
-    const Point2 p = Turned(point, origin, EffectiveAngle(line), aspect);
+    const Point2 p = TurnPoint(point, origin, EffectiveAngle(line), aspect);
     if (line.enclosingType != kSplineText) return CharacterIndexAt(layout, line, p.x - origin.x);
     LineTrace::Pathv path;
     TracePathOfLine(layout, line, path);
@@ -464,7 +464,8 @@ std::pair<Point2, Point2> CaretSegment(LayoutRecord& layout, TE_RECORD& line, ui
         top.x += lean * up / h;
         bottom.x -= lean * down / h;
     }
-    return {Turned(top, base, -angle, layout.pSCREENAR), Turned(bottom, base, -angle, layout.pSCREENAR)};
+    return {TurnPoint(top, base, -angle, layout.pSCREENAR),
+            TurnPoint(bottom, base, -angle, layout.pSCREENAR)};
 }
 
 void RefreshTextObject(LayoutRecord& layout, TE_RECORD& line) {

@@ -66,6 +66,8 @@ std::pair<Point2, double> LocateCharacter(LayoutRecord& layout, TE_RECORD& line,
 TE_RECORD* NextLine(LayoutRecord& layout, const TE_RECORD& line);
 TE_RECORD* PreviousLine(LayoutRecord& layout, const TE_RECORD& line);
 double ChainLeading(LayoutRecord& layout, const TE_RECORD& line);
+// The point turned about the centre by an angle in degrees with the aspect.
+Point2 TurnPoint(Point2 p, Point2 centre, double degrees, double aspect);
 // The point (0, length) turned by an angle in radians about (0, 0) with the aspect.
 Point2 OffsetVector(double length, double radians, double aspect);
 uint32_t CharacterAtPoint(LayoutRecord& layout, TE_RECORD& line, Point2 point);

@@ -186,6 +186,20 @@ const OrdinalRow kOrdinals[] = {
     {175, "LDGetCharLogo"},
     {42, "LDSetCharAttributes"},
     {292, "LDFixLineBreaks"},
+    // Text queries and the caret line.
+    {281, "LDHitTestText"},
+    {78, "LDHitTestChain"},
+    {283, "LDGetTextEnd"},
+    {84, "LDHasLineMarker"},
+    {46, "LDGetCharAttributes"},
+    {285, "LDGetChainText"},
+    {289, "LDGetLineText"},
+    {880, "LDGetLineSpan"},
+    {881, "LDSetLineLeadings"},
+    {882, "LDGetLineLeadings"},
+    {239, "LDGetChainOverflowPoint"},
+    {309, "LDGetSelectionQuads"},
+    {291, "LDGetCaretLine"},
 };
 
 TEST(RestrelDeliverable, ExportsOnlyItsOrdinals) {
