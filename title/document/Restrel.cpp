@@ -559,6 +559,25 @@ RESTREL_TEXT_CALL(uint8_t, LDGetChainOverflowPoint, GetChainOverflowPoint,
 RESTREL_TEXT_CALL(int32_t, LDGetSelectionQuads, GetSelectionQuads,
                   (LDLayout l, uint32_t s, int32_t so, uint32_t e, int32_t eo, double* quads, uint32_t* n),
                   (l, s, so, e, eo, quads, n))
+// Text positions.
+RESTREL_TEXT_CALL(int32_t, LDGetTextRange, GetTextRange,
+                  (LDLayout l, uint32_t s, int32_t so, uint32_t e, int32_t eo, char16_t* b, uint32_t n),
+                  (l, s, so, e, eo, b, n))
+RESTREL_TEXT_CALL(uint8_t, LDNextTextPosition, NextTextPosition, (LDLayout l, restrel::TextCaret* c), (l, c))
+RESTREL_TEXT_CALL(uint8_t, LDPreviousTextPosition, PreviousTextPosition, (LDLayout l, restrel::TextCaret* c),
+                  (l, c))
+RESTREL_TEXT_CALL(uint8_t, LDResolveTextPosition, ResolveTextPosition,
+                  (LDLayout l, uint32_t id, int32_t at, uint32_t* chain, int32_t* chainOffset),
+                  (l, id, at, chain, chainOffset))
+RESTREL_TEXT_CALL(uint8_t, LDNormalizeTextPosition, NormalizeTextPosition,
+                  (LDLayout l, uint32_t chain, int32_t at, uint16_t* id, int32_t* offset),
+                  (l, chain, at, id, offset))
+RESTREL_TEXT_CALL(uint8_t, LDTextPositionsEqual, TextPositionsEqual,
+                  (LDLayout l, uint32_t chain, int32_t at, uint32_t id, int32_t offset),
+                  (l, chain, at, id, offset))
+RESTREL_TEXT_CALL(uint8_t, LDMoveTextPosition, MoveTextPosition,
+                  (LDLayout l, restrel::TextCaret* c, uint32_t direction, uint32_t kind),
+                  (l, c, direction, kind))
 // Text orientation.
 RESTREL_TEXT_CALL(uint8_t, LDGetCaretLine, GetCaretLine,
                   (LDLayout l, uint32_t id, int32_t at, double* bottom, double* top, double* angle),

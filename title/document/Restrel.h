@@ -14,6 +14,7 @@
 #include "title/document/model/Styles.h"
 #include "title/document/model/TableRecords.h"
 #include "title/document/model/TextEditing.h"
+#include "title/document/model/TextNavigation.h"
 #include "title/document/model/TextOrientation.h"
 #include "title/document/model/TextQueries.h"
 #include "title/layers/ulvane/Ulvane.h"
@@ -242,6 +243,20 @@ int32_t LDGetLineLeadings(LDLayout layout, uint32_t chainKey, uint32_t first, ui
 uint8_t LDGetChainOverflowPoint(LDLayout layout, uint32_t id, double* point);
 int32_t LDGetSelectionQuads(LDLayout layout, uint32_t startId, int32_t startOffset, uint32_t endId,
                             int32_t endOffset, double* quads, uint32_t* count);
+// Text positions: the codes between two positions (the count without a buffer, 0 when it is too
+// small), steps and moves of a caret (results in its second pair), and the two forms converted and
+// compared.
+int32_t LDGetTextRange(LDLayout layout, uint32_t startId, int32_t startOffset, uint32_t endId,
+                       int32_t endOffset, char16_t* buffer, uint32_t capacity);
+uint8_t LDNextTextPosition(LDLayout layout, restrel::TextCaret* caret);
+uint8_t LDPreviousTextPosition(LDLayout layout, restrel::TextCaret* caret);
+uint8_t LDResolveTextPosition(LDLayout layout, uint32_t id, int32_t offset, uint32_t* chain,
+                              int32_t* chainOffset);
+uint8_t LDNormalizeTextPosition(LDLayout layout, uint32_t chain, int32_t chainOffset, uint16_t* id,
+                                int32_t* offset);
+uint8_t LDTextPositionsEqual(LDLayout layout, uint32_t chain, int32_t chainOffset, uint32_t id,
+                             int32_t offset);
+uint8_t LDMoveTextPosition(LDLayout layout, restrel::TextCaret* caret, uint32_t direction, uint32_t kind);
 // The caret line at (id, offset): bottom and top points, and the angle (null: not wanted).
 uint8_t LDGetCaretLine(LDLayout layout, uint32_t id, int32_t offset, double* bottom, double* top,
                        double* angle);

@@ -200,6 +200,14 @@ const OrdinalRow kOrdinals[] = {
     {239, "LDGetChainOverflowPoint"},
     {309, "LDGetSelectionQuads"},
     {291, "LDGetCaretLine"},
+    // Text positions.
+    {1000, "LDGetTextRange"},
+    {1001, "LDNextTextPosition"},
+    {1002, "LDPreviousTextPosition"},
+    {1003, "LDResolveTextPosition"},
+    {1004, "LDNormalizeTextPosition"},
+    {1005, "LDTextPositionsEqual"},
+    {1007, "LDMoveTextPosition"},
 };
 
 TEST(RestrelDeliverable, ExportsOnlyItsOrdinals) {
