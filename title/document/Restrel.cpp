@@ -578,6 +578,31 @@ RESTREL_TEXT_CALL(uint8_t, LDTextPositionsEqual, TextPositionsEqual,
 RESTREL_TEXT_CALL(uint8_t, LDMoveTextPosition, MoveTextPosition,
                   (LDLayout l, restrel::TextCaret* c, uint32_t direction, uint32_t kind),
                   (l, c, direction, kind))
+// Character styles and text descriptions.
+RESTREL_TEXT_CALL(uint8_t, LDGetCharStyle, GetCharStyle,
+                  (LDLayout l, uint32_t id, uint32_t* style, int32_t at), (l, id, style, at))
+RESTREL_TEXT_CALL(uint8_t, LDGetCharTextDescription, GetCharTextDescription,
+                  (LDLayout l, uint32_t id, uint32_t* td, int32_t at), (l, id, td, at))
+RESTREL_TEXT_CALL(int32_t, LDGetChainCharStyles, GetChainCharStyles,
+                  (LDLayout l, uint32_t id, int32_t at, int32_t n, uint32_t* styles, uint32_t* tds),
+                  (l, id, at, n, styles, tds))
+RESTREL_TEXT_CALL(int32_t, LDGetCharStyles, GetCharStyles,
+                  (LDLayout l, uint32_t key, int32_t at, int32_t n, uint32_t* styles, uint32_t* tds,
+                   int32_t* ends),
+                  (l, key, at, n, styles, tds, ends))
+RESTREL_TEXT_CALL(uint8_t, LDSetRangeStyle, SetRangeStyle,
+                  (LDLayout l, uint32_t id, uint32_t style, int32_t at, int32_t n), (l, id, style, at, n))
+RESTREL_TEXT_CALL(uint8_t, LDSetRangeTextDescription, SetRangeTextDescription,
+                  (LDLayout l, uint32_t id, uint32_t td, int32_t at, int32_t n), (l, id, td, at, n))
+RESTREL_TEXT_CALL(int32_t, LDSetCharStyles, SetCharStyles,
+                  (LDLayout l, uint32_t key, int32_t at, int32_t n, const uint32_t* styles,
+                   const uint32_t* tds),
+                  (l, key, at, n, styles, tds))
+RESTREL_TEXT_CALL(uint8_t, LDReplaceChainStyle, ReplaceChainStyle,
+                  (LDLayout l, uint32_t id, uint32_t style, int32_t at), (l, id, style, at))
+RESTREL_TEXT_CALL(uint8_t, LDReplaceChainAttributes, ReplaceChainAttributes,
+                  (LDLayout l, uint32_t key, uint32_t style, uint32_t td, int32_t at),
+                  (l, key, style, td, at))
 // Text orientation.
 RESTREL_TEXT_CALL(uint8_t, LDGetCaretLine, GetCaretLine,
                   (LDLayout l, uint32_t id, int32_t at, double* bottom, double* top, double* angle),

@@ -7,6 +7,7 @@
 
 #include "title/document/model/ChainObjects.h"
 #include "title/document/model/ChangeScopes.h"
+#include "title/document/model/CharacterStyles.h"
 #include "title/document/model/Groups.h"
 #include "title/document/model/LayoutFrame.h"
 #include "title/document/model/References.h"
@@ -257,6 +258,22 @@ uint8_t LDNormalizeTextPosition(LDLayout layout, uint32_t chain, int32_t chainOf
 uint8_t LDTextPositionsEqual(LDLayout layout, uint32_t chain, int32_t chainOffset, uint32_t id,
                              int32_t offset);
 uint8_t LDMoveTextPosition(LDLayout layout, restrel::TextCaret* caret, uint32_t direction, uint32_t kind);
+// Character styles and text descriptions: read before a position, along a chain, and set for a range,
+// character by character or for every character of a chain that shares one.
+uint8_t LDGetCharStyle(LDLayout layout, uint32_t id, uint32_t* style, int32_t index);
+uint8_t LDGetCharTextDescription(LDLayout layout, uint32_t id, uint32_t* textDescription, int32_t index);
+int32_t LDGetChainCharStyles(LDLayout layout, uint32_t id, int32_t offset, int32_t count, uint32_t* styles,
+                             uint32_t* textDescriptions);
+int32_t LDGetCharStyles(LDLayout layout, uint32_t chainKey, int32_t chainOffset, int32_t count,
+                        uint32_t* styles, uint32_t* textDescriptions, int32_t* lineEnds);
+uint8_t LDSetRangeStyle(LDLayout layout, uint32_t id, uint32_t style, int32_t offset, int32_t count);
+uint8_t LDSetRangeTextDescription(LDLayout layout, uint32_t id, uint32_t textDescription, int32_t offset,
+                                  int32_t count);
+int32_t LDSetCharStyles(LDLayout layout, uint32_t chainKey, int32_t chainOffset, int32_t count,
+                        const uint32_t* styles, const uint32_t* textDescriptions);
+uint8_t LDReplaceChainStyle(LDLayout layout, uint32_t id, uint32_t style, int32_t offset);
+uint8_t LDReplaceChainAttributes(LDLayout layout, uint32_t chainKey, uint32_t style, uint32_t textDescription,
+                                 int32_t chainOffset);
 // The caret line at (id, offset): bottom and top points, and the angle (null: not wanted).
 uint8_t LDGetCaretLine(LDLayout layout, uint32_t id, int32_t offset, double* bottom, double* top,
                        double* angle);

@@ -208,6 +208,16 @@ const OrdinalRow kOrdinals[] = {
     {1004, "LDNormalizeTextPosition"},
     {1005, "LDTextPositionsEqual"},
     {1007, "LDMoveTextPosition"},
+    // Character styles and text descriptions.
+    {37, "LDGetCharStyle"},
+    {638, "LDGetCharTextDescription"},
+    {36, "LDGetChainCharStyles"},
+    {870, "LDGetCharStyles"},
+    {38, "LDSetRangeStyle"},
+    {639, "LDSetRangeTextDescription"},
+    {871, "LDSetCharStyles"},
+    {39, "LDReplaceChainStyle"},
+    {872, "LDReplaceChainAttributes"},
 };
 
 TEST(RestrelDeliverable, ExportsOnlyItsOrdinals) {
