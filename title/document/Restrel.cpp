@@ -607,6 +607,30 @@ RESTREL_TEXT_CALL(uint8_t, LDReplaceChainAttributes, ReplaceChainAttributes,
 RESTREL_TEXT_CALL(uint8_t, LDGetCaretLine, GetCaretLine,
                   (LDLayout l, uint32_t id, int32_t at, double* bottom, double* top, double* angle),
                   (l, id, at, bottom, top, angle))
+// Object queries and placement.
+RESTREL_TEXT_CALL(uint8_t, LDIsGraphicObject, IsGraphicObject, (LDLayout l, uint32_t id), (l, id))
+RESTREL_TEXT_CALL(uint8_t, LDIsTextObject, IsTextObject, (LDLayout l, uint32_t id), (l, id))
+RESTREL_TEXT_CALL(uint8_t, LDGetObjectRotation, GetObjectRotation, (LDLayout l, uint32_t id, double* v),
+                  (l, id, v))
+RESTREL_TEXT_CALL(uint8_t, LDSetObjectRotation, SetObjectRotation, (LDLayout l, uint32_t id, double v),
+                  (l, id, v))
+RESTREL_TEXT_CALL(uint8_t, LDGetObjectX, GetObjectX, (LDLayout l, uint32_t id, double* v), (l, id, v))
+RESTREL_TEXT_CALL(uint8_t, LDGetObjectY, GetObjectY, (LDLayout l, uint32_t id, double* v), (l, id, v))
+RESTREL_TEXT_CALL(uint8_t, LDSetObjectX, SetObjectX, (LDLayout l, uint32_t id, double v), (l, id, v))
+RESTREL_TEXT_CALL(uint8_t, LDSetObjectY, SetObjectY, (LDLayout l, uint32_t id, double v), (l, id, v))
+RESTREL_TEXT_CALL(uint8_t, LDGetObjectCenter, GetObjectCenter, (LDLayout l, uint32_t id, double* p),
+                  (l, id, p))
+RESTREL_TEXT_CALL(uint8_t, LDGetObjectBounds, GetObjectBounds,
+                  (LDLayout l, uint32_t id, double* box, uint32_t flags), (l, id, box, flags))
+RESTREL_TEXT_CALL(uint8_t, LDGetObjectCorners, GetObjectCorners, (LDLayout l, uint32_t id, double* corners),
+                  (l, id, corners))
+RESTREL_TEXT_CALL(uint8_t, LDSetSkew, SetSkew, (LDLayout l, uint32_t id, const double* h, const double* v),
+                  (l, id, h, v))
+RESTREL_TEXT_CALL(uint8_t, LDGetSkew, GetSkew, (LDLayout l, uint32_t id, double* h, double* v), (l, id, h, v))
+RESTREL_TEXT_CALL(uint8_t, LDSetObjectName, SetObjectName,
+                  (LDLayout l, uint32_t id, const restrel::ObjectNameRecord* r), (l, id, r))
+RESTREL_TEXT_CALL(uint8_t, LDGetObjectName, GetObjectName,
+                  (LDLayout l, uint32_t id, restrel::ObjectNameRecord* r), (l, id, r))
 #undef RESTREL_TEXT_CALL
 
 WIN32_ORDINAL_TABLE const win32::ModuleExport win32_ordinal_exports[] = {

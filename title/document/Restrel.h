@@ -10,6 +10,7 @@
 #include "title/document/model/CharacterStyles.h"
 #include "title/document/model/Groups.h"
 #include "title/document/model/LayoutFrame.h"
+#include "title/document/model/ObjectPlacement.h"
 #include "title/document/model/References.h"
 #include "title/document/model/Shaders.h"
 #include "title/document/model/Styles.h"
@@ -274,6 +275,23 @@ int32_t LDSetCharStyles(LDLayout layout, uint32_t chainKey, int32_t chainOffset,
 uint8_t LDReplaceChainStyle(LDLayout layout, uint32_t id, uint32_t style, int32_t offset);
 uint8_t LDReplaceChainAttributes(LDLayout layout, uint32_t chainKey, uint32_t style, uint32_t textDescription,
                                  int32_t chainOffset);
+// Object queries and placement: kind, rotation (about the centre), position (a linked chain moves by its
+// first line only), centre, bounds, corners, skews and names.
+uint8_t LDIsGraphicObject(LDLayout layout, uint32_t id);
+uint8_t LDIsTextObject(LDLayout layout, uint32_t id);
+uint8_t LDGetObjectRotation(LDLayout layout, uint32_t id, double* v);
+uint8_t LDSetObjectRotation(LDLayout layout, uint32_t id, double v);
+uint8_t LDGetObjectX(LDLayout layout, uint32_t id, double* v);
+uint8_t LDGetObjectY(LDLayout layout, uint32_t id, double* v);
+uint8_t LDSetObjectX(LDLayout layout, uint32_t id, double v);
+uint8_t LDSetObjectY(LDLayout layout, uint32_t id, double v);
+uint8_t LDGetObjectCenter(LDLayout layout, uint32_t id, double* p);
+uint8_t LDGetObjectBounds(LDLayout layout, uint32_t id, double* box, uint32_t flags);
+uint8_t LDGetObjectCorners(LDLayout layout, uint32_t id, double* corners);
+uint8_t LDSetSkew(LDLayout layout, uint32_t id, const double* h, const double* v);
+uint8_t LDGetSkew(LDLayout layout, uint32_t id, double* h, double* v);
+uint8_t LDSetObjectName(LDLayout layout, uint32_t id, const restrel::ObjectNameRecord* r);
+uint8_t LDGetObjectName(LDLayout layout, uint32_t id, restrel::ObjectNameRecord* r);
 // The caret line at (id, offset): bottom and top points, and the angle (null: not wanted).
 uint8_t LDGetCaretLine(LDLayout layout, uint32_t id, int32_t offset, double* bottom, double* top,
                        double* angle);

@@ -218,6 +218,22 @@ const OrdinalRow kOrdinals[] = {
     {871, "LDSetCharStyles"},
     {39, "LDReplaceChainStyle"},
     {872, "LDReplaceChainAttributes"},
+    // Object queries and placement.
+    {260, "LDIsGraphicObject"},
+    {261, "LDIsTextObject"},
+    {208, "LDGetObjectRotation"},
+    {207, "LDSetObjectRotation"},
+    {264, "LDGetObjectX"},
+    {266, "LDGetObjectY"},
+    {263, "LDSetObjectX"},
+    {265, "LDSetObjectY"},
+    {236, "LDGetObjectCenter"},
+    {267, "LDGetObjectBounds"},
+    {235, "LDGetObjectCorners"},
+    {104, "LDSetSkew"},
+    {106, "LDGetSkew"},
+    {72, "LDSetObjectName"},
+    {73, "LDGetObjectName"},
 };
 
 TEST(RestrelDeliverable, ExportsOnlyItsOrdinals) {
