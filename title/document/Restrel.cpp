@@ -631,6 +631,54 @@ RESTREL_TEXT_CALL(uint8_t, LDSetObjectName, SetObjectName,
                   (LDLayout l, uint32_t id, const restrel::ObjectNameRecord* r), (l, id, r))
 RESTREL_TEXT_CALL(uint8_t, LDGetObjectName, GetObjectName,
                   (LDLayout l, uint32_t id, restrel::ObjectNameRecord* r), (l, id, r))
+// Graphic kinds, object creation and deletion, and walks.
+RESTREL_TEXT_CALL(uint8_t, LDGetGraphicPrimitive, GetGraphicPrimitive,
+                  (LDLayout l, uint32_t id, restrel::PrimitiveRecord* r), (l, id, r))
+RESTREL_TEXT_CALL(uint8_t, LDSetGraphicPrimitive, SetGraphicPrimitive,
+                  (LDLayout l, uint32_t id, const restrel::PrimitiveRecord* r), (l, id, r))
+RESTREL_TEXT_CALL(uint32_t, LDGetGraphicLogo, GetGraphicLogo, (LDLayout l, uint32_t id), (l, id))
+RESTREL_TEXT_CALL(uint8_t, LDSetGraphicLogo, SetGraphicLogo, (LDLayout l, uint32_t id, uint32_t logo),
+                  (l, id, logo))
+RESTREL_TEXT_CALL(uint8_t, LDGetGraphicStyle, GetGraphicStyle, (LDLayout l, uint32_t id, uint32_t* style),
+                  (l, id, style))
+RESTREL_TEXT_CALL(uint8_t, LDSetGraphicStyle, SetGraphicStyle, (LDLayout l, uint32_t id, uint32_t style),
+                  (l, id, style))
+RESTREL_TEXT_CALL(uint8_t, LDAssignGraphicStyle, AssignGraphicStyle,
+                  (LDLayout l, uint32_t id, uint32_t style), (l, id, style))
+RESTREL_TEXT_CALL(uint8_t, LDSetDefaultStyle, SetDefaultStyle, (LDLayout l, uint32_t style), (l, style))
+RESTREL_TEXT_CALL(uint8_t, LDSetDefaultTextDescription, SetDefaultTextDescription, (LDLayout l, uint32_t td),
+                  (l, td))
+RESTREL_TEXT_CALL(uint16_t, LDCreateObject, CreateObject,
+                  (LDLayout l, uint32_t layer, double x, double y, uint32_t type), (l, layer, x, y, type, 2))
+RESTREL_TEXT_CALL(uint16_t, LDCreateObjectEx, CreateObject,
+                  (LDLayout l, uint32_t layer, double x, double y, uint32_t type, uint32_t option),
+                  (l, layer, x, y, type, option))
+RESTREL_TEXT_CALL(uint16_t, LDDuplicateObject, DuplicateObject, (LDLayout l, uint32_t id, const double* at),
+                  (l, id, at))
+RESTREL_TEXT_CALL(uint8_t, LDDeleteObject, DeleteObject, (LDLayout l, uint32_t id), (l, id))
+RESTREL_TEXT_CALL(uint8_t, LDCopyControlPoints, CopyControlPoints, (LDLayout l, uint32_t to, uint32_t from),
+                  (l, to, from))
+RESTREL_TEXT_CALL(uint16_t, LDGetLayerFirstObject, GetLayerFirstObject, (LDLayout l, uint32_t layer),
+                  (l, layer))
+RESTREL_TEXT_CALL(uint8_t, LDGetNextObjectInLayer, GetNextObjectInLayer,
+                  (LDLayout l, uint32_t id, uint16_t* r), (l, id, r))
+RESTREL_TEXT_CALL(uint8_t, LDGetPreviousObjectInLayer, GetPreviousObjectInLayer,
+                  (LDLayout l, uint32_t id, uint16_t* r), (l, id, r))
+RESTREL_TEXT_CALL(uint8_t, LDForEachObjectInStackOrder, ForEachObjectInStackOrder,
+                  (LDLayout l, uint32_t layer, restrel::ObjectIdCallback* c), (l, layer, c))
+RESTREL_TEXT_CALL(uint8_t, LDForEachTextObjectInLayer, ForEachTextObjectInLayer,
+                  (LDLayout l, uint32_t layer, restrel::ObjectIdCallback* c), (l, layer, c))
+RESTREL_TEXT_CALL(uint8_t, LDForEachGraphicObjectInLayer, ForEachGraphicObjectInLayer,
+                  (LDLayout l, uint32_t layer, restrel::ObjectIdCallback* c), (l, layer, c))
+RESTREL_TEXT_CALL(uint8_t, LDForEachGroupedObject, ForEachGroupedObject,
+                  (LDLayout l, uint32_t layer, restrel::ObjectIdCallback* c), (l, layer, c))
+RESTREL_TEXT_CALL(uint8_t, LDForEachGroupMember, ForEachGroupMember,
+                  (LDLayout l, uint32_t group, restrel::ObjectIdCallback* c), (l, group, c))
+RESTREL_TEXT_CALL(uint8_t, LDForEachChainObject, ForEachChainObject,
+                  (LDLayout l, uint32_t chain, restrel::ObjectIdCallback* c), (l, chain, c))
+RESTREL_TEXT_CALL(uint8_t, LDForEachObjectOutline, ForEachObjectOutline,
+                  (LDLayout l, uint32_t layer, restrel::ObjectOutlineCallback* c), (l, layer, c))
+RESTREL_TEXT_CALL(uint8_t, LDIsEmptyBoxChain, IsEmptyBoxChain, (LDLayout l, uint32_t chain), (l, chain))
 #undef RESTREL_TEXT_CALL
 
 WIN32_ORDINAL_TABLE const win32::ModuleExport win32_ordinal_exports[] = {

@@ -8,9 +8,12 @@
 #include "title/document/model/ChainObjects.h"
 #include "title/document/model/ChangeScopes.h"
 #include "title/document/model/CharacterStyles.h"
+#include "title/document/model/GraphicKinds.h"
 #include "title/document/model/Groups.h"
 #include "title/document/model/LayoutFrame.h"
+#include "title/document/model/ObjectLifetime.h"
 #include "title/document/model/ObjectPlacement.h"
+#include "title/document/model/ObjectWalks.h"
 #include "title/document/model/References.h"
 #include "title/document/model/Shaders.h"
 #include "title/document/model/Styles.h"
@@ -292,6 +295,35 @@ uint8_t LDSetSkew(LDLayout layout, uint32_t id, const double* h, const double* v
 uint8_t LDGetSkew(LDLayout layout, uint32_t id, double* h, double* v);
 uint8_t LDSetObjectName(LDLayout layout, uint32_t id, const restrel::ObjectNameRecord* r);
 uint8_t LDGetObjectName(LDLayout layout, uint32_t id, restrel::ObjectNameRecord* r);
+// Graphic primitives, logos and styles; the default style and text description; objects created (type
+// 13 a free line, 14 spline text, 100 a box chain, 200 a block chain, else a graphic of that primitive),
+// duplicated and deleted; walks over layers, chains and groups.
+uint8_t LDGetGraphicPrimitive(LDLayout layout, uint32_t id, restrel::PrimitiveRecord* r);
+uint8_t LDSetGraphicPrimitive(LDLayout layout, uint32_t id, const restrel::PrimitiveRecord* r);
+uint32_t LDGetGraphicLogo(LDLayout layout, uint32_t id);
+uint8_t LDSetGraphicLogo(LDLayout layout, uint32_t id, uint32_t logo);
+uint8_t LDGetGraphicStyle(LDLayout layout, uint32_t id, uint32_t* style);
+uint8_t LDSetGraphicStyle(LDLayout layout, uint32_t id, uint32_t style);
+uint8_t LDAssignGraphicStyle(LDLayout layout, uint32_t id, uint32_t style);
+uint8_t LDSetDefaultStyle(LDLayout layout, uint32_t style);
+uint8_t LDSetDefaultTextDescription(LDLayout layout, uint32_t td);
+uint16_t LDCreateObject(LDLayout layout, uint32_t layer, double x, double y, uint32_t type);
+uint16_t LDCreateObjectEx(LDLayout layout, uint32_t layer, double x, double y, uint32_t type,
+                          uint32_t option);
+uint16_t LDDuplicateObject(LDLayout layout, uint32_t id, const double* at);
+uint8_t LDDeleteObject(LDLayout layout, uint32_t id);
+uint8_t LDCopyControlPoints(LDLayout layout, uint32_t to, uint32_t from);
+uint16_t LDGetLayerFirstObject(LDLayout layout, uint32_t layer);
+uint8_t LDGetNextObjectInLayer(LDLayout layout, uint32_t id, uint16_t* r);
+uint8_t LDGetPreviousObjectInLayer(LDLayout layout, uint32_t id, uint16_t* r);
+uint8_t LDForEachObjectInStackOrder(LDLayout layout, uint32_t layer, restrel::ObjectIdCallback* c);
+uint8_t LDForEachTextObjectInLayer(LDLayout layout, uint32_t layer, restrel::ObjectIdCallback* c);
+uint8_t LDForEachGraphicObjectInLayer(LDLayout layout, uint32_t layer, restrel::ObjectIdCallback* c);
+uint8_t LDForEachGroupedObject(LDLayout layout, uint32_t layer, restrel::ObjectIdCallback* c);
+uint8_t LDForEachGroupMember(LDLayout layout, uint32_t group, restrel::ObjectIdCallback* c);
+uint8_t LDForEachChainObject(LDLayout layout, uint32_t chain, restrel::ObjectIdCallback* c);
+uint8_t LDForEachObjectOutline(LDLayout layout, uint32_t layer, restrel::ObjectOutlineCallback* c);
+uint8_t LDIsEmptyBoxChain(LDLayout layout, uint32_t chain);
 // The caret line at (id, offset): bottom and top points, and the angle (null: not wanted).
 uint8_t LDGetCaretLine(LDLayout layout, uint32_t id, int32_t offset, double* bottom, double* top,
                        double* angle);

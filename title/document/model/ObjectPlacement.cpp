@@ -26,17 +26,17 @@ Point2 Subtracted(Point2 a, Point2 b) {
     return {a.x - b.x, a.y - b.y};
 }
 
-TextChain* ChainOf(LayoutRecord& layout, const TE_RECORD& line) {
+TextChain* ChainOfObject(LayoutRecord& layout, const TE_RECORD& line) {
     return FindChainOfTextObject(layout, line.GetId(), nullptr);
 }
 
 bool IsFirstOfChain(LayoutRecord& layout, const TE_RECORD& line) {
-    TextChain* chain = ChainOf(layout, line);
+    TextChain* chain = ChainOfObject(layout, line);
     return chain && !chain->lines.empty() && chain->lines.front() == &line;
 }
 
-void Relayout(LayoutRecord& layout, const TE_RECORD& line) {
-    if (TextChain* chain = ChainOf(layout, line)) static_cast<void>(ReflowChain(layout, *chain));
+void RelayoutChainOf(LayoutRecord& layout, const TE_RECORD& line) {
+    if (TextChain* chain = ChainOfObject(layout, line)) static_cast<void>(ReflowChain(layout, *chain));
 }
 
 // The point a text object is placed by: the chain box for linked chains, its own position otherwise.
@@ -47,7 +47,7 @@ Point2 PlacePoint(LayoutRecord& layout, const TE_RECORD& line) {
 
 // The lines after a free line of a chain that locks lines follow its move along the locked axes.
 void MoveLockedFollowers(LayoutRecord& layout, TE_RECORD& line, Point2 move) {
-    TextChain* chain = ChainOf(layout, line);
+    TextChain* chain = ChainOfObject(layout, line);
     if (!chain || (!chain->lockedLinesX && !chain->lockedLinesY)) return;
     const double aspect = layout.pSCREENAR;
     for (size_t i = FindObjectInChain(*chain, line.GetId()) + 1; i < chain->lines.size(); ++i) {
@@ -58,7 +58,7 @@ void MoveLockedFollowers(LayoutRecord& layout, TE_RECORD& line, Point2 move) {
         v = TurnPoint(v, {}, -next.rotation, aspect);
         static_cast<void>(SetObjectPosition(layout, next, Added(next.GetOrigin(), v), 0));
     }
-    Relayout(layout, line);
+    RelayoutChainOf(layout, line);
 }
 
 // The middle of a free line's baseline before it is turned.
@@ -93,7 +93,7 @@ bool MoveObjectTo(LayoutRecord& layout, GenericRenderObject& object, Point2 poin
     if (!line) return false;
     if (IsBoxOrBlockLine(*line)) {
         if (!IsFirstOfChain(layout, *line)) return false;
-        if (SetBoxOrigin(layout, *line, point)) Relayout(layout, *line);
+        if (SetBoxOrigin(layout, *line, point)) RelayoutChainOf(layout, *line);
         return true;
     }
     const Point2 move = Subtracted(point, line->GetOrigin());
@@ -110,7 +110,7 @@ uint8_t IsGraphicObject(LayoutRecord* layout, uint32_t id) {
 uint8_t IsTextObject(LayoutRecord* layout, uint32_t id) {
     TE_RECORD* line = layout ? LookupTextObject(*layout, id) : nullptr;
     if (!line) return 0;
-    return !IsBoxOrBlockLine(*line) || ChainOf(*layout, *line) ? 1 : 0;
+    return !IsBoxOrBlockLine(*line) || ChainOfObject(*layout, *line) ? 1 : 0;
 }
 
 uint8_t GetObjectRotation(LayoutRecord* layout, uint32_t id, double* degrees) {
@@ -151,7 +151,7 @@ uint8_t SetObjectRotation(LayoutRecord* layout, uint32_t id, double degrees) {
             RecordObjectChange(*layout, change);
             return 1;
         }
-        TextChain& chain = *ChainOf(*layout, *line);
+        TextChain& chain = *ChainOfObject(*layout, *line);
         const Point2 position{chain.positionX, chain.positionY};
         const Point2 half{chain.sizeX * aspect / 2.0, chain.sizeY / 2.0};
         const Point2 centre = TurnPoint(Added(position, half), position, -before, aspect);
@@ -175,7 +175,7 @@ uint8_t SetObjectRotation(LayoutRecord* layout, uint32_t id, double degrees) {
             each->contentChanged = 1;
         }
         line->rotation = degrees;
-        Relayout(*layout, *line);
+        RelayoutChainOf(*layout, *line);
         RecordObjectChange(*layout, change);
         return 1;
     }
@@ -192,7 +192,7 @@ uint8_t SetObjectRotation(LayoutRecord* layout, uint32_t id, double degrees) {
     }
     for (CachedBox& box : line->boxes) box.valid = 0;
     line->contentChanged = 1;
-    Relayout(*layout, *line);
+    RelayoutChainOf(*layout, *line);
     RecordObjectChange(*layout, change);
     return 1;
 }
@@ -258,7 +258,7 @@ uint8_t GetObjectCenter(LayoutRecord* layout, uint32_t id, double* point) {
         if (line->enclosingType == kSplineText) {
             const Bounds b = line->GetBounds(*layout, kBoundUnrotated);
             c = {(b.left + b.right) / 2.0, (b.top + b.bottom) / 2.0};
-        } else if (TextChain* chain = IsBoxOrBlockLine(*line) ? ChainOf(*layout, *line) : nullptr) {
+        } else if (TextChain* chain = IsBoxOrBlockLine(*line) ? ChainOfObject(*layout, *line) : nullptr) {
             const Point2 position{chain->positionX, chain->positionY};
             c = TurnPoint(Added(position, Point2{chain->sizeX * aspect / 2.0, chain->sizeY / 2.0}), position,
                           -EffectiveAngle(*line), aspect);

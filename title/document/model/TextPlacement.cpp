@@ -26,7 +26,7 @@ constexpr uint32_t kChainLineWidthFlags = 141;
 constexpr uint32_t kLineSizeFlags = 5;
 constexpr uint32_t kBlockSizeFlags = 517;
 
-bool Same(Point2 a, Point2 b) {
+bool SamePlace(Point2 a, Point2 b) {
     return std::fabs(a.x - b.x) <= kPlacementEpsilon && std::fabs(a.y - b.y) <= kPlacementEpsilon;
 }
 
@@ -38,7 +38,7 @@ bool IsGrowingOrOpen(const TextChain& chain) {
     return ChainKind(chain) != kBoxText || chain.boxCanGrow;
 }
 
-TextChain* ChainOf(LayoutRecord& layout, const TE_RECORD& line) {
+TextChain* ChainOfPlacedLine(LayoutRecord& layout, const TE_RECORD& line) {
     return FindChainOfTextObject(layout, line.GetId(), nullptr);
 }
 
@@ -85,7 +85,7 @@ void MoveToAnchor(LayoutRecord& layout, TE_RECORD& line) {
     const Point2 now = CurrentAnchor(layout, line, LineAlignment(layout, line));
     const Point2 origin = line.GetOrigin();
     const Point2 moved{origin.x + line.anchor.x - now.x, origin.y + line.anchor.y - now.y};
-    if (!Same(moved, origin)) static_cast<void>(SetObjectPosition(layout, line, moved, 0));
+    if (!SamePlace(moved, origin)) static_cast<void>(SetObjectPosition(layout, line, moved, 0));
     line.replace = 0;
 }
 
@@ -162,12 +162,12 @@ int32_t ChainCharacterCount(LayoutRecord& layout, uint32_t chainKey) {
 
 TE_RECORD& ChainHead(LayoutRecord& layout, TE_RECORD& line) {
     if (!IsBoxOrBlockLine(line)) return line;
-    TextChain* chain = ChainOf(layout, line);
+    TextChain* chain = ChainOfPlacedLine(layout, line);
     return chain && !chain->lines.empty() && chain->lines.front() ? *chain->lines.front() : line;
 }
 
 Point2 ChainOrigin(LayoutRecord& layout, const TE_RECORD& line) {
-    const TextChain* chain = ChainOf(layout, line);
+    const TextChain* chain = ChainOfPlacedLine(layout, line);
     return chain ? Point2{chain->positionX, chain->positionY} : Point2{};
 }
 
@@ -219,7 +219,7 @@ Point2 ChainFirstLineOrigin(LayoutRecord& layout, TextChain& chain) {
 Point2 LineAnchor(LayoutRecord& layout, TE_RECORD& line, int32_t alignment) {
     const double aspect = layout.pSCREENAR;
     const double angle = EffectiveAngle(line);
-    TextChain* chain = IsBoxOrBlockLine(line) ? ChainOf(layout, line) : nullptr;
+    TextChain* chain = IsBoxOrBlockLine(line) ? ChainOfPlacedLine(layout, line) : nullptr;
     Point2 p;
     if (chain && line.enclosingType == kBoxText) {
         const double width = chain->sizeX * aspect;
@@ -238,7 +238,7 @@ Point2 LineAnchor(LayoutRecord& layout, TE_RECORD& line, int32_t alignment) {
 }
 
 double LineOffsetInChain(LayoutRecord& layout, TE_RECORD& line) {
-    const TextChain* chain = ChainOf(layout, line);
+    const TextChain* chain = ChainOfPlacedLine(layout, line);
     if (!chain || chain->lines.empty()) return line.txBase;
     double y = chain->positionY + FirstBaselineOffset(layout, *chain->lines.front());
     for (size_t i = 1; i < chain->lines.size(); ++i) {
@@ -257,14 +257,14 @@ void ComputeAnchor(LayoutRecord& layout, TE_RECORD& line, bool thisLineOnly) {
     ComputeAnchor(layout, ChainHead(layout, line), true);
     if (layout.state && layout.state->loading) return;
     if (!IsBoxOrBlockLine(line)) return;
-    if (TextChain* chain = ChainOf(layout, line))
+    if (TextChain* chain = ChainOfPlacedLine(layout, line))
         for (TE_RECORD* each : chain->lines)
             if (each) ComputeAnchor(layout, *each, true);
 }
 
 void PlaceLine(LayoutRecord& layout, TE_RECORD& line, bool) {
     if (!line.replace) return;
-    TextChain* chain = IsBoxOrBlockLine(line) ? ChainOf(layout, line) : nullptr;
+    TextChain* chain = IsBoxOrBlockLine(line) ? ChainOfPlacedLine(layout, line) : nullptr;
     if (chain) {
         for (TE_RECORD* each : chain->lines)
             if (each) MoveToAnchor(layout, *each);
@@ -283,7 +283,7 @@ bool SetChainAlignment(LayoutRecord& layout, TE_RECORD& line, int32_t alignment)
     TE_RECORD& head = ChainHead(layout, line);
     if (head.Alignment == alignment) return false;
     ObjectBatchScope batch(layout);
-    TextChain* chain = ChainOf(layout, head);
+    TextChain* chain = ChainOfPlacedLine(layout, head);
     std::vector<TE_RECORD*> lines = chain ? chain->lines : std::vector<TE_RECORD*>{&head};
     for (TE_RECORD* each : lines) {
         if (!each) continue;
@@ -300,10 +300,10 @@ bool SetChainAlignment(LayoutRecord& layout, TE_RECORD& line, int32_t alignment)
 
 void ResizeChainBox(LayoutRecord& layout, TE_RECORD& line, Point2 size) {
     if (!IsBoxOrBlockLine(line)) return;
-    TextChain* chain = ChainOf(layout, line);
+    TextChain* chain = ChainOfPlacedLine(layout, line);
     if (!chain || !layout.state) return;
     size.x /= layout.pSCREENAR;
-    if (Same(size, Point2{chain->sizeX, chain->sizeY})) return;
+    if (SamePlace(size, Point2{chain->sizeX, chain->sizeY})) return;
     ObjectBatchScope batch(layout);
     const std::vector<uint16_t> before = FittingLines(layout, *chain);
     chain->sizeX = size.x;
@@ -332,10 +332,10 @@ void ResizeChainBox(LayoutRecord& layout, TE_RECORD& line, Point2 size) {
 
 bool SetBoxOrigin(LayoutRecord& layout, TE_RECORD& line, Point2 point) {
     if (!IsBoxOrBlockLine(line)) return false;
-    TextChain* chain = ChainOf(layout, line);
+    TextChain* chain = ChainOfPlacedLine(layout, line);
     if (!chain) return false;
     const Point2 old{chain->positionX, chain->positionY};
-    if (Same(point, old)) return false;
+    if (SamePlace(point, old)) return false;
     chain->positionX = point.x;
     chain->positionY = point.y;
     const Point2 first = ChainFirstLineOrigin(layout, *chain);
@@ -374,7 +374,7 @@ void StackLines(LayoutRecord& layout, TextChain& chain) {
         const double step = LineHeight(layout, previous) + chain.leading;
         const Point2 at = previous.GetOrigin();
         const Point2 below = TurnPoint(Point2{at.x, at.y + step}, at, -EffectiveAngle(line), aspect);
-        if (!Same(below, line.GetOrigin())) static_cast<void>(SetObjectPosition(layout, line, below, 0));
+        if (!SamePlace(below, line.GetOrigin())) static_cast<void>(SetObjectPosition(layout, line, below, 0));
     }
     if (ChainKind(chain) == kBlockText)
         for (TE_RECORD* each : chain.lines)
@@ -394,21 +394,21 @@ std::pair<Point2, double> LocateCharacter(LayoutRecord& layout, TE_RECORD& line,
 }
 
 TE_RECORD* NextLine(LayoutRecord& layout, const TE_RECORD& line) {
-    TextChain* chain = ChainOf(layout, line);
+    TextChain* chain = ChainOfPlacedLine(layout, line);
     if (!chain) return nullptr;
     const size_t i = FindObjectInChain(*chain, line.GetId());
     return i + 1 < chain->lines.size() ? chain->lines[i + 1] : nullptr;
 }
 
 TE_RECORD* PreviousLine(LayoutRecord& layout, const TE_RECORD& line) {
-    TextChain* chain = ChainOf(layout, line);
+    TextChain* chain = ChainOfPlacedLine(layout, line);
     if (!chain) return nullptr;
     const size_t i = FindObjectInChain(*chain, line.GetId());
     return i > 0 && i < chain->lines.size() ? chain->lines[i - 1] : nullptr;
 }
 
 double ChainLeading(LayoutRecord& layout, const TE_RECORD& line) {
-    const TextChain* chain = ChainOf(layout, line);
+    const TextChain* chain = ChainOfPlacedLine(layout, line);
     return chain ? chain->leading : 0.0;
 }
 
