@@ -679,6 +679,19 @@ RESTREL_TEXT_CALL(uint8_t, LDForEachChainObject, ForEachChainObject,
 RESTREL_TEXT_CALL(uint8_t, LDForEachObjectOutline, ForEachObjectOutline,
                   (LDLayout l, uint32_t layer, restrel::ObjectOutlineCallback* c), (l, layer, c))
 RESTREL_TEXT_CALL(uint8_t, LDIsEmptyBoxChain, IsEmptyBoxChain, (LDLayout l, uint32_t chain), (l, chain))
+// Text orientation, alignment and guides.
+RESTREL_TEXT_CALL(uint8_t, LDGetVerticalText, GetVerticalText, (LDLayout l, uint32_t id, uint8_t* v),
+                  (l, id, v))
+RESTREL_TEXT_CALL(uint8_t, LDSetVerticalText, SetVerticalText,
+                  (LDLayout l, uint32_t id, uint8_t v, uint8_t swap), (l, id, v, swap))
+RESTREL_TEXT_CALL(uint8_t, LDGetLineAlignment, GetLineAlignment, (LDLayout l, uint32_t id, int32_t* a),
+                  (l, id, a))
+RESTREL_TEXT_CALL(uint8_t, LDSetLineAlignment, SetLineAlignment, (LDLayout l, uint32_t id, int32_t a),
+                  (l, id, a))
+RESTREL_TEXT_CALL(uint8_t, LDEnumBaselines, EnumBaselines,
+                  (LDLayout l, uint32_t id, restrel::SegmentCallback* c), (l, id, c))
+RESTREL_TEXT_CALL(uint8_t, LDEnumTabLines, EnumTabLines,
+                  (LDLayout l, uint32_t id, restrel::SegmentCallback* c), (l, id, c))
 #undef RESTREL_TEXT_CALL
 
 WIN32_ORDINAL_TABLE const win32::ModuleExport win32_ordinal_exports[] = {

@@ -324,6 +324,13 @@ uint8_t LDForEachGroupMember(LDLayout layout, uint32_t group, restrel::ObjectIdC
 uint8_t LDForEachChainObject(LDLayout layout, uint32_t chain, restrel::ObjectIdCallback* c);
 uint8_t LDForEachObjectOutline(LDLayout layout, uint32_t layer, restrel::ObjectOutlineCallback* c);
 uint8_t LDIsEmptyBoxChain(LDLayout layout, uint32_t chain);
+// Text direction (a box or block chain switches by its first line), alignment, baseline and tab guides.
+uint8_t LDGetVerticalText(LDLayout layout, uint32_t id, uint8_t* v);
+uint8_t LDSetVerticalText(LDLayout layout, uint32_t id, uint8_t v, uint8_t swap);
+uint8_t LDGetLineAlignment(LDLayout layout, uint32_t id, int32_t* a);
+uint8_t LDSetLineAlignment(LDLayout layout, uint32_t id, int32_t a);
+uint8_t LDEnumBaselines(LDLayout layout, uint32_t id, restrel::SegmentCallback* c);
+uint8_t LDEnumTabLines(LDLayout layout, uint32_t id, restrel::SegmentCallback* c);
 // The caret line at (id, offset): bottom and top points, and the angle (null: not wanted).
 uint8_t LDGetCaretLine(LDLayout layout, uint32_t id, int32_t offset, double* bottom, double* top,
                        double* angle);

@@ -260,6 +260,13 @@ const OrdinalRow kOrdinals[] = {
     {342, "LDForEachChainObject"},
     {346, "LDForEachObjectOutline"},
     {6001, "LDIsEmptyBoxChain"},
+    // Text orientation, alignment and guides.
+    {312, "LDGetVerticalText"},
+    {311, "LDSetVerticalText"},
+    {1100, "LDGetLineAlignment"},
+    {1101, "LDSetLineAlignment"},
+    {237, "LDEnumBaselines"},
+    {238, "LDEnumTabLines"},
 };
 
 TEST(RestrelDeliverable, ExportsOnlyItsOrdinals) {

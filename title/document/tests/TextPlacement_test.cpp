@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <vector>
 
+#include "title/document/model/TextOrientation.h"
 #include "title/document/model/TextPlacement.h"
 #include "title/document/tests/ChainTesting.h"
 
@@ -151,6 +154,61 @@ TEST_F(TextPlacementTest, TheCaretReachesTheAscentShareOfTheSize) {
     EXPECT_NEAR(base.y - top.y, 20.0 * 2989.0 / 3472.0, 1e-9);
     EXPECT_NEAR(bottom.y - base.y, 20.0 * (3472.0 - 2989.0) / 3472.0, 1e-9);
     EXPECT_NEAR(top.x, base.x, 1e-12);
+}
+
+} // namespace
+
+namespace {
+
+struct Segments : restrel::SegmentCallback {
+    void Segment(const double* start, const double* end) override {
+        lines.push_back({start[0], start[1], end[0], end[1]});
+    }
+    std::vector<std::array<double, 4>> lines;
+};
+
+TEST_F(TextPlacementTest, AVerticalBoxChainSwitchedBackStandsWhereItStarted) {
+    AddLine(u"one|", 40);
+    AddLine(u"two|", 70);
+    AddLine(u"three", 100);
+    chain_->lines[0]->rotation = 15.0;
+    std::vector<Point2> before;
+    for (const TE_RECORD* line : chain_->lines) before.push_back(line->GetOrigin());
+    const Point2 box{chain_->positionX, chain_->positionY};
+    ASSERT_EQ(LDSetVerticalText(layout_, chain_->lines[0]->id, 1, 0), 1);
+    for (const TE_RECORD* line : chain_->lines) EXPECT_EQ(line->verticalText, 1);
+    EXPECT_NE(chain_->positionX, box.x);
+    ASSERT_EQ(LDSetVerticalText(layout_, chain_->lines[0]->id, 0, 0), 1);
+    EXPECT_NEAR(chain_->positionX, box.x, 1e-9);
+    EXPECT_NEAR(chain_->positionY, box.y, 1e-9);
+    for (size_t i = 0; i < before.size(); ++i) {
+        EXPECT_NEAR(chain_->lines[i]->GetOrigin().x, before[i].x, 1e-9) << i;
+        EXPECT_NEAR(chain_->lines[i]->GetOrigin().y, before[i].y, 1e-9) << i;
+    }
+    // The current value again records nothing.
+    restrel::ClearChangeSet(*layout_, restrel::kChangedObjects);
+    ASSERT_EQ(LDSetVerticalText(layout_, chain_->lines[0]->id, 0, 0), 1);
+    EXPECT_EQ(ChangeCount(), 0u);
+    // Only the first line carries the chain's alignment.
+    ASSERT_EQ(LDSetLineAlignment(layout_, chain_->lines[1]->id, 2), 1);
+    for (const TE_RECORD* line : chain_->lines) EXPECT_EQ(line->Alignment, 0);
+}
+
+TEST_F(TextPlacementTest, GuidesOfLinesAndPaths) {
+    TE_RECORD* line = AddLine(u"ab\tcd", 60, restrel::kNormalText);
+    chain_->tabs = {{0, 1.0}, {0, 5000.0}};
+    Segments baselines, tabs;
+    ASSERT_EQ(LDEnumBaselines(layout_, line->id, &baselines), 1);
+    ASSERT_EQ(baselines.lines.size(), 1u);
+    EXPECT_EQ(baselines.lines[0][1], 60.0);
+    EXPECT_EQ(baselines.lines[0][3], 60.0);
+    ASSERT_EQ(LDEnumTabLines(layout_, line->id, &tabs), 1);
+    ASSERT_EQ(tabs.lines.size(), 1u) << "the stop past the line's right edge gives no guide";
+    EXPECT_EQ(tabs.lines[0][0], line->XPos + 1.0);
+    line->enclosingType = restrel::kSplineText;
+    Segments none;
+    EXPECT_EQ(LDEnumBaselines(layout_, line->id, &none), 0);
+    EXPECT_TRUE(none.lines.empty());
 }
 
 } // namespace
