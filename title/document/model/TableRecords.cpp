@@ -42,23 +42,6 @@ void DeleteShader(LayoutRecord& layout, uint32_t shader) {
     NoteShaderChange(layout, shader, kDeleted);
 }
 
-// A copy owns a copy of the texture, so that deleting either shader leaves the other's texture.
-uint32_t DuplicateShader(LayoutRecord& layout, uint32_t shader) {
-    if (!layout.tables.shaders.Find(shader)) return 0;
-    const uint32_t id = CreateShader(&layout, shader);
-    ShaderRecord* made = id ? layout.tables.shaders.Find(id) : nullptr;
-    const TextureRecord* texture = made ? layout.tables.textures.Find(made->textureRef) : nullptr;
-    if (!texture) return id;
-    const TextureRecord copy = *texture;
-    const uint32_t textureId = NewTexture(&layout, 0);
-    if (TextureRecord* to = textureId ? layout.tables.textures.Find(textureId) : nullptr) {
-        *to = copy;
-        to->id = textureId;
-    }
-    made->textureRef = textureId;
-    return id;
-}
-
 uint32_t CreateTextDescription(LayoutRecord* layout, uint32_t source) {
     if (!layout) return 0;
     IdTable<TextDescriptionRecord>& table = layout->tables.textDescriptions;

@@ -13,8 +13,6 @@ namespace restrel {
 uint32_t CreateShader(LayoutRecord* layout, uint32_t source);
 void SetDefaultShaderValues(LayoutRecord& layout, uint32_t shader);
 void DeleteShader(LayoutRecord& layout, uint32_t shader);
-// A copy of the shader under a new id; 0 when the shader is absent.
-uint32_t DuplicateShader(LayoutRecord& layout, uint32_t shader);
 
 // A new text description, a copy of source or (0) of the layout's default one; its id or 0.
 uint32_t CreateTextDescription(LayoutRecord* layout, uint32_t source);
