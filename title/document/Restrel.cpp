@@ -692,6 +692,11 @@ RESTREL_TEXT_CALL(uint8_t, LDEnumBaselines, EnumBaselines,
                   (LDLayout l, uint32_t id, restrel::SegmentCallback* c), (l, id, c))
 RESTREL_TEXT_CALL(uint8_t, LDEnumTabLines, EnumTabLines,
                   (LDLayout l, uint32_t id, restrel::SegmentCallback* c), (l, id, c))
+// Chain properties.
+RESTREL_TEXT_CALL(uint8_t, LDGetChainProperties, GetChainProperties,
+                  (LDLayout l, int32_t key, restrel::ChainProperty* r), (l, key, r))
+RESTREL_TEXT_CALL(uint8_t, LDSetChainProperties, SetChainProperties,
+                  (LDLayout l, int32_t key, const restrel::ChainProperty* r), (l, key, r))
 #undef RESTREL_TEXT_CALL
 
 WIN32_ORDINAL_TABLE const win32::ModuleExport win32_ordinal_exports[] = {

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "title/document/model/ChainObjects.h"
+#include "title/document/model/ChainProperties.h"
 #include "title/document/model/ChangeScopes.h"
 #include "title/document/model/CharacterStyles.h"
 #include "title/document/model/GraphicKinds.h"
@@ -331,6 +332,9 @@ uint8_t LDGetLineAlignment(LDLayout layout, uint32_t id, int32_t* a);
 uint8_t LDSetLineAlignment(LDLayout layout, uint32_t id, int32_t a);
 uint8_t LDEnumBaselines(LDLayout layout, uint32_t id, restrel::SegmentCallback* c);
 uint8_t LDEnumTabLines(LDLayout layout, uint32_t id, restrel::SegmentCallback* c);
+// A chain's properties in one record (version 8: the box is applied when boxGiven is set).
+uint8_t LDGetChainProperties(LDLayout layout, int32_t key, restrel::ChainProperty* r);
+uint8_t LDSetChainProperties(LDLayout layout, int32_t key, const restrel::ChainProperty* r);
 // The caret line at (id, offset): bottom and top points, and the angle (null: not wanted).
 uint8_t LDGetCaretLine(LDLayout layout, uint32_t id, int32_t offset, double* bottom, double* top,
                        double* angle);

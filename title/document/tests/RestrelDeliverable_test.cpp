@@ -267,6 +267,9 @@ const OrdinalRow kOrdinals[] = {
     {1101, "LDSetLineAlignment"},
     {237, "LDEnumBaselines"},
     {238, "LDEnumTabLines"},
+    // Chain properties.
+    {87, "LDGetChainProperties"},
+    {88, "LDSetChainProperties"},
 };
 
 TEST(RestrelDeliverable, ExportsOnlyItsOrdinals) {
