@@ -200,3 +200,31 @@ TEST_F(TextEditingTest, AttributesAndFixedBreaks) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TextEditingTest, ALongPasteAndALoneSurrogate) {
+    // 10 KB of words: every unit reaches the chain, in order, over the lines of the flow.
+    const std::u16string words = u"the quick brown fox jumps over the lazy dog ";
+    std::u16string text;
+    while (text.size() < 10240) text += words;
+    text.resize(10240);
+    chain_->sizeX = 300;
+    TextCaret caret{first_, 0, 0, 0};
+    ASSERT_EQ(LDInsertText(layout_, &caret, text.data(), uint32_t(text.size()), 0), 1);
+    std::u16string joined;
+    for (const std::u16string& line : Lines()) joined += line;
+    EXPECT_EQ(joined, text);
+    EXPECT_GT(chain_->lines.size(), 20u);
+    EXPECT_EQ(caret.resultOffset, End()) << "the caret after the last unit";
+
+    // A lone high surrogate is kept as typed and measured as the font's missing glyph.
+    Fresh();
+    const std::u16string lone = {u'a', char16_t(0xD800), u'b'};
+    TextCaret at{first_, 0, 0, 0};
+    ASSERT_EQ(LDInsertText(layout_, &at, lone.data(), 3, 0), 1);
+    ASSERT_EQ(Lines(), (std::vector<std::u16string>{lone}));
+    EXPECT_GT(chain_->lines[0]->characters[1].advance, 0.0);
+}
+
+} // namespace
