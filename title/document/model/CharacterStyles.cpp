@@ -196,39 +196,44 @@ int32_t GetCharStyles(LayoutRecord* layout, uint32_t chainKey, int32_t chainOffs
     });
 }
 
-uint8_t SetRangeStyle(LayoutRecord* layout, uint32_t id, uint32_t style, int32_t offset, int32_t count) {
+namespace {
+
+// Gives every character of the range the reference, one line's piece at a time; each touched line has
+// its cache emptied (and, for a text description, is measured again) and is recorded as changed.
+uint8_t SetRangeReference(LayoutRecord* layout, uint32_t id, uint32_t reference, int32_t offset,
+                          int32_t count, bool textDescription) {
     if (!layout) return 1;
     ChangeScopes scopes(*layout);
     for (const RangePiece& piece : SplitRange(*layout, id, offset, count)) {
         TE_RECORD* line = LookupTextObject(*layout, piece.line);
         if (!line) continue;
         const ChangeRecord change = MakeChangeRecord(*line);
-        for (int32_t i = 0; i < piece.length; ++i)
-            static_cast<void>(SetCharacterStyle(*layout, *line, uint32_t(piece.start + i), style));
+        for (int32_t i = 0; i < piece.length; ++i) {
+            const uint32_t k = uint32_t(piece.start + i);
+            static_cast<void>(textDescription ? SetCharacterTextDescription(*layout, *line, k, reference)
+                                              : SetCharacterStyle(*layout, *line, k, reference));
+        }
         SyncEnd(*layout, *line);
-        ClearStyleCache(*line);
+        if (textDescription) {
+            ClearTextDescriptionCache(*line);
+            Remeasure(*layout, *line);
+        } else {
+            ClearStyleCache(*line);
+        }
         RecordObjectChange(*layout, change);
     }
     return 1;
 }
 
+} // namespace
+
+uint8_t SetRangeStyle(LayoutRecord* layout, uint32_t id, uint32_t style, int32_t offset, int32_t count) {
+    return SetRangeReference(layout, id, style, offset, count, false);
+}
+
 uint8_t SetRangeTextDescription(LayoutRecord* layout, uint32_t id, uint32_t textDescription, int32_t offset,
                                 int32_t count) {
-    if (!layout) return 1;
-    ChangeScopes scopes(*layout);
-    for (const RangePiece& piece : SplitRange(*layout, id, offset, count)) {
-        TE_RECORD* line = LookupTextObject(*layout, piece.line);
-        if (!line) continue;
-        const ChangeRecord change = MakeChangeRecord(*line);
-        for (int32_t i = 0; i < piece.length; ++i)
-            static_cast<void>(
-                SetCharacterTextDescription(*layout, *line, uint32_t(piece.start + i), textDescription));
-        SyncEnd(*layout, *line);
-        ClearTextDescriptionCache(*line);
-        Remeasure(*layout, *line);
-        RecordObjectChange(*layout, change);
-    }
-    return 1;
+    return SetRangeReference(layout, id, textDescription, offset, count, true);
 }
 
 int32_t SetCharStyles(LayoutRecord* layout, uint32_t chainKey, int32_t chainOffset, int32_t count,

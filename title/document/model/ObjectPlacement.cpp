@@ -197,26 +197,30 @@ uint8_t SetObjectRotation(LayoutRecord* layout, uint32_t id, double degrees) {
     return 1;
 }
 
-uint8_t GetObjectX(LayoutRecord* layout, uint32_t id, double* x) {
-    GenericRenderObject* object = layout && x ? LookupObject(*layout, id) : nullptr;
+namespace {
+
+// The x or y the object is placed by: a text object's place point, a graphic's origin.
+uint8_t GetObjectCoordinate(LayoutRecord* layout, uint32_t id, double* value, bool isX) {
+    GenericRenderObject* object = layout && value ? LookupObject(*layout, id) : nullptr;
+    Point2 at;
     if (auto* line = dynamic_cast<TE_RECORD*>(object))
-        *x = PlacePoint(*layout, *line).x;
+        at = PlacePoint(*layout, *line);
     else if (auto* graphic = dynamic_cast<GE_RECORD*>(object))
-        *x = graphic->cursor.x;
+        at = graphic->cursor;
     else
         return 0;
+    *value = isX ? at.x : at.y;
     return 1;
 }
 
+} // namespace
+
+uint8_t GetObjectX(LayoutRecord* layout, uint32_t id, double* x) {
+    return GetObjectCoordinate(layout, id, x, true);
+}
+
 uint8_t GetObjectY(LayoutRecord* layout, uint32_t id, double* y) {
-    GenericRenderObject* object = layout && y ? LookupObject(*layout, id) : nullptr;
-    if (auto* line = dynamic_cast<TE_RECORD*>(object))
-        *y = PlacePoint(*layout, *line).y;
-    else if (auto* graphic = dynamic_cast<GE_RECORD*>(object))
-        *y = graphic->cursor.y;
-    else
-        return 0;
-    return 1;
+    return GetObjectCoordinate(layout, id, y, false);
 }
 
 namespace {
