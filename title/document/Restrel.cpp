@@ -17,8 +17,11 @@
 #include "title/document/model/Layout.h"
 #include "title/document/model/Looks.h"
 #include "title/document/model/Module.h"
+#include "title/document/model/Pruning.h"
 #include "title/document/rendering/ChainFlow.h"
+#include "title/document/rendering/DataBlocks.h"
 #include "title/document/rendering/DrawingPass.h"
+#include "title/document/rendering/LayoutXmlWriter.h"
 #include "title/document/rendering/ObjectBounds.h"
 #include "title/glyphs/Valdric.h"
 
@@ -234,6 +237,9 @@ RESTREL_API void LDGetSafeActionArea(LDLayout layout, double* area) {
 }
 RESTREL_API void LDSetSafeActionArea(LDLayout layout, const double* area) {
     GuardedVoid([&] { restrel::SetSafeActionArea(layout, area); });
+}
+RESTREL_API int32_t LDRecalculateLayout(LDLayout layout) {
+    return Guarded<int32_t>([&] { return restrel::RecalculateLayout(layout); });
 }
 RESTREL_API void LDRelayoutChains(LDLayout layout) {
     if (layout) GuardedVoid([&] { restrel::RelayoutChains(*layout); });
@@ -628,14 +634,14 @@ RESTREL_TEXT_CALL(uint8_t, LDSetSkew, SetSkew, (LDLayout l, uint32_t id, const d
                   (l, id, h, v))
 RESTREL_TEXT_CALL(uint8_t, LDGetSkew, GetSkew, (LDLayout l, uint32_t id, double* h, double* v), (l, id, h, v))
 RESTREL_TEXT_CALL(uint8_t, LDSetObjectName, SetObjectName,
-                  (LDLayout l, uint32_t id, const restrel::ObjectNameRecord* r), (l, id, r))
+                  (LDLayout l, uint32_t id, const restrel::ObjectNameData* r), (l, id, r))
 RESTREL_TEXT_CALL(uint8_t, LDGetObjectName, GetObjectName,
-                  (LDLayout l, uint32_t id, restrel::ObjectNameRecord* r), (l, id, r))
+                  (LDLayout l, uint32_t id, restrel::ObjectNameData* r), (l, id, r))
 // Graphic kinds, object creation and deletion, and walks.
 RESTREL_TEXT_CALL(uint8_t, LDGetGraphicPrimitive, GetGraphicPrimitive,
-                  (LDLayout l, uint32_t id, restrel::PrimitiveRecord* r), (l, id, r))
+                  (LDLayout l, uint32_t id, restrel::GraphicPrimitiveData* r), (l, id, r))
 RESTREL_TEXT_CALL(uint8_t, LDSetGraphicPrimitive, SetGraphicPrimitive,
-                  (LDLayout l, uint32_t id, const restrel::PrimitiveRecord* r), (l, id, r))
+                  (LDLayout l, uint32_t id, const restrel::GraphicPrimitiveData* r), (l, id, r))
 RESTREL_TEXT_CALL(uint32_t, LDGetGraphicLogo, GetGraphicLogo, (LDLayout l, uint32_t id), (l, id))
 RESTREL_TEXT_CALL(uint8_t, LDSetGraphicLogo, SetGraphicLogo, (LDLayout l, uint32_t id, uint32_t logo),
                   (l, id, logo))
@@ -698,6 +704,39 @@ RESTREL_TEXT_CALL(uint8_t, LDGetChainProperties, GetChainProperties,
 RESTREL_TEXT_CALL(uint8_t, LDSetChainProperties, SetChainProperties,
                   (LDLayout l, int32_t key, const restrel::ChainProperty* r), (l, key, r))
 #undef RESTREL_TEXT_CALL
+// The layout is brought up to date before it is written: what nothing uses any more pruned
+// (LDRecalculateLayout), its chains laid out and its content extent recomputed.
+RESTREL_API int32_t LDWriteLayoutXml(LDLayout layout, Lumaret::DataBlock** result, uint32_t flag,
+                                     Lumaret::DataBlock* block) {
+    return Guarded<int32_t>([&] {
+        if (!layout) return int32_t(0);
+        restrel::RecalculateLayout(layout);
+        restrel::UpdateContentExtent(*layout);
+        return int32_t(restrel::xml::WriteLayoutXmlToBlock(layout, result, flag, block));
+    });
+}
+
+// A block the writer made is never handed to the caller: its bytes are copied into the caller's block when
+// that holds them, and it is released.
+RESTREL_API int32_t LDSaveLayout(LDLayout layout, Lumaret::DataBlock* block) {
+    if (!layout || !layout->state) return 0;
+    Lumaret::DataBlock* written = nullptr;
+    int32_t count = LDWriteLayoutXml(layout, &written, 1, block);
+    if (!written) return 0;
+    return Guarded<int32_t>([&] {
+        const uint32_t size = written->GetSize();
+        if (count < 0 || uint32_t(count) > size) count = int32_t(size);
+        if (written == block) return count;
+        if (count != 0 && block && block->GetSize() >= uint32_t(count)) {
+            if (void* bytes = written->LockData()) {
+                block->Write(bytes, uint32_t(count));
+                written->UnlockData(bytes);
+            }
+        }
+        written->Release();
+        return count;
+    });
+}
 
 WIN32_ORDINAL_TABLE const win32::ModuleExport win32_ordinal_exports[] = {
 #define RESTREL_EXPORT(ordinal, name) {ordinal, #name, reinterpret_cast<void*>(&::name)},

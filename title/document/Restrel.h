@@ -27,6 +27,10 @@
 
 using LDLayout = restrel::LayoutRecord*;
 
+namespace Lumaret {
+class DataBlock;
+}
+
 // An iterator the library hands out; freed with LDFreeIterator.
 class LDIterator {
 public:
@@ -165,6 +169,9 @@ void LDSetSafeActionArea(LDLayout layout, const double* area);
 void LDRelayoutChains(LDLayout layout);
 int32_t LDRelayoutChain(LDLayout layout, uint32_t id);
 void LDUpdateContentExtent(LDLayout layout);
+// Removes the text descriptions, styles, shaders, textures, logos and file references nothing uses;
+// 0 for a null layout.
+int32_t LDRecalculateLayout(LDLayout layout);
 // Visits the background and the objects that a region draws.
 void LDEnumRenderRects(LDLayout layout, restrel::RenderRectVisitor* visitor, const double* region);
 
@@ -294,13 +301,13 @@ uint8_t LDGetObjectBounds(LDLayout layout, uint32_t id, double* box, uint32_t fl
 uint8_t LDGetObjectCorners(LDLayout layout, uint32_t id, double* corners);
 uint8_t LDSetSkew(LDLayout layout, uint32_t id, const double* h, const double* v);
 uint8_t LDGetSkew(LDLayout layout, uint32_t id, double* h, double* v);
-uint8_t LDSetObjectName(LDLayout layout, uint32_t id, const restrel::ObjectNameRecord* r);
-uint8_t LDGetObjectName(LDLayout layout, uint32_t id, restrel::ObjectNameRecord* r);
+uint8_t LDSetObjectName(LDLayout layout, uint32_t id, const restrel::ObjectNameData* r);
+uint8_t LDGetObjectName(LDLayout layout, uint32_t id, restrel::ObjectNameData* r);
 // Graphic primitives, logos and styles; the default style and text description; objects created (type
 // 13 a free line, 14 spline text, 100 a box chain, 200 a block chain, else a graphic of that primitive),
 // duplicated and deleted; walks over layers, chains and groups.
-uint8_t LDGetGraphicPrimitive(LDLayout layout, uint32_t id, restrel::PrimitiveRecord* r);
-uint8_t LDSetGraphicPrimitive(LDLayout layout, uint32_t id, const restrel::PrimitiveRecord* r);
+uint8_t LDGetGraphicPrimitive(LDLayout layout, uint32_t id, restrel::GraphicPrimitiveData* r);
+uint8_t LDSetGraphicPrimitive(LDLayout layout, uint32_t id, const restrel::GraphicPrimitiveData* r);
 uint32_t LDGetGraphicLogo(LDLayout layout, uint32_t id);
 uint8_t LDSetGraphicLogo(LDLayout layout, uint32_t id, uint32_t logo);
 uint8_t LDGetGraphicStyle(LDLayout layout, uint32_t id, uint32_t* style);
@@ -338,5 +345,13 @@ uint8_t LDSetChainProperties(LDLayout layout, int32_t key, const restrel::ChainP
 // The caret line at (id, offset): bottom and top points, and the angle (null: not wanted).
 uint8_t LDGetCaretLine(LDLayout layout, uint32_t id, int32_t offset, double* bottom, double* top,
                        double* angle);
+// The layout as layout XML text: recalculated first, then written into block when that is at least as
+// large as the text (stored at *result as it is) or else into a new block whose only reference goes to
+// *result. The byte size stored (a multiple of 8), 0 when nothing was stored. The flag is not used.
+// The layout's XML text into the caller's block when it is large enough; the byte size either way (0 for a
+// null layout or no text). Without a block, or with one too small, only the size needed comes back.
+int32_t LDSaveLayout(LDLayout layout, Lumaret::DataBlock* block);
+int32_t LDWriteLayoutXml(LDLayout layout, Lumaret::DataBlock** result, uint32_t flag,
+                         Lumaret::DataBlock* block);
 
 } // extern "C"

@@ -15,26 +15,10 @@ bool BoxDiffers(const TextChain& chain, const ChainProperty& record) {
 }
 
 bool HasVersion8(const ChainProperty& record) {
-    return record.version > 7;
+    return record.version >= kChainPropertyVersion;
 }
 
 } // namespace
-
-uint8_t GetChainProperties(LayoutRecord* layout, int32_t chainKey, ChainProperty* record) {
-    const TextChain* chain = layout && record ? FindChain(*layout, chainKey) : nullptr;
-    if (!chain) return 0;
-    record->wordWrap = chain->wordWrap;
-    record->Position[0] = chain->positionX;
-    record->Position[1] = chain->positionY;
-    record->Size[0] = chain->sizeX;
-    record->Size[1] = chain->sizeY;
-    record->leading = chain->leading;
-    record->lockedLinesX = chain->lockedLinesX;
-    record->lockedLinesY = chain->lockedLinesY;
-    record->tabModeStyle = chain->tabModeStyle;
-    if (HasVersion8(*record)) record->boxCanGrow = chain->boxCanGrow;
-    return 1;
-}
 
 uint8_t SetChainProperties(LayoutRecord* layout, int32_t chainKey, const ChainProperty* record) {
     TextChain* chain = layout && record ? FindChain(*layout, chainKey) : nullptr;

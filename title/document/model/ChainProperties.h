@@ -1,5 +1,5 @@
-// A chain's properties as the caller reads and writes them in one record: wrap, box, leading, locks,
-// growth and tab mode.
+// A chain's properties as the caller writes them in one record: wrap, box, leading, locks, growth and
+// tab mode (the layout queries read them).
 #pragma once
 
 #include <cstdint>
@@ -8,7 +8,6 @@
 
 namespace restrel {
 
-uint8_t GetChainProperties(LayoutRecord* layout, int32_t chainKey, ChainProperty* record);
 uint8_t SetChainProperties(LayoutRecord* layout, int32_t chainKey, const ChainProperty* record);
 
 } // namespace restrel

@@ -64,14 +64,7 @@ bool GiveGraphicStyle(LayoutRecord& layout, GE_RECORD& graphic, uint32_t style) 
     return true;
 }
 
-uint8_t GetGraphicPrimitive(LayoutRecord* layout, uint32_t id, PrimitiveRecord* record) {
-    const GE_RECORD* graphic = layout && record ? LookupGraphicObject(*layout, id) : nullptr;
-    if (!graphic) return 0;
-    record->primitive = graphic->primitive;
-    return 1;
-}
-
-uint8_t SetGraphicPrimitive(LayoutRecord* layout, uint32_t id, const PrimitiveRecord* record) {
+uint8_t SetGraphicPrimitive(LayoutRecord* layout, uint32_t id, const GraphicPrimitiveData* record) {
     GE_RECORD* graphic = layout && record ? LookupGraphicObject(*layout, id) : nullptr;
     if (!graphic) return 0;
     ChangeScopes scopes(*layout);
@@ -81,11 +74,6 @@ uint8_t SetGraphicPrimitive(LayoutRecord* layout, uint32_t id, const PrimitiveRe
     return 1;
 }
 
-uint32_t GetGraphicLogo(LayoutRecord* layout, uint32_t id) {
-    const GE_RECORD* graphic = layout ? LookupGraphicObject(*layout, id) : nullptr;
-    return graphic && graphic->primitive == kLogoPrimitive ? graphic->logo : 0;
-}
-
 uint8_t SetGraphicLogo(LayoutRecord* layout, uint32_t id, uint32_t logo) {
     GE_RECORD* graphic = layout ? LookupGraphicObject(*layout, id) : nullptr;
     if (!graphic || graphic->primitive != kLogoPrimitive || !FindLogo(layout, logo)) return 0;
@@ -93,13 +81,6 @@ uint8_t SetGraphicLogo(LayoutRecord* layout, uint32_t id, uint32_t logo) {
     const ChangeRecord change = MakeChangeRecord(*graphic);
     graphic->logo = logo;
     RecordObjectChange(*layout, change);
-    return 1;
-}
-
-uint8_t GetGraphicStyle(LayoutRecord* layout, uint32_t id, uint32_t* style) {
-    const GE_RECORD* graphic = layout && style ? LookupGraphicObject(*layout, id) : nullptr;
-    if (!graphic) return 0;
-    *style = graphic->style;
     return 1;
 }
 

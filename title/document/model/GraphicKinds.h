@@ -5,16 +5,9 @@
 #include <cstdint>
 
 #include "title/document/model/Layout.h"
+#include "title/document/model/LayoutQueries.h"
 
 namespace restrel {
-
-// The caller's primitive record: size (12), version (1), primitive type.
-struct PrimitiveRecord {
-    uint32_t size;
-    uint32_t version;
-    uint32_t primitive;
-};
-static_assert(sizeof(PrimitiveRecord) == 12);
 
 enum GraphicPrimitive : uint32_t {
     kRoundCornerRectangle = 5,
@@ -34,11 +27,9 @@ void ChangePrimitive(LayoutRecord& layout, GE_RECORD& graphic, uint32_t n);
 // The graphic takes the style when it exists and differs: the new one retained, the old released.
 bool GiveGraphicStyle(LayoutRecord& layout, GE_RECORD& graphic, uint32_t style);
 
-uint8_t GetGraphicPrimitive(LayoutRecord* layout, uint32_t id, PrimitiveRecord* record);
-uint8_t SetGraphicPrimitive(LayoutRecord* layout, uint32_t id, const PrimitiveRecord* record);
-uint32_t GetGraphicLogo(LayoutRecord* layout, uint32_t id);
+// The primitive, logo and style are read by the layout queries.
+uint8_t SetGraphicPrimitive(LayoutRecord* layout, uint32_t id, const GraphicPrimitiveData* record);
 uint8_t SetGraphicLogo(LayoutRecord* layout, uint32_t id, uint32_t logo);
-uint8_t GetGraphicStyle(LayoutRecord* layout, uint32_t id, uint32_t* style);
 uint8_t SetGraphicStyle(LayoutRecord* layout, uint32_t id, uint32_t style);
 uint8_t AssignGraphicStyle(LayoutRecord* layout, uint32_t id, uint32_t style);
 uint8_t SetDefaultStyle(LayoutRecord* layout, uint32_t style);

@@ -337,7 +337,7 @@ uint8_t GetSkew(LayoutRecord* layout, uint32_t id, double* horizontal, double* v
     return 1;
 }
 
-uint8_t SetObjectName(LayoutRecord* layout, uint32_t id, const ObjectNameRecord* record) {
+uint8_t SetObjectName(LayoutRecord* layout, uint32_t id, const ObjectNameData* record) {
     GenericRenderObject* object = layout ? LookupObject(*layout, id) : nullptr;
     if (!object) return 0;
     if (!record) return 1;
@@ -364,15 +364,6 @@ uint8_t SetObjectName(LayoutRecord* layout, uint32_t id, const ObjectNameRecord*
     object->name = name;
     object->anonymousID = 0;
     RecordObjectChange(*layout, change);
-    return 1;
-}
-
-uint8_t GetObjectName(LayoutRecord* layout, uint32_t id, ObjectNameRecord* record) {
-    GenericRenderObject* object = layout ? LookupObject(*layout, id) : nullptr;
-    if (!object) return 0;
-    if (!record) return 1;
-    record->anonymousId = object->anonymousID;
-    if (!object->name.empty()) record->name = object->name.c_str();
     return 1;
 }
 

@@ -5,15 +5,9 @@
 #include <cstdint>
 
 #include "title/document/model/Layout.h"
+#include "title/document/model/LayoutQueries.h"
 
 namespace restrel {
-
-// The caller's name record: version (2), anonymous id and a zero-terminated name.
-struct ObjectNameRecord {
-    uint32_t version;
-    uint32_t anonymousId;
-    const char16_t* name;
-};
 
 // The next anonymous id of the object's kind: graphics count by primitive type, other objects in
 // counter 13.
@@ -34,7 +28,7 @@ uint8_t GetObjectBounds(LayoutRecord* layout, uint32_t id, double* box, uint32_t
 uint8_t GetObjectCorners(LayoutRecord* layout, uint32_t id, double* corners);
 uint8_t SetSkew(LayoutRecord* layout, uint32_t id, const double* horizontal, const double* vertical);
 uint8_t GetSkew(LayoutRecord* layout, uint32_t id, double* horizontal, double* vertical);
-uint8_t SetObjectName(LayoutRecord* layout, uint32_t id, const ObjectNameRecord* record);
-uint8_t GetObjectName(LayoutRecord* layout, uint32_t id, ObjectNameRecord* record);
+// The name record of the layout queries (version 2 and above carry the name); the name is read there.
+uint8_t SetObjectName(LayoutRecord* layout, uint32_t id, const ObjectNameData* record);
 
 } // namespace restrel

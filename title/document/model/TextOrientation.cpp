@@ -110,13 +110,6 @@ uint8_t SetVerticalText(LayoutRecord* layout, uint32_t id, uint8_t vertical, uin
     return 1;
 }
 
-uint8_t GetLineAlignment(LayoutRecord* layout, uint32_t id, int32_t* alignment) {
-    TE_RECORD* line = layout ? LookupTextObject(*layout, id) : nullptr;
-    if (!line) return 0;
-    if (alignment) *alignment = line->Alignment;
-    return 1;
-}
-
 uint8_t SetLineAlignment(LayoutRecord* layout, uint32_t id, int32_t alignment) {
     TE_RECORD* line = layout ? LookupTextObject(*layout, id) : nullptr;
     if (!line) return 0;

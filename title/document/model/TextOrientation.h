@@ -20,7 +20,6 @@ uint8_t GetVerticalText(LayoutRecord* layout, uint32_t id, uint8_t* vertical);
 // Switches the direction; a box or block chain turns as a whole by its first line (and back again to
 // where it was); swap exchanges the coordinates of a free line.
 uint8_t SetVerticalText(LayoutRecord* layout, uint32_t id, uint8_t vertical, uint8_t swap);
-uint8_t GetLineAlignment(LayoutRecord* layout, uint32_t id, int32_t* alignment);
 uint8_t SetLineAlignment(LayoutRecord* layout, uint32_t id, int32_t alignment);
 uint8_t EnumBaselines(LayoutRecord* layout, uint32_t id, SegmentCallback* callback);
 uint8_t EnumTabLines(LayoutRecord* layout, uint32_t id, SegmentCallback* callback);

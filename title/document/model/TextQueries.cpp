@@ -149,11 +149,6 @@ uint8_t GetTextEnd(LayoutRecord* layout, uint32_t id, int32_t* end) {
     return 1;
 }
 
-int32_t HasLineMarker(LayoutRecord* layout, uint32_t id) {
-    const TE_RECORD* line = layout ? LookupTextObject(*layout, id) : nullptr;
-    return line && !line->characters.empty() && line->characters.back().advance < 0.0 ? 1 : 0;
-}
-
 int32_t GetCharAttributes(LayoutRecord* layout, uint32_t chainKey, int32_t chainOffset, int32_t count,
                           double* kerning, double* postKerning, double* baselineShift, int32_t* logos,
                           int32_t* lineEnds) {
@@ -205,16 +200,6 @@ int32_t GetChainText(LayoutRecord* layout, uint32_t id, char16_t* buffer, uint32
         return int32_t(count + 1);
     }
     return int32_t(count);
-}
-
-int32_t GetLineText(LayoutRecord* layout, uint32_t id, char16_t* buffer, uint32_t capacity) {
-    const TE_RECORD* line = layout ? LookupTextObject(*layout, id) : nullptr;
-    if (!line) return 0;
-    const size_t n = line->characters.size();
-    if (buffer)
-        for (size_t i = 0; i < std::min<size_t>(capacity, n); ++i)
-            buffer[i] = char16_t(line->characters[i].code);
-    return int32_t(n);
 }
 
 uint8_t GetLineSpan(LayoutRecord* layout, uint32_t chainKey, int32_t start, int32_t end, int32_t* index,

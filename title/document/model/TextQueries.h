@@ -24,12 +24,10 @@ bool HitTestChainLines(LayoutRecord& layout, TextChain& chain, Point2 point, uin
 uint8_t HitTestText(LayoutRecord* layout, uint32_t id, int32_t* offset, double x, double y);
 uint8_t HitTestChain(LayoutRecord* layout, uint32_t chainKey, double x, double y, int32_t* chainOffset);
 uint8_t GetTextEnd(LayoutRecord* layout, uint32_t id, int32_t* end);
-int32_t HasLineMarker(LayoutRecord* layout, uint32_t id);
 int32_t GetCharAttributes(LayoutRecord* layout, uint32_t chainKey, int32_t chainOffset, int32_t count,
                           double* kerning, double* postKerning, double* baselineShift, int32_t* logos,
                           int32_t* lineEnds);
 int32_t GetChainText(LayoutRecord* layout, uint32_t id, char16_t* buffer, uint32_t capacity);
-int32_t GetLineText(LayoutRecord* layout, uint32_t id, char16_t* buffer, uint32_t capacity);
 uint8_t GetLineSpan(LayoutRecord* layout, uint32_t chainKey, int32_t start, int32_t end, int32_t* index,
                     int32_t* count);
 int32_t SetLineLeadings(LayoutRecord* layout, uint32_t chainKey, uint32_t first, uint32_t count,

@@ -18,7 +18,7 @@
 namespace {
 
 using restrel::GE_RECORD;
-using restrel::PrimitiveRecord;
+using restrel::GraphicPrimitiveData;
 
 class ObjectLifetimeTest : public document_test::StartedModule {
 protected:
@@ -127,13 +127,13 @@ TEST_F(ObjectLifetimeTest, PrimitiveChanges) {
     GE_RECORD& g = *Graphic(id);
     const uint32_t anonymous = g.anonymousID;
     const uint32_t logo = g.logo;
-    PrimitiveRecord same{12, 1, 12};
+    GraphicPrimitiveData same{12, 1, 12};
     ASSERT_EQ(LDSetGraphicPrimitive(layout_, id, &same), 1);
     EXPECT_EQ(g.anonymousID, anonymous);
     EXPECT_EQ(g.logo, logo);
 
     // 12 to 1: the logo goes; the anonymous id moves to the rectangle's counter.
-    PrimitiveRecord rectangle{12, 1, 1};
+    GraphicPrimitiveData rectangle{12, 1, 1};
     const uint32_t rectangles = Counter(1);
     ASSERT_EQ(LDSetGraphicPrimitive(layout_, id, &rectangle), 1);
     EXPECT_EQ(g.logo, 0u);
@@ -142,7 +142,7 @@ TEST_F(ObjectLifetimeTest, PrimitiveChanges) {
     EXPECT_EQ(Counter(12), anonymous - 1);
 
     // 16 to 17 keeps points and line parameters.
-    PrimitiveRecord open{12, 1, 16}, closed{12, 1, 17};
+    GraphicPrimitiveData open{12, 1, 16}, closed{12, 1, 17};
     ASSERT_EQ(LDSetGraphicPrimitive(layout_, id, &open), 1);
     g.lineWidth = 9.0;
     g.joinType = 3;
@@ -166,7 +166,7 @@ TEST_F(ObjectLifetimeTest, PrimitiveChanges) {
     }
 
     // 5 to 6 keeps fillets.
-    PrimitiveRecord round{12, 1, 5}, clipped{12, 1, 6};
+    GraphicPrimitiveData round{12, 1, 5}, clipped{12, 1, 6};
     ASSERT_EQ(LDSetGraphicPrimitive(layout_, id, &round), 1);
     EXPECT_EQ(g.fillets[0], 37.5);
     g.fillets[0] = 4.0;

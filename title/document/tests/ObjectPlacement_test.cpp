@@ -10,25 +10,25 @@
 
 namespace {
 
-using restrel::ObjectNameRecord;
+using restrel::ObjectNameData;
 using restrel::TE_RECORD;
 
 using ObjectPlacementTest = document_test::ChainTest;
 
 TEST_F(ObjectPlacementTest, NamesTakenAndCleared) {
     TE_RECORD* line = AddLine(u"abc", 40, restrel::kNormalText);
-    ObjectNameRecord record{2, 0, u"T"};
+    ObjectNameData record{2, 0, u"T"};
     ASSERT_EQ(LDSetObjectName(layout_, line->id, &record), 1);
-    ObjectNameRecord back{2, 99, nullptr};
+    ObjectNameData back{2, 99, nullptr};
     ASSERT_EQ(LDGetObjectName(layout_, line->id, &back), 1);
-    EXPECT_EQ(back.anonymousId, 0u);
+    EXPECT_EQ(back.anonymousID, 0u);
     ASSERT_NE(back.name, nullptr);
     EXPECT_EQ(std::u16string(back.name), u"T");
     // The name it has already: the search finds the object itself; it takes an anonymous id.
     EXPECT_EQ(LDSetObjectName(layout_, line->id, &record), 0);
     EXPECT_EQ(line->name, u"T");
     EXPECT_NE(line->anonymousID, 0u);
-    ObjectNameRecord empty{2, 0, u""};
+    ObjectNameData empty{2, 0, u""};
     ASSERT_EQ(LDSetObjectName(layout_, line->id, &empty), 1);
     EXPECT_TRUE(line->name.empty());
     EXPECT_EQ(line->anonymousID, 0u);
