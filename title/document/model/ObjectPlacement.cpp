@@ -199,18 +199,31 @@ uint8_t SetObjectRotation(LayoutRecord* layout, uint32_t id, double degrees) {
 
 namespace {
 
-// The x or y the object is placed by: a text object's place point, a graphic's origin.
-uint8_t GetObjectCoordinate(LayoutRecord* layout, uint32_t id, double* value, bool isX) {
-    GenericRenderObject* object = layout && value ? LookupObject(*layout, id) : nullptr;
-    Point2 at;
+// The point an object is placed by: a text object's place point, a graphic's origin; false for neither.
+bool ObjectPlace(LayoutRecord& layout, GenericRenderObject* object, Point2& at) {
     if (auto* line = dynamic_cast<TE_RECORD*>(object))
-        at = PlacePoint(*layout, *line);
+        at = PlacePoint(layout, *line);
     else if (auto* graphic = dynamic_cast<GE_RECORD*>(object))
         at = graphic->cursor;
     else
-        return 0;
+        return false;
+    return true;
+}
+
+uint8_t GetObjectCoordinate(LayoutRecord* layout, uint32_t id, double* value, bool isX) {
+    Point2 at;
+    if (!layout || !value || !ObjectPlace(*layout, LookupObject(*layout, id), at)) return 0;
     *value = isX ? at.x : at.y;
     return 1;
+}
+
+uint8_t SetObjectCoordinate(LayoutRecord* layout, uint32_t id, double value, bool isX) {
+    GenericRenderObject* object = layout ? LookupObject(*layout, id) : nullptr;
+    Point2 at;
+    if (!object || !ObjectPlace(*layout, object, at)) return 0;
+    (isX ? at.x : at.y) = value;
+    ChangeScopes scopes(*layout);
+    return MoveObjectTo(*layout, *object, at) ? 1 : 0;
 }
 
 } // namespace
@@ -222,25 +235,6 @@ uint8_t GetObjectX(LayoutRecord* layout, uint32_t id, double* x) {
 uint8_t GetObjectY(LayoutRecord* layout, uint32_t id, double* y) {
     return GetObjectCoordinate(layout, id, y, false);
 }
-
-namespace {
-
-uint8_t SetObjectCoordinate(LayoutRecord* layout, uint32_t id, double value, bool isX) {
-    GenericRenderObject* object = layout ? LookupObject(*layout, id) : nullptr;
-    if (!object) return 0;
-    Point2 at;
-    if (auto* line = dynamic_cast<TE_RECORD*>(object))
-        at = PlacePoint(*layout, *line);
-    else if (auto* graphic = dynamic_cast<GE_RECORD*>(object))
-        at = graphic->cursor;
-    else
-        return 0;
-    (isX ? at.x : at.y) = value;
-    ChangeScopes scopes(*layout);
-    return MoveObjectTo(*layout, *object, at) ? 1 : 0;
-}
-
-} // namespace
 
 uint8_t SetObjectX(LayoutRecord* layout, uint32_t id, double x) {
     return SetObjectCoordinate(layout, id, x, true);
