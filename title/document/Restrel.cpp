@@ -562,6 +562,10 @@ RESTREL_TEXT_CALL(int32_t, LDGetLineLeadings, GetLineLeadings,
                   (l, key, first, n, values))
 RESTREL_TEXT_CALL(uint8_t, LDGetChainOverflowPoint, GetChainOverflowPoint,
                   (LDLayout l, uint32_t id, double* p), (l, id, p))
+RESTREL_TEXT_CALL(uint8_t, LDGetSelectionRegion, GetSelectionRegion,
+                  (LDLayout l, uint32_t s, int32_t so, uint32_t e, int32_t eo,
+                   restrel::SelectionRegionSink* sink),
+                  (l, s, so, e, eo, sink))
 RESTREL_TEXT_CALL(int32_t, LDGetSelectionQuads, GetSelectionQuads,
                   (LDLayout l, uint32_t s, int32_t so, uint32_t e, int32_t eo, double* quads, uint32_t* n),
                   (l, s, so, e, eo, quads, n))

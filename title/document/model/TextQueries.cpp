@@ -10,6 +10,7 @@
 #include "title/document/model/TextPlacement.h"
 #include "title/document/rendering/GraphicPaths.h"
 #include "title/document/rendering/ObjectBounds.h"
+#include "title/document/rendering/Placement.h"
 
 namespace restrel {
 
@@ -271,8 +272,13 @@ uint8_t GetChainOverflowPoint(LayoutRecord* layout, uint32_t id, double* point) 
     return 1;
 }
 
-bool CollectSelectionQuads(LayoutRecord& layout, uint32_t startId, int32_t startOffset, uint32_t endId,
-                           int32_t endOffset, std::vector<SelectionQuad>& quads) {
+namespace {
+
+// The lines of a selection that fit their box with the character range of each: from the start offset
+// on the first line (0 on the others) to the end offset on the last (the last record on the others).
+template <typename Visit>
+bool ForEachSelectedLine(LayoutRecord& layout, uint32_t startId, int32_t startOffset, uint32_t endId,
+                         int32_t endOffset, Visit visit) {
     TextPosition s = TextPosition::FromId(layout, startId, startOffset, false);
     TextPosition e = TextPosition::FromId(layout, endId, endOffset, false);
     if (!s.objectId || !e.objectId || s.chainKey != e.chainKey) return false;
@@ -285,18 +291,75 @@ bool CollectSelectionQuads(LayoutRecord& layout, uint32_t startId, int32_t start
         if (!LineFitsInBox(layout, *chain, line)) continue;
         const int32_t first = k == from ? s.objectOffset : 0;
         const int32_t last = k == to ? e.objectOffset : int32_t(line.characters.size()) - 1;
-        for (int32_t i = std::max(first, 0); i < last; ++i) {
-            const uint32_t td = line.characters[size_t(i)].textDescription;
-            const auto [topA, bottomA] = CaretSegment(layout, line, uint32_t(i), td);
-            const auto [topB, bottomB] = CaretSegment(layout, line, uint32_t(i) + 1, td);
-            SelectionQuad quad{topA, topB, bottomB, bottomA};
-            // A box whose sides cross is put back in order.
-            if (Crossing(quad[0], quad[1], quad[2], quad[3])) std::swap(quad[2], quad[3]);
-            if (Crossing(quad[1], quad[2], quad[3], quad[0])) std::swap(quad[1], quad[2]);
-            quads.push_back(quad);
-        }
+        visit(line, std::max(first, 0), last);
     }
     return true;
+}
+
+void LineQuads(LayoutRecord& layout, TE_RECORD& line, int32_t first, int32_t last,
+               std::vector<SelectionQuad>& quads) {
+    for (int32_t i = first; i < last; ++i) {
+        const uint32_t td = line.characters[size_t(i)].textDescription;
+        const auto [topA, bottomA] = CaretSegment(layout, line, uint32_t(i), td);
+        const auto [topB, bottomB] = CaretSegment(layout, line, uint32_t(i) + 1, td);
+        SelectionQuad quad{topB, bottomB, bottomA, topA};
+        // A box whose sides cross is put back in order.
+        if (Crossing(quad[0], quad[1], quad[2], quad[3])) std::swap(quad[2], quad[3]);
+        if (Crossing(quad[1], quad[2], quad[3], quad[0])) std::swap(quad[0], quad[1]);
+        quads.push_back(quad);
+    }
+}
+
+// The direction from a to b, made a unit unless it is shorter than 0.1.
+Point2 Direction(Point2 a, Point2 b) {
+    const Point2 d{b.x - a.x, b.y - a.y};
+    const double length = std::hypot(d.x, d.y);
+    return length < 0.1 ? d : Point2{d.x / length, d.y / length};
+}
+
+} // namespace
+
+bool CollectSelectionQuads(LayoutRecord& layout, uint32_t startId, int32_t startOffset, uint32_t endId,
+                           int32_t endOffset, std::vector<SelectionQuad>& quads) {
+    return ForEachSelectedLine(
+        layout, startId, startOffset, endId, endOffset,
+        [&](TE_RECORD& line, int32_t first, int32_t last) { LineQuads(layout, line, first, last, quads); });
+}
+
+uint8_t GetSelectionRegion(LayoutRecord* layout, uint32_t startId, int32_t startOffset, uint32_t endId,
+                           int32_t endOffset, SelectionRegionSink* sink) {
+    if (!layout || !sink) return 0;
+    const bool found = ForEachSelectedLine(
+        *layout, startId, startOffset, endId, endOffset, [&](TE_RECORD& line, int32_t first, int32_t last) {
+            if (line.enclosingType == kSplineText) {
+                const std::vector<Point2> outline =
+                    PathSelectionOutline(*layout, line, uint32_t(first), uint32_t(std::max(first, last)));
+                if (!outline.empty()) sink->AddPolygon(outline.data(), outline.data() + outline.size());
+                return;
+            }
+            std::vector<SelectionQuad> quads;
+            LineQuads(*layout, line, first, last, quads);
+            std::vector<SelectionQuad> merged;
+            for (size_t q = 0; q < quads.size(); ++q) {
+                // The next box takes this one in when they meet along a caret line.
+                if (q + 1 < quads.size() && std::fabs(quads[q + 1][3].x - quads[q][0].x) <= 1e-6 &&
+                    std::fabs(quads[q + 1][3].y - quads[q][0].y) <= 1e-6) {
+                    quads[q + 1] = SelectionQuad{quads[q + 1][0], quads[q + 1][1], quads[q][2], quads[q][3]};
+                    continue;
+                }
+                merged.push_back(quads[q]);
+            }
+            for (SelectionQuad& box : merged) {
+                const Point2 u = Direction(box[0], box[3]), v = Direction(box[1], box[2]);
+                const Point2 w{u.x + v.x, u.y + v.y};
+                box[3] = {box[3].x + w.x, box[3].y + w.y};
+                box[2] = {box[2].x + w.x, box[2].y + w.y};
+                box[0] = {box[0].x - w.x, box[0].y - w.y};
+                box[1] = {box[1].x - w.x, box[1].y - w.y};
+                sink->AddPolygon(box.data(), box.data() + box.size());
+            }
+        });
+    return found ? 1 : 0;
 }
 
 int32_t GetSelectionQuads(LayoutRecord* layout, uint32_t startId, int32_t startOffset, uint32_t endId,

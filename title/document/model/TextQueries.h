@@ -36,12 +36,25 @@ int32_t GetLineLeadings(LayoutRecord* layout, uint32_t chainKey, uint32_t first,
                         double* leadings);
 uint8_t GetChainOverflowPoint(LayoutRecord* layout, uint32_t id, double* point);
 
-// Top left, top right, bottom right, bottom left of one character's box.
+// One character's box between the caret lines before it and after it: the top and bottom after it, then
+// the bottom and top before it.
 using SelectionQuad = std::array<Point2, 4>;
 // The boxes of the characters between two positions (editing form) in the lines that fit their box;
 // false when either position names no line or the end line lies in another chain.
 bool CollectSelectionQuads(LayoutRecord& layout, uint32_t startId, int32_t startOffset, uint32_t endId,
                            int32_t endOffset, std::vector<SelectionQuad>& quads);
+// The caller's region: its first operation takes one closed polygon of (x, y) points.
+class SelectionRegionSink {
+public:
+    virtual void AddPolygon(const Point2* begin, const Point2* end) = 0;
+
+protected:
+    ~SelectionRegionSink() = default;
+};
+// The highlight of the characters between two positions: neighbouring boxes merged and each widened
+// by about a pixel on both sides; a line on a spline hands the outline of its cells along the path.
+uint8_t GetSelectionRegion(LayoutRecord* layout, uint32_t startId, int32_t startOffset, uint32_t endId,
+                           int32_t endOffset, SelectionRegionSink* sink);
 // quads holds *count boxes of four (x, y) points each.
 int32_t GetSelectionQuads(LayoutRecord* layout, uint32_t startId, int32_t startOffset, uint32_t endId,
                           int32_t endOffset, double* quads, uint32_t* count);

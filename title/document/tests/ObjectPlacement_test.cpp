@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "title/document/model/ObjectPlacement.h"
+#include "title/document/rendering/ObjectBounds.h"
 #include "title/document/tests/ChainTesting.h"
 
 namespace {

@@ -201,6 +201,7 @@ const OrdinalRow kOrdinals[] = {
     {881, "LDSetLineLeadings"},
     {882, "LDGetLineLeadings"},
     {239, "LDGetChainOverflowPoint"},
+    {308, "LDGetSelectionRegion"},
     {309, "LDGetSelectionQuads"},
     {291, "LDGetCaretLine"},
     // Text positions.

@@ -158,12 +158,31 @@ TEST_F(TextQueriesTest, SelectionBoxesIntoBuffers) {
     EXPECT_EQ(LDGetSelectionQuads(layout_, a->id, 1, a->id, 5, quads.data(), &small), 0);
     EXPECT_EQ(quads[0], -1.0);
     ASSERT_EQ(LDGetSelectionQuads(layout_, a->id, 1, a->id, 5, quads.data(), &count), 1);
-    // The first box runs from the caret before "b" to the caret before "c", top first.
+    // The first box lies between the caret after "b" (top, then bottom) and the caret before it
+    // (bottom, then top).
     const double bx = restrel::LocateCharacter(*layout_, *a, 1).first.x;
     const double cx = restrel::LocateCharacter(*layout_, *a, 2).first.x;
-    EXPECT_DOUBLE_EQ(quads[0], bx);
+    EXPECT_DOUBLE_EQ(quads[0], cx);
     EXPECT_DOUBLE_EQ(quads[2], cx);
-    EXPECT_LT(quads[1], quads[5]) << "top above bottom";
+    EXPECT_DOUBLE_EQ(quads[4], bx);
+    EXPECT_DOUBLE_EQ(quads[6], bx);
+    EXPECT_LT(quads[1], quads[3]) << "top above bottom";
+
+    // The region: b and c merge into one box on the first line, d stands alone on the second; each is
+    // widened on both sides.
+    struct Region : restrel::SelectionRegionSink {
+        void AddPolygon(const Point2* begin, const Point2* end) override {
+            polygons.emplace_back(begin, end);
+        }
+        std::vector<std::vector<Point2>> polygons;
+    } region;
+    ASSERT_EQ(LDGetSelectionRegion(layout_, a->id, 1, a->id, 5, &region), 1);
+    ASSERT_EQ(region.polygons.size(), 2u);
+    ASSERT_EQ(region.polygons[0].size(), 4u);
+    const double dx = restrel::LocateCharacter(*layout_, *a, 3).first.x;
+    EXPECT_NEAR(region.polygons[0][0].x, dx + 2.0, 1e-9) << "after c, a pixel from each caret line out";
+    EXPECT_NEAR(region.polygons[0][3].x, bx - 2.0, 1e-9);
+    EXPECT_EQ(LDGetSelectionRegion(layout_, a->id, 1, 999, 0, &region), 0);
 }
 
 } // namespace
