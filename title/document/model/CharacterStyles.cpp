@@ -97,30 +97,30 @@ void ReplaceInChain(LayoutRecord& layout, TextChain& chain, uint32_t old, uint32
 
 } // namespace
 
-std::vector<RangePiece> SplitRange(LayoutRecord& layout, uint32_t id, int32_t offset, int32_t count) {
-    std::vector<RangePiece> pieces;
+std::vector<RangeRun> SplitRange(LayoutRecord& layout, uint32_t id, int32_t offset, int32_t count) {
+    std::vector<RangeRun> runs;
     TextPosition p = TextPosition::FromId(layout, id, offset, false);
-    if (!p.objectId) return pieces;
-    RangePiece piece{p.objectId, p.objectOffset, 0};
+    if (!p.objectId) return runs;
+    RangeRun run{p.objectId, p.objectOffset, 0};
     int32_t last = p.objectOffset;
     for (int32_t n = 0; n < count; ++n) {
         const TextPosition next = TextPosition::FromId(layout, p.objectId, p.objectOffset + 1, false);
         if (!next.objectId) {
-            // The walk left the chain: the piece ends with the line's last record.
+            // The walk left the chain: the run ends with the line's last record.
             last = p.objectOffset + 1;
             break;
         }
-        if (next.objectId != piece.line) {
-            piece.length = p.objectOffset - piece.start + 1;
-            pieces.push_back(piece);
-            piece = RangePiece{next.objectId, next.objectOffset, 0};
+        if (next.objectId != run.line) {
+            run.length = p.objectOffset - run.start + 1;
+            runs.push_back(run);
+            run = RangeRun{next.objectId, next.objectOffset, 0};
         }
         p = next;
         last = p.objectOffset;
     }
-    piece.length = last - piece.start;
-    if (piece.length > 0) pieces.push_back(piece);
-    return pieces;
+    run.length = last - run.start;
+    if (run.length > 0) runs.push_back(run);
+    return runs;
 }
 
 bool SetCharacterStyle(LayoutRecord& layout, TE_RECORD& line, uint32_t index, uint32_t style) {
@@ -198,18 +198,18 @@ int32_t GetCharStyles(LayoutRecord* layout, uint32_t chainKey, int32_t chainOffs
 
 namespace {
 
-// Gives every character of the range the reference, one line's piece at a time; each touched line has
+// Gives every character of the range the reference, one line's run at a time; each touched line has
 // its cache emptied (and, for a text description, is measured again) and is recorded as changed.
 uint8_t SetRangeReference(LayoutRecord* layout, uint32_t id, uint32_t reference, int32_t offset,
                           int32_t count, bool textDescription) {
     if (!layout) return 1;
     ChangeScopes scopes(*layout);
-    for (const RangePiece& piece : SplitRange(*layout, id, offset, count)) {
-        TE_RECORD* line = LookupTextObject(*layout, piece.line);
+    for (const RangeRun& run : SplitRange(*layout, id, offset, count)) {
+        TE_RECORD* line = LookupTextObject(*layout, run.line);
         if (!line) continue;
         const ChangeRecord change = MakeChangeRecord(*line);
-        for (int32_t i = 0; i < piece.length; ++i) {
-            const uint32_t k = uint32_t(piece.start + i);
+        for (int32_t i = 0; i < run.length; ++i) {
+            const uint32_t k = uint32_t(run.start + i);
             static_cast<void>(textDescription ? SetCharacterTextDescription(*layout, *line, k, reference)
                                               : SetCharacterStyle(*layout, *line, k, reference));
         }

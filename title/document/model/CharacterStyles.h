@@ -1,5 +1,5 @@
 // The style and text description of characters: read one, a run or a chain's characters, and set them
-// for a range (cut into one piece per line), character by character, or for every character of a chain
+// for a range (cut into one run per line), character by character, or for every character of a chain
 // that shares one. Every reference a character holds is one content use of its resource.
 #pragma once
 
@@ -11,14 +11,14 @@
 namespace restrel {
 
 // One line's share of a range.
-struct RangePiece {
+struct RangeRun {
     uint16_t line = 0;
     int32_t start = 0;
     int32_t length = 0;
-    bool operator==(const RangePiece&) const = default;
+    bool operator==(const RangeRun&) const = default;
 };
-// The range of count records from (id, offset), stepped along the chain, one piece per line it meets.
-std::vector<RangePiece> SplitRange(LayoutRecord& layout, uint32_t id, int32_t offset, int32_t count);
+// The range of count records from (id, offset), stepped along the chain, one run per line it meets.
+std::vector<RangeRun> SplitRange(LayoutRecord& layout, uint32_t id, int32_t offset, int32_t count);
 
 // The character takes the style (text description) when it exists and differs from its own: the new one
 // is retained, the old released, and the line marked; false when nothing changed.

@@ -11,7 +11,7 @@
 
 namespace {
 
-using restrel::RangePiece;
+using restrel::RangeRun;
 using restrel::TE_RECORD;
 
 class CharacterStylesTest : public document_test::ChainTest {
@@ -37,11 +37,11 @@ protected:
     uint32_t other_ = 0;
 };
 
-TEST_F(CharacterStylesTest, ARangeOverALineEndIsTwoPieces) {
+TEST_F(CharacterStylesTest, ARangeOverALineEndIsTwoRuns) {
     // From "c": c and the first line's end, then d.
     EXPECT_EQ(restrel::SplitRange(*layout_, a_->id, 2, 3),
-              (std::vector<RangePiece>{{a_->id, 2, 2}, {b_->id, 0, 1}}));
-    EXPECT_EQ(restrel::SplitRange(*layout_, a_->id, 0, 2), (std::vector<RangePiece>{{a_->id, 0, 2}}));
+              (std::vector<RangeRun>{{a_->id, 2, 2}, {b_->id, 0, 1}}));
+    EXPECT_EQ(restrel::SplitRange(*layout_, a_->id, 0, 2), (std::vector<RangeRun>{{a_->id, 0, 2}}));
     EXPECT_TRUE(restrel::SplitRange(*layout_, 999, 0, 2).empty());
     const uint32_t before = Uses(other_);
     ASSERT_EQ(LDSetRangeStyle(layout_, a_->id, other_, 2, 3), 1);
