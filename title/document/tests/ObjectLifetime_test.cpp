@@ -181,3 +181,33 @@ TEST_F(ObjectLifetimeTest, PrimitiveChanges) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ObjectLifetimeTest, ABoxChainKeepsWrappingAndTakesItsBox) {
+    const uint16_t id = LDCreateObject(layout_, 0, 20, 30, 100);
+    const int32_t key = LDGetChainKey(layout_, id);
+    restrel::ChainProperty p{};
+    p.version = restrel::kChainPropertyVersion;
+    ASSERT_EQ(LDGetChainProperties(layout_, key, &p), 1);
+    EXPECT_EQ(p.wordWrap, 1);
+    p.wordWrap = 0;
+    p.Position[0] = 50.0;
+    p.Position[1] = 60.0;
+    p.Size[0] = 300.0;
+    p.Size[1] = 120.0;
+    p.boxGiven = 1;
+    ASSERT_EQ(LDSetChainProperties(layout_, key, &p), 1);
+    restrel::ChainProperty back{};
+    back.version = restrel::kChainPropertyVersion;
+    ASSERT_EQ(LDGetChainProperties(layout_, key, &back), 1);
+    EXPECT_EQ(back.wordWrap, 1) << "a box chain always wraps";
+    EXPECT_EQ(back.Position[0], 50.0);
+    EXPECT_EQ(back.Position[1], 60.0);
+    EXPECT_EQ(back.Size[0], 300.0);
+    EXPECT_EQ(back.Size[1], 120.0);
+    EXPECT_EQ(back.lockedLinesX, 1);
+    EXPECT_EQ(LDSetChainProperties(layout_, key + 9, &p), 0);
+}
+
+} // namespace
