@@ -562,6 +562,9 @@ RESTREL_TEXT_CALL(int32_t, LDGetLineLeadings, GetLineLeadings,
                   (l, key, first, n, values))
 RESTREL_TEXT_CALL(uint8_t, LDGetChainOverflowPoint, GetChainOverflowPoint,
                   (LDLayout l, uint32_t id, double* p), (l, id, p))
+RESTREL_TEXT_CALL(uint8_t, LDGetPathOutlinePoints, GetPathOutlinePoints,
+                  (LDLayout l, uint32_t id, double sx, double sy, double width, double* points, uint32_t* n),
+                  (l, id, sx, sy, width, points, n))
 RESTREL_TEXT_CALL(uint8_t, LDGetSelectionRegion, GetSelectionRegion,
                   (LDLayout l, uint32_t s, int32_t so, uint32_t e, int32_t eo,
                    restrel::SelectionRegionSink* sink),

@@ -254,6 +254,8 @@ int32_t LDSetLineLeadings(LDLayout layout, uint32_t chainKey, uint32_t first, ui
 int32_t LDGetLineLeadings(LDLayout layout, uint32_t chainKey, uint32_t first, uint32_t count,
                           double* leadings);
 uint8_t LDGetChainOverflowPoint(LDLayout layout, uint32_t id, double* point);
+uint8_t LDGetPathOutlinePoints(LDLayout layout, uint32_t id, double scaleX, double scaleY, double lineWidth,
+                               double* points, uint32_t* count);
 uint8_t LDGetSelectionRegion(LDLayout layout, uint32_t startId, int32_t startOffset, uint32_t endId,
                              int32_t endOffset, restrel::SelectionRegionSink* sink);
 int32_t LDGetSelectionQuads(LDLayout layout, uint32_t startId, int32_t startOffset, uint32_t endId,

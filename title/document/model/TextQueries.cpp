@@ -10,6 +10,7 @@
 #include "title/document/model/TextPlacement.h"
 #include "title/document/rendering/GraphicPaths.h"
 #include "title/document/rendering/ObjectBounds.h"
+#include "title/document/rendering/Paths.h"
 #include "title/document/rendering/Placement.h"
 
 namespace restrel {
@@ -360,6 +361,37 @@ uint8_t GetSelectionRegion(LayoutRecord* layout, uint32_t startId, int32_t start
             }
         });
     return found ? 1 : 0;
+}
+
+uint8_t GetPathOutlinePoints(LayoutRecord* layout, uint32_t id, double scaleX, double scaleY,
+                             double lineWidth, double* points, uint32_t* count) {
+    if (count) *count = 0;
+    GenericRenderObject* object = layout ? LookupObject(*layout, id) : nullptr;
+    if (!object || !object->IsPathObject() || object->GetControlPoints().size() < 2) return 0;
+    // Scales of 0 (or not a number) would place every point at infinity.
+    if (!(std::fabs(scaleX) > 0.0) || !(std::fabs(scaleY) > 0.0)) return 0;
+    ControlPathFrame frame;
+    frame.open = object->IsOpenPath();
+    frame.height = object->GetSize().y;
+    frame.aspect = layout->pSCREENAR;
+    LineTrace::Pathv path;
+    path.SetLineWidth(lineWidth);
+    BuildControlPointPath(path, object->GetControlPoints(), frame);
+    path.FlattenAndStroke();
+    const std::vector<double>& list = path.outline;
+    const size_t pairs = list.size() / 2;
+    if (pairs < 2) return 0;
+    const auto* line = dynamic_cast<const TE_RECORD*>(object);
+    const double angle = line ? EffectiveAngle(*line) : object->GetRotation();
+    const Point2 origin = object->GetOrigin();
+    if (points)
+        for (size_t i = 1; i < pairs; ++i) {
+            const Point2 p = TurnPoint(Point2{list[2 * i], list[2 * i + 1]}, {}, -angle, layout->pSCREENAR);
+            points[2 * (i - 1)] = origin.x + p.x / scaleX;
+            points[2 * (i - 1) + 1] = origin.y + p.y / scaleY;
+        }
+    if (count) *count = uint32_t(pairs - 1);
+    return 1;
 }
 
 int32_t GetSelectionQuads(LayoutRecord* layout, uint32_t startId, int32_t startOffset, uint32_t endId,

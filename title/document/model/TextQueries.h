@@ -55,6 +55,12 @@ protected:
 // by about a pixel on both sides; a line on a spline hands the outline of its cells along the path.
 uint8_t GetSelectionRegion(LayoutRecord* layout, uint32_t startId, int32_t startOffset, uint32_t endId,
                            int32_t endOffset, SelectionRegionSink* sink);
+// The stroked outline (at the line width) of an object with a path of its own and two or more control
+// points, turned by its rotation and placed at its origin, each point's offsets divided by the scales:
+// the points after the list's first into points (pairs of doubles; null: only counted), their number
+// into count. False (count 0) when the outline holds no point.
+uint8_t GetPathOutlinePoints(LayoutRecord* layout, uint32_t id, double scaleX, double scaleY,
+                             double lineWidth, double* points, uint32_t* count);
 // quads holds *count boxes of four (x, y) points each.
 int32_t GetSelectionQuads(LayoutRecord* layout, uint32_t startId, int32_t startOffset, uint32_t endId,
                           int32_t endOffset, double* quads, uint32_t* count);

@@ -4,6 +4,7 @@
 // release what the old kind had.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -208,6 +209,38 @@ TEST_F(ObjectLifetimeTest, ABoxChainKeepsWrappingAndTakesItsBox) {
     EXPECT_EQ(back.Size[1], 120.0);
     EXPECT_EQ(back.lockedLinesX, 1);
     EXPECT_EQ(LDSetChainProperties(layout_, key + 9, &p), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ObjectLifetimeTest, TheOutlineOfAPathGraphic) {
+    const uint16_t path = LDCreateObject(layout_, 0, 100, 80, 17);
+    GE_RECORD& g = *Graphic(path);
+    g.controlPoints = {restrel::ControlPoint{{0, 0}, {}, {}, 0}, restrel::ControlPoint{{40, 0}, {}, {}, 0},
+                       restrel::ControlPoint{{40, 30}, {}, {}, 0}};
+    uint32_t count = 0;
+    ASSERT_EQ(LDGetPathOutlinePoints(layout_, path, 1.0, 1.0, 4.0, nullptr, &count), 1);
+    ASSERT_GT(count, 3u);
+    std::vector<double> points(2 * count, -1.0);
+    ASSERT_EQ(LDGetPathOutlinePoints(layout_, path, 1.0, 1.0, 4.0, points.data(), &count), 1);
+    // The stroke reaches at most half the line width past the points, which stand at the graphic's
+    // origin.
+    double left = 1e9, right = -1e9;
+    for (size_t i = 0; i < count; ++i) {
+        left = std::min(left, points[2 * i] - g.cursor.x);
+        right = std::max(right, points[2 * i] - g.cursor.x);
+    }
+    EXPECT_LE(left, 0.0);
+    EXPECT_GE(left, -2.0 - 1e-9);
+    EXPECT_GE(right, 40.0);
+    EXPECT_LE(right, 42.0 + 1e-9);
+    const uint16_t box = LDCreateObject(layout_, 0, 10, 10, 1);
+    EXPECT_EQ(LDGetPathOutlinePoints(layout_, box, 1.0, 1.0, 4.0, nullptr, &count), 0)
+        << "no path of its own";
+    EXPECT_EQ(count, 0u);
+    EXPECT_EQ(LDGetPathOutlinePoints(layout_, path, 0.0, 1.0, 4.0, nullptr, &count), 0);
 }
 
 } // namespace

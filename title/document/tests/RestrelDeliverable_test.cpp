@@ -202,6 +202,7 @@ const OrdinalRow kOrdinals[] = {
     {882, "LDGetLineLeadings"},
     {239, "LDGetChainOverflowPoint"},
     {308, "LDGetSelectionRegion"},
+    {1006, "LDGetPathOutlinePoints"},
     {309, "LDGetSelectionQuads"},
     {291, "LDGetCaretLine"},
     // Text positions.
