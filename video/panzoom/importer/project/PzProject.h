@@ -4,6 +4,8 @@
 
 #include "video/bitmap/PolygonMap.h"
 #include "video/panzoom/global/image/FxsBuffer.h"
+#include "video/panzoom/importer/chunk/FxTag.h"
+#include "video/panzoom/importer/kernel/PzDocument.h"
 #include "video/panzoom/importer/project/PzTrack.h"
 
 #include <atomic>
@@ -15,10 +17,14 @@ namespace panzoom {
 class CFxRenderTarget;
 
 inline constexpr int32_t kPzInvalidSettings = 0x10009;
+inline constexpr int32_t kPzNoImageMemory = 0x10007;
+inline constexpr int32_t kPzWrongFileType = 0x1000C;
 inline constexpr int32_t kPzPlaceholder = 0x1000B;
 
-// The message listeners get when the image or the settings changed.
-inline constexpr uint32_t kPzChanged = 0x10001;
+// Errors of reading a project file: "Could not load vzp file", "Parts of the vzp file contained invalid
+// data that has not been added to the project".
+inline constexpr uint32_t kErrorProjectFile = 509;
+inline constexpr uint32_t kErrorInvalidKeys = 511;
 
 // Accepted image sizes, in both directions.
 inline constexpr int32_t kPzSmallestImage = 100;
@@ -74,12 +80,12 @@ struct PzCamera {
     float width, height, oX, oY, aX, aY, aZ, scale, aspect, distance;
 };
 
-class CPzProject {
+class CPzProject : public CPzListener {
 public:
     CPzProject() = default;
     CPzProject(const CPzProject&) = delete;
     CPzProject& operator=(const CPzProject&) = delete;
-    ~CPzProject();
+    ~CPzProject() override;
 
     // ---- Image and pyramid.
     // Defaults, the temporary file's name, and a test canvas proving the bitmap library works; 0 or
@@ -99,7 +105,21 @@ public:
     // Waits until no frame is rendered, then empties the slots.
     void Reset();
     // Message 0x10001 renews the field time step; 1.
-    int32_t OnNotify(uint32_t message, uint32_t argument);
+    int32_t OnNotify(uint32_t message, uint32_t argument) override;
+
+    // ---- Project file.
+    // 0 when the root's "FileType" is exactly "Pan&Zoom"; else 0x1000C with error 509 recorded.
+    int32_t CheckFileType(IFxTag* root);
+    // The render settings, background and image of "PzRenderSettings": 0, 0x1000B with the
+    // placeholder in place, or 0x10000 (error 509) for a missing tag or invalid settings.
+    int32_t ReadRenderSettings(IFxTag* root, bool allowEmbedded);
+    // The embedded image into slot 0 and the temporary bitmap file: 0, 0x10000 when it cannot be used,
+    // 0x10007 without memory.
+    int32_t ReadEmbeddedBitmap(IFxTag* settingsTag);
+    // Slot 0 as a top-down 24-bit bitmap file at the temporary path; false when it cannot be written.
+    bool WriteTempBitmap();
+    // Takes the settings and tells the listeners (0x10001 with 4).
+    void SetRenderSettings(const PzRenderSettings& next);
 
     // ---- Renderer.
     int32_t RenderFrame(float t, FXSBuffer* target, int32_t fieldMode, float aspectOverride,
