@@ -55,8 +55,8 @@ public:
     CFxArray<CPzListener*> listeners{10};
     bool suspended = false;
     bool collecting = false;
-    bool collectedChange = false;                   // 0x10000
-    uint32_t collected[kPzCollectedSlots] = {};     // 0x10001, 0x30000 .. 0x30003
+    bool collectedChange = false;               // 0x10000
+    uint32_t collected[kPzCollectedSlots] = {}; // 0x10001, 0x30000 .. 0x30003
 };
 
 } // namespace panzoom

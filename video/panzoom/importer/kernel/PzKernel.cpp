@@ -11,7 +11,7 @@ namespace panzoom {
 
 namespace {
 
-constexpr uint32_t kTextProduct = 200;
+constexpr uint32_t kTextKernelProduct = 200;
 
 } // namespace
 
@@ -35,12 +35,13 @@ CPzMyKernel::~CPzMyKernel() {
 }
 
 uint32_t CPzMyKernel::GetFileTypeName(char* buffer, uint32_t capacity) {
-    return buffer != nullptr && capacity != 0 ? static_cast<uint32_t>(std::snprintf(buffer, capacity, "PzpPlugin")) + 1
-                                              : 0;
+    return buffer != nullptr && capacity != 0
+               ? static_cast<uint32_t>(std::snprintf(buffer, capacity, "PzpPlugin")) + 1
+               : 0;
 }
 
 bool CPzMyKernel::GetProductText(CFxString& text) {
-    return text.LoadResourceText(kTextProduct);
+    return text.LoadResourceText(kTextKernelProduct);
 }
 
 int32_t CPzMyKernel::Init() {

@@ -33,7 +33,7 @@ void PutLe32(std::vector<uint8_t>& out, size_t at, uint32_t value) {
 }
 
 // The track numbers in the order the file's tracks are read.
-constexpr int32_t kReadOrder[kPzTrackCount] = {kPzPosX,   kPzPosY,  kPzAngleA, kPzAngleB,
+constexpr int32_t kReadOrder[kPzTrackCount] = {kPzPosX,     kPzPosY,  kPzAngleA, kPzAngleB,
                                                kPzDistance, kPzAngle, kPzScale};
 
 } // namespace
@@ -112,7 +112,8 @@ int32_t CPzProject::ReadEmbeddedBitmap(IFxTag* tag) {
     // Sizes come from the file: computed wide, and only the sizes an image may have are taken.
     const bool sized = width >= kPzSmallestImage && width <= kPzLargestImage && height >= kPzSmallestImage &&
                        height <= kPzLargestImage;
-    const uint64_t bytes = sized ? uint64_t{4} * static_cast<uint64_t>(width) * static_cast<uint64_t>(height) : 0;
+    const uint64_t bytes =
+        sized ? uint64_t{4} * static_cast<uint64_t>(width) * static_cast<uint64_t>(height) : 0;
     if (bytes == 0 || bytes > UINT32_MAX || tag->GetSize("BmpData") < bytes) {
         return kPzFailed;
     }
@@ -157,14 +158,15 @@ bool CPzProject::WriteTempBitmap() {
             std::memcpy(out + 3 * x, in + 4 * x, 3);
         }
     }
-    win32::Handle handle = win32::CreateFileA(tempPath, win32::kGenericWrite, 0, nullptr, win32::kCreateAlways,
-                                              win32::kFileAttributeNormal, {});
+    win32::Handle handle = win32::CreateFileA(tempPath, win32::kGenericWrite, 0, nullptr,
+                                              win32::kCreateAlways, win32::kFileAttributeNormal, {});
     if (handle == win32::kInvalidHandleValue) {
         return false;
     }
     uint32_t written = 0;
-    const bool whole = win32::WriteFile(handle, file.data(), static_cast<uint32_t>(file.size()), &written, nullptr) &&
-                       written == file.size();
+    const bool whole =
+        win32::WriteFile(handle, file.data(), static_cast<uint32_t>(file.size()), &written, nullptr) &&
+        written == file.size();
     win32::CloseHandle(handle);
     return whole;
 }

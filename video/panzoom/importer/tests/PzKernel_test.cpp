@@ -131,7 +131,8 @@ std::string StillPath() {
     return path;
 }
 
-std::string ValidProject(const std::string& name, const std::function<void(IFxTag&, IFxTag&, IFxTag&)>& more = {}) {
+std::string ValidProject(const std::string& name,
+                         const std::function<void(IFxTag&, IFxTag&, IFxTag&)>& more = {}) {
     const std::string still = StillPath();
     return WriteProject(name, [&](IFxTag& root) {
         root.SetString("FileType", "Pan&Zoom");
@@ -208,8 +209,9 @@ TEST_F(KernelTest, MissingValuesTakeTheirDefaultsAndTracksLandByName) {
     // No image name: the default name cannot be loaded, so the project stands on the placeholder.
     EXPECT_EQ(Load(path), kPzPlaceholder);
     EXPECT_EQ(app_->CurrentError(), 508u);
-    EXPECT_STREQ(app_->CurrentText().Text(),
-                 "Could not load image file.  Default image will be used instead. \n(CouldNotLoadTheBitmap!)");
+    EXPECT_STREQ(
+        app_->CurrentText().Text(),
+        "Could not load image file.  Default image will be used instead. \n(CouldNotLoadTheBitmap!)");
     const PzRenderSettings& s = kernel_->project.settings;
     EXPECT_EQ(s.width, 720);
     EXPECT_EQ(s.height, 480);
@@ -250,8 +252,8 @@ TEST_F(KernelTest, MissingValuesTakeTheirDefaultsAndTracksLandByName) {
 }
 
 TEST_F(KernelTest, KeysOfAllTracksEvaluateAsTheSameKeysInsertedDirectly) {
-    const std::vector<Key> keys = {{0.2, 0, 0, 0.5, 0.5, 0, 3}, {0.9, 0.5, 0.4, 0.3, 0.6, 1, 3},
-                                   {0.4, 1, 0, 0.5, 0.5, 0, 2}};
+    const std::vector<Key> keys = {
+        {0.2, 0, 0, 0.5, 0.5, 0, 3}, {0.9, 0.5, 0.4, 0.3, 0.6, 1, 3}, {0.4, 1, 0, 0.5, 0.5, 0, 2}};
     const std::string path = ValidProject("roundtrip.vzp", [&](IFxTag&, IFxTag&, IFxTag& keyframes) {
         for (const PzTrackRow& row : kPzTrackRows) {
             WriteTrack(keyframes, row.tag, keys);
@@ -291,9 +293,10 @@ TEST_F(KernelTest, RefusedFilesAndKeys) {
         uint32_t error; // the recorded error after the load
     };
     const std::vector<Case> cases = {
-        {"blank", [](IFxTag& root, IFxTag&, IFxTag&) { root.SetString("FileType", "Pan&Zoom "); }, false, 509},
-        {"longer", [](IFxTag& root, IFxTag&, IFxTag&) { root.SetString("FileType", "Pan&ZoomPan&Zoom"); }, false,
+        {"blank", [](IFxTag& root, IFxTag&, IFxTag&) { root.SetString("FileType", "Pan&Zoom "); }, false,
          509},
+        {"longer", [](IFxTag& root, IFxTag&, IFxTag&) { root.SetString("FileType", "Pan&ZoomPan&Zoom"); },
+         false, 509},
         {"zero-width",
          [](IFxTag&, IFxTag& settings, IFxTag&) {
              settings.SetString("ImageName", "C:\\missing.png"); // 508 first, cleared by the refusal
@@ -321,7 +324,8 @@ TEST_F(KernelTest, RefusedFilesAndKeys) {
         }
     }
     // A missing type, checked alone: 0x1000C.
-    const std::string untyped = WriteProject("untyped.vzp", [](IFxTag& root) { root.OpenTag("PzRenderSettings"); });
+    const std::string untyped =
+        WriteProject("untyped.vzp", [](IFxTag& root) { root.OpenTag("PzRenderSettings"); });
     CChunkFile file;
     ASSERT_TRUE(file.Open(untyped.c_str(), 0));
     file.Root()->AddRef();
@@ -349,13 +353,14 @@ TEST_F(KernelTest, CountsAboveTheKeyTagsReadTheKeysThatExist) {
     const std::string path = ValidProject("gaps.vzp", [](IFxTag&, IFxTag&, IFxTag& keyframes) {
         std::unique_ptr<IFxTag> track = keyframes.OpenTag("PosY");
         track->SetInt("NbOfKF", 2147483647); // a count no file can hold: read as the tags there are
-        for (const auto& [name, time] : {std::pair{"0003", 0.75}, std::pair{"0000", 0.0}, std::pair{"12", 0.5},
-                                         std::pair{"9999999", 0.9}}) {
+        for (const auto& [name, time] : {std::pair{"0003", 0.75}, std::pair{"0000", 0.0},
+                                         std::pair{"12", 0.5}, std::pair{"9999999", 0.9}}) {
             std::unique_ptr<IFxTag> key = track->OpenTag(name);
             key->SetDouble("PzKFrValue", 1.0);
             key->SetDouble("PzKFrTime", time);
         }
-        WriteTrack(keyframes, "PosX", {{1, 0, 0, 1, 1, 0, 3}, {1, 0.5, 0, 1, 1, 0, 3}}, 1); // count below the tags
+        WriteTrack(keyframes, "PosX", {{1, 0, 0, 1, 1, 0, 3}, {1, 0.5, 0, 1, 1, 0, 3}},
+                   1); // count below the tags
     });
     ASSERT_TRUE(kernel_->OpenFile(path.c_str()));
     // "0000", "0003" and "9999999"; "12" is no key name of the format.
