@@ -2,6 +2,8 @@
 // rendered into the host's buffer, the private objects, the file type, and the clip's settings.
 #include "video/panzoom/importer/entry/PzEntry.h"
 
+#include "video/panzoom/importer/app/FxHelpLink.h"
+#include "video/panzoom/importer/entry/PzSetupDialog.h"
 #include "video/panzoom/importer/kernel/PzKernel.h"
 
 #include <algorithm>
@@ -9,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 
 namespace panzoom {
@@ -112,6 +115,45 @@ int32_t FileInfo(const host::HostStandardParams* parms, void* first, void* secon
     return host::kImportOk;
 }
 
+int32_t FileSetup(const host::HostStandardParams* parms, void* first, void* second) {
+    const auto* file = static_cast<const host::ImportFileRec*>(first);
+    auto* setup = static_cast<host::ImportSetupRec*>(second);
+    if (setup == nullptr) {
+        return host::kImportOk;
+    }
+    if (setup->privateCell == nullptr) {
+        setup->status = 4;
+        return host::kImportOk;
+    }
+    int32_t flag = setup->isNew != 0 ? 0 : static_cast<int32_t>(*setup->privateCell);
+    win32::Hwnd owner = 0;
+    if (parms != nullptr && parms->suites != nullptr && parms->suites->windows != nullptr &&
+        parms->suites->windows->mainWindow != nullptr) {
+        owner = static_cast<win32::Hwnd>(reinterpret_cast<uintptr_t>(parms->suites->windows->mainWindow()));
+    }
+    CFxHelpLink link;
+    link.Bind();
+    link.Open("MarquelFile", 0, 1);
+    char path[sizeof file->fileName + 1] = {};
+    if (file != nullptr) {
+        std::memcpy(path, file->fileName, sizeof file->fileName);
+    }
+    auto dialog = std::unique_ptr<CPzSetupDialog>(new (std::nothrow) CPzSetupDialog(&flag, owner, path));
+    if (dialog == nullptr) {
+        g_app->ReportError(kErrorNoMemory);
+    } else {
+        FxDialogSettings settings{nullptr, &link};
+        dialog->AttachSettings(&settings);
+        if (dialog->DoModal(owner) == 1) {
+            *setup->privateCell = flag;
+        }
+        dialog->Destroy();
+        dialog.reset();
+    }
+    link.Close();
+    return host::kImportOk;
+}
+
 int32_t ImportFrame(const host::HostStandardParams* parms, void* second) {
     auto* request = static_cast<host::ImportFrameRec*>(second);
     if (request == nullptr || request->privateData == nullptr || request->destination == nullptr ||
@@ -160,6 +202,8 @@ int32_t Selector(uint32_t selector, const host::HostStandardParams* parms, void*
     switch (selector) {
     case host::ImportSel_Startup:
         return Startup(first);
+    case host::ImportSel_FileSetup:
+        return FileSetup(parms, first, second);
     case host::ImportSel_GetFileInfoOld:
         return FileInfo(parms, first, second);
     case host::ImportSel_ImportFrame:
