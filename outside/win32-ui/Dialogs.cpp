@@ -2,8 +2,8 @@
 // procedures, results and end requests), the dialog class, and the scripted presses.
 #include "outside/win32-ui/Dialogs.h"
 
-#include <chrono>
 #include <atomic>
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <map>

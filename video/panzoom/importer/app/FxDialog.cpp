@@ -105,11 +105,12 @@ win32::Hwnd CFxDialog::Create(win32::Hwnd parent, int16_t x, int16_t y) {
     position[1] = y;
     modal = false;
     win32::ParsedDialogTemplate parsed;
-    dialogWindow = Template(parsed) ? ZUICreateDialogIndirectParamEx(
-                                          g_app->resourceModule, &parsed.dialog, parent, FxSharedWindowProc,
-                                          reinterpret_cast<win32::LParam>(this),
-                                          reinterpret_cast<const ZCStyle*>(&g_app->dialogStyle))
-                                    : 0;
+    dialogWindow =
+        Template(parsed)
+            ? ZUICreateDialogIndirectParamEx(g_app->resourceModule, &parsed.dialog, parent,
+                                             FxSharedWindowProc, reinterpret_cast<win32::LParam>(this),
+                                             reinterpret_cast<const ZCStyle*>(&g_app->dialogStyle))
+            : 0;
     return dialogWindow;
 }
 
@@ -225,7 +226,8 @@ bool CFxDialog::OnInitDialog(win32::Hwnd target) {
         win32::SetWindowLongPtrA(target, win32::kGwlExStyle, style | win32::kWsExContextHelp);
     }
     if (position[0] != 0 || position[1] != 0) {
-        win32::SetWindowPos(target, 0, position[0], position[1], 0, 0, win32::kSwpNoSize | win32::kSwpNoZOrder);
+        win32::SetWindowPos(target, 0, position[0], position[1], 0, 0,
+                            win32::kSwpNoSize | win32::kSwpNoZOrder);
     }
     if (title != nullptr) {
         win32::SetWindowTextA(target, title.get());

@@ -73,14 +73,17 @@ TEST_F(DialogTest, SystemCommandsHelpAndTheContextHelpStyle) {
     intptr_t exStyle = -1;
     CFxDialog plain(win32::MakeIntResourceA(200));
     Run(plain, [&](win32::Hwnd window) {
-        for (win32::WParam command : {win32::WParam{win32::kScScreenSave | 2u}, win32::WParam{win32::kScMonitorPower}, win32::WParam{0xF060}}) {
+        for (win32::WParam command : {win32::WParam{win32::kScScreenSave | 2u},
+                                      win32::WParam{win32::kScMonitorPower}, win32::WParam{0xF060}}) {
             answers.push_back(win32::SendMessageA(window, win32::kWmSysCommand, command, 0));
         }
         win32::HelpInfo help;
         help.controlId = 0;
-        answers.push_back(win32::SendMessageA(window, win32::kWmHelp, 0, reinterpret_cast<win32::LParam>(&help)));
+        answers.push_back(
+            win32::SendMessageA(window, win32::kWmHelp, 0, reinterpret_cast<win32::LParam>(&help)));
         help.controlId = 2011; // no link: nothing to ask, still handled
-        answers.push_back(win32::SendMessageA(window, win32::kWmHelp, 0, reinterpret_cast<win32::LParam>(&help)));
+        answers.push_back(
+            win32::SendMessageA(window, win32::kWmHelp, 0, reinterpret_cast<win32::LParam>(&help)));
         answers.push_back(win32::SendMessageA(window, win32::kWmEnable, 1, 0));
         exStyle = win32::GetWindowLongPtrA(window, win32::kGwlExStyle);
         win32::EndDialog(window, 7);

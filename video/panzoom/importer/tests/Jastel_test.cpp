@@ -8,10 +8,13 @@
 #include "video/panzoom/importer/kernel/PzKernel.h"
 #include "video/panzoom/importer/tests/ImporterTestSupport.h"
 
+#include "outside/win32-ui/Dialogs.h"
 #include "outside/win32-ui/MessageBox.h"
+#include "outside/win32/LastError.h"
 #include "outside/win32/Modules.h"
 #include "outside/win32/Process.h"
 #include "outside/win32/Resources.h"
+#include "outside/win32/shell/ShellExecute.h"
 #include "outside/win32/tests/RegistryFolder.h"
 
 #include <gtest/gtest.h>
@@ -153,6 +156,23 @@ TEST(JastelDeliverable, ShowsItsEntryTheLoadCheckAndTheDialogFamilyAlone) {
     }
     EXPECT_EQ(names, (std::set<std::string>{"win32_process_attach", "win32_resource_table", "xImportEntry"}));
     EXPECT_GT(dialogFamily, 10u);
+}
+
+TEST_F(JastelTest, AFailedBindingRefusesTheLoad) {
+    host_.reset(); // the plug-in leaves the process
+    SetMachineString("CommonDll", "C:\\nowhere\\Fx.DLL");
+    win32::ResetMessageBoxes();
+    host::TestHostConfig config;
+    config.pluginsFolder = win32::HostPathToDriveC(JASTEL_PLUGINS_DIR);
+    host_ = std::make_unique<host::TestHost>(config);
+    EXPECT_EQ(host_->LoadPlugins(), 0u);
+    ASSERT_EQ(host_->Skipped().size(), 1u);
+    EXPECT_EQ(host_->Skipped()[0].reason, "not a module");
+    EXPECT_EQ(win32::GetLastError(), win32::kErrorDllInitFailed);
+    // The binding's error, shown by the load-time check.
+    const std::vector<win32::MessageBoxCall> shown = win32::MessageBoxCalls();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, "Installation Error: Can't find common components!");
 }
 
 TEST_F(JastelTest, PropertyListAndFileTypeHoldTheirBytes) {
@@ -422,6 +442,89 @@ TEST_F(JastelTest, FramesFollowTheClipsTimeAndTheHostsFormat) {
     frame(2000, 1000, 6000);
     EXPECT_EQ(KernelOf(again.privateData).project.settings.frames, 150);
     EXPECT_EQ(Call(host::ImportSel_CloseFile, again.privateData, nullptr), 0);
+}
+
+TEST_F(JastelTest, SetupDialogEditsTheClipsFlag) {
+    const std::string project = win32::HostPathToDriveC((WorkFolder() / "setup.vzp").string());
+    host::ImportFileRec file = host_->FileRecord(project, kPzFileTypeCode);
+    // No private cell: status 4.
+    host::ImportSetupRec setup{};
+    EXPECT_EQ(Call(host::ImportSel_FileSetup, &file, &setup), 0);
+    EXPECT_EQ(setup.status, 4);
+
+    struct Case {
+        const char* name;
+        intptr_t cell;
+        uint8_t isNew;
+        bool click;     // the check box pressed once
+        int32_t button; // 1 OK, 2 Cancel
+        intptr_t after;
+        bool checkedAtStart;
+    };
+    const Case cases[] = {
+        {"new clip, checked, OK", 1, 1, true, 1, 1, false},
+        {"kept flag, unchecked, OK", 1, 0, true, 1, 0, true},
+        {"new clip, Cancel", 0, 1, true, 2, 0, false},
+        {"kept flag, untouched, OK", 1, 0, false, 1, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        win32::ResetDialogScript();
+        intptr_t cell = c.cell;
+        host::ImportSetupRec record{&cell, 0, c.isNew};
+        bool checked = !c.checkedAtStart;
+        intptr_t exStyle = 0;
+        win32::QueueDialogStep([&](win32::Hwnd dialog) {
+            checked =
+                win32::SendDlgItemMessageA(dialog, 2011, win32::kBmGetCheck, 0, 0) == win32::kBstChecked;
+            exStyle = win32::GetWindowLongPtrA(dialog, win32::kGwlExStyle);
+            return true;
+        });
+        if (c.click) {
+            win32::QueueDialogClick(2011);
+        }
+        win32::QueueDialogClick(c.button);
+        EXPECT_EQ(Call(host::ImportSel_FileSetup, &file, &record), 0);
+        EXPECT_EQ(checked, c.checkedAtStart);
+        EXPECT_EQ(cell, c.after);
+        EXPECT_NE(exStyle & win32::kWsExContextHelp, 0); // the help link is there while it runs
+        EXPECT_EQ(win32::RunningDialog(), 0u);
+    }
+
+    // "Edit Original..." opens the project; a refusal of the shell shows 516 at once; an empty path
+    // asks nothing.
+    win32::ResetDialogScript();
+    win32::ResetShellExecuteCalls();
+    win32::ResetMessageBoxes();
+    win32::QueueShellExecuteAnswer(42);
+    win32::QueueShellExecuteAnswer(32);
+    size_t boxesDuringDialog = 0;
+    win32::QueueDialogClick(2008);
+    win32::QueueDialogClick(2008);
+    win32::QueueDialogStep([&](win32::Hwnd) {
+        boxesDuringDialog = win32::MessageBoxCalls().size();
+        return true;
+    });
+    win32::QueueDialogClick(2);
+    intptr_t cell = 0;
+    host::ImportSetupRec record{&cell, 0, 0};
+    EXPECT_EQ(Call(host::ImportSel_FileSetup, &file, &record), 0);
+    const std::vector<win32::ShellExecuteCall> calls = win32::ShellExecuteCalls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].verb, "open");
+    EXPECT_EQ(calls[0].file, project);
+    EXPECT_EQ(calls[0].show, win32::kSwShowNormal);
+    EXPECT_EQ(boxesDuringDialog, 1u);
+    ASSERT_EQ(win32::MessageBoxCalls().size(), 1u);
+    EXPECT_EQ(win32::MessageBoxCalls()[0].text, "Could not launch Vantrel");
+
+    win32::ResetDialogScript();
+    win32::ResetShellExecuteCalls();
+    std::memset(file.fileName, 0, sizeof file.fileName);
+    win32::QueueDialogClick(2008);
+    win32::QueueDialogClick(1);
+    EXPECT_EQ(Call(host::ImportSel_FileSetup, &file, &record), 0);
+    EXPECT_TRUE(win32::ShellExecuteCalls().empty());
 }
 
 } // namespace jastel_test
