@@ -17,6 +17,7 @@
 #include "title/document/model/Layout.h"
 #include "title/document/model/Looks.h"
 #include "title/document/model/Module.h"
+#include "title/document/model/Pruning.h"
 #include "title/document/rendering/ChainFlow.h"
 #include "title/document/rendering/DataBlocks.h"
 #include "title/document/rendering/DrawingPass.h"
@@ -236,6 +237,9 @@ RESTREL_API void LDGetSafeActionArea(LDLayout layout, double* area) {
 }
 RESTREL_API void LDSetSafeActionArea(LDLayout layout, const double* area) {
     GuardedVoid([&] { restrel::SetSafeActionArea(layout, area); });
+}
+RESTREL_API int32_t LDRecalculateLayout(LDLayout layout) {
+    return Guarded<int32_t>([&] { return restrel::RecalculateLayout(layout); });
 }
 RESTREL_API void LDRelayoutChains(LDLayout layout) {
     if (layout) GuardedVoid([&] { restrel::RelayoutChains(*layout); });
@@ -508,12 +512,13 @@ RESTREL_API uint8_t LDNextLayoutTag(LDIterator* iterator, char16_t* buffer, uint
     return walk ? restrel::NextLayoutTag(walk->cursor, buffer, length, tagClass, code) : 0;
 }
 
-// The layout is brought up to date before it is written: its chains laid out and its content extent
-// recomputed.
+// The layout is brought up to date before it is written: what nothing uses any more pruned
+// (LDRecalculateLayout), its chains laid out and its content extent recomputed.
 RESTREL_API int32_t LDWriteLayoutXml(LDLayout layout, Lumaret::DataBlock** result, uint32_t flag,
                                      Lumaret::DataBlock* block) {
     return Guarded<int32_t>([&] {
         if (!layout) return int32_t(0);
+        restrel::RecalculateLayout(layout);
         restrel::UpdateContentExtent(*layout);
         return int32_t(restrel::xml::WriteLayoutXmlToBlock(layout, result, flag, block));
     });
