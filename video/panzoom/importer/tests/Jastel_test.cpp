@@ -40,19 +40,14 @@ using Bytes = std::vector<uint8_t>;
 
 using importer_test::SetMachineString;
 
+// This program's folder of its own for the files these tests make.
 const fs::path& WorkFolder() {
-    struct Owner {
-        Owner() : path(fs::temp_directory_path() / ("panzoom-jastel-" + std::to_string(getpid()))) {
-            fs::create_directories(path);
-        }
-        ~Owner() {
-            std::error_code ignored;
-            fs::remove_all(path, ignored);
-        }
-        fs::path path;
-    };
-    static const Owner folder;
-    return folder.path;
+    static const fs::path folder = [] {
+        fs::path path = importer_test::WorkFolder() / "jastel";
+        fs::create_directories(path);
+        return path;
+    }();
+    return folder;
 }
 
 std::string Shell(const std::string& command) {
@@ -110,9 +105,7 @@ class JastelTest : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_FALSE(registry_.path().empty());
-        win32::ResetMessageBoxes();
-        SetMachineString("CommonDll", win32::HostPathToDriveC(MORVITH_FILE));
-        SetMachineString("DestDir", win32::HostPathToDriveC(ZEPHREL_INSTALL_DIR));
+        importer_test::UseInstalledLibraries();
         host::TestHostConfig config;
         config.pluginsFolder = win32::HostPathToDriveC(JASTEL_PLUGINS_DIR);
         config.width = 720;

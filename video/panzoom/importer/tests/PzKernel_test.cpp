@@ -37,19 +37,15 @@ namespace fs = std::filesystem;
 using importer_test::SetMachineString;
 using importer_test::TestApp;
 
-struct WorkFolderOwner {
-    WorkFolderOwner() : path(fs::temp_directory_path() / ("panzoom-kernel-" + std::to_string(getpid()))) {
-        fs::create_directories(path);
-    }
-    ~WorkFolderOwner() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-    fs::path path;
-};
+using importer_test::Magick;
+// This program's folder of its own for the files these tests make.
 const fs::path& WorkFolder() {
-    static const WorkFolderOwner folder;
-    return folder.path;
+    static const fs::path folder = [] {
+        fs::path path = importer_test::WorkFolder() / "kernel";
+        fs::create_directories(path);
+        return path;
+    }();
+    return folder;
 }
 
 std::string WindowsPath(const std::string& name) {
@@ -78,11 +74,6 @@ std::string RunTool(const std::string& command) {
     }
     EXPECT_EQ(pclose(pipe), 0) << command << "\n" << out;
     return out;
-}
-
-void Magick(const std::string& arguments) {
-    const std::string command = "convert " + arguments + " 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
 }
 
 // Writes a project file through the chunk file's tags; the function fills the root.
@@ -163,9 +154,7 @@ protected:
     static void SetUpTestSuite() { StillPath(); }
     void SetUp() override {
         ASSERT_FALSE(registry_.path().empty());
-        win32::ResetMessageBoxes();
-        SetMachineString("CommonDll", win32::HostPathToDriveC(MORVITH_FILE));
-        SetMachineString("DestDir", win32::HostPathToDriveC(ZEPHREL_INSTALL_DIR));
+        importer_test::UseInstalledLibraries();
         app_ = std::make_unique<TestApp>();
         kernel_ = std::make_unique<CPzMyKernel>();
         ASSERT_EQ(kernel_->Init(), 0);

@@ -67,27 +67,8 @@ public:
     int notified = 0;
 };
 
-// A folder of this process for the images the tests make, removed when the program ends.
-struct WorkFolderOwner {
-    WorkFolderOwner() : path(fs::temp_directory_path() / ("panzoom-project-" + std::to_string(getpid()))) {
-        fs::create_directories(path / "Images");
-    }
-    ~WorkFolderOwner() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-    fs::path path;
-};
-const fs::path& WorkFolder() {
-    static const WorkFolderOwner folder;
-    return folder.path;
-}
-
-// Runs ImageMagick; the test fails when it is missing or refuses.
-void Magick(const std::string& arguments) {
-    const std::string command = "convert " + arguments + " 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-}
+using importer_test::Magick;
+using importer_test::WorkFolder;
 
 std::string MakeImage(const std::string& name, const std::string& arguments) {
     const fs::path path = WorkFolder() / name;
@@ -110,9 +91,7 @@ class ProjectTest : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_FALSE(registry_.path().empty());
-        win32::ResetMessageBoxes();
-        SetMachineString("CommonDll", win32::HostPathToDriveC(MORVITH_FILE));
-        SetMachineString("DestDir", win32::HostPathToDriveC(ZEPHREL_INSTALL_DIR));
+        importer_test::UseInstalledLibraries();
         app_ = std::make_unique<TestApp>();
         ASSERT_EQ(app_->CurrentError(), 0u);
         project_ = std::make_unique<CPzProject>();
