@@ -26,7 +26,7 @@ private:
     char name_[32] = "Uninitialized name";
 };
 
-class CPzMyKernel : public CPzDocument, public PzProjectOwner {
+class CPzMyKernel : public CPzDocument {
 public:
     CPzMyKernel() = default;
     ~CPzMyKernel() override;
@@ -45,11 +45,6 @@ public:
     int32_t LoadProject(IFxTag* root, bool allowEmbedded);
     int32_t RenderFrame(float t, FXSBuffer* target, int32_t fieldMode, float aspectOverride);
     void Clear();
-
-    // ---- What the project asks of its owner.
-    const CPzKeyframeSet& Keyframes() const override { return keys; }
-    bool AntialiasAlphaOnly() const override { return alphaOnly; }
-    void Notify(uint32_t message, uint32_t argument) override { CPzDocument::Notify(message, argument); }
 
     PzTrackDescriptor catalogue[kPzTrackCount];
     int32_t catalogueCount = 0;

@@ -15,6 +15,7 @@
 namespace panzoom {
 
 class CFxRenderTarget;
+class CPzMyKernel;
 
 inline constexpr int32_t kPzInvalidSettings = 0x10009;
 inline constexpr int32_t kPzNoImageMemory = 0x10007;
@@ -59,17 +60,6 @@ struct PzRenderSettings {
     char presetName[kPzPathLength] = {};
 };
 
-// What the project asks of its owner (the importer's kernel): the camera tracks, the clip's edge
-// option and the listeners.
-class PzProjectOwner {
-public:
-    virtual ~PzProjectOwner() = default;
-    virtual const CPzKeyframeSet& Keyframes() const = 0;
-    // The clip's "Antialias Alpha Only" choice.
-    virtual bool AntialiasAlphaOnly() const = 0;
-    virtual void Notify(uint32_t message, uint32_t argument) = 0;
-};
-
 // A grid point: source u, v in pixels of the chosen level, depth (0 before projection, 1 / (D + z)
 // after), x, y (plane coordinates, then frame pixels); the bitmap library's vertex record.
 using PzGridPoint = map_vertex;
@@ -90,7 +80,7 @@ public:
     // ---- Image and pyramid.
     // Defaults, the temporary file's name, and a test canvas proving the bitmap library works; 0 or
     // 0x10000 (0x100001A9 recorded).
-    int32_t Init(PzProjectOwner* kernel);
+    int32_t Init(CPzMyKernel* kernel);
     // 0, 0x10004 without a path, 0x1000B with the placeholder installed instead.
     int32_t LoadImage(const char* path);
     // The file path or bitmap resource number (below 0x10000) into the slot; true when it holds an
@@ -123,9 +113,8 @@ public:
 
     // ---- Renderer.
     int32_t RenderFrame(float t, FXSBuffer* target, int32_t fieldMode, float aspectOverride,
-                        PzProjectOwner* kernel);
-    int32_t RenderPass(float t, FXSBuffer* target, int32_t kind, float aspectOverride,
-                       PzProjectOwner* kernel);
+                        CPzMyKernel* kernel);
+    int32_t RenderPass(float t, FXSBuffer* target, int32_t kind, float aspectOverride, CPzMyKernel* kernel);
     void UpdateGrid();
     static void FillBackground(FXSBuffer* target, float red, float green, float blue, int32_t rows);
     // The camera transform and the projection of one row of grid points.
@@ -144,7 +133,7 @@ public:
     bool transparent = false;
     char tempPath[kPzPathLength] = {};
     float background[4] = {0, 0, 0, 1};
-    PzProjectOwner* owner = nullptr;
+    CPzMyKernel* owner = nullptr; // the kernel whose tracks the camera follows
     std::atomic<int32_t> passes{0};
     std::mutex imageLock;
     std::mutex bitmapLock;

@@ -3,6 +3,8 @@
 // keys of the seven camera tracks.
 #include "video/panzoom/importer/project/PzProject.h"
 
+#include "video/panzoom/importer/kernel/PzKernel.h"
+
 #include "outside/win32/files/Files.h"
 #include "outside/win32/files/Kernel.h"
 #include "video/panzoom/global/image/PixConvert.h"
