@@ -137,4 +137,48 @@ TEST_F(DialogTest, SizeComesFromTheTemplateAndAMissingOneMakesNothing) {
     EXPECT_EQ(dialog.GetWindow(), 0u);
 }
 
+// A window object that notes what reaches it and, made to, deletes itself at the window's end.
+class NotingWindow : public CFxWindow {
+public:
+    explicit NotingWindow(std::vector<uint32_t>& heard, bool& deleted) : heard_(heard), deleted_(deleted) {}
+    ~NotingWindow() override { deleted_ = true; }
+    win32::LResult WindowProc(win32::Hwnd target, uint32_t message, win32::WParam wParam,
+                              win32::LParam lParam) override {
+        heard_.push_back(message);
+        return CFxWindow::WindowProc(target, message, wParam, lParam);
+    }
+
+private:
+    std::vector<uint32_t>& heard_;
+    bool& deleted_;
+};
+
+TEST_F(DialogTest, TheSharedProcedureRoutesAWindowToItsObjectToTheEnd) {
+    win32::WndClassA windowClass;
+    windowClass.windowProc = FxSharedWindowProc;
+    windowClass.className = "FxTestWindow";
+    ASSERT_NE(win32::RegisterClassA(&windowClass), 0);
+    std::vector<uint32_t> heard;
+    bool deleted = false;
+    auto* object = new NotingWindow(heard, deleted);
+    object->autoDelete = true;
+    const win32::Hwnd window =
+        win32::CreateWindowExA(0, "FxTestWindow", "", 0, 0, 0, 10, 10, 0, 0, nullptr, object);
+    ASSERT_NE(window, 0u);
+    EXPECT_EQ(object->window, window);
+    EXPECT_EQ(win32::GetWindowLongPtrA(window, win32::kGwlUserData), reinterpret_cast<intptr_t>(object));
+    ASSERT_FALSE(heard.empty());
+    EXPECT_EQ(heard.front(), win32::kWmNcCreate);
+    win32::DestroyWindow(window);
+    EXPECT_TRUE(deleted);
+    EXPECT_EQ(heard.back(), win32::kWmNcDestroy);
+    // A window made without an object gets the system's answers.
+    const win32::Hwnd bare =
+        win32::CreateWindowExA(0, "FxTestWindow", "", 0, 0, 0, 10, 10, 0, 0, nullptr, nullptr);
+    ASSERT_NE(bare, 0u);
+    EXPECT_EQ(win32::GetWindowLongPtrA(bare, win32::kGwlUserData), 0);
+    win32::DestroyWindow(bare);
+    win32::UnregisterClassA("FxTestWindow", nullptr);
+}
+
 } // namespace dialog_test

@@ -292,6 +292,24 @@ TEST_F(JastelTest, SelectorsAnswerWithTheHostsRecords) {
     EXPECT_EQ(Describe(project, whole), 0);
     EXPECT_EQ(whole.videoDuration, 150);
     EXPECT_EQ(Call(host::ImportSel_CloseFile, whole.privateData, nullptr), 0);
+    // A still with transparency: byte 22.
+    const fs::path clear = WorkFolder() / "clear.png";
+    Shell("convert -size 200x150 xc:'#10203080' PNG32:'" + clear.string() + "'");
+    host::ImportFileInfoOldRec transparent{};
+    EXPECT_EQ(Describe(WriteProject("clear.vzp", win32::HostPathToDriveC(clear.string()), 150), transparent),
+              0);
+    EXPECT_EQ(transparent.alphaKind, 1);
+    EXPECT_EQ(Call(host::ImportSel_CloseFile, transparent.privateData, nullptr), 0);
+    // Null records are answered, never followed.
+    for (const uint32_t selector :
+         {host::ImportSel_Startup, host::ImportSel_FileSetup, host::ImportSel_OpenFile,
+          host::ImportSel_CloseFile, host::ImportSel_GetIndexedFormat}) {
+        EXPECT_EQ(Call(selector, nullptr, nullptr), 0) << selector;
+    }
+    EXPECT_EQ(Call(host::ImportSel_GetFileInfoOld, nullptr, nullptr), 4);
+    host::ImportFileRec named = host_->FileRecord(project, kPzFileTypeCode);
+    EXPECT_EQ(Call(host::ImportSel_GetFileInfoOld, &named, nullptr), 4);
+
     win32::ResetMessageBoxes();
     const std::string broken = WriteProject("broken.vzp", "C:\\no such still.png", 150);
     host::ImportFileInfoOldRec refused{};

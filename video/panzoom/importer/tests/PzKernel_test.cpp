@@ -434,6 +434,45 @@ TEST_F(KernelTest, EmbeddedImageBecomesATopDownBitmapFile) {
     }
 }
 
+TEST_F(KernelTest, HostileValuesTakeDefaultsOrLoadWithoutHarm) {
+    // Values of the wrong entry type read as missing; an image name of 400 characters is cut to 299.
+    const std::string longName = "C:\\" + std::string(400, 'n');
+    const std::string typed = ValidProject("typed.vzp", [&](IFxTag&, IFxTag& settings, IFxTag& keyframes) {
+        settings.SetString("VHeight", "576");
+        settings.SetDouble("NbOfFrames", 99.0);
+        settings.SetInt("BkgR", 1);
+        settings.SetString("ImageName", longName.c_str());
+        settings.SetString("PresetName", std::string(500, 'p').c_str());
+        std::unique_ptr<IFxTag> track = keyframes.OpenTag("PosX");
+        track->SetString("NbOfKF", "2");
+        track->OpenTag("0000")->SetDouble("PzKFrValue", 1.0);
+    });
+    EXPECT_EQ(Load(typed), kPzPlaceholder); // the cut name names no image
+    const PzRenderSettings& s = kernel_->project.settings;
+    EXPECT_EQ(s.height, 480);
+    EXPECT_EQ(s.frames, 150);
+    EXPECT_EQ(std::strlen(s.presetName), 299u);
+    EXPECT_EQ(kernel_->project.background[0], 0.0f);
+    EXPECT_EQ(kernel_->keys.KeyCount(kPzPosX), 0);
+    EXPECT_EQ(app_->CurrentText().Text(),
+              "Could not load image file.  Default image will be used instead. \n(" +
+                  longName.substr(0, 299) + ")");
+
+    // Negative sizes and rates are no zero: the project loads, and a frame renders into the host's
+    // buffer without harm.
+    const std::string negative = ValidProject("negative.vzp", [](IFxTag&, IFxTag& settings, IFxTag&) {
+        settings.SetInt("VWidth", -720);
+        settings.SetInt("FrameRateNumerator", -30000);
+        settings.SetInt("NbOfFrames", -5);
+    });
+    app_->ResetErrors();
+    ASSERT_TRUE(kernel_->OpenFile(negative.c_str()));
+    std::vector<uint8_t> pixels(64 * 48 * 4);
+    FXSBuffer target{morvith::FxsFormatRGBQ, 64, 48, 64 * 4, 32, pixels.data()};
+    kernel_->RenderFrame(0.5f, &target, 0, 0);
+    kernel_->RenderFrame(0.5f, &target, 1, 0);
+}
+
 // A document of its own for the batch.
 class TestDocument : public CPzDocument {
 public:
