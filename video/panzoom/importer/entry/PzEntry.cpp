@@ -157,11 +157,12 @@ int32_t FileSetup(const host::HostStandardParams* parms, void* first, void* seco
 int32_t ImportFrame(const host::HostStandardParams* parms, void* second) {
     auto* request = static_cast<host::ImportFrameRec*>(second);
     if (request == nullptr || request->privateData == nullptr || request->destination == nullptr ||
-        request->width <= 0 || request->height <= 0) {
+        request->width <= 0 || request->height <= 0 || request->rowBytes / 4 < request->width) {
         return host::kImportOk;
     }
     auto* kernel = static_cast<CPzMyKernel*>(request->privateData);
-    // The host's rows run bottom up: the view starts at the last row and steps back.
+    // The host's rows run bottom up: the view starts at the last row and steps back. A row shorter than
+    // the width was refused above, so the view never reaches past the host's buffer.
     auto* bytes = static_cast<uint8_t*>(request->destination);
     FXSBuffer target{morvith::FxsFormatRGBQ,
                      request->width,
@@ -248,6 +249,9 @@ int32_t ImportEntry(uint32_t selector, const host::HostStandardParams* parms, vo
     try {
         result = Selector(selector, parms, first, second);
     } catch (const std::bad_alloc&) {
+        g_app->ReportError(kErrorNoMemory);
+    } catch (...) {
+        // Nothing the importer throws is meant to reach the host.
         g_app->ReportError(kErrorNoMemory);
     }
     g_app->ShowPendingError(0, true);

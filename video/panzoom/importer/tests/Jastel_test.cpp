@@ -335,6 +335,12 @@ TEST_F(JastelTest, ImportedFrameIsTheStillAsImageMagickShowsIt) {
     const fs::path stillHost = WorkFolder() / "frame-still.png";
     Shell("convert -size 1620x1080 -seed 7 plasma:red-blue -blur 0x2 PNG24:'" + stillHost.string() + "'");
     const std::string project = WriteProject("frame.vzp", win32::HostPathToDriveC(stillHost.string()), 150);
+    // The host's road: the file type, the file's private object, its information, then the frame.
+    host::ImportFormatRec format{};
+    ASSERT_EQ(Call(host::ImportSel_GetIndexedFormat, nullptr, &format), 0);
+    ASSERT_STREQ(format.extensions, "vzp");
+    intptr_t fileRef = 0;
+    ASSERT_EQ(Call(host::ImportSel_OpenFile, &fileRef, nullptr), 0);
     host::ImportFileInfoOldRec info{};
     ASSERT_EQ(Describe(project, info), 0);
 
@@ -374,6 +380,7 @@ TEST_F(JastelTest, ImportedFrameIsTheStillAsImageMagickShowsIt) {
     EXPECT_GT(std::atof(psnr.c_str()), 30.0) << psnr;
 
     EXPECT_EQ(Call(host::ImportSel_CloseFile, info.privateData, nullptr), 0);
+    delete reinterpret_cast<uint8_t*>(fileRef);
 }
 
 // The kernel the plug-in made, read through the same declarations.
@@ -435,8 +442,12 @@ TEST_F(JastelTest, FramesFollowTheClipsTimeAndTheHostsFormat) {
     none.request.width = 0;
     EXPECT_EQ(Call(host::ImportSel_ImportFrame, nullptr, &none.request), 0);
     EXPECT_EQ(none.pixels, blank);
-    none.request.destination = nullptr;
     none.request.width = 360;
+    none.request.rowBytes = 359 * 4; // rows shorter than the frame
+    EXPECT_EQ(Call(host::ImportSel_ImportFrame, nullptr, &none.request), 0);
+    EXPECT_EQ(none.pixels, blank);
+    none.request.rowBytes = 360 * 4;
+    none.request.destination = nullptr;
     EXPECT_EQ(Call(host::ImportSel_ImportFrame, nullptr, &none.request), 0);
     EXPECT_EQ(Call(host::ImportSel_ImportFrame, nullptr, nullptr), 0);
 
