@@ -134,13 +134,14 @@ protected:
 
 TEST(JastelDeliverable, ShowsItsEntryTheLoadCheckAndTheDialogFamilyAlone) {
     const std::string listing =
-        Shell(std::string("nm -D --defined-only '") + JASTEL_PLUGINS_DIR + "/Jastel.prm' | awk '{print $3}'");
+        Shell(std::string("nm -D --defined-only '") + JASTEL_PLUGINS_DIR + "/Jastel.prm'");
     std::set<std::string> names;
     size_t dialogFamily = 0;
     for (size_t at = 0, end = 0; at < listing.size(); at = end + 1) {
         end = listing.find('\n', at);
         end = end == std::string::npos ? listing.size() : end;
-        const std::string name = listing.substr(at, end - at);
+        const std::string line = listing.substr(at, end - at);
+        const std::string name = line.substr(line.find_last_of(' ') + 1); // address, kind, name
         if (name.rfind("ZUI", 0) == 0 || name.rfind("_ZUI", 0) == 0 || name.rfind("__ZUI", 0) == 0) {
             ++dialogFamily;
         } else if (!name.empty()) {
