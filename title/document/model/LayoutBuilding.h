@@ -1,0 +1,97 @@
+// The creators and setters a layout is filled through when it is read from a file: each checks its
+// object, stores what it is given into the model's records, keeps ids unique and marks what must be laid
+// out again; none notifies (the reader has the hooks switched off) beyond what the model's own calls do.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "title/document/model/ChangeScopes.h"
+#include "title/document/model/Layout.h"
+#include "title/document/model/LayoutQueries.h"
+
+namespace restrel {
+
+// The layout emptied: a constructed record copied over it (flags 0) and destroyed again.
+void ClearLayout(LayoutRecord& layout);
+// Exchanges the layout's listener list with the given one.
+void SwapLayoutNotifyList(LayoutRecord& layout, std::vector<ChangeListener*>& list);
+// Width, height, aspect and growth direction written as they are, nothing recalculated.
+bool SetLayoutDimension(LayoutRecord* layout, const LayoutDimensionData* record);
+// The defaults of new chains: row 0 to 7 (false beyond); the tab list replaced with count 16-byte
+// records (a record of version 0 ends the list).
+bool SetChainDefaults(LayoutRecord* layout, uint32_t row, const TextChainDefaults* record);
+bool SetChainDefaultsEx(LayoutRecord* layout, uint32_t row, const TextChainDefaults* record, const uint8_t* tabs,
+                        uint32_t count);
+// The layout's default style and text description, when they exist.
+bool SetDefaultStyle(LayoutRecord* layout, uint32_t style);
+bool SetDefaultTextDescription(LayoutRecord* layout, uint32_t description);
+
+// A new chain on the layer (the layers grow to it); its key, 0 when none is free.
+int32_t CreateTextChain(LayoutRecord& layout, uint32_t layer);
+// A text line at the end of the chain, under the requested id when it is free; 0 when the layer or the
+// chain does not exist or no id is free.
+uint32_t CreateTextObject(LayoutRecord& layout, uint32_t layer, uint32_t requested, int32_t chain);
+// A plain graphic at (x, y) of the primitive at the end of the layer's draw list; 0 when the layer does
+// not exist or no id is free.
+uint32_t CreateGraphicObject(LayoutRecord& layout, uint32_t layer, double x, double y, uint32_t primitive,
+                             uint32_t requested);
+// An empty render group of the layer; 0 when the layer does not exist.
+uint32_t CreateRenderGroup(LayoutRecord& layout, uint32_t layer);
+
+// Text lines; each answers false for an id that names no text line.
+// The line's records made from the text: tabs and characters from U+0020 kept, others dropped, each a
+// copy of the former terminator with its code, and the terminator itself at the end.
+bool SetTextObjectText(LayoutRecord& layout, uint32_t id, const char16_t* text, size_t length);
+// Inserts the text before the record at offset (clipped to the terminator), as copies of that record.
+bool InsertText(LayoutRecord& layout, uint32_t id, uint32_t offset, const char16_t* text, size_t length);
+bool SetLineMarker(LayoutRecord& layout, uint32_t id);
+// Values[i] to record i of one attribute (kKerningArray, kPostKerningArray or kBaselineArray).
+bool SetCharacterValues(LayoutRecord& layout, uint32_t id, uint32_t flags, const double* values, uint32_t n);
+bool RefreshTextObject(LayoutRecord& layout, uint32_t id);
+bool SetVerticalText(LayoutRecord& layout, uint32_t id, uint8_t flag);
+bool GetVerticalText(LayoutRecord& layout, uint32_t id, uint8_t* flag);
+// x less the horizontal offset of the line's first record.
+double TopLeftXToBaseX(LayoutRecord& layout, uint32_t id, double x);
+// A rotated line of the older convention, placed by its unrotated base point: the base point turned
+// about the baseline point at the horizontal centre of its kind-5 bounds. False when nothing was done.
+bool ConvertRotatedTextPosition(LayoutRecord& layout, uint32_t id);
+bool SetTextObjectLeading(LayoutRecord& layout, uint32_t id, double leading);
+bool SetTextBaseProperties(LayoutRecord& layout, uint32_t id, const BasePropertiesData* record);
+bool SetLayoutTag(LayoutRecord& layout, uint32_t id, const LayoutTagData* record);
+bool SetCharLogo(LayoutRecord& layout, uint32_t id, uint32_t index, uint32_t logo);
+bool SetTextSplineData(LayoutRecord& layout, uint32_t id, const SplineDataRecord* record);
+bool SetTextEnclosure(LayoutRecord& layout, uint32_t id, uint32_t enclosure);
+bool SetLineAlignment(LayoutRecord& layout, uint32_t id, int32_t alignment);
+// Any object; a null name clears it. False when another object has the name.
+bool SetObjectName(LayoutRecord& layout, uint32_t id, const char16_t* name);
+
+// Chains, by key.
+bool SetChainTabMode(LayoutRecord& layout, int32_t key, int32_t mode);
+bool SetChainProperties(LayoutRecord& layout, int32_t key, const ChainProperty* record);
+bool SetChainTabCount(LayoutRecord& layout, int32_t key, uint32_t count);
+bool SetChainTab(LayoutRecord& layout, int32_t key, uint32_t index, const uint8_t* record);
+
+// Graphics; each answers false for an id that names no graphic.
+bool SetGraphicPrimitive(LayoutRecord& layout, uint32_t id, const GraphicPrimitiveData* record);
+bool SetGraphicWinding(LayoutRecord& layout, uint32_t id, uint8_t flag);
+bool SetLineParameters(LayoutRecord& layout, uint32_t id, const LineParametersData* record);
+// A logo the layout holds.
+bool SetGraphicLogo(LayoutRecord& layout, uint32_t id, uint32_t logo);
+// A style the layout holds; the default style for SetGraphicDefaultStyle.
+bool SetGraphicStyle(LayoutRecord& layout, uint32_t id, uint32_t style);
+bool SetGraphicDefaultStyle(LayoutRecord& layout, uint32_t id);
+bool SetGraphicRotation(LayoutRecord& layout, uint32_t id, double angle);
+bool SetFillets(LayoutRecord& layout, uint32_t id, const double* fillets);
+bool SetGraphicAttributes(LayoutRecord& layout, uint32_t id, uint32_t value);
+// Any object's position.
+bool SetObjectX(LayoutRecord& layout, uint32_t id, double x);
+bool SetObjectY(LayoutRecord& layout, uint32_t id, double y);
+// At least 0.0001; points scaled by new over old size.
+bool SetGraphicWidth(LayoutRecord& layout, uint32_t id, double value);
+bool SetGraphicHeight(LayoutRecord& layout, uint32_t id, double value);
+bool SetSkew(LayoutRecord& layout, uint32_t id, const double* horizontal, const double* vertical);
+bool AddGraphicPoints(LayoutRecord& layout, uint32_t id, const std::vector<ControlPointData>& points);
+
+} // namespace restrel
