@@ -544,7 +544,8 @@ RESTREL_API int32_t LDSaveLayout(LDLayout layout, Lumaret::DataBlock* block) {
 }
 
 // The caller's block is only read: its bytes are copied once into a private block, which the reader
-// parses. The layout is recalculated after every read that was begun, whatever the reader answered.
+// parses. The layout is brought up to date as the writer's entry brings it (its content extent) after
+// every read that was begun, whatever the reader answered.
 RESTREL_API int32_t LDReadLayoutXml(LDLayout layout, Lumaret::DataBlock* block) {
     if (!layout || !block) return -30;
     try {
@@ -563,7 +564,6 @@ RESTREL_API int32_t LDReadLayoutXml(LDLayout layout, Lumaret::DataBlock* block) 
             result = -1;
         }
         try {
-            restrel::RelayoutChains(*layout);
             restrel::UpdateContentExtent(*layout);
         } catch (...) {
             result = -1;

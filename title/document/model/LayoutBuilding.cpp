@@ -100,20 +100,37 @@ bool SetChainDefaultsEx(LayoutRecord* layout, uint32_t row, const TextChainDefau
 
 bool SetDefaultStyle(LayoutRecord* layout, uint32_t style) {
     if (!layout || !StyleExists(layout, style)) return false;
+    const uint32_t previous = layout->tables.defaultStyle;
+    if (previous == style) return true;
+    static_cast<void>(RetainStyle(layout, style, kContentUse));
     layout->tables.defaultStyle = style;
+    if (previous != 0) static_cast<void>(ReleaseStyle(layout, previous, kContentUse));
     return true;
 }
 
 bool SetDefaultTextDescription(LayoutRecord* layout, uint32_t description) {
     if (!layout || !TextDescriptionExists(layout, description)) return false;
+    const uint32_t previous = layout->tables.defaultTextDescription;
+    if (previous == description) return true;
+    static_cast<void>(RetainTextDescription(layout, description, 1));
     layout->tables.defaultTextDescription = description;
+    if (previous != 0) static_cast<void>(ReleaseTextDescription(layout, previous, 1));
     return true;
 }
 
 int32_t CreateTextChain(LayoutRecord& layout, uint32_t layer) { return CreateChain(layout, layer, 0); }
 
 uint32_t CreateTextObject(LayoutRecord& layout, uint32_t layer, uint32_t requested, int32_t chain) {
-    return AddChainLine(layout, layer, chain, requested);
+    const uint32_t id = AddChainLine(layout, layer, chain, requested);
+    // A line made here belongs to no render group until one takes it.
+    if (id != 0) RemoveObjectFromGroup(layout, layer, uint16_t(id), true);
+    // The empty text's one record holds its style and text description as every record does.
+    if (TE_RECORD* line = Line(layout, id))
+        for (const TextCharacter& record : line->characters) {
+            static_cast<void>(RetainStyle(&layout, record.style, kContentUse));
+            static_cast<void>(RetainTextDescription(&layout, record.textDescription, 1));
+        }
+    return id;
 }
 
 uint32_t CreateGraphicObject(LayoutRecord& layout, uint32_t layer, double x, double y, uint32_t primitive,
@@ -133,22 +150,24 @@ uint32_t CreateRenderGroup(LayoutRecord& layout, uint32_t layer) { return NewGro
 bool SetTextObjectText(LayoutRecord& layout, uint32_t id, const char16_t* text, size_t length) {
     TE_RECORD* line = Line(layout, id);
     if (!line) return false;
-    TextCharacter terminator = line->characters.empty() ? TextCharacter(0, layout.tables.defaultStyle,
-                                                                        layout.tables.defaultTextDescription)
-                                                        : line->characters.back();
-    while (!line->characters.empty()) RemoveCharacter(layout, *line, uint32_t(line->characters.size() - 1));
+    if (line->characters.empty()) {
+        line->characters.emplace_back(uint16_t(0), layout.tables.defaultStyle, layout.tables.defaultTextDescription);
+        static_cast<void>(RetainStyle(&layout, layout.tables.defaultStyle, kContentUse));
+        static_cast<void>(RetainTextDescription(&layout, layout.tables.defaultTextDescription, 1));
+    }
+    while (line->characters.size() > 1) RemoveCharacter(layout, *line, 0);
+    TextCharacter model = line->characters.back();
+    model.logoReference = 0;
+    model.advance = 0.0;
     std::vector<TextCharacter> records;
     for (size_t i = 0; text && i < length; ++i) {
         if (text[i] != 0x09 && text[i] < 0x20) continue;
-        TextCharacter c = terminator;
-        c.code = text[i];
-        c.logoReference = 0;
-        c.advance = 0.0;
-        records.push_back(c);
+        model.code = text[i];
+        records.push_back(model);
+        static_cast<void>(RetainStyle(&layout, model.style, kContentUse));
+        static_cast<void>(RetainTextDescription(&layout, model.textDescription, 1));
     }
-    terminator.logoReference = 0;
-    records.push_back(terminator);
-    line->characters = std::move(records);
+    line->characters.insert(line->characters.begin(), records.begin(), records.end());
     Invalidate(*line);
     return true;
 }
@@ -164,6 +183,8 @@ bool InsertText(LayoutRecord& layout, uint32_t id, uint32_t offset, const char16
     for (size_t i = 0; i < length; ++i) {
         model.code = text[i];
         inserted.push_back(model);
+        static_cast<void>(RetainStyle(&layout, model.style, kContentUse));
+        static_cast<void>(RetainTextDescription(&layout, model.textDescription, 1));
     }
     line->characters.insert(line->characters.begin() + ptrdiff_t(at), inserted.begin(), inserted.end());
     Invalidate(*line);

@@ -24,14 +24,15 @@ bool SetLayoutDimension(LayoutRecord* layout, const LayoutDimensionData* record)
 bool SetChainDefaults(LayoutRecord* layout, uint32_t row, const TextChainDefaults* record);
 bool SetChainDefaultsEx(LayoutRecord* layout, uint32_t row, const TextChainDefaults* record, const uint8_t* tabs,
                         uint32_t count);
-// The layout's default style and text description, when they exist.
+// The layout's default style and text description, when they exist: the new one is held, the former
+// one let go.
 bool SetDefaultStyle(LayoutRecord* layout, uint32_t style);
 bool SetDefaultTextDescription(LayoutRecord* layout, uint32_t description);
 
 // A new chain on the layer (the layers grow to it); its key, 0 when none is free.
 int32_t CreateTextChain(LayoutRecord& layout, uint32_t layer);
-// A text line at the end of the chain, under the requested id when it is free; 0 when the layer or the
-// chain does not exist or no id is free.
+// A text line at the end of the chain, under the requested id when it is free, in no render group; 0
+// when the layer or the chain does not exist or no id is free.
 uint32_t CreateTextObject(LayoutRecord& layout, uint32_t layer, uint32_t requested, int32_t chain);
 // A plain graphic at (x, y) of the primitive at the end of the layer's draw list; 0 when the layer does
 // not exist or no id is free.
@@ -42,9 +43,11 @@ uint32_t CreateRenderGroup(LayoutRecord& layout, uint32_t layer);
 
 // Text lines; each answers false for an id that names no text line.
 // The line's records made from the text: tabs and characters from U+0020 kept, others dropped, each a
-// copy of the former terminator with its code, and the terminator itself at the end.
+// copy of the terminator with its code (holding its style and text description), the terminator kept
+// at the end.
 bool SetTextObjectText(LayoutRecord& layout, uint32_t id, const char16_t* text, size_t length);
-// Inserts the text before the record at offset (clipped to the terminator), as copies of that record.
+// Inserts the text before the record at offset (clipped to the terminator), as copies of that record
+// holding its style and text description.
 bool InsertText(LayoutRecord& layout, uint32_t id, uint32_t offset, const char16_t* text, size_t length);
 bool SetLineMarker(LayoutRecord& layout, uint32_t id);
 // Values[i] to record i of one attribute (kKerningArray, kPostKerningArray or kBaselineArray).
