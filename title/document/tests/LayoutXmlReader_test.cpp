@@ -288,4 +288,181 @@ TEST_F(LayoutXmlReadTest, RandomLayoutsWrittenReadAndWrittenAgainAreStable) {
     }
 }
 
+TEST(LayoutXmlReadingRules, FlagsIntegersRealsAndWords) {
+    using namespace restrel::xml;
+    for (const auto& [text, flag] : std::vector<std::pair<std::string, bool>>{
+             {"false", false}, {"FALSE", true}, {"0", true}, {"", true}, {"true", true}, {" false", true}})
+        EXPECT_EQ(ReadFlag(text), flag) << text;
+    const std::string digits400(400, '9');
+    for (const auto& [text, value] : std::vector<std::pair<std::string, int32_t>>{{"4294967295", -1},
+                                                                                  {"  -12x", -12},
+                                                                                  {"+7", 7},
+                                                                                  {"4294967296", 0},
+                                                                                  {"0x10", 0},
+                                                                                  {"abc", 0}})
+        EXPECT_EQ(ReadInteger(text), value) << text;
+    // 400 nines modulo 2^32: 10^400 - 1 taken in 32 bits.
+    uint32_t expected = 0;
+    for (int i = 0; i < 400; ++i) expected = expected * 10u + 9u;
+    EXPECT_EQ(ReadUnsigned(digits400), expected);
+    EXPECT_EQ(ReadUnsigned("-1"), 0xFFFFFFFFu);
+    const char* previous = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string saved = previous ? previous : "C";
+    ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr) << "the de_DE.UTF-8 locale of the set-up is missing";
+    for (const auto& [text, value, used] : std::vector<std::tuple<std::string, double, size_t>>{
+             {"0.10000000000000001", 0.1, 19},
+             {" -2.5e3x", -2500.0, 7},
+             {"1e", 1.0, 1},
+             {"1.e+030", 1e30, 7},
+             {"9.9999999999999995e-008", 1e-7, 23},
+             {"0x1A", 0.0, 1},
+             {"inf", 0.0, 0},
+             {"nan", 0.0, 0},
+             {"3,5", 3.0, 1},
+             {".5", 0.5, 2},
+             {"1e999", std::numeric_limits<double>::infinity(), 5},
+             {"", 0.0, 0}}) {
+        const char* end = nullptr;
+        EXPECT_EQ(ReadReal(text.c_str(), &end), value) << text;
+        EXPECT_EQ(size_t(end - text.c_str()), used) << text;
+    }
+    std::setlocale(LC_NUMERIC, saved.c_str());
+    EXPECT_EQ(ReadWord(u"center", kLineAlign.data(), kLineAlign.size()), 1);
+    EXPECT_EQ(ReadWord(u"Center", kLineAlign.data(), kLineAlign.size()), 0);
+    EXPECT_EQ(ReadWord(u"", kGrowth.data(), kGrowth.size()), 0);
+}
+
+// Hooks that count every call.
+int g_hookCalls = 0;
+void CountingHook(restrel::LayoutRecord*, void*) { ++g_hookCalls; }
+
+TEST_F(LayoutXmlReadTest, EncodingsRootsAndHooks) {
+    const std::string body = "<Layout><LayoutEffectInfo><EffectType>3</EffectType></LayoutEffectInfo></Layout>";
+    const std::string file = "<LumaretLayouts Version=\"9.9\">" + body + "</LumaretLayouts>";
+    std::vector<uint8_t> marked = {0xFF, 0xFE};
+    const std::vector<uint8_t> declared = Utf16le(u"<?xml version=\"1.0\" encoding=\"UTF-16\" ?>" + Widen(file));
+    marked.insert(marked.end(), declared.begin(), declared.end());
+    std::vector<uint8_t> padded = WriterBytes(file);
+    padded.resize(padded.size() + 64, 0); // a reused block's tail after the root
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        int32_t result;
+        int32_t effect;
+    };
+    const std::vector<Case> cases = {
+        {"writer's form", WriterBytes(file), 0, 3},
+        {"mark and declaration", marked, 0, 3},
+        {"UTF-8", std::vector<uint8_t>(file.begin(), file.end()), 0, 3},
+        {"NUL padding after the root", padded, 0, 3},
+        {"envelope", WriterBytes("<E><Corvane_Title/><LumaretLayouts>" + body + "</LumaretLayouts></E>"), 0, 3},
+        {"any root name", WriterBytes("<Anything>" + body + "</Anything>"), 0, 3},
+        {"envelope without layouts", WriterBytes("<E><Corvane_Title>" + body + "</Corvane_Title></E>"), -1, 0},
+        {"no Layout", WriterBytes("<LumaretLayouts><Other/></LumaretLayouts>"), -1, 0},
+    };
+    for (const Case& c : cases) {
+        LDLayout layout = Keep(LDCreateLayout(1));
+        LDSetEffectType(layout, 2);
+        int32_t result = 0;
+        Block block(c.bytes);
+        result = ReadLayoutXmlDocument(layout, block.get());
+        EXPECT_EQ(result, c.result) << c.what;
+        EXPECT_EQ(LDGetEffectType(layout), c.effect) << c.what;
+        if (c.result != 0) EXPECT_EQ(LDGetLayerCount(layout), 0u) << c.what << ": emptied before the Layout was looked for";
+    }
+    // Hooks and listeners: set aside for the read, none called, each set one given back.
+    g_hookCalls = 0;
+    restrel::HookRecord list{reinterpret_cast<void*>(&CountingHook), nullptr};
+    restrel::HookRecord change{reinterpret_cast<void*>(&CountingHook), nullptr};
+    LDLayout layout = Keep(LDCreateLayout(1));
+    LDSetChangeCallbacks(layout, &change);
+    LDSetListChangedHook(layout, &list);
+    const std::vector<uint8_t> canonical = WriterBytes(
+        ReadFile(std::filesystem::path(CORVANE_SOURCE_DIR) / "title/document/tests/data/canonical-layout.xml"));
+    Block block(canonical);
+    EXPECT_EQ(ReadLayoutXmlDocument(layout, block.get()), 0);
+    EXPECT_EQ(g_hookCalls, 0);
+    EXPECT_EQ(layout->hooks[restrel::kChangeHook], &change);
+    EXPECT_EQ(layout->hooks[restrel::kListHook], &list);
+    for (int slot : {restrel::kStyleHook, restrel::kShaderHook, restrel::kTextDescriptionHook, restrel::kSettingHook})
+        EXPECT_EQ(layout->hooks[size_t(slot)], nullptr);
+    // A failed parse touches no hook.
+    Block broken(WriterBytes("<LumaretLayouts><Layout>"));
+    const std::vector<uint8_t> before = Write(layout);
+    EXPECT_EQ(ReadLayoutXmlDocument(layout, broken.get()), -1);
+    EXPECT_EQ(Write(layout), before);
+    EXPECT_EQ(layout->hooks[restrel::kChangeHook], &change);
+    LDSetChangeCallbacks(layout, nullptr);
+    LDSetListChangedHook(layout, nullptr);
+}
+
+TEST_F(LayoutXmlReadTest, HostileFilesFailAndLeaveTheLayoutAsItWas) {
+    const std::filesystem::path secret =
+        std::filesystem::temp_directory_path() / ("layout-secret-" + std::to_string(getpid()));
+    std::ofstream(secret) << "MARKER-4711";
+    const std::string laughs =
+        "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
+        "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\"><!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">"
+        "<!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\"><!ENTITY f \"&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;\">"
+        "<!ENTITY g \"&f;&f;&f;&f;&f;&f;&f;&f;&f;&f;\"><!ENTITY h \"&g;&g;&g;&g;&g;&g;&g;&g;&g;&g;\">]>"
+        "<LumaretLayouts><Layout><Layers><Layer><TextPage><TextLine Version=\"2\"><TRString>&h;</TRString>"
+        "</TextLine></TextPage></Layer></Layers></Layout></LumaretLayouts>";
+    const std::string external = "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY x SYSTEM \"file://" + secret.string() +
+                                 "\">]><LumaretLayouts><Layout><Layers><Layer><TextPage><TextLine Version=\"2\">"
+                                 "<TRString>&x;</TRString></TextLine></TextPage></Layer></Layers></Layout></LumaretLayouts>";
+    std::string nested = "<LumaretLayouts><Layout>";
+    for (int i = 0; i < 100000; ++i) nested += "<a>";
+    for (int i = 0; i < 100000; ++i) nested += "</a>";
+    nested += "</Layout></LumaretLayouts>";
+    const std::string whole = Utf8(WriterBytes("<LumaretLayouts><Layout><LayoutEffectInfo><EffectType>3</EffectType>"
+                                               "</LayoutEffectInfo></Layout></LumaretLayouts>"));
+    std::u16string lone = u"<LumaretLayouts><Layout><Layers><Layer><TextPage><TextLine Version=\"2\"><TRString>a";
+    lone += char16_t(0xD800);
+    lone += u"b</TRString></TextLine></TextPage></Layer></Layers></Layout></LumaretLayouts>";
+    const std::vector<std::pair<const char*, std::vector<uint8_t>>> cases = {
+        {"not XML", WriterBytes("this is not a layout")},
+        {"truncated halfway", WriterBytes(whole.substr(0, whole.size() / 2))},
+        {"a lone surrogate", Utf16le(lone)},
+        {"U+0001 in text", WriterBytes("<LumaretLayouts><Layout><VLS>\x01</VLS></Layout></LumaretLayouts>")},
+        {"billion laughs", WriterBytes(laughs)},
+        {"external entity", WriterBytes(external)},
+        {"100,000 nested elements", WriterBytes(nested)},
+    };
+    LDLayout layout = Keep(LDCreateLayout(1));
+    LDSetEffectType(layout, 2);
+    const std::vector<uint8_t> before = Write(layout);
+    for (const auto& [what, bytes] : cases) {
+        Block block(bytes);
+        EXPECT_EQ(LDReadLayoutXml(layout, block.get()), -1) << what;
+        const std::vector<uint8_t> after = Write(layout);
+        EXPECT_EQ(Utf8(after), Utf8(before)) << what;
+        EXPECT_EQ(Utf8(after).find("MARKER"), std::string::npos) << what;
+    }
+    std::filesystem::remove(secret);
+}
+
+TEST_F(LayoutXmlReadTest, LongValuesAreCutToTheirFields) {
+    const std::string many(5000, '7');
+    const std::string big(4u << 20, 'x');
+    const std::string path(300, 'p');
+    const std::string font(80, 'f');
+    int32_t result = -2;
+    LDLayout layout = Read(File("<VLS><FileReference><fileString>" + path +
+                                "</fileString><seClass>1</seClass><seCode>5</seCode></FileReference></VLS>"
+                                "<TextDescriptions><TextDescription Reference=\"9\" Version=\"" + many +
+                                "\"><TypeSpec><fifullName>" + font + "</fifullName><fifontFamilyName>" + font +
+                                "</fifontFamilyName></TypeSpec></TextDescription></TextDescriptions>"
+                                "<Layers Big=\"" + big + "\"><Layer><TextPage><TextLine objectID=\"" + many +
+                                "\" Version=\"2\"><TRString>t</TRString><LayoutTag><fileString>" + font + font +
+                                "</fileString></LayoutTag></TextLine></TextPage></Layer></Layers>"),
+                           &result);
+    EXPECT_EQ(result, 0);
+    const auto reference = layout->tables.fileReferences.begin();
+    ASSERT_NE(reference, layout->tables.fileReferences.end());
+    EXPECT_EQ(reference->second.fileString.size(), 259u);
+    ASSERT_EQ(layout->tables.layoutTags.size(), 1u);
+    EXPECT_EQ(layout->tables.layoutTags.begin()->second.fileString.size(), 74u);
+    EXPECT_TRUE(LDTextDescriptionExists(layout, 9)) << "the over-long font names were cut, not refused";
+}
+
 } // namespace layout_xml_reader_test
