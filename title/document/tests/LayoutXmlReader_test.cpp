@@ -154,6 +154,14 @@ protected:
         return layout;
     }
 
+    // Reads the bytes into a new layout with the reader alone (nothing recalculated after it).
+    LDLayout ReadOnly(const std::vector<uint8_t>& bytes) {
+        LDLayout layout = Keep(LDCreateLayout(0));
+        Block block(bytes);
+        EXPECT_EQ(ReadLayoutXmlDocument(layout, block.get()), 0);
+        return layout;
+    }
+
     // A layout file around the content of its Layout element.
     static std::vector<uint8_t> File(const std::string& layoutContent) {
         return WriterBytes("<LumaretLayouts Version=\"1.0\"><Layout>" + layoutContent + "</Layout></LumaretLayouts>");
@@ -463,6 +471,250 @@ TEST_F(LayoutXmlReadTest, LongValuesAreCutToTheirFields) {
     ASSERT_EQ(layout->tables.layoutTags.size(), 1u);
     EXPECT_EQ(layout->tables.layoutTags.begin()->second.fileString.size(), 74u);
     EXPECT_TRUE(LDTextDescriptionExists(layout, 9)) << "the over-long font names were cut, not refused";
+}
+
+TEST_F(LayoutXmlReadTest, ResourcesByTheirEdgeCases) {
+    LDLayout layout = ReadOnly(File(
+        "<Shaders><Shader><cReference>5</cReference><ColorSpec><red>1</red></ColorSpec><ColorSpec><red>2</red>"
+        "</ColorSpec><ColorSpec><red>3</red></ColorSpec></Shader>"
+        "<Shader><cReference>6</cReference><ColorSpec index=\"3\"><red>300</red></ColorSpec><ColorSpec><blue>9</blue>"
+        "</ColorSpec><ColorSpec index=\"7\"><red>8</red></ColorSpec></Shader><Shader><colorOption>2</colorOption></Shader></Shaders>"
+        "<Textures><Texture><scaleX>2</scaleX></Texture></Textures>"
+        "<Styles><Style><StyleBase><styleRef>20</styleRef></StyleBase><FragmentList>"
+        "<Fragment><painterMix>1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 </painterMix></Fragment>\n  "
+        "<Fragment><painterMix>1 2  3 4 5 6 7 8 9 10 11 12 13 14 15 16</painterMix></Fragment>"
+        "<Fragment><painterMix>300 0x10 010  </painterMix></Fragment></FragmentList>"
+        "<ShaderList><ShaderRef PainterNumber=\"4294967295\"><shaderRef>5</shaderRef></ShaderRef>"
+        "<ShaderRef PainterNumber=\"3\"><shaderRef>9</shaderRef><shaderRef>5</shaderRef></ShaderRef></ShaderList></Style>"
+        "<Style><StyleBase><type>2</type></StyleBase></Style></Styles>"
+        "<TextDescriptions><TextDescription Reference=\"0\"><TypeSpec/></TextDescription>"
+        "<TextDescription><TypeSpec/></TextDescription></TextDescriptions>"));
+    restrel::ShaderData s{};
+    s.version = 4;
+    ASSERT_TRUE(restrel::GetShader(layout, 5, &s));
+    EXPECT_EQ(s.colors[0].red, 1);
+    EXPECT_EQ(s.colors[1].red, 2);
+    EXPECT_EQ(s.colors[2].red, 3);
+    ASSERT_TRUE(restrel::GetShader(layout, 6, &s));
+    EXPECT_EQ(s.colors[3].red, 44) << "the low 8 bits of 300";
+    EXPECT_EQ(s.colors[1].blue, 9) << "the counter counts the indexed slot too";
+    EXPECT_EQ(restrel::NextShader(layout, 6), 0u) << "a shader without cReference is not stored";
+    // The texture of file id 0, with the reader's defaults (not the model's new record).
+    const uint32_t texture = restrel::NextTexture(layout, 0);
+    restrel::TextureData t{};
+    t.version = 7;
+    ASSERT_TRUE(restrel::GetTexture(layout, texture, &t));
+    EXPECT_EQ(t.scaleX, 2.0);
+    EXPECT_EQ(t.compositeRule, 4);
+    EXPECT_EQ(t.tileX, 1);
+    EXPECT_EQ(t.tileY, 1);
+    EXPECT_EQ(t.textureMix, 1.0);
+    EXPECT_EQ(restrel::NextTexture(layout, texture), 0u);
+    // Fragments numbered by child nodes: the line break between the first two is number 1.
+    ASSERT_EQ(restrel::GetFragmentCount(layout, 20), 4u);
+    const std::vector<std::vector<uint8_t>> mixes = {
+        {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16},
+        {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+        {1, 2, 3, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15},
+        {44, 16, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}};
+    for (uint32_t i = 0; i < 4; ++i) {
+        restrel::FragmentRecord f{};
+        f.version = 5;
+        ASSERT_TRUE(restrel::GetFragment(layout, 20, i, &f));
+        EXPECT_EQ(std::vector<uint8_t>(f.painterMix, f.painterMix + 16), mixes[i]) << "fragment " << i;
+    }
+    EXPECT_EQ(restrel::GetStylePainterShader(layout, 20, -1), 5u);
+    EXPECT_EQ(restrel::GetStylePainterShader(layout, 20, 3), 5u) << "the later shaderRef of a painter wins";
+    restrel::StyleBaseRecord base{};
+    base.version = 4;
+    const uint32_t unnamed = restrel::NextStyle(layout, 20);
+    ASSERT_NE(unnamed, 0u) << "a StyleBase without styleRef is the style of file id 0";
+    ASSERT_TRUE(restrel::GetStyleBase(layout, unnamed, &base));
+    EXPECT_EQ(base.type, 2u);
+    EXPECT_EQ(restrel::NextTextDescription(layout, 0), 0u) << "descriptions without a positive Reference";
+}
+
+TEST_F(LayoutXmlReadTest, LayoutSectionsByTheirEdgeCases) {
+    const std::string tabs = "<LayoutTabs><TabList><Direction>LeftToRight</Direction><Style>Other</Style>"
+                             "<tabPos>10.5 20 30</tabPos><tabJust>0x1 010</tabJust></TabList></LayoutTabs>";
+    LDLayout layout = ReadOnly(File(
+        "<Layers/><LayoutEffectInfo><EffectType>1</EffectType></LayoutEffectInfo>"
+        "<LayoutEffectInfo><EffectType>2</EffectType></LayoutEffectInfo><LayoutDimension/>" + tabs +
+        "<LayoutAttributes><SafeTitleArea><left>0.2</left><top>0.2</top><right>0.8</right></SafeTitleArea>"
+        "<SafeActionArea><left>0.3</left><top>0.3</top><right>0.7</right><bottom>0.7</bottom></SafeActionArea>"
+        "</LayoutAttributes><Background Version=\"1\"><ShaderReference>8</ShaderReference><On>FALSE</On></Background>"
+        "<Shaders><Shader><cReference>8</cReference><ColorSpec><red>5</red></ColorSpec></Shader></Shaders>"
+        "<GraphicObjectDefaults><endCapType></endCapType><lineWidth>3</lineWidth>"
+        "<roundCornerFillets>1 2 x 4</roundCornerFillets></GraphicObjectDefaults>"
+        "<VLS><FileReference><fileString>a.png</fileString><seClass>2</seClass><seCode>7</seCode></FileReference></VLS>"
+        "<Textures><Texture><textureRef>3</textureRef><textureNameRef>7</textureNameRef></Texture></Textures>"));
+    EXPECT_EQ(LDGetEffectType(layout), 2);
+    EXPECT_EQ(layout->pXPIXELS, 0u);
+    EXPECT_EQ(layout->pSCREENAR, 0.0);
+    double area[4], defaults[4];
+    LDGetSafeTitleArea(layout, area);
+    LDGetSafeTitleArea(nullptr, defaults);
+    EXPECT_EQ(std::vector<double>(area, area + 4), std::vector<double>(defaults, defaults + 4));
+    LDGetSafeActionArea(layout, area);
+    EXPECT_EQ(area[0], 0.3);
+    const std::vector<restrel::TabStop> stops = {{1, 10.5}, {8, 20.0}};
+    for (const restrel::ChainDefaultRow& row : layout->defaults.chainDefaults) EXPECT_EQ(row.tabs, stops);
+    restrel::ShaderData s{};
+    s.version = 4;
+    ASSERT_TRUE(restrel::GetShader(layout, 8, &s));
+    EXPECT_EQ(s.colorOption, 4u);
+    EXPECT_EQ(s.colors[0].red, 0) << "the older background's conversion follows the Shaders pass";
+    EXPECT_EQ(s.colors[0].xpar, 255);
+    EXPECT_EQ(s.colors[3].xpar, 255);
+    EXPECT_EQ(s.colors[4].red, 250);
+    restrel::BackgroundData background{4, 0, 0, 0};
+    restrel::GetBackground(layout, &background);
+    EXPECT_EQ(background.ShaderReference, 8u);
+    EXPECT_EQ(background.On, 1) << "only \"false\" is false";
+    restrel::GraphicDefaultsData g{};
+    g.version = 2;
+    restrel::GetGraphicDefaults(layout, &g);
+    EXPECT_EQ(g.endCapType, 2u) << "an empty word keeps the field";
+    EXPECT_EQ(g.lineWidth, 3.0);
+    EXPECT_EQ(std::vector<double>(g.roundCornerFillets, g.roundCornerFillets + 4),
+              (std::vector<double>{1.0, 2.0, 37.5, 37.5}));
+    restrel::TextureData t{};
+    t.version = 7;
+    ASSERT_TRUE(restrel::GetTexture(layout, 3, &t));
+    EXPECT_EQ(t.textureNameRef, uint32_t(restrel::kFirstFileReference)) << "the VLS section is read first";
+}
+
+TEST_F(LayoutXmlReadTest, LayersAndObjectsByTheirEdgeCases) {
+    LDLayout layout = ReadOnly(File(
+        "<Layers>\n<Layer><TextPage><TextChain><TextLine objectID=\"7\" Version=\"2\"><TRString>a\nb\tc</TRString>"
+        "<RunLengthEncodedCharacterAttributes><CharacterAttributes RunCount=\"9\" TXKerning=\"4\"/>"
+        "<CharacterAttributes RunCount=\"1\" TXKerning=\"2\"/></RunLengthEncodedCharacterAttributes>"
+        "<LayoutTag><seClass>2</seClass><fileString>written</fileString></LayoutTag></TextLine>"
+        "<TextLine objectID=\"3\"><TRString>xy</TRString><TXKerning Size=\"3\">1.5  2</TXKerning></TextLine>"
+        "</TextChain></TextPage>"
+        "<DrawPage><DrawObject objectID=\"7\"><LineParameters LineWidth=\"9\"/></DrawObject>"
+        "<DrawObject objectID=\"12\"><GraphicSpec><gPrimitive>11</gPrimitive></GraphicSpec>"
+        "<GraphicGeometry><gSizeX>0</gSizeX></GraphicGeometry></DrawObject>"
+        "<DrawObject objectID=\"13\"><GraphicSpec><gPrimitive>14</gPrimitive></GraphicSpec></DrawObject></DrawPage>"
+        "<MergeGroups><Group><ObjectID value=\"7\"/><ObjectID value=\"99\"/><opacity>0.5</opacity></Group></MergeGroups>"
+        "</Layer>\n<Layer/>\n</Layers>"));
+    EXPECT_EQ(LDGetLayerCount(layout), 2u) << "only Layer elements count";
+    const restrel::TE_RECORD* seven = restrel::LookupTextObject(*layout, 7);
+    const restrel::TE_RECORD* three = restrel::LookupTextObject(*layout, 3);
+    ASSERT_TRUE(seven && three);
+    EXPECT_EQ(seven->chainKey, three->chainKey);
+    std::u16string text;
+    for (const restrel::TextCharacter& c : seven->characters) text.push_back(char16_t(c.code));
+    EXPECT_EQ(text, std::u16string(u"ab\tc") + char16_t(0)) << "the line break dropped, the tab kept";
+    EXPECT_EQ(seven->characters[0].kerning, 0.0) << "a run past the records changes nothing";
+    EXPECT_EQ(seven->characters[9 < seven->characters.size() ? 9 : 0].kerning, 0.0);
+    ASSERT_EQ(three->characters.size(), 4u) << "a TextLine without Version starts with a tab";
+    EXPECT_EQ(three->characters[0].code, 9);
+    EXPECT_EQ(three->characters[1].kerning, 1.5);
+    EXPECT_EQ(three->characters[2].kerning, 0.0);
+    EXPECT_EQ(three->characters[3].kerning, 2.0);
+    const auto tag = layout->tables.layoutTags.find(7u << 16 | 5);
+    ASSERT_NE(tag, layout->tables.layoutTags.end());
+    EXPECT_EQ(tag->second.fileString, u"written") << "the writer's fileString is read";
+    // A repeated objectID: the graphic gets a new id and the map sends 7 to it.
+    ASSERT_EQ(layout->pages[0]->drawObjects.size(), 3u);
+    const restrel::GE_RECORD* repeated = layout->pages[0]->drawObjects[0];
+    EXPECT_NE(repeated->id, 7);
+    EXPECT_EQ(repeated->lineWidth, 0.0) << "without GraphicSpec nothing more is read";
+    ASSERT_EQ(layout->pages[0]->groups.size(), 1u);
+    EXPECT_EQ(layout->pages[0]->groups[0].members, std::vector<uint16_t>{repeated->id});
+    EXPECT_EQ(layout->pages[0]->groups[0].opacity, 0.5);
+    const restrel::GE_RECORD* winding = restrel::LookupGraphicObject(*layout, 12);
+    ASSERT_NE(winding, nullptr);
+    EXPECT_EQ(winding->primitive, 18u);
+    EXPECT_EQ(winding->windBeziers, 1);
+    EXPECT_EQ(winding->size.x, 0.0001);
+    EXPECT_EQ(restrel::LookupGraphicObject(*layout, 13)->primitive, 1u);
+}
+
+// Older forms, each in a small hand-written file.
+TEST_F(LayoutXmlReadTest, OlderFormsAreRead) {
+    LDLayout layout = ReadOnly(File(
+        "<LayoutTabs><tabPos>5 6</tabPos><tabJust>2 3</tabJust><tabPos>99</tabPos></LayoutTabs>"
+        "<TextDescriptions><TextDescription Reference=\"4\"><TypeSpec><txHeight>50</txHeight></TypeSpec>"
+        "</TextDescription></TextDescriptions>"
+        "<Styles><Style><StyleBase><styleRef>30</styleRef></StyleBase></Style></Styles>"
+        "<Layers><Layer><TPages><TextLine objectID=\"2\" Version=\"2\"><TRString>abc</TRString>"
+        "<TextDescriptionReference><Reference>4</Reference></TextDescriptionReference>"
+        "<BaseID><styleRef>30</styleRef></BaseID><SubTextRecords><SubTextRecord><AppliedRange><subFirst>1</subFirst>"
+        "<subLength>4294967295</subLength></AppliedRange><BaseID><styleRef>31</styleRef></BaseID></SubTextRecord>"
+        "</SubTextRecords><BoxData><active>true</active></BoxData></TextLine></TPages>"
+        "<GPages><GraphicPage objectID=\"5\"><GraphicSpec><gPrimitive>17</gPrimitive></GraphicSpec>"
+        "<GraphicGeometry><gFillet>2.5</gFillet></GraphicGeometry></GraphicPage></GPages></Layer></Layers>"));
+    const std::vector<restrel::TabStop> stops = {{2, 5.0}, {3, 6.0}};
+    EXPECT_EQ(layout->defaults.chainDefaults[7].tabs, stops) << "the first list under LayoutTabs alone";
+    const restrel::TE_RECORD* line = restrel::LookupTextObject(*layout, 2);
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->enclosingType, uint32_t(restrel::kBoxText));
+    ASSERT_EQ(line->characters.size(), 4u);
+    EXPECT_EQ(line->characters[0].style, 30u);
+    EXPECT_EQ(line->characters[0].textDescription, 4u);
+    // The range's style is 31 (created on mention); it reaches to the end, clipped to the records.
+    EXPECT_EQ(line->characters[1].style, 31u);
+    EXPECT_EQ(line->characters[3].style, 31u);
+    EXPECT_EQ(line->characters[1].textDescription, 0u) << "a range without a description leaves the line's own";
+    const restrel::GE_RECORD* graphic = restrel::LookupGraphicObject(*layout, 5);
+    ASSERT_NE(graphic, nullptr);
+    EXPECT_EQ(std::vector<double>(graphic->fillets, graphic->fillets + 8), std::vector<double>(8, 2.5));
+}
+
+TEST_F(LayoutXmlReadTest, EntryPointCopiesTheBlockAndAnswersAsTheCallerNeeds) {
+    LDLayout layout = Keep(LDCreateLayout(1));
+    const std::vector<uint8_t> bytes = File("<LayoutEffectInfo><EffectType>1</EffectType></LayoutEffectInfo>");
+    Block block(bytes);
+    block.get()->AddRef();
+    const int32_t references = block.get()->Release();
+    EXPECT_EQ(LDReadLayoutXml(nullptr, block.get()), -30);
+    layout->tables.contentExtentValid = 0;
+    EXPECT_EQ(LDReadLayoutXml(layout, nullptr), -30);
+    EXPECT_EQ(layout->tables.contentExtentValid, 0u) << "nothing recalculated";
+    Block empty({});
+    EXPECT_EQ(LDReadLayoutXml(layout, empty.get()), -1);
+    EXPECT_EQ(LDReadLayoutXml(layout, block.get()), 0);
+    EXPECT_EQ(LDGetEffectType(layout), 1);
+    EXPECT_NE(layout->tables.contentExtentValid, 0u) << "recalculated after the read";
+    block.get()->AddRef();
+    EXPECT_EQ(block.get()->Release(), references) << "the caller's block keeps its count";
+    EXPECT_EQ(block.get()->AccessCount(), 0);
+    std::vector<uint8_t> after(bytes.size());
+    block.get()->Read(after.data(), uint32_t(after.size()));
+    EXPECT_EQ(after, bytes);
+}
+
+// What xmllint counts in each fixture equals what the reader made of it.
+TEST_F(LayoutXmlReadTest, XmllintCountsWhatTheReaderMade) {
+    ToolFolder folder;
+    const std::vector<uint8_t> canonical = WriterBytes(
+        ReadFile(std::filesystem::path(CORVANE_SOURCE_DIR) / "title/document/tests/data/canonical-layout.xml"));
+    const std::vector<uint8_t> small = File(
+        "<Layers><Layer><TextPage><TextLine objectID=\"4\"/><TextChain><TextLine objectID=\"5\"/></TextChain>"
+        "</TextPage><DrawPage><DrawObject objectID=\"6\"/></DrawPage><MergeGroups><Group><ObjectID value=\"6\"/>"
+        "</Group><Group><ObjectID value=\"4\"/></Group></MergeGroups></Layer></Layers>");
+    for (const auto& [name, bytes] : {std::pair{"canonical.xml", &canonical}, std::pair{"small.xml", &small}}) {
+        const std::string file = folder.Store(*bytes, name);
+        auto count = [&](const char* element) {
+            int status = 0;
+            const std::string output =
+                RunTool(std::string("xmllint --xpath 'count(//") + element + ")' '" + file + "' 2>&1", status);
+            EXPECT_EQ(status, 0) << "xmllint (libxml2-utils) must count " << element << ": " << output;
+            return std::atoi(output.c_str());
+        };
+        LDLayout layout = Read(*bytes);
+        size_t texts = 0, graphics = 0, groups = 0;
+        for (const auto& page : layout->pages) {
+            graphics += page->drawObjects.size();
+            for (const restrel::TextChain& chain : page->chains) texts += chain.lines.size();
+            for (const restrel::RenderGroup& group : page->groups) groups += group.members.empty() ? 0 : 1;
+        }
+        EXPECT_EQ(count("TextLine"), int(texts)) << name;
+        EXPECT_EQ(count("DrawObject"), int(graphics)) << name;
+        EXPECT_EQ(count("Group"), int(groups)) << name;
+    }
 }
 
 } // namespace layout_xml_reader_test
