@@ -18,7 +18,9 @@ namespace {
 
 using xercesc::DOMNode;
 
-DOMNode* Node(void* node) { return static_cast<DOMNode*>(node); }
+DOMNode* Node(void* node) {
+    return static_cast<DOMNode*>(node);
+}
 
 // UTF-8 of 16-bit units, at most limit bytes, never cutting a character.
 std::string Utf8(const char16_t* units, size_t length, size_t limit) {
@@ -83,9 +85,9 @@ public:
         throw Refusal{"a document type declaration is not read"};
     }
 
-    void startElement(const xercesc::XMLElementDecl& decl, const unsigned int urlId, const XMLCh* const prefix,
-                      const xercesc::RefVectorOf<xercesc::XMLAttr>& attributes, const XMLSize_t count,
-                      const bool isEmpty, const bool isRoot) override {
+    void startElement(const xercesc::XMLElementDecl& decl, const unsigned int urlId,
+                      const XMLCh* const prefix, const xercesc::RefVectorOf<xercesc::XMLAttr>& attributes,
+                      const XMLSize_t count, const bool isEmpty, const bool isRoot) override {
         if (depth_ >= DOMParser::kMaximumDepth) throw Refusal{"elements nest too deep"};
         ++depth_;
         const uint32_t before = depth_;
@@ -99,9 +101,10 @@ public:
         Ended();
     }
 
-    void error(const unsigned int code, const XMLCh* const domain, const xercesc::XMLErrorReporter::ErrTypes type,
-               const XMLCh* const text, const XMLCh* const systemId, const XMLCh* const publicId,
-               const XMLFileLoc line, const XMLFileLoc column) override {
+    void error(const unsigned int code, const XMLCh* const domain,
+               const xercesc::XMLErrorReporter::ErrTypes type, const XMLCh* const text,
+               const XMLCh* const systemId, const XMLCh* const publicId, const XMLFileLoc line,
+               const XMLFileLoc column) override {
         if (type != xercesc::XMLErrorReporter::ErrType_Warning && !rootEnded_ && !failed_) {
             failed_ = true;
             message_ = Utf8(text);
@@ -142,7 +145,9 @@ struct DocumentHolder {
     xercesc::DOMDocument* document;
 };
 
-std::string DOMString::transcode() const { return Utf8(units_.data(), units_.size(), 256); }
+std::string DOMString::transcode() const {
+    return Utf8(units_.data(), units_.size(), 256);
+}
 
 bool DOMString::equals(const char* ascii) const {
     const size_t n = std::strlen(ascii);
@@ -152,11 +157,17 @@ bool DOMString::equals(const char* ascii) const {
     return true;
 }
 
-uint16_t DOM_Node::getNodeType() const { return node_ ? uint16_t(Node(node_)->getNodeType()) : 0; }
+uint16_t DOM_Node::getNodeType() const {
+    return node_ ? uint16_t(Node(node_)->getNodeType()) : 0;
+}
 
-DOMString DOM_Node::getNodeName() const { return node_ ? Wrap(Node(node_)->getNodeName()) : DOMString(); }
+DOMString DOM_Node::getNodeName() const {
+    return node_ ? Wrap(Node(node_)->getNodeName()) : DOMString();
+}
 
-DOMString DOM_Node::getNodeValue() const { return node_ ? Wrap(Node(node_)->getNodeValue()) : DOMString(); }
+DOMString DOM_Node::getNodeValue() const {
+    return node_ ? Wrap(Node(node_)->getNodeValue()) : DOMString();
+}
 
 DOM_Node DOM_Node::getFirstChild() const {
     if (node_ == nullptr) return {};
@@ -170,7 +181,9 @@ DOM_Node DOM_Node::getNextSibling() const {
     return next ? DOM_Node(document_, next) : DOM_Node();
 }
 
-DOM_NodeList DOM_Node::getChildNodes() const { return DOM_NodeList(document_, node_); }
+DOM_NodeList DOM_Node::getChildNodes() const {
+    return DOM_NodeList(document_, node_);
+}
 
 DOM_Element DOM_Node::toElement() const {
     if (node_ == nullptr || Node(node_)->getNodeType() != DOMNode::ELEMENT_NODE) return {};
@@ -236,7 +249,8 @@ void DOMParser::parse(const MemBufInputSource& source) {
         xercesc::MemBufInputSource input(source.bytes(), XMLSize_t(source.size()), bufferId.c_str(), false);
         // 16-bit text without a byte-order mark that starts with an ASCII character: its order is told.
         const uint8_t* b = source.bytes();
-        if (source.size() >= 4 && b[0] != 0 && b[1] == 0 && b[2] != 0 && b[3] == 0 && !(b[0] == 0xFF && b[1] == 0xFE))
+        if (source.size() >= 4 && b[0] != 0 && b[1] == 0 && b[2] != 0 && b[3] == 0 &&
+            !(b[0] == 0xFF && b[1] == 0xFE))
             input.setEncoding(u"UTF-16LE");
         else if (source.size() >= 4 && b[0] == 0 && b[1] != 0 && b[2] == 0 && b[3] != 0)
             input.setEncoding(u"UTF-16BE");
@@ -245,9 +259,9 @@ void DOMParser::parse(const MemBufInputSource& source) {
         } catch (const Refusal& refusal) {
             throw XMLException(refusal.why, bufferId, 0, 0);
         }
-        if (parser.failed())
-            throw XMLException(parser.message(), bufferId, parser.line(), parser.column());
-        if (!parser.rootEnded()) throw XMLException("the document has no complete root element", bufferId, 0, 0);
+        if (parser.failed()) throw XMLException(parser.message(), bufferId, parser.line(), parser.column());
+        if (!parser.rootEnded())
+            throw XMLException("the document has no complete root element", bufferId, 0, 0);
         auto holder = std::make_shared<DocumentHolder>(parser.adoptDocument());
         document_ = DOM_Document(std::move(holder));
     } catch (const XMLException&) {

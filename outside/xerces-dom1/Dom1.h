@@ -86,7 +86,8 @@ public:
     bool operator==(const DOM_Node& other) const { return node_ == other.node_; }
 
 protected:
-    DOM_Node(std::shared_ptr<DocumentHolder> document, void* node) : document_(std::move(document)), node_(node) {}
+    DOM_Node(std::shared_ptr<DocumentHolder> document, void* node)
+        : document_(std::move(document)), node_(node) {}
     friend class DOM_Document;
     friend class DOM_NodeList;
     std::shared_ptr<DocumentHolder> document_;

@@ -20,8 +20,12 @@ namespace building {
 
 constexpr double kLeastGraphicSize = 0.0001;
 
-TE_RECORD* Line(LayoutRecord& layout, uint32_t id) { return id ? LookupTextObject(layout, id) : nullptr; }
-GE_RECORD* Graphic(LayoutRecord& layout, uint32_t id) { return id ? LookupGraphicObject(layout, id) : nullptr; }
+TE_RECORD* Line(LayoutRecord& layout, uint32_t id) {
+    return id ? LookupTextObject(layout, id) : nullptr;
+}
+GE_RECORD* Graphic(LayoutRecord& layout, uint32_t id) {
+    return id ? LookupGraphicObject(layout, id) : nullptr;
+}
 
 void Invalidate(TE_RECORD& line) {
     for (CachedBox& box : line.boxes) box.valid = 0;
@@ -64,7 +68,9 @@ void ClearLayout(LayoutRecord& layout) {
     DestroyLayout(empty);
 }
 
-void SwapLayoutNotifyList(LayoutRecord& layout, std::vector<ChangeListener*>& list) { layout.listeners.swap(list); }
+void SwapLayoutNotifyList(LayoutRecord& layout, std::vector<ChangeListener*>& list) {
+    layout.listeners.swap(list);
+}
 
 bool SetLayoutDimension(LayoutRecord* layout, const LayoutDimensionData* record) {
     if (!layout || !record) return false;
@@ -90,8 +96,8 @@ bool SetChainDefaults(LayoutRecord* layout, uint32_t row, const TextChainDefault
     return true;
 }
 
-bool SetChainDefaultsEx(LayoutRecord* layout, uint32_t row, const TextChainDefaults* record, const uint8_t* tabs,
-                        uint32_t count) {
+bool SetChainDefaultsEx(LayoutRecord* layout, uint32_t row, const TextChainDefaults* record,
+                        const uint8_t* tabs, uint32_t count) {
     if (!layout || row >= layout->defaults.chainDefaults.size()) return false;
     if (record && !SetChainDefaults(layout, row, record)) return false;
     layout->defaults.chainDefaults[row].tabs = TabList(tabs, count);
@@ -118,7 +124,9 @@ bool SetDefaultTextDescription(LayoutRecord* layout, uint32_t description) {
     return true;
 }
 
-int32_t CreateTextChain(LayoutRecord& layout, uint32_t layer) { return CreateChain(layout, layer, 0); }
+int32_t CreateTextChain(LayoutRecord& layout, uint32_t layer) {
+    return CreateChain(layout, layer, 0);
+}
 
 uint32_t CreateTextObject(LayoutRecord& layout, uint32_t layer, uint32_t requested, int32_t chain) {
     const uint32_t id = AddChainLine(layout, layer, chain, requested);
@@ -145,13 +153,16 @@ uint32_t CreateGraphicObject(LayoutRecord& layout, uint32_t layer, double x, dou
     return id;
 }
 
-uint32_t CreateRenderGroup(LayoutRecord& layout, uint32_t layer) { return NewGroup(layout, layer, 0); }
+uint32_t CreateRenderGroup(LayoutRecord& layout, uint32_t layer) {
+    return NewGroup(layout, layer, 0);
+}
 
 bool SetTextObjectText(LayoutRecord& layout, uint32_t id, const char16_t* text, size_t length) {
     TE_RECORD* line = Line(layout, id);
     if (!line) return false;
     if (line->characters.empty()) {
-        line->characters.emplace_back(uint16_t(0), layout.tables.defaultStyle, layout.tables.defaultTextDescription);
+        line->characters.emplace_back(uint16_t(0), layout.tables.defaultStyle,
+                                      layout.tables.defaultTextDescription);
         static_cast<void>(RetainStyle(&layout, layout.tables.defaultStyle, kContentUse));
         static_cast<void>(RetainTextDescription(&layout, layout.tables.defaultTextDescription, 1));
     }
@@ -238,8 +249,8 @@ bool ConvertRotatedTextPosition(LayoutRecord& layout, uint32_t id) {
     if (!line || line->enclosingType == kSplineText || !(std::fabs(line->rotation) > 1e-6)) return false;
     const Bounds bounds = GetObjectBoundsByKind(layout, *line, 5);
     Point2 base{line->XPos, line->txBase};
-    RotatePointAbout(base, Point2{(bounds.left + bounds.right) / 2.0, line->txBase}, line->rotation * -kDegreesToRadians,
-                     layout.pSCREENAR);
+    RotatePointAbout(base, Point2{(bounds.left + bounds.right) / 2.0, line->txBase},
+                     line->rotation * -kDegreesToRadians, layout.pSCREENAR);
     static_cast<void>(SetObjectX(layout, id, base.x));
     line->txBase = base.y;
     Invalidate(*line);

@@ -22,8 +22,8 @@ bool SetLayoutDimension(LayoutRecord* layout, const LayoutDimensionData* record)
 // The defaults of new chains: row 0 to 7 (false beyond); the tab list replaced with count 16-byte
 // records (a record of version 0 ends the list).
 bool SetChainDefaults(LayoutRecord* layout, uint32_t row, const TextChainDefaults* record);
-bool SetChainDefaultsEx(LayoutRecord* layout, uint32_t row, const TextChainDefaults* record, const uint8_t* tabs,
-                        uint32_t count);
+bool SetChainDefaultsEx(LayoutRecord* layout, uint32_t row, const TextChainDefaults* record,
+                        const uint8_t* tabs, uint32_t count);
 // The layout's default style and text description, when they exist: the new one is held, the former
 // one let go.
 bool SetDefaultStyle(LayoutRecord* layout, uint32_t style);

@@ -31,15 +31,21 @@ namespace restrel::xml {
 
 namespace reading {
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 } // namespace reading
 
 using reading::IsDigit;
 using reading::IsSpace;
 
-bool ReadFlag(const std::string& text) { return text != "false"; }
+bool ReadFlag(const std::string& text) {
+    return text != "false";
+}
 
 int32_t ReadInteger(const std::string& text) {
     size_t i = 0;
@@ -51,7 +57,9 @@ int32_t ReadInteger(const std::string& text) {
     return int32_t(negative ? 0u - value : value);
 }
 
-uint32_t ReadUnsigned(const std::string& text) { return uint32_t(ReadInteger(text)); }
+uint32_t ReadUnsigned(const std::string& text) {
+    return uint32_t(ReadInteger(text));
+}
 
 double ReadReal(const char* text, const char** end) {
     const char* p = text;
@@ -176,8 +184,12 @@ template <size_t N> int32_t WordOf(const DOM_Node& element, const std::array<con
     return ReadWord(Value16(element), table.data(), N);
 }
 
-double Real(const DOM_Node& element) { return ReadReal(Value8(element).c_str()); }
-double RealAttribute(const DOM_Node& element, const char* name) { return ReadReal(Attribute(element, name).c_str()); }
+double Real(const DOM_Node& element) {
+    return ReadReal(Value8(element).c_str());
+}
+double RealAttribute(const DOM_Node& element, const char* name) {
+    return ReadReal(Attribute(element, name).c_str());
+}
 
 // Copies up to units - 1 code units of text into a zeroed field.
 void CopyText(const std::u16string& text, char16_t* field, size_t units) {
@@ -218,12 +230,14 @@ struct LayoutReadContext {
 class HookSuspension {
 public:
     explicit HookSuspension(LayoutRecord& layout) : layout_(layout) {
-        for (int slot = 0; slot < kHookSlots; ++slot) saved_[size_t(slot)] = SetHook(layout_, HookSlot(slot), nullptr);
+        for (int slot = 0; slot < kHookSlots; ++slot)
+            saved_[size_t(slot)] = SetHook(layout_, HookSlot(slot), nullptr);
         SwapLayoutNotifyList(layout_, list_);
     }
     ~HookSuspension() {
         for (int slot = 0; slot < kHookSlots; ++slot)
-            if (saved_[size_t(slot)] != nullptr) static_cast<void>(SetHook(layout_, HookSlot(slot), saved_[size_t(slot)]));
+            if (saved_[size_t(slot)] != nullptr)
+                static_cast<void>(SetHook(layout_, HookSlot(slot), saved_[size_t(slot)]));
         SwapLayoutNotifyList(layout_, list_);
     }
     HookSuspension(const HookSuspension&) = delete;
@@ -268,7 +282,8 @@ private:
     LayoutRecord* L() { return &layout_; }
 
     // Id resolution: created on first mention.
-    template <typename Create> uint32_t Resolve(std::map<uint32_t, uint32_t>& map, uint32_t fileId, Create create) {
+    template <typename Create>
+    uint32_t Resolve(std::map<uint32_t, uint32_t>& map, uint32_t fileId, Create create) {
         const auto found = map.find(fileId);
         if (found != map.end()) return found->second;
         const uint32_t id = create();
@@ -316,7 +331,8 @@ private:
             }
             const uint8_t kind = record.seClass;
             uint32_t id = 0;
-            if (kind == kLogoFile || kind == kTextureFile) id = AddFileReference(L(), record.fileString, kind);
+            if (kind == kLogoFile || kind == kTextureFile)
+                id = AddFileReference(L(), record.fileString, kind);
             context_.fileReferences[uint32_t(record.seCode) << 16 | kind] = id << 16 | kind;
         }
     }
@@ -383,10 +399,12 @@ private:
     void TabList(const DOM_Node& list) {
         const DOM_Node direction = Child(list, "Direction");
         const std::u16string directionWord = direction.isNull() ? std::u16string() : Value16(direction);
-        const int32_t dir = directionWord.empty() ? 1 : ReadWord(directionWord, kTabDirection.data(), kTabDirection.size());
+        const int32_t dir =
+            directionWord.empty() ? 1 : ReadWord(directionWord, kTabDirection.data(), kTabDirection.size());
         // A missing, empty or unknown style is "Word", unlike other words.
         const DOM_Node style = Child(list, "Style");
-        const int32_t found = style.isNull() ? -1 : WordIndex(Value16(style), kTabMode.data(), kTabMode.size());
+        const int32_t found =
+            style.isNull() ? -1 : WordIndex(Value16(style), kTabMode.data(), kTabMode.size());
         const int32_t mode = found < 0 ? 1 : found;
         if (dir == 1) context_.horizontalTabMode = mode;
         if (dir == 3) context_.verticalTabMode = mode;
@@ -396,7 +414,8 @@ private:
     std::vector<uint8_t> TabRecords(const TabSlot& slot) {
         std::vector<uint8_t> records(slot.Stops() * tabrecord::kSize);
         for (size_t i = 0; i < slot.Stops(); ++i)
-            WriteTabRecord(records.data() + i * tabrecord::kSize, TabStop{slot.justifications[i], slot.positions[i]});
+            WriteTabRecord(records.data() + i * tabrecord::kSize,
+                           TabStop{slot.justifications[i], slot.positions[i]});
         return records;
     }
 
@@ -462,7 +481,8 @@ private:
 
     void DefaultStyle(const DOM_Node& section) {
         for (const DOM_Node& c : Children(section))
-            if (Named(c, "Reference")) static_cast<void>(SetDefaultStyle(L(), Style(ReadUnsigned(Value8(c)))));
+            if (Named(c, "Reference"))
+                static_cast<void>(SetDefaultStyle(L(), Style(ReadUnsigned(Value8(c)))));
     }
 
     void DefaultTextDescription(const DOM_Node& section) {
@@ -577,16 +597,21 @@ private:
                 const char* name;
                 size_t offset;
             };
-            static constexpr RealField kReals[] = {{"txWidth", kWidth},   {"txHeight", kHeight},
-                                                   {"txKern", kKern},     {"leading", kLeading},
-                                                   {"txSlant", kSlant},   {"txSCaps", kSCaps},
+            static constexpr RealField kReals[] = {{"txWidth", kWidth},
+                                                   {"txHeight", kHeight},
+                                                   {"txKern", kKern},
+                                                   {"leading", kLeading},
+                                                   {"txSlant", kSlant},
+                                                   {"txSCaps", kSCaps},
                                                    {"baselineShift", kBaselineShift}};
-            static constexpr RealField kFlags[] = {{"txUnderline", kUnderline}, {"txSCapsOn", kSCapsOn}, {"linked", kLinked}};
+            static constexpr RealField kFlags[] = {
+                {"txUnderline", kUnderline}, {"txSCapsOn", kSCapsOn}, {"linked", kLinked}};
             bool done = false;
             for (const RealField& f : kReals)
                 if (!done && name.equals(f.name)) SetDouble(spec.data(), f.offset, Real(c)), done = true;
             for (const RealField& f : kFlags)
-                if (!done && name.equals(f.name)) SetWord(spec.data(), f.offset, ReadFlag(Value8(c)) ? 1 : 0), done = true;
+                if (!done && name.equals(f.name))
+                    SetWord(spec.data(), f.offset, ReadFlag(Value8(c)) ? 1 : 0), done = true;
             if (done) continue;
             if (name.equals("fiBold"))
                 SetWord(font, fontpart::kBold, uint32_t(ReadInteger(Value8(c))));
@@ -636,31 +661,56 @@ private:
                 if (c.getNodeType() != DOM_Node::ELEMENT_NODE) continue;
                 const dom1::DOMString n = c.getNodeName();
                 const std::string v = Value8(c);
-                if (n.equals("textureRef")) t.textureRef = ReadUnsigned(v);
-                else if (n.equals("textureNameRef")) t.textureNameRef = ReadUnsigned(v);
-                else if (n.equals("compositeRule")) t.compositeRule = uint16_t(ReadUnsigned(v));
-                else if (n.equals("scaleXRule")) t.scaleXRule = uint16_t(ReadUnsigned(v));
-                else if (n.equals("scaleX")) t.scaleX = ReadReal(v.c_str());
-                else if (n.equals("scaleYRule")) t.scaleYRule = uint16_t(ReadUnsigned(v));
-                else if (n.equals("scaleY")) t.scaleY = ReadReal(v.c_str());
-                else if (n.equals("tileX")) t.tileX = ReadFlag(v);
-                else if (n.equals("tileY")) t.tileY = ReadFlag(v);
-                else if (n.equals("invertComposite")) t.invertComposite = ReadFlag(v);
-                else if (n.equals("autoReflect")) t.autoReflect = ReadFlag(v);
-                else if (n.equals("autoRotate")) t.autoRotate = ReadFlag(v);
-                else if (n.equals("alignXRule")) t.alignXRule = uint16_t(ReadUnsigned(v));
-                else if (n.equals("alignXSubRule")) t.alignXSubRule = uint16_t(ReadUnsigned(v));
-                else if (n.equals("textureXDelta")) t.textureXDelta = ReadInteger(v);
-                else if (n.equals("alignYRule")) t.alignYRule = uint16_t(ReadUnsigned(v));
-                else if (n.equals("alignYSubRule")) t.alignYSubRule = uint16_t(ReadUnsigned(v));
-                else if (n.equals("textureYDelta")) t.textureYDelta = ReadInteger(v);
-                else if (n.equals("textureMix")) t.textureMix = ReadReal(v.c_str());
-                else if (n.equals("alphaScale")) t.alphaScale = ReadReal(v.c_str());
-                else if (n.equals("textureAlphavsKey")) t.textureAlphavsKey = ReadReal(v.c_str());
-                else if (n.equals("rampAlphavsKey")) t.rampAlphavsKey = ReadReal(v.c_str());
-                else if (n.equals("classicTint")) t.classicTint = ReadFlag(v);
-                else if (n.equals("textureOn")) t.textureOn = ReadFlag(v);
-                else if (n.equals("pixelAspect")) t.pixelAspect = ReadReal(v.c_str());
+                if (n.equals("textureRef"))
+                    t.textureRef = ReadUnsigned(v);
+                else if (n.equals("textureNameRef"))
+                    t.textureNameRef = ReadUnsigned(v);
+                else if (n.equals("compositeRule"))
+                    t.compositeRule = uint16_t(ReadUnsigned(v));
+                else if (n.equals("scaleXRule"))
+                    t.scaleXRule = uint16_t(ReadUnsigned(v));
+                else if (n.equals("scaleX"))
+                    t.scaleX = ReadReal(v.c_str());
+                else if (n.equals("scaleYRule"))
+                    t.scaleYRule = uint16_t(ReadUnsigned(v));
+                else if (n.equals("scaleY"))
+                    t.scaleY = ReadReal(v.c_str());
+                else if (n.equals("tileX"))
+                    t.tileX = ReadFlag(v);
+                else if (n.equals("tileY"))
+                    t.tileY = ReadFlag(v);
+                else if (n.equals("invertComposite"))
+                    t.invertComposite = ReadFlag(v);
+                else if (n.equals("autoReflect"))
+                    t.autoReflect = ReadFlag(v);
+                else if (n.equals("autoRotate"))
+                    t.autoRotate = ReadFlag(v);
+                else if (n.equals("alignXRule"))
+                    t.alignXRule = uint16_t(ReadUnsigned(v));
+                else if (n.equals("alignXSubRule"))
+                    t.alignXSubRule = uint16_t(ReadUnsigned(v));
+                else if (n.equals("textureXDelta"))
+                    t.textureXDelta = ReadInteger(v);
+                else if (n.equals("alignYRule"))
+                    t.alignYRule = uint16_t(ReadUnsigned(v));
+                else if (n.equals("alignYSubRule"))
+                    t.alignYSubRule = uint16_t(ReadUnsigned(v));
+                else if (n.equals("textureYDelta"))
+                    t.textureYDelta = ReadInteger(v);
+                else if (n.equals("textureMix"))
+                    t.textureMix = ReadReal(v.c_str());
+                else if (n.equals("alphaScale"))
+                    t.alphaScale = ReadReal(v.c_str());
+                else if (n.equals("textureAlphavsKey"))
+                    t.textureAlphavsKey = ReadReal(v.c_str());
+                else if (n.equals("rampAlphavsKey"))
+                    t.rampAlphavsKey = ReadReal(v.c_str());
+                else if (n.equals("classicTint"))
+                    t.classicTint = ReadFlag(v);
+                else if (n.equals("textureOn"))
+                    t.textureOn = ReadFlag(v);
+                else if (n.equals("pixelAspect"))
+                    t.pixelAspect = ReadReal(v.c_str());
             }
             const uint32_t texture = Texture(t.textureRef);
             if (texture == 0) continue;
@@ -679,30 +729,54 @@ private:
                 if (c.getNodeType() != DOM_Node::ELEMENT_NODE) continue;
                 const dom1::DOMString n = c.getNodeName();
                 const std::string v = Value8(c);
-                if (n.equals("cReference")) s.cReference = ReadUnsigned(v), referenced = true;
-                else if (n.equals("ColorSpec")) ColorSpec(c, s, counter);
-                else if (n.equals("textureRef")) s.textureRef = ReadUnsigned(v);
-                else if (n.equals("colorOption")) s.colorOption = ReadUnsigned(v);
-                else if (n.equals("shaderOn")) s.shaderOn = ReadFlag(v);
-                else if (n.equals("glintSize")) s.glintSize = ReadReal(v.c_str());
-                else if (n.equals("glintOffset")) s.glintOffset = ReadReal(v.c_str());
-                else if (n.equals("glintAngle")) s.glintAngle = ReadReal(v.c_str());
-                else if (n.equals("rampPosTop")) s.rampPosTop = ReadReal(v.c_str());
-                else if (n.equals("rampPosBottom")) s.rampPosBottom = ReadReal(v.c_str());
-                else if (n.equals("rampAngle")) s.rampAngle = ReadReal(v.c_str());
-                else if (n.equals("rampCycle")) s.rampCycle = ReadUnsigned(v);
-                else if (n.equals("classicStyle")) s.classicStyle = ReadUnsigned(v);
-                else if (n.equals("rampType")) s.rampType = ReadUnsigned(v);
-                else if (n.equals("bevelBalance")) s.bevelBalance = ReadReal(v.c_str());
-                else if (n.equals("bevelAngle")) s.bevelAngle = ReadReal(v.c_str());
-                else if (n.equals("bevelShape")) s.bevelShape = ReadReal(v.c_str());
-                else if (n.equals("bevelShining")) s.bevelShining = ReadReal(v.c_str());
-                else if (n.equals("bevelSize")) s.bevelSize = ReadReal(v.c_str());
-                else if (n.equals("bevelLight")) s.bevelLight = ReadFlag(v);
-                else if (n.equals("bevelMerge")) s.bevelMerge = ReadFlag(v);
-                else if (n.equals("bevelPipe")) s.bevelPipe = ReadFlag(v);
-                else if (n.equals("bevelDirection")) s.bevelDirection = ReadUnsigned(v);
-                else if (n.equals("sheenOn")) s.sheenOn = ReadFlag(v);
+                if (n.equals("cReference"))
+                    s.cReference = ReadUnsigned(v), referenced = true;
+                else if (n.equals("ColorSpec"))
+                    ColorSpec(c, s, counter);
+                else if (n.equals("textureRef"))
+                    s.textureRef = ReadUnsigned(v);
+                else if (n.equals("colorOption"))
+                    s.colorOption = ReadUnsigned(v);
+                else if (n.equals("shaderOn"))
+                    s.shaderOn = ReadFlag(v);
+                else if (n.equals("glintSize"))
+                    s.glintSize = ReadReal(v.c_str());
+                else if (n.equals("glintOffset"))
+                    s.glintOffset = ReadReal(v.c_str());
+                else if (n.equals("glintAngle"))
+                    s.glintAngle = ReadReal(v.c_str());
+                else if (n.equals("rampPosTop"))
+                    s.rampPosTop = ReadReal(v.c_str());
+                else if (n.equals("rampPosBottom"))
+                    s.rampPosBottom = ReadReal(v.c_str());
+                else if (n.equals("rampAngle"))
+                    s.rampAngle = ReadReal(v.c_str());
+                else if (n.equals("rampCycle"))
+                    s.rampCycle = ReadUnsigned(v);
+                else if (n.equals("classicStyle"))
+                    s.classicStyle = ReadUnsigned(v);
+                else if (n.equals("rampType"))
+                    s.rampType = ReadUnsigned(v);
+                else if (n.equals("bevelBalance"))
+                    s.bevelBalance = ReadReal(v.c_str());
+                else if (n.equals("bevelAngle"))
+                    s.bevelAngle = ReadReal(v.c_str());
+                else if (n.equals("bevelShape"))
+                    s.bevelShape = ReadReal(v.c_str());
+                else if (n.equals("bevelShining"))
+                    s.bevelShining = ReadReal(v.c_str());
+                else if (n.equals("bevelSize"))
+                    s.bevelSize = ReadReal(v.c_str());
+                else if (n.equals("bevelLight"))
+                    s.bevelLight = ReadFlag(v);
+                else if (n.equals("bevelMerge"))
+                    s.bevelMerge = ReadFlag(v);
+                else if (n.equals("bevelPipe"))
+                    s.bevelPipe = ReadFlag(v);
+                else if (n.equals("bevelDirection"))
+                    s.bevelDirection = ReadUnsigned(v);
+                else if (n.equals("sheenOn"))
+                    s.sheenOn = ReadFlag(v);
             }
             const uint32_t shader = referenced ? Shader(s.cReference) : 0;
             if (shader != 0) static_cast<void>(SetShader(L(), shader, &s));
@@ -716,10 +790,14 @@ private:
         if (slot < 0 || slot > 4) return; // a slot the record does not have
         ColorSpecRecord& color = s.colors[slot];
         for (const DOM_Node& c : Children(element)) {
-            if (Named(c, "red")) color.red = uint8_t(ReadInteger(Value8(c)));
-            else if (Named(c, "green")) color.green = uint8_t(ReadInteger(Value8(c)));
-            else if (Named(c, "blue")) color.blue = uint8_t(ReadInteger(Value8(c)));
-            else if (Named(c, "xpar")) color.xpar = uint8_t(ReadInteger(Value8(c)));
+            if (Named(c, "red"))
+                color.red = uint8_t(ReadInteger(Value8(c)));
+            else if (Named(c, "green"))
+                color.green = uint8_t(ReadInteger(Value8(c)));
+            else if (Named(c, "blue"))
+                color.blue = uint8_t(ReadInteger(Value8(c)));
+            else if (Named(c, "xpar"))
+                color.xpar = uint8_t(ReadInteger(Value8(c)));
         }
     }
 
@@ -731,17 +809,28 @@ private:
             if (c.getNodeType() != DOM_Node::ELEMENT_NODE) continue;
             const dom1::DOMString n = c.getNodeName();
             const std::string v = Value8(c);
-            if (n.equals("type")) base.type = ReadUnsigned(v);
-            else if (n.equals("positionDominance")) base.positionDominance = ReadUnsigned(v);
-            else if (n.equals("lineGradient")) base.lineGradient = ReadFlag(v);
-            else if (n.equals("styleRef")) base.styleRef = ReadUnsigned(v);
-            else if (n.equals("faceDistortX")) base.faceDistortX = ReadReal(v.c_str());
-            else if (n.equals("faceDistortY")) base.faceDistortY = ReadReal(v.c_str());
-            else if (n.equals("shadow_softness")) base.shadow_softness = ReadReal(v.c_str());
-            else if (n.equals("personality")) base.personality = ReadUnsigned(v);
-            else if (n.equals("linked")) base.linked = ReadFlag(v);
-            else if (n.equals("EmbellishmentSizeRule")) base.EmbellishmentSizeRule = ReadFlag(v);
-            else if (n.equals("PainterRampType") && !Value16(c).empty()) base.PainterRampType = uint32_t(WordOf(c, kRampType));
+            if (n.equals("type"))
+                base.type = ReadUnsigned(v);
+            else if (n.equals("positionDominance"))
+                base.positionDominance = ReadUnsigned(v);
+            else if (n.equals("lineGradient"))
+                base.lineGradient = ReadFlag(v);
+            else if (n.equals("styleRef"))
+                base.styleRef = ReadUnsigned(v);
+            else if (n.equals("faceDistortX"))
+                base.faceDistortX = ReadReal(v.c_str());
+            else if (n.equals("faceDistortY"))
+                base.faceDistortY = ReadReal(v.c_str());
+            else if (n.equals("shadow_softness"))
+                base.shadow_softness = ReadReal(v.c_str());
+            else if (n.equals("personality"))
+                base.personality = ReadUnsigned(v);
+            else if (n.equals("linked"))
+                base.linked = ReadFlag(v);
+            else if (n.equals("EmbellishmentSizeRule"))
+                base.EmbellishmentSizeRule = ReadFlag(v);
+            else if (n.equals("PainterRampType") && !Value16(c).empty())
+                base.PainterRampType = uint32_t(WordOf(c, kRampType));
         }
         // The Style element's own ID names the style when it is given; styleRef then only names the
         // style whose fragments it borrows.
@@ -755,7 +844,8 @@ private:
             if (!Named(entry, "Style")) continue;
             const DOM_Node base = Child(entry, "StyleBase");
             const std::string ownId = Attribute(entry, "ID");
-            const uint32_t fileId = base.isNull() ? (ownId.empty() ? 0 : ReadUnsigned(ownId)) : StyleBase(base, ownId);
+            const uint32_t fileId =
+                base.isNull() ? (ownId.empty() ? 0 : ReadUnsigned(ownId)) : StyleBase(base, ownId);
             const uint32_t style = Style(fileId);
             if (style == 0) continue;
             for (const DOM_Node& c : Children(entry)) {
@@ -793,17 +883,28 @@ private:
                 if (d.getNodeType() != DOM_Node::ELEMENT_NODE) continue;
                 const dom1::DOMString k = d.getNodeName();
                 const std::string v = Value8(d);
-                if (k.equals("size")) f.size = ReadReal(v.c_str());
-                else if (k.equals("offset")) f.offset = ReadReal(v.c_str());
-                else if (k.equals("angle")) f.angle = ReadReal(v.c_str());
-                else if (k.equals("ghost")) f.ghost = ReadFlag(v);
-                else if (k.equals("isExtendedShadowFragment")) f.isExtendedShadowFragment = ReadFlag(v);
-                else if (k.equals("eFragmentType")) f.eFragmentType = ReadUnsigned(v);
-                else if (k.equals("fragmentOff")) f.fragmentOff = ReadFlag(v);
-                else if (k.equals("placeHolder")) f.placeHolder = ReadFlag(v);
-                else if (k.equals("annotation")) f.annotation = ReadInteger(v);
-                else if (k.equals("placeHolderShaderIndex")) f.placeHolderShaderIndex = uint32_t(ReadInteger(v));
-                else if (k.equals("painterMix")) PainterMix(d, f.painterMix);
+                if (k.equals("size"))
+                    f.size = ReadReal(v.c_str());
+                else if (k.equals("offset"))
+                    f.offset = ReadReal(v.c_str());
+                else if (k.equals("angle"))
+                    f.angle = ReadReal(v.c_str());
+                else if (k.equals("ghost"))
+                    f.ghost = ReadFlag(v);
+                else if (k.equals("isExtendedShadowFragment"))
+                    f.isExtendedShadowFragment = ReadFlag(v);
+                else if (k.equals("eFragmentType"))
+                    f.eFragmentType = ReadUnsigned(v);
+                else if (k.equals("fragmentOff"))
+                    f.fragmentOff = ReadFlag(v);
+                else if (k.equals("placeHolder"))
+                    f.placeHolder = ReadFlag(v);
+                else if (k.equals("annotation"))
+                    f.annotation = ReadInteger(v);
+                else if (k.equals("placeHolderShaderIndex"))
+                    f.placeHolderShaderIndex = uint32_t(ReadInteger(v));
+                else if (k.equals("painterMix"))
+                    PainterMix(d, f.painterMix);
             }
             static_cast<void>(SetFragment(L(), style, n, &f));
         }
@@ -815,7 +916,8 @@ private:
             const std::string number = Attribute(ref, "PainterNumber");
             const int32_t painter = number == "4294967295" ? -1 : ReadInteger(number);
             for (const DOM_Node& c : Children(ref))
-                if (Named(c, "shaderRef")) static_cast<void>(SetShaderRef(L(), style, painter, Shader(ReadUnsigned(Value8(c)))));
+                if (Named(c, "shaderRef"))
+                    static_cast<void>(SetShaderRef(L(), style, painter, Shader(ReadUnsigned(Value8(c)))));
         }
     }
 
@@ -824,12 +926,18 @@ private:
             if (!Named(entry, "Logo")) continue;
             LogoData l{2, 0, 0, 0, 1.0, 1.0, layout_.pSCREENAR};
             for (const DOM_Node& c : Children(entry)) {
-                if (Named(c, "logoReference")) l.logoReference = ReadUnsigned(Value8(c));
-                else if (Named(c, "fileReference")) l.fileReference = ReadUnsigned(Value8(c));
-                else if (Named(c, "useTexture")) l.useTexture = ReadFlag(Value8(c));
-                else if (Named(c, "alphaScale")) l.alphaScale = Real(c);
-                else if (Named(c, "mixToShader")) l.mixToShader = Real(c);
-                else if (Named(c, "pixelAspect")) l.pixelAspect = Real(c);
+                if (Named(c, "logoReference"))
+                    l.logoReference = ReadUnsigned(Value8(c));
+                else if (Named(c, "fileReference"))
+                    l.fileReference = ReadUnsigned(Value8(c));
+                else if (Named(c, "useTexture"))
+                    l.useTexture = ReadFlag(Value8(c));
+                else if (Named(c, "alphaScale"))
+                    l.alphaScale = Real(c);
+                else if (Named(c, "mixToShader"))
+                    l.mixToShader = Real(c);
+                else if (Named(c, "pixelAspect"))
+                    l.pixelAspect = Real(c);
             }
             const uint32_t logo = Logo(l.logoReference);
             if (logo == 0) continue;
@@ -845,7 +953,8 @@ private:
 
     void Reserve(const DOM_Node& element) {
         if (element.toElement().hasAttribute("objectID"))
-            static_cast<void>(ReserveObjectId(layout_, uint16_t(ReadInteger(Attribute(element, "objectID")))));
+            static_cast<void>(
+                ReserveObjectId(layout_, uint16_t(ReadInteger(Attribute(element, "objectID")))));
     }
 
     void Layers(const DOM_Node& section) {
@@ -918,11 +1027,13 @@ private:
         } else {
             uint8_t vertical = 0;
             const restrel::TextChain* record = FindChain(layout_, chain);
-            const uint32_t head = record && !record->lines.empty() && record->lines.front() ? record->lines.front()->GetId() : 0;
+            const uint32_t head = record && !record->lines.empty() && record->lines.front()
+                                      ? record->lines.front()->GetId()
+                                      : 0;
             if (GetVerticalText(layout_, head, &vertical) && vertical) slot = 1;
         }
-        const TabSlot& stops =
-            slot == 1 && !context_.tabSlots[1].positions.empty() ? context_.tabSlots[1] : context_.tabSlots[0];
+        const TabSlot& stops = slot == 1 && !context_.tabSlots[1].positions.empty() ? context_.tabSlots[1]
+                                                                                    : context_.tabSlots[0];
         for (size_t i = 0; i < stops.Stops(); ++i) {
             static_cast<void>(SetChainTabCount(layout_, chain, uint32_t(i + 1)));
             uint8_t record[tabrecord::kSize];
@@ -933,8 +1044,10 @@ private:
 
     static void PointElement(const DOM_Node& element, double* xy) {
         for (const DOM_Node& c : Children(element)) {
-            if (Named(c, "x")) xy[0] = Real(c);
-            else if (Named(c, "y")) xy[1] = Real(c);
+            if (Named(c, "x"))
+                xy[0] = Real(c);
+            else if (Named(c, "y"))
+                xy[1] = Real(c);
         }
     }
 
@@ -950,15 +1063,24 @@ private:
         p.implicitTabSpacing = double(layout_.pXPIXELS) / 8.0;
         p.boxGiven = 1;
         for (const DOM_Node& c : Children(element)) {
-            if (Named(c, "wordWrap")) p.wordWrap = ReadFlag(Value8(c));
-            else if (Named(c, "lockedLinesX")) p.lockedLinesX = ReadFlag(Value8(c));
-            else if (Named(c, "lockedLinesY")) p.lockedLinesY = ReadFlag(Value8(c));
-            else if (Named(c, "boxCanGrow")) p.boxCanGrow = ReadFlag(Value8(c));
-            else if (Named(c, "Position")) PointElement(c, p.Position);
-            else if (Named(c, "Size")) PointElement(c, p.Size);
-            else if (Named(c, "leading")) p.leading = Real(c);
-            else if (Named(c, "implicitTabSpacing")) p.implicitTabSpacing = Real(c);
-            else if (Named(c, "implicitTabType") && !Value16(c).empty()) p.implicitTabType = WordOf(c, kTabType);
+            if (Named(c, "wordWrap"))
+                p.wordWrap = ReadFlag(Value8(c));
+            else if (Named(c, "lockedLinesX"))
+                p.lockedLinesX = ReadFlag(Value8(c));
+            else if (Named(c, "lockedLinesY"))
+                p.lockedLinesY = ReadFlag(Value8(c));
+            else if (Named(c, "boxCanGrow"))
+                p.boxCanGrow = ReadFlag(Value8(c));
+            else if (Named(c, "Position"))
+                PointElement(c, p.Position);
+            else if (Named(c, "Size"))
+                PointElement(c, p.Size);
+            else if (Named(c, "leading"))
+                p.leading = Real(c);
+            else if (Named(c, "implicitTabSpacing"))
+                p.implicitTabSpacing = Real(c);
+            else if (Named(c, "implicitTabType") && !Value16(c).empty())
+                p.implicitTabType = WordOf(c, kTabType);
         }
         static_cast<void>(SetChainProperties(layout_, chain, &p));
     }
@@ -979,15 +1101,21 @@ private:
         if (requested != 0) context_.objects[requested] = id;
         TextContent(element, id);
         const DOM_Node enclosure = Child(element, "EnclosingObjectType");
-        if (!enclosure.isNull()) static_cast<void>(SetTextEnclosure(layout_, id, uint32_t(WordOf(enclosure, kEnclosing))));
+        if (!enclosure.isNull())
+            static_cast<void>(SetTextEnclosure(layout_, id, uint32_t(WordOf(enclosure, kEnclosing))));
         for (const DOM_Node& c : Children(element)) {
-            if (Named(c, "BaseProperties")) BaseProperties(c, id);
-            else if (Named(c, "LayoutTag")) Tag(c, id);
-            else if (Named(c, "LogoItems")) LogoItems(c, id);
-            else if (Named(c, "SplineData")) Spline(c, id);
+            if (Named(c, "BaseProperties"))
+                BaseProperties(c, id);
+            else if (Named(c, "LayoutTag"))
+                Tag(c, id);
+            else if (Named(c, "LogoItems"))
+                LogoItems(c, id);
+            else if (Named(c, "SplineData"))
+                Spline(c, id);
             else if (Named(c, "BoxData")) {
                 for (const DOM_Node& a : Children(c))
-                    if (Named(a, "active") && ReadFlag(Value8(a))) static_cast<void>(SetTextEnclosure(layout_, id, kBoxText));
+                    if (Named(a, "active") && ReadFlag(Value8(a)))
+                        static_cast<void>(SetTextEnclosure(layout_, id, kBoxText));
             } else if (Named(c, "Alignment")) {
                 static_cast<void>(SetLineAlignment(layout_, id, WordOf(c, kLineAlign)));
             } else if (Named(c, "tagName")) {
@@ -1033,10 +1161,14 @@ private:
             }
         } else {
             for (const DOM_Node& c : Children(element)) {
-                if (Named(c, "BaseID")) PerCharacterStyles(element, c, id, count);
-                else if (Named(c, "TXKerning")) Values(c, id, kKerningArray);
-                else if (Named(c, "TXPostKerning")) Values(c, id, kPostKerningArray);
-                else if (Named(c, "BaselineShifting")) Values(c, id, kBaselineArray);
+                if (Named(c, "BaseID"))
+                    PerCharacterStyles(element, c, id, count);
+                else if (Named(c, "TXKerning"))
+                    Values(c, id, kKerningArray);
+                else if (Named(c, "TXPostKerning"))
+                    Values(c, id, kPostKerningArray);
+                else if (Named(c, "BaselineShifting"))
+                    Values(c, id, kBaselineArray);
             }
         }
         static_cast<void>(RefreshTextObject(layout_, id));
@@ -1119,11 +1251,16 @@ private:
         uint8_t isVertical = 0;
         static_cast<void>(GetVerticalText(layout_, id, &isVertical));
         for (const DOM_Node& c : Children(element)) {
-            if (Named(c, "txBase")) record.txBase = Real(c);
-            else if (Named(c, "XPos")) record.XPos = Real(c);
-            else if (Named(c, "txTLXPos")) record.XPos = isVertical ? Real(c) : TopLeftXToBaseX(layout_, id, Real(c));
-            else if (Named(c, "angle")) record.angle = Real(c);
-            else if (Named(c, "objectLeading")) static_cast<void>(SetTextObjectLeading(layout_, id, Real(c)));
+            if (Named(c, "txBase"))
+                record.txBase = Real(c);
+            else if (Named(c, "XPos"))
+                record.XPos = Real(c);
+            else if (Named(c, "txTLXPos"))
+                record.XPos = isVertical ? Real(c) : TopLeftXToBaseX(layout_, id, Real(c));
+            else if (Named(c, "angle"))
+                record.angle = Real(c);
+            else if (Named(c, "objectLeading"))
+                static_cast<void>(SetTextObjectLeading(layout_, id, Real(c)));
         }
         static_cast<void>(SetTextBaseProperties(layout_, id, &record));
     }
@@ -1132,10 +1269,13 @@ private:
         LayoutTagData tag{};
         tag.version = 1;
         for (const DOM_Node& c : Children(element)) {
-            if (Named(c, "seClass")) tag.seClass = uint8_t(ReadInteger(Value8(c)));
-            else if (Named(c, "seCode")) tag.seCode = uint16_t(ReadInteger(Value8(c)));
+            if (Named(c, "seClass"))
+                tag.seClass = uint8_t(ReadInteger(Value8(c)));
+            else if (Named(c, "seCode"))
+                tag.seCode = uint16_t(ReadInteger(Value8(c)));
             // The writer's name for the text and the older one.
-            else if (Named(c, "fileString") || Named(c, "seString")) CopyText(Value16(c), tag.fileString, kLayoutTagUnits);
+            else if (Named(c, "fileString") || Named(c, "seString"))
+                CopyText(Value16(c), tag.fileString, kLayoutTagUnits);
         }
         static_cast<void>(SetLayoutTag(layout_, id, &tag));
     }
@@ -1145,7 +1285,8 @@ private:
             if (!Named(pair, "LogoPair")) continue;
             const DOM_Node index = Child(pair, "index"), logo = Child(pair, "logoReference");
             if (index.isNull() || logo.isNull()) continue;
-            static_cast<void>(SetCharLogo(layout_, id, ReadUnsigned(Value8(index)), Logo(ReadUnsigned(Value8(logo)))));
+            static_cast<void>(
+                SetCharLogo(layout_, id, ReadUnsigned(Value8(index)), Logo(ReadUnsigned(Value8(logo)))));
         }
     }
 
@@ -1153,10 +1294,14 @@ private:
         ControlPointData p{};
         p.version = 1;
         for (const DOM_Node& c : Children(element)) {
-            if (Named(c, "cp")) p.cp = {RealAttribute(c, "x"), RealAttribute(c, "y")};
-            else if (Named(c, "forward")) p.forward = {RealAttribute(c, "x"), RealAttribute(c, "y")};
-            else if (Named(c, "backward")) p.backward = {RealAttribute(c, "x"), RealAttribute(c, "y")};
-            else if (Named(c, "continuity")) p.continuity = int32_t(ReadUnsigned(Value8(c)));
+            if (Named(c, "cp"))
+                p.cp = {RealAttribute(c, "x"), RealAttribute(c, "y")};
+            else if (Named(c, "forward"))
+                p.forward = {RealAttribute(c, "x"), RealAttribute(c, "y")};
+            else if (Named(c, "backward"))
+                p.backward = {RealAttribute(c, "x"), RealAttribute(c, "y")};
+            else if (Named(c, "continuity"))
+                p.continuity = int32_t(ReadUnsigned(Value8(c)));
         }
         return p;
     }
@@ -1167,20 +1312,27 @@ private:
         for (const DOM_Node& c : Children(element)) {
             if (Named(c, "active")) {
                 if (ReadFlag(Value8(c))) static_cast<void>(SetTextEnclosure(layout_, id, kSplineText));
-            } else if (Named(c, "offset")) record.offset = Real(c);
-            else if (Named(c, "crsrX")) record.crsrX = Real(c);
-            else if (Named(c, "crsrY")) record.crsrY = Real(c);
-            else if (Named(c, "sizeX")) record.sizeX = Real(c);
-            else if (Named(c, "sizeY")) record.sizeY = Real(c);
+            } else if (Named(c, "offset"))
+                record.offset = Real(c);
+            else if (Named(c, "crsrX"))
+                record.crsrX = Real(c);
+            else if (Named(c, "crsrY"))
+                record.crsrY = Real(c);
+            else if (Named(c, "sizeX"))
+                record.sizeX = Real(c);
+            else if (Named(c, "sizeY"))
+                record.sizeY = Real(c);
             else if (Named(c, "PolyPoints")) {
                 for (const DOM_Node& p : Children(c)) {
                     if (Named(p, "Point")) {
                         double xy[2] = {};
                         PointElement(p, xy);
-                        record.points.push_back(ControlPoint{{xy[0], xy[1]}, {xy[0], xy[1]}, {xy[0], xy[1]}, 0});
+                        record.points.push_back(
+                            ControlPoint{{xy[0], xy[1]}, {xy[0], xy[1]}, {xy[0], xy[1]}, 0});
                     } else if (Named(p, "ControlPoint")) {
                         const ControlPointData d = ControlPointOf(p);
-                        record.points.push_back(ControlPoint{d.cp, d.backward, d.forward, uint32_t(d.continuity)});
+                        record.points.push_back(
+                            ControlPoint{d.cp, d.backward, d.forward, uint32_t(d.continuity)});
                     }
                 }
             }
@@ -1239,8 +1391,10 @@ private:
                         ControlPointData d{};
                         d.version = 1;
                         for (const DOM_Node& q : Children(p)) {
-                            if (Named(q, "geX")) d.cp.x = Real(q);
-                            else if (Named(q, "geY")) d.cp.y = Real(q);
+                            if (Named(q, "geX"))
+                                d.cp.x = Real(q);
+                            else if (Named(q, "geY"))
+                                d.cp.y = Real(q);
                         }
                         d.forward = d.backward = d.cp;
                         points.push_back(d);
@@ -1255,26 +1409,35 @@ private:
 
     void Geometry(const DOM_Node& geometry, uint16_t id) {
         for (const DOM_Node& c : Children(geometry)) {
-            if (Named(c, "gRotate")) static_cast<void>(SetGraphicRotation(layout_, id, Real(c)));
+            if (Named(c, "gRotate"))
+                static_cast<void>(SetGraphicRotation(layout_, id, Real(c)));
             else if (Named(c, "Fillets")) {
                 static constexpr const char* kNames[8] = {"fillet0", "fillet1", "fillet2", "fillet3",
                                                           "fillet4", "fillet5", "fillet6", "fillet7"};
                 double fillets[8];
                 for (size_t i = 0; i < 8; ++i) fillets[i] = RealAttribute(c, kNames[i]);
                 static_cast<void>(SetFillets(layout_, id, fillets));
-            } else if (Named(c, "gAttribute")) static_cast<void>(SetGraphicAttributes(layout_, id, ReadUnsigned(Value8(c))));
-            else if (Named(c, "gCrsrX")) static_cast<void>(SetObjectX(layout_, id, Real(c)));
-            else if (Named(c, "gCrsrY")) static_cast<void>(SetObjectY(layout_, id, Real(c)));
-            else if (Named(c, "gSizeX")) static_cast<void>(SetGraphicWidth(layout_, id, Real(c)));
-            else if (Named(c, "gSizeY")) static_cast<void>(SetGraphicHeight(layout_, id, Real(c)));
+            } else if (Named(c, "gAttribute"))
+                static_cast<void>(SetGraphicAttributes(layout_, id, ReadUnsigned(Value8(c))));
+            else if (Named(c, "gCrsrX"))
+                static_cast<void>(SetObjectX(layout_, id, Real(c)));
+            else if (Named(c, "gCrsrY"))
+                static_cast<void>(SetObjectY(layout_, id, Real(c)));
+            else if (Named(c, "gSizeX"))
+                static_cast<void>(SetGraphicWidth(layout_, id, Real(c)));
+            else if (Named(c, "gSizeY"))
+                static_cast<void>(SetGraphicHeight(layout_, id, Real(c)));
             else if (Named(c, "Skew")) {
                 double h = 0.0, v = 0.0;
                 for (const DOM_Node& s : Children(c)) {
-                    if (Named(s, "horizontal")) h = Real(s);
-                    else if (Named(s, "vertical")) v = Real(s);
+                    if (Named(s, "horizontal"))
+                        h = Real(s);
+                    else if (Named(s, "vertical"))
+                        v = Real(s);
                 }
                 static_cast<void>(SetSkew(layout_, id, &h, &v));
-            } else if (Named(c, "winding")) static_cast<void>(SetGraphicWinding(layout_, id, ReadFlag(Value8(c))));
+            } else if (Named(c, "winding"))
+                static_cast<void>(SetGraphicWinding(layout_, id, ReadFlag(Value8(c))));
         }
         const DOM_Node fillet = Child(geometry, "gFillet");
         if (!fillet.isNull()) {
@@ -1316,7 +1479,8 @@ dom1::DOM_Document Parse(Lumaret::DataBlock& block) {
     if (address != nullptr && size != 0) {
         try {
             dom1::DOMParser parser;
-            const dom1::MemBufInputSource source(static_cast<const uint8_t*>(address), size, "LumaretLayouts");
+            const dom1::MemBufInputSource source(static_cast<const uint8_t*>(address), size,
+                                                 "LumaretLayouts");
             parser.parse(source);
             document = parser.getDocument();
         } catch (const dom1::XMLException&) {

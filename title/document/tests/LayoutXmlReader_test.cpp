@@ -48,9 +48,12 @@ std::u16string Widen(const std::string& utf8) {
         const uint8_t b = uint8_t(utf8[i]);
         uint32_t c = b;
         size_t n = 1;
-        if (b >= 0xF0) c = b & 0x07, n = 4;
-        else if (b >= 0xE0) c = b & 0x0F, n = 3;
-        else if (b >= 0xC0) c = b & 0x1F, n = 2;
+        if (b >= 0xF0)
+            c = b & 0x07, n = 4;
+        else if (b >= 0xE0)
+            c = b & 0x0F, n = 3;
+        else if (b >= 0xC0)
+            c = b & 0x1F, n = 2;
         for (size_t k = 1; k < n && i + k < utf8.size(); ++k) c = c << 6 | (uint8_t(utf8[i + k]) & 0x3F);
         i += n;
         if (c >= 0x10000) {
@@ -79,7 +82,9 @@ private:
 };
 
 // The fixture text as the writer stores it: UTF-16LE without a mark.
-std::vector<uint8_t> WriterBytes(const std::string& utf8) { return Utf16le(Widen(utf8)); }
+std::vector<uint8_t> WriterBytes(const std::string& utf8) {
+    return Utf16le(Widen(utf8));
+}
 
 std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -104,7 +109,8 @@ std::string RunTool(const std::string& command, int& status) {
 // A folder of the process for files the outside tools read, removed at the end.
 class ToolFolder {
 public:
-    ToolFolder() : path_(std::filesystem::temp_directory_path() / ("layout-read-" + std::to_string(getpid()))) {
+    ToolFolder()
+        : path_(std::filesystem::temp_directory_path() / ("layout-read-" + std::to_string(getpid()))) {
         std::filesystem::create_directories(path_);
     }
     ~ToolFolder() {
@@ -149,8 +155,10 @@ protected:
         LDLayout layout = Keep(LDCreateLayout(0));
         Block block(bytes);
         const int32_t r = LDReadLayoutXml(layout, block.get());
-        if (result) *result = r;
-        else EXPECT_EQ(r, 0);
+        if (result)
+            *result = r;
+        else
+            EXPECT_EQ(r, 0);
         return layout;
     }
 
@@ -164,7 +172,8 @@ protected:
 
     // A layout file around the content of its Layout element.
     static std::vector<uint8_t> File(const std::string& layoutContent) {
-        return WriterBytes("<LumaretLayouts Version=\"1.0\"><Layout>" + layoutContent + "</Layout></LumaretLayouts>");
+        return WriterBytes("<LumaretLayouts Version=\"1.0\"><Layout>" + layoutContent +
+                           "</Layout></LumaretLayouts>");
     }
 
     restrel::TextChain& Chain(LDLayout layout, uint32_t layer, const std::vector<std::u16string>& texts,
@@ -185,7 +194,8 @@ protected:
 
     restrel::GE_RECORD& Graphic(LDLayout layout, uint32_t layer, uint32_t primitive, uint16_t id) {
         LDSetLayerCount(layout, std::max(layer + 1, LDGetLayerCount(layout)));
-        restrel::GE_RECORD* record = restrel::CreateGraphicObjectRecord(*layout, restrel::AllocateObjectId(*layout, id));
+        restrel::GE_RECORD* record =
+            restrel::CreateGraphicObjectRecord(*layout, restrel::AllocateObjectId(*layout, id));
         record->primitive = primitive;
         layout->pages[layer]->drawObjects.push_back(record);
         return *record;
@@ -200,7 +210,8 @@ std::string Utf8(const std::vector<uint8_t>& bytes) {
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {
         uint32_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size()) c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size())
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
         if (c < 0x80) {
             out.push_back(char(c));
         } else if (c < 0x800) {
@@ -223,8 +234,8 @@ std::string Utf8(const std::vector<uint8_t>& bytes) {
 // The canonical fixture, in the writer's form: every element kind, nothing that reading renumbers
 // (logos from 4096, file references in the model's order, every object named and in a group).
 TEST_F(LayoutXmlReadTest, CanonicalFixtureReadsBackToItsBytesAgainAndAgain) {
-    const std::string fixture =
-        ReadFile(std::filesystem::path(CORVANE_SOURCE_DIR) / "title/document/tests/data/canonical-layout.xml");
+    const std::string fixture = ReadFile(std::filesystem::path(CORVANE_SOURCE_DIR) /
+                                         "title/document/tests/data/canonical-layout.xml");
     ASSERT_FALSE(fixture.empty());
     const std::vector<uint8_t> bytes = WriterBytes(fixture);
     const std::vector<uint8_t> once = Write(Read(bytes));
@@ -302,12 +313,8 @@ TEST(LayoutXmlReadingRules, FlagsIntegersRealsAndWords) {
              {"false", false}, {"FALSE", true}, {"0", true}, {"", true}, {"true", true}, {" false", true}})
         EXPECT_EQ(ReadFlag(text), flag) << text;
     const std::string digits400(400, '9');
-    for (const auto& [text, value] : std::vector<std::pair<std::string, int32_t>>{{"4294967295", -1},
-                                                                                  {"  -12x", -12},
-                                                                                  {"+7", 7},
-                                                                                  {"4294967296", 0},
-                                                                                  {"0x10", 0},
-                                                                                  {"abc", 0}})
+    for (const auto& [text, value] : std::vector<std::pair<std::string, int32_t>>{
+             {"4294967295", -1}, {"  -12x", -12}, {"+7", 7}, {"4294967296", 0}, {"0x10", 0}, {"abc", 0}})
         EXPECT_EQ(ReadInteger(text), value) << text;
     // 400 nines modulo 2^32: 10^400 - 1 taken in 32 bits.
     uint32_t expected = 0;
@@ -316,7 +323,8 @@ TEST(LayoutXmlReadingRules, FlagsIntegersRealsAndWords) {
     EXPECT_EQ(ReadUnsigned("-1"), 0xFFFFFFFFu);
     const char* previous = std::setlocale(LC_NUMERIC, nullptr);
     const std::string saved = previous ? previous : "C";
-    ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr) << "the de_DE.UTF-8 locale of the set-up is missing";
+    ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr)
+        << "the de_DE.UTF-8 locale of the set-up is missing";
     for (const auto& [text, value, used] : std::vector<std::tuple<std::string, double, size_t>>{
              {"0.10000000000000001", 0.1, 19},
              {" -2.5e3x", -2500.0, 7},
@@ -342,13 +350,17 @@ TEST(LayoutXmlReadingRules, FlagsIntegersRealsAndWords) {
 
 // Hooks that count every call.
 int g_hookCalls = 0;
-void CountingHook(restrel::LayoutRecord*, void*) { ++g_hookCalls; }
+void CountingHook(restrel::LayoutRecord*, void*) {
+    ++g_hookCalls;
+}
 
 TEST_F(LayoutXmlReadTest, EncodingsRootsAndHooks) {
-    const std::string body = "<Layout><LayoutEffectInfo><EffectType>3</EffectType></LayoutEffectInfo></Layout>";
+    const std::string body =
+        "<Layout><LayoutEffectInfo><EffectType>3</EffectType></LayoutEffectInfo></Layout>";
     const std::string file = "<LumaretLayouts Version=\"9.9\">" + body + "</LumaretLayouts>";
     std::vector<uint8_t> marked = {0xFF, 0xFE};
-    const std::vector<uint8_t> declared = Utf16le(u"<?xml version=\"1.0\" encoding=\"UTF-16\" ?>" + Widen(file));
+    const std::vector<uint8_t> declared =
+        Utf16le(u"<?xml version=\"1.0\" encoding=\"UTF-16\" ?>" + Widen(file));
     marked.insert(marked.end(), declared.begin(), declared.end());
     std::vector<uint8_t> padded = WriterBytes(file);
     padded.resize(padded.size() + 64, 0); // a reused block's tail after the root
@@ -363,9 +375,11 @@ TEST_F(LayoutXmlReadTest, EncodingsRootsAndHooks) {
         {"mark and declaration", marked, 0, 3},
         {"UTF-8", std::vector<uint8_t>(file.begin(), file.end()), 0, 3},
         {"NUL padding after the root", padded, 0, 3},
-        {"envelope", WriterBytes("<E><Corvane_Title/><LumaretLayouts>" + body + "</LumaretLayouts></E>"), 0, 3},
+        {"envelope", WriterBytes("<E><Corvane_Title/><LumaretLayouts>" + body + "</LumaretLayouts></E>"), 0,
+         3},
         {"any root name", WriterBytes("<Anything>" + body + "</Anything>"), 0, 3},
-        {"envelope without layouts", WriterBytes("<E><Corvane_Title>" + body + "</Corvane_Title></E>"), -1, 0},
+        {"envelope without layouts", WriterBytes("<E><Corvane_Title>" + body + "</Corvane_Title></E>"), -1,
+         0},
         {"no Layout", WriterBytes("<LumaretLayouts><Other/></LumaretLayouts>"), -1, 0},
     };
     for (const Case& c : cases) {
@@ -376,7 +390,8 @@ TEST_F(LayoutXmlReadTest, EncodingsRootsAndHooks) {
         result = ReadLayoutXmlDocument(layout, block.get());
         EXPECT_EQ(result, c.result) << c.what;
         EXPECT_EQ(LDGetEffectType(layout), c.effect) << c.what;
-        if (c.result != 0) EXPECT_EQ(LDGetLayerCount(layout), 0u) << c.what << ": emptied before the Layout was looked for";
+        if (c.result != 0)
+            EXPECT_EQ(LDGetLayerCount(layout), 0u) << c.what << ": emptied before the Layout was looked for";
     }
     // Hooks and listeners: set aside for the read, none called, each set one given back.
     g_hookCalls = 0;
@@ -385,14 +400,15 @@ TEST_F(LayoutXmlReadTest, EncodingsRootsAndHooks) {
     LDLayout layout = Keep(LDCreateLayout(1));
     LDSetChangeCallbacks(layout, &change);
     LDSetListChangedHook(layout, &list);
-    const std::vector<uint8_t> canonical = WriterBytes(
-        ReadFile(std::filesystem::path(CORVANE_SOURCE_DIR) / "title/document/tests/data/canonical-layout.xml"));
+    const std::vector<uint8_t> canonical = WriterBytes(ReadFile(
+        std::filesystem::path(CORVANE_SOURCE_DIR) / "title/document/tests/data/canonical-layout.xml"));
     Block block(canonical);
     EXPECT_EQ(ReadLayoutXmlDocument(layout, block.get()), 0);
     EXPECT_EQ(g_hookCalls, 0);
     EXPECT_EQ(layout->hooks[restrel::kChangeHook], &change);
     EXPECT_EQ(layout->hooks[restrel::kListHook], &list);
-    for (int slot : {restrel::kStyleHook, restrel::kShaderHook, restrel::kTextDescriptionHook, restrel::kSettingHook})
+    for (int slot :
+         {restrel::kStyleHook, restrel::kShaderHook, restrel::kTextDescriptionHook, restrel::kSettingHook})
         EXPECT_EQ(layout->hooks[size_t(slot)], nullptr);
     // A failed parse touches no hook.
     Block broken(WriterBytes("<LumaretLayouts><Layout>"));
@@ -409,22 +425,26 @@ TEST_F(LayoutXmlReadTest, HostileFilesFailAndLeaveTheLayoutAsItWas) {
         std::filesystem::temp_directory_path() / ("layout-secret-" + std::to_string(getpid()));
     std::ofstream(secret) << "MARKER-4711";
     const std::string laughs =
-        "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
+        "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b "
+        "\"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
         "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\"><!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">"
         "<!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\"><!ENTITY f \"&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;\">"
         "<!ENTITY g \"&f;&f;&f;&f;&f;&f;&f;&f;&f;&f;\"><!ENTITY h \"&g;&g;&g;&g;&g;&g;&g;&g;&g;&g;\">]>"
         "<LumaretLayouts><Layout><Layers><Layer><TextPage><TextLine Version=\"2\"><TRString>&h;</TRString>"
         "</TextLine></TextPage></Layer></Layers></Layout></LumaretLayouts>";
-    const std::string external = "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY x SYSTEM \"file://" + secret.string() +
-                                 "\">]><LumaretLayouts><Layout><Layers><Layer><TextPage><TextLine Version=\"2\">"
-                                 "<TRString>&x;</TRString></TextLine></TextPage></Layer></Layers></Layout></LumaretLayouts>";
+    const std::string external =
+        "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY x SYSTEM \"file://" + secret.string() +
+        "\">]><LumaretLayouts><Layout><Layers><Layer><TextPage><TextLine Version=\"2\">"
+        "<TRString>&x;</TRString></TextLine></TextPage></Layer></Layers></Layout></LumaretLayouts>";
     std::string nested = "<LumaretLayouts><Layout>";
     for (int i = 0; i < 100000; ++i) nested += "<a>";
     for (int i = 0; i < 100000; ++i) nested += "</a>";
     nested += "</Layout></LumaretLayouts>";
-    const std::string whole = Utf8(WriterBytes("<LumaretLayouts><Layout><LayoutEffectInfo><EffectType>3</EffectType>"
-                                               "</LayoutEffectInfo></Layout></LumaretLayouts>"));
-    std::u16string lone = u"<LumaretLayouts><Layout><Layers><Layer><TextPage><TextLine Version=\"2\"><TRString>a";
+    const std::string whole =
+        Utf8(WriterBytes("<LumaretLayouts><Layout><LayoutEffectInfo><EffectType>3</EffectType>"
+                         "</LayoutEffectInfo></Layout></LumaretLayouts>"));
+    std::u16string lone =
+        u"<LumaretLayouts><Layout><Layers><Layer><TextPage><TextLine Version=\"2\"><TRString>a";
     lone += char16_t(0xD800);
     lone += u"b</TRString></TextLine></TextPage></Layer></Layers></Layout></LumaretLayouts>";
     const std::vector<std::pair<const char*, std::vector<uint8_t>>> cases = {
@@ -455,15 +475,17 @@ TEST_F(LayoutXmlReadTest, LongValuesAreCutToTheirFields) {
     const std::string path(300, 'p');
     const std::string font(80, 'f');
     int32_t result = -2;
-    LDLayout layout = Read(File("<VLS><FileReference><fileString>" + path +
-                                "</fileString><seClass>1</seClass><seCode>5</seCode></FileReference></VLS>"
-                                "<TextDescriptions><TextDescription Reference=\"9\" Version=\"" + many +
-                                "\"><TypeSpec><fifullName>" + font + "</fifullName><fifontFamilyName>" + font +
-                                "</fifontFamilyName></TypeSpec></TextDescription></TextDescriptions>"
-                                "<Layers Big=\"" + big + "\"><Layer><TextPage><TextLine objectID=\"" + many +
-                                "\" Version=\"2\"><TRString>t</TRString><LayoutTag><fileString>" + font + font +
-                                "</fileString></LayoutTag></TextLine></TextPage></Layer></Layers>"),
-                           &result);
+    LDLayout layout =
+        Read(File("<VLS><FileReference><fileString>" + path +
+                  "</fileString><seClass>1</seClass><seCode>5</seCode></FileReference></VLS>"
+                  "<TextDescriptions><TextDescription Reference=\"9\" Version=\"" +
+                  many + "\"><TypeSpec><fifullName>" + font + "</fifullName><fifontFamilyName>" + font +
+                  "</fifontFamilyName></TypeSpec></TextDescription></TextDescriptions>"
+                  "<Layers Big=\"" +
+                  big + "\"><Layer><TextPage><TextLine objectID=\"" + many +
+                  "\" Version=\"2\"><TRString>t</TRString><LayoutTag><fileString>" + font + font +
+                  "</fileString></LayoutTag></TextLine></TextPage></Layer></Layers>"),
+             &result);
     EXPECT_EQ(result, 0);
     const auto reference = layout->tables.fileReferences.begin();
     ASSERT_NE(reference, layout->tables.fileReferences.end());
@@ -475,17 +497,22 @@ TEST_F(LayoutXmlReadTest, LongValuesAreCutToTheirFields) {
 
 TEST_F(LayoutXmlReadTest, ResourcesByTheirEdgeCases) {
     LDLayout layout = ReadOnly(File(
-        "<Shaders><Shader><cReference>5</cReference><ColorSpec><red>1</red></ColorSpec><ColorSpec><red>2</red>"
+        "<Shaders><Shader><cReference>5</cReference><ColorSpec><red>1</red></ColorSpec><ColorSpec><red>2</"
+        "red>"
         "</ColorSpec><ColorSpec><red>3</red></ColorSpec></Shader>"
-        "<Shader><cReference>6</cReference><ColorSpec index=\"3\"><red>300</red></ColorSpec><ColorSpec><blue>9</blue>"
-        "</ColorSpec><ColorSpec index=\"7\"><red>8</red></ColorSpec></Shader><Shader><colorOption>2</colorOption></Shader></Shaders>"
+        "<Shader><cReference>6</cReference><ColorSpec "
+        "index=\"3\"><red>300</red></ColorSpec><ColorSpec><blue>9</blue>"
+        "</ColorSpec><ColorSpec "
+        "index=\"7\"><red>8</red></ColorSpec></Shader><Shader><colorOption>2</colorOption></Shader></Shaders>"
         "<Textures><Texture><scaleX>2</scaleX></Texture></Textures>"
         "<Styles><Style><StyleBase><styleRef>20</styleRef></StyleBase><FragmentList>"
         "<Fragment><painterMix>1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 </painterMix></Fragment>\n  "
         "<Fragment><painterMix>1 2  3 4 5 6 7 8 9 10 11 12 13 14 15 16</painterMix></Fragment>"
         "<Fragment><painterMix>300 0x10 010  </painterMix></Fragment></FragmentList>"
         "<ShaderList><ShaderRef PainterNumber=\"4294967295\"><shaderRef>5</shaderRef></ShaderRef>"
-        "<ShaderRef PainterNumber=\"3\"><shaderRef>9</shaderRef><shaderRef>5</shaderRef></ShaderRef></ShaderList></Style>"
+        "<ShaderRef "
+        "PainterNumber=\"3\"><shaderRef>9</shaderRef><shaderRef>5</shaderRef></ShaderRef></ShaderList></"
+        "Style>"
         "<Style><StyleBase><type>2</type></StyleBase></Style></Styles>"
         "<TextDescriptions><TextDescription Reference=\"0\"><TypeSpec/></TextDescription>"
         "<TextDescription><TypeSpec/></TextDescription></TextDescriptions>"));
@@ -512,11 +539,10 @@ TEST_F(LayoutXmlReadTest, ResourcesByTheirEdgeCases) {
     EXPECT_EQ(restrel::NextTexture(layout, texture), 0u);
     // Fragments numbered by child nodes: the line break between the first two is number 1.
     ASSERT_EQ(restrel::GetFragmentCount(layout, 20), 4u);
-    const std::vector<std::vector<uint8_t>> mixes = {
-        {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16},
-        {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
-        {1, 2, 3, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15},
-        {44, 16, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}};
+    const std::vector<std::vector<uint8_t>> mixes = {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16},
+                                                     {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+                                                     {1, 2, 3, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15},
+                                                     {44, 16, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}};
     for (uint32_t i = 0; i < 4; ++i) {
         restrel::FragmentRecord f{};
         f.version = 5;
@@ -539,15 +565,20 @@ TEST_F(LayoutXmlReadTest, LayoutSectionsByTheirEdgeCases) {
                              "<tabPos>10.5 20 30</tabPos><tabJust>0x1 010</tabJust></TabList></LayoutTabs>";
     LDLayout layout = ReadOnly(File(
         "<Layers/><LayoutEffectInfo><EffectType>1</EffectType></LayoutEffectInfo>"
-        "<LayoutEffectInfo><EffectType>2</EffectType></LayoutEffectInfo><LayoutDimension/>" + tabs +
+        "<LayoutEffectInfo><EffectType>2</EffectType></LayoutEffectInfo><LayoutDimension/>" +
+        tabs +
         "<LayoutAttributes><SafeTitleArea><left>0.2</left><top>0.2</top><right>0.8</right></SafeTitleArea>"
-        "<SafeActionArea><left>0.3</left><top>0.3</top><right>0.7</right><bottom>0.7</bottom></SafeActionArea>"
-        "</LayoutAttributes><Background Version=\"1\"><ShaderReference>8</ShaderReference><On>FALSE</On></Background>"
+        "<SafeActionArea><left>0.3</left><top>0.3</top><right>0.7</right><bottom>0.7</bottom></"
+        "SafeActionArea>"
+        "</LayoutAttributes><Background "
+        "Version=\"1\"><ShaderReference>8</ShaderReference><On>FALSE</On></Background>"
         "<Shaders><Shader><cReference>8</cReference><ColorSpec><red>5</red></ColorSpec></Shader></Shaders>"
         "<GraphicObjectDefaults><endCapType></endCapType><lineWidth>3</lineWidth>"
         "<roundCornerFillets>1 2 x 4</roundCornerFillets></GraphicObjectDefaults>"
-        "<VLS><FileReference><fileString>a.png</fileString><seClass>2</seClass><seCode>7</seCode></FileReference></VLS>"
-        "<Textures><Texture><textureRef>3</textureRef><textureNameRef>7</textureNameRef></Texture></Textures>"));
+        "<VLS><FileReference><fileString>a.png</fileString><seClass>2</seClass><seCode>7</seCode></"
+        "FileReference></VLS>"
+        "<Textures><Texture><textureRef>3</textureRef><textureNameRef>7</textureNameRef></Texture></"
+        "Textures>"));
     EXPECT_EQ(LDGetEffectType(layout), 2);
     EXPECT_EQ(layout->pXPIXELS, 0u);
     EXPECT_EQ(layout->pSCREENAR, 0.0);
@@ -586,7 +617,8 @@ TEST_F(LayoutXmlReadTest, LayoutSectionsByTheirEdgeCases) {
 
 TEST_F(LayoutXmlReadTest, LayersAndObjectsByTheirEdgeCases) {
     LDLayout layout = ReadOnly(File(
-        "<Layers>\n<Layer><TextPage><TextChain><TextLine objectID=\"7\" Version=\"2\"><TRString>a\nb\tc</TRString>"
+        "<Layers>\n<Layer><TextPage><TextChain><TextLine objectID=\"7\" "
+        "Version=\"2\"><TRString>a\nb\tc</TRString>"
         "<RunLengthEncodedCharacterAttributes><CharacterAttributes RunCount=\"9\" TXKerning=\"4\"/>"
         "<CharacterAttributes RunCount=\"1\" TXKerning=\"2\"/></RunLengthEncodedCharacterAttributes>"
         "<LayoutTag><seClass>2</seClass><fileString>written</fileString></LayoutTag></TextLine>"
@@ -595,8 +627,10 @@ TEST_F(LayoutXmlReadTest, LayersAndObjectsByTheirEdgeCases) {
         "<DrawPage><DrawObject objectID=\"7\"><LineParameters LineWidth=\"9\"/></DrawObject>"
         "<DrawObject objectID=\"12\"><GraphicSpec><gPrimitive>11</gPrimitive></GraphicSpec>"
         "<GraphicGeometry><gSizeX>0</gSizeX></GraphicGeometry></DrawObject>"
-        "<DrawObject objectID=\"13\"><GraphicSpec><gPrimitive>14</gPrimitive></GraphicSpec></DrawObject></DrawPage>"
-        "<MergeGroups><Group><ObjectID value=\"7\"/><ObjectID value=\"99\"/><opacity>0.5</opacity></Group></MergeGroups>"
+        "<DrawObject "
+        "objectID=\"13\"><GraphicSpec><gPrimitive>14</gPrimitive></GraphicSpec></DrawObject></DrawPage>"
+        "<MergeGroups><Group><ObjectID value=\"7\"/><ObjectID "
+        "value=\"99\"/><opacity>0.5</opacity></Group></MergeGroups>"
         "</Layer>\n<Layer/>\n</Layers>"));
     EXPECT_EQ(LDGetLayerCount(layout), 2u) << "only Layer elements count";
     const restrel::TE_RECORD* seven = restrel::LookupTextObject(*layout, 7);
@@ -641,8 +675,10 @@ TEST_F(LayoutXmlReadTest, OlderFormsAreRead) {
         "<Styles><Style><StyleBase><styleRef>30</styleRef></StyleBase></Style></Styles>"
         "<Layers><Layer><TPages><TextLine objectID=\"2\" Version=\"2\"><TRString>abc</TRString>"
         "<TextDescriptionReference><Reference>4</Reference></TextDescriptionReference>"
-        "<BaseID><styleRef>30</styleRef></BaseID><SubTextRecords><SubTextRecord><AppliedRange><subFirst>1</subFirst>"
-        "<subLength>4294967295</subLength></AppliedRange><BaseID><styleRef>31</styleRef></BaseID></SubTextRecord>"
+        "<BaseID><styleRef>30</styleRef></BaseID><SubTextRecords><SubTextRecord><AppliedRange><subFirst>1</"
+        "subFirst>"
+        "<subLength>4294967295</subLength></AppliedRange><BaseID><styleRef>31</styleRef></BaseID></"
+        "SubTextRecord>"
         "</SubTextRecords><BoxData><active>true</active></BoxData></TextLine></TPages>"
         "<GPages><GraphicPage objectID=\"5\"><GraphicSpec><gPrimitive>17</gPrimitive></GraphicSpec>"
         "<GraphicGeometry><gFillet>2.5</gFillet></GraphicGeometry></GraphicPage></GPages></Layer></Layers>"));
@@ -657,7 +693,8 @@ TEST_F(LayoutXmlReadTest, OlderFormsAreRead) {
     // The range's style is 31 (created on mention); it reaches to the end, clipped to the records.
     EXPECT_EQ(line->characters[1].style, 31u);
     EXPECT_EQ(line->characters[3].style, 31u);
-    EXPECT_EQ(line->characters[1].textDescription, 0u) << "a range without a description leaves the line's own";
+    EXPECT_EQ(line->characters[1].textDescription, 0u)
+        << "a range without a description leaves the line's own";
     const restrel::GE_RECORD* graphic = restrel::LookupGraphicObject(*layout, 5);
     ASSERT_NE(graphic, nullptr);
     EXPECT_EQ(std::vector<double>(graphic->fillets, graphic->fillets + 8), std::vector<double>(8, 2.5));
@@ -665,7 +702,8 @@ TEST_F(LayoutXmlReadTest, OlderFormsAreRead) {
 
 TEST_F(LayoutXmlReadTest, EntryPointCopiesTheBlockAndAnswersAsTheCallerNeeds) {
     LDLayout layout = Keep(LDCreateLayout(1));
-    const std::vector<uint8_t> bytes = File("<LayoutEffectInfo><EffectType>1</EffectType></LayoutEffectInfo>");
+    const std::vector<uint8_t> bytes =
+        File("<LayoutEffectInfo><EffectType>1</EffectType></LayoutEffectInfo>");
     Block block(bytes);
     block.get()->AddRef();
     const int32_t references = block.get()->Release();
@@ -689,18 +727,20 @@ TEST_F(LayoutXmlReadTest, EntryPointCopiesTheBlockAndAnswersAsTheCallerNeeds) {
 // What xmllint counts in each fixture equals what the reader made of it.
 TEST_F(LayoutXmlReadTest, XmllintCountsWhatTheReaderMade) {
     ToolFolder folder;
-    const std::vector<uint8_t> canonical = WriterBytes(
-        ReadFile(std::filesystem::path(CORVANE_SOURCE_DIR) / "title/document/tests/data/canonical-layout.xml"));
+    const std::vector<uint8_t> canonical = WriterBytes(ReadFile(
+        std::filesystem::path(CORVANE_SOURCE_DIR) / "title/document/tests/data/canonical-layout.xml"));
     const std::vector<uint8_t> small = File(
         "<Layers><Layer><TextPage><TextLine objectID=\"4\"/><TextChain><TextLine objectID=\"5\"/></TextChain>"
-        "</TextPage><DrawPage><DrawObject objectID=\"6\"/></DrawPage><MergeGroups><Group><ObjectID value=\"6\"/>"
+        "</TextPage><DrawPage><DrawObject objectID=\"6\"/></DrawPage><MergeGroups><Group><ObjectID "
+        "value=\"6\"/>"
         "</Group><Group><ObjectID value=\"4\"/></Group></MergeGroups></Layer></Layers>");
-    for (const auto& [name, bytes] : {std::pair{"canonical.xml", &canonical}, std::pair{"small.xml", &small}}) {
+    for (const auto& [name, bytes] :
+         {std::pair{"canonical.xml", &canonical}, std::pair{"small.xml", &small}}) {
         const std::string file = folder.Store(*bytes, name);
         auto count = [&](const char* element) {
             int status = 0;
-            const std::string output =
-                RunTool(std::string("xmllint --xpath 'count(//") + element + ")' '" + file + "' 2>&1", status);
+            const std::string output = RunTool(
+                std::string("xmllint --xpath 'count(//") + element + ")' '" + file + "' 2>&1", status);
             EXPECT_EQ(status, 0) << "xmllint (libxml2-utils) must count " << element << ": " << output;
             return std::atoi(output.c_str());
         };
