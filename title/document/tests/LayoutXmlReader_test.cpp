@@ -27,10 +27,18 @@
 #include "title/document/rendering/LayoutXmlWords.h"
 #include "title/document/rendering/LayoutXmlWriter.h"
 #include "title/document/tests/DocumentTesting.h"
+#include "title/document/tests/LayoutXmlTesting.h"
 
 namespace layout_xml_reader_test {
 
+using layout_xml_testing::ReadFile;
+using layout_xml_testing::RunTool;
+using layout_xml_testing::ToolFolder;
 using restrel::xml::ReadLayoutXmlDocument;
+
+std::string Utf8(const std::vector<uint8_t>& bytes) {
+    return layout_xml_testing::Utf8(layout_xml_testing::Units(bytes));
+}
 
 std::vector<uint8_t> Utf16le(const std::u16string& text) {
     std::vector<uint8_t> bytes;
@@ -85,51 +93,6 @@ private:
 std::vector<uint8_t> WriterBytes(const std::string& utf8) {
     return Utf16le(Widen(utf8));
 }
-
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::string RunTool(const std::string& command, int& status) {
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) {
-        status = -1;
-        return output;
-    }
-    char buffer[4096];
-    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
-    status = pclose(pipe);
-    return output;
-}
-
-// A folder of the process for files the outside tools read, removed at the end.
-class ToolFolder {
-public:
-    ToolFolder()
-        : path_(std::filesystem::temp_directory_path() / ("layout-read-" + std::to_string(getpid()))) {
-        std::filesystem::create_directories(path_);
-    }
-    ~ToolFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    // Behind a UTF-16LE mark, which xmllint needs to tell the encoding.
-    std::string Store(const std::vector<uint8_t>& bytes, const std::string& name) const {
-        const std::string file = (path_ / name).string();
-        std::ofstream out(file, std::ios::binary);
-        out.put(char(0xFF)).put(char(0xFE));
-        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        return file;
-    }
-    std::filesystem::path Path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
 
 class LayoutXmlReadTest : public document_test::StartedModule {
 protected:
@@ -204,33 +167,6 @@ protected:
     LDLayout layout_ = nullptr;
 };
 
-std::string Utf8(const std::vector<uint8_t>& bytes) {
-    std::u16string text;
-    for (size_t i = 0; i + 1 < bytes.size(); i += 2) text.push_back(char16_t(bytes[i] | bytes[i + 1] << 8));
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        uint32_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size())
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-        if (c < 0x80) {
-            out.push_back(char(c));
-        } else if (c < 0x800) {
-            out.push_back(char(0xC0 | c >> 6));
-            out.push_back(char(0x80 | (c & 0x3F)));
-        } else if (c < 0x10000) {
-            out.push_back(char(0xE0 | c >> 12));
-            out.push_back(char(0x80 | (c >> 6 & 0x3F)));
-            out.push_back(char(0x80 | (c & 0x3F)));
-        } else {
-            out.push_back(char(0xF0 | c >> 18));
-            out.push_back(char(0x80 | (c >> 12 & 0x3F)));
-            out.push_back(char(0x80 | (c >> 6 & 0x3F)));
-            out.push_back(char(0x80 | (c & 0x3F)));
-        }
-    }
-    return out;
-}
-
 // The canonical fixture, in the writer's form: every element kind, nothing that reading renumbers
 // (logos from 4096, file references in the model's order, every object named and in a group).
 TEST_F(LayoutXmlReadTest, CanonicalFixtureReadsBackToItsBytesAgainAndAgain) {
@@ -245,7 +181,7 @@ TEST_F(LayoutXmlReadTest, CanonicalFixtureReadsBackToItsBytesAgainAndAgain) {
 
 // Seeded layouts built through the model: what is written of a read layout reads back to the same bytes.
 TEST_F(LayoutXmlReadTest, RandomLayoutsWrittenReadAndWrittenAgainAreStable) {
-    ToolFolder folder;
+    ToolFolder folder("layout-read");
     std::mt19937_64 random(192);
     const double reals[] = {0.1, 1e-7, 1e30, -2.5, 123456.789, 0.0};
     auto real = [&] { return reals[random() % std::size(reals)] * double(1 + random() % 3); };
@@ -726,7 +662,7 @@ TEST_F(LayoutXmlReadTest, EntryPointCopiesTheBlockAndAnswersAsTheCallerNeeds) {
 
 // What xmllint counts in each fixture equals what the reader made of it.
 TEST_F(LayoutXmlReadTest, XmllintCountsWhatTheReaderMade) {
-    ToolFolder folder;
+    ToolFolder folder("layout-read");
     const std::vector<uint8_t> canonical = WriterBytes(ReadFile(
         std::filesystem::path(CORVANE_SOURCE_DIR) / "title/document/tests/data/canonical-layout.xml"));
     const std::vector<uint8_t> small = File(
