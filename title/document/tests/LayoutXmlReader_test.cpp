@@ -125,6 +125,12 @@ protected:
         return layout;
     }
 
+    // The same as UTF-8 bytes, which read as well.
+    static std::vector<uint8_t> Utf8File(const std::string& layoutContent) {
+        const std::string text = "<LumaretLayouts><Layout>" + layoutContent + "</Layout></LumaretLayouts>";
+        return std::vector<uint8_t>(text.begin(), text.end());
+    }
+
     // Reads the bytes into a new layout with the reader alone (nothing recalculated after it).
     LDLayout ReadOnly(const std::vector<uint8_t>& bytes) {
         LDLayout layout = Keep(LDCreateLayout(0));
@@ -412,7 +418,7 @@ TEST_F(LayoutXmlReadTest, LongValuesAreCutToTheirFields) {
     const std::string font(80, 'f');
     int32_t result = -2;
     LDLayout layout =
-        Read(File("<VLS><FileReference><fileString>" + path +
+        Read(Utf8File("<VLS><FileReference><fileString>" + path +
                   "</fileString><seClass>1</seClass><seCode>5</seCode></FileReference></VLS>"
                   "<TextDescriptions><TextDescription Reference=\"9\" Version=\"" +
                   many + "\"><TypeSpec><fifullName>" + font + "</fifullName><fifontFamilyName>" + font +
