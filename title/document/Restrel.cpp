@@ -18,6 +18,7 @@
 #include "title/document/model/Layout.h"
 #include "title/document/model/Looks.h"
 #include "title/document/model/Module.h"
+#include "title/document/model/Pruning.h"
 #include "title/document/rendering/ChainFlow.h"
 #include "title/document/rendering/DataBlocks.h"
 #include "title/document/rendering/DrawingPass.h"
@@ -238,6 +239,9 @@ RESTREL_API void LDGetSafeActionArea(LDLayout layout, double* area) {
 }
 RESTREL_API void LDSetSafeActionArea(LDLayout layout, const double* area) {
     GuardedVoid([&] { restrel::SetSafeActionArea(layout, area); });
+}
+RESTREL_API int32_t LDRecalculateLayout(LDLayout layout) {
+    return Guarded<int32_t>([&] { return restrel::RecalculateLayout(layout); });
 }
 RESTREL_API void LDRelayoutChains(LDLayout layout) {
     if (layout) GuardedVoid([&] { restrel::RelayoutChains(*layout); });
@@ -510,12 +514,13 @@ RESTREL_API uint8_t LDNextLayoutTag(LDIterator* iterator, char16_t* buffer, uint
     return walk ? restrel::NextLayoutTag(walk->cursor, buffer, length, tagClass, code) : 0;
 }
 
-// The layout is brought up to date before it is written: its chains laid out and its content extent
-// recomputed.
+// The layout is brought up to date before it is written: what nothing uses any more pruned
+// (LDRecalculateLayout), its chains laid out and its content extent recomputed.
 RESTREL_API int32_t LDWriteLayoutXml(LDLayout layout, Lumaret::DataBlock** result, uint32_t flag,
                                      Lumaret::DataBlock* block) {
     return Guarded<int32_t>([&] {
         if (!layout) return int32_t(0);
+        restrel::RecalculateLayout(layout);
         restrel::UpdateContentExtent(*layout);
         return int32_t(restrel::xml::WriteLayoutXmlToBlock(layout, result, flag, block));
     });
@@ -544,8 +549,8 @@ RESTREL_API int32_t LDSaveLayout(LDLayout layout, Lumaret::DataBlock* block) {
 }
 
 // The caller's block is only read: its bytes are copied once into a private block, which the reader
-// parses. The layout is brought up to date as the writer's entry brings it (its content extent) after
-// every read that was begun, whatever the reader answered.
+// parses. The layout is recalculated (LDRecalculateLayout) and its content extent brought up to date
+// after every read that was begun, whatever the reader answered.
 RESTREL_API int32_t LDReadLayoutXml(LDLayout layout, Lumaret::DataBlock* block) {
     if (!layout || !block) return -30;
     try {
@@ -564,6 +569,7 @@ RESTREL_API int32_t LDReadLayoutXml(LDLayout layout, Lumaret::DataBlock* block) 
             result = -1;
         }
         try {
+            restrel::RecalculateLayout(layout);
             restrel::UpdateContentExtent(*layout);
         } catch (...) {
             result = -1;

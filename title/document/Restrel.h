@@ -159,6 +159,9 @@ void LDSetSafeActionArea(LDLayout layout, const double* area);
 void LDRelayoutChains(LDLayout layout);
 int32_t LDRelayoutChain(LDLayout layout, uint32_t id);
 void LDUpdateContentExtent(LDLayout layout);
+// Removes the text descriptions, styles, shaders, textures, logos and file references nothing uses;
+// 0 for a null layout.
+int32_t LDRecalculateLayout(LDLayout layout);
 // Visits the background and the objects that a region draws.
 void LDEnumRenderRects(LDLayout layout, restrel::RenderRectVisitor* visitor, const double* region);
 

@@ -11,8 +11,6 @@
 #include "title/document/model/References.h"
 #include "title/document/model/Styles.h"
 #include "title/document/model/TableRecords.h"
-#include "title/document/rendering/GraphicPaths.h"
-#include "title/document/rendering/ObjectBounds.h"
 
 namespace restrel {
 
@@ -66,19 +64,6 @@ void ClearLayout(LayoutRecord& layout) {
     }
     static_cast<void>(CopyLayout(&layout, empty, nullptr, nullptr, 0));
     DestroyLayout(empty);
-}
-
-void SwapLayoutNotifyList(LayoutRecord& layout, std::vector<ChangeListener*>& list) {
-    layout.listeners.swap(list);
-}
-
-bool SetLayoutDimension(LayoutRecord* layout, const LayoutDimensionData* record) {
-    if (!layout || !record) return false;
-    layout->pXPIXELS = record->pXPIXELS;
-    layout->pYLINES = record->pYLINES;
-    layout->pSCREENAR = record->pSCREENAR;
-    layout->growthDirection = record->growthDirection;
-    return true;
 }
 
 bool SetChainDefaults(LayoutRecord* layout, uint32_t row, const TextChainDefaults* record) {
@@ -244,34 +229,10 @@ double TopLeftXToBaseX(LayoutRecord& layout, uint32_t id, double x) {
     return line && !line->characters.empty() ? x - line->characters.front().leftOffset : x;
 }
 
-bool ConvertRotatedTextPosition(LayoutRecord& layout, uint32_t id) {
-    TE_RECORD* line = Line(layout, id);
-    if (!line || line->enclosingType == kSplineText || !(std::fabs(line->rotation) > 1e-6)) return false;
-    const Bounds bounds = GetObjectBoundsByKind(layout, *line, 5);
-    Point2 base{line->XPos, line->txBase};
-    RotatePointAbout(base, Point2{(bounds.left + bounds.right) / 2.0, line->txBase},
-                     line->rotation * -kDegreesToRadians, layout.pSCREENAR);
-    static_cast<void>(SetObjectX(layout, id, base.x));
-    line->txBase = base.y;
-    Invalidate(*line);
-    return true;
-}
-
 bool SetTextObjectLeading(LayoutRecord& layout, uint32_t id, double leading) {
     TE_RECORD* line = Line(layout, id);
     if (!line) return false;
     SetObjectLeading(*line, leading);
-    return true;
-}
-
-bool SetTextBaseProperties(LayoutRecord& layout, uint32_t id, const BasePropertiesData* record) {
-    TE_RECORD* line = Line(layout, id);
-    if (!line || !record) return false;
-    line->XPos = record->XPos;
-    line->txBase = record->txBase;
-    line->cursor = {record->XPos, record->txBase};
-    line->rotation = record->angle;
-    Invalidate(*line);
     return true;
 }
 
@@ -307,14 +268,6 @@ bool SetTextSplineData(LayoutRecord& layout, uint32_t id, const SplineDataRecord
     }
     line->cursor = {record->crsrX, record->crsrY};
     Invalidate(*line);
-    return true;
-}
-
-bool SetTextEnclosure(LayoutRecord& layout, uint32_t id, uint32_t enclosure) {
-    TE_RECORD* line = Line(layout, id);
-    if (!line || enclosure > kSplineText) return false;
-    line->enclosingType = enclosure;
-    if (enclosure == kSplineText) Invalidate(*line);
     return true;
 }
 
@@ -508,14 +461,6 @@ bool SetSkew(LayoutRecord& layout, uint32_t id, const double* horizontal, const 
     if (!object) return false;
     if (horizontal) object->SetSkewHorizontal(*horizontal);
     if (vertical) object->SetSkewVertical(*vertical);
-    return true;
-}
-
-bool AddGraphicPoints(LayoutRecord& layout, uint32_t id, const std::vector<ControlPointData>& points) {
-    GE_RECORD* graphic = Graphic(layout, id);
-    if (!graphic || points.empty()) return false;
-    for (const ControlPointData& p : points)
-        graphic->controlPoints.push_back(ControlPoint{p.cp, p.backward, p.forward, uint32_t(p.continuity)});
     return true;
 }
 

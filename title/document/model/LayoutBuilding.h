@@ -1,6 +1,6 @@
-// The creators and setters a layout is filled through when it is read from a file: each checks its
-// object, stores what it is given into the model's records, keeps ids unique and marks what must be laid
-// out again; none notifies (the reader has the hooks switched off) beyond what the model's own calls do.
+// The creators and setters a layout is filled through when it is read from a file, beside those of
+// LayoutAccess.h: each checks its object, stores what it is given into the model's records, keeps ids
+// unique and marks what must be laid out again; none notifies beyond what the model's own calls do.
 #pragma once
 
 #include <cstddef>
@@ -15,10 +15,6 @@ namespace restrel {
 
 // The layout emptied: a constructed record copied over it (flags 0) and destroyed again.
 void ClearLayout(LayoutRecord& layout);
-// Exchanges the layout's listener list with the given one.
-void SwapLayoutNotifyList(LayoutRecord& layout, std::vector<ChangeListener*>& list);
-// Width, height, aspect and growth direction written as they are, nothing recalculated.
-bool SetLayoutDimension(LayoutRecord* layout, const LayoutDimensionData* record);
 // The defaults of new chains: row 0 to 7 (false beyond); the tab list replaced with count 16-byte
 // records (a record of version 0 ends the list).
 bool SetChainDefaults(LayoutRecord* layout, uint32_t row, const TextChainDefaults* record);
@@ -57,15 +53,10 @@ bool SetVerticalText(LayoutRecord& layout, uint32_t id, uint8_t flag);
 bool GetVerticalText(LayoutRecord& layout, uint32_t id, uint8_t* flag);
 // x less the horizontal offset of the line's first record.
 double TopLeftXToBaseX(LayoutRecord& layout, uint32_t id, double x);
-// A rotated line of the older convention, placed by its unrotated base point: the base point turned
-// about the baseline point at the horizontal centre of its kind-5 bounds. False when nothing was done.
-bool ConvertRotatedTextPosition(LayoutRecord& layout, uint32_t id);
 bool SetTextObjectLeading(LayoutRecord& layout, uint32_t id, double leading);
-bool SetTextBaseProperties(LayoutRecord& layout, uint32_t id, const BasePropertiesData* record);
 bool SetLayoutTag(LayoutRecord& layout, uint32_t id, const LayoutTagData* record);
 bool SetCharLogo(LayoutRecord& layout, uint32_t id, uint32_t index, uint32_t logo);
 bool SetTextSplineData(LayoutRecord& layout, uint32_t id, const SplineDataRecord* record);
-bool SetTextEnclosure(LayoutRecord& layout, uint32_t id, uint32_t enclosure);
 bool SetLineAlignment(LayoutRecord& layout, uint32_t id, int32_t alignment);
 // Any object; a null name clears it. False when another object has the name.
 bool SetObjectName(LayoutRecord& layout, uint32_t id, const char16_t* name);
@@ -95,6 +86,5 @@ bool SetObjectY(LayoutRecord& layout, uint32_t id, double y);
 bool SetGraphicWidth(LayoutRecord& layout, uint32_t id, double value);
 bool SetGraphicHeight(LayoutRecord& layout, uint32_t id, double value);
 bool SetSkew(LayoutRecord& layout, uint32_t id, const double* horizontal, const double* vertical);
-bool AddGraphicPoints(LayoutRecord& layout, uint32_t id, const std::vector<ControlPointData>& points);
 
 } // namespace restrel

@@ -16,6 +16,7 @@
 #include "title/document/model/ChainObjects.h"
 #include "title/document/model/ChangeScopes.h"
 #include "title/document/model/Groups.h"
+#include "title/document/model/LayoutAccess.h"
 #include "title/document/model/LayoutBuilding.h"
 #include "title/document/model/LayoutFrame.h"
 #include "title/document/model/LayoutQueries.h"
@@ -232,13 +233,13 @@ public:
     explicit HookSuspension(LayoutRecord& layout) : layout_(layout) {
         for (int slot = 0; slot < kHookSlots; ++slot)
             saved_[size_t(slot)] = SetHook(layout_, HookSlot(slot), nullptr);
-        SwapLayoutNotifyList(layout_, list_);
+        SwapChangeListeners(layout_, list_);
     }
     ~HookSuspension() {
         for (int slot = 0; slot < kHookSlots; ++slot)
             if (saved_[size_t(slot)] != nullptr)
                 static_cast<void>(SetHook(layout_, HookSlot(slot), saved_[size_t(slot)]));
-        SwapLayoutNotifyList(layout_, list_);
+        SwapChangeListeners(layout_, list_);
     }
     HookSuspension(const HookSuspension&) = delete;
     HookSuspension& operator=(const HookSuspension&) = delete;
@@ -1102,7 +1103,7 @@ private:
         TextContent(element, id);
         const DOM_Node enclosure = Child(element, "EnclosingObjectType");
         if (!enclosure.isNull())
-            static_cast<void>(SetTextEnclosure(layout_, id, uint32_t(WordOf(enclosure, kEnclosing))));
+            static_cast<void>(SetEnclosingObjectType(layout_, id, uint32_t(WordOf(enclosure, kEnclosing))));
         for (const DOM_Node& c : Children(element)) {
             if (Named(c, "BaseProperties"))
                 BaseProperties(c, id);
@@ -1115,7 +1116,7 @@ private:
             else if (Named(c, "BoxData")) {
                 for (const DOM_Node& a : Children(c))
                     if (Named(a, "active") && ReadFlag(Value8(a)))
-                        static_cast<void>(SetTextEnclosure(layout_, id, kBoxText));
+                        static_cast<void>(SetEnclosingObjectType(layout_, id, kBoxText));
             } else if (Named(c, "Alignment")) {
                 static_cast<void>(SetLineAlignment(layout_, id, WordOf(c, kLineAlign)));
             } else if (Named(c, "tagName")) {
@@ -1125,7 +1126,7 @@ private:
             }
         }
         const int32_t version = ReadInteger(Attribute(element, "Version"));
-        if (version < 1) static_cast<void>(ConvertRotatedTextPosition(layout_, id));
+        if (version < 1) UnrotateTextX(layout_, id);
         if (version < 2) {
             const char16_t tab = 0x09;
             static_cast<void>(InsertText(layout_, id, 0, &tab, 1));
@@ -1262,7 +1263,7 @@ private:
             else if (Named(c, "objectLeading"))
                 static_cast<void>(SetTextObjectLeading(layout_, id, Real(c)));
         }
-        static_cast<void>(SetTextBaseProperties(layout_, id, &record));
+        static_cast<void>(SetTextBaseProperties(L(), id, &record));
     }
 
     void Tag(const DOM_Node& element, uint16_t id) {
@@ -1311,7 +1312,7 @@ private:
         record.version = 2;
         for (const DOM_Node& c : Children(element)) {
             if (Named(c, "active")) {
-                if (ReadFlag(Value8(c))) static_cast<void>(SetTextEnclosure(layout_, id, kSplineText));
+                if (ReadFlag(Value8(c))) static_cast<void>(SetEnclosingObjectType(layout_, id, kSplineText));
             } else if (Named(c, "offset"))
                 record.offset = Real(c);
             else if (Named(c, "crsrX"))
@@ -1385,24 +1386,23 @@ private:
                 else
                     static_cast<void>(SetGraphicDefaultStyle(layout_, id));
             } else if (Named(c, "PolyPoints")) {
-                std::vector<ControlPointData> points;
+                ControlPoints points;
                 for (const DOM_Node& p : Children(c)) {
                     if (Named(p, "Point")) {
-                        ControlPointData d{};
-                        d.version = 1;
+                        Point2 at;
                         for (const DOM_Node& q : Children(p)) {
                             if (Named(q, "geX"))
-                                d.cp.x = Real(q);
+                                at.x = Real(q);
                             else if (Named(q, "geY"))
-                                d.cp.y = Real(q);
+                                at.y = Real(q);
                         }
-                        d.forward = d.backward = d.cp;
-                        points.push_back(d);
+                        points.push_back(ControlPoint{at, at, at, 0});
                     } else if (Named(p, "ControlPoint")) {
-                        points.push_back(ControlPointOf(p));
+                        const ControlPointData d = ControlPointOf(p);
+                        points.push_back(ControlPoint{d.cp, d.backward, d.forward, uint32_t(d.continuity)});
                     }
                 }
-                static_cast<void>(AddGraphicPoints(layout_, id, points));
+                AppendControlPoints(layout_, id, points);
             }
         }
     }

@@ -416,19 +416,16 @@ TEST_F(LayoutXmlReadTest, LongValuesAreCutToTheirFields) {
     const std::string big(4u << 20, 'x');
     const std::string path(300, 'p');
     const std::string font(80, 'f');
-    int32_t result = -2;
-    LDLayout layout =
-        Read(Utf8File("<VLS><FileReference><fileString>" + path +
-                  "</fileString><seClass>1</seClass><seCode>5</seCode></FileReference></VLS>"
-                  "<TextDescriptions><TextDescription Reference=\"9\" Version=\"" +
-                  many + "\"><TypeSpec><fifullName>" + font + "</fifullName><fifontFamilyName>" + font +
-                  "</fifontFamilyName></TypeSpec></TextDescription></TextDescriptions>"
-                  "<Layers Big=\"" +
-                  big + "\"><Layer><TextPage><TextLine objectID=\"" + many +
-                  "\" Version=\"2\"><TRString>t</TRString><LayoutTag><fileString>" + font + font +
-                  "</fileString></LayoutTag></TextLine></TextPage></Layer></Layers>"),
-             &result);
-    EXPECT_EQ(result, 0);
+    LDLayout layout = ReadOnly(
+        Utf8File("<VLS><FileReference><fileString>" + path +
+                 "</fileString><seClass>1</seClass><seCode>5</seCode></FileReference></VLS>"
+                 "<TextDescriptions><TextDescription Reference=\"9\" Version=\"" +
+                 many + "\"><TypeSpec><fifullName>" + font + "</fifullName><fifontFamilyName>" + font +
+                 "</fifontFamilyName></TypeSpec></TextDescription></TextDescriptions>"
+                 "<Layers Big=\"" +
+                 big + "\"><Layer><TextPage><TextLine objectID=\"" + many +
+                 "\" Version=\"2\"><TRString>t</TRString><LayoutTag><fileString>" + font + font +
+                 "</fileString></LayoutTag></TextLine></TextPage></Layer></Layers>"));
     const auto reference = layout->tables.fileReferences.begin();
     ASSERT_NE(reference, layout->tables.fileReferences.end());
     EXPECT_EQ(reference->second.fileString.size(), 259u);
