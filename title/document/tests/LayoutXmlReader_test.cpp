@@ -499,6 +499,24 @@ TEST_F(LayoutXmlReadTest, ResourcesByTheirEdgeCases) {
     EXPECT_EQ(restrel::NextTextDescription(layout, 0), 0u) << "descriptions without a positive Reference";
 }
 
+// A style's own ID names it; its styleRef then names the style it borrows from. A fragment whose number
+// (its place among all the list's child nodes) is past 4,096 is passed over.
+TEST_F(LayoutXmlReadTest, StylesByTheirIdAndFragmentsWithinTheLimit) {
+    std::string padding;
+    for (int i = 0; i < 4100; ++i) padding += "<x/>";
+    LDLayout layout =
+        ReadOnly(File("<Styles><Style ID=\"41\"><StyleBase><styleRef>40</styleRef><type>3</type>"
+                      "</StyleBase><FragmentList><Fragment/>" +
+                      padding + "<Fragment/></FragmentList></Style></Styles>"));
+    EXPECT_TRUE(LDStyleExists(layout, 41));
+    EXPECT_FALSE(LDStyleExists(layout, 40)) << "styleRef does not name the element's own style";
+    restrel::StyleBaseRecord base{};
+    base.version = 4;
+    ASSERT_TRUE(restrel::GetStyleBase(layout, 41, &base));
+    EXPECT_EQ(base.type, 3u);
+    EXPECT_EQ(restrel::GetFragmentCount(layout, 41), 1u);
+}
+
 TEST_F(LayoutXmlReadTest, LayoutSectionsByTheirEdgeCases) {
     const std::string tabs = "<LayoutTabs><TabList><Direction>LeftToRight</Direction><Style>Other</Style>"
                              "<tabPos>10.5 20 30</tabPos><tabJust>0x1 010</tabJust></TabList></LayoutTabs>";
