@@ -169,7 +169,7 @@ std::string Value8(const DOM_Node& element) {
     const DOM_Node first = element.getFirstChild();
     return first.isNull() ? std::string() : first.getNodeValue().transcode();
 }
-// ASCII of up to limit units of the element's text; any other unit stands as '#', never part of a number.
+// ASCII of up to limit units of the element's text; any other unit stands as '#', never within a number.
 std::string Narrow(const DOM_Node& element, size_t limit) {
     const std::u16string text = Value16(element);
     std::string out;
@@ -358,8 +358,8 @@ private:
         static_cast<void>(SetLayoutDimension(L(), &record));
     }
 
-    // tabPos / tabJust texts: pieces after white space, read until one does not begin with a number.
-    template <typename Read> static void Pieces(const std::string& text, Read read) {
+    // tabPos / tabJust texts: words after white space, read until one does not begin with a number.
+    template <typename Read> static void Words(const std::string& text, Read read) {
         size_t i = 0;
         while (true) {
             while (i < text.size() && IsSpace(text[i])) ++i;
@@ -377,19 +377,19 @@ private:
         slot.justifications.clear();
         for (const DOM_Node& c : Children(element)) {
             if (Named(c, "tabPos")) {
-                Pieces(Narrow(c, kTabTextUnits), [&](const std::string& piece) {
+                Words(Narrow(c, kTabTextUnits), [&](const std::string& word) {
                     const char* end = nullptr;
-                    const double value = ReadReal(piece.c_str(), &end);
-                    if (end == piece.c_str()) return false;
+                    const double value = ReadReal(word.c_str(), &end);
+                    if (end == word.c_str()) return false;
                     slot.positions.push_back(value);
                     return true;
                 });
             } else if (Named(c, "tabJust")) {
                 const std::string text = Narrow(c, kTabTextUnits);
                 if (text.empty()) return;
-                Pieces(text, [&](const std::string& piece) {
+                Words(text, [&](const std::string& word) {
                     int32_t value = 0;
-                    if (Lumaret::Implementation::ScanInteger(piece.c_str(), &value) == nullptr) return false;
+                    if (Lumaret::Implementation::ScanInteger(word.c_str(), &value) == nullptr) return false;
                     slot.justifications.push_back(value);
                     return true;
                 });
@@ -585,11 +585,11 @@ private:
     }
 
     // Resources.
-    // A type specification into the description of the file id, or a new one without (fileId null).
+    // A TypeSpec element into the text description of the file id, or into a new one (fileId null).
     uint32_t TypeSpec(const DOM_Node& element, const uint32_t* fileId) {
         using namespace typespec;
-        TypeSpecBytes spec = FreshTypeSpec();
-        uint8_t* font = spec.data() + kFont;
+        TypeSpecBytes typeRecord = FreshTypeSpec();
+        uint8_t* font = typeRecord.data() + kFont;
         InitFontDescription(font);
         for (const DOM_Node& c : Children(element)) {
             if (c.getNodeType() != DOM_Node::ELEMENT_NODE) continue;
@@ -609,10 +609,11 @@ private:
                 {"txUnderline", kUnderline}, {"txSCapsOn", kSCapsOn}, {"linked", kLinked}};
             bool done = false;
             for (const RealField& f : kReals)
-                if (!done && name.equals(f.name)) SetDouble(spec.data(), f.offset, Real(c)), done = true;
+                if (!done && name.equals(f.name))
+                    SetDouble(typeRecord.data(), f.offset, Real(c)), done = true;
             for (const RealField& f : kFlags)
                 if (!done && name.equals(f.name))
-                    SetWord(spec.data(), f.offset, ReadFlag(Value8(c)) ? 1 : 0), done = true;
+                    SetWord(typeRecord.data(), f.offset, ReadFlag(Value8(c)) ? 1 : 0), done = true;
             if (done) continue;
             if (name.equals("fiBold"))
                 SetWord(font, fontpart::kBold, uint32_t(ReadInteger(Value8(c))));
@@ -628,7 +629,7 @@ private:
                 CopyText(Value16(c), font + fontpart::kStyleName, fontpart::kNameUnits);
         }
         const uint32_t description = fileId ? TextDescription(*fileId) : NewTextDescription(L(), 0);
-        if (description == 0 || !SetTypeSpec(L(), description, spec.data(), true)) return 0;
+        if (description == 0 || !SetTypeSpec(L(), description, typeRecord.data(), true)) return 0;
         return description;
     }
 
@@ -1197,8 +1198,8 @@ private:
     uint32_t DescriptionOf(const DOM_Node& element) {
         const DOM_Node reference = Child(element, "TextDescriptionReference");
         if (!reference.isNull()) return DescriptionReference(reference);
-        const DOM_Node spec = Child(element, "TypeSpec");
-        return spec.isNull() ? 0 : TypeSpec(spec, nullptr);
+        const DOM_Node typeElement = Child(element, "TypeSpec");
+        return typeElement.isNull() ? 0 : TypeSpec(typeElement, nullptr);
     }
 
     void PerCharacterStyles(const DOM_Node& element, const DOM_Node& baseId, uint16_t id, uint64_t count) {
@@ -1351,8 +1352,9 @@ private:
         const uint16_t id = uint16_t(CreateGraphicObject(layout_, layer, 0.0, 0.0, 0, requested));
         if (id == 0) return;
         if (requested != 0) context_.objects[requested] = id;
-        const DOM_Node spec = Child(element, "GraphicSpec");
-        const DOM_Node primitiveElement = spec.isNull() ? DOM_Node() : Child(spec, "gPrimitive");
+        const DOM_Node graphicElement = Child(element, "GraphicSpec");
+        const DOM_Node primitiveElement =
+            graphicElement.isNull() ? DOM_Node() : Child(graphicElement, "gPrimitive");
         if (primitiveElement.isNull()) return;
         const uint32_t read = ReadUnsigned(Value8(primitiveElement));
         const uint32_t primitive = read == 10 || read == 11 ? 18 : read == 13 || read == 14 ? 1 : read;

@@ -191,7 +191,7 @@ TEST_F(LayoutXmlReadTest, RandomLayoutsWrittenReadAndWrittenAgainAreStable) {
     std::mt19937_64 random(192);
     const double reals[] = {0.1, 1e-7, 1e30, -2.5, 123456.789, 0.0};
     auto real = [&] { return reals[random() % std::size(reals)] * double(1 + random() % 3); };
-    const std::u16string pieces[] = {u"&", u"<", u">", u"\u00e9", u"\u4e2d", u"\t", u"ab", u" "};
+    const std::u16string fragments[] = {u"&", u"<", u">", u"\u00e9", u"\u4e2d", u"\t", u"ab", u" "};
     for (int round = 0; round < 3; ++round) {
         LDLayout layout = Keep(LDCreateLayout(1));
         LDSetLayerCount(layout, 2);
@@ -216,7 +216,8 @@ TEST_F(LayoutXmlReadTest, RandomLayoutsWrittenReadAndWrittenAgainAreStable) {
         for (int c = 0; c < 3; ++c) {
             std::vector<std::u16string> texts(1 + random() % 3);
             for (std::u16string& text : texts)
-                for (size_t n = 1 + random() % 8; n > 0; --n) text += pieces[random() % std::size(pieces)];
+                for (size_t n = 1 + random() % 8; n > 0; --n)
+                    text += fragments[random() % std::size(fragments)];
             restrel::TextChain& chain = Chain(layout, uint32_t(c % 2), texts, 0);
             chain.tabs = {{int32_t(random() % 4), real()}};
             for (restrel::TE_RECORD* line : chain.lines) {
