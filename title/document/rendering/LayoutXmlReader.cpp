@@ -953,10 +953,11 @@ private:
     static bool IsDrawPage(const DOM_Node& n) { return Named(n, "DrawPage") || Named(n, "GPages"); }
     static bool IsGraphic(const DOM_Node& n) { return Named(n, "DrawObject") || Named(n, "GraphicPage"); }
 
+    // Id 0 names no object and is never reserved.
     void Reserve(const DOM_Node& element) {
-        if (element.toElement().hasAttribute("objectID"))
-            static_cast<void>(
-                ReserveObjectId(layout_, uint16_t(ReadInteger(Attribute(element, "objectID")))));
+        if (!element.toElement().hasAttribute("objectID")) return;
+        const uint16_t id = uint16_t(ReadInteger(Attribute(element, "objectID")));
+        if (id != 0) static_cast<void>(ReserveObjectId(layout_, id));
     }
 
     void Layers(const DOM_Node& section) {
