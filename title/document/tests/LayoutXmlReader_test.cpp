@@ -185,6 +185,18 @@ TEST_F(LayoutXmlReadTest, CanonicalFixtureReadsBackToItsBytesAgainAndAgain) {
     EXPECT_EQ(Write(Read(once)), bytes);
 }
 
+// Every element of a kind, start tag to end tag, in document order.
+std::vector<std::string> Occurrences(const std::string& text, const std::string& open) {
+    std::vector<std::string> found;
+    const std::string name = open.substr(1, open.find_first_of(" >", 1) - 1);
+    for (size_t at = text.find(open); at != std::string::npos; at = text.find(open, at + 1)) {
+        const size_t close = text.find(">", at);
+        const size_t end = text[close - 1] == '/' ? close + 1 : text.find("</" + name + ">", at);
+        found.push_back(text.substr(at, end - at));
+    }
+    return found;
+}
+
 // Seeded layouts built through the model: what is written of a read layout reads back to the same bytes.
 TEST_F(LayoutXmlReadTest, RandomLayoutsWrittenReadAndWrittenAgainAreStable) {
     ToolFolder folder("layout-read");
@@ -237,10 +249,21 @@ TEST_F(LayoutXmlReadTest, RandomLayoutsWrittenReadAndWrittenAgainAreStable) {
             graphic.controlPoints = {{{real(), real()}, {real(), real()}, {real(), real()}, 0}};
             restrel::CreateObjectGroup(layout, uint32_t(g % 2), graphic.id);
         }
-        const std::vector<uint8_t> a = Write(layout);
+        // A as the entry point writes it: the layout recalculated first, as every read one is.
+        Lumaret::DataBlock* written = nullptr;
+        ASSERT_GT(LDWriteLayoutXml(layout, &written, 1, nullptr), 0);
+        std::vector<uint8_t> bytesA(written->GetSize());
+        written->Read(bytesA.data(), uint32_t(bytesA.size()));
+        const std::vector<uint8_t> a = bytesA;
+        written->Release();
         const std::vector<uint8_t> b = Write(Read(a));
         const std::vector<uint8_t> c = Write(Read(b));
         EXPECT_EQ(Utf8(c), Utf8(b)) << "round " << round;
+        // A and B differ only in what reading renumbers: the texts, their runs and the geometry stay.
+        for (const char* element :
+             {"<TRString", "<CharacterAttributes", "<gCrsrX>", "<txBase>", "<glintOffset>"})
+            EXPECT_EQ(Occurrences(Utf8(b), element), Occurrences(Utf8(a), element))
+                << element << ", round " << round;
         for (const auto& [bytes, name] : {std::pair{&a, "a"}, std::pair{&b, "b"}, std::pair{&c, "c"}}) {
             int status = 0;
             const std::string file = folder.Store(*bytes, std::string(name) + std::to_string(round) + ".xml");
